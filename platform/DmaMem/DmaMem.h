@@ -1,0 +1,60 @@
+// Named DMA memory that outlives the process.
+//
+// The agent keeps its warm-restart shadows (MAC table header, L2MC images, command-ring tables, egress
+// masks) in named blocks of DMA memory: `dmamem_alloc_func(name, bytes, owner)` allocates a block, or finds
+// the block of that name again, and returns its bus address (the address the chip uses); `dmamem_map(name,
+// 1, 0, 0)` returns its address in this process. A later process that asks for the same name and size gets
+// the same bytes at the same bus address, so a restarted agent finds what the previous one left.
+//
+// Here the blocks live in POSIX shared memory. Each namespace has one registry object (fixed-width records,
+// the same layout for 32- and 64-bit processes) that maps a name to its block, its size, its owner and its
+// bus address, and one shared-memory object per block. Bus addresses are fake: handed out upwards from
+// 0x10000000, 4096-aligned, one guard page between blocks, always below 2^32, stable per name for as long as
+// the namespace exists. `DmaMem::busToPtr` turns a bus address (also one inside a block) back into process
+// memory: the simulated chip reads and writes DMA through it.
+//
+// The namespace is taken from the environment variable "KELDA_DMAMEM_NAMESPACE" (default "default") and can
+// be set per process with `DmaMem::namespaceIs`; test programs give each process its own and drop it at
+// exit, so parallel tests never see each other's memory.
+//
+// Invariants: a block's bytes are zero when it is first made; a name has at most one block per namespace;
+// asking for a known name with another size replaces the block by a new, zero-filled one (the old contents
+// belong to a layout that no longer applies); mappings stay valid until the namespace is dropped.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Allocates, or finds again, the named block of `bytes` bytes; returns its bus address, 0 on failure (no
+// name, no bytes, no room below 2^32, or the operating system refused).
+std::uint32_t dmamem_alloc_func(char const* name, std::uint32_t bytes, char const* owner);
+
+// The process address of the named block, mapping it when needed; null when the namespace holds no block of
+// that name. The three trailing arguments are taken as the host passes them (1, 0, 0): the whole block is
+// mapped for reading and writing.
+void* dmamem_map(char const* name, int shared, int offset, int flags);
+
+namespace DmaMem {
+
+// The namespace of this process.
+std::string const& currentNamespace();
+// Switches this process to another namespace (letters, digits, '.', '_' and '-', at most 64 characters);
+// false for a name that is not allowed. Blocks of the previous namespace stay mapped.
+bool namespaceIs(std::string const& name);
+// Removes every block of a namespace and its registry from the system and unmaps them in this process.
+// Memory of the namespace that another process still maps stays valid for that process.
+void dropNamespace(std::string const& name);
+
+// The process address of `length` bytes at bus address `busAddr` of the current namespace, or null when
+// those bytes are not wholly inside one block.
+void* busToPtr(std::uint32_t busAddr, std::uint32_t length);
+
+// What the registry knows of a named block of the current namespace.
+struct BlockInfo {
+  std::uint32_t busAddr = 0;
+  std::uint32_t bytes = 0;
+  std::string owner;
+};
+bool blockInfo(char const* name, BlockInfo* info);
+
+}  // namespace DmaMem

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "DmaMem/DmaMem.h"
+
+namespace {
+
+// Each test works in a namespace of its own and drops it at the end.
+class DmaMemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = DmaMem::currentNamespace();
+    static int counter = 0;
+    ns_ = "dmatest-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    ASSERT_TRUE(DmaMem::namespaceIs(ns_));
+  }
+  void TearDown() override {
+    DmaMem::dropNamespace(ns_);
+    DmaMem::namespaceIs(previous_);
+  }
+
+  // Runs the helper program as a separate process and returns its exit status.
+  int runHelper(char const* name, std::uint32_t bytes, std::uint32_t bus, unsigned seed) {
+    return runHelperIn(ns_, name, bytes, bus, seed);
+  }
+  int runHelperIn(std::string const& ns, char const* name, std::uint32_t bytes, std::uint32_t bus, unsigned seed) {
+    std::string sBytes = std::to_string(bytes), sBus = std::to_string(bus), sSeed = std::to_string(seed);
+    pid_t pid = fork();
+    if (pid == 0) {
+      execl(DMAMEM_HELPER_PATH, DMAMEM_HELPER_PATH, ns.c_str(), name, sBytes.c_str(), sBus.c_str(),
+            sSeed.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string ns_;
+  std::string previous_;
+};
+
+bool allZero(void const* p, std::size_t n) {
+  auto const* b = static_cast<std::uint8_t const*>(p);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (b[i]) return false;
+  }
+  return true;
+}
+
+TEST_F(DmaMemTest, ALaterProcessFindsTheSameBytesAtTheSameBusAddress) {
+  constexpr std::uint32_t kBytes = 8468;
+  std::uint32_t bus = dmamem_alloc_func("KeldaL2-HwMacTblShadow", kBytes, "@KeldaL2MacTblShadow");
+  ASSERT_NE(bus, 0u);
+  auto* p = static_cast<std::uint8_t*>(dmamem_map("KeldaL2-HwMacTblShadow", 1, 0, 0));
+  ASSERT_NE(p, nullptr);
+  for (std::uint32_t i = 0; i < kBytes; ++i) p[i] = static_cast<std::uint8_t>(7 + i);
+
+  ASSERT_EQ(runHelper("KeldaL2-HwMacTblShadow", kBytes, bus, 7), 0);
+
+  // The helper wrote the next pattern; this process sees it through its own mapping.
+  for (std::uint32_t i = 0; i < kBytes; ++i) ASSERT_EQ(p[i], static_cast<std::uint8_t>(8 + i)) << i;
+  DmaMem::BlockInfo info;
+  ASSERT_TRUE(DmaMem::blockInfo("KeldaL2-HwMacTblShadow", &info));
+  EXPECT_EQ(info.bytes, kBytes);
+  EXPECT_EQ(info.busAddr, bus);
+  EXPECT_EQ(info.owner, "@KeldaL2MacTblShadow");
+}
+
+TEST_F(DmaMemTest, ALaterProcessWithAnotherSizeOrNamespaceDoesNotGetTheBlock) {
+  std::uint32_t bus = dmamem_alloc_func("KeldaL2mcHwShadow0", 4100, "owner");
+  ASSERT_NE(bus, 0u);
+  std::memset(dmamem_map("KeldaL2mcHwShadow0", 1, 0, 0), 0x5a, 4100);
+  // Another namespace: a block of its own, so the helper's address or contents check fails.
+  std::string other = ns_ + "-o";
+  int status = runHelperIn(other, "KeldaL2mcHwShadow0", 4100, bus, 0x5a);
+  EXPECT_TRUE(status == 3 || status == 5) << status;
+  DmaMem::dropNamespace(other);
+  // Another size: a new, zero-filled block, so the helper's address check fails.
+  EXPECT_EQ(runHelper("KeldaL2mcHwShadow0", 4104, bus, 0), 3);
+}
+
+TEST_F(DmaMemTest, NewBlocksAreZeroFilledAlignedDistinctAndBelow4GiB) {
+  struct Case {
+    char const* name;
+    std::uint32_t bytes;
+  } cases[] = {{"KeldaL2-HwMacTblShadow", 8468}, {"KeldaL2HwShadowInfo", 528}, {"tiny", 1},
+               {"KeldaL2-HwMacTblReadCache", 4718592}, {"page", 4096}};
+  std::uint32_t prevEnd = 0;
+  for (auto const& c : cases) {
+    std::uint32_t bus = dmamem_alloc_func(c.name, c.bytes, "t");
+    ASSERT_NE(bus, 0u) << c.name;
+    EXPECT_EQ(bus % 4096, 0u) << c.name;
+    EXPECT_GE(bus, prevEnd) << c.name << " overlaps the block before it";
+    EXPECT_LE(static_cast<std::uint64_t>(bus) + c.bytes, 0x100000000ull);
+    prevEnd = bus + c.bytes;
+    void* p = dmamem_map(c.name, 1, 0, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 4096, 0u);
+    EXPECT_TRUE(allZero(p, c.bytes)) << c.name;
+    // Asking again gives the same block.
+    EXPECT_EQ(dmamem_alloc_func(c.name, c.bytes, "t"), bus);
+    EXPECT_EQ(dmamem_map(c.name, 1, 0, 0), p);
+  }
+}
+
+TEST_F(DmaMemTest, ASecondSizeForANameReplacesTheBlockWithAZeroFilledOne) {
+  std::uint32_t bus = dmamem_alloc_func("shadow", 64, "t");
+  std::memset(dmamem_map("shadow", 1, 0, 0), 0xff, 64);
+  std::uint32_t bus2 = dmamem_alloc_func("shadow", 128, "t");
+  ASSERT_NE(bus2, 0u);
+  EXPECT_NE(bus2, bus);
+  EXPECT_TRUE(allZero(dmamem_map("shadow", 1, 0, 0), 128));
+  EXPECT_EQ(DmaMem::busToPtr(bus, 1), nullptr) << "the old bus address no longer names memory";
+}
+
+TEST_F(DmaMemTest, BusAddressesTurnBackIntoMemoryInsideABlockOnly) {
+  std::uint32_t a = dmamem_alloc_func("a", 1000, "t");
+  std::uint32_t b = dmamem_alloc_func("b", 8192, "t");
+  auto* pa = static_cast<char*>(dmamem_map("a", 1, 0, 0));
+  auto* pb = static_cast<char*>(dmamem_map("b", 1, 0, 0));
+  struct Case {
+    std::uint32_t bus;
+    std::uint32_t len;
+    char* expect;
+  } cases[] = {
+      {a, 1000, pa},        {a + 999, 1, pa + 999}, {a + 999, 2, nullptr},  // runs past the end
+      {a + 1000, 1, nullptr},                                                // the gap after a
+      {b + 4096, 4096, pb + 4096}, {b + 8191, 1, pb + 8191}, {b - 1, 1, nullptr}, {0, 1, nullptr},
+      {0xffffff00u, 16, nullptr},
+  };
+  for (auto const& c : cases) {
+    EXPECT_EQ(DmaMem::busToPtr(c.bus, c.len), c.expect) << std::hex << c.bus << " len " << c.len;
+  }
+}
+
+TEST_F(DmaMemTest, TwoNamespacesKeepTheirBlocksApartAndADroppedOneStartsEmpty) {
+  std::uint32_t bus = dmamem_alloc_func("shared-name", 256, "t");
+  std::memset(dmamem_map("shared-name", 1, 0, 0), 0x11, 256);
+
+  std::string other = ns_ + "-other";
+  ASSERT_TRUE(DmaMem::namespaceIs(other));
+  EXPECT_EQ(dmamem_map("shared-name", 1, 0, 0), nullptr);
+  EXPECT_EQ(DmaMem::busToPtr(bus, 1), nullptr);
+  ASSERT_NE(dmamem_alloc_func("shared-name", 256, "t"), 0u);
+  EXPECT_TRUE(allZero(dmamem_map("shared-name", 1, 0, 0), 256));
+  DmaMem::dropNamespace(other);
+
+  ASSERT_TRUE(DmaMem::namespaceIs(ns_));
+  auto* p = static_cast<std::uint8_t*>(dmamem_map("shared-name", 1, 0, 0));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p[255], 0x11);
+
+  DmaMem::dropNamespace(ns_);
+  EXPECT_EQ(dmamem_map("shared-name", 1, 0, 0), nullptr);
+  ASSERT_NE(dmamem_alloc_func("shared-name", 256, "t"), 0u);
+  EXPECT_TRUE(allZero(dmamem_map("shared-name", 1, 0, 0), 256));
+}
+
+TEST_F(DmaMemTest, BadRequestsFail) {
+  EXPECT_EQ(dmamem_alloc_func(nullptr, 16, "t"), 0u);
+  EXPECT_EQ(dmamem_alloc_func("", 16, "t"), 0u);
+  EXPECT_EQ(dmamem_alloc_func("zero", 0, "t"), 0u);
+  EXPECT_EQ(dmamem_alloc_func(std::string(200, 'x').c_str(), 16, "t"), 0u);
+  EXPECT_EQ(dmamem_alloc_func("huge", 0xfff00000u, "t"), 0u) << "no room below 2^32";
+  EXPECT_EQ(dmamem_map("never-allocated", 1, 0, 0), nullptr);
+  EXPECT_FALSE(DmaMem::namespaceIs("has/slash"));
+  EXPECT_FALSE(DmaMem::namespaceIs(""));
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+// A second process for the DMA memory tests, standing in for a restarted agent:
+//   dmamem_helper <namespace> <name> <bytes> <expected bus address> <seed>
+// finds the block again, checks its bus address and that byte i holds (seed + i) & 0xff, then writes
+// (seed + 1 + i) & 0xff into it. Exit status: 0 all good, 2 bad arguments, 3 wrong bus address, 4 no
+// mapping, 5 wrong contents.
+#include <cstdint>
+#include <cstdlib>
+
+#include "DmaMem/DmaMem.h"
+
+int main(int argc, char** argv) {
+  if (argc != 6 || !DmaMem::namespaceIs(argv[1])) return 2;
+  char const* name = argv[2];
+  auto bytes = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 0));
+  auto expectBus = static_cast<std::uint32_t>(std::strtoul(argv[4], nullptr, 0));
+  auto seed = static_cast<unsigned>(std::strtoul(argv[5], nullptr, 0));
+  if (dmamem_alloc_func(name, bytes, "dmamem_helper") != expectBus) return 3;
+  auto* p = static_cast<std::uint8_t*>(dmamem_map(name, 1, 0, 0));
+  if (!p) return 4;
+  for (std::uint32_t i = 0; i < bytes; ++i) {
+    if (p[i] != static_cast<std::uint8_t>(seed + i)) return 5;
+  }
+  for (std::uint32_t i = 0; i < bytes; ++i) p[i] = static_cast<std::uint8_t>(seed + 1 + i);
+  return 0;
+}
