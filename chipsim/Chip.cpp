@@ -1,0 +1,263 @@
+#include "chipsim/Chip.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Qit/Assert.h"
+#include "Qit/Trace.h"
+
+namespace ChipSim {
+
+namespace {
+
+Qit::TraceHandle& trace() { return Qit::TraceHandle::handle("ChipSim"); }
+
+}  // namespace
+
+Chip::Chip(ChipConfig config, DmaAccess* dma) : config_(std::move(config)), dma_(dma), handlers_(64) {
+  QIT_ASSERT(config_.modId < SchanAccel::SchanDeviceRegistry::fapIds);
+  for (auto& m : config_.layout.memories) {
+    m.dstBlk = blockOnWire(m.dstBlk, config_.hver);
+    m.accType = accTypeOnWire(m.accType, config_.hver);
+  }
+  for (auto& r : config_.layout.registers) {
+    r.dstBlk = blockOnWire(r.dstBlk, config_.hver);
+    r.accType = accTypeOnWire(r.accType, config_.hver);
+    QIT_ASSERT(r.words == 1 || r.words == 2);
+  }
+  handlers_[opWriteMem] = [](Chip& c, Request const& r) { return c.writeMem(r); };
+  handlers_[opReadMem] = [](Chip& c, Request const& r) { return c.readMem(r); };
+  handlers_[opWriteReg] = [](Chip& c, Request const& r) { return c.writeReg(r); };
+  handlers_[opReadReg] = [](Chip& c, Request const& r) { return c.readReg(r); };
+  handlers_[opBulkWriteFromDma] = [](Chip& c, Request const& r) { return c.bulk(r, false); };
+  handlers_[opBulkReadToDma] = [](Chip& c, Request const& r) { return c.bulk(r, true); };
+  auto& registry = SchanAccel::SchanDeviceRegistry::instance();
+  QIT_ASSERT(registry.device(config_.modId) == nullptr);
+  registry.deviceIs(config_.modId, this);
+}
+
+Chip::~Chip() {
+  auto& registry = SchanAccel::SchanDeviceRegistry::instance();
+  if (registry.device(config_.modId) == this) registry.deviceIs(config_.modId, nullptr);
+}
+
+void Chip::detachedIs(bool detached) { SchanAccel::SchanDeviceRegistry::instance().detachedIs(config_.modId, detached); }
+
+bool Chip::detached() const { return !SchanAccel::SchanDeviceRegistry::instance().attached(config_.modId); }
+
+MemoryRegion const* Chip::memory(std::string_view name) const {
+  for (auto const& m : config_.layout.memories) {
+    if (m.name == name) return &m;
+  }
+  return nullptr;
+}
+
+MemoryRegion const* Chip::memoryAt(std::uint32_t dstBlk, std::uint32_t accType, std::uint32_t addr) const {
+  for (auto const& m : config_.layout.memories) {
+    if (m.dstBlk == dstBlk && m.accType == accType && addr >= m.startAddr && addr - m.startAddr < m.entries) {
+      return &m;
+    }
+  }
+  return nullptr;
+}
+
+RegisterDef const* Chip::registerDef(std::string_view name) const {
+  for (auto const& r : config_.layout.registers) {
+    if (r.name == name) return &r;
+  }
+  return nullptr;
+}
+
+RegisterDef const* Chip::registerAt(std::uint32_t dstBlk, std::uint32_t accType, std::uint32_t addr) const {
+  for (auto const& r : config_.layout.registers) {
+    if (r.dstBlk == dstBlk && r.accType == accType && r.addr == addr) return &r;
+  }
+  return nullptr;
+}
+
+std::vector<std::uint32_t> Chip::entry(std::string_view memory, std::uint32_t index) const {
+  MemoryRegion const* m = this->memory(memory);
+  QIT_ASSERT(m != nullptr);
+  QIT_ASSERT(index < m->entries);
+  std::vector<std::uint32_t> words(m->entryWords, 0);
+  loadEntry(*m, index, words.data(), m->entryWords);
+  return words;
+}
+
+void Chip::entryIs(std::string_view memory, std::uint32_t index, std::vector<std::uint32_t> const& words) {
+  MemoryRegion const* m = this->memory(memory);
+  QIT_ASSERT(m != nullptr);
+  QIT_ASSERT(index < m->entries);
+  storeEntry(*m, index, words.data(), static_cast<std::uint32_t>(words.size()));
+}
+
+std::uint64_t Chip::reg(std::string_view name) const {
+  RegisterDef const* r = registerDef(name);
+  QIT_ASSERT(r != nullptr);
+  return image_.reg(ChipImage::key(r->dstBlk, r->accType, r->addr));
+}
+
+void Chip::regIs(std::string_view name, std::uint64_t value) {
+  RegisterDef const* r = registerDef(name);
+  QIT_ASSERT(r != nullptr);
+  image_.regIs(ChipImage::key(r->dstBlk, r->accType, r->addr), value);
+}
+
+void Chip::opcodeHandlerIs(std::uint8_t opcode, OpcodeHandler handler) {
+  QIT_ASSERT(opcode < 64);
+  handlers_[opcode] = std::move(handler);
+}
+
+void Chip::storeEntry(MemoryRegion const& region, std::uint32_t index, std::uint32_t const* words,
+                      std::uint32_t count) {
+  auto& e = image_.entryRef(ChipImage::key(region.dstBlk, region.accType, region.startAddr + index), region.entryWords);
+  std::uint32_t const n = std::min(count, region.entryWords);
+  std::copy(words, words + n, e.begin());
+  std::fill(e.begin() + n, e.end(), 0u);
+  if (writeObserver_) writeObserver_(region, index);
+}
+
+void Chip::loadEntry(MemoryRegion const& region, std::uint32_t index, std::uint32_t* out, std::uint32_t count) const {
+  auto const* e = image_.entry(ChipImage::key(region.dstBlk, region.accType, region.startAddr + index));
+  for (std::uint32_t i = 0; i < count; ++i) out[i] = (e != nullptr && i < e->size()) ? (*e)[i] : 0;
+}
+
+void Chip::ack(Request const& r, std::uint8_t dataBytes) {
+  if (r.respWords == 0) return;
+  SchanHeader h;
+  h.opcode = ackOpcode(r.header.opcode);
+  h.dstBlk = r.header.dstBlk;
+  h.accType = r.header.accType;
+  h.dataBytes = dataBytes;
+  r.resp[0] = h.encode(config_.hver);
+}
+
+SchanAccel::SchanResult Chip::errorAnswer(Request const& r, std::uint32_t failedAddr, std::uint8_t code) {
+  ++errors_;
+  if (r.respWords > 0) {
+    SchanHeader h;
+    h.opcode = ackOpcode(r.header.opcode);
+    h.dstBlk = r.header.dstBlk;
+    h.accType = r.header.accType;
+    h.ebit = true;
+    h.ecode = code;
+    r.resp[0] = h.encode(config_.hver);
+  }
+  QTRACE(trace(), 5,
+         "Chip::errorAnswer modId " << config_.modId << " opcode " << unsigned(r.header.opcode) << " failedAddr 0x"
+                                    << std::hex << failedAddr << std::dec << " code " << unsigned(code));
+  SchanAccel::SchanResult result;
+  result.failed = true;
+  result.failedAddr = failedAddr;
+  result.errorCode = code;
+  return result;
+}
+
+SchanAccel::SchanResult Chip::schanExecute(std::uint32_t const* req, std::uint32_t reqWords, std::uint32_t* resp,
+                                           std::uint32_t respWords) {
+  ++messages_;
+  Request r{SchanHeader::decode(reqWords > 0 ? req[0] : 0, config_.hver), req, reqWords, resp, respWords};
+  bool const lost = faults_.takeLostCompletion();
+  SchanAccel::SchanResult result;
+  std::uint8_t code = 0;
+  if (reqWords < 2) {
+    result = errorAnswer(r, 0, errAddress);
+  } else if (faults_.takeErrorNext(code)) {
+    result = errorAnswer(r, r.addr(), code);
+  } else if (handlers_[r.header.opcode]) {
+    result = handlers_[r.header.opcode](*this, r);
+  } else {
+    result = errorAnswer(r, r.addr(), errOpcode);
+  }
+  if (lost) result.completed = false;
+  return result;
+}
+
+SchanAccel::SchanResult Chip::writeMem(Request const& r) {
+  std::uint32_t const addr = r.addr();
+  MemoryRegion const* m = memoryAt(r.header.dstBlk, r.header.accType, addr);
+  if (m == nullptr) return errorAnswer(r, addr, errAddress);
+  std::uint32_t const words = r.header.dataBytes / 4;
+  if (words + 2 > r.reqWords) return errorAnswer(r, addr, errAddress);
+  if (faults_.errorAt(addr) && !faults_.healsOnWrite(addr)) return errorAnswer(r, addr, faults_.faultCode(addr));
+  storeEntry(*m, addr - m->startAddr, r.words + 2, words);
+  faults_.written(addr);
+  ack(r, 0);
+  return {};
+}
+
+SchanAccel::SchanResult Chip::readMem(Request const& r) {
+  std::uint32_t const addr = r.addr();
+  MemoryRegion const* m = memoryAt(r.header.dstBlk, r.header.accType, addr);
+  if (m == nullptr) return errorAnswer(r, addr, errAddress);
+  if (faults_.errorAt(addr)) return errorAnswer(r, addr, faults_.faultCode(addr));
+  ack(r, static_cast<std::uint8_t>((m->entryWords * 4) & 0x7c));
+  if (r.respWords > 1) loadEntry(*m, addr - m->startAddr, r.resp + 1, std::min(m->entryWords, r.respWords - 1));
+  return {};
+}
+
+SchanAccel::SchanResult Chip::writeReg(Request const& r) {
+  std::uint32_t const addr = r.addr();
+  RegisterDef const* d = registerAt(r.header.dstBlk, r.header.accType, addr);
+  if (d == nullptr) return errorAnswer(r, addr, errAddress);
+  if (faults_.errorAt(addr) && !faults_.healsOnWrite(addr)) return errorAnswer(r, addr, faults_.faultCode(addr));
+  std::uint32_t const words = std::min<std::uint32_t>(r.header.dataBytes / 4, d->words);
+  if (words + 2 > r.reqWords) return errorAnswer(r, addr, errAddress);
+  std::uint64_t value = words > 0 ? r.words[2] : 0;
+  if (words > 1) value |= static_cast<std::uint64_t>(r.words[3]) << 32;
+  image_.regIs(ChipImage::key(d->dstBlk, d->accType, d->addr), value);
+  faults_.written(addr);
+  ack(r, 0);
+  return {};
+}
+
+SchanAccel::SchanResult Chip::readReg(Request const& r) {
+  std::uint32_t const addr = r.addr();
+  RegisterDef const* d = registerAt(r.header.dstBlk, r.header.accType, addr);
+  if (d == nullptr) return errorAnswer(r, addr, errAddress);
+  if (faults_.errorAt(addr)) return errorAnswer(r, addr, faults_.faultCode(addr));
+  std::uint64_t const value = image_.reg(ChipImage::key(d->dstBlk, d->accType, d->addr));
+  ack(r, static_cast<std::uint8_t>(d->words * 4));
+  if (r.respWords > 1) r.resp[1] = static_cast<std::uint32_t>(value);
+  if (r.respWords > 2 && d->words > 1) r.resp[2] = static_cast<std::uint32_t>(value >> 32);
+  return {};
+}
+
+SchanAccel::SchanResult Chip::bulk(Request const& r, bool toDma) {
+  std::uint32_t const addr = r.addr();
+  if (r.reqWords < 5) return errorAnswer(r, addr, errAddress);
+  std::uint32_t const busAddr = r.words[2];
+  std::uint32_t const entryBytes = r.words[3];
+  std::uint32_t const count = r.words[4];
+  if (count == 0) return {};
+  MemoryRegion const* m = memoryAt(r.header.dstBlk, r.header.accType, addr);
+  if (m == nullptr || entryBytes % 4 != 0 || entryBytes == 0) return errorAnswer(r, addr, errAddress);
+  std::uint32_t const index = addr - m->startAddr;
+  if (count > m->entries - index) return errorAnswer(r, m->startAddr + m->entries, errAddress);
+  std::uint64_t const bytes = static_cast<std::uint64_t>(entryBytes) * count;
+  std::uint8_t* host = (dma_ != nullptr && bytes <= 0xffffffffu) ? dma_->hostAddress(busAddr, static_cast<std::uint32_t>(bytes)) : nullptr;
+  if (host == nullptr) return errorAnswer(r, addr, errAddress);
+
+  // A faulty entry stops the transfer there: the entries before it are moved, the rest are not.
+  std::uint32_t moved = count;
+  std::optional<std::uint32_t> fault = faults_.firstFaultIn(addr, count, !toDma);
+  if (fault) moved = *fault - addr;
+
+  std::uint32_t const words = entryBytes / 4;
+  std::vector<std::uint32_t> buf(words);
+  for (std::uint32_t i = 0; i < moved; ++i) {
+    std::uint8_t* slot = host + static_cast<std::size_t>(i) * entryBytes;
+    if (toDma) {
+      loadEntry(*m, index + i, buf.data(), words);
+      std::memcpy(slot, buf.data(), entryBytes);
+    } else {
+      std::memcpy(buf.data(), slot, entryBytes);
+      storeEntry(*m, index + i, buf.data(), words);
+      faults_.written(addr + i);
+    }
+  }
+  if (fault) return errorAnswer(r, *fault, faults_.faultCode(*fault));
+  return {};
+}
+
+}  // namespace ChipSim

@@ -1,0 +1,126 @@
+// One simulated switch chip: the far end of a module's command rings.
+//
+// Made for one module (its FAP id is the module id) of a chosen chip model and S-channel header version,
+// with the layout of its memories and registers. While it lives it is registered as that chip's S-channel
+// device, so every command ring that sends to the module's FAP id reaches it. It decodes each message's
+// header in its own layout and executes it on its image:
+//
+//   opcode  request                                answer
+//   9       write one memory entry                 10, one word
+//   7       read one memory entry                  8, header then the entry's words
+//   13      write a register (1 or 2 words)        14, one word
+//   11      read a register                        12, header then the value's words
+//   6       bulk write: entries fetched by DMA     none
+//   5       bulk read: entries written to DMA      none
+//
+// Anything else (the L2 table's insert and delete, the bulk engine) is executed by an opcode handler that
+// the later parts of the simulator install (opcodeHandlerIs); an opcode nobody handles is answered with an
+// S-channel error. Memory writes can be watched (writeObserverIs) by parts that keep state beside the
+// image (hit bits, the modification FIFO).
+//
+// Every failure is answered the chip's way: the answer header carries the error bit and code, and the ring
+// is told the S-channel address that failed. Faults are injected through faults() and detachedIs().
+//
+// Owns its image and fault plan; borrows the DMA access, which must outlive it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "SchanAccel/SchanDevice.h"
+#include "chipsim/ChipImage.h"
+#include "chipsim/ChipLayout.h"
+#include "chipsim/DmaAccess.h"
+#include "chipsim/FaultPlan.h"
+#include "chipsim/SchanHeader.h"
+
+namespace ChipSim {
+
+struct ChipConfig {
+  std::uint32_t modId = 0;      // the module, and the chip's FAP id on the command rings
+  std::uint32_t chipModel = 0;  // the host's chip model number
+  std::uint32_t hver = 0;       // the S-channel header version: 3 or any other
+  ChipLayout layout;
+};
+
+class Chip : public SchanAccel::SchanDevice {
+ public:
+  // One message as a handler sees it.
+  struct Request {
+    SchanHeader header;
+    std::uint32_t const* words;  // the whole request, word 0 first
+    std::uint32_t reqWords;
+    std::uint32_t* resp;         // zeroed answer buffer
+    std::uint32_t respWords;
+    std::uint32_t addr() const { return reqWords > 1 ? words[1] : 0; }
+  };
+  using OpcodeHandler = std::function<SchanAccel::SchanResult(Chip&, Request const&)>;
+  using WriteObserver = std::function<void(MemoryRegion const&, std::uint32_t index)>;
+
+  Chip(ChipConfig config, DmaAccess* dma);
+  ~Chip() override;
+  Chip(Chip const&) = delete;
+  Chip& operator=(Chip const&) = delete;
+
+  std::uint32_t modId() const { return config_.modId; }
+  std::uint32_t chipModel() const { return config_.chipModel; }
+  std::uint32_t hver() const { return config_.hver; }
+
+  FaultPlan& faults() { return faults_; }
+  // A detached coprocessor: the chip executes nothing and the accelerators serving it are told.
+  void detachedIs(bool detached);
+  bool detached() const;
+
+  ChipImage& image() { return image_; }
+  ChipImage const& image() const { return image_; }
+
+  // The layout, as the chip's header layout sees it (blocks and access types cut to their wire widths).
+  MemoryRegion const* memory(std::string_view name) const;
+  MemoryRegion const* memoryAt(std::uint32_t dstBlk, std::uint32_t accType, std::uint32_t addr) const;
+  RegisterDef const* registerDef(std::string_view name) const;
+  RegisterDef const* registerAt(std::uint32_t dstBlk, std::uint32_t accType, std::uint32_t addr) const;
+
+  // Direct access for tests and scenarios, bypassing the S-channel (and its faults).
+  std::vector<std::uint32_t> entry(std::string_view memory, std::uint32_t index) const;
+  void entryIs(std::string_view memory, std::uint32_t index, std::vector<std::uint32_t> const& words);
+  std::uint64_t reg(std::string_view name) const;
+  void regIs(std::string_view name, std::uint64_t value);
+
+  // Extension points for the later parts of the simulator.
+  void opcodeHandlerIs(std::uint8_t opcode, OpcodeHandler handler);
+  void writeObserverIs(WriteObserver observer) { writeObserver_ = std::move(observer); }
+  DmaAccess* dma() const { return dma_; }
+
+  // Helpers for handlers: an error answer at an address, and the stored entry of a region.
+  SchanAccel::SchanResult errorAnswer(Request const& request, std::uint32_t failedAddr, std::uint8_t code);
+  void storeEntry(MemoryRegion const& region, std::uint32_t index, std::uint32_t const* words, std::uint32_t count);
+  void loadEntry(MemoryRegion const& region, std::uint32_t index, std::uint32_t* out, std::uint32_t count) const;
+
+  // Counters: messages received, and messages answered with an error.
+  std::uint64_t messages() const { return messages_; }
+  std::uint64_t errors() const { return errors_; }
+
+  SchanAccel::SchanResult schanExecute(std::uint32_t const* req, std::uint32_t reqWords, std::uint32_t* resp,
+                                       std::uint32_t respWords) override;
+
+ private:
+  SchanAccel::SchanResult writeMem(Request const& r);
+  SchanAccel::SchanResult readMem(Request const& r);
+  SchanAccel::SchanResult writeReg(Request const& r);
+  SchanAccel::SchanResult readReg(Request const& r);
+  SchanAccel::SchanResult bulk(Request const& r, bool toDma);
+  void ack(Request const& r, std::uint8_t dataBytes);
+
+  ChipConfig config_;
+  DmaAccess* dma_;
+  ChipImage image_;
+  FaultPlan faults_;
+  std::vector<OpcodeHandler> handlers_;  // by opcode, 64 slots
+  WriteObserver writeObserver_;
+  std::uint64_t messages_ = 0;
+  std::uint64_t errors_ = 0;
+};
+
+}  // namespace ChipSim

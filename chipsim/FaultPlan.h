@@ -1,0 +1,63 @@
+// The faults a test or a scenario sets on one simulated chip.
+//
+// - errorNext(n, code): the next n messages the chip receives fail: the answer carries the error bit and
+//   code, the ring is told the failed address (the message's address word), and nothing is executed.
+// - errorAt(addr, code, healOnWrite): every message that touches S-channel address addr fails there,
+//   single accesses and bulk transfers alike; a bulk transfer moves the entries before the failed one and
+//   stops. With healOnWrite the fault behaves like a damaged entry: the first write of that address
+//   succeeds and clears it.
+// - loseCompletions(n): the next n messages execute, but their completions never reach the ring, so
+//   their batches stay in flight (their owners' time-outs deal with them).
+// A detached coprocessor is set on the chip itself (Chip::detachedIs), since the accelerators are told.
+//
+// The plan is plain data owned by its chip; the chip consults it for every message.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+
+#include "chipsim/ChipLayout.h"
+
+namespace ChipSim {
+
+class FaultPlan {
+ public:
+  struct AddressFault {
+    std::uint8_t code = errParity;
+    bool healOnWrite = false;
+  };
+
+  void errorNextIs(std::uint32_t count, std::uint8_t code = errParity) {
+    errorNext_ = count;
+    errorNextCode_ = code;
+  }
+  std::uint32_t errorNext() const { return errorNext_; }
+  void errorAtIs(std::uint32_t addr, std::uint8_t code = errParity, bool healOnWrite = false) {
+    errorAt_[addr] = AddressFault{code, healOnWrite};
+  }
+  void errorAtDel(std::uint32_t addr) { errorAt_.erase(addr); }
+  bool errorAt(std::uint32_t addr) const { return errorAt_.count(addr) != 0; }
+  void loseCompletionsIs(std::uint32_t count) { loseCompletions_ = count; }
+  std::uint32_t loseCompletions() const { return loseCompletions_; }
+  void clear();
+
+  // Used by the chip, once per message.
+  bool takeErrorNext(std::uint8_t& code);
+  bool takeLostCompletion();
+  // The lowest faulty address in [first, first + count), if any; a write passes healing faults by.
+  std::optional<std::uint32_t> firstFaultIn(std::uint32_t first, std::uint32_t count, bool forWrite = false) const;
+  std::uint8_t faultCode(std::uint32_t addr) const;
+  // A write of addr succeeded: a healing fault there is gone.
+  void written(std::uint32_t addr);
+  // Whether a write of addr may go through although addr is faulty (a healing fault).
+  bool healsOnWrite(std::uint32_t addr) const;
+
+ private:
+  std::uint32_t errorNext_ = 0;
+  std::uint8_t errorNextCode_ = errParity;
+  std::uint32_t loseCompletions_ = 0;
+  std::map<std::uint32_t, AddressFault> errorAt_;
+};
+
+}  // namespace ChipSim
