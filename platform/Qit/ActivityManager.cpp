@@ -59,7 +59,7 @@ void ActivityManager::pollDel(std::uint64_t id, int descriptor) {
 
 bool ActivityManager::runOnce(bool wait, Seconds maxWait) {
   ++passes_;
-  std::uint64_t const passStart = nextArming_;
+  std::uint64_t const passStart = passStart_ = nextArming_;
   bool ran = false;
 
   if (!polled_.empty() || wait) {

@@ -80,6 +80,9 @@ class ActivityManager {
 
   // Arming numbers: every timer arming takes the next one; a pass fires only timers armed before it.
   std::uint64_t armingNumber() { return nextArming_++; }
+  // The first arming number of the pass under way (or of the next pass): timers with a smaller number
+  // are due in it, others wait for a later pass.
+  std::uint64_t passStart() const { return passStart_; }
 
  private:
   friend ActivityManager* activityManager();
@@ -95,6 +98,7 @@ class ActivityManager {
   ActivityConfig config_;
   int epollFd_ = -1;
   std::uint64_t nextArming_ = 1;
+  std::uint64_t passStart_ = 1;
   std::uint64_t nextPollId_ = 1;
   std::uint64_t passes_ = 0;
   bool stopped_ = false;

@@ -1,0 +1,137 @@
+#include "Kest/TimerWheel.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Qit/ActivityManager.h"
+
+namespace {
+
+using Qit::activityManager;
+
+std::unique_ptr<Kest::TimerWheel> agentWheel() {
+  // The values the agent builds its wheel with.
+  return Kest::TimerWheel::TimerWheelIs(nullptr, activityManager()->clock(), 10, 655350, true, 1024);
+}
+
+struct Timer : Kest::TimerWheel::NotifieeConst {
+  Timer(Kest::TimerWheel const* wheel, std::string n, std::vector<std::string>* log)
+      : NotifieeConst(wheel), name(std::move(n)), log(log) {}
+  void onTime() override {
+    log->push_back(name);
+    if (then) then();
+  }
+  std::string name;
+  std::vector<std::string>* log;
+  std::function<void()> then;
+};
+
+TEST(TimerWheel, keepsTheConstructionValuesAndRunsOnTheGivenClock) {
+  auto wheel = agentWheel();
+  EXPECT_EQ(wheel->clock(), activityManager()->clock());
+  EXPECT_EQ(wheel->activityConfig(), nullptr);
+  EXPECT_EQ(wheel->tickMsecs(), 10u);
+  EXPECT_EQ(wheel->initialMaxTicks(), 655350u);
+  EXPECT_TRUE(wheel->preserveOrder());
+  EXPECT_EQ(wheel->defaultBucketSize(), 1024u);
+}
+
+TEST(TimerWheel, firesInOrderOfTimeThenArmingAndNeverEarly) {
+  Qit::ManualClockScope clock(50.0);
+  auto wheel = agentWheel();
+  std::vector<std::string> log;
+  Timer a(wheel.get(), "a", &log), b(wheel.get(), "b", &log), c(wheel.get(), "c", &log),
+      d(wheel.get(), "d", &log);
+  c.timeMinIs(50.3);
+  a.timeMinIs(50.1);
+  d.timeMinIs(50.1);  // same time as a, armed later
+  b.timeMinIs(50.2);
+  b.timeMinIs(50.05);  // re-arming replaces
+  activityManager()->runFor(0.0999);
+  EXPECT_EQ(log, (std::vector<std::string>{"b"}));
+  activityManager()->runFor(0.0001);
+  EXPECT_EQ(log, (std::vector<std::string>{"b", "a", "d"}));
+  c.timeMinIs(Qit::infinity);
+  EXPECT_EQ(wheel->armedTimers(), 0u);
+  activityManager()->runFor(1.0);
+  EXPECT_EQ(log.size(), 3u);
+  EXPECT_EQ(a.timeMin(), Qit::infinity);
+}
+
+TEST(TimerWheel, aTimerArmedForNowFiresOnALaterPassNotInsideTheCaller) {
+  Qit::ManualClockScope clock(7.0);
+  auto wheel = agentWheel();
+  std::vector<std::string> log;
+  Timer t(wheel.get(), "t", &log), u(wheel.get(), "u", &log);
+  t.timeMinIs(Qit::now());
+  EXPECT_TRUE(log.empty());  // not inside the arming call
+  EXPECT_TRUE(activityManager()->runOnce());
+  EXPECT_EQ(log, (std::vector<std::string>{"t"}));
+
+  // Re-armed for now from its own handler, and arming another for now: both on the next pass.
+  std::uint64_t pass = 0;
+  t.then = [&] {
+    pass = activityManager()->passes();
+    if (log.size() == 2) {
+      t.timeMinIs(Qit::now());
+      u.timeMinIs(Qit::now());
+    }
+  };
+  t.timeMinIs(Qit::now());
+  activityManager()->runOnce();
+  EXPECT_EQ(log, (std::vector<std::string>{"t", "t"}));
+  std::uint64_t const first = pass;
+  activityManager()->runOnce();
+  EXPECT_EQ(log, (std::vector<std::string>{"t", "t", "t", "u"}));
+  EXPECT_EQ(pass, first + 1);
+  EXPECT_FALSE(activityManager()->runOnce());
+  EXPECT_DOUBLE_EQ(Qit::now(), 7.0);
+}
+
+TEST(TimerWheel, timersLeaveTheWheelWhenRebindDisarmedOrDestroyed) {
+  Qit::ManualClockScope clock(0.0);
+  auto wheel = agentWheel();
+  auto other = agentWheel();
+  std::vector<std::string> log;
+  Timer a(wheel.get(), "a", &log);
+  auto b = std::make_unique<Timer>(wheel.get(), "b", &log);
+  Timer c(nullptr, "c", &log);
+  a.timeMinIs(1.0);
+  b->timeMinIs(0.5);
+  c.timeMinIs(0.7);  // bound to no wheel: waits until bound
+  EXPECT_EQ(wheel->armedTimers(), 2u);
+  b.reset();
+  a.notifierIs(other.get());  // keeps its time on the new wheel
+  EXPECT_EQ(wheel->armedTimers(), 0u);
+  EXPECT_EQ(other->armedTimers(), 1u);
+  c.notifierIs(wheel.get());
+  activityManager()->runFor(2.0);
+  EXPECT_EQ(log, (std::vector<std::string>{"c", "a"}));
+
+  // An earlier handler disarming a later one of the same pass stops it.
+  Timer d(wheel.get(), "d", &log), e(wheel.get(), "e", &log);
+  d.then = [&] { e.timeMinIs(Qit::infinity); };
+  d.timeMinIs(3.0);
+  e.timeMinIs(3.0);
+  activityManager()->runFor(2.0);
+  EXPECT_EQ(log.back(), "d");
+
+  // A wheel that goes first leaves its timers off and unbound.
+  {
+    auto shortLived = agentWheel();
+    Timer f(shortLived.get(), "f", &log);
+    f.timeMinIs(10.0);
+    shortLived.reset();
+    EXPECT_EQ(f.timeMin(), Qit::infinity);
+    EXPECT_EQ(f.notifier(), nullptr);
+    f.timeMinIs(11.0);  // on no wheel: never fires
+  }
+  activityManager()->runFor(20.0);
+  EXPECT_EQ(log.back(), "d");
+}
+
+}  // namespace
