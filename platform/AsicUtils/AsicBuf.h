@@ -1,0 +1,88 @@
+// Bit copies between an entry image and a value: the entry-buffer library's getBuf, setBuf and maskBuf.
+//
+// Bit n of an image is bit (n mod 8) of byte n/8; a value is numbered the same way (on the little-endian
+// host, bit k of a U32 is bit k of the value). Every entry view moves its fields through these three
+// functions, so they sit on the hottest roads (FIFO decode, MAC commands, table shadows): a field of up to
+// 57 bits that lies in the first 8 bytes of the image, or ends within them counting back from the image's
+// end, moves with one unaligned 64-bit load (and store); anything else goes bit run by bit run.
+//
+// Contracts (what the views rely on):
+// - setBuf writes the low `width` bits of the value into image bits offset .. offset + width - 1; no other
+//   image bit changes. Value bits beyond the value's length read as 0.
+// - getBuf copies image bits offset .. offset + width - 1 into the low `width` bits of the value; the
+//   value's other bits are left as they were (callers clear it first).
+// - maskBuf: word i of the result is word i of the image ANDed with word i of the mask, for i below the
+//   smallest of the three counts.
+// Callers keep every bit inside the image length; a bit beyond it is neither read (it reads as 0) nor
+// written, so a caller's mistake never touches memory outside the image.
+#pragma once
+
+#include <bit>
+#include <cstring>
+
+#include "AsicUtils/AsicTypes.h"
+
+namespace AsicUtils {
+
+static_assert(std::endian::native == std::endian::little, "entry images are laid out for a little-endian host");
+
+// The general forms, for any width and value length.
+void setBufBits(U8* buf, int len, void const* value, int valueLen, int width, int offset);
+void getBufBits(U8 const* buf, int len, U8* value, int valueLen, int width, int offset);
+
+namespace detail {
+// First byte of an 8-byte window of the image that holds bits offset .. offset + width - 1, or -1.
+inline int window64(int len, int width, int offset) {
+  if (len < 8 || width <= 0 || offset < 0) return -1;
+  int base = offset >> 3;
+  if (base > len - 8) base = len - 8;
+  return (offset - base * 8 + width <= 64) ? base : -1;
+}
+inline U64 lowMask(int width) { return width >= 64 ? ~U64(0) : ((U64(1) << width) - 1); }
+}  // namespace detail
+
+inline void setBuf(U8* buf, int len, void const* value, int valueLen, int width, int offset) {
+  int const base = valueLen <= 8 ? detail::window64(len, width, offset) : -1;
+  if (base < 0) {
+    setBufBits(buf, len, value, valueLen, width, offset);
+    return;
+  }
+  U64 v = 0;
+  std::memcpy(&v, value, static_cast<std::size_t>(valueLen));
+  int const shift = offset - base * 8;
+  U64 const mask = detail::lowMask(width);
+  U64 word;
+  std::memcpy(&word, buf + base, 8);
+  word = (word & ~(mask << shift)) | ((v & mask) << shift);
+  std::memcpy(buf + base, &word, 8);
+}
+
+inline void getBuf(U8 const* buf, int len, U8* value, int valueLen, int width, int offset) {
+  int const base = valueLen <= 8 ? detail::window64(len, width, offset) : -1;
+  if (base < 0) {
+    getBufBits(buf, len, value, valueLen, width, offset);
+    return;
+  }
+  U64 word;
+  std::memcpy(&word, buf + base, 8);
+  U64 const mask = detail::lowMask(width);
+  U64 v = 0;
+  std::memcpy(&v, value, static_cast<std::size_t>(valueLen));
+  v = (v & ~mask) | ((word >> (offset - base * 8)) & mask);
+  std::memcpy(value, &v, static_cast<std::size_t>(valueLen));
+}
+
+// Word-wise AND; the pointers need no alignment.
+inline void maskBuf(U32 const* buf, int words, U32* result, int resultWords, U32 const* mask, int maskWords) {
+  int n = words < resultWords ? words : resultWords;
+  if (maskWords < n) n = maskWords;
+  for (int i = 0; i < n; ++i) {
+    U32 a, m;
+    std::memcpy(&a, reinterpret_cast<U8 const*>(buf) + 4 * i, 4);
+    std::memcpy(&m, reinterpret_cast<U8 const*>(mask) + 4 * i, 4);
+    a &= m;
+    std::memcpy(reinterpret_cast<U8*>(result) + 4 * i, &a, 4);
+  }
+}
+
+}  // namespace AsicUtils

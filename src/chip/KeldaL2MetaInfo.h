@@ -1,0 +1,559 @@
+// Entry views: formats as data.
+//
+// Every chip table entry and register that the system reads or writes field by field is handled through
+// an entry view, a small object laid over a byte buffer that its caller owns (the entry image), bound to
+// one chip type and one layout variant. A view holds no data of its own beyond its base
+// (AsicUtils::SwitchAsicBase: buffer, chip type, existing flag, variant, length, table mark); building one
+// copies and clears nothing (except the marker bits some formats fix, below), and every read and write
+// goes straight to the caller's image. Views sit on the hottest roads (FIFO decode, MAC commands, table
+// shadows): a field access costs a few comparisons and one bit copy, allocates nothing, and builds trace
+// text only when the "KeldaL2MetaInfo" facility has the level on.
+//
+// Bit n of an image is bit (n mod 8) of byte n/8. A field is a run of bits with one value kind (U8, U16,
+// U32, U64, a MAC address carried as a 48-bit big-endian number, a Raw type moved in one copy, or a port
+// bitmap moved in 32-bit slices). On each chip type (and variant, where the chip type has several
+// layouts) a field is absent or has an offset and a width.
+//
+// A format is data: one row per field (name, id, kind, and per layout column the bits a..b or `absent`);
+// the five accessors per field, access by field id, the field mask of getAllFields, the length and range
+// checks and every trace and assertion text come from that table through EntryView below.
+//
+// Declaring a view (see chip/KeldaL2L2Entry.h for a full one):
+//
+//   // One row per field: name, Name (for isNameValid), field id, kind, then one position per column.
+//   #define KELDA_MY_ENTRY_FIELDS(X)  (each line but the last ends in a backslash)
+//     X(valid, Valid, 347, u8, (bit(0), bit(0), absent))
+//     X(vlanId, VlanId, 356, u16, (bits(1, 12), bits(1, 12), absent))
+//
+//   struct MyEntryFormat : FormatBase {
+//     static constexpr char const* className = "MyEntry";      // traces say "KeldaL2::MyEntry::..."
+//     static constexpr Geometry const& geometry = geometry::myTable;  // chip/KeldaL2ViewGeometry.h
+//     using AllFields = Raw128;                                // or Raw256, Raw512, U32 (registers)
+//     static constexpr int columns = 3;                        // layout columns of the rows above
+//     // Chip type t -> column: anyVariantColumn(c), or variantColumns(v0, c0[, v1, c1]) where the chip
+//     // type's layouts are tied to variants, or noLayout().
+//     static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(1),
+//                                                       anyVariantColumn(1), noLayout(), anyVariantColumn(2)};
+//     KELDA_VIEW_FIELDS(KELDA_MY_ENTRY_FIELDS)                  // enum Fld, fields[], indexOf(id)
+//     // Optional: marker bits the constructor sets in a new entry and requires in an existing one.
+//     static constexpr MarkerBits markers[kChipTypes] = {markerBits(0), markerBits(0), ...};
+//   };
+//
+//   class MyEntry : public EntryView<MyEntry, MyEntryFormat> {
+//    public:
+//     using EntryView::EntryView;
+//     KELDA_VIEW_ACCESSORS(KELDA_MY_ENTRY_FIELDS)  // validIs(U8), valid(), validLen(), isValidValid(),
+//   };                                             // validOffset(), and the same for vlanId (U16)
+//
+// Every view then has the constructor (ChipType_, U8* buf, U16 len, bool existing, U8 variant), the
+// geometry (static entries, width, tableWidth or regWidth, index_min, arrayElements, getSchanAddress and
+// their member forms), the by-id operations fieldWidth, fieldOffset, getField64, setField64, and
+// getAllFields. A special case that a format names (a field that needs its own code) is written in the
+// view class beside the generated accessors.
+//
+// Rules that come from the table (the callers' obligations; a broken one stops the agent):
+// - A field absent on the view's chip type stops its setter, getter and offset with "0", or with
+//   "variant_ == N" where the chip type has the field in one variant N only; its length is 0 and its
+//   validity test false (never stops). A chip type above 4 has no layout at all.
+// - The image must hold the field's last byte: "len_ >= N", N = ceil((offset + width) / 8).
+// - An integer value must fit the field: "name <= 0x..." (no check where the type is no wider than the
+//   field, and none for MAC, Raw and bitmap fields).
+// - An id the view lacks stops every by-id operation with "false"; getField64 and setField64 serve only
+//   integer fields ("false" for the others, after the absence check in getField64).
+// - getAllFields needs the view's largest image on every chip type ("len_ >= 28" for the L2 entry).
+// Every operation first traces on "KeldaL2MetaInfo" (level 8; setField64 at level 0): its signature,
+// " chipType: " and " variant: " each followed by that number as one raw character, and for getField64
+// " chipField: " and the id. Assertions carry the file "KeldaL2MetaInfo" and the operation's signature.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <type_traits>
+#include <utility>
+
+#include "AsicUtils/AsicBase.h"
+#include "Qit/Trace.h"
+#include "Records/Nexo.h"
+#include "chip/KeldaL2RawTypes.h"
+#include "chip/KeldaL2ViewGeometry.h"
+
+namespace KeldaL2 {
+
+// ---- Value kinds ---------------------------------------------------------------------------------------
+
+enum class FieldKind : U8 { u8, u16, u32, u64, ethAddr, raw128, raw256, raw512, bitmap };
+
+constexpr bool isIntegerKind(FieldKind k) { return k <= FieldKind::u64; }
+
+template <FieldKind K>
+struct KindValue;
+template <>
+struct KindValue<FieldKind::u8> {
+  using type = U8;
+};
+template <>
+struct KindValue<FieldKind::u16> {
+  using type = U16;
+};
+template <>
+struct KindValue<FieldKind::u32> {
+  using type = U32;
+};
+template <>
+struct KindValue<FieldKind::u64> {
+  using type = U64;
+};
+template <>
+struct KindValue<FieldKind::ethAddr> {
+  using type = Nexo::EthAddr;
+};
+template <>
+struct KindValue<FieldKind::raw128> {
+  using type = Raw128;
+};
+template <>
+struct KindValue<FieldKind::raw256> {
+  using type = Raw256;
+};
+template <>
+struct KindValue<FieldKind::raw512> {
+  using type = Raw512;
+};
+// KindValue<FieldKind::bitmap> (Kest::PerUnitBitmap) and BitmapWords<> are declared by the port bitmap
+// header, chip/KeldaL2BitmapValue.h, which the views with bitmap fields include.
+template <class Bitmap>
+struct BitmapWords;
+
+template <FieldKind K>
+using FieldValue = typename KindValue<K>::type;
+
+// The MAC address as the 48-bit number that travels in the image (byte 0 most significant).
+inline U64 ethAddrNumber(Nexo::EthAddr const& a) {
+  U64 n = 0;
+  for (int i = 0; i < 6; ++i) n = (n << 8) | a[i];
+  return n;
+}
+inline Nexo::EthAddr ethAddrOfNumber(U64 n) {
+  Nexo::EthAddr a;
+  for (int i = 0; i < 6; ++i) a[i] = static_cast<U8>(n >> (8 * (5 - i)));
+  return a;
+}
+
+// ---- Format tables -------------------------------------------------------------------------------------
+
+inline constexpr int kMaxColumns = 8;
+
+// A field's position in one layout column; width 0: absent there.
+struct FieldPos {
+  U16 offset = 0;
+  U16 width = 0;
+  constexpr bool present() const { return width != 0; }
+  // Bytes of image that hold the field's last bit.
+  constexpr U16 minLen() const { return static_cast<U16>((offset + width + 7) / 8); }
+};
+
+struct FieldRow {
+  char const* name;     // "keyType"
+  char const* capName;  // "KeyType", for isKeyTypeValid
+  U32 id;
+  FieldKind kind;
+  FieldPos pos[kMaxColumns];
+};
+
+// How one chip type picks its layout column.
+struct ChipLayouts {
+  S8 any = -1;  // the column for every variant, or -1
+  U8 count = 0;  // columns tied to variants
+  U8 variant[3] = {};
+  U8 column[3] = {};
+};
+
+// Marker bits that a view's constructor sets in a new entry and requires in an existing one.
+struct MarkerBits {
+  U8 count = 0;
+  U16 bit[2] = {};
+};
+
+// Helpers for the format tables; formats derive from FormatBase so the rows read as in the layouts.
+struct FormatBase {
+  static constexpr FieldPos bits(int first, int last) {
+    return FieldPos{static_cast<U16>(first), static_cast<U16>(last - first + 1)};
+  }
+  static constexpr FieldPos bit(int b) { return FieldPos{static_cast<U16>(b), 1}; }
+  static constexpr FieldPos absent{};
+  static constexpr ChipLayouts anyVariantColumn(int column) { return ChipLayouts{static_cast<S8>(column), 0, {}, {}}; }
+  static constexpr ChipLayouts variantColumns(int v0, int c0, int v1 = -1, int c1 = -1) {
+    ChipLayouts l{-1, 1, {static_cast<U8>(v0)}, {static_cast<U8>(c0)}};
+    if (v1 >= 0) {
+      l.count = 2;
+      l.variant[1] = static_cast<U8>(v1);
+      l.column[1] = static_cast<U8>(c1);
+    }
+    return l;
+  }
+  static constexpr ChipLayouts noLayout() { return ChipLayouts{}; }
+  static constexpr MarkerBits markerBits() { return MarkerBits{}; }
+  static constexpr MarkerBits markerBits(int b0) { return MarkerBits{1, {static_cast<U16>(b0), 0}}; }
+  static constexpr MarkerBits markerBits(int b0, int b1) {
+    return MarkerBits{2, {static_cast<U16>(b0), static_cast<U16>(b1)}};
+  }
+};
+
+#define KELDA_VIEW_UNPAREN_(...) __VA_ARGS__
+#define KELDA_VIEW_FIELD_ENUM_(name, Name, id, kind, pos) name,
+#define KELDA_VIEW_FIELD_ROW_(name, Name, id, kind, pos) \
+  ::KeldaL2::FieldRow{#name, #Name, id, ::KeldaL2::FieldKind::kind, {KELDA_VIEW_UNPAREN_ pos}},
+#define KELDA_VIEW_FIELD_CASE_(name, Name, id, kind, pos) \
+  case id:                                                \
+    return name;
+
+// Inside a format struct: the field enumeration, the table and the id lookup (a duplicate id does not
+// compile).
+#define KELDA_VIEW_FIELDS(LIST)                                                 \
+  enum Fld : int { LIST(KELDA_VIEW_FIELD_ENUM_) fieldCount };                   \
+  static constexpr ::KeldaL2::FieldRow fields[] = {LIST(KELDA_VIEW_FIELD_ROW_)}; \
+  static constexpr int indexOf(U32 fieldId) {                                   \
+    switch (fieldId) {                                                          \
+      LIST(KELDA_VIEW_FIELD_CASE_)                                              \
+      default:                                                                  \
+        return -1;                                                              \
+    }                                                                           \
+  }
+
+#define KELDA_VIEW_ACCESSOR_(name, Name, id, kind, pos)                                                      \
+  void name##Is(::KeldaL2::FieldValue<::KeldaL2::FieldKind::kind> value) {                                    \
+    this->template fieldIs<KeldaViewFormat::name>(value);                                                     \
+  }                                                                                                           \
+  ::KeldaL2::FieldValue<::KeldaL2::FieldKind::kind> name() const {                                            \
+    return this->template fieldGet<KeldaViewFormat::name>();                                                  \
+  }                                                                                                           \
+  U16 name##Len() const { return this->template fieldLen<KeldaViewFormat::name>(); }                         \
+  bool is##Name##Valid() const { return this->template fieldValid<KeldaViewFormat::name>(); }                \
+  U16 name##Offset() const { return this->template fieldOffsetOf<KeldaViewFormat::name>(); }
+
+// Inside a view class: the five accessors of every field of the list.
+#define KELDA_VIEW_ACCESSORS(LIST) LIST(KELDA_VIEW_ACCESSOR_)
+
+// ---- Operations, traces and failures ---------------------------------------------------------------------
+
+enum class ViewOp : U8 { set, get, len, valid, offset, fieldWidth, fieldOffset, getField64, setField64, getAllFields };
+
+// What the cold paths need to know of a format, to build trace lines and assertion texts.
+struct FormatInfo {
+  char const* className;
+  char const* allFieldsType;
+  ChipLayouts const* chips;
+  FieldRow const* fields;
+  int fieldCount;
+};
+
+namespace MetaInfo {
+
+// The views' trace facility "KeldaL2MetaInfo", made on first use.
+Qit::TraceHandle& _defaultTraceHandle();
+inline Qit::TraceHandle& trace() {
+  static Qit::TraceHandle& handle = _defaultTraceHandle();
+  return handle;
+}
+
+// The signature of an operation, as traces and assertions name it ("void KeldaL2::L2Entry::keyTypeIs(U8)").
+std::string signature(FormatInfo const& info, ViewOp op, int field);
+// The operation's short name ("keyTypeIs").
+std::string shortName(FormatInfo const& info, ViewOp op, int field);
+
+void traceLine(FormatInfo const& info, ViewOp op, int field, U8 chipType, U8 variant, U32 fieldId, int level);
+
+// Assertions; each names the operation and never returns.
+[[noreturn]] void failAbsent(FormatInfo const& info, ViewOp op, int field, U8 chipType, U8 variant);
+[[noreturn]] void failNoLayout(FormatInfo const& info, ViewOp op, U8 chipType, U8 variant);
+[[noreturn]] void failLength(FormatInfo const& info, ViewOp op, int field, int bytes);
+[[noreturn]] void failRange(FormatInfo const& info, ViewOp op, int field, int width);
+[[noreturn]] void failUnknown(FormatInfo const& info, ViewOp op, int field);
+[[noreturn]] void failMarkerLength(int bit);
+[[noreturn]] void failMarkerValue(int bit);
+
+}  // namespace MetaInfo
+
+constexpr int columnOf(ChipLayouts const* chips, U8 chipType, U8 variant) {
+  if (chipType >= kChipTypes) return -1;
+  ChipLayouts const& l = chips[chipType];
+  if (l.any >= 0) return l.any;
+  for (int i = 0; i < l.count; ++i) {
+    if (l.variant[i] == variant) return l.column[i];
+  }
+  return -1;
+}
+
+// The field mask of every column: a 1 at every bit that some field occupies.
+template <class Format, int Words>
+constexpr std::array<std::array<U32, Words>, kMaxColumns> fieldMasks() {
+  std::array<std::array<U32, Words>, kMaxColumns> m{};
+  for (FieldRow const& f : Format::fields) {
+    for (int c = 0; c < Format::columns; ++c) {
+      FieldPos const p = f.pos[c];
+      for (int b = p.offset; b < p.offset + p.width && b < Words * 32; ++b) m[c][b / 32] |= U32(1) << (b % 32);
+    }
+  }
+  return m;
+}
+
+// The type name of a getAllFields result, for signatures.
+template <class AllFields>
+constexpr char const* allFieldsTypeName() {
+  if constexpr (std::is_same_v<AllFields, U32>) {
+    return "U32";
+  } else if constexpr (AllFields::kWords == 4) {
+    return "Raw128";
+  } else if constexpr (AllFields::kWords == 8) {
+    return "Raw256";
+  } else {
+    return "Raw512";
+  }
+}
+
+// ---- The view --------------------------------------------------------------------------------------------
+
+template <class View, class Format>
+class EntryView : public AsicUtils::SwitchAsicBase {
+ public:
+  using KeldaViewFormat = Format;
+  using AllFields = typename Format::AllFields;
+  static constexpr Geometry const& kGeometry = Format::geometry;
+  static constexpr bool kRegister = Format::geometry.isRegister;
+  static constexpr int kAllWords = Format::geometry.maxWords();
+  static_assert(Format::columns <= kMaxColumns);
+  static_assert(std::is_same_v<AllFields, U32> == (kAllWords == 1), "one-word formats return a U32");
+
+  static constexpr FormatInfo kInfo{Format::className, allFieldsTypeName<AllFields>(),
+                                    Format::chips, Format::fields, Format::fieldCount};
+  static constexpr auto kMasks = fieldMasks<Format, kAllWords>();
+
+  EntryView(ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant)
+      : SwitchAsicBase(chipType, buf, len, existing, variant, 0) {
+    tableIs(kRegister ? 0 : 1);
+    if constexpr (requires { Format::markers; }) markerStep();
+  }
+
+  // ---- Geometry
+  static U32 entries(U32 chipType, U8 variant) { return geometryEntries(kGeometry, chipType, variant); }
+  static U16 width(U32 chipType, U8 variant) { return geometryWidth(kGeometry, chipType, variant); }
+  static U16 tableWidth(U32 chipType, U8 variant)
+    requires(!kRegister)
+  {
+    return geometryWidth(kGeometry, chipType, variant);
+  }
+  static U16 regWidth(U32 chipType, U8 variant)
+    requires(kRegister)
+  {
+    return geometryWidth(kGeometry, chipType, variant);
+  }
+  static U32 index_min(U32 chipType, U8 variant)
+    requires(!kRegister)
+  {
+    return geometryIndexMin(kGeometry, chipType, variant);
+  }
+  static U32 arrayElements(U32 chipType, U8 variant) {
+    return geometryArrayElements(kGeometry, chipType, variant);
+  }
+  static bool getSchanAddress(U32 chipType, U8 variant, U32& address, U8& accType, U8& dstBlk, U16 identifier,
+                              U32 tableEntry, U16 arrayIndex) {
+    return geometrySchanAddress(kGeometry, chipType, variant, address, accType, dstBlk, identifier, tableEntry,
+                                arrayIndex);
+  }
+  U16 width() const override { return width(chipType_, variant_); }
+  U32 entries() const override { return entries(chipType_, variant_); }
+  U32 index_min() const
+    requires(!kRegister)
+  {
+    return index_min(chipType_, variant_);
+  }
+  U32 arrayElements() const { return arrayElements(chipType_, variant_); }
+  bool getSchanAddress(U32& address, U8& accType, U8& dstBlk, U16 identifier, U32 tableEntry,
+                       U16 arrayIndex) const override {
+    return getSchanAddress(chipType_, variant_, address, accType, dstBlk, identifier, tableEntry, arrayIndex);
+  }
+
+  // ---- Access by field id
+  U16 fieldWidth(U32 fieldId) const override {
+    traceOp(ViewOp::fieldWidth, -1);
+    int const f = Format::indexOf(fieldId);
+    if (f < 0) MetaInfo::failUnknown(kInfo, ViewOp::fieldWidth, -1);
+    int const c = column();
+    return c >= 0 ? Format::fields[f].pos[c].width : 0;
+  }
+  U16 fieldOffset(U32 fieldId) const override {
+    traceOp(ViewOp::fieldOffset, -1);
+    int const f = Format::indexOf(fieldId);
+    if (f < 0) MetaInfo::failUnknown(kInfo, ViewOp::fieldOffset, -1);
+    return position(f, ViewOp::fieldOffset).offset;
+  }
+  U64 getField64(U32 fieldId) const override {
+    traceOp(ViewOp::getField64, -1, fieldId);
+    int const f = Format::indexOf(fieldId);
+    if (f < 0) MetaInfo::failUnknown(kInfo, ViewOp::getField64, -1);
+    (void)position(f, ViewOp::getField64);
+    return getById(f, std::make_index_sequence<Format::fieldCount>{});
+  }
+  void setField64(U32 fieldId, U64 value) override {
+    traceOp(ViewOp::setField64, -1, 0, 0);
+    int const f = Format::indexOf(fieldId);
+    if (f < 0) MetaInfo::failUnknown(kInfo, ViewOp::setField64, -1);
+    setById(f, value, std::make_index_sequence<Format::fieldCount>{});
+  }
+
+  // ---- The whole entry: the image ANDed with the chip type's field mask
+  AllFields getAllFields() const {
+    traceOp(ViewOp::getAllFields, -1);
+    int const c = column();
+    if (c < 0) MetaInfo::failNoLayout(kInfo, ViewOp::getAllFields, chipType_, variant_);
+    if (len_ < kAllWords * 4) MetaInfo::failLength(kInfo, ViewOp::getAllFields, -1, kAllWords * 4);
+    AllFields result{};
+    if constexpr (std::is_same_v<AllFields, U32>) {
+      AsicUtils::maskBuf(reinterpret_cast<U32 const*>(buf_), 1, &result, 1, kMasks[c].data(), 1);
+    } else {
+      static_assert(AllFields::kWords >= kAllWords);
+      AsicUtils::maskBuf(reinterpret_cast<U32 const*>(buf_), kAllWords, result.words, kAllWords, kMasks[c].data(),
+                         kAllWords);
+    }
+    return result;
+  }
+
+  // The layout column of the view's chip type and variant, or -1.
+  int column() const { return columnOf(Format::chips, chipType_, variant_); }
+
+ protected:
+  // ---- The five operations of one field
+  template <int F>
+  void fieldIs(FieldValue<Format::fields[F].kind> value) {
+    constexpr FieldKind kind = Format::fields[F].kind;
+    using T = FieldValue<kind>;
+    traceOp(ViewOp::set, F);
+    FieldPos const p = position(F, ViewOp::set);
+    if (len_ < p.minLen()) MetaInfo::failLength(kInfo, ViewOp::set, F, p.minLen());
+    if constexpr (isIntegerKind(kind)) {
+      if (p.width < 8 * sizeof(T) && (U64(value) >> p.width) != 0) MetaInfo::failRange(kInfo, ViewOp::set, F, p.width);
+      AsicUtils::setBuf(buf_, len_, &value, sizeof(T), p.width, p.offset);
+    } else if constexpr (kind == FieldKind::ethAddr) {
+      U64 const n = ethAddrNumber(value);
+      AsicUtils::setBuf(buf_, len_, &n, sizeof n, p.width, p.offset);
+    } else if constexpr (kind == FieldKind::bitmap) {
+      for (int i = 0; 32 * i < p.width; ++i) {
+        int const s = p.width - 32 * i < 32 ? p.width - 32 * i : 32;
+        U32 const w = BitmapWords<T>::word(value, i);
+        AsicUtils::setBuf(buf_, len_, &w, sizeof w, s, p.offset + 32 * i);
+      }
+    } else {
+      AsicUtils::setBuf(buf_, len_, value.words, sizeof value.words, p.width, p.offset);
+    }
+  }
+
+  template <int F>
+  FieldValue<Format::fields[F].kind> fieldGet() const {
+    constexpr FieldKind kind = Format::fields[F].kind;
+    using T = FieldValue<kind>;
+    traceOp(ViewOp::get, F);
+    T value{};
+    FieldPos const p = position(F, ViewOp::get);
+    if (len_ < p.minLen()) MetaInfo::failLength(kInfo, ViewOp::get, F, p.minLen());
+    if constexpr (isIntegerKind(kind)) {
+      AsicUtils::getBuf(buf_, len_, reinterpret_cast<U8*>(&value), sizeof(T), p.width, p.offset);
+    } else if constexpr (kind == FieldKind::ethAddr) {
+      U64 n = 0;
+      AsicUtils::getBuf(buf_, len_, reinterpret_cast<U8*>(&n), sizeof n, p.width, p.offset);
+      value = ethAddrOfNumber(n);
+    } else if constexpr (kind == FieldKind::bitmap) {
+      for (int i = 0; 32 * i < p.width; ++i) {
+        int const s = p.width - 32 * i < 32 ? p.width - 32 * i : 32;
+        U32 w = 0;
+        AsicUtils::getBuf(buf_, len_, reinterpret_cast<U8*>(&w), sizeof w, s, p.offset + 32 * i);
+        BitmapWords<T>::wordIs(value, i, w);
+      }
+    } else {
+      AsicUtils::getBuf(buf_, len_, reinterpret_cast<U8*>(value.words), sizeof value.words, p.width, p.offset);
+    }
+    return value;
+  }
+
+  template <int F>
+  U16 fieldLen() const {
+    traceOp(ViewOp::len, F);
+    int const c = column();
+    return c >= 0 ? Format::fields[F].pos[c].width : 0;
+  }
+
+  template <int F>
+  bool fieldValid() const {
+    traceOp(ViewOp::valid, F);
+    return fieldLen<F>() != 0;
+  }
+
+  template <int F>
+  U16 fieldOffsetOf() const {
+    traceOp(ViewOp::offset, F);
+    return position(F, ViewOp::offset).offset;
+  }
+
+ private:
+  void traceOp(ViewOp op, int field, U32 fieldId = 0, int level = 8) const {
+    if (MetaInfo::trace().enabled(level)) MetaInfo::traceLine(kInfo, op, field, chipType_, variant_, fieldId, level);
+  }
+
+  // The field's position on the view's chip type and variant; stops where it is absent.
+  FieldPos position(int field, ViewOp op) const {
+    int const c = column();
+    if (c >= 0) {
+      FieldPos const p = Format::fields[field].pos[c];
+      if (p.present()) return p;
+    }
+    MetaInfo::failAbsent(kInfo, op, field, chipType_, variant_);
+  }
+
+  template <int F>
+  static U64 getAs64(EntryView const& v) {
+    if constexpr (isIntegerKind(Format::fields[F].kind)) {
+      return static_cast<U64>(v.template fieldGet<F>());
+    } else {
+      MetaInfo::failUnknown(kInfo, ViewOp::getField64, F);
+    }
+  }
+  template <int F>
+  static void setAs64(EntryView& v, U64 value) {
+    if constexpr (isIntegerKind(Format::fields[F].kind)) {
+      v.template fieldIs<F>(static_cast<FieldValue<Format::fields[F].kind>>(value));
+    } else {
+      MetaInfo::failUnknown(kInfo, ViewOp::setField64, F);
+    }
+  }
+  // By-id dispatch to the typed operation of field f.
+  template <std::size_t... I>
+  U64 getById(int f, std::index_sequence<I...>) const {
+    U64 r = 0;
+    (void)((f == static_cast<int>(I) ? (r = getAs64<static_cast<int>(I)>(*this), true) : false) || ...);
+    return r;
+  }
+  template <std::size_t... I>
+  void setById(int f, U64 value, std::index_sequence<I...>) {
+    (void)((f == static_cast<int>(I) ? (setAs64<static_cast<int>(I)>(*this, value), true) : false) || ...);
+  }
+
+  void markerStep()
+    requires requires { Format::markers; }
+  {
+    if (chipType_ >= kChipTypes) return;
+    MarkerBits const& m = Format::markers[chipType_];
+    for (int i = 0; i < m.count; ++i) {
+      int const b = m.bit[i];
+      if (existing_) {
+        U8 n = 0;
+        AsicUtils::getBuf(buf_, len_, &n, sizeof(U8), 1, b);
+        if (n != 0x1) MetaInfo::failMarkerValue(b);
+      } else {
+        if (len_ < b / 8 + 1) MetaInfo::failMarkerLength(b);
+        U8 const one = 1;
+        AsicUtils::setBuf(buf_, len_, &one, sizeof(U8), 1, b);
+      }
+    }
+  }
+};
+
+}  // namespace KeldaL2
