@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Qit/LogHandle.h"
 #include "Qit/Trace.h"
 
 namespace Qit {
@@ -12,10 +13,17 @@ AssertionFailure::AssertionFailure(std::string expression, std::string file, int
 
 namespace {
 
+LogHandle& assertionLog() {
+  static LogHandle handle("QIT_ASSERTION_FAILED", logCritical, "Assertion \"%s\" failed in %s at %s:%d",
+                          "The agent found one of its invariants broken and stops; it will be restarted.",
+                          ContactSupport, 0.0, 1.0, LogHandle::noRateLimit);
+  return handle;
+}
+
 void defaultAssertHandler(char const* expression, char const* file, int line, char const* function) {
   std::string text = std::string("assertion failed: ") + expression;
   traceHelper("Qit", "<unknown>", text, 0, true, file, line, function);
-  std::fprintf(stderr, "%s:%d: %s: assertion failed: %s\n", file, line, function, expression);
+  log(assertionLog(), expression, function, file, line);
   std::fflush(stderr);
   std::abort();
 }

@@ -1,5 +1,6 @@
 #include "Qit/Trace.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,9 +11,18 @@ namespace Qit {
 
 namespace {
 
-std::map<std::string, std::unique_ptr<TraceHandle>, std::less<>>& registry() {
-  static std::map<std::string, std::unique_ptr<TraceHandle>, std::less<>> handles;
-  return handles;
+// Per component: the levels set by name (if any) and every live handle of that name.
+struct Component {
+  bool maskSet = false;
+  std::uint32_t mask = 0;
+  std::unique_ptr<TraceHandle> registered;
+  std::vector<TraceHandle*> handles;
+};
+
+// Kept until exit and never destroyed: handles in static objects of any library may go after it.
+std::map<std::string, Component, std::less<>>& registry() {
+  static auto* components = new std::map<std::string, Component, std::less<>>();
+  return *components;
 }
 
 TraceSink*& currentSink() {
@@ -20,7 +30,16 @@ TraceSink*& currentSink() {
   return sink;
 }
 
-// Parses "comp/0-9,comp/8" from QITTRACE for one component; returns its mask.
+class StderrTraceSink : public TraceSink {
+ public:
+  void write(TraceRecord const& r) override {
+    std::fprintf(stderr, "%s/%d %s:%d %s\n", r.facility.c_str(), r.level, r.file.c_str(), r.line, r.text.c_str());
+  }
+};
+
+std::uint64_t coverageCount = 0;
+
+// Parses "comp/0-9,comp/8,*/0" from QITTRACE for one component; returns its mask.
 std::uint32_t environmentMask(std::string const& component) {
   char const* env = std::getenv("QITTRACE");
   if (!env) return 0;
@@ -35,9 +54,10 @@ std::uint32_t environmentMask(std::string const& component) {
     if (name == component || name == "*") {
       std::string levels = slash == std::string::npos ? "0-9" : item.substr(slash + 1);
       int lo = 0, hi = 9;
-      if (std::sscanf(levels.c_str(), "%d-%d", &lo, &hi) == 1) hi = lo;
-      for (int l = lo; l <= hi && l < 10; ++l)
-        if (l >= 0) mask |= 1u << l;
+      int got = std::sscanf(levels.c_str(), "%d-%d", &lo, &hi);
+      if (got == 1) hi = lo;
+      if (got >= 1)
+        for (int l = std::max(lo, 0); l <= hi && l < 10; ++l) mask |= 1u << l;
     }
     if (comma == std::string::npos) break;
     pos = comma + 1;
@@ -45,9 +65,28 @@ std::uint32_t environmentMask(std::string const& component) {
   return mask;
 }
 
+Component& componentNamed(std::string_view name) {
+  auto& components = registry();
+  auto it = components.find(name);
+  if (it == components.end()) it = components.emplace(std::string(name), Component{}).first;
+  return it->second;
+}
+
 }  // namespace
 
-TraceHandle::TraceHandle(char const* component, bool) : component_(component), mask_(environmentMask(component)) {}
+TraceHandle::TraceHandle(char const* name, bool coverage) : component_(name), coverage_(coverage) {
+  Component& c = componentNamed(component_);
+  mask_ = c.maskSet ? c.mask : environmentMask(component_);
+  c.handles.push_back(this);
+}
+
+TraceHandle::~TraceHandle() {
+  auto& components = registry();
+  auto it = components.find(component_);
+  if (it == components.end()) return;
+  auto& hs = it->second.handles;
+  hs.erase(std::remove(hs.begin(), hs.end(), this), hs.end());
+}
 
 void TraceHandle::levelIs(int level, bool on) {
   if (level < 0 || level > 9) return;
@@ -57,17 +96,26 @@ void TraceHandle::levelIs(int level, bool on) {
     mask_ &= ~(1u << level);
 }
 
-TraceHandle& TraceHandle::handle(char const* component) {
-  auto& handles = registry();
-  auto it = handles.find(std::string_view(component));
-  if (it == handles.end())
-    it = handles.emplace(component, std::make_unique<TraceHandle>(component)).first;
-  return *it->second;
+TraceHandle& TraceHandle::handle(char const* name) {
+  Component& c = componentNamed(name);
+  if (!c.registered) c.registered = std::make_unique<TraceHandle>(name);
+  return *c.registered;
 }
 
-void TraceHandle::levelIs(char const* component, int level, bool on) { handle(component).levelIs(level, on); }
+void TraceHandle::levelIs(char const* name, int level, bool on) {
+  if (level < 0 || level > 9) return;
+  Component& c = componentNamed(name);
+  std::uint32_t mask = c.maskSet ? c.mask : environmentMask(name);
+  mask = on ? (mask | (1u << level)) : (mask & ~(1u << level));
+  maskIs(name, mask);
+}
 
-void TraceHandle::maskIs(char const* component, std::uint32_t mask) { handle(component).maskIs(mask); }
+void TraceHandle::maskIs(char const* name, std::uint32_t mask) {
+  Component& c = componentNamed(name);
+  c.maskSet = true;
+  c.mask = mask & 0x3ffu;
+  for (TraceHandle* h : c.handles) h->maskIs(mask);
+}
 
 void traceSinkIs(TraceSink* sink) { currentSink() = sink; }
 
@@ -77,12 +125,24 @@ CapturingTraceSink::CapturingTraceSink() : previous_(currentSink()) { currentSin
 
 CapturingTraceSink::~CapturingTraceSink() { currentSink() = previous_; }
 
+std::vector<std::string> CapturingTraceSink::messages(char const* facility) const {
+  std::vector<std::string> out;
+  for (auto const& r : records)
+    if (r.facility == facility) out.push_back(r.message);
+  return out;
+}
+
 void traceHelper(char const* facility, char const*, std::string const& text, int level, bool levelOn,
                  char const* file, int line, char const* function) {
-  if (!levelOn) return;
-  TraceSink* sink = currentSink();
-  if (!sink) return;
-  sink->write(TraceRecord{facility, level, std::string(function) + " " + text, file, line, function});
+  if (!levelOn) {
+    ++coverageCount;
+    return;
+  }
+  static StderrTraceSink standardError;
+  TraceSink* sink = currentSink() ? currentSink() : &standardError;
+  sink->write(TraceRecord{facility, level, std::string(function) + " " + text, file, line, function, text});
 }
+
+std::uint64_t traceCoverageCount() { return coverageCount; }
 
 }  // namespace Qit

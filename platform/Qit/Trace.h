@@ -1,11 +1,21 @@
 // Leveled trace facilities.
 //
-// Each source component has one TraceHandle, made on first use and registered by its component name,
-// with levels 0 to 9 that are switched on or off at run time (by name, or from the environment variable
-// "QITTRACE", e.g. "KeldaL2MetaInfo/0-9,KeldaL2CmdRing/8"). A trace statement is formatted only when
-// its level is on: QTRACE tests one bit before it builds any text. Formatted lines go through
-// Qit::traceHelper to the installed sink (stderr-free by default: lines are kept in the process trace
-// ring; tests install a capturing sink).
+// Each source component has one TraceHandle, named after the component and made on first use (the
+// component's private accessor holds `static Qit::TraceHandle h("Comp", false)`, or calls
+// TraceHandle::handle("Comp")), with levels 0 to 9 that are switched on or off at run time: by name
+// (TraceHandle::levelIs / maskIs, which reach every handle of that name, also ones made later) or from
+// the environment variable "QITTRACE", e.g. "KeldaL2MetaInfo/0-9,KeldaL2CmdRing/8,*/0".
+//
+// A trace statement is formatted only when its level is on (or the handle's coverage is on): QTRACE
+// tests one bit before it builds any text. Formatted lines go through Qit::traceHelper to the installed
+// sink; the text that reaches the sink begins with the function's name. The default sink writes the
+// lines to standard error (all levels are off unless switched on); tests install CapturingTraceSink.
+// With coverage on and the level off, the statement is formatted and counted, not written.
+//
+// Usage:
+//   QTRACE(Qit::TraceHandle::handle("KeldaL2CmdRing"), 8, "ring " << id << " full");
+//   Qit::TraceHandle::levelIs("KeldaL2CmdRing", 8, true);
+//   Qit::CapturingTraceSink sink;   // sink.records[i].text == "<function> ring 3 full"
 #pragma once
 
 #include <cstdint>
@@ -17,35 +27,43 @@ namespace Qit {
 
 class TraceHandle {
  public:
-  // `coverage` mirrors the host's constructor; coverage tracing is not kept apart here.
   explicit TraceHandle(char const* component, bool coverage = false);
   TraceHandle(TraceHandle const&) = delete;
   TraceHandle& operator=(TraceHandle const&) = delete;
+  ~TraceHandle();
 
   char const* component() const { return component_.c_str(); }
   bool enabled(int level) const { return level >= 0 && level < 10 && (mask_ & (1u << level)) != 0; }
+  // Whether a statement at `level` must be formatted: its level is on, or coverage is.
+  bool formats(int level) const { return coverage_ || enabled(level); }
   std::uint32_t mask() const { return mask_; }
   void levelIs(int level, bool on);
   void maskIs(std::uint32_t mask) { mask_ = mask & 0x3ffu; }
+  bool coverage() const { return coverage_; }
+  void coverageIs(bool on) { coverage_ = on; }
 
-  // The handle of a component, made on first use.
+  // The registered handle of a component, made on first use.
   static TraceHandle& handle(char const* component);
-  // Sets the levels of a component by name (made if it does not exist yet).
+  // Sets the levels of every handle of a component, and of those made later.
   static void levelIs(char const* component, int level, bool on);
   static void maskIs(char const* component, std::uint32_t mask);
 
  private:
   std::string component_;
   std::uint32_t mask_ = 0;
+  bool coverage_ = false;
 };
 
 struct TraceRecord {
   std::string facility;
   int level;
+  // The line as written: the function's name, a blank, then the statement's text.
   std::string text;
   std::string file;
   int line;
   std::string function;
+  // The statement's own text, without the function's name.
+  std::string message;
 };
 
 class TraceSink {
@@ -54,7 +72,7 @@ class TraceSink {
   virtual void write(TraceRecord const& record) = 0;
 };
 
-// Installs the sink that receives every formatted line; nullptr restores the default (no output).
+// Installs the sink that receives every formatted line; nullptr restores the default (standard error).
 void traceSinkIs(TraceSink* sink);
 TraceSink* traceSink();
 
@@ -63,27 +81,34 @@ class CapturingTraceSink : public TraceSink {
  public:
   CapturingTraceSink();   // installs itself
   ~CapturingTraceSink();  // restores the previous sink
+  CapturingTraceSink(CapturingTraceSink const&) = delete;
+  CapturingTraceSink& operator=(CapturingTraceSink const&) = delete;
   void write(TraceRecord const& record) override { records.push_back(record); }
+  // The statements' own texts (TraceRecord::message) of one facility, in order.
+  std::vector<std::string> messages(char const* facility) const;
   std::vector<TraceRecord> records;
 
  private:
   TraceSink* previous_;
 };
 
-// Delivers one trace line. The text that reaches the sink begins with the function name.
+// Delivers one trace line. `levelOn` false (a coverage-only statement) counts it without writing it.
 void traceHelper(char const* facility, char const* unknown, std::string const& text, int level, bool levelOn,
                  char const* file, int line, char const* function);
 
+// Statements formatted for coverage alone so far.
+std::uint64_t traceCoverageCount();
+
 }  // namespace Qit
 
-// QTRACE(handle, level, a << b << c): formats and delivers the line only when `level` is on.
-#define QTRACE(handle, level, expr)                                                                  \
-  do {                                                                                               \
-    ::Qit::TraceHandle& qitTraceHandle_ = (handle);                                                  \
-    if (qitTraceHandle_.enabled(level)) {                                                            \
-      std::ostringstream qitTraceStream_;                                                            \
-      qitTraceStream_ << expr;                                                                       \
-      ::Qit::traceHelper(qitTraceHandle_.component(), "<unknown>", qitTraceStream_.str(), (level), true, \
-                         __FILE__, __LINE__, __func__);                                              \
-    }                                                                                                \
+// QTRACE(handle, level, a << b << c): formats and delivers the line only when `level` (or coverage) is on.
+#define QTRACE(handle, level, expr)                                                                    \
+  do {                                                                                                 \
+    ::Qit::TraceHandle& qitTraceHandle_ = (handle);                                                    \
+    if (qitTraceHandle_.formats(level)) {                                                              \
+      std::ostringstream qitTraceStream_;                                                              \
+      qitTraceStream_ << expr;                                                                         \
+      ::Qit::traceHelper(qitTraceHandle_.component(), "<unknown>", qitTraceStream_.str(), (level),     \
+                         qitTraceHandle_.enabled(level), __FILE__, __LINE__, __func__);                \
+    }                                                                                                  \
   } while (0)
