@@ -1,0 +1,363 @@
+// The attribute device: one declaration per attribute yields the accessors, the reactor callbacks and
+// the attribute ids of a framework type.
+//
+// HOW TO DECLARE A TYPE
+//
+// A type lists its attributes in an X-macro, one line per attribute, and expands QIT_DECLARE inside its
+// class body. Each line names the attribute's kind, its name, the same name with a capital first letter
+// (the preprocessor cannot capitalise), and the kind's arguments:
+//
+//   class L2xStagingConfig : public Qit::PtrInterface {
+//    public:
+//   #define KELDA_L2X_STAGING_CONFIG_ATTRS(A)  (each line but the last ends with a backslash)
+//     A(COLL_V, stagedModId, StagedModId, Qit::HashMap, KeldaCentral::ModId, StagedModId, modId)
+//     A(SCALAR, allPreInitModulesRcvd, AllPreInitModulesRcvd, bool, false)
+//     A(CHILD, status, Status, KeldaL2::L2StagingStatus)
+//     QIT_DECLARE(L2xStagingConfig, Qit::PtrInterface, "KeldaL2::L2xStagingConfig",
+//                 KELDA_L2X_STAGING_CONFIG_ATTRS)
+//     ...hand-written members...
+//   };
+//
+// Kinds and what each generates (x is the attribute, X its capitalised name, K the key, V the value):
+//
+//   A(SCALAR, x, X, Type, default...)   a value, a counted pointer, a number, a flag
+//       x()            reads
+//       xIs(v)         stores, then notifies onX(); an equal value changes and notifies nothing
+//       xInc(n = 1)    numbers only: xIs(x() + n)
+//   A(COLL, x, X, Container, K, V)      a keyed collection (Container: Qit::HashMap or Qit::RbTreeMap)
+//       x(k)           the value under k, or V() when absent (a null pointer for pointer values)
+//       xIs(k, v)      inserts or rewrites in place, then notifies onX(k); an equal value changes
+//                      nothing; a null pointer value removes the member (as xDel(k))
+//       xDel(k)        removes and notifies onX(k); returns the removed value (V() when absent, and
+//                      then notifies nothing); xDel(iterator) does the same for the iterator's member
+//       xDelAll()      removes the members one at a time in the collection's order, each with its
+//                      own notification
+//       newX(k, ...)   pointer values: returns the member under k, or constructs V's object from
+//                      (k, ...), inserts it and notifies; an object that is there already is kept when
+//                      its constructor values agree (see qitReinstantiate below) and refused with the
+//                      name-in-use error when they differ. Plain values: newX(k, v) inserts or
+//                      rewrites without notifying and returns the entry (Qit::Ptr<QitX>).
+//       xNotify(k)     one notification pass with onX(k)
+//       xSize()        the number of members
+//       xIterator(), xIteratorConst()   iterators (XIterator, XIteratorConst): `it` is true while on
+//                      a member, ++it, it.key(), it.value(), it->, it.isMemberOf(k); an iterator stays
+//                      valid when its member is removed or rewritten
+//       QitX           the entry type (one counted entry per key)
+//   A(COLL_V, x, X, Container, K, V, keyMember)   as COLL for values that carry their key: adds
+//       xIs(v) and newX(v), which take the key from v.keyMember()
+//   A(CHILD, x, X, Type)                an owned child object, held by a counted pointer
+//       x()            reads (null when absent)
+//       xIs(...), newX(...)   create-if-absent: returns the child; builds Type(...) when there is none,
+//                      stores it and notifies onX(); a child that is there is kept when its
+//                      constructor values agree and refused with the name-in-use error when not
+//       xDel()         removes it, notifies onX(), returns it
+//
+// Every attribute gets an id, AttrId::x, numbered in declaration order after the base's ids (130 up for
+// a type derived from PtrInterface, 258 up for one derived from Entity). A child object or collection
+// member that is an Entity gets the owner as its parent when the owner is an Entity. Every mutation
+// of an Entity bumps its change count.
+//
+// HOW TO DECLARE A REACTOR
+//
+// QIT_DECLARE generates the nested reactor bases T::NotifieeConst (watches a T const) and T::Notifiee
+// (watches a T, and may change it), with a do-nothing virtual callback per attribute: onX() for a
+// scalar or child; onX(k), onXqitImmediate() and onX() for a collection (a collection's setters call
+// only onX(k)). Keys come by value when they are numbers, enumerations or types that declare
+// `using qitPassByValue = void;`, by const reference otherwise. A reactor derives from one, is held by
+// a Qit::Ptr, and attaches with notifierIs(p) (p: a Ptr to the watched object, or null to detach):
+//
+//   class L2StagingSm::QitL2xStagingConfig : public KeldaL2::L2xStagingConfig::NotifieeConst {
+//    public:
+//     QitL2xStagingConfig(Qit::Ptr<L2xStagingConfig const> const& n, L2StagingSm* owner)
+//         : NotifieeConst(owner), owner_(owner) { notifierIs(n); }
+//     void onStagedModId(KeldaCentral::ModId m) override { owner_->handleL2xStagedModId(m); }
+//     void onNotificationException(Qit::AttributeId id) override { ... }
+//    private:
+//     L2StagingSm* owner_;
+//   };
+//
+// Passing the owner to the reactor base lets owner->qitDoZombieReactors(true) mute the reactor. See
+// Qit/PtrInterface.h for the delivery rules (snapshot, order, exceptions, nesting).
+//
+// Re-instantiation: a type that is made by newX/xIs with constructor values beyond the key may define
+//   void qitReinstantiate(Args const&...) const;
+// which raises Qit::throwNameInUseException (Qit::reinstantiateError builds the text) when a value
+// differs from its own; without it an object that is there already is simply returned.
+#pragma once
+
+#include <concepts>
+#include <type_traits>
+#include <utility>
+
+#include "Qit/Exception.h"
+#include "Qit/HashMap.h"
+#include "Qit/Ptr.h"
+#include "Qit/PtrInterface.h"
+#include "Qit/Types.h"
+
+namespace Qit {
+
+class Entity;
+
+template <class T>
+concept Incrementable = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
+
+template <class T>
+struct IsPtr : std::false_type {};
+template <class T>
+struct IsPtr<Ptr<T>> : std::true_type {
+  using Pointee = T;
+};
+
+template <class T>
+bool qitIsNull(T const& v) noexcept {
+  if constexpr (IsPtr<T>::value)
+    return !v;
+  else
+    return false;
+}
+
+// The text of the name-in-use error for re-making `name` with another value of constructor
+// attribute `attr`.
+std::string reinstantiateError(std::string const& name, std::string const& attr, std::string const& given,
+                               std::string const& current);
+
+namespace AttrOps {
+
+void setParent(Entity* child, PtrInterface* owner) noexcept;
+
+template <class T, class... A>
+void reinstantiate(T const& existing, A const&... a) {
+  if constexpr (requires { existing.qitReinstantiate(a...); }) existing.qitReinstantiate(a...);
+}
+
+// A child made again from (name, values...): checks all of them, or the values after the name.
+template <class T, class... A>
+void reinstantiateChild(T const& existing, A const&... a) {
+  if constexpr (requires { existing.qitReinstantiate(a...); })
+    existing.qitReinstantiate(a...);
+  else
+    [&existing](auto const&, auto const&... rest) { reinstantiate(existing, rest...); }(a...);
+}
+template <class T>
+void reinstantiateChild(T const&) {}
+
+template <class T>
+void adopt(T* child, PtrInterface* owner) noexcept {
+  if constexpr (std::is_base_of_v<Entity, T>) setParent(child, owner);
+}
+
+template <class V>
+void adoptValue(V const& v, PtrInterface* owner) noexcept {
+  if constexpr (IsPtr<V>::value) adopt(v.ptr(), owner);
+}
+
+// newX(k, ...) of a collection (see the kinds above).
+template <class Coll, class Changed, class Notify, class... A>
+auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed changed, Notify notify, A&&... a) {
+  using V = typename Coll::Value;
+  if constexpr (IsPtr<V>::value) {
+    using T = typename IsPtr<V>::Pointee;
+    if (auto* e = c.find(k)) {
+      reinstantiate(*e->value(), a...);
+      return e->value();
+    }
+    V v(new T(k, std::forward<A>(a)...));
+    c.insertNew(k, v);
+    adopt(v.ptr(), owner);
+    changed();
+    notify(k);
+    return v;
+  } else {
+    static_assert(sizeof...(A) == 1, "newX(key, value) of a collection of plain values");
+    V v(std::forward<A>(a)...);
+    auto* e = c.find(k);
+    if (e)
+      e->valueRef() = v;
+    else
+      e = c.insertNew(k, v);
+    changed();
+    return Ptr<typename Coll::Entry>(e);
+  }
+}
+
+}  // namespace AttrOps
+}  // namespace Qit
+
+// ---- the device ----
+
+#define QIT_ID_(kind, name, ...) name,
+#define QIT_ACC_(kind, ...) QIT_ACC_##kind(__VA_ARGS__)
+#define QIT_STORE_(kind, ...) QIT_STORE_##kind(__VA_ARGS__)
+#define QIT_CB_(kind, ...) QIT_CB_##kind(__VA_ARGS__)
+
+// The reactor bases of a type (used by QIT_DECLARE; Qit::Entity uses it alone).
+#define QIT_NOTIFIEES(Self, Base, LIST)                                                               \
+ public:                                                                                             \
+  class NotifieeConst : public Base::NotifieeConst {                                                \
+   public:                                                                                           \
+    static void const* qitNotifieeTag() noexcept {                                                   \
+      static char const tag = 0;                                                                     \
+      return &tag;                                                                                   \
+    }                                                                                                \
+    ::Qit::Ptr<Self const> notifier() const noexcept {                                               \
+      return static_cast<Self const*>(this->qitNotifier());                                          \
+    }                                                                                                \
+    template <class QitU>                                                                            \
+      requires std::is_base_of_v<Self, std::remove_const_t<QitU>>                                    \
+    void notifierIs(::Qit::Ptr<QitU> const& n) {                                                     \
+      this->qitAttach(static_cast<Self const*>(n.ptr()));                                            \
+    }                                                                                                \
+    void notifierIs(Self const* n) { this->qitAttach(n); }                                           \
+    void notifierIs(std::nullptr_t) { this->qitAttach(nullptr); }                                    \
+    void notifierIs(::Qit::Ptr<::Qit::PtrInterface const> const& n) override {                       \
+      this->qitAttach(dynamic_cast<Self const*>(n.ptr()));                                           \
+    }                                                                                                \
+    LIST(QIT_CB_)                                                                                    \
+   protected:                                                                                        \
+    explicit NotifieeConst(::Qit::PtrInterface* owner = nullptr) : Base::NotifieeConst(owner) {      \
+      this->qitTag_ = qitNotifieeTag();                                                              \
+    }                                                                                                \
+  };                                                                                                 \
+  class Notifiee : public NotifieeConst {                                                           \
+   public:                                                                                           \
+    ::Qit::Ptr<Self> notifier() const noexcept {                                                     \
+      return const_cast<Self*>(static_cast<Self const*>(this->qitNotifier()));                       \
+    }                                                                                                \
+                                                                                                     \
+   protected:                                                                                        \
+    using NotifieeConst::NotifieeConst;                                                              \
+  };
+
+#define QIT_DECLARE(Self, Base, TypeName, LIST)                                                       \
+ public:                                                                                             \
+  using QitSelf = Self;                                                                              \
+  using QitBase = Base;                                                                              \
+  static constexpr char const* qitTypeName() noexcept { return TypeName; }                           \
+  struct AttrId {                                                                                    \
+    enum : ::Qit::AttributeId { qitFirst_ = Base::qitAttrEnd - 1, LIST(QIT_ID_) qitEnd_ };           \
+  };                                                                                                 \
+  static constexpr ::Qit::AttributeId qitAttrEnd = AttrId::qitEnd_;                                  \
+  QIT_NOTIFIEES(Self, Base, LIST)                                                                    \
+  LIST(QIT_ACC_)                                                                                     \
+                                                                                                     \
+ private:                                                                                            \
+  LIST(QIT_STORE_)                                                                                   \
+                                                                                                     \
+ public:
+
+#define QIT_NOTIFY_(name, call)                                                                       \
+  this->template qitNotify<NotifieeConst>(AttrId::name, [&](NotifieeConst& qitN) { qitN.call; })
+
+// ---- SCALAR ----
+#define QIT_STORE_SCALAR(name, Name, Type, ...) Type name##_{__VA_ARGS__};
+#define QIT_CB_SCALAR(name, Name, Type, ...) \
+  virtual void on##Name() {}
+#define QIT_ACC_SCALAR(name, Name, Type, ...)                                                         \
+  Type const& name() const noexcept { return name##_; }                                              \
+  void name##Is(::Qit::Arg<Type> qitV) {                                                             \
+    if (name##_ == qitV) return;                                                                     \
+    name##_ = qitV;                                                                                  \
+    this->qitChanged();                                                                              \
+    QIT_NOTIFY_(name, on##Name());                                                                   \
+  }                                                                                                  \
+  template <class QitD = Type>                                                                       \
+    requires(::Qit::Incrementable<QitD>)                                                             \
+  void name##Inc(QitD qitN = QitD(1)) {                                                              \
+    name##Is(static_cast<Type>(name##_ + qitN));                                                     \
+  }
+
+// ---- COLL / COLL_V ----
+#define QIT_STORE_COLL(name, Name, Cont, Key, Value) Cont<Key, Value> name##_;
+#define QIT_STORE_COLL_V(name, Name, Cont, Key, Value, keyMember) QIT_STORE_COLL(name, Name, Cont, Key, Value)
+#define QIT_CB_COLL(name, Name, Cont, Key, Value) \
+  virtual void on##Name(::Qit::Arg<Key>) {}       \
+  virtual void on##Name##qitImmediate() {}        \
+  virtual void on##Name() {}
+#define QIT_CB_COLL_V(name, Name, Cont, Key, Value, keyMember) QIT_CB_COLL(name, Name, Cont, Key, Value)
+
+#define QIT_ACC_COLL(name, Name, Cont, Key, Value)                                                    \
+  using Qit##Name = typename Cont<Key, Value>::Entry;                                                \
+  using Name##Iterator = typename Cont<Key, Value>::Iterator;                                        \
+  using Name##IteratorConst = typename Cont<Key, Value>::IteratorConst;                              \
+  Value name(::Qit::Arg<Key> qitK) const {                                                           \
+    Value const* qitV = name##_.findValue(qitK);                                                     \
+    return qitV ? *qitV : Value();                                                                   \
+  }                                                                                                  \
+  void name##Is(::Qit::Arg<Key> qitK, ::Qit::Arg<Value> qitV) {                                      \
+    if (::Qit::qitIsNull(qitV)) {                                                                    \
+      name##Del(qitK);                                                                               \
+      return;                                                                                        \
+    }                                                                                                \
+    if (!name##_.set(qitK, qitV)) return;                                                            \
+    this->qitChanged();                                                                              \
+    ::Qit::AttrOps::adoptValue(qitV, this);                                                          \
+    name##Notify(qitK);                                                                              \
+  }                                                                                                  \
+  Value name##Del(::Qit::Arg<Key> qitK) {                                                            \
+    Value qitOld{};                                                                                  \
+    if (name##_.take(qitK, qitOld)) {                                                                \
+      this->qitChanged();                                                                            \
+      name##Notify(qitK);                                                                            \
+    }                                                                                                \
+    return qitOld;                                                                                   \
+  }                                                                                                  \
+  template <class QitIt>                                                                             \
+    requires(std::is_same_v<QitIt, Name##Iterator> || std::is_same_v<QitIt, Name##IteratorConst>)  \
+  Value name##Del(QitIt& qitIt) {                                                                    \
+    if (!qitIt) return Value();                                                                      \
+    Key qitK = qitIt.key();                                                                          \
+    return name##Del(qitK);                                                                          \
+  }                                                                                                  \
+  void name##DelAll() {                                                                              \
+    while (auto* qitE = name##_.first()) {                                                           \
+      Key qitK = qitE->key();                                                                        \
+      name##Del(qitK);                                                                               \
+    }                                                                                                \
+  }                                                                                                  \
+  void name##Notify(::Qit::Arg<Key> qitK) { QIT_NOTIFY_(name, on##Name(qitK)); }                     \
+  std::size_t name##Size() const noexcept { return name##_.size(); }                                 \
+  Name##Iterator name##Iterator() const noexcept { return name##_.iterator(); }                      \
+  Name##IteratorConst name##IteratorConst() const noexcept { return name##_.iteratorConst(); }       \
+  template <class... QitA>                                                                           \
+  auto new##Name(::Qit::Arg<Key> qitK, QitA&&... qitA) {                                             \
+    return ::Qit::AttrOps::collNew(                                                                  \
+        this, name##_, qitK, [this] { this->qitChanged(); },                                         \
+        [this](::Qit::Arg<Key> qitNK) { name##Notify(qitNK); }, std::forward<QitA>(qitA)...);       \
+  }
+
+#define QIT_ACC_COLL_V(name, Name, Cont, Key, Value, keyMember)                                       \
+  QIT_ACC_COLL(name, Name, Cont, Key, Value)                                                         \
+  void name##Is(::Qit::Arg<Value> qitV) { name##Is(qitV.keyMember(), qitV); }                        \
+  ::Qit::Ptr<Qit##Name> new##Name(::Qit::Arg<Value> qitV) { return new##Name(qitV.keyMember(), qitV); }
+
+// ---- CHILD ----
+#define QIT_STORE_CHILD(name, Name, Type) ::Qit::Ptr<Type> name##_;
+#define QIT_CB_CHILD(name, Name, Type) \
+  virtual void on##Name() {}
+#define QIT_ACC_CHILD(name, Name, Type)                                                               \
+  ::Qit::Ptr<Type> const& name() const noexcept { return name##_; }                                  \
+  template <class... QitA>                                                                           \
+  ::Qit::Ptr<Type> new##Name(QitA&&... qitA) {                                                       \
+    if (name##_) {                                                                                   \
+      ::Qit::AttrOps::reinstantiateChild(*name##_, qitA...);                                         \
+      return name##_;                                                                                \
+    }                                                                                                \
+    name##_ = new Type(std::forward<QitA>(qitA)...);                                                 \
+    ::Qit::AttrOps::adopt(name##_.ptr(), this);                                                      \
+    this->qitChanged();                                                                              \
+    QIT_NOTIFY_(name, on##Name());                                                                   \
+    return name##_;                                                                                  \
+  }                                                                                                  \
+  template <class... QitA>                                                                           \
+  ::Qit::Ptr<Type> name##Is(QitA&&... qitA) {                                                        \
+    return new##Name(std::forward<QitA>(qitA)...);                                                   \
+  }                                                                                                  \
+  ::Qit::Ptr<Type> name##Del() {                                                                     \
+    ::Qit::Ptr<Type> qitOld = std::move(name##_);                                                    \
+    if (qitOld) {                                                                                    \
+      this->qitChanged();                                                                            \
+      QIT_NOTIFY_(name, on##Name());                                                                 \
+    }                                                                                                \
+    return qitOld;                                                                                   \
+  }

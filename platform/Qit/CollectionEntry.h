@@ -1,0 +1,133 @@
+// The entry of a framework collection and the iterator that walks one.
+//
+// Every collection (HashMap, RbTreeMap, LinkQueue) holds its members as counted entries, one per key.
+// The collection holds one reference to each member; an iterator holds one to the entry it stands on,
+// so that entry outlives its removal. An entry removed while someone else still holds it keeps a
+// reference to the entry that followed it, which is how an iterator on a removed entry still finds its
+// way on: advancing skips removed entries. Values are rewritten in place, so an iterator on a
+// rewritten entry sees the new value.
+#pragma once
+
+#include <cstddef>
+#include <utility>
+
+#include "Qit/Types.h"
+
+namespace Qit {
+
+template <class K, class V>
+class CollectionEntry {
+ public:
+  using Key = K;
+  using Value = V;
+
+  CollectionEntry(K const& k, V const& v, std::size_t h) : key_(k), value_(v), hash_(h) {}
+
+  K const& key() const noexcept { return key_; }
+  V const& value() const noexcept { return value_; }
+  V& valueRef() noexcept { return value_; }
+  bool removed() const noexcept { return removed_; }
+
+  void newRef() noexcept { ++refs_; }
+  void deleteRef() noexcept { release(this); }
+  U32 references() const noexcept { return refs_; }
+
+  // Drops one reference; frees entries whose count reaches zero, and the removed entries that only
+  // they kept alive, without recursion.
+  static void release(CollectionEntry* e) noexcept {
+    while (e && --e->refs_ == 0) {
+      CollectionEntry* next = e->holdsNext_ ? e->next_ : nullptr;
+      delete e;
+      e = next;
+    }
+  }
+
+  // Marks the entry removed (it is already out of its collection's links); the collection's
+  // reference is dropped.
+  static void retire(CollectionEntry* e) noexcept {
+    e->removed_ = true;
+    if (e->refs_ > 1 && e->next_) {
+      e->next_->newRef();
+      e->holdsNext_ = true;
+    } else {
+      e->next_ = nullptr;
+    }
+    release(e);
+  }
+
+  // Links: bucket chain (hash collections), list order, and a container-private word.
+  CollectionEntry* hnext_ = nullptr;
+  CollectionEntry* prev_ = nullptr;
+  CollectionEntry* next_ = nullptr;
+
+ private:
+  K key_;
+  V value_;
+  std::size_t hash_;
+  U32 refs_ = 1;
+  bool removed_ = false;
+  bool holdsNext_ = false;
+
+ public:
+  std::size_t hash() const noexcept { return hash_; }
+};
+
+// Walks a collection in its order. `Coll` supplies `static Entry* qitNext(Coll const*, Entry*)`.
+template <class Coll, class Entry, bool Const>
+class CollectionIterator {
+ public:
+  using Key = typename Entry::Key;
+  using Value = typename Entry::Value;
+
+  CollectionIterator() = default;
+  CollectionIterator(Coll const* c, Entry* e) noexcept : coll_(c), entry_(e) {
+    if (entry_) entry_->newRef();
+  }
+  CollectionIterator(CollectionIterator const& o) noexcept : CollectionIterator(o.coll_, o.entry_) {}
+  CollectionIterator(CollectionIterator&& o) noexcept : coll_(o.coll_), entry_(o.entry_) { o.entry_ = nullptr; }
+  template <bool C = Const>
+    requires C
+  CollectionIterator(CollectionIterator<Coll, Entry, false> const& o) noexcept
+      : CollectionIterator(o.qitColl(), o.qitEntry()) {}
+  ~CollectionIterator() { Entry::release(entry_); }
+  CollectionIterator& operator=(CollectionIterator o) noexcept {
+    std::swap(coll_, o.coll_);
+    std::swap(entry_, o.entry_);
+    return *this;
+  }
+
+  explicit operator bool() const noexcept { return entry_ && !entry_->removed(); }
+  bool atEnd() const noexcept { return !bool(*this); }
+  // Moves to the next member present in the collection, skipping removed entries.
+  CollectionIterator& operator++() {
+    if (entry_) {
+      Entry* n = Coll::qitNext(coll_, entry_);
+      if (n) n->newRef();
+      Entry::release(entry_);
+      entry_ = n;
+    }
+    return *this;
+  }
+  Key const& key() const noexcept { return entry_->key(); }
+  Value const& value() const noexcept { return entry_->value(); }
+  Value const& operator*() const noexcept { return entry_->value(); }
+  auto operator->() const noexcept {
+    if constexpr (requires(Value v) { v.ptr(); })
+      return entry_->value().ptr();
+    else
+      return &entry_->value();
+  }
+  Value const& ptr() const noexcept { return entry_->value(); }
+  // Whether `key` is a member of the collection this iterator walks.
+  bool isMemberOf(Arg<Key> key) const { return coll_ && coll_->find(key) != nullptr; }
+
+  Coll const* qitColl() const noexcept { return coll_; }
+  Entry* qitEntry() const noexcept { return entry_; }
+  bool operator==(CollectionIterator const& o) const noexcept { return entry_ == o.entry_; }
+
+ private:
+  Coll const* coll_ = nullptr;
+  Entry* entry_ = nullptr;
+};
+
+}  // namespace Qit

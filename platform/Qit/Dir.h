@@ -1,0 +1,30 @@
+// Qit::Dir: an entity that holds named child entities.
+//
+// The children form the collection `entity` (name to counted entity; reactors hear onEntity(name)).
+// entityIs(name, typeName) makes a child by type name through the type registry, or returns the child
+// of that name when it is of that type already; a child of that name of another type raises the
+// name-in-use error. entityRef(name) returns the child, or null.
+#pragma once
+
+#include "Qit/Entity.h"
+#include "Qit/HashMap.h"
+#include "Qit/QitType.h"
+
+namespace Qit {
+
+class Dir : public Entity {
+ public:
+#define QIT_DIR_ATTRS(A) A(COLL, entity, Entity, ::Qit::HashMap, ::Qit::Name, ::Qit::Ptr<::Qit::Entity>)
+  QIT_DECLARE(Dir, Entity, "Qit::Dir", QIT_DIR_ATTRS)
+#undef QIT_DIR_ATTRS
+
+  explicit Dir(Name const& name) : Entity(name) {}
+
+  Ptr<Entity> entityIs(Name const& name, String8 const& typeName);
+  Ptr<Entity> entityRef(Name const& name) const { return entity(name); }
+  Ptr<Entity> entry(Name const& name) const { return entity(name); }
+
+  QIT_TYPE_RECORD()
+};
+
+}  // namespace Qit

@@ -1,0 +1,70 @@
+// The framework's exceptions.
+//
+// Every framework error is a Qit::Exception carrying its message text. RangeException is the range
+// error of text parsing, enumerator lookup and bounded values; NameInUseException is raised when an
+// entity is made again under a name it already holds with other constructor values; reflection errors
+// (no such attribute, bad index, unsupported operation, wrong type, unknown argument, const instance)
+// each have their class so callers can tell them apart.
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace Qit {
+
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message) : message_(std::move(message)) {}
+  char const* what() const noexcept override { return message_.c_str(); }
+  std::string const& message() const { return message_; }
+
+ private:
+  std::string message_;
+};
+
+class RangeException : public Exception {
+ public:
+  using Exception::Exception;
+};
+class NameInUseException : public Exception {
+ public:
+  using Exception::Exception;
+};
+class InternalException : public Exception {
+ public:
+  using Exception::Exception;
+};
+class AttributeNotFoundException : public Exception {
+ public:
+  using Exception::Exception;
+};
+class ConstException : public Exception {
+ public:
+  using Exception::Exception;
+};
+class BadIndexAttrException : public Exception {
+ public:
+  using Exception::Exception;
+};
+class OpNotSupportedException : public Exception {
+ public:
+  using Exception::Exception;
+};
+class TypeException : public Exception {
+ public:
+  using Exception::Exception;
+};
+class UnknownArgException : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+[[noreturn]] void throwRangeException(std::string const& text);
+[[noreturn]] void throwNameInUseException(std::string const& text);
+[[noreturn]] void throwInternalException(std::string const& text);
+
+// A range error met while reading the value of attribute `attributeName` inside a value's text form:
+// raises a RangeException whose text is "<attributeName>: <original text>".
+[[noreturn]] void rethrowFromDeserializeAttr(RangeException const& error, std::string const& attributeName);
+
+}  // namespace Qit

@@ -1,0 +1,163 @@
+// Qit::HashMap: the framework's hash collection.
+//
+// Members are counted entries (CollectionEntry) found through a chained bucket table and linked in
+// one list in the order they were inserted; that list is the iteration order (the framework promises
+// no particular order for hash collections). Removing a member unlinks it at once; an iterator standing
+// on it keeps it alive and moves on to the member that followed it. The bucket table doubles when the
+// member count passes its size, and never shrinks while members remain.
+//
+// The collection stores and finds; it does not notify. Generated accessors (Qit/Attributes.h) notify
+// around these operations.
+#pragma once
+
+#include <cstring>
+#include <memory>
+
+#include "Qit/CollectionEntry.h"
+#include "Qit/Hash.h"
+
+namespace Qit {
+
+template <class K, class V, class H = Hasher>
+class HashMap {
+ public:
+  using Key = K;
+  using Value = V;
+  using Entry = CollectionEntry<K, V>;
+  using Iterator = CollectionIterator<HashMap, Entry, false>;
+  using IteratorConst = CollectionIterator<HashMap, Entry, true>;
+
+  HashMap() = default;
+  HashMap(HashMap const&) = delete;
+  HashMap& operator=(HashMap const&) = delete;
+  ~HashMap() { clear(); }
+
+  std::size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+
+  Entry* find(Arg<K> k) const noexcept {
+    if (!buckets_) return nullptr;
+    std::size_t h = H()(k);
+    for (Entry* e = buckets_[slot(h)]; e; e = e->hnext_)
+      if (e->hash() == h && e->key() == k) return e;
+    return nullptr;
+  }
+  V const* findValue(Arg<K> k) const noexcept {
+    Entry* e = find(k);
+    return e ? &e->value() : nullptr;
+  }
+
+  // Inserts a new member at the end of the order; the key must not be present.
+  Entry* insertNew(K const& k, V const& v) { return insertBefore(nullptr, k, v); }
+  // Inserts a new member before `pos` in the order (null: at the end); the key must not be present.
+  Entry* insertBefore(Entry* pos, K const& k, V const& v) {
+    std::size_t h = H()(k);
+    if (size_ + 1 > bucketCount_) grow();
+    Entry* e = new Entry(k, v, h);
+    Entry*& b = buckets_[slot(h)];
+    e->hnext_ = b;
+    b = e;
+    if (pos) {
+      e->next_ = pos;
+      e->prev_ = pos->prev_;
+      if (pos->prev_)
+        pos->prev_->next_ = e;
+      else
+        head_ = e;
+      pos->prev_ = e;
+    } else {
+      e->prev_ = tail_;
+      if (tail_)
+        tail_->next_ = e;
+      else
+        head_ = e;
+      tail_ = e;
+    }
+    ++size_;
+    return e;
+  }
+
+  // Stores `v` under `k`: inserts a new member or rewrites the present one in place. Returns whether
+  // anything changed (an equal value already stored changes nothing).
+  bool set(K const& k, V const& v) {
+    if (Entry* e = find(k)) {
+      if (e->value() == v) return false;
+      e->valueRef() = v;
+      return true;
+    }
+    insertNew(k, v);
+    return true;
+  }
+  // Removes the member of key `k`, handing its value to `out`. Returns whether there was one.
+  bool take(Arg<K> k, V& out) {
+    Entry* e = find(k);
+    if (!e) return false;
+    out = e->value();
+    remove(e);
+    return true;
+  }
+
+  // Takes a member out; iterators on it stay valid.
+  void remove(Entry* e) noexcept {
+    Entry** pp = &buckets_[slot(e->hash())];
+    while (*pp != e) pp = &(*pp)->hnext_;
+    *pp = e->hnext_;
+    e->hnext_ = nullptr;
+    if (e->prev_)
+      e->prev_->next_ = e->next_;
+    else
+      head_ = e->next_;
+    if (e->next_)
+      e->next_->prev_ = e->prev_;
+    else
+      tail_ = e->prev_;
+    e->prev_ = nullptr;
+    --size_;
+    Entry::retire(e);
+  }
+
+  // Removes every member without any notification.
+  void clear() noexcept {
+    while (head_) remove(head_);
+  }
+
+  Entry* first() const noexcept { return head_; }
+  Entry* last() const noexcept { return tail_; }
+  Iterator iterator() const noexcept { return Iterator(this, head_); }
+  IteratorConst iteratorConst() const noexcept { return IteratorConst(this, head_); }
+
+  static Entry* qitNext(HashMap const*, Entry* e) noexcept {
+    Entry* n = e->next_;
+    while (n && n->removed()) n = n->next_;
+    return n;
+  }
+
+ private:
+  std::size_t slot(std::size_t h) const noexcept {
+    // Fibonacci hashing spreads keys whose std::hash is the identity.
+    return static_cast<std::size_t>((static_cast<U64>(h) * 0x9E3779B97F4A7C15ull) >> shift_);
+  }
+  void grow() {
+    std::size_t n = bucketCount_ ? bucketCount_ * 2 : 8;
+    unsigned bits = 0;
+    while ((std::size_t(1) << bits) < n) ++bits;
+    std::unique_ptr<Entry*[]> fresh(new Entry*[n]());
+    shift_ = 64 - bits;
+    for (Entry* e = head_; e; e = e->next_) {
+      std::size_t s = slot(e->hash());
+      e->hnext_ = fresh[s];
+      fresh[s] = e;
+    }
+    buckets_ = std::move(fresh);
+    bucketCount_ = n;
+  }
+
+  std::unique_ptr<Entry*[]> buckets_;
+  std::size_t bucketCount_ = 0;
+  unsigned shift_ = 64;
+  Entry* head_ = nullptr;
+  Entry* tail_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+}  // namespace Qit

@@ -1,0 +1,249 @@
+#include "Qit/PtrInterface.h"
+
+#include <algorithm>
+
+namespace Qit {
+
+bool VFPtrInterface::enableThreadSafePointers = false;
+
+void throwNullValidPtr() { throwRangeException("null ValidPtr"); }
+
+namespace {
+
+// One running notification pass: its snapshot. A reactor that detaches or dies during the pass is
+// cleared from every running snapshot of its notifier, so the pass never calls it.
+struct Pass {
+  static constexpr std::size_t kInline = 8;
+  PtrInterface::NotifieeConst* inlineItems[kInline];
+  bool inlineHeld[kInline];
+  std::vector<PtrInterface::NotifieeConst*> heapItems;
+  std::vector<bool> heapHeld;
+  PtrInterface::NotifieeConst** items = inlineItems;
+  std::size_t count = 0;
+  Pass* next = nullptr;
+  bool held(std::size_t i) const { return items == inlineItems ? inlineHeld[i] : heapHeld[i]; }
+};
+
+}  // namespace
+
+struct QitLinks {
+  std::vector<PtrInterface::NotifieeConst*> reactors;  // attached to this object, in attach order
+  std::vector<PtrInterface::NotifieeConst*> owned;     // reactors this object owns
+  Pass* passes = nullptr;                              // running passes over `reactors`
+
+  void dropFromPasses(PtrInterface::NotifieeConst* r) {
+    for (Pass* p = passes; p; p = p->next)
+      for (std::size_t i = 0; i < p->count; ++i)
+        if (p->items[i] == r) p->items[i] = nullptr;
+  }
+};
+
+QitLinks& PtrInterface::qitLinks() const {
+  if (!links_) links_ = new QitLinks;
+  return *links_;
+}
+
+PtrInterface::~PtrInterface() {
+  if (!links_) return;
+  // Reactors still attached hold no reference to us (they are weak): unlink them.
+  for (NotifieeConst* r : links_->reactors) {
+    r->linked_ = false;
+    r->notifier_ = nullptr;
+    r->holdsRef_ = false;
+  }
+  for (NotifieeConst* r : links_->owned) r->owner_ = nullptr;
+  for (Pass* p = links_->passes; p; p = p->next) p->count = 0;
+  delete links_;
+  links_ = nullptr;
+}
+
+void PtrInterface::hasNotificationActiveIs(bool active) {
+  if (active)
+    flags_ |= kNotificationActive;
+  else
+    flags_ &= ~kNotificationActive;
+}
+
+U32 PtrInterface::notifieeCount() const noexcept {
+  return links_ ? static_cast<U32>(links_->reactors.size()) : 0;
+}
+
+void PtrInterface::qitLastReferenceGone() {
+  if (links_ && !links_->reactors.empty()) {
+    refs_.store(1, std::memory_order_relaxed);  // keeps us alive while the reactors hear of it
+    zeroReferencesIs(true);
+    U32 left = refs_.load(std::memory_order_relaxed) - 1;
+    refs_.store(left, std::memory_order_relaxed);
+    if (left != 0) return;  // a reactor took a new reference
+  }
+  delete this;
+}
+
+void PtrInterface::zeroReferencesIs(bool) {
+  qitNotify<NotifieeConst>(qitZeroReferencesAttrId, [](NotifieeConst& n) { n.onZeroReferences(); });
+}
+
+void PtrInterface::qitDoZombieReactors(bool zombie) {
+  if (!links_) return;
+  std::vector<NotifieeConst*> owned = links_->owned;
+  for (NotifieeConst* r : owned) r->qitDoZombieReactors(zombie);
+}
+
+void PtrInterface::qitRunPass(AttributeId id, PassCall call, void* ctx) const {
+  QitLinks* links = links_;
+  std::size_t const n = links->reactors.size();
+  if (n == 0) return;
+  Pass pass;
+  if (n > Pass::kInline) {
+    pass.heapItems = links->reactors;
+    pass.heapHeld.assign(n, false);
+    pass.items = pass.heapItems.data();
+  } else {
+    std::copy(links->reactors.begin(), links->reactors.end(), pass.inlineItems);
+  }
+  pass.count = n;
+  for (std::size_t i = 0; i < n; ++i) {
+    NotifieeConst* r = pass.items[i];
+    bool held = r->references() > 0;  // a reactor nobody counts is not counted by the pass either
+    if (held) r->newRef();
+    if (pass.items == pass.inlineItems)
+      pass.inlineHeld[i] = held;
+    else
+      pass.heapHeld[i] = held;
+  }
+  std::vector<NotifieeConst*> toRelease;
+  toRelease.reserve(0);
+  NotifieeConst* releaseInline[Pass::kInline];
+  std::size_t releaseCount = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (pass.held(i)) {
+      if (n > Pass::kInline)
+        toRelease.push_back(pass.items[i]);
+      else
+        releaseInline[releaseCount++] = pass.items[i];
+    }
+  }
+  bool const selfHeld = references() > 0;
+  if (selfHeld) newRef();
+  pass.next = links->passes;
+  links->passes = &pass;
+
+  for (std::size_t i = 0; i < pass.count; ++i) {
+    NotifieeConst* r = pass.items[i];
+    if (!r) continue;
+    if (pass.held(i) && r->references() == 1) continue;  // released by everyone but this pass
+    if (!r->qitDeliverable(this)) continue;
+    try {
+      call(ctx, r);
+    } catch (...) {
+      try {
+        r->onNotificationException(id);
+      } catch (...) {
+      }
+    }
+  }
+
+  // Unhook the pass (the object may have had its links rebuilt meanwhile only by destruction, which
+  // cannot happen while we hold a reference).
+  if (links_) {
+    Pass** pp = &links_->passes;
+    while (*pp && *pp != &pass) pp = &(*pp)->next;
+    if (*pp) *pp = pass.next;
+  }
+  for (std::size_t i = 0; i < releaseCount; ++i) releaseInline[i]->deleteRef();
+  for (NotifieeConst* r : toRelease) r->deleteRef();
+  if (selfHeld) deleteRef();
+}
+
+// ---- NotifieeConst ----
+
+void const* PtrInterface::NotifieeConst::qitNotifieeTag() noexcept {
+  static char const tag = 0;
+  return &tag;
+}
+
+PtrInterface::NotifieeConst::NotifieeConst(PtrInterface* owner) { qitOwnerIs(owner); }
+
+PtrInterface::NotifieeConst::~NotifieeConst() {
+  qitOwnerIs(nullptr);
+  PtrInterface const* old = notifier_;
+  bool held = holdsRef_;
+  qitUnlink();
+  notifier_ = nullptr;
+  holdsRef_ = false;
+  if (held && old) old->deleteRef();
+}
+
+void PtrInterface::NotifieeConst::qitOwnerIs(PtrInterface* owner) {
+  if (owner == owner_) return;
+  if (owner_ && owner_->links_) {
+    auto& v = owner_->links_->owned;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+  }
+  owner_ = owner;
+  if (owner_) owner_->qitLinks().owned.push_back(this);
+}
+
+void PtrInterface::NotifieeConst::qitLink() {
+  if (linked_ || !notifier_ || !registered_) return;
+  notifier_->qitLinks().reactors.push_back(this);
+  linked_ = true;
+}
+
+void PtrInterface::NotifieeConst::qitUnlink() {
+  if (!linked_) return;
+  linked_ = false;
+  QitLinks* links = notifier_->links_;
+  if (!links) return;
+  auto& v = links->reactors;
+  v.erase(std::remove(v.begin(), v.end(), this), v.end());
+  links->dropFromPasses(this);
+}
+
+void PtrInterface::NotifieeConst::qitAttach(PtrInterface const* notifier) {
+  if (notifier == notifier_) return;
+  PtrInterface const* old = notifier_;
+  bool oldHeld = holdsRef_;
+  qitUnlink();
+  notifier_ = notifier;
+  holdsRef_ = false;
+  if (notifier_) {
+    if (!weak_) {
+      notifier_->newRef();
+      holdsRef_ = true;
+    }
+    qitLink();
+  }
+  if (oldHeld && old) old->deleteRef();
+}
+
+void PtrInterface::NotifieeConst::notifierIs(Ptr<PtrInterface const> const& notifier) { qitAttach(notifier.ptr()); }
+
+void PtrInterface::NotifieeConst::isRegisteredNotifieeIs(bool registered) {
+  if (registered == registered_) return;
+  registered_ = registered;
+  if (registered)
+    qitLink();
+  else
+    qitUnlink();
+}
+
+void PtrInterface::NotifieeConst::isWeakReferenceIs(bool weak) {
+  if (weak == weak_) return;
+  weak_ = weak;
+  if (!notifier_) return;
+  if (weak && holdsRef_) {
+    holdsRef_ = false;
+    notifier_->deleteRef();  // may destroy the notifier, which then unlinks us
+  } else if (!weak && !holdsRef_) {
+    notifier_->newRef();
+    holdsRef_ = true;
+  }
+}
+
+void PtrInterface::NotifieeConst::qitDoZombieReactors(bool zombie) {
+  zombie_ = zombie;
+  PtrInterface::qitDoZombieReactors(zombie);
+}
+
+}  // namespace Qit

@@ -1,0 +1,198 @@
+// The base of every counted framework object, and the notification machinery every framework type
+// shares.
+//
+// A PtrInterface carries its own reference count (Ptr<T> adds and drops references). The count is
+// updated with atomic read-modify-write operations only while
+// VFPtrInterface::enableThreadSafePointers is set; otherwise with plain loads and stores (the system
+// has one thread). When the last reference goes, an object that still has reactors attached first
+// runs zeroReferencesIs(true), which tells each of them onZeroReferences() (such reactors hold weak
+// references); if nobody took a new reference meanwhile, the object is destroyed.
+//
+// Notification. An object is a notifier: reactors (PtrInterface::NotifieeConst and the typed reactor
+// bases that the attribute device generates) attach to it with notifierIs(). A generated setter first
+// stores, then runs a notification pass (qitNotify): a snapshot of the attached reactors in attach
+// order, each held by a counted reference for the pass, each called synchronously. A reactor is passed
+// over when, since the pass began, it detached, was released by everyone but the snapshot, was made a
+// zombie (qitDoZombieReactors(true)) or had its notification switched off. A reactor callback that
+// throws is reported to that reactor's onNotificationException(attributeId) and the pass goes on.
+// Passes nest: a callback that sets an attribute runs a complete inner pass before the outer pass
+// visits its next reactor. hasNotificationActiveIs(false) on a notifier stops its passes; on a reactor
+// it stops delivery to that reactor.
+//
+// Ownership of reactors. A reactor may name an owner (the object it works for); an owner's
+// qitDoZombieReactors(z) mutes (true) or revives (false) every reactor it owns, transitively.
+#pragma once
+
+#include <atomic>
+#include <vector>
+
+#include "Qit/Ptr.h"
+#include "Qit/Types.h"
+
+namespace Qit {
+
+class VFPtrInterface {
+ public:
+  // While set, reference counts are changed atomically (for objects shared with other threads).
+  static bool enableThreadSafePointers;
+
+  virtual ~VFPtrInterface() = default;
+};
+
+struct QitLinks;
+class QitType;
+
+class PtrInterface : public VFPtrInterface {
+ public:
+  class NotifieeConst;
+  class Notifiee;
+
+  // Attribute ids of types derived directly from PtrInterface start here.
+  static constexpr AttributeId qitAttrEnd = 130;
+  // Attribute id reported to onNotificationException for a failure in onZeroReferences().
+  static constexpr AttributeId qitZeroReferencesAttrId = 5;
+
+  PtrInterface(PtrInterface const&) = delete;
+  PtrInterface& operator=(PtrInterface const&) = delete;
+
+  void newRef() const noexcept {
+    if (enableThreadSafePointers)
+      refs_.fetch_add(1, std::memory_order_relaxed);
+    else
+      refs_.store(refs_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  }
+  void deleteRef() const {
+    U32 left;
+    if (enableThreadSafePointers) {
+      left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    } else {
+      left = refs_.load(std::memory_order_relaxed) - 1;
+      refs_.store(left, std::memory_order_relaxed);
+    }
+    if (left == 0) const_cast<PtrInterface*>(this)->qitLastReferenceGone();
+  }
+  U32 references() const noexcept { return refs_.load(std::memory_order_relaxed); }
+
+  bool hasNotificationActive() const noexcept { return (flags_ & kNotificationActive) != 0; }
+  virtual void hasNotificationActiveIs(bool active);
+
+  // Called when the last reference is gone and reactors are still attached: tells each of them
+  // onZeroReferences().
+  virtual void zeroReferencesIs(bool);
+  // Mutes (true) or revives (false) the reactors this object owns, and theirs.
+  virtual void qitDoZombieReactors(bool zombie);
+
+  // The type record of the object's framework type (null for types without one).
+  virtual QitType const* fwkType() const { return nullptr; }
+
+  // The number of reactors attached to this object.
+  U32 notifieeCount() const noexcept;
+
+ protected:
+  PtrInterface() noexcept = default;
+  virtual ~PtrInterface();
+
+  // Called by generated mutators after a change (Entity counts it).
+  void qitChanged() noexcept {}
+
+  // Runs one notification pass over the reactors attached to this object that are of reactor type N
+  // (or derived from it), calling call(N&) on each. `id` goes to onNotificationException on a throw.
+  template <class N, class F>
+  void qitNotify(AttributeId id, F const& call) const {
+    if (!links_ || !(flags_ & kNotificationActive)) return;
+    struct Ctx {
+      F const* f;
+    } ctx{&call};
+    qitRunPass(
+        id,
+        [](void* c, NotifieeConst* r) {
+          if (N* n = qitReactorAs<N>(r)) (*static_cast<Ctx*>(c)->f)(*n);
+        },
+        &ctx);
+  }
+
+  template <class N>
+  static N* qitReactorAs(NotifieeConst* r);
+
+ private:
+  friend class NotifieeConst;
+  static constexpr U32 kNotificationActive = 1;
+  static constexpr U32 kZombie = 2;
+
+  using PassCall = void (*)(void*, NotifieeConst*);
+  void qitRunPass(AttributeId id, PassCall call, void* ctx) const;
+  void qitLastReferenceGone();
+  QitLinks& qitLinks() const;
+
+  mutable std::atomic<U32> refs_{0};
+  U32 flags_ = kNotificationActive;
+  mutable QitLinks* links_ = nullptr;
+};
+
+// The root reactor base. Typed reactor bases (T::NotifieeConst) derive from it, directly or through
+// their base type's reactor base.
+class PtrInterface::NotifieeConst : public PtrInterface {
+ public:
+  static void const* qitNotifieeTag() noexcept;
+  // The object this reactor watches (null when none).
+  PtrInterface const* qitNotifier() const noexcept { return notifier_; }
+  // Attaches to `notifier` without notifying: first detaches from the previous notifier; a registered
+  // reactor joins the end of the new notifier's list. The same notifier again changes nothing.
+  virtual void notifierIs(Ptr<PtrInterface const> const& notifier);
+
+  bool isRegisteredNotifiee() const noexcept { return registered_; }
+  // false unlinks the reactor from its notifier's list, true links it again (at the end).
+  virtual void isRegisteredNotifieeIs(bool registered);
+  bool isWeakReference() const noexcept { return weak_; }
+  // A weak reactor holds no counted reference to its notifier.
+  void isWeakReferenceIs(bool weak);
+
+  virtual void onNotificationException(AttributeId) {}
+  virtual void onZeroReferences() {}
+
+  void qitDoZombieReactors(bool zombie) override;
+  bool qitZombie() const noexcept { return zombie_; }
+
+  PtrInterface* qitOwner() const noexcept { return owner_; }
+  // Names the object whose qitDoZombieReactors() also mutes this reactor (null: none).
+  void qitOwnerIs(PtrInterface* owner);
+
+ protected:
+  explicit NotifieeConst(PtrInterface* owner = nullptr);
+  ~NotifieeConst() override;
+
+  // Attaches to `notifier` (raw form of notifierIs for the typed reactor bases).
+  void qitAttach(PtrInterface const* notifier);
+  // Tag of the typed reactor base that attached this reactor; lets a pass skip the dynamic cast.
+  void const* qitTag_ = nullptr;
+
+ private:
+  friend class PtrInterface;
+  void qitLink();
+  void qitUnlink();
+  bool qitDeliverable(PtrInterface const* from) const noexcept {
+    return linked_ && notifier_ == from && !zombie_ && hasNotificationActive();
+  }
+
+  PtrInterface const* notifier_ = nullptr;
+  PtrInterface* owner_ = nullptr;
+  bool registered_ = true;
+  bool weak_ = false;
+  bool zombie_ = false;
+  bool linked_ = false;
+  bool holdsRef_ = false;
+};
+
+// A reactor that may change what it watches.
+class PtrInterface::Notifiee : public PtrInterface::NotifieeConst {
+ protected:
+  using NotifieeConst::NotifieeConst;
+};
+
+template <class N>
+N* PtrInterface::qitReactorAs(NotifieeConst* r) {
+  if (r->qitTag_ == N::qitNotifieeTag()) return static_cast<N*>(r);
+  return dynamic_cast<N*>(r);
+}
+
+}  // namespace Qit

@@ -1,0 +1,45 @@
+#include "Qit/QitType.h"
+
+#include <map>
+
+#include "Qit/Entity.h"
+#include "Qit/Exception.h"
+
+namespace Qit {
+
+namespace {
+std::map<String8, QitType const*>& registry() {
+  static auto* types = new std::map<String8, QitType const*>;
+  return *types;
+}
+}  // namespace
+
+QitType::QitType(char const* name) : name_(name) { registry()[name_] = this; }
+
+QitType::~QitType() {
+  auto it = registry().find(name_);
+  if (it != registry().end() && it->second == this) registry().erase(it);
+}
+
+Ptr<Entity> QitType::newEntity(Name const&, Dir*) const {
+  throwInternalException("type " + name_ + " cannot be made by name");
+}
+
+QitType const* QitType::type(String8 const& name) {
+  auto it = registry().find(name);
+  return it == registry().end() ? nullptr : it->second;
+}
+
+std::vector<String8> QitType::typeNames() {
+  std::vector<String8> names;
+  for (auto const& [n, t] : registry()) names.push_back(n);
+  return names;
+}
+
+Ptr<Entity> QitType::newEntity(String8 const& typeName, Name const& name, Dir* dir) {
+  QitType const* t = type(typeName);
+  if (!t) throwInternalException("unknown type " + typeName);
+  return t->newEntity(name, dir);
+}
+
+}  // namespace Qit

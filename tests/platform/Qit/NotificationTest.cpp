@@ -1,0 +1,247 @@
+// Notification rules of generated attributes: store first, then notify synchronously over a snapshot
+// of the reactors in attach order, only on a real change.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Qit/Attributes.h"
+#include "Qit/Entity.h"
+#include "Qit/HashMap.h"
+
+namespace {
+
+std::vector<std::string> calls;
+
+class Rec : public Qit::PtrInterface {
+ public:
+#define TEST_REC_ATTRS(A)                        \
+  A(SCALAR, flag, Flag, bool, false)             \
+  A(SCALAR, count, Count, Qit::U32, 7)           \
+  A(SCALAR, other, Other, Qit::Ptr<Rec>)         \
+  A(COLL, port, Port, Qit::HashMap, Qit::U32, Qit::U32)
+  QIT_DECLARE(Rec, Qit::PtrInterface, "Test::Rec", TEST_REC_ATTRS)
+};
+
+// A reactor that logs each callback as "<tag>:<callback>" and can be given extra work.
+class Watcher : public Rec::NotifieeConst {
+ public:
+  Watcher(std::string tag, Qit::Ptr<Rec const> const& n, Qit::PtrInterface* owner = nullptr)
+      : NotifieeConst(owner), tag_(std::move(tag)) {
+    notifierIs(n);
+  }
+  void onFlag() override {
+    calls.push_back(tag_ + ":flag=" + std::to_string(notifier()->flag()));
+    if (onFlagDo) onFlagDo();
+  }
+  void onCount() override { calls.push_back(tag_ + ":count=" + std::to_string(notifier()->count())); }
+  void onPort(Qit::U32 k) override {
+    calls.push_back(tag_ + ":port(" + std::to_string(k) + ")=" + std::to_string(notifier()->port(k)));
+    if (onPortDo) onPortDo(k);
+  }
+  void onNotificationException(Qit::AttributeId id) override {
+    calls.push_back(tag_ + ":exception " + std::to_string(id));
+  }
+  std::function<void()> onFlagDo;
+  std::function<void(Qit::U32)> onPortDo;
+
+ private:
+  std::string tag_;
+};
+
+using Strings = std::vector<std::string>;
+
+struct Fixture {
+  Qit::Ptr<Rec> rec = new Rec;
+  Qit::Ptr<Watcher> a = new Watcher("a", rec);
+  Qit::Ptr<Watcher> b = new Watcher("b", rec);
+  Fixture() { calls.clear(); }
+};
+
+TEST(Notification, attributeIdsFollowTheBase) {
+  EXPECT_EQ(Rec::AttrId::flag, 130);
+  EXPECT_EQ(Rec::AttrId::port, 133);
+  EXPECT_EQ(Rec().count(), 7u);
+}
+
+// Each case acts on a record watched by reactors a and b (attached in that order) and lists the
+// callbacks it must cause, in order.
+struct Case {
+  char const* what;
+  std::function<void(Fixture&)> act;
+  Strings expected;
+};
+
+TEST(Notification, caseTable) {
+  std::vector<Case> cases = {
+      {"a change notifies every reactor in attach order, after the store",
+       [](Fixture& f) { f.rec->flagIs(true); },
+       {"a:flag=1", "b:flag=1"}},
+      {"an equal value changes and notifies nothing",
+       [](Fixture& f) {
+         f.rec->countIs(7);
+         f.rec->flagIs(false);
+       },
+       {}},
+      {"xInc adds and notifies", [](Fixture& f) { f.rec->countInc(3); }, {"a:count=10", "b:count=10"}},
+      {"a throwing reactor is reported and the next still runs",
+       [](Fixture& f) {
+         f.a->onFlagDo = [] { throw std::runtime_error("boom"); };
+         f.rec->flagIs(true);
+       },
+       {"a:flag=1", "a:exception 130", "b:flag=1"}},
+      {"a set inside a handler runs its own pass before the outer pass goes on",
+       [](Fixture& f) {
+         f.a->onFlagDo = [&f] { f.rec->countIs(1); };
+         f.rec->flagIs(true);
+       },
+       {"a:flag=1", "a:count=1", "b:count=1", "b:flag=1"}},
+      {"a zombie reactor is silent, and revived it hears again",
+       [](Fixture& f) {
+         f.a->qitDoZombieReactors(true);
+         f.rec->flagIs(true);
+         f.a->qitDoZombieReactors(false);
+         f.rec->flagIs(false);
+       },
+       {"b:flag=1", "a:flag=0", "b:flag=0"}},
+      {"an owner's qitDoZombieReactors mutes the reactors it owns",
+       [](Fixture& f) {
+         Qit::Ptr<Rec> owner = new Rec;
+         Qit::Ptr<Watcher> c = new Watcher("c", f.rec, owner.ptr());
+         owner->qitDoZombieReactors(true);
+         f.rec->flagIs(true);
+         owner->qitDoZombieReactors(false);
+         f.rec->countIs(2);
+       },
+       {"a:flag=1", "b:flag=1", "a:count=2", "b:count=2", "c:count=2"}},
+      {"a reactor with notification off is silent; a notifier with notification off notifies nobody",
+       [](Fixture& f) {
+         f.a->hasNotificationActiveIs(false);
+         f.rec->flagIs(true);
+         f.rec->hasNotificationActiveIs(false);
+         f.rec->countIs(1);
+       },
+       {"b:flag=1"}},
+      {"a reactor detached during the pass is not called",
+       [](Fixture& f) {
+         f.a->onFlagDo = [&f] { f.b->notifierIs(nullptr); };
+         f.rec->flagIs(true);
+       },
+       {"a:flag=1"}},
+      {"a reactor released by everyone but the pass is skipped",
+       [](Fixture& f) {
+         f.a->onFlagDo = [&f] { f.b = nullptr; };
+         f.rec->flagIs(true);
+       },
+       {"a:flag=1"}},
+      {"a reactor attached during the pass waits for the next change",
+       [](Fixture& f) {
+         Qit::Ptr<Watcher> c;
+         f.a->onFlagDo = [&] { c = new Watcher("c", f.rec); };
+         f.rec->flagIs(true);
+         f.a->onFlagDo = nullptr;
+         f.rec->flagIs(false);
+       },
+       {"a:flag=1", "b:flag=1", "a:flag=0", "b:flag=0", "c:flag=0"}},
+      {"unregistered reactors are silent until registered again, then come last",
+       [](Fixture& f) {
+         f.a->isRegisteredNotifieeIs(false);
+         f.rec->flagIs(true);
+         f.a->isRegisteredNotifieeIs(true);
+         f.rec->flagIs(false);
+       },
+       {"b:flag=1", "b:flag=0", "a:flag=0"}},
+      {"collection set, rewrite, equal set, delete and delete of an absent key",
+       [](Fixture& f) {
+         f.rec->portIs(1, 10);
+         f.rec->portIs(1, 11);
+         f.rec->portIs(1, 11);
+         EXPECT_EQ(f.rec->portDel(1), 11u);
+         EXPECT_EQ(f.rec->portDel(1), 0u);
+       },
+       {"a:port(1)=10", "b:port(1)=10", "a:port(1)=11", "b:port(1)=11", "a:port(1)=0", "b:port(1)=0"}},
+      {"delete-all notifies once per key, the key already gone",
+       [](Fixture& f) {
+         f.b = nullptr;
+         f.rec->portIs(1, 10);
+         f.rec->portIs(2, 20);
+         calls.clear();
+         f.rec->portDelAll();
+         EXPECT_EQ(f.rec->portSize(), 0u);
+       },
+       {"a:port(1)=0", "a:port(2)=0"}},
+      {"deleting other members from inside a handler",
+       [](Fixture& f) {
+         f.b = nullptr;
+         f.rec->portIs(1, 10);
+         f.rec->portIs(2, 20);
+         f.rec->portIs(3, 30);
+         calls.clear();
+         f.a->onPortDo = [&f](Qit::U32 k) {
+           if (k == 1) f.rec->portDel(3);
+         };
+         f.rec->portDel(1);
+       },
+       {"a:port(1)=0", "a:port(3)=0"}},
+      {"xNotify runs a pass without a change", [](Fixture& f) { f.rec->portNotify(9); },
+       {"a:port(9)=0", "b:port(9)=0"}},
+  };
+  for (Case const& c : cases) {
+    Fixture f;
+    c.act(f);
+    EXPECT_EQ(calls, c.expected) << c.what;
+  }
+}
+
+TEST(Notification, aPassHoldsItsReactorsAndItsNotifier) {
+  // The only reference to the record goes away inside the handler; the pass still ends cleanly.
+  Qit::Ptr<Rec> rec = new Rec;
+  Qit::Ptr<Watcher> w = new Watcher("w", rec);
+  Rec* raw = rec.ptr();
+  rec = nullptr;  // the reactor still holds it
+  calls.clear();
+  w->onFlagDo = [&w] { w->notifierIs(nullptr); };
+  raw->flagIs(true);
+  EXPECT_EQ(calls, Strings{"w:flag=1"});
+  EXPECT_EQ(w->qitNotifier(), nullptr);
+}
+
+class Zero : public Watcher {
+ public:
+  using Watcher::Watcher;
+  void onZeroReferences() override { calls.push_back("zero"); }
+};
+
+TEST(Notification, weakReactorHearsTheLastReferenceGo) {
+  Qit::Ptr<Rec> rec = new Rec;
+  Qit::Ptr<Zero> w = new Zero("w", rec);
+  w->isWeakReferenceIs(true);
+  EXPECT_EQ(rec->references(), 1u);
+  calls.clear();
+  rec = nullptr;
+  EXPECT_EQ(calls, Strings{"zero"});
+  EXPECT_EQ(w->qitNotifier(), nullptr);
+}
+
+TEST(Notification, aReactorHoldsItsNotifierUnlessWeak) {
+  Qit::Ptr<Rec> rec = new Rec;
+  Qit::Ptr<Watcher> w = new Watcher("w", rec);
+  EXPECT_EQ(rec->references(), 2u);
+  EXPECT_EQ(rec->notifieeCount(), 1u);
+  w = nullptr;
+  EXPECT_EQ(rec->references(), 1u);
+  EXPECT_EQ(rec->notifieeCount(), 0u);
+}
+
+TEST(Notification, threadSafeCountsAreStillCounts) {
+  Qit::VFPtrInterface::enableThreadSafePointers = true;
+  {
+    Qit::Ptr<Rec> rec = new Rec;
+    Qit::Ptr<Rec> copy = rec;
+    EXPECT_EQ(rec->references(), 2u);
+  }
+  Qit::VFPtrInterface::enableThreadSafePointers = false;
+}
+
+}  // namespace
