@@ -1,29 +1,154 @@
-// Nexo: the host's basic network value types.
+// The host's basic network value types: interface ids, Ethernet (MAC) addresses and IPv4 addresses.
 //
-// Only the MAC address so far, with what the chip formats need (its six bytes in written order); the
-// host records work adds the rest of the library here (text form, interface ids, IP addresses).
+// Every feature record that names an interface or an address uses these. They are small values: copied,
+// compared and hashed by content, never shared. `Nexo::IntfId` is an interface name ("Ethernet1",
+// "Port-Channel10", "Vxlan1", "Cpu", ...) with kind tests by name form; the empty id names no interface (a
+// MAC entry on it is a drop entry). `Nexo::EthAddr` holds six bytes in wire order; `Nexo::IpAddr` holds an
+// IPv4 address in network byte order, as the host keeps it.
+//
+// Text: `stringValue()` is the full form ("00:1c:73:00:00:01", "10.0.0.1", "Ethernet1"); the MAC address
+// also has the dotted display form "001c.7300.0001" and the interface a short form ("Et1"). The parsers
+// accept what the printers write and raise Qit::RangeException on anything else.
 #pragma once
 
 #include <array>
+#include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
 
 namespace Nexo {
 
-// A MAC address; byte 0 is the first byte as written (00 of 00:11:22:33:44:55).
+class IntfId {
+ public:
+  IntfId() = default;
+  IntfId(std::string name) : name_(std::move(name)) {}
+  IntfId(char const* name) : name_(name ? name : "") {}
+
+  std::string const& stringValue() const { return name_; }
+  // The short form: "Et1", "Po10", "Rc1", "Vx1", "Fa1", "Vl100", "PeEt1", "PePo5"; "Cpu" and names of
+  // other forms stay as they are.
+  std::string shortName() const;
+  bool empty() const { return name_.empty(); }
+  std::size_t hash() const { return std::hash<std::string>()(name_); }
+
+  // Accepts any name; the text form of an interface id is its name.
+  static IntfId fromString(std::string const& text) { return IntfId(text); }
+
+  friend bool operator==(IntfId const&, IntfId const&) = default;
+  friend auto operator<=>(IntfId const&, IntfId const&) = default;
+
+ private:
+  std::string name_;
+};
+
+// Interface kinds, by name form: a prefix followed by a number ("Ethernet3", "Ethernet3/1", "Port-Channel7").
+struct EthIntfId {
+  static bool isEthIntfId(IntfId const& intf);
+};
+struct PortChannelIntfId {
+  // "Port-Channel<n>" and the recirculation channels "Recirc-Channel<n>".
+  static bool isPortChannelIntfId(IntfId const& intf);
+  static bool isRecirc(IntfId const& intf);
+};
+struct VxlanTunnelIntfId {
+  static bool isVxlanTunnelIntfId(IntfId const& intf);
+};
+struct FabricIntfId {
+  static bool isFabricIntfId(IntfId const& intf);
+};
+struct CpuIntfId {
+  static bool isCpuIntfId(IntfId const& intf);
+};
+struct VlanIntfId {
+  static bool isVlanIntfId(IntfId const& intf);
+};
+struct PeerEthIntfId {
+  static bool isPeerEthIntfId(IntfId const& intf);
+};
+struct PeerPortChannelIntfId {
+  static bool isPeerPortChannelIntfId(IntfId const& intf);
+};
+
 class EthAddr {
  public:
   constexpr EthAddr() = default;
   constexpr EthAddr(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4,
                     std::uint8_t b5)
-      : bytes_{b0, b1, b2, b3, b4, b5} {}
-  constexpr std::uint8_t operator[](int i) const { return bytes_[static_cast<std::size_t>(i)]; }
-  constexpr std::uint8_t& operator[](int i) { return bytes_[static_cast<std::size_t>(i)]; }
-  constexpr std::array<std::uint8_t, 6> const& bytes() const { return bytes_; }
-  bool isMulticast() const { return (bytes_[0] & 0x01) != 0; }
-  friend constexpr bool operator==(EthAddr const&, EthAddr const&) = default;
+      : b_{b0, b1, b2, b3, b4, b5} {}
+  // The address as a 48-bit number, first byte most significant (as chip entries hold it).
+  static EthAddr fromU64(std::uint64_t v);
+  std::uint64_t toU64() const;
+
+  // Byte 0 is the first byte as written (00 of 00:11:22:33:44:55).
+  constexpr std::uint8_t operator[](int i) const { return b_[static_cast<std::size_t>(i)]; }
+  constexpr std::uint8_t& operator[](int i) { return b_[static_cast<std::size_t>(i)]; }
+  constexpr std::array<std::uint8_t, 6> const& bytes() const { return b_; }
+  bool isMulticast() const { return (b_[0] & 1) != 0; }
+  bool isBroadcast() const { return toU64() == 0xffffffffffffull; }
+  bool isZero() const { return toU64() == 0; }
+
+  // "00:1c:73:00:00:01"
+  std::string stringValue() const;
+  // "001c.7300.0001"
+  std::string displayString() const;
+  std::size_t hash() const { return std::hash<std::uint64_t>()(toU64()); }
+
+  // Reads either form; anything else raises Qit::RangeException.
+  static EthAddr fromString(std::string const& text);
+
+  friend bool operator==(EthAddr const&, EthAddr const&) = default;
+  friend auto operator<=>(EthAddr const&, EthAddr const&) = default;
 
  private:
-  std::array<std::uint8_t, 6> bytes_{};
+  std::array<std::uint8_t, 6> b_{};
 };
 
+class IpAddr {
+ public:
+  IpAddr() = default;
+  // From the address held in network byte order.
+  explicit IpAddr(std::uint32_t networkOrder) : v_(networkOrder) {}
+  static IpAddr fromHostOrder(std::uint32_t hostOrder);
+
+  std::uint32_t value() const { return v_; }  // network byte order
+  std::uint32_t hostOrder() const;
+  bool isZero() const { return v_ == 0; }
+  bool isMulticast() const { return (hostOrder() >> 28) == 0xe; }
+  // 224.0.0.0/24, the link-local control block.
+  bool isReservedMulticast() const { return (hostOrder() >> 8) == 0xe00000; }
+
+  // "10.0.0.1"
+  std::string stringValue() const;
+  std::size_t hash() const { return std::hash<std::uint32_t>()(v_); }
+  static IpAddr fromString(std::string const& text);
+
+  friend bool operator==(IpAddr const&, IpAddr const&) = default;
+  friend bool operator<(IpAddr const& a, IpAddr const& b) { return a.hostOrder() < b.hostOrder(); }
+
+ private:
+  std::uint32_t v_ = 0;
+};
+
+std::ostream& operator<<(std::ostream& os, IntfId const& v);
+std::ostream& operator<<(std::ostream& os, EthAddr const& v);
+std::ostream& operator<<(std::ostream& os, IpAddr const& v);
+
 }  // namespace Nexo
+
+namespace std {
+template <>
+struct hash<Nexo::IntfId> {
+  size_t operator()(Nexo::IntfId const& v) const noexcept { return v.hash(); }
+};
+template <>
+struct hash<Nexo::EthAddr> {
+  size_t operator()(Nexo::EthAddr const& v) const noexcept { return v.hash(); }
+};
+template <>
+struct hash<Nexo::IpAddr> {
+  size_t operator()(Nexo::IpAddr const& v) const noexcept { return v.hash(); }
+};
+}  // namespace std

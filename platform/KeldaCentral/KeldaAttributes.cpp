@@ -1,0 +1,40 @@
+#include "KeldaCentral/KeldaAttributes.h"
+
+namespace KeldaCentral {
+
+ChipAttributes const* KeldaAttributes::chip(ChipInfo const& info) const {
+  for (auto const& [key, rec] : chips_) {
+    if (key == info) return rec.get();
+  }
+  return &none_;
+}
+
+ChipAttributes* KeldaAttributes::chipIs(ChipInfo const& info) {
+  for (auto& [key, rec] : chips_) {
+    if (key == info) return rec.get();
+  }
+  chips_.emplace_back(info, std::make_unique<ChipAttributes>());
+  return chips_.back().second.get();
+}
+
+void KeldaAttributes::chipDel(ChipInfo const& info) {
+  for (auto it = chips_.begin(); it != chips_.end(); ++it) {
+    if (it->first == info) {
+      chips_.erase(it);
+      return;
+    }
+  }
+}
+
+void KeldaAttributes::reset() {
+  aggr_ = ChipAttributes();
+  chips_.clear();
+  recircSupported_ = false;
+}
+
+KeldaAttributes* keldaAttributes() {
+  static KeldaAttributes attributes;
+  return &attributes;
+}
+
+}  // namespace KeldaCentral

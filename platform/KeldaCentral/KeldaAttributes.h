@@ -1,0 +1,86 @@
+// The central chip library's chip attributes: what the chips of this system can do.
+//
+// `keldaAttributes()` is the process-wide record. Its `aggrChip()` (also `aggrChipAttributes()`) is the
+// aggregate of all chips of the system (does the system forward through VFIs, support VXLAN, VLAN
+// translation, sub-interfaces, flex counters); `chip(chipInfo)` is the record of one chip, found by
+// `ChipInfo` equality (VXLAN support of that chip, its VLAN translation table, its S-channel header version,
+// its ports per chip). A chip without a record of its own reads as a record with every flag clear and
+// every number 0, so a lookup never fails. Besides the chip records the record holds system-wide flags
+// (the recirculation channel).
+//
+// On a real switch the host derives all of this from the chips found; here a test or a scenario sets it
+// (`aggrChip()->vxlanSupportedIs(true)`, `chipIs(info)->hverIs(4)`) and `reset()` clears it again.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "KeldaCentral/ChipInfo.h"
+
+namespace KeldaCentral {
+
+class ChipAttributes {
+ public:
+  // The chips forward VXLAN traffic through virtual forwarding instances.
+  bool vfiForwarding() const { return vfiForwarding_; }
+  void vfiForwardingIs(bool v) { vfiForwarding_ = v; }
+  bool vxlanSupported() const { return vxlanSupported_; }
+  void vxlanSupportedIs(bool v) { vxlanSupported_ = v; }
+  bool vlanXlateSupported() const { return vlanXlateSupported_; }
+  void vlanXlateSupportedIs(bool v) { vlanXlateSupported_ = v; }
+  // The chip has the VLAN translation tables the agent programs and downloads.
+  bool vlanXlateTable() const { return vlanXlateTable_; }
+  void vlanXlateTableIs(bool v) { vlanXlateTable_ = v; }
+  bool subIntfSupported() const { return subIntfSupported_; }
+  void subIntfSupportedIs(bool v) { subIntfSupported_ = v; }
+  bool flexCounterSupported() const { return flexCounterSupported_; }
+  void flexCounterSupportedIs(bool v) { flexCounterSupported_ = v; }
+  // The S-channel message header version of the chip.
+  std::uint8_t hver() const { return hver_; }
+  void hverIs(std::uint8_t v) { hver_ = v; }
+  std::uint32_t portsPerChip() const { return portsPerChip_; }
+  void portsPerChipIs(std::uint32_t v) { portsPerChip_ = v; }
+
+ private:
+  bool vfiForwarding_ = false;
+  bool vxlanSupported_ = false;
+  bool vlanXlateSupported_ = false;
+  bool vlanXlateTable_ = false;
+  bool subIntfSupported_ = false;
+  bool flexCounterSupported_ = false;
+  std::uint8_t hver_ = 0;
+  std::uint32_t portsPerChip_ = 0;
+};
+
+class KeldaAttributes {
+ public:
+  ChipAttributes* aggrChip() { return &aggr_; }
+  ChipAttributes const* aggrChip() const { return &aggr_; }
+  ChipAttributes* aggrChipAttributes() { return &aggr_; }
+  ChipAttributes const* aggrChipAttributes() const { return &aggr_; }
+
+  // The record of one chip; a chip without one reads as the all-clear record.
+  ChipAttributes const* chip(ChipInfo const& info) const;
+  // The record of one chip, made when missing (tests, scenarios).
+  ChipAttributes* chipIs(ChipInfo const& info);
+  void chipDel(ChipInfo const& info);
+
+  // The system has a recirculation channel configured for VXLAN routing.
+  bool recircSupported() const { return recircSupported_; }
+  void recircSupportedIs(bool v) { recircSupported_ = v; }
+
+  // Every flag clear, every number 0, no chip record.
+  void reset();
+
+ private:
+  ChipAttributes aggr_;
+  ChipAttributes none_;
+  std::vector<std::pair<ChipInfo, std::unique_ptr<ChipAttributes>>> chips_;
+  bool recircSupported_ = false;
+};
+
+KeldaAttributes* keldaAttributes();
+
+}  // namespace KeldaCentral

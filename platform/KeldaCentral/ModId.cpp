@@ -1,0 +1,25 @@
+#include "KeldaCentral/ModId.h"
+
+#include "Qit/Exception.h"
+
+namespace KeldaCentral {
+
+ModId::ModId(std::uint32_t value) {
+  if (value > null()) Qit::throwRangeException("ModId::value < ModId::min or > ModId::null not allowed");
+  value_ = static_cast<std::uint16_t>(value);
+}
+
+ModId ModId::fromString(std::string const& text) {
+  if (text.empty() || text.size() > 10) Qit::throwRangeException("invalid ModId: " + text);
+  std::uint64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') Qit::throwRangeException("invalid ModId: " + text);
+    v = v * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (v > null()) Qit::throwRangeException("ModId::value < ModId::min or > ModId::null not allowed");
+  return ModId(static_cast<std::uint32_t>(v));
+}
+
+std::ostream& operator<<(std::ostream& os, ModId const& v) { return os << v.value(); }
+
+}  // namespace KeldaCentral

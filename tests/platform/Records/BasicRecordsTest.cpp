@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unordered_set>
+
+#include "Qit/Exception.h"
+#include "Records/Bridging.h"
+#include "Records/Nexo.h"
+
+namespace {
+
+std::string rangeText(auto&& f) {
+  try {
+    f();
+  } catch (Qit::RangeException const& e) {
+    return e.message();
+  }
+  return "(no error)";
+}
+
+TEST(VlanId, AcceptsOneTo4094AndRejectsTheRestWithTheLibraryText) {
+  EXPECT_EQ(Bridging::VlanId().value(), 1);
+  for (unsigned v : {1u, 2u, 100u, 4093u, 4094u}) EXPECT_EQ(Bridging::VlanId(v).value(), v);
+  for (unsigned v : {0u, 4095u, 4096u, 65535u, 65536u + 10u, 0xffffffffu}) {
+    EXPECT_EQ(rangeText([&] { Bridging::VlanId{v}; }), "VlanId::value < 1 or > 4094 not allowed") << v;
+  }
+  EXPECT_EQ(Bridging::VlanId::fromString("4094"), Bridging::VlanId(4094));
+  EXPECT_EQ(rangeText([] { Bridging::VlanId::fromString("0"); }), "VlanId::value < 1 or > 4094 not allowed");
+  EXPECT_NE(rangeText([] { Bridging::VlanId::fromString("12a"); }), "(no error)");
+}
+
+TEST(MacVlanPair, DefaultsToTheAllZeroKeyAndComparesAndHashesByContent) {
+  Bridging::MacVlanPair zero;
+  EXPECT_TRUE(zero.macAddr().isZero());
+  EXPECT_EQ(zero.vlanId().value(), 0);
+  Nexo::EthAddr m(0x00, 0x1c, 0x73, 0x00, 0x00, 0x01);
+  Bridging::MacVlanPair a(m, 10), b(m, 10), c(m, 11), d(Nexo::EthAddr::fromU64(m.toU64() + 1), 10);
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, c);
+  EXPECT_NE(a, d);
+  EXPECT_LT(a, c);
+  std::unordered_set<Bridging::MacVlanPair> set{a, b, c, d, zero};
+  EXPECT_EQ(set.size(), 4u);
+  EXPECT_EQ(a.stringValue(), "00:1c:73:00:00:01/10");
+}
+
+TEST(EntryType, PredicatesByNumber) {
+  using namespace Bridging;
+  struct Case {
+    std::uint32_t type;
+    bool dynamic, configured, remote, peer, controller;
+  } cases[] = {
+      {0, true, false, false, false, false},   {1, true, false, false, false, false},
+      {2, false, false, false, false, false},  {3, false, false, false, true, false},
+      {4, false, true, false, false, false},   {5, true, false, false, true, false},
+      {6, false, true, false, false, false},   {7, false, true, false, true, false},
+      {8, true, false, true, false, false},    {9, false, true, true, false, false},
+      {10, false, false, true, false, true},   {11, true, false, true, true, false},
+      {12, false, true, true, true, false},    {13, false, false, false, false, false},
+      {0xffffffff, false, false, false, false, false},
+  };
+  for (auto const& c : cases) {
+    auto t = static_cast<EntryType>(c.type);
+    EXPECT_EQ(isEntryTypeDynamic(t), c.dynamic) << c.type;
+    EXPECT_EQ(isEntryTypeConfigured(t), c.configured) << c.type;
+    EXPECT_EQ(isEntryTypeRemote(t), c.remote) << c.type;
+    EXPECT_EQ(isEntryTypePeer(t), c.peer) << c.type;
+    EXPECT_EQ(isEntryTypeController(t), c.controller) << c.type;
+  }
+  // The static entry types are those whose number with bit 1 cleared is 4.
+  for (std::uint32_t t = 0; t < 13; ++t) {
+    bool localStatic = isEntryTypeConfigured(static_cast<EntryType>(t)) && !isEntryTypeRemote(static_cast<EntryType>(t)) &&
+                       !isEntryTypePeer(static_cast<EntryType>(t));
+    EXPECT_EQ(localStatic, (t & ~2u) == 4) << t;
+  }
+  EXPECT_EQ(stringValue(configuredStaticMac), "configuredStaticMac");
+  EXPECT_EQ(stringValue(static_cast<EntryType>(40)), "EntryType(40)");
+  EXPECT_EQ(entryTypeFromString("learnedRemoteMac"), learnedRemoteMac);
+  EXPECT_EQ(entryTypeFromString("40"), static_cast<EntryType>(40));
+  EXPECT_NE(rangeText([] { entryTypeFromString("nosuch"); }), "(no error)");
+}
+
+TEST(IntfId, KindTestsAndShortNames) {
+  struct Case {
+    char const* name;
+    char const* shortName;
+    bool eth, portChannel, recirc, vxlan, fabric, cpu, peerEth, peerPortChannel;
+  } cases[] = {
+      {"Ethernet1", "Et1", true, false, false, false, false, false, false, false},
+      {"Ethernet3/1", "Et3/1", true, false, false, false, false, false, false, false},
+      {"Port-Channel10", "Po10", false, true, false, false, false, false, false, false},
+      {"Recirc-Channel1", "Rc1", false, true, true, false, false, false, false, false},
+      {"Vxlan1", "Vx1", false, false, false, true, false, false, false, false},
+      {"Fabric2", "Fa2", false, false, false, false, true, false, false, false},
+      {"Cpu", "Cpu", false, false, false, false, false, true, false, false},
+      {"PeerEthernet4", "PeEt4", false, false, false, false, false, false, true, false},
+      {"PeerPort-Channel5", "PePo5", false, false, false, false, false, false, false, true},
+      {"", "", false, false, false, false, false, false, false, false},
+      {"Ethernet", "Ethernet", false, false, false, false, false, false, false, false},
+      {"Ethernet1/", "Ethernet1/", false, false, false, false, false, false, false, false},
+      {"Ethernet1x", "Ethernet1x", false, false, false, false, false, false, false, false},
+      {"Vxlan", "Vxlan", false, false, false, false, false, false, false, false},
+  };
+  for (auto const& c : cases) {
+    Nexo::IntfId i(c.name);
+    EXPECT_EQ(i.shortName(), c.shortName) << c.name;
+    EXPECT_EQ(Nexo::EthIntfId::isEthIntfId(i), c.eth) << c.name;
+    EXPECT_EQ(Nexo::PortChannelIntfId::isPortChannelIntfId(i), c.portChannel) << c.name;
+    EXPECT_EQ(Nexo::PortChannelIntfId::isRecirc(i), c.recirc) << c.name;
+    EXPECT_EQ(Nexo::VxlanTunnelIntfId::isVxlanTunnelIntfId(i), c.vxlan) << c.name;
+    EXPECT_EQ(Nexo::FabricIntfId::isFabricIntfId(i), c.fabric) << c.name;
+    EXPECT_EQ(Nexo::CpuIntfId::isCpuIntfId(i), c.cpu) << c.name;
+    EXPECT_EQ(Nexo::PeerEthIntfId::isPeerEthIntfId(i), c.peerEth) << c.name;
+    EXPECT_EQ(Nexo::PeerPortChannelIntfId::isPeerPortChannelIntfId(i), c.peerPortChannel) << c.name;
+    EXPECT_EQ(i.stringValue(), c.name);
+  }
+  EXPECT_TRUE(Nexo::IntfId().empty());
+  EXPECT_EQ(Nexo::IntfId("Ethernet1"), Nexo::IntfId(std::string("Ethernet1")));
+}
+
+TEST(EthAddr, BothTextFormsRoundTripAndBadTextIsRefused) {
+  Nexo::EthAddr m = Nexo::EthAddr::fromU64(0x001c73abcdefull);
+  EXPECT_EQ(m.stringValue(), "00:1c:73:ab:cd:ef");
+  EXPECT_EQ(m.displayString(), "001c.73ab.cdef");
+  EXPECT_EQ(Nexo::EthAddr::fromString("00:1c:73:ab:cd:ef"), m);
+  EXPECT_EQ(Nexo::EthAddr::fromString("001c.73AB.cdef"), m);
+  EXPECT_EQ(Nexo::EthAddr::fromString("0:1c:73:ab:cd:ef"), m);
+  EXPECT_EQ(m.toU64(), 0x001c73abcdefull);
+  for (char const* bad : {"", "00:1c:73:ab:cd", "00:1c:73:ab:cd:ef:01", "00:1c:73:ab:cd:eg", "001:c:73:ab:cd:ef",
+                          "001c.73ab.cde", "001c-73ab-cdef", "00::73:ab:cd:ef"}) {
+    EXPECT_NE(rangeText([&] { Nexo::EthAddr::fromString(bad); }), "(no error)") << bad;
+  }
+  EXPECT_FALSE(m.isMulticast());
+  EXPECT_TRUE(Nexo::EthAddr::fromU64(0x01005e000001ull).isMulticast());
+  EXPECT_TRUE(Nexo::EthAddr::fromU64(0xffffffffffffull).isBroadcast());
+  EXPECT_NE(m.hash(), Nexo::EthAddr::fromU64(0x001c73abcdeeull).hash());
+}
+
+TEST(IpAddr, HoldsNetworkOrderAndParsesDottedQuads) {
+  Nexo::IpAddr a = Nexo::IpAddr::fromString("10.1.2.3");
+  EXPECT_EQ(a.hostOrder(), 0x0a010203u);
+  auto const* bytes = reinterpret_cast<std::uint8_t const*>(&a);
+  EXPECT_EQ(bytes[0], 10);  // network byte order in memory
+  EXPECT_EQ(bytes[3], 3);
+  EXPECT_EQ(a.stringValue(), "10.1.2.3");
+  EXPECT_EQ(Nexo::IpAddr(a.value()), a);
+  EXPECT_TRUE(Nexo::IpAddr::fromString("239.1.1.1").isMulticast());
+  EXPECT_FALSE(Nexo::IpAddr::fromString("239.1.1.1").isReservedMulticast());
+  EXPECT_TRUE(Nexo::IpAddr::fromString("224.0.0.5").isReservedMulticast());
+  EXPECT_TRUE(Nexo::IpAddr().isZero());
+  for (char const* bad : {"", "1.2.3", "1.2.3.4.5", "256.1.1.1", "1..2.3", "1.2.3.4 ", "1.2.3.0004"}) {
+    EXPECT_NE(rangeText([&] { Nexo::IpAddr::fromString(bad); }), "(no error)") << bad;
+  }
+}
+
+}  // namespace
