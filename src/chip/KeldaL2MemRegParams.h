@@ -1,0 +1,198 @@
+// The chip memory catalogue: where each layer-2 memory and register lives on every supported chip.
+//
+// Every command builder, shadow and decoder that touches a layer-2 chip memory names it by an
+// L2MemRegId and asks L2MemRegInfo::memRegParam(chipModel, id) for its L2MemRegParam record: access type,
+// destination block, entry width in 32-bit words, S-channel address of entry 0, number of entries and the
+// layout variant of the memory's entry view on that chip. Because all of them take these numbers from the
+// same record, they address a chip the same way.
+//
+// The catalogue is one process-wide object, built completely on the first lookup of the process (one
+// L2AsicUtil per chip type 0 to 4, each filled for ids 0 to 17 from the view geometry of
+// chip/KeldaL2ViewGeometry.h, with the chip families' deviations), and never changed afterwards: every
+// lookup hands out the same shared, read-only record. A memory that a chip type lacks has no record; the
+// lookup then yields none, which is an answer, not an error: each caller decides what it means.
+// An unsupported chip model stops the agent ("0 && \"unsupported chip type\"", from
+// KeldaCentral::getChipType). Lookups allocate nothing; traces ("KeldaL2MemRegParams", level 8) are
+// formatted only when that level is on.
+#pragma once
+
+#include <array>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "AsicUtils/AsicTypes.h"
+
+namespace KeldaL2 {
+
+// The catalogued memories and registers. The numbers are fixed: other records store them as plain
+// 32-bit numbers. l2MemRegMax names no memory; it converts and prints like the others but is never
+// catalogued.
+enum L2MemRegId : U32 {
+  l2Entry = 0,
+  l2Mc = 1,
+  l2Bulk = 2,
+  l2BulkMatchData = 3,
+  l2BulkMatchMask = 4,
+  l2BulkReplaceData = 5,
+  l2BulkReplaceMask = 6,
+  l2BulkControlReg = 7,
+  l2FifoEnableReg = 8,
+  l2HwAgingReg = 9,
+  l2EntryDwide = 10,
+  l2EgressMask = 11,
+  l2HitSaOnly = 12,
+  l2HitSaOnlyX = 13,
+  l2HitSaOnlyY = 14,
+  l2EntryEccOnly = 15,
+  vlanXlateControl0 = 16,
+  egrVlanXlateCtrl = 17,
+  l2MemRegMax = 18,
+};
+
+// "l2EntryDwide"; a number outside 0 to 18 gives "L2MemRegId(%d)".
+std::string stringValue(L2MemRegId id);
+std::ostream& operator<<(std::ostream& os, L2MemRegId const& id);
+// The text form: the name between single quotes ('l2Entry').
+std::string valueToStrep(L2MemRegId const& id);
+// Number or name to id; anything else raises a range error naming "L2MemRegId" (std::range_error).
+L2MemRegId L2MemRegIdInstance(U32 number);
+L2MemRegId L2MemRegIdInstance(std::string const& name);
+// Reads one quoted name token (as valueToStrep writes it, optionally after blanks) and converts it by
+// name; returns the position after the token.
+std::string::const_iterator sequenceToValue(std::string::const_iterator it, std::string::const_iterator end,
+                                            L2MemRegId* out);
+// Parses a whole text; characters left after the token raise "junk at column %lld deserializing %s".
+L2MemRegId l2MemRegIdOfStrep(std::string const& text);
+
+// One memory's record on one chip type. Only the catalogue build writes it; the setters store and do
+// nothing else.
+class L2MemRegParam {
+ public:
+  using Ptr = std::shared_ptr<L2MemRegParam>;
+  using PtrConst = std::shared_ptr<L2MemRegParam const>;
+
+  L2MemRegParam() = default;
+
+  U8 accType() const { return accType_; }
+  U8 dstBlk() const { return dstBlk_; }
+  U16 entryWords() const { return entryWords_; }
+  U32 startAddr() const { return startAddr_; }
+  U32 maxEntries() const { return maxEntries_; }
+  U16 version() const { return version_; }
+  void accTypeIs(U8 v) { accType_ = v; }
+  void dstBlkIs(U8 v) { dstBlk_ = v; }
+  void entryWordsIs(U16 v) { entryWords_ = v; }
+  void startAddrIs(U32 v) { startAddr_ = v; }
+  void maxEntriesIs(U32 v) { maxEntries_ = v; }
+  void versionIs(U16 v) { version_ = v; }
+
+ private:
+  U8 accType_ = 0;
+  U8 dstBlk_ = 0;
+  U16 entryWords_ = 0;
+  U32 startAddr_ = 0;
+  U32 maxEntries_ = 0;
+  U16 version_ = 0;
+};
+
+// The catalogue of one chip type. The chip families override the fill (populateMemRegParam) and the
+// variant with which a memory's view is asked for its geometry (chipVariant).
+class L2AsicUtil {
+ public:
+  using Ptr = std::shared_ptr<L2AsicUtil>;
+
+  explicit L2AsicUtil(U32 chipType);
+  virtual ~L2AsicUtil();
+  L2AsicUtil(L2AsicUtil const&) = delete;
+  L2AsicUtil& operator=(L2AsicUtil const&) = delete;
+
+  U32 chipType() const { return chipType_; }
+  bool initialized() const { return initialized_; }
+
+  // Fills `record` for one memory with the address of entry `tableEntry`; true when the chip type has
+  // the memory.
+  virtual bool populateMemRegParam(L2MemRegId memRegId, L2MemRegParam::Ptr const& record, U16 identifier,
+                                   U32 tableEntry);
+  virtual U8 chipVariant(L2MemRegId memRegId) const;
+  virtual L2MemRegParam::Ptr asicInfoDel(L2MemRegId memRegId);
+  virtual void asicInfoNotify(L2MemRegId memRegId);
+  virtual void asicInfoIs(L2MemRegId memRegId, L2MemRegParam::Ptr const& record);
+  virtual void initializedIs(bool initialized);
+
+  L2MemRegParam::PtrConst asicInfo(L2MemRegId memRegId) const;
+  void asicInfoDelAll();
+  std::size_t asicInfoCount() const;
+
+  // Fills asicInfo with every memory of the chip type (ids 0 to 17).
+  void getAllAsicInfo();
+  void handleInitialized();
+
+ private:
+  U32 const chipType_;
+  std::array<L2MemRegParam::Ptr, l2MemRegMax> asicInfo_{};
+  bool initialized_ = false;
+};
+
+// Chip types 0 and 4.
+class TitanChip : public L2AsicUtil {
+ public:
+  explicit TitanChip(U32 chipType) : L2AsicUtil(chipType) {}
+  static Ptr TitanChipIs(U32 chipType);
+  bool populateMemRegParam(L2MemRegId memRegId, L2MemRegParam::Ptr const& record, U16 identifier,
+                           U32 tableEntry) override;
+};
+
+// Chip types 1 and 2.
+class TorrentChip : public L2AsicUtil {
+ public:
+  explicit TorrentChip(U32 chipType) : L2AsicUtil(chipType) {}
+  static Ptr TorrentChipIs(U32 chipType);
+  bool populateMemRegParam(L2MemRegId memRegId, L2MemRegParam::Ptr const& record, U16 identifier,
+                           U32 tableEntry) override;
+};
+
+// Chip type 3.
+class ZurovIradUraz : public L2AsicUtil {
+ public:
+  explicit ZurovIradUraz(U32 chipType) : L2AsicUtil(chipType) {}
+  bool populateMemRegParam(L2MemRegId memRegId, L2MemRegParam::Ptr const& record, U16 identifier,
+                           U32 tableEntry) override;
+  U8 chipVariant(L2MemRegId memRegId) const override;
+};
+
+// The process-wide catalogue.
+class L2MemRegInfo {
+ public:
+  using Ptr = std::shared_ptr<L2MemRegInfo>;
+
+  // The catalogue; the first call builds it completely.
+  static Ptr getInstance();
+  // The util of the chip model's chip type, or none; an unsupported model stops the agent.
+  static L2AsicUtil::Ptr l2AsicUtil(U32 chipModel);
+  // The record of a memory on a chip model, or none where the chip type lacks it.
+  static L2MemRegParam::PtrConst memRegParam(U32 chipModel, L2MemRegId memRegId);
+
+  L2MemRegInfo();
+  L2MemRegInfo(L2MemRegInfo const&) = delete;
+  L2MemRegInfo& operator=(L2MemRegInfo const&) = delete;
+
+  bool initialized() const { return initialized_; }
+  void initializedIs(bool initialized) { initialized_ = initialized; }
+  L2AsicUtil::Ptr asicUtil(U32 chipType) const;
+  void asicUtilIs(U32 chipType, L2AsicUtil::Ptr const& util);
+  L2AsicUtil::Ptr asicUtilDel(U32 chipType);
+  void asicUtilDelAll() { asicUtil_.clear(); }
+  void asicUtilNotify(U32) {}
+  std::size_t asicUtilCount() const { return asicUtil_.size(); }
+
+  // The build: the five utils, each filled.
+  void handleInitialized();
+
+ private:
+  std::map<U32, L2AsicUtil::Ptr> asicUtil_;
+  bool initialized_ = false;
+};
+
+}  // namespace KeldaL2
