@@ -1,0 +1,32 @@
+#include "types/KeldaL2VxlanInfo.h"
+
+#include <sstream>
+
+#include "types/KeldaL2ValueText.h"
+
+namespace KeldaL2 {
+
+VxlanInfo::VxlanInfo(Qit::String8::IteratorConst& pos, Qit::String8::IteratorConst const& end) {
+  valueText::readValue(pos, end, "KeldaL2::VxlanInfo", "VxlanInfo", [&](std::string const& name) {
+    if (name == "vfi") {
+      vfi_ = valueText::readNumber<std::uint16_t>(pos, end);
+    } else if (name == "vp") {
+      vp_ = valueText::readNumber<std::uint16_t>(pos, end);
+    } else {
+      return false;
+    }
+    return true;
+  });
+}
+
+std::ostream& operator<<(std::ostream& os, VxlanInfo const& v) {
+  return os << "Value('KeldaL2::VxlanInfo', ** {'vfi': " << v.vfi() << ", 'vp': " << v.vp() << "})";
+}
+
+Qit::String8 valueToStrep(VxlanInfo const& v) {
+  std::ostringstream os;
+  os << v;
+  return Qit::String8(os.str());
+}
+
+}  // namespace KeldaL2
