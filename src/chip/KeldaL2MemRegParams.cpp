@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <ostream>
-#include <stdexcept>
 
 #include "KeldaCentral/KeldaChipType.h"
 #include "Qit/Assert.h"
+#include "Qit/Exception.h"
 #include "Qit/Trace.h"
 #include "chip/KeldaL2ViewGeometry.h"
 
@@ -42,7 +42,7 @@ bool isBulkImage(L2MemRegId id) {
   return id == l2BulkMatchData || id == l2BulkMatchMask || id == l2BulkReplaceData || id == l2BulkReplaceMask;
 }
 
-[[noreturn]] void rangeError() { throw std::range_error("L2MemRegId"); }
+[[noreturn]] void rangeError() { throw Qit::RangeException("L2MemRegId"); }
 
 }  // namespace
 
@@ -91,7 +91,7 @@ L2MemRegId l2MemRegIdOfStrep(std::string const& text) {
     char message[64];
     std::snprintf(message, sizeof message, "junk at column %lld deserializing ",
                   static_cast<long long>(after - text.begin()));
-    throw std::range_error(message + text);
+    throw Qit::RangeException(message + text);
   }
   return id;
 }

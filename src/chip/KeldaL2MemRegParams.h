@@ -56,7 +56,7 @@ std::string stringValue(L2MemRegId id);
 std::ostream& operator<<(std::ostream& os, L2MemRegId const& id);
 // The text form: the name between single quotes ('l2Entry').
 std::string valueToStrep(L2MemRegId const& id);
-// Number or name to id; anything else raises a range error naming "L2MemRegId" (std::range_error).
+// Number or name to id; anything else raises the range error Qit::RangeException("L2MemRegId").
 L2MemRegId L2MemRegIdInstance(U32 number);
 L2MemRegId L2MemRegIdInstance(std::string const& name);
 // Reads one quoted name token (as valueToStrep writes it, optionally after blanks) and converts it by

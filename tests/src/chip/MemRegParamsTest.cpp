@@ -4,9 +4,9 @@
 
 #include <set>
 #include <sstream>
-#include <stdexcept>
 #include <vector>
 
+#include "Qit/Exception.h"
 #include "chip/KeldaL2MemRegParams.h"
 #include "support/ExpectAssert.h"
 
@@ -170,17 +170,17 @@ TEST(MemRegId, namesNumbersAndTextForms) {
   os << egrVlanXlateCtrl;
   EXPECT_EQ(os.str(), "egrVlanXlateCtrl");
   EXPECT_EQ(L2MemRegIdInstance(18u), l2MemRegMax);
-  EXPECT_THROW(L2MemRegIdInstance(19u), std::range_error);
+  EXPECT_THROW(L2MemRegIdInstance(19u), Qit::RangeException);
   for (U32 n = 0; n <= l2MemRegMax; ++n) {
     L2MemRegId const id = static_cast<L2MemRegId>(n);
     EXPECT_EQ(L2MemRegIdInstance(stringValue(id)), id);
     EXPECT_EQ(l2MemRegIdOfStrep(valueToStrep(id)), id);
   }
-  EXPECT_THROW(L2MemRegIdInstance(std::string("L2Entry")), std::range_error);
+  EXPECT_THROW(L2MemRegIdInstance(std::string("L2Entry")), Qit::RangeException);
   try {
     l2MemRegIdOfStrep("'l2Mc'x");
     FAIL();
-  } catch (std::range_error const& e) {
+  } catch (Qit::RangeException const& e) {
     EXPECT_STREQ(e.what(), "junk at column 6 deserializing 'l2Mc'x");
   }
   std::set<L2MemRegId> const ordered = {egrVlanXlateCtrl, l2Mc, l2Entry};
