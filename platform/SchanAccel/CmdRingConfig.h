@@ -1,0 +1,49 @@
+// The configuration record of one command ring: its name, its size and the door through which batches
+// enter it.
+//
+// `doCmdBatchEnq` queues a batch on the ring (the ring runs it on a later pass of the loop, never inside
+// the call) and counts its commands in `totalCmds`; it refuses (false) a null batch, and any batch once the
+// ring is gone. `doorbellIs` is the doorbell a sender rings after queueing; the ring needs no doorbell to
+// start and only counts the rings.
+//
+// Borrows the ring engine (CmdRing), which links and unlinks itself.
+#pragma once
+
+#include <cstdint>
+
+#include "Qit/Ptr.h"
+#include "Qit/PtrInterface.h"
+#include "Qit/Types.h"
+#include "SchanAccel/SchanCmds.h"
+
+namespace SchanAccel {
+
+class CmdRing;
+
+class CmdRingConfig : public Qit::PtrInterface {
+ public:
+  static Qit::Ptr<CmdRingConfig> cmdRingConfigIs(Qit::Name const& name, std::uint32_t size);
+
+  Qit::Name const& name() const { return name_; }
+  // The ring's size in 32-bit words of requests and answers.
+  std::uint32_t size() const { return size_; }
+  // Commands handed to the ring so far.
+  std::uint64_t totalCmds() const { return totalCmds_; }
+  std::uint64_t doorbells() const { return doorbells_; }
+  bool hasRing() const { return ring_ != nullptr; }
+
+  virtual bool doCmdBatchEnq(Qit::Ptr<SchanCmds> const& batch);
+  virtual void doorbellIs(std::uint64_t const& rings) { doorbells_ += rings; }
+
+ private:
+  friend class CmdRing;
+  CmdRingConfig(Qit::Name name, std::uint32_t size) : name_(std::move(name)), size_(size) {}
+
+  Qit::Name name_;
+  std::uint32_t size_;
+  std::uint64_t totalCmds_ = 0;
+  std::uint64_t doorbells_ = 0;
+  CmdRing* ring_ = nullptr;
+};
+
+}  // namespace SchanAccel

@@ -1,0 +1,77 @@
+// One S-channel command, as a command ring sees it.
+//
+// The ring asks a command, in this order: its request and answer sizes in 32-bit words (`dwc_write`,
+// `dwc_read`) and the chips it goes to (`fapmask`); then has it write its request into the ring slot
+// (`fillCmdIntoBuf`); sends the request to every chip of the mask; when a chip reports an S-channel error,
+// hands the error (the chip and the failed S-channel address) to `handleError`; and finally hands each
+// chip's answer (`dwc_read` words, zeroed when the chip answered nothing) to `readRespFromBuf`.
+//
+// SchanCmdBase is the interface and the S-channel header version (`hver`, which chooses the header
+// layout); SchanCmd adds the link that queues it in a batch (SchanCmds). A command is in at most one
+// batch at a time. Commands are counted objects held through Qit::Ptr, by their batch while queued.
+#pragma once
+
+#include <cstdint>
+
+#include "Qit/Ptr.h"
+#include "Qit/PtrInterface.h"
+#include "SchanAccel/Fapmask.h"
+
+namespace SchanAccel {
+
+class SchanCmds;
+
+// An error the ring met while running a command on one chip.
+struct AccelErrorState {
+  enum Kind : std::uint8_t {
+    schanError = 0,     // the chip answered with an S-channel error at failedAddr
+    noCoprocessor = 1,  // the chip has no attached coprocessor: the command was not executed
+  };
+  FapId fapId;
+  Kind kind = schanError;
+  std::uint32_t failedAddr = 0;
+  std::uint8_t errorCode = 0;
+};
+
+class SchanCmdBase : public Qit::PtrInterface {
+ public:
+  // Request and answer lengths in 32-bit words.
+  virtual std::uint32_t dwc_write() const = 0;
+  virtual std::uint32_t dwc_read() const { return 0; }
+  virtual Fapmask fapmask() const = 0;
+  // Writes dwc_write() words at buf (little-endian words, word 0 first).
+  virtual void fillCmdIntoBuf(std::uint8_t* buf) const = 0;
+  // Decodes one chip's answer of dwc_read() words.
+  virtual void readRespFromBuf(std::uint8_t const* buf) { (void)buf; }
+  // The ring met an error running this command; `batch` is the batch the command is in.
+  virtual void handleError(AccelErrorState const& error, Qit::Ptr<SchanCmds> const& batch) {
+    (void)error;
+    (void)batch;
+  }
+
+  std::uint32_t hver() const { return hver_; }
+  virtual void hverIs(std::uint32_t hver) { hver_ = hver; }
+
+ protected:
+  explicit SchanCmdBase(std::uint32_t hver = 0) : hver_(hver) {}
+
+ private:
+  std::uint32_t hver_;
+};
+
+class SchanCmd : public SchanCmdBase {
+ public:
+  // The next command of the batch this one is queued in.
+  SchanCmd* nextCmd() const { return next_.ptr(); }
+  bool queued() const { return queued_; }
+
+ protected:
+  using SchanCmdBase::SchanCmdBase;
+
+ private:
+  friend class SchanCmds;
+  Qit::Ptr<SchanCmd> next_;
+  bool queued_ = false;
+};
+
+}  // namespace SchanAccel

@@ -1,0 +1,59 @@
+#include "SchanAccel/SchanCmds.h"
+
+#include "Qit/Assert.h"
+
+namespace SchanAccel {
+
+SchanCmds::~SchanCmds() {
+  // Unlink front to back so that releasing one command never releases the rest of the chain from
+  // inside its own destructor.
+  Qit::Ptr<SchanCmd> cur = std::move(head_);
+  while (cur) {
+    Qit::Ptr<SchanCmd> next = std::move(cur->next_);
+    cur->queued_ = false;
+    cur = std::move(next);
+  }
+}
+
+void SchanCmds::cmdEnq(Qit::Ptr<SchanCmd> const& cmd) {
+  QIT_ASSERT(cmd);
+  QIT_ASSERT(!cmd->queued_);
+  cmd->queued_ = true;
+  if (tail_ == nullptr) {
+    head_ = cmd;
+  } else {
+    tail_->next_ = cmd;
+  }
+  tail_ = cmd.ptr();
+  ++count_;
+}
+
+Qit::Ptr<SchanCmd> SchanCmds::cmdDeq() {
+  if (!head_) return nullptr;
+  Qit::Ptr<SchanCmd> first = std::move(head_);
+  head_ = std::move(first->next_);
+  if (!head_) tail_ = nullptr;
+  first->queued_ = false;
+  --count_;
+  return first;
+}
+
+Qit::Ptr<SchanCmd> SchanCmds::cmd(std::uint32_t index) const {
+  SchanCmd* c = head_.ptr();
+  for (std::uint32_t i = 0; c != nullptr && i < index; ++i) c = c->nextCmd();
+  return c;
+}
+
+std::uint32_t SchanCmds::sizeInCmdRing() const {
+  std::uint32_t words = 0;
+  for (SchanCmd* c = head_.ptr(); c != nullptr; c = c->nextCmd()) words += c->dwc_write() + c->dwc_read();
+  return words;
+}
+
+namespace {
+class PlainSchanCmds : public SchanCmds {};
+}  // namespace
+
+Qit::Ptr<SchanCmds> schanCmdsFactory() { return new PlainSchanCmds; }
+
+}  // namespace SchanAccel

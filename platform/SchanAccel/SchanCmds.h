@@ -1,0 +1,46 @@
+// A batch of S-channel commands: the unit a command ring executes and hands back.
+//
+// An ordered queue of commands (`cmdEnq` appends, `cmdDeq` takes the first off) that a ring runs front to
+// back and returns, whole, to its status machine once every command has been answered. The queue is a
+// chain of counted links through the commands themselves; releasing a batch unlinks the chain one command
+// at a time, so a batch of any length is freed without recursion.
+//
+// Owns its commands (by counted reference). Subclasses tag a batch with what its completion needs.
+#pragma once
+
+#include <cstdint>
+
+#include "Qit/Ptr.h"
+#include "Qit/PtrInterface.h"
+#include "SchanAccel/SchanCmd.h"
+
+namespace SchanAccel {
+
+class SchanCmds : public Qit::PtrInterface {
+ public:
+  ~SchanCmds() override;
+
+  // Appends a command; a command already queued in a batch is a broken invariant.
+  virtual void cmdEnq(Qit::Ptr<SchanCmd> const& cmd);
+  // Takes the first command off (null when empty).
+  virtual Qit::Ptr<SchanCmd> cmdDeq();
+  // The command at a position (null past the end).
+  Qit::Ptr<SchanCmd> cmd(std::uint32_t index) const;
+  SchanCmd* cmdHead() const { return head_.ptr(); }
+  std::uint32_t cmdCount() const { return count_; }
+  // Ring words the batch occupies: the requests and answers of its commands.
+  virtual std::uint32_t sizeInCmdRing() const;
+
+ protected:
+  SchanCmds() = default;
+
+ private:
+  Qit::Ptr<SchanCmd> head_;
+  SchanCmd* tail_ = nullptr;
+  std::uint32_t count_ = 0;
+};
+
+// A plain batch, for callers that need no completion of their own.
+Qit::Ptr<SchanCmds> schanCmdsFactory();
+
+}  // namespace SchanAccel
