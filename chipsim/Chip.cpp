@@ -5,6 +5,7 @@
 
 #include "Qit/Assert.h"
 #include "Qit/Trace.h"
+#include "chipsim/HostDma.h"
 
 namespace ChipSim {
 
@@ -14,7 +15,8 @@ Qit::TraceHandle& trace() { return Qit::TraceHandle::handle("ChipSim"); }
 
 }  // namespace
 
-Chip::Chip(ChipConfig config, DmaAccess* dma) : config_(std::move(config)), dma_(dma), handlers_(64) {
+Chip::Chip(ChipConfig config, DmaAccess* dma)
+    : config_(std::move(config)), dma_(dma != nullptr ? dma : hostDma()), handlers_(64) {
   QIT_ASSERT(config_.modId < SchanAccel::SchanDeviceRegistry::fapIds);
   for (auto& m : config_.layout.memories) {
     m.dstBlk = blockOnWire(m.dstBlk, config_.hver);

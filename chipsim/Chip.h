@@ -59,7 +59,8 @@ class Chip : public SchanAccel::SchanDevice {
   using OpcodeHandler = std::function<SchanAccel::SchanResult(Chip&, Request const&)>;
   using WriteObserver = std::function<void(MemoryRegion const&, std::uint32_t index)>;
 
-  Chip(ChipConfig config, DmaAccess* dma);
+  // `dma` defaults to the host's DMA memory (HostDma).
+  explicit Chip(ChipConfig config, DmaAccess* dma = nullptr);
   ~Chip() override;
   Chip(Chip const&) = delete;
   Chip& operator=(Chip const&) = delete;

@@ -1,0 +1,453 @@
+// The stand-in accelerator end to end: batches queued on a broadcast accelerator run on the loop through
+// the simulated chips of modules 0 and 3.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "DmaMem/DmaMem.h"
+#include "KeldaCentral/ReadMemBulkSchanCmd.h"
+#include "KeldaCentral/ReadMemSchanCmd.h"
+#include "KeldaCentral/RegSchanCmds.h"
+#include "KeldaCentral/SchanAccelSmBaseBcast.h"
+#include "KeldaCentral/WriteMemSchanCmds.h"
+#include "Qit/ActivityManager.h"
+#include "SchanAccel/SchanMsgHeader.h"
+#include "chipsim/Chip.h"
+#include "support/ExpectAssert.h"
+
+using namespace KeldaCentral;
+using SchanAccel::Fapmask;
+using SchanAccel::FapId;
+
+namespace {
+
+constexpr std::uint32_t kL2 = 0x1000000;  // S-channel address of entry 0 of the test table
+constexpr std::uint32_t kBlk = 1, kAcc = 4, kWords = 4;
+
+ChipSim::ChipConfig chipConfig(std::uint32_t modId) {
+  ChipSim::ChipConfig c;
+  c.modId = modId;
+  c.chipModel = 2;
+  c.hver = 0;
+  c.layout.memories = {{"L2_ENTRY", kBlk, kAcc, kL2, 16384, kWords}};
+  c.layout.registers = {{"CTRL", 2, 3, 0x300, 1}};
+  return c;
+}
+
+// The finished batches as the system's status machine sees them.
+struct Completions {
+  std::vector<Qit::Ptr<SchanAccel::SchanCmds>> batches;
+};
+
+class TestStatusSm : public CmdRingStatusSmBase {
+ public:
+  TestStatusSm(Qit::Ptr<SchanAccel::CmdRingConfig> const& c, Qit::Ptr<SchanAccel::CmdRingStatus> const& s,
+               Completions* done)
+      : CmdRingStatusSmBase(c, s), done_(done) {}
+  void cmdRingStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const& cmds) override { done_->batches.push_back(cmds); }
+
+ private:
+  Completions* done_;
+};
+
+class TestAccel : public SchanAccelSmBaseBcast {
+ public:
+  explicit TestAccel(Completions* done) : SchanAccelSmBaseBcast("TestAccel", 5, ChipInfo(2, "chip")), done_(done) {}
+  Qit::Ptr<CmdRingStatusSmBase> createCmdRingStatusSm() override {
+    return new TestStatusSm(cmdRingConfig(), cmdRingStatus(), done_);
+  }
+  std::uint32_t cmdRingSize() const override { return ringSize; }
+  void handleAttachedCoprocessor(Qit::String8 const& name) override {
+    attachEvents.push_back(name + (attachedCoprocessor()->hasCoprocessor(name) ? "+" : "-"));
+  }
+  std::uint32_t ringSize = 32768;
+  std::vector<std::string> attachEvents;
+
+ private:
+  Completions* done_;
+};
+
+// A one-entry memory read, standing in for the system's read commands: keeps the words it was answered
+// with and what the error path told it.
+class TestReadCmd : public ReadMemSchanCmd {
+ public:
+  TestReadCmd(std::uint32_t addr, Fapmask mask) : addr_(addr), mask_(mask) {}
+  std::uint32_t dwc_write() const override { return 2; }
+  std::uint32_t dwc_read() const override { return 1 + kWords; }
+  Fapmask fapmask() const override { return mask_; }
+  void fillCmdIntoBuf(std::uint8_t* buf) const override {
+    std::uint32_t w[2] = {SchanAccel::schanHeaderWord(hver(), SchanAccel::schanReadMem, kBlk, kAcc, 0), addr_};
+    std::memcpy(buf, w, sizeof w);
+  }
+  void readRespFromBuf(std::uint8_t const* buf) override {
+    std::vector<std::uint32_t> words(1 + kWords);
+    std::memcpy(words.data(), buf, 4 * words.size());
+    answers.push_back(words);
+  }
+  bool isFailedAddrValid(std::uint32_t failedAddr) const override { return failedAddr == addr_; }
+  void handleCmdError(std::uint32_t failedAddr) override { failedAddrs.push_back(failedAddr); }
+
+  std::vector<std::vector<std::uint32_t>> answers;
+  std::vector<std::uint32_t> failedAddrs;
+
+ private:
+  std::uint32_t addr_;
+  Fapmask mask_;
+};
+
+// A bulk read into DMA with the chip library's recovery: re-reads the entries around a failed one.
+class TestBulkReadCmd : public ReadMemBulkSchanCmd {
+ public:
+  TestBulkReadCmd(SchanAccelSmCore* accel, std::uint32_t dmaAddr, std::uint32_t pos, std::uint32_t count, Fapmask mask)
+      : accel_(accel), dmaAddr_(dmaAddr), pos_(pos), count_(count), mask_(mask) {}
+  std::uint32_t dwc_write() const override { return 5; }
+  Fapmask fapmask() const override { return mask_; }
+  void fillCmdIntoBuf(std::uint8_t* buf) const override {
+    std::uint32_t w[5] = {SchanAccel::schanHeaderWord(hver(), SchanAccel::schanBulkReadToDma, kBlk, kAcc, 0),
+                          kL2 + pos_, dmaAddr_, kWords * 4, count_};
+    std::memcpy(buf, w, sizeof w);
+  }
+  bool isFailedAddrValid(std::uint32_t a) const override { return a >= kL2 + pos_ && a - (kL2 + pos_) < count_; }
+  void handleCmdError(std::uint32_t a) override { failedAddrs.push_back(a); }
+  Qit::Ptr<SchanCmds> maybeSpawnCmdBatch(std::uint32_t a) const override {
+    std::uint32_t const rel = a - kL2 - pos_;
+    Qit::Ptr<SchanCmds> b = schanCmdsFactory();
+    if (rel != 0) b->cmdEnq(new TestBulkReadCmd(accel_, dmaAddr_, pos_, rel, mask_));
+    if (rel + 1 != count_) {
+      b->cmdEnq(new TestBulkReadCmd(accel_, dmaAddr_ + (rel + 1) * kWords * 4, pos_ + rel + 1, count_ - rel - 1, mask_));
+    }
+    return b;
+  }
+  void enqueueSpawnedCmds(Qit::Ptr<SchanCmds> const& spawned) override { accel_->cmdBatchEnqIs(spawned); }
+  std::vector<std::uint32_t> failedAddrs;
+
+ private:
+  SchanAccelSmCore* accel_;
+  std::uint32_t dmaAddr_, pos_, count_;
+  Fapmask mask_;
+};
+
+// A batch that counts its own destruction, to show what cleanup() releases.
+int liveBatches = 0;
+class CountedBatch : public SchanCmds {
+ public:
+  CountedBatch() { ++liveBatches; }
+  ~CountedBatch() override { --liveBatches; }
+};
+
+Fapmask mods(std::initializer_list<std::uint32_t> ids) {
+  Fapmask m;
+  for (auto id : ids) m.fapIdIs(FapId(id), true);
+  return m;
+}
+
+Qit::Ptr<WriteMemSchanCmd> writeEntry(Fapmask mask, std::uint32_t index, std::vector<std::uint32_t> const& words) {
+  auto cmd = writeMemSchanCmdFactory(0, SchanCmdParam(mask), kAcc, kBlk, kL2 + index);
+  for (std::uint32_t i = 0; i < words.size() * 4; ++i) {
+    cmd->dataIs(i, static_cast<std::uint8_t>(words[i / 4] >> (8 * (i % 4))));
+  }
+  return cmd;
+}
+
+class CmdRingFixture : public ::testing::Test {
+ protected:
+  CmdRingFixture() : chip0(chipConfig(0)), chip3(chipConfig(3)), accel(new TestAccel(&done)) {
+    accel->coprocessorStatus()->coprocessorIs(SchanAccel::Coprocessor("cop0", 0, mods({0})));
+    accel->coprocessorStatus()->coprocessorIs(SchanAccel::Coprocessor("cop3", 3, mods({3})));
+    accel->initializeCmdRing();
+  }
+  void run() { Qit::activityManager()->runUntilIdle(); }
+
+  Qit::ManualClockScope clock;
+  ChipSim::Chip chip0;
+  ChipSim::Chip chip3;
+  Completions done;
+  Qit::Ptr<TestAccel> accel;
+};
+
+TEST_F(CmdRingFixture, WriteBatchLandsOnBothChipsAndCompletesOnceLater) {
+  Qit::Ptr<SchanCmds> batch = schanCmdsFactory();
+  auto w1 = writeEntry(mods({0, 3}), 10, {1, 2, 3, 4});
+  auto w2 = writeEntry(mods({0, 3}), 11, {5, 6, 7, 8});
+  batch->cmdEnq(w1);
+  batch->cmdEnq(w2);
+  accel->cmdBatchEnqIs(batch);
+  EXPECT_TRUE(done.batches.empty());  // never inside the call
+  EXPECT_EQ(chip0.messages(), 0u);
+  run();
+  ASSERT_EQ(done.batches.size(), 1u);
+  EXPECT_EQ(done.batches[0], batch);
+  for (ChipSim::Chip* chip : {&chip0, &chip3}) {
+    EXPECT_EQ(chip->entry("L2_ENTRY", 10), (std::vector<std::uint32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(chip->entry("L2_ENTRY", 11), (std::vector<std::uint32_t>{5, 6, 7, 8}));
+  }
+  EXPECT_TRUE(w1->responseReceived());
+  EXPECT_FALSE(w1->error());
+  EXPECT_EQ(w1->opcode(), SchanAccel::schanWriteMemAck);
+  EXPECT_EQ(accel->cmdRingConfig()->totalCmds(), 2u);
+  EXPECT_EQ(accel->cmdRingStatus()->totalCmds(), 2u);
+  EXPECT_EQ(accel->cmdRingConfig()->doorbells(), 1u);
+
+  // The following read batch returns the written words from each chip.
+  Qit::Ptr<SchanCmds> reads = schanCmdsFactory();
+  Qit::Ptr<TestReadCmd> r0 = new TestReadCmd(kL2 + 10, mods({0}));
+  Qit::Ptr<TestReadCmd> r3 = new TestReadCmd(kL2 + 11, mods({3}));
+  reads->cmdEnq(r0);
+  reads->cmdEnq(r3);
+  accel->cmdBatchEnqIs(reads);
+  run();
+  ASSERT_EQ(done.batches.size(), 2u);
+  ASSERT_EQ(r0->answers.size(), 1u);
+  EXPECT_EQ(SchanAccel::schanOpcode(r0->answers[0][0]), SchanAccel::schanReadMemAck);
+  EXPECT_EQ(std::vector<std::uint32_t>(r0->answers[0].begin() + 1, r0->answers[0].end()),
+            (std::vector<std::uint32_t>{1, 2, 3, 4}));
+  EXPECT_EQ(std::vector<std::uint32_t>(r3->answers[0].begin() + 1, r3->answers[0].end()),
+            (std::vector<std::uint32_t>{5, 6, 7, 8}));
+  run();
+  EXPECT_EQ(done.batches.size(), 2u);  // nothing completes twice
+}
+
+TEST_F(CmdRingFixture, BatchesCompleteInOrderAndWorkQueuedByACompletionRunsOnALaterPass) {
+  std::vector<Qit::Ptr<SchanCmds>> batches;
+  for (int i = 0; i < 3; ++i) {
+    batches.push_back(schanCmdsFactory());
+    if (i != 1) batches.back()->cmdEnq(writeEntry(mods({0}), i, {std::uint32_t(i), 0, 0, 0}));  // batch 1 is empty
+    accel->cmdBatchEnqIs(batches.back());
+  }
+  Qit::activityManager()->runOnce();
+  ASSERT_EQ(done.batches.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(done.batches[i], batches[i]) << i;
+
+  // A batch queued while the ring reports runs on the next pass, not inside the current one.
+  Qit::Ptr<SchanCmds> later = schanCmdsFactory();
+  accel->cmdBatchEnqIs(later);
+  Qit::Ptr<SchanCmds> after = schanCmdsFactory();
+  struct Requeue : CmdRingStatusSmBase {
+    Requeue(TestAccel* a, Qit::Ptr<SchanCmds> next, Completions* d)
+        : CmdRingStatusSmBase(a->cmdRingConfig(), a->cmdRingStatus()), accel(a), next(std::move(next)), done(d) {}
+    void cmdRingStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const& cmds) override {
+      done->batches.push_back(cmds);
+      if (next) accel->cmdBatchEnqIs(std::exchange(next, nullptr));
+    }
+    TestAccel* accel;
+    Qit::Ptr<SchanCmds> next;
+    Completions* done;
+  };
+  accel->cmdRingStatusSmIs(new Requeue(accel.ptr(), after, &done));
+  Qit::activityManager()->runOnce();
+  EXPECT_EQ(done.batches.size(), 4u);
+  Qit::activityManager()->runOnce();
+  ASSERT_EQ(done.batches.size(), 5u);
+  EXPECT_EQ(done.batches[4], after);
+}
+
+TEST_F(CmdRingFixture, BulkWriteOf5000EntriesAndBulkReadIntoAnotherBlockGiveEqualBytes) {
+  std::uint32_t const n = 5000, bytes = n * kWords * 4;
+  std::uint32_t const srcBus = dmamem_alloc_func("SchanTestSrc", bytes, "test");
+  std::uint32_t const dstBus = dmamem_alloc_func("SchanTestDst", bytes, "test");
+  ASSERT_NE(srcBus, 0u);
+  ASSERT_NE(dstBus, 0u);
+  auto* src = static_cast<std::uint8_t*>(dmamem_map("SchanTestSrc", 1, 0, 0));
+  auto* dst = static_cast<std::uint8_t*>(dmamem_map("SchanTestDst", 1, 0, 0));
+  for (std::uint32_t i = 0; i < bytes; ++i) src[i] = static_cast<std::uint8_t>(i * 13 + i / 251);
+
+  // Runs of at most 2048 entries, as the system sends them, to chip 3.
+  Qit::Ptr<SchanCmds> writes = schanCmdsFactory();
+  Qit::Ptr<SchanCmds> reads = schanCmdsFactory();
+  for (std::uint32_t pos = 0; pos < n; pos += 2048) {
+    std::uint32_t const count = std::min(2048u, n - pos);
+    writes->cmdEnq(writeMemBulkSchanCmdFactory(0, kAcc, kBlk, kL2 + pos, srcBus + pos * 16, 16, count, mods({3})));
+    reads->cmdEnq(new TestBulkReadCmd(accel.ptr(), dstBus + pos * 16, pos, count, mods({3})));
+  }
+  accel->cmdBatchEnqIs(writes);
+  accel->cmdBatchEnqIs(reads);
+  run();
+  ASSERT_EQ(done.batches.size(), 2u);
+  EXPECT_EQ(std::memcmp(src, dst, bytes), 0);
+  EXPECT_EQ(chip0.image().entryCount(), 0u);
+  EXPECT_EQ(chip3.image().entryCount(), n);
+}
+
+TEST_F(CmdRingFixture, InjectedErrorsReachHandleCmdErrorWithTheFailedAddress) {
+  chip0.entryIs("L2_ENTRY", 20, {9, 9, 9, 9});
+  chip0.faults().errorNextIs(1, 3);
+  Qit::Ptr<SchanCmds> batch = schanCmdsFactory();
+  Qit::Ptr<TestReadCmd> failing = new TestReadCmd(kL2 + 20, mods({0}));
+  Qit::Ptr<TestReadCmd> fine = new TestReadCmd(kL2 + 20, mods({0}));
+  batch->cmdEnq(failing);
+  batch->cmdEnq(fine);
+  accel->cmdBatchEnqIs(batch);
+  run();
+  ASSERT_EQ(done.batches.size(), 1u);
+  EXPECT_EQ(failing->failedAddrs, (std::vector<std::uint32_t>{kL2 + 20}));
+  EXPECT_TRUE(failing->error());
+  ASSERT_EQ(failing->answers.size(), 1u);  // the answer still reaches the command, with the error bit
+  EXPECT_EQ(SchanAccel::schanEbit(failing->answers[0][0]), 1u);
+  EXPECT_EQ(SchanAccel::schanEcode(failing->answers[0][0]), 3u);
+  EXPECT_TRUE(fine->failedAddrs.empty());
+  EXPECT_EQ(fine->answers[0][1], 9u);
+
+  // An error at a chosen address, and a chip without an attached coprocessor, reach the same path.
+  chip0.faults().errorAtIs(kL2 + 21);
+  chip3.detachedIs(true);
+  Qit::Ptr<SchanCmds> more = schanCmdsFactory();
+  Qit::Ptr<TestReadCmd> atAddr = new TestReadCmd(kL2 + 21, mods({0}));
+  Qit::Ptr<TestReadCmd> detached = new TestReadCmd(kL2 + 22, mods({3}));
+  more->cmdEnq(atAddr);
+  more->cmdEnq(detached);
+  accel->cmdBatchEnqIs(more);
+  run();
+  ASSERT_EQ(done.batches.size(), 2u);
+  EXPECT_EQ(atAddr->failedAddrs, (std::vector<std::uint32_t>{kL2 + 21}));
+  EXPECT_EQ(detached->failedAddrs, (std::vector<std::uint32_t>{kL2 + 22}));
+  EXPECT_EQ(chip3.messages(), 0u);
+}
+
+TEST_F(CmdRingFixture, FailedEntryOfABulkReadIsReReadAroundAndTheBatchWaitsForTheReRead) {
+  for (std::uint32_t i = 0; i < 64; ++i) chip0.entryIs("L2_ENTRY", i, {i + 100, 0, 0, 0});
+  chip0.faults().errorAtIs(kL2 + 40);
+  std::uint32_t const bus = dmamem_alloc_func("SchanTestRead", 64 * 16, "test");
+  auto* img = static_cast<std::uint8_t*>(dmamem_map("SchanTestRead", 1, 0, 0));
+  Qit::Ptr<SchanCmds> batch = schanCmdsFactory();
+  Qit::Ptr<TestBulkReadCmd> read = new TestBulkReadCmd(accel.ptr(), bus, 0, 64, mods({0}));
+  batch->cmdEnq(read);
+  accel->cmdBatchEnqIs(batch);
+  Qit::activityManager()->runOnce();
+  EXPECT_EQ(read->failedAddrs, (std::vector<std::uint32_t>{kL2 + 40}));
+  EXPECT_TRUE(done.batches.empty());  // waits for its re-read batch
+  EXPECT_EQ(batch->numChildCmdBatch(), 1u);
+  run();
+  ASSERT_EQ(done.batches.size(), 2u);
+  EXPECT_EQ(done.batches[1], batch);  // the child reports first, then the batch it was spawned for
+  auto word = [&](std::uint32_t i) {
+    std::uint32_t w;
+    std::memcpy(&w, img + i * 16, 4);
+    return w;
+  };
+  EXPECT_EQ(word(39), 139u);
+  EXPECT_EQ(word(40), 0u);  // the failed entry is never read again
+  EXPECT_EQ(word(63), 163u);
+}
+
+TEST_F(CmdRingFixture, LostCompletionLeavesTheBatchPending) {
+  chip0.faults().loseCompletionsIs(1);
+  Qit::Ptr<SchanCmds> lost = schanCmdsFactory();
+  lost->cmdEnq(writeEntry(mods({0}), 1, {7, 0, 0, 0}));
+  lost->cmdEnq(writeEntry(mods({0}), 2, {8, 0, 0, 0}));
+  Qit::Ptr<SchanCmds> next = schanCmdsFactory();
+  next->cmdEnq(writeEntry(mods({0}), 3, {9, 0, 0, 0}));
+  accel->cmdBatchEnqIs(lost);
+  accel->cmdBatchEnqIs(next);
+  run();
+  clock.advance(60.0);
+  run();
+  ASSERT_EQ(done.batches.size(), 1u);
+  EXPECT_EQ(done.batches[0], next);
+  EXPECT_EQ(chip0.entry("L2_ENTRY", 1)[0], 7u);  // the chip did the work; only the completion vanished
+  EXPECT_EQ(chip0.entry("L2_ENTRY", 2)[0], 0u);  // the rest of the lost batch never ran
+  EXPECT_EQ(accel->cmdRing()->inFlightBatches(), 1u);
+  EXPECT_EQ(accel->cmdRingConfig()->totalCmds() - accel->cmdRingStatus()->totalCmds(), 2u);
+}
+
+TEST_F(CmdRingFixture, LostCompletionsThatFillTheRingStallIt) {
+  accel->ringSize = 14;  // two single-entry writes (6 request and 1 answer words each) fill it
+  accel->initializeCmdRing();
+  chip0.faults().loseCompletionsIs(2);
+  for (int i = 0; i < 3; ++i) {
+    Qit::Ptr<SchanCmds> b = schanCmdsFactory();
+    b->cmdEnq(writeEntry(mods({0}), i, {1, 0, 0, 0}));
+    accel->cmdBatchEnqIs(b);
+  }
+  run();
+  EXPECT_TRUE(done.batches.empty());
+  EXPECT_EQ(accel->cmdRing()->inFlightBatches(), 2u);
+  EXPECT_EQ(accel->cmdRing()->queuedBatches(), 1u);
+  EXPECT_EQ(chip0.messages(), 2u);
+}
+
+TEST_F(CmdRingFixture, CleanupDropsPendingBatchesAndNothingCompletesLater) {
+  liveBatches = 0;
+  chip0.faults().loseCompletionsIs(1);
+  {
+    Qit::Ptr<SchanCmds> inFlight = new CountedBatch;
+    inFlight->cmdEnq(writeEntry(mods({0}), 1, {1, 0, 0, 0}));
+    accel->cmdBatchEnqIs(inFlight);
+  }
+  run();
+  for (int i = 0; i < 3; ++i) {
+    Qit::Ptr<SchanCmds> b = new CountedBatch;
+    b->cmdEnq(writeEntry(mods({0, 3}), 5, {2, 0, 0, 0}));
+    accel->cmdBatchEnqIs(b);
+  }
+  EXPECT_EQ(liveBatches, 4);
+  accel->cleanup();
+  EXPECT_EQ(liveBatches, 0);
+  run();
+  EXPECT_TRUE(done.batches.empty());
+  EXPECT_EQ(chip3.messages(), 0u);
+  // A batch queued after cleanup is dropped at once.
+  Qit::Ptr<SchanCmds> late = new CountedBatch;
+  accel->cmdBatchEnqIs(late);
+  late = nullptr;
+  EXPECT_EQ(liveBatches, 0);
+}
+
+TEST_F(CmdRingFixture, ReleasingTheAcceleratorFromACompletionStopsTheRest) {
+  struct Dropper : CmdRingStatusSmBase {
+    Dropper(TestAccel* a, Qit::Ptr<TestAccel>* holder, Completions* d)
+        : CmdRingStatusSmBase(a->cmdRingConfig(), a->cmdRingStatus()), holder(holder), done(d) {}
+    void cmdRingStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const& cmds) override {
+      done->batches.push_back(cmds);
+      *holder = nullptr;  // the owner goes away while the ring is reporting
+    }
+    Qit::Ptr<TestAccel>* holder;
+    Completions* done;
+  };
+  accel->cmdRingStatusSmIs(new Dropper(accel.ptr(), &accel, &done));
+  for (int i = 0; i < 3; ++i) {
+    Qit::Ptr<SchanCmds> b = schanCmdsFactory();
+    b->cmdEnq(writeEntry(mods({0}), i, {1, 0, 0, 0}));
+    accel->cmdBatchEnqIs(b);
+  }
+  run();
+  EXPECT_EQ(done.batches.size(), 1u);
+  EXPECT_EQ(accel, nullptr);
+  EXPECT_EQ(chip0.messages(), 1u);
+}
+
+TEST_F(CmdRingFixture, DetachAndAttachReachHandleAttachedCoprocessor) {
+  EXPECT_EQ(accel->attachEvents, (std::vector<std::string>{"cop0+", "cop3+"}));
+  EXPECT_EQ(accel->attachedCoprocessor()->coprocessors(), 2u);
+  chip3.detachedIs(true);
+  chip3.detachedIs(false);
+  {
+    ChipSim::Chip chip5(chipConfig(5));
+    accel->coprocessorStatus()->coprocessorIs(SchanAccel::Coprocessor("cop5", 5, mods({5})));
+  }
+  EXPECT_EQ(accel->attachEvents, (std::vector<std::string>{"cop0+", "cop3+", "cop3-", "cop3+", "cop5+", "cop5-"}));
+  accel->cleanup();
+  chip0.detachedIs(true);
+  EXPECT_EQ(accel->attachEvents.size(), 6u);  // a cleaned-up accelerator hears nothing more
+}
+
+TEST_F(CmdRingFixture, RegisterWriteAndReadThroughTheFactories) {
+  Qit::Ptr<Reg> holder = regFactory();
+  Qit::Ptr<SchanCmds> batch = schanCmdsFactory();
+  auto write = writeRegSchanCmdFactory(0, 0x12345678, hwRegWidth32, 3, 2, 0x300, mods({3}));
+  auto read = readRegSchanCmdFactory(0, holder, hwRegWidth32, 3, 2, 0x300, mods({3}));
+  auto bad = readRegSchanCmdFactory(0, holder, hwRegWidth32, 3, 2, 0x304, mods({3}));
+  batch->cmdEnq(write);
+  batch->cmdEnq(read);
+  batch->cmdEnq(bad);
+  accel->cmdBatchEnqIs(batch);
+  run();
+  EXPECT_EQ(chip3.reg("CTRL"), 0x12345678u);
+  EXPECT_FALSE(write->error());
+  EXPECT_TRUE(holder->readStatus());
+  EXPECT_EQ(holder->regLo(), 0x12345678u);
+  EXPECT_TRUE(bad->error());  // no such register: the holder keeps the good read's value
+  EXPECT_EQ(holder->regLo(), 0x12345678u);
+}
+
+}  // namespace
