@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "DmaMem/DmaMem.h"
 #include "KeldaCentral/ReadMemBulkSchanCmd.h"
 #include "KeldaCentral/ReadMemSchanCmd.h"
 #include "KeldaCentral/RegSchanCmds.h"
@@ -14,6 +13,7 @@
 #include "Qit/ActivityManager.h"
 #include "SchanAccel/SchanMsgHeader.h"
 #include "chipsim/Chip.h"
+#include "chipsim/helpers/TestDma.h"
 #include "support/ExpectAssert.h"
 
 using namespace KeldaCentral;
@@ -152,7 +152,7 @@ Qit::Ptr<WriteMemSchanCmd> writeEntry(Fapmask mask, std::uint32_t index, std::ve
 
 class CmdRingFixture : public ::testing::Test {
  protected:
-  CmdRingFixture() : chip0(chipConfig(0)), chip3(chipConfig(3)), accel(new TestAccel(&done)) {
+  CmdRingFixture() : chip0(chipConfig(0), &dma), chip3(chipConfig(3), &dma), accel(new TestAccel(&done)) {
     accel->coprocessorStatus()->coprocessorIs(SchanAccel::Coprocessor("cop0", 0, mods({0})));
     accel->coprocessorStatus()->coprocessorIs(SchanAccel::Coprocessor("cop3", 3, mods({3})));
     accel->initializeCmdRing();
@@ -160,6 +160,7 @@ class CmdRingFixture : public ::testing::Test {
   void run() { Qit::activityManager()->runUntilIdle(); }
 
   Qit::ManualClockScope clock;
+  ChipSimTest::TestDma dma;
   ChipSim::Chip chip0;
   ChipSim::Chip chip3;
   Completions done;
@@ -244,12 +245,10 @@ TEST_F(CmdRingFixture, BatchesCompleteInOrderAndWorkQueuedByACompletionRunsOnALa
 
 TEST_F(CmdRingFixture, BulkWriteOf5000EntriesAndBulkReadIntoAnotherBlockGiveEqualBytes) {
   std::uint32_t const n = 5000, bytes = n * kWords * 4;
-  std::uint32_t const srcBus = dmamem_alloc_func("SchanTestSrc", bytes, "test");
-  std::uint32_t const dstBus = dmamem_alloc_func("SchanTestDst", bytes, "test");
-  ASSERT_NE(srcBus, 0u);
-  ASSERT_NE(dstBus, 0u);
-  auto* src = static_cast<std::uint8_t*>(dmamem_map("SchanTestSrc", 1, 0, 0));
-  auto* dst = static_cast<std::uint8_t*>(dmamem_map("SchanTestDst", 1, 0, 0));
+  std::uint32_t const srcBus = dma.alloc(bytes);
+  std::uint32_t const dstBus = dma.alloc(bytes);
+  std::uint8_t* src = dma.host(srcBus);
+  std::uint8_t* dst = dma.host(dstBus);
   for (std::uint32_t i = 0; i < bytes; ++i) src[i] = static_cast<std::uint8_t>(i * 13 + i / 251);
 
   // Runs of at most 2048 entries, as the system sends them, to chip 3.
@@ -307,8 +306,8 @@ TEST_F(CmdRingFixture, InjectedErrorsReachHandleCmdErrorWithTheFailedAddress) {
 TEST_F(CmdRingFixture, FailedEntryOfABulkReadIsReReadAroundAndTheBatchWaitsForTheReRead) {
   for (std::uint32_t i = 0; i < 64; ++i) chip0.entryIs("L2_ENTRY", i, {i + 100, 0, 0, 0});
   chip0.faults().errorAtIs(kL2 + 40);
-  std::uint32_t const bus = dmamem_alloc_func("SchanTestRead", 64 * 16, "test");
-  auto* img = static_cast<std::uint8_t*>(dmamem_map("SchanTestRead", 1, 0, 0));
+  std::uint32_t const bus = dma.alloc(64 * 16);
+  std::uint8_t* img = dma.host(bus);
   Qit::Ptr<SchanCmds> batch = schanCmdsFactory();
   Qit::Ptr<TestBulkReadCmd> read = new TestBulkReadCmd(accel.ptr(), bus, 0, 64, mods({0}));
   batch->cmdEnq(read);
@@ -422,7 +421,7 @@ TEST_F(CmdRingFixture, DetachAndAttachReachHandleAttachedCoprocessor) {
   chip3.detachedIs(true);
   chip3.detachedIs(false);
   {
-    ChipSim::Chip chip5(chipConfig(5));
+    ChipSim::Chip chip5(chipConfig(5), &dma);
     accel->coprocessorStatus()->coprocessorIs(SchanAccel::Coprocessor("cop5", 5, mods({5})));
   }
   EXPECT_EQ(accel->attachEvents, (std::vector<std::string>{"cop0+", "cop3+", "cop3-", "cop3+", "cop5+", "cop5-"}));
