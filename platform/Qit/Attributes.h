@@ -51,6 +51,19 @@
 //                      stores it and notifies onX(); a child that is there is kept when its
 //                      constructor values agree and refused with the name-in-use error when not
 //       xDel()         removes it, notifies onX(), returns it
+//   A(QUEUE, x, X, V)                   a linked queue under 32-bit indexes (Qit/LinkQueue.h rules)
+//       xEnq(v)        appends, notifies onX(index), returns the index; "linkqueue index space full"
+//       xDeq()         removes the head, notifies, returns its value (V() when empty)
+//       x(i), xIs(i, v), xDel(i), xDel(iterator), xDelAll(), newX(i, v), xNotify(i), xHead(),
+//       xSize(), xMetadata(), xMetadataIs(m), xModCount(), xIterator(), xIteratorConst()
+//   A(ARRAY, x, X, V)                   a Qit::DynArray under 32-bit indexes
+//       x(i) (V() beyond the end), xIs(i, v) (notifies onX(i) on a change), xSize(), xDelAll()
+//   A(REACTOR, x, X, NotifierType, ReactorType)   an object watched through the owner's own reactor;
+//       see the REACTOR section below
+//
+// Collections: Qit::HashMap (no set order; in practice insertion order), Qit::RbTreeMap (ascending
+// key order; value-type keys order attribute by attribute). Value types (Qit/Value.h) and enumerations
+// (Qit/Enum.h) have their own devices.
 //
 // Every attribute gets an id, AttrId::x, numbered in declaration order after the base's ids (130 up for
 // a type derived from PtrInterface, 258 up for one derived from Entity). A child object or collection
@@ -90,7 +103,10 @@
 #include <utility>
 
 #include "Qit/Exception.h"
+#include "Qit/DynArray.h"
 #include "Qit/HashMap.h"
+#include "Qit/LinkQueue.h"
+#include "Qit/RbTreeMap.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
 #include "Qit/Types.h"
@@ -359,5 +375,144 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
       this->qitChanged();                                                                            \
       QIT_NOTIFY_(name, on##Name());                                                                 \
     }                                                                                                \
+    return qitOld;                                                                                   \
+  }
+
+// ---- QUEUE ----
+#define QIT_STORE_QUEUE(name, Name, Value) ::Qit::LinkQueue<Value> name##_;
+#define QIT_CB_QUEUE(name, Name, Value) \
+  virtual void on##Name(::Qit::U32) {}  \
+  virtual void on##Name##qitImmediate() {} \
+  virtual void on##Name() {}
+#define QIT_ACC_QUEUE(name, Name, Value)                                                              \
+  using Qit##Name = typename ::Qit::LinkQueue<Value>::Entry;                                         \
+  using Name##Iterator = typename ::Qit::LinkQueue<Value>::Iterator;                                 \
+  using Name##IteratorConst = typename ::Qit::LinkQueue<Value>::IteratorConst;                       \
+  Value name(::Qit::U32 qitI) const {                                                                \
+    Value const* qitV = name##_.findValue(qitI);                                                     \
+    return qitV ? *qitV : Value();                                                                   \
+  }                                                                                                  \
+  /* The head's value (Value() when empty). */                                                      \
+  Value name##Head() const { return name##_.first() ? name##_.first()->value() : Value(); }          \
+  ::Qit::U32 name##Enq(::Qit::Arg<Value> qitV) {                                                     \
+    ::Qit::U32 qitI = name##_.enqueue(qitV)->key();                                                  \
+    this->qitChanged();                                                                              \
+    name##Notify(qitI);                                                                              \
+    return qitI;                                                                                     \
+  }                                                                                                  \
+  Value name##Deq() {                                                                                \
+    Value qitOld{};                                                                                  \
+    if (!name##_.first()) return qitOld;                                                             \
+    ::Qit::U32 qitI = name##_.first()->key();                                                        \
+    name##_.dequeue(qitOld);                                                                         \
+    this->qitChanged();                                                                              \
+    name##Notify(qitI);                                                                              \
+    return qitOld;                                                                                   \
+  }                                                                                                  \
+  void name##Is(::Qit::U32 qitI, ::Qit::Arg<Value> qitV) {                                           \
+    if (::Qit::qitIsNull(qitV)) {                                                                    \
+      name##Del(qitI);                                                                               \
+      return;                                                                                        \
+    }                                                                                                \
+    if (!name##_.set(qitI, qitV)) return;                                                            \
+    this->qitChanged();                                                                              \
+    name##Notify(qitI);                                                                              \
+  }                                                                                                  \
+  ::Qit::Ptr<Qit##Name> new##Name(::Qit::U32 qitI, ::Qit::Arg<Value> qitV) {                         \
+    if (auto* qitE = name##_.find(qitI)) {                                                           \
+      qitE->valueRef() = qitV;                                                                       \
+      return ::Qit::Ptr<Qit##Name>(qitE);                                                            \
+    }                                                                                                \
+    this->qitChanged();                                                                              \
+    return ::Qit::Ptr<Qit##Name>(name##_.insertAt(qitI, qitV));                                      \
+  }                                                                                                  \
+  Value name##Del(::Qit::U32 qitI) {                                                                 \
+    Value qitOld{};                                                                                  \
+    if (name##_.take(qitI, qitOld)) {                                                                \
+      this->qitChanged();                                                                            \
+      name##Notify(qitI);                                                                            \
+    }                                                                                                \
+    return qitOld;                                                                                   \
+  }                                                                                                  \
+  template <class QitIt>                                                                             \
+    requires(std::is_same_v<QitIt, Name##Iterator> || std::is_same_v<QitIt, Name##IteratorConst>)  \
+  Value name##Del(QitIt& qitIt) {                                                                    \
+    if (!qitIt) return Value();                                                                      \
+    return name##Del(qitIt.key());                                                                   \
+  }                                                                                                  \
+  void name##DelAll() {                                                                              \
+    while (auto* qitE = name##_.first()) name##Del(qitE->key());                                     \
+  }                                                                                                  \
+  void name##Notify(::Qit::U32 qitI) { QIT_NOTIFY_(name, on##Name(qitI)); }                          \
+  std::size_t name##Size() const noexcept { return name##_.size(); }                                 \
+  ::Qit::LinkQueueMetadata name##Metadata() const noexcept { return name##_.metadata(); }            \
+  void name##MetadataIs(::Qit::LinkQueueMetadata qitM) noexcept { name##_.metadataIs(qitM); }        \
+  ::Qit::U64 name##ModCount() const noexcept { return name##_.modCount(); }                          \
+  Name##Iterator name##Iterator() const noexcept { return name##_.iterator(); }                      \
+  Name##IteratorConst name##IteratorConst() const noexcept { return name##_.iteratorConst(); }
+
+// ---- ARRAY ----
+#define QIT_STORE_ARRAY(name, Name, Value) ::Qit::DynArray<Value> name##_;
+#define QIT_CB_ARRAY(name, Name, Value) \
+  virtual void on##Name(::Qit::U32) {}
+#define QIT_ACC_ARRAY(name, Name, Value)                                                              \
+  Value name(::Qit::U32 qitI) const { return name##_.get(qitI); }                                    \
+  void name##Is(::Qit::U32 qitI, ::Qit::Arg<Value> qitV) {                                           \
+    if (!name##_.set(qitI, qitV)) return;                                                            \
+    this->qitChanged();                                                                              \
+    QIT_NOTIFY_(name, on##Name(qitI));                                                               \
+  }                                                                                                  \
+  std::size_t name##Size() const noexcept { return name##_.size(); }                                 \
+  void name##DelAll() {                                                                              \
+    for (std::size_t qitI = name##_.size(); qitI-- > 0;) name##Is(::Qit::U32(qitI), Value());        \
+    name##_.clear();                                                                                 \
+  }                                                                                                  \
+  ::Qit::DynArray<Value> const& name##Array() const noexcept { return name##_; }
+
+// ---- REACTOR ----
+// A(REACTOR, x, X, NotifierType, ReactorType): the owner watches the object in x through a reactor of
+// its own (ReactorType, built from (Ptr<NotifierType>, owner*) and owned by the owner).
+//   x()            the watched object
+//   xIs(p), newX(p)   the same object changes nothing; null releases the reactor; another object
+//                  re-points the existing reactor through its virtual notifierIs (where a reactor may
+//                  replay), or builds the reactor when there is none; then notifies onX()
+//   xDel()         releases the reactor, returns the object
+//   xReactor()     the reactor
+#define QIT_STORE_REACTOR(name, Name, NotifierT, ReactorT) \
+  ::Qit::Ptr<NotifierT> name##_;                          \
+  ::Qit::Ptr<ReactorT> name##Reactor_;
+#define QIT_CB_REACTOR(name, Name, NotifierT, ReactorT) \
+  virtual void on##Name() {}
+#define QIT_ACC_REACTOR(name, Name, NotifierT, ReactorT)                                                \
+  ::Qit::Ptr<NotifierT> const& name() const noexcept { return name##_; }                              \
+  template <class QitR = ReactorT>                                                                    \
+  ::Qit::Ptr<QitR> const& name##Reactor() const noexcept {                                           \
+    return name##Reactor_;                                                                           \
+  }                                                                                                  \
+  template <class QitR = ReactorT>                                                                    \
+  void name##Is(::Qit::Ptr<NotifierT> const& qitN) {                                                  \
+    if (qitN == name##_) return;                                                                     \
+    name##_ = qitN;                                                                                  \
+    if (!qitN) {                                                                                     \
+      ::Qit::Ptr<QitR> qitOld = std::move(name##Reactor_);                                           \
+      if (qitOld) qitOld->qitDoZombieReactors(true);                                                 \
+    } else if (name##Reactor_) {                                                                     \
+      ::Qit::Ptr<QitR>& qitR = name##Reactor_;                                                       \
+      static_cast<::Qit::PtrInterface::NotifieeConst&>(*qitR).notifierIs(                            \
+          ::Qit::Ptr<::Qit::PtrInterface const>(qitN));                                              \
+    } else {                                                                                         \
+      name##Reactor_ = new QitR(qitN, this);                                                         \
+    }                                                                                                \
+    this->qitChanged();                                                                              \
+    QIT_NOTIFY_(name, on##Name());                                                                   \
+  }                                                                                                  \
+  template <class QitR = ReactorT>                                                                    \
+  void new##Name(::Qit::Ptr<NotifierT> const& qitN) {                                                 \
+    name##Is<QitR>(qitN);                                                                            \
+  }                                                                                                  \
+  template <class QitR = ReactorT>                                                                    \
+  ::Qit::Ptr<NotifierT> name##Del() {                                                                 \
+    ::Qit::Ptr<NotifierT> qitOld = name##_;                                                           \
+    name##Is<QitR>(nullptr);                                                                         \
     return qitOld;                                                                                   \
   }

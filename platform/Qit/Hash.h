@@ -21,6 +21,17 @@ struct Hasher {
   }
 };
 
+// Ordering for ordered collections: a value type's qitCompare, else operator<.
+struct Less {
+  template <class T>
+  bool operator()(T const& a, T const& b) const {
+    if constexpr (requires { a.qitCompare(b); })
+      return a.qitCompare(b) < 0;
+    else
+      return a < b;
+  }
+};
+
 // Reverses the bits of a 32-bit number (a hash mixer some collections use).
 inline unsigned bitReverse(unsigned v) noexcept {
   v = ((v >> 1) & 0x55555555u) | ((v & 0x55555555u) << 1);

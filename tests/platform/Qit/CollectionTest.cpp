@@ -144,3 +144,164 @@ TEST(Collection, nullValidPtr) {
 }
 
 }  // namespace
+
+namespace {
+
+class Queues : public Qit::PtrInterface {
+ public:
+#define TEST_QUEUES_ATTRS(A)                                   \
+  A(QUEUE, cmd, Cmd, Qit::U64)                                 \
+  A(COLL, ordered, Ordered, Qit::RbTreeMap, Qit::I64, Qit::U32) \
+  A(ARRAY, word, Word, Qit::U32)
+  QIT_DECLARE(Queues, Qit::PtrInterface, "Test::Queues", TEST_QUEUES_ATTRS)
+};
+
+std::vector<Qit::U32> indexes(Queues const& q) {
+  std::vector<Qit::U32> out;
+  for (auto it = q.cmdIteratorConst(); it; ++it) out.push_back(it.key());
+  return out;
+}
+
+TEST(LinkQueue, indexesAreConsecutiveAndRemovalRulesHold) {
+  Qit::Ptr<Queues> q = new Queues;
+  EXPECT_EQ(q->cmdEnq(10), 0u);
+  EXPECT_EQ(q->cmdEnq(11), 1u);
+  EXPECT_EQ(q->cmdEnq(12), 2u);
+  EXPECT_EQ(q->cmdDeq(), 10u);
+  EXPECT_EQ(q->cmdMetadata(), (Qit::LinkQueueMetadata{1, 3}));
+  EXPECT_EQ(q->cmdDel(2), 12u);  // the tail of a longer queue: its index is given again
+  EXPECT_EQ(q->cmdMetadata(), (Qit::LinkQueueMetadata{1, 2}));
+  EXPECT_EQ(q->cmdEnq(13), 2u);
+  q->cmdIs(7, 70);  // beyond the tail: appended, the next index raised
+  q->cmdIs(5, 50);  // between: placed in index order
+  q->cmdIs(0, 1);   // before the head: the new head
+  EXPECT_EQ(indexes(*q), (std::vector<Qit::U32>{0, 1, 2, 5, 7}));
+  EXPECT_EQ(q->cmdMetadata(), (Qit::LinkQueueMetadata{0, 8}));
+  EXPECT_EQ(q->cmdEnq(14), 8u);
+  q->cmdIs(5, 51);  // rewritten in place
+  EXPECT_EQ(q->cmd(5), 51u);
+  EXPECT_EQ(q->cmd(6), 0u);
+  q->cmdDelAll();
+  EXPECT_EQ(q->cmdMetadata(), (Qit::LinkQueueMetadata{9, 9}));
+  EXPECT_EQ(q->cmdDeq(), 0u);
+}
+
+TEST(LinkQueue, indexesWrapAndAFullIndexSpaceIsRefused) {
+  Qit::Ptr<Queues> q = new Queues;
+  q->cmdMetadataIs({0xfffffffeu, 0xfffffffeu});
+  EXPECT_EQ(q->cmdEnq(1), 0xfffffffeu);
+  EXPECT_EQ(q->cmdEnq(2), 0xffffffffu);
+  EXPECT_EQ(q->cmdEnq(3), 0u);
+  q->cmdIs(2, 5);
+  q->cmdIs(0xfffffffdu, 9);  // before the head across the wrap
+  EXPECT_EQ(indexes(*q), (std::vector<Qit::U32>{0xfffffffdu, 0xfffffffeu, 0xffffffffu, 0, 2}));
+  EXPECT_EQ(q->cmdMetadata(), (Qit::LinkQueueMetadata{0xfffffffdu, 3}));
+
+  // An index space used up to the head: the next enqueue would take the index before the head.
+  Qit::Ptr<Queues> full = new Queues;
+  full->cmdMetadataIs({5, 5});
+  full->cmdEnq(1);                   // index 5
+  full->cmdMetadataIs({5, 4});       // the next index has come round to just before the head
+  std::vector<Qit::U32> before = indexes(*full);
+  try {
+    full->cmdEnq(2);
+    ADD_FAILURE() << "the enqueue must be refused";
+  } catch (Qit::RangeException const& e) {
+    EXPECT_STREQ(e.what(), "linkqueue index space full");
+  }
+  EXPECT_EQ(indexes(*full), before);
+  EXPECT_EQ(full->cmdSize(), 1u);
+}
+
+TEST(LinkQueue, anIteratorSurvivesDequeueOfItsMember) {
+  Qit::Ptr<Queues> q = new Queues;
+  for (Qit::U64 v = 0; v < 5; ++v) q->cmdEnq(v);
+  std::vector<Qit::U64> seen;
+  for (auto it = q->cmdIteratorConst(); it; ++it) {
+    seen.push_back(it.value());
+    q->cmdDeq();
+  }
+  EXPECT_EQ(seen, (std::vector<Qit::U64>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(q->cmdSize(), 0u);
+}
+
+TEST(RbTreeMap, walksInKeyOrderAndSurvivesRemoval) {
+  Qit::Ptr<Queues> q = new Queues;
+  for (Qit::I64 k : {5, -3, 9, 0, 7}) q->orderedIs(k, Qit::U32(k + 10));
+  std::vector<Qit::I64> keys;
+  for (auto it = q->orderedIteratorConst(); it; ++it) {
+    keys.push_back(it.key());
+    q->orderedDel(it);
+    if (it.key() == 0) q->orderedDel(7);  // a later member goes too
+  }
+  EXPECT_EQ(keys, (std::vector<Qit::I64>{-3, 0, 5, 9}));
+  EXPECT_EQ(q->orderedSize(), 0u);
+}
+
+TEST(DynArray, unsetWordsReadZero) {
+  Qit::Ptr<Queues> q = new Queues;
+  q->wordIs(3, 0xabcd);
+  EXPECT_EQ(q->wordSize(), 4u);
+  EXPECT_EQ(q->word(1), 0u);
+  EXPECT_EQ(q->word(100), 0u);
+  EXPECT_EQ(q->word(3), 0xabcdu);
+}
+
+// The REACTOR kind: an owner watching a record through its own nested reactor.
+class Record : public Qit::PtrInterface {
+ public:
+#define TEST_RECORD_ATTRS(A) A(SCALAR, done, Done, bool, false)
+  QIT_DECLARE(Record, Qit::PtrInterface, "Test::Record", TEST_RECORD_ATTRS)
+};
+
+class Machine : public Qit::PtrInterface {
+ public:
+  class QitRecord;
+#define TEST_MACHINE_ATTRS(A) A(REACTOR, record, Record, Record, QitRecord)
+  QIT_DECLARE(Machine, Qit::PtrInterface, "Test::Machine", TEST_MACHINE_ATTRS)
+  void handleDone() { ++doneSeen; }
+  void handleReplay() { ++replays; }
+  int doneSeen = 0;
+  int replays = 0;
+};
+
+class Machine::QitRecord : public Record::NotifieeConst {
+ public:
+  QitRecord(Qit::Ptr<Record> const& r, Machine* owner) : NotifieeConst(owner), owner_(owner) {
+    NotifieeConst::notifierIs(r);
+  }
+  void onDone() override { owner_->handleDone(); }
+  void notifierIs(Qit::Ptr<Qit::PtrInterface const> const& n) override {
+    NotifieeConst::notifierIs(n);
+    owner_->handleReplay();
+  }
+
+ private:
+  Machine* owner_;
+};
+
+TEST(Reactor, anOwnedReactorFollowsItsAttribute) {
+  Qit::Ptr<Machine> m = new Machine;
+  Qit::Ptr<Record> r1 = new Record, r2 = new Record;
+  m->recordIs(r1);
+  ASSERT_TRUE(m->recordReactor());
+  EXPECT_EQ(m->replays, 0);  // built, not replayed
+  r1->doneIs(true);
+  EXPECT_EQ(m->doneSeen, 1);
+  m->recordIs(r1);  // the same record changes nothing
+  m->recordIs(r2);  // re-pointed, with its replay
+  EXPECT_EQ(m->replays, 1);
+  r1->doneIs(false);
+  EXPECT_EQ(m->doneSeen, 1);
+  r2->doneIs(true);
+  EXPECT_EQ(m->doneSeen, 2);
+  m->qitDoZombieReactors(true);
+  r2->doneIs(false);
+  EXPECT_EQ(m->doneSeen, 2);
+  m->qitDoZombieReactors(false);
+  EXPECT_EQ(m->recordDel(), r2);
+  EXPECT_FALSE(m->recordReactor());
+  EXPECT_EQ(r2->notifieeCount(), 0u);
+}
+
+}  // namespace

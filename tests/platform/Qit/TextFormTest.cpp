@@ -1,0 +1,155 @@
+// Value types and enumerations: text forms that read back, the parser's exact error texts, equality,
+// ordering and hashing attribute by attribute.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "Qit/Enum.h"
+#include "Qit/Strep.h"
+#include "Qit/Value.h"
+
+namespace Vt {
+
+#define TEST_PORT_KINDS(E) E(fpPort, 0) E(trunkPort, 1) E(cpuPort, 2)
+QIT_ENUM(PortType, Qit::U32, "PortType", TEST_PORT_KINDS)
+
+class StagedModId : public Qit::Value {
+ public:
+#define TEST_STAGES(E) E(uninitialized, 0) E(initialized, 1) E(unknown, 2)
+  QIT_NESTED_ENUM(Stage, Qit::U32, "StagedModId::Stage", TEST_STAGES)
+#define TEST_STAGED_ATTRS(A)                   \
+  A(SCALAR, modId, ModId, Qit::U16, 64)        \
+  A(SCALAR, stage, Stage, Stage, uninitialized)
+  QIT_VALUE(StagedModId, Qit::Value, "Vt::StagedModId", TEST_STAGED_ATTRS)
+};
+
+class Every : public Qit::Value {
+ public:
+#define TEST_EVERY_ATTRS(A)                        \
+  A(SCALAR, flag, Flag, bool, false)               \
+  A(SCALAR, u8, U8, Qit::U8, 0)                    \
+  A(SCALAR, i32, I32, Qit::I32, 0)                 \
+  A(SCALAR, u64, U64, Qit::U64, 0)                 \
+  A(SCALAR, i64, I64, Qit::I64, 0)                 \
+  A(SCALAR, real, Real, double, 0.0)               \
+  A(SCALAR, text, Text, Qit::String8)              \
+  A(SCALAR, port, Port, PortType, fpPort)          \
+  A(SCALAR, staged, Staged, StagedModId)
+  QIT_VALUE(Every, Qit::Value, "Vt::Every", TEST_EVERY_ATTRS)
+};
+
+class Derived : public StagedModId {
+ public:
+#define TEST_DERIVED_ATTRS(A) A(SCALAR, extra, Extra, Qit::U32, 5)
+  QIT_VALUE(Derived, StagedModId, "Vt::Derived", TEST_DERIVED_ATTRS)
+};
+
+}  // namespace Vt
+
+namespace {
+
+using Vt::Every;
+using Vt::StagedModId;
+
+std::string rangeError(std::function<void()> f) {
+  try {
+    f();
+  } catch (Qit::RangeException const& e) {
+    return e.what();
+  }
+  return "<no range error>";
+}
+
+TEST(TextForm, valueTextFormAndIds) {
+  StagedModId v(3, StagedModId::unknown);
+  EXPECT_EQ(Qit::valueToStrep(v), "Value('Vt::StagedModId', ** {'modId': 3, 'stage': 'unknown'})");
+  EXPECT_EQ(StagedModId::AttrId::modId, 2);
+  EXPECT_EQ(StagedModId::AttrId::stage, 3);
+  EXPECT_EQ(Vt::Derived::AttrId::extra, 4);
+  EXPECT_EQ(StagedModId().modId(), 64);
+  std::ostringstream os;
+  os << v << " " << StagedModId::Stage(3) << " " << Vt::trunkPort;
+  EXPECT_EQ(os.str(), "Value('Vt::StagedModId', ** {'modId': 3, 'stage': 'unknown'}) StagedModId::Stage(3) trunkPort");
+  EXPECT_EQ(Qit::valueToStrep(Vt::PortType(9)), "'PortType(9)'");
+  Vt::Derived d;
+  d.extraIs(7);
+  EXPECT_EQ(Qit::valueToStrep(d),
+            "Value('Vt::Derived', ** {'modId': 64, 'stage': 'uninitialized', 'extra': 7})");
+}
+
+TEST(TextForm, everyBuiltinKindReadsBack) {
+  Every e;
+  e.flagIs(true);
+  e.u8Is(255);
+  e.i32Is(-2147483647 - 1);
+  e.u64Is(std::numeric_limits<Qit::U64>::max());
+  e.i64Is(std::numeric_limits<Qit::I64>::min());
+  e.realIs(0.1);
+  e.textIs("it's a \\ test");
+  e.portIs(Vt::cpuPort);
+  e.stagedIs(StagedModId(7, StagedModId::initialized));
+  Qit::String8 text = Qit::valueToStrep(e);
+  EXPECT_EQ(text,
+            "Value('Vt::Every', ** {'flag': True, 'u8': 255, 'i32': -2147483648, 'u64': 18446744073709551615, "
+            "'i64': -9223372036854775808, 'real': 0.1, 'text': 'it\\'s a \\\\ test', 'port': 'cpuPort', "
+            "'staged': Value('Vt::StagedModId', ** {'modId': 7, 'stage': 'initialized'})})");
+  EXPECT_EQ(Qit::strepToValue<Every>(text), e);
+  EXPECT_EQ(Qit::strepToValue<Every>(Qit::valueToStrep(Every())), Every());
+  EXPECT_EQ(Qit::strepToValue<Vt::PortType>("'trunkPort'"), Vt::trunkPort);
+  EXPECT_EQ(Qit::strepToValue<Qit::U32>("42"), 42u);
+  EXPECT_EQ(Qit::strepToValue<bool>("False"), false);
+  EXPECT_EQ(Qit::strepToValue<double>("-2.5e3"), -2500.0);
+  EXPECT_EQ(Qit::strepToValue<Qit::String8>("'x'"), "x");
+}
+
+TEST(TextForm, parsingIsLenientAboutBlanksOrderAndSubsets) {
+  EXPECT_EQ(Qit::strepToValue<StagedModId>("Value('Vt::StagedModId', ** {})"), StagedModId());
+  EXPECT_EQ(Qit::strepToValue<StagedModId>("  Value ( 'Vt::StagedModId' , ** { 'stage' : 'unknown' } ) "),
+            StagedModId(64, StagedModId::unknown));
+  EXPECT_EQ(Qit::strepToValue<StagedModId>("Value('Vt::StagedModId', ** {'stage': 'unknown', 'modId': 1, "
+                                           "'modId': 2})"),
+            StagedModId(2, StagedModId::unknown));
+  Vt::Derived d = Qit::strepToValue<Vt::Derived>("Value('Vt::Derived', ** {'extra': 9, 'modId': 1})");
+  EXPECT_EQ(d.extra(), 9u);
+  EXPECT_EQ(d.modId(), 1);
+}
+
+TEST(TextForm, parseErrorsCarryTheirExactTexts) {
+  struct Case {
+    char const* text;
+    char const* error;
+  } cases[] = {
+      {"Value('Vt::StagedModId', ** {", "premature end of value type StagedModId"},
+      {"Value('Vt::StagedModId', ** {'modId': 3", "premature end of value type StagedModId"},
+      {"Value('Vt::StagedModId', ** {'slot': 3})", "StagedModId has no such attribute: slot"},
+      {"Value('Vt::StagedModId', ** {'stage': 'Unknown'})", "stage: Stage"},
+      {"Value('Vt::StagedModId', ** {}) x", "junk at column 32 deserializing Value('Vt::StagedModId', ** {}) x"},
+  };
+  for (Case const& c : cases)
+    EXPECT_EQ(rangeError([&] { Qit::strepToValue<StagedModId>(c.text); }), c.error) << c.text;
+  EXPECT_EQ(rangeError([] { Qit::strepToValue<Qit::U32>("12 "); }), "junk at column 2 deserializing 12 ");
+  EXPECT_EQ(rangeError([] { StagedModId::StageInstance(3u); }), "StagedModId::Stage");
+  EXPECT_EQ(rangeError([] { StagedModId::StageInstance(Qit::String8("Initialized")); }), "Stage");
+  EXPECT_EQ(StagedModId::StageInstance(Qit::String8("initialized")), StagedModId::initialized);
+  EXPECT_EQ(rangeError([] { Vt::PortTypeInstance(7u); }), "PortType");
+  EXPECT_NE(rangeError([] { Qit::strepToValue<StagedModId>("Valu('Vt::StagedModId', ** {})"); }),
+            "<no range error>");
+}
+
+TEST(TextForm, equalityOrderAndHashGoAttributeByAttribute) {
+  StagedModId a(1, StagedModId::unknown), b(1, StagedModId::unknown), c(1, StagedModId::initialized);
+  EXPECT_TRUE(a == b);
+  EXPECT_TRUE(a != c);
+  EXPECT_EQ(a.qitHash(), b.qitHash());
+  EXPECT_NE(a.qitHash(), c.qitHash());
+  EXPECT_GT(a.qitCompare(c), 0);
+  EXPECT_LT(StagedModId(0, StagedModId::unknown).qitCompare(c), 0);
+  Vt::Derived d1, d2;
+  d2.extraIs(6);
+  EXPECT_FALSE(d1 == d2);
+  d2.extraIs(5);
+  d2.modIdIs(1);
+  EXPECT_FALSE(d1 == d2);  // base attributes count too
+}
+
+}  // namespace
