@@ -7,7 +7,8 @@
 // slice decides for itself when to stop, usually at startTime + backlogQuantum(); between two slices
 // everything else on the loop runs.
 //
-// Owns: its clock notifiee and its counters; borrows the clock.
+// Owns: its clock notifiee and its counters, which are framework attributes; holds the clock by counted
+// pointer. qitDoZombieReactors(true) on the worker stops its slices (and false lets them run again).
 //
 // Counters: updatesSeen (the worker counts accepted requests with updatesSeenInc), updatesProcessed
 // (the sum of processBacklog's results), timeUsed (seconds spent in slices), dispatchCount (slices run)
@@ -22,33 +23,46 @@
 //     std::uint64_t backlogSize() const override { return pending; }
 //     std::uint64_t processBacklog(Qit::Seconds const& start) override { ... until start + quantum ... }
 //   };
-//   flush.clockNotifiee()->timeMinIs(0.0);   // run at the next turn
+//   Qit::Ptr<Flush> flush = new Flush();
+//   flush->clockNotifiee()->timeMinIs(0.0);   // run at the next turn
 #pragma once
 
 #include <cstdint>
 
+#include "Qit/Attributes.h"
 #include "Qit/Clock.h"
+#include "Qit/Ptr.h"
+#include "Qit/PtrInterface.h"
 
 namespace Kest {
 
-class CodefBase {
+class CodefBase : public Qit::PtrInterface {
  public:
+#define KEST_CODEF_BASE_ATTRS(A)                                            \
+  A(SCALAR, backlogQuantum, BacklogQuantum, Qit::Seconds, 0.1)              \
+  A(SCALAR, updatesSeen, UpdatesSeen, Qit::U64, 0)                          \
+  A(SCALAR, updatesProcessed, UpdatesProcessed, Qit::U64, 0)                \
+  A(SCALAR, timeUsed, TimeUsed, Qit::Seconds, 0.0)                          \
+  A(SCALAR, dispatchCount, DispatchCount, Qit::U64, 0)                      \
+  A(SCALAR, yieldBeforeFinishingCount, YieldBeforeFinishingCount, Qit::U64, 0)
+  QIT_DECLARE(CodefBase, Qit::PtrInterface, "Kest::CodefBase", KEST_CODEF_BASE_ATTRS)
+#undef KEST_CODEF_BASE_ATTRS
+
   class ClockNotifiee : public Qit::Clock::NotifieeConst {
    public:
-    ClockNotifiee(Qit::Clock* clock, CodefBase* owner) : NotifieeConst(clock), owner_(owner) {}
+    ClockNotifiee(Qit::Clock const* clock, CodefBase* owner) : Qit::Clock::NotifieeConst(clock), owner_(owner) {}
     void onTime() override { owner_->runSlice(); }
 
    private:
     CodefBase* owner_;
   };
 
-  explicit CodefBase(Qit::Clock* clock);
-  CodefBase(CodefBase const&) = delete;
-  CodefBase& operator=(CodefBase const&) = delete;
-  virtual ~CodefBase() = default;
+  // A null clock means the activity manager's.
+  explicit CodefBase(Qit::Ptr<Qit::Clock const> const& clock);
 
-  Qit::Clock* clock() const { return clock_; }
+  Qit::Ptr<Qit::Clock const> clock() const { return clock_; }
   ClockNotifiee* clockNotifiee() { return &clockNotifiee_; }
+  void qitDoZombieReactors(bool zombie) override;
 
   // How much is left to do; 0 ends the run.
   virtual std::uint64_t backlogSize() const { return 0; }
@@ -58,27 +72,12 @@ class CodefBase {
     return 0;
   }
 
-  Qit::Seconds backlogQuantum() const { return backlogQuantum_; }
-  void backlogQuantumIs(Qit::Seconds quantum) { backlogQuantum_ = quantum; }
-
-  std::uint64_t updatesSeen() const { return updatesSeen_; }
-  void updatesSeenInc(std::uint64_t count = 1) { updatesSeen_ += count; }
-  std::uint64_t updatesProcessed() const { return updatesProcessed_; }
-  Qit::Seconds timeUsed() const { return timeUsed_; }
-  std::uint64_t dispatchCount() const { return dispatchCount_; }
-  std::uint64_t yieldBeforeFinishingCount() const { return yieldBeforeFinishingCount_; }
-
  private:
   void runSlice();
 
-  Qit::Clock* clock_;
+  Qit::Ptr<Qit::Clock const> clock_;
   ClockNotifiee clockNotifiee_;
-  Qit::Seconds backlogQuantum_ = 0.1;
-  std::uint64_t updatesSeen_ = 0;
-  std::uint64_t updatesProcessed_ = 0;
-  Qit::Seconds timeUsed_ = 0.0;
-  std::uint64_t dispatchCount_ = 0;
-  std::uint64_t yieldBeforeFinishingCount_ = 0;
+  bool zombie_ = false;
 };
 
 }  // namespace Kest

@@ -7,36 +7,46 @@
 
 namespace Kest {
 
-TimerWheel::TimerWheel(Qit::ActivityConfig* activityConfig, Qit::Clock* clock, std::uint32_t tickMsecs,
-                       std::uint32_t initialMaxTicks, bool preserveOrder, std::uint32_t defaultBucketSize)
+namespace {
+
+Qit::Clock const* clockOf(Qit::ActivityConfig const* config, Qit::Clock const* clock) {
+  if (clock) return clock;
+  if (config) return config->clock();
+  return Qit::activityManager()->clock();
+}
+
+}  // namespace
+
+TimerWheel::TimerWheel(Qit::Ptr<Qit::ActivityConfig> const& activityConfig, Qit::Ptr<Qit::Clock const> const& clock,
+                       std::uint32_t tickMsecs, std::uint32_t initialMaxTicks, bool preserveOrder,
+                       std::uint32_t defaultBucketSize)
     : activityConfig_(activityConfig),
-      clock_(clock ? clock : activityConfig ? activityConfig->clock() : Qit::activityManager()->clock()),
+      clock_(clockOf(activityConfig.ptr(), clock.ptr())),
       tickMsecs_(tickMsecs),
       initialMaxTicks_(initialMaxTicks),
       preserveOrder_(preserveOrder),
       defaultBucketSize_(defaultBucketSize),
-      clockTimer_(std::make_unique<ClockTimer>(this)) {
+      clockTimer_(clock_.ptr(), this) {
   QIT_ASSERT(tickMsecs > 0);
 }
 
 TimerWheel::~TimerWheel() {
-  for (NotifieeConst* timer : bound_) {
+  // Only weak timers can still be here; they stop, and the framework unbinds them.
+  for (auto& [key, timer] : armed_) {
     timer->linked_ = false;
     timer->timeMin_ = Qit::infinity;
-    timer->wheel_ = nullptr;
   }
   armed_.clear();
-  bound_.clear();
 }
 
-std::unique_ptr<TimerWheel> TimerWheel::TimerWheelIs(Qit::ActivityConfig* activityConfig, Qit::Clock* clock,
-                                                     std::uint32_t tickMsecs, std::uint32_t initialMaxTicks,
-                                                     bool preserveOrder, std::uint32_t defaultBucketSize) {
-  return std::make_unique<TimerWheel>(activityConfig, clock, tickMsecs, initialMaxTicks, preserveOrder,
-                                      defaultBucketSize);
+Qit::Ptr<TimerWheel> TimerWheel::TimerWheelIs(Qit::Ptr<Qit::ActivityConfig> const& activityConfig,
+                                              Qit::Ptr<Qit::Clock const> const& clock, std::uint32_t tickMsecs,
+                                              std::uint32_t initialMaxTicks, bool preserveOrder,
+                                              std::uint32_t defaultBucketSize) {
+  return new TimerWheel(activityConfig, clock, tickMsecs, initialMaxTicks, preserveOrder, defaultBucketSize);
 }
 
-TimerWheel::ClockTimer::ClockTimer(TimerWheel* w) : Qit::Clock::NotifieeConst(w->clock_), wheel(w) {}
+TimerWheel::ClockTimer::ClockTimer(Qit::Clock const* clock, TimerWheel* w) : Qit::Clock::NotifieeConst(clock), wheel(w) {}
 
 void TimerWheel::ClockTimer::onTime() { wheel->fire(); }
 
@@ -44,10 +54,12 @@ void TimerWheel::rearm() const {
   // The clock timer follows the earliest expiry. Re-arming it for a time already due, from inside a
   // pass, makes the clock fire it on the next pass: that is what keeps "armed for now" out of the
   // caller.
-  clockTimer_->timeMinIs(nextTimeMin());
+  clockTimer_.timeMinIs(nextTimeMin());
 }
 
 void TimerWheel::fire() {
+  // A handler may drop the last reference to the wheel: hold one for the call when it is counted.
+  Qit::Ptr<TimerWheel> hold = references() > 0 ? this : nullptr;
   Qit::Seconds const now = clock_->now();
   std::uint64_t const passStart = Qit::activityManager()->passStart();
   std::vector<std::pair<std::pair<Qit::Seconds, std::uint64_t>, NotifieeConst*>> due;
@@ -60,29 +72,28 @@ void TimerWheel::fire() {
     armed_.erase(it);
     timer->linked_ = false;
     timer->timeMin_ = Qit::infinity;
-    if (timer->active_) timer->onTime();
+    if (timer->qitZombie() || !timer->hasNotificationActive()) continue;
+    Qit::Ptr<NotifieeConst> holdTimer = timer->references() > 0 ? timer : nullptr;
+    timer->onTime();
   }
   rearm();
 }
 
-TimerWheel::NotifieeConst::NotifieeConst(TimerWheel const* wheel) : NotifieeConst(nullptr, wheel) {}
+TimerWheel::NotifieeConst::NotifieeConst(Qit::Ptr<TimerWheel const> const& wheel, Qit::PtrInterface* owner)
+    : NotifieeConst(nullptr, wheel, owner) {}
 
-TimerWheel::NotifieeConst::NotifieeConst(Qit::ActivityConfig* activityConfig, TimerWheel const* wheel)
-    : wheel_(wheel), activityConfig_(activityConfig) {
-  if (wheel_) wheel_->bound_.insert(this);
+TimerWheel::NotifieeConst::NotifieeConst(Qit::Ptr<Qit::ActivityConfig> const& activityConfig,
+                                         Qit::Ptr<TimerWheel const> const& wheel, Qit::PtrInterface* owner)
+    : Qit::PtrInterface::NotifieeConst(owner), activityConfig_(activityConfig) {
+  if (wheel) qitAttach(wheel.ptr());
 }
 
-TimerWheel::NotifieeConst::~NotifieeConst() {
-  unlink();
-  if (wheel_) wheel_->bound_.erase(this);
-}
+TimerWheel::NotifieeConst::~NotifieeConst() { unlink(); }
 
-void TimerWheel::NotifieeConst::notifierIs(TimerWheel const* wheel) {
-  if (wheel == wheel_) return;
+void TimerWheel::NotifieeConst::notifierIs(Qit::Ptr<TimerWheel const> const& w) {
+  if (w.ptr() == wheel()) return;
   unlink();
-  if (wheel_) wheel_->bound_.erase(this);
-  wheel_ = wheel;
-  if (wheel_) wheel_->bound_.insert(this);
+  qitAttach(w.ptr());
   link();
 }
 
@@ -95,19 +106,21 @@ void TimerWheel::NotifieeConst::timeMinIs(Qit::Seconds const& t) {
 }
 
 void TimerWheel::NotifieeConst::link() {
-  if (!wheel_ || timeMin_ == Qit::infinity || linked_) return;
+  TimerWheel const* w = wheel();
+  if (!w || timeMin_ == Qit::infinity || linked_) return;
   key_ = {timeMin_, Qit::activityManager()->armingNumber()};
-  wheel_->armed_.emplace(key_, this);
+  w->armed_.emplace(key_, this);
   linked_ = true;
-  if (wheel_->armed_.begin()->second == this) wheel_->rearm();
+  if (w->armed_.begin()->second == this) w->rearm();
 }
 
 void TimerWheel::NotifieeConst::unlink() {
   if (!linked_) return;
-  bool const wasFirst = wheel_->armed_.begin()->second == this;
-  wheel_->armed_.erase(key_);
+  TimerWheel const* w = wheel();
+  bool const wasFirst = w->armed_.begin()->second == this;
+  w->armed_.erase(key_);
   linked_ = false;
-  if (wasFirst) wheel_->rearm();
+  if (wasFirst) w->rearm();
 }
 
 }  // namespace Kest

@@ -6,9 +6,11 @@
 // armed for its earliest expiry; when that fires, the wheel calls onTime() of each of its timers that is
 // due, in order of expiry time and then of arming.
 //
-// Owns: its ordered set of armed timers and its clock timer. It borrows the timers (a timer unlinks
-// itself when disarmed, rebound or destroyed; a wheel that goes first leaves its timers unbound and off)
-// and the clock.
+// Owns: its ordered set of armed timers and its clock timer; holds the clock by counted pointer. It
+// borrows the timers: a timer is a framework reactor that holds a counted reference to its wheel (so
+// the wheel outlives its timers, unless they are weak; a wheel that goes first leaves weak timers
+// unbound and off) and unlinks itself when disarmed, rebound or destroyed. A zombie timer (its owner's
+// qitDoZombieReactors(true)) or one whose notification is off does not run; its arming is used up.
 //
 // Invariants: a timer is armed exactly when its timeMin is finite and it is bound to a wheel. Each
 // arming fires at most once, never before its time, and its timeMin reads infinity again before onTime()
@@ -17,45 +19,49 @@
 // configuration and no expiry is rounded to it.
 //
 // Usage:
-//   auto wheel = Kest::TimerWheel::TimerWheelIs(nullptr, Qit::activityManager()->clock(),
-//                                               10, 655350, true, 1024);
+//   Qit::Ptr<Kest::TimerWheel> wheel = Kest::TimerWheel::TimerWheelIs(
+//       nullptr, Qit::activityManager()->clock(), 10, 655350, true, 1024);
 //   struct Review : Kest::TimerWheel::NotifieeConst {
-//     using NotifieeConst::NotifieeConst;
+//     Review(Qit::Ptr<Kest::TimerWheel const> const& w, Owner* o) : NotifieeConst(nullptr, w, o), owner(o) {}
 //     void onTime() override { owner->handleReview(); }
-//   } review(wheel.get());
-//   review.timeMinIs(Qit::now() + 0.01);
+//     Owner* owner;
+//   };
+//   Qit::Ptr<Review> review = new Review(wheel, this);
+//   review->timeMinIs(Qit::now() + 0.01);
 #pragma once
 
 #include <cstdint>
 #include <map>
-#include <memory>
-#include <unordered_set>
+#include <type_traits>
 #include <utility>
 
 #include "Qit/ActivityManager.h"
 #include "Qit/Clock.h"
+#include "Qit/Ptr.h"
+#include "Qit/PtrInterface.h"
 
 namespace Kest {
 
-class TimerWheel {
+class TimerWheel : public Qit::PtrInterface {
  public:
+  static constexpr char const* qitTypeName() noexcept { return "Kest::TimerWheel"; }
   class NotifieeConst;
   class Notifiee;
 
-  TimerWheel(Qit::ActivityConfig* activityConfig, Qit::Clock* clock, std::uint32_t tickMsecs,
-             std::uint32_t initialMaxTicks, bool preserveOrder, std::uint32_t defaultBucketSize);
-  TimerWheel(TimerWheel const&) = delete;
-  TimerWheel& operator=(TimerWheel const&) = delete;
-  virtual ~TimerWheel();
+  // A null clock means the activity configuration's clock, or else the activity manager's.
+  TimerWheel(Qit::Ptr<Qit::ActivityConfig> const& activityConfig, Qit::Ptr<Qit::Clock const> const& clock,
+             std::uint32_t tickMsecs, std::uint32_t initialMaxTicks, bool preserveOrder,
+             std::uint32_t defaultBucketSize);
+  ~TimerWheel() override;
 
-  // The framework factory. A null clock means the activity configuration's clock, or else the
-  // activity manager's.
-  static std::unique_ptr<TimerWheel> TimerWheelIs(Qit::ActivityConfig* activityConfig, Qit::Clock* clock,
-                                                  std::uint32_t tickMsecs, std::uint32_t initialMaxTicks,
-                                                  bool preserveOrder, std::uint32_t defaultBucketSize);
+  // The framework factory.
+  static Qit::Ptr<TimerWheel> TimerWheelIs(Qit::Ptr<Qit::ActivityConfig> const& activityConfig,
+                                           Qit::Ptr<Qit::Clock const> const& clock, std::uint32_t tickMsecs,
+                                           std::uint32_t initialMaxTicks, bool preserveOrder,
+                                           std::uint32_t defaultBucketSize);
 
-  Qit::ActivityConfig* activityConfig() const { return activityConfig_; }
-  Qit::Clock* clock() const { return clock_; }
+  Qit::Ptr<Qit::ActivityConfig> activityConfig() const { return activityConfig_; }
+  Qit::Ptr<Qit::Clock const> clock() const { return clock_; }
   std::uint32_t tickMsecs() const { return tickMsecs_; }
   std::uint32_t initialMaxTicks() const { return initialMaxTicks_; }
   bool preserveOrder() const { return preserveOrder_; }
@@ -65,42 +71,46 @@ class TimerWheel {
   Qit::Seconds nextTimeMin() const { return armed_.empty() ? Qit::infinity : armed_.begin()->first.first; }
 
   // A timer on a wheel.
-  class NotifieeConst {
+  class NotifieeConst : public Qit::PtrInterface::NotifieeConst {
    public:
-    explicit NotifieeConst(TimerWheel const* wheel = nullptr);
-    NotifieeConst(Qit::ActivityConfig* activityConfig, TimerWheel const* wheel);
-    NotifieeConst(NotifieeConst const&) = delete;
-    NotifieeConst& operator=(NotifieeConst const&) = delete;
-    virtual ~NotifieeConst();
+    explicit NotifieeConst(Qit::Ptr<TimerWheel const> const& wheel = nullptr, Qit::PtrInterface* owner = nullptr);
+    NotifieeConst(Qit::Ptr<Qit::ActivityConfig> const& activityConfig, Qit::Ptr<TimerWheel const> const& wheel,
+                  Qit::PtrInterface* owner = nullptr);
+    ~NotifieeConst() override;
 
-    TimerWheel const* notifier() const { return wheel_; }
+    Qit::Ptr<TimerWheel const> notifier() const { return wheel(); }
     // Moves the timer to another wheel (or none); an armed timer stays armed for the same time. A
     // reactor that must redo its work on rebinding overrides this and calls it first.
-    virtual void notifierIs(TimerWheel const* wheel);
+    virtual void notifierIs(Qit::Ptr<TimerWheel const> const& wheel);
+    template <class U>
+      requires std::is_base_of_v<TimerWheel, std::remove_const_t<U>>
+    void notifierIs(Qit::Ptr<U> const& wheel) {
+      notifierIs(Qit::Ptr<TimerWheel const>(wheel));
+    }
+    void notifierIs(TimerWheel const* wheel) { notifierIs(Qit::Ptr<TimerWheel const>(wheel)); }
+    void notifierIs(std::nullptr_t) { notifierIs(Qit::Ptr<TimerWheel const>()); }
+    void notifierIs(Qit::Ptr<Qit::PtrInterface const> const& n) override {
+      notifierIs(Qit::Ptr<TimerWheel const>(dynamic_cast<TimerWheel const*>(n.ptr())));
+    }
 
-    Qit::ActivityConfig* qitFwkActivity() const { return activityConfig_; }
-    void qitFwkActivityIs(Qit::ActivityConfig* activityConfig) { activityConfig_ = activityConfig; }
+    Qit::Ptr<Qit::ActivityConfig> qitFwkActivity() const { return activityConfig_; }
+    void qitFwkActivityIs(Qit::Ptr<Qit::ActivityConfig> const& activityConfig) { activityConfig_ = activityConfig; }
 
     Qit::Seconds timeMin() const { return timeMin_; }
     // Arms for the absolute time t; a later arming replaces the earlier one; infinity disarms.
     void timeMinIs(Qit::Seconds const& t);
 
-    // A reactor whose notification is off does not run; its arming is used up all the same.
-    bool hasNotificationActive() const { return active_; }
-    virtual void hasNotificationActiveIs(bool on) { active_ = on; }
-
     virtual void onTime() {}
 
    private:
     friend class TimerWheel;
+    TimerWheel const* wheel() const { return static_cast<TimerWheel const*>(qitNotifier()); }
     void link();
     void unlink();
 
-    TimerWheel const* wheel_ = nullptr;
-    Qit::ActivityConfig* activityConfig_ = nullptr;
+    Qit::Ptr<Qit::ActivityConfig> activityConfig_;
     Qit::Seconds timeMin_ = Qit::infinity;
     bool linked_ = false;
-    bool active_ = true;
     std::pair<Qit::Seconds, std::uint64_t> key_{Qit::infinity, 0};
   };
 
@@ -112,7 +122,7 @@ class TimerWheel {
  private:
   // The wheel's own timer on the clock.
   struct ClockTimer : Qit::Clock::NotifieeConst {
-    explicit ClockTimer(TimerWheel* wheel);
+    ClockTimer(Qit::Clock const* clock, TimerWheel* wheel);
     void onTime() override;
     TimerWheel* wheel;
   };
@@ -120,16 +130,15 @@ class TimerWheel {
   void rearm() const;
   void fire();
 
-  Qit::ActivityConfig* activityConfig_;
-  Qit::Clock* clock_;
+  Qit::Ptr<Qit::ActivityConfig> activityConfig_;
+  Qit::Ptr<Qit::Clock const> clock_;
   std::uint32_t tickMsecs_;
   std::uint32_t initialMaxTicks_;
   bool preserveOrder_;
   std::uint32_t defaultBucketSize_;
   mutable std::map<std::pair<Qit::Seconds, std::uint64_t>, NotifieeConst*> armed_;
-  // Every timer bound to this wheel, armed or not, so that a wheel that goes first can unbind them.
-  mutable std::unordered_set<NotifieeConst*> bound_;
-  mutable std::unique_ptr<ClockTimer> clockTimer_;
+  // The wheel's timer on its clock; it points back at the wheel without counting it.
+  mutable ClockTimer clockTimer_;
 };
 
 }  // namespace Kest

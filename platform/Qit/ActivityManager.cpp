@@ -20,7 +20,7 @@ TraceHandle& trace() { return TraceHandle::handle("QitActivityManager"); }
 
 }  // namespace
 
-ActivityManager::ActivityManager() : config_(&clock_) {}
+ActivityManager::ActivityManager() : clock_(new Clock()), config_(new ActivityConfig(clock_)) {}
 
 ActivityManager* activityManager() {
   // Never destroyed: descriptor objects and timers in other static objects may outlive any order of
@@ -65,7 +65,7 @@ bool ActivityManager::runOnce(bool wait, Seconds maxWait) {
   if (!polled_.empty() || wait) {
     int timeoutMs = 0;
     if (wait) {
-      Seconds until = clock_.nextTimeMin() - clock_.now();
+      Seconds until = clock_->nextTimeMin() - clock_->now();
       if (until > maxWait) until = maxWait;
       timeoutMs = until <= 0 ? 0 : static_cast<int>(std::ceil(until * 1000.0));
     }
@@ -82,7 +82,7 @@ bool ActivityManager::runOnce(bool wait, Seconds maxWait) {
     }
   }
 
-  if (clock_.fireDue(passStart) != 0) ran = true;
+  if (clock_->fireDue(passStart) != 0) ran = true;
   return ran;
 }
 
@@ -100,31 +100,31 @@ std::uint64_t ActivityManager::runUntilIdle(std::uint64_t maxPasses) {
 
 void ActivityManager::runFor(Seconds duration) {
   QIT_ASSERT(duration >= 0 && std::isfinite(duration));
-  Seconds const end = clock_.now() + duration;
-  if (clock_.manual()) {
+  Seconds const end = clock_->now() + duration;
+  if (clock_->manual()) {
     for (;;) {
       runUntilIdle();
-      Seconds next = clock_.nextTimeMin();
+      Seconds next = clock_->nextTimeMin();
       if (next > end) break;
-      if (next > clock_.now()) clock_.timeIs(next);
+      if (next > clock_->now()) clock_->timeIs(next);
     }
-    clock_.timeIs(end);
+    clock_->timeIs(end);
     runUntilIdle();
     return;
   }
   stopped_ = false;
-  while (!stopped_ && clock_.now() < end) runOnce(true, end - clock_.now());
+  while (!stopped_ && clock_->now() < end) runOnce(true, end - clock_->now());
 }
 
 void ActivityManager::advanceTo(Seconds t) {
-  Seconds const d = t - clock_.now();
+  Seconds const d = t - clock_->now();
   runFor(d > 0 ? d : 0.0);
 }
 
 void ActivityManager::run() {
   stopped_ = false;
   while (!stopped_) {
-    if (clock_.manual()) {
+    if (clock_->manual()) {
       // Nothing moves manual time but its owner: run what is ready and return.
       runUntilIdle();
       return;

@@ -7,7 +7,9 @@
 // that stays readable is reported once on every pass), then fires the timers that are due and were
 // armed before the pass began. Work armed during a pass runs on a later one.
 //
-// Owns: the clock, the epoll descriptor and the default activity configuration. It only borrows the
+// Owns: the clock, the epoll descriptor and the default activity configuration (the clock and the
+// configuration are framework objects that others may hold by counted pointer; the manager keeps a
+// reference to each, so they live as long as the process). It only borrows the
 // descriptor objects and timers, which unlink themselves when they go.
 //
 // Running it: the host calls run() (passes until stop(), sleeping in epoll until the next timer).
@@ -29,6 +31,8 @@
 #include <map>
 
 #include "Qit/Clock.h"
+#include "Qit/Ptr.h"
+#include "Qit/PtrInterface.h"
 
 namespace Qit {
 
@@ -36,19 +40,18 @@ class FileDescriptor;
 
 // An activity configuration: the clock and loop settings that reactors run under. Reactors given no
 // configuration (an empty pointer) run under the activity manager's own.
-class ActivityConfig {
+class ActivityConfig : public PtrInterface {
  public:
-  explicit ActivityConfig(Clock* clock) : clock_(clock) {}
-  ActivityConfig(ActivityConfig const&) = delete;
-  ActivityConfig& operator=(ActivityConfig const&) = delete;
+  static constexpr char const* qitTypeName() noexcept { return "Qit::ActivityConfig"; }
+  explicit ActivityConfig(Ptr<Clock> const& clock) : clock_(clock) {}
 
-  Clock* clock() const { return clock_; }
+  Clock* clock() const { return clock_.ptr(); }
   // The loop polls its descriptors with epoll in either setting; the host switches it on at start.
   bool useEpoll() const { return useEpoll_; }
   void useEpollIs(bool on) { useEpoll_ = on; }
 
  private:
-  Clock* clock_;
+  Ptr<Clock> clock_;
   bool useEpoll_ = false;
 };
 
@@ -57,8 +60,8 @@ class ActivityManager {
   ActivityManager(ActivityManager const&) = delete;
   ActivityManager& operator=(ActivityManager const&) = delete;
 
-  Clock* clock() { return &clock_; }
-  ActivityConfig* config() { return &config_; }
+  Clock* clock() { return clock_.ptr(); }
+  ActivityConfig* config() { return config_.ptr(); }
 
   // One pass. With `wait`, sleeps in epoll until a descriptor is ready or the next timer is due (at
   // most `maxWait` seconds); otherwise never blocks. Returns true when a descriptor was delivered or a
@@ -94,8 +97,8 @@ class ActivityManager {
   void pollDel(std::uint64_t id, int descriptor);
   int epollFd();
 
-  Clock clock_;
-  ActivityConfig config_;
+  Ptr<Clock> clock_;
+  Ptr<ActivityConfig> config_;
   int epollFd_ = -1;
   std::uint64_t nextArming_ = 1;
   std::uint64_t passStart_ = 1;

@@ -65,19 +65,19 @@ std::size_t Clock::fireDue(std::uint64_t passStart) {
   return fired;
 }
 
-Clock::NotifieeConst::NotifieeConst(Clock* clock) : clock_(clock) {}
+Clock::NotifieeConst::NotifieeConst(Clock const* clock) : clock_(clock) {}
 
 Clock::NotifieeConst::~NotifieeConst() { unlink(); }
 
-void Clock::NotifieeConst::notifierIs(Clock* clock) {
+void Clock::NotifieeConst::notifierIs(Clock const* clock) {
   if (clock == clock_) return;
   unlink();
   clock_ = clock;
   link();
 }
 
-void Clock::NotifieeConst::timeMinIs(Seconds t) {
-  if (std::isnan(t)) t = infinity;
+void Clock::NotifieeConst::timeMinIs(Seconds const& time) {
+  Seconds const t = std::isnan(time) ? infinity : time;
   if (t == timeMin_ && (linked_ || t == infinity)) return;
   unlink();
   timeMin_ = t;

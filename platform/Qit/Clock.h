@@ -16,9 +16,10 @@
 //
 // Usage:
 //   struct Review : Qit::Clock::NotifieeConst {
-//     Review() : NotifieeConst(Qit::activityManager()->clock()) {}
-//     void onTime() override { ... }
-//   } review;
+//     explicit Review(Owner* o) : NotifieeConst(Qit::activityManager()->clock()), owner(o) {}
+//     void onTime() override { owner->handleReview(); }
+//     Owner* owner;
+//   } review{this};
 //   review.timeMinIs(Qit::now() + 0.010);       // fires once the clock passes now + 10 ms
 //   review.timeMinIs(Qit::infinity);            // off
 // In a test:
@@ -31,6 +32,9 @@
 #include <map>
 #include <utility>
 
+#include "Qit/Ptr.h"
+#include "Qit/PtrInterface.h"
+
 namespace Qit {
 
 // Time and durations are seconds, as doubles.
@@ -41,15 +45,14 @@ inline constexpr Seconds infinity = std::numeric_limits<double>::infinity();
 
 class ActivityManager;
 
-class Clock {
+class Clock : public PtrInterface {
  public:
+  static constexpr char const* qitTypeName() noexcept { return "Qit::Clock"; }
   class NotifieeConst;
   // Timers of a clock change nothing in it: a writable notifiee is the same thing.
   using Notifiee = NotifieeConst;
 
-  Clock(Clock const&) = delete;
-  Clock& operator=(Clock const&) = delete;
-  ~Clock();
+  ~Clock() override;
 
   // The current time in seconds: the monotonic system clock, or the manual time.
   Seconds now() const;
@@ -68,22 +71,24 @@ class Clock {
   Seconds nextTimeMin() const;
   std::size_t armedTimers() const { return armed_.size(); }
 
-  // One timer of this clock.
+  // One timer of this clock. A plain object (not counted): its owner keeps it, usually as a member,
+  // and it unlinks itself when it goes. Timers that Parts hold by counted pointer are Kest::TimerWheel
+  // reactors, built on these.
   class NotifieeConst {
    public:
-    explicit NotifieeConst(Clock* clock = nullptr);
+    explicit NotifieeConst(Clock const* clock = nullptr);
     NotifieeConst(NotifieeConst const&) = delete;
     NotifieeConst& operator=(NotifieeConst const&) = delete;
     virtual ~NotifieeConst();
 
-    Clock* notifier() const { return clock_; }
+    Clock const* notifier() const { return clock_; }
     // Moves the timer to another clock (or none); an armed timer stays armed for the same time.
-    virtual void notifierIs(Clock* clock);
+    virtual void notifierIs(Clock const* clock);
 
     Seconds timeMin() const { return timeMin_; }
     // Arms for the absolute time t (a later arming replaces the earlier one); infinity disarms. A time
     // in the past fires on the next pass of the loop.
-    void timeMinIs(Seconds t);
+    void timeMinIs(Seconds const& t);
 
     // Called on the loop once the clock has reached timeMin (which reads infinity again by then).
     virtual void onTime() {}
@@ -93,7 +98,7 @@ class Clock {
     void link();
     void unlink();
 
-    Clock* clock_ = nullptr;
+    Clock const* clock_ = nullptr;
     Seconds timeMin_ = infinity;
     bool linked_ = false;
     std::pair<Seconds, std::uint64_t> key_{infinity, 0};
@@ -107,7 +112,7 @@ class Clock {
   // pass began (arming number below `passStart`). Returns how many fired.
   std::size_t fireDue(std::uint64_t passStart);
 
-  std::map<std::pair<Seconds, std::uint64_t>, NotifieeConst*> armed_;
+  mutable std::map<std::pair<Seconds, std::uint64_t>, NotifieeConst*> armed_;
   bool manual_ = false;
   Seconds manualNow_ = 0.0;
 };

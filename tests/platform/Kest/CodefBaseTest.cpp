@@ -37,7 +37,8 @@ struct Worker : Kest::CodefBase {
 
 TEST(CodefBase, runsOneSliceOfAQuantumPerTurnUntilTheBacklogIsEmpty) {
   Qit::ManualClockScope clock(100.0);
-  Worker w;
+  Qit::Ptr<Worker> wp = new Worker();
+  Worker& w = *wp;
   w.items = 10;
   w.updatesSeenInc(1);
   w.clockNotifiee()->timeMinIs(0.0);  // at the next turn
@@ -66,7 +67,8 @@ TEST(CodefBase, runsOneSliceOfAQuantumPerTurnUntilTheBacklogIsEmpty) {
 
 TEST(CodefBase, aSliceThatThrowsEndsTheRunUntilTheWorkerArmsAgain) {
   Qit::ManualClockScope clock(0.0);
-  Worker w;
+  Qit::Ptr<Worker> wp = new Worker();
+  Worker& w = *wp;
   w.items = 2;
   w.throwOnce = true;
   w.clockNotifiee()->timeMinIs(0.0);
@@ -76,6 +78,27 @@ TEST(CodefBase, aSliceThatThrowsEndsTheRunUntilTheWorkerArmsAgain) {
   w.clockNotifiee()->timeMinIs(0.0);
   activityManager()->runUntilIdle();
   EXPECT_EQ(w.items, 0u);
+}
+
+TEST(CodefBase, aRetiredWorkerRunsNoSliceUntilRevived) {
+  Qit::ManualClockScope clock(0.0);
+  Qit::Ptr<Worker> w = new Worker();
+  w->items = 1;
+  w->clockNotifiee()->timeMinIs(0.0);
+  w->qitDoZombieReactors(true);
+  activityManager()->runUntilIdle();
+  EXPECT_EQ(w->dispatchCount(), 0u);
+  w->qitDoZombieReactors(false);
+  w->clockNotifiee()->timeMinIs(0.0);
+  activityManager()->runUntilIdle();
+  EXPECT_EQ(w->dispatchCount(), 1u);
+  // A worker that goes while armed leaves nothing armed behind.
+  std::size_t const armed = activityManager()->clock()->armedTimers();
+  w->items = 1;
+  w->clockNotifiee()->timeMinIs(0.0);
+  EXPECT_EQ(activityManager()->clock()->armedTimers(), armed + 1);
+  w = nullptr;
+  EXPECT_EQ(activityManager()->clock()->armedTimers(), armed);
 }
 
 }  // namespace

@@ -13,13 +13,13 @@ namespace {
 
 using Qit::activityManager;
 
-std::unique_ptr<Kest::TimerWheel> agentWheel() {
+Qit::Ptr<Kest::TimerWheel> agentWheel() {
   // The values the agent builds its wheel with.
   return Kest::TimerWheel::TimerWheelIs(nullptr, activityManager()->clock(), 10, 655350, true, 1024);
 }
 
 struct Timer : Kest::TimerWheel::NotifieeConst {
-  Timer(Kest::TimerWheel const* wheel, std::string n, std::vector<std::string>* log)
+  Timer(Qit::Ptr<Kest::TimerWheel> const& wheel, std::string n, std::vector<std::string>* log)
       : NotifieeConst(wheel), name(std::move(n)), log(log) {}
   void onTime() override {
     log->push_back(name);
@@ -44,8 +44,8 @@ TEST(TimerWheel, firesInOrderOfTimeThenArmingAndNeverEarly) {
   Qit::ManualClockScope clock(50.0);
   auto wheel = agentWheel();
   std::vector<std::string> log;
-  Timer a(wheel.get(), "a", &log), b(wheel.get(), "b", &log), c(wheel.get(), "c", &log),
-      d(wheel.get(), "d", &log);
+  Timer a(wheel, "a", &log), b(wheel, "b", &log), c(wheel, "c", &log),
+      d(wheel, "d", &log);
   c.timeMinIs(50.3);
   a.timeMinIs(50.1);
   d.timeMinIs(50.1);  // same time as a, armed later
@@ -66,7 +66,7 @@ TEST(TimerWheel, aTimerArmedForNowFiresOnALaterPassNotInsideTheCaller) {
   Qit::ManualClockScope clock(7.0);
   auto wheel = agentWheel();
   std::vector<std::string> log;
-  Timer t(wheel.get(), "t", &log), u(wheel.get(), "u", &log);
+  Timer t(wheel, "t", &log), u(wheel, "u", &log);
   t.timeMinIs(Qit::now());
   EXPECT_TRUE(log.empty());  // not inside the arming call
   EXPECT_TRUE(activityManager()->runOnce());
@@ -97,41 +97,50 @@ TEST(TimerWheel, timersLeaveTheWheelWhenRebindDisarmedOrDestroyed) {
   auto wheel = agentWheel();
   auto other = agentWheel();
   std::vector<std::string> log;
-  Timer a(wheel.get(), "a", &log);
-  auto b = std::make_unique<Timer>(wheel.get(), "b", &log);
+  Timer a(wheel, "a", &log);
+  auto b = std::make_unique<Timer>(wheel, "b", &log);
   Timer c(nullptr, "c", &log);
   a.timeMinIs(1.0);
   b->timeMinIs(0.5);
   c.timeMinIs(0.7);  // bound to no wheel: waits until bound
   EXPECT_EQ(wheel->armedTimers(), 2u);
   b.reset();
-  a.notifierIs(other.get());  // keeps its time on the new wheel
+  a.notifierIs(other);  // keeps its time on the new wheel
   EXPECT_EQ(wheel->armedTimers(), 0u);
   EXPECT_EQ(other->armedTimers(), 1u);
-  c.notifierIs(wheel.get());
+  c.notifierIs(wheel);
   activityManager()->runFor(2.0);
   EXPECT_EQ(log, (std::vector<std::string>{"c", "a"}));
 
   // An earlier handler disarming a later one of the same pass stops it.
-  Timer d(wheel.get(), "d", &log), e(wheel.get(), "e", &log);
+  Timer d(wheel, "d", &log), e(wheel, "e", &log);
   d.then = [&] { e.timeMinIs(Qit::infinity); };
   d.timeMinIs(3.0);
   e.timeMinIs(3.0);
   activityManager()->runFor(2.0);
   EXPECT_EQ(log.back(), "d");
+}
 
-  // A wheel that goes first leaves its timers off and unbound.
-  {
-    auto shortLived = agentWheel();
-    Timer f(shortLived.get(), "f", &log);
-    f.timeMinIs(10.0);
-    shortLived.reset();
-    EXPECT_EQ(f.timeMin(), Qit::infinity);
-    EXPECT_EQ(f.notifier(), nullptr);
-    f.timeMinIs(11.0);  // on no wheel: never fires
-  }
-  activityManager()->runFor(20.0);
-  EXPECT_EQ(log.back(), "d");
+TEST(TimerWheel, aTimerKeepsItsWheelAliveUnlessWeakAndZombieTimersDoNotRun) {
+  Qit::ManualClockScope clock(0.0);
+  std::vector<std::string> log;
+  Timer held(agentWheel(), "held", &log);  // the wheel's only holder is the timer
+  held.timeMinIs(1.0);
+  Timer weak(agentWheel(), "weak", &log);
+  weak.isWeakReferenceIs(true);  // drops the only reference: the wheel goes, the timer is left off
+  EXPECT_EQ(weak.notifier(), nullptr);
+  weak.timeMinIs(1.0);
+
+  struct Owner : Qit::PtrInterface {};
+  Qit::Ptr<Owner> owner = new Owner();
+  auto wheel = agentWheel();
+  Qit::Ptr<Timer> owned = new Timer(wheel, "owned", &log);
+  owned->qitOwnerIs(owner.ptr());
+  owned->timeMinIs(1.0);
+  owner->qitDoZombieReactors(true);  // the owner retires its reactors
+  activityManager()->runFor(2.0);
+  EXPECT_EQ(log, (std::vector<std::string>{"held"}));
+  EXPECT_EQ(owned->timeMin(), Qit::infinity);  // the arming was used up
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Qit/ActivityManager.h"
 #include "Qit/Clock.h"
 #include "Qit/FileDescriptor.h"
+#include "Qit/QitType.h"
 #include "support/ExpectAssert.h"
 
 namespace {
@@ -40,7 +42,7 @@ struct SocketPair {
 };
 
 struct Reader : Qit::FileDescriptor::Notifiee {
-  using Notifiee::Notifiee;
+  explicit Reader(Qit::Ptr<Qit::FileDescriptor> const& fd) { notifierIs(fd); }
   void onReadableCount() override {
     ++calls;
     if (then) then();
@@ -141,10 +143,11 @@ TEST(Loop, manualTimeOnlyMovesForward) {
 TEST(Loop, aReadableSocketIsReportedOncePerPassWhileReadable) {
   Qit::ManualClockScope clock(0.0);
   SocketPair sp;
-  Qit::FileDescriptor fd("test");
+  Qit::Ptr<Qit::FileDescriptor> fdp = new Qit::FileDescriptor("test");
+  Qit::FileDescriptor& fd = *fdp;
   fd.descriptorIs(sp.fds[0]);
   fd.notifyOnReadableIs(true);
-  Reader r(&fd);
+  Reader r(fdp);
 
   EXPECT_FALSE(activityManager()->runOnce());
   EXPECT_EQ(r.calls, 0);
@@ -181,66 +184,78 @@ TEST(Loop, aReadableSocketIsReportedOncePerPassWhileReadable) {
 
 TEST(Loop, reactorsRunInAttachOrderAndOnesDroppedMidWalkAreSkipped) {
   SocketPair sp;
-  Qit::FileDescriptor fd("test");
-  fd.descriptorIs(sp.fds[0]);
-  fd.notifyOnReadableIs(true);
+  Qit::Ptr<Qit::FileDescriptor> fd = new Qit::FileDescriptor("test");
+  fd->descriptorIs(sp.fds[0]);
+  fd->notifyOnReadableIs(true);
   std::vector<int> order;
-  Reader a(&fd), c(&fd);
-  auto b = std::make_unique<Reader>(&fd);
-  Reader inactive(&fd);
-  inactive.hasNotificationActiveIs(false);
-  a.then = [&] {
+  Qit::Ptr<Reader> a = new Reader(fd), b = new Reader(fd), c = new Reader(fd), inactive = new Reader(fd),
+                   throwing = new Reader(fd);
+  inactive->hasNotificationActiveIs(false);
+  a->then = [&] {
     order.push_back(1);
-    b.reset();  // destroyed by an earlier reactor of the same walk
+    b = nullptr;  // dropped by an earlier reactor of the same walk
   };
-  c.then = [&] { order.push_back(3); };
+  c->then = [&] { order.push_back(3); };
+  throwing->then = [&] { throw std::runtime_error("reader failed"); };
   sp.send();
   activityManager()->runOnce();
   EXPECT_EQ(order, (std::vector<int>{1, 3}));
-  EXPECT_EQ(inactive.calls, 0);
+  EXPECT_EQ(inactive->calls, 0);
+  EXPECT_EQ(throwing->calls, 1);  // reported to its onNotificationException; the pass went on
   // Retargeting moves the reactor.
-  Qit::FileDescriptor other("other");
-  c.notifierIs(&other);
+  Qit::Ptr<Qit::FileDescriptor> other = new Qit::FileDescriptor("other");
+  c->notifierIs(other);
   order.clear();
   activityManager()->runOnce();
   EXPECT_EQ(order, (std::vector<int>{1}));
   sp.drain();
 }
 
-TEST(Loop, aReactorMayDestroyTheDescriptorObjectItWatches) {
+TEST(Loop, theDescriptorObjectLivesWhileHeldAndLeavesThePollSetWhenItGoes) {
   SocketPair sp;
-  auto fd = std::make_unique<Qit::FileDescriptor>("test");
+  Qit::Ptr<Qit::FileDescriptor> fd = new Qit::FileDescriptor("test");
   fd->descriptorIs(sp.fds[0]);
   fd->notifyOnReadableIs(true);
-  Reader a(fd.get()), b(fd.get());
-  a.then = [&] { fd.reset(); };
+  std::size_t const polled = activityManager()->polledDescriptors();
+  Qit::Ptr<Reader> a = new Reader(fd), b = new Reader(fd);
+  Qit::Ptr<Qit::Entity> made = Qit::QitType::newEntity("Qit::FileDescriptor", "byName", nullptr);
+  EXPECT_EQ(made->name(), "byName");
+  // The first reactor drops every other hold on the object: it goes when the pass ends, and the
+  // second reactor, detached, is not called.
+  a->then = [&] {
+    fd = nullptr;
+    b->notifierIs(nullptr);
+    a->notifierIs(nullptr);
+  };
   sp.send();
   EXPECT_TRUE(activityManager()->runOnce());
-  EXPECT_EQ(a.calls, 1);
-  EXPECT_EQ(b.calls, 0);
-  EXPECT_EQ(a.notifier(), nullptr);
+  EXPECT_EQ(a->calls, 1);
+  EXPECT_EQ(b->calls, 0);
+  EXPECT_EQ(activityManager()->polledDescriptors(), polled - 1);
   EXPECT_FALSE(activityManager()->runOnce());
+  sp.drain();
 }
 
 TEST(Loop, aHangUpIsReportedAsReadableSoTheReaderSeesTheEnd) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  Qit::FileDescriptor fd("pipe");
-  fd.descriptorIs(fds[0]);
-  fd.notifyOnReadableIs(true);
-  Reader r(&fd);
+  Qit::Ptr<Qit::FileDescriptor> fd = new Qit::FileDescriptor("pipe");
+  fd->descriptorIs(fds[0]);
+  fd->notifyOnReadableIs(true);
+  Reader r(fd);
   close(fds[1]);
   EXPECT_TRUE(activityManager()->runOnce());
   EXPECT_EQ(r.calls, 1);
-  fd.descriptorIs(-1);
+  EXPECT_EQ(fd->exceptionPendingCount(), 1u);
+  fd->descriptorIs(-1);
   close(fds[0]);
 }
 
 TEST(Loop, aLoopThatNeverBecomesIdleStopsWithABrokenInvariant) {
   SocketPair sp;
-  Qit::FileDescriptor fd("stuck");
-  fd.descriptorIs(sp.fds[0]);
-  fd.notifyOnReadableIs(true);
+  Qit::Ptr<Qit::FileDescriptor> fd = new Qit::FileDescriptor("stuck");
+  fd->descriptorIs(sp.fds[0]);
+  fd->notifyOnReadableIs(true);
   sp.send();
   EXPECT_QIT_ASSERT(activityManager()->runUntilIdle(50), "the loop did not become idle");
   sp.drain();
