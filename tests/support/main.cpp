@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "DmaMem/DmaMem.h"
@@ -22,6 +21,8 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   Qit::assertHandlerIs(Qit::throwingAssertHandler);
   DmaMem::namespaceIs(testDmaNamespace());
-  std::atexit(dropTestDmaNamespace);
-  return RUN_ALL_TESTS();
+  // Dropped here rather than at exit: DmaMem's own registry is a static that exit() may destroy first.
+  int result = RUN_ALL_TESTS();
+  dropTestDmaNamespace();
+  return result;
 }
