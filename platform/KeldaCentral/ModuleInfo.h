@@ -23,7 +23,7 @@ class ModuleInfo {
  public:
   ModuleInfo() = default;
   ModuleInfo(ModId modId, ChipInfo chipInfo, std::uint32_t runningGenId, std::uint32_t switchId)
-      : modId_(modId), chipInfo(std::move(chipInfo)), runningGenId(runningGenId), switchId(switchId) {}
+      : chipInfo(std::move(chipInfo)), runningGenId(runningGenId), switchId(switchId), modId_(modId) {}
 
   ModId modId() const { return modId_; }
   void modIdIs(ModId m) { modId_ = m; }

@@ -126,7 +126,7 @@ EthAddr EthAddr::fromString(std::string const& text) {
         continue;
       }
       int h = hexValue(c);
-      if (h < 0) {
+      if (h < 0 || byte >= 6) {
         ok = false;
       } else {
         b[byte] = static_cast<std::uint8_t>((b[byte] << 4) | h);

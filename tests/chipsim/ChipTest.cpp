@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "chip/KeldaL2MemRegParams.h"
+#include "chipsim/CatalogueLayout.h"
 #include "chipsim/Chip.h"
 #include "chipsim/SchanHeader.h"
 #include "chipsim/helpers/TestDma.h"
@@ -280,6 +282,33 @@ TEST_F(ChipFixture, ChipRegistersAsTheDeviceOfItsModule) {
   }
   EXPECT_EQ(registry.device(3), nullptr);
   EXPECT_FALSE(registry.attached(3));
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST(CatalogueLayoutTest, ChipAnswersWhereTheCatalogueSaysEveryModel) {
+  ChipSimTest::TestDma dma;
+  for (std::uint32_t model : {2u, 3u, 4u, 5u, 6u, 7u, 8u, 10u}) {
+    Chip chip(ChipSim::catalogueChipConfig(0, model, 0), &dma);
+    auto const l2 = KeldaL2::L2MemRegInfo::memRegParam(model, KeldaL2::l2Entry);
+    ASSERT_TRUE(l2) << model;
+    ASSERT_NE(chip.memory("l2Entry"), nullptr) << model;
+    EXPECT_EQ(chip.memory("l2Entry")->entries, l2->maxEntries()) << model;
+    // The last entry of the L2 table takes a write of its full width; one past it does not.
+    std::uint32_t const words = l2->entryWords();
+    std::vector<std::uint32_t> req{hdr(0, 9, l2->dstBlk(), l2->accType(), words * 4),
+                                   l2->startAddr() + l2->maxEntries() - 1};
+    for (std::uint32_t i = 0; i < words; ++i) req.push_back(i + 1);
+    EXPECT_FALSE(send(chip, req, 1).result.failed) << model;
+    EXPECT_EQ(chip.entry("l2Entry", l2->maxEntries() - 1).back(), words) << model;
+    req[1] += 1;
+    EXPECT_TRUE(send(chip, req, 1).result.failed) << model;
+    bool const hasDwide = static_cast<bool>(KeldaL2::L2MemRegInfo::memRegParam(model, KeldaL2::l2EntryDwide));
+    EXPECT_EQ(chip.memory("l2EntryDwide") != nullptr, hasDwide) << model;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "KeldaCentral/ReadMemBulkSchanCmd.h"
 #include "KeldaCentral/ReadMemSchanCmd.h"
 #include "KeldaCentral/RegSchanCmds.h"
+#include "KeldaCentral/SchanAccelSmBase.h"
 #include "KeldaCentral/SchanAccelSmBaseBcast.h"
 #include "KeldaCentral/WriteMemSchanCmds.h"
 #include "Qit/ActivityManager.h"
@@ -447,6 +448,40 @@ TEST_F(CmdRingFixture, RegisterWriteAndReadThroughTheFactories) {
   EXPECT_EQ(holder->regLo(), 0x12345678u);
   EXPECT_TRUE(bad->error());  // no such register: the holder keeps the good read's value
   EXPECT_EQ(holder->regLo(), 0x12345678u);
+}
+
+// One accelerator per module, as the MAC path and the egress masks use them.
+class ModuleAccel : public SchanAccelSmBase {
+ public:
+  ModuleAccel(ModuleInfo const& info, SchanAccel::Coprocessor const& cop, Completions* done)
+      : SchanAccelSmBase(info, cop, 2, "KeldaL2-mact"), done_(done) {}
+  Qit::Ptr<CmdRingStatusSmBase> createCmdRingStatusSm() override {
+    return new TestStatusSm(cmdRingConfig(), cmdRingStatus(), done_);
+  }
+  std::uint32_t cmdRingSize() const override { return 32768; }
+
+ private:
+  Completions* done_;
+};
+
+TEST_F(CmdRingFixture, ModuleAcceleratorServesItsCoprocessor) {
+  ModuleInfo info(ModId(3), ChipInfo(2, "chip3"), 7, 1);
+  Completions mine;
+  Qit::Ptr<ModuleAccel> m = new ModuleAccel(info, SchanAccel::Coprocessor("KeldaL2-cop3", 3, mods({3})), &mine);
+  EXPECT_FALSE(m->coprocessorAttached());  // not before the ring is set up
+  m->initializeCmdRing();
+  EXPECT_TRUE(m->coprocessorAttached());
+  EXPECT_EQ(m->modId(), ModId(3));
+  EXPECT_EQ(m->cmdRingConfig()->size(), 32768u);
+  Qit::Ptr<SchanCmds> batch = schanCmdsFactory();
+  batch->cmdEnq(writeEntry(m->cop().fapmask(), 4, {4, 4, 4, 4}));
+  m->cmdBatchEnqIs(batch);
+  run();
+  EXPECT_EQ(mine.batches.size(), 1u);
+  EXPECT_TRUE(done.batches.empty());  // the other accelerator's status machine hears nothing of it
+  EXPECT_EQ(chip3.entry("L2_ENTRY", 4)[0], 4u);
+  m->cleanup();
+  EXPECT_EQ(m->cmdRingStatusSm(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+#include "chipsim/CatalogueLayout.h"
+
+#include "chip/KeldaL2MemRegParams.h"
+#include "chipsim/Chip.h"
+
+namespace ChipSim {
+
+namespace {
+
+bool isRegister(KeldaL2::L2MemRegId id) {
+  switch (id) {
+    case KeldaL2::l2BulkControlReg:
+    case KeldaL2::l2FifoEnableReg:
+    case KeldaL2::l2HwAgingReg:
+    case KeldaL2::vlanXlateControl0:
+    case KeldaL2::egrVlanXlateCtrl:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+ChipLayout catalogueLayout(std::uint32_t chipModel) {
+  ChipLayout layout;
+  for (std::uint32_t n = 0; n < KeldaL2::l2MemRegMax; ++n) {
+    auto const id = static_cast<KeldaL2::L2MemRegId>(n);
+    auto const p = KeldaL2::L2MemRegInfo::memRegParam(chipModel, id);
+    if (!p) continue;
+    if (isRegister(id)) {
+      layout.registers.push_back({KeldaL2::stringValue(id), p->dstBlk(), p->accType(), p->startAddr(),
+                                  p->entryWords() > 1 ? 2u : 1u});
+    } else {
+      layout.memories.push_back(
+          {KeldaL2::stringValue(id), p->dstBlk(), p->accType(), p->startAddr(), p->maxEntries(), p->entryWords()});
+    }
+  }
+  return layout;
+}
+
+ChipConfig catalogueChipConfig(std::uint32_t modId, std::uint32_t chipModel, std::uint32_t hver) {
+  ChipConfig c;
+  c.modId = modId;
+  c.chipModel = chipModel;
+  c.hver = hver;
+  c.layout = catalogueLayout(chipModel);
+  return c;
+}
+
+}  // namespace ChipSim

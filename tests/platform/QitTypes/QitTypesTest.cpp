@@ -1,0 +1,64 @@
+// The ".qit.type" section of a built library read back by the ELF reader, and entities made by type name
+// once the library is loaded.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "Qit/ElfTypeReader.h"
+#include "Qit/Entity.h"
+#include "Qit/QitType.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+Names sorted(Names v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+TEST(QitTypeSection, readsTheNamesOfA64Or32BitLibrary) {
+  EXPECT_EQ(sorted(Qit::elfQitTypeNames(QITTYPES_TESTLIB)), (Names{"QitTypesTest::Gadget", "QitTypesTest::Widget"}));
+  EXPECT_EQ(sorted(Qit::elfQitTypeNames(QITTYPES_TESTLIB32)),
+            (Names{"Narrow::First", "Narrow::SecondTypeWithALongerNameThanSixteen"}));
+}
+
+TEST(QitTypeSection, refusesWhatIsNotAnElfFile) {
+  std::vector<unsigned char> junk = {'n', 'o', 't', ' ', 'e', 'l', 'f', 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_THROW(Qit::elfQitTypeNames(junk, "junk"), Qit::Exception);
+  EXPECT_THROW(Qit::elfQitTypeNames("/nonexistent/lib.so"), Qit::Exception);
+  // A real file cut short: the section table is gone.
+  std::ifstream in(QITTYPES_TESTLIB, std::ios::binary);
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  bytes.resize(bytes.size() / 2);
+  EXPECT_THROW(Qit::elfQitTypeNames(bytes, "half"), Qit::Exception);
+}
+
+TEST(QitTypeSection, entitiesAreMadeByTypeNameOnceTheLibraryIsLoaded) {
+  EXPECT_EQ(Qit::QitType::type("QitTypesTest::Widget"), nullptr);
+  void* lib = dlopen(QITTYPES_TESTLIB, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(lib, nullptr) << dlerror();
+  for (std::string const& name : Qit::elfQitTypeNames(QITTYPES_TESTLIB))
+    EXPECT_NE(Qit::QitType::type(name), nullptr) << name;
+
+  Qit::Ptr<Qit::Entity> w = Qit::QitType::newEntity("QitTypesTest::Widget", "w1", nullptr);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->name(), "w1");
+  EXPECT_EQ(w->fwkType()->name(), "QitTypesTest::Widget");
+  Qit::Ptr<Qit::Entity> g = Qit::QitType::type("QitTypesTest::Gadget")->newEntity("g", nullptr);
+  EXPECT_EQ(g->name(), "g-made");
+
+  using Factory = Qit::Entity* (*)(char const*);
+  auto factory = reinterpret_cast<Factory>(dlsym(lib, "qitTypesTestWidgetFactory"));
+  ASSERT_NE(factory, nullptr);
+  Qit::Entity* raw = factory("w2");
+  Qit::Ptr<Qit::Entity> w2(raw);
+  raw->deleteRef();  // the factory's reference, now held by w2
+  EXPECT_EQ(w2->references(), 1u);
+  EXPECT_EQ(w2->fwkType(), w->fwkType());
+  // The library stays loaded: its entities' code lives there.
+}
+
+}  // namespace
