@@ -7,7 +7,11 @@
 // for a whole text, "junk at column %lld deserializing %s".
 //
 // Numbers print in decimal; strings between single quotes (a quote or backslash inside escaped by a
-// backslash); bools as True and False.
+// backslash); bools as True and False; enumerators by name between single quotes ('Type(%d)' for a value
+// without a name, which reads back as that number). The host's basic types: an interface id as its quoted name,
+// a module id as its number, a MAC-and-VLAN key as
+// "Value('Bridging::MacVlanPair', ** {'macAddr': '00:11:22:33:44:55', 'vlanId': 100})" (any 16-bit VLAN id
+// reads back, so the all-zero key and the ids a chip reports do).
 #pragma once
 
 #include <cstdint>
@@ -17,8 +21,11 @@
 #include <string_view>
 #include <type_traits>
 
+#include "KeldaCentral/ModId.h"
 #include "Qit/Exception.h"
 #include "Qit/Types.h"
+#include "Records/Bridging.h"
+#include "Records/Nexo.h"
 
 namespace KeldaL2::valueText {
 
@@ -28,6 +35,9 @@ using It = Qit::String8::IteratorConst;
 
 void writeQuoted(std::ostream& os, std::string_view s);
 inline void writeBool(std::ostream& os, bool v) { os << (v ? "True" : "False"); }
+
+void writeKey(std::ostream& os, Bridging::MacVlanPair const& key);
+inline void writeIntf(std::ostream& os, Nexo::IntfId const& intf) { writeQuoted(os, intf.stringValue()); }
 
 // --- Reading: each reader skips white space first and advances `pos` past what it took ---
 
@@ -41,6 +51,22 @@ std::uint64_t readUnsigned(It& pos, It end, std::uint64_t max);
 // A signed decimal number within [min, max].
 std::int64_t readSigned(It& pos, It end, std::int64_t min, std::int64_t max);
 bool readBool(It& pos, It end);
+Bridging::MacVlanPair readKey(It& pos, It end);
+inline Nexo::IntfId readIntf(It& pos, It end) { return Nexo::IntfId(readQuoted(pos, end)); }
+KeldaCentral::ModId readModId(It& pos, It end);
+// A quoted enumerator: `byName(name)` maps a name; the text "<typeName>(<number>)" gives that number.
+template <class E, class ByName>
+E readEnum(It& pos, It end, std::string_view typeName, ByName&& byName) {
+  std::string const name = readQuoted(pos, end);
+  std::string const prefix = std::string(typeName) + "(";
+  if (name.size() > prefix.size() + 1 && name.starts_with(prefix) && name.back() == ')') {
+    Qit::String8 const digits(name.substr(prefix.size(), name.size() - prefix.size() - 1));
+    It p = digits.begin();
+    auto const n = readUnsigned(p, digits.end(), UINT32_MAX);
+    if (p == digits.end()) return static_cast<E>(n);
+  }
+  return byName(name);
+}
 
 template <class U>
 U readNumber(It& pos, It end) {

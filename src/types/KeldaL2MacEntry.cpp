@@ -1,0 +1,70 @@
+#include "types/KeldaL2MacEntry.h"
+
+#include <sstream>
+
+#include "types/KeldaL2ValueText.h"
+
+namespace KeldaL2 {
+
+namespace vt = valueText;
+
+// The stored attributes after key, intfId and entryType, in declaration order: all numbers.
+#define KELDAL2_MAC_ENTRY_NUMBERS(X) \
+  X(classId)                         \
+  X(vfi)                             \
+  X(vpg)                             \
+  X(mcId)                            \
+  X(trunkId)                         \
+  X(modId)                           \
+  X(port)                            \
+  X(keyType)                         \
+  X(flag)                            \
+  X(bitmap)                          \
+  X(learningBitmap)
+
+MacEntry::MacEntry(Qit::String8::IteratorConst& pos, Qit::String8::IteratorConst const& end) {
+  vt::readValue(pos, end, "KeldaL2::MacEntry", "MacEntry", [&](std::string const& name) {
+    if (name == "key") {
+      key_ = vt::readKey(pos, end);
+    } else if (name == "intfId") {
+      intfId_ = vt::readIntf(pos, end);
+    } else if (name == "entryType") {
+      entryType_ = vt::readEnum<Bridging::EntryType>(pos, end, "EntryType", Bridging::entryTypeFromString);
+    }
+#define KELDAL2_READ(n) else if (name == #n) n##_ = vt::readNumber<decltype(n##_)>(pos, end);
+    KELDAL2_MAC_ENTRY_NUMBERS(KELDAL2_READ)
+#undef KELDAL2_READ
+    else {
+      return false;
+    }
+    return true;
+  });
+}
+
+bool MacEntry::operator==(MacEntry const& o) const {
+  return key_ == o.key_ && intfId_ == o.intfId_ && entryType_ == o.entryType_ && classId_ == o.classId_ &&
+         vfi_ == o.vfi_ && vpg_ == o.vpg_ && mcId_ == o.mcId_ && trunkId_ == o.trunkId_ && modId_ == o.modId_ &&
+         port_ == o.port_ && keyType_ == o.keyType_ && flag_ == o.flag_ && bitmap_ == o.bitmap_ &&
+         learningBitmap_ == o.learningBitmap_;
+}
+
+std::ostream& operator<<(std::ostream& os, MacEntry const& v) {
+  os << "Value('KeldaL2::MacEntry', ** {'key': ";
+  vt::writeKey(os, v.key());
+  os << ", 'intfId': ";
+  vt::writeIntf(os, v.intfId());
+  os << ", 'entryType': ";
+  vt::writeQuoted(os, Bridging::stringValue(v.entryType()));
+#define KELDAL2_WRITE(n) os << ", '" #n "': " << std::uint64_t(v.n());
+  KELDAL2_MAC_ENTRY_NUMBERS(KELDAL2_WRITE)
+#undef KELDAL2_WRITE
+  return os << "})";
+}
+
+Qit::String8 valueToStrep(MacEntry const& v) {
+  std::ostringstream os;
+  os << v;
+  return Qit::String8(os.str());
+}
+
+}  // namespace KeldaL2
