@@ -11,6 +11,7 @@
 #include "types/KeldaL2Bitmap64.h"
 #include "types/KeldaL2L2ModCounters.h"
 #include "types/KeldaL2MacEntry.h"
+#include "types/KeldaL2MacEvent.h"
 #include "types/KeldaL2PortType.h"
 #include "types/KeldaL2VxlanInfo.h"
 

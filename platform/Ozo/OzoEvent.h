@@ -1,0 +1,81 @@
+// Ozo::OzoEvent: the forwarding library's event value.
+//
+// One event that a chip-specific helper reports to the forwarding library's state machines: what happened
+// (`eventType`), on which interface (`portType`, `port`, `tunnelId`), link and fault news (`linkStatus`,
+// `faultType`, `advert`) and, for MAC events, the MAC address and VLAN (`host`). Chip families extend it with
+// their own decoded fields (KeldaL2::MacEvent). A plain value: copied, compared attribute by attribute,
+// printed and parsed in the framework's value text form; no identity, no reactors.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "Ozo/OzoTypes.h"
+#include "Records/Bridging.h"
+#include "Records/Interface.h"
+#include "Records/Nexo.h"
+
+namespace Ozo {
+
+class OzoEvent {
+ public:
+  // What an event means to the forwarding library's state machines.
+  enum OzoEventType : std::uint32_t {
+    ozoEventNone = 0,
+    ozoEventMacLearn = 1,
+    ozoEventMacAge = 2,
+    ozoEventLinkStatus = 3,
+    ozoEventLinkFault = 4,
+    ozoEventMacDelete = 5,
+  };
+  // The kind of the event's interface.
+  enum PortType : std::uint32_t {
+    ozoPortTypeEthernet = 0,
+    ozoPortTypePortChannel = 1,
+    ozoPortTypeVxlan = 2,
+  };
+
+  OzoEvent() = default;
+
+  OzoEventType eventType() const { return eventType_; }
+  void eventTypeIs(OzoEventType v) { eventType_ = v; }
+  PortType portType() const { return portType_; }
+  void portTypeIs(PortType v) { portType_ = v; }
+  Nexo::IntfId const& port() const { return port_; }
+  void portIs(Nexo::IntfId const& v) { port_ = v; }
+  std::uint16_t tunnelId() const { return tunnelId_; }
+  void tunnelIdIs(std::uint16_t v) { tunnelId_ = v; }
+  bool linkStatus() const { return linkStatus_; }
+  void linkStatusIs(bool v) { linkStatus_ = v; }
+  OzoTypes::FaultType faultType() const { return faultType_; }
+  void faultTypeIs(OzoTypes::FaultType v) { faultType_ = v; }
+  Bridging::MacVlanPair const& host() const { return host_; }
+  void hostIs(Bridging::MacVlanPair const& v) { host_ = v; }
+  Interface::AutonegAdvertisement const& advert() const { return advert_; }
+  void advertIs(Interface::AutonegAdvertisement const& v) { advert_ = v; }
+
+  bool operator==(OzoEvent const& o) const;
+  bool operator!=(OzoEvent const& o) const { return !(*this == o); }
+
+ private:
+  OzoEventType eventType_ = ozoEventNone;
+  PortType portType_ = ozoPortTypeEthernet;
+  Nexo::IntfId port_;
+  std::uint16_t tunnelId_ = 0;
+  bool linkStatus_ = false;
+  OzoTypes::FaultType faultType_ = OzoTypes::FaultType(0);
+  Bridging::MacVlanPair host_;
+  Interface::AutonegAdvertisement advert_;
+};
+
+// Names of the enumerators ("OzoEventType(%d)" and "PortType(%d)" for numbers without one) and their readers
+// (a name or a decimal number; anything else raises Qit::RangeException).
+std::string stringValue(OzoEvent::OzoEventType v);
+std::string stringValue(OzoEvent::PortType v);
+OzoEvent::OzoEventType ozoEventTypeFromString(std::string const& text);
+OzoEvent::PortType ozoPortTypeFromString(std::string const& text);
+std::ostream& operator<<(std::ostream& os, OzoEvent::OzoEventType v);
+std::ostream& operator<<(std::ostream& os, OzoEvent::PortType v);
+
+}  // namespace Ozo

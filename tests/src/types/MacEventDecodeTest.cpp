@@ -1,0 +1,352 @@
+// Decoding of L2 modification FIFO records into MAC events.
+//
+// The records are built bit by bit from the documented record and entry layouts, without the entry views, so
+// that a view placing a field at the wrong bit shows up here as a wrong event.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "types/KeldaL2MacEvent.h"
+
+namespace {
+
+using KeldaL2::MacEvent;
+
+// One field of a record or an entry: its lowest bit, its width and the value to place there.
+struct Field {
+  unsigned lo;
+  unsigned width;
+  std::uint64_t value;
+};
+
+// Entry layouts, by field: chip type 0 (models 2, 3, 4) and chip type 3 (model 7), single- and double-wide.
+namespace t0 {
+Field valid(std::uint64_t v) { return {1, 1, v}; }
+Field keyType(std::uint64_t v) { return {2, 4, v}; }
+Field vlanId(std::uint64_t v) { return {6, 12, v}; }
+Field vfi(std::uint64_t v) { return {6, 13, v}; }
+Field mac(std::uint64_t v) { return {20, 48, v}; }
+Field stale(std::uint64_t v) { return {68, 1, v}; }
+Field confirmed(std::uint64_t v) { return {69, 1, v}; }
+Field portNum(std::uint64_t v) { return {70, 7, v}; }
+Field tgid(std::uint64_t v) { return {70, 10, v}; }
+Field vpg(std::uint64_t v) { return {70, 14, v}; }
+Field moduleId(std::uint64_t v) { return {77, 8, v}; }
+Field t(std::uint64_t v) { return {85, 1, v}; }
+Field dstDiscard(std::uint64_t v) { return {99, 1, v}; }
+Field srcDiscard(std::uint64_t v) { return {101, 1, v}; }
+Field staticBit(std::uint64_t v) { return {104, 1, v}; }
+Field hitsa(std::uint64_t v) { return {106, 1, v}; }
+Field localSa(std::uint64_t v) { return {107, 1, v}; }
+}  // namespace t0
+
+namespace t3 {
+// Common to both widths.
+Field vlanId(std::uint64_t v) { return {6, 12, v}; }
+Field vfi(std::uint64_t v) { return {6, 12, v}; }
+Field mac(std::uint64_t v) { return {20, 48, v}; }
+Field tgid(std::uint64_t v) { return {68, 10, v}; }
+Field portNum(std::uint64_t v) { return {68, 7, v}; }
+Field moduleId(std::uint64_t v) { return {75, 8, v}; }
+Field destType(std::uint64_t v) { return {84, 2, v}; }
+Field confirmed(std::uint64_t v) { return {89, 1, v}; }
+Field stale(std::uint64_t v) { return {102, 1, v}; }
+// Single-wide entry.
+Field valid(std::uint64_t v) { return {1, 1, v}; }
+Field keyType(std::uint64_t v) { return {2, 4, v}; }
+Field staticBit(std::uint64_t v) { return {104, 1, v}; }
+Field hitsa(std::uint64_t v) { return {106, 1, v}; }
+Field localSa(std::uint64_t v) { return {107, 1, v}; }
+// Double-wide entry: two halves.
+Field valid0(std::uint64_t v) { return {1, 1, v}; }
+Field keyType0(std::uint64_t v) { return {2, 4, v}; }
+Field staticBit0(std::uint64_t v) { return {104, 1, v}; }
+Field valid1(std::uint64_t v) { return {106, 1, v}; }
+Field keyType1(std::uint64_t v) { return {107, 4, v}; }
+Field dstDiscardW(std::uint64_t v) { return {117, 1, v}; }
+Field srcDiscardW(std::uint64_t v) { return {119, 1, v}; }
+Field staticBit1(std::uint64_t v) { return {209, 1, v}; }
+Field hitsaW(std::uint64_t v) { return {211, 1, v}; }
+Field localSaW(std::uint64_t v) { return {212, 1, v}; }
+}  // namespace t3
+
+// A FIFO record of one chip model: the operation, the entry address, the entry width (chip type 3) and the
+// entry image, placed where that model's record keeps them.
+struct Record {
+  std::uint32_t model;
+  unsigned op;
+  std::uint32_t adr;
+  unsigned wide;
+  std::vector<Field> entry;
+
+  std::vector<std::uint8_t> bytes() const {
+    bool const t3 = model == 7;
+    std::vector<std::uint8_t> out(t3 ? 40 : 28, 0);
+    auto put = [&out](Field f) {
+      for (unsigned i = 0; i < f.width; ++i) {
+        if ((f.value >> i) & 1) out[(f.lo + i) / 8] |= std::uint8_t(1u << ((f.lo + i) % 8));
+      }
+    };
+    unsigned const entryAt = t3 ? 3 : 0;
+    for (Field f : entry) put({f.lo + entryAt, f.width, f.value});
+    if (t3) {
+      put({2, 1, wide});
+      put({290, 21, adr});
+      put({311, 4, op});
+    } else {
+      put({170, 20, adr});
+      put({190, 4, op});
+    }
+    return out;
+  }
+};
+
+constexpr std::uint64_t macA = 0x001122334455ull;
+
+Bridging::MacVlanPair key(std::uint64_t mac, std::uint16_t vlan) {
+  return Bridging::MacVlanPair(Nexo::EthAddr::fromU64(mac), Bridging::VlanId::unchecked(vlan));
+}
+
+struct DecodeCase {
+  char const* name;
+  Record record;
+  MacEvent (*expected)();
+};
+
+MacEvent base(std::uint64_t mac, std::uint16_t vlan, int op, int tblIndex) {
+  MacEvent e;
+  e.hostIs(key(mac, vlan));
+  e.operationIs(op);
+  e.tblIndexIs(tblIndex);
+  return e;
+}
+
+std::vector<DecodeCase> const decodeCases = {
+    {"model2PortLearn",
+     {2, 2, 0x12345, 0,
+      {t0::mac(macA), t0::vlanId(100), t0::valid(1), t0::moduleId(5), t0::portNum(17), t0::hitsa(1),
+       t0::confirmed(1)}},
+     [] {
+       MacEvent e = base(macA, 100, 2, 0x12345);
+       e.validIs(true);
+       e.hitSAIs(1);
+       e.confirmedIs(true);
+       e.modIdIs(KeldaCentral::ModId(5));
+       e.portIdIs(17);
+       return e;
+     }},
+    {"model2TrunkByTBitWhateverTheKeyType",
+     {2, 4, 0xfffff, 0,
+      {t0::mac(macA), t0::vlanId(7), t0::valid(1), t0::keyType(3), t0::t(1), t0::tgid(37), t0::staticBit(1)}},
+     [] {
+       MacEvent e = base(macA, 7, 4, 0xfffff);
+       e.validIs(true);
+       e.keyTypeIs(3);
+       e.destTypeIs(1);  // the trunk bit is the low bit of the destination type
+       e.staticEntryIs(true);
+       e.trunkIs(true);
+       e.trunkIdIs(37);
+       return e;
+     }},
+    {"model2VfiKeyed",
+     {2, 2, 10, 0, {t0::mac(macA), t0::valid(1), t0::keyType(3), t0::vfi(0x1abc), t0::vpg(0x1234)}},
+     [] {
+       MacEvent e = base(macA, 0xabc, 2, 10);  // the VLAN part holds the VLAN-id bits of the VFI
+       e.validIs(true);
+       e.keyTypeIs(3);
+       e.vfiIs(0x1abc);
+       e.vpgIs(0x1234);
+       return e;
+     }},
+    {"model2ModuleIdAbove63KeepsNoModule",
+     {2, 2, 1, 0, {t0::mac(macA), t0::vlanId(1), t0::valid(1), t0::moduleId(200), t0::portNum(9)}},
+     [] {
+       MacEvent e = base(macA, 1, 2, 1);
+       e.validIs(true);
+       e.portIdIs(9);
+       return e;
+     }},
+    {"model2DiscardAndStaleBits",
+     {2, 0, 3, 0,
+      {t0::mac(macA), t0::vlanId(4094), t0::stale(1), t0::srcDiscard(1), t0::dstDiscard(1), t0::moduleId(63),
+       t0::localSa(1)}},
+     [] {
+       MacEvent e = base(macA, 4094, 0, 3);
+       e.localSAIs(1);
+       e.staleIs(true);
+       e.srcDiscardIs(true);
+       e.dstDiscardIs(true);
+       e.modIdIs(KeldaCentral::ModId(63));
+       return e;
+     }},
+    {"model7SingleWidePortWithA21BitIndex",
+     {7, 7, 0x1abcde, 0,
+      {t3::mac(macA), t3::vlanId(200), t3::valid(1), t3::moduleId(3), t3::portNum(44), t3::staticBit(1),
+       t3::localSa(1), t3::confirmed(1), t3::stale(1)}},
+     [] {
+       MacEvent e = base(macA, 200, 7, 0x1abcde);
+       e.validIs(true);
+       e.staticEntryIs(true);
+       e.localSAIs(1);
+       e.confirmedIs(true);
+       e.staleIs(true);
+       e.modIdIs(KeldaCentral::ModId(3));
+       e.portIdIs(44);
+       return e;
+     }},
+    {"model7SingleWideTrunkByDestType",
+     {7, 2, 5, 0, {t3::mac(macA), t3::vlanId(9), t3::valid(1), t3::destType(1), t3::tgid(600), t3::hitsa(1)}},
+     [] {
+       MacEvent e = base(macA, 9, 2, 5);
+       e.hitSAIs(1);
+       e.validIs(true);
+       e.destTypeIs(1);
+       e.trunkIs(true);
+       e.trunkIdIs(600);
+       return e;
+     }},
+    {"model7SingleWideVfiKeyedHasNoVirtualPortGroup",
+     {7, 2, 6, 0, {t3::mac(macA), t3::valid(1), t3::keyType(3), t3::vfi(0xabc)}},
+     [] {
+       MacEvent e = base(macA, 0xabc, 2, 6);
+       e.validIs(true);
+       e.keyTypeIs(3);
+       e.vfiIs(0xabc);
+       return e;
+     }},
+    {"model7DoubleWidePort",
+     {7, 1, 0x100000, 1,
+      {t3::mac(macA), t3::vlanId(300), t3::valid0(1), t3::valid1(1), t3::keyType0(2), t3::keyType1(2),
+       t3::staticBit0(1), t3::staticBit1(1), t3::srcDiscardW(1), t3::hitsaW(1), t3::moduleId(2),
+       t3::portNum(5)}},
+     [] {
+       MacEvent e = base(macA, 300, 1, 0x100000);
+       e.wideIs(true);
+       e.validIs(true);
+       e.keyTypeIs(2);
+       e.staticEntryIs(true);
+       e.srcDiscardIs(true);
+       e.hitSAIs(1);
+       e.modIdIs(KeldaCentral::ModId(2));
+       e.portIdIs(5);
+       return e;
+     }},
+    {"model7DoubleWideTrunk",
+     {7, 6, 8, 1,
+      {t3::mac(macA), t3::vlanId(2), t3::valid0(1), t3::valid1(1), t3::destType(1), t3::tgid(1023),
+       t3::dstDiscardW(1), t3::localSaW(1)}},
+     [] {
+       MacEvent e = base(macA, 2, 6, 8);
+       e.wideIs(true);
+       e.validIs(true);
+       e.dstDiscardIs(true);
+       e.localSAIs(1);
+       e.destTypeIs(1);
+       e.trunkIs(true);
+       e.trunkIdIs(1023);
+       return e;
+     }},
+};
+
+class FifoRecordDecode : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(FifoRecordDecode, aRecordDecodesIntoItsEvent) {
+  DecodeCase const& c = GetParam();
+  std::vector<std::uint8_t> bytes = c.record.bytes();
+  std::vector<std::uint8_t> const before = bytes;
+  MacEvent event;
+  ASSERT_TRUE(event.convertFromL2Mod(c.record.model, bytes.data(), int(event.fifoEntryBytes(c.record.model))));
+  EXPECT_EQ(event, c.expected()) << KeldaL2::valueToStrep(event) << "\n" << KeldaL2::valueToStrep(c.expected());
+  EXPECT_EQ(bytes, before) << "the record is read, never written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Models2And7, FifoRecordDecode, ::testing::ValuesIn(decodeCases),
+                         [](auto const& info) { return std::string(info.param.name); });
+
+TEST(FifoRecordDecode, recordSizesPerChipModel) {
+  MacEvent const event;
+  for (std::uint32_t model : {2u, 3u, 4u, 5u, 8u, 10u}) EXPECT_EQ(event.fifoEntryBytes(model), 28u) << model;
+  EXPECT_EQ(event.fifoEntryBytes(7), 40u);
+}
+
+TEST(FifoRecordDecode, singleWideChipTypesNeverSetWide) {
+  // A set entry-width bit position of chip type 3 means nothing on a chip type 0 record.
+  Record r{2, 2, 1, 0, {t0::mac(macA), t0::vlanId(1), t0::valid(1)}};
+  std::vector<std::uint8_t> bytes = r.bytes();
+  bytes[0] |= 0x04;
+  MacEvent event;
+  ASSERT_TRUE(event.convertFromL2Mod(2, bytes.data(), 28));
+  EXPECT_FALSE(event.wide());
+}
+
+// Records the agent cannot decode come from outside: each is dropped (the call answers false) and leaves the
+// event as it was, and the count of dropped records goes up by one.
+TEST(FifoRecordDecode, undecodableRecordsAreDroppedAndCounted) {
+  auto dwide = [](std::vector<Field> halves) {
+    std::vector<Field> f = {t3::mac(macA), t3::vlanId(5)};
+    f.insert(f.end(), halves.begin(), halves.end());
+    return Record{7, 2, 1, 1, f}.bytes();
+  };
+  struct Bad {
+    char const* name;
+    std::uint32_t model;
+    std::vector<std::uint8_t> bytes;
+    int len;
+  };
+  std::vector<Bad> const bad = {
+      {"staticHalvesDisagree", 7, dwide({t3::valid0(1), t3::valid1(1), t3::staticBit0(1)}), 40},
+      {"validHalvesDisagree", 7, dwide({t3::valid1(1)}), 40},
+      {"keyTypeHalvesDisagree", 7, dwide({t3::valid0(1), t3::valid1(1), t3::keyType0(1), t3::keyType1(3)}), 40},
+      {"model6HasNoDecoding", 6, Record{2, 2, 1, 0, {t0::valid(1)}}.bytes(), 28},
+      {"model0HasNoChipType", 0, std::vector<std::uint8_t>(40, 0xff), 40},
+      {"model9HasNoChipType", 9, std::vector<std::uint8_t>(40, 0xff), 40},
+      {"model11HasNoChipType", 11, std::vector<std::uint8_t>(40, 0xff), 40},
+      {"recordShorterThanItsModelsRecord", 2, Record{2, 2, 1, 0, {t0::valid(1)}}.bytes(), 27},
+      {"model7RecordCutToTheOtherModelsSize", 7, Record{7, 2, 1, 0, {t3::valid(1)}}.bytes(), 28},
+      {"negativeLength", 2, Record{2, 2, 1, 0, {t0::valid(1)}}.bytes(), -1},
+  };
+  for (Bad const& b : bad) {
+    MacEvent event;
+    event.unitIs(KeldaCentral::ModId(1));
+    MacEvent const before = event;
+    std::uint64_t const dropped = MacEvent::undecodableRecords();
+    EXPECT_FALSE(event.convertFromL2Mod(b.model, b.bytes.data(), b.len)) << b.name;
+    EXPECT_EQ(event, before) << b.name;
+    EXPECT_EQ(MacEvent::undecodableRecords(), dropped + 1) << b.name;
+  }
+}
+
+TEST(FifoRecordDecode, unsupportedModelsHaveNoRecordSize) {
+  MacEvent const event;
+  for (std::uint32_t model : {0u, 1u, 6u, 9u, 11u, 0xffffffffu}) EXPECT_EQ(event.fifoEntryBytes(model), 0u) << model;
+}
+
+TEST(FifoRecordDecode, aWideEntryOnAChipWithoutDoubleWideEntriesIsDropped) {
+  std::vector<std::uint8_t> image = Record{2, 0, 0, 0, {t0::valid(1)}}.bytes();
+  image.resize(32);
+  MacEvent event;
+  event.wideIs(true);
+  MacEvent const before = event;
+  EXPECT_FALSE(event.parseL2xEntry(2, image.data(), 32));
+  EXPECT_EQ(event, before);
+}
+
+TEST(FifoRecordDecode, theDecodeNeverFillsTheIntakesAttributes) {
+  Record r{2, 2, 1, 0, {t0::mac(macA), t0::vlanId(1), t0::valid(1), t0::moduleId(1), t0::portNum(1)}};
+  std::vector<std::uint8_t> bytes = r.bytes();
+  MacEvent event;
+  event.unitIs(KeldaCentral::ModId(9));
+  event.mcIdIs(77);
+  event.tunnelIdIs(5);
+  ASSERT_TRUE(event.convertFromL2Mod(2, bytes.data(), 28));
+  EXPECT_EQ(event.unit(), KeldaCentral::ModId(9));
+  EXPECT_EQ(event.mcId(), 77);
+  EXPECT_EQ(event.tunnelId(), 5);
+  EXPECT_EQ(event.eventType(), Ozo::OzoEvent::OzoEventType(0));
+}
+
+}  // namespace
