@@ -165,5 +165,13 @@ void failMarkerValue(int bit) {
                     kFile, __LINE__, __func__);
 }
 
+void tracePredicate(FormatInfo const& info, U32 chipType) {
+  std::string const cls = info.className;
+  std::string const text = "static bool KeldaL2::" + cls + "::is" + cls + "(ChipType, const U8*, U16, U8) chipType: " +
+                           std::to_string(chipType);
+  std::string const fn = "is" + cls;
+  Qit::traceHelper(trace().component(), "<unknown>", text, 8, true, kFile, __LINE__, fn.c_str());
+}
+
 }  // namespace MetaInfo
 }  // namespace KeldaL2

@@ -37,6 +37,7 @@
 //     KELDA_VIEW_FIELDS(KELDA_MY_ENTRY_FIELDS)                  // enum Fld, fields[], indexOf(id)
 //     // Optional: marker bits the constructor sets in a new entry and requires in an existing one.
 //     static constexpr MarkerBits markers[kChipTypes] = {markerBits(0), markerBits(0), ...};
+//     // Optional: fields without a setter (a marker), from a list of their own (KELDA_VIEW_READ_ONLY).
 //   };
 //
 //   class MyEntry : public EntryView<MyEntry, MyEntryFormat> {
@@ -48,7 +49,8 @@
 // Every view then has the constructor (ChipType_, U8* buf, U16 len, bool existing, U8 variant), the
 // geometry (static entries, width, tableWidth or regWidth, index_min, arrayElements, getSchanAddress and
 // their member forms), the by-id operations fieldWidth, fieldOffset, getField64, setField64, and
-// getAllFields. A special case that a format names (a field that needs its own code) is written in the
+// getAllFields. A table view with a recognition predicate (isMyEntry: the chip type has a layout and every
+// marker bit reads 1) forwards it to markersHold. A special case that a format names (a field that needs its own code) is written in the
 // view class beside the generated accessors.
 //
 // Rules that come from the table (the callers' obligations; a broken one stops the agent):
@@ -234,6 +236,22 @@ struct FormatBase {
 // Inside a view class: the five accessors of every field of the list.
 #define KELDA_VIEW_ACCESSORS(LIST) LIST(KELDA_VIEW_ACCESSOR_)
 
+#define KELDA_VIEW_READER_(name, Name, id, kind, pos)                                                        \
+  ::KeldaL2::FieldValue<::KeldaL2::FieldKind::kind> name() const {                                            \
+    return this->template fieldGet<KeldaViewFormat::name>();                                                  \
+  }                                                                                                           \
+  U16 name##Len() const { return this->template fieldLen<KeldaViewFormat::name>(); }                         \
+  bool is##Name##Valid() const { return this->template fieldValid<KeldaViewFormat::name>(); }                \
+  U16 name##Offset() const { return this->template fieldOffsetOf<KeldaViewFormat::name>(); }
+#define KELDA_VIEW_READ_ONLY_ID_(name, Name, id, kind, pos) id,
+
+// Fields without a setter (the fixed marker bits): list them apart, include that list in the format's
+// KELDA_VIEW_FIELDS list, name it in the format with KELDA_VIEW_READ_ONLY (setField64 then refuses their
+// ids with "false", as ids the view lacks) and give them KELDA_VIEW_READERS in the view class (getter,
+// length, validity test and offset; no setter).
+#define KELDA_VIEW_READ_ONLY(LIST) static constexpr U32 readOnlyIds[] = {LIST(KELDA_VIEW_READ_ONLY_ID_)};
+#define KELDA_VIEW_READERS(LIST) LIST(KELDA_VIEW_READER_)
+
 // ---- Operations, traces and failures ---------------------------------------------------------------------
 
 enum class ViewOp : U8 { set, get, len, valid, offset, fieldWidth, fieldOffset, getField64, setField64, getAllFields };
@@ -271,6 +289,10 @@ void traceLine(FormatInfo const& info, ViewOp op, int field, U8 chipType, U8 var
 [[noreturn]] void failUnknown(FormatInfo const& info, ViewOp op, int field);
 [[noreturn]] void failMarkerLength(int bit);
 [[noreturn]] void failMarkerValue(int bit);
+
+// The trace line of a recognition predicate: "static bool KeldaL2::X::isX(ChipType, const U8*, U16, U8)",
+// " chipType: " and the chip type in decimal.
+void tracePredicate(FormatInfo const& info, U32 chipType);
 
 }  // namespace MetaInfo
 
@@ -398,6 +420,11 @@ class EntryView : public AsicUtils::SwitchAsicBase {
     traceOp(ViewOp::setField64, -1, 0, 0);
     int const f = Format::indexOf(fieldId);
     if (f < 0) MetaInfo::failUnknown(kInfo, ViewOp::setField64, -1);
+    if constexpr (requires { Format::readOnlyIds; }) {
+      for (U32 const r : Format::readOnlyIds) {
+        if (r == fieldId) MetaInfo::failUnknown(kInfo, ViewOp::setField64, -1);
+      }
+    }
     setById(f, value, std::make_index_sequence<Format::fieldCount>{});
   }
 
@@ -422,6 +449,25 @@ class EntryView : public AsicUtils::SwitchAsicBase {
   int column() const { return columnOf(Format::chips, chipType_, variant_); }
 
  protected:
+  // The recognition predicate of a table view (a view names it isMyEntry and forwards here): true where
+  // the chip type has a layout, the image reaches every marker bit of the chip type and each reads 1; a
+  // format without marker bits answers true there without reading the image. Never stops.
+  static bool markersHold(U32 chipType, U8 const* buf, U16 len, U8 variant) {
+    if (MetaInfo::trace().enabled(8)) MetaInfo::tracePredicate(kInfo, chipType);
+    if (chipType >= kChipTypes || columnOf(Format::chips, static_cast<U8>(chipType), variant) < 0) return false;
+    if constexpr (requires { Format::markers; }) {
+      MarkerBits const& m = Format::markers[chipType];
+      for (int i = 0; i < m.count; ++i) {
+        int const b = m.bit[i];
+        if (len < b / 8 + 1) return false;
+        U8 n = 0;
+        AsicUtils::getBuf(buf, len, &n, sizeof(U8), 1, b);
+        if (n != 0x1) return false;
+      }
+    }
+    return true;
+  }
+
   // ---- The five operations of one field
   template <int F>
   void fieldIs(FieldValue<Format::fields[F].kind> value) {

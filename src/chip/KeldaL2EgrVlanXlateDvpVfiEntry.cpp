@@ -1,0 +1,7 @@
+#include "chip/KeldaL2EgrVlanXlateDvpVfiEntry.h"
+
+namespace KeldaL2 {
+
+template class EntryView<EgrVlanXlateDvpVfiEntry, EgrVlanXlateDvpVfiEntryFormat>;
+
+}  // namespace KeldaL2

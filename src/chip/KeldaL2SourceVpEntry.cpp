@@ -1,0 +1,7 @@
+#include "chip/KeldaL2SourceVpEntry.h"
+
+namespace KeldaL2 {
+
+template class EntryView<SourceVpEntry, SourceVpEntryFormat>;
+
+}  // namespace KeldaL2
