@@ -110,7 +110,8 @@ void traceLine(FormatInfo const& info, ViewOp op, int field, U8 chipType, U8 var
   text += static_cast<char>(variant);
   if (op == ViewOp::getField64) text += " chipField: " + std::to_string(fieldId);
   std::string const fn = shortName(info, op, field);
-  Qit::traceHelper(trace().component(), "<unknown>", text, level, true, kFile, __LINE__, fn.c_str());
+  Qit::traceHelper(trace().component(), "<unknown>", text, level, trace().enabled(level), kFile, __LINE__,
+                   fn.c_str());
 }
 
 void failAbsent(FormatInfo const& info, ViewOp op, int field, U8 chipType, U8 variant) {

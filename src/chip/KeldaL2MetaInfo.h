@@ -7,7 +7,7 @@
 // copies and clears nothing (except the marker bits some formats fix, below), and every read and write
 // goes straight to the caller's image. Views sit on the hottest roads (FIFO decode, MAC commands, table
 // shadows): a field access costs a few comparisons and one bit copy, allocates nothing, and builds trace
-// text only when the "KeldaL2MetaInfo" facility has the level on.
+// text only when the "KeldaL2MetaInfo" facility has the level (or its coverage) on.
 //
 // Bit n of an image is bit (n mod 8) of byte n/8. A field is a run of bits with one value kind (U8, U16,
 // U32, U64, a MAC address carried as a 48-bit big-endian number, a Raw type moved in one copy, or a port
@@ -539,9 +539,10 @@ class EntryView : public AsicUtils::SwitchAsicBase {
     return position(F, ViewOp::offset).offset;
   }
 
- private:
+  // The operation's trace line, built only when its level is on or the facility's coverage is (a
+  // coverage-only line is handed over with its level marked off).
   void traceOp(ViewOp op, int field, U32 fieldId = 0, int level = 8) const {
-    if (MetaInfo::trace().enabled(level)) MetaInfo::traceLine(kInfo, op, field, chipType_, variant_, fieldId, level);
+    if (MetaInfo::trace().formats(level)) MetaInfo::traceLine(kInfo, op, field, chipType_, variant_, fieldId, level);
   }
 
   // The field's position on the view's chip type and variant; stops where it is absent.
@@ -553,6 +554,8 @@ class EntryView : public AsicUtils::SwitchAsicBase {
     }
     MetaInfo::failAbsent(kInfo, op, field, chipType_, variant_);
   }
+
+ private:
 
   template <int F>
   static U64 getAs64(EntryView const& v) {
