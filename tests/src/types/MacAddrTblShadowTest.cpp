@@ -1,0 +1,155 @@
+// MacAddrTblShadow: stores by the entry's own key, notifies once per effective change and never for an equal
+// value, and answers a missing key with the default entry.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Qit/QitType.h"
+#include "types/KeldaL2MacAddrTblShadow.h"
+
+namespace {
+
+using KeldaL2::MacAddrTblShadow;
+using KeldaL2::MacEntry;
+
+Bridging::MacVlanPair key(std::uint8_t last, std::uint16_t vlan = 10) {
+  return Bridging::MacVlanPair(Nexo::EthAddr(0, 0x1c, 0x73, 0, 0, last), Bridging::VlanId(vlan));
+}
+
+MacEntry entry(std::uint8_t last, std::uint8_t port = 1) {
+  MacEntry e(key(last));
+  e.intfIdIs(Nexo::IntfId("Ethernet1"));
+  e.portIs(port);
+  e.validIs(1);
+  return e;
+}
+
+class Observer : public MacAddrTblShadow::NotifieeConst {
+ public:
+  Observer(std::string tag, Qit::Ptr<MacAddrTblShadow const> const& shadow, std::vector<std::string>& log)
+      : tag_(std::move(tag)), log_(log) {
+    notifierIs(shadow);
+  }
+  void onMacEntry(Bridging::MacVlanPair const& k) override {
+    log_.push_back(tag_ + ":" + k.stringValue());
+    if (throws) throw std::runtime_error("observer failed");
+  }
+  void onNotificationException(Qit::AttributeId id) override {
+    log_.push_back(tag_ + ":exception " + std::to_string(id));
+  }
+  bool throws = false;
+
+ private:
+  std::string tag_;
+  std::vector<std::string>& log_;
+};
+
+struct Fixture {
+  Qit::Ptr<MacAddrTblShadow> shadow = KeldaL2::macAddrTblShadowFactory("macAddrTblShadow");
+  std::vector<std::string> log;
+  Qit::Ptr<Observer> observer = new Observer("a", shadow, log);
+};
+
+TEST(MacAddrTblShadow, anEqualEntryChangesAndNotifiesNothing) {
+  Fixture f;
+  f.shadow->macEntryIs(entry(1));
+  auto const count = f.shadow->changeCount();
+  f.log.clear();
+  f.shadow->macEntryIs(entry(1));
+  EXPECT_EQ(f.shadow->changeCount(), count);
+  EXPECT_TRUE(f.log.empty());
+
+  // Meta data is part of the value: a change of it alone is a change.
+  std::vector<std::function<void(MacEntry&)>> const metaChanges = {
+      [](MacEntry& e) { e.learningBitmapIs(2); },
+      [](MacEntry& e) { e.pendingIs(1); },
+  };
+  for (auto const& change : metaChanges) {
+    MacEntry e = f.shadow->macEntry(key(1));
+    change(e);
+    f.log.clear();
+    f.shadow->macEntryIs(e);
+    EXPECT_EQ(f.log, std::vector<std::string>{"a:" + key(1).stringValue()});
+    EXPECT_EQ(f.shadow->macEntry(key(1)), e);
+  }
+  EXPECT_EQ(f.shadow->changeCount(), count + 2);
+  EXPECT_EQ(f.shadow->macEntrySize(), 1u);
+}
+
+TEST(MacAddrTblShadow, aNewKeyAddsOneMemberAndNotifiesOnce) {
+  Fixture f;
+  f.shadow->macEntryIs(entry(1));
+  f.shadow->macEntryIs(entry(2));
+  EXPECT_EQ(f.shadow->macEntrySize(), 2u);
+  EXPECT_EQ(f.log, (std::vector<std::string>{"a:" + key(1).stringValue(), "a:" + key(2).stringValue()}));
+  EXPECT_EQ(f.shadow->macEntry(key(2)), entry(2));
+}
+
+TEST(MacAddrTblShadow, aMissingKeyReadsAndDeletesAsTheDefaultEntry) {
+  Fixture f;
+  f.shadow->macEntryIs(entry(1));
+  f.log.clear();
+  MacEntry const absent = f.shadow->macEntry(key(9));
+  EXPECT_EQ(absent, MacEntry());
+  EXPECT_EQ(absent.key(), Bridging::MacVlanPair());
+  EXPECT_TRUE(absent.intfId().empty());
+  EXPECT_EQ(f.shadow->macEntryDel(key(9)).key(), Bridging::MacVlanPair());
+  EXPECT_TRUE(f.log.empty());
+  EXPECT_FALSE(f.shadow->macEntryIteratorConst().isMemberOf(key(9)));
+  EXPECT_TRUE(f.shadow->macEntryIteratorConst().isMemberOf(key(1)));
+
+  EXPECT_EQ(f.shadow->macEntryDel(key(1)), entry(1));
+  EXPECT_EQ(f.log, std::vector<std::string>{"a:" + key(1).stringValue()});
+  EXPECT_EQ(f.shadow->macEntrySize(), 0u);
+}
+
+TEST(MacAddrTblShadow, deleteAllNotifiesOncePerMember) {
+  Fixture f;
+  f.shadow->macEntryDelAll();
+  EXPECT_TRUE(f.log.empty());
+  for (std::uint8_t i = 1; i <= 3; ++i) f.shadow->macEntryIs(entry(i));
+  f.log.clear();
+  f.shadow->macEntryDelAll();
+  EXPECT_EQ(f.log.size(), 3u);
+  EXPECT_EQ(f.shadow->macEntrySize(), 0u);
+}
+
+TEST(MacAddrTblShadow, aThrowingObserverDoesNotStopTheNextOne) {
+  Fixture f;
+  Qit::Ptr<Observer> second = new Observer("b", f.shadow, f.log);
+  f.observer->throws = true;
+  f.shadow->macEntryIs(entry(1));
+  EXPECT_EQ(f.log, (std::vector<std::string>{"a:" + key(1).stringValue(),
+                                             "a:exception " + std::to_string(MacAddrTblShadow::AttrId::macEntry),
+                                             "b:" + key(1).stringValue()}));
+  EXPECT_EQ(f.shadow->macEntry(key(1)), entry(1));
+}
+
+TEST(MacAddrTblShadow, aWalkKeepsItsPlaceWhileEntriesAreRewrittenUnderTheirKeys) {
+  Fixture f;
+  for (std::uint8_t i = 1; i <= 4; ++i) f.shadow->macEntryIs(entry(i));
+  int visited = 0;
+  for (auto it = f.shadow->macEntryIteratorConst(); it; ++it) {
+    MacEntry e = it.value();
+    e.markedForDeletionIs(1);
+    f.shadow->macEntryIs(e);
+    if (e.key() == key(2)) f.shadow->macEntryDel(key(2));
+    ++visited;
+  }
+  EXPECT_EQ(visited, 4);
+  EXPECT_EQ(f.shadow->macEntrySize(), 3u);
+  for (auto it = f.shadow->macEntryIteratorConst(); it; ++it) EXPECT_EQ(it.value().markedForDeletion(), 1);
+}
+
+TEST(MacAddrTblShadow, madeByTypeName) {
+  Qit::Ptr<Qit::Entity> e = Qit::QitType::newEntity("KeldaL2::MacAddrTblShadow", "shadow", nullptr);
+  auto* shadow = dynamic_cast<MacAddrTblShadow*>(e.ptr());
+  ASSERT_NE(shadow, nullptr);
+  EXPECT_EQ(shadow->name(), "shadow");
+  EXPECT_EQ(shadow->macEntrySize(), 0u);
+}
+
+}  // namespace
