@@ -241,7 +241,7 @@ TEST(BulkLayouts, everyFieldIdSitsAtItsBitsWithItsLengthAndBound) {
 
 TEST(BulkLayouts, idsThatNameNoFieldOfTheViewAreRefusedOnEveryChipType) {
   for (Family const& fam : families()) {
-    std::vector<U32> unknown = {1, 2, 4, 7, 17, 100, 148, 363, 640, 0xffffffffu};
+    std::vector<U32> unknown = {0, 1, 2, 4, 7, 17, 100, 148, 363, 640, 0xffffffffu};
     for (ViewClass const& vc : fam.views) {
       for (U32 id : unknown) {
         bool known = false;
