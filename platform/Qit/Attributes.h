@@ -60,6 +60,12 @@
 //       x(i) (V() beyond the end), xIs(i, v) (notifies onX(i) on a change), xSize(), xDelAll()
 //   A(REACTOR, x, X, NotifierType, ReactorType)   an object watched through the owner's own reactor;
 //       see the REACTOR section below
+//   A(OPERATION, x, X, ArgTypes...)     a hand-written operation x(args...) reachable by name (op 0)
+//
+// By name (Qit/GenericIf.h): T::qitAttributeId(name) gives an attribute's id (-1: none) and
+// Qit::genericIf(ptr) an interface whose attributeId / attributeOp reach every attribute: op 0 reads
+// (collections: with the key as index) or calls, 128 sets (collections: index and value; a child:
+// instantiates from an empty GenericIf::List, or one holding its name), 129 deletes (a member, a child).
 //
 // Collections: Qit::HashMap (no set order; in practice insertion order), Qit::RbTreeMap (ascending
 // key order; value-type keys order attribute by attribute). Value types (Qit/Value.h) and enumerations
@@ -103,6 +109,7 @@
 #include <utility>
 
 #include "Qit/Exception.h"
+#include "Qit/GenericIf.h"
 #include "Qit/DynArray.h"
 #include "Qit/HashMap.h"
 #include "Qit/LinkQueue.h"
@@ -118,12 +125,6 @@ class Entity;
 template <class T>
 concept Incrementable = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
 
-template <class T>
-struct IsPtr : std::false_type {};
-template <class T>
-struct IsPtr<Ptr<T>> : std::true_type {
-  using Pointee = T;
-};
 
 template <class T>
 bool qitIsNull(T const& v) noexcept {
@@ -206,6 +207,31 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
 #define QIT_ACC_(kind, ...) QIT_ACC_##kind(__VA_ARGS__)
 #define QIT_STORE_(kind, ...) QIT_STORE_##kind(__VA_ARGS__)
 #define QIT_CB_(kind, ...) QIT_CB_##kind(__VA_ARGS__)
+#define QIT_RID_(kind, name, ...) \
+  if (qitName == #name) return AttrId::name;
+#define QIT_ROP_(kind, ...) QIT_ROP_##kind(__VA_ARGS__)
+
+// By-name access of a declared type (Qit/GenericIf.h), generated beside the accessors.
+#define QIT_REFLECT(Self, Base, LIST)                                                                 \
+ public:                                                                                             \
+  using QitReflectSelf = Self;                                                                       \
+  static ::Qit::AttributeId qitAttributeId(::Qit::String8 const& qitName) {                          \
+    LIST(QIT_RID_)                                                                                   \
+    return ::Qit::Reflect::baseAttributeId<Base>(qitName);                                           \
+  }                                                                                                  \
+  template <class QitD = void>                                                                       \
+  ::Qit::Ptr<::Qit::GenericIf> qitAttributeOp(::Qit::GenericIf::AttributeOp const& qitOp,            \
+                                              ::Qit::Ptr<::Qit::GenericIf const> const& qitIdx,      \
+                                              ::Qit::Ptr<::Qit::GenericIf> const& qitVal, bool qitConst) { \
+    [[maybe_unused]] ::Qit::GenericIf const* qitI = qitIdx.ptr();                                    \
+    [[maybe_unused]] ::Qit::GenericIf const* qitW = qitVal.ptr();                                    \
+    switch (qitOp.id) {                                                                              \
+      LIST(QIT_ROP_)                                                                                 \
+      default:                                                                                       \
+        break;                                                                                       \
+    }                                                                                                \
+    return ::Qit::Reflect::baseOp<Base>(this, qitOp, qitIdx, qitVal, qitConst);                      \
+  }
 
 // The reactor bases of a type (used by QIT_DECLARE; Qit::Entity uses it alone).
 #define QIT_NOTIFIEES(Self, Base, LIST)                                                               \
@@ -255,6 +281,7 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
   };                                                                                                 \
   static constexpr ::Qit::AttributeId qitAttrEnd = AttrId::qitEnd_;                                  \
   QIT_NOTIFIEES(Self, Base, LIST)                                                                    \
+  QIT_REFLECT(Self, Base, LIST)                                                                      \
   LIST(QIT_ACC_)                                                                                     \
                                                                                                      \
  private:                                                                                            \
@@ -516,3 +543,53 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
     name##Is<QitR>(nullptr);                                                                         \
     return qitOld;                                                                                   \
   }
+
+// ---- OPERATION ----
+// A(OPERATION, x, X, ArgTypes...): a hand-written member operation x(args...) that by-name callers
+// reach with op 0 (its arguments in a GenericIf::List, or one value). It has an id; no accessors.
+#define QIT_STORE_OPERATION(name, Name, ...)
+#define QIT_CB_OPERATION(name, Name, ...)
+#define QIT_ACC_OPERATION(name, Name, ...)
+#define QIT_ROP_OPERATION(name, Name, ...)                                                           \
+  case AttrId::name:                                                                                 \
+    return ::Qit::Reflect::operation<__VA_ARGS__>(#name, qitOp, qitI, qitW, qitConst,                \
+                                                  [this](auto const&... qitA) { return name(qitA...); });
+
+// ---- by-name operations of each kind ----
+#define QIT_ROP_SCALAR(name, Name, Type, ...)                                                        \
+  case AttrId::name:                                                                                 \
+    return ::Qit::Reflect::scalar<Type>(                                                             \
+        #name, qitOp, qitI, qitW, qitConst, [this]() -> Type const& { return name(); },              \
+        [this](Type const& qitV) { name##Is(qitV); });
+#define QIT_ROP_COLL(name, Name, Cont, Key, Value)                                                   \
+  case AttrId::name:                                                                                 \
+    return ::Qit::Reflect::keyed<Key, Value>(                                                        \
+        #name, qitOp, qitI, qitW, qitConst, [this](Key const& qitK) { return name(qitK); },           \
+        [this](Key const& qitK, Value const& qitV) { name##Is(qitK, qitV); },                        \
+        [this](Key const& qitK) { return name##Del(qitK); });
+#define QIT_ROP_COLL_V(name, Name, Cont, Key, Value, keyMember) QIT_ROP_COLL(name, Name, Cont, Key, Value)
+#define QIT_ROP_QUEUE(name, Name, Value) QIT_ROP_COLL(name, Name, Cont, ::Qit::U32, Value)
+#define QIT_ROP_ARRAY(name, Name, Value)                                                             \
+  case AttrId::name:                                                                                 \
+    return ::Qit::Reflect::keyed<::Qit::U32, Value>(                                                 \
+        #name, qitOp, qitI, qitW, qitConst, [this](::Qit::U32 qitK) { return name(qitK); },           \
+        [this](::Qit::U32 qitK, Value const& qitV) { name##Is(qitK, qitV); },                        \
+        [this](::Qit::U32 qitK) {                                                                    \
+          Value qitOld = name(qitK);                                                                 \
+          name##Is(qitK, Value());                                                                   \
+          return qitOld;                                                                             \
+        });
+#define QIT_ROP_CHILD(name, Name, Type)                                                              \
+  case AttrId::name:                                                                                 \
+    return ::Qit::Reflect::child(                                                                    \
+        #name, qitOp, qitI, qitW, qitConst, [this] { return name(); },                              \
+        [this](auto const& qitItems) {                                                               \
+          return ::Qit::Reflect::instantiate<Type>(qitItems, #name,                                  \
+                                                   [this](auto const&... qitA) { return name##Is(qitA...); }); \
+        },                                                                                           \
+        [this] { return name##Del(); });
+#define QIT_ROP_REACTOR(name, Name, NotifierT, ReactorT)                                             \
+  case AttrId::name:                                                                                 \
+    return ::Qit::Reflect::scalar<::Qit::Ptr<NotifierT>>(                                            \
+        #name, qitOp, qitI, qitW, qitConst, [this]() -> ::Qit::Ptr<NotifierT> const& { return name(); }, \
+        [this](::Qit::Ptr<NotifierT> const& qitV) { name##Is(qitV); });

@@ -14,12 +14,16 @@ namespace Qit {
 
 class Exception : public std::exception {
  public:
-  explicit Exception(std::string message) : message_(std::move(message)) {}
+  explicit Exception(std::string message, std::string detail = {})
+      : message_(std::move(message)), detail_(std::move(detail)) {}
   char const* what() const noexcept override { return message_.c_str(); }
   std::string const& message() const { return message_; }
+  // The name or text the raiser passed (an attribute or type name), for callers that check it.
+  std::string const& detail() const { return detail_; }
 
  private:
   std::string message_;
+  std::string detail_;
 };
 
 class RangeException : public Exception {

@@ -107,6 +107,13 @@ std::ostream& operator<<(std::ostream& os, Ptr<T> const& p) {
   return os << static_cast<void const*>(p.ptr());
 }
 
+template <class T>
+struct IsPtr : std::false_type {};
+template <class T>
+struct IsPtr<Ptr<T>> : std::true_type {
+  using Pointee = T;
+};
+
 [[noreturn]] void throwNullValidPtr();
 
 template <class T>

@@ -42,6 +42,12 @@ namespace Qit {
 class Value {
  public:
   static constexpr AttributeId qitAttrEnd = 2;
+  static AttributeId qitAttributeId(String8 const&) { return -1; }
+  template <class D = void>
+  Ptr<GenericIf> qitAttributeOp(GenericIf::AttributeOp const& op, Ptr<GenericIf const> const&, Ptr<GenericIf> const&,
+                                bool) {
+    Reflect::noSuchAttributeId(op.id, op.op);
+  }
   void qitStrepFields(std::string&, bool&) const {}
   bool qitParseField(String8 const&, StrIt&, StrIt const&) { return false; }
   bool operator==(Value const&) const { return true; }
@@ -73,6 +79,12 @@ int qitCompareField(T const& a, T const& b) {
 }  // namespace Qit
 
 #define QIT_VACC_(kind, ...) QIT_VACC_##kind(__VA_ARGS__)
+#define QIT_VROP_(kind, ...) QIT_VROP_##kind(__VA_ARGS__)
+#define QIT_VROP_SCALAR(name, Name, Type, ...)                                                       \
+  case AttrId::name:                                                                                 \
+    return ::Qit::Reflect::scalar<Type>(                                                             \
+        #name, qitOp, qitIdx.ptr(), qitVal.ptr(), qitConst, [this]() -> Type const& { return name##_; }, \
+        [this](Type const& qitV) { name##_ = qitV; });
 #define QIT_VSTORE_(kind, ...) QIT_VSTORE_##kind(__VA_ARGS__)
 #define QIT_VPARAM_(kind, ...) QIT_VPARAM_##kind(__VA_ARGS__)
 #define QIT_VASSIGN_(kind, ...) QIT_VASSIGN_##kind(__VA_ARGS__)
@@ -163,6 +175,21 @@ int qitCompareField(T const& a, T const& b) {
     return qitH;                                                                                     \
   }                                                                                                  \
   friend std::ostream& operator<<(std::ostream& qitOs, Self const& qitV) { return qitOs << qitV.qitStrep(); } \
+  static ::Qit::AttributeId qitAttributeId(::Qit::String8 const& qitName) {                          \
+    LIST(QIT_RID_)                                                                                   \
+    return Base::qitAttributeId(qitName);                                                            \
+  }                                                                                                  \
+  template <class QitD = void>                                                                       \
+  ::Qit::Ptr<::Qit::GenericIf> qitAttributeOp(::Qit::GenericIf::AttributeOp const& qitOp,            \
+                                              ::Qit::Ptr<::Qit::GenericIf const> const& qitIdx,      \
+                                              ::Qit::Ptr<::Qit::GenericIf> const& qitVal, bool qitConst) { \
+    switch (qitOp.id) {                                                                              \
+      LIST(QIT_VROP_)                                                                                \
+      default:                                                                                       \
+        break;                                                                                       \
+    }                                                                                                \
+    return Base::template qitAttributeOp<QitD>(qitOp, qitIdx, qitVal, qitConst);                     \
+  }                                                                                                  \
                                                                                                      \
  protected:                                                                                          \
   LIST(QIT_VSTORE_)                                                                                  \

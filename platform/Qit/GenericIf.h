@@ -1,0 +1,363 @@
+// By-name access to framework objects and values (reflection).
+//
+// A GenericIf is a counted handle through which a caller without compiled knowledge of a type reaches
+// its attributes: attributeId(name) maps an attribute name to its id, and attributeOp(op, index, value)
+// performs one operation on one attribute:
+//   0    read (a scalar, a child, or with an index the collection member under that key), or call an
+//        operation (the value argument holds its arguments: a GenericIf::List, or one value)
+//   100  equality of a value with the operand given in the index position (attribute 0: the value)
+//   128  set a scalar (the value argument), a collection member (index and value), or instantiate a
+//        child (the value argument an empty GenericIf::List)
+//   129  delete a collection member (index) or a child; returns what was removed
+// Every operation above 127 modifies: on a const interface it raises ConstException "attempting to
+// modify a const instance" before anything else is looked at. A result is returned as a fresh GenericIf
+// (a copy of a value, or an interface on the child or member); a write returns null.
+//
+// Interfaces: Qit::genericIf(Ptr<T>, isConst) binds an entity interface (GenericIfEntity) to an object of
+// a type declared with QIT_DECLARE; Qit::genericIfValue(v, isConst) holds a copy of a value
+// (Builtin<T>), whose attributes, for a QIT_VALUE type, are read and written in that copy. A value is
+// taken out of an interface with valueAs<T>(), which raises TypeException naming the interface's type
+// when it holds another type (no conversions).
+//
+// Errors (each its own exception class, the name passed kept as detail()):
+//   AttributeNotFoundException "no such attribute: <name>"
+//   BadIndexAttrException      "bad index for attribute <name>" (an index where none is taken, or none
+//                              where one is needed)
+//   OpNotSupportedException    "operation <op> not supported by attribute <name>"
+//   TypeException              "type mismatch: <name>"
+//   UnknownArgException        "unexpected argument for <name>"
+//   ConstException             the text given ("attempting to modify a const instance")
+#pragma once
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "Qit/Exception.h"
+#include "Qit/PtrInterface.h"
+#include "Qit/Strep.h"
+#include "Qit/Types.h"
+
+namespace Qit {
+
+class GenericIf : public PtrInterface {
+ public:
+  struct AttributeOp {
+    enum OpId : U8 { read = 0, equal = 100, set = 128, del = 129 };
+    AttributeOp(AttributeId i, unsigned o) : id(i), op(o) {}
+    AttributeId id;
+    unsigned op;
+    bool modifying() const noexcept { return op > 127; }
+  };
+  class List;
+
+  bool isConst() const noexcept { return isConst_; }
+
+  virtual AttributeId attributeId(String8 const& name) const;
+  virtual Ptr<GenericIf> attributeOp(AttributeOp const& op, Ptr<GenericIf const> const& index,
+                                     Ptr<GenericIf> const& value);
+  // The framework type name of what the interface holds.
+  virtual String8 typeName() const = 0;
+  // The held value's (or bound object's) text form.
+  virtual String8 strRep() const = 0;
+  // A pointer to the held value as `type`; another type raises TypeException with the short type name.
+  virtual void const* voidPtrIs(std::type_info const& type) const;
+  virtual Ptr<GenericIf> clone() const = 0;
+  // The bound object of an entity interface (null for values).
+  virtual PtrInterface* obj() const { return nullptr; }
+
+  template <class T>
+  T const& valueAs() const {
+    return *static_cast<T const*>(voidPtrIs(typeid(T)));
+  }
+
+  [[noreturn]] static void throwConstException(std::string const& text);
+  [[noreturn]] static void throwBadIndexAttrException(std::string const& name);
+  [[noreturn]] static void throwTypeException(std::string const& name);
+  [[noreturn]] static void throwOpNotSupportedException(std::string const& name, unsigned op, bool);
+  [[noreturn]] static void throwUnknownArgException(std::string const& name);
+  [[noreturn]] static void throwNoSuchAttribute(std::string const& name);
+
+ protected:
+  explicit GenericIf(bool isConst) : isConst_(isConst) {}
+
+ private:
+  bool isConst_;
+};
+
+// A generic argument list.
+class GenericIf::List : public GenericIf {
+ public:
+  explicit List(std::vector<Ptr<GenericIf>> items = {}, bool isConst = false)
+      : GenericIf(isConst), items_(std::move(items)) {}
+  std::vector<Ptr<GenericIf>> const& items() const noexcept { return items_; }
+  void itemIs(Ptr<GenericIf> const& item) { items_.push_back(item); }
+  String8 typeName() const override { return "Qit::GenericIf::List_"; }
+  String8 strRep() const override;
+  void const* voidPtrIs(std::type_info const& type) const override;
+  Ptr<GenericIf> clone() const override { return new List(items_, isConst()); }
+
+ private:
+  std::vector<Ptr<GenericIf>> items_;
+};
+
+template <class T>
+concept QitReflectedValue = requires(T& v, String8 const& n) {
+  { T::qitAttributeId(n) } -> std::convertible_to<AttributeId>;
+  v.qitTypeName();
+};
+
+// A copy of one value.
+template <class T>
+class Builtin : public GenericIf {
+ public:
+  Builtin(T const& v, bool isConst) : GenericIf(isConst), value_(v) {}
+  T const& value() const noexcept { return value_; }
+  void valIs(T const& v) { value_ = v; }
+  String8 typeName() const override {
+    if constexpr (requires { T::qitTypeName(); })
+      return T::qitTypeName();
+    else
+      return typeid(T).name();
+  }
+  String8 strRep() const override {
+    if constexpr (requires { textOf(value_); })
+      return textOf(value_);
+    else
+      return typeName();
+  }
+  void const* voidPtrIs(std::type_info const& type) const override {
+    if (type == typeid(T)) return &value_;
+    return GenericIf::voidPtrIs(type);
+  }
+  Ptr<GenericIf> clone() const override { return new Builtin(value_, isConst()); }
+  AttributeId attributeId(String8 const& name) const override {
+    if constexpr (QitReflectedValue<T>) {
+      AttributeId id = T::qitAttributeId(name);
+      if (id >= 0) return id;
+    }
+    return GenericIf::attributeId(name);
+  }
+  Ptr<GenericIf> attributeOp(AttributeOp const& op, Ptr<GenericIf const> const& index,
+                             Ptr<GenericIf> const& value) override;
+
+ private:
+  T value_;
+};
+
+template <class T>
+Ptr<GenericIf> genericIfValue(T const& v, bool isConst = false) {
+  return new Builtin<T>(v, isConst);
+}
+
+// An interface bound to one object.
+class GenericIfEntity : public GenericIf {
+ public:
+  PtrInterface* obj() const override { return obj_.ptr(); }
+  void const* voidPtrIs(std::type_info const& type) const override;
+
+ protected:
+  GenericIfEntity(Ptr<PtrInterface> const& obj, bool isConst) : GenericIf(isConst), obj_(obj) {}
+  Ptr<PtrInterface> obj_;
+};
+
+template <class T>
+class GenericIfEntityOf : public GenericIfEntity {
+ public:
+  GenericIfEntityOf(Ptr<T> const& obj, bool isConst) : GenericIfEntity(obj, isConst) {}
+  T* object() const noexcept { return static_cast<T*>(obj_.ptr()); }
+  String8 typeName() const override { return T::qitTypeName(); }
+  String8 strRep() const override;
+  void const* voidPtrIs(std::type_info const& type) const override {
+    if (type == typeid(T)) return object();
+    if (type == typeid(Ptr<T>)) return &obj_;
+    return GenericIfEntity::voidPtrIs(type);
+  }
+  Ptr<GenericIf> clone() const override { return new GenericIfEntityOf(Ptr<T>(object()), isConst()); }
+  AttributeId attributeId(String8 const& name) const override {
+    AttributeId id = T::qitAttributeId(name);
+    if (id >= 0) return id;
+    return GenericIf::attributeId(name);
+  }
+  Ptr<GenericIf> attributeOp(AttributeOp const& op, Ptr<GenericIf const> const& index,
+                             Ptr<GenericIf> const& value) override {
+    if (op.modifying() && isConst()) throwConstException("attempting to modify a const instance");
+    return object()->template qitAttributeOp<void>(op, index, value, isConst());
+  }
+};
+
+template <class T>
+concept QitReflectedEntity = requires(String8 const& n) {
+  { T::qitAttributeId(n) } -> std::convertible_to<AttributeId>;
+} && std::is_base_of_v<PtrInterface, T>;
+
+// An interface on an object of a reflected type (null object: null interface).
+template <class T>
+  requires QitReflectedEntity<std::remove_const_t<T>>
+Ptr<GenericIf> genericIf(Ptr<T> const& obj, bool isConst = false) {
+  using U = std::remove_const_t<T>;
+  if (!obj) return nullptr;
+  return new GenericIfEntityOf<U>(Ptr<U>(const_cast<U*>(obj.ptr())), isConst || std::is_const_v<T>);
+}
+
+namespace Reflect {
+
+// Wraps a value read from an attribute: an interface on a reflected object, or a copy.
+template <class T>
+Ptr<GenericIf> wrap(T const& v, bool isConst) {
+  if constexpr (IsPtr<T>::value) {
+    using E = typename IsPtr<T>::Pointee;
+    if constexpr (QitReflectedEntity<std::remove_const_t<E>>)
+      return genericIf(v, isConst);
+    else
+      return genericIfValue(v, isConst);
+  } else {
+    return genericIfValue(v, isConst);
+  }
+}
+
+// The value argument as a T (a missing one raises TypeException(name)).
+template <class T>
+T const& arg(GenericIf const* g, char const* name) {
+  if (!g) GenericIf::throwTypeException(name);
+  return g->valueAs<T>();
+}
+
+template <class T, class Get, class Set>
+Ptr<GenericIf> scalar(char const* name, GenericIf::AttributeOp const& op, GenericIf const* index,
+                      GenericIf const* value, bool isConst, Get const& get, Set const& set) {
+  if (index) GenericIf::throwBadIndexAttrException(name);
+  switch (op.op) {
+    case GenericIf::AttributeOp::read:
+      return wrap(get(), isConst);
+    case GenericIf::AttributeOp::set:
+      set(arg<T>(value, name));
+      return nullptr;
+    default:
+      GenericIf::throwOpNotSupportedException(name, op.op, false);
+  }
+}
+
+template <class K, class V, class Get, class Set, class Del>
+Ptr<GenericIf> keyed(char const* name, GenericIf::AttributeOp const& op, GenericIf const* index,
+                     GenericIf const* value, bool isConst, Get const& get, Set const& set, Del const& del) {
+  if (!index) GenericIf::throwBadIndexAttrException(name);
+  K const& k = index->valueAs<K>();
+  switch (op.op) {
+    case GenericIf::AttributeOp::read:
+      return wrap(get(k), isConst);
+    case GenericIf::AttributeOp::set:
+      set(k, arg<V>(value, name));
+      return nullptr;
+    case GenericIf::AttributeOp::del:
+      return wrap(del(k), isConst);
+    default:
+      GenericIf::throwOpNotSupportedException(name, op.op, false);
+  }
+}
+
+template <class Get, class Inst, class Del>
+Ptr<GenericIf> child(char const* name, GenericIf::AttributeOp const& op, GenericIf const* index,
+                     GenericIf const* value, bool isConst, Get const& get, Inst const& inst, Del const& del) {
+  if (index) GenericIf::throwBadIndexAttrException(name);
+  switch (op.op) {
+    case GenericIf::AttributeOp::read:
+      return wrap(get(), isConst);
+    case GenericIf::AttributeOp::set: {
+      if (!value || typeid(*value) != typeid(GenericIf::List)) GenericIf::throwTypeException("Qit::GenericIf::List_");
+      auto const& items = static_cast<GenericIf::List const*>(value)->items();
+      return wrap(inst(items), isConst);
+    }
+    case GenericIf::AttributeOp::del:
+      return wrap(del(), isConst);
+    default:
+      GenericIf::throwOpNotSupportedException(name, op.op, false);
+  }
+}
+
+// The arguments of an operation call: a List, or one value for a one-argument operation.
+std::vector<GenericIf const*> callArgs(GenericIf const* value, std::size_t want, char const* name);
+
+template <class... A, std::size_t... I, class F>
+auto callWith(std::vector<GenericIf const*> const& args, char const* name, F const& f, std::index_sequence<I...>) {
+  return f(arg<std::remove_cvref_t<A>>(args[I], name)...);
+}
+
+template <class... A, class F>
+Ptr<GenericIf> operation(char const* name, GenericIf::AttributeOp const& op, GenericIf const* index,
+                         GenericIf const* value, bool isConst, F const& f) {
+  if (index) GenericIf::throwBadIndexAttrException(name);
+  if (op.op != GenericIf::AttributeOp::read) GenericIf::throwOpNotSupportedException(name, op.op, false);
+  auto args = callArgs(value, sizeof...(A), name);
+  using R = decltype(callWith<A...>(args, name, f, std::index_sequence_for<A...>()));
+  if constexpr (std::is_void_v<R>) {
+    callWith<A...>(args, name, f, std::index_sequence_for<A...>());
+    return nullptr;
+  } else {
+    return wrap(callWith<A...>(args, name, f, std::index_sequence_for<A...>()), isConst);
+  }
+}
+
+// A child instantiated from a generic list: no argument, or its name.
+template <class T, class Make>
+Ptr<T> instantiate(std::vector<Ptr<GenericIf>> const& items, char const* name, Make const& make) {
+  if constexpr (std::is_default_constructible_v<T>) {
+    if (items.empty()) return make();
+  }
+  if constexpr (std::is_constructible_v<T, Name>) {
+    if (items.size() == 1 && items[0]) return make(items[0]->valueAs<Name>());
+  }
+  GenericIf::throwUnknownArgException(name);
+}
+
+// The attribute id of a name among a base type's attributes (-1: none).
+template <class Base>
+AttributeId baseAttributeId(String8 const& name) {
+  if constexpr (requires { typename Base::QitReflectSelf; })
+    return Base::QitReflectSelf::qitAttributeId(name);
+  else
+    return -1;
+}
+
+[[noreturn]] void noSuchAttributeId(AttributeId id, unsigned op);
+
+// An operation on an attribute id of a base type.
+template <class Base, class Self>
+Ptr<GenericIf> baseOp(Self* self, GenericIf::AttributeOp const& op, Ptr<GenericIf const> const& index,
+                      Ptr<GenericIf> const& value, bool isConst) {
+  if constexpr (requires { typename Base::QitReflectSelf; }) {
+    using R = typename Base::QitReflectSelf;
+    return static_cast<R*>(static_cast<Base*>(self))->template qitAttributeOp<void>(op, index, value, isConst);
+  } else {
+    noSuchAttributeId(op.id, op.op);
+  }
+}
+
+}  // namespace Reflect
+
+template <class T>
+Ptr<GenericIf> Builtin<T>::attributeOp(AttributeOp const& op, Ptr<GenericIf const> const& index,
+                                       Ptr<GenericIf> const& value) {
+  if (op.modifying() && isConst()) throwConstException("attempting to modify a const instance");
+  if (op.id == 0 && op.op == AttributeOp::equal) {
+    if (!index) throwTypeException("qitOpArg");
+    if constexpr (requires { value_ == value_; })
+      return genericIfValue(bool(index->valueAs<T>() == value_), isConst());
+  }
+  if constexpr (QitReflectedValue<T>) return value_.template qitAttributeOp<void>(op, index, value, isConst());
+  return GenericIf::attributeOp(op, index, value);
+}
+
+template <class T>
+String8 GenericIfEntityOf<T>::strRep() const {
+  if constexpr (requires(T const& t) { valueToStrep(t); })
+    return valueToStrep(*object());
+  else
+    return typeName();
+}
+
+}  // namespace Qit
