@@ -67,7 +67,7 @@ String8 doubleText(double d) {
   return String8(buf, r.ptr);
 }
 
-void sequenceToValue(StrIt& it, StrIt const& end, String8* out) {
+String8 sequenceToValue(StrIt& it, StrIt const& end, String8* out) {
   skipWhite(it, end);
   if (it == end || *it != '\'') throwRangeException("expected a string");
   ++it;
@@ -82,28 +82,32 @@ void sequenceToValue(StrIt& it, StrIt const& end, String8* out) {
     }
     s += c;
   }
-  *out = std::move(s);
+  if (out) *out = s;
+  return s;
 }
 
-void sequenceToValue(StrIt& it, StrIt const& end, Name* out) {
-  String8 s;
-  sequenceToValue(it, end, &s);
-  *out = Name(s);
+Name sequenceToValue(StrIt& it, StrIt const& end, Name* out) {
+  Name n(sequenceToValue(it, end, static_cast<String8*>(nullptr)));
+  if (out) *out = n;
+  return n;
 }
 
-void sequenceToValue(StrIt& it, StrIt const& end, bool* out) {
+bool sequenceToValue(StrIt& it, StrIt const& end, bool* out) {
   skipWhite(it, end);
   StrIt start = it;
   while (it != end && std::isalpha(static_cast<unsigned char>(*it))) ++it;
   std::string word(start, it);
+  bool v;
   if (word == "True" || word == "true")
-    *out = true;
+    v = true;
   else if (word == "False" || word == "false")
-    *out = false;
+    v = false;
   else {
     it = start;
     throwRangeException("expected a bool");
   }
+  if (out) *out = v;
+  return v;
 }
 
 namespace {
@@ -121,39 +125,39 @@ bool readDigits(StrIt& it, StrIt const& end, unsigned long long* out) {
 }
 }  // namespace
 
-void sequenceToValue(StrIt& it, StrIt const& end, long long* out) {
+long long sequenceToValue(StrIt& it, StrIt const& end, long long* out) {
   skipWhite(it, end);
   bool neg = it != end && *it == '-';
   if (neg) ++it;
   unsigned long long mag;
   if (!readDigits(it, end, &mag)) throwRangeException("expected a number");
+  long long v;
   if (neg) {
     if (mag > (1ull << 63)) throwRangeException("number out of range");
-    *out = static_cast<long long>(0ull - mag);
+    v = static_cast<long long>(0ull - mag);
   } else {
-    *out = static_cast<long long>(mag);  // keeps the 64-bit pattern of large unsigned numbers
+    v = static_cast<long long>(mag);  // keeps the 64-bit pattern of large unsigned numbers
   }
+  if (out) *out = v;
+  return v;
 }
 
-void sequenceToValue(StrIt& it, StrIt const& end, unsigned long long* out) {
-  long long v;
-  sequenceToValue(it, end, &v);
-  *out = static_cast<unsigned long long>(v);
+unsigned long long sequenceToValue(StrIt& it, StrIt const& end, unsigned long long* out) {
+  auto v = static_cast<unsigned long long>(sequenceToValue(it, end, static_cast<long long*>(nullptr)));
+  if (out) *out = v;
+  return v;
 }
 
-void sequenceToValue(StrIt& it, StrIt const& end, double* out) {
+double sequenceToValue(StrIt& it, StrIt const& end, double* out) {
   skipWhite(it, end);
   StrIt start = it;
   while (it != end && (std::isalnum(static_cast<unsigned char>(*it)) || *it == '-' || *it == '+' || *it == '.'))
     ++it;
   std::string word(start, it);
-  if (word == "inf") {
-    *out = HUGE_VAL;
-    return;
-  }
-  if (word == "-inf") {
-    *out = -HUGE_VAL;
-    return;
+  if (word == "inf" || word == "-inf") {
+    double v = word == "inf" ? HUGE_VAL : -HUGE_VAL;
+    if (out) *out = v;
+    return v;
   }
   double d = 0;
   auto r = std::from_chars(word.data(), word.data() + word.size(), d);
@@ -162,7 +166,8 @@ void sequenceToValue(StrIt& it, StrIt const& end, double* out) {
     throwRangeException("expected a number");
   }
   it = start + (r.ptr - word.data());
-  *out = d;
+  if (out) *out = d;
+  return d;
 }
 
 void throwJunk(std::size_t column, String8 const& text) {

@@ -112,45 +112,59 @@ String8 textOf(T const& v) {
 }
 
 // ---- reading ----
+// Each reader returns the value it read and also stores it through the pointer when that is not null
+// (callers may pass a null pointer of the wanted type to select the reader).
 
-void sequenceToValue(StrIt& it, StrIt const& end, String8* out);
-void sequenceToValue(StrIt& it, StrIt const& end, Name* out);
-void sequenceToValue(StrIt& it, StrIt const& end, bool* out);
-void sequenceToValue(StrIt& it, StrIt const& end, double* out);
-void sequenceToValue(StrIt& it, StrIt const& end, long long* out);
-void sequenceToValue(StrIt& it, StrIt const& end, unsigned long long* out);
+String8 sequenceToValue(StrIt& it, StrIt const& end, String8* out);
+Name sequenceToValue(StrIt& it, StrIt const& end, Name* out);
+bool sequenceToValue(StrIt& it, StrIt const& end, bool* out);
+double sequenceToValue(StrIt& it, StrIt const& end, double* out);
+long long sequenceToValue(StrIt& it, StrIt const& end, long long* out);
+unsigned long long sequenceToValue(StrIt& it, StrIt const& end, unsigned long long* out);
 
 template <class T>
   requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, long long> &&
            !std::is_same_v<T, unsigned long long>)
-void sequenceToValue(StrIt& it, StrIt const& end, T* out) {
+T sequenceToValue(StrIt& it, StrIt const& end, T* out) {
   long long v;
   sequenceToValue(it, end, &v);
-  *out = static_cast<T>(v);  // kept in the attribute's width
+  T t = static_cast<T>(v);  // kept in the attribute's width
+  if (out) *out = t;
+  return t;
 }
-inline void sequenceToValue(StrIt& it, StrIt const& end, float* out) {
+inline float sequenceToValue(StrIt& it, StrIt const& end, float* out) {
   double d;
   sequenceToValue(it, end, &d);
-  *out = static_cast<float>(d);
+  if (out) *out = static_cast<float>(d);
+  return static_cast<float>(d);
 }
 
 template <QitEnum E>
-void sequenceToValue(StrIt& it, StrIt const& end, E* out) {
+E sequenceToValue(StrIt& it, StrIt const& end, E* out) {
   String8 name;
   sequenceToValue(it, end, &name);
-  *out = static_cast<E>(enumFromName(qitEnumInfo(E{}), name));
+  E e = static_cast<E>(enumFromName(qitEnumInfo(E{}), name));
+  if (out) *out = e;
+  return e;
 }
 
 template <class T>
   requires(std::is_constructible_v<T, StrIt&, StrIt const&> && !std::is_arithmetic_v<T>)
-void sequenceToValue(StrIt& it, StrIt const& end, T* out) {
-  *out = T(it, end);
+T sequenceToValue(StrIt& it, StrIt const& end, T* out) {
+  T t(it, end);
+  if (out) *out = t;
+  return t;
 }
 
-// Reads any value: the type's own sequenceToValue (argument-dependent lookup) or the framework's.
+// Reads any value: the type's own sequenceToValue (argument-dependent lookup) or the framework's. A
+// reader may store through the pointer or return the value (the pointer then only selects the
+// overload); both are taken.
 template <class T>
 void readValue(StrIt& it, StrIt const& end, T* out) {
-  sequenceToValue(it, end, out);
+  if constexpr (std::is_void_v<decltype(sequenceToValue(it, end, out))>)
+    sequenceToValue(it, end, out);
+  else
+    *out = sequenceToValue(it, end, out);
 }
 
 [[noreturn]] void throwJunk(std::size_t column, String8 const& text);
