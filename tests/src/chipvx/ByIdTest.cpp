@@ -125,7 +125,8 @@ TEST(VxById, anIdTheViewLacksStopsAllFourOperationsOnEveryChipType) {
       {"VlanXlateVxlanDipEntry", {211, 202}}, {"VlanXlateEccEntry", {100, 347}}, {"VlanXlateDbgCtrl0", {36, 1}},
       {"EgrVlanXlateEntry", {350, 358}}, {"EgrVlanXlateVxlanVfiEntry", {66, 202}},
       {"EgrVlanXlateDvpVfiEntry", {202, 142}}, {"EgrVlanXlateEccEntry", {100}}, {"EgrVfiEntry", {100, 85}},
-      {"EgrVtapEntry", {347, 0}},       {"EgrVlanXlateCtrl", {38}},
+      {"EgrVtapEntry", {347, 0}},       {"EgrVlanXlateCtrl", {38}},       {"EgressMaskEntry", {5, 0}},
+      {"NonUcTBlockMaskEntry", {75}},
   };
   for (Case const& c : cases) {
     for (U32 chipType = 0; chipType <= 5; ++chipType) {

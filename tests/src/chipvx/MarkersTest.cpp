@@ -100,6 +100,7 @@ TEST(VxMarkers, viewsWithoutMarkersAndUnservedChipTypesTouchNothing) {
       {"EgrVlanXlateCtrl", 0},  {"SourceVpEntry", 3},         {"VlanXlateEntry", 3},
       {"VlanXlateVxlanDipEntry", 3}, {"EgrVlanXlateEntry", 3}, {"EgrVlanXlateVxlanVfiEntry", 3},
       {"EgrVlanXlateDvpVfiEntry", 1}, {"EgrVlanXlateDvpVfiEntry", 2}, {"SourceVpEntry", 7},
+      {"EgressMaskEntry", 0},   {"NonUcTBlockMaskEntry", 3},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(std::string(c.view) + " on chip type " + std::to_string(c.chipType));

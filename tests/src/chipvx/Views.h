@@ -15,6 +15,8 @@
 #include "chip/KeldaL2EgrVlanXlateEntry.h"
 #include "chip/KeldaL2EgrVlanXlateVxlanVfiEntry.h"
 #include "chip/KeldaL2EgrVtapEntry.h"
+#include "chip/KeldaL2EgressMaskEntry.h"
+#include "chip/KeldaL2NonUcTBlockMaskEntry.h"
 #include "chip/KeldaL2SourceVpEntry.h"
 #include "chip/KeldaL2VfiEntry.h"
 #include "chip/KeldaL2VlanXlateDbgCtrl0.h"
@@ -64,6 +66,8 @@ inline std::vector<ViewKind> const& viewKinds() {
       kindOf<EgrVfiEntry>("EgrVfiEntry", 12),
       kindOf<EgrVtapEntry>("EgrVtapEntry", 20),
       kindOf<EgrVlanXlateCtrl>("EgrVlanXlateCtrl", 4),
+      kindOf<EgressMaskEntry>("EgressMaskEntry", 20),
+      kindOf<NonUcTBlockMaskEntry>("NonUcTBlockMaskEntry", 20),
   };
   return kinds;
 }

@@ -2,6 +2,7 @@
 // that the VLAN translation managers hash.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -142,6 +143,25 @@ TEST(VxWorkedExamples, entriesAndRegistersComeOutByteForByte) {
     ex.write(image);
     int const want = static_cast<int>(chipvx::bytesOf(ex.bytes).size());
     EXPECT_EQ(imageHex(image, 32, want), ex.bytes);
+  }
+}
+
+TEST(VxWorkedExamples, theVariantChangesNothing) {
+  for (U32 chipType : {0u, 1u}) {
+    U8 plain[20] = {};
+    U8 other[20] = {};
+    sourceVpSample(plain, chipType);
+    SourceVpEntry e(chipType, other, 20, false, 9);
+    e.entryTypeIs(1);
+    e.vfiIs(0x123);
+    e.tpidEnableIs(8);
+    e.networkPortIs(1);
+    e.srcPortIs(9);
+    e.srcModidIs(5);
+    e.classIdIs(2);
+    EXPECT_EQ(0, std::memcmp(plain, other, sizeof plain));
+    EXPECT_EQ(e.fieldWidth(308), chipType == 0 ? 7 : 8);
+    EXPECT_TRUE(SourceVpEntry::isSourceVpEntry(chipType, other, 20, 9));
   }
 }
 

@@ -1,0 +1,7 @@
+#include "chip/KeldaL2NonUcTBlockMaskEntry.h"
+
+namespace KeldaL2 {
+
+template class EntryView<NonUcTBlockMaskEntry, NonUcTBlockMaskEntryFormat>;
+
+}  // namespace KeldaL2
