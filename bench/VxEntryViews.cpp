@@ -1,0 +1,124 @@
+// The VLAN translation managers' key road through an entry view against a hand-written shift-and-mask of
+// the same fields, in the same run: a zeroed scratch entry, the key fields of a port-and-VLAN VLAN_XLATE
+// key (and of an EGR_VLAN_XLATE port-group key), then the packed key read back for hashing. Each
+// benchmark reports the ratio view / hand-written. The chip type is read at run time, as the managers
+// have it; the hand-written code knows the chip-type-0 positions at compile time.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "chip/KeldaL2EgrVlanXlateEntry.h"
+#include "chip/KeldaL2VlanXlateEntry.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kKeys = 256;
+
+inline U64 load64(U8 const* p) {
+  U64 v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+inline void store64(U8* p, U64 v) { std::memcpy(p, &v, 8); }
+
+// VLAN_XLATE, chip type 0: valid bit 0, keyType 1..5, sourceType 6..7, portNum 8..14, moduleId 15..22,
+// ovid 24..35; the key is bits 1..59.
+__attribute__((noinline)) U64 handIngressKey(U32 port, U32 module, U32 vlan) {
+  U8 e[16] = {};
+  U64 w = load64(e);
+  w |= 1;
+  w = (w & ~(U64(0x7f) << 8)) | (U64(port & 0x7f) << 8);
+  w = (w & ~(U64(0xff) << 15)) | (U64(module & 0xff) << 15);
+  w = (w & ~(U64(0x3) << 6)) | (U64(1) << 6);
+  w = (w & ~(U64(0xfff) << 24)) | (U64(vlan & 0xfff) << 24);
+  w = (w & ~(U64(0x1f) << 1)) | (U64(4) << 1);
+  store64(e, w);
+  return (load64(e) >> 1) & ((U64(1) << 59) - 1);
+}
+
+__attribute__((noinline)) U64 viewIngressKey(ChipType_ chipType, U32 port, U32 module, U32 vlan) {
+  U8 e[16] = {};
+  KeldaL2::VlanXlateEntry v(chipType, e, 16, false, 0);
+  v.portNumIs(static_cast<U8>(port & 0x7f));
+  v.moduleIdIs(static_cast<U8>(module));
+  v.sourceTypeIs(1);
+  v.ovidIs(static_cast<U16>(vlan & 0xfff));
+  v.keyTypeIs(4);
+  return v.key();
+}
+
+// EGR_VLAN_XLATE, chip type 0: valid bit 0, entryType 1..4, ovid 5..16, portGroupId 17..23, ivid 32..43;
+// the key is bits 1..55.
+__attribute__((noinline)) U64 handEgressKey(U32 group, U32 vlan, U32 inner) {
+  U8 e[16] = {};
+  U64 w = load64(e);
+  w |= 1;
+  w &= ~(U64(0xf) << 1);
+  w = (w & ~(U64(0x7f) << 17)) | (U64(group & 0x7f) << 17);
+  w = (w & ~(U64(0xfff) << 5)) | (U64(vlan & 0xfff) << 5);
+  w = (w & ~(U64(0xfff) << 32)) | (U64(inner & 0xfff) << 32);
+  store64(e, w);
+  return (load64(e) >> 1) & ((U64(1) << 55) - 1);
+}
+
+__attribute__((noinline)) U64 viewEgressKey(ChipType_ chipType, U32 group, U32 vlan, U32 inner) {
+  U8 e[16] = {};
+  KeldaL2::EgrVlanXlateEntry v(chipType, e, 16, false, 0);
+  v.entryTypeIs(0);
+  v.portGroupIdIs(static_cast<U8>(group & 0x7f));
+  v.ovidIs(static_cast<U16>(vlan & 0xfff));
+  v.ividIs(static_cast<U16>(inner & 0xfff));
+  return v.key();
+}
+
+// Chip type 0, as the compiler cannot know it. (A volatile read: DoNotOptimize on a local may leave the
+// local unwritten with this compiler.)
+ChipType_ runTimeChipType() {
+  static volatile ChipType_ chipType = 0;
+  return chipType;
+}
+
+template <class F>
+double timeNs(F&& f) {
+  auto const t0 = Clock::now();
+  f();
+  return std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+}
+
+template <class Hand, class View>
+void measure(benchmark::State& state, Hand hand, View view) {
+  double handNs = 0, viewNs = 0;
+  for (auto _ : state) {
+    handNs += timeNs([&] {
+      for (U32 i = 0; i < kKeys; ++i) benchmark::DoNotOptimize(hand(i));
+    });
+    viewNs += timeNs([&] {
+      for (U32 i = 0; i < kKeys; ++i) benchmark::DoNotOptimize(view(i));
+    });
+  }
+  state.counters["hand_ns_per_key"] = handNs / (double(state.iterations()) * kKeys);
+  state.counters["view_ns_per_key"] = viewNs / (double(state.iterations()) * kKeys);
+  state.counters["ratio"] = viewNs / handNs;
+}
+
+void BM_IngressPortVlanKey(benchmark::State& state) {
+  ChipType_ const chipType = runTimeChipType();
+  measure(
+      state, [](U32 i) { return handIngressKey(i, i >> 3, i * 7); },
+      [&](U32 i) { return viewIngressKey(chipType, i, i >> 3, i * 7); });
+}
+BENCHMARK(BM_IngressPortVlanKey);
+
+void BM_EgressPortGroupKey(benchmark::State& state) {
+  ChipType_ const chipType = runTimeChipType();
+  measure(
+      state, [](U32 i) { return handEgressKey(i, i * 7, i * 3); },
+      [&](U32 i) { return viewEgressKey(chipType, i, i * 7, i * 3); });
+}
+BENCHMARK(BM_EgressPortGroupKey);
+
+}  // namespace
+
+BENCHMARK_MAIN();
