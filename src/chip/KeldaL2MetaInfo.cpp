@@ -171,7 +171,7 @@ void tracePredicate(FormatInfo const& info, U32 chipType) {
   std::string const text = "static bool KeldaL2::" + cls + "::is" + cls + "(ChipType, const U8*, U16, U8) chipType: " +
                            std::to_string(chipType);
   std::string const fn = "is" + cls;
-  Qit::traceHelper(trace().component(), "<unknown>", text, 8, true, kFile, __LINE__, fn.c_str());
+  Qit::traceHelper(trace().component(), "<unknown>", text, 8, trace().enabled(8), kFile, __LINE__, fn.c_str());
 }
 
 }  // namespace MetaInfo

@@ -453,7 +453,7 @@ class EntryView : public AsicUtils::SwitchAsicBase {
   // the chip type has a layout, the image reaches every marker bit of the chip type and each reads 1; a
   // format without marker bits answers true there without reading the image. Never stops.
   static bool markersHold(U32 chipType, U8 const* buf, U16 len, U8 variant) {
-    if (MetaInfo::trace().enabled(8)) MetaInfo::tracePredicate(kInfo, chipType);
+    if (MetaInfo::trace().formats(8)) MetaInfo::tracePredicate(kInfo, chipType);
     if (chipType >= kChipTypes || columnOf(Format::chips, static_cast<U8>(chipType), variant) < 0) return false;
     if constexpr (requires { Format::markers; }) {
       MarkerBits const& m = Format::markers[chipType];

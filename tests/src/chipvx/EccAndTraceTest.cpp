@@ -152,3 +152,22 @@ TEST(VxTrace, everyOperationTracesItsSignatureAndThePredicatesTheirChipTypeInDec
 }
 
 }  // namespace
+
+namespace {
+
+// With the levels off and coverage on, a predicate's line is still built and counted, not written.
+TEST(VxTrace, aPredicateTracesForCoverageWithTheLevelOff) {
+  Qit::TraceHandle& h = KeldaL2::MetaInfo::_defaultTraceHandle();
+  Qit::CapturingTraceSink sink;
+  U8 image[24] = {};
+  std::uint64_t const before = Qit::traceCoverageCount();
+  (void)KeldaL2::VlanXlateEntry::isVlanXlateEntry(0, image, 24, 0);
+  EXPECT_EQ(Qit::traceCoverageCount(), before);
+  h.coverageIs(true);
+  (void)KeldaL2::VlanXlateEntry::isVlanXlateEntry(0, image, 24, 0);
+  h.coverageIs(false);
+  EXPECT_EQ(Qit::traceCoverageCount(), before + 1);
+  EXPECT_TRUE(sink.records.empty());
+}
+
+}  // namespace
