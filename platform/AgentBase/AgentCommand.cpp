@@ -1,0 +1,97 @@
+#include "AgentBase/AgentCommand.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
+
+#include "Qit/Trace.h"
+
+QIT_DEFINE_TYPE(Agent::AgentCommandRequest, "Agent::AgentCommandRequest")
+QIT_DEFINE_NEW_ENTITY(Agent::AgentCommandRequest)
+QIT_DEFINE_TYPE(Agent::AgentCommandRequestStatus, "Agent::AgentCommandRequestStatus")
+QIT_DEFINE_NEW_ENTITY(Agent::AgentCommandRequestStatus)
+
+namespace Agent {
+namespace {
+
+Qit::TraceHandle& th() { return Qit::TraceHandle::handle("AgentCommand"); }
+
+// Connects a stream socket to the requester's socket name; -1 on failure.
+int connectTo(Qit::String8 const& path) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.empty() || path.size() >= sizeof(addr.sun_path)) return -1;
+  std::memcpy(addr.sun_path, path.data(), path.size());
+  socklen_t len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size());
+  if (path[0] == '@') {
+    addr.sun_path[0] = '\0';
+  } else {
+    len += 1;  // the terminating NUL of a file name
+  }
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+class AgentCommandRequestDirSm::QitRequestDir : public Qit::Dir::NotifieeConst {
+ public:
+  QitRequestDir(Qit::Ptr<Qit::Dir const> const& dir, AgentCommandRequestDirSm* owner)
+      : NotifieeConst(owner), owner_(owner) {
+    notifierIs(dir);
+  }
+  void onEntity(Qit::Name const& name) override { owner_->handleRequest(name); }
+
+ private:
+  AgentCommandRequestDirSm* owner_;
+};
+
+AgentCommandRequestDirSm::AgentCommandRequestDirSm(Qit::ActivityConfig* config,
+                                                   Qit::Ptr<Qit::Dir const> const& requestDir)
+    : config_(config ? config : Qit::activityManager()->config()) {
+  requestDirIs(requestDir);
+  if (requestDir) dirReactor_ = new QitRequestDir(requestDir, this);
+}
+
+AgentCommandRequestDirSm::~AgentCommandRequestDirSm() {
+  if (dirReactor_) dirReactor_->notifierIs(nullptr);
+}
+
+void AgentCommandRequestDirSm::agentCommandCallbackIs(Qit::Ptr<AgentCommandCallback> const& callback) {
+  callbackIs(callback);
+  handleAllRequests();
+}
+
+void AgentCommandRequestDirSm::handleAllRequests() {
+  if (!requestDir()) return;
+  for (auto it = requestDir()->entityIteratorConst(); it; ++it) handleRequest(it.key());
+}
+
+void AgentCommandRequestDirSm::handleRequest(Qit::Name const& name) {
+  Qit::Ptr<AgentCommandCallback> callback = agentCommandCallback();
+  if (!callback || !requestDir()) return;
+  Qit::Ptr<AgentCommandRequest> request(dynamic_cast<AgentCommandRequest*>(requestDir()->entity(name).ptr()));
+  if (!request || request->commandType() != callback->commandType()) return;
+  for (auto const& h : handled_) {
+    if (h == request) return;
+  }
+  handled_.push_back(request);
+  int fd = connectTo(request->socketPath());
+  QTRACE(th(), 5, "request " << name << " \"" << request->command() << "\" socket " << fd);
+  if (fd < 0) {
+    if (status()) status()->requestStateIs(name, requestFailed);
+    return;
+  }
+  if (status()) status()->requestStateIs(name, requestDelivered);
+  callback->handleCommand(static_cast<unsigned int>(fd), request->command());
+}
+
+}  // namespace Agent

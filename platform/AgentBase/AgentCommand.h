@@ -1,0 +1,100 @@
+// The host's agent command library: debug commands sent to a running agent.
+//
+// A requester (a command-line client) writes an Agent::AgentCommandRequest into the agent's mounted
+// command-request directory: the command type (which callback it is for), the command text and the name
+// of a local stream socket on which it listens for the answer ('@' first: the abstract namespace). The
+// agent's Agent::AgentCommandRequestDirSm watches the directory; for each new request of its callback's
+// command type it connects to the requester's socket and calls the callback's
+// `handleCommand(socket, command)` with the connected descriptor, which the callback then owns (it writes
+// the answer and closes it, now or later). The outcome of each request is written into the mounted
+// Agent::AgentCommandRequestStatus under the request's name.
+#pragma once
+
+#include <vector>
+
+#include "Qit/ActivityManager.h"
+#include "Qit/Attributes.h"
+#include "Qit/Dir.h"
+#include "Qit/Entity.h"
+#include "Qit/HashMap.h"
+#include "Qit/QitType.h"
+
+namespace Agent {
+
+class AgentCommandRequest : public Qit::Entity {
+ public:
+#define AGENT_COMMAND_REQUEST_ATTRS(A)                          \
+  A(SCALAR, commandType, CommandType, ::Qit::String8)           \
+  A(SCALAR, command, Command, ::Qit::String8)                   \
+  A(SCALAR, socketPath, SocketPath, ::Qit::String8)
+  QIT_DECLARE(AgentCommandRequest, Qit::Entity, "Agent::AgentCommandRequest", AGENT_COMMAND_REQUEST_ATTRS)
+#undef AGENT_COMMAND_REQUEST_ATTRS
+  explicit AgentCommandRequest(Qit::Name const& name) : Qit::Entity(name) {}
+  QIT_TYPE_RECORD()
+};
+
+enum AgentCommandRequestState : Qit::U32 {
+  requestUnknown = 0,
+  requestDelivered = 1,  // the callback has the connected descriptor
+  requestFailed = 2,     // the requester's socket could not be reached
+};
+
+class AgentCommandRequestStatus : public Qit::Entity {
+ public:
+#define AGENT_COMMAND_REQUEST_STATUS_ATTRS(A) \
+  A(COLL, requestState, RequestState, ::Qit::HashMap, ::Qit::Name, ::Agent::AgentCommandRequestState)
+  QIT_DECLARE(AgentCommandRequestStatus, Qit::Entity, "Agent::AgentCommandRequestStatus",
+              AGENT_COMMAND_REQUEST_STATUS_ATTRS)
+#undef AGENT_COMMAND_REQUEST_STATUS_ATTRS
+  explicit AgentCommandRequestStatus(Qit::Name const& name) : Qit::Entity(name) {}
+  QIT_TYPE_RECORD()
+};
+
+// The base of an agent's command dispatcher.
+class AgentCommandCallback : public Qit::Entity {
+ public:
+#define AGENT_COMMAND_CALLBACK_ATTRS(A) A(SCALAR, commandType, CommandType, ::Qit::String8)
+  QIT_DECLARE(AgentCommandCallback, Qit::Entity, "Agent::AgentCommandCallback", AGENT_COMMAND_CALLBACK_ATTRS)
+#undef AGENT_COMMAND_CALLBACK_ATTRS
+
+  AgentCommandCallback(Qit::Name const& name, Qit::String8 const& commandType) : Qit::Entity(name) {
+    commandTypeIs(commandType);
+  }
+  // One request: `socket` is connected to the requester and belongs to the callback from here on.
+  virtual void handleCommand(unsigned int socket, Qit::String8 command) = 0;
+};
+
+class AgentCommandRequestDirSm : public Qit::PtrInterface {
+ public:
+#define AGENT_COMMAND_REQUEST_DIR_SM_ATTRS(A)                                             \
+  A(SCALAR, requestDir, RequestDir, ::Qit::Ptr<::Qit::Dir const>)                         \
+  A(SCALAR, callback, Callback, ::Qit::Ptr<::Agent::AgentCommandCallback>)                 \
+  A(SCALAR, status, Status, ::Qit::Ptr<::Agent::AgentCommandRequestStatus>)
+  QIT_DECLARE(AgentCommandRequestDirSm, Qit::PtrInterface, "Agent::AgentCommandRequestDirSm",
+              AGENT_COMMAND_REQUEST_DIR_SM_ATTRS)
+#undef AGENT_COMMAND_REQUEST_DIR_SM_ATTRS
+
+  // `config` may be null: the activity manager's own configuration.
+  AgentCommandRequestDirSm(Qit::ActivityConfig* config, Qit::Ptr<Qit::Dir const> const& requestDir);
+  ~AgentCommandRequestDirSm() override;
+  static Qit::Ptr<AgentCommandRequestDirSm> AgentCommandRequestDirSmIs(Qit::ActivityConfig* config,
+                                                                      Qit::Ptr<Qit::Dir const> const& dir) {
+    return new AgentCommandRequestDirSm(config, dir);
+  }
+
+  // Registers the callback and hands it the requests already waiting.
+  void agentCommandCallbackIs(Qit::Ptr<AgentCommandCallback> const& callback);
+  Qit::Ptr<AgentCommandCallback> const& agentCommandCallback() const { return callback(); }
+  std::size_t requestsHandled() const { return handled_.size(); }
+
+ private:
+  class QitRequestDir;
+  void handleRequest(Qit::Name const& name);
+  void handleAllRequests();
+
+  Qit::ActivityConfig* config_;
+  Qit::Ptr<QitRequestDir> dirReactor_;
+  std::vector<Qit::Ptr<AgentCommandRequest>> handled_;  // each request is handled once
+};
+
+}  // namespace Agent
