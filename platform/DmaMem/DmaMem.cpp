@@ -78,18 +78,19 @@ bool validNamespace(std::string const& name) {
   return true;
 }
 
+// Both live until the process ends (never destroyed), so that an exit handler may still drop a namespace.
 std::string& nsRef() {
-  static std::string ns = [] {
+  static std::string* ns = [] {
     char const* env = std::getenv("KELDA_DMAMEM_NAMESPACE");
     std::string n = env ? env : "default";
-    return validNamespace(n) ? n : std::string("default");
+    return new std::string(validNamespace(n) ? n : std::string("default"));
   }();
-  return ns;
+  return *ns;
 }
 
 std::map<std::string, std::unique_ptr<Space>>& spaces() {
-  static std::map<std::string, std::unique_ptr<Space>> s;
-  return s;
+  static auto* s = new std::map<std::string, std::unique_ptr<Space>>();
+  return *s;
 }
 
 void* mapObject(std::string const& objName, std::uint32_t bytes, bool create) {

@@ -16,6 +16,7 @@ namespace KeldaCentral {
 
 class ModId {
  public:
+  using qitPassByValue = void;
   static constexpr std::uint16_t min() { return 0; }
   static constexpr std::uint16_t max() { return 63; }
   static constexpr std::uint16_t null() { return 64; }

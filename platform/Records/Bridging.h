@@ -23,6 +23,7 @@ namespace Bridging {
 
 class VlanId {
  public:
+  using qitPassByValue = void;
   static constexpr std::uint16_t min() { return 1; }
   static constexpr std::uint16_t max() { return 4094; }
 

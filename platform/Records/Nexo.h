@@ -108,6 +108,7 @@ class EthAddr {
 
 class IpAddr {
  public:
+  using qitPassByValue = void;
   IpAddr() = default;
   // From the address held in network byte order.
   explicit IpAddr(std::uint32_t networkOrder) : v_(networkOrder) {}

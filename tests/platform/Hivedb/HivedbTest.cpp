@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "AgentBase/StageRecords.h"
 #include "Hivedb/EntityManager.h"
 #include "Hivedb/MountGroup.h"
 #include "Qit/ActivityManager.h"
@@ -38,7 +39,7 @@ struct HivedbTest : ::testing::Test {
 TEST_F(HivedbTest, MountsAreRecordedInOrderAndTheGroupCompletesOnALaterLoopPass) {
   std::vector<Hivedb::Mount> declared = {
       {"hardware/ozo/parity/slice", "Qit::Dir", "ri"},
-      {"bridging/config", "Bridging::Config", "r"},
+      {"bridging/config", "Test::NoSuchRecord", "r"},
       {"hardware/kelda/globalStatus*/keldalag/tableMgrDir/sourceTrunkMap*/KeldaL2",
        "KeldaCentral::PortTabWriteRequestDir", "cw"},
       {"cell/1/fatalError/config/request/KeldaL2", "Stage::FatalError", "fcw"},
@@ -58,8 +59,9 @@ TEST_F(HivedbTest, MountsAreRecordedInOrderAndTheGroupCompletesOnALaterLoopPass)
   // A registered type gets an empty entity at its path; unknown types and patterns get none.
   EXPECT_TRUE(em->getEntity<Qit::Dir>("hardware/ozo/parity/slice"));
   EXPECT_EQ(em->getEntity<Qit::Dir>("hardware/ozo/parity/slice")->name(), "slice");
+  EXPECT_TRUE(em->getEntity<Stage::FatalError>("cell/1/fatalError/config/request/KeldaL2"));
   EXPECT_FALSE(em->getEntity("bridging/config"));
-  EXPECT_EQ(em->paths().size(), 1u);
+  EXPECT_EQ(em->paths().size(), 2u);
 }
 
 TEST_F(HivedbTest, AFetchIsNullWhenAbsentOrOfAnotherType) {

@@ -1,0 +1,210 @@
+// The central chip library's feature agent base: the base of every chip feature agent (the layer-2
+// agent and its sub-agents), a framework entity the host creates by type name.
+//
+// Life cycle, driven on the event loop once the host (or a parent agent) sets `initialized`:
+//   1. doInit(group): the agent declares its mounts in `doAgentInit(group)`; the base commits the group;
+//   2. when the group completes: doMountsComplete(status, em): `doAgentMountsComplete(status, em)`, then,
+//      on success, `agentMountsCompleteIs(true)`;
+//   3. once the system status is initialised: `doAgentActive()`, then `running` is set and
+//      `doUpdateWarm()` asks the agent to decide its warm state.
+// Each step runs on its own pass of the loop, never inside the change that caused it, so a broken
+// invariant in a hook reaches the loop's caller.
+//
+// Chips: `moduleSmIs(agent, sysStatus)` builds the module state machine over the system status; while
+// `modNotification` is on it turns each module that appears in the status into
+// `preHandleModuleInsertion`, `handleModule(info, cop, true)` and `postHandleModuleInsertion`, each module
+// that goes into `preHandleModuleDeletion`, `handleModule(info, cop, false)` and
+// `postHandleModuleDeletion`, and the status's `modulesComplete` into `processModuleComplete()`. Module
+// notifications switched on later deliver the modules already present.
+//
+// Attributes the agents read: `sysStatus`, `miscConfig`, `fcsd` (shared by all agents of the process:
+// taken at construction from the central chip state), `agentDir` (where sub-agents are created),
+// `startedAsStandby`, `modNotification`, `parityNotification`, `lagNotification`, `agentMountsComplete`,
+// `running`, the module offsets (`modOffset`) and the shared entities (`sharedEntityIs(name, type)`).
+#pragma once
+
+#include <functional>
+#include <map>
+
+#include "AgentBase/CAgent.h"
+#include "Hivedb/MountGroup.h"
+#include "KeldaCentral/FeatureAgentCommonSmData.h"
+#include "KeldaCentral/KeldaPortTypes.h"
+#include "KeldaCentral/ModuleInfo.h"
+#include "KeldaCentral/SystemStatus.h"
+#include "Ozo/OzoParityEvent.h"
+#include "Qit/Clock.h"
+#include "Qit/Dir.h"
+#include "Records/Nexo.h"
+#include "SchanAccel/Coprocessor.h"
+
+namespace KeldaCentral {
+
+class FeatureAgentBase;
+
+// The process-wide state of the central chip library that every feature agent shares. The host sets it
+// up before it creates agents; the test host gives each test a fresh one.
+struct CentralChipState {
+  Qit::Ptr<SCSystemStatus> sysStatus;
+  Qit::Ptr<KeldaMiscConfig> miscConfig;
+  Qit::Ptr<FeatureAgentCommonSmData> fcsd;
+  Qit::Ptr<Qit::Dir> agentDir;
+  Qit::Ptr<Qit::Dir> sharedEntities;
+};
+CentralChipState& centralChipState();
+// Fresh, empty records.
+void centralChipStateReset();
+
+// Turns the system status's modules into an agent's chip hooks (see FeatureAgentBase).
+class ModuleSm : public Qit::PtrInterface {
+ public:
+  QIT_DECLARE(ModuleSm, Qit::PtrInterface, "KeldaCentral::ModuleSm", QIT_NO_ATTRS)
+  ModuleSm(FeatureAgentBase* agent, Qit::Ptr<SCSystemStatus const> const& sysStatus);
+  ~ModuleSm() override;
+
+  bool isModulePresent(ModId modId) const { return present_.count(modId) != 0; }
+  // Looks at the status again on a later pass (the agent's notifications were switched on).
+  void scheduleReview();
+
+ private:
+  class QitSysStatus;
+  class ReviewTimer : public Qit::Clock::NotifieeConst {
+   public:
+    explicit ReviewTimer(ModuleSm* owner);
+    void onTime() override { owner_->handleReview(); }
+
+   private:
+    ModuleSm* owner_;
+  };
+  void handleReview();
+
+  FeatureAgentBase* agent_;
+  Qit::Ptr<SCSystemStatus const> sysStatus_;
+  Qit::Ptr<QitSysStatus> reactor_;
+  ReviewTimer timer_;
+  std::map<ModId, std::pair<ModuleInfo, SchanAccel::Coprocessor>> present_;
+  bool completeReported_ = false;
+};
+
+class FeatureAgentBase : public AgentBase::CAgent {
+ public:
+#define KELDA_FEATURE_AGENT_BASE_ATTRS(A)                                                          \
+  A(SCALAR, sysStatus, SysStatus, ::Qit::Ptr<::KeldaCentral::SCSystemStatus const>)                \
+  A(SCALAR, miscConfig, MiscConfig, ::Qit::Ptr<::KeldaCentral::KeldaMiscConfig>)                   \
+  A(SCALAR, fcsd, Fcsd, ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData>)                      \
+  A(SCALAR, startedAsStandby, StartedAsStandby, bool, false)                                       \
+  A(SCALAR, parityNotification, ParityNotification, bool, false)                                   \
+  A(SCALAR, lagNotification, LagNotification, bool, false)                                         \
+  A(SCALAR, running, Running, bool, false)                                                         \
+  A(CHILD, moduleSm, ModuleSm, ::KeldaCentral::ModuleSm)                                           \
+  A(COLL, modOffsetMap, ModOffsetMap, ::Qit::HashMap, ::Qit::U16, ::Qit::U16)
+  QIT_DECLARE(FeatureAgentBase, AgentBase::CAgent, "KeldaCentral::FeatureAgentBase",
+              KELDA_FEATURE_AGENT_BASE_ATTRS)
+#undef KELDA_FEATURE_AGENT_BASE_ATTRS
+
+  ~FeatureAgentBase() override;
+
+  // ---- hooks the host calls (the agent overrides them) ----
+  virtual void doInit(Qit::Ptr<Hivedb::MountGroup> const& mountGroup) { doAgentInit(mountGroup); }
+  virtual void doMountsComplete(Hivedb::MountStatus status, Qit::Ptr<Hivedb::EntityManager> const& em);
+  virtual void doAgentInit(Qit::Ptr<Hivedb::MountGroup> const& mountGroup) { (void)mountGroup; }
+  virtual void doAgentMountsComplete(Hivedb::MountStatus status, Qit::Ptr<Hivedb::EntityManager> const& em) {
+    (void)status;
+    (void)em;
+  }
+  virtual void doAgentActive() {}
+  virtual void doAgentStandby() {}
+  virtual void preHandleModuleInsertion(ModuleInfo const& modInfo, SchanAccel::Coprocessor const& cop) {
+    (void)modInfo;
+    (void)cop;
+  }
+  virtual void postHandleModuleInsertion(ModuleInfo const& modInfo, SchanAccel::Coprocessor const& cop) {
+    (void)modInfo;
+    (void)cop;
+  }
+  virtual void preHandleModuleDeletion(ModuleInfo const& modInfo, SchanAccel::Coprocessor const& cop) {
+    (void)modInfo;
+    (void)cop;
+  }
+  virtual void postHandleModuleDeletion(ModuleInfo const& modInfo, SchanAccel::Coprocessor const& cop) {
+    (void)modInfo;
+    (void)cop;
+  }
+  virtual void handleModule(ModuleInfo const& modInfo, SchanAccel::Coprocessor const& cop, bool inserted) {
+    (void)modInfo;
+    (void)cop;
+    (void)inserted;
+  }
+  virtual void processModuleComplete() {}
+  virtual void handleLagTransition(Nexo::IntfId intf, KeldaLag oldLag, KeldaPortList const& oldPortList,
+                                   KeldaLag lag, KeldaPortList const& portList) {
+    (void)intf;
+    (void)oldLag;
+    (void)oldPortList;
+    (void)lag;
+    (void)portList;
+  }
+  virtual void handleParityEvent(Ozo::ParityEvent::Key const& key) { (void)key; }
+
+  // ---- what the agents call ----
+  // The directory in which agents are created (the process's; not held, since it holds the agents).
+  Qit::Ptr<Qit::Dir> agentDir() const { return centralChipState().agentDir; }
+  bool agentMountsComplete() const { return agentMountsComplete_; }
+  virtual void agentMountsCompleteIs(bool value);
+  bool modNotification() const { return modNotification_; }
+  void modNotificationIs(bool value);
+  // The base's parity event handling starts once the agent's mounts are complete and parity
+  // notifications are on.
+  void maybeInitParityEventSm();
+  bool parityEventSmInitialized() const { return parityEventSmInitialized_; }
+  bool isModulePresent(unsigned int modId) const;
+
+  // Module offsets: module id to offset; a module without one reads 0.
+  Qit::U16 modOffset(Qit::U16 module) const { return modOffsetMap(module); }
+  virtual void modOffsetIs(Qit::U16 module, Qit::U16 offset) { modOffsetMapIs(module, offset); }
+  virtual void modOffsetDel(Qit::U16 module) { modOffsetMapDel(module); }
+  ModOffsetMapIteratorConst modOffsetIteratorConst() const { return modOffsetMapIteratorConst(); }
+
+  // Shared entities: kept by name for every agent of the process; `sharedEntityIs` makes one of a type
+  // (or returns the one of that name, or raises the name-in-use error when that one is of another type).
+  Qit::Ptr<Qit::Entity> sharedEntityIs(Qit::Name const& name, Qit::String8 const& typeName);
+  Qit::Ptr<Qit::Entity> sharedEntity(Qit::Name const& name) const;
+
+  // Where the life cycle stands.
+  enum class Phase { idle, mounting, waitingForSystem, active };
+  Phase phase() const { return phase_; }
+  // Runs `doAgentActive` when the system status is initialised (the host's activation step); the life
+  // cycle calls it after the mounts completed.
+  void maybeActivate();
+
+ protected:
+  explicit FeatureAgentBase(Qit::Name const& name);
+
+ private:
+  class QitAgentSelf;
+  class QitSysStatus;
+  class StepTimer : public Qit::Clock::NotifieeConst {
+   public:
+    explicit StepTimer(FeatureAgentBase* owner);
+    void onTime() override { owner_->handleStep(); }
+
+   private:
+    FeatureAgentBase* owner_;
+  };
+  void handleInitialized();
+  void handleStep();
+  void scheduleStep() { stepTimer_.timeMinIs(Qit::now()); }
+
+  bool agentMountsComplete_ = false;
+  bool modNotification_ = false;
+  bool parityEventSmInitialized_ = false;
+  Phase phase_ = Phase::idle;
+  Qit::Ptr<Hivedb::MountGroup> mountGroup_;
+  bool mountsDone_ = false;
+  Qit::Ptr<QitAgentSelf> selfReactor_;
+  Qit::Ptr<QitSysStatus> sysStatusReactor_;
+  Qit::Ptr<Qit::PtrInterface::NotifieeConst> mountGroupReactor_;
+  StepTimer stepTimer_;
+};
+
+}  // namespace KeldaCentral

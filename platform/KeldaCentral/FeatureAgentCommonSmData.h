@@ -1,0 +1,59 @@
+// The central chip library's common data of the feature agents (`fcsd`): what the chip layer knows of the
+// chip modules and ports, shared by every feature agent of the process and the machines they build.
+//
+//   modInfoCache                 module id -> the module's information (chip model and name)
+//   keldaModIdToCoprocessorId    module id -> the id of the module's S-channel coprocessor
+//   keldaIntfToPortId            front-panel interface -> its chip port
+//   keldaIntfToCpuPortId         CPU interface -> its chip port
+//   keldaLogicalPortIdToIntf     chip port -> front-panel interface
+//   keldaIntfToLag, keldaLagToIntf   port-channel interface <-> trunk id
+//   keldaLagToPortId             trunk id -> its member ports
+//   keldaPortIdToLag             chip port -> the port-channel interface it is a member of
+//   keldaIntfToVirtualPortNative, keldaIntfToVirtualPortTagged   interface -> its untagged / tagged
+//                                virtual port; keldaVirtualPortToIntf the reverse
+// A lookup of a missing key yields the value type's default ("no port", trunk -1, virtual port 65535, the
+// empty interface) and never inserts. The host's chip layer writes these maps (here: the test host and the
+// scenarios); feature agents read them and watch them.
+#pragma once
+
+#include "KeldaCentral/KeldaPortTypes.h"
+#include "KeldaCentral/ModId.h"
+#include "KeldaCentral/ModuleInfo.h"
+#include "Qit/Attributes.h"
+#include "Qit/Entity.h"
+#include "Qit/HashMap.h"
+#include "Qit/QitType.h"
+#include "Records/Nexo.h"
+
+namespace KeldaCentral {
+
+class FeatureAgentCommonSmData : public Qit::Entity {
+ public:
+#define KELDA_FCSD_ATTRS(A)                                                                                  \
+  A(COLL, modInfoCache, ModInfoCache, ::Qit::HashMap, ::KeldaCentral::ModId, ::KeldaCentral::ModuleInfo)    \
+  A(COLL, keldaModIdToCoprocessorId, KeldaModIdToCoprocessorId, ::Qit::HashMap, ::KeldaCentral::ModId,       \
+    ::KeldaCentral::CoprocessorId)                                                                           \
+  A(COLL, keldaIntfToPortId, KeldaIntfToPortId, ::Qit::HashMap, ::Nexo::IntfId, ::KeldaCentral::KeldaPortId) \
+  A(COLL, keldaIntfToCpuPortId, KeldaIntfToCpuPortId, ::Qit::HashMap, ::Nexo::IntfId,                        \
+    ::KeldaCentral::KeldaPortId)                                                                             \
+  A(COLL, keldaLogicalPortIdToIntf, KeldaLogicalPortIdToIntf, ::Qit::HashMap, ::KeldaCentral::KeldaModPort,  \
+    ::Nexo::IntfId)                                                                                          \
+  A(COLL, keldaIntfToLag, KeldaIntfToLag, ::Qit::HashMap, ::Nexo::IntfId, ::KeldaCentral::KeldaLag)          \
+  A(COLL, keldaLagToIntf, KeldaLagToIntf, ::Qit::HashMap, ::KeldaCentral::KeldaLag, ::Nexo::IntfId)          \
+  A(COLL, keldaLagToPortId, KeldaLagToPortId, ::Qit::HashMap, ::KeldaCentral::KeldaLag,                      \
+    ::KeldaCentral::KeldaPortList)                                                                           \
+  A(COLL, keldaPortIdToLag, KeldaPortIdToLag, ::Qit::HashMap, ::KeldaCentral::KeldaModPort, ::Nexo::IntfId)  \
+  A(COLL, keldaIntfToVirtualPortNative, KeldaIntfToVirtualPortNative, ::Qit::HashMap, ::Nexo::IntfId,        \
+    ::KeldaCentral::VirtualPort)                                                                             \
+  A(COLL, keldaIntfToVirtualPortTagged, KeldaIntfToVirtualPortTagged, ::Qit::HashMap, ::Nexo::IntfId,        \
+    ::KeldaCentral::VirtualPort)                                                                             \
+  A(COLL, keldaVirtualPortToIntf, KeldaVirtualPortToIntf, ::Qit::HashMap, ::KeldaCentral::VirtualPort,       \
+    ::Nexo::IntfId)
+  QIT_DECLARE(FeatureAgentCommonSmData, Qit::Entity, "KeldaCentral::FeatureAgentCommonSmData", KELDA_FCSD_ATTRS)
+#undef KELDA_FCSD_ATTRS
+
+  explicit FeatureAgentCommonSmData(Qit::Name const& name) : Qit::Entity(name) {}
+  QIT_TYPE_RECORD()
+};
+
+}  // namespace KeldaCentral
