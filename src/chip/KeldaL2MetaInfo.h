@@ -384,8 +384,10 @@ class EntryView : public AsicUtils::SwitchAsicBase {
   }
   U16 width() const override { return width(chipType_, variant_); }
   U32 entries() const override { return entries(chipType_, variant_); }
+  // Member templates, so that compilers which check a constrained member's body early accept register views.
+  template <bool R = kRegister>
   U32 index_min() const
-    requires(!kRegister)
+    requires(!R)
   {
     return index_min(chipType_, variant_);
   }
@@ -585,11 +587,12 @@ class EntryView : public AsicUtils::SwitchAsicBase {
     (void)((f == static_cast<int>(I) ? (setAs64<static_cast<int>(I)>(*this, value), true) : false) || ...);
   }
 
+  template <class F = Format>
   void markerStep()
-    requires requires { Format::markers; }
+    requires requires { F::markers; }
   {
     if (chipType_ >= kChipTypes) return;
-    MarkerBits const& m = Format::markers[chipType_];
+    MarkerBits const& m = F::markers[chipType_];
     for (int i = 0; i < m.count; ++i) {
       int const b = m.bit[i];
       if (existing_) {
