@@ -61,6 +61,8 @@
 //   A(REACTOR, x, X, NotifierType, ReactorType)   an object watched through the owner's own reactor;
 //       see the REACTOR section below
 //   A(OPERATION, x, X, ArgTypes...)     a hand-written operation x(args...) reachable by name (op 0)
+//   VSCALAR, VCOUNTER, VCOLL, VCOLL_V   as SCALAR, SCALAR, COLL, COLL_V with virtual mutators (see the
+//                                       end of this file)
 //
 // By name (Qit/GenericIf.h): T::qitAttributeId(name) gives an attribute's id (-1: none) and
 // Qit::genericIf(ptr) an interface whose attributeId / attributeOp reach every attribute: op 0 reads
@@ -296,9 +298,10 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
 #define QIT_STORE_SCALAR(name, Name, Type, ...) Type name##_{__VA_ARGS__};
 #define QIT_CB_SCALAR(name, Name, Type, ...) \
   virtual void on##Name() {}
-#define QIT_ACC_SCALAR(name, Name, Type, ...)                                                         \
+#define QIT_ACC_SCALAR(name, Name, Type, ...) QIT_ACC_SCALAR_(, name, Name, Type)
+#define QIT_ACC_SCALAR_(virt, name, Name, Type)                                                       \
   Type const& name() const noexcept { return name##_; }                                              \
-  void name##Is(::Qit::Arg<Type> qitV) {                                                             \
+  virt void name##Is(::Qit::Arg<Type> qitV) {                                                        \
     if (name##_ == qitV) return;                                                                     \
     name##_ = qitV;                                                                                  \
     this->qitChanged();                                                                              \
@@ -319,7 +322,8 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
   virtual void on##Name() {}
 #define QIT_CB_COLL_V(name, Name, Cont, Key, Value, keyMember) QIT_CB_COLL(name, Name, Cont, Key, Value)
 
-#define QIT_ACC_COLL(name, Name, Cont, Key, Value)                                                    \
+#define QIT_ACC_COLL(name, Name, Cont, Key, Value) QIT_ACC_COLL_(, name, Name, Cont, Key, Value)
+#define QIT_ACC_COLL_(virt, name, Name, Cont, Key, Value)                                             \
   using Qit##Name = typename Cont<Key, Value>::Entry;                                                \
   using Name##Iterator = typename Cont<Key, Value>::Iterator;                                        \
   using Name##IteratorConst = typename Cont<Key, Value>::IteratorConst;                              \
@@ -327,7 +331,7 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
     Value const* qitV = name##_.findValue(qitK);                                                     \
     return qitV ? *qitV : Value();                                                                   \
   }                                                                                                  \
-  void name##Is(::Qit::Arg<Key> qitK, ::Qit::Arg<Value> qitV) {                                      \
+  virt void name##Is(::Qit::Arg<Key> qitK, ::Qit::Arg<Value> qitV) {                                      \
     if (::Qit::qitIsNull(qitV)) {                                                                    \
       name##Del(qitK);                                                                               \
       return;                                                                                        \
@@ -337,7 +341,7 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
     ::Qit::AttrOps::adoptValue(qitV, this);                                                          \
     name##Notify(qitK);                                                                              \
   }                                                                                                  \
-  Value name##Del(::Qit::Arg<Key> qitK) {                                                            \
+  virt Value name##Del(::Qit::Arg<Key> qitK) {                                                            \
     Value qitOld{};                                                                                  \
     if (name##_.take(qitK, qitOld)) {                                                                \
       this->qitChanged();                                                                            \
@@ -358,7 +362,7 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
       name##Del(qitK);                                                                               \
     }                                                                                                \
   }                                                                                                  \
-  void name##Notify(::Qit::Arg<Key> qitK) { QIT_NOTIFY_(name, on##Name(qitK)); }                     \
+  virt void name##Notify(::Qit::Arg<Key> qitK) { QIT_NOTIFY_(name, on##Name(qitK)); }                     \
   std::size_t name##Size() const noexcept { return name##_.size(); }                                 \
   Name##Iterator name##Iterator() const noexcept { return name##_.iterator(); }                      \
   Name##IteratorConst name##IteratorConst() const noexcept { return name##_.iteratorConst(); }       \
@@ -369,9 +373,11 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
         [this](::Qit::Arg<Key> qitNK) { name##Notify(qitNK); }, std::forward<QitA>(qitA)...);       \
   }
 
-#define QIT_ACC_COLL_V(name, Name, Cont, Key, Value, keyMember)                                       \
-  QIT_ACC_COLL(name, Name, Cont, Key, Value)                                                         \
-  void name##Is(::Qit::Arg<Value> qitV) { name##Is(qitV.keyMember(), qitV); }                        \
+#define QIT_ACC_COLL_V(name, Name, Cont, Key, Value, keyMember) \
+  QIT_ACC_COLL_V_(, name, Name, Cont, Key, Value, keyMember)
+#define QIT_ACC_COLL_V_(virt, name, Name, Cont, Key, Value, keyMember)                                \
+  QIT_ACC_COLL_(virt, name, Name, Cont, Key, Value)                                                  \
+  virt void name##Is(::Qit::Arg<Value> qitV) { name##Is(qitV.keyMember(), qitV); }                   \
   ::Qit::Ptr<Qit##Name> new##Name(::Qit::Arg<Value> qitV) { return new##Name(qitV.keyMember(), qitV); }
 
 // ---- CHILD ----
@@ -593,3 +599,33 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
     return ::Qit::Reflect::scalar<::Qit::Ptr<NotifierT>>(                                            \
         #name, qitOp, qitI, qitW, qitConst, [this]() -> ::Qit::Ptr<NotifierT> const& { return name(); }, \
         [this](::Qit::Ptr<NotifierT> const& qitV) { name##Is(qitV); });
+
+// ---- virtual accessors ----
+// VSCALAR, VCOUNTER, VCOLL and VCOLL_V take the arguments of SCALAR, SCALAR, COLL and COLL_V and make
+// the mutators virtual operations in declaration order (setters, per-key deletes, notifies, and for
+// VCOUNTER the counter increment xInc(n)), so that a derived type can replace them.
+#define QIT_STORE_VSCALAR(...) QIT_STORE_SCALAR(__VA_ARGS__)
+#define QIT_CB_VSCALAR(...) QIT_CB_SCALAR(__VA_ARGS__)
+#define QIT_ROP_VSCALAR(...) QIT_ROP_SCALAR(__VA_ARGS__)
+#define QIT_ACC_VSCALAR(name, Name, Type, ...) QIT_ACC_SCALAR_(virtual, name, Name, Type)
+#define QIT_STORE_VCOUNTER(...) QIT_STORE_SCALAR(__VA_ARGS__)
+#define QIT_CB_VCOUNTER(...) QIT_CB_SCALAR(__VA_ARGS__)
+#define QIT_ROP_VCOUNTER(...) QIT_ROP_SCALAR(__VA_ARGS__)
+#define QIT_ACC_VCOUNTER(name, Name, Type, ...)                                                      \
+  Type const& name() const noexcept { return name##_; }                                              \
+  virtual void name##Is(::Qit::Arg<Type> qitV) {                                                     \
+    if (name##_ == qitV) return;                                                                     \
+    name##_ = qitV;                                                                                  \
+    this->qitChanged();                                                                              \
+    QIT_NOTIFY_(name, on##Name());                                                                   \
+  }                                                                                                  \
+  virtual void name##Inc(Type qitN) { name##Is(static_cast<Type>(name##_ + qitN)); }
+#define QIT_STORE_VCOLL(...) QIT_STORE_COLL(__VA_ARGS__)
+#define QIT_CB_VCOLL(...) QIT_CB_COLL(__VA_ARGS__)
+#define QIT_ROP_VCOLL(...) QIT_ROP_COLL(__VA_ARGS__)
+#define QIT_ACC_VCOLL(name, Name, Cont, Key, Value) QIT_ACC_COLL_(virtual, name, Name, Cont, Key, Value)
+#define QIT_STORE_VCOLL_V(...) QIT_STORE_COLL_V(__VA_ARGS__)
+#define QIT_CB_VCOLL_V(...) QIT_CB_COLL_V(__VA_ARGS__)
+#define QIT_ROP_VCOLL_V(...) QIT_ROP_COLL_V(__VA_ARGS__)
+#define QIT_ACC_VCOLL_V(name, Name, Cont, Key, Value, keyMember) \
+  QIT_ACC_COLL_V_(virtual, name, Name, Cont, Key, Value, keyMember)

@@ -245,3 +245,37 @@ TEST(Notification, threadSafeCountsAreStillCounts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Virtual accessors: a derived type replaces generated mutators.
+class Manager : public Qit::PtrInterface {
+ public:
+#define TEST_MANAGER_ATTRS(A)                                         \
+  A(VCOUNTER, nextId, NextId, Qit::U64, 1)                            \
+  A(VCOLL, group, Group, Qit::HashMap, Qit::U32, Qit::U32)            \
+  A(VSCALAR, name, Name, Qit::String8)
+  QIT_DECLARE(Manager, Qit::PtrInterface, "Test::Manager", TEST_MANAGER_ATTRS)
+};
+
+class PseudoManager : public Manager {
+ public:
+  void groupIs(Qit::U32 k, Qit::U32 v) override { Manager::groupIs(k, v + 100); }
+  void nextIdInc(Qit::U64 n) override { Manager::nextIdInc(2 * n); }
+  Qit::U32 groupDel(Qit::U32) override { return 7; }
+};
+
+TEST(Notification, virtualAccessorsCanBeReplaced) {
+  Qit::Ptr<PseudoManager> pm = new PseudoManager;
+  Manager& m = *pm;
+  m.groupIs(1, 1);
+  EXPECT_EQ(m.group(1), 101u);
+  m.nextIdInc(3);
+  EXPECT_EQ(m.nextId(), 7u);
+  EXPECT_EQ(m.groupDel(1), 7u);
+  EXPECT_EQ(m.groupSize(), 1u);
+  m.nameIs("x");
+  EXPECT_EQ(m.name(), "x");
+}
+
+}  // namespace
