@@ -48,7 +48,7 @@ class AgentCommandRequestDirSm::QitRequestDir : public Qit::Dir::NotifieeConst {
       : NotifieeConst(owner), owner_(owner) {
     notifierIs(dir);
   }
-  void onEntity(Qit::Name const& name) override { owner_->handleRequest(name); }
+  void onEntity(Qit::Name const&) override { owner_->scheduleReview(); }
 
  private:
   AgentCommandRequestDirSm* owner_;
@@ -56,7 +56,7 @@ class AgentCommandRequestDirSm::QitRequestDir : public Qit::Dir::NotifieeConst {
 
 AgentCommandRequestDirSm::AgentCommandRequestDirSm(Qit::ActivityConfig* config,
                                                    Qit::Ptr<Qit::Dir const> const& requestDir)
-    : config_(config ? config : Qit::activityManager()->config()) {
+    : config_(config ? config : Qit::activityManager()->config()), timer_(this) {
   requestDirIs(requestDir);
   if (requestDir) dirReactor_ = new QitRequestDir(requestDir, this);
 }
@@ -67,11 +67,15 @@ AgentCommandRequestDirSm::~AgentCommandRequestDirSm() {
 
 void AgentCommandRequestDirSm::agentCommandCallbackIs(Qit::Ptr<AgentCommandCallback> const& callback) {
   callbackIs(callback);
-  handleAllRequests();
+  scheduleReview();
 }
+
+AgentCommandRequestDirSm::ReviewTimer::ReviewTimer(AgentCommandRequestDirSm* owner)
+    : NotifieeConst(owner->config_->clock()), owner_(owner) {}
 
 void AgentCommandRequestDirSm::handleAllRequests() {
   if (!requestDir()) return;
+  Qit::Ptr<AgentCommandRequestDirSm> self(this);
   for (auto it = requestDir()->entityIteratorConst(); it; ++it) handleRequest(it.key());
 }
 

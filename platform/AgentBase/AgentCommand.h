@@ -7,15 +7,18 @@
 // command type it connects to the requester's socket and calls the callback's
 // `handleCommand(socket, command)` with the connected descriptor, which the callback then owns (it writes
 // the answer and closes it, now or later). The outcome of each request is written into the mounted
-// Agent::AgentCommandRequestStatus under the request's name.
+// Agent::AgentCommandRequestStatus under the request's name. Requests reach the callback on a later pass of
+// the loop, never inside the change that wrote them.
 #pragma once
 
 #include <vector>
 
 #include "Qit/ActivityManager.h"
 #include "Qit/Attributes.h"
+#include "Qit/Clock.h"
 #include "Qit/Dir.h"
 #include "Qit/Entity.h"
+#include "Qit/Enum.h"
 #include "Qit/HashMap.h"
 #include "Qit/QitType.h"
 
@@ -33,11 +36,11 @@ class AgentCommandRequest : public Qit::Entity {
   QIT_TYPE_RECORD()
 };
 
-enum AgentCommandRequestState : Qit::U32 {
-  requestUnknown = 0,
-  requestDelivered = 1,  // the callback has the connected descriptor
-  requestFailed = 2,     // the requester's socket could not be reached
-};
+// requestDelivered: the callback has the connected descriptor; requestFailed: the requester's socket
+// could not be reached.
+#define AGENT_REQUEST_STATES(E) E(requestUnknown, 0) E(requestDelivered, 1) E(requestFailed, 2)
+QIT_ENUM(AgentCommandRequestState, Qit::U32, "AgentCommandRequestState", AGENT_REQUEST_STATES)
+#undef AGENT_REQUEST_STATES
 
 class AgentCommandRequestStatus : public Qit::Entity {
  public:
@@ -89,12 +92,22 @@ class AgentCommandRequestDirSm : public Qit::PtrInterface {
 
  private:
   class QitRequestDir;
+  class ReviewTimer : public Qit::Clock::NotifieeConst {
+   public:
+    explicit ReviewTimer(AgentCommandRequestDirSm* owner);
+    void onTime() override { owner_->handleAllRequests(); }
+
+   private:
+    AgentCommandRequestDirSm* owner_;
+  };
   void handleRequest(Qit::Name const& name);
   void handleAllRequests();
+  void scheduleReview() { timer_.timeMinIs(Qit::now()); }
 
   Qit::ActivityConfig* config_;
   Qit::Ptr<QitRequestDir> dirReactor_;
   std::vector<Qit::Ptr<AgentCommandRequest>> handled_;  // each request is handled once
+  ReviewTimer timer_;
 };
 
 }  // namespace Agent

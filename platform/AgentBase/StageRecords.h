@@ -11,16 +11,15 @@
 
 #include "Qit/Attributes.h"
 #include "Qit/Entity.h"
+#include "Qit/Enum.h"
 #include "Qit/HashMap.h"
 #include "Qit/QitType.h"
 
 namespace Stage {
 
-enum Progress : Qit::U32 {
-  notStarted = 0,
-  inProgress = 1,
-  complete = 2,
-};
+#define STAGE_PROGRESS(E) E(notStarted, 0) E(inProgress, 1) E(complete, 2)
+QIT_ENUM(Progress, Qit::U32, "Progress", STAGE_PROGRESS)
+#undef STAGE_PROGRESS
 
 class AgentConfig : public Qit::Entity {
  public:
@@ -53,11 +52,9 @@ class Status : public Qit::Entity {
 
 class FatalError : public Qit::Entity {
  public:
-  enum ResetMode : Qit::U32 {
-    resetNone = 0,
-    resetSystem = 1,
-    resetAgent = 2,
-  };
+#define STAGE_RESET_MODES(E) E(resetNone, 0) E(resetSystem, 1) E(resetAgent, 2)
+  QIT_NESTED_ENUM(ResetMode, Qit::U32, "FatalError::ResetMode", STAGE_RESET_MODES)
+#undef STAGE_RESET_MODES
 #define STAGE_FATAL_ERROR_ATTRS(A)                                  \
   A(SCALAR, rebootReason, RebootReason, ::Qit::String8)             \
   A(SCALAR, requestReboot, RequestReboot, ResetMode, resetNone)

@@ -1,5 +1,6 @@
 #include "AgentBase/StagesHelper.h"
 
+#include "Qit/ActivityManager.h"
 #include "Qit/Trace.h"
 
 namespace AgentBase {
@@ -22,7 +23,7 @@ class StagesHelper::QitProgressDir : public Stage::ProgressDir::NotifieeConst {
 StagesHelper::StagesHelper(Qit::String8 const& stageClass, Qit::Ptr<Stage::Status const> const& status,
                            Qit::Ptr<Stage::ProgressDir const> const& progressDir,
                            Qit::Ptr<Stage::AgentConfig> const& agentConfig, CAgent* agent)
-    : agent_(agent) {
+    : agent_(agent), timer_(this) {
   stageClassIs(stageClass);
   stageStatusIs(status);
   progressDirIs(progressDir);
@@ -57,8 +58,21 @@ void StagesHelper::handleProgress(Qit::String8 const& stage) {
   }
   if (!waiting_.count(stage) || delivered_.count(stage) || !agent_) return;
   delivered_.insert(stage);
-  QTRACE(th(), 5, "stage " << stageClass() << "/" << stage << " started");
-  agent_->doStage(stageClass(), stage);
+  due_.push_back(stage);
+  timer_.timeMinIs(Qit::now());
 }
+
+void StagesHelper::handleDelivery() {
+  Qit::Ptr<StagesHelper> self(this);
+  std::vector<Qit::String8> due;
+  due.swap(due_);
+  for (auto const& stage : due) {
+    QTRACE(th(), 5, "stage " << stageClass() << "/" << stage << " started");
+    agent_->doStage(stageClass(), stage);
+  }
+}
+
+StagesHelper::DeliveryTimer::DeliveryTimer(StagesHelper* owner)
+    : NotifieeConst(Qit::activityManager()->clock()), owner_(owner) {}
 
 }  // namespace AgentBase

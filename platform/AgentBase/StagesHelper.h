@@ -5,7 +5,8 @@
 // the agent takes part in a stage (AgentConfig::waitForStage); when the stage manager marks that stage in
 // progress, the helper calls the agent's `doStage(stageClass, stage)`, once per start (also at once when
 // the stage is already in progress when the agent declares it). `stageInProgress(stage)` reads the
-// progress; `doStageComplete(stage)` reports the agent's part done (AgentConfig::stageComplete).
+// progress; `doStageComplete(stage)` reports the agent's part done (AgentConfig::stageComplete). A stage
+// start reaches the agent on a later pass of the loop, never inside the change that started it.
 //
 // Borrows the three records (counted) and the agent (plain pointer: the agent owns the helper). Any of the
 // records may be absent (a mount that found nothing): the helper then keeps its declarations to itself and
@@ -13,10 +14,12 @@
 #pragma once
 
 #include <set>
+#include <vector>
 
 #include "AgentBase/CAgent.h"
 #include "AgentBase/StageRecords.h"
 #include "Qit/Attributes.h"
+#include "Qit/Clock.h"
 #include "Qit/PtrInterface.h"
 
 namespace AgentBase {
@@ -51,11 +54,22 @@ class StagesHelper : public StagesHelperBase {
 
  private:
   class QitProgressDir;
+  class DeliveryTimer : public Qit::Clock::NotifieeConst {
+   public:
+    explicit DeliveryTimer(StagesHelper* owner);
+    void onTime() override { owner_->handleDelivery(); }
+
+   private:
+    StagesHelper* owner_;
+  };
   void handleProgress(Qit::String8 const& stage);
+  void handleDelivery();
 
   CAgent* agent_;
   std::set<Qit::String8> waiting_;
-  std::set<Qit::String8> delivered_;  // stages whose current start the agent has heard
+  std::set<Qit::String8> delivered_;  // stages whose current start the agent has heard (or will)
+  std::vector<Qit::String8> due_;     // starts not delivered yet, in order
+  DeliveryTimer timer_;
   Qit::Ptr<QitProgressDir> progressReactor_;
 };
 

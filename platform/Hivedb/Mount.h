@@ -5,16 +5,15 @@
 
 #include <ostream>
 
+#include "Qit/Enum.h"
 #include "Qit/Types.h"
 
 namespace Hivedb {
 
 // The outcome of a mount group.
-enum MountStatus : Qit::U32 {
-  mountSuccess_ = 0,
-  mountInProgress_ = 1,
-  mountFailure_ = 2,
-};
+#define HIVEDB_MOUNT_STATUSES(E) E(mountSuccess_, 0) E(mountInProgress_, 1) E(mountFailure_, 2)
+QIT_ENUM(MountStatus, Qit::U32, "MountStatus", HIVEDB_MOUNT_STATUSES)
+#undef HIVEDB_MOUNT_STATUSES
 
 class Mount {
  public:

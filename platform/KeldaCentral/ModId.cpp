@@ -22,4 +22,14 @@ ModId ModId::fromString(std::string const& text) {
 
 std::ostream& operator<<(std::ostream& os, ModId const& v) { return os << v.value(); }
 
+Qit::String8 valueToStrep(ModId const& v) { return std::to_string(v.value()); }
+
+ModId sequenceToValue(Qit::StrIt& it, Qit::StrIt const& end, ModId* out) {
+  unsigned long long n = Qit::sequenceToValue(it, end, static_cast<unsigned long long*>(nullptr));
+  if (n > ModId::null()) Qit::throwRangeException("ModId::value < ModId::min or > ModId::null not allowed");
+  ModId v(static_cast<std::uint32_t>(n));
+  if (out) *out = v;
+  return v;
+}
+
 }  // namespace KeldaCentral

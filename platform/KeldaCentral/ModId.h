@@ -12,6 +12,8 @@
 #include <ostream>
 #include <string>
 
+#include "Qit/Strep.h"
+
 namespace KeldaCentral {
 
 class ModId {
@@ -40,6 +42,9 @@ class ModId {
 };
 
 std::ostream& operator<<(std::ostream& os, ModId const& v);
+// The framework's text form: the number; reading checks the range.
+Qit::String8 valueToStrep(ModId const& v);
+ModId sequenceToValue(Qit::StrIt& it, Qit::StrIt const& end, ModId* out);
 
 }  // namespace KeldaCentral
 

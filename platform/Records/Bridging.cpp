@@ -1,6 +1,7 @@
 #include "Records/Bridging.h"
 
 #include "Qit/Exception.h"
+#include "Qit/Value.h"
 
 namespace Bridging {
 namespace {
@@ -17,27 +18,49 @@ bool parseDecimal(std::string const& text, std::uint64_t* out) {
 }
 
 struct Kind {
-  char const* name;
   bool dynamic, configured, remote, peer, controller;
 };
+// By entry type number.
 constexpr Kind kKinds[] = {
-    {"learnedDynamicMac", true, false, false, false, false},
-    {"authenticatedMac", true, false, false, false, false},
-    {"routerMac", false, false, false, false, false},
-    {"peerRouterMac", false, false, false, true, false},
-    {"configuredStaticMac", false, true, false, false, false},
-    {"peerDynamicMac", true, false, false, true, false},
-    {"configuredSecureMac", false, true, false, false, false},
-    {"peerStaticMac", false, true, false, true, false},
-    {"learnedRemoteMac", true, false, true, false, false},
-    {"configuredRemoteMac", false, true, true, false, false},
-    {"receivedRemoteMac", false, false, true, false, true},
-    {"peerLearnedRemoteMac", true, false, true, true, false},
-    {"peerConfiguredRemoteMac", false, true, true, true, false},
+    {true, false, false, false, false},   // learnedDynamicMac
+    {true, false, false, false, false},   // authenticatedMac
+    {false, false, false, false, false},  // routerMac
+    {false, false, false, true, false},   // peerRouterMac
+    {false, true, false, false, false},   // configuredStaticMac
+    {true, false, false, true, false},    // peerDynamicMac
+    {false, true, false, false, false},   // configuredSecureMac
+    {false, true, false, true, false},    // peerStaticMac
+    {true, false, true, false, false},    // learnedRemoteMac
+    {false, true, true, false, false},    // configuredRemoteMac
+    {false, false, true, false, true},    // receivedRemoteMac
+    {true, false, true, true, false},     // peerLearnedRemoteMac
+    {false, true, true, true, false},     // peerConfiguredRemoteMac
 };
 constexpr std::uint32_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
 
 Kind const* kind(EntryType t) { return t < kKindCount ? &kKinds[t] : nullptr; }
+
+bool macVlanPairAttr(MacVlanPair* pair, Qit::String8 const& name, Qit::StrIt& it, Qit::StrIt const& end) {
+  if (name == "macAddr") {
+    *pair = MacVlanPair(Nexo::sequenceToValue(it, end, static_cast<Nexo::EthAddr*>(nullptr)), pair->vlanId());
+    return true;
+  }
+  if (name == "vlanId") {
+    unsigned long long n = Qit::sequenceToValue(it, end, static_cast<unsigned long long*>(nullptr));
+    if (n > 0xffff) Qit::throwRangeException("VlanId::value < 1 or > 4094 not allowed");
+    *pair = MacVlanPair(pair->macAddr(), VlanId::unchecked(static_cast<std::uint16_t>(n)));
+    return true;
+  }
+  return false;
+}
+
+bool macVlanPairField(void* v, Qit::String8 const& name, Qit::StrIt& it, Qit::StrIt const& end) {
+  try {
+    return macVlanPairAttr(static_cast<MacVlanPair*>(v), name, it, end);
+  } catch (Qit::RangeException const& e) {
+    Qit::rethrowFromDeserializeAttr(e, name);
+  }
+}
 
 }  // namespace
 
@@ -59,22 +82,36 @@ bool isEntryTypeRemote(EntryType t) { return kind(t) && kind(t)->remote; }
 bool isEntryTypePeer(EntryType t) { return kind(t) && kind(t)->peer; }
 bool isEntryTypeController(EntryType t) { return kind(t) && kind(t)->controller; }
 
-std::string stringValue(EntryType t) {
-  if (Kind const* k = kind(t)) return k->name;
-  return "EntryType(" + std::to_string(static_cast<std::uint32_t>(t)) + ")";
-}
-
-EntryType entryTypeFromString(std::string const& text) {
-  for (std::uint32_t i = 0; i < kKindCount; ++i) {
-    if (text == kKinds[i].name) return static_cast<EntryType>(i);
-  }
-  std::uint64_t v = 0;
-  if (!parseDecimal(text, &v) || v > 0xffffffffull) Qit::throwRangeException("invalid EntryType: " + text);
-  return static_cast<EntryType>(v);
-}
-
 std::ostream& operator<<(std::ostream& os, VlanId const& v) { return os << v.value(); }
 std::ostream& operator<<(std::ostream& os, MacVlanPair const& v) { return os << v.stringValue(); }
-std::ostream& operator<<(std::ostream& os, EntryType t) { return os << stringValue(t); }
+EntryType entryTypeFromString(std::string const& text) {
+  std::uint64_t v = 0;
+  if (parseDecimal(text, &v)) {
+    if (v > 0xffffffffull) Qit::throwRangeException("invalid EntryType: " + text);
+    return static_cast<EntryType>(v);
+  }
+  return EntryTypeInstance(Qit::String8(text));
+}
+
+Qit::String8 valueToStrep(VlanId const& v) { return std::to_string(v.value()); }
+
+VlanId sequenceToValue(Qit::StrIt& it, Qit::StrIt const& end, VlanId* out) {
+  unsigned long long n = Qit::sequenceToValue(it, end, static_cast<unsigned long long*>(nullptr));
+  VlanId v(n > 0xffffffffull ? 0u : static_cast<std::uint32_t>(n));
+  if (out) *out = v;
+  return v;
+}
+
+Qit::String8 valueToStrep(MacVlanPair const& v) {
+  return "Value('Bridging::MacVlanPair', ** {'macAddr': " + Nexo::valueToStrep(v.macAddr()) +
+         ", 'vlanId': " + std::to_string(v.vlanId().value()) + "})";
+}
+
+MacVlanPair sequenceToValue(Qit::StrIt& it, Qit::StrIt const& end, MacVlanPair* out) {
+  MacVlanPair v;
+  Qit::parseValueText("Bridging::MacVlanPair", it, end, macVlanPairField, &v);
+  if (out) *out = v;
+  return v;
+}
 
 }  // namespace Bridging

@@ -17,6 +17,8 @@
 #include <ostream>
 #include <string>
 
+#include "Qit/Enum.h"
+#include "Qit/Strep.h"
 #include "Records/Nexo.h"
 
 namespace Bridging {
@@ -58,7 +60,7 @@ class MacVlanPair {
   Nexo::EthAddr macAddr() const { return macAddr_; }
   VlanId vlanId() const { return vlanId_; }
   std::size_t hash() const { return macAddr_.hash() * 31u + vlanId_.value(); }
-  // "00:1c:73:00:00:01/10"
+  // "00:1c:73:00:00:01/10" (traces)
   std::string stringValue() const { return macAddr_.stringValue() + "/" + vlanId_.stringValue(); }
 
   friend bool operator==(MacVlanPair const&, MacVlanPair const&) = default;
@@ -69,36 +71,41 @@ class MacVlanPair {
   VlanId vlanId_ = VlanId::unchecked(0);
 };
 
-enum EntryType : std::uint32_t {
-  learnedDynamicMac = 0,         // learned on a local port or edge virtual port
-  authenticatedMac = 1,          // admitted by 802.1X on a local port
-  routerMac = 2,                 // the switch's own router MAC
-  peerRouterMac = 3,             // the MLAG peer's router MAC
-  configuredStaticMac = 4,       // configured by the operator
-  peerDynamicMac = 5,            // learned by the MLAG peer
-  configuredSecureMac = 6,       // configured, with port security
-  peerStaticMac = 7,             // configured on the MLAG peer
-  learnedRemoteMac = 8,          // learned behind a remote VXLAN tunnel endpoint
-  configuredRemoteMac = 9,       // configured behind a remote VXLAN tunnel endpoint
-  receivedRemoteMac = 10,        // handed down by a VXLAN controller
-  peerLearnedRemoteMac = 11,     // learned by the MLAG peer behind a remote tunnel endpoint
-  peerConfiguredRemoteMac = 12,  // configured on the MLAG peer behind a remote tunnel endpoint
-};
+#define BRIDGING_ENTRY_TYPES(E)                                                              \
+  E(learnedDynamicMac, 0)       /* learned on a local port or edge virtual port */           \
+  E(authenticatedMac, 1)        /* admitted by 802.1X on a local port */                     \
+  E(routerMac, 2)               /* the switch's own router MAC */                            \
+  E(peerRouterMac, 3)           /* the MLAG peer's router MAC */                             \
+  E(configuredStaticMac, 4)     /* configured by the operator */                             \
+  E(peerDynamicMac, 5)          /* learned by the MLAG peer */                               \
+  E(configuredSecureMac, 6)     /* configured, with port security */                         \
+  E(peerStaticMac, 7)           /* configured on the MLAG peer */                            \
+  E(learnedRemoteMac, 8)        /* learned behind a remote VXLAN tunnel endpoint */          \
+  E(configuredRemoteMac, 9)     /* configured behind a remote VXLAN tunnel endpoint */       \
+  E(receivedRemoteMac, 10)      /* handed down by a VXLAN controller */                      \
+  E(peerLearnedRemoteMac, 11)   /* learned by the MLAG peer behind a remote endpoint */      \
+  E(peerConfiguredRemoteMac, 12) /* configured on the MLAG peer behind a remote endpoint */
+QIT_ENUM(EntryType, std::uint32_t, "EntryType", BRIDGING_ENTRY_TYPES)
+#undef BRIDGING_ENTRY_TYPES
 
 bool isEntryTypeDynamic(EntryType t);
 bool isEntryTypeConfigured(EntryType t);
 bool isEntryTypeRemote(EntryType t);
 bool isEntryTypePeer(EntryType t);
 bool isEntryTypeController(EntryType t);
-
-// The enumerator's name, or "EntryType(%d)" for a number without one.
-std::string stringValue(EntryType t);
-// A name or a decimal number; anything else raises Qit::RangeException.
+// A name, or a decimal number (also one without a name); anything else raises Qit::RangeException.
 EntryType entryTypeFromString(std::string const& text);
 
 std::ostream& operator<<(std::ostream& os, VlanId const& v);
 std::ostream& operator<<(std::ostream& os, MacVlanPair const& v);
-std::ostream& operator<<(std::ostream& os, EntryType t);
+
+// The framework's text forms: a VLAN id as its number, a MAC-and-VLAN key as
+// "Value('Bridging::MacVlanPair', ** {'macAddr': '00:1c:73:00:00:01', 'vlanId': 10})". Reading a VLAN id
+// checks its range; the VLAN of a key is read as it stands (the all-zero key holds VLAN 0).
+Qit::String8 valueToStrep(VlanId const& v);
+VlanId sequenceToValue(Qit::StrIt& it, Qit::StrIt const& end, VlanId* out);
+Qit::String8 valueToStrep(MacVlanPair const& v);
+MacVlanPair sequenceToValue(Qit::StrIt& it, Qit::StrIt const& end, MacVlanPair* out);
 
 }  // namespace Bridging
 

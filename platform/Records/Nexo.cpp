@@ -173,6 +173,25 @@ IpAddr IpAddr::fromString(std::string const& text) {
   return fromHostOrder(h);
 }
 
+Qit::String8 valueToStrep(IntfId const& v) { return Qit::quoted(v.stringValue()); }
+IntfId sequenceToValue(Qit::StrIt& it, Qit::StrIt const& end, IntfId* out) {
+  IntfId v(Qit::sequenceToValue(it, end, static_cast<Qit::String8*>(nullptr)));
+  if (out) *out = v;
+  return v;
+}
+Qit::String8 valueToStrep(EthAddr const& v) { return Qit::quoted(v.stringValue()); }
+EthAddr sequenceToValue(Qit::StrIt& it, Qit::StrIt const& end, EthAddr* out) {
+  EthAddr v = EthAddr::fromString(Qit::sequenceToValue(it, end, static_cast<Qit::String8*>(nullptr)));
+  if (out) *out = v;
+  return v;
+}
+Qit::String8 valueToStrep(IpAddr const& v) { return Qit::quoted(v.stringValue()); }
+IpAddr sequenceToValue(Qit::StrIt& it, Qit::StrIt const& end, IpAddr* out) {
+  IpAddr v = IpAddr::fromString(Qit::sequenceToValue(it, end, static_cast<Qit::String8*>(nullptr)));
+  if (out) *out = v;
+  return v;
+}
+
 std::ostream& operator<<(std::ostream& os, IntfId const& v) { return os << v.stringValue(); }
 std::ostream& operator<<(std::ostream& os, EthAddr const& v) { return os << v.stringValue(); }
 std::ostream& operator<<(std::ostream& os, IpAddr const& v) { return os << v.stringValue(); }

@@ -19,6 +19,8 @@
 #include <ostream>
 #include <string>
 
+#include "Qit/Strep.h"
+
 namespace Nexo {
 
 class IntfId {
@@ -132,6 +134,14 @@ class IpAddr {
  private:
   std::uint32_t v_ = 0;
 };
+
+// The framework's text forms: each between single quotes, 'Ethernet1', '00:1c:73:00:00:01', '10.0.0.1'.
+Qit::String8 valueToStrep(IntfId const& v);
+IntfId sequenceToValue(Qit::StrIt& it, Qit::StrIt const& end, IntfId* out);
+Qit::String8 valueToStrep(EthAddr const& v);
+EthAddr sequenceToValue(Qit::StrIt& it, Qit::StrIt const& end, EthAddr* out);
+Qit::String8 valueToStrep(IpAddr const& v);
+IpAddr sequenceToValue(Qit::StrIt& it, Qit::StrIt const& end, IpAddr* out);
 
 std::ostream& operator<<(std::ostream& os, IntfId const& v);
 std::ostream& operator<<(std::ostream& os, EthAddr const& v);

@@ -27,6 +27,14 @@ TEST(ModId, RangeOfCasesWithTheLibraryRejectionText) {
   EXPECT_THROW(KeldaCentral::ModId::fromString("6x"), Qit::RangeException);
   EXPECT_THROW(KeldaCentral::ModId::fromString(""), Qit::RangeException);
   EXPECT_EQ(KeldaCentral::ModId::max(), 63);
+  EXPECT_EQ(Qit::textOf(KeldaCentral::ModId(7)), "7");
+  EXPECT_EQ(Qit::strepToValue<KeldaCentral::ModId>("64"), KeldaCentral::ModId());
+  try {
+    Qit::strepToValue<KeldaCentral::ModId>("65");
+    ADD_FAILURE();
+  } catch (Qit::RangeException const& e) {
+    EXPECT_EQ(e.message(), "ModId::value < ModId::min or > ModId::null not allowed");
+  }
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <unordered_set>
 
 #include "Qit/Exception.h"
+#include "Qit/Strep.h"
 #include "Records/Bridging.h"
 #include "Records/Nexo.h"
 
@@ -75,9 +77,9 @@ TEST(EntryType, PredicatesByNumber) {
   }
   EXPECT_EQ(stringValue(configuredStaticMac), "configuredStaticMac");
   EXPECT_EQ(stringValue(static_cast<EntryType>(40)), "EntryType(40)");
-  EXPECT_EQ(entryTypeFromString("learnedRemoteMac"), learnedRemoteMac);
-  EXPECT_EQ(entryTypeFromString("40"), static_cast<EntryType>(40));
-  EXPECT_NE(rangeText([] { entryTypeFromString("nosuch"); }), "(no error)");
+  EXPECT_EQ(EntryTypeInstance("learnedRemoteMac"), learnedRemoteMac);
+  EXPECT_EQ(EntryTypeInstance(9u), configuredRemoteMac);
+  EXPECT_EQ(rangeText([] { EntryTypeInstance("nosuch"); }), "EntryType");
 }
 
 TEST(IntfId, KindTestsAndShortNames) {
@@ -151,6 +153,43 @@ TEST(IpAddr, HoldsNetworkOrderAndParsesDottedQuads) {
   for (char const* bad : {"", "1.2.3", "1.2.3.4.5", "256.1.1.1", "1..2.3", "1.2.3.4 ", "1.2.3.0004"}) {
     EXPECT_NE(rangeText([&] { Nexo::IpAddr::fromString(bad); }), "(no error)") << bad;
   }
+}
+
+TEST(BasicRecords, TextFormsRoundTrip) {
+  Nexo::EthAddr m = Nexo::EthAddr::fromU64(0x001c73000001ull);
+  Bridging::MacVlanPair key(m, 10);
+  EXPECT_EQ(Qit::textOf(key), "Value('Bridging::MacVlanPair', ** {'macAddr': '00:1c:73:00:00:01', 'vlanId': 10})");
+  EXPECT_EQ(Qit::strepToValue<Bridging::MacVlanPair>(Qit::textOf(key)), key);
+  EXPECT_EQ(Qit::strepToValue<Bridging::MacVlanPair>(Qit::textOf(Bridging::MacVlanPair())),
+            Bridging::MacVlanPair()) << "the all-zero key reads back";
+  EXPECT_EQ(Qit::strepToValue<Bridging::MacVlanPair>("Value('Bridging::MacVlanPair', ** {'vlanId': 7})"),
+            Bridging::MacVlanPair(Nexo::EthAddr(), 7));
+  EXPECT_EQ(Qit::textOf(Nexo::IntfId("Ethernet1")), "'Ethernet1'");
+  EXPECT_EQ(Qit::strepToValue<Nexo::IntfId>("'Port-Channel5'"), Nexo::IntfId("Port-Channel5"));
+  EXPECT_EQ(Qit::strepToValue<Nexo::EthAddr>(Qit::textOf(m)), m);
+  EXPECT_EQ(Qit::strepToValue<Nexo::IpAddr>("'10.0.0.1'"), Nexo::IpAddr::fromString("10.0.0.1"));
+  EXPECT_EQ(Qit::textOf(Bridging::VlanId(4094)), "4094");
+  EXPECT_EQ(Qit::strepToValue<Bridging::VlanId>("12"), Bridging::VlanId(12));
+  EXPECT_EQ(Qit::textOf(Bridging::configuredStaticMac), "'configuredStaticMac'");
+  EXPECT_EQ(Qit::textOf(static_cast<Bridging::EntryType>(40)), "'EntryType(40)'");
+  EXPECT_EQ(Qit::strepToValue<Bridging::EntryType>("'peerDynamicMac'"), Bridging::peerDynamicMac);
+
+  struct Bad {
+    std::function<void()> read;
+    char const* text;
+  } bad[] = {
+      {[] { Qit::strepToValue<Bridging::VlanId>("0"); }, "VlanId::value < 1 or > 4094 not allowed"},
+      {[] { Qit::strepToValue<Bridging::VlanId>("4095"); }, "VlanId::value < 1 or > 4094 not allowed"},
+      {[] { Qit::strepToValue<Bridging::VlanId>("12 x"); }, "junk at column 2 deserializing 12 x"},
+      {[] { Qit::strepToValue<Bridging::MacVlanPair>("Value('Bridging::MacVlanPair', ** {'vlanId': 7"); },
+       "premature end of value type MacVlanPair"},
+      {[] { Qit::strepToValue<Bridging::MacVlanPair>("Value('Bridging::MacVlanPair', ** {'port': 7})"); },
+       "MacVlanPair has no such attribute: port"},
+      {[] { Qit::strepToValue<Bridging::MacVlanPair>("Value('Bridging::MacVlanPair', ** {'vlanId': 70000})"); },
+       "vlanId: VlanId::value < 1 or > 4094 not allowed"},
+      {[] { Qit::strepToValue<Bridging::EntryType>("'nosuch'"); }, "EntryType"},
+  };
+  for (auto const& b : bad) EXPECT_EQ(rangeText(b.read), b.text);
 }
 
 }  // namespace
