@@ -4,15 +4,6 @@
 
 namespace AsicUtils {
 
-AsicBase::AsicBase(ChipType_ chipType, U8* buf, U32 len, bool existing, U8 variant, int)
-    : buf_(buf),
-      chipType_(static_cast<U8>(chipType)),
-      existing_(existing),
-      variant_(variant),
-      len_(static_cast<U16>(len)) {}
-
-AsicBase::~AsicBase() = default;
-
 U32 AsicBase::sdkDefinedId() const {
   QIT_ASSERT(false);
   return 0;

@@ -19,10 +19,15 @@ namespace AsicUtils {
 class AsicBase {
  public:
   // `reserved` is always 0 for the views of this system.
-  AsicBase(ChipType_ chipType, U8* buf, U32 len, bool existing, U8 variant, int reserved);
+  AsicBase(ChipType_ chipType, U8* buf, U32 len, bool existing, U8 variant, int /*reserved*/)
+      : buf_(buf),
+        chipType_(static_cast<U8>(chipType)),
+        existing_(existing),
+        variant_(variant),
+        len_(static_cast<U16>(len)) {}
   AsicBase(AsicBase const&) = default;
   AsicBase& operator=(AsicBase const&) = default;
-  virtual ~AsicBase();
+  virtual ~AsicBase() = default;
 
   virtual U64 getField64(U32 fieldId) const = 0;
   virtual void setField64(U32 fieldId, U64 value) = 0;

@@ -72,6 +72,73 @@ inline void getBuf(U8 const* buf, int len, U8* value, int valueLen, int width, i
   std::memcpy(value, &v, static_cast<std::size_t>(valueLen));
 }
 
+// The same copies for a field whose position is known at compile time (the entry views' fields), same
+// contracts. The field moves with one 64-bit load (and store) at a fixed byte with a fixed shift: the
+// aligned 8-byte word that holds the field where the image has it (so that neighbouring fields of one
+// entry share one word and its store), else the 8 bytes that end with the field's last byte; anything
+// else takes the general forms above.
+namespace detail {
+template <int Offset, int Width>
+struct Window {
+  static constexpr int kMinLen = (Offset + Width + 7) / 8;
+  static constexpr bool kAlignedFits = Width > 0 && (Offset % 64) + Width <= 64;
+  static constexpr int kAligned = (Offset / 64) * 8;
+  static constexpr int kEnd = kMinLen > 8 ? kMinLen - 8 : 0;
+  static constexpr bool kEndFits = Width > 0 && Offset - 8 * kEnd + Width <= 64;
+};
+
+template <int Base, int Offset, int Width>
+[[gnu::always_inline]] inline void getWord(U8 const* buf, U8* value, int valueLen) {
+  U64 word;
+  std::memcpy(&word, buf + Base, 8);
+  U64 const mask = lowMask(Width);
+  U64 v = 0;
+  std::memcpy(&v, value, static_cast<std::size_t>(valueLen));
+  v = (v & ~mask) | ((word >> (Offset - 8 * Base)) & mask);
+  std::memcpy(value, &v, static_cast<std::size_t>(valueLen));
+}
+
+template <int Base, int Offset, int Width>
+[[gnu::always_inline]] inline void setWord(U8* buf, void const* value, int valueLen) {
+  U64 v = 0;
+  std::memcpy(&v, value, static_cast<std::size_t>(valueLen));
+  U64 const mask = lowMask(Width);
+  constexpr int kShift = Offset - 8 * Base;
+  U64 word;
+  std::memcpy(&word, buf + Base, 8);
+  word = (word & ~(mask << kShift)) | ((v & mask) << kShift);
+  std::memcpy(buf + Base, &word, 8);
+}
+}  // namespace detail
+
+template <int Offset, int Width>
+[[gnu::always_inline]] inline void getBufAt(U8 const* buf, int len, U8* value, int valueLen) {
+  using W = detail::Window<Offset, Width>;
+  if (valueLen <= 8) {
+    if constexpr (W::kAlignedFits) {
+      if (len >= W::kAligned + 8) return detail::getWord<W::kAligned, Offset, Width>(buf, value, valueLen);
+    }
+    if constexpr (W::kEndFits) {
+      if (len >= W::kEnd + 8 && len >= W::kMinLen) return detail::getWord<W::kEnd, Offset, Width>(buf, value, valueLen);
+    }
+  }
+  getBufBits(buf, len, value, valueLen, Width, Offset);
+}
+
+template <int Offset, int Width>
+[[gnu::always_inline]] inline void setBufAt(U8* buf, int len, void const* value, int valueLen) {
+  using W = detail::Window<Offset, Width>;
+  if (valueLen <= 8) {
+    if constexpr (W::kAlignedFits) {
+      if (len >= W::kAligned + 8) return detail::setWord<W::kAligned, Offset, Width>(buf, value, valueLen);
+    }
+    if constexpr (W::kEndFits) {
+      if (len >= W::kEnd + 8 && len >= W::kMinLen) return detail::setWord<W::kEnd, Offset, Width>(buf, value, valueLen);
+    }
+  }
+  setBufBits(buf, len, value, valueLen, Width, Offset);
+}
+
 // Word-wise AND; the pointers need no alignment.
 inline void maskBuf(U32 const* buf, int words, U32* result, int resultWords, U32 const* mask, int maskWords) {
   int n = words < resultWords ? words : resultWords;

@@ -44,6 +44,5 @@ class IngVtapEntry : public EntryView<IngVtapEntry, IngVtapEntryFormat> {
   KELDA_VIEW_ACCESSORS(KELDA_ING_VTAP_ENTRY_FIELDS)
 };
 
-extern template class EntryView<IngVtapEntry, IngVtapEntryFormat>;
 
 }  // namespace KeldaL2

@@ -68,6 +68,5 @@ class L2Entry : public EntryView<L2Entry, L2EntryFormat> {
   KELDA_VIEW_ACCESSORS(KELDA_L2_ENTRY_FIELDS)
 };
 
-extern template class EntryView<L2Entry, L2EntryFormat>;
 
 }  // namespace KeldaL2

@@ -31,6 +31,5 @@ class L2EntryEcc : public EntryView<L2EntryEcc, L2EntryEccFormat> {
   KELDA_VIEW_ACCESSORS(KELDA_L2_ENTRY_ECC_FIELDS)
 };
 
-extern template class EntryView<L2EntryEcc, L2EntryEccFormat>;
 
 }  // namespace KeldaL2

@@ -59,8 +59,5 @@ class L2HitSaOnlyY : public EntryView<L2HitSaOnlyY, L2HitSaOnlyYFormat> {
   KELDA_VIEW_ACCESSORS(KELDA_L2_HITSA_FIELDS)
 };
 
-extern template class EntryView<L2HitSaOnly, L2HitSaOnlyFormat>;
-extern template class EntryView<L2HitSaOnlyX, L2HitSaOnlyXFormat>;
-extern template class EntryView<L2HitSaOnlyY, L2HitSaOnlyYFormat>;
 
 }  // namespace KeldaL2

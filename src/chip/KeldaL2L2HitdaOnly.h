@@ -54,8 +54,5 @@ class L2HitdaOnlyY : public EntryView<L2HitdaOnlyY, L2HitdaOnlyYFormat> {
   KELDA_VIEW_ACCESSORS(KELDA_L2_HITDA_FIELDS)
 };
 
-extern template class EntryView<L2HitdaOnly, L2HitdaOnlyFormat>;
-extern template class EntryView<L2HitdaOnlyX, L2HitdaOnlyXFormat>;
-extern template class EntryView<L2HitdaOnlyY, L2HitdaOnlyYFormat>;
 
 }  // namespace KeldaL2

@@ -30,6 +30,5 @@ class L2HwAgingReg : public EntryView<L2HwAgingReg, L2HwAgingRegFormat> {
   KELDA_VIEW_ACCESSORS(KELDA_L2_HW_AGING_REG_FIELDS)
 };
 
-extern template class EntryView<L2HwAgingReg, L2HwAgingRegFormat>;
 
 }  // namespace KeldaL2

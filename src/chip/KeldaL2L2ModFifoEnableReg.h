@@ -33,6 +33,5 @@ class L2ModFifoEnableReg : public EntryView<L2ModFifoEnableReg, L2ModFifoEnableR
   KELDA_VIEW_ACCESSORS(KELDA_L2_MOD_FIFO_ENABLE_REG_FIELDS)
 };
 
-extern template class EntryView<L2ModFifoEnableReg, L2ModFifoEnableRegFormat>;
 
 }  // namespace KeldaL2

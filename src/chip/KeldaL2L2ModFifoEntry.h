@@ -36,7 +36,6 @@ class L2ModFifoEntry : public EntryView<L2ModFifoEntry, L2ModFifoEntryFormat> {
   KELDA_VIEW_ACCESSORS(KELDA_L2_MOD_FIFO_ENTRY_FIELDS)
 };
 
-extern template class EntryView<L2ModFifoEntry, L2ModFifoEntryFormat>;
 
 // The L2 modification operation codes that the chips write into `operation`.
 enum L2ModOp : U8 {

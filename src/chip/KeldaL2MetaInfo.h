@@ -7,7 +7,7 @@
 // copies and clears nothing (except the marker bits some formats fix, below), and every read and write
 // goes straight to the caller's image. Views sit on the hottest roads (FIFO decode, MAC commands, table
 // shadows): a field access costs a few comparisons and one bit copy, allocates nothing, and builds trace
-// text only when the "KeldaL2MetaInfo" facility has the level (or its coverage) on.
+// text only when the "KeldaL2MetaInfo" facility has the level on.
 //
 // Bit n of an image is bit (n mod 8) of byte n/8. A field is a run of bits with one value kind (U8, U16,
 // U32, U64, a MAC address carried as a 48-bit big-endian number, a Raw type moved in one copy, or a port
@@ -201,6 +201,9 @@ struct FormatBase {
   }
 };
 
+// The hot field paths are forced inline: one access is then a few comparisons and one bit copy.
+#define KELDA_VIEW_HOT [[gnu::always_inline]] inline
+
 #define KELDA_VIEW_UNPAREN_(...) __VA_ARGS__
 #define KELDA_VIEW_FIELD_ENUM_(name, Name, id, kind, pos) name,
 #define KELDA_VIEW_FIELD_ROW_(name, Name, id, kind, pos) \
@@ -223,10 +226,10 @@ struct FormatBase {
   }
 
 #define KELDA_VIEW_ACCESSOR_(name, Name, id, kind, pos)                                                      \
-  void name##Is(::KeldaL2::FieldValue<::KeldaL2::FieldKind::kind> value) {                                    \
+  KELDA_VIEW_HOT void name##Is(::KeldaL2::FieldValue<::KeldaL2::FieldKind::kind> value) {                     \
     this->template fieldIs<KeldaViewFormat::name>(value);                                                     \
   }                                                                                                           \
-  ::KeldaL2::FieldValue<::KeldaL2::FieldKind::kind> name() const {                                            \
+  KELDA_VIEW_HOT ::KeldaL2::FieldValue<::KeldaL2::FieldKind::kind> name() const {                             \
     return this->template fieldGet<KeldaViewFormat::name>();                                                  \
   }                                                                                                           \
   U16 name##Len() const { return this->template fieldLen<KeldaViewFormat::name>(); }                         \
@@ -269,7 +272,7 @@ namespace MetaInfo {
 
 // The views' trace facility "KeldaL2MetaInfo", made on first use.
 Qit::TraceHandle& _defaultTraceHandle();
-inline Qit::TraceHandle& trace() {
+[[gnu::always_inline]] inline Qit::TraceHandle& trace() {
   static Qit::TraceHandle& handle = _defaultTraceHandle();
   return handle;
 }
@@ -296,7 +299,7 @@ void tracePredicate(FormatInfo const& info, U32 chipType);
 
 }  // namespace MetaInfo
 
-constexpr int columnOf(ChipLayouts const* chips, U8 chipType, U8 variant) {
+KELDA_VIEW_HOT constexpr int columnOf(ChipLayouts const* chips, U8 chipType, U8 variant) {
   if (chipType >= kChipTypes) return -1;
   ChipLayouts const& l = chips[chipType];
   if (l.any >= 0) return l.any;
@@ -359,16 +362,21 @@ class EntryView : public AsicUtils::SwitchAsicBase {
   // ---- Geometry
   static U32 entries(U32 chipType, U8 variant) { return geometryEntries(kGeometry, chipType, variant); }
   static U16 width(U32 chipType, U8 variant) { return geometryWidth(kGeometry, chipType, variant); }
+  // tableWidth and index_min for tables, regWidth for registers: member templates, so that a view
+  // instantiates only the forms of its kind.
+  template <int = 0>
   static U16 tableWidth(U32 chipType, U8 variant)
     requires(!kRegister)
   {
     return geometryWidth(kGeometry, chipType, variant);
   }
+  template <int = 0>
   static U16 regWidth(U32 chipType, U8 variant)
     requires(kRegister)
   {
     return geometryWidth(kGeometry, chipType, variant);
   }
+  template <int = 0>
   static U32 index_min(U32 chipType, U8 variant)
     requires(!kRegister)
   {
@@ -384,12 +392,11 @@ class EntryView : public AsicUtils::SwitchAsicBase {
   }
   U16 width() const override { return width(chipType_, variant_); }
   U32 entries() const override { return entries(chipType_, variant_); }
-  // Member templates, so that compilers which check a constrained member's body early accept register views.
-  template <bool R = kRegister>
+  template <int = 0>
   U32 index_min() const
-    requires(!R)
+    requires(!kRegister)
   {
-    return index_min(chipType_, variant_);
+    return index_min<>(chipType_, variant_);
   }
   U32 arrayElements() const { return arrayElements(chipType_, variant_); }
   bool getSchanAddress(U32& address, U8& accType, U8& dstBlk, U16 identifier, U32 tableEntry,
@@ -448,7 +455,7 @@ class EntryView : public AsicUtils::SwitchAsicBase {
   }
 
   // The layout column of the view's chip type and variant, or -1.
-  int column() const { return columnOf(Format::chips, chipType_, variant_); }
+  KELDA_VIEW_HOT int column() const { return columnOf(Format::chips, chipType_, variant_); }
 
  protected:
   // The recognition predicate of a table view (a view names it isMyEntry and forwards here): true where
@@ -470,60 +477,23 @@ class EntryView : public AsicUtils::SwitchAsicBase {
     return true;
   }
 
-  // ---- The five operations of one field
+  // ---- The five operations of one field. Each resolves the layout column at run time and then works
+  // with the field's position in that column as compile-time constants.
   template <int F>
-  void fieldIs(FieldValue<Format::fields[F].kind> value) {
-    constexpr FieldKind kind = Format::fields[F].kind;
-    using T = FieldValue<kind>;
+  KELDA_VIEW_HOT void fieldIs(FieldValue<Format::fields[F].kind> value) {
     traceOp(ViewOp::set, F);
-    FieldPos const p = position(F, ViewOp::set);
-    if (len_ < p.minLen()) MetaInfo::failLength(kInfo, ViewOp::set, F, p.minLen());
-    if constexpr (isIntegerKind(kind)) {
-      if (p.width < 8 * sizeof(T) && (U64(value) >> p.width) != 0) MetaInfo::failRange(kInfo, ViewOp::set, F, p.width);
-      AsicUtils::setBuf(buf_, len_, &value, sizeof(T), p.width, p.offset);
-    } else if constexpr (kind == FieldKind::ethAddr) {
-      U64 const n = ethAddrNumber(value);
-      AsicUtils::setBuf(buf_, len_, &n, sizeof n, p.width, p.offset);
-    } else if constexpr (kind == FieldKind::bitmap) {
-      for (int i = 0; 32 * i < p.width; ++i) {
-        int const s = p.width - 32 * i < 32 ? p.width - 32 * i : 32;
-        U32 const w = BitmapWords<T>::word(value, i);
-        AsicUtils::setBuf(buf_, len_, &w, sizeof w, s, p.offset + 32 * i);
-      }
-    } else {
-      AsicUtils::setBuf(buf_, len_, value.words, sizeof value.words, p.width, p.offset);
-    }
+    atColumn<void, F>(column(), ViewOp::set, [&](auto offset, auto width) { setAt<F, offset(), width()>(value); });
   }
 
   template <int F>
-  FieldValue<Format::fields[F].kind> fieldGet() const {
-    constexpr FieldKind kind = Format::fields[F].kind;
-    using T = FieldValue<kind>;
+  KELDA_VIEW_HOT FieldValue<Format::fields[F].kind> fieldGet() const {
+    using T = FieldValue<Format::fields[F].kind>;
     traceOp(ViewOp::get, F);
-    T value{};
-    FieldPos const p = position(F, ViewOp::get);
-    if (len_ < p.minLen()) MetaInfo::failLength(kInfo, ViewOp::get, F, p.minLen());
-    if constexpr (isIntegerKind(kind)) {
-      AsicUtils::getBuf(buf_, len_, reinterpret_cast<U8*>(&value), sizeof(T), p.width, p.offset);
-    } else if constexpr (kind == FieldKind::ethAddr) {
-      U64 n = 0;
-      AsicUtils::getBuf(buf_, len_, reinterpret_cast<U8*>(&n), sizeof n, p.width, p.offset);
-      value = ethAddrOfNumber(n);
-    } else if constexpr (kind == FieldKind::bitmap) {
-      for (int i = 0; 32 * i < p.width; ++i) {
-        int const s = p.width - 32 * i < 32 ? p.width - 32 * i : 32;
-        U32 w = 0;
-        AsicUtils::getBuf(buf_, len_, reinterpret_cast<U8*>(&w), sizeof w, s, p.offset + 32 * i);
-        BitmapWords<T>::wordIs(value, i, w);
-      }
-    } else {
-      AsicUtils::getBuf(buf_, len_, reinterpret_cast<U8*>(value.words), sizeof value.words, p.width, p.offset);
-    }
-    return value;
+    return atColumn<T, F>(column(), ViewOp::get, [&](auto offset, auto width) { return getAt<F, offset(), width()>(); });
   }
 
   template <int F>
-  U16 fieldLen() const {
+  KELDA_VIEW_HOT U16 fieldLen() const {
     traceOp(ViewOp::len, F);
     int const c = column();
     return c >= 0 ? Format::fields[F].pos[c].width : 0;
@@ -541,10 +511,82 @@ class EntryView : public AsicUtils::SwitchAsicBase {
     return position(F, ViewOp::offset).offset;
   }
 
+  // Calls fn(offset, width) with the field's position in column c as integral constants; stops where the
+  // field is absent.
+  template <class R, int F, int C = 0, class Fn>
+  KELDA_VIEW_HOT R atColumn(int c, ViewOp op, Fn const& fn) const {
+    if constexpr (C >= Format::columns) {
+      MetaInfo::failAbsent(kInfo, op, F, chipType_, variant_);
+    } else {
+      constexpr FieldPos p = Format::fields[F].pos[C];
+      if (c == C) {
+        if constexpr (p.present()) {
+          return fn(std::integral_constant<int, p.offset>{}, std::integral_constant<int, p.width>{});
+        } else {
+          MetaInfo::failAbsent(kInfo, op, F, chipType_, variant_);
+        }
+      }
+      return atColumn<R, F, C + 1>(c, op, fn);
+    }
+  }
+
+  template <int F, int Offset, int Width>
+  KELDA_VIEW_HOT void setAt(FieldValue<Format::fields[F].kind> const& value) {
+    constexpr FieldKind kind = Format::fields[F].kind;
+    using T = FieldValue<kind>;
+    constexpr int kMinLen = (Offset + Width + 7) / 8;
+    if (len_ < kMinLen) MetaInfo::failLength(kInfo, ViewOp::set, F, kMinLen);
+    if constexpr (isIntegerKind(kind)) {
+      if constexpr (Width < 8 * sizeof(T)) {
+        if ((U64(value) >> Width) != 0) MetaInfo::failRange(kInfo, ViewOp::set, F, Width);
+      }
+      AsicUtils::setBufAt<Offset, Width>(buf_, len_, &value, sizeof(T));
+    } else if constexpr (kind == FieldKind::ethAddr) {
+      U64 const n = ethAddrNumber(value);
+      AsicUtils::setBufAt<Offset, Width>(buf_, len_, &n, sizeof n);
+    } else if constexpr (kind == FieldKind::bitmap) {
+      for (int i = 0; 32 * i < Width; ++i) {
+        int const s = Width - 32 * i < 32 ? Width - 32 * i : 32;
+        U32 const w = BitmapWords<T>::word(value, i);
+        AsicUtils::setBuf(buf_, len_, &w, sizeof w, s, Offset + 32 * i);
+      }
+    } else {
+      AsicUtils::setBuf(buf_, len_, value.words, sizeof value.words, Width, Offset);
+    }
+  }
+
+  template <int F, int Offset, int Width>
+  KELDA_VIEW_HOT FieldValue<Format::fields[F].kind> getAt() const {
+    constexpr FieldKind kind = Format::fields[F].kind;
+    using T = FieldValue<kind>;
+    constexpr int kMinLen = (Offset + Width + 7) / 8;
+    T value{};
+    if (len_ < kMinLen) MetaInfo::failLength(kInfo, ViewOp::get, F, kMinLen);
+    if constexpr (isIntegerKind(kind)) {
+      AsicUtils::getBufAt<Offset, Width>(buf_, len_, reinterpret_cast<U8*>(&value), sizeof(T));
+    } else if constexpr (kind == FieldKind::ethAddr) {
+      U64 n = 0;
+      AsicUtils::getBufAt<Offset, Width>(buf_, len_, reinterpret_cast<U8*>(&n), sizeof n);
+      value = ethAddrOfNumber(n);
+    } else if constexpr (kind == FieldKind::bitmap) {
+      for (int i = 0; 32 * i < Width; ++i) {
+        int const s = Width - 32 * i < 32 ? Width - 32 * i : 32;
+        U32 w = 0;
+        AsicUtils::getBuf(buf_, len_, reinterpret_cast<U8*>(&w), sizeof w, s, Offset + 32 * i);
+        BitmapWords<T>::wordIs(value, i, w);
+      }
+    } else {
+      AsicUtils::getBuf(buf_, len_, reinterpret_cast<U8*>(value.words), sizeof value.words, Width, Offset);
+    }
+    return value;
+  }
+
   // The operation's trace line, built only when its level is on or the facility's coverage is (a
   // coverage-only line is handed over with its level marked off).
-  void traceOp(ViewOp op, int field, U32 fieldId = 0, int level = 8) const {
-    if (MetaInfo::trace().formats(level)) MetaInfo::traceLine(kInfo, op, field, chipType_, variant_, fieldId, level);
+  KELDA_VIEW_HOT void traceOp(ViewOp op, int field, U32 fieldId = 0, int level = 8) const {
+    if (__builtin_expect(MetaInfo::trace().formats(level), 0)) {
+      MetaInfo::traceLine(kInfo, op, field, chipType_, variant_, fieldId, level);
+    }
   }
 
   // The field's position on the view's chip type and variant; stops where it is absent.
@@ -558,7 +600,6 @@ class EntryView : public AsicUtils::SwitchAsicBase {
   }
 
  private:
-
   template <int F>
   static U64 getAs64(EntryView const& v) {
     if constexpr (isIntegerKind(Format::fields[F].kind)) {
@@ -587,22 +628,21 @@ class EntryView : public AsicUtils::SwitchAsicBase {
     (void)((f == static_cast<int>(I) ? (setAs64<static_cast<int>(I)>(*this, value), true) : false) || ...);
   }
 
-  template <class F = Format>
-  void markerStep()
-    requires requires { F::markers; }
-  {
-    if (chipType_ >= kChipTypes) return;
-    MarkerBits const& m = F::markers[chipType_];
-    for (int i = 0; i < m.count; ++i) {
-      int const b = m.bit[i];
-      if (existing_) {
-        U8 n = 0;
-        AsicUtils::getBuf(buf_, len_, &n, sizeof(U8), 1, b);
-        if (n != 0x1) MetaInfo::failMarkerValue(b);
-      } else {
-        if (len_ < b / 8 + 1) MetaInfo::failMarkerLength(b);
-        U8 const one = 1;
-        AsicUtils::setBuf(buf_, len_, &one, sizeof(U8), 1, b);
+  void markerStep() {
+    if constexpr (requires { Format::markers; }) {
+      if (chipType_ >= kChipTypes) return;
+      MarkerBits const& m = Format::markers[chipType_];
+      for (int i = 0; i < m.count; ++i) {
+        int const b = m.bit[i];
+        if (existing_) {
+          U8 n = 0;
+          AsicUtils::getBuf(buf_, len_, &n, sizeof(U8), 1, b);
+          if (n != 0x1) MetaInfo::failMarkerValue(b);
+        } else {
+          if (len_ < b / 8 + 1) MetaInfo::failMarkerLength(b);
+          U8 const one = 1;
+          AsicUtils::setBuf(buf_, len_, &one, sizeof(U8), 1, b);
+        }
       }
     }
   }
