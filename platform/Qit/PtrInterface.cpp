@@ -1,6 +1,9 @@
 #include "Qit/PtrInterface.h"
 
 #include <algorithm>
+#include <exception>
+
+#include "Qit/Assert.h"
 
 namespace Qit {
 
@@ -128,6 +131,9 @@ void PtrInterface::qitRunPass(AttributeId id, PassCall call, void* ctx) const {
   pass.next = links->passes;
   links->passes = &pass;
 
+  // A broken invariant is not a reactor's failure: it ends the pass and reaches the caller (in the agent the
+  // assertion handler has already stopped the process; in tests it must reach the test).
+  std::exception_ptr broken;
   for (std::size_t i = 0; i < pass.count; ++i) {
     NotifieeConst* r = pass.items[i];
     if (!r) continue;
@@ -135,6 +141,9 @@ void PtrInterface::qitRunPass(AttributeId id, PassCall call, void* ctx) const {
     if (!r->qitDeliverable(this)) continue;
     try {
       call(ctx, r);
+    } catch (AssertionFailure const&) {
+      broken = std::current_exception();
+      break;
     } catch (...) {
       try {
         r->onNotificationException(id);
@@ -153,6 +162,7 @@ void PtrInterface::qitRunPass(AttributeId id, PassCall call, void* ctx) const {
   for (std::size_t i = 0; i < releaseCount; ++i) releaseInline[i]->deleteRef();
   for (NotifieeConst* r : toRelease) r->deleteRef();
   if (selfHeld) deleteRef();
+  if (broken) std::rethrow_exception(broken);
 }
 
 // ---- NotifieeConst ----

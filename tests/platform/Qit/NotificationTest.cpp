@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Qit/Assert.h"
 #include "Qit/Attributes.h"
 #include "Qit/Entity.h"
 #include "Qit/HashMap.h"
@@ -279,3 +280,23 @@ TEST(Notification, virtualAccessorsCanBeReplaced) {
 }
 
 }  // namespace
+
+TEST(Notification, aBrokenInvariantInAReactorReachesTheCallerAfterTheStore) {
+  Fixture f;
+  f.a->onFlagDo = [] { QIT_ASSERT_TEXT(false, "reactor invariant"); };
+  bool reached = false;
+  try {
+    f.rec->flagIs(true);
+  } catch (Qit::AssertionFailure const& e) {
+    reached = true;
+    EXPECT_EQ(e.expression(), "reactor invariant");
+  }
+  EXPECT_TRUE(reached);
+  EXPECT_TRUE(f.rec->flag());
+  // Not a reactor failure: no onNotificationException, and the pass stopped there.
+  EXPECT_EQ(calls, (Strings{"a:flag=1"}));
+  // The record and its reactors are still sound afterwards.
+  f.a->onFlagDo = nullptr;
+  f.rec->flagIs(false);
+  EXPECT_EQ(calls, (Strings{"a:flag=1", "a:flag=0", "b:flag=0"}));
+}
