@@ -9,6 +9,8 @@ ChipAttributes const* KeldaAttributes::chip(ChipInfo const& info) const {
   return &none_;
 }
 
+bool KeldaAttributes::hasChip(ChipInfo const& info) const { return chip(info) != &none_; }
+
 ChipAttributes* KeldaAttributes::chipIs(ChipInfo const& info) {
   for (auto& [key, rec] : chips_) {
     if (key == info) return rec.get();

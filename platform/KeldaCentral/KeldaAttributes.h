@@ -63,6 +63,8 @@ class KeldaAttributes {
 
   // The record of one chip; a chip without one reads as the all-clear record.
   ChipAttributes const* chip(ChipInfo const& info) const;
+  // Whether the chip has a record of its own.
+  bool hasChip(ChipInfo const& info) const;
   // The record of one chip, made when missing (tests, scenarios).
   ChipAttributes* chipIs(ChipInfo const& info);
   void chipDel(ChipInfo const& info);

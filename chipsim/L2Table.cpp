@@ -1,0 +1,205 @@
+#include "chipsim/L2Table.h"
+
+#include <algorithm>
+
+#include "KeldaCentral/KeldaChipType.h"
+#include "Qit/Assert.h"
+#include "Qit/Trace.h"
+#include "chip/KeldaL2L2Entry.h"
+#include "chip/KeldaL2MemRegParams.h"
+
+namespace ChipSim {
+
+namespace {
+
+Qit::TraceHandle& trace() { return Qit::TraceHandle::handle("ChipSim"); }
+
+constexpr std::uint32_t maxEntryWords = 8;
+
+// A view over a copy of an entry's words (the view wants bytes it may write).
+struct EntryCopy {
+  std::uint32_t words[maxEntryWords] = {};
+  EntryCopy(std::uint32_t const* w, std::uint32_t n) { std::copy(w, w + std::min(n, maxEntryWords), words); }
+  KeldaL2::L2Entry view(std::uint32_t chipType, std::uint32_t n, std::uint8_t variant) {
+    return KeldaL2::L2Entry(chipType, reinterpret_cast<std::uint8_t*>(words), static_cast<std::uint16_t>(4 * n), true,
+                            variant);
+  }
+};
+
+}  // namespace
+
+L2Table::L2Table(Chip& chip)
+    : chip_(chip),
+      chipType_(KeldaCentral::getChipType(chip.chipModel())),
+      narrow_(chip.memory("l2Entry")),
+      wide_(chip.memory("l2EntryDwide")) {
+  QIT_ASSERT(narrow_ != nullptr);
+  QIT_ASSERT(narrow_->entryWords <= maxEntryWords && (wide_ == nullptr || wide_->entryWords <= maxEntryWords));
+  slots_ = narrow_->entries - narrow_->entries % bucketSlots;
+  if (auto p = KeldaL2::L2MemRegInfo::memRegParam(chip.chipModel(), KeldaL2::l2Entry)) {
+    narrowVariant_ = static_cast<std::uint8_t>(p->version());
+  }
+  if (auto p = KeldaL2::L2MemRegInfo::memRegParam(chip.chipModel(), KeldaL2::l2EntryDwide)) {
+    wideVariant_ = static_cast<std::uint8_t>(p->version());
+  }
+  chip_.opcodeHandlerIs(opL2Insert, [this](Chip&, Chip::Request const& r) { return execute(r, true); });
+  chip_.opcodeHandlerIs(opL2Delete, [this](Chip&, Chip::Request const& r) { return execute(r, false); });
+}
+
+L2Table::~L2Table() {
+  chip_.opcodeHandlerIs(opL2Insert, nullptr);
+  chip_.opcodeHandlerIs(opL2Delete, nullptr);
+}
+
+L2Table::Key L2Table::keyOf(std::uint32_t const* words, bool wide) const {
+  std::uint32_t const n = wide ? wide_->entryWords : narrow_->entryWords;
+  EntryCopy copy(words, n);
+  KeldaL2::L2Entry e = copy.view(chipType_, n, variant(wide));
+  Key k;
+  k.keyType = e.isKeyTypeValid() ? e.keyType() : e.keyType0();
+  k.vlanOrVfi = e.vfi();
+  k.mac = e.macAddr().toU64();
+  k.wide = wide;
+  return k;
+}
+
+std::uint32_t L2Table::bucketOf(Key const& key) const {
+  // FNV-1a over the key's bytes.
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  auto mix = [&h](std::uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+      h ^= (v >> (8 * i)) & 0xff;
+      h *= 0x100000001b3ull;
+    }
+  };
+  mix(key.keyType, 1);
+  mix(key.vlanOrVfi, 2);
+  mix(key.mac, 6);
+  mix(key.wide ? 1 : 0, 1);
+  return static_cast<std::uint32_t>(h % buckets());
+}
+
+bool L2Table::validBits(std::uint32_t const* words, bool wide) const {
+  std::uint32_t const n = wide ? wide_->entryWords : narrow_->entryWords;
+  EntryCopy copy(words, n);
+  KeldaL2::L2Entry e = copy.view(chipType_, n, variant(wide));
+  return e.isValidValid() ? e.valid() != 0 : e.valid0() != 0;
+}
+
+bool L2Table::pairValid(std::uint32_t pair) const {
+  if (wide_ == nullptr || pair >= wide_->entries) return false;
+  std::uint32_t w[maxEntryWords] = {};
+  chip_.loadEntry(*wide_, pair, w, wide_->entryWords);
+  return validBits(w, true);
+}
+
+bool L2Table::slotValid(std::uint32_t slot) const {
+  std::uint32_t w[maxEntryWords] = {};
+  chip_.loadEntry(*narrow_, slot, w, narrow_->entryWords);
+  return validBits(w, false) || pairValid(slot / 2);
+}
+
+std::optional<std::uint32_t> L2Table::find(Key const& key) const {
+  if (key.wide && wide_ == nullptr) return std::nullopt;
+  std::uint32_t const first = bucketOf(key) * bucketSlots;
+  std::uint32_t w[maxEntryWords] = {};
+  for (std::uint32_t s = first; s < first + bucketSlots; s += key.wide ? 2 : 1) {
+    if (key.wide) {
+      chip_.loadEntry(*wide_, s / 2, w, wide_->entryWords);
+    } else {
+      chip_.loadEntry(*narrow_, s, w, narrow_->entryWords);
+    }
+    if (validBits(w, key.wide) && keyOf(w, key.wide) == key) return s;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::uint32_t> L2Table::entryAt(std::uint32_t slot, bool wide) const {
+  MemoryRegion const* m = wide ? wide_ : narrow_;
+  if (m == nullptr) return {};
+  std::uint32_t const index = wide ? slot / 2 : slot;
+  if (index >= m->entries) return {};
+  std::vector<std::uint32_t> w(m->entryWords, 0);
+  chip_.loadEntry(*m, index, w.data(), m->entryWords);
+  if (!validBits(w.data(), wide)) return {};
+  return w;
+}
+
+std::uint32_t L2Table::count() const {
+  std::uint32_t n = 0;
+  for (std::uint32_t s = 0; s < slots_; ++s) {
+    std::uint32_t w[maxEntryWords] = {};
+    chip_.loadEntry(*narrow_, s, w, narrow_->entryWords);
+    if (validBits(w, false)) ++n;
+    if (wide_ != nullptr && s % 2 == 0 && pairValid(s / 2)) ++n;
+  }
+  return n;
+}
+
+void L2Table::answer(Chip::Request const& r, std::uint32_t respType, std::uint32_t slot, std::uint32_t const* data,
+                     std::uint32_t dataWords) {
+  if (r.respWords == 0) return;
+  SchanHeader h;
+  h.opcode = ackOpcode(r.header.opcode);
+  h.dstBlk = r.header.dstBlk;
+  h.accType = r.header.accType;
+  std::uint32_t const fit = r.respWords > 2 ? std::min(dataWords, r.respWords - 2) : 0;
+  h.dataBytes = static_cast<std::uint8_t>((fit * 4) & 0x7c);
+  r.resp[0] = h.encode(chip_.hver());
+  if (r.respWords > 1) r.resp[1] = respType << 28 | (slot & 0xfffffu);
+  if (data != nullptr) std::copy(data, data + fit, r.resp + 2);
+}
+
+SchanAccel::SchanResult L2Table::execute(Chip::Request const& r, bool insert) {
+  std::uint32_t const addr = r.addr();
+  MemoryRegion const* m = chip_.memoryAt(r.header.dstBlk, r.header.accType, addr);
+  bool const wide = m != nullptr && m == wide_;
+  if (m == nullptr || (m != narrow_ && !wide) || addr != m->startAddr) return chip_.errorAnswer(r, addr, errAddress);
+  std::uint32_t const words = m->entryWords;
+  if (r.header.dataBytes != words * 4 || r.reqWords < words + 2) return chip_.errorAnswer(r, addr, errAddress);
+  std::uint32_t const* entry = r.words + 2;
+  Key const key = keyOf(entry, wide);
+  std::uint32_t const first = bucketOf(key) * bucketSlots;
+  std::uint32_t const step = wide ? 2 : 1;
+
+  for (std::uint32_t s = first; s < first + bucketSlots; s += step) {
+    if (chip_.faults().errorAt(narrow_->startAddr + s)) {
+      return chip_.errorAnswer(r, narrow_->startAddr + s, chip_.faults().faultCode(narrow_->startAddr + s));
+    }
+  }
+  std::optional<std::uint32_t> const at = find(key);
+  std::uint32_t const zeros[maxEntryWords] = {};
+  if (!insert) {
+    if (!at) {
+      ++notFound_;
+      answer(r, 1, 0, nullptr, 0);
+      return {};
+    }
+    chip_.storeEntry(*m, wide ? *at / 2 : *at, zeros, words);
+    ++deleted_;
+    answer(r, 5, *at, nullptr, 0);
+    return {};
+  }
+  if (at) {
+    std::uint32_t old[maxEntryWords] = {};
+    chip_.loadEntry(*m, wide ? *at / 2 : *at, old, words);
+    chip_.storeEntry(*m, wide ? *at / 2 : *at, entry, words);
+    ++replaced_;
+    answer(r, 4, *at, old, words);
+    return {};
+  }
+  for (std::uint32_t s = first; s < first + bucketSlots; s += step) {
+    bool const taken = wide ? (slotValid(s) || slotValid(s + 1)) : slotValid(s);
+    if (taken) continue;
+    chip_.storeEntry(*m, wide ? s / 2 : s, entry, words);
+    ++inserted_;
+    answer(r, 3, s, nullptr, 0);
+    return {};
+  }
+  ++full_;
+  QTRACE(trace(), 5, "L2Table::execute modId " << chip_.modId() << " bucket " << first / bucketSlots << " full");
+  answer(r, 2, 0, nullptr, 0);
+  return {};
+}
+
+}  // namespace ChipSim

@@ -1,0 +1,92 @@
+// The simulated chip's L2 table: a hashed MAC table that answers the L2 insert and delete messages.
+//
+// The table lives in the chip's image, as the catalogued memory "l2Entry" (and, on a chip with double-wide
+// entries, "l2EntryDwide"), so memory reads and writes, bulk reads by DMA and the test accessors all see
+// exactly what the inserts and deletes did; the table keeps no state of its own beside the image.
+//
+// A key is the entry's key type, its VLAN/VFI bits and its MAC address, read through the L2 entry view of
+// the chip's type. A key hashes (the simulator's own function, which nothing in the system depends on) to
+// one bucket of `bucketSlots` consecutive single-wide slots; a double-wide entry takes an even-aligned pair
+// of slots and is stored at the pair's number in "l2EntryDwide". Answers (opcode 37 or 47), word 1 holding
+// the response type in bits 31..28 and the slot in bits 19..0:
+//
+//   insert, key absent, a slot free   3 inserted at the first free slot of the bucket
+//   insert, key present               4 replaced; the answer's data is the entry it replaced
+//   insert, bucket full               2 table full
+//   delete, key present               5 deleted (the slot reads zero afterwards)
+//   delete, key absent                1 nothing to do
+//
+// A message whose data length is not the memory's entry size, or that names no L2 memory, is answered
+// with an S-channel error; so is an insert or delete that meets a slot with an injected address fault.
+//
+// Installed on one chip (the chip's handlers for opcodes 36 and 46), which it borrows and must outlive
+// it; removed again when the table goes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "chipsim/Chip.h"
+
+namespace ChipSim {
+
+class L2Table {
+ public:
+  static constexpr std::uint32_t bucketSlots = 8;
+
+  struct Key {
+    std::uint8_t keyType = 0;
+    std::uint16_t vlanOrVfi = 0;
+    std::uint64_t mac = 0;
+    bool wide = false;
+    friend bool operator==(Key const&, Key const&) = default;
+  };
+
+  explicit L2Table(Chip& chip);
+  ~L2Table();
+  L2Table(L2Table const&) = delete;
+  L2Table& operator=(L2Table const&) = delete;
+
+  // Single-wide slots, and buckets of bucketSlots of them.
+  std::uint32_t slots() const { return slots_; }
+  std::uint32_t buckets() const { return slots_ / bucketSlots; }
+  bool hasWide() const { return wide_ != nullptr; }
+
+  // The key of an entry image of the narrow (or, `wide`, the double-wide) layout.
+  Key keyOf(std::uint32_t const* words, bool wide) const;
+  std::uint32_t bucketOf(Key const& key) const;
+  // The slot holding the key, if any.
+  std::optional<std::uint32_t> find(Key const& key) const;
+  // The stored entry at a slot (a double-wide entry: at its pair's first slot), empty when the slot is free.
+  std::vector<std::uint32_t> entryAt(std::uint32_t slot, bool wide = false) const;
+  // Entries stored.
+  std::uint32_t count() const;
+
+  // Answers given, by kind.
+  std::uint64_t inserted() const { return inserted_; }
+  std::uint64_t replaced() const { return replaced_; }
+  std::uint64_t full() const { return full_; }
+  std::uint64_t deleted() const { return deleted_; }
+  std::uint64_t notFound() const { return notFound_; }
+
+ private:
+  SchanAccel::SchanResult execute(Chip::Request const& r, bool insert);
+  bool slotValid(std::uint32_t slot) const;
+  bool pairValid(std::uint32_t pair) const;
+  bool validBits(std::uint32_t const* words, bool wide) const;
+  std::uint8_t variant(bool wide) const { return wide ? wideVariant_ : narrowVariant_; }
+  void answer(Chip::Request const& r, std::uint32_t respType, std::uint32_t slot, std::uint32_t const* data,
+              std::uint32_t dataWords);
+
+  Chip& chip_;
+  std::uint32_t chipType_;
+  MemoryRegion const* narrow_;
+  MemoryRegion const* wide_;
+  std::uint8_t narrowVariant_ = 0;
+  std::uint8_t wideVariant_ = 0;
+  std::uint32_t slots_ = 0;
+  std::uint64_t inserted_ = 0, replaced_ = 0, full_ = 0, deleted_ = 0, notFound_ = 0;
+};
+
+}  // namespace ChipSim

@@ -1,0 +1,118 @@
+// Ozo::IndirectAccessMacCmd: the forwarding library's chip-independent MAC request.
+//
+// One add, delete or flush request of the MAC table, as the forwarding library's MAC state machines make
+// and queue it: the operation (`IndirectAccessMacCmdType`, 0 to 8), the key (`MacEntryKey`: MAC, VLAN and
+// the hardware key type), the interface, the entry type, the multicast group index of a multicast host
+// (-1 for none) and the 64-bit transaction id that matches the per-chip answers back to it. Beside these,
+// fixed at construction, the library keeps what the programmers report: the table index, a valid flag, the
+// time execution started and the status (`MacProgramStatus`), each through a virtual setter.
+//
+// Chip families derive from it (KeldaL2::KeldaMacAddrCmd) to add what their chips need. A counted object
+// shared through Qit::Ptr; no reactors.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "Qit/PtrInterface.h"
+#include "Records/Bridging.h"
+#include "Records/Nexo.h"
+
+namespace Ozo {
+
+// The MAC command types.
+enum IndirectAccessMacCmdType : std::uint32_t {
+  macCmdAddUnicast = 0,
+  macCmdAddMulticast = 1,
+  macCmdDelete = 2,
+  macCmdFlushVlanPort = 3,
+  macCmdFlushPort = 4,
+  macCmdFlushVlan = 5,
+  macCmdFlushVlanLag = 6,
+  macCmdFlushLag = 7,
+  macCmdFlushAll = 8,
+};
+
+// A module's programming result: 0 success, 1 parity error, 2 busy, 3 table full, 4 failed.
+enum MacProgramStatus : std::uint32_t {
+  macProgramSuccess = 0,
+  macProgramParityError = 1,
+  macProgramBusy = 2,
+  macProgramTableFull = 3,
+  macProgramFailed = 4,
+};
+
+std::string stringValue(IndirectAccessMacCmdType v);
+std::string stringValue(MacProgramStatus v);
+std::ostream& operator<<(std::ostream& os, IndirectAccessMacCmdType v);
+std::ostream& operator<<(std::ostream& os, MacProgramStatus v);
+
+// The hardware key types of a MAC entry.
+inline constexpr std::uint8_t macHwKeyBridge() { return 0; }
+inline constexpr std::uint8_t macHwKeyVfi() { return 1; }
+inline constexpr std::uint8_t macHwKeyBridgeDwide() { return 2; }
+
+// The key of a MAC request: MAC address, VLAN id and hardware key type. A value.
+class MacEntryKey {
+ public:
+  MacEntryKey() = default;
+  MacEntryKey(Nexo::EthAddr mac, Bridging::VlanId vlanId, std::uint8_t macHwType = macHwKeyBridge())
+      : mac_(mac), vlanId_(vlanId), macHwType_(macHwType) {}
+
+  Nexo::EthAddr mac() const { return mac_; }
+  Bridging::VlanId vlanId() const { return vlanId_; }
+  std::uint8_t macHwType() const { return macHwType_; }
+  Bridging::MacVlanPair macVlanPair() const { return Bridging::MacVlanPair(mac_, vlanId_); }
+
+  friend bool operator==(MacEntryKey const&, MacEntryKey const&) = default;
+
+ private:
+  Nexo::EthAddr mac_;
+  Bridging::VlanId vlanId_ = Bridging::VlanId::unchecked(0);
+  std::uint8_t macHwType_ = macHwKeyBridge();
+};
+
+std::ostream& operator<<(std::ostream& os, MacEntryKey const& k);
+
+class IndirectAccessMacCmd : public Qit::PtrInterface {
+ public:
+  IndirectAccessMacCmdType op() const { return op_; }
+  MacEntryKey const& key() const { return key_; }
+  Nexo::IntfId const& intf() const { return intf_; }
+  Bridging::EntryType entryType() const { return entryType_; }
+  std::int64_t groupIndex() const { return groupIndex_; }
+  std::uint64_t transactionId() const { return transactionId_; }
+  // An address request (add unicast, add multicast, delete) rather than a flush.
+  bool addrOp() const { return op_ <= macCmdDelete; }
+
+  std::uint32_t tblIndex() const { return tblIndex_; }
+  bool valid() const { return valid_; }
+  double execStartTime() const { return execStartTime_; }
+  MacProgramStatus status() const { return status_; }
+  virtual void tblIndexIs(std::uint32_t v) { tblIndex_ = v; }
+  virtual void validIs(bool v) { valid_ = v; }
+  virtual void execStartTimeIs(double const& v) { execStartTime_ = v; }
+  virtual void statusIs(MacProgramStatus v) { status_ = v; }
+
+ protected:
+  IndirectAccessMacCmd(IndirectAccessMacCmdType op, MacEntryKey const& key, Nexo::IntfId intf,
+                       Bridging::EntryType entryType, std::int64_t const& groupIndex,
+                       std::uint64_t const& transactionId)
+      : op_(op), key_(key), intf_(std::move(intf)), entryType_(entryType), groupIndex_(groupIndex),
+        transactionId_(transactionId) {}
+
+ private:
+  IndirectAccessMacCmdType op_;
+  MacEntryKey key_;
+  Nexo::IntfId intf_;
+  Bridging::EntryType entryType_;
+  std::int64_t groupIndex_;
+  std::uint64_t transactionId_;
+  std::uint32_t tblIndex_ = 0;
+  bool valid_ = true;
+  double execStartTime_ = 0.0;
+  MacProgramStatus status_ = macProgramSuccess;
+};
+
+}  // namespace Ozo

@@ -1,0 +1,95 @@
+// KeldaL2::KeldaMacAddrCmd: one MAC request of the system, the shared bookkeeping of one add, delete or
+// flush across every chip module it goes to.
+//
+// The MAC address state machine makes one per request (a fresh transaction id, the modules to program in
+// `reqBitmap`); the MAC command queue keeps it while it is pending or in progress; each module's MAC table
+// programmer builds its S-channel insert or delete from it and records the module's answer in the
+// bitmaps; the queue completes it into the MAC table shadow and drops it. The record does no hardware
+// work.
+//
+// The forwarding library's part (Ozo::IndirectAccessMacCmd) holds the operation (MAC command types 0 to
+// 8), the key, the interface, the entry type, the multicast group index and the transaction id. This part
+// adds what the chips need to write an entry (class id, destination kind, chip port or LAG, VXLAN
+// information, all fixed at construction), the source virtual ports a port or LAG flush also covers
+// (`flushSvpList`, counted), and the per-module result as five 64-bit module bitmaps (module m at bit m):
+//
+//   reqBitmap          asked and not yet succeeded        successBitmap      answered 0 (success)
+//   genericErrBitmap   answered a failure, parity errors included
+//   parityErrorBitmap  answered 1 (parity error)          tblFullBitmap      answered 3 (table full)
+//
+// Every setter is a plain store of the whole value; `failureBitmap()` is the or of the three failure
+// bitmaps. Once every module has answered, reqBitmap equals failureBitmap().
+#pragma once
+
+#include <cstdint>
+
+#include "KeldaCentral/KeldaPortTypes.h"
+#include "Ozo/IndirectAccessMacCmd.h"
+#include "Qit/Ptr.h"
+#include "Records/Bridging.h"
+#include "Records/Nexo.h"
+#include "types/KeldaL2PortType.h"
+#include "types/KeldaL2VxlanInfo.h"
+#include "types/KeldaL2VxlanSvpList.h"
+
+namespace KeldaL2 {
+
+class KeldaMacAddrCmd : public Ozo::IndirectAccessMacCmd {
+ public:
+  KeldaMacAddrCmd(Ozo::IndirectAccessMacCmdType op, Ozo::MacEntryKey const& key, Nexo::IntfId intf,
+                  Bridging::EntryType entryType, std::int64_t const& groupIndex, std::uint64_t const& transactionId,
+                  std::uint32_t classId, PortType portType, KeldaCentral::KeldaPortId const& sp,
+                  KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo);
+
+  std::uint32_t classId() const { return classId_; }
+  PortType portType() const { return portType_; }
+  KeldaCentral::KeldaPortId const& sp() const { return sp_; }
+  KeldaCentral::KeldaLag lag() const { return lag_; }
+  VxlanInfo vxlInfo() const { return vxlInfo_; }
+
+  Qit::Ptr<VxlanSvpList> const& flushSvpList() const { return flushSvpList_; }
+  void flushSvpListIs(Qit::Ptr<VxlanSvpList> const& list) {
+    if (list != flushSvpList_) flushSvpList_ = list;
+  }
+
+  std::uint64_t reqBitmap() const { return reqBitmap_; }
+  void reqBitmapIs(std::uint64_t v) { reqBitmap_ = v; }
+  std::uint64_t successBitmap() const { return successBitmap_; }
+  void successBitmapIs(std::uint64_t v) { successBitmap_ = v; }
+  std::uint64_t genericErrBitmap() const { return genericErrBitmap_; }
+  void genericErrBitmapIs(std::uint64_t v) { genericErrBitmap_ = v; }
+  std::uint64_t parityErrorBitmap() const { return parityErrorBitmap_; }
+  void parityErrorBitmapIs(std::uint64_t v) { parityErrorBitmap_ = v; }
+  std::uint64_t tblFullBitmap() const { return tblFullBitmap_; }
+  void tblFullBitmapIs(std::uint64_t v) { tblFullBitmap_ = v; }
+  bool failureLogged() const { return failureLogged_; }
+  void failureLoggedIs(bool v) { failureLogged_ = v; }
+
+  std::uint64_t failureBitmap() const { return genericErrBitmap_ | parityErrorBitmap_ | tblFullBitmap_; }
+  // Clears module `modId` (taken modulo 64) in the three failure bitmaps.
+  void clearFailureBitmapForModule(std::uint16_t modId);
+  void clearAllFailureBitmaps();
+
+ private:
+  std::uint32_t const classId_;
+  PortType const portType_;
+  KeldaCentral::KeldaPortId const sp_;
+  KeldaCentral::KeldaLag const lag_;
+  VxlanInfo const vxlInfo_;
+  Qit::Ptr<VxlanSvpList> flushSvpList_;
+  std::uint64_t reqBitmap_ = 0;
+  std::uint64_t successBitmap_ = 0;
+  std::uint64_t genericErrBitmap_ = 0;
+  std::uint64_t parityErrorBitmap_ = 0;
+  std::uint64_t tblFullBitmap_ = 0;
+  bool failureLogged_ = false;
+};
+
+Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCmdFactory(Ozo::IndirectAccessMacCmdType op, Ozo::MacEntryKey const& key,
+                                                 Nexo::IntfId intf, Bridging::EntryType entryType,
+                                                 std::int64_t const& groupIndex, std::uint64_t const& transactionId,
+                                                 std::uint32_t classId, PortType portType,
+                                                 KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
+                                                 VxlanInfo vxlInfo);
+
+}  // namespace KeldaL2

@@ -1,0 +1,264 @@
+#include "schan/KeldaL2MacSchanCmd.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Blinklog/Blinklog.h"
+#include "Qit/Assert.h"
+#include "schan/KeldaL2SchanMsg.h"
+#include "types/KeldaL2Types.h"
+
+namespace KeldaL2 {
+
+namespace {
+
+std::uint32_t word(std::uint8_t const* buf, std::uint32_t index) {
+  std::uint32_t w;
+  std::memcpy(&w, buf + 4 * index, 4);
+  return w;
+}
+
+}  // namespace
+
+// ---- KeldaMacSchanCmd ------------------------------------------------------------------------------------
+
+KeldaMacSchanCmd::KeldaMacSchanCmd(std::uint32_t hver) { hverIs(hver); }
+
+void KeldaMacSchanCmd::fillCmdIntoBuf(std::uint8_t*) const {
+  Qit::assertFailed("0 && \"unimplemented overridable function\"", __FILE__, __LINE__, __PRETTY_FUNCTION__);
+}
+
+void KeldaMacSchanCmd::programmerIs(KeldaSchanMacProgrammerIf* p) {
+  programmer_ = p != nullptr ? p->completionAnchor() : nullptr;
+}
+
+L2MemRegParam::PtrConst KeldaMacSchanCmd::memParamInfo(L2MemRegId memId) const {
+  KeldaSchanMacProgrammerIf const* p = programmer();
+  L2MemRegParam::PtrConst memParamInfo;
+  if (p != nullptr) memParamInfo = L2MemRegInfo::memRegParam(p->chipInfo().chipModel, memId);
+  QIT_ASSERT(memParamInfo);
+  return memParamInfo;
+}
+
+bool KeldaMacSchanCmd::isFailedAddrValid(std::uint32_t) const { return true; }
+
+void KeldaMacSchanCmd::handleCmdError(std::uint32_t failedAddr) {
+  QTRACE(typesTrace(), 8,
+         "KeldaMacSchanCmd::" << "handleCmdError" << " modId " << modId_ << " failedAddr 0x" << std::hex << failedAddr);
+  BLINKLOG(8, "KeldaMacSchanCmd::handleCmdError modId %llu failedAddr 0x%x",
+           static_cast<unsigned long long>(modId_), failedAddr);
+  cmdSkippedIs(true);
+}
+
+bool KeldaMacSchanCmd::report(char const* path) {
+  KeldaSchanMacProgrammerIf* p = programmer();
+  if (p == nullptr) {
+    QTRACE(typesTrace(), 3,
+           "KeldaMacSchanCmd::readRespFromBuf modId " << modId_ << " transactionId " << transactionId_ << " " << path
+                                                      << ": no programmer to report to, answer dropped");
+    return false;
+  }
+  p->handleCmdResponse(transactionId_, tblIndex_, cmdStatus_);
+  return true;
+}
+
+void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
+  QTRACE(typesTrace(), 8,
+         "KeldaMacSchanCmd::" << "readRespFromBuf" << " modId " << modId_ << " cmdSkipped " << (cmdSkipped_ ? 1 : 0));
+  if (programmer() == nullptr) {
+    // Answered after the programmer went, or a second time: nothing of it may be used.
+    QTRACE(typesTrace(), 3,
+           "KeldaMacSchanCmd::readRespFromBuf modId " << modId_ << " transactionId " << transactionId_
+                                                      << ": late answer dropped");
+    return;
+  }
+  if (cmdSkipped_) {
+    cmdStatusIs(Ozo::macProgramFailed);
+    report("skipped");
+    return;
+  }
+  std::uint32_t const w0 = word(buf, 0);
+  std::uint32_t const w1 = word(buf, 1);
+  std::uint32_t const opcode = keldaSchanOpcode(w0);
+  std::uint32_t const ebit = keldaSchanEbit(w0);
+  if ((opcode != keldaSchanL2InsertAck && opcode != keldaSchanL2DeleteAck) || ebit != 0) {
+    std::uint32_t const ecode = keldaSchanEcode(w0);
+    QTRACE(typesTrace(), 0,
+           "readRespFromBuf" << " Error: Schan error" << " opcode: " << opcode << " ebit: " << ebit
+                             << " ecode: " << ecode);
+    BLINKLOG(0, "readRespFromBuf Error: Schan error. opcode: %u ebit: %u ecode: %u", opcode, ebit, ecode);
+    cmdStatusIs(Ozo::macProgramFailed);
+    report("schan error");
+    return;
+  }
+  respTypeIs(static_cast<int>(w1 >> 28));
+  tblIndexIs(w1 & 0xfffffu);
+  errInfoIs(static_cast<int>((w1 >> 24) & 0xfu));
+
+  unsigned long long const module = modId_;
+  std::uint32_t const index = tblIndex_;
+  std::uint32_t const resp = static_cast<std::uint32_t>(respType_);
+  switch (respType_) {
+    case l2RespDone:
+    case l2RespDoneAlt:
+      QTRACE(typesTrace(), 3,
+             "readRespFromBuf" << " Mac address operation in module: " << module << " at index: " << index
+                               << " response: " << resp);
+      BLINKLOG(3, "readRespFromBuf Mac address operation in module: %llu at index: %u response: %u", module, index,
+               resp);
+      cmdStatusIs(Ozo::macProgramSuccess);
+      break;
+    case l2RespTableFull:
+      QTRACE(typesTrace(), 0, "readRespFromBuf" << " Error: Mac table full");
+      BLINKLOG(0, "readRespFromBuf Error: Mac table full");
+      cmdStatusIs(Ozo::macProgramTableFull);
+      break;
+    case l2RespInserted:
+      QTRACE(typesTrace(), 3,
+             "readRespFromBuf" << " Mac address inserted in module: " << module << " at index: " << index);
+      BLINKLOG(3, "readRespFromBuf Mac address inserted in module: %llu at index: %u", module, index);
+      cmdStatusIs(Ozo::macProgramSuccess);
+      break;
+    case l2RespReplaced: {
+      QTRACE(typesTrace(), 3,
+             "readRespFromBuf" << " Mac address replaced in module: " << module << " at index: " << index);
+      BLINKLOG(3, "readRespFromBuf Mac address replaced in module: %llu at index: %u", module, index);
+      // The replaced entry follows word 1; its length comes from the chip, so it is held to the answer's size.
+      std::uint32_t const answerBytes = dwc_read() > 2 ? (dwc_read() - 2) * 4 : 0;
+      std::uint32_t const len = std::min(keldaSchanDataBytes(w0), answerBytes);
+      std::uint8_t entry[124] = {};
+      std::memcpy(entry, buf + 8, len);
+      KeldaSchanMacProgrammerIf* p = programmer();
+      MacEntry const replaced = p->populateMacEntry(entry, static_cast<int>(len));
+      p->handleReplacedEntry(static_cast<int>(index), replaced);
+      cmdStatusIs(Ozo::macProgramSuccess);
+      break;
+    }
+    case l2RespDeleted:
+      QTRACE(typesTrace(), 3,
+             "readRespFromBuf" << " Mac address deleted in module: " << module << " at index: " << index);
+      BLINKLOG(3, "readRespFromBuf Mac address deleted in module: %llu at index: %u", module, index);
+      cmdStatusIs(Ozo::macProgramSuccess);
+      break;
+    case l2RespOld:
+      QTRACE(typesTrace(), 3,
+             "readRespFromBuf" << " Mac address in module: " << module << " at index: " << index << " is old");
+      BLINKLOG(3, "readRespFromBuf Mac address in module: %llu at index: %u is old", module, index);
+      cmdStatusIs(Ozo::macProgramSuccess);
+      break;
+    case l2RespOtherError:
+      if (errInfo_ == l2ErrInfoModFifoFull) {
+        QTRACE(typesTrace(), 0, "readRespFromBuf" << " Error: Mod fifo full in module:" << module);
+        BLINKLOG(0, "readRespFromBuf Error: Mod fifo full in module:%llu", module);
+        cmdStatusIs(Ozo::macProgramBusy);
+      }
+      break;
+    default:  // 7 to 14
+      QTRACE(typesTrace(), 0,
+             "readRespFromBuf" << " Error: Internal failure: " << resp << " in module: " << module);
+      BLINKLOG(0, "readRespFromBuf Error: Internal failure: %u in module: %llu", resp, module);
+      cmdStatusIs(Ozo::macProgramFailed);
+      break;
+  }
+  report("decoded");
+  programmerIs(nullptr);
+}
+
+// ---- KeldaMacAddSchanCmd ---------------------------------------------------------------------------------
+
+KeldaMacAddSchanCmd::KeldaMacAddSchanCmd(std::uint32_t hver, Nexo::EthAddr const& macaddr, std::uint32_t vlanId,
+                                         Bridging::EntryType entryType, std::int64_t const& mcId,
+                                         std::uint32_t classId, SchanAccel::Fapmask const& cmdmask,
+                                         PortType portType, KeldaCentral::KeldaPortId const& sp,
+                                         KeldaCentral::KeldaLag lag, L2MemRegId memId, VxlanInfo vxlInfo)
+    : KeldaMacSchanCmd(hver),
+      macaddr_(macaddr),
+      vlanId_(vlanId),
+      entryType_(entryType),
+      mcId_(mcId),
+      classId_(classId),
+      cmdmask_(cmdmask),
+      portType_(portType),
+      sp_(sp),
+      lag_(lag),
+      memId_(memId),
+      vxlInfo_(vxlInfo) {
+  cmdTypeIs(Ozo::macCmdAddUnicast);
+}
+
+std::uint32_t KeldaMacAddSchanCmd::dwc_write() const { return memParamInfo(memId_)->entryWords() + 2u; }
+std::uint32_t KeldaMacAddSchanCmd::dwc_read() const { return memParamInfo(memId_)->entryWords() + 2u; }
+
+void KeldaMacAddSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
+  QTRACE(typesTrace(), 8, "fillCmdIntoBuf");
+  L2MemRegParam::PtrConst const memParam = memParamInfo(memId_);
+  KeldaSchanMacProgrammerIf const* p = programmer();
+  std::uint32_t const words = memParam->entryWords() + 2u;
+  keldaFillSchanCmd(buf, words, memParam, memParam->version(), p->chipInfo(), memId_, keldaSchanL2Insert);
+  QTRACE(typesTrace(), 5,
+         "KeldaMacAddSchanCmd::" << "fillCmdIntoBuf" << " vesion: " << memParam->version() << " modId: " << modId()
+                                 << " macaddr " << macaddr_.stringValue() << " vlanId " << vlanId_ << " entryType "
+                                 << entryType_ << " mcId " << mcId_ << " classId " << classId_ << " portType "
+                                 << portType_ << " sp " << sp_ << " lag " << std::int32_t(lag_) << " vfi "
+                                 << vxlInfo_.vfi() << " vp " << vxlInfo_.vp());
+  int const entryBytes = memParam->entryWords() * 4;
+  p->populateL2Entry(static_cast<int>(p->chipInfo().chipModel), memParam->version(), buf + 8, entryBytes, macaddr_,
+                     vlanId_, entryType_, mcId_, classId_, portType_, sp_, lag_, vxlInfo_);
+  std::uint32_t w0;
+  std::memcpy(&w0, buf, 4);
+  p->setEntryCommonFields(memParam->version(), buf + 8, static_cast<int>(keldaSchanDataBytes(w0)), portType_, sp_,
+                          lag_);
+}
+
+// ---- KeldaMacDelSchanCmd ---------------------------------------------------------------------------------
+
+KeldaMacDelSchanCmd::KeldaMacDelSchanCmd(std::uint32_t hver, Nexo::EthAddr const& macaddr, std::uint32_t vlanId,
+                                         Bridging::EntryType entryType, SchanAccel::Fapmask const& cmdmask,
+                                         L2MemRegId memId, VxlanInfo vxlInfo)
+    : KeldaMacSchanCmd(hver),
+      macaddr_(macaddr),
+      vlanId_(vlanId),
+      entryType_(entryType),
+      cmdmask_(cmdmask),
+      memId_(memId),
+      vxlInfo_(vxlInfo) {
+  cmdTypeIs(Ozo::macCmdDelete);
+}
+
+std::uint32_t KeldaMacDelSchanCmd::dwc_write() const { return memParamInfo(memId_)->entryWords() + 2u; }
+std::uint32_t KeldaMacDelSchanCmd::dwc_read() const { return memParamInfo(memId_)->entryWords() + 2u; }
+
+void KeldaMacDelSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
+  L2MemRegParam::PtrConst const memParam = memParamInfo(memId_);
+  KeldaSchanMacProgrammerIf const* p = programmer();
+  std::uint32_t const words = memParam->entryWords() + 2u;
+  keldaFillSchanCmd(buf, words, memParam, memParam->version(), p->chipInfo(), memId_, keldaSchanL2Delete);
+  // Only the key matters to the chip; the destination is the fixed "none" destination.
+  p->populateL2Entry(static_cast<int>(p->chipInfo().chipModel), memParam->version(), buf + 8,
+                     memParam->entryWords() * 4, macaddr_, vlanId_, entryType_, -1, 0, PortType::fpPort,
+                     KeldaCentral::KeldaPortId(64, 1023), KeldaCentral::KeldaLag(-1), vxlInfo_);
+}
+
+// ---- factories -------------------------------------------------------------------------------------------
+
+Qit::Ptr<KeldaMacSchanCmd> keldaMacSchanCmdFactory(std::uint32_t hver) { return new KeldaMacSchanCmd(hver); }
+
+Qit::Ptr<KeldaMacAddSchanCmd> keldaMacAddSchanCmdFactory(std::uint32_t hver, Nexo::EthAddr const& macaddr,
+                                                         std::uint32_t vlanId, Bridging::EntryType entryType,
+                                                         std::int64_t const& mcId, std::uint32_t classId,
+                                                         SchanAccel::Fapmask const& cmdmask, PortType portType,
+                                                         KeldaCentral::KeldaPortId const& sp,
+                                                         KeldaCentral::KeldaLag lag, L2MemRegId memId,
+                                                         VxlanInfo vxlInfo) {
+  return new KeldaMacAddSchanCmd(hver, macaddr, vlanId, entryType, mcId, classId, cmdmask, portType, sp, lag, memId,
+                                 vxlInfo);
+}
+
+Qit::Ptr<KeldaMacDelSchanCmd> keldaMacDelSchanCmdFactory(std::uint32_t hver, Nexo::EthAddr const& macaddr,
+                                                         std::uint32_t vlanId, Bridging::EntryType entryType,
+                                                         SchanAccel::Fapmask const& cmdmask, L2MemRegId memId,
+                                                         VxlanInfo vxlInfo) {
+  return new KeldaMacDelSchanCmd(hver, macaddr, vlanId, entryType, cmdmask, memId, vxlInfo);
+}
+
+}  // namespace KeldaL2

@@ -1,0 +1,189 @@
+// The MAC insert and delete commands: one L2 table insert (opcode 36) or delete (opcode 46) of one MAC
+// entry on one chip module, and the decoding of the chip's answer into the module's programming result.
+//
+// A module's MAC table programmer builds one command per MAC command record, sets its transaction id,
+// module id and programmer, and queues it in a batch on the module's command ring. The ring asks the
+// command for its sizes (`dwc_write`, `dwc_read`: entry words + 2, from the catalogue record of `memId` on
+// the programmer's chip) and its chip mask, has it write its request (`fillCmdIntoBuf`: header, address of
+// entry 0, the entry image with key and destination), and hands it the chip's answer
+// (`readRespFromBuf`), which the common base decodes the same way for both commands:
+//
+//   word 0  bits 31..26 answer opcode (37 or 47, either accepted), bit 6 error bit, 5..4 error code
+//   word 1  bits 31..28 response type, 27..24 error information, 19..0 table index
+//   word 2+ for response type 4: the entry the insert replaced
+//
+//   response  0, 1 done   2 table full (3)   3 inserted   4 replaced   5 deleted   6 old   7..14 failed (4)
+//             15 with error information 1: the modification FIFO is full, busy (2)
+//
+// and reports (transaction id, table index, status) to the programmer once. An error the ring reports
+// while running the command (a failed S-channel address) marks it skipped: its answer then reports 4
+// without being read.
+//
+// Borrows the programmer through its completion anchor; owns nothing. A command answered after its
+// programmer went, or answered a second time (the decoded path lets go of the programmer), drops the
+// answer with a trace: a late answer is never used.
+#pragma once
+
+#include <cstdint>
+
+#include "KeldaCentral/KeldaPortTypes.h"
+#include "KeldaCentral/ReadMemSchanCmd.h"
+#include "Ozo/IndirectAccessMacCmd.h"
+#include "Qit/Ptr.h"
+#include "Records/Bridging.h"
+#include "Records/Nexo.h"
+#include "SchanAccel/Fapmask.h"
+#include "chip/KeldaL2MemRegParams.h"
+#include "schan/KeldaL2SchanMacProgrammerIf.h"
+#include "types/KeldaL2PortType.h"
+#include "types/KeldaL2VxlanInfo.h"
+
+namespace KeldaL2 {
+
+// The response types of an L2 insert or delete answer.
+enum KeldaL2SchanRespType : int {
+  l2RespDone = 0,
+  l2RespDoneAlt = 1,
+  l2RespTableFull = 2,
+  l2RespInserted = 3,
+  l2RespReplaced = 4,
+  l2RespDeleted = 5,
+  l2RespOld = 6,
+  l2RespOtherError = 15,
+};
+// The error information of response type 15 that says the chip's L2 modification FIFO is full.
+inline constexpr int l2ErrInfoModFifoFull = 1;
+
+class KeldaMacSchanCmd : public KeldaCentral::ReadMemSchanCmd {
+ public:
+  explicit KeldaMacSchanCmd(std::uint32_t hver);
+
+  // A bare command carries no message: no words, no chips; its fill is a broken invariant.
+  std::uint32_t dwc_write() const override { return 0; }
+  std::uint32_t dwc_read() const override { return 0; }
+  SchanAccel::Fapmask fapmask() const override { return SchanAccel::Fapmask(); }
+  void fillCmdIntoBuf(std::uint8_t* buf) const override;
+  void readRespFromBuf(std::uint8_t const* buf) override;
+  bool isFailedAddrValid(std::uint32_t failedAddr) const override;
+  void handleCmdError(std::uint32_t failedAddr) override;
+
+  std::uint64_t transactionId() const { return transactionId_; }
+  Ozo::IndirectAccessMacCmdType cmdType() const { return cmdType_; }
+  int respType() const { return respType_; }
+  std::uint32_t tblIndex() const { return tblIndex_; }
+  int errInfo() const { return errInfo_; }
+  Ozo::MacProgramStatus cmdStatus() const { return cmdStatus_; }
+  // The programmer, or null (never set, let go after the answer, or gone).
+  KeldaSchanMacProgrammerIf* programmer() const { return programmer_ ? programmer_->target() : nullptr; }
+  std::uint64_t modId() const { return modId_; }
+  bool cmdSkipped() const { return cmdSkipped_; }
+
+  virtual void transactionIdIs(std::uint64_t const& v) { transactionId_ = v; }
+  virtual void cmdTypeIs(Ozo::IndirectAccessMacCmdType v) { cmdType_ = v; }
+  virtual void respTypeIs(int v) { respType_ = v; }
+  virtual void tblIndexIs(std::uint32_t v) { tblIndex_ = v; }
+  virtual void errInfoIs(int v) { errInfo_ = v; }
+  virtual void cmdStatusIs(Ozo::MacProgramStatus v) { cmdStatus_ = v; }
+  virtual void programmerIs(KeldaSchanMacProgrammerIf* p);
+  virtual void modIdIs(std::uint64_t v) { modId_ = v; }
+  void cmdSkippedIs(bool v) override { cmdSkipped_ = v; }
+
+ protected:
+  // The catalogue record of `memId` on the programmer's chip; none (or no programmer) is a broken
+  // invariant ("memParamInfo").
+  L2MemRegParam::PtrConst memParamInfo(L2MemRegId memId) const;
+
+ private:
+  // Reports `cmdStatus` to the programmer; false (traced) when there is none to report to.
+  bool report(char const* path);
+
+  std::uint64_t transactionId_ = 0;
+  Ozo::IndirectAccessMacCmdType cmdType_ = Ozo::macCmdAddUnicast;
+  int respType_ = 0;
+  std::uint32_t tblIndex_ = 0;
+  int errInfo_ = 0;
+  Ozo::MacProgramStatus cmdStatus_ = Ozo::macProgramFailed;
+  Qit::Ptr<KeldaSchanMacProgrammerIf::Anchor> programmer_;
+  std::uint64_t modId_ = 0;
+  bool cmdSkipped_ = false;
+};
+
+class KeldaMacAddSchanCmd : public KeldaMacSchanCmd {
+ public:
+  KeldaMacAddSchanCmd(std::uint32_t hver, Nexo::EthAddr const& macaddr, std::uint32_t vlanId,
+                      Bridging::EntryType entryType, std::int64_t const& mcId, std::uint32_t classId,
+                      SchanAccel::Fapmask const& cmdmask, PortType portType, KeldaCentral::KeldaPortId const& sp,
+                      KeldaCentral::KeldaLag lag, L2MemRegId memId, VxlanInfo vxlInfo);
+
+  std::uint32_t dwc_write() const override;
+  std::uint32_t dwc_read() const override;
+  SchanAccel::Fapmask fapmask() const override { return cmdmask_; }
+  void fillCmdIntoBuf(std::uint8_t* buf) const override;
+
+  Nexo::EthAddr const& macaddr() const { return macaddr_; }
+  std::uint32_t vlanId() const { return vlanId_; }
+  Bridging::EntryType entryType() const { return entryType_; }
+  std::int64_t mcId() const { return mcId_; }
+  std::uint32_t classId() const { return classId_; }
+  SchanAccel::Fapmask const& cmdmask() const { return cmdmask_; }
+  PortType portType() const { return portType_; }
+  KeldaCentral::KeldaPortId const& sp() const { return sp_; }
+  KeldaCentral::KeldaLag lag() const { return lag_; }
+  L2MemRegId memId() const { return memId_; }
+  VxlanInfo vxlInfo() const { return vxlInfo_; }
+
+ private:
+  Nexo::EthAddr macaddr_;
+  std::uint32_t vlanId_;
+  Bridging::EntryType entryType_;
+  std::int64_t mcId_;
+  std::uint32_t classId_;
+  SchanAccel::Fapmask cmdmask_;
+  PortType portType_;
+  KeldaCentral::KeldaPortId sp_;
+  KeldaCentral::KeldaLag lag_;
+  L2MemRegId memId_;
+  VxlanInfo vxlInfo_;
+};
+
+class KeldaMacDelSchanCmd : public KeldaMacSchanCmd {
+ public:
+  KeldaMacDelSchanCmd(std::uint32_t hver, Nexo::EthAddr const& macaddr, std::uint32_t vlanId,
+                      Bridging::EntryType entryType, SchanAccel::Fapmask const& cmdmask, L2MemRegId memId,
+                      VxlanInfo vxlInfo);
+
+  std::uint32_t dwc_write() const override;
+  std::uint32_t dwc_read() const override;
+  SchanAccel::Fapmask fapmask() const override { return cmdmask_; }
+  void fillCmdIntoBuf(std::uint8_t* buf) const override;
+
+  Nexo::EthAddr const& macaddr() const { return macaddr_; }
+  std::uint32_t vlanId() const { return vlanId_; }
+  Bridging::EntryType entryType() const { return entryType_; }
+  SchanAccel::Fapmask const& cmdmask() const { return cmdmask_; }
+  L2MemRegId memId() const { return memId_; }
+  VxlanInfo vxlInfo() const { return vxlInfo_; }
+
+ private:
+  Nexo::EthAddr macaddr_;
+  std::uint32_t vlanId_;
+  Bridging::EntryType entryType_;
+  SchanAccel::Fapmask cmdmask_;
+  L2MemRegId memId_;
+  VxlanInfo vxlInfo_;
+};
+
+Qit::Ptr<KeldaMacSchanCmd> keldaMacSchanCmdFactory(std::uint32_t hver);
+Qit::Ptr<KeldaMacAddSchanCmd> keldaMacAddSchanCmdFactory(std::uint32_t hver, Nexo::EthAddr const& macaddr,
+                                                         std::uint32_t vlanId, Bridging::EntryType entryType,
+                                                         std::int64_t const& mcId, std::uint32_t classId,
+                                                         SchanAccel::Fapmask const& cmdmask, PortType portType,
+                                                         KeldaCentral::KeldaPortId const& sp,
+                                                         KeldaCentral::KeldaLag lag, L2MemRegId memId,
+                                                         VxlanInfo vxlInfo);
+Qit::Ptr<KeldaMacDelSchanCmd> keldaMacDelSchanCmdFactory(std::uint32_t hver, Nexo::EthAddr const& macaddr,
+                                                         std::uint32_t vlanId, Bridging::EntryType entryType,
+                                                         SchanAccel::Fapmask const& cmdmask, L2MemRegId memId,
+                                                         VxlanInfo vxlInfo);
+
+}  // namespace KeldaL2

@@ -1,0 +1,124 @@
+// Bulk reads of a catalogued chip memory into DMA memory, and their recovery from a failed entry.
+//
+// One five-word message (opcode 5) has the module's chip copy `count` consecutive entries of memory
+// `memId`, from entry `pos` on, into host DMA memory at bus address `dmaAddr`; nothing comes back in the
+// answer. The L2 table reader reads a whole L2 table with one KeldaMacTblReadSchanCmd per 2048 entries in
+// one table-read batch.
+//
+//   word 0  header: opcode 5, block and access type in the layout of `hver`, no data bytes
+//   word 1  startAddr + pos     word 2  dmaAddr     word 3  bytes per entry     word 4  count
+//
+// When the chip fails to read an entry (a parity or ECC error) the chip library's handling of the bulk
+// read calls, in order: `isFailedAddrValid` (the address lies in this command's range), `handleCmdError`
+// (zero the image from `pos` through the failed entry, which the first re-read writes again, then clear
+// the failed entry in hardware through `clearReadMemBulkError`), `maybeSpawnCmdBatch` (a batch of at most
+// two re-reads, around the failed entry, which is never read again) and `enqueueSpawnedCmds` (the batch to
+// the module's accelerator). The failed entry stays zero in the image. A re-read has the same recovery.
+//
+// Invariants the creator keeps: entry i of the memory lies at dmabuf + i * B (B = entry words * 4);
+// dmaAddr is the bus address of entry pos of that image; pos .. pos + count - 1 lies in the memory; count
+// is at least 1. A command is immutable. It names its image (`dmabuf`), its accelerator and, for the L2
+// table, its programmer (through the programmer's completion anchor) without owning any of them.
+#pragma once
+
+#include <cstdint>
+
+#include "KeldaCentral/ModId.h"
+#include "KeldaCentral/ReadMemBulkSchanCmd.h"
+#include "KeldaCentral/SchanAccelSmBase.h"
+#include "Qit/Ptr.h"
+#include "SchanAccel/Fapmask.h"
+#include "chip/KeldaL2MemRegParams.h"
+#include "schan/KeldaL2SchanMacProgrammerIf.h"
+
+namespace KeldaL2 {
+
+class ReadMemBulkSchanCmd : public KeldaCentral::ReadMemBulkSchanCmd {
+ public:
+  ReadMemBulkSchanCmd(SchanAccel::Fapmask const& cmdmask, std::uint32_t dmaAddr, std::uint32_t pos,
+                      std::uint32_t count, std::uint32_t chipModel, L2MemRegId memId, KeldaCentral::ModId modId,
+                      std::uint8_t* dmabuf, KeldaCentral::SchanAccelSmBase* schanAccelSm);
+
+  std::uint32_t dwc_write() const override { return 5; }
+  std::uint32_t dwc_read() const override { return 0; }
+  SchanAccel::Fapmask fapmask() const override { return cmdmask_; }
+  void fillCmdIntoBuf(std::uint8_t* buf) const override;
+
+  bool isFailedAddrValid(std::uint32_t failedAddr) const override;
+  void handleCmdError(std::uint32_t failedAddr) override;
+  Qit::Ptr<KeldaCentral::SchanCmds> maybeSpawnCmdBatch(std::uint32_t failedAddr) const override;
+  void enqueueSpawnedCmds(Qit::Ptr<KeldaCentral::SchanCmds> const& spawned) override;
+
+  // Clears a failed entry in hardware; nothing here.
+  virtual void clearReadMemBulkError(std::uint32_t failedIndex) { (void)failedIndex; }
+  // A re-read of part of this command's range; a class whose recovery spawns re-reads must supply it.
+  virtual Qit::Ptr<ReadMemBulkSchanCmd> getReadMemBulkSchanCmd(std::uint32_t dmaAddr, std::uint32_t pos,
+                                                               std::uint32_t count) const;
+
+  SchanAccel::Fapmask const& cmdmask() const { return cmdmask_; }
+  std::uint32_t dmaAddr() const { return dmaAddr_; }
+  std::uint32_t pos() const { return pos_; }
+  std::uint32_t count() const { return count_; }
+  std::uint32_t chipModel() const { return chipModel_; }
+  L2MemRegId memId() const { return memId_; }
+  KeldaCentral::ModId modId() const { return modId_; }
+  std::uint8_t* dmabuf() const { return dmabuf_; }
+  KeldaCentral::SchanAccelSmBase* schanAccelSm() const { return schanAccelSm_; }
+
+ protected:
+  // The catalogue record of the command's memory; none is a broken invariant ("memParamInfo").
+  L2MemRegParam::PtrConst memParamInfo() const;
+
+ private:
+  SchanAccel::Fapmask const cmdmask_;
+  std::uint32_t const dmaAddr_;
+  std::uint32_t const pos_;
+  std::uint32_t const count_;
+  std::uint32_t const chipModel_;
+  L2MemRegId const memId_;
+  KeldaCentral::ModId const modId_;
+  std::uint8_t* const dmabuf_;
+  KeldaCentral::SchanAccelSmBase* const schanAccelSm_;
+};
+
+// The L2 table's bulk read: clears a failed entry through the module's MAC table programmer.
+class KeldaMacTblReadSchanCmd : public ReadMemBulkSchanCmd {
+ public:
+  KeldaMacTblReadSchanCmd(std::uint32_t hver, SchanAccel::Fapmask const& cmdmask, std::uint32_t dmaAddr,
+                          std::uint32_t pos, std::uint32_t count, std::uint32_t chipModel, L2MemRegId memId,
+                          KeldaCentral::ModId modId, std::uint8_t* dmabuf,
+                          KeldaCentral::SchanAccelSmBase* schanAccelSm, KeldaSchanMacProgrammerIf* programmer);
+
+  void clearReadMemBulkError(std::uint32_t failedIndex) override;
+  Qit::Ptr<ReadMemBulkSchanCmd> getReadMemBulkSchanCmd(std::uint32_t dmaAddr, std::uint32_t pos,
+                                                       std::uint32_t count) const override;
+
+  // The programmer, or null when it has gone.
+  KeldaSchanMacProgrammerIf* programmer() const { return programmer_ ? programmer_->target() : nullptr; }
+
+ private:
+  Qit::Ptr<KeldaSchanMacProgrammerIf::Anchor> programmer_;
+};
+
+// The most entries one L2 table bulk read covers.
+inline constexpr std::uint32_t l2TableReadChunk = 2048;
+
+// Appends to `batch` the reads of entries 0 .. count - 1 of the L2 table (`l2Entry`) of `chipModel` into
+// the image at host address `dmabuf`, bus address `dmaBase`: one KeldaMacTblReadSchanCmd per 2048
+// entries, the last one shorter.
+void appendL2TableReads(KeldaCentral::SchanCmds& batch, std::uint32_t hver, SchanAccel::Fapmask const& cmdmask,
+                        std::uint32_t dmaBase, std::uint32_t count, std::uint32_t chipModel,
+                        KeldaCentral::ModId modId, std::uint8_t* dmabuf, KeldaCentral::SchanAccelSmBase* schanAccelSm,
+                        KeldaSchanMacProgrammerIf* programmer);
+
+Qit::Ptr<ReadMemBulkSchanCmd> readMemBulkSchanCmdFactory(SchanAccel::Fapmask const& cmdmask, std::uint32_t dmaAddr,
+                                                         std::uint32_t pos, std::uint32_t count,
+                                                         std::uint32_t chipModel, L2MemRegId memId,
+                                                         KeldaCentral::ModId modId, std::uint8_t* dmabuf,
+                                                         KeldaCentral::SchanAccelSmBase* schanAccelSm);
+Qit::Ptr<KeldaMacTblReadSchanCmd> keldaMacTblReadSchanCmdFactory(
+    std::uint32_t hver, SchanAccel::Fapmask const& cmdmask, std::uint32_t dmaAddr, std::uint32_t pos,
+    std::uint32_t count, std::uint32_t chipModel, L2MemRegId memId, KeldaCentral::ModId modId, std::uint8_t* dmabuf,
+    KeldaCentral::SchanAccelSmBase* schanAccelSm, KeldaSchanMacProgrammerIf* programmer);
+
+}  // namespace KeldaL2

@@ -1,0 +1,75 @@
+// The MAC S-channel accelerator of one chip module, and the status machine of its command ring.
+//
+// Every module's MAC table programmer sends its batches (MAC inserts and deletes, bulk-engine operations,
+// register reads) over one command ring of the S-channel accelerator, and the L2 table reader queues its
+// table-read batches on the same ring. The ring machinery is the chip library's (SchanAccelSmBase: the
+// coprocessor, the ring, queueing, completion); this is the chip family's side of it:
+//
+//   KeldaL2SchanAccelSm     answers the base's questions: the ring's size (always 32768), the machine that
+//                           handles finished batches (a new KeldaL2CmdRingStatusSm per call) and the
+//                           S-channel error helper (the chip library's, anew per call). The programmer
+//                           builds it with accelerator index 2 and the name prefix "KeldaL2-mact".
+//   KeldaL2CmdRingStatusSm  hands every finished batch to the batch's own handleCmdsResult(); every batch
+//                           on these rings is a KeldaL2SchanCmdsBase.
+//
+// Lifetime: the accelerator goes with its programmer. Its clean-up (or destruction) stops the ring and
+// drops every batch still queued or in flight there, so nothing of a gone module is ever completed; a
+// batch handed over after the clean-up is dropped with a trace.
+//
+// Owns (counted) the MAC table shadow it is given, which no operation here reads.
+#pragma once
+
+#include <cstdint>
+
+#include "KeldaCentral/CmdRingStatusSmBase.h"
+#include "KeldaCentral/ModuleInfo.h"
+#include "KeldaCentral/SchanAccelSmBase.h"
+#include "KeldaCentral/SchanErrorHelper.h"
+#include "Qit/Ptr.h"
+#include "Qit/PtrInterface.h"
+#include "Qit/Types.h"
+#include "SchanAccel/Coprocessor.h"
+
+namespace KeldaL2 {
+
+// The MAC rings: accelerator index, name prefix and size in entries.
+inline constexpr KeldaCentral::AccelIndex macAccelIndex = 2;
+inline constexpr char const* macAccelPrefix = "KeldaL2-mact";
+inline constexpr std::uint32_t macCmdRingSize = 32768;
+
+class KeldaL2CmdRingStatusSm : public KeldaCentral::CmdRingStatusSmBase {
+ public:
+  KeldaL2CmdRingStatusSm(Qit::Ptr<SchanAccel::CmdRingConfig> const& cmdRingConfig,
+                         Qit::Ptr<SchanAccel::CmdRingStatus> const& cmdRingStatus);
+  ~KeldaL2CmdRingStatusSm() override;
+
+  void cmdRingStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const& cmds) override;
+};
+
+class KeldaL2SchanAccelSm : public KeldaCentral::SchanAccelSmBase {
+ public:
+  KeldaL2SchanAccelSm(KeldaCentral::ModuleInfo const& modInfo, SchanAccel::Coprocessor const& cop,
+                      KeldaCentral::AccelIndex accelIdx, Qit::String8 const& prefix,
+                      Qit::Ptr<Qit::PtrInterface> const& macTblShadow);
+  ~KeldaL2SchanAccelSm() override;
+
+  Qit::Ptr<KeldaCentral::CmdRingStatusSmBase> createCmdRingStatusSm() override;
+  std::uint32_t cmdRingSize() const override { return macCmdRingSize; }
+  Qit::Ptr<KeldaCentral::SchanErrorHelper> getSchanErrorHelper() const override;
+
+  Qit::Ptr<Qit::PtrInterface> const& macTblShadow() const { return macTblShadow_; }
+  Qit::String8 const& prefix() const { return prefix_; }
+
+ private:
+  Qit::String8 const prefix_;
+  Qit::Ptr<Qit::PtrInterface> const macTblShadow_;
+};
+
+Qit::Ptr<KeldaL2SchanAccelSm> KeldaL2SchanAccelSmIs(KeldaCentral::ModuleInfo const& modInfo,
+                                                    SchanAccel::Coprocessor const& cop,
+                                                    KeldaCentral::AccelIndex accelIdx, Qit::String8 const& prefix,
+                                                    Qit::Ptr<Qit::PtrInterface> const& macTblShadow);
+Qit::Ptr<KeldaL2CmdRingStatusSm> KeldaL2CmdRingStatusSmIs(Qit::Ptr<SchanAccel::CmdRingConfig> const& cmdRingConfig,
+                                                          Qit::Ptr<SchanAccel::CmdRingStatus> const& cmdRingStatus);
+
+}  // namespace KeldaL2

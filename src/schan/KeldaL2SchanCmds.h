@@ -1,0 +1,122 @@
+// The command batches of the MAC S-channel path, and the base of the machines that wait for a register
+// read.
+//
+// Every S-channel command of this system travels in a batch: an ordered chain of commands that a module's
+// command ring runs as one unit and hands back, once, when all of them are answered. The chip library's
+// batch (KeldaCentral::SchanCmds) does the queueing and the parent/child counting of spawned re-read
+// batches; these classes add the identity of the work a batch belongs to and one completion hook,
+// `handleCmdsResult()`, which the ring's status machine (KeldaL2CmdRingStatusSm) calls once per finished
+// batch:
+//
+//   KeldaL2SchanCmdsBase     re-reads of a bulk read's failed-entry recovery       nothing
+//   KeldaL2SchanCmds         MAC inserts and deletes, memory and register writes   nothing (the MAC table
+//                            (transaction id, MAC command, bulk-engine progress)   programmer follows them)
+//   KeldaL2SchanTblReadCmds  one table-read request's bulk reads                   the reader's
+//                                                                                  handleSchanResult(id)
+//   KeldaL2SchanRegReadCmds  one register read for a waiting machine               its handleCmdsResult(mod)
+//
+// A batch owns its commands and its counted references (the MAC command; a register-read batch its
+// response handler, which it keeps alive until it goes). It never owns the table reader: it reaches it
+// through the reader's completion anchor, so a batch finishing after its reader went reports to nobody.
+#pragma once
+
+#include <cstdint>
+
+#include "KeldaCentral/CmdRingStatusSmBase.h"
+#include "KeldaCentral/ModId.h"
+#include "KeldaCentral/SchanCmds.h"
+#include "Ozo/IndirectAccessMacCmd.h"
+#include "Qit/Ptr.h"
+#include "Qit/PtrInterface.h"
+#include "schan/KeldaL2TableReadSmIf.h"
+
+namespace KeldaL2 {
+
+class KeldaL2SchanCmdsBase : public KeldaCentral::SchanCmds {
+ public:
+  // The ring has finished the batch.
+  virtual void handleCmdsResult() {}
+};
+
+class KeldaL2SchanCmds : public KeldaL2SchanCmdsBase {
+ public:
+  explicit KeldaL2SchanCmds(std::uint64_t const& transactionId) : transactionId_(transactionId) {}
+
+  void handleCmdsResult() override {}
+
+  std::uint64_t transactionId() const { return transactionId_; }
+  Qit::Ptr<Ozo::IndirectAccessMacCmd> const& macCmd() const { return macCmd_; }
+  bool bulkOp() const { return bulkOp_; }
+  bool awaitingResp() const { return awaitingResp_; }
+  double scheduledTime() const { return scheduledTime_; }
+
+  virtual void macCmdIs(Qit::Ptr<Ozo::IndirectAccessMacCmd> const& cmd) {
+    if (cmd != macCmd_) macCmd_ = cmd;
+  }
+  virtual void bulkOpIs(bool v) { bulkOp_ = v; }
+  virtual void awaitingRespIs(bool v) { awaitingResp_ = v; }
+  virtual void scheduledTimeIs(double const& v) { scheduledTime_ = v; }
+
+ private:
+  std::uint64_t const transactionId_;
+  Qit::Ptr<Ozo::IndirectAccessMacCmd> macCmd_;
+  bool bulkOp_ = false;
+  bool awaitingResp_ = false;
+  double scheduledTime_ = 0.0;
+};
+
+class KeldaL2SchanTblReadCmds : public KeldaL2SchanCmdsBase {
+ public:
+  KeldaL2SchanTblReadCmds(std::uint64_t const& transactionId, L2TableReadSmIf* l2TableReadSm,
+                          KeldaCentral::ModId modId);
+
+  void handleCmdsResult() override;
+
+  std::uint64_t transactionId() const { return transactionId_; }
+  // The reader, or null when it has gone.
+  L2TableReadSmIf* l2TableReadSm() const { return reader_ ? reader_->target() : nullptr; }
+  KeldaCentral::ModId modId() const { return modId_; }
+
+ private:
+  std::uint64_t const transactionId_;
+  Qit::Ptr<L2TableReadSmIf::Anchor> reader_;
+  KeldaCentral::ModId const modId_;
+};
+
+// The base of the machines that receive a register-read batch's completion.
+class KeldaL2BaseSm : public Qit::PtrInterface {
+ public:
+  // The register-read batch of module `modId` has finished.
+  virtual void handleCmdsResult(KeldaCentral::ModId modId) { (void)modId; }
+
+ protected:
+  KeldaL2BaseSm() = default;
+  ~KeldaL2BaseSm() override { qitDoZombieReactors(true); }
+};
+
+class KeldaL2SchanRegReadCmds : public KeldaL2SchanCmds {
+ public:
+  KeldaL2SchanRegReadCmds() : KeldaL2SchanCmds(0) {}
+
+  void handleCmdsResult() override;
+
+  Qit::Ptr<KeldaL2BaseSm> const& cmdsRespHandlingSm() const { return cmdsRespHandlingSm_; }
+  void cmdsRespHandlingSmIs(Qit::Ptr<KeldaL2BaseSm> const& sm) {
+    if (sm != cmdsRespHandlingSm_) cmdsRespHandlingSm_ = sm;
+  }
+  KeldaCentral::ModId modId() const { return modId_; }
+  void modIdIs(KeldaCentral::ModId m) { modId_ = m; }
+
+ private:
+  Qit::Ptr<KeldaL2BaseSm> cmdsRespHandlingSm_;
+  KeldaCentral::ModId modId_;
+};
+
+Qit::Ptr<KeldaL2SchanCmdsBase> keldaL2SchanCmdsBaseFactory();
+Qit::Ptr<KeldaL2SchanCmds> keldaL2SchanCmdsFactory(std::uint64_t const& transactionId);
+Qit::Ptr<KeldaL2SchanTblReadCmds> keldaL2SchanTblReadCmdsFactory(std::uint64_t const& transactionId,
+                                                                 L2TableReadSmIf* l2TableReadSm,
+                                                                 KeldaCentral::ModId modId);
+Qit::Ptr<KeldaL2SchanRegReadCmds> keldaL2SchanRegReadCmdsFactory();
+
+}  // namespace KeldaL2

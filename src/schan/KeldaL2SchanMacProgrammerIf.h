@@ -1,0 +1,68 @@
+// KeldaL2::KeldaSchanMacProgrammerIf: what the MAC S-channel commands need of a module's MAC table
+// programmer.
+//
+// The per-module MAC table programmer builds the L2 insert, delete and table-read commands of its module
+// and receives their results. The commands reach it only through this interface, which the programmer
+// derives from:
+//   - the module's chip (`chipInfo`), which selects the catalogue record, the header layout and the key
+//     type of every message;
+//   - the L2 entry encoder (`populateL2Entry`, key and destination of an entry image) and the fields that
+//     depend on the programmer's own module (`setEntryCommonFields`);
+//   - the decoding of an entry the chip reports as replaced (`populateMacEntry`, with the programmer's
+//     common chip data, VXLAN state and entry format version) and where it goes (`handleReplacedEntry`);
+//   - the result of one command (`handleCmdResponse`: transaction id, table index, status 0 to 4);
+//   - the clearing of table entries that a bulk read found damaged (`clearL2xEntries`).
+//
+// Commands hold the programmer through its completion anchor (KeldaL2/CompletionAnchor.h): they never own
+// it, and a command answered after its programmer has gone drops the answer.
+#pragma once
+
+#include <cstdint>
+
+#include "KeldaCentral/ChipInfo.h"
+#include "KeldaCentral/KeldaPortTypes.h"
+#include "Ozo/IndirectAccessMacCmd.h"
+#include "Records/Bridging.h"
+#include "Records/Nexo.h"
+#include "schan/KeldaL2CompletionAnchor.h"
+#include "types/KeldaL2MacEntry.h"
+#include "types/KeldaL2PortType.h"
+#include "types/KeldaL2VxlanInfo.h"
+
+namespace KeldaL2 {
+
+class KeldaSchanMacProgrammerIf : public CompletionTarget<KeldaSchanMacProgrammerIf> {
+ public:
+  virtual ~KeldaSchanMacProgrammerIf() = default;
+
+  // The module's chip; its chip model selects the catalogue.
+  virtual KeldaCentral::ChipInfo const& chipInfo() const = 0;
+
+  // Writes the key and the destination of an entry into an L2 entry image of `entryBytes` bytes.
+  virtual void populateL2Entry(int chipModel, int version, void* entry, int entryBytes, Nexo::EthAddr mac,
+                               std::uint32_t vlanId, Bridging::EntryType entryType, std::int64_t mcId,
+                               std::uint32_t classId, PortType portType, KeldaCentral::KeldaPortId sp,
+                               KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo) const = 0;
+  // Writes the fields of an entry image that depend on the programmer's module.
+  virtual void setEntryCommonFields(int version, std::uint8_t* entry, int len, PortType portType,
+                                    KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag) const = 0;
+
+  // The MAC entry an L2 entry image of `len` bytes describes, in the programmer's chip and format.
+  virtual MacEntry populateMacEntry(std::uint8_t* entry, int len) const = 0;
+  // An insert replaced `entry` at table index `tblIndex`.
+  virtual void handleReplacedEntry(int tblIndex, MacEntry const& entry) = 0;
+
+  // The module's result for the MAC command `transactionId`.
+  virtual void handleCmdResponse(std::uint64_t const& transactionId, std::uint32_t tblIndex,
+                                 Ozo::MacProgramStatus status) = 0;
+
+  // Writes zeros into `numEntries` entries of memory `memId` from `hashIndex` on; `immediate` sends the
+  // write straight to the module's accelerator rather than behind the pending MAC commands.
+  virtual void clearL2xEntries(std::uint32_t memId, std::uint32_t hashIndex, std::uint32_t numEntries,
+                               bool immediate) = 0;
+
+ protected:
+  KeldaSchanMacProgrammerIf() = default;
+};
+
+}  // namespace KeldaL2

@@ -1,0 +1,79 @@
+#include "schan/KeldaL2SchanMsg.h"
+
+#include <cstring>
+
+#include "KeldaCentral/KeldaAttributes.h"
+#include "KeldaCentral/KeldaChipType.h"
+#include "Qit/Assert.h"
+#include "chip/KeldaL2L2Entry.h"
+#include "types/KeldaL2Types.h"
+
+namespace KeldaL2 {
+
+std::uint32_t keldaSchanHeader(std::uint32_t hver, std::uint32_t opcode, std::uint32_t dstBlk, std::uint32_t accType,
+                               std::uint32_t dataBytes) {
+  std::uint32_t w = (opcode & 0x3f) << 26;
+  if (hver != 3) {
+    w |= (accType & 0x1f) << 14;
+    w |= (dstBlk & 0x7f) << 19;
+  } else {
+    w |= (accType & 0x7) << 14;
+    w |= (dstBlk & 0x3f) << 20;
+  }
+  return w | (dataBytes & 0x7c) << 7;
+}
+
+std::uint32_t keldaSchanHver(KeldaCentral::ChipInfo const& chipInfo) {
+  KeldaCentral::KeldaAttributes const* attrs = KeldaCentral::keldaAttributes();
+  QIT_ASSERT(attrs->hasChip(chipInfo));
+  return attrs->chip(chipInfo)->hver();
+}
+
+std::uint8_t keldaL2KeyType(std::uint32_t chipModel, int memId) {
+  switch (chipModel) {
+    case 2: case 3: case 4: case 5: case 8: case 10:
+      return 0;
+    case 7:
+      return memId == l2Entry ? 0 : 1;
+    default:
+      Qit::assertFailed("0 && \"unsupported chip type\"", __FILE__, __LINE__, __PRETTY_FUNCTION__);
+  }
+}
+
+void keldaFillSchanCmd(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam::PtrConst const& memParam,
+                       int variant, KeldaCentral::ChipInfo const& chipInfo, int memId, std::uint8_t opcode) {
+  QIT_ASSERT(memParam);
+  std::uint32_t const hver = keldaSchanHver(chipInfo);
+  std::memset(buf, 0, static_cast<std::size_t>(bufWords) * 4);
+  std::uint32_t const entryBytes = static_cast<std::uint32_t>(memParam->entryWords()) * 4;
+  std::uint32_t const word0 = keldaSchanHeader(hver, opcode, memParam->dstBlk(), memParam->accType(), entryBytes);
+  std::uint32_t const word1 = memParam->startAddr();
+  std::memcpy(buf, &word0, 4);
+  std::memcpy(buf + 4, &word1, 4);
+  QIT_ASSERT(bufWords >= 2u + memParam->entryWords());
+  std::memset(buf + 8, 0, entryBytes);
+
+  L2Entry entry(KeldaCentral::getChipType(chipInfo.chipModel), buf + 8,
+                static_cast<std::uint16_t>(keldaSchanDataBytes(word0)), false, static_cast<std::uint8_t>(variant));
+  if (entry.isValidValid()) {
+    entry.validIs(1);
+  } else {
+    entry.valid0Is(1);
+    entry.valid1Is(1);
+  }
+  std::uint8_t const keyType = keldaL2KeyType(chipInfo.chipModel, memId);
+  if (entry.isKeyTypeValid()) {
+    entry.keyTypeIs(keyType);
+  } else {
+    entry.keyType0Is(keyType);
+    entry.keyType1Is(keyType);
+  }
+  entry.confirmedIs(1);
+  if (entry.isWide0Valid()) {
+    QTRACE(typesTrace(), 8, "keldaFillSchanCmd" << ": setting wide entry");
+    entry.wide0Is(1);
+    entry.wide1Is(1);
+  }
+}
+
+}  // namespace KeldaL2

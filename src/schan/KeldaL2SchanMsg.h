@@ -1,0 +1,52 @@
+// The S-channel message of a catalogued L2 memory: header word, address word, and the empty L2 entry that
+// the MAC insert and delete commands then fill.
+//
+// A message is an array of little-endian 32-bit words: word 0 the header (opcode, destination block, access
+// type, data byte count; in answers the error bit and code), word 1 the S-channel address, the data from
+// byte 8 on. The chip's S-channel header version (from the chip attribute record) chooses the layout of
+// word 0: version 3 puts the block in bits 25..20 (6 bits) and the access type in 16..14 (3 bits), every
+// other version in 25..19 (7 bits) and 18..14 (5 bits). The data byte count (bits 13..7) is written masked
+// with 0x7c: whole words, at most 124 bytes.
+//
+// keldaFillSchanCmd writes the request part of an insert or delete: the header from the memory's
+// catalogue record, the address of entry 0 (the chip finds the slot itself), and an L2 entry with only the
+// valid bits, the key type, the confirmed bit and, for a double-wide entry, the wide bits set. It stops the
+// agent on a chip without an attribute record, a chip model outside the chip-type mapping and a model
+// without a key type ("0 && \"unsupported chip type\"", model 6 after the valid bits were written).
+#pragma once
+
+#include <cstdint>
+
+#include "KeldaCentral/ChipInfo.h"
+#include "chip/KeldaL2MemRegParams.h"
+
+namespace KeldaL2 {
+
+// The L2 table opcodes and their answers.
+enum KeldaSchanOpcode : std::uint8_t {
+  keldaSchanBulkRead = 5,
+  keldaSchanL2Insert = 36,
+  keldaSchanL2InsertAck = 37,
+  keldaSchanL2Delete = 46,
+  keldaSchanL2DeleteAck = 47,
+};
+
+// Word 0 of a request: opcode, block and access type cut to the layout of `hver`, data byte count.
+std::uint32_t keldaSchanHeader(std::uint32_t hver, std::uint32_t opcode, std::uint32_t dstBlk, std::uint32_t accType,
+                               std::uint32_t dataBytes);
+inline std::uint32_t keldaSchanOpcode(std::uint32_t word) { return word >> 26; }
+inline std::uint32_t keldaSchanDataBytes(std::uint32_t word) { return (word >> 7) & 0x7f; }
+inline std::uint32_t keldaSchanEbit(std::uint32_t word) { return (word >> 6) & 1; }
+inline std::uint32_t keldaSchanEcode(std::uint32_t word) { return (word >> 4) & 3; }
+
+// The S-channel header version of a chip, from its attribute record (which must exist).
+std::uint32_t keldaSchanHver(KeldaCentral::ChipInfo const& chipInfo);
+
+// The key type of a new L2 entry of `memId` on `chipModel`.
+std::uint8_t keldaL2KeyType(std::uint32_t chipModel, int memId);
+
+// Zeroes `bufWords` words of `buf`, then writes header, address and the empty L2 entry (see above).
+void keldaFillSchanCmd(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam::PtrConst const& memParam,
+                       int variant, KeldaCentral::ChipInfo const& chipInfo, int memId, std::uint8_t opcode);
+
+}  // namespace KeldaL2

@@ -1,0 +1,148 @@
+// The MAC accelerator, its ring-status machine, the batch classes and the MAC command record.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "schan/KeldaL2MacAddrCmd.h"
+#include "src/schan/helpers/MacPath.h"
+#include "support/ExpectAssert.h"
+
+using namespace MacPathTest;
+
+namespace {
+
+class WaitingSm : public KeldaL2::KeldaL2BaseSm {
+ public:
+  explicit WaitingSm(std::vector<std::string>* log) : log_(log) {}
+  ~WaitingSm() override { log_->push_back("sm gone"); }
+  void handleCmdsResult(KeldaCentral::ModId modId) override { log_->push_back("result " + modId.stringValue()); }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+// A command that tells when it goes.
+class NoteCmd : public KeldaL2::KeldaMacSchanCmd {
+ public:
+  explicit NoteCmd(std::vector<std::string>* log) : KeldaMacSchanCmd(0), log_(log) {}
+  ~NoteCmd() override { log_->push_back("cmd gone"); }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+class AccelTest : public MacPathFixture {
+ protected:
+  void SetUp() override { build(2, 4, 2); }
+};
+
+TEST_F(AccelTest, RingSizeStatusMachinesAndErrorHelper) {
+  for (auto const& m : mods) EXPECT_EQ(m->accel->cmdRingSize(), 32768u);
+  EXPECT_EQ(mods[0]->accel->accelIndex(), 2u);
+  EXPECT_EQ(mods[0]->accel->prefix(), "KeldaL2-mact");
+  auto a = mods[0]->accel->createCmdRingStatusSm();
+  auto b = mods[0]->accel->createCmdRingStatusSm();
+  EXPECT_NE(a.ptr(), b.ptr());
+  EXPECT_EQ(a->cmdRingConfig(), b->cmdRingConfig());
+  EXPECT_EQ(a->cmdRingStatus(), mods[0]->accel->cmdRingStatus());
+  EXPECT_NE(mods[0]->accel->getSchanErrorHelper(), nullptr);
+}
+
+TEST_F(AccelTest, FinishedBatchesReachTheirOwnHook) {
+  std::vector<std::string> log;
+  Qit::Ptr<WaitingSm> sm = new WaitingSm(&log);
+  // A register-read batch is a MAC command batch, yet its own hook runs: with the module set, or 64.
+  auto reg = KeldaL2::keldaL2SchanRegReadCmdsFactory();
+  reg->cmdsRespHandlingSmIs(sm);
+  reg->modIdIs(KeldaCentral::ModId(1));
+  auto regNoMod = KeldaL2::keldaL2SchanRegReadCmdsFactory();
+  regNoMod->cmdsRespHandlingSmIs(sm);
+  auto noHandler = KeldaL2::keldaL2SchanRegReadCmdsFactory();
+  mods[1]->accel->cmdBatchEnqIs(reg);
+  mods[1]->accel->cmdBatchEnqIs(regNoMod);
+  mods[1]->accel->cmdBatchEnqIs(noHandler);
+  mods[1]->accel->cmdBatchEnqIs(KeldaL2::keldaL2SchanCmdsFactory(5));
+  mods[1]->accel->cmdBatchEnqIs(KeldaL2::keldaL2SchanCmdsBaseFactory());
+  EXPECT_TRUE(log.empty());
+  run();
+  EXPECT_EQ(log, (std::vector<std::string>{"result 1", "result 64"}));
+  EXPECT_EQ(mods[1]->accel->cmdRingStatus()->totalBatches(), 5u);
+}
+
+TEST_F(AccelTest, BatchReferencesAndReleaseOrder) {
+  std::vector<std::string> log;
+  Qit::Ptr<WaitingSm> sm = new WaitingSm(&log);
+  auto reg = KeldaL2::keldaL2SchanRegReadCmdsFactory();
+  EXPECT_EQ(reg->transactionId(), 0u);
+  EXPECT_EQ(reg->modId(), KeldaCentral::ModId());
+  reg->cmdsRespHandlingSmIs(sm);
+  std::uint32_t const refs = sm->references();
+  reg->cmdsRespHandlingSmIs(sm);
+  EXPECT_EQ(sm->references(), refs);
+  reg->cmdEnq(new NoteCmd(&log));
+  sm = nullptr;
+  reg = nullptr;  // the batch held the last reference to its handler: it goes first, then the commands
+  EXPECT_EQ(log, (std::vector<std::string>{"sm gone", "cmd gone"}));
+
+  auto batch = KeldaL2::keldaL2SchanCmdsFactory(42);
+  Qit::Ptr<Ozo::IndirectAccessMacCmd> cmd = KeldaL2::keldaMacAddrCmdFactory(
+      Ozo::macCmdAddUnicast, Ozo::MacEntryKey(mac(1), Bridging::VlanId(10)), "Ethernet1", Bridging::learnedDynamicMac,
+      -1, 42, 0, KeldaL2::PortType::fpPort, KeldaCentral::KeldaPortId(0, 1), KeldaCentral::KeldaLag(), {});
+  batch->macCmdIs(cmd);
+  std::uint32_t const cmdRefs = cmd->references();
+  batch->macCmdIs(cmd);
+  EXPECT_EQ(cmd->references(), cmdRefs);
+  batch->macCmdIs(nullptr);
+  EXPECT_EQ(cmd->references(), cmdRefs - 1);
+  EXPECT_EQ(batch->transactionId(), 42u);
+  EXPECT_FALSE(batch->bulkOp());
+  EXPECT_FALSE(batch->awaitingResp());
+  EXPECT_EQ(batch->scheduledTime(), 0.0);
+}
+
+TEST(MacAddrCmdTest, BitmapsAndFailureBitmap) {
+  auto cmd = KeldaL2::keldaMacAddrCmdFactory(Ozo::macCmdFlushPort, Ozo::MacEntryKey(mac(1), Bridging::VlanId(10)),
+                                             "Ethernet3", Bridging::configuredStaticMac, 7, 99, 5,
+                                             KeldaL2::PortType::trunkPort, KeldaCentral::KeldaPortId(2, 3),
+                                             KeldaCentral::KeldaLag(4), KeldaL2::VxlanInfo(6, 7));
+  EXPECT_EQ(cmd->op(), Ozo::macCmdFlushPort);
+  EXPECT_EQ(cmd->transactionId(), 99u);
+  EXPECT_EQ(cmd->groupIndex(), 7);
+  EXPECT_EQ(cmd->classId(), 5u);
+  EXPECT_EQ(cmd->lag(), 4);
+  EXPECT_EQ(cmd->vxlInfo(), KeldaL2::VxlanInfo(6, 7));
+  EXPECT_EQ(cmd->failureBitmap(), 0u);
+  EXPECT_FALSE(cmd->failureLogged());
+  EXPECT_EQ(cmd->flushSvpList(), nullptr);
+
+  std::uint64_t const top = std::uint64_t(1) << 63;
+  cmd->reqBitmapIs(top | 1);
+  cmd->successBitmapIs(top | 2);
+  cmd->genericErrBitmapIs(1 | top);
+  cmd->parityErrorBitmapIs(1);
+  cmd->tblFullBitmapIs(top);
+  EXPECT_EQ(cmd->failureBitmap(), top | 1);
+  cmd->clearFailureBitmapForModule(63);
+  EXPECT_EQ(cmd->genericErrBitmap(), 1u);
+  EXPECT_EQ(cmd->tblFullBitmap(), 0u);
+  EXPECT_EQ(cmd->parityErrorBitmap(), 1u);
+  EXPECT_EQ(cmd->reqBitmap(), top | 1);
+  EXPECT_EQ(cmd->successBitmap(), top | 2);
+  cmd->clearFailureBitmapForModule(0);
+  EXPECT_EQ(cmd->failureBitmap(), 0u);
+  cmd->genericErrBitmapIs(8);
+  cmd->clearAllFailureBitmaps();
+  EXPECT_EQ(cmd->failureBitmap(), 0u);
+  EXPECT_EQ(cmd->reqBitmap(), top | 1);
+
+  auto list = KeldaL2::vxlanSvpListFactory();
+  list->svpListIs(12, true);
+  cmd->flushSvpListIs(list);
+  std::uint32_t const refs = list->references();
+  cmd->flushSvpListIs(list);
+  EXPECT_EQ(list->references(), refs);
+  cmd->flushSvpListIs(nullptr);
+  EXPECT_EQ(list->references(), refs - 1);
+}
+
+}  // namespace

@@ -1,0 +1,332 @@
+// The MAC insert and delete commands: their messages, their answers, and the road through a command ring
+// to the simulated chip's L2 table.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "schan/KeldaL2SchanMsg.h"
+#include "src/schan/helpers/MacPath.h"
+#include "support/ExpectAssert.h"
+
+using namespace MacPathTest;
+using KeldaL2::L2Entry;
+
+namespace {
+
+std::uint32_t word(std::vector<std::uint32_t> const& buf, std::size_t i) { return buf[i]; }
+
+KeldaL2::L2MemRegParam::PtrConst param(std::uint8_t accType, std::uint8_t dstBlk, std::uint16_t entryWords,
+                                        std::uint32_t startAddr, std::uint16_t version = 1) {
+  auto p = std::make_shared<KeldaL2::L2MemRegParam>();
+  p->accTypeIs(accType);
+  p->dstBlkIs(dstBlk);
+  p->entryWordsIs(entryWords);
+  p->startAddrIs(startAddr);
+  p->versionIs(version);
+  return p;
+}
+
+class SchanMsgTest : public ::testing::Test {
+ protected:
+  void TearDown() override { KeldaCentral::keldaAttributes()->reset(); }
+  KeldaCentral::ChipInfo chip(std::uint32_t model, std::uint32_t hver) {
+    KeldaCentral::ChipInfo info(model, "hver" + std::to_string(hver));
+    KeldaCentral::keldaAttributes()->chipIs(info)->hverIs(static_cast<std::uint8_t>(hver));
+    return info;
+  }
+};
+
+TEST_F(SchanMsgTest, HeaderWordOfBothLayouts) {
+  struct Case {
+    std::uint32_t hver;
+    std::uint8_t opcode, accType, dstBlk;
+    std::uint16_t entryWords;
+    std::uint32_t word0;
+  } const cases[] = {
+      // Any version but 3: block at 25..19 (7 bits), access type at 18..14 (5 bits).
+      {4, 36, 4, 1, 4, 36u << 26 | 1u << 19 | 4u << 14 | 16u << 7},
+      {0, 46, 4, 1, 4, 46u << 26 | 1u << 19 | 4u << 14 | 16u << 7},  // only the opcode changes
+      {4, 36, 14, 1, 4, 36u << 26 | 1u << 19 | 14u << 14 | 16u << 7},
+      {4, 36, 4, 1, 31, 36u << 26 | 1u << 19 | 4u << 14 | 124u << 7},  // the largest byte count
+      // Version 3: block at 25..20 (6 bits), access type at 16..14 (3 bits), 19..17 zero.
+      {3, 36, 0, 16, 4, 36u << 26 | 16u << 20 | 16u << 7},
+      {3, 36, 0, 16, 7, 36u << 26 | 16u << 20 | 28u << 7},
+      {3, 36, 14, 16, 4, 36u << 26 | 16u << 20 | 6u << 14 | 16u << 7},  // 14 keeps its low 3 bits
+  };
+  for (auto const& c : cases) {
+    std::vector<std::uint32_t> buf(c.entryWords + 3, 0xdeadbeef);
+    KeldaL2::keldaFillSchanCmd(reinterpret_cast<std::uint8_t*>(buf.data()), c.entryWords + 2u,
+                               param(c.accType, c.dstBlk, c.entryWords, 0x1c000000), 1, chip(2, c.hver), 0, c.opcode);
+    EXPECT_EQ(word(buf, 0), c.word0) << "hver " << c.hver << " acc " << unsigned(c.accType) << " words "
+                                     << c.entryWords;
+    EXPECT_EQ(word(buf, 1), 0x1c000000u);
+    EXPECT_EQ(word(buf, 0) & 0x18fu, 0u);         // bits 8, 7 and 3..0 of a request are zero
+    EXPECT_EQ(buf.back(), 0xdeadbeefu);          // nothing beyond bufWords is touched
+  }
+}
+
+TEST_F(SchanMsgTest, EmptyEntryCarriesValidKeyTypeConfirmedAndWideBits) {
+  struct Case {
+    std::uint32_t model;
+    KeldaL2::L2MemRegId memId;
+  } const cases[] = {{2, KeldaL2::l2Entry}, {8, KeldaL2::l2Entry}, {7, KeldaL2::l2Entry}, {7, KeldaL2::l2EntryDwide}};
+  for (auto const& c : cases) {
+    auto p = KeldaL2::L2MemRegInfo::memRegParam(c.model, c.memId);
+    ASSERT_TRUE(p);
+    std::vector<std::uint32_t> buf(p->entryWords() + 2u, 0);
+    KeldaL2::keldaFillSchanCmd(reinterpret_cast<std::uint8_t*>(buf.data()), p->entryWords() + 2u, p, p->version(),
+                               chip(c.model, 4), c.memId, 36);
+    L2Entry e(KeldaCentral::getChipType(c.model), reinterpret_cast<std::uint8_t*>(buf.data() + 2),
+              static_cast<std::uint16_t>(p->entryWords() * 4), true, static_cast<std::uint8_t>(p->version()));
+    EXPECT_EQ(e.confirmed(), 1) << c.model;
+    if (c.memId == KeldaL2::l2EntryDwide) {
+      EXPECT_EQ(e.valid0(), 1);
+      EXPECT_EQ(e.valid1(), 1);
+      EXPECT_EQ(e.wide0(), 1);
+      EXPECT_EQ(e.wide1(), 1);
+      EXPECT_EQ(e.keyType0(), 1);
+      EXPECT_EQ(e.keyType1(), 1);
+    } else {
+      EXPECT_EQ(e.valid(), 1);
+      EXPECT_EQ(e.keyType(), 0);
+      // Nothing but valid, key type and confirmed is set.
+      std::vector<std::uint32_t> expect(p->entryWords(), 0);
+      L2Entry x(KeldaCentral::getChipType(c.model), reinterpret_cast<std::uint8_t*>(expect.data()),
+                static_cast<std::uint16_t>(p->entryWords() * 4), false, static_cast<std::uint8_t>(p->version()));
+      x.validIs(1);
+      x.confirmedIs(1);
+      EXPECT_EQ(std::vector<std::uint32_t>(buf.begin() + 2, buf.end()), expect) << c.model;
+    }
+  }
+}
+
+TEST_F(SchanMsgTest, UnsupportedChipsStop) {
+  std::vector<std::uint32_t> buf(6, 0);
+  auto* b = reinterpret_cast<std::uint8_t*>(buf.data());
+  // Model 6 has a chip type but no key type: it stops after the valid bit was written.
+  EXPECT_QIT_ASSERT(KeldaL2::keldaFillSchanCmd(b, 6, param(4, 1, 4, 0x100), 1, chip(6, 4), 0, 36),
+                    "0 && \"unsupported chip type\"");
+  EXPECT_EQ(buf[2] & 2u, 2u);
+  EXPECT_QIT_ASSERT(KeldaL2::keldaFillSchanCmd(b, 6, param(4, 1, 4, 0x100), 1, chip(9, 4), 0, 36),
+                    "0 && \"unsupported chip type\"");
+  // A chip without an attribute record is refused before anything is written.
+  std::fill(buf.begin(), buf.end(), 7u);
+  EXPECT_QIT_ASSERT(KeldaL2::keldaFillSchanCmd(b, 6, param(4, 1, 4, 0x100), 1, KeldaCentral::ChipInfo(2, "none"), 0, 36),
+                    "attrs->hasChip(chipInfo)");
+  EXPECT_EQ(buf[0], 7u);
+}
+
+// ---- answers ----------------------------------------------------------------------------------------------
+
+class AnswerTest : public MacPathFixture {
+ protected:
+  void SetUp() override { build(2, 4, 1); }
+  // Decodes one answer on a fresh insert command of transaction 9.
+  Qit::Ptr<KeldaL2::KeldaMacAddSchanCmd> decode(std::uint32_t w0, std::uint32_t w1,
+                                                std::vector<std::uint32_t> data = {}) {
+    auto cmd = mods[0]->addCmd(mac(1), 10, 9);
+    std::vector<std::uint32_t> buf(6, 0);
+    buf[0] = w0;
+    buf[1] = w1;
+    std::copy(data.begin(), data.end(), buf.begin() + 2);
+    cmd->readRespFromBuf(reinterpret_cast<std::uint8_t const*>(buf.data()));
+    return cmd;
+  }
+  ProgrammerDouble& programmer() { return mods[0]->programmer; }
+};
+
+TEST_F(AnswerTest, ResponseTypesGiveTheModuleResult) {
+  struct Case {
+    std::uint32_t opcode, respType, errInfo, index;
+    Ozo::MacProgramStatus status;
+  } const cases[] = {
+      {37, 0, 0, 7, Ozo::macProgramSuccess},      {37, 1, 0, 7, Ozo::macProgramSuccess},
+      {37, 2, 0, 0, Ozo::macProgramTableFull},    {37, 3, 0, 0x123, Ozo::macProgramSuccess},
+      {47, 5, 0, 10, Ozo::macProgramSuccess},     {37, 6, 0, 3, Ozo::macProgramSuccess},
+      {37, 9, 0, 3, Ozo::macProgramFailed},       {37, 14, 0, 3, Ozo::macProgramFailed},
+      {37, 15, KeldaL2::l2ErrInfoModFifoFull, 3, Ozo::macProgramBusy},
+      {37, 15, 0, 3, Ozo::macProgramFailed},  // other error information: the status stays as it was
+      {47, 3, 0, 1, Ozo::macProgramSuccess},  // either acknowledgement is accepted
+  };
+  for (auto const& c : cases) {
+    programmer().responses.clear();
+    auto cmd = decode(c.opcode << 26, c.respType << 28 | c.errInfo << 24 | 0xf00000u | c.index);
+    EXPECT_EQ(cmd->respType(), int(c.respType));
+    EXPECT_EQ(cmd->errInfo(), int(c.errInfo));
+    EXPECT_EQ(cmd->tblIndex(), c.index);  // bits 23..20 are not the index
+    EXPECT_EQ(cmd->cmdStatus(), c.status) << "respType " << c.respType;
+    EXPECT_EQ(programmer().responses, (std::vector<Response>{{9, c.index, c.status}}));
+    EXPECT_EQ(cmd->programmer(), nullptr);  // let go after the report
+  }
+}
+
+TEST_F(AnswerTest, ErrorAnswersAndSkippedCommandsReportFailed) {
+  // The error bit, or an opcode that acknowledges neither: failed, nothing of word 1 taken.
+  for (std::uint32_t w0 : {37u << 26 | 1u << 6 | 2u << 4, 10u << 26}) {
+    programmer().responses.clear();
+    auto cmd = decode(w0, 3u << 28 | 0x55);
+    EXPECT_EQ(cmd->cmdStatus(), Ozo::macProgramFailed);
+    EXPECT_EQ(cmd->respType(), 0);
+    EXPECT_EQ(programmer().responses, (std::vector<Response>{{9, 0, Ozo::macProgramFailed}}));
+    EXPECT_EQ(cmd->programmer(), &programmer());  // the error path keeps it
+  }
+  // A command the ring reported an error on reports failed whatever its buffer holds.
+  programmer().responses.clear();
+  auto cmd = mods[0]->addCmd(mac(1), 10, 9);
+  EXPECT_TRUE(cmd->isFailedAddrValid(0x1234));
+  cmd->handleCmdError(0x1234);
+  EXPECT_TRUE(cmd->cmdSkipped());
+  std::uint32_t good[6] = {37u << 26, 3u << 28 | 8};
+  cmd->readRespFromBuf(reinterpret_cast<std::uint8_t const*>(good));
+  EXPECT_EQ(programmer().responses, (std::vector<Response>{{9, 0, Ozo::macProgramFailed}}));
+}
+
+TEST_F(AnswerTest, LateAnswersAreDropped) {
+  // Answered twice: the second answer finds no programmer and is not used.
+  auto cmd = decode(37u << 26, 3u << 28 | 4);
+  std::uint32_t again[6] = {37u << 26, 2u << 28};
+  cmd->readRespFromBuf(reinterpret_cast<std::uint8_t const*>(again));
+  EXPECT_EQ(programmer().responses.size(), 1u);
+  EXPECT_EQ(cmd->cmdStatus(), Ozo::macProgramSuccess);
+  // The programmer goes while its command is out: the answer reaches nobody.
+  auto orphan = std::make_unique<ProgrammerDouble>(mods[0]->info.chipInfo);
+  auto cmd2 = mods[0]->addCmd(mac(2), 10, 11);
+  cmd2->programmerIs(orphan.get());
+  orphan.reset();
+  EXPECT_EQ(cmd2->programmer(), nullptr);
+  std::uint32_t ack[6] = {37u << 26, 3u << 28 | 4};
+  cmd2->readRespFromBuf(reinterpret_cast<std::uint8_t const*>(ack));
+  EXPECT_EQ(cmd2->respType(), 0);
+}
+
+TEST_F(AnswerTest, SizesComeFromTheCatalogueAndABareCommandCannotFill) {
+  EXPECT_EQ(mods[0]->addCmd(mac(1), 10, 1)->dwc_write(), 6u);
+  EXPECT_EQ(mods[0]->delCmd(mac(1), 10, 1)->dwc_read(), 6u);
+  auto bare = KeldaL2::keldaMacSchanCmdFactory(4);
+  EXPECT_EQ(bare->cmdStatus(), Ozo::macProgramFailed);
+  EXPECT_EQ(bare->hver(), 4u);
+  std::uint32_t buf[8];
+  EXPECT_QIT_ASSERT(bare->fillCmdIntoBuf(reinterpret_cast<std::uint8_t*>(buf)),
+                    "0 && \"unimplemented overridable function\"");
+  // No catalogue record for the memory on the programmer's chip.
+  auto dwide = mods[0]->addCmd(mac(1), 10, 1, KeldaL2::l2EntryDwide);
+  EXPECT_QIT_ASSERT(dwide->dwc_write(), "memParamInfo");
+}
+
+TEST_F(AnswerTest, DeleteWritesTheKeyAndTheFixedNoneDestination) {
+  auto del = mods[0]->delCmd(mac(5), 77, 3);
+  std::vector<std::uint32_t> buf(6, 0);
+  del->fillCmdIntoBuf(reinterpret_cast<std::uint8_t*>(buf.data()));
+  EXPECT_EQ(KeldaL2::keldaSchanOpcode(buf[0]), 46u);
+  L2Entry e(0, reinterpret_cast<std::uint8_t*>(buf.data() + 2), 16, true, 1);
+  EXPECT_EQ(e.macAddr(), mac(5));
+  EXPECT_EQ(e.vlanId(), 77);
+  EXPECT_EQ(e.valid(), 1);
+  EXPECT_EQ(e.confirmed(), 1);
+  EXPECT_EQ(programmer().commonFieldCalls, 0);
+  EXPECT_EQ(del->cmdType(), Ozo::macCmdDelete);
+  EXPECT_EQ(mods[0]->addCmd(mac(5), 77, 3)->cmdType(), Ozo::macCmdAddUnicast);
+}
+
+// ---- through the ring to the simulated chip ----------------------------------------------------------
+
+class MacRoadTest : public MacPathFixture {};
+
+TEST_F(MacRoadTest, AddOnModel2EndsInTheTableAndReplacesAndDeletes) {
+  build(2);
+  Module& m = *mods[1];
+  m.send(m.addCmd(mac(1), 10, 100));
+  EXPECT_TRUE(m.programmer.responses.empty());  // the ring runs on a later pass
+  run();
+  ASSERT_EQ(m.programmer.responses.size(), 1u);
+  Response const r = m.programmer.responses[0];
+  EXPECT_EQ(r.transactionId, 100u);
+  EXPECT_EQ(r.status, Ozo::macProgramSuccess);
+  auto stored = m.table.entryAt(r.tblIndex);
+  ASSERT_FALSE(stored.empty());
+  L2Entry e(0, reinterpret_cast<std::uint8_t*>(stored.data()), 16, true, 1);
+  EXPECT_EQ(e.macAddr(), mac(1));
+  EXPECT_EQ(e.vlanId(), 10);
+  EXPECT_EQ(e.confirmed(), 1);
+  EXPECT_EQ(m.table.count(), 1u);
+  EXPECT_EQ(mods[0]->table.count(), 0u);  // the other module saw nothing
+  EXPECT_EQ(m.programmer.commonFieldCalls, 1);
+
+  // The same key again: replaced in place, the old entry handed to the programmer.
+  m.send(m.addCmd(mac(1), 10, 101));
+  run();
+  ASSERT_EQ(m.programmer.responses.size(), 2u);
+  EXPECT_EQ(m.programmer.responses[1], (Response{101, r.tblIndex, Ozo::macProgramSuccess}));
+  ASSERT_EQ(m.programmer.replaced.size(), 1u);
+  EXPECT_EQ(m.programmer.replaced[0].first, int(r.tblIndex));
+  EXPECT_EQ(m.programmer.replaced[0].second.key(), Bridging::MacVlanPair(mac(1), Bridging::VlanId(10)));
+  EXPECT_EQ(m.table.count(), 1u);
+
+  // Delete: found, then absent (nothing to do, and a success).
+  m.send(m.delCmd(mac(1), 10, 102));
+  m.send(m.delCmd(mac(1), 10, 103));
+  run();
+  ASSERT_EQ(m.programmer.responses.size(), 4u);
+  EXPECT_EQ(m.programmer.responses[2], (Response{102, r.tblIndex, Ozo::macProgramSuccess}));
+  EXPECT_EQ(m.programmer.responses[3], (Response{103, 0, Ozo::macProgramSuccess}));
+  EXPECT_EQ(m.table.count(), 0u);
+  EXPECT_EQ(m.table.notFound(), 1u);
+}
+
+TEST_F(MacRoadTest, AFullBucketAnswersTableFull) {
+  build(2, 4, 1);
+  Module& m = *mods[0];
+  // Keys of one bucket, found with the table's own hash.
+  std::vector<std::uint64_t> same;
+  std::uint32_t const bucket = m.table.bucketOf({0, 10, mac(0).toU64(), false});
+  for (std::uint64_t n = 0; same.size() < ChipSim::L2Table::bucketSlots + 1; ++n) {
+    if (m.table.bucketOf({0, 10, mac(n).toU64(), false}) == bucket) same.push_back(n);
+  }
+  for (std::size_t i = 0; i < same.size(); ++i) m.send(m.addCmd(mac(same[i]), 10, 200 + i));
+  run();
+  ASSERT_EQ(m.programmer.responses.size(), same.size());
+  for (std::size_t i = 0; i + 1 < same.size(); ++i) {
+    EXPECT_EQ(m.programmer.responses[i].status, Ozo::macProgramSuccess);
+    EXPECT_EQ(m.programmer.responses[i].tblIndex / ChipSim::L2Table::bucketSlots, bucket);
+  }
+  EXPECT_EQ(m.programmer.responses.back().status, Ozo::macProgramTableFull);
+  EXPECT_EQ(m.table.count(), ChipSim::L2Table::bucketSlots);
+}
+
+TEST_F(MacRoadTest, DoubleWideEntriesOnModel7TakeAPair) {
+  build(7, 3, 1);
+  Module& m = *mods[0];
+  m.send(m.addCmd(mac(3), 20, 1, KeldaL2::l2EntryDwide));
+  m.send(m.addCmd(mac(3), 20, 2));  // the same MAC single-wide is another key
+  run();
+  ASSERT_EQ(m.programmer.responses.size(), 2u);
+  EXPECT_EQ(m.programmer.responses[0].status, Ozo::macProgramSuccess);
+  EXPECT_EQ(m.programmer.responses[0].tblIndex % 2, 0u);
+  EXPECT_FALSE(m.table.entryAt(m.programmer.responses[0].tblIndex, true).empty());
+  EXPECT_EQ(m.table.count(), 2u);
+  m.send(m.delCmd(mac(3), 20, 3, KeldaL2::l2EntryDwide));
+  run();
+  EXPECT_EQ(m.programmer.responses[2], (Response{3, m.programmer.responses[0].tblIndex, Ozo::macProgramSuccess}));
+  EXPECT_EQ(m.table.count(), 1u);
+}
+
+TEST_F(MacRoadTest, ChipErrorsReportFailedAndRemovedModulesAnswerNothing) {
+  build(2);
+  // An S-channel error on the message: the ring marks the command skipped; it reports failed.
+  mods[0]->chip.faults().errorNextIs(1);
+  mods[0]->send(mods[0]->addCmd(mac(1), 10, 1));
+  run();
+  EXPECT_EQ(mods[0]->programmer.responses, (std::vector<Response>{{1, 0, Ozo::macProgramFailed}}));
+  EXPECT_EQ(mods[0]->table.count(), 0u);
+  // A batch still queued when the module's accelerator is cleaned up is cancelled: no answer ever comes.
+  mods[1]->send(mods[1]->addCmd(mac(2), 10, 2));
+  mods[1]->accel->cleanup();
+  mods[1]->send(mods[1]->addCmd(mac(3), 10, 3));  // handed over after the clean-up: dropped
+  run();
+  EXPECT_TRUE(mods[1]->programmer.responses.empty());
+  EXPECT_EQ(mods[1]->chip.messages(), 0u);
+}
+
+}  // namespace
