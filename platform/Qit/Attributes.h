@@ -171,6 +171,17 @@ void adoptValue(V const& v, PtrInterface* owner) noexcept {
   if constexpr (IsPtr<V>::value) adopt(v.ptr(), owner);
 }
 
+// A member that leaves its owner's collection no longer has the owner as its parent.
+template <class V>
+void disownValue(V const& v, PtrInterface* owner) noexcept {
+  if constexpr (IsPtr<V>::value) {
+    using T = typename IsPtr<V>::Pointee;
+    if constexpr (std::is_base_of_v<Entity, T>) {
+      if (v && static_cast<PtrInterface const*>(v->parent()) == owner) setParent(v.ptr(), nullptr);
+    }
+  }
+}
+
 // newX(k, ...) of a collection (see the kinds above).
 template <class Coll, class Changed, class Notify, class... A>
 auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed changed, Notify notify, A&&... a) {
@@ -344,6 +355,7 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
   virt Value name##Del(::Qit::Arg<Key> qitK) {                                                            \
     Value qitOld{};                                                                                  \
     if (name##_.take(qitK, qitOld)) {                                                                \
+      ::Qit::AttrOps::disownValue(qitOld, this);                                                     \
       this->qitChanged();                                                                            \
       name##Notify(qitK);                                                                            \
     }                                                                                                \
