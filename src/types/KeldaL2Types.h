@@ -9,6 +9,7 @@
 
 #include "Qit/Trace.h"
 #include "types/KeldaL2Bitmap64.h"
+#include "types/KeldaL2KeldaPortStatus.h"
 #include "types/KeldaL2L2ModCounters.h"
 #include "types/KeldaL2MacAddrTblShadow.h"
 #include "types/KeldaL2MacEntry.h"
