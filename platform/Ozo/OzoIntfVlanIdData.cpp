@@ -1,0 +1,6 @@
+#include "Ozo/OzoIntfVlanIdData.h"
+
+QIT_DEFINE_TYPE(IntfVlanId::Table, "IntfVlanId::Table")
+QIT_DEFINE_NEW_ENTITY(IntfVlanId::Table)
+QIT_DEFINE_TYPE(Ozo::OzoIntfVlanIdData, "Ozo::OzoIntfVlanIdData")
+QIT_DEFINE_NEW_ENTITY(Ozo::OzoIntfVlanIdData)

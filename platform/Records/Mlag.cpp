@@ -1,0 +1,4 @@
+#include "Records/Mlag.h"
+
+QIT_DEFINE_TYPE(Mlag::Status, "Mlag::Status")
+QIT_DEFINE_NEW_ENTITY(Mlag::Status)
