@@ -1,0 +1,123 @@
+// KeldaL2::KeldaL2Agent: the layer-2 plug-in's top agent, the root of everything the plug-in builds.
+//
+// The host loads the plug-in, creates this agent by its type name "KeldaL2::KeldaL2Agent" (or through the
+// exported keldaL2AgentFactory) and drives it through the feature agent base's life cycle:
+//   doAgentInit           opens the ring-buffer trace file, puts the loop on epoll, declares the sixteen
+//                         mounts of the agent;
+//   doAgentMountsComplete requires the mounts to have succeeded;
+//   doAgentActive         resolves the mounted records, builds what every layer-2 feature shares (the
+//                         boot-stage helper, the timer wheel, the staging records and machine, the interface
+//                         VLAN-id data, the debug-command request machine), sets the process-wide L2
+//                         multicast group limit, creates the "unicast" and "multicast" sub-agents by type
+//                         name in the agent directory and starts them, and waits for the boot stages
+//                         "L2MacAddrSmReconcile" and "L2McastSmReconcile";
+//   chip hooks            passed on to the multicast sub-agent first, then to the unicast sub-agent;
+//   doStage               releases the staging record of the stage that may run;
+//   doUpdateWarm          sets `warm` on all three agents only when all three are running.
+// Module and parity notifications go on only once the top agent and both sub-agents have finished their
+// mounts, whichever finishes last.
+//
+// Owns the children it builds (deleted in declaration order when it goes); holds the mounted records and
+// the sub-agents by counted pointer but owns neither (the sub-agents are entities of the agent directory).
+// It keeps no per-chip state.
+#pragma once
+
+#include "AgentBase/AgentCommand.h"
+#include "AgentBase/StageRecords.h"
+#include "AgentBase/StagesHelper.h"
+#include "KeldaCentral/FeatureAgentBase.h"
+#include "KeldaCentral/PortTabWriteRequestDir.h"
+#include "Kest/TimerWheel.h"
+#include "Ozo/OzoCapacity.h"
+#include "Ozo/OzoIntfVlanIdData.h"
+#include "Qit/Attributes.h"
+#include "Qit/Dir.h"
+#include "Qit/QitType.h"
+#include "Records/BridgingConfig.h"
+#include "Records/FlowL2McastStatus.h"
+#include "Records/Mlag.h"
+#include "agent/KeldaL2L2StagingStatus.h"
+#include "agent/KeldaL2L2mcStagingConfig.h"
+#include "agent/KeldaL2L2xStagingConfig.h"
+#include "agent/KeldaL2StagingSm.h"
+#include "agent/KeldaL2SubAgents.h"
+
+namespace KeldaL2 {
+
+class KeldaL2Agent : public KeldaCentral::FeatureAgentBase {
+ public:
+  // In declaration order; the owned children are CHILD attributes, everything else a reference.
+#define KELDA_L2_AGENT_ATTRS(A)                                                                               \
+  A(SCALAR, bridgingConfig, BridgingConfig, ::Qit::Ptr<::Bridging::Config const>)                            \
+  A(SCALAR, mlagStatus, MlagStatus, ::Qit::Ptr<::Mlag::Status const>)                                        \
+  A(SCALAR, trunkMapTblMgr, TrunkMapTblMgr, ::Qit::Ptr<::KeldaCentral::PortTabWriteRequestDir>)              \
+  A(CHILD, intfVlanIdData, IntfVlanIdData, ::Ozo::OzoIntfVlanIdData)                                         \
+  A(CHILD, l2xStagingConfig, L2xStagingConfig, ::KeldaL2::L2xStagingConfig)                                  \
+  A(CHILD, l2mcStagingConfig, L2mcStagingConfig, ::KeldaL2::L2mcStagingConfig)                               \
+  A(CHILD, l2StagingStatus, L2StagingStatus, ::KeldaL2::L2StagingStatus)                                     \
+  A(SCALAR, flowL2McastStatus, FlowL2McastStatus, ::Qit::Ptr<::KeldaL2::FlowL2McastStatus>)                  \
+  A(CHILD, timerWheel, TimerWheel, ::Kest::TimerWheel)                                                       \
+  A(SCALAR, unicastAgent, UnicastAgent, ::Qit::Ptr<::KeldaL2::UnicastAgentBase>)                             \
+  A(SCALAR, multicastAgent, MulticastAgent, ::Qit::Ptr<::KeldaL2::MulticastAgentBase>)                       \
+  A(SCALAR, cliRequestDir, CliRequestDir, ::Qit::Ptr<::Qit::Dir>)                                            \
+  A(SCALAR, cliRequestStatus, CliRequestStatus, ::Qit::Ptr<::Agent::AgentCommandRequestStatus>)              \
+  A(CHILD, cliRequestDirSm, CliRequestDirSm, ::Agent::AgentCommandRequestDirSm)                              \
+  A(SCALAR, stormControlConfig, StormControlConfig, ::Qit::Ptr<::Bridging::StormControl::Config const>)      \
+  A(SCALAR, stormControlStatusDir, StormControlStatusDir, ::Qit::Ptr<::Qit::Dir>)                            \
+  A(SCALAR, stormControlAllStatus, StormControlAllStatus, ::Qit::Ptr<::Bridging::StormControl::AllStatus>)   \
+  A(SCALAR, l2CapacityStatus, L2CapacityStatus, ::Qit::Ptr<::OzoCapacity::TableCapacity>)                    \
+  A(CHILD, bootStagesHelper, BootStagesHelper, ::AgentBase::StagesHelper)                                    \
+  A(SCALAR, parityEventStatusDir, ParityEventStatusDir, ::Qit::Ptr<::Qit::Dir>)                              \
+  A(CHILD, l2StagingSm, L2StagingSm, ::KeldaL2::L2StagingSm)                                                 \
+  A(SCALAR, fxL2McastConfigSliceDir, FxL2McastConfigSliceDir, ::Qit::Ptr<::Qit::Dir const>)                  \
+  A(SCALAR, fatalError, FatalError, ::Qit::Ptr<::Stage::FatalError>)
+  QIT_DECLARE(KeldaL2Agent, KeldaCentral::FeatureAgentBase, "KeldaL2::KeldaL2Agent", KELDA_L2_AGENT_ATTRS)
+#undef KELDA_L2_AGENT_ATTRS
+  QIT_TYPE_RECORD()
+
+  // Every attribute null or false, module notifications off.
+  explicit KeldaL2Agent(Qit::Name const& name);
+  ~KeldaL2Agent() override;
+
+  // ---- life cycle ----
+  void doAgentInit(Qit::Ptr<Hivedb::MountGroup> const& mountGroup) override;
+  void doAgentMountsComplete(Hivedb::MountStatus mountStatus,
+                             Qit::Ptr<Hivedb::EntityManager> const& entityManager) override;
+  void agentMountsCompleteIs(bool value) override;
+  void doAgentActive() override;
+
+  // ---- the sub-agents' mounts ----
+  bool unicastAgentMountsComplete() const { return unicastAgentMountsComplete_; }
+  // Called with true by the unicast sub-agent as the last step of its mounts-complete hook.
+  void unicastAgentMountsCompleteIs(bool value);
+  bool multicastAgentMountsComplete() const { return multicastAgentMountsComplete_; }
+  // Called with true by the multicast sub-agent as the last step of its mounts-complete hook.
+  void multicastAgentMountsCompleteIs(bool value);
+  // Switches module and parity notifications on once all three agents have mounted.
+  void maybeEnableNotifications();
+
+  // ---- chips, stages, warm state ----
+  void preHandleModuleInsertion(KeldaCentral::ModuleInfo const& modInfo, SchanAccel::Coprocessor const& cop) override;
+  void postHandleModuleInsertion(KeldaCentral::ModuleInfo const& modInfo, SchanAccel::Coprocessor const& cop) override;
+  void preHandleModuleDeletion(KeldaCentral::ModuleInfo const& modInfo, SchanAccel::Coprocessor const& cop) override;
+  void postHandleModuleDeletion(KeldaCentral::ModuleInfo const& modInfo, SchanAccel::Coprocessor const& cop) override;
+  void processModuleComplete() override;
+  void doUpdateWarm() override;
+  void doStage(Qit::String8 stageClass, Qit::String8 stage) override;
+  // Asks the host for a reboot (reached by name through the framework).
+  void issueFatalErrorRebootRequest(Qit::String8 reason);
+
+ private:
+  void startUnicast();
+  void startMulticast();
+  template <class T>
+  Qit::Ptr<T> fetch(Qit::String8 const& path) const;
+
+  bool unicastAgentMountsComplete_ = false;
+  bool multicastAgentMountsComplete_ = false;
+};
+
+// The exported factory: the same agent as the type's framework constructor.
+Qit::Ptr<KeldaL2Agent> keldaL2AgentFactory(Qit::Name name);
+
+}  // namespace KeldaL2

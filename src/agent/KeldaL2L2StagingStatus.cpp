@@ -1,0 +1,9 @@
+#include "agent/KeldaL2L2StagingStatus.h"
+
+namespace KeldaL2 {
+
+KELDA_L2_DEFINE_PLAIN_TYPE(KeldaL2::L2StagingStatus, "KeldaL2::L2StagingStatus")
+
+Qit::Ptr<L2StagingStatus> l2StagingStatusFactory() { return new L2StagingStatus(); }
+
+}  // namespace KeldaL2

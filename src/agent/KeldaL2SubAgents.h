@@ -1,0 +1,61 @@
+// The faces of the "unicast" and "multicast" sub-agents that the top agent drives.
+//
+// The top agent creates both by type name ("KeldaL2::UnicastAgent", "KeldaL2::MulticastAgent") in its agent
+// directory, hands each its share of the shared inputs, starts it, passes it every chip hook, decides its
+// warm state and tells it when its table's staging is complete. The agents themselves are feature agents of
+// their own subsystems that derive from these classes; the top agent knows them only through the
+// operations below (and the feature agent base's).
+//
+// A sub-agent keeps a plain back pointer to the top agent, which outlives it; the inputs are counted.
+#pragma once
+
+#include "KeldaCentral/FeatureAgentBase.h"
+#include "KeldaCentral/PortTabWriteRequestDir.h"
+#include "Kest/TimerWheel.h"
+#include "Ozo/OzoIntfVlanIdData.h"
+#include "Records/BridgingConfig.h"
+#include "Records/Mlag.h"
+#include "agent/KeldaL2L2StagingStatus.h"
+#include "agent/KeldaL2L2mcStagingConfig.h"
+
+namespace KeldaL2 {
+
+class KeldaL2Agent;
+
+// What both sub-agents are given.
+class L2SubAgentBase : public KeldaCentral::FeatureAgentBase {
+ public:
+  virtual void l2AgentIs(KeldaL2Agent* l2Agent) = 0;
+  virtual void bridgingConfigIs(Qit::Ptr<Bridging::Config const> const& bridgingConfig) = 0;
+  virtual void mlagStatusIs(Qit::Ptr<Mlag::Status const> const& mlagStatus) = 0;
+  virtual void intfVlanIdDataIs(Qit::Ptr<Ozo::OzoIntfVlanIdData> const& intfVlanIdData) = 0;
+
+ protected:
+  using KeldaCentral::FeatureAgentBase::FeatureAgentBase;
+};
+
+// The "unicast" sub-agent: the MAC table side.
+class UnicastAgentBase : public L2SubAgentBase {
+ public:
+  virtual void trunkMapTblMgrIs(Qit::Ptr<KeldaCentral::PortTabWriteRequestDir> const& trunkMapTblMgr) = 0;
+  // L2X staging is complete: the agent reconciles its MAC table.
+  virtual void l2xStagingCompleteIs(bool complete) = 0;
+
+ protected:
+  using L2SubAgentBase::L2SubAgentBase;
+};
+
+// The "multicast" sub-agent: the L2 multicast table side.
+class MulticastAgentBase : public L2SubAgentBase {
+ public:
+  virtual void timerWheelIs(Qit::Ptr<Kest::TimerWheel const> const& timerWheel) = 0;
+  virtual void l2mcStagingConfigIs(Qit::Ptr<L2mcStagingConfig> const& l2mcStagingConfig) = 0;
+  virtual void l2StagingStatusIs(Qit::Ptr<L2StagingStatus const> const& l2StagingStatus) = 0;
+  // L2MC staging is complete: the agent reconciles its multicast table.
+  virtual void l2mcStagingCompleteIs(bool complete) = 0;
+
+ protected:
+  using L2SubAgentBase::L2SubAgentBase;
+};
+
+}  // namespace KeldaL2
