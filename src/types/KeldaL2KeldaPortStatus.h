@@ -12,7 +12,7 @@
 // container as its parent. Observers hear `onPortStatus(portId)` once per member added or removed.
 #pragma once
 
-#include "KeldaCentral/KeldaModPort.h"
+#include "KeldaCentral/KeldaPortTypes.h"
 #include "Ozo/OzoPortStatus.h"
 #include "Qit/Entity.h"
 #include "Qit/Hash.h"
@@ -48,7 +48,7 @@ class KeldaPortStatus : public OzoTypes::OzoPortStatus {
 // Files a key by the 32-bit bit reversal of (module id x 65536 + port).
 struct KeldaModPortHash {
   std::size_t operator()(KeldaCentral::KeldaModPort const& k) const noexcept {
-    return Qit::bitReverse(unsigned(k.modId().value()) * 65536u + k.port());
+    return Qit::bitReverse(unsigned(k.module) * 65536u + k.port);
   }
 };
 template <class K, class V>

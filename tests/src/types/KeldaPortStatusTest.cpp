@@ -16,7 +16,7 @@ using KeldaCentral::KeldaModPort;
 using KeldaL2::KeldaPortStatus;
 using KeldaL2::KeldaPortStatusDir;
 
-KeldaModPort mp(std::uint32_t mod, std::uint16_t port) { return KeldaModPort(KeldaCentral::ModId(mod), port); }
+KeldaModPort mp(std::uint16_t mod, std::uint16_t port) { return KeldaModPort(mod, port); }
 
 class Observer : public KeldaPortStatusDir::NotifieeConst {
  public:
@@ -24,8 +24,8 @@ class Observer : public KeldaPortStatusDir::NotifieeConst {
       : tag_(std::move(tag)), log_(log) {
     notifierIs(dir);
   }
-  void onPortStatus(KeldaModPort k) override {
-    log_.push_back(tag_ + ":" + std::to_string(k.modId().value()) + "/" + std::to_string(k.port()));
+  void onPortStatus(KeldaModPort const& k) override {
+    log_.push_back(tag_ + ":" + std::to_string(k.module) + "/" + std::to_string(k.port));
     if (throws) throw std::runtime_error("observer failed");
   }
   void onNotificationException(Qit::AttributeId) override { log_.push_back(tag_ + ":exception"); }
@@ -79,7 +79,6 @@ TEST(KeldaPortStatusDir, keysDifferingInEitherHalfAreDistinct) {
   f.dir->portStatusIs("Ethernet3", mp(2, 1));
   EXPECT_EQ(f.dir->portStatusSize(), 3u);
   EXPECT_EQ(f.dir->portStatus(mp(2, 1))->intfName(), Nexo::IntfId("Ethernet3"));
-  EXPECT_EQ(mp(1, 2).value(), 0x00020001u);
 }
 
 TEST(KeldaPortStatusDir, removal) {
