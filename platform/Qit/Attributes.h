@@ -376,8 +376,8 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
   }                                                                                                  \
   virt void name##Notify(::Qit::Arg<Key> qitK) { QIT_NOTIFY_(name, on##Name(qitK)); }                     \
   std::size_t name##Size() const noexcept { return name##_.size(); }                                 \
-  Name##Iterator name##Iterator() const noexcept { return name##_.iterator(); }                      \
-  Name##IteratorConst name##IteratorConst() const noexcept { return name##_.iteratorConst(); }       \
+  Name##Iterator name##Iterator() const { return name##_.iterator(); }                               \
+  Name##IteratorConst name##IteratorConst() const { return name##_.iteratorConst(); }                \
   template <class... QitA>                                                                           \
   auto new##Name(::Qit::Arg<Key> qitK, QitA&&... qitA) {                                             \
     return ::Qit::AttrOps::collNew(                                                                  \
@@ -493,8 +493,8 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
   ::Qit::LinkQueueMetadata name##Metadata() const noexcept { return name##_.metadata(); }            \
   void name##MetadataIs(::Qit::LinkQueueMetadata qitM) noexcept { name##_.metadataIs(qitM); }        \
   ::Qit::U64 name##ModCount() const noexcept { return name##_.modCount(); }                          \
-  Name##Iterator name##Iterator() const noexcept { return name##_.iterator(); }                      \
-  Name##IteratorConst name##IteratorConst() const noexcept { return name##_.iteratorConst(); }
+  Name##Iterator name##Iterator() const { return name##_.iterator(); }                               \
+  Name##IteratorConst name##IteratorConst() const { return name##_.iteratorConst(); }
 
 // ---- ARRAY ----
 #define QIT_STORE_ARRAY(name, Name, Value) ::Qit::DynArray<Value> name##_;
