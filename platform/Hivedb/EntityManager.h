@@ -42,6 +42,10 @@ class EntityManager : public Qit::PtrInterface {
   bool hivedbBridging() const { return hivedbBridging_; }
   void hivedbBridgingIs(bool v) { hivedbBridging_ = v; }
 
+  // The shared-memory table library keeps its tables beside the state database, per entity manager.
+  Qit::Ptr<Qit::PtrInterface> const& sharedTableStore() const { return sharedTableStore_; }
+  void sharedTableStoreIs(Qit::Ptr<Qit::PtrInterface> const& store) { sharedTableStore_ = store; }
+
   // Every mount performed so far, in order.
   std::vector<Mount> const& mounts() const { return mounts_; }
   // Makes every later mount of `path` fail (tests).
@@ -59,6 +63,7 @@ class EntityManager : public Qit::PtrInterface {
   std::vector<Mount> mounts_;
   std::set<Qit::String8> failing_;
   bool hivedbBridging_ = false;
+  Qit::Ptr<Qit::PtrInterface> sharedTableStore_;
 };
 
 }  // namespace Hivedb
