@@ -143,7 +143,7 @@ void L2AsicUtil::getAllAsicInfo() {
   QTRACE(traceHandle(), 8, "getAllAsicInfo");
   for (U32 n = 0; n < l2MemRegMax; ++n) {
     L2MemRegId const id = static_cast<L2MemRegId>(n);
-    auto record = std::make_shared<L2MemRegParam>();
+    L2MemRegParam::Ptr const record = new L2MemRegParam();
     if (populateMemRegParam(id, record, 0, 0)) asicInfoIs(id, record);
   }
 }
@@ -177,7 +177,7 @@ bool L2AsicUtil::populateMemRegParam(L2MemRegId memRegId, L2MemRegParam::Ptr con
   return found;
 }
 
-L2AsicUtil::Ptr TitanChip::TitanChipIs(U32 chipType) { return std::make_shared<TitanChip>(chipType); }
+L2AsicUtil::Ptr TitanChip::TitanChipIs(U32 chipType) { return new TitanChip(chipType); }
 
 bool TitanChip::populateMemRegParam(L2MemRegId memRegId, L2MemRegParam::Ptr const& record, U16 identifier,
                                     U32 tableEntry) {
@@ -189,7 +189,7 @@ bool TitanChip::populateMemRegParam(L2MemRegId memRegId, L2MemRegParam::Ptr cons
   return found;
 }
 
-L2AsicUtil::Ptr TorrentChip::TorrentChipIs(U32 chipType) { return std::make_shared<TorrentChip>(chipType); }
+L2AsicUtil::Ptr TorrentChip::TorrentChipIs(U32 chipType) { return new TorrentChip(chipType); }
 
 bool TorrentChip::populateMemRegParam(L2MemRegId memRegId, L2MemRegParam::Ptr const& record, U16 identifier,
                                       U32 tableEntry) {
@@ -236,7 +236,7 @@ void L2MemRegInfo::handleInitialized() {
   QTRACE(traceHandle(), 8, "handleInitialized");
   asicUtilIs(0, TitanChip::TitanChipIs(0));
   asicUtilIs(4, TitanChip::TitanChipIs(4));
-  asicUtilIs(3, std::make_shared<ZurovIradUraz>(3));
+  asicUtilIs(3, new ZurovIradUraz(3));
   asicUtilIs(1, TorrentChip::TorrentChipIs(1));
   asicUtilIs(2, TorrentChip::TorrentChipIs(2));
   // The fill runs on fully built utils, so that each family's own fill and variant are the ones used.
@@ -267,7 +267,7 @@ L2AsicUtil::Ptr L2MemRegInfo::asicUtilDel(U32 chipType) {
 
 L2MemRegInfo::Ptr L2MemRegInfo::getInstance() {
   // Built once, under the runtime's one-time initialisation, and destroyed at process exit.
-  static Ptr const instance = std::make_shared<L2MemRegInfo>();
+  static Ptr const instance = new L2MemRegInfo();
   return instance;
 }
 

@@ -19,10 +19,11 @@
 #include <array>
 #include <iosfwd>
 #include <map>
-#include <memory>
 #include <string>
 
 #include "AsicUtils/AsicTypes.h"
+#include "Qit/Ptr.h"
+#include "Qit/PtrInterface.h"
 
 namespace KeldaL2 {
 
@@ -66,12 +67,12 @@ std::string::const_iterator sequenceToValue(std::string::const_iterator it, std:
 // Parses a whole text; characters left after the token raise "junk at column %lld deserializing %s".
 L2MemRegId l2MemRegIdOfStrep(std::string const& text);
 
-// One memory's record on one chip type. Only the catalogue build writes it; the setters store and do
-// nothing else.
-class L2MemRegParam {
+// One memory's record on one chip type, a counted framework record. Only the catalogue build writes it;
+// the setters store and do nothing else.
+class L2MemRegParam : public Qit::PtrInterface {
  public:
-  using Ptr = std::shared_ptr<L2MemRegParam>;
-  using PtrConst = std::shared_ptr<L2MemRegParam const>;
+  using Ptr = Qit::Ptr<L2MemRegParam>;
+  using PtrConst = Qit::Ptr<L2MemRegParam const>;
 
   L2MemRegParam() = default;
 
@@ -99,14 +100,12 @@ class L2MemRegParam {
 
 // The catalogue of one chip type. The chip families override the fill (populateMemRegParam) and the
 // variant with which a memory's view is asked for its geometry (chipVariant).
-class L2AsicUtil {
+class L2AsicUtil : public Qit::PtrInterface {
  public:
-  using Ptr = std::shared_ptr<L2AsicUtil>;
+  using Ptr = Qit::Ptr<L2AsicUtil>;
 
   explicit L2AsicUtil(U32 chipType);
-  virtual ~L2AsicUtil();
-  L2AsicUtil(L2AsicUtil const&) = delete;
-  L2AsicUtil& operator=(L2AsicUtil const&) = delete;
+  ~L2AsicUtil() override;
 
   U32 chipType() const { return chipType_; }
   bool initialized() const { return initialized_; }
@@ -163,9 +162,9 @@ class ZurovIradUraz : public L2AsicUtil {
 };
 
 // The process-wide catalogue.
-class L2MemRegInfo {
+class L2MemRegInfo : public Qit::PtrInterface {
  public:
-  using Ptr = std::shared_ptr<L2MemRegInfo>;
+  using Ptr = Qit::Ptr<L2MemRegInfo>;
 
   // The catalogue; the first call builds it completely.
   static Ptr getInstance();
@@ -175,8 +174,6 @@ class L2MemRegInfo {
   static L2MemRegParam::PtrConst memRegParam(U32 chipModel, L2MemRegId memRegId);
 
   L2MemRegInfo();
-  L2MemRegInfo(L2MemRegInfo const&) = delete;
-  L2MemRegInfo& operator=(L2MemRegInfo const&) = delete;
 
   bool initialized() const { return initialized_; }
   void initializedIs(bool initialized) { initialized_ = initialized; }

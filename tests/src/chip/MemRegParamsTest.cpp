@@ -131,9 +131,10 @@ TEST(MemRegParams, anUnsupportedChipModelStops) {
 }
 
 TEST(MemRegParams, aDirectFillOfAMissingMemory) {
-  auto record = std::make_shared<L2MemRegParam>();
+  L2MemRegParam::Ptr const record = new L2MemRegParam();
   record->versionIs(9);
-  L2AsicUtil common(3);
+  L2AsicUtil::Ptr const commonPtr = new L2AsicUtil(3);
+  L2AsicUtil& common = *commonPtr;
   EXPECT_FALSE(common.populateMemRegParam(l2HwAgingReg, record, 0, 0));
   EXPECT_EQ(record->entryWords(), 16);
   EXPECT_EQ(record->maxEntries(), 0u);
@@ -142,24 +143,24 @@ TEST(MemRegParams, aDirectFillOfAMissingMemory) {
   EXPECT_EQ(record->dstBlk(), 0);
   EXPECT_EQ(record->version(), 0);
   // The single-wide families refuse the double-wide entry without touching the record.
-  auto untouched = std::make_shared<L2MemRegParam>();
+  L2MemRegParam::Ptr const untouched = new L2MemRegParam();
   untouched->entryWordsIs(7);
-  EXPECT_FALSE(TitanChip(0).populateMemRegParam(l2EntryDwide, untouched, 0, 0));
-  EXPECT_FALSE(TorrentChip(1).populateMemRegParam(l2EntryDwide, untouched, 0, 0));
+  EXPECT_FALSE(TitanChip::TitanChipIs(0)->populateMemRegParam(l2EntryDwide, untouched, 0, 0));
+  EXPECT_FALSE(TorrentChip::TorrentChipIs(1)->populateMemRegParam(l2EntryDwide, untouched, 0, 0));
   EXPECT_EQ(untouched->entryWords(), 7);
   EXPECT_EQ(untouched->maxEntries(), 0u);
   EXPECT_QIT_ASSERT(common.populateMemRegParam(l2MemRegMax, record, 0, 0), "0 && \"Unknown memRegId\"");
   // An entry within the memory gives its address.
-  EXPECT_TRUE(TorrentChip(2).L2AsicUtil::populateMemRegParam(l2Bulk, record, 0, 3));
+  EXPECT_TRUE(TorrentChip::TorrentChipIs(2)->L2AsicUtil::populateMemRegParam(l2Bulk, record, 0, 3));
   EXPECT_EQ(record->startAddr(), 0x60040000u + 3);
 }
 
 TEST(MemRegParams, variantsAskedOfTheViews) {
-  ZurovIradUraz z(3);
-  EXPECT_EQ(z.chipVariant(l2Entry), 2);
-  EXPECT_EQ(z.chipVariant(l2EntryDwide), 3);
-  EXPECT_EQ(z.chipVariant(l2Mc), 0);
-  EXPECT_EQ(TitanChip(0).chipVariant(l2Entry), 0);
+  Qit::Ptr<ZurovIradUraz> const z = new ZurovIradUraz(3);
+  EXPECT_EQ(z->chipVariant(l2Entry), 2);
+  EXPECT_EQ(z->chipVariant(l2EntryDwide), 3);
+  EXPECT_EQ(z->chipVariant(l2Mc), 0);
+  EXPECT_EQ(TitanChip::TitanChipIs(0)->chipVariant(l2Entry), 0);
 }
 
 TEST(MemRegId, namesNumbersAndTextForms) {

@@ -19,7 +19,7 @@ std::uint32_t word(std::vector<std::uint32_t> const& buf, std::size_t i) { retur
 
 KeldaL2::L2MemRegParam::PtrConst param(std::uint8_t accType, std::uint8_t dstBlk, std::uint16_t entryWords,
                                         std::uint32_t startAddr, std::uint16_t version = 1) {
-  auto p = std::make_shared<KeldaL2::L2MemRegParam>();
+  KeldaL2::L2MemRegParam::Ptr p(new KeldaL2::L2MemRegParam());
   p->accTypeIs(accType);
   p->dstBlkIs(dstBlk);
   p->entryWordsIs(entryWords);
