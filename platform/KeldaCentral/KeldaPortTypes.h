@@ -1,6 +1,6 @@
 // The central chip library's small port values.
 //
-//   KeldaModPort   a chip port: module id and port number (the key of the port maps; KeldaModPort.h)
+//   KeldaModPort   a chip port: module id and port number (the key of the port maps)
 //   KeldaPortId    a front-panel or CPU port's place: module id (64 when none), port number (1023 when
 //                  none) and two further words of the library; the default is "no port"
 //   KeldaPortList  the member ports of a port-channel
@@ -14,11 +14,18 @@
 #include <ostream>
 #include <vector>
 
-#include "KeldaCentral/KeldaModPort.h"
-#include "KeldaCentral/ModId.h"
 #include "Qit/Hash.h"
 
 namespace KeldaCentral {
+
+struct KeldaModPort {
+  std::uint16_t module = 0;
+  std::uint16_t port = 0;
+  KeldaModPort() = default;
+  KeldaModPort(std::uint16_t m, std::uint16_t p) : module(m), port(p) {}
+  friend bool operator==(KeldaModPort const&, KeldaModPort const&) = default;
+  friend auto operator<=>(KeldaModPort const&, KeldaModPort const&) = default;
+};
 
 struct KeldaPortId {
   std::uint16_t module = 64;
@@ -28,7 +35,7 @@ struct KeldaPortId {
   KeldaPortId() = default;
   KeldaPortId(std::uint16_t m, std::uint16_t p) : module(m), port(p) {}
   bool isNull() const { return module == 64; }
-  KeldaModPort modPort() const { return KeldaModPort(ModId(module), port); }
+  KeldaModPort modPort() const { return KeldaModPort(module, port); }
   friend bool operator==(KeldaPortId const&, KeldaPortId const&) = default;
 };
 
@@ -60,11 +67,20 @@ class VirtualPort {
   std::uint16_t index_ = 0xffff;
 };
 
+inline std::ostream& operator<<(std::ostream& os, KeldaModPort const& v) {
+  return os << v.module << "/" << v.port;
+}
 inline std::ostream& operator<<(std::ostream& os, KeldaPortId const& v) { return os << v.module << "/" << v.port; }
 
 }  // namespace KeldaCentral
 
 namespace std {
+template <>
+struct hash<KeldaCentral::KeldaModPort> {
+  size_t operator()(KeldaCentral::KeldaModPort const& v) const noexcept {
+    return (static_cast<size_t>(v.module) << 16) | v.port;
+  }
+};
 template <>
 struct hash<KeldaCentral::KeldaLag> {
   size_t operator()(KeldaCentral::KeldaLag const& v) const noexcept { return hash<int32_t>()(v); }
