@@ -6,7 +6,8 @@
 //   2. when the group completes: doMountsComplete(status, em): `doAgentMountsComplete(status, em)`, then,
 //      on success, `agentMountsCompleteIs(true)`;
 //   3. once the system status is initialised: `doAgentActive()`, then `running` is set and
-//      `doUpdateWarm()` asks the agent to decide its warm state.
+//      `doUpdateWarm()` asks the agent to decide its warm state (the host asks again whenever it wants the
+//      decision renewed).
 // Each step runs on its own pass of the loop, never inside the change that caused it, so a broken
 // invariant in a hook reaches the loop's caller.
 //

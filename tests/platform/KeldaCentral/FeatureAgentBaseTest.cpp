@@ -191,6 +191,22 @@ TEST_F(FeatureAgentBaseTest, SharedEntitiesAreKeptByNameForEveryAgent) {
   EXPECT_FALSE(a->sharedEntity("none"));
 }
 
+TEST_F(FeatureAgentBaseTest, CommonDataLookupsOfMissingKeysGiveTheDefaultsAndInsertNothing) {
+  auto* fcsd = host.fcsd();
+  Nexo::IntfId eth("Ethernet9");
+  EXPECT_EQ(fcsd->keldaIntfToPortId(eth), KeldaCentral::KeldaPortId(64, 1023));
+  EXPECT_EQ(static_cast<Qit::I32>(fcsd->keldaIntfToLag(eth)), -1);
+  EXPECT_EQ(static_cast<Qit::U16>(fcsd->keldaIntfToVirtualPortNative(eth)), 0xffff);
+  EXPECT_TRUE(fcsd->keldaVirtualPortToIntf(KeldaCentral::VirtualPort(7)).empty());
+  EXPECT_EQ(fcsd->modInfoCache(KeldaCentral::ModId(3)), KeldaCentral::ModuleInfo());
+  EXPECT_EQ(fcsd->keldaIntfToPortIdSize() + fcsd->keldaIntfToLagSize() + fcsd->keldaIntfToVirtualPortNativeSize() +
+                fcsd->keldaVirtualPortToIntfSize() + fcsd->modInfoCacheSize(),
+            0u);
+  host.portIs(eth, 2, 17);
+  EXPECT_EQ(fcsd->keldaIntfToPortId(eth), KeldaCentral::KeldaPortId(2, 17));
+  EXPECT_EQ(fcsd->keldaLogicalPortIdToIntf(KeldaCentral::KeldaModPort(2, 17)), eth);
+}
+
 TEST_F(FeatureAgentBaseTest, ModuleOffsetsReadZeroWhenAbsent) {
   auto a = host.createAgent("Test::DummyFeatureAgent", "A");
   EXPECT_EQ(a->modOffset(5), 0);
