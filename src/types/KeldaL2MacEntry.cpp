@@ -29,7 +29,9 @@ MacEntry::MacEntry(Qit::String8::IteratorConst& pos, Qit::String8::IteratorConst
     } else if (name == "intfId") {
       intfId_ = vt::readIntf(pos, end);
     } else if (name == "entryType") {
-      entryType_ = vt::readEnum<Bridging::EntryType>(pos, end, "EntryType", Bridging::entryTypeFromString);
+      entryType_ = vt::readEnum<Bridging::EntryType>(pos, end, "EntryType", [](std::string const& n) {
+        return Bridging::entryTypeFromString(n);
+      });
     }
 #define KELDAL2_READ(n) else if (name == #n) n##_ = vt::readNumber<decltype(n##_)>(pos, end);
     KELDAL2_MAC_ENTRY_NUMBERS(KELDAL2_READ)
@@ -54,7 +56,7 @@ std::ostream& operator<<(std::ostream& os, MacEntry const& v) {
   os << ", 'intfId': ";
   vt::writeIntf(os, v.intfId());
   os << ", 'entryType': ";
-  vt::writeQuoted(os, Bridging::stringValue(v.entryType()));
+  os << Qit::textOf(v.entryType());
 #define KELDAL2_WRITE(n) os << ", '" #n "': " << std::uint64_t(v.n());
   KELDAL2_MAC_ENTRY_NUMBERS(KELDAL2_WRITE)
 #undef KELDAL2_WRITE

@@ -94,32 +94,6 @@ bool readBool(It& pos, It end) {
   expected("True or False", pos, end);
 }
 
-void writeKey(std::ostream& os, Bridging::MacVlanPair const& key) {
-  os << "Value('Bridging::MacVlanPair', ** {'macAddr': ";
-  writeQuoted(os, key.macAddr().stringValue());
-  os << ", 'vlanId': " << key.vlanId().value() << "})";
-}
-
-Bridging::MacVlanPair readKey(It& pos, It end) {
-  Nexo::EthAddr mac;
-  std::uint16_t vlan = 0;
-  readValue(pos, end, "Bridging::MacVlanPair", "MacVlanPair", [&](std::string const& name) {
-    if (name == "macAddr") {
-      mac = Nexo::EthAddr::fromString(readQuoted(pos, end));
-    } else if (name == "vlanId") {
-      vlan = readNumber<std::uint16_t>(pos, end);
-    } else {
-      return false;
-    }
-    return true;
-  });
-  return Bridging::MacVlanPair(mac, Bridging::VlanId::unchecked(vlan));
-}
-
-KeldaCentral::ModId readModId(It& pos, It end) {
-  return KeldaCentral::ModId(static_cast<std::uint32_t>(readUnsigned(pos, end, UINT32_MAX)));
-}
-
 void junkAt(long long column, std::string const& text) {
   Qit::throwRangeException("junk at column " + std::to_string(column) + " deserializing " + text);
 }

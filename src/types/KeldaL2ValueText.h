@@ -23,6 +23,7 @@
 
 #include "KeldaCentral/ModId.h"
 #include "Qit/Exception.h"
+#include "Qit/Strep.h"
 #include "Qit/Types.h"
 #include "Records/Bridging.h"
 #include "Records/Nexo.h"
@@ -36,8 +37,9 @@ using It = Qit::String8::IteratorConst;
 void writeQuoted(std::ostream& os, std::string_view s);
 inline void writeBool(std::ostream& os, bool v) { os << (v ? "True" : "False"); }
 
-void writeKey(std::ostream& os, Bridging::MacVlanPair const& key);
-inline void writeIntf(std::ostream& os, Nexo::IntfId const& intf) { writeQuoted(os, intf.stringValue()); }
+// The host's basic types print and read in their libraries' framework forms.
+inline void writeKey(std::ostream& os, Bridging::MacVlanPair const& key) { os << Bridging::valueToStrep(key); }
+inline void writeIntf(std::ostream& os, Nexo::IntfId const& intf) { os << Nexo::valueToStrep(intf); }
 
 // --- Reading: each reader skips white space first and advances `pos` past what it took ---
 
@@ -51,9 +53,15 @@ std::uint64_t readUnsigned(It& pos, It end, std::uint64_t max);
 // A signed decimal number within [min, max].
 std::int64_t readSigned(It& pos, It end, std::int64_t min, std::int64_t max);
 bool readBool(It& pos, It end);
-Bridging::MacVlanPair readKey(It& pos, It end);
-inline Nexo::IntfId readIntf(It& pos, It end) { return Nexo::IntfId(readQuoted(pos, end)); }
-KeldaCentral::ModId readModId(It& pos, It end);
+inline Bridging::MacVlanPair readKey(It& pos, It end) {
+  return Bridging::sequenceToValue(pos, end, static_cast<Bridging::MacVlanPair*>(nullptr));
+}
+inline Nexo::IntfId readIntf(It& pos, It end) {
+  return Nexo::sequenceToValue(pos, end, static_cast<Nexo::IntfId*>(nullptr));
+}
+inline KeldaCentral::ModId readModId(It& pos, It end) {
+  return KeldaCentral::sequenceToValue(pos, end, static_cast<KeldaCentral::ModId*>(nullptr));
+}
 // A quoted enumerator: `byName(name)` maps a name; the text "<typeName>(<number>)" gives that number.
 template <class E, class ByName>
 E readEnum(It& pos, It end, std::string_view typeName, ByName&& byName) {
