@@ -1,0 +1,90 @@
+#include "chipsim/L2ModFifo.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "KeldaCentral/KeldaChipType.h"
+#include "Qit/Assert.h"
+#include "chip/KeldaL2L2ModFifoEntry.h"
+#include "chip/KeldaL2RawTypes.h"
+
+namespace ChipSim {
+
+L2ModFifo::L2ModFifo(std::string socketPath) : path_(std::move(socketPath)) {
+  fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  QIT_ASSERT(fd_ >= 0);
+}
+
+L2ModFifo::~L2ModFifo() {
+  if (fd_ >= 0) close(fd_);
+}
+
+std::uint32_t L2ModFifo::recordBytes(std::uint32_t chipModel) {
+  switch (chipModel) {
+    case 2: case 3: case 4: case 5: case 8: case 10:
+      return 28;
+    case 7:
+      return 40;
+    default:
+      return 0;
+  }
+}
+
+void L2ModFifo::recordIs(std::uint32_t unit, std::uint32_t chipModel, std::uint8_t op, std::uint32_t index,
+                         std::uint32_t const* entry, std::uint32_t entryWords, bool wide) {
+  std::uint32_t const bytes = recordBytes(chipModel);
+  QIT_ASSERT(bytes != 0);
+  Unit& u = units_[unit];
+  u.recordBytes = bytes;
+  std::uint8_t record[40] = {};
+  KeldaL2::L2ModFifoEntry view(KeldaCentral::getChipType(chipModel), record, static_cast<std::uint16_t>(bytes), false,
+                               0);
+  KeldaL2::Raw256 image{};
+  std::copy(entry, entry + std::min<std::uint32_t>(entryWords, KeldaL2::Raw256::kWords), image.words);
+  view.l2EntryIs(image);
+  view.entryAdrIs(index);
+  view.operationIs(op);
+  if (view.isEntryWidthValid()) view.entryWidthIs(wide ? 1 : 0);
+  u.records.insert(u.records.end(), record, record + bytes);
+}
+
+std::uint32_t L2ModFifo::pending(std::uint32_t unit) const {
+  auto it = units_.find(unit);
+  if (it == units_.end() || it->second.recordBytes == 0) return 0;
+  return static_cast<std::uint32_t>(it->second.records.size() / it->second.recordBytes);
+}
+
+bool L2ModFifo::sendRaw(void const* bytes, std::uint32_t length) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, path_.c_str(), sizeof addr.sun_path - 1);
+  ssize_t const n = sendto(fd_, bytes, length, 0, reinterpret_cast<sockaddr const*>(&addr), sizeof addr);
+  if (n != static_cast<ssize_t>(length)) return false;
+  ++sent_;
+  return true;
+}
+
+std::uint32_t L2ModFifo::deliver() {
+  std::uint32_t datagrams = 0;
+  std::vector<std::uint8_t> buf(bufferBytes);
+  for (auto& [unit, u] : units_) {
+    std::uint32_t const perBuffer = (bufferBytes - headerBytes) / u.recordBytes;
+    std::size_t done = 0;
+    while (done < u.records.size()) {
+      std::size_t const n = std::min<std::size_t>(perBuffer * u.recordBytes, u.records.size() - done);
+      std::uint32_t const header = unit;
+      std::memcpy(buf.data(), &header, headerBytes);
+      std::memcpy(buf.data() + headerBytes, u.records.data() + done, n);
+      if (!sendRaw(buf.data(), static_cast<std::uint32_t>(headerBytes + n))) break;
+      done += n;
+      ++datagrams;
+    }
+    u.records.erase(u.records.begin(), u.records.begin() + static_cast<std::ptrdiff_t>(done));
+  }
+  return datagrams;
+}
+
+}  // namespace ChipSim

@@ -1,0 +1,60 @@
+// The stand-in of the L2 modification FIFO's kernel driver: FIFO buffers delivered to the simulation
+// socket.
+//
+// A simulated chip reports a change of its L2 table as a FIFO record: the operation, the table index and
+// the entry image, packed through the plug-in's FIFO record view as the chip packs them (28 bytes on chip
+// types 0, 1, 2 and 4, 40 bytes on chip type 3). Records are gathered per unit (module) in order; each
+// delivery sends, per unit with records, buffers of at most 40964 bytes (a 4-byte little-endian header
+// naming the unit, then whole records) as datagrams to the agent's socket, oldest records first.
+//
+// A send that finds no socket (the agent has not bound it yet) or a full socket keeps the records for the
+// next delivery. Owns its pending records and one unbound datagram socket; borrows nothing.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ChipSim {
+
+class L2ModFifo {
+ public:
+  static constexpr std::uint32_t bufferBytes = 40964;
+  static constexpr std::uint32_t headerBytes = 4;
+
+  explicit L2ModFifo(std::string socketPath = "/tmp/l2mod-fifo");
+  ~L2ModFifo();
+  L2ModFifo(L2ModFifo const&) = delete;
+  L2ModFifo& operator=(L2ModFifo const&) = delete;
+
+  // The record size of a chip model (0 for a model without FIFO records).
+  static std::uint32_t recordBytes(std::uint32_t chipModel);
+
+  // Appends one record for `unit`: operation `op` at table index `index`, the entry image of `entryWords`
+  // words (a double-wide one with `wide`).
+  void recordIs(std::uint32_t unit, std::uint32_t chipModel, std::uint8_t op, std::uint32_t index,
+                std::uint32_t const* entry, std::uint32_t entryWords, bool wide = false);
+  std::uint32_t pending(std::uint32_t unit) const;
+
+  // Sends what is pending; returns the datagrams sent.
+  std::uint32_t deliver();
+  // Sends one buffer as it is (for malformed input); true when sent.
+  bool sendRaw(void const* bytes, std::uint32_t length);
+
+  std::string const& socketPath() const { return path_; }
+  std::uint64_t datagramsSent() const { return sent_; }
+
+ private:
+  struct Unit {
+    std::uint32_t recordBytes = 0;
+    std::vector<std::uint8_t> records;  // whole records, oldest first
+  };
+
+  std::string path_;
+  int fd_ = -1;
+  std::map<std::uint32_t, Unit> units_;
+  std::uint64_t sent_ = 0;
+};
+
+}  // namespace ChipSim

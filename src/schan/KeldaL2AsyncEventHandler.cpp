@@ -1,0 +1,165 @@
+#include "schan/KeldaL2AsyncEventHandler.h"
+
+#include <cstdlib>
+
+#include "Qit/Exception.h"
+#include "Qit/Trace.h"
+
+namespace KeldaL2 {
+
+namespace {
+
+Qit::TraceHandle& trace() {
+  static Qit::TraceHandle& handle = Qit::TraceHandle::handle("KeldaL2EventSm");
+  return handle;
+}
+
+}  // namespace
+
+// ---- L2CallbackSm ----------------------------------------------------------------------------------------
+
+L2CallbackSm::QitFileDesc::QitFileDesc(Qit::Ptr<Qit::FileDescriptor> const& fd, L2CallbackSm* owner)
+    : Notifiee(owner), l2CallbackSm_(owner) {
+  notifierIs(fd);
+}
+
+void L2CallbackSm::QitFileDesc::onReadableCount() {
+  if (qitZombie() || l2CallbackSm_ == nullptr) return;
+  l2CallbackSm_->handleReadable();
+}
+
+L2CallbackSm::L2CallbackSm(Qit::Ptr<Qit::FileDescriptor> const& fileDesc, L2ModFifoIntakeIf* macAddrSmHelper)
+    : helper_(macAddrSmHelper != nullptr ? macAddrSmHelper->completionAnchor() : nullptr) {
+  if (fileDesc) reactor_ = newFileDesc(fileDesc);
+}
+
+L2CallbackSm::~L2CallbackSm() {
+  qitDoZombieReactors(true);
+  if (reactor_) {
+    reactor_->l2CallbackSmIs(nullptr);
+    reactor_->notifierIs(nullptr);
+  }
+}
+
+void L2CallbackSm::handleReadable() {
+  L2ModFifoIntakeIf* helper = macAddrSmHelper();
+  if (helper == nullptr) {
+    QTRACE(trace(), 3, "L2CallbackSm::handleReadable no FIFO intake: nothing read");
+    return;
+  }
+  helper->readMacEvents();
+}
+
+Qit::Ptr<Qit::FileDescriptor> L2CallbackSm::fileDesc() const {
+  if (!reactor_) return nullptr;
+  return reactor_->notifier();
+}
+
+Qit::Ptr<L2CallbackSm::QitFileDesc> L2CallbackSm::newFileDesc(Qit::Ptr<Qit::FileDescriptor> const& fd) {
+  return new QitFileDesc(fd, this);
+}
+
+void L2CallbackSm::fileDescIs(Qit::Ptr<Qit::FileDescriptor> const& fd) {
+  if (fd == fileDesc()) return;
+  if (!fd) {
+    fileDescDel();
+    return;
+  }
+  if (reactor_) {
+    reactor_->notifierIs(fd);
+  } else {
+    reactor_ = newFileDesc(fd);
+  }
+  if (!reactor_->qitZombie()) handleReadable();
+}
+
+Qit::Ptr<Qit::FileDescriptor> L2CallbackSm::fileDescDel() {
+  Qit::Ptr<QitFileDesc> r = std::move(reactor_);
+  if (!r) return nullptr;
+  Qit::Ptr<Qit::FileDescriptor> watched = r->notifier();
+  r->qitDoZombieReactors(true);
+  r->l2CallbackSmIs(nullptr);
+  r->hasNotificationActiveIs(false);
+  r->notifierIs(nullptr);
+  return watched;
+}
+
+Qit::Ptr<L2CallbackSm> L2CallbackSmIs(Qit::Ptr<Qit::FileDescriptor> const& fileDesc, L2ModFifoIntakeIf* macAddrSmHelper) {
+  return new L2CallbackSm(fileDesc, macAddrSmHelper);
+}
+
+// ---- KeldaL2EventQueueSm ---------------------------------------------------------------------------------
+
+KeldaL2EventQueueSm::KeldaL2EventQueueSm(Qit::Ptr<Qit::PtrInterface const> const& acsd,
+                                         Qit::Ptr<Ozo::OzoEventQueue> const& eventQueue,
+                                         Qit::Ptr<Qit::PtrInterface const> const& portStatusDir)
+    : EventQueueSm(acsd, eventQueue, portStatusDir) {}
+
+KeldaL2EventQueueSm::~KeldaL2EventQueueSm() {
+  hwStop();
+  qitDoZombieReactors(true);
+  if (callbackSm_) callbackSm_->fileDescDel();
+  fileDescDel();
+  callbackSm_ = nullptr;
+}
+
+Qit::Ptr<Qit::FileDescriptor> KeldaL2EventQueueSm::newFileDesc(Qit::Name const& name) const {
+  return new Qit::FileDescriptor(name);
+}
+
+Qit::Ptr<Qit::FileDescriptor> KeldaL2EventQueueSm::fileDescNew(Qit::Name const& name) {
+  if (fileDesc_) Qit::throwNameInUseException("fileDesc");
+  fileDesc_ = newFileDesc(name);
+  return fileDesc_;
+}
+
+Qit::Ptr<Qit::FileDescriptor> KeldaL2EventQueueSm::fileDescIs(Qit::Name const& name) {
+  if (fileDesc_ && fileDesc_->name() == name) return fileDesc_;
+  fileDescDel();
+  return fileDescNew(name);
+}
+
+Qit::Ptr<Qit::FileDescriptor> KeldaL2EventQueueSm::fileDescDel() {
+  Qit::Ptr<Qit::FileDescriptor> old = std::move(fileDesc_);
+  if (old) {
+    old->notifyOnReadableIs(false);
+    old->descriptorIs(-1);
+  }
+  return old;
+}
+
+void KeldaL2EventQueueSm::hwInit() {
+  QTRACE(trace(), 8, "KeldaL2EventQueueSm::hwInit");
+  L2ModFifoIntakeIf* helper = macAddrSmHelper();
+  if (std::getenv("SIMULATION_VMID") != nullptr && helper != nullptr) helper->l2modSimulationIs(true);
+  fileDescNew("KeldaL2Callback");
+  if (helper == nullptr) {
+    QTRACE(trace(), 0, "KeldaL2EventQueueSm::hwInit no FIFO intake: no descriptor");
+    return;
+  }
+  fileDesc_->descriptorIs(helper->l2FileDesc());
+  fileDesc_->notifyOnReadableIs(true);
+  callbackSmIs(L2CallbackSmIs(fileDesc_, helper));
+  helper->clearModuleInfo();
+}
+
+void KeldaL2EventQueueSm::hwCleanup() { QTRACE(trace(), 8, "virtual void KeldaL2::KeldaL2EventQueueSm::hwCleanup()"); }
+
+void KeldaL2EventQueueSm::handleModule(KeldaCentral::ModuleInfo const& modInfo, SchanAccel::Coprocessor const&,
+                                       bool inserted) {
+  QTRACE(trace(), 5, "handleModule" << " modId : " << modInfo.modId() << (inserted ? " inserted" : " removed"));
+  if (modInfo.isFabric()) {
+    QTRACE(trace(), 5, "handleModule" << " ignoring fabric module " << modInfo.modId());
+    return;
+  }
+  L2ModFifoIntakeIf* helper = macAddrSmHelper();
+  if (helper != nullptr) helper->handleModuleInfo(modInfo, inserted);
+}
+
+Qit::Ptr<KeldaL2EventQueueSm> KeldaL2EventQueueSmIs(Qit::Ptr<Qit::PtrInterface const> const& acsd,
+                                                    Qit::Ptr<Ozo::OzoEventQueue> const& eventQueue,
+                                                    Qit::Ptr<Qit::PtrInterface const> const& portStatusDir) {
+  return new KeldaL2EventQueueSm(acsd, eventQueue, portStatusDir);
+}
+
+}  // namespace KeldaL2

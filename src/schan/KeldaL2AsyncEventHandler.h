@@ -1,0 +1,115 @@
+// The chip event queue: where a learned MAC address enters the system.
+//
+// KeldaL2EventQueueSm is the unicast agent's chip half of the forwarding library's event queue machine.
+// When the machine becomes initialized (hwInit) it
+//   1. switches the FIFO intake to the simulation socket when "SIMULATION_VMID" is set (any value);
+//   2. makes the loop's descriptor object "KeldaL2Callback" (fileDesc), gives it the FIFO descriptor
+//      number that the intake opens or has cached, and switches on its readability reporting;
+//   3. builds the reactor machine L2CallbackSm over it;
+//   4. has the intake forget the chip model of every module: until a module is reported inserted
+//      (handleModule), its FIFO buffers are dropped.
+// handleModule records a non-fabric module's chip model on insertion and forgets it on removal; fabric
+// modules are left out. hwCleanup leaves everything in place.
+//
+// L2CallbackSm carries the reactor on the descriptor object: on each readable report of a loop pass it
+// has the intake read one FIFO buffer (readMacEvents), exactly once, with no loop here; the level-
+// triggered loop reports again on the next pass while data is left. A reactor marked for deletion reads
+// nothing.
+//
+// Owns the descriptor object and the reactor machine (never the descriptor number, which the intake
+// keeps); names the intake through its completion anchor, so nothing is read for an intake that has gone.
+// Traces on "KeldaL2EventSm".
+#pragma once
+
+#include "KeldaCentral/ModuleInfo.h"
+#include "Ozo/EventQueueSm.h"
+#include "Qit/FileDescriptor.h"
+#include "Qit/Ptr.h"
+#include "Qit/PtrInterface.h"
+#include "SchanAccel/Coprocessor.h"
+#include "schan/KeldaL2L2ModFifoIntakeIf.h"
+
+namespace KeldaL2 {
+
+class L2CallbackSm : public Qit::PtrInterface {
+ public:
+  class QitFileDesc;
+
+  L2CallbackSm(Qit::Ptr<Qit::FileDescriptor> const& fileDesc, L2ModFifoIntakeIf* macAddrSmHelper);
+  ~L2CallbackSm() override;
+
+  // Has the intake read one FIFO buffer.
+  void handleReadable();
+
+  L2ModFifoIntakeIf* macAddrSmHelper() const { return helper_ ? helper_->target() : nullptr; }
+  // The watched descriptor object (null when none).
+  Qit::Ptr<Qit::FileDescriptor> fileDesc() const;
+  Qit::Ptr<QitFileDesc> const& fileDescReactor() const { return reactor_; }
+  // A reactor on `fd` owned by this machine, not stored.
+  Qit::Ptr<QitFileDesc> newFileDesc(Qit::Ptr<Qit::FileDescriptor> const& fd);
+  // Watch `fd`: nothing when it is the watched one; a new non-empty one is read once at once; empty drops
+  // the reactor.
+  void fileDescIs(Qit::Ptr<Qit::FileDescriptor> const& fd);
+  // Marks the reactor for deletion and drops it; returns what it watched.
+  Qit::Ptr<Qit::FileDescriptor> fileDescDel();
+
+ private:
+  Qit::Ptr<L2ModFifoIntakeIf::Anchor> helper_;
+  Qit::Ptr<QitFileDesc> reactor_;
+};
+
+class L2CallbackSm::QitFileDesc : public Qit::FileDescriptor::Notifiee {
+ public:
+  QitFileDesc(Qit::Ptr<Qit::FileDescriptor> const& fd, L2CallbackSm* owner);
+  void onReadableCount() override;
+  void l2CallbackSmIs(L2CallbackSm* sm) { l2CallbackSm_ = sm; }
+  L2CallbackSm* l2CallbackSm() const { return l2CallbackSm_; }
+
+ private:
+  L2CallbackSm* l2CallbackSm_;
+};
+
+class KeldaL2EventQueueSm : public Ozo::EventQueueSm {
+ public:
+  KeldaL2EventQueueSm(Qit::Ptr<Qit::PtrInterface const> const& acsd, Qit::Ptr<Ozo::OzoEventQueue> const& eventQueue,
+                      Qit::Ptr<Qit::PtrInterface const> const& portStatusDir);
+  ~KeldaL2EventQueueSm() override;
+
+  void hwInit() override;
+  void hwCleanup() override;
+  void handleModule(KeldaCentral::ModuleInfo const& modInfo, SchanAccel::Coprocessor const& cop, bool inserted);
+
+  L2ModFifoIntakeIf* macAddrSmHelper() const { return helper_ ? helper_->target() : nullptr; }
+  void macAddrSmHelperIs(L2ModFifoIntakeIf* helper) {
+    helper_ = helper != nullptr ? helper->completionAnchor() : nullptr;
+  }
+  Qit::Ptr<Qit::PtrInterface> const& vxlanL2State() const { return vxlanL2State_; }
+  void vxlanL2StateIs(Qit::Ptr<Qit::PtrInterface> const& s) {
+    if (s != vxlanL2State_) vxlanL2State_ = s;
+  }
+  Qit::Ptr<Qit::FileDescriptor> const& fileDesc() const { return fileDesc_; }
+  // A detached descriptor object of that name.
+  Qit::Ptr<Qit::FileDescriptor> newFileDesc(Qit::Name const& name) const;
+  // Makes and stores the descriptor object; one already stored is the name-in-use error for "fileDesc".
+  Qit::Ptr<Qit::FileDescriptor> fileDescNew(Qit::Name const& name);
+  // The stored object when it has that name, else a new one in its place.
+  Qit::Ptr<Qit::FileDescriptor> fileDescIs(Qit::Name const& name);
+  Qit::Ptr<Qit::FileDescriptor> fileDescDel();
+  Qit::Ptr<L2CallbackSm> const& callbackSm() const { return callbackSm_; }
+  void callbackSmIs(Qit::Ptr<L2CallbackSm> const& sm) {
+    if (sm != callbackSm_) callbackSm_ = sm;
+  }
+
+ private:
+  Qit::Ptr<L2ModFifoIntakeIf::Anchor> helper_;
+  Qit::Ptr<Qit::PtrInterface> vxlanL2State_;
+  Qit::Ptr<Qit::FileDescriptor> fileDesc_;
+  Qit::Ptr<L2CallbackSm> callbackSm_;
+};
+
+Qit::Ptr<KeldaL2EventQueueSm> KeldaL2EventQueueSmIs(Qit::Ptr<Qit::PtrInterface const> const& acsd,
+                                                    Qit::Ptr<Ozo::OzoEventQueue> const& eventQueue,
+                                                    Qit::Ptr<Qit::PtrInterface const> const& portStatusDir);
+Qit::Ptr<L2CallbackSm> L2CallbackSmIs(Qit::Ptr<Qit::FileDescriptor> const& fileDesc, L2ModFifoIntakeIf* macAddrSmHelper);
+
+}  // namespace KeldaL2

@@ -1,0 +1,34 @@
+// KeldaL2::L2ModFifoIntakeIf: what the chip event queue needs of the L2 modification FIFO intake.
+//
+// The MAC address state machine keeps the FIFO's state (the descriptor, the simulation flag, the module to
+// chip model table, the read counters) and the FIFO routines work on it; the chip event queue calls them
+// through this interface, which the state machine derives from:
+//   - `l2modSimulationIs(true)` when "SIMULATION_VMID" is set: the FIFO is the simulation socket;
+//   - `l2FileDesc()`: the FIFO descriptor number, opened on first use (l2ModFifoOpen) and cached;
+//   - `clearModuleInfo()` and `handleModuleInfo(modInfo, inserted)`: the chip model of every module id
+//     becomes unknown; a module's is recorded on insertion and forgotten on removal;
+//   - `readMacEvents()`: one read of one FIFO buffer (l2ModFifoRead), decoded and handed on.
+// The event queue and its reactor name the intake through its completion anchor: they never keep it
+// alive, and nothing is called on it after it has gone.
+#pragma once
+
+#include "KeldaCentral/ModuleInfo.h"
+#include "schan/KeldaL2CompletionAnchor.h"
+
+namespace KeldaL2 {
+
+class L2ModFifoIntakeIf : public CompletionTarget<L2ModFifoIntakeIf> {
+ public:
+  virtual ~L2ModFifoIntakeIf() = default;
+
+  virtual void l2modSimulationIs(bool simulation) = 0;
+  virtual int l2FileDesc() = 0;
+  virtual void clearModuleInfo() = 0;
+  virtual void handleModuleInfo(KeldaCentral::ModuleInfo const& modInfo, bool inserted) = 0;
+  virtual void readMacEvents() = 0;
+
+ protected:
+  L2ModFifoIntakeIf() = default;
+};
+
+}  // namespace KeldaL2

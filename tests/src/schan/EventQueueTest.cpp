@@ -1,0 +1,302 @@
+// The chip event queue, its FIFO descriptor reactor, the FIFO descriptor itself and the FIFO stand-in.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "KeldaCentral/KeldaChipType.h"
+#include "Qit/ActivityManager.h"
+#include "Qit/Clock.h"
+#include "Qit/Exception.h"
+#include "chip/KeldaL2L2ModFifoEntry.h"
+#include "chipsim/L2ModFifo.h"
+#include "schan/KeldaL2AsyncEventHandler.h"
+#include "schan/KeldaL2L2ModFifo.h"
+#include "support/ExpectAssert.h"
+
+namespace {
+
+std::string testSocketPath() {
+  static int n = 0;
+  return "/tmp/l2mod-fifo-test-" + std::to_string(getpid()) + "-" + std::to_string(++n);
+}
+
+// The FIFO intake double: opens the simulation socket at a test path, counts reads, drains on request.
+class IntakeDouble : public KeldaL2::L2ModFifoIntakeIf {
+ public:
+  explicit IntakeDouble(std::string path) : path_(std::move(path)) {}
+  ~IntakeDouble() override {
+    if (fd >= 0) close(fd);
+    unlink(path_.c_str());
+  }
+  void l2modSimulationIs(bool s) override { simulation = s; }
+  int l2FileDesc() override {
+    if (fd < 0) fd = KeldaL2::l2ModFifoOpen(simulation, path_.c_str());
+    return fd;
+  }
+  void clearModuleInfo() override { models.assign(64, -1); }
+  void handleModuleInfo(KeldaCentral::ModuleInfo const& m, bool inserted) override {
+    models.at(m.modId().value()) = inserted ? int(m.chipInfo.chipModel) : -1;
+  }
+  void readMacEvents() override {
+    ++reads;
+    if (!drain) return;
+    std::vector<std::uint8_t> buf(KeldaL2::l2ModFifoBufferBytes);
+    auto r = KeldaL2::l2ModFifoRead(fd, simulation, buf.data(), static_cast<std::uint32_t>(buf.size()));
+    if (r.kind == KeldaL2::L2ModFifoReadResult::data) buffers.emplace_back(buf.begin(), buf.begin() + r.bytes);
+  }
+
+  bool simulation = false;
+  bool drain = false;
+  int fd = -1;
+  int reads = 0;
+  std::vector<int> models;
+  std::vector<std::vector<std::uint8_t>> buffers;
+
+ private:
+  std::string path_;
+};
+
+class EventQueueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SIMULATION_VMID", "", 1);  // the empty value still means simulation
+    sm = KeldaL2::KeldaL2EventQueueSmIs(nullptr, new Ozo::OzoEventQueue, nullptr);
+    sm->macAddrSmHelperIs(&intake);
+    sm->initializedIs(true);
+  }
+  void TearDown() override {
+    sm = nullptr;
+    unsetenv("SIMULATION_VMID");
+  }
+  KeldaCentral::ModuleInfo module(std::uint32_t id, std::uint32_t model, std::uint32_t switchId = 1) {
+    return KeldaCentral::ModuleInfo(KeldaCentral::ModId(id), KeldaCentral::ChipInfo(model, "chip"), 1, switchId);
+  }
+  bool pass() { return Qit::activityManager()->runOnce(); }
+
+  Qit::ManualClockScope clock;
+  std::string path = testSocketPath();
+  IntakeDouble intake{path};
+  Qit::Ptr<KeldaL2::KeldaL2EventQueueSm> sm;
+  ChipSim::L2ModFifo fifo{path};
+};
+
+TEST_F(EventQueueTest, InitialisationOpensTheSimulationSocketAndForgetsEveryModule) {
+  EXPECT_TRUE(intake.simulation);
+  ASSERT_TRUE(sm->fileDesc());
+  EXPECT_EQ(sm->fileDesc()->name(), "KeldaL2Callback");
+  EXPECT_EQ(sm->fileDesc()->descriptor(), intake.fd);
+  EXPECT_TRUE(sm->fileDesc()->notifyOnReadable());
+  ASSERT_TRUE(sm->callbackSm());
+  EXPECT_EQ(sm->callbackSm()->fileDesc(), sm->fileDesc());
+  EXPECT_EQ(intake.models, std::vector<int>(64, -1));
+
+  // Made safely: mode 0600.
+  struct stat st {};
+  ASSERT_EQ(lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // A second initialisation is refused before anything else happens; no second reactor.
+  auto const reactor = sm->callbackSm();
+  EXPECT_THROW(sm->hwInit(), Qit::NameInUseException);
+  EXPECT_EQ(sm->callbackSm(), reactor);
+  sm->hwCleanup();  // changes nothing
+  EXPECT_EQ(sm->callbackSm(), reactor);
+  EXPECT_TRUE(sm->fileDesc());
+}
+
+TEST_F(EventQueueTest, ADatagramIsOneReadPerLoopPass) {
+  std::uint32_t entry[4] = {2, 0, 0, 0};
+  fifo.recordIs(1, 2, KeldaL2::L2MOD_OP_LEARN, 17, entry, 4);
+  ASSERT_EQ(fifo.deliver(), 1u);
+  // Nobody drains: the level-triggered loop reports it again on every pass, once per pass.
+  for (int i = 1; i <= 3; ++i) {
+    pass();
+    EXPECT_EQ(intake.reads, i);
+  }
+  intake.drain = true;
+  pass();
+  EXPECT_EQ(intake.reads, 4);
+  ASSERT_EQ(intake.buffers.size(), 1u);
+  EXPECT_EQ(intake.buffers[0].size(), 4u + 28u);
+  pass();
+  EXPECT_EQ(intake.reads, 4);  // drained: nothing more
+}
+
+TEST_F(EventQueueTest, ModulesAreRecordedAndFabricModulesLeftOut) {
+  sm->handleModule(module(3, 7), SchanAccel::Coprocessor(), true);
+  sm->handleModule(module(4, 2, 0), SchanAccel::Coprocessor(), true);  // fabric
+  EXPECT_EQ(intake.models[3], 7);
+  EXPECT_EQ(intake.models[4], -1);
+  sm->handleModule(module(3, 7), SchanAccel::Coprocessor(), false);
+  EXPECT_EQ(intake.models[3], -1);
+  intake.models[4] = 99;
+  sm->handleModule(module(4, 2, 0), SchanAccel::Coprocessor(), false);
+  EXPECT_EQ(intake.models[4], 99);
+}
+
+TEST_F(EventQueueTest, AReactorMarkedForDeletionOrAGoneIntakeReadsNothing) {
+  std::uint32_t entry[4] = {};
+  fifo.recordIs(1, 2, KeldaL2::L2MOD_OP_AGE, 1, entry, 4);
+  fifo.deliver();
+  auto cb = sm->callbackSm();
+  auto fd = sm->fileDesc();
+  cb->qitDoZombieReactors(true);
+  pass();
+  EXPECT_EQ(intake.reads, 0);
+  // Retargeting to another object reads once at once; dropping the reactor reads nothing after.
+  cb->qitDoZombieReactors(false);
+  Qit::Ptr<Qit::FileDescriptor> other = new Qit::FileDescriptor("other");
+  cb->fileDescIs(other);
+  EXPECT_EQ(intake.reads, 1);
+  cb->fileDescIs(other);
+  EXPECT_EQ(intake.reads, 1);
+  cb->fileDescIs(fd);
+  EXPECT_EQ(intake.reads, 2);
+  EXPECT_EQ(cb->fileDescDel(), fd);
+  pass();
+  EXPECT_EQ(intake.reads, 2);
+  // A reactor machine whose intake has gone reads for nobody.
+  auto orphan = std::make_unique<IntakeDouble>(testSocketPath());
+  auto cb2 = KeldaL2::L2CallbackSmIs(fd, orphan.get());
+  orphan.reset();
+  pass();
+  EXPECT_EQ(intake.reads, 2);
+}
+
+TEST(L2ModFifoTest, StaleSocketIsReplacedAndAnythingElseIsLeftAlone) {
+  std::string const path = testSocketPath();
+  int const first = KeldaL2::l2ModFifoOpen(true, path.c_str());
+  close(first);  // the path stays behind, as after a crash
+  int const second = KeldaL2::l2ModFifoOpen(true, path.c_str());
+  EXPECT_GE(second, 0);
+  close(second);
+  unlink(path.c_str());
+
+  std::string const file = testSocketPath();
+  int const f = open(file.c_str(), O_CREAT | O_WRONLY, 0644);
+  close(f);
+  EXPECT_QIT_ASSERT(KeldaL2::l2ModFifoOpen(true, file.c_str()), "bound == 0");
+  struct stat st {};
+  EXPECT_EQ(lstat(file.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  unlink(file.c_str());
+}
+
+TEST(L2ModFifoTest, NothingThereIsNoDataAndAnotherUsersDatagramIsDropped) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK, 0, sv), 0);
+  int on = 1;
+  ASSERT_EQ(setsockopt(sv[0], SOL_SOCKET, SO_PASSCRED, &on, sizeof on), 0);
+  std::uint8_t buf[64];
+  EXPECT_EQ(KeldaL2::l2ModFifoRead(sv[0], true, buf, sizeof buf).kind, KeldaL2::L2ModFifoReadResult::noData);
+  EXPECT_EQ(KeldaL2::l2ModFifoRead(sv[0], false, buf, sizeof buf).kind, KeldaL2::L2ModFifoReadResult::noData);
+
+  ASSERT_EQ(send(sv[1], "ours", 4, 0), 4);
+  auto own = KeldaL2::l2ModFifoRead(sv[0], true, buf, sizeof buf);
+  EXPECT_EQ(own.kind, KeldaL2::L2ModFifoReadResult::data);
+  EXPECT_EQ(own.bytes, 4u);
+
+  if (geteuid() == 0) {
+    pid_t const child = fork();
+    if (child == 0) {
+      if (setresuid(65534, 65534, 65534) != 0) _exit(2);
+      _exit(send(sv[1], "theirs", 6, 0) == 6 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::uint64_t const before = KeldaL2::l2ModFifoDroppedDatagrams();
+    EXPECT_EQ(KeldaL2::l2ModFifoRead(sv[0], true, buf, sizeof buf).kind, KeldaL2::L2ModFifoReadResult::dropped);
+    EXPECT_EQ(KeldaL2::l2ModFifoDroppedDatagrams(), before + 1);
+  }
+  // A descriptor that cannot be read at all stops the agent.
+  close(sv[1]);
+  close(sv[0]);
+  EXPECT_QIT_ASSERT(KeldaL2::l2ModFifoRead(sv[0], false, buf, sizeof buf), "n >= 0");
+}
+
+class FakeSystem : public KeldaL2::L2ModFifoSystem {
+ public:
+  int openDevice(char const* path) override {
+    log.push_back(std::string("open ") + path);
+    return opensLeftToFail-- > 0 ? -1 : 42;
+  }
+  int run(char const* command) override {
+    log.push_back(command);
+    return 1;
+  }
+  void pause(double seconds) override { log.push_back("pause " + std::to_string(seconds)); }
+  int opensLeftToFail = 0;
+  std::vector<std::string> log;
+};
+
+TEST(L2ModFifoTest, TheDeviceIsLoadedAndCreatedWhenItCannotBeOpened) {
+  std::string const open = "open /dev/l2mod-fifo";
+  std::string const insmod = "/sbin/insmod /lib/modules/OrvelKernel/extra/l2mod-dma.ko";
+  std::string const mknod = "/bin/mknod /dev/l2mod-fifo c 241 0";
+  FakeSystem once;
+  once.opensLeftToFail = 1;
+  EXPECT_EQ(KeldaL2::l2ModFifoOpen(false, nullptr, &once), 42);
+  EXPECT_EQ(once.log, (std::vector<std::string>{open, insmod, mknod, open}));
+
+  FakeSystem never;
+  never.opensLeftToFail = 100;
+  EXPECT_QIT_ASSERT(KeldaL2::l2ModFifoOpen(false, nullptr, &never), "fd >= 0");
+  EXPECT_EQ(never.log, (std::vector<std::string>{open, insmod, mknod, open, "pause 0.005000", insmod, mknod, open}));
+}
+
+TEST(L2ModFifoStandInTest, BuffersHoldAUnitHeaderAndWholeRecords) {
+  std::string const path = testSocketPath();
+  int const fd = KeldaL2::l2ModFifoOpen(true, path.c_str());
+  ChipSim::L2ModFifo fifo(path);
+  std::uint32_t entry[4] = {0x12345678, 0x9abcdef0, 0x11, 0};
+  for (std::uint32_t i = 0; i < 1500; ++i) fifo.recordIs(5, 2, KeldaL2::L2MOD_OP_LEARN, i, entry, 4);
+  std::uint32_t wide[7] = {1, 2, 3, 4, 5, 6, 7};
+  fifo.recordIs(6, 7, KeldaL2::L2MOD_OP_INSERT, 99, wide, 7, true);
+  EXPECT_EQ(fifo.pending(5), 1500u);
+  EXPECT_EQ(fifo.deliver(), 3u);  // 1462 + 38 records of unit 5, one of unit 6
+  EXPECT_EQ(fifo.pending(5), 0u);
+
+  std::vector<std::uint8_t> buf(KeldaL2::l2ModFifoBufferBytes);
+  std::vector<std::uint32_t> sizes;
+  std::uint32_t recordsOf5 = 0;
+  for (;;) {
+    auto r = KeldaL2::l2ModFifoRead(fd, true, buf.data(), static_cast<std::uint32_t>(buf.size()));
+    if (r.kind != KeldaL2::L2ModFifoReadResult::data) break;
+    sizes.push_back(r.bytes);
+    std::uint32_t unit;
+    std::memcpy(&unit, buf.data(), 4);
+    std::uint32_t const model = unit == 5 ? 2 : 7;
+    std::uint32_t const bytes = ChipSim::L2ModFifo::recordBytes(model);
+    for (std::uint32_t off = 4; off < r.bytes; off += bytes) {
+      KeldaL2::L2ModFifoEntry rec(KeldaCentral::getChipType(model), buf.data() + off, static_cast<std::uint16_t>(bytes),
+                                  true, 0);
+      if (unit == 5) {
+        EXPECT_EQ(rec.entryAdr(), recordsOf5++);
+        EXPECT_EQ(rec.operation(), KeldaL2::L2MOD_OP_LEARN);
+        EXPECT_EQ(rec.l2Entry().words[0], 0x12345678u);
+      } else {
+        EXPECT_EQ(rec.entryAdr(), 99u);
+        EXPECT_EQ(rec.entryWidth(), 1);
+        EXPECT_EQ(rec.operation(), KeldaL2::L2MOD_OP_INSERT);
+      }
+    }
+  }
+  EXPECT_EQ(sizes, (std::vector<std::uint32_t>{4 + 1462 * 28, 4 + 38 * 28, 4 + 40}));
+  EXPECT_EQ(recordsOf5, 1500u);
+  close(fd);
+  unlink(path.c_str());
+}
+
+}  // namespace
