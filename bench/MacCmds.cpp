@@ -1,0 +1,185 @@
+// MAC add and delete commands through batches, two modules' command rings and their simulated chips'
+// L2 tables, beside the ring-only floor: batches of one-word memory writes through the same ring and chip
+// (the chip-simulator benchmark's measurement), in the same run.
+//
+// Reported: commands per second of each, and the MAC command's time per command as a multiple of the
+// floor's ("ratio", printed at the end of the run).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "KeldaCentral/KeldaAttributes.h"
+#include "KeldaCentral/KeldaChipType.h"
+#include "KeldaCentral/SchanCmds.h"
+#include "KeldaCentral/WriteMemSchanCmds.h"
+#include "Qit/ActivityManager.h"
+#include "Qit/Clock.h"
+#include "chip/KeldaL2L2Entry.h"
+#include "chip/KeldaL2MemRegParams.h"
+#include "chipsim/CatalogueLayout.h"
+#include "chipsim/Chip.h"
+#include "chipsim/L2Table.h"
+#include "schan/KeldaL2MacSchanCmd.h"
+#include "schan/KeldaL2SchanAccel.h"
+#include "schan/KeldaL2SchanCmds.h"
+#include "schan/KeldaL2SchanMsg.h"
+
+namespace {
+
+constexpr std::uint32_t kModel = 2;
+constexpr std::uint32_t kCmds = 1024;  // per batch
+constexpr int kModules = 2;
+
+double macNsPerCmd = 0;
+double ringNsPerCmd = 0;
+
+// The programmer's share of the work, as the MAC table programmer will do it: the key into the image.
+class BenchProgrammer : public KeldaL2::KeldaSchanMacProgrammerIf {
+ public:
+  explicit BenchProgrammer(KeldaCentral::ChipInfo chip) : chip_(std::move(chip)) {}
+  KeldaCentral::ChipInfo const& chipInfo() const override { return chip_; }
+  void populateL2Entry(int chipModel, int version, void* entry, int entryBytes, Nexo::EthAddr mac, std::uint32_t vlanId,
+                       Bridging::EntryType, std::int64_t, std::uint32_t, KeldaL2::PortType, KeldaCentral::KeldaPortId,
+                       KeldaCentral::KeldaLag, KeldaL2::VxlanInfo) const override {
+    KeldaL2::L2Entry e(KeldaCentral::getChipType(static_cast<std::uint32_t>(chipModel)),
+                       static_cast<std::uint8_t*>(entry), static_cast<std::uint16_t>(entryBytes), false,
+                       static_cast<std::uint8_t>(version));
+    e.macAddrIs(mac);
+    e.vlanIdIs(static_cast<std::uint16_t>(vlanId));
+  }
+  void setEntryCommonFields(int, std::uint8_t*, int, KeldaL2::PortType, KeldaCentral::KeldaPortId const&,
+                            KeldaCentral::KeldaLag) const override {}
+  KeldaL2::MacEntry populateMacEntry(std::uint8_t*, int) const override { return KeldaL2::MacEntry(); }
+  void handleReplacedEntry(int, KeldaL2::MacEntry const&) override {}
+  void handleCmdResponse(std::uint64_t const&, std::uint32_t, Ozo::MacProgramStatus status) override {
+    ++answered;
+    if (status != Ozo::macProgramSuccess) ++failed;
+  }
+  void clearL2xEntries(std::uint32_t, std::uint32_t, std::uint32_t, bool) override {}
+  std::uint64_t answered = 0;
+  std::uint64_t failed = 0;
+
+ private:
+  KeldaCentral::ChipInfo chip_;
+};
+
+struct Module {
+  explicit Module(std::uint32_t modId)
+      : info(KeldaCentral::ModId(modId), KeldaCentral::ChipInfo(kModel, "bench" + std::to_string(modId)), 1, modId + 1),
+        chip(ChipSim::catalogueChipConfig(modId, kModel, 4)),
+        table(chip),
+        programmer(info.chipInfo),
+        mask(std::uint64_t(1) << modId) {
+    KeldaCentral::keldaAttributes()->chipIs(info.chipInfo)->hverIs(4);
+    accel = KeldaL2::KeldaL2SchanAccelSmIs(info, SchanAccel::Coprocessor("benchcop" + std::to_string(modId), modId, mask),
+                                          KeldaL2::macAccelIndex, KeldaL2::macAccelPrefix, nullptr);
+    accel->initializeCmdRing();
+  }
+  ~Module() { accel->cleanup(); }
+  KeldaCentral::ModuleInfo info;
+  ChipSim::Chip chip;
+  ChipSim::L2Table table;
+  BenchProgrammer programmer;
+  SchanAccel::Fapmask mask;
+  Qit::Ptr<KeldaL2::KeldaL2SchanAccelSm> accel;
+};
+
+void BM_MacAddDeleteThroughRingAndChip(benchmark::State& state) {
+  Qit::ManualClockScope clock;
+  std::vector<std::unique_ptr<Module>> mods;
+  for (int m = 0; m < kModules; ++m) mods.push_back(std::make_unique<Module>(m));
+  std::uint64_t txn = 0;
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    for (bool add : {true, false}) {
+      for (auto& m : mods) {
+        auto batch = KeldaL2::keldaL2SchanCmdsFactory(++txn);
+        for (std::uint32_t i = 0; i < kCmds; ++i) {
+          Nexo::EthAddr const mac = Nexo::EthAddr::fromU64(0x001c73000000ull + i);
+          Qit::Ptr<KeldaL2::KeldaMacSchanCmd> cmd;
+          if (add) {
+            cmd = KeldaL2::keldaMacAddSchanCmdFactory(4, mac, 10, Bridging::learnedDynamicMac, -1, 0, m->mask,
+                                                      KeldaL2::PortType::fpPort, KeldaCentral::KeldaPortId(0, 1),
+                                                      KeldaCentral::KeldaLag(), KeldaL2::l2Entry, {});
+          } else {
+            cmd = KeldaL2::keldaMacDelSchanCmdFactory(4, mac, 10, Bridging::learnedDynamicMac, m->mask,
+                                                      KeldaL2::l2Entry, {});
+          }
+          cmd->transactionIdIs(txn);
+          cmd->programmerIs(&m->programmer);
+          cmd->modIdIs(m->info.modId().value());
+          batch->cmdEnq(cmd);
+        }
+        m->accel->cmdBatchEnqIs(batch);
+      }
+      Qit::activityManager()->runOnce();
+    }
+  }
+  auto const ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  std::uint64_t const cmds = static_cast<std::uint64_t>(state.iterations()) * 2 * kModules * kCmds;
+  std::uint64_t answered = 0, failed = 0;
+  for (auto& m : mods) {
+    answered += m->programmer.answered;
+    failed += m->programmer.failed;
+  }
+  if (answered != cmds || failed != 0) state.SkipWithError("a command was not answered with success");
+  macNsPerCmd = ns / static_cast<double>(cmds);
+  state.SetItemsProcessed(static_cast<std::int64_t>(cmds));
+  mods.clear();
+  KeldaCentral::keldaAttributes()->reset();
+}
+BENCHMARK(BM_MacAddDeleteThroughRingAndChip)->Unit(benchmark::kMicrosecond);
+
+// The floor: one-word memory writes through the same kind of ring and chip.
+void BM_RingOnlyFloor(benchmark::State& state) {
+  Qit::ManualClockScope clock;
+  std::vector<std::unique_ptr<Module>> mods;
+  for (int m = 0; m < kModules; ++m) mods.push_back(std::make_unique<Module>(m));
+  auto const l2 = KeldaL2::L2MemRegInfo::memRegParam(kModel, KeldaL2::l2Entry);
+  std::uint32_t value = 0;
+  std::uint64_t done = 0;
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    for (int pass = 0; pass < 2; ++pass) {
+      for (auto& m : mods) {
+        KeldaCentral::SchanCmdParam const param{m->mask};
+        Qit::Ptr<KeldaL2::KeldaL2SchanCmdsBase> batch = KeldaL2::keldaL2SchanCmdsBaseFactory();
+        for (std::uint32_t i = 0; i < kCmds; ++i) {
+          auto cmd = KeldaCentral::writeMemSchanCmdFactory(4, param, l2->accType(), l2->dstBlk(), l2->startAddr() + i);
+          ++value;
+          for (std::uint32_t b = 0; b < 4; ++b) cmd->dataIs(b, static_cast<std::uint8_t>(value >> (8 * b)));
+          batch->cmdEnq(cmd);
+        }
+        m->accel->cmdBatchEnqIs(batch);
+      }
+      Qit::activityManager()->runOnce();
+    }
+  }
+  auto const ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  for (auto& m : mods) done += m->accel->cmdRingStatus()->totalCmds();
+  std::uint64_t const cmds = static_cast<std::uint64_t>(state.iterations()) * 2 * kModules * kCmds;
+  if (done != cmds) state.SkipWithError("a batch did not complete");
+  ringNsPerCmd = ns / static_cast<double>(cmds);
+  state.SetItemsProcessed(static_cast<std::int64_t>(cmds));
+  mods.clear();
+  KeldaCentral::keldaAttributes()->reset();
+}
+BENCHMARK(BM_RingOnlyFloor)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (macNsPerCmd > 0 && ringNsPerCmd > 0) {
+    std::printf("MAC commands: %.1f ns per command (%.2f M commands/s); ring-only floor: %.1f ns per command "
+                "(%.2f M commands/s); ratio %.2fx\n",
+                macNsPerCmd, 1e3 / macNsPerCmd, ringNsPerCmd, 1e3 / ringNsPerCmd, macNsPerCmd / ringNsPerCmd);
+  }
+  return 0;
+}
