@@ -17,6 +17,7 @@ CentralChipState& centralChipState() {
     s.sysStatus = new SCSystemStatus("sysStatus");
     s.miscConfig = new KeldaMiscConfig("miscConfig");
     s.fcsd = new FeatureAgentCommonSmData("fcsd");
+    s.scls = new SCLagStatusDir("scls");
     s.agentDir = new Qit::Dir("agents");
     s.sharedEntities = new Qit::Dir("sharedEntities");
     return s;
@@ -29,6 +30,7 @@ void centralChipStateReset() {
   s.sysStatus = new SCSystemStatus("sysStatus");
   s.miscConfig = new KeldaMiscConfig("miscConfig");
   s.fcsd = new FeatureAgentCommonSmData("fcsd");
+  s.scls = new SCLagStatusDir("scls");
   s.agentDir = new Qit::Dir("agents");
   s.sharedEntities = new Qit::Dir("sharedEntities");
 }
@@ -147,6 +149,7 @@ FeatureAgentBase::FeatureAgentBase(Qit::Name const& name) : AgentBase::CAgent(na
   sysStatusIs(central.sysStatus);
   miscConfigIs(central.miscConfig);
   fcsdIs(central.fcsd);
+  sclsIs(central.scls);
   cellPathIs("cell/" + std::to_string(1));
   selfReactor_ = new QitAgentSelf(this);
 }

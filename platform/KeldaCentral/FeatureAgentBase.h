@@ -30,6 +30,7 @@
 #include "AgentBase/CAgent.h"
 #include "Hivedb/MountGroup.h"
 #include "KeldaCentral/FeatureAgentCommonSmData.h"
+#include "KeldaCentral/FeatureAgentLagHelper.h"
 #include "KeldaCentral/KeldaPortTypes.h"
 #include "KeldaCentral/ModuleInfo.h"
 #include "KeldaCentral/SystemStatus.h"
@@ -49,6 +50,7 @@ struct CentralChipState {
   Qit::Ptr<SCSystemStatus> sysStatus;
   Qit::Ptr<KeldaMiscConfig> miscConfig;
   Qit::Ptr<FeatureAgentCommonSmData> fcsd;
+  Qit::Ptr<SCLagStatusDir> scls;
   Qit::Ptr<Qit::Dir> agentDir;
   Qit::Ptr<Qit::Dir> sharedEntities;
 };
@@ -93,6 +95,7 @@ class FeatureAgentBase : public AgentBase::CAgent {
   A(SCALAR, sysStatus, SysStatus, ::Qit::Ptr<::KeldaCentral::SCSystemStatus const>)                \
   A(SCALAR, miscConfig, MiscConfig, ::Qit::Ptr<::KeldaCentral::KeldaMiscConfig>)                   \
   A(SCALAR, fcsd, Fcsd, ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData>)                      \
+  A(SCALAR, scls, Scls, ::Qit::Ptr<::KeldaCentral::SCLagStatusDir const>)                          \
   A(SCALAR, startedAsStandby, StartedAsStandby, bool, false)                                       \
   A(SCALAR, parityNotification, ParityNotification, bool, false)                                   \
   A(SCALAR, lagNotification, LagNotification, bool, false)                                         \
@@ -146,8 +149,12 @@ class FeatureAgentBase : public AgentBase::CAgent {
     (void)portList;
   }
   virtual void handleParityEvent(Ozo::ParityEvent::Key const& key) { (void)key; }
+  // The agent's port-channel hardware helper; none by default.
+  virtual Qit::Ptr<OzoHelperLagHwSm> lagHelper() const { return {}; }
 
   // ---- what the agents call ----
+  // The port-channel status directory under its other name.
+  Qit::Ptr<SCLagStatusDir const> const& kcls() const { return scls(); }
   // The directory in which agents are created (the process's; not held, since it holds the agents).
   Qit::Ptr<Qit::Dir> agentDir() const { return centralChipState().agentDir; }
   bool agentMountsComplete() const { return agentMountsComplete_; }

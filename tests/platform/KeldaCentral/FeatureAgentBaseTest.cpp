@@ -207,6 +207,16 @@ TEST_F(FeatureAgentBaseTest, CommonDataLookupsOfMissingKeysGiveTheDefaultsAndIns
   EXPECT_EQ(fcsd->keldaLogicalPortIdToIntf(KeldaCentral::KeldaModPort(2, 17)), eth);
 }
 
+TEST_F(FeatureAgentBaseTest, TheLagHelperManagesThePortChannelsTheCommonDataKnows) {
+  auto a = host.createAgent("Test::DummyFeatureAgent", "A");
+  EXPECT_FALSE(a->lagHelper());
+  Qit::Ptr<KeldaCentral::FeatureAgentLagHelper> helper = new KeldaCentral::FeatureAgentLagHelper(a->kcls(), a->fcsd(), a.ptr());
+  host.fcsd()->keldaIntfToLagIs(Nexo::IntfId("Port-Channel5"), KeldaCentral::KeldaLag(5));
+  EXPECT_TRUE(helper->isIntfManaged(Nexo::IntfId("Port-Channel5")));
+  EXPECT_FALSE(helper->isIntfManaged(Nexo::IntfId("Port-Channel6")));
+  EXPECT_EQ(helper->agent(), a.ptr());
+}
+
 TEST_F(FeatureAgentBaseTest, ModuleOffsetsReadZeroWhenAbsent) {
   auto a = host.createAgent("Test::DummyFeatureAgent", "A");
   EXPECT_EQ(a->modOffset(5), 0);
