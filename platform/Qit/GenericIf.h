@@ -283,7 +283,7 @@ Ptr<GenericIf> child(char const* name, GenericIf::AttributeOp const& op, Generic
 std::vector<GenericIf const*> callArgs(GenericIf const* value, std::size_t want, char const* name);
 
 template <class... A, std::size_t... I, class F>
-auto callWith(std::vector<GenericIf const*> const& args, char const* name, F const& f, std::index_sequence<I...>) {
+auto callWith([[maybe_unused]] std::vector<GenericIf const*> const& args, [[maybe_unused]] char const* name, F const& f, std::index_sequence<I...>) {
   return f(arg<std::remove_cvref_t<A>>(args[I], name)...);
 }
 
