@@ -70,7 +70,8 @@ class KeldaL2Agent : public KeldaCentral::FeatureAgentBase {
   A(SCALAR, parityEventStatusDir, ParityEventStatusDir, ::Qit::Ptr<::Qit::Dir>)                              \
   A(CHILD, l2StagingSm, L2StagingSm, ::KeldaL2::L2StagingSm)                                                 \
   A(SCALAR, fxL2McastConfigSliceDir, FxL2McastConfigSliceDir, ::Qit::Ptr<::Qit::Dir const>)                  \
-  A(SCALAR, fatalError, FatalError, ::Qit::Ptr<::Stage::FatalError>)
+  A(SCALAR, fatalError, FatalError, ::Qit::Ptr<::Stage::FatalError>)                                        \
+  A(OPERATION, issueFatalErrorRebootRequest, IssueFatalErrorRebootRequest, ::Qit::String8)
   QIT_DECLARE(KeldaL2Agent, KeldaCentral::FeatureAgentBase, "KeldaL2::KeldaL2Agent", KELDA_L2_AGENT_ATTRS)
 #undef KELDA_L2_AGENT_ATTRS
   QIT_TYPE_RECORD()
@@ -104,7 +105,7 @@ class KeldaL2Agent : public KeldaCentral::FeatureAgentBase {
   void processModuleComplete() override;
   void doUpdateWarm() override;
   void doStage(Qit::String8 stageClass, Qit::String8 stage) override;
-  // Asks the host for a reboot (reached by name through the framework).
+  // Asks the host for a reboot (reached by name through the framework's generic interface).
   void issueFatalErrorRebootRequest(Qit::String8 reason);
 
  private:

@@ -23,7 +23,10 @@ namespace KeldaL2 {
 
 class L2WupShutdownSm : public Qit::PtrInterface {
  public:
-#define KELDA_L2_WUP_SHUTDOWN_SM_ATTRS(A) A(SCALAR, initialized, Initialized, bool, false)
+#define KELDA_L2_WUP_SHUTDOWN_SM_ATTRS(A)                            \
+  A(OPERATION, doDmaDriverShutdown, DoDmaDriverShutdown)              \
+  A(SCALAR, initialized, Initialized, bool, false)                    \
+  A(OPERATION, handleInitialized, HandleInitialized)
   QIT_DECLARE(L2WupShutdownSm, Qit::PtrInterface, "KeldaL2::L2WupShutdownSm", KELDA_L2_WUP_SHUTDOWN_SM_ATTRS)
 #undef KELDA_L2_WUP_SHUTDOWN_SM_ATTRS
   KELDA_L2_PLAIN_TYPE_RECORD()

@@ -294,6 +294,8 @@ TEST(KeldaL2Agent, aStageHookReleasesOnlyItsOwnRecord) {
 TEST(KeldaL2Agent, aFatalErrorRequestAsksTheHostForAReboot) {
   AgentWorld w;
   auto agent = w.startAgent();
+  EXPECT_EQ(KeldaL2::KeldaL2Agent::qitAttributeId("issueFatalErrorRebootRequest"),
+            KeldaL2::KeldaL2Agent::AttrId::issueFatalErrorRebootRequest);
   agent->issueFatalErrorRebootRequest("parity storm");
   ASSERT_TRUE(agent->fatalError());
   EXPECT_EQ(agent->fatalError()->rebootReason(), "parity storm");

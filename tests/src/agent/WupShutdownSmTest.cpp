@@ -6,6 +6,7 @@
 
 #include "AgentBase/StagesHelper.h"
 #include "KeldaCommon/L2ModDmaDrv.h"
+#include "Qit/GenericIf.h"
 #include "Qit/Trace.h"
 #include "agent/KeldaL2WupShutdownSm.h"
 #include "support/ExpectAssert.h"
@@ -94,7 +95,9 @@ TEST(WupShutdownSm, noModulesStillCompletesAndEachCallInTheStageRepeatsTheStep) 
 TEST(WupShutdownSm, initialisesOnceAndIsQuietWhenNotInitialized) {
   ShutdownWorld w;
   EXPECT_TRUE(w.sm->initialized());
-  EXPECT_QIT_ASSERT(w.sm->handleInitialized(), "!initialized()");
+  Qit::Ptr<Qit::GenericIf> g = Qit::genericIf(w.sm);
+  EXPECT_QIT_ASSERT(g->attributeOp(Qit::GenericIf::AttributeOp(g->attributeId("handleInitialized"), 0), nullptr, nullptr),
+                    "!initialized()");
   w.sm->initializedIs(false);
   w.modules({1});
   w.stageInProgress();
