@@ -9,6 +9,7 @@
 #include "Qit/Assert.h"
 #include "Qit/Format.h"
 #include "Qit/Trace.h"
+#include "Quill/QitQuillMount.h"
 #include "agent/KeldaL2Helper.h"
 
 namespace KeldaL2 {
@@ -66,6 +67,8 @@ KeldaL2Agent::~KeldaL2Agent() {
   flowL2McastStatusIs(nullptr);
   trunkMapTblMgrIs(nullptr);
   mlagStatusIs(nullptr);
+  vfiMcastMacAddrStatusIs(nullptr);
+  mcastMacAddrStatusIs(nullptr);
   bridgingConfigIs(nullptr);
 }
 
@@ -164,12 +167,26 @@ void KeldaL2Agent::doAgentActive() {
   auto bootStatus = fetch<Stage::Status const>(cell + "/stage/boot/status");
   bootStagesHelperIs(Qit::String8("boot"), bootStatus, bootProgress, bootConfig, this);
 
+  // The shared-memory multicast MAC tables: the one this agent publishes into, the VFI one it reads, and the
+  // module port bitmaps, which the multicast sub-agent binds itself.
+  QitQuill::Mount quill(entityManager());
+  quill.handleInitialized();
+  {
+    QitQuill::MountInfo published(0);
+    published.collectionInfoIs(QitQuill::CollectionInfo("mcastMacAddr", 32768));
+    quill.doMount("keldaL2/mcastMacAddrStatus", "KeldaL2::McastMacAddrStatus", published);
+    quill.doMount("vfi/mcastMacAddrStatus", "KeldaL2::McastMacAddrStatus", QitQuill::MountInfo(1));
+    quill.doMount("vfi/modMcIdToPortBitmapDir", "KeldaL2::ModMcIdToPortBitmapDir", QitQuill::MountInfo(2));
+  }
+
   // The process-wide L2 multicast group limit, from the system status.
   QIT_ASSERT(sysStatus()->initialized());
   KELDA_L2_AGENT_TRACE(5, "L2Mc size: " << sysStatus()->l2McTableSize());
   MaxL2MulticastGroupsAllIs(sysStatus()->l2McTableSize());
 
   bridgingConfigIs(fetch<Bridging::Config const>("bridging/config"));
+  mcastMacAddrStatusIs(quill.getEntity<McastMacAddrStatus>("keldaL2/mcastMacAddrStatus"));
+  vfiMcastMacAddrStatusIs(quill.getEntity<McastMacAddrStatus const>("vfi/mcastMacAddrStatus"));
   mlagStatusIs(fetch<Mlag::Status const>("mlag/status"));
 
   timerWheelIs(Qit::Ptr<Qit::ActivityConfig>(), Qit::Ptr<Qit::Clock const>(Qit::activityManager()->clock()), 10u,
@@ -229,6 +246,7 @@ void KeldaL2Agent::doAgentActive() {
 
   bootStagesHelper()->waitForStage("L2MacAddrSmReconcile");
   bootStagesHelper()->waitForStage("L2McastSmReconcile");
+  // The shared-memory mount goes with this scope; the tables stay mounted.
 }
 
 void KeldaL2Agent::startUnicast() {
@@ -237,6 +255,8 @@ void KeldaL2Agent::startUnicast() {
   u->agentHivedbNameIs(agentHivedbName());
   u->entityManagerIs(entityManager());
   u->bridgingConfigIs(bridgingConfig());
+  u->mcastMacAddrStatusIs(Qit::Ptr<McastMacAddrStatus const>(mcastMacAddrStatus()));
+  u->vfiMcastMacAddrStatusIs(vfiMcastMacAddrStatus());
   u->mlagStatusIs(mlagStatus());
   u->intfVlanIdDataIs(intfVlanIdData());
   u->startedAsStandbyIs(startedAsStandby());
@@ -249,6 +269,8 @@ void KeldaL2Agent::startMulticast() {
   m->agentHivedbNameIs(agentHivedbName());
   m->entityManagerIs(entityManager());
   m->bridgingConfigIs(bridgingConfig());
+  m->mcastMacAddrStatusIs(mcastMacAddrStatus());
+  m->vfiMcastMacAddrStatusIs(vfiMcastMacAddrStatus());
   m->mlagStatusIs(mlagStatus());
   m->timerWheelIs(timerWheel());
   m->l2mcStagingConfigIs(l2mcStagingConfig());

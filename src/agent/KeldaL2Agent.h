@@ -5,7 +5,7 @@
 //   doAgentInit           opens the ring-buffer trace file, puts the loop on epoll, declares the sixteen
 //                         mounts of the agent;
 //   doAgentMountsComplete requires the mounts to have succeeded;
-//   doAgentActive         resolves the mounted records, builds what every layer-2 feature shares (the
+//   doAgentActive         resolves the mounted records, mounts the shared-memory multicast MAC tables, builds what every layer-2 feature shares (the
 //                         boot-stage helper, the timer wheel, the staging records and machine, the interface
 //                         VLAN-id data, the debug-command request machine), sets the process-wide L2
 //                         multicast group limit, creates the "unicast" and "multicast" sub-agents by type
@@ -35,6 +35,7 @@
 #include "Qit/QitType.h"
 #include "Records/BridgingConfig.h"
 #include "Records/FlowL2McastStatus.h"
+#include "Records/KeldaL2Mcast.h"
 #include "Records/Mlag.h"
 #include "agent/KeldaL2L2StagingStatus.h"
 #include "agent/KeldaL2L2mcStagingConfig.h"
@@ -49,6 +50,8 @@ class KeldaL2Agent : public KeldaCentral::FeatureAgentBase {
   // In declaration order; the owned children are CHILD attributes, everything else a reference.
 #define KELDA_L2_AGENT_ATTRS(A)                                                                               \
   A(SCALAR, bridgingConfig, BridgingConfig, ::Qit::Ptr<::Bridging::Config const>)                            \
+  A(SCALAR, mcastMacAddrStatus, McastMacAddrStatus, ::Qit::Ptr<::KeldaL2::McastMacAddrStatus>)               \
+  A(SCALAR, vfiMcastMacAddrStatus, VfiMcastMacAddrStatus, ::Qit::Ptr<::KeldaL2::McastMacAddrStatus const>)   \
   A(SCALAR, mlagStatus, MlagStatus, ::Qit::Ptr<::Mlag::Status const>)                                        \
   A(SCALAR, trunkMapTblMgr, TrunkMapTblMgr, ::Qit::Ptr<::KeldaCentral::PortTabWriteRequestDir>)              \
   A(CHILD, intfVlanIdData, IntfVlanIdData, ::Ozo::OzoIntfVlanIdData)                                         \

@@ -10,6 +10,7 @@
 //
 //   stagedModId                one StagedModId per chip module, keyed by its module id
 //   allPreInitModulesRcvd      every chip present before start-up has been reported
+//   recoveredMcastMacAddr      the multicast MAC entries found in read-back L2X tables, keyed by MAC and VLAN
 //   l2mcIdAllRecoveredFromL2x  every L2MC group id has been recovered from the L2X table (gates L2MC)
 //   allDepStagesComplete       the boot stage "L2MacAddrSmReconcile" may run
 //   stagingComplete            the unicast agent declares L2X staging complete outright
@@ -19,6 +20,8 @@
 #include "Qit/Attributes.h"
 #include "Qit/HashMap.h"
 #include "Qit/PtrInterface.h"
+#include "Records/Bridging.h"
+#include "Records/KeldaL2Mcast.h"
 #include "agent/KeldaL2StagedModId.h"
 #include "agent/KeldaL2TypeRecord.h"
 
@@ -29,6 +32,8 @@ class L2xStagingConfig : public Qit::PtrInterface {
 #define KELDA_L2X_STAGING_CONFIG_ATTRS(A)                                                                      \
   A(COLL_V, stagedModId, StagedModId, ::Qit::HashMap, ::KeldaCentral::ModId, ::KeldaL2::StagedModId, modId) \
   A(SCALAR, allPreInitModulesRcvd, AllPreInitModulesRcvd, bool, false)                                       \
+  A(COLL_V, recoveredMcastMacAddr, RecoveredMcastMacAddr, ::Qit::HashMap, ::Bridging::MacVlanPair,           \
+    ::KeldaL2::McastMacAddrInfo, key)                                                                         \
   A(SCALAR, l2mcIdAllRecoveredFromL2x, L2mcIdAllRecoveredFromL2x, bool, false)                               \
   A(SCALAR, allDepStagesComplete, AllDepStagesComplete, bool, false)                                         \
   A(SCALAR, stagingComplete, StagingComplete, bool, false)
@@ -39,7 +44,7 @@ class L2xStagingConfig : public Qit::PtrInterface {
   L2xStagingConfig() = default;
 };
 
-// A fresh record: no reports, every flag false.
+// A fresh record: no reports, no entries, every flag false.
 Qit::Ptr<L2xStagingConfig> l2xStagingConfigFactory();
 
 }  // namespace KeldaL2

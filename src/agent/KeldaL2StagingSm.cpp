@@ -2,6 +2,7 @@
 
 #include "Qit/Assert.h"
 #include "Qit/Trace.h"
+#include "Quill/Kimbo.h"
 #include "agent/KeldaL2Agent.h"
 
 namespace KeldaL2 {
@@ -51,6 +52,9 @@ void L2StagingSm::QitL2xStagingConfig::onStagedModId(KeldaCentral::ModId modId) 
 }
 void L2StagingSm::QitL2xStagingConfig::onAllPreInitModulesRcvd() {
   if (sm_) sm_->handleL2xAllPreInitModulesRcvd();
+}
+void L2StagingSm::QitL2xStagingConfig::onRecoveredMcastMacAddr(Bridging::MacVlanPair const& key) {
+  if (sm_) sm_->handleRecoveredMcastMacAddr(key);
 }
 void L2StagingSm::QitL2xStagingConfig::onL2mcIdAllRecoveredFromL2x() {
   if (sm_) sm_->handleL2mcIdAllRecoveredFromL2x();
@@ -151,6 +155,7 @@ void L2StagingSm::handleInitialized() {
   handleL2xStagingComplete();
   handleL2xStagedModId();
   handleL2xAllPreInitModulesRcvd();
+  handleRecoveredMcastMacAddr();
   handleL2xAllDepStagesComplete();
   handleL2mcStagingComplete();
   handleL2mcIdAllRecoveredFromL2x();
@@ -245,6 +250,31 @@ void L2StagingSm::handleL2xStagedModId() {
 void L2StagingSm::handleL2mcStagedModId() {
   QIT_ASSERT(initialized());
   for (auto it = l2mcStagingConfig()->stagedModIdIteratorConst(); it; ++it) handleL2mcStagedModId(it.key());
+}
+
+// ---- recovered multicast MAC entries ----
+
+void L2StagingSm::handleRecoveredMcastMacAddr(Bridging::MacVlanPair const& key) {
+  McastMacAddrInfo const none;
+  McastMacAddrInfo const info = l2xStagingConfig()->recoveredMcastMacAddr(key);
+  if (info == none) return;  // the entry was removed: nothing to copy
+  if (McastMacAddrStatus* table = agent()->mcastMacAddrStatus().ptr()) {
+    McastMacAddrInfo published;
+    try {
+      published = table->mcastMacAddr(key);
+    } catch (Kimbo::CorruptionDetectedException const& e) {
+      table->corruptionDetected(e.msg());
+      published = none;
+    }
+    if (published == none) table->mcastMacAddrIs(info);
+  }
+  l2StagingStatus()->recoveredMcastIdIs(info.mcastId(), true);
+}
+
+void L2StagingSm::handleRecoveredMcastMacAddr() {
+  QIT_ASSERT(initialized());
+  for (auto it = l2xStagingConfig()->recoveredMcastMacAddrIteratorConst(); it; ++it)
+    handleRecoveredMcastMacAddr(it.key());
 }
 
 // ---- completion ----

@@ -13,6 +13,8 @@
 //   - L2X staging completes when the L2X record says so, or when every chip present at start has been
 //     reported, the boot stage may run and no candidate is left; the unicast agent is then told. L2MC in the
 //     same shape, gated also by the private-VLAN flag and by all group ids having been recovered from L2X.
+//   - Every multicast MAC entry found in a read-back L2X table is copied into the published multicast MAC
+//     table unless that table has the entry already, and its group is recorded as recovered.
 //   - When the unicast (multicast) agent has reconciled and marked its record complete, the boot stage
 //     "L2MacAddrSmReconcile" ("L2McastSmReconcile") is reported complete on the top agent's stages helper.
 // A chip that reports `unknown` after both the pre-init and the dependency flags are set is too late to
@@ -51,6 +53,7 @@ class L2StagingSm : public Qit::PtrInterface {
   A(OPERATION, handleInitialized, HandleInitialized)                                                        \
   A(OPERATION, handleL2xStagedModId, HandleL2xStagedModId, ::KeldaCentral::ModId)                           \
   A(OPERATION, handleL2mcStagedModId, HandleL2mcStagedModId, ::KeldaCentral::ModId)                         \
+  A(OPERATION, handleRecoveredMcastMacAddr, HandleRecoveredMcastMacAddr, ::Bridging::MacVlanPair)            \
   A(OPERATION, handleL2xAllPreInitModulesRcvd, HandleL2xAllPreInitModulesRcvd)                              \
   A(OPERATION, handleL2xAllDepStagesComplete, HandleL2xAllDepStagesComplete)                                \
   A(OPERATION, handleL2xStagingComplete, HandleL2xStagingComplete)                                          \
@@ -86,6 +89,8 @@ class L2StagingSm : public Qit::PtrInterface {
   void handleL2xStagedModId();
   void handleL2mcStagedModId(KeldaCentral::ModId modId);
   void handleL2mcStagedModId();
+  void handleRecoveredMcastMacAddr(Bridging::MacVlanPair const& key);
+  void handleRecoveredMcastMacAddr();
   void handleL2xAllPreInitModulesRcvd();
   void handleL2xAllDepStagesComplete();
   void handleL2xStagingComplete();
@@ -115,6 +120,7 @@ class L2StagingSm::QitL2xStagingConfig : public L2xStagingConfig::NotifieeConst 
 
   void onStagedModId(KeldaCentral::ModId modId) override;
   void onAllPreInitModulesRcvd() override;
+  void onRecoveredMcastMacAddr(Bridging::MacVlanPair const& key) override;
   void onL2mcIdAllRecoveredFromL2x() override;
   void onAllDepStagesComplete() override;
   void onStagingComplete() override;

@@ -14,6 +14,7 @@
 #include "Kest/TimerWheel.h"
 #include "Ozo/OzoIntfVlanIdData.h"
 #include "Records/BridgingConfig.h"
+#include "Records/KeldaL2Mcast.h"
 #include "Records/Mlag.h"
 #include "agent/KeldaL2L2StagingStatus.h"
 #include "agent/KeldaL2L2mcStagingConfig.h"
@@ -27,6 +28,7 @@ class L2SubAgentBase : public KeldaCentral::FeatureAgentBase {
  public:
   virtual void l2AgentIs(KeldaL2Agent* l2Agent) = 0;
   virtual void bridgingConfigIs(Qit::Ptr<Bridging::Config const> const& bridgingConfig) = 0;
+  virtual void vfiMcastMacAddrStatusIs(Qit::Ptr<McastMacAddrStatus const> const& vfiMcastMacAddrStatus) = 0;
   virtual void mlagStatusIs(Qit::Ptr<Mlag::Status const> const& mlagStatus) = 0;
   virtual void intfVlanIdDataIs(Qit::Ptr<Ozo::OzoIntfVlanIdData> const& intfVlanIdData) = 0;
 
@@ -38,6 +40,8 @@ class L2SubAgentBase : public KeldaCentral::FeatureAgentBase {
 class UnicastAgentBase : public L2SubAgentBase {
  public:
   virtual void trunkMapTblMgrIs(Qit::Ptr<KeldaCentral::PortTabWriteRequestDir> const& trunkMapTblMgr) = 0;
+  // The published multicast MAC table, to read.
+  virtual void mcastMacAddrStatusIs(Qit::Ptr<McastMacAddrStatus const> const& mcastMacAddrStatus) = 0;
   // L2X staging is complete: the agent reconciles its MAC table.
   virtual void l2xStagingCompleteIs(bool complete) = 0;
 
@@ -48,6 +52,8 @@ class UnicastAgentBase : public L2SubAgentBase {
 // The "multicast" sub-agent: the L2 multicast table side.
 class MulticastAgentBase : public L2SubAgentBase {
  public:
+  // The published multicast MAC table, to publish into.
+  virtual void mcastMacAddrStatusIs(Qit::Ptr<McastMacAddrStatus> const& mcastMacAddrStatus) = 0;
   virtual void timerWheelIs(Qit::Ptr<Kest::TimerWheel const> const& timerWheel) = 0;
   virtual void l2mcStagingConfigIs(Qit::Ptr<L2mcStagingConfig> const& l2mcStagingConfig) = 0;
   virtual void l2StagingStatusIs(Qit::Ptr<L2StagingStatus const> const& l2StagingStatus) = 0;

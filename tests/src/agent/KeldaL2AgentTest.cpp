@@ -13,6 +13,7 @@
 #include "Hivedb/MountGroup.h"
 #include "Qit/ActivityManager.h"
 #include "Qit/Trace.h"
+#include "Quill/QitQuillMount.h"
 #include "support/ExpectAssert.h"
 
 using KeldaTest::AgentWorld;
@@ -159,6 +160,19 @@ TEST(KeldaL2Agent, activationBuildsTheSharedPartsAndStartsBothSubAgents) {
   EXPECT_EQ(agent->timerWheel()->tickMsecs(), 10u);
   EXPECT_EQ(agent->cliRequestDirSm()->status(), agent->cliRequestStatus());
 
+  // The shared-memory tables: the published one with its collection size, the two the agent reads.
+  auto const& quillMounts = QitQuill::tableStore(w.host.entityManager())->mounts;
+  ASSERT_EQ(quillMounts.size(), 3u);
+  EXPECT_EQ(quillMounts[0].path, "keldaL2/mcastMacAddrStatus");
+  EXPECT_EQ(quillMounts[0].info.mode(), 0u);
+  EXPECT_EQ(quillMounts[0].info.collectionInfo(),
+            (std::vector<QitQuill::CollectionInfo>{QitQuill::CollectionInfo("mcastMacAddr", 32768)}));
+  EXPECT_EQ(quillMounts[1].path, "vfi/mcastMacAddrStatus");
+  EXPECT_EQ(quillMounts[1].info.mode(), 1u);
+  EXPECT_EQ(quillMounts[2].path, "vfi/modMcIdToPortBitmapDir");
+  EXPECT_EQ(quillMounts[2].typeName, "KeldaL2::ModMcIdToPortBitmapDir");
+  EXPECT_EQ(quillMounts[2].info.mode(), 2u);
+
   // Boot stages: the two done, the two reconcile stages awaited.
   for (char const* s : {"HardwareAgent", "FeatureAgent"}) EXPECT_TRUE(w.host.stageCompleted("boot", s, "KeldaL2")) << s;
   for (char const* s : {"L2MacAddrSmReconcile", "L2McastSmReconcile"}) {
@@ -176,6 +190,11 @@ TEST(KeldaL2Agent, activationBuildsTheSharedPartsAndStartsBothSubAgents) {
   EXPECT_EQ(m->l2Agent, agent.ptr());
   EXPECT_EQ(u->trunkMapTblMgr, trunkRequests);
   EXPECT_EQ(u->bridgingConfig, agent->bridgingConfig());
+  ASSERT_TRUE(agent->mcastMacAddrStatus() && agent->vfiMcastMacAddrStatus());
+  EXPECT_EQ(u->mcastMacAddrStatus, agent->mcastMacAddrStatus());
+  EXPECT_EQ(m->mcastMacAddrStatus, agent->mcastMacAddrStatus());
+  EXPECT_EQ(u->vfiMcastMacAddrStatus, agent->vfiMcastMacAddrStatus());
+  EXPECT_EQ(m->vfiMcastMacAddrStatus, agent->vfiMcastMacAddrStatus());
   EXPECT_EQ(m->mlagStatus, agent->mlagStatus());
   EXPECT_EQ(u->intfVlanIdData, agent->intfVlanIdData());
   EXPECT_EQ(m->timerWheel, agent->timerWheel());

@@ -65,6 +65,7 @@ TEST(StagingRecords, deleteAllNotifiesEachReportAndAThrowingReactorDoesNotStopTh
   EXPECT_EQ(first->exceptions, (std::vector<Qit::AttributeId>{KeldaL2::L2xStagingConfig::AttrId::stagingComplete}));
   EXPECT_EQ(second->log.back(), "stagingComplete");
   EXPECT_TRUE(record->stagingComplete());
+  EXPECT_EQ(KeldaL2::L2xStagingConfig::AttrId::stagingComplete, 135);
   EXPECT_EQ(KeldaL2::L2mcStagingConfig::AttrId::stagingComplete, 134);
 }
 

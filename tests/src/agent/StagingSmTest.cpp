@@ -30,6 +30,7 @@ struct StagingWorld : KeldaTest::AgentWorld {
     agent->l2mcStagingConfigIs();
     agent->l2StagingStatusIs();
     multicast(*agent)->l2mcStagingConfig = agent->l2mcStagingConfig();
+    agent->mcastMacAddrStatusIs(published);
   }
   void startMachine() {
     agent->l2StagingSmIs(agent.ptr(), Qit::Ptr<KeldaL2::L2xStagingConfig const>(agent->l2xStagingConfig()),
@@ -78,6 +79,7 @@ struct StagingWorld : KeldaTest::AgentWorld {
   }
 
   Qit::Ptr<Stage::AgentConfig> bootConfig = new Stage::AgentConfig("KeldaL2");
+  Qit::Ptr<KeldaL2::McastMacAddrStatus> published = new KeldaL2::McastMacAddrStatus("mcastMacAddrStatus");
   Qit::Ptr<KeldaL2::KeldaL2Agent> agent;
 };
 
@@ -204,6 +206,34 @@ TEST(StagingSm, replaysWhatTheRecordsHoldWhenBuiltAndOnlyTheFlagsWhenRepointed) 
   EXPECT_TRUE(w.status().l2xStagingComplete());
   EXPECT_TRUE(w.bootConfig->stageComplete("L2MacAddrSmReconcile"));
   EXPECT_EQ(w.keys(w.status().l2xCandidateModIdIteratorConst()), "3");
+}
+
+TEST(StagingSm, copiesRecoveredMulticastEntriesIntoThePublishedTableUnlessPresent) {
+  StagingWorld w;
+  w.startMachine();
+  auto key = [](unsigned vlan) { return Bridging::MacVlanPair(Nexo::EthAddr(0x01, 0x00, 0x5e, 0x00, 0x00, 0x01), Bridging::VlanId(vlan)); };
+  KeldaL2::McastMacAddrInfo const recovered(key(10), 7, 0);
+  KeldaL2::McastMacAddrInfo const present(key(20), 9, 3);
+  w.published->mcastMacAddrIs(present);
+
+  w.l2x().recoveredMcastMacAddrIs(recovered);
+  w.l2x().recoveredMcastMacAddrIs(KeldaL2::McastMacAddrInfo(key(20), 8, 0));  // the table keeps its own
+  EXPECT_EQ(w.published->mcastMacAddr(key(10)), recovered);
+  EXPECT_EQ(w.published->mcastMacAddr(key(20)), present);
+  EXPECT_TRUE(w.status().recoveredMcastId(7));
+  EXPECT_TRUE(w.status().recoveredMcastId(8));
+
+  // A corrupt table is reported, and the entry is written as if it had been missing.
+  Quill::corruptionOnNextReadIs("bad page");
+  w.l2x().recoveredMcastMacAddrIs(KeldaL2::McastMacAddrInfo(key(30), 11, 0));
+  EXPECT_EQ(w.published->corruptionsDetected(), (std::vector<Qit::String8>{"bad page"}));
+  EXPECT_EQ(w.published->mcastMacAddr(key(30)).mcastId(), 11);
+  EXPECT_TRUE(w.status().recoveredMcastId(11));
+
+  // Removing a recovered entry changes nothing.
+  w.l2x().recoveredMcastMacAddrDel(key(10));
+  EXPECT_EQ(w.published->mcastMacAddr(key(10)), recovered);
+  EXPECT_TRUE(w.status().recoveredMcastId(7));
 }
 
 TEST(StagingSm, brokenInvariants) {

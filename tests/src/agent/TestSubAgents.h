@@ -27,6 +27,7 @@ class TestSubAgent : public Base {
   KeldaL2::KeldaL2Agent* l2Agent = nullptr;
   Qit::Ptr<Bridging::Config const> bridgingConfig;
   Qit::Ptr<Mlag::Status const> mlagStatus;
+  Qit::Ptr<KeldaL2::McastMacAddrStatus const> vfiMcastMacAddrStatus;
   Qit::Ptr<Ozo::OzoIntfVlanIdData> intfVlanIdData;
   bool reportMounts = true;
   bool reconcile = true;
@@ -39,6 +40,9 @@ class TestSubAgent : public Base {
   }
   void bridgingConfigIs(Qit::Ptr<Bridging::Config const> const& v) override { bridgingConfig = v; }
   void mlagStatusIs(Qit::Ptr<Mlag::Status const> const& v) override { mlagStatus = v; }
+  void vfiMcastMacAddrStatusIs(Qit::Ptr<KeldaL2::McastMacAddrStatus const> const& v) override {
+    vfiMcastMacAddrStatus = v;
+  }
   void intfVlanIdDataIs(Qit::Ptr<Ozo::OzoIntfVlanIdData> const& v) override { intfVlanIdData = v; }
 
   void preHandleModuleInsertion(KeldaCentral::ModuleInfo const& m, SchanAccel::Coprocessor const&) override {
@@ -61,9 +65,11 @@ class TestUnicastAgent : public TestSubAgent<KeldaL2::UnicastAgentBase> {
   using TestSubAgent::TestSubAgent;
 
   Qit::Ptr<KeldaCentral::PortTabWriteRequestDir> trunkMapTblMgr;
+  Qit::Ptr<KeldaL2::McastMacAddrStatus const> mcastMacAddrStatus;  // read-only on this side
   int l2xStagingCompleteCalls = 0;
 
   void trunkMapTblMgrIs(Qit::Ptr<KeldaCentral::PortTabWriteRequestDir> const& v) override { trunkMapTblMgr = v; }
+  void mcastMacAddrStatusIs(Qit::Ptr<KeldaL2::McastMacAddrStatus const> const& v) override { mcastMacAddrStatus = v; }
   void l2xStagingCompleteIs(bool complete) override;
   void doAgentMountsComplete(Hivedb::MountStatus, Qit::Ptr<Hivedb::EntityManager> const&) override {
     if (reportMounts && l2Agent) l2Agent->unicastAgentMountsCompleteIs(true);
@@ -76,11 +82,13 @@ class TestMulticastAgent : public TestSubAgent<KeldaL2::MulticastAgentBase> {
   QIT_TYPE_RECORD()
   using TestSubAgent::TestSubAgent;
 
+  Qit::Ptr<KeldaL2::McastMacAddrStatus> mcastMacAddrStatus;  // writable on this side
   Qit::Ptr<Kest::TimerWheel const> timerWheel;
   Qit::Ptr<KeldaL2::L2mcStagingConfig> l2mcStagingConfig;
   Qit::Ptr<KeldaL2::L2StagingStatus const> l2StagingStatus;
   int l2mcStagingCompleteCalls = 0;
 
+  void mcastMacAddrStatusIs(Qit::Ptr<KeldaL2::McastMacAddrStatus> const& v) override { mcastMacAddrStatus = v; }
   void timerWheelIs(Qit::Ptr<Kest::TimerWheel const> const& v) override { timerWheel = v; }
   void l2mcStagingConfigIs(Qit::Ptr<KeldaL2::L2mcStagingConfig> const& v) override { l2mcStagingConfig = v; }
   void l2StagingStatusIs(Qit::Ptr<KeldaL2::L2StagingStatus const> const& v) override { l2StagingStatus = v; }
