@@ -29,6 +29,10 @@ class ChipImage {
   std::uint64_t reg(std::uint64_t key) const;
   void regIs(std::uint64_t key, std::uint64_t value) { regs_[key] = value; }
 
+  // Every stored entry and register value by key, for walking the whole image (summaries, saving it).
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> const& entries() const { return entries_; }
+  std::unordered_map<std::uint64_t, std::uint64_t> const& regs() const { return regs_; }
+
   void clear() {
     entries_.clear();
     regs_.clear();

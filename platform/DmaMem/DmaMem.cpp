@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -251,6 +252,20 @@ bool blockInfo(char const* name, BlockInfo* info) {
   info->bytes = e->bytes;
   info->owner.assign(e->owner, strnlen(e->owner, kOwnerLen));
   return true;
+}
+
+std::vector<std::string> blockNames() {
+  std::vector<std::pair<std::uint32_t, std::string>> found;
+  Space* space = openSpace(nsRef(), false);
+  if (space) {
+    for (auto const& e : space->reg->entries) {
+      if (e.inUse) found.emplace_back(e.id, std::string(e.name, strnlen(e.name, kNameLen)));
+    }
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> names;
+  for (auto& f : found) names.push_back(std::move(f.second));
+  return names;
 }
 
 }  // namespace DmaMem

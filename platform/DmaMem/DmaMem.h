@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Allocates, or finds again, the named block of `bytes` bytes; returns its bus address, 0 on failure (no
 // name, no bytes, no room below 2^32, or the operating system refused).
@@ -56,5 +57,7 @@ struct BlockInfo {
   std::string owner;
 };
 bool blockInfo(char const* name, BlockInfo* info);
+// The names of every block of the current namespace, in the order they were made.
+std::vector<std::string> blockNames();
 
 }  // namespace DmaMem

@@ -1,0 +1,69 @@
+// The host harness: plays a scenario against the plug-in on simulated chips, the way the host driver agent
+// runs it, and reports honestly what ran.
+//
+// Role: `run(scenario)` is one host run, in this order:
+//   1. DMA memory: the run's namespace is emptied (a cold start) or, with `warm`, kept as an earlier
+//      process left it (a second process after a restart); the blocks found are listed;
+//   2. the plug-in: loaded by file (Plugin), its ".qit.type" types checked against the registry;
+//   3. the clock in manual time from the scenario's start, so that time advances only when the scenario
+//      says and nothing sleeps;
+//   4. the agent "KeldaL2::KeldaL2Agent" made by type name and driven through its life cycle on the
+//      in-process state database, when the plug-in and the host services provide it;
+//   5. the scenario's chips inserted as simulated chips (on a warm start, as the earlier process left them);
+//   6. the steps, each reported as it runs (Report) and recorded (RunResult);
+//   7. the end: the chips saved into DMA memory (for a later --warm process), then removed, the agent
+//      stopped, and the summary.
+// What the system lacks for a step is not faked: the step is "not run", with the reason, and the run fails.
+//
+// Owns the plug-in handle (kept loaded for the process), the simulated chips of the run and the clock
+// scope; borrows the report. One run at a time; a harness may run several scenarios one after another.
+#pragma once
+
+#include <string>
+
+#include "ChipBank.h"
+#include "Plugin.h"
+#include "Report.h"
+#include "RunResult.h"
+#include "Scenario.h"
+
+namespace KeldaHost {
+
+struct HarnessOptions {
+  std::string pluginPath;
+  // Keep the DMA namespace as an earlier process left it, and take the chips from their saved images.
+  bool warm = false;
+  // The DMA namespace of the run; empty: the process's current one.
+  std::string dmaNamespace;
+};
+
+class Harness {
+ public:
+  // `report` may be null: nothing is written (tests read the RunResult).
+  Harness(HarnessOptions options, Report* report);
+  ~Harness();
+  Harness(Harness const&) = delete;
+  Harness& operator=(Harness const&) = delete;
+
+  RunResult run(Scenario const& scenario);
+
+  static constexpr char const* agentTypeName = "KeldaL2::KeldaL2Agent";
+
+ private:
+  struct Run;
+  void line(Run& r, std::string const& outcome, std::string const& text, std::size_t index = SIZE_MAX);
+  void insertChip(Run& r, ChipSpec const& spec, bool fromImage, std::size_t index = SIZE_MAX);
+  void removeChip(Run& r, std::uint32_t module, std::size_t index = SIZE_MAX);
+  void advance(Run& r, double seconds);
+  void runStep(Run& r, Step const& step, std::size_t index);
+  void expect(Run& r, Step const& step, std::size_t index);
+  void finish(Run& r);
+  ChipRecord chipRecord(std::uint32_t module, bool restored) const;
+
+  HarnessOptions options_;
+  Report* report_;
+  Plugin plugin_;
+  ChipBank chips_;
+};
+
+}  // namespace KeldaHost

@@ -1,0 +1,71 @@
+// What one host run did: the steps with their outcomes, the chips, the agent's stages and staging records,
+// the DMA memory found, and every failure. The harness fills it; people read its summary table, scripts its
+// JSON form, end-to-end tests its fields.
+//
+// Outcomes of a step: "ok"; "failed" (an expectation or a command's answer did not hold, or the step went
+// wrong); "not run" (the system lacks what the step needs: the harness says what, and the run fails, since
+// a scenario that did not run is no success).
+// Exit status: 0 when every step ran and held and software and hardware agree; 1 otherwise; 2 when the run
+// could not start (no plug-in) — a refused scenario never gets this far and is 2 as well.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace KeldaHost {
+
+struct StepRecord {
+  std::size_t index = 0;  // into Scenario::steps; the harness's own lines (start, stop) have none
+  std::string kind;
+  double time = 0;        // seconds after the start
+  std::string outcome;    // "ok", "failed", "not run"
+  std::string text;       // what happened, one line
+  std::string answer;     // a debug command's answer
+};
+
+struct ChipRecord {
+  std::uint32_t module = 0;
+  std::uint32_t model = 0;
+  std::uint32_t chipType = 0;
+  std::string family;
+  std::uint32_t hver = 0;
+  std::uint32_t genId = 0;
+  bool restored = false;  // found in DMA memory left by an earlier process
+  std::uint64_t messages = 0;
+  std::uint64_t errors = 0;
+  std::map<std::string, std::uint64_t> entries;  // per memory, entries stored
+};
+
+struct RunResult {
+  std::string scenario;
+  std::string file;
+  std::string plugin;
+  bool started = false;  // the plug-in loaded, so the run went ahead
+  std::size_t typesListed = 0;
+  std::vector<std::string> typesUnregistered;
+  std::string dmaNamespace;
+  bool warm = false;
+  std::vector<std::string> dmaFound;  // blocks the namespace held when the run began
+  std::string agent;                  // the agent's state at the end: "absent", "active", ...
+  std::vector<std::string> stagesComplete;
+  // Staging records at the end: module to stage name, per table; the L2X reference (64: none).
+  std::map<std::uint32_t, std::string> l2xStaged;
+  std::map<std::uint32_t, std::string> l2mcStaged;
+  std::uint32_t l2xReference = 64;
+  std::vector<StepRecord> steps;
+  std::vector<ChipRecord> chips;  // as they stood before they were removed at the end
+  std::vector<std::string> failures;
+  std::vector<std::string> notRun;
+
+  bool passed() const { return started && failures.empty() && notRun.empty(); }
+  int exitStatus() const { return !started ? 2 : passed() ? 0 : 1; }
+  nlohmann::json toJson() const;
+  // The table for people: chips, stages, staging, steps, result.
+  std::string summaryTable() const;
+};
+
+}  // namespace KeldaHost

@@ -1,0 +1,109 @@
+// A host scenario: what keldal2-host plays on simulated chips, read from a JSON file and checked whole
+// before anything runs.
+//
+// Role: `parseScenarioFile` / `parseScenarioText` turn the file into a Scenario or raise ScenarioError,
+// which names the file, the place (line, column and the path of the value, as in "steps[2].advance") and
+// what was expected there. The harness (Harness.h) plays a Scenario; nothing of a refused file runs.
+//
+// The file is one object:
+//   "name"    text, the scenario's name (default: the file name)
+//   "about"   text, one line on what the scenario shows
+//   "start"   number, the clock's start time in seconds (default 1000)
+//   "chips"   array of chips inserted at start: {"module": 0-63, "model": a supported chip model,
+//             "hver": S-channel header version (default 0), "genId": generation id (default 1)}
+//   "steps"   array of steps, played in order; each is an object with exactly one record kind among its
+//             keys (see StepKind) and optionally "at" (seconds after the start: the clock advances to it
+//             first; it may not lie before the time the steps before it have reached) and "note" (text
+//             printed with the step).
+// Record kinds and their values:
+//   advance       seconds to let pass (a number, 0 to 1e6); the loop runs through them
+//   insertChip    a chip as in "chips"
+//   removeChip    a module id
+//   command       {"text": debug command, "type": command type (default "keldaL2"),
+//                  "expect": text or array of texts the answer must hold}; a plain text is {"text": it}
+//   warmRestart   true: stop the agent and start a new one in this process on the same DMA memory and chips
+//   expect        {"agent": "active"|"absent", "chips": [module ids present],
+//                  "stagesComplete": [boot stages the agent has reported complete],
+//                  "staging": {"l2x": {"<module>": stage name}, "l2mc": {...}, "l2xReference": module},
+//                  "dmaBlocks": [names of DMA blocks that must exist],
+//                  "chipEntries": {"<module>": {"<memory>": entries stored}}}
+// Invariants of a parsed Scenario: modules of "chips" are distinct; every step has a known kind and a value
+// of the shape its kind wants; the steps' "at" times never go backwards.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace KeldaHost {
+
+// Where in a scenario file a value stands.
+struct Place {
+  std::string path;  // "steps[2].advance"; empty for the whole document
+  int line = 0;      // 1-based; 0 when unknown
+  int column = 0;    // 1-based
+};
+
+// A refused scenario: "<file>:<line>:<column>: <path>: <what>; expected <expected>".
+class ScenarioError : public std::runtime_error {
+ public:
+  ScenarioError(std::string file, Place place, std::string what, std::string expected);
+  std::string const& file() const { return file_; }
+  Place const& place() const { return place_; }
+  std::string const& problem() const { return problem_; }
+  std::string const& expected() const { return expected_; }
+
+ private:
+  std::string file_;
+  Place place_;
+  std::string problem_;
+  std::string expected_;
+};
+
+struct ChipSpec {
+  std::uint32_t module = 0;
+  std::uint32_t model = 0;
+  std::uint32_t hver = 0;
+  std::uint32_t genId = 1;
+};
+
+enum class StepKind { advance, insertChip, removeChip, command, warmRestart, expect };
+char const* stepKindName(StepKind kind);
+// The kinds a step may name, for messages: "advance, insertChip, ...".
+std::string stepKindList();
+
+struct Step {
+  StepKind kind = StepKind::advance;
+  double at = -1;      // seconds after the start, or -1 for "when the step before is done"
+  std::string note;
+  nlohmann::json value;  // the kind's value, checked to have the kind's shape
+  Place place;           // of the step object
+  // Filled for the kinds that carry them.
+  double seconds = 0;                 // advance
+  ChipSpec chip;                      // insertChip
+  std::uint32_t module = 0;           // removeChip
+  std::string commandType;            // command
+  std::string commandText;            // command
+  std::vector<std::string> answerHolds;  // command
+};
+
+struct Scenario {
+  std::string file;
+  std::string name;
+  std::string about;
+  double start = 1000.0;
+  std::vector<ChipSpec> chips;
+  std::vector<Step> steps;
+};
+
+Scenario parseScenarioFile(std::string const& path);
+// `file` names the text in errors.
+Scenario parseScenarioText(std::string const& text, std::string const& file);
+
+// The chip models the system supports, and whether a model is one of them.
+bool supportedChipModel(std::uint32_t model);
+
+}  // namespace KeldaHost

@@ -1,0 +1,132 @@
+// Scenarios played through the harness library, as end-to-end tests use it: the run's record of steps,
+// chips, failures and exit status.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "ChipBank.h"
+#include "DmaMem/DmaMem.h"
+#include "Harness.h"
+#include "Scenario.h"
+#include "chipsim/CatalogueLayout.h"
+
+namespace {
+
+KeldaHost::RunResult play(std::string const& text, bool warm = false, std::string plugin = KELDAL2_PLUGIN_PATH) {
+  KeldaHost::HarnessOptions options;
+  options.pluginPath = std::move(plugin);
+  options.warm = warm;
+  KeldaHost::Harness harness(options, nullptr);
+  return harness.run(KeldaHost::parseScenarioText(text, "test.json"));
+}
+
+bool has(std::vector<std::string> const& v, std::string const& text) {
+  for (auto const& s : v) {
+    if (s.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(Harness, chipsComeAndGoAndExpectationsAreCheckedAtTheirTime) {
+  auto r = play(R"({
+    "chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
+    "steps": [
+      {"expect": {"chips": [0, 1]}},
+      {"at": 5, "removeChip": 1},
+      {"insertChip": {"module": 7, "model": 7, "hver": 3}},
+      {"expect": {"chips": [0, 1], "chipEntries": {"7": {"l2Entry": 0}}}},
+      {"expect": {"chipEntries": {"0": {"noSuchMemory": 0}}}},
+      {"insertChip": {"module": 0, "model": 5}},
+      {"removeChip": 4}
+    ]})");
+  ASSERT_TRUE(r.started);
+  EXPECT_EQ(r.exitStatus(), 1);
+  // The removal ran at its time.
+  bool removedAtFive = false;
+  for (auto const& s : r.steps) removedAtFive = removedAtFive || (s.text == "chip 1 removed" && s.time == 5);
+  EXPECT_TRUE(removedAtFive);
+  EXPECT_TRUE(has(r.failures, "step 4 (expect): expected chips 0 1 present (present: 0 7)"));
+  EXPECT_TRUE(has(r.failures, "step 5 (expect): expected chip 0 noSuchMemory holds 0 (the chip has no memory noSuchMemory)"));
+  EXPECT_TRUE(has(r.failures, "step 6 (insertChip): chip 0 is already in"));
+  EXPECT_TRUE(has(r.failures, "step 7 (removeChip): chip 4 is not in"));
+  EXPECT_EQ(r.failures.size(), 4u);
+  // The chips as they stood at the end, before the host removed them.
+  ASSERT_EQ(r.chips.size(), 2u);
+  EXPECT_EQ(r.chips[1].module, 7u);
+  EXPECT_EQ(r.chips[1].chipType, 3u);
+  EXPECT_EQ(r.chips[1].family, "ZurovIradUraz");
+  EXPECT_EQ(r.chips[1].hver, 3u);
+}
+
+TEST(Harness, whatTheSystemCannotDoIsNotRunAndFailsTheRun) {
+  auto r = play(R"({"steps": [{"command": "MACT_COUNT"}, {"expect": {"stagesComplete": ["L2MacAddrSmReconcile"]}}]})");
+  ASSERT_TRUE(r.started);
+  if (r.agent == "absent") {
+    EXPECT_TRUE(has(r.notRun, "step 1 (command): command \"MACT_COUNT\": there is no agent to answer it"));
+    EXPECT_TRUE(has(r.notRun, "step 2 (expect): expected stagesComplete: there is no agent to report it"));
+    EXPECT_EQ(r.exitStatus(), 1);
+    EXPECT_FALSE(r.passed());
+  }
+}
+
+TEST(Harness, aPluginThatCannotBeLoadedStopsTheRunBeforeAnythingRuns) {
+  auto r = play(R"({"chips": [{"module": 0, "model": 5}]})", false, "/nonexistent/libKeldaL2.so");
+  EXPECT_FALSE(r.started);
+  EXPECT_EQ(r.exitStatus(), 2);
+  EXPECT_TRUE(r.chips.empty());
+  EXPECT_TRUE(has(r.failures, "the plug-in could not be loaded: /nonexistent/libKeldaL2.so"));
+}
+
+TEST(Harness, aWarmStartFindsTheChipsTheEarlierRunLeftInDmaMemory) {
+  auto cold = play(R"({"chips": [{"module": 2, "model": 10, "genId": 4}, {"module": 3, "model": 5}],
+                       "steps": [{"removeChip": 3}]})");
+  EXPECT_EQ(cold.dmaFound.size(), 0u);
+  auto warm = play(R"({"chips": [{"module": 2, "model": 10}, {"module": 3, "model": 5}],
+                       "steps": [{"expect": {"dmaBlocks": ["ChipSim-Image2"]}}]})",
+                   true);
+  EXPECT_TRUE(has(warm.dmaFound, "ChipSim-Image2"));
+  ASSERT_EQ(warm.chips.size(), 2u);
+  EXPECT_TRUE(warm.chips[0].restored);
+  EXPECT_EQ(warm.chips[0].genId, 4u);  // the generation the chip ran with before
+  // Chip 3 had gone when the first run ended: it starts empty.
+  EXPECT_FALSE(warm.chips[1].restored);
+  // A cold start empties the namespace again.
+  auto again = play(R"({})");
+  EXPECT_TRUE(again.dmaFound.empty());
+}
+
+TEST(ChipBank, aSavedChipReadsBackWholeAndABrokenImageIsRefused) {
+  DmaMem::dropNamespace(DmaMem::currentNamespace());
+  KeldaHost::ChipBank bank;
+  ChipSim::Chip& chip = bank.insert({1, 8, 3, 7});
+  chip.entryIs("l2Entry", 5, {0x11111111u, 0x22222222u, 0x33333333u, 0x44444444u});
+  chip.entryIs("l2Entry", 9, {1, 2, 3, 4});
+  auto l2Entry = chip.entry("l2Entry", 5);
+  std::string someReg = ChipSim::catalogueLayout(8).registers.at(0).name;
+  chip.regIs(someReg, 0x123456789aull);
+  std::string why;
+  ASSERT_TRUE(bank.save(&why)) << why;
+  bank.clear();
+
+  auto spec = bank.restore(1, &why);
+  ASSERT_TRUE(spec);
+  EXPECT_EQ(spec->model, 8u);
+  EXPECT_EQ(spec->hver, 3u);
+  EXPECT_EQ(spec->genId, 7u);
+  ASSERT_NE(bank.chip(1), nullptr);
+  EXPECT_EQ(bank.chip(1)->entry("l2Entry", 5), l2Entry);
+  EXPECT_EQ(bank.chip(1)->reg(someReg), 0x123456789aull);
+  EXPECT_EQ(KeldaHost::ChipBank::entriesPerMemory(*bank.chip(1)).at("l2Entry"), 2u);
+  EXPECT_FALSE(bank.restore(2, &why));  // no block at all
+
+  // A block whose entry count runs past its end.
+  auto* words = static_cast<std::uint32_t*>(dmamem_map("ChipSim-Image1", 1, 0, 0));
+  words[6] = 1000;
+  bank.clear();
+  why.clear();
+  EXPECT_FALSE(bank.restore(1, &why));
+  EXPECT_EQ(why, "DMA block ChipSim-Image1 has a broken entry; the chip starts empty");
+  EXPECT_EQ(bank.chip(1), nullptr);
+}
+
+}  // namespace

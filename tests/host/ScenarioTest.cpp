@@ -1,0 +1,119 @@
+// Scenario files as the host reads them: what a well-formed one holds, and how a malformed one is refused
+// with its file, its place and what was expected there.
+#include <gtest/gtest.h>
+
+#include "Scenario.h"
+
+namespace {
+
+using KeldaHost::ScenarioError;
+using KeldaHost::StepKind;
+
+TEST(Scenario, aWellFormedScenarioHoldsItsChipsAndStepsInOrder) {
+  auto s = KeldaHost::parseScenarioText(R"({
+    "name": "two", "start": 50,
+    "chips": [{"module": 3, "model": 7, "hver": 3}, {"module": 0, "model": 10, "genId": 9}],
+    "steps": [
+      {"advance": 1.5, "note": "settle"},
+      {"at": 4, "command": "MACT_COUNT"},
+      {"command": {"text": "l2 status", "expect": ["Mac Agent Status", "Mcast"]}},
+      {"insertChip": {"module": 5, "model": 5}},
+      {"removeChip": 3},
+      {"warmRestart": true},
+      {"expect": {"agent": "active", "staging": {"l2x": {"0": "unknown"}, "l2xReference": 64}}}
+    ]})",
+                                        "two.json");
+  EXPECT_EQ(s.name, "two");
+  EXPECT_EQ(s.start, 50);
+  ASSERT_EQ(s.chips.size(), 2u);
+  EXPECT_EQ(s.chips[0].module, 3u);
+  EXPECT_EQ(s.chips[0].hver, 3u);
+  EXPECT_EQ(s.chips[1].genId, 9u);
+  ASSERT_EQ(s.steps.size(), 7u);
+  EXPECT_EQ(s.steps[0].kind, StepKind::advance);
+  EXPECT_EQ(s.steps[0].seconds, 1.5);
+  EXPECT_EQ(s.steps[0].note, "settle");
+  EXPECT_EQ(s.steps[1].at, 4);
+  EXPECT_EQ(s.steps[1].commandText, "MACT_COUNT");
+  EXPECT_EQ(s.steps[1].commandType, "keldaL2");
+  EXPECT_EQ(s.steps[2].answerHolds, (std::vector<std::string>{"Mac Agent Status", "Mcast"}));
+  EXPECT_EQ(s.steps[3].chip.model, 5u);
+  EXPECT_EQ(s.steps[4].module, 3u);
+  EXPECT_EQ(s.steps[5].kind, StepKind::warmRestart);
+  EXPECT_EQ(s.steps[6].kind, StepKind::expect);
+  EXPECT_EQ(s.steps[6].place.line, 11);
+  // Without a name, the file's name is the scenario's.
+  EXPECT_EQ(KeldaHost::parseScenarioText("{}", "dir/quiet-one.json").name, "quiet-one");
+}
+
+struct Refusal {
+  char const* text;
+  char const* message;  // the whole text of the refusal
+};
+
+TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
+  Refusal const cases[] = {
+      // Syntax: line and column of the fault, the parser's words.
+      {"{\n  \"steps\": [\n    {\"advance\": 1},,\n  ]\n}",
+       "bad.json:3:20: syntax error while parsing value - unexpected ','; expected '[', '{', or a literal"},
+      {"{\"chips\": [", "bad.json:1:12: syntax error while parsing value - unexpected end of input; expected '[', "
+                       "'{', or a literal"},
+      // An unknown record kind, named where it stands.
+      {"{\n  \"steps\": [\n    {\"advance\": 1},\n    {\"frobnicate\": {}}\n  ]\n}",
+       "bad.json:4:6: steps[1].frobnicate: unknown record kind \"frobnicate\"; expected one of advance, "
+       "insertChip, removeChip, command, warmRestart, expect"},
+      {R"({"steps": [{"note": "only a note"}]})",
+       "bad.json:1:12: steps[0]: no record kind; expected one of advance, insertChip, removeChip, command, "
+       "warmRestart, expect"},
+      {R"({"steps": [{"advance": 1, "removeChip": 0}]})",
+       "bad.json:1:27: steps[0].removeChip: a second record kind \"removeChip\" beside \"advance\"; expected one "
+       "record kind per step"},
+      // Values of the wrong shape.
+      {R"({"steps": [{"advance": -1}]})",
+       "bad.json:1:24: steps[0].advance: found the number -1; expected a number from 0 to 1e+06"},
+      {R"({"steps": [{"advance": "1"}]})",
+       "bad.json:1:24: steps[0].advance: found the text \"1\"; expected a number from 0 to 1e+06"},
+      {R"({"chips": [{"module": 0, "model": 9}]})",
+       "bad.json:1:35: chips[0].model: found the unsupported chip model 9; expected one of 2, 3, 4, 5, 6, 7, 8, 10"},
+      {R"({"chips": [{"module": 64, "model": 5}]})",
+       "bad.json:1:23: chips[0].module: found the number 64; expected a whole number from 0 to 63"},
+      {R"({"chips": [{"module": 1, "model": 5}, {"module": 1, "model": 8}]})",
+       "bad.json:1:50: chips[1].module: module 1 is already a chip; expected a module id no other chip has"},
+      {R"({"chips": [{"model": 5}]})", "bad.json:1:12: chips[0]: no \"module\"; expected a key \"module\""},
+      {R"({"chip": []})",
+       "bad.json:1:2: chip: unknown key \"chip\"; expected one of about, chips, name, start, steps"},
+      {R"({"steps": [{"command": {"txt": "x"}}]})",
+       "bad.json:1:25: steps[0].command.txt: unknown key \"txt\"; expected one of expect, text, type"},
+      {R"({"steps": [{"warmRestart": false}]})", "bad.json:1:28: steps[0].warmRestart: found false; expected true"},
+      {R"({"steps": [{"expect": {"staging": {"l2x": {"70": "unknown"}}}}]})",
+       "bad.json:1:44: steps[0].expect.staging.l2x.70: found the key \"70\"; expected a module id from 0 to 63 as key"},
+      {R"({"steps": [{"expect": {"staging": {"l2x": {"1": "warm"}}}}]})",
+       "bad.json:1:49: steps[0].expect.staging.l2x.1: found the text \"warm\"; expected one of \"uninitialized\", "
+       "\"initialized\", \"unknown\", \"absent\""},
+      // Time may not run backwards.
+      {R"({"steps": [{"advance": 5}, {"at": 3, "advance": 1}]})",
+       "bad.json:1:35: steps[1].at: \"at\" 3 lies before 5, which the steps before reach; expected a time of at "
+       "least 5"},
+      {R"([])", "bad.json:1:1: found an array; expected an object"},
+  };
+  for (auto const& c : cases) {
+    try {
+      KeldaHost::parseScenarioText(c.text, "bad.json");
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (ScenarioError const& e) {
+      EXPECT_EQ(std::string(e.what()), c.message) << c.text;
+      EXPECT_EQ(e.file(), "bad.json");
+    }
+  }
+}
+
+TEST(Scenario, aFileThatCannotBeReadIsRefusedByName) {
+  try {
+    KeldaHost::parseScenarioFile("/nonexistent/scenario.json");
+    ADD_FAILURE();
+  } catch (ScenarioError const& e) {
+    EXPECT_EQ(std::string(e.what()), "/nonexistent/scenario.json: cannot be read; expected a readable scenario file");
+  }
+}
+
+}  // namespace
