@@ -1,6 +1,7 @@
 #include "Harness.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -10,7 +11,11 @@
 #include "DmaMem/DmaMem.h"
 #include "KeldaCentral/KeldaChipType.h"
 #include "Qit/ActivityManager.h"
+#include "Qit/Assert.h"
 #include "Qit/Clock.h"
+#include "agent/KeldaL2Agent.h"
+#include "agent/KeldaL2Helper.h"
+#include "chipsim/CatalogueLayout.h"
 
 namespace KeldaHost {
 
@@ -33,6 +38,43 @@ std::string seconds(double s) {
   return o.str();
 }
 
+// The boot stages the host's stage manager runs, in order.
+char const* const kBootStages[] = {"HardwareAgent", "FeatureAgent", "L2MacAddrSmReconcile", "L2McastSmReconcile"};
+constexpr char const* kAgentName = "KeldaL2";
+
+std::string stageName(std::uint32_t stage) {
+  switch (stage) {
+    case 0: return "uninitialized";
+    case 1: return "initialized";
+    case 2: return "unknown";
+    default: return "stage " + std::to_string(stage);
+  }
+}
+
+// Restores the assertion handler the caller had when the run is over.
+class AssertHandlerScope {
+ public:
+  AssertHandlerScope() : previous_(Qit::assertHandler()) { Qit::assertHandlerIs(Qit::throwingAssertHandler); }
+  ~AssertHandlerScope() { Qit::assertHandlerIs(previous_); }
+
+ private:
+  Qit::AssertHandler previous_;
+};
+
+// The plug-in's process-wide state goes with the host process. A restart in the same process plays a new
+// process, so the state an activation sets once per process is cleared again (the plug-in allows that only
+// in a simulated run, which this is for the moment of the call).
+void resetPluginProcessState() {
+  bool wasSimulated = std::getenv("SIMULATION_VMID") != nullptr;
+  if (!wasSimulated) setenv("SIMULATION_VMID", "keldal2-host", 1);
+  try {
+    if (KeldaL2::MaxL2MulticastGroupsAll()) KeldaL2::MaxL2MulticastGroupsAllDel();
+  } catch (Qit::AssertionFailure const&) {
+    // not set: no activation ran
+  }
+  if (!wasSimulated) unsetenv("SIMULATION_VMID");
+}
+
 std::string chipText(ChipSpec const& c) {
   std::uint32_t type = KeldaCentral::getChipType(c.model);
   return "model " + std::to_string(c.model) + " (chip type " + std::to_string(type) + ", " + familyOf(type) +
@@ -46,9 +88,140 @@ struct Harness::Run {
   Scenario const& scenario;
   RunResult result;
   std::unique_ptr<Qit::ManualClockScope> clock;
+  std::unique_ptr<HostWorld> world;
+  Qit::Ptr<KeldaCentral::FeatureAgentBase> agent;
+  std::string absent;   // why there is no agent
+  std::string stopped;  // why the agent stopped
+  std::size_t laterFaults = 0;  // exceptions that reached the host after the agent had stopped
+  std::size_t stageNext = 0;    // the boot stage under way (or next)
+  bool stageStarted = false;
   std::set<std::uint32_t> restored;  // modules whose chip came from an earlier process's image
   double now() const { return Qit::now() - scenario.start; }
 };
+
+template <class F>
+bool Harness::guarded(Run& r, std::string const& what, F f, std::size_t index) {
+  std::string fault;
+  try {
+    f();
+    return true;
+  } catch (Qit::AssertionFailure const& e) {
+    fault = "broken invariant \"" + e.expression() + "\" in " + e.function();
+  } catch (std::exception const& e) {
+    fault = std::string("exception: ") + e.what();
+    // A type the agent makes by name that the plug-in does not define (yet): say so.
+    std::string text = e.what();
+    if (text.rfind("unknown type ", 0) == 0 && !plugin_.listsType(text.substr(13))) {
+      fault += " (the plug-in defines no type " + text.substr(13) + ")";
+    }
+  }
+  if (!r.stopped.empty()) {
+    ++r.laterFaults;
+    return false;
+  }
+  r.stopped = what + ": " + fault;
+  r.result.agentStopped = r.stopped;
+  line(r, "failed", "agent stopped while " + what + ": " + fault, index);
+  return false;
+}
+
+bool Harness::agentRunning(Run const& r) const { return r.agent && r.stopped.empty(); }
+
+std::string Harness::agentState(Run const& r) const {
+  if (!r.agent) return "absent";
+  if (!r.stopped.empty()) return "stopped";
+  switch (r.agent->phase()) {
+    case KeldaCentral::FeatureAgentBase::Phase::idle: return "idle";
+    case KeldaCentral::FeatureAgentBase::Phase::mounting: return "mounting";
+    case KeldaCentral::FeatureAgentBase::Phase::waitingForSystem: return "waiting for the system";
+    case KeldaCentral::FeatureAgentBase::Phase::active: return "active";
+  }
+  return "?";
+}
+
+void Harness::startWorld(Run& r) {
+  r.world = std::make_unique<HostWorld>(true);  // the run has emptied the DMA namespace itself, or kept it
+  // What the chip layer knows of the system before the chips come: the smallest L2 multicast table of the
+  // scenario's chips, and whether there is more than one chip.
+  std::uint32_t l2Mc = 0;
+  for (auto const& chip : r.scenario.chips) {
+    for (auto const& m : ChipSim::catalogueLayout(chip.model).memories) {
+      if (m.name == "l2Mc" && (l2Mc == 0 || m.entries < l2Mc)) l2Mc = m.entries;
+    }
+  }
+  r.world->sysStatus()->l2McTableSizeIs(l2Mc);
+  r.world->sysStatus()->multichipIs(r.scenario.chips.size() > 1);
+  r.stageNext = 0;
+  r.stageStarted = false;
+}
+
+void Harness::startAgent(Run& r) {
+  r.agent = nullptr;
+  r.stopped.clear();
+  if (!plugin_.canMake(agentTypeName)) {
+    r.absent = std::string("the plug-in lists no type ") + agentTypeName;
+    line(r, "not run", "agent: " + r.absent + "; its life cycle, chip hooks, boot stages and debug commands cannot run");
+    return;
+  }
+  Qit::Ptr<KeldaCentral::FeatureAgentBase> agent;
+  if (!guarded(r, "being created", [&] { agent = r.world->createAgent(agentTypeName, kAgentName); })) return;
+  if (!agent) {
+    r.absent = std::string(agentTypeName) + " is not a feature agent";
+    line(r, "failed", "agent: " + r.absent);
+    return;
+  }
+  r.agent = agent;
+  line(r, "ok", std::string("agent ") + kAgentName + " created by type name " + agentTypeName);
+  if (!guarded(r, "starting (doAgentInit, mounts, doAgentActive)", [&] { r.world->startAgent(agent); })) return;
+  line(r, agentState(r) == "active" ? "ok" : "failed", "agent " + std::string(kAgentName) + " " + agentState(r));
+}
+
+void Harness::stopAgent(Run& r) {
+  if (r.agent) readStaging(r);
+  r.result.agent = agentState(r);
+  if (r.world) r.result.stagesComplete = r.world->stagesCompleted("boot", kAgentName);
+  r.agent = nullptr;
+  // The host process's records go with it; the DMA memory and the chips stay.
+  guarded(r, "stopping", [&] { r.world.reset(); });
+  resetPluginProcessState();
+}
+
+void Harness::reviewStages(Run& r) {
+  if (!agentRunning(r) || !r.world) return;
+  constexpr std::size_t count = sizeof kBootStages / sizeof kBootStages[0];
+  while (r.stageNext < count) {
+    std::string stage = kBootStages[r.stageNext];
+    if (!r.stageStarted) {
+      r.stageStarted = true;
+      line(r, "ok", "boot stage " + stage + " started");
+      if (!guarded(r, "boot stage " + stage + " ran", [&] { r.world->stageStart("boot", stage); })) return;
+    }
+    bool awaited = r.world->stageAwaited("boot", stage, kAgentName);
+    if (awaited && !r.world->stageCompleted("boot", stage, kAgentName)) return;  // the agent has its part to do
+    if (!guarded(r, "boot stage " + stage + " completed", [&] { r.world->stageCompleteIs("boot", stage); })) return;
+    line(r, "ok", "boot stage " + stage + " complete" + (awaited ? " (the agent reported its part)" : ""));
+    ++r.stageNext;
+    r.stageStarted = false;
+  }
+}
+
+void Harness::readStaging(Run& r) {
+  r.result.l2xStaged.clear();
+  r.result.l2mcStaged.clear();
+  r.result.l2xReference = 64;
+  auto* agent = dynamic_cast<KeldaL2::KeldaL2Agent*>(r.agent.ptr());
+  if (!agent) return;
+  if (auto l2x = agent->l2xStagingConfig()) {
+    for (auto it = l2x->stagedModIdIteratorConst(); it; ++it)
+      r.result.l2xStaged[it.key().value()] = stageName(static_cast<std::uint32_t>(it.value().stage()));
+  }
+  if (auto l2mc = agent->l2mcStagingConfig()) {
+    for (auto it = l2mc->stagedModIdIteratorConst(); it; ++it)
+      r.result.l2mcStaged[it.key().value()] = stageName(static_cast<std::uint32_t>(it.value().stage()));
+  }
+  if (auto status = agent->l2StagingStatus()) r.result.l2xReference = status->l2xReferenceModId().value();
+}
+
 
 Harness::Harness(HarnessOptions options, Report* report) : options_(std::move(options)), report_(report) {}
 
@@ -97,9 +270,8 @@ void Harness::insertChip(Run& r, ChipSpec const& spec, bool fromImage, std::size
     if (auto saved = chips_.restore(spec.module, &why)) {
       inserted = *saved;
       r.restored.insert(spec.module);
-      auto entries = ChipBank::entriesPerMemory(*chips_.chip(spec.module));
       std::uint64_t n = 0;
-      for (auto const& [mem, count] : entries) n += count;
+      for (auto const& [mem, count] : ChipBank::entriesPerMemory(*chips_.chip(spec.module))) n += count;
       how = "found as an earlier process left it (" + std::to_string(n) + " entries), inserted";
       if (saved->model != spec.model) {
         line(r, "failed",
@@ -116,8 +288,15 @@ void Harness::insertChip(Run& r, ChipSpec const& spec, bool fromImage, std::size
     chips_.insert(spec);
   }
   line(r, "ok", "chip " + std::to_string(spec.module) + " " + how + ": " + chipText(inserted), index);
-  // The agent hears of the chip through the system status (once the host services carry it).
-  Qit::activityManager()->runUntilIdle();
+  announceChip(r, inserted, index);
+}
+
+void Harness::announceChip(Run& r, ChipSpec const& spec, std::size_t index) {
+  // The chip layer reports the module in the system status; the agent's chip hooks run on the loop.
+  if (!r.world) return;
+  guarded(
+      r, "chip " + std::to_string(spec.module) + " was inserted",
+      [&] { r.world->insertModule(spec.module, spec.model, spec.genId); }, index);
 }
 
 void Harness::removeChip(Run& r, std::uint32_t module, std::size_t index) {
@@ -125,58 +304,119 @@ void Harness::removeChip(Run& r, std::uint32_t module, std::size_t index) {
     line(r, "failed", "chip " + std::to_string(module) + " is not in", index);
     return;
   }
-  Qit::activityManager()->runUntilIdle();
+  // The agent hears of the removal first, while the chip still answers.
+  if (r.world) {
+    guarded(
+        r, "chip " + std::to_string(module) + " was removed", [&] { r.world->removeModule(module); }, index);
+  }
   chips_.remove(module);
   r.restored.erase(module);
   line(r, "ok", "chip " + std::to_string(module) + " removed", index);
 }
 
-void Harness::advance(Run& r, double secs) {
-  // Long advances go in slices, so that a person sees the run move.
-  constexpr int kSlices = 20;
-  if (secs > 60 && report_) {
-    double end = Qit::now() + secs;
-    for (int i = 1; i <= kSlices; ++i) {
-      double to = i == kSlices ? end : Qit::now() + secs / kSlices;
-      Qit::activityManager()->advanceTo(to);
-      char text[96];
-      std::snprintf(text, sizeof text, "advancing %g s: %d%% (t=%+.3f)", secs, i * 100 / kSlices, r.now());
-      report_->progress(text);
-    }
-  } else {
-    Qit::activityManager()->runFor(secs);
+void Harness::advance(Run& r, double secs, std::size_t index) {
+  guarded(
+      r, "time advanced",
+      [&] {
+        // Long advances go in slices, so that a person sees the run move.
+        constexpr int kSlices = 20;
+        if (secs > 60 && report_) {
+          double end = Qit::now() + secs;
+          for (int i = 1; i <= kSlices; ++i) {
+            double to = i == kSlices ? end : Qit::now() + secs / kSlices;
+            Qit::activityManager()->advanceTo(to);
+            char text[96];
+            std::snprintf(text, sizeof text, "advancing %g s: %d%% (t=%+.3f)", secs, i * 100 / kSlices, r.now());
+            report_->progress(text);
+          }
+        } else {
+          Qit::activityManager()->runFor(secs);
+        }
+      },
+      index);
+}
+
+void Harness::command(Run& r, Step const& step, std::size_t index) {
+  std::string what = "command \"" + step.commandText + "\"";
+  if (!agentRunning(r)) {
+    line(r, "not run", what + ": there is no running agent to answer it (" + (r.agent ? r.stopped : r.absent) + ")",
+         index);
+    return;
   }
+  std::string answer;
+  bool delivered = false;
+  if (!guarded(
+          r, what + " was sent",
+          [&] {
+            answer = r.world->command(step.commandType, step.commandText);
+            delivered = r.world->commandDelivered();
+          },
+          index)) {
+    return;
+  }
+  std::vector<std::string> missing;
+  for (auto const& want : step.answerHolds) {
+    if (answer.find(want) == std::string::npos) missing.push_back("\"" + want + "\"");
+  }
+  std::string text = what + " (" + step.commandType + ")";
+  if (!delivered) {
+    line(r, "failed", text + ": no answer, the agent took no request of this command type", index);
+  } else if (!missing.empty()) {
+    std::string list;
+    for (auto const& m : missing) list += (list.empty() ? "" : ", ") + m;
+    line(r, "failed", text + ": the answer lacks " + list, index);
+  } else {
+    line(r, "ok", text + ": answered, " + std::to_string(answer.size()) + " bytes", index);
+  }
+  r.result.steps.back().answer = answer;
+  if (report_ && !answer.empty()) report_->answer(answer);
+}
+
+void Harness::bootChips(Run& r) {
+  if (!r.world) return;
+  guarded(r, "all chips were reported", [&] { r.world->modulesComplete(); });
+  reviewStages(r);
+}
+
+void Harness::warmRestart(Run& r, std::size_t index) {
+  line(r, "ok", "warm restart: the agent stops; a new one starts on the same DMA memory and chips", index);
+  stopAgent(r);
+  startWorld(r);
+  startAgent(r);
+  for (auto const& [module, held] : chips_.chips()) announceChip(r, held.first, index);
+  bootChips(r);
 }
 
 void Harness::expect(Run& r, Step const& step, std::size_t index) {
   nlohmann::json const& v = step.value;
   std::vector<std::string> failed, notRun, held;
+  auto check = [&](bool ok, std::string const& text, std::string const& otherwise) {
+    if (ok) {
+      held.push_back(text);
+    } else {
+      failed.push_back(text + " (" + otherwise + ")");
+    }
+  };
   if (v.contains("agent")) {
     std::string want = v["agent"].get<std::string>();
-    std::string have = r.result.agent;
-    (have == want ? held : failed).push_back("agent " + want + (have == want ? "" : " (it is " + have + ")"));
+    std::string have = agentState(r);
+    check(have == want, "agent " + want, "it is " + have);
   }
   if (v.contains("chips")) {
     std::set<std::uint32_t> want;
     for (auto const& m : v["chips"]) want.insert(m.get<std::uint32_t>());
     std::set<std::uint32_t> have;
-    for (auto const& [m, held] : chips_.chips()) have.insert(m);
-    std::string text = "chips";
+    for (auto const& [m, chip] : chips_.chips()) have.insert(m);
+    std::string text = "chips", is;
     for (auto m : want) text += " " + std::to_string(m);
-    if (want == have) {
-      held.push_back(text + " present");
-    } else {
-      std::string is;
-      for (auto m : have) is += " " + std::to_string(m);
-      failed.push_back(text + " present (present:" + (is.empty() ? " none" : is) + ")");
-    }
+    for (auto m : have) is += " " + std::to_string(m);
+    check(want == have, text + " present", "present:" + (is.empty() ? std::string(" none") : is));
   }
   if (v.contains("dmaBlocks")) {
     auto names = DmaMem::blockNames();
     for (auto const& b : v["dmaBlocks"]) {
       std::string name = b.get<std::string>();
-      bool found = std::find(names.begin(), names.end(), name) != names.end();
-      (found ? held : failed).push_back("DMA block " + name + (found ? "" : " (missing)"));
+      check(std::find(names.begin(), names.end(), name) != names.end(), "DMA block " + name, "missing");
     }
   }
   if (v.contains("chipEntries")) {
@@ -184,24 +424,52 @@ void Harness::expect(Run& r, Step const& step, std::size_t index) {
       std::uint32_t module = static_cast<std::uint32_t>(std::stoul(it.key()));
       ChipSim::Chip const* chip = chips_.chip(module);
       for (auto m = it.value().begin(); m != it.value().end(); ++m) {
-        std::string text = "chip " + it.key() + " " + m.key() + " holds " + std::to_string(m.value().get<std::uint64_t>());
+        std::uint64_t want = m.value().get<std::uint64_t>();
+        std::string text = "chip " + it.key() + " " + m.key() + " holds " + std::to_string(want);
         if (!chip) {
           failed.push_back(text + " (no such chip)");
-          continue;
-        }
-        if (!chip->memory(m.key())) {
+        } else if (!chip->memory(m.key())) {
           failed.push_back(text + " (the chip has no memory " + m.key() + ")");
-          continue;
+        } else {
+          auto entries = ChipBank::entriesPerMemory(*chip);
+          std::uint64_t have = entries.count(m.key()) ? entries[m.key()] : 0;
+          check(have == want, text, "it holds " + std::to_string(have));
         }
-        auto entries = ChipBank::entriesPerMemory(*chip);
-        std::uint64_t have = entries.count(m.key()) ? entries[m.key()] : 0;
-        (have == m.value().get<std::uint64_t>() ? held : failed)
-            .push_back(text + (have == m.value().get<std::uint64_t>() ? "" : " (it holds " + std::to_string(have) + ")"));
       }
     }
   }
-  for (char const* key : {"stagesComplete", "staging"}) {
-    if (v.contains(key)) notRun.push_back(std::string(key) + ": there is no agent to report it");
+  bool agentKeys = v.contains("stagesComplete") || v.contains("staging");
+  if (agentKeys && !agentRunning(r)) {
+    notRun.push_back("stagesComplete and staging: there is no running agent to report them (" +
+                     (r.agent ? r.stopped : r.absent) + ")");
+  } else if (agentKeys) {
+    if (v.contains("stagesComplete")) {
+      auto done = r.world->stagesCompleted("boot", kAgentName);
+      for (auto const& s : v["stagesComplete"]) {
+        std::string stage = s.get<std::string>();
+        check(std::find(done.begin(), done.end(), stage) != done.end(), "boot stage " + stage + " complete",
+              "the agent has not reported it");
+      }
+    }
+    if (v.contains("staging")) {
+      readStaging(r);
+      nlohmann::json const& want = v["staging"];
+      for (auto const& [table, staged] :
+           {std::pair{"l2x", &r.result.l2xStaged}, std::pair{"l2mc", &r.result.l2mcStaged}}) {
+        if (!want.contains(table)) continue;
+        for (auto it = want[table].begin(); it != want[table].end(); ++it) {
+          std::uint32_t module = static_cast<std::uint32_t>(std::stoul(it.key()));
+          std::string wanted = it.value().get<std::string>();
+          std::string have = staged->count(module) ? staged->at(module) : "absent";
+          check(have == wanted, std::string(table) + " staging of chip " + it.key() + " " + wanted, "it is " + have);
+        }
+      }
+      if (want.contains("l2xReference")) {
+        std::uint32_t ref = want["l2xReference"].get<std::uint32_t>();
+        check(ref == r.result.l2xReference, "L2X reference " + std::to_string(ref),
+              "it is " + std::to_string(r.result.l2xReference));
+      }
+    }
   }
   auto join = [](std::vector<std::string> const& parts) {
     std::string out;
@@ -214,23 +482,20 @@ void Harness::expect(Run& r, Step const& step, std::size_t index) {
 }
 
 void Harness::runStep(Run& r, Step const& step, std::size_t index) {
-  if (step.at >= 0 && r.now() < step.at) advance(r, step.at - r.now());
+  if (step.at >= 0 && r.now() < step.at) advance(r, step.at - r.now(), index);
   if (!step.note.empty() && report_) report_->step(r.now(), "ok", "# " + step.note);
   switch (step.kind) {
     case StepKind::advance:
-      advance(r, step.seconds);
+      advance(r, step.seconds, index);
       line(r, "ok", "advanced " + seconds(step.seconds), index);
       break;
     case StepKind::insertChip: insertChip(r, step.chip, false, index); break;
     case StepKind::removeChip: removeChip(r, step.module, index); break;
-    case StepKind::command:
-      line(r, "not run", "command \"" + step.commandText + "\": there is no agent to answer it", index);
-      break;
-    case StepKind::warmRestart:
-      line(r, "not run", "warm restart: there is no agent to restart", index);
-      break;
+    case StepKind::command: command(r, step, index); break;
+    case StepKind::warmRestart: warmRestart(r, index); break;
     case StepKind::expect: expect(r, step, index); break;
   }
+  reviewStages(r);
 }
 
 void Harness::finish(Run& r) {
@@ -240,14 +505,28 @@ void Harness::finish(Run& r) {
     (void)held;
     r.result.chips.push_back(chipRecord(module, r.restored.count(module) != 0));
   }
+  // The agent's state as the scenario left it, before the chips go.
+  if (r.agent) readStaging(r);
+  r.result.agent = agentState(r);
+  if (r.world) r.result.stagesComplete = r.world->stagesCompleted("boot", kAgentName);
   std::vector<std::uint32_t> modules;
   for (auto const& [module, held] : chips_.chips()) modules.push_back(module);
   for (auto module : modules) removeChip(r, module);
+  std::string agentAtEnd = r.result.agent;
+  auto staged = std::make_tuple(r.result.l2xStaged, r.result.l2mcStaged, r.result.l2xReference, r.result.stagesComplete);
+  stopAgent(r);
+  // The summary shows the agent as the scenario left it, not as the removals made it.
+  r.result.agent = agentAtEnd;
+  std::tie(r.result.l2xStaged, r.result.l2mcStaged, r.result.l2xReference, r.result.stagesComplete) = staged;
+  if (r.laterFaults) {
+    line(r, "failed", std::to_string(r.laterFaults) + " more exception(s) reached the host after the agent had stopped");
+  }
   line(r, "ok", "stopped");
 }
 
 RunResult Harness::run(Scenario const& scenario) {
-  Run r{scenario, {}, nullptr, {}};
+  AssertHandlerScope asserts;
+  Run r{scenario, {}, nullptr, nullptr, nullptr, {}, {}, 0, 0, false, {}};
   r.result.scenario = scenario.name;
   r.result.file = scenario.file;
   r.result.plugin = options_.pluginPath;
@@ -289,26 +568,18 @@ RunResult Harness::run(Scenario const& scenario) {
   r.result.typesListed = plugin_.typeNames().size();
   r.result.typesUnregistered = plugin_.unregistered();
   line(r, "ok", "plug-in " + options_.pluginPath + " loaded: " + std::to_string(plugin_.typeNames().size()) +
-                    " types listed in .qit.type, " +
+                    " type(s) listed in .qit.type, " +
                     std::to_string(plugin_.typeNames().size() - plugin_.unregistered().size()) + " registered");
   for (auto const& t : plugin_.unregistered()) line(r, "failed", "type " + t + " is listed but has no type record");
 
-  // 3. The clock.
+  // 3. The clock; 4. the host's world and the agent.
   r.clock = std::make_unique<Qit::ManualClockScope>(scenario.start);
+  startWorld(r);
+  startAgent(r);
 
-  // 4. The agent.
-  if (!plugin_.canMake(agentTypeName)) {
-    line(r, "not run",
-         std::string("agent: the plug-in lists no type ") + agentTypeName +
-             "; its life cycle, chip hooks, boot stages and debug commands cannot run");
-  } else {
-    line(r, "not run",
-         std::string("agent: the plug-in lists ") + agentTypeName +
-             ", but this host has no feature agent life cycle to drive it yet");
-  }
-
-  // 5. The chips.
+  // 5. The chips, then the boot stages.
   for (auto const& chip : scenario.chips) insertChip(r, chip, options_.warm);
+  bootChips(r);
 
   // 6. The steps.
   for (std::size_t i = 0; i < scenario.steps.size(); ++i) {
@@ -320,6 +591,7 @@ RunResult Harness::run(Scenario const& scenario) {
 
   // 7. The end.
   finish(r);
+  chips_.clear();
   r.clock.reset();
   if (report_) report_->summary(r.result);
   return r.result;

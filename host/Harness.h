@@ -22,6 +22,7 @@
 #include <string>
 
 #include "ChipBank.h"
+#include "HostWorld.h"
 #include "Plugin.h"
 #include "Report.h"
 #include "RunResult.h"
@@ -52,9 +53,24 @@ class Harness {
  private:
   struct Run;
   void line(Run& r, std::string const& outcome, std::string const& text, std::size_t index = SIZE_MAX);
+  // Runs `f` (which runs the loop); a broken invariant or an exception that reaches the host stops the
+  // agent: reported, and the agent is no longer driven. False when that happened.
+  template <class F>
+  bool guarded(Run& r, std::string const& what, F f, std::size_t index = SIZE_MAX);
+  bool agentRunning(Run const& r) const;
+  std::string agentState(Run const& r) const;
+  void startWorld(Run& r);
+  void startAgent(Run& r);
+  void stopAgent(Run& r);
+  void reviewStages(Run& r);
+  void readStaging(Run& r);
+  void command(Run& r, Step const& step, std::size_t index);
+  void warmRestart(Run& r, std::size_t index);
   void insertChip(Run& r, ChipSpec const& spec, bool fromImage, std::size_t index = SIZE_MAX);
   void removeChip(Run& r, std::uint32_t module, std::size_t index = SIZE_MAX);
-  void advance(Run& r, double seconds);
+  void announceChip(Run& r, ChipSpec const& spec, std::size_t index);
+  void bootChips(Run& r);
+  void advance(Run& r, double seconds, std::size_t index = SIZE_MAX);
   void runStep(Run& r, Step const& step, std::size_t index);
   void expect(Run& r, Step const& step, std::size_t index);
   void finish(Run& r);

@@ -40,6 +40,7 @@ nlohmann::json RunResult::toJson() const {
   j["warm"] = warm;
   j["dmaFound"] = dmaFound;
   j["agent"] = agent;
+  if (!agentStopped.empty()) j["agentStopped"] = agentStopped;
   j["stagesComplete"] = stagesComplete;
   json staging;
   for (auto const& [table, staged] : {std::pair{"l2x", &l2xStaged}, std::pair{"l2mc", &l2mcStaged}}) {
@@ -97,7 +98,7 @@ std::string RunResult::summaryTable() const {
     bool anyRestored = false;
     for (auto const& c : chips) anyRestored = anyRestored || c.restored;
     if (anyRestored) o << "    (* found in the DMA memory of an earlier process)\n";
-    o << "  agent: " << agent << "\n";
+    o << "  agent: " << agent << (agentStopped.empty() ? "" : " while " + agentStopped) << "\n";
     o << "  boot stages complete: " << (stagesComplete.empty() ? "none" : joined(stagesComplete, ", ")) << "\n";
     o << "  L2X staging: " << stagedText(l2xStaged) << "; reference "
       << (l2xReference == 64 ? std::string("none") : "chip " + std::to_string(l2xReference)) << "\n";

@@ -50,7 +50,8 @@ struct RunResult {
   std::string dmaNamespace;
   bool warm = false;
   std::vector<std::string> dmaFound;  // blocks the namespace held when the run began
-  std::string agent;                  // the agent's state at the end: "absent", "active", ...
+  std::string agent;                  // the agent's state at the end: "absent", "active", "stopped", ...
+  std::string agentStopped;           // why the agent stopped, when it did
   std::vector<std::string> stagesComplete;
   // Staging records at the end: module to stage name, per table; the L2X reference (64: none).
   std::map<std::uint32_t, std::string> l2xStaged;

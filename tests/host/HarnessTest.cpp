@@ -2,6 +2,7 @@
 // chips, failures and exit status.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "ChipBank.h"
@@ -11,6 +12,12 @@
 #include "chipsim/CatalogueLayout.h"
 
 namespace {
+
+// The agent writes no ring-buffer trace file in these tests.
+struct NoTraceFile : ::testing::Environment {
+  void SetUp() override { setenv("BLINKLOG_DISABLE", "1", 1); }
+};
+[[maybe_unused]] auto* const noTraceFile = ::testing::AddGlobalTestEnvironment(new NoTraceFile);
 
 KeldaHost::RunResult play(std::string const& text, bool warm = false, std::string plugin = KELDAL2_PLUGIN_PATH) {
   KeldaHost::HarnessOptions options;
@@ -49,7 +56,9 @@ TEST(Harness, chipsComeAndGoAndExpectationsAreCheckedAtTheirTime) {
   EXPECT_TRUE(has(r.failures, "step 5 (expect): expected chip 0 noSuchMemory holds 0 (the chip has no memory noSuchMemory)"));
   EXPECT_TRUE(has(r.failures, "step 6 (insertChip): chip 0 is already in"));
   EXPECT_TRUE(has(r.failures, "step 7 (removeChip): chip 4 is not in"));
-  EXPECT_EQ(r.failures.size(), 4u);
+  std::size_t stepFailures = 0;
+  for (auto const& f : r.failures) stepFailures += f.rfind("step ", 0) == 0;
+  EXPECT_EQ(stepFailures, 4u);
   // The chips as they stood at the end, before the host removed them.
   ASSERT_EQ(r.chips.size(), 2u);
   EXPECT_EQ(r.chips[1].module, 7u);
@@ -61,9 +70,10 @@ TEST(Harness, chipsComeAndGoAndExpectationsAreCheckedAtTheirTime) {
 TEST(Harness, whatTheSystemCannotDoIsNotRunAndFailsTheRun) {
   auto r = play(R"({"steps": [{"command": "MACT_COUNT"}, {"expect": {"stagesComplete": ["L2MacAddrSmReconcile"]}}]})");
   ASSERT_TRUE(r.started);
-  if (r.agent == "absent") {
-    EXPECT_TRUE(has(r.notRun, "step 1 (command): command \"MACT_COUNT\": there is no agent to answer it"));
-    EXPECT_TRUE(has(r.notRun, "step 2 (expect): expected stagesComplete: there is no agent to report it"));
+  if (r.agent != "active") {
+    EXPECT_TRUE(has(r.notRun, "step 1 (command): command \"MACT_COUNT\": there is no running agent to answer it ("));
+    EXPECT_TRUE(has(r.notRun, "step 2 (expect): expected stagesComplete and staging: there is no running agent to "
+                              "report them ("));
     EXPECT_EQ(r.exitStatus(), 1);
     EXPECT_FALSE(r.passed());
   }

@@ -39,7 +39,7 @@ class HostProgram : public ::testing::Test {
   }
   Ran host(std::string const& args) {
     std::string out = dir_ + "/out", err = dir_ + "/err";
-    std::string cmd = std::string("'") + KELDAL2_HOST_PATH + "' --dma-namespace " + ns_ + " " + args + " >'" + out +
+    std::string cmd = std::string("BLINKLOG_DISABLE=1 '") + KELDAL2_HOST_PATH + "' --dma-namespace " + ns_ + " " + args + " >'" + out +
                       "' 2>'" + err + "'";
     Ran r;
     int raw = std::system(cmd.c_str());

@@ -1,9 +1,10 @@
 // The test host: plays the host driver agent around one feature agent, so a test drives the agent the way
 // the host does, on a manual clock and without sleeping.
 //
-// It owns a fresh world per test: the loop's clock in manual time, an in-process state database (entity
-// manager), fresh central chip records (system status, common data, miscellaneous configuration, agent
-// directory), cleared chip attributes and a cleared L2 modification DMA driver record. It then
+// It owns a fresh world per test: the loop's clock in manual time and the host's world (KeldaHost::HostWorld,
+// the same one keldal2-host runs): an in-process state database (entity manager), fresh central chip
+// records (system status, common data, miscellaneous configuration, agent directory), cleared chip
+// attributes and a cleared L2 modification DMA driver record. It then
 //   - creates an agent by type name in the agent directory (`createAgent`),
 //   - starts it (`startAgent`): name, entity manager, cell path and standby flag set, `initialized` set, the
 //     loop run until idle, which runs doAgentInit, completes the mounts (doAgentMountsComplete) and, with the
@@ -26,6 +27,7 @@
 
 #include <string>
 
+#include "HostWorld.h"
 #include "Hivedb/EntityManager.h"
 #include "KeldaCentral/FeatureAgentBase.h"
 #include "KeldaCentral/ModuleInfo.h"
@@ -43,12 +45,13 @@ class TestHost {
   TestHost& operator=(TestHost const&) = delete;
 
   // ---- the world ----
-  Qit::Ptr<Hivedb::EntityManager> const& entityManager() const { return em_; }
-  KeldaCentral::SCSystemStatus* sysStatus() const;
-  KeldaCentral::FeatureAgentCommonSmData* fcsd() const;
-  KeldaCentral::KeldaMiscConfig* miscConfig() const;
-  Qit::Dir* agentDir() const;
-  Qit::String8 const& cellPath() const { return cellPath_; }
+  Qit::Ptr<Hivedb::EntityManager> const& entityManager() const { return world_.entityManager(); }
+  KeldaCentral::SCSystemStatus* sysStatus() const { return world_.sysStatus(); }
+  KeldaCentral::FeatureAgentCommonSmData* fcsd() const { return world_.fcsd(); }
+  KeldaCentral::KeldaMiscConfig* miscConfig() const { return world_.miscConfig(); }
+  Qit::Dir* agentDir() const { return world_.agentDir(); }
+  Qit::String8 const& cellPath() const { return world_.cellPath(); }
+  KeldaHost::HostWorld& world() { return world_; }
 
   // ---- the loop ----
   void runUntilIdle();
@@ -57,39 +60,49 @@ class TestHost {
 
   // ---- agents ----
   // Makes an agent by type name in the agent directory; null when the entity is not a feature agent.
-  Qit::Ptr<KeldaCentral::FeatureAgentBase> createAgent(Qit::String8 const& typeName, Qit::Name const& name);
+  Qit::Ptr<KeldaCentral::FeatureAgentBase> createAgent(Qit::String8 const& typeName, Qit::Name const& name) {
+    return world_.createAgent(typeName, name);
+  }
   // The system status starts initialised unless a test clears it before starting the agent.
-  void startAgent(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent, bool startedAsStandby = false);
+  void startAgent(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent, bool startedAsStandby = false) {
+    world_.startAgent(agent, startedAsStandby);
+  }
 
   // ---- chips ----
   // Inserts module `modId` of chip model `chipModel` ("chip<modId>", generation id `genId`, one coprocessor
   // named "cop<modId>" serving that module; a fabric module carries switch id 0) and runs the loop.
   KeldaCentral::ModuleInfo insertModule(unsigned modId, KeldaCentral::KeldaModel chipModel, Qit::U32 genId = 1,
-                                        bool fabric = false);
-  void removeModule(unsigned modId);
-  void modulesComplete();
+                                        bool fabric = false) {
+    return world_.insertModule(modId, chipModel, genId, fabric);
+  }
+  void removeModule(unsigned modId) { world_.removeModule(modId); }
+  void modulesComplete() { world_.modulesComplete(); }
   // A front-panel port of a module in the common data: interface, chip port and the reverse map.
-  void portIs(Nexo::IntfId const& intf, unsigned modId, unsigned port);
+  void portIs(Nexo::IntfId const& intf, unsigned modId, unsigned port) { world_.portIs(intf, modId, port); }
 
   // ---- stages ----
   // Marks the stage in progress for every agent of the cell (the stage manager's progress record,
   // "<cell>/stage/<class>/progress") and runs the loop.
-  void stageStart(Qit::String8 const& stageClass, Qit::String8 const& stage);
+  void stageStart(Qit::String8 const& stageClass, Qit::String8 const& stage) { world_.stageStart(stageClass, stage); }
   // Whether the agent configuration "<cell>/stage/<class>/config/inputDir/<agentName>" reports `stage`
   // complete, and whether it waits for it.
-  bool stageCompleted(Qit::String8 const& stageClass, Qit::String8 const& stage, Qit::String8 const& agentName) const;
-  bool stageAwaited(Qit::String8 const& stageClass, Qit::String8 const& stage, Qit::String8 const& agentName) const;
+  bool stageCompleted(Qit::String8 const& stageClass, Qit::String8 const& stage, Qit::String8 const& agentName) const {
+    return world_.stageCompleted(stageClass, stage, agentName);
+  }
+  bool stageAwaited(Qit::String8 const& stageClass, Qit::String8 const& stage, Qit::String8 const& agentName) const {
+    return world_.stageAwaited(stageClass, stage, agentName);
+  }
 
   // ---- debug commands ----
   // Writes a request of `commandType` with `text` into "<cell>/agent/commandRequest/config/<commandType>",
   // runs the loop and returns what the agent has written to the socket by then.
-  std::string command(Qit::String8 const& commandType, Qit::String8 const& text);
+  std::string command(Qit::String8 const& commandType, Qit::String8 const& text) {
+    return world_.command(commandType, text);
+  }
 
  private:
   Qit::ManualClockScope clock_;
-  Qit::Ptr<Hivedb::EntityManager> em_;
-  Qit::String8 cellPath_;
-  int requests_ = 0;
+  KeldaHost::HostWorld world_;
 };
 
 }  // namespace KeldaTest

@@ -1,0 +1,202 @@
+#include "HostWorld.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+
+#include "AgentBase/AgentCommand.h"
+#include "AgentBase/Cell.h"
+#include "AgentBase/StageRecords.h"
+#include "DmaMem/DmaMem.h"
+#include "KeldaCentral/KeldaAttributes.h"
+#include "KeldaCommon/L2ModDmaDrv.h"
+#include "Qit/ActivityManager.h"
+#include "Qit/Assert.h"
+
+namespace KeldaHost {
+
+HostWorld::HostWorld(bool keepDma) : em_(Hivedb::EntityManager::entityManagerIs()) {
+  if (!keepDma) DmaMem::dropNamespace(DmaMem::currentNamespace());
+  KeldaCentral::centralChipStateReset();
+  KeldaCentral::keldaAttributes()->reset();
+  KeldaCommon::L2ModDmaDrv::reset();
+  Cell::cellIdIs(1);
+  cellPath_ = "cell/" + std::to_string(Cell::cellId());
+  sysStatus()->initializedIs(true);
+}
+
+HostWorld::~HostWorld() {
+  // Leave no timer of this world armed for the next one.
+  Qit::activityManager()->runUntilIdle();
+  KeldaCentral::centralChipStateReset();
+}
+
+KeldaCentral::SCSystemStatus* HostWorld::sysStatus() const {
+  return KeldaCentral::centralChipState().sysStatus.ptr();
+}
+KeldaCentral::FeatureAgentCommonSmData* HostWorld::fcsd() const {
+  return KeldaCentral::centralChipState().fcsd.ptr();
+}
+KeldaCentral::KeldaMiscConfig* HostWorld::miscConfig() const {
+  return KeldaCentral::centralChipState().miscConfig.ptr();
+}
+Qit::Dir* HostWorld::agentDir() const { return KeldaCentral::centralChipState().agentDir.ptr(); }
+
+void HostWorld::runUntilIdle() { Qit::activityManager()->runUntilIdle(); }
+
+Qit::Ptr<KeldaCentral::FeatureAgentBase> HostWorld::createAgent(Qit::String8 const& typeName,
+                                                               Qit::Name const& name) {
+  Qit::Ptr<Qit::Entity> e = agentDir()->entityIs(name, typeName);
+  return Qit::Ptr<KeldaCentral::FeatureAgentBase>(dynamic_cast<KeldaCentral::FeatureAgentBase*>(e.ptr()));
+}
+
+void HostWorld::startAgent(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent, bool startedAsStandby) {
+  QIT_ASSERT(agent);
+  agent->agentHivedbNameIs(agent->name());
+  agent->entityManagerIs(em_);
+  agent->cellPathIs(cellPath_);
+  agent->startedAsStandbyIs(startedAsStandby);
+  agent->initializedIs(true);
+  runUntilIdle();
+}
+
+KeldaCentral::ModuleInfo HostWorld::insertModule(unsigned modId, KeldaCentral::KeldaModel chipModel, Qit::U32 genId,
+                                                 bool fabric) {
+  KeldaCentral::ModId id(modId);
+  KeldaCentral::ChipInfo chip(chipModel, "chip" + std::to_string(modId));
+  KeldaCentral::ModuleInfo info(id, chip, genId, fabric ? 0 : modId + 1);
+  Qit::String8 copName = "cop" + std::to_string(modId);
+  KeldaCentral::CoprocessorId copId = modId;
+  info.coprocessor[copName] = copId;
+  SchanAccel::Coprocessor cop(copName, copId, SchanAccel::Fapmask(std::uint64_t(1) << modId));
+  fcsd()->modInfoCacheIs(id, info);
+  fcsd()->keldaModIdToCoprocessorIdIs(id, copId);
+  sysStatus()->coprocessorIs(id, cop);
+  sysStatus()->modInfoIs(id, info);
+  runUntilIdle();
+  return info;
+}
+
+void HostWorld::removeModule(unsigned modId) {
+  KeldaCentral::ModId id(modId);
+  sysStatus()->modInfoDel(id);
+  sysStatus()->coprocessorDel(id);
+  runUntilIdle();
+  fcsd()->modInfoCacheDel(id);
+  fcsd()->keldaModIdToCoprocessorIdDel(id);
+}
+
+void HostWorld::modulesComplete() {
+  sysStatus()->modulesCompleteIs(true);
+  runUntilIdle();
+}
+
+void HostWorld::portIs(Nexo::IntfId const& intf, unsigned modId, unsigned port) {
+  KeldaCentral::KeldaPortId portId(static_cast<Qit::U16>(modId), static_cast<Qit::U16>(port));
+  fcsd()->keldaIntfToPortIdIs(intf, portId);
+  fcsd()->keldaLogicalPortIdToIntfIs(portId.modPort(), intf);
+}
+
+void HostWorld::stageStart(Qit::String8 const& stageClass, Qit::String8 const& stage) {
+  Qit::String8 path = cellPath_ + "/stage/" + stageClass + "/progress";
+  auto progress = em_->getEntity<Stage::ProgressDir>(path);
+  if (!progress) {
+    progress = new Stage::ProgressDir("progress");
+    em_->entityIs(path, progress);
+  }
+  progress->progressIs(stage, Stage::inProgress);
+  runUntilIdle();
+}
+
+void HostWorld::stageCompleteIs(Qit::String8 const& stageClass, Qit::String8 const& stage) {
+  Qit::String8 base = cellPath_ + "/stage/" + stageClass;
+  auto status = em_->getEntity<Stage::Status>(base + "/status");
+  if (!status) {
+    status = new Stage::Status("status");
+    em_->entityIs(base + "/status", status);
+  }
+  auto progress = em_->getEntity<Stage::ProgressDir>(base + "/progress");
+  if (!progress) {
+    progress = new Stage::ProgressDir("progress");
+    em_->entityIs(base + "/progress", progress);
+  }
+  status->stageCompleteIs(stage, true);
+  progress->progressIs(stage, Stage::complete);
+  runUntilIdle();
+}
+
+bool HostWorld::stageCompleted(Qit::String8 const& stageClass, Qit::String8 const& stage,
+                               Qit::String8 const& agentName) const {
+  auto config =
+      em_->getEntity<Stage::AgentConfig>(cellPath_ + "/stage/" + stageClass + "/config/inputDir/" + agentName);
+  return config && config->stageComplete(stage);
+}
+
+bool HostWorld::stageAwaited(Qit::String8 const& stageClass, Qit::String8 const& stage,
+                             Qit::String8 const& agentName) const {
+  auto config =
+      em_->getEntity<Stage::AgentConfig>(cellPath_ + "/stage/" + stageClass + "/config/inputDir/" + agentName);
+  return config && config->waitForStage(stage);
+}
+
+std::vector<std::string> HostWorld::stagesCompleted(Qit::String8 const& stageClass,
+                                                    Qit::String8 const& agentName) const {
+  std::vector<std::string> out;
+  auto config =
+      em_->getEntity<Stage::AgentConfig>(cellPath_ + "/stage/" + stageClass + "/config/inputDir/" + agentName);
+  if (!config) return out;
+  for (auto it = config->stageCompleteIteratorConst(); it; ++it) {
+    if (it.value()) out.push_back(it.key());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string HostWorld::command(Qit::String8 const& commandType, Qit::String8 const& text) {
+  // The client's side: a listening socket in the abstract namespace.
+  std::string name = "@kelda-host-" + std::to_string(getpid()) + "-" + std::to_string(++requests_);
+  int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  QIT_ASSERT(listener >= 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, name.data(), name.size());
+  addr.sun_path[0] = '\0';
+  socklen_t len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
+  QIT_ASSERT(bind(listener, reinterpret_cast<sockaddr*>(&addr), len) == 0);
+  QIT_ASSERT(listen(listener, 4) == 0);
+
+  Qit::String8 dirPath = cellPath_ + "/agent/commandRequest/config/" + commandType;
+  auto dir = em_->getEntity<Qit::Dir>(dirPath);
+  if (!dir) {
+    dir = new Qit::Dir(commandType);
+    em_->entityIs(dirPath, dir);
+  }
+  Qit::Ptr<Agent::AgentCommandRequest> request = new Agent::AgentCommandRequest("request" + std::to_string(requests_));
+  request->commandTypeIs(commandType);
+  request->commandIs(text);
+  request->socketPathIs(name);
+  dir->entityIs(request->name(), Qit::Ptr<Qit::Entity>(request));
+  runUntilIdle();
+
+  std::string answer;
+  int conn = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  delivered_ = conn >= 0;
+  if (conn >= 0) {
+    char buf[4096];
+    for (;;) {
+      ssize_t n = read(conn, buf, sizeof buf);
+      if (n <= 0) break;
+      answer.append(buf, static_cast<std::size_t>(n));
+    }
+    close(conn);
+  }
+  close(listener);
+  return answer;
+}
+
+}  // namespace KeldaHost

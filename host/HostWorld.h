@@ -1,0 +1,91 @@
+// The host driver agent's side of the process, around the feature agents it runs: what the host's own
+// libraries hold and what its chip layer, stage manager and command-line clients do.
+//
+// Role: the harness (and the test host fixture, which wraps it) builds one world per run. The world sets
+// up, at construction, an in-process state database (entity manager), fresh central chip records (system
+// status, common data, miscellaneous configuration, agent directory), cleared chip attributes, a cleared L2
+// modification DMA driver record and the cell; optionally it empties the process's DMA namespace. Then:
+//   - agents: `createAgent(type, name)` makes an agent by type name in the agent directory and
+//     `startAgent(agent)` hands it its name, entity manager, cell path and standby flag and sets
+//     `initialized`; the loop then runs doAgentInit, the mounts and, with the system status initialised,
+//     doAgentActive;
+//   - chips: `insertModule` / `removeModule` write the common data and the system status, whose module
+//     machine calls the agents' chip hooks; `modulesComplete()` reports that every module is in;
+//   - stages: the stage manager's records under "<cell>/stage/<class>/": `stageStart` marks a stage in
+//     progress, `stageCompleted` / `stageAwaited` read an agent's part, `stageCompleteIs` marks the stage
+//     complete for everyone;
+//   - debug commands: `command(type, text)` writes a request, runs the loop and returns the answer read
+//     from the requester's socket (`commandDelivered()` tells whether the agent took the request at all).
+// The loop runs on the process's activity manager; the caller owns the clock (tests and the harness run it
+// in manual time). Nothing here sleeps: the answer of a command is what the agent wrote before the loop
+// went idle.
+//
+// Owns the entity manager (the state database) and holds the central chip records through the process-wide
+// central chip state, which it resets when it goes so that no agent of this world outlives it there.
+#pragma once
+
+#include <string>
+
+#include "Hivedb/EntityManager.h"
+#include "KeldaCentral/FeatureAgentBase.h"
+#include "KeldaCentral/ModuleInfo.h"
+#include "Qit/Clock.h"
+
+namespace KeldaHost {
+
+class HostWorld {
+ public:
+  // `keepDma`: keep the DMA memory that earlier worlds (of this or an earlier process) left, as for a warm
+  // restart; otherwise the process's DMA namespace starts empty.
+  explicit HostWorld(bool keepDma = false);
+  ~HostWorld();
+  HostWorld(HostWorld const&) = delete;
+  HostWorld& operator=(HostWorld const&) = delete;
+
+  // ---- the world ----
+  Qit::Ptr<Hivedb::EntityManager> const& entityManager() const { return em_; }
+  KeldaCentral::SCSystemStatus* sysStatus() const;
+  KeldaCentral::FeatureAgentCommonSmData* fcsd() const;
+  KeldaCentral::KeldaMiscConfig* miscConfig() const;
+  Qit::Dir* agentDir() const;
+  Qit::String8 const& cellPath() const { return cellPath_; }
+
+  void runUntilIdle();
+
+  // ---- agents ----
+  // Makes an agent by type name in the agent directory; null when the entity is not a feature agent (an
+  // unknown type raises the framework's exception).
+  Qit::Ptr<KeldaCentral::FeatureAgentBase> createAgent(Qit::String8 const& typeName, Qit::Name const& name);
+  void startAgent(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent, bool startedAsStandby = false);
+
+  // ---- chips ----
+  // Module `modId` of chip model `chipModel` ("chip<modId>", generation id `genId`, one coprocessor
+  // "cop<modId>" serving that module; a fabric module carries switch id 0), then the loop runs.
+  KeldaCentral::ModuleInfo insertModule(unsigned modId, KeldaCentral::KeldaModel chipModel, Qit::U32 genId = 1,
+                                        bool fabric = false);
+  void removeModule(unsigned modId);
+  void modulesComplete();
+  // A front-panel port of a module in the common data: interface, chip port and the reverse map.
+  void portIs(Nexo::IntfId const& intf, unsigned modId, unsigned port);
+
+  // ---- stages ----
+  void stageStart(Qit::String8 const& stageClass, Qit::String8 const& stage);
+  void stageCompleteIs(Qit::String8 const& stageClass, Qit::String8 const& stage);
+  bool stageCompleted(Qit::String8 const& stageClass, Qit::String8 const& stage, Qit::String8 const& agentName) const;
+  bool stageAwaited(Qit::String8 const& stageClass, Qit::String8 const& stage, Qit::String8 const& agentName) const;
+  // The stages an agent has reported complete, by name.
+  std::vector<std::string> stagesCompleted(Qit::String8 const& stageClass, Qit::String8 const& agentName) const;
+
+  // ---- debug commands ----
+  std::string command(Qit::String8 const& commandType, Qit::String8 const& text);
+  // Whether the agent took the last command's request (connected to the requester's socket).
+  bool commandDelivered() const { return delivered_; }
+
+ private:
+  Qit::Ptr<Hivedb::EntityManager> em_;
+  Qit::String8 cellPath_;
+  int requests_ = 0;
+  bool delivered_ = false;
+};
+
+}  // namespace KeldaHost

@@ -1,0 +1,108 @@
+// The harness driving the real top agent through its life cycle, with stand-ins for the sub-agents that do
+// not exist yet: activation, chip hooks, the boot stages in order, the staging records in the summary, and
+// a warm restart in the same process.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "Harness.h"
+#include "Scenario.h"
+#include "StandInSubAgents.h"
+
+namespace {
+
+struct NoTraceFile : ::testing::Environment {
+  void SetUp() override { setenv("BLINKLOG_DISABLE", "1", 1); }
+};
+[[maybe_unused]] auto* const noTraceFile = ::testing::AddGlobalTestEnvironment(new NoTraceFile);
+
+KeldaHost::RunResult play(std::string const& text, bool warm = false) {
+  HostTest::standInCalls.clear();
+  KeldaHost::HarnessOptions options;
+  options.pluginPath = KELDAL2_PLUGIN_PATH;
+  options.warm = warm;
+  KeldaHost::Harness harness(options, nullptr);
+  return harness.run(KeldaHost::parseScenarioText(text, "lifecycle.json"));
+}
+
+std::vector<std::string> texts(KeldaHost::RunResult const& r) {
+  std::vector<std::string> out;
+  for (auto const& s : r.steps) out.push_back(s.text);
+  return out;
+}
+
+bool has(std::vector<std::string> const& v, std::string const& text) {
+  for (auto const& s : v) {
+    if (s.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(AgentLifecycle, theAgentComesUpTakesTheChipsAndReportsItsBootStages) {
+  auto r = play(R"({
+    "chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
+    "steps": [
+      {"expect": {"agent": "active", "chips": [0, 1],
+                  "stagesComplete": ["HardwareAgent", "FeatureAgent", "L2MacAddrSmReconcile", "L2McastSmReconcile"]}},
+      {"advance": 5},
+      {"removeChip": 1},
+      {"expect": {"agent": "active", "staging": {"l2x": {"1": "absent"}, "l2xReference": 64}}}
+    ]})");
+  EXPECT_EQ(r.exitStatus(), 0) << r.summaryTable();
+  EXPECT_EQ(r.agent, "active");
+  // The chip hooks reached both sub-agents, multicast first.
+  EXPECT_EQ(HostTest::standInCalls,
+            (std::vector<std::string>{"multicast:insert 0", "unicast:insert 0", "multicast:insert 1",
+                                      "unicast:insert 1", "unicast:reconcile", "multicast:reconcile",
+                                      "multicast:remove 1", "unicast:remove 1", "multicast:remove 0",
+                                      "unicast:remove 0"}));
+  // The stage manager ran the boot stages in order, each reconcile stage once the agent had done its part.
+  auto t = texts(r);
+  auto at = [&](std::string const& s) { return std::find(t.begin(), t.end(), s) - t.begin(); };
+  EXPECT_LT(at("boot stage FeatureAgent complete"), at("boot stage L2MacAddrSmReconcile started"));
+  EXPECT_LT(at("boot stage L2MacAddrSmReconcile started"),
+            at("boot stage L2MacAddrSmReconcile complete (the agent reported its part)"));
+  EXPECT_LT(at("boot stage L2MacAddrSmReconcile complete (the agent reported its part)"),
+            at("boot stage L2McastSmReconcile started"));
+  EXPECT_EQ(r.stagesComplete, (std::vector<std::string>{"FeatureAgent", "HardwareAgent", "L2MacAddrSmReconcile",
+                                                        "L2McastSmReconcile"}));
+}
+
+TEST(AgentLifecycle, aWarmRestartInTheSameProcessBringsANewAgentUpOnTheSameChips) {
+  auto r = play(R"({
+    "chips": [{"module": 3, "model": 7, "genId": 5}],
+    "steps": [
+      {"warmRestart": true},
+      {"expect": {"agent": "active", "chips": [3], "stagesComplete": ["L2McastSmReconcile"]}}
+    ]})");
+  EXPECT_EQ(r.exitStatus(), 0) << r.summaryTable();
+  // The new agent heard of the chip again; the old one was not told of a removal (its process went).
+  EXPECT_EQ(HostTest::standInCalls,
+            (std::vector<std::string>{"multicast:insert 3", "unicast:insert 3", "unicast:reconcile",
+                                      "multicast:reconcile", "multicast:insert 3", "unicast:insert 3",
+                                      "unicast:reconcile", "multicast:reconcile", "multicast:remove 3",
+                                      "unicast:remove 3"}));
+  // A later run in the same process activates again (the process-wide state was cleared with the agent).
+  EXPECT_EQ(play(R"({"chips": [{"module": 0, "model": 5}]})").exitStatus(), 0);
+}
+
+TEST(AgentLifecycle, aDebugCommandWithoutAnAnswerFailsItsStep) {
+  auto r = play(R"({"chips": [{"module": 0, "model": 5}], "steps": [{"command": "MACT_COUNT"}]})");
+  EXPECT_EQ(r.exitStatus(), 1);
+  EXPECT_TRUE(has(r.failures, "step 1 (command): command \"MACT_COUNT\" (keldaL2): no answer")) << r.summaryTable();
+}
+
+}  // namespace
+
+namespace {
+
+// With the sub-agents' stand-ins, the default scenario runs green: all it waits for is the real sub-agents.
+TEST(AgentLifecycle, theDefaultScenarioRunsGreenOnceTheSubAgentsExist) {
+  KeldaHost::HarnessOptions options;
+  options.pluginPath = KELDAL2_PLUGIN_PATH;
+  KeldaHost::Harness harness(options, nullptr);
+  auto r = harness.run(KeldaHost::parseScenarioFile(std::string(KELDAL2_SOURCE_DIR) + "/scenarios/default.json"));
+  EXPECT_EQ(r.exitStatus(), 0) << r.summaryTable();
+}
+
+}  // namespace
