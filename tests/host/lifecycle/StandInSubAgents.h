@@ -25,6 +25,7 @@ class StandIn : public Base {
   void log(std::string const& what) { standInCalls.push_back(std::string(this->name()) + ":" + what); }
   void l2AgentIs(KeldaL2::KeldaL2Agent* a) override { l2Agent = a; }
   void bridgingConfigIs(Qit::Ptr<Bridging::Config const> const&) override {}
+  void vfiMcastMacAddrStatusIs(Qit::Ptr<KeldaL2::McastMacAddrStatus const> const&) override {}
   void mlagStatusIs(Qit::Ptr<Mlag::Status const> const&) override {}
   void intfVlanIdDataIs(Qit::Ptr<Ozo::OzoIntfVlanIdData> const&) override {}
   void postHandleModuleInsertion(KeldaCentral::ModuleInfo const& m, SchanAccel::Coprocessor const&) override {
@@ -40,6 +41,7 @@ class StandInUnicast : public StandIn<KeldaL2::UnicastAgentBase> {
   QIT_TYPE_RECORD()
   using StandIn::StandIn;
   void trunkMapTblMgrIs(Qit::Ptr<KeldaCentral::PortTabWriteRequestDir> const&) override {}
+  void mcastMacAddrStatusIs(Qit::Ptr<KeldaL2::McastMacAddrStatus const> const&) override {}
   void doAgentMountsComplete(Hivedb::MountStatus, Qit::Ptr<Hivedb::EntityManager> const&) override {
     if (l2Agent) l2Agent->unicastAgentMountsCompleteIs(true);
   }
@@ -58,6 +60,7 @@ class StandInMulticast : public StandIn<KeldaL2::MulticastAgentBase> {
   QIT_TYPE_RECORD()
   using StandIn::StandIn;
   Qit::Ptr<KeldaL2::L2mcStagingConfig> l2mc;
+  void mcastMacAddrStatusIs(Qit::Ptr<KeldaL2::McastMacAddrStatus> const&) override {}
   void timerWheelIs(Qit::Ptr<Kest::TimerWheel const> const&) override {}
   void l2mcStagingConfigIs(Qit::Ptr<KeldaL2::L2mcStagingConfig> const& v) override { l2mc = v; }
   void l2StagingStatusIs(Qit::Ptr<KeldaL2::L2StagingStatus const> const&) override {}
