@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Ozo/OzoTypes.h"
+#include "Qit/Enum.h"
 #include "Records/Bridging.h"
 #include "Records/Interface.h"
 #include "Records/Nexo.h"
@@ -21,20 +22,15 @@ namespace Ozo {
 class OzoEvent {
  public:
   // What an event means to the forwarding library's state machines.
-  enum OzoEventType : std::uint32_t {
-    ozoEventNone = 0,
-    ozoEventMacLearn = 1,
-    ozoEventMacAge = 2,
-    ozoEventLinkStatus = 3,
-    ozoEventLinkFault = 4,
-    ozoEventMacDelete = 5,
-  };
+#define OZO_EVENT_TYPES(E)                                                                          \
+  E(ozoEventNone, 0) E(ozoEventMacLearn, 1) E(ozoEventMacAge, 2) E(ozoEventLinkStatus, 3)          \
+  E(ozoEventLinkFault, 4) E(ozoEventMacDelete, 5)
+  QIT_NESTED_ENUM(OzoEventType, std::uint32_t, "OzoEvent::OzoEventType", OZO_EVENT_TYPES)
+#undef OZO_EVENT_TYPES
   // The kind of the event's interface.
-  enum PortType : std::uint32_t {
-    ozoPortTypeEthernet = 0,
-    ozoPortTypePortChannel = 1,
-    ozoPortTypeVxlan = 2,
-  };
+#define OZO_PORT_TYPES(E) E(ozoPortTypeEthernet, 0) E(ozoPortTypePortChannel, 1) E(ozoPortTypeVxlan, 2)
+  QIT_NESTED_ENUM(PortType, std::uint32_t, "OzoEvent::PortType", OZO_PORT_TYPES)
+#undef OZO_PORT_TYPES
 
   OzoEvent() = default;
 
@@ -68,14 +64,5 @@ class OzoEvent {
   Bridging::MacVlanPair host_;
   Interface::AutonegAdvertisement advert_;
 };
-
-// Names of the enumerators ("OzoEventType(%d)" and "PortType(%d)" for numbers without one) and their readers
-// (a name or a decimal number; anything else raises Qit::RangeException).
-std::string stringValue(OzoEvent::OzoEventType v);
-std::string stringValue(OzoEvent::PortType v);
-OzoEvent::OzoEventType ozoEventTypeFromString(std::string const& text);
-OzoEvent::PortType ozoPortTypeFromString(std::string const& text);
-std::ostream& operator<<(std::ostream& os, OzoEvent::OzoEventType v);
-std::ostream& operator<<(std::ostream& os, OzoEvent::PortType v);
 
 }  // namespace Ozo

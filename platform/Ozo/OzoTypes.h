@@ -1,24 +1,17 @@
 // OzoTypes: the forwarding library's shared enumerations.
 //
-// FaultType: the fault a port reports (none, a local fault, a remote fault). Prints by name ("FaultType(%d)"
-// for a number without one) and reads back by name or number.
+// FaultType: the fault a port reports (none, a local fault, a remote fault), with the framework's names and
+// text form ('faultNone'; 'FaultType(%d)' for a number without a name).
 #pragma once
 
 #include <cstdint>
-#include <ostream>
-#include <string>
+
+#include "Qit/Enum.h"
 
 namespace OzoTypes {
 
-enum FaultType : std::uint32_t {
-  faultNone = 0,
-  faultLocal = 1,
-  faultRemote = 2,
-};
-
-std::string stringValue(FaultType v);
-// A name or a decimal number; anything else raises Qit::RangeException.
-FaultType faultTypeFromString(std::string const& text);
-std::ostream& operator<<(std::ostream& os, FaultType v);
+#define OZO_FAULT_TYPES(E) E(faultNone, 0) E(faultLocal, 1) E(faultRemote, 2)
+QIT_ENUM(FaultType, std::uint32_t, "FaultType", OZO_FAULT_TYPES)
+#undef OZO_FAULT_TYPES
 
 }  // namespace OzoTypes

@@ -1,29 +1,26 @@
 // The host interface library's basic value types that port status and port events carry: the link status,
 // the autonegotiation state and the link partner's autonegotiation advertisement.
 //
-// Enumerations print by name ("Type(%d)" for a number without one) and read back by name or number; the
-// advertisement is a set of capability bits and prints as its number.
+// The enumerations have the framework's names and text forms ('linkUp'; 'LinkStatus(%d)' for a number
+// without a name); the advertisement is a set of capability bits and its text form is its number.
 #pragma once
 
 #include <cstdint>
 #include <ostream>
-#include <string>
+
+#include "Qit/Enum.h"
+#include "Qit/Strep.h"
 
 namespace Interface {
 
-enum LinkStatus : std::uint32_t {
-  linkUnknown = 0,
-  linkDown = 1,
-  linkUp = 2,
-};
+#define INTERFACE_LINK_STATUSES(E) E(linkUnknown, 0) E(linkDown, 1) E(linkUp, 2)
+QIT_ENUM(LinkStatus, std::uint32_t, "LinkStatus", INTERFACE_LINK_STATUSES)
+#undef INTERFACE_LINK_STATUSES
 
-enum AutonegState : std::uint32_t {
-  anegStateUnknown = 0,
-  anegStateOff = 1,
-  anegStateNegotiating = 2,
-  anegStateSuccessful = 3,
-  anegStateFailed = 4,
-};
+#define INTERFACE_AUTONEG_STATES(E) \
+  E(anegStateUnknown, 0) E(anegStateOff, 1) E(anegStateNegotiating, 2) E(anegStateSuccessful, 3) E(anegStateFailed, 4)
+QIT_ENUM(AutonegState, std::uint32_t, "AutonegState", INTERFACE_AUTONEG_STATES)
+#undef INTERFACE_AUTONEG_STATES
 
 // The capabilities a link partner advertised: one bit per speed, duplex and pause capability.
 class AutonegAdvertisement {
@@ -37,14 +34,8 @@ class AutonegAdvertisement {
   std::uint32_t capabilities_ = 0;
 };
 
-std::string stringValue(LinkStatus v);
-std::string stringValue(AutonegState v);
-// A name or a decimal number; anything else raises Qit::RangeException.
-LinkStatus linkStatusFromString(std::string const& text);
-AutonegState autonegStateFromString(std::string const& text);
-
-std::ostream& operator<<(std::ostream& os, LinkStatus v);
-std::ostream& operator<<(std::ostream& os, AutonegState v);
+Qit::String8 valueToStrep(AutonegAdvertisement const& v);
+AutonegAdvertisement sequenceToValue(Qit::StrIt& it, Qit::StrIt const& end, AutonegAdvertisement* out);
 std::ostream& operator<<(std::ostream& os, AutonegAdvertisement const& v);
 
 }  // namespace Interface

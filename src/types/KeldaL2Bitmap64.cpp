@@ -14,6 +14,20 @@ Bitmap64::Bitmap64(Qit::String8::IteratorConst& pos, Qit::String8::IteratorConst
   }
 }
 
+std::vector<reflect::Row<Bitmap64>> const& Bitmap64::qitRows() {
+  using B = Bitmap64;
+  static std::vector<reflect::Row<B>> const rows = {
+      {"value", 2, reflect::reader<B>([](B& b) { return b.value(); }), nullptr},
+      {"set", 3, reflect::operation<B, std::uint8_t>("set", [](B& b, std::uint8_t pos) { b.set(pos); }), nullptr},
+      {"clear", 4, reflect::operation<B, std::uint8_t>("clear", [](B& b, std::uint8_t pos) { b.clear(pos); }),
+       nullptr},
+      {"isSet", 5, reflect::operation<B, std::uint8_t>("isSet", [](B& b, std::uint8_t pos) { return b.isSet(pos); }),
+       nullptr},
+      {"isClear", 6, reflect::operation<B>("isClear", [](B& b) { return b.isClear(); }), nullptr},
+  };
+  return rows;
+}
+
 Qit::String8 valueToStrep(Bitmap64 const& v) { return Qit::String8(std::to_string(v.value())); }
 
 std::ostream& operator<<(std::ostream& os, Bitmap64 const& v) { return os << v.value(); }

@@ -15,6 +15,7 @@
 #include <ostream>
 
 #include "Qit/Types.h"
+#include "types/KeldaL2Reflect.h"
 
 namespace KeldaL2 {
 
@@ -38,6 +39,9 @@ class Bitmap64 {
   constexpr bool isSet(std::uint8_t pos) const { return pos < positions && (value_ & bit(pos)) != 0; }
   // True when no module at all is in the set.
   constexpr bool isClear() const { return value_ == 0; }
+
+  // By name: `value` (read only), `set`, `clear` and `isSet` (one position) and `isClear` (none).
+  KELDAL2_REFLECTED_VALUE(Bitmap64, "KeldaL2::Bitmap64")
 
   friend constexpr bool operator==(Bitmap64 a, Bitmap64 b) { return a.value_ == b.value_; }
   friend constexpr auto operator<=>(Bitmap64 a, Bitmap64 b) { return a.value_ <=> b.value_; }

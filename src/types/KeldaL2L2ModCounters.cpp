@@ -19,6 +19,21 @@ L2ModCounters::L2ModCounters(Qit::String8::IteratorConst& pos, Qit::String8::Ite
   });
 }
 
+std::vector<reflect::Row<L2ModCounters>> const& L2ModCounters::qitRows() {
+  using C = L2ModCounters;
+  static std::vector<reflect::Row<C>> const rows = [] {
+    std::vector<reflect::Row<C>> r;
+    Qit::AttributeId id = 2;
+#define KELDAL2_COUNTER(n)                                                                         \
+  r.push_back({#n, id++, reflect::reader<C>([](C& c) { return c.n(); }),                           \
+               reflect::setter<C, std::uint32_t>(#n, [](C& c, std::uint32_t v) { c.n##Is(v); })});
+    KELDAL2_L2MOD_COUNTERS(KELDAL2_COUNTER)
+#undef KELDAL2_COUNTER
+    return r;
+  }();
+  return rows;
+}
+
 std::ostream& operator<<(std::ostream& os, L2ModCounters const& v) {
   char const* sep = "Value('KeldaL2::L2ModCounters', ** {";
 #define KELDAL2_COUNTER(n)                      \

@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "Qit/Types.h"
+#include "types/KeldaL2Reflect.h"
 
 namespace KeldaL2 {
 
@@ -46,6 +47,8 @@ class L2ModCounters {
   void name##Inc() { name##_ = std::uint32_t(name##_ + 1); }
   KELDAL2_L2MOD_COUNTERS(KELDAL2_COUNTER)
 #undef KELDAL2_COUNTER
+
+  KELDAL2_REFLECTED_VALUE(L2ModCounters, "KeldaL2::L2ModCounters")
 
   bool operator==(L2ModCounters const& o) const = default;
 

@@ -50,6 +50,46 @@ bool MacEntry::operator==(MacEntry const& o) const {
          learningBitmap_ == o.learningBitmap_;
 }
 
+std::vector<reflect::Row<MacEntry>> const& MacEntry::qitRows() {
+  using E = MacEntry;
+  static std::vector<reflect::Row<E>> const rows = [] {
+    std::vector<reflect::Row<E>> r;
+    Qit::AttributeId id = 2;
+    r.push_back({"key", id++, reflect::reader<E>([](E& e) { return e.key(); }), nullptr});
+#define KELDAL2_ATTR(n, T)                                                        \
+  r.push_back({#n, id++, reflect::reader<E>([](E& e) { return e.n(); }),          \
+               reflect::setter<E, T>(#n, [](E& e, T const& v) { e.n##Is(v); })});
+    KELDAL2_ATTR(intfId, Nexo::IntfId)
+    KELDAL2_ATTR(entryType, Bridging::EntryType)
+    KELDAL2_ATTR(classId, std::uint32_t)
+    KELDAL2_ATTR(vfi, std::uint32_t)
+    KELDAL2_ATTR(vpg, std::uint16_t)
+    KELDAL2_ATTR(mcId, std::uint16_t)
+    KELDAL2_ATTR(trunkId, std::uint16_t)
+    KELDAL2_ATTR(modId, std::uint8_t)
+    KELDAL2_ATTR(port, std::uint8_t)
+    KELDAL2_ATTR(keyType, std::uint8_t)
+    KELDAL2_ATTR(flag, std::uint16_t)
+    KELDAL2_ATTR(valid, std::uint8_t)
+    KELDAL2_ATTR(srcDiscard, std::uint8_t)
+    KELDAL2_ATTR(dstDiscard, std::uint8_t)
+    KELDAL2_ATTR(staticEntry, std::uint8_t)
+    KELDAL2_ATTR(trunkPort, std::uint8_t)
+    KELDAL2_ATTR(stale, std::uint8_t)
+    KELDAL2_ATTR(pending, std::uint8_t)
+    KELDAL2_ATTR(markedForDeletion, std::uint8_t)
+    KELDAL2_ATTR(bitmap, std::uint64_t)
+    KELDAL2_ATTR(learningBitmap, std::uint64_t)
+#undef KELDAL2_ATTR
+    r.push_back({"macaddr", id++, reflect::reader<E>([](E& e) { return e.key().macAddr(); }), nullptr});
+    r.push_back({"vlanId", id++, reflect::reader<E>([](E& e) { return e.key().vlanId(); }), nullptr});
+    r.push_back({"maskOutMetaData", id++, reflect::operation<E>("maskOutMetaData", [](E& e) { e.maskOutMetaData(); }),
+                 nullptr});
+    return r;
+  }();
+  return rows;
+}
+
 std::ostream& operator<<(std::ostream& os, MacEntry const& v) {
   os << "Value('KeldaL2::MacEntry', ** {'key': ";
   vt::writeKey(os, v.key());

@@ -20,6 +20,7 @@
 #include "Qit/Types.h"
 #include "Records/Bridging.h"
 #include "Records/Nexo.h"
+#include "types/KeldaL2Reflect.h"
 
 namespace KeldaL2 {
 
@@ -97,6 +98,10 @@ class MacEntry {
     bitmap_ = 0;
     learningBitmap_ = 0;
   }
+
+  // By name: every stored attribute and flag bit (`key` read only), the key's parts `macaddr` and `vlanId`
+  // (read only), and the operation `maskOutMetaData` (no arguments).
+  KELDAL2_REFLECTED_VALUE(MacEntry, "KeldaL2::MacEntry")
 
   bool operator==(MacEntry const& o) const;
   bool operator!=(MacEntry const& o) const { return !(*this == o); }

@@ -55,9 +55,11 @@ void write(std::ostream& os, N v) {
 MacEvent::MacEvent(Qit::String8::IteratorConst& pos, Qit::String8::IteratorConst const& end) {
   vt::readValue(pos, end, "KeldaL2::MacEvent", "MacEvent", [&](std::string const& name) {
     if (name == "eventType") {
-      eventTypeIs(vt::readEnum<OzoEventType>(pos, end, "OzoEventType", Ozo::ozoEventTypeFromString));
+      eventTypeIs(vt::readEnum<OzoEventType>(pos, end, "OzoEvent::OzoEventType",
+                                                [](std::string const& n) { return OzoEventTypeInstance(Qit::String8(n)); }));
     } else if (name == "portType") {
-      portTypeIs(vt::readEnum<PortType>(pos, end, "PortType", Ozo::ozoPortTypeFromString));
+      portTypeIs(vt::readEnum<PortType>(pos, end, "OzoEvent::PortType",
+                                           [](std::string const& n) { return PortTypeInstance(Qit::String8(n)); }));
     } else if (name == "port") {
       portIs(vt::readIntf(pos, end));
     } else if (name == "tunnelId") {
@@ -65,11 +67,13 @@ MacEvent::MacEvent(Qit::String8::IteratorConst& pos, Qit::String8::IteratorConst
     } else if (name == "linkStatus") {
       linkStatusIs(vt::readBool(pos, end));
     } else if (name == "faultType") {
-      faultTypeIs(vt::readEnum<OzoTypes::FaultType>(pos, end, "FaultType", OzoTypes::faultTypeFromString));
+      faultTypeIs(vt::readEnum<OzoTypes::FaultType>(pos, end, "FaultType", [](std::string const& n) {
+        return OzoTypes::FaultTypeInstance(Qit::String8(n));
+      }));
     } else if (name == "host") {
       hostIs(vt::readKey(pos, end));
     } else if (name == "advert") {
-      advertIs(Interface::AutonegAdvertisement(vt::readNumber<std::uint32_t>(pos, end)));
+      advertIs(Interface::sequenceToValue(pos, end, static_cast<Interface::AutonegAdvertisement*>(nullptr)));
     }
 #define KELDAL2_READ(kind, n) else if (name == #n) KELDAL2_READ_##kind(n);
     KELDAL2_MAC_EVENT_ATTRS(KELDAL2_READ)
@@ -90,20 +94,58 @@ bool MacEvent::operator==(MacEvent const& o) const {
   return true;
 }
 
+std::vector<reflect::Row<MacEvent>> const& MacEvent::qitRows() {
+  using E = MacEvent;
+  static std::vector<reflect::Row<E>> const rows = [] {
+    std::vector<reflect::Row<E>> r;
+    Qit::AttributeId id = 2;
+#define KELDAL2_ATTR(n, T)                                                        \
+  r.push_back({#n, id++, reflect::reader<E>([](E& e) { return e.n(); }),          \
+               reflect::setter<E, T>(#n, [](E& e, T const& v) { e.n##Is(v); })});
+    KELDAL2_ATTR(eventType, OzoEventType)
+    KELDAL2_ATTR(portType, PortType)
+    KELDAL2_ATTR(port, Nexo::IntfId)
+    KELDAL2_ATTR(tunnelId, std::uint16_t)
+    KELDAL2_ATTR(linkStatus, bool)
+    KELDAL2_ATTR(faultType, OzoTypes::FaultType)
+    KELDAL2_ATTR(host, Bridging::MacVlanPair)
+    KELDAL2_ATTR(advert, Interface::AutonegAdvertisement)
+#define KELDAL2_OWN(kind, n) KELDAL2_ATTR(n, decltype(E().n##_))
+    KELDAL2_MAC_EVENT_ATTRS(KELDAL2_OWN)
+#undef KELDAL2_OWN
+#undef KELDAL2_ATTR
+    using Bytes = std::uint8_t const*;
+    r.push_back({"fifoEntryBytes", id++,
+                 reflect::operation<E, std::uint32_t>("fifoEntryBytes",
+                                                      [](E& e, std::uint32_t m) { return e.fifoEntryBytes(m); }),
+                 nullptr});
+    r.push_back({"convertFromL2Mod", id++,
+                 reflect::operation<E, std::uint32_t, Bytes, std::int32_t>(
+                     "convertFromL2Mod",
+                     [](E& e, std::uint32_t m, Bytes b, std::int32_t n) { return e.convertFromL2Mod(m, b, n); }),
+                 nullptr});
+    r.push_back({"parseL2xEntry", id++,
+                 reflect::operation<E, std::uint32_t, Bytes, std::int32_t>(
+                     "parseL2xEntry",
+                     [](E& e, std::uint32_t m, Bytes b, std::int32_t n) { return e.parseL2xEntry(m, b, n); }),
+                 nullptr});
+    return r;
+  }();
+  return rows;
+}
+
 std::ostream& operator<<(std::ostream& os, MacEvent const& v) {
   os << "Value('KeldaL2::MacEvent', ** {'eventType': ";
-  vt::writeQuoted(os, Ozo::stringValue(v.eventType()));
-  os << ", 'portType': ";
-  vt::writeQuoted(os, Ozo::stringValue(v.portType()));
+  os << Qit::textOf(v.eventType()) << ", 'portType': " << Qit::textOf(v.portType());
   os << ", 'port': ";
   vt::writeIntf(os, v.port());
   os << ", 'tunnelId': " << v.tunnelId() << ", 'linkStatus': ";
   vt::writeBool(os, v.linkStatus());
   os << ", 'faultType': ";
-  vt::writeQuoted(os, OzoTypes::stringValue(v.faultType()));
+  os << Qit::textOf(v.faultType());
   os << ", 'host': ";
   vt::writeKey(os, v.host());
-  os << ", 'advert': " << v.advert();
+  os << ", 'advert': " << Qit::textOf(v.advert());
 #define KELDAL2_WRITE(kind, n) \
   os << ", '" #n "': ";        \
   write(os, v.n());

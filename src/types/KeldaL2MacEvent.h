@@ -23,6 +23,7 @@
 #include "KeldaCentral/ModId.h"
 #include "Ozo/OzoEvent.h"
 #include "Qit/Types.h"
+#include "types/KeldaL2Reflect.h"
 
 namespace KeldaL2 {
 
@@ -95,6 +96,10 @@ class MacEvent : public Ozo::OzoEvent {
 
   // Records dropped by the decode in this process.
   static std::uint64_t undecodableRecords();
+
+  // By name: every attribute, the base part's first, and the operations `fifoEntryBytes` (chipModel),
+  // `convertFromL2Mod` (chipModel, l2Entry, entryLen) and `parseL2xEntry` (chipModel, l2x, len).
+  KELDAL2_REFLECTED_VALUE(MacEvent, "KeldaL2::MacEvent")
 
   bool operator==(MacEvent const& o) const;
   bool operator!=(MacEvent const& o) const { return !(*this == o); }

@@ -19,6 +19,15 @@ VxlanInfo::VxlanInfo(Qit::String8::IteratorConst& pos, Qit::String8::IteratorCon
   });
 }
 
+std::vector<reflect::Row<VxlanInfo>> const& VxlanInfo::qitRows() {
+  using V = VxlanInfo;
+  static std::vector<reflect::Row<V>> const rows = {
+      {"vfi", 2, reflect::reader<V>([](V& v) { return v.vfi(); }), nullptr},
+      {"vp", 3, reflect::reader<V>([](V& v) { return v.vp(); }), nullptr},
+  };
+  return rows;
+}
+
 std::ostream& operator<<(std::ostream& os, VxlanInfo const& v) {
   return os << "Value('KeldaL2::VxlanInfo', ** {'vfi': " << v.vfi() << ", 'vp': " << v.vp() << "})";
 }

@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "Qit/Types.h"
+#include "types/KeldaL2Reflect.h"
 
 namespace KeldaL2 {
 
@@ -23,6 +24,9 @@ class VxlanInfo {
 
   constexpr std::uint16_t vfi() const { return vfi_; }
   constexpr std::uint16_t vp() const { return vp_; }
+
+  // By name: `vfi` and `vp`, read only.
+  KELDAL2_REFLECTED_VALUE(VxlanInfo, "KeldaL2::VxlanInfo")
 
   friend constexpr bool operator==(VxlanInfo a, VxlanInfo b) { return a.vfi_ == b.vfi_ && a.vp_ == b.vp_; }
 

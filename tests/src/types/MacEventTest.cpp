@@ -101,8 +101,11 @@ TEST(MacEvent, parseTakesAnyOrderAndDefaults) {
   EXPECT_EQ(strepToValue<MacEvent>(
                 "Value('KeldaL2::MacEvent', ** {'vfi': 1, 'eventType': 'ozoEventMacLearn', 'vfi': 7})"),
             expected);
-  EXPECT_EQ(strepToValue<MacEvent>("Value('KeldaL2::MacEvent', ** {'eventType': 'OzoEventType(9)'})").eventType(),
-            Ozo::OzoEvent::OzoEventType(9));
+  // An enumerator without a name prints as its number and reads back.
+  MacEvent unnamed;
+  unnamed.eventTypeIs(Ozo::OzoEvent::OzoEventType(9));
+  EXPECT_NE(KeldaL2::valueToStrep(unnamed).find("'eventType': 'OzoEvent::OzoEventType(9)'"), std::string::npos);
+  EXPECT_EQ(strepToValue<MacEvent>(KeldaL2::valueToStrep(unnamed)), unnamed);
 }
 
 TEST(MacEvent, parseErrors) {
