@@ -49,9 +49,12 @@ void L2WupShutdownSm::handleInitialized() {
 void L2WupShutdownSm::doDmaDriverShutdown() {
   QTRACE(_defaultTraceHandle(), 2, "void KeldaL2::L2WupShutdownSm::doDmaDriverShutdown()");
   if (!initialized()) return;
-  if (!shutdownStagesHelper_->stageInProgress(dmaDriverShutdownStage)) return;
-  for (auto it = fcsd_->keldaModIdToCoprocessorIdIteratorConst(); it; ++it) {
-    KeldaCommon::L2ModDmaDrv::setDevOperStatus(it.key().value(), false, true);
+  // Without a stages helper no stage can be in progress; without common data there is no module to mark.
+  if (!shutdownStagesHelper_ || !shutdownStagesHelper_->stageInProgress(dmaDriverShutdownStage)) return;
+  if (fcsd_) {
+    for (auto it = fcsd_->keldaModIdToCoprocessorIdIteratorConst(); it; ++it) {
+      KeldaCommon::L2ModDmaDrv::setDevOperStatus(it.key().value(), false, true);
+    }
   }
   QTRACE(_defaultTraceHandle(), 0, "L2 Mod driver shutdown complete");
   shutdownStagesHelper_->doStageComplete(dmaDriverShutdownStage);

@@ -105,3 +105,14 @@ TEST(WupShutdownSm, initialisesOnceAndIsQuietWhenNotInitialized) {
   EXPECT_TRUE(L2ModDmaDrv::calls().empty());
   EXPECT_FALSE(w.config->stageComplete("DmaDriverShutdown"));
 }
+
+TEST(WupShutdownSm, missingInputsAreSafe) {
+  ShutdownWorld w;
+  w.stageInProgress();
+  auto noHelper = KeldaL2::l2WupShutdownSmFactory(nullptr, nullptr, Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData>());
+  noHelper->doDmaDriverShutdown();
+  auto noData = KeldaL2::l2WupShutdownSmFactory(w.helper, nullptr, Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData>());
+  noData->doDmaDriverShutdown();
+  EXPECT_TRUE(L2ModDmaDrv::calls().empty());
+  EXPECT_TRUE(w.config->stageComplete("DmaDriverShutdown"));  // only the helper-less one stayed quiet
+}
