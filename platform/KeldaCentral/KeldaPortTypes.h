@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "Qit/Hash.h"
+#include "Qit/Types.h"
 
 namespace KeldaCentral {
 
@@ -71,6 +73,12 @@ inline std::ostream& operator<<(std::ostream& os, KeldaModPort const& v) {
   return os << v.module << "/" << v.port;
 }
 inline std::ostream& operator<<(std::ostream& os, KeldaPortId const& v) { return os << v.module << "/" << v.port; }
+// Text forms, for by-name access.
+inline Qit::String8 valueToStrep(KeldaPortId const& v) {
+  return "Value('KeldaCentral::KeldaPortId', ** {'module': " + std::to_string(v.module) +
+         ", 'port': " + std::to_string(v.port) + "})";
+}
+inline Qit::String8 valueToStrep(KeldaLag const& v) { return std::to_string(std::int32_t(v)); }
 
 }  // namespace KeldaCentral
 

@@ -21,6 +21,13 @@ std::string stringValue(MacProgramStatus v) { return names::nameOf(kStatusNames,
 std::ostream& operator<<(std::ostream& os, IndirectAccessMacCmdType v) { return os << stringValue(v); }
 std::ostream& operator<<(std::ostream& os, MacProgramStatus v) { return os << stringValue(v); }
 
+std::string valueToStrep(IndirectAccessMacCmdType v) { return "'" + stringValue(v) + "'"; }
+std::string valueToStrep(MacProgramStatus v) { return "'" + stringValue(v) + "'"; }
+std::string valueToStrep(MacEntryKey const& k) {
+  return "Value('Ozo::MacEntryKey', ** {'mac': " + k.mac().stringValue() + ", 'vlanId': " +
+         std::to_string(k.vlanId().value()) + ", 'macHwType': " + std::to_string(k.macHwType()) + "})";
+}
+
 std::ostream& operator<<(std::ostream& os, MacEntryKey const& k) {
   return os << k.mac().stringValue() << "/" << k.vlanId().value() << "/" << unsigned(k.macHwType());
 }

@@ -74,6 +74,10 @@ class MacEntryKey {
 };
 
 std::ostream& operator<<(std::ostream& os, MacEntryKey const& k);
+// Text forms: an enumerator's name between single quotes; the key as a framework value.
+std::string valueToStrep(IndirectAccessMacCmdType v);
+std::string valueToStrep(MacProgramStatus v);
+std::string valueToStrep(MacEntryKey const& k);
 
 class IndirectAccessMacCmd : public Qit::PtrInterface {
  public:

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "Qit/Entity.h"
 #include "Qit/Exception.h"
 #include "Qit/Trace.h"
 
@@ -163,3 +164,14 @@ Qit::Ptr<KeldaL2EventQueueSm> KeldaL2EventQueueSmIs(Qit::Ptr<Qit::PtrInterface c
 }
 
 }  // namespace KeldaL2
+
+// Registered by name; made only by their factories, from the arguments a name cannot carry.
+QIT_DEFINE_TYPE(KeldaL2::KeldaL2EventQueueSm, "KeldaL2::KeldaL2EventQueueSm")
+QIT_DEFINE_TYPE(KeldaL2::L2CallbackSm, "KeldaL2::L2CallbackSm")
+
+Qit::Ptr<Qit::Entity> KeldaL2::KeldaL2EventQueueSm::_Type::newEntity(Qit::Name const& name, Qit::Dir* dir) const {
+  return QitType::newEntity(name, dir);
+}
+Qit::Ptr<Qit::Entity> KeldaL2::L2CallbackSm::_Type::newEntity(Qit::Name const& name, Qit::Dir* dir) const {
+  return QitType::newEntity(name, dir);
+}

@@ -26,6 +26,7 @@
 #include "Qit/FileDescriptor.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
+#include "Qit/QitType.h"
 #include "SchanAccel/Coprocessor.h"
 #include "schan/KeldaL2L2ModFifoIntakeIf.h"
 
@@ -52,6 +53,8 @@ class L2CallbackSm : public Qit::PtrInterface {
   void fileDescIs(Qit::Ptr<Qit::FileDescriptor> const& fd);
   // Marks the reactor for deletion and drops it; returns what it watched.
   Qit::Ptr<Qit::FileDescriptor> fileDescDel();
+
+  QIT_TYPE_RECORD()
 
  private:
   Qit::Ptr<L2ModFifoIntakeIf::Anchor> helper_;
@@ -99,6 +102,8 @@ class KeldaL2EventQueueSm : public Ozo::EventQueueSm {
   void callbackSmIs(Qit::Ptr<L2CallbackSm> const& sm) {
     if (sm != callbackSm_) callbackSm_ = sm;
   }
+
+  QIT_TYPE_RECORD()
 
  private:
   Qit::Ptr<L2ModFifoIntakeIf::Anchor> helper_;

@@ -37,3 +37,69 @@ Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCmdFactory(Ozo::IndirectAccessMacCmdType o
 }
 
 }  // namespace KeldaL2
+
+namespace KeldaL2 {
+
+Qit::Ptr<Qit::GenericIf> KeldaMacAddrCmd::qitReflectOp(Qit::GenericIf::AttributeOp const& op, Qit::GenericIf const* i,
+                                                       Qit::GenericIf const* v, bool c) {
+  using namespace Reflect;
+  switch (op.id - qitReflectFirst) {
+    case 0: return constructorMember("classId", op, i, c, [&] { return classId_; });
+    case 1: return constructorMember("portType", op, i, c, [&] { return portType_; });
+    case 2: return constructorMember("sp", op, i, c, [&] { return sp_; });
+    case 3: return constructorMember("lag", op, i, c, [&] { return lag_; });
+    case 4: return constructorMember("vxlInfo", op, i, c, [&] { return vxlInfo_; });
+    case 5:
+      return reference<VxlanSvpList>("flushSvpList", op, i, v, c, [&] { return flushSvpList_; },
+                                     [&](Qit::Ptr<VxlanSvpList> const& l) { flushSvpListIs(l); });
+    case 6:
+      return readWrite<std::uint64_t>("reqBitmap", op, i, v, c, [&] { return reqBitmap_; },
+                                      [&](std::uint64_t b) { reqBitmapIs(b); });
+    case 7:
+      return readWrite<std::uint64_t>("successBitmap", op, i, v, c, [&] { return successBitmap_; },
+                                      [&](std::uint64_t b) { successBitmapIs(b); });
+    case 8:
+      return readWrite<std::uint64_t>("genericErrBitmap", op, i, v, c, [&] { return genericErrBitmap_; },
+                                      [&](std::uint64_t b) { genericErrBitmapIs(b); });
+    case 9:
+      return readWrite<std::uint64_t>("parityErrorBitmap", op, i, v, c, [&] { return parityErrorBitmap_; },
+                                      [&](std::uint64_t b) { parityErrorBitmapIs(b); });
+    case 10:
+      return readWrite<std::uint64_t>("tblFullBitmap", op, i, v, c, [&] { return tblFullBitmap_; },
+                                      [&](std::uint64_t b) { tblFullBitmapIs(b); });
+    case 11:
+      callArgs("failureBitmap", op, i, v, {});
+      return Qit::genericIfValue(failureBitmap(), c);
+    case 12:
+      return readWrite<bool>("failureLogged", op, i, v, c, [&] { return failureLogged_; },
+                             [&](bool b) { failureLoggedIs(b); });
+    case 13: {
+      auto const args = callArgs("clearFailureBitmapForModule", op, i, v, {"modId"});
+      if (c) Qit::GenericIf::throwConstException("attempting to modify a const instance");
+      clearFailureBitmapForModule(args[0]->valueAs<std::uint16_t>());
+      return nullptr;
+    }
+    case 14:
+      callArgs("clearAllFailureBitmaps", op, i, v, {});
+      if (c) Qit::GenericIf::throwConstException("attempting to modify a const instance");
+      clearAllFailureBitmaps();
+      return nullptr;
+    default:
+      return parentOp<Ozo::IndirectAccessMacCmd>(this, op, i, v, c);
+  }
+}
+
+Qit::Ptr<KeldaMacAddrCmd> KeldaMacAddrCmd::qitConstruct(Qit::GenericIf::List const& list) {
+  using Reflect::ctorArg;
+  auto const& a = list.items();
+  Reflect::ctorArgCount(a, 11, "KeldaMacAddrCmd");
+  return keldaMacAddrCmdFactory(
+      ctorArg<Ozo::IndirectAccessMacCmdType>(a, 0, "op"), ctorArg<Ozo::MacEntryKey>(a, 1, "key"),
+      ctorArg<Nexo::IntfId>(a, 2, "intf"), ctorArg<Bridging::EntryType>(a, 3, "entryType"),
+      ctorArg<std::int64_t>(a, 4, "groupIndex"), ctorArg<std::uint64_t>(a, 5, "transactionId"),
+      ctorArg<std::uint32_t>(a, 6, "classId"), ctorArg<PortType>(a, 7, "portType"),
+      ctorArg<KeldaCentral::KeldaPortId>(a, 8, "sp"), ctorArg<KeldaCentral::KeldaLag>(a, 9, "lag"),
+      ctorArg<VxlanInfo>(a, 10, "vxlInfo"));
+}
+
+}  // namespace KeldaL2

@@ -25,16 +25,25 @@
 
 #include "KeldaCentral/KeldaPortTypes.h"
 #include "Ozo/IndirectAccessMacCmd.h"
+#include "Qit/GenericIf.h"
 #include "Qit/Ptr.h"
 #include "Records/Bridging.h"
 #include "Records/Nexo.h"
 #include "types/KeldaL2PortType.h"
 #include "types/KeldaL2VxlanInfo.h"
+#include "schan/KeldaL2SchanReflect.h"
 #include "types/KeldaL2VxlanSvpList.h"
 
 namespace KeldaL2 {
 
 class KeldaMacAddrCmd : public Ozo::IndirectAccessMacCmd {
+  KELDA_SCHAN_REFLECT(Ozo::IndirectAccessMacCmd, "KeldaL2::KeldaMacAddrCmd", "classId", "portType", "sp", "lag",
+                      "vxlInfo", "flushSvpList", "reqBitmap", "successBitmap", "genericErrBitmap", "parityErrorBitmap",
+                      "tblFullBitmap", "failureBitmap", "failureLogged", "clearFailureBitmapForModule",
+                      "clearAllFailureBitmaps")
+  // Builds one from a generic list of the eleven constructor arguments, in order.
+  static Qit::Ptr<KeldaMacAddrCmd> qitConstruct(Qit::GenericIf::List const& args);
+
  public:
   KeldaMacAddrCmd(Ozo::IndirectAccessMacCmdType op, Ozo::MacEntryKey const& key, Nexo::IntfId intf,
                   Bridging::EntryType entryType, std::int64_t const& groupIndex, std::uint64_t const& transactionId,

@@ -262,3 +262,118 @@ Qit::Ptr<KeldaMacDelSchanCmd> keldaMacDelSchanCmdFactory(std::uint32_t hver, Nex
 }
 
 }  // namespace KeldaL2
+
+namespace KeldaL2 {
+
+// ---- by-name access ------------------------------------------------------------------------------------
+
+Qit::Ptr<Qit::GenericIf> KeldaMacSchanCmd::qitReflectOp(Qit::GenericIf::AttributeOp const& op, Qit::GenericIf const* i,
+                                                        Qit::GenericIf const* v, bool c) {
+  using namespace Reflect;
+  switch (op.id - qitReflectFirst) {
+    case 0: {
+      auto const args = callArgs("isFailedAddrValid", op, i, v, {"failedAddr"});
+      return Qit::genericIfValue(isFailedAddrValid(args[0]->valueAs<std::uint32_t>()), c);
+    }
+    case 1: {
+      auto const args = callArgs("handleCmdError", op, i, v, {"failedAddr"});
+      if (c) Qit::GenericIf::throwConstException("attempting to modify a const instance");
+      handleCmdError(args[0]->valueAs<std::uint32_t>());
+      return nullptr;
+    }
+    case 2:
+      return readWrite<std::uint64_t>("transactionId", op, i, v, c, [&] { return transactionId_; },
+                                      [&](std::uint64_t t) { transactionIdIs(t); });
+    case 3:
+      return readWrite<Ozo::IndirectAccessMacCmdType>("cmdType", op, i, v, c, [&] { return cmdType_; },
+                                                      [&](Ozo::IndirectAccessMacCmdType t) { cmdTypeIs(t); });
+    case 4: return readWrite<int>("respType", op, i, v, c, [&] { return respType_; }, [&](int r) { respTypeIs(r); });
+    case 5:
+      return readWrite<std::uint32_t>("tblIndex", op, i, v, c, [&] { return tblIndex_; },
+                                      [&](std::uint32_t x) { tblIndexIs(x); });
+    case 6: return readWrite<int>("errInfo", op, i, v, c, [&] { return errInfo_; }, [&](int e) { errInfoIs(e); });
+    case 7:
+      return readWrite<Ozo::MacProgramStatus>("cmdStatus", op, i, v, c, [&] { return cmdStatus_; },
+                                              [&](Ozo::MacProgramStatus s) { cmdStatusIs(s); });
+    case 8:
+      return readWrite<std::uint64_t>("modId", op, i, v, c, [&] { return modId_; },
+                                      [&](std::uint64_t m) { modIdIs(m); });
+    case 9:
+      return readWrite<bool>("cmdSkipped", op, i, v, c, [&] { return cmdSkipped_; },
+                             [&](bool s) { cmdSkippedIs(s); });
+    default:
+      return parentOp<KeldaCentral::ReadMemSchanCmd>(this, op, i, v, c);
+  }
+}
+
+Qit::Ptr<Qit::GenericIf> KeldaMacAddSchanCmd::qitReflectOp(Qit::GenericIf::AttributeOp const& op,
+                                                           Qit::GenericIf const* i, Qit::GenericIf const* v, bool c) {
+  using namespace Reflect;
+  switch (op.id - qitReflectFirst) {
+    case 0: callArgs("dwc_write", op, i, v, {}); return Qit::genericIfValue(dwc_write(), c);
+    case 1: callArgs("dwc_read", op, i, v, {}); return Qit::genericIfValue(dwc_read(), c);
+    case 2: callArgs("fapmask", op, i, v, {}); return Qit::genericIfValue(fapmask(), c);
+    case 3: return constructorMember("macaddr", op, i, c, [&] { return macaddr_; });
+    case 4: return constructorMember("vlanId", op, i, c, [&] { return vlanId_; });
+    case 5: return constructorMember("entryType", op, i, c, [&] { return entryType_; });
+    case 6: return constructorMember("mcId", op, i, c, [&] { return mcId_; });
+    case 7: return constructorMember("classId", op, i, c, [&] { return classId_; });
+    case 8: return constructorMember("cmdmask", op, i, c, [&] { return cmdmask_; });
+    case 9: return constructorMember("portType", op, i, c, [&] { return portType_; });
+    case 10: return constructorMember("sp", op, i, c, [&] { return sp_; });
+    case 11: return constructorMember("lag", op, i, c, [&] { return lag_; });
+    case 12: return constructorMember("memId", op, i, c, [&] { return memId_; });
+    case 13: return constructorMember("vxlInfo", op, i, c, [&] { return vxlInfo_; });
+    default:
+      return parentOp<KeldaMacSchanCmd>(this, op, i, v, c);
+  }
+}
+
+Qit::Ptr<Qit::GenericIf> KeldaMacDelSchanCmd::qitReflectOp(Qit::GenericIf::AttributeOp const& op,
+                                                           Qit::GenericIf const* i, Qit::GenericIf const* v, bool c) {
+  using namespace Reflect;
+  switch (op.id - qitReflectFirst) {
+    case 0: callArgs("dwc_write", op, i, v, {}); return Qit::genericIfValue(dwc_write(), c);
+    case 1: callArgs("dwc_read", op, i, v, {}); return Qit::genericIfValue(dwc_read(), c);
+    case 2: callArgs("fapmask", op, i, v, {}); return Qit::genericIfValue(fapmask(), c);
+    case 3: return constructorMember("macaddr", op, i, c, [&] { return macaddr_; });
+    case 4: return constructorMember("vlanId", op, i, c, [&] { return vlanId_; });
+    case 5: return constructorMember("entryType", op, i, c, [&] { return entryType_; });
+    case 6: return constructorMember("cmdmask", op, i, c, [&] { return cmdmask_; });
+    case 7: return constructorMember("memId", op, i, c, [&] { return memId_; });
+    case 8: return constructorMember("vxlInfo", op, i, c, [&] { return vxlInfo_; });
+    default:
+      return parentOp<KeldaMacSchanCmd>(this, op, i, v, c);
+  }
+}
+
+Qit::Ptr<KeldaMacSchanCmd> KeldaMacSchanCmd::qitConstruct(Qit::GenericIf::List const& args) {
+  Reflect::ctorArgCount(args.items(), 1, "KeldaMacSchanCmd");
+  return keldaMacSchanCmdFactory(Reflect::ctorArg<std::uint32_t>(args.items(), 0, "hver"));
+}
+
+Qit::Ptr<KeldaMacAddSchanCmd> KeldaMacAddSchanCmd::qitConstruct(Qit::GenericIf::List const& list) {
+  using Reflect::ctorArg;
+  auto const& a = list.items();
+  Reflect::ctorArgCount(a, 12, "KeldaMacAddSchanCmd");
+  return keldaMacAddSchanCmdFactory(
+      ctorArg<std::uint32_t>(a, 0, "hver"), ctorArg<Nexo::EthAddr>(a, 1, "macaddr"),
+      ctorArg<std::uint32_t>(a, 2, "vlanId"), ctorArg<Bridging::EntryType>(a, 3, "entryType"),
+      ctorArg<std::int64_t>(a, 4, "mcId"), ctorArg<std::uint32_t>(a, 5, "classId"),
+      ctorArg<SchanAccel::Fapmask>(a, 6, "cmdmask"), ctorArg<PortType>(a, 7, "portType"),
+      ctorArg<KeldaCentral::KeldaPortId>(a, 8, "sp"), ctorArg<KeldaCentral::KeldaLag>(a, 9, "lag"),
+      ctorArg<L2MemRegId>(a, 10, "memId"), ctorArg<VxlanInfo>(a, 11, "vxlInfo"));
+}
+
+Qit::Ptr<KeldaMacDelSchanCmd> KeldaMacDelSchanCmd::qitConstruct(Qit::GenericIf::List const& list) {
+  using Reflect::ctorArg;
+  auto const& a = list.items();
+  Reflect::ctorArgCount(a, 7, "KeldaMacDelSchanCmd");
+  return keldaMacDelSchanCmdFactory(ctorArg<std::uint32_t>(a, 0, "hver"), ctorArg<Nexo::EthAddr>(a, 1, "macaddr"),
+                                    ctorArg<std::uint32_t>(a, 2, "vlanId"),
+                                    ctorArg<Bridging::EntryType>(a, 3, "entryType"),
+                                    ctorArg<SchanAccel::Fapmask>(a, 4, "cmdmask"), ctorArg<L2MemRegId>(a, 5, "memId"),
+                                    ctorArg<VxlanInfo>(a, 6, "vxlInfo"));
+}
+
+}  // namespace KeldaL2

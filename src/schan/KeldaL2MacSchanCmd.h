@@ -35,6 +35,7 @@
 #include "SchanAccel/Fapmask.h"
 #include "chip/KeldaL2MemRegParams.h"
 #include "schan/KeldaL2SchanMacProgrammerIf.h"
+#include "schan/KeldaL2SchanReflect.h"
 #include "types/KeldaL2PortType.h"
 #include "types/KeldaL2VxlanInfo.h"
 
@@ -55,6 +56,11 @@ enum KeldaL2SchanRespType : int {
 inline constexpr int l2ErrInfoModFifoFull = 1;
 
 class KeldaMacSchanCmd : public KeldaCentral::ReadMemSchanCmd {
+  KELDA_SCHAN_REFLECT(KeldaCentral::ReadMemSchanCmd, "KeldaL2::KeldaMacSchanCmd", "isFailedAddrValid",
+                      "handleCmdError", "transactionId", "cmdType", "respType", "tblIndex", "errInfo", "cmdStatus",
+                      "modId", "cmdSkipped")
+  static Qit::Ptr<KeldaMacSchanCmd> qitConstruct(Qit::GenericIf::List const& args);
+
  public:
   explicit KeldaMacSchanCmd(std::uint32_t hver);
 
@@ -109,6 +115,10 @@ class KeldaMacSchanCmd : public KeldaCentral::ReadMemSchanCmd {
 };
 
 class KeldaMacAddSchanCmd : public KeldaMacSchanCmd {
+  KELDA_SCHAN_REFLECT(KeldaMacSchanCmd, "KeldaL2::KeldaMacAddSchanCmd", "dwc_write", "dwc_read", "fapmask", "macaddr",
+                      "vlanId", "entryType", "mcId", "classId", "cmdmask", "portType", "sp", "lag", "memId", "vxlInfo")
+  static Qit::Ptr<KeldaMacAddSchanCmd> qitConstruct(Qit::GenericIf::List const& args);
+
  public:
   KeldaMacAddSchanCmd(std::uint32_t hver, Nexo::EthAddr const& macaddr, std::uint32_t vlanId,
                       Bridging::EntryType entryType, std::int64_t const& mcId, std::uint32_t classId,
@@ -147,6 +157,10 @@ class KeldaMacAddSchanCmd : public KeldaMacSchanCmd {
 };
 
 class KeldaMacDelSchanCmd : public KeldaMacSchanCmd {
+  KELDA_SCHAN_REFLECT(KeldaMacSchanCmd, "KeldaL2::KeldaMacDelSchanCmd", "dwc_write", "dwc_read", "fapmask", "macaddr",
+                      "vlanId", "entryType", "cmdmask", "memId", "vxlInfo")
+  static Qit::Ptr<KeldaMacDelSchanCmd> qitConstruct(Qit::GenericIf::List const& args);
+
  public:
   KeldaMacDelSchanCmd(std::uint32_t hver, Nexo::EthAddr const& macaddr, std::uint32_t vlanId,
                       Bridging::EntryType entryType, SchanAccel::Fapmask const& cmdmask, L2MemRegId memId,

@@ -1,6 +1,7 @@
 #include "schan/KeldaL2SchanAccel.h"
 
 #include "Qit/Assert.h"
+#include "Qit/Entity.h"
 #include "Qit/Trace.h"
 #include "schan/KeldaL2SchanCmds.h"
 
@@ -67,3 +68,14 @@ Qit::Ptr<KeldaL2CmdRingStatusSm> KeldaL2CmdRingStatusSmIs(Qit::Ptr<SchanAccel::C
 }
 
 }  // namespace KeldaL2
+
+// Registered by name; made only by their factories, from the arguments a name cannot carry.
+QIT_DEFINE_TYPE(KeldaL2::KeldaL2SchanAccelSm, "KeldaL2::KeldaL2SchanAccelSm")
+QIT_DEFINE_TYPE(KeldaL2::KeldaL2CmdRingStatusSm, "KeldaL2::KeldaL2CmdRingStatusSm")
+
+Qit::Ptr<Qit::Entity> KeldaL2::KeldaL2SchanAccelSm::_Type::newEntity(Qit::Name const& name, Qit::Dir* dir) const {
+  return QitType::newEntity(name, dir);
+}
+Qit::Ptr<Qit::Entity> KeldaL2::KeldaL2CmdRingStatusSm::_Type::newEntity(Qit::Name const& name, Qit::Dir* dir) const {
+  return QitType::newEntity(name, dir);
+}

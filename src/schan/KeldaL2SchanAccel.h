@@ -27,6 +27,7 @@
 #include "KeldaCentral/SchanErrorHelper.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
+#include "Qit/QitType.h"
 #include "Qit/Types.h"
 #include "SchanAccel/Coprocessor.h"
 
@@ -44,6 +45,8 @@ class KeldaL2CmdRingStatusSm : public KeldaCentral::CmdRingStatusSmBase {
   ~KeldaL2CmdRingStatusSm() override;
 
   void cmdRingStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const& cmds) override;
+
+  QIT_TYPE_RECORD()
 };
 
 class KeldaL2SchanAccelSm : public KeldaCentral::SchanAccelSmBase {
@@ -59,6 +62,8 @@ class KeldaL2SchanAccelSm : public KeldaCentral::SchanAccelSmBase {
 
   Qit::Ptr<Qit::PtrInterface> const& macTblShadow() const { return macTblShadow_; }
   Qit::String8 const& prefix() const { return prefix_; }
+
+  QIT_TYPE_RECORD()
 
  private:
   Qit::String8 const prefix_;

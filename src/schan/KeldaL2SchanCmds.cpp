@@ -1,6 +1,7 @@
 #include "schan/KeldaL2SchanCmds.h"
 
 #include "Qit/Trace.h"
+#include "schan/KeldaL2MacAddrCmd.h"
 #include "types/KeldaL2Types.h"
 
 namespace KeldaL2 {
@@ -43,5 +44,91 @@ Qit::Ptr<KeldaL2SchanTblReadCmds> keldaL2SchanTblReadCmdsFactory(std::uint64_t c
 }
 
 Qit::Ptr<KeldaL2SchanRegReadCmds> keldaL2SchanRegReadCmdsFactory() { return new KeldaL2SchanRegReadCmds; }
+
+}  // namespace KeldaL2
+
+namespace KeldaL2 {
+
+// ---- by-name access ------------------------------------------------------------------------------------
+
+Qit::Ptr<Qit::GenericIf> KeldaL2SchanCmdsBase::qitReflectOp(Qit::GenericIf::AttributeOp const& op,
+                                                            Qit::GenericIf const* i, Qit::GenericIf const* v, bool c) {
+  using namespace Reflect;
+  switch (op.id - qitReflectFirst) {
+    case 0:
+      callArgs("handleCmdsResult", op, i, v, {});
+      if (c) Qit::GenericIf::throwConstException("attempting to modify a const instance");
+      handleCmdsResult();
+      return nullptr;
+    default:
+      return parentOp<KeldaCentral::SchanCmds>(this, op, i, v, c);
+  }
+}
+
+Qit::Ptr<Qit::GenericIf> KeldaL2SchanCmds::qitReflectOp(Qit::GenericIf::AttributeOp const& op, Qit::GenericIf const* i,
+                                                        Qit::GenericIf const* v, bool c) {
+  using namespace Reflect;
+  switch (op.id - qitReflectFirst) {
+    case 0: return constructorMember("transactionId", op, i, c, [&] { return transactionId_; });
+    case 1:
+      if (op.op == Qit::GenericIf::AttributeOp::read && i == nullptr) {
+        if (auto* cmd = dynamic_cast<KeldaMacAddrCmd*>(macCmd_.ptr())) return Qit::genericIf(Qit::Ptr<KeldaMacAddrCmd>(cmd), c);
+      }
+      return reference<Ozo::IndirectAccessMacCmd>("macCmd", op, i, v, c, [&] { return macCmd_; },
+                                                  [&](Qit::Ptr<Ozo::IndirectAccessMacCmd> const& m) { macCmdIs(m); });
+    case 2: return readWrite<bool>("bulkOp", op, i, v, c, [&] { return bulkOp_; }, [&](bool b) { bulkOpIs(b); });
+    case 3:
+      return readWrite<bool>("awaitingResp", op, i, v, c, [&] { return awaitingResp_; },
+                             [&](bool b) { awaitingRespIs(b); });
+    case 4:
+      return readWrite<double>("scheduledTime", op, i, v, c, [&] { return scheduledTime_; },
+                               [&](double t) { scheduledTimeIs(t); });
+    default:
+      return parentOp<KeldaL2SchanCmdsBase>(this, op, i, v, c);
+  }
+}
+
+Qit::Ptr<Qit::GenericIf> KeldaL2SchanTblReadCmds::qitReflectOp(Qit::GenericIf::AttributeOp const& op,
+                                                               Qit::GenericIf const* i, Qit::GenericIf const* v,
+                                                               bool c) {
+  using namespace Reflect;
+  switch (op.id - qitReflectFirst) {
+    case 0: return constructorMember("transactionId", op, i, c, [&] { return transactionId_; });
+    case 1: return constructorMember("modId", op, i, c, [&] { return modId_; });
+    default:
+      return parentOp<KeldaL2SchanCmdsBase>(this, op, i, v, c);
+  }
+}
+
+Qit::Ptr<Qit::GenericIf> KeldaL2SchanRegReadCmds::qitReflectOp(Qit::GenericIf::AttributeOp const& op,
+                                                               Qit::GenericIf const* i, Qit::GenericIf const* v,
+                                                               bool c) {
+  using namespace Reflect;
+  switch (op.id - qitReflectFirst) {
+    case 0:
+      return reference<KeldaL2BaseSm>("cmdsRespHandlingSm", op, i, v, c, [&] { return cmdsRespHandlingSm_; },
+                                      [&](Qit::Ptr<KeldaL2BaseSm> const& sm) { cmdsRespHandlingSmIs(sm); });
+    case 1:
+      return readWrite<KeldaCentral::ModId>("modId", op, i, v, c, [&] { return modId_; },
+                                            [&](KeldaCentral::ModId m) { modIdIs(m); });
+    default:
+      return parentOp<KeldaL2SchanCmds>(this, op, i, v, c);
+  }
+}
+
+Qit::Ptr<KeldaL2SchanCmdsBase> KeldaL2SchanCmdsBase::qitConstruct(Qit::GenericIf::List const& args) {
+  Reflect::ctorArgCount(args.items(), 0, "KeldaL2SchanCmdsBase");
+  return keldaL2SchanCmdsBaseFactory();
+}
+
+Qit::Ptr<KeldaL2SchanCmds> KeldaL2SchanCmds::qitConstruct(Qit::GenericIf::List const& args) {
+  Reflect::ctorArgCount(args.items(), 1, "KeldaL2SchanCmds");
+  return keldaL2SchanCmdsFactory(Reflect::ctorArg<std::uint64_t>(args.items(), 0, "transactionId"));
+}
+
+Qit::Ptr<KeldaL2SchanRegReadCmds> KeldaL2SchanRegReadCmds::qitConstruct(Qit::GenericIf::List const& args) {
+  Reflect::ctorArgCount(args.items(), 0, "KeldaL2SchanRegReadCmds");
+  return keldaL2SchanRegReadCmdsFactory();
+}
 
 }  // namespace KeldaL2

@@ -28,17 +28,25 @@
 #include "Ozo/IndirectAccessMacCmd.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
+#include "schan/KeldaL2SchanReflect.h"
 #include "schan/KeldaL2TableReadSmIf.h"
 
 namespace KeldaL2 {
 
 class KeldaL2SchanCmdsBase : public KeldaCentral::SchanCmds {
+  KELDA_SCHAN_REFLECT(KeldaCentral::SchanCmds, "KeldaL2::KeldaL2SchanCmdsBase", "handleCmdsResult")
+  static Qit::Ptr<KeldaL2SchanCmdsBase> qitConstruct(Qit::GenericIf::List const& args);
+
  public:
   // The ring has finished the batch.
   virtual void handleCmdsResult() {}
 };
 
 class KeldaL2SchanCmds : public KeldaL2SchanCmdsBase {
+  KELDA_SCHAN_REFLECT(KeldaL2SchanCmdsBase, "KeldaL2::KeldaL2SchanCmds", "transactionId", "macCmd", "bulkOp",
+                      "awaitingResp", "scheduledTime")
+  static Qit::Ptr<KeldaL2SchanCmds> qitConstruct(Qit::GenericIf::List const& args);
+
  public:
   explicit KeldaL2SchanCmds(std::uint64_t const& transactionId) : transactionId_(transactionId) {}
 
@@ -66,6 +74,8 @@ class KeldaL2SchanCmds : public KeldaL2SchanCmdsBase {
 };
 
 class KeldaL2SchanTblReadCmds : public KeldaL2SchanCmdsBase {
+  KELDA_SCHAN_REFLECT(KeldaL2SchanCmdsBase, "KeldaL2::KeldaL2SchanTblReadCmds", "transactionId", "modId")
+
  public:
   KeldaL2SchanTblReadCmds(std::uint64_t const& transactionId, L2TableReadSmIf* l2TableReadSm,
                           KeldaCentral::ModId modId);
@@ -95,6 +105,9 @@ class KeldaL2BaseSm : public Qit::PtrInterface {
 };
 
 class KeldaL2SchanRegReadCmds : public KeldaL2SchanCmds {
+  KELDA_SCHAN_REFLECT(KeldaL2SchanCmds, "KeldaL2::KeldaL2SchanRegReadCmds", "cmdsRespHandlingSm", "modId")
+  static Qit::Ptr<KeldaL2SchanRegReadCmds> qitConstruct(Qit::GenericIf::List const& args);
+
  public:
   KeldaL2SchanRegReadCmds() : KeldaL2SchanCmds(0) {}
 

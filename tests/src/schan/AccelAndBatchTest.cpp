@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "Qit/Entity.h"
+#include "Qit/QitType.h"
 #include "schan/KeldaL2MacAddrCmd.h"
 #include "src/schan/helpers/MacPath.h"
 #include "support/ExpectAssert.h"
@@ -143,6 +145,19 @@ TEST(MacAddrCmdTest, BitmapsAndFailureBitmap) {
   EXPECT_EQ(list->references(), refs);
   cmd->flushSvpListIs(nullptr);
   EXPECT_EQ(list->references(), refs - 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SchanTypesTest, MachinesAreRegisteredByName) {
+  for (char const* name : {"KeldaL2::KeldaL2SchanAccelSm", "KeldaL2::KeldaL2CmdRingStatusSm",
+                           "KeldaL2::KeldaL2EventQueueSm", "KeldaL2::L2CallbackSm"}) {
+    Qit::QitType const* t = Qit::QitType::type(name);
+    ASSERT_NE(t, nullptr) << name;
+    EXPECT_THROW(t->newEntity("x", nullptr), Qit::InternalException) << name;
+  }
 }
 
 }  // namespace
