@@ -1,0 +1,98 @@
+// The simulated chip's L2 table answering raw insert and delete messages.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "chip/KeldaL2L2Entry.h"
+#include "chip/KeldaL2MemRegParams.h"
+#include "chipsim/CatalogueLayout.h"
+#include "chipsim/Chip.h"
+#include "chipsim/L2Table.h"
+#include "chipsim/SchanHeader.h"
+#include "chipsim/helpers/TestDma.h"
+
+namespace {
+
+struct Answer {
+  std::vector<std::uint32_t> words;
+  SchanAccel::SchanResult result;
+  unsigned respType() const { return words[1] >> 28; }
+  unsigned index() const { return words[1] & 0xfffff; }
+  ChipSim::SchanHeader header() const { return ChipSim::SchanHeader::decode(words[0], 0); }
+};
+
+class L2TableTest : public ::testing::Test {
+ protected:
+  L2TableTest() : chip(ChipSim::catalogueChipConfig(5, 2, 0), &dma), table(chip) {
+    p = KeldaL2::L2MemRegInfo::memRegParam(2, KeldaL2::l2Entry);
+  }
+  std::vector<std::uint32_t> entry(std::uint64_t mac, std::uint16_t vlan, std::uint32_t extra = 0) {
+    std::vector<std::uint32_t> w(4, 0);
+    KeldaL2::L2Entry e(0, reinterpret_cast<std::uint8_t*>(w.data()), 16, false, 1);
+    e.validIs(1);
+    e.macAddrIs(Nexo::EthAddr::fromU64(mac));
+    e.vlanIdIs(vlan);
+    e.classIdIs(static_cast<std::uint16_t>(extra));
+    return w;
+  }
+  Answer send(std::uint8_t opcode, std::vector<std::uint32_t> const& data, std::uint32_t dataBytes = 16) {
+    ChipSim::SchanHeader h;
+    h.opcode = opcode;
+    h.dstBlk = p->dstBlk();
+    h.accType = p->accType();
+    h.dataBytes = static_cast<std::uint8_t>(dataBytes);
+    std::vector<std::uint32_t> req = {h.encode(0), p->startAddr()};
+    req.insert(req.end(), data.begin(), data.end());
+    Answer a;
+    a.words.assign(6, 0);
+    a.result = chip.schanExecute(req.data(), static_cast<std::uint32_t>(req.size()), a.words.data(), 6);
+    return a;
+  }
+
+  ChipSimTest::TestDma dma;
+  ChipSim::Chip chip;
+  ChipSim::L2Table table;
+  KeldaL2::L2MemRegParam::PtrConst p;
+};
+
+TEST_F(L2TableTest, InsertReplaceDeleteAndAbsent) {
+  Answer a = send(36, entry(0x1234, 7, 1));
+  EXPECT_FALSE(a.result.failed);
+  EXPECT_EQ(a.header().opcode, 37);
+  EXPECT_EQ(a.respType(), 3u);
+  std::uint32_t const slot = a.index();
+  EXPECT_EQ(slot / ChipSim::L2Table::bucketSlots, table.bucketOf(table.keyOf(entry(0x1234, 7).data(), false)));
+  EXPECT_EQ(chip.entry("l2Entry", slot), entry(0x1234, 7, 1));  // the table is the chip's image
+
+  // The same key in another VLAN is another entry; the same key again replaces and returns the old one.
+  EXPECT_EQ(send(36, entry(0x1234, 8)).respType(), 3u);
+  Answer r = send(36, entry(0x1234, 7, 2));
+  EXPECT_EQ(r.respType(), 4u);
+  EXPECT_EQ(r.index(), slot);
+  EXPECT_EQ(r.header().dataBytes, 16);
+  EXPECT_EQ(std::vector<std::uint32_t>(r.words.begin() + 2, r.words.end()), entry(0x1234, 7, 1));
+  EXPECT_EQ(table.count(), 2u);
+
+  Answer d = send(46, entry(0x1234, 7));
+  EXPECT_EQ(d.header().opcode, 47);
+  EXPECT_EQ(d.respType(), 5u);
+  EXPECT_EQ(d.index(), slot);
+  EXPECT_EQ(chip.entry("l2Entry", slot), std::vector<std::uint32_t>(4, 0));
+  EXPECT_EQ(send(46, entry(0x1234, 7)).respType(), 1u);
+  EXPECT_EQ(table.count(), 1u);
+}
+
+TEST_F(L2TableTest, MalformedMessagesAndDamagedSlotsAreSchanErrors) {
+  EXPECT_TRUE(send(36, entry(1, 1), 12).result.failed);  // not the entry's size
+  Answer ok = send(36, entry(2, 1));
+  // A slot of the key's bucket with an injected fault: the message fails there.
+  std::uint32_t const first = ok.index() - ok.index() % ChipSim::L2Table::bucketSlots;
+  chip.faults().errorAtIs(p->startAddr() + first + 7);
+  Answer bad = send(46, entry(2, 1));
+  EXPECT_TRUE(bad.result.failed);
+  EXPECT_EQ(bad.result.failedAddr, p->startAddr() + first + 7);
+  EXPECT_TRUE(bad.header().ebit);
+  EXPECT_EQ(table.count(), 1u);
+}
+
+}  // namespace
