@@ -36,7 +36,10 @@ ChipSim::Chip& ChipBank::insert(ChipSpec const& spec) {
   QIT_ASSERT(!chips_.count(spec.module));
   auto chip = std::make_unique<ChipSim::Chip>(ChipSim::catalogueChipConfig(spec.module, spec.model, spec.hver));
   ChipSim::Chip& ref = *chip;
-  chips_[spec.module] = {spec, std::move(chip)};
+  Held& held = chips_[spec.module];
+  held.spec = spec;
+  held.chip = std::move(chip);
+  held.l2Table = std::make_unique<ChipSim::L2Table>(ref);
   return ref;
 }
 
@@ -44,12 +47,12 @@ void ChipBank::remove(std::uint32_t module) { chips_.erase(module); }
 
 ChipSim::Chip* ChipBank::chip(std::uint32_t module) const {
   auto it = chips_.find(module);
-  return it == chips_.end() ? nullptr : it->second.second.get();
+  return it == chips_.end() ? nullptr : it->second.chip.get();
 }
 
 ChipSpec const* ChipBank::spec(std::uint32_t module) const {
   auto it = chips_.find(module);
-  return it == chips_.end() ? nullptr : &it->second.first;
+  return it == chips_.end() ? nullptr : &it->second.spec;
 }
 
 std::map<std::string, std::uint64_t> ChipBank::entriesPerMemory(ChipSim::Chip const& chip) {
@@ -83,8 +86,8 @@ bool ChipBank::save(std::string* why) {
     std::memcpy(p, &gone, sizeof gone);
   }
   for (auto const& [module, held] : chips_) {
-    ChipSpec const& spec = held.first;
-    ChipSim::ChipImage const& image = held.second->image();
+    ChipSpec const& spec = held.spec;
+    ChipSim::ChipImage const& image = held.chip->image();
     std::vector<std::uint32_t> body;
     for (auto const& [key, words] : image.entries()) {
       body.push_back(static_cast<std::uint32_t>(key));

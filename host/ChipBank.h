@@ -9,7 +9,11 @@
 // back (a module whose chip has gone is marked so). The block layout is fixed-width (the same for 32- and 64-bit processes) and checked when read; a
 // block that does not read back whole is refused and the chip starts empty.
 //
-// Owns its chips; they unregister themselves from the S-channel device registry when they go.
+// Each chip carries the simulator's L2 table (ChipSim::L2Table), so the agent's L2 inserts and deletes are
+// answered as the chip answers them.
+//
+// Owns its chips and their tables (a table goes before its chip); the chips unregister themselves from the
+// S-channel device registry when they go.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +24,7 @@
 
 #include "Scenario.h"
 #include "chipsim/Chip.h"
+#include "chipsim/L2Table.h"
 
 namespace KeldaHost {
 
@@ -37,7 +42,13 @@ class ChipBank {
 
   ChipSim::Chip* chip(std::uint32_t module) const;
   ChipSpec const* spec(std::uint32_t module) const;
-  std::map<std::uint32_t, std::pair<ChipSpec, std::unique_ptr<ChipSim::Chip>>> const& chips() const { return chips_; }
+  struct Held {
+    ChipSpec spec;
+    std::unique_ptr<ChipSim::Chip> chip;
+    std::unique_ptr<ChipSim::L2Table> l2Table;
+    ~Held() { l2Table.reset(); }
+  };
+  std::map<std::uint32_t, Held> const& chips() const { return chips_; }
 
   // Entries stored per catalogued memory of a chip (memories holding none are left out).
   static std::map<std::string, std::uint64_t> entriesPerMemory(ChipSim::Chip const& chip);
@@ -50,7 +61,7 @@ class ChipBank {
   static std::string blockName(std::uint32_t module) { return "ChipSim-Image" + std::to_string(module); }
 
  private:
-  std::map<std::uint32_t, std::pair<ChipSpec, std::unique_ptr<ChipSim::Chip>>> chips_;
+  std::map<std::uint32_t, Held> chips_;
 };
 
 }  // namespace KeldaHost

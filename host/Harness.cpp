@@ -383,7 +383,7 @@ void Harness::warmRestart(Run& r, std::size_t index) {
   stopAgent(r);
   startWorld(r);
   startAgent(r);
-  for (auto const& [module, held] : chips_.chips()) announceChip(r, held.first, index);
+  for (auto const& [module, held] : chips_.chips()) announceChip(r, held.spec, index);
   bootChips(r);
 }
 
