@@ -1,7 +1,8 @@
 // Field get and set through an entry view against a hand-written shift-and-mask of the same fields, in the
 // same run. Each benchmark times both over the same images and reports the ratio view / hand-written
-// (goal: at most 1.5). The chip type is read at run time, as a caller has it; the hand-written code knows
-// the chip-type-0 positions at compile time.
+// (goal: at most 1.5). The chip type is read at run time through an opaque read, as a caller has it; the
+// hand-written code knows the chip-type-0 positions at compile time. The values to set come from records in
+// memory, as a caller's do, so that the view's bound checks run as they do for a caller.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -47,23 +48,38 @@ __attribute__((noinline)) U32 viewGet(ChipType_ chipType, U8* e) {
   return v.vlanId() + v.portNum() + v.moduleId() + v.staticBit();
 }
 
-__attribute__((noinline)) void handSet(U8* e, U32 x) {
+// The values of one set, each within its field.
+struct Values {
+  U16 vlanId;
+  U8 portNum;
+  U8 moduleId;
+  U8 staticBit;
+};
+
+__attribute__((noinline)) void handSet(U8* e, Values const& x) {
   U64 lo = load64(e);
   U64 hi = load64(e + 8);
-  lo = (lo & ~(U64(0xfff) << 6)) | (U64(x & 0xfff) << 6);
-  hi = (hi & ~(U64(0x7f) << 6)) | (U64(x & 0x7f) << 6);
-  hi = (hi & ~(U64(0xff) << 13)) | (U64(x & 0xff) << 13);
-  hi = (hi & ~(U64(1) << 40)) | (U64(x & 1) << 40);
+  lo = (lo & ~(U64(0xfff) << 6)) | (U64(x.vlanId & 0xfff) << 6);
+  hi = (hi & ~(U64(0x7f) << 6)) | (U64(x.portNum & 0x7f) << 6);
+  hi = (hi & ~(U64(0xff) << 13)) | (U64(x.moduleId) << 13);
+  hi = (hi & ~(U64(1) << 40)) | (U64(x.staticBit & 1) << 40);
   store64(e, lo);
   store64(e + 8, hi);
 }
 
-__attribute__((noinline)) void viewSet(ChipType_ chipType, U8* e, U32 x) {
+__attribute__((noinline)) void viewSet(ChipType_ chipType, U8* e, Values const& x) {
   KeldaL2::L2Entry v(chipType, e, 16, false, 0);
-  v.vlanIdIs(static_cast<U16>(x & 0xfff));
-  v.portNumIs(static_cast<U8>(x & 0x7f));
-  v.moduleIdIs(static_cast<U8>(x & 0xff));
-  v.staticBitIs(static_cast<U8>(x & 1));
+  v.vlanIdIs(x.vlanId);
+  v.portNumIs(x.portNum);
+  v.moduleIdIs(x.moduleId);
+  v.staticBitIs(x.staticBit);
+}
+
+// The chip type as a caller has it: read at run time, opaque to the optimiser.
+ChipType_ runtimeChipType() {
+  ChipType_ chipType = 0;
+  benchmark::DoNotOptimize(chipType);
+  return chipType;
 }
 
 template <class F>
@@ -75,8 +91,7 @@ double timeNs(F&& f) {
 
 void BM_FieldGet(benchmark::State& state) {
   Images images;
-  ChipType_ chipType = 0;
-  benchmark::DoNotOptimize(chipType);
+  ChipType_ const chipType = runtimeChipType();
   double hand = 0, view = 0;
   for (auto _ : state) {
     hand += timeNs([&] {
@@ -86,6 +101,12 @@ void BM_FieldGet(benchmark::State& state) {
       for (int i = 0; i < kImages; ++i) benchmark::DoNotOptimize(viewGet(chipType, images.at(i)));
     });
   }
+  for (int i = 0; i < kImages; ++i) {
+    if (handGet(images.at(i)) != viewGet(chipType, images.at(i))) {
+      state.SkipWithError("the view and the hand-written get disagree");
+      break;
+    }
+  }
   state.counters["hand_ns_per_entry"] = hand / (double(state.iterations()) * kImages);
   state.counters["view_ns_per_entry"] = view / (double(state.iterations()) * kImages);
   state.counters["ratio"] = view / hand;
@@ -94,21 +115,32 @@ BENCHMARK(BM_FieldGet);
 
 void BM_FieldSet(benchmark::State& state) {
   Images images;
-  ChipType_ chipType = 0;
-  benchmark::DoNotOptimize(chipType);
+  ChipType_ const chipType = runtimeChipType();
+  std::vector<Values> values(kImages + 64);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    values[i] = Values{U16(i * 37 % 4096), U8(i % 128), U8(i * 5), U8(i & 1)};
+  }
   double hand = 0, view = 0;
-  U32 x = 1;
+  int round = 0;
   for (auto _ : state) {
+    Values const* x = values.data() + round;
     hand += timeNs([&] {
-      for (int i = 0; i < kImages; ++i) handSet(images.at(i), x + i);
+      for (int i = 0; i < kImages; ++i) handSet(images.at(i), x[i]);
       benchmark::ClobberMemory();
     });
     view += timeNs([&] {
-      for (int i = 0; i < kImages; ++i) viewSet(chipType, images.at(i), x + i);
+      for (int i = 0; i < kImages; ++i) viewSet(chipType, images.at(i), x[i]);
       benchmark::ClobberMemory();
     });
-    ++x;
+    round = (round + 1) % 64;
   }
+  // Both sides leave the same images.
+  Images a, b;
+  for (int i = 0; i < kImages; ++i) {
+    handSet(a.at(i), values[i]);
+    viewSet(chipType, b.at(i), values[i]);
+  }
+  if (a.bytes != b.bytes) state.SkipWithError("the view and the hand-written set disagree");
   state.counters["hand_ns_per_entry"] = hand / (double(state.iterations()) * kImages);
   state.counters["view_ns_per_entry"] = view / (double(state.iterations()) * kImages);
   state.counters["ratio"] = view / hand;

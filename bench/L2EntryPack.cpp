@@ -1,6 +1,8 @@
 // Packing and unpacking a whole MAC entry into a chip-type-0 L2 entry image through the L2Entry view,
 // beside a hand-written pack of the same layout, in the same run; reports the ratio view / hand-written
-// (goal: at most 1.5).
+// (goal: at most 1.5). Both sides start from and end in the same MAC entry record (the address as six
+// bytes), and the hand-written side converts the address with the same byte swap as the view; the chip
+// type reaches the view through an opaque read, as a caller has it at run time.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,47 +24,55 @@ struct Mac {
   U8 isStatic;
   U16 classId;
   U8 destType;
+  U8 valid;
+  friend bool operator==(Mac const&, Mac const&) = default;
 };
 
 std::vector<Mac> macs() {
   std::vector<Mac> v;
   for (int i = 0; i < kEntries; ++i) {
     v.push_back(Mac{Nexo::EthAddr(0x00, 0x1c, 0x73, U8(i >> 8), U8(i), U8(i * 7)), U16(1 + i % 4094), U8(i % 128),
-                    U8(i % 64), U8(i & 1), U16(i % 64), U8(i % 3)});
+                    U8(i % 64), U8(i & 1), U16(i % 64), U8(i % 3), 1});
   }
   return v;
 }
 
+// The address as the 48-bit number of the image (first byte most significant), and back.
 inline U64 macNumber(Nexo::EthAddr const& a) {
   U64 n = 0;
-  for (int i = 0; i < 6; ++i) n = (n << 8) | a[i];
-  return n;
+  std::memcpy(&n, a.bytes().data(), 6);
+  return __builtin_bswap64(n) >> 16;
+}
+inline Nexo::EthAddr macOfNumber(U64 n) {
+  Nexo::EthAddr a;
+  U64 const swapped = __builtin_bswap64(n << 16);
+  std::memcpy(&a[0], &swapped, 6);
+  return a;
 }
 
 // The chip-type-0 layout by hand: valid 1, keyType 2..5, vlanId 6..17, macAddr 20..67, portNum 70..76,
 // moduleId 77..84, destType 85..86, classId 87..92, staticBit 104.
 __attribute__((noinline)) void handPack(U8* e, Mac const& m) {
   U64 const mac = macNumber(m.mac);
-  U64 lo = (U64(1) << 1) | (U64(m.vlan & 0xfff) << 6) | ((mac & 0xfffffffffull) << 20);
+  U64 lo = (U64(1) << 1) | (U64(m.vlan & 0xfff) << 6) | ((mac & 0xfffffffffffull) << 20);
   U64 hi = (mac >> 44) | (U64(m.port & 0x7f) << 6) | (U64(m.module) << 13) | (U64(m.destType & 3) << 21) |
            (U64(m.classId & 0x3f) << 23) | (U64(m.isStatic & 1) << 40);
   std::memcpy(e, &lo, 8);
   std::memcpy(e + 8, &hi, 8);
 }
 
-__attribute__((noinline)) U64 handUnpack(U8 const* e) {
+__attribute__((noinline)) void handUnpack(U8 const* e, Mac& m) {
   U64 lo, hi;
   std::memcpy(&lo, e, 8);
   std::memcpy(&hi, e + 8, 8);
-  U64 const mac = (lo >> 20) | ((hi & 0xf) << 44);
-  U32 const vlan = (lo >> 6) & 0xfff;
-  U32 const port = (hi >> 6) & 0x7f;
-  U32 const module = (hi >> 13) & 0xff;
-  U32 const destType = (hi >> 21) & 3;
-  U32 const classId = (hi >> 23) & 0x3f;
-  U32 const isStatic = (hi >> 40) & 1;
-  U32 const valid = (lo >> 1) & 1;
-  return mac + vlan + port + module + destType + classId + isStatic + valid;
+  m.mac = macOfNumber((lo >> 20) | ((hi & 0xf) << 44));
+  m.vlan = static_cast<U16>((lo >> 6) & 0xfff);
+  m.port = static_cast<U8>((hi >> 6) & 0x7f);
+  m.module = static_cast<U8>((hi >> 13) & 0xff);
+  m.destType = static_cast<U8>((hi >> 21) & 3);
+  m.classId = static_cast<U16>((hi >> 23) & 0x3f);
+  m.isStatic = static_cast<U8>((hi >> 40) & 1);
+  m.valid = static_cast<U8>((lo >> 1) & 1);
 }
 
 __attribute__((noinline)) void viewPack(ChipType_ chipType, U8* e, Mac const& m) {
@@ -79,10 +89,23 @@ __attribute__((noinline)) void viewPack(ChipType_ chipType, U8* e, Mac const& m)
   v.staticBitIs(m.isStatic);
 }
 
-__attribute__((noinline)) U64 viewUnpack(ChipType_ chipType, U8* e) {
+__attribute__((noinline)) void viewUnpack(ChipType_ chipType, U8* e, Mac& m) {
   KeldaL2::L2Entry v(chipType, e, 16, true, 0);
-  return macNumber(v.macAddr()) + v.vlanId() + v.portNum() + v.moduleId() + v.destType() + v.classId() +
-         v.staticBit() + v.valid();
+  m.mac = v.macAddr();
+  m.vlan = v.vlanId();
+  m.port = v.portNum();
+  m.module = v.moduleId();
+  m.destType = v.destType();
+  m.classId = v.classId();
+  m.isStatic = v.staticBit();
+  m.valid = v.valid();
+}
+
+// The chip type as a caller has it: read at run time, opaque to the optimiser.
+ChipType_ runtimeChipType() {
+  ChipType_ chipType = 0;
+  benchmark::DoNotOptimize(chipType);
+  return chipType;
 }
 
 template <class F>
@@ -95,8 +118,7 @@ double timeNs(F&& f) {
 void BM_PackMacEntry(benchmark::State& state) {
   std::vector<Mac> const m = macs();
   std::vector<U8> images(16 * kEntries);
-  ChipType_ chipType = 0;
-  benchmark::DoNotOptimize(chipType);
+  ChipType_ const chipType = runtimeChipType();
   double hand = 0, view = 0;
   for (auto _ : state) {
     hand += timeNs([&] {
@@ -118,20 +140,35 @@ void BM_UnpackMacEntry(benchmark::State& state) {
   std::vector<Mac> const m = macs();
   std::vector<U8> images(16 * kEntries);
   for (int i = 0; i < kEntries; ++i) handPack(images.data() + 16 * i, m[i]);
-  ChipType_ chipType = 0;
-  benchmark::DoNotOptimize(chipType);
+  ChipType_ const chipType = runtimeChipType();
+  std::vector<Mac> out(kEntries);
   double hand = 0, view = 0;
-  U64 check = 0;
   for (auto _ : state) {
     hand += timeNs([&] {
-      for (int i = 0; i < kEntries; ++i) benchmark::DoNotOptimize(handUnpack(images.data() + 16 * i));
+      for (int i = 0; i < kEntries; ++i) handUnpack(images.data() + 16 * i, out[i]);
+      benchmark::ClobberMemory();
     });
     view += timeNs([&] {
-      for (int i = 0; i < kEntries; ++i) benchmark::DoNotOptimize(viewUnpack(chipType, images.data() + 16 * i));
+      for (int i = 0; i < kEntries; ++i) viewUnpack(chipType, images.data() + 16 * i, out[i]);
+      benchmark::ClobberMemory();
     });
   }
-  for (int i = 0; i < kEntries; ++i) check += handUnpack(images.data() + 16 * i) - viewUnpack(0, images.data() + 16 * i);
-  if (check != 0) state.SkipWithError("the view and the hand-written unpack disagree");
+  // Both sides decode every image to the record it was packed from.
+  bool agree = true;
+  for (int i = 0; i < kEntries; ++i) {
+    Mac h{}, v{};
+    handUnpack(images.data() + 16 * i, h);
+    viewUnpack(chipType, images.data() + 16 * i, v);
+    agree = agree && h == m[i] && v == m[i];
+  }
+  // Packing through the view gives the hand-written image.
+  std::vector<U8> viewImage(16), handImage(16);
+  for (int i = 0; i < kEntries; ++i) {
+    handPack(handImage.data(), m[i]);
+    viewPack(chipType, viewImage.data(), m[i]);
+    agree = agree && handImage == viewImage;
+  }
+  if (!agree) state.SkipWithError("the view and the hand-written code disagree");
   state.counters["hand_ns_per_entry"] = hand / (double(state.iterations()) * kEntries);
   state.counters["view_ns_per_entry"] = view / (double(state.iterations()) * kEntries);
   state.counters["ratio"] = view / hand;

@@ -3,7 +3,8 @@
 // Every chip table entry and register that the system reads or writes field by field is handled through
 // an entry view, a small object laid over a byte buffer that its caller owns (the entry image), bound to
 // one chip type and one layout variant. A view holds no data of its own beyond its base
-// (AsicUtils::SwitchAsicBase: buffer, chip type, existing flag, variant, length, table mark); building one
+// (AsicUtils::SwitchAsicBase: buffer, chip type, existing flag, variant, length, table mark) and the layout
+// column of that chip type and variant, looked up once at construction; building one
 // copies and clears nothing (except the marker bits some formats fix, below), and every read and write
 // goes straight to the caller's image. Views sit on the hottest roads (FIFO decode, MAC commands, table
 // shadows): a field access costs a few comparisons and one bit copy, allocates nothing, and builds trace
@@ -69,7 +70,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -130,14 +133,16 @@ template <FieldKind K>
 using FieldValue = typename KindValue<K>::type;
 
 // The MAC address as the 48-bit number that travels in the image (byte 0 most significant).
+// Six bytes and one byte swap each way (the host is little-endian, asserted by AsicUtils/AsicBuf.h).
 inline U64 ethAddrNumber(Nexo::EthAddr const& a) {
   U64 n = 0;
-  for (int i = 0; i < 6; ++i) n = (n << 8) | a[i];
-  return n;
+  std::memcpy(&n, a.bytes().data(), 6);
+  return __builtin_bswap64(n) >> 16;
 }
 inline Nexo::EthAddr ethAddrOfNumber(U64 n) {
   Nexo::EthAddr a;
-  for (int i = 0; i < 6; ++i) a[i] = static_cast<U8>(n >> (8 * (5 - i)));
+  U64 const swapped = __builtin_bswap64(n << 16);
+  std::memcpy(&a[0], &swapped, 6);
   return a;
 }
 
@@ -272,9 +277,24 @@ namespace MetaInfo {
 
 // The views' trace facility "KeldaL2MetaInfo", made on first use.
 Qit::TraceHandle& _defaultTraceHandle();
+
+// Every view operation tests the facility's level first, so the handle is kept in a plain pointer, bound
+// by the first operation, rather than behind the guard of a function-local static. Each module that uses
+// views keeps its own pointer (hidden), so that the test is a direct load in the library and in programs
+// alike; all of them point at the one registered handle.
+[[gnu::visibility("hidden")]] inline constinit Qit::TraceHandle* boundTrace = nullptr;
+[[gnu::visibility("hidden"), gnu::cold, gnu::noinline]] inline Qit::TraceHandle& bindTrace() {
+  boundTrace = &_defaultTraceHandle();
+  return *boundTrace;
+}
 [[gnu::always_inline]] inline Qit::TraceHandle& trace() {
-  static Qit::TraceHandle& handle = _defaultTraceHandle();
-  return handle;
+  Qit::TraceHandle* const h = boundTrace;
+  return h ? *h : bindTrace();
+}
+// Whether an operation at `level` must go to traceLine (or the handle is not bound yet): the hot test.
+[[gnu::always_inline]] inline bool traceMayFormat(int level) {
+  Qit::TraceHandle const* const h = boundTrace;
+  return h == nullptr || h->formats(level);
 }
 
 // The signature of an operation, as traces and assertions name it ("void KeldaL2::L2Entry::keyTypeIs(U8)").
@@ -282,20 +302,28 @@ std::string signature(FormatInfo const& info, ViewOp op, int field);
 // The operation's short name ("keyTypeIs").
 std::string shortName(FormatInfo const& info, ViewOp op, int field);
 
-void traceLine(FormatInfo const& info, ViewOp op, int field, U8 chipType, U8 variant, U32 fieldId, int level);
+[[gnu::cold]] void traceLine(FormatInfo const& info, ViewOp op, int field, U8 chipType, U8 variant, U32 fieldId,
+                             int level);
+
+// The cold side of traceOp: binds the handle if need be and traces when the level (or coverage) is on.
+[[gnu::visibility("hidden"), gnu::cold, gnu::noinline]] inline void traceOpSlow(FormatInfo const& info, ViewOp op,
+                                                                                 int field, U8 chipType, U8 variant,
+                                                                                 U32 fieldId, int level) {
+  if (trace().formats(level)) traceLine(info, op, field, chipType, variant, fieldId, level);
+}
 
 // Assertions; each names the operation and never returns.
-[[noreturn]] void failAbsent(FormatInfo const& info, ViewOp op, int field, U8 chipType, U8 variant);
-[[noreturn]] void failNoLayout(FormatInfo const& info, ViewOp op, U8 chipType, U8 variant);
-[[noreturn]] void failLength(FormatInfo const& info, ViewOp op, int field, int bytes);
-[[noreturn]] void failRange(FormatInfo const& info, ViewOp op, int field, int width);
-[[noreturn]] void failUnknown(FormatInfo const& info, ViewOp op, int field);
-[[noreturn]] void failMarkerLength(int bit);
-[[noreturn]] void failMarkerValue(int bit);
+[[noreturn, gnu::cold]] void failAbsent(FormatInfo const& info, ViewOp op, int field, U8 chipType, U8 variant);
+[[noreturn, gnu::cold]] void failNoLayout(FormatInfo const& info, ViewOp op, U8 chipType, U8 variant);
+[[noreturn, gnu::cold]] void failLength(FormatInfo const& info, ViewOp op, int field, int bytes);
+[[noreturn, gnu::cold]] void failRange(FormatInfo const& info, ViewOp op, int field, int width);
+[[noreturn, gnu::cold]] void failUnknown(FormatInfo const& info, ViewOp op, int field);
+[[noreturn, gnu::cold]] void failMarkerLength(int bit);
+[[noreturn, gnu::cold]] void failMarkerValue(int bit);
 
 // The trace line of a recognition predicate: "static bool KeldaL2::X::isX(ChipType, const U8*, U16, U8)",
 // " chipType: " and the chip type in decimal.
-void tracePredicate(FormatInfo const& info, U32 chipType);
+[[gnu::cold]] void tracePredicate(FormatInfo const& info, U32 chipType);
 
 }  // namespace MetaInfo
 
@@ -307,6 +335,47 @@ KELDA_VIEW_HOT constexpr int columnOf(ChipLayouts const* chips, U8 chipType, U8 
     if (l.variant[i] == variant) return l.column[i];
   }
   return -1;
+}
+
+// The one-hot bit of a chip type's layout column (bit c for column c), 0 where it has no layout.
+KELDA_VIEW_HOT constexpr U8 columnBitOf(ChipLayouts const* chips, U8 chipType, U8 variant) {
+  int const c = columnOf(chips, chipType, variant);
+  return c >= 0 ? static_cast<U8>(1u << c) : U8(0);
+}
+
+// Per chip type, the column bit where it does not depend on the variant, else kVariantColumn (never a
+// one-hot value): the constructor's lookup is then one load for most chip types.
+inline constexpr U8 kVariantColumn = 0xff;
+template <class Format>
+constexpr std::array<U8, kChipTypes> chipColumnBits() {
+  std::array<U8, kChipTypes> bits{};
+  for (int t = 0; t < kChipTypes; ++t) {
+    ChipLayouts const& l = Format::chips[t];
+    bits[t] = l.any >= 0 ? static_cast<U8>(1u << l.any) : l.count > 0 ? kVariantColumn : U8(0);
+  }
+  return bits;
+}
+
+// A field's distinct positions over the layout columns, each with the columns (one-hot bits) that have
+// it; the hot accessors test the view's column bit against each group in turn, so a field that sits at one
+// place on every chip type costs one test.
+struct FieldGroups {
+  int count = 0;
+  FieldPos pos[kMaxColumns] = {};
+  U8 columns[kMaxColumns] = {};
+};
+template <class Format, int F>
+constexpr FieldGroups fieldGroups() {
+  FieldGroups g{};
+  for (int c = 0; c < Format::columns; ++c) {
+    FieldPos const p = Format::fields[F].pos[c];
+    if (!p.present()) continue;
+    int i = 0;
+    while (i < g.count && (g.pos[i].offset != p.offset || g.pos[i].width != p.width)) ++i;
+    if (i == g.count) g.pos[g.count++] = p;
+    g.columns[i] = static_cast<U8>(g.columns[i] | (1u << c));
+  }
+  return g;
 }
 
 // The field mask of every column: a 1 at every bit that some field occupies.
@@ -354,7 +423,8 @@ class EntryView : public AsicUtils::SwitchAsicBase {
   static constexpr auto kMasks = fieldMasks<Format, kAllWords>();
 
   EntryView(ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant)
-      : SwitchAsicBase(chipType, buf, len, existing, variant, 0) {
+      : SwitchAsicBase(chipType, buf, len, existing, variant, 0),
+        columnBit_(columnBitFor(chipType_, variant_)) {
     tableIs(kRegister ? 0 : 1);
     if constexpr (requires { Format::markers; }) markerStep();
   }
@@ -455,7 +525,7 @@ class EntryView : public AsicUtils::SwitchAsicBase {
   }
 
   // The layout column of the view's chip type and variant, or -1.
-  KELDA_VIEW_HOT int column() const { return columnOf(Format::chips, chipType_, variant_); }
+  KELDA_VIEW_HOT int column() const { return columnBit_ != 0 ? std::countr_zero(unsigned(columnBit_)) : -1; }
 
  protected:
   // The recognition predicate of a table view (a view names it isMyEntry and forwards here): true where
@@ -482,21 +552,20 @@ class EntryView : public AsicUtils::SwitchAsicBase {
   template <int F>
   KELDA_VIEW_HOT void fieldIs(FieldValue<Format::fields[F].kind> value) {
     traceOp(ViewOp::set, F);
-    atColumn<void, F>(column(), ViewOp::set, [&](auto offset, auto width) { setAt<F, offset(), width()>(value); });
+    atColumn<void, F>(ViewOp::set, [&](auto offset, auto width) { setAt<F, offset(), width()>(value); });
   }
 
   template <int F>
   KELDA_VIEW_HOT FieldValue<Format::fields[F].kind> fieldGet() const {
     using T = FieldValue<Format::fields[F].kind>;
     traceOp(ViewOp::get, F);
-    return atColumn<T, F>(column(), ViewOp::get, [&](auto offset, auto width) { return getAt<F, offset(), width()>(); });
+    return atColumn<T, F>(ViewOp::get, [&](auto offset, auto width) { return getAt<F, offset(), width()>(); });
   }
 
   template <int F>
   KELDA_VIEW_HOT U16 fieldLen() const {
     traceOp(ViewOp::len, F);
-    int const c = column();
-    return c >= 0 ? Format::fields[F].pos[c].width : 0;
+    return widthAt<F>();
   }
 
   template <int F>
@@ -511,22 +580,31 @@ class EntryView : public AsicUtils::SwitchAsicBase {
     return position(F, ViewOp::offset).offset;
   }
 
-  // Calls fn(offset, width) with the field's position in column c as integral constants; stops where the
-  // field is absent.
-  template <class R, int F, int C = 0, class Fn>
-  KELDA_VIEW_HOT R atColumn(int c, ViewOp op, Fn const& fn) const {
-    if constexpr (C >= Format::columns) {
+  // Calls fn(offset, width) with the field's position in the view's column as integral constants; stops
+  // where the field is absent. One test of the column bit per distinct position of the field.
+  template <int F>
+  static constexpr FieldGroups kGroups = fieldGroups<Format, F>();
+
+  template <int F, int G = 0>
+  KELDA_VIEW_HOT U16 widthAt() const {
+    if constexpr (G >= kGroups<F>.count) {
+      return 0;
+    } else {
+      if ((columnBit_ & kGroups<F>.columns[G]) != 0) return kGroups<F>.pos[G].width;
+      return widthAt<F, G + 1>();
+    }
+  }
+
+  template <class R, int F, int G = 0, class Fn>
+  KELDA_VIEW_HOT R atColumn(ViewOp op, Fn const& fn) const {
+    if constexpr (G >= kGroups<F>.count) {
       MetaInfo::failAbsent(kInfo, op, F, chipType_, variant_);
     } else {
-      constexpr FieldPos p = Format::fields[F].pos[C];
-      if (c == C) {
-        if constexpr (p.present()) {
-          return fn(std::integral_constant<int, p.offset>{}, std::integral_constant<int, p.width>{});
-        } else {
-          MetaInfo::failAbsent(kInfo, op, F, chipType_, variant_);
-        }
+      constexpr FieldPos p = kGroups<F>.pos[G];
+      if (__builtin_expect((columnBit_ & kGroups<F>.columns[G]) != 0, 1)) {
+        return fn(std::integral_constant<int, p.offset>{}, std::integral_constant<int, p.width>{});
       }
-      return atColumn<R, F, C + 1>(c, op, fn);
+      return atColumn<R, F, G + 1>(op, fn);
     }
   }
 
@@ -584,8 +662,8 @@ class EntryView : public AsicUtils::SwitchAsicBase {
   // The operation's trace line, built only when its level is on or the facility's coverage is (a
   // coverage-only line is handed over with its level marked off).
   KELDA_VIEW_HOT void traceOp(ViewOp op, int field, U32 fieldId = 0, int level = 8) const {
-    if (__builtin_expect(MetaInfo::trace().formats(level), 0)) {
-      MetaInfo::traceLine(kInfo, op, field, chipType_, variant_, fieldId, level);
+    if (__builtin_expect(MetaInfo::traceMayFormat(level), 0)) {
+      MetaInfo::traceOpSlow(kInfo, op, field, chipType_, variant_, fieldId, level);
     }
   }
 
@@ -626,6 +704,17 @@ class EntryView : public AsicUtils::SwitchAsicBase {
   template <std::size_t... I>
   void setById(int f, U64 value, std::index_sequence<I...>) {
     (void)((f == static_cast<int>(I) ? (setAs64<static_cast<int>(I)>(*this, value), true) : false) || ...);
+  }
+
+  // The one-hot bit of the layout column of the view's chip type and variant (0: no layout), fixed at
+  // construction so that a field access tests one byte instead of looking the column up.
+  U8 columnBit_;
+
+  static constexpr std::array<U8, kChipTypes> kChipColumnBits = chipColumnBits<Format>();
+  KELDA_VIEW_HOT static U8 columnBitFor(U8 chipType, U8 variant) {
+    if (chipType >= kChipTypes) return 0;
+    U8 const bit = kChipColumnBits[chipType];
+    return bit != kVariantColumn ? bit : columnBitOf(Format::chips, chipType, variant);
   }
 
   void markerStep() {
