@@ -44,10 +44,8 @@ inline U64 macNumber(Nexo::EthAddr const& a) {
   return __builtin_bswap64(n) >> 16;
 }
 inline Nexo::EthAddr macOfNumber(U64 n) {
-  Nexo::EthAddr a;
-  U64 const swapped = __builtin_bswap64(n << 16);
-  std::memcpy(&a[0], &swapped, 6);
-  return a;
+  U64 const s = __builtin_bswap64(n << 16);
+  return Nexo::EthAddr(U8(s), U8(s >> 8), U8(s >> 16), U8(s >> 24), U8(s >> 32), U8(s >> 40));
 }
 
 // The chip-type-0 layout by hand: valid 1, keyType 2..5, vlanId 6..17, macAddr 20..67, portNum 70..76,

@@ -140,10 +140,9 @@ inline U64 ethAddrNumber(Nexo::EthAddr const& a) {
   return __builtin_bswap64(n) >> 16;
 }
 inline Nexo::EthAddr ethAddrOfNumber(U64 n) {
-  Nexo::EthAddr a;
-  U64 const swapped = __builtin_bswap64(n << 16);
-  std::memcpy(&a[0], &swapped, 6);
-  return a;
+  U64 const s = __builtin_bswap64(n << 16);  // byte 0 of the address in the low byte
+  return Nexo::EthAddr(static_cast<U8>(s), static_cast<U8>(s >> 8), static_cast<U8>(s >> 16),
+                       static_cast<U8>(s >> 24), static_cast<U8>(s >> 32), static_cast<U8>(s >> 40));
 }
 
 // ---- Format tables -------------------------------------------------------------------------------------
@@ -638,14 +637,16 @@ class EntryView : public AsicUtils::SwitchAsicBase {
     constexpr FieldKind kind = Format::fields[F].kind;
     using T = FieldValue<kind>;
     constexpr int kMinLen = (Offset + Width + 7) / 8;
-    T value{};
     if (len_ < kMinLen) MetaInfo::failLength(kInfo, ViewOp::get, F, kMinLen);
+    if constexpr (kind == FieldKind::ethAddr) {
+      U64 n = 0;
+      AsicUtils::getBufAt<Offset, Width>(buf_, len_, reinterpret_cast<U8*>(&n), sizeof n);
+      return ethAddrOfNumber(n);
+    }
+    T value{};
     if constexpr (isIntegerKind(kind)) {
       AsicUtils::getBufAt<Offset, Width>(buf_, len_, reinterpret_cast<U8*>(&value), sizeof(T));
     } else if constexpr (kind == FieldKind::ethAddr) {
-      U64 n = 0;
-      AsicUtils::getBufAt<Offset, Width>(buf_, len_, reinterpret_cast<U8*>(&n), sizeof n);
-      value = ethAddrOfNumber(n);
     } else if constexpr (kind == FieldKind::bitmap) {
       for (int i = 0; 32 * i < Width; ++i) {
         int const s = Width - 32 * i < 32 ? Width - 32 * i : 32;
