@@ -14,7 +14,10 @@ KeldaMacAddrCmd::KeldaMacAddrCmd(Ozo::IndirectAccessMacCmdType op, Ozo::MacEntry
       vxlInfo_(vxlInfo) {}
 
 void KeldaMacAddrCmd::clearFailureBitmapForModule(std::uint16_t modId) {
-  std::uint64_t const keep = ~(std::uint64_t(1) << (modId % 64));
+  // Only module ids 0 to 63 have a bit; any other id (the null module id 64 among them) names no module, and
+  // must not clear the bit of the module it would wrap around to.
+  if (modId >= 64) return;
+  std::uint64_t const keep = ~(std::uint64_t(1) << modId);
   genericErrBitmapIs(genericErrBitmap_ & keep);
   parityErrorBitmapIs(parityErrorBitmap_ & keep);
   tblFullBitmapIs(tblFullBitmap_ & keep);

@@ -130,6 +130,13 @@ TEST(MacAddrCmdTest, BitmapsAndFailureBitmap) {
   EXPECT_EQ(cmd->parityErrorBitmap(), 1u);
   EXPECT_EQ(cmd->reqBitmap(), top | 1);
   EXPECT_EQ(cmd->successBitmap(), top | 2);
+  // An id that names no module (the null module id 64, or one above it) clears nothing, least of all the
+  // bit of the module it would wrap around to.
+  for (std::uint16_t const none : {std::uint16_t(64), std::uint16_t(65), std::uint16_t(127), std::uint16_t(0xffff)}) {
+    cmd->clearFailureBitmapForModule(none);
+    EXPECT_EQ(cmd->genericErrBitmap(), 1u) << none;
+    EXPECT_EQ(cmd->parityErrorBitmap(), 1u) << none;
+  }
   cmd->clearFailureBitmapForModule(0);
   EXPECT_EQ(cmd->failureBitmap(), 0u);
   cmd->genericErrBitmapIs(8);
