@@ -110,6 +110,13 @@ L2ModFifoReadResult l2ModFifoRead(int fd, bool simulation, std::uint8_t* buf, st
         result.kind = L2ModFifoReadResult::dropped;
         return result;
       }
+      // A datagram longer than the buffer is no FIFO buffer: its cut-off records would be lost unseen.
+      if ((msg.msg_flags & MSG_TRUNC) != 0) {
+        ++dropped;
+        QTRACE(trace(), 0, "l2ModFifoRead dropped a datagram longer than the buffer of " << bufBytes << " bytes");
+        result.kind = L2ModFifoReadResult::dropped;
+        return result;
+      }
     }
   }
   if (n < 0) {

@@ -15,8 +15,8 @@
 // every datagram. A failed option or bind stops the agent.
 //
 // l2ModFifoRead makes exactly one read. A read interrupted by a signal (EINTR) or finding nothing
-// (EAGAIN) is no data, not a failure; in simulation a datagram whose sender is another user, or that
-// carries no credentials, is dropped and counted. Any other failure stops the agent.
+// (EAGAIN) is no data, not a failure; in simulation a datagram whose sender is another user, that
+// carries no credentials, or that is longer than the caller's buffer, is dropped and counted. Any other failure stops the agent.
 //
 // The descriptor belongs to the caller (the MAC address state machine caches it); nothing here closes it.
 // The system calls of the open go through L2ModFifoSystem, which tests replace.
@@ -53,7 +53,7 @@ struct L2ModFifoReadResult {
     data,     // `bytes` bytes of one buffer
     empty,    // a read of 0 bytes
     noData,   // interrupted, or nothing there
-    dropped,  // a datagram of another user, or without credentials
+    dropped,  // a datagram of another user, without credentials, or longer than the buffer
   };
   Kind kind = noData;
   std::uint32_t bytes = 0;

@@ -207,6 +207,18 @@ TEST(L2ModFifoTest, NothingThereIsNoDataAndAnotherUsersDatagramIsDropped) {
   EXPECT_EQ(own.kind, KeldaL2::L2ModFifoReadResult::data);
   EXPECT_EQ(own.bytes, 4u);
 
+  // A datagram that fills the buffer exactly is data; one byte more would be cut off: dropped and counted.
+  std::uint8_t big[sizeof buf + 1] = {};
+  ASSERT_EQ(send(sv[1], big, sizeof buf, 0), static_cast<ssize_t>(sizeof buf));
+  auto full = KeldaL2::l2ModFifoRead(sv[0], true, buf, sizeof buf);
+  EXPECT_EQ(full.kind, KeldaL2::L2ModFifoReadResult::data);
+  EXPECT_EQ(full.bytes, sizeof buf);
+  std::uint64_t const beforeLong = KeldaL2::l2ModFifoDroppedDatagrams();
+  ASSERT_EQ(send(sv[1], big, sizeof big, 0), static_cast<ssize_t>(sizeof big));
+  EXPECT_EQ(KeldaL2::l2ModFifoRead(sv[0], true, buf, sizeof buf).kind, KeldaL2::L2ModFifoReadResult::dropped);
+  EXPECT_EQ(KeldaL2::l2ModFifoDroppedDatagrams(), beforeLong + 1);
+  EXPECT_EQ(KeldaL2::l2ModFifoRead(sv[0], true, buf, sizeof buf).kind, KeldaL2::L2ModFifoReadResult::noData);
+
   if (geteuid() == 0) {
     pid_t const child = fork();
     if (child == 0) {
