@@ -162,7 +162,8 @@ SchanAccel::SchanResult L2Table::execute(Chip::Request const& r, bool insert) {
   std::uint32_t const first = bucketOf(key) * bucketSlots;
   std::uint32_t const step = wide ? 2 : 1;
 
-  for (std::uint32_t s = first; s < first + bucketSlots; s += step) {
+  // Every slot of the bucket, both slots of each pair of a double-wide entry included.
+  for (std::uint32_t s = first; s < first + bucketSlots; ++s) {
     if (chip_.faults().errorAt(narrow_->startAddr + s)) {
       return chip_.errorAnswer(r, narrow_->startAddr + s, chip_.faults().faultCode(narrow_->startAddr + s));
     }

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "KeldaCentral/KeldaChipType.h"
 #include "chip/KeldaL2L2Entry.h"
 #include "chip/KeldaL2MemRegParams.h"
 #include "chipsim/CatalogueLayout.h"
@@ -93,6 +94,43 @@ TEST_F(L2TableTest, MalformedMessagesAndDamagedSlotsAreSchanErrors) {
   EXPECT_EQ(bad.result.failedAddr, p->startAddr() + first + 7);
   EXPECT_TRUE(bad.header().ebit);
   EXPECT_EQ(table.count(), 1u);
+}
+
+// A double-wide entry takes a pair of slots: a fault on the pair's second slot fails the message as one on
+// its first does.
+TEST(L2TableWideTest, AFaultOnEitherSlotOfAPairFailsADoubleWideMessage) {
+  ChipSimTest::TestDma dma;
+  ChipSim::Chip chip(ChipSim::catalogueChipConfig(5, 7, 0), &dma);
+  ChipSim::L2Table table(chip);
+  ASSERT_TRUE(table.hasWide());
+  auto const narrow = KeldaL2::L2MemRegInfo::memRegParam(7, KeldaL2::l2Entry);
+  auto const wide = KeldaL2::L2MemRegInfo::memRegParam(7, KeldaL2::l2EntryDwide);
+  std::uint32_t const words = wide->entryWords();
+  std::vector<std::uint32_t> w(words, 0);
+  KeldaL2::L2Entry e(KeldaCentral::getChipType(7), reinterpret_cast<std::uint8_t*>(w.data()),
+                     static_cast<std::uint16_t>(4 * words), false, static_cast<std::uint8_t>(wide->version() & 0xff));
+  e.valid0Is(1);
+  e.valid1Is(1);
+  e.macAddrIs(Nexo::EthAddr::fromU64(0x4242));
+  e.vlanIdIs(3);
+  std::uint32_t const first = table.bucketOf(table.keyOf(w.data(), true)) * ChipSim::L2Table::bucketSlots;
+  for (std::uint32_t damaged : {first + 1, first + ChipSim::L2Table::bucketSlots - 1}) {
+    chip.faults().errorAtIs(narrow->startAddr() + damaged);
+    ChipSim::SchanHeader h;
+    h.opcode = 36;
+    h.dstBlk = wide->dstBlk();
+    h.accType = wide->accType();
+    h.dataBytes = static_cast<std::uint8_t>(4 * words);
+    std::vector<std::uint32_t> req = {h.encode(0), wide->startAddr()};
+    req.insert(req.end(), w.begin(), w.end());
+    std::vector<std::uint32_t> resp(2 + words, 0);
+    SchanAccel::SchanResult const r = chip.schanExecute(req.data(), static_cast<std::uint32_t>(req.size()),
+                                                        resp.data(), static_cast<std::uint32_t>(resp.size()));
+    EXPECT_TRUE(r.failed) << damaged - first;
+    EXPECT_EQ(r.failedAddr, narrow->startAddr() + damaged);
+    EXPECT_EQ(table.count(), 0u);
+    chip.faults().errorAtDel(narrow->startAddr() + damaged);
+  }
 }
 
 }  // namespace
