@@ -84,7 +84,8 @@ struct Window {
   static constexpr bool kAlignedFits = Width > 0 && (Offset % 64) + Width <= 64;
   static constexpr int kAligned = (Offset / 64) * 8;
   static constexpr int kEnd = kMinLen > 8 ? kMinLen - 8 : 0;
-  static constexpr bool kEndFits = Width > 0 && Offset - 8 * kEnd + Width <= 64;
+  // The window must also start at or before the field's first bit (a wide field may not fit it).
+  static constexpr bool kEndFits = Width > 0 && Offset >= 8 * kEnd && Offset - 8 * kEnd + Width <= 64;
 };
 
 template <int Base, int Offset, int Width>

@@ -74,6 +74,31 @@ TEST(BitCopy, bitsBeyondTheImageAreNeitherReadNorWritten) {
   EXPECT_EQ(got, 0xffffffu);
 }
 
+// The compile-time forms agree with the general forms, also for wide fields that fit neither an aligned
+// 8-byte word nor the 8 bytes ending with the field (the window would start after the field's first bit).
+template <int Offset, int Width>
+void expectFixedFormsMatchGeneral() {
+  std::vector<U8> image(16);
+  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<U8>(0x5a ^ (i * 0x3b));
+  U64 fixed = 0, general = 0;
+  AsicUtils::getBufAt<Offset, Width>(image.data(), 16, reinterpret_cast<U8*>(&fixed), 8);
+  AsicUtils::getBufBits(image.data(), 16, reinterpret_cast<U8*>(&general), 8, Width, Offset);
+  EXPECT_EQ(fixed, general) << "get offset " << Offset << " width " << Width;
+  std::vector<U8> a = image, b = image;
+  U64 const value = 0x0123456789abcdefull;
+  AsicUtils::setBufAt<Offset, Width>(a.data(), 16, &value, 8);
+  AsicUtils::setBufBits(b.data(), 16, &value, 8, Width, Offset);
+  EXPECT_EQ(a, b) << "set offset " << Offset << " width " << Width;
+}
+
+TEST(BitCopy, fixedPositionFormsMatchTheGeneralForms) {
+  expectFixedFormsMatchGeneral<3, 62>();
+  expectFixedFormsMatchGeneral<5, 64>();
+  expectFixedFormsMatchGeneral<7, 58>();
+  expectFixedFormsMatchGeneral<70, 40>();
+  expectFixedFormsMatchGeneral<0, 64>();
+}
+
 TEST(MaskBuf, andsWordByWordOverUnalignedMemory) {
   alignas(4) U8 raw[13] = {};
   for (int i = 0; i < 13; ++i) raw[i] = static_cast<U8>(0xf0 | i);
