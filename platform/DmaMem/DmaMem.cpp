@@ -62,6 +62,7 @@ struct Space {
   Registry* reg = nullptr;
   std::map<std::string, Mapping> byName;
   std::map<std::uint32_t, Mapping*> byBus;
+  std::vector<Mapping> replaced;  // mappings of replaced blocks, still mapped until the namespace is dropped
 };
 
 std::string objectName(std::string const& ns, std::uint32_t id) {
@@ -166,6 +167,7 @@ void forgetMapping(Space* space, std::string const& name) {
   auto it = space->byName.find(name);
   if (it == space->byName.end()) return;
   space->byBus.erase(it->second.busAddr);
+  space->replaced.push_back(it->second);
   space->byName.erase(it);
 }
 
@@ -214,6 +216,7 @@ void dropNamespace(std::string const& name) {
       if (e.inUse) shm_unlink(objectName(name, e.id).c_str());
     }
     for (auto& [n, m] : space->byName) munmap(m.ptr, m.bytes);
+    for (auto& m : space->replaced) munmap(m.ptr, m.bytes);
     munmap(space->reg, sizeof(Registry));
     all.erase(name);
   }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "DmaMem/DmaMem.h"
@@ -117,6 +118,26 @@ TEST_F(DmaMemTest, ASecondSizeForANameReplacesTheBlockWithAZeroFilledOne) {
   EXPECT_NE(bus2, bus);
   EXPECT_TRUE(allZero(dmamem_map("shadow", 1, 0, 0), 128));
   EXPECT_EQ(DmaMem::busToPtr(bus, 1), nullptr) << "the old bus address no longer names memory";
+}
+
+// The process's mappings of a namespace's shared-memory objects, from /proc/self/maps.
+int mappingsOf(std::string const& ns) {
+  std::ifstream maps("/proc/self/maps");
+  std::string const tag = "/kdma." + ns + ".";
+  int n = 0;
+  for (std::string line; std::getline(maps, line);) {
+    if (line.find(tag) != std::string::npos) ++n;
+  }
+  return n;
+}
+
+TEST_F(DmaMemTest, DroppingANamespaceUnmapsAlsoTheBlocksThatWereReplaced) {
+  ASSERT_NE(dmamem_alloc_func("shadow", 64, "t"), 0u);
+  ASSERT_NE(dmamem_alloc_func("shadow", 128, "t"), 0u);
+  ASSERT_NE(dmamem_alloc_func("shadow", 4096 * 3, "t"), 0u);
+  EXPECT_GT(mappingsOf(ns_), 0);
+  DmaMem::dropNamespace(ns_);
+  EXPECT_EQ(mappingsOf(ns_), 0);
 }
 
 TEST_F(DmaMemTest, BusAddressesTurnBackIntoMemoryInsideABlockOnly) {
