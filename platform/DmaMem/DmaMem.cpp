@@ -109,7 +109,9 @@ void* mapObject(std::string const& objName, std::uint32_t bytes, bool create) {
     ok = ftruncate(fd, static_cast<off_t>(bytes)) == 0;
   } else {
     struct stat st;
-    ok = fstat(fd, &st) == 0 && st.st_size >= static_cast<off_t>(bytes);
+    // Compared in 64 bits: on a 32-bit process a size of 2 GiB or more does not fit off_t, and a damaged
+    // registry record must not map more than its block holds.
+    ok = fstat(fd, &st) == 0 && st.st_size >= 0 && static_cast<std::uint64_t>(st.st_size) >= bytes;
   }
   void* p = ok ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
   close(fd);

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +86,28 @@ TEST_F(DmaMemTest, ALaterProcessWithAnotherSizeOrNamespaceDoesNotGetTheBlock) {
   DmaMem::dropNamespace(other);
   // Another size: a new, zero-filled block, so the helper's address check fails.
   EXPECT_EQ(runHelper("KeldaL2mcHwShadow0", 4104, bus, 0), 3);
+}
+
+// The registry comes from an earlier process and may be damaged: a record that claims more bytes than its
+// block holds (here 2 GiB and more, past a 32-bit file offset) must not be mapped by a later process.
+TEST_F(DmaMemTest, ALaterProcessRefusesARecordLargerThanItsBlock) {
+  std::uint32_t bus = dmamem_alloc_func("damaged", 4096, "t");
+  ASSERT_NE(bus, 0u);
+  int fd = shm_open(("/kdma." + ns_ + ".reg").c_str(), O_RDWR, 0);
+  ASSERT_GE(fd, 0);
+  void* reg = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  close(fd);
+  ASSERT_NE(reg, MAP_FAILED);
+  // The first record follows the 32-byte registry header: name[96], owner[64], busAddr, bytes, id, inUse.
+  auto* record = static_cast<std::uint8_t*>(reg) + 32;
+  std::uint32_t recordBus = 0;
+  std::memcpy(&recordBus, record + 160, 4);
+  ASSERT_EQ(recordBus, bus);
+  for (std::uint32_t claimed : {0x80000000u, 0xfffff000u}) {
+    std::memcpy(record + 164, &claimed, 4);
+    EXPECT_EQ(runHelper("damaged", claimed, bus, 0), 3) << std::hex << claimed;
+  }
+  munmap(reg, 4096);
 }
 
 TEST_F(DmaMemTest, NewBlocksAreZeroFilledAlignedDistinctAndBelow4GiB) {
