@@ -3,8 +3,10 @@
 // accessors (ARRAY in Qit/Attributes.h) notify around it.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
+#include "Qit/Exception.h"
 #include "Qit/Types.h"
 
 namespace Qit {
@@ -22,6 +24,8 @@ class DynArray {
   bool set(U32 index, V const& v) {
     if (index >= items_.size()) {
       if (v == V()) return false;
+      // Counted in 64 bits: on a 32-bit process index + 1 wraps to 0 for the highest index.
+      if (std::uint64_t(index) + 1 > items_.max_size()) throwRangeException("DynArray index out of range");
       items_.resize(std::size_t(index) + 1);
     }
     if (items_[index] == v) return false;

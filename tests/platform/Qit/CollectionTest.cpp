@@ -247,6 +247,17 @@ TEST(DynArray, unsetWordsReadZero) {
   EXPECT_EQ(q->word(3), 0xabcdu);
 }
 
+// The highest 32-bit index needs 2^32 slots: where a size does not hold that (32-bit processes), setting it
+// is a range error and the array is unchanged, never a write past its end.
+TEST(DynArray, anIndexBeyondWhatTheArrayCanHoldIsARangeError) {
+  if (sizeof(std::size_t) > 4) GTEST_SKIP() << "a 64-bit size holds every 32-bit index";
+  Qit::Ptr<Queues> q = new Queues;
+  q->wordIs(2, 7);
+  EXPECT_THROW(q->wordIs(0xffffffffu, 1), Qit::RangeException);
+  EXPECT_EQ(q->wordSize(), 3u);
+  EXPECT_EQ(q->word(2), 7u);
+}
+
 // The REACTOR kind: an owner watching a record through its own nested reactor.
 class Record : public Qit::PtrInterface {
  public:
