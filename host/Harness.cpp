@@ -13,6 +13,7 @@
 #include "Qit/ActivityManager.h"
 #include "Qit/Assert.h"
 #include "Qit/Clock.h"
+#include "Qit/QitType.h"
 #include "agent/KeldaL2Agent.h"
 #include "agent/KeldaL2Helper.h"
 #include "chipsim/CatalogueLayout.h"
@@ -87,6 +88,10 @@ std::string chipText(ChipSpec const& c) {
 struct Harness::Run {
   Scenario const& scenario;
   RunResult result;
+  // Before the world: the stand-ins' type records stay until the world and its agents have gone.
+  std::unique_ptr<StandInSubAgents> standIns;
+  std::size_t hooksShown = 0;    // stand-in hooks already reported
+  std::size_t hooksChecked = 0;  // stand-in hooks already compared with a "standInHooks" expectation
   std::unique_ptr<Qit::ManualClockScope> clock;
   std::unique_ptr<HostWorld> world;
   Qit::Ptr<KeldaCentral::FeatureAgentBase> agent;
@@ -137,6 +142,41 @@ std::string Harness::agentState(Run const& r) const {
     case KeldaCentral::FeatureAgentBase::Phase::active: return "active";
   }
   return "?";
+}
+
+void Harness::setUpSubAgents(Run& r) {
+  if (r.scenario.subAgents == SubAgents::standIn) r.standIns = std::make_unique<StandInSubAgents>();
+  std::string standIns;
+  std::size_t count = 0;
+  for (auto const& type : StandInSubAgents::typeNames()) {
+    SubAgentRecord rec{type, "none"};
+    if (r.standIns && r.standIns->standsIn(type)) {
+      rec.madeBy = "host stand-in";
+      standIns += (standIns.empty() ? "" : " and ") + type;
+      ++count;
+    } else if (plugin_.canMake(type)) {
+      rec.madeBy = "plug-in";
+      if (r.standIns) line(r, "ok", "sub-agent " + type + ": the plug-in's own type is used, no stand-in");
+    } else if (Qit::QitType::type(type)) {
+      rec.madeBy = "host process";
+      line(r, "ok", "sub-agent " + type + ": a type the host process registered, not the plug-in");
+    }
+    r.result.subAgents.push_back(rec);
+  }
+  if (!standIns.empty()) {
+    r.result.standInsDo = StandInSubAgents::whatTheyDo;
+    line(r, "ok", (count > 1 ? "sub-agents " + standIns + " are host stand-ins: " : "sub-agent " + standIns + " is a host stand-in: ") + r.result.standInsDo);
+  }
+}
+
+void Harness::hooksTaken(Run& r, std::size_t index) {
+  if (!r.standIns) return;
+  auto const& hooks = r.standIns->hooks();
+  if (r.hooksShown >= hooks.size()) return;
+  std::string text;
+  for (std::size_t i = r.hooksShown; i < hooks.size(); ++i) text += (text.empty() ? "" : ", ") + hooks[i];
+  r.hooksShown = hooks.size();
+  line(r, "ok", "stand-in sub-agents took " + text, index);
 }
 
 void Harness::startWorld(Run& r) {
@@ -297,6 +337,7 @@ void Harness::announceChip(Run& r, ChipSpec const& spec, std::size_t index) {
   guarded(
       r, "chip " + std::to_string(spec.module) + " was inserted",
       [&] { r.world->insertModule(spec.module, spec.model, spec.genId); }, index);
+  hooksTaken(r, index);
 }
 
 void Harness::removeChip(Run& r, std::uint32_t module, std::size_t index) {
@@ -312,6 +353,7 @@ void Harness::removeChip(Run& r, std::uint32_t module, std::size_t index) {
   chips_.remove(module);
   r.restored.erase(module);
   line(r, "ok", "chip " + std::to_string(module) + " removed", index);
+  hooksTaken(r, index);
 }
 
 void Harness::advance(Run& r, double secs, std::size_t index) {
@@ -376,6 +418,7 @@ void Harness::bootChips(Run& r) {
   if (!r.world) return;
   guarded(r, "all chips were reported", [&] { r.world->modulesComplete(); });
   reviewStages(r);
+  hooksTaken(r);
 }
 
 void Harness::warmRestart(Run& r, std::size_t index) {
@@ -438,6 +481,22 @@ void Harness::expect(Run& r, Step const& step, std::size_t index) {
       }
     }
   }
+  if (v.contains("standInHooks")) {
+    if (!r.standIns) {
+      notRun.push_back("standInHooks: no sub-agent of this run is a host stand-in");
+    } else {
+      auto const& hooks = r.standIns->hooks();
+      std::vector<std::string> want, have(hooks.begin() + static_cast<std::ptrdiff_t>(r.hooksChecked), hooks.end());
+      for (auto const& h : v["standInHooks"]) want.push_back(h.get<std::string>());
+      r.hooksChecked = hooks.size();
+      auto list = [](std::vector<std::string> const& l) {
+        std::string out;
+        for (auto const& h : l) out += (out.empty() ? "" : ", ") + h;
+        return out.empty() ? std::string("none") : out;
+      };
+      check(want == have, "stand-in hooks " + list(want), "they were " + list(have));
+    }
+  }
   bool agentKeys = v.contains("stagesComplete") || v.contains("staging");
   if (agentKeys && !agentRunning(r)) {
     notRun.push_back("stagesComplete and staging: there is no running agent to report them (" +
@@ -496,6 +555,7 @@ void Harness::runStep(Run& r, Step const& step, std::size_t index) {
     case StepKind::expect: expect(r, step, index); break;
   }
   reviewStages(r);
+  hooksTaken(r, index);
 }
 
 void Harness::finish(Run& r) {
@@ -515,6 +575,7 @@ void Harness::finish(Run& r) {
   std::string agentAtEnd = r.result.agent;
   auto staged = std::make_tuple(r.result.l2xStaged, r.result.l2mcStaged, r.result.l2xReference, r.result.stagesComplete);
   stopAgent(r);
+  if (r.standIns) r.result.standInHooks = r.standIns->hooks();
   // The summary shows the agent as the scenario left it, not as the removals made it.
   r.result.agent = agentAtEnd;
   std::tie(r.result.l2xStaged, r.result.l2mcStaged, r.result.l2xReference, r.result.stagesComplete) = staged;
@@ -526,7 +587,7 @@ void Harness::finish(Run& r) {
 
 RunResult Harness::run(Scenario const& scenario) {
   AssertHandlerScope asserts;
-  Run r{scenario, {}, nullptr, nullptr, nullptr, {}, {}, 0, 0, false, {}};
+  Run r{scenario, {}, nullptr, 0, 0, nullptr, nullptr, nullptr, {}, {}, 0, 0, false, {}};
   r.result.scenario = scenario.name;
   r.result.file = scenario.file;
   r.result.plugin = options_.pluginPath;
@@ -573,6 +634,7 @@ RunResult Harness::run(Scenario const& scenario) {
   for (auto const& t : plugin_.unregistered()) line(r, "failed", "type " + t + " is listed but has no type record");
 
   // 3. The clock; 4. the host's world and the agent.
+  setUpSubAgents(r);
   r.clock = std::make_unique<Qit::ManualClockScope>(scenario.start);
   startWorld(r);
   startAgent(r);

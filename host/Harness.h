@@ -4,7 +4,9 @@
 // Role: `run(scenario)` is one host run, in this order:
 //   1. DMA memory: the run's namespace is emptied (a cold start) or, with `warm`, kept as an earlier
 //      process left it (a second process after a restart); the blocks found are listed;
-//   2. the plug-in: loaded by file (Plugin), its ".qit.type" types checked against the registry;
+//   2. the plug-in: loaded by file (Plugin), its ".qit.type" types checked against the registry; where the
+//      scenario asks for them, host stand-ins (StandInSubAgents) registered for the sub-agent types the
+//      plug-in does not register, said once, and removed again at the end of the run;
 //   3. the clock in manual time from the scenario's start, so that time advances only when the scenario
 //      says and nothing sleeps;
 //   4. the agent "KeldaL2::KeldaL2Agent" made by type name and driven through its life cycle on the
@@ -27,6 +29,7 @@
 #include "Report.h"
 #include "RunResult.h"
 #include "Scenario.h"
+#include "StandInSubAgents.h"
 
 namespace KeldaHost {
 
@@ -59,6 +62,9 @@ class Harness {
   bool guarded(Run& r, std::string const& what, F f, std::size_t index = SIZE_MAX);
   bool agentRunning(Run const& r) const;
   std::string agentState(Run const& r) const;
+  void setUpSubAgents(Run& r);
+  // Reports the hooks the stand-in sub-agents took since the last report.
+  void hooksTaken(Run& r, std::size_t index = SIZE_MAX);
   void startWorld(Run& r);
   void startAgent(Run& r);
   void stopAgent(Run& r);

@@ -39,6 +39,13 @@ nlohmann::json RunResult::toJson() const {
   j["dmaNamespace"] = dmaNamespace;
   j["warm"] = warm;
   j["dmaFound"] = dmaFound;
+  j["subAgents"] = json::array();
+  for (auto const& a : subAgents) {
+    json ja{{"type", a.type}, {"madeBy", a.madeBy}};
+    if (a.madeBy == "host stand-in") ja["standIn"] = standInsDo;
+    j["subAgents"].push_back(ja);
+  }
+  j["standInHooks"] = standInHooks;
   j["agent"] = agent;
   if (!agentStopped.empty()) j["agentStopped"] = agentStopped;
   j["stagesComplete"] = stagesComplete;
@@ -98,6 +105,16 @@ std::string RunResult::summaryTable() const {
     bool anyRestored = false;
     for (auto const& c : chips) anyRestored = anyRestored || c.restored;
     if (anyRestored) o << "    (* found in the DMA memory of an earlier process)\n";
+    if (!subAgents.empty()) {
+      o << "  sub-agents:";
+      for (std::size_t i = 0; i < subAgents.size(); ++i) {
+        o << (i ? ", " : " ") << subAgents[i].type << " " << subAgents[i].madeBy;
+      }
+      o << "\n";
+      if (!standInsDo.empty()) {
+        o << "    (host stand-in: " << standInsDo << "; " << standInHooks.size() << " hook(s) taken)\n";
+      }
+    }
     o << "  agent: " << agent << (agentStopped.empty() ? "" : " while " + agentStopped) << "\n";
     o << "  boot stages complete: " << (stagesComplete.empty() ? "none" : joined(stagesComplete, ", ")) << "\n";
     o << "  L2X staging: " << stagedText(l2xStaged) << "; reference "

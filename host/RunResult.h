@@ -40,6 +40,12 @@ struct ChipRecord {
   std::map<std::string, std::uint64_t> entries;  // per memory, entries stored
 };
 
+// Where a sub-agent type the top agent creates by name came from.
+struct SubAgentRecord {
+  std::string type;    // "KeldaL2::UnicastAgent"
+  std::string madeBy;  // "plug-in", "host stand-in", "host process" (registered, not by the plug-in), "none"
+};
+
 struct RunResult {
   std::string scenario;
   std::string file;
@@ -50,6 +56,10 @@ struct RunResult {
   std::string dmaNamespace;
   bool warm = false;
   std::vector<std::string> dmaFound;  // blocks the namespace held when the run began
+  std::vector<SubAgentRecord> subAgents;  // unicast first
+  // What a host stand-in does, when any sub-agent is one; the hooks the stand-ins took, in order.
+  std::string standInsDo;
+  std::vector<std::string> standInHooks;
   std::string agent;                  // the agent's state at the end: "absent", "active", "stopped", ...
   std::string agentStopped;           // why the agent stopped, when it did
   std::vector<std::string> stagesComplete;

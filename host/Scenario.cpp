@@ -242,7 +242,8 @@ ChipSpec parseChip(Checker const& c, json const& v, std::string const& path) {
 void checkStageName(Checker const& c, json const& v, std::string const& path) { c.nonEmptyText(v, path); }
 
 void parseExpect(Checker const& c, json const& v, std::string const& path) {
-  c.object(v, path, {"agent", "chips", "stagesComplete", "staging", "dmaBlocks", "chipEntries"});
+  c.object(v, path, {"agent", "chips", "stagesComplete", "staging", "dmaBlocks", "chipEntries",
+                     "standInHooks"});
   if (v.empty()) c.fail(path, "found an empty object", "at least one expectation");
   if (v.contains("agent")) {
     std::string p = Checker::sub(path, "agent");
@@ -284,6 +285,11 @@ void parseExpect(Checker const& c, json const& v, std::string const& path) {
     std::string p = Checker::sub(path, "dmaBlocks");
     c.array(v["dmaBlocks"], p, "DMA block names");
     for (std::size_t i = 0; i < v["dmaBlocks"].size(); ++i) c.nonEmptyText(v["dmaBlocks"][i], Checker::at(p, i));
+  }
+  if (v.contains("standInHooks")) {
+    std::string p = Checker::sub(path, "standInHooks");
+    c.array(v["standInHooks"], p, "hooks");
+    for (std::size_t i = 0; i < v["standInHooks"].size(); ++i) c.nonEmptyText(v["standInHooks"][i], Checker::at(p, i));
   }
   if (v.contains("chipEntries")) {
     std::string p = Checker::sub(path, "chipEntries");
@@ -424,12 +430,20 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
   }
   PlaceIndex index(text);
   Checker c(file, index);
-  c.object(doc, "", {"name", "about", "start", "chips", "steps"});
+  c.object(doc, "", {"name", "about", "start", "subAgents", "chips", "steps"});
   Scenario s;
   s.file = file;
   s.name = doc.contains("name") ? c.nonEmptyText(doc["name"], "name") : baseName(file);
   if (doc.contains("about")) s.about = c.text(doc["about"], "about");
   if (doc.contains("start")) s.start = c.number(doc["start"], "start", 0, 1e9);
+  if (doc.contains("subAgents")) {
+    std::string v = c.text(doc["subAgents"], "subAgents");
+    if (v == "stand-in") {
+      s.subAgents = SubAgents::standIn;
+    } else if (v != "plug-in") {
+      c.fail("subAgents", "found " + typeName(doc["subAgents"]), "\"plug-in\" or \"stand-in\"");
+    }
+  }
   if (doc.contains("chips")) {
     c.array(doc["chips"], "chips", "chips");
     std::set<std::uint32_t> modules;

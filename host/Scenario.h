@@ -9,6 +9,10 @@
 //   "name"    text, the scenario's name (default: the file name)
 //   "about"   text, one line on what the scenario shows
 //   "start"   number, the clock's start time in seconds (default 1000)
+//   "subAgents"  "plug-in" (default): the top agent's sub-agents are the plug-in's own types;
+//             "stand-in": for each sub-agent type the plug-in does not register, the host registers a
+//             stand-in that only takes the agent's hooks (StandInSubAgents.h); a type the plug-in
+//             registers is still the plug-in's
 //   "chips"   array of chips inserted at start: {"module": 0-63, "model": a supported chip model,
 //             "hver": S-channel header version (default 0), "genId": generation id (default 1)}
 //   "steps"   array of steps, played in order; each is an object with exactly one record kind among its
@@ -26,6 +30,8 @@
 //                  "stagesComplete": [boot stages the agent has reported complete],
 //                  "staging": {"l2x": {"<module>": stage name}, "l2mc": {...}, "l2xReference": module},
 //                  "dmaBlocks": [names of DMA blocks that must exist],
+//                  "standInHooks": [the hooks the stand-in sub-agents took since the last such
+//                                   expectation (or the start), in order, as "multicast:insert 0"],
 //                  "chipEntries": {"<module>": {"<memory>": entries stored}}}
 // Invariants of a parsed Scenario: modules of "chips" are distinct; every step has a known kind and a value
 // of the shape its kind wants; the steps' "at" times never go backwards.
@@ -90,11 +96,14 @@ struct Step {
   std::vector<std::string> answerHolds;  // command
 };
 
+enum class SubAgents { plugin, standIn };
+
 struct Scenario {
   std::string file;
   std::string name;
   std::string about;
   double start = 1000.0;
+  SubAgents subAgents = SubAgents::plugin;
   std::vector<ChipSpec> chips;
   std::vector<Step> steps;
 };

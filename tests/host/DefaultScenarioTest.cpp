@@ -22,17 +22,13 @@ TEST(DefaultScenario, runsGreen) {
   options.pluginPath = KELDAL2_PLUGIN_PATH;
   KeldaHost::Harness harness(options, nullptr);
   auto r = harness.run(s);
-  // The top agent creates its sub-agents by type name; until the plug-in defines them the agent cannot
-  // activate, and the run says so (it fails, as keldal2-host's exit status shows).
-  for (char const* type : {"KeldaL2::UnicastAgent", "KeldaL2::MulticastAgent"}) {
-    if (!Qit::QitType::type(type)) {
-      EXPECT_EQ(r.exitStatus(), 1);
-      EXPECT_NE(r.agentStopped.find(std::string("(the plug-in defines no type ") + type + ")"), std::string::npos)
-          << r.summaryTable();
-      GTEST_SKIP() << "the plug-in defines no " << type << " yet: " << r.agentStopped;
-    }
-  }
   EXPECT_EQ(r.exitStatus(), 0) << r.summaryTable();
+  // The sub-agents are the plug-in's where it defines them, host stand-ins otherwise, and the run says which;
+  // the stand-ins' type records went with the run.
+  ASSERT_EQ(r.subAgents.size(), 2u);
+  for (auto const& a : r.subAgents) {
+    EXPECT_EQ(a.madeBy, Qit::QitType::type(a.type) ? "plug-in" : "host stand-in") << a.type;
+  }
 }
 
 }  // namespace

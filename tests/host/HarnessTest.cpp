@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 
 #include "ChipBank.h"
 #include "DmaMem/DmaMem.h"
 #include "Harness.h"
+#include "Qit/QitType.h"
 #include "Scenario.h"
 #include "chipsim/CatalogueLayout.h"
 
@@ -77,6 +79,60 @@ TEST(Harness, whatTheSystemCannotDoIsNotRunAndFailsTheRun) {
     EXPECT_EQ(r.exitStatus(), 1);
     EXPECT_FALSE(r.passed());
   }
+}
+
+TEST(Harness, standInSubAgentsStandOnlyForTypesNoOneRegistersAndOnlyForTheirRun) {
+  constexpr char const* unicast = "KeldaL2::UnicastAgent";
+  constexpr char const* multicast = "KeldaL2::MulticastAgent";
+  // A unicast record made elsewhere in the process (the plug-in's, or one made here) is left in place.
+  std::unique_ptr<Qit::QitType> elsewhere;
+  if (!Qit::QitType::type(unicast)) elsewhere = std::make_unique<Qit::QitType>(unicast);
+  Qit::QitType const* unicastBefore = Qit::QitType::type(unicast);
+  Qit::QitType const* multicastBefore = Qit::QitType::type(multicast);
+
+  auto r = play(R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5}]})");
+  ASSERT_EQ(r.subAgents.size(), 2u);
+  EXPECT_EQ(r.subAgents[0].type, unicast);
+  EXPECT_EQ(r.subAgents[0].madeBy, elsewhere ? "host process" : "plug-in");
+  EXPECT_EQ(r.subAgents[1].madeBy, multicastBefore ? "plug-in" : "host stand-in");
+  EXPECT_EQ(Qit::QitType::type(unicast), unicastBefore);
+  EXPECT_EQ(Qit::QitType::type(multicast), multicastBefore);
+  std::vector<std::string> lines;
+  for (auto const& step : r.steps) lines.push_back(step.text);
+  if (!multicastBefore) {
+    EXPECT_EQ(r.standInsDo, KeldaHost::StandInSubAgents::whatTheyDo);
+    EXPECT_TRUE(has(lines, std::string("sub-agent ") + multicast + " is a host stand-in: they only take"));
+  }
+  if (elsewhere) {
+    EXPECT_TRUE(has(lines, std::string("sub-agent ") + unicast + ": a type the host process registered, not the plug-in"));
+    // That record makes no entity: the agent cannot activate, and the run fails.
+    EXPECT_EQ(r.exitStatus(), 1);
+  }
+  elsewhere.reset();
+
+  // Without the setting, a sub-agent the plug-in does not define is none, and no stand-in hook is checked.
+  auto plain = play(R"({"steps": [{"expect": {"standInHooks": []}}]})");
+  ASSERT_EQ(plain.subAgents.size(), 2u);
+  EXPECT_EQ(plain.subAgents[1].madeBy, multicastBefore ? "plug-in" : "none");
+  EXPECT_TRUE(plain.standInsDo.empty());
+  EXPECT_TRUE(has(plain.notRun, "step 1 (expect): expected standInHooks: no sub-agent of this run is a host stand-in"));
+}
+
+TEST(Harness, standInHooksAreCheckedInOrderSinceTheLastCheck) {
+  if (Qit::QitType::type("KeldaL2::UnicastAgent") || Qit::QitType::type("KeldaL2::MulticastAgent")) {
+    GTEST_SKIP() << "the plug-in defines its sub-agents";
+  }
+  auto r = play(R"({"subAgents": "stand-in", "chips": [{"module": 4, "model": 7}],
+    "steps": [
+      {"removeChip": 4},
+      {"expect": {"standInHooks": ["unicast:remove 4", "multicast:remove 4"]}},
+      {"expect": {"standInHooks": []}}
+    ]})");
+  EXPECT_EQ(r.failures, (std::vector<std::string>{
+                            "step 2 (expect): expected stand-in hooks unicast:remove 4, multicast:remove 4 (they were "
+                            "multicast:insert 4, unicast:insert 4, unicast:reconcile, multicast:reconcile, "
+                            "multicast:remove 4, unicast:remove 4)"}));
+  EXPECT_EQ(r.standInHooks.size(), 6u);
 }
 
 TEST(Harness, aPluginThatCannotBeLoadedStopsTheRunBeforeAnythingRuns) {

@@ -90,8 +90,8 @@ TEST_F(HostProgram, badArgumentsAreRefused) {
 }
 
 TEST_F(HostProgram, aWarmRestartInASecondProcessFindsTheFirstProcesssDmaMemory) {
-  std::string first = file("first.json", R"({"chips": [{"module": 0, "model": 5, "genId": 3}, {"module": 1, "model": 8}]})");
-  std::string second = file("second.json", R"({"chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
+  std::string first = file("first.json", R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5, "genId": 3}, {"module": 1, "model": 8}]})");
+  std::string second = file("second.json", R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
     "steps": [{"expect": {"chips": [0, 1], "dmaBlocks": ["ChipSim-Image0", "ChipSim-Image1"]}}]})");
   Ran cold = host("--json '" + first + "'");
   auto c = nlohmann::json::parse(cold.out);
@@ -111,6 +111,16 @@ TEST_F(HostProgram, aWarmRestartInASecondProcessFindsTheFirstProcesssDmaMemory) 
       EXPECT_EQ(s["outcome"], "ok") << s.dump();
     }
   }
+  // The summary says which sub-agents were host stand-ins and what those do.
+  ASSERT_EQ(w["subAgents"].size(), 2u);
+  for (auto const& a : w["subAgents"]) {
+    if (a["madeBy"] == "host stand-in") {
+      EXPECT_NE(a["standIn"].get<std::string>().find("only take the agent's hooks"), std::string::npos) << a.dump();
+    } else {
+      EXPECT_EQ(a["madeBy"], "plug-in") << a.dump();
+    }
+  }
+  EXPECT_EQ(w["agent"], "active");
   // The exit status and the summary agree.
   EXPECT_EQ(warm.status, w["exitStatus"].get<int>());
 }

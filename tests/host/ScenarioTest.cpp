@@ -44,6 +44,10 @@ TEST(Scenario, aWellFormedScenarioHoldsItsChipsAndStepsInOrder) {
   EXPECT_EQ(s.steps[6].place.line, 11);
   // Without a name, the file's name is the scenario's.
   EXPECT_EQ(KeldaHost::parseScenarioText("{}", "dir/quiet-one.json").name, "quiet-one");
+  // The sub-agents are the plug-in's unless the scenario asks for the host's stand-ins.
+  EXPECT_EQ(s.subAgents, KeldaHost::SubAgents::plugin);
+  EXPECT_EQ(KeldaHost::parseScenarioText(R"({"subAgents": "stand-in"})", "s.json").subAgents,
+            KeldaHost::SubAgents::standIn);
 }
 
 struct Refusal {
@@ -81,7 +85,9 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
        "bad.json:1:50: chips[1].module: module 1 is already a chip; expected a module id no other chip has"},
       {R"({"chips": [{"model": 5}]})", "bad.json:1:12: chips[0]: no \"module\"; expected a key \"module\""},
       {R"({"chip": []})",
-       "bad.json:1:2: chip: unknown key \"chip\"; expected one of about, chips, name, start, steps"},
+       "bad.json:1:2: chip: unknown key \"chip\"; expected one of about, chips, name, start, steps, subAgents"},
+      {R"({"subAgents": "real"})",
+       "bad.json:1:15: subAgents: found the text \"real\"; expected \"plug-in\" or \"stand-in\""},
       {R"({"steps": [{"command": {"txt": "x"}}]})",
        "bad.json:1:25: steps[0].command.txt: unknown key \"txt\"; expected one of expect, text, type"},
       {R"({"steps": [{"warmRestart": false}]})", "bad.json:1:28: steps[0].warmRestart: found false; expected true"},

@@ -1,13 +1,12 @@
-// The harness driving the real top agent through its life cycle, with stand-ins for the sub-agents that do
-// not exist yet: activation, chip hooks, the boot stages in order, the staging records in the summary, and
-// a warm restart in the same process.
+// The harness driving the real top agent through its life cycle, with the host's stand-ins for the
+// sub-agents the plug-in does not define yet ("subAgents": "stand-in"): activation, chip hooks, the boot
+// stages in order, the staging records in the summary, and a warm restart in the same process.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "Harness.h"
 #include "Scenario.h"
-#include "StandInSubAgents.h"
 
 namespace {
 
@@ -17,7 +16,6 @@ struct NoTraceFile : ::testing::Environment {
 [[maybe_unused]] auto* const noTraceFile = ::testing::AddGlobalTestEnvironment(new NoTraceFile);
 
 KeldaHost::RunResult play(std::string const& text, bool warm = false) {
-  HostTest::standInCalls.clear();
   KeldaHost::HarnessOptions options;
   options.pluginPath = KELDAL2_PLUGIN_PATH;
   options.warm = warm;
@@ -40,6 +38,7 @@ bool has(std::vector<std::string> const& v, std::string const& text) {
 
 TEST(AgentLifecycle, theAgentComesUpTakesTheChipsAndReportsItsBootStages) {
   auto r = play(R"({
+    "subAgents": "stand-in",
     "chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
     "steps": [
       {"expect": {"agent": "active", "chips": [0, 1],
@@ -51,7 +50,7 @@ TEST(AgentLifecycle, theAgentComesUpTakesTheChipsAndReportsItsBootStages) {
   EXPECT_EQ(r.exitStatus(), 0) << r.summaryTable();
   EXPECT_EQ(r.agent, "active");
   // The chip hooks reached both sub-agents, multicast first.
-  EXPECT_EQ(HostTest::standInCalls,
+  EXPECT_EQ(r.standInHooks,
             (std::vector<std::string>{"multicast:insert 0", "unicast:insert 0", "multicast:insert 1",
                                       "unicast:insert 1", "unicast:reconcile", "multicast:reconcile",
                                       "multicast:remove 1", "unicast:remove 1", "multicast:remove 0",
@@ -70,6 +69,7 @@ TEST(AgentLifecycle, theAgentComesUpTakesTheChipsAndReportsItsBootStages) {
 
 TEST(AgentLifecycle, aWarmRestartInTheSameProcessBringsANewAgentUpOnTheSameChips) {
   auto r = play(R"({
+    "subAgents": "stand-in",
     "chips": [{"module": 3, "model": 7, "genId": 5}],
     "steps": [
       {"warmRestart": true},
@@ -77,32 +77,20 @@ TEST(AgentLifecycle, aWarmRestartInTheSameProcessBringsANewAgentUpOnTheSameChips
     ]})");
   EXPECT_EQ(r.exitStatus(), 0) << r.summaryTable();
   // The new agent heard of the chip again; the old one was not told of a removal (its process went).
-  EXPECT_EQ(HostTest::standInCalls,
+  EXPECT_EQ(r.standInHooks,
             (std::vector<std::string>{"multicast:insert 3", "unicast:insert 3", "unicast:reconcile",
                                       "multicast:reconcile", "multicast:insert 3", "unicast:insert 3",
                                       "unicast:reconcile", "multicast:reconcile", "multicast:remove 3",
                                       "unicast:remove 3"}));
   // A later run in the same process activates again (the process-wide state was cleared with the agent).
-  EXPECT_EQ(play(R"({"chips": [{"module": 0, "model": 5}]})").exitStatus(), 0);
+  EXPECT_EQ(play(R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5}]})").exitStatus(), 0);
 }
 
 TEST(AgentLifecycle, aDebugCommandWithoutAnAnswerFailsItsStep) {
-  auto r = play(R"({"chips": [{"module": 0, "model": 5}], "steps": [{"command": "MACT_COUNT"}]})");
+  auto r = play(R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5}],
+                  "steps": [{"command": "MACT_COUNT"}]})");
   EXPECT_EQ(r.exitStatus(), 1);
   EXPECT_TRUE(has(r.failures, "step 1 (command): command \"MACT_COUNT\" (keldaL2): no answer")) << r.summaryTable();
-}
-
-}  // namespace
-
-namespace {
-
-// With the sub-agents' stand-ins, the default scenario runs green: all it waits for is the real sub-agents.
-TEST(AgentLifecycle, theDefaultScenarioRunsGreenOnceTheSubAgentsExist) {
-  KeldaHost::HarnessOptions options;
-  options.pluginPath = KELDAL2_PLUGIN_PATH;
-  KeldaHost::Harness harness(options, nullptr);
-  auto r = harness.run(KeldaHost::parseScenarioFile(std::string(KELDAL2_SOURCE_DIR) + "/scenarios/default.json"));
-  EXPECT_EQ(r.exitStatus(), 0) << r.summaryTable();
 }
 
 }  // namespace
