@@ -5,6 +5,8 @@
 // memory, as a caller's do, so that the view's bound checks run as they do for a caller.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSupport.h"
+
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -13,7 +15,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using KeldaBench::runtimeChipType;
+using KeldaBench::timeNs;
 constexpr int kImages = 256;
 
 struct Images {
@@ -73,20 +76,6 @@ __attribute__((noinline)) void viewSet(ChipType_ chipType, U8* e, Values const& 
   v.portNumIs(x.portNum);
   v.moduleIdIs(x.moduleId);
   v.staticBitIs(x.staticBit);
-}
-
-// The chip type as a caller has it: read at run time, opaque to the optimiser.
-ChipType_ runtimeChipType() {
-  ChipType_ chipType = 0;
-  benchmark::DoNotOptimize(chipType);
-  return chipType;
-}
-
-template <class F>
-double timeNs(F&& f) {
-  auto const t0 = Clock::now();
-  f();
-  return std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
 }
 
 void BM_FieldGet(benchmark::State& state) {

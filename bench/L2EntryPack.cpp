@@ -5,6 +5,8 @@
 // type reaches the view through an opaque read, as a caller has it at run time.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSupport.h"
+
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -13,7 +15,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using KeldaBench::runtimeChipType;
+using KeldaBench::timeNs;
 constexpr int kEntries = 256;
 
 struct Mac {
@@ -97,20 +100,6 @@ __attribute__((noinline)) void viewUnpack(ChipType_ chipType, U8* e, Mac& m) {
   m.classId = v.classId();
   m.isStatic = v.staticBit();
   m.valid = v.valid();
-}
-
-// The chip type as a caller has it: read at run time, opaque to the optimiser.
-ChipType_ runtimeChipType() {
-  ChipType_ chipType = 0;
-  benchmark::DoNotOptimize(chipType);
-  return chipType;
-}
-
-template <class F>
-double timeNs(F&& f) {
-  auto const t0 = Clock::now();
-  f();
-  return std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
 }
 
 void BM_PackMacEntry(benchmark::State& state) {

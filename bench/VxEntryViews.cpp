@@ -5,6 +5,8 @@
 // have it; the hand-written code knows the chip-type-0 positions at compile time.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSupport.h"
+
 #include <chrono>
 #include <cstring>
 
@@ -13,7 +15,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using KeldaBench::runtimeChipType;
+using KeldaBench::timeNs;
 constexpr int kKeys = 256;
 
 inline U64 load64(U8 const* p) {
@@ -73,20 +76,6 @@ __attribute__((noinline)) U64 viewEgressKey(ChipType_ chipType, U32 group, U32 v
   return v.key();
 }
 
-// Chip type 0, as the compiler cannot know it. (A volatile read: DoNotOptimize on a local may leave the
-// local unwritten with this compiler.)
-ChipType_ runTimeChipType() {
-  static volatile ChipType_ chipType = 0;
-  return chipType;
-}
-
-template <class F>
-double timeNs(F&& f) {
-  auto const t0 = Clock::now();
-  f();
-  return std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
-}
-
 template <class Hand, class View>
 void measure(benchmark::State& state, Hand hand, View view) {
   double handNs = 0, viewNs = 0;
@@ -104,7 +93,7 @@ void measure(benchmark::State& state, Hand hand, View view) {
 }
 
 void BM_IngressPortVlanKey(benchmark::State& state) {
-  ChipType_ const chipType = runTimeChipType();
+  ChipType_ const chipType = runtimeChipType();
   measure(
       state, [](U32 i) { return handIngressKey(i, i >> 3, i * 7); },
       [&](U32 i) { return viewIngressKey(chipType, i, i >> 3, i * 7); });
@@ -112,7 +101,7 @@ void BM_IngressPortVlanKey(benchmark::State& state) {
 BENCHMARK(BM_IngressPortVlanKey);
 
 void BM_EgressPortGroupKey(benchmark::State& state) {
-  ChipType_ const chipType = runTimeChipType();
+  ChipType_ const chipType = runtimeChipType();
   measure(
       state, [](U32 i) { return handEgressKey(i, i * 7, i * 3); },
       [&](U32 i) { return viewEgressKey(chipType, i, i * 7, i * 3); });

@@ -34,7 +34,7 @@ class ChipBank {
   ChipBank(ChipBank const&) = delete;
   ChipBank& operator=(ChipBank const&) = delete;
 
-  // A fresh chip for the module (which must have none); the spec is kept with it.
+  // A fresh chip for the module (which must have none); its ChipSpec is kept with it.
   ChipSim::Chip& insert(ChipSpec const& spec);
   // The chip goes (nothing when the module has none).
   void remove(std::uint32_t module);

@@ -73,7 +73,7 @@ std::string formatArgs(std::string_view fmt, std::vector<FormatArg> const& args)
     }
     char const conv = fmt[j];
     FormatArg const& a = args[next++];
-    // The spec rebuilt from parsed parts only, so nothing but known flags reaches snprintf.
+    // The conversion rebuilt from parsed parts only, so nothing but known flags reaches snprintf.
     std::string spec = "%" + std::string(flags);
     if (width > 0) spec += std::to_string(width);
     if (precision >= 0) spec += "." + std::to_string(precision);
