@@ -11,29 +11,24 @@ namespace {
 Qit::TraceHandle& th() { return Qit::TraceHandle::handle("FeatureAgentBase"); }
 }  // namespace
 
-CentralChipState& centralChipState() {
-  static CentralChipState state = [] {
-    CentralChipState s;
-    s.sysStatus = new SCSystemStatus("sysStatus");
-    s.miscConfig = new KeldaMiscConfig("miscConfig");
-    s.fcsd = new FeatureAgentCommonSmData("fcsd");
-    s.scls = new SCLagStatusDir("scls");
-    s.agentDir = new Qit::Dir("agents");
-    s.sharedEntities = new Qit::Dir("sharedEntities");
-    return s;
-  }();
-  return state;
-}
-
-void centralChipStateReset() {
-  CentralChipState& s = centralChipState();
+// The central chip library's records, as a newly started host has them.
+static CentralChipState freshCentralChipState() {
+  CentralChipState s;
   s.sysStatus = new SCSystemStatus("sysStatus");
   s.miscConfig = new KeldaMiscConfig("miscConfig");
   s.fcsd = new FeatureAgentCommonSmData("fcsd");
   s.scls = new SCLagStatusDir("scls");
   s.agentDir = new Qit::Dir("agents");
   s.sharedEntities = new Qit::Dir("sharedEntities");
+  return s;
 }
+
+CentralChipState& centralChipState() {
+  static CentralChipState state = freshCentralChipState();
+  return state;
+}
+
+void centralChipStateReset() { centralChipState() = freshCentralChipState(); }
 
 // ---- ModuleSm ----
 
