@@ -5,12 +5,11 @@
 // memory, as a caller's do, so that the view's bound checks run as they do for a caller.
 #include <benchmark/benchmark.h>
 
-#include "bench/BenchSupport.h"
-
 #include <chrono>
 #include <cstring>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "chip/KeldaL2L2Entry.h"
 
 namespace {
@@ -39,10 +38,10 @@ inline void store64(U8* p, U64 v) { std::memcpy(p, &v, 8); }
 __attribute__((noinline)) U32 handGet(U8 const* e) {
   U64 const lo = load64(e);
   U64 const hi = load64(e + 8);
-  U32 const vlanId = static_cast<U32>(lo >> 6) & 0xfff;   // bits 6..17
-  U32 const portNum = static_cast<U32>(hi >> 6) & 0x7f;   // bits 70..76
-  U32 const moduleId = static_cast<U32>(hi >> 13) & 0xff; // bits 77..84
-  U32 const staticBit = static_cast<U32>(hi >> 40) & 1;   // bit 104
+  U32 const vlanId = static_cast<U32>(lo >> 6) & 0xfff;    // bits 6..17
+  U32 const portNum = static_cast<U32>(hi >> 6) & 0x7f;    // bits 70..76
+  U32 const moduleId = static_cast<U32>(hi >> 13) & 0xff;  // bits 77..84
+  U32 const staticBit = static_cast<U32>(hi >> 40) & 1;    // bit 104
   return vlanId + portNum + moduleId + staticBit;
 }
 

@@ -2,7 +2,8 @@
 // convertFromL2Mod), beside a hand-written shift-and-mask decode of the same fields into a plain struct.
 //
 // Reported: records per second of each, per chip model (2: 1463 records of 28 bytes; 7: 1024 records of 40
-// bytes), and the decode's time per record as a multiple of the hand-written one ("ratio", printed at the end).
+// bytes), and the decode's time per record as a multiple of the hand-written one ("ratio", printed at the
+// end).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -31,18 +32,18 @@ std::vector<std::uint8_t> buffer(std::uint32_t model, std::uint32_t recordBytes)
   bool const t3 = model == 7;
   unsigned const e = t3 ? 3 : 0;
   for (std::size_t r = 0, at = 0; at + recordBytes <= b.size(); ++r, at += recordBytes) {
-    put(b, at, e + 1, 1, 1);                                    // valid
-    put(b, at, e + 6, 12, 1 + r % 4094);                        // vlanId
-    put(b, at, e + 20, 48, 0x001c73000000ull + r);              // macAddr
+    put(b, at, e + 1, 1, 1);                        // valid
+    put(b, at, e + 6, 12, 1 + r % 4094);            // vlanId
+    put(b, at, e + 20, 48, 0x001c73000000ull + r);  // macAddr
     if (r % 8 == 7) {
-      put(b, at, e + (t3 ? 84 : 85), t3 ? 2 : 1, 1);           // destType 1 / t
-      put(b, at, e + (t3 ? 68 : 70), 10, r % 1024);             // tgid
+      put(b, at, e + (t3 ? 84 : 85), t3 ? 2 : 1, 1);  // destType 1 / t
+      put(b, at, e + (t3 ? 68 : 70), 10, r % 1024);   // tgid
     } else {
-      put(b, at, e + (t3 ? 75 : 77), 8, r % 64);                // moduleId
-      put(b, at, e + (t3 ? 68 : 70), 7, r % 128);               // portNum
+      put(b, at, e + (t3 ? 75 : 77), 8, r % 64);   // moduleId
+      put(b, at, e + (t3 ? 68 : 70), 7, r % 128);  // portNum
     }
-    put(b, at, t3 ? 290 : 170, t3 ? 21 : 20, r);                // entryAdr
-    put(b, at, t3 ? 311 : 190, 4, 2);                           // operation: learn
+    put(b, at, t3 ? 290 : 170, t3 ? 21 : 20, r);  // entryAdr
+    put(b, at, t3 ? 311 : 190, 4, 2);             // operation: learn
   }
   return b;
 }
@@ -129,8 +130,9 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   for (int i = 0; i < 2; ++i) {
     if (decodeNs[i] > 0 && baselineNs[i] > 0) {
-      std::printf("model %d: decode %.1f ns per record (%.2f M records/s); hand-written %.1f ns; ratio %.1fx\n",
-                  i ? 7 : 2, decodeNs[i], 1e3 / decodeNs[i], baselineNs[i], decodeNs[i] / baselineNs[i]);
+      std::printf(
+          "model %d: decode %.1f ns per record (%.2f M records/s); hand-written %.1f ns; ratio %.1fx\n",
+          i ? 7 : 2, decodeNs[i], 1e3 / decodeNs[i], baselineNs[i], decodeNs[i] / baselineNs[i]);
     }
   }
   return 0;

@@ -5,12 +5,11 @@
 // type reaches the view through an opaque read, as a caller has it at run time.
 #include <benchmark/benchmark.h>
 
-#include "bench/BenchSupport.h"
-
 #include <chrono>
 #include <cstring>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "chip/KeldaL2L2Entry.h"
 
 namespace {
@@ -34,8 +33,8 @@ struct Mac {
 std::vector<Mac> macs() {
   std::vector<Mac> v;
   for (int i = 0; i < kEntries; ++i) {
-    v.push_back(Mac{Nexo::EthAddr(0x00, 0x1c, 0x73, U8(i >> 8), U8(i), U8(i * 7)), U16(1 + i % 4094), U8(i % 128),
-                    U8(i % 64), U8(i & 1), U16(i % 64), U8(i % 3), 1});
+    v.push_back(Mac{Nexo::EthAddr(0x00, 0x1c, 0x73, U8(i >> 8), U8(i), U8(i * 7)), U16(1 + i % 4094),
+                    U8(i % 128), U8(i % 64), U8(i & 1), U16(i % 64), U8(i % 3), 1});
   }
   return v;
 }

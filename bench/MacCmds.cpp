@@ -41,9 +41,10 @@ class BenchProgrammer : public KeldaL2::KeldaSchanMacProgrammerIf {
  public:
   explicit BenchProgrammer(KeldaCentral::ChipInfo chip) : chip_(std::move(chip)) {}
   KeldaCentral::ChipInfo const& chipInfo() const override { return chip_; }
-  void populateL2Entry(int chipModel, int version, void* entry, int entryBytes, Nexo::EthAddr mac, std::uint32_t vlanId,
-                       Bridging::EntryType, std::int64_t, std::uint32_t, KeldaL2::PortType, KeldaCentral::KeldaPortId,
-                       KeldaCentral::KeldaLag, KeldaL2::VxlanInfo) const override {
+  void populateL2Entry(int chipModel, int version, void* entry, int entryBytes, Nexo::EthAddr mac,
+                       std::uint32_t vlanId, Bridging::EntryType, std::int64_t, std::uint32_t,
+                       KeldaL2::PortType, KeldaCentral::KeldaPortId, KeldaCentral::KeldaLag,
+                       KeldaL2::VxlanInfo) const override {
     KeldaL2::L2Entry e(KeldaCentral::getChipType(static_cast<std::uint32_t>(chipModel)),
                        static_cast<std::uint8_t*>(entry), static_cast<std::uint16_t>(entryBytes), false,
                        static_cast<std::uint8_t>(version));
@@ -68,14 +69,16 @@ class BenchProgrammer : public KeldaL2::KeldaSchanMacProgrammerIf {
 
 struct Module {
   explicit Module(std::uint32_t modId)
-      : info(KeldaCentral::ModId(modId), KeldaCentral::ChipInfo(kModel, "bench" + std::to_string(modId)), 1, modId + 1),
+      : info(KeldaCentral::ModId(modId), KeldaCentral::ChipInfo(kModel, "bench" + std::to_string(modId)), 1,
+             modId + 1),
         chip(ChipSim::catalogueChipConfig(modId, kModel, 4)),
         table(chip),
         programmer(info.chipInfo),
         mask(std::uint64_t(1) << modId) {
     KeldaCentral::keldaAttributes()->chipIs(info.chipInfo)->hverIs(4);
-    accel = KeldaL2::KeldaL2SchanAccelSmIs(info, SchanAccel::Coprocessor("benchcop" + std::to_string(modId), modId, mask),
-                                          KeldaL2::macAccelIndex, KeldaL2::macAccelPrefix, nullptr);
+    accel = KeldaL2::KeldaL2SchanAccelSmIs(
+        info, SchanAccel::Coprocessor("benchcop" + std::to_string(modId), modId, mask),
+        KeldaL2::macAccelIndex, KeldaL2::macAccelPrefix, nullptr);
     accel->initializeCmdRing();
   }
   ~Module() { accel->cleanup(); }
@@ -101,9 +104,9 @@ void BM_MacAddDeleteThroughRingAndChip(benchmark::State& state) {
           Nexo::EthAddr const mac = Nexo::EthAddr::fromU64(0x001c73000000ull + i);
           Qit::Ptr<KeldaL2::KeldaMacSchanCmd> cmd;
           if (add) {
-            cmd = KeldaL2::keldaMacAddSchanCmdFactory(4, mac, 10, Bridging::learnedDynamicMac, -1, 0, m->mask,
-                                                      KeldaL2::PortType::fpPort, KeldaCentral::KeldaPortId(0, 1),
-                                                      KeldaCentral::KeldaLag(), KeldaL2::l2Entry, {});
+            cmd = KeldaL2::keldaMacAddSchanCmdFactory(
+                4, mac, 10, Bridging::learnedDynamicMac, -1, 0, m->mask, KeldaL2::PortType::fpPort,
+                KeldaCentral::KeldaPortId(0, 1), KeldaCentral::KeldaLag(), KeldaL2::l2Entry, {});
           } else {
             cmd = KeldaL2::keldaMacDelSchanCmdFactory(4, mac, 10, Bridging::learnedDynamicMac, m->mask,
                                                       KeldaL2::l2Entry, {});
@@ -148,7 +151,8 @@ void BM_RingOnlyFloor(benchmark::State& state) {
         KeldaCentral::SchanCmdParam const param{m->mask};
         Qit::Ptr<KeldaL2::KeldaL2SchanCmdsBase> batch = KeldaL2::keldaL2SchanCmdsBaseFactory();
         for (std::uint32_t i = 0; i < kCmds; ++i) {
-          auto cmd = KeldaCentral::writeMemSchanCmdFactory(4, param, l2->accType(), l2->dstBlk(), l2->startAddr() + i);
+          auto cmd = KeldaCentral::writeMemSchanCmdFactory(4, param, l2->accType(), l2->dstBlk(),
+                                                           l2->startAddr() + i);
           ++value;
           for (std::uint32_t b = 0; b < 4; ++b) cmd->dataIs(b, static_cast<std::uint8_t>(value >> (8 * b)));
           batch->cmdEnq(cmd);
@@ -177,9 +181,10 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (macNsPerCmd > 0 && ringNsPerCmd > 0) {
-    std::printf("MAC commands: %.1f ns per command (%.2f M commands/s); ring-only floor: %.1f ns per command "
-                "(%.2f M commands/s); ratio %.2fx\n",
-                macNsPerCmd, 1e3 / macNsPerCmd, ringNsPerCmd, 1e3 / ringNsPerCmd, macNsPerCmd / ringNsPerCmd);
+    std::printf(
+        "MAC commands: %.1f ns per command (%.2f M commands/s); ring-only floor: %.1f ns per command "
+        "(%.2f M commands/s); ratio %.2fx\n",
+        macNsPerCmd, 1e3 / macNsPerCmd, ringNsPerCmd, 1e3 / ringNsPerCmd, macNsPerCmd / ringNsPerCmd);
   }
   return 0;
 }

@@ -18,8 +18,8 @@ namespace {
 
 class Rec : public Qit::PtrInterface {
  public:
-#define BENCH_REC_ATTRS(A)               \
-  A(SCALAR, value, Value, Qit::U32, 0)   \
+#define BENCH_REC_ATTRS(A)             \
+  A(SCALAR, value, Value, Qit::U32, 0) \
   A(COLL, entry, Entry, Qit::HashMap, Qit::U32, Qit::U64)
   QIT_DECLARE(Rec, Qit::PtrInterface, "Bench::Rec", BENCH_REC_ATTRS)
 };
@@ -37,7 +37,8 @@ struct Plain {
 
 constexpr Qit::U32 kKeys = 4096;
 
-double nsPer(std::chrono::steady_clock::time_point start, benchmark::State const& state, double perIteration) {
+double nsPer(std::chrono::steady_clock::time_point start, benchmark::State const& state,
+             double perIteration) {
   auto ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
   return ns / (static_cast<double>(state.iterations()) * perIteration);
 }
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
     std::printf("setter with one reactor: %.2f ns; plain store: %.2f ns; ratio %.1fx\n", setWithReactorNs,
                 plainStoreNs, setWithReactorNs / plainStoreNs);
   if (qitCollNs > 0 && stdCollNs > 0)
-    std::printf("collection attribute: %.2f ns per operation; std::unordered_map: %.2f ns; ratio %.2fx\n", qitCollNs,
-                stdCollNs, qitCollNs / stdCollNs);
+    std::printf("collection attribute: %.2f ns per operation; std::unordered_map: %.2f ns; ratio %.2fx\n",
+                qitCollNs, stdCollNs, qitCollNs / stdCollNs);
   return 0;
 }

@@ -70,7 +70,8 @@ void BM_RingOneWordWrites(benchmark::State& state) {
     Qit::activityManager()->runOnce();
   }
   auto const ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-  if (accel->sm->done != static_cast<std::uint64_t>(state.iterations())) state.SkipWithError("a batch did not complete");
+  if (accel->sm->done != static_cast<std::uint64_t>(state.iterations()))
+    state.SkipWithError("a batch did not complete");
   ringNsPerCmd = ns / static_cast<double>(state.iterations() * kCmds);
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCmds));
   accel->cleanup();

@@ -5,11 +5,10 @@
 // have it; the hand-written code knows the chip-type-0 positions at compile time.
 #include <benchmark/benchmark.h>
 
-#include "bench/BenchSupport.h"
-
 #include <chrono>
 #include <cstring>
 
+#include "bench/BenchSupport.h"
 #include "chip/KeldaL2EgrVlanXlateEntry.h"
 #include "chip/KeldaL2VlanXlateEntry.h"
 

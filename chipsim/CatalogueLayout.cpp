@@ -32,8 +32,8 @@ ChipLayout catalogueLayout(std::uint32_t chipModel) {
       layout.registers.push_back({KeldaL2::stringValue(id), p->dstBlk(), p->accType(), p->startAddr(),
                                   p->entryWords() > 1 ? 2u : 1u});
     } else {
-      layout.memories.push_back(
-          {KeldaL2::stringValue(id), p->dstBlk(), p->accType(), p->startAddr(), p->maxEntries(), p->entryWords()});
+      layout.memories.push_back({KeldaL2::stringValue(id), p->dstBlk(), p->accType(), p->startAddr(),
+                                 p->maxEntries(), p->entryWords()});
     }
   }
   return layout;

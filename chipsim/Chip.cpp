@@ -43,7 +43,9 @@ Chip::~Chip() {
   if (registry.device(config_.modId) == this) registry.deviceIs(config_.modId, nullptr);
 }
 
-void Chip::detachedIs(bool detached) { SchanAccel::SchanDeviceRegistry::instance().detachedIs(config_.modId, detached); }
+void Chip::detachedIs(bool detached) {
+  SchanAccel::SchanDeviceRegistry::instance().detachedIs(config_.modId, detached);
+}
 
 bool Chip::detached() const { return !SchanAccel::SchanDeviceRegistry::instance().attached(config_.modId); }
 
@@ -112,14 +114,16 @@ void Chip::opcodeHandlerIs(std::uint8_t opcode, OpcodeHandler handler) {
 
 void Chip::storeEntry(MemoryRegion const& region, std::uint32_t index, std::uint32_t const* words,
                       std::uint32_t count) {
-  auto& e = image_.entryRef(ChipImage::key(region.dstBlk, region.accType, region.startAddr + index), region.entryWords);
+  auto& e = image_.entryRef(ChipImage::key(region.dstBlk, region.accType, region.startAddr + index),
+                            region.entryWords);
   std::uint32_t const n = std::min(count, region.entryWords);
   std::copy(words, words + n, e.begin());
   std::fill(e.begin() + n, e.end(), 0u);
   if (writeObserver_) writeObserver_(region, index);
 }
 
-void Chip::loadEntry(MemoryRegion const& region, std::uint32_t index, std::uint32_t* out, std::uint32_t count) const {
+void Chip::loadEntry(MemoryRegion const& region, std::uint32_t index, std::uint32_t* out,
+                     std::uint32_t count) const {
   auto const* e = image_.entry(ChipImage::key(region.dstBlk, region.accType, region.startAddr + index));
   for (std::uint32_t i = 0; i < count; ++i) out[i] = (e != nullptr && i < e->size()) ? (*e)[i] : 0;
 }
@@ -146,8 +150,9 @@ SchanAccel::SchanResult Chip::errorAnswer(Request const& r, std::uint32_t failed
     r.resp[0] = h.encode(config_.hver);
   }
   QTRACE(trace(), 5,
-         "Chip::errorAnswer modId " << config_.modId << " opcode " << unsigned(r.header.opcode) << " failedAddr 0x"
-                                    << std::hex << failedAddr << std::dec << " code " << unsigned(code));
+         "Chip::errorAnswer modId " << config_.modId << " opcode " << unsigned(r.header.opcode)
+                                    << " failedAddr 0x" << std::hex << failedAddr << std::dec << " code "
+                                    << unsigned(code));
   SchanAccel::SchanResult result;
   result.failed = true;
   result.failedAddr = failedAddr;
@@ -155,8 +160,8 @@ SchanAccel::SchanResult Chip::errorAnswer(Request const& r, std::uint32_t failed
   return result;
 }
 
-SchanAccel::SchanResult Chip::schanExecute(std::uint32_t const* req, std::uint32_t reqWords, std::uint32_t* resp,
-                                           std::uint32_t respWords) {
+SchanAccel::SchanResult Chip::schanExecute(std::uint32_t const* req, std::uint32_t reqWords,
+                                           std::uint32_t* resp, std::uint32_t respWords) {
   ++messages_;
   Request r{SchanHeader::decode(reqWords > 0 ? req[0] : 0, config_.hver), req, reqWords, resp, respWords};
   bool const lost = faults_.takeLostCompletion();
@@ -181,7 +186,8 @@ SchanAccel::SchanResult Chip::writeMem(Request const& r) {
   if (m == nullptr) return errorAnswer(r, addr, errAddress);
   std::uint32_t const words = r.header.dataBytes / 4;
   if (words + 2 > r.reqWords) return errorAnswer(r, addr, errAddress);
-  if (faults_.errorAt(addr) && !faults_.healsOnWrite(addr)) return errorAnswer(r, addr, faults_.faultCode(addr));
+  if (faults_.errorAt(addr) && !faults_.healsOnWrite(addr))
+    return errorAnswer(r, addr, faults_.faultCode(addr));
   storeEntry(*m, addr - m->startAddr, r.words + 2, words);
   faults_.written(addr);
   ack(r, 0);
@@ -194,7 +200,8 @@ SchanAccel::SchanResult Chip::readMem(Request const& r) {
   if (m == nullptr) return errorAnswer(r, addr, errAddress);
   if (faults_.errorAt(addr)) return errorAnswer(r, addr, faults_.faultCode(addr));
   ack(r, static_cast<std::uint8_t>((m->entryWords * 4) & 0x7c));
-  if (r.respWords > 1) loadEntry(*m, addr - m->startAddr, r.resp + 1, std::min(m->entryWords, r.respWords - 1));
+  if (r.respWords > 1)
+    loadEntry(*m, addr - m->startAddr, r.resp + 1, std::min(m->entryWords, r.respWords - 1));
   return {};
 }
 
@@ -202,7 +209,8 @@ SchanAccel::SchanResult Chip::writeReg(Request const& r) {
   std::uint32_t const addr = r.addr();
   RegisterDef const* d = registerAt(r.header.dstBlk, r.header.accType, addr);
   if (d == nullptr) return errorAnswer(r, addr, errAddress);
-  if (faults_.errorAt(addr) && !faults_.healsOnWrite(addr)) return errorAnswer(r, addr, faults_.faultCode(addr));
+  if (faults_.errorAt(addr) && !faults_.healsOnWrite(addr))
+    return errorAnswer(r, addr, faults_.faultCode(addr));
   std::uint32_t const words = std::min<std::uint32_t>(r.header.dataBytes / 4, d->words);
   if (words + 2 > r.reqWords) return errorAnswer(r, addr, errAddress);
   std::uint64_t value = words > 0 ? r.words[2] : 0;
@@ -237,7 +245,9 @@ SchanAccel::SchanResult Chip::bulk(Request const& r, bool toDma) {
   std::uint32_t const index = addr - m->startAddr;
   if (count > m->entries - index) return errorAnswer(r, m->startAddr + m->entries, errAddress);
   std::uint64_t const bytes = static_cast<std::uint64_t>(entryBytes) * count;
-  std::uint8_t* host = (dma_ != nullptr && bytes <= 0xffffffffu) ? dma_->hostAddress(busAddr, static_cast<std::uint32_t>(bytes)) : nullptr;
+  std::uint8_t* host = (dma_ != nullptr && bytes <= 0xffffffffu)
+                           ? dma_->hostAddress(busAddr, static_cast<std::uint32_t>(bytes))
+                           : nullptr;
   if (host == nullptr) return errorAnswer(r, addr, errAddress);
 
   // A faulty entry stops the transfer there: the entries before it are moved, the rest are not.

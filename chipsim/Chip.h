@@ -52,7 +52,7 @@ class Chip : public SchanAccel::SchanDevice {
     SchanHeader header;
     std::uint32_t const* words;  // the whole request, word 0 first
     std::uint32_t reqWords;
-    std::uint32_t* resp;         // zeroed answer buffer
+    std::uint32_t* resp;  // zeroed answer buffer
     std::uint32_t respWords;
     std::uint32_t addr() const { return reqWords > 1 ? words[1] : 0; }
   };
@@ -96,8 +96,10 @@ class Chip : public SchanAccel::SchanDevice {
 
   // Helpers for handlers: an error answer at an address, and the stored entry of a region.
   SchanAccel::SchanResult errorAnswer(Request const& request, std::uint32_t failedAddr, std::uint8_t code);
-  void storeEntry(MemoryRegion const& region, std::uint32_t index, std::uint32_t const* words, std::uint32_t count);
-  void loadEntry(MemoryRegion const& region, std::uint32_t index, std::uint32_t* out, std::uint32_t count) const;
+  void storeEntry(MemoryRegion const& region, std::uint32_t index, std::uint32_t const* words,
+                  std::uint32_t count);
+  void loadEntry(MemoryRegion const& region, std::uint32_t index, std::uint32_t* out,
+                 std::uint32_t count) const;
 
   // Counters: messages received, and messages answered with an error.
   std::uint64_t messages() const { return messages_; }

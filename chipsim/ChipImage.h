@@ -15,8 +15,8 @@ namespace ChipSim {
 class ChipImage {
  public:
   static std::uint64_t key(std::uint32_t dstBlk, std::uint32_t accType, std::uint32_t addr) {
-    return (static_cast<std::uint64_t>(dstBlk & 0x7f) << 37) | (static_cast<std::uint64_t>(accType & 0x1f) << 32) |
-           addr;
+    return (static_cast<std::uint64_t>(dstBlk & 0x7f) << 37) |
+           (static_cast<std::uint64_t>(accType & 0x1f) << 32) | addr;
   }
 
   // The stored words of an entry, or nullptr when it was never written (it reads as zeros).

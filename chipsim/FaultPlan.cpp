@@ -22,7 +22,8 @@ bool FaultPlan::takeLostCompletion() {
   return true;
 }
 
-std::optional<std::uint32_t> FaultPlan::firstFaultIn(std::uint32_t first, std::uint32_t count, bool forWrite) const {
+std::optional<std::uint32_t> FaultPlan::firstFaultIn(std::uint32_t first, std::uint32_t count,
+                                                     bool forWrite) const {
   if (count == 0) return std::nullopt;
   // Unsigned distance: a range that wraps past 2^32 is not followed beyond the end of the address space.
   for (auto it = errorAt_.lower_bound(first); it != errorAt_.end() && it->first - first < count; ++it) {

@@ -46,7 +46,8 @@ class FaultPlan {
   bool takeErrorNext(std::uint8_t& code);
   bool takeLostCompletion();
   // The lowest faulty address in [first, first + count), if any; a write passes healing faults by.
-  std::optional<std::uint32_t> firstFaultIn(std::uint32_t first, std::uint32_t count, bool forWrite = false) const;
+  std::optional<std::uint32_t> firstFaultIn(std::uint32_t first, std::uint32_t count,
+                                            bool forWrite = false) const;
   std::uint8_t faultCode(std::uint32_t addr) const;
   // A write of addr succeeded: a healing fault there is gone.
   void written(std::uint32_t addr);

@@ -1,10 +1,11 @@
 #include "chipsim/L2ModFifo.h"
 
-#include <algorithm>
-#include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include "KeldaCentral/KeldaChipType.h"
 #include "Qit/Assert.h"
@@ -24,7 +25,12 @@ L2ModFifo::~L2ModFifo() {
 
 std::uint32_t L2ModFifo::recordBytes(std::uint32_t chipModel) {
   switch (chipModel) {
-    case 2: case 3: case 4: case 5: case 8: case 10:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 8:
+    case 10:
       return 28;
     case 7:
       return 40;
@@ -40,8 +46,8 @@ void L2ModFifo::recordIs(std::uint32_t unit, std::uint32_t chipModel, std::uint8
   Unit& u = units_[unit];
   u.recordBytes = bytes;
   std::uint8_t record[40] = {};
-  KeldaL2::L2ModFifoEntry view(KeldaCentral::getChipType(chipModel), record, static_cast<std::uint16_t>(bytes), false,
-                               0);
+  KeldaL2::L2ModFifoEntry view(KeldaCentral::getChipType(chipModel), record,
+                               static_cast<std::uint16_t>(bytes), false, 0);
   KeldaL2::Raw256 image{};
   std::copy(entry, entry + std::min<std::uint32_t>(entryWords, KeldaL2::Raw256::kWords), image.words);
   view.l2EntryIs(image);

@@ -21,8 +21,8 @@ struct EntryCopy {
   std::uint32_t words[maxEntryWords] = {};
   EntryCopy(std::uint32_t const* w, std::uint32_t n) { std::copy(w, w + std::min(n, maxEntryWords), words); }
   KeldaL2::L2Entry view(std::uint32_t chipType, std::uint32_t n, std::uint8_t variant) {
-    return KeldaL2::L2Entry(chipType, reinterpret_cast<std::uint8_t*>(words), static_cast<std::uint16_t>(4 * n), true,
-                            variant);
+    return KeldaL2::L2Entry(chipType, reinterpret_cast<std::uint8_t*>(words),
+                            static_cast<std::uint16_t>(4 * n), true, variant);
   }
 };
 
@@ -34,7 +34,8 @@ L2Table::L2Table(Chip& chip)
       narrow_(chip.memory("l2Entry")),
       wide_(chip.memory("l2EntryDwide")) {
   QIT_ASSERT(narrow_ != nullptr);
-  QIT_ASSERT(narrow_->entryWords <= maxEntryWords && (wide_ == nullptr || wide_->entryWords <= maxEntryWords));
+  QIT_ASSERT(narrow_->entryWords <= maxEntryWords &&
+             (wide_ == nullptr || wide_->entryWords <= maxEntryWords));
   slots_ = narrow_->entries - narrow_->entries % bucketSlots;
   if (auto p = KeldaL2::L2MemRegInfo::memRegParam(chip.chipModel(), KeldaL2::l2Entry)) {
     narrowVariant_ = static_cast<std::uint8_t>(p->version());
@@ -136,8 +137,8 @@ std::uint32_t L2Table::count() const {
   return n;
 }
 
-void L2Table::answer(Chip::Request const& r, std::uint32_t respType, std::uint32_t slot, std::uint32_t const* data,
-                     std::uint32_t dataWords) {
+void L2Table::answer(Chip::Request const& r, std::uint32_t respType, std::uint32_t slot,
+                     std::uint32_t const* data, std::uint32_t dataWords) {
   if (r.respWords == 0) return;
   SchanHeader h;
   h.opcode = ackOpcode(r.header.opcode);
@@ -154,9 +155,11 @@ SchanAccel::SchanResult L2Table::execute(Chip::Request const& r, bool insert) {
   std::uint32_t const addr = r.addr();
   MemoryRegion const* m = chip_.memoryAt(r.header.dstBlk, r.header.accType, addr);
   bool const wide = m != nullptr && m == wide_;
-  if (m == nullptr || (m != narrow_ && !wide) || addr != m->startAddr) return chip_.errorAnswer(r, addr, errAddress);
+  if (m == nullptr || (m != narrow_ && !wide) || addr != m->startAddr)
+    return chip_.errorAnswer(r, addr, errAddress);
   std::uint32_t const words = m->entryWords;
-  if (r.header.dataBytes != words * 4 || r.reqWords < words + 2) return chip_.errorAnswer(r, addr, errAddress);
+  if (r.header.dataBytes != words * 4 || r.reqWords < words + 2)
+    return chip_.errorAnswer(r, addr, errAddress);
   std::uint32_t const* entry = r.words + 2;
   Key const key = keyOf(entry, wide);
   std::uint32_t const first = bucketOf(key) * bucketSlots;
@@ -198,7 +201,8 @@ SchanAccel::SchanResult L2Table::execute(Chip::Request const& r, bool insert) {
     return {};
   }
   ++full_;
-  QTRACE(trace(), 5, "L2Table::execute modId " << chip_.modId() << " bucket " << first / bucketSlots << " full");
+  QTRACE(trace(), 5,
+         "L2Table::execute modId " << chip_.modId() << " bucket " << first / bucketSlots << " full");
   answer(r, 2, 0, nullptr, 0);
   return {};
 }

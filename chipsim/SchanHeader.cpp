@@ -4,13 +4,20 @@ namespace ChipSim {
 
 std::uint8_t ackOpcode(std::uint8_t opcode) {
   switch (opcode) {
-    case opReadMem: return opReadMemAck;
-    case opWriteMem: return opWriteMemAck;
-    case opReadReg: return opReadRegAck;
-    case opWriteReg: return opWriteRegAck;
-    case opL2Insert: return opL2InsertAck;
-    case opL2Delete: return opL2DeleteAck;
-    default: return opcode;
+    case opReadMem:
+      return opReadMemAck;
+    case opWriteMem:
+      return opWriteMemAck;
+    case opReadReg:
+      return opReadRegAck;
+    case opWriteReg:
+      return opWriteRegAck;
+    case opL2Insert:
+      return opL2InsertAck;
+    case opL2Delete:
+      return opL2DeleteAck;
+    default:
+      return opcode;
   }
 }
 

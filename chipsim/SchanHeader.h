@@ -22,8 +22,8 @@ namespace ChipSim {
 
 // The operations the simulated chip knows, and their answers.
 enum Opcode : std::uint8_t {
-  opBulkReadToDma = 5,    // five words: header, address of the first entry, DMA address, bytes per entry, count
-  opBulkWriteFromDma = 6, // the same five words; the chip fetches the entries from DMA memory
+  opBulkReadToDma = 5,  // five words: header, address of the first entry, DMA address, bytes per entry, count
+  opBulkWriteFromDma = 6,  // the same five words; the chip fetches the entries from DMA memory
   opReadMem = 7,
   opReadMemAck = 8,
   opWriteMem = 9,
@@ -54,8 +54,8 @@ struct SchanHeader {
 };
 
 inline bool operator==(SchanHeader const& a, SchanHeader const& b) {
-  return a.opcode == b.opcode && a.dstBlk == b.dstBlk && a.accType == b.accType && a.dataBytes == b.dataBytes &&
-         a.ebit == b.ebit && a.ecode == b.ecode;
+  return a.opcode == b.opcode && a.dstBlk == b.dstBlk && a.accType == b.accType &&
+         a.dataBytes == b.dataBytes && a.ebit == b.ebit && a.ecode == b.ecode;
 }
 
 // The block and access type a header of this version can carry (the rest is cut off on the wire).

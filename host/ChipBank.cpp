@@ -34,7 +34,8 @@ static_assert(sizeof(ImageHeader) == 40);
 
 ChipSim::Chip& ChipBank::insert(ChipSpec const& spec) {
   QIT_ASSERT(!chips_.count(spec.module));
-  auto chip = std::make_unique<ChipSim::Chip>(ChipSim::catalogueChipConfig(spec.module, spec.model, spec.hver));
+  auto chip =
+      std::make_unique<ChipSim::Chip>(ChipSim::catalogueChipConfig(spec.module, spec.model, spec.hver));
   ChipSim::Chip& ref = *chip;
   Held& held = chips_[spec.module];
   held.spec = spec;
@@ -79,7 +80,8 @@ bool ChipBank::save(std::string* why) {
   for (std::uint32_t module = 0; module < 64; ++module) {
     std::string name = blockName(module);
     DmaMem::BlockInfo info;
-    if (chips_.count(module) || !DmaMem::blockInfo(name.c_str(), &info) || info.bytes < sizeof(ImageHeader)) continue;
+    if (chips_.count(module) || !DmaMem::blockInfo(name.c_str(), &info) || info.bytes < sizeof(ImageHeader))
+      continue;
     auto* p = static_cast<std::uint8_t*>(dmamem_map(name.c_str(), 1, 0, 0));
     if (!p) continue;
     ImageHeader gone{kImageMagic, kImageVersion, module, 0, 0, 0, 0, 0, 0, 0};
@@ -113,7 +115,8 @@ bool ChipBank::save(std::string* why) {
                   0};
     std::string name = blockName(module);
     std::uint64_t bytes = sizeof h + body.size() * 4;
-    if (bytes > 0xffffffffull || !dmamem_alloc_func(name.c_str(), static_cast<std::uint32_t>(bytes), "keldal2-host")) {
+    if (bytes > 0xffffffffull ||
+        !dmamem_alloc_func(name.c_str(), static_cast<std::uint32_t>(bytes), "keldal2-host")) {
       if (why) *why = "DMA block " + name + " of " + std::to_string(bytes) + " bytes could not be made";
       return false;
     }
@@ -140,7 +143,8 @@ std::optional<ChipSpec> ChipBank::restore(std::uint32_t module, std::string* why
   if (!p || info.bytes < sizeof(ImageHeader)) return refuse("is too short");
   ImageHeader h;
   std::memcpy(&h, p, sizeof h);
-  if (h.magic != kImageMagic || h.version != kImageVersion || h.module != module) return refuse("is no chip image");
+  if (h.magic != kImageMagic || h.version != kImageVersion || h.module != module)
+    return refuse("is no chip image");
   if (h.model == 0) return std::nullopt;  // the chip had gone when the image was saved
   if (!supportedChipModel(h.model)) return refuse("names an unsupported chip model");
   if (static_cast<std::uint64_t>(h.words) * 4 > info.bytes - sizeof h) return refuse("is cut short");

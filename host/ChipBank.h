@@ -6,8 +6,9 @@
 // restarts; so that a second host process started with --warm finds the chips as the first left them,
 // `save()` writes every chip (model, header version, generation id, memory entries and register values)
 // into a named DMA block "ChipSim-Image<module>" of the run's DMA namespace, and `restore(module)` reads one
-// back (a module whose chip has gone is marked so). The block layout is fixed-width (the same for 32- and 64-bit processes) and checked when read; a
-// block that does not read back whole is refused and the chip starts empty.
+// back (a module whose chip has gone is marked so). The block layout is fixed-width (the same for 32- and
+// 64-bit processes) and checked when read; a block that does not read back whole is refused and the chip
+// starts empty.
 //
 // Each chip carries the simulator's L2 table (ChipSim::L2Table), so the agent's L2 inserts and deletes are
 // answered as the chip answers them.

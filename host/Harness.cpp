@@ -1,9 +1,9 @@
 #include "Harness.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -25,11 +25,15 @@ namespace {
 std::string familyOf(std::uint32_t chipType) {
   switch (chipType) {
     case 0:
-    case 4: return "TitanChip";
+    case 4:
+      return "TitanChip";
     case 1:
-    case 2: return "TorrentChip";
-    case 3: return "ZurovIradUraz";
-    default: return "?";
+    case 2:
+      return "TorrentChip";
+    case 3:
+      return "ZurovIradUraz";
+    default:
+      return "?";
   }
 }
 
@@ -40,15 +44,20 @@ std::string seconds(double s) {
 }
 
 // The boot stages the host's stage manager runs, in order.
-char const* const kBootStages[] = {"HardwareAgent", "FeatureAgent", "L2MacAddrSmReconcile", "L2McastSmReconcile"};
+char const* const kBootStages[] = {"HardwareAgent", "FeatureAgent", "L2MacAddrSmReconcile",
+                                   "L2McastSmReconcile"};
 constexpr char const* kAgentName = "KeldaL2";
 
 std::string stageName(std::uint32_t stage) {
   switch (stage) {
-    case 0: return "uninitialized";
-    case 1: return "initialized";
-    case 2: return "unknown";
-    default: return "stage " + std::to_string(stage);
+    case 0:
+      return "uninitialized";
+    case 1:
+      return "initialized";
+    case 2:
+      return "unknown";
+    default:
+      return "stage " + std::to_string(stage);
   }
 }
 
@@ -95,8 +104,8 @@ struct Harness::Run {
   std::unique_ptr<Qit::ManualClockScope> clock;
   std::unique_ptr<HostWorld> world;
   Qit::Ptr<KeldaCentral::FeatureAgentBase> agent;
-  std::string absent;   // why there is no agent
-  std::string stopped;  // why the agent stopped
+  std::string absent;           // why there is no agent
+  std::string stopped;          // why the agent stopped
   std::size_t laterFaults = 0;  // exceptions that reached the host after the agent had stopped
   std::size_t stageNext = 0;    // the boot stage under way (or next)
   bool stageStarted = false;
@@ -136,10 +145,14 @@ std::string Harness::agentState(Run const& r) const {
   if (!r.agent) return "absent";
   if (!r.stopped.empty()) return "stopped";
   switch (r.agent->phase()) {
-    case KeldaCentral::FeatureAgentBase::Phase::idle: return "idle";
-    case KeldaCentral::FeatureAgentBase::Phase::mounting: return "mounting";
-    case KeldaCentral::FeatureAgentBase::Phase::waitingForSystem: return "waiting for the system";
-    case KeldaCentral::FeatureAgentBase::Phase::active: return "active";
+    case KeldaCentral::FeatureAgentBase::Phase::idle:
+      return "idle";
+    case KeldaCentral::FeatureAgentBase::Phase::mounting:
+      return "mounting";
+    case KeldaCentral::FeatureAgentBase::Phase::waitingForSystem:
+      return "waiting for the system";
+    case KeldaCentral::FeatureAgentBase::Phase::active:
+      return "active";
   }
   return "?";
 }
@@ -165,7 +178,10 @@ void Harness::setUpSubAgents(Run& r) {
   }
   if (!standIns.empty()) {
     r.result.standInsDo = StandInSubAgents::whatTheyDo;
-    line(r, "ok", (count > 1 ? "sub-agents " + standIns + " are host stand-ins: " : "sub-agent " + standIns + " is a host stand-in: ") + r.result.standInsDo);
+    line(r, "ok",
+         (count > 1 ? "sub-agents " + standIns + " are host stand-ins: "
+                    : "sub-agent " + standIns + " is a host stand-in: ") +
+             r.result.standInsDo);
   }
 }
 
@@ -200,7 +216,8 @@ void Harness::startAgent(Run& r) {
   r.stopped.clear();
   if (!plugin_.canMake(agentTypeName)) {
     r.absent = std::string("the plug-in lists no type ") + agentTypeName;
-    line(r, "not run", "agent: " + r.absent + "; its life cycle, chip hooks, boot stages and debug commands cannot run");
+    line(r, "not run",
+         "agent: " + r.absent + "; its life cycle, chip hooks, boot stages and debug commands cannot run");
     return;
   }
   Qit::Ptr<KeldaCentral::FeatureAgentBase> agent;
@@ -212,8 +229,10 @@ void Harness::startAgent(Run& r) {
   }
   r.agent = agent;
   line(r, "ok", std::string("agent ") + kAgentName + " created by type name " + agentTypeName);
-  if (!guarded(r, "starting (doAgentInit, mounts, doAgentActive)", [&] { r.world->startAgent(agent); })) return;
-  line(r, agentState(r) == "active" ? "ok" : "failed", "agent " + std::string(kAgentName) + " " + agentState(r));
+  if (!guarded(r, "starting (doAgentInit, mounts, doAgentActive)", [&] { r.world->startAgent(agent); }))
+    return;
+  line(r, agentState(r) == "active" ? "ok" : "failed",
+       "agent " + std::string(kAgentName) + " " + agentState(r));
 }
 
 void Harness::stopAgent(Run& r) {
@@ -237,8 +256,10 @@ void Harness::reviewStages(Run& r) {
       if (!guarded(r, "boot stage " + stage + " ran", [&] { r.world->stageStart("boot", stage); })) return;
     }
     bool awaited = r.world->stageAwaited("boot", stage, kAgentName);
-    if (awaited && !r.world->stageCompleted("boot", stage, kAgentName)) return;  // the agent has its part to do
-    if (!guarded(r, "boot stage " + stage + " completed", [&] { r.world->stageCompleteIs("boot", stage); })) return;
+    if (awaited && !r.world->stageCompleted("boot", stage, kAgentName))
+      return;  // the agent has its part to do
+    if (!guarded(r, "boot stage " + stage + " completed", [&] { r.world->stageCompleteIs("boot", stage); }))
+      return;
     line(r, "ok", "boot stage " + stage + " complete" + (awaited ? " (the agent reported its part)" : ""));
     ++r.stageNext;
     r.stageStarted = false;
@@ -262,7 +283,6 @@ void Harness::readStaging(Run& r) {
   if (auto status = agent->l2StagingStatus()) r.result.l2xReference = status->l2xReferenceModId().value();
 }
 
-
 Harness::Harness(HarnessOptions options, Report* report) : options_(std::move(options)), report_(report) {}
 
 Harness::~Harness() = default;
@@ -274,7 +294,8 @@ void Harness::line(Run& r, std::string const& outcome, std::string const& text, 
   rec.time = r.clock ? r.now() : 0;
   rec.outcome = outcome;
   rec.text = text;
-  std::string where = index < r.scenario.steps.size() ? "step " + std::to_string(index + 1) + " (" + rec.kind + "): " : "";
+  std::string where =
+      index < r.scenario.steps.size() ? "step " + std::to_string(index + 1) + " (" + rec.kind + "): " : "";
   if (outcome == "failed") r.result.failures.push_back(where + text);
   if (outcome == "not run") r.result.notRun.push_back(where + text);
   if (report_) report_->step(rec.time, outcome, text);
@@ -368,7 +389,8 @@ void Harness::advance(Run& r, double secs, std::size_t index) {
             double to = i == kSlices ? end : Qit::now() + secs / kSlices;
             Qit::activityManager()->advanceTo(to);
             char text[96];
-            std::snprintf(text, sizeof text, "advancing %g s: %d%% (t=%+.3f)", secs, i * 100 / kSlices, r.now());
+            std::snprintf(text, sizeof text, "advancing %g s: %d%% (t=%+.3f)", secs, i * 100 / kSlices,
+                          r.now());
             report_->progress(text);
           }
         } else {
@@ -381,8 +403,8 @@ void Harness::advance(Run& r, double secs, std::size_t index) {
 void Harness::command(Run& r, Step const& step, std::size_t index) {
   std::string what = "command \"" + step.commandText + "\"";
   if (!agentRunning(r)) {
-    line(r, "not run", what + ": there is no running agent to answer it (" + (r.agent ? r.stopped : r.absent) + ")",
-         index);
+    line(r, "not run",
+         what + ": there is no running agent to answer it (" + (r.agent ? r.stopped : r.absent) + ")", index);
     return;
   }
   std::string answer;
@@ -486,7 +508,8 @@ void Harness::expect(Run& r, Step const& step, std::size_t index) {
       notRun.push_back("standInHooks: no sub-agent of this run is a host stand-in");
     } else {
       auto const& hooks = r.standIns->hooks();
-      std::vector<std::string> want, have(hooks.begin() + static_cast<std::ptrdiff_t>(r.hooksChecked), hooks.end());
+      std::vector<std::string> want,
+          have(hooks.begin() + static_cast<std::ptrdiff_t>(r.hooksChecked), hooks.end());
       for (auto const& h : v["standInHooks"]) want.push_back(h.get<std::string>());
       r.hooksChecked = hooks.size();
       auto list = [](std::vector<std::string> const& l) {
@@ -520,7 +543,8 @@ void Harness::expect(Run& r, Step const& step, std::size_t index) {
           std::uint32_t module = static_cast<std::uint32_t>(std::stoul(it.key()));
           std::string wanted = it.value().get<std::string>();
           std::string have = staged->count(module) ? staged->at(module) : "absent";
-          check(have == wanted, std::string(table) + " staging of chip " + it.key() + " " + wanted, "it is " + have);
+          check(have == wanted, std::string(table) + " staging of chip " + it.key() + " " + wanted,
+                "it is " + have);
         }
       }
       if (want.contains("l2xReference")) {
@@ -548,11 +572,21 @@ void Harness::runStep(Run& r, Step const& step, std::size_t index) {
       advance(r, step.seconds, index);
       line(r, "ok", "advanced " + seconds(step.seconds), index);
       break;
-    case StepKind::insertChip: insertChip(r, step.chip, false, index); break;
-    case StepKind::removeChip: removeChip(r, step.module, index); break;
-    case StepKind::command: command(r, step, index); break;
-    case StepKind::warmRestart: warmRestart(r, index); break;
-    case StepKind::expect: expect(r, step, index); break;
+    case StepKind::insertChip:
+      insertChip(r, step.chip, false, index);
+      break;
+    case StepKind::removeChip:
+      removeChip(r, step.module, index);
+      break;
+    case StepKind::command:
+      command(r, step, index);
+      break;
+    case StepKind::warmRestart:
+      warmRestart(r, index);
+      break;
+    case StepKind::expect:
+      expect(r, step, index);
+      break;
   }
   reviewStages(r);
   hooksTaken(r, index);
@@ -573,14 +607,16 @@ void Harness::finish(Run& r) {
   for (auto const& [module, held] : chips_.chips()) modules.push_back(module);
   for (auto module : modules) removeChip(r, module);
   std::string agentAtEnd = r.result.agent;
-  auto staged = std::make_tuple(r.result.l2xStaged, r.result.l2mcStaged, r.result.l2xReference, r.result.stagesComplete);
+  auto staged = std::make_tuple(r.result.l2xStaged, r.result.l2mcStaged, r.result.l2xReference,
+                                r.result.stagesComplete);
   stopAgent(r);
   if (r.standIns) r.result.standInHooks = r.standIns->hooks();
   // The summary shows the agent as the scenario left it, not as the removals made it.
   r.result.agent = agentAtEnd;
   std::tie(r.result.l2xStaged, r.result.l2mcStaged, r.result.l2xReference, r.result.stagesComplete) = staged;
   if (r.laterFaults) {
-    line(r, "failed", std::to_string(r.laterFaults) + " more exception(s) reached the host after the agent had stopped");
+    line(r, "failed",
+         std::to_string(r.laterFaults) + " more exception(s) reached the host after the agent had stopped");
   }
   line(r, "ok", "stopped");
 }
@@ -610,8 +646,10 @@ RunResult Harness::run(Scenario const& scenario) {
   {
     std::string text = "DMA namespace " + r.result.dmaNamespace + ": ";
     if (options_.warm) {
-      text += "warm start, " + std::to_string(r.result.dmaFound.size()) + " block(s) left by an earlier process";
-      for (std::size_t i = 0; i < r.result.dmaFound.size() && i < 8; ++i) text += (i ? ", " : ": ") + r.result.dmaFound[i];
+      text +=
+          "warm start, " + std::to_string(r.result.dmaFound.size()) + " block(s) left by an earlier process";
+      for (std::size_t i = 0; i < r.result.dmaFound.size() && i < 8; ++i)
+        text += (i ? ", " : ": ") + r.result.dmaFound[i];
       if (r.result.dmaFound.size() > 8) text += ", ...";
     } else {
       text += "cold start, emptied";
@@ -628,10 +666,12 @@ RunResult Harness::run(Scenario const& scenario) {
   r.result.started = true;
   r.result.typesListed = plugin_.typeNames().size();
   r.result.typesUnregistered = plugin_.unregistered();
-  line(r, "ok", "plug-in " + options_.pluginPath + " loaded: " + std::to_string(plugin_.typeNames().size()) +
-                    " type(s) listed in .qit.type, " +
-                    std::to_string(plugin_.typeNames().size() - plugin_.unregistered().size()) + " registered");
-  for (auto const& t : plugin_.unregistered()) line(r, "failed", "type " + t + " is listed but has no type record");
+  line(r, "ok",
+       "plug-in " + options_.pluginPath + " loaded: " + std::to_string(plugin_.typeNames().size()) +
+           " type(s) listed in .qit.type, " +
+           std::to_string(plugin_.typeNames().size() - plugin_.unregistered().size()) + " registered");
+  for (auto const& t : plugin_.unregistered())
+    line(r, "failed", "type " + t + " is listed but has no type record");
 
   // 3. The clock; 4. the host's world and the agent.
   setUpSubAgents(r);

@@ -50,7 +50,7 @@ Qit::Dir* HostWorld::agentDir() const { return KeldaCentral::centralChipState().
 void HostWorld::runUntilIdle() { Qit::activityManager()->runUntilIdle(); }
 
 Qit::Ptr<KeldaCentral::FeatureAgentBase> HostWorld::createAgent(Qit::String8 const& typeName,
-                                                               Qit::Name const& name) {
+                                                                Qit::Name const& name) {
   Qit::Ptr<Qit::Entity> e = agentDir()->entityIs(name, typeName);
   return Qit::Ptr<KeldaCentral::FeatureAgentBase>(dynamic_cast<KeldaCentral::FeatureAgentBase*>(e.ptr()));
 }
@@ -65,8 +65,8 @@ void HostWorld::startAgent(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent
   runUntilIdle();
 }
 
-KeldaCentral::ModuleInfo HostWorld::insertModule(unsigned modId, KeldaCentral::KeldaModel chipModel, Qit::U32 genId,
-                                                 bool fabric) {
+KeldaCentral::ModuleInfo HostWorld::insertModule(unsigned modId, KeldaCentral::KeldaModel chipModel,
+                                                 Qit::U32 genId, bool fabric) {
   KeldaCentral::ModId id(modId);
   KeldaCentral::ChipInfo chip(chipModel, "chip" + std::to_string(modId));
   KeldaCentral::ModuleInfo info(id, chip, genId, fabric ? 0 : modId + 1);
@@ -132,23 +132,23 @@ void HostWorld::stageCompleteIs(Qit::String8 const& stageClass, Qit::String8 con
 
 bool HostWorld::stageCompleted(Qit::String8 const& stageClass, Qit::String8 const& stage,
                                Qit::String8 const& agentName) const {
-  auto config =
-      em_->getEntity<Stage::AgentConfig>(cellPath_ + "/stage/" + stageClass + "/config/inputDir/" + agentName);
+  auto config = em_->getEntity<Stage::AgentConfig>(cellPath_ + "/stage/" + stageClass + "/config/inputDir/" +
+                                                   agentName);
   return config && config->stageComplete(stage);
 }
 
 bool HostWorld::stageAwaited(Qit::String8 const& stageClass, Qit::String8 const& stage,
                              Qit::String8 const& agentName) const {
-  auto config =
-      em_->getEntity<Stage::AgentConfig>(cellPath_ + "/stage/" + stageClass + "/config/inputDir/" + agentName);
+  auto config = em_->getEntity<Stage::AgentConfig>(cellPath_ + "/stage/" + stageClass + "/config/inputDir/" +
+                                                   agentName);
   return config && config->waitForStage(stage);
 }
 
 std::vector<std::string> HostWorld::stagesCompleted(Qit::String8 const& stageClass,
                                                     Qit::String8 const& agentName) const {
   std::vector<std::string> out;
-  auto config =
-      em_->getEntity<Stage::AgentConfig>(cellPath_ + "/stage/" + stageClass + "/config/inputDir/" + agentName);
+  auto config = em_->getEntity<Stage::AgentConfig>(cellPath_ + "/stage/" + stageClass + "/config/inputDir/" +
+                                                   agentName);
   if (!config) return out;
   for (auto it = config->stageCompleteIteratorConst(); it; ++it) {
     if (it.value()) out.push_back(it.key());
@@ -176,7 +176,8 @@ std::string HostWorld::command(Qit::String8 const& commandType, Qit::String8 con
     dir = new Qit::Dir(commandType);
     em_->entityIs(dirPath, dir);
   }
-  Qit::Ptr<Agent::AgentCommandRequest> request = new Agent::AgentCommandRequest("request" + std::to_string(requests_));
+  Qit::Ptr<Agent::AgentCommandRequest> request =
+      new Agent::AgentCommandRequest("request" + std::to_string(requests_));
   request->commandTypeIs(commandType);
   request->commandIs(text);
   request->socketPathIs(name);

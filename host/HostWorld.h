@@ -61,8 +61,8 @@ class HostWorld {
   // ---- chips ----
   // Module `modId` of chip model `chipModel` ("chip<modId>", generation id `genId`, one coprocessor
   // "cop<modId>" serving that module; a fabric module carries switch id 0), then the loop runs.
-  KeldaCentral::ModuleInfo insertModule(unsigned modId, KeldaCentral::KeldaModel chipModel, Qit::U32 genId = 1,
-                                        bool fabric = false);
+  KeldaCentral::ModuleInfo insertModule(unsigned modId, KeldaCentral::KeldaModel chipModel,
+                                        Qit::U32 genId = 1, bool fabric = false);
   void removeModule(unsigned modId);
   void modulesComplete();
   // A front-panel port of a module in the common data: interface, chip port and the reverse map.
@@ -71,10 +71,13 @@ class HostWorld {
   // ---- stages ----
   void stageStart(Qit::String8 const& stageClass, Qit::String8 const& stage);
   void stageCompleteIs(Qit::String8 const& stageClass, Qit::String8 const& stage);
-  bool stageCompleted(Qit::String8 const& stageClass, Qit::String8 const& stage, Qit::String8 const& agentName) const;
-  bool stageAwaited(Qit::String8 const& stageClass, Qit::String8 const& stage, Qit::String8 const& agentName) const;
+  bool stageCompleted(Qit::String8 const& stageClass, Qit::String8 const& stage,
+                      Qit::String8 const& agentName) const;
+  bool stageAwaited(Qit::String8 const& stageClass, Qit::String8 const& stage,
+                    Qit::String8 const& agentName) const;
   // The stages an agent has reported complete, by name.
-  std::vector<std::string> stagesCompleted(Qit::String8 const& stageClass, Qit::String8 const& agentName) const;
+  std::vector<std::string> stagesCompleted(Qit::String8 const& stageClass,
+                                           Qit::String8 const& agentName) const;
 
   // ---- debug commands ----
   std::string command(Qit::String8 const& commandType, Qit::String8 const& text);

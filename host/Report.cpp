@@ -56,8 +56,12 @@ void Report::refused(std::string const& text) {
 void Report::summary(RunResult const& result) {
   clearProgress();
   switch (mode_) {
-    case Mode::normal: out_ << result.summaryTable(); break;
-    case Mode::json: out_ << result.toJson().dump(2) << "\n"; break;
+    case Mode::normal:
+      out_ << result.summaryTable();
+      break;
+    case Mode::json:
+      out_ << result.toJson().dump(2) << "\n";
+      break;
     case Mode::quiet:
       for (auto const& f : result.failures) err_ << "keldal2-host: FAILED: " << f << "\n";
       for (auto const& n : result.notRun) err_ << "keldal2-host: NOT RUN: " << n << "\n";

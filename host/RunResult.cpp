@@ -21,7 +21,8 @@ std::string padded(std::string s, std::size_t width) {
 std::string stagedText(std::map<std::uint32_t, std::string> const& staged) {
   if (staged.empty()) return "no chip reported";
   std::string out;
-  for (auto const& [m, stage] : staged) out += (out.empty() ? "" : ", ") + ("chip " + std::to_string(m) + " " + stage);
+  for (auto const& [m, stage] : staged)
+    out += (out.empty() ? "" : ", ") + ("chip " + std::to_string(m) + " " + stage);
   return out;
 }
 
@@ -91,11 +92,13 @@ std::string RunResult::summaryTable() const {
   } else {
     o << "  chips:\n";
     o << "    " << padded("module", 8) << padded("model", 7) << padded("type", 6) << padded("family", 15)
-      << padded("gen", 5) << padded("hver", 6) << padded("messages", 10) << padded("errors", 8) << "entries\n";
+      << padded("gen", 5) << padded("hver", 6) << padded("messages", 10) << padded("errors", 8)
+      << "entries\n";
     if (chips.empty()) o << "    (none)\n";
     for (auto const& c : chips) {
       std::string entries;
-      for (auto const& [mem, n] : c.entries) entries += (entries.empty() ? "" : " ") + mem + "=" + std::to_string(n);
+      for (auto const& [mem, n] : c.entries)
+        entries += (entries.empty() ? "" : " ") + mem + "=" + std::to_string(n);
       if (entries.empty()) entries = "none";
       o << "    " << padded(std::to_string(c.module) + (c.restored ? "*" : ""), 8)
         << padded(std::to_string(c.model), 7) << padded(std::to_string(c.chipType), 6) << padded(c.family, 15)
@@ -116,7 +119,8 @@ std::string RunResult::summaryTable() const {
       }
     }
     o << "  agent: " << agent << (agentStopped.empty() ? "" : " while " + agentStopped) << "\n";
-    o << "  boot stages complete: " << (stagesComplete.empty() ? "none" : joined(stagesComplete, ", ")) << "\n";
+    o << "  boot stages complete: " << (stagesComplete.empty() ? "none" : joined(stagesComplete, ", "))
+      << "\n";
     o << "  L2X staging: " << stagedText(l2xStaged) << "; reference "
       << (l2xReference == 64 ? std::string("none") : "chip " + std::to_string(l2xReference)) << "\n";
     o << "  L2MC staging: " << stagedText(l2mcStaged) << "\n";

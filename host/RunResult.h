@@ -11,20 +11,19 @@
 
 #include <cstdint>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace KeldaHost {
 
 struct StepRecord {
   std::size_t index = 0;  // into Scenario::steps; the harness's own lines (start, stop) have none
   std::string kind;
-  double time = 0;        // seconds after the start
-  std::string outcome;    // "ok", "failed", "not run"
-  std::string text;       // what happened, one line
-  std::string answer;     // a debug command's answer
+  double time = 0;      // seconds after the start
+  std::string outcome;  // "ok", "failed", "not run"
+  std::string text;     // what happened, one line
+  std::string answer;   // a debug command's answer
 };
 
 struct ChipRecord {
@@ -55,13 +54,13 @@ struct RunResult {
   std::vector<std::string> typesUnregistered;
   std::string dmaNamespace;
   bool warm = false;
-  std::vector<std::string> dmaFound;  // blocks the namespace held when the run began
+  std::vector<std::string> dmaFound;      // blocks the namespace held when the run began
   std::vector<SubAgentRecord> subAgents;  // unicast first
   // What a host stand-in does, when any sub-agent is one; the hooks the stand-ins took, in order.
   std::string standInsDo;
   std::vector<std::string> standInHooks;
-  std::string agent;                  // the agent's state at the end: "absent", "active", "stopped", ...
-  std::string agentStopped;           // why the agent stopped, when it did
+  std::string agent;         // the agent's state at the end: "absent", "active", "stopped", ...
+  std::string agentStopped;  // why the agent stopped, when it did
   std::vector<std::string> stagesComplete;
   // Staging records at the end: module to stage name, per table; the L2X reference (64: none).
   std::map<std::uint32_t, std::string> l2xStaged;

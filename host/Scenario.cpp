@@ -34,8 +34,8 @@ class PlaceIndex {
 
  private:
   void skipSpace() {
-    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' ||
-                                   text_[pos_] == '\r')) {
+    while (pos_ < text_.size() &&
+           (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r')) {
       advance();
     }
   }
@@ -96,7 +96,8 @@ class PlaceIndex {
     } else if (c == '"') {
       string();
     } else {
-      while (pos_ < text_.size() && std::string_view(",]} \t\r\n").find(text_[pos_]) == std::string_view::npos) {
+      while (pos_ < text_.size() &&
+             std::string_view(",]} \t\r\n").find(text_[pos_]) == std::string_view::npos) {
         advance();
       }
     }
@@ -112,15 +113,22 @@ class PlaceIndex {
 
 std::string typeName(json const& v) {
   switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return v.get<bool>() ? "true" : "false";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return v.get<bool>() ? "true" : "false";
     case json::value_t::number_integer:
     case json::value_t::number_unsigned:
-    case json::value_t::number_float: return "the number " + v.dump();
-    case json::value_t::string: return "the text " + v.dump();
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "an object";
-    default: return "a value";
+    case json::value_t::number_float:
+      return "the number " + v.dump();
+    case json::value_t::string:
+      return "the text " + v.dump();
+    case json::value_t::array:
+      return "an array";
+    case json::value_t::object:
+      return "an object";
+    default:
+      return "a value";
   }
 }
 
@@ -129,19 +137,22 @@ class Checker {
  public:
   Checker(std::string file, PlaceIndex const& index) : file_(std::move(file)), index_(index) {}
 
-  [[noreturn]] void fail(std::string const& path, std::string const& what, std::string const& expected) const {
+  [[noreturn]] void fail(std::string const& path, std::string const& what,
+                         std::string const& expected) const {
     throw ScenarioError(file_, index_.place(path), what, expected);
   }
   Place place(std::string const& path) const { return index_.place(path); }
   // A fault of a member's key (unknown, misplaced): named where the key stands.
-  [[noreturn]] void failKey(std::string const& path, std::string const& what, std::string const& expected) const {
+  [[noreturn]] void failKey(std::string const& path, std::string const& what,
+                            std::string const& expected) const {
     throw ScenarioError(file_, index_.keyPlace(path), what, expected);
   }
 
   void object(json const& v, std::string const& path, std::set<std::string> const& allowed) const {
     if (!v.is_object()) fail(path, "found " + typeName(v), "an object");
     for (auto it = v.begin(); it != v.end(); ++it) {
-      if (!allowed.count(it.key())) failKey(sub(path, it.key()), "unknown key \"" + it.key() + "\"", list(allowed));
+      if (!allowed.count(it.key()))
+        failKey(sub(path, it.key()), "unknown key \"" + it.key() + "\"", list(allowed));
     }
   }
   // An object whose keys are data (module ids, memory names), not names of the scenario.
@@ -202,7 +213,9 @@ class Checker {
   static std::string sub(std::string const& path, std::string const& key) {
     return path.empty() ? key : path + "." + key;
   }
-  static std::string at(std::string const& path, std::size_t i) { return path + "[" + std::to_string(i) + "]"; }
+  static std::string at(std::string const& path, std::size_t i) {
+    return path + "[" + std::to_string(i) + "]";
+  }
   static std::string list(std::set<std::string> const& names) {
     std::string out;
     for (auto const& n : names) out += (out.empty() ? "" : ", ") + n;
@@ -242,13 +255,14 @@ ChipSpec parseChip(Checker const& c, json const& v, std::string const& path) {
 void checkStageName(Checker const& c, json const& v, std::string const& path) { c.nonEmptyText(v, path); }
 
 void parseExpect(Checker const& c, json const& v, std::string const& path) {
-  c.object(v, path, {"agent", "chips", "stagesComplete", "staging", "dmaBlocks", "chipEntries",
-                     "standInHooks"});
+  c.object(v, path,
+           {"agent", "chips", "stagesComplete", "staging", "dmaBlocks", "chipEntries", "standInHooks"});
   if (v.empty()) c.fail(path, "found an empty object", "at least one expectation");
   if (v.contains("agent")) {
     std::string p = Checker::sub(path, "agent");
     std::string a = c.text(v["agent"], p);
-    if (a != "active" && a != "absent") c.fail(p, "found " + typeName(v["agent"]), "\"active\" or \"absent\"");
+    if (a != "active" && a != "absent")
+      c.fail(p, "found " + typeName(v["agent"]), "\"active\" or \"absent\"");
   }
   if (v.contains("chips")) {
     std::string p = Checker::sub(path, "chips");
@@ -284,12 +298,14 @@ void parseExpect(Checker const& c, json const& v, std::string const& path) {
   if (v.contains("dmaBlocks")) {
     std::string p = Checker::sub(path, "dmaBlocks");
     c.array(v["dmaBlocks"], p, "DMA block names");
-    for (std::size_t i = 0; i < v["dmaBlocks"].size(); ++i) c.nonEmptyText(v["dmaBlocks"][i], Checker::at(p, i));
+    for (std::size_t i = 0; i < v["dmaBlocks"].size(); ++i)
+      c.nonEmptyText(v["dmaBlocks"][i], Checker::at(p, i));
   }
   if (v.contains("standInHooks")) {
     std::string p = Checker::sub(path, "standInHooks");
     c.array(v["standInHooks"], p, "hooks");
-    for (std::size_t i = 0; i < v["standInHooks"].size(); ++i) c.nonEmptyText(v["standInHooks"][i], Checker::at(p, i));
+    for (std::size_t i = 0; i < v["standInHooks"].size(); ++i)
+      c.nonEmptyText(v["standInHooks"][i], Checker::at(p, i));
   }
   if (v.contains("chipEntries")) {
     std::string p = Checker::sub(path, "chipEntries");
@@ -329,10 +345,12 @@ Step parseStep(Checker const& c, json const& v, std::string const& path) {
     for (auto const& k : kKinds) {
       if (key == k.name) kind = &k;
     }
-    if (!kind) c.failKey(Checker::sub(path, key), "unknown record kind \"" + key + "\"", "one of " + stepKindList());
+    if (!kind)
+      c.failKey(Checker::sub(path, key), "unknown record kind \"" + key + "\"", "one of " + stepKindList());
     if (found) {
-      c.failKey(Checker::sub(path, key), "a second record kind \"" + key + "\" beside \"" + found->name + "\"",
-             "one record kind per step");
+      c.failKey(Checker::sub(path, key),
+                "a second record kind \"" + key + "\" beside \"" + found->name + "\"",
+                "one record kind per step");
     }
     found = kind;
   }
@@ -344,14 +362,24 @@ Step parseStep(Checker const& c, json const& v, std::string const& path) {
   json const& value = v[found->name];
   step.value = value;
   switch (step.kind) {
-    case StepKind::advance: step.seconds = c.number(value, vp, 0, 1e6); break;
-    case StepKind::insertChip: step.chip = parseChip(c, value, vp); break;
-    case StepKind::removeChip: step.module = c.uint(value, vp, 0, 63); break;
-    case StepKind::command: parseCommand(c, value, vp, step); break;
+    case StepKind::advance:
+      step.seconds = c.number(value, vp, 0, 1e6);
+      break;
+    case StepKind::insertChip:
+      step.chip = parseChip(c, value, vp);
+      break;
+    case StepKind::removeChip:
+      step.module = c.uint(value, vp, 0, 63);
+      break;
+    case StepKind::command:
+      parseCommand(c, value, vp, step);
+      break;
     case StepKind::warmRestart:
       if (value != json(true)) c.fail(vp, "found " + typeName(value), "true");
       break;
-    case StepKind::expect: parseExpect(c, value, vp); break;
+    case StepKind::expect:
+      parseExpect(c, value, vp);
+      break;
   }
   return step;
 }
@@ -392,9 +420,7 @@ std::string stepKindList() {
   return out;
 }
 
-bool supportedChipModel(std::uint32_t model) {
-  return (model >= 2 && model <= 8) || model == 10;
-}
+bool supportedChipModel(std::uint32_t model) { return (model >= 2 && model <= 8) || model == 10; }
 
 Scenario parseScenarioText(std::string const& text, std::string const& file) {
   json doc;

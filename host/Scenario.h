@@ -38,11 +38,10 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace KeldaHost {
 
@@ -83,16 +82,16 @@ std::string stepKindList();
 
 struct Step {
   StepKind kind = StepKind::advance;
-  double at = -1;      // seconds after the start, or -1 for "when the step before is done"
+  double at = -1;  // seconds after the start, or -1 for "when the step before is done"
   std::string note;
   nlohmann::json value;  // the kind's value, checked to have the kind's shape
   Place place;           // of the step object
   // Filled for the kinds that carry them.
-  double seconds = 0;                 // advance
-  ChipSpec chip;                      // insertChip
-  std::uint32_t module = 0;           // removeChip
-  std::string commandType;            // command
-  std::string commandText;            // command
+  double seconds = 0;                    // advance
+  ChipSpec chip;                         // insertChip
+  std::uint32_t module = 0;              // removeChip
+  std::string commandType;               // command
+  std::string commandText;               // command
   std::vector<std::string> answerHolds;  // command
 };
 

@@ -18,7 +18,8 @@
 namespace {
 
 void usage(std::ostream& os) {
-  os << "usage: keldal2-host [--plugin PATH] [--warm] [--dma-namespace NAME] [--quiet | --json] [SCENARIO.json]\n"
+  os << "usage: keldal2-host [--plugin PATH] [--warm] [--dma-namespace NAME] [--quiet | --json] "
+        "[SCENARIO.json]\n"
         "  --plugin PATH         the plug-in library (default: the one built beside this program)\n"
         "  --warm                start warm: keep the DMA memory and chips an earlier run left\n"
         "  --dma-namespace NAME  the DMA memory namespace (default: $KELDA_DMAMEM_NAMESPACE or \"default\")\n"
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
     std::cerr << "keldal2-host: --quiet and --json exclude each other\n";
     return 2;
   }
-  auto mode = json ? KeldaHost::Report::Mode::json
+  auto mode = json    ? KeldaHost::Report::Mode::json
               : quiet ? KeldaHost::Report::Mode::quiet
                       : KeldaHost::Report::Mode::normal;
   KeldaHost::Report report(mode, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);

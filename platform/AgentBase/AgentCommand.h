@@ -26,9 +26,9 @@ namespace Agent {
 
 class AgentCommandRequest : public Qit::Entity {
  public:
-#define AGENT_COMMAND_REQUEST_ATTRS(A)                          \
-  A(SCALAR, commandType, CommandType, ::Qit::String8)           \
-  A(SCALAR, command, Command, ::Qit::String8)                   \
+#define AGENT_COMMAND_REQUEST_ATTRS(A)                \
+  A(SCALAR, commandType, CommandType, ::Qit::String8) \
+  A(SCALAR, command, Command, ::Qit::String8)         \
   A(SCALAR, socketPath, SocketPath, ::Qit::String8)
   QIT_DECLARE(AgentCommandRequest, Qit::Entity, "Agent::AgentCommandRequest", AGENT_COMMAND_REQUEST_ATTRS)
 #undef AGENT_COMMAND_REQUEST_ATTRS
@@ -69,9 +69,9 @@ class AgentCommandCallback : public Qit::Entity {
 
 class AgentCommandRequestDirSm : public Qit::PtrInterface {
  public:
-#define AGENT_COMMAND_REQUEST_DIR_SM_ATTRS(A)                                             \
-  A(SCALAR, requestDir, RequestDir, ::Qit::Ptr<::Qit::Dir const>)                         \
-  A(SCALAR, callback, Callback, ::Qit::Ptr<::Agent::AgentCommandCallback>)                 \
+#define AGENT_COMMAND_REQUEST_DIR_SM_ATTRS(A)                              \
+  A(SCALAR, requestDir, RequestDir, ::Qit::Ptr<::Qit::Dir const>)          \
+  A(SCALAR, callback, Callback, ::Qit::Ptr<::Agent::AgentCommandCallback>) \
   A(SCALAR, status, Status, ::Qit::Ptr<::Agent::AgentCommandRequestStatus>)
   QIT_DECLARE(AgentCommandRequestDirSm, Qit::PtrInterface, "Agent::AgentCommandRequestDirSm",
               AGENT_COMMAND_REQUEST_DIR_SM_ATTRS)
@@ -81,7 +81,7 @@ class AgentCommandRequestDirSm : public Qit::PtrInterface {
   AgentCommandRequestDirSm(Qit::ActivityConfig* config, Qit::Ptr<Qit::Dir const> const& requestDir);
   ~AgentCommandRequestDirSm() override;
   static Qit::Ptr<AgentCommandRequestDirSm> AgentCommandRequestDirSmIs(Qit::ActivityConfig* config,
-                                                                      Qit::Ptr<Qit::Dir const> const& dir) {
+                                                                       Qit::Ptr<Qit::Dir const> const& dir) {
     return new AgentCommandRequestDirSm(config, dir);
   }
 

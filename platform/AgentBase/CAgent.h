@@ -17,11 +17,11 @@ namespace AgentBase {
 
 class CAgent : public Qit::Entity {
  public:
-#define AGENTBASE_CAGENT_ATTRS(A)                                                  \
-  A(SCALAR, agentHivedbName, AgentHivedbName, ::Qit::String8)                      \
-  A(SCALAR, entityManager, EntityManager, ::Qit::Ptr<::Hivedb::EntityManager>)     \
-  A(SCALAR, cellPath, CellPath, ::Qit::String8)                                    \
-  A(SCALAR, initialized, Initialized, bool, false)                                 \
+#define AGENTBASE_CAGENT_ATTRS(A)                                              \
+  A(SCALAR, agentHivedbName, AgentHivedbName, ::Qit::String8)                  \
+  A(SCALAR, entityManager, EntityManager, ::Qit::Ptr<::Hivedb::EntityManager>) \
+  A(SCALAR, cellPath, CellPath, ::Qit::String8)                                \
+  A(SCALAR, initialized, Initialized, bool, false)                             \
   A(SCALAR, warm, Warm, bool, false)
   QIT_DECLARE(CAgent, Qit::Entity, "AgentBase::CAgent", AGENTBASE_CAGENT_ATTRS)
 #undef AGENTBASE_CAGENT_ATTRS

@@ -23,8 +23,8 @@ QIT_ENUM(Progress, Qit::U32, "Progress", STAGE_PROGRESS)
 
 class AgentConfig : public Qit::Entity {
  public:
-#define STAGE_AGENT_CONFIG_ATTRS(A)                                                   \
-  A(COLL, waitForStage, WaitForStage, ::Qit::HashMap, ::Qit::String8, bool)           \
+#define STAGE_AGENT_CONFIG_ATTRS(A)                                         \
+  A(COLL, waitForStage, WaitForStage, ::Qit::HashMap, ::Qit::String8, bool) \
   A(COLL, stageComplete, StageComplete, ::Qit::HashMap, ::Qit::String8, bool)
   QIT_DECLARE(AgentConfig, Qit::Entity, "Stage::AgentConfig", STAGE_AGENT_CONFIG_ATTRS)
 #undef STAGE_AGENT_CONFIG_ATTRS
@@ -34,7 +34,8 @@ class AgentConfig : public Qit::Entity {
 
 class ProgressDir : public Qit::Entity {
  public:
-#define STAGE_PROGRESS_DIR_ATTRS(A) A(COLL, progress, Progress, ::Qit::HashMap, ::Qit::String8, ::Stage::Progress)
+#define STAGE_PROGRESS_DIR_ATTRS(A) \
+  A(COLL, progress, Progress, ::Qit::HashMap, ::Qit::String8, ::Stage::Progress)
   QIT_DECLARE(ProgressDir, Qit::Entity, "Stage::ProgressDir", STAGE_PROGRESS_DIR_ATTRS)
 #undef STAGE_PROGRESS_DIR_ATTRS
   explicit ProgressDir(Qit::Name const& name) : Qit::Entity(name) {}
@@ -55,8 +56,8 @@ class FatalError : public Qit::Entity {
 #define STAGE_RESET_MODES(E) E(resetNone, 0) E(resetSystem, 1) E(resetAgent, 2)
   QIT_NESTED_ENUM(ResetMode, Qit::U32, "FatalError::ResetMode", STAGE_RESET_MODES)
 #undef STAGE_RESET_MODES
-#define STAGE_FATAL_ERROR_ATTRS(A)                                  \
-  A(SCALAR, rebootReason, RebootReason, ::Qit::String8)             \
+#define STAGE_FATAL_ERROR_ATTRS(A)                      \
+  A(SCALAR, rebootReason, RebootReason, ::Qit::String8) \
   A(SCALAR, requestReboot, RequestReboot, ResetMode, resetNone)
   QIT_DECLARE(FatalError, Qit::Entity, "Stage::FatalError", STAGE_FATAL_ERROR_ATTRS)
 #undef STAGE_FATAL_ERROR_ATTRS

@@ -33,10 +33,10 @@ class StagesHelperBase : public Qit::PtrInterface {
 
 class StagesHelper : public StagesHelperBase {
  public:
-#define AGENTBASE_STAGES_HELPER_ATTRS(A)                                           \
-  A(SCALAR, stageClass, StageClass, ::Qit::String8)                                \
-  A(SCALAR, stageStatus, StageStatus, ::Qit::Ptr<::Stage::Status const>)           \
-  A(SCALAR, progressDir, ProgressDir, ::Qit::Ptr<::Stage::ProgressDir const>)      \
+#define AGENTBASE_STAGES_HELPER_ATTRS(A)                                      \
+  A(SCALAR, stageClass, StageClass, ::Qit::String8)                           \
+  A(SCALAR, stageStatus, StageStatus, ::Qit::Ptr<::Stage::Status const>)      \
+  A(SCALAR, progressDir, ProgressDir, ::Qit::Ptr<::Stage::ProgressDir const>) \
   A(SCALAR, agentConfig, AgentConfig, ::Qit::Ptr<::Stage::AgentConfig>)
   QIT_DECLARE(StagesHelper, StagesHelperBase, "AgentBase::StagesHelper", AGENTBASE_STAGES_HELPER_ATTRS)
 #undef AGENTBASE_STAGES_HELPER_ATTRS

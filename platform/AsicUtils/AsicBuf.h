@@ -24,7 +24,8 @@
 
 namespace AsicUtils {
 
-static_assert(std::endian::native == std::endian::little, "entry images are laid out for a little-endian host");
+static_assert(std::endian::native == std::endian::little,
+              "entry images are laid out for a little-endian host");
 
 // The general forms, for any width and value length.
 void setBufBits(U8* buf, int len, void const* value, int valueLen, int width, int offset);
@@ -85,7 +86,7 @@ struct Window {
   static constexpr int kAligned = (Offset / 64) * 8;
   static constexpr int kEnd = kMinLen > 8 ? kMinLen - 8 : 0;
   // The window must also start at or before the field's first bit (a wide field may not fit it).
-  static constexpr bool kEndFits = Width > 0 && Offset >= 8 * kEnd && Offset - 8 * kEnd + Width <= 64;
+  static constexpr bool kEndFits = Width > 0 && Offset >= 8 * kEnd&& Offset - 8 * kEnd + Width <= 64;
 };
 
 template <int Base, int Offset, int Width>
@@ -120,7 +121,8 @@ template <int Offset, int Width>
       if (len >= W::kAligned + 8) return detail::getWord<W::kAligned, Offset, Width>(buf, value, valueLen);
     }
     if constexpr (W::kEndFits) {
-      if (len >= W::kEnd + 8 && len >= W::kMinLen) return detail::getWord<W::kEnd, Offset, Width>(buf, value, valueLen);
+      if (len >= W::kEnd + 8 && len >= W::kMinLen)
+        return detail::getWord<W::kEnd, Offset, Width>(buf, value, valueLen);
     }
   }
   getBufBits(buf, len, value, valueLen, Width, Offset);
@@ -134,7 +136,8 @@ template <int Offset, int Width>
       if (len >= W::kAligned + 8) return detail::setWord<W::kAligned, Offset, Width>(buf, value, valueLen);
     }
     if constexpr (W::kEndFits) {
-      if (len >= W::kEnd + 8 && len >= W::kMinLen) return detail::setWord<W::kEnd, Offset, Width>(buf, value, valueLen);
+      if (len >= W::kEnd + 8 && len >= W::kMinLen)
+        return detail::setWord<W::kEnd, Offset, Width>(buf, value, valueLen);
     }
   }
   setBufBits(buf, len, value, valueLen, Width, Offset);

@@ -94,7 +94,8 @@ void copyText(char* to, std::size_t room, char const* from) {
 
 }  // namespace
 
-bool initialize(char const* name, SizeSpec const& sizes, char const* directory, int flags, int maxStringBytes) {
+bool initialize(char const* name, SizeSpec const& sizes, char const* directory, int flags,
+                int maxStringBytes) {
   State& st = state();
   if (st.map || !name || !*name) return false;
 
@@ -112,7 +113,8 @@ bool initialize(char const* name, SizeSpec const& sizes, char const* directory, 
   std::uint64_t bytes = headerBytes + std::uint64_t(messageSlots) * messageSlotBytes;
   std::uint32_t capacity[levels];
   for (int l = 0; l < levels; ++l) {
-    capacity[l] = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::uint64_t(sizes[l]) * 1024 / recordBytes));
+    capacity[l] =
+        std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::uint64_t(sizes[l]) * 1024 / recordBytes));
     bytes += std::uint64_t(capacity[l]) * recordBytes;
   }
 
@@ -140,7 +142,8 @@ bool initialize(char const* name, SizeSpec const& sizes, char const* directory, 
   h->messageSlots = messageSlots;
   h->messageSlotBytes = messageSlotBytes;
   h->recordBytes = recordBytes;
-  h->maxStringBytes = static_cast<std::uint32_t>(std::clamp(maxStringBytes, 0, static_cast<int>(maxStringLimit)));
+  h->maxStringBytes =
+      static_cast<std::uint32_t>(std::clamp(maxStringBytes, 0, static_cast<int>(maxStringLimit)));
   h->flags = static_cast<std::uint32_t>(flags);
   h->pid = static_cast<std::uint32_t>(getpid());
   h->fileBytes = bytes;
@@ -213,9 +216,10 @@ void Message::writeArgs(Arg const* args, std::size_t count) {
   };
   for (std::size_t k = 0; k < count; ++k) {
     Arg const& a = args[k];
-    std::uint32_t need = 1 + (a.type == Arg::Type::text ? 1 + std::min<std::uint32_t>(a.s.size(), h->maxStringBytes)
-                              : a.type == Arg::Type::boolean ? 1
-                                                             : 8);
+    std::uint32_t need =
+        1 + (a.type == Arg::Type::text      ? 1 + std::min<std::uint32_t>(a.s.size(), h->maxStringBytes)
+             : a.type == Arg::Type::boolean ? 1
+                                            : 8);
     if (used + need > payloadCapacity) {
       rh.truncated = 1;
       break;
@@ -223,9 +227,15 @@ void Message::writeArgs(Arg const* args, std::size_t count) {
     auto type = static_cast<std::uint8_t>(a.type);
     put(&type, 1);
     switch (a.type) {
-      case Arg::Type::u64: put(&a.u, 8); break;
-      case Arg::Type::i64: put(&a.i, 8); break;
-      case Arg::Type::f64: put(&a.d, 8); break;
+      case Arg::Type::u64:
+        put(&a.u, 8);
+        break;
+      case Arg::Type::i64:
+        put(&a.i, 8);
+        break;
+      case Arg::Type::f64:
+        put(&a.d, 8);
+        break;
       case Arg::Type::boolean: {
         std::uint8_t b = a.u ? 1 : 0;
         put(&b, 1);
@@ -238,7 +248,8 @@ void Message::writeArgs(Arg const* args, std::size_t count) {
         put(a.s.data(), n);
         break;
       }
-      case Arg::Type::none: break;
+      case Arg::Type::none:
+        break;
     }
     ++rh.argCount;
   }
@@ -313,33 +324,51 @@ std::vector<Entry> readFile(std::string const& path) {
         auto need = [&](std::uint32_t bytes) { return at + bytes <= rh.payloadBytes; };
         switch (type) {
           case Arg::Type::u64:
-            if (!need(8)) { bad = true; break; }
+            if (!need(8)) {
+              bad = true;
+              break;
+            }
             std::memcpy(&fa.u, p + at, 8);
             fa.kind = Qit::FormatArg::Kind::unsignedInt;
             at += 8;
             break;
           case Arg::Type::i64:
-            if (!need(8)) { bad = true; break; }
+            if (!need(8)) {
+              bad = true;
+              break;
+            }
             std::memcpy(&fa.i, p + at, 8);
             fa.kind = Qit::FormatArg::Kind::signedInt;
             at += 8;
             break;
           case Arg::Type::f64:
-            if (!need(8)) { bad = true; break; }
+            if (!need(8)) {
+              bad = true;
+              break;
+            }
             std::memcpy(&fa.d, p + at, 8);
             fa.kind = Qit::FormatArg::Kind::floating;
             at += 8;
             break;
           case Arg::Type::boolean:
-            if (!need(1)) { bad = true; break; }
+            if (!need(1)) {
+              bad = true;
+              break;
+            }
             fa.kind = Qit::FormatArg::Kind::unsignedInt;
             fa.u = p[at++] ? 1 : 0;
             fa.s = fa.u ? "true" : "false";
             break;
           case Arg::Type::text: {
-            if (!need(1)) { bad = true; break; }
+            if (!need(1)) {
+              bad = true;
+              break;
+            }
             std::uint32_t len = p[at++];
-            if (!need(len)) { bad = true; break; }
+            if (!need(len)) {
+              bad = true;
+              break;
+            }
             fa.s.assign(reinterpret_cast<char const*>(p + at), len);
             at += len;
             break;
@@ -353,7 +382,8 @@ std::vector<Entry> readFile(std::string const& path) {
                               Qit::formatArgs(slot.format, args), rh.truncated != 0 || bad});
     }
   }
-  std::sort(entries.begin(), entries.end(), [](Entry const& a, Entry const& b) { return a.sequence < b.sequence; });
+  std::sort(entries.begin(), entries.end(),
+            [](Entry const& a, Entry const& b) { return a.sequence < b.sequence; });
   return entries;
 }
 

@@ -48,7 +48,8 @@ inline constexpr std::uint32_t messageSlots = 2048;
 // Opens (creates or truncates) the trace file. Returns false when already open or when the file cannot
 // be made (the agent goes on without a ring-buffer trace). `directory` null: $BLINKLOGDIR or /tmp.
 // `flags` is kept in the header; `maxStringBytes` cuts each string argument (at most 96).
-bool initialize(char const* name, SizeSpec const& sizes, char const* directory, int flags, int maxStringBytes);
+bool initialize(char const* name, SizeSpec const& sizes, char const* directory, int flags,
+                int maxStringBytes);
 bool isOpen();
 // The path of the open file (empty when closed).
 std::string const& fileName();
@@ -97,7 +98,12 @@ Arg arg(T const& value) {
 class Message {
  public:
   Message(int level, char const* format, char const* file, int line)
-      : level_(level < 0 ? 0 : level >= levels ? levels - 1 : level), format_(format), file_(file), line_(line) {}
+      : level_(level < 0         ? 0
+               : level >= levels ? levels - 1
+                                 : level),
+        format_(format),
+        file_(file),
+        line_(line) {}
 
   template <class... Args>
   void write(Args const&... args) {
@@ -148,17 +154,18 @@ std::vector<Entry> readFile(std::string const& path);
 }  // namespace Blinklog
 
 // BLINKLOG(level, format, args...): one record, when the trace is open. The format is printf-style.
-#define BLINKLOG(level, format, ...)                                                             \
-  do {                                                                                           \
-    if (::Blinklog::isOpen()) {                                                                  \
-      static ::Blinklog::Message blinklogMessage_((level), (format), __FILE__, __LINE__);        \
-      blinklogMessage_.write(__VA_ARGS__);                                                       \
-    }                                                                                            \
+#define BLINKLOG(level, format, ...)                                                      \
+  do {                                                                                    \
+    if (::Blinklog::isOpen()) {                                                           \
+      static ::Blinklog::Message blinklogMessage_((level), (format), __FILE__, __LINE__); \
+      blinklogMessage_.write(__VA_ARGS__);                                                \
+    }                                                                                     \
   } while (0)
 
 #define BLINKLOG_CAT2_(a, b) a##b
 #define BLINKLOG_CAT_(a, b) BLINKLOG_CAT2_(a, b)
-#define BLINKLOG_BLOCK_TIMER(level, name)                                                                   \
-  static ::Blinklog::Message BLINKLOG_CAT_(blinklogTimerMessage_, __LINE__)((level), name " took %f s",    \
-                                                                            __FILE__, __LINE__);           \
-  ::Blinklog::BlockTimer BLINKLOG_CAT_(blinklogTimer_, __LINE__)(&BLINKLOG_CAT_(blinklogTimerMessage_, __LINE__))
+#define BLINKLOG_BLOCK_TIMER(level, name)                                                               \
+  static ::Blinklog::Message BLINKLOG_CAT_(blinklogTimerMessage_, __LINE__)((level), name " took %f s", \
+                                                                            __FILE__, __LINE__);        \
+  ::Blinklog::BlockTimer BLINKLOG_CAT_(blinklogTimer_,                                                  \
+                                       __LINE__)(&BLINKLOG_CAT_(blinklogTimerMessage_, __LINE__))

@@ -291,8 +291,9 @@ std::uint32_t dmamem_alloc_func(char const* name, std::uint32_t bytes, char cons
     return m ? e->busAddr : 0;
   }
   if (e) {
-    QTRACE(th(), 1, "block " << name << " asked with " << bytes << " bytes instead of " << e->bytes
-                              << ": replaced by a new block");
+    QTRACE(th(), 1,
+           "block " << name << " asked with " << bytes << " bytes instead of " << e->bytes
+                    << ": replaced by a new block");
     shm_unlink(objectName(ns, e->id).c_str());
     forgetMapping(space, name);
     e->inUse = 0;

@@ -34,7 +34,8 @@ void centralChipStateReset() { centralChipState() = freshCentralChipState(); }
 
 class ModuleSm::QitSysStatus : public SCSystemStatus::NotifieeConst {
  public:
-  QitSysStatus(Qit::Ptr<SCSystemStatus const> const& s, ModuleSm* owner) : NotifieeConst(owner), owner_(owner) {
+  QitSysStatus(Qit::Ptr<SCSystemStatus const> const& s, ModuleSm* owner)
+      : NotifieeConst(owner), owner_(owner) {
     notifierIs(s);
   }
   void onModInfo(ModId) override { owner_->scheduleReview(); }
@@ -127,7 +128,8 @@ class FeatureAgentBase::QitSysStatus : public SCSystemStatus::NotifieeConst {
 
 class QitMountGroupDone : public Hivedb::MountGroup::NotifieeConst {
  public:
-  QitMountGroupDone(Qit::Ptr<Hivedb::MountGroup> const& g, std::function<void()> done) : done_(std::move(done)) {
+  QitMountGroupDone(Qit::Ptr<Hivedb::MountGroup> const& g, std::function<void()> done)
+      : done_(std::move(done)) {
     notifierIs(g);
   }
   void onStatus() override { done_(); }
@@ -155,7 +157,8 @@ FeatureAgentBase::~FeatureAgentBase() {
   if (mountGroupReactor_) mountGroupReactor_->notifierIs(nullptr);
 }
 
-void FeatureAgentBase::doMountsComplete(Hivedb::MountStatus status, Qit::Ptr<Hivedb::EntityManager> const& em) {
+void FeatureAgentBase::doMountsComplete(Hivedb::MountStatus status,
+                                        Qit::Ptr<Hivedb::EntityManager> const& em) {
   doAgentMountsComplete(status, em);
   if (status == Hivedb::mountSuccess_) agentMountsCompleteIs(true);
 }

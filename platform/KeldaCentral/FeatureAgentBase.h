@@ -91,16 +91,16 @@ class ModuleSm : public Qit::PtrInterface {
 
 class FeatureAgentBase : public AgentBase::CAgent {
  public:
-#define KELDA_FEATURE_AGENT_BASE_ATTRS(A)                                                          \
-  A(SCALAR, sysStatus, SysStatus, ::Qit::Ptr<::KeldaCentral::SCSystemStatus const>)                \
-  A(SCALAR, miscConfig, MiscConfig, ::Qit::Ptr<::KeldaCentral::KeldaMiscConfig>)                   \
-  A(SCALAR, fcsd, Fcsd, ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData>)                      \
-  A(SCALAR, scls, Scls, ::Qit::Ptr<::KeldaCentral::SCLagStatusDir const>)                          \
-  A(SCALAR, startedAsStandby, StartedAsStandby, bool, false)                                       \
-  A(SCALAR, parityNotification, ParityNotification, bool, false)                                   \
-  A(SCALAR, lagNotification, LagNotification, bool, false)                                         \
-  A(SCALAR, running, Running, bool, false)                                                         \
-  A(CHILD, moduleSm, ModuleSm, ::KeldaCentral::ModuleSm)                                           \
+#define KELDA_FEATURE_AGENT_BASE_ATTRS(A)                                           \
+  A(SCALAR, sysStatus, SysStatus, ::Qit::Ptr<::KeldaCentral::SCSystemStatus const>) \
+  A(SCALAR, miscConfig, MiscConfig, ::Qit::Ptr<::KeldaCentral::KeldaMiscConfig>)    \
+  A(SCALAR, fcsd, Fcsd, ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData>)       \
+  A(SCALAR, scls, Scls, ::Qit::Ptr<::KeldaCentral::SCLagStatusDir const>)           \
+  A(SCALAR, startedAsStandby, StartedAsStandby, bool, false)                        \
+  A(SCALAR, parityNotification, ParityNotification, bool, false)                    \
+  A(SCALAR, lagNotification, LagNotification, bool, false)                          \
+  A(SCALAR, running, Running, bool, false)                                          \
+  A(CHILD, moduleSm, ModuleSm, ::KeldaCentral::ModuleSm)                            \
   A(COLL, modOffsetMap, ModOffsetMap, ::Qit::HashMap, ::Qit::U16, ::Qit::U16)
   QIT_DECLARE(FeatureAgentBase, AgentBase::CAgent, "KeldaCentral::FeatureAgentBase",
               KELDA_FEATURE_AGENT_BASE_ATTRS)

@@ -30,7 +30,7 @@ namespace KeldaCentral {
 class FeatureAgentCommonSmData : public Qit::Entity {
  public:
 #define KELDA_FCSD_ATTRS(A)                                                                                  \
-  A(COLL, modInfoCache, ModInfoCache, ::Qit::HashMap, ::KeldaCentral::ModId, ::KeldaCentral::ModuleInfo)    \
+  A(COLL, modInfoCache, ModInfoCache, ::Qit::HashMap, ::KeldaCentral::ModId, ::KeldaCentral::ModuleInfo)     \
   A(COLL, keldaModIdToCoprocessorId, KeldaModIdToCoprocessorId, ::Qit::HashMap, ::KeldaCentral::ModId,       \
     ::KeldaCentral::CoprocessorId)                                                                           \
   A(COLL, keldaIntfToPortId, KeldaIntfToPortId, ::Qit::HashMap, ::Nexo::IntfId, ::KeldaCentral::KeldaPortId) \
@@ -49,7 +49,8 @@ class FeatureAgentCommonSmData : public Qit::Entity {
     ::KeldaCentral::VirtualPort)                                                                             \
   A(COLL, keldaVirtualPortToIntf, KeldaVirtualPortToIntf, ::Qit::HashMap, ::KeldaCentral::VirtualPort,       \
     ::Nexo::IntfId)
-  QIT_DECLARE(FeatureAgentCommonSmData, Qit::Entity, "KeldaCentral::FeatureAgentCommonSmData", KELDA_FCSD_ATTRS)
+  QIT_DECLARE(FeatureAgentCommonSmData, Qit::Entity, "KeldaCentral::FeatureAgentCommonSmData",
+              KELDA_FCSD_ATTRS)
 #undef KELDA_FCSD_ATTRS
 
   explicit FeatureAgentCommonSmData(Qit::Name const& name) : Qit::Entity(name) {}

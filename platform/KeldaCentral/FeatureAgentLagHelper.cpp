@@ -6,7 +6,8 @@ QIT_DEFINE_NEW_ENTITY(KeldaCentral::SCLagStatusDir)
 namespace KeldaCentral {
 
 FeatureAgentLagHelper::FeatureAgentLagHelper(Qit::Ptr<SCLagStatusDir const> const& scls,
-                                             Qit::Ptr<FeatureAgentCommonSmData> const& fcsd, FeatureAgentBase* agent)
+                                             Qit::Ptr<FeatureAgentCommonSmData> const& fcsd,
+                                             FeatureAgentBase* agent)
     : OzoHelperLagHwSm("lagHelper"), agent_(agent) {
   sclsIs(scls);
   fcsdIs(fcsd);

@@ -39,15 +39,15 @@ class OzoHelperLagHwSm : public Qit::Entity {
 
 class FeatureAgentLagHelper : public OzoHelperLagHwSm {
  public:
-#define KELDA_FEATURE_AGENT_LAG_HELPER_ATTRS(A)                                              \
-  A(SCALAR, scls, Scls, ::Qit::Ptr<::KeldaCentral::SCLagStatusDir const>)                   \
+#define KELDA_FEATURE_AGENT_LAG_HELPER_ATTRS(A)                           \
+  A(SCALAR, scls, Scls, ::Qit::Ptr<::KeldaCentral::SCLagStatusDir const>) \
   A(SCALAR, fcsd, Fcsd, ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData>)
   QIT_DECLARE(FeatureAgentLagHelper, OzoHelperLagHwSm, "KeldaCentral::FeatureAgentLagHelper",
               KELDA_FEATURE_AGENT_LAG_HELPER_ATTRS)
 #undef KELDA_FEATURE_AGENT_LAG_HELPER_ATTRS
 
-  FeatureAgentLagHelper(Qit::Ptr<SCLagStatusDir const> const& scls, Qit::Ptr<FeatureAgentCommonSmData> const& fcsd,
-                        FeatureAgentBase* agent);
+  FeatureAgentLagHelper(Qit::Ptr<SCLagStatusDir const> const& scls,
+                        Qit::Ptr<FeatureAgentCommonSmData> const& fcsd, FeatureAgentBase* agent);
   FeatureAgentBase* agent() const { return agent_; }
   bool isIntfManaged(Nexo::IntfId intfName) const override;
 

@@ -72,7 +72,9 @@ class VirtualPort {
 inline std::ostream& operator<<(std::ostream& os, KeldaModPort const& v) {
   return os << v.module << "/" << v.port;
 }
-inline std::ostream& operator<<(std::ostream& os, KeldaPortId const& v) { return os << v.module << "/" << v.port; }
+inline std::ostream& operator<<(std::ostream& os, KeldaPortId const& v) {
+  return os << v.module << "/" << v.port;
+}
 // Text forms, for by-name access.
 inline Qit::String8 valueToStrep(KeldaPortId const& v) {
   return "Value('KeldaCentral::KeldaPortId', ** {'module': " + std::to_string(v.module) +

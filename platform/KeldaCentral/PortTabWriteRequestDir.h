@@ -13,7 +13,8 @@ namespace KeldaCentral {
 
 class PortTabWriteRequestDir : public Qit::Entity {
  public:
-#define KELDA_PORT_TAB_WRITE_REQUEST_DIR_ATTRS(A) A(COLL, request, Request, ::Qit::HashMap, ::Qit::U32, ::Qit::U32)
+#define KELDA_PORT_TAB_WRITE_REQUEST_DIR_ATTRS(A) \
+  A(COLL, request, Request, ::Qit::HashMap, ::Qit::U32, ::Qit::U32)
   QIT_DECLARE(PortTabWriteRequestDir, Qit::Entity, "KeldaCentral::PortTabWriteRequestDir",
               KELDA_PORT_TAB_WRITE_REQUEST_DIR_ATTRS)
 #undef KELDA_PORT_TAB_WRITE_REQUEST_DIR_ATTRS

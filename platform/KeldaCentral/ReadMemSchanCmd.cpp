@@ -12,16 +12,18 @@ Qit::TraceHandle& trace() { return Qit::TraceHandle::handle("KeldaCentralSchan")
 void ReadMemSchanCmd::handleError(SchanAccel::AccelErrorState const& error,
                                   Qit::Ptr<SchanAccel::SchanCmds> const& batch) {
   SchanCmd::handleError(error, batch);
-  QTRACE(trace(), 8, "ReadMemSchanCmd::handleError chip " << error.fapId.value() << " failedAddr 0x" << std::hex
-                                                          << error.failedAddr);
+  QTRACE(trace(), 8,
+         "ReadMemSchanCmd::handleError chip " << error.fapId.value() << " failedAddr 0x" << std::hex
+                                              << error.failedAddr);
   if (isFailedAddrValid(error.failedAddr)) handleCmdError(error.failedAddr);
 }
 
 void ReadMemBulkSchanCmd::handleError(SchanAccel::AccelErrorState const& error,
                                       Qit::Ptr<SchanAccel::SchanCmds> const& batch) {
   SchanCmd::handleError(error, batch);
-  QTRACE(trace(), 8, "ReadMemBulkSchanCmd::handleError chip " << error.fapId.value() << " kind " << unsigned(error.kind)
-                                                              << " failedAddr 0x" << std::hex << error.failedAddr);
+  QTRACE(trace(), 8,
+         "ReadMemBulkSchanCmd::handleError chip " << error.fapId.value() << " kind " << unsigned(error.kind)
+                                                  << " failedAddr 0x" << std::hex << error.failedAddr);
   if (error.kind != SchanAccel::AccelErrorState::schanError) return;
   if (!isFailedAddrValid(error.failedAddr)) return;
   handleCmdError(error.failedAddr);

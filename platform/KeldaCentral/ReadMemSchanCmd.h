@@ -15,7 +15,8 @@ namespace KeldaCentral {
 
 class ReadMemSchanCmd : public SchanCmd {
  public:
-  void handleError(SchanAccel::AccelErrorState const& error, Qit::Ptr<SchanAccel::SchanCmds> const& batch) override;
+  void handleError(SchanAccel::AccelErrorState const& error,
+                   Qit::Ptr<SchanAccel::SchanCmds> const& batch) override;
   virtual bool isFailedAddrValid(std::uint32_t failedAddr) const {
     (void)failedAddr;
     return false;

@@ -1,7 +1,8 @@
 // The chip library's register commands: one register read into a holder, one register write.
 //
 //   read:  request  header (opcode 11, no data), address        answer  header (opcode 12), value words
-//   write: request  header (opcode 13, 4 or 8 data bytes), address, value words     answer  header (opcode 14)
+//   write: request  header (opcode 13, 4 or 8 data bytes), address, value words     answer  header (opcode
+//   14)
 // The register is named by its access type (carried in the header's access-type field, also called the
 // source block), its destination block and its address; a 64-bit register moves as low word then high
 // word. A read whose answer is an error, or whose chip failed, leaves the holder as it was and sets the
@@ -58,11 +59,13 @@ class WriteRegSchanCmd : public SchanCmd {
   std::uint8_t offset_ = 0;
 };
 
-Qit::Ptr<ReadRegSchanCmd> readRegSchanCmdFactory(std::uint32_t hver, Qit::Ptr<Reg> const& holder, HwRegWidth width,
-                                                 std::uint32_t accType, std::uint32_t dstBlk, std::uint32_t addr,
+Qit::Ptr<ReadRegSchanCmd> readRegSchanCmdFactory(std::uint32_t hver, Qit::Ptr<Reg> const& holder,
+                                                 HwRegWidth width, std::uint32_t accType,
+                                                 std::uint32_t dstBlk, std::uint32_t addr,
                                                  SchanAccel::Fapmask const& mask);
-Qit::Ptr<WriteRegSchanCmd> writeRegSchanCmdFactory(std::uint32_t hver, std::uint64_t const& value, HwRegWidth width,
-                                                   std::uint32_t srcBlk, std::uint32_t dstBlk, std::uint32_t addr,
+Qit::Ptr<WriteRegSchanCmd> writeRegSchanCmdFactory(std::uint32_t hver, std::uint64_t const& value,
+                                                   HwRegWidth width, std::uint32_t srcBlk,
+                                                   std::uint32_t dstBlk, std::uint32_t addr,
                                                    SchanAccel::Fapmask const& mask);
 
 }  // namespace KeldaCentral

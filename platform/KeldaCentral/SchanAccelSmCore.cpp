@@ -29,8 +29,9 @@ SchanAccelSmCore::~SchanAccelSmCore() {
 Qit::Ptr<SchanErrorHelper> SchanAccelSmCore::getSchanErrorHelper() const { return schanErrorHelperFactory(); }
 
 void SchanAccelSmCore::handleAttachedCoprocessor(Qit::String8 const& copName) {
-  QTRACE(trace(), 5, "SchanAccelSmCore::handleAttachedCoprocessor " << name_ << " cop " << copName << " attached "
-                                                                    << attachedCoprocessor_->hasCoprocessor(copName));
+  QTRACE(trace(), 5,
+         "SchanAccelSmCore::handleAttachedCoprocessor " << name_ << " cop " << copName << " attached "
+                                                        << attachedCoprocessor_->hasCoprocessor(copName));
 }
 
 void SchanAccelSmCore::initializeCmdRing() {
@@ -52,7 +53,8 @@ void SchanAccelSmCore::initializeCmdRing() {
 
 void SchanAccelSmCore::cmdRingStatusSmIs(Qit::Ptr<CmdRingStatusSmBase> const& sm) {
   if (sm == cmdRingStatusSm_) return;
-  if (cmdRingStatus_ && cmdRingStatus_->watcher() == cmdRingStatusSm_.ptr()) cmdRingStatus_->watcherIs(nullptr);
+  if (cmdRingStatus_ && cmdRingStatus_->watcher() == cmdRingStatusSm_.ptr())
+    cmdRingStatus_->watcherIs(nullptr);
   cmdRingStatusSm_ = sm;
   if (sm && cmdRingStatus_) {
     sm->cmdRingStatusIs(cmdRingStatus_);

@@ -36,7 +36,8 @@ class SchanCmd : public SchanAccel::SchanCmd {
   virtual void errorIs(bool v) { error_ = v; }
   virtual void entryHdrResultIs(EntryHdrResultType v) { entryHdrResult_ = v; }
 
-  void handleError(SchanAccel::AccelErrorState const& error, Qit::Ptr<SchanAccel::SchanCmds> const& batch) override;
+  void handleError(SchanAccel::AccelErrorState const& error,
+                   Qit::Ptr<SchanAccel::SchanCmds> const& batch) override;
 
  protected:
   explicit SchanCmd(std::uint32_t hver = 0) : SchanAccel::SchanCmd(hver) {}

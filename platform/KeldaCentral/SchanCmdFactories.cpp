@@ -10,7 +10,9 @@ namespace KeldaCentral {
 
 namespace {
 
-void putWord(std::uint8_t* buf, std::uint32_t index, std::uint32_t word) { std::memcpy(buf + 4 * index, &word, 4); }
+void putWord(std::uint8_t* buf, std::uint32_t index, std::uint32_t word) {
+  std::memcpy(buf + 4 * index, &word, 4);
+}
 std::uint32_t getWord(std::uint8_t const* buf, std::uint32_t index) {
   std::uint32_t w;
   std::memcpy(&w, buf + 4 * index, 4);
@@ -24,7 +26,13 @@ Qit::Ptr<Reg> regFactory() { return new Reg; }
 ReadRegSchanCmd::ReadRegSchanCmd(std::uint32_t hver, Qit::Ptr<Reg> const& holder, HwRegWidth width,
                                  std::uint32_t accType, std::uint32_t dstBlk, std::uint32_t addr,
                                  SchanAccel::Fapmask const& mask)
-    : SchanCmd(hver), holder_(holder), width_(width), accType_(accType), dstBlk_(dstBlk), addr_(addr), mask_(mask) {}
+    : SchanCmd(hver),
+      holder_(holder),
+      width_(width),
+      accType_(accType),
+      dstBlk_(dstBlk),
+      addr_(addr),
+      mask_(mask) {}
 
 void ReadRegSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
   putWord(buf, 0, SchanAccel::schanHeaderWord(hver(), SchanAccel::schanReadReg, dstBlk_, accType_, 0));
@@ -38,27 +46,39 @@ void ReadRegSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
   holder_->readStatusIs(true);
 }
 
-WriteRegSchanCmd::WriteRegSchanCmd(std::uint32_t hver, std::uint64_t value, HwRegWidth width, std::uint32_t srcBlk,
-                                   std::uint32_t dstBlk, std::uint32_t addr, SchanAccel::Fapmask const& mask)
-    : SchanCmd(hver), value_(value), width_(width), srcBlk_(srcBlk), dstBlk_(dstBlk), addr_(addr), mask_(mask) {}
+WriteRegSchanCmd::WriteRegSchanCmd(std::uint32_t hver, std::uint64_t value, HwRegWidth width,
+                                   std::uint32_t srcBlk, std::uint32_t dstBlk, std::uint32_t addr,
+                                   SchanAccel::Fapmask const& mask)
+    : SchanCmd(hver),
+      value_(value),
+      width_(width),
+      srcBlk_(srcBlk),
+      dstBlk_(dstBlk),
+      addr_(addr),
+      mask_(mask) {}
 
 void WriteRegSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
-  putWord(buf, 0, SchanAccel::schanHeaderWord(hver(), SchanAccel::schanWriteReg, dstBlk_, srcBlk_, words() * 4));
+  putWord(buf, 0,
+          SchanAccel::schanHeaderWord(hver(), SchanAccel::schanWriteReg, dstBlk_, srcBlk_, words() * 4));
   putWord(buf, 1, addr_);
   putWord(buf, 2, static_cast<std::uint32_t>(value_));
   if (words() > 1) putWord(buf, 3, static_cast<std::uint32_t>(value_ >> 32));
 }
 
-void WriteRegSchanCmd::readRespFromBuf(std::uint8_t const* buf) { ackIs(getWord(buf, 0), SchanAccel::schanWriteRegAck); }
+void WriteRegSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
+  ackIs(getWord(buf, 0), SchanAccel::schanWriteRegAck);
+}
 
-Qit::Ptr<ReadRegSchanCmd> readRegSchanCmdFactory(std::uint32_t hver, Qit::Ptr<Reg> const& holder, HwRegWidth width,
-                                                 std::uint32_t accType, std::uint32_t dstBlk, std::uint32_t addr,
+Qit::Ptr<ReadRegSchanCmd> readRegSchanCmdFactory(std::uint32_t hver, Qit::Ptr<Reg> const& holder,
+                                                 HwRegWidth width, std::uint32_t accType,
+                                                 std::uint32_t dstBlk, std::uint32_t addr,
                                                  SchanAccel::Fapmask const& mask) {
   return new ReadRegSchanCmd(hver, holder, width, accType, dstBlk, addr, mask);
 }
 
-Qit::Ptr<WriteRegSchanCmd> writeRegSchanCmdFactory(std::uint32_t hver, std::uint64_t const& value, HwRegWidth width,
-                                                   std::uint32_t srcBlk, std::uint32_t dstBlk, std::uint32_t addr,
+Qit::Ptr<WriteRegSchanCmd> writeRegSchanCmdFactory(std::uint32_t hver, std::uint64_t const& value,
+                                                   HwRegWidth width, std::uint32_t srcBlk,
+                                                   std::uint32_t dstBlk, std::uint32_t addr,
                                                    SchanAccel::Fapmask const& mask) {
   return new WriteRegSchanCmd(hver, value, width, srcBlk, dstBlk, addr, mask);
 }
@@ -76,16 +96,20 @@ void WriteMemSchanCmd::dataIs(std::uint32_t byteIndex, std::uint8_t value) {
 void WriteMemSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
   std::uint32_t const words = dataWords();
   std::memset(buf, 0, 4 * (2 + words));
-  putWord(buf, 0, SchanAccel::schanHeaderWord(hver(), SchanAccel::schanWriteMem, dstBlk_, accType_, words * 4));
+  putWord(buf, 0,
+          SchanAccel::schanHeaderWord(hver(), SchanAccel::schanWriteMem, dstBlk_, accType_, words * 4));
   putWord(buf, 1, addr_);
   if (!data_.empty()) std::memcpy(buf + 8, data_.data(), data_.size());
 }
 
-void WriteMemSchanCmd::readRespFromBuf(std::uint8_t const* buf) { ackIs(getWord(buf, 0), SchanAccel::schanWriteMemAck); }
+void WriteMemSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
+  ackIs(getWord(buf, 0), SchanAccel::schanWriteMemAck);
+}
 
 WriteMemBulkSchanCmd::WriteMemBulkSchanCmd(std::uint32_t hver, std::uint32_t accType, std::uint32_t dstBlk,
-                                           std::uint32_t address, std::uint32_t dmaAddress, std::uint8_t entryBytes,
-                                           std::uint32_t count, SchanAccel::Fapmask const& mask)
+                                           std::uint32_t address, std::uint32_t dmaAddress,
+                                           std::uint8_t entryBytes, std::uint32_t count,
+                                           SchanAccel::Fapmask const& mask)
     : SchanCmd(hver),
       accType_(accType),
       dstBlk_(dstBlk),
@@ -96,7 +120,8 @@ WriteMemBulkSchanCmd::WriteMemBulkSchanCmd(std::uint32_t hver, std::uint32_t acc
       mask_(mask) {}
 
 void WriteMemBulkSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
-  putWord(buf, 0, SchanAccel::schanHeaderWord(hver(), SchanAccel::schanBulkWriteFromDma, dstBlk_, accType_, 0));
+  putWord(buf, 0,
+          SchanAccel::schanHeaderWord(hver(), SchanAccel::schanBulkWriteFromDma, dstBlk_, accType_, 0));
   putWord(buf, 1, address_);
   putWord(buf, 2, dmaAddress_);
   putWord(buf, 3, entryBytes_);
@@ -104,14 +129,16 @@ void WriteMemBulkSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
 }
 
 Qit::Ptr<WriteMemSchanCmd> writeMemSchanCmdFactory(std::uint32_t hver, SchanCmdParam const& param,
-                                                   std::uint32_t accType, std::uint32_t dstBlk, std::uint32_t addr) {
+                                                   std::uint32_t accType, std::uint32_t dstBlk,
+                                                   std::uint32_t addr) {
   return new WriteMemSchanCmd(hver, param, accType, dstBlk, addr);
 }
 
 Qit::Ptr<WriteMemBulkSchanCmd> writeMemBulkSchanCmdFactory(std::uint32_t hver, std::uint32_t accType,
                                                            std::uint32_t dstBlk, std::uint32_t address,
                                                            std::uint32_t dmaAddress, std::uint8_t entryBytes,
-                                                           std::uint32_t count, SchanAccel::Fapmask const& mask) {
+                                                           std::uint32_t count,
+                                                           SchanAccel::Fapmask const& mask) {
   return new WriteMemBulkSchanCmd(hver, accType, dstBlk, address, dmaAddress, entryBytes, count, mask);
 }
 

@@ -8,8 +8,9 @@ bool SchanErrorHelper::errorState(SchanAccel::FapId fapId, SchanAccel::SchanResu
                                   SchanAccel::AccelErrorState* error) const {
   if (!SchanAccel::SchanErrorInterpreter::errorState(fapId, result, error)) return false;
   QTRACE(Qit::TraceHandle::handle("KeldaCentralSchan"), 3,
-         "SchanErrorHelper::errorState chip " << fapId.value() << " failedAddr 0x" << std::hex << result.failedAddr
-                                              << std::dec << " code " << unsigned(result.errorCode));
+         "SchanErrorHelper::errorState chip " << fapId.value() << " failedAddr 0x" << std::hex
+                                              << result.failedAddr << std::dec << " code "
+                                              << unsigned(result.errorCode));
   return true;
 }
 

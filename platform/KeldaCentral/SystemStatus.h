@@ -23,16 +23,16 @@ namespace KeldaCentral {
 
 class SCSystemStatus : public Qit::Entity {
  public:
-#define KELDA_SC_SYSTEM_STATUS_ATTRS(A)                                                                     \
-  A(SCALAR, initialized, Initialized, bool, false)                                                         \
-  A(SCALAR, l2McTableSize, L2McTableSize, ::Qit::U32, 0)                                                   \
-  A(SCALAR, multichip, Multichip, bool, false)                                                             \
-  A(SCALAR, numFabricCards, NumFabricCards, ::Qit::U8, 0)                                                  \
-  A(SCALAR, fabricChipsPerCard, FabricChipsPerCard, ::Qit::U8, 0)                                          \
-  A(SCALAR, numLinecards, NumLinecards, ::Qit::U8, 0)                                                      \
-  A(SCALAR, switchChipsPerLinecard, SwitchChipsPerLinecard, ::Qit::U8, 0)                                  \
-  A(COLL, modInfo, ModInfo, ::Qit::HashMap, ::KeldaCentral::ModId, ::KeldaCentral::ModuleInfo)             \
-  A(COLL, coprocessor, Coprocessor, ::Qit::HashMap, ::KeldaCentral::ModId, ::SchanAccel::Coprocessor)      \
+#define KELDA_SC_SYSTEM_STATUS_ATTRS(A)                                                               \
+  A(SCALAR, initialized, Initialized, bool, false)                                                    \
+  A(SCALAR, l2McTableSize, L2McTableSize, ::Qit::U32, 0)                                              \
+  A(SCALAR, multichip, Multichip, bool, false)                                                        \
+  A(SCALAR, numFabricCards, NumFabricCards, ::Qit::U8, 0)                                             \
+  A(SCALAR, fabricChipsPerCard, FabricChipsPerCard, ::Qit::U8, 0)                                     \
+  A(SCALAR, numLinecards, NumLinecards, ::Qit::U8, 0)                                                 \
+  A(SCALAR, switchChipsPerLinecard, SwitchChipsPerLinecard, ::Qit::U8, 0)                             \
+  A(COLL, modInfo, ModInfo, ::Qit::HashMap, ::KeldaCentral::ModId, ::KeldaCentral::ModuleInfo)        \
+  A(COLL, coprocessor, Coprocessor, ::Qit::HashMap, ::KeldaCentral::ModId, ::SchanAccel::Coprocessor) \
   A(SCALAR, modulesComplete, ModulesComplete, bool, false)
   QIT_DECLARE(SCSystemStatus, Qit::Entity, "KeldaCentral::SCSystemStatus", KELDA_SC_SYSTEM_STATUS_ATTRS)
 #undef KELDA_SC_SYSTEM_STATUS_ATTRS

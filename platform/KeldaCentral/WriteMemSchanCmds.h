@@ -20,8 +20,8 @@ namespace KeldaCentral {
 
 class WriteMemSchanCmd : public SchanCmd {
  public:
-  WriteMemSchanCmd(std::uint32_t hver, SchanCmdParam const& param, std::uint32_t accType, std::uint32_t dstBlk,
-                   std::uint32_t addr);
+  WriteMemSchanCmd(std::uint32_t hver, SchanCmdParam const& param, std::uint32_t accType,
+                   std::uint32_t dstBlk, std::uint32_t addr);
   std::uint32_t dwc_write() const override { return 2 + dataWords(); }
   std::uint32_t dwc_read() const override { return 1; }
   SchanAccel::Fapmask fapmask() const override { return param_.cmdmask(); }
@@ -56,10 +56,12 @@ class WriteMemBulkSchanCmd : public SchanCmd {
 };
 
 Qit::Ptr<WriteMemSchanCmd> writeMemSchanCmdFactory(std::uint32_t hver, SchanCmdParam const& param,
-                                                   std::uint32_t accType, std::uint32_t dstBlk, std::uint32_t addr);
+                                                   std::uint32_t accType, std::uint32_t dstBlk,
+                                                   std::uint32_t addr);
 Qit::Ptr<WriteMemBulkSchanCmd> writeMemBulkSchanCmdFactory(std::uint32_t hver, std::uint32_t accType,
                                                            std::uint32_t dstBlk, std::uint32_t address,
                                                            std::uint32_t dmaAddress, std::uint8_t entryBytes,
-                                                           std::uint32_t count, SchanAccel::Fapmask const& mask);
+                                                           std::uint32_t count,
+                                                           SchanAccel::Fapmask const& mask);
 
 }  // namespace KeldaCentral

@@ -38,19 +38,20 @@ namespace Kest {
 
 class CodefBase : public Qit::PtrInterface {
  public:
-#define KEST_CODEF_BASE_ATTRS(A)                                            \
-  A(SCALAR, backlogQuantum, BacklogQuantum, Qit::Seconds, 0.1)              \
-  A(SCALAR, updatesSeen, UpdatesSeen, Qit::U64, 0)                          \
-  A(SCALAR, updatesProcessed, UpdatesProcessed, Qit::U64, 0)                \
-  A(SCALAR, timeUsed, TimeUsed, Qit::Seconds, 0.0)                          \
-  A(SCALAR, dispatchCount, DispatchCount, Qit::U64, 0)                      \
+#define KEST_CODEF_BASE_ATTRS(A)                               \
+  A(SCALAR, backlogQuantum, BacklogQuantum, Qit::Seconds, 0.1) \
+  A(SCALAR, updatesSeen, UpdatesSeen, Qit::U64, 0)             \
+  A(SCALAR, updatesProcessed, UpdatesProcessed, Qit::U64, 0)   \
+  A(SCALAR, timeUsed, TimeUsed, Qit::Seconds, 0.0)             \
+  A(SCALAR, dispatchCount, DispatchCount, Qit::U64, 0)         \
   A(SCALAR, yieldBeforeFinishingCount, YieldBeforeFinishingCount, Qit::U64, 0)
   QIT_DECLARE(CodefBase, Qit::PtrInterface, "Kest::CodefBase", KEST_CODEF_BASE_ATTRS)
 #undef KEST_CODEF_BASE_ATTRS
 
   class ClockNotifiee : public Qit::Clock::NotifieeConst {
    public:
-    ClockNotifiee(Qit::Clock const* clock, CodefBase* owner) : Qit::Clock::NotifieeConst(clock), owner_(owner) {}
+    ClockNotifiee(Qit::Clock const* clock, CodefBase* owner)
+        : Qit::Clock::NotifieeConst(clock), owner_(owner) {}
     void onTime() override { owner_->runSlice(); }
 
    private:

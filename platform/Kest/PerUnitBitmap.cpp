@@ -21,23 +21,40 @@ int PerUnitBitmap::wordIndex(Qit::U32 position) {
 
 Qit::U32 PerUnitBitmap::word(int index) const {
   switch (index) {
-    case 0: return word0();
-    case 1: return word1();
-    case 2: return word2();
-    case 3: return word3();
-    case 4: return word4();
-    default: wordIndexError();
+    case 0:
+      return word0();
+    case 1:
+      return word1();
+    case 2:
+      return word2();
+    case 3:
+      return word3();
+    case 4:
+      return word4();
+    default:
+      wordIndexError();
   }
 }
 
 void PerUnitBitmap::wordIs(int index, Qit::U32 value) {
   switch (index) {
-    case 0: word0Is(value); break;
-    case 1: word1Is(value); break;
-    case 2: word2Is(value); break;
-    case 3: word3Is(value); break;
-    case 4: word4Is(value); break;
-    default: wordIndexError();
+    case 0:
+      word0Is(value);
+      break;
+    case 1:
+      word1Is(value);
+      break;
+    case 2:
+      word2Is(value);
+      break;
+    case 3:
+      word3Is(value);
+      break;
+    case 4:
+      word4Is(value);
+      break;
+    default:
+      wordIndexError();
   }
 }
 

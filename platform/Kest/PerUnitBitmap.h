@@ -24,7 +24,7 @@ namespace Kest {
 
 class PerUnitBitmap : public Qit::Value {
  public:
-#define KEST_PER_UNIT_BITMAP_ATTRS(A) \
+#define KEST_PER_UNIT_BITMAP_ATTRS(A)  \
   A(SCALAR, word0, Word0, Qit::U32, 0) \
   A(SCALAR, word1, Word1, Qit::U32, 0) \
   A(SCALAR, word2, Word2, Qit::U32, 0) \

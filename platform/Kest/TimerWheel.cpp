@@ -17,9 +17,9 @@ Qit::Clock const* clockOf(Qit::ActivityConfig const* config, Qit::Clock const* c
 
 }  // namespace
 
-TimerWheel::TimerWheel(Qit::Ptr<Qit::ActivityConfig> const& activityConfig, Qit::Ptr<Qit::Clock const> const& clock,
-                       std::uint32_t tickMsecs, std::uint32_t initialMaxTicks, bool preserveOrder,
-                       std::uint32_t defaultBucketSize)
+TimerWheel::TimerWheel(Qit::Ptr<Qit::ActivityConfig> const& activityConfig,
+                       Qit::Ptr<Qit::Clock const> const& clock, std::uint32_t tickMsecs,
+                       std::uint32_t initialMaxTicks, bool preserveOrder, std::uint32_t defaultBucketSize)
     : activityConfig_(activityConfig),
       clock_(clockOf(activityConfig.ptr(), clock.ptr())),
       tickMsecs_(tickMsecs),
@@ -40,13 +40,14 @@ TimerWheel::~TimerWheel() {
 }
 
 Qit::Ptr<TimerWheel> TimerWheel::TimerWheelIs(Qit::Ptr<Qit::ActivityConfig> const& activityConfig,
-                                              Qit::Ptr<Qit::Clock const> const& clock, std::uint32_t tickMsecs,
-                                              std::uint32_t initialMaxTicks, bool preserveOrder,
-                                              std::uint32_t defaultBucketSize) {
+                                              Qit::Ptr<Qit::Clock const> const& clock,
+                                              std::uint32_t tickMsecs, std::uint32_t initialMaxTicks,
+                                              bool preserveOrder, std::uint32_t defaultBucketSize) {
   return new TimerWheel(activityConfig, clock, tickMsecs, initialMaxTicks, preserveOrder, defaultBucketSize);
 }
 
-TimerWheel::ClockTimer::ClockTimer(Qit::Clock const* clock, TimerWheel* w) : Qit::Clock::NotifieeConst(clock), wheel(w) {}
+TimerWheel::ClockTimer::ClockTimer(Qit::Clock const* clock, TimerWheel* w)
+    : Qit::Clock::NotifieeConst(clock), wheel(w) {}
 
 void TimerWheel::ClockTimer::onTime() { wheel->fire(); }
 

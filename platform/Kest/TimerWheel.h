@@ -73,9 +73,10 @@ class TimerWheel : public Qit::PtrInterface {
   // A timer on a wheel.
   class NotifieeConst : public Qit::PtrInterface::NotifieeConst {
    public:
-    explicit NotifieeConst(Qit::Ptr<TimerWheel const> const& wheel = nullptr, Qit::PtrInterface* owner = nullptr);
-    NotifieeConst(Qit::Ptr<Qit::ActivityConfig> const& activityConfig, Qit::Ptr<TimerWheel const> const& wheel,
-                  Qit::PtrInterface* owner = nullptr);
+    explicit NotifieeConst(Qit::Ptr<TimerWheel const> const& wheel = nullptr,
+                           Qit::PtrInterface* owner = nullptr);
+    NotifieeConst(Qit::Ptr<Qit::ActivityConfig> const& activityConfig,
+                  Qit::Ptr<TimerWheel const> const& wheel, Qit::PtrInterface* owner = nullptr);
     ~NotifieeConst() override;
 
     Qit::Ptr<TimerWheel const> notifier() const { return wheel(); }
@@ -83,10 +84,8 @@ class TimerWheel : public Qit::PtrInterface {
     // reactor that must redo its work on rebinding overrides this and calls it first.
     virtual void notifierIs(Qit::Ptr<TimerWheel const> const& wheel);
     template <class U>
-      requires std::is_base_of_v<TimerWheel, std::remove_const_t<U>>
-    void notifierIs(Qit::Ptr<U> const& wheel) {
-      notifierIs(Qit::Ptr<TimerWheel const>(wheel));
-    }
+    requires std::is_base_of_v<TimerWheel, std::remove_const_t<U>>
+    void notifierIs(Qit::Ptr<U> const& wheel) { notifierIs(Qit::Ptr<TimerWheel const>(wheel)); }
     void notifierIs(TimerWheel const* wheel) { notifierIs(Qit::Ptr<TimerWheel const>(wheel)); }
     void notifierIs(std::nullptr_t) { notifierIs(Qit::Ptr<TimerWheel const>()); }
     void notifierIs(Qit::Ptr<Qit::PtrInterface const> const& n) override {
@@ -94,7 +93,9 @@ class TimerWheel : public Qit::PtrInterface {
     }
 
     Qit::Ptr<Qit::ActivityConfig> qitFwkActivity() const { return activityConfig_; }
-    void qitFwkActivityIs(Qit::Ptr<Qit::ActivityConfig> const& activityConfig) { activityConfig_ = activityConfig; }
+    void qitFwkActivityIs(Qit::Ptr<Qit::ActivityConfig> const& activityConfig) {
+      activityConfig_ = activityConfig;
+    }
 
     Qit::Seconds timeMin() const { return timeMin_; }
     // Arms for the absolute time t; a later arming replaces the earlier one; infinity disarms.

@@ -8,10 +8,11 @@ namespace Ozo {
 
 namespace {
 constexpr std::array<char const*, 9> kCmdTypeNames = {
-    "macCmdAddUnicast",   "macCmdAddMulticast", "macCmdDelete", "macCmdFlushVlanPort", "macCmdFlushPort",
-    "macCmdFlushVlan",    "macCmdFlushVlanLag", "macCmdFlushLag", "macCmdFlushAll"};
+    "macCmdAddUnicast", "macCmdAddMulticast", "macCmdDelete",   "macCmdFlushVlanPort", "macCmdFlushPort",
+    "macCmdFlushVlan",  "macCmdFlushVlanLag", "macCmdFlushLag", "macCmdFlushAll"};
 constexpr std::array<char const*, 5> kStatusNames = {"macProgramSuccess", "macProgramParityError",
-                                                      "macProgramBusy", "macProgramTableFull", "macProgramFailed"};
+                                                     "macProgramBusy", "macProgramTableFull",
+                                                     "macProgramFailed"};
 }  // namespace
 
 std::string stringValue(IndirectAccessMacCmdType v) {
@@ -24,8 +25,9 @@ std::ostream& operator<<(std::ostream& os, MacProgramStatus v) { return os << st
 std::string valueToStrep(IndirectAccessMacCmdType v) { return "'" + stringValue(v) + "'"; }
 std::string valueToStrep(MacProgramStatus v) { return "'" + stringValue(v) + "'"; }
 std::string valueToStrep(MacEntryKey const& k) {
-  return "Value('Ozo::MacEntryKey', ** {'mac': " + k.mac().stringValue() + ", 'vlanId': " +
-         std::to_string(k.vlanId().value()) + ", 'macHwType': " + std::to_string(k.macHwType()) + "})";
+  return "Value('Ozo::MacEntryKey', ** {'mac': " + k.mac().stringValue() +
+         ", 'vlanId': " + std::to_string(k.vlanId().value()) +
+         ", 'macHwType': " + std::to_string(k.macHwType()) + "})";
 }
 
 std::ostream& operator<<(std::ostream& os, MacEntryKey const& k) {

@@ -103,7 +103,11 @@ class IndirectAccessMacCmd : public Qit::PtrInterface {
   IndirectAccessMacCmd(IndirectAccessMacCmdType op, MacEntryKey const& key, Nexo::IntfId intf,
                        Bridging::EntryType entryType, std::int64_t const& groupIndex,
                        std::uint64_t const& transactionId)
-      : op_(op), key_(key), intf_(std::move(intf)), entryType_(entryType), groupIndex_(groupIndex),
+      : op_(op),
+        key_(key),
+        intf_(std::move(intf)),
+        entryType_(entryType),
+        groupIndex_(groupIndex),
         transactionId_(transactionId) {}
 
  private:

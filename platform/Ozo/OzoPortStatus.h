@@ -23,7 +23,8 @@ class OzoPortStatus : public Qit::Entity {
   QIT_DECLARE(OzoPortStatus, Qit::Entity, "OzoTypes::OzoPortStatus", OZO_PORT_STATUS_ATTRS)
 #undef OZO_PORT_STATUS_ATTRS
 
-  explicit OzoPortStatus(Nexo::IntfId const& intfName) : Qit::Entity(intfName.stringValue()), intfName_(intfName) {}
+  explicit OzoPortStatus(Nexo::IntfId const& intfName)
+      : Qit::Entity(intfName.stringValue()), intfName_(intfName) {}
 
   Nexo::IntfId const& intfName() const { return intfName_; }
 

@@ -37,7 +37,8 @@ int ActivityManager::epollFd() {
   return epollFd_;
 }
 
-std::uint64_t ActivityManager::pollIs(FileDescriptor* fd, std::uint64_t id, int descriptor, std::uint32_t events) {
+std::uint64_t ActivityManager::pollIs(FileDescriptor* fd, std::uint64_t id, int descriptor,
+                                      std::uint32_t events) {
   if (id == 0) id = nextPollId_++;
   epoll_event ev{};
   ev.events = events;
@@ -71,8 +72,7 @@ bool ActivityManager::runOnce(bool wait, Seconds maxWait) {
     }
     epoll_event events[64];
     int n = epoll_wait(epollFd(), events, 64, timeoutMs);
-    if (n < 0 && errno != EINTR)
-      QIT_ASSERT_TEXT(false, std::string("epoll_wait: ") + std::strerror(errno));
+    if (n < 0 && errno != EINTR) QIT_ASSERT_TEXT(false, std::string("epoll_wait: ") + std::strerror(errno));
     for (int i = 0; i < n; ++i) {
       // Looked up by id on each event: an earlier handler of this pass may have destroyed the object.
       auto it = polled_.find(events[i].data.u64);

@@ -9,7 +9,10 @@
 namespace Qit {
 
 AssertionFailure::AssertionFailure(std::string expression, std::string file, int line, std::string function)
-    : expression_(std::move(expression)), file_(std::move(file)), line_(line), function_(std::move(function)) {}
+    : expression_(std::move(expression)),
+      file_(std::move(file)),
+      line_(line),
+      function_(std::move(function)) {}
 
 namespace {
 

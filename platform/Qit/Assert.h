@@ -39,7 +39,8 @@ void throwingAssertHandler(char const* expression, char const* file, int line, c
 
 // Reports a broken invariant to the handler. Never returns: a handler that returns is followed by abort().
 [[noreturn]] void assertFailed(char const* expression, char const* file, int line, char const* function);
-[[noreturn]] void assertFailed(std::string const& expression, char const* file, int line, char const* function);
+[[noreturn]] void assertFailed(std::string const& expression, char const* file, int line,
+                               char const* function);
 
 }  // namespace Qit
 

@@ -110,14 +110,14 @@
 #include <type_traits>
 #include <utility>
 
+#include "Qit/DynArray.h"
 #include "Qit/Exception.h"
 #include "Qit/GenericIf.h"
-#include "Qit/DynArray.h"
 #include "Qit/HashMap.h"
 #include "Qit/LinkQueue.h"
-#include "Qit/RbTreeMap.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
+#include "Qit/RbTreeMap.h"
 #include "Qit/Types.h"
 
 namespace Qit {
@@ -126,7 +126,6 @@ class Entity;
 
 template <class T>
 concept Incrementable = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
-
 
 template <class T>
 bool qitIsNull(T const& v) noexcept {
@@ -184,7 +183,8 @@ void disownValue(V const& v, PtrInterface* owner) noexcept {
 
 // newX(k, ...) of a collection (see the kinds above).
 template <class Coll, class Changed, class Notify, class... A>
-auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed changed, Notify notify, A&&... a) {
+auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed changed, Notify notify,
+             A&&... a) {
   using V = typename Coll::Value;
   if constexpr (IsPtr<V>::value) {
     using T = typename IsPtr<V>::Pointee;
@@ -225,84 +225,82 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
 #define QIT_ROP_(kind, ...) QIT_ROP_##kind(__VA_ARGS__)
 
 // By-name access of a declared type (Qit/GenericIf.h), generated beside the accessors.
-#define QIT_REFLECT(Self, Base, LIST)                                                                 \
- public:                                                                                             \
-  using QitReflectSelf = Self;                                                                       \
-  static ::Qit::AttributeId qitAttributeId(::Qit::String8 const& qitName) {                          \
-    LIST(QIT_RID_)                                                                                   \
-    return ::Qit::Reflect::baseAttributeId<Base>(qitName);                                           \
-  }                                                                                                  \
-  template <class QitD = void>                                                                       \
-  ::Qit::Ptr<::Qit::GenericIf> qitAttributeOp(::Qit::GenericIf::AttributeOp const& qitOp,            \
-                                              ::Qit::Ptr<::Qit::GenericIf const> const& qitIdx,      \
+#define QIT_REFLECT(Self, Base, LIST)                                                                      \
+ public:                                                                                                   \
+  using QitReflectSelf = Self;                                                                             \
+  static ::Qit::AttributeId qitAttributeId(::Qit::String8 const& qitName) {                                \
+    LIST(QIT_RID_)                                                                                         \
+    return ::Qit::Reflect::baseAttributeId<Base>(qitName);                                                 \
+  }                                                                                                        \
+  template <class QitD = void>                                                                             \
+  ::Qit::Ptr<::Qit::GenericIf> qitAttributeOp(::Qit::GenericIf::AttributeOp const& qitOp,                  \
+                                              ::Qit::Ptr<::Qit::GenericIf const> const& qitIdx,            \
                                               ::Qit::Ptr<::Qit::GenericIf> const& qitVal, bool qitConst) { \
-    [[maybe_unused]] ::Qit::GenericIf const* qitI = qitIdx.ptr();                                    \
-    [[maybe_unused]] ::Qit::GenericIf const* qitW = qitVal.ptr();                                    \
-    switch (qitOp.id) {                                                                              \
-      LIST(QIT_ROP_)                                                                                 \
-      default:                                                                                       \
-        break;                                                                                       \
-    }                                                                                                \
-    return ::Qit::Reflect::baseOp<Base>(this, qitOp, qitIdx, qitVal, qitConst);                      \
+    [[maybe_unused]] ::Qit::GenericIf const* qitI = qitIdx.ptr();                                          \
+    [[maybe_unused]] ::Qit::GenericIf const* qitW = qitVal.ptr();                                          \
+    switch (qitOp.id) {                                                                                    \
+      LIST(QIT_ROP_)                                                                                       \
+      default:                                                                                             \
+        break;                                                                                             \
+    }                                                                                                      \
+    return ::Qit::Reflect::baseOp<Base>(this, qitOp, qitIdx, qitVal, qitConst);                            \
   }
 
 // The reactor bases of a type (used by QIT_DECLARE; Qit::Entity uses it alone).
-#define QIT_NOTIFIEES(Self, Base, LIST)                                                               \
- public:                                                                                             \
-  class NotifieeConst : public Base::NotifieeConst {                                                \
-   public:                                                                                           \
-    static void const* qitNotifieeTag() noexcept {                                                   \
-      static char const tag = 0;                                                                     \
-      return &tag;                                                                                   \
-    }                                                                                                \
-    ::Qit::Ptr<Self const> notifier() const noexcept {                                               \
-      return static_cast<Self const*>(this->qitNotifier());                                          \
-    }                                                                                                \
-    template <class QitU>                                                                            \
-      requires std::is_base_of_v<Self, std::remove_const_t<QitU>>                                    \
-    void notifierIs(::Qit::Ptr<QitU> const& n) {                                                     \
-      this->qitAttach(static_cast<Self const*>(n.ptr()));                                            \
-    }                                                                                                \
-    void notifierIs(Self const* n) { this->qitAttach(n); }                                           \
-    void notifierIs(std::nullptr_t) { this->qitAttach(nullptr); }                                    \
-    void notifierIs(::Qit::Ptr<::Qit::PtrInterface const> const& n) override {                       \
-      this->qitAttach(dynamic_cast<Self const*>(n.ptr()));                                           \
-    }                                                                                                \
-    LIST(QIT_CB_)                                                                                    \
-   protected:                                                                                        \
-    explicit NotifieeConst(::Qit::PtrInterface* owner = nullptr) : Base::NotifieeConst(owner) {      \
-      this->qitTag_ = qitNotifieeTag();                                                              \
-    }                                                                                                \
-  };                                                                                                 \
-  class Notifiee : public NotifieeConst {                                                           \
-   public:                                                                                           \
-    ::Qit::Ptr<Self> notifier() const noexcept {                                                     \
-      return const_cast<Self*>(static_cast<Self const*>(this->qitNotifier()));                       \
-    }                                                                                                \
-                                                                                                     \
-   protected:                                                                                        \
-    using NotifieeConst::NotifieeConst;                                                              \
+#define QIT_NOTIFIEES(Self, Base, LIST)                                                                \
+ public:                                                                                               \
+  class NotifieeConst : public Base::NotifieeConst {                                                   \
+   public:                                                                                             \
+    static void const* qitNotifieeTag() noexcept {                                                     \
+      static char const tag = 0;                                                                       \
+      return &tag;                                                                                     \
+    }                                                                                                  \
+    ::Qit::Ptr<Self const> notifier() const noexcept {                                                 \
+      return static_cast<Self const*>(this->qitNotifier());                                            \
+    }                                                                                                  \
+    template <class QitU>                                                                              \
+    requires std::is_base_of_v<Self, std::remove_const_t<QitU>>                                        \
+    void notifierIs(::Qit::Ptr<QitU> const& n) { this->qitAttach(static_cast<Self const*>(n.ptr())); } \
+    void notifierIs(Self const* n) { this->qitAttach(n); }                                             \
+    void notifierIs(std::nullptr_t) { this->qitAttach(nullptr); }                                      \
+    void notifierIs(::Qit::Ptr<::Qit::PtrInterface const> const& n) override {                         \
+      this->qitAttach(dynamic_cast<Self const*>(n.ptr()));                                             \
+    }                                                                                                  \
+    LIST(QIT_CB_)                                                                                      \
+   protected:                                                                                          \
+    explicit NotifieeConst(::Qit::PtrInterface* owner = nullptr) : Base::NotifieeConst(owner) {        \
+      this->qitTag_ = qitNotifieeTag();                                                                \
+    }                                                                                                  \
+  };                                                                                                   \
+  class Notifiee : public NotifieeConst {                                                              \
+   public:                                                                                             \
+    ::Qit::Ptr<Self> notifier() const noexcept {                                                       \
+      return const_cast<Self*>(static_cast<Self const*>(this->qitNotifier()));                         \
+    }                                                                                                  \
+                                                                                                       \
+   protected:                                                                                          \
+    using NotifieeConst::NotifieeConst;                                                                \
   };
 
-#define QIT_DECLARE(Self, Base, TypeName, LIST)                                                       \
- public:                                                                                             \
-  using QitSelf = Self;                                                                              \
-  using QitBase = Base;                                                                              \
-  static constexpr char const* qitTypeName() noexcept { return TypeName; }                           \
-  struct AttrId {                                                                                    \
-    enum : ::Qit::AttributeId { qitFirst_ = Base::qitAttrEnd - 1, LIST(QIT_ID_) qitEnd_ };           \
-  };                                                                                                 \
-  static constexpr ::Qit::AttributeId qitAttrEnd = AttrId::qitEnd_;                                  \
-  QIT_NOTIFIEES(Self, Base, LIST)                                                                    \
-  QIT_REFLECT(Self, Base, LIST)                                                                      \
-  LIST(QIT_ACC_)                                                                                     \
-                                                                                                     \
- private:                                                                                            \
-  LIST(QIT_STORE_)                                                                                   \
-                                                                                                     \
+#define QIT_DECLARE(Self, Base, TypeName, LIST)                                            \
+ public:                                                                                   \
+  using QitSelf = Self;                                                                    \
+  using QitBase = Base;                                                                    \
+  static constexpr char const* qitTypeName() noexcept { return TypeName; }                 \
+  struct AttrId {                                                                          \
+    enum : ::Qit::AttributeId { qitFirst_ = Base::qitAttrEnd - 1, LIST(QIT_ID_) qitEnd_ }; \
+  };                                                                                       \
+  static constexpr ::Qit::AttributeId qitAttrEnd = AttrId::qitEnd_;                        \
+  QIT_NOTIFIEES(Self, Base, LIST)                                                          \
+  QIT_REFLECT(Self, Base, LIST)                                                            \
+  LIST(QIT_ACC_)                                                                           \
+                                                                                           \
+ private:                                                                                  \
+  LIST(QIT_STORE_)                                                                         \
+                                                                                           \
  public:
 
-#define QIT_NOTIFY_(name, call)                                                                       \
+#define QIT_NOTIFY_(name, call) \
   this->template qitNotify<NotifieeConst>(AttrId::name, [&](NotifieeConst& qitN) { qitN.call; })
 
 // ---- SCALAR ----
@@ -310,18 +308,17 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
 #define QIT_CB_SCALAR(name, Name, Type, ...) \
   virtual void on##Name() {}
 #define QIT_ACC_SCALAR(name, Name, Type, ...) QIT_ACC_SCALAR_(, name, Name, Type)
-#define QIT_ACC_SCALAR_(virt, name, Name, Type)                                                       \
-  Type const& name() const noexcept { return name##_; }                                              \
-  virt void name##Is(::Qit::Arg<Type> qitV) {                                                        \
-    if (name##_ == qitV) return;                                                                     \
-    name##_ = qitV;                                                                                  \
-    this->qitChanged();                                                                              \
-    QIT_NOTIFY_(name, on##Name());                                                                   \
-  }                                                                                                  \
-  template <class QitD = Type>                                                                       \
-    requires(::Qit::Incrementable<QitD>)                                                             \
-  void name##Inc(QitD qitN = QitD(1)) {                                                              \
-    name##Is(static_cast<Type>(name##_ + qitN));                                                     \
+#define QIT_ACC_SCALAR_(virt, name, Name, Type)                              \
+  Type const& name() const noexcept { return name##_; }                      \
+  virt void name##Is(::Qit::Arg<Type> qitV) {                                \
+    if (name##_ == qitV) return;                                             \
+    name##_ = qitV;                                                          \
+    this->qitChanged();                                                      \
+    QIT_NOTIFY_(name, on##Name());                                           \
+  }                                                                          \
+  template <class QitD = Type>                                               \
+  requires(::Qit::Incrementable<QitD>) void name##Inc(QitD qitN = QitD(1)) { \
+    name##Is(static_cast<Type>(name##_ + qitN));                             \
   }
 
 // ---- COLL / COLL_V ----
@@ -334,184 +331,184 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
 #define QIT_CB_COLL_V(name, Name, Cont, Key, Value, keyMember) QIT_CB_COLL(name, Name, Cont, Key, Value)
 
 #define QIT_ACC_COLL(name, Name, Cont, Key, Value) QIT_ACC_COLL_(, name, Name, Cont, Key, Value)
-#define QIT_ACC_COLL_(virt, name, Name, Cont, Key, Value)                                             \
-  using Qit##Name = typename Cont<Key, Value>::Entry;                                                \
-  using Name##Iterator = typename Cont<Key, Value>::Iterator;                                        \
-  using Name##IteratorConst = typename Cont<Key, Value>::IteratorConst;                              \
-  Value name(::Qit::Arg<Key> qitK) const {                                                           \
-    Value const* qitV = name##_.findValue(qitK);                                                     \
-    return qitV ? *qitV : Value();                                                                   \
-  }                                                                                                  \
-  virt void name##Is(::Qit::Arg<Key> qitK, ::Qit::Arg<Value> qitV) {                                      \
-    if (::Qit::qitIsNull(qitV)) {                                                                    \
-      name##Del(qitK);                                                                               \
-      return;                                                                                        \
-    }                                                                                                \
-    if (!name##_.set(qitK, qitV)) return;                                                            \
-    this->qitChanged();                                                                              \
-    ::Qit::AttrOps::adoptValue(qitV, this);                                                          \
-    name##Notify(qitK);                                                                              \
-  }                                                                                                  \
-  virt Value name##Del(::Qit::Arg<Key> qitK) {                                                            \
-    Value qitOld{};                                                                                  \
-    if (name##_.take(qitK, qitOld)) {                                                                \
-      ::Qit::AttrOps::disownValue(qitOld, this);                                                     \
-      this->qitChanged();                                                                            \
-      name##Notify(qitK);                                                                            \
-    }                                                                                                \
-    return qitOld;                                                                                   \
-  }                                                                                                  \
-  template <class QitIt>                                                                             \
-    requires(std::is_same_v<QitIt, Name##Iterator> || std::is_same_v<QitIt, Name##IteratorConst>)  \
-  Value name##Del(QitIt& qitIt) {                                                                    \
-    if (!qitIt) return Value();                                                                      \
-    Key qitK = qitIt.key();                                                                          \
-    return name##Del(qitK);                                                                          \
-  }                                                                                                  \
-  void name##DelAll() {                                                                              \
-    while (auto* qitE = name##_.first()) {                                                           \
-      Key qitK = qitE->key();                                                                        \
-      name##Del(qitK);                                                                               \
-    }                                                                                                \
-  }                                                                                                  \
-  virt void name##Notify(::Qit::Arg<Key> qitK) { QIT_NOTIFY_(name, on##Name(qitK)); }                     \
-  std::size_t name##Size() const noexcept { return name##_.size(); }                                 \
-  Name##Iterator name##Iterator() const { return name##_.iterator(); }                               \
-  Name##IteratorConst name##IteratorConst() const { return name##_.iteratorConst(); }                \
-  template <class... QitA>                                                                           \
-  auto new##Name(::Qit::Arg<Key> qitK, QitA&&... qitA) {                                             \
-    return ::Qit::AttrOps::collNew(                                                                  \
-        this, name##_, qitK, [this] { this->qitChanged(); },                                         \
-        [this](::Qit::Arg<Key> qitNK) { name##Notify(qitNK); }, std::forward<QitA>(qitA)...);       \
+#define QIT_ACC_COLL_(virt, name, Name, Cont, Key, Value)                                       \
+  using Qit##Name = typename Cont<Key, Value>::Entry;                                           \
+  using Name##Iterator = typename Cont<Key, Value>::Iterator;                                   \
+  using Name##IteratorConst = typename Cont<Key, Value>::IteratorConst;                         \
+  Value name(::Qit::Arg<Key> qitK) const {                                                      \
+    Value const* qitV = name##_.findValue(qitK);                                                \
+    return qitV ? *qitV : Value();                                                              \
+  }                                                                                             \
+  virt void name##Is(::Qit::Arg<Key> qitK, ::Qit::Arg<Value> qitV) {                            \
+    if (::Qit::qitIsNull(qitV)) {                                                               \
+      name##Del(qitK);                                                                          \
+      return;                                                                                   \
+    }                                                                                           \
+    if (!name##_.set(qitK, qitV)) return;                                                       \
+    this->qitChanged();                                                                         \
+    ::Qit::AttrOps::adoptValue(qitV, this);                                                     \
+    name##Notify(qitK);                                                                         \
+  }                                                                                             \
+  virt Value name##Del(::Qit::Arg<Key> qitK) {                                                  \
+    Value qitOld{};                                                                             \
+    if (name##_.take(qitK, qitOld)) {                                                           \
+      ::Qit::AttrOps::disownValue(qitOld, this);                                                \
+      this->qitChanged();                                                                       \
+      name##Notify(qitK);                                                                       \
+    }                                                                                           \
+    return qitOld;                                                                              \
+  }                                                                                             \
+  template <class QitIt>                                                                        \
+  requires(std::is_same_v<QitIt, Name##Iterator> || std::is_same_v<QitIt, Name##IteratorConst>) \
+      Value name##Del(QitIt& qitIt) {                                                           \
+    if (!qitIt) return Value();                                                                 \
+    Key qitK = qitIt.key();                                                                     \
+    return name##Del(qitK);                                                                     \
+  }                                                                                             \
+  void name##DelAll() {                                                                         \
+    while (auto* qitE = name##_.first()) {                                                      \
+      Key qitK = qitE->key();                                                                   \
+      name##Del(qitK);                                                                          \
+    }                                                                                           \
+  }                                                                                             \
+  virt void name##Notify(::Qit::Arg<Key> qitK) { QIT_NOTIFY_(name, on##Name(qitK)); }           \
+  std::size_t name##Size() const noexcept { return name##_.size(); }                            \
+  Name##Iterator name##Iterator() const { return name##_.iterator(); }                          \
+  Name##IteratorConst name##IteratorConst() const { return name##_.iteratorConst(); }           \
+  template <class... QitA>                                                                      \
+  auto new##Name(::Qit::Arg<Key> qitK, QitA&&... qitA) {                                        \
+    return ::Qit::AttrOps::collNew(                                                             \
+        this, name##_, qitK, [this] { this->qitChanged(); },                                    \
+        [this](::Qit::Arg<Key> qitNK) { name##Notify(qitNK); }, std::forward<QitA>(qitA)...);   \
   }
 
 #define QIT_ACC_COLL_V(name, Name, Cont, Key, Value, keyMember) \
   QIT_ACC_COLL_V_(, name, Name, Cont, Key, Value, keyMember)
-#define QIT_ACC_COLL_V_(virt, name, Name, Cont, Key, Value, keyMember)                                \
-  QIT_ACC_COLL_(virt, name, Name, Cont, Key, Value)                                                  \
-  virt void name##Is(::Qit::Arg<Value> qitV) { name##Is(qitV.keyMember(), qitV); }                   \
+#define QIT_ACC_COLL_V_(virt, name, Name, Cont, Key, Value, keyMember)             \
+  QIT_ACC_COLL_(virt, name, Name, Cont, Key, Value)                                \
+  virt void name##Is(::Qit::Arg<Value> qitV) { name##Is(qitV.keyMember(), qitV); } \
   ::Qit::Ptr<Qit##Name> new##Name(::Qit::Arg<Value> qitV) { return new##Name(qitV.keyMember(), qitV); }
 
 // ---- CHILD ----
 #define QIT_STORE_CHILD(name, Name, Type) ::Qit::Ptr<Type> name##_;
 #define QIT_CB_CHILD(name, Name, Type) \
   virtual void on##Name() {}
-#define QIT_ACC_CHILD(name, Name, Type)                                                               \
-  ::Qit::Ptr<Type> const& name() const noexcept { return name##_; }                                  \
-  template <class... QitA>                                                                           \
-  ::Qit::Ptr<Type> new##Name(QitA&&... qitA) {                                                       \
-    if (name##_) {                                                                                   \
-      ::Qit::AttrOps::reinstantiateChild(*name##_, qitA...);                                         \
-      return name##_;                                                                                \
-    }                                                                                                \
-    name##_ = new Type(std::forward<QitA>(qitA)...);                                                 \
-    ::Qit::AttrOps::adopt(name##_.ptr(), this);                                                      \
-    this->qitChanged();                                                                              \
-    QIT_NOTIFY_(name, on##Name());                                                                   \
-    return name##_;                                                                                  \
-  }                                                                                                  \
-  template <class... QitA>                                                                           \
-  ::Qit::Ptr<Type> name##Is(QitA&&... qitA) {                                                        \
-    return new##Name(std::forward<QitA>(qitA)...);                                                   \
-  }                                                                                                  \
-  ::Qit::Ptr<Type> name##Del() {                                                                     \
-    ::Qit::Ptr<Type> qitOld = std::move(name##_);                                                    \
-    if (qitOld) {                                                                                    \
-      this->qitChanged();                                                                            \
-      QIT_NOTIFY_(name, on##Name());                                                                 \
-    }                                                                                                \
-    return qitOld;                                                                                   \
+#define QIT_ACC_CHILD(name, Name, Type)                             \
+  ::Qit::Ptr<Type> const& name() const noexcept { return name##_; } \
+  template <class... QitA>                                          \
+  ::Qit::Ptr<Type> new##Name(QitA&&... qitA) {                      \
+    if (name##_) {                                                  \
+      ::Qit::AttrOps::reinstantiateChild(*name##_, qitA...);        \
+      return name##_;                                               \
+    }                                                               \
+    name##_ = new Type(std::forward<QitA>(qitA)...);                \
+    ::Qit::AttrOps::adopt(name##_.ptr(), this);                     \
+    this->qitChanged();                                             \
+    QIT_NOTIFY_(name, on##Name());                                  \
+    return name##_;                                                 \
+  }                                                                 \
+  template <class... QitA>                                          \
+  ::Qit::Ptr<Type> name##Is(QitA&&... qitA) {                       \
+    return new##Name(std::forward<QitA>(qitA)...);                  \
+  }                                                                 \
+  ::Qit::Ptr<Type> name##Del() {                                    \
+    ::Qit::Ptr<Type> qitOld = std::move(name##_);                   \
+    if (qitOld) {                                                   \
+      this->qitChanged();                                           \
+      QIT_NOTIFY_(name, on##Name());                                \
+    }                                                               \
+    return qitOld;                                                  \
   }
 
 // ---- QUEUE ----
 #define QIT_STORE_QUEUE(name, Name, Value) ::Qit::LinkQueue<Value> name##_;
-#define QIT_CB_QUEUE(name, Name, Value) \
-  virtual void on##Name(::Qit::U32) {}  \
+#define QIT_CB_QUEUE(name, Name, Value)    \
+  virtual void on##Name(::Qit::U32) {}     \
   virtual void on##Name##qitImmediate() {} \
   virtual void on##Name() {}
-#define QIT_ACC_QUEUE(name, Name, Value)                                                              \
-  using Qit##Name = typename ::Qit::LinkQueue<Value>::Entry;                                         \
-  using Name##Iterator = typename ::Qit::LinkQueue<Value>::Iterator;                                 \
-  using Name##IteratorConst = typename ::Qit::LinkQueue<Value>::IteratorConst;                       \
-  Value name(::Qit::U32 qitI) const {                                                                \
-    Value const* qitV = name##_.findValue(qitI);                                                     \
-    return qitV ? *qitV : Value();                                                                   \
-  }                                                                                                  \
-  /* The head's value (Value() when empty). */                                                      \
-  Value name##Head() const { return name##_.first() ? name##_.first()->value() : Value(); }          \
-  ::Qit::U32 name##Enq(::Qit::Arg<Value> qitV) {                                                     \
-    ::Qit::U32 qitI = name##_.enqueue(qitV)->key();                                                  \
-    this->qitChanged();                                                                              \
-    name##Notify(qitI);                                                                              \
-    return qitI;                                                                                     \
-  }                                                                                                  \
-  Value name##Deq() {                                                                                \
-    Value qitOld{};                                                                                  \
-    if (!name##_.first()) return qitOld;                                                             \
-    ::Qit::U32 qitI = name##_.first()->key();                                                        \
-    name##_.dequeue(qitOld);                                                                         \
-    this->qitChanged();                                                                              \
-    name##Notify(qitI);                                                                              \
-    return qitOld;                                                                                   \
-  }                                                                                                  \
-  void name##Is(::Qit::U32 qitI, ::Qit::Arg<Value> qitV) {                                           \
-    if (::Qit::qitIsNull(qitV)) {                                                                    \
-      name##Del(qitI);                                                                               \
-      return;                                                                                        \
-    }                                                                                                \
-    if (!name##_.set(qitI, qitV)) return;                                                            \
-    this->qitChanged();                                                                              \
-    name##Notify(qitI);                                                                              \
-  }                                                                                                  \
-  ::Qit::Ptr<Qit##Name> new##Name(::Qit::U32 qitI, ::Qit::Arg<Value> qitV) {                         \
-    if (auto* qitE = name##_.find(qitI)) {                                                           \
-      qitE->valueRef() = qitV;                                                                       \
-      return ::Qit::Ptr<Qit##Name>(qitE);                                                            \
-    }                                                                                                \
-    this->qitChanged();                                                                              \
-    return ::Qit::Ptr<Qit##Name>(name##_.insertAt(qitI, qitV));                                      \
-  }                                                                                                  \
-  Value name##Del(::Qit::U32 qitI) {                                                                 \
-    Value qitOld{};                                                                                  \
-    if (name##_.take(qitI, qitOld)) {                                                                \
-      this->qitChanged();                                                                            \
-      name##Notify(qitI);                                                                            \
-    }                                                                                                \
-    return qitOld;                                                                                   \
-  }                                                                                                  \
-  template <class QitIt>                                                                             \
-    requires(std::is_same_v<QitIt, Name##Iterator> || std::is_same_v<QitIt, Name##IteratorConst>)  \
-  Value name##Del(QitIt& qitIt) {                                                                    \
-    if (!qitIt) return Value();                                                                      \
-    return name##Del(qitIt.key());                                                                   \
-  }                                                                                                  \
-  void name##DelAll() {                                                                              \
-    while (auto* qitE = name##_.first()) name##Del(qitE->key());                                     \
-  }                                                                                                  \
-  void name##Notify(::Qit::U32 qitI) { QIT_NOTIFY_(name, on##Name(qitI)); }                          \
-  std::size_t name##Size() const noexcept { return name##_.size(); }                                 \
-  ::Qit::LinkQueueMetadata name##Metadata() const noexcept { return name##_.metadata(); }            \
-  void name##MetadataIs(::Qit::LinkQueueMetadata qitM) noexcept { name##_.metadataIs(qitM); }        \
-  ::Qit::U64 name##ModCount() const noexcept { return name##_.modCount(); }                          \
-  Name##Iterator name##Iterator() const { return name##_.iterator(); }                               \
+#define QIT_ACC_QUEUE(name, Name, Value)                                                        \
+  using Qit##Name = typename ::Qit::LinkQueue<Value>::Entry;                                    \
+  using Name##Iterator = typename ::Qit::LinkQueue<Value>::Iterator;                            \
+  using Name##IteratorConst = typename ::Qit::LinkQueue<Value>::IteratorConst;                  \
+  Value name(::Qit::U32 qitI) const {                                                           \
+    Value const* qitV = name##_.findValue(qitI);                                                \
+    return qitV ? *qitV : Value();                                                              \
+  }                                                                                             \
+  /* The head's value (Value() when empty). */                                                  \
+  Value name##Head() const { return name##_.first() ? name##_.first()->value() : Value(); }     \
+  ::Qit::U32 name##Enq(::Qit::Arg<Value> qitV) {                                                \
+    ::Qit::U32 qitI = name##_.enqueue(qitV)->key();                                             \
+    this->qitChanged();                                                                         \
+    name##Notify(qitI);                                                                         \
+    return qitI;                                                                                \
+  }                                                                                             \
+  Value name##Deq() {                                                                           \
+    Value qitOld{};                                                                             \
+    if (!name##_.first()) return qitOld;                                                        \
+    ::Qit::U32 qitI = name##_.first()->key();                                                   \
+    name##_.dequeue(qitOld);                                                                    \
+    this->qitChanged();                                                                         \
+    name##Notify(qitI);                                                                         \
+    return qitOld;                                                                              \
+  }                                                                                             \
+  void name##Is(::Qit::U32 qitI, ::Qit::Arg<Value> qitV) {                                      \
+    if (::Qit::qitIsNull(qitV)) {                                                               \
+      name##Del(qitI);                                                                          \
+      return;                                                                                   \
+    }                                                                                           \
+    if (!name##_.set(qitI, qitV)) return;                                                       \
+    this->qitChanged();                                                                         \
+    name##Notify(qitI);                                                                         \
+  }                                                                                             \
+  ::Qit::Ptr<Qit##Name> new##Name(::Qit::U32 qitI, ::Qit::Arg<Value> qitV) {                    \
+    if (auto* qitE = name##_.find(qitI)) {                                                      \
+      qitE->valueRef() = qitV;                                                                  \
+      return ::Qit::Ptr<Qit##Name>(qitE);                                                       \
+    }                                                                                           \
+    this->qitChanged();                                                                         \
+    return ::Qit::Ptr<Qit##Name>(name##_.insertAt(qitI, qitV));                                 \
+  }                                                                                             \
+  Value name##Del(::Qit::U32 qitI) {                                                            \
+    Value qitOld{};                                                                             \
+    if (name##_.take(qitI, qitOld)) {                                                           \
+      this->qitChanged();                                                                       \
+      name##Notify(qitI);                                                                       \
+    }                                                                                           \
+    return qitOld;                                                                              \
+  }                                                                                             \
+  template <class QitIt>                                                                        \
+  requires(std::is_same_v<QitIt, Name##Iterator> || std::is_same_v<QitIt, Name##IteratorConst>) \
+      Value name##Del(QitIt& qitIt) {                                                           \
+    if (!qitIt) return Value();                                                                 \
+    return name##Del(qitIt.key());                                                              \
+  }                                                                                             \
+  void name##DelAll() {                                                                         \
+    while (auto* qitE = name##_.first()) name##Del(qitE->key());                                \
+  }                                                                                             \
+  void name##Notify(::Qit::U32 qitI) { QIT_NOTIFY_(name, on##Name(qitI)); }                     \
+  std::size_t name##Size() const noexcept { return name##_.size(); }                            \
+  ::Qit::LinkQueueMetadata name##Metadata() const noexcept { return name##_.metadata(); }       \
+  void name##MetadataIs(::Qit::LinkQueueMetadata qitM) noexcept { name##_.metadataIs(qitM); }   \
+  ::Qit::U64 name##ModCount() const noexcept { return name##_.modCount(); }                     \
+  Name##Iterator name##Iterator() const { return name##_.iterator(); }                          \
   Name##IteratorConst name##IteratorConst() const { return name##_.iteratorConst(); }
 
 // ---- ARRAY ----
 #define QIT_STORE_ARRAY(name, Name, Value) ::Qit::DynArray<Value> name##_;
 #define QIT_CB_ARRAY(name, Name, Value) \
   virtual void on##Name(::Qit::U32) {}
-#define QIT_ACC_ARRAY(name, Name, Value)                                                              \
-  Value name(::Qit::U32 qitI) const { return name##_.get(qitI); }                                    \
-  void name##Is(::Qit::U32 qitI, ::Qit::Arg<Value> qitV) {                                           \
-    if (!name##_.set(qitI, qitV)) return;                                                            \
-    this->qitChanged();                                                                              \
-    QIT_NOTIFY_(name, on##Name(qitI));                                                               \
-  }                                                                                                  \
-  std::size_t name##Size() const noexcept { return name##_.size(); }                                 \
-  void name##DelAll() {                                                                              \
-    for (std::size_t qitI = name##_.size(); qitI-- > 0;) name##Is(::Qit::U32(qitI), Value());        \
-    name##_.clear();                                                                                 \
-  }                                                                                                  \
+#define QIT_ACC_ARRAY(name, Name, Value)                                                      \
+  Value name(::Qit::U32 qitI) const { return name##_.get(qitI); }                             \
+  void name##Is(::Qit::U32 qitI, ::Qit::Arg<Value> qitV) {                                    \
+    if (!name##_.set(qitI, qitV)) return;                                                     \
+    this->qitChanged();                                                                       \
+    QIT_NOTIFY_(name, on##Name(qitI));                                                        \
+  }                                                                                           \
+  std::size_t name##Size() const noexcept { return name##_.size(); }                          \
+  void name##DelAll() {                                                                       \
+    for (std::size_t qitI = name##_.size(); qitI-- > 0;) name##Is(::Qit::U32(qitI), Value()); \
+    name##_.clear();                                                                          \
+  }                                                                                           \
   ::Qit::DynArray<Value> const& name##Array() const noexcept { return name##_; }
 
 // ---- REACTOR ----
@@ -524,42 +521,42 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
 //   xDel()         releases the reactor, returns the object
 //   xReactor()     the reactor
 #define QIT_STORE_REACTOR(name, Name, NotifierT, ReactorT) \
-  ::Qit::Ptr<NotifierT> name##_;                          \
+  ::Qit::Ptr<NotifierT> name##_;                           \
   ::Qit::Ptr<ReactorT> name##Reactor_;
 #define QIT_CB_REACTOR(name, Name, NotifierT, ReactorT) \
   virtual void on##Name() {}
-#define QIT_ACC_REACTOR(name, Name, NotifierT, ReactorT)                                                \
-  ::Qit::Ptr<NotifierT> const& name() const noexcept { return name##_; }                              \
-  template <class QitR = ReactorT>                                                                    \
-  ::Qit::Ptr<QitR> const& name##Reactor() const noexcept {                                           \
-    return name##Reactor_;                                                                           \
-  }                                                                                                  \
-  template <class QitR = ReactorT>                                                                    \
-  void name##Is(::Qit::Ptr<NotifierT> const& qitN) {                                                  \
-    if (qitN == name##_) return;                                                                     \
-    name##_ = qitN;                                                                                  \
-    if (!qitN) {                                                                                     \
-      ::Qit::Ptr<QitR> qitOld = std::move(name##Reactor_);                                           \
-      if (qitOld) qitOld->qitDoZombieReactors(true);                                                 \
-    } else if (name##Reactor_) {                                                                     \
-      ::Qit::Ptr<QitR>& qitR = name##Reactor_;                                                       \
-      static_cast<::Qit::PtrInterface::NotifieeConst&>(*qitR).notifierIs(                            \
-          ::Qit::Ptr<::Qit::PtrInterface const>(qitN));                                              \
-    } else {                                                                                         \
-      name##Reactor_ = new QitR(qitN, this);                                                         \
-    }                                                                                                \
-    this->qitChanged();                                                                              \
-    QIT_NOTIFY_(name, on##Name());                                                                   \
-  }                                                                                                  \
-  template <class QitR = ReactorT>                                                                    \
-  void new##Name(::Qit::Ptr<NotifierT> const& qitN) {                                                 \
-    name##Is<QitR>(qitN);                                                                            \
-  }                                                                                                  \
-  template <class QitR = ReactorT>                                                                    \
-  ::Qit::Ptr<NotifierT> name##Del() {                                                                 \
-    ::Qit::Ptr<NotifierT> qitOld = name##_;                                                           \
-    name##Is<QitR>(nullptr);                                                                         \
-    return qitOld;                                                                                   \
+#define QIT_ACC_REACTOR(name, Name, NotifierT, ReactorT)                  \
+  ::Qit::Ptr<NotifierT> const& name() const noexcept { return name##_; }  \
+  template <class QitR = ReactorT>                                        \
+  ::Qit::Ptr<QitR> const& name##Reactor() const noexcept {                \
+    return name##Reactor_;                                                \
+  }                                                                       \
+  template <class QitR = ReactorT>                                        \
+  void name##Is(::Qit::Ptr<NotifierT> const& qitN) {                      \
+    if (qitN == name##_) return;                                          \
+    name##_ = qitN;                                                       \
+    if (!qitN) {                                                          \
+      ::Qit::Ptr<QitR> qitOld = std::move(name##Reactor_);                \
+      if (qitOld) qitOld->qitDoZombieReactors(true);                      \
+    } else if (name##Reactor_) {                                          \
+      ::Qit::Ptr<QitR>& qitR = name##Reactor_;                            \
+      static_cast<::Qit::PtrInterface::NotifieeConst&>(*qitR).notifierIs( \
+          ::Qit::Ptr<::Qit::PtrInterface const>(qitN));                   \
+    } else {                                                              \
+      name##Reactor_ = new QitR(qitN, this);                              \
+    }                                                                     \
+    this->qitChanged();                                                   \
+    QIT_NOTIFY_(name, on##Name());                                        \
+  }                                                                       \
+  template <class QitR = ReactorT>                                        \
+  void new##Name(::Qit::Ptr<NotifierT> const& qitN) {                     \
+    name##Is<QitR>(qitN);                                                 \
+  }                                                                       \
+  template <class QitR = ReactorT>                                        \
+  ::Qit::Ptr<NotifierT> name##Del() {                                     \
+    ::Qit::Ptr<NotifierT> qitOld = name##_;                               \
+    name##Is<QitR>(nullptr);                                              \
+    return qitOld;                                                        \
   }
 
 // ---- OPERATION ----
@@ -568,47 +565,47 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
 #define QIT_STORE_OPERATION(name, Name, ...)
 #define QIT_CB_OPERATION(name, Name, ...)
 #define QIT_ACC_OPERATION(name, Name, ...)
-#define QIT_ROP_OPERATION(name, Name, ...)                                                           \
-  case AttrId::name:                                                                                 \
-    return ::Qit::Reflect::operation<__VA_ARGS__>(#name, qitOp, qitI, qitW, qitConst,                \
+#define QIT_ROP_OPERATION(name, Name, ...)                                            \
+  case AttrId::name:                                                                  \
+    return ::Qit::Reflect::operation<__VA_ARGS__>(#name, qitOp, qitI, qitW, qitConst, \
                                                   [this](auto const&... qitA) { return name(qitA...); });
 
 // ---- by-name operations of each kind ----
-#define QIT_ROP_SCALAR(name, Name, Type, ...)                                                        \
-  case AttrId::name:                                                                                 \
-    return ::Qit::Reflect::scalar<Type>(                                                             \
-        #name, qitOp, qitI, qitW, qitConst, [this]() -> Type const& { return name(); },              \
+#define QIT_ROP_SCALAR(name, Name, Type, ...)                                           \
+  case AttrId::name:                                                                    \
+    return ::Qit::Reflect::scalar<Type>(                                                \
+        #name, qitOp, qitI, qitW, qitConst, [this]() -> Type const& { return name(); }, \
         [this](Type const& qitV) { name##Is(qitV); });
-#define QIT_ROP_COLL(name, Name, Cont, Key, Value)                                                   \
-  case AttrId::name:                                                                                 \
-    return ::Qit::Reflect::keyed<Key, Value>(                                                        \
-        #name, qitOp, qitI, qitW, qitConst, [this](Key const& qitK) { return name(qitK); },           \
-        [this](Key const& qitK, Value const& qitV) { name##Is(qitK, qitV); },                        \
+#define QIT_ROP_COLL(name, Name, Cont, Key, Value)                                          \
+  case AttrId::name:                                                                        \
+    return ::Qit::Reflect::keyed<Key, Value>(                                               \
+        #name, qitOp, qitI, qitW, qitConst, [this](Key const& qitK) { return name(qitK); }, \
+        [this](Key const& qitK, Value const& qitV) { name##Is(qitK, qitV); },               \
         [this](Key const& qitK) { return name##Del(qitK); });
 #define QIT_ROP_COLL_V(name, Name, Cont, Key, Value, keyMember) QIT_ROP_COLL(name, Name, Cont, Key, Value)
 #define QIT_ROP_QUEUE(name, Name, Value) QIT_ROP_COLL(name, Name, Cont, ::Qit::U32, Value)
-#define QIT_ROP_ARRAY(name, Name, Value)                                                             \
-  case AttrId::name:                                                                                 \
-    return ::Qit::Reflect::keyed<::Qit::U32, Value>(                                                 \
-        #name, qitOp, qitI, qitW, qitConst, [this](::Qit::U32 qitK) { return name(qitK); },           \
-        [this](::Qit::U32 qitK, Value const& qitV) { name##Is(qitK, qitV); },                        \
-        [this](::Qit::U32 qitK) {                                                                    \
-          Value qitOld = name(qitK);                                                                 \
-          name##Is(qitK, Value());                                                                   \
-          return qitOld;                                                                             \
+#define QIT_ROP_ARRAY(name, Name, Value)                                                    \
+  case AttrId::name:                                                                        \
+    return ::Qit::Reflect::keyed<::Qit::U32, Value>(                                        \
+        #name, qitOp, qitI, qitW, qitConst, [this](::Qit::U32 qitK) { return name(qitK); }, \
+        [this](::Qit::U32 qitK, Value const& qitV) { name##Is(qitK, qitV); },               \
+        [this](::Qit::U32 qitK) {                                                           \
+          Value qitOld = name(qitK);                                                        \
+          name##Is(qitK, Value());                                                          \
+          return qitOld;                                                                    \
         });
-#define QIT_ROP_CHILD(name, Name, Type)                                                              \
-  case AttrId::name:                                                                                 \
-    return ::Qit::Reflect::child(                                                                    \
-        #name, qitOp, qitI, qitW, qitConst, [this] { return name(); },                              \
-        [this](auto const& qitItems) {                                                               \
-          return ::Qit::Reflect::instantiate<Type>(qitItems, #name,                                  \
-                                                   [this](auto const&... qitA) { return name##Is(qitA...); }); \
-        },                                                                                           \
+#define QIT_ROP_CHILD(name, Name, Type)                                                    \
+  case AttrId::name:                                                                       \
+    return ::Qit::Reflect::child(                                                          \
+        #name, qitOp, qitI, qitW, qitConst, [this] { return name(); },                     \
+        [this](auto const& qitItems) {                                                     \
+          return ::Qit::Reflect::instantiate<Type>(                                        \
+              qitItems, #name, [this](auto const&... qitA) { return name##Is(qitA...); }); \
+        },                                                                                 \
         [this] { return name##Del(); });
-#define QIT_ROP_REACTOR(name, Name, NotifierT, ReactorT)                                             \
-  case AttrId::name:                                                                                 \
-    return ::Qit::Reflect::scalar<::Qit::Ptr<NotifierT>>(                                            \
+#define QIT_ROP_REACTOR(name, Name, NotifierT, ReactorT)                                                 \
+  case AttrId::name:                                                                                     \
+    return ::Qit::Reflect::scalar<::Qit::Ptr<NotifierT>>(                                                \
         #name, qitOp, qitI, qitW, qitConst, [this]() -> ::Qit::Ptr<NotifierT> const& { return name(); }, \
         [this](::Qit::Ptr<NotifierT> const& qitV) { name##Is(qitV); });
 
@@ -623,14 +620,14 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
 #define QIT_STORE_VCOUNTER(...) QIT_STORE_SCALAR(__VA_ARGS__)
 #define QIT_CB_VCOUNTER(...) QIT_CB_SCALAR(__VA_ARGS__)
 #define QIT_ROP_VCOUNTER(...) QIT_ROP_SCALAR(__VA_ARGS__)
-#define QIT_ACC_VCOUNTER(name, Name, Type, ...)                                                      \
-  Type const& name() const noexcept { return name##_; }                                              \
-  virtual void name##Is(::Qit::Arg<Type> qitV) {                                                     \
-    if (name##_ == qitV) return;                                                                     \
-    name##_ = qitV;                                                                                  \
-    this->qitChanged();                                                                              \
-    QIT_NOTIFY_(name, on##Name());                                                                   \
-  }                                                                                                  \
+#define QIT_ACC_VCOUNTER(name, Name, Type, ...)         \
+  Type const& name() const noexcept { return name##_; } \
+  virtual void name##Is(::Qit::Arg<Type> qitV) {        \
+    if (name##_ == qitV) return;                        \
+    name##_ = qitV;                                     \
+    this->qitChanged();                                 \
+    QIT_NOTIFY_(name, on##Name());                      \
+  }                                                     \
   virtual void name##Inc(Type qitN) { name##Is(static_cast<Type>(name##_ + qitN)); }
 #define QIT_STORE_VCOLL(...) QIT_STORE_COLL(__VA_ARGS__)
 #define QIT_CB_VCOLL(...) QIT_CB_COLL(__VA_ARGS__)

@@ -84,11 +84,12 @@ class CollectionIterator {
     if (entry_) entry_->newRef();
   }
   CollectionIterator(CollectionIterator const& o) noexcept : CollectionIterator(o.coll_, o.entry_) {}
-  CollectionIterator(CollectionIterator&& o) noexcept : coll_(o.coll_), entry_(o.entry_) { o.entry_ = nullptr; }
+  CollectionIterator(CollectionIterator&& o) noexcept : coll_(o.coll_), entry_(o.entry_) {
+    o.entry_ = nullptr;
+  }
   template <bool C = Const>
-    requires C
-  CollectionIterator(CollectionIterator<Coll, Entry, false> const& o) noexcept
-      : CollectionIterator(o.qitColl(), o.qitEntry()) {}
+  requires C CollectionIterator(CollectionIterator<Coll, Entry, false> const& o)
+  noexcept : CollectionIterator(o.qitColl(), o.qitEntry()) {}
   ~CollectionIterator() { Entry::release(entry_); }
   CollectionIterator& operator=(CollectionIterator o) noexcept {
     std::swap(coll_, o.coll_);

@@ -44,7 +44,11 @@ struct Section {
 
 std::vector<std::string> elfQitTypeNames(std::vector<unsigned char> const& bytes, std::string const& what) {
   Image img(bytes, what);
-  if (bytes.size() < 16 || std::memcmp(bytes.data(), "\x7f" "ELF", 4) != 0) img.fail("not an ELF file");
+  if (bytes.size() < 16 || std::memcmp(bytes.data(),
+                                       "\x7f"
+                                       "ELF",
+                                       4) != 0)
+    img.fail("not an ELF file");
   unsigned cls = bytes[4];
   unsigned data = bytes[5];
   if (cls != 1 && cls != 2) img.fail("unknown ELF class " + std::to_string(cls));
@@ -74,7 +78,8 @@ std::vector<std::string> elfQitTypeNames(std::vector<unsigned char> const& bytes
   // Large section counts and string-table indexes live in section 0.
   if (shnum == 0) shnum = section(0).size;
   if (shstrndx == 0xffff) shstrndx = section(0).link;
-  if (shnum > (img.size() - std::min<std::uint64_t>(shoff, img.size())) / shentsize) img.fail("truncated ELF file");
+  if (shnum > (img.size() - std::min<std::uint64_t>(shoff, img.size())) / shentsize)
+    img.fail("truncated ELF file");
   if (shstrndx >= shnum) img.fail("bad section name table index");
 
   Section names = section(shstrndx);

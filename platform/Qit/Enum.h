@@ -20,22 +20,22 @@
 #define QIT_ENUMERATOR_(name, value) name = value,
 #define QIT_ENUM_ENTRY_(name, value) {#name, value},
 
-#define QIT_ENUM_BODY_(Enum, Under, PrintName, LIST, prefix, statik)                                 \
-  enum Enum : Under { LIST(QIT_ENUMERATOR_) };                                                       \
-  prefix ::Qit::EnumInfo const& qitEnumInfo(Enum) {                                                  \
-    static constexpr ::Qit::EnumEntry entries[] = {LIST(QIT_ENUM_ENTRY_)};                           \
+#define QIT_ENUM_BODY_(Enum, Under, PrintName, LIST, prefix, statik)                                      \
+  enum Enum : Under { LIST(QIT_ENUMERATOR_) };                                                            \
+  prefix ::Qit::EnumInfo const& qitEnumInfo(Enum) {                                                       \
+    static constexpr ::Qit::EnumEntry entries[] = {LIST(QIT_ENUM_ENTRY_)};                                \
     static constexpr ::Qit::EnumInfo info{PrintName, #Enum, entries, sizeof entries / sizeof entries[0]}; \
-    return info;                                                                                     \
-  }                                                                                                  \
-  prefix ::Qit::String8 stringValue(Enum qitV) {                                                     \
-    return ::Qit::enumName(qitEnumInfo(qitV), static_cast<long long>(qitV));                         \
-  }                                                                                                  \
-  prefix std::ostream& operator<<(std::ostream& qitOs, Enum qitV) { return qitOs << stringValue(qitV); } \
-  statik Enum Enum##Instance(unsigned qitV) {                                                        \
-    return static_cast<Enum>(::Qit::enumFromNumber(qitEnumInfo(Enum{}), qitV));                      \
-  }                                                                                                  \
-  statik Enum Enum##Instance(::Qit::String8 const& qitName) {                                        \
-    return static_cast<Enum>(::Qit::enumFromName(qitEnumInfo(Enum{}), qitName));                     \
+    return info;                                                                                          \
+  }                                                                                                       \
+  prefix ::Qit::String8 stringValue(Enum qitV) {                                                          \
+    return ::Qit::enumName(qitEnumInfo(qitV), static_cast<long long>(qitV));                              \
+  }                                                                                                       \
+  prefix std::ostream& operator<<(std::ostream& qitOs, Enum qitV) { return qitOs << stringValue(qitV); }  \
+  statik Enum Enum##Instance(unsigned qitV) {                                                             \
+    return static_cast<Enum>(::Qit::enumFromNumber(qitEnumInfo(Enum{}), qitV));                           \
+  }                                                                                                       \
+  statik Enum Enum##Instance(::Qit::String8 const& qitName) {                                             \
+    return static_cast<Enum>(::Qit::enumFromName(qitEnumInfo(Enum{}), qitName));                          \
   }
 
 #define QIT_ENUM(Enum, Under, PrintName, LIST) QIT_ENUM_BODY_(Enum, Under, PrintName, LIST, inline, inline)

@@ -35,9 +35,9 @@ namespace Qit {
 
 class FileDescriptor : public Entity {
  public:
-#define QIT_FILE_DESCRIPTOR_ATTRS(A)                 \
-  A(SCALAR, readableCount, ReadableCount, U64, 0)    \
-  A(SCALAR, writableCount, WritableCount, U64, 0)    \
+#define QIT_FILE_DESCRIPTOR_ATTRS(A)              \
+  A(SCALAR, readableCount, ReadableCount, U64, 0) \
+  A(SCALAR, writableCount, WritableCount, U64, 0) \
   A(SCALAR, exceptionPendingCount, ExceptionPendingCount, U64, 0)
   QIT_DECLARE(FileDescriptor, Entity, "Qit::FileDescriptor", QIT_FILE_DESCRIPTOR_ATTRS)
 #undef QIT_FILE_DESCRIPTOR_ATTRS

@@ -56,7 +56,8 @@ std::string formatArgs(std::string_view fmt, std::vector<FormatArg> const& args)
     while (j < fmt.size() && std::string_view("-+ #0").find(fmt[j]) != std::string_view::npos) ++j;
     std::string_view const flags = fmt.substr(flagsAt, j - flagsAt);
     int width = 0;
-    while (j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9' && width < 1000) width = width * 10 + (fmt[j++] - '0');
+    while (j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9' && width < 1000)
+      width = width * 10 + (fmt[j++] - '0');
     int precision = -1;
     if (j < fmt.size() && fmt[j] == '.') {
       ++j;
@@ -81,13 +82,14 @@ std::string formatArgs(std::string_view fmt, std::vector<FormatArg> const& args)
     bool const floatConv = std::string_view("eEfFgGaA").find(conv) != std::string_view::npos;
     if (intConv && (a.kind == FormatArg::Kind::signedInt || a.kind == FormatArg::Kind::unsignedInt)) {
       if (conv == 'c') {
-        out += padded(std::string(1, static_cast<char>(a.kind == FormatArg::Kind::signedInt ? a.i : a.u)), flags,
-                      width, -1);
+        out += padded(std::string(1, static_cast<char>(a.kind == FormatArg::Kind::signedInt ? a.i : a.u)),
+                      flags, width, -1);
       } else if (conv == 'd' || conv == 'i') {
         long long v = a.kind == FormatArg::Kind::signedInt ? a.i : static_cast<long long>(a.u);
         out += printed(spec + "lld", v);
       } else {
-        unsigned long long v = a.kind == FormatArg::Kind::unsignedInt ? a.u : static_cast<unsigned long long>(a.i);
+        unsigned long long v =
+            a.kind == FormatArg::Kind::unsignedInt ? a.u : static_cast<unsigned long long>(a.i);
         out += printed(spec + "ll" + conv, v);
       }
     } else if ((floatConv || intConv) && a.kind == FormatArg::Kind::floating) {

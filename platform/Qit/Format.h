@@ -39,7 +39,9 @@ concept HasStringValue = requires(T const& t) {
 };
 
 template <class T>
-concept Streamable = requires(std::ostream& os, T const& t) { os << t; };
+concept Streamable = requires(std::ostream& os, T const& t) {
+  os << t;
+};
 
 // The text of a value as a log argument: strings as they are, booleans as "true"/"false", numbers in
 // decimal, objects by stringValue() or their stream operator.
@@ -51,7 +53,8 @@ std::string argumentText(T const& value) {
   } else if constexpr (std::is_convertible_v<T const&, std::string_view>) {
     return std::string(std::string_view(value));
   } else if constexpr (std::is_integral_v<D>) {
-    return std::to_string(static_cast<std::conditional_t<std::is_signed_v<D>, long long, unsigned long long>>(value));
+    return std::to_string(
+        static_cast<std::conditional_t<std::is_signed_v<D>, long long, unsigned long long>>(value));
   } else if constexpr (HasStringValue<D>) {
     return std::string(value.stringValue());
   } else if constexpr (Streamable<D>) {

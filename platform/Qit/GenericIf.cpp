@@ -9,9 +9,12 @@ void GenericIf::throwConstException(std::string const& text) { throw ConstExcept
 void GenericIf::throwBadIndexAttrException(std::string const& name) {
   throw BadIndexAttrException("bad index for attribute " + name, name);
 }
-void GenericIf::throwTypeException(std::string const& name) { throw TypeException("type mismatch: " + name, name); }
+void GenericIf::throwTypeException(std::string const& name) {
+  throw TypeException("type mismatch: " + name, name);
+}
 void GenericIf::throwOpNotSupportedException(std::string const& name, unsigned op, bool) {
-  throw OpNotSupportedException("operation " + std::to_string(op) + " not supported by attribute " + name, name);
+  throw OpNotSupportedException("operation " + std::to_string(op) + " not supported by attribute " + name,
+                                name);
 }
 void GenericIf::throwUnknownArgException(std::string const& name) {
   throw UnknownArgException("unexpected argument for " + name, name);
@@ -22,7 +25,8 @@ void GenericIf::throwNoSuchAttribute(std::string const& name) {
 
 AttributeId GenericIf::attributeId(String8 const& name) const { throwNoSuchAttribute(name); }
 
-Ptr<GenericIf> GenericIf::attributeOp(AttributeOp const& op, Ptr<GenericIf const> const&, Ptr<GenericIf> const&) {
+Ptr<GenericIf> GenericIf::attributeOp(AttributeOp const& op, Ptr<GenericIf const> const&,
+                                      Ptr<GenericIf> const&) {
   if (op.modifying() && isConst()) throwConstException("attempting to modify a const instance");
   Reflect::noSuchAttributeId(op.id, op.op);
 }

@@ -193,12 +193,13 @@ class GenericIfEntityOf : public GenericIfEntity {
 template <class T>
 concept QitReflectedEntity = requires(String8 const& n) {
   { T::qitAttributeId(n) } -> std::convertible_to<AttributeId>;
-} && std::is_base_of_v<PtrInterface, T>;
+}
+&&std::is_base_of_v<PtrInterface, T>;
 
 // An interface on an object of a reflected type (null object: null interface).
 template <class T>
-  requires QitReflectedEntity<std::remove_const_t<T>>
-Ptr<GenericIf> genericIf(Ptr<T> const& obj, bool isConst = false) {
+requires QitReflectedEntity<std::remove_const_t<T>> Ptr<GenericIf> genericIf(Ptr<T> const& obj,
+                                                                             bool isConst = false) {
   using U = std::remove_const_t<T>;
   if (!obj) return nullptr;
   return new GenericIfEntityOf<U>(Ptr<U>(const_cast<U*>(obj.ptr())), isConst || std::is_const_v<T>);
@@ -268,7 +269,8 @@ Ptr<GenericIf> child(char const* name, GenericIf::AttributeOp const& op, Generic
     case GenericIf::AttributeOp::read:
       return wrap(get(), isConst);
     case GenericIf::AttributeOp::set: {
-      if (!value || typeid(*value) != typeid(GenericIf::List)) GenericIf::throwTypeException("Qit::GenericIf::List_");
+      if (!value || typeid(*value) != typeid(GenericIf::List))
+        GenericIf::throwTypeException("Qit::GenericIf::List_");
       auto const& items = static_cast<GenericIf::List const*>(value)->items();
       return wrap(inst(items), isConst);
     }
@@ -283,7 +285,8 @@ Ptr<GenericIf> child(char const* name, GenericIf::AttributeOp const& op, Generic
 std::vector<GenericIf const*> callArgs(GenericIf const* value, std::size_t want, char const* name);
 
 template <class... A, std::size_t... I, class F>
-auto callWith([[maybe_unused]] std::vector<GenericIf const*> const& args, [[maybe_unused]] char const* name, F const& f, std::index_sequence<I...>) {
+auto callWith([[maybe_unused]] std::vector<GenericIf const*> const& args, [[maybe_unused]] char const* name,
+              F const& f, std::index_sequence<I...>) {
   return f(arg<std::remove_cvref_t<A>>(args[I], name)...);
 }
 
@@ -331,7 +334,8 @@ Ptr<GenericIf> baseOp(Self* self, GenericIf::AttributeOp const& op, Ptr<GenericI
                       Ptr<GenericIf> const& value, bool isConst) {
   if constexpr (requires { typename Base::QitReflectSelf; }) {
     using R = typename Base::QitReflectSelf;
-    return static_cast<R*>(static_cast<Base*>(self))->template qitAttributeOp<void>(op, index, value, isConst);
+    return static_cast<R*>(static_cast<Base*>(self))
+        ->template qitAttributeOp<void>(op, index, value, isConst);
   } else {
     noSuchAttributeId(op.id, op.op);
   }
@@ -348,7 +352,8 @@ Ptr<GenericIf> Builtin<T>::attributeOp(AttributeOp const& op, Ptr<GenericIf cons
     if constexpr (requires { value_ == value_; })
       return genericIfValue(bool(index->valueAs<T>() == value_), isConst());
   }
-  if constexpr (QitReflectedValue<T>) return value_.template qitAttributeOp<void>(op, index, value, isConst());
+  if constexpr (QitReflectedValue<T>)
+    return value_.template qitAttributeOp<void>(op, index, value, isConst());
   return GenericIf::attributeOp(op, index, value);
 }
 

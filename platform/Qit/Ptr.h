@@ -28,13 +28,11 @@ class Ptr {
   Ptr(Ptr const& o) noexcept : p_(o.p_) { ref(); }
   Ptr(Ptr&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ptr(Ptr<U> const& o) noexcept : p_(o.ptr()) {
-    ref();
-  }
+  requires std::is_convertible_v<U*, T*> Ptr(Ptr<U> const& o)
+  noexcept : p_(o.ptr()) { ref(); }
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ptr(Ptr<U>&& o) noexcept : p_(o.release()) {}
+  requires std::is_convertible_v<U*, T*> Ptr(Ptr<U>&& o)
+  noexcept : p_(o.release()) {}
   ~Ptr() { unref(); }
 
   Ptr& operator=(Ptr const& o) noexcept {
@@ -122,10 +120,7 @@ class ValidPtr : public Ptr<T> {
   ValidPtr(T* p) : Ptr<T>(p) { check(); }
   ValidPtr(Ptr<T> const& p) : Ptr<T>(p) { check(); }
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  ValidPtr(Ptr<U> const& p) : Ptr<T>(p) {
-    check();
-  }
+  requires std::is_convertible_v<U*, T*> ValidPtr(Ptr<U> const& p) : Ptr<T>(p) { check(); }
   ValidPtr& operator=(Ptr<T> const& p) {
     ValidPtr(p).swap(*this);
     return *this;

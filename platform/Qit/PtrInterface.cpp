@@ -227,7 +227,9 @@ void PtrInterface::NotifieeConst::qitAttach(PtrInterface const* notifier) {
   if (oldHeld && old) old->deleteRef();
 }
 
-void PtrInterface::NotifieeConst::notifierIs(Ptr<PtrInterface const> const& notifier) { qitAttach(notifier.ptr()); }
+void PtrInterface::NotifieeConst::notifierIs(Ptr<PtrInterface const> const& notifier) {
+  qitAttach(notifier.ptr());
+}
 
 void PtrInterface::NotifieeConst::isRegisteredNotifieeIs(bool registered) {
   if (registered == registered_) return;

@@ -49,33 +49,32 @@ class QitType {
 #define QIT_CAT2_(a, b) a##b
 #define QIT_CAT_(a, b) QIT_CAT2_(a, b)
 
-#define QIT_TYPE_SECTION_NAME(text)                                                               \
-  namespace {                                                                                     \
-  [[gnu::section(".qit.type"), gnu::used]] char const QIT_CAT_(qitTypeSectionName_, __LINE__)[] = \
-      text;                                                                                       \
+#define QIT_TYPE_SECTION_NAME(text)                                                                     \
+  namespace {                                                                                           \
+  [[gnu::section(".qit.type"), gnu::used]] char const QIT_CAT_(qitTypeSectionName_, __LINE__)[] = text; \
   }
 
-#define QIT_TYPE_RECORD()                                                                     \
- public:                                                                                      \
-  class _Type : public ::Qit::QitType {                                                       \
-   public:                                                                                    \
-    using ::Qit::QitType::QitType;                                                            \
+#define QIT_TYPE_RECORD()                                                                         \
+ public:                                                                                          \
+  class _Type : public ::Qit::QitType {                                                           \
+   public:                                                                                        \
+    using ::Qit::QitType::QitType;                                                                \
     ::Qit::Ptr<::Qit::Entity> newEntity(::Qit::Name const& name, ::Qit::Dir* dir) const override; \
-  };                                                                                          \
-  static _Type const& _fwkType();                                                             \
+  };                                                                                              \
+  static _Type const& _fwkType();                                                                 \
   ::Qit::QitType const* fwkType() const override { return &_fwkType(); }
 
-#define QIT_DEFINE_TYPE(Class, text)                               \
-  Class::_Type const& Class::_fwkType() {                          \
-    static Class::_Type const* record = new Class::_Type(text);    \
-    return *record;                                                \
-  }                                                                \
-  namespace {                                                      \
+#define QIT_DEFINE_TYPE(Class, text)                                                                   \
+  Class::_Type const& Class::_fwkType() {                                                              \
+    static Class::_Type const* record = new Class::_Type(text);                                        \
+    return *record;                                                                                    \
+  }                                                                                                    \
+  namespace {                                                                                          \
   [[maybe_unused]] ::Qit::QitType const& QIT_CAT_(qitTypeRegistration_, __LINE__) = Class::_fwkType(); \
-  }                                                                \
+  }                                                                                                    \
   QIT_TYPE_SECTION_NAME(text)
 
-#define QIT_DEFINE_NEW_ENTITY(Class)                                                          \
+#define QIT_DEFINE_NEW_ENTITY(Class)                                                              \
   ::Qit::Ptr<::Qit::Entity> Class::_Type::newEntity(::Qit::Name const& name, ::Qit::Dir*) const { \
-    return ::Qit::Ptr<::Qit::Entity>(new Class(name));                                        \
+    return ::Qit::Ptr<::Qit::Entity>(new Class(name));                                            \
   }

@@ -151,7 +151,8 @@ unsigned long long sequenceToValue(StrIt& it, StrIt const& end, unsigned long lo
 double sequenceToValue(StrIt& it, StrIt const& end, double* out) {
   skipWhite(it, end);
   StrIt start = it;
-  while (it != end && (std::isalnum(static_cast<unsigned char>(*it)) || *it == '-' || *it == '+' || *it == '.'))
+  while (it != end &&
+         (std::isalnum(static_cast<unsigned char>(*it)) || *it == '-' || *it == '+' || *it == '.'))
     ++it;
   std::string word(start, it);
   if (word == "inf" || word == "-inf") {

@@ -72,8 +72,10 @@ String8 quoted(std::string const& s);
 String8 doubleText(double d);
 
 template <class T>
-concept QitBuiltinText = std::is_arithmetic_v<T> || QitEnum<T> || std::is_convertible_v<T const&, std::string const&> ||
-                         requires(T const& v) { v.qitStrep(); };
+concept QitBuiltinText = std::is_arithmetic_v<T> || QitEnum<T> ||
+    std::is_convertible_v<T const&, std::string const&> || requires(T const& v) {
+  v.qitStrep();
+};
 
 template <QitBuiltinText T>
 String8 valueToStrep(T const& v) {
@@ -123,9 +125,8 @@ long long sequenceToValue(StrIt& it, StrIt const& end, long long* out);
 unsigned long long sequenceToValue(StrIt& it, StrIt const& end, unsigned long long* out);
 
 template <class T>
-  requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, long long> &&
-           !std::is_same_v<T, unsigned long long>)
-T sequenceToValue(StrIt& it, StrIt const& end, T* out) {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, long long> &&
+         !std::is_same_v<T, unsigned long long>) T sequenceToValue(StrIt& it, StrIt const& end, T* out) {
   long long v;
   sequenceToValue(it, end, &v);
   T t = static_cast<T>(v);  // kept in the attribute's width
@@ -149,8 +150,8 @@ E sequenceToValue(StrIt& it, StrIt const& end, E* out) {
 }
 
 template <class T>
-  requires(std::is_constructible_v<T, StrIt&, StrIt const&> && !std::is_arithmetic_v<T>)
-T sequenceToValue(StrIt& it, StrIt const& end, T* out) {
+requires(std::is_constructible_v<T, StrIt&, StrIt const&> && !std::is_arithmetic_v<T>) T
+    sequenceToValue(StrIt& it, StrIt const& end, T* out) {
   T t(it, end);
   if (out) *out = t;
   return t;

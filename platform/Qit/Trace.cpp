@@ -33,7 +33,8 @@ TraceSink*& currentSink() {
 class StderrTraceSink : public TraceSink {
  public:
   void write(TraceRecord const& r) override {
-    std::fprintf(stderr, "%s/%d %s:%d %s\n", r.facility.c_str(), r.level, r.file.c_str(), r.line, r.text.c_str());
+    std::fprintf(stderr, "%s/%d %s:%d %s\n", r.facility.c_str(), r.level, r.file.c_str(), r.line,
+                 r.text.c_str());
   }
 };
 

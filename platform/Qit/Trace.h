@@ -102,13 +102,13 @@ std::uint64_t traceCoverageCount();
 }  // namespace Qit
 
 // QTRACE(handle, level, a << b << c): formats and delivers the line only when `level` (or coverage) is on.
-#define QTRACE(handle, level, expr)                                                                    \
-  do {                                                                                                 \
-    ::Qit::TraceHandle& qitTraceHandle_ = (handle);                                                    \
-    if (qitTraceHandle_.formats(level)) {                                                              \
-      std::ostringstream qitTraceStream_;                                                              \
-      qitTraceStream_ << expr;                                                                         \
-      ::Qit::traceHelper(qitTraceHandle_.component(), "<unknown>", qitTraceStream_.str(), (level),     \
-                         qitTraceHandle_.enabled(level), __FILE__, __LINE__, __func__);                \
-    }                                                                                                  \
+#define QTRACE(handle, level, expr)                                                                \
+  do {                                                                                             \
+    ::Qit::TraceHandle& qitTraceHandle_ = (handle);                                                \
+    if (qitTraceHandle_.formats(level)) {                                                          \
+      std::ostringstream qitTraceStream_;                                                          \
+      qitTraceStream_ << expr;                                                                     \
+      ::Qit::traceHelper(qitTraceHandle_.component(), "<unknown>", qitTraceStream_.str(), (level), \
+                         qitTraceHandle_.enabled(level), __FILE__, __LINE__, __func__);            \
+    }                                                                                              \
   } while (0)

@@ -49,8 +49,9 @@ class Name : public String8 {
 // How a generated accessor takes a key or value: numbers, enumerations and types that declare
 // `using qitPassByValue = void;` by value, every other type by const reference.
 template <class T>
-concept QitPassByValue =
-    std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_pointer_v<T> || requires { typename T::qitPassByValue; };
+concept QitPassByValue = std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_pointer_v<T> || requires {
+  typename T::qitPassByValue;
+};
 
 template <class T>
 struct ArgOf {

@@ -33,7 +33,8 @@ void parseValueText(char const* typeName, StrIt& it, StrIt const& end,
     String8 attr;
     sequenceToValue(it, end, &attr);
     needString(it, end, " : ");
-    if (!field(v, attr, it, end)) throwRangeException(std::string(shortName) + " has no such attribute: " + attr);
+    if (!field(v, attr, it, end))
+      throwRangeException(std::string(shortName) + " has no such attribute: " + attr);
   }
 }
 

@@ -44,8 +44,8 @@ class Value {
   static constexpr AttributeId qitAttrEnd = 2;
   static AttributeId qitAttributeId(String8 const&) { return -1; }
   template <class D = void>
-  Ptr<GenericIf> qitAttributeOp(GenericIf::AttributeOp const& op, Ptr<GenericIf const> const&, Ptr<GenericIf> const&,
-                                bool) {
+  Ptr<GenericIf> qitAttributeOp(GenericIf::AttributeOp const& op, Ptr<GenericIf const> const&,
+                                Ptr<GenericIf> const&, bool) {
     Reflect::noSuchAttributeId(op.id, op.op);
   }
   void qitStrepFields(std::string&, bool&) const {}
@@ -80,9 +80,9 @@ int qitCompareField(T const& a, T const& b) {
 
 #define QIT_VACC_(kind, ...) QIT_VACC_##kind(__VA_ARGS__)
 #define QIT_VROP_(kind, ...) QIT_VROP_##kind(__VA_ARGS__)
-#define QIT_VROP_SCALAR(name, Name, Type, ...)                                                       \
-  case AttrId::name:                                                                                 \
-    return ::Qit::Reflect::scalar<Type>(                                                             \
+#define QIT_VROP_SCALAR(name, Name, Type, ...)                                                           \
+  case AttrId::name:                                                                                     \
+    return ::Qit::Reflect::scalar<Type>(                                                                 \
         #name, qitOp, qitIdx.ptr(), qitVal.ptr(), qitConst, [this]() -> Type const& { return name##_; }, \
         [this](Type const& qitV) { name##_ = qitV; });
 #define QIT_VSTORE_(kind, ...) QIT_VSTORE_##kind(__VA_ARGS__)
@@ -94,13 +94,12 @@ int qitCompareField(T const& a, T const& b) {
 #define QIT_VCMP_(kind, ...) QIT_VCMP_##kind(__VA_ARGS__)
 #define QIT_VHASH_(kind, ...) QIT_VHASH_##kind(__VA_ARGS__)
 
-#define QIT_VACC_SCALAR(name, Name, Type, ...)                          \
-  Type const& name() const noexcept { return name##_; }                 \
-  void name##Is(::Qit::Arg<Type> qitV) { name##_ = qitV; }              \
-  template <class QitD = Type>                                          \
-    requires(::Qit::Incrementable<QitD>)                                \
-  void name##Inc(QitD qitN = QitD(1)) {                                 \
-    name##_ = static_cast<Type>(name##_ + qitN);                        \
+#define QIT_VACC_SCALAR(name, Name, Type, ...)                               \
+  Type const& name() const noexcept { return name##_; }                      \
+  void name##Is(::Qit::Arg<Type> qitV) { name##_ = qitV; }                   \
+  template <class QitD = Type>                                               \
+  requires(::Qit::Incrementable<QitD>) void name##Inc(QitD qitN = QitD(1)) { \
+    name##_ = static_cast<Type>(name##_ + qitN);                             \
   }
 #define QIT_VSTORE_SCALAR(name, Name, Type, ...) Type name##_{__VA_ARGS__};
 #define QIT_VPARAM_SCALAR(name, Name, Type, ...) ::Qit::Arg<Type> name##In,
@@ -110,88 +109,91 @@ int qitCompareField(T const& a, T const& b) {
   qitFirst = false;                              \
   qitS += "'" #name "': ";                       \
   qitS += ::Qit::textOf(name##_);
-#define QIT_VPARSE_SCALAR(name, Name, Type, ...)              \
-  if (qitAttr == #name) {                                     \
-    try {                                                     \
-      ::Qit::readValue(qitIt, qitEnd, &name##_);              \
-    } catch (::Qit::RangeException const& qitE) {            \
-      ::Qit::rethrowFromDeserializeAttr(qitE, #name);         \
-    }                                                         \
-    return true;                                              \
+#define QIT_VPARSE_SCALAR(name, Name, Type, ...)      \
+  if (qitAttr == #name) {                             \
+    try {                                             \
+      ::Qit::readValue(qitIt, qitEnd, &name##_);      \
+    } catch (::Qit::RangeException const& qitE) {     \
+      ::Qit::rethrowFromDeserializeAttr(qitE, #name); \
+    }                                                 \
+    return true;                                      \
   }
 #define QIT_VEQ_SCALAR(name, Name, Type, ...) name##_ == qitO.name##_&&
 #define QIT_VCMP_SCALAR(name, Name, Type, ...) \
   if (int qitC = ::Qit::qitCompareField(name##_, qitO.name##_)) return qitC;
 #define QIT_VHASH_SCALAR(name, Name, Type, ...) qitH = ::Qit::hashCombine(qitH, ::Qit::Hasher()(name##_));
 
-#define QIT_VALUE(Self, Base, TypeName, LIST)                                                         \
- public:                                                                                             \
-  using QitSelf = Self;                                                                              \
-  using QitBase = Base;                                                                              \
-  static constexpr char const* qitTypeName() noexcept { return TypeName; }                           \
-  struct AttrId {                                                                                    \
-    enum : ::Qit::AttributeId { qitFirst_ = Base::qitAttrEnd - 1, LIST(QIT_ID_) qitEnd_ };           \
-  };                                                                                                 \
-  static constexpr ::Qit::AttributeId qitAttrEnd = AttrId::qitEnd_;                                  \
-  LIST(QIT_VACC_)                                                                                    \
-  Self() = default;                                                                                  \
-  Self(LIST(QIT_VPARAM_)::Qit::QitLastArg = {}) { LIST(QIT_VASSIGN_) }                                \
-  Self(::Qit::StrIt& qitIt, ::Qit::StrIt const& qitEnd) : Self() {                                   \
-    ::Qit::parseValueText(                                                                           \
-        TypeName, qitIt, qitEnd,                                                                     \
-        [](void* qitV, ::Qit::String8 const& qitA, ::Qit::StrIt& qitI, ::Qit::StrIt const& qitE) {   \
-          return static_cast<Self*>(qitV)->qitParseField(qitA, qitI, qitE);                          \
-        },                                                                                           \
-        this);                                                                                       \
-  }                                                                                                  \
-  void qitStrepFields(std::string& qitS, bool& qitFirst) const {                                     \
-    Base::qitStrepFields(qitS, qitFirst);                                                            \
-    LIST(QIT_VSTREP_)                                                                                \
-  }                                                                                                  \
-  ::Qit::String8 qitStrep() const {                                                                  \
-    std::string qitS = "Value('" TypeName "', ** {";                                                 \
-    bool qitFirst = true;                                                                            \
-    qitStrepFields(qitS, qitFirst);                                                                  \
-    qitS += "})";                                                                                    \
-    return qitS;                                                                                     \
-  }                                                                                                  \
-  bool qitParseField(::Qit::String8 const& qitAttr, ::Qit::StrIt& qitIt, ::Qit::StrIt const& qitEnd) { \
-    LIST(QIT_VPARSE_)                                                                                \
-    return Base::qitParseField(qitAttr, qitIt, qitEnd);                                              \
-  }                                                                                                  \
-  bool operator==(Self const& qitO) const {                                                          \
-    return LIST(QIT_VEQ_) static_cast<Base const&>(*this) == static_cast<Base const&>(qitO);         \
-  }                                                                                                  \
-  template <class QitD = void>                                                                       \
-  int qitCompare(Self const& qitO) const {                                                           \
-    if (int qitC = Base::template qitCompare<QitD>(qitO)) return qitC;                               \
-    LIST(QIT_VCMP_)                                                                                  \
-    return 0;                                                                                        \
-  }                                                                                                  \
-  template <class QitD = void>                                                                       \
-  std::size_t qitHash() const {                                                                      \
-    std::size_t qitH = Base::template qitHash<QitD>();                                               \
-    LIST(QIT_VHASH_)                                                                                 \
-    return qitH;                                                                                     \
-  }                                                                                                  \
-  friend std::ostream& operator<<(std::ostream& qitOs, Self const& qitV) { return qitOs << qitV.qitStrep(); } \
-  static ::Qit::AttributeId qitAttributeId(::Qit::String8 const& qitName) {                          \
-    LIST(QIT_RID_)                                                                                   \
-    return Base::qitAttributeId(qitName);                                                            \
-  }                                                                                                  \
-  template <class QitD = void>                                                                       \
-  ::Qit::Ptr<::Qit::GenericIf> qitAttributeOp(::Qit::GenericIf::AttributeOp const& qitOp,            \
-                                              ::Qit::Ptr<::Qit::GenericIf const> const& qitIdx,      \
+#define QIT_VALUE(Self, Base, TypeName, LIST)                                                              \
+ public:                                                                                                   \
+  using QitSelf = Self;                                                                                    \
+  using QitBase = Base;                                                                                    \
+  static constexpr char const* qitTypeName() noexcept { return TypeName; }                                 \
+  struct AttrId {                                                                                          \
+    enum : ::Qit::AttributeId { qitFirst_ = Base::qitAttrEnd - 1, LIST(QIT_ID_) qitEnd_ };                 \
+  };                                                                                                       \
+  static constexpr ::Qit::AttributeId qitAttrEnd = AttrId::qitEnd_;                                        \
+  LIST(QIT_VACC_)                                                                                          \
+  Self() = default;                                                                                        \
+  Self(LIST(QIT_VPARAM_)::Qit::QitLastArg = {}){LIST(QIT_VASSIGN_)} Self(::Qit::StrIt& qitIt,              \
+                                                                         ::Qit::StrIt const& qitEnd)       \
+      : Self() {                                                                                           \
+    ::Qit::parseValueText(                                                                                 \
+        TypeName, qitIt, qitEnd,                                                                           \
+        [](void* qitV, ::Qit::String8 const& qitA, ::Qit::StrIt& qitI, ::Qit::StrIt const& qitE) {         \
+          return static_cast<Self*>(qitV)->qitParseField(qitA, qitI, qitE);                                \
+        },                                                                                                 \
+        this);                                                                                             \
+  }                                                                                                        \
+  void qitStrepFields(std::string& qitS, bool& qitFirst) const {                                           \
+    Base::qitStrepFields(qitS, qitFirst);                                                                  \
+    LIST(QIT_VSTREP_)                                                                                      \
+  }                                                                                                        \
+  ::Qit::String8 qitStrep() const {                                                                        \
+    std::string qitS = "Value('" TypeName "', ** {";                                                       \
+    bool qitFirst = true;                                                                                  \
+    qitStrepFields(qitS, qitFirst);                                                                        \
+    qitS += "})";                                                                                          \
+    return qitS;                                                                                           \
+  }                                                                                                        \
+  bool qitParseField(::Qit::String8 const& qitAttr, ::Qit::StrIt& qitIt, ::Qit::StrIt const& qitEnd) {     \
+    LIST(QIT_VPARSE_)                                                                                      \
+    return Base::qitParseField(qitAttr, qitIt, qitEnd);                                                    \
+  }                                                                                                        \
+  bool operator==(Self const& qitO) const {                                                                \
+    return LIST(QIT_VEQ_) static_cast<Base const&>(*this) == static_cast<Base const&>(qitO);               \
+  }                                                                                                        \
+  template <class QitD = void>                                                                             \
+  int qitCompare(Self const& qitO) const {                                                                 \
+    if (int qitC = Base::template qitCompare<QitD>(qitO)) return qitC;                                     \
+    LIST(QIT_VCMP_)                                                                                        \
+    return 0;                                                                                              \
+  }                                                                                                        \
+  template <class QitD = void>                                                                             \
+  std::size_t qitHash() const {                                                                            \
+    std::size_t qitH = Base::template qitHash<QitD>();                                                     \
+    LIST(QIT_VHASH_)                                                                                       \
+    return qitH;                                                                                           \
+  }                                                                                                        \
+  friend std::ostream& operator<<(std::ostream& qitOs, Self const& qitV) {                                 \
+    return qitOs << qitV.qitStrep();                                                                       \
+  }                                                                                                        \
+  static ::Qit::AttributeId qitAttributeId(::Qit::String8 const& qitName) {                                \
+    LIST(QIT_RID_)                                                                                         \
+    return Base::qitAttributeId(qitName);                                                                  \
+  }                                                                                                        \
+  template <class QitD = void>                                                                             \
+  ::Qit::Ptr<::Qit::GenericIf> qitAttributeOp(::Qit::GenericIf::AttributeOp const& qitOp,                  \
+                                              ::Qit::Ptr<::Qit::GenericIf const> const& qitIdx,            \
                                               ::Qit::Ptr<::Qit::GenericIf> const& qitVal, bool qitConst) { \
-    switch (qitOp.id) {                                                                              \
-      LIST(QIT_VROP_)                                                                                \
-      default:                                                                                       \
-        break;                                                                                       \
-    }                                                                                                \
-    return Base::template qitAttributeOp<QitD>(qitOp, qitIdx, qitVal, qitConst);                     \
-  }                                                                                                  \
-                                                                                                     \
- protected:                                                                                          \
-  LIST(QIT_VSTORE_)                                                                                  \
-                                                                                                     \
+    switch (qitOp.id) {                                                                                    \
+      LIST(QIT_VROP_)                                                                                      \
+      default:                                                                                             \
+        break;                                                                                             \
+    }                                                                                                      \
+    return Base::template qitAttributeOp<QitD>(qitOp, qitIdx, qitVal, qitConst);                           \
+  }                                                                                                        \
+                                                                                                           \
+ protected:                                                                                                \
+  LIST(QIT_VSTORE_)                                                                                        \
+                                                                                                           \
  public:

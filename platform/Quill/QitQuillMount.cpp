@@ -20,7 +20,8 @@ Mount::Mount(Qit::Ptr<Hivedb::EntityManager> const& em) : em_(em) { QIT_ASSERT(e
 
 void Mount::handleInitialized() { initialized_ = true; }
 
-Hivedb::MountStatus Mount::doMount(Qit::String8 const& path, Qit::String8 const& typeName, MountInfo const& info) {
+Hivedb::MountStatus Mount::doMount(Qit::String8 const& path, Qit::String8 const& typeName,
+                                   MountInfo const& info) {
   if (!initialized_) return Hivedb::mountFailure_;
   auto store = tableStore(em_);
   store->mounts.push_back({path, typeName, info});

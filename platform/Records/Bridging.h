@@ -71,19 +71,19 @@ class MacVlanPair {
   VlanId vlanId_ = VlanId::unchecked(0);
 };
 
-#define BRIDGING_ENTRY_TYPES(E)                                                              \
-  E(learnedDynamicMac, 0)       /* learned on a local port or edge virtual port */           \
-  E(authenticatedMac, 1)        /* admitted by 802.1X on a local port */                     \
-  E(routerMac, 2)               /* the switch's own router MAC */                            \
-  E(peerRouterMac, 3)           /* the MLAG peer's router MAC */                             \
-  E(configuredStaticMac, 4)     /* configured by the operator */                             \
-  E(peerDynamicMac, 5)          /* learned by the MLAG peer */                               \
-  E(configuredSecureMac, 6)     /* configured, with port security */                         \
-  E(peerStaticMac, 7)           /* configured on the MLAG peer */                            \
-  E(learnedRemoteMac, 8)        /* learned behind a remote VXLAN tunnel endpoint */          \
-  E(configuredRemoteMac, 9)     /* configured behind a remote VXLAN tunnel endpoint */       \
-  E(receivedRemoteMac, 10)      /* handed down by a VXLAN controller */                      \
-  E(peerLearnedRemoteMac, 11)   /* learned by the MLAG peer behind a remote endpoint */      \
+#define BRIDGING_ENTRY_TYPES(E)                                                          \
+  E(learnedDynamicMac, 0)        /* learned on a local port or edge virtual port */      \
+  E(authenticatedMac, 1)         /* admitted by 802.1X on a local port */                \
+  E(routerMac, 2)                /* the switch's own router MAC */                       \
+  E(peerRouterMac, 3)            /* the MLAG peer's router MAC */                        \
+  E(configuredStaticMac, 4)      /* configured by the operator */                        \
+  E(peerDynamicMac, 5)           /* learned by the MLAG peer */                          \
+  E(configuredSecureMac, 6)      /* configured, with port security */                    \
+  E(peerStaticMac, 7)            /* configured on the MLAG peer */                       \
+  E(learnedRemoteMac, 8)         /* learned behind a remote VXLAN tunnel endpoint */     \
+  E(configuredRemoteMac, 9)      /* configured behind a remote VXLAN tunnel endpoint */  \
+  E(receivedRemoteMac, 10)       /* handed down by a VXLAN controller */                 \
+  E(peerLearnedRemoteMac, 11)    /* learned by the MLAG peer behind a remote endpoint */ \
   E(peerConfiguredRemoteMac, 12) /* configured on the MLAG peer behind a remote endpoint */
 QIT_ENUM(EntryType, std::uint32_t, "EntryType", BRIDGING_ENTRY_TYPES)
 #undef BRIDGING_ENTRY_TYPES

@@ -18,7 +18,8 @@ QIT_ENUM(LinkStatus, std::uint32_t, "LinkStatus", INTERFACE_LINK_STATUSES)
 #undef INTERFACE_LINK_STATUSES
 
 #define INTERFACE_AUTONEG_STATES(E) \
-  E(anegStateUnknown, 0) E(anegStateOff, 1) E(anegStateNegotiating, 2) E(anegStateSuccessful, 3) E(anegStateFailed, 4)
+  E(anegStateUnknown, 0)            \
+  E(anegStateOff, 1) E(anegStateNegotiating, 2) E(anegStateSuccessful, 3) E(anegStateFailed, 4)
 QIT_ENUM(AutonegState, std::uint32_t, "AutonegState", INTERFACE_AUTONEG_STATES)
 #undef INTERFACE_AUTONEG_STATES
 

@@ -22,9 +22,9 @@ namespace KeldaL2 {
 
 class McastMacAddrInfo : public Qit::Value {
  public:
-#define KELDAL2_MCAST_MAC_ADDR_INFO_ATTRS(A)              \
-  A(SCALAR, key, Key, ::Bridging::MacVlanPair)           \
-  A(SCALAR, mcastId, McastId, ::Qit::I64, 0)             \
+#define KELDAL2_MCAST_MAC_ADDR_INFO_ATTRS(A)   \
+  A(SCALAR, key, Key, ::Bridging::MacVlanPair) \
+  A(SCALAR, mcastId, McastId, ::Qit::I64, 0)   \
   A(SCALAR, classId, ClassId, ::Qit::U32, 0)
   QIT_VALUE(McastMacAddrInfo, Qit::Value, "KeldaL2::McastMacAddrInfo", KELDAL2_MCAST_MAC_ADDR_INFO_ATTRS)
 #undef KELDAL2_MCAST_MAC_ADDR_INFO_ATTRS
@@ -32,10 +32,11 @@ class McastMacAddrInfo : public Qit::Value {
 
 class McastMacAddrStatus : public Quill::Table {
  public:
-#define KELDAL2_MCAST_MAC_ADDR_STATUS_ATTRS(A)                                                         \
-  A(COLL_V, mcastMacAddr, McastMacAddr, ::Quill::QuillMap, ::Bridging::MacVlanPair,                   \
+#define KELDAL2_MCAST_MAC_ADDR_STATUS_ATTRS(A)                                      \
+  A(COLL_V, mcastMacAddr, McastMacAddr, ::Quill::QuillMap, ::Bridging::MacVlanPair, \
     ::KeldaL2::McastMacAddrInfo, key)
-  QIT_DECLARE(McastMacAddrStatus, Quill::Table, "KeldaL2::McastMacAddrStatus", KELDAL2_MCAST_MAC_ADDR_STATUS_ATTRS)
+  QIT_DECLARE(McastMacAddrStatus, Quill::Table, "KeldaL2::McastMacAddrStatus",
+              KELDAL2_MCAST_MAC_ADDR_STATUS_ATTRS)
 #undef KELDAL2_MCAST_MAC_ADDR_STATUS_ATTRS
 
   explicit McastMacAddrStatus(Qit::Name const& name) : Quill::Table(name) {}
@@ -46,8 +47,8 @@ class McastMacAddrStatus : public Quill::Table {
 
 class ModMcId : public Qit::Value {
  public:
-#define KELDAL2_MOD_MC_ID_ATTRS(A)                        \
-  A(SCALAR, modId, ModId, ::KeldaCentral::ModId)         \
+#define KELDAL2_MOD_MC_ID_ATTRS(A)               \
+  A(SCALAR, modId, ModId, ::KeldaCentral::ModId) \
   A(SCALAR, mcastId, McastId, ::Qit::U32, 0)
   QIT_VALUE(ModMcId, Qit::Value, "KeldaL2::ModMcId", KELDAL2_MOD_MC_ID_ATTRS)
 #undef KELDAL2_MOD_MC_ID_ATTRS
@@ -55,8 +56,8 @@ class ModMcId : public Qit::Value {
 
 class ModMcIdToPortBitmapDir : public Quill::Table {
  public:
-#define KELDAL2_MOD_MC_ID_TO_PORT_BITMAP_DIR_ATTRS(A)                                                  \
-  A(COLL, modMcIdToPortBitmap, ModMcIdToPortBitmap, ::Quill::QuillMap, ::KeldaL2::ModMcId,             \
+#define KELDAL2_MOD_MC_ID_TO_PORT_BITMAP_DIR_ATTRS(A)                                      \
+  A(COLL, modMcIdToPortBitmap, ModMcIdToPortBitmap, ::Quill::QuillMap, ::KeldaL2::ModMcId, \
     ::Kest::PerUnitBitmap)
   QIT_DECLARE(ModMcIdToPortBitmapDir, Quill::Table, "KeldaL2::ModMcIdToPortBitmapDir",
               KELDAL2_MOD_MC_ID_TO_PORT_BITMAP_DIR_ATTRS)

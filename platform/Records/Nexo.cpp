@@ -32,9 +32,9 @@ struct Form {
   char const* prefix;
   char const* shortPrefix;
 };
-constexpr Form kForms[] = {{"Ethernet", "Et"},          {"Port-Channel", "Po"}, {"Recirc-Channel", "Rc"},
-                           {"Vxlan", "Vx"},             {"Fabric", "Fa"},       {"Vlan", "Vl"},
-                           {"PeerEthernet", "PeEt"},    {"PeerPort-Channel", "PePo"}};
+constexpr Form kForms[] = {
+    {"Ethernet", "Et"}, {"Port-Channel", "Po"}, {"Recirc-Channel", "Rc"}, {"Vxlan", "Vx"},
+    {"Fabric", "Fa"},   {"Vlan", "Vl"},         {"PeerEthernet", "PeEt"}, {"PeerPort-Channel", "PePo"}};
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -63,7 +63,9 @@ bool PortChannelIntfId::isRecirc(IntfId const& intf) {
 bool VxlanTunnelIntfId::isVxlanTunnelIntfId(IntfId const& intf) {
   return hasNumberedForm(intf.stringValue(), "Vxlan");
 }
-bool FabricIntfId::isFabricIntfId(IntfId const& intf) { return hasNumberedForm(intf.stringValue(), "Fabric"); }
+bool FabricIntfId::isFabricIntfId(IntfId const& intf) {
+  return hasNumberedForm(intf.stringValue(), "Fabric");
+}
 bool CpuIntfId::isCpuIntfId(IntfId const& intf) { return intf.stringValue() == "Cpu"; }
 bool VlanIntfId::isVlanIntfId(IntfId const& intf) { return hasNumberedForm(intf.stringValue(), "Vlan"); }
 bool PeerEthIntfId::isPeerEthIntfId(IntfId const& intf) {

@@ -32,7 +32,9 @@ bool CmdRingConfig::doCmdBatchEnq(Qit::Ptr<SchanCmds> const& batch) {
   return true;
 }
 
-Qit::Ptr<CmdRingStatus> CmdRingStatus::cmdRingStatusIs(Qit::Name const& name) { return new CmdRingStatus(name); }
+Qit::Ptr<CmdRingStatus> CmdRingStatus::cmdRingStatusIs(Qit::Name const& name) {
+  return new CmdRingStatus(name);
+}
 
 void CmdRingStatus::cmdBatchDoneIs(Qit::Ptr<SchanCmds> const& batch) {
   totalCmds_ += batch->cmdCount();
@@ -40,7 +42,8 @@ void CmdRingStatus::cmdBatchDoneIs(Qit::Ptr<SchanCmds> const& batch) {
   if (watcher_ != nullptr) watcher_->onCmdBatchDone(batch);
 }
 
-Qit::Ptr<CmdRing> CmdRing::cmdRingIs(Qit::Ptr<CmdRingConfig> const& config, Qit::Ptr<CmdRingStatus> const& status,
+Qit::Ptr<CmdRing> CmdRing::cmdRingIs(Qit::Ptr<CmdRingConfig> const& config,
+                                     Qit::Ptr<CmdRingStatus> const& status,
                                      Qit::Ptr<SchanErrorInterpreter> const& interpreter) {
   return new CmdRing(config, status, interpreter);
 }
@@ -85,7 +88,8 @@ void CmdRing::onTime() {
     Qit::Ptr<SchanCmds> batch = queue_.front();
     std::uint32_t const words = batch->sizeInCmdRing();
     if (inFlightWords_ != 0 && static_cast<std::uint64_t>(inFlightWords_) + words > config_->size()) {
-      QTRACE(trace(), 3, "CmdRing::onTime " << config_->name() << " full: " << inFlightWords_ << " words in flight");
+      QTRACE(trace(), 3,
+             "CmdRing::onTime " << config_->name() << " full: " << inFlightWords_ << " words in flight");
       return;  // lost completions hold the ring; nothing more is admitted
     }
     queue_.pop_front();
@@ -116,7 +120,8 @@ bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch) {
         error.fapId = f;
         error.kind = AccelErrorState::noCoprocessor;
         error.failedAddr = w > 1 ? req_[1] : 0;
-        QTRACE(trace(), 3, "CmdRing::run " << config_->name() << " no attached coprocessor for chip " << f.value());
+        QTRACE(trace(), 3,
+               "CmdRing::run " << config_->name() << " no attached coprocessor for chip " << f.value());
         cmd->handleError(error, batch);
       } else {
         SchanResult const result = registry.device(f.value())->schanExecute(req_.data(), w, resp_.data(), r);

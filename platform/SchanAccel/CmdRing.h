@@ -40,7 +40,8 @@ class SchanErrorInterpreter : public Qit::PtrInterface {
 
 class CmdRing : public Qit::PtrInterface, private Qit::Clock::NotifieeConst {
  public:
-  static Qit::Ptr<CmdRing> cmdRingIs(Qit::Ptr<CmdRingConfig> const& config, Qit::Ptr<CmdRingStatus> const& status,
+  static Qit::Ptr<CmdRing> cmdRingIs(Qit::Ptr<CmdRingConfig> const& config,
+                                     Qit::Ptr<CmdRingStatus> const& status,
                                      Qit::Ptr<SchanErrorInterpreter> const& interpreter);
   ~CmdRing() override;
 

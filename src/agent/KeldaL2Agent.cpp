@@ -87,8 +87,8 @@ void KeldaL2Agent::doAgentInit(Qit::Ptr<Hivedb::MountGroup> const& mountGroup) {
     Qit::String8 name = agentHivedbName();
     if (!std::getenv("BLINKLOGDIR")) name += "-%d";
     name += ".blg";
-    Blinklog::initialize(name.c_str(), Blinklog::SizeSpec{128, 320, 320, 320, 320, 320, 320, 640, 640, 640}, nullptr,
-                         0, 24);
+    Blinklog::initialize(name.c_str(), Blinklog::SizeSpec{128, 320, 320, 320, 320, 320, 320, 640, 640, 640},
+                         nullptr, 0, 24);
   }
 
   Qit::ActivityFacility::activityManagerConfig()->useEpollIs(true);
@@ -121,7 +121,8 @@ void KeldaL2Agent::doAgentInit(Qit::Ptr<Hivedb::MountGroup> const& mountGroup) {
   for (Row const& m : mounts) mountGroup->doMount(Hivedb::Mount(m.path, m.type, m.mode));
 }
 
-void KeldaL2Agent::doAgentMountsComplete(Hivedb::MountStatus mountStatus, Qit::Ptr<Hivedb::EntityManager> const&) {
+void KeldaL2Agent::doAgentMountsComplete(Hivedb::MountStatus mountStatus,
+                                         Qit::Ptr<Hivedb::EntityManager> const&) {
   KELDA_L2_AGENT_TRACE(5, "doAgentMountsComplete");
   QIT_ASSERT(mountStatus == Hivedb::mountSuccess_);
 }
@@ -189,8 +190,8 @@ void KeldaL2Agent::doAgentActive() {
   vfiMcastMacAddrStatusIs(quill.getEntity<McastMacAddrStatus const>("vfi/mcastMacAddrStatus"));
   mlagStatusIs(fetch<Mlag::Status const>("mlag/status"));
 
-  timerWheelIs(Qit::Ptr<Qit::ActivityConfig>(), Qit::Ptr<Qit::Clock const>(Qit::activityManager()->clock()), 10u,
-               655350u, true, 1024u);
+  timerWheelIs(Qit::Ptr<Qit::ActivityConfig>(), Qit::Ptr<Qit::Clock const>(Qit::activityManager()->clock()),
+               10u, 655350u, true, 1024u);
 
   l2xStagingConfigIs();
   l2mcStagingConfigIs();
@@ -201,8 +202,10 @@ void KeldaL2Agent::doAgentActive() {
       "hardware/kelda/globalStatus/keldalag/tableMgrDir/sourceTrunkMap/KeldaL2"));
   if (trunkMapTblMgr()) trunkMapTblMgr()->requestDelAll();
 
-  fxL2McastConfigSliceDirIs(fetch<Qit::Dir const>("hardware/kelda/centralStatus/feature/l2/fxL2McastConfigSliceDir"));
-  flowL2McastStatusIs(fetch<KeldaL2::FlowL2McastStatus>("hardware/kelda/centralStatus/feature/l2/flowL2McastStatus"));
+  fxL2McastConfigSliceDirIs(
+      fetch<Qit::Dir const>("hardware/kelda/centralStatus/feature/l2/fxL2McastConfigSliceDir"));
+  flowL2McastStatusIs(
+      fetch<KeldaL2::FlowL2McastStatus>("hardware/kelda/centralStatus/feature/l2/flowL2McastStatus"));
 
   intfVlanIdDataIs(Qit::Name("ozoIntfVlanIdData"));
   intfVlanIdData()->tableIs(new IntfVlanId::Table("intfVlanIdTbl"));
@@ -217,14 +220,15 @@ void KeldaL2Agent::doAgentActive() {
   // The sub-agents, created by type name in the agent directory.
   QIT_ASSERT(agentDir());
   agentDir()->entityIs("unicast", "KeldaL2::UnicastAgent");
-  unicastAgentIs(Qit::Ptr<UnicastAgentBase>(dynamic_cast<UnicastAgentBase*>(agentDir()->entityRef("unicast").ptr())));
+  unicastAgentIs(
+      Qit::Ptr<UnicastAgentBase>(dynamic_cast<UnicastAgentBase*>(agentDir()->entityRef("unicast").ptr())));
   QIT_ASSERT(unicastAgent());
   unicastAgent()->l2AgentIs(this);
   unicastAgent()->trunkMapTblMgrIs(trunkMapTblMgr());
 
   agentDir()->entityIs("multicast", "KeldaL2::MulticastAgent");
-  multicastAgentIs(
-      Qit::Ptr<MulticastAgentBase>(dynamic_cast<MulticastAgentBase*>(agentDir()->entityRef("multicast").ptr())));
+  multicastAgentIs(Qit::Ptr<MulticastAgentBase>(
+      dynamic_cast<MulticastAgentBase*>(agentDir()->entityRef("multicast").ptr())));
   QIT_ASSERT(multicastAgent());
   multicastAgent()->l2AgentIs(this);
 
@@ -282,11 +286,11 @@ void KeldaL2Agent::startMulticast() {
 
 // ---- chips ----
 
-#define KELDA_L2_AGENT_FORWARD(op)                                                                           \
-  void KeldaL2Agent::op(KeldaCentral::ModuleInfo const& modInfo, SchanAccel::Coprocessor const& cop) {       \
-    KELDA_L2_AGENT_TRACE(5, "KeldaL2Agent::" #op " modId " << modInfo.modId());                             \
-    if (multicastAgent()) multicastAgent()->op(modInfo, cop);                                                \
-    if (unicastAgent()) unicastAgent()->op(modInfo, cop);                                                    \
+#define KELDA_L2_AGENT_FORWARD(op)                                                                     \
+  void KeldaL2Agent::op(KeldaCentral::ModuleInfo const& modInfo, SchanAccel::Coprocessor const& cop) { \
+    KELDA_L2_AGENT_TRACE(5, "KeldaL2Agent::" #op " modId " << modInfo.modId());                        \
+    if (multicastAgent()) multicastAgent()->op(modInfo, cop);                                          \
+    if (unicastAgent()) unicastAgent()->op(modInfo, cop);                                              \
   }
 KELDA_L2_AGENT_FORWARD(preHandleModuleInsertion)
 KELDA_L2_AGENT_FORWARD(postHandleModuleInsertion)
@@ -304,7 +308,8 @@ void KeldaL2Agent::processModuleComplete() {
 
 void KeldaL2Agent::doUpdateWarm() {
   KELDA_L2_AGENT_TRACE(5, "doUpdateWarm");
-  if (running() && unicastAgent() && unicastAgent()->running() && multicastAgent() && multicastAgent()->running()) {
+  if (running() && unicastAgent() && unicastAgent()->running() && multicastAgent() &&
+      multicastAgent()->running()) {
     KELDA_L2_AGENT_TRACE(5, "doUpdateWarm Setting warm to true");
     unicastAgent()->warmIs(true);
     multicastAgent()->warmIs(true);

@@ -5,7 +5,8 @@
 //   doAgentInit           opens the ring-buffer trace file, puts the loop on epoll, declares the sixteen
 //                         mounts of the agent;
 //   doAgentMountsComplete requires the mounts to have succeeded;
-//   doAgentActive         resolves the mounted records, mounts the shared-memory multicast MAC tables, builds what every layer-2 feature shares (the
+//   doAgentActive         resolves the mounted records, mounts the shared-memory multicast MAC tables, builds
+//   what every layer-2 feature shares (the
 //                         boot-stage helper, the timer wheel, the staging records and machine, the interface
 //                         VLAN-id data, the debug-command request machine), sets the process-wide L2
 //                         multicast group limit, creates the "unicast" and "multicast" sub-agents by type
@@ -48,32 +49,32 @@ namespace KeldaL2 {
 class KeldaL2Agent : public KeldaCentral::FeatureAgentBase {
  public:
   // In declaration order; the owned children are CHILD attributes, everything else a reference.
-#define KELDA_L2_AGENT_ATTRS(A)                                                                               \
-  A(SCALAR, bridgingConfig, BridgingConfig, ::Qit::Ptr<::Bridging::Config const>)                            \
-  A(SCALAR, mcastMacAddrStatus, McastMacAddrStatus, ::Qit::Ptr<::KeldaL2::McastMacAddrStatus>)               \
-  A(SCALAR, vfiMcastMacAddrStatus, VfiMcastMacAddrStatus, ::Qit::Ptr<::KeldaL2::McastMacAddrStatus const>)   \
-  A(SCALAR, mlagStatus, MlagStatus, ::Qit::Ptr<::Mlag::Status const>)                                        \
-  A(SCALAR, trunkMapTblMgr, TrunkMapTblMgr, ::Qit::Ptr<::KeldaCentral::PortTabWriteRequestDir>)              \
-  A(CHILD, intfVlanIdData, IntfVlanIdData, ::Ozo::OzoIntfVlanIdData)                                         \
-  A(CHILD, l2xStagingConfig, L2xStagingConfig, ::KeldaL2::L2xStagingConfig)                                  \
-  A(CHILD, l2mcStagingConfig, L2mcStagingConfig, ::KeldaL2::L2mcStagingConfig)                               \
-  A(CHILD, l2StagingStatus, L2StagingStatus, ::KeldaL2::L2StagingStatus)                                     \
-  A(SCALAR, flowL2McastStatus, FlowL2McastStatus, ::Qit::Ptr<::KeldaL2::FlowL2McastStatus>)                  \
-  A(CHILD, timerWheel, TimerWheel, ::Kest::TimerWheel)                                                       \
-  A(SCALAR, unicastAgent, UnicastAgent, ::Qit::Ptr<::KeldaL2::UnicastAgentBase>)                             \
-  A(SCALAR, multicastAgent, MulticastAgent, ::Qit::Ptr<::KeldaL2::MulticastAgentBase>)                       \
-  A(SCALAR, cliRequestDir, CliRequestDir, ::Qit::Ptr<::Qit::Dir>)                                            \
-  A(SCALAR, cliRequestStatus, CliRequestStatus, ::Qit::Ptr<::Agent::AgentCommandRequestStatus>)              \
-  A(CHILD, cliRequestDirSm, CliRequestDirSm, ::Agent::AgentCommandRequestDirSm)                              \
-  A(SCALAR, stormControlConfig, StormControlConfig, ::Qit::Ptr<::Bridging::StormControl::Config const>)      \
-  A(SCALAR, stormControlStatusDir, StormControlStatusDir, ::Qit::Ptr<::Qit::Dir>)                            \
-  A(SCALAR, stormControlAllStatus, StormControlAllStatus, ::Qit::Ptr<::Bridging::StormControl::AllStatus>)   \
-  A(SCALAR, l2CapacityStatus, L2CapacityStatus, ::Qit::Ptr<::OzoCapacity::TableCapacity>)                    \
-  A(CHILD, bootStagesHelper, BootStagesHelper, ::AgentBase::StagesHelper)                                    \
-  A(SCALAR, parityEventStatusDir, ParityEventStatusDir, ::Qit::Ptr<::Qit::Dir>)                              \
-  A(CHILD, l2StagingSm, L2StagingSm, ::KeldaL2::L2StagingSm)                                                 \
-  A(SCALAR, fxL2McastConfigSliceDir, FxL2McastConfigSliceDir, ::Qit::Ptr<::Qit::Dir const>)                  \
-  A(SCALAR, fatalError, FatalError, ::Qit::Ptr<::Stage::FatalError>)                                        \
+#define KELDA_L2_AGENT_ATTRS(A)                                                                            \
+  A(SCALAR, bridgingConfig, BridgingConfig, ::Qit::Ptr<::Bridging::Config const>)                          \
+  A(SCALAR, mcastMacAddrStatus, McastMacAddrStatus, ::Qit::Ptr<::KeldaL2::McastMacAddrStatus>)             \
+  A(SCALAR, vfiMcastMacAddrStatus, VfiMcastMacAddrStatus, ::Qit::Ptr<::KeldaL2::McastMacAddrStatus const>) \
+  A(SCALAR, mlagStatus, MlagStatus, ::Qit::Ptr<::Mlag::Status const>)                                      \
+  A(SCALAR, trunkMapTblMgr, TrunkMapTblMgr, ::Qit::Ptr<::KeldaCentral::PortTabWriteRequestDir>)            \
+  A(CHILD, intfVlanIdData, IntfVlanIdData, ::Ozo::OzoIntfVlanIdData)                                       \
+  A(CHILD, l2xStagingConfig, L2xStagingConfig, ::KeldaL2::L2xStagingConfig)                                \
+  A(CHILD, l2mcStagingConfig, L2mcStagingConfig, ::KeldaL2::L2mcStagingConfig)                             \
+  A(CHILD, l2StagingStatus, L2StagingStatus, ::KeldaL2::L2StagingStatus)                                   \
+  A(SCALAR, flowL2McastStatus, FlowL2McastStatus, ::Qit::Ptr<::KeldaL2::FlowL2McastStatus>)                \
+  A(CHILD, timerWheel, TimerWheel, ::Kest::TimerWheel)                                                     \
+  A(SCALAR, unicastAgent, UnicastAgent, ::Qit::Ptr<::KeldaL2::UnicastAgentBase>)                           \
+  A(SCALAR, multicastAgent, MulticastAgent, ::Qit::Ptr<::KeldaL2::MulticastAgentBase>)                     \
+  A(SCALAR, cliRequestDir, CliRequestDir, ::Qit::Ptr<::Qit::Dir>)                                          \
+  A(SCALAR, cliRequestStatus, CliRequestStatus, ::Qit::Ptr<::Agent::AgentCommandRequestStatus>)            \
+  A(CHILD, cliRequestDirSm, CliRequestDirSm, ::Agent::AgentCommandRequestDirSm)                            \
+  A(SCALAR, stormControlConfig, StormControlConfig, ::Qit::Ptr<::Bridging::StormControl::Config const>)    \
+  A(SCALAR, stormControlStatusDir, StormControlStatusDir, ::Qit::Ptr<::Qit::Dir>)                          \
+  A(SCALAR, stormControlAllStatus, StormControlAllStatus, ::Qit::Ptr<::Bridging::StormControl::AllStatus>) \
+  A(SCALAR, l2CapacityStatus, L2CapacityStatus, ::Qit::Ptr<::OzoCapacity::TableCapacity>)                  \
+  A(CHILD, bootStagesHelper, BootStagesHelper, ::AgentBase::StagesHelper)                                  \
+  A(SCALAR, parityEventStatusDir, ParityEventStatusDir, ::Qit::Ptr<::Qit::Dir>)                            \
+  A(CHILD, l2StagingSm, L2StagingSm, ::KeldaL2::L2StagingSm)                                               \
+  A(SCALAR, fxL2McastConfigSliceDir, FxL2McastConfigSliceDir, ::Qit::Ptr<::Qit::Dir const>)                \
+  A(SCALAR, fatalError, FatalError, ::Qit::Ptr<::Stage::FatalError>)                                       \
   A(OPERATION, issueFatalErrorRebootRequest, IssueFatalErrorRebootRequest, ::Qit::String8)
   QIT_DECLARE(KeldaL2Agent, KeldaCentral::FeatureAgentBase, "KeldaL2::KeldaL2Agent", KELDA_L2_AGENT_ATTRS)
 #undef KELDA_L2_AGENT_ATTRS
@@ -101,10 +102,14 @@ class KeldaL2Agent : public KeldaCentral::FeatureAgentBase {
   void maybeEnableNotifications();
 
   // ---- chips, stages, warm state ----
-  void preHandleModuleInsertion(KeldaCentral::ModuleInfo const& modInfo, SchanAccel::Coprocessor const& cop) override;
-  void postHandleModuleInsertion(KeldaCentral::ModuleInfo const& modInfo, SchanAccel::Coprocessor const& cop) override;
-  void preHandleModuleDeletion(KeldaCentral::ModuleInfo const& modInfo, SchanAccel::Coprocessor const& cop) override;
-  void postHandleModuleDeletion(KeldaCentral::ModuleInfo const& modInfo, SchanAccel::Coprocessor const& cop) override;
+  void preHandleModuleInsertion(KeldaCentral::ModuleInfo const& modInfo,
+                                SchanAccel::Coprocessor const& cop) override;
+  void postHandleModuleInsertion(KeldaCentral::ModuleInfo const& modInfo,
+                                 SchanAccel::Coprocessor const& cop) override;
+  void preHandleModuleDeletion(KeldaCentral::ModuleInfo const& modInfo,
+                               SchanAccel::Coprocessor const& cop) override;
+  void postHandleModuleDeletion(KeldaCentral::ModuleInfo const& modInfo,
+                                SchanAccel::Coprocessor const& cop) override;
   void processModuleComplete() override;
   void doUpdateWarm() override;
   void doStage(Qit::String8 stageClass, Qit::String8 stage) override;

@@ -17,33 +17,37 @@ namespace {
 
 [[maybe_unused]] Qit::LogHandle HARDWARE_DISRUPTIVE_RESTART(
     "HARDWARE_DISRUPTIVE_RESTART", 3,
-    "Non-disruptive restart of %s forwarding agent failed. All hardware entries in %s table will be deleted and "
+    "Non-disruptive restart of %s forwarding agent failed. All hardware entries in %s table will be deleted "
+    "and "
     "re-programmed in the hardware.",
-    "Forwarding agent could not recover its hardware state during restart. This could result in hardware state being "
+    "Forwarding agent could not recover its hardware state during restart. This could result in hardware "
+    "state being "
     "deleted and re-programmed in the hardware. This can result in traffic disruption.",
     Qit::NoActionRequired, 0.0, 1.0, 0);
 
-[[maybe_unused]] Qit::LogHandle HARDWARE_PERR_FATAL(
-    "HARDWARE_PERR_FATAL", 4, "%s",
-    "A fatal parity error occurred in a switching ASIC. The forwarding agent restarted in order to recover from "
-    "this error.",
-    Qit::NoActionRequired, 0.0, 1.0, 0);
+[[maybe_unused]] Qit::LogHandle HARDWARE_PERR_FATAL("HARDWARE_PERR_FATAL", 4, "%s",
+                                                    "A fatal parity error occurred in a switching ASIC. The "
+                                                    "forwarding agent restarted in order to recover from "
+                                                    "this error.",
+                                                    Qit::NoActionRequired, 0.0, 1.0, 0);
 
 [[maybe_unused]] Qit::LogHandle HARDWARE_PERR_CORRECTABLE(
     "HARDWARE_PERR_CORRECTABLE", 6, "%s",
-    "A correctable parity error occurred in a switching ASIC. The affected entry will be repaired by software.",
+    "A correctable parity error occurred in a switching ASIC. The affected entry will be repaired by "
+    "software.",
     Qit::NoActionRequired, 0.0, 1.0, 0);
 
 [[maybe_unused]] Qit::LogHandle HARDWARE_PERR_CORRECTED(
     "HARDWARE_PERR_CORRECTED", 6, "%s",
-    "Software corrected a parity error that occurred in a switching ASIC. Normal traffic forwarding, if affected by "
+    "Software corrected a parity error that occurred in a switching ASIC. Normal traffic forwarding, if "
+    "affected by "
     "this error, will resume.",
     Qit::NoActionRequired, 0.0, 1.0, 0);
 
 [[maybe_unused]] Qit::LogHandle HARDWARE_VERIFY_AGENT_FAILED("HARDWARE_VERIFY_AGENT_FAILED", 3,
                                                              "Verification of forwarding agent failed.",
-                                                             "%s Agent will restart", Qit::NoActionRequired, 0.0,
-                                                             1.0, 0);
+                                                             "%s Agent will restart", Qit::NoActionRequired,
+                                                             0.0, 1.0, 0);
 
 [[maybe_unused]] Qit::LogHandle HARDWARE_VERIFY_AGENT_RETRY_NEEDED(
     "HARDWARE_VERIFY_AGENT_RETRY_NEEDED", 6, "Verification of forwarding agent did not complete.", "%s",
@@ -57,9 +61,11 @@ namespace {
 // Raises this component's HARDWARE_PERR_CORRECTED for the entry `index` of table `table` of chip `chipName`,
 // which has just been rewritten.
 [[maybe_unused]] inline void logParityCorrected(std::string const& chipName, int table, int index) {
-  Qit::log(HARDWARE_PERR_CORRECTED,
-           Qit::format("Parity error detected in a Kelda switching ASIC (chip: %s, table: %d, index: %d) is corrected.",
-                       chipName, table, index));
+  Qit::log(
+      HARDWARE_PERR_CORRECTED,
+      Qit::format(
+          "Parity error detected in a Kelda switching ASIC (chip: %s, table: %d, index: %d) is corrected.",
+          chipName, table, index));
 }
 
 }  // namespace

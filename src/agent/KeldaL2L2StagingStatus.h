@@ -25,11 +25,11 @@ namespace KeldaL2 {
 
 class L2StagingStatus : public Qit::PtrInterface {
  public:
-#define KELDA_L2_STAGING_STATUS_ATTRS(A)                                                                      \
-  A(COLL, l2xCandidateModId, L2xCandidateModId, ::Qit::HashMap, ::KeldaCentral::ModId, bool)                \
-  A(SCALAR, l2xReferenceModId, L2xReferenceModId, ::KeldaCentral::ModId, 64)                                \
-  A(COLL, recoveredMcastId, RecoveredMcastId, ::Qit::HashMap, ::Qit::I64, bool)                             \
-  A(SCALAR, l2xStagingComplete, L2xStagingComplete, bool, false)                                            \
+#define KELDA_L2_STAGING_STATUS_ATTRS(A)                                                                     \
+  A(COLL, l2xCandidateModId, L2xCandidateModId, ::Qit::HashMap, ::KeldaCentral::ModId, bool)                 \
+  A(SCALAR, l2xReferenceModId, L2xReferenceModId, ::KeldaCentral::ModId, 64)                                 \
+  A(COLL, recoveredMcastId, RecoveredMcastId, ::Qit::HashMap, ::Qit::I64, bool)                              \
+  A(SCALAR, l2xStagingComplete, L2xStagingComplete, bool, false)                                             \
   A(COLL, l2mcShadowRecoveringModId, L2mcShadowRecoveringModId, ::Qit::HashMap, ::KeldaCentral::ModId, bool) \
   A(SCALAR, l2mcStagingComplete, L2mcStagingComplete, bool, false)
   QIT_DECLARE(L2StagingStatus, Qit::PtrInterface, "KeldaL2::L2StagingStatus", KELDA_L2_STAGING_STATUS_ATTRS)

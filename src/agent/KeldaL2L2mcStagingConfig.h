@@ -25,13 +25,14 @@ namespace KeldaL2 {
 
 class L2mcStagingConfig : public Qit::PtrInterface {
  public:
-#define KELDA_L2MC_STAGING_CONFIG_ATTRS(A)                                                                     \
+#define KELDA_L2MC_STAGING_CONFIG_ATTRS(A)                                                                  \
   A(COLL_V, stagedModId, StagedModId, ::Qit::HashMap, ::KeldaCentral::ModId, ::KeldaL2::StagedModId, modId) \
-  A(SCALAR, allPreInitModulesRcvd, AllPreInitModulesRcvd, bool, false)                                       \
-  A(SCALAR, privateVlanLibSmInitDone, PrivateVlanLibSmInitDone, bool, false)                                 \
-  A(SCALAR, allDepStagesComplete, AllDepStagesComplete, bool, false)                                         \
+  A(SCALAR, allPreInitModulesRcvd, AllPreInitModulesRcvd, bool, false)                                      \
+  A(SCALAR, privateVlanLibSmInitDone, PrivateVlanLibSmInitDone, bool, false)                                \
+  A(SCALAR, allDepStagesComplete, AllDepStagesComplete, bool, false)                                        \
   A(SCALAR, stagingComplete, StagingComplete, bool, false)
-  QIT_DECLARE(L2mcStagingConfig, Qit::PtrInterface, "KeldaL2::L2mcStagingConfig", KELDA_L2MC_STAGING_CONFIG_ATTRS)
+  QIT_DECLARE(L2mcStagingConfig, Qit::PtrInterface, "KeldaL2::L2mcStagingConfig",
+              KELDA_L2MC_STAGING_CONFIG_ATTRS)
 #undef KELDA_L2MC_STAGING_CONFIG_ATTRS
   KELDA_L2_PLAIN_TYPE_RECORD()
 

@@ -29,15 +29,16 @@ namespace KeldaL2 {
 
 class L2xStagingConfig : public Qit::PtrInterface {
  public:
-#define KELDA_L2X_STAGING_CONFIG_ATTRS(A)                                                                      \
+#define KELDA_L2X_STAGING_CONFIG_ATTRS(A)                                                                   \
   A(COLL_V, stagedModId, StagedModId, ::Qit::HashMap, ::KeldaCentral::ModId, ::KeldaL2::StagedModId, modId) \
-  A(SCALAR, allPreInitModulesRcvd, AllPreInitModulesRcvd, bool, false)                                       \
-  A(COLL_V, recoveredMcastMacAddr, RecoveredMcastMacAddr, ::Qit::HashMap, ::Bridging::MacVlanPair,           \
-    ::KeldaL2::McastMacAddrInfo, key)                                                                         \
-  A(SCALAR, l2mcIdAllRecoveredFromL2x, L2mcIdAllRecoveredFromL2x, bool, false)                               \
-  A(SCALAR, allDepStagesComplete, AllDepStagesComplete, bool, false)                                         \
+  A(SCALAR, allPreInitModulesRcvd, AllPreInitModulesRcvd, bool, false)                                      \
+  A(COLL_V, recoveredMcastMacAddr, RecoveredMcastMacAddr, ::Qit::HashMap, ::Bridging::MacVlanPair,          \
+    ::KeldaL2::McastMacAddrInfo, key)                                                                       \
+  A(SCALAR, l2mcIdAllRecoveredFromL2x, L2mcIdAllRecoveredFromL2x, bool, false)                              \
+  A(SCALAR, allDepStagesComplete, AllDepStagesComplete, bool, false)                                        \
   A(SCALAR, stagingComplete, StagingComplete, bool, false)
-  QIT_DECLARE(L2xStagingConfig, Qit::PtrInterface, "KeldaL2::L2xStagingConfig", KELDA_L2X_STAGING_CONFIG_ATTRS)
+  QIT_DECLARE(L2xStagingConfig, Qit::PtrInterface, "KeldaL2::L2xStagingConfig",
+              KELDA_L2X_STAGING_CONFIG_ATTRS)
 #undef KELDA_L2X_STAGING_CONFIG_ATTRS
   KELDA_L2_PLAIN_TYPE_RECORD()
 

@@ -30,8 +30,8 @@ class StagedModId : public Qit::Value {
   QIT_NESTED_ENUM(Stage, Qit::U32, "StagedModId::Stage", KELDA_L2_STAGED_MOD_ID_STAGES)
 #undef KELDA_L2_STAGED_MOD_ID_STAGES
 
-#define KELDA_L2_STAGED_MOD_ID_ATTRS(A)                         \
-  A(SCALAR, modId, ModId, ::KeldaCentral::ModId, 64)           \
+#define KELDA_L2_STAGED_MOD_ID_ATTRS(A)              \
+  A(SCALAR, modId, ModId, ::KeldaCentral::ModId, 64) \
   A(SCALAR, stage, Stage, Stage, uninitialized)
   QIT_VALUE(StagedModId, Qit::Value, "KeldaL2::StagedModId", KELDA_L2_STAGED_MOD_ID_ATTRS)
 #undef KELDA_L2_STAGED_MOD_ID_ATTRS

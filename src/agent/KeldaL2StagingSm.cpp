@@ -106,16 +106,18 @@ void L2StagingSm::QitL2mcStagingConfig::onStagingComplete() {
 
 // ---- the machine ----
 
-Qit::Ptr<L2StagingSm> L2StagingSm::L2StagingSmIs(KeldaL2Agent* agent, Qit::Ptr<L2xStagingConfig const> const& l2x,
-                                                Qit::Ptr<L2mcStagingConfig const> const& l2mc,
-                                                Qit::Ptr<L2StagingStatus> const& status) {
+Qit::Ptr<L2StagingSm> L2StagingSm::L2StagingSmIs(KeldaL2Agent* agent,
+                                                 Qit::Ptr<L2xStagingConfig const> const& l2x,
+                                                 Qit::Ptr<L2mcStagingConfig const> const& l2mc,
+                                                 Qit::Ptr<L2StagingStatus> const& status) {
   Qit::Ptr<L2StagingSm> sm = new L2StagingSm(agent, l2x, l2mc, status);
   sm->hasNotificationActiveIs(true);
   return sm;
 }
 
 L2StagingSm::L2StagingSm(KeldaL2Agent* agent, Qit::Ptr<L2xStagingConfig const> const& l2x,
-                         Qit::Ptr<L2mcStagingConfig const> const& l2mc, Qit::Ptr<L2StagingStatus> const& status)
+                         Qit::Ptr<L2mcStagingConfig const> const& l2mc,
+                         Qit::Ptr<L2StagingStatus> const& status)
     : agent_(agent) {
   QIT_ASSERT(l2x);
   QIT_ASSERT(l2mc);
@@ -179,9 +181,11 @@ void L2StagingSm::handleL2xStagedModId(KeldaCentral::ModId modId) {
   }
   switch (staged.stage()) {
     case Stage::uninitialized:
-      KELDA_L2_STAGING_TRACE("handleL2xStagedModId ModId " << modId << " is not qualified for the l2x table reference");
+      KELDA_L2_STAGING_TRACE("handleL2xStagedModId ModId "
+                             << modId << " is not qualified for the l2x table reference");
       if (status.l2xReferenceModId() == modId) {
-        KELDA_L2_STAGING_TRACE("handleL2xStagedModId the elected l2x reference modId " << modId << " gets deleted");
+        KELDA_L2_STAGING_TRACE("handleL2xStagedModId the elected l2x reference modId " << modId
+                                                                                       << " gets deleted");
         status.l2xReferenceModIdIs(KeldaCentral::ModId());
       }
       status.l2xCandidateModIdDel(modId);
@@ -189,7 +193,8 @@ void L2StagingSm::handleL2xStagedModId(KeldaCentral::ModId modId) {
       return;
     case Stage::unknown:
       if (l2x.allPreInitModulesRcvd() && l2x.allDepStagesComplete()) return;  // too late to be a candidate
-      KELDA_L2_STAGING_TRACE("handleL2xStagedModId ModId " << modId << " is added as a reference candidate for l2x table");
+      KELDA_L2_STAGING_TRACE("handleL2xStagedModId ModId "
+                             << modId << " is added as a reference candidate for l2x table");
       status.l2xCandidateModIdIs(modId, true);
       return;
     case Stage::initialized:
@@ -198,7 +203,8 @@ void L2StagingSm::handleL2xStagedModId(KeldaCentral::ModId modId) {
         return;
       }
       if (status.l2xReferenceModId().isNull()) {
-        KELDA_L2_STAGING_TRACE("handleL2xStagedModId ModId " << modId << " elected as the reference for l2x table");
+        KELDA_L2_STAGING_TRACE("handleL2xStagedModId ModId " << modId
+                                                             << " elected as the reference for l2x table");
         status.l2xReferenceModIdIs(modId);
       }
       status.l2xCandidateModIdDel(modId);
@@ -226,8 +232,8 @@ void L2StagingSm::handleL2mcStagedModId(KeldaCentral::ModId modId) {
       return;
     case Stage::unknown:
       if (l2mc.allPreInitModulesRcvd() && l2mc.allDepStagesComplete()) return;  // too late to wait for
-      KELDA_L2_STAGING_TRACE("handleL2mcStagedModId ModId " << modId
-                                                            << " is added to the pending list for l2mc shadow recovery");
+      KELDA_L2_STAGING_TRACE("handleL2mcStagedModId ModId "
+                             << modId << " is added to the pending list for l2mc shadow recovery");
       status.l2mcShadowRecoveringModIdIs(modId, true);
       return;
     case Stage::initialized:
@@ -236,7 +242,8 @@ void L2StagingSm::handleL2mcStagedModId(KeldaCentral::ModId modId) {
         maybeSetL2mcStagingComplete();
         return;
       }
-      KELDA_L2_STAGING_TRACE("handleL2mcStagedModId ModId " << modId << " not pending for l2mc shadow recovery");
+      KELDA_L2_STAGING_TRACE("handleL2mcStagedModId ModId " << modId
+                                                            << " not pending for l2mc shadow recovery");
       return;
   }
   QIT_ASSERT_TEXT(false, "invalid stagedModId");
@@ -294,9 +301,10 @@ void L2StagingSm::maybeSetL2xStagingComplete() {
 void L2StagingSm::maybeSetL2mcStagingComplete() {
   L2mcStagingConfig const& l2mc = *l2mcStagingConfig();
   L2StagingStatus& status = *l2StagingStatus();
-  bool const complete = l2mc.stagingComplete() ||
-                        (l2mc.allPreInitModulesRcvd() && l2mc.privateVlanLibSmInitDone() && l2mc.allDepStagesComplete() &&
-                         l2xStagingConfig()->l2mcIdAllRecoveredFromL2x() && status.l2mcShadowRecoveringModIdSize() == 0);
+  bool const complete =
+      l2mc.stagingComplete() ||
+      (l2mc.allPreInitModulesRcvd() && l2mc.privateVlanLibSmInitDone() && l2mc.allDepStagesComplete() &&
+       l2xStagingConfig()->l2mcIdAllRecoveredFromL2x() && status.l2mcShadowRecoveringModIdSize() == 0);
   if (!complete) return;
   KELDA_L2_STAGING_TRACE("maybeSetL2mcStagingComplete l2mc Staging is complete");
   status.l2mcStagingCompleteIs(true);

@@ -46,23 +46,23 @@ class L2StagingSm : public Qit::PtrInterface {
   class QitL2mcStagingConfig;
 
 #define KELDA_L2_STAGING_SM_ATTRS(A)                                                                         \
-  A(REACTOR, l2xStagingConfig, L2xStagingConfig, ::KeldaL2::L2xStagingConfig const, QitL2xStagingConfig)    \
+  A(REACTOR, l2xStagingConfig, L2xStagingConfig, ::KeldaL2::L2xStagingConfig const, QitL2xStagingConfig)     \
   A(REACTOR, l2mcStagingConfig, L2mcStagingConfig, ::KeldaL2::L2mcStagingConfig const, QitL2mcStagingConfig) \
-  A(SCALAR, l2StagingStatus, L2StagingStatus, ::Qit::Ptr<::KeldaL2::L2StagingStatus>)                      \
-  A(SCALAR, initialized, Initialized, bool, false)                                                          \
-  A(OPERATION, handleInitialized, HandleInitialized)                                                        \
-  A(OPERATION, handleL2xStagedModId, HandleL2xStagedModId, ::KeldaCentral::ModId)                           \
-  A(OPERATION, handleL2mcStagedModId, HandleL2mcStagedModId, ::KeldaCentral::ModId)                         \
+  A(SCALAR, l2StagingStatus, L2StagingStatus, ::Qit::Ptr<::KeldaL2::L2StagingStatus>)                        \
+  A(SCALAR, initialized, Initialized, bool, false)                                                           \
+  A(OPERATION, handleInitialized, HandleInitialized)                                                         \
+  A(OPERATION, handleL2xStagedModId, HandleL2xStagedModId, ::KeldaCentral::ModId)                            \
+  A(OPERATION, handleL2mcStagedModId, HandleL2mcStagedModId, ::KeldaCentral::ModId)                          \
   A(OPERATION, handleRecoveredMcastMacAddr, HandleRecoveredMcastMacAddr, ::Bridging::MacVlanPair)            \
-  A(OPERATION, handleL2xAllPreInitModulesRcvd, HandleL2xAllPreInitModulesRcvd)                              \
-  A(OPERATION, handleL2xAllDepStagesComplete, HandleL2xAllDepStagesComplete)                                \
-  A(OPERATION, handleL2xStagingComplete, HandleL2xStagingComplete)                                          \
-  A(OPERATION, handleL2mcIdAllRecoveredFromL2x, HandleL2mcIdAllRecoveredFromL2x)                            \
-  A(OPERATION, handleL2mcAllPreInitModulesRcvd, HandleL2mcAllPreInitModulesRcvd)                            \
-  A(OPERATION, handlePrivateVlanLibSmInitDone, HandlePrivateVlanLibSmInitDone)                              \
-  A(OPERATION, handleL2mcAllDepStagesComplete, HandleL2mcAllDepStagesComplete)                              \
-  A(OPERATION, handleL2mcStagingComplete, HandleL2mcStagingComplete)                                        \
-  A(OPERATION, maybeSetL2xStagingComplete, MaybeSetL2xStagingComplete)                                      \
+  A(OPERATION, handleL2xAllPreInitModulesRcvd, HandleL2xAllPreInitModulesRcvd)                               \
+  A(OPERATION, handleL2xAllDepStagesComplete, HandleL2xAllDepStagesComplete)                                 \
+  A(OPERATION, handleL2xStagingComplete, HandleL2xStagingComplete)                                           \
+  A(OPERATION, handleL2mcIdAllRecoveredFromL2x, HandleL2mcIdAllRecoveredFromL2x)                             \
+  A(OPERATION, handleL2mcAllPreInitModulesRcvd, HandleL2mcAllPreInitModulesRcvd)                             \
+  A(OPERATION, handlePrivateVlanLibSmInitDone, HandlePrivateVlanLibSmInitDone)                               \
+  A(OPERATION, handleL2mcAllDepStagesComplete, HandleL2mcAllDepStagesComplete)                               \
+  A(OPERATION, handleL2mcStagingComplete, HandleL2mcStagingComplete)                                         \
+  A(OPERATION, maybeSetL2xStagingComplete, MaybeSetL2xStagingComplete)                                       \
   A(OPERATION, maybeSetL2mcStagingComplete, MaybeSetL2mcStagingComplete)
   QIT_DECLARE(L2StagingSm, Qit::PtrInterface, "KeldaL2::L2StagingSm", KELDA_L2_STAGING_SM_ATTRS)
 #undef KELDA_L2_STAGING_SM_ATTRS
@@ -70,8 +70,8 @@ class L2StagingSm : public Qit::PtrInterface {
 
   // Builds the machine (which replays what the records already hold) and switches its notification on.
   static Qit::Ptr<L2StagingSm> L2StagingSmIs(KeldaL2Agent* agent, Qit::Ptr<L2xStagingConfig const> const& l2x,
-                                            Qit::Ptr<L2mcStagingConfig const> const& l2mc,
-                                            Qit::Ptr<L2StagingStatus> const& status);
+                                             Qit::Ptr<L2mcStagingConfig const> const& l2mc,
+                                             Qit::Ptr<L2StagingStatus> const& status);
   // All three records must be given.
   L2StagingSm(KeldaL2Agent* agent, Qit::Ptr<L2xStagingConfig const> const& l2x,
               Qit::Ptr<L2mcStagingConfig const> const& l2mc, Qit::Ptr<L2StagingStatus> const& status);

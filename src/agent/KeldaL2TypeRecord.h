@@ -8,17 +8,17 @@
 
 #include "Qit/QitType.h"
 
-#define KELDA_L2_PLAIN_TYPE_RECORD()          \
- public:                                      \
-  static ::Qit::QitType const& _fwkType();    \
+#define KELDA_L2_PLAIN_TYPE_RECORD()       \
+ public:                                   \
+  static ::Qit::QitType const& _fwkType(); \
   ::Qit::QitType const* fwkType() const override { return &_fwkType(); }
 
-#define KELDA_L2_DEFINE_PLAIN_TYPE(Class, text)                                                        \
-  ::Qit::QitType const& Class::_fwkType() {                                                            \
-    static ::Qit::QitType const* record = new ::Qit::QitType(text);                                    \
-    return *record;                                                                                    \
-  }                                                                                                    \
-  namespace {                                                                                          \
+#define KELDA_L2_DEFINE_PLAIN_TYPE(Class, text)                                                            \
+  ::Qit::QitType const& Class::_fwkType() {                                                                \
+    static ::Qit::QitType const* record = new ::Qit::QitType(text);                                        \
+    return *record;                                                                                        \
+  }                                                                                                        \
+  namespace {                                                                                              \
   [[maybe_unused]] ::Qit::QitType const& QIT_CAT_(keldaL2TypeRegistration_, __LINE__) = Class::_fwkType(); \
-  }                                                                                                    \
+  }                                                                                                        \
   QIT_TYPE_SECTION_NAME(text)

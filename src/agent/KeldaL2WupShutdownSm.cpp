@@ -20,16 +20,18 @@ constexpr char const* dmaDriverShutdownStage = "DmaDriverShutdown";
 KELDA_L2_DEFINE_PLAIN_TYPE(KeldaL2::L2WupShutdownSm, "KeldaL2::L2WupShutdownSm")
 
 Qit::Ptr<L2WupShutdownSm> L2WupShutdownSm::L2WupShutdownSmIs(
-    Qit::Ptr<AgentBase::StagesHelper> const& shutdownStagesHelper, Qit::Ptr<Wup::DebugConfig const> const& debugConfig,
+    Qit::Ptr<AgentBase::StagesHelper> const& shutdownStagesHelper,
+    Qit::Ptr<Wup::DebugConfig const> const& debugConfig,
     Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd) {
   Qit::Ptr<L2WupShutdownSm> sm = new L2WupShutdownSm(shutdownStagesHelper, debugConfig, fcsd);
   sm->hasNotificationActiveIs(true);
   return sm;
 }
 
-Qit::Ptr<L2WupShutdownSm> l2WupShutdownSmFactory(Qit::Ptr<AgentBase::StagesHelper> const& shutdownStagesHelper,
-                                                 Qit::Ptr<Wup::DebugConfig const> const& debugConfig,
-                                                 Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd) {
+Qit::Ptr<L2WupShutdownSm> l2WupShutdownSmFactory(
+    Qit::Ptr<AgentBase::StagesHelper> const& shutdownStagesHelper,
+    Qit::Ptr<Wup::DebugConfig const> const& debugConfig,
+    Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd) {
   return L2WupShutdownSm::L2WupShutdownSmIs(shutdownStagesHelper, debugConfig, fcsd);
 }
 

@@ -23,9 +23,9 @@ namespace KeldaL2 {
 
 class L2WupShutdownSm : public Qit::PtrInterface {
  public:
-#define KELDA_L2_WUP_SHUTDOWN_SM_ATTRS(A)                            \
-  A(OPERATION, doDmaDriverShutdown, DoDmaDriverShutdown)              \
-  A(SCALAR, initialized, Initialized, bool, false)                    \
+#define KELDA_L2_WUP_SHUTDOWN_SM_ATTRS(A)                \
+  A(OPERATION, doDmaDriverShutdown, DoDmaDriverShutdown) \
+  A(SCALAR, initialized, Initialized, bool, false)       \
   A(OPERATION, handleInitialized, HandleInitialized)
   QIT_DECLARE(L2WupShutdownSm, Qit::PtrInterface, "KeldaL2::L2WupShutdownSm", KELDA_L2_WUP_SHUTDOWN_SM_ATTRS)
 #undef KELDA_L2_WUP_SHUTDOWN_SM_ATTRS
@@ -33,7 +33,8 @@ class L2WupShutdownSm : public Qit::PtrInterface {
 
   // Builds the machine (which initialises itself) and switches its notification on.
   static Qit::Ptr<L2WupShutdownSm> L2WupShutdownSmIs(
-      Qit::Ptr<AgentBase::StagesHelper> const& shutdownStagesHelper, Qit::Ptr<Wup::DebugConfig const> const& debugConfig,
+      Qit::Ptr<AgentBase::StagesHelper> const& shutdownStagesHelper,
+      Qit::Ptr<Wup::DebugConfig const> const& debugConfig,
       Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd);
 
   L2WupShutdownSm(Qit::Ptr<AgentBase::StagesHelper> const& shutdownStagesHelper,
@@ -59,8 +60,9 @@ class L2WupShutdownSm : public Qit::PtrInterface {
 };
 
 // The exported factory: the same as L2WupShutdownSm::L2WupShutdownSmIs.
-Qit::Ptr<L2WupShutdownSm> l2WupShutdownSmFactory(Qit::Ptr<AgentBase::StagesHelper> const& shutdownStagesHelper,
-                                                 Qit::Ptr<Wup::DebugConfig const> const& debugConfig,
-                                                 Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd);
+Qit::Ptr<L2WupShutdownSm> l2WupShutdownSmFactory(
+    Qit::Ptr<AgentBase::StagesHelper> const& shutdownStagesHelper,
+    Qit::Ptr<Wup::DebugConfig const> const& debugConfig,
+    Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd);
 
 }  // namespace KeldaL2

@@ -16,17 +16,20 @@
 
 namespace KeldaL2 {
 
-//                         field                      Name                       id   kind type 0         types 1, 2     type 3        type 4
-#define KELDA_EGR_VFI_FIELDS(X)                                                                                                    \
-  X(flexCtrBaseCounterIdx, FlexCtrBaseCounterIdx, 108, u16, (bits(0, 11), bits(0, 11), bits(6, 15), bits(0, 11)))                 \
-  X(rsvdFlexCtrBaseCounterIdx, RsvdFlexCtrBaseCounterIdx, 257, u8, (bit(12), bit(12), absent, bit(12)))                          \
-  X(flexCtrPoolNumber, FlexCtrPoolNumber, 110, u8, (bits(13, 14), bits(13, 14), bits(2, 4), bits(13, 14)))                        \
-  X(rsvdFlexCtrPoolNumber, RsvdFlexCtrPoolNumber, 258, u8, (bits(15, 16), bits(15, 16), absent, bits(15, 16)))                    \
-  X(flexCtrOffsetMode, FlexCtrOffsetMode, 109, u8, (bits(17, 18), bits(17, 18), bits(0, 1), bits(17, 18)))                        \
-  X(membershipProfilePtr, MembershipProfilePtr, 178, u16, (absent, absent, absent, bits(19, 30)))                                 \
-  X(enEfilter, EnEfilter, 87, u8, (absent, absent, absent, bit(31)))                                                              \
-  X(stg, Stg, 315, u16, (absent, absent, absent, bits(32, 40)))                                                                   \
-  X(ovid, Ovid, 202, u16, (absent, absent, absent, bits(41, 52)))                                                                 \
+//                         field                      Name                       id   kind type 0 types 1, 2
+//                         type 3        type 4
+#define KELDA_EGR_VFI_FIELDS(X)                                                                            \
+  X(flexCtrBaseCounterIdx, FlexCtrBaseCounterIdx, 108, u16,                                                \
+    (bits(0, 11), bits(0, 11), bits(6, 15), bits(0, 11)))                                                  \
+  X(rsvdFlexCtrBaseCounterIdx, RsvdFlexCtrBaseCounterIdx, 257, u8, (bit(12), bit(12), absent, bit(12)))    \
+  X(flexCtrPoolNumber, FlexCtrPoolNumber, 110, u8, (bits(13, 14), bits(13, 14), bits(2, 4), bits(13, 14))) \
+  X(rsvdFlexCtrPoolNumber, RsvdFlexCtrPoolNumber, 258, u8,                                                 \
+    (bits(15, 16), bits(15, 16), absent, bits(15, 16)))                                                    \
+  X(flexCtrOffsetMode, FlexCtrOffsetMode, 109, u8, (bits(17, 18), bits(17, 18), bits(0, 1), bits(17, 18))) \
+  X(membershipProfilePtr, MembershipProfilePtr, 178, u16, (absent, absent, absent, bits(19, 30)))          \
+  X(enEfilter, EnEfilter, 87, u8, (absent, absent, absent, bit(31)))                                       \
+  X(stg, Stg, 315, u16, (absent, absent, absent, bits(32, 40)))                                            \
+  X(ovid, Ovid, 202, u16, (absent, absent, absent, bits(41, 52)))                                          \
   X(reserved0, Reserved0, 236, u16, (bits(19, 23), absent, absent, bits(53, 67)))
 
 struct EgrVfiEntryFormat : FormatBase {
@@ -34,8 +37,9 @@ struct EgrVfiEntryFormat : FormatBase {
   static constexpr Geometry const& geometry = geometry::egrVfi;
   using AllFields = Raw128;
   static constexpr int columns = 4;
-  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(1), anyVariantColumn(1),
-                                                    anyVariantColumn(2), anyVariantColumn(3)};
+  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(1),
+                                                    anyVariantColumn(1), anyVariantColumn(2),
+                                                    anyVariantColumn(3)};
   KELDA_VIEW_FIELDS(KELDA_EGR_VFI_FIELDS)
 };
 

@@ -13,7 +13,8 @@
 
 namespace KeldaL2 {
 
-//                                      field                        Name                         id kind types 0-2, 4
+//                                      field                        Name                         id kind
+//                                      types 0-2, 4
 #define KELDA_EGR_VLAN_XLATE_CTRL_FIELDS(X) \
   X(disableSbusMemwrParityCheck, DisableSbusMemwrParityCheck, 37, u8, (bit(1)))
 
@@ -22,8 +23,8 @@ struct EgrVlanXlateCtrlFormat : FormatBase {
   static constexpr Geometry const& geometry = geometry::egrVlanXlateCtrl;
   using AllFields = U32;
   static constexpr int columns = 1;
-  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(0), anyVariantColumn(0),
-                                                    noLayout(), anyVariantColumn(0)};
+  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(0),
+                                                    anyVariantColumn(0), noLayout(), anyVariantColumn(0)};
   KELDA_VIEW_FIELDS(KELDA_EGR_VLAN_XLATE_CTRL_FIELDS)
 };
 

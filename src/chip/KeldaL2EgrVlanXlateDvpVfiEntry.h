@@ -17,14 +17,15 @@
 
 namespace KeldaL2 {
 
-//                                           field                 Name                  id   kind type 0         type 4
+//                                           field                 Name                  id   kind type 0 type
+//                                           4
 #define KELDA_EGR_VLAN_XLATE_DVP_VFI_MARKERS(X) X(valid, Valid, 347, u8, (bit(0), bit(0)))
-#define KELDA_EGR_VLAN_XLATE_DVP_VFI_SETTABLE(X)                                                  \
-  X(entryType, EntryType, 85, u8, (bits(1, 4), bits(1, 4)))                                      \
-  X(key, Key, 143, u64, (bits(1, 55), bits(1, 33)))                                              \
-  X(vfi, Vfi, 350, u16, (absent, bits(5, 17)))                                                   \
-  X(dvp, Dvp, 66, u16, (bits(17, 30), bits(19, 32)))                                             \
-  X(newOvid, NewOvid, 191, u16, (bits(56, 67), bits(34, 45)))                                    \
+#define KELDA_EGR_VLAN_XLATE_DVP_VFI_SETTABLE(X)              \
+  X(entryType, EntryType, 85, u8, (bits(1, 4), bits(1, 4)))   \
+  X(key, Key, 143, u64, (bits(1, 55), bits(1, 33)))           \
+  X(vfi, Vfi, 350, u16, (absent, bits(5, 17)))                \
+  X(dvp, Dvp, 66, u16, (bits(17, 30), bits(19, 32)))          \
+  X(newOvid, NewOvid, 191, u16, (bits(56, 67), bits(34, 45))) \
   X(tagActionProfilePtr, TagActionProfilePtr, 319, u8, (bits(90, 95), bits(68, 73)))
 #define KELDA_EGR_VLAN_XLATE_DVP_VFI_FIELDS(X) \
   KELDA_EGR_VLAN_XLATE_DVP_VFI_MARKERS(X) KELDA_EGR_VLAN_XLATE_DVP_VFI_SETTABLE(X)

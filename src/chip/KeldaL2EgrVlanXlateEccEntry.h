@@ -16,10 +16,10 @@
 namespace KeldaL2 {
 
 //                                    field    Name     id   kind    types 1, 2       type 4
-#define KELDA_EGR_VLAN_XLATE_ECC_FIELDS(X)                                      \
-  X(eccData, EccData, 73, raw256, (bits(0, 104), bits(0, 139)))                 \
-  X(ecc, Ecc, 67, u8, (bits(105, 111), bits(140, 147)))                         \
-  X(parity, Parity, 203, u8, (bit(112), bit(148)))                              \
+#define KELDA_EGR_VLAN_XLATE_ECC_FIELDS(X)                      \
+  X(eccData, EccData, 73, raw256, (bits(0, 104), bits(0, 139))) \
+  X(ecc, Ecc, 67, u8, (bits(105, 111), bits(140, 147)))         \
+  X(parity, Parity, 203, u8, (bit(112), bit(148)))              \
   X(eccp, Eccp, 68, u16, (bits(105, 112), bits(140, 148)))
 
 struct EgrVlanXlateEccEntryFormat : FormatBase {
@@ -27,8 +27,8 @@ struct EgrVlanXlateEccEntryFormat : FormatBase {
   static constexpr Geometry const& geometry = geometry::egrVlanXlateEcc;
   using AllFields = Raw256;
   static constexpr int columns = 2;
-  static constexpr ChipLayouts chips[kChipTypes] = {noLayout(), anyVariantColumn(0), anyVariantColumn(0), noLayout(),
-                                                    anyVariantColumn(1)};
+  static constexpr ChipLayouts chips[kChipTypes] = {noLayout(), anyVariantColumn(0), anyVariantColumn(0),
+                                                    noLayout(), anyVariantColumn(1)};
   KELDA_VIEW_FIELDS(KELDA_EGR_VLAN_XLATE_ECC_FIELDS)
 };
 

@@ -19,18 +19,20 @@
 
 namespace KeldaL2 {
 
-//                                   field                 Name                  id   kind type 0         type 1         type 2         type 4
+//                                   field                 Name                  id   kind type 0         type
+//                                   1         type 2         type 4
 #define KELDA_EGR_VLAN_XLATE_MARKERS(X) X(valid, Valid, 347, u8, (bit(0), bit(0), bit(0), bit(0)))
-#define KELDA_EGR_VLAN_XLATE_SETTABLE(X)                                                                               \
-  X(entryType, EntryType, 85, u8, (bits(1, 4), bits(1, 4), bits(1, 4), bits(1, 4)))                                   \
-  X(ovid, Ovid, 202, u16, (bits(5, 16), bits(5, 16), bits(5, 16), bits(5, 16)))                                       \
-  X(portGroupId, PortGroupId, 214, u8, (bits(17, 23), bits(17, 23), bits(17, 24), bits(17, 23)))                      \
-  X(dvp, Dvp, 66, u16, (bits(17, 30), bits(17, 30), bits(17, 30), bits(17, 30)))                                      \
-  X(ivid, Ivid, 142, u16, (bits(32, 43), bits(33, 44), bits(33, 44), bits(33, 44)))                                   \
-  X(key, Key, 143, u64, (bits(1, 55), bits(1, 44), bits(1, 44), bits(1, 56)))                                         \
-  X(newOvid, NewOvid, 191, u16, (bits(56, 67), bits(45, 56), bits(45, 56), bits(57, 68)))                             \
-  X(newIvid, NewIvid, 186, u16, (bits(73, 84), bits(62, 73), bits(62, 73), bits(74, 85)))                             \
-  X(tagActionProfilePtr, TagActionProfilePtr, 319, u8, (bits(90, 95), bits(79, 84), bits(79, 84), bits(91, 96)))
+#define KELDA_EGR_VLAN_XLATE_SETTABLE(X)                                                         \
+  X(entryType, EntryType, 85, u8, (bits(1, 4), bits(1, 4), bits(1, 4), bits(1, 4)))              \
+  X(ovid, Ovid, 202, u16, (bits(5, 16), bits(5, 16), bits(5, 16), bits(5, 16)))                  \
+  X(portGroupId, PortGroupId, 214, u8, (bits(17, 23), bits(17, 23), bits(17, 24), bits(17, 23))) \
+  X(dvp, Dvp, 66, u16, (bits(17, 30), bits(17, 30), bits(17, 30), bits(17, 30)))                 \
+  X(ivid, Ivid, 142, u16, (bits(32, 43), bits(33, 44), bits(33, 44), bits(33, 44)))              \
+  X(key, Key, 143, u64, (bits(1, 55), bits(1, 44), bits(1, 44), bits(1, 56)))                    \
+  X(newOvid, NewOvid, 191, u16, (bits(56, 67), bits(45, 56), bits(45, 56), bits(57, 68)))        \
+  X(newIvid, NewIvid, 186, u16, (bits(73, 84), bits(62, 73), bits(62, 73), bits(74, 85)))        \
+  X(tagActionProfilePtr, TagActionProfilePtr, 319, u8,                                           \
+    (bits(90, 95), bits(79, 84), bits(79, 84), bits(91, 96)))
 #define KELDA_EGR_VLAN_XLATE_FIELDS(X) KELDA_EGR_VLAN_XLATE_MARKERS(X) KELDA_EGR_VLAN_XLATE_SETTABLE(X)
 
 struct EgrVlanXlateEntryFormat : FormatBase {
@@ -38,12 +40,12 @@ struct EgrVlanXlateEntryFormat : FormatBase {
   static constexpr Geometry const& geometry = geometry::egrVlanXlate;
   using AllFields = Raw256;
   static constexpr int columns = 4;
-  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(1), anyVariantColumn(2),
-                                                    noLayout(), anyVariantColumn(3)};
+  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(1),
+                                                    anyVariantColumn(2), noLayout(), anyVariantColumn(3)};
   KELDA_VIEW_FIELDS(KELDA_EGR_VLAN_XLATE_FIELDS)
   KELDA_VIEW_READ_ONLY(KELDA_EGR_VLAN_XLATE_MARKERS)
-  static constexpr MarkerBits markers[kChipTypes] = {markerBits(0), markerBits(0), markerBits(0), markerBits(),
-                                                     markerBits(0)};
+  static constexpr MarkerBits markers[kChipTypes] = {markerBits(0), markerBits(0), markerBits(0),
+                                                     markerBits(), markerBits(0)};
 };
 
 class EgrVlanXlateEntry : public EntryView<EgrVlanXlateEntry, EgrVlanXlateEntryFormat> {

@@ -16,13 +16,14 @@
 
 namespace KeldaL2 {
 
-//                                             field                   Name                    id   kind types 0-2       type 4
+//                                             field                   Name                    id   kind types
+//                                             0-2       type 4
 #define KELDA_EGR_VLAN_XLATE_VXLAN_VFI_MARKERS(X) X(valid, Valid, 347, u8, (bit(0), bit(0)))
-#define KELDA_EGR_VLAN_XLATE_VXLAN_VFI_SETTABLE(X)                                                         \
-  X(entryType, EntryType, 85, u8, (bits(1, 4), bits(1, 4)))                                               \
-  X(key, Key, 143, u64, (bits(1, 33), bits(1, 33)))                                                       \
-  X(vfi, Vfi, 350, u16, (bits(5, 17), bits(5, 17)))                                                       \
-  X(vnId, VnId, 358, u32, (bits(34, 57), bits(34, 57)))                                                   \
+#define KELDA_EGR_VLAN_XLATE_VXLAN_VFI_SETTABLE(X)          \
+  X(entryType, EntryType, 85, u8, (bits(1, 4), bits(1, 4))) \
+  X(key, Key, 143, u64, (bits(1, 33), bits(1, 33)))         \
+  X(vfi, Vfi, 350, u16, (bits(5, 17), bits(5, 17)))         \
+  X(vnId, VnId, 358, u32, (bits(34, 57), bits(34, 57)))     \
   X(sdTagActionIfPresent, SdTagActionIfPresent, 269, u8, (bits(66, 68), bits(58, 60)))
 #define KELDA_EGR_VLAN_XLATE_VXLAN_VFI_FIELDS(X) \
   KELDA_EGR_VLAN_XLATE_VXLAN_VFI_MARKERS(X) KELDA_EGR_VLAN_XLATE_VXLAN_VFI_SETTABLE(X)
@@ -32,15 +33,16 @@ struct EgrVlanXlateVxlanVfiEntryFormat : FormatBase {
   static constexpr Geometry const& geometry = geometry::egrVlanXlateVxlanVfi;
   using AllFields = Raw256;
   static constexpr int columns = 2;
-  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(0), anyVariantColumn(0),
-                                                    noLayout(), anyVariantColumn(1)};
+  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(0),
+                                                    anyVariantColumn(0), noLayout(), anyVariantColumn(1)};
   KELDA_VIEW_FIELDS(KELDA_EGR_VLAN_XLATE_VXLAN_VFI_FIELDS)
   KELDA_VIEW_READ_ONLY(KELDA_EGR_VLAN_XLATE_VXLAN_VFI_MARKERS)
-  static constexpr MarkerBits markers[kChipTypes] = {markerBits(0), markerBits(0), markerBits(0), markerBits(),
-                                                     markerBits(0)};
+  static constexpr MarkerBits markers[kChipTypes] = {markerBits(0), markerBits(0), markerBits(0),
+                                                     markerBits(), markerBits(0)};
 };
 
-class EgrVlanXlateVxlanVfiEntry : public EntryView<EgrVlanXlateVxlanVfiEntry, EgrVlanXlateVxlanVfiEntryFormat> {
+class EgrVlanXlateVxlanVfiEntry
+    : public EntryView<EgrVlanXlateVxlanVfiEntry, EgrVlanXlateVxlanVfiEntryFormat> {
  public:
   using EntryView::EntryView;
   KELDA_VIEW_READERS(KELDA_EGR_VLAN_XLATE_VXLAN_VFI_MARKERS)

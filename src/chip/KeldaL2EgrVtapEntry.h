@@ -15,10 +15,10 @@
 namespace KeldaL2 {
 
 //                          field          Name           id   kind types 0, 4     types 1, 2     type 3
-#define KELDA_EGR_VTAP_FIELDS(X)                                                                   \
-  X(utOtagAction, UtOtagAction, 343, u8, (bits(3, 5), bits(3, 5), bits(2, 3)))                    \
-  X(sotItagAction, SotItagAction, 294, u8, (bits(27, 29), bits(15, 17), bits(11, 13)))            \
-  X(sotOtagAction, SotOtagAction, 299, u8, (bits(33, 35), bits(21, 23), bits(16, 17)))            \
+#define KELDA_EGR_VTAP_FIELDS(X)                                                       \
+  X(utOtagAction, UtOtagAction, 343, u8, (bits(3, 5), bits(3, 5), bits(2, 3)))         \
+  X(sotItagAction, SotItagAction, 294, u8, (bits(27, 29), bits(15, 17), bits(11, 13))) \
+  X(sotOtagAction, SotOtagAction, 299, u8, (bits(33, 35), bits(21, 23), bits(16, 17))) \
   X(dtOtagAction, DtOtagAction, 53, u8, (bits(51, 53), bits(33, 35), bits(27, 29)))
 
 struct EgrVtapEntryFormat : FormatBase {
@@ -26,8 +26,9 @@ struct EgrVtapEntryFormat : FormatBase {
   static constexpr Geometry const& geometry = geometry::egrVtap;
   using AllFields = Raw256;
   static constexpr int columns = 3;
-  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(1), anyVariantColumn(1),
-                                                    anyVariantColumn(2), anyVariantColumn(0)};
+  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(1),
+                                                    anyVariantColumn(1), anyVariantColumn(2),
+                                                    anyVariantColumn(0)};
   KELDA_VIEW_FIELDS(KELDA_EGR_VTAP_FIELDS)
 };
 

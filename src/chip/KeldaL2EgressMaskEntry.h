@@ -17,15 +17,17 @@
 namespace KeldaL2 {
 
 //                             field       Name        id kind    types 0, 4    types 1, 2    type 3
-#define KELDA_EGRESS_MASK_FIELDS(X) X(egressMask, EgressMask, 75, bitmap, (bits(0, 105), bits(0, 135), bits(0, 62)))
+#define KELDA_EGRESS_MASK_FIELDS(X) \
+  X(egressMask, EgressMask, 75, bitmap, (bits(0, 105), bits(0, 135), bits(0, 62)))
 
 struct EgressMaskEntryFormat : FormatBase {
   static constexpr char const* className = "EgressMaskEntry";
   static constexpr Geometry const& geometry = geometry::egressMask;
   using AllFields = Raw256;
   static constexpr int columns = 3;
-  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(1), anyVariantColumn(1),
-                                                    anyVariantColumn(2), anyVariantColumn(0)};
+  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(1),
+                                                    anyVariantColumn(1), anyVariantColumn(2),
+                                                    anyVariantColumn(0)};
   KELDA_VIEW_FIELDS(KELDA_EGRESS_MASK_FIELDS)
 };
 

@@ -20,7 +20,7 @@
 namespace KeldaL2 {
 
 struct HitSaClearWrite {
-  U32 address;     // S-channel address of the block's first word
+  U32 address;  // S-channel address of the block's first word
   U8 accType;
   U8 dstBlk;
   U32 entries;     // words written, 2048

@@ -12,20 +12,21 @@
 
 namespace KeldaL2 {
 
-//                              field             Name              id   kind  types 0, 4      types 1, 2      type 3
-#define KELDA_ING_VTAP_ENTRY_FIELDS(X)                                                                         \
-  X(utOtagAction, UtOtagAction, 343, u8, (bits(2, 3), bits(2, 3), bits(2, 3)))                                 \
-  X(sitOtagAction, SitOtagAction, 288, u8, (bits(8, 10), bits(8, 10), bits(8, 10)))                            \
-  X(sotItagAction, SotItagAction, 294, u8, (bits(11, 13), bits(11, 13), bits(11, 13)))                         \
-  X(sotPotagAction, SotPotagAction, 300, u8, (bits(14, 15), bits(14, 15), bits(14, 15)))                       \
-  X(sotOtagAction, SotOtagAction, 299, u8, (bits(16, 17), bits(16, 17), bits(16, 17)))                         \
-  X(dtItagAction, DtItagAction, 48, u8, (bits(21, 23), bits(21, 23), bits(21, 23)))                            \
-  X(dtPotagAction, DtPotagAction, 55, u8, (bits(24, 26), bits(24, 26), bits(24, 26)))                          \
-  X(dtOtagAction, DtOtagAction, 53, u8, (bits(27, 29), bits(27, 29), bits(27, 29)))                            \
-  X(utOcfiAction, UtOcfiAction, 341, u8, (bits(32, 33), bits(32, 33), bits(34, 35)))                           \
-  X(sitOcfiAction, SitOcfiAction, 286, u8, (bits(36, 37), bits(36, 37), bits(42, 43)))                         \
-  X(utOpriAction, UtOpriAction, 342, u8, (bits(48, 50), bits(48, 49), bits(32, 33)))                           \
-  X(sitOpriAction, SitOpriAction, 287, u8, (bits(56, 58), bits(56, 57), bits(40, 41)))                         \
+//                              field             Name              id   kind  types 0, 4      types 1, 2 type
+//                              3
+#define KELDA_ING_VTAP_ENTRY_FIELDS(X)                                                   \
+  X(utOtagAction, UtOtagAction, 343, u8, (bits(2, 3), bits(2, 3), bits(2, 3)))           \
+  X(sitOtagAction, SitOtagAction, 288, u8, (bits(8, 10), bits(8, 10), bits(8, 10)))      \
+  X(sotItagAction, SotItagAction, 294, u8, (bits(11, 13), bits(11, 13), bits(11, 13)))   \
+  X(sotPotagAction, SotPotagAction, 300, u8, (bits(14, 15), bits(14, 15), bits(14, 15))) \
+  X(sotOtagAction, SotOtagAction, 299, u8, (bits(16, 17), bits(16, 17), bits(16, 17)))   \
+  X(dtItagAction, DtItagAction, 48, u8, (bits(21, 23), bits(21, 23), bits(21, 23)))      \
+  X(dtPotagAction, DtPotagAction, 55, u8, (bits(24, 26), bits(24, 26), bits(24, 26)))    \
+  X(dtOtagAction, DtOtagAction, 53, u8, (bits(27, 29), bits(27, 29), bits(27, 29)))      \
+  X(utOcfiAction, UtOcfiAction, 341, u8, (bits(32, 33), bits(32, 33), bits(34, 35)))     \
+  X(sitOcfiAction, SitOcfiAction, 286, u8, (bits(36, 37), bits(36, 37), bits(42, 43)))   \
+  X(utOpriAction, UtOpriAction, 342, u8, (bits(48, 50), bits(48, 49), bits(32, 33)))     \
+  X(sitOpriAction, SitOpriAction, 287, u8, (bits(56, 58), bits(56, 57), bits(40, 41)))   \
   X(sotIpriAction, SotIpriAction, 293, u8, (bits(67, 69), bits(62, 63), bits(52, 53)))
 
 struct IngVtapEntryFormat : FormatBase {
@@ -33,8 +34,9 @@ struct IngVtapEntryFormat : FormatBase {
   static constexpr Geometry const& geometry = geometry::ingVtap;
   using AllFields = Raw128;
   static constexpr int columns = 3;
-  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(1), anyVariantColumn(1),
-                                                    anyVariantColumn(2), anyVariantColumn(0)};
+  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(1),
+                                                    anyVariantColumn(1), anyVariantColumn(2),
+                                                    anyVariantColumn(0)};
   KELDA_VIEW_FIELDS(KELDA_ING_VTAP_ENTRY_FIELDS)
 };
 
@@ -43,6 +45,5 @@ class IngVtapEntry : public EntryView<IngVtapEntry, IngVtapEntryFormat> {
   using EntryView::EntryView;
   KELDA_VIEW_ACCESSORS(KELDA_ING_VTAP_ENTRY_FIELDS)
 };
-
 
 }  // namespace KeldaL2

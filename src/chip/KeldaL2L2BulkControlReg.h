@@ -22,16 +22,16 @@
 namespace KeldaL2 {
 
 //   field, Name, id, kind, (types 0 and 4, types 1 and 2, type 3)
-#define KELDA_L2_BULK_CONTROL_REG_FIELDS(X)                                   \
-  X(action, Action, 0, u8, (bits(1, 2), bits(1, 2), bits(1, 2)))              \
-  X(numEntries, NumEntries, 195, u32, (absent, bits(5, 25), bits(7, 27)))     \
-  X(complete, Complete, 16, u8, (bit(4), bit(4), bit(4)))                     \
-  X(entryWidth, EntryWidth, 86, u8, (absent, absent, bit(5)))                 \
-  X(start, Start, 310, u8, (bit(3), bit(3), bit(3)))                          \
-  X(l2ModFifoRecord, L2ModFifoRecord, 163, u8, (bit(0), bit(0), bit(0)))      \
-  X(stop, Stop, 316, u8, (bit(4), bit(4), bit(4)))                            \
-  X(deleteAction, DeleteAction, 31, u8, (bit(1), bit(1), bit(1)))             \
-  X(replaceAction, ReplaceAction, 234, u8, (bit(2), bit(2), bit(2)))          \
+#define KELDA_L2_BULK_CONTROL_REG_FIELDS(X)                               \
+  X(action, Action, 0, u8, (bits(1, 2), bits(1, 2), bits(1, 2)))          \
+  X(numEntries, NumEntries, 195, u32, (absent, bits(5, 25), bits(7, 27))) \
+  X(complete, Complete, 16, u8, (bit(4), bit(4), bit(4)))                 \
+  X(entryWidth, EntryWidth, 86, u8, (absent, absent, bit(5)))             \
+  X(start, Start, 310, u8, (bit(3), bit(3), bit(3)))                      \
+  X(l2ModFifoRecord, L2ModFifoRecord, 163, u8, (bit(0), bit(0), bit(0)))  \
+  X(stop, Stop, 316, u8, (bit(4), bit(4), bit(4)))                        \
+  X(deleteAction, DeleteAction, 31, u8, (bit(1), bit(1), bit(1)))         \
+  X(replaceAction, ReplaceAction, 234, u8, (bit(2), bit(2), bit(2)))      \
   X(burstEntries, BurstEntries, 8, u8, (absent, bits(26, 28), bits(28, 30)))
 
 struct L2BulkControlRegFormat : FormatBase {
@@ -39,8 +39,9 @@ struct L2BulkControlRegFormat : FormatBase {
   static constexpr Geometry const& geometry = geometry::l2BulkControlReg;
   using AllFields = U32;
   static constexpr int columns = 3;
-  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(1), anyVariantColumn(1),
-                                                    anyVariantColumn(2), anyVariantColumn(0)};
+  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(1),
+                                                    anyVariantColumn(1), anyVariantColumn(2),
+                                                    anyVariantColumn(0)};
   KELDA_VIEW_FIELDS(KELDA_L2_BULK_CONTROL_REG_FIELDS)
 };
 

@@ -25,62 +25,62 @@
 namespace KeldaL2 {
 
 //   field, Name, id, kind, (types 1 and 2, type 3)
-#define KELDA_L2_BULK_ENTRY_FIELDS(X)                                                        \
-  X(vfi, Vfi, 350, u16, (bits(6, 18), absent))                                               \
-  X(destType1, DestType1, 35, u8, (bits(67, 68), absent))                                    \
-  X(ivid, Ivid, 142, u16, (bits(18, 29), absent))                                            \
-  X(dummyIndex, DummyIndex, 64, u8, (bit(92), absent))                                       \
-  X(vpg1, Vpg1, 360, u16, (bits(51, 64), absent))                                            \
-  X(valid, Valid, 347, u8, (bit(1), absent))                                                 \
-  X(remoteTrunk, RemoteTrunk, 230, u8, (bit(84), absent))                                    \
-  X(reservedEvenParity, ReservedEvenParity, 249, u8, (bit(0), absent))                       \
-  X(cpu, Cpu, 18, u8, (bit(100), absent))                                                    \
-  X(l2Entry1, L2Entry1, 153, raw128, (absent, bits(0, 107)))                                 \
-  X(l2Entry2, L2Entry2, 154, raw256, (absent, bits(0, 212)))                                 \
-  X(tgid1, Tgid1, 321, u16, (bits(51, 60), absent))                                          \
-  X(dstDiscard, DstDiscard, 43, u8, (bit(99), absent))                                       \
-  X(ovid, Ovid, 202, u16, (bits(6, 17), absent))                                             \
-  X(pri, Pri, 218, u8, (bits(94, 97), absent))                                               \
-  X(keyType, KeyType, 145, u8, (bits(2, 5), absent))                                         \
-  X(classId, ClassId, 10, u8, (bits(87, 92), absent))                                        \
-  X(moduleId1, ModuleId1, 180, u8, (bits(59, 66), absent))                                   \
-  X(staticBit, StaticBit, 311, u8, (bit(104), absent))                                       \
-  X(portNum1, PortNum1, 216, u8, (bits(51, 58), absent))                                     \
-  X(remoteTrunk1, RemoteTrunk1, 231, u8, (bit(66), absent))                                  \
-  X(reserved0, Reserved0, 236, u8, (bits(80, 83), absent))                                   \
-  X(portNum, PortNum, 215, u8, (bits(69, 76), absent))                                       \
-  X(vpgType1, VpgType1, 362, u8, (bit(68), absent))                                          \
-  X(macBlockIndex, MacBlockIndex, 177, u8, (bits(87, 91), absent))                           \
-  X(t, T, 318, u8, (bit(85), absent))                                                        \
-  X(hitda, Hitda, 115, u8, (bit(105), absent))                                               \
-  X(trillNetworkReceiversPresent, TrillNetworkReceiversPresent, 324, u8, (bit(84), absent))  \
-  X(destType, DestType, 34, u8, (bits(85, 86), absent))                                      \
-  X(destination1, Destination1, 33, u16, (bits(51, 66), absent))                             \
-  X(tgid, Tgid, 320, u16, (bits(69, 78), absent))                                            \
-  X(key, Key, 143, raw128, (bits(2, 67), absent))                                            \
-  X(destination, Destination, 32, u16, (bits(69, 84), absent))                               \
-  X(moduleId, ModuleId, 179, u8, (bits(77, 84), absent))                                     \
-  X(t1, T1, 330, u8, (bit(67), absent))                                                      \
-  X(data, Data, 19, raw256, (bits(70, 104), bits(0, 212)))                                   \
-  X(dummyVlanId, DummyVlanId, 65, u8, (bits(18, 19), absent))                                \
-  X(pending, Pending, 206, u8, (bit(98), absent))                                            \
-  X(reserved68, Reserved68, 239, u8, (bit(68), absent))                                      \
-  X(reserved69, Reserved69, 240, u8, (bit(69), absent))                                      \
-  X(extL2Entry1, ExtL2Entry1, 96, raw128, (absent, bits(0, 101)))                            \
-  X(extL2Entry2, ExtL2Entry2, 97, raw256, (absent, bits(0, 136)))                            \
-  X(vpgType, VpgType, 361, u8, (bit(86), absent))                                            \
-  X(vpg, Vpg, 359, u16, (bits(69, 82), absent))                                              \
-  X(rsvdVfi, RsvdVfi, 261, u8, (bit(19), absent))                                            \
-  X(rpe, Rpe, 255, u8, (bit(93), absent))                                                    \
-  X(vlanId, VlanId, 356, u16, (bits(6, 17), absent))                                         \
-  X(scp, Scp, 267, u8, (bit(102), absent))                                                   \
-  X(localSa, LocalSa, 170, u8, (bit(107), absent))                                           \
-  X(hitsa, Hitsa, 121, u8, (bit(106), absent))                                               \
-  X(l2McPtr, L2McPtr, 149, u16, (bits(69, 82), absent))                                      \
-  X(macAddr, MacAddr, 176, u64, (bits(20, 67), absent))                                      \
-  X(rsvdVpg, RsvdVpg, 262, u8, (bit(83), absent))                                            \
-  X(associatedData, AssociatedData, 3, u64, (bits(70, 104), absent))                         \
-  X(srcDiscard, SrcDiscard, 306, u8, (bit(101), absent))                                     \
+#define KELDA_L2_BULK_ENTRY_FIELDS(X)                                                       \
+  X(vfi, Vfi, 350, u16, (bits(6, 18), absent))                                              \
+  X(destType1, DestType1, 35, u8, (bits(67, 68), absent))                                   \
+  X(ivid, Ivid, 142, u16, (bits(18, 29), absent))                                           \
+  X(dummyIndex, DummyIndex, 64, u8, (bit(92), absent))                                      \
+  X(vpg1, Vpg1, 360, u16, (bits(51, 64), absent))                                           \
+  X(valid, Valid, 347, u8, (bit(1), absent))                                                \
+  X(remoteTrunk, RemoteTrunk, 230, u8, (bit(84), absent))                                   \
+  X(reservedEvenParity, ReservedEvenParity, 249, u8, (bit(0), absent))                      \
+  X(cpu, Cpu, 18, u8, (bit(100), absent))                                                   \
+  X(l2Entry1, L2Entry1, 153, raw128, (absent, bits(0, 107)))                                \
+  X(l2Entry2, L2Entry2, 154, raw256, (absent, bits(0, 212)))                                \
+  X(tgid1, Tgid1, 321, u16, (bits(51, 60), absent))                                         \
+  X(dstDiscard, DstDiscard, 43, u8, (bit(99), absent))                                      \
+  X(ovid, Ovid, 202, u16, (bits(6, 17), absent))                                            \
+  X(pri, Pri, 218, u8, (bits(94, 97), absent))                                              \
+  X(keyType, KeyType, 145, u8, (bits(2, 5), absent))                                        \
+  X(classId, ClassId, 10, u8, (bits(87, 92), absent))                                       \
+  X(moduleId1, ModuleId1, 180, u8, (bits(59, 66), absent))                                  \
+  X(staticBit, StaticBit, 311, u8, (bit(104), absent))                                      \
+  X(portNum1, PortNum1, 216, u8, (bits(51, 58), absent))                                    \
+  X(remoteTrunk1, RemoteTrunk1, 231, u8, (bit(66), absent))                                 \
+  X(reserved0, Reserved0, 236, u8, (bits(80, 83), absent))                                  \
+  X(portNum, PortNum, 215, u8, (bits(69, 76), absent))                                      \
+  X(vpgType1, VpgType1, 362, u8, (bit(68), absent))                                         \
+  X(macBlockIndex, MacBlockIndex, 177, u8, (bits(87, 91), absent))                          \
+  X(t, T, 318, u8, (bit(85), absent))                                                       \
+  X(hitda, Hitda, 115, u8, (bit(105), absent))                                              \
+  X(trillNetworkReceiversPresent, TrillNetworkReceiversPresent, 324, u8, (bit(84), absent)) \
+  X(destType, DestType, 34, u8, (bits(85, 86), absent))                                     \
+  X(destination1, Destination1, 33, u16, (bits(51, 66), absent))                            \
+  X(tgid, Tgid, 320, u16, (bits(69, 78), absent))                                           \
+  X(key, Key, 143, raw128, (bits(2, 67), absent))                                           \
+  X(destination, Destination, 32, u16, (bits(69, 84), absent))                              \
+  X(moduleId, ModuleId, 179, u8, (bits(77, 84), absent))                                    \
+  X(t1, T1, 330, u8, (bit(67), absent))                                                     \
+  X(data, Data, 19, raw256, (bits(70, 104), bits(0, 212)))                                  \
+  X(dummyVlanId, DummyVlanId, 65, u8, (bits(18, 19), absent))                               \
+  X(pending, Pending, 206, u8, (bit(98), absent))                                           \
+  X(reserved68, Reserved68, 239, u8, (bit(68), absent))                                     \
+  X(reserved69, Reserved69, 240, u8, (bit(69), absent))                                     \
+  X(extL2Entry1, ExtL2Entry1, 96, raw128, (absent, bits(0, 101)))                           \
+  X(extL2Entry2, ExtL2Entry2, 97, raw256, (absent, bits(0, 136)))                           \
+  X(vpgType, VpgType, 361, u8, (bit(86), absent))                                           \
+  X(vpg, Vpg, 359, u16, (bits(69, 82), absent))                                             \
+  X(rsvdVfi, RsvdVfi, 261, u8, (bit(19), absent))                                           \
+  X(rpe, Rpe, 255, u8, (bit(93), absent))                                                   \
+  X(vlanId, VlanId, 356, u16, (bits(6, 17), absent))                                        \
+  X(scp, Scp, 267, u8, (bit(102), absent))                                                  \
+  X(localSa, LocalSa, 170, u8, (bit(107), absent))                                          \
+  X(hitsa, Hitsa, 121, u8, (bit(106), absent))                                              \
+  X(l2McPtr, L2McPtr, 149, u16, (bits(69, 82), absent))                                     \
+  X(macAddr, MacAddr, 176, u64, (bits(20, 67), absent))                                     \
+  X(rsvdVpg, RsvdVpg, 262, u8, (bit(83), absent))                                           \
+  X(associatedData, AssociatedData, 3, u64, (bits(70, 104), absent))                        \
+  X(srcDiscard, SrcDiscard, 306, u8, (bit(101), absent))                                    \
   X(rsvdVpg1, RsvdVpg1, 263, u8, (bit(65), absent))
 
 struct L2BulkEntryFormat : FormatBase {

@@ -33,56 +33,56 @@
 namespace KeldaL2 {
 
 //   field, Name, id, kind, (type 0, type 4)
-#define KELDA_L2_BULK_IMAGE_FIELDS(X)                                                         \
-  X(vfi, Vfi, 350, u16, (bits(6, 18), bits(6, 18)))                                           \
-  X(destType1, DestType1, 35, u8, (bits(68, 69), bits(68, 69)))                               \
-  X(ivid, Ivid, 142, u16, (bits(18, 29), bits(18, 29)))                                       \
-  X(dummyIndex, DummyIndex, 64, u8, (bit(92), bit(92)))                                       \
-  X(vpg1, Vpg1, 360, u16, (bits(53, 66), bits(53, 66)))                                       \
-  X(valid, Valid, 347, u8, (bit(1), bit(1)))                                                  \
-  X(remoteTrunk, RemoteTrunk, 230, u8, (bit(84), bit(84)))                                    \
-  X(moduleId, ModuleId, 179, u8, (bits(77, 84), bits(77, 84)))                                \
-  X(cpu, Cpu, 18, u8, (bit(100), bit(100)))                                                   \
-  X(tgid1, Tgid1, 321, u16, (bits(53, 62), bits(53, 62)))                                     \
-  X(ovid, Ovid, 202, u16, (bits(6, 17), bits(6, 17)))                                         \
-  X(pri, Pri, 218, u8, (bits(94, 97), bits(94, 97)))                                          \
-  X(keyType, KeyType, 145, u8, (bits(2, 5), bits(2, 5)))                                      \
-  X(dstDiscard, DstDiscard, 43, u8, (bit(99), bit(99)))                                       \
-  X(moduleId1, ModuleId1, 180, u8, (bits(60, 67), bits(60, 67)))                              \
-  X(staticBit, StaticBit, 311, u8, (bit(104), bit(104)))                                      \
-  X(portNum1, PortNum1, 216, u8, (bits(53, 59), bits(53, 59)))                                \
-  X(remoteTrunk1, RemoteTrunk1, 231, u8, (bit(67), bit(67)))                                  \
-  X(portNum, PortNum, 215, u8, (bits(70, 76), bits(70, 76)))                                  \
-  X(associatedData, AssociatedData, 3, u64, (bits(70, 104), bits(69, 104)))                   \
-  X(macBlockIndex, MacBlockIndex, 177, u8, (bits(87, 91), bits(87, 91)))                      \
-  X(t, T, 318, u8, (bit(85), bit(85)))                                                        \
-  X(hitda, Hitda, 115, u8, (bit(105), bit(105)))                                              \
-  X(trillNetworkReceiversPresent, TrillNetworkReceiversPresent, 324, u8, (bit(84), bit(69)))  \
-  X(destType, DestType, 34, u8, (bits(85, 86), bits(85, 86)))                                 \
-  X(destination1, Destination1, 33, u16, (bits(53, 67), bits(53, 67)))                        \
-  X(tgid, Tgid, 320, u16, (bits(70, 79), bits(70, 79)))                                       \
-  X(key, Key, 143, raw128, (bits(2, 67), bits(2, 67)))                                        \
-  X(destination, Destination, 32, u16, (bits(70, 84), bits(70, 84)))                          \
-  X(reserved6968, Reserved6968, 246, u8, (bits(68, 69), bits(68, 69)))                        \
-  X(t1, T1, 330, u8, (bit(68), bit(68)))                                                      \
-  X(data, Data, 19, u64, (bits(70, 104), bits(69, 104)))                                      \
-  X(dummyVlanId, DummyVlanId, 65, u8, (bits(18, 19), bits(18, 19)))                           \
-  X(pending, Pending, 206, u8, (bit(98), bit(98)))                                            \
-  X(vpgType, VpgType, 361, u8, (bit(86), bit(86)))                                            \
-  X(vpg, Vpg, 359, u16, (bits(70, 83), bits(70, 83)))                                         \
-  X(rsvdVfi, RsvdVfi, 261, u8, (bit(19), bit(19)))                                            \
-  X(rpe, Rpe, 255, u8, (bit(93), bit(93)))                                                    \
-  X(vlanId, VlanId, 356, u16, (bits(6, 17), bits(6, 17)))                                     \
-  X(scp, Scp, 267, u8, (bit(102), bit(102)))                                                  \
-  X(localSa, LocalSa, 170, u8, (bit(107), bit(107)))                                          \
-  X(hitsa, Hitsa, 121, u8, (bit(106), bit(106)))                                              \
-  X(l2McPtr, L2McPtr, 149, u16, (bits(70, 83), bits(70, 84)))                                 \
-  X(macAddr, MacAddr, 176, u64, (bits(20, 67), bits(20, 67)))                                 \
-  X(classId, ClassId, 10, u8, (bits(87, 92), bits(87, 92)))                                   \
-  X(rsvdVpg, RsvdVpg, 262, u8, (bit(84), bit(84)))                                            \
-  X(vpgType1, VpgType1, 362, u8, (bit(69), bit(69)))                                          \
-  X(srcDiscard, SrcDiscard, 306, u8, (bit(101), bit(101)))                                    \
-  X(rsvdVpg1, RsvdVpg1, 263, u8, (bit(67), bit(67)))                                          \
+#define KELDA_L2_BULK_IMAGE_FIELDS(X)                                                        \
+  X(vfi, Vfi, 350, u16, (bits(6, 18), bits(6, 18)))                                          \
+  X(destType1, DestType1, 35, u8, (bits(68, 69), bits(68, 69)))                              \
+  X(ivid, Ivid, 142, u16, (bits(18, 29), bits(18, 29)))                                      \
+  X(dummyIndex, DummyIndex, 64, u8, (bit(92), bit(92)))                                      \
+  X(vpg1, Vpg1, 360, u16, (bits(53, 66), bits(53, 66)))                                      \
+  X(valid, Valid, 347, u8, (bit(1), bit(1)))                                                 \
+  X(remoteTrunk, RemoteTrunk, 230, u8, (bit(84), bit(84)))                                   \
+  X(moduleId, ModuleId, 179, u8, (bits(77, 84), bits(77, 84)))                               \
+  X(cpu, Cpu, 18, u8, (bit(100), bit(100)))                                                  \
+  X(tgid1, Tgid1, 321, u16, (bits(53, 62), bits(53, 62)))                                    \
+  X(ovid, Ovid, 202, u16, (bits(6, 17), bits(6, 17)))                                        \
+  X(pri, Pri, 218, u8, (bits(94, 97), bits(94, 97)))                                         \
+  X(keyType, KeyType, 145, u8, (bits(2, 5), bits(2, 5)))                                     \
+  X(dstDiscard, DstDiscard, 43, u8, (bit(99), bit(99)))                                      \
+  X(moduleId1, ModuleId1, 180, u8, (bits(60, 67), bits(60, 67)))                             \
+  X(staticBit, StaticBit, 311, u8, (bit(104), bit(104)))                                     \
+  X(portNum1, PortNum1, 216, u8, (bits(53, 59), bits(53, 59)))                               \
+  X(remoteTrunk1, RemoteTrunk1, 231, u8, (bit(67), bit(67)))                                 \
+  X(portNum, PortNum, 215, u8, (bits(70, 76), bits(70, 76)))                                 \
+  X(associatedData, AssociatedData, 3, u64, (bits(70, 104), bits(69, 104)))                  \
+  X(macBlockIndex, MacBlockIndex, 177, u8, (bits(87, 91), bits(87, 91)))                     \
+  X(t, T, 318, u8, (bit(85), bit(85)))                                                       \
+  X(hitda, Hitda, 115, u8, (bit(105), bit(105)))                                             \
+  X(trillNetworkReceiversPresent, TrillNetworkReceiversPresent, 324, u8, (bit(84), bit(69))) \
+  X(destType, DestType, 34, u8, (bits(85, 86), bits(85, 86)))                                \
+  X(destination1, Destination1, 33, u16, (bits(53, 67), bits(53, 67)))                       \
+  X(tgid, Tgid, 320, u16, (bits(70, 79), bits(70, 79)))                                      \
+  X(key, Key, 143, raw128, (bits(2, 67), bits(2, 67)))                                       \
+  X(destination, Destination, 32, u16, (bits(70, 84), bits(70, 84)))                         \
+  X(reserved6968, Reserved6968, 246, u8, (bits(68, 69), bits(68, 69)))                       \
+  X(t1, T1, 330, u8, (bit(68), bit(68)))                                                     \
+  X(data, Data, 19, u64, (bits(70, 104), bits(69, 104)))                                     \
+  X(dummyVlanId, DummyVlanId, 65, u8, (bits(18, 19), bits(18, 19)))                          \
+  X(pending, Pending, 206, u8, (bit(98), bit(98)))                                           \
+  X(vpgType, VpgType, 361, u8, (bit(86), bit(86)))                                           \
+  X(vpg, Vpg, 359, u16, (bits(70, 83), bits(70, 83)))                                        \
+  X(rsvdVfi, RsvdVfi, 261, u8, (bit(19), bit(19)))                                           \
+  X(rpe, Rpe, 255, u8, (bit(93), bit(93)))                                                   \
+  X(vlanId, VlanId, 356, u16, (bits(6, 17), bits(6, 17)))                                    \
+  X(scp, Scp, 267, u8, (bit(102), bit(102)))                                                 \
+  X(localSa, LocalSa, 170, u8, (bit(107), bit(107)))                                         \
+  X(hitsa, Hitsa, 121, u8, (bit(106), bit(106)))                                             \
+  X(l2McPtr, L2McPtr, 149, u16, (bits(70, 83), bits(70, 84)))                                \
+  X(macAddr, MacAddr, 176, u64, (bits(20, 67), bits(20, 67)))                                \
+  X(classId, ClassId, 10, u8, (bits(87, 92), bits(87, 92)))                                  \
+  X(rsvdVpg, RsvdVpg, 262, u8, (bit(84), bit(84)))                                           \
+  X(vpgType1, VpgType1, 362, u8, (bit(69), bit(69)))                                         \
+  X(srcDiscard, SrcDiscard, 306, u8, (bit(101), bit(101)))                                   \
+  X(rsvdVpg1, RsvdVpg1, 263, u8, (bit(67), bit(67)))                                         \
   X(reservedEP, ReservedEP, 250, u8, (absent, bit(0)))
 
 // The format the four image views share; each adds its className and geometry.

@@ -18,38 +18,39 @@
 
 namespace KeldaL2 {
 
-//                   field       Name        id   kind     type 0        types 1, 2    type 3 v2     type 3 v3     type 4
-#define KELDA_L2_ENTRY_FIELDS(X)                                                                                            \
-  X(classId, ClassId, 10, u16, (bits(87, 92), bits(87, 92), bits(91, 96), bits(90, 99), bits(87, 92)))                  \
-  X(confirmed, Confirmed, 17, u8, (bit(69), bit(103), bit(89), bit(89), bit(69)))                                      \
-  X(cpu, Cpu, 18, u8, (bit(100), bit(100), absent, absent, bit(100)))                                                  \
-  X(destType, DestType, 34, u8, (bits(85, 86), bits(85, 86), bits(84, 85), bits(84, 85), bits(85, 86)))                \
-  X(dstDiscard, DstDiscard, 43, u8, (bit(99), bit(99), absent, bit(117), bit(99)))                                     \
-  X(hitsa, Hitsa, 121, u8, (bit(106), bit(106), bit(106), bit(211), bit(106)))                                         \
-  X(keyType, KeyType, 145, u8, (bits(2, 5), bits(2, 5), bits(2, 5), absent, bits(2, 5)))                               \
-  X(keyType0, KeyType0, 146, u8, (absent, absent, absent, bits(2, 5), absent))                                         \
-  X(keyType1, KeyType1, 147, u8, (absent, absent, absent, bits(107, 110), absent))                                     \
-  X(l2McPtr, L2McPtr, 149, u16, (bits(70, 83), bits(69, 82), bits(68, 80), bits(68, 80), bits(70, 84)))                \
-  X(localSa, LocalSa, 170, u8, (bit(107), bit(107), bit(107), bit(212), bit(107)))                                     \
-  X(macAddr, MacAddr, 176, ethAddr, (bits(20, 67), bits(20, 67), bits(20, 67), bits(20, 67), bits(20, 67)))            \
-  X(moduleId, ModuleId, 179, u8, (bits(77, 84), bits(77, 84), bits(75, 82), bits(75, 82), bits(77, 84)))               \
-  X(pending, Pending, 206, u8, (bit(98), bit(98), bit(86), bit(86), bit(98)))                                          \
-  X(portNum, PortNum, 215, u8, (bits(70, 76), bits(69, 76), bits(68, 74), bits(68, 74), bits(70, 76)))                 \
-  X(srcDiscard, SrcDiscard, 306, u8, (bit(101), bit(101), absent, bit(119), bit(101)))                                 \
-  X(stale, Stale, 309, u8, (bit(68), bit(68), bit(102), bit(102), bit(68)))                                            \
-  X(staticBit, StaticBit, 311, u8, (bit(104), bit(104), bit(104), absent, bit(104)))                                   \
-  X(staticBit0, StaticBit0, 312, u8, (absent, absent, absent, bit(104), absent))                                       \
-  X(staticBit1, StaticBit1, 313, u8, (absent, absent, absent, bit(209), absent))                                       \
-  X(t, T, 318, u8, (bit(85), bit(85), absent, absent, bit(85)))                                                        \
-  X(tgid, Tgid, 320, u16, (bits(70, 79), bits(69, 78), bits(68, 77), bits(68, 77), bits(70, 79)))                      \
-  X(valid, Valid, 347, u8, (bit(1), bit(1), bit(1), absent, bit(1)))                                                   \
-  X(valid0, Valid0, 348, u8, (absent, absent, absent, bit(1), absent))                                                 \
-  X(valid1, Valid1, 349, u8, (absent, absent, absent, bit(106), absent))                                               \
-  X(vfi, Vfi, 350, u16, (bits(6, 18), bits(6, 18), bits(6, 17), bits(6, 17), bits(6, 18)))                             \
-  X(vlanId, VlanId, 356, u16, (bits(6, 17), bits(6, 17), bits(6, 17), bits(6, 17), bits(6, 17)))                       \
-  X(vpg, Vpg, 359, u16, (bits(70, 83), bits(69, 82), absent, absent, bits(70, 83)))                                    \
-  X(wide, Wide, 368, u8, (absent, absent, bit(103), absent, absent))                                                   \
-  X(wide0, Wide0, 369, u8, (absent, absent, absent, bit(103), absent))                                                 \
+//                   field       Name        id   kind     type 0        types 1, 2    type 3 v2     type 3 v3
+//                   type 4
+#define KELDA_L2_ENTRY_FIELDS(X)                                                                            \
+  X(classId, ClassId, 10, u16, (bits(87, 92), bits(87, 92), bits(91, 96), bits(90, 99), bits(87, 92)))      \
+  X(confirmed, Confirmed, 17, u8, (bit(69), bit(103), bit(89), bit(89), bit(69)))                           \
+  X(cpu, Cpu, 18, u8, (bit(100), bit(100), absent, absent, bit(100)))                                       \
+  X(destType, DestType, 34, u8, (bits(85, 86), bits(85, 86), bits(84, 85), bits(84, 85), bits(85, 86)))     \
+  X(dstDiscard, DstDiscard, 43, u8, (bit(99), bit(99), absent, bit(117), bit(99)))                          \
+  X(hitsa, Hitsa, 121, u8, (bit(106), bit(106), bit(106), bit(211), bit(106)))                              \
+  X(keyType, KeyType, 145, u8, (bits(2, 5), bits(2, 5), bits(2, 5), absent, bits(2, 5)))                    \
+  X(keyType0, KeyType0, 146, u8, (absent, absent, absent, bits(2, 5), absent))                              \
+  X(keyType1, KeyType1, 147, u8, (absent, absent, absent, bits(107, 110), absent))                          \
+  X(l2McPtr, L2McPtr, 149, u16, (bits(70, 83), bits(69, 82), bits(68, 80), bits(68, 80), bits(70, 84)))     \
+  X(localSa, LocalSa, 170, u8, (bit(107), bit(107), bit(107), bit(212), bit(107)))                          \
+  X(macAddr, MacAddr, 176, ethAddr, (bits(20, 67), bits(20, 67), bits(20, 67), bits(20, 67), bits(20, 67))) \
+  X(moduleId, ModuleId, 179, u8, (bits(77, 84), bits(77, 84), bits(75, 82), bits(75, 82), bits(77, 84)))    \
+  X(pending, Pending, 206, u8, (bit(98), bit(98), bit(86), bit(86), bit(98)))                               \
+  X(portNum, PortNum, 215, u8, (bits(70, 76), bits(69, 76), bits(68, 74), bits(68, 74), bits(70, 76)))      \
+  X(srcDiscard, SrcDiscard, 306, u8, (bit(101), bit(101), absent, bit(119), bit(101)))                      \
+  X(stale, Stale, 309, u8, (bit(68), bit(68), bit(102), bit(102), bit(68)))                                 \
+  X(staticBit, StaticBit, 311, u8, (bit(104), bit(104), bit(104), absent, bit(104)))                        \
+  X(staticBit0, StaticBit0, 312, u8, (absent, absent, absent, bit(104), absent))                            \
+  X(staticBit1, StaticBit1, 313, u8, (absent, absent, absent, bit(209), absent))                            \
+  X(t, T, 318, u8, (bit(85), bit(85), absent, absent, bit(85)))                                             \
+  X(tgid, Tgid, 320, u16, (bits(70, 79), bits(69, 78), bits(68, 77), bits(68, 77), bits(70, 79)))           \
+  X(valid, Valid, 347, u8, (bit(1), bit(1), bit(1), absent, bit(1)))                                        \
+  X(valid0, Valid0, 348, u8, (absent, absent, absent, bit(1), absent))                                      \
+  X(valid1, Valid1, 349, u8, (absent, absent, absent, bit(106), absent))                                    \
+  X(vfi, Vfi, 350, u16, (bits(6, 18), bits(6, 18), bits(6, 17), bits(6, 17), bits(6, 18)))                  \
+  X(vlanId, VlanId, 356, u16, (bits(6, 17), bits(6, 17), bits(6, 17), bits(6, 17), bits(6, 17)))            \
+  X(vpg, Vpg, 359, u16, (bits(70, 83), bits(69, 82), absent, absent, bits(70, 83)))                         \
+  X(wide, Wide, 368, u8, (absent, absent, bit(103), absent, absent))                                        \
+  X(wide0, Wide0, 369, u8, (absent, absent, absent, bit(103), absent))                                      \
   X(wide1, Wide1, 370, u8, (absent, absent, absent, bit(208), absent))
 
 struct L2EntryFormat : FormatBase {
@@ -57,8 +58,9 @@ struct L2EntryFormat : FormatBase {
   static constexpr Geometry const& geometry = geometry::l2Entry;
   using AllFields = Raw256;
   static constexpr int columns = 5;
-  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(1), anyVariantColumn(1),
-                                                    variantColumns(2, 2, 3, 3), anyVariantColumn(4)};
+  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(1),
+                                                    anyVariantColumn(1), variantColumns(2, 2, 3, 3),
+                                                    anyVariantColumn(4)};
   KELDA_VIEW_FIELDS(KELDA_L2_ENTRY_FIELDS)
 };
 
@@ -67,6 +69,5 @@ class L2Entry : public EntryView<L2Entry, L2EntryFormat> {
   using EntryView::EntryView;
   KELDA_VIEW_ACCESSORS(KELDA_L2_ENTRY_FIELDS)
 };
-
 
 }  // namespace KeldaL2

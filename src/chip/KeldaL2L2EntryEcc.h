@@ -10,9 +10,9 @@
 namespace KeldaL2 {
 
 //                       field    Name     id   kind     types 1, 2, 4
-#define KELDA_L2_ENTRY_ECC_FIELDS(X)                 \
-  X(ecc, Ecc, 67, u8, (bits(105, 111)))              \
-  X(eccData, EccData, 73, raw128, (bits(0, 104)))    \
+#define KELDA_L2_ENTRY_ECC_FIELDS(X)              \
+  X(ecc, Ecc, 67, u8, (bits(105, 111)))           \
+  X(eccData, EccData, 73, raw128, (bits(0, 104))) \
   X(parity, Parity, 203, u8, (bit(112)))
 
 struct L2EntryEccFormat : FormatBase {
@@ -20,8 +20,8 @@ struct L2EntryEccFormat : FormatBase {
   static constexpr Geometry const& geometry = geometry::l2EntryEcc;
   using AllFields = Raw128;
   static constexpr int columns = 1;
-  static constexpr ChipLayouts chips[kChipTypes] = {noLayout(), anyVariantColumn(0), anyVariantColumn(0), noLayout(),
-                                                    anyVariantColumn(0)};
+  static constexpr ChipLayouts chips[kChipTypes] = {noLayout(), anyVariantColumn(0), anyVariantColumn(0),
+                                                    noLayout(), anyVariantColumn(0)};
   KELDA_VIEW_FIELDS(KELDA_L2_ENTRY_ECC_FIELDS)
 };
 
@@ -30,6 +30,5 @@ class L2EntryEcc : public EntryView<L2EntryEcc, L2EntryEccFormat> {
   using EntryView::EntryView;
   KELDA_VIEW_ACCESSORS(KELDA_L2_ENTRY_ECC_FIELDS)
 };
-
 
 }  // namespace KeldaL2

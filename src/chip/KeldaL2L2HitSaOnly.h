@@ -13,14 +13,14 @@
 namespace KeldaL2 {
 
 //                          field     Name      id   kind  one column
-#define KELDA_L2_HITSA_FIELDS(X)                \
-  X(hitsa0, Hitsa0, 122, u8, (bit(0)))          \
-  X(hitsa1, Hitsa1, 123, u8, (bit(1)))          \
-  X(hitsa2, Hitsa2, 124, u8, (bit(2)))          \
-  X(hitsa3, Hitsa3, 125, u8, (bit(3)))          \
-  X(localSa0, LocalSa0, 171, u8, (bit(4)))      \
-  X(localSa1, LocalSa1, 172, u8, (bit(5)))      \
-  X(localSa2, LocalSa2, 173, u8, (bit(6)))      \
+#define KELDA_L2_HITSA_FIELDS(X)           \
+  X(hitsa0, Hitsa0, 122, u8, (bit(0)))     \
+  X(hitsa1, Hitsa1, 123, u8, (bit(1)))     \
+  X(hitsa2, Hitsa2, 124, u8, (bit(2)))     \
+  X(hitsa3, Hitsa3, 125, u8, (bit(3)))     \
+  X(localSa0, LocalSa0, 171, u8, (bit(4))) \
+  X(localSa1, LocalSa1, 172, u8, (bit(5))) \
+  X(localSa2, LocalSa2, 173, u8, (bit(6))) \
   X(localSa3, LocalSa3, 174, u8, (bit(7)))
 
 struct L2HitSaOnlyFormat : FormatBase {
@@ -28,8 +28,8 @@ struct L2HitSaOnlyFormat : FormatBase {
   static constexpr Geometry const& geometry = geometry::l2HitSaOnly;
   using AllFields = U32;
   static constexpr int columns = 1;
-  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(0), anyVariantColumn(0),
-                                                    noLayout(), anyVariantColumn(0)};
+  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(0),
+                                                    anyVariantColumn(0), noLayout(), anyVariantColumn(0)};
   KELDA_VIEW_FIELDS(KELDA_L2_HITSA_FIELDS)
 };
 struct L2HitSaOnlyXFormat : L2HitSaOnlyFormat {
@@ -58,6 +58,5 @@ class L2HitSaOnlyY : public EntryView<L2HitSaOnlyY, L2HitSaOnlyYFormat> {
   using EntryView::EntryView;
   KELDA_VIEW_ACCESSORS(KELDA_L2_HITSA_FIELDS)
 };
-
 
 }  // namespace KeldaL2

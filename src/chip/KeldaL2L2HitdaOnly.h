@@ -12,10 +12,10 @@
 namespace KeldaL2 {
 
 //                        field   Name    id   kind  one column
-#define KELDA_L2_HITDA_FIELDS(X)            \
-  X(hitda0, Hitda0, 116, u8, (bit(0)))      \
-  X(hitda1, Hitda1, 117, u8, (bit(1)))      \
-  X(hitda2, Hitda2, 118, u8, (bit(2)))      \
+#define KELDA_L2_HITDA_FIELDS(X)       \
+  X(hitda0, Hitda0, 116, u8, (bit(0))) \
+  X(hitda1, Hitda1, 117, u8, (bit(1))) \
+  X(hitda2, Hitda2, 118, u8, (bit(2))) \
   X(hitda3, Hitda3, 119, u8, (bit(3)))
 
 struct L2HitdaOnlyFormat : FormatBase {
@@ -23,8 +23,8 @@ struct L2HitdaOnlyFormat : FormatBase {
   static constexpr Geometry const& geometry = geometry::l2HitdaOnly;
   using AllFields = U32;
   static constexpr int columns = 1;
-  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(0), anyVariantColumn(0),
-                                                    noLayout(), anyVariantColumn(0)};
+  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(0),
+                                                    anyVariantColumn(0), noLayout(), anyVariantColumn(0)};
   KELDA_VIEW_FIELDS(KELDA_L2_HITDA_FIELDS)
 };
 struct L2HitdaOnlyXFormat : L2HitdaOnlyFormat {
@@ -53,6 +53,5 @@ class L2HitdaOnlyY : public EntryView<L2HitdaOnlyY, L2HitdaOnlyYFormat> {
   using EntryView::EntryView;
   KELDA_VIEW_ACCESSORS(KELDA_L2_HITDA_FIELDS)
 };
-
 
 }  // namespace KeldaL2

@@ -10,8 +10,8 @@
 namespace KeldaL2 {
 
 //                          field   Name    id kind  types 0, 4
-#define KELDA_L2_HW_AGING_REG_FIELDS(X)          \
-  X(ageEna, AgeEna, 1, u8, (bit(20)))            \
+#define KELDA_L2_HW_AGING_REG_FIELDS(X) \
+  X(ageEna, AgeEna, 1, u8, (bit(20)))   \
   X(ageVal, AgeVal, 2, u32, (bits(0, 19)))
 
 struct L2HwAgingRegFormat : FormatBase {
@@ -29,6 +29,5 @@ class L2HwAgingReg : public EntryView<L2HwAgingReg, L2HwAgingRegFormat> {
   using EntryView::EntryView;
   KELDA_VIEW_ACCESSORS(KELDA_L2_HW_AGING_REG_FIELDS)
 };
-
 
 }  // namespace KeldaL2

@@ -14,8 +14,8 @@
 namespace KeldaL2 {
 
 //                       field        Name        id   kind    type 0         types 1, 2     type 3
-#define KELDA_L2_MC_ENTRY_FIELDS(X)                                                              \
-  X(portBitmap, PortBitmap, 211, bitmap, (bits(0, 105), bits(0, 135), bits(0, 62)))              \
+#define KELDA_L2_MC_ENTRY_FIELDS(X)                                                 \
+  X(portBitmap, PortBitmap, 211, bitmap, (bits(0, 105), bits(0, 135), bits(0, 62))) \
   X(valid, Valid, 347, u8, (bit(114), bit(144), bit(71)))
 
 struct L2McEntryFormat : FormatBase {
@@ -23,8 +23,8 @@ struct L2McEntryFormat : FormatBase {
   static constexpr Geometry const& geometry = geometry::l2Mc;
   using AllFields = Raw256;
   static constexpr int columns = 3;
-  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(1), anyVariantColumn(1),
-                                                    anyVariantColumn(2), noLayout()};
+  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(1),
+                                                    anyVariantColumn(1), anyVariantColumn(2), noLayout()};
   KELDA_VIEW_FIELDS(KELDA_L2_MC_ENTRY_FIELDS)
 };
 

@@ -11,10 +11,11 @@
 
 namespace KeldaL2 {
 
-//                                 field                  Name                   id   kind  types 0, 4  1, 2 (v0)  3 (v0)
-#define KELDA_L2_MOD_FIFO_ENABLE_REG_FIELDS(X)                                                              \
-  X(l2ModFifoEnableLearn, L2ModFifoEnableLearn, 161, u8, (bit(1), absent, absent))                         \
-  X(l2Learn, L2Learn, 156, u8, (absent, bit(1), bit(1)))                                                   \
+//                                 field                  Name                   id   kind  types 0, 4  1, 2
+//                                 (v0)  3 (v0)
+#define KELDA_L2_MOD_FIFO_ENABLE_REG_FIELDS(X)                                     \
+  X(l2ModFifoEnableLearn, L2ModFifoEnableLearn, 161, u8, (bit(1), absent, absent)) \
+  X(l2Learn, L2Learn, 156, u8, (absent, bit(1), bit(1)))                           \
   X(internalL2Entry, InternalL2Entry, 131, u8, (absent, absent, bit(5)))
 
 struct L2ModFifoEnableRegFormat : FormatBase {
@@ -22,8 +23,9 @@ struct L2ModFifoEnableRegFormat : FormatBase {
   static constexpr Geometry const& geometry = geometry::l2ModFifoEnableReg;
   using AllFields = U32;
   static constexpr int columns = 3;
-  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), variantColumns(0, 1), variantColumns(0, 1),
-                                                    variantColumns(0, 2), anyVariantColumn(0)};
+  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), variantColumns(0, 1),
+                                                    variantColumns(0, 1), variantColumns(0, 2),
+                                                    anyVariantColumn(0)};
   KELDA_VIEW_FIELDS(KELDA_L2_MOD_FIFO_ENABLE_REG_FIELDS)
 };
 
@@ -32,6 +34,5 @@ class L2ModFifoEnableReg : public EntryView<L2ModFifoEnableReg, L2ModFifoEnableR
   using EntryView::EntryView;
   KELDA_VIEW_ACCESSORS(KELDA_L2_MOD_FIFO_ENABLE_REG_FIELDS)
 };
-
 
 }  // namespace KeldaL2

@@ -14,10 +14,10 @@
 namespace KeldaL2 {
 
 //                          field       Name        id   kind     types 0, 1, 2, 4   type 3
-#define KELDA_L2_MOD_FIFO_ENTRY_FIELDS(X)                                    \
-  X(entryAdr, EntryAdr, 84, u32, (bits(170, 189), bits(290, 310)))         \
-  X(entryWidth, EntryWidth, 86, u8, (absent, bit(2)))                      \
-  X(l2Entry, L2Entry, 152, raw256, (bits(0, 107), bits(3, 215)))           \
+#define KELDA_L2_MOD_FIFO_ENTRY_FIELDS(X)                          \
+  X(entryAdr, EntryAdr, 84, u32, (bits(170, 189), bits(290, 310))) \
+  X(entryWidth, EntryWidth, 86, u8, (absent, bit(2)))              \
+  X(l2Entry, L2Entry, 152, raw256, (bits(0, 107), bits(3, 215)))   \
   X(operation, Operation, 197, u8, (bits(190, 193), bits(311, 314)))
 
 struct L2ModFifoEntryFormat : FormatBase {
@@ -25,8 +25,9 @@ struct L2ModFifoEntryFormat : FormatBase {
   static constexpr Geometry const& geometry = geometry::l2ModFifo;
   using AllFields = Raw512;
   static constexpr int columns = 2;
-  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(0), anyVariantColumn(0),
-                                                    anyVariantColumn(1), anyVariantColumn(0)};
+  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(0),
+                                                    anyVariantColumn(0), anyVariantColumn(1),
+                                                    anyVariantColumn(0)};
   KELDA_VIEW_FIELDS(KELDA_L2_MOD_FIFO_ENTRY_FIELDS)
 };
 
@@ -35,7 +36,6 @@ class L2ModFifoEntry : public EntryView<L2ModFifoEntry, L2ModFifoEntryFormat> {
   using EntryView::EntryView;
   KELDA_VIEW_ACCESSORS(KELDA_L2_MOD_FIFO_ENTRY_FIELDS)
 };
-
 
 // The L2 modification operation codes that the chips write into `operation`.
 enum L2ModOp : U8 {

@@ -18,24 +18,47 @@ Qit::TraceHandle& traceHandle() {
   return handle;
 }
 
-char const* const kNames[] = {"l2Entry",          "l2Mc",           "l2Bulk",          "l2BulkMatchData",
-                              "l2BulkMatchMask",  "l2BulkReplaceData", "l2BulkReplaceMask", "l2BulkControlReg",
-                              "l2FifoEnableReg",  "l2HwAgingReg",   "l2EntryDwide",    "l2EgressMask",
-                              "l2HitSaOnly",      "l2HitSaOnlyX",   "l2HitSaOnlyY",    "l2EntryEccOnly",
-                              "vlanXlateControl0", "egrVlanXlateCtrl", "l2MemRegMax"};
+char const* const kNames[] = {"l2Entry",
+                              "l2Mc",
+                              "l2Bulk",
+                              "l2BulkMatchData",
+                              "l2BulkMatchMask",
+                              "l2BulkReplaceData",
+                              "l2BulkReplaceMask",
+                              "l2BulkControlReg",
+                              "l2FifoEnableReg",
+                              "l2HwAgingReg",
+                              "l2EntryDwide",
+                              "l2EgressMask",
+                              "l2HitSaOnly",
+                              "l2HitSaOnlyX",
+                              "l2HitSaOnlyY",
+                              "l2EntryEccOnly",
+                              "vlanXlateControl0",
+                              "egrVlanXlateCtrl",
+                              "l2MemRegMax"};
 static_assert(sizeof kNames / sizeof kNames[0] == l2MemRegMax + 1);
 
 // The view geometry behind each catalogued id.
 Geometry const* const kGeometry[l2MemRegMax] = {
-    &geometry::l2Entry,           &geometry::l2Mc,
-    &geometry::l2Bulk,            &geometry::l2BulkMatchData,
-    &geometry::l2BulkMatchMask,   &geometry::l2BulkReplaceData,
-    &geometry::l2BulkReplaceMask, &geometry::l2BulkControlReg,
-    &geometry::l2ModFifoEnableReg, &geometry::l2HwAgingReg,
-    &geometry::l2Entry,           &geometry::egressMask,
-    &geometry::l2HitSaOnly,       &geometry::l2HitSaOnlyX,
-    &geometry::l2HitSaOnlyY,      &geometry::l2EntryEcc,
-    &geometry::vlanXlateDbgCtrl0, &geometry::egrVlanXlateCtrl,
+    &geometry::l2Entry,
+    &geometry::l2Mc,
+    &geometry::l2Bulk,
+    &geometry::l2BulkMatchData,
+    &geometry::l2BulkMatchMask,
+    &geometry::l2BulkReplaceData,
+    &geometry::l2BulkReplaceMask,
+    &geometry::l2BulkControlReg,
+    &geometry::l2ModFifoEnableReg,
+    &geometry::l2HwAgingReg,
+    &geometry::l2Entry,
+    &geometry::egressMask,
+    &geometry::l2HitSaOnly,
+    &geometry::l2HitSaOnlyX,
+    &geometry::l2HitSaOnlyY,
+    &geometry::l2EntryEcc,
+    &geometry::vlanXlateDbgCtrl0,
+    &geometry::egrVlanXlateCtrl,
 };
 
 bool isBulkImage(L2MemRegId id) {
@@ -154,7 +177,8 @@ bool L2AsicUtil::populateMemRegParam(L2MemRegId memRegId, L2MemRegParam::Ptr con
                                      U32 tableEntry) {
   U8 const variant = chipVariant(memRegId);
   QTRACE(traceHandle(), 8,
-         "populateMemRegParam" << " MemRegId: " << memRegId << " ChipType: " << chipType_);
+         "populateMemRegParam"
+             << " MemRegId: " << memRegId << " ChipType: " << chipType_);
   U32 address = 0;
   U8 accType = 0;
   U8 dstBlk = 0;
@@ -163,7 +187,8 @@ bool L2AsicUtil::populateMemRegParam(L2MemRegId memRegId, L2MemRegParam::Ptr con
   Geometry const& g = *kGeometry[n];
   U16 words = 16;
   U32 entries = 0;
-  bool const found = geometrySchanAddress(g, chipType_, variant, address, accType, dstBlk, identifier, tableEntry, 0);
+  bool const found =
+      geometrySchanAddress(g, chipType_, variant, address, accType, dstBlk, identifier, tableEntry, 0);
   if (found) {
     words = g.isRegister ? 1 : geometryWidth(g, chipType_, variant);
     entries = g.isRegister ? 1 : geometryEntries(g, chipType_, variant);
@@ -181,7 +206,9 @@ L2AsicUtil::Ptr TitanChip::TitanChipIs(U32 chipType) { return new TitanChip(chip
 
 bool TitanChip::populateMemRegParam(L2MemRegId memRegId, L2MemRegParam::Ptr const& record, U16 identifier,
                                     U32 tableEntry) {
-  QTRACE(traceHandle(), 8, "populateMemRegParam" << " MemRegId:" << memRegId << " ChipType:" << chipType());
+  QTRACE(traceHandle(), 8,
+         "populateMemRegParam"
+             << " MemRegId:" << memRegId << " ChipType:" << chipType());
   // The L2 entry view has a double-wide layout here, but these chips catalogue single-wide entries only.
   if (memRegId == l2EntryDwide) return false;
   bool const found = L2AsicUtil::populateMemRegParam(memRegId, record, identifier, tableEntry);
@@ -193,7 +220,9 @@ L2AsicUtil::Ptr TorrentChip::TorrentChipIs(U32 chipType) { return new TorrentChi
 
 bool TorrentChip::populateMemRegParam(L2MemRegId memRegId, L2MemRegParam::Ptr const& record, U16 identifier,
                                       U32 tableEntry) {
-  QTRACE(traceHandle(), 8, "populateMemRegParam" << " MemRegId:" << memRegId << " ChipType:" << chipType());
+  QTRACE(traceHandle(), 8,
+         "populateMemRegParam"
+             << " MemRegId:" << memRegId << " ChipType:" << chipType());
   if (memRegId == l2EntryDwide) return false;
   bool const found = L2AsicUtil::populateMemRegParam(memRegId, record, identifier, tableEntry);
   if (memRegId == l2Entry) {
@@ -201,13 +230,16 @@ bool TorrentChip::populateMemRegParam(L2MemRegId memRegId, L2MemRegParam::Ptr co
     return found;
   }
   // The four bulk images are entries 0 to 3 of the L2 bulk memory on these chips.
-  if (isBulkImage(memRegId)) return L2AsicUtil::populateMemRegParam(l2Bulk, record, 0, memRegId - l2BulkMatchData);
+  if (isBulkImage(memRegId))
+    return L2AsicUtil::populateMemRegParam(l2Bulk, record, 0, memRegId - l2BulkMatchData);
   return found;
 }
 
 bool ZurovIradUraz::populateMemRegParam(L2MemRegId memRegId, L2MemRegParam::Ptr const& record, U16 identifier,
                                         U32 tableEntry) {
-  QTRACE(traceHandle(), 8, "populateMemRegParam" << " MemRegId:" << memRegId << " ChipType:" << chipType());
+  QTRACE(traceHandle(), 8,
+         "populateMemRegParam"
+             << " MemRegId:" << memRegId << " ChipType:" << chipType());
   bool const found = L2AsicUtil::populateMemRegParam(memRegId, record, identifier, tableEntry);
   if (memRegId == l2Entry) {
     record->versionIs(2);
@@ -217,12 +249,15 @@ bool ZurovIradUraz::populateMemRegParam(L2MemRegId memRegId, L2MemRegParam::Ptr 
     record->versionIs(3);
     return found;
   }
-  if (isBulkImage(memRegId)) return L2AsicUtil::populateMemRegParam(l2Bulk, record, 0, memRegId - l2BulkMatchData);
+  if (isBulkImage(memRegId))
+    return L2AsicUtil::populateMemRegParam(l2Bulk, record, 0, memRegId - l2BulkMatchData);
   return found;
 }
 
 U8 ZurovIradUraz::chipVariant(L2MemRegId memRegId) const {
-  QTRACE(traceHandle(), 8, "chipVariant" << " MemRegId: " << memRegId);
+  QTRACE(traceHandle(), 8,
+         "chipVariant"
+             << " MemRegId: " << memRegId);
   if (memRegId == l2Entry) return 2;
   if (memRegId == l2EntryDwide) return 3;
   return 0;
@@ -272,13 +307,17 @@ L2MemRegInfo::Ptr L2MemRegInfo::getInstance() {
 }
 
 L2AsicUtil::Ptr L2MemRegInfo::l2AsicUtil(U32 chipModel) {
-  QTRACE(traceHandle(), 8, "l2AsicUtil" << " chipModel: " << chipModel);
+  QTRACE(traceHandle(), 8,
+         "l2AsicUtil"
+             << " chipModel: " << chipModel);
   Ptr const info = getInstance();
   return info->asicUtil(KeldaCentral::getChipType(chipModel));
 }
 
 L2MemRegParam::PtrConst L2MemRegInfo::memRegParam(U32 chipModel, L2MemRegId memRegId) {
-  QTRACE(traceHandle(), 8, "memRegParam" << " chipModel: " << chipModel << " MemRegId: " << memRegId);
+  QTRACE(traceHandle(), 8,
+         "memRegParam"
+             << " chipModel: " << chipModel << " MemRegId: " << memRegId);
   L2AsicUtil::Ptr const asicUtil = l2AsicUtil(chipModel);
   QIT_ASSERT_TEXT(asicUtil != nullptr, "__null != asicUtil && \"Unknown Asic Util\"");
   return asicUtil->asicInfo(memRegId);

@@ -102,7 +102,8 @@ std::string shortName(FormatInfo const& info, ViewOp op, int field) {
   return name;
 }
 
-void traceLine(FormatInfo const& info, ViewOp op, int field, U8 chipType, U8 variant, U32 fieldId, int level) {
+void traceLine(FormatInfo const& info, ViewOp op, int field, U8 chipType, U8 variant, U32 fieldId,
+               int level) {
   std::string text = signature(info, op, field);
   text += " chipType: ";
   text += static_cast<char>(chipType);
@@ -168,10 +169,11 @@ void failMarkerValue(int bit) {
 
 void tracePredicate(FormatInfo const& info, U32 chipType) {
   std::string const cls = info.className;
-  std::string const text = "static bool KeldaL2::" + cls + "::is" + cls + "(ChipType, const U8*, U16, U8) chipType: " +
-                           std::to_string(chipType);
+  std::string const text = "static bool KeldaL2::" + cls + "::is" + cls +
+                           "(ChipType, const U8*, U16, U8) chipType: " + std::to_string(chipType);
   std::string const fn = "is" + cls;
-  Qit::traceHelper(trace().component(), "<unknown>", text, 8, trace().enabled(8), kFile, __LINE__, fn.c_str());
+  Qit::traceHelper(trace().component(), "<unknown>", text, 8, trace().enabled(8), kFile, __LINE__,
+                   fn.c_str());
 }
 
 }  // namespace MetaInfo

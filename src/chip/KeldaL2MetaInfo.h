@@ -34,7 +34,8 @@
 //     // Chip type t -> column: anyVariantColumn(c), or variantColumns(v0, c0[, v1, c1]) where the chip
 //     // type's layouts are tied to variants, or noLayout().
 //     static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(1),
-//                                                       anyVariantColumn(1), noLayout(), anyVariantColumn(2)};
+//                                                       anyVariantColumn(1), noLayout(),
+//                                                       anyVariantColumn(2)};
 //     KELDA_VIEW_FIELDS(KELDA_MY_ENTRY_FIELDS)                  // enum Fld, fields[], indexOf(id)
 //     // Optional: marker bits the constructor sets in a new entry and requires in an existing one.
 //     static constexpr MarkerBits markers[kChipTypes] = {markerBits(0), markerBits(0), ...};
@@ -51,8 +52,8 @@
 // geometry (static entries, width, tableWidth or regWidth, index_min, arrayElements, getSchanAddress and
 // their member forms), the by-id operations fieldWidth, fieldOffset, getField64, setField64, and
 // getAllFields. A table view with a recognition predicate (isMyEntry: the chip type has a layout and every
-// marker bit reads 1) forwards it to markersHold. A special case that a format names (a field that needs its own code) is written in the
-// view class beside the generated accessors.
+// marker bit reads 1) forwards it to markersHold. A special case that a format names (a field that needs its
+// own code) is written in the view class beside the generated accessors.
 //
 // Rules that come from the table (the callers' obligations; a broken one stops the agent):
 // - A field absent on the view's chip type stops its setter, getter and offset with "0", or with
@@ -168,7 +169,7 @@ struct FieldRow {
 
 // How one chip type picks its layout column.
 struct ChipLayouts {
-  S8 any = -1;  // the column for every variant, or -1
+  S8 any = -1;   // the column for every variant, or -1
   U8 count = 0;  // columns tied to variants
   U8 variant[3] = {};
   U8 column[3] = {};
@@ -187,7 +188,9 @@ struct FormatBase {
   }
   static constexpr FieldPos bit(int b) { return FieldPos{static_cast<U16>(b), 1}; }
   static constexpr FieldPos absent{};
-  static constexpr ChipLayouts anyVariantColumn(int column) { return ChipLayouts{static_cast<S8>(column), 0, {}, {}}; }
+  static constexpr ChipLayouts anyVariantColumn(int column) {
+    return ChipLayouts{static_cast<S8>(column), 0, {}, {}};
+  }
   static constexpr ChipLayouts variantColumns(int v0, int c0, int v1 = -1, int c1 = -1) {
     ChipLayouts l{-1, 1, {static_cast<U8>(v0)}, {static_cast<U8>(c0)}};
     if (v1 >= 0) {
@@ -218,37 +221,37 @@ struct FormatBase {
 
 // Inside a format struct: the field enumeration, the table and the id lookup (a duplicate id does not
 // compile).
-#define KELDA_VIEW_FIELDS(LIST)                                                 \
-  enum Fld : int { LIST(KELDA_VIEW_FIELD_ENUM_) fieldCount };                   \
+#define KELDA_VIEW_FIELDS(LIST)                                                  \
+  enum Fld : int { LIST(KELDA_VIEW_FIELD_ENUM_) fieldCount };                    \
   static constexpr ::KeldaL2::FieldRow fields[] = {LIST(KELDA_VIEW_FIELD_ROW_)}; \
-  static constexpr int indexOf(U32 fieldId) {                                   \
-    switch (fieldId) {                                                          \
-      LIST(KELDA_VIEW_FIELD_CASE_)                                              \
-      default:                                                                  \
-        return -1;                                                              \
-    }                                                                           \
+  static constexpr int indexOf(U32 fieldId) {                                    \
+    switch (fieldId) {                                                           \
+      LIST(KELDA_VIEW_FIELD_CASE_)                                               \
+      default:                                                                   \
+        return -1;                                                               \
+    }                                                                            \
   }
 
-#define KELDA_VIEW_ACCESSOR_(name, Name, id, kind, pos)                                                      \
-  KELDA_VIEW_HOT void name##Is(::KeldaL2::FieldValue<::KeldaL2::FieldKind::kind> value) {                     \
-    this->template fieldIs<KeldaViewFormat::name>(value);                                                     \
-  }                                                                                                           \
-  KELDA_VIEW_HOT ::KeldaL2::FieldValue<::KeldaL2::FieldKind::kind> name() const {                             \
-    return this->template fieldGet<KeldaViewFormat::name>();                                                  \
-  }                                                                                                           \
-  U16 name##Len() const { return this->template fieldLen<KeldaViewFormat::name>(); }                         \
-  bool is##Name##Valid() const { return this->template fieldValid<KeldaViewFormat::name>(); }                \
+#define KELDA_VIEW_ACCESSOR_(name, Name, id, kind, pos)                                       \
+  KELDA_VIEW_HOT void name##Is(::KeldaL2::FieldValue<::KeldaL2::FieldKind::kind> value) {     \
+    this->template fieldIs<KeldaViewFormat::name>(value);                                     \
+  }                                                                                           \
+  KELDA_VIEW_HOT ::KeldaL2::FieldValue<::KeldaL2::FieldKind::kind> name() const {             \
+    return this->template fieldGet<KeldaViewFormat::name>();                                  \
+  }                                                                                           \
+  U16 name##Len() const { return this->template fieldLen<KeldaViewFormat::name>(); }          \
+  bool is##Name##Valid() const { return this->template fieldValid<KeldaViewFormat::name>(); } \
   U16 name##Offset() const { return this->template fieldOffsetOf<KeldaViewFormat::name>(); }
 
 // Inside a view class: the five accessors of every field of the list.
 #define KELDA_VIEW_ACCESSORS(LIST) LIST(KELDA_VIEW_ACCESSOR_)
 
-#define KELDA_VIEW_READER_(name, Name, id, kind, pos)                                                        \
-  ::KeldaL2::FieldValue<::KeldaL2::FieldKind::kind> name() const {                                            \
-    return this->template fieldGet<KeldaViewFormat::name>();                                                  \
-  }                                                                                                           \
-  U16 name##Len() const { return this->template fieldLen<KeldaViewFormat::name>(); }                         \
-  bool is##Name##Valid() const { return this->template fieldValid<KeldaViewFormat::name>(); }                \
+#define KELDA_VIEW_READER_(name, Name, id, kind, pos)                                         \
+  ::KeldaL2::FieldValue<::KeldaL2::FieldKind::kind> name() const {                            \
+    return this->template fieldGet<KeldaViewFormat::name>();                                  \
+  }                                                                                           \
+  U16 name##Len() const { return this->template fieldLen<KeldaViewFormat::name>(); }          \
+  bool is##Name##Valid() const { return this->template fieldValid<KeldaViewFormat::name>(); } \
   U16 name##Offset() const { return this->template fieldOffsetOf<KeldaViewFormat::name>(); }
 #define KELDA_VIEW_READ_ONLY_ID_(name, Name, id, kind, pos) id,
 
@@ -261,7 +264,18 @@ struct FormatBase {
 
 // ---- Operations, traces and failures ---------------------------------------------------------------------
 
-enum class ViewOp : U8 { set, get, len, valid, offset, fieldWidth, fieldOffset, getField64, setField64, getAllFields };
+enum class ViewOp : U8 {
+  set,
+  get,
+  len,
+  valid,
+  offset,
+  fieldWidth,
+  fieldOffset,
+  getField64,
+  setField64,
+  getAllFields
+};
 
 // What the cold paths need to know of a format, to build trace lines and assertion texts.
 struct FormatInfo {
@@ -301,18 +315,20 @@ std::string signature(FormatInfo const& info, ViewOp op, int field);
 // The operation's short name ("keyTypeIs").
 std::string shortName(FormatInfo const& info, ViewOp op, int field);
 
-[[gnu::cold]] void traceLine(FormatInfo const& info, ViewOp op, int field, U8 chipType, U8 variant, U32 fieldId,
-                             int level);
+[[gnu::cold]] void traceLine(FormatInfo const& info, ViewOp op, int field, U8 chipType, U8 variant,
+                             U32 fieldId, int level);
 
 // The cold side of traceOp: binds the handle if need be and traces when the level (or coverage) is on.
-[[gnu::visibility("hidden"), gnu::cold, gnu::noinline]] inline void traceOpSlow(FormatInfo const& info, ViewOp op,
-                                                                                 int field, U8 chipType, U8 variant,
-                                                                                 U32 fieldId, int level) {
+[[gnu::visibility("hidden"), gnu::cold, gnu::noinline]] inline void traceOpSlow(FormatInfo const& info,
+                                                                                ViewOp op, int field,
+                                                                                U8 chipType, U8 variant,
+                                                                                U32 fieldId, int level) {
   if (trace().formats(level)) traceLine(info, op, field, chipType, variant, fieldId, level);
 }
 
 // Assertions; each names the operation and never returns.
-[[noreturn, gnu::cold]] void failAbsent(FormatInfo const& info, ViewOp op, int field, U8 chipType, U8 variant);
+[[noreturn, gnu::cold]] void failAbsent(FormatInfo const& info, ViewOp op, int field, U8 chipType,
+                                        U8 variant);
 [[noreturn, gnu::cold]] void failNoLayout(FormatInfo const& info, ViewOp op, U8 chipType, U8 variant);
 [[noreturn, gnu::cold]] void failLength(FormatInfo const& info, ViewOp op, int field, int bytes);
 [[noreturn, gnu::cold]] void failRange(FormatInfo const& info, ViewOp op, int field, int width);
@@ -384,7 +400,8 @@ constexpr std::array<std::array<U32, Words>, kMaxColumns> fieldMasks() {
   for (FieldRow const& f : Format::fields) {
     for (int c = 0; c < Format::columns; ++c) {
       FieldPos const p = f.pos[c];
-      for (int b = p.offset; b < p.offset + p.width && b < Words * 32; ++b) m[c][b / 32] |= U32(1) << (b % 32);
+      for (int b = p.offset; b < p.offset + p.width && b < Words * 32; ++b)
+        m[c][b / 32] |= U32(1) << (b % 32);
     }
   }
   return m;
@@ -417,8 +434,8 @@ class EntryView : public AsicUtils::SwitchAsicBase {
   static_assert(Format::columns <= kMaxColumns);
   static_assert(std::is_same_v<AllFields, U32> == (kAllWords == 1), "one-word formats return a U32");
 
-  static constexpr FormatInfo kInfo{Format::className, allFieldsTypeName<AllFields>(),
-                                    Format::chips, Format::fields, Format::fieldCount};
+  static constexpr FormatInfo kInfo{Format::className, allFieldsTypeName<AllFields>(), Format::chips,
+                                    Format::fields, Format::fieldCount};
   static constexpr auto kMasks = fieldMasks<Format, kAllWords>();
 
   EntryView(ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant)
@@ -434,21 +451,15 @@ class EntryView : public AsicUtils::SwitchAsicBase {
   // tableWidth and index_min for tables, regWidth for registers: member templates, so that a view
   // instantiates only the forms of its kind.
   template <int = 0>
-  static U16 tableWidth(U32 chipType, U8 variant)
-    requires(!kRegister)
-  {
+  static U16 tableWidth(U32 chipType, U8 variant) requires(!kRegister) {
     return geometryWidth(kGeometry, chipType, variant);
   }
   template <int = 0>
-  static U16 regWidth(U32 chipType, U8 variant)
-    requires(kRegister)
-  {
+  static U16 regWidth(U32 chipType, U8 variant) requires(kRegister) {
     return geometryWidth(kGeometry, chipType, variant);
   }
   template <int = 0>
-  static U32 index_min(U32 chipType, U8 variant)
-    requires(!kRegister)
-  {
+  static U32 index_min(U32 chipType, U8 variant) requires(!kRegister) {
     return geometryIndexMin(kGeometry, chipType, variant);
   }
   static U32 arrayElements(U32 chipType, U8 variant) {
@@ -456,15 +467,13 @@ class EntryView : public AsicUtils::SwitchAsicBase {
   }
   static bool getSchanAddress(U32 chipType, U8 variant, U32& address, U8& accType, U8& dstBlk, U16 identifier,
                               U32 tableEntry, U16 arrayIndex) {
-    return geometrySchanAddress(kGeometry, chipType, variant, address, accType, dstBlk, identifier, tableEntry,
-                                arrayIndex);
+    return geometrySchanAddress(kGeometry, chipType, variant, address, accType, dstBlk, identifier,
+                                tableEntry, arrayIndex);
   }
   U16 width() const override { return width(chipType_, variant_); }
   U32 entries() const override { return entries(chipType_, variant_); }
   template <int = 0>
-  U32 index_min() const
-    requires(!kRegister)
-  {
+  U32 index_min() const requires(!kRegister) {
     return index_min<>(chipType_, variant_);
   }
   U32 arrayElements() const { return arrayElements(chipType_, variant_); }
@@ -517,8 +526,8 @@ class EntryView : public AsicUtils::SwitchAsicBase {
       AsicUtils::maskBuf(reinterpret_cast<U32 const*>(buf_), 1, &result, 1, kMasks[c].data(), 1);
     } else {
       static_assert(AllFields::kWords >= kAllWords);
-      AsicUtils::maskBuf(reinterpret_cast<U32 const*>(buf_), kAllWords, result.words, kAllWords, kMasks[c].data(),
-                         kAllWords);
+      AsicUtils::maskBuf(reinterpret_cast<U32 const*>(buf_), kAllWords, result.words, kAllWords,
+                         kMasks[c].data(), kAllWords);
     }
     return result;
   }
@@ -532,7 +541,8 @@ class EntryView : public AsicUtils::SwitchAsicBase {
   // format without marker bits answers true there without reading the image. Never stops.
   static bool markersHold(U32 chipType, U8 const* buf, U16 len, U8 variant) {
     if (MetaInfo::trace().formats(8)) MetaInfo::tracePredicate(kInfo, chipType);
-    if (chipType >= kChipTypes || columnOf(Format::chips, static_cast<U8>(chipType), variant) < 0) return false;
+    if (chipType >= kChipTypes || columnOf(Format::chips, static_cast<U8>(chipType), variant) < 0)
+      return false;
     if constexpr (requires { Format::markers; }) {
       MarkerBits const& m = Format::markers[chipType];
       for (int i = 0; i < m.count; ++i) {
@@ -558,7 +568,8 @@ class EntryView : public AsicUtils::SwitchAsicBase {
   KELDA_VIEW_HOT FieldValue<Format::fields[F].kind> fieldGet() const {
     using T = FieldValue<Format::fields[F].kind>;
     traceOp(ViewOp::get, F);
-    return atColumn<T, F>(ViewOp::get, [&](auto offset, auto width) { return getAt<F, offset(), width()>(); });
+    return atColumn<T, F>(ViewOp::get,
+                          [&](auto offset, auto width) { return getAt<F, offset(), width()>(); });
   }
 
   template <int F>

@@ -15,15 +15,17 @@
 namespace KeldaL2 {
 
 //                                    field      Name       id kind    types 0, 4    types 1, 2    type 3
-#define KELDA_NON_UC_T_BLOCK_MASK_FIELDS(X) X(blockMask, BlockMask, 5, bitmap, (bits(0, 105), bits(0, 135), bits(0, 62)))
+#define KELDA_NON_UC_T_BLOCK_MASK_FIELDS(X) \
+  X(blockMask, BlockMask, 5, bitmap, (bits(0, 105), bits(0, 135), bits(0, 62)))
 
 struct NonUcTBlockMaskEntryFormat : FormatBase {
   static constexpr char const* className = "NonUcTBlockMaskEntry";
   static constexpr Geometry const& geometry = geometry::nonUcTBlockMask;
   using AllFields = Raw256;
   static constexpr int columns = 3;
-  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(1), anyVariantColumn(1),
-                                                    anyVariantColumn(2), anyVariantColumn(0)};
+  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(1),
+                                                    anyVariantColumn(1), anyVariantColumn(2),
+                                                    anyVariantColumn(0)};
   KELDA_VIEW_FIELDS(KELDA_NON_UC_T_BLOCK_MASK_FIELDS)
 };
 

@@ -24,9 +24,9 @@ inline constexpr int kChipTypes = 5;  // chip types 0 to 4
 inline constexpr S16 anyVariant = -1;
 
 struct GeometryRow {
-  U8 chips = 0;            // bit t set: the row holds on chip type t
+  U8 chips = 0;              // bit t set: the row holds on chip type t
   S16 variant = anyVariant;  // the one variant the row holds for, or anyVariant
-  U32 address = 0;         // S-channel address of entry 0 (or of the register)
+  U32 address = 0;           // S-channel address of entry 0 (or of the register)
   U8 accType = 0;
   U8 dstBlk = 0;
   U32 entries = 1;
@@ -63,114 +63,141 @@ bool geometrySchanAddress(Geometry const& g, U32 chipType, U8 variant, U32& addr
 namespace geometry {
 
 // L2 table family.
-inline constexpr Geometry l2Entry{false, 5,
+inline constexpr Geometry l2Entry{false,
+                                  5,
                                   {{onChips(0), anyVariant, 0x1c000000, 4, 1, 294912, 4},
                                    {onChips(1, 2), anyVariant, 0x60000000, 14, 1, 139264, 4},
                                    {onChips(3), 2, 0x1c000000, 0, 16, 98304, 4},
                                    {onChips(3), 3, 0x24000000, 0, 16, 49152, 7},
                                    {onChips(4), anyVariant, 0x1c000000, 4, 1, 557056, 4}}};
-inline constexpr Geometry l2Mc{false, 3,
+inline constexpr Geometry l2Mc{false,
+                               3,
                                {{onChips(0), anyVariant, 0x400c0000, 1, 1, 16384, 4},
                                 {onChips(1, 2), anyVariant, 0x4c140000, 9, 1, 16384, 6},
                                 {onChips(3), anyVariant, 0x341c0000, 0, 1, 1024, 3}}};
-inline constexpr Geometry l2EntryEcc{false, 2,
+inline constexpr Geometry l2EntryEcc{false,
+                                     2,
                                      {{onChips(1, 2), anyVariant, 0x38800000, 9, 1, 139264, 4},
                                       {onChips(4), anyVariant, 0x24000000, 3, 1, 557056, 4}}};
-inline constexpr Geometry l2HitdaOnly{false, 3,
+inline constexpr Geometry l2HitdaOnly{false,
+                                      3,
                                       {{onChips(0), anyVariant, 0x18000000, 6, 1, 73728, 1},
                                        {onChips(1, 2), anyVariant, 0x383c0000, 14, 1, 34816, 1},
                                        {onChips(4), anyVariant, 0x18000000, 6, 1, 139264, 1}}};
-inline constexpr Geometry l2HitdaOnlyX{false, 2,
+inline constexpr Geometry l2HitdaOnlyX{false,
+                                       2,
                                        {{onChips(0), anyVariant, 0x18000000, 1, 1, 73728, 1},
                                         {onChips(4), anyVariant, 0x18000000, 1, 1, 139264, 1}}};
-inline constexpr Geometry l2HitdaOnlyY{false, 2,
+inline constexpr Geometry l2HitdaOnlyY{false,
+                                       2,
                                        {{onChips(0), anyVariant, 0x18000000, 2, 1, 73728, 1},
                                         {onChips(4), anyVariant, 0x18000000, 2, 1, 139264, 1}}};
-inline constexpr Geometry l2HitSaOnly{false, 3,
+inline constexpr Geometry l2HitSaOnly{false,
+                                      3,
                                       {{onChips(0), anyVariant, 0x18100000, 6, 1, 73728, 1},
                                        {onChips(1, 2), anyVariant, 0x38400000, 14, 1, 34816, 1},
                                        {onChips(4), anyVariant, 0x18100000, 6, 1, 139264, 1}}};
-inline constexpr Geometry l2HitSaOnlyX{false, 2,
+inline constexpr Geometry l2HitSaOnlyX{false,
+                                       2,
                                        {{onChips(0), anyVariant, 0x18100000, 1, 1, 73728, 1},
                                         {onChips(4), anyVariant, 0x18100000, 1, 1, 139264, 1}}};
-inline constexpr Geometry l2HitSaOnlyY{false, 2,
+inline constexpr Geometry l2HitSaOnlyY{false,
+                                       2,
                                        {{onChips(0), anyVariant, 0x18100000, 2, 1, 73728, 1},
                                         {onChips(4), anyVariant, 0x18100000, 2, 1, 139264, 1}}};
-inline constexpr Geometry l2ModFifo{false, 3,
+inline constexpr Geometry l2ModFifo{false,
+                                    3,
                                     {{onChips(0, 4), anyVariant, 0x182c0000, 1, 1, 128, 7},
                                      {onChips(1, 2), anyVariant, 0x60100000, 0, 1, 128, 7},
                                      {onChips(3), anyVariant, 0x48000000, 0, 16, 128, 10}}};
-inline constexpr Geometry l2Bulk{false, 2,
+inline constexpr Geometry l2Bulk{false,
+                                 2,
                                  {{onChips(1, 2), anyVariant, 0x60040000, 14, 1, 4, 4},
                                   {onChips(3), anyVariant, 0x4c000000, 0, 16, 4, 7}}};
 inline constexpr Geometry l2BulkMatchData{false, 1, {{onChips(0, 4), anyVariant, 0x18340000, 3, 1, 1, 4}}};
 inline constexpr Geometry l2BulkMatchMask{false, 1, {{onChips(0, 4), anyVariant, 0x18300000, 3, 1, 1, 4}}};
 inline constexpr Geometry l2BulkReplaceData{false, 1, {{onChips(0, 4), anyVariant, 0x183c0000, 3, 1, 1, 4}}};
 inline constexpr Geometry l2BulkReplaceMask{false, 1, {{onChips(0, 4), anyVariant, 0x18380000, 3, 1, 1, 4}}};
-inline constexpr Geometry l2ModFifoEnableReg{true, 3,
+inline constexpr Geometry l2ModFifoEnableReg{true,
+                                             3,
                                              {{onChips(0, 4), anyVariant, 0x77000000, 1, 1},
                                               {onChips(1, 2), 0, 0x62000500, 1, 1},
                                               {onChips(3), 0, 0xfe001000, 1, 16}}};
 inline constexpr Geometry l2HwAgingReg{true, 1, {{onChips(0, 4), anyVariant, 0x77040000, 1, 1}}};
-inline constexpr Geometry l2BulkControlReg{true, 3,
+inline constexpr Geometry l2BulkControlReg{true,
+                                           3,
                                            {{onChips(0, 4), anyVariant, 0x77050000, 1, 1},
                                             {onChips(1, 2), anyVariant, 0x62000200, 1, 1},
                                             {onChips(3), anyVariant, 0xfe000200, 1, 16}}};
 
 // VLAN translation, virtual-port, VFI, tag-action and egress tables and their two registers.
-inline constexpr Geometry egressMask{false, 4,
+inline constexpr Geometry egressMask{false,
+                                     4,
                                      {{onChips(0), anyVariant, 0x44b00000, 3, 1, 8192, 4},
                                       {onChips(1, 2), anyVariant, 0x50140000, 9, 1, 8192, 5},
                                       {onChips(3), anyVariant, 0x38040000, 0, 1, 8192, 2},
                                       {onChips(4), anyVariant, 0x54b00000, 3, 1, 8192, 4}}};
-inline constexpr Geometry nonUcTBlockMask{false, 4,
+inline constexpr Geometry nonUcTBlockMask{false,
+                                          4,
                                           {{onChips(0), anyVariant, 0x45100000, 3, 1, 1024, 4},
                                            {onChips(1, 2), anyVariant, 0x50500000, 9, 1, 1024, 5},
                                            {onChips(3), anyVariant, 0x38400000, 0, 1, 1024, 2},
                                            {onChips(4), anyVariant, 0x55100000, 3, 1, 1024, 4}}};
-inline constexpr Geometry egrVfi{false, 4,
+inline constexpr Geometry egrVfi{false,
+                                 4,
                                  {{onChips(0), anyVariant, 0x4100000, 3, 2, 8192, 1},
                                   {onChips(1, 2), anyVariant, 0x4100000, 9, 2, 8192, 1},
                                   {onChips(3), anyVariant, 0x4140000, 0, 2, 4096, 1},
                                   {onChips(4), anyVariant, 0x4100000, 3, 2, 8192, 3}}};
-inline constexpr Geometry egrVtap{false, 3,
+inline constexpr Geometry egrVtap{false,
+                                  3,
                                   {{onChips(0, 4), anyVariant, 0x8340000, 3, 2, 64, 5},
                                    {onChips(1, 2), anyVariant, 0x8340000, 9, 2, 64, 3},
                                    {onChips(3), anyVariant, 0x8380000, 3, 2, 64, 2}}};
-inline constexpr Geometry ingVtap{false, 3,
+inline constexpr Geometry ingVtap{false,
+                                  3,
                                   {{onChips(0, 4), anyVariant, 0x10300000, 3, 1, 64, 3},
                                    {onChips(1, 2), anyVariant, 0x30240000, 9, 1, 64, 3},
                                    {onChips(3), anyVariant, 0x10240000, 3, 1, 64, 2}}};
 // EGR_VLAN_XLATE: three layouts of one memory.
-inline constexpr Geometry egrVlanXlate{false, 2,
+inline constexpr Geometry egrVlanXlate{false,
+                                       2,
                                        {{onChips(0, 4), anyVariant, 0x8000000, 3, 2, 16384, 5},
                                         {onChips(1, 2), anyVariant, 0x8000000, 9, 2, 16384, 4}}};
-inline constexpr Geometry egrVlanXlateDvpVfi{false, 1, {{onChips(0, 4), anyVariant, 0x8000000, 3, 2, 16384, 5}}};
+inline constexpr Geometry egrVlanXlateDvpVfi{
+    false, 1, {{onChips(0, 4), anyVariant, 0x8000000, 3, 2, 16384, 5}}};
 inline constexpr Geometry egrVlanXlateVxlanVfi = egrVlanXlate;
-inline constexpr Geometry egrVlanXlateEcc{false, 2,
+inline constexpr Geometry egrVlanXlateEcc{false,
+                                          2,
                                           {{onChips(1, 2), anyVariant, 0x8680000, 9, 2, 16384, 4},
                                            {onChips(4), anyVariant, 0x8540000, 3, 2, 16384, 5}}};
-inline constexpr Geometry sourceVp{false, 3,
+inline constexpr Geometry sourceVp{false,
+                                   3,
                                    {{onChips(0), anyVariant, 0x50100000, 3, 1, 16384, 5},
                                     {onChips(1, 2), anyVariant, 0x34100000, 9, 1, 16384, 5},
                                     {onChips(4), anyVariant, 0x60100000, 3, 1, 16384, 5}}};
-inline constexpr Geometry vfi{false, 3,
+inline constexpr Geometry vfi{false,
+                              3,
                               {{onChips(0), anyVariant, 0x50180000, 3, 1, 8192, 4},
                                {onChips(1, 2), anyVariant, 0x34140000, 9, 1, 8192, 4},
                                {onChips(4), anyVariant, 0x60180000, 3, 1, 8192, 6}}};
 // VLAN_XLATE: two layouts of one memory.
-inline constexpr Geometry vlanXlate{false, 2,
+inline constexpr Geometry vlanXlate{false,
+                                    2,
                                     {{onChips(0, 4), anyVariant, 0x10200000, 3, 1, 16384, 6},
                                      {onChips(1, 2), anyVariant, 0x30180000, 9, 1, 16384, 5}}};
 inline constexpr Geometry vlanXlateVxlanDip = vlanXlate;
-inline constexpr Geometry vlanXlateEcc{false, 2,
+inline constexpr Geometry vlanXlateEcc{false,
+                                       2,
                                        {{onChips(1, 2), anyVariant, 0x30580000, 9, 1, 16384, 5},
                                         {onChips(4), anyVariant, 0x104c0000, 3, 1, 16384, 6}}};
-inline constexpr Geometry egrVlanXlateCtrl{true, 3,
+inline constexpr Geometry egrVlanXlateCtrl{true,
+                                           3,
                                            {{onChips(0), anyVariant, 0xb080000, 3, 2},
                                             {onChips(1, 2), anyVariant, 0xb0b0000, 9, 2},
                                             {onChips(4), anyVariant, 0xb0b0000, 3, 2}}};
-inline constexpr Geometry vlanXlateDbgCtrl0{true, 3,
+inline constexpr Geometry vlanXlateDbgCtrl0{true,
+                                            3,
                                             {{onChips(0), anyVariant, 0x13170000, 3, 1},
                                              {onChips(1, 2), anyVariant, 0x33100000, 9, 1},
                                              {onChips(4), anyVariant, 0x13150000, 6, 1}}};

@@ -13,7 +13,8 @@
 
 namespace KeldaL2 {
 
-//                                      field                        Name                         id kind types 0, 4  types 1, 2
+//                                      field                        Name                         id kind
+//                                      types 0, 4  types 1, 2
 #define KELDA_VLAN_XLATE_DBG_CTRL0_FIELDS(X) \
   X(disableSbusMemwrParityCheck, DisableSbusMemwrParityCheck, 37, u8, (bit(26), bit(29)))
 
@@ -22,8 +23,8 @@ struct VlanXlateDbgCtrl0Format : FormatBase {
   static constexpr Geometry const& geometry = geometry::vlanXlateDbgCtrl0;
   using AllFields = U32;
   static constexpr int columns = 2;
-  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(1), anyVariantColumn(1),
-                                                    noLayout(), anyVariantColumn(0)};
+  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(1),
+                                                    anyVariantColumn(1), noLayout(), anyVariantColumn(0)};
   KELDA_VIEW_FIELDS(KELDA_VLAN_XLATE_DBG_CTRL0_FIELDS)
 };
 

@@ -16,10 +16,10 @@
 namespace KeldaL2 {
 
 //                                field    Name     id   kind    types 1, 2       type 4
-#define KELDA_VLAN_XLATE_ECC_FIELDS(X)                                          \
-  X(eccData, EccData, 73, raw256, (bits(0, 139), bits(0, 182)))                 \
-  X(ecc, Ecc, 67, u8, (bits(140, 147), bits(183, 190)))                         \
-  X(parity, Parity, 203, u8, (bit(148), bit(191)))                              \
+#define KELDA_VLAN_XLATE_ECC_FIELDS(X)                          \
+  X(eccData, EccData, 73, raw256, (bits(0, 139), bits(0, 182))) \
+  X(ecc, Ecc, 67, u8, (bits(140, 147), bits(183, 190)))         \
+  X(parity, Parity, 203, u8, (bit(148), bit(191)))              \
   X(eccp, Eccp, 68, u16, (bits(140, 148), bits(183, 191)))
 
 struct VlanXlateEccEntryFormat : FormatBase {
@@ -27,8 +27,8 @@ struct VlanXlateEccEntryFormat : FormatBase {
   static constexpr Geometry const& geometry = geometry::vlanXlateEcc;
   using AllFields = Raw256;
   static constexpr int columns = 2;
-  static constexpr ChipLayouts chips[kChipTypes] = {noLayout(), anyVariantColumn(0), anyVariantColumn(0), noLayout(),
-                                                    anyVariantColumn(1)};
+  static constexpr ChipLayouts chips[kChipTypes] = {noLayout(), anyVariantColumn(0), anyVariantColumn(0),
+                                                    noLayout(), anyVariantColumn(1)};
   KELDA_VIEW_FIELDS(KELDA_VLAN_XLATE_ECC_FIELDS)
 };
 

@@ -18,24 +18,25 @@
 
 namespace KeldaL2 {
 
-//                               field                 Name                  id   kind types 0, 4        types 1, 2
+//                               field                 Name                  id   kind types 0, 4        types
+//                               1, 2
 #define KELDA_VLAN_XLATE_MARKERS(X) X(valid, Valid, 347, u8, (bit(0), bit(0)))
-#define KELDA_VLAN_XLATE_SETTABLE(X)                                                                \
-  X(keyType, KeyType, 145, u8, (bits(1, 5), bits(1, 5)))                                           \
-  X(key, Key, 143, u64, (bits(1, 59), bits(1, 48)))                                                \
-  X(sourceType, SourceType, 304, u8, (bits(6, 7), bits(6, 7)))                                     \
-  X(sourceField, SourceField, 303, u32, (bits(8, 23), bits(8, 24)))                                \
-  X(portNum, PortNum, 215, u8, (bits(8, 14), bits(8, 15)))                                         \
-  X(tgid, Tgid, 320, u16, (bits(8, 17), bits(8, 17)))                                              \
-  X(moduleId, ModuleId, 179, u8, (bits(15, 22), bits(16, 23)))                                     \
-  X(t, T, 318, u8, (bit(23), bit(24)))                                                             \
-  X(ovid, Ovid, 202, u16, (bits(24, 35), bits(25, 36)))                                            \
-  X(ivid, Ivid, 142, u16, (bits(36, 47), bits(37, 48)))                                            \
-  X(mplsAction, MplsAction, 181, u8, (bits(60, 61), bits(49, 50)))                                 \
-  X(newOvid, NewOvid, 191, u16, (bits(62, 73), bits(51, 62)))                                      \
-  X(tagActionProfilePtr, TagActionProfilePtr, 319, u8, (bits(100, 105), bits(88, 93)))             \
-  X(disableVlanChecks, DisableVlanChecks, 38, u8, (bit(133), bit(122)))                            \
-  X(vlanActionValid, VlanActionValid, 355, u8, (bit(134), bit(123)))                               \
+#define KELDA_VLAN_XLATE_SETTABLE(X)                                                   \
+  X(keyType, KeyType, 145, u8, (bits(1, 5), bits(1, 5)))                               \
+  X(key, Key, 143, u64, (bits(1, 59), bits(1, 48)))                                    \
+  X(sourceType, SourceType, 304, u8, (bits(6, 7), bits(6, 7)))                         \
+  X(sourceField, SourceField, 303, u32, (bits(8, 23), bits(8, 24)))                    \
+  X(portNum, PortNum, 215, u8, (bits(8, 14), bits(8, 15)))                             \
+  X(tgid, Tgid, 320, u16, (bits(8, 17), bits(8, 17)))                                  \
+  X(moduleId, ModuleId, 179, u8, (bits(15, 22), bits(16, 23)))                         \
+  X(t, T, 318, u8, (bit(23), bit(24)))                                                 \
+  X(ovid, Ovid, 202, u16, (bits(24, 35), bits(25, 36)))                                \
+  X(ivid, Ivid, 142, u16, (bits(36, 47), bits(37, 48)))                                \
+  X(mplsAction, MplsAction, 181, u8, (bits(60, 61), bits(49, 50)))                     \
+  X(newOvid, NewOvid, 191, u16, (bits(62, 73), bits(51, 62)))                          \
+  X(tagActionProfilePtr, TagActionProfilePtr, 319, u8, (bits(100, 105), bits(88, 93))) \
+  X(disableVlanChecks, DisableVlanChecks, 38, u8, (bit(133), bit(122)))                \
+  X(vlanActionValid, VlanActionValid, 355, u8, (bit(134), bit(123)))                   \
   X(sourceVp, SourceVp, 305, u16, (bits(135, 148), bits(124, 137)))
 #define KELDA_VLAN_XLATE_FIELDS(X) KELDA_VLAN_XLATE_MARKERS(X) KELDA_VLAN_XLATE_SETTABLE(X)
 
@@ -44,12 +45,12 @@ struct VlanXlateEntryFormat : FormatBase {
   static constexpr Geometry const& geometry = geometry::vlanXlate;
   using AllFields = Raw256;
   static constexpr int columns = 2;
-  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(1), anyVariantColumn(1),
-                                                    noLayout(), anyVariantColumn(0)};
+  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(1),
+                                                    anyVariantColumn(1), noLayout(), anyVariantColumn(0)};
   KELDA_VIEW_FIELDS(KELDA_VLAN_XLATE_FIELDS)
   KELDA_VIEW_READ_ONLY(KELDA_VLAN_XLATE_MARKERS)
-  static constexpr MarkerBits markers[kChipTypes] = {markerBits(0), markerBits(0), markerBits(0), markerBits(),
-                                                     markerBits(0)};
+  static constexpr MarkerBits markers[kChipTypes] = {markerBits(0), markerBits(0), markerBits(0),
+                                                     markerBits(), markerBits(0)};
 };
 
 class VlanXlateEntry : public EntryView<VlanXlateEntry, VlanXlateEntryFormat> {

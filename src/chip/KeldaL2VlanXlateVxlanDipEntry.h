@@ -18,23 +18,25 @@
 
 namespace KeldaL2 {
 
-//                                      field              Name               id   kind type 0      types 1, 2   type 4
-#define KELDA_VLAN_XLATE_VXLAN_DIP_MARKERS(X)                                                              \
-  X(valid, Valid, 347, u8, (bit(0), bit(0), bit(0)))                                                       \
+//                                      field              Name               id   kind type 0      types 1, 2
+//                                      type 4
+#define KELDA_VLAN_XLATE_VXLAN_DIP_MARKERS(X)        \
+  X(valid, Valid, 347, u8, (bit(0), bit(0), bit(0))) \
   X(ignoreUdpChecksum, IgnoreUdpChecksum, 128, u8, (bit(62), bit(63), bit(74)))
-#define KELDA_VLAN_XLATE_VXLAN_DIP_SETTABLE(X)                                                             \
-  X(keyType, KeyType, 145, u8, (bits(1, 5), bits(1, 5), bits(1, 5)))                                      \
-  X(dip, Dip, 36, u32, (bits(8, 39), bits(8, 39), bits(8, 39)))                                           \
+#define KELDA_VLAN_XLATE_VXLAN_DIP_SETTABLE(X)                       \
+  X(keyType, KeyType, 145, u8, (bits(1, 5), bits(1, 5), bits(1, 5))) \
+  X(dip, Dip, 36, u32, (bits(8, 39), bits(8, 39), bits(8, 39)))      \
   X(key, Key, 143, u64, (bits(1, 39), bits(1, 39), bits(1, 51)))
-#define KELDA_VLAN_XLATE_VXLAN_DIP_FIELDS(X) KELDA_VLAN_XLATE_VXLAN_DIP_MARKERS(X) KELDA_VLAN_XLATE_VXLAN_DIP_SETTABLE(X)
+#define KELDA_VLAN_XLATE_VXLAN_DIP_FIELDS(X) \
+  KELDA_VLAN_XLATE_VXLAN_DIP_MARKERS(X) KELDA_VLAN_XLATE_VXLAN_DIP_SETTABLE(X)
 
 struct VlanXlateVxlanDipEntryFormat : FormatBase {
   static constexpr char const* className = "VlanXlateVxlanDipEntry";
   static constexpr Geometry const& geometry = geometry::vlanXlateVxlanDip;
   using AllFields = Raw256;
   static constexpr int columns = 3;
-  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(1), anyVariantColumn(1),
-                                                    noLayout(), anyVariantColumn(2)};
+  static constexpr ChipLayouts chips[kChipTypes] = {anyVariantColumn(0), anyVariantColumn(1),
+                                                    anyVariantColumn(1), noLayout(), anyVariantColumn(2)};
   KELDA_VIEW_FIELDS(KELDA_VLAN_XLATE_VXLAN_DIP_FIELDS)
   KELDA_VIEW_READ_ONLY(KELDA_VLAN_XLATE_VXLAN_DIP_MARKERS)
   static constexpr MarkerBits markers[kChipTypes] = {markerBits(62, 0), markerBits(63, 0), markerBits(63, 0),

@@ -85,7 +85,8 @@ Qit::Ptr<Qit::FileDescriptor> L2CallbackSm::fileDescDel() {
   return watched;
 }
 
-Qit::Ptr<L2CallbackSm> L2CallbackSmIs(Qit::Ptr<Qit::FileDescriptor> const& fileDesc, L2ModFifoIntakeIf* macAddrSmHelper) {
+Qit::Ptr<L2CallbackSm> L2CallbackSmIs(Qit::Ptr<Qit::FileDescriptor> const& fileDesc,
+                                      L2ModFifoIntakeIf* macAddrSmHelper) {
   return new L2CallbackSm(fileDesc, macAddrSmHelper);
 }
 
@@ -144,13 +145,19 @@ void KeldaL2EventQueueSm::hwInit() {
   helper->clearModuleInfo();
 }
 
-void KeldaL2EventQueueSm::hwCleanup() { QTRACE(trace(), 8, "virtual void KeldaL2::KeldaL2EventQueueSm::hwCleanup()"); }
+void KeldaL2EventQueueSm::hwCleanup() {
+  QTRACE(trace(), 8, "virtual void KeldaL2::KeldaL2EventQueueSm::hwCleanup()");
+}
 
-void KeldaL2EventQueueSm::handleModule(KeldaCentral::ModuleInfo const& modInfo, SchanAccel::Coprocessor const&,
-                                       bool inserted) {
-  QTRACE(trace(), 5, "handleModule" << " modId : " << modInfo.modId() << (inserted ? " inserted" : " removed"));
+void KeldaL2EventQueueSm::handleModule(KeldaCentral::ModuleInfo const& modInfo,
+                                       SchanAccel::Coprocessor const&, bool inserted) {
+  QTRACE(trace(), 5,
+         "handleModule"
+             << " modId : " << modInfo.modId() << (inserted ? " inserted" : " removed"));
   if (modInfo.isFabric()) {
-    QTRACE(trace(), 5, "handleModule" << " ignoring fabric module " << modInfo.modId());
+    QTRACE(trace(), 5,
+           "handleModule"
+               << " ignoring fabric module " << modInfo.modId());
     return;
   }
   L2ModFifoIntakeIf* helper = macAddrSmHelper();
@@ -169,7 +176,8 @@ Qit::Ptr<KeldaL2EventQueueSm> KeldaL2EventQueueSmIs(Qit::Ptr<Qit::PtrInterface c
 QIT_DEFINE_TYPE(KeldaL2::KeldaL2EventQueueSm, "KeldaL2::KeldaL2EventQueueSm")
 QIT_DEFINE_TYPE(KeldaL2::L2CallbackSm, "KeldaL2::L2CallbackSm")
 
-Qit::Ptr<Qit::Entity> KeldaL2::KeldaL2EventQueueSm::_Type::newEntity(Qit::Name const& name, Qit::Dir* dir) const {
+Qit::Ptr<Qit::Entity> KeldaL2::KeldaL2EventQueueSm::_Type::newEntity(Qit::Name const& name,
+                                                                     Qit::Dir* dir) const {
   return QitType::newEntity(name, dir);
 }
 Qit::Ptr<Qit::Entity> KeldaL2::L2CallbackSm::_Type::newEntity(Qit::Name const& name, Qit::Dir* dir) const {

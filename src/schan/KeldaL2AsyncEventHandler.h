@@ -74,13 +74,15 @@ class L2CallbackSm::QitFileDesc : public Qit::FileDescriptor::Notifiee {
 
 class KeldaL2EventQueueSm : public Ozo::EventQueueSm {
  public:
-  KeldaL2EventQueueSm(Qit::Ptr<Qit::PtrInterface const> const& acsd, Qit::Ptr<Ozo::OzoEventQueue> const& eventQueue,
+  KeldaL2EventQueueSm(Qit::Ptr<Qit::PtrInterface const> const& acsd,
+                      Qit::Ptr<Ozo::OzoEventQueue> const& eventQueue,
                       Qit::Ptr<Qit::PtrInterface const> const& portStatusDir);
   ~KeldaL2EventQueueSm() override;
 
   void hwInit() override;
   void hwCleanup() override;
-  void handleModule(KeldaCentral::ModuleInfo const& modInfo, SchanAccel::Coprocessor const& cop, bool inserted);
+  void handleModule(KeldaCentral::ModuleInfo const& modInfo, SchanAccel::Coprocessor const& cop,
+                    bool inserted);
 
   L2ModFifoIntakeIf* macAddrSmHelper() const { return helper_ ? helper_->target() : nullptr; }
   void macAddrSmHelperIs(L2ModFifoIntakeIf* helper) {
@@ -115,6 +117,7 @@ class KeldaL2EventQueueSm : public Ozo::EventQueueSm {
 Qit::Ptr<KeldaL2EventQueueSm> KeldaL2EventQueueSmIs(Qit::Ptr<Qit::PtrInterface const> const& acsd,
                                                     Qit::Ptr<Ozo::OzoEventQueue> const& eventQueue,
                                                     Qit::Ptr<Qit::PtrInterface const> const& portStatusDir);
-Qit::Ptr<L2CallbackSm> L2CallbackSmIs(Qit::Ptr<Qit::FileDescriptor> const& fileDesc, L2ModFifoIntakeIf* macAddrSmHelper);
+Qit::Ptr<L2CallbackSm> L2CallbackSmIs(Qit::Ptr<Qit::FileDescriptor> const& fileDesc,
+                                      L2ModFifoIntakeIf* macAddrSmHelper);
 
 }  // namespace KeldaL2

@@ -1,13 +1,14 @@
 #include "schan/KeldaL2L2ModFifo.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "Qit/Assert.h"
 #include "Qit/Trace.h"
@@ -26,7 +27,9 @@ std::uint64_t dropped = 0;
 int openDevice(L2ModFifoSystem& sys) {
   int fd = sys.openDevice(l2ModFifoDevice);
   for (int retries = 2; fd < 0 && retries > 0; --retries) {
-    QTRACE(trace(), 0, "Loading l2mod-dma kernel module and creating device" << " file retries " << retries);
+    QTRACE(trace(), 0,
+           "Loading l2mod-dma kernel module and creating device"
+               << " file retries " << retries);
     sys.run(l2ModFifoInsmodCmd);
     int const rc = sys.run(l2ModFifoMknodCmd);
     fd = sys.openDevice(l2ModFifoDevice);
@@ -113,7 +116,8 @@ L2ModFifoReadResult l2ModFifoRead(int fd, bool simulation, std::uint8_t* buf, st
       // A datagram longer than the buffer is no FIFO buffer: its cut-off records would be lost unseen.
       if ((msg.msg_flags & MSG_TRUNC) != 0) {
         ++dropped;
-        QTRACE(trace(), 0, "l2ModFifoRead dropped a datagram longer than the buffer of " << bufBytes << " bytes");
+        QTRACE(trace(), 0,
+               "l2ModFifoRead dropped a datagram longer than the buffer of " << bufBytes << " bytes");
         result.kind = L2ModFifoReadResult::dropped;
         return result;
       }

@@ -16,7 +16,8 @@
 //
 // l2ModFifoRead makes exactly one read. A read interrupted by a signal (EINTR) or finding nothing
 // (EAGAIN) is no data, not a failure; in simulation a datagram whose sender is another user, that
-// carries no credentials, or that is longer than the caller's buffer, is dropped and counted. Any other failure stops the agent.
+// carries no credentials, or that is longer than the caller's buffer, is dropped and counted. Any other
+// failure stops the agent.
 //
 // The descriptor belongs to the caller (the MAC address state machine caches it); nothing here closes it.
 // The system calls of the open go through L2ModFifoSystem, which tests replace.
@@ -46,7 +47,8 @@ class L2ModFifoSystem {
 };
 
 // The device, or with `simulation` the socket at `socketPath`.
-int l2ModFifoOpen(bool simulation, char const* socketPath = l2ModFifoSimSocket, L2ModFifoSystem* system = nullptr);
+int l2ModFifoOpen(bool simulation, char const* socketPath = l2ModFifoSimSocket,
+                  L2ModFifoSystem* system = nullptr);
 
 struct L2ModFifoReadResult {
   enum Kind : std::uint8_t {

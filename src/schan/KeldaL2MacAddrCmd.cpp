@@ -2,10 +2,12 @@
 
 namespace KeldaL2 {
 
-KeldaMacAddrCmd::KeldaMacAddrCmd(Ozo::IndirectAccessMacCmdType op, Ozo::MacEntryKey const& key, Nexo::IntfId intf,
-                                 Bridging::EntryType entryType, std::int64_t const& groupIndex,
-                                 std::uint64_t const& transactionId, std::uint32_t classId, PortType portType,
-                                 KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo)
+KeldaMacAddrCmd::KeldaMacAddrCmd(Ozo::IndirectAccessMacCmdType op, Ozo::MacEntryKey const& key,
+                                 Nexo::IntfId intf, Bridging::EntryType entryType,
+                                 std::int64_t const& groupIndex, std::uint64_t const& transactionId,
+                                 std::uint32_t classId, PortType portType,
+                                 KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
+                                 VxlanInfo vxlInfo)
     : IndirectAccessMacCmd(op, key, std::move(intf), entryType, groupIndex, transactionId),
       classId_(classId),
       portType_(portType),
@@ -29,53 +31,65 @@ void KeldaMacAddrCmd::clearAllFailureBitmaps() {
   tblFullBitmapIs(0);
 }
 
-Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCmdFactory(Ozo::IndirectAccessMacCmdType op, Ozo::MacEntryKey const& key,
-                                                 Nexo::IntfId intf, Bridging::EntryType entryType,
-                                                 std::int64_t const& groupIndex, std::uint64_t const& transactionId,
-                                                 std::uint32_t classId, PortType portType,
-                                                 KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
-                                                 VxlanInfo vxlInfo) {
-  return new KeldaMacAddrCmd(op, key, std::move(intf), entryType, groupIndex, transactionId, classId, portType, sp,
-                             lag, vxlInfo);
+Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCmdFactory(Ozo::IndirectAccessMacCmdType op,
+                                                 Ozo::MacEntryKey const& key, Nexo::IntfId intf,
+                                                 Bridging::EntryType entryType,
+                                                 std::int64_t const& groupIndex,
+                                                 std::uint64_t const& transactionId, std::uint32_t classId,
+                                                 PortType portType, KeldaCentral::KeldaPortId const& sp,
+                                                 KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo) {
+  return new KeldaMacAddrCmd(op, key, std::move(intf), entryType, groupIndex, transactionId, classId,
+                             portType, sp, lag, vxlInfo);
 }
 
 }  // namespace KeldaL2
 
 namespace KeldaL2 {
 
-Qit::Ptr<Qit::GenericIf> KeldaMacAddrCmd::qitReflectOp(Qit::GenericIf::AttributeOp const& op, Qit::GenericIf const* i,
-                                                       Qit::GenericIf const* v, bool c) {
+Qit::Ptr<Qit::GenericIf> KeldaMacAddrCmd::qitReflectOp(Qit::GenericIf::AttributeOp const& op,
+                                                       Qit::GenericIf const* i, Qit::GenericIf const* v,
+                                                       bool c) {
   using namespace Reflect;
   switch (op.id - qitReflectFirst) {
-    case 0: return constructorMember("classId", op, i, c, [&] { return classId_; });
-    case 1: return constructorMember("portType", op, i, c, [&] { return portType_; });
-    case 2: return constructorMember("sp", op, i, c, [&] { return sp_; });
-    case 3: return constructorMember("lag", op, i, c, [&] { return lag_; });
-    case 4: return constructorMember("vxlInfo", op, i, c, [&] { return vxlInfo_; });
+    case 0:
+      return constructorMember("classId", op, i, c, [&] { return classId_; });
+    case 1:
+      return constructorMember("portType", op, i, c, [&] { return portType_; });
+    case 2:
+      return constructorMember("sp", op, i, c, [&] { return sp_; });
+    case 3:
+      return constructorMember("lag", op, i, c, [&] { return lag_; });
+    case 4:
+      return constructorMember("vxlInfo", op, i, c, [&] { return vxlInfo_; });
     case 5:
-      return reference<VxlanSvpList>("flushSvpList", op, i, v, c, [&] { return flushSvpList_; },
-                                     [&](Qit::Ptr<VxlanSvpList> const& l) { flushSvpListIs(l); });
+      return reference<VxlanSvpList>(
+          "flushSvpList", op, i, v, c, [&] { return flushSvpList_; },
+          [&](Qit::Ptr<VxlanSvpList> const& l) { flushSvpListIs(l); });
     case 6:
-      return readWrite<std::uint64_t>("reqBitmap", op, i, v, c, [&] { return reqBitmap_; },
-                                      [&](std::uint64_t b) { reqBitmapIs(b); });
+      return readWrite<std::uint64_t>(
+          "reqBitmap", op, i, v, c, [&] { return reqBitmap_; }, [&](std::uint64_t b) { reqBitmapIs(b); });
     case 7:
-      return readWrite<std::uint64_t>("successBitmap", op, i, v, c, [&] { return successBitmap_; },
-                                      [&](std::uint64_t b) { successBitmapIs(b); });
+      return readWrite<std::uint64_t>(
+          "successBitmap", op, i, v, c, [&] { return successBitmap_; },
+          [&](std::uint64_t b) { successBitmapIs(b); });
     case 8:
-      return readWrite<std::uint64_t>("genericErrBitmap", op, i, v, c, [&] { return genericErrBitmap_; },
-                                      [&](std::uint64_t b) { genericErrBitmapIs(b); });
+      return readWrite<std::uint64_t>(
+          "genericErrBitmap", op, i, v, c, [&] { return genericErrBitmap_; },
+          [&](std::uint64_t b) { genericErrBitmapIs(b); });
     case 9:
-      return readWrite<std::uint64_t>("parityErrorBitmap", op, i, v, c, [&] { return parityErrorBitmap_; },
-                                      [&](std::uint64_t b) { parityErrorBitmapIs(b); });
+      return readWrite<std::uint64_t>(
+          "parityErrorBitmap", op, i, v, c, [&] { return parityErrorBitmap_; },
+          [&](std::uint64_t b) { parityErrorBitmapIs(b); });
     case 10:
-      return readWrite<std::uint64_t>("tblFullBitmap", op, i, v, c, [&] { return tblFullBitmap_; },
-                                      [&](std::uint64_t b) { tblFullBitmapIs(b); });
+      return readWrite<std::uint64_t>(
+          "tblFullBitmap", op, i, v, c, [&] { return tblFullBitmap_; },
+          [&](std::uint64_t b) { tblFullBitmapIs(b); });
     case 11:
       callArgs("failureBitmap", op, i, v, {});
       return Qit::genericIfValue(failureBitmap(), c);
     case 12:
-      return readWrite<bool>("failureLogged", op, i, v, c, [&] { return failureLogged_; },
-                             [&](bool b) { failureLoggedIs(b); });
+      return readWrite<bool>(
+          "failureLogged", op, i, v, c, [&] { return failureLogged_; }, [&](bool b) { failureLoggedIs(b); });
     case 13: {
       auto const args = callArgs("clearFailureBitmapForModule", op, i, v, {"modId"});
       if (c) Qit::GenericIf::throwConstException("attempting to modify a const instance");

@@ -29,26 +29,26 @@
 #include "Qit/Ptr.h"
 #include "Records/Bridging.h"
 #include "Records/Nexo.h"
+#include "schan/KeldaL2SchanReflect.h"
 #include "types/KeldaL2PortType.h"
 #include "types/KeldaL2VxlanInfo.h"
-#include "schan/KeldaL2SchanReflect.h"
 #include "types/KeldaL2VxlanSvpList.h"
 
 namespace KeldaL2 {
 
 class KeldaMacAddrCmd : public Ozo::IndirectAccessMacCmd {
-  KELDA_SCHAN_REFLECT(Ozo::IndirectAccessMacCmd, "KeldaL2::KeldaMacAddrCmd", "classId", "portType", "sp", "lag",
-                      "vxlInfo", "flushSvpList", "reqBitmap", "successBitmap", "genericErrBitmap", "parityErrorBitmap",
-                      "tblFullBitmap", "failureBitmap", "failureLogged", "clearFailureBitmapForModule",
-                      "clearAllFailureBitmaps")
+  KELDA_SCHAN_REFLECT(Ozo::IndirectAccessMacCmd, "KeldaL2::KeldaMacAddrCmd", "classId", "portType", "sp",
+                      "lag", "vxlInfo", "flushSvpList", "reqBitmap", "successBitmap", "genericErrBitmap",
+                      "parityErrorBitmap", "tblFullBitmap", "failureBitmap", "failureLogged",
+                      "clearFailureBitmapForModule", "clearAllFailureBitmaps")
   // Builds one from a generic list of the eleven constructor arguments, in order.
   static Qit::Ptr<KeldaMacAddrCmd> qitConstruct(Qit::GenericIf::List const& args);
 
  public:
   KeldaMacAddrCmd(Ozo::IndirectAccessMacCmdType op, Ozo::MacEntryKey const& key, Nexo::IntfId intf,
-                  Bridging::EntryType entryType, std::int64_t const& groupIndex, std::uint64_t const& transactionId,
-                  std::uint32_t classId, PortType portType, KeldaCentral::KeldaPortId const& sp,
-                  KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo);
+                  Bridging::EntryType entryType, std::int64_t const& groupIndex,
+                  std::uint64_t const& transactionId, std::uint32_t classId, PortType portType,
+                  KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo);
 
   std::uint32_t classId() const { return classId_; }
   PortType portType() const { return portType_; }
@@ -94,11 +94,12 @@ class KeldaMacAddrCmd : public Ozo::IndirectAccessMacCmd {
   bool failureLogged_ = false;
 };
 
-Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCmdFactory(Ozo::IndirectAccessMacCmdType op, Ozo::MacEntryKey const& key,
-                                                 Nexo::IntfId intf, Bridging::EntryType entryType,
-                                                 std::int64_t const& groupIndex, std::uint64_t const& transactionId,
-                                                 std::uint32_t classId, PortType portType,
-                                                 KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
-                                                 VxlanInfo vxlInfo);
+Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCmdFactory(Ozo::IndirectAccessMacCmdType op,
+                                                 Ozo::MacEntryKey const& key, Nexo::IntfId intf,
+                                                 Bridging::EntryType entryType,
+                                                 std::int64_t const& groupIndex,
+                                                 std::uint64_t const& transactionId, std::uint32_t classId,
+                                                 PortType portType, KeldaCentral::KeldaPortId const& sp,
+                                                 KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo);
 
 }  // namespace KeldaL2

@@ -44,7 +44,9 @@ bool KeldaMacSchanCmd::isFailedAddrValid(std::uint32_t) const { return true; }
 
 void KeldaMacSchanCmd::handleCmdError(std::uint32_t failedAddr) {
   QTRACE(typesTrace(), 8,
-         "KeldaMacSchanCmd::" << "handleCmdError" << " modId " << modId_ << " failedAddr 0x" << std::hex << failedAddr);
+         "KeldaMacSchanCmd::"
+             << "handleCmdError"
+             << " modId " << modId_ << " failedAddr 0x" << std::hex << failedAddr);
   BLINKLOG(8, "KeldaMacSchanCmd::handleCmdError modId %llu failedAddr 0x%x",
            static_cast<unsigned long long>(modId_), failedAddr);
   cmdSkippedIs(true);
@@ -54,7 +56,8 @@ bool KeldaMacSchanCmd::report(char const* path) {
   KeldaSchanMacProgrammerIf* p = programmer();
   if (p == nullptr) {
     QTRACE(typesTrace(), 3,
-           "KeldaMacSchanCmd::readRespFromBuf modId " << modId_ << " transactionId " << transactionId_ << " " << path
+           "KeldaMacSchanCmd::readRespFromBuf modId " << modId_ << " transactionId " << transactionId_ << " "
+                                                      << path
                                                       << ": no programmer to report to, answer dropped");
     return false;
   }
@@ -64,7 +67,9 @@ bool KeldaMacSchanCmd::report(char const* path) {
 
 void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
   QTRACE(typesTrace(), 8,
-         "KeldaMacSchanCmd::" << "readRespFromBuf" << " modId " << modId_ << " cmdSkipped " << (cmdSkipped_ ? 1 : 0));
+         "KeldaMacSchanCmd::"
+             << "readRespFromBuf"
+             << " modId " << modId_ << " cmdSkipped " << (cmdSkipped_ ? 1 : 0));
   if (programmer() == nullptr) {
     // Answered after the programmer went, or a second time: nothing of it may be used.
     QTRACE(typesTrace(), 3,
@@ -84,8 +89,9 @@ void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
   if ((opcode != keldaSchanL2InsertAck && opcode != keldaSchanL2DeleteAck) || ebit != 0) {
     std::uint32_t const ecode = keldaSchanEcode(w0);
     QTRACE(typesTrace(), 0,
-           "readRespFromBuf" << " Error: Schan error" << " opcode: " << opcode << " ebit: " << ebit
-                             << " ecode: " << ecode);
+           "readRespFromBuf"
+               << " Error: Schan error"
+               << " opcode: " << opcode << " ebit: " << ebit << " ecode: " << ecode);
     BLINKLOG(0, "readRespFromBuf Error: Schan error. opcode: %u ebit: %u ecode: %u", opcode, ebit, ecode);
     cmdStatusIs(Ozo::macProgramFailed);
     report("schan error");
@@ -102,28 +108,34 @@ void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
     case l2RespDone:
     case l2RespDoneAlt:
       QTRACE(typesTrace(), 3,
-             "readRespFromBuf" << " Mac address operation in module: " << module << " at index: " << index
-                               << " response: " << resp);
-      BLINKLOG(3, "readRespFromBuf Mac address operation in module: %llu at index: %u response: %u", module, index,
-               resp);
+             "readRespFromBuf"
+                 << " Mac address operation in module: " << module << " at index: " << index
+                 << " response: " << resp);
+      BLINKLOG(3, "readRespFromBuf Mac address operation in module: %llu at index: %u response: %u", module,
+               index, resp);
       cmdStatusIs(Ozo::macProgramSuccess);
       break;
     case l2RespTableFull:
-      QTRACE(typesTrace(), 0, "readRespFromBuf" << " Error: Mac table full");
+      QTRACE(typesTrace(), 0,
+             "readRespFromBuf"
+                 << " Error: Mac table full");
       BLINKLOG(0, "readRespFromBuf Error: Mac table full");
       cmdStatusIs(Ozo::macProgramTableFull);
       break;
     case l2RespInserted:
       QTRACE(typesTrace(), 3,
-             "readRespFromBuf" << " Mac address inserted in module: " << module << " at index: " << index);
+             "readRespFromBuf"
+                 << " Mac address inserted in module: " << module << " at index: " << index);
       BLINKLOG(3, "readRespFromBuf Mac address inserted in module: %llu at index: %u", module, index);
       cmdStatusIs(Ozo::macProgramSuccess);
       break;
     case l2RespReplaced: {
       QTRACE(typesTrace(), 3,
-             "readRespFromBuf" << " Mac address replaced in module: " << module << " at index: " << index);
+             "readRespFromBuf"
+                 << " Mac address replaced in module: " << module << " at index: " << index);
       BLINKLOG(3, "readRespFromBuf Mac address replaced in module: %llu at index: %u", module, index);
-      // The replaced entry follows word 1; its length comes from the chip, so it is held to the answer's size.
+      // The replaced entry follows word 1; its length comes from the chip, so it is held to the answer's
+      // size.
       std::uint32_t const answerBytes = dwc_read() > 2 ? (dwc_read() - 2) * 4 : 0;
       std::uint32_t const len = std::min(keldaSchanDataBytes(w0), answerBytes);
       std::uint8_t entry[124] = {};
@@ -136,26 +148,31 @@ void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
     }
     case l2RespDeleted:
       QTRACE(typesTrace(), 3,
-             "readRespFromBuf" << " Mac address deleted in module: " << module << " at index: " << index);
+             "readRespFromBuf"
+                 << " Mac address deleted in module: " << module << " at index: " << index);
       BLINKLOG(3, "readRespFromBuf Mac address deleted in module: %llu at index: %u", module, index);
       cmdStatusIs(Ozo::macProgramSuccess);
       break;
     case l2RespOld:
       QTRACE(typesTrace(), 3,
-             "readRespFromBuf" << " Mac address in module: " << module << " at index: " << index << " is old");
+             "readRespFromBuf"
+                 << " Mac address in module: " << module << " at index: " << index << " is old");
       BLINKLOG(3, "readRespFromBuf Mac address in module: %llu at index: %u is old", module, index);
       cmdStatusIs(Ozo::macProgramSuccess);
       break;
     case l2RespOtherError:
       if (errInfo_ == l2ErrInfoModFifoFull) {
-        QTRACE(typesTrace(), 0, "readRespFromBuf" << " Error: Mod fifo full in module:" << module);
+        QTRACE(typesTrace(), 0,
+               "readRespFromBuf"
+                   << " Error: Mod fifo full in module:" << module);
         BLINKLOG(0, "readRespFromBuf Error: Mod fifo full in module:%llu", module);
         cmdStatusIs(Ozo::macProgramBusy);
       }
       break;
     default:  // 7 to 14
       QTRACE(typesTrace(), 0,
-             "readRespFromBuf" << " Error: Internal failure: " << resp << " in module: " << module);
+             "readRespFromBuf"
+                 << " Error: Internal failure: " << resp << " in module: " << module);
       BLINKLOG(0, "readRespFromBuf Error: Internal failure: %u in module: %llu", resp, module);
       cmdStatusIs(Ozo::macProgramFailed);
       break;
@@ -166,11 +183,12 @@ void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
 
 // ---- KeldaMacAddSchanCmd ---------------------------------------------------------------------------------
 
-KeldaMacAddSchanCmd::KeldaMacAddSchanCmd(std::uint32_t hver, Nexo::EthAddr const& macaddr, std::uint32_t vlanId,
-                                         Bridging::EntryType entryType, std::int64_t const& mcId,
-                                         std::uint32_t classId, SchanAccel::Fapmask const& cmdmask,
-                                         PortType portType, KeldaCentral::KeldaPortId const& sp,
-                                         KeldaCentral::KeldaLag lag, L2MemRegId memId, VxlanInfo vxlInfo)
+KeldaMacAddSchanCmd::KeldaMacAddSchanCmd(std::uint32_t hver, Nexo::EthAddr const& macaddr,
+                                         std::uint32_t vlanId, Bridging::EntryType entryType,
+                                         std::int64_t const& mcId, std::uint32_t classId,
+                                         SchanAccel::Fapmask const& cmdmask, PortType portType,
+                                         KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
+                                         L2MemRegId memId, VxlanInfo vxlInfo)
     : KeldaMacSchanCmd(hver),
       macaddr_(macaddr),
       vlanId_(vlanId),
@@ -196,25 +214,27 @@ void KeldaMacAddSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
   std::uint32_t const words = memParam->entryWords() + 2u;
   keldaFillSchanCmd(buf, words, memParam, memParam->version(), p->chipInfo(), memId_, keldaSchanL2Insert);
   QTRACE(typesTrace(), 5,
-         "KeldaMacAddSchanCmd::" << "fillCmdIntoBuf" << " vesion: " << memParam->version() << " modId: " << modId()
-                                 << " macaddr " << macaddr_.stringValue() << " vlanId " << vlanId_ << " entryType "
-                                 << entryType_ << " mcId " << mcId_ << " classId " << classId_ << " portType "
-                                 << portType_ << " sp " << sp_ << " lag " << std::int32_t(lag_) << " vfi "
-                                 << vxlInfo_.vfi() << " vp " << vxlInfo_.vp());
+         "KeldaMacAddSchanCmd::"
+             << "fillCmdIntoBuf"
+             << " vesion: " << memParam->version() << " modId: " << modId() << " macaddr "
+             << macaddr_.stringValue() << " vlanId " << vlanId_ << " entryType " << entryType_ << " mcId "
+             << mcId_ << " classId " << classId_ << " portType " << portType_ << " sp " << sp_ << " lag "
+             << std::int32_t(lag_) << " vfi " << vxlInfo_.vfi() << " vp " << vxlInfo_.vp());
   int const entryBytes = memParam->entryWords() * 4;
-  p->populateL2Entry(static_cast<int>(p->chipInfo().chipModel), memParam->version(), buf + 8, entryBytes, macaddr_,
-                     vlanId_, entryType_, mcId_, classId_, portType_, sp_, lag_, vxlInfo_);
+  p->populateL2Entry(static_cast<int>(p->chipInfo().chipModel), memParam->version(), buf + 8, entryBytes,
+                     macaddr_, vlanId_, entryType_, mcId_, classId_, portType_, sp_, lag_, vxlInfo_);
   std::uint32_t w0;
   std::memcpy(&w0, buf, 4);
-  p->setEntryCommonFields(memParam->version(), buf + 8, static_cast<int>(keldaSchanDataBytes(w0)), portType_, sp_,
-                          lag_);
+  p->setEntryCommonFields(memParam->version(), buf + 8, static_cast<int>(keldaSchanDataBytes(w0)), portType_,
+                          sp_, lag_);
 }
 
 // ---- KeldaMacDelSchanCmd ---------------------------------------------------------------------------------
 
-KeldaMacDelSchanCmd::KeldaMacDelSchanCmd(std::uint32_t hver, Nexo::EthAddr const& macaddr, std::uint32_t vlanId,
-                                         Bridging::EntryType entryType, SchanAccel::Fapmask const& cmdmask,
-                                         L2MemRegId memId, VxlanInfo vxlInfo)
+KeldaMacDelSchanCmd::KeldaMacDelSchanCmd(std::uint32_t hver, Nexo::EthAddr const& macaddr,
+                                         std::uint32_t vlanId, Bridging::EntryType entryType,
+                                         SchanAccel::Fapmask const& cmdmask, L2MemRegId memId,
+                                         VxlanInfo vxlInfo)
     : KeldaMacSchanCmd(hver),
       macaddr_(macaddr),
       vlanId_(vlanId),
@@ -243,15 +263,12 @@ void KeldaMacDelSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
 
 Qit::Ptr<KeldaMacSchanCmd> keldaMacSchanCmdFactory(std::uint32_t hver) { return new KeldaMacSchanCmd(hver); }
 
-Qit::Ptr<KeldaMacAddSchanCmd> keldaMacAddSchanCmdFactory(std::uint32_t hver, Nexo::EthAddr const& macaddr,
-                                                         std::uint32_t vlanId, Bridging::EntryType entryType,
-                                                         std::int64_t const& mcId, std::uint32_t classId,
-                                                         SchanAccel::Fapmask const& cmdmask, PortType portType,
-                                                         KeldaCentral::KeldaPortId const& sp,
-                                                         KeldaCentral::KeldaLag lag, L2MemRegId memId,
-                                                         VxlanInfo vxlInfo) {
-  return new KeldaMacAddSchanCmd(hver, macaddr, vlanId, entryType, mcId, classId, cmdmask, portType, sp, lag, memId,
-                                 vxlInfo);
+Qit::Ptr<KeldaMacAddSchanCmd> keldaMacAddSchanCmdFactory(
+    std::uint32_t hver, Nexo::EthAddr const& macaddr, std::uint32_t vlanId, Bridging::EntryType entryType,
+    std::int64_t const& mcId, std::uint32_t classId, SchanAccel::Fapmask const& cmdmask, PortType portType,
+    KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag, L2MemRegId memId, VxlanInfo vxlInfo) {
+  return new KeldaMacAddSchanCmd(hver, macaddr, vlanId, entryType, mcId, classId, cmdmask, portType, sp, lag,
+                                 memId, vxlInfo);
 }
 
 Qit::Ptr<KeldaMacDelSchanCmd> keldaMacDelSchanCmdFactory(std::uint32_t hver, Nexo::EthAddr const& macaddr,
@@ -267,8 +284,9 @@ namespace KeldaL2 {
 
 // ---- by-name access ------------------------------------------------------------------------------------
 
-Qit::Ptr<Qit::GenericIf> KeldaMacSchanCmd::qitReflectOp(Qit::GenericIf::AttributeOp const& op, Qit::GenericIf const* i,
-                                                        Qit::GenericIf const* v, bool c) {
+Qit::Ptr<Qit::GenericIf> KeldaMacSchanCmd::qitReflectOp(Qit::GenericIf::AttributeOp const& op,
+                                                        Qit::GenericIf const* i, Qit::GenericIf const* v,
+                                                        bool c) {
   using namespace Reflect;
   switch (op.id - qitReflectFirst) {
     case 0: {
@@ -282,66 +300,104 @@ Qit::Ptr<Qit::GenericIf> KeldaMacSchanCmd::qitReflectOp(Qit::GenericIf::Attribut
       return nullptr;
     }
     case 2:
-      return readWrite<std::uint64_t>("transactionId", op, i, v, c, [&] { return transactionId_; },
-                                      [&](std::uint64_t t) { transactionIdIs(t); });
+      return readWrite<std::uint64_t>(
+          "transactionId", op, i, v, c, [&] { return transactionId_; },
+          [&](std::uint64_t t) { transactionIdIs(t); });
     case 3:
-      return readWrite<Ozo::IndirectAccessMacCmdType>("cmdType", op, i, v, c, [&] { return cmdType_; },
-                                                      [&](Ozo::IndirectAccessMacCmdType t) { cmdTypeIs(t); });
-    case 4: return readWrite<int>("respType", op, i, v, c, [&] { return respType_; }, [&](int r) { respTypeIs(r); });
+      return readWrite<Ozo::IndirectAccessMacCmdType>(
+          "cmdType", op, i, v, c, [&] { return cmdType_; },
+          [&](Ozo::IndirectAccessMacCmdType t) { cmdTypeIs(t); });
+    case 4:
+      return readWrite<int>(
+          "respType", op, i, v, c, [&] { return respType_; }, [&](int r) { respTypeIs(r); });
     case 5:
-      return readWrite<std::uint32_t>("tblIndex", op, i, v, c, [&] { return tblIndex_; },
-                                      [&](std::uint32_t x) { tblIndexIs(x); });
-    case 6: return readWrite<int>("errInfo", op, i, v, c, [&] { return errInfo_; }, [&](int e) { errInfoIs(e); });
+      return readWrite<std::uint32_t>(
+          "tblIndex", op, i, v, c, [&] { return tblIndex_; }, [&](std::uint32_t x) { tblIndexIs(x); });
+    case 6:
+      return readWrite<int>(
+          "errInfo", op, i, v, c, [&] { return errInfo_; }, [&](int e) { errInfoIs(e); });
     case 7:
-      return readWrite<Ozo::MacProgramStatus>("cmdStatus", op, i, v, c, [&] { return cmdStatus_; },
-                                              [&](Ozo::MacProgramStatus s) { cmdStatusIs(s); });
+      return readWrite<Ozo::MacProgramStatus>(
+          "cmdStatus", op, i, v, c, [&] { return cmdStatus_; },
+          [&](Ozo::MacProgramStatus s) { cmdStatusIs(s); });
     case 8:
-      return readWrite<std::uint64_t>("modId", op, i, v, c, [&] { return modId_; },
-                                      [&](std::uint64_t m) { modIdIs(m); });
+      return readWrite<std::uint64_t>(
+          "modId", op, i, v, c, [&] { return modId_; }, [&](std::uint64_t m) { modIdIs(m); });
     case 9:
-      return readWrite<bool>("cmdSkipped", op, i, v, c, [&] { return cmdSkipped_; },
-                             [&](bool s) { cmdSkippedIs(s); });
+      return readWrite<bool>(
+          "cmdSkipped", op, i, v, c, [&] { return cmdSkipped_; }, [&](bool s) { cmdSkippedIs(s); });
     default:
       return parentOp<KeldaCentral::ReadMemSchanCmd>(this, op, i, v, c);
   }
 }
 
 Qit::Ptr<Qit::GenericIf> KeldaMacAddSchanCmd::qitReflectOp(Qit::GenericIf::AttributeOp const& op,
-                                                           Qit::GenericIf const* i, Qit::GenericIf const* v, bool c) {
+                                                           Qit::GenericIf const* i, Qit::GenericIf const* v,
+                                                           bool c) {
   using namespace Reflect;
   switch (op.id - qitReflectFirst) {
-    case 0: callArgs("dwc_write", op, i, v, {}); return Qit::genericIfValue(dwc_write(), c);
-    case 1: callArgs("dwc_read", op, i, v, {}); return Qit::genericIfValue(dwc_read(), c);
-    case 2: callArgs("fapmask", op, i, v, {}); return Qit::genericIfValue(fapmask(), c);
-    case 3: return constructorMember("macaddr", op, i, c, [&] { return macaddr_; });
-    case 4: return constructorMember("vlanId", op, i, c, [&] { return vlanId_; });
-    case 5: return constructorMember("entryType", op, i, c, [&] { return entryType_; });
-    case 6: return constructorMember("mcId", op, i, c, [&] { return mcId_; });
-    case 7: return constructorMember("classId", op, i, c, [&] { return classId_; });
-    case 8: return constructorMember("cmdmask", op, i, c, [&] { return cmdmask_; });
-    case 9: return constructorMember("portType", op, i, c, [&] { return portType_; });
-    case 10: return constructorMember("sp", op, i, c, [&] { return sp_; });
-    case 11: return constructorMember("lag", op, i, c, [&] { return lag_; });
-    case 12: return constructorMember("memId", op, i, c, [&] { return memId_; });
-    case 13: return constructorMember("vxlInfo", op, i, c, [&] { return vxlInfo_; });
+    case 0:
+      callArgs("dwc_write", op, i, v, {});
+      return Qit::genericIfValue(dwc_write(), c);
+    case 1:
+      callArgs("dwc_read", op, i, v, {});
+      return Qit::genericIfValue(dwc_read(), c);
+    case 2:
+      callArgs("fapmask", op, i, v, {});
+      return Qit::genericIfValue(fapmask(), c);
+    case 3:
+      return constructorMember("macaddr", op, i, c, [&] { return macaddr_; });
+    case 4:
+      return constructorMember("vlanId", op, i, c, [&] { return vlanId_; });
+    case 5:
+      return constructorMember("entryType", op, i, c, [&] { return entryType_; });
+    case 6:
+      return constructorMember("mcId", op, i, c, [&] { return mcId_; });
+    case 7:
+      return constructorMember("classId", op, i, c, [&] { return classId_; });
+    case 8:
+      return constructorMember("cmdmask", op, i, c, [&] { return cmdmask_; });
+    case 9:
+      return constructorMember("portType", op, i, c, [&] { return portType_; });
+    case 10:
+      return constructorMember("sp", op, i, c, [&] { return sp_; });
+    case 11:
+      return constructorMember("lag", op, i, c, [&] { return lag_; });
+    case 12:
+      return constructorMember("memId", op, i, c, [&] { return memId_; });
+    case 13:
+      return constructorMember("vxlInfo", op, i, c, [&] { return vxlInfo_; });
     default:
       return parentOp<KeldaMacSchanCmd>(this, op, i, v, c);
   }
 }
 
 Qit::Ptr<Qit::GenericIf> KeldaMacDelSchanCmd::qitReflectOp(Qit::GenericIf::AttributeOp const& op,
-                                                           Qit::GenericIf const* i, Qit::GenericIf const* v, bool c) {
+                                                           Qit::GenericIf const* i, Qit::GenericIf const* v,
+                                                           bool c) {
   using namespace Reflect;
   switch (op.id - qitReflectFirst) {
-    case 0: callArgs("dwc_write", op, i, v, {}); return Qit::genericIfValue(dwc_write(), c);
-    case 1: callArgs("dwc_read", op, i, v, {}); return Qit::genericIfValue(dwc_read(), c);
-    case 2: callArgs("fapmask", op, i, v, {}); return Qit::genericIfValue(fapmask(), c);
-    case 3: return constructorMember("macaddr", op, i, c, [&] { return macaddr_; });
-    case 4: return constructorMember("vlanId", op, i, c, [&] { return vlanId_; });
-    case 5: return constructorMember("entryType", op, i, c, [&] { return entryType_; });
-    case 6: return constructorMember("cmdmask", op, i, c, [&] { return cmdmask_; });
-    case 7: return constructorMember("memId", op, i, c, [&] { return memId_; });
-    case 8: return constructorMember("vxlInfo", op, i, c, [&] { return vxlInfo_; });
+    case 0:
+      callArgs("dwc_write", op, i, v, {});
+      return Qit::genericIfValue(dwc_write(), c);
+    case 1:
+      callArgs("dwc_read", op, i, v, {});
+      return Qit::genericIfValue(dwc_read(), c);
+    case 2:
+      callArgs("fapmask", op, i, v, {});
+      return Qit::genericIfValue(fapmask(), c);
+    case 3:
+      return constructorMember("macaddr", op, i, c, [&] { return macaddr_; });
+    case 4:
+      return constructorMember("vlanId", op, i, c, [&] { return vlanId_; });
+    case 5:
+      return constructorMember("entryType", op, i, c, [&] { return entryType_; });
+    case 6:
+      return constructorMember("cmdmask", op, i, c, [&] { return cmdmask_; });
+    case 7:
+      return constructorMember("memId", op, i, c, [&] { return memId_; });
+    case 8:
+      return constructorMember("vxlInfo", op, i, c, [&] { return vxlInfo_; });
     default:
       return parentOp<KeldaMacSchanCmd>(this, op, i, v, c);
   }
@@ -369,11 +425,11 @@ Qit::Ptr<KeldaMacDelSchanCmd> KeldaMacDelSchanCmd::qitConstruct(Qit::GenericIf::
   using Reflect::ctorArg;
   auto const& a = list.items();
   Reflect::ctorArgCount(a, 7, "KeldaMacDelSchanCmd");
-  return keldaMacDelSchanCmdFactory(ctorArg<std::uint32_t>(a, 0, "hver"), ctorArg<Nexo::EthAddr>(a, 1, "macaddr"),
-                                    ctorArg<std::uint32_t>(a, 2, "vlanId"),
-                                    ctorArg<Bridging::EntryType>(a, 3, "entryType"),
-                                    ctorArg<SchanAccel::Fapmask>(a, 4, "cmdmask"), ctorArg<L2MemRegId>(a, 5, "memId"),
-                                    ctorArg<VxlanInfo>(a, 6, "vxlInfo"));
+  return keldaMacDelSchanCmdFactory(
+      ctorArg<std::uint32_t>(a, 0, "hver"), ctorArg<Nexo::EthAddr>(a, 1, "macaddr"),
+      ctorArg<std::uint32_t>(a, 2, "vlanId"), ctorArg<Bridging::EntryType>(a, 3, "entryType"),
+      ctorArg<SchanAccel::Fapmask>(a, 4, "cmdmask"), ctorArg<L2MemRegId>(a, 5, "memId"),
+      ctorArg<VxlanInfo>(a, 6, "vxlInfo"));
 }
 
 }  // namespace KeldaL2

@@ -57,8 +57,8 @@ inline constexpr int l2ErrInfoModFifoFull = 1;
 
 class KeldaMacSchanCmd : public KeldaCentral::ReadMemSchanCmd {
   KELDA_SCHAN_REFLECT(KeldaCentral::ReadMemSchanCmd, "KeldaL2::KeldaMacSchanCmd", "isFailedAddrValid",
-                      "handleCmdError", "transactionId", "cmdType", "respType", "tblIndex", "errInfo", "cmdStatus",
-                      "modId", "cmdSkipped")
+                      "handleCmdError", "transactionId", "cmdType", "respType", "tblIndex", "errInfo",
+                      "cmdStatus", "modId", "cmdSkipped")
   static Qit::Ptr<KeldaMacSchanCmd> qitConstruct(Qit::GenericIf::List const& args);
 
  public:
@@ -115,15 +115,17 @@ class KeldaMacSchanCmd : public KeldaCentral::ReadMemSchanCmd {
 };
 
 class KeldaMacAddSchanCmd : public KeldaMacSchanCmd {
-  KELDA_SCHAN_REFLECT(KeldaMacSchanCmd, "KeldaL2::KeldaMacAddSchanCmd", "dwc_write", "dwc_read", "fapmask", "macaddr",
-                      "vlanId", "entryType", "mcId", "classId", "cmdmask", "portType", "sp", "lag", "memId", "vxlInfo")
+  KELDA_SCHAN_REFLECT(KeldaMacSchanCmd, "KeldaL2::KeldaMacAddSchanCmd", "dwc_write", "dwc_read", "fapmask",
+                      "macaddr", "vlanId", "entryType", "mcId", "classId", "cmdmask", "portType", "sp", "lag",
+                      "memId", "vxlInfo")
   static Qit::Ptr<KeldaMacAddSchanCmd> qitConstruct(Qit::GenericIf::List const& args);
 
  public:
   KeldaMacAddSchanCmd(std::uint32_t hver, Nexo::EthAddr const& macaddr, std::uint32_t vlanId,
                       Bridging::EntryType entryType, std::int64_t const& mcId, std::uint32_t classId,
-                      SchanAccel::Fapmask const& cmdmask, PortType portType, KeldaCentral::KeldaPortId const& sp,
-                      KeldaCentral::KeldaLag lag, L2MemRegId memId, VxlanInfo vxlInfo);
+                      SchanAccel::Fapmask const& cmdmask, PortType portType,
+                      KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag, L2MemRegId memId,
+                      VxlanInfo vxlInfo);
 
   std::uint32_t dwc_write() const override;
   std::uint32_t dwc_read() const override;
@@ -157,8 +159,8 @@ class KeldaMacAddSchanCmd : public KeldaMacSchanCmd {
 };
 
 class KeldaMacDelSchanCmd : public KeldaMacSchanCmd {
-  KELDA_SCHAN_REFLECT(KeldaMacSchanCmd, "KeldaL2::KeldaMacDelSchanCmd", "dwc_write", "dwc_read", "fapmask", "macaddr",
-                      "vlanId", "entryType", "cmdmask", "memId", "vxlInfo")
+  KELDA_SCHAN_REFLECT(KeldaMacSchanCmd, "KeldaL2::KeldaMacDelSchanCmd", "dwc_write", "dwc_read", "fapmask",
+                      "macaddr", "vlanId", "entryType", "cmdmask", "memId", "vxlInfo")
   static Qit::Ptr<KeldaMacDelSchanCmd> qitConstruct(Qit::GenericIf::List const& args);
 
  public:
@@ -188,13 +190,10 @@ class KeldaMacDelSchanCmd : public KeldaMacSchanCmd {
 };
 
 Qit::Ptr<KeldaMacSchanCmd> keldaMacSchanCmdFactory(std::uint32_t hver);
-Qit::Ptr<KeldaMacAddSchanCmd> keldaMacAddSchanCmdFactory(std::uint32_t hver, Nexo::EthAddr const& macaddr,
-                                                         std::uint32_t vlanId, Bridging::EntryType entryType,
-                                                         std::int64_t const& mcId, std::uint32_t classId,
-                                                         SchanAccel::Fapmask const& cmdmask, PortType portType,
-                                                         KeldaCentral::KeldaPortId const& sp,
-                                                         KeldaCentral::KeldaLag lag, L2MemRegId memId,
-                                                         VxlanInfo vxlInfo);
+Qit::Ptr<KeldaMacAddSchanCmd> keldaMacAddSchanCmdFactory(
+    std::uint32_t hver, Nexo::EthAddr const& macaddr, std::uint32_t vlanId, Bridging::EntryType entryType,
+    std::int64_t const& mcId, std::uint32_t classId, SchanAccel::Fapmask const& cmdmask, PortType portType,
+    KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag, L2MemRegId memId, VxlanInfo vxlInfo);
 Qit::Ptr<KeldaMacDelSchanCmd> keldaMacDelSchanCmdFactory(std::uint32_t hver, Nexo::EthAddr const& macaddr,
                                                          std::uint32_t vlanId, Bridging::EntryType entryType,
                                                          SchanAccel::Fapmask const& cmdmask, L2MemRegId memId,

@@ -36,8 +36,9 @@ namespace KeldaL2 {
 class ReadMemBulkSchanCmd : public KeldaCentral::ReadMemBulkSchanCmd {
  public:
   ReadMemBulkSchanCmd(SchanAccel::Fapmask const& cmdmask, std::uint32_t dmaAddr, std::uint32_t pos,
-                      std::uint32_t count, std::uint32_t chipModel, L2MemRegId memId, KeldaCentral::ModId modId,
-                      std::uint8_t* dmabuf, KeldaCentral::SchanAccelSmBase* schanAccelSm);
+                      std::uint32_t count, std::uint32_t chipModel, L2MemRegId memId,
+                      KeldaCentral::ModId modId, std::uint8_t* dmabuf,
+                      KeldaCentral::SchanAccelSmBase* schanAccelSm);
 
   std::uint32_t dwc_write() const override { return 5; }
   std::uint32_t dwc_read() const override { return 0; }
@@ -87,7 +88,8 @@ class KeldaMacTblReadSchanCmd : public ReadMemBulkSchanCmd {
   KeldaMacTblReadSchanCmd(std::uint32_t hver, SchanAccel::Fapmask const& cmdmask, std::uint32_t dmaAddr,
                           std::uint32_t pos, std::uint32_t count, std::uint32_t chipModel, L2MemRegId memId,
                           KeldaCentral::ModId modId, std::uint8_t* dmabuf,
-                          KeldaCentral::SchanAccelSmBase* schanAccelSm, KeldaSchanMacProgrammerIf* programmer);
+                          KeldaCentral::SchanAccelSmBase* schanAccelSm,
+                          KeldaSchanMacProgrammerIf* programmer);
 
   void clearReadMemBulkError(std::uint32_t failedIndex) override;
   Qit::Ptr<ReadMemBulkSchanCmd> getReadMemBulkSchanCmd(std::uint32_t dmaAddr, std::uint32_t pos,
@@ -106,19 +108,21 @@ inline constexpr std::uint32_t l2TableReadChunk = 2048;
 // Appends to `batch` the reads of entries 0 .. count - 1 of the L2 table (`l2Entry`) of `chipModel` into
 // the image at host address `dmabuf`, bus address `dmaBase`: one KeldaMacTblReadSchanCmd per 2048
 // entries, the last one shorter.
-void appendL2TableReads(KeldaCentral::SchanCmds& batch, std::uint32_t hver, SchanAccel::Fapmask const& cmdmask,
-                        std::uint32_t dmaBase, std::uint32_t count, std::uint32_t chipModel,
-                        KeldaCentral::ModId modId, std::uint8_t* dmabuf, KeldaCentral::SchanAccelSmBase* schanAccelSm,
-                        KeldaSchanMacProgrammerIf* programmer);
+void appendL2TableReads(KeldaCentral::SchanCmds& batch, std::uint32_t hver,
+                        SchanAccel::Fapmask const& cmdmask, std::uint32_t dmaBase, std::uint32_t count,
+                        std::uint32_t chipModel, KeldaCentral::ModId modId, std::uint8_t* dmabuf,
+                        KeldaCentral::SchanAccelSmBase* schanAccelSm, KeldaSchanMacProgrammerIf* programmer);
 
-Qit::Ptr<ReadMemBulkSchanCmd> readMemBulkSchanCmdFactory(SchanAccel::Fapmask const& cmdmask, std::uint32_t dmaAddr,
-                                                         std::uint32_t pos, std::uint32_t count,
-                                                         std::uint32_t chipModel, L2MemRegId memId,
-                                                         KeldaCentral::ModId modId, std::uint8_t* dmabuf,
+Qit::Ptr<ReadMemBulkSchanCmd> readMemBulkSchanCmdFactory(SchanAccel::Fapmask const& cmdmask,
+                                                         std::uint32_t dmaAddr, std::uint32_t pos,
+                                                         std::uint32_t count, std::uint32_t chipModel,
+                                                         L2MemRegId memId, KeldaCentral::ModId modId,
+                                                         std::uint8_t* dmabuf,
                                                          KeldaCentral::SchanAccelSmBase* schanAccelSm);
 Qit::Ptr<KeldaMacTblReadSchanCmd> keldaMacTblReadSchanCmdFactory(
     std::uint32_t hver, SchanAccel::Fapmask const& cmdmask, std::uint32_t dmaAddr, std::uint32_t pos,
-    std::uint32_t count, std::uint32_t chipModel, L2MemRegId memId, KeldaCentral::ModId modId, std::uint8_t* dmabuf,
-    KeldaCentral::SchanAccelSmBase* schanAccelSm, KeldaSchanMacProgrammerIf* programmer);
+    std::uint32_t count, std::uint32_t chipModel, L2MemRegId memId, KeldaCentral::ModId modId,
+    std::uint8_t* dmabuf, KeldaCentral::SchanAccelSmBase* schanAccelSm,
+    KeldaSchanMacProgrammerIf* programmer);
 
 }  // namespace KeldaL2

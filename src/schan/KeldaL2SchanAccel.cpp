@@ -35,10 +35,13 @@ void KeldaL2CmdRingStatusSm::cmdRingStatusResponse(Qit::Ptr<SchanAccel::SchanCmd
   batch->handleCmdsResult();
 }
 
-KeldaL2SchanAccelSm::KeldaL2SchanAccelSm(KeldaCentral::ModuleInfo const& modInfo, SchanAccel::Coprocessor const& cop,
+KeldaL2SchanAccelSm::KeldaL2SchanAccelSm(KeldaCentral::ModuleInfo const& modInfo,
+                                         SchanAccel::Coprocessor const& cop,
                                          KeldaCentral::AccelIndex accelIdx, Qit::String8 const& prefix,
                                          Qit::Ptr<Qit::PtrInterface> const& macTblShadow)
-    : SchanAccelSmBase(modInfo, cop, accelIdx, accelName(prefix, modInfo)), prefix_(prefix), macTblShadow_(macTblShadow) {}
+    : SchanAccelSmBase(modInfo, cop, accelIdx, accelName(prefix, modInfo)),
+      prefix_(prefix),
+      macTblShadow_(macTblShadow) {}
 
 KeldaL2SchanAccelSm::~KeldaL2SchanAccelSm() {
   qitDoZombieReactors(true);
@@ -57,13 +60,15 @@ Qit::Ptr<KeldaCentral::SchanErrorHelper> KeldaL2SchanAccelSm::getSchanErrorHelpe
 
 Qit::Ptr<KeldaL2SchanAccelSm> KeldaL2SchanAccelSmIs(KeldaCentral::ModuleInfo const& modInfo,
                                                     SchanAccel::Coprocessor const& cop,
-                                                    KeldaCentral::AccelIndex accelIdx, Qit::String8 const& prefix,
+                                                    KeldaCentral::AccelIndex accelIdx,
+                                                    Qit::String8 const& prefix,
                                                     Qit::Ptr<Qit::PtrInterface> const& macTblShadow) {
   return new KeldaL2SchanAccelSm(modInfo, cop, accelIdx, prefix, macTblShadow);
 }
 
-Qit::Ptr<KeldaL2CmdRingStatusSm> KeldaL2CmdRingStatusSmIs(Qit::Ptr<SchanAccel::CmdRingConfig> const& cmdRingConfig,
-                                                          Qit::Ptr<SchanAccel::CmdRingStatus> const& cmdRingStatus) {
+Qit::Ptr<KeldaL2CmdRingStatusSm> KeldaL2CmdRingStatusSmIs(
+    Qit::Ptr<SchanAccel::CmdRingConfig> const& cmdRingConfig,
+    Qit::Ptr<SchanAccel::CmdRingStatus> const& cmdRingStatus) {
   return new KeldaL2CmdRingStatusSm(cmdRingConfig, cmdRingStatus);
 }
 
@@ -73,9 +78,11 @@ Qit::Ptr<KeldaL2CmdRingStatusSm> KeldaL2CmdRingStatusSmIs(Qit::Ptr<SchanAccel::C
 QIT_DEFINE_TYPE(KeldaL2::KeldaL2SchanAccelSm, "KeldaL2::KeldaL2SchanAccelSm")
 QIT_DEFINE_TYPE(KeldaL2::KeldaL2CmdRingStatusSm, "KeldaL2::KeldaL2CmdRingStatusSm")
 
-Qit::Ptr<Qit::Entity> KeldaL2::KeldaL2SchanAccelSm::_Type::newEntity(Qit::Name const& name, Qit::Dir* dir) const {
+Qit::Ptr<Qit::Entity> KeldaL2::KeldaL2SchanAccelSm::_Type::newEntity(Qit::Name const& name,
+                                                                     Qit::Dir* dir) const {
   return QitType::newEntity(name, dir);
 }
-Qit::Ptr<Qit::Entity> KeldaL2::KeldaL2CmdRingStatusSm::_Type::newEntity(Qit::Name const& name, Qit::Dir* dir) const {
+Qit::Ptr<Qit::Entity> KeldaL2::KeldaL2CmdRingStatusSm::_Type::newEntity(Qit::Name const& name,
+                                                                        Qit::Dir* dir) const {
   return QitType::newEntity(name, dir);
 }

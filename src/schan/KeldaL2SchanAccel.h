@@ -72,9 +72,11 @@ class KeldaL2SchanAccelSm : public KeldaCentral::SchanAccelSmBase {
 
 Qit::Ptr<KeldaL2SchanAccelSm> KeldaL2SchanAccelSmIs(KeldaCentral::ModuleInfo const& modInfo,
                                                     SchanAccel::Coprocessor const& cop,
-                                                    KeldaCentral::AccelIndex accelIdx, Qit::String8 const& prefix,
+                                                    KeldaCentral::AccelIndex accelIdx,
+                                                    Qit::String8 const& prefix,
                                                     Qit::Ptr<Qit::PtrInterface> const& macTblShadow);
-Qit::Ptr<KeldaL2CmdRingStatusSm> KeldaL2CmdRingStatusSmIs(Qit::Ptr<SchanAccel::CmdRingConfig> const& cmdRingConfig,
-                                                          Qit::Ptr<SchanAccel::CmdRingStatus> const& cmdRingStatus);
+Qit::Ptr<KeldaL2CmdRingStatusSm> KeldaL2CmdRingStatusSmIs(
+    Qit::Ptr<SchanAccel::CmdRingConfig> const& cmdRingConfig,
+    Qit::Ptr<SchanAccel::CmdRingStatus> const& cmdRingStatus);
 
 }  // namespace KeldaL2

@@ -6,8 +6,8 @@
 
 namespace KeldaL2 {
 
-KeldaL2SchanTblReadCmds::KeldaL2SchanTblReadCmds(std::uint64_t const& transactionId, L2TableReadSmIf* l2TableReadSm,
-                                                 KeldaCentral::ModId modId)
+KeldaL2SchanTblReadCmds::KeldaL2SchanTblReadCmds(std::uint64_t const& transactionId,
+                                                 L2TableReadSmIf* l2TableReadSm, KeldaCentral::ModId modId)
     : transactionId_(transactionId),
       reader_(l2TableReadSm != nullptr ? l2TableReadSm->completionAnchor() : nullptr),
       modId_(modId) {}
@@ -52,7 +52,8 @@ namespace KeldaL2 {
 // ---- by-name access ------------------------------------------------------------------------------------
 
 Qit::Ptr<Qit::GenericIf> KeldaL2SchanCmdsBase::qitReflectOp(Qit::GenericIf::AttributeOp const& op,
-                                                            Qit::GenericIf const* i, Qit::GenericIf const* v, bool c) {
+                                                            Qit::GenericIf const* i, Qit::GenericIf const* v,
+                                                            bool c) {
   using namespace Reflect;
   switch (op.id - qitReflectFirst) {
     case 0:
@@ -65,52 +66,62 @@ Qit::Ptr<Qit::GenericIf> KeldaL2SchanCmdsBase::qitReflectOp(Qit::GenericIf::Attr
   }
 }
 
-Qit::Ptr<Qit::GenericIf> KeldaL2SchanCmds::qitReflectOp(Qit::GenericIf::AttributeOp const& op, Qit::GenericIf const* i,
-                                                        Qit::GenericIf const* v, bool c) {
+Qit::Ptr<Qit::GenericIf> KeldaL2SchanCmds::qitReflectOp(Qit::GenericIf::AttributeOp const& op,
+                                                        Qit::GenericIf const* i, Qit::GenericIf const* v,
+                                                        bool c) {
   using namespace Reflect;
   switch (op.id - qitReflectFirst) {
-    case 0: return constructorMember("transactionId", op, i, c, [&] { return transactionId_; });
+    case 0:
+      return constructorMember("transactionId", op, i, c, [&] { return transactionId_; });
     case 1:
       if (op.op == Qit::GenericIf::AttributeOp::read && i == nullptr) {
-        if (auto* cmd = dynamic_cast<KeldaMacAddrCmd*>(macCmd_.ptr())) return Qit::genericIf(Qit::Ptr<KeldaMacAddrCmd>(cmd), c);
+        if (auto* cmd = dynamic_cast<KeldaMacAddrCmd*>(macCmd_.ptr()))
+          return Qit::genericIf(Qit::Ptr<KeldaMacAddrCmd>(cmd), c);
       }
-      return reference<Ozo::IndirectAccessMacCmd>("macCmd", op, i, v, c, [&] { return macCmd_; },
-                                                  [&](Qit::Ptr<Ozo::IndirectAccessMacCmd> const& m) { macCmdIs(m); });
-    case 2: return readWrite<bool>("bulkOp", op, i, v, c, [&] { return bulkOp_; }, [&](bool b) { bulkOpIs(b); });
+      return reference<Ozo::IndirectAccessMacCmd>(
+          "macCmd", op, i, v, c, [&] { return macCmd_; },
+          [&](Qit::Ptr<Ozo::IndirectAccessMacCmd> const& m) { macCmdIs(m); });
+    case 2:
+      return readWrite<bool>(
+          "bulkOp", op, i, v, c, [&] { return bulkOp_; }, [&](bool b) { bulkOpIs(b); });
     case 3:
-      return readWrite<bool>("awaitingResp", op, i, v, c, [&] { return awaitingResp_; },
-                             [&](bool b) { awaitingRespIs(b); });
+      return readWrite<bool>(
+          "awaitingResp", op, i, v, c, [&] { return awaitingResp_; }, [&](bool b) { awaitingRespIs(b); });
     case 4:
-      return readWrite<double>("scheduledTime", op, i, v, c, [&] { return scheduledTime_; },
-                               [&](double t) { scheduledTimeIs(t); });
+      return readWrite<double>(
+          "scheduledTime", op, i, v, c, [&] { return scheduledTime_; },
+          [&](double t) { scheduledTimeIs(t); });
     default:
       return parentOp<KeldaL2SchanCmdsBase>(this, op, i, v, c);
   }
 }
 
 Qit::Ptr<Qit::GenericIf> KeldaL2SchanTblReadCmds::qitReflectOp(Qit::GenericIf::AttributeOp const& op,
-                                                               Qit::GenericIf const* i, Qit::GenericIf const* v,
-                                                               bool c) {
+                                                               Qit::GenericIf const* i,
+                                                               Qit::GenericIf const* v, bool c) {
   using namespace Reflect;
   switch (op.id - qitReflectFirst) {
-    case 0: return constructorMember("transactionId", op, i, c, [&] { return transactionId_; });
-    case 1: return constructorMember("modId", op, i, c, [&] { return modId_; });
+    case 0:
+      return constructorMember("transactionId", op, i, c, [&] { return transactionId_; });
+    case 1:
+      return constructorMember("modId", op, i, c, [&] { return modId_; });
     default:
       return parentOp<KeldaL2SchanCmdsBase>(this, op, i, v, c);
   }
 }
 
 Qit::Ptr<Qit::GenericIf> KeldaL2SchanRegReadCmds::qitReflectOp(Qit::GenericIf::AttributeOp const& op,
-                                                               Qit::GenericIf const* i, Qit::GenericIf const* v,
-                                                               bool c) {
+                                                               Qit::GenericIf const* i,
+                                                               Qit::GenericIf const* v, bool c) {
   using namespace Reflect;
   switch (op.id - qitReflectFirst) {
     case 0:
-      return reference<KeldaL2BaseSm>("cmdsRespHandlingSm", op, i, v, c, [&] { return cmdsRespHandlingSm_; },
-                                      [&](Qit::Ptr<KeldaL2BaseSm> const& sm) { cmdsRespHandlingSmIs(sm); });
+      return reference<KeldaL2BaseSm>(
+          "cmdsRespHandlingSm", op, i, v, c, [&] { return cmdsRespHandlingSm_; },
+          [&](Qit::Ptr<KeldaL2BaseSm> const& sm) { cmdsRespHandlingSmIs(sm); });
     case 1:
-      return readWrite<KeldaCentral::ModId>("modId", op, i, v, c, [&] { return modId_; },
-                                            [&](KeldaCentral::ModId m) { modIdIs(m); });
+      return readWrite<KeldaCentral::ModId>(
+          "modId", op, i, v, c, [&] { return modId_; }, [&](KeldaCentral::ModId m) { modIdIs(m); });
     default:
       return parentOp<KeldaL2SchanCmds>(this, op, i, v, c);
   }

@@ -45,7 +45,8 @@ class KeldaSchanMacProgrammerIf : public CompletionTarget<KeldaSchanMacProgramme
                                KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo) const = 0;
   // Writes the fields of an entry image that depend on the programmer's module.
   virtual void setEntryCommonFields(int version, std::uint8_t* entry, int len, PortType portType,
-                                    KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag) const = 0;
+                                    KeldaCentral::KeldaPortId const& sp,
+                                    KeldaCentral::KeldaLag lag) const = 0;
 
   // The MAC entry an L2 entry image of `len` bytes describes, in the programmer's chip and format.
   virtual MacEntry populateMacEntry(std::uint8_t* entry, int len) const = 0;

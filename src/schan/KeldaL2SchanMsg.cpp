@@ -10,8 +10,8 @@
 
 namespace KeldaL2 {
 
-std::uint32_t keldaSchanHeader(std::uint32_t hver, std::uint32_t opcode, std::uint32_t dstBlk, std::uint32_t accType,
-                               std::uint32_t dataBytes) {
+std::uint32_t keldaSchanHeader(std::uint32_t hver, std::uint32_t opcode, std::uint32_t dstBlk,
+                               std::uint32_t accType, std::uint32_t dataBytes) {
   std::uint32_t w = (opcode & 0x3f) << 26;
   if (hver != 3) {
     w |= (accType & 0x1f) << 14;
@@ -31,7 +31,12 @@ std::uint32_t keldaSchanHver(KeldaCentral::ChipInfo const& chipInfo) {
 
 std::uint8_t keldaL2KeyType(std::uint32_t chipModel, int memId) {
   switch (chipModel) {
-    case 2: case 3: case 4: case 5: case 8: case 10:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 8:
+    case 10:
       return 0;
     case 7:
       return memId == l2Entry ? 0 : 1;
@@ -46,7 +51,8 @@ void keldaFillSchanCmd(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam:
   std::uint32_t const hver = keldaSchanHver(chipInfo);
   std::memset(buf, 0, static_cast<std::size_t>(bufWords) * 4);
   std::uint32_t const entryBytes = static_cast<std::uint32_t>(memParam->entryWords()) * 4;
-  std::uint32_t const word0 = keldaSchanHeader(hver, opcode, memParam->dstBlk(), memParam->accType(), entryBytes);
+  std::uint32_t const word0 =
+      keldaSchanHeader(hver, opcode, memParam->dstBlk(), memParam->accType(), entryBytes);
   std::uint32_t const word1 = memParam->startAddr();
   std::memcpy(buf, &word0, 4);
   std::memcpy(buf + 4, &word1, 4);
@@ -54,7 +60,8 @@ void keldaFillSchanCmd(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam:
   std::memset(buf + 8, 0, entryBytes);
 
   L2Entry entry(KeldaCentral::getChipType(chipInfo.chipModel), buf + 8,
-                static_cast<std::uint16_t>(keldaSchanDataBytes(word0)), false, static_cast<std::uint8_t>(variant));
+                static_cast<std::uint16_t>(keldaSchanDataBytes(word0)), false,
+                static_cast<std::uint8_t>(variant));
   if (entry.isValidValid()) {
     entry.validIs(1);
   } else {
@@ -70,7 +77,9 @@ void keldaFillSchanCmd(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam:
   }
   entry.confirmedIs(1);
   if (entry.isWide0Valid()) {
-    QTRACE(typesTrace(), 8, "keldaFillSchanCmd" << ": setting wide entry");
+    QTRACE(typesTrace(), 8,
+           "keldaFillSchanCmd"
+               << ": setting wide entry");
     entry.wide0Is(1);
     entry.wide1Is(1);
   }

@@ -32,8 +32,8 @@ enum KeldaSchanOpcode : std::uint8_t {
 };
 
 // Word 0 of a request: opcode, block and access type cut to the layout of `hver`, data byte count.
-std::uint32_t keldaSchanHeader(std::uint32_t hver, std::uint32_t opcode, std::uint32_t dstBlk, std::uint32_t accType,
-                               std::uint32_t dataBytes);
+std::uint32_t keldaSchanHeader(std::uint32_t hver, std::uint32_t opcode, std::uint32_t dstBlk,
+                               std::uint32_t accType, std::uint32_t dataBytes);
 inline std::uint32_t keldaSchanOpcode(std::uint32_t word) { return word >> 26; }
 inline std::uint32_t keldaSchanDataBytes(std::uint32_t word) { return (word >> 7) & 0x7f; }
 inline std::uint32_t keldaSchanEbit(std::uint32_t word) { return (word >> 6) & 1; }

@@ -40,7 +40,8 @@ constexpr Qit::AttributeId firstId() {
 
 // The id of `name` among a type's own members `names` (from `first`), else among its parent's, else -1.
 template <class Base, std::size_t N>
-Qit::AttributeId attributeId(char const* const (&names)[N], Qit::AttributeId first, Qit::String8 const& name) {
+Qit::AttributeId attributeId(char const* const (&names)[N], Qit::AttributeId first,
+                             Qit::String8 const& name) {
   for (std::size_t i = 0; i < N; ++i) {
     if (name == names[i]) return first + static_cast<Qit::AttributeId>(i);
   }
@@ -55,8 +56,8 @@ inline void noIndex(char const* name, GenericIf const* index) {
 }
 
 template <class Get>
-Qit::Ptr<GenericIf> constructorMember(char const* name, GenericIf::AttributeOp const& op, GenericIf const* index,
-                                      bool isConst, Get const& get) {
+Qit::Ptr<GenericIf> constructorMember(char const* name, GenericIf::AttributeOp const& op,
+                                      GenericIf const* index, bool isConst, Get const& get) {
   noIndex(name, index);
   if (op.op != GenericIf::AttributeOp::read) GenericIf::throwOpNotSupportedException(name, op.op, false);
   return Qit::Reflect::wrap(get(), isConst);
@@ -123,7 +124,8 @@ inline std::vector<GenericIf const*> callArgs(char const* name, GenericIf::Attri
                                               std::vector<char const*> const& params) {
   noIndex(name, index);
   if (op.op != GenericIf::AttributeOp::read) GenericIf::throwOpNotSupportedException(name, op.op, false);
-  if (value == nullptr || typeid(*value) != typeid(GenericIf::List)) GenericIf::throwTypeException("Qit::GenericIf::List_");
+  if (value == nullptr || typeid(*value) != typeid(GenericIf::List))
+    GenericIf::throwTypeException("Qit::GenericIf::List_");
   std::vector<GenericIf const*> args;
   for (auto const& item : static_cast<GenericIf::List const*>(value)->items()) args.push_back(item.ptr());
   if (args.size() > params.size()) GenericIf::throwUnknownArgException(name);
@@ -146,7 +148,8 @@ T ctorArg(std::vector<Qit::Ptr<GenericIf>> const& items, std::size_t i, char con
 }
 
 // A constructor list of more arguments than `count` is the unknown-argument error naming the type.
-inline void ctorArgCount(std::vector<Qit::Ptr<GenericIf>> const& items, std::size_t count, char const* shortName) {
+inline void ctorArgCount(std::vector<Qit::Ptr<GenericIf>> const& items, std::size_t count,
+                         char const* shortName) {
   if (items.size() > count) GenericIf::throwUnknownArgException(shortName);
 }
 
@@ -173,22 +176,22 @@ Qit::Ptr<GenericIf> parentOp(Self* self, GenericIf::AttributeOp const& op, Gener
 
 // In a reflected type's class body: its framework name, its own members (names, in declaration order) and
 // the generic operations, implemented by the type's qitReflectOp.
-#define KELDA_SCHAN_REFLECT(Base, TypeName, ...)                                                                   \
- public:                                                                                                          \
-  static constexpr char const* qitTypeName() noexcept { return TypeName; }                                       \
-  static constexpr char const* const qitMemberNames[] = {__VA_ARGS__};                                           \
-  static constexpr ::Qit::AttributeId qitReflectFirst = ::KeldaL2::Reflect::firstId<Base>();                     \
-  static constexpr ::Qit::AttributeId qitReflectEnd =                                                            \
-      qitReflectFirst + static_cast<::Qit::AttributeId>(std::size(qitMemberNames));                              \
-  static ::Qit::AttributeId qitAttributeId(::Qit::String8 const& qitName) {                                      \
-    return ::KeldaL2::Reflect::attributeId<Base>(qitMemberNames, qitReflectFirst, qitName);                      \
-  }                                                                                                              \
-  template <class = void>                                                                                        \
-  ::Qit::Ptr<::Qit::GenericIf> qitAttributeOp(::Qit::GenericIf::AttributeOp const& qitOp,                        \
-                                              ::Qit::Ptr<::Qit::GenericIf const> const& qitIdx,                  \
-                                              ::Qit::Ptr<::Qit::GenericIf> const& qitVal, bool qitConst) {       \
-    return qitReflectOp(qitOp, qitIdx.ptr(), qitVal.ptr(), qitConst);                                            \
-  }                                                                                                              \
-  ::Qit::Ptr<::Qit::GenericIf> qitReflectOp(::Qit::GenericIf::AttributeOp const& qitOp,                          \
-                                            ::Qit::GenericIf const* qitIdx, ::Qit::GenericIf const* qitVal,      \
+#define KELDA_SCHAN_REFLECT(Base, TypeName, ...)                                                            \
+ public:                                                                                                    \
+  static constexpr char const* qitTypeName() noexcept { return TypeName; }                                  \
+  static constexpr char const* const qitMemberNames[] = {__VA_ARGS__};                                      \
+  static constexpr ::Qit::AttributeId qitReflectFirst = ::KeldaL2::Reflect::firstId<Base>();                \
+  static constexpr ::Qit::AttributeId qitReflectEnd =                                                       \
+      qitReflectFirst + static_cast<::Qit::AttributeId>(std::size(qitMemberNames));                         \
+  static ::Qit::AttributeId qitAttributeId(::Qit::String8 const& qitName) {                                 \
+    return ::KeldaL2::Reflect::attributeId<Base>(qitMemberNames, qitReflectFirst, qitName);                 \
+  }                                                                                                         \
+  template <class = void>                                                                                   \
+  ::Qit::Ptr<::Qit::GenericIf> qitAttributeOp(::Qit::GenericIf::AttributeOp const& qitOp,                   \
+                                              ::Qit::Ptr<::Qit::GenericIf const> const& qitIdx,             \
+                                              ::Qit::Ptr<::Qit::GenericIf> const& qitVal, bool qitConst) {  \
+    return qitReflectOp(qitOp, qitIdx.ptr(), qitVal.ptr(), qitConst);                                       \
+  }                                                                                                         \
+  ::Qit::Ptr<::Qit::GenericIf> qitReflectOp(::Qit::GenericIf::AttributeOp const& qitOp,                     \
+                                            ::Qit::GenericIf const* qitIdx, ::Qit::GenericIf const* qitVal, \
                                             bool qitConst);

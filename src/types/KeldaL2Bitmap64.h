@@ -1,14 +1,14 @@
 // KeldaL2::Bitmap64: a set of chip modules, one bit per module id 0 to 63.
 //
-// The MAC address state machine gives each MAC request the modules it is meant for (adding one with `set`), and
-// the bitmap's `value` becomes the requested-modules bitmap of the MAC command. A plain value: copied, compared
-// and ordered by `value` as an unsigned 64-bit number; its text form is that number alone.
+// The MAC address state machine gives each MAC request the modules it is meant for (adding one with `set`),
+// and the bitmap's `value` becomes the requested-modules bitmap of the MAC command. A plain value: copied,
+// compared and ordered by `value` as an unsigned 64-bit number; its text form is that number alone.
 //
 // Parsing reads the full unsigned 64-bit range, so a bitmap holding module 63 reads back as it printed.
 //
-// Invariant: bit n stands for module id n. A position of 64 or more names no module: `set` and `clear` leave the
-// bitmap as it is and `isSet` answers false, so the null module id (64) can never reach a shift that is out of
-// range.
+// Invariant: bit n stands for module id n. A position of 64 or more names no module: `set` and `clear` leave
+// the bitmap as it is and `isSet` answers false, so the null module id (64) can never reach a shift that is
+// out of range.
 #pragma once
 
 #include <cstdint>

@@ -7,8 +7,8 @@
 // `portStatus`, keyed by `portId`.
 //
 // Invariants: a record's `intfName` and `portId` never change; the collection creates its members itself
-// (`portStatusIs(intfName, portId)` returns the member of that key, creating it on first use), refuses to make
-// a key again with another interface id (the name-in-use error), and a removed member no longer has the
+// (`portStatusIs(intfName, portId)` returns the member of that key, creating it on first use), refuses to
+// make a key again with another interface id (the name-in-use error), and a removed member no longer has the
 // container as its parent. Observers hear `onPortStatus(portId)` once per member added or removed.
 #pragma once
 
@@ -56,8 +56,8 @@ using KeldaModPortHashMap = Qit::HashMap<K, V, KeldaModPortHash>;
 
 class KeldaPortStatusDir : public Qit::Entity {
  public:
-#define KELDAL2_PORT_STATUS_DIR_ATTRS(A)                                                                 \
-  A(COLL, portStatus, PortStatus, KeldaL2::KeldaModPortHashMap, KeldaCentral::KeldaModPort,             \
+#define KELDAL2_PORT_STATUS_DIR_ATTRS(A)                                                    \
+  A(COLL, portStatus, PortStatus, KeldaL2::KeldaModPortHashMap, KeldaCentral::KeldaModPort, \
     Qit::Ptr<KeldaL2::KeldaPortStatus>)
   QIT_DECLARE(KeldaPortStatusDir, Qit::Entity, "KeldaL2::KeldaPortStatusDir", KELDAL2_PORT_STATUS_DIR_ATTRS)
 #undef KELDAL2_PORT_STATUS_DIR_ATTRS

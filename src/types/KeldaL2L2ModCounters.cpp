@@ -8,10 +8,10 @@ namespace KeldaL2 {
 
 L2ModCounters::L2ModCounters(Qit::String8::IteratorConst& pos, Qit::String8::IteratorConst const& end) {
   valueText::readValue(pos, end, "KeldaL2::L2ModCounters", "L2ModCounters", [&](std::string const& name) {
-#define KELDAL2_COUNTER(n)                                       \
-  if (name == #n) {                                              \
-    n##_ = valueText::readNumber<std::uint32_t>(pos, end);       \
-    return true;                                                 \
+#define KELDAL2_COUNTER(n)                                 \
+  if (name == #n) {                                        \
+    n##_ = valueText::readNumber<std::uint32_t>(pos, end); \
+    return true;                                           \
   }
     KELDAL2_L2MOD_COUNTERS(KELDAL2_COUNTER)
 #undef KELDAL2_COUNTER
@@ -24,8 +24,8 @@ std::vector<reflect::Row<L2ModCounters>> const& L2ModCounters::qitRows() {
   static std::vector<reflect::Row<C>> const rows = [] {
     std::vector<reflect::Row<C>> r;
     Qit::AttributeId id = 2;
-#define KELDAL2_COUNTER(n)                                                                         \
-  r.push_back({#n, id++, reflect::reader<C>([](C& c) { return c.n(); }),                           \
+#define KELDAL2_COUNTER(n)                                               \
+  r.push_back({#n, id++, reflect::reader<C>([](C& c) { return c.n(); }), \
                reflect::setter<C, std::uint32_t>(#n, [](C& c, std::uint32_t v) { c.n##Is(v); })});
     KELDAL2_L2MOD_COUNTERS(KELDAL2_COUNTER)
 #undef KELDAL2_COUNTER
@@ -36,8 +36,8 @@ std::vector<reflect::Row<L2ModCounters>> const& L2ModCounters::qitRows() {
 
 std::ostream& operator<<(std::ostream& os, L2ModCounters const& v) {
   char const* sep = "Value('KeldaL2::L2ModCounters', ** {";
-#define KELDAL2_COUNTER(n)                      \
-  os << sep << "'" #n "': " << v.n();           \
+#define KELDAL2_COUNTER(n)            \
+  os << sep << "'" #n "': " << v.n(); \
   sep = ", ";
   KELDAL2_L2MOD_COUNTERS(KELDAL2_COUNTER)
 #undef KELDAL2_COUNTER

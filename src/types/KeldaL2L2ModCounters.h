@@ -1,8 +1,8 @@
 // KeldaL2::L2ModCounters: the L2 modification FIFO events handled for one chip module, by kind.
 //
-// The MAC address state machine keeps one per module (collection `l2modCounters`, keyed by module id); for each
-// event the FIFO intake reads the value of the event's unit, raises the counters that apply and stores it back;
-// the L2 status debug output prints them. Eleven unsigned 32-bit counters that wrap silently.
+// The MAC address state machine keeps one per module (collection `l2modCounters`, keyed by module id); for
+// each event the FIFO intake reads the value of the event's unit, raises the counters that apply and stores
+// it back; the L2 status debug output prints them. Eleven unsigned 32-bit counters that wrap silently.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +21,16 @@ class L2ModCounters {
                 std::uint32_t ageEvents, std::uint32_t flushEvents, std::uint32_t nonLagEvents,
                 std::uint32_t swLagEvents, std::uint32_t lagEvents, std::uint32_t mcEvents,
                 std::uint32_t discardEvents, std::uint32_t unexpectedEvents)
-      : totalEvents_(totalEvents), learnEvents_(learnEvents), relearnEvents_(relearnEvents),
-        ageEvents_(ageEvents), flushEvents_(flushEvents), nonLagEvents_(nonLagEvents), swLagEvents_(swLagEvents),
-        lagEvents_(lagEvents), mcEvents_(mcEvents), discardEvents_(discardEvents),
+      : totalEvents_(totalEvents),
+        learnEvents_(learnEvents),
+        relearnEvents_(relearnEvents),
+        ageEvents_(ageEvents),
+        flushEvents_(flushEvents),
+        nonLagEvents_(nonLagEvents),
+        swLagEvents_(swLagEvents),
+        lagEvents_(lagEvents),
+        mcEvents_(mcEvents),
+        discardEvents_(discardEvents),
         unexpectedEvents_(unexpectedEvents) {}
   // Parses the text form, advancing `pos`.
   L2ModCounters(Qit::String8::IteratorConst& pos, Qit::String8::IteratorConst const& end);
@@ -41,9 +48,9 @@ class L2ModCounters {
   X(mcEvents)                     \
   X(discardEvents)                \
   X(unexpectedEvents)
-#define KELDAL2_COUNTER(name)                              \
-  std::uint32_t name() const { return name##_; }           \
-  void name##Is(std::uint32_t v) { name##_ = v; }          \
+#define KELDAL2_COUNTER(name)                     \
+  std::uint32_t name() const { return name##_; }  \
+  void name##Is(std::uint32_t v) { name##_ = v; } \
   void name##Inc() { name##_ = std::uint32_t(name##_ + 1); }
   KELDAL2_L2MOD_COUNTERS(KELDAL2_COUNTER)
 #undef KELDAL2_COUNTER

@@ -2,7 +2,9 @@
 
 namespace KeldaL2 {
 
-Qit::Ptr<MacAddrTblShadow> macAddrTblShadowFactory(Qit::Name const& name) { return new MacAddrTblShadow(name); }
+Qit::Ptr<MacAddrTblShadow> macAddrTblShadowFactory(Qit::Name const& name) {
+  return new MacAddrTblShadow(name);
+}
 
 }  // namespace KeldaL2
 

@@ -1,10 +1,11 @@
 // KeldaL2::MacAddrTblShadow: the published record of the software MAC table.
 //
 // One collection, `macEntry`, maps each MAC address and VLAN to its KeldaL2::MacEntry (stored by value, filed
-// under the value's own key). The unicast agent mounts it at "keldaL2/macAddrTblShadow" and empties it at once
+// under the value's own key). The unicast agent mounts it at "keldaL2/macAddrTblShadow" and empties it at
+// once
 // (`macEntryDelAll()`); the MAC table shadow and flush code is its writer; the MAC address state machine and
-// the L2 table reader also store entries. No reactor of the agent watches it; its notifications reach whatever
-// observers the host attaches.
+// the L2 table reader also store entries. No reactor of the agent watches it; its notifications reach
+// whatever observers the host attaches.
 //
 // Owns its members (counted collection entries). Invariants: a member's key is its value's `key`; storing an
 // entry equal in all fourteen attributes to the member changes and notifies nothing; every effective add,

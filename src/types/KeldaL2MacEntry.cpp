@@ -29,9 +29,8 @@ MacEntry::MacEntry(Qit::String8::IteratorConst& pos, Qit::String8::IteratorConst
     } else if (name == "intfId") {
       intfId_ = vt::readIntf(pos, end);
     } else if (name == "entryType") {
-      entryType_ = vt::readEnum<Bridging::EntryType>(pos, end, "EntryType", [](std::string const& n) {
-        return Bridging::entryTypeFromString(n);
-      });
+      entryType_ = vt::readEnum<Bridging::EntryType>(
+          pos, end, "EntryType", [](std::string const& n) { return Bridging::entryTypeFromString(n); });
     }
 #define KELDAL2_READ(n) else if (name == #n) n##_ = vt::readNumber<decltype(n##_)>(pos, end);
     KELDAL2_MAC_ENTRY_NUMBERS(KELDAL2_READ)
@@ -45,9 +44,9 @@ MacEntry::MacEntry(Qit::String8::IteratorConst& pos, Qit::String8::IteratorConst
 
 bool MacEntry::operator==(MacEntry const& o) const {
   return key_ == o.key_ && intfId_ == o.intfId_ && entryType_ == o.entryType_ && classId_ == o.classId_ &&
-         vfi_ == o.vfi_ && vpg_ == o.vpg_ && mcId_ == o.mcId_ && trunkId_ == o.trunkId_ && modId_ == o.modId_ &&
-         port_ == o.port_ && keyType_ == o.keyType_ && flag_ == o.flag_ && bitmap_ == o.bitmap_ &&
-         learningBitmap_ == o.learningBitmap_;
+         vfi_ == o.vfi_ && vpg_ == o.vpg_ && mcId_ == o.mcId_ && trunkId_ == o.trunkId_ &&
+         modId_ == o.modId_ && port_ == o.port_ && keyType_ == o.keyType_ && flag_ == o.flag_ &&
+         bitmap_ == o.bitmap_ && learningBitmap_ == o.learningBitmap_;
 }
 
 std::vector<reflect::Row<MacEntry>> const& MacEntry::qitRows() {
@@ -56,8 +55,8 @@ std::vector<reflect::Row<MacEntry>> const& MacEntry::qitRows() {
     std::vector<reflect::Row<E>> r;
     Qit::AttributeId id = 2;
     r.push_back({"key", id++, reflect::reader<E>([](E& e) { return e.key(); }), nullptr});
-#define KELDAL2_ATTR(n, T)                                                        \
-  r.push_back({#n, id++, reflect::reader<E>([](E& e) { return e.n(); }),          \
+#define KELDAL2_ATTR(n, T)                                               \
+  r.push_back({#n, id++, reflect::reader<E>([](E& e) { return e.n(); }), \
                reflect::setter<E, T>(#n, [](E& e, T const& v) { e.n##Is(v); })});
     KELDAL2_ATTR(intfId, Nexo::IntfId)
     KELDAL2_ATTR(entryType, Bridging::EntryType)
@@ -83,8 +82,8 @@ std::vector<reflect::Row<MacEntry>> const& MacEntry::qitRows() {
 #undef KELDAL2_ATTR
     r.push_back({"macaddr", id++, reflect::reader<E>([](E& e) { return e.key().macAddr(); }), nullptr});
     r.push_back({"vlanId", id++, reflect::reader<E>([](E& e) { return e.key().vlanId(); }), nullptr});
-    r.push_back({"maskOutMetaData", id++, reflect::operation<E>("maskOutMetaData", [](E& e) { e.maskOutMetaData(); }),
-                 nullptr});
+    r.push_back({"maskOutMetaData", id++,
+                 reflect::operation<E>("maskOutMetaData", [](E& e) { e.maskOutMetaData(); }), nullptr});
     return r;
   }();
   return rows;

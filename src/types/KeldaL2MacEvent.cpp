@@ -55,11 +55,13 @@ void write(std::ostream& os, N v) {
 MacEvent::MacEvent(Qit::String8::IteratorConst& pos, Qit::String8::IteratorConst const& end) {
   vt::readValue(pos, end, "KeldaL2::MacEvent", "MacEvent", [&](std::string const& name) {
     if (name == "eventType") {
-      eventTypeIs(vt::readEnum<OzoEventType>(pos, end, "OzoEvent::OzoEventType",
-                                                [](std::string const& n) { return OzoEventTypeInstance(Qit::String8(n)); }));
+      eventTypeIs(vt::readEnum<OzoEventType>(pos, end, "OzoEvent::OzoEventType", [](std::string const& n) {
+        return OzoEventTypeInstance(Qit::String8(n));
+      }));
     } else if (name == "portType") {
-      portTypeIs(vt::readEnum<PortType>(pos, end, "OzoEvent::PortType",
-                                           [](std::string const& n) { return PortTypeInstance(Qit::String8(n)); }));
+      portTypeIs(vt::readEnum<PortType>(pos, end, "OzoEvent::PortType", [](std::string const& n) {
+        return PortTypeInstance(Qit::String8(n));
+      }));
     } else if (name == "port") {
       portIs(vt::readIntf(pos, end));
     } else if (name == "tunnelId") {
@@ -99,8 +101,8 @@ std::vector<reflect::Row<MacEvent>> const& MacEvent::qitRows() {
   static std::vector<reflect::Row<E>> const rows = [] {
     std::vector<reflect::Row<E>> r;
     Qit::AttributeId id = 2;
-#define KELDAL2_ATTR(n, T)                                                        \
-  r.push_back({#n, id++, reflect::reader<E>([](E& e) { return e.n(); }),          \
+#define KELDAL2_ATTR(n, T)                                               \
+  r.push_back({#n, id++, reflect::reader<E>([](E& e) { return e.n(); }), \
                reflect::setter<E, T>(#n, [](E& e, T const& v) { e.n##Is(v); })});
     KELDAL2_ATTR(eventType, OzoEventType)
     KELDAL2_ATTR(portType, PortType)
@@ -116,13 +118,13 @@ std::vector<reflect::Row<MacEvent>> const& MacEvent::qitRows() {
 #undef KELDAL2_ATTR
     using Bytes = std::uint8_t const*;
     r.push_back({"fifoEntryBytes", id++,
-                 reflect::operation<E, std::uint32_t>("fifoEntryBytes",
-                                                      [](E& e, std::uint32_t m) { return e.fifoEntryBytes(m); }),
+                 reflect::operation<E, std::uint32_t>(
+                     "fifoEntryBytes", [](E& e, std::uint32_t m) { return e.fifoEntryBytes(m); }),
                  nullptr});
     r.push_back({"convertFromL2Mod", id++,
                  reflect::operation<E, std::uint32_t, Bytes, std::int32_t>(
-                     "convertFromL2Mod",
-                     [](E& e, std::uint32_t m, Bytes b, std::int32_t n) { return e.convertFromL2Mod(m, b, n); }),
+                     "convertFromL2Mod", [](E& e, std::uint32_t m, Bytes b,
+                                            std::int32_t n) { return e.convertFromL2Mod(m, b, n); }),
                  nullptr});
     r.push_back({"parseL2xEntry", id++,
                  reflect::operation<E, std::uint32_t, Bytes, std::int32_t>(

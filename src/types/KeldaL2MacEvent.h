@@ -1,20 +1,22 @@
 // KeldaL2::MacEvent: one decoded chip L2 event.
 //
-// Road: the L2 modification FIFO intake takes one record of a chip's FIFO read buffer at a time, steps through
-// the buffer by `fifoEntryBytes(chipModel)`, creates a default event per record and fills it with
+// Road: the L2 modification FIFO intake takes one record of a chip's FIFO read buffer at a time, steps
+// through the buffer by `fifoEntryBytes(chipModel)`, creates a default event per record and fills it with
 // `convertFromL2Mod`, which reads the record through the FIFO record view and the L2 entry it carries through
-// the L2 entry view (variant from the chip memory catalogue). The intake then sets `unit` and, while filtering,
-// `eventType`, `portType` and `port`; the MAC event batcher keeps the latest event per key and module and the
-// MAC address state machine dispatches it.
+// the L2 entry view (variant from the chip memory catalogue). The intake then sets `unit` and, while
+// filtering, `eventType`, `portType` and `port`; the MAC event batcher keeps the latest event per key and
+// module and the MAC address state machine dispatches it.
 //
 // A plain value that extends the forwarding library's event (Ozo::OzoEvent, whose attributes come first in
-// every form); it owns nothing and refers to nothing. The decode reads the caller's record and never keeps it.
+// every form); it owns nothing and refers to nothing. The decode reads the caller's record and never keeps
+// it.
 //
 // Invariants kept by the decode: exactly one destination form is filled (trunk with `trunkId`, or `vfi` and
-// `vpg` of a VFI-keyed entry, or `modId` and `portId`); the other forms keep their values, so on a fresh event
-// `trunk` false, `modId` 64 and `portId` 0 mark a VFI-keyed event. A record the decode cannot take (a chip model
-// without a decoding, a record shorter than its model's record, a double-wide entry whose halves disagree)
-// comes from outside: it is traced, counted in `undecodableRecords()` and dropped, leaving the event unchanged.
+// `vpg` of a VFI-keyed entry, or `modId` and `portId`); the other forms keep their values, so on a fresh
+// event `trunk` false, `modId` 64 and `portId` 0 mark a VFI-keyed event. A record the decode cannot take (a
+// chip model without a decoding, a record shorter than its model's record, a double-wide entry whose halves
+// disagree) comes from outside: it is traced, counted in `undecodableRecords()` and dropped, leaving the
+// event unchanged.
 #pragma once
 
 #include <cstdint>
@@ -83,12 +85,12 @@ class MacEvent : public Ozo::OzoEvent {
   // --- FIFO record decoding ---
 
   // Size in bytes of one FIFO record on the chip model: 28 on models 2, 3, 4, 5, 8 and 10, 40 on model 7.
-  // A model without FIFO records of a known layout answers 0 (traced at level 0): the caller has no way to step
-  // through such a buffer and drops it.
+  // A model without FIFO records of a known layout answers 0 (traced at level 0): the caller has no way to
+  // step through such a buffer and drops it.
   std::uint32_t fifoEntryBytes(std::uint32_t chipModel) const;
   // Decodes one FIFO record of `entryLen` bytes (normally fifoEntryBytes(chipModel)): `operation`, `wide`
-  // (chip type 3 only), `tblIndex` and everything parseL2xEntry fills. True when the record was decoded; false
-  // when it was dropped (see the header comment), in which case the event is unchanged.
+  // (chip type 3 only), `tblIndex` and everything parseL2xEntry fills. True when the record was decoded;
+  // false when it was dropped (see the header comment), in which case the event is unchanged.
   bool convertFromL2Mod(std::uint32_t chipModel, std::uint8_t const* l2Entry, std::int32_t entryLen);
   // Decodes an L2 table entry image of `len` bytes, single- or double-wide as `wide` says: `host`, the flag
   // attributes, `keyType`, `destType` and one destination form. True when decoded; false when dropped.

@@ -1,21 +1,21 @@
 // FIFO record and L2 entry decoding of KeldaL2::MacEvent.
 //
-// Every field is read through the entry views (the FIFO record view and the L2 entry view), which know the bit
-// layouts per chip type; this file decides which view, which variant and what to make of the fields. It runs
-// once per FIFO record: the views lie over the caller's bytes, the only copy is the 32-byte entry image on the
-// stack and the only lookup is one catalogue search per record.
+// Every field is read through the entry views (the FIFO record view and the L2 entry view), which know the
+// bit layouts per chip type; this file decides which view, which variant and what to make of the fields. It
+// runs once per FIFO record: the views lie over the caller's bytes, the only copy is the 32-byte entry image
+// on the stack and the only lookup is one catalogue search per record.
 //
 // Records come from the chip: before anything is written into the event, the record is checked (a chip model
 // with a decoding, a length that holds the model's record, the catalogue record of the entry width, the two
-// halves of a double-wide entry agreeing on the static bit, the valid bit and the key type). A record that fails
-// is traced at level 0, counted and dropped, and the event stays as it was.
+// halves of a double-wide entry agreeing on the static bit, the valid bit and the key type). A record that
+// fails is traced at level 0, counted and dropped, and the event stays as it was.
 #include <cstring>
 
+#include "KeldaCentral/KeldaChipType.h"
 #include "Qit/Trace.h"
 #include "chip/KeldaL2L2Entry.h"
 #include "chip/KeldaL2L2ModFifoEntry.h"
 #include "chip/KeldaL2MemRegParams.h"
-#include "KeldaCentral/KeldaChipType.h"
 #include "types/KeldaL2MacEvent.h"
 #include "types/KeldaL2Types.h"
 
@@ -32,7 +32,13 @@ constexpr std::int32_t entryImageBytes = 32;
 // destination code, so its entries cannot be told apart.
 bool decodable(std::uint32_t chipModel) {
   switch (chipModel) {
-    case 2: case 3: case 4: case 5: case 7: case 8: case 10:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 7:
+    case 8:
+    case 10:
       return true;
     default:
       return false;
@@ -84,12 +90,19 @@ std::uint64_t MacEvent::undecodableRecords() { return undecodable; }
 
 std::uint32_t MacEvent::fifoEntryBytes(std::uint32_t chipModel) const {
   switch (chipModel) {
-    case 2: case 3: case 4: case 5: case 8: case 10:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 8:
+    case 10:
       return 28;
     case 7:
       return 40;
     default:
-      QTRACE(typesTrace(), 0, "fifoEntryBytes" << " unsupported chipModel " << chipModel);
+      QTRACE(typesTrace(), 0,
+             "fifoEntryBytes"
+                 << " unsupported chipModel " << chipModel);
       return 0;
   }
 }
@@ -108,7 +121,8 @@ bool MacEvent::convertFromL2Mod(std::uint32_t chipModel, std::uint8_t const* l2E
   static_assert(sizeof(image.words) == entryImageBytes);
 
   EntryLayout layout;
-  if (!entryLayout(chipModel, recordWide, layout)) return drop("convertFromL2Mod", "no entry view", chipModel);
+  if (!entryLayout(chipModel, recordWide, layout))
+    return drop("convertFromL2Mod", "no entry view", chipModel);
   L2Entry const entry(layout.chipType, reinterpret_cast<std::uint8_t*>(image.words), entryImageBytes, true,
                       layout.variant);
   if (!halvesAgree(entry)) return drop("convertFromL2Mod", "double-wide halves disagree", chipModel);

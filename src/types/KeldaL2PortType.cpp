@@ -8,8 +8,8 @@ namespace KeldaL2 {
 
 namespace {
 
-constexpr std::array<char const*, 7> names = {"fpPort",    "trunkPort",  "cpuPort",   "vxlanPort",
-                                              "dropPort",  "recircPort", "fabricPort"};
+constexpr std::array<char const*, 7> names = {"fpPort",   "trunkPort",  "cpuPort",   "vxlanPort",
+                                              "dropPort", "recircPort", "fabricPort"};
 
 }  // namespace
 
@@ -35,7 +35,8 @@ PortType PortTypeInstance(unsigned number) {
   Qit::throwRangeException("PortType");
 }
 
-PortType sequenceToValue(Qit::String8::IteratorConst& pos, Qit::String8::IteratorConst const& end, PortType*) {
+PortType sequenceToValue(Qit::String8::IteratorConst& pos, Qit::String8::IteratorConst const& end,
+                         PortType*) {
   return PortTypeInstance(Qit::String8(valueText::readQuoted(pos, end)));
 }
 

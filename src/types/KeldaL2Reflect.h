@@ -32,8 +32,9 @@ Qit::AttributeId reflectId(std::vector<Row<T>> const& rows, Qit::String8 const& 
 }
 
 template <class T>
-Qit::Ptr<Qit::GenericIf> reflectOp(std::vector<Row<T>> const& rows, T& self, Qit::GenericIf::AttributeOp const& op,
-                                   Qit::GenericIf const* index, Qit::GenericIf const* value, bool isConst) {
+Qit::Ptr<Qit::GenericIf> reflectOp(std::vector<Row<T>> const& rows, T& self,
+                                   Qit::GenericIf::AttributeOp const& op, Qit::GenericIf const* index,
+                                   Qit::GenericIf const* value, bool isConst) {
   for (Row<T> const& r : rows) {
     if (r.id != op.id) continue;
     if (index) Qit::GenericIf::throwBadIndexAttrException(r.name);
@@ -50,7 +51,8 @@ Qit::Ptr<Qit::GenericIf> reflectOp(std::vector<Row<T>> const& rows, T& self, Qit
 // A readable attribute: `get(self)` gives its value.
 template <class T, class Get>
 auto reader(Get get) {
-  return [get](T& self, Qit::GenericIf const*, bool isConst) { return Qit::Reflect::wrap(get(self), isConst); };
+  return
+      [get](T& self, Qit::GenericIf const*, bool isConst) { return Qit::Reflect::wrap(get(self), isConst); };
 }
 // A settable attribute of type V.
 template <class T, class V, class Set>
@@ -80,15 +82,15 @@ auto operation(char const* name, F f) {
 }  // namespace KeldaL2::reflect
 
 // In a value type's class body: the framework's by-name entry points over the type's table `qitRows()`.
-#define KELDAL2_REFLECTED_VALUE(Self, TypeName)                                                              \
-  static constexpr char const* qitTypeName() noexcept { return TypeName; }                                    \
-  static std::vector<::KeldaL2::reflect::Row<Self>> const& qitRows();                                         \
-  static ::Qit::AttributeId qitAttributeId(::Qit::String8 const& qitName) {                                  \
-    return ::KeldaL2::reflect::reflectId(qitRows(), qitName);                                                 \
-  }                                                                                                           \
-  template <class QitD = void>                                                                                \
-  ::Qit::Ptr<::Qit::GenericIf> qitAttributeOp(::Qit::GenericIf::AttributeOp const& qitOp,                     \
-                                              ::Qit::Ptr<::Qit::GenericIf const> const& qitIdx,               \
-                                              ::Qit::Ptr<::Qit::GenericIf> const& qitVal, bool qitConst) {    \
-    return ::KeldaL2::reflect::reflectOp(qitRows(), *this, qitOp, qitIdx.ptr(), qitVal.ptr(), qitConst);     \
+#define KELDAL2_REFLECTED_VALUE(Self, TypeName)                                                            \
+  static constexpr char const* qitTypeName() noexcept { return TypeName; }                                 \
+  static std::vector<::KeldaL2::reflect::Row<Self>> const& qitRows();                                      \
+  static ::Qit::AttributeId qitAttributeId(::Qit::String8 const& qitName) {                                \
+    return ::KeldaL2::reflect::reflectId(qitRows(), qitName);                                              \
+  }                                                                                                        \
+  template <class QitD = void>                                                                             \
+  ::Qit::Ptr<::Qit::GenericIf> qitAttributeOp(::Qit::GenericIf::AttributeOp const& qitOp,                  \
+                                              ::Qit::Ptr<::Qit::GenericIf const> const& qitIdx,            \
+                                              ::Qit::Ptr<::Qit::GenericIf> const& qitVal, bool qitConst) { \
+    return ::KeldaL2::reflect::reflectOp(qitRows(), *this, qitOp, qitIdx.ptr(), qitVal.ptr(), qitConst);   \
   }

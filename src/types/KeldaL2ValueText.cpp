@@ -85,7 +85,8 @@ std::int64_t readSigned(It& pos, It end, std::int64_t min, std::int64_t max) {
 
 bool readBool(It& pos, It end) {
   skipSpace(pos, end);
-  for (auto [word, value] : {std::pair{std::string_view("True"), true}, std::pair{std::string_view("False"), false}}) {
+  for (auto [word, value] :
+       {std::pair{std::string_view("True"), true}, std::pair{std::string_view("False"), false}}) {
     if (std::size_t(end - pos) >= word.size() && std::string_view(&*pos, word.size()) == word) {
       pos += std::ptrdiff_t(word.size());
       return value;

@@ -1,17 +1,17 @@
 // The value text form of the shared MAC value types: printing pieces and the token reader of their parsers.
 //
-// A value type of several attributes prints as "Value('KeldaL2::Type', ** {'a': 1, 'b': 2})"; its parser reads
-// the same shape with white space allowed before every token, the attributes in any order, an absent one at
-// its default and a repeated one at its last value. Every failure is a Qit::RangeException: "premature end of
-// value type Type", "Type has no such attribute: name", an attribute's own error with "name: " in front, and,
-// for a whole text, "junk at column %lld deserializing %s".
+// A value type of several attributes prints as "Value('KeldaL2::Type', ** {'a': 1, 'b': 2})"; its parser
+// reads the same shape with white space allowed before every token, the attributes in any order, an absent
+// one at its default and a repeated one at its last value. Every failure is a Qit::RangeException: "premature
+// end of value type Type", "Type has no such attribute: name", an attribute's own error with "name: " in
+// front, and, for a whole text, "junk at column %lld deserializing %s".
 //
 // Numbers print in decimal; strings between single quotes (a quote or backslash inside escaped by a
 // backslash); bools as True and False; enumerators by name between single quotes ('Type(%d)' for a value
-// without a name, which reads back as that number). The host's basic types: an interface id as its quoted name,
-// a module id as its number, a MAC-and-VLAN key as
-// "Value('Bridging::MacVlanPair', ** {'macAddr': '00:11:22:33:44:55', 'vlanId': 100})" (any 16-bit VLAN id
-// reads back, so the all-zero key and the ids a chip reports do).
+// without a name, which reads back as that number). The host's basic types: an interface id as its quoted
+// name, a module id as its number, a MAC-and-VLAN key as "Value('Bridging::MacVlanPair', ** {'macAddr':
+// '00:11:22:33:44:55', 'vlanId': 100})" (any 16-bit VLAN id reads back, so the all-zero key and the ids a
+// chip reports do).
 #pragma once
 
 #include <cstdint>
@@ -38,7 +38,9 @@ void writeQuoted(std::ostream& os, std::string_view s);
 inline void writeBool(std::ostream& os, bool v) { os << (v ? "True" : "False"); }
 
 // The host's basic types print and read in their libraries' framework forms.
-inline void writeKey(std::ostream& os, Bridging::MacVlanPair const& key) { os << Bridging::valueToStrep(key); }
+inline void writeKey(std::ostream& os, Bridging::MacVlanPair const& key) {
+  os << Bridging::valueToStrep(key);
+}
 inline void writeIntf(std::ostream& os, Nexo::IntfId const& intf) { os << Nexo::valueToStrep(intf); }
 
 // --- Reading: each reader skips white space first and advances `pos` past what it took ---
@@ -88,7 +90,8 @@ U readNumber(It& pos, It end) {
 // the attribute's value; `typeName` is the short name of the messages. An error inside readAttr is raised
 // again with the attribute's name in front.
 template <class ReadAttr>
-void readValue(It& pos, It end, std::string_view qualifiedName, std::string_view typeName, ReadAttr&& readAttr) {
+void readValue(It& pos, It end, std::string_view qualifiedName, std::string_view typeName,
+               ReadAttr&& readAttr) {
   expect(pos, end, "Value");
   expect(pos, end, "(");
   skipSpace(pos, end);

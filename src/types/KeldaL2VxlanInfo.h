@@ -1,9 +1,9 @@
 // KeldaL2::VxlanInfo: the VXLAN forwarding information of a MAC entry.
 //
-// The virtual forwarding instance (VFI) the MAC belongs to and the virtual port it forwards to. The MAC command
-// and the S-channel insert and delete commands carry it; the builder of chip L2 entries keys an entry by VFI
-// (key type 3) when it differs from the all-zero value, which stands for "no VXLAN forwarding information".
-// A 32-bit value, read-only once built, compared by both attributes; no ordering.
+// The virtual forwarding instance (VFI) the MAC belongs to and the virtual port it forwards to. The MAC
+// command and the S-channel insert and delete commands carry it; the builder of chip L2 entries keys an entry
+// by VFI (key type 3) when it differs from the all-zero value, which stands for "no VXLAN forwarding
+// information". A 32-bit value, read-only once built, compared by both attributes; no ordering.
 #pragma once
 
 #include <cstdint>

@@ -92,7 +92,8 @@ Msg send(Chip& chip, std::vector<std::uint32_t> req, std::uint32_t respWords) {
   Msg m;
   m.req = std::move(req);
   m.resp.assign(respWords, 0);
-  m.result = chip.schanExecute(m.req.data(), static_cast<std::uint32_t>(m.req.size()), m.resp.data(), respWords);
+  m.result =
+      chip.schanExecute(m.req.data(), static_cast<std::uint32_t>(m.req.size()), m.resp.data(), respWords);
   return m;
 }
 
@@ -115,7 +116,8 @@ TEST_F(ChipFixture, MemoryWriteThenReadAnswersTheWords) {
   EXPECT_EQ(h.opcode, 8);
   EXPECT_EQ(h.dataBytes, 16);
   EXPECT_FALSE(h.ebit);
-  EXPECT_EQ(std::vector<std::uint32_t>(r.resp.begin() + 1, r.resp.end()), (std::vector<std::uint32_t>{11, 22, 33, 44}));
+  EXPECT_EQ(std::vector<std::uint32_t>(r.resp.begin() + 1, r.resp.end()),
+            (std::vector<std::uint32_t>{11, 22, 33, 44}));
 
   // An entry never written reads as zeros; a short write leaves the rest of the entry zero.
   EXPECT_EQ(chip.entry("L2_ENTRY", 8), (std::vector<std::uint32_t>{0, 0, 0, 0}));
@@ -156,12 +158,18 @@ TEST_F(ChipFixture, BadMessagesAreAnsweredWithAnErrorAndTheFailedAddress) {
     std::uint32_t failedAddr;
     std::uint8_t code;
   } const cases[] = {
-      {"address past the table", {hdr(0, 9, 1, 4, 16), 0x1000000 + 8192, 1, 2, 3, 4}, 0x1000000 + 8192, ChipSim::errAddress},
+      {"address past the table",
+       {hdr(0, 9, 1, 4, 16), 0x1000000 + 8192, 1, 2, 3, 4},
+       0x1000000 + 8192,
+       ChipSim::errAddress},
       {"wrong block", {hdr(0, 7, 2, 4, 0), 0x1000000}, 0x1000000, ChipSim::errAddress},
       {"no such register", {hdr(0, 11, 2, 3, 0), 0x308}, 0x308, ChipSim::errAddress},
       {"data beyond the message", {hdr(0, 9, 1, 4, 16), 0x1000000, 1}, 0x1000000, ChipSim::errAddress},
       {"unknown opcode", {hdr(0, 40, 1, 4, 0), 0x1000000}, 0x1000000, ChipSim::errOpcode},
-      {"L2 insert before the L2 table exists", {hdr(0, 36, 1, 4, 16), 0x1000000, 0, 0, 0, 0}, 0x1000000, ChipSim::errOpcode},
+      {"L2 insert before the L2 table exists",
+       {hdr(0, 36, 1, 4, 16), 0x1000000, 0, 0, 0, 0},
+       0x1000000,
+       ChipSim::errOpcode},
   };
   for (auto const& c : cases) {
     Msg m = send(chip, c.req, 1);
@@ -208,7 +216,8 @@ TEST_F(ChipFixture, BulkTransfersCheckTheirRange) {
   Chip chip(config(0), &dma);
   std::uint32_t const buf = dma.alloc(64);
   // Past the end of the table, past the end of the DMA block, and an entry size that is not whole words.
-  EXPECT_EQ(send(chip, {hdr(0, 5, 1, 4, 0), 0x1000000 + 8190, buf, 16, 4}, 0).result.failedAddr, 0x1000000u + 8192);
+  EXPECT_EQ(send(chip, {hdr(0, 5, 1, 4, 0), 0x1000000 + 8190, buf, 16, 4}, 0).result.failedAddr,
+            0x1000000u + 8192);
   EXPECT_TRUE(send(chip, {hdr(0, 5, 1, 4, 0), 0x1000000, buf, 16, 5}, 0).result.failed);
   EXPECT_TRUE(send(chip, {hdr(0, 5, 1, 4, 0), 0x1000000, buf, 6, 2}, 0).result.failed);
   EXPECT_TRUE(send(chip, {hdr(0, 5, 1, 4, 0), 0x1000000, 0x1234, 16, 1}, 0).result.failed);
@@ -285,7 +294,6 @@ TEST_F(ChipFixture, ChipRegistersAsTheDeviceOfItsModule) {
 }
 
 }  // namespace
-
 
 namespace {
 

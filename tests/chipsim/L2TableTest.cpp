@@ -62,7 +62,8 @@ TEST_F(L2TableTest, InsertReplaceDeleteAndAbsent) {
   EXPECT_EQ(a.header().opcode, 37);
   EXPECT_EQ(a.respType(), 3u);
   std::uint32_t const slot = a.index();
-  EXPECT_EQ(slot / ChipSim::L2Table::bucketSlots, table.bucketOf(table.keyOf(entry(0x1234, 7).data(), false)));
+  EXPECT_EQ(slot / ChipSim::L2Table::bucketSlots,
+            table.bucketOf(table.keyOf(entry(0x1234, 7).data(), false)));
   EXPECT_EQ(chip.entry("l2Entry", slot), entry(0x1234, 7, 1));  // the table is the chip's image
 
   // The same key in another VLAN is another entry; the same key again replaces and returns the old one.
@@ -108,7 +109,8 @@ TEST(L2TableWideTest, AFaultOnEitherSlotOfAPairFailsADoubleWideMessage) {
   std::uint32_t const words = wide->entryWords();
   std::vector<std::uint32_t> w(words, 0);
   KeldaL2::L2Entry e(KeldaCentral::getChipType(7), reinterpret_cast<std::uint8_t*>(w.data()),
-                     static_cast<std::uint16_t>(4 * words), false, static_cast<std::uint8_t>(wide->version() & 0xff));
+                     static_cast<std::uint16_t>(4 * words), false,
+                     static_cast<std::uint8_t>(wide->version() & 0xff));
   e.valid0Is(1);
   e.valid1Is(1);
   e.macAddrIs(Nexo::EthAddr::fromU64(0x4242));

@@ -21,7 +21,8 @@ struct NoTraceFile : ::testing::Environment {
 };
 [[maybe_unused]] auto* const noTraceFile = ::testing::AddGlobalTestEnvironment(new NoTraceFile);
 
-KeldaHost::RunResult play(std::string const& text, bool warm = false, std::string plugin = KELDAL2_PLUGIN_PATH) {
+KeldaHost::RunResult play(std::string const& text, bool warm = false,
+                          std::string plugin = KELDAL2_PLUGIN_PATH) {
   KeldaHost::HarnessOptions options;
   options.pluginPath = std::move(plugin);
   options.warm = warm;
@@ -55,7 +56,9 @@ TEST(Harness, chipsComeAndGoAndExpectationsAreCheckedAtTheirTime) {
   for (auto const& s : r.steps) removedAtFive = removedAtFive || (s.text == "chip 1 removed" && s.time == 5);
   EXPECT_TRUE(removedAtFive);
   EXPECT_TRUE(has(r.failures, "step 4 (expect): expected chips 0 1 present (present: 0 7)"));
-  EXPECT_TRUE(has(r.failures, "step 5 (expect): expected chip 0 noSuchMemory holds 0 (the chip has no memory noSuchMemory)"));
+  EXPECT_TRUE(
+      has(r.failures,
+          "step 5 (expect): expected chip 0 noSuchMemory holds 0 (the chip has no memory noSuchMemory)"));
   EXPECT_TRUE(has(r.failures, "step 6 (insertChip): chip 0 is already in"));
   EXPECT_TRUE(has(r.failures, "step 7 (removeChip): chip 4 is not in"));
   std::size_t stepFailures = 0;
@@ -70,12 +73,15 @@ TEST(Harness, chipsComeAndGoAndExpectationsAreCheckedAtTheirTime) {
 }
 
 TEST(Harness, whatTheSystemCannotDoIsNotRunAndFailsTheRun) {
-  auto r = play(R"({"steps": [{"command": "MACT_COUNT"}, {"expect": {"stagesComplete": ["L2MacAddrSmReconcile"]}}]})");
+  auto r = play(
+      R"({"steps": [{"command": "MACT_COUNT"}, {"expect": {"stagesComplete": ["L2MacAddrSmReconcile"]}}]})");
   ASSERT_TRUE(r.started);
   if (r.agent != "active") {
-    EXPECT_TRUE(has(r.notRun, "step 1 (command): command \"MACT_COUNT\": there is no running agent to answer it ("));
-    EXPECT_TRUE(has(r.notRun, "step 2 (expect): expected stagesComplete and staging: there is no running agent to "
-                              "report them ("));
+    EXPECT_TRUE(
+        has(r.notRun, "step 1 (command): command \"MACT_COUNT\": there is no running agent to answer it ("));
+    EXPECT_TRUE(has(r.notRun,
+                    "step 2 (expect): expected stagesComplete and staging: there is no running agent to "
+                    "report them ("));
     EXPECT_EQ(r.exitStatus(), 1);
     EXPECT_FALSE(r.passed());
   }
@@ -104,7 +110,8 @@ TEST(Harness, standInSubAgentsStandOnlyForTypesNoOneRegistersAndOnlyForTheirRun)
     EXPECT_TRUE(has(lines, std::string("sub-agent ") + multicast + " is a host stand-in: they only take"));
   }
   if (elsewhere) {
-    EXPECT_TRUE(has(lines, std::string("sub-agent ") + unicast + ": a type the host process registered, not the plug-in"));
+    EXPECT_TRUE(has(lines, std::string("sub-agent ") + unicast +
+                               ": a type the host process registered, not the plug-in"));
     // That record makes no entity: the agent cannot activate, and the run fails.
     EXPECT_EQ(r.exitStatus(), 1);
   }
@@ -115,7 +122,8 @@ TEST(Harness, standInSubAgentsStandOnlyForTypesNoOneRegistersAndOnlyForTheirRun)
   ASSERT_EQ(plain.subAgents.size(), 2u);
   EXPECT_EQ(plain.subAgents[1].madeBy, multicastBefore ? "plug-in" : "none");
   EXPECT_TRUE(plain.standInsDo.empty());
-  EXPECT_TRUE(has(plain.notRun, "step 1 (expect): expected standInHooks: no sub-agent of this run is a host stand-in"));
+  EXPECT_TRUE(has(plain.notRun,
+                  "step 1 (expect): expected standInHooks: no sub-agent of this run is a host stand-in"));
 }
 
 TEST(Harness, standInHooksAreCheckedInOrderSinceTheLastCheck) {
@@ -128,10 +136,11 @@ TEST(Harness, standInHooksAreCheckedInOrderSinceTheLastCheck) {
       {"expect": {"standInHooks": ["unicast:remove 4", "multicast:remove 4"]}},
       {"expect": {"standInHooks": []}}
     ]})");
-  EXPECT_EQ(r.failures, (std::vector<std::string>{
-                            "step 2 (expect): expected stand-in hooks unicast:remove 4, multicast:remove 4 (they were "
-                            "multicast:insert 4, unicast:insert 4, unicast:reconcile, multicast:reconcile, "
-                            "multicast:remove 4, unicast:remove 4)"}));
+  EXPECT_EQ(r.failures,
+            (std::vector<std::string>{
+                "step 2 (expect): expected stand-in hooks unicast:remove 4, multicast:remove 4 (they were "
+                "multicast:insert 4, unicast:insert 4, unicast:reconcile, multicast:reconcile, "
+                "multicast:remove 4, unicast:remove 4)"}));
   EXPECT_EQ(r.standInHooks.size(), 6u);
 }
 

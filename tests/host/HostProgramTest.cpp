@@ -6,9 +6,8 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "DmaMem/DmaMem.h"
 
@@ -39,8 +38,8 @@ class HostProgram : public ::testing::Test {
   }
   Ran host(std::string const& args) {
     std::string out = dir_ + "/out", err = dir_ + "/err";
-    std::string cmd = std::string("BLINKLOG_DISABLE=1 '") + KELDAL2_HOST_PATH + "' --dma-namespace " + ns_ + " " + args + " >'" + out +
-                      "' 2>'" + err + "'";
+    std::string cmd = std::string("BLINKLOG_DISABLE=1 '") + KELDAL2_HOST_PATH + "' --dma-namespace " + ns_ +
+                      " " + args + " >'" + out + "' 2>'" + err + "'";
     Ran r;
     int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -66,8 +65,10 @@ TEST_F(HostProgram, aScenarioWithASyntaxErrorOrAnUnknownRecordKindIsRefusedAndNo
   } const cases[] = {
       {"{\n  \"chips\": [{\"module\": 0, \"model\": 5}],\n  \"steps\": [{\"advance\": 1}\n}\n",
        "bad.json:4:1: syntax error while parsing array - unexpected '}'; expected ']'"},
-      {"{\n  \"chips\": [{\"module\": 0, \"model\": 5}],\n  \"steps\": [{\"advance\": 1}, {\"teleport\": 3}]\n}\n",
-       "bad.json:3:30: steps[1].teleport: unknown record kind \"teleport\"; expected one of advance, insertChip, "
+      {"{\n  \"chips\": [{\"module\": 0, \"model\": 5}],\n  \"steps\": [{\"advance\": 1}, {\"teleport\": "
+       "3}]\n}\n",
+       "bad.json:3:30: steps[1].teleport: unknown record kind \"teleport\"; expected one of advance, "
+       "insertChip, "
        "removeChip, command, warmRestart, expect"},
   };
   for (auto const& c : cases) {
@@ -90,8 +91,12 @@ TEST_F(HostProgram, badArgumentsAreRefused) {
 }
 
 TEST_F(HostProgram, aWarmRestartInASecondProcessFindsTheFirstProcesssDmaMemory) {
-  std::string first = file("first.json", R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5, "genId": 3}, {"module": 1, "model": 8}]})");
-  std::string second = file("second.json", R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
+  std::string first = file(
+      "first.json",
+      R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5, "genId": 3}, {"module": 1, "model": 8}]})");
+  std::string second =
+      file("second.json",
+           R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
     "steps": [{"expect": {"chips": [0, 1], "dmaBlocks": ["ChipSim-Image0", "ChipSim-Image1"]}}]})");
   Ran cold = host("--json '" + first + "'");
   auto c = nlohmann::json::parse(cold.out);
@@ -115,7 +120,8 @@ TEST_F(HostProgram, aWarmRestartInASecondProcessFindsTheFirstProcesssDmaMemory) 
   ASSERT_EQ(w["subAgents"].size(), 2u);
   for (auto const& a : w["subAgents"]) {
     if (a["madeBy"] == "host stand-in") {
-      EXPECT_NE(a["standIn"].get<std::string>().find("only take the agent's hooks"), std::string::npos) << a.dump();
+      EXPECT_NE(a["standIn"].get<std::string>().find("only take the agent's hooks"), std::string::npos)
+          << a.dump();
     } else {
       EXPECT_EQ(a["madeBy"], "plug-in") << a.dump();
     }

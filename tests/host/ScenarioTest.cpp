@@ -60,8 +60,9 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
       // Syntax: line and column of the fault, the parser's words.
       {"{\n  \"steps\": [\n    {\"advance\": 1},,\n  ]\n}",
        "bad.json:3:20: syntax error while parsing value - unexpected ','; expected '[', '{', or a literal"},
-      {"{\"chips\": [", "bad.json:1:12: syntax error while parsing value - unexpected end of input; expected '[', "
-                       "'{', or a literal"},
+      {"{\"chips\": [",
+       "bad.json:1:12: syntax error while parsing value - unexpected end of input; expected '[', "
+       "'{', or a literal"},
       // An unknown record kind, named where it stands.
       {"{\n  \"steps\": [\n    {\"advance\": 1},\n    {\"frobnicate\": {}}\n  ]\n}",
        "bad.json:4:6: steps[1].frobnicate: unknown record kind \"frobnicate\"; expected one of advance, "
@@ -70,7 +71,8 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
        "bad.json:1:12: steps[0]: no record kind; expected one of advance, insertChip, removeChip, command, "
        "warmRestart, expect"},
       {R"({"steps": [{"advance": 1, "removeChip": 0}]})",
-       "bad.json:1:27: steps[0].removeChip: a second record kind \"removeChip\" beside \"advance\"; expected one "
+       "bad.json:1:27: steps[0].removeChip: a second record kind \"removeChip\" beside \"advance\"; expected "
+       "one "
        "record kind per step"},
       // Values of the wrong shape.
       {R"({"steps": [{"advance": -1}]})",
@@ -78,27 +80,33 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
       {R"({"steps": [{"advance": "1"}]})",
        "bad.json:1:24: steps[0].advance: found the text \"1\"; expected a number from 0 to 1e+06"},
       {R"({"chips": [{"module": 0, "model": 9}]})",
-       "bad.json:1:35: chips[0].model: found the unsupported chip model 9; expected one of 2, 3, 4, 5, 6, 7, 8, 10"},
+       "bad.json:1:35: chips[0].model: found the unsupported chip model 9; expected one of 2, 3, 4, 5, 6, 7, "
+       "8, 10"},
       {R"({"chips": [{"module": 64, "model": 5}]})",
        "bad.json:1:23: chips[0].module: found the number 64; expected a whole number from 0 to 63"},
       {R"({"chips": [{"module": 1, "model": 5}, {"module": 1, "model": 8}]})",
        "bad.json:1:50: chips[1].module: module 1 is already a chip; expected a module id no other chip has"},
       {R"({"chips": [{"model": 5}]})", "bad.json:1:12: chips[0]: no \"module\"; expected a key \"module\""},
       {R"({"chip": []})",
-       "bad.json:1:2: chip: unknown key \"chip\"; expected one of about, chips, name, start, steps, subAgents"},
+       "bad.json:1:2: chip: unknown key \"chip\"; expected one of about, chips, name, start, steps, "
+       "subAgents"},
       {R"({"subAgents": "real"})",
        "bad.json:1:15: subAgents: found the text \"real\"; expected \"plug-in\" or \"stand-in\""},
       {R"({"steps": [{"command": {"txt": "x"}}]})",
        "bad.json:1:25: steps[0].command.txt: unknown key \"txt\"; expected one of expect, text, type"},
-      {R"({"steps": [{"warmRestart": false}]})", "bad.json:1:28: steps[0].warmRestart: found false; expected true"},
+      {R"({"steps": [{"warmRestart": false}]})",
+       "bad.json:1:28: steps[0].warmRestart: found false; expected true"},
       {R"({"steps": [{"expect": {"staging": {"l2x": {"70": "unknown"}}}}]})",
-       "bad.json:1:44: steps[0].expect.staging.l2x.70: found the key \"70\"; expected a module id from 0 to 63 as key"},
+       "bad.json:1:44: steps[0].expect.staging.l2x.70: found the key \"70\"; expected a module id from 0 to "
+       "63 as key"},
       {R"({"steps": [{"expect": {"staging": {"l2x": {"1": "warm"}}}}]})",
-       "bad.json:1:49: steps[0].expect.staging.l2x.1: found the text \"warm\"; expected one of \"uninitialized\", "
+       "bad.json:1:49: steps[0].expect.staging.l2x.1: found the text \"warm\"; expected one of "
+       "\"uninitialized\", "
        "\"initialized\", \"unknown\", \"absent\""},
       // Time may not run backwards.
       {R"({"steps": [{"advance": 5}, {"at": 3, "advance": 1}]})",
-       "bad.json:1:35: steps[1].at: \"at\" 3 lies before 5, which the steps before reach; expected a time of at "
+       "bad.json:1:35: steps[1].at: \"at\" 3 lies before 5, which the steps before reach; expected a time of "
+       "at "
        "least 5"},
       {R"([])", "bad.json:1:1: found an array; expected an object"},
   };
@@ -118,7 +126,8 @@ TEST(Scenario, aFileThatCannotBeReadIsRefusedByName) {
     KeldaHost::parseScenarioFile("/nonexistent/scenario.json");
     ADD_FAILURE();
   } catch (ScenarioError const& e) {
-    EXPECT_EQ(std::string(e.what()), "/nonexistent/scenario.json: cannot be read; expected a readable scenario file");
+    EXPECT_EQ(std::string(e.what()),
+              "/nonexistent/scenario.json: cannot be read; expected a readable scenario file");
   }
 }
 

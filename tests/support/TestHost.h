@@ -27,8 +27,8 @@
 
 #include <string>
 
-#include "HostWorld.h"
 #include "Hivedb/EntityManager.h"
+#include "HostWorld.h"
 #include "KeldaCentral/FeatureAgentBase.h"
 #include "KeldaCentral/ModuleInfo.h"
 #include "Qit/Clock.h"
@@ -71,8 +71,8 @@ class TestHost {
   // ---- chips ----
   // Inserts module `modId` of chip model `chipModel` ("chip<modId>", generation id `genId`, one coprocessor
   // named "cop<modId>" serving that module; a fabric module carries switch id 0) and runs the loop.
-  KeldaCentral::ModuleInfo insertModule(unsigned modId, KeldaCentral::KeldaModel chipModel, Qit::U32 genId = 1,
-                                        bool fabric = false) {
+  KeldaCentral::ModuleInfo insertModule(unsigned modId, KeldaCentral::KeldaModel chipModel,
+                                        Qit::U32 genId = 1, bool fabric = false) {
     return world_.insertModule(modId, chipModel, genId, fabric);
   }
   void removeModule(unsigned modId) { world_.removeModule(modId); }
@@ -83,13 +83,17 @@ class TestHost {
   // ---- stages ----
   // Marks the stage in progress for every agent of the cell (the stage manager's progress record,
   // "<cell>/stage/<class>/progress") and runs the loop.
-  void stageStart(Qit::String8 const& stageClass, Qit::String8 const& stage) { world_.stageStart(stageClass, stage); }
+  void stageStart(Qit::String8 const& stageClass, Qit::String8 const& stage) {
+    world_.stageStart(stageClass, stage);
+  }
   // Whether the agent configuration "<cell>/stage/<class>/config/inputDir/<agentName>" reports `stage`
   // complete, and whether it waits for it.
-  bool stageCompleted(Qit::String8 const& stageClass, Qit::String8 const& stage, Qit::String8 const& agentName) const {
+  bool stageCompleted(Qit::String8 const& stageClass, Qit::String8 const& stage,
+                      Qit::String8 const& agentName) const {
     return world_.stageCompleted(stageClass, stage, agentName);
   }
-  bool stageAwaited(Qit::String8 const& stageClass, Qit::String8 const& stage, Qit::String8 const& agentName) const {
+  bool stageAwaited(Qit::String8 const& stageClass, Qit::String8 const& stage,
+                    Qit::String8 const& agentName) const {
     return world_.stageAwaited(stageClass, stage, agentName);
   }
 

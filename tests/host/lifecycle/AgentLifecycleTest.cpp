@@ -63,8 +63,8 @@ TEST(AgentLifecycle, theAgentComesUpTakesTheChipsAndReportsItsBootStages) {
             at("boot stage L2MacAddrSmReconcile complete (the agent reported its part)"));
   EXPECT_LT(at("boot stage L2MacAddrSmReconcile complete (the agent reported its part)"),
             at("boot stage L2McastSmReconcile started"));
-  EXPECT_EQ(r.stagesComplete, (std::vector<std::string>{"FeatureAgent", "HardwareAgent", "L2MacAddrSmReconcile",
-                                                        "L2McastSmReconcile"}));
+  EXPECT_EQ(r.stagesComplete, (std::vector<std::string>{"FeatureAgent", "HardwareAgent",
+                                                        "L2MacAddrSmReconcile", "L2McastSmReconcile"}));
 }
 
 TEST(AgentLifecycle, aWarmRestartInTheSameProcessBringsANewAgentUpOnTheSameChips) {
@@ -90,7 +90,8 @@ TEST(AgentLifecycle, aDebugCommandWithoutAnAnswerFailsItsStep) {
   auto r = play(R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5}],
                   "steps": [{"command": "MACT_COUNT"}]})");
   EXPECT_EQ(r.exitStatus(), 1);
-  EXPECT_TRUE(has(r.failures, "step 1 (command): command \"MACT_COUNT\" (keldaL2): no answer")) << r.summaryTable();
+  EXPECT_TRUE(has(r.failures, "step 1 (command): command \"MACT_COUNT\" (keldaL2): no answer"))
+      << r.summaryTable();
 }
 
 }  // namespace

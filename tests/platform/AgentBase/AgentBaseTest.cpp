@@ -19,7 +19,8 @@ class EchoCallback : public Agent::AgentCommandCallback {
   void handleCommand(unsigned int socket, Qit::String8 command) override {
     commands.push_back(command);
     std::string answer = command + "!";
-    EXPECT_EQ(write(static_cast<int>(socket), answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+    EXPECT_EQ(write(static_cast<int>(socket), answer.data(), answer.size()),
+              static_cast<ssize_t>(answer.size()));
     close(static_cast<int>(socket));
   }
   std::vector<std::string> commands;
@@ -71,7 +72,9 @@ class StageAgent : public AgentBase::CAgent {
  public:
   QIT_DECLARE(StageAgent, AgentBase::CAgent, "Test::StageAgent", QIT_NO_ATTRS)
   StageAgent() : CAgent("stageAgent") {}
-  void doStage(Qit::String8 stageClass, Qit::String8 stage) override { stages.push_back(stageClass + "/" + stage); }
+  void doStage(Qit::String8 stageClass, Qit::String8 stage) override {
+    stages.push_back(stageClass + "/" + stage);
+  }
   std::vector<std::string> stages;
 };
 
@@ -102,7 +105,8 @@ TEST(StagesHelper, StageStartsReachTheAgentOncePerStartOnALaterPass) {
   EXPECT_EQ(agent->stages.size(), 2u);
 
   // Without records (mounts that found nothing) the helper declares to itself and hears nothing.
-  Qit::Ptr<AgentBase::StagesHelper> bare = new AgentBase::StagesHelper("boot", nullptr, nullptr, nullptr, agent.ptr());
+  Qit::Ptr<AgentBase::StagesHelper> bare =
+      new AgentBase::StagesHelper("boot", nullptr, nullptr, nullptr, agent.ptr());
   bare->waitForStage("L2McastSmReconcile");
   bare->doStageComplete("L2McastSmReconcile");
   EXPECT_TRUE(bare->waitsForStage("L2McastSmReconcile"));

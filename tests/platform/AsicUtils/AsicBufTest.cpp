@@ -35,16 +35,18 @@ TEST_P(BitCopy, setBufWritesOnlyTheFieldAndGetBufReadsItBack) {
     }
     std::vector<U8> back(16, 0);
     AsicUtils::getBuf(image.data(), c.len, back.data(), static_cast<int>(back.size()), c.width, c.offset);
-    for (int k = 0; k < 8 * 16; ++k) ASSERT_EQ(bitOf(back, k), k < c.width && bitOf(value, k)) << "value bit " << k;
+    for (int k = 0; k < 8 * 16; ++k)
+      ASSERT_EQ(bitOf(back, k), k < c.width && bitOf(value, k)) << "value bit " << k;
   }
 }
 
 // Widths 1, 31, 32, 33 and 66 at byte and word boundaries and off them, in long and short images.
 INSTANTIATE_TEST_SUITE_P(WidthsAndBoundaries, BitCopy,
                          ::testing::Values(Case{1, 0, 16}, Case{1, 7, 16}, Case{1, 8, 16}, Case{1, 127, 16},
-                                           Case{31, 0, 16}, Case{31, 1, 16}, Case{31, 33, 16}, Case{31, 97, 16},
-                                           Case{32, 0, 16}, Case{32, 32, 16}, Case{32, 4, 16}, Case{32, 96, 16},
-                                           Case{33, 0, 16}, Case{33, 31, 16}, Case{33, 95, 16}, Case{33, 7, 5},
+                                           Case{31, 0, 16}, Case{31, 1, 16}, Case{31, 33, 16},
+                                           Case{31, 97, 16}, Case{32, 0, 16}, Case{32, 32, 16},
+                                           Case{32, 4, 16}, Case{32, 96, 16}, Case{33, 0, 16},
+                                           Case{33, 31, 16}, Case{33, 95, 16}, Case{33, 7, 5},
                                            Case{66, 0, 16}, Case{66, 62, 16}, Case{66, 3, 9}, Case{57, 7, 8},
                                            Case{58, 7, 8}, Case{12, 6, 3}, Case{4, 2, 1}, Case{48, 20, 9}));
 

@@ -1,5 +1,3 @@
-#include "Blinklog/Blinklog.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "Blinklog/Blinklog.h"
 #include "Qit/Clock.h"
 
 namespace {
@@ -61,8 +60,9 @@ TEST(Blinklog, recordsReadBackFromTheFileWithTheirArgumentsInOrder) {
   BLINKLOG(0, "no arguments");
   auto entries = Blinklog::readFile(Blinklog::fileName());  // the file is current while open
   ASSERT_EQ(entries.size(), 4u);
-  EXPECT_EQ(entries[0].text,
-            "handleAddrOp cmd: 1 mac 00:11:22:33:44:55 vlan 10 transactionId: 1234605616436508552 reqBitmap: 0x5");
+  EXPECT_EQ(
+      entries[0].text,
+      "handleAddrOp cmd: 1 mac 00:11:22:33:44:55 vlan 10 transactionId: 1234605616436508552 reqBitmap: 0x5");
   EXPECT_EQ(entries[0].level, 1);
   EXPECT_DOUBLE_EQ(entries[0].time, 42.0);
   EXPECT_EQ(entries[1].text, "removeLag lag: Port-Channel7");
@@ -113,9 +113,7 @@ TEST(Blinklog, longArgumentsAreCutAndMarked) {
 TEST(Blinklog, aBlockTimerRecordsHowLongItsScopeTook) {
   TraceDir dir;
   ASSERT_TRUE(Blinklog::initialize("timer.blg", tiny, dir.path.c_str(), 0, 24));
-  {
-    BLINKLOG_BLOCK_TIMER(0, "handleCmd");
-  }
+  { BLINKLOG_BLOCK_TIMER(0, "handleCmd"); }
   auto entries = Blinklog::readFile(Blinklog::fileName());
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].format, "handleCmd took %f s");

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,7 +31,8 @@ class DmaMemTest : public ::testing::Test {
   int runHelper(char const* name, std::uint32_t bytes, std::uint32_t bus, unsigned seed) {
     return runHelperIn(ns_, name, bytes, bus, seed);
   }
-  int runHelperIn(std::string const& ns, char const* name, std::uint32_t bytes, std::uint32_t bus, unsigned seed) {
+  int runHelperIn(std::string const& ns, char const* name, std::uint32_t bytes, std::uint32_t bus,
+                  unsigned seed) {
     std::string sBytes = std::to_string(bytes), sBus = std::to_string(bus), sSeed = std::to_string(seed);
     pid_t pid = fork();
     if (pid == 0) {
@@ -114,8 +115,11 @@ TEST_F(DmaMemTest, NewBlocksAreZeroFilledAlignedDistinctAndBelow4GiB) {
   struct Case {
     char const* name;
     std::uint32_t bytes;
-  } cases[] = {{"KeldaL2-HwMacTblShadow", 8468}, {"KeldaL2HwShadowInfo", 528}, {"tiny", 1},
-               {"KeldaL2-HwMacTblReadCache", 4718592}, {"page", 4096}};
+  } cases[] = {{"KeldaL2-HwMacTblShadow", 8468},
+               {"KeldaL2HwShadowInfo", 528},
+               {"tiny", 1},
+               {"KeldaL2-HwMacTblReadCache", 4718592},
+               {"page", 4096}};
   std::uint32_t prevEnd = 0;
   for (auto const& c : cases) {
     std::uint32_t bus = dmamem_alloc_func(c.name, c.bytes, "t");
@@ -174,9 +178,14 @@ TEST_F(DmaMemTest, BusAddressesTurnBackIntoMemoryInsideABlockOnly) {
     std::uint32_t len;
     char* expect;
   } cases[] = {
-      {a, 1000, pa},        {a + 999, 1, pa + 999}, {a + 999, 2, nullptr},  // runs past the end
-      {a + 1000, 1, nullptr},                                                // the gap after a
-      {b + 4096, 4096, pb + 4096}, {b + 8191, 1, pb + 8191}, {b - 1, 1, nullptr}, {0, 1, nullptr},
+      {a, 1000, pa},
+      {a + 999, 1, pa + 999},
+      {a + 999, 2, nullptr},   // runs past the end
+      {a + 1000, 1, nullptr},  // the gap after a
+      {b + 4096, 4096, pb + 4096},
+      {b + 8191, 1, pb + 8191},
+      {b - 1, 1, nullptr},
+      {0, 1, nullptr},
       {0xffffff00u, 16, nullptr},
   };
   for (auto const& c : cases) {

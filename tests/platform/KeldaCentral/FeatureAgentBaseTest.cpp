@@ -43,10 +43,10 @@ class DummyFeatureAgent : public KeldaCentral::FeatureAgentBase {
   void doAgentActive() override {
     log("doAgentActive");
     auto em = entityManager();
-    stages = new AgentBase::StagesHelper("boot", em->getEntity<Stage::Status>(bootPath("status")),
-                                         em->getEntity<Stage::ProgressDir>(bootPath("progress")),
-                                         em->getEntity<Stage::AgentConfig>(bootPath("config/inputDir/") + name()),
-                                         this);
+    stages = new AgentBase::StagesHelper(
+        "boot", em->getEntity<Stage::Status>(bootPath("status")),
+        em->getEntity<Stage::ProgressDir>(bootPath("progress")),
+        em->getEntity<Stage::AgentConfig>(bootPath("config/inputDir/") + name()), this);
     stages->doStageComplete("FeatureAgent");
     stages->waitForStage("DummyReconcile");
     modNotificationIs(true);
@@ -64,14 +64,16 @@ class DummyFeatureAgent : public KeldaCentral::FeatureAgentBase {
     log("doStage " + stageClass + "/" + stage);
     stages->doStageComplete(stage);
   }
-  void preHandleModuleInsertion(KeldaCentral::ModuleInfo const& m, SchanAccel::Coprocessor const& c) override {
+  void preHandleModuleInsertion(KeldaCentral::ModuleInfo const& m,
+                                SchanAccel::Coprocessor const& c) override {
     log("preHandleModuleInsertion " + m.modId().stringValue() + " " + c.name());
   }
   void handleModule(KeldaCentral::ModuleInfo const& m, SchanAccel::Coprocessor const&, bool in) override {
     log("handleModule " + m.modId().stringValue() + (in ? " in" : " out"));
   }
   void postHandleModuleInsertion(KeldaCentral::ModuleInfo const& m, SchanAccel::Coprocessor const&) override {
-    log("postHandleModuleInsertion " + m.modId().stringValue() + " model " + std::to_string(m.chipInfo.chipModel));
+    log("postHandleModuleInsertion " + m.modId().stringValue() + " model " +
+        std::to_string(m.chipInfo.chipModel));
   }
   void preHandleModuleDeletion(KeldaCentral::ModuleInfo const& m, SchanAccel::Coprocessor const&) override {
     log("preHandleModuleDeletion " + m.modId().stringValue());
@@ -107,8 +109,8 @@ TEST_F(FeatureAgentBaseTest, TheHostDrivesTheAgentThroughItsHooksInOrder) {
   ASSERT_TRUE(agent);
   EXPECT_FALSE(agent->running());
   host.startAgent(agent);
-  EXPECT_EQ(hooks, (Strings{"Dummy:doAgentInit", "Dummy:doAgentMountsComplete 0", "Dummy:agentMountsCompleteIs 1",
-                            "Dummy:doAgentActive", "Dummy:doUpdateWarm"}));
+  EXPECT_EQ(hooks, (Strings{"Dummy:doAgentInit", "Dummy:doAgentMountsComplete 0",
+                            "Dummy:agentMountsCompleteIs 1", "Dummy:doAgentActive", "Dummy:doUpdateWarm"}));
   EXPECT_TRUE(agent->agentMountsComplete());
   EXPECT_TRUE(agent->running());
   EXPECT_TRUE(static_cast<DummyFeatureAgent*>(agent.ptr())->config) << "the mount made the entity";
@@ -124,11 +126,12 @@ TEST_F(FeatureAgentBaseTest, TheHostDrivesTheAgentThroughItsHooksInOrder) {
   EXPECT_FALSE(agent->isModulePresent(1000));
   host.removeModule(3);
   EXPECT_FALSE(agent->isModulePresent(3));
-  EXPECT_EQ(hooks, (Strings{"Dummy:preHandleModuleInsertion 3 cop3", "Dummy:handleModule 3 in",
-                            "Dummy:postHandleModuleInsertion 3 model 5", "Dummy:preHandleModuleInsertion 0 cop0",
-                            "Dummy:handleModule 0 in", "Dummy:postHandleModuleInsertion 0 model 8",
-                            "Dummy:processModuleComplete", "Dummy:preHandleModuleDeletion 3",
-                            "Dummy:handleModule 3 out", "Dummy:postHandleModuleDeletion 3"}));
+  EXPECT_EQ(hooks,
+            (Strings{"Dummy:preHandleModuleInsertion 3 cop3", "Dummy:handleModule 3 in",
+                     "Dummy:postHandleModuleInsertion 3 model 5", "Dummy:preHandleModuleInsertion 0 cop0",
+                     "Dummy:handleModule 0 in", "Dummy:postHandleModuleInsertion 0 model 8",
+                     "Dummy:processModuleComplete", "Dummy:preHandleModuleDeletion 3",
+                     "Dummy:handleModule 3 out", "Dummy:postHandleModuleDeletion 3"}));
 
   hooks.clear();
   EXPECT_FALSE(host.stageCompleted("boot", "DummyReconcile", "Dummy"));
@@ -163,10 +166,10 @@ TEST_F(FeatureAgentBaseTest, ActivationWaitsForTheSystemStatusAndASubAgentRunsIt
   EXPECT_FALSE(agent->running());
   host.sysStatus()->initializedIs(true);
   host.runUntilIdle();
-  EXPECT_EQ(hooks, (Strings{"Dummy:doAgentInit", "Dummy:doAgentMountsComplete 0", "Dummy:agentMountsCompleteIs 1",
-                            "Dummy:doAgentActive", "Dummy:doUpdateWarm", "sub:doAgentInit",
-                            "sub:doAgentMountsComplete 0", "sub:agentMountsCompleteIs 1", "sub:doAgentActive",
-                            "sub:doUpdateWarm"}));
+  EXPECT_EQ(hooks, (Strings{"Dummy:doAgentInit", "Dummy:doAgentMountsComplete 0",
+                            "Dummy:agentMountsCompleteIs 1", "Dummy:doAgentActive", "Dummy:doUpdateWarm",
+                            "sub:doAgentInit", "sub:doAgentMountsComplete 0", "sub:agentMountsCompleteIs 1",
+                            "sub:doAgentActive", "sub:doUpdateWarm"}));
   EXPECT_TRUE(host.agentDir()->entityRef("sub"));
 }
 
@@ -199,8 +202,9 @@ TEST_F(FeatureAgentBaseTest, CommonDataLookupsOfMissingKeysGiveTheDefaultsAndIns
   EXPECT_EQ(static_cast<Qit::U16>(fcsd->keldaIntfToVirtualPortNative(eth)), 0xffff);
   EXPECT_TRUE(fcsd->keldaVirtualPortToIntf(KeldaCentral::VirtualPort(7)).empty());
   EXPECT_EQ(fcsd->modInfoCache(KeldaCentral::ModId(3)), KeldaCentral::ModuleInfo());
-  EXPECT_EQ(fcsd->keldaIntfToPortIdSize() + fcsd->keldaIntfToLagSize() + fcsd->keldaIntfToVirtualPortNativeSize() +
-                fcsd->keldaVirtualPortToIntfSize() + fcsd->modInfoCacheSize(),
+  EXPECT_EQ(fcsd->keldaIntfToPortIdSize() + fcsd->keldaIntfToLagSize() +
+                fcsd->keldaIntfToVirtualPortNativeSize() + fcsd->keldaVirtualPortToIntfSize() +
+                fcsd->modInfoCacheSize(),
             0u);
   host.portIs(eth, 2, 17);
   EXPECT_EQ(fcsd->keldaIntfToPortId(eth), KeldaCentral::KeldaPortId(2, 17));
@@ -210,7 +214,8 @@ TEST_F(FeatureAgentBaseTest, CommonDataLookupsOfMissingKeysGiveTheDefaultsAndIns
 TEST_F(FeatureAgentBaseTest, TheLagHelperManagesThePortChannelsTheCommonDataKnows) {
   auto a = host.createAgent("Test::DummyFeatureAgent", "A");
   EXPECT_FALSE(a->lagHelper());
-  Qit::Ptr<KeldaCentral::FeatureAgentLagHelper> helper = new KeldaCentral::FeatureAgentLagHelper(a->kcls(), a->fcsd(), a.ptr());
+  Qit::Ptr<KeldaCentral::FeatureAgentLagHelper> helper =
+      new KeldaCentral::FeatureAgentLagHelper(a->kcls(), a->fcsd(), a.ptr());
   host.fcsd()->keldaIntfToLagIs(Nexo::IntfId("Port-Channel5"), KeldaCentral::KeldaLag(5));
   EXPECT_TRUE(helper->isIntfManaged(Nexo::IntfId("Port-Channel5")));
   EXPECT_FALSE(helper->isIntfManaged(Nexo::IntfId("Port-Channel6")));

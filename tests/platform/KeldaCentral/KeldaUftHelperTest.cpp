@@ -9,8 +9,9 @@ TEST(KeldaUftHelper, MacTableSizePerChipModelAndUftMode) {
   struct Case {
     std::uint32_t model, mode, entries;
   } cases[] = {
-      {2, 0, 294912}, {3, 0, 294912}, {4, 1, 147456}, {6, 3, 36864}, {6, 7, 294912},  // unknown mode: mode 0
-      {5, 0, 557056}, {5, 2, 139264}, {8, 0, 139264}, {8, 3, 139264},                   // no UFT: mode ignored
+      {2, 0, 294912},  {3, 0, 294912}, {4, 1, 147456}, {6, 3, 36864},
+      {6, 7, 294912},                                                   // unknown mode: mode 0
+      {5, 0, 557056},  {5, 2, 139264}, {8, 0, 139264}, {8, 3, 139264},  // no UFT: mode ignored
       {10, 1, 139264}, {7, 0, 98304},  {7, 2, 98304},
   };
   KeldaCentral::KeldaUftHelper uft;

@@ -11,8 +11,8 @@ TEST(ModId, RangeOfCasesWithTheLibraryRejectionText) {
   struct Case {
     std::uint32_t value;
     bool accepted;
-  } cases[] = {{0, true}, {1, true}, {63, true}, {64, true}, {65, false}, {100, false}, {65536, false},
-               {0xffffffffu, false}};
+  } cases[] = {{0, true},   {1, true},    {63, true},     {64, true},
+               {65, false}, {100, false}, {65536, false}, {0xffffffffu, false}};
   for (auto const& c : cases) {
     std::string error;
     try {

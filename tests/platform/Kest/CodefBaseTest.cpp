@@ -1,10 +1,9 @@
-#include "Kest/CodefBase.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <vector>
 
+#include "Kest/CodefBase.h"
 #include "Qit/ActivityManager.h"
 
 namespace {

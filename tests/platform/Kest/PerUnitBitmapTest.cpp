@@ -1,15 +1,15 @@
-#include "Kest/PerUnitBitmap.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "Kest/PerUnitBitmap.h"
 #include "Qit/Exception.h"
 #include "Qit/Strep.h"
 
 namespace {
 
-std::string const wordIndexError = "PerUnitBitmapWordIndex::value < 0 or > PerUnitBitmapWordIndex::max not allowed";
+std::string const wordIndexError =
+    "PerUnitBitmapWordIndex::value < 0 or > PerUnitBitmapWordIndex::max not allowed";
 
 template <class F>
 std::string rangeError(F f) {

@@ -1,5 +1,3 @@
-#include "Kest/TimerWheel.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Kest/TimerWheel.h"
 #include "Qit/ActivityManager.h"
 
 namespace {
@@ -44,8 +43,7 @@ TEST(TimerWheel, firesInOrderOfTimeThenArmingAndNeverEarly) {
   Qit::ManualClockScope clock(50.0);
   auto wheel = agentWheel();
   std::vector<std::string> log;
-  Timer a(wheel, "a", &log), b(wheel, "b", &log), c(wheel, "c", &log),
-      d(wheel, "d", &log);
+  Timer a(wheel, "a", &log), b(wheel, "b", &log), c(wheel, "c", &log), d(wheel, "d", &log);
   c.timeMinIs(50.3);
   a.timeMinIs(50.1);
   d.timeMinIs(50.1);  // same time as a, armed later

@@ -25,12 +25,12 @@ class Child : public Qit::Entity {
 
 class Response : public Qit::Entity {
  public:
-#define BN_RESPONSE_ATTRS(A)                                        \
-  A(SCALAR, id, Id, Qit::U64, 0)                                    \
-  A(SCALAR, numCmdRings, NumCmdRings, Qit::U32, 0)                  \
-  A(SCALAR, counters, Counters, Counters)                           \
-  A(CHILD, prgm, Prgm, Child)                                       \
-  A(COLL, port, Port, Qit::HashMap, Qit::U32, bool)                 \
+#define BN_RESPONSE_ATTRS(A)                        \
+  A(SCALAR, id, Id, Qit::U64, 0)                    \
+  A(SCALAR, numCmdRings, NumCmdRings, Qit::U32, 0)  \
+  A(SCALAR, counters, Counters, Counters)           \
+  A(CHILD, prgm, Prgm, Child)                       \
+  A(COLL, port, Port, Qit::HashMap, Qit::U32, bool) \
   A(OPERATION, rebootRequest, RebootRequest, Qit::String8)
   QIT_DECLARE(Response, Qit::Entity, "Bn::Response", BN_RESPONSE_ATTRS)
   explicit Response(Qit::Name const& n) : Qit::Entity(n) {}
@@ -63,7 +63,8 @@ TEST(ByName, idsReadsAndWrites) {
   EXPECT_EQ(g->attributeId("id"), 258);
   EXPECT_EQ(g->attributeId("numCmdRings"), 259);
   EXPECT_EQ(g->attributeId("rebootRequest"), 263);
-  EXPECT_EQ(failure<Qit::AttributeNotFoundException>([&] { g->attributeId("nope"); }), "no such attribute: nope");
+  EXPECT_EQ(failure<Qit::AttributeNotFoundException>([&] { g->attributeId("nope"); }),
+            "no such attribute: nope");
 
   EXPECT_EQ(g->attributeOp(Op(259, 128), nullptr, genericIfValue(Qit::U32(4))), nullptr);
   EXPECT_EQ(r->numCmdRings(), 4u);
@@ -120,7 +121,10 @@ TEST(ByName, refusals) {
     std::string expected;
   } cases[] = {
       {"write through a const interface",
-       [&] { return failure<Qit::ConstException>([&] { ro->attributeOp(Op(259, 128), nullptr, genericIfValue(1u)); }); },
+       [&] {
+         return failure<Qit::ConstException>(
+             [&] { ro->attributeOp(Op(259, 128), nullptr, genericIfValue(1u)); });
+       },
        "attempting to modify a const instance"},
       {"delete of an id the type lacks, through a const interface",
        [&] { return failure<Qit::ConstException>([&] { ro->attributeOp(Op(999, 129), nullptr, nullptr); }); },
@@ -132,7 +136,10 @@ TEST(ByName, refusals) {
        },
        "bad index for attribute id"},
       {"an operation the scalar does not offer",
-       [&] { return failure<Qit::OpNotSupportedException>([&] { rw->attributeOp(Op(259, 129), nullptr, nullptr); }); },
+       [&] {
+         return failure<Qit::OpNotSupportedException>(
+             [&] { rw->attributeOp(Op(259, 129), nullptr, nullptr); });
+       },
        "operation 129 not supported by attribute numCmdRings"},
       {"a write without a value",
        [&] { return failure<Qit::TypeException>([&] { rw->attributeOp(Op(259, 128), nullptr, nullptr); }); },
@@ -144,7 +151,9 @@ TEST(ByName, refusals) {
        },
        "type mismatch: Counters"},
       {"a collection member without its key",
-       [&] { return failure<Qit::BadIndexAttrException>([&] { rw->attributeOp(Op(262, 0), nullptr, nullptr); }); },
+       [&] {
+         return failure<Qit::BadIndexAttrException>([&] { rw->attributeOp(Op(262, 0), nullptr, nullptr); });
+       },
        "bad index for attribute port"},
       {"an operation called with too many arguments",
        [&] {

@@ -30,9 +30,9 @@ class Port : public Qit::Entity {
 
 class Switch : public Qit::Entity {
  public:
-#define TEST_SWITCH_ATTRS(A)                                             \
-  A(COLL, port, Port, Qit::HashMap, Qit::Name, Qit::Ptr<Port>)           \
-  A(COLL, vlan, Vlan, Qit::HashMap, Qit::U32, Qit::U64)                  \
+#define TEST_SWITCH_ATTRS(A)                                   \
+  A(COLL, port, Port, Qit::HashMap, Qit::Name, Qit::Ptr<Port>) \
+  A(COLL, vlan, Vlan, Qit::HashMap, Qit::U32, Qit::U64)        \
   A(CHILD, uplink, Uplink, Port)
   QIT_DECLARE(Switch, Qit::Entity, "Test::Switch", TEST_SWITCH_ATTRS)
   explicit Switch(Qit::Name const& name) : Qit::Entity(name) {}
@@ -149,8 +149,8 @@ namespace {
 
 class Queues : public Qit::PtrInterface {
  public:
-#define TEST_QUEUES_ATTRS(A)                                   \
-  A(QUEUE, cmd, Cmd, Qit::U64)                                 \
+#define TEST_QUEUES_ATTRS(A)                                    \
+  A(QUEUE, cmd, Cmd, Qit::U64)                                  \
   A(COLL, ordered, Ordered, Qit::RbTreeMap, Qit::I64, Qit::U32) \
   A(ARRAY, word, Word, Qit::U32)
   QIT_DECLARE(Queues, Qit::PtrInterface, "Test::Queues", TEST_QUEUES_ATTRS)
@@ -200,8 +200,8 @@ TEST(LinkQueue, indexesWrapAndAFullIndexSpaceIsRefused) {
   // An index space used up to the head: the next enqueue would take the index before the head.
   Qit::Ptr<Queues> full = new Queues;
   full->cmdMetadataIs({5, 5});
-  full->cmdEnq(1);                   // index 5
-  full->cmdMetadataIs({5, 4});       // the next index has come round to just before the head
+  full->cmdEnq(1);              // index 5
+  full->cmdMetadataIs({5, 4});  // the next index has come round to just before the head
   std::vector<Qit::U32> before = indexes(*full);
   try {
     full->cmdEnq(2);

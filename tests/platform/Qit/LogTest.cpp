@@ -23,10 +23,12 @@ TEST(Format, fillsPlaceholdersByTheArgumentsKind) {
       {Qit::format("Parity error detected (chip: %s, table: %d, index: %d) is corrected.", "chip0", 5, 17),
        "Parity error detected (chip: chip0, table: 5, index: 17) is corrected."},
       {Qit::format("%5d|%-4u|%08x|%#X|%o", -42, 7u, 0xbeefu, 255, 8), "  -42|7   |0000beef|0XFF|10"},
-      {Qit::format("%llu %lld %hhu", std::uint64_t(18446744073709551615ull), std::int64_t(-1), std::uint8_t(200)),
+      {Qit::format("%llu %lld %hhu", std::uint64_t(18446744073709551615ull), std::int64_t(-1),
+                   std::uint8_t(200)),
        "18446744073709551615 -1 200"},
       {Qit::format("%.2f %g %d", 1.5, 0.25, 2.75), "1.50 0.25 2.75"},
-      {Qit::format("%s %s %s %d", std::string("std"), true, WithStringValue{}, Plain::a), "std true Value('X') 3"},
+      {Qit::format("%s %s %s %d", std::string("std"), true, WithStringValue{}, Plain::a),
+       "std true Value('X') 3"},
       {Qit::format("%d is text, %5s|%-5s|%.2s", "seven", "ab", "cd", "xyz"), "seven is text,    ab|cd   |xy"},
       {Qit::format("100%% of %s", "it"), "100% of it"},
       // Missing arguments leave the placeholder; extra ones are ignored; a lone '%' stays.
@@ -48,7 +50,8 @@ TEST(Log, aMessageIsWrittenWithItsHandlesNameSeverityAndFilledFormat) {
   ASSERT_EQ(logs.records.size(), 1u);
   EXPECT_EQ(logs.records[0].name, "KELDA_VIRTUALPORT_RESOURCE_FULL");
   EXPECT_EQ(logs.records[0].severity, 3);
-  EXPECT_EQ(logs.records[0].text, "Hardware resources are insufficient to add virtual port for vtep 10.0.0.1");
+  EXPECT_EQ(logs.records[0].text,
+            "Hardware resources are insufficient to add virtual port for vtep 10.0.0.1");
   EXPECT_DOUBLE_EQ(logs.records[0].time, 10.0);
   EXPECT_EQ(h.recommendedAction(), Qit::NoActionRequired);
 }

@@ -79,7 +79,10 @@ TEST(Loop, rearmingReplacesAndInfinityDisarms) {
   activityManager()->runFor(5.0);
   EXPECT_TRUE(t.fired.empty());
   // A destroyed timer unlinks itself.
-  { Timer gone; gone.timeMinIs(7.0); }
+  {
+    Timer gone;
+    gone.timeMinIs(7.0);
+  }
   activityManager()->runFor(5.0);
 }
 

@@ -17,10 +17,10 @@ std::vector<std::string> calls;
 
 class Rec : public Qit::PtrInterface {
  public:
-#define TEST_REC_ATTRS(A)                        \
-  A(SCALAR, flag, Flag, bool, false)             \
-  A(SCALAR, count, Count, Qit::U32, 7)           \
-  A(SCALAR, other, Other, Qit::Ptr<Rec>)         \
+#define TEST_REC_ATTRS(A)                \
+  A(SCALAR, flag, Flag, bool, false)     \
+  A(SCALAR, count, Count, Qit::U32, 7)   \
+  A(SCALAR, other, Other, Qit::Ptr<Rec>) \
   A(COLL, port, Port, Qit::HashMap, Qit::U32, Qit::U32)
   QIT_DECLARE(Rec, Qit::PtrInterface, "Test::Rec", TEST_REC_ATTRS)
 };
@@ -185,7 +185,8 @@ TEST(Notification, caseTable) {
          f.rec->portDel(1);
        },
        {"a:port(1)=0", "a:port(3)=0"}},
-      {"xNotify runs a pass without a change", [](Fixture& f) { f.rec->portNotify(9); },
+      {"xNotify runs a pass without a change",
+       [](Fixture& f) { f.rec->portNotify(9); },
        {"a:port(9)=0", "b:port(9)=0"}},
   };
   for (Case const& c : cases) {
@@ -252,9 +253,9 @@ namespace {
 // Virtual accessors: a derived type replaces generated mutators.
 class Manager : public Qit::PtrInterface {
  public:
-#define TEST_MANAGER_ATTRS(A)                                         \
-  A(VCOUNTER, nextId, NextId, Qit::U64, 1)                            \
-  A(VCOLL, group, Group, Qit::HashMap, Qit::U32, Qit::U32)            \
+#define TEST_MANAGER_ATTRS(A)                              \
+  A(VCOUNTER, nextId, NextId, Qit::U64, 1)                 \
+  A(VCOLL, group, Group, Qit::HashMap, Qit::U32, Qit::U32) \
   A(VSCALAR, name, Name, Qit::String8)
   QIT_DECLARE(Manager, Qit::PtrInterface, "Test::Manager", TEST_MANAGER_ATTRS)
 };

@@ -17,23 +17,23 @@ class StagedModId : public Qit::Value {
  public:
 #define TEST_STAGES(E) E(uninitialized, 0) E(initialized, 1) E(unknown, 2)
   QIT_NESTED_ENUM(Stage, Qit::U32, "StagedModId::Stage", TEST_STAGES)
-#define TEST_STAGED_ATTRS(A)                   \
-  A(SCALAR, modId, ModId, Qit::U16, 64)        \
+#define TEST_STAGED_ATTRS(A)            \
+  A(SCALAR, modId, ModId, Qit::U16, 64) \
   A(SCALAR, stage, Stage, Stage, uninitialized)
   QIT_VALUE(StagedModId, Qit::Value, "Vt::StagedModId", TEST_STAGED_ATTRS)
 };
 
 class Every : public Qit::Value {
  public:
-#define TEST_EVERY_ATTRS(A)                        \
-  A(SCALAR, flag, Flag, bool, false)               \
-  A(SCALAR, u8, U8, Qit::U8, 0)                    \
-  A(SCALAR, i32, I32, Qit::I32, 0)                 \
-  A(SCALAR, u64, U64, Qit::U64, 0)                 \
-  A(SCALAR, i64, I64, Qit::I64, 0)                 \
-  A(SCALAR, real, Real, double, 0.0)               \
-  A(SCALAR, text, Text, Qit::String8)              \
-  A(SCALAR, port, Port, PortType, fpPort)          \
+#define TEST_EVERY_ATTRS(A)               \
+  A(SCALAR, flag, Flag, bool, false)      \
+  A(SCALAR, u8, U8, Qit::U8, 0)           \
+  A(SCALAR, i32, I32, Qit::I32, 0)        \
+  A(SCALAR, u64, U64, Qit::U64, 0)        \
+  A(SCALAR, i64, I64, Qit::I64, 0)        \
+  A(SCALAR, real, Real, double, 0.0)      \
+  A(SCALAR, text, Text, Qit::String8)     \
+  A(SCALAR, port, Port, PortType, fpPort) \
   A(SCALAR, staged, Staged, StagedModId)
   QIT_VALUE(Every, Qit::Value, "Vt::Every", TEST_EVERY_ATTRS)
 };
@@ -69,7 +69,8 @@ TEST(TextForm, valueTextFormAndIds) {
   EXPECT_EQ(StagedModId().modId(), 64);
   std::ostringstream os;
   os << v << " " << StagedModId::Stage(3) << " " << Vt::trunkPort;
-  EXPECT_EQ(os.str(), "Value('Vt::StagedModId', ** {'modId': 3, 'stage': 'unknown'}) StagedModId::Stage(3) trunkPort");
+  EXPECT_EQ(os.str(),
+            "Value('Vt::StagedModId', ** {'modId': 3, 'stage': 'unknown'}) StagedModId::Stage(3) trunkPort");
   EXPECT_EQ(Qit::valueToStrep(Vt::PortType(9)), "'PortType(9)'");
   Vt::Derived d;
   d.extraIs(7);
@@ -89,10 +90,11 @@ TEST(TextForm, everyBuiltinKindReadsBack) {
   e.portIs(Vt::cpuPort);
   e.stagedIs(StagedModId(7, StagedModId::initialized));
   Qit::String8 text = Qit::valueToStrep(e);
-  EXPECT_EQ(text,
-            "Value('Vt::Every', ** {'flag': True, 'u8': 255, 'i32': -2147483648, 'u64': 18446744073709551615, "
-            "'i64': -9223372036854775808, 'real': 0.1, 'text': 'it\\'s a \\\\ test', 'port': 'cpuPort', "
-            "'staged': Value('Vt::StagedModId', ** {'modId': 7, 'stage': 'initialized'})})");
+  EXPECT_EQ(
+      text,
+      "Value('Vt::Every', ** {'flag': True, 'u8': 255, 'i32': -2147483648, 'u64': 18446744073709551615, "
+      "'i64': -9223372036854775808, 'real': 0.1, 'text': 'it\\'s a \\\\ test', 'port': 'cpuPort', "
+      "'staged': Value('Vt::StagedModId', ** {'modId': 7, 'stage': 'initialized'})})");
   EXPECT_EQ(Qit::strepToValue<Every>(text), e);
   EXPECT_EQ(Qit::strepToValue<Every>(Qit::valueToStrep(Every())), Every());
   EXPECT_EQ(Qit::strepToValue<Vt::PortType>("'trunkPort'"), Vt::trunkPort);
@@ -123,7 +125,8 @@ TEST(TextForm, parseErrorsCarryTheirExactTexts) {
       {"Value('Vt::StagedModId', ** {'modId': 3", "premature end of value type StagedModId"},
       {"Value('Vt::StagedModId', ** {'slot': 3})", "StagedModId has no such attribute: slot"},
       {"Value('Vt::StagedModId', ** {'stage': 'Unknown'})", "stage: Stage"},
-      {"Value('Vt::StagedModId', ** {}) x", "junk at column 32 deserializing Value('Vt::StagedModId', ** {}) x"},
+      {"Value('Vt::StagedModId', ** {}) x",
+       "junk at column 32 deserializing Value('Vt::StagedModId', ** {}) x"},
   };
   for (Case const& c : cases)
     EXPECT_EQ(rangeError([&] { Qit::strepToValue<StagedModId>(c.text); }), c.error) << c.text;

@@ -20,7 +20,8 @@ Names sorted(Names v) {
 }
 
 TEST(QitTypeSection, readsTheNamesOfA64Or32BitLibrary) {
-  EXPECT_EQ(sorted(Qit::elfQitTypeNames(QITTYPES_TESTLIB)), (Names{"QitTypesTest::Gadget", "QitTypesTest::Widget"}));
+  EXPECT_EQ(sorted(Qit::elfQitTypeNames(QITTYPES_TESTLIB)),
+            (Names{"QitTypesTest::Gadget", "QitTypesTest::Widget"}));
   EXPECT_EQ(sorted(Qit::elfQitTypeNames(QITTYPES_TESTLIB32)),
             (Names{"Narrow::First", "Narrow::SecondTypeWithALongerNameThanSixteen"}));
 }

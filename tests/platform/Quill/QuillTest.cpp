@@ -20,7 +20,8 @@ class KeyWatcher : public McastMacAddrStatus::NotifieeConst {
  public:
   explicit KeyWatcher(Qit::Ptr<McastMacAddrStatus> const& t) { notifierIs(t); }
   void onMcastMacAddr(Bridging::MacVlanPair const& k) override {
-    seen.push_back(k.macAddr().stringValue() + (notifier()->mcastMacAddr(k) == McastMacAddrInfo() ? " gone" : " set"));
+    seen.push_back(k.macAddr().stringValue() +
+                   (notifier()->mcastMacAddr(k) == McastMacAddrInfo() ? " gone" : " set"));
   }
   std::vector<std::string> seen;
 };
@@ -45,8 +46,9 @@ TEST_F(QuillTest, ATableIsSharedByPathWithTheCollectionSizeOfItsMount) {
 
   QitQuill::Mount other(em);  // another agent's mount object on the same entity manager
   other.handleInitialized();
-  EXPECT_EQ(other.doMount("keldaL2/mcastMacAddrStatus", "KeldaL2::McastMacAddrStatus", QitQuill::MountInfo(1)),
-            Hivedb::mountSuccess_);
+  EXPECT_EQ(
+      other.doMount("keldaL2/mcastMacAddrStatus", "KeldaL2::McastMacAddrStatus", QitQuill::MountInfo(1)),
+      Hivedb::mountSuccess_);
   EXPECT_EQ(other.getEntity<McastMacAddrStatus>("keldaL2/mcastMacAddrStatus"), table);
   EXPECT_EQ(other.getEntity<KeldaL2::ModMcIdToPortBitmapDir>("keldaL2/mcastMacAddrStatus"), nullptr);
   EXPECT_EQ(other.getEntity<McastMacAddrStatus>("vfi/mcastMacAddrStatus"), nullptr);
@@ -56,10 +58,12 @@ TEST_F(QuillTest, ATableIsSharedByPathWithTheCollectionSizeOfItsMount) {
     char const* type;
   } refused[] = {{"keldaL2/mcastMacAddrStatus", "KeldaL2::ModMcIdToPortBitmapDir"},
                  {"x/y", "KeldaL2::NoSuchTable"}};
-  for (auto const& c : refused) EXPECT_EQ(other.doMount(c.path, c.type, QitQuill::MountInfo()), Hivedb::mountFailure_);
+  for (auto const& c : refused)
+    EXPECT_EQ(other.doMount(c.path, c.type, QitQuill::MountInfo()), Hivedb::mountFailure_);
   QitQuill::Mount early(em);
   EXPECT_EQ(early.doMount("vfi/mcastMacAddrStatus", "KeldaL2::McastMacAddrStatus", QitQuill::MountInfo()),
-            Hivedb::mountFailure_) << "a mount object is used only once initialised";
+            Hivedb::mountFailure_)
+      << "a mount object is used only once initialised";
   EXPECT_EQ(QitQuill::tableStore(em)->mounts.size(), 4u);
 }
 
@@ -70,7 +74,7 @@ TEST_F(QuillTest, AWalkThatDeletesAsItGoesVisitsEveryEntryOnceWithOneNotificatio
   std::vector<Qit::I64> visited;
   for (auto it = table->mcastMacAddrIteratorConst(); it; ++it) {
     visited.push_back(it->mcastId());
-    table->mcastMacAddrDel(it.key());                      // the entry it stands on
+    table->mcastMacAddrDel(it.key());                        // the entry it stands on
     if (it->mcastId() == 2) table->mcastMacAddrDel(key(3));  // and one ahead of it
   }
   EXPECT_EQ(visited, (std::vector<Qit::I64>{1, 2, 4, 5}));
@@ -115,7 +119,8 @@ TEST_F(QuillTest, AnInjectedCorruptionReachesCorruptionDetected) {
   Quill::corruptionOnNextReadIs("bad next");
   EXPECT_THROW(++it, Kimbo::CorruptionDetectedException) << "raised when the walk steps";
   EXPECT_EQ(walk(), 3);
-  EXPECT_EQ(table->corruptionsDetected(), (std::vector<Qit::String8>{"bad checksum in bucket 7", "bad link"}));
+  EXPECT_EQ(table->corruptionsDetected(),
+            (std::vector<Qit::String8>{"bad checksum in bucket 7", "bad link"}));
 }
 
 TEST_F(QuillTest, AFullCollectionRefusesNewKeysAndKeepsItsEntries) {
@@ -133,7 +138,8 @@ TEST_F(QuillTest, AFullCollectionRefusesNewKeysAndKeepsItsEntries) {
 
 TEST_F(QuillTest, PortBitmapsByModuleAndGroupReadEmptyWhenAbsent) {
   QitQuill::MountInfo mi(2, false, false);
-  ASSERT_EQ(mount.doMount("vfi/modMcIdToPortBitmapDir", "KeldaL2::ModMcIdToPortBitmapDir", mi), Hivedb::mountSuccess_);
+  ASSERT_EQ(mount.doMount("vfi/modMcIdToPortBitmapDir", "KeldaL2::ModMcIdToPortBitmapDir", mi),
+            Hivedb::mountSuccess_);
   auto dir = mount.getEntity<KeldaL2::ModMcIdToPortBitmapDir>("vfi/modMcIdToPortBitmapDir");
   ASSERT_TRUE(dir);
   Kest::PerUnitBitmap bmp;

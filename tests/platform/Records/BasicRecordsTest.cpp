@@ -52,13 +52,20 @@ TEST(EntryType, PredicatesByNumber) {
     std::uint32_t type;
     bool dynamic, configured, remote, peer, controller;
   } cases[] = {
-      {0, true, false, false, false, false},   {1, true, false, false, false, false},
-      {2, false, false, false, false, false},  {3, false, false, false, true, false},
-      {4, false, true, false, false, false},   {5, true, false, false, true, false},
-      {6, false, true, false, false, false},   {7, false, true, false, true, false},
-      {8, true, false, true, false, false},    {9, false, true, true, false, false},
-      {10, false, false, true, false, true},   {11, true, false, true, true, false},
-      {12, false, true, true, true, false},    {13, false, false, false, false, false},
+      {0, true, false, false, false, false},
+      {1, true, false, false, false, false},
+      {2, false, false, false, false, false},
+      {3, false, false, false, true, false},
+      {4, false, true, false, false, false},
+      {5, true, false, false, true, false},
+      {6, false, true, false, false, false},
+      {7, false, true, false, true, false},
+      {8, true, false, true, false, false},
+      {9, false, true, true, false, false},
+      {10, false, false, true, false, true},
+      {11, true, false, true, true, false},
+      {12, false, true, true, true, false},
+      {13, false, false, false, false, false},
       {0xffffffff, false, false, false, false, false},
   };
   for (auto const& c : cases) {
@@ -71,7 +78,8 @@ TEST(EntryType, PredicatesByNumber) {
   }
   // The static entry types are those whose number with bit 1 cleared is 4.
   for (std::uint32_t t = 0; t < 13; ++t) {
-    bool localStatic = isEntryTypeConfigured(static_cast<EntryType>(t)) && !isEntryTypeRemote(static_cast<EntryType>(t)) &&
+    bool localStatic = isEntryTypeConfigured(static_cast<EntryType>(t)) &&
+                       !isEntryTypeRemote(static_cast<EntryType>(t)) &&
                        !isEntryTypePeer(static_cast<EntryType>(t));
     EXPECT_EQ(localStatic, (t & ~2u) == 4) << t;
   }
@@ -128,8 +136,8 @@ TEST(EthAddr, BothTextFormsRoundTripAndBadTextIsRefused) {
   EXPECT_EQ(Nexo::EthAddr::fromString("001c.73AB.cdef"), m);
   EXPECT_EQ(Nexo::EthAddr::fromString("0:1c:73:ab:cd:ef"), m);
   EXPECT_EQ(m.toU64(), 0x001c73abcdefull);
-  for (char const* bad : {"", "00:1c:73:ab:cd", "00:1c:73:ab:cd:ef:01", "00:1c:73:ab:cd:eg", "001:c:73:ab:cd:ef",
-                          "001c.73ab.cde", "001c-73ab-cdef", "00::73:ab:cd:ef"}) {
+  for (char const* bad : {"", "00:1c:73:ab:cd", "00:1c:73:ab:cd:ef:01", "00:1c:73:ab:cd:eg",
+                          "001:c:73:ab:cd:ef", "001c.73ab.cde", "001c-73ab-cdef", "00::73:ab:cd:ef"}) {
     EXPECT_NE(rangeText([&] { Nexo::EthAddr::fromString(bad); }), "(no error)") << bad;
   }
   EXPECT_FALSE(m.isMulticast());
@@ -158,10 +166,12 @@ TEST(IpAddr, HoldsNetworkOrderAndParsesDottedQuads) {
 TEST(BasicRecords, TextFormsRoundTrip) {
   Nexo::EthAddr m = Nexo::EthAddr::fromU64(0x001c73000001ull);
   Bridging::MacVlanPair key(m, 10);
-  EXPECT_EQ(Qit::textOf(key), "Value('Bridging::MacVlanPair', ** {'macAddr': '00:1c:73:00:00:01', 'vlanId': 10})");
+  EXPECT_EQ(Qit::textOf(key),
+            "Value('Bridging::MacVlanPair', ** {'macAddr': '00:1c:73:00:00:01', 'vlanId': 10})");
   EXPECT_EQ(Qit::strepToValue<Bridging::MacVlanPair>(Qit::textOf(key)), key);
   EXPECT_EQ(Qit::strepToValue<Bridging::MacVlanPair>(Qit::textOf(Bridging::MacVlanPair())),
-            Bridging::MacVlanPair()) << "the all-zero key reads back";
+            Bridging::MacVlanPair())
+      << "the all-zero key reads back";
   EXPECT_EQ(Qit::strepToValue<Bridging::MacVlanPair>("Value('Bridging::MacVlanPair', ** {'vlanId': 7})"),
             Bridging::MacVlanPair(Nexo::EthAddr(), 7));
   EXPECT_EQ(Qit::textOf(Nexo::IntfId("Ethernet1")), "'Ethernet1'");
@@ -185,7 +195,9 @@ TEST(BasicRecords, TextFormsRoundTrip) {
        "premature end of value type MacVlanPair"},
       {[] { Qit::strepToValue<Bridging::MacVlanPair>("Value('Bridging::MacVlanPair', ** {'port': 7})"); },
        "MacVlanPair has no such attribute: port"},
-      {[] { Qit::strepToValue<Bridging::MacVlanPair>("Value('Bridging::MacVlanPair', ** {'vlanId': 70000})"); },
+      {[] {
+         Qit::strepToValue<Bridging::MacVlanPair>("Value('Bridging::MacVlanPair', ** {'vlanId': 70000})");
+       },
        "vlanId: VlanId::value < 1 or > 4094 not allowed"},
       {[] { Qit::strepToValue<Bridging::EntryType>("'nosuch'"); }, "EntryType"},
   };

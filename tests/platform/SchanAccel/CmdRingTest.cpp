@@ -18,8 +18,8 @@
 #include "support/ExpectAssert.h"
 
 using namespace KeldaCentral;
-using SchanAccel::Fapmask;
 using SchanAccel::FapId;
+using SchanAccel::Fapmask;
 
 namespace {
 
@@ -46,7 +46,9 @@ class TestStatusSm : public CmdRingStatusSmBase {
   TestStatusSm(Qit::Ptr<SchanAccel::CmdRingConfig> const& c, Qit::Ptr<SchanAccel::CmdRingStatus> const& s,
                Completions* done)
       : CmdRingStatusSmBase(c, s), done_(done) {}
-  void cmdRingStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const& cmds) override { done_->batches.push_back(cmds); }
+  void cmdRingStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const& cmds) override {
+    done_->batches.push_back(cmds);
+  }
 
  private:
   Completions* done_;
@@ -54,7 +56,8 @@ class TestStatusSm : public CmdRingStatusSmBase {
 
 class TestAccel : public SchanAccelSmBaseBcast {
  public:
-  explicit TestAccel(Completions* done) : SchanAccelSmBaseBcast("TestAccel", 5, ChipInfo(2, "chip")), done_(done) {}
+  explicit TestAccel(Completions* done)
+      : SchanAccelSmBaseBcast("TestAccel", 5, ChipInfo(2, "chip")), done_(done) {}
   Qit::Ptr<CmdRingStatusSmBase> createCmdRingStatusSm() override {
     return new TestStatusSm(cmdRingConfig(), cmdRingStatus(), done_);
   }
@@ -78,7 +81,8 @@ class TestReadCmd : public ReadMemSchanCmd {
   std::uint32_t dwc_read() const override { return 1 + kWords; }
   Fapmask fapmask() const override { return mask_; }
   void fillCmdIntoBuf(std::uint8_t* buf) const override {
-    std::uint32_t w[2] = {SchanAccel::schanHeaderWord(hver(), SchanAccel::schanReadMem, kBlk, kAcc, 0), addr_};
+    std::uint32_t w[2] = {SchanAccel::schanHeaderWord(hver(), SchanAccel::schanReadMem, kBlk, kAcc, 0),
+                          addr_};
     std::memcpy(buf, w, sizeof w);
   }
   void readRespFromBuf(std::uint8_t const* buf) override {
@@ -100,7 +104,8 @@ class TestReadCmd : public ReadMemSchanCmd {
 // A bulk read into DMA with the chip library's recovery: re-reads the entries around a failed one.
 class TestBulkReadCmd : public ReadMemBulkSchanCmd {
  public:
-  TestBulkReadCmd(SchanAccelSmCore* accel, std::uint32_t dmaAddr, std::uint32_t pos, std::uint32_t count, Fapmask mask)
+  TestBulkReadCmd(SchanAccelSmCore* accel, std::uint32_t dmaAddr, std::uint32_t pos, std::uint32_t count,
+                  Fapmask mask)
       : accel_(accel), dmaAddr_(dmaAddr), pos_(pos), count_(count), mask_(mask) {}
   std::uint32_t dwc_write() const override { return 5; }
   Fapmask fapmask() const override { return mask_; }
@@ -109,14 +114,17 @@ class TestBulkReadCmd : public ReadMemBulkSchanCmd {
                           kL2 + pos_, dmaAddr_, kWords * 4, count_};
     std::memcpy(buf, w, sizeof w);
   }
-  bool isFailedAddrValid(std::uint32_t a) const override { return a >= kL2 + pos_ && a - (kL2 + pos_) < count_; }
+  bool isFailedAddrValid(std::uint32_t a) const override {
+    return a >= kL2 + pos_ && a - (kL2 + pos_) < count_;
+  }
   void handleCmdError(std::uint32_t a) override { failedAddrs.push_back(a); }
   Qit::Ptr<SchanCmds> maybeSpawnCmdBatch(std::uint32_t a) const override {
     std::uint32_t const rel = a - kL2 - pos_;
     Qit::Ptr<SchanCmds> b = schanCmdsFactory();
     if (rel != 0) b->cmdEnq(new TestBulkReadCmd(accel_, dmaAddr_, pos_, rel, mask_));
     if (rel + 1 != count_) {
-      b->cmdEnq(new TestBulkReadCmd(accel_, dmaAddr_ + (rel + 1) * kWords * 4, pos_ + rel + 1, count_ - rel - 1, mask_));
+      b->cmdEnq(new TestBulkReadCmd(accel_, dmaAddr_ + (rel + 1) * kWords * 4, pos_ + rel + 1,
+                                    count_ - rel - 1, mask_));
     }
     return b;
   }
@@ -143,7 +151,8 @@ Fapmask mods(std::initializer_list<std::uint32_t> ids) {
   return m;
 }
 
-Qit::Ptr<WriteMemSchanCmd> writeEntry(Fapmask mask, std::uint32_t index, std::vector<std::uint32_t> const& words) {
+Qit::Ptr<WriteMemSchanCmd> writeEntry(Fapmask mask, std::uint32_t index,
+                                      std::vector<std::uint32_t> const& words) {
   auto cmd = writeMemSchanCmdFactory(0, SchanCmdParam(mask), kAcc, kBlk, kL2 + index);
   for (std::uint32_t i = 0; i < words.size() * 4; ++i) {
     cmd->dataIs(i, static_cast<std::uint8_t>(words[i / 4] >> (8 * (i % 4))));
@@ -214,7 +223,8 @@ TEST_F(CmdRingFixture, BatchesCompleteInOrderAndWorkQueuedByACompletionRunsOnALa
   std::vector<Qit::Ptr<SchanCmds>> batches;
   for (int i = 0; i < 3; ++i) {
     batches.push_back(schanCmdsFactory());
-    if (i != 1) batches.back()->cmdEnq(writeEntry(mods({0}), i, {std::uint32_t(i), 0, 0, 0}));  // batch 1 is empty
+    if (i != 1)
+      batches.back()->cmdEnq(writeEntry(mods({0}), i, {std::uint32_t(i), 0, 0, 0}));  // batch 1 is empty
     accel->cmdBatchEnqIs(batches.back());
   }
   Qit::activityManager()->runOnce();
@@ -227,7 +237,10 @@ TEST_F(CmdRingFixture, BatchesCompleteInOrderAndWorkQueuedByACompletionRunsOnALa
   Qit::Ptr<SchanCmds> after = schanCmdsFactory();
   struct Requeue : CmdRingStatusSmBase {
     Requeue(TestAccel* a, Qit::Ptr<SchanCmds> next, Completions* d)
-        : CmdRingStatusSmBase(a->cmdRingConfig(), a->cmdRingStatus()), accel(a), next(std::move(next)), done(d) {}
+        : CmdRingStatusSmBase(a->cmdRingConfig(), a->cmdRingStatus()),
+          accel(a),
+          next(std::move(next)),
+          done(d) {}
     void cmdRingStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const& cmds) override {
       done->batches.push_back(cmds);
       if (next) accel->cmdBatchEnqIs(std::exchange(next, nullptr));
@@ -257,7 +270,8 @@ TEST_F(CmdRingFixture, BulkWriteOf5000EntriesAndBulkReadIntoAnotherBlockGiveEqua
   Qit::Ptr<SchanCmds> reads = schanCmdsFactory();
   for (std::uint32_t pos = 0; pos < n; pos += 2048) {
     std::uint32_t const count = std::min(2048u, n - pos);
-    writes->cmdEnq(writeMemBulkSchanCmdFactory(0, kAcc, kBlk, kL2 + pos, srcBus + pos * 16, 16, count, mods({3})));
+    writes->cmdEnq(
+        writeMemBulkSchanCmdFactory(0, kAcc, kBlk, kL2 + pos, srcBus + pos * 16, 16, count, mods({3})));
     reads->cmdEnq(new TestBulkReadCmd(accel.ptr(), dstBus + pos * 16, pos, count, mods({3})));
   }
   accel->cmdBatchEnqIs(writes);
@@ -425,7 +439,8 @@ TEST_F(CmdRingFixture, DetachAndAttachReachHandleAttachedCoprocessor) {
     ChipSim::Chip chip5(chipConfig(5), &dma);
     accel->coprocessorStatus()->coprocessorIs(SchanAccel::Coprocessor("cop5", 5, mods({5})));
   }
-  EXPECT_EQ(accel->attachEvents, (std::vector<std::string>{"cop0+", "cop3+", "cop3-", "cop3+", "cop5+", "cop5-"}));
+  EXPECT_EQ(accel->attachEvents,
+            (std::vector<std::string>{"cop0+", "cop3+", "cop3-", "cop3+", "cop5+", "cop5-"}));
   accel->cleanup();
   chip0.detachedIs(true);
   EXPECT_EQ(accel->attachEvents.size(), 6u);  // a cleaned-up accelerator hears nothing more
@@ -467,7 +482,8 @@ class ModuleAccel : public SchanAccelSmBase {
 TEST_F(CmdRingFixture, ModuleAcceleratorServesItsCoprocessor) {
   ModuleInfo info(ModId(3), ChipInfo(2, "chip3"), 7, 1);
   Completions mine;
-  Qit::Ptr<ModuleAccel> m = new ModuleAccel(info, SchanAccel::Coprocessor("KeldaL2-cop3", 3, mods({3})), &mine);
+  Qit::Ptr<ModuleAccel> m =
+      new ModuleAccel(info, SchanAccel::Coprocessor("KeldaL2-cop3", 3, mods({3})), &mine);
   EXPECT_FALSE(m->coprocessorAttached());  // not before the ring is set up
   m->initializeCmdRing();
   EXPECT_TRUE(m->coprocessorAttached());

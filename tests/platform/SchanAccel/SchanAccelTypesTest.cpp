@@ -11,8 +11,8 @@
 #include "SchanAccel/SchanMsgHeader.h"
 #include "support/ExpectAssert.h"
 
-using SchanAccel::Fapmask;
 using SchanAccel::FapId;
+using SchanAccel::Fapmask;
 
 namespace {
 
@@ -88,24 +88,25 @@ TEST(SchanCmdFactoriesTest, MessagesInBothHeaderLayouts) {
   for (std::uint32_t i = 0; i < 12; ++i) w->dataIs(i, static_cast<std::uint8_t>(i + 1));
   EXPECT_EQ(w->dwc_write(), 5u);
   EXPECT_EQ(w->dwc_read(), 1u);
-  EXPECT_EQ(filled(*w), (std::vector<std::uint32_t>{9u << 26 | 5u << 19 | 2u << 14 | 12u << 7, 0x400, 0x04030201,
-                                                    0x08070605, 0x0c0b0a09}));
+  EXPECT_EQ(filled(*w), (std::vector<std::uint32_t>{9u << 26 | 5u << 19 | 2u << 14 | 12u << 7, 0x400,
+                                                    0x04030201, 0x08070605, 0x0c0b0a09}));
   EXPECT_QIT_ASSERT(w->dataIs(124, 0), "byteIndex < 124");
   w->hverIs(3);
   EXPECT_EQ(filled(*w)[0], 9u << 26 | 5u << 20 | 2u << 14 | 12u << 7);
 
   // Bulk write from DMA: opcode 6, no data bytes, five words.
   auto b = KeldaCentral::writeMemBulkSchanCmdFactory(1, 2, 5, 0x400, 0x10001000, 16, 2048, m);
-  EXPECT_EQ(filled(*b), (std::vector<std::uint32_t>{6u << 26 | 5u << 19 | 2u << 14, 0x400, 0x10001000, 16, 2048}));
+  EXPECT_EQ(filled(*b),
+            (std::vector<std::uint32_t>{6u << 26 | 5u << 19 | 2u << 14, 0x400, 0x10001000, 16, 2048}));
   EXPECT_EQ(b->dwc_read(), 0u);
 
   // Register write of 64 bits and a register read.
   auto rw = KeldaCentral::writeRegSchanCmdFactory(0, 0x1122334455667788ull, KeldaCentral::hwRegWidth64, 3, 1,
                                                   0x13170000, m);
-  EXPECT_EQ(filled(*rw), (std::vector<std::uint32_t>{13u << 26 | 1u << 19 | 3u << 14 | 8u << 7, 0x13170000, 0x55667788,
-                                                     0x11223344}));
-  auto rr = KeldaCentral::readRegSchanCmdFactory(3, KeldaCentral::regFactory(), KeldaCentral::hwRegWidth32, 3, 1,
-                                                 0x13170000, m);
+  EXPECT_EQ(filled(*rw), (std::vector<std::uint32_t>{13u << 26 | 1u << 19 | 3u << 14 | 8u << 7, 0x13170000,
+                                                     0x55667788, 0x11223344}));
+  auto rr = KeldaCentral::readRegSchanCmdFactory(3, KeldaCentral::regFactory(), KeldaCentral::hwRegWidth32, 3,
+                                                 1, 0x13170000, m);
   EXPECT_EQ(filled(*rr), (std::vector<std::uint32_t>{11u << 26 | 1u << 20 | 3u << 14, 0x13170000}));
   EXPECT_EQ(rr->dwc_read(), 2u);
 }

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "AgentWorld.h"
 #include "AgentBase/Cell.h"
+#include "AgentWorld.h"
 #include "Blinklog/Blinklog.h"
 #include "Hivedb/MountGroup.h"
 #include "Qit/ActivityManager.h"
@@ -65,7 +65,8 @@ TEST(KeldaL2Agent, declaresItsSixteenMountsInOrder) {
 
 TEST(KeldaL2Agent, namesItsTraceFileFromTheEnvironment) {
   AgentWorld w;
-  std::string const dir = std::filesystem::temp_directory_path() / ("keldal2-blg-" + std::to_string(getpid()));
+  std::string const dir =
+      std::filesystem::temp_directory_path() / ("keldal2-blg-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::string const pid = std::to_string(getpid());
   struct Case {
@@ -113,15 +114,21 @@ TEST(KeldaL2Agent, switchesNotificationsOnWhenTheThirdOfTheThreeMountsCompletes)
     Qit::CapturingTraceSink sink;
     Qit::TraceHandle::levelIs("KeldaL2Agent", 5, true);
     auto agent = w.createAgent();
-    agent->unicastAgentIs(Qit::Ptr<KeldaL2::UnicastAgentBase>(
-        dynamic_cast<KeldaL2::UnicastAgentBase*>(w.host.agentDir()->entityIs("unicast", "KeldaL2::UnicastAgent").ptr())));
+    agent->unicastAgentIs(Qit::Ptr<KeldaL2::UnicastAgentBase>(dynamic_cast<KeldaL2::UnicastAgentBase*>(
+        w.host.agentDir()->entityIs("unicast", "KeldaL2::UnicastAgent").ptr())));
     for (std::size_t i = 0; i < order.size(); ++i) {
       EXPECT_FALSE(agent->modNotification());
       EXPECT_FALSE(agent->moduleSm());
       switch (order[i]) {
-        case 0: agent->agentMountsCompleteIs(true); break;
-        case 1: agent->unicastAgentMountsCompleteIs(true); break;
-        case 2: agent->multicastAgentMountsCompleteIs(true); break;
+        case 0:
+          agent->agentMountsCompleteIs(true);
+          break;
+        case 1:
+          agent->unicastAgentMountsCompleteIs(true);
+          break;
+        case 2:
+          agent->multicastAgentMountsCompleteIs(true);
+          break;
       }
     }
     EXPECT_TRUE(agent->modNotification());
@@ -131,7 +138,8 @@ TEST(KeldaL2Agent, switchesNotificationsOnWhenTheThirdOfTheThreeMountsCompletes)
     agent->unicastAgentMountsCompleteIs(true);
     agent->agentMountsCompleteIs(true);
     auto traces = sink.messages("KeldaL2Agent");
-    EXPECT_EQ(std::count(traces.begin(), traces.end(), "maybeEnableNotifications Enable mod and parity notifications"),
+    EXPECT_EQ(std::count(traces.begin(), traces.end(),
+                         "maybeEnableNotifications Enable mod and parity notifications"),
               1);
     Qit::TraceHandle::levelIs("KeldaL2Agent", 5, false);
   } while (std::next_permutation(order.begin(), order.end()));
@@ -140,7 +148,8 @@ TEST(KeldaL2Agent, switchesNotificationsOnWhenTheThirdOfTheThreeMountsCompletes)
 TEST(KeldaL2Agent, activationBuildsTheSharedPartsAndStartsBothSubAgents) {
   AgentWorld w;
   w.host.sysStatus()->l2McTableSizeIs(4096);
-  auto trunkRequests = Qit::Ptr<KeldaCentral::PortTabWriteRequestDir>(new KeldaCentral::PortTabWriteRequestDir("KeldaL2"));
+  auto trunkRequests =
+      Qit::Ptr<KeldaCentral::PortTabWriteRequestDir>(new KeldaCentral::PortTabWriteRequestDir("KeldaL2"));
   trunkRequests->requestIs(3, 1);
   w.host.entityManager()->entityIs("hardware/kelda/globalStatus/keldalag/tableMgrDir/sourceTrunkMap/KeldaL2",
                                    trunkRequests);
@@ -174,7 +183,8 @@ TEST(KeldaL2Agent, activationBuildsTheSharedPartsAndStartsBothSubAgents) {
   EXPECT_EQ(quillMounts[2].info.mode(), 2u);
 
   // Boot stages: the two done, the two reconcile stages awaited.
-  for (char const* s : {"HardwareAgent", "FeatureAgent"}) EXPECT_TRUE(w.host.stageCompleted("boot", s, "KeldaL2")) << s;
+  for (char const* s : {"HardwareAgent", "FeatureAgent"})
+    EXPECT_TRUE(w.host.stageCompleted("boot", s, "KeldaL2")) << s;
   for (char const* s : {"L2MacAddrSmReconcile", "L2McastSmReconcile"}) {
     EXPECT_TRUE(w.host.stageAwaited("boot", s, "KeldaL2")) << s;
     EXPECT_FALSE(w.host.stageCompleted("boot", s, "KeldaL2")) << s;
@@ -200,8 +210,8 @@ TEST(KeldaL2Agent, activationBuildsTheSharedPartsAndStartsBothSubAgents) {
   EXPECT_EQ(m->timerWheel, agent->timerWheel());
   EXPECT_EQ(m->l2mcStagingConfig, agent->l2mcStagingConfig());
   EXPECT_EQ(m->l2StagingStatus, agent->l2StagingStatus());
-  for (KeldaCentral::FeatureAgentBase* s : {static_cast<KeldaCentral::FeatureAgentBase*>(u),
-                                            static_cast<KeldaCentral::FeatureAgentBase*>(m)}) {
+  for (KeldaCentral::FeatureAgentBase* s :
+       {static_cast<KeldaCentral::FeatureAgentBase*>(u), static_cast<KeldaCentral::FeatureAgentBase*>(m)}) {
     EXPECT_EQ(s->agentHivedbName(), "KeldaL2");
     EXPECT_EQ(s->entityManager(), w.host.entityManager());
     EXPECT_TRUE(s->initialized());
@@ -248,23 +258,27 @@ TEST(KeldaL2Agent, passesEveryChipHookToTheMulticastSideFirst) {
 
 TEST(KeldaL2Agent, setsWarmOnAllThreeOnlyWhenAllThreeAreRunning) {
   struct WarmLog : AgentBase::CAgent::NotifieeConst {
-    WarmLog(Qit::Ptr<AgentBase::CAgent const> const& a, std::vector<std::string>* log) : log_(log) { notifierIs(a); }
-    void onWarm() override { log_->push_back(std::string(notifier()->name()) + (notifier()->warm() ? " warm" : " cold")); }
+    WarmLog(Qit::Ptr<AgentBase::CAgent const> const& a, std::vector<std::string>* log) : log_(log) {
+      notifierIs(a);
+    }
+    void onWarm() override {
+      log_->push_back(std::string(notifier()->name()) + (notifier()->warm() ? " warm" : " cold"));
+    }
     std::vector<std::string>* log_;
   };
   struct Case {
     bool top, unicast, multicast;
   };
-  for (Case c : {Case{true, true, true}, Case{true, true, false}, Case{true, false, true}, Case{false, true, true},
-                 Case{false, false, false}}) {
+  for (Case c : {Case{true, true, true}, Case{true, true, false}, Case{true, false, true},
+                 Case{false, true, true}, Case{false, false, false}}) {
     SCOPED_TRACE(std::to_string(c.top) + std::to_string(c.unicast) + std::to_string(c.multicast));
     AgentWorld w;
     auto agent = w.startAgent();
     std::vector<std::string> log;
     std::vector<Qit::Ptr<WarmLog>> watches;
-    for (AgentBase::CAgent* a : {static_cast<AgentBase::CAgent*>(agent.ptr()),
-                                 static_cast<AgentBase::CAgent*>(w.unicast(*agent)),
-                                 static_cast<AgentBase::CAgent*>(w.multicast(*agent))})
+    for (AgentBase::CAgent* a :
+         {static_cast<AgentBase::CAgent*>(agent.ptr()), static_cast<AgentBase::CAgent*>(w.unicast(*agent)),
+          static_cast<AgentBase::CAgent*>(w.multicast(*agent))})
       watches.push_back(new WarmLog(a, &log));
     bool const allRunning = c.top && c.unicast && c.multicast;
     // The opposite of the expected decision, so that the decision shows.

@@ -11,15 +11,16 @@ TEST(LogMessages, aCorrectedParityErrorIsLoggedAsOneFilledText) {
   ASSERT_EQ(logs.records.size(), 1u);
   EXPECT_EQ(logs.records[0].name, "HARDWARE_PERR_CORRECTED");
   EXPECT_EQ(logs.records[0].severity, 6);
-  EXPECT_EQ(logs.records[0].text,
-            "Parity error detected in a Kelda switching ASIC (chip: chip0, table: 5, index: 17) is corrected.");
+  EXPECT_EQ(
+      logs.records[0].text,
+      "Parity error detected in a Kelda switching ASIC (chip: chip0, table: 5, index: 17) is corrected.");
 }
 
 TEST(LogMessages, everyHandleOfBothSetsExistsWithTheFrameworkRateValues) {
-  for (char const* name : {"HARDWARE_DISRUPTIVE_RESTART", "HARDWARE_PERR_FATAL", "HARDWARE_PERR_CORRECTABLE",
-                           "HARDWARE_PERR_CORRECTED", "HARDWARE_VERIFY_AGENT_FAILED",
-                           "HARDWARE_VERIFY_AGENT_RETRY_NEEDED", "HARDWARE_EXCESSIVE_MULTIPLE_BIT_ERRORS",
-                           "LINEPROTO_UPDOWN", "INTF_MAX_MTU_EXCEEDED"}) {
+  for (char const* name :
+       {"HARDWARE_DISRUPTIVE_RESTART", "HARDWARE_PERR_FATAL", "HARDWARE_PERR_CORRECTABLE",
+        "HARDWARE_PERR_CORRECTED", "HARDWARE_VERIFY_AGENT_FAILED", "HARDWARE_VERIFY_AGENT_RETRY_NEEDED",
+        "HARDWARE_EXCESSIVE_MULTIPLE_BIT_ERRORS", "LINEPROTO_UPDOWN", "INTF_MAX_MTU_EXCEEDED"}) {
     auto handles = Qit::LogHandle::instances(name);
     ASSERT_FALSE(handles.empty()) << name;
     EXPECT_EQ(handles.back()->minimumInterval(), 0.0) << name;

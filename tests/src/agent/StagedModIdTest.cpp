@@ -21,7 +21,8 @@ std::string parseError(std::string const& text) {
 }  // namespace
 
 TEST(StagedModId, printsEveryStageByNameAndAnUnnamedOneByNumber) {
-  EXPECT_EQ(Qit::valueToStrep(StagedModId()), "Value('KeldaL2::StagedModId', ** {'modId': 64, 'stage': 'uninitialized'})");
+  EXPECT_EQ(Qit::valueToStrep(StagedModId()),
+            "Value('KeldaL2::StagedModId', ** {'modId': 64, 'stage': 'uninitialized'})");
   EXPECT_EQ(Qit::valueToStrep(StagedModId(KeldaCentral::ModId(5), StagedModId::unknown)),
             "Value('KeldaL2::StagedModId', ** {'modId': 5, 'stage': 'unknown'})");
   EXPECT_EQ(stringValue(StagedModId::initialized), "initialized");
@@ -38,9 +39,10 @@ TEST(StagedModId, readsBackWhatItPrintsInAnyOrderAndSubset) {
   EXPECT_EQ(Qit::strepToValue<StagedModId>("Value('KeldaL2::StagedModId', ** {})"), StagedModId());
   EXPECT_EQ(Qit::strepToValue<StagedModId>("Value('KeldaL2::StagedModId', ** {'stage': 'unknown'})"),
             StagedModId(KeldaCentral::ModId(64), StagedModId::unknown));
-  EXPECT_EQ(Qit::strepToValue<StagedModId>(
-                " Value ( 'KeldaL2::StagedModId' , ** { 'stage' : 'initialized' , 'modId' : 7, 'modId': 9 } ) "),
-            StagedModId(KeldaCentral::ModId(9), StagedModId::initialized));
+  EXPECT_EQ(
+      Qit::strepToValue<StagedModId>(
+          " Value ( 'KeldaL2::StagedModId' , ** { 'stage' : 'initialized' , 'modId' : 7, 'modId': 9 } ) "),
+      StagedModId(KeldaCentral::ModId(9), StagedModId::initialized));
 }
 
 TEST(StagedModId, refusesMalformedTextWithTheFrameworkTexts) {
@@ -51,7 +53,8 @@ TEST(StagedModId, refusesMalformedTextWithTheFrameworkTexts) {
       {"Value('KeldaL2::StagedModId', ** {", "premature end of value type StagedModId"},
       {"Value('KeldaL2::StagedModId', ** {'slot': 3})", "StagedModId has no such attribute: slot"},
       {"Value('KeldaL2::StagedModId', ** {'stage': 'Unknown'})", "stage: Stage"},
-      {"Value('KeldaL2::StagedModId', ** {'modId': 65})", "modId: ModId::value < ModId::min or > ModId::null not allowed"},
+      {"Value('KeldaL2::StagedModId', ** {'modId': 65})",
+       "modId: ModId::value < ModId::min or > ModId::null not allowed"},
       {"Value('KeldaL2::StagedModId', ** {})x",
        "junk at column 36 deserializing Value('KeldaL2::StagedModId', ** {})x"},
   };

@@ -18,7 +18,8 @@ namespace {
 struct L2xLog : KeldaL2::L2xStagingConfig::NotifieeConst {
   explicit L2xLog(Qit::Ptr<KeldaL2::L2xStagingConfig const> const& r) { notifierIs(r); }
   void onStagedModId(ModId m) override {
-    log.push_back("stagedModId " + m.stringValue() + " " + std::string(stringValue(notifier()->stagedModId(m).stage())));
+    log.push_back("stagedModId " + m.stringValue() + " " +
+                  std::string(stringValue(notifier()->stagedModId(m).stage())));
   }
   void onAllDepStagesComplete() override { log.push_back("allDepStagesComplete"); }
   void onStagingComplete() override {
@@ -62,7 +63,8 @@ TEST(StagingRecords, deleteAllNotifiesEachReportAndAThrowingReactorDoesNotStopTh
 
   first->throws = true;
   record->stagingCompleteIs(true);
-  EXPECT_EQ(first->exceptions, (std::vector<Qit::AttributeId>{KeldaL2::L2xStagingConfig::AttrId::stagingComplete}));
+  EXPECT_EQ(first->exceptions,
+            (std::vector<Qit::AttributeId>{KeldaL2::L2xStagingConfig::AttrId::stagingComplete}));
   EXPECT_EQ(second->log.back(), "stagingComplete");
   EXPECT_TRUE(record->stagingComplete());
   EXPECT_EQ(KeldaL2::L2xStagingConfig::AttrId::stagingComplete, 135);

@@ -17,15 +17,16 @@ namespace {
 struct StagingWorld : KeldaTest::AgentWorld {
   StagingWorld() {
     agent = createAgent();
-    agent->unicastAgentIs(Qit::Ptr<KeldaL2::UnicastAgentBase>(
-        dynamic_cast<KeldaL2::UnicastAgentBase*>(host.agentDir()->entityIs("unicast", "KeldaL2::UnicastAgent").ptr())));
+    agent->unicastAgentIs(Qit::Ptr<KeldaL2::UnicastAgentBase>(dynamic_cast<KeldaL2::UnicastAgentBase*>(
+        host.agentDir()->entityIs("unicast", "KeldaL2::UnicastAgent").ptr())));
     agent->multicastAgentIs(Qit::Ptr<KeldaL2::MulticastAgentBase>(dynamic_cast<KeldaL2::MulticastAgentBase*>(
         host.agentDir()->entityIs("multicast", "KeldaL2::MulticastAgent").ptr())));
     unicast(*agent)->l2Agent = agent.ptr();
     multicast(*agent)->l2Agent = agent.ptr();
-    agent->bootStagesHelperIs(Qit::String8("boot"), Qit::Ptr<Stage::Status const>(new Stage::Status("status")),
-                              Qit::Ptr<Stage::ProgressDir const>(new Stage::ProgressDir("progress")), bootConfig,
-                              static_cast<AgentBase::CAgent*>(agent.ptr()));
+    agent->bootStagesHelperIs(Qit::String8("boot"),
+                              Qit::Ptr<Stage::Status const>(new Stage::Status("status")),
+                              Qit::Ptr<Stage::ProgressDir const>(new Stage::ProgressDir("progress")),
+                              bootConfig, static_cast<AgentBase::CAgent*>(agent.ptr()));
     agent->l2xStagingConfigIs();
     agent->l2mcStagingConfigIs();
     agent->l2StagingStatusIs();
@@ -49,7 +50,9 @@ struct StagingWorld : KeldaTest::AgentWorld {
     if (s[0] == 'x' || s[0] == 'm') {
       ModId mod(static_cast<std::uint32_t>(std::stoul(s.substr(1, s.size() - 2))));
       char st = s.back();
-      auto stage = st == 'u' ? StagedModId::unknown : st == 'i' ? StagedModId::initialized : StagedModId::uninitialized;
+      auto stage = st == 'u'   ? StagedModId::unknown
+                   : st == 'i' ? StagedModId::initialized
+                               : StagedModId::uninitialized;
       if (s[0] == 'x')
         st == '-' ? (void)l2x().stagedModIdDel(mod) : l2x().stagedModIdIs(StagedModId(mod, stage));
       else
@@ -57,15 +60,32 @@ struct StagingWorld : KeldaTest::AgentWorld {
       return;
     }
     switch (s[0]) {
-      case 'P': l2x().allPreInitModulesRcvdIs(true); break;
-      case 'D': l2x().allDepStagesCompleteIs(true); break;
-      case 'C': l2x().stagingCompleteIs(true); break;
-      case 'R': l2x().l2mcIdAllRecoveredFromL2xIs(true); break;
-      case 'p': l2mc().allPreInitModulesRcvdIs(true); break;
-      case 'v': l2mc().privateVlanLibSmInitDoneIs(true); break;
-      case 'd': l2mc().allDepStagesCompleteIs(true); break;
-      case 'c': l2mc().stagingCompleteIs(true); break;
-      default: FAIL() << "bad step " << s;
+      case 'P':
+        l2x().allPreInitModulesRcvdIs(true);
+        break;
+      case 'D':
+        l2x().allDepStagesCompleteIs(true);
+        break;
+      case 'C':
+        l2x().stagingCompleteIs(true);
+        break;
+      case 'R':
+        l2x().l2mcIdAllRecoveredFromL2xIs(true);
+        break;
+      case 'p':
+        l2mc().allPreInitModulesRcvdIs(true);
+        break;
+      case 'v':
+        l2mc().privateVlanLibSmInitDoneIs(true);
+        break;
+      case 'd':
+        l2mc().allDepStagesCompleteIs(true);
+        break;
+      case 'c':
+        l2mc().stagingCompleteIs(true);
+        break;
+      default:
+        FAIL() << "bad step " << s;
     }
   }
   template <class Coll>
@@ -101,10 +121,12 @@ TEST(StagingSm, electsTheFirstCandidateToReachInitializedAndCompletesWhenAllHave
     char const* candidates;
   } const cases[] = {
       {"cold start: the flags alone", "P D", 1, 64, ""},
-      {"two candidates, the first initialized is elected, the last completes", "x3u x5u P D x5i x3i", 5, 5, ""},
+      {"two candidates, the first initialized is elected, the last completes", "x3u x5u P D x5i x3i", 5, 5,
+       ""},
       {"a chip initialized without being a candidate changes nothing", "x3u P D x7i", -1, 64, "3"},
       {"a chip unknown after both flags is too late to be a candidate", "x3u P D x7u x3i", 4, 3, ""},
-      {"the reference goes before completion: the next candidate is elected", "x3u x5u x3i x3- x5i", -1, 5, ""},
+      {"the reference goes before completion: the next candidate is elected", "x3u x5u x3i x3- x5i", -1, 5,
+       ""},
       {"an uninitialized candidate leaves the set and may complete staging", "x3u P D x3n", 3, 64, ""},
       {"complete outright, candidates left", "x3u x5u C", 2, 64, "3 5"},
       {"reports after completion change nothing, the reference stays", "x3u P x3i D x3- x9u", 3, 3, ""},
@@ -211,7 +233,9 @@ TEST(StagingSm, replaysWhatTheRecordsHoldWhenBuiltAndOnlyTheFlagsWhenRepointed) 
 TEST(StagingSm, copiesRecoveredMulticastEntriesIntoThePublishedTableUnlessPresent) {
   StagingWorld w;
   w.startMachine();
-  auto key = [](unsigned vlan) { return Bridging::MacVlanPair(Nexo::EthAddr(0x01, 0x00, 0x5e, 0x00, 0x00, 0x01), Bridging::VlanId(vlan)); };
+  auto key = [](unsigned vlan) {
+    return Bridging::MacVlanPair(Nexo::EthAddr(0x01, 0x00, 0x5e, 0x00, 0x00, 0x01), Bridging::VlanId(vlan));
+  };
   KeldaL2::McastMacAddrInfo const recovered(key(10), 7, 0);
   KeldaL2::McastMacAddrInfo const present(key(20), 9, 3);
   w.published->mcastMacAddrIs(present);

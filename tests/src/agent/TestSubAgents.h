@@ -68,8 +68,12 @@ class TestUnicastAgent : public TestSubAgent<KeldaL2::UnicastAgentBase> {
   Qit::Ptr<KeldaL2::McastMacAddrStatus const> mcastMacAddrStatus;  // read-only on this side
   int l2xStagingCompleteCalls = 0;
 
-  void trunkMapTblMgrIs(Qit::Ptr<KeldaCentral::PortTabWriteRequestDir> const& v) override { trunkMapTblMgr = v; }
-  void mcastMacAddrStatusIs(Qit::Ptr<KeldaL2::McastMacAddrStatus const> const& v) override { mcastMacAddrStatus = v; }
+  void trunkMapTblMgrIs(Qit::Ptr<KeldaCentral::PortTabWriteRequestDir> const& v) override {
+    trunkMapTblMgr = v;
+  }
+  void mcastMacAddrStatusIs(Qit::Ptr<KeldaL2::McastMacAddrStatus const> const& v) override {
+    mcastMacAddrStatus = v;
+  }
   void l2xStagingCompleteIs(bool complete) override;
   void doAgentMountsComplete(Hivedb::MountStatus, Qit::Ptr<Hivedb::EntityManager> const&) override {
     if (reportMounts && l2Agent) l2Agent->unicastAgentMountsCompleteIs(true);
@@ -88,7 +92,9 @@ class TestMulticastAgent : public TestSubAgent<KeldaL2::MulticastAgentBase> {
   Qit::Ptr<KeldaL2::L2StagingStatus const> l2StagingStatus;
   int l2mcStagingCompleteCalls = 0;
 
-  void mcastMacAddrStatusIs(Qit::Ptr<KeldaL2::McastMacAddrStatus> const& v) override { mcastMacAddrStatus = v; }
+  void mcastMacAddrStatusIs(Qit::Ptr<KeldaL2::McastMacAddrStatus> const& v) override {
+    mcastMacAddrStatus = v;
+  }
   void timerWheelIs(Qit::Ptr<Kest::TimerWheel const> const& v) override { timerWheel = v; }
   void l2mcStagingConfigIs(Qit::Ptr<KeldaL2::L2mcStagingConfig> const& v) override { l2mcStagingConfig = v; }
   void l2StagingStatusIs(Qit::Ptr<KeldaL2::L2StagingStatus const> const& v) override { l2StagingStatus = v; }

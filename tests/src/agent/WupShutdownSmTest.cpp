@@ -28,10 +28,12 @@ struct CompletionWatch : Stage::AgentConfig::NotifieeConst {
 struct ShutdownWorld {
   ShutdownWorld() {
     Qit::TraceHandle::maskIs("KeldaL2WupSm", 0x3ff);
-    helper = new AgentBase::StagesHelper("shutdown", Qit::Ptr<Stage::Status const>(new Stage::Status("status")),
-                                         Qit::Ptr<Stage::ProgressDir const>(progress), config, nullptr);
+    helper =
+        new AgentBase::StagesHelper("shutdown", Qit::Ptr<Stage::Status const>(new Stage::Status("status")),
+                                    Qit::Ptr<Stage::ProgressDir const>(progress), config, nullptr);
     watch = new CompletionWatch(config);
-    sm = KeldaL2::l2WupShutdownSmFactory(helper, Qit::Ptr<Wup::DebugConfig const>(new Wup::DebugConfig("config")),
+    sm = KeldaL2::l2WupShutdownSmFactory(helper,
+                                         Qit::Ptr<Wup::DebugConfig const>(new Wup::DebugConfig("config")),
                                          Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData>(host.fcsd()));
   }
   ~ShutdownWorld() { Qit::TraceHandle::maskIs("KeldaL2WupSm", 0); }
@@ -96,8 +98,9 @@ TEST(WupShutdownSm, initialisesOnceAndIsQuietWhenNotInitialized) {
   ShutdownWorld w;
   EXPECT_TRUE(w.sm->initialized());
   Qit::Ptr<Qit::GenericIf> g = Qit::genericIf(w.sm);
-  EXPECT_QIT_ASSERT(g->attributeOp(Qit::GenericIf::AttributeOp(g->attributeId("handleInitialized"), 0), nullptr, nullptr),
-                    "!initialized()");
+  EXPECT_QIT_ASSERT(
+      g->attributeOp(Qit::GenericIf::AttributeOp(g->attributeId("handleInitialized"), 0), nullptr, nullptr),
+      "!initialized()");
   w.sm->initializedIs(false);
   w.modules({1});
   w.stageInProgress();
@@ -109,9 +112,11 @@ TEST(WupShutdownSm, initialisesOnceAndIsQuietWhenNotInitialized) {
 TEST(WupShutdownSm, missingInputsAreSafe) {
   ShutdownWorld w;
   w.stageInProgress();
-  auto noHelper = KeldaL2::l2WupShutdownSmFactory(nullptr, nullptr, Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData>());
+  auto noHelper =
+      KeldaL2::l2WupShutdownSmFactory(nullptr, nullptr, Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData>());
   noHelper->doDmaDriverShutdown();
-  auto noData = KeldaL2::l2WupShutdownSmFactory(w.helper, nullptr, Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData>());
+  auto noData =
+      KeldaL2::l2WupShutdownSmFactory(w.helper, nullptr, Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData>());
   noData->doDmaDriverShutdown();
   EXPECT_TRUE(L2ModDmaDrv::calls().empty());
   EXPECT_TRUE(w.config->stageComplete("DmaDriverShutdown"));  // only the helper-less one stayed quiet

@@ -6,8 +6,8 @@
 
 namespace {
 
-using KeldaL2::HitSaClearWrite;
 using KeldaL2::hitSaClearPlan;
+using KeldaL2::HitSaClearWrite;
 
 TEST(HitSaClear, titanClearsTheTableAndItsTwoCopiesBlockByBlock) {
   // 294912 entries on chip type 0: 73728 words, 36 blocks, each written three times.

@@ -163,13 +163,13 @@ TEST(L2Entry, typedAccessorsFollowTheLayoutAndTheirPresence) {
   dw.wide1Is(1);
   dw.staticBit0Is(1);
   dw.staticBit1Is(1);
-  EXPECT_EQ(image[0], 0x0e);                       // bit 1, key type 3 at 2..5
-  EXPECT_EQ(image[12], 0x80);                      // bit 103
-  EXPECT_EQ(image[13], 0x7d);                      // bits 104, 106, 107..110
-  EXPECT_EQ(image[26], 0x03);                      // bits 208, 209
+  EXPECT_EQ(image[0], 0x0e);   // bit 1, key type 3 at 2..5
+  EXPECT_EQ(image[12], 0x80);  // bit 103
+  EXPECT_EQ(image[13], 0x7d);  // bits 104, 106, 107..110
+  EXPECT_EQ(image[26], 0x03);  // bits 208, 209
 
   U8 v0[28] = {};
-  L2Entry sw3(3, v0, 28, false, 0);                // chip type 3 with a variant of neither layout
+  L2Entry sw3(3, v0, 28, false, 0);  // chip type 3 with a variant of neither layout
   EXPECT_QIT_ASSERT(sw3.keyType(), "variant_ == 2");
   EXPECT_QIT_ASSERT(sw3.valid0(), "variant_ == 3");
   EXPECT_QIT_ASSERT(sw3.vlanId(), "0");
@@ -180,22 +180,22 @@ TEST(L2Entry, typedAccessorsFollowTheLayoutAndTheirPresence) {
   L2Entry e0(0, t0, 16, false, 0);
   EXPECT_QIT_ASSERT(e0.wideIs(1), "0");
   EXPECT_QIT_ASSERT(e0.valid0(), "0");
-  e0.vfiIs(0x1000);                                // bit 18, which vlanId does not see
+  e0.vfiIs(0x1000);  // bit 18, which vlanId does not see
   EXPECT_EQ(e0.vlanId(), 0);
   EXPECT_EQ(e0.vfi(), 0x1000);
   e0.destTypeIs(2);
-  e0.tIs(1);                                       // t is the low bit of destType
+  e0.tIs(1);  // t is the low bit of destType
   EXPECT_EQ(e0.destType(), 3);
   e0.destTypeIs(2);
   EXPECT_EQ(e0.t(), 0);
   EXPECT_QIT_ASSERT(e0.l2McPtrIs(0x4000), "l2McPtr <= 0x3fff");
   EXPECT_QIT_ASSERT(e0.vlanIdIs(4096), "vlanId <= 0xfff");
-  e0.moduleIdIs(255);                              // 8 bits wide: any U8, no check
+  e0.moduleIdIs(255);  // 8 bits wide: any U8, no check
   EXPECT_EQ(e0.moduleId(), 255);
 
   U8 t4[16] = {};
   L2Entry e4(4, t4, 16, false, 0);
-  e4.l2McPtrIs(0x4000);                            // 15 bits on type 4: bit 84, the top bit of moduleId
+  e4.l2McPtrIs(0x4000);  // 15 bits on type 4: bit 84, the top bit of moduleId
   EXPECT_EQ(e4.moduleId(), 0x80);
   U8 t3[16] = {};
   L2Entry e3(3, t3, 16, false, 2);
@@ -297,8 +297,8 @@ TEST(L2Entry, aSetterChangesOnlyItsFieldsBits) {
   U8 before[16];
   std::memcpy(before, image, 16);
   L2Entry e(1, image, 16, true, 0);
-  e.portNumIs(0);       // bits 69..76 on types 1 and 2
-  e.confirmedIs(1);     // bit 103
+  e.portNumIs(0);    // bits 69..76 on types 1 and 2
+  e.confirmedIs(1);  // bit 103
   for (int n = 0; n < 128; ++n) {
     bool const cleared = n >= 69 && n <= 76;
     int const expected = n == 103 ? 1 : cleared ? 0 : (before[n / 8] >> (n % 8)) & 1;
@@ -333,7 +333,8 @@ TEST(L2Entry, buildingAViewTouchesNothingAndItsGeometryIsTheL2Tables) {
   EXPECT_EQ(address, 0x1c000000u + 294911);
   EXPECT_EQ(accType, 4);
   EXPECT_EQ(dstBlk, 1);
-  EXPECT_QIT_ASSERT(L2Entry::getSchanAddress(0, 0, address, accType, dstBlk, 0, 294912, 0), "tableEntry < 294912");
+  EXPECT_QIT_ASSERT(L2Entry::getSchanAddress(0, 0, address, accType, dstBlk, 0, 294912, 0),
+                    "tableEntry < 294912");
   EXPECT_QIT_ASSERT(L2Entry::getSchanAddress(0, 0, address, accType, dstBlk, 0, 0, 1), "arrayIndex == 0");
   EXPECT_QIT_ASSERT(L2Entry::getSchanAddress(0, 0, address, accType, dstBlk, 1, 0, 0), "identifier <= 0");
   EXPECT_TRUE(e.getSchanAddress(address, accType, dstBlk, 0, 5, 0));

@@ -20,12 +20,14 @@ Kest::PerUnitBitmap allOnes() {
 TEST(L2McEntry, thePortBitmapTravelsInSlicesUpToTheFieldsWidth) {
   struct Case {
     U8 chipType;
-    int width;       // bits 0 .. width-1 of the image
+    int width;  // bits 0 .. width-1 of the image
     int validBit;
-    U32 lastWord;    // the last bitmap word read back
+    U32 lastWord;  // the last bitmap word read back
     int lastIndex;
   };
-  Case const cases[] = {{0, 106, 114, 0x000003ff, 3}, {1, 136, 144, 0x000000ff, 4}, {2, 136, 144, 0x000000ff, 4},
+  Case const cases[] = {{0, 106, 114, 0x000003ff, 3},
+                        {1, 136, 144, 0x000000ff, 4},
+                        {2, 136, 144, 0x000000ff, 4},
                         {3, 63, 71, 0x7fffffff, 1}};
   for (Case const& c : cases) {
     SCOPED_TRACE(int(c.chipType));
@@ -115,7 +117,8 @@ TEST(L2McEntry, lengthsMasksAndChipTypeFour) {
   U8 accType = 0;
   U8 dstBlk = 0;
   EXPECT_FALSE(L2McEntry::getSchanAddress(4, 0, address, accType, dstBlk, 0, 0, 0));
-  EXPECT_QIT_ASSERT(L2McEntry::getSchanAddress(3, 0, address, accType, dstBlk, 0, 1024, 0), "tableEntry < 1024");
+  EXPECT_QIT_ASSERT(L2McEntry::getSchanAddress(3, 0, address, accType, dstBlk, 0, 1024, 0),
+                    "tableEntry < 1024");
   EXPECT_EQ(L2McEntry::width(1, 0), 6);
   EXPECT_QIT_ASSERT(L2McEntry::entries(4, 0), "0");
 }

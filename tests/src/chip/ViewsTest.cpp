@@ -287,7 +287,8 @@ TEST(L2ModFifoEntry, getAllFieldsKeepsTheRecordsFieldBits) {
   std::memset(ones, 0xff, sizeof ones);
   Raw512 const low = L2ModFifoEntry(0, ones, 40, true, 0).getAllFields();
   Raw512 const three = L2ModFifoEntry(3, ones, 40, true, 0).getAllFields();
-  U32 const lowMask[10] = {0xffffffff, 0xffffffff, 0xffffffff, 0x00000fff, 0, 0xfffffc00, 0x00000003, 0, 0, 0};
+  U32 const lowMask[10] = {0xffffffff, 0xffffffff, 0xffffffff, 0x00000fff, 0,
+                           0xfffffc00, 0x00000003, 0,          0,          0};
   U32 const threeMask[10] = {0xfffffffc, 0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff,
                              0xffffffff, 0x00ffffff, 0,          0,          0x07fffffc};
   for (int w = 0; w < 16; ++w) {
@@ -407,7 +408,8 @@ TEST(L2EntryEcc, dataEccAndParity) {
   std::memset(all, 0xff, sizeof all);
   Raw128 const data = L2EntryEcc(2, all, 16, true, 0).eccData();
   EXPECT_EQ(data, (Raw128{{0xffffffff, 0xffffffff, 0xffffffff, 0x000001ff}}));
-  EXPECT_EQ(L2EntryEcc(2, all, 16, true, 0).getAllFields(), (Raw128{{0xffffffff, 0xffffffff, 0xffffffff, 0x0001ffff}}));
+  EXPECT_EQ(L2EntryEcc(2, all, 16, true, 0).getAllFields(),
+            (Raw128{{0xffffffff, 0xffffffff, 0xffffffff, 0x0001ffff}}));
 }
 
 TEST(HitBits, chipTypesWithoutTheTableAndWordMasks) {
@@ -462,10 +464,11 @@ TEST(Views, tracesAndAssertionsNameTheirClass) {
   Qit::TraceHandle::maskIs("KeldaL2MetaInfo", 0);
   ASSERT_EQ(sink.records.size(), 4u);
   EXPECT_EQ(sink.records[0].text, "getAllFields Raw512 KeldaL2::L2ModFifoEntry::getAllFields() const" + tail);
-  EXPECT_EQ(sink.records[1].text, "getAllFields U32 KeldaL2::L2ModFifoEnableReg::getAllFields() const" + tail);
+  EXPECT_EQ(sink.records[1].text,
+            "getAllFields U32 KeldaL2::L2ModFifoEnableReg::getAllFields() const" + tail);
   EXPECT_EQ(sink.records[2].text, "localSa3 U8 KeldaL2::L2HitSaOnlyX::localSa3() const" + tail);
-  EXPECT_EQ(sink.records[3].text, std::string("eccData Raw128 KeldaL2::L2EntryEcc::eccData() const") + " chipType: " +
-                                      '\x01' + " variant: " + '\x00');
+  EXPECT_EQ(sink.records[3].text, std::string("eccData Raw128 KeldaL2::L2EntryEcc::eccData() const") +
+                                      " chipType: " + '\x01' + " variant: " + '\x00');
 }
 
 TEST(Views, geometryOfTheFamily) {
@@ -481,18 +484,22 @@ TEST(Views, geometryOfTheFamily) {
   EXPECT_QIT_ASSERT(L2ModFifoEnableReg::arrayElements(3, 1), "variant == 0");
   EXPECT_EQ(L2ModFifoEnableReg::width(0, 7), 1);
   EXPECT_QIT_ASSERT(L2ModFifoEnableReg::width(5, 0), "0");
-  EXPECT_QIT_ASSERT(L2ModFifoEnableReg::getSchanAddress(0, 0, address, accType, dstBlk, 0, 1, 0), "tableEntry == 0");
-  EXPECT_QIT_ASSERT(L2ModFifoEnableReg::getSchanAddress(0, 0, address, accType, dstBlk, 1, 0, 0), "identifier < 1");
+  EXPECT_QIT_ASSERT(L2ModFifoEnableReg::getSchanAddress(0, 0, address, accType, dstBlk, 0, 1, 0),
+                    "tableEntry == 0");
+  EXPECT_QIT_ASSERT(L2ModFifoEnableReg::getSchanAddress(0, 0, address, accType, dstBlk, 1, 0, 0),
+                    "identifier < 1");
   EXPECT_EQ(L2ModFifoEntry::width(3, 0), 10);
   EXPECT_EQ(L2ModFifoEntry::entries(1, 0), 128u);
-  EXPECT_QIT_ASSERT(L2ModFifoEntry::getSchanAddress(0, 0, address, accType, dstBlk, 0, 128, 0), "tableEntry < 128");
+  EXPECT_QIT_ASSERT(L2ModFifoEntry::getSchanAddress(0, 0, address, accType, dstBlk, 0, 128, 0),
+                    "tableEntry < 128");
   EXPECT_EQ(L2EntryEcc::entries(4, 0), 557056u);
   EXPECT_QIT_ASSERT(L2EntryEcc::entries(0, 0), "0");
   EXPECT_EQ(IngVtapEntry::width(3, 0), 2);
   EXPECT_TRUE(IngVtapEntry::getSchanAddress(1, 0, address, accType, dstBlk, 0, 63, 0));
   EXPECT_EQ(address, 0x30240000u + 63);
   EXPECT_EQ(accType, 9);
-  EXPECT_QIT_ASSERT(IngVtapEntry::getSchanAddress(1, 0, address, accType, dstBlk, 0, 64, 0), "tableEntry < 64");
+  EXPECT_QIT_ASSERT(IngVtapEntry::getSchanAddress(1, 0, address, accType, dstBlk, 0, 64, 0),
+                    "tableEntry < 64");
   U8 w[4] = {};
   L2HitdaOnlyX x(4, w, 4, false, 0);
   EXPECT_EQ(x.entries(), 139264u);

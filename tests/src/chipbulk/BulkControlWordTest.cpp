@@ -144,7 +144,8 @@ TEST(BulkAllFields, theMasksOfEveryView) {
     U8 chip;
     U32 mask;
   };
-  for (RegCase c : {RegCase{0, 0x0000001f}, {4, 0x0000001f}, {1, 0x1fffffff}, {2, 0x1fffffff}, {3, 0x7fffffbf}}) {
+  for (RegCase c :
+       {RegCase{0, 0x0000001f}, {4, 0x0000001f}, {1, 0x1fffffff}, {2, 0x1fffffff}, {3, 0x7fffffbf}}) {
     EXPECT_EQ(L2BulkControlReg(c.chip, ones, 4, true, 0).getAllFields(), c.mask) << int(c.chip);
   }
 
@@ -152,16 +153,19 @@ TEST(BulkAllFields, theMasksOfEveryView) {
     U8 chip;
     std::array<U32, 8> mask;
   };
-  for (EntryCase const& c : {EntryCase{1, {0xffffffff, 0xffffffff, 0xffffffff, 0x00000fff, 0, 0, 0, 0}},
-                             EntryCase{2, {0xffffffff, 0xffffffff, 0xffffffff, 0x00000fff, 0, 0, 0, 0}},
-                             EntryCase{3, {0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff,
-                                           0x001fffff, 0}}}) {
+  for (EntryCase const& c :
+       {EntryCase{1, {0xffffffff, 0xffffffff, 0xffffffff, 0x00000fff, 0, 0, 0, 0}},
+        EntryCase{2, {0xffffffff, 0xffffffff, 0xffffffff, 0x00000fff, 0, 0, 0, 0}},
+        EntryCase{3,
+                  {0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 0x001fffff, 0}}}) {
     KeldaL2::Raw256 const all = KeldaL2::L2BulkEntry(c.chip, ones, 32, true, 0).getAllFields();
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(all.words[i], c.mask[i]) << "chip type " << int(c.chip) << " word " << i;
+    for (int i = 0; i < 8; ++i)
+      EXPECT_EQ(all.words[i], c.mask[i]) << "chip type " << int(c.chip) << " word " << i;
     // The largest entry (7 words) is needed on every chip type, also where the entry is 4 words.
     EXPECT_QIT_ASSERT(KeldaL2::L2BulkEntry(c.chip, ones, 27, true, 0).getAllFields(), "len_ >= 28");
   }
-  for (U8 chip : {0, 4, 5}) EXPECT_QIT_ASSERT(KeldaL2::L2BulkEntry(chip, ones, 32, true, 0).getAllFields(), "0");
+  for (U8 chip : {0, 4, 5})
+    EXPECT_QIT_ASSERT(KeldaL2::L2BulkEntry(chip, ones, 32, true, 0).getAllFields(), "0");
 
   auto checkImage = [&](auto tag) {
     using V = decltype(tag);

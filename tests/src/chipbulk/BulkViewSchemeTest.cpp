@@ -223,8 +223,8 @@ TEST(BulkEntryView, chipTypesOneAndTwoNameTheL2EntryBits) {
     // data is a Raw256 here too: 35 bits from bit 70, the same as associatedData.
     U8 b[16] = {};
     L2BulkEntry d(chip, b, 16, false, 0);
-    d.dataIs(Raw256{{0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff,
-                     0xffffffff}});
+    d.dataIs(Raw256{
+        {0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff}});
     for (int n = 0; n < 128; ++n) ASSERT_EQ(bitOf(b, n), n >= 70 && n <= 104) << n;
     EXPECT_EQ(d.associatedData(), 0x7ffffffffu);
     EXPECT_EQ(d.data(), (Raw256{{0xffffffff, 0x7, 0, 0, 0, 0, 0, 0}}));
@@ -377,7 +377,10 @@ TEST(BulkViewGeometry, eachViewAnswersItsMemory) {
     U32 address;
     U8 dstBlk;
   };
-  for (RegCase c : {RegCase{0, 0x77050000, 1}, {4, 0x77050000, 1}, {1, 0x62000200, 1}, {2, 0x62000200, 1},
+  for (RegCase c : {RegCase{0, 0x77050000, 1},
+                    {4, 0x77050000, 1},
+                    {1, 0x62000200, 1},
+                    {2, 0x62000200, 1},
                     {3, 0xfe000200, 16}}) {
     EXPECT_TRUE(L2BulkControlReg::getSchanAddress(c.chip, 0, address, accType, dstBlk, 0, 0, 0));
     EXPECT_EQ(address, c.address);
@@ -385,8 +388,10 @@ TEST(BulkViewGeometry, eachViewAnswersItsMemory) {
     EXPECT_EQ(dstBlk, c.dstBlk);
   }
   EXPECT_FALSE(L2BulkControlReg::getSchanAddress(5, 0, address, accType, dstBlk, 0, 0, 0));
-  EXPECT_QIT_ASSERT(L2BulkControlReg::getSchanAddress(0, 0, address, accType, dstBlk, 0, 1, 0), "tableEntry == 0");
-  EXPECT_QIT_ASSERT(L2BulkControlReg::getSchanAddress(0, 0, address, accType, dstBlk, 1, 0, 0), "identifier < 1");
+  EXPECT_QIT_ASSERT(L2BulkControlReg::getSchanAddress(0, 0, address, accType, dstBlk, 0, 1, 0),
+                    "tableEntry == 0");
+  EXPECT_QIT_ASSERT(L2BulkControlReg::getSchanAddress(0, 0, address, accType, dstBlk, 1, 0, 0),
+                    "identifier < 1");
 
   // The four images of chip types 0 and 4: one entry of four words each, at their own addresses.
   struct ImageCase {
@@ -401,10 +406,10 @@ TEST(BulkViewGeometry, eachViewAnswersItsMemory) {
        0x18340000},
       {&L2BulkMatchMaskEntry::getSchanAddress, &L2BulkMatchMaskEntry::width, &L2BulkMatchMaskEntry::entries,
        0x18300000},
-      {&L2BulkReplaceDataEntry::getSchanAddress, &L2BulkReplaceDataEntry::width, &L2BulkReplaceDataEntry::entries,
-       0x183c0000},
-      {&L2BulkReplaceMaskEntry::getSchanAddress, &L2BulkReplaceMaskEntry::width, &L2BulkReplaceMaskEntry::entries,
-       0x18380000},
+      {&L2BulkReplaceDataEntry::getSchanAddress, &L2BulkReplaceDataEntry::width,
+       &L2BulkReplaceDataEntry::entries, 0x183c0000},
+      {&L2BulkReplaceMaskEntry::getSchanAddress, &L2BulkReplaceMaskEntry::width,
+       &L2BulkReplaceMaskEntry::entries, 0x18380000},
   };
   for (ImageCase const& c : images) {
     for (U8 chip : {0, 4}) {

@@ -26,7 +26,9 @@ struct ViewClass {
 
 template <class V>
 ViewClass viewClass(char const* name) {
-  return {name, [](U8 chipType, U8* buf, U16 len) -> ViewPtr { return std::make_unique<V>(chipType, buf, len, false, 0); }};
+  return {name, [](U8 chipType, U8* buf, U16 len) -> ViewPtr {
+            return std::make_unique<V>(chipType, buf, len, false, 0);
+          }};
 }
 
 // The four views of the bulk images of chip types 0 and 4, which share one layout.

@@ -52,7 +52,8 @@ void checkLayouts(char const* what) {
       } else {
         v.egressOrBlockIs(allPorts());
       }
-      for (int n = 0; n < 192; ++n) ASSERT_EQ(bitOf(image, n), n < l.width ? !fill : bool(fill)) << "bit " << n;
+      for (int n = 0; n < 192; ++n)
+        ASSERT_EQ(bitOf(image, n), n < l.width ? !fill : bool(fill)) << "bit " << n;
     }
     // The getter gives the slice words and zero above the field.
     U8 ones[24];
@@ -72,8 +73,9 @@ void checkLayouts(char const* what) {
     }
     // The length check and the geometry of the by-id operations.
     U8 image[24] = {};
-    EXPECT_QIT_ASSERT(View(l.chipType, image, static_cast<U16>(l.need - 1), false, 0).egressOrBlockIs(allPorts()),
-                      "len_ >= " + std::to_string(l.need));
+    EXPECT_QIT_ASSERT(
+        View(l.chipType, image, static_cast<U16>(l.need - 1), false, 0).egressOrBlockIs(allPorts()),
+        "len_ >= " + std::to_string(l.need));
     EXPECT_QIT_ASSERT(View(l.chipType, image, static_cast<U16>(l.need - 1), false, 0).egressOrBlock(),
                       "len_ >= " + std::to_string(l.need));
     EXPECT_NO_THROW(View(l.chipType, image, static_cast<U16>(l.need), false, 0).egressOrBlockIs(allPorts()));
@@ -127,7 +129,8 @@ TEST(VxPortBitmaps, theGeometryIsTheTwoTables) {
   EXPECT_EQ(address, 0x38040000u + 8191);
   EXPECT_EQ(acc, 0);
   EXPECT_EQ(blk, 1);
-  EXPECT_QIT_ASSERT(NonUcTBlockMaskEntry::getSchanAddress(1, 0, address, acc, blk, 0, 1024, 0), "tableEntry < 1024");
+  EXPECT_QIT_ASSERT(NonUcTBlockMaskEntry::getSchanAddress(1, 0, address, acc, blk, 0, 1024, 0),
+                    "tableEntry < 1024");
   EXPECT_EQ(NonUcTBlockMaskEntry::tableWidth(1, 0), 5);
   EXPECT_EQ(EgressMaskEntry::entries(4, 0), 8192u);
 }

@@ -21,24 +21,25 @@ TEST(VxById, aFieldTheChipTypeLacksHasWidthZeroAndStopsEverythingElse) {
     std::vector<U32> chipTypes;
   };
   Case const cases[] = {
-      {"VfiEntry", 10, {0, 4}},                  // classId
-      {"VfiEntry", 178, {0, 1, 2}},              // membershipProfilePtr
-      {"VfiEntry", 352, {0, 1, 2}},              // vfiProfilePtr
-      {"VfiEntry", 167, {0, 1, 2}},              // l3Iif
-      {"VfiEntry", 351, {0, 1, 2}},              // vfiClassId
-      {"VfiEntry", 315, {0, 1, 2}},              // stg
-      {"EgrVfiEntry", 257, {3}},                 // rsvdFlexCtrBaseCounterIdx
-      {"EgrVfiEntry", 258, {3}},                 // rsvdFlexCtrPoolNumber
-      {"EgrVfiEntry", 178, {0, 1, 2, 3}},        // membershipProfilePtr
-      {"EgrVfiEntry", 87, {0, 1, 2, 3}},         // enEfilter
-      {"EgrVfiEntry", 315, {0, 1, 2, 3}},        // stg
-      {"EgrVfiEntry", 202, {0, 1, 2, 3}},        // ovid
-      {"EgrVfiEntry", 236, {1, 2, 3}},           // reserved0
-      {"EgrVlanXlateDvpVfiEntry", 350, {0}},     // vfi
+      {"VfiEntry", 10, {0, 4}},               // classId
+      {"VfiEntry", 178, {0, 1, 2}},           // membershipProfilePtr
+      {"VfiEntry", 352, {0, 1, 2}},           // vfiProfilePtr
+      {"VfiEntry", 167, {0, 1, 2}},           // l3Iif
+      {"VfiEntry", 351, {0, 1, 2}},           // vfiClassId
+      {"VfiEntry", 315, {0, 1, 2}},           // stg
+      {"EgrVfiEntry", 257, {3}},              // rsvdFlexCtrBaseCounterIdx
+      {"EgrVfiEntry", 258, {3}},              // rsvdFlexCtrPoolNumber
+      {"EgrVfiEntry", 178, {0, 1, 2, 3}},     // membershipProfilePtr
+      {"EgrVfiEntry", 87, {0, 1, 2, 3}},      // enEfilter
+      {"EgrVfiEntry", 315, {0, 1, 2, 3}},     // stg
+      {"EgrVfiEntry", 202, {0, 1, 2, 3}},     // ovid
+      {"EgrVfiEntry", 236, {1, 2, 3}},        // reserved0
+      {"EgrVlanXlateDvpVfiEntry", 350, {0}},  // vfi
   };
   for (Case const& c : cases) {
     for (U32 chipType : c.chipTypes) {
-      SCOPED_TRACE(std::string(c.view) + " id " + std::to_string(c.id) + " on chip type " + std::to_string(chipType));
+      SCOPED_TRACE(std::string(c.view) + " id " + std::to_string(c.id) + " on chip type " +
+                   std::to_string(chipType));
       U8 image[24] = {};
       auto v = chipvx::viewKind(c.view).make(chipType, image, 24, false);
       EXPECT_EQ(v->fieldWidth(c.id), 0);
@@ -90,7 +91,8 @@ TEST(VxById, aChipTypeWithoutTheTableHasNoFields) {
   for (Case const& c : cases) {
     for (U32 chipType : c.chipTypes) {
       for (U32 id : c.ids) {
-        SCOPED_TRACE(std::string(c.view) + " id " + std::to_string(id) + " on chip type " + std::to_string(chipType));
+        SCOPED_TRACE(std::string(c.view) + " id " + std::to_string(id) + " on chip type " +
+                     std::to_string(chipType));
         U8 image[24] = {};
         auto v = chipvx::viewKind(c.view).make(chipType, image, 24, false);
         EXPECT_EQ(v->fieldWidth(id), 0);
@@ -121,17 +123,27 @@ TEST(VxById, anIdTheViewLacksStopsAllFourOperationsOnEveryChipType) {
     std::vector<U32> ids;
   };
   Case const cases[] = {
-      {"SourceVpEntry", {0, 11, 351}},  {"VfiEntry", {5, 350}},          {"VlanXlateEntry", {36, 128}},
-      {"VlanXlateVxlanDipEntry", {211, 202}}, {"VlanXlateEccEntry", {100, 347}}, {"VlanXlateDbgCtrl0", {36, 1}},
-      {"EgrVlanXlateEntry", {350, 358}}, {"EgrVlanXlateVxlanVfiEntry", {66, 202}},
-      {"EgrVlanXlateDvpVfiEntry", {202, 142}}, {"EgrVlanXlateEccEntry", {100}}, {"EgrVfiEntry", {100, 85}},
-      {"EgrVtapEntry", {347, 0}},       {"EgrVlanXlateCtrl", {38}},       {"EgressMaskEntry", {5, 0}},
+      {"SourceVpEntry", {0, 11, 351}},
+      {"VfiEntry", {5, 350}},
+      {"VlanXlateEntry", {36, 128}},
+      {"VlanXlateVxlanDipEntry", {211, 202}},
+      {"VlanXlateEccEntry", {100, 347}},
+      {"VlanXlateDbgCtrl0", {36, 1}},
+      {"EgrVlanXlateEntry", {350, 358}},
+      {"EgrVlanXlateVxlanVfiEntry", {66, 202}},
+      {"EgrVlanXlateDvpVfiEntry", {202, 142}},
+      {"EgrVlanXlateEccEntry", {100}},
+      {"EgrVfiEntry", {100, 85}},
+      {"EgrVtapEntry", {347, 0}},
+      {"EgrVlanXlateCtrl", {38}},
+      {"EgressMaskEntry", {5, 0}},
       {"NonUcTBlockMaskEntry", {75}},
   };
   for (Case const& c : cases) {
     for (U32 chipType = 0; chipType <= 5; ++chipType) {
       for (U32 id : c.ids) {
-        SCOPED_TRACE(std::string(c.view) + " id " + std::to_string(id) + " on chip type " + std::to_string(chipType));
+        SCOPED_TRACE(std::string(c.view) + " id " + std::to_string(id) + " on chip type " +
+                     std::to_string(chipType));
         U8 image[24] = {};
         auto v = chipvx::viewKind(c.view).make(chipType, image, 24, false);
         EXPECT_QIT_ASSERT(v->fieldWidth(id), "false");
@@ -154,14 +166,14 @@ TEST(VxById, setField64ConvertsTheValueToTheSettersTypeFirst) {
     char const* refusal;
   };
   Case const cases[] = {
-      {"SourceVpEntry", 0, 307, 0x100, 0, ""},                          // srcModid, U8
+      {"SourceVpEntry", 0, 307, 0x100, 0, ""},  // srcModid, U8
       {"SourceVpEntry", 1, 350, 0x2000, 0, "vfi <= 0x1fff"},
-      {"VfiEntry", 2, 219, 0x105, 5, ""},                               // protocolPktIndex
+      {"VfiEntry", 2, 219, 0x105, 5, ""},  // protocolPktIndex
       {"VfiEntry", 2, 219, 0x140, 0, "protocolPktIndex <= 0x3f"},
-      {"VlanXlateEntry", 0, 202, 0x10005, 5, ""},                       // ovid, U16
+      {"VlanXlateEntry", 0, 202, 0x10005, 5, ""},  // ovid, U16
       {"VlanXlateEntry", 0, 202, 0x1005, 0, "ovid <= 0xfff"},
-      {"VlanXlateEntry", 1, 303, 0x100001234, 0x1234, ""},              // sourceField, U32
-      {"VlanXlateEntry", 4, 143, U64(1) << 48, U64(1) << 48, ""},       // key, all 64 bits
+      {"VlanXlateEntry", 1, 303, 0x100001234, 0x1234, ""},         // sourceField, U32
+      {"VlanXlateEntry", 4, 143, U64(1) << 48, U64(1) << 48, ""},  // key, all 64 bits
       {"VlanXlateEntry", 2, 143, U64(1) << 48, 0, "key <= 0xffffffffffff"},
       {"VlanXlateEntry", 0, 143, U64(1) << 59, 0, "key <= 0x7ffffffffffffff"},
       {"VlanXlateVxlanDipEntry", 1, 145, 0x112, 18, ""},
@@ -169,7 +181,7 @@ TEST(VxById, setField64ConvertsTheValueToTheSettersTypeFirst) {
       {"VlanXlateVxlanDipEntry", 4, 143, U64(1) << 39, U64(1) << 39, ""},
       {"VlanXlateVxlanDipEntry", 2, 143, U64(1) << 39, 0, "key <= 0x7fffffffff"},
       {"VlanXlateVxlanDipEntry", 4, 143, U64(1) << 51, 0, "key <= 0x7ffffffffffff"},
-      {"VlanXlateEccEntry", 1, 68, 0x10000, 0, ""},                     // eccp, U16
+      {"VlanXlateEccEntry", 1, 68, 0x10000, 0, ""},  // eccp, U16
       {"VlanXlateEccEntry", 1, 68, 0x200, 0, "eccp <= 0x1ff"},
       {"VlanXlateEccEntry", 4, 203, 0x100, 0, ""},
       {"VlanXlateDbgCtrl0", 0, 37, 0x100, 0, ""},
@@ -190,7 +202,7 @@ TEST(VxById, setField64ConvertsTheValueToTheSettersTypeFirst) {
       {"EgrVlanXlateDvpVfiEntry", 0, 143, U64(1) << 55, 0, "key <= 0x7fffffffffffff"},
       {"EgrVlanXlateEccEntry", 1, 67, 0x80, 0, "ecc <= 0x7f"},
       {"EgrVlanXlateEccEntry", 4, 67, 0x80, 0x80, ""},
-      {"EgrVfiEntry", 4, 87, 0x100, 0, ""},                             // enEfilter
+      {"EgrVfiEntry", 4, 87, 0x100, 0, ""},  // enEfilter
       {"EgrVfiEntry", 4, 87, 2, 0, "enEfilter <= 0x1"},
       {"EgrVfiEntry", 3, 108, 0x400, 0, "flexCtrBaseCounterIdx <= 0x3ff"},
       {"EgrVfiEntry", 1, 108, 0x400, 0x400, ""},
@@ -201,7 +213,8 @@ TEST(VxById, setField64ConvertsTheValueToTheSettersTypeFirst) {
       {"EgrVlanXlateCtrl", 4, 37, 2, 0, "disableSbusMemwrParityCheck <= 0x1"},
   };
   for (Case const& c : cases) {
-    SCOPED_TRACE(std::string(c.view) + " id " + std::to_string(c.id) + " on chip type " + std::to_string(c.chipType));
+    SCOPED_TRACE(std::string(c.view) + " id " + std::to_string(c.id) + " on chip type " +
+                 std::to_string(c.chipType));
     U8 image[24];
     std::memset(image, 0, sizeof image);
     auto v = chipvx::viewKind(c.view).make(c.chipType, image, 24, false);

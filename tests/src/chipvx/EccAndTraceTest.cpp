@@ -20,7 +20,7 @@ TEST(VxEcc, eccDataMovesItsWholeWidthInOnePieceAndNothingMore) {
     char const* what;
     U32 chipType;
     bool egress;
-    int width;   // data bits
+    int width;  // data bits
     int entryBits;
   };
   Case const cases[] = {
@@ -50,7 +50,8 @@ TEST(VxEcc, eccDataMovesItsWholeWidthInOnePieceAndNothingMore) {
     // The getter is zero above the field, whatever the image holds there.
     std::memset(image, 0xff, sizeof image);
     Raw256 const got = read(image, 24);
-    for (int n = 0; n < 256; ++n) ASSERT_EQ((got.words[n / 32] >> (n % 32)) & 1, n < c.width ? 1u : 0u) << "bit " << n;
+    for (int n = 0; n < 256; ++n)
+      ASSERT_EQ((got.words[n / 32] >> (n % 32)) & 1, n < c.width ? 1u : 0u) << "bit " << n;
     // Clearing the data leaves the check bits and the bits above them.
     write(image, 24, Raw256{});
     for (int n = 0; n < 256; ++n) ASSERT_EQ(bitOf(image, n), n >= c.width) << "bit " << n;
@@ -136,11 +137,16 @@ TEST(VxTrace, everyOperationTracesItsSignatureAndThePredicatesTheirChipTypeInDec
   std::vector<std::pair<std::string, int>> const expected = {
       {"isValidValid bool KeldaL2::VlanXlateEntry::isValidValid() const" + t4 + std::string(1, '\0'), 8},
       {"validLen U16 KeldaL2::VlanXlateEntry::validLen() const" + t4 + std::string(1, '\0'), 8},
-      {"setField64 virtual void KeldaL2::VlanXlateEntry::setField64(U32, U64)" + t4 + std::string(1, '\0'), 0},
+      {"setField64 virtual void KeldaL2::VlanXlateEntry::setField64(U32, U64)" + t4 + std::string(1, '\0'),
+       0},
       {"ovidIs void KeldaL2::VlanXlateEntry::ovidIs(U16)" + t4 + std::string(1, '\0'), 8},
-      {"getField64 virtual U64 KeldaL2::VlanXlateEntry::getField64(U32) const" + t4 + std::string(1, '\0') + " chipField: 143", 8},
+      {"getField64 virtual U64 KeldaL2::VlanXlateEntry::getField64(U32) const" + t4 + std::string(1, '\0') +
+           " chipField: 143",
+       8},
       {"key U64 KeldaL2::VlanXlateEntry::key() const" + t4 + std::string(1, '\0'), 8},
-      {"isSourceVpEntry static bool KeldaL2::SourceVpEntry::isSourceVpEntry(ChipType, const U8*, U16, U8) chipType: 3", 8},
+      {"isSourceVpEntry static bool KeldaL2::SourceVpEntry::isSourceVpEntry(ChipType, const U8*, U16, U8) "
+       "chipType: 3",
+       8},
       {"eccData Raw256 KeldaL2::EgrVlanXlateEccEntry::eccData() const chipType: \x01 variant: \x02", 8},
   };
   ASSERT_EQ(sink.records.size(), expected.size());

@@ -14,7 +14,8 @@ namespace {
 using namespace KeldaL2;
 
 std::string markerText(int bit) {
-  return "({ U8 n = 0; getBuf( buf_, len_, (U8 *)&n, sizeof( U8 ), 1, " + std::to_string(bit) + " ); ( n == 0x1 ); })";
+  return "({ U8 n = 0; getBuf( buf_, len_, (U8 *)&n, sizeof( U8 ), 1, " + std::to_string(bit) +
+         " ); ( n == 0x1 ); })";
 }
 
 TEST(VxMarkers, anExistingEntryWithoutItsMarkerIsRefused) {
@@ -36,7 +37,8 @@ TEST(VxMarkers, anExistingEntryWithoutItsMarkerIsRefused) {
     SCOPED_TRACE(std::string(c.view) + " on chip type " + std::to_string(c.chipType));
     U8 image[24] = {};
     if (c.setBit >= 0) image[c.setBit / 8] |= U8(1 << (c.setBit % 8));
-    EXPECT_QIT_ASSERT(chipvx::viewKind(c.view).make(c.chipType, image, 24, true), markerText(c.failingMarker));
+    EXPECT_QIT_ASSERT(chipvx::viewKind(c.view).make(c.chipType, image, 24, true),
+                      markerText(c.failingMarker));
   }
   // A marker beyond the view's length reads 0: the short view is refused, nothing past it is read.
   U8 image[24] = {};
@@ -53,10 +55,10 @@ TEST(VxMarkers, aNewEntryTooShortForItsMarkerIsRefusedBeforeAnyWrite) {
     char const* text;
   };
   Case const cases[] = {
-      {"SourceVpEntry", 0, 4, "len_ >= 5"},          {"SourceVpEntry", 4, 4, "len_ >= 5"},
-      {"SourceVpEntry", 1, 3, "len_ >= 4"},          {"VlanXlateEntry", 2, 0, "len_ >= 1"},
-      {"VlanXlateVxlanDipEntry", 0, 7, "len_ >= 8"}, {"VlanXlateVxlanDipEntry", 4, 9, "len_ >= 10"},
-      {"EgrVlanXlateEntry", 0, 0, "len_ >= 1"},      {"EgrVlanXlateVxlanVfiEntry", 1, 0, "len_ >= 1"},
+      {"SourceVpEntry", 0, 4, "len_ >= 5"},           {"SourceVpEntry", 4, 4, "len_ >= 5"},
+      {"SourceVpEntry", 1, 3, "len_ >= 4"},           {"VlanXlateEntry", 2, 0, "len_ >= 1"},
+      {"VlanXlateVxlanDipEntry", 0, 7, "len_ >= 8"},  {"VlanXlateVxlanDipEntry", 4, 9, "len_ >= 10"},
+      {"EgrVlanXlateEntry", 0, 0, "len_ >= 1"},       {"EgrVlanXlateVxlanVfiEntry", 1, 0, "len_ >= 1"},
       {"EgrVlanXlateDvpVfiEntry", 4, 0, "len_ >= 1"},
   };
   for (Case const& c : cases) {
@@ -95,12 +97,23 @@ TEST(VxMarkers, viewsWithoutMarkersAndUnservedChipTypesTouchNothing) {
     U32 chipType;
   };
   Case const cases[] = {
-      {"VfiEntry", 0},          {"VlanXlateEccEntry", 1},     {"VlanXlateDbgCtrl0", 4},
-      {"EgrVlanXlateEccEntry", 4}, {"EgrVfiEntry", 3},         {"EgrVtapEntry", 2},
-      {"EgrVlanXlateCtrl", 0},  {"SourceVpEntry", 3},         {"VlanXlateEntry", 3},
-      {"VlanXlateVxlanDipEntry", 3}, {"EgrVlanXlateEntry", 3}, {"EgrVlanXlateVxlanVfiEntry", 3},
-      {"EgrVlanXlateDvpVfiEntry", 1}, {"EgrVlanXlateDvpVfiEntry", 2}, {"SourceVpEntry", 7},
-      {"EgressMaskEntry", 0},   {"NonUcTBlockMaskEntry", 3},
+      {"VfiEntry", 0},
+      {"VlanXlateEccEntry", 1},
+      {"VlanXlateDbgCtrl0", 4},
+      {"EgrVlanXlateEccEntry", 4},
+      {"EgrVfiEntry", 3},
+      {"EgrVtapEntry", 2},
+      {"EgrVlanXlateCtrl", 0},
+      {"SourceVpEntry", 3},
+      {"VlanXlateEntry", 3},
+      {"VlanXlateVxlanDipEntry", 3},
+      {"EgrVlanXlateEntry", 3},
+      {"EgrVlanXlateVxlanVfiEntry", 3},
+      {"EgrVlanXlateDvpVfiEntry", 1},
+      {"EgrVlanXlateDvpVfiEntry", 2},
+      {"SourceVpEntry", 7},
+      {"EgressMaskEntry", 0},
+      {"NonUcTBlockMaskEntry", 3},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(std::string(c.view) + " on chip type " + std::to_string(c.chipType));
@@ -119,14 +132,20 @@ TEST(VxMarkers, recognitionPredicatesReadOnlyTheMarkersAndNeverStop) {
   using Predicate = std::function<bool(U32, U8 const*, U16)>;
   auto svp = [](U32 c, U8 const* b, U16 l) { return SourceVpEntry::isSourceVpEntry(c, b, l, 0); };
   auto vx = [](U32 c, U8 const* b, U16 l) { return VlanXlateEntry::isVlanXlateEntry(c, b, l, 7); };
-  auto dip = [](U32 c, U8 const* b, U16 l) { return VlanXlateVxlanDipEntry::isVlanXlateVxlanDipEntry(c, b, l, 0); };
+  auto dip = [](U32 c, U8 const* b, U16 l) {
+    return VlanXlateVxlanDipEntry::isVlanXlateVxlanDipEntry(c, b, l, 0);
+  };
   auto ecc = [](U32 c, U8 const* b, U16 l) { return VlanXlateEccEntry::isVlanXlateEccEntry(c, b, l, 0); };
   auto evx = [](U32 c, U8 const* b, U16 l) { return EgrVlanXlateEntry::isEgrVlanXlateEntry(c, b, l, 0); };
   auto vni = [](U32 c, U8 const* b, U16 l) {
     return EgrVlanXlateVxlanVfiEntry::isEgrVlanXlateVxlanVfiEntry(c, b, l, 0);
   };
-  auto dvp = [](U32 c, U8 const* b, U16 l) { return EgrVlanXlateDvpVfiEntry::isEgrVlanXlateDvpVfiEntry(c, b, l, 0); };
-  auto eecc = [](U32 c, U8 const* b, U16 l) { return EgrVlanXlateEccEntry::isEgrVlanXlateEccEntry(c, b, l, 0); };
+  auto dvp = [](U32 c, U8 const* b, U16 l) {
+    return EgrVlanXlateDvpVfiEntry::isEgrVlanXlateDvpVfiEntry(c, b, l, 0);
+  };
+  auto eecc = [](U32 c, U8 const* b, U16 l) {
+    return EgrVlanXlateEccEntry::isEgrVlanXlateEccEntry(c, b, l, 0);
+  };
   struct Case {
     char const* what;
     Predicate predicate;

@@ -36,18 +36,17 @@ struct ViewKind {
 
 template <class View>
 ViewKind kindOf(std::string name, int allFieldsBytes) {
-  return ViewKind{
-      std::move(name),
-      [](U32 chipType, U8* buf, U16 len, bool existing) -> std::unique_ptr<AsicUtils::AsicBase> {
-        return std::make_unique<View>(chipType, buf, len, existing, 0);
-      },
-      [](AsicUtils::AsicBase const& v) {
-        auto const all = static_cast<View const&>(v).getAllFields();
-        std::vector<U8> bytes(sizeof all);
-        std::memcpy(bytes.data(), &all, sizeof all);
-        return bytes;
-      },
-      allFieldsBytes};
+  return ViewKind{std::move(name),
+                  [](U32 chipType, U8* buf, U16 len, bool existing) -> std::unique_ptr<AsicUtils::AsicBase> {
+                    return std::make_unique<View>(chipType, buf, len, existing, 0);
+                  },
+                  [](AsicUtils::AsicBase const& v) {
+                    auto const all = static_cast<View const&>(v).getAllFields();
+                    std::vector<U8> bytes(sizeof all);
+                    std::memcpy(bytes.data(), &all, sizeof all);
+                    return bytes;
+                  },
+                  allFieldsBytes};
 }
 
 inline std::vector<ViewKind> const& viewKinds() {

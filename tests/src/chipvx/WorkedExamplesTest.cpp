@@ -46,8 +46,10 @@ Example const kExamples[] = {
     {"new SOURCE_VP entry, chip type 2", fresh<SourceVpEntry>(2, 20), "00 00 00 80"},
     {"new SOURCE_VP entry, chip type 1, 4 bytes", fresh<SourceVpEntry>(1, 4), "00 00 00 80"},
     {"new VLAN_XLATE entry, chip type 1", fresh<VlanXlateEntry>(1, 20), "01"},
-    {"new VXLAN destination-IP entry, chip type 0", fresh<VlanXlateVxlanDipEntry>(0, 16), "01 00 00 00 00 00 00 40"},
-    {"new VXLAN destination-IP entry, chip type 2", fresh<VlanXlateVxlanDipEntry>(2, 16), "01 00 00 00 00 00 00 80"},
+    {"new VXLAN destination-IP entry, chip type 0", fresh<VlanXlateVxlanDipEntry>(0, 16),
+     "01 00 00 00 00 00 00 40"},
+    {"new VXLAN destination-IP entry, chip type 2", fresh<VlanXlateVxlanDipEntry>(2, 16),
+     "01 00 00 00 00 00 00 80"},
     {"new VXLAN destination-IP entry, chip type 4, 10 bytes", fresh<VlanXlateVxlanDipEntry>(4, 10),
      "01 00 00 00 00 00 00 00 00 04"},
     {"new EGR_VLAN_XLATE entry, chip type 2", fresh<EgrVlanXlateEntry>(2, 16), "01"},
@@ -198,7 +200,8 @@ TEST(VxWorkedExamples, theRegisterWordsAreTheFieldBitAlone) {
   U8 three[3] = {};
   EXPECT_QIT_ASSERT(VlanXlateDbgCtrl0(1, three, 3, false, 0).disableSbusMemwrParityCheckIs(1), "len_ >= 4");
   // Registers have no entry count, and neither register exists on chip type 3.
-  EXPECT_QIT_ASSERT(EgrVlanXlateCtrl::entries(0, 0), "0 && \"Number of entries does not make sense for registers\"");
+  EXPECT_QIT_ASSERT(EgrVlanXlateCtrl::entries(0, 0),
+                    "0 && \"Number of entries does not make sense for registers\"");
   EXPECT_QIT_ASSERT(EgrVlanXlateCtrl::regWidth(3, 0), "0");
   U32 address = 0;
   U8 acc = 0, blk = 0;
@@ -256,10 +259,14 @@ TEST(VxWorkedExamples, packedKeysHoldTheKeyFields) {
   };
   U64 const dip = 18 + 128 * U64(kDip);
   Case const cases[] = {
-      {"port source, outer VLAN, chip type 0", portKey(0), 4 + (1 << 5) + (5 << 7) + (3 << 14) + (U64(100) << 23)},
-      {"port source, outer VLAN, chip type 4", portKey(4), 4 + (1 << 5) + (5 << 7) + (3 << 14) + (U64(100) << 23)},
-      {"port source, outer VLAN, chip type 1", portKey(1), 4 + (1 << 5) + (5 << 7) + (3 << 15) + (U64(100) << 24)},
-      {"port source, outer VLAN, chip type 2", portKey(2), 4 + (1 << 5) + (5 << 7) + (3 << 15) + (U64(100) << 24)},
+      {"port source, outer VLAN, chip type 0", portKey(0),
+       4 + (1 << 5) + (5 << 7) + (3 << 14) + (U64(100) << 23)},
+      {"port source, outer VLAN, chip type 4", portKey(4),
+       4 + (1 << 5) + (5 << 7) + (3 << 14) + (U64(100) << 23)},
+      {"port source, outer VLAN, chip type 1", portKey(1),
+       4 + (1 << 5) + (5 << 7) + (3 << 15) + (U64(100) << 24)},
+      {"port source, outer VLAN, chip type 2", portKey(2),
+       4 + (1 << 5) + (5 << 7) + (3 << 15) + (U64(100) << 24)},
       {"recirculation source, inner VLAN, chip type 1",
        [](U8* b) {
          VlanXlateEntry e(1, b, 16, false, 0);
@@ -285,9 +292,12 @@ TEST(VxWorkedExamples, packedKeysHoldTheKeyFields) {
       {"destination IP, chip type 1", dipKey(1), dip},
       {"destination IP, chip type 2", dipKey(2), dip},
       {"destination IP, chip type 4", dipKey(4), dip},
-      {"port group and VLANs, chip type 0", portGroupKey(0), (0xabc << 4) + (U64(0x55) << 16) + (U64(0x123) << 31)},
-      {"port group and VLANs, chip type 1", portGroupKey(1), (0xabc << 4) + (U64(0x55) << 16) + (U64(0x123) << 32)},
-      {"port group and VLANs, chip type 4", portGroupKey(4), (0xabc << 4) + (U64(0x55) << 16) + (U64(0x123) << 32)},
+      {"port group and VLANs, chip type 0", portGroupKey(0),
+       (0xabc << 4) + (U64(0x55) << 16) + (U64(0x123) << 31)},
+      {"port group and VLANs, chip type 1", portGroupKey(1),
+       (0xabc << 4) + (U64(0x55) << 16) + (U64(0x123) << 32)},
+      {"port group and VLANs, chip type 4", portGroupKey(4),
+       (0xabc << 4) + (U64(0x55) << 16) + (U64(0x123) << 32)},
       {"destination virtual port and VLAN, chip type 0", dvpKey(0), 1 + (0xabc << 4) + (U64(0x2345) << 16)},
       {"destination virtual port and VLAN, chip type 2", dvpKey(2), 1 + (0xabc << 4) + (U64(0x2345) << 16)},
       {"VFI to VNI, chip type 2",

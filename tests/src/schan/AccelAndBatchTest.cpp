@@ -17,7 +17,9 @@ class WaitingSm : public KeldaL2::KeldaL2BaseSm {
  public:
   explicit WaitingSm(std::vector<std::string>* log) : log_(log) {}
   ~WaitingSm() override { log_->push_back("sm gone"); }
-  void handleCmdsResult(KeldaCentral::ModId modId) override { log_->push_back("result " + modId.stringValue()); }
+  void handleCmdsResult(KeldaCentral::ModId modId) override {
+    log_->push_back("result " + modId.stringValue());
+  }
 
  private:
   std::vector<std::string>* log_;
@@ -88,8 +90,9 @@ TEST_F(AccelTest, BatchReferencesAndReleaseOrder) {
 
   auto batch = KeldaL2::keldaL2SchanCmdsFactory(42);
   Qit::Ptr<Ozo::IndirectAccessMacCmd> cmd = KeldaL2::keldaMacAddrCmdFactory(
-      Ozo::macCmdAddUnicast, Ozo::MacEntryKey(mac(1), Bridging::VlanId(10)), "Ethernet1", Bridging::learnedDynamicMac,
-      -1, 42, 0, KeldaL2::PortType::fpPort, KeldaCentral::KeldaPortId(0, 1), KeldaCentral::KeldaLag(), {});
+      Ozo::macCmdAddUnicast, Ozo::MacEntryKey(mac(1), Bridging::VlanId(10)), "Ethernet1",
+      Bridging::learnedDynamicMac, -1, 42, 0, KeldaL2::PortType::fpPort, KeldaCentral::KeldaPortId(0, 1),
+      KeldaCentral::KeldaLag(), {});
   batch->macCmdIs(cmd);
   std::uint32_t const cmdRefs = cmd->references();
   batch->macCmdIs(cmd);
@@ -103,10 +106,10 @@ TEST_F(AccelTest, BatchReferencesAndReleaseOrder) {
 }
 
 TEST(MacAddrCmdTest, BitmapsAndFailureBitmap) {
-  auto cmd = KeldaL2::keldaMacAddrCmdFactory(Ozo::macCmdFlushPort, Ozo::MacEntryKey(mac(1), Bridging::VlanId(10)),
-                                             "Ethernet3", Bridging::configuredStaticMac, 7, 99, 5,
-                                             KeldaL2::PortType::trunkPort, KeldaCentral::KeldaPortId(2, 3),
-                                             KeldaCentral::KeldaLag(4), KeldaL2::VxlanInfo(6, 7));
+  auto cmd = KeldaL2::keldaMacAddrCmdFactory(
+      Ozo::macCmdFlushPort, Ozo::MacEntryKey(mac(1), Bridging::VlanId(10)), "Ethernet3",
+      Bridging::configuredStaticMac, 7, 99, 5, KeldaL2::PortType::trunkPort, KeldaCentral::KeldaPortId(2, 3),
+      KeldaCentral::KeldaLag(4), KeldaL2::VxlanInfo(6, 7));
   EXPECT_EQ(cmd->op(), Ozo::macCmdFlushPort);
   EXPECT_EQ(cmd->transactionId(), 99u);
   EXPECT_EQ(cmd->groupIndex(), 7);
@@ -132,7 +135,8 @@ TEST(MacAddrCmdTest, BitmapsAndFailureBitmap) {
   EXPECT_EQ(cmd->successBitmap(), top | 2);
   // An id that names no module (the null module id 64, or one above it) clears nothing, least of all the
   // bit of the module it would wrap around to.
-  for (std::uint16_t const none : {std::uint16_t(64), std::uint16_t(65), std::uint16_t(127), std::uint16_t(0xffff)}) {
+  for (std::uint16_t const none :
+       {std::uint16_t(64), std::uint16_t(65), std::uint16_t(127), std::uint16_t(0xffff)}) {
     cmd->clearFailureBitmapForModule(none);
     EXPECT_EQ(cmd->genericErrBitmap(), 1u) << none;
     EXPECT_EQ(cmd->parityErrorBitmap(), 1u) << none;

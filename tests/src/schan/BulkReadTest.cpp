@@ -27,7 +27,8 @@ class BulkReadTest : public MacPathFixture {
     build(2, 4, 1);
     param = KeldaL2::L2MemRegInfo::memRegParam(2, KeldaL2::l2Entry);
     // Every entry different, so that a misplaced one shows.
-    for (std::uint32_t i = 0; i < kEntries; ++i) m().chip.entryIs("l2Entry", i, {i * 4 + 1, i * 4 + 2, i, ~i});
+    for (std::uint32_t i = 0; i < kEntries; ++i)
+      m().chip.entryIs("l2Entry", i, {i * 4 + 1, i * 4 + 2, i, ~i});
     bus = dma.alloc(kEntries * kBytes);
     image = dma.host(bus);
   }
@@ -98,7 +99,7 @@ TEST_F(BulkReadTest, RecoveryRangesAroundTheFailedEntry) {
     std::uint32_t pos, count, failed;
     bool valid;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> reReads;  // (pos, count)
-    std::uint32_t zeroFrom, zeroTo;                                  // entries zeroed, inclusive
+    std::uint32_t zeroFrom, zeroTo;                                // entries zeroed, inclusive
   } const cases[] = {
       {2048, 2048, 3000, true, {{2048, 952}, {3001, 1095}}, 2048, 3000},  // the worked example
       {2048, 2048, 2048, true, {{2049, 2047}}, 2048, 2048},               // first of the range
@@ -110,9 +111,9 @@ TEST_F(BulkReadTest, RecoveryRangesAroundTheFailedEntry) {
   for (auto const& c : cases) {
     std::memset(image, 0xab, kEntries * kBytes);
     m().programmer.clears.clear();
-    auto cmd = KeldaL2::keldaMacTblReadSchanCmdFactory(m().hver(), m().mask, bus + c.pos * kBytes, c.pos, c.count, 2,
-                                                       KeldaL2::l2Entry, m().info.modId(), image, m().accel.ptr(),
-                                                       &m().programmer);
+    auto cmd = KeldaL2::keldaMacTblReadSchanCmdFactory(m().hver(), m().mask, bus + c.pos * kBytes, c.pos,
+                                                       c.count, 2, KeldaL2::l2Entry, m().info.modId(), image,
+                                                       m().accel.ptr(), &m().programmer);
     std::uint32_t const addr = param->startAddr() + c.failed;
     ASSERT_EQ(cmd->isFailedAddrValid(addr), c.valid) << c.failed;
     if (!c.valid) continue;
@@ -138,28 +139,29 @@ TEST_F(BulkReadTest, RecoveryRangesAroundTheFailedEntry) {
 TEST_F(BulkReadTest, OnADoubleWideChipThePairIsClearedAndTheBaseReadCannotSpawn) {
   ProgrammerDouble wide(KeldaCentral::ChipInfo(7, "chip7"));
   std::vector<std::uint8_t> buf(16 * 4096);
-  auto cmd = KeldaL2::keldaMacTblReadSchanCmdFactory(4, m().mask, 0, 0, 4096, 7, KeldaL2::l2Entry, m().info.modId(),
-                                                     buf.data(), nullptr, &wide);
+  auto cmd = KeldaL2::keldaMacTblReadSchanCmdFactory(4, m().mask, 0, 0, 4096, 7, KeldaL2::l2Entry,
+                                                     m().info.modId(), buf.data(), nullptr, &wide);
   auto p7 = KeldaL2::L2MemRegInfo::memRegParam(7, KeldaL2::l2Entry);
   cmd->handleCmdError(p7->startAddr() + 3001);
   EXPECT_EQ(wide.clears, (std::vector<Clear>{{KeldaL2::l2Entry, 3000, 2, true}}));
 
-  auto plain = KeldaL2::readMemBulkSchanCmdFactory(m().mask, 0, 0, 4, 2, KeldaL2::l2Mc, m().info.modId(), buf.data(),
-                                                   nullptr);
+  auto plain = KeldaL2::readMemBulkSchanCmdFactory(m().mask, 0, 0, 4, 2, KeldaL2::l2Mc, m().info.modId(),
+                                                   buf.data(), nullptr);
   EXPECT_EQ(plain->dwc_write(), 5u);
   EXPECT_EQ(plain->dwc_read(), 0u);
   auto pMc = KeldaL2::L2MemRegInfo::memRegParam(2, KeldaL2::l2Mc);
   plain->handleCmdError(pMc->startAddr() + 1);  // zeroes, clears nothing
-  EXPECT_QIT_ASSERT(plain->maybeSpawnCmdBatch(pMc->startAddr() + 1), "0 && \"unimplemented overridable function\"");
-  auto none = KeldaL2::readMemBulkSchanCmdFactory(m().mask, 0, 0, 4, 2, KeldaL2::l2EntryDwide, m().info.modId(),
-                                                  buf.data(), nullptr);
+  EXPECT_QIT_ASSERT(plain->maybeSpawnCmdBatch(pMc->startAddr() + 1),
+                    "0 && \"unimplemented overridable function\"");
+  auto none = KeldaL2::readMemBulkSchanCmdFactory(m().mask, 0, 0, 4, 2, KeldaL2::l2EntryDwide,
+                                                  m().info.modId(), buf.data(), nullptr);
   std::uint32_t msg[5];
   EXPECT_QIT_ASSERT(none->fillCmdIntoBuf(reinterpret_cast<std::uint8_t*>(msg)), "memParamInfo");
 }
 
 TEST_F(BulkReadTest, HeaderVersion3PutsBlockAndAccessTypeElsewhere) {
-  auto cmd = KeldaL2::readMemBulkSchanCmdFactory(m().mask, 0, 0, 1, 2, KeldaL2::l2Entry, m().info.modId(), image,
-                                                 nullptr);
+  auto cmd = KeldaL2::readMemBulkSchanCmdFactory(m().mask, 0, 0, 1, 2, KeldaL2::l2Entry, m().info.modId(),
+                                                 image, nullptr);
   std::uint32_t msg[5];
   cmd->hverIs(3);
   cmd->fillCmdIntoBuf(reinterpret_cast<std::uint8_t*>(msg));
@@ -172,8 +174,8 @@ TEST_F(BulkReadTest, HeaderVersion3PutsBlockAndAccessTypeElsewhere) {
 TEST_F(BulkReadTest, ABatchFinishingAfterItsReaderWentReportsToNobody) {
   auto gone = std::make_unique<ReaderDouble>();
   auto batch = KeldaL2::keldaL2SchanTblReadCmdsFactory(9, gone.get(), m().info.modId());
-  KeldaL2::appendL2TableReads(*batch, m().hver(), m().mask, bus, 16, 2, m().info.modId(), image, m().accel.ptr(),
-                              &m().programmer);
+  KeldaL2::appendL2TableReads(*batch, m().hver(), m().mask, bus, 16, 2, m().info.modId(), image,
+                              m().accel.ptr(), &m().programmer);
   m().accel->cmdBatchEnqIs(batch);
   gone.reset();
   EXPECT_EQ(batch->l2TableReadSm(), nullptr);

@@ -1,16 +1,16 @@
 // The chip event queue, its FIFO descriptor reactor, the FIFO descriptor itself and the FIFO stand-in.
-#include <gtest/gtest.h>
-
-#include <cerrno>
 #include <fcntl.h>
-#include <cstdlib>
-#include <cstring>
-#include <string>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "KeldaCentral/KeldaChipType.h"
@@ -52,7 +52,8 @@ class IntakeDouble : public KeldaL2::L2ModFifoIntakeIf {
     if (!drain) return;
     std::vector<std::uint8_t> buf(KeldaL2::l2ModFifoBufferBytes);
     auto r = KeldaL2::l2ModFifoRead(fd, simulation, buf.data(), static_cast<std::uint32_t>(buf.size()));
-    if (r.kind == KeldaL2::L2ModFifoReadResult::data) buffers.emplace_back(buf.begin(), buf.begin() + r.bytes);
+    if (r.kind == KeldaL2::L2ModFifoReadResult::data)
+      buffers.emplace_back(buf.begin(), buf.begin() + r.bytes);
   }
 
   bool simulation = false;
@@ -79,7 +80,8 @@ class EventQueueTest : public ::testing::Test {
     unsetenv("SIMULATION_VMID");
   }
   KeldaCentral::ModuleInfo module(std::uint32_t id, std::uint32_t model, std::uint32_t switchId = 1) {
-    return KeldaCentral::ModuleInfo(KeldaCentral::ModId(id), KeldaCentral::ChipInfo(model, "chip"), 1, switchId);
+    return KeldaCentral::ModuleInfo(KeldaCentral::ModId(id), KeldaCentral::ChipInfo(model, "chip"), 1,
+                                    switchId);
   }
   bool pass() { return Qit::activityManager()->runOnce(); }
 
@@ -229,7 +231,8 @@ TEST(L2ModFifoTest, NothingThereIsNoDataAndAnotherUsersDatagramIsDropped) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     std::uint64_t const before = KeldaL2::l2ModFifoDroppedDatagrams();
-    EXPECT_EQ(KeldaL2::l2ModFifoRead(sv[0], true, buf, sizeof buf).kind, KeldaL2::L2ModFifoReadResult::dropped);
+    EXPECT_EQ(KeldaL2::l2ModFifoRead(sv[0], true, buf, sizeof buf).kind,
+              KeldaL2::L2ModFifoReadResult::dropped);
     EXPECT_EQ(KeldaL2::l2ModFifoDroppedDatagrams(), before + 1);
   }
   // A descriptor that cannot be read at all stops the agent.
@@ -265,7 +268,8 @@ TEST(L2ModFifoTest, TheDeviceIsLoadedAndCreatedWhenItCannotBeOpened) {
   FakeSystem never;
   never.opensLeftToFail = 100;
   EXPECT_QIT_ASSERT(KeldaL2::l2ModFifoOpen(false, nullptr, &never), "fd >= 0");
-  EXPECT_EQ(never.log, (std::vector<std::string>{open, insmod, mknod, open, "pause 0.005000", insmod, mknod, open}));
+  EXPECT_EQ(never.log,
+            (std::vector<std::string>{open, insmod, mknod, open, "pause 0.005000", insmod, mknod, open}));
 }
 
 TEST(L2ModFifoStandInTest, BuffersHoldAUnitHeaderAndWholeRecords) {
@@ -292,8 +296,8 @@ TEST(L2ModFifoStandInTest, BuffersHoldAUnitHeaderAndWholeRecords) {
     std::uint32_t const model = unit == 5 ? 2 : 7;
     std::uint32_t const bytes = ChipSim::L2ModFifo::recordBytes(model);
     for (std::uint32_t off = 4; off < r.bytes; off += bytes) {
-      KeldaL2::L2ModFifoEntry rec(KeldaCentral::getChipType(model), buf.data() + off, static_cast<std::uint16_t>(bytes),
-                                  true, 0);
+      KeldaL2::L2ModFifoEntry rec(KeldaCentral::getChipType(model), buf.data() + off,
+                                  static_cast<std::uint16_t>(bytes), true, 0);
       if (unit == 5) {
         EXPECT_EQ(rec.entryAdr(), recordsOf5++);
         EXPECT_EQ(rec.operation(), KeldaL2::L2MOD_OP_LEARN);

@@ -18,7 +18,7 @@ namespace {
 std::uint32_t word(std::vector<std::uint32_t> const& buf, std::size_t i) { return buf[i]; }
 
 KeldaL2::L2MemRegParam::PtrConst param(std::uint8_t accType, std::uint8_t dstBlk, std::uint16_t entryWords,
-                                        std::uint32_t startAddr, std::uint16_t version = 1) {
+                                       std::uint32_t startAddr, std::uint16_t version = 1) {
   KeldaL2::L2MemRegParam::Ptr p(new KeldaL2::L2MemRegParam());
   p->accTypeIs(accType);
   p->dstBlkIs(dstBlk);
@@ -58,12 +58,13 @@ TEST_F(SchanMsgTest, HeaderWordOfBothLayouts) {
   for (auto const& c : cases) {
     std::vector<std::uint32_t> buf(c.entryWords + 3, 0xdeadbeef);
     KeldaL2::keldaFillSchanCmd(reinterpret_cast<std::uint8_t*>(buf.data()), c.entryWords + 2u,
-                               param(c.accType, c.dstBlk, c.entryWords, 0x1c000000), 1, chip(2, c.hver), 0, c.opcode);
+                               param(c.accType, c.dstBlk, c.entryWords, 0x1c000000), 1, chip(2, c.hver), 0,
+                               c.opcode);
     EXPECT_EQ(word(buf, 0), c.word0) << "hver " << c.hver << " acc " << unsigned(c.accType) << " words "
                                      << c.entryWords;
     EXPECT_EQ(word(buf, 1), 0x1c000000u);
-    EXPECT_EQ(word(buf, 0) & 0x18fu, 0u);         // bits 8, 7 and 3..0 of a request are zero
-    EXPECT_EQ(buf.back(), 0xdeadbeefu);          // nothing beyond bufWords is touched
+    EXPECT_EQ(word(buf, 0) & 0x18fu, 0u);  // bits 8, 7 and 3..0 of a request are zero
+    EXPECT_EQ(buf.back(), 0xdeadbeefu);    // nothing beyond bufWords is touched
   }
 }
 
@@ -71,13 +72,14 @@ TEST_F(SchanMsgTest, EmptyEntryCarriesValidKeyTypeConfirmedAndWideBits) {
   struct Case {
     std::uint32_t model;
     KeldaL2::L2MemRegId memId;
-  } const cases[] = {{2, KeldaL2::l2Entry}, {8, KeldaL2::l2Entry}, {7, KeldaL2::l2Entry}, {7, KeldaL2::l2EntryDwide}};
+  } const cases[] = {
+      {2, KeldaL2::l2Entry}, {8, KeldaL2::l2Entry}, {7, KeldaL2::l2Entry}, {7, KeldaL2::l2EntryDwide}};
   for (auto const& c : cases) {
     auto p = KeldaL2::L2MemRegInfo::memRegParam(c.model, c.memId);
     ASSERT_TRUE(p);
     std::vector<std::uint32_t> buf(p->entryWords() + 2u, 0);
-    KeldaL2::keldaFillSchanCmd(reinterpret_cast<std::uint8_t*>(buf.data()), p->entryWords() + 2u, p, p->version(),
-                               chip(c.model, 4), c.memId, 36);
+    KeldaL2::keldaFillSchanCmd(reinterpret_cast<std::uint8_t*>(buf.data()), p->entryWords() + 2u, p,
+                               p->version(), chip(c.model, 4), c.memId, 36);
     L2Entry e(KeldaCentral::getChipType(c.model), reinterpret_cast<std::uint8_t*>(buf.data() + 2),
               static_cast<std::uint16_t>(p->entryWords() * 4), true, static_cast<std::uint8_t>(p->version()));
     EXPECT_EQ(e.confirmed(), 1) << c.model;
@@ -94,7 +96,8 @@ TEST_F(SchanMsgTest, EmptyEntryCarriesValidKeyTypeConfirmedAndWideBits) {
       // Nothing but valid, key type and confirmed is set.
       std::vector<std::uint32_t> expect(p->entryWords(), 0);
       L2Entry x(KeldaCentral::getChipType(c.model), reinterpret_cast<std::uint8_t*>(expect.data()),
-                static_cast<std::uint16_t>(p->entryWords() * 4), false, static_cast<std::uint8_t>(p->version()));
+                static_cast<std::uint16_t>(p->entryWords() * 4), false,
+                static_cast<std::uint8_t>(p->version()));
       x.validIs(1);
       x.confirmedIs(1);
       EXPECT_EQ(std::vector<std::uint32_t>(buf.begin() + 2, buf.end()), expect) << c.model;
@@ -113,8 +116,9 @@ TEST_F(SchanMsgTest, UnsupportedChipsStop) {
                     "0 && \"unsupported chip type\"");
   // A chip without an attribute record is refused before anything is written.
   std::fill(buf.begin(), buf.end(), 7u);
-  EXPECT_QIT_ASSERT(KeldaL2::keldaFillSchanCmd(b, 6, param(4, 1, 4, 0x100), 1, KeldaCentral::ChipInfo(2, "none"), 0, 36),
-                    "attrs->hasChip(chipInfo)");
+  EXPECT_QIT_ASSERT(
+      KeldaL2::keldaFillSchanCmd(b, 6, param(4, 1, 4, 0x100), 1, KeldaCentral::ChipInfo(2, "none"), 0, 36),
+      "attrs->hasChip(chipInfo)");
   EXPECT_EQ(buf[0], 7u);
 }
 
@@ -142,10 +146,14 @@ TEST_F(AnswerTest, ResponseTypesGiveTheModuleResult) {
     std::uint32_t opcode, respType, errInfo, index;
     Ozo::MacProgramStatus status;
   } const cases[] = {
-      {37, 0, 0, 7, Ozo::macProgramSuccess},      {37, 1, 0, 7, Ozo::macProgramSuccess},
-      {37, 2, 0, 0, Ozo::macProgramTableFull},    {37, 3, 0, 0x123, Ozo::macProgramSuccess},
-      {47, 5, 0, 10, Ozo::macProgramSuccess},     {37, 6, 0, 3, Ozo::macProgramSuccess},
-      {37, 9, 0, 3, Ozo::macProgramFailed},       {37, 14, 0, 3, Ozo::macProgramFailed},
+      {37, 0, 0, 7, Ozo::macProgramSuccess},
+      {37, 1, 0, 7, Ozo::macProgramSuccess},
+      {37, 2, 0, 0, Ozo::macProgramTableFull},
+      {37, 3, 0, 0x123, Ozo::macProgramSuccess},
+      {47, 5, 0, 10, Ozo::macProgramSuccess},
+      {37, 6, 0, 3, Ozo::macProgramSuccess},
+      {37, 9, 0, 3, Ozo::macProgramFailed},
+      {37, 14, 0, 3, Ozo::macProgramFailed},
       {37, 15, KeldaL2::l2ErrInfoModFifoFull, 3, Ozo::macProgramBusy},
       {37, 15, 0, 3, Ozo::macProgramFailed},  // other error information: the status stays as it was
       {47, 3, 0, 1, Ozo::macProgramSuccess},  // either acknowledgement is accepted
@@ -308,7 +316,8 @@ TEST_F(MacRoadTest, DoubleWideEntriesOnModel7TakeAPair) {
   EXPECT_EQ(m.table.count(), 2u);
   m.send(m.delCmd(mac(3), 20, 3, KeldaL2::l2EntryDwide));
   run();
-  EXPECT_EQ(m.programmer.responses[2], (Response{3, m.programmer.responses[0].tblIndex, Ozo::macProgramSuccess}));
+  EXPECT_EQ(m.programmer.responses[2],
+            (Response{3, m.programmer.responses[0].tblIndex, Ozo::macProgramSuccess}));
   EXPECT_EQ(m.table.count(), 1u);
 }
 

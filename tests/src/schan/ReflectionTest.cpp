@@ -17,7 +17,9 @@ namespace {
 using Qit::GenericIf;
 using Op = GenericIf::AttributeOp;
 
-Qit::Ptr<GenericIf> list(std::vector<Qit::Ptr<GenericIf>> items = {}) { return new GenericIf::List(std::move(items)); }
+Qit::Ptr<GenericIf> list(std::vector<Qit::Ptr<GenericIf>> items = {}) {
+  return new GenericIf::List(std::move(items));
+}
 template <class T>
 Qit::Ptr<GenericIf> val(T const& v) {
   return Qit::genericIfValue(v);
@@ -35,10 +37,10 @@ std::string failure(std::function<void()> const& f) {
 }
 
 Qit::Ptr<KeldaL2::KeldaMacAddrCmd> request() {
-  return KeldaL2::keldaMacAddrCmdFactory(Ozo::macCmdAddUnicast,
-                                         Ozo::MacEntryKey(Nexo::EthAddr(0, 1, 2, 3, 4, 5), Bridging::VlanId(10)),
-                                         "Ethernet1", Bridging::learnedDynamicMac, -1, 5, 9, KeldaL2::PortType::fpPort,
-                                         KeldaCentral::KeldaPortId(1, 2), KeldaCentral::KeldaLag(), {});
+  return KeldaL2::keldaMacAddrCmdFactory(
+      Ozo::macCmdAddUnicast, Ozo::MacEntryKey(Nexo::EthAddr(0, 1, 2, 3, 4, 5), Bridging::VlanId(10)),
+      "Ethernet1", Bridging::learnedDynamicMac, -1, 5, 9, KeldaL2::PortType::fpPort,
+      KeldaCentral::KeldaPortId(1, 2), KeldaCentral::KeldaLag(), {});
 }
 
 class ReflectTest : public ::testing::Test {
@@ -61,11 +63,13 @@ TEST_F(ReflectTest, RequestMembersByKind) {
   EXPECT_EQ(call(g, "failureBitmap", list())->valueAs<std::uint64_t>(), 7u);
   EXPECT_EQ(failure<Qit::OpNotSupportedException>([&] { set(g, "failureBitmap", val<std::uint64_t>(0)); }),
             "failureBitmap");
-  EXPECT_EQ(failure<Qit::UnknownArgException>([&] { call(g, "failureBitmap", list({val(1)})); }), "failureBitmap");
+  EXPECT_EQ(failure<Qit::UnknownArgException>([&] { call(g, "failureBitmap", list({val(1)})); }),
+            "failureBitmap");
   EXPECT_EQ(failure<Qit::TypeException>([&] { call(g, "failureBitmap", nullptr); }), "Qit::GenericIf::List_");
   // Constructor members are read-only.
   EXPECT_EQ(call(g, "classId", nullptr)->valueAs<std::uint32_t>(), 9u);
-  EXPECT_EQ(failure<Qit::OpNotSupportedException>([&] { set(g, "classId", val<std::uint32_t>(1)); }), "classId");
+  EXPECT_EQ(failure<Qit::OpNotSupportedException>([&] { set(g, "classId", val<std::uint32_t>(1)); }),
+            "classId");
   EXPECT_EQ(cmd->classId(), 9u);
   EXPECT_EQ(failure<Qit::BadIndexAttrException>(
                 [&] { g->attributeOp(Op(g->attributeId("reqBitmap"), Op::read), val(1), nullptr); }),
@@ -130,12 +134,13 @@ TEST_F(ReflectTest, ACallReachesTheMostDerivedOverride) {
   call(Qit::genericIf(batch), "handleCmdsResult", list());
   EXPECT_EQ(reader.ids, (std::vector<std::uint64_t>{77}));
 
-  auto add = KeldaL2::keldaMacAddSchanCmdFactory(4, Nexo::EthAddr(0, 0, 0, 0, 0, 1), 10, Bridging::learnedDynamicMac,
-                                                 -1, 3, SchanAccel::Fapmask(1), KeldaL2::PortType::fpPort,
-                                                 KeldaCentral::KeldaPortId(0, 1), KeldaCentral::KeldaLag(),
-                                                 KeldaL2::l2Entry, {});
+  auto add = KeldaL2::keldaMacAddSchanCmdFactory(4, Nexo::EthAddr(0, 0, 0, 0, 0, 1), 10,
+                                                 Bridging::learnedDynamicMac, -1, 3, SchanAccel::Fapmask(1),
+                                                 KeldaL2::PortType::fpPort, KeldaCentral::KeldaPortId(0, 1),
+                                                 KeldaCentral::KeldaLag(), KeldaL2::l2Entry, {});
   auto ag = Qit::genericIf(add);
-  EXPECT_EQ(failure<Qit::OpNotSupportedException>([&] { set(ag, "macaddr", val(Nexo::EthAddr())); }), "macaddr");
+  EXPECT_EQ(failure<Qit::OpNotSupportedException>([&] { set(ag, "macaddr", val(Nexo::EthAddr())); }),
+            "macaddr");
   EXPECT_TRUE(call(ag, "isFailedAddrValid", list({val<std::uint32_t>(5)}))->valueAs<bool>());
   call(ag, "handleCmdError", list({val<std::uint32_t>(5)}));
   EXPECT_TRUE(add->cmdSkipped());
@@ -151,7 +156,8 @@ TEST_F(ReflectTest, ConstructionFromAnArgumentList) {
                 [] { KeldaL2::KeldaL2SchanCmds::qitConstruct(GenericIf::List({val(std::string("12"))})); }),
             "transactionId");
   EXPECT_EQ(failure<Qit::UnknownArgException>([] {
-              KeldaL2::KeldaL2SchanCmds::qitConstruct(GenericIf::List({val<std::uint64_t>(1), val<std::uint64_t>(2)}));
+              KeldaL2::KeldaL2SchanCmds::qitConstruct(
+                  GenericIf::List({val<std::uint64_t>(1), val<std::uint64_t>(2)}));
             }),
             "KeldaL2SchanCmds");
 

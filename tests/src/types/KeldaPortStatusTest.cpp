@@ -64,7 +64,8 @@ TEST(KeldaPortStatusDir, aKnownPortWithAnotherInterfaceIsRefused) {
     FAIL() << "expected the name-in-use error";
   } catch (Qit::NameInUseException const& e) {
     EXPECT_EQ(e.message(),
-              "Reinstantiating the entity with name 'Ethernet1' where constructor parameter attribute _intfName has "
+              "Reinstantiating the entity with name 'Ethernet1' where constructor parameter attribute "
+              "_intfName has "
               "a different value of 'Ethernet9' than the current value of 'Ethernet1' not allowed");
   }
   EXPECT_EQ(f.dir->portStatus(mp(1, 2)).ptr(), first.ptr());

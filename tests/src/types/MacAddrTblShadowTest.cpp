@@ -122,9 +122,10 @@ TEST(MacAddrTblShadow, aThrowingObserverDoesNotStopTheNextOne) {
   Qit::Ptr<Observer> second = new Observer("b", f.shadow, f.log);
   f.observer->throws = true;
   f.shadow->macEntryIs(entry(1));
-  EXPECT_EQ(f.log, (std::vector<std::string>{"a:" + key(1).stringValue(),
-                                             "a:exception " + std::to_string(MacAddrTblShadow::AttrId::macEntry),
-                                             "b:" + key(1).stringValue()}));
+  EXPECT_EQ(f.log,
+            (std::vector<std::string>{"a:" + key(1).stringValue(),
+                                      "a:exception " + std::to_string(MacAddrTblShadow::AttrId::macEntry),
+                                      "b:" + key(1).stringValue()}));
   EXPECT_EQ(f.shadow->macEntry(key(1)), entry(1));
 }
 

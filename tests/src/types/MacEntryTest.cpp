@@ -43,11 +43,12 @@ std::string parseError(std::string const& text) {
 }
 
 TEST(MacEntry, anEntryBuiltFromItsKeyPrintsEveryAttributeAtItsDefault) {
-  EXPECT_EQ(KeldaL2::valueToStrep(MacEntry(keyA)),
-            "Value('KeldaL2::MacEntry', ** {'key': Value('Bridging::MacVlanPair', ** {'macAddr': "
-            "'00:1c:73:00:00:01', 'vlanId': 10}), 'intfId': '', 'entryType': 'learnedDynamicMac', 'classId': 0, "
-            "'vfi': 0, 'vpg': 0, 'mcId': 0, 'trunkId': 0, 'modId': 0, 'port': 0, 'keyType': 0, 'flag': 0, "
-            "'bitmap': 0, 'learningBitmap': 0})");
+  EXPECT_EQ(
+      KeldaL2::valueToStrep(MacEntry(keyA)),
+      "Value('KeldaL2::MacEntry', ** {'key': Value('Bridging::MacVlanPair', ** {'macAddr': "
+      "'00:1c:73:00:00:01', 'vlanId': 10}), 'intfId': '', 'entryType': 'learnedDynamicMac', 'classId': 0, "
+      "'vfi': 0, 'vpg': 0, 'mcId': 0, 'trunkId': 0, 'modId': 0, 'port': 0, 'keyType': 0, 'flag': 0, "
+      "'bitmap': 0, 'learningBitmap': 0})");
   EXPECT_EQ(MacEntry().key(), Bridging::MacVlanPair());
   EXPECT_EQ(MacEntry().key().vlanId().value(), 0);
 }
@@ -89,7 +90,8 @@ TEST(MacEntry, flagBitsAreViewsOfTheFlagWord) {
 }
 
 TEST(MacEntry, maskOutMetaDataClearsOnlyTheBookkeeping) {
-  for (auto [flag, masked] : {std::pair<std::uint16_t, std::uint16_t>{0xffff, 0xff1f}, {0x00e0, 0}, {0x1f, 0x1f}}) {
+  for (auto [flag, masked] :
+       {std::pair<std::uint16_t, std::uint16_t>{0xffff, 0xff1f}, {0x00e0, 0}, {0x1f, 0x1f}}) {
     MacEntry e = full();
     e.flagIs(flag);
     MacEntry expected = e;
@@ -131,11 +133,16 @@ TEST(MacEntry, equalityCoversEveryStoredAttribute) {
       [](MacEntry& e) { e = MacEntry(Bridging::MacVlanPair(e.key().macAddr(), Bridging::VlanId(11))); },
       [](MacEntry& e) { e.intfIdIs(Nexo::IntfId("Ethernet1")); },
       [](MacEntry& e) { e.entryTypeIs(Bridging::configuredStaticMac); },
-      [](MacEntry& e) { e.classIdIs(1); },     [](MacEntry& e) { e.vfiIs(1); },
-      [](MacEntry& e) { e.vpgIs(1); },         [](MacEntry& e) { e.mcIdIs(1); },
-      [](MacEntry& e) { e.trunkIdIs(1); },     [](MacEntry& e) { e.modIdIs(1); },
-      [](MacEntry& e) { e.portIs(1); },        [](MacEntry& e) { e.keyTypeIs(1); },
-      [](MacEntry& e) { e.flagIs(0x8000); },   [](MacEntry& e) { e.bitmapIs(1); },
+      [](MacEntry& e) { e.classIdIs(1); },
+      [](MacEntry& e) { e.vfiIs(1); },
+      [](MacEntry& e) { e.vpgIs(1); },
+      [](MacEntry& e) { e.mcIdIs(1); },
+      [](MacEntry& e) { e.trunkIdIs(1); },
+      [](MacEntry& e) { e.modIdIs(1); },
+      [](MacEntry& e) { e.portIs(1); },
+      [](MacEntry& e) { e.keyTypeIs(1); },
+      [](MacEntry& e) { e.flagIs(0x8000); },
+      [](MacEntry& e) { e.bitmapIs(1); },
       [](MacEntry& e) { e.learningBitmapIs(1); },
   };
   for (std::size_t i = 0; i < changes.size(); ++i) {
@@ -159,18 +166,20 @@ TEST(MacEntry, parseTakesAnyOrderDefaultsAndTheLastRepeat) {
   MacEntry expected(keyA);
   expected.portIs(9);
   expected.flagIs(3);
-  std::string const key =
-      "Value('Bridging::MacVlanPair', ** {'macAddr': '00:1c:73:00:00:01', 'vlanId': 10})";
-  EXPECT_EQ(strepToValue<MacEntry>("Value('KeldaL2::MacEntry', ** {'key': " + key + ", 'port': 9, 'flag': 3})"),
-            expected);
-  EXPECT_EQ(strepToValue<MacEntry>("Value('KeldaL2::MacEntry', ** {'flag': 3, 'port': 9, 'key': " + key + "})"),
-            expected);
+  std::string const key = "Value('Bridging::MacVlanPair', ** {'macAddr': '00:1c:73:00:00:01', 'vlanId': 10})";
+  EXPECT_EQ(
+      strepToValue<MacEntry>("Value('KeldaL2::MacEntry', ** {'key': " + key + ", 'port': 9, 'flag': 3})"),
+      expected);
+  EXPECT_EQ(
+      strepToValue<MacEntry>("Value('KeldaL2::MacEntry', ** {'flag': 3, 'port': 9, 'key': " + key + "})"),
+      expected);
   EXPECT_EQ(strepToValue<MacEntry>("Value('KeldaL2::MacEntry', ** {'key': " + key +
                                    ", 'port': 1, 'flag': 3, 'port': 9})"),
             expected);
   EXPECT_EQ(strepToValue<MacEntry>("Value('KeldaL2::MacEntry', ** {})"), MacEntry());
-  EXPECT_EQ(strepToValue<MacEntry>("Value('KeldaL2::MacEntry', ** {'entryType': 'EntryType(13)'})").entryType(),
-            Bridging::EntryType(13));
+  EXPECT_EQ(
+      strepToValue<MacEntry>("Value('KeldaL2::MacEntry', ** {'entryType': 'EntryType(13)'})").entryType(),
+      Bridging::EntryType(13));
 }
 
 TEST(MacEntry, parseErrors) {
@@ -182,12 +191,14 @@ TEST(MacEntry, parseErrors) {
       {"Value('KeldaL2::MacEntry', ** {'port': 1, 'pending': 1})", "MacEntry has no such attribute: pending"},
       {"Value('KeldaL2::MacEntry', ** {'port': 1", "premature end of value type MacEntry"},
       {"Value('KeldaL2::MacEntry', ** {", "premature end of value type MacEntry"},
-      {"Value('KeldaL2::MacEntry', ** {})x", "junk at column 33 deserializing Value('KeldaL2::MacEntry', ** {})x"},
+      {"Value('KeldaL2::MacEntry', ** {})x",
+       "junk at column 33 deserializing Value('KeldaL2::MacEntry', ** {})x"},
   };
   for (Case const& c : cases) EXPECT_EQ(parseError(c.text), c.error) << c.text;
   // An error inside one attribute's value carries that attribute's name.
   EXPECT_EQ(parseError("Value('KeldaL2::MacEntry', ** {'port': 256})").rfind("port: ", 0), 0u);
-  EXPECT_EQ(parseError("Value('KeldaL2::MacEntry', ** {'entryType': 'noSuchType'})").rfind("entryType: ", 0), 0u);
+  EXPECT_EQ(parseError("Value('KeldaL2::MacEntry', ** {'entryType': 'noSuchType'})").rfind("entryType: ", 0),
+            0u);
   EXPECT_EQ(parseError("Value('KeldaL2::MacEntry', ** {'key': Value('Bridging::MacVlanPair', ** "
                        "{'macAddr': 'zz'})})")
                 .rfind("key: macAddr: ", 0),

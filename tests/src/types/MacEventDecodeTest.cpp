@@ -127,7 +127,10 @@ MacEvent base(std::uint64_t mac, std::uint16_t vlan, int op, int tblIndex) {
 
 std::vector<DecodeCase> const decodeCases = {
     {"model2PortLearn",
-     {2, 2, 0x12345, 0,
+     {2,
+      2,
+      0x12345,
+      0,
       {t0::mac(macA), t0::vlanId(100), t0::valid(1), t0::moduleId(5), t0::portNum(17), t0::hitsa(1),
        t0::confirmed(1)}},
      [] {
@@ -140,7 +143,10 @@ std::vector<DecodeCase> const decodeCases = {
        return e;
      }},
     {"model2TrunkByTBitWhateverTheKeyType",
-     {2, 4, 0xfffff, 0,
+     {2,
+      4,
+      0xfffff,
+      0,
       {t0::mac(macA), t0::vlanId(7), t0::valid(1), t0::keyType(3), t0::t(1), t0::tgid(37), t0::staticBit(1)}},
      [] {
        MacEvent e = base(macA, 7, 4, 0xfffff);
@@ -171,7 +177,10 @@ std::vector<DecodeCase> const decodeCases = {
        return e;
      }},
     {"model2DiscardAndStaleBits",
-     {2, 0, 3, 0,
+     {2,
+      0,
+      3,
+      0,
       {t0::mac(macA), t0::vlanId(4094), t0::stale(1), t0::srcDiscard(1), t0::dstDiscard(1), t0::moduleId(63),
        t0::localSa(1)}},
      [] {
@@ -184,7 +193,10 @@ std::vector<DecodeCase> const decodeCases = {
        return e;
      }},
     {"model7SingleWidePortWithA21BitIndex",
-     {7, 7, 0x1abcde, 0,
+     {7,
+      7,
+      0x1abcde,
+      0,
       {t3::mac(macA), t3::vlanId(200), t3::valid(1), t3::moduleId(3), t3::portNum(44), t3::staticBit(1),
        t3::localSa(1), t3::confirmed(1), t3::stale(1)}},
      [] {
@@ -219,7 +231,10 @@ std::vector<DecodeCase> const decodeCases = {
        return e;
      }},
     {"model7DoubleWidePort",
-     {7, 1, 0x100000, 1,
+     {7,
+      1,
+      0x100000,
+      1,
       {t3::mac(macA), t3::vlanId(300), t3::valid0(1), t3::valid1(1), t3::keyType0(2), t3::keyType1(2),
        t3::staticBit0(1), t3::staticBit1(1), t3::srcDiscardW(1), t3::hitsaW(1), t3::moduleId(2),
        t3::portNum(5)}},
@@ -236,7 +251,10 @@ std::vector<DecodeCase> const decodeCases = {
        return e;
      }},
     {"model7DoubleWideTrunk",
-     {7, 6, 8, 1,
+     {7,
+      6,
+      8,
+      1,
       {t3::mac(macA), t3::vlanId(2), t3::valid0(1), t3::valid1(1), t3::destType(1), t3::tgid(1023),
        t3::dstDiscardW(1), t3::localSaW(1)}},
      [] {
@@ -259,8 +277,10 @@ TEST_P(FifoRecordDecode, aRecordDecodesIntoItsEvent) {
   std::vector<std::uint8_t> bytes = c.record.bytes();
   std::vector<std::uint8_t> const before = bytes;
   MacEvent event;
-  ASSERT_TRUE(event.convertFromL2Mod(c.record.model, bytes.data(), int(event.fifoEntryBytes(c.record.model))));
-  EXPECT_EQ(event, c.expected()) << KeldaL2::valueToStrep(event) << "\n" << KeldaL2::valueToStrep(c.expected());
+  ASSERT_TRUE(
+      event.convertFromL2Mod(c.record.model, bytes.data(), int(event.fifoEntryBytes(c.record.model))));
+  EXPECT_EQ(event, c.expected()) << KeldaL2::valueToStrep(event) << "\n"
+                                 << KeldaL2::valueToStrep(c.expected());
   EXPECT_EQ(bytes, before) << "the record is read, never written";
 }
 
@@ -300,7 +320,8 @@ TEST(FifoRecordDecode, undecodableRecordsAreDroppedAndCounted) {
   std::vector<Bad> const bad = {
       {"staticHalvesDisagree", 7, dwide({t3::valid0(1), t3::valid1(1), t3::staticBit0(1)}), 40},
       {"validHalvesDisagree", 7, dwide({t3::valid1(1)}), 40},
-      {"keyTypeHalvesDisagree", 7, dwide({t3::valid0(1), t3::valid1(1), t3::keyType0(1), t3::keyType1(3)}), 40},
+      {"keyTypeHalvesDisagree", 7, dwide({t3::valid0(1), t3::valid1(1), t3::keyType0(1), t3::keyType1(3)}),
+       40},
       {"model6HasNoDecoding", 6, Record{2, 2, 1, 0, {t0::valid(1)}}.bytes(), 28},
       {"model0HasNoChipType", 0, std::vector<std::uint8_t>(40, 0xff), 40},
       {"model9HasNoChipType", 9, std::vector<std::uint8_t>(40, 0xff), 40},
@@ -322,7 +343,8 @@ TEST(FifoRecordDecode, undecodableRecordsAreDroppedAndCounted) {
 
 TEST(FifoRecordDecode, unsupportedModelsHaveNoRecordSize) {
   MacEvent const event;
-  for (std::uint32_t model : {0u, 1u, 6u, 9u, 11u, 0xffffffffu}) EXPECT_EQ(event.fifoEntryBytes(model), 0u) << model;
+  for (std::uint32_t model : {0u, 1u, 6u, 9u, 11u, 0xffffffffu})
+    EXPECT_EQ(event.fifoEntryBytes(model), 0u) << model;
 }
 
 TEST(FifoRecordDecode, aWideEntryOnAChipWithoutDoubleWideEntriesIsDropped) {

@@ -15,7 +15,8 @@ using KeldaL2::MacEvent;
 using KeldaL2::valueText::strepToValue;
 
 std::string const defaultText =
-    "Value('KeldaL2::MacEvent', ** {'eventType': 'ozoEventNone', 'portType': 'ozoPortTypeEthernet', 'port': '', "
+    "Value('KeldaL2::MacEvent', ** {'eventType': 'ozoEventNone', 'portType': 'ozoPortTypeEthernet', 'port': "
+    "'', "
     "'tunnelId': 0, 'linkStatus': False, 'faultType': 'faultNone', 'host': Value('Bridging::MacVlanPair', ** "
     "{'macAddr': '00:00:00:00:00:00', 'vlanId': 0}), 'advert': 0, 'unit': 64, 'modId': 64, 'localSA': 0, "
     "'hitSA': 0, 'staticEntry': False, 'stale': False, 'valid': False, 'confirmed': False, 'mcId': 0, "
@@ -104,7 +105,8 @@ TEST(MacEvent, parseTakesAnyOrderAndDefaults) {
   // An enumerator without a name prints as its number and reads back.
   MacEvent unnamed;
   unnamed.eventTypeIs(Ozo::OzoEvent::OzoEventType(9));
-  EXPECT_NE(KeldaL2::valueToStrep(unnamed).find("'eventType': 'OzoEvent::OzoEventType(9)'"), std::string::npos);
+  EXPECT_NE(KeldaL2::valueToStrep(unnamed).find("'eventType': 'OzoEvent::OzoEventType(9)'"),
+            std::string::npos);
   EXPECT_EQ(strepToValue<MacEvent>(KeldaL2::valueToStrep(unnamed)), unnamed);
 }
 
@@ -115,7 +117,8 @@ TEST(MacEvent, parseErrors) {
   } const cases[] = {
       {"Value('KeldaL2::MacEvent', ** {'vni': 1})", "MacEvent has no such attribute: vni"},
       {"Value('KeldaL2::MacEvent', ** {'vfi': 1", "premature end of value type MacEvent"},
-      {"Value('KeldaL2::MacEvent', ** {}) x", "junk at column 34 deserializing Value('KeldaL2::MacEvent', ** {}) x"},
+      {"Value('KeldaL2::MacEvent', ** {}) x",
+       "junk at column 34 deserializing Value('KeldaL2::MacEvent', ** {}) x"},
       {"Value('KeldaL2::MacEvent', ** {'unit': 65})",
        "unit: ModId::value < ModId::min or > ModId::null not allowed"},
   };

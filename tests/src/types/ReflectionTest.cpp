@@ -17,7 +17,9 @@ template <class T>
 Qit::Ptr<Qit::GenericIf> v(T const& x) {
   return Qit::genericIfValue(x);
 }
-Qit::Ptr<Qit::GenericIf> args(std::vector<Qit::Ptr<Qit::GenericIf>> items) { return new Qit::GenericIf::List(items); }
+Qit::Ptr<Qit::GenericIf> args(std::vector<Qit::Ptr<Qit::GenericIf>> items) {
+  return new Qit::GenericIf::List(items);
+}
 
 Qit::Ptr<Qit::GenericIf> op(Qit::Ptr<Qit::GenericIf> const& g, char const* name, unsigned o,
                             Qit::Ptr<Qit::GenericIf> const& value = nullptr) {
@@ -76,7 +78,8 @@ TEST(Reflection, bitmapOperationsTakeExactlyTheirArguments) {
   op(g, "clear", Op::read, v(std::uint8_t(2)));
   EXPECT_EQ(g->valueAs<Bitmap64>(), Bitmap64(1));
   EXPECT_THROW(op(g, "set", Op::read), Qit::TypeException);
-  EXPECT_THROW(op(g, "set", Op::read, args({v(std::uint8_t(1)), v(std::uint8_t(2))})), Qit::UnknownArgException);
+  EXPECT_THROW(op(g, "set", Op::read, args({v(std::uint8_t(1)), v(std::uint8_t(2))})),
+               Qit::UnknownArgException);
   EXPECT_THROW(op(g, "isClear", Op::read, v(std::uint8_t(1))), Qit::UnknownArgException);
   EXPECT_THROW(op(g, "value", Op::set, v(std::uint64_t(3))), Qit::OpNotSupportedException);
 

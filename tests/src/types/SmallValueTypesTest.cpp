@@ -156,8 +156,9 @@ TEST(L2ModCounters, textFormRoundTrips) {
   d.unexpectedEventsInc();
   EXPECT_EQ(d.unexpectedEvents(), 0u);  // wraps
   EXPECT_NE(d, c);
-  EXPECT_EQ(strepToValue<L2ModCounters>("Value('KeldaL2::L2ModCounters', ** {'lagEvents': 3, 'lagEvents': 4})"),
-            L2ModCounters(0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0));
+  EXPECT_EQ(
+      strepToValue<L2ModCounters>("Value('KeldaL2::L2ModCounters', ** {'lagEvents': 3, 'lagEvents': 4})"),
+      L2ModCounters(0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0));
   EXPECT_EQ(parseError<L2ModCounters>("Value('KeldaL2::L2ModCounters', ** {'events': 3})"),
             "L2ModCounters has no such attribute: events");
   EXPECT_EQ(parseError<L2ModCounters>("Value('KeldaL2::L2ModCounters', ** {'lagEvents': 3"),

@@ -45,8 +45,9 @@ class ProgrammerDouble : public KeldaL2::KeldaSchanMacProgrammerIf {
 
   KeldaCentral::ChipInfo const& chipInfo() const override { return chip_; }
   void populateL2Entry(int chipModel, int version, void* entry, int entryBytes, Nexo::EthAddr mac,
-                       std::uint32_t vlanId, Bridging::EntryType, std::int64_t, std::uint32_t, KeldaL2::PortType,
-                       KeldaCentral::KeldaPortId, KeldaCentral::KeldaLag, KeldaL2::VxlanInfo vxlInfo) const override {
+                       std::uint32_t vlanId, Bridging::EntryType, std::int64_t, std::uint32_t,
+                       KeldaL2::PortType, KeldaCentral::KeldaPortId, KeldaCentral::KeldaLag,
+                       KeldaL2::VxlanInfo vxlInfo) const override {
     KeldaL2::L2Entry e(KeldaCentral::getChipType(static_cast<std::uint32_t>(chipModel)),
                        static_cast<std::uint8_t*>(entry), static_cast<std::uint16_t>(entryBytes), false,
                        static_cast<std::uint8_t>(version));
@@ -63,8 +64,10 @@ class ProgrammerDouble : public KeldaL2::KeldaSchanMacProgrammerIf {
     ++commonFieldCalls;
   }
   KeldaL2::MacEntry populateMacEntry(std::uint8_t* entry, int len) const override {
-    KeldaL2::L2Entry e(KeldaCentral::getChipType(chip_.chipModel), entry, static_cast<std::uint16_t>(len), true,
-                       static_cast<std::uint8_t>(KeldaL2::L2MemRegInfo::memRegParam(chip_.chipModel, KeldaL2::l2Entry)->version()));
+    KeldaL2::L2Entry e(KeldaCentral::getChipType(chip_.chipModel), entry, static_cast<std::uint16_t>(len),
+                       true,
+                       static_cast<std::uint8_t>(
+                           KeldaL2::L2MemRegInfo::memRegParam(chip_.chipModel, KeldaL2::l2Entry)->version()));
     return KeldaL2::MacEntry(Bridging::MacVlanPair(e.macAddr(), Bridging::VlanId::unchecked(e.vlanId())));
   }
   void handleReplacedEntry(int tblIndex, KeldaL2::MacEntry const& entry) override {
@@ -74,7 +77,8 @@ class ProgrammerDouble : public KeldaL2::KeldaSchanMacProgrammerIf {
                          Ozo::MacProgramStatus status) override {
     responses.push_back({transactionId, tblIndex, status});
   }
-  void clearL2xEntries(std::uint32_t memId, std::uint32_t hashIndex, std::uint32_t numEntries, bool immediate) override {
+  void clearL2xEntries(std::uint32_t memId, std::uint32_t hashIndex, std::uint32_t numEntries,
+                       bool immediate) override {
     clears.push_back({memId, hashIndex, numEntries, immediate});
   }
 
@@ -97,8 +101,9 @@ struct Module {
         programmer(info.chipInfo) {
     KeldaCentral::keldaAttributes()->chipIs(info.chipInfo)->hverIs(static_cast<std::uint8_t>(hver));
     mask = SchanAccel::Fapmask(std::uint64_t(1) << modId);
-    accel = KeldaL2::KeldaL2SchanAccelSmIs(info, SchanAccel::Coprocessor("cop" + std::to_string(modId), modId, mask),
-                                          KeldaL2::macAccelIndex, KeldaL2::macAccelPrefix, nullptr);
+    accel = KeldaL2::KeldaL2SchanAccelSmIs(
+        info, SchanAccel::Coprocessor("cop" + std::to_string(modId), modId, mask), KeldaL2::macAccelIndex,
+        KeldaL2::macAccelPrefix, nullptr);
     accel->initializeCmdRing();
   }
   ~Module() {
@@ -110,9 +115,9 @@ struct Module {
   Qit::Ptr<KeldaL2::KeldaMacAddSchanCmd> addCmd(Nexo::EthAddr mac, std::uint32_t vlan, std::uint64_t txn,
                                                 KeldaL2::L2MemRegId memId = KeldaL2::l2Entry,
                                                 KeldaL2::VxlanInfo vxl = {}) {
-    auto cmd = KeldaL2::keldaMacAddSchanCmdFactory(hver(), mac, vlan, Bridging::learnedDynamicMac, -1, 0, mask,
-                                                   KeldaL2::PortType::fpPort, KeldaCentral::KeldaPortId(0, 5),
-                                                   KeldaCentral::KeldaLag(), memId, vxl);
+    auto cmd = KeldaL2::keldaMacAddSchanCmdFactory(
+        hver(), mac, vlan, Bridging::learnedDynamicMac, -1, 0, mask, KeldaL2::PortType::fpPort,
+        KeldaCentral::KeldaPortId(0, 5), KeldaCentral::KeldaLag(), memId, vxl);
     cmd->transactionIdIs(txn);
     cmd->programmerIs(&programmer);
     cmd->modIdIs(info.modId().value());
@@ -120,7 +125,8 @@ struct Module {
   }
   Qit::Ptr<KeldaL2::KeldaMacDelSchanCmd> delCmd(Nexo::EthAddr mac, std::uint32_t vlan, std::uint64_t txn,
                                                 KeldaL2::L2MemRegId memId = KeldaL2::l2Entry) {
-    auto cmd = KeldaL2::keldaMacDelSchanCmdFactory(hver(), mac, vlan, Bridging::learnedDynamicMac, mask, memId, {});
+    auto cmd =
+        KeldaL2::keldaMacDelSchanCmdFactory(hver(), mac, vlan, Bridging::learnedDynamicMac, mask, memId, {});
     cmd->transactionIdIs(txn);
     cmd->programmerIs(&programmer);
     cmd->modIdIs(info.modId().value());
