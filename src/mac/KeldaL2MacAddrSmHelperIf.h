@@ -1,0 +1,59 @@
+// KeldaL2::KeldaL2MacAddrSmHelperIf: what the MAC table programmers and the MAC command queue manager need
+// of the MAC address state machine's helper (KeldaL2::KeldaL2MacAddrSmHelper), which owns them.
+//
+// The helper creates one module programmer per inserted chip module and one queue manager, and hands each
+// a plain pointer to itself (it owns them, so they hold no counted reference back). Through it they reach
+// their siblings (the queue manager, the other modules' programmers, the MAC table shadow), the warm-restart
+// flag, the download of the software table to a module, the failure counters of the "l2 status" answer,
+// the hit-bit DMA area and the VXLAN state.
+#pragma once
+
+#include <cstdint>
+
+#include "KeldaCentral/ModId.h"
+#include "Qit/Ptr.h"
+#include "Records/Bridging.h"
+#include "Records/Nexo.h"
+
+namespace KeldaL2 {
+
+class KeldaL2MacQueueMgr;
+class KeldaSchanMacProgrammer;
+class MacTblShadowIf;
+class VxlanL2StateIf;
+
+class KeldaL2MacAddrSmHelperIf {
+ public:
+  virtual ~KeldaL2MacAddrSmHelperIf() = default;
+
+  // True while the helper comes up in a warm restart in which the chips keep their tables.
+  virtual bool restarting() const = 0;
+  // Downloads the software MAC table to the modules of `reqBitmap` (bit n = module n).
+  virtual void syncMacTbl(std::uint64_t reqBitmap, bool forceResync) = 0;
+
+  // The helper's one MAC command queue manager (null before it is made).
+  virtual KeldaL2MacQueueMgr* macQueueMgr() const = 0;
+  // The MAC table shadow (null before the first module).
+  virtual Qit::Ptr<MacTblShadowIf> macTblShadow() const = 0;
+  // The programmer of a module; null when the module has none.
+  virtual Qit::Ptr<KeldaSchanMacProgrammer> macProgrammer(KeldaCentral::ModId modId) const = 0;
+  // The bus address of the MAC table shadow's hit-bit area (zeros the hit-bit clearing copies).
+  virtual std::uint32_t hitbitDmaAddr() const = 0;
+  // The VXLAN state records, null when VXLAN is not running.
+  virtual VxlanL2StateIf const* vxlanL2State() const = 0;
+
+  // Failure counters, one per failed module answer.
+  virtual void numMacProgramParityErrorInc(std::uint32_t n) = 0;
+  virtual void numMacProgramBusyInc(std::uint32_t n) = 0;
+  virtual void numMacProgramFullInc(std::uint32_t n) = 0;
+  virtual void numMacProgramFailedInc(std::uint32_t n) = 0;
+
+  // Whether the MAC is a router MAC of a VXLAN routing VLAN pointing to a recirculation or fabric port.
+  virtual bool isVxlanStaticRouterMac(Nexo::EthAddr const& mac, std::uint32_t vlanId,
+                                      Nexo::IntfId const& intf) const = 0;
+
+ protected:
+  KeldaL2MacAddrSmHelperIf() = default;
+};
+
+}  // namespace KeldaL2
