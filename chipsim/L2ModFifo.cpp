@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "KeldaCentral/KeldaChipModels.h"
 #include "KeldaCentral/KeldaChipType.h"
 #include "Qit/Assert.h"
 #include "chip/KeldaL2L2ModFifoEntry.h"
@@ -24,19 +25,8 @@ L2ModFifo::~L2ModFifo() {
 }
 
 std::uint32_t L2ModFifo::recordBytes(std::uint32_t chipModel) {
-  switch (chipModel) {
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 8:
-    case 10:
-      return 28;
-    case 7:
-      return 40;
-    default:
-      return 0;
-  }
+  KeldaCentral::ChipModelRow const* row = KeldaCentral::chipModelRow(chipModel);
+  return row ? row->fifoRecordBytes : 0;
 }
 
 void L2ModFifo::recordIs(std::uint32_t unit, std::uint32_t chipModel, std::uint8_t op, std::uint32_t index,
@@ -46,6 +36,7 @@ void L2ModFifo::recordIs(std::uint32_t unit, std::uint32_t chipModel, std::uint8
   Unit& u = units_[unit];
   u.recordBytes = bytes;
   std::uint8_t record[40] = {};
+  QIT_ASSERT(bytes <= sizeof record);
   KeldaL2::L2ModFifoEntry view(KeldaCentral::getChipType(chipModel), record,
                                static_cast<std::uint16_t>(bytes), false, 0);
   KeldaL2::Raw256 image{};

@@ -2,8 +2,8 @@
 // socket.
 //
 // A simulated chip reports a change of its L2 table as a FIFO record: the operation, the table index and
-// the entry image, packed through the plug-in's FIFO record view as the chip packs them (28 bytes on chip
-// types 0, 1, 2 and 4, 40 bytes on chip type 3). Records are gathered per unit (module) in order; each
+// the entry image, packed through the plug-in's FIFO record view as the chip packs them (of the size the
+// chip model table gives the model). Records are gathered per unit (module) in order; each
 // delivery sends, per unit with records, buffers of at most 40964 bytes (a 4-byte little-endian header
 // naming the unit, then whole records) as datagrams to the agent's socket, oldest records first.
 //
@@ -16,19 +16,22 @@
 #include <string>
 #include <vector>
 
+#include "schan/KeldaL2L2ModFifo.h"
+
 namespace ChipSim {
 
 class L2ModFifo {
  public:
-  static constexpr std::uint32_t bufferBytes = 40964;
-  static constexpr std::uint32_t headerBytes = 4;
+  // The driver's buffer: what one read of the FIFO returns at most, and its unit header.
+  static constexpr std::uint32_t bufferBytes = KeldaL2::l2ModFifoBufferBytes;
+  static constexpr std::uint32_t headerBytes = KeldaL2::l2ModFifoHeaderBytes;
 
   explicit L2ModFifo(std::string socketPath = "/tmp/l2mod-fifo");
   ~L2ModFifo();
   L2ModFifo(L2ModFifo const&) = delete;
   L2ModFifo& operator=(L2ModFifo const&) = delete;
 
-  // The record size of a chip model (0 for a model without FIFO records).
+  // The record size of a chip model, from the chip model table (0 for a model without FIFO records).
   static std::uint32_t recordBytes(std::uint32_t chipModel);
 
   // Appends one record for `unit`: operation `op` at table index `index`, the entry image of `entryWords`

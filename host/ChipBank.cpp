@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DmaMem/DmaMem.h"
+#include "KeldaCentral/KeldaChipModels.h"
 #include "Qit/Assert.h"
 #include "chipsim/CatalogueLayout.h"
 
@@ -146,7 +147,7 @@ std::optional<ChipSpec> ChipBank::restore(std::uint32_t module, std::string* why
   if (h.magic != kImageMagic || h.version != kImageVersion || h.module != module)
     return refuse("is no chip image");
   if (h.model == 0) return std::nullopt;  // the chip had gone when the image was saved
-  if (!supportedChipModel(h.model)) return refuse("names an unsupported chip model");
+  if (!KeldaCentral::chipModelSupported(h.model)) return refuse("names an unsupported chip model");
   if (static_cast<std::uint64_t>(h.words) * 4 > info.bytes - sizeof h) return refuse("is cut short");
   std::vector<std::uint32_t> body(h.words);
   if (h.words) std::memcpy(body.data(), p + sizeof h, body.size() * 4);

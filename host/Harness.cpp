@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "DmaMem/DmaMem.h"
-#include "KeldaCentral/KeldaChipType.h"
+#include "KeldaCentral/KeldaChipModels.h"
 #include "Qit/ActivityManager.h"
 #include "Qit/Assert.h"
 #include "Qit/Clock.h"
@@ -21,21 +21,6 @@
 namespace KeldaHost {
 
 namespace {
-
-std::string familyOf(std::uint32_t chipType) {
-  switch (chipType) {
-    case 0:
-    case 4:
-      return "TitanChip";
-    case 1:
-    case 2:
-      return "TorrentChip";
-    case 3:
-      return "ZurovIradUraz";
-    default:
-      return "?";
-  }
-}
 
 std::string seconds(double s) {
   std::ostringstream o;
@@ -86,9 +71,10 @@ void resetPluginProcessState() {
 }
 
 std::string chipText(ChipSpec const& c) {
-  std::uint32_t type = KeldaCentral::getChipType(c.model);
-  return "model " + std::to_string(c.model) + " (chip type " + std::to_string(type) + ", " + familyOf(type) +
-         "), header version " + std::to_string(c.hver) + ", generation " + std::to_string(c.genId);
+  KeldaCentral::ChipModelRow const& row = *KeldaCentral::chipModelRow(c.model);
+  return "model " + std::to_string(c.model) + " (chip type " + std::to_string(row.chipType) + ", " +
+         row.family + "), header version " + std::to_string(c.hver) + ", generation " +
+         std::to_string(c.genId);
 }
 
 }  // namespace
@@ -308,8 +294,9 @@ ChipRecord Harness::chipRecord(std::uint32_t module, bool restored) const {
   ChipSpec const* spec = chips_.spec(module);
   c.module = module;
   c.model = spec->model;
-  c.chipType = KeldaCentral::getChipType(spec->model);
-  c.family = familyOf(c.chipType);
+  KeldaCentral::ChipModelRow const& row = *KeldaCentral::chipModelRow(spec->model);
+  c.chipType = row.chipType;
+  c.family = row.family;
   c.hver = spec->hver;
   c.genId = spec->genId;
   c.restored = restored;

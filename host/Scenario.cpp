@@ -6,6 +6,8 @@
 #include <set>
 #include <sstream>
 
+#include "KeldaCentral/KeldaChipModels.h"
+
 namespace KeldaHost {
 
 namespace {
@@ -244,8 +246,9 @@ ChipSpec parseChip(Checker const& c, json const& v, std::string const& path) {
   std::string modelPath = Checker::sub(path, "model");
   json const& model = c.required(v, path, "model");
   chip.model = c.uint(model, modelPath, 0, 0xffffffffu);
-  if (!supportedChipModel(chip.model)) {
-    c.fail(modelPath, "found the unsupported chip model " + model.dump(), "one of 2, 3, 4, 5, 6, 7, 8, 10");
+  if (!KeldaCentral::chipModelSupported(chip.model)) {
+    c.fail(modelPath, "found the unsupported chip model " + model.dump(),
+           "one of " + KeldaCentral::supportedChipModelList());
   }
   if (v.contains("hver")) chip.hver = c.uint(v["hver"], Checker::sub(path, "hver"), 0, 15);
   if (v.contains("genId")) chip.genId = c.uint(v["genId"], Checker::sub(path, "genId"), 0, 0xffffffffu);
@@ -419,8 +422,6 @@ std::string stepKindList() {
   for (auto const& k : kKinds) out += (out.empty() ? "" : ", ") + std::string(k.name);
   return out;
 }
-
-bool supportedChipModel(std::uint32_t model) { return (model >= 2 && model <= 8) || model == 10; }
 
 Scenario parseScenarioText(std::string const& text, std::string const& file) {
   json doc;

@@ -13,7 +13,8 @@
 //             "stand-in": for each sub-agent type the plug-in does not register, the host registers a
 //             stand-in that only takes the agent's hooks (StandInSubAgents.h); a type the plug-in
 //             registers is still the plug-in's
-//   "chips"   array of chips inserted at start: {"module": 0-63, "model": a supported chip model,
+//   "chips"   array of chips inserted at start: {"module": 0-63, "model": a supported chip model
+//   (KeldaCentral/KeldaChipModels.h),
 //             "hver": S-channel header version (default 0), "genId": generation id (default 1)}
 //   "steps"   array of steps, played in order; each is an object with exactly one record kind among its
 //             keys (see StepKind) and optionally "at" (seconds after the start: the clock advances to it
@@ -110,8 +111,5 @@ struct Scenario {
 Scenario parseScenarioFile(std::string const& path);
 // `file` names the text in errors.
 Scenario parseScenarioText(std::string const& text, std::string const& file);
-
-// The chip models the system supports, and whether a model is one of them.
-bool supportedChipModel(std::uint32_t model);
 
 }  // namespace KeldaHost

@@ -1,29 +1,22 @@
 #include "KeldaCentral/KeldaChipType.h"
 
+#include "KeldaCentral/KeldaChipModels.h"
 #include "Qit/Assert.h"
 
 namespace KeldaCentral {
 
 ChipType_ getChipType(U32 chipModel) {
-  switch (chipModel) {
-    case 2:
-    case 3:
-    case 4:
-    case 6:
-      return 0;
-    case 5:
-      return 4;
-    case 8:
-      return 1;
-    case 10:
-      return 2;
-    case 7:
-      return 3;
-    default:
-      break;
-  }
+  if (ChipModelRow const* row = chipModelRow(chipModel)) return row->chipType;
   QIT_ASSERT(0 && "unsupported chip type");
   return 0;
+}
+
+std::string supportedChipModelList() {
+  std::string out;
+  for (U32 m = 0; m < kChipModelSlots; ++m) {
+    if (chipModelSupported(m)) out += (out.empty() ? "" : ", ") + std::to_string(m);
+  }
+  return out;
 }
 
 }  // namespace KeldaCentral

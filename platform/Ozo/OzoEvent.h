@@ -22,10 +22,13 @@ namespace Ozo {
 class OzoEvent {
  public:
   // What an event means to the forwarding library's state machines.
-#define OZO_EVENT_TYPES(E)                                                                     \
-  E(ozoEventNone, 0)                                                                           \
-  E(ozoEventMacLearn, 1) E(ozoEventMacAge, 2) E(ozoEventLinkStatus, 3) E(ozoEventLinkFault, 4) \
-      E(ozoEventMacDelete, 5)
+#define OZO_EVENT_TYPES(E) \
+  E(ozoEventNone, 0)       \
+  E(ozoEventMacLearn, 1)   \
+  E(ozoEventMacAge, 2)     \
+  E(ozoEventLinkStatus, 3) \
+  E(ozoEventLinkFault, 4)  \
+  E(ozoEventMacDelete, 5)
   QIT_NESTED_ENUM(OzoEventType, std::uint32_t, "OzoEvent::OzoEventType", OZO_EVENT_TYPES)
 #undef OZO_EVENT_TYPES
   // The kind of the event's interface.

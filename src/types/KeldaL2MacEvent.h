@@ -84,9 +84,9 @@ class MacEvent : public Ozo::OzoEvent {
 
   // --- FIFO record decoding ---
 
-  // Size in bytes of one FIFO record on the chip model: 28 on models 2, 3, 4, 5, 8 and 10, 40 on model 7.
-  // A model without FIFO records of a known layout answers 0 (traced at level 0): the caller has no way to
-  // step through such a buffer and drops it.
+  // Size in bytes of one FIFO record on the chip model (the chip model table's FIFO record column: 28 on
+  // models 2, 3, 4, 5, 8 and 10, 40 on model 7). A model without FIFO records of a known layout answers 0
+  // (traced at level 0): the caller has no way to step through such a buffer and drops it.
   std::uint32_t fifoEntryBytes(std::uint32_t chipModel) const;
   // Decodes one FIFO record of `entryLen` bytes (normally fifoEntryBytes(chipModel)): `operation`, `wide`
   // (chip type 3 only), `tblIndex` and everything parseL2xEntry fills. True when the record was decoded;

@@ -11,6 +11,7 @@
 // fails is traced at level 0, counted and dropped, and the event stays as it was.
 #include <cstring>
 
+#include "KeldaCentral/KeldaChipModels.h"
 #include "KeldaCentral/KeldaChipType.h"
 #include "Qit/Trace.h"
 #include "chip/KeldaL2L2Entry.h"
@@ -28,21 +29,10 @@ std::uint64_t undecodable = 0;
 // The size of the entry image handed to parseL2xEntry: room for the widest L2 entry of any chip type.
 constexpr std::int32_t entryImageBytes = 32;
 
-// Chip models whose FIFO records and L2 entries this decode knows. Model 6 has a chip type but no trunk
-// destination code, so its entries cannot be told apart.
+// Chip models whose FIFO records and L2 entries this decode knows: the chip model table's column.
 bool decodable(std::uint32_t chipModel) {
-  switch (chipModel) {
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 7:
-    case 8:
-    case 10:
-      return true;
-    default:
-      return false;
-  }
+  KeldaCentral::ChipModelRow const* row = KeldaCentral::chipModelRow(chipModel);
+  return row != nullptr && row->fifoDecodable;
 }
 
 // The chip's destination-type code of a trunk destination: 1 on every model with a decoding.
@@ -89,22 +79,12 @@ bool halvesAgree(L2Entry const& e) {
 std::uint64_t MacEvent::undecodableRecords() { return undecodable; }
 
 std::uint32_t MacEvent::fifoEntryBytes(std::uint32_t chipModel) const {
-  switch (chipModel) {
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 8:
-    case 10:
-      return 28;
-    case 7:
-      return 40;
-    default:
-      QTRACE(typesTrace(), 0,
-             "fifoEntryBytes"
-                 << " unsupported chipModel " << chipModel);
-      return 0;
-  }
+  KeldaCentral::ChipModelRow const* row = KeldaCentral::chipModelRow(chipModel);
+  if (row != nullptr && row->fifoRecordBytes != 0) return row->fifoRecordBytes;
+  QTRACE(typesTrace(), 0,
+         "fifoEntryBytes"
+             << " unsupported chipModel " << chipModel);
+  return 0;
 }
 
 bool MacEvent::convertFromL2Mod(std::uint32_t chipModel, std::uint8_t const* l2Entry, std::int32_t entryLen) {

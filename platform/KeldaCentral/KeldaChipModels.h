@@ -1,0 +1,81 @@
+// The chip models the system runs on: one row per model, the one place for what differs by model.
+//
+// The host reports a chip model number per chip module. Whatever depends on the model itself reads its
+// column here: the chip type (by which every chip format and the memory catalogue are laid out, see
+// `getChipType`), the family name people see, the size of one L2 modification FIFO record and whether the
+// FIFO decode knows the model's records and L2 entries. A model without a row is not supported: the agent
+// stops on it (`getChipType`), the host harness refuses it, the simulated chip has no FIFO for it.
+//
+// To add a column: a member of ChipModelRow with a default value, named in the rows that differ from it.
+// Rows are designated (".model = 7, ..."), so a row says which column each value is.
+//
+// Invariants (checked at compile time): models are distinct and below kChipModelSlots; a decodable model
+// has FIFO records.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "AsicUtils/AsicTypes.h"
+
+namespace KeldaCentral {
+
+struct ChipModelRow {
+  U32 model = 0;
+  ChipType_ chipType = 0;
+  char const* family = "";
+  // Bytes of one record of the L2 modification FIFO; 0: the model has no FIFO record layout.
+  U32 fifoRecordBytes = 0;
+  // The FIFO decode knows the model's records and L2 entries (model 6 has a chip type but no trunk
+  // destination code, so its entries cannot be told apart).
+  bool fifoDecodable = false;
+};
+
+inline constexpr ChipModelRow kChipModels[] = {
+    {.model = 2, .chipType = 0, .family = "TitanChip", .fifoRecordBytes = 28, .fifoDecodable = true},
+    {.model = 3, .chipType = 0, .family = "TitanChip", .fifoRecordBytes = 28, .fifoDecodable = true},
+    {.model = 4, .chipType = 0, .family = "TitanChip", .fifoRecordBytes = 28, .fifoDecodable = true},
+    {.model = 5, .chipType = 4, .family = "TitanChip", .fifoRecordBytes = 28, .fifoDecodable = true},
+    {.model = 6, .chipType = 0, .family = "TitanChip", .fifoRecordBytes = 0, .fifoDecodable = false},
+    {.model = 7, .chipType = 3, .family = "ZurovIradUraz", .fifoRecordBytes = 40, .fifoDecodable = true},
+    {.model = 8, .chipType = 1, .family = "TorrentChip", .fifoRecordBytes = 28, .fifoDecodable = true},
+    {.model = 10, .chipType = 2, .family = "TorrentChip", .fifoRecordBytes = 28, .fifoDecodable = true},
+};
+
+// Models are looked up by number in constant time: the FIFO decode asks per record.
+inline constexpr U32 kChipModelSlots = 16;
+
+namespace chipModelDetail {
+inline constexpr std::size_t kRows = sizeof kChipModels / sizeof kChipModels[0];
+inline constexpr std::array<std::int8_t, kChipModelSlots> kRowOfModel = [] {
+  std::array<std::int8_t, kChipModelSlots> a{};
+  a.fill(-1);
+  for (std::size_t i = 0; i < kRows; ++i) a[kChipModels[i].model] = static_cast<std::int8_t>(i);
+  return a;
+}();
+constexpr bool rowsHold() {
+  std::size_t mapped = 0;
+  for (auto r : kRowOfModel) mapped += r >= 0;
+  if (mapped != kRows) return false;  // a model appears twice
+  for (auto const& row : kChipModels) {
+    if (row.fifoDecodable && row.fifoRecordBytes == 0) return false;
+  }
+  return true;
+}
+static_assert(rowsHold(), "chip models must be distinct, below kChipModelSlots, decodable only with records");
+}  // namespace chipModelDetail
+
+// The row of a chip model; null for a model the system does not support.
+constexpr ChipModelRow const* chipModelRow(U32 model) {
+  if (model >= kChipModelSlots) return nullptr;
+  std::int8_t const i = chipModelDetail::kRowOfModel[model];
+  return i < 0 ? nullptr : &kChipModels[i];
+}
+
+constexpr bool chipModelSupported(U32 model) { return chipModelRow(model) != nullptr; }
+
+// The supported models for people, in increasing order: "2, 3, 4, 5, 6, 7, 8, 10".
+std::string supportedChipModelList();
+
+}  // namespace KeldaCentral
