@@ -2,6 +2,7 @@
 
 #include "chip/KeldaL2MemRegParams.h"
 #include "chipsim/Chip.h"
+#include "chipsim/CmdRingTables.h"
 
 namespace ChipSim {
 
@@ -36,6 +37,7 @@ ChipLayout catalogueLayout(std::uint32_t chipModel) {
                                  p->maxEntries(), p->entryWords()});
     }
   }
+  addCmdRingTables(layout, chipModel);
   return layout;
 }
 

@@ -3,7 +3,8 @@
 // Every catalogued layer-2 memory of the model becomes a memory of the chip (named as the catalogue names
 // it, "l2Entry", "l2Mc", ...), and the catalogued registers (the L2 bulk control, FIFO enable and hardware
 // aging registers, the VLAN translation control registers) become registers, so the chip answers at
-// exactly the addresses the system's commands use. A memory the model lacks is simply not there.
+// exactly the addresses the system's commands use. The command-ring tables follow (chipsim/CmdRingTables.h).
+// A memory the model lacks is simply not there.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "KeldaCentral/CmdRingStatusSmBase.h"
 
+#include "KeldaCentral/HwTableBase.h"
 #include "KeldaCentral/SchanCmds.h"
 #include "Qit/Assert.h"
 #include "Qit/Trace.h"
@@ -32,6 +33,7 @@ void CmdRingStatusSmBase::cmdRingStatusIs(Qit::Ptr<SchanAccel::CmdRingStatus> co
 
 void CmdRingStatusSmBase::onCmdBatchDone(Qit::Ptr<SchanAccel::SchanCmds> const& batch) {
   Qit::Ptr<CmdRingStatusSmBase> self(this);
+  HwTableBase::batchDoneIs(*batch);
   if (auto* own = dynamic_cast<SchanCmds*>(batch.ptr())) {
     own->cmdRingStatusResponse(self);
   } else {

@@ -3,7 +3,8 @@
 //
 // Built over a ring's configuration and status records. The accelerator that owns the ring installs one
 // status machine as the status record's watcher; the ring reports every finished batch there, once, and
-// the machine passes it on: a batch of the chip library (KeldaCentral::SchanCmds) goes through the batch's
+// the machine lets the shadow tables its commands write follow it (HwTableBase::batchDoneIs) and passes it
+// on: a batch of the chip library (KeldaCentral::SchanCmds) goes through the batch's
 // own report, which may wait for spawned batches; any other batch straight to `cmdRingStatusResponse`.
 //
 // Holds counted references to the two records; unhooks itself from the status record when it goes.

@@ -5,7 +5,8 @@
 // whether an answer arrived, its opcode, error bit and code, an error flag (set for an error answer or an
 // error the ring reported) and the entry-header result the table code decides. By default an error the
 // ring reports on the command only sets the error flag; read commands (ReadMemSchanCmd,
-// ReadMemBulkSchanCmd) have recovery of their own.
+// ReadMemBulkSchanCmd) have recovery of their own. A command that writes a shadow table says what it
+// writes (`tableWrite`), for the table's bookkeeping when its batch is finished.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,17 @@ class SchanCmd : public SchanAccel::SchanCmd {
 
   void handleError(SchanAccel::AccelErrorState const& error,
                    Qit::Ptr<SchanAccel::SchanCmds> const& batch) override;
+
+  // What the command writes of its shadow table (`table()`), so that the table can follow the command
+  // once its batch is finished: nothing, one entry under a transaction id, or a bulk download of the
+  // table to the chip of the mask.
+  struct TableWrite {
+    enum Kind : std::uint8_t { none, entry, bulk };
+    Kind kind = none;
+    std::uint32_t entryId = 0;
+    std::uint64_t transactionId = 0;
+  };
+  virtual TableWrite tableWrite() const { return {}; }
 
  protected:
   explicit SchanCmd(std::uint32_t hver = 0) : SchanAccel::SchanCmd(hver) {}

@@ -6,8 +6,9 @@
 // hands the error (the chip and the failed S-channel address) to `handleError`; and finally hands each
 // chip's answer (`dwc_read` words, zeroed when the chip answered nothing) to `readRespFromBuf`.
 //
-// SchanCmdBase is the interface and the S-channel header version (`hver`, which chooses the header
-// layout); SchanCmd adds the link that queues it in a batch (SchanCmds). A command is in at most one
+// SchanCmdBase is the interface, the S-channel header version (`hver`, which chooses the header
+// layout) and the shadow table whose entry the command writes, if any (`tableIs`, held counted until the
+// command goes); SchanCmd adds the link that queues it in a batch (SchanCmds). A command is in at most one
 // batch at a time. Commands are counted objects held through Qit::Ptr, by their batch while queued.
 #pragma once
 
@@ -16,6 +17,7 @@
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
 #include "SchanAccel/Fapmask.h"
+#include "SchanAccel/HwTableBase.h"
 
 namespace SchanAccel {
 
@@ -52,11 +54,15 @@ class SchanCmdBase : public Qit::PtrInterface {
   std::uint32_t hver() const { return hver_; }
   virtual void hverIs(std::uint32_t hver) { hver_ = hver; }
 
+  Qit::Ptr<HwTableBase> const& table() const { return table_; }
+  virtual void tableIs(Qit::Ptr<HwTableBase> const& table) { table_ = table; }
+
  protected:
   explicit SchanCmdBase(std::uint32_t hver = 0) : hver_(hver) {}
 
  private:
   std::uint32_t hver_;
+  Qit::Ptr<HwTableBase> table_;
 };
 
 class SchanCmd : public SchanCmdBase {

@@ -1,0 +1,281 @@
+#include "KeldaCentral/HwTableBase.h"
+
+#include <bit>
+#include <cstring>
+#include <utility>
+
+#include "Qit/Assert.h"
+#include "Qit/Exception.h"
+#include "Qit/Trace.h"
+
+namespace KeldaCentral {
+
+namespace {
+
+Qit::TraceHandle& trace() { return Qit::TraceHandle::handle("KeldaCentralHwTable"); }
+
+void putWord(std::uint8_t* p, std::uint32_t w) { std::memcpy(p, &w, 4); }
+
+}  // namespace
+
+void HwTableBase::maxEntriesIs(std::uint32_t v) {
+  maxEntries_ = v;
+  transactionIds_.assign(v, 0);
+}
+
+void HwTableBase::checkEntryId(std::uint32_t entryId) const {
+  if (entryId >= maxEntries_) {
+    Qit::throwRangeException("entry id " + std::to_string(entryId) + " of table " + name() +
+                             " is not below " + std::to_string(maxEntries_));
+  }
+}
+
+std::uint8_t* HwTableBase::entry(std::uint32_t entryId) const {
+  checkEntryId(entryId);
+  QIT_ASSERT(buf_ != nullptr);
+  return buf_ + tableHdrSizeBytes_ + static_cast<std::size_t>(entryId) * entrySzWords_ * 4;
+}
+
+std::uint8_t* HwTableBase::entryHdr(std::uint32_t entryId) const {
+  checkEntryId(entryId);
+  QIT_ASSERT(hdrBuf_ != nullptr);
+  return hdrBuf_ + perTableHdrBytes + entryId;
+}
+
+std::uint64_t HwTableBase::transactionId(std::uint32_t entryId) const {
+  checkEntryId(entryId);
+  return transactionIds_[entryId];
+}
+
+void HwTableBase::initTbl(std::uint32_t traceLvl) {
+  QTRACE(trace(), traceLvl, "HwTableBase::initTbl " << name() << " entries " << maxEntries_);
+  if (buf_ != nullptr) {
+    putWord(buf_, magic_);
+    putWord(buf_ + 4, maxEntries_);
+    putWord(buf_ + 8, entrySzWords_);
+    putWord(buf_ + 12, tableId_);
+  }
+  if (hdrBuf_ != nullptr) {
+    putWord(hdrBuf_, magic_);
+    putWord(hdrBuf_ + 4, maxEntries_);
+    putWord(hdrBuf_ + 8, 0);
+    putWord(hdrBuf_ + 12, tableId_);
+    std::memset(hdrBuf_ + perTableHdrBytes, 0, maxEntries_);
+  }
+  numEntries_ = 0;
+  transactionIds_.assign(maxEntries_, 0);
+  copWritingBulk_.clear();
+  resetPending();
+}
+
+bool HwTableBase::isEntryValid(std::uint32_t entryId) const { return (*entryHdr(entryId) & hdrValid) != 0; }
+
+std::vector<std::uint32_t> HwTableBase::validEntries() const {
+  std::vector<std::uint32_t> ids;
+  if (hdrBuf_ == nullptr) return ids;
+  for (std::uint32_t i = 0; i < maxEntries_; ++i) {
+    if ((hdrBuf_[perTableHdrBytes + i] & hdrValid) != 0) ids.push_back(i);
+  }
+  return ids;
+}
+
+void HwTableBase::validIs(std::uint32_t entryId, bool valid) {
+  std::uint8_t* h = entryHdr(entryId);
+  bool const was = (*h & hdrValid) != 0;
+  if (was == valid) return;
+  *h = static_cast<std::uint8_t>(valid ? (*h | hdrValid) : (*h & ~hdrValid));
+  numEntries_ = valid ? numEntries_ + 1 : numEntries_ - 1;
+  putWord(hdrBuf_ + 8, numEntries_);
+}
+
+void HwTableBase::pendingBitIs(std::uint32_t entryId, bool pending) {
+  std::uint8_t* h = entryHdr(entryId);
+  *h = static_cast<std::uint8_t>(pending ? (*h | hdrPending) : (*h & ~hdrPending));
+}
+
+std::uint64_t HwTableBase::nextTransactionId(std::uint32_t entryId) {
+  checkEntryId(entryId);
+  transactionIds_[entryId] = ++lastTransactionId_;
+  return lastTransactionId_;
+}
+
+void HwTableBase::updateValidEntryOnRestart(std::uint32_t entryId, std::uint32_t) {
+  validIs(entryId, true);
+  pendingBitIs(entryId, false);
+}
+
+void HwTableBase::verifyTable(std::uint32_t entryId, std::uint32_t, bool deletion) const {
+  checkEntryId(entryId);
+  QIT_ASSERT(buf_ != nullptr);
+  std::uint32_t m;
+  std::memcpy(&m, buf_, 4);
+  QIT_ASSERT_TEXT(m == magic_, "tableHdr->magic == magic()");
+  QIT_ASSERT_TEXT(isEntryValid(entryId) == !deletion, "isEntryValid( entryId ) == !deletion");
+}
+
+void HwTableBase::verifyShadowHdr(std::uint32_t entryId, bool deletion) const {
+  std::uint32_t m;
+  std::memcpy(&m, hdrBuf_, 4);
+  QIT_ASSERT_TEXT(m == magic_, "entryHdrTbl->magic == magic()");
+  QIT_ASSERT_TEXT(((*entryHdr(entryId) & hdrValid) != 0) == !deletion, "entryHdr->valid == !deletion");
+}
+
+EntryHdrResultType HwTableBase::processResp(TableId tableId, std::uint32_t entryId, bool error,
+                                            SchanAccel::Fapmask const& mask, std::uint64_t transactionId,
+                                            std::uint32_t traceLvl) {
+  EntryHdrResultType result = 2;
+  if (tableId != tableId_ || entryId >= maxEntries_ || transactionId != transactionIds_[entryId]) {
+    result = 2;  // an answer for another table or for an older write of the entry
+  } else if (error) {
+    result = 1;  // the entry stays pending; it is written again under the same transaction id
+  } else {
+    result = ackIs(entryId, mask) ? 0 : 2;
+  }
+  QTRACE(trace(), traceLvl,
+         "HwTableBase::processResp " << name() << " entry " << entryId << " transactionId " << transactionId
+                                     << " error " << error << " result " << result);
+  return result;
+}
+
+std::uint32_t HwTableBase::copWritingBulk(std::uint32_t module) const {
+  auto it = copWritingBulk_.find(module);
+  return it == copWritingBulk_.end() ? 0 : it->second;
+}
+
+void HwTableBase::copWritingBulkIs(std::uint32_t module, std::uint32_t count) {
+  if (count == 0) {
+    copWritingBulk_.erase(module);
+  } else {
+    copWritingBulk_[module] = count;
+  }
+}
+
+std::uint32_t HwTableBase::downloadingBulk() const {
+  std::uint32_t n = 0;
+  for (auto const& [module, count] : copWritingBulk_) n += count;
+  return n;
+}
+
+void HwTableBase::batchDoneIs(SchanAccel::SchanCmds const& batch) {
+  std::set<std::pair<HwTableBase*, std::uint32_t>> bulkDone;
+  for (SchanAccel::SchanCmd* c = batch.cmdHead(); c != nullptr; c = c->nextCmd()) {
+    auto* cmd = dynamic_cast<SchanCmd*>(c);
+    if (cmd == nullptr) continue;
+    auto* table = dynamic_cast<HwTableBase*>(cmd->table().ptr());
+    if (table == nullptr) continue;
+    SchanCmd::TableWrite const w = cmd->tableWrite();
+    SchanAccel::Fapmask const mask = cmd->fapmask();
+    if (w.kind == SchanCmd::TableWrite::entry && cmd->dwc_read() == 0 && !cmd->error()) {
+      if (w.entryId < table->maxEntries_ && table->transactionIds_[w.entryId] == w.transactionId) {
+        table->ackIs(w.entryId, mask);
+      }
+    } else if (w.kind == SchanCmd::TableWrite::bulk) {
+      for (auto f = mask.nextFapId(SchanAccel::FapId()); !f.isNull(); f = mask.nextFapId(f)) {
+        bulkDone.insert({table, f.value()});
+      }
+    }
+  }
+  // A download is one batch: it ends once, however many commands it took.
+  for (auto const& [table, module] : bulkDone) {
+    std::uint32_t const n = table->copWritingBulk(module);
+    if (n > 0) table->copWritingBulkIs(module, n - 1);
+  }
+}
+
+// ---- multi-chip ----
+
+void HwTableBaseMultiChip::maxEntriesIs(std::uint32_t v) {
+  HwTableBase::maxEntriesIs(v);
+  pending_.assign(v, 0);
+}
+
+void HwTableBaseMultiChip::initTbl(std::uint32_t traceLvl) {
+  HwTableBase::initTbl(traceLvl);
+  initialized_ = false;
+}
+
+void HwTableBaseMultiChip::resetPending() { pending_.assign(maxEntries(), 0); }
+
+int HwTableBaseMultiChip::updateValidEntry(std::uint32_t entryId, std::uint32_t paramEntryId,
+                                           CmdsType cmdsType, bool deletion, std::uint64_t const& mask,
+                                           std::uint32_t traceLvl) {
+  checkEntryId(entryId);
+  validIs(entryId, !deletion);
+  std::uint64_t const txn = nextTransactionId(entryId);
+  pending_[entryId] = mask;
+  pendingBitIs(entryId, mask != 0);
+  QTRACE(trace(), traceLvl,
+         "HwTableBaseMultiChip::updateValidEntry "
+             << name() << " entry " << entryId << " param " << paramEntryId << " cmdsType " << cmdsType
+             << " deletion " << deletion << " mask 0x" << std::hex << mask << std::dec << " transactionId "
+             << txn);
+  return 0;
+}
+
+bool HwTableBaseMultiChip::ackIs(std::uint32_t entryId, SchanAccel::Fapmask const& mask) {
+  std::uint64_t const m = static_cast<std::uint64_t>(mask.word(1)) << 32 | mask.word(0);
+  bool const was = (pending_[entryId] & m) != 0;
+  pending_[entryId] &= ~m;
+  pendingBitIs(entryId, pending_[entryId] != 0);
+  return was;
+}
+
+void HwTableBaseMultiChip::entryPendingFapmaskResetAll(SchanAccel::Fapmask const& f, std::uint32_t traceLvl) {
+  std::uint64_t const m = static_cast<std::uint64_t>(f.word(1)) << 32 | f.word(0);
+  QTRACE(trace(), traceLvl, "HwTableBaseMultiChip::entryPendingFapmaskResetAll " << name() << " " << f);
+  for (std::uint32_t i = 0; i < pending_.size(); ++i) {
+    if ((pending_[i] & m) == 0) continue;
+    pending_[i] &= ~m;
+    pendingBitIs(i, pending_[i] != 0);
+  }
+}
+
+std::uint64_t HwTableBaseMultiChip::pendingFapmask(std::uint32_t entryId) const {
+  checkEntryId(entryId);
+  return pending_[entryId];
+}
+
+std::uint32_t HwTableBaseMultiChip::pendingFapmaskCount() const {
+  std::uint32_t n = 0;
+  for (std::uint64_t p : pending_) n += p != 0 ? 1 : 0;
+  return n;
+}
+
+void HwTableBaseMultiChip::verifyPending(std::uint32_t entryId, std::uint64_t const& mask,
+                                         std::uint64_t const& expected, bool) const {
+  QIT_ASSERT_TEXT((pendingFapmask(entryId) & ~mask & ~expected) == 0,
+                  "( pendingFapmask( entryId ) & ~fapmask ) == expected");
+}
+
+// ---- single-chip ----
+
+void HwTableBaseSingleChip::resetPending() { pending_.clear(); }
+
+int HwTableBaseSingleChip::updateValidEntry(std::uint32_t entryId, std::uint32_t paramEntryId,
+                                            CmdsType cmdsType, bool deletion, std::uint32_t traceLvl) {
+  checkEntryId(entryId);
+  validIs(entryId, !deletion);
+  std::uint64_t const txn = nextTransactionId(entryId);
+  pending_.insert(entryId);
+  pendingBitIs(entryId, true);
+  QTRACE(trace(), traceLvl,
+         "HwTableBaseSingleChip::updateValidEntry " << name() << " fapId " << fapId_ << " entry " << entryId
+                                                    << " param " << paramEntryId << " cmdsType " << cmdsType
+                                                    << " deletion " << deletion << " transactionId " << txn);
+  return 0;
+}
+
+bool HwTableBaseSingleChip::ackIs(std::uint32_t entryId, SchanAccel::Fapmask const&) {
+  bool const was = pending_.erase(entryId) != 0;
+  pendingBitIs(entryId, false);
+  return was;
+}
+
+void HwTableBaseSingleChip::entryPendingFapmaskResetAll(bool moduleCleanup, std::uint32_t traceLvl) {
+  QTRACE(trace(), traceLvl,
+         "HwTableBaseSingleChip::entryPendingFapmaskResetAll " << name() << " cleanup " << moduleCleanup);
+  for (std::uint32_t id : pending_) pendingBitIs(id, false);
+  pending_.clear();
+}
+
+}  // namespace KeldaCentral
