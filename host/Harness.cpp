@@ -24,6 +24,7 @@ namespace {
 
 std::string seconds(double s) {
   std::ostringstream o;
+  o.precision(12);
   o << s << " s";
   return o.str();
 }
@@ -255,7 +256,7 @@ void Harness::reviewStages(Run& r) {
 void Harness::readStaging(Run& r) {
   r.result.l2xStaged.clear();
   r.result.l2mcStaged.clear();
-  r.result.l2xReference = 64;
+  r.result.l2xReference.reset();
   auto* agent = dynamic_cast<KeldaL2::KeldaL2Agent*>(r.agent.ptr());
   if (!agent) return;
   if (auto l2x = agent->l2xStagingConfig()) {
@@ -266,24 +267,30 @@ void Harness::readStaging(Run& r) {
     for (auto it = l2mc->stagedModIdIteratorConst(); it; ++it)
       r.result.l2mcStaged[it.key().value()] = stageName(static_cast<std::uint32_t>(it.value().stage()));
   }
-  if (auto status = agent->l2StagingStatus()) r.result.l2xReference = status->l2xReferenceModId().value();
+  if (auto status = agent->l2StagingStatus()) {
+    auto const ref = status->l2xReferenceModId();
+    if (!ref.isNull()) r.result.l2xReference = ref.value();
+  }
 }
 
 Harness::Harness(HarnessOptions options, Report* report) : options_(std::move(options)), report_(report) {}
 
 Harness::~Harness() = default;
 
-void Harness::line(Run& r, std::string const& outcome, std::string const& text, std::size_t index) {
+void Harness::line(Run& r, std::string const& outcome, std::string const& text, std::size_t index,
+                   Place const* place) {
   StepRecord rec;
   rec.index = index;
-  rec.kind = index < r.scenario.steps.size() ? stepKindName(r.scenario.steps[index].kind) : "host";
+  bool const ofStep = index < r.scenario.steps.size();
+  rec.kind = ofStep ? stepKindName(r.scenario.steps[index].kind) : "host";
   rec.time = r.clock ? r.now() : 0;
   rec.outcome = outcome;
   rec.text = text;
-  std::string where =
-      index < r.scenario.steps.size() ? "step " + std::to_string(index + 1) + " (" + rec.kind + "): " : "";
-  if (outcome == "failed") r.result.failures.push_back(where + text);
-  if (outcome == "not run") r.result.notRun.push_back(where + text);
+  // A step's problem is named where the scenario says what went wrong, as a refusal is.
+  if (ofStep) rec.where = placeText(r.scenario.file, place ? *place : r.scenario.steps[index].valuePlace);
+  std::string const named = rec.where.empty() ? text : rec.where + ": " + text;
+  if (outcome == "failed") r.result.failures.push_back(named);
+  if (outcome == "not run") r.result.notRun.push_back(named);
   if (report_) report_->step(rec.time, outcome, text);
   r.result.steps.push_back(std::move(rec));
 }
@@ -440,115 +447,112 @@ void Harness::warmRestart(Run& r, std::size_t index) {
 }
 
 void Harness::expect(Run& r, Step const& step, std::size_t index) {
-  nlohmann::json const& v = step.value;
-  std::vector<std::string> failed, notRun, held;
-  auto check = [&](bool ok, std::string const& text, std::string const& otherwise) {
+  auto list = [](auto const& items, char const* sep, std::string const& none) {
+    std::string out;
+    for (auto const& item : items) {
+      std::ostringstream o;
+      o << item;
+      out += (out.empty() ? "" : sep) + o.str();
+    }
+    return out.empty() ? none : out;
+  };
+  std::vector<std::string> held;
+  auto check = [&](Expectation const& e, bool ok, std::string const& what, std::string const& found) {
     if (ok) {
-      held.push_back(text);
+      held.push_back(what);
     } else {
-      failed.push_back(text + " (" + otherwise + ")");
+      line(r, "failed", "expected " + what + ", found " + found, index, &e.place);
     }
   };
-  if (v.contains("agent")) {
-    std::string want = v["agent"].get<std::string>();
-    std::string have = agentState(r);
-    check(have == want, "agent " + want, "it is " + have);
-  }
-  if (v.contains("chips")) {
-    std::set<std::uint32_t> want;
-    for (auto const& m : v["chips"]) want.insert(m.get<std::uint32_t>());
-    std::set<std::uint32_t> have;
-    for (auto const& [m, chip] : chips_.chips()) have.insert(m);
-    std::string text = "chips", is;
-    for (auto m : want) text += " " + std::to_string(m);
-    for (auto m : have) is += " " + std::to_string(m);
-    check(want == have, text + " present", "present:" + (is.empty() ? std::string(" none") : is));
-  }
-  if (v.contains("dmaBlocks")) {
-    auto names = DmaMem::blockNames();
-    for (auto const& b : v["dmaBlocks"]) {
-      std::string name = b.get<std::string>();
-      check(std::find(names.begin(), names.end(), name) != names.end(), "DMA block " + name, "missing");
-    }
-  }
-  if (v.contains("chipEntries")) {
-    for (auto it = v["chipEntries"].begin(); it != v["chipEntries"].end(); ++it) {
-      std::uint32_t module = static_cast<std::uint32_t>(std::stoul(it.key()));
-      ChipSim::Chip const* chip = chips_.chip(module);
-      for (auto m = it.value().begin(); m != it.value().end(); ++m) {
-        std::uint64_t want = m.value().get<std::uint64_t>();
-        std::string text = "chip " + it.key() + " " + m.key() + " holds " + std::to_string(want);
+  for (Expectation const& e : step.expectations) {
+    switch (e.kind) {
+      case Expectation::Kind::agent: {
+        std::string have = agentState(r);
+        check(e, have == e.text, "agent " + e.text, "agent " + have);
+        break;
+      }
+      case Expectation::Kind::chips: {
+        std::vector<std::uint32_t> have;
+        for (auto const& [m, chip] : chips_.chips()) have.push_back(m);
+        auto chipsText = [&](std::vector<std::uint32_t> const& m) {
+          return m.empty() ? std::string("no chip") : (m.size() == 1 ? "chip " : "chips ") + list(m, " ", "");
+        };
+        check(e, have == e.modules, chipsText(e.modules) + " present", chipsText(have));
+        break;
+      }
+      case Expectation::Kind::dmaBlock: {
+        auto names = DmaMem::blockNames();
+        check(e, std::find(names.begin(), names.end(), e.text) != names.end(), "DMA block " + e.text,
+              "no such block");
+        break;
+      }
+      case Expectation::Kind::chipEntries: {
+        std::string what =
+            "chip " + std::to_string(e.module) + " " + e.text + " holds " + std::to_string(e.count);
+        ChipSim::Chip const* chip = chips_.chip(e.module);
         if (!chip) {
-          failed.push_back(text + " (no such chip)");
-        } else if (!chip->memory(m.key())) {
-          failed.push_back(text + " (the chip has no memory " + m.key() + ")");
+          check(e, false, what, "no chip " + std::to_string(e.module));
+        } else if (!chip->memory(e.text)) {
+          check(e, false, what, "no memory " + e.text + " on chip " + std::to_string(e.module));
         } else {
           auto entries = ChipBank::entriesPerMemory(*chip);
-          std::uint64_t have = entries.count(m.key()) ? entries[m.key()] : 0;
-          check(have == want, text, "it holds " + std::to_string(have));
+          std::uint64_t have = entries.count(e.text) ? entries[e.text] : 0;
+          check(e, have == e.count, what, std::to_string(have));
         }
+        break;
       }
-    }
-  }
-  if (v.contains("standInHooks")) {
-    if (!r.standIns) {
-      notRun.push_back("standInHooks: no sub-agent of this run is a host stand-in");
-    } else {
-      auto const& hooks = r.standIns->hooks();
-      std::vector<std::string> want,
-          have(hooks.begin() + static_cast<std::ptrdiff_t>(r.hooksChecked), hooks.end());
-      for (auto const& h : v["standInHooks"]) want.push_back(h.get<std::string>());
-      r.hooksChecked = hooks.size();
-      auto list = [](std::vector<std::string> const& l) {
-        std::string out;
-        for (auto const& h : l) out += (out.empty() ? "" : ", ") + h;
-        return out.empty() ? std::string("none") : out;
-      };
-      check(want == have, "stand-in hooks " + list(want), "they were " + list(have));
-    }
-  }
-  bool agentKeys = v.contains("stagesComplete") || v.contains("staging");
-  if (agentKeys && !agentRunning(r)) {
-    notRun.push_back("stagesComplete and staging: there is no running agent to report them (" +
-                     (r.agent ? r.stopped : r.absent) + ")");
-  } else if (agentKeys) {
-    if (v.contains("stagesComplete")) {
-      auto done = r.world->stagesCompleted("boot", kAgentName);
-      for (auto const& s : v["stagesComplete"]) {
-        std::string stage = s.get<std::string>();
-        check(std::find(done.begin(), done.end(), stage) != done.end(), "boot stage " + stage + " complete",
-              "the agent has not reported it");
-      }
-    }
-    if (v.contains("staging")) {
-      readStaging(r);
-      nlohmann::json const& want = v["staging"];
-      for (auto const& [table, staged] :
-           {std::pair{"l2x", &r.result.l2xStaged}, std::pair{"l2mc", &r.result.l2mcStaged}}) {
-        if (!want.contains(table)) continue;
-        for (auto it = want[table].begin(); it != want[table].end(); ++it) {
-          std::uint32_t module = static_cast<std::uint32_t>(std::stoul(it.key()));
-          std::string wanted = it.value().get<std::string>();
-          std::string have = staged->count(module) ? staged->at(module) : "absent";
-          check(have == wanted, std::string(table) + " staging of chip " + it.key() + " " + wanted,
-                "it is " + have);
+      case Expectation::Kind::standInHooks: {
+        std::string what = "stand-in hooks " + list(e.hooks, ", ", "none");
+        if (!r.standIns) {
+          line(r, "not run", what + ": not checked, no sub-agent of this run is a host stand-in", index,
+               &e.place);
+          break;
         }
+        auto const& hooks = r.standIns->hooks();
+        std::vector<std::string> have(hooks.begin() + static_cast<std::ptrdiff_t>(r.hooksChecked),
+                                      hooks.end());
+        r.hooksChecked = hooks.size();
+        check(e, have == e.hooks, what, list(have, ", ", "none"));
+        break;
       }
-      if (want.contains("l2xReference")) {
-        std::uint32_t ref = want["l2xReference"].get<std::uint32_t>();
-        check(ref == r.result.l2xReference, "L2X reference " + std::to_string(ref),
-              "it is " + std::to_string(r.result.l2xReference));
+      case Expectation::Kind::stageComplete:
+      case Expectation::Kind::staging:
+      case Expectation::Kind::l2xReference: {
+        std::string what;
+        if (e.kind == Expectation::Kind::stageComplete) {
+          what = "boot stage " + e.text + " complete";
+        } else if (e.kind == Expectation::Kind::staging) {
+          what = e.table + " staging of chip " + std::to_string(e.module) + " " + e.text;
+        } else {
+          what = e.modId ? "L2X reference chip " + std::to_string(*e.modId) : "no L2X reference";
+        }
+        if (!agentRunning(r)) {
+          line(r, "not run",
+               what + ": not checked, there is no running agent to report it (" +
+                   (r.agent ? r.stopped : r.absent) + ")",
+               index, &e.place);
+          break;
+        }
+        if (e.kind == Expectation::Kind::stageComplete) {
+          auto done = r.world->stagesCompleted("boot", kAgentName);
+          check(e, std::find(done.begin(), done.end(), e.text) != done.end(), what,
+                list(done, ", ", "no stage") + " complete");
+          break;
+        }
+        readStaging(r);
+        if (e.kind == Expectation::Kind::staging) {
+          auto const& staged = e.table == "l2x" ? r.result.l2xStaged : r.result.l2mcStaged;
+          std::string have = staged.count(e.module) ? staged.at(e.module) : "absent";
+          check(e, have == e.text, what, have);
+        } else {
+          auto const& have = r.result.l2xReference;
+          check(e, have == e.modId, what, have ? "chip " + std::to_string(*have) : "none");
+        }
+        break;
       }
     }
   }
-  auto join = [](std::vector<std::string> const& parts) {
-    std::string out;
-    for (auto const& p : parts) out += (out.empty() ? "" : "; ") + p;
-    return out;
-  };
-  if (!failed.empty()) line(r, "failed", "expected " + join(failed), index);
-  if (!notRun.empty()) line(r, "not run", "expected " + join(notRun), index);
-  if (failed.empty() && notRun.empty()) line(r, "ok", "expected " + join(held), index);
+  if (!held.empty()) line(r, "ok", "holds: " + list(held, "; ", ""), index);
 }
 
 void Harness::runStep(Run& r, Step const& step, std::size_t index) {
@@ -612,11 +616,18 @@ RunResult Harness::run(Scenario const& scenario) {
   AssertHandlerScope asserts;
   Run r{scenario, {}, nullptr, 0, 0, nullptr, nullptr, nullptr, {}, {}, 0, 0, false, {}};
   r.result.scenario = scenario.name;
+  r.result.scenarioSteps = scenario.steps.size();
   r.result.file = scenario.file;
   r.result.plugin = options_.pluginPath;
   r.result.warm = options_.warm;
   r.result.agent = "absent";
   if (report_) {
+    double latest = 0;
+    for (auto const& step : scenario.steps) {
+      latest = std::max(latest, step.at);
+      if (step.kind == StepKind::advance) latest += step.seconds;
+    }
+    report_->timeSpanIs(latest);
     report_->heading("keldal2-host: scenario " + scenario.name + " (" + scenario.file + ")" +
                      (scenario.about.empty() ? "" : ": " + scenario.about));
   }

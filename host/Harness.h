@@ -55,7 +55,10 @@ class Harness {
 
  private:
   struct Run;
-  void line(Run& r, std::string const& outcome, std::string const& text, std::size_t index = SIZE_MAX);
+  // One line of the run: reported, recorded, and for a failure or what did not run, listed with the place
+  // of the step's value (or `place`, the expectation's own).
+  void line(Run& r, std::string const& outcome, std::string const& text, std::size_t index = SIZE_MAX,
+            Place const* place = nullptr);
   // Runs `f` (which runs the loop); a broken invariant or an exception that reaches the host stops the
   // agent: reported, and the agent is no longer driven. False when that happened.
   template <class F>

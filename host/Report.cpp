@@ -4,6 +4,12 @@
 
 namespace KeldaHost {
 
+void Report::timeSpanIs(double latest) {
+  char t[64];
+  int const n = std::snprintf(t, sizeof t, "%+.3f", latest);
+  timeWidth_ = n > 10 ? n : 10;
+}
+
 void Report::heading(std::string const& text) {
   if (mode_ != Mode::normal) return;
   clearProgress();
@@ -13,8 +19,8 @@ void Report::heading(std::string const& text) {
 void Report::step(double time, std::string const& outcome, std::string const& text) {
   if (mode_ != Mode::normal) return;
   clearProgress();
-  char t[32];
-  std::snprintf(t, sizeof t, "%+10.3f", time);
+  char t[64];
+  std::snprintf(t, sizeof t, "%+*.3f", timeWidth_, time);
   out_ << t << "  " << text;
   if (outcome == "failed") out_ << "  [FAILED]";
   if (outcome == "not run") out_ << "  [NOT RUN]";
@@ -24,16 +30,17 @@ void Report::step(double time, std::string const& outcome, std::string const& te
 void Report::answer(std::string const& text) {
   if (mode_ != Mode::normal) return;
   clearProgress();
+  std::string const indent(static_cast<std::size_t>(timeWidth_) + 2, ' ');
   std::string line;
   for (char c : text) {
     if (c == '\n') {
-      out_ << "            | " << line << "\n";
+      out_ << indent << "| " << line << "\n";
       line.clear();
     } else {
       line += c;
     }
   }
-  if (!line.empty()) out_ << "            | " << line << "\n";
+  if (!line.empty()) out_ << indent << "| " << line << "\n";
 }
 
 void Report::progress(std::string const& text) {
@@ -51,6 +58,24 @@ void Report::clearProgress() {
 void Report::refused(std::string const& text) {
   clearProgress();
   err_ << "keldal2-host: " << text << "\n";
+}
+
+void Report::refused(ScenarioError const& e) {
+  refused(std::string("scenario refused, nothing was run: ") + e.what());
+  if (mode_ != Mode::json) return;
+  using nlohmann::json;
+  Place const& p = e.place();
+  json j{{"refused", true},
+         {"error", e.what()},
+         {"file", e.file()},
+         {"line", p.line > 0 ? json(p.line) : json(nullptr)},
+         {"column", p.line > 0 ? json(p.column) : json(nullptr)},
+         {"path", p.path.empty() ? json(nullptr) : json(p.path)},
+         {"problem", e.problem()},
+         {"expected", e.expected().empty() ? json(nullptr) : json(e.expected())},
+         {"passed", false},
+         {"exitStatus", 2}};
+  out_ << j.dump(2) << "\n";
 }
 
 void Report::summary(RunResult const& result) {

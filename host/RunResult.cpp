@@ -56,11 +56,16 @@ nlohmann::json RunResult::toJson() const {
     for (auto const& [m, stage] : *staged) t[std::to_string(m)] = stage;
     staging[table] = t;
   }
-  staging["l2xReference"] = l2xReference;
+  staging["l2xReference"] = l2xReference ? json(*l2xReference) : json(nullptr);
   j["staging"] = staging;
   j["steps"] = json::array();
   for (auto const& s : steps) {
-    json js{{"kind", s.kind}, {"time", s.time}, {"outcome", s.outcome}, {"text", s.text}};
+    json js{{"step", s.index == SIZE_MAX ? json(nullptr) : json(s.index + 1)},
+            {"kind", s.kind},
+            {"time", s.time},
+            {"outcome", s.outcome},
+            {"text", s.text}};
+    if (!s.where.empty() && s.outcome != "ok") js["where"] = s.where;
     if (!s.answer.empty()) js["answer"] = s.answer;
     j["steps"].push_back(js);
   }
@@ -77,11 +82,30 @@ nlohmann::json RunResult::toJson() const {
                           {"errors", c.errors},
                           {"entries", c.entries}});
   }
+  StepCounts const counts = stepCounts();
+  j["stepCounts"] = {
+      {"steps", scenarioSteps}, {"held", counts.held}, {"failed", counts.failed}, {"notRun", counts.notRun}};
   j["failures"] = failures;
   j["notRun"] = notRun;
   j["passed"] = passed();
   j["exitStatus"] = exitStatus();
   return j;
+}
+
+RunResult::StepCounts RunResult::stepCounts() const {
+  std::vector<std::string> worst(scenarioSteps, "unreached");  // per step: ok, not run, failed
+  for (auto const& s : steps) {
+    if (s.index >= scenarioSteps) continue;
+    std::string& w = worst[s.index];
+    if (s.outcome == "failed" || w == "unreached" || (s.outcome == "not run" && w == "ok")) w = s.outcome;
+  }
+  StepCounts c;
+  for (auto const& w : worst) {
+    if (w == "ok") ++c.held;
+    if (w == "failed") ++c.failed;
+    if (w == "not run" || w == "unreached") ++c.notRun;
+  }
+  return c;
 }
 
 std::string RunResult::summaryTable() const {
@@ -122,18 +146,14 @@ std::string RunResult::summaryTable() const {
     o << "  boot stages complete: " << (stagesComplete.empty() ? "none" : joined(stagesComplete, ", "))
       << "\n";
     o << "  L2X staging: " << stagedText(l2xStaged) << "; reference "
-      << (l2xReference == 64 ? std::string("none") : "chip " + std::to_string(l2xReference)) << "\n";
+      << (l2xReference ? "chip " + std::to_string(*l2xReference) : std::string("none")) << "\n";
     o << "  L2MC staging: " << stagedText(l2mcStaged) << "\n";
     o << "  DMA namespace " << dmaNamespace << (warm ? " (warm start)" : " (cold start)") << ": "
       << dmaFound.size() << " block(s) found at start\n";
   }
-  std::size_t ok = 0, failed = 0, notRunSteps = 0;
-  for (auto const& s : steps) {
-    if (s.outcome == "ok") ++ok;
-    if (s.outcome == "failed") ++failed;
-    if (s.outcome == "not run") ++notRunSteps;
-  }
-  o << "  steps: " << ok << " ok, " << failed << " failed, " << notRunSteps << " not run\n";
+  StepCounts const counts = stepCounts();
+  o << "  steps: " << scenarioSteps << " in the scenario: " << counts.held << " held, " << counts.failed
+    << " failed, " << counts.notRun << " not run\n";
   for (auto const& f : failures) o << "  FAILED: " << f << "\n";
   for (auto const& n : notRun) o << "  NOT RUN: " << n << "\n";
   o << "  result: " << (passed() ? "passed" : "FAILED") << " (exit status " << exitStatus() << ")\n";

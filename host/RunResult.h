@@ -9,20 +9,25 @@
 // could not start (no plug-in) — a refused scenario never gets this far and is 2 as well.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace KeldaHost {
 
+// One line of a run. A scenario step may have several (an insertion and the hooks it caused, an expectation
+// that held and one that did not).
 struct StepRecord {
-  std::size_t index = 0;  // into Scenario::steps; the harness's own lines (start, stop) have none
+  std::size_t index = SIZE_MAX;  // into Scenario::steps; SIZE_MAX for the harness's own lines (start, stop)
   std::string kind;
   double time = 0;      // seconds after the start
   std::string outcome;  // "ok", "failed", "not run"
   std::string text;     // what happened, one line
+  std::string where;    // of a scenario step's line: "<file>:<line>:<column>: <path>" of what it checks
   std::string answer;   // a debug command's answer
 };
 
@@ -62,10 +67,11 @@ struct RunResult {
   std::string agent;         // the agent's state at the end: "absent", "active", "stopped", ...
   std::string agentStopped;  // why the agent stopped, when it did
   std::vector<std::string> stagesComplete;
-  // Staging records at the end: module to stage name, per table; the L2X reference (64: none).
+  // Staging records at the end: module to stage name, per table; the L2X reference, if one is chosen.
   std::map<std::uint32_t, std::string> l2xStaged;
   std::map<std::uint32_t, std::string> l2mcStaged;
-  std::uint32_t l2xReference = 64;
+  std::optional<std::uint32_t> l2xReference;
+  std::size_t scenarioSteps = 0;  // the steps of the scenario (the lines of `steps` are more)
   std::vector<StepRecord> steps;
   std::vector<ChipRecord> chips;  // as they stood before they were removed at the end
   std::vector<std::string> failures;
@@ -76,6 +82,11 @@ struct RunResult {
   nlohmann::json toJson() const;
   // The table for people: chips, stages, staging, steps, result.
   std::string summaryTable() const;
+  // Of the scenario's steps: how many held (every line ok), failed (a line failed) and did not run.
+  struct StepCounts {
+    std::size_t held = 0, failed = 0, notRun = 0;
+  };
+  StepCounts stepCounts() const;
 };
 
 }  // namespace KeldaHost

@@ -3,8 +3,11 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <string_view>
+#include <unordered_map>
 
 #include "KeldaCentral/KeldaChipModels.h"
 
@@ -14,27 +17,70 @@ namespace {
 
 using nlohmann::json;
 
-// Line and column of every value of a well-formed JSON text, by path. The text has passed the JSON parser
-// already, so the walk may trust its shape.
+// Refuses a text whose arrays and objects nest deeper than kMaxNesting, at the bracket that goes too deep.
+// It runs before the JSON parser, so that neither the parser nor anything after it meets such a text; it
+// counts brackets outside strings and trusts nothing else of the text.
+void checkNesting(std::string const& text, std::string const& file) {
+  int depth = 0, line = 1, column = 1;
+  bool inString = false, escaped = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char const c = text[i];
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxNesting) {
+        throw ScenarioError(
+            file, Place{"", line, column},
+            "arrays and objects nested deeper than " + std::to_string(kMaxNesting) + " levels",
+            "at most " + std::to_string(kMaxNesting) + " levels");
+      }
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+    if (c == '\n') {
+      ++line;
+      column = 1;
+    } else if ((static_cast<unsigned char>(c) & 0xc0) != 0x80) {
+      ++column;  // a column per character, not per byte of UTF-8
+    }
+  }
+}
+
+// Line and column of every value of a parsed document, and of the key of every object member, by the
+// value's address in the document: no paths are kept (a checker builds the path of a value it refuses).
+// The text has passed the JSON parser and the nesting check, so the walk may trust its shape; it follows
+// the document beside the text and records nothing where the two part (a key given twice: the document
+// holds the last value, whose place is the one kept).
 class PlaceIndex {
  public:
-  explicit PlaceIndex(std::string const& text) : text_(text) {
+  PlaceIndex(std::string const& text, json const& doc) : text_(text) {
     skipSpace();
-    value("");
+    value(&doc);
   }
-  Place place(std::string const& path) const {
-    auto it = places_.find(path);
-    if (it != places_.end()) return it->second;
-    return Place{path, 0, 0};
+  Place place(json const& v, std::string path) const {
+    auto it = values_.find(&v);
+    if (it == values_.end()) return Place{std::move(path), 0, 0};
+    return Place{std::move(path), it->second.line, it->second.column};
   }
-  // Where the key of an object member stands (the place of its value when unknown).
-  Place keyPlace(std::string const& path) const {
-    auto it = keyPlaces_.find(path);
-    if (it != keyPlaces_.end()) return it->second;
-    return place(path);
+  // Where the key of the object member whose value is `v` stands (the value's place when unknown).
+  Place keyPlace(json const& v, std::string path) const {
+    auto it = keys_.find(&v);
+    if (it == keys_.end()) return place(v, std::move(path));
+    return Place{std::move(path), it->second.line, it->second.column};
   }
 
  private:
+  struct At {
+    int line, column;
+  };
   void skipSpace() {
     while (pos_ < text_.size() &&
            (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r')) {
@@ -46,7 +92,7 @@ class PlaceIndex {
       ++line_;
       column_ = 1;
     } else if ((static_cast<unsigned char>(text_[pos_]) & 0xc0) != 0x80) {
-      ++column_;  // a column per character, not per byte of UTF-8
+      ++column_;
     }
     ++pos_;
   }
@@ -60,22 +106,27 @@ class PlaceIndex {
     advance();
     return json::parse(text_.substr(begin, pos_ - begin)).get<std::string>();
   }
-  void value(std::string const& path) {
-    places_[path] = Place{path, line_, column_};
+  // Walks one value of the text; `node` is the document's value there, or null where the two parted.
+  void value(json const* node) {
+    if (node) values_[node] = At{line_, column_};
     if (pos_ >= text_.size()) return;
     char c = text_[pos_];
     if (c == '{') {
       advance();
       skipSpace();
       while (pos_ < text_.size() && text_[pos_] != '}') {
-        Place keyAt{"", line_, column_};
+        At keyAt{line_, column_};
         std::string key = string();
-        keyAt.path = path.empty() ? key : path + "." + key;
-        keyPlaces_[keyAt.path] = keyAt;
+        json const* child = nullptr;
+        if (node && node->is_object()) {
+          auto it = node->find(key);
+          if (it != node->end()) child = &*it;
+        }
+        if (child) keys_[child] = keyAt;
         skipSpace();
         advance();  // ':'
         skipSpace();
-        value(path.empty() ? key : path + "." + key);
+        value(child);
         skipSpace();
         if (text_[pos_] == ',') {
           advance();
@@ -86,8 +137,8 @@ class PlaceIndex {
     } else if (c == '[') {
       advance();
       skipSpace();
-      for (int i = 0; pos_ < text_.size() && text_[pos_] != ']'; ++i) {
-        value(path + "[" + std::to_string(i) + "]");
+      for (std::size_t i = 0; pos_ < text_.size() && text_[pos_] != ']'; ++i) {
+        value(node && node->is_array() && i < node->size() ? &(*node)[i] : nullptr);
         skipSpace();
         if (text_[pos_] == ',') {
           advance();
@@ -109,8 +160,8 @@ class PlaceIndex {
   std::size_t pos_ = 0;
   int line_ = 1;
   int column_ = 1;
-  std::map<std::string, Place> places_;
-  std::map<std::string, Place> keyPlaces_;
+  std::unordered_map<json const*, At> values_;
+  std::unordered_map<json const*, At> keys_;
 };
 
 std::string typeName(json const& v) {
@@ -135,80 +186,83 @@ std::string typeName(json const& v) {
 }
 
 // Checks values against the shapes the scenario wants and raises ScenarioError at the first that is not.
+// Every check takes the value and its path; the path is only spelled out in the refusal.
 class Checker {
  public:
   Checker(std::string file, PlaceIndex const& index) : file_(std::move(file)), index_(index) {}
 
-  [[noreturn]] void fail(std::string const& path, std::string const& what,
+  [[noreturn]] void fail(json const& v, std::string const& path, std::string const& what,
                          std::string const& expected) const {
-    throw ScenarioError(file_, index_.place(path), what, expected);
+    throw ScenarioError(file_, index_.place(v, path), what, expected);
   }
-  Place place(std::string const& path) const { return index_.place(path); }
-  // A fault of a member's key (unknown, misplaced): named where the key stands.
-  [[noreturn]] void failKey(std::string const& path, std::string const& what,
+  Place place(json const& v, std::string const& path) const { return index_.place(v, path); }
+  // A fault of a member's key (unknown, misplaced): named where the key of the member `v` stands.
+  [[noreturn]] void failKey(json const& v, std::string const& path, std::string const& what,
                             std::string const& expected) const {
-    throw ScenarioError(file_, index_.keyPlace(path), what, expected);
+    throw ScenarioError(file_, index_.keyPlace(v, path), what, expected);
   }
 
   void object(json const& v, std::string const& path, std::set<std::string> const& allowed) const {
-    if (!v.is_object()) fail(path, "found " + typeName(v), "an object");
+    if (!v.is_object()) fail(v, path, "found " + typeName(v), "an object");
     for (auto it = v.begin(); it != v.end(); ++it) {
       if (!allowed.count(it.key()))
-        failKey(sub(path, it.key()), "unknown key \"" + it.key() + "\"", list(allowed));
+        failKey(it.value(), sub(path, it.key()), "unknown key \"" + it.key() + "\"", list(allowed));
     }
   }
   // An object whose keys are data (module ids, memory names), not names of the scenario.
   void map(json const& v, std::string const& path, std::string const& of) const {
-    if (!v.is_object()) fail(path, "found " + typeName(v), "an object of " + of);
+    if (!v.is_object()) fail(v, path, "found " + typeName(v), "an object of " + of);
   }
   json const& required(json const& v, std::string const& path, std::string const& key) const {
     auto it = v.find(key);
-    if (it == v.end()) fail(path, "no \"" + key + "\"", "a key \"" + key + "\"");
+    if (it == v.end()) fail(v, path, "no \"" + key + "\"", "a key \"" + key + "\"");
     return *it;
   }
-  std::uint32_t uint(json const& v, std::string const& path, std::uint64_t lo, std::uint64_t hi) const {
-    std::string want = "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
-    if (!v.is_number_integer() && !v.is_number_unsigned()) fail(path, "found " + typeName(v), want);
-    if (v.is_number_integer() && v.get<std::int64_t>() < 0) fail(path, "found " + typeName(v), want);
+  std::uint32_t uint(json const& v, std::string const& path, std::uint64_t lo, std::uint64_t hi,
+                     std::string want = "") const {
+    if (want.empty()) want = "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+    if (!v.is_number_integer() && !v.is_number_unsigned()) fail(v, path, "found " + typeName(v), want);
+    if (v.is_number_integer() && v.get<std::int64_t>() < 0) fail(v, path, "found " + typeName(v), want);
     std::uint64_t n = v.get<std::uint64_t>();
-    if (n < lo || n > hi) fail(path, "found " + typeName(v), want);
+    if (n < lo || n > hi) fail(v, path, "found " + typeName(v), want);
     return static_cast<std::uint32_t>(n);
   }
   double number(json const& v, std::string const& path, double lo, double hi) const {
     std::ostringstream want;
     want << "a number from " << lo << " to " << hi;
-    if (!v.is_number()) fail(path, "found " + typeName(v), want.str());
+    if (!v.is_number()) fail(v, path, "found " + typeName(v), want.str());
     double d = v.get<double>();
-    if (!std::isfinite(d) || d < lo || d > hi) fail(path, "found " + typeName(v), want.str());
+    if (!std::isfinite(d) || d < lo || d > hi) fail(v, path, "found " + typeName(v), want.str());
     return d;
   }
   std::string text(json const& v, std::string const& path) const {
-    if (!v.is_string()) fail(path, "found " + typeName(v), "a text in double quotes");
+    if (!v.is_string()) fail(v, path, "found " + typeName(v), "a text in double quotes");
     return v.get<std::string>();
   }
   std::string nonEmptyText(json const& v, std::string const& path) const {
     std::string t = text(v, path);
-    if (t.empty()) fail(path, "found an empty text", "a text that is not empty");
+    if (t.empty()) fail(v, path, "found an empty text", "a text that is not empty");
     return t;
   }
   std::vector<std::string> texts(json const& v, std::string const& path) const {
     if (v.is_string()) return {v.get<std::string>()};
-    if (!v.is_array()) fail(path, "found " + typeName(v), "a text or an array of texts");
+    if (!v.is_array()) fail(v, path, "found " + typeName(v), "a text or an array of texts");
     std::vector<std::string> out;
     for (std::size_t i = 0; i < v.size(); ++i) out.push_back(text(v[i], at(path, i)));
     return out;
   }
   void array(json const& v, std::string const& path, std::string const& of) const {
-    if (!v.is_array()) fail(path, "found " + typeName(v), "an array of " + of);
+    if (!v.is_array()) fail(v, path, "found " + typeName(v), "an array of " + of);
   }
-  std::uint32_t moduleKey(std::string const& key, std::string const& path) const {
+  // The key of the member `v` of an object keyed by module id.
+  std::uint32_t moduleKey(json const& v, std::string const& key, std::string const& path) const {
     std::uint32_t m = 0;
     bool ok = !key.empty() && key.size() <= 2;
     for (char c : key) {
       ok = ok && c >= '0' && c <= '9';
       m = m * 10 + static_cast<std::uint32_t>(c - '0');
     }
-    if (!ok || m > 63) failKey(path, "found the key \"" + key + "\"", "a module id from 0 to 63 as key");
+    if (!ok || m > 63) failKey(v, path, "found the key \"" + key + "\"", "a module id from 0 to 63 as key");
     return m;
   }
 
@@ -247,81 +301,110 @@ ChipSpec parseChip(Checker const& c, json const& v, std::string const& path) {
   json const& model = c.required(v, path, "model");
   chip.model = c.uint(model, modelPath, 0, 0xffffffffu);
   if (!KeldaCentral::chipModelSupported(chip.model)) {
-    c.fail(modelPath, "found the unsupported chip model " + model.dump(),
+    c.fail(model, modelPath, "found the unsupported chip model " + model.dump(),
            "one of " + KeldaCentral::supportedChipModelList());
   }
-  if (v.contains("hver")) chip.hver = c.uint(v["hver"], Checker::sub(path, "hver"), 0, 15);
-  if (v.contains("genId")) chip.genId = c.uint(v["genId"], Checker::sub(path, "genId"), 0, 0xffffffffu);
+  if (auto it = v.find("hver"); it != v.end()) chip.hver = c.uint(*it, Checker::sub(path, "hver"), 0, 15);
+  if (auto it = v.find("genId"); it != v.end())
+    chip.genId = c.uint(*it, Checker::sub(path, "genId"), 0, 0xffffffffu);
   return chip;
 }
 
-void checkStageName(Checker const& c, json const& v, std::string const& path) { c.nonEmptyText(v, path); }
-
-void parseExpect(Checker const& c, json const& v, std::string const& path) {
+std::vector<Expectation> parseExpect(Checker const& c, json const& v, std::string const& path) {
   c.object(v, path,
            {"agent", "chips", "stagesComplete", "staging", "dmaBlocks", "chipEntries", "standInHooks"});
-  if (v.empty()) c.fail(path, "found an empty object", "at least one expectation");
-  if (v.contains("agent")) {
+  if (v.empty()) c.fail(v, path, "found an empty object", "at least one expectation");
+  std::vector<Expectation> out;
+  auto add = [&](Expectation::Kind kind, json const& value, std::string const& p) -> Expectation& {
+    Expectation e;
+    e.kind = kind;
+    e.place = c.place(value, p);
+    out.push_back(std::move(e));
+    return out.back();
+  };
+  if (auto it = v.find("agent"); it != v.end()) {
     std::string p = Checker::sub(path, "agent");
-    std::string a = c.text(v["agent"], p);
-    if (a != "active" && a != "absent")
-      c.fail(p, "found " + typeName(v["agent"]), "\"active\" or \"absent\"");
+    std::string a = c.text(*it, p);
+    if (a != "active" && a != "absent") c.fail(*it, p, "found " + typeName(*it), "\"active\" or \"absent\"");
+    add(Expectation::Kind::agent, *it, p).text = a;
   }
-  if (v.contains("chips")) {
+  if (auto it = v.find("chips"); it != v.end()) {
     std::string p = Checker::sub(path, "chips");
-    c.array(v["chips"], p, "module ids");
-    for (std::size_t i = 0; i < v["chips"].size(); ++i) c.uint(v["chips"][i], Checker::at(p, i), 0, 63);
+    c.array(*it, p, "module ids");
+    std::set<std::uint32_t> modules;
+    for (std::size_t i = 0; i < it->size(); ++i) modules.insert(c.uint((*it)[i], Checker::at(p, i), 0, 63));
+    add(Expectation::Kind::chips, *it, p).modules.assign(modules.begin(), modules.end());
   }
-  if (v.contains("stagesComplete")) {
+  if (auto it = v.find("dmaBlocks"); it != v.end()) {
+    std::string p = Checker::sub(path, "dmaBlocks");
+    c.array(*it, p, "DMA block names");
+    for (std::size_t i = 0; i < it->size(); ++i) {
+      std::string ip = Checker::at(p, i);
+      add(Expectation::Kind::dmaBlock, (*it)[i], ip).text = c.nonEmptyText((*it)[i], ip);
+    }
+  }
+  if (auto it = v.find("chipEntries"); it != v.end()) {
+    std::string p = Checker::sub(path, "chipEntries");
+    c.map(*it, p, "module ids and their memories");
+    for (auto m = it->begin(); m != it->end(); ++m) {
+      std::string mp = Checker::sub(p, m.key());
+      std::uint32_t module = c.moduleKey(m.value(), m.key(), mp);
+      c.map(m.value(), mp, "memory names and entry counts");
+      for (auto mem = m.value().begin(); mem != m.value().end(); ++mem) {
+        std::string ep = Checker::sub(mp, mem.key());
+        std::uint32_t n = c.uint(mem.value(), ep, 0, 0xffffffffu);
+        Expectation& e = add(Expectation::Kind::chipEntries, mem.value(), ep);
+        e.module = module;
+        e.text = mem.key();
+        e.count = n;
+      }
+    }
+  }
+  if (auto it = v.find("standInHooks"); it != v.end()) {
+    std::string p = Checker::sub(path, "standInHooks");
+    c.array(*it, p, "hooks");
+    std::vector<std::string> hooks;
+    for (std::size_t i = 0; i < it->size(); ++i) hooks.push_back(c.nonEmptyText((*it)[i], Checker::at(p, i)));
+    add(Expectation::Kind::standInHooks, *it, p).hooks = std::move(hooks);
+  }
+  if (auto it = v.find("stagesComplete"); it != v.end()) {
     std::string p = Checker::sub(path, "stagesComplete");
-    c.array(v["stagesComplete"], p, "stage names");
-    for (std::size_t i = 0; i < v["stagesComplete"].size(); ++i)
-      checkStageName(c, v["stagesComplete"][i], Checker::at(p, i));
+    c.array(*it, p, "stage names");
+    for (std::size_t i = 0; i < it->size(); ++i) {
+      std::string ip = Checker::at(p, i);
+      add(Expectation::Kind::stageComplete, (*it)[i], ip).text = c.nonEmptyText((*it)[i], ip);
+    }
   }
-  if (v.contains("staging")) {
+  if (auto it = v.find("staging"); it != v.end()) {
     std::string p = Checker::sub(path, "staging");
-    json const& s = v["staging"];
+    json const& s = *it;
     c.object(s, p, {"l2x", "l2mc", "l2xReference"});
     for (char const* table : {"l2x", "l2mc"}) {
-      if (!s.contains(table)) continue;
+      auto t = s.find(table);
+      if (t == s.end()) continue;
       std::string tp = Checker::sub(p, table);
-      c.map(s[table], tp, "module ids and stage names");
-      for (auto it = s[table].begin(); it != s[table].end(); ++it) {
-        std::string kp = Checker::sub(tp, it.key());
-        c.moduleKey(it.key(), kp);
-        std::string stage = c.text(it.value(), kp);
+      c.map(*t, tp, "module ids and stage names");
+      for (auto m = t->begin(); m != t->end(); ++m) {
+        std::string kp = Checker::sub(tp, m.key());
+        std::uint32_t module = c.moduleKey(m.value(), m.key(), kp);
+        std::string stage = c.text(m.value(), kp);
         if (stage != "uninitialized" && stage != "initialized" && stage != "unknown" && stage != "absent") {
-          c.fail(kp, "found " + typeName(it.value()),
+          c.fail(m.value(), kp, "found " + typeName(m.value()),
                  "one of \"uninitialized\", \"initialized\", \"unknown\", \"absent\"");
         }
+        Expectation& e = add(Expectation::Kind::staging, m.value(), kp);
+        e.table = table;
+        e.module = module;
+        e.text = stage;
       }
     }
-    if (s.contains("l2xReference")) c.uint(s["l2xReference"], Checker::sub(p, "l2xReference"), 0, 64);
-  }
-  if (v.contains("dmaBlocks")) {
-    std::string p = Checker::sub(path, "dmaBlocks");
-    c.array(v["dmaBlocks"], p, "DMA block names");
-    for (std::size_t i = 0; i < v["dmaBlocks"].size(); ++i)
-      c.nonEmptyText(v["dmaBlocks"][i], Checker::at(p, i));
-  }
-  if (v.contains("standInHooks")) {
-    std::string p = Checker::sub(path, "standInHooks");
-    c.array(v["standInHooks"], p, "hooks");
-    for (std::size_t i = 0; i < v["standInHooks"].size(); ++i)
-      c.nonEmptyText(v["standInHooks"][i], Checker::at(p, i));
-  }
-  if (v.contains("chipEntries")) {
-    std::string p = Checker::sub(path, "chipEntries");
-    c.map(v["chipEntries"], p, "module ids and their memories");
-    for (auto it = v["chipEntries"].begin(); it != v["chipEntries"].end(); ++it) {
-      std::string mp = Checker::sub(p, it.key());
-      c.moduleKey(it.key(), mp);
-      c.map(it.value(), mp, "memory names and entry counts");
-      for (auto m = it.value().begin(); m != it.value().end(); ++m) {
-        c.uint(m.value(), Checker::sub(mp, m.key()), 0, 0xffffffffu);
-      }
+    if (auto r = s.find("l2xReference"); r != s.end()) {
+      std::string rp = Checker::sub(p, "l2xReference");
+      Expectation& e = add(Expectation::Kind::l2xReference, *r, rp);
+      if (!r->is_null()) e.modId = c.uint(*r, rp, 0, 63, "a module id from 0 to 63, or null for none");
     }
   }
+  return out;
 }
 
 void parseCommand(Checker const& c, json const& v, std::string const& path, Step& step) {
@@ -332,14 +415,16 @@ void parseCommand(Checker const& c, json const& v, std::string const& path, Step
   }
   c.object(v, path, {"text", "type", "expect"});
   step.commandText = c.nonEmptyText(c.required(v, path, "text"), Checker::sub(path, "text"));
-  if (v.contains("type")) step.commandType = c.nonEmptyText(v["type"], Checker::sub(path, "type"));
-  if (v.contains("expect")) step.answerHolds = c.texts(v["expect"], Checker::sub(path, "expect"));
+  if (auto it = v.find("type"); it != v.end())
+    step.commandType = c.nonEmptyText(*it, Checker::sub(path, "type"));
+  if (auto it = v.find("expect"); it != v.end())
+    step.answerHolds = c.texts(*it, Checker::sub(path, "expect"));
 }
 
 Step parseStep(Checker const& c, json const& v, std::string const& path) {
-  if (!v.is_object()) c.fail(path, "found " + typeName(v), "a step object with one record kind");
+  if (!v.is_object()) c.fail(v, path, "found " + typeName(v), "a step object with one record kind");
   Step step;
-  step.place = c.place(path);
+  step.place = c.place(v, path);
   KindInfo const* found = nullptr;
   for (auto it = v.begin(); it != v.end(); ++it) {
     std::string const& key = it.key();
@@ -348,22 +433,24 @@ Step parseStep(Checker const& c, json const& v, std::string const& path) {
     for (auto const& k : kKinds) {
       if (key == k.name) kind = &k;
     }
-    if (!kind)
-      c.failKey(Checker::sub(path, key), "unknown record kind \"" + key + "\"", "one of " + stepKindList());
+    if (!kind) {
+      c.failKey(it.value(), Checker::sub(path, key), "unknown record kind \"" + key + "\"",
+                "one of " + stepKindList());
+    }
     if (found) {
-      c.failKey(Checker::sub(path, key),
+      c.failKey(it.value(), Checker::sub(path, key),
                 "a second record kind \"" + key + "\" beside \"" + found->name + "\"",
                 "one record kind per step");
     }
     found = kind;
   }
-  if (!found) c.fail(path, "no record kind", "one of " + stepKindList());
-  if (v.contains("at")) step.at = c.number(v["at"], Checker::sub(path, "at"), 0, 1e9);
-  if (v.contains("note")) step.note = c.text(v["note"], Checker::sub(path, "note"));
+  if (!found) c.fail(v, path, "no record kind", "one of " + stepKindList());
+  if (auto it = v.find("at"); it != v.end()) step.at = c.number(*it, Checker::sub(path, "at"), 0, 1e9);
+  if (auto it = v.find("note"); it != v.end()) step.note = c.text(*it, Checker::sub(path, "note"));
   step.kind = found->kind;
   std::string vp = Checker::sub(path, found->name);
-  json const& value = v[found->name];
-  step.value = value;
+  json const& value = v.at(found->name);
+  step.valuePlace = c.place(value, vp);
   switch (step.kind) {
     case StepKind::advance:
       step.seconds = c.number(value, vp, 0, 1e6);
@@ -378,10 +465,10 @@ Step parseStep(Checker const& c, json const& v, std::string const& path) {
       parseCommand(c, value, vp, step);
       break;
     case StepKind::warmRestart:
-      if (value != json(true)) c.fail(vp, "found " + typeName(value), "true");
+      if (value != json(true)) c.fail(value, vp, "found " + typeName(value), "true");
       break;
     case StepKind::expect:
-      parseExpect(c, value, vp);
+      step.expectations = parseExpect(c, value, vp);
       break;
   }
   return step;
@@ -395,13 +482,16 @@ std::string baseName(std::string const& path) {
 
 }  // namespace
 
+std::string placeText(std::string const& file, Place const& place) {
+  std::string s = file;
+  if (place.line > 0) s += ":" + std::to_string(place.line) + ":" + std::to_string(place.column);
+  if (!place.path.empty()) s += ": " + place.path;
+  return s;
+}
+
 ScenarioError::ScenarioError(std::string file, Place place, std::string what, std::string expected)
     : std::runtime_error([&] {
-        std::string s = file;
-        if (place.line > 0) s += ":" + std::to_string(place.line) + ":" + std::to_string(place.column);
-        s += ": ";
-        if (!place.path.empty()) s += place.path + ": ";
-        s += what;
+        std::string s = placeText(file, place) + ": " + what;
         if (!expected.empty()) s += "; expected " + expected;
         return s;
       }()),
@@ -424,6 +514,7 @@ std::string stepKindList() {
 }
 
 Scenario parseScenarioText(std::string const& text, std::string const& file) {
+  checkNesting(text, file);
   json doc;
   try {
     doc = json::parse(text);
@@ -455,47 +546,53 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
     }
     throw ScenarioError(file, place, what, expected);
   }
-  PlaceIndex index(text);
+  PlaceIndex index(text, doc);
   Checker c(file, index);
   c.object(doc, "", {"name", "about", "start", "subAgents", "chips", "steps"});
   Scenario s;
   s.file = file;
-  s.name = doc.contains("name") ? c.nonEmptyText(doc["name"], "name") : baseName(file);
-  if (doc.contains("about")) s.about = c.text(doc["about"], "about");
-  if (doc.contains("start")) s.start = c.number(doc["start"], "start", 0, 1e9);
-  if (doc.contains("subAgents")) {
-    std::string v = c.text(doc["subAgents"], "subAgents");
-    if (v == "stand-in") {
+  auto member = [&](char const* key) -> json const* {
+    auto it = doc.find(key);
+    return it == doc.end() ? nullptr : &*it;
+  };
+  s.name = baseName(file);
+  if (json const* v = member("name")) s.name = c.nonEmptyText(*v, "name");
+  if (json const* v = member("about")) s.about = c.text(*v, "about");
+  if (json const* v = member("start")) s.start = c.number(*v, "start", 0, 1e9);
+  if (json const* v = member("subAgents")) {
+    std::string t = c.text(*v, "subAgents");
+    if (t == "stand-in") {
       s.subAgents = SubAgents::standIn;
-    } else if (v != "plug-in") {
-      c.fail("subAgents", "found " + typeName(doc["subAgents"]), "\"plug-in\" or \"stand-in\"");
+    } else if (t != "plug-in") {
+      c.fail(*v, "subAgents", "found " + typeName(*v), "\"plug-in\" or \"stand-in\"");
     }
   }
-  if (doc.contains("chips")) {
-    c.array(doc["chips"], "chips", "chips");
+  if (json const* chips = member("chips")) {
+    c.array(*chips, "chips", "chips");
     std::set<std::uint32_t> modules;
-    for (std::size_t i = 0; i < doc["chips"].size(); ++i) {
+    for (std::size_t i = 0; i < chips->size(); ++i) {
       std::string p = Checker::at("chips", i);
-      ChipSpec chip = parseChip(c, doc["chips"][i], p);
+      ChipSpec chip = parseChip(c, (*chips)[i], p);
       if (!modules.insert(chip.module).second) {
-        c.fail(Checker::sub(p, "module"), "module " + std::to_string(chip.module) + " is already a chip",
+        c.fail((*chips)[i].at("module"), Checker::sub(p, "module"),
+               "module " + std::to_string(chip.module) + " is already a chip",
                "a module id no other chip has");
       }
       s.chips.push_back(chip);
     }
   }
-  if (doc.contains("steps")) {
-    c.array(doc["steps"], "steps", "steps");
+  if (json const* steps = member("steps")) {
+    c.array(*steps, "steps", "steps");
     double reached = 0;  // seconds after the start
-    for (std::size_t i = 0; i < doc["steps"].size(); ++i) {
+    for (std::size_t i = 0; i < steps->size(); ++i) {
       std::string p = Checker::at("steps", i);
-      Step step = parseStep(c, doc["steps"][i], p);
+      Step step = parseStep(c, (*steps)[i], p);
       if (step.at >= 0) {
         if (step.at < reached) {
           std::ostringstream what, want;
           what << "\"at\" " << step.at << " lies before " << reached << ", which the steps before reach";
           want << "a time of at least " << reached;
-          c.fail(Checker::sub(p, "at"), what.str(), want.str());
+          c.fail((*steps)[i].at("at"), Checker::sub(p, "at"), what.str(), want.str());
         }
         reached = step.at;
       }

@@ -29,17 +29,22 @@
 //   warmRestart   true: stop the agent and start a new one in this process on the same DMA memory and chips
 //   expect        {"agent": "active"|"absent", "chips": [module ids present],
 //                  "stagesComplete": [boot stages the agent has reported complete],
-//                  "staging": {"l2x": {"<module>": stage name}, "l2mc": {...}, "l2xReference": module},
+//                  "staging": {"l2x": {"<module>": stage name}, "l2mc": {...},
+//                              "l2xReference": module, or null for none},
 //                  "dmaBlocks": [names of DMA blocks that must exist],
 //                  "standInHooks": [the hooks the stand-in sub-agents took since the last such
 //                                   expectation (or the start), in order, as "multicast:insert 0"],
 //                  "chipEntries": {"<module>": {"<memory>": entries stored}}}
+//                 each read into an Expectation that keeps the place of its value, so that a failure at
+//                 run time names the file, line and column as a refusal does.
 // Invariants of a parsed Scenario: modules of "chips" are distinct; every step has a known kind and a value
-// of the shape its kind wants; the steps' "at" times never go backwards.
+// of the shape its kind wants; the steps' "at" times never go backwards; arrays and objects are nested at
+// most kMaxNesting deep (a deeper file is refused before it is parsed, at the place where it goes too deep).
+// docs/scenarios.md describes the format for people.
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -81,19 +86,36 @@ char const* stepKindName(StepKind kind);
 // The kinds a step may name, for messages: "advance, insertChip, ...".
 std::string stepKindList();
 
+// One expectation of an "expect" step.
+struct Expectation {
+  enum class Kind { agent, chips, stageComplete, staging, l2xReference, dmaBlock, standInHooks, chipEntries };
+  Kind kind = Kind::agent;
+  Place place;  // of the value that states it
+  // agent: "active" or "absent"; stageComplete: the boot stage; staging: the stage name ("absent" for a
+  // chip the record must not hold); dmaBlock: the block name; chipEntries: the memory name.
+  std::string text;
+  std::string table;                   // staging: "l2x" or "l2mc"
+  std::uint32_t module = 0;            // staging, chipEntries
+  std::optional<std::uint32_t> modId;  // l2xReference: the module, or none
+  std::vector<std::uint32_t> modules;  // chips, in increasing order
+  std::vector<std::string> hooks;      // standInHooks
+  std::uint64_t count = 0;             // chipEntries
+};
+
 struct Step {
   StepKind kind = StepKind::advance;
   double at = -1;  // seconds after the start, or -1 for "when the step before is done"
   std::string note;
-  nlohmann::json value;  // the kind's value, checked to have the kind's shape
-  Place place;           // of the step object
+  Place place;       // of the step object
+  Place valuePlace;  // of its kind's value
   // Filled for the kinds that carry them.
-  double seconds = 0;                    // advance
-  ChipSpec chip;                         // insertChip
-  std::uint32_t module = 0;              // removeChip
-  std::string commandType;               // command
-  std::string commandText;               // command
-  std::vector<std::string> answerHolds;  // command
+  double seconds = 0;                     // advance
+  ChipSpec chip;                          // insertChip
+  std::uint32_t module = 0;               // removeChip
+  std::string commandType;                // command
+  std::string commandText;                // command
+  std::vector<std::string> answerHolds;   // command
+  std::vector<Expectation> expectations;  // expect, in the order they are checked
 };
 
 enum class SubAgents { plugin, standIn };
@@ -107,6 +129,12 @@ struct Scenario {
   std::vector<ChipSpec> chips;
   std::vector<Step> steps;
 };
+
+// How deep arrays and objects may nest; a scenario needs six levels.
+inline constexpr int kMaxNesting = 32;
+
+// "<file>:<line>:<column>: <path>" (the parts that are known), as a refusal starts.
+std::string placeText(std::string const& file, Place const& place);
 
 Scenario parseScenarioFile(std::string const& path);
 // `file` names the text in errors.

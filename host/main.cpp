@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
   try {
     scenario = KeldaHost::parseScenarioFile(scenarioPath);
   } catch (KeldaHost::ScenarioError const& e) {
-    report.refused(std::string("scenario refused, nothing was run: ") + e.what());
+    report.refused(e);
     return 2;
   }
   KeldaHost::Harness harness(options, &report);

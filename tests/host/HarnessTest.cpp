@@ -39,7 +39,7 @@ bool has(std::vector<std::string> const& v, std::string const& text) {
 
 TEST(Harness, chipsComeAndGoAndExpectationsAreCheckedAtTheirTime) {
   auto r = play(R"({
-    "chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
+    "subAgents": "stand-in", "chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
     "steps": [
       {"expect": {"chips": [0, 1]}},
       {"at": 5, "removeChip": 1},
@@ -55,15 +55,22 @@ TEST(Harness, chipsComeAndGoAndExpectationsAreCheckedAtTheirTime) {
   bool removedAtFive = false;
   for (auto const& s : r.steps) removedAtFive = removedAtFive || (s.text == "chip 1 removed" && s.time == 5);
   EXPECT_TRUE(removedAtFive);
-  EXPECT_TRUE(has(r.failures, "step 4 (expect): expected chips 0 1 present (present: 0 7)"));
-  EXPECT_TRUE(
-      has(r.failures,
-          "step 5 (expect): expected chip 0 noSuchMemory holds 0 (the chip has no memory noSuchMemory)"));
-  EXPECT_TRUE(has(r.failures, "step 6 (insertChip): chip 0 is already in"));
-  EXPECT_TRUE(has(r.failures, "step 7 (removeChip): chip 4 is not in"));
-  std::size_t stepFailures = 0;
-  for (auto const& f : r.failures) stepFailures += f.rfind("step ", 0) == 0;
-  EXPECT_EQ(stepFailures, 4u);
+  // Each failure names the file, line and column of what it checked, what was expected and what was found.
+  EXPECT_EQ(r.failures,
+            (std::vector<std::string>{
+                "test.json:7:28: steps[3].expect.chips: expected chips 0 1 present, found chips 0 7",
+                "test.json:8:57: steps[4].expect.chipEntries.0.noSuchMemory: expected chip 0 "
+                "noSuchMemory holds 0, found no memory noSuchMemory on chip 0",
+                "test.json:9:22: steps[5].insertChip: chip 0 is already in",
+                "test.json:10:22: steps[6].removeChip: chip 4 is not in"}));
+  // The expectations that held read as results; the steps are counted as the scenario has them.
+  std::vector<std::string> lines;
+  for (auto const& s : r.steps) lines.push_back(s.text);
+  EXPECT_TRUE(has(lines, "holds: chips 0 1 present"));
+  EXPECT_TRUE(has(lines, "holds: chip 7 l2Entry holds 0"));
+  EXPECT_EQ(r.scenarioSteps, 7u);
+  EXPECT_EQ(r.stepCounts().held, 3u);
+  EXPECT_EQ(r.stepCounts().failed, 4u);
   // The chips as they stood at the end, before the host removed them.
   ASSERT_EQ(r.chips.size(), 2u);
   EXPECT_EQ(r.chips[1].module, 7u);
@@ -77,11 +84,13 @@ TEST(Harness, whatTheSystemCannotDoIsNotRunAndFailsTheRun) {
       R"({"steps": [{"command": "MACT_COUNT"}, {"expect": {"stagesComplete": ["L2MacAddrSmReconcile"]}}]})");
   ASSERT_TRUE(r.started);
   if (r.agent != "active") {
-    EXPECT_TRUE(
-        has(r.notRun, "step 1 (command): command \"MACT_COUNT\": there is no running agent to answer it ("));
     EXPECT_TRUE(has(r.notRun,
-                    "step 2 (expect): expected stagesComplete and staging: there is no running agent to "
-                    "report them ("));
+                    "test.json:1:24: steps[0].command: command \"MACT_COUNT\": there is no running agent to "
+                    "answer it ("));
+    EXPECT_TRUE(
+        has(r.notRun,
+            "test.json:1:70: steps[1].expect.stagesComplete[0]: boot stage L2MacAddrSmReconcile complete: "
+            "not checked, there is no running agent to report it ("));
     EXPECT_EQ(r.exitStatus(), 1);
     EXPECT_FALSE(r.passed());
   }
@@ -122,8 +131,10 @@ TEST(Harness, standInSubAgentsStandOnlyForTypesNoOneRegistersAndOnlyForTheirRun)
   ASSERT_EQ(plain.subAgents.size(), 2u);
   EXPECT_EQ(plain.subAgents[1].madeBy, multicastBefore ? "plug-in" : "none");
   EXPECT_TRUE(plain.standInsDo.empty());
-  EXPECT_TRUE(has(plain.notRun,
-                  "step 1 (expect): expected standInHooks: no sub-agent of this run is a host stand-in"));
+  EXPECT_EQ(plain.notRun,
+            (std::vector<std::string>{
+                "test.json:1:40: steps[0].expect.standInHooks: stand-in hooks none: not checked, no "
+                "sub-agent of this run is a host stand-in"}));
 }
 
 TEST(Harness, standInHooksAreCheckedInOrderSinceTheLastCheck) {
@@ -138,9 +149,9 @@ TEST(Harness, standInHooksAreCheckedInOrderSinceTheLastCheck) {
     ]})");
   EXPECT_EQ(r.failures,
             (std::vector<std::string>{
-                "step 2 (expect): expected stand-in hooks unicast:remove 4, multicast:remove 4 (they were "
-                "multicast:insert 4, unicast:insert 4, unicast:reconcile, multicast:reconcile, "
-                "multicast:remove 4, unicast:remove 4)"}));
+                "test.json:4:35: steps[1].expect.standInHooks: expected stand-in hooks unicast:remove 4, "
+                "multicast:remove 4, found multicast:insert 4, unicast:insert 4, unicast:reconcile, "
+                "multicast:reconcile, multicast:remove 4, unicast:remove 4"}));
   EXPECT_EQ(r.standInHooks.size(), 6u);
 }
 

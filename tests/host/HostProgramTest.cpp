@@ -83,6 +83,21 @@ TEST_F(HostProgram, aScenarioWithASyntaxErrorOrAnUnknownRecordKindIsRefusedAndNo
   EXPECT_TRUE(DmaMem::blockNames().empty());
 }
 
+TEST_F(HostProgram, aRefusedScenarioWithJsonPrintsAJsonErrorObject) {
+  std::string path = file("bad.json", "{\"steps\": [\n  {\"advance\": \"soon\"}]}\n");
+  Ran r = host("--json '" + path + "'");
+  EXPECT_EQ(r.status, 2);
+  auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["refused"], true);
+  EXPECT_EQ(j["file"], path);
+  EXPECT_EQ(j["line"], 2);
+  EXPECT_EQ(j["column"], 15);
+  EXPECT_EQ(j["path"], "steps[0].advance");
+  EXPECT_EQ(j["problem"], "found the text \"soon\"");
+  EXPECT_EQ(j["exitStatus"], 2);
+  EXPECT_NE(r.err.find("scenario refused"), std::string::npos);
+}
+
 TEST_F(HostProgram, badArgumentsAreRefused) {
   EXPECT_EQ(host("--frobnicate").status, 2);
   EXPECT_EQ(host("--quiet --json").status, 2);

@@ -20,7 +20,7 @@ TEST(Scenario, aWellFormedScenarioHoldsItsChipsAndStepsInOrder) {
       {"insertChip": {"module": 5, "model": 5}},
       {"removeChip": 3},
       {"warmRestart": true},
-      {"expect": {"agent": "active", "staging": {"l2x": {"0": "unknown"}, "l2xReference": 64}}}
+      {"expect": {"agent": "active", "staging": {"l2x": {"0": "unknown"}, "l2xReference": null}}}
     ]})",
                                         "two.json");
   EXPECT_EQ(s.name, "two");
@@ -118,6 +118,34 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
       EXPECT_EQ(std::string(e.what()), c.message) << c.text;
       EXPECT_EQ(e.file(), "bad.json");
     }
+  }
+}
+
+TEST(Scenario, nestingPastTheLimitIsRefusedWhereItGoesTooDeepBeforeTheTextIsParsed) {
+  // 100000 levels: refused at once, at the bracket that opens level kMaxNesting + 1.
+  std::string deep = "{\"steps\": [{\"note\": \"x\", \"advance\":\n" + std::string(100000, '[') +
+                     std::string(100000, ']') + "}]}";
+  try {
+    KeldaHost::parseScenarioText(deep, "deep.json");
+    ADD_FAILURE() << "accepted";
+  } catch (ScenarioError const& e) {
+    int const column = KeldaHost::kMaxNesting - 3 + 1;  // the document, "steps" and the step are 3 levels
+    EXPECT_EQ(std::string(e.what()),
+              "deep.json:2:" + std::to_string(column) +
+                  ": arrays and objects nested deeper than 32 levels; expected at most 32 "
+                  "levels");
+  }
+  // Exactly at the limit the text is parsed and its values checked as usual; brackets in texts and escaped
+  // quotes do not count.
+  std::string atLimit = "{\"about\": \"\\\"[[[" + std::string(100, '{') +
+                        "\", \"steps\": [{\"advance\": " + std::string(KeldaHost::kMaxNesting - 3, '[') +
+                        std::string(KeldaHost::kMaxNesting - 3, ']') + "}]}";
+  try {
+    KeldaHost::parseScenarioText(atLimit, "limit.json");
+    ADD_FAILURE() << "accepted";
+  } catch (ScenarioError const& e) {
+    EXPECT_EQ(e.place().path, "steps[0].advance");
+    EXPECT_EQ(e.problem(), "found an array");
   }
 }
 

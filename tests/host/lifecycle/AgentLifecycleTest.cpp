@@ -45,7 +45,7 @@ TEST(AgentLifecycle, theAgentComesUpTakesTheChipsAndReportsItsBootStages) {
                   "stagesComplete": ["HardwareAgent", "FeatureAgent", "L2MacAddrSmReconcile", "L2McastSmReconcile"]}},
       {"advance": 5},
       {"removeChip": 1},
-      {"expect": {"agent": "active", "staging": {"l2x": {"1": "absent"}, "l2xReference": 64}}}
+      {"expect": {"agent": "active", "staging": {"l2x": {"1": "absent"}, "l2xReference": null}}}
     ]})");
   EXPECT_EQ(r.exitStatus(), 0) << r.summaryTable();
   EXPECT_EQ(r.agent, "active");
@@ -90,7 +90,8 @@ TEST(AgentLifecycle, aDebugCommandWithoutAnAnswerFailsItsStep) {
   auto r = play(R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5}],
                   "steps": [{"command": "MACT_COUNT"}]})");
   EXPECT_EQ(r.exitStatus(), 1);
-  EXPECT_TRUE(has(r.failures, "step 1 (command): command \"MACT_COUNT\" (keldaL2): no answer"))
+  EXPECT_TRUE(
+      has(r.failures, "lifecycle.json:2:41: steps[0].command: command \"MACT_COUNT\" (keldaL2): no answer"))
       << r.summaryTable();
 }
 
