@@ -33,6 +33,9 @@ class ChipAttributes {
   // The chip has the VLAN translation tables the agent programs and downloads.
   bool vlanXlateTable() const { return vlanXlateTable_; }
   void vlanXlateTableIs(bool v) { vlanXlateTable_ = v; }
+  // The VLAN_XLATE table is also downloaded through its ECC view (chips that have one).
+  bool vlanXlateEccView() const { return vlanXlateEccView_; }
+  void vlanXlateEccViewIs(bool v) { vlanXlateEccView_ = v; }
   bool subIntfSupported() const { return subIntfSupported_; }
   void subIntfSupportedIs(bool v) { subIntfSupported_ = v; }
   bool flexCounterSupported() const { return flexCounterSupported_; }
@@ -48,6 +51,7 @@ class ChipAttributes {
   bool vxlanSupported_ = false;
   bool vlanXlateSupported_ = false;
   bool vlanXlateTable_ = false;
+  bool vlanXlateEccView_ = false;
   bool subIntfSupported_ = false;
   bool flexCounterSupported_ = false;
   std::uint8_t hver_ = 0;

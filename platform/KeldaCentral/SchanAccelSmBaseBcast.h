@@ -3,8 +3,11 @@
 //
 // Built from a name, an accelerator index and the chip information of the chips it serves. Coprocessors are
 // registered with `coprocessorStatus()->coprocessorIs(cop)` (one per chip, typically); each becomes
-// attached when its chips are (SchanAccelSmCore). Everything else is SchanAccelSmCore's.
+// attached when its chips are (SchanAccelSmCore). `cleanup(module)` is a module's leaving, which keeps the
+// ring running. Everything else is SchanAccelSmCore's.
 #pragma once
+
+#include <cstdint>
 
 #include "KeldaCentral/ChipInfo.h"
 #include "KeldaCentral/SchanAccelSmCore.h"
@@ -14,6 +17,10 @@ namespace KeldaCentral {
 class SchanAccelSmBaseBcast : public SchanAccelSmCore {
  public:
   ChipInfo const& chipInfo() const { return chipInfo_; }
+  // A module left: the accelerator drops what it keeps for it (this one keeps nothing per module; the
+  // ring and the other modules go on). cleanup() without a module stops the whole ring.
+  using SchanAccelSmCore::cleanup;
+  virtual void cleanup(std::uint32_t modId);
 
  protected:
   SchanAccelSmBaseBcast(Qit::Name name, AccelIndex accelIndex, ChipInfo chipInfo)

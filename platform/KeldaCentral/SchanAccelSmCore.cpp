@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "KeldaCentral/SchanAccelSmBaseBcast.h"
 #include "Qit/Assert.h"
 #include "Qit/Trace.h"
 
@@ -116,6 +117,10 @@ void SchanAccelSmCore::review(Qit::String8 const& name) {
     attachedCoprocessor_->coprocessorDel(name);
   }
   if (attached != was) handleAttachedCoprocessor(name);
+}
+
+void SchanAccelSmBaseBcast::cleanup(std::uint32_t modId) {
+  QTRACE(trace(), 5, "SchanAccelSmBaseBcast::cleanup " << name() << " module " << modId);
 }
 
 }  // namespace KeldaCentral

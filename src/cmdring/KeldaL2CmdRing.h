@@ -1,0 +1,400 @@
+// Command-ring table programming: the manager, its S-channel accelerator and the status machine of the
+// accelerator's command ring.
+//
+// L2CmdRingManager is the one object per agent process that programs the SOURCE_VP, VFI, EGR_VFI, VLAN
+// tag-action profile, VLAN_XLATE and EGR_VLAN_XLATE tables of every chip from DMA-resident shadows. Its
+// constructor runs the whole start-up: the three named DMA blocks ("KeldaL2HwShadowTable",
+// "KeldaL2HwShadowEntryHdr", "KeldaL2HwShadowInfo"), zeroed and laid out with one region per table (the
+// per-module tables once per module offset 0 to moduleMax - 1, named "vlanXlateTable-<offset>"), the
+// statistics per command type, and the accelerator "KeldaL2-cop" (index 5) with its command ring. The unicast
+// agent makes it for the first chip that calls for these tables and keeps it in `cmdRingManager`; it
+// reports modules in and out (`handleModule`); the feature managers post entries (`post...Command`: the
+// shadow entry is written, then, unless the record holds the write back, sent); downloads write whole
+// tables by DMA (`downloadVlanXlateTable`, `SchanAccelSm::bulkDownload`).
+//
+// The road of one entry: post -> shadow table updateEntry (entry bits, header, pending on the attached
+// chips) -> SchanAccelSm builds one write command from the shadow entry, in a batch of one -> the ring
+// runs it on a later pass -> CmdRingStatusSm counts its result per command type and, for a VLAN
+// translation entry the chip answered with a retry, writes the entry again from the shadow.
+//
+// Attachment: a module's coprocessor is registered with the accelerator under "KeldaL2-cop<id>"; when the
+// accelerator reports it attached, the module joins the attached-chip mask and `attachedModule` and its
+// VLAN translation tables' memory-write parity check is switched off (two register writes on every
+// attached chip). Single-entry writes and register writes reach only attached chips.
+//
+// Owns: the accelerator, the statistics, the hardware shadow with its tables. Borrows: the DMA blocks,
+// which outlive it. Invariants: `initialized` once constructed; a module is in `attachedModule` only while
+// its coprocessor is attached; every module in `modOffset` has its per-module tables (chip models but 7).
+// Everything runs on the host's event loop.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "KeldaCentral/ChipInfo.h"
+#include "KeldaCentral/CmdRingStatusSmBase.h"
+#include "KeldaCentral/CmdsType.h"
+#include "KeldaCentral/ModuleInfo.h"
+#include "KeldaCentral/SchanAccelSmBaseBcast.h"
+#include "Qit/Attributes.h"
+#include "Qit/Ptr.h"
+#include "Qit/PtrInterface.h"
+#include "Qit/Types.h"
+#include "Qit/Value.h"
+#include "SchanAccel/Coprocessor.h"
+#include "SchanAccel/HwTableBase.h"
+#include "cmdring/KeldaL2CmdRingBatches.h"
+#include "cmdring/KeldaL2CmdRingParams.h"
+#include "cmdring/KeldaL2CmdRingPrgm.h"
+#include "cmdring/KeldaL2CmdRingTables.h"
+
+namespace KeldaL2 {
+
+class L2CmdRingManager;
+class SchanAccelSm;
+
+// The counts of one group of commands: successes, retries (result 1) and ignored answers (result 2).
+// Records of bulk-download command types are counted but not shown in the summary.
+class L2CmdRingCmdsStats : public Qit::PtrInterface {
+ public:
+#define KELDAL2_CMD_RING_CMDS_STATS_ATTRS(A) \
+  A(SCALAR, bulk, Bulk, bool, false)         \
+  A(SCALAR, success, Success, Qit::U64, 0)   \
+  A(SCALAR, retry, Retry, Qit::U64, 0)       \
+  A(SCALAR, ignore, Ignore, Qit::U64, 0)
+  QIT_DECLARE(L2CmdRingCmdsStats, Qit::PtrInterface, "KeldaL2::L2CmdRingCmdsStats",
+              KELDAL2_CMD_RING_CMDS_STATS_ATTRS)
+#undef KELDAL2_CMD_RING_CMDS_STATS_ATTRS
+  explicit L2CmdRingCmdsStats(Qit::Name name) : name_(std::move(name)) {}
+  Qit::Name const& name() const { return name_; }
+
+ private:
+  Qit::Name const name_;
+};
+
+Qit::Ptr<L2CmdRingCmdsStats> l2CmdRingCmdsStatsFactory(Qit::Name const& name);
+
+// The flags and transaction ids of one command-ring programming step, as a value (declared for the
+// framework; nothing here makes or reads one).
+class ProgramCmdRingParam : public Qit::Value {
+ public:
+#define KELDAL2_PROGRAM_CMD_RING_PARAM_ATTRS(A)          \
+  A(SCALAR, downloading, Downloading, bool, false)       \
+  A(SCALAR, retry, Retry, bool, false)                   \
+  A(SCALAR, transactionId1, TransactionId1, Qit::U64, 0) \
+  A(SCALAR, transactionId2, TransactionId2, Qit::U64, 0)
+  QIT_VALUE(ProgramCmdRingParam, Qit::Value, "KeldaL2::ProgramCmdRingParam",
+            KELDAL2_PROGRAM_CMD_RING_PARAM_ATTRS)
+#undef KELDAL2_PROGRAM_CMD_RING_PARAM_ATTRS
+  friend bool operator<(ProgramCmdRingParam const& a, ProgramCmdRingParam const& b) {
+    return a.qitCompare(b) < 0;
+  }
+  friend bool operator>(ProgramCmdRingParam const& a, ProgramCmdRingParam const& b) { return b < a; }
+  friend bool operator<=(ProgramCmdRingParam const& a, ProgramCmdRingParam const& b) { return !(b < a); }
+  friend bool operator>=(ProgramCmdRingParam const& a, ProgramCmdRingParam const& b) { return !(a < b); }
+};
+
+// What the status snapshot fills: the status client's response record and its command-ring programming
+// counters (the L2 status records implement these).
+class CmdRingPrgmStatusIf {
+ public:
+  virtual ~CmdRingPrgmStatusIf() = default;
+  virtual void pendingSvpsIs(Qit::U64 const& v) = 0;
+  virtual void downloadingSvpsIs(Qit::U64 const& v) = 0;
+  virtual void pendingVfisIs(Qit::U64 const& v) = 0;
+  virtual void downloadingVfisIs(Qit::U64 const& v) = 0;
+  virtual void pendingEgrVfisIs(Qit::U64 const& v) = 0;
+  virtual void downloadingEgrVfisIs(Qit::U64 const& v) = 0;
+  virtual void pendingIvtapsIs(Qit::U64 const& v) = 0;
+  virtual void downloadingIvtapsIs(Qit::U64 const& v) = 0;
+  virtual void pendingEvtapsIs(Qit::U64 const& v) = 0;
+  virtual void downloadingEvtapsIs(Qit::U64 const& v) = 0;
+  virtual void pendingVlanXlatesIs(Qit::U64 const& v) = 0;
+  virtual void downloadingVlanXlatesIs(Qit::U64 const& v) = 0;
+  virtual void pendingEgrVlanXlatesIs(Qit::U64 const& v) = 0;
+  virtual void downloadingEgrVlanXlatesIs(Qit::U64 const& v) = 0;
+};
+
+class CmdRingStatusResponseIf {
+ public:
+  virtual ~CmdRingStatusResponseIf() = default;
+  virtual void numCmdRingsIs(Qit::U32 v) = 0;
+  virtual void numCopsAttachedIs(Qit::U32 v) = 0;
+  virtual void schanAccelIs(Qit::U64 totalCmds, Qit::U64 pendingCmds) = 0;
+  virtual void cmdRingPrgmDel() = 0;
+  // The counters child, made (all zero) when there is none.
+  virtual CmdRingPrgmStatusIf* cmdRingPrgmIs() = 0;
+};
+
+// The status machine of the accelerator's command ring: counts every finished batch and re-posts the
+// VLAN translation entries the chip asked to have written again.
+class CmdRingStatusSm : public KeldaCentral::CmdRingStatusSmBase {
+ public:
+  static Qit::Ptr<CmdRingStatusSm> CmdRingStatusSmIs(Qit::Ptr<SchanAccel::CmdRingConfig> const& config,
+                                                     Qit::Ptr<SchanAccel::CmdRingStatus> const& status,
+                                                     SchanAccelSm* schanAccelSm);
+  ~CmdRingStatusSm() override;
+
+  SchanAccelSm* schanAccelSm() const { return schanAccelSm_; }
+  void cmdRingStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const& cmds) override;
+  void handleCmdRingMultiChipStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const& cmds);
+  // Whether the entry must be written again.
+  bool handleCmdRingSingleChipStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const& cmds);
+  void handleCmdRingBulkStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const& cmds);
+  void updateCmdRingStats(KeldaCentral::CmdsType cmdsType, KeldaCentral::EntryHdrResultType result);
+
+  QIT_TYPE_RECORD()
+
+ private:
+  CmdRingStatusSm(Qit::Ptr<SchanAccel::CmdRingConfig> const& config,
+                  Qit::Ptr<SchanAccel::CmdRingStatus> const& status, SchanAccelSm* schanAccelSm);
+  L2CmdRingManager* mgr() const;
+  SchanAccelSm* schanAccelSm_;
+};
+
+// "CmdRingStatusSm(<ring status name>)::"
+std::ostream& operator<<(std::ostream& os, CmdRingStatusSm const* sm);
+
+class SchanAccelSm : public KeldaCentral::SchanAccelSmBaseBcast {
+ public:
+  static constexpr std::uint32_t ringSize = 0x100000;
+
+  static Qit::Ptr<SchanAccelSm> SchanAccelSmIs(Qit::Name const& name, KeldaCentral::AccelIndex accelIndex,
+                                               KeldaCentral::ChipInfo const& chipInfo,
+                                               L2CmdRingManager* cmdRingMgr);
+  ~SchanAccelSm() override;
+
+  L2CmdRingManager* cmdRingMgr() const { return cmdRingMgr_; }
+
+  Qit::Ptr<KeldaCentral::CmdRingStatusSmBase> createCmdRingStatusSm() override;
+  std::uint32_t cmdRingSize() const override { return ringSize; }
+  void handleAttachedCoprocessor(Qit::String8 const& copName) override;
+  void doCleanup();
+
+  // Entry writes of the tables shared by all chips: to every attached chip.
+  void programVfi(std::uint32_t entryId);
+  void programEgrVfi(std::uint32_t entryId);
+  void programSourceVp(std::uint32_t entryId);
+  void programIvtap(std::uint32_t entryId);
+  void programEvtap(std::uint32_t entryId);
+  // Entry writes of a module's table, as a write of `cmdsType`: to that module only, when it is attached.
+  void programVlanXlate(std::uint32_t moduleId, std::uint32_t entryId, KeldaCentral::CmdsType cmdsType);
+  void programEgrVlanXlate(std::uint32_t moduleId, std::uint32_t entryId, KeldaCentral::CmdsType cmdsType);
+  void programSingleChipTable(Qit::Ptr<KeldaCentral::HwTableBaseSingleChip> const& tbl,
+                              std::uint32_t entryId);
+  void programSingleChipTable(Qit::Ptr<KeldaCentral::HwTableBaseSingleChip> const& tbl, std::uint32_t entryId,
+                              KeldaCentral::CmdsType cmdsType);
+  Qit::Ptr<WriteMemSchanCmd> cmdForTableMultiChip(SchanAccel::Fapmask const& mask,
+                                                  Qit::Ptr<KeldaCentral::HwTableBaseMultiChip> const& tbl,
+                                                  std::uint32_t entryId, KeldaCentral::CmdsType cmdsType,
+                                                  std::uint32_t traceLvl);
+  Qit::Ptr<WriteMemSingleChipSchanCmd> cmdForTableSingleChip(
+      Qit::Ptr<KeldaCentral::HwTableBaseSingleChip> const& tbl, std::uint32_t entryId,
+      KeldaCentral::CmdsType cmdsType, std::uint32_t traceLvl);
+  // One 32-bit register write on every attached chip, one batch per chip.
+  void programReg32(RegWriteParam const& param);
+  // The by-name form of programReg32: refuses, with a trace, a register that attach does not program on
+  // this chip type (VLAN_XLATE_DBGCTRL_0, EGR_VLAN_XLATE_CONTROL). True when the write was queued.
+  bool programReg32ByName(RegWriteParam const& param);
+  // The whole table to one module as one batch of bulk writes of at most 2048 entries each.
+  void bulkDownload(std::uint32_t moduleId, Qit::Ptr<KeldaCentral::HwTableBase> const& tbl);
+
+  QIT_TYPE_RECORD()
+
+ private:
+  SchanAccelSm(Qit::Name name, KeldaCentral::AccelIndex accelIndex, KeldaCentral::ChipInfo chipInfo,
+               L2CmdRingManager* cmdRingMgr);
+  void programMultiChip(Qit::Ptr<KeldaCentral::HwTableBaseMultiChip> const& tbl, std::uint32_t entryId);
+  std::uint32_t hver() const;
+  L2CmdRingManager* const cmdRingMgr_;
+};
+
+// "SchanAccelSm::"
+std::ostream& operator<<(std::ostream& os, SchanAccelSm const* accel);
+
+class L2CmdRingManager : public Qit::PtrInterface {
+ public:
+  static constexpr std::uint32_t shadowHeaderMagic = 0xfabddaaa;
+  static constexpr std::uint32_t shadowTrailerMagic = 0xfabddbbb;
+  static constexpr std::uint32_t shadowInfoMagic = 0xf1caf1ca;
+  static constexpr std::uint32_t shadowInfoBytes = 528;
+  static constexpr std::uint32_t perTableHdrBytes = 16;
+  static constexpr KeldaCentral::AccelIndex accelIndex = 5;
+
+#define KELDAL2_L2_CMD_RING_MANAGER_ATTRS(A)                                                                 \
+  A(SCALAR, moduleMax, ModuleMax, Qit::U16, 0)                                                               \
+  A(SCALAR, fabricOffset, FabricOffset, Qit::U16, 0)                                                         \
+  A(SCALAR, schanHdrVer, SchanHdrVer, Qit::U32, 0)                                                           \
+  A(SCALAR, shadowTableDmaName, ShadowTableDmaName, Qit::Name, "KeldaL2HwShadowTable")                       \
+  A(SCALAR, shadowEntryHdrDmaName, ShadowEntryHdrDmaName, Qit::Name, "KeldaL2HwShadowEntryHdr")              \
+  A(SCALAR, shadowInfoDmaName, ShadowInfoDmaName, Qit::Name, "KeldaL2HwShadowInfo")                          \
+  A(OPERATION, evaluateRestarting, EvaluateRestarting)                                                       \
+  A(OPERATION, initHwTables, InitHwTables)                                                                   \
+  A(OPERATION, verifyDma, VerifyDma)                                                                         \
+  A(COLL, modOffset, ModOffset, Qit::HashMap, Qit::U16, Qit::U16)                                            \
+  A(COLL, coprocessorId, CoprocessorId, Qit::HashMap, Qit::U32, Qit::U32)                                    \
+  A(COLL, attachedModule, AttachedModule, Qit::HashMap, Qit::U32, bool)                                      \
+  A(COLL, fabricModule, FabricModule, Qit::HashMap, Qit::U32, bool)                                          \
+  A(COLL, copNameToModuleId, CopNameToModuleId, Qit::HashMap, Qit::String8, Qit::U32)                        \
+  A(OPERATION, postVfiCommand, PostVfiCommand, ::KeldaL2::VfiParam)                                          \
+  A(OPERATION, verifyVfi, VerifyVfi, ::KeldaL2::VfiParam)                                                    \
+  A(OPERATION, postEgrVfiCommand, PostEgrVfiCommand, ::KeldaL2::EgrVfiParam)                                 \
+  A(OPERATION, verifyEgrVfi, VerifyEgrVfi, ::KeldaL2::EgrVfiParam)                                           \
+  A(OPERATION, postSourceVpCommand, PostSourceVpCommand, ::KeldaL2::SourceVpParam)                           \
+  A(OPERATION, verifySourceVp, VerifySourceVp, ::KeldaL2::SourceVpParam)                                     \
+  A(OPERATION, postVlanXlateCommand, PostVlanXlateCommand, ::KeldaL2::VlanXlateParam)                        \
+  A(OPERATION, verifyVlanXlate, VerifyVlanXlate, ::KeldaL2::VlanXlateParam)                                  \
+  A(OPERATION, postVlanXlateVxlanDipCommand, PostVlanXlateVxlanDipCommand,                                   \
+    ::KeldaL2::VlanXlateVxlanDipParam)                                                                       \
+  A(OPERATION, verifyVlanXlateVxlanDip, VerifyVlanXlateVxlanDip, ::KeldaL2::VlanXlateVxlanDipParam)          \
+  A(OPERATION, downloadVlanXlateTable, DownloadVlanXlateTable)                                               \
+  A(OPERATION, postEgrVlanXlateCommand, PostEgrVlanXlateCommand, ::KeldaL2::EgrVlanXlateParam)               \
+  A(OPERATION, verifyEgrVlanXlate, VerifyEgrVlanXlate, ::KeldaL2::EgrVlanXlateParam)                         \
+  A(OPERATION, postEgrVlanXlateDvpCommand, PostEgrVlanXlateDvpCommand, ::KeldaL2::EgrVlanXlateDvpParam)      \
+  A(OPERATION, verifyEgrVlanXlateDvp, VerifyEgrVlanXlateDvp, ::KeldaL2::EgrVlanXlateDvpParam)                \
+  A(OPERATION, postEgrVlanXlateVxlanVfiCommand, PostEgrVlanXlateVxlanVfiCommand,                             \
+    ::KeldaL2::EgrVlanXlateVxlanVfiParam)                                                                    \
+  A(OPERATION, verifyEgrVlanXlateVxlanVfi, VerifyEgrVlanXlateVxlanVfi, ::KeldaL2::EgrVlanXlateVxlanVfiParam) \
+  A(OPERATION, downloadEgrVlanXlateTable, DownloadEgrVlanXlateTable)                                         \
+  A(OPERATION, postEgrVlanXlateDvpVfiCommand, PostEgrVlanXlateDvpVfiCommand,                                 \
+    ::KeldaL2::EgrVlanXlateDvpVfiParam)                                                                      \
+  A(OPERATION, verifyEgrVlanXlateDvpVfi, VerifyEgrVlanXlateDvpVfi, ::KeldaL2::EgrVlanXlateDvpVfiParam)       \
+  A(OPERATION, postIvtapCommand, PostIvtapCommand, ::KeldaL2::IvtapParam)                                    \
+  A(OPERATION, verifyIvtap, VerifyIvtap, ::KeldaL2::IvtapParam)                                              \
+  A(OPERATION, postEvtapCommand, PostEvtapCommand, ::KeldaL2::EvtapParam)                                    \
+  A(OPERATION, verifyEvtap, VerifyEvtap, ::KeldaL2::EvtapParam)                                              \
+  A(OPERATION, allocHwShadow, AllocHwShadow)                                                                 \
+  A(OPERATION, showSummary, ShowSummary, Qit::U32)                                                           \
+  A(OPERATION, handleInitialized, HandleInitialized)                                                         \
+  A(SCALAR, initialized, Initialized, bool, false)
+  QIT_DECLARE(L2CmdRingManager, Qit::PtrInterface, "KeldaL2::L2CmdRingManager",
+              KELDAL2_L2_CMD_RING_MANAGER_ATTRS)
+#undef KELDAL2_L2_CMD_RING_MANAGER_ATTRS
+
+  // Runs the whole start-up (handleInitialized) before it returns.
+  L2CmdRingManager(KeldaCentral::ChipInfo const& chipInfo, Qit::U16 moduleMax, Qit::U16 fabricOffset,
+                   Qit::U32 schanHdrVer);
+  ~L2CmdRingManager() override;
+
+  KeldaCentral::ChipInfo const& chipInfo() const { return chipInfo_; }
+  KeldaCentral::KeldaModel fapType() const { return chipInfo_.chipModel; }
+
+  // Start-up.
+  void handleInitialized();
+  void evaluateRestarting();
+  void allocHwShadow();
+  void initHwTables();
+  void verifyDma() const;
+
+  // The DMA blocks: head and trailer magics of the table and entry-header blocks, and the info block.
+  std::uint8_t* shadowTableDmaHeader() const { return shadowTableDmaHeader_; }
+  std::uint8_t* shadowTableDmaTrailer() const { return shadowTableDmaTrailer_; }
+  std::uint8_t* shadowEntryHdrTableDmaHeader() const { return shadowEntryHdrTableDmaHeader_; }
+  std::uint8_t* shadowEntryHdrTableDmaTrailer() const { return shadowEntryHdrTableDmaTrailer_; }
+  std::uint8_t* shadowInfo() const { return shadowInfo_; }
+  void shadowTableDmaHeaderIs(std::uint8_t* p) { shadowTableDmaHeader_ = p; }
+  void shadowTableDmaTrailerIs(std::uint8_t* p) { shadowTableDmaTrailer_ = p; }
+  void shadowEntryHdrTableDmaHeaderIs(std::uint8_t* p) { shadowEntryHdrTableDmaHeader_ = p; }
+  void shadowEntryHdrTableDmaTrailerIs(std::uint8_t* p) { shadowEntryHdrTableDmaTrailer_ = p; }
+  void shadowInfoIs(std::uint8_t* p) { shadowInfo_ = p; }
+  // Allocated sizes of the table block and the entry-header block.
+  std::uint32_t shadowTableDmaBytes() const { return shadowTableDmaBytes_; }
+  std::uint32_t shadowEntryHdrDmaBytes() const { return shadowEntryHdrDmaBytes_; }
+
+  // The tables, by name ("vfiTable", ...; a per-module table through the module's offset).
+  static constexpr char const* vfiTableName() { return "vfiTable"; }
+  static constexpr char const* egrVfiTableName() { return "egrVfiTable"; }
+  static constexpr char const* sourceVpTableName() { return "sourceVpTable"; }
+  static constexpr char const* vlanXlateTableName() { return "vlanXlateTable"; }
+  static constexpr char const* egrVlanXlateTableName() { return "egrVlanXlateTable"; }
+  static constexpr char const* ivtapTableName() { return "IngVlanTagActionProfileTable"; }
+  static constexpr char const* evtapTableName() { return "EgrVlanTagActionProfileTable"; }
+  Qit::Ptr<SchanAccel::HwShadow> const& hwShadow() const { return hwShadow_; }
+  Qit::Ptr<SchanAccel::HwShadow> hwShadowIs(Qit::Name const& name);
+  Qit::Ptr<SchanAccel::HwShadow> hwShadowDel();
+  Qit::Ptr<VfiShadowTable> vfiTable() const;
+  Qit::Ptr<EgrVfiShadowTable> egrVfiTable() const;
+  Qit::Ptr<SourceVpShadowTable> sourceVpTable() const;
+  Qit::Ptr<IvtapShadowTable> ivtapTable() const;
+  Qit::Ptr<EvtapShadowTable> evtapTable() const;
+  Qit::Ptr<VlanXlateShadowTable> vlanXlateTable(std::uint32_t moduleId) const;
+  Qit::Ptr<EgrVlanXlateShadowTable> egrVlanXlateTable(std::uint32_t moduleId) const;
+  Qit::Ptr<VlanXlateShadowTable> vlanXlateEccTable(std::uint32_t moduleId) const;
+
+  // Statistics: over all command types ("All") and per command type (0 to 163).
+  Qit::Ptr<L2CmdRingCmdsStats> const& cmdsStats() const { return cmdsStats_; }
+  Qit::Ptr<L2CmdRingCmdsStats> cmdsStatsIs(Qit::Name const& name);
+  Qit::Ptr<L2CmdRingCmdsStats> cmdsStatsDel();
+  Qit::Ptr<L2CmdRingCmdsStats> perCmdsStats(KeldaCentral::CmdsType t) const;
+  void perCmdsStatsIs(KeldaCentral::CmdsType t, Qit::Ptr<L2CmdRingCmdsStats> const& stats);
+  Qit::Ptr<L2CmdRingCmdsStats> perCmdsStatsDel(KeldaCentral::CmdsType t);
+  void perCmdsStatsDelAll();
+  // Writes the statistics table to the descriptor.
+  void showSummary(Qit::U32 socket) const;
+
+  // The accelerator: an existing one of the same name, index, chip and manager is kept.
+  Qit::Ptr<SchanAccelSm> const& schanAccelSm() const { return schanAccelSm_; }
+  Qit::Ptr<SchanAccelSm> schanAccelSmIs(Qit::Name const& name, KeldaCentral::AccelIndex accelIndex,
+                                        KeldaCentral::ChipInfo const& chipInfo, L2CmdRingManager* cmdRingMgr);
+  Qit::Ptr<SchanAccelSm> schanAccelSmDel();
+
+  // Modules and attachment.
+  void handleModule(KeldaCentral::ModuleInfo const& module, SchanAccel::Coprocessor const& coprocessor,
+                    bool inserted, Qit::U16 modOffset);
+  void updateCopMask(SchanAccel::Fapmask const& f, bool attached, bool moduleCleanup);
+
+  // Posting and verifying entries.
+  void postVfiCommand(VfiParam const& param);
+  void verifyVfi(VfiParam const& param);
+  void postEgrVfiCommand(EgrVfiParam const& param);
+  void verifyEgrVfi(EgrVfiParam const& param);
+  void postSourceVpCommand(SourceVpParam const& param);
+  void verifySourceVp(SourceVpParam const& param);
+  void postIvtapCommand(IvtapParam const& param);
+  void verifyIvtap(IvtapParam const& param);
+  void postEvtapCommand(EvtapParam const& param);
+  void verifyEvtap(EvtapParam const& param);
+  void postVlanXlateCommand(VlanXlateParam const& param);
+  void verifyVlanXlate(VlanXlateParam const& param);
+  void postVlanXlateVxlanDipCommand(VlanXlateVxlanDipParam const& param);
+  void verifyVlanXlateVxlanDip(VlanXlateVxlanDipParam const& param);
+  void postEgrVlanXlateCommand(EgrVlanXlateParam const& param);
+  void verifyEgrVlanXlate(EgrVlanXlateParam const& param);
+  void postEgrVlanXlateDvpCommand(EgrVlanXlateDvpParam const& param);
+  void verifyEgrVlanXlateDvp(EgrVlanXlateDvpParam const& param);
+  void postEgrVlanXlateVxlanVfiCommand(EgrVlanXlateVxlanVfiParam const& param);
+  void verifyEgrVlanXlateVxlanVfi(EgrVlanXlateVxlanVfiParam const& param);
+  void postEgrVlanXlateDvpVfiCommand(EgrVlanXlateDvpVfiParam const& param);
+  void verifyEgrVlanXlateDvpVfi(EgrVlanXlateDvpVfiParam const& param);
+
+  // Full-table downloads of the per-module tables to every attached module.
+  void downloadVlanXlateTable();
+  void downloadEgrVlanXlateTable();
+
+  // The status snapshot for the status client.
+  void updateStatus(CmdRingStatusResponseIf* statusResponse) const;
+
+  QIT_TYPE_RECORD()
+
+ private:
+  KeldaCentral::ChipInfo const chipInfo_;
+  std::uint8_t* shadowTableDmaHeader_ = nullptr;
+  std::uint8_t* shadowTableDmaTrailer_ = nullptr;
+  std::uint8_t* shadowEntryHdrTableDmaHeader_ = nullptr;
+  std::uint8_t* shadowEntryHdrTableDmaTrailer_ = nullptr;
+  std::uint8_t* shadowInfo_ = nullptr;
+  std::uint32_t shadowTableDmaBytes_ = 0;
+  std::uint32_t shadowEntryHdrDmaBytes_ = 0;
+  Qit::Ptr<L2CmdRingCmdsStats> cmdsStats_;
+  std::array<Qit::Ptr<L2CmdRingCmdsStats>, KeldaCentral::cmdsTypeMax> perCmdsStats_;
+  Qit::Ptr<SchanAccel::HwShadow> hwShadow_;
+  Qit::Ptr<SchanAccelSm> schanAccelSm_;
+};
+
+// The process-wide manager, owned by the unicast agent (empty until the first chip that calls for it).
+extern Qit::Ptr<L2CmdRingManager>& cmdRingManager;
+
+Qit::Ptr<L2CmdRingManager> l2CmdRingManagerFactory(KeldaCentral::ChipInfo const& chipInfo, Qit::U16 moduleMax,
+                                                   Qit::U16 fabricOffset, Qit::U32 schanHdrVer);
+
+}  // namespace KeldaL2

@@ -1,0 +1,437 @@
+#include <cstdint>
+
+#include "KeldaCentral/KeldaChipType.h"
+#include "KeldaCentral/Reg.h"
+#include "KeldaCentral/RegSchanCmds.h"
+#include "Qit/Assert.h"
+#include "Qit/Entity.h"
+#include "chip/KeldaL2EgrVlanXlateCtrl.h"
+#include "chip/KeldaL2VlanXlateDbgCtrl0.h"
+#include "cmdring/KeldaL2CmdRing.h"
+#include "cmdring/KeldaL2CmdRingCommon.h"
+
+namespace KeldaL2 {
+
+namespace {
+
+// The host address of an entry image as the 64-bit field of a command's parameters (a 32-bit address is
+// sign-extended).
+std::uint64_t dmaAddrOf(void const* p) {
+  return static_cast<std::uint64_t>(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(p)));
+}
+
+SchanAccel::Fapmask oneChip(std::uint32_t module) {
+  SchanAccel::Fapmask m;
+  m.fapIdIs(SchanAccel::FapId(module & 0xff), true);
+  return m;
+}
+
+// The two registers that attach programs: where each lies on the chip type, and its value with the
+// memory-write parity check switched off.
+struct AttachRegister {
+  char const* name;
+  bool present;
+  std::uint32_t addr;
+  std::uint8_t accType;
+  std::uint8_t dstBlk;
+  std::uint32_t value;
+};
+
+template <class View>
+AttachRegister attachRegister(char const* name, ChipType_ chipType) {
+  AttachRegister r{name, false, 0, 0, 0, 0};
+  std::uint32_t image = 0;
+  View view(chipType, reinterpret_cast<U8*>(&image), 4, false, 0);
+  if (view.isDisableSbusMemwrParityCheckValid()) view.disableSbusMemwrParityCheckIs(1);
+  r.value = image;
+  r.present = View::getSchanAddress(chipType, 0, r.addr, r.accType, r.dstBlk, 0, 0, 0);
+  return r;
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& os, SchanAccelSm const*) { return os << "SchanAccelSm::"; }
+
+SchanAccelSm::SchanAccelSm(Qit::Name name, KeldaCentral::AccelIndex accelIndex,
+                           KeldaCentral::ChipInfo chipInfo, L2CmdRingManager* cmdRingMgr)
+    : SchanAccelSmBaseBcast(std::move(name), accelIndex, std::move(chipInfo)), cmdRingMgr_(cmdRingMgr) {}
+
+SchanAccelSm::~SchanAccelSm() {
+  qitDoZombieReactors(true);
+  cleanup();
+}
+
+Qit::Ptr<SchanAccelSm> SchanAccelSm::SchanAccelSmIs(Qit::Name const& name,
+                                                    KeldaCentral::AccelIndex accelIndex,
+                                                    KeldaCentral::ChipInfo const& chipInfo,
+                                                    L2CmdRingManager* cmdRingMgr) {
+  Qit::Ptr<SchanAccelSm> accel = new SchanAccelSm(name, accelIndex, chipInfo, cmdRingMgr);
+  accel->hasNotificationActiveIs(true);
+  return accel;
+}
+
+Qit::Ptr<KeldaCentral::CmdRingStatusSmBase> SchanAccelSm::createCmdRingStatusSm() {
+  return CmdRingStatusSm::CmdRingStatusSmIs(cmdRingConfig(), cmdRingStatus(), this).ptr();
+}
+
+void SchanAccelSm::doCleanup() { cmdRingStatusSmIs(nullptr); }
+
+std::uint32_t SchanAccelSm::hver() const { return cmdRingMgr_->schanHdrVer() & 0xff; }
+
+// ---- entry writes ----
+
+void SchanAccelSm::programMultiChip(Qit::Ptr<KeldaCentral::HwTableBaseMultiChip> const& tbl,
+                                    std::uint32_t entryId) {
+  auto batch = schanCmdsFactory(tbl->cmdsType(), entryId);
+  SchanAccel::Fapmask const mask(attachedFapmask());
+  auto cmd = cmdForTableMultiChip(mask, tbl, entryId, tbl->cmdsType(), tbl->traceLvl());
+  batch->cmdEnq(cmd.ptr());
+  cmdBatchEnqIs(batch.ptr());
+}
+
+void SchanAccelSm::programVfi(std::uint32_t entryId) {
+  if (!coprocessorAttached()) return;
+  programMultiChip(cmdRingMgr_->vfiTable().ptr(), entryId);
+}
+
+void SchanAccelSm::programEgrVfi(std::uint32_t entryId) {
+  if (!coprocessorAttached()) return;
+  programMultiChip(cmdRingMgr_->egrVfiTable().ptr(), entryId);
+}
+
+void SchanAccelSm::programSourceVp(std::uint32_t entryId) {
+  if (!coprocessorAttached()) return;
+  programMultiChip(cmdRingMgr_->sourceVpTable().ptr(), entryId);
+}
+
+void SchanAccelSm::programIvtap(std::uint32_t entryId) {
+  if (!coprocessorAttached()) return;
+  programMultiChip(cmdRingMgr_->ivtapTable().ptr(), entryId);
+}
+
+void SchanAccelSm::programEvtap(std::uint32_t entryId) {
+  QTRACE(cmdRingTrace(), 1,
+         this << "programEvtap"
+              << "entryId: " << entryId);
+  if (!coprocessorAttached()) return;
+  programMultiChip(cmdRingMgr_->evtapTable().ptr(), entryId);
+}
+
+Qit::Ptr<WriteMemSchanCmd> SchanAccelSm::cmdForTableMultiChip(
+    SchanAccel::Fapmask const& mask, Qit::Ptr<KeldaCentral::HwTableBaseMultiChip> const& tbl,
+    std::uint32_t entryId, KeldaCentral::CmdsType cmdsType, std::uint32_t traceLvl) {
+  std::uint64_t const txn = tbl->transactionId(entryId);
+  std::uint8_t* const image = tbl->entry(entryId);
+  QTRACE(cmdRingTrace(), traceLvl,
+         this << "cmdForTableMultiChip"
+              << " entry " << entryId << " cmdsType " << cmdsType << ", tableId " << tbl->tableId()
+              << ", transactionId " << txn);
+  SchanCmdParam const p(mask, txn, cmdsType, tbl->tableId(), entryId, tbl->baseAddr() + entryId,
+                        dmaAddrOf(image), tbl->srcBlk(), tbl->dstBlk(), tbl->entrySzWords(), traceLvl);
+  auto cmd = writeMemSchanCmdFactory(hver(), p);
+  cmd->fillData();
+  cmd->tableIs(tbl.ptr());
+  return cmd;
+}
+
+void SchanAccelSm::programVlanXlate(std::uint32_t moduleId, std::uint32_t entryId,
+                                    KeldaCentral::CmdsType cmdsType) {
+  if (!coprocessorAttached()) return;
+  programSingleChipTable(cmdRingMgr_->vlanXlateTable(moduleId).ptr(), entryId, cmdsType);
+}
+
+void SchanAccelSm::programEgrVlanXlate(std::uint32_t moduleId, std::uint32_t entryId,
+                                       KeldaCentral::CmdsType cmdsType) {
+  if (!coprocessorAttached()) return;
+  programSingleChipTable(cmdRingMgr_->egrVlanXlateTable(moduleId).ptr(), entryId, cmdsType);
+}
+
+void SchanAccelSm::programSingleChipTable(Qit::Ptr<KeldaCentral::HwTableBaseSingleChip> const& tbl,
+                                          std::uint32_t entryId) {
+  programSingleChipTable(tbl, entryId, tbl->cmdsType());
+}
+
+void SchanAccelSm::programSingleChipTable(Qit::Ptr<KeldaCentral::HwTableBaseSingleChip> const& tbl,
+                                          std::uint32_t entryId, KeldaCentral::CmdsType cmdsType) {
+  std::uint32_t const module = tbl->fapId();
+  if (!cmdRingMgr_->attachedModule(module)) {
+    QTRACE(cmdRingTrace(), tbl->traceLvl(),
+           this << "programSingleChipTable"
+                << " module " << module << " not attached "
+                << " for cmdsType " << cmdsType << " tbl " << tbl->name());
+    return;
+  }
+  auto cmd = cmdForTableSingleChip(tbl, entryId, cmdsType, tbl->traceLvl());
+  auto batch = singleChipSchanCmdsFactory(cmdsType, entryId, module);
+  batch->cmdEnq(cmd.ptr());
+  cmdBatchEnqIs(batch.ptr());
+}
+
+Qit::Ptr<WriteMemSingleChipSchanCmd> SchanAccelSm::cmdForTableSingleChip(
+    Qit::Ptr<KeldaCentral::HwTableBaseSingleChip> const& tbl, std::uint32_t entryId,
+    KeldaCentral::CmdsType cmdsType, std::uint32_t traceLvl) {
+  std::uint64_t const txn = tbl->transactionId(entryId);
+  std::uint8_t* const image = tbl->entry(entryId);
+  SchanAccel::Fapmask const mask(std::uint64_t(1) << tbl->fapId());
+  SchanCmdParam const p(mask, txn, cmdsType, tbl->tableId(), entryId, tbl->baseAddr() + entryId,
+                        dmaAddrOf(image), tbl->srcBlk(), tbl->dstBlk(), tbl->entrySzWords(), traceLvl);
+  auto cmd = writeMemSingleChipSchanCmdFactory(hver(), p);
+  QTRACE(cmdRingTrace(), traceLvl,
+         this << "cmdForTableSingleChip"
+              << " entry " << entryId << " cmdsType " << cmdsType << ", tableId " << tbl->tableId()
+              << ", transactionId " << txn << ", fapmask " << mask << ", cmd "
+              << static_cast<void const*>(cmd.ptr()));
+  cmd->fillData();
+  cmd->tableIs(tbl.ptr());
+  return cmd;
+}
+
+// ---- registers ----
+
+void SchanAccelSm::programReg32(RegWriteParam const& param) {
+  if (!coprocessorAttached()) return;
+  SchanAccel::Fapmask const attached(attachedFapmask());
+  for (SchanAccel::FapId f = attached.nextFapId(SchanAccel::FapId()); !f.isNull();
+       f = attached.nextFapId(f)) {
+    SchanAccel::Fapmask mask;
+    mask.fapIdIs(f, true);
+    auto batch = schanCmdsFactory(KeldaCentral::cmdsTypeRegisterWrite, 0);
+    auto cmd = KeldaCentral::writeRegSchanCmdFactory(hver(), std::uint64_t(param.regVal()),
+                                                     KeldaCentral::hwRegWidth32, param.srcBlk(),
+                                                     param.dstBlk(), param.regAddr() + param.offset(), mask);
+    cmd->offsetIs(param.offset());
+    batch->cmdEnq(cmd.ptr());
+    cmdBatchEnqIs(batch.ptr());
+  }
+}
+
+bool SchanAccelSm::programReg32ByName(RegWriteParam const& param) {
+  ChipType_ const chipType = KeldaCentral::getChipType(chipInfo().chipModel);
+  std::uint32_t const addr = param.regAddr() + param.offset();
+  for (AttachRegister const& r : {attachRegister<VlanXlateDbgCtrl0>("VLAN_XLATE_DBGCTRL_0", chipType),
+                                  attachRegister<EgrVlanXlateCtrl>("EGR_VLAN_XLATE_CONTROL", chipType)}) {
+    if (r.present && r.addr == addr && r.accType == param.srcBlk() && r.dstBlk == param.dstBlk()) {
+      programReg32(param);
+      return true;
+    }
+  }
+  QTRACE(cmdRingTrace(), 0,
+         this << "programReg32"
+              << " refused: " << param << " names no register this chip type programs");
+  return false;
+}
+
+// ---- attach ----
+
+void SchanAccelSm::handleAttachedCoprocessor(Qit::String8 const& copName) {
+  bool const attached = attachedCoprocessor()->hasCoprocessor(copName);
+  if (!cmdRingMgr_->copNameToModuleIdIteratorConst().isMemberOf(copName)) {
+    // Not a coprocessor of a module this manager knows (or its module is gone): nothing to attach or detach.
+    QTRACE(cmdRingTrace(), 0,
+           this << "handleAttachedCoprocessor"
+                << ", cop: " << copName << " has no module, ignored"
+                << " attached: " << (attached ? 1 : 0));
+    return;
+  }
+  std::uint32_t const module = cmdRingMgr_->copNameToModuleId(copName);
+  QTRACE(cmdRingTrace(), 0,
+         "handleAttachedCoprocessor"
+             << ", cop: " << copName << ", module: " << module << " attached: " << (attached ? 1 : 0));
+  SchanAccel::Fapmask const mask(std::uint64_t(1) << module);
+  if (!attached) {
+    cmdRingMgr_->attachedModuleDel(module);
+    cmdRingMgr_->updateCopMask(mask, false, false);
+    return;
+  }
+  cmdRingMgr_->updateCopMask(mask, true, false);
+  ChipType_ const chipType = KeldaCentral::getChipType(chipInfo().chipModel);
+  for (AttachRegister const& r : {attachRegister<VlanXlateDbgCtrl0>("VLAN_XLATE_DBGCTRL_0", chipType),
+                                  attachRegister<EgrVlanXlateCtrl>("EGR_VLAN_XLATE_CONTROL", chipType)}) {
+    QIT_ASSERT_TEXT(r.present, "populated");
+    programReg32(RegWriteParam(Qit::Name(r.name), KeldaCentral::ModId(module), r.accType, r.dstBlk, r.addr, 0,
+                               r.value));
+  }
+  cmdRingMgr_->attachedModuleIs(module, true);
+}
+
+// ---- bulk download ----
+
+void SchanAccelSm::bulkDownload(std::uint32_t moduleId, Qit::Ptr<KeldaCentral::HwTableBase> const& tbl) {
+  QIT_ASSERT_TEXT(tbl, "tbl");
+  std::uint32_t const n = tbl->maxEntries();
+  std::uint32_t const phyAddr = tbl->phyAddr();
+  std::uint32_t const words = tbl->entrySzWords();
+  QTRACE(cmdRingTrace(), tbl->traceLvl(),
+         this << "bulkDownload"
+              << " module " << moduleId << " cmdsType " << tbl->bulkCmdsType() << ", tableId "
+              << tbl->tableId() << ", maxEntries " << n << ", numEntries " << n << ", firstEntry " << 0);
+  auto batch = bulkTableWriteCmdsFactory(tbl->bulkCmdsType(), 0, n, moduleId, tbl->tableId());
+  constexpr std::uint32_t chunk = 2048;
+  for (std::uint32_t first = 0; first < n; first += chunk) {
+    std::uint32_t const count = first + chunk <= n ? chunk : n - first;
+    std::uint32_t const dma = phyAddr + words * 4 * first;
+    SchanCmdParam const p(oneChip(moduleId), 0, tbl->bulkCmdsType(), tbl->tableId(), first,
+                          tbl->baseAddr() + first, dmaAddrOf(tbl->entry(first)), tbl->srcBlk(), tbl->dstBlk(),
+                          words, tbl->traceLvl());
+    auto cmd = writeMemBulkSchanCmdFactory(hver(), p);
+    cmd->tableIs(tbl.ptr());
+    cmd->countIs(count);
+    QIT_ASSERT_TEXT(dma % 4 == 0, "_isFourByteAligned( phyAddr )");
+    cmd->phyAddrIs(dma);
+    batch->cmdEnq(cmd.ptr());
+  }
+  cmdBatchEnqIs(batch.ptr());
+  tbl->copWritingBulkIs(moduleId, tbl->copWritingBulk(moduleId) + 1);
+}
+
+// ---- completion ----
+
+std::ostream& operator<<(std::ostream& os, CmdRingStatusSm const* sm) {
+  os << "CmdRingStatusSm(";
+  if (sm != nullptr && sm->cmdRingStatus()) os << sm->cmdRingStatus()->name();
+  return os << ")::";
+}
+
+CmdRingStatusSm::CmdRingStatusSm(Qit::Ptr<SchanAccel::CmdRingConfig> const& config,
+                                 Qit::Ptr<SchanAccel::CmdRingStatus> const& status,
+                                 SchanAccelSm* schanAccelSm)
+    : CmdRingStatusSmBase(config, status), schanAccelSm_(schanAccelSm) {}
+
+CmdRingStatusSm::~CmdRingStatusSm() { qitDoZombieReactors(true); }
+
+Qit::Ptr<CmdRingStatusSm> CmdRingStatusSm::CmdRingStatusSmIs(
+    Qit::Ptr<SchanAccel::CmdRingConfig> const& config, Qit::Ptr<SchanAccel::CmdRingStatus> const& status,
+    SchanAccelSm* schanAccelSm) {
+  Qit::Ptr<CmdRingStatusSm> sm = new CmdRingStatusSm(config, status, schanAccelSm);
+  sm->hasNotificationActiveIs(true);
+  return sm;
+}
+
+L2CmdRingManager* CmdRingStatusSm::mgr() const { return schanAccelSm_->cmdRingMgr(); }
+
+void CmdRingStatusSm::cmdRingStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const& cmds) {
+  auto* batch = dynamic_cast<SchanCmds*>(cmds.ptr());
+  QIT_ASSERT_TEXT(batch != nullptr, "cmds");
+  KeldaCentral::CmdsType const t = batch->cmdsType();
+  switch (t) {
+    case KeldaCentral::cmdsTypeSourceVp:
+    case KeldaCentral::cmdsTypeVfi:
+    case KeldaCentral::cmdsTypeEgrVfi:
+    case KeldaCentral::cmdsTypeIvtap:
+    case KeldaCentral::cmdsTypeEvtap:
+      handleCmdRingMultiChipStatusResponse(cmds);
+      return;
+    case KeldaCentral::cmdsTypeVlanXlate:
+    case KeldaCentral::cmdsTypeVlanXlateVxlanDip:
+    case KeldaCentral::cmdsTypeEgrVlanXlate:
+    case KeldaCentral::cmdsTypeEgrVlanXlateVxlanDvp:
+    case KeldaCentral::cmdsTypeEgrVlanXlateDvpVfi:
+    case KeldaCentral::cmdsTypeEgrVlanXlateVxlanVfi:
+    case KeldaCentral::cmdsTypeVlanXlateEcc:
+    case KeldaCentral::cmdsTypeEgrVlanXlateEcc: {
+      if (!handleCmdRingSingleChipStatusResponse(cmds)) return;
+      auto* single = static_cast<SingleChipSchanCmds*>(batch);  // only such batches ask for a re-post
+      if (t == KeldaCentral::cmdsTypeVlanXlate || t == KeldaCentral::cmdsTypeVlanXlateVxlanDip) {
+        schanAccelSm_->programVlanXlate(single->moduleId(), single->entryId(), t);
+      } else if (t != KeldaCentral::cmdsTypeVlanXlateEcc && t != KeldaCentral::cmdsTypeEgrVlanXlateEcc) {
+        schanAccelSm_->programEgrVlanXlate(single->moduleId(), single->entryId(), t);
+      }
+      return;
+    }
+    case KeldaCentral::cmdsTypeRegisterWrite:
+      return;
+    default:
+      break;
+  }
+  if (t >= KeldaCentral::cmdsTypeSourceVpBulk && t <= KeldaCentral::cmdsTypeEvtapBulk) {
+    handleCmdRingBulkStatusResponse(cmds);
+    return;
+  }
+  QIT_ASSERT_TEXT(false, "unexpected command type of a finished batch");
+}
+
+void CmdRingStatusSm::handleCmdRingMultiChipStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const& cmds) {
+  auto* batch = static_cast<SchanCmds*>(cmds.ptr());
+  while (batch->cmdCount() > 0) {
+    updateCmdRingStats(batch->cmdsType(), 0);
+    Qit::Ptr<SchanAccel::SchanCmd> c = batch->cmdDeq();
+    auto* cmd = dynamic_cast<WriteMemSchanCmd*>(c.ptr());
+    if (cmd == nullptr) continue;
+    SchanCmdParam const& p = cmd->cmdParam();
+    QTRACE(cmdRingTrace(), p.traceLvl(),
+           this << "handleCmdRingMultiChipStatusResponse"
+                << " " << batch->cmdsType() << "," << p.tableId() << "," << p.entryId() << ","
+                << p.transactionId() << "," << cmd->entryHdrResult());
+  }
+}
+
+bool CmdRingStatusSm::handleCmdRingSingleChipStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const& cmds) {
+  auto* batch = dynamic_cast<SingleChipSchanCmds*>(cmds.ptr());
+  if (batch == nullptr) return false;
+  if (!mgr()->modOffsetIteratorConst().isMemberOf(static_cast<Qit::U16>(batch->moduleId()))) return false;
+  bool repost = false;
+  while (batch->cmdCount() > 0) {
+    Qit::Ptr<SchanAccel::SchanCmd> c = batch->cmdDeq();
+    auto* cmd = dynamic_cast<WriteMemSingleChipSchanCmd*>(c.ptr());
+    if (cmd == nullptr) continue;
+    updateCmdRingStats(batch->cmdsType(), cmd->entryHdrResult());
+    if (cmd->entryHdrResult() == 1) repost = true;
+    SchanCmdParam const& p = cmd->cmdParam();
+    QTRACE(cmdRingTrace(), p.traceLvl(),
+           this << "handleCmdRingSingleChipStatusResponse"
+                << " " << batch->cmdsType() << "," << p.tableId() << "," << p.entryId() << ","
+                << p.transactionId() << "," << cmd->entryHdrResult());
+  }
+  return repost;
+}
+
+void CmdRingStatusSm::handleCmdRingBulkStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const& cmds) {
+  auto* batch = static_cast<SchanCmds*>(cmds.ptr());
+  while (batch->cmdCount() > 0) {
+    Qit::Ptr<SchanAccel::SchanCmd> c = batch->cmdDeq();
+    auto* cmd = dynamic_cast<WriteMemBulkSchanCmd*>(c.ptr());
+    QIT_ASSERT_TEXT(cmd != nullptr, "schanCmd");
+    std::uint32_t const module = moduleId(cmd->fapmask());
+    SchanCmdParam const& p = cmd->cmdParam();
+    QTRACE(cmdRingTrace(), p.traceLvl(),
+           this << "handleCmdRingBulkStatusResponse"
+                << " " << module << " " << batch->cmdsType() << "," << p.tableId() << "," << p.entryId()
+                << "," << p.transactionId());
+    if (auto const& all = mgr()->cmdsStats()) all->successInc(1);
+    if (auto s = mgr()->perCmdsStats(batch->cmdsType())) s->successInc(1);
+  }
+}
+
+void CmdRingStatusSm::updateCmdRingStats(KeldaCentral::CmdsType cmdsType,
+                                         KeldaCentral::EntryHdrResultType result) {
+  auto const& all = mgr()->cmdsStats();
+  if (!all) return;
+  auto const per = mgr()->perCmdsStats(cmdsType);
+  switch (result) {
+    case 0:
+      all->successInc(1);
+      if (per) per->successInc(1);
+      break;
+    case 1:
+      all->retryInc(1);
+      if (per) per->retryInc(1);
+      break;
+    case 2:
+      all->ignoreInc(1);
+      if (per) per->ignoreInc(1);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace KeldaL2
+
+QIT_DEFINE_TYPE(KeldaL2::SchanAccelSm, "KeldaL2::SchanAccelSm")
+QIT_DEFINE_TYPE(KeldaL2::CmdRingStatusSm, "KeldaL2::CmdRingStatusSm")
+Qit::Ptr<Qit::Entity> KeldaL2::SchanAccelSm::_Type::newEntity(Qit::Name const& name, Qit::Dir* dir) const {
+  return QitType::newEntity(name, dir);
+}
+Qit::Ptr<Qit::Entity> KeldaL2::CmdRingStatusSm::_Type::newEntity(Qit::Name const& name, Qit::Dir* dir) const {
+  return QitType::newEntity(name, dir);
+}

@@ -1,0 +1,593 @@
+// The command-ring manager over simulated chips and doubles of the hardware table shadows: the DMA
+// layout, modules and attachment, posting, the write paths, completions, downloads and the snapshot.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "DmaMem/DmaMem.h"
+#include "Qit/GenericIf.h"
+#include "src/cmdring/helpers/CmdRingWorld.h"
+#include "support/ExpectAssert.h"
+
+namespace {
+
+using CmdRingTest::World;
+using KeldaCentral::CmdsType;
+
+std::uint32_t offsetOf(KeldaL2::L2CmdRingManager const& m, std::uint8_t const* p) {
+  return static_cast<std::uint32_t>(p - m.shadowTableDmaHeader());
+}
+
+KeldaL2::VfiParam vfi(std::uint32_t entryId, std::uint16_t uuc, bool programHw = true) {
+  KeldaL2::VfiParam p;
+  p.entryIdIs(entryId);
+  p.uucIndxIs(uuc);
+  p.programHwIs(programHw);
+  return p;
+}
+
+KeldaL2::VlanXlateParam vlanXlate(std::uint32_t module, std::uint32_t entryId, std::uint32_t port,
+                                  bool programHw = true) {
+  KeldaL2::VlanXlateParam p;
+  p.moduleIdIs(module);
+  p.entryIdIs(entryId);
+  p.portIs(port);
+  p.entryTypeIs(KeldaL2::vlanXlate);
+  p.programHwIs(programHw);
+  return p;
+}
+
+TEST(CmdRingLayout, BlockOffsetsOfChipModel2) {
+  World w(2, 1);
+  auto const& m = *w.mgr;
+  struct Row {
+    char const* name;
+    std::uint32_t offset;
+  } const rows[] = {{"sourceVpTable", 4},
+                    {"vfiTable", 327700},
+                    {"egrVfiTable", 458788},
+                    {"vlanXlateTable-0", 491572},
+                    {"egrVlanXlateTable-0", 884804},
+                    {"IngVlanTagActionProfileTable", 1212500},
+                    {"EgrVlanTagActionProfileTable", 1213284}};
+  ASSERT_EQ(m.hwShadow()->tables(), 7u);
+  for (Row const& r : rows) {
+    auto t = dynamic_cast<KeldaCentral::HwTableBase*>(m.hwShadow()->table(r.name).ptr());
+    ASSERT_NE(t, nullptr) << r.name;
+    EXPECT_EQ(offsetOf(m, t->buf()), r.offset) << r.name;
+  }
+  EXPECT_EQ(offsetOf(m, m.shadowTableDmaTrailer()), 1214580u);
+  EXPECT_EQ(m.shadowTableDmaBytes(), 1214587u);
+  EXPECT_EQ(m.shadowEntryHdrTableDmaTrailer() - m.shadowEntryHdrTableDmaHeader(), 65780);
+  EXPECT_EQ(m.shadowEntryHdrDmaBytes(), 65784u);
+  // Entry 0 of each table lies 16 bytes into its region, at the matching bus address.
+  auto vfiTable = m.vfiTable();
+  EXPECT_EQ(vfiTable->entry(0), vfiTable->buf() + 16);
+  DmaMem::BlockInfo info;
+  ASSERT_TRUE(DmaMem::blockInfo("KeldaL2HwShadowTable", &info));
+  EXPECT_EQ(vfiTable->phyAddr(), info.busAddr + 327700 + 16);
+  // The info block: its magic, then zeros.
+  std::uint32_t magic;
+  std::memcpy(&magic, m.shadowInfo(), 4);
+  EXPECT_EQ(magic, 0xf1caf1cau);
+  EXPECT_EQ(m.shadowInfo()[527], 0);
+  char const* const agent = std::getenv("AGENT_PROCESS_NAME");
+  EXPECT_EQ(info.owner, agent != nullptr ? agent : "@KeldaL2CmdRing");
+  EXPECT_NO_THROW(m.verifyDma());
+}
+
+TEST(CmdRingLayout, ChipModel5AddsTheEccViewAndNoModulesLeaveOnlyIt) {
+  World w(5, 0);
+  std::vector<std::string> names;
+  for (auto const& t : w.mgr->hwShadow()->tableList()) names.push_back(t->name());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"sourceVpTable", "vfiTable", "egrVfiTable", "vlanXlateTableEcc",
+                                      "IngVlanTagActionProfileTable", "EgrVlanTagActionProfileTable"}));
+  EXPECT_QIT_ASSERT(w.mgr->vlanXlateTable(0), "modOffsetIteratorConst().isMemberOf( moduleId )");
+}
+
+TEST(CmdRingLayout, VerifyDmaCatchesAnOverwrittenMagic) {
+  World w(2, 1);
+  auto& m = *w.mgr;
+  std::uint32_t const junk = 0x12345678;
+  std::uint32_t saved;
+  struct Case {
+    std::uint8_t* at;
+    char const* text;
+  } const cases[] = {{m.shadowTableDmaTrailer(), "shadowTrl->magic == SHADOW_TRAILER_MAGIC"},
+                     {m.shadowEntryHdrTableDmaTrailer(), "shadowHdrTrl->magic == SHADOW_TRAILER_MAGIC"},
+                     {m.shadowTableDmaHeader(), "shadowHdr->magic == SHADOW_HEADER_MAGIC"}};
+  for (Case const& c : cases) {
+    std::memcpy(&saved, c.at, 4);
+    std::memcpy(c.at, &junk, 4);
+    EXPECT_QIT_ASSERT(m.verifyVfi(vfi(1, 2)), c.text);
+    std::memcpy(c.at, &saved, 4);
+  }
+  m.verifyDma();
+}
+
+TEST(CmdRingManager, StartUpStateAndRepeatedInitialisation) {
+  World w(2, 1);
+  auto& m = *w.mgr;
+  EXPECT_TRUE(m.initialized());
+  EXPECT_EQ(KeldaL2::attachedFapmask(), 0u);
+  ASSERT_TRUE(m.cmdsStats());
+  EXPECT_EQ(m.cmdsStats()->name(), "All");
+  std::vector<std::uint32_t> filled;
+  for (std::uint32_t t = 0; t < KeldaCentral::cmdsTypeMax; ++t) {
+    if (auto s = m.perCmdsStats(CmdsType(t))) {
+      filled.push_back(t);
+      EXPECT_EQ(s->bulk(), t == 128 || t == 129) << t;
+    }
+  }
+  EXPECT_EQ(filled, (std::vector<std::uint32_t>{43, 44, 45, 46, 47, 48, 49, 51, 55, 56, 82, 128, 129}));
+  EXPECT_EQ(m.schanAccelSm()->name(), "KeldaL2-cop");
+  EXPECT_EQ(m.schanAccelSm()->accelIndex(), 5u);
+  EXPECT_EQ(m.schanAccelSm()->chipInfo(), w.chipInfo());
+  EXPECT_EQ(m.schanAccelSm()->cmdRingSize(), 0x100000u);
+
+  m.cmdsStats()->successIs(7);
+  auto accel = m.schanAccelSm();
+  auto vfiStats = m.perCmdsStats(KeldaCentral::cmdsTypeVfi);
+  // By name, while initialised: nothing changes.
+  Qit::genericIf(w.mgr)->attributeOp(
+      Qit::GenericIf::AttributeOp(KeldaL2::L2CmdRingManager::AttrId::handleInitialized, 0), nullptr,
+      new Qit::GenericIf::List());
+  EXPECT_EQ(m.cmdsStats()->success(), 7u);
+  EXPECT_EQ(m.schanAccelSm(), accel);
+  EXPECT_EQ(m.perCmdsStats(KeldaCentral::cmdsTypeVfi), vfiStats);
+}
+
+TEST(CmdRingManager, ModuleAtOffsetOneThroughInsertAttachDetachRemove) {
+  World w(2, 2);
+  auto& m = *w.mgr;
+  w.insert(2, 1);  // no chip yet: inserted, not attached
+  EXPECT_EQ(m.modOffset(2), 1u);
+  EXPECT_EQ(m.coprocessorId(2), 102u);
+  EXPECT_EQ(m.copNameToModuleId("KeldaL2-cop102"), 2u);
+  EXPECT_FALSE(m.attachedModule(2));
+  EXPECT_EQ(KeldaL2::attachedFapmask(), 0u);
+  EXPECT_EQ(m.vlanXlateTable(2)->fapId(), 2u);
+  EXPECT_EQ(m.egrVlanXlateTable(2)->fapId(), 2u);
+  EXPECT_EQ(m.vlanXlateTable(2)->name(), "vlanXlateTable-1");
+
+  w.chip(2);  // the chip appears: its coprocessor attaches
+  EXPECT_TRUE(m.attachedModule(2));
+  EXPECT_EQ(KeldaL2::attachedFapmask(), 0x4u);
+  EXPECT_QIT_ASSERT(w.insert(2, 1), "!attachedModuleIteratorConst().isMemberOf( module )");
+
+  w.chip(2).detachedIs(true);  // detach: the tables stay with the module
+  EXPECT_FALSE(m.attachedModuleIteratorConst().isMemberOf(2));
+  EXPECT_EQ(KeldaL2::attachedFapmask(), 0u);
+  EXPECT_EQ(m.vlanXlateTable(2)->fapId(), 2u);
+
+  auto table = m.vlanXlateTable(2);
+  w.remove(2);
+  EXPECT_EQ(table->fapId(), 64u);
+  EXPECT_EQ(m.modOffsetSize() + m.coprocessorIdSize() + m.attachedModuleSize() + m.fabricModuleSize() +
+                m.copNameToModuleIdSize(),
+            0u);
+  w.chip(2).detachedIs(false);
+  w.insert(2, 1);  // a removed module comes back
+  EXPECT_TRUE(m.attachedModule(2));
+}
+
+TEST(CmdRingManager, AnUnknownCoprocessorNameIsNotModuleZero) {
+  World w(4, 1);
+  w.chip(0);
+  w.insert(0, 0);
+  ASSERT_TRUE(w.mgr->attachedModule(0));
+  w.run();
+  std::uint64_t const cmds = w.queuedCmds();
+  // A coprocessor the manager never registered attaches and detaches: module 0 is left alone.
+  auto& accel = w.accel();
+  accel.coprocessorStatus()->coprocessorIs(
+      SchanAccel::Coprocessor("KeldaL2-cop999", 999, SchanAccel::Fapmask(std::uint64_t(1))));
+  accel.coprocessorStatus()->coprocessorDel("KeldaL2-cop999");
+  EXPECT_TRUE(w.mgr->attachedModule(0));
+  EXPECT_EQ(KeldaL2::attachedFapmask(), 0x1u);
+  EXPECT_EQ(w.queuedCmds(), cmds);
+}
+
+TEST(CmdRingManager, AttachWritesTheParityRegistersOnEveryAttachedChip) {
+  struct Case {
+    std::uint32_t model;
+    std::uint32_t dbgAddr, dbgValue, egrAddr, egrValue, srcBlk;
+  } const cases[] = {{4, 0x13170000, 0x04000000, 0xb080000, 0x2, 3},
+                     {8, 0x33100000, 0x20000000, 0xb0b0000, 0x2, 9}};
+  for (Case const& c : cases) {
+    World w(c.model, 4);
+    w.chip(1);
+    w.insert(1, 0);
+    w.run();
+    w.chip(1).regIs("vlanXlateControl0", 0);
+    w.chip(1).regIs("egrVlanXlateCtrl", 0);
+    std::uint64_t const before = w.queuedCmds();
+    w.chip(3);
+    w.insert(3, 1);
+    EXPECT_EQ(KeldaL2::attachedFapmask(), 0xau);
+    EXPECT_EQ(w.queuedCmds() - before, 4u) << "two registers on chips 1 and 3";
+    w.run();
+    for (std::uint32_t m : {1u, 3u}) {
+      EXPECT_EQ(w.chip(m).reg("vlanXlateControl0"), c.dbgValue) << c.model << " chip " << m;
+      EXPECT_EQ(w.chip(m).reg("egrVlanXlateCtrl"), c.egrValue) << c.model << " chip " << m;
+      EXPECT_EQ(w.chip(m).registerDef("vlanXlateControl0")->addr, c.dbgAddr);
+      EXPECT_EQ(w.chip(m).registerDef("egrVlanXlateCtrl")->addr, c.egrAddr);
+    }
+    EXPECT_TRUE(w.mgr->attachedModule(3));
+    // Register batches are not counted.
+    EXPECT_EQ(w.mgr->perCmdsStats(KeldaCentral::cmdsTypeRegisterWrite)->success(), 0u);
+    EXPECT_EQ(w.mgr->cmdsStats()->success(), 0u);
+  }
+}
+
+TEST(CmdRingManager, AttachOnAChipWithoutTheRegistersStops) {
+  World w(2, 1);
+  w.chip(3);
+  // An accelerator of chip model 7 serving the manager's module 3.
+  auto accel =
+      KeldaL2::SchanAccelSm::SchanAccelSmIs("model7", 5, KeldaCentral::ChipInfo(7, "z"), w.mgr.ptr());
+  accel->initializeCmdRing();
+  w.mgr->copNameToModuleIdIs("KeldaL2-cop9", 3);
+  EXPECT_QIT_ASSERT(accel->coprocessorStatus()->coprocessorIs(SchanAccel::Coprocessor(
+                        "KeldaL2-cop9", 9, SchanAccel::Fapmask(std::uint64_t(1) << 3))),
+                    "populated");
+  EXPECT_EQ(KeldaL2::attachedFapmask(), 0x8u);  // the mask was updated first
+  accel->cleanup();
+}
+
+TEST(CmdRingManager, ByNameRegisterWritesOnlyReachTheAttachRegisters) {
+  World w(4, 1);
+  w.chip(0);
+  w.insert(0, 0);
+  w.run();
+  std::uint64_t const before = w.queuedCmds();
+  KeldaL2::RegWriteParam ok(Qit::Name("VLAN_XLATE_DBGCTRL_0"), KeldaCentral::ModId(0), 3, 1, 0x13170000, 0,
+                            0x1);
+  EXPECT_TRUE(w.accel().programReg32ByName(ok));
+  KeldaL2::RegWriteParam other = ok;
+  other.regAddrIs(0x77000000);  // the FIFO enable register: not one attach programs
+  EXPECT_FALSE(w.accel().programReg32ByName(other));
+  other = ok;
+  other.offsetIs(4);
+  EXPECT_FALSE(w.accel().programReg32ByName(other));
+  EXPECT_EQ(w.queuedCmds() - before, 1u);
+  // The direct form is the one the attach and parity paths use: any register, with its offset.
+  w.accel().programReg32(other);
+  EXPECT_EQ(w.queuedCmds() - before, 2u);
+}
+
+TEST(CmdRingManager, MultiChipPostReachesEveryAttachedChip) {
+  World w(2, 4);
+  for (std::uint32_t m : {0u, 3u}) {
+    w.chip(m);
+    w.insert(m, static_cast<std::uint16_t>(m));
+  }
+  w.run();
+  std::uint64_t const cmds = w.queuedCmds();
+  std::uint64_t const batches = w.batches();
+  std::uint64_t const msgs0 = w.chip(0).messages();
+
+  w.mgr->postVfiCommand(vfi(100, 7, false));  // the shadow only
+  EXPECT_EQ(w.queuedCmds(), cmds);
+  w.mgr->postVfiCommand(vfi(100, 9));
+  EXPECT_EQ(w.queuedCmds(), cmds + 1);
+  EXPECT_EQ(w.mgr->vfiTable()->pendingFapmask(100), 0x9u);
+  w.run();
+  EXPECT_EQ(w.batches(), batches + 1);
+  EXPECT_EQ(w.chip(0).messages(), msgs0 + 1);
+  auto const shadow = World::shadowEntry(*w.mgr->vfiTable(), 100);
+  for (std::uint32_t m : {0u, 3u}) EXPECT_EQ(w.chip(m).entry("vfi", 100), shadow) << m;
+  EXPECT_EQ(w.mgr->vfiTable()->pendingFapmask(100), 0u);
+  EXPECT_EQ(w.mgr->perCmdsStats(KeldaCentral::cmdsTypeVfi)->success(), 1u);
+  w.mgr->verifyVfi(vfi(100, 9));
+  EXPECT_QIT_ASSERT(w.mgr->verifyVfi(vfi(100, 10)), "e.record() == param");
+
+  // The tag-action profile and EGR_VFI always go out; no coprocessor attached: nothing is queued.
+  KeldaL2::EgrVfiParam e;
+  e.entryIdIs(5);
+  w.mgr->postEgrVfiCommand(e);
+  EXPECT_EQ(w.queuedCmds(), cmds + 2);
+  w.chip(0).detachedIs(true);
+  w.chip(3).detachedIs(true);
+  w.mgr->postVfiCommand(vfi(101, 1));
+  EXPECT_EQ(w.queuedCmds(), cmds + 2);
+}
+
+TEST(CmdRingManager, SingleChipPostsGoToTheirModuleWhenAttached) {
+  World w(2, 4);
+  w.chip(2);
+  w.insert(2, 1);
+  w.insert(1, 0);  // inserted, no chip: not attached
+  w.run();
+  std::uint64_t const cmds = w.queuedCmds();
+  w.mgr->postVlanXlateCommand(vlanXlate(2, 9, 5));
+  EXPECT_EQ(w.queuedCmds(), cmds + 1);
+  w.mgr->postVlanXlateCommand(vlanXlate(1, 9, 5));  // shadow of module 1 only
+  EXPECT_EQ(w.queuedCmds(), cmds + 1);
+  KeldaL2::VlanXlateVxlanDipParam dip;
+  dip.moduleIdIs(2);
+  dip.entryIdIs(10);
+  w.mgr->postVlanXlateVxlanDipCommand(dip);  // always sent, whatever programHw says
+  EXPECT_EQ(w.queuedCmds(), cmds + 2);
+  w.run();
+  EXPECT_EQ(w.chip(2).entry("vlanXlate", 9), World::shadowEntry(*w.mgr->vlanXlateTable(2), 9));
+  EXPECT_EQ(w.chip(2).entry("vlanXlate", 10), World::shadowEntry(*w.mgr->vlanXlateTable(2), 10));
+  EXPECT_EQ(w.mgr->perCmdsStats(KeldaCentral::cmdsTypeVlanXlate)->success(), 1u);
+  EXPECT_EQ(w.mgr->perCmdsStats(KeldaCentral::cmdsTypeVlanXlateVxlanDip)->success(), 1u);
+  EXPECT_EQ(w.mgr->vlanXlateTable(2)->pendingEntriesCount(), 0u);
+  EXPECT_QIT_ASSERT(w.mgr->postVlanXlateCommand(vlanXlate(5, 1, 1)),
+                    "modOffsetIteratorConst().isMemberOf( moduleId )");
+}
+
+TEST(CmdRingCompletion, RetriesCountAndRepostOnce) {
+  World w(2, 4);
+  w.chip(2);
+  w.insert(2, 0);
+  w.mgr->postVlanXlateCommand(vlanXlate(2, 9, 5, false));
+  w.run();
+  auto& m = *w.mgr;
+  auto table = m.vlanXlateTable(2);
+  std::uint64_t const msgs = w.chip(2).messages();
+
+  // A type-46 batch whose commands answered 0, 1, 1.
+  auto batch = KeldaL2::singleChipSchanCmdsFactory(KeldaCentral::cmdsTypeVlanXlate, 9, 2);
+  for (KeldaCentral::EntryHdrResultType r : {0u, 1u, 1u}) {
+    auto cmd = w.accel().cmdForTableSingleChip(table.ptr(), 9, KeldaCentral::cmdsTypeVlanXlate, 1);
+    cmd->entryHdrResultIs(r);
+    batch->cmdEnq(cmd.ptr());
+  }
+  auto sm = dynamic_cast<KeldaL2::CmdRingStatusSm*>(w.accel().cmdRingStatusSm().ptr());
+  ASSERT_NE(sm, nullptr);
+  sm->cmdRingStatusResponse(batch.ptr());
+  EXPECT_EQ(m.cmdsStats()->success(), 1u);
+  EXPECT_EQ(m.cmdsStats()->retry(), 2u);
+  EXPECT_EQ(m.perCmdsStats(KeldaCentral::cmdsTypeVlanXlate)->success(), 1u);
+  EXPECT_EQ(m.perCmdsStats(KeldaCentral::cmdsTypeVlanXlate)->retry(), 2u);
+  w.run();
+  EXPECT_EQ(w.chip(2).messages(), msgs + 1);  // exactly one re-post reached the chip
+  EXPECT_EQ(w.chip(2).entry("vlanXlate", 9), World::shadowEntry(*table, 9));
+
+  // End to end: the chip answers the write with an error; the entry is written again and then holds.
+  w.mgr->postVlanXlateCommand(vlanXlate(2, 11, 6));
+  w.chip(2).faults().errorNextIs(1);
+  w.run();
+  EXPECT_EQ(m.cmdsStats()->retry(), 3u);
+  EXPECT_EQ(m.cmdsStats()->success(), 3u);
+  EXPECT_EQ(w.chip(2).entry("vlanXlate", 11), World::shadowEntry(*table, 11));
+  EXPECT_FALSE(table->pending(11));
+}
+
+TEST(CmdRingCompletion, WhatEachKindOfBatchCounts) {
+  World w(2, 4);
+  w.chip(2);
+  w.insert(2, 0);
+  w.run();
+  auto& m = *w.mgr;
+  auto sm = dynamic_cast<KeldaL2::CmdRingStatusSm*>(w.accel().cmdRingStatusSm().ptr());
+  auto counts = [&] {
+    return std::vector<std::uint64_t>{m.cmdsStats()->success(), m.cmdsStats()->retry(),
+                                      m.cmdsStats()->ignore()};
+  };
+  // Empty, parity-repair (plain batch of type 55), register write and a removed module's batch: nothing.
+  sm->cmdRingStatusResponse(KeldaL2::schanCmdsFactory(KeldaCentral::cmdsTypeVfi, 1).ptr());
+  sm->cmdRingStatusResponse(KeldaL2::schanCmdsFactory(KeldaCentral::cmdsTypeVlanXlateEcc, 0).ptr());
+  sm->cmdRingStatusResponse(KeldaL2::schanCmdsFactory(KeldaCentral::cmdsTypeRegisterWrite, 0).ptr());
+  auto gone = KeldaL2::singleChipSchanCmdsFactory(KeldaCentral::cmdsTypeVlanXlate, 1, 7);
+  gone->cmdEnq(w.accel()
+                   .cmdForTableSingleChip(m.vlanXlateTable(2).ptr(), 1, KeldaCentral::cmdsTypeVlanXlate, 1)
+                   .ptr());
+  sm->cmdRingStatusResponse(gone.ptr());
+  EXPECT_EQ(counts(), (std::vector<std::uint64_t>{0, 0, 0}));
+
+  // Type 50 with result 1: counted on "All" only (no record of its own) and re-posted.
+  std::uint64_t const cmds = w.queuedCmds();
+  auto dvpVfi = KeldaL2::singleChipSchanCmdsFactory(KeldaCentral::cmdsTypeEgrVlanXlateDvpVfi, 3, 2);
+  auto c = w.accel().cmdForTableSingleChip(m.egrVlanXlateTable(2).ptr(), 3,
+                                           KeldaCentral::cmdsTypeEgrVlanXlateDvpVfi, 1);
+  c->entryHdrResultIs(1);
+  dvpVfi->cmdEnq(c.ptr());
+  sm->cmdRingStatusResponse(dvpVfi.ptr());
+  EXPECT_EQ(counts(), (std::vector<std::uint64_t>{0, 1, 0}));
+  EXPECT_EQ(w.queuedCmds(), cmds + 1);
+
+  // A multi-chip batch counts success whatever its commands say; a result of 5 is counted nowhere.
+  auto multi = KeldaL2::schanCmdsFactory(KeldaCentral::cmdsTypeSourceVp, 4);
+  auto mc = w.accel().cmdForTableMultiChip(SchanAccel::Fapmask(std::uint64_t(4)), m.sourceVpTable().ptr(), 4,
+                                           KeldaCentral::cmdsTypeSourceVp, 1);
+  mc->entryHdrResultIs(2);
+  multi->cmdEnq(mc.ptr());
+  sm->cmdRingStatusResponse(multi.ptr());
+  sm->updateCmdRingStats(KeldaCentral::cmdsTypeVfi, 5);
+  EXPECT_EQ(counts(), (std::vector<std::uint64_t>{1, 1, 0}));
+  EXPECT_EQ(m.perCmdsStats(KeldaCentral::cmdsTypeSourceVp)->success(), 1u);
+
+  for (std::uint32_t t : {52u, 57u, 124u}) {
+    EXPECT_QIT_ASSERT(sm->cmdRingStatusResponse(KeldaL2::schanCmdsFactory(CmdsType(t), 0).ptr()),
+                      "unexpected command type of a finished batch");
+  }
+}
+
+TEST(CmdRingDownload, AWholeTableIsEightCommandsAndLandsInTheChip) {
+  World w(2, 2);
+  w.chip(1);
+  w.insert(1, 1);
+  w.run();
+  auto& m = *w.mgr;
+  for (std::uint32_t e : {0u, 2047u, 2048u, 16383u}) m.postVlanXlateCommand(vlanXlate(1, e, e + 1, false));
+  std::uint64_t const cmds = w.queuedCmds();
+  auto table = m.vlanXlateTable(1);
+  w.accel().bulkDownload(1, table.ptr());
+  w.accel().bulkDownload(1, table.ptr());
+  EXPECT_EQ(w.queuedCmds() - cmds, 16u);
+  EXPECT_EQ(table->copWritingBulk(1), 2u);
+
+  auto* status = &m;
+  struct Snap : KeldaL2::CmdRingStatusResponseIf, KeldaL2::CmdRingPrgmStatusIf {
+    std::vector<std::string> log;
+    std::uint64_t downloadingVx = 0, pendingVx = 0;
+    void numCmdRingsIs(Qit::U32 v) override { log.push_back("rings " + std::to_string(v)); }
+    void numCopsAttachedIs(Qit::U32 v) override { log.push_back("cops " + std::to_string(v)); }
+    void schanAccelIs(Qit::U64 t, Qit::U64 p) override {
+      log.push_back("accel " + std::to_string(t) + " " + std::to_string(p));
+    }
+    void cmdRingPrgmDel() override { log.push_back("del"); }
+    CmdRingPrgmStatusIf* cmdRingPrgmIs() override { return this; }
+    void pendingSvpsIs(Qit::U64 const&) override {}
+    void downloadingSvpsIs(Qit::U64 const&) override {}
+    void pendingVfisIs(Qit::U64 const&) override {}
+    void downloadingVfisIs(Qit::U64 const&) override {}
+    void pendingEgrVfisIs(Qit::U64 const&) override {}
+    void downloadingEgrVfisIs(Qit::U64 const&) override {}
+    void pendingIvtapsIs(Qit::U64 const&) override {}
+    void downloadingIvtapsIs(Qit::U64 const&) override {}
+    void pendingEvtapsIs(Qit::U64 const&) override {}
+    void downloadingEvtapsIs(Qit::U64 const&) override {}
+    void pendingVlanXlatesIs(Qit::U64 const& v) override { pendingVx = v; }
+    void downloadingVlanXlatesIs(Qit::U64 const& v) override { downloadingVx = v; }
+    void pendingEgrVlanXlatesIs(Qit::U64 const&) override {}
+    void downloadingEgrVlanXlatesIs(Qit::U64 const&) override {}
+  } snap;
+  status->updateStatus(&snap);
+  EXPECT_EQ(snap.downloadingVx, 2u);
+  EXPECT_EQ(snap.pendingVx, 4u);  // written with programHw false: still waiting for the chip
+  EXPECT_EQ(snap.log[0], "rings 1");
+  EXPECT_EQ(snap.log[1], "cops 1");
+  EXPECT_EQ(snap.log[3], "del");
+
+  w.run();
+  EXPECT_EQ(table->copWritingBulk(1), 0u);
+  EXPECT_EQ(m.perCmdsStats(KeldaCentral::cmdsTypeVlanXlateBulk)->success(), 16u);
+  for (std::uint32_t e = 0; e < table->maxEntries(); ++e) {
+    ASSERT_EQ(w.chip(1).entry("vlanXlate", e), World::shadowEntry(*table, e)) << e;
+  }
+  snap.log.clear();
+  status->updateStatus(&snap);
+  EXPECT_EQ(snap.downloadingVx, 0u);
+  EXPECT_EQ(snap.log[2], "accel " + std::to_string(w.queuedCmds()) + " 0");
+}
+
+TEST(CmdRingDownload, ChunksAddressesAndTheManagerDownloads) {
+  World w(5, 2);
+  KeldaCentral::keldaAttributes()->chipIs(w.chipInfo())->vlanXlateEccViewIs(true);
+  w.chip(0);
+  w.insert(0, 0);
+  w.insert(1, 1);  // not attached: not downloaded to
+  w.run();
+  std::uint64_t const batches = w.batches();
+  std::uint64_t const cmds = w.queuedCmds();
+  w.mgr->downloadVlanXlateTable();  // the ECC view, then the table of module 0
+  w.mgr->downloadEgrVlanXlateTable();
+  EXPECT_EQ(w.queuedCmds() - cmds, 24u);
+  w.run();
+  EXPECT_EQ(w.batches() - batches, 3u);
+  auto ivtap = w.mgr->ivtapTable();
+  std::uint64_t const before = w.queuedCmds();
+  w.accel().bulkDownload(0, ivtap.ptr());
+  EXPECT_EQ(w.queuedCmds() - before, 1u);  // 64 entries: one command
+  w.run();
+  EXPECT_EQ(w.mgr->cmdsStats()->success(), 25u);
+  KeldaCentral::keldaAttributes()->chipDel(w.chipInfo());
+}
+
+TEST(CmdRingStats, SummaryTable) {
+  World w(2, 1);
+  w.mgr->cmdsStats()->successIs(3);
+  w.mgr->perCmdsStats(KeldaCentral::cmdsTypeVlanXlateBulk)->successIs(5);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  w.mgr->showSummary(static_cast<Qit::U32>(fds[1]));
+  ::close(fds[1]);
+  std::string out;
+  char buf[512];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  std::string expected =
+      "S-channel Cmds Statistics\n Cmds                 Success    Retry      Ignore    \n" +
+      std::string(63, '-') + "\n";
+  char line[128];
+  for (auto const& [name, n] : std::vector<std::pair<char const*, int>>{{"All", 3},
+                                                                        {"SourceVp", 0},
+                                                                        {"Vfi", 0},
+                                                                        {"EgrVfi", 0},
+                                                                        {"VlanXlate", 0},
+                                                                        {"VlanXlateVxlanDip", 0},
+                                                                        {"EgrVlanXlate", 0},
+                                                                        {"EgrVlanXlateVxlanDvp", 0},
+                                                                        {"EgrVlanXlateVxlanVfi", 0},
+                                                                        {"VlanXlateEcc", 0},
+                                                                        {"EgrVlanXlateEcc", 0},
+                                                                        {"RegisterWrite", 0}}) {
+    std::snprintf(line, sizeof line, " %-20s %-10d %-10d %-10d\n", name, n, 0, 0);
+    expected += line;
+  }
+  EXPECT_EQ(out, expected + "\n");
+}
+
+TEST(CmdRingManager, ByNameAccess) {
+  World w(2, 1);
+  w.chip(0);
+  w.insert(0, 0);
+  auto gi = Qit::genericIf(w.mgr);
+  using Op = Qit::GenericIf::AttributeOp;
+  auto call = [&](char const* name, std::vector<Qit::Ptr<Qit::GenericIf>> args) {
+    return gi->attributeOp(Op(gi->attributeId(name), Op::read), nullptr,
+                           new Qit::GenericIf::List(std::move(args)));
+  };
+  call("postVfiCommand", {Qit::genericIfValue(vfi(12, 3))});
+  w.run();
+  EXPECT_EQ(w.chip(0).entry("vfi", 12), World::shadowEntry(*w.mgr->vfiTable(), 12));
+  call("verifyVfi", {Qit::genericIfValue(vfi(12, 3))});
+  EXPECT_QIT_ASSERT(call("verifyVfi", {Qit::genericIfValue(vfi(12, 4))}), "e.record() == param");
+  EXPECT_THROW(call("postVfiCommand", {Qit::genericIfValue(std::uint32_t(1))}), Qit::TypeException);
+  EXPECT_THROW(call("postVfiCommand", {Qit::genericIfValue(vfi(1, 1)), Qit::genericIfValue(vfi(1, 1))}),
+               Qit::Exception);
+  // Collections by key.
+  auto offset =
+      gi->attributeOp(Op(gi->attributeId("modOffset"), Op::read), Qit::genericIfValue(Qit::U16(0)), nullptr);
+  ASSERT_TRUE(offset);
+  EXPECT_EQ(offset->valueAs<Qit::U16>(), 0u);
+}
+
+TEST(CmdRingRecords, TextFormsReadBack) {
+  KeldaL2::VlanXlateParam p = vlanXlate(3, 17, 9);
+  p.vlanIdIs(Bridging::VlanId(100));
+  auto const text = Qit::valueToStrep(p);
+  EXPECT_TRUE(text.starts_with(
+      "Value('KeldaL2::VlanXlateParam', ** {'moduleId': 3, 'entryId': 17, 'entryType': 'vlanXlate', "))
+      << text;
+  EXPECT_EQ(Qit::strepToValue<KeldaL2::VlanXlateParam>(text), p);
+  EXPECT_EQ(KeldaL2::VlanXlateParam().entryId(), 0xffffffffu);
+  KeldaL2::EgrVlanXlateVxlanVfiParam e;
+  e.vniIs(Vxlan::Vni(5000));
+  EXPECT_EQ(Qit::strepToValue<KeldaL2::EgrVlanXlateVxlanVfiParam>(Qit::valueToStrep(e)), e);
+  EXPECT_THROW(Qit::strepToValue<KeldaL2::EgrVlanXlateVxlanVfiParam>(
+                   "Value('KeldaL2::EgrVlanXlateVxlanVfiParam', ** {'vni': 16777216})"),
+               Qit::RangeException);
+  EXPECT_EQ(Qit::valueToStrep(vfi(1, 2)),
+            "Value('KeldaL2::VfiParam', ** {'entryId': 1, 'uucIndx': 2, 'umcIndx': 0, 'protocolPktIndex': 0, "
+            "'l3Iif': 0, 'stg': 0, 'vfiClassId': 0, 'membershipProfilePtr': 0, 'vfiProfilePtr': 0, "
+            "'flexCtrPoolId': 0, 'flexCtrOffsetMode': 0, 'flexCtrBaseCounterIdx': 0, 'deletion': False, "
+            "'programHw': True})");
+}
+
+TEST(CmdRingParamValue, ProgramCmdRingParamOrderAndText) {
+  KeldaL2::ProgramCmdRingParam a, b;
+  a.transactionId1Is(99);
+  b.downloadingIs(true);
+  EXPECT_LT(a, b);
+  auto const text = Qit::valueToStrep(b);
+  EXPECT_EQ(
+      text,
+      "Value('KeldaL2::ProgramCmdRingParam', ** {'downloading': True, 'retry': False, 'transactionId1': 0, "
+      "'transactionId2': 0})");
+  auto const r = Qit::strepToValue<KeldaL2::ProgramCmdRingParam>(
+      "Value('KeldaL2::ProgramCmdRingParam', ** {'retry': True})");
+  EXPECT_TRUE(r.retry());
+  EXPECT_FALSE(r.downloading());
+}
+
+}  // namespace
