@@ -1,9 +1,15 @@
 #include "Harness.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -46,6 +52,67 @@ std::string stageName(std::uint32_t stage) {
       return "stage " + std::to_string(stage);
   }
 }
+
+// A run's folder: while the run lasts, the DMA memory's files and the agent's ring-buffer trace file go
+// there ("BLINKLOGDIR"); the caller's settings come back when the run is over. A cold start removes the
+// trace files (".blg") an earlier run left there; the DMA namespace is emptied by the run itself.
+class RunFolderScope {
+ public:
+  RunFolderScope() = default;
+  RunFolderScope(RunFolderScope const&) = delete;
+  RunFolderScope& operator=(RunFolderScope const&) = delete;
+  ~RunFolderScope() {
+    if (!entered_) return;
+    DmaMem::directoryIs(previousDir_);
+    if (hadTraceDir_) {
+      setenv("BLINKLOGDIR", previousTraceDir_.c_str(), 1);
+    } else {
+      unsetenv("BLINKLOGDIR");
+    }
+  }
+  // Makes the folder when missing (mode 0700) and refuses one that is not a folder of this user that
+  // only this user may write to.
+  bool enter(std::string const& dir, bool cold, std::string* why) {
+    std::error_code ec;
+    std::filesystem::path const path(dir);
+    if (!std::filesystem::exists(path, ec)) {
+      std::filesystem::create_directories(path, ec);
+      if (ec || chmod(dir.c_str(), 0700) != 0) {
+        *why = "cannot be made: " + (ec ? ec.message() : std::string(std::strerror(errno)));
+        return false;
+      }
+    }
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      *why = "is not a folder";
+      return false;
+    }
+    if (st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+      *why = "belongs to another user or others may write to it; choose a private folder";
+      return false;
+    }
+    if (cold) {
+      for (auto const& entry : std::filesystem::directory_iterator(path, ec)) {
+        if (entry.path().extension() == ".blg" && entry.is_regular_file(ec))
+          std::filesystem::remove(entry, ec);
+      }
+    }
+    entered_ = true;
+    previousDir_ = DmaMem::directory();
+    char const* trace = std::getenv("BLINKLOGDIR");
+    hadTraceDir_ = trace != nullptr;
+    if (trace) previousTraceDir_ = trace;
+    DmaMem::directoryIs(dir);
+    setenv("BLINKLOGDIR", dir.c_str(), 1);
+    return true;
+  }
+
+ private:
+  bool entered_ = false;
+  std::string previousDir_;
+  bool hadTraceDir_ = false;
+  std::string previousTraceDir_;
+};
 
 // Restores the assertion handler the caller had when the run is over.
 class AssertHandlerScope {
@@ -632,7 +699,20 @@ RunResult Harness::run(Scenario const& scenario) {
                      (scenario.about.empty() ? "" : ": " + scenario.about));
   }
 
-  // 1. DMA memory.
+  // 1. The run folder and the DMA memory.
+  RunFolderScope folder;
+  if (!options_.runDir.empty()) {
+    std::string why;
+    if (!folder.enter(options_.runDir, !options_.warm, &why)) {
+      line(r, "failed", "run folder " + options_.runDir + ": " + why);
+      if (report_) report_->summary(r.result);
+      return r.result;
+    }
+    r.result.runDir = options_.runDir;
+    line(r, "ok",
+         "run folder " + options_.runDir + ": the trace file and the DMA memory of this run are kept here" +
+             (options_.warm ? "" : "; the previous run's were removed"));
+  }
   if (!options_.dmaNamespace.empty() && !DmaMem::namespaceIs(options_.dmaNamespace)) {
     line(r, "failed", "DMA namespace \"" + options_.dmaNamespace + "\" is not a valid name");
     if (report_) report_->summary(r.result);

@@ -2,8 +2,10 @@
 // runs it, and reports honestly what ran.
 //
 // Role: `run(scenario)` is one host run, in this order:
-//   1. DMA memory: the run's namespace is emptied (a cold start) or, with `warm`, kept as an earlier
-//      process left it (a second process after a restart); the blocks found are listed;
+//   1. the run folder, when one is given: the DMA memory's files and the agent's trace file go there for
+//      the run (a cold start removes the previous run's trace file); DMA memory: the run's namespace is
+//      emptied (a cold start) or, with `warm`, kept as an earlier process left it (a second process after a
+//      restart); the blocks found are listed;
 //   2. the plug-in: loaded by file (Plugin), its ".qit.type" types checked against the registry; where the
 //      scenario asks for them, host stand-ins (StandInSubAgents) registered for the sub-agent types the
 //      plug-in does not register, said once, and removed again at the end of the run;
@@ -39,6 +41,9 @@ struct HarnessOptions {
   bool warm = false;
   // The DMA namespace of the run; empty: the process's current one.
   std::string dmaNamespace;
+  // The run's folder, which holds its DMA memory and trace file; empty: the process's settings (shared
+  // memory, the trace file's own folder).
+  std::string runDir;
 };
 
 class Harness {

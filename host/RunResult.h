@@ -57,6 +57,7 @@ struct RunResult {
   bool started = false;  // the plug-in loaded, so the run went ahead
   std::size_t typesListed = 0;
   std::vector<std::string> typesUnregistered;
+  std::string runDir;  // the run folder, when the run had one
   std::string dmaNamespace;
   bool warm = false;
   std::vector<std::string> dmaFound;      // blocks the namespace held when the run began

@@ -1,13 +1,22 @@
 // keldal2-host: plays the host driver agent around the plug-in on simulated chips.
 //
-//   keldal2-host [--plugin PATH] [--warm] [--dma-namespace NAME] [--quiet | --json] [SCENARIO.json]
+//   keldal2-host [--plugin PATH] [--run-dir DIR] [--warm] [--dma-namespace NAME] [--quiet | --json]
+//                [SCENARIO.json]
 //
-// With no scenario it plays scenarios/default.json of the source tree. The exit status is 0 when every
-// step ran and held, 1 when something failed or could not run, 2 when the scenario or the arguments were
-// refused (nothing runs then) or the plug-in could not be loaded.
+// Everything it needs is found from where the program lies, so that the build tree and an installed tree
+// both run: the plug-in beside it (<bin>/../lib/libKeldaL2.so, or $KELDAL2_PLUGIN), the default scenario
+// in <bin>/../share/keldal2/scenarios (or the source tree's scenarios/ when run from the build tree). A
+// run's trace file and DMA memory go in its run folder: --run-dir, else $KELDAL2_RUN_DIR, else <build>/run
+// when run from the build tree, else $XDG_RUNTIME_DIR/keldal2-host, else /tmp/keldal2-host-<uid>.
+//
+// The exit status is 0 when every step ran and held, 1 when something failed or could not run, 2 when the
+// scenario or the arguments were refused (nothing runs then), or the run folder or the plug-in could not
+// be used.
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -17,23 +26,60 @@
 
 namespace {
 
+// The folder this program lies in (the build tree's when the system does not say).
+std::string programDir() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return KELDAL2_BUILD_BIN_DIR;
+  std::string path(buf, static_cast<std::size_t>(n));
+  return path.substr(0, path.find_last_of('/'));
+}
+
+bool exists(std::string const& path) { return access(path.c_str(), F_OK) == 0; }
+
+std::string defaultPlugin(std::string const& bin) {
+  if (char const* env = std::getenv("KELDAL2_PLUGIN"); env && *env) return env;
+  return std::filesystem::path(bin + "/" KELDAL2_PLUGIN_FROM_BIN).lexically_normal().string();
+}
+
+std::string defaultScenario(std::string const& bin) {
+  std::string installed =
+      std::filesystem::path(bin + "/" KELDAL2_SCENARIOS_FROM_BIN "/default.json").lexically_normal().string();
+  if (exists(installed)) return installed;
+  return std::string(KELDAL2_SOURCE_DIR) + "/scenarios/default.json";
+}
+
+std::string defaultRunDir(std::string const& bin) {
+  if (char const* env = std::getenv("KELDAL2_RUN_DIR"); env && *env) return env;
+  if (bin == KELDAL2_BUILD_BIN_DIR) return KELDAL2_BINARY_DIR "/run";
+  if (char const* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg)
+    return std::string(xdg) + "/keldal2-host";
+  return "/tmp/keldal2-host-" + std::to_string(geteuid());
+}
+
 void usage(std::ostream& os) {
-  os << "usage: keldal2-host [--plugin PATH] [--warm] [--dma-namespace NAME] [--quiet | --json] "
-        "[SCENARIO.json]\n"
-        "  --plugin PATH         the plug-in library (default: the one built beside this program)\n"
+  os << "usage: keldal2-host [--plugin PATH] [--run-dir DIR] [--warm] [--dma-namespace NAME] "
+        "[--quiet | --json] [SCENARIO.json]\n"
+        "  --plugin PATH         the plug-in library (default: $KELDAL2_PLUGIN, or ../lib/libKeldaL2.so\n"
+        "                        beside this program)\n"
+        "  --run-dir DIR         the folder for the run's trace file and DMA memory (default:\n"
+        "                        $KELDAL2_RUN_DIR, the build folder's run/, $XDG_RUNTIME_DIR/keldal2-host)\n"
         "  --warm                start warm: keep the DMA memory and chips an earlier run left\n"
         "  --dma-namespace NAME  the DMA memory namespace (default: $KELDA_DMAMEM_NAMESPACE or \"default\")\n"
         "  --quiet               print nothing but failures\n"
         "  --json                print only a machine-readable summary\n"
-        "  SCENARIO.json         the scenario to play (default: scenarios/default.json)\n";
+        "  SCENARIO.json         the scenario to play (default: scenarios/default.json)\n"
+        "The scenario format: docs/scenarios.md.\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string const bin = programDir();
   KeldaHost::HarnessOptions options;
-  options.pluginPath = KELDAL2_DEFAULT_PLUGIN;
-  std::string scenarioPath = std::string(KELDAL2_SOURCE_DIR) + "/scenarios/default.json";
+  options.pluginPath = defaultPlugin(bin);
+  options.runDir = defaultRunDir(bin);
+  std::string scenarioPath = defaultScenario(bin);
   bool quiet = false, json = false, scenarioGiven = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -47,6 +93,8 @@ int main(int argc, char** argv) {
     };
     if (arg == "--plugin") {
       options.pluginPath = value("--plugin");
+    } else if (arg == "--run-dir") {
+      options.runDir = value("--run-dir");
     } else if (arg == "--warm") {
       options.warm = true;
     } else if (arg == "--dma-namespace") {

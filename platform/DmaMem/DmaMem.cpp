@@ -59,16 +59,33 @@ struct Mapping {
 
 // What this process holds of one namespace.
 struct Space {
+  std::string dir;  // the folder holding its objects as files; empty: POSIX shared memory
   Registry* reg = nullptr;
   std::map<std::string, Mapping> byName;
   std::map<std::uint32_t, Mapping*> byBus;
   std::vector<Mapping> replaced;  // mappings of replaced blocks, still mapped until the namespace is dropped
 };
 
-std::string objectName(std::string const& ns, std::uint32_t id) {
-  return "/kdma." + ns + "." + std::to_string(id);
+// Objects of a namespace: "/kdma.<ns>.<id>" and "/kdma.<ns>.reg" in POSIX shared memory, or files of those
+// names in the chosen folder.
+std::string objectName(std::string const& dir, std::string const& ns, std::uint32_t id) {
+  return dir + "/kdma." + ns + "." + std::to_string(id);
 }
-std::string registryName(std::string const& ns) { return "/kdma." + ns + ".reg"; }
+std::string registryName(std::string const& dir, std::string const& ns) {
+  return dir + "/kdma." + ns + ".reg";
+}
+
+int openObject(std::string const& dir, std::string const& name, int flags) {
+  if (dir.empty()) return shm_open(name.c_str(), flags, 0600);
+  return ::open(name.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+void unlinkObject(std::string const& dir, std::string const& name) {
+  if (dir.empty()) {
+    shm_unlink(name.c_str());
+  } else {
+    ::unlink(name.c_str());
+  }
+}
 
 bool validNamespace(std::string const& name) {
   if (name.empty() || name.size() > 64) return false;
@@ -90,18 +107,27 @@ std::string& nsRef() {
   return *ns;
 }
 
-std::map<std::string, std::unique_ptr<Space>>& spaces() {
-  static auto* s = new std::map<std::string, std::unique_ptr<Space>>();
+std::string& dirRef() {
+  static std::string* dir = [] {
+    char const* env = std::getenv("KELDA_DMAMEM_DIR");
+    return new std::string(env ? env : "");
+  }();
+  return *dir;
+}
+
+// By folder and namespace: the same namespace in another folder is another space.
+std::map<std::pair<std::string, std::string>, std::unique_ptr<Space>>& spaces() {
+  static auto* s = new std::map<std::pair<std::string, std::string>, std::unique_ptr<Space>>();
   return *s;
 }
 
-void* mapObject(std::string const& objName, std::uint32_t bytes, bool create) {
+void* mapObject(std::string const& dir, std::string const& objName, std::uint32_t bytes, bool create) {
   int flags = O_RDWR | (create ? (O_CREAT | O_EXCL) : 0);
-  int fd = shm_open(objName.c_str(), flags, 0600);
+  int fd = openObject(dir, objName, flags);
   if (fd < 0 && create && errno == EEXIST) {
     // A leftover of a namespace that was never dropped: the registry no longer names it.
-    shm_unlink(objName.c_str());
-    fd = shm_open(objName.c_str(), flags, 0600);
+    unlinkObject(dir, objName);
+    fd = openObject(dir, objName, flags);
   }
   if (fd < 0) return nullptr;
   bool ok = true;
@@ -116,7 +142,7 @@ void* mapObject(std::string const& objName, std::uint32_t bytes, bool create) {
   void* p = ok ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
   close(fd);
   if (p == MAP_FAILED) {
-    if (create) shm_unlink(objName.c_str());
+    if (create) unlinkObject(dir, objName);
     return nullptr;
   }
   return p;
@@ -124,10 +150,11 @@ void* mapObject(std::string const& objName, std::uint32_t bytes, bool create) {
 
 Space* openSpace(std::string const& ns, bool create) {
   auto& all = spaces();
-  auto it = all.find(ns);
+  std::string const& dir = dirRef();
+  auto it = all.find({dir, ns});
   if (it != all.end()) return it->second.get();
-  std::string rn = registryName(ns);
-  int fd = shm_open(rn.c_str(), O_RDWR | (create ? O_CREAT : 0), 0600);
+  std::string rn = registryName(dir, ns);
+  int fd = openObject(dir, rn, O_RDWR | (create ? O_CREAT : 0));
   if (fd < 0) return nullptr;
   struct stat st;
   bool ok = fstat(fd, &st) == 0;
@@ -150,9 +177,10 @@ Space* openSpace(std::string const& ns, bool create) {
     return nullptr;
   }
   auto space = std::make_unique<Space>();
+  space->dir = dir;
   space->reg = reg;
   Space* raw = space.get();
-  all.emplace(ns, std::move(space));
+  all.emplace(std::make_pair(dir, ns), std::move(space));
   return raw;
 }
 
@@ -180,7 +208,7 @@ Mapping* mapEntry(Space* space, std::string const& ns, RegistryEntry const& e, b
     if (it->second.id == e.id) return &it->second;
     forgetMapping(space, name);  // another process replaced the block
   }
-  void* p = mapObject(objectName(ns, e.id), e.bytes, create);
+  void* p = mapObject(space->dir, objectName(space->dir, ns, e.id), e.bytes, create);
   if (!p) return nullptr;
   Mapping m;
   m.name = name;
@@ -203,6 +231,14 @@ std::uint64_t span(std::uint32_t bytes) {
 
 std::string const& currentNamespace() { return nsRef(); }
 
+std::string const& directory() { return dirRef(); }
+
+void directoryIs(std::string const& dir) {
+  std::string d = dir;
+  while (d.size() > 1 && d.back() == '/') d.pop_back();
+  dirRef() = d;
+}
+
 bool namespaceIs(std::string const& name) {
   if (!validNamespace(name)) return false;
   nsRef() = name;
@@ -212,17 +248,18 @@ bool namespaceIs(std::string const& name) {
 void dropNamespace(std::string const& name) {
   if (!validNamespace(name)) return;
   auto& all = spaces();
+  std::string const dir = dirRef();
   Space* space = openSpace(name, false);
   if (space) {
     for (auto& e : space->reg->entries) {
-      if (e.inUse) shm_unlink(objectName(name, e.id).c_str());
+      if (e.inUse) unlinkObject(dir, objectName(dir, name, e.id));
     }
     for (auto& [n, m] : space->byName) munmap(m.ptr, m.bytes);
     for (auto& m : space->replaced) munmap(m.ptr, m.bytes);
     munmap(space->reg, sizeof(Registry));
-    all.erase(name);
+    all.erase({dir, name});
   }
-  shm_unlink(registryName(name).c_str());
+  unlinkObject(dir, registryName(dir, name));
 }
 
 void* busToPtr(std::uint32_t busAddr, std::uint32_t length) {
@@ -294,7 +331,7 @@ std::uint32_t dmamem_alloc_func(char const* name, std::uint32_t bytes, char cons
     QTRACE(th(), 1,
            "block " << name << " asked with " << bytes << " bytes instead of " << e->bytes
                     << ": replaced by a new block");
-    shm_unlink(objectName(ns, e->id).c_str());
+    unlinkObject(space->dir, objectName(space->dir, ns, e->id));
     forgetMapping(space, name);
     e->inUse = 0;
   } else {

@@ -15,7 +15,9 @@
 //
 // The namespace is taken from the environment variable "KELDA_DMAMEM_NAMESPACE" (default "default") and can
 // be set per process with `DmaMem::namespaceIs`; test programs give each process its own and drop it at
-// exit, so parallel tests never see each other's memory.
+// exit, so parallel tests never see each other's memory. Instead of shared memory, the objects can be files
+// of the same names ("kdma.<namespace>.reg", "kdma.<namespace>.<id>") in a folder: the environment variable
+// "KELDA_DMAMEM_DIR" or `DmaMem::directoryIs` chooses it (a host run keeps its DMA memory in its run folder).
 //
 // Invariants: a block's bytes are zero when it is first made; a name has at most one block per namespace;
 // asking for a known name with another size replaces the block by a new, zero-filled one (the old contents
@@ -39,6 +41,10 @@ namespace DmaMem {
 
 // The namespace of this process.
 std::string const& currentNamespace();
+// The folder whose files hold the blocks; empty: POSIX shared memory. Changing it is like changing the
+// namespace: blocks made before stay mapped, lookups go to the new place.
+std::string const& directory();
+void directoryIs(std::string const& dir);
 // Switches this process to another namespace (letters, digits, '.', '_' and '-', at most 64 characters);
 // false for a name that is not allowed. Blocks of the previous namespace stay mapped.
 bool namespaceIs(std::string const& name);

@@ -1,12 +1,16 @@
 // keldal2-host run as its own program, as a person or a script runs it: refused scenarios, the summary for
 // scripts, and a warm restart in a second process on the DMA memory the first one left.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "DmaMem/DmaMem.h"
@@ -36,10 +40,11 @@ class HostProgram : public ::testing::Test {
     std::ofstream(path) << text;
     return path;
   }
+  // Runs keldal2-host with its run folder in the test's folder.
   Ran host(std::string const& args) {
     std::string out = dir_ + "/out", err = dir_ + "/err";
-    std::string cmd = std::string("BLINKLOG_DISABLE=1 '") + KELDAL2_HOST_PATH + "' --dma-namespace " + ns_ +
-                      " " + args + " >'" + out + "' 2>'" + err + "'";
+    std::string cmd = std::string("BLINKLOG_DISABLE=1 '") + KELDAL2_HOST_PATH + "' --run-dir '" + dir_ +
+                      "/run' --dma-namespace " + ns_ + " " + args + " >'" + out + "' 2>'" + err + "'";
     Ran r;
     int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -80,7 +85,9 @@ TEST_F(HostProgram, aScenarioWithASyntaxErrorOrAnUnknownRecordKindIsRefusedAndNo
   }
   // Nothing ran: no chip was left in DMA memory for a later process.
   DmaMem::namespaceIs(ns_);
+  DmaMem::directoryIs(dir_ + "/run");
   EXPECT_TRUE(DmaMem::blockNames().empty());
+  DmaMem::directoryIs("");
 }
 
 TEST_F(HostProgram, aRefusedScenarioWithJsonPrintsAJsonErrorObject) {
@@ -96,6 +103,91 @@ TEST_F(HostProgram, aRefusedScenarioWithJsonPrintsAJsonErrorObject) {
   EXPECT_EQ(j["problem"], "found the text \"soon\"");
   EXPECT_EQ(j["exitStatus"], 2);
   EXPECT_NE(r.err.find("scenario refused"), std::string::npos);
+}
+
+// The files a path names, one level deep (none when it does not exist).
+std::set<std::string> filesIn(std::string const& dir) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (auto const& e : std::filesystem::directory_iterator(dir, ec))
+    names.insert(e.path().filename().string());
+  return names;
+}
+
+TEST_F(HostProgram, aRunLeavesNoFileOutsideItsRunFolderAndAColdStartCleansThePreviousRuns) {
+  std::string const cwd = dir_ + "/cwd", run = dir_ + "/run";
+  ASSERT_EQ(mkdir(cwd.c_str(), 0700), 0);
+  auto runOnce = [&](char const* extra) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(cwd.c_str()) != 0) _exit(126);
+      int devNull = open("/dev/null", O_WRONLY);
+      dup2(devNull, 1);
+      dup2(devNull, 2);
+      unsetenv("BLINKLOG_DISABLE");
+      unsetenv("BLINKLOGDIR");
+      unsetenv("KELDA_DMAMEM_DIR");
+      execl(KELDAL2_HOST_PATH, KELDAL2_HOST_PATH, "--run-dir", run.c_str(), "--dma-namespace", ns_.c_str(),
+            "--quiet", extra, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // Nothing in the working folder, no trace file of its own in /tmp, no shared-memory object.
+    EXPECT_TRUE(filesIn(cwd).empty());
+    EXPECT_EQ(access(("/tmp/KeldaL2-" + std::to_string(pid) + ".blg").c_str(), F_OK), -1);
+    for (auto const& f : filesIn("/dev/shm"))
+      EXPECT_EQ(f.rfind("kdma." + ns_ + ".", 0), std::string::npos) << f;
+  };
+  runOnce(nullptr);
+  // The run folder holds the trace file and the DMA memory, the chips saved for a later warm process.
+  std::set<std::string> held = filesIn(run);
+  EXPECT_TRUE(held.count("KeldaL2.blg"));
+  EXPECT_TRUE(held.count("kdma." + ns_ + ".reg"));
+  // A stale trace file goes on a cold start; the blocks of another namespace stay.
+  std::ofstream(run + "/Old.blg") << "stale";
+  std::ofstream(run + "/kdma.other.reg") << "another namespace";
+  runOnce(nullptr);
+  held = filesIn(run);
+  EXPECT_FALSE(held.count("Old.blg"));
+  EXPECT_TRUE(held.count("kdma.other.reg"));
+  EXPECT_TRUE(held.count("KeldaL2.blg"));
+  std::ofstream(run + "/Old.blg") << "kept";
+  runOnce("--warm");
+  EXPECT_TRUE(filesIn(run).count("Old.blg"));
+}
+
+TEST_F(HostProgram, aRunFolderThatOthersMayWriteToIsRefused) {
+  std::string const open = dir_ + "/open";
+  ASSERT_EQ(mkdir(open.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+  Ran r = host("--run-dir '" + open + "' --json");
+  EXPECT_EQ(r.status, 2);
+  auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["started"], false);
+  EXPECT_NE(j["failures"][0].get<std::string>().find("others may write to it"), std::string::npos) << r.out;
+}
+
+TEST_F(HostProgram, theInstalledTreeFindsItsPluginAndScenarioAndRunsTheDefaultScenario) {
+  std::string const prefix = dir_ + "/prefix";
+  std::string cmd = std::string("'") + KELDAL2_CMAKE_COMMAND + "' --install '" + KELDAL2_BINARY_DIR +
+                    "' --prefix '" + prefix + "' >'" + dir_ + "/install.log' 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << read(dir_ + "/install.log");
+  for (char const* f : {"/bin/keldal2-host", "/lib/libKeldaL2.so", "/lib/libKeldaPlatform.so",
+                        "/share/keldal2/scenarios/default.json"}) {
+    EXPECT_EQ(access((prefix + f).c_str(), F_OK), 0) << f;
+  }
+  std::string out = dir_ + "/installed.json";
+  cmd = "env -u KELDAL2_PLUGIN BLINKLOG_DISABLE=1 '" + prefix + "/bin/keldal2-host' --run-dir '" + dir_ +
+        "/run' --dma-namespace " + ns_ + " --json >'" + out + "' 2>/dev/null";
+  int raw = std::system(cmd.c_str());
+  auto j = nlohmann::json::parse(read(out));
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0);
+  EXPECT_EQ(j["passed"], true) << j.dump(2);
+  EXPECT_EQ(j["plugin"], prefix + "/lib/libKeldaL2.so");
+  EXPECT_EQ(j["file"], prefix + "/share/keldal2/scenarios/default.json");
+  EXPECT_EQ(j["scenario"], "default");
 }
 
 TEST_F(HostProgram, badArgumentsAreRefused) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "DmaMem/DmaMem.h"
 
@@ -214,6 +215,38 @@ TEST_F(DmaMemTest, TwoNamespacesKeepTheirBlocksApartAndADroppedOneStartsEmpty) {
   EXPECT_EQ(dmamem_map("shared-name", 1, 0, 0), nullptr);
   ASSERT_NE(dmamem_alloc_func("shared-name", 256, "t"), 0u);
   EXPECT_TRUE(allZero(dmamem_map("shared-name", 1, 0, 0), 256));
+}
+
+TEST_F(DmaMemTest, InAFolderTheBlocksAreFilesThereThatALaterProcessFindsAndADropRemoves) {
+  char tmpl[] = "/tmp/dmamem-dir-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string const dir = tmpl;
+  DmaMem::directoryIs(dir + "/");  // a trailing slash is the same folder
+  EXPECT_EQ(DmaMem::directory(), dir);
+  setenv("KELDA_DMAMEM_DIR", dir.c_str(), 1);  // the helper process's setting
+  std::uint32_t bus = dmamem_alloc_func("KeldaL2-HwMacTblShadow", 5000, "owner");
+  ASSERT_NE(bus, 0u);
+  auto* p = static_cast<std::uint8_t*>(dmamem_map("KeldaL2-HwMacTblShadow", 1, 0, 0));
+  ASSERT_NE(p, nullptr);
+  for (std::uint32_t i = 0; i < 5000; ++i) p[i] = static_cast<std::uint8_t>(3 + i);
+  EXPECT_EQ(runHelper("KeldaL2-HwMacTblShadow", 5000, bus, 3), 0);
+  EXPECT_EQ(p[0], 4);
+  auto exists = [](std::string const& path) { return access(path.c_str(), F_OK) == 0; };
+  EXPECT_TRUE(exists(dir + "/kdma." + ns_ + ".reg"));
+  EXPECT_TRUE(exists(dir + "/kdma." + ns_ + ".1"));
+  EXPECT_FALSE(exists("/dev/shm/kdma." + ns_ + ".reg"));
+  EXPECT_FALSE(exists("/dev/shm/kdma." + ns_ + ".1"));
+  // Shared memory is another place: the namespace there holds nothing.
+  DmaMem::directoryIs("");
+  EXPECT_TRUE(DmaMem::blockNames().empty());
+  DmaMem::directoryIs(dir);
+  EXPECT_EQ(DmaMem::blockNames(), std::vector<std::string>{"KeldaL2-HwMacTblShadow"});
+  DmaMem::dropNamespace(ns_);
+  EXPECT_FALSE(exists(dir + "/kdma." + ns_ + ".reg"));
+  EXPECT_FALSE(exists(dir + "/kdma." + ns_ + ".1"));
+  unsetenv("KELDA_DMAMEM_DIR");
+  DmaMem::directoryIs("");
+  EXPECT_EQ(rmdir(dir.c_str()), 0) << "the folder holds nothing more";
 }
 
 TEST_F(DmaMemTest, BadRequestsFail) {
