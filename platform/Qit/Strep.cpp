@@ -111,41 +111,82 @@ bool sequenceToValue(StrIt& it, StrIt const& end, bool* out) {
 }
 
 namespace {
-bool readDigits(StrIt& it, StrIt const& end, unsigned long long* out) {
+
+[[noreturn]] void throwOutOfRange(bool negative, unsigned long long magnitude, bool saturated, long long min,
+                                  unsigned long long max) {
+  std::string text =
+      saturated ? std::string(negative ? "a number below -" : "a number above ") + std::to_string(~0ull)
+                : (negative ? "-" : "") + std::to_string(magnitude);
+  throwRangeException("number out of range: " + text + " is not within " + std::to_string(min) + ".." +
+                      std::to_string(max));
+}
+
+// Reads an optional '-' and decimal digits. The magnitude saturates at the largest 64-bit number, which
+// no range check lets through unless the digits were exactly that.
+bool readMagnitude(StrIt& it, StrIt const& end, bool* negative, unsigned long long* magnitude,
+                   bool* saturated) {
+  skipWhite(it, end);
+  *negative = it != end && *it == '-';
+  if (*negative) ++it;
   unsigned long long v = 0;
+  *saturated = false;
   StrIt start = it;
   while (it != end && std::isdigit(static_cast<unsigned char>(*it))) {
     unsigned d = static_cast<unsigned>(*it - '0');
-    if (v > (~0ull - d) / 10) throwRangeException("number out of range");
-    v = v * 10 + d;
+    if (v > (~0ull - d) / 10)
+      *saturated = true;
+    else if (!*saturated)
+      v = v * 10 + d;
     ++it;
   }
-  *out = v;
+  *magnitude = *saturated ? ~0ull : v;
   return it != start;
 }
+
 }  // namespace
 
-long long sequenceToValue(StrIt& it, StrIt const& end, long long* out) {
-  skipWhite(it, end);
-  bool neg = it != end && *it == '-';
-  if (neg) ++it;
+long long readSignedNumber(StrIt& it, StrIt const& end, long long min, long long max) {
+  bool negative, saturated;
   unsigned long long mag;
-  if (!readDigits(it, end, &mag)) throwRangeException("expected a number");
-  long long v;
-  if (neg) {
-    if (mag > (1ull << 63)) throwRangeException("number out of range");
-    v = static_cast<long long>(0ull - mag);
-  } else {
-    v = static_cast<long long>(mag);  // keeps the 64-bit pattern of large unsigned numbers
-  }
-  if (out) *out = v;
+  if (!readMagnitude(it, end, &negative, &mag, &saturated)) throwRangeException("expected a number");
+  // Each sign's largest magnitude, computed without overflow; the last check takes ranges that do not
+  // include 0.
+  unsigned long long const negLimit = min < 0 ? 0ull - static_cast<unsigned long long>(min) : 0;
+  unsigned long long const posLimit = max < 0 ? 0 : static_cast<unsigned long long>(max);
+  if (saturated || mag > (negative ? negLimit : posLimit))
+    throwOutOfRange(negative, mag, saturated, min, static_cast<unsigned long long>(max));
+  long long const v = negative ? static_cast<long long>(0ull - mag) : static_cast<long long>(mag);
+  if (v < min || v > max)
+    throwOutOfRange(negative, mag, saturated, min, static_cast<unsigned long long>(max));
   return v;
 }
 
-unsigned long long sequenceToValue(StrIt& it, StrIt const& end, unsigned long long* out) {
-  auto v = static_cast<unsigned long long>(sequenceToValue(it, end, static_cast<long long*>(nullptr)));
-  if (out) *out = v;
-  return v;
+unsigned long long readUnsignedNumber(StrIt& it, StrIt const& end, unsigned long long max) {
+  bool negative, saturated;
+  unsigned long long mag;
+  if (!readMagnitude(it, end, &negative, &mag, &saturated)) throwRangeException("expected a number");
+  if (saturated || (negative && mag != 0) || mag > max) throwOutOfRange(negative, mag, saturated, 0, max);
+  return mag;
+}
+
+long long enumFromText(EnumInfo const& info, String8 const& name, long long min, unsigned long long max) {
+  for (std::size_t i = 0; i < info.count; ++i)
+    if (name == info.entries[i].name) return info.entries[i].value;
+  std::string const prefix = std::string(info.printName) + "(";
+  if (name.size() > prefix.size() + 1 && name.starts_with(prefix) && name.back() == ')') {
+    String8 const digits(name.substr(prefix.size(), name.size() - prefix.size() - 1));
+    if (std::isdigit(static_cast<unsigned char>(digits.front())) || digits.front() == '-') {
+      StrIt p = digits.begin();
+      try {
+        long long const n = min < 0 ? readSignedNumber(p, digits.end(), min, static_cast<long long>(max))
+                                    : static_cast<long long>(readUnsignedNumber(p, digits.end(), max));
+        if (p == digits.end()) return n;
+      } catch (RangeException const&) {
+        // not a number of this enumeration: the name error below
+      }
+    }
+  }
+  throwRangeException(info.shortName);
 }
 
 double sequenceToValue(StrIt& it, StrIt const& end, double* out) {

@@ -2,11 +2,13 @@
 // value types) and whole-text reading (strepToValue).
 //
 // The framework's syntax:
-//   numbers     decimal, with a '-' for negative signed numbers ("42", "-3")
+//   numbers     decimal, with a '-' for negative signed numbers ("42", "-3"); reading one its type
+//               cannot hold (or a negative one into an unsigned type) is a range error, never narrowed
 //   bools       True / False (reading also takes true / false)
 //   strings     between single quotes; a quote or backslash inside is preceded by a backslash
 //   enumerators their name between single quotes ('unknown'); a number without a name prints as
-//               'StagedModId::Stage(3)' (the enumeration's print name and the number)
+//               'StagedModId::Stage(3)' (the enumeration's print name and the number), which reads
+//               back as that number
 //   values      Value('KeldaL2::StagedModId', ** {'modId': 64, 'stage': 'unknown'})
 //   pointers    the pointee's text form, or None for null
 //
@@ -24,6 +26,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <type_traits>
 
@@ -53,6 +56,10 @@ String8 enumName(EnumInfo const& info, long long value);
 long long enumFromNumber(EnumInfo const& info, long long value);
 // The enumerator with this exact name; RangeException(shortName) when none has it.
 long long enumFromName(EnumInfo const& info, String8 const& name);
+// What a quoted enumerator reads as: the enumerator of that name, or the number of a text
+// "<printName>(<number>)" (how a number without a name prints) when the enumeration's underlying type,
+// from `min` to `max`, holds it; RangeException(shortName) otherwise.
+long long enumFromText(EnumInfo const& info, String8 const& name, long long min, unsigned long long max);
 
 template <class E>
 concept QitEnum = std::is_enum_v<E> && requires(E e) {
@@ -121,15 +128,22 @@ String8 sequenceToValue(StrIt& it, StrIt const& end, String8* out);
 Name sequenceToValue(StrIt& it, StrIt const& end, Name* out);
 bool sequenceToValue(StrIt& it, StrIt const& end, bool* out);
 double sequenceToValue(StrIt& it, StrIt const& end, double* out);
-long long sequenceToValue(StrIt& it, StrIt const& end, long long* out);
-unsigned long long sequenceToValue(StrIt& it, StrIt const& end, unsigned long long* out);
+
+// Whole numbers: decimal digits, with a '-' in front for a negative one. A number its type cannot
+// hold, and a negative one for an unsigned type, raises RangeException "number out of range: <text>
+// is not within <min>..<max>" rather than being narrowed into the type's width.
+long long readSignedNumber(StrIt& it, StrIt const& end, long long min, long long max);
+unsigned long long readUnsignedNumber(StrIt& it, StrIt const& end, unsigned long long max);
 
 template <class T>
-requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, long long> &&
-         !std::is_same_v<T, unsigned long long>) T sequenceToValue(StrIt& it, StrIt const& end, T* out) {
-  long long v;
-  sequenceToValue(it, end, &v);
-  T t = static_cast<T>(v);  // kept in the attribute's width
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) T
+    sequenceToValue(StrIt& it, StrIt const& end, T* out) {
+  T t;
+  if constexpr (std::is_signed_v<T>)
+    t = static_cast<T>(
+        readSignedNumber(it, end, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+  else
+    t = static_cast<T>(readUnsignedNumber(it, end, std::numeric_limits<T>::max()));
   if (out) *out = t;
   return t;
 }
@@ -144,7 +158,9 @@ template <QitEnum E>
 E sequenceToValue(StrIt& it, StrIt const& end, E* out) {
   String8 name;
   sequenceToValue(it, end, &name);
-  E e = static_cast<E>(enumFromName(qitEnumInfo(E{}), name));
+  using U = std::underlying_type_t<E>;
+  E e = static_cast<E>(enumFromText(qitEnumInfo(E{}), name, std::numeric_limits<U>::min(),
+                                    static_cast<unsigned long long>(std::numeric_limits<U>::max())));
   if (out) *out = e;
   return e;
 }
@@ -166,6 +182,14 @@ void readValue(StrIt& it, StrIt const& end, T* out) {
     sequenceToValue(it, end, out);
   else
     *out = sequenceToValue(it, end, out);
+}
+
+// Reads one value of type T and returns it.
+template <class T>
+T readOne(StrIt& it, StrIt const& end) {
+  T v{};
+  readValue(it, end, &v);
+  return v;
 }
 
 [[noreturn]] void throwJunk(std::size_t column, String8 const& text);

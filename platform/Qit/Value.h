@@ -29,6 +29,7 @@
 
 #include <ostream>
 #include <string>
+#include <type_traits>
 
 #include "Qit/Attributes.h"
 #include "Qit/Enum.h"
@@ -67,6 +68,23 @@ char const* shortTypeName(char const* qualified) noexcept;
 // Reads a value's text form into `v` (see above).
 void parseValueText(char const* typeName, StrIt& it, StrIt const& end,
                     bool (*field)(void*, String8 const&, StrIt&, StrIt const&), void* v);
+// The same for a value type written by hand: readAttr(name) reads the named attribute's value at `it`
+// and answers whether the type has such an attribute; a range error inside it is raised again with the
+// attribute's name in front.
+template <class ReadAttr>
+requires std::is_invocable_r_v<bool, ReadAttr&, String8 const&>
+void parseValueText(char const* typeName, StrIt& it, StrIt const& end, ReadAttr&& readAttr) {
+  parseValueText(
+      typeName, it, end,
+      [](void* f, String8 const& name, StrIt&, StrIt const&) {
+        try {
+          return (*static_cast<std::remove_reference_t<ReadAttr>*>(f))(name);
+        } catch (RangeException const& e) {
+          rethrowFromDeserializeAttr(e, name);
+        }
+      },
+      &readAttr);
+}
 
 template <class T>
 int qitCompareField(T const& a, T const& b) {

@@ -3,17 +3,17 @@
 #include <sstream>
 #include <tuple>
 
-#include "types/KeldaL2ValueText.h"
+#include "Qit/Value.h"
 
 namespace KeldaL2 {
 
 namespace {
 
-using valueText::It;
+using It = Qit::StrIt;
 
 // "{0,3}": the chips between braces.
 SchanAccel::Fapmask readFapmask(It& pos, It end) {
-  valueText::skipSpace(pos, end);
+  Qit::skipWhite(pos, end);
   It const start = pos;
   while (pos != end && *pos != '}') ++pos;
   if (pos == end) Qit::throwRangeException("premature end of Fapmask");
@@ -23,37 +23,37 @@ SchanAccel::Fapmask readFapmask(It& pos, It end) {
 
 template <class E>
 E readEnumNumber(It& pos, It end) {
-  return static_cast<E>(valueText::readNumber<std::uint32_t>(pos, end));
+  return static_cast<E>(Qit::readOne<std::uint32_t>(pos, end));
 }
 
 }  // namespace
 
 SchanCmdParam::SchanCmdParam(It& pos, It const& end) {
-  valueText::readValue(pos, end, "KeldaL2::SchanCmdParam", "SchanCmdParam", [&](std::string const& name) {
+  Qit::parseValueText("KeldaL2::SchanCmdParam", pos, end, [&](Qit::String8 const& name) {
     if (name == "cmdmask") {
       cmdmaskIs(readFapmask(pos, end));
     } else if (name == "transactionId") {
-      transactionIdIs(valueText::readNumber<std::uint64_t>(pos, end));
+      transactionIdIs(Qit::readOne<std::uint64_t>(pos, end));
     } else if (name == "cmdsType") {
       cmdsType_ = readEnumNumber<KeldaCentral::CmdsType>(pos, end);
     } else if (name == "tableId") {
       tableId_ = readEnumNumber<KeldaCentral::TableId>(pos, end);
     } else if (name == "entryId") {
-      entryId_ = valueText::readNumber<std::uint32_t>(pos, end);
+      entryId_ = Qit::readOne<std::uint32_t>(pos, end);
     } else if (name == "addr") {
-      addr_ = valueText::readNumber<std::uint32_t>(pos, end);
+      addr_ = Qit::readOne<std::uint32_t>(pos, end);
     } else if (name == "dmaAddr") {
-      dmaAddr_ = valueText::readNumber<std::uint64_t>(pos, end);
+      dmaAddr_ = Qit::readOne<std::uint64_t>(pos, end);
     } else if (name == "srcBlk") {
-      srcBlk_ = valueText::readNumber<std::uint32_t>(pos, end);
+      srcBlk_ = Qit::readOne<std::uint32_t>(pos, end);
     } else if (name == "dstBlk") {
-      dstBlk_ = valueText::readNumber<std::uint32_t>(pos, end);
+      dstBlk_ = Qit::readOne<std::uint32_t>(pos, end);
     } else if (name == "entrySzWords") {
-      entrySzWords_ = valueText::readNumber<std::uint32_t>(pos, end);
+      entrySzWords_ = Qit::readOne<std::uint32_t>(pos, end);
     } else if (name == "traceLvl") {
-      traceLvl_ = valueText::readNumber<std::uint32_t>(pos, end);
+      traceLvl_ = Qit::readOne<std::uint32_t>(pos, end);
     } else if (name == "module") {
-      module_ = valueText::readNumber<std::uint32_t>(pos, end);
+      module_ = Qit::readOne<std::uint32_t>(pos, end);
     } else {
       return false;
     }
@@ -127,21 +127,21 @@ std::vector<reflect::Row<SchanCmdParam>> const& SchanCmdParam::qitRows() {
 }
 
 RegWriteParam::RegWriteParam(It& pos, It const& end) {
-  valueText::readValue(pos, end, "KeldaL2::RegWriteParam", "RegWriteParam", [&](std::string const& name) {
+  Qit::parseValueText("KeldaL2::RegWriteParam", pos, end, [&](Qit::String8 const& name) {
     if (name == "regName") {
-      regName_ = Qit::Name(valueText::readQuoted(pos, end));
+      regName_ = Qit::readOne<Qit::Name>(pos, end);
     } else if (name == "modId") {
-      modId_ = valueText::readModId(pos, end);
+      modId_ = Qit::readOne<KeldaCentral::ModId>(pos, end);
     } else if (name == "srcBlk") {
-      srcBlk_ = valueText::readNumber<std::uint32_t>(pos, end);
+      srcBlk_ = Qit::readOne<std::uint32_t>(pos, end);
     } else if (name == "dstBlk") {
-      dstBlk_ = valueText::readNumber<std::uint32_t>(pos, end);
+      dstBlk_ = Qit::readOne<std::uint32_t>(pos, end);
     } else if (name == "regAddr") {
-      regAddr_ = valueText::readNumber<std::uint32_t>(pos, end);
+      regAddr_ = Qit::readOne<std::uint32_t>(pos, end);
     } else if (name == "offset") {
-      offset_ = valueText::readNumber<std::uint8_t>(pos, end);
+      offset_ = Qit::readOne<std::uint8_t>(pos, end);
     } else if (name == "regVal") {
-      regVal_ = valueText::readNumber<std::uint32_t>(pos, end);
+      regVal_ = Qit::readOne<std::uint32_t>(pos, end);
     } else {
       return false;
     }
@@ -151,7 +151,7 @@ RegWriteParam::RegWriteParam(It& pos, It const& end) {
 
 std::ostream& operator<<(std::ostream& os, RegWriteParam const& v) {
   os << "Value('KeldaL2::RegWriteParam', ** {'regName': ";
-  valueText::writeQuoted(os, v.regName());
+  os << Qit::quoted(v.regName());
   return os << ", 'modId': " << v.modId() << ", 'srcBlk': " << v.srcBlk() << ", 'dstBlk': " << v.dstBlk()
             << ", 'regAddr': " << v.regAddr() << ", 'offset': " << static_cast<unsigned>(v.offset())
             << ", 'regVal': " << v.regVal() << "})";

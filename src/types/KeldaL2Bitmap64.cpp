@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "types/KeldaL2ValueText.h"
+#include "Qit/Strep.h"
 
 namespace KeldaL2 {
 
 Bitmap64::Bitmap64(Qit::String8::IteratorConst& pos, Qit::String8::IteratorConst const& end) {
   try {
-    value_ = valueText::readUnsigned(pos, end, UINT64_MAX);
+    value_ = Qit::readUnsignedNumber(pos, end, UINT64_MAX);
   } catch (Qit::RangeException const& e) {
     Qit::rethrowFromDeserializeAttr(e, "value");
   }

@@ -2,16 +2,16 @@
 
 #include <sstream>
 
-#include "types/KeldaL2ValueText.h"
+#include "Qit/Value.h"
 
 namespace KeldaL2 {
 
 L2ModCounters::L2ModCounters(Qit::String8::IteratorConst& pos, Qit::String8::IteratorConst const& end) {
-  valueText::readValue(pos, end, "KeldaL2::L2ModCounters", "L2ModCounters", [&](std::string const& name) {
-#define KELDAL2_COUNTER(n)                                 \
-  if (name == #n) {                                        \
-    n##_ = valueText::readNumber<std::uint32_t>(pos, end); \
-    return true;                                           \
+  Qit::parseValueText("KeldaL2::L2ModCounters", pos, end, [&](Qit::String8 const& name) {
+#define KELDAL2_COUNTER(n)           \
+  if (name == #n) {                  \
+    Qit::readValue(pos, end, &n##_); \
+    return true;                     \
   }
     KELDAL2_L2MOD_COUNTERS(KELDAL2_COUNTER)
 #undef KELDAL2_COUNTER

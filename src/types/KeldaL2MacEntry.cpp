@@ -2,11 +2,9 @@
 
 #include <sstream>
 
-#include "types/KeldaL2ValueText.h"
+#include "Qit/Value.h"
 
 namespace KeldaL2 {
-
-namespace vt = valueText;
 
 // The stored attributes after key, intfId and entryType, in declaration order: all numbers.
 #define KELDAL2_MAC_ENTRY_NUMBERS(X) \
@@ -23,16 +21,15 @@ namespace vt = valueText;
   X(learningBitmap)
 
 MacEntry::MacEntry(Qit::String8::IteratorConst& pos, Qit::String8::IteratorConst const& end) {
-  vt::readValue(pos, end, "KeldaL2::MacEntry", "MacEntry", [&](std::string const& name) {
+  Qit::parseValueText("KeldaL2::MacEntry", pos, end, [&](Qit::String8 const& name) {
     if (name == "key") {
-      key_ = vt::readKey(pos, end);
+      Qit::readValue(pos, end, &key_);
     } else if (name == "intfId") {
-      intfId_ = vt::readIntf(pos, end);
+      Qit::readValue(pos, end, &intfId_);
     } else if (name == "entryType") {
-      entryType_ = vt::readEnum<Bridging::EntryType>(
-          pos, end, "EntryType", [](std::string const& n) { return Bridging::entryTypeFromString(n); });
+      Qit::readValue(pos, end, &entryType_);
     }
-#define KELDAL2_READ(n) else if (name == #n) n##_ = vt::readNumber<decltype(n##_)>(pos, end);
+#define KELDAL2_READ(n) else if (name == #n) Qit::readValue(pos, end, &n##_);
     KELDAL2_MAC_ENTRY_NUMBERS(KELDAL2_READ)
 #undef KELDAL2_READ
     else {
@@ -91,9 +88,9 @@ std::vector<reflect::Row<MacEntry>> const& MacEntry::qitRows() {
 
 std::ostream& operator<<(std::ostream& os, MacEntry const& v) {
   os << "Value('KeldaL2::MacEntry', ** {'key': ";
-  vt::writeKey(os, v.key());
+  os << Bridging::valueToStrep(v.key());
   os << ", 'intfId': ";
-  vt::writeIntf(os, v.intfId());
+  os << Nexo::valueToStrep(v.intfId());
   os << ", 'entryType': ";
   os << Qit::textOf(v.entryType());
 #define KELDAL2_WRITE(n) os << ", '" #n "': " << std::uint64_t(v.n());

@@ -2,11 +2,9 @@
 
 #include <sstream>
 
-#include "types/KeldaL2ValueText.h"
+#include "Qit/Value.h"
 
 namespace KeldaL2 {
-
-namespace vt = valueText;
 
 // The event's own attributes after the forwarding library's part, in declaration order, with the kind of
 // their text form: MOD a module id, NUM a number, BOOL a flag.
@@ -39,7 +37,7 @@ void write(std::ostream& os, KeldaCentral::ModId v) { os << v.value(); }
 template <class N>
 void write(std::ostream& os, N v) {
   if constexpr (std::is_same_v<N, bool>)
-    vt::writeBool(os, v);
+    os << Qit::valueToStrep(v);
   else if constexpr (std::is_signed_v<N>)
     os << std::int64_t(v);
   else
@@ -48,36 +46,26 @@ void write(std::ostream& os, N v) {
 
 }  // namespace
 
-#define KELDAL2_READ_MOD(n) n##_ = vt::readModId(pos, end)
-#define KELDAL2_READ_NUM(n) n##_ = vt::readNumber<decltype(n##_)>(pos, end)
-#define KELDAL2_READ_BOOL(n) n##_ = vt::readBool(pos, end)
-
 MacEvent::MacEvent(Qit::String8::IteratorConst& pos, Qit::String8::IteratorConst const& end) {
-  vt::readValue(pos, end, "KeldaL2::MacEvent", "MacEvent", [&](std::string const& name) {
+  Qit::parseValueText("KeldaL2::MacEvent", pos, end, [&](Qit::String8 const& name) {
     if (name == "eventType") {
-      eventTypeIs(vt::readEnum<OzoEventType>(pos, end, "OzoEvent::OzoEventType", [](std::string const& n) {
-        return OzoEventTypeInstance(Qit::String8(n));
-      }));
+      eventTypeIs(Qit::readOne<OzoEventType>(pos, end));
     } else if (name == "portType") {
-      portTypeIs(vt::readEnum<PortType>(pos, end, "OzoEvent::PortType", [](std::string const& n) {
-        return PortTypeInstance(Qit::String8(n));
-      }));
+      portTypeIs(Qit::readOne<PortType>(pos, end));
     } else if (name == "port") {
-      portIs(vt::readIntf(pos, end));
+      portIs(Qit::readOne<Nexo::IntfId>(pos, end));
     } else if (name == "tunnelId") {
-      tunnelIdIs(vt::readNumber<std::uint16_t>(pos, end));
+      tunnelIdIs(Qit::readOne<std::uint16_t>(pos, end));
     } else if (name == "linkStatus") {
-      linkStatusIs(vt::readBool(pos, end));
+      linkStatusIs(Qit::readOne<bool>(pos, end));
     } else if (name == "faultType") {
-      faultTypeIs(vt::readEnum<OzoTypes::FaultType>(pos, end, "FaultType", [](std::string const& n) {
-        return OzoTypes::FaultTypeInstance(Qit::String8(n));
-      }));
+      faultTypeIs(Qit::readOne<OzoTypes::FaultType>(pos, end));
     } else if (name == "host") {
-      hostIs(vt::readKey(pos, end));
+      hostIs(Qit::readOne<Bridging::MacVlanPair>(pos, end));
     } else if (name == "advert") {
-      advertIs(Interface::sequenceToValue(pos, end, static_cast<Interface::AutonegAdvertisement*>(nullptr)));
+      advertIs(Qit::readOne<Interface::AutonegAdvertisement>(pos, end));
     }
-#define KELDAL2_READ(kind, n) else if (name == #n) KELDAL2_READ_##kind(n);
+#define KELDAL2_READ(kind, n) else if (name == #n) Qit::readValue(pos, end, &n##_);
     KELDAL2_MAC_EVENT_ATTRS(KELDAL2_READ)
 #undef KELDAL2_READ
     else {
@@ -140,13 +128,13 @@ std::ostream& operator<<(std::ostream& os, MacEvent const& v) {
   os << "Value('KeldaL2::MacEvent', ** {'eventType': ";
   os << Qit::textOf(v.eventType()) << ", 'portType': " << Qit::textOf(v.portType());
   os << ", 'port': ";
-  vt::writeIntf(os, v.port());
+  os << Nexo::valueToStrep(v.port());
   os << ", 'tunnelId': " << v.tunnelId() << ", 'linkStatus': ";
-  vt::writeBool(os, v.linkStatus());
+  os << Qit::valueToStrep(v.linkStatus());
   os << ", 'faultType': ";
   os << Qit::textOf(v.faultType());
   os << ", 'host': ";
-  vt::writeKey(os, v.host());
+  os << Bridging::valueToStrep(v.host());
   os << ", 'advert': " << Qit::textOf(v.advert());
 #define KELDAL2_WRITE(kind, n) \
   os << ", '" #n "': ";        \

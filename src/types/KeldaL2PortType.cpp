@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "types/KeldaL2ValueText.h"
+#include "Qit/Strep.h"
 
 namespace KeldaL2 {
 
@@ -37,7 +37,7 @@ PortType PortTypeInstance(unsigned number) {
 
 PortType sequenceToValue(Qit::String8::IteratorConst& pos, Qit::String8::IteratorConst const& end,
                          PortType*) {
-  return PortTypeInstance(Qit::String8(valueText::readQuoted(pos, end)));
+  return PortTypeInstance(Qit::readOne<Qit::String8>(pos, end));
 }
 
 }  // namespace KeldaL2

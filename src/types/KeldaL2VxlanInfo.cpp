@@ -2,16 +2,16 @@
 
 #include <sstream>
 
-#include "types/KeldaL2ValueText.h"
+#include "Qit/Value.h"
 
 namespace KeldaL2 {
 
 VxlanInfo::VxlanInfo(Qit::String8::IteratorConst& pos, Qit::String8::IteratorConst const& end) {
-  valueText::readValue(pos, end, "KeldaL2::VxlanInfo", "VxlanInfo", [&](std::string const& name) {
+  Qit::parseValueText("KeldaL2::VxlanInfo", pos, end, [&](Qit::String8 const& name) {
     if (name == "vfi") {
-      vfi_ = valueText::readNumber<std::uint16_t>(pos, end);
+      Qit::readValue(pos, end, &vfi_);
     } else if (name == "vp") {
-      vp_ = valueText::readNumber<std::uint16_t>(pos, end);
+      Qit::readValue(pos, end, &vp_);
     } else {
       return false;
     }

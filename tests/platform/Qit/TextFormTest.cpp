@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "Kest/PerUnitBitmap.h"
 #include "Qit/Enum.h"
 #include "Qit/Strep.h"
 #include "Qit/Value.h"
@@ -153,6 +154,83 @@ TEST(TextForm, equalityOrderAndHashGoAttributeByAttribute) {
   d2.extraIs(5);
   d2.modIdIs(1);
   EXPECT_FALSE(d1 == d2);  // base attributes count too
+}
+
+// Reads `text` as a T: its value in decimal, or the range error's text.
+template <class T>
+std::string readNumber(char const* text) {
+  std::string out;
+  std::string err = rangeError([&] {
+    T const v = Qit::strepToValue<T>(text);
+    out = std::is_signed_v<T> ? std::to_string(static_cast<long long>(v))
+                              : std::to_string(static_cast<unsigned long long>(v));
+  });
+  return err == "<no range error>" ? out : err;
+}
+
+TEST(TextForm, aNumberItsTypeCannotHoldIsARangeError) {
+  struct Case {
+    std::string (*read)(char const*);
+    char const* text;
+    char const* result;  // the value read, or the error
+  } const cases[] = {
+      {readNumber<Qit::U8>, "255", "255"},
+      {readNumber<Qit::U8>, "256", "number out of range: 256 is not within 0..255"},
+      {readNumber<Qit::U8>, "-1", "number out of range: -1 is not within 0..255"},
+      {readNumber<Qit::I8>, "-128", "-128"},
+      {readNumber<Qit::I8>, "127", "127"},
+      {readNumber<Qit::I8>, "128", "number out of range: 128 is not within -128..127"},
+      {readNumber<Qit::I8>, "-129", "number out of range: -129 is not within -128..127"},
+      {readNumber<Qit::U16>, "65535", "65535"},
+      {readNumber<Qit::U16>, "65536", "number out of range: 65536 is not within 0..65535"},
+      {readNumber<Qit::I16>, "-32769", "number out of range: -32769 is not within -32768..32767"},
+      {readNumber<Qit::U32>, "4294967295", "4294967295"},
+      {readNumber<Qit::U32>, "4294967296", "number out of range: 4294967296 is not within 0..4294967295"},
+      {readNumber<Qit::U32>, "-1", "number out of range: -1 is not within 0..4294967295"},
+      {readNumber<Qit::U32>, "-0", "0"},
+      {readNumber<Qit::I32>, "-2147483648", "-2147483648"},
+      {readNumber<Qit::I32>, "2147483648",
+       "number out of range: 2147483648 is not within -2147483648..2147483647"},
+      {readNumber<Qit::U64>, "18446744073709551615", "18446744073709551615"},
+      {readNumber<Qit::U64>, "18446744073709551616",
+       "number out of range: a number above 18446744073709551615 is not within 0..18446744073709551615"},
+      {readNumber<Qit::U64>, "-1", "number out of range: -1 is not within 0..18446744073709551615"},
+      {readNumber<Qit::I64>, "-9223372036854775808", "-9223372036854775808"},
+      {readNumber<Qit::I64>, "9223372036854775808",
+       "number out of range: 9223372036854775808 is not within -9223372036854775808..9223372036854775807"},
+      {readNumber<Qit::I64>, "-9223372036854775809",
+       "number out of range: -9223372036854775809 is not within -9223372036854775808..9223372036854775807"},
+      {readNumber<Qit::I64>, "18446744073709551615",
+       "number out of range: 18446744073709551615 is not within -9223372036854775808..9223372036854775807"},
+      {readNumber<Qit::I64>, "99999999999999999999999",
+       "number out of range: a number above 18446744073709551615 is not within "
+       "-9223372036854775808..9223372036854775807"},
+      {readNumber<Qit::U32>, "-", "expected a number"},
+      {readNumber<Qit::U32>, "x", "expected a number"},
+  };
+  for (Case const& c : cases) EXPECT_EQ(c.read(c.text), c.result) << c.text;
+}
+
+TEST(TextForm, aNumberOutOfRangeInsideAValueNamesItsAttribute) {
+  EXPECT_EQ(
+      rangeError([] {
+        Qit::strepToValue<Kest::PerUnitBitmap>("Value('Kest::PerUnitBitmap', ** {'word0': 4294967297})");
+      }),
+      "word0: number out of range: 4294967297 is not within 0..4294967295");
+  EXPECT_EQ(rangeError([] { Qit::strepToValue<Every>("Value('Vt::Every', ** {'i32': -2147483649})"); }),
+            "i32: number out of range: -2147483649 is not within -2147483648..2147483647");
+  EXPECT_EQ(
+      rangeError([] { Qit::strepToValue<StagedModId>("Value('Vt::StagedModId', ** {'modId': 65536})"); }),
+      "modId: number out of range: 65536 is not within 0..65535");
+}
+
+TEST(TextForm, anEnumeratorWithoutANameReadsBackAsItsNumber) {
+  EXPECT_EQ(Qit::strepToValue<Vt::PortType>(Qit::valueToStrep(Vt::PortType(9))), Vt::PortType(9));
+  StagedModId v(3, StagedModId::Stage(7));
+  EXPECT_EQ(Qit::strepToValue<StagedModId>(Qit::valueToStrep(v)), v);
+  for (char const* text : {"'PortType(4294967296)'", "'PortType(-1)'", "'PortType()'", "'PortType(1x)'",
+                           "'Other(1)'", "'PortType(1'"})
+    EXPECT_EQ(rangeError([&] { Qit::strepToValue<Vt::PortType>(text); }), "PortType") << text;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "KeldaCentral/HwTableBase.h"
 #include "Qit/Exception.h"
+#include "Qit/Strep.h"
 #include "chipsim/CatalogueLayout.h"
 #include "chipsim/Chip.h"
 #include "chipsim/helpers/TestDma.h"
@@ -15,7 +16,6 @@
 #include "cmdring/KeldaL2CmdRingParams.h"
 #include "cmdring/KeldaL2CmdRingPrgm.h"
 #include "support/ExpectAssert.h"
-#include "types/KeldaL2ValueText.h"
 
 namespace {
 
@@ -92,8 +92,8 @@ TEST(CmdRingParams, SchanCmdParamTextOrderAndEquality) {
       "Value('KeldaL2::SchanCmdParam', ** {'cmdmask': {0,3}, 'transactionId': 5, 'cmdsType': 44, 'tableId': "
       "56, 'entryId': 7, 'addr': 1343750151, 'dmaAddr': 78187493520, 'srcBlk': 3, 'dstBlk': 1, "
       "'entrySzWords': 4, 'traceLvl': 1, 'module': 0})");
-  EXPECT_EQ(KeldaL2::valueText::strepToValue<KeldaL2::SchanCmdParam>(text), p);
-  EXPECT_EQ(KeldaL2::valueText::strepToValue<KeldaL2::SchanCmdParam>(
+  EXPECT_EQ(Qit::strepToValue<KeldaL2::SchanCmdParam>(text), p);
+  EXPECT_EQ(Qit::strepToValue<KeldaL2::SchanCmdParam>(
                 "Value('KeldaL2::SchanCmdParam', ** {'entryId': 7, 'cmdsType': 44})"),
             KeldaL2::SchanCmdParam(Fapmask(), 0, CmdsType(44), TableId(0), 7, 0, 0, 0, 0, 0, 0));
 
@@ -117,31 +117,29 @@ TEST(CmdRingParams, SchanCmdParamTextOrderAndEquality) {
   a.cmdsTypeIs(CmdsType(0x80000000u));
   EXPECT_LT(a, p);
 
-  EXPECT_THROW(
-      KeldaL2::valueText::strepToValue<KeldaL2::SchanCmdParam>("Value('KeldaL2::SchanCmdParam', ** {"),
-      Qit::RangeException);
+  EXPECT_THROW(Qit::strepToValue<KeldaL2::SchanCmdParam>("Value('KeldaL2::SchanCmdParam', ** {"),
+               Qit::RangeException);
   try {
-    KeldaL2::valueText::strepToValue<KeldaL2::SchanCmdParam>(
-        "Value('KeldaL2::SchanCmdParam', ** {'bogus': 1})");
+    Qit::strepToValue<KeldaL2::SchanCmdParam>("Value('KeldaL2::SchanCmdParam', ** {'bogus': 1})");
     ADD_FAILURE();
   } catch (Qit::RangeException const& e) {
     EXPECT_EQ(std::string(e.what()), "SchanCmdParam has no such attribute: bogus");
   }
-  EXPECT_THROW(KeldaL2::valueText::strepToValue<KeldaL2::SchanCmdParam>(text + " x"), Qit::RangeException);
+  EXPECT_THROW(Qit::strepToValue<KeldaL2::SchanCmdParam>(text + " x"), Qit::RangeException);
 }
 
 TEST(CmdRingParams, RegWriteParamNumbersMustFitTheirAttribute) {
   using KeldaL2::RegWriteParam;
   RegWriteParam const r(Qit::Name("VLAN_XLATE_DBGCTRL_0"), KeldaCentral::ModId(3), 3, 1, 0x13170000, 4,
                         0x04000000);
-  EXPECT_EQ(KeldaL2::valueText::strepToValue<RegWriteParam>(KeldaL2::valueToStrep(r)), r);
-  EXPECT_EQ(KeldaL2::valueText::strepToValue<RegWriteParam>("Value('KeldaL2::RegWriteParam', ** {})").modId(),
+  EXPECT_EQ(Qit::strepToValue<RegWriteParam>(KeldaL2::valueToStrep(r)), r);
+  EXPECT_EQ(Qit::strepToValue<RegWriteParam>("Value('KeldaL2::RegWriteParam', ** {})").modId(),
             KeldaCentral::ModId(64));
   // A number wider than its attribute names a different register: refused, with the attribute's name.
   for (char const* text : {"Value('KeldaL2::RegWriteParam', ** {'offset': 300})",
                            "Value('KeldaL2::RegWriteParam', ** {'regAddr': 4294967297})"}) {
     try {
-      KeldaL2::valueText::strepToValue<RegWriteParam>(text);
+      Qit::strepToValue<RegWriteParam>(text);
       ADD_FAILURE() << text;
     } catch (Qit::RangeException const& e) {
       std::string const what = e.what();

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "Qit/Exception.h"
+#include "Qit/Strep.h"
 #include "types/KeldaL2Types.h"
-#include "types/KeldaL2ValueText.h"
 
 namespace {
 
 using KeldaL2::MacEntry;
-using KeldaL2::valueText::strepToValue;
+using Qit::strepToValue;
 
 Bridging::MacVlanPair const keyA(Nexo::EthAddr(0x00, 0x1c, 0x73, 0x00, 0x00, 0x01), Bridging::VlanId(10));
 

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "Qit/Exception.h"
+#include "Qit/Strep.h"
 #include "types/KeldaL2MacEvent.h"
-#include "types/KeldaL2ValueText.h"
 
 namespace {
 
 using KeldaL2::MacEvent;
-using KeldaL2::valueText::strepToValue;
+using Qit::strepToValue;
 
 std::string const defaultText =
     "Value('KeldaL2::MacEvent', ** {'eventType': 'ozoEventNone', 'portType': 'ozoPortTypeEthernet', 'port': "

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "Qit/Exception.h"
+#include "Qit/Strep.h"
 #include "types/KeldaL2Types.h"
-#include "types/KeldaL2ValueText.h"
 
 namespace {
 
 using namespace KeldaL2;
-using valueText::strepToValue;
+using Qit::strepToValue;
 
 template <class T>
 std::string parseError(std::string const& text) {
