@@ -26,7 +26,8 @@ class L2ModFifo {
   static constexpr std::uint32_t bufferBytes = KeldaL2::l2ModFifoBufferBytes;
   static constexpr std::uint32_t headerBytes = KeldaL2::l2ModFifoHeaderBytes;
 
-  explicit L2ModFifo(std::string socketPath = "/tmp/l2mod-fifo");
+  // The socket at the agent's simulation path (KeldaL2::l2ModFifoSimSocketPath) unless told another.
+  explicit L2ModFifo(std::string socketPath = KeldaL2::l2ModFifoSimSocketPath());
   ~L2ModFifo();
   L2ModFifo(L2ModFifo const&) = delete;
   L2ModFifo& operator=(L2ModFifo const&) = delete;

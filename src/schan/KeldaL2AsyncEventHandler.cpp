@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 
+#include "Qit/ActivityManager.h"
 #include "Qit/Entity.h"
 #include "Qit/Exception.h"
 #include "Qit/Trace.h"
+#include "schan/KeldaL2L2ModFifo.h"
 
 namespace KeldaL2 {
 
@@ -139,10 +141,29 @@ void KeldaL2EventQueueSm::hwInit() {
     QTRACE(trace(), 0, "KeldaL2EventQueueSm::hwInit no FIFO intake: no descriptor");
     return;
   }
-  fileDesc_->descriptorIs(helper->l2FileDesc());
+  attachFifo(helper);
   fileDesc_->notifyOnReadableIs(true);
   callbackSmIs(L2CallbackSmIs(fileDesc_, helper));
   helper->clearModuleInfo();
+}
+
+KeldaL2EventQueueSm::FifoOpenRetry::FifoOpenRetry(KeldaL2EventQueueSm* o)
+    : NotifieeConst(Qit::activityManager()->clock()), owner(o) {}
+
+void KeldaL2EventQueueSm::attachFifo(L2ModFifoIntakeIf* helper) {
+  int const fd = helper->l2FileDesc();
+  fileDesc_->descriptorIs(fd);
+  if (fd < 0) {
+    QTRACE(trace(), 0,
+           "KeldaL2EventQueueSm no FIFO descriptor yet: retrying in " << l2ModFifoOpenRetrySeconds << " s");
+    fifoOpenRetry_.timeMinIs(Qit::now() + l2ModFifoOpenRetrySeconds);
+  }
+}
+
+void KeldaL2EventQueueSm::handleFifoOpenRetry() {
+  L2ModFifoIntakeIf* helper = macAddrSmHelper();
+  if (helper == nullptr || !fileDesc_) return;
+  attachFifo(helper);
 }
 
 void KeldaL2EventQueueSm::hwCleanup() {

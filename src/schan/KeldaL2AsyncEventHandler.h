@@ -8,6 +8,9 @@
 //   3. builds the reactor machine L2CallbackSm over it;
 //   4. has the intake forget the chip model of every module: until a module is reported inserted
 //      (handleModule), its FIFO buffers are dropped.
+// When the intake has no descriptor to give (the simulation socket could not be made: the FIFO open
+// logged why), the machine asks again every l2ModFifoOpenRetrySeconds until it gets one, and the
+// descriptor object is then given it.
 // handleModule records a non-fabric module's chip model on insertion and forgets it on removal; fabric
 // modules are left out. hwCleanup leaves everything in place.
 //
@@ -23,6 +26,7 @@
 
 #include "KeldaCentral/ModuleInfo.h"
 #include "Ozo/EventQueueSm.h"
+#include "Qit/Clock.h"
 #include "Qit/FileDescriptor.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
@@ -105,10 +109,23 @@ class KeldaL2EventQueueSm : public Ozo::EventQueueSm {
     if (sm != callbackSm_) callbackSm_ = sm;
   }
 
+  // Asks the intake for the FIFO descriptor again (the retry timer's handler).
+  void handleFifoOpenRetry();
+  bool fifoOpenRetryArmed() const { return fifoOpenRetry_.timeMin() != Qit::infinity; }
+
   QIT_TYPE_RECORD()
 
  private:
+  struct FifoOpenRetry : Qit::Clock::NotifieeConst {
+    explicit FifoOpenRetry(KeldaL2EventQueueSm* o);
+    void onTime() override { owner->handleFifoOpenRetry(); }
+    KeldaL2EventQueueSm* owner;
+  };
+  // Gives the descriptor object the intake's descriptor, or arms the retry when it has none.
+  void attachFifo(L2ModFifoIntakeIf* helper);
+
   Qit::Ptr<L2ModFifoIntakeIf::Anchor> helper_;
+  FifoOpenRetry fifoOpenRetry_{this};
   Qit::Ptr<Qit::PtrInterface> vxlanL2State_;
   Qit::Ptr<Qit::FileDescriptor> fileDesc_;
   Qit::Ptr<L2CallbackSm> callbackSm_;

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "Qit/Assert.h"
+#include "Qit/LogHandle.h"
 #include "Qit/Trace.h"
 
 namespace KeldaL2 {
@@ -42,31 +44,67 @@ int openDevice(L2ModFifoSystem& sys) {
   return fd;
 }
 
-int openSocket(char const* path) {
-  int const fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  QIT_ASSERT(fd >= 0);
-  int on = 1;
-  QIT_ASSERT(setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0);
-  QIT_ASSERT(setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) == 0);
+Qit::LogHandle KELDA_L2MOD_FIFO_SOCKET_UNAVAILABLE(
+    "KELDA_L2MOD_FIFO_SOCKET_UNAVAILABLE", Qit::logWarning,
+    "The simulated L2 modification FIFO socket %s cannot be opened: %s",
+    "The agent cannot receive the simulated chips' L2 table changes until the socket opens; it tries again "
+    "every second.",
+    "Make sure the socket's directory is the user's own, with no access for others, and that nothing but a "
+    "socket of an earlier run lies at the socket's path.",
+    0.0, 1.0, 0);
+
+std::string errnoText(std::string const& call) { return call + ": " + std::strerror(errno); }
+
+// Refuses with `why`: logs, closes `fd` when open, and answers -1.
+int refuse(std::string const& path, std::string const& why, int fd) {
+  QTRACE(trace(), 0, "l2ModFifoOpen " << path << ": " << why);
+  Qit::log(KELDA_L2MOD_FIFO_SOCKET_UNAVAILABLE, path, why);
+  if (fd >= 0) close(fd);
+  return -1;
+}
+
+int openSocket(std::string const& path) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  QIT_ASSERT(std::strlen(path) < sizeof addr.sun_path);
-  std::strncpy(addr.sun_path, path, sizeof addr.sun_path - 1);
-  // A socket left by an earlier run would make the bind fail; anything else at the path is not ours.
+  if (path.empty() || path.size() >= sizeof addr.sun_path)
+    return refuse(
+        path, "the path is empty or longer than " + std::to_string(sizeof addr.sun_path - 1) + " characters",
+        -1);
+  std::string const dir = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/'));
+  std::string why;
+  if (!l2ModFifoPrivateDirectory(dir.empty() ? "/" : dir, &why)) return refuse(path, why, -1);
+  std::memcpy(addr.sun_path, path.c_str(), path.size());
+
+  int const fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return refuse(path, errnoText("socket"), -1);
+  int on = 1;
+  if (setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0)
+    return refuse(path, errnoText("setsockopt SO_REUSEADDR"), fd);
+  if (setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0)
+    return refuse(path, errnoText("setsockopt SO_PASSCRED"), fd);
+  // A socket left by an earlier run would make the bind fail; anything else at the path is not ours. The
+  // directory is private, so nothing can change at the path between the look and the removal.
   struct stat st {};
-  if (lstat(path, &st) == 0 && S_ISSOCK(st.st_mode)) {
+  if (lstat(path.c_str(), &st) == 0) {
+    if (!S_ISSOCK(st.st_mode)) return refuse(path, "something other than a socket is at the path", fd);
     QTRACE(trace(), 3, "l2ModFifoOpen removing stale socket " << path);
-    unlink(path);
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) return refuse(path, errnoText("unlink"), fd);
+  } else if (errno != ENOENT) {
+    return refuse(path, errnoText("lstat"), fd);
   }
   mode_t const old = umask(0177);
   int const bound = bind(fd, reinterpret_cast<sockaddr const*>(&addr), sizeof addr);
+  int const bindErrno = errno;
   umask(old);
   if (bound != 0) {
-    QTRACE(trace(), 0, "l2ModFifoOpen bind " << path << " failed: " << std::strerror(errno));
-    close(fd);
+    errno = bindErrno;
+    return refuse(path, errnoText("bind"), fd);
   }
-  QIT_ASSERT(bound == 0);
-  chmod(path, 0600);
+  if (chmod(path.c_str(), 0600) != 0) {
+    std::string const failed = errnoText("chmod");
+    unlink(path.c_str());
+    return refuse(path, failed, fd);
+  }
   return fd;
 }
 
@@ -78,8 +116,47 @@ int L2ModFifoSystem::run(char const* command) { return std::system(command); }
 
 void L2ModFifoSystem::pause(double seconds) { usleep(static_cast<useconds_t>(seconds * 1e6)); }
 
+std::string l2ModFifoSimDirectory() {
+  char const* setting = std::getenv(l2ModFifoSimDirSetting);
+  if (setting != nullptr && *setting != '\0') return setting;
+  char const* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] == '/') return std::string(runtime) + "/keldal2";
+  return "/tmp/keldal2-" + std::to_string(geteuid());
+}
+
+std::string l2ModFifoSimSocketPath() { return l2ModFifoSimDirectory() + "/" + l2ModFifoSimSocketName; }
+
+bool l2ModFifoPrivateDirectory(std::string const& dir, std::string* why) {
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    *why = errnoText("mkdir " + dir);
+    return false;
+  }
+  struct stat st {};
+  if (lstat(dir.c_str(), &st) != 0) {
+    *why = errnoText("lstat " + dir);
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    *why = "the directory " + dir + " is not a directory (or is a link)";
+    return false;
+  }
+  if (st.st_uid != geteuid()) {
+    *why = "the directory " + dir + " belongs to user " + std::to_string(st.st_uid) + ", not to user " +
+           std::to_string(geteuid());
+    return false;
+  }
+  if ((st.st_mode & 077) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(st.st_mode & 0777));
+    *why = "the directory " + dir + " has mode " + mode + "; others must have no access (0700)";
+    return false;
+  }
+  return true;
+}
+
 int l2ModFifoOpen(bool simulation, char const* socketPath, L2ModFifoSystem* system) {
-  if (simulation) return openSocket(socketPath);
+  if (simulation)
+    return openSocket(socketPath != nullptr ? std::string(socketPath) : l2ModFifoSimSocketPath());
   L2ModFifoSystem real;
   return openDevice(system != nullptr ? *system : real);
 }

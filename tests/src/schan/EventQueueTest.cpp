@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "Qit/ActivityManager.h"
 #include "Qit/Clock.h"
 #include "Qit/Exception.h"
+#include "Qit/LogHandle.h"
 #include "chip/KeldaL2L2ModFifoEntry.h"
 #include "chipsim/L2ModFifo.h"
 #include "schan/KeldaL2AsyncEventHandler.h"
@@ -25,9 +28,27 @@
 
 namespace {
 
+// A private directory (mode 0700) of this test process, removed with what is left in it at exit.
+struct TestDir {
+  TestDir() {
+    char name[] = "/tmp/keldal2-fifo-test-XXXXXX";
+    if (mkdtemp(name) == nullptr) std::abort();
+    path = name;
+  }
+  ~TestDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  std::string path;
+};
+std::string const& testDir() {
+  static TestDir dir;
+  return dir.path;
+}
+
 std::string testSocketPath() {
   static int n = 0;
-  return "/tmp/l2mod-fifo-test-" + std::to_string(getpid()) + "-" + std::to_string(++n);
+  return testDir() + "/l2mod-fifo-" + std::to_string(++n);
 }
 
 // The FIFO intake double: opens the simulation socket at a test path, counts reads, drains on request.
@@ -185,14 +206,136 @@ TEST(L2ModFifoTest, StaleSocketIsReplacedAndAnythingElseIsLeftAlone) {
   close(second);
   unlink(path.c_str());
 
+  // Anything else at the path is left alone; the open is refused with a log message, and does not stop.
   std::string const file = testSocketPath();
   int const f = open(file.c_str(), O_CREAT | O_WRONLY, 0644);
   close(f);
-  EXPECT_QIT_ASSERT(KeldaL2::l2ModFifoOpen(true, file.c_str()), "bound == 0");
+  Qit::CapturingLogSink logs;
+  EXPECT_EQ(KeldaL2::l2ModFifoOpen(true, file.c_str()), -1);
+  ASSERT_EQ(logs.records.size(), 1u);
+  EXPECT_EQ(logs.records[0].name, "KELDA_L2MOD_FIFO_SOCKET_UNAVAILABLE");
+  EXPECT_EQ(logs.records[0].text, "The simulated L2 modification FIFO socket " + file +
+                                      " cannot be opened: something other than a socket is at the path");
   struct stat st {};
   EXPECT_EQ(lstat(file.c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
   unlink(file.c_str());
+}
+
+TEST(L2ModFifoTest, TheSocketsDirectoryMustBePrivateToTheUser) {
+  std::string const base = testDir();
+  struct Case {
+    char const* name;
+    std::function<void(std::string const& dir)> make;  // what lies at `dir` before the open
+    char const* why;                                   // the start of the refusal, or null: it opens
+  } const cases[] = {
+      {"absentIsMade", [](std::string const&) {}, nullptr},
+      {"private", [](std::string const& d) { mkdir(d.c_str(), 0700); }, nullptr},
+      {"groupReadable", [](std::string const& d) { mkdir(d.c_str(), 0750); }, "the directory "},
+      {"worldWritable",
+       [](std::string const& d) {
+         mkdir(d.c_str(), 0700);
+         chmod(d.c_str(), 01777);
+       },
+       "the directory "},
+      {"aLinkToAPrivateDirectory",
+       [&](std::string const& d) {
+         mkdir((d + "-target").c_str(), 0700);
+         symlink((d + "-target").c_str(), d.c_str());
+       },
+       "the directory "},
+      {"aFile", [](std::string const& d) { close(open(d.c_str(), O_CREAT | O_WRONLY, 0600)); },
+       "the directory "},
+      {"parentAbsent", [](std::string const&) {}, "mkdir "},
+  };
+  for (Case const& c : cases) {
+    std::string dir = base + "/" + c.name;
+    c.make(dir);
+    if (std::string(c.name) == "parentAbsent") dir += "/absent/deeper";
+    std::string const path = dir + "/l2mod-fifo";
+    Qit::CapturingLogSink logs;
+    int const fd = KeldaL2::l2ModFifoOpen(true, path.c_str());
+    if (c.why == nullptr) {
+      EXPECT_GE(fd, 0) << c.name;
+      struct stat st {};
+      ASSERT_EQ(lstat(dir.c_str(), &st), 0) << c.name;
+      EXPECT_EQ(st.st_mode & 0777, 0700u) << c.name;
+      EXPECT_TRUE(logs.records.empty()) << c.name;
+      close(fd);
+    } else {
+      EXPECT_EQ(fd, -1) << c.name;
+      ASSERT_EQ(logs.records.size(), 1u) << c.name;
+      EXPECT_NE(logs.records[0].text.find(": " + std::string(c.why)), std::string::npos)
+          << c.name << ": " << logs.records[0].text;
+      struct stat none {};
+      EXPECT_NE(lstat(path.c_str(), &none), 0) << c.name;  // nothing bound
+    }
+  }
+  // A path too long for a socket address is refused too.
+  Qit::CapturingLogSink logs;
+  EXPECT_EQ(KeldaL2::l2ModFifoOpen(true, (base + "/" + std::string(120, 'x')).c_str()), -1);
+  EXPECT_EQ(logs.records.size(), 1u);
+}
+
+TEST(L2ModFifoTest, TheSocketsPlaceComesFromTheSettingThenTheRuntimeDirectory) {
+  struct Env {
+    char const* name;
+    std::string saved;
+    bool had;
+    explicit Env(char const* n) : name(n), had(std::getenv(n) != nullptr) {
+      if (had) saved = std::getenv(n);
+    }
+    ~Env() {
+      if (had)
+        setenv(name, saved.c_str(), 1);
+      else
+        unsetenv(name);
+    }
+  } setting("KELDA_L2MOD_FIFO_DIR"), runtime("XDG_RUNTIME_DIR");
+  setenv("KELDA_L2MOD_FIFO_DIR", "/run/elsewhere", 1);
+  setenv("XDG_RUNTIME_DIR", "/run/user/1000", 1);
+  EXPECT_EQ(KeldaL2::l2ModFifoSimSocketPath(), "/run/elsewhere/l2mod-fifo");
+  setenv("KELDA_L2MOD_FIFO_DIR", "", 1);
+  EXPECT_EQ(KeldaL2::l2ModFifoSimSocketPath(), "/run/user/1000/keldal2/l2mod-fifo");
+  unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(KeldaL2::l2ModFifoSimSocketPath(), "/tmp/keldal2-" + std::to_string(geteuid()) + "/l2mod-fifo");
+  // The simulated chip sends where the agent listens.
+  setenv("KELDA_L2MOD_FIFO_DIR", "/run/elsewhere", 1);
+  EXPECT_EQ(ChipSim::L2ModFifo().socketPath(), "/run/elsewhere/l2mod-fifo");
+}
+
+TEST(L2ModFifoTest, TheEventQueueRetriesASocketThatCouldNotBeMade) {
+  Qit::ManualClockScope clock;
+  setenv("SIMULATION_VMID", "", 1);
+  std::string const path = testSocketPath();
+  close(open(path.c_str(), O_CREAT | O_WRONLY, 0600));  // in the way
+  IntakeDouble intake{path};
+  Qit::CapturingLogSink logs;
+  auto sm = KeldaL2::KeldaL2EventQueueSmIs(nullptr, new Ozo::OzoEventQueue, nullptr);
+  sm->macAddrSmHelperIs(&intake);
+  sm->initializedIs(true);
+  ASSERT_TRUE(sm->fileDesc());
+  EXPECT_EQ(sm->fileDesc()->descriptor(), -1);
+  EXPECT_TRUE(sm->fifoOpenRetryArmed());
+  EXPECT_EQ(logs.records.size(), 1u);
+  Qit::activityManager()->runFor(KeldaL2::l2ModFifoOpenRetrySeconds);  // still in the way: again later
+  EXPECT_EQ(sm->fileDesc()->descriptor(), -1);
+  EXPECT_TRUE(sm->fifoOpenRetryArmed());
+  unlink(path.c_str());
+  Qit::activityManager()->runFor(KeldaL2::l2ModFifoOpenRetrySeconds);
+  EXPECT_GE(sm->fileDesc()->descriptor(), 0);
+  EXPECT_EQ(sm->fileDesc()->descriptor(), intake.fd);
+  EXPECT_FALSE(sm->fifoOpenRetryArmed());
+  // Data sent now reaches the intake.
+  ChipSim::L2ModFifo fifo{path};
+  std::uint32_t entry[4] = {2, 0, 0, 0};
+  fifo.recordIs(1, 2, KeldaL2::L2MOD_OP_LEARN, 17, entry, 4);
+  ASSERT_EQ(fifo.deliver(), 1u);
+  intake.drain = true;
+  Qit::activityManager()->runOnce();
+  EXPECT_EQ(intake.buffers.size(), 1u);
+  sm = nullptr;
+  unsetenv("SIMULATION_VMID");
 }
 
 TEST(L2ModFifoTest, NothingThereIsNoDataAndAnotherUsersDatagramIsDropped) {
