@@ -1,6 +1,7 @@
 #include "DmaMem/DmaMem.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,9 +10,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 
+#include "Qit/LogHandle.h"
 #include "Qit/Trace.h"
 
 namespace DmaMem {
@@ -61,6 +65,7 @@ struct Mapping {
 struct Space {
   std::string dir;  // the folder holding its objects as files; empty: POSIX shared memory
   Registry* reg = nullptr;
+  int fd = -1;  // the registry object, kept open for its lock
   std::map<std::string, Mapping> byName;
   std::map<std::uint32_t, Mapping*> byBus;
   std::vector<Mapping> replaced;  // mappings of replaced blocks, still mapped until the namespace is dropped
@@ -125,7 +130,9 @@ void* mapObject(std::string const& dir, std::string const& objName, std::uint32_
   int flags = O_RDWR | (create ? (O_CREAT | O_EXCL) : 0);
   int fd = openObject(dir, objName, flags);
   if (fd < 0 && create && errno == EEXIST) {
-    // A leftover of a namespace that was never dropped: the registry no longer names it.
+    // A leftover of a namespace that was never dropped. The registry was checked under its lock before
+    // this allocation: every id it names lies below nextId, the id of the new block, so no record names
+    // this object and removing it destroys nothing a process can still find.
     unlinkObject(dir, objName);
     fd = openObject(dir, objName, flags);
   }
@@ -148,6 +155,128 @@ void* mapObject(std::string const& dir, std::string const& objName, std::uint32_
   return p;
 }
 
+Qit::LogHandle DMAMEM_REGISTRY_DAMAGED(
+    "DMAMEM_REGISTRY_DAMAGED", Qit::logError, "The DMA memory registry of namespace %s is damaged (%s)",
+    "The registry contradicts itself, so no block it names can be trusted: the namespace starts cold, its "
+    "blocks are removed and made again, zero-filled, when next asked for.",
+    Qit::NoActionRequired, 0.0, 1.0, 0);
+
+// The registry's lock, across processes: an exclusive flock on the registry object, held around every
+// look at the records and every change of them. One process takes it once at a time (no nesting).
+class RegistryLock {
+ public:
+  explicit RegistryLock(int fd) : fd_(fd) {
+    while (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        QTRACE(th(), 0, "registry lock failed: " << std::strerror(errno));
+        fd_ = -1;
+      }
+    }
+  }
+  ~RegistryLock() {
+    if (fd_ >= 0) flock(fd_, LOCK_UN);
+  }
+  RegistryLock(RegistryLock const&) = delete;
+  RegistryLock& operator=(RegistryLock const&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+std::uint64_t span(std::uint32_t bytes) {
+  std::uint64_t rounded = (static_cast<std::uint64_t>(bytes) + kPage - 1) / kPage * kPage;
+  return rounded + kPage;  // one guard page between blocks
+}
+
+// Why the registry contradicts itself, or empty when it does not: every record in use has a terminated,
+// unique name, a block of bytes whose bus range is page-aligned, inside [first bus, nextBus) and apart from
+// every other, and an id below nextId that no other record has.
+std::string damage(Registry const& reg) {
+  if (reg.capacity != kCapacity) return "capacity " + std::to_string(reg.capacity);
+  if (reg.nextBus < kFirstBus || reg.nextBus % kPage != 0)
+    return "next bus address " + std::to_string(reg.nextBus);
+  if (reg.nextId == 0) return "next id 0";
+  std::vector<RegistryEntry const*> used;
+  for (auto const& e : reg.entries) {
+    if (e.inUse == 0) continue;
+    std::string const which = "record " + std::to_string(&e - reg.entries) + ": ";
+    if (e.inUse != 1) return which + "in-use mark " + std::to_string(e.inUse);
+    if (strnlen(e.name, kNameLen) == kNameLen || e.name[0] == '\0') return which + "bad name";
+    if (strnlen(e.owner, kOwnerLen) == kOwnerLen) return which + "bad owner";
+    if (e.bytes == 0 || e.busAddr < kFirstBus || e.busAddr % kPage != 0 ||
+        e.busAddr + span(e.bytes) > reg.nextBus)
+      return which + "bus range outside what was handed out";
+    if (e.id == 0 || e.id >= reg.nextId)
+      return which + "id " + std::to_string(e.id) + " not below the next id " + std::to_string(reg.nextId);
+    used.push_back(&e);
+  }
+  std::sort(used.begin(), used.end(), [](auto* x, auto* y) { return x->busAddr < y->busAddr; });
+  for (std::size_t i = 1; i < used.size(); ++i)
+    if (used[i - 1]->busAddr + span(used[i - 1]->bytes) > used[i]->busAddr)
+      return "two records share bus addresses";
+  std::sort(used.begin(), used.end(), [](auto* x, auto* y) { return x->id < y->id; });
+  for (std::size_t i = 1; i < used.size(); ++i)
+    if (used[i - 1]->id == used[i]->id) return "two records share id " + std::to_string(used[i]->id);
+  std::sort(used.begin(), used.end(),
+            [](auto* x, auto* y) { return std::strncmp(x->name, y->name, kNameLen) < 0; });
+  for (std::size_t i = 1; i < used.size(); ++i)
+    if (std::strncmp(used[i - 1]->name, used[i]->name, kNameLen) == 0) return "two records share a name";
+  return {};
+}
+
+void forgetAllMappings(Space* space);
+
+// Removes every block object of a namespace from the system, named by the registry or not (a damaged
+// registry may have lost the names of some): the objects "kdma.<ns>.<id>" of the system's shared memory
+// (or of the folder).
+void removeBlockObjects(std::string const& dir, std::string const& ns) {
+  std::string const prefix = "kdma." + ns + ".";
+  std::error_code ec;
+  for (auto const& f : std::filesystem::directory_iterator(dir.empty() ? "/dev/shm" : dir, ec)) {
+    std::string const file = f.path().filename().string();
+    if (file.size() <= prefix.size() || file.compare(0, prefix.size(), prefix) != 0) continue;
+    if (!std::all_of(file.begin() + static_cast<std::ptrdiff_t>(prefix.size()), file.end(),
+                     [](char c) { return c >= '0' && c <= '9'; }))
+      continue;  // the registry, or an object of a namespace whose name continues with '.'
+    unlinkObject(dir, (dir.empty() ? "/" : dir + "/") + file);
+  }
+}
+
+// Starts a damaged namespace cold (under the lock): every block object of the namespace is removed, every
+// record is cleared, and ids and bus addresses go on past everything the damaged registry handed out where
+// there is room, so nothing a process still maps is handed out again.
+void coldStart(std::string const& ns, Space* space, std::string const& why) {
+  Registry* reg = space->reg;
+  QTRACE(th(), 0, "registry of namespace " << ns << " is damaged (" << why << "): cold start");
+  Qit::log(DMAMEM_REGISTRY_DAMAGED, ns, why);
+  std::uint64_t nextId = reg->nextId;
+  std::uint64_t nextBus = reg->nextBus;
+  removeBlockObjects(space->dir, ns);
+  for (auto const& e : reg->entries) {
+    if (e.inUse == 0) continue;
+    nextId = std::max<std::uint64_t>(nextId, std::uint64_t(e.id) + 1);
+    nextBus = std::max<std::uint64_t>(nextBus, e.busAddr + span(e.bytes));
+  }
+  nextBus = (nextBus + kPage - 1) / kPage * kPage;
+  if (nextBus < kFirstBus || nextBus > 0xc0000000ull) nextBus = kFirstBus;
+  if (nextId == 0 || nextId > 0xffff0000ull) nextId = 1;
+  std::memset(static_cast<void*>(reg), 0, sizeof(Registry));
+  reg->version = kVersion;
+  reg->nextBus = static_cast<std::uint32_t>(nextBus);
+  reg->nextId = static_cast<std::uint32_t>(nextId);
+  reg->capacity = kCapacity;
+  reg->magic = kMagic;
+  forgetAllMappings(space);
+}
+
+bool allZero(void const* p, std::size_t n) {
+  auto const* b = static_cast<unsigned char const*>(p);
+  return std::all_of(b, b + n, [](unsigned char c) { return c == 0; });
+}
+
+// This process's view of a namespace, without taking the lock: the registry object opened (made with
+// `create`) and mapped.
 Space* openSpace(std::string const& ns, bool create) {
   auto& all = spaces();
   std::string const& dir = dirRef();
@@ -159,30 +288,77 @@ Space* openSpace(std::string const& ns, bool create) {
   struct stat st;
   bool ok = fstat(fd, &st) == 0;
   if (ok && st.st_size < static_cast<off_t>(sizeof(Registry))) {
-    ok = ftruncate(fd, sizeof(Registry)) == 0;
+    // Growing only ever adds zeros, so two processes doing it at once agree.
+    ok = create && ftruncate(fd, sizeof(Registry)) == 0;
   }
   void* p = ok ? mmap(nullptr, sizeof(Registry), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
-  close(fd);
-  if (p == MAP_FAILED) return nullptr;
-  auto* reg = static_cast<Registry*>(p);
-  if (reg->magic == 0) {
-    reg->version = kVersion;
-    reg->nextBus = kFirstBus;
-    reg->nextId = 1;
-    reg->capacity = kCapacity;
-    reg->magic = kMagic;
-  } else if (reg->magic != kMagic || reg->version != kVersion || reg->capacity != kCapacity) {
-    QTRACE(th(), 0, "registry of namespace " << ns << " has an unknown layout");
-    munmap(p, sizeof(Registry));
+  if (p == MAP_FAILED) {
+    close(fd);
     return nullptr;
   }
   auto space = std::make_unique<Space>();
   space->dir = dir;
-  space->reg = reg;
+  space->reg = static_cast<Registry*>(p);
+  space->fd = fd;
   Space* raw = space.get();
   all.emplace(std::make_pair(dir, ns), std::move(space));
   return raw;
 }
+
+// Spaces of namespaces that another process dropped while this one mapped them: their memory stays
+// mapped for pointers handed out before.
+std::vector<std::unique_ptr<Space>>& droppedSpaces() {
+  static auto* d = new std::vector<std::unique_ptr<Space>>();
+  return *d;
+}
+
+// A namespace's view with its registry locked, made sound first: a new registry is set up, one that
+// another process dropped is opened again, one of an unknown layout is refused (null), and a damaged one is
+// started cold.
+class LockedSpace {
+ public:
+  LockedSpace(std::string const& ns, bool create) {
+    for (int attempt = 0; attempt < 2 && space_ == nullptr; ++attempt) {
+      Space* space = openSpace(ns, create);
+      if (space == nullptr) return;
+      lock_.emplace(space->fd);
+      if (!lock_->held()) return;
+      struct stat st;
+      if (fstat(space->fd, &st) == 0 && st.st_nlink == 0) {
+        // Dropped by another process: this view names nothing any more.
+        lock_.reset();
+        auto& all = spaces();
+        auto it = all.find({space->dir, ns});
+        droppedSpaces().push_back(std::move(it->second));
+        all.erase(it);
+        continue;
+      }
+      Registry* reg = space->reg;
+      if (reg->magic == 0 && allZero(reg, sizeof(Registry))) {
+        reg->version = kVersion;
+        reg->nextBus = kFirstBus;
+        reg->nextId = 1;
+        reg->capacity = kCapacity;
+        reg->magic = kMagic;
+      } else if (reg->magic != 0 && (reg->magic != kMagic || reg->version != kVersion)) {
+        QTRACE(th(), 0, "registry of namespace " << ns << " has an unknown layout");
+        lock_.reset();
+        return;
+      } else {
+        std::string const why = reg->magic == 0 ? std::string("no header but records") : damage(*reg);
+        if (!why.empty()) coldStart(ns, space, why);
+      }
+      space_ = space;
+    }
+  }
+  explicit operator bool() const { return space_ != nullptr; }
+  Space* operator->() const { return space_; }
+  Space* get() const { return space_; }
+
+ private:
+  std::optional<RegistryLock> lock_;
+  Space* space_ = nullptr;
+};
 
 RegistryEntry* findEntry(Registry* reg, char const* name) {
   for (auto& e : reg->entries) {
@@ -222,9 +398,10 @@ Mapping* mapEntry(Space* space, std::string const& ns, RegistryEntry const& e, b
   return &pos->second;
 }
 
-std::uint64_t span(std::uint32_t bytes) {
-  std::uint64_t rounded = (static_cast<std::uint64_t>(bytes) + kPage - 1) / kPage * kPage;
-  return rounded + kPage;  // one guard page between blocks
+void forgetAllMappings(Space* space) {
+  for (auto& [name, m] : space->byName) space->replaced.push_back(m);
+  space->byName.clear();
+  space->byBus.clear();
 }
 
 }  // namespace
@@ -247,37 +424,48 @@ bool namespaceIs(std::string const& name) {
 
 void dropNamespace(std::string const& name) {
   if (!validNamespace(name)) return;
-  auto& all = spaces();
   std::string const dir = dirRef();
-  Space* space = openSpace(name, false);
-  if (space) {
-    for (auto& e : space->reg->entries) {
-      if (e.inUse) unlinkObject(dir, objectName(dir, name, e.id));
+  {
+    // Under the lock, so that a process waiting for it finds the registry gone rather than adding to it.
+    LockedSpace space(name, false);
+    if (space) {
+      for (auto& e : space->reg->entries) {
+        if (e.inUse) unlinkObject(dir, objectName(dir, name, e.id));
+      }
     }
-    for (auto& [n, m] : space->byName) munmap(m.ptr, m.bytes);
-    for (auto& m : space->replaced) munmap(m.ptr, m.bytes);
-    munmap(space->reg, sizeof(Registry));
-    all.erase({dir, name});
+    removeBlockObjects(dir, name);  // also leftovers no record names
+    unlinkObject(dir, registryName(dir, name));
   }
-  unlinkObject(dir, registryName(dir, name));
+  auto& all = spaces();
+  auto it = all.find({dir, name});
+  if (it == all.end()) return;
+  Space* space = it->second.get();
+  for (auto& [n, m] : space->byName) munmap(m.ptr, m.bytes);
+  for (auto& m : space->replaced) munmap(m.ptr, m.bytes);
+  munmap(space->reg, sizeof(Registry));
+  close(space->fd);
+  all.erase(it);
 }
 
 void* busToPtr(std::uint32_t busAddr, std::uint32_t length) {
-  Space* space = openSpace(nsRef(), false);
-  if (!space) return nullptr;
   std::uint64_t want = length ? length : 1;
   auto inside = [&](std::uint32_t base, std::uint32_t bytes) {
     return busAddr >= base && static_cast<std::uint64_t>(busAddr - base) + want <= bytes;
   };
-  auto it = space->byBus.upper_bound(busAddr);
-  if (it != space->byBus.begin()) {
-    Mapping* m = std::prev(it)->second;
-    if (inside(m->busAddr, m->bytes)) return static_cast<char*>(m->ptr) + (busAddr - m->busAddr);
+  // This process's own mappings first: no registry look, no lock.
+  if (Space* space = openSpace(nsRef(), false)) {
+    auto it = space->byBus.upper_bound(busAddr);
+    if (it != space->byBus.begin()) {
+      Mapping* m = std::prev(it)->second;
+      if (inside(m->busAddr, m->bytes)) return static_cast<char*>(m->ptr) + (busAddr - m->busAddr);
+    }
   }
   // A block that another process made and this one has not mapped yet.
+  LockedSpace space(nsRef(), false);
+  if (!space) return nullptr;
   for (auto& e : space->reg->entries) {
     if (e.inUse && inside(e.busAddr, e.bytes)) {
-      Mapping* m = mapEntry(space, nsRef(), e, false);
+      Mapping* m = mapEntry(space.get(), nsRef(), e, false);
       return m ? static_cast<char*>(m->ptr) + (busAddr - m->busAddr) : nullptr;
     }
   }
@@ -286,7 +474,7 @@ void* busToPtr(std::uint32_t busAddr, std::uint32_t length) {
 
 bool blockInfo(char const* name, BlockInfo* info) {
   if (!name || !info) return false;
-  Space* space = openSpace(nsRef(), false);
+  LockedSpace space(nsRef(), false);
   if (!space) return false;
   RegistryEntry* e = findEntry(space->reg, name);
   if (!e) return false;
@@ -298,10 +486,12 @@ bool blockInfo(char const* name, BlockInfo* info) {
 
 std::vector<std::string> blockNames() {
   std::vector<std::pair<std::uint32_t, std::string>> found;
-  Space* space = openSpace(nsRef(), false);
-  if (space) {
-    for (auto const& e : space->reg->entries) {
-      if (e.inUse) found.emplace_back(e.id, std::string(e.name, strnlen(e.name, kNameLen)));
+  {
+    LockedSpace space(nsRef(), false);
+    if (space) {
+      for (auto const& e : space->reg->entries) {
+        if (e.inUse) found.emplace_back(e.id, std::string(e.name, strnlen(e.name, kNameLen)));
+      }
     }
   }
   std::sort(found.begin(), found.end());
@@ -319,8 +509,9 @@ std::uint32_t dmamem_alloc_func(char const* name, std::uint32_t bytes, char cons
     return 0;
   }
   std::string const& ns = nsRef();
-  Space* space = openSpace(ns, true);
-  if (!space) return 0;
+  LockedSpace locked(ns, true);
+  if (!locked) return 0;
+  Space* space = locked.get();
   Registry* reg = space->reg;
   RegistryEntry* e = findEntry(reg, name);
   if (e && e->bytes == bytes) {
@@ -373,10 +564,10 @@ void* dmamem_map(char const* name, int shared, int offset, int flags) {
   (void)offset;
   (void)flags;
   if (!name) return nullptr;
-  Space* space = openSpace(nsRef(), false);
+  LockedSpace space(nsRef(), false);
   if (!space) return nullptr;
   RegistryEntry* e = findEntry(space->reg, name);
   if (!e) return nullptr;
-  Mapping* m = mapEntry(space, nsRef(), *e, false);
+  Mapping* m = mapEntry(space.get(), nsRef(), *e, false);
   return m ? m->ptr : nullptr;
 }

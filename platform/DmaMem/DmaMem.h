@@ -19,6 +19,15 @@
 // of the same names ("kdma.<namespace>.reg", "kdma.<namespace>.<id>") in a folder: the environment variable
 // "KELDA_DMAMEM_DIR" or `DmaMem::directoryIs` chooses it (a host run keeps its DMA memory in its run folder).
 //
+// Processes share a namespace safely: every look at the registry and every change of it (find, allocate,
+// replace, drop) holds an exclusive lock on the registry object (flock), so concurrent allocations keep
+// every record and never hand out a bus address or an object twice. A registry that contradicts itself
+// (a record whose id is not below the next id, two records sharing an id, a name or bus addresses, a
+// range beyond what was handed out, an unterminated name) is damaged: the namespace starts cold, with the
+// log message "DMAMEM_REGISTRY_DAMAGED" (every block object removed, every record cleared, ids and bus
+// addresses going on past the old ones), so no name ever reaches another block's bytes. An object a
+// record names is never removed to make room for a new block.
+//
 // Invariants: a block's bytes are zero when it is first made; a name has at most one block per namespace;
 // asking for a known name with another size replaces the block by a new, zero-filled one (the old contents
 // belong to a layout that no longer applies); mappings stay valid until the namespace is dropped.

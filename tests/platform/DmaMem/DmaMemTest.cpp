@@ -6,11 +6,15 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "DmaMem/DmaMem.h"
+#include "Qit/LogHandle.h"
 
 namespace {
 
@@ -258,6 +262,124 @@ TEST_F(DmaMemTest, BadRequestsFail) {
   EXPECT_EQ(dmamem_map("never-allocated", 1, 0, 0), nullptr);
   EXPECT_FALSE(DmaMem::namespaceIs("has/slash"));
   EXPECT_FALSE(DmaMem::namespaceIs(""));
+}
+
+// The names of the namespace's objects left in the system's shared memory.
+std::vector<std::string> objectsLeft(std::string const& ns) {
+  std::vector<std::string> left;
+  std::string const tag = "kdma." + ns + ".";
+  for (auto const& f : std::filesystem::directory_iterator("/dev/shm"))
+    if (f.path().filename().string().rfind(tag, 0) == 0) left.push_back(f.path().filename().string());
+  return left;
+}
+
+TEST_F(DmaMemTest, ProcessesAllocatingAtOnceKeepEveryRecordAndDistinctBusAddresses) {
+  constexpr int kChildren = 16;
+  constexpr int kBlocks = 30;
+  std::vector<pid_t> children;
+  for (int c = 0; c < kChildren; ++c) {
+    std::string const prefix = "c" + std::to_string(c) + "-";
+    pid_t pid = fork();
+    if (pid == 0) {
+      execl(DMAMEM_HELPER_PATH, DMAMEM_HELPER_PATH, "--many", ns_.c_str(), prefix.c_str(),
+            std::to_string(kBlocks).c_str(), "5000", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  EXPECT_EQ(DmaMem::blockNames().size(), std::size_t(kChildren * kBlocks));
+  std::map<std::uint32_t, std::string> byBus;
+  for (int c = 0; c < kChildren; ++c) {
+    for (int b = 0; b < kBlocks; ++b) {
+      std::string const name = "c" + std::to_string(c) + "-" + std::to_string(b);
+      DmaMem::BlockInfo info;
+      ASSERT_TRUE(DmaMem::blockInfo(name.c_str(), &info)) << name;
+      EXPECT_TRUE(byBus.emplace(info.busAddr, name).second) << name << " shares its bus address";
+      auto* p = static_cast<std::uint8_t*>(dmamem_map(name.c_str(), 1, 0, 0));
+      ASSERT_NE(p, nullptr) << name;
+      EXPECT_EQ(p[0], b) << name;
+    }
+  }
+  for (auto it = byBus.begin(); it != byBus.end() && std::next(it) != byBus.end(); ++it)
+    EXPECT_LE(it->first + 5000u, std::next(it)->first) << it->second << " overlaps the next block";
+  DmaMem::dropNamespace(ns_);
+  EXPECT_EQ(objectsLeft(ns_), std::vector<std::string>{});
+}
+
+// The registry object's bytes, as another process (or a fault) could change them.
+struct RegistryBytes {
+  explicit RegistryBytes(std::string const& ns) {
+    int fd = shm_open(("/kdma." + ns + ".reg").c_str(), O_RDWR, 0);
+    if (fd >= 0) {
+      p = static_cast<std::uint8_t*>(mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+      close(fd);
+    }
+  }
+  ~RegistryBytes() {
+    if (p != MAP_FAILED && p != nullptr) munmap(p, kSize);
+  }
+  std::uint32_t& header(std::size_t offset) { return *reinterpret_cast<std::uint32_t*>(p + offset); }
+  std::uint32_t& record(std::size_t i, std::size_t offset) {
+    return *reinterpret_cast<std::uint32_t*>(p + 32 + 176 * i + offset);
+  }
+  char* name(std::size_t i) { return reinterpret_cast<char*>(p + 32 + 176 * i); }
+  static constexpr std::size_t kSize = 32 + 176 * 512;
+  static constexpr std::size_t nextBus = 8, nextId = 12;              // header
+  static constexpr std::size_t busAddr = 160, bytes = 164, id = 168;  // record
+  std::uint8_t* p = nullptr;
+};
+
+TEST_F(DmaMemTest, ADamagedRegistryStartsTheNamespaceColdAndNeverAliasesTwoBlocks) {
+  struct Case {
+    char const* name;
+    std::function<void(RegistryBytes&)> damage;
+  } const cases[] = {
+      {"nextIdBackOntoALiveBlock", [](RegistryBytes& r) { r.header(RegistryBytes::nextId) = 1; }},
+      {"twoRecordsShareAnId",
+       [](RegistryBytes& r) { r.record(1, RegistryBytes::id) = r.record(0, RegistryBytes::id); }},
+      {"nextBusBackOntoALiveBlock",
+       [](RegistryBytes& r) { r.header(RegistryBytes::nextBus) = r.record(1, RegistryBytes::busAddr); }},
+      {"overlappingBlocks",
+       [](RegistryBytes& r) { r.record(1, RegistryBytes::busAddr) = r.record(0, RegistryBytes::busAddr); }},
+      {"nameWithoutEnd", [](RegistryBytes& r) { std::memset(r.name(0), 'x', 96); }},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    DmaMem::dropNamespace(ns_);
+    ASSERT_NE(dmamem_alloc_func("a", 256, "t"), 0u);
+    ASSERT_NE(dmamem_alloc_func("b", 256, "t"), 0u);
+    auto* a = static_cast<std::uint8_t*>(dmamem_map("a", 1, 0, 0));
+    std::memset(a, 0x11, 256);
+    {
+      RegistryBytes reg(ns_);
+      ASSERT_NE(reg.p, nullptr);
+      c.damage(reg);
+    }
+    Qit::CapturingLogSink logs;
+    std::uint32_t const busC = dmamem_alloc_func("c", 256, "t");
+    ASSERT_NE(busC, 0u);
+    ASSERT_EQ(logs.records.size(), 1u);
+    EXPECT_EQ(logs.records[0].name, "DMAMEM_REGISTRY_DAMAGED");
+    EXPECT_EQ(DmaMem::blockNames(), std::vector<std::string>{"c"});  // the namespace started cold
+    auto* cp = static_cast<std::uint8_t*>(dmamem_map("c", 1, 0, 0));
+    ASSERT_NE(cp, nullptr);
+    EXPECT_TRUE(allZero(cp, 256));
+    std::memset(cp, 0x22, 256);
+    EXPECT_EQ(a[0], 0x11) << "the old block's memory is not the new one's";
+    EXPECT_EQ(dmamem_map("a", 1, 0, 0), nullptr);
+    // A later process asking for the old name gets a new, zero-filled block (not c's bytes): the helper's
+    // contents check (seed 0: byte i holds i) fails on 0x22 and on zeros alike, so look at it here.
+    std::uint32_t const busA = dmamem_alloc_func("a", 256, "t");
+    EXPECT_NE(busA, busC);
+    EXPECT_TRUE(allZero(dmamem_map("a", 1, 0, 0), 256));
+    DmaMem::dropNamespace(ns_);
+    EXPECT_EQ(objectsLeft(ns_), std::vector<std::string>{});
+  }
 }
 
 }  // namespace
