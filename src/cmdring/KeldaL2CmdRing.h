@@ -47,6 +47,7 @@
 #include "cmdring/KeldaL2CmdRingParams.h"
 #include "cmdring/KeldaL2CmdRingPrgm.h"
 #include "cmdring/KeldaL2CmdRingTables.h"
+#include "schan/KeldaL2SchanReflect.h"
 
 namespace KeldaL2 {
 
@@ -156,6 +157,14 @@ class CmdRingStatusSm : public KeldaCentral::CmdRingStatusSmBase {
 std::ostream& operator<<(std::ostream& os, CmdRingStatusSm const* sm);
 
 class SchanAccelSm : public KeldaCentral::SchanAccelSmBaseBcast {
+  // By name: `cmdRingMgr` and the operations, with their declared argument names. `programReg32` by name
+  // is programReg32ByName.
+  KELDA_SCHAN_REFLECT(KeldaCentral::SchanAccelSmBaseBcast, "KeldaL2::SchanAccelSm", "cmdRingMgr",
+                      "createCmdRingStatusSm", "cmdRingSize", "handleAttachedCoprocessor", "bulkDownload",
+                      "cmdForTableMultiChip", "cmdForTableSingleChip", "programSingleChipTable",
+                      "programReg32", "programVfi", "programEgrVfi", "programSourceVp", "programVlanXlate",
+                      "programEgrVlanXlate", "programIvtap", "programEvtap", "doCleanup")
+
  public:
   static constexpr std::uint32_t ringSize = 0x100000;
 

@@ -20,9 +20,10 @@ std::uint64_t dmaAddrOf(void const* p) {
   return static_cast<std::uint64_t>(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(p)));
 }
 
-SchanAccel::Fapmask oneChip(std::uint32_t module) {
+// The mask of one chip; a FAP id above the null id 128 is the range error of FapId.
+SchanAccel::Fapmask oneChip(std::uint32_t fapId) {
   SchanAccel::Fapmask m;
-  m.fapIdIs(SchanAccel::FapId(module & 0xff), true);
+  m.fapIdIs(SchanAccel::FapId(fapId), true);
   return m;
 }
 
@@ -172,7 +173,7 @@ Qit::Ptr<WriteMemSingleChipSchanCmd> SchanAccelSm::cmdForTableSingleChip(
     KeldaCentral::CmdsType cmdsType, std::uint32_t traceLvl) {
   std::uint64_t const txn = tbl->transactionId(entryId);
   std::uint8_t* const image = tbl->entry(entryId);
-  SchanAccel::Fapmask const mask(std::uint64_t(1) << tbl->fapId());
+  SchanAccel::Fapmask const mask = oneChip(tbl->fapId());
   SchanCmdParam const p(mask, txn, cmdsType, tbl->tableId(), entryId, tbl->baseAddr() + entryId,
                         dmaAddrOf(image), tbl->srcBlk(), tbl->dstBlk(), tbl->entrySzWords(), traceLvl);
   auto cmd = writeMemSingleChipSchanCmdFactory(hver(), p);
@@ -237,7 +238,8 @@ void SchanAccelSm::handleAttachedCoprocessor(Qit::String8 const& copName) {
   QTRACE(cmdRingTrace(), 0,
          "handleAttachedCoprocessor"
              << ", cop: " << copName << ", module: " << module << " attached: " << (attached ? 1 : 0));
-  SchanAccel::Fapmask const mask(std::uint64_t(1) << module);
+  KeldaCentral::ModId const modId(module);  // a module above 64 is the range error of ModId
+  SchanAccel::Fapmask const mask = oneChip(module);
   if (!attached) {
     cmdRingMgr_->attachedModuleDel(module);
     cmdRingMgr_->updateCopMask(mask, false, false);
@@ -248,8 +250,7 @@ void SchanAccelSm::handleAttachedCoprocessor(Qit::String8 const& copName) {
   for (AttachRegister const& r : {attachRegister<VlanXlateDbgCtrl0>("VLAN_XLATE_DBGCTRL_0", chipType),
                                   attachRegister<EgrVlanXlateCtrl>("EGR_VLAN_XLATE_CONTROL", chipType)}) {
     QIT_ASSERT_TEXT(r.present, "populated");
-    programReg32(RegWriteParam(Qit::Name(r.name), KeldaCentral::ModId(module), r.accType, r.dstBlk, r.addr, 0,
-                               r.value));
+    programReg32(RegWriteParam(Qit::Name(r.name), modId, r.accType, r.dstBlk, r.addr, 0, r.value));
   }
   cmdRingMgr_->attachedModuleIs(module, true);
 }
@@ -270,7 +271,7 @@ void SchanAccelSm::bulkDownload(std::uint32_t moduleId, Qit::Ptr<KeldaCentral::H
   for (std::uint32_t first = 0; first < n; first += chunk) {
     std::uint32_t const count = first + chunk <= n ? chunk : n - first;
     std::uint32_t const dma = phyAddr + words * 4 * first;
-    SchanCmdParam const p(oneChip(moduleId), 0, tbl->bulkCmdsType(), tbl->tableId(), first,
+    SchanCmdParam const p(oneChip(moduleId & 0xff), 0, tbl->bulkCmdsType(), tbl->tableId(), first,
                           tbl->baseAddr() + first, dmaAddrOf(tbl->entry(first)), tbl->srcBlk(), tbl->dstBlk(),
                           words, tbl->traceLvl());
     auto cmd = writeMemBulkSchanCmdFactory(hver(), p);

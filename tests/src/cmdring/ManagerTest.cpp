@@ -258,6 +258,23 @@ TEST(CmdRingManager, ByNameRegisterWritesOnlyReachTheAttachRegisters) {
   // The direct form is the one the attach and parity paths use: any register, with its offset.
   w.accel().programReg32(other);
   EXPECT_EQ(w.queuedCmds() - before, 2u);
+  // By name, "programReg32" takes the checked form.
+  auto gi = Qit::genericIf(w.mgr->schanAccelSm());
+  using Op = Qit::GenericIf::AttributeOp;
+  auto call = [&](KeldaL2::RegWriteParam const& p) {
+    gi->attributeOp(Op(gi->attributeId("programReg32"), Op::read), nullptr,
+                    new Qit::GenericIf::List({Qit::genericIfValue(p)}));
+  };
+  call(other);
+  EXPECT_EQ(w.queuedCmds() - before, 2u);
+  call(ok);
+  EXPECT_EQ(w.queuedCmds() - before, 3u);
+  auto size =
+      gi->attributeOp(Op(gi->attributeId("cmdRingSize"), Op::read), nullptr, new Qit::GenericIf::List());
+  EXPECT_EQ(size->valueAs<std::uint32_t>(), 0x100000u);
+  EXPECT_THROW(
+      gi->attributeOp(Op(gi->attributeId("programVfi"), Op::read), nullptr, new Qit::GenericIf::List()),
+      Qit::TypeException);
 }
 
 TEST(CmdRingManager, MultiChipPostReachesEveryAttachedChip) {
