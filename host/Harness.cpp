@@ -751,6 +751,36 @@ RunResult Harness::run(Scenario const& scenario) {
   for (auto const& t : plugin_.unregistered())
     line(r, "failed", "type " + t + " is listed but has no type record");
 
+  // A scenario that asks for the plug-in's sub-agents where nothing registers them cannot run.
+  if (scenario.subAgents == SubAgents::plugin) {
+    std::vector<std::string> missing;
+    for (auto const& type : StandInSubAgents::typeNames()) {
+      if (!Qit::QitType::type(type)) missing.push_back(type);
+    }
+    if (!missing.empty()) {
+      std::string registered;
+      for (auto const& t : plugin_.typeNames()) {
+        if (plugin_.canMake(t)) registered += (registered.empty() ? "" : ", ") + t;
+      }
+      ScenarioError refusal(
+          scenario.file, scenario.subAgentsPlace,
+          std::string(scenario.subAgentsPlace.path.empty() ? "the default " : "") +
+              "\"subAgents\": \"plug-in\" needs " + (missing.size() > 1 ? "the types " : "the type ") +
+              [&] {
+                std::string m;
+                for (auto const& t : missing) m += (m.empty() ? "" : " and ") + t;
+                return m;
+              }() +
+              ", which the plug-in does not register (it registers " +
+              (registered.empty() ? std::string("none") : registered) + ")",
+          "\"subAgents\": \"stand-in\", or a plug-in that registers them");
+      r.result.started = false;
+      r.result.refused = refusal.what();
+      if (report_) report_->refused(refusal);
+      return r.result;
+    }
+  }
+
   // 3. The clock; 4. the host's world and the agent.
   setUpSubAgents(r);
   r.clock = std::make_unique<Qit::ManualClockScope>(scenario.start);

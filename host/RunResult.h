@@ -55,6 +55,7 @@ struct RunResult {
   std::string file;
   std::string plugin;
   bool started = false;  // the plug-in loaded, so the run went ahead
+  std::string refused;   // why the scenario was refused once the plug-in was known (nothing ran then)
   std::size_t typesListed = 0;
   std::vector<std::string> typesUnregistered;
   std::string runDir;  // the run folder, when the run had one

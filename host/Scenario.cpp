@@ -560,6 +560,7 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
   if (json const* v = member("about")) s.about = c.text(*v, "about");
   if (json const* v = member("start")) s.start = c.number(*v, "start", 0, 1e9);
   if (json const* v = member("subAgents")) {
+    s.subAgentsPlace = c.place(*v, "subAgents");
     std::string t = c.text(*v, "subAgents");
     if (t == "stand-in") {
       s.subAgents = SubAgents::standIn;

@@ -126,6 +126,7 @@ struct Scenario {
   std::string about;
   double start = 1000.0;
   SubAgents subAgents = SubAgents::plugin;
+  Place subAgentsPlace;  // of its value; none when the scenario leaves it to the default
   std::vector<ChipSpec> chips;
   std::vector<Step> steps;
 };

@@ -80,6 +80,11 @@ TEST(Harness, chipsComeAndGoAndExpectationsAreCheckedAtTheirTime) {
 }
 
 TEST(Harness, whatTheSystemCannotDoIsNotRunAndFailsTheRun) {
+  // Sub-agent type records that make no entity: the agent stops while it activates.
+  std::vector<std::unique_ptr<Qit::QitType>> records;
+  for (char const* type : {"KeldaL2::UnicastAgent", "KeldaL2::MulticastAgent"}) {
+    if (!Qit::QitType::type(type)) records.push_back(std::make_unique<Qit::QitType>(type));
+  }
   auto r = play(
       R"({"steps": [{"command": "MACT_COUNT"}, {"expect": {"stagesComplete": ["L2MacAddrSmReconcile"]}}]})");
   ASSERT_TRUE(r.started);
@@ -126,10 +131,30 @@ TEST(Harness, standInSubAgentsStandOnlyForTypesNoOneRegistersAndOnlyForTheirRun)
   }
   elsewhere.reset();
 
-  // Without the setting, a sub-agent the plug-in does not define is none, and no stand-in hook is checked.
+  // Without the setting, a sub-agent type that nothing registers refuses the scenario, naming what the
+  // plug-in registers.
+  if (!multicastBefore) {
+    auto plain = play(R"({"chips": [{"module": 0, "model": 5}]})");
+    EXPECT_FALSE(plain.started);
+    EXPECT_EQ(plain.exitStatus(), 2);
+    EXPECT_TRUE(plain.chips.empty());
+    EXPECT_EQ(
+        plain.refused.rfind("test.json: the default \"subAgents\": \"plug-in\" needs the types "
+                            "KeldaL2::UnicastAgent and KeldaL2::MulticastAgent, which the plug-in does not "
+                            "register (it registers KeldaL2::KeldaL2Agent, ",
+                            0),
+        0u)
+        << plain.refused;
+  }
+  // Where both types have records (made here where the plug-in has none), it runs, and no stand-in hook is
+  // checked.
+  std::vector<std::unique_ptr<Qit::QitType>> records;
+  for (char const* type : {unicast, multicast}) {
+    if (!Qit::QitType::type(type)) records.push_back(std::make_unique<Qit::QitType>(type));
+  }
   auto plain = play(R"({"steps": [{"expect": {"standInHooks": []}}]})");
   ASSERT_EQ(plain.subAgents.size(), 2u);
-  EXPECT_EQ(plain.subAgents[1].madeBy, multicastBefore ? "plug-in" : "none");
+  EXPECT_EQ(plain.subAgents[1].madeBy, multicastBefore ? "plug-in" : "host process");
   EXPECT_TRUE(plain.standInsDo.empty());
   EXPECT_EQ(plain.notRun,
             (std::vector<std::string>{
@@ -164,12 +189,14 @@ TEST(Harness, aPluginThatCannotBeLoadedStopsTheRunBeforeAnythingRuns) {
 }
 
 TEST(Harness, aWarmStartFindsTheChipsTheEarlierRunLeftInDmaMemory) {
-  auto cold = play(R"({"chips": [{"module": 2, "model": 10, "genId": 4}, {"module": 3, "model": 5}],
+  auto cold = play(
+      R"({"subAgents": "stand-in", "chips": [{"module": 2, "model": 10, "genId": 4}, {"module": 3, "model": 5}],
                        "steps": [{"removeChip": 3}]})");
   EXPECT_EQ(cold.dmaFound.size(), 0u);
-  auto warm = play(R"({"chips": [{"module": 2, "model": 10}, {"module": 3, "model": 5}],
+  auto warm =
+      play(R"({"subAgents": "stand-in", "chips": [{"module": 2, "model": 10}, {"module": 3, "model": 5}],
                        "steps": [{"expect": {"dmaBlocks": ["ChipSim-Image2"]}}]})",
-                   true);
+           true);
   EXPECT_TRUE(has(warm.dmaFound, "ChipSim-Image2"));
   ASSERT_EQ(warm.chips.size(), 2u);
   EXPECT_TRUE(warm.chips[0].restored);
@@ -177,7 +204,7 @@ TEST(Harness, aWarmStartFindsTheChipsTheEarlierRunLeftInDmaMemory) {
   // Chip 3 had gone when the first run ended: it starts empty.
   EXPECT_FALSE(warm.chips[1].restored);
   // A cold start empties the namespace again.
-  auto again = play(R"({})");
+  auto again = play(R"({"subAgents": "stand-in"})");
   EXPECT_TRUE(again.dmaFound.empty());
 }
 
