@@ -1,0 +1,240 @@
+// KeldaL2::MacEntryDb: the flush indexes of the MAC table shadow.
+//
+// Role: the shadow's writers (entry creation and invalidation, the recovery pass) file every shadow key that
+// has an interface here through `updateMacEntryDb`; the background flush worker walks the indexes to find
+// the keys of a port, LAG or VLAN flush without walking the whole table, and the debug output reads their
+// sizes. Nothing else changes them.
+//
+// Three indexes over the shadow's keys:
+//   macInfo        key -> the interface the key is filed under
+//   portMacDb      interface -> PortMacDb, the keys on that interface
+//   vlanMacDb      VLAN -> VlanMacDb, whose portVlanMacDb maps an interface to PortVlanMacDb, the keys of
+//                  that VLAN on that interface
+// Key lists are ordered (by VLAN, then MAC address), so a walk can resume at the position of a key that is
+// no longer listed: it starts at the first key after it. A PortVlanMacDb's list is the run of its VLAN's
+// keys inside the interface's PortMacDb list (one ordered set per interface, no second copy of each key);
+// a VlanMacDb's interfaces are ordered by name.
+//
+// Owns every node; holds the shadow as a plain back pointer. Invariants: a key is in macInfo under
+// interface I exactly when it is in the lists of I's PortMacDb and of I's PortVlanMacDb under the key's
+// VLAN; only non-empty interfaces are filed; a removal leaves no empty PortMacDb or PortVlanMacDb node and no
+// VlanMacDb without interfaces (an add with the empty interface may leave an empty VlanMacDb behind); every
+// key under VlanMacDb V has VLAN V. Keys carry a VLAN from 1 to 4094.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "Qit/Attributes.h"
+#include "Qit/Ptr.h"
+#include "Qit/PtrInterface.h"
+#include "Qit/Value.h"
+#include "Records/Bridging.h"
+#include "Records/Nexo.h"
+#include "agent/KeldaL2TypeRecord.h"
+
+namespace KeldaL2 {
+
+class MacTblShadow;
+class MacEntryDb;
+
+// A key as one ordered number: VLAN in bits 48 to 59, MAC address in bits 0 to 47.
+inline std::uint64_t packMacVlanKey(Bridging::MacVlanPair const& k) {
+  return (std::uint64_t(k.vlanId().value()) << 48) | k.macAddr().toU64();
+}
+inline Bridging::MacVlanPair unpackMacVlanKey(std::uint64_t v) {
+  return Bridging::MacVlanPair(Nexo::EthAddr::fromU64(v & 0xffffffffffffull),
+                               Bridging::VlanId::unchecked(std::uint16_t(v >> 48)));
+}
+
+// The interface a key is filed under. The default holds the empty interface.
+class MacInfo : public Qit::Value {
+ public:
+#define KELDAL2_MAC_INFO_ATTRS(A) A(SCALAR, intfId, IntfId, ::Nexo::IntfId, ::Nexo::IntfId())
+  QIT_VALUE(MacInfo, Qit::Value, "KeldaL2::MacInfo", KELDAL2_MAC_INFO_ATTRS)
+#undef KELDAL2_MAC_INFO_ATTRS
+};
+// The text form of a MacInfo is the text form of its interface id.
+inline Qit::String8 valueToStrep(MacInfo const& v) { return Nexo::valueToStrep(v.intfId()); }
+
+// An ordered list of keys, walked by position: `first()`, `next(key)` and `atOrAfter(key)` give the packed
+// key or 0 (no key packs to 0: VLAN 0 is never filed).
+class MacKeyList {
+ public:
+  bool has(std::uint64_t k) const { return keys_.count(k) != 0; }
+  std::size_t size() const { return keys_.size(); }
+  std::uint64_t atOrAfter(std::uint64_t k, std::uint64_t end = ~0ull) const {
+    auto it = keys_.lower_bound(k);
+    return it == keys_.end() || *it >= end ? 0 : *it;
+  }
+  std::uint64_t after(std::uint64_t k, std::uint64_t end = ~0ull) const {
+    auto it = keys_.upper_bound(k);
+    return it == keys_.end() || *it >= end ? 0 : *it;
+  }
+  bool insert(std::uint64_t k) { return keys_.insert(k).second; }
+  bool erase(std::uint64_t k) { return keys_.erase(k) != 0; }
+
+ private:
+  std::set<std::uint64_t> keys_;
+};
+
+// The keys on one interface (all VLANs).
+class PortMacDb : public Qit::PtrInterface {
+ public:
+  explicit PortMacDb(Nexo::IntfId intfId) : intfId_(std::move(intfId)) {}
+  Nexo::IntfId const& intfId() const { return intfId_; }
+
+  // Whether the key is listed (every listed key maps to true).
+  bool macList(Bridging::MacVlanPair const& key) const { return list_.has(packMacVlanKey(key)); }
+  std::size_t macListSize() const { return list_.size(); }
+  // Position walk in list order; a default (all-zero) key when nothing is at or after the position.
+  Bridging::MacVlanPair macListFirst() const { return unpack(list_.atOrAfter(0)); }
+  Bridging::MacVlanPair macListAtOrAfter(Bridging::MacVlanPair const& key) const {
+    return unpack(list_.atOrAfter(packMacVlanKey(key)));
+  }
+  Bridging::MacVlanPair macListNext(Bridging::MacVlanPair const& key) const {
+    return unpack(list_.after(packMacVlanKey(key)));
+  }
+
+ private:
+  friend class MacEntryDb;
+  friend class PortVlanMacDb;
+  static Bridging::MacVlanPair unpack(std::uint64_t v) {
+    return v ? unpackMacVlanKey(v) : Bridging::MacVlanPair();
+  }
+  Nexo::IntfId intfId_;
+  MacKeyList list_;
+};
+
+// The keys of one VLAN on one interface: the VLAN's run of its interface's list.
+class PortVlanMacDb : public Qit::PtrInterface {
+ public:
+  PortVlanMacDb(Nexo::IntfId intfId, Bridging::VlanId vlanId, Qit::Ptr<PortMacDb> port)
+      : intfId_(std::move(intfId)), vlanId_(vlanId), port_(port) {}
+  Nexo::IntfId const& intfId() const { return intfId_; }
+  Bridging::VlanId vlanId() const { return vlanId_; }
+
+  bool macList(Bridging::MacVlanPair const& key) const {
+    return key.vlanId() == vlanId_ && port_->macList(key);
+  }
+  std::size_t macListSize() const { return size_; }
+  Bridging::MacVlanPair macListFirst() const { return PortMacDb::unpack(port_->list_.atOrAfter(lo(), hi())); }
+  Bridging::MacVlanPair macListAtOrAfter(Bridging::MacVlanPair const& key) const {
+    std::uint64_t k = packMacVlanKey(key);
+    return PortMacDb::unpack(port_->list_.atOrAfter(k < lo() ? lo() : k, hi()));
+  }
+  Bridging::MacVlanPair macListNext(Bridging::MacVlanPair const& key) const {
+    std::uint64_t k = packMacVlanKey(key);
+    if (k < lo()) return macListFirst();
+    return PortMacDb::unpack(port_->list_.after(k, hi()));
+  }
+
+ private:
+  friend class MacEntryDb;
+  std::uint64_t lo() const { return std::uint64_t(vlanId_.value()) << 48; }
+  std::uint64_t hi() const { return std::uint64_t(vlanId_.value() + 1u) << 48; }
+  Nexo::IntfId intfId_;
+  Bridging::VlanId vlanId_;
+  Qit::Ptr<PortMacDb> port_;
+  std::size_t size_ = 0;
+};
+
+// The interfaces that have keys in one VLAN, ordered by interface name.
+class VlanMacDb : public Qit::PtrInterface {
+ public:
+  using PortVlanMap = std::map<Nexo::IntfId, Qit::Ptr<PortVlanMacDb>>;
+  explicit VlanMacDb(Bridging::VlanId vlanId) : vlanId_(vlanId) {}
+  Bridging::VlanId vlanId() const { return vlanId_; }
+
+  Qit::Ptr<PortVlanMacDb> portVlanMacDb(Nexo::IntfId const& intfId) const {
+    auto it = portVlanMacDb_.find(intfId);
+    return it == portVlanMacDb_.end() ? Qit::Ptr<PortVlanMacDb>() : it->second;
+  }
+  std::size_t portVlanMacDbSize() const { return portVlanMacDb_.size(); }
+  // The first interface node at or after `intfId` in name order (null: none).
+  Qit::Ptr<PortVlanMacDb> portVlanMacDbAtOrAfter(Nexo::IntfId const& intfId) const {
+    auto it = portVlanMacDb_.lower_bound(intfId);
+    return it == portVlanMacDb_.end() ? Qit::Ptr<PortVlanMacDb>() : it->second;
+  }
+  Qit::Ptr<PortVlanMacDb> portVlanMacDbNext(Nexo::IntfId const& intfId) const {
+    auto it = portVlanMacDb_.upper_bound(intfId);
+    return it == portVlanMacDb_.end() ? Qit::Ptr<PortVlanMacDb>() : it->second;
+  }
+  PortVlanMap const& portVlanMacDbs() const { return portVlanMacDb_; }
+
+ private:
+  friend class MacEntryDb;
+  Bridging::VlanId vlanId_;
+  PortVlanMap portVlanMacDb_;
+};
+
+class MacEntryDb : public Qit::PtrInterface {
+ public:
+#define KELDAL2_MAC_ENTRY_DB_ATTRS(A) \
+  A(OPERATION, updateMacEntryDb, UpdateMacEntryDb, ::Bridging::MacVlanPair, ::Nexo::IntfId, bool)
+  QIT_DECLARE(MacEntryDb, Qit::PtrInterface, "KeldaL2::MacEntryDb", KELDAL2_MAC_ENTRY_DB_ATTRS)
+#undef KELDAL2_MAC_ENTRY_DB_ATTRS
+  KELDA_L2_PLAIN_TYPE_RECORD()
+
+  explicit MacEntryDb(MacTblShadow const* macTblShadow);
+  ~MacEntryDb() override;
+
+  MacTblShadow const* macTblShadow() const { return macTblShadow_; }
+
+  // Files `key` under `intfId` (add) or takes it out of every index (remove; the empty interface stands for
+  // the one the key is filed under, and is what every remover passes).
+  void updateMacEntryDb(Bridging::MacVlanPair const& key, Nexo::IntfId intfId, bool add);
+
+  // Lookups: null (or the default MacInfo) when absent.
+  Qit::Ptr<VlanMacDb> vlanMacDb(Bridging::VlanId vlanId) const { return vlanMacDb_[vlanId.value() & 0xfff]; }
+  std::size_t vlanMacDbSize() const { return vlanCount_; }
+  Qit::Ptr<PortMacDb> portMacDb(Nexo::IntfId const& intfId) const {
+    auto it = portMacDb_.find(intfId.stringValue());
+    return it == portMacDb_.end() ? Qit::Ptr<PortMacDb>() : it->second;
+  }
+  std::size_t portMacDbSize() const { return portMacDb_.size(); }
+  MacInfo macInfo(Bridging::MacVlanPair const& key) const;
+  std::size_t macInfoSize() const { return macInfo_.size(); }
+
+  // The clean-state reset empties the three indexes, in this order.
+  void macInfoDelAll();
+  void vlanMacDbDelAll();
+  void portMacDbDelAll();
+
+ private:
+  // macInfo: packed key -> the interface's PortMacDb node (open addressing, linear probing; 0 is the empty
+  // slot, since no filed key packs to 0).
+  class KeyMap {
+   public:
+    PortMacDb* find(std::uint64_t k) const;
+    void set(std::uint64_t k, PortMacDb* node);
+    bool erase(std::uint64_t k);
+    void clear();
+    std::size_t size() const { return size_; }
+
+   private:
+    struct Slot {
+      std::uint64_t key;
+      PortMacDb* node;
+    };
+    std::size_t home(std::uint64_t k) const { return std::size_t((k * 0x9E3779B97F4A7C15ull) >> shift_); }
+    void grow();
+    std::unique_ptr<Slot[]> slots_;
+    std::size_t capacity_ = 0;
+    std::size_t size_ = 0;
+    unsigned shift_ = 64;
+  };
+
+  MacTblShadow const* macTblShadow_;
+  Qit::Ptr<VlanMacDb> vlanMacDb_[4096];
+  std::size_t vlanCount_ = 0;
+  std::unordered_map<std::string, Qit::Ptr<PortMacDb>> portMacDb_;
+  KeyMap macInfo_;
+};
+
+}  // namespace KeldaL2

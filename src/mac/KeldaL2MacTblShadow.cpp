@@ -1,0 +1,982 @@
+#include "mac/KeldaL2MacTblShadow.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "DmaMem/DmaMem.h"
+#include "KeldaCentral/KeldaAttributes.h"
+#include "Qit/ActivityManager.h"
+#include "Qit/Assert.h"
+#include "Qit/Exception.h"
+#include "Qit/Format.h"
+#include "Qit/LogHandle.h"
+#include "Qit/Trace.h"
+#include "chip/KeldaL2MemRegParams.h"
+
+namespace KeldaL2 {
+
+namespace {
+
+Qit::TraceHandle& _defaultTraceHandle() {
+  static Qit::TraceHandle& handle = Qit::TraceHandle::handle("KeldaL2MacTblShadow");
+  return handle;
+}
+
+// Raised when the persistent header found at start-up does not hold together and is rewritten.
+Qit::LogHandle KELDAL2_MAC_SHADOW_HEADER_RESET(
+    "KELDAL2_MAC_SHADOW_HEADER_RESET", 4,
+    "MAC table shadow header is inconsistent (table size %u, entry count %u); it has been reinitialized",
+    "The persistent header of the software MAC table found after a restart did not hold together. It was "
+    "rewritten and its saved values (last aging time, restart count, module generation ids) were dropped.",
+    Qit::NoActionRequired, 0.0, 1.0, 0);
+
+bool vfiForwarding() { return KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding(); }
+
+char const* keyTypeName(unsigned k) { return k == 3 ? "VFI" : "BRIDGE"; }
+
+std::string hex(std::uint64_t v) {
+  char b[24];
+  std::snprintf(b, sizeof b, "%llx", static_cast<unsigned long long>(v));
+  return b;
+}
+
+Nexo::IntfId const vxlan1("Vxlan1");
+
+}  // namespace
+
+KELDA_L2_DEFINE_PLAIN_TYPE(KeldaL2::MacTblShadow, "KeldaL2::MacTblShadow")
+
+bool multicastOrDropMac(MacEntry const& entry) {
+  if (entry.key().macAddr().isMulticast()) return true;
+  return entry.srcDiscard() && entry.dstDiscard();
+}
+
+// ---- store and persistent header ----
+
+MacTblShadow::MacTblShadow(std::uint32_t uftMode,
+                           Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd,
+                           MacShadowHelperIf* macHelper, KeldaCentral::KeldaModel chipModel,
+                           Qit::Ptr<MacAddrTblShadow> const& tbl)
+    : fcsd_(fcsd), macHelper_(macHelper), tbl_(tbl) {
+  uftModeIs(uftMode);
+  chipModelIs(chipModel);
+  handleInitialized();
+}
+
+MacTblShadow::~MacTblShadow() {
+  // The DMA block stays mapped and keeps its contents for the next agent start.
+  flushSm_ = nullptr;
+  macEntryDb_ = nullptr;
+}
+
+std::uint32_t MacTblShadow::word(std::uint32_t n) const {
+  QIT_ASSERT(buf_ && n < headerWords);
+  std::uint32_t v;
+  std::memcpy(&v, buf_ + 4 * n, 4);
+  return v;
+}
+
+void MacTblShadow::wordIs(std::uint32_t n, std::uint32_t v) {
+  QIT_ASSERT(buf_ && n < headerWords);
+  std::memcpy(buf_ + 4 * n, &v, 4);
+}
+
+bool MacTblShadow::headerHoldsTogether() const {
+  // A written header always names a table size, and never counts more entries than the table holds.
+  std::uint32_t size = word(tableSizeWord);
+  return size != 0 && word(entryCountWord) <= size;
+}
+
+void MacTblShadow::handleInitialized() {
+  if (initialized()) return;
+  macTblSizeIs(uftHelper_.getTableSize(KeldaCentral::KeldaUftHelper::macTable, chipModel(), uftMode()));
+  shadowTblSizeIs(macTblSize());
+  QTRACE(_defaultTraceHandle(), 5, " uftMode " << uftMode() << " macTblSize " << macTblSize());
+  QTRACE(_defaultTraceHandle(), 5,
+         " uftMode: " << uftMode() << " macTblSize: " << macTblSize() << " maxBank: " << char(maxBank()));
+
+  char const* owner = std::getenv("AGENT_PROCESS_NAME");
+  if (!owner) owner = "@KeldaL2MacTblShadow";
+  std::uint32_t pa = dmamem_alloc_func(dmaBlockName, dmaBlockBytes, owner);
+  QIT_ASSERT_TEXT(pa != 0, "pa");
+  auto* ptr = static_cast<std::uint8_t*>(dmamem_map(dmaBlockName, 1, 0, 0));
+  QIT_ASSERT_TEXT(ptr != nullptr, "ptr");
+  std::memset(ptr, 0, hitBitAreaBytes);
+  if (macHelper_) macHelper_->hitbitDmaAddrIs(pa);
+  dmaAddrIs(pa + dmaBlockBytes);
+  buf_ = ptr + hitBitAreaBytes;
+  macEntryDb_ = new MacEntryDb(this);
+  modInsertedIs(0);
+
+  bool fresh = word(magicWord) != headerMagic;
+  if (!fresh && !headerHoldsTogether()) {
+    // Nothing of such a header can be trusted: start over as with a new block, restart count included.
+    Qit::log(KELDAL2_MAC_SHADOW_HEADER_RESET, word(tableSizeWord), word(entryCountWord));
+    QTRACE(_defaultTraceHandle(), 0,
+           "handleInitialized"
+               << " inconsistent header: size: " << word(tableSizeWord) << " count: " << word(entryCountWord)
+               << " reinitializing");
+    macEntryDelAll();
+    wordIs(restartCountWord, 0);
+    fresh = true;
+  }
+  if (fresh) {
+    wordIs(magicWord, headerMagic);
+    wordIs(tableSizeWord, macTblSize());
+    wordIs(entryCountWord, 0);
+    wordIs(lastAgingRuntimeWord, 0);
+    for (std::uint32_t m = 0; m < 64; ++m) wordIs(genIdWord + m, 0);
+  } else if (word(tableSizeWord) != macTblSize() || word(restartCountWord) != 0) {
+    QTRACE(_defaultTraceHandle(), 5,
+           "handleInitialized"
+               << " uft config change: old size: " << word(tableSizeWord) << " new size: " << macTblSize()
+               << " restartCount: " << word(restartCountWord) << " wiping out shadow table contents");
+    macEntryDelAll();
+    wordIs(entryCountWord, 0);
+    wordIs(tableSizeWord, macTblSize());
+  }
+  flushSm_ = FlushSm::FlushSmIs(Qit::activityManager()->clock(), this);
+  initializedIs(true);
+}
+
+void MacTblShadow::resetToCleanState() {
+  wordIs(magicWord, headerMagic);
+  wordIs(entryCountWord, 0);
+  wordIs(tableSizeWord, macTblSize());
+  macEntryDelAll();
+  macEntryDb_->macInfoDelAll();
+  macEntryDb_->vlanMacDbDelAll();
+  macEntryDb_->portMacDbDelAll();
+}
+
+void MacTblShadow::macEntryDelAll() {
+  if (tbl_) tbl_->macEntryDelAll();
+}
+
+void MacTblShadow::handleModule(KeldaCentral::ModuleInfo const& modId, bool inserted) {
+  unsigned id = modId.modId().value();
+  if (id > 63) Qit::throwRangeException("ModId::value < ModId::min or > ModId::null not allowed");
+  std::uint64_t bit = std::uint64_t(1) << id;
+  if (inserted) {
+    modInsertedIs(modInserted() | bit);
+    if (word(genIdWord + id) == 0) wordIs(genIdWord + id, modId.runningGenId);
+    runningGenIdIs(modId.modId(), modId.runningGenId);
+    return;
+  }
+  modInsertedIs(modInserted() & ~bit);
+  // A removed module has to report its initial table read again when it comes back.
+  modInitializedIs(modInitialized() & ~bit);
+  wordIs(genIdWord + id, 0);
+  runningGenIdDel(modId.modId());
+}
+
+void MacTblShadow::handleModuleInitialized(KeldaCentral::ModId modId) {
+  QTRACE(_defaultTraceHandle(), 5,
+         "handleModuleInitialized"
+             << " module: " << modId.value() << " restartCount: " << restartCount() << " modInserted: 0x"
+             << hex(modInserted()) << " modInitialized: 0x" << hex(modInitialized()));
+  if (modId.value() > 63) Qit::throwRangeException("ModId::value < ModId::min or > ModId::null not allowed");
+  modInitializedIs(modInitialized() | (std::uint64_t(1) << modId.value()));
+  if (modInitialized() == modInserted()) restartCountIs(0);
+}
+
+std::uint32_t MacTblShadow::getShadowEntriesCount() const {
+  std::uint32_t n = word(entryCountWord);
+  QTRACE(_defaultTraceHandle(), 5,
+         "getShadowEntriesCount"
+             << " Number of entries : " << n);
+  return n;
+}
+
+// ---- updates from command completions ----
+
+void MacTblShadow::invalidate(MacEntry& entry) {
+  entry.validIs(0);
+  macEntryDb_->updateMacEntryDb(entry.key(), Nexo::IntfId(), false);
+  wordIs(entryCountWord, word(entryCountWord) - 1);
+}
+
+void MacTblShadow::populate(MacEntry& entry, Nexo::EthAddr macAddr, std::uint32_t vlanId,
+                            Bridging::EntryType entryType, PortType portType,
+                            KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
+                            VxlanInfo vxlInfo, std::int64_t mcId) {
+  QIT_ASSERT_TEXT(entry.key().vlanId().value() == vlanId, "l2Entry.vlanId() == vlanId");
+  QIT_ASSERT_TEXT(entry.key().macAddr() == macAddr, "l2Entry.macaddr() == macaddr");
+  entry.flagIs(std::uint16_t(entry.flag() & ~0x1e));
+  entry.mcIdIs(0);
+  entry.modIdIs(0);
+  entry.portIs(0);
+  entry.trunkIdIs(0);
+  entry.keyTypeIs(0);
+  bool multicast = macAddr.isMulticast();
+  if (vxlInfo == VxlanInfo() && !Bridging::isEntryTypeRemote(entryType)) {
+    if (multicast) {
+      // only the multicast id rule below
+    } else if (portType == PortType::dropPort) {
+      entry.portIs(0);
+      entry.srcDiscardIs(1);
+      entry.dstDiscardIs(1);
+    } else if (portType == PortType::cpuPort) {
+      entry.modIdIs(std::uint8_t(sp.module));
+      entry.portIs(std::uint8_t(sp.port));
+    } else if (portType == PortType::trunkPort) {
+      entry.trunkPortIs(1);
+      entry.trunkIdIs(std::uint16_t(std::int32_t(lag)));
+    } else {
+      entry.modIdIs(std::uint8_t(sp.module));
+      if (!(sp == KeldaCentral::KeldaPortId())) entry.portIs(std::uint8_t(sp.port));
+    }
+  } else {
+    QTRACE(_defaultTraceHandle(), 8,
+           "KeldaMacAddSchanCmd::"
+               << "populateMacShadowEntry"
+               << " vxlan Type"
+               << " vfi: " << vxlInfo.vfi() << " vp: " << vxlInfo.vp());
+    entry.keyTypeIs(3);
+    if (!(vxlInfo == VxlanInfo())) {
+      entry.vfiIs(vxlInfo.vfi());
+      entry.vpgIs(vxlInfo.vp());
+    }
+    if (portType == PortType::dropPort) {
+      entry.srcDiscardIs(1);
+      entry.dstDiscardIs(1);
+    }
+  }
+  if (multicast && mcId != -1) entry.mcIdIs(std::uint16_t(mcId & 0xffff));
+}
+
+void MacTblShadow::addEntry(std::uint64_t bitmap, std::int32_t hwTblIndex, Nexo::EthAddr macAddr,
+                            std::uint32_t vlanId, Bridging::EntryType entryType, PortType portType,
+                            KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
+                            VxlanInfo vxlInfo, std::int64_t mcId, std::uint32_t classId, bool learned,
+                            bool pending, bool overwrite, Nexo::IntfId const& intfId) {
+  QTRACE(_defaultTraceHandle(), 5,
+         "addEntry"
+             << " macAddr: " << macAddr.stringValue() << " vlanId: " << vlanId << " type: " << entryType
+             << " mcId: " << mcId << " learned: " << learned << " pending: " << pending
+             << " overwrite: " << overwrite << " hwTblIndex: " << hwTblIndex
+             << " bitmap(hex): " << hex(bitmap) << " portType: " << portType << " sp.modId " << sp.module
+             << " sp.port " << sp.port << " lagId " << std::int32_t(lag) << " classId " << classId);
+  Bridging::MacVlanPair key(macAddr, Bridging::VlanId::unchecked(std::uint16_t(vlanId)));
+  MacEntry entry = tbl_->macEntry(key);
+  if (!(entry.key() == key)) entry = MacEntry(key);
+  entry.intfIdIs(intfId);
+  entry.entryTypeIs(entryType);
+  bool newStatic = Bridging::isEntryTypeConfigured(entryType);
+  bool create = false;
+  if (entry.valid() && entry.staticEntry() && !newStatic) {
+    QTRACE(_defaultTraceHandle(), 3,
+           "addEntry"
+               << " static entry mismatch, "
+               << " markedForDeletion: " << int(entry.markedForDeletion()));
+    if (!entry.markedForDeletion()) {
+      QTRACE(_defaultTraceHandle(), 3, " static entry already configured");
+      tbl_->macEntryIs(entry);
+      return;
+    }
+    // A completion (overwrite false) for an entry whose kind changed meanwhile leaves the entry as it is,
+    // so that record, count and indexes stay in step.
+    if (!overwrite) {
+      QTRACE(_defaultTraceHandle(), 3, " avoid creating entry at key " << key);
+      return;
+    }
+    invalidate(entry);
+    create = true;
+  } else if (entry.valid() && !entry.staticEntry() && newStatic) {
+    QTRACE(_defaultTraceHandle(), 3,
+           " dynamic entry mismatch"
+               << " markedForDeletion: " << int(entry.markedForDeletion()));
+    if (!overwrite) {
+      QTRACE(_defaultTraceHandle(), 3, " avoid creating entry at key " << key);
+      return;
+    }
+    invalidate(entry);
+    create = true;
+  } else if (entry.valid()) {
+    if (overwrite) {
+      QTRACE(_defaultTraceHandle(), 3, " entry at key " << key << " will be overwritten");
+      invalidate(entry);
+      create = true;
+    } else {
+      QTRACE(_defaultTraceHandle(), 7,
+             " updating entry at key " << key << " existing bitmap(hex): " << hex(entry.bitmap())
+                                       << " existing learningBitmap(hex): " << hex(entry.learningBitmap()));
+      entry.bitmapIs(entry.bitmap() | bitmap);
+      if (learned || portType == PortType::vxlanPort) entry.learningBitmapIs(entry.learningBitmap() | bitmap);
+      QTRACE(_defaultTraceHandle(), 7,
+             " updated bitmap(hex): " << hex(entry.bitmap())
+                                      << " updated learningBitmap(hex): " << hex(entry.learningBitmap()));
+      entry.pendingIs(0);
+      tbl_->macEntryIs(entry);
+      return;
+    }
+  } else {
+    create = overwrite;
+    if (!create) {
+      QTRACE(_defaultTraceHandle(), 3, " avoid creating entry at key " << key);
+      return;
+    }
+  }
+  (void)create;
+  QTRACE(_defaultTraceHandle(), 5, " creating new entry at key " << key);
+  populate(entry, macAddr, vlanId, entryType, portType, sp, lag, vxlInfo, mcId);
+  if (newStatic) entry.staticEntryIs(1);
+  entry.classIdIs(classId);
+  entry.bitmapIs(0);
+  entry.learningBitmapIs(0);
+  entry.validIs(1);
+  entry.staleIs(0);
+  entry.markedForDeletionIs(0);
+  QTRACE(_defaultTraceHandle(), 5, " markForDeletion reset");
+  entry.learningBitmapIs(learned || portType == PortType::vxlanPort ? bitmap : 0);
+  if (pending) {
+    entry.pendingIs(1);
+  } else {
+    entry.pendingIs(0);
+    entry.bitmapIs(bitmap);
+  }
+  macEntryDb_->updateMacEntryDb(key, intfId, true);
+  QTRACE(_defaultTraceHandle(), 5,
+         " update/create entry. mac " << macAddr.stringValue() << " vlan " << vlanId << " entryType "
+                                      << entryType << " static " << int(entry.staticEntry()));
+  tbl_->macEntryIs(entry);
+  wordIs(entryCountWord, word(entryCountWord) + 1);
+}
+
+void MacTblShadow::entryIs(Qit::Ptr<KeldaMacAddrCmd> const& keldaCmd) {
+  QIT_ASSERT(keldaCmd);
+  Ozo::MacEntryKey const& k = keldaCmd->key();
+  addEntry(keldaCmd->successBitmap(), std::int32_t(keldaCmd->tblIndex()), k.mac(), k.vlanId().value(),
+           keldaCmd->entryType(), keldaCmd->portType(), keldaCmd->sp(), keldaCmd->lag(), keldaCmd->vxlInfo(),
+           keldaCmd->groupIndex(), keldaCmd->classId(), false, false, false, keldaCmd->intf());
+}
+
+bool MacTblShadow::keyTypeMatches(MacEntry const& entry, std::uint8_t k) const {
+  QTRACE(_defaultTraceHandle(), 5,
+         "validKeldaCmd"
+             << " keldaCmd->key().macHwType() " << unsigned(k) << " entry.intfId() "
+             << entry.intfId().stringValue());
+  // The double-wide bridge view (key type 2, drop entries of chip model 7) is a bridge view like key type 0.
+  if (k == Ozo::macHwKeyBridgeDwide()) k = Ozo::macHwKeyBridge();
+  if (vfiForwarding()) {
+    if (k == Ozo::macHwKeyBridge()) return !(entry.intfId() == vxlan1);
+    if (k == Ozo::macHwKeyVfi()) return entry.intfId() == vxlan1;
+    return false;
+  }
+  if (k == Ozo::macHwKeyBridge()) return entry.keyType() == 0;
+  if (k == Ozo::macHwKeyVfi()) return entry.keyType() == 3;
+  return false;
+}
+
+void MacTblShadow::entryDel(Qit::Ptr<KeldaMacAddrCmd> const& keldaCmd) {
+  QIT_ASSERT(keldaCmd);
+  Bridging::MacVlanPair key = keldaCmd->key().macVlanPair();
+  QTRACE(_defaultTraceHandle(), 5,
+         "entryDel"
+             << " deleting entry macAddr: " << key.macAddr().stringValue()
+             << " vlanId: " << key.vlanId().value() << " bitmap(hex): " << hex(keldaCmd->successBitmap()));
+  MacEntry entry = tbl_->macEntry(key);
+  if (!(entry.key() == key)) {
+    QTRACE(
+        _defaultTraceHandle(), 5,
+        " can't find entry macAddr:" << key.macAddr().stringValue() << " vlanId: " << key.vlanId().value());
+    return;
+  }
+  if (!keyTypeMatches(entry, keldaCmd->key().macHwType())) {
+    QTRACE(_defaultTraceHandle(), 5, " hwKeyType mismatch, ignore del ");
+    return;
+  }
+  if (!entry.valid()) {
+    tbl_->macEntryDel(key);
+    return;
+  }
+  if (!entry.markedForDeletion()) {
+    QTRACE(_defaultTraceHandle(), 5,
+           "Entry macAddr: " << key.macAddr().stringValue() << " vlanId: " << key.vlanId().value()
+                             << " has been re-learned."
+                             << " Ignoring schan delete ack");
+    return;
+  }
+  QTRACE(_defaultTraceHandle(), 7, " existing bitmap(hex): " << hex(entry.bitmap()));
+  entry.bitmapIs(entry.bitmap() & ~keldaCmd->successBitmap());
+  QTRACE(_defaultTraceHandle(), 7, " updated bitmap(hex): " << hex(entry.bitmap()));
+  if (entry.bitmap() != 0) {
+    tbl_->macEntryIs(entry);
+    return;
+  }
+  QTRACE(_defaultTraceHandle(), 5, " deleting entry at key " << key);
+  invalidate(entry);
+  tbl_->macEntryDel(key);
+}
+
+std::uint64_t MacTblShadow::getModBitmap(Bridging::MacVlanPair const& key) const {
+  return tbl_->macEntry(key).bitmap();
+}
+
+Ozo::MacProgramStatus MacTblShadow::flush(Qit::Ptr<Ozo::IndirectAccessMacCmd> const& cmd) {
+  QIT_ASSERT_TEXT(flushSm_, "flushSm()");
+  return flushSm_->flush(cmd);
+}
+
+// ---- aging, replacement and deletion marks ----
+
+bool MacTblShadow::entryAged(MacEvent const& event) {
+  Bridging::MacVlanPair key = event.host();
+  unsigned mod = event.modId().value();
+  QTRACE(_defaultTraceHandle(), 8,
+         "entryAged"
+             << " macAddr: " << key.macAddr().stringValue() << " vlanId: " << key.vlanId().value() << " mod: "
+             << mod << " tblIndex: " << event.tblIndex() << " eventType: " << unsigned(event.eventType()));
+  MacEntry entry = tbl_->macEntry(key);
+  if (!(entry.key() == key)) {
+    QTRACE(_defaultTraceHandle(), 5,
+           " software doesn't know about entry macAddr:" << key.macAddr().stringValue()
+                                                         << " vlanId: " << key.vlanId().value());
+    return true;
+  }
+  QTRACE(_defaultTraceHandle(), 7,
+         " Entry macAddr: " << key.macAddr().stringValue() << " vlanId: " << key.vlanId().value()
+                            << " aged out on module: " << mod
+                            << " existing learningBitmap(hex): " << hex(entry.learningBitmap())
+                            << " existing bitmap(hex): " << hex(entry.bitmap()));
+  std::uint64_t bit = mod < 64 ? std::uint64_t(1) << mod : 0;
+  entry.learningBitmapIs(entry.learningBitmap() & ~bit);
+  if (unsigned(event.eventType()) == 5) entry.bitmapIs(entry.bitmap() & ~bit);
+  QTRACE(_defaultTraceHandle(), 7,
+         " updated learningBitmap(hex): " << hex(entry.learningBitmap())
+                                          << " updated bitmap(hex): " << hex(entry.bitmap()));
+  tbl_->macEntryIs(entry);
+  QTRACE(_defaultTraceHandle(), 5,
+         entry.intfId().stringValue() << " vlan " << key.vlanId().value() << " entryType "
+                                      << entry.entryType() << " static " << int(entry.staticEntry()));
+  if (entry.learningBitmap() == 0) {
+    QTRACE(_defaultTraceHandle(), 3, " Entry aged out on all source modules ");
+    return true;
+  }
+  if (entry.bitmap() != 0) return false;
+  QTRACE(_defaultTraceHandle(), 3,
+         " Entry macAddr: " << key.macAddr().stringValue() << " vlanId: " << key.vlanId().value()
+                            << " removed from all modules");
+  return true;
+}
+
+void MacTblShadow::entryReplaced(KeldaCentral::ModId modId, std::int32_t tblIndex,
+                                 MacEntry const& replacedEntry) {
+  Bridging::MacVlanPair key = replacedEntry.key();
+  QTRACE(_defaultTraceHandle(), 5,
+         "entryReplaced"
+             << " replaced entry macAddr: " << key.macAddr().stringValue()
+             << " vlanId: " << key.vlanId().value() << " at index: " << tblIndex);
+  MacEntry entry = tbl_->macEntry(key);
+  if (!(entry.key() == key)) {
+    QTRACE(_defaultTraceHandle(), 5, " software doesn't know about entry " << key);
+    return;
+  }
+  if (!simulateMacReplace()) {
+    QTRACE(_defaultTraceHandle(), 3,
+           " ignore ack for macAddr:" << key.macAddr().stringValue() << " vlanId: " << key.vlanId().value());
+    return;
+  }
+  if (!entry.valid() || modId.value() > 63) return;
+  std::uint64_t before = entry.bitmap();
+  entry.bitmapIs(before & ~(std::uint64_t(1) << modId.value()));
+  tbl_->macEntryIs(entry);
+  QTRACE(_defaultTraceHandle(), 7,
+         " existing bitmap(hex): " << hex(before) << " updated bitmap(hex): " << hex(entry.bitmap()));
+}
+
+void MacTblShadow::markForDeletion(Bridging::MacVlanPair const& key) {
+  QTRACE(_defaultTraceHandle(), 5,
+         "markForDeletion"
+             << " macAddr: " << key.macAddr().stringValue() << " vlanId: " << key.vlanId().value());
+  MacEntry entry = tbl_->macEntry(key);
+  if (!(entry.key() == key)) {
+    QTRACE(_defaultTraceHandle(), 5, " can't find entry " << key);
+    return;
+  }
+  entry.markedForDeletionIs(1);
+  tbl_->macEntryIs(entry);
+  QTRACE(_defaultTraceHandle(), 5,
+         entry.intfId().stringValue()
+             << " vlan " << key.vlanId().value() << " entryType " << entry.entryType() << " static "
+             << int(entry.staticEntry()) << " markForDeletion");
+}
+
+bool MacTblShadow::validateEntry(Bridging::MacVlanPair const& key) {
+  MacEntry entry = tbl_->macEntry(key);
+  if (!(entry.key() == key)) return false;
+  entry.staleIs(0);
+  tbl_->macEntryIs(entry);
+  QTRACE(_defaultTraceHandle(), 5,
+         "validateEntry " << entry.intfId().stringValue() << " vlan " << key.vlanId().value() << " entryType "
+                          << entry.entryType() << " static " << int(entry.staticEntry()));
+  return true;
+}
+
+// ---- re-evaluation and view switching ----
+
+std::uint16_t MacTblShadow::expectedVpg(Nexo::IntfId const& intf, Bridging::VlanId vlan) const {
+  if (vfiForwarding()) {
+    Bridging::VlanId native = Bridging::VlanId::unchecked(0);
+    if (!macHelper_ || !macHelper_->switchIntfNativeVlan(intf, &native)) return 0;
+    if (!fcsd_) return 0xffff;
+    return native == vlan ? std::uint16_t(fcsd_->keldaIntfToVirtualPortNative(intf))
+                          : std::uint16_t(fcsd_->keldaIntfToVirtualPortTagged(intf));
+  }
+  return macHelper_ ? macHelper_->edgeSvp(intf, vlan) : 0xffff;
+}
+
+bool MacTblShadow::reevaluateEntry(Bridging::MacVlanPair const& key, Bridging::EntryType entryType,
+                                   std::uint16_t tunnelId, Nexo::IntfId const& intf, std::int64_t& mcId,
+                                   std::uint32_t classId, std::uint8_t hwKeyType) {
+  QTRACE(_defaultTraceHandle(), 5,
+         "reevaluateEntry"
+             << " macAddr: " << key.macAddr().stringValue() << " vlanId: " << key.vlanId().value()
+             << " entryType: " << entryType << " tunnelId: " << tunnelId << " intf: " << intf.stringValue()
+             << " mcId: " << mcId << " classId " << classId << " hwKeyType: " << char(hwKeyType));
+  MacEntry entry = tbl_->macEntry(key);
+  if (!(entry.key() == key)) return true;
+  auto entryLine = [&] {
+    QTRACE(_defaultTraceHandle(), 5,
+           "reevaluateEntry " << key.macAddr().stringValue() << " vlan " << key.vlanId().value()
+                              << " entryType " << entry.entryType() << " static "
+                              << int(entry.staticEntry()));
+  };
+  auto reset = [&](char const* why) {
+    QTRACE(_defaultTraceHandle(), 5, "reevaluateEntry" << why);
+    entry.bitmapIs(0);
+    tbl_->macEntryIs(entry);
+    entryLine();
+    return true;
+  };
+  if (entry.stale()) return reset(" entry marked as stale");
+  if (entry.markedForDeletion()) return reset(" entry marked for deletion");
+  if (Bridging::isEntryTypeConfigured(entryType)) {
+    if (!entry.staticEntry()) return reset(" static entry mismatch ");
+  } else {
+    QTRACE(_defaultTraceHandle(), 5,
+           "reevaluateEntry"
+               << " New Entry NOT a static Mac");
+    if (Bridging::isEntryTypeController(entryType)) return reset(" New Entry from a controller");
+    if (entry.staticEntry()) {
+      QTRACE(_defaultTraceHandle(), 5,
+             "reevaluateEntry"
+                 << " dynamic entry mismatch ");
+      return false;
+    }
+  }
+  bool multicast = key.macAddr().isMulticast();
+  if (multicast && mcId != std::int64_t(entry.mcId())) return reset(" multicast group index mismatch ");
+  if (classId != entry.classId()) return reset(" classId mismatch ");
+  if (hwKeyType != entry.keyType()) {
+    QTRACE(_defaultTraceHandle(), 5,
+           "reevaluateEntry"
+               << " hwKeyType mismatch ");
+    entry.bitmapIs(0);
+    tbl_->macEntryIs(entry);
+    QTRACE(_defaultTraceHandle(), 5,
+           "reevaluateEntry " << key.macAddr().stringValue() << " vlan " << key.vlanId().value()
+                              << " entryType " << entry.entryType() << " hwKeyType " << keyTypeName(hwKeyType)
+                              << " entry.hwKeyType " << keyTypeName(entry.keyType()) << " static "
+                              << int(entry.staticEntry()));
+    return true;
+  }
+  if (!multicast) {
+    PortType portType = PortType::fpPort;
+    KeldaCentral::KeldaPortId sp;
+    KeldaCentral::KeldaLag lag;
+    if (!macHelper_ || !macHelper_->getKeldaPort(intf, portType, sp, lag)) {
+      QTRACE(_defaultTraceHandle(), 5,
+             "reevaluateEntry"
+                 << " intf " << intf.stringValue() << " doesn't exist any more");
+      return true;
+    }
+    Bridging::VlanId vlan(key.vlanId().value());
+    std::uint16_t evalVpg = 0;
+    if (hwKeyType == 3 && portType != PortType::vxlanPort) evalVpg = expectedVpg(intf, vlan);
+    QTRACE(_defaultTraceHandle(), 8,
+           "reevaluateEntry"
+               << " portType : " << portType);
+    char const* mismatch = nullptr;
+    switch (portType) {
+      case PortType::vxlanPort:
+        if (tunnelId != entry.vpg()) mismatch = " vxlan remote vtep svp mismatch ";
+        break;
+      case PortType::cpuPort:
+        if (entry.port() != std::uint8_t(sp.port)) mismatch = " cpu port mismatch ";
+        break;
+      case PortType::trunkPort:
+        if (hwKeyType == 3) {
+          if (evalVpg != entry.vpg()) mismatch = " vxlan lag vpg mismatch ";
+        } else if (!entry.trunkPort() || entry.trunkId() != std::uint16_t(std::int32_t(lag))) {
+          mismatch = " lag port mismatch ";
+        }
+        break;
+      case PortType::dropPort:
+        if (!(entry.srcDiscard() && entry.dstDiscard())) mismatch = " drop entry mismatch ";
+        break;
+      case PortType::recircPort:
+      case PortType::fabricPort:
+        if (macHelper_->vlanHasVxlanMapping(vlan)) {
+          QTRACE(_defaultTraceHandle(), 5,
+                 "reevaluateEntry"
+                     << " vxlan recirc/fabric port: " << intf.stringValue());
+          if (macHelper_->vlanSvp(vlan) != entry.vpg()) mismatch = " Vxlan recirc port mismatch vpg: ";
+        }
+        break;
+      default:
+        if (hwKeyType == 3) {
+          if (evalVpg != entry.vpg()) mismatch = " vxlan fpPort vpg mismatch ";
+        } else if (entry.trunkPort() || entry.port() != std::uint8_t(sp.port) ||
+                   entry.modId() != std::uint8_t(sp.module)) {
+          mismatch = " front panel port mismatch ";
+        }
+        break;
+    }
+    if (mismatch) return reset(mismatch);
+  }
+  if (entry.bitmap() != 0) return false;
+  QTRACE(_defaultTraceHandle(), 5,
+         "reevaluateEntry"
+             << " bitmap is 0!");
+  return true;
+}
+
+bool MacTblShadow::isViewSwitchingNeeded(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf) const {
+  if (!L2MemRegInfo::memRegParam(chipModel(), L2MemRegId::l2EntryDwide)) return false;
+  MacEntry entry = tbl_->macEntry(key);
+  if (!(entry.key() == key)) return false;
+  PortType portType = PortType::fpPort;
+  KeldaCentral::KeldaPortId sp;
+  KeldaCentral::KeldaLag lag;
+  if (!macHelper_ || !macHelper_->getKeldaPort(intf, portType, sp, lag)) {
+    QTRACE(_defaultTraceHandle(), 5,
+           "isViewSwitchingNeeded"
+               << " intf " << intf.stringValue() << " doesn't exist any more");
+    return true;
+  }
+  if (portType == PortType::dropPort) {
+    if (entry.srcDiscard() && entry.dstDiscard()) return false;
+    QTRACE(_defaultTraceHandle(), 5,
+           "isViewSwitchingNeeded"
+               << ": switching to drop entry ");
+    return true;
+  }
+  if (entry.srcDiscard() || entry.dstDiscard()) {
+    QTRACE(_defaultTraceHandle(), 5,
+           "isViewSwitchingNeeded"
+               << ": switching from drop entry ");
+    return true;
+  }
+  return false;
+}
+
+bool MacTblShadow::maybeFlushL2Entry(MacEntry& entry, Ozo::IndirectAccessMacCmd const* cmd) {
+  QIT_ASSERT(cmd);
+  if (entry.staticEntry()) return false;
+  auto const* kcmd = dynamic_cast<KeldaMacAddrCmd const*>(cmd);
+  Ozo::IndirectAccessMacCmdType op = cmd->op();
+  bool vlanCmd =
+      op == Ozo::macCmdFlushVlanPort || op == Ozo::macCmdFlushVlan || op == Ozo::macCmdFlushVlanLag;
+  bool portCmd = op == Ozo::macCmdFlushVlanPort || op == Ozo::macCmdFlushPort;
+  bool lagCmd = op == Ozo::macCmdFlushVlanLag || op == Ozo::macCmdFlushLag;
+  if (vlanCmd) {
+    std::uint16_t v = cmd->key().vlanId().value();
+    if (v != entry.key().vlanId().value() && v != entry.vfi()) return false;
+  }
+  if (entry.keyType() == 3) {
+    if (portCmd || lagCmd) {
+      bool inList = kcmd && kcmd->flushSvpList() && kcmd->flushSvpList()->svpList(entry.vpg());
+      bool match = inList;
+      if (!match && Nexo::VxlanTunnelIntfId::isVxlanTunnelIntfId(cmd->intf()))
+        match = macHelper_ && macHelper_->isRemoteVtepSvp(entry.vpg());
+      if (!match) return false;
+    }
+  } else if (portCmd) {
+    if (!kcmd || entry.trunkPort() || entry.modId() != kcmd->sp().module || entry.port() != kcmd->sp().port)
+      return false;
+  } else if (lagCmd) {
+    if (!kcmd || !entry.trunkPort() || entry.trunkId() != std::uint16_t(std::int32_t(kcmd->lag())))
+      return false;
+  }
+  if (macHelper_) macHelper_->removeHost(entry.key(), Bridging::EntryType(0));
+  return true;
+}
+
+// ---- LAG transitions ----
+
+void MacTblShadow::handleLagTransition(Nexo::IntfId const& intf, KeldaCentral::KeldaLag oldLag,
+                                       KeldaCentral::KeldaPortList const& oldPorts,
+                                       KeldaCentral::KeldaLag newLag,
+                                       KeldaCentral::KeldaPortList const& newPorts) {
+  (void)newPorts;
+  QTRACE(_defaultTraceHandle(), 3,
+         "MacTblShadow::handleLagTransition"
+             << " intf " << intf.stringValue() << " oldLag " << std::int32_t(oldLag) << " newlag "
+             << std::int32_t(newLag));
+  if (oldLag.isNull() && oldPorts.port.empty()) {
+    QTRACE(_defaultTraceHandle(), 8,
+           "MacTblShadow::handleLagTransition"
+               << "swLag failed on intf: " << intf.stringValue());
+    return;
+  }
+  PortType portType = PortType::fpPort;
+  KeldaCentral::KeldaPortId sp;
+  KeldaCentral::KeldaLag lag;
+  if (!macHelper_ || !macHelper_->getKeldaPort(intf, portType, sp, lag)) {
+    QTRACE(_defaultTraceHandle(), 5,
+           "MacTblShadow::handleLagTransition"
+               << " kelda port is not availabe for intf " << intf.stringValue());
+    return;
+  }
+  for (auto it = tbl_->macEntryIteratorConst(); it; ++it) {
+    MacEntry entry = it.value();
+    if (entry.markedForDeletion()) continue;
+    std::uint64_t learningBitmap = entry.learningBitmap();
+    maybeConvertLagL2Entry(entry, intf, portType, sp, lag, oldLag, oldPorts, learningBitmap);
+  }
+}
+
+void MacTblShadow::maybeConvertLagL2Entry(MacEntry& entry, Nexo::IntfId const& intf, PortType portType,
+                                          KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
+                                          KeldaCentral::KeldaLag oldLag,
+                                          KeldaCentral::KeldaPortList const& oldPorts,
+                                          std::uint64_t const& learningBitmap) {
+  bool needToReprogram = false;
+  if (!oldLag.isNull()) {
+    needToReprogram = entry.trunkPort() && entry.trunkId() == std::uint16_t(std::int32_t(oldLag));
+  } else if (!vfiForwarding()) {
+    if (!oldPorts.port.empty()) {
+      KeldaCentral::KeldaPortId const& first = oldPorts.port.front();
+      needToReprogram = !entry.trunkPort() && entry.port() == std::uint8_t(first.port) &&
+                        entry.modId() == std::uint8_t(first.module);
+    }
+  } else {
+    // Entries behind a virtual port name no member port: take those that pointed to the interface.
+    needToReprogram = !entry.trunkPort() && entry.intfId() == intf;
+  }
+  QTRACE(_defaultTraceHandle(), 9,
+         "MacTblShadow::maybeConvertLagL2Entry"
+             << " needToReprogram:" << int(needToReprogram) << "entry: " << entry << " intf "
+             << intf.stringValue() << " portType: " << portType);
+  if (!needToReprogram) return;
+  Bridging::EntryType entryType = Bridging::EntryType(entry.staticEntry() ? 4 : 0);
+  Bridging::MacVlanPair key = entry.key();
+  QTRACE(_defaultTraceHandle(), 9,
+         "MacTblShadow::maybeConvertLagL2Entry"
+             << " reprogram "
+             << " macAddr: " << key.macAddr().stringValue() << " vlanId: " << key.vlanId().value() << " intf "
+             << intf.stringValue() << " entryType: " << entryType);
+  VxlanInfo vxlInfo;
+  if (vfiForwarding()) {
+    std::uint16_t vp = 0;
+    Bridging::VlanId native = Bridging::VlanId::unchecked(0);
+    if (macHelper_->switchIntfNativeVlan(intf, &native)) {
+      vp = 0xffff;
+      if (fcsd_)
+        vp = native == key.vlanId() ? std::uint16_t(fcsd_->keldaIntfToVirtualPortNative(intf))
+                                    : std::uint16_t(fcsd_->keldaIntfToVirtualPortTagged(intf));
+    }
+    vxlInfo = VxlanInfo(key.vlanId().value(), vp);
+  }
+  addEntry(learningBitmap, -1, key.macAddr(), key.vlanId().value(), entryType, portType, sp, lag, vxlInfo, -1,
+           0, true, true, true, intf);
+  MacQueueMgrIf* queue = macHelper_->macQueueMgr();
+  if (isViewSwitchingNeeded(key, intf)) {
+    Qit::Ptr<KeldaMacAddrCmd> cleanup = macHelper_->keldaMacAddrCleanupCmdIs(key, intf);
+    if (queue && cleanup) queue->handleAddrOp(cleanup);
+  }
+  Qit::Ptr<KeldaMacAddrCmd> add = macHelper_->keldaMacAddrCmdIs(
+      Ozo::macCmdAddUnicast, Ozo::MacEntryKey(key.macAddr(), key.vlanId(), Ozo::macHwKeyBridge()), intf,
+      entryType, 0, 0, modInserted(), vxlInfo);
+  if (queue && add) queue->handleAddrOp(add);
+}
+
+// ---- recovery after an agent restart ----
+
+Nexo::IntfId MacTblShadow::intfOfHwForm(MacEntry const& entry) const {
+  if (!fcsd_) return Nexo::IntfId();
+  bool vfi = vfiForwarding();
+  Nexo::IntfId vpIntf;
+  if (vfi) vpIntf = fcsd_->keldaVirtualPortToIntf(KeldaCentral::VirtualPort(entry.vpg()));
+  if (entry.keyType() == 3 && vpIntf.empty()) return Nexo::IntfId();
+  if (multicastOrDropMac(entry)) return Nexo::IntfId();
+  if (!vpIntf.empty()) return vpIntf;
+  if (entry.trunkPort()) return fcsd_->keldaLagToIntf(KeldaCentral::KeldaLag(entry.trunkId()));
+  KeldaCentral::KeldaModPort modPort(entry.modId(), entry.port());
+  Nexo::IntfId lagIntf = fcsd_->keldaPortIdToLag(modPort);
+  if (!lagIntf.empty()) return lagIntf;
+  for (auto it = fcsd_->keldaIntfToCpuPortIdIteratorConst(); it; ++it)
+    if (it.value().modPort() == modPort) return it.key();
+  return fcsd_->keldaLogicalPortIdToIntf(modPort);
+}
+
+void MacTblShadow::populateMacDbFromShadow() {
+  QTRACE(_defaultTraceHandle(), 5, "populateMacDbFromShadow");
+  QTRACE(_defaultTraceHandle(), 5,
+         "populateMacDbFromShadow"
+             << " Number of entries : " << word(entryCountWord));
+  std::uint32_t recovered = 0;
+  for (auto it = tbl_->macEntryIteratorConst(); it; ++it) {
+    MacEntry entry = tbl_->macEntry(it.key());
+    if (!entry.valid()) continue;
+    Nexo::IntfId intf = intfOfHwForm(entry);
+    if (!intf.empty()) {
+      macEntryDb_->updateMacEntryDb(entry.key(), intf, true);
+      entry.intfIdIs(intf);
+      tbl_->macEntryIs(entry);
+      QTRACE(_defaultTraceHandle(), 5,
+             "populateMacDbFromShadow "
+                 << entry.key().macAddr().stringValue() << " vlan " << entry.key().vlanId().value()
+                 << " intf " << intf.stringValue() << " entryType " << entry.entryType() << " static "
+                 << int(entry.staticEntry()) << " markfordelete " << int(entry.markedForDeletion()));
+    }
+    ++recovered;
+    entry.staleIs(1);
+    tbl_->macEntryIs(entry);
+    QTRACE(_defaultTraceHandle(), 5,
+           "MacTblShadow::"
+               << "populateMacDbFromShadow"
+               << " Found macAddr: " << entry.key().macAddr().stringValue()
+               << " vlanId: " << entry.key().vlanId().value() << " bitmap(hex): " << hex(entry.bitmap()));
+  }
+  QTRACE(_defaultTraceHandle(), 5,
+         "populateMacDbFromShadow"
+             << " Number of recovered entries: " << recovered);
+}
+
+void MacTblShadow::sweepStaleMacEntries() {
+  QTRACE(_defaultTraceHandle(), 5, "sweepStaleMacEntries");
+  std::uint64_t removed = 0;
+  for (unsigned m = 0; m < 64; ++m) {
+    std::uint32_t saved = word(genIdWord + m);
+    if (saved == 0) continue;
+    // An absent module reads as generation id 0, which differs from the saved (non-zero) one.
+    if (runningGenId(KeldaCentral::ModId(m)) != saved) removed |= std::uint64_t(1) << m;
+  }
+  QTRACE(_defaultTraceHandle(), 5,
+         "MacTblShadow::"
+             << "sweepStaleMacEntries"
+             << " modInserted(hex): " << hex(modInserted()) << " removedMods(hex): " << hex(removed));
+  for (auto it = tbl_->macEntryIteratorConst(); it; ++it) {
+    Bridging::MacVlanPair key = it.key();
+    MacEntry entry = tbl_->macEntry(key);
+    entry.bitmapIs(entry.bitmap() & ~removed);
+    entry.learningBitmapIs(entry.learningBitmap() & ~removed);
+    tbl_->macEntryIs(entry);
+    char const* reason = nullptr;
+    if (entry.stale() || entry.markedForDeletion())
+      reason = " entry is stale";
+    else if (!entry.staticEntry() && (entry.bitmap() == 0 || entry.learningBitmap() == 0))
+      reason = " dynamic entry not on any module";
+    else if (!entry.staticEntry() && !entry.trunkPort() && entry.modId() < 64 &&
+             (removed & (std::uint64_t(1) << entry.modId())) != 0)
+      reason = " non-lag entry learned from a removed module";
+    if (!reason) continue;
+    QTRACE(_defaultTraceHandle(), 5,
+           "MacTblShadow::"
+               << "sweepStaleMacEntries" << reason);
+    QTRACE(_defaultTraceHandle(), 5,
+           "MacTblShadow::"
+               << "sweepStaleMacEntries"
+               << " Deleting stale entry macAddr: " << key.macAddr().stringValue()
+               << " vlanId: " << key.vlanId().value() << " at index: " << entry);
+    if (macHelper_) macHelper_->removeHost(key, Bridging::EntryType(0));
+  }
+  for (unsigned m = 0; m < 64; ++m) wordIs(genIdWord + m, 0);
+  for (auto it = runningGenIdIteratorConst(); it; ++it)
+    if (it.key().value() < 64) wordIs(genIdWord + it.key().value(), it.value());
+}
+
+// ---- debug output ----
+
+void MacTblShadow::showMacTableCount(std::uint32_t fd) const {
+  dprintf(int(fd), "Number of shadow entries : %d\n", int(macEntryDb_->macInfoSize()));
+}
+
+void MacTblShadow::showMacTableRemoteCount(std::uint32_t fd) const {
+  Qit::Ptr<PortMacDb> node = macEntryDb_->portMacDb(vxlan1);
+  dprintf(int(fd), "Number of remote entries : %d\n", node ? int(node->macListSize()) : 0);
+}
+
+Nexo::IntfId MacTblShadow::interfaceColumn(MacEntry const& entry) const {
+  if (!fcsd_) return Nexo::IntfId();
+  if (entry.keyType() == 3) {
+    if (vfiForwarding()) {
+      Nexo::IntfId i = fcsd_->keldaVirtualPortToIntf(KeldaCentral::VirtualPort(entry.vpg()));
+      if (!i.empty()) return i;
+    }
+    if (macHelper_ && macHelper_->isRemoteVtepSvp(entry.vpg())) return vxlan1;
+    return macHelper_ ? macHelper_->edgeSvpPort(entry.vpg()) : Nexo::IntfId();
+  }
+  if (entry.trunkPort()) return fcsd_->keldaLagToIntf(KeldaCentral::KeldaLag(entry.trunkId()));
+  KeldaCentral::KeldaModPort modPort(entry.modId(), entry.port());
+  Nexo::IntfId lagIntf = fcsd_->keldaPortIdToLag(modPort);
+  if (!lagIntf.empty()) return lagIntf;
+  for (auto it = fcsd_->keldaIntfToCpuPortIdIteratorConst(); it; ++it)
+    if (it.value().modPort() == modPort) return it.key();
+  return fcsd_->keldaLogicalPortIdToIntf(modPort);
+}
+
+void MacTblShadow::printMacEntry(std::uint32_t fd, MacEntry const& entry) const {
+  int d = int(fd);
+  dprintf(d, "%8d", int(entry.key().vlanId().value()));
+  dprintf(d, "%16s", entry.key().macAddr().displayString().c_str());
+  std::string intf = "-";
+  if (!multicastOrDropMac(entry)) {
+    Nexo::IntfId i = interfaceColumn(entry);
+    intf = i.shortName();
+    if (entry.keyType() == 3 && vfiForwarding() && fcsd_ &&
+        !fcsd_->keldaVirtualPortToIntf(KeldaCentral::VirtualPort(entry.vpg())).empty()) {
+      if (std::uint16_t(fcsd_->keldaIntfToVirtualPortTagged(i)) == entry.vpg())
+        intf += "/T";
+      else if (std::uint16_t(fcsd_->keldaIntfToVirtualPortNative(i)) == entry.vpg())
+        intf += "/U";
+      else
+        intf += "/" + std::to_string(entry.vpg());
+    }
+  }
+  dprintf(d, "%12s", intf.c_str());
+  if (entry.key().macAddr().isMulticast())
+    dprintf(d, "%10d", int(entry.mcId()));
+  else
+    dprintf(d, "%10s", "-");
+  char const* type = entry.srcDiscard() || entry.dstDiscard() ? "Drop"
+                     : entry.staticEntry()                    ? "Static"
+                                                              : "Dynamic";
+  dprintf(d, "%10s", type);
+  dprintf(d, "%#12llx", static_cast<unsigned long long>(entry.bitmap()));
+  dprintf(d, "%#12llx", static_cast<unsigned long long>(entry.learningBitmap()));
+  char flags[4] = {entry.stale() ? 'S' : '-', entry.pending() ? 'P' : '-',
+                   entry.markedForDeletion() ? 'D' : '-', 0};
+  dprintf(d, "%6s", flags);
+  dprintf(d, "%8d", int(entry.keyType()));
+  dprintf(d, "\n");
+}
+
+void MacTblShadow::showMacTableAll(std::uint32_t fd) const {
+  int d = int(fd);
+  std::string line(96, '-');
+  dprintf(d, "%s\n", line.c_str());
+  dprintf(d, "%8s", "vlan");
+  dprintf(d, "%16s", "mac address");
+  dprintf(d, "%12s", "interface");
+  dprintf(d, "%10s", "mcastId");
+  dprintf(d, "%10s", "type");
+  dprintf(d, "%12s", "bitmap");
+  dprintf(d, "%12s", "source");
+  dprintf(d, "%6s", "flags");
+  dprintf(d, "%8s", "keyType");
+  dprintf(d, "\n");
+  dprintf(d, "%s\n", line.c_str());
+  for (auto it = tbl_->macEntryIteratorConst(); it; ++it) {
+    MacEntry entry = tbl_->macEntry(it.key());
+    if (entry.valid()) printMacEntry(fd, entry);
+  }
+  dprintf(d, "%s\n", line.c_str());
+  dprintf(d, "Number of entries : %d\n", int(macEntryDb_->macInfoSize()));
+}
+
+}  // namespace KeldaL2

@@ -1,0 +1,209 @@
+// KeldaL2::MacTblShadow: the software copy of every chip module's MAC table.
+//
+// Role on the MAC road: the MAC address state machine creates it at the first chip module and asks it
+// whether an address needs programming (`reevaluateEntry`), writes each address into it marked pending
+// before the MAC command goes out (`addEntry`), and marks addresses it removes (`markForDeletion`); the MAC
+// command queue applies each completed command (`entryIs`, `entryDel`) and hands it every flush (`flush`,
+// carried out by the background worker FlushSm); aging events come through `entryAged`; after an agent
+// restart the L2 table reader refills the entries from the chips and the unicast agent runs
+// `populateMacDbFromShadow` and `sweepStaleMacEntries` around the state machine's reconciliation.
+//
+// It is the MacTblShadowIf that the MAC programmers and the queue manager call. Owns the flush indexes
+// (MacEntryDb) and the flush worker; holds the mounted record MacAddrTblShadow
+// (collection `macEntry`, one MacEntry per MAC address and VLAN, emptied at every agent start) and the
+// common chip data by counted pointer, and the MAC address state machine as a plain pointer (it owns the
+// shadow). It maps the named DMA block "KeldaL2-HwMacTblShadow" (8468 bytes: the 8192-byte hit-bit area,
+// then the persistent header of 69 32-bit words at 0x2000), which outlives the process: magic 0xdeadbeef,
+// table size, entry count, last aging time, restart count, and one generation id per module 0 to 63.
+//
+// Invariants: header word 2 counts the valid entries this run created and has not invalidated; a valid
+// entry with an interface is filed in the flush indexes under the interface it was filed with, and an
+// entry leaves the indexes when it is invalidated; an entry's `bitmap` holds the modules it is programmed
+// on, `learningBitmap` the modules that learned it; `modInserted` follows module insertion and removal and
+// `restartCount` goes back to 0 once every inserted module has finished its initial table read. A header
+// that does not hold together (wrong magic, a count above the table size, no table size) is rewritten,
+// never trusted.
+#pragma once
+
+#include <cstdint>
+
+#include "KeldaCentral/ChipInfo.h"
+#include "KeldaCentral/FeatureAgentCommonSmData.h"
+#include "KeldaCentral/KeldaPortTypes.h"
+#include "KeldaCentral/KeldaUftHelper.h"
+#include "KeldaCentral/ModId.h"
+#include "KeldaCentral/ModuleInfo.h"
+#include "Ozo/IndirectAccessMacCmd.h"
+#include "Qit/Attributes.h"
+#include "Qit/HashMap.h"
+#include "Qit/Ptr.h"
+#include "Qit/PtrInterface.h"
+#include "Records/Bridging.h"
+#include "Records/Nexo.h"
+#include "agent/KeldaL2TypeRecord.h"
+#include "mac/KeldaL2FlushSm.h"
+#include "mac/KeldaL2MacEntryDb.h"
+#include "mac/KeldaL2MacShadowHelperIf.h"
+#include "mac/KeldaL2MacTblShadowIf.h"
+#include "schan/KeldaL2MacAddrCmd.h"
+#include "types/KeldaL2MacAddrTblShadow.h"
+#include "types/KeldaL2MacEntry.h"
+#include "types/KeldaL2MacEvent.h"
+#include "types/KeldaL2PortType.h"
+#include "types/KeldaL2VxlanInfo.h"
+
+namespace KeldaL2 {
+
+// True for an entry without interface: a multicast MAC address, or both discard bits set.
+bool multicastOrDropMac(MacEntry const& entry);
+
+class MacTblShadow : public MacTblShadowIf {
+ public:
+  // The named DMA block and its persistent header.
+  static constexpr char const* dmaBlockName = "KeldaL2-HwMacTblShadow";
+  static constexpr std::uint32_t hitBitAreaBytes = 8192;
+  static constexpr std::uint32_t headerWords = 69;
+  static constexpr std::uint32_t dmaBlockBytes = hitBitAreaBytes + headerWords * 4;
+  static constexpr std::uint32_t headerMagic = 0xdeadbeef;
+  enum HeaderWord : std::uint32_t {
+    magicWord = 0,
+    tableSizeWord = 1,
+    entryCountWord = 2,
+    lastAgingRuntimeWord = 3,
+    restartCountWord = 4,
+    genIdWord = 5,  // module n at word 5 + n
+  };
+  static_assert(dmaBlockBytes == 8468);
+
+#define KELDAL2_MAC_TBL_SHADOW_ATTRS(A)                                                  \
+  A(SCALAR, uftMode, UftMode, ::Qit::U32, 0)                                             \
+  A(SCALAR, chipModel, ChipModel, ::KeldaCentral::KeldaModel, 0)                         \
+  A(SCALAR, shadowTblSize, ShadowTblSize, ::Qit::U32, 0)                                 \
+  A(SCALAR, maxBank, MaxBank, std::int8_t, 0)                                            \
+  A(SCALAR, dmaAddr, DmaAddr, ::Qit::U32, 0)                                             \
+  A(SCALAR, modInitialized, ModInitialized, ::Qit::U64, 0)                               \
+  A(COLL, runningGenId, RunningGenId, ::Qit::HashMap, ::KeldaCentral::ModId, ::Qit::U32) \
+  A(SCALAR, simulateMacReplace, SimulateMacReplace, bool, false)                         \
+  A(SCALAR, initialized, Initialized, bool, false)                                       \
+  A(OPERATION, handleInitialized, HandleInitialized)                                     \
+  A(OPERATION, resetToCleanState, ResetToCleanState)                                     \
+  A(OPERATION, macEntryDelAll, MacEntryDelAll)                                           \
+  A(OPERATION, populateMacDbFromShadow, PopulateMacDbFromShadow)                         \
+  A(OPERATION, sweepStaleMacEntries, SweepStaleMacEntries)                               \
+  A(OPERATION, markForDeletion, MarkForDeletion, ::Bridging::MacVlanPair)                \
+  A(OPERATION, validateEntry, ValidateEntry, ::Bridging::MacVlanPair)                    \
+  A(OPERATION, getModBitmap, GetModBitmap, ::Bridging::MacVlanPair)                      \
+  A(OPERATION, handleModuleInitialized, HandleModuleInitialized, ::KeldaCentral::ModId)  \
+  A(OPERATION, getShadowEntriesCount, GetShadowEntriesCount)                             \
+  A(OPERATION, showMacTableCount, ShowMacTableCount, ::Qit::U32)                         \
+  A(OPERATION, showMacTableRemoteCount, ShowMacTableRemoteCount, ::Qit::U32)             \
+  A(OPERATION, showMacTableAll, ShowMacTableAll, ::Qit::U32)
+  QIT_DECLARE(MacTblShadow, MacTblShadowIf, "KeldaL2::MacTblShadow", KELDAL2_MAC_TBL_SHADOW_ATTRS)
+#undef KELDAL2_MAC_TBL_SHADOW_ATTRS
+  KELDA_L2_PLAIN_TYPE_RECORD()
+
+  MacTblShadow(std::uint32_t uftMode, Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd,
+               MacShadowHelperIf* macHelper, KeldaCentral::KeldaModel chipModel,
+               Qit::Ptr<MacAddrTblShadow> const& tbl);
+  ~MacTblShadow() override;
+
+  Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd() const { return fcsd_; }
+  MacShadowHelperIf* macHelper() const { return macHelper_; }
+  Qit::Ptr<MacAddrTblShadow> tbl() const override { return tbl_; }
+  // The number of entries of the chip MAC table for the chip model and UFT mode.
+  std::uint32_t macTblSize() const override { return macTblSize_; }
+  void macTblSizeIs(std::uint32_t v) { macTblSize_ = v; }
+  // Bit n set while module n is inserted.
+  std::uint64_t modInserted() const override { return modInserted_; }
+  void modInsertedIs(std::uint64_t v) { modInserted_ = v; }
+  Qit::Ptr<MacEntryDb> const& macEntryDb() const { return macEntryDb_; }
+  Qit::Ptr<FlushSm> const& flushSm() const { return flushSm_; }
+  KeldaCentral::KeldaUftHelper const& uftHelper() const { return uftHelper_; }
+  // The entries, reached through the shadow (the collection `macEntry` of `tbl`).
+  MacEntry macEntry(Bridging::MacVlanPair const& key) const { return tbl_->macEntry(key); }
+  void macEntryIs(MacEntry const& entry) { tbl_->macEntryIs(entry); }
+  MacEntry macEntryDel(Bridging::MacVlanPair const& key) { return tbl_->macEntryDel(key); }
+
+  // Start-up, reset and modules.
+  void handleInitialized();
+  void resetToCleanState();
+  void macEntryDelAll();
+  void handleModule(KeldaCentral::ModuleInfo const& modId, bool inserted);
+  void handleModuleInitialized(KeldaCentral::ModId modId) override;
+
+  // The persistent header.
+  std::uint8_t* getShadowHeader() const { return buf_; }
+  std::uint32_t getShadowEntriesCount() const;
+  std::uint32_t lastAgingRuntime() const { return word(lastAgingRuntimeWord); }
+  void lastAgingRuntimeIs(std::uint32_t tvSec) { wordIs(lastAgingRuntimeWord, tvSec); }
+  std::uint32_t restartCount() const { return word(restartCountWord); }
+  void restartCountIs(std::uint32_t count) { wordIs(restartCountWord, count); }
+  std::uint32_t headerGenId(unsigned modId) const { return word(genIdWord + modId); }
+
+  // Entry updates and command completions.
+  void addEntry(std::uint64_t bitmap, std::int32_t hwTblIndex, Nexo::EthAddr macAddr, std::uint32_t vlanId,
+                Bridging::EntryType entryType, PortType portType, KeldaCentral::KeldaPortId const& sp,
+                KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo, std::int64_t mcId, std::uint32_t classId,
+                bool learned, bool pending, bool overwrite, Nexo::IntfId const& intfId);
+  void entryIs(Qit::Ptr<KeldaMacAddrCmd> const& keldaCmd) override;
+  void entryDel(Qit::Ptr<KeldaMacAddrCmd> const& keldaCmd) override;
+  std::uint64_t getModBitmap(Bridging::MacVlanPair const& key) const;
+  Ozo::MacProgramStatus flush(Qit::Ptr<Ozo::IndirectAccessMacCmd> const& cmd) override;
+
+  // Aging, replacement and deletion marks.
+  bool entryAged(MacEvent const& event);
+  void entryReplaced(KeldaCentral::ModId modId, int tblIndex, MacEntry const& replacedEntry) override;
+  void markForDeletion(Bridging::MacVlanPair const& key);
+  bool validateEntry(Bridging::MacVlanPair const& key);
+
+  // Re-evaluation, view switching and the flush test of one entry.
+  bool reevaluateEntry(Bridging::MacVlanPair const& key, Bridging::EntryType entryType,
+                       std::uint16_t tunnelId, Nexo::IntfId const& intf, std::int64_t& mcId,
+                       std::uint32_t classId, std::uint8_t hwKeyType);
+  bool isViewSwitchingNeeded(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf) const;
+  bool maybeFlushL2Entry(MacEntry& entry, Ozo::IndirectAccessMacCmd const* cmd);
+
+  // LAG transitions.
+  void handleLagTransition(Nexo::IntfId const& intf, KeldaCentral::KeldaLag oldLag,
+                           KeldaCentral::KeldaPortList const& oldPorts, KeldaCentral::KeldaLag newLag,
+                           KeldaCentral::KeldaPortList const& newPorts);
+  void maybeConvertLagL2Entry(MacEntry& entry, Nexo::IntfId const& intf, PortType portType,
+                              KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
+                              KeldaCentral::KeldaLag oldLag, KeldaCentral::KeldaPortList const& oldPorts,
+                              std::uint64_t const& learningBitmap);
+
+  // Recovery after an agent restart.
+  void populateMacDbFromShadow();
+  void sweepStaleMacEntries();
+
+  // Debug output, written to the requester's descriptor.
+  void showMacTableCount(std::uint32_t fd) const;
+  void showMacTableRemoteCount(std::uint32_t fd) const;
+  void showMacTableAll(std::uint32_t fd) const;
+  void printMacEntry(std::uint32_t fd, MacEntry const& entry) const;
+
+ private:
+  std::uint32_t word(std::uint32_t n) const;
+  void wordIs(std::uint32_t n, std::uint32_t v);
+  bool headerHoldsTogether() const;
+  void invalidate(MacEntry& entry);
+  void populate(MacEntry& entry, Nexo::EthAddr macAddr, std::uint32_t vlanId, Bridging::EntryType entryType,
+                PortType portType, KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
+                VxlanInfo vxlInfo, std::int64_t mcId);
+  bool keyTypeMatches(MacEntry const& entry, std::uint8_t hwKeyType) const;
+  std::uint16_t expectedVpg(Nexo::IntfId const& intf, Bridging::VlanId vlan) const;
+  Nexo::IntfId intfOfHwForm(MacEntry const& entry) const;
+  Nexo::IntfId interfaceColumn(MacEntry const& entry) const;
+
+  Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> fcsd_;
+  MacShadowHelperIf* macHelper_;
+  Qit::Ptr<MacAddrTblShadow> tbl_;
+  Qit::Ptr<MacEntryDb> macEntryDb_;
+  std::uint8_t* buf_ = nullptr;
+  KeldaCentral::KeldaUftHelper uftHelper_;
+  std::uint32_t macTblSize_ = 0;
+  std::uint64_t modInserted_ = 0;
+  Qit::Ptr<FlushSm> flushSm_;
+};
+
+}  // namespace KeldaL2

@@ -1,0 +1,281 @@
+// The flush indexes and the background flush worker.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "Qit/Trace.h"
+#include "ShadowWorld.h"
+#include "support/ExpectAssert.h"
+
+namespace ShadowTest {
+namespace {
+
+using KeldaL2::FlushSm;
+using KeldaL2::MacEntryDb;
+
+class FlushIndexes : public ShadowWorld {
+ protected:
+  void SetUp() override {
+    ShadowWorld::SetUp();
+    start();
+    db = shadow->macEntryDb().ptr();
+  }
+  // Every index agrees with macInfo, and no node is left empty.
+  void expectConsistent() {
+    std::size_t listed = 0;
+    for (std::uint16_t v = 1; v <= 4094; ++v) {
+      auto vnode = db->vlanMacDb(Bridging::VlanId(v));
+      if (!vnode) continue;
+      for (auto const& [intf, pv] : vnode->portVlanMacDbs()) {
+        EXPECT_GT(pv->macListSize(), 0u);
+        EXPECT_EQ(pv->vlanId(), Bridging::VlanId(v));
+        for (auto k = pv->macListFirst(); !(k == Bridging::MacVlanPair()); k = pv->macListNext(k)) {
+          ++listed;
+          EXPECT_EQ(k.vlanId(), Bridging::VlanId(v));
+          EXPECT_EQ(db->macInfo(k).intfId(), intf);
+          ASSERT_TRUE(db->portMacDb(intf));
+          EXPECT_TRUE(db->portMacDb(intf)->macList(k));
+        }
+      }
+    }
+    EXPECT_EQ(listed, db->macInfoSize());
+  }
+  MacEntryDb* db = nullptr;
+};
+
+TEST_F(FlushIndexes, StayConsistentOverAddMoveAndRemove) {
+  Nexo::IntfId a("Ethernet1"), b("Ethernet2");
+  db->updateMacEntryDb(key(1, 10), a, true);
+  EXPECT_TRUE(db->vlanMacDb(Bridging::VlanId(10)));
+  EXPECT_TRUE(db->vlanMacDb(Bridging::VlanId(10))->portVlanMacDb(a));
+  EXPECT_EQ(db->macInfo(key(1, 10)).intfId(), a);
+  db->updateMacEntryDb(key(1, 10), a, true);  // twice: still one
+  db->updateMacEntryDb(key(2, 10), a, true);
+  db->updateMacEntryDb(key(3, 20), a, true);
+  EXPECT_EQ(db->portMacDb(a)->macListSize(), 3u);
+  EXPECT_EQ(db->vlanMacDb(Bridging::VlanId(10))->portVlanMacDb(a)->macListSize(), 2u);
+  expectConsistent();
+
+  db->updateMacEntryDb(key(1, 10), Nexo::IntfId(), false);
+  EXPECT_EQ(db->vlanMacDb(Bridging::VlanId(10))->portVlanMacDb(a)->macListSize(), 1u);
+  // Moving the VLAN 10 key to B drops A's VLAN 10 node but keeps A with its VLAN 20 key.
+  db->updateMacEntryDb(key(2, 10), Nexo::IntfId(), false);
+  db->updateMacEntryDb(key(2, 10), b, true);
+  EXPECT_FALSE(db->vlanMacDb(Bridging::VlanId(10))->portVlanMacDb(a));
+  EXPECT_EQ(db->portMacDb(a)->macListSize(), 1u);
+  EXPECT_EQ(db->macInfo(key(2, 10)).intfId(), b);
+  expectConsistent();
+
+  db->updateMacEntryDb(key(3, 20), Nexo::IntfId(), false);
+  EXPECT_FALSE(db->portMacDb(a));
+  EXPECT_FALSE(db->vlanMacDb(Bridging::VlanId(20)));
+  // The empty interface indexes nothing, and removing an unfiled key changes nothing but may leave a bare
+  // VLAN node.
+  db->updateMacEntryDb(key(4, 30), Nexo::IntfId(), true);
+  db->updateMacEntryDb(key(5, 30), Nexo::IntfId(), false);
+  EXPECT_EQ(db->macInfoSize(), 1u);
+  EXPECT_TRUE(db->vlanMacDb(Bridging::VlanId(30)));
+  EXPECT_EQ(db->vlanMacDb(Bridging::VlanId(30))->portVlanMacDbSize(), 0u);
+  EXPECT_EQ(db->macInfo(key(9)).intfId(), Nexo::IntfId());
+  expectConsistent();
+}
+
+TEST_F(FlushIndexes, RefuseKeysWithoutVlanAndRemovalsOfUnlistedKeys) {
+  Bridging::MacVlanPair noVlan(Nexo::EthAddr(0, 0, 0, 0, 0, 1), Bridging::VlanId::unchecked(0));
+  EXPECT_QIT_ASSERT(db->updateMacEntryDb(noVlan, Nexo::IntfId("Ethernet1"), true), "key.vlanId()");
+  Bridging::MacVlanPair highVlan(Nexo::EthAddr(0, 0, 0, 0, 0, 1), Bridging::VlanId::unchecked(4095));
+  EXPECT_THROW(db->updateMacEntryDb(highVlan, Nexo::IntfId("Ethernet1"), true), Qit::RangeException);
+  db->updateMacEntryDb(key(1), Nexo::IntfId("Ethernet1"), true);
+  EXPECT_QIT_ASSERT(db->updateMacEntryDb(key(1), Nexo::IntfId("Ethernet2"), false),
+                    "portVlanMacDb->macList( key )");
+}
+
+TEST_F(FlushIndexes, ReachUpdateByName) {
+  Qit::Ptr<Qit::GenericIf::List> args = new Qit::GenericIf::List();
+  args->itemIs(Qit::genericIfValue(key(1)));
+  args->itemIs(Qit::genericIfValue(Nexo::IntfId("Ethernet1")));
+  args->itemIs(Qit::genericIfValue(true));
+  Qit::Ptr<Qit::GenericIf> gi = Qit::genericIf(shadow->macEntryDb());
+  gi->attributeOp(Qit::GenericIf::AttributeOp(gi->attributeId("updateMacEntryDb"), 0), nullptr,
+                  Qit::Ptr<Qit::GenericIf>(args.ptr()));
+  EXPECT_EQ(db->macInfo(key(1)).intfId(), Nexo::IntfId("Ethernet1"));
+}
+
+class FlushWorker : public ShadowWorld {
+ protected:
+  void SetUp() override {
+    ShadowWorld::SetUp();
+    start();
+    shadow->handleModule(module(0, 1), true);
+  }
+  // Entries learned and programmed on module 0.
+  void fill(std::uint32_t from, std::uint32_t count, std::string const& intf, std::uint16_t vlan) {
+    for (std::uint32_t n = from; n < from + count; ++n) {
+      learn(key(n, vlan), intf);
+      shadow->entryIs(cmd(Ozo::macCmdAddUnicast, key(n, vlan), intf, 0x1));
+    }
+  }
+  Qit::Ptr<KeldaL2::KeldaMacAddrCmd> flushCmd(Ozo::IndirectAccessMacCmdType op, std::uint16_t vlan,
+                                              std::string const& intf, std::uint64_t txn) {
+    auto c = KeldaL2::keldaMacAddrCmdFactory(
+        op, Ozo::MacEntryKey(Nexo::EthAddr(), Bridging::VlanId::unchecked(vlan)), Nexo::IntfId(intf),
+        Bridging::EntryType(0), -1, txn, 0, PortType::fpPort, KeldaPortId(), KeldaLag(),
+        KeldaL2::VxlanInfo());
+    return c;
+  }
+  Ozo::MacProgramStatus flush(Qit::Ptr<KeldaL2::KeldaMacAddrCmd> const& c) {
+    return shadow->flush(Qit::Ptr<Ozo::IndirectAccessMacCmd>(c.ptr()));
+  }
+  void runSlices() { Qit::activityManager()->runUntilIdle(); }
+};
+
+TEST_F(FlushWorker, AVlanFlushOfTenThousandEntriesSpansSlicesAndKeepsStaticAndMarkedEntries) {
+  fill(0, 5000, "Ethernet1", 10);
+  fill(5000, 5000, "Ethernet2", 10);
+  fill(20000, 100, "Ethernet1", 20);  // another VLAN: untouched
+  learn(key(30000, 10), "Ethernet1", true);
+  shadow->markForDeletion(key(1, 10));
+  helper.removed.clear();
+  // Each removal takes a millisecond of manual time: a 2-second slice holds about two thousand.
+  helper.removeCost = 0.001;
+  auto c = flushCmd(Ozo::macCmdFlushVlan, 10, "", 7);
+  EXPECT_EQ(flush(c), Ozo::macProgramBusy);
+  EXPECT_EQ(shadow->flushSm()->backlogSize(), 0u);
+  std::uint64_t before = shadow->flushSm()->dispatchCount();
+  runSlices();
+  EXPECT_GE(shadow->flushSm()->dispatchCount() - before, 5u);
+  EXPECT_EQ(shadow->flushSm()->status(), FlushSm::smDone);
+  EXPECT_EQ(helper.flushCompleted, 1);
+  std::set<Bridging::MacVlanPair> removed(helper.removed.begin(), helper.removed.end());
+  EXPECT_EQ(removed.size(), helper.removed.size());
+  EXPECT_EQ(removed.size(), 9999u);
+  EXPECT_FALSE(removed.count(key(1, 10)));
+  EXPECT_FALSE(removed.count(key(30000, 10)));
+  EXPECT_FALSE(removed.count(key(20000, 20)));
+  // The queue offers the finished command again: success, with nothing more done.
+  EXPECT_EQ(flush(c), Ozo::macProgramSuccess);
+  EXPECT_EQ(shadow->flushSm()->updatesSeen(), 1u);
+}
+
+TEST_F(FlushWorker, WalksPortsLagsAndEverythingAndResumesAfterItsBookmarkWent) {
+  fill(0, 30, "Ethernet1", 10);
+  fill(100, 30, "Ethernet1", 20);
+  fill(200, 30, "Port-Channel7", 10);
+  MacEntry unindexed(key(300, 30));  // a drop entry without interface, in no index
+  unindexed.validIs(1);
+  shadow->macEntryIs(unindexed);
+  struct Case {
+    Ozo::IndirectAccessMacCmdType op;
+    std::uint16_t vlan;
+    char const* intf;
+    std::size_t removed;
+  } const cases[] = {
+      {Ozo::macCmdFlushVlanPort, 20, "Ethernet1", 30},
+      {Ozo::macCmdFlushPort, 0, "Ethernet1", 60},
+      {Ozo::macCmdFlushVlanLag, 10, "Port-Channel7", 30},
+      {Ozo::macCmdFlushLag, 0, "Port-Channel7", 30},
+      {Ozo::macCmdFlushVlan, 99, "", 0},
+      {Ozo::macCmdFlushAll, 0, "", 91},
+  };
+  std::uint64_t txn = 10;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.op);
+    // Unmark everything so that each walk starts from the same table.
+    for (auto it = tbl->macEntryIteratorConst(); it; ++it) {
+      MacEntry e = it.value();
+      e.markedForDeletionIs(0);
+      tbl->macEntryIs(e);
+    }
+    helper.removed.clear();
+    helper.removeCost = 0.5;  // four removals per slice
+    auto cm = flushCmd(c.op, c.vlan, c.intf, ++txn);
+    EXPECT_EQ(flush(cm), Ozo::macProgramBusy);
+    runSlices();
+    EXPECT_EQ(shadow->flushSm()->status(), FlushSm::smDone);
+    std::set<Bridging::MacVlanPair> removed(helper.removed.begin(), helper.removed.end());
+    EXPECT_EQ(removed.size(), c.removed);
+    EXPECT_EQ(helper.removed.size(), c.removed);
+    EXPECT_EQ(flush(cm), Ozo::macProgramSuccess);
+  }
+
+  // A VLAN walk whose bookmarked interface went between slices resumes with the next interface.
+  for (auto it = tbl->macEntryIteratorConst(); it; ++it) {
+    MacEntry e = it.value();
+    e.markedForDeletionIs(0);
+    tbl->macEntryIs(e);
+  }
+  helper.removed.clear();
+  helper.removeCost = 0.5;
+  auto cm = flushCmd(Ozo::macCmdFlushVlan, 10, "", ++txn);
+  flush(cm);
+  Qit::activityManager()->runOnce();  // one slice: four removals on Ethernet1
+  ASSERT_EQ(shadow->flushSm()->status(), FlushSm::smBusy);
+  ASSERT_TRUE(shadow->flushSm()->bookmark().valid());
+  EXPECT_EQ(shadow->flushSm()->bookmark().intfId(), Nexo::IntfId("Ethernet1"));
+  for (std::uint32_t n = 0; n < 30; ++n) {
+    shadow->markForDeletion(key(n, 10));
+    shadow->entryDel(cmd(Ozo::macCmdDelete, key(n, 10), "", 0x1));
+  }
+  ASSERT_FALSE(shadow->macEntryDb()->portMacDb(Nexo::IntfId("Ethernet1"))->macList(key(5, 10)));
+  runSlices();
+  std::set<Bridging::MacVlanPair> removed(helper.removed.begin(), helper.removed.end());
+  EXPECT_EQ(removed.size(), 34u);
+  EXPECT_TRUE(removed.count(key(200, 10)));
+  EXPECT_TRUE(removed.count(key(229, 10)));
+}
+
+TEST_F(FlushWorker, RepeatsAndReplacementsOfTheRequest) {
+  fill(0, 20, "Ethernet1", 10);
+  helper.removeCost = 0.5;
+  auto first = flushCmd(Ozo::macCmdFlushPort, 0, "Ethernet1", 1);
+  EXPECT_EQ(flush(first), Ozo::macProgramBusy);
+  Qit::activityManager()->runOnce();
+  ASSERT_EQ(shadow->flushSm()->status(), FlushSm::smBusy);
+  // The same transaction again: busy, not counted, the walk goes on.
+  EXPECT_EQ(flush(first), Ozo::macProgramBusy);
+  EXPECT_EQ(shadow->flushSm()->updatesSeen(), 1u);
+  // Another transaction replaces it; the next slice starts over for it.
+  auto second = flushCmd(Ozo::macCmdFlushVlanPort, 10, "Ethernet1", 2);
+  EXPECT_EQ(flush(second), Ozo::macProgramBusy);
+  EXPECT_EQ(shadow->flushSm()->updatesSeen(), 2u);
+  runSlices();
+  EXPECT_EQ(shadow->flushSm()->workingOnTransactionId(), 2u);
+  EXPECT_EQ(helper.flushCompleted, 1);
+  EXPECT_EQ(flush(second), Ozo::macProgramSuccess);
+  EXPECT_EQ(shadow->flushSm()->backlogSize(), 0u);
+  auto third = flushCmd(Ozo::macCmdFlushAll, 0, "", 3);
+  EXPECT_EQ(flush(third), Ozo::macProgramBusy);
+  EXPECT_EQ(shadow->flushSm()->backlogSize(), 1u);
+}
+
+TEST_F(FlushWorker, AVlanFlushWithAVlanOutOfRangeIsRefusedAtOnce) {
+  fill(0, 3, "Ethernet1", 10);
+  Qit::CapturingTraceSink sink;
+  Qit::TraceHandle::levelIs("KeldaL2MacTblShadow", 0, true);
+  for (auto op : {Ozo::macCmdFlushVlanPort, Ozo::macCmdFlushVlan, Ozo::macCmdFlushVlanLag}) {
+    for (std::uint16_t vlan : {std::uint16_t(0), std::uint16_t(4095)}) {
+      EXPECT_EQ(flush(flushCmd(op, vlan, "Ethernet1", 50 + vlan)), Ozo::macProgramFailed);
+    }
+  }
+  Qit::TraceHandle::levelIs("KeldaL2MacTblShadow", 0, false);
+  runSlices();
+  EXPECT_EQ(shadow->flushSm()->status(), FlushSm::smIdle);
+  EXPECT_TRUE(helper.removed.empty());
+  EXPECT_EQ(sink.messages("KeldaL2MacTblShadow").size(), 6u);
+  // The worker still takes the next good command.
+  EXPECT_EQ(flush(flushCmd(Ozo::macCmdFlushVlan, 10, "", 60)), Ozo::macProgramBusy);
+  runSlices();
+  EXPECT_EQ(helper.removed.size(), 3u);
+}
+
+TEST_F(FlushWorker, StatusHasItsTextForms) {
+  EXPECT_EQ(stringValue(FlushSm::smIdle), "smIdle");
+  EXPECT_EQ(stringValue(FlushSm::smBusy), "smBusy");
+  EXPECT_EQ(stringValue(FlushSm::smDone), "smDone");
+  EXPECT_EQ(shadow->flushSm()->backlogQuantum(), 2.0);
+  EXPECT_EQ(shadow->flushSm()->processBacklog(Qit::now()), 0u);
+  EXPECT_EQ(shadow->flushSm()->status(), FlushSm::smIdle);
+}
+
+}  // namespace
+}  // namespace ShadowTest

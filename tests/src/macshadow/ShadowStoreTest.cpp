@@ -1,0 +1,447 @@
+// The shadow's DMA block and persistent header, module insertion and removal, and the entry updates of
+// command completions, aging and deletion marks.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Qit/LogHandle.h"
+#include "Qit/Trace.h"
+#include "ShadowWorld.h"
+
+namespace ShadowTest {
+namespace {
+
+using ShadowStore = ShadowWorld;
+
+TEST_F(ShadowStore, BlockIsNamedSizedAndCarriesTheHeaderAfterTheHitBitArea) {
+  start();
+  DmaMem::BlockInfo info;
+  ASSERT_TRUE(DmaMem::blockInfo("KeldaL2-HwMacTblShadow", &info));
+  EXPECT_EQ(info.bytes, 8468u);
+  EXPECT_EQ(helper.hitbitAddr, info.busAddr);
+  EXPECT_EQ(shadow->dmaAddr(), info.busAddr + 8468u);
+  EXPECT_EQ(blockWord(0x2000), 0xdeadbeefu);
+  EXPECT_EQ(blockWord(0x2004), 294912u);
+  EXPECT_EQ(shadow->macTblSize(), 294912u);
+  EXPECT_EQ(shadow->getShadowHeader(),
+            static_cast<std::uint8_t*>(dmamem_map("KeldaL2-HwMacTblShadow", 1, 0, 0)) + 0x2000);
+
+  shadow->handleModule(module(5, 0x55), true);
+  EXPECT_EQ(blockWord(0x2028), 0x55u);
+  EXPECT_EQ(shadow->modInserted(), 0x20u);
+  EXPECT_EQ(shadow->runningGenId(KeldaCentral::ModId(5)), 0x55u);
+  shadow->handleModuleInitialized(KeldaCentral::ModId(5));
+  shadow->handleModule(module(5, 0x55), false);
+  EXPECT_EQ(blockWord(0x2028), 0u);
+  EXPECT_EQ(shadow->modInserted(), 0u);
+  EXPECT_EQ(shadow->runningGenIdSize(), 0u);
+  // Removal clears the module's initialisation too, so a later start can clear the restart count again.
+  EXPECT_EQ(shadow->modInitialized(), 0u);
+}
+
+TEST_F(ShadowStore, RestartKeepsAgingTimeAndGenerationIdsAndASizeChangeWipes) {
+  start();
+  shadow->handleModule(module(0, 11), true);
+  shadow->handleModule(module(5, 55), true);
+  shadow->lastAgingRuntimeIs(123456);
+  learn(key(1), "Ethernet1");
+  shadow->handleModuleInitialized(KeldaCentral::ModId(0));
+  EXPECT_EQ(shadow->restartCount(), 1u);
+  shadow->handleModuleInitialized(KeldaCentral::ModId(5));
+  EXPECT_EQ(shadow->restartCount(), 0u);
+  shadow = nullptr;
+
+  // Same size, restart count 0: the header stays; a re-inserted module with a new id keeps the saved one.
+  Qit::CapturingTraceSink sink;
+  Qit::TraceHandle::levelIs("KeldaL2MacTblShadow", 5, true);
+  shadow = makeShadow();
+  EXPECT_EQ(shadow->lastAgingRuntime(), 123456u);
+  EXPECT_EQ(shadow->getShadowEntriesCount(), 1u);
+  EXPECT_EQ(tbl->macEntrySize(), 1u);
+  EXPECT_EQ(blockWord(0x2014), 11u);
+  EXPECT_EQ(blockWord(0x2028), 55u);
+  shadow->handleModule(module(5, 99), true);
+  EXPECT_EQ(blockWord(0x2028), 55u);
+  EXPECT_EQ(shadow->runningGenId(KeldaCentral::ModId(5)), 99u);
+  shadow->restartCountIs(1);
+  shadow = nullptr;
+  for (auto const& m : sink.messages("KeldaL2MacTblShadow"))
+    EXPECT_EQ(m.find("uft config change"), std::string::npos);
+
+  // Another table size (UFT mode 1 halves it): the entries go, the size and count are rewritten, the rest
+  // of the header stays.
+  shadow = makeShadow(1);
+  Qit::TraceHandle::levelIs("KeldaL2MacTblShadow", 5, false);
+  EXPECT_EQ(tbl->macEntrySize(), 0u);
+  EXPECT_EQ(blockWord(0x2004), 147456u);
+  EXPECT_EQ(blockWord(0x2008), 0u);
+  EXPECT_EQ(shadow->lastAgingRuntime(), 123456u);
+  EXPECT_EQ(shadow->restartCount(), 1u);
+  EXPECT_EQ(blockWord(0x2028), 55u);
+  bool wiped = false;
+  for (auto const& m : sink.messages("KeldaL2MacTblShadow"))
+    wiped = wiped || m.find(" uft config change: old size: 294912 new size: 147456") != std::string::npos;
+  EXPECT_TRUE(wiped);
+}
+
+TEST_F(ShadowStore, AHeaderThatDoesNotHoldTogetherIsRewrittenAndLogged) {
+  start();
+  shadow->handleModule(module(3, 33), true);
+  shadow->lastAgingRuntimeIs(77);
+  shadow->restartCountIs(0);
+  shadow = nullptr;
+  struct Case {
+    char const* what;
+    std::uint32_t size;
+    std::uint32_t count;
+  } const cases[] = {{"count above the table size", 294912, 294913}, {"no table size", 0, 0}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    blockWordIs(0x2004, c.size);
+    blockWordIs(0x2008, c.count);
+    blockWordIs(0x2010, 5);
+    blockWordIs(0x2020, 33);
+    Qit::CapturingLogSink logs;
+    shadow = makeShadow();
+    ASSERT_EQ(logs.records.size(), 1u);
+    EXPECT_EQ(logs.records[0].name, "KELDAL2_MAC_SHADOW_HEADER_RESET");
+    EXPECT_EQ(blockWord(0x2000), 0xdeadbeefu);
+    EXPECT_EQ(blockWord(0x2004), 294912u);
+    EXPECT_EQ(blockWord(0x2008), 0u);
+    EXPECT_EQ(shadow->lastAgingRuntime(), 0u);
+    EXPECT_EQ(shadow->restartCount(), 0u);
+    EXPECT_EQ(blockWord(0x2020), 0u);
+    shadow = nullptr;
+  }
+}
+
+TEST_F(ShadowStore, ModuleIdsAboveSixtyThreeAreRefused) {
+  start();
+  KeldaCentral::ModuleInfo m = module(0, 1);
+  m.modIdIs(KeldaCentral::ModId(64));
+  EXPECT_THROW(shadow->handleModule(m, true), Qit::RangeException);
+  EXPECT_EQ(shadow->modInserted(), 0u);
+}
+
+TEST_F(ShadowStore, ALearnIsPendingUntilItsModulesAnswerAndDeleteAcksRemoveItModuleByModule) {
+  start();
+  learn(key(1), "Ethernet1");
+  MacEntry e = shadow->macEntry(key(1));
+  EXPECT_EQ(e.bitmap(), 0u);
+  EXPECT_TRUE(e.pending());
+  EXPECT_EQ(shadow->getShadowEntriesCount(), 1u);
+  EXPECT_EQ(shadow->macEntryDb()->macInfo(key(1)).intfId(), Nexo::IntfId("Ethernet1"));
+
+  shadow->entryIs(cmd(Ozo::macCmdAddUnicast, key(1), "Ethernet1", 0x5));
+  e = shadow->macEntry(key(1));
+  EXPECT_EQ(e.bitmap(), 0x5u);
+  EXPECT_EQ(e.learningBitmap(), 0u);
+  EXPECT_FALSE(e.pending());
+  EXPECT_EQ(shadow->getShadowEntriesCount(), 1u);
+  EXPECT_EQ(shadow->getModBitmap(key(1)), 0x5u);
+
+  // A delete ack for an entry not marked (re-learned) changes nothing.
+  shadow->entryDel(cmd(Ozo::macCmdDelete, key(1), "", 0x1));
+  EXPECT_EQ(shadow->macEntry(key(1)).bitmap(), 0x5u);
+
+  shadow->markForDeletion(key(1));
+  shadow->entryDel(cmd(Ozo::macCmdDelete, key(1), "", 0x1));
+  EXPECT_EQ(shadow->macEntry(key(1)).bitmap(), 0x4u);
+  EXPECT_EQ(shadow->getShadowEntriesCount(), 1u);
+  shadow->entryDel(cmd(Ozo::macCmdDelete, key(1), "", 0x4));
+  EXPECT_EQ(tbl->macEntrySize(), 0u);
+  EXPECT_EQ(shadow->getShadowEntriesCount(), 0u);
+  EXPECT_EQ(shadow->macEntryDb()->macInfoSize(), 0u);
+  EXPECT_EQ(shadow->macEntryDb()->portMacDbSize(), 0u);
+
+  // An add completion for a key deleted meanwhile creates nothing.
+  shadow->entryIs(cmd(Ozo::macCmdAddUnicast, key(1), "Ethernet1", 0x1));
+  EXPECT_EQ(tbl->macEntrySize(), 0u);
+  EXPECT_EQ(shadow->getShadowEntriesCount(), 0u);
+}
+
+TEST_F(ShadowStore, ADoubleWideDropEntryDeleteIsAcceptedAndOtherViewsAreRefused) {
+  start();
+  shadow->addEntry(0x3, -1, key(2).macAddr(), 10, Bridging::EntryType(4), PortType::dropPort, KeldaPortId(),
+                   KeldaLag(), KeldaL2::VxlanInfo(), -1, 0, false, false, true, Nexo::IntfId());
+  shadow->markForDeletion(key(2));
+  // The VFI view (key type 1) is not the view of a bridge entry.
+  shadow->entryDel(cmd(Ozo::macCmdDelete, key(2), "", 0x3, Ozo::macHwKeyVfi()));
+  EXPECT_EQ(shadow->macEntry(key(2)).bitmap(), 0x3u);
+  // The double-wide bridge view that chip model 7 keeps drop entries in.
+  shadow->entryDel(cmd(Ozo::macCmdDelete, key(2), "", 0x3, Ozo::macHwKeyBridgeDwide()));
+  EXPECT_EQ(tbl->macEntrySize(), 0u);
+  EXPECT_EQ(shadow->getShadowEntriesCount(), 0u);
+}
+
+TEST_F(ShadowStore, AnAddCompletionOfAnotherKindLeavesRecordCountAndIndexesInStep) {
+  start();
+  // A static address whose removal is under way is replaced by a learn; the old static add then completes.
+  learn(key(3), "Ethernet1", true);
+  shadow->markForDeletion(key(3));
+  learn(key(3), "Ethernet2");
+  ASSERT_FALSE(shadow->macEntry(key(3)).staticEntry());
+  auto staticAdd = cmd(Ozo::macCmdAddUnicast, key(3), "Ethernet1", 0x1);
+  auto c = KeldaL2::keldaMacAddrCmdFactory(Ozo::macCmdAddUnicast, staticAdd->key(), Nexo::IntfId("Ethernet1"),
+                                           Bridging::EntryType(4), -1, 9, 0, PortType::fpPort,
+                                           KeldaPortId(0, 1), KeldaLag(), KeldaL2::VxlanInfo());
+  c->successBitmapIs(0x1);
+  shadow->entryIs(c);
+  MacEntry e = shadow->macEntry(key(3));
+  EXPECT_TRUE(e.valid());
+  EXPECT_EQ(shadow->getShadowEntriesCount(), 1u);
+  EXPECT_EQ(shadow->macEntryDb()->macInfo(key(3)).intfId(), Nexo::IntfId("Ethernet2"));
+  // The learn's own completion still lands.
+  shadow->entryIs(cmd(Ozo::macCmdAddUnicast, key(3), "Ethernet2", 0x4));
+  EXPECT_EQ(shadow->macEntry(key(3)).bitmap(), 0x4u);
+}
+
+TEST_F(ShadowStore, EntriesArePopulatedFromTheirHardwareForm) {
+  start();
+  struct Case {
+    char const* what;
+    Nexo::EthAddr mac;
+    PortType type;
+    KeldaPortId sp;
+    KeldaLag lag;
+    KeldaL2::VxlanInfo vx;
+    std::int64_t mcId;
+    std::uint8_t modId, port, keyType;
+    std::uint16_t trunkId, mcIdOut, vfi, vpg;
+    bool drop, trunk;
+  } const cases[] = {
+      {"cpu port",
+       Nexo::EthAddr(0, 1, 2, 3, 4, 5),
+       PortType::cpuPort,
+       KeldaPortId(3, 0),
+       KeldaLag(),
+       {},
+       -1,
+       3,
+       0,
+       0,
+       0,
+       0,
+       0,
+       0,
+       false,
+       false},
+      {"front panel without port",
+       Nexo::EthAddr(0, 1, 2, 3, 4, 6),
+       PortType::fpPort,
+       KeldaPortId(),
+       KeldaLag(),
+       {},
+       -1,
+       64,
+       0,
+       0,
+       0,
+       0,
+       0,
+       0,
+       false,
+       false},
+      {"trunk",
+       Nexo::EthAddr(0, 1, 2, 3, 4, 7),
+       PortType::trunkPort,
+       KeldaPortId(),
+       KeldaLag(0x10007),
+       {},
+       -1,
+       0,
+       0,
+       0,
+       7,
+       0,
+       0,
+       0,
+       false,
+       true},
+      {"drop",
+       Nexo::EthAddr(0, 1, 2, 3, 4, 8),
+       PortType::dropPort,
+       KeldaPortId(1, 9),
+       KeldaLag(),
+       {},
+       -1,
+       0,
+       0,
+       0,
+       0,
+       0,
+       0,
+       0,
+       true,
+       false},
+      {"multicast without group",
+       Nexo::EthAddr(1, 0, 0x5e, 0, 0, 1),
+       PortType::fpPort,
+       KeldaPortId(),
+       KeldaLag(),
+       {},
+       -1,
+       0,
+       0,
+       0,
+       0,
+       0,
+       0,
+       0,
+       false,
+       false},
+      {"multicast group",
+       Nexo::EthAddr(1, 0, 0x5e, 0, 0, 2),
+       PortType::fpPort,
+       KeldaPortId(),
+       KeldaLag(),
+       {},
+       0x12345,
+       0,
+       0,
+       0,
+       0,
+       0x2345,
+       0,
+       0,
+       false,
+       false},
+      {"vxlan",
+       Nexo::EthAddr(0, 1, 2, 3, 4, 9),
+       PortType::vxlanPort,
+       KeldaPortId(4, 4),
+       KeldaLag(),
+       {100, 7},
+       -1,
+       0,
+       0,
+       3,
+       0,
+       0,
+       100,
+       7,
+       false,
+       false},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    shadow->addEntry(0x1, -1, c.mac, 20, Bridging::EntryType(0), c.type, c.sp, c.lag, c.vx, c.mcId, 3, false,
+                     false, true, Nexo::IntfId("Ethernet1"));
+    MacEntry e = shadow->macEntry(Bridging::MacVlanPair(c.mac, Bridging::VlanId(20)));
+    EXPECT_EQ(e.modId(), c.modId);
+    EXPECT_EQ(e.port(), c.port);
+    EXPECT_EQ(e.keyType(), c.keyType);
+    EXPECT_EQ(e.trunkId(), c.trunkId);
+    EXPECT_EQ(e.mcId(), c.mcIdOut);
+    EXPECT_EQ(e.vfi(), c.vfi);
+    EXPECT_EQ(e.vpg(), c.vpg);
+    EXPECT_EQ(bool(e.srcDiscard() && e.dstDiscard()), c.drop);
+    EXPECT_EQ(bool(e.trunkPort()), c.trunk);
+    EXPECT_EQ(e.classId(), 3u);
+    EXPECT_EQ(e.bitmap(), 0x1u);
+    EXPECT_EQ(e.learningBitmap(), c.type == PortType::vxlanPort ? 0x1u : 0u);
+  }
+}
+
+TEST_F(ShadowStore, StaticAndDynamicAddsOverEachOther) {
+  start();
+  learn(key(4), "Ethernet1");
+  shadow->entryIs(cmd(Ozo::macCmdAddUnicast, key(4), "Ethernet1", 0x1));
+  // A static add over the learned entry replaces it (count minus one, plus one).
+  learn(key(4), "Ethernet2", true);
+  MacEntry e = shadow->macEntry(key(4));
+  EXPECT_TRUE(e.staticEntry());
+  EXPECT_EQ(e.learningBitmap(), 0u);
+  EXPECT_EQ(e.port(), 5);
+  EXPECT_EQ(shadow->getShadowEntriesCount(), 1u);
+  EXPECT_EQ(shadow->macEntryDb()->macInfo(key(4)).intfId(), Nexo::IntfId("Ethernet2"));
+  EXPECT_EQ(shadow->macEntryDb()->portMacDb(Nexo::IntfId("Ethernet1")), nullptr);
+  // A learn over a static entry that is not being removed keeps it static, with the new interface name.
+  shadow->entryIs(cmd(Ozo::macCmdAddUnicast, key(4), "Ethernet2", 0x2, Ozo::macHwKeyBridge(), 2, 4));
+  learn(key(4), "Ethernet1");
+  e = shadow->macEntry(key(4));
+  EXPECT_TRUE(e.staticEntry());
+  EXPECT_EQ(e.bitmap(), 0x2u);
+  EXPECT_EQ(e.port(), 5);
+  EXPECT_EQ(e.intfId(), Nexo::IntfId("Ethernet1"));
+  EXPECT_EQ(shadow->macEntryDb()->macInfo(key(4)).intfId(), Nexo::IntfId("Ethernet2"));
+}
+
+TEST_F(ShadowStore, AgingDropsTheModuleAndTellsWhetherTheAddressIsGone) {
+  start();
+  struct Case {
+    char const* what;
+    std::uint64_t learning, programmed;
+    unsigned mod, type;
+    std::uint64_t learningAfter, programmedAfter;
+    bool gone;
+  } const cases[] = {
+      {"aged on its only source", 0x2, 0x3, 1, 2, 0x0, 0x3, true},
+      {"aged on one of two sources", 0x6, 0x3, 1, 2, 0x4, 0x3, false},
+      {"bulk delete on the last module", 0x6, 0x1, 0, 5, 0x6, 0x0, true},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    MacEntry e(key(5));
+    e.validIs(1);
+    e.learningBitmapIs(c.learning);
+    e.bitmapIs(c.programmed);
+    shadow->macEntryIs(e);
+    KeldaL2::MacEvent ev;
+    ev.hostIs(key(5));
+    ev.modIdIs(KeldaCentral::ModId(c.mod));
+    ev.eventTypeIs(Ozo::OzoEvent::OzoEventType(c.type));
+    EXPECT_EQ(shadow->entryAged(ev), c.gone);
+    e = shadow->macEntry(key(5));
+    EXPECT_EQ(e.learningBitmap(), c.learningAfter);
+    EXPECT_EQ(e.bitmap(), c.programmedAfter);
+    EXPECT_TRUE(e.valid());
+  }
+  KeldaL2::MacEvent unknown;
+  unknown.hostIs(key(6));
+  unknown.modIdIs(KeldaCentral::ModId(0));
+  EXPECT_TRUE(shadow->entryAged(unknown));
+  EXPECT_EQ(tbl->macEntrySize(), 1u);
+}
+
+TEST_F(ShadowStore, ReplacementMarksAndValidation) {
+  start();
+  MacEntry e(key(7));
+  e.validIs(1);
+  e.bitmapIs(0x3);
+  e.staleIs(1);
+  shadow->macEntryIs(e);
+  shadow->entryReplaced(KeldaCentral::ModId(1), 12, e);
+  EXPECT_EQ(shadow->macEntry(key(7)).bitmap(), 0x3u);
+  shadow->simulateMacReplaceIs(true);
+  shadow->entryReplaced(KeldaCentral::ModId(1), 12, e);
+  EXPECT_EQ(shadow->macEntry(key(7)).bitmap(), 0x1u);
+
+  EXPECT_FALSE(shadow->validateEntry(key(8)));
+  EXPECT_TRUE(shadow->validateEntry(key(7)));
+  EXPECT_FALSE(shadow->macEntry(key(7)).stale());
+
+  shadow->markForDeletion(key(8));
+  EXPECT_EQ(tbl->macEntrySize(), 1u);
+  MacEntry invalid(key(9));
+  shadow->macEntryIs(invalid);
+  shadow->markForDeletion(key(9));
+  EXPECT_TRUE(shadow->macEntry(key(9)).markedForDeletion());
+}
+
+TEST_F(ShadowStore, CleanStateResetEmptiesEntriesIndexesAndCount) {
+  start();
+  learn(key(1), "Ethernet1");
+  learn(key(2), "Port-Channel7");
+  shadow->lastAgingRuntimeIs(5);
+  shadow->resetToCleanState();
+  EXPECT_EQ(tbl->macEntrySize(), 0u);
+  EXPECT_EQ(shadow->getShadowEntriesCount(), 0u);
+  EXPECT_EQ(shadow->macEntryDb()->macInfoSize(), 0u);
+  EXPECT_EQ(shadow->macEntryDb()->portMacDbSize(), 0u);
+  EXPECT_EQ(shadow->macEntryDb()->vlanMacDbSize(), 0u);
+  EXPECT_EQ(shadow->lastAgingRuntime(), 5u);
+}
+
+}  // namespace
+}  // namespace ShadowTest
