@@ -1,0 +1,298 @@
+// Re-evaluation before programming, view switching, the flush test of one entry, LAG rewrites, recovery
+// after a restart and the software table dump.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "ShadowWorld.h"
+
+namespace ShadowTest {
+namespace {
+
+class ShadowRoads : public ShadowWorld {
+ protected:
+  void SetUp() override {
+    ShadowWorld::SetUp();
+    start();
+  }
+  // A valid entry programmed on `bitmap`, in the given form.
+  MacEntry entry(Bridging::MacVlanPair const& k, std::uint8_t mod, std::uint8_t port,
+                 std::uint64_t bitmap = 0x1) {
+    MacEntry e(k);
+    e.validIs(1);
+    e.modIdIs(mod);
+    e.portIs(port);
+    e.bitmapIs(bitmap);
+    e.learningBitmapIs(bitmap);
+    return e;
+  }
+};
+
+TEST_F(ShadowRoads, ReevaluateEntryDecidesWhetherToProgramAgain) {
+  Nexo::EthAddr mcast(1, 0, 0x5e, 0, 0, 9);
+  struct Case {
+    char const* what;
+    MacEntry stored;
+    std::uint32_t entryType;
+    char const* intf;
+    std::int64_t mcId;
+    std::uint32_t classId;
+    std::uint8_t hwKeyType;
+    bool reprogram;
+    bool reset;  // bitmap reset to 0 and stored
+  };
+  MacEntry base = entry(key(1), 0, 1, 0x3);
+  MacEntry stat = base;
+  stat.staticEntryIs(1);
+  MacEntry staleStatic = stat;
+  staleStatic.staleIs(1);
+  MacEntry markedStatic = stat;
+  markedStatic.markedForDeletionIs(1);
+  MacEntry unprogrammed = base;
+  unprogrammed.bitmapIs(0);
+  MacEntry lagEntry = base;
+  lagEntry.trunkPortIs(1);
+  lagEntry.trunkIdIs(7);
+  MacEntry mc(Bridging::MacVlanPair(mcast, Bridging::VlanId(10)));
+  mc.validIs(1);
+  mc.mcIdIs(0xffff);
+  mc.staticEntryIs(1);
+  mc.bitmapIs(0x1);
+  MacEntry classed = base;
+  classed.classIdIs(2);
+  Case const cases[] = {
+      {"learn over a static entry", stat, 0, "Ethernet1", -1, 0, 0, false, false},
+      {"learn over a stale static entry", staleStatic, 0, "Ethernet1", -1, 0, 0, true, true},
+      {"learn over a static entry being removed", markedStatic, 0, "Ethernet1", -1, 0, 0, true, true},
+      {"static over a learned entry", base, 4, "Ethernet1", -1, 0, 0, true, true},
+      {"controller address over a static entry", stat, 10, "Ethernet1", -1, 0, 0, true, true},
+      {"same static entry, programmed", stat, 4, "Ethernet1", -1, 0, 0, false, false},
+      {"same entry, programmed nowhere", unprogrammed, 0, "Ethernet1", -1, 0, 0, true, false},
+      {"moved to another port", base, 0, "Ethernet2", -1, 0, 0, true, true},
+      {"moved to a LAG", base, 0, "Port-Channel7", -1, 0, 0, true, true},
+      {"same LAG", lagEntry, 0, "Port-Channel7", -1, 0, 0, false, false},
+      {"class id changed", classed, 0, "Ethernet1", -1, 0, 0, true, true},
+      {"key type changed", base, 0, "Ethernet1", -1, 0, 3, true, true},
+      {"interface gone", base, 0, "Ethernet9", -1, 0, 0, true, false},
+      {"multicast group -1 against 65535", mc, 4, "", -1, 0, 0, true, true},
+      {"multicast group matches", mc, 4, "Ethernet9", 0xffff, 0, 0, false, false},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    shadow->macEntryIs(c.stored);
+    std::int64_t mcId = c.mcId;
+    EXPECT_EQ(shadow->reevaluateEntry(c.stored.key(), Bridging::EntryType(c.entryType), 0,
+                                      Nexo::IntfId(c.intf), mcId, c.classId, c.hwKeyType),
+              c.reprogram);
+    MacEntry after = shadow->macEntry(c.stored.key());
+    EXPECT_EQ(after.bitmap(), c.reset ? 0u : c.stored.bitmap());
+    EXPECT_EQ(after.learningBitmap(), c.stored.learningBitmap());
+  }
+  std::int64_t none = -1;
+  EXPECT_TRUE(
+      shadow->reevaluateEntry(key(99), Bridging::EntryType(0), 0, Nexo::IntfId("Ethernet1"), none, 0, 0));
+  EXPECT_FALSE(tbl->macEntry(key(99)).valid());
+}
+
+TEST_F(ShadowRoads, ViewSwitchingOnlyOnChipsWithDoubleWideEntries) {
+  MacEntry oneDiscard = entry(key(2), 0, 1);
+  oneDiscard.dstDiscardIs(1);
+  shadow->macEntryIs(oneDiscard);
+  EXPECT_FALSE(shadow->isViewSwitchingNeeded(key(2), Nexo::IntfId()));
+  shadow = nullptr;
+  shadow = makeShadow(0, 7);  // chip model 7 keeps drop entries double-wide
+  shadow->macEntryIs(oneDiscard);
+  EXPECT_TRUE(shadow->isViewSwitchingNeeded(key(2), Nexo::IntfId()));
+  EXPECT_TRUE(shadow->isViewSwitchingNeeded(key(2), Nexo::IntfId("Ethernet1")));
+  MacEntry drop = oneDiscard;
+  drop.srcDiscardIs(1);
+  shadow->macEntryIs(drop);
+  EXPECT_FALSE(shadow->isViewSwitchingNeeded(key(2), Nexo::IntfId()));
+  EXPECT_TRUE(shadow->isViewSwitchingNeeded(key(2), Nexo::IntfId("Ethernet1")));
+  EXPECT_FALSE(shadow->isViewSwitchingNeeded(key(3), Nexo::IntfId("Ethernet1")));
+}
+
+TEST_F(ShadowRoads, MaybeFlushL2EntryMatchesTheCommand) {
+  auto flush = [&](Ozo::IndirectAccessMacCmdType op, std::uint16_t vlan, char const* intf) {
+    HelperDouble::Form f = helper.forms.count(intf) ? helper.forms.at(intf) : HelperDouble::Form{};
+    return KeldaL2::keldaMacAddrCmdFactory(
+        op, Ozo::MacEntryKey(Nexo::EthAddr(), Bridging::VlanId::unchecked(vlan)), Nexo::IntfId(intf),
+        Bridging::EntryType(0), -1, 1, 0, f.type, f.sp, f.lag, KeldaL2::VxlanInfo());
+  };
+  MacEntry port = entry(key(1, 10), 0, 1);
+  MacEntry stat = port;
+  stat.staticEntryIs(1);
+  MacEntry vfi = entry(key(2, 30), 0, 0);
+  vfi.keyTypeIs(3);
+  vfi.vfiIs(10);
+  vfi.vpgIs(44);
+  helper.remoteVtepSvp[44] = true;
+  struct Case {
+    char const* what;
+    MacEntry e;
+    Qit::Ptr<KeldaL2::KeldaMacAddrCmd> c;
+    bool flushed;
+  } const cases[] = {
+      {"port on its VLAN", port, flush(Ozo::macCmdFlushVlanPort, 10, "Ethernet1"), true},
+      {"port on another VLAN", port, flush(Ozo::macCmdFlushVlanPort, 20, "Ethernet1"), false},
+      {"another port", port, flush(Ozo::macCmdFlushPort, 0, "Ethernet2"), false},
+      {"static entry", stat, flush(Ozo::macCmdFlushAll, 0, ""), false},
+      {"LAG flush of a port entry", port, flush(Ozo::macCmdFlushLag, 0, "Port-Channel7"), false},
+      {"VFI entry by its vfi", vfi, flush(Ozo::macCmdFlushVlan, 10, ""), true},
+      {"VFI entry behind a remote endpoint", vfi, flush(Ozo::macCmdFlushPort, 0, "Vxlan1"), true},
+      {"VFI entry, port not in the list", vfi, flush(Ozo::macCmdFlushPort, 0, "Ethernet1"), false},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    helper.removed.clear();
+    MacEntry e = c.e;
+    EXPECT_EQ(shadow->maybeFlushL2Entry(e, c.c.ptr()), c.flushed);
+    EXPECT_EQ(helper.removed.size(), c.flushed ? 1u : 0u);
+  }
+}
+
+TEST_F(ShadowRoads, ALagTransitionRewritesTheEntriesOfTheOldForm) {
+  shadow->handleModule(module(0, 1), true);
+  shadow->handleModule(module(2, 1), true);
+  MacEntry onFirst = entry(key(1), 0, 1, 0x1);
+  onFirst.classIdIs(5);
+  MacEntry onSecond = entry(key(2), 2, 5, 0x4);
+  MacEntry onFirstStatic = entry(key(3), 0, 1, 0x1);
+  onFirstStatic.staticEntryIs(1);
+  onFirstStatic.learningBitmapIs(0);
+  MacEntry onFirstMarked = entry(key(4), 0, 1, 0x1);
+  onFirstMarked.markedForDeletionIs(1);
+  for (MacEntry const& e : {onFirst, onSecond, onFirstStatic, onFirstMarked}) shadow->macEntryIs(e);
+
+  // Port-Channel7 gets its first trunk; its old members were Ethernet1 (module 0 port 1), then Ethernet2.
+  KeldaCentral::KeldaPortList oldPorts;
+  oldPorts.port = {KeldaPortId(0, 1), KeldaPortId(2, 5)};
+  shadow->handleLagTransition(Nexo::IntfId("Port-Channel7"), KeldaLag(), oldPorts, KeldaLag(7), oldPorts);
+
+  MacEntry e = shadow->macEntry(key(1));
+  EXPECT_TRUE(e.trunkPort());
+  EXPECT_EQ(e.trunkId(), 7);
+  EXPECT_EQ(e.classId(), 0u);
+  EXPECT_TRUE(e.pending());
+  EXPECT_EQ(e.bitmap(), 0u);
+  EXPECT_EQ(e.learningBitmap(), 0x1u);
+  EXPECT_EQ(e.intfId(), Nexo::IntfId("Port-Channel7"));
+  EXPECT_EQ(shadow->macEntryDb()->macInfo(key(1)).intfId(), Nexo::IntfId("Port-Channel7"));
+  EXPECT_TRUE(shadow->macEntry(key(3)).trunkPort());
+  EXPECT_TRUE(shadow->macEntry(key(3)).staticEntry());
+  EXPECT_FALSE(shadow->macEntry(key(2)).trunkPort());  // only the first old port's entries
+  EXPECT_FALSE(shadow->macEntry(key(4)).trunkPort());  // being removed
+  ASSERT_EQ(helper.queued.size(), 2u);
+  for (auto const& c : helper.queued) {
+    EXPECT_EQ(c->op(), Ozo::macCmdAddUnicast);
+    EXPECT_EQ(c->classId(), 0u);
+    EXPECT_EQ(c->reqBitmap(), 0x5u);
+    EXPECT_EQ(c->intf(), Nexo::IntfId("Port-Channel7"));
+    EXPECT_EQ(c->lag(), 7);
+  }
+  int staticAdds = 0;
+  for (auto const& c : helper.queued) staticAdds += c->entryType() == Bridging::EntryType(4) ? 1 : 0;
+  EXPECT_EQ(staticAdds, 1);
+
+  // No old trunk and no old ports: nothing changes.
+  helper.queued.clear();
+  shadow->handleLagTransition(Nexo::IntfId("Port-Channel7"), KeldaLag(), KeldaCentral::KeldaPortList(),
+                              KeldaLag(7), oldPorts);
+  EXPECT_TRUE(helper.queued.empty());
+}
+
+TEST_F(ShadowRoads, RecoveryIndexesRecoveredEntriesAndSweepsModulesThatChanged) {
+  // The previous run had modules 0, 2 and 3; this run has 0 as before, 2 with a new generation id, no 3.
+  shadow->handleModule(module(0, 10), true);
+  shadow->handleModule(module(2, 20), true);
+  shadow->handleModule(module(3, 30), true);
+  shadow = nullptr;
+  shadow = makeShadow();
+  shadow->resetToCleanState();
+  shadow->handleModule(module(0, 10), true);
+  shadow->handleModule(module(2, 21), true);
+  fcsd->keldaLogicalPortIdToIntfIs(KeldaCentral::KeldaModPort(0, 1), Nexo::IntfId("Ethernet1"));
+  fcsd->keldaLogicalPortIdToIntfIs(KeldaCentral::KeldaModPort(2, 5), Nexo::IntfId("Ethernet2"));
+  fcsd->keldaPortIdToLagIs(KeldaCentral::KeldaModPort(0, 9), Nexo::IntfId("Port-Channel7"));
+  fcsd->keldaIntfToCpuPortIdIs(Nexo::IntfId("Cpu"), KeldaPortId(0, 0));
+
+  // Entries as the table reader rebuilds them: a hardware form, no interface.
+  MacEntry kept = entry(key(1), 0, 1, 0x5);
+  MacEntry onChangedModule = entry(key(2), 2, 5, 0x4);
+  MacEntry lagMember = entry(key(3), 0, 9, 0x5);
+  MacEntry cpu = entry(key(4), 0, 0, 0x1);
+  MacEntry mc(Bridging::MacVlanPair(Nexo::EthAddr(1, 0, 0x5e, 0, 0, 1), Bridging::VlanId(10)));
+  mc.validIs(1);
+  mc.bitmapIs(0x1);
+  mc.learningBitmapIs(0x1);
+  MacEntry invalid = entry(key(5), 0, 1, 0x1);
+  invalid.validIs(0);
+  MacEntry lagOnRemoved = entry(key(6), 0, 0, 0xd);
+  lagOnRemoved.trunkPortIs(1);
+  lagOnRemoved.trunkIdIs(7);
+  fcsd->keldaLagToIntfIs(KeldaLag(7), Nexo::IntfId("Port-Channel7"));
+  for (MacEntry const& e : {kept, onChangedModule, lagMember, cpu, mc, invalid, lagOnRemoved})
+    shadow->macEntryIs(e);
+
+  shadow->populateMacDbFromShadow();
+  EXPECT_EQ(shadow->macEntry(key(1)).intfId(), Nexo::IntfId("Ethernet1"));
+  EXPECT_EQ(shadow->macEntry(key(3)).intfId(), Nexo::IntfId("Port-Channel7"));
+  EXPECT_EQ(shadow->macEntry(key(4)).intfId(), Nexo::IntfId("Cpu"));
+  EXPECT_TRUE(shadow->macEntry(mc.key()).stale());
+  EXPECT_EQ(shadow->macEntryDb()->macInfo(mc.key()).intfId(), Nexo::IntfId());
+  EXPECT_FALSE(shadow->macEntry(key(5)).stale());
+  EXPECT_EQ(shadow->macEntryDb()->macInfoSize(), 5u);
+
+  // The reconciliation keeps all but the multicast entry.
+  for (auto const& k : {key(1), key(2), key(3), key(4), key(6)}) EXPECT_TRUE(shadow->validateEntry(k));
+  shadow->sweepStaleMacEntries();
+  std::set<Bridging::MacVlanPair> removed(helper.removed.begin(), helper.removed.end());
+  EXPECT_EQ(removed, (std::set<Bridging::MacVlanPair>{key(2), mc.key()}));
+  // Removed modules 2 and 3 leave the bitmaps of what stays.
+  EXPECT_EQ(shadow->macEntry(key(1)).bitmap(), 0x1u);
+  EXPECT_EQ(shadow->macEntry(key(6)).bitmap(), 0x1u);
+  EXPECT_EQ(shadow->macEntry(key(6)).learningBitmap(), 0x1u);
+  // The header now names exactly this run's modules.
+  EXPECT_EQ(shadow->headerGenId(0), 10u);
+  EXPECT_EQ(shadow->headerGenId(2), 21u);
+  EXPECT_EQ(shadow->headerGenId(3), 0u);
+}
+
+TEST_F(ShadowRoads, TheSoftwareTableListsValidEntriesWithTheirColumns) {
+  fcsd->keldaLogicalPortIdToIntfIs(KeldaCentral::KeldaModPort(0, 1), Nexo::IntfId("Ethernet1"));
+  learn(key(1), "Ethernet1");
+  MacEntry drop = entry(key(2), 0, 0, 0);
+  drop.srcDiscardIs(1);
+  drop.dstDiscardIs(1);
+  drop.staleIs(1);
+  drop.markedForDeletionIs(1);
+  shadow->macEntryIs(drop);
+  MacEntry invalid = entry(key(3), 0, 1);
+  invalid.validIs(0);
+  shadow->macEntryIs(invalid);
+
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  shadow->showMacTableAll(std::uint32_t(fds[1]));
+  shadow->showMacTableCount(std::uint32_t(fds[1]));
+  shadow->showMacTableRemoteCount(std::uint32_t(fds[1]));
+  close(fds[1]);
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, std::size_t(n));
+  close(fds[0]);
+  std::string line(96, '-');
+  std::string expected =
+      line + "\n" +
+      "    vlan     mac address   interface   mcastId      type      bitmap      source flags keyType\n" +
+      line + "\n" +
+      "      10  001c.7300.0001         Et1         -   Dynamic           0           0   -P-       0\n" +
+      "      10  001c.7300.0002           -         -      Drop           0           0   S-D       0\n" +
+      line + "\n" + "Number of entries : 1\n" + "Number of shadow entries : 1\n" +
+      "Number of remote entries : 0\n";
+  EXPECT_EQ(out, expected);
+}
+
+}  // namespace
+}  // namespace ShadowTest
