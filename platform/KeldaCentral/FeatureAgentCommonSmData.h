@@ -5,6 +5,7 @@
 //   keldaModIdToCoprocessorId    module id -> the id of the module's S-channel coprocessor
 //   keldaIntfToPortId            front-panel interface -> its chip port
 //   keldaIntfToCpuPortId         CPU interface -> its chip port
+//   keldaCpuPortIdToIntf         chip port -> CPU interface
 //   keldaLogicalPortIdToIntf     chip port -> front-panel interface
 //   keldaIntfToLag, keldaLagToIntf   port-channel interface <-> trunk id
 //   keldaLagToPortId             trunk id -> its member ports
@@ -36,6 +37,8 @@ class FeatureAgentCommonSmData : public Qit::Entity {
   A(COLL, keldaIntfToPortId, KeldaIntfToPortId, ::Qit::HashMap, ::Nexo::IntfId, ::KeldaCentral::KeldaPortId) \
   A(COLL, keldaIntfToCpuPortId, KeldaIntfToCpuPortId, ::Qit::HashMap, ::Nexo::IntfId,                        \
     ::KeldaCentral::KeldaPortId)                                                                             \
+  A(COLL, keldaCpuPortIdToIntf, KeldaCpuPortIdToIntf, ::Qit::HashMap, ::KeldaCentral::KeldaModPort,          \
+    ::Nexo::IntfId)                                                                                          \
   A(COLL, keldaLogicalPortIdToIntf, KeldaLogicalPortIdToIntf, ::Qit::HashMap, ::KeldaCentral::KeldaModPort,  \
     ::Nexo::IntfId)                                                                                          \
   A(COLL, keldaIntfToLag, KeldaIntfToLag, ::Qit::HashMap, ::Nexo::IntfId, ::KeldaCentral::KeldaLag)          \

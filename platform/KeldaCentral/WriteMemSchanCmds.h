@@ -48,6 +48,13 @@ class WriteMemBulkSchanCmd : public SchanCmd {
   SchanAccel::Fapmask fapmask() const override { return mask_; }
   void fillCmdIntoBuf(std::uint8_t* buf) const override;
 
+  std::uint32_t accType() const { return accType_; }
+  std::uint32_t dstBlk() const { return dstBlk_; }
+  std::uint32_t address() const { return address_; }
+  std::uint32_t dmaAddress() const { return dmaAddress_; }
+  std::uint8_t entryBytes() const { return entryBytes_; }
+  std::uint32_t count() const { return count_; }
+
  private:
   std::uint32_t accType_, dstBlk_, address_, dmaAddress_;
   std::uint8_t entryBytes_;

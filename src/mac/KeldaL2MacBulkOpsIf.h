@@ -31,6 +31,8 @@ class MacBulkOpsIf {
   // Repairs an L2 entry with a parity error and schedules the module's table resync.
   virtual void correctL2EntryParityError(KeldaSchanMacProgrammer& programmer, std::uint32_t hashIndex,
                                          std::uint32_t memInfo) = 0;
+  // The forced download of the module's table that a parity repair scheduled (the resync timer's firing).
+  virtual void forceMacTblResync(KeldaSchanMacProgrammer& programmer) = 0;
   // Writes zeros into `numEntries` entries of memory `memId` from `hashIndex` on.
   virtual void clearL2xEntries(KeldaSchanMacProgrammer& programmer, std::uint32_t memId,
                                std::uint32_t hashIndex, std::uint32_t numEntries, bool bypassCmdEnq) = 0;

@@ -1,0 +1,203 @@
+// Ozo::OzoMacProgrammer: the forwarding library's MAC programming queue, the base of a chip family's MAC
+// command queue manager and of its per-module MAC programmers.
+//
+// Role on the MAC road: the MAC state machine hands address commands to `handleAddrOp` and flush commands
+// to `handleFlushOp`; both wait in the pending queue (`pendingMacOp`, arrival order; `pendingAddrOp` by
+// key) until the pending clock (`updatePendingAddressClock`, on the timer wheel) fires. Each run starts up
+// to `updateQuantum` pending commands in arrival order:
+//
+//   - a command marked not valid (superseded by a newer one on its key) is dropped unstarted;
+//   - an address command is entered in `inProgMacOp` (by transaction id) and `inProgAddrOp` (by key)
+//     before the family's `writeToHw` runs, so an answer given inside that call finds it; a command that
+//     `writeToHw` settles at once (status 0) leaves both again;
+//   - a flush command is offered to `writeToHw`; while that answers busy (2) the flush holds the queue:
+//     nothing behind it starts, and it is offered again whenever the clock runs (the family arms it when
+//     its flush has finished), until it answers anything else.
+//
+// The family completes address commands itself (removing them from the in-progress collections on
+// success). A command it leaves in progress with a failure status (1 to 4) is retried by the poll clock
+// (`pollReqClock`, every `pollReqFreq` seconds while such commands exist): a valid one is offered to
+// `writeToHw` again, a not valid one is dropped from the in-progress collections (its key's entry only
+// when the entry is still its own).
+//
+// Owns the commands in its collections (counted) and its two clock timers; holds the timer wheel
+// (counted). No threads: everything runs from the loop, the clocks firing on later passes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <unordered_map>
+
+#include "Kest/TimerWheel.h"
+#include "Ozo/IndirectAccessMacCmd.h"
+#include "Qit/LinkQueue.h"
+#include "Qit/Ptr.h"
+#include "Qit/PtrInterface.h"
+
+namespace Ozo {
+
+// In-progress status of a command handed to its modules and not yet answered by all of them.
+inline constexpr MacProgramStatus macProgramInProgress = static_cast<MacProgramStatus>(5);
+
+struct MacEntryKeyHash {
+  std::size_t operator()(MacEntryKey const& k) const noexcept {
+    return std::hash<std::uint64_t>()((k.mac().toU64() << 16) ^ (std::uint64_t(k.vlanId().value()) << 2) ^
+                                      k.macHwType());
+  }
+};
+struct MacEntryKeyLess {
+  bool operator()(MacEntryKey const& a, MacEntryKey const& b) const noexcept {
+    if (a.mac().toU64() != b.mac().toU64()) return a.mac().toU64() < b.mac().toU64();
+    if (a.vlanId().value() != b.vlanId().value()) return a.vlanId().value() < b.vlanId().value();
+    return a.macHwType() < b.macHwType();
+  }
+};
+
+class OzoMacProgrammer : public Qit::PtrInterface {
+ public:
+  using CmdPtr = Qit::Ptr<IndirectAccessMacCmd>;
+  using PendingMacOp = Qit::LinkQueue<CmdPtr>;
+  using AddrOpMap = std::unordered_map<MacEntryKey, CmdPtr, MacEntryKeyHash>;
+  using OverflowAddrOpMap = std::map<MacEntryKey, CmdPtr, MacEntryKeyLess>;
+  using InProgMacOpMap = std::map<std::uint64_t, CmdPtr>;
+
+  explicit OzoMacProgrammer(Qit::Ptr<Kest::TimerWheel> const& timerWheel);
+  ~OzoMacProgrammer() override;
+
+  Qit::Ptr<Kest::TimerWheel> const& timerWheel() const { return timerWheel_; }
+
+  // ---- the operations a family overrides ----
+  // Queues a flush command behind the pending commands.
+  virtual void handleFlushOp(CmdPtr const& cmd);
+  // Queues an address command; the key maps to it in `pendingAddrOp` (no merging in the base).
+  virtual void handleAddrOp(CmdPtr const& cmd);
+  // A module's answer; the base does nothing with it.
+  virtual void handleCmdResponse(std::uint64_t const& transactionId, std::uint32_t tblIndex,
+                                 MacProgramStatus status);
+  // Starts a command on the chips; the base has none and answers failed.
+  virtual MacProgramStatus writeToHw(CmdPtr const& cmd);
+  // Applies a completed command to the family's shadow; the base has none.
+  virtual void writeToHwShadow(CmdPtr const& cmd);
+  virtual bool initialized() const { return initialized_; }
+  virtual void handleInitialized() {}
+
+  // ---- collections ----
+  PendingMacOp const& pendingMacOp() const { return pendingMacOp_; }
+  std::uint32_t pendingMacOpEnq(CmdPtr const& cmd);
+  CmdPtr pendingMacOpDeq();
+
+  CmdPtr pendingAddrOp(MacEntryKey const& key) const { return find(pendingAddrOp_, key); }
+  // Stores the command under its own key, replacing any other.
+  void pendingAddrOpIs(CmdPtr const& cmd) { pendingAddrOp_[cmd->key()] = cmd; }
+  CmdPtr pendingAddrOpDel(MacEntryKey const& key) { return take(pendingAddrOp_, key); }
+  std::size_t pendingAddrOpSize() const { return pendingAddrOp_.size(); }
+
+  OverflowAddrOpMap const& overflowAddrOp() const { return overflowAddrOp_; }
+  CmdPtr overflowAddrOp(MacEntryKey const& key) const { return find(overflowAddrOp_, key); }
+  void overflowAddrOpIs(CmdPtr const& cmd) { overflowAddrOp_[cmd->key()] = cmd; }
+  CmdPtr overflowAddrOpDel(MacEntryKey const& key) { return take(overflowAddrOp_, key); }
+  // Removes the member at `it`; returns the position after it.
+  OverflowAddrOpMap::iterator overflowAddrOpDel(OverflowAddrOpMap::iterator it) {
+    return overflowAddrOp_.erase(it);
+  }
+  OverflowAddrOpMap& overflowAddrOpRef() { return overflowAddrOp_; }
+
+  InProgMacOpMap const& inProgMacOp() const { return inProgMacOp_; }
+  CmdPtr inProgMacOp(std::uint64_t transactionId) const { return find(inProgMacOp_, transactionId); }
+  void inProgMacOpIs(CmdPtr const& cmd) { inProgMacOp_[cmd->transactionId()] = cmd; }
+  CmdPtr inProgMacOpDel(std::uint64_t transactionId) { return take(inProgMacOp_, transactionId); }
+
+  CmdPtr inProgAddrOp(MacEntryKey const& key) const { return find(inProgAddrOp_, key); }
+  void inProgAddrOpIs(CmdPtr const& cmd) { inProgAddrOp_[cmd->key()] = cmd; }
+  CmdPtr inProgAddrOpDel(MacEntryKey const& key) { return take(inProgAddrOp_, key); }
+  std::size_t inProgAddrOpSize() const { return inProgAddrOp_.size(); }
+
+  // The flush that holds the pending queue while its worker is busy, if any.
+  CmdPtr const& flushInProgress() const { return flushInProgress_; }
+
+  // ---- clocks and tunables ----
+  class PendingClock;
+  class PollClock;
+  // The pending clock: arming it for a time makes the base start pending commands then.
+  PendingClock* updatePendingAddressClock() const { return updatePendingAddressClock_.ptr(); }
+  std::uint32_t updateQuantum() const { return updateQuantum_; }
+  void updateQuantumIs(std::uint32_t n) { updateQuantum_ = n == 0 ? 1 : n; }
+  double pollReqFreq() const { return pollReqFreq_; }
+  void pollReqFreqIs(double s) { pollReqFreq_ = s; }
+  bool suspendPending() const { return suspendPending_; }
+  // Holds (or releases, arming the clock) the start of pending commands.
+  void suspendPendingIs(bool v);
+  void initializedIs(bool v) { initialized_ = v; }
+
+  // One run of the pending clock (also callable directly).
+  void processPendingOps();
+  // One run of the poll clock.
+  void pollInProgressOps();
+
+  void hasNotificationActiveIs(bool on) override;
+
+ protected:
+  // Arms the poll clock when a failed command waits in progress.
+  void armPollClock();
+
+ private:
+  template <class M, class K>
+  static CmdPtr find(M const& m, K const& k) {
+    auto it = m.find(k);
+    return it == m.end() ? CmdPtr() : it->second;
+  }
+  template <class M, class K>
+  static CmdPtr take(M& m, K const& k) {
+    auto it = m.find(k);
+    if (it == m.end()) return CmdPtr();
+    CmdPtr c = std::move(it->second);
+    m.erase(it);
+    return c;
+  }
+  void startAddrOp(CmdPtr const& cmd);
+  // Drops a finished or abandoned command from both in-progress collections (the key only when its own).
+  void leaveInProgress(CmdPtr const& cmd);
+
+  Qit::Ptr<Kest::TimerWheel> timerWheel_;
+  PendingMacOp pendingMacOp_;
+  AddrOpMap pendingAddrOp_;
+  OverflowAddrOpMap overflowAddrOp_;
+  InProgMacOpMap inProgMacOp_;
+  AddrOpMap inProgAddrOp_;
+  CmdPtr flushInProgress_;
+  Qit::Ptr<PendingClock> updatePendingAddressClock_;
+  Qit::Ptr<PollClock> pollReqClock_;
+  std::uint32_t updateQuantum_ = 4096;
+  double pollReqFreq_ = 1.0;
+  bool suspendPending_ = false;
+  bool initialized_ = true;
+};
+
+class OzoMacProgrammer::PendingClock : public Kest::TimerWheel::NotifieeConst {
+ public:
+  PendingClock(Qit::Ptr<Kest::TimerWheel const> const& wheel, OzoMacProgrammer* owner)
+      : NotifieeConst(wheel, owner), owner_(owner) {}
+  void onTime() override {
+    if (owner_ != nullptr) owner_->processPendingOps();
+  }
+  void ownerIs(OzoMacProgrammer* o) { owner_ = o; }
+
+ private:
+  OzoMacProgrammer* owner_;
+};
+
+class OzoMacProgrammer::PollClock : public Kest::TimerWheel::NotifieeConst {
+ public:
+  PollClock(Qit::Ptr<Kest::TimerWheel const> const& wheel, OzoMacProgrammer* owner)
+      : NotifieeConst(wheel, owner), owner_(owner) {}
+  void onTime() override {
+    if (owner_ != nullptr) owner_->pollInProgressOps();
+  }
+  void ownerIs(OzoMacProgrammer* o) { owner_ = o; }
+
+ private:
+  OzoMacProgrammer* owner_;
+};
+
+}  // namespace Ozo

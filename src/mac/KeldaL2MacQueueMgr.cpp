@@ -1,0 +1,321 @@
+#include "mac/KeldaL2MacQueueMgr.h"
+
+#include <sstream>
+
+#include "Blinklog/Blinklog.h"
+#include "Qit/Assert.h"
+#include "Qit/Clock.h"
+#include "mac/KeldaL2MacAddrSmHelperIf.h"
+#include "mac/KeldaL2MacTblShadowIf.h"
+#include "mac/KeldaL2MacTrace.h"
+#include "mac/KeldaL2SchanMacProgrammer.h"
+
+namespace KeldaL2 {
+
+namespace {
+
+std::uint64_t bit(KeldaCentral::ModId m) { return std::uint64_t(1) << (m.value() & 63); }
+
+KeldaMacAddrCmd* asKelda(Ozo::IndirectAccessMacCmd* cmd) { return static_cast<KeldaMacAddrCmd*>(cmd); }
+
+struct Hex {
+  std::uint64_t v;
+};
+std::ostream& operator<<(std::ostream& os, Hex h) { return os << std::hex << h.v << std::dec; }
+
+}  // namespace
+
+Qit::LogHandle& keldaVxlanRoutingResourceFull() {
+  static Qit::LogHandle handle(
+      "KELDA_VXLAN_ROUTING_RESOURCE_FULL", 4,
+      "Unable to program router MAC address %s in VLAN %d due to hardware resource exhaustion. Vxlan routing "
+      "may "
+      "not work as expected in this VLAN.",
+      "The specified MAC address could not be programmed into the switching ASIC due to hardware resource "
+      "exhaustion. This MAC address is pointing to an internal recirculation port and is used for Vxlan "
+      "routing. "
+      "Hence, Vxlan routing may not work as expected while the system is in this state.",
+      Qit::NoActionRequired);
+  return handle;
+}
+
+Qit::LogHandle& keldaVxlanRoutingResourceNormal() {
+  static Qit::LogHandle handle(
+      "KELDA_VXLAN_ROUTING_RESOURCE_NORMAL", 4,
+      "Router MAC address %s in VLAN %d was successfully programmed in hardware.",
+      "The specified MAC address was successfully programmed into the switching ASIC. Normal vxlan routing "
+      "should resume in this VLAN.",
+      Qit::NoActionRequired);
+  return handle;
+}
+
+Qit::Ptr<KeldaL2MacQueueMgr> KeldaL2MacQueueMgr::KeldaL2MacQueueMgrIs(Qit::Ptr<Kest::TimerWheel> const& wheel,
+                                                                      KeldaL2MacAddrSmHelperIf* helper) {
+  Qit::Ptr<KeldaL2MacQueueMgr> m = new KeldaL2MacQueueMgr(wheel, helper);
+  m->hasNotificationActiveIs(true);
+  return m;
+}
+
+KeldaL2MacQueueMgr::KeldaL2MacQueueMgr(Qit::Ptr<Kest::TimerWheel> const& timerWheel,
+                                       KeldaL2MacAddrSmHelperIf* helper)
+    : Ozo::OzoMacProgrammer(timerWheel), macHelper_(helper) {}
+
+void KeldaL2MacQueueMgr::handleAddrOp(CmdPtr const& c) {
+  KeldaMacAddrCmd* const cmd = asKelda(c.ptr());
+  QTRACE(macTrace(), 8,
+         "virtual void KeldaL2::KeldaL2MacQueueMgr::handleAddrOp(const Ptr&)"
+             << " cmd: " << static_cast<void const*>(cmd) << " entry: " << cmd->key() << " transactionId: "
+             << cmd->transactionId() << " op: " << cmd->op() << " reqBitmap: 0x" << Hex{cmd->reqBitmap()}
+             << " entryType: " << cmd->entryType() << " classId: " << cmd->classId());
+  BLINKLOG(1,
+           "handleAddrOp cmd: %u mac %llx vlan %u transactionId: %llu op: %u reqBitmap: 0x%llx classId: %u",
+           1u, static_cast<unsigned long long>(cmd->key().mac().toU64()),
+           unsigned(cmd->key().vlanId().value()), static_cast<unsigned long long>(cmd->transactionId()),
+           unsigned(cmd->op()), static_cast<unsigned long long>(cmd->reqBitmap()), cmd->classId());
+  QIT_ASSERT(cmd->addrOp());
+  Ozo::MacEntryKey const key = cmd->key();
+  auto found = [&](KeldaMacAddrCmd const* old, char const* where) {
+    QTRACE(macTrace(), 8,
+           "handleAddrOp"
+               << " Found an entry " << old->key() << "transactionId: " << old->transactionId()
+               << " oldCmd: " << static_cast<void const*>(old) << " oldOp: " << old->op()
+               << " old reqBitmap: 0x" << Hex{old->reqBitmap()} << where);
+    cmd->reqBitmapIs(cmd->reqBitmap() | old->reqBitmap());
+  };
+  auto updated = [&](char const* what) {
+    QTRACE(macTrace(), 8,
+           "handleAddrOp"
+               << " updated op reqBitmap 0x" << Hex{cmd->reqBitmap()} << what);
+  };
+  if (CmdPtr const old = overflowAddrOp(key)) {
+    found(asKelda(old.ptr()), " in overflow queue");
+    updated(" Removing old overflow op");
+    overflowAddrOpDel(key);
+  }
+  if (CmdPtr const old = inProgAddrOp(key)) {
+    found(asKelda(old.ptr()), " in in-progress queue");
+    updated(" Invalidating and removing old in-progress op");
+    old->validIs(false);
+    inProgAddrOpDel(key);
+  }
+  if (CmdPtr const old = pendingAddrOp(key)) {
+    found(asKelda(old.ptr()), " in pending queue");
+    updated(" Invalidating old pending op");
+    old->validIs(false);
+  }
+  pendingAddrOpIs(c);
+  pendingMacOpEnq(c);
+  if (updatePendingAddressClock() != nullptr) updatePendingAddressClock()->timeMinIs(Qit::now());
+}
+
+Ozo::MacProgramStatus KeldaL2MacQueueMgr::writeToHw(CmdPtr const& c) {
+  KeldaMacAddrCmd* const cmd = asKelda(c.ptr());
+  QTRACE(macTrace(), 7,
+         "KeldaL2MacQueueMgr::"
+             << "writeToHw"
+             << " macAddr: " << cmd->key().mac().stringValue() << " vlanId: " << cmd->key().vlanId().value()
+             << " intf: " << cmd->intf() << " op: " << cmd->op() << " txnId: " << cmd->transactionId()
+             << " reqBitmap: 0x" << Hex{cmd->reqBitmap()} << " entryType: " << cmd->entryType()
+             << " classId: " << cmd->classId());
+  BLINKLOG(7, "KeldaL2MacQueueMgr::writeToHw macAddr: %llx vlanId: %u op: %u txnId: %llu reqBitmap: 0x%llx",
+           static_cast<unsigned long long>(cmd->key().mac().toU64()), unsigned(cmd->key().vlanId().value()),
+           unsigned(cmd->op()), static_cast<unsigned long long>(cmd->transactionId()),
+           static_cast<unsigned long long>(cmd->reqBitmap()));
+  Qit::Ptr<MacTblShadowIf> const shadow = macHelper_ != nullptr ? macHelper_->macTblShadow() : nullptr;
+  if (cmd->reqBitmap() == 0) {
+    if (cmd->op() == Ozo::macCmdDelete && shadow && shadow->modInserted() == 0)
+      shadow->entryDel(Qit::Ptr<KeldaMacAddrCmd>(cmd));
+    return Ozo::macProgramSuccess;
+  }
+  if (!cmd->addrOp()) return shadow ? shadow->flush(c) : Ozo::macProgramSuccess;
+  // Walks the requested modules by id; an immediate answer may complete the command meanwhile.
+  std::uint64_t const transactionId = cmd->transactionId();
+  for (unsigned m = 0; m < 64; ++m) {
+    if ((cmd->reqBitmap() & (std::uint64_t(1) << m)) == 0) continue;
+    Qit::Ptr<KeldaSchanMacProgrammer> const p =
+        macHelper_ != nullptr ? macHelper_->macProgrammer(KeldaCentral::ModId(m)) : nullptr;
+    if (!p) continue;
+    if (p->writeToHw(c) == Ozo::macProgramSuccess)
+      handleModCmdResponse(transactionId, KeldaCentral::ModId(m), 0, Ozo::macProgramSuccess);
+  }
+  cmd->statusIs(Ozo::macProgramInProgress);
+  return Ozo::macProgramInProgress;
+}
+
+void KeldaL2MacQueueMgr::writeToHwShadow(CmdPtr const& c) {
+  KeldaMacAddrCmd* const cmd = asKelda(c.ptr());
+  Qit::Ptr<MacTblShadowIf> const shadow = macHelper_ != nullptr ? macHelper_->macTblShadow() : nullptr;
+  QTRACE(macTrace(), 7,
+         "KeldaL2MacQueueMgr::"
+             << "writeToHwShadow"
+             << " macAddr: " << cmd->key().mac().stringValue() << " vlanId: " << cmd->key().vlanId().value()
+             << " intf: " << cmd->intf() << " op: " << cmd->op() << " txnId: " << cmd->transactionId()
+             << " successBitmap: 0x" << Hex{cmd->successBitmap()});
+  QTRACE(macTrace(), 7,
+         "KeldaL2MacQueueMgr::"
+             << "writeToHwShadow"
+             << " markedForDel: "
+             << ((shadow && shadow->tbl() &&
+                  shadow->tbl()->macEntry(cmd->key().macVlanPair()).markedForDeletion())
+                     ? 1
+                     : 0));
+  if (cmd->successBitmap() == 0) return;
+  switch (cmd->op()) {
+    case Ozo::macCmdAddUnicast:
+    case Ozo::macCmdAddMulticast:
+      if (shadow) shadow->entryIs(Qit::Ptr<KeldaMacAddrCmd>(cmd));
+      return;
+    case Ozo::macCmdDelete:
+      if (shadow) shadow->entryDel(Qit::Ptr<KeldaMacAddrCmd>(cmd));
+      return;
+    case Ozo::macCmdFlushVlanPort:
+    case Ozo::macCmdFlushPort:
+    case Ozo::macCmdFlushVlan:
+    case Ozo::macCmdFlushVlanLag:
+    case Ozo::macCmdFlushLag:
+    case Ozo::macCmdFlushAll:
+      Qit::assertFailed("0", __FILE__, __LINE__, __PRETTY_FUNCTION__);
+  }
+}
+
+void KeldaL2MacQueueMgr::handleModCmdResponse(std::uint64_t const& transactionId, KeldaCentral::ModId modId,
+                                              std::uint32_t tblIndex, Ozo::MacProgramStatus status) {
+  CmdPtr const c = inProgMacOp(transactionId);
+  if (!c || c->transactionId() != transactionId) {
+    QTRACE(macTrace(), 0,
+           "KeldaL2MacQueueMgr::"
+               << "handleModCmdResponse"
+               << ": Can't find in progress command for transaction id: " << transactionId);
+    return;
+  }
+  Qit::Ptr<KeldaMacAddrCmd> const cmd = asKelda(c.ptr());
+  std::uint64_t const b = bit(modId);
+  auto describe = [&]() {
+    std::ostringstream os;
+    os << "txnId: " << transactionId << " status: " << status
+       << " macAddr: " << cmd->key().mac().stringValue() << " vlanId: " << cmd->key().vlanId().value()
+       << " op: " << cmd->op() << " modId: " << modId << " reqBitmap: 0x" << Hex{cmd->reqBitmap()}
+       << " successBitmap: 0x" << Hex{cmd->successBitmap()} << " failureBitmap: 0x"
+       << Hex{cmd->failureBitmap()};
+    return os.str();
+  };
+  if ((cmd->reqBitmap() & b) == 0 || (cmd->failureBitmap() & b) != 0 || (cmd->successBitmap() & b) != 0) {
+    QTRACE(macTrace(), 0, "handleModCmdResponse cmd bitmap status not sane: " << describe());
+    BLINKLOG(0, "handleModCmdResponse cmd bitmap status not sane txnId: %llu modId: %u",
+             static_cast<unsigned long long>(transactionId), unsigned(modId.value()));
+    Qit::assertFailed("0 && \"cmd bitmap status not sane\"", __FILE__, __LINE__, __PRETTY_FUNCTION__);
+  }
+  if (status == Ozo::macProgramSuccess) {
+    cmd->successBitmapIs(cmd->successBitmap() | b);
+    cmd->reqBitmapIs(cmd->reqBitmap() & ~b);
+    cmd->tblIndexIs(tblIndex);
+    QTRACE(macTrace(), 0, "txnId: " << transactionId << " status: " << status);
+  } else {
+    QTRACE(macTrace(), 0, describe());
+    BLINKLOG(0, "handleModCmdResponse txnId: %llu status: %u modId: %u",
+             static_cast<unsigned long long>(transactionId), unsigned(status), unsigned(modId.value()));
+    switch (status) {
+      case Ozo::macProgramParityError:
+        cmd->parityErrorBitmapIs(cmd->parityErrorBitmap() | b);
+        cmd->genericErrBitmapIs(cmd->genericErrBitmap() | b);
+        if (macHelper_ != nullptr) macHelper_->numMacProgramParityErrorInc(1);
+        break;
+      case Ozo::macProgramBusy:
+        cmd->genericErrBitmapIs(cmd->genericErrBitmap() | b);
+        if (macHelper_ != nullptr) macHelper_->numMacProgramBusyInc(1);
+        break;
+      case Ozo::macProgramTableFull:
+        cmd->tblFullBitmapIs(cmd->tblFullBitmap() | b);
+        if (macHelper_ != nullptr) macHelper_->numMacProgramFullInc(1);
+        break;
+      default:
+        cmd->genericErrBitmapIs(cmd->genericErrBitmap() | b);
+        if (macHelper_ != nullptr) macHelper_->numMacProgramFailedInc(1);
+        break;
+    }
+  }
+  QTRACE(macTrace(), 8, describe());
+  if (cmd->reqBitmap() == cmd->failureBitmap()) processKeldaMacAddrCmdCompletion(cmd);
+}
+
+void KeldaL2MacQueueMgr::processKeldaMacAddrCmdCompletion(Qit::Ptr<KeldaMacAddrCmd> const& cmd) {
+  QTRACE(macTrace(), 8, "processKeldaMacAddrCmdCompletion");
+  QIT_ASSERT(cmd->reqBitmap() == cmd->failureBitmap());
+  if (cmd->addrOp()) writeToHwShadow(cmd);
+  if (cmd->failureBitmap() == 0) {
+    cmd->statusIs(Ozo::macProgramSuccess);
+    QTRACE(macTrace(), 8,
+           "KeldaL2 "
+               << "processKeldaMacAddrCmdCompletion"
+               << " complete/remove txnId: " << cmd->transactionId() << " key " << cmd->key());
+    inProgMacOpDel(cmd->transactionId());
+    if (cmd->addrOp() && cmd->valid()) inProgAddrOpDel(cmd->key());
+  } else {
+    Ozo::MacProgramStatus s = Ozo::macProgramFailed;
+    if (cmd->failureBitmap() == cmd->parityErrorBitmap())
+      s = Ozo::macProgramParityError;
+    else if (cmd->failureBitmap() == cmd->tblFullBitmap())
+      s = Ozo::macProgramTableFull;
+    cmd->statusIs(s);
+    cmd->successBitmapIs(0);
+    cmd->clearAllFailureBitmaps();
+    armPollClock();
+  }
+  if (macHelper_ != nullptr &&
+      macHelper_->isVxlanStaticRouterMac(cmd->key().mac(), cmd->key().vlanId().value(), cmd->intf())) {
+    if (cmd->status() == Ozo::macProgramSuccess) {
+      if (cmd->failureLogged()) {
+        Qit::log(keldaVxlanRoutingResourceNormal(), cmd->key().mac().stringValue(),
+                 static_cast<unsigned>(cmd->key().vlanId().value()));
+        cmd->failureLoggedIs(false);
+      }
+    } else if (!cmd->failureLogged()) {
+      Qit::log(keldaVxlanRoutingResourceFull(), cmd->key().mac().stringValue(),
+               static_cast<unsigned>(cmd->key().vlanId().value()));
+      cmd->failureLoggedIs(true);
+    }
+  }
+}
+
+void KeldaL2MacQueueMgr::handleModule(KeldaCentral::ModId modId, bool inserted) {
+  std::uint64_t const b = bit(modId);
+  auto adjust = [&](KeldaMacAddrCmd* cmd) {
+    if (inserted) {
+      cmd->reqBitmapIs(cmd->reqBitmap() | b);
+    } else {
+      cmd->reqBitmapIs(cmd->reqBitmap() & ~b);
+      cmd->successBitmapIs(cmd->successBitmap() & ~b);
+      cmd->clearFailureBitmapForModule(modId.value());
+    }
+  };
+  for (auto it = pendingMacOp().iteratorConst(); it; ++it) adjust(asKelda(it.value().ptr()));
+  for (auto it = overflowAddrOpRef().begin(); it != overflowAddrOpRef().end();) {
+    KeldaMacAddrCmd* const cmd = asKelda(it->second.ptr());
+    adjust(cmd);
+    if (!inserted && cmd->reqBitmap() == 0)
+      it = overflowAddrOpDel(it);
+    else
+      ++it;
+  }
+  if (inserted) return;
+  // Completions remove commands from the collection: the walk resumes after the last id handled.
+  std::uint64_t last = 0;
+  bool first = true;
+  for (;;) {
+    auto it = first ? inProgMacOp().begin() : inProgMacOp().upper_bound(last);
+    first = false;
+    if (it == inProgMacOp().end()) break;
+    last = it->first;
+    Qit::Ptr<KeldaMacAddrCmd> const cmd = asKelda(it->second.ptr());
+    adjust(cmd.ptr());
+    if (cmd->reqBitmap() == cmd->failureBitmap()) processKeldaMacAddrCmdCompletion(cmd);
+  }
+}
+
+void KeldaL2MacQueueMgr::handleFlushOpCompleted() {
+  QTRACE(macTrace(), 8, "KeldaL2MacQueueMgr::handleFlushOpCompleted");
+  BLINKLOG(0, "KeldaL2MacQueueMgr::handleFlushOpCompleted");
+  if (updatePendingAddressClock() != nullptr) updatePendingAddressClock()->timeMinIs(Qit::now());
+}
+
+}  // namespace KeldaL2

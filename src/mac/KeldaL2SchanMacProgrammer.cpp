@@ -1,0 +1,796 @@
+#include "mac/KeldaL2SchanMacProgrammer.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "Blinklog/Blinklog.h"
+#include "KeldaCentral/KeldaChipType.h"
+#include "KeldaCentral/RegSchanCmds.h"
+#include "Qit/Assert.h"
+#include "Qit/Clock.h"
+#include "chip/KeldaL2L2BulkControlReg.h"
+#include "chip/KeldaL2L2Entry.h"
+#include "chip/KeldaL2L2ModFifoEnableReg.h"
+#include "chip/KeldaL2MemRegParams.h"
+#include "mac/KeldaL2MacAddrSmHelperIf.h"
+#include "mac/KeldaL2MacBulkOpsIf.h"
+#include "mac/KeldaL2MacQueueMgr.h"
+#include "mac/KeldaL2MacTblShadowIf.h"
+#include "mac/KeldaL2MacTrace.h"
+#include "mac/KeldaL2xConversionUtil.h"
+#include "schan/KeldaL2SchanMsg.h"
+
+namespace KeldaL2 {
+
+namespace {
+
+std::uint64_t bit(KeldaCentral::ModId m) { return std::uint64_t(1) << (m.value() & 63); }
+
+// The simulated result of one add: the environment's choice, else one draw of rand().
+Ozo::MacProgramStatus pseudoAddResult() {
+  if (char const* env = std::getenv("SIMULATION_MAC_ADDR_CMD_STATUS"))
+    return static_cast<Ozo::MacProgramStatus>(std::strtol(env, nullptr, 10));
+  return pseudoRandomResult(std::rand());
+}
+
+}  // namespace
+
+Ozo::MacProgramStatus pseudoRandomResult(long r) {
+  if (r > 0x19999999) return Ozo::macProgramSuccess;
+  if (r > 0x13333332) return Ozo::macProgramTableFull;
+  if (r > 0x0CCCCCCC) return Ozo::macProgramBusy;
+  if (r > 0x06666666) return Ozo::macProgramParityError;
+  return Ozo::macProgramFailed;
+}
+
+// ---- creation
+// ----------------------------------------------------------------------------------------------
+
+Qit::Ptr<KeldaSchanMacProgrammer> KeldaSchanMacProgrammer::KeldaSchanMacProgrammerIs(
+    Qit::Ptr<Kest::TimerWheel> const& timerWheel, KeldaCentral::ModuleInfo const& modInfo,
+    SchanAccel::Coprocessor const& cop, Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd,
+    Qit::Ptr<MacTblShadowIf> const& macTblShadow, KeldaL2MacAddrSmHelperIf* macHelper) {
+  Qit::Ptr<KeldaSchanMacProgrammer> p =
+      new KeldaSchanMacProgrammer(timerWheel, modInfo, cop, fcsd, macTblShadow, macHelper);
+  p->hasNotificationActiveIs(true);
+  return p;
+}
+
+Qit::Ptr<KeldaSchanMacProgrammer> keldaSchanMacProgrammerFactory(
+    Qit::Ptr<Kest::TimerWheel> const& timerWheel, KeldaCentral::ModuleInfo const& modInfo,
+    SchanAccel::Coprocessor const& cop, Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd,
+    Qit::Ptr<MacTblShadowIf> const& macTblShadow, KeldaL2MacAddrSmHelperIf* macHelper) {
+  return KeldaSchanMacProgrammer::KeldaSchanMacProgrammerIs(timerWheel, modInfo, cop, fcsd, macTblShadow,
+                                                            macHelper);
+}
+
+KeldaSchanMacProgrammer::KeldaSchanMacProgrammer(Qit::Ptr<Kest::TimerWheel> const& timerWheel,
+                                                 KeldaCentral::ModuleInfo const& modInfo,
+                                                 SchanAccel::Coprocessor const& cop,
+                                                 Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd,
+                                                 Qit::Ptr<MacTblShadowIf> const& macTblShadow,
+                                                 KeldaL2MacAddrSmHelperIf* macHelper)
+    : Ozo::OzoMacProgrammer(timerWheel),
+      modInfo_(modInfo),
+      cop_(cop),
+      fcsd_(fcsd),
+      macTblShadow_(macTblShadow),
+      macHelper_(macHelper) {
+  handleKeldaInitialized();
+}
+
+KeldaSchanMacProgrammer::~KeldaSchanMacProgrammer() {
+  qitDoZombieReactors(true);
+  if (cmdQueueTimer_) cmdQueueTimer_->ownerIs(nullptr);
+  if (forceMacTblResyncTimer_) forceMacTblResyncTimer_->ownerIs(nullptr);
+  schanAccelSmDel();
+  pseudoMacTableDelAll();
+  forceMacTblResyncTimerDel();
+  cmdQueueTimerDel();
+  flushCmd_.clear();
+  cmdQueue_.clear();
+}
+
+void KeldaSchanMacProgrammer::handleKeldaInitialized() {
+  QTRACE(macTrace(), 8, "KeldaSchanMacProgrammer::handleInitialized : mod: " << modId());
+  QIT_ASSERT(initialized());
+  QIT_ASSERT(!keldaInitialized());
+  cmdQueueTimerIs(timerWheel());
+  forceMacTblResyncTimerIs(timerWheel());
+  l2BulkCtrlReg32Is(KeldaCentral::regFactory());
+  modFifoCtrlReg32Is(KeldaCentral::regFactory());
+  schanAccelSmIs(modInfo_, cop_, macAccelIndex, macAccelPrefix, macTblShadow_);
+  schanAccelSm_->initializeCmdRing();
+  hwStateIs(uninitialized);
+  if (std::getenv("SIMULATION_VMID") != nullptr) simulationIs(true);
+  keldaInitializedIs(true);
+}
+
+Qit::Ptr<KeldaL2SchanAccelSm> KeldaSchanMacProgrammer::schanAccelSmIs(
+    KeldaCentral::ModuleInfo const& modInfo, SchanAccel::Coprocessor const& cop,
+    KeldaCentral::AccelIndex accelIdx, Qit::String8 const& prefix, Qit::Ptr<MacTblShadowIf> const& shadow) {
+  if (schanAccelSm_ && schanAccelSm_->moduleInfo() == modInfo && schanAccelSm_->cop() == cop &&
+      schanAccelSm_->accelIndex() == accelIdx && schanAccelSm_->prefix() == prefix &&
+      schanAccelShadow_ == shadow)
+    return schanAccelSm_;
+  schanAccelSm_ = KeldaL2SchanAccelSmIs(modInfo, cop, accelIdx, prefix, shadow);
+  schanAccelShadow_ = shadow;
+  schanAccelSm_->hasNotificationActiveIs(true);
+  return schanAccelSm_;
+}
+
+Qit::Ptr<KeldaL2SchanAccelSm> KeldaSchanMacProgrammer::schanAccelSmDel() {
+  Qit::Ptr<KeldaL2SchanAccelSm> old = schanAccelSm_;
+  schanAccelSm_ = nullptr;
+  schanAccelShadow_ = nullptr;
+  if (old) old->hasNotificationActiveIs(false);
+  return old;
+}
+
+void KeldaSchanMacProgrammer::hwInit() {
+  QTRACE(macTrace(), 5,
+         "KeldaSchanMacProgrammer::"
+             << "hwInit"
+             << " modId: " << modId());
+  QIT_ASSERT_TEXT(hwState() == uninitialized, "hwState() == uninitialized_");
+  disableHardwareAging();
+  enableFifoEvents();
+  hwStateIs(hwInitialized);
+  if (macHelper_ != nullptr && macHelper_->restarting()) {
+    QTRACE(macTrace(), 5,
+           "KeldaSchanMacProgrammer::"
+               << "hwInit"
+               << " modId: " << modId() << " restarting");
+    return;
+  }
+  QTRACE(macTrace(), 5,
+         "KeldaSchanMacProgrammer::"
+             << "hwInit"
+             << " modId: " << modId() << " has been initialized. Reading new entries");
+  readNewMacEntries();
+  if (macHelper_ != nullptr) macHelper_->syncMacTbl(bit(modId()), false);
+}
+
+void KeldaSchanMacProgrammer::cleanup() {
+  if (schanAccelSm_) schanAccelSm_->cleanup();
+}
+
+// ---- framework switches
+// ------------------------------------------------------------------------------------
+
+void KeldaSchanMacProgrammer::hasNotificationActiveIs(bool on) {
+  if (on == hasNotificationActive()) return;
+  Ozo::OzoMacProgrammer::hasNotificationActiveIs(on);
+  if (schanAccelSm_) schanAccelSm_->hasNotificationActiveIs(on);
+  if (cmdQueueTimer_) cmdQueueTimer_->hasNotificationActiveIs(on);
+  if (forceMacTblResyncTimer_) forceMacTblResyncTimer_->hasNotificationActiveIs(on);
+}
+
+void KeldaSchanMacProgrammer::qitDoZombieReactors(bool zombie) {
+  if (cmdQueueTimer_) cmdQueueTimer_->qitDoZombieReactors(zombie);
+  if (forceMacTblResyncTimer_) forceMacTblResyncTimer_->qitDoZombieReactors(zombie);
+  Ozo::OzoMacProgrammer::qitDoZombieReactors(zombie);
+}
+
+// ---- helpers
+// -----------------------------------------------------------------------------------------------
+
+std::uint32_t KeldaSchanMacProgrammer::hver() const { return keldaSchanHver(modInfo_.chipInfo); }
+
+ChipType_ KeldaSchanMacProgrammer::chipType() const { return KeldaCentral::getChipType(chipModel()); }
+
+void KeldaSchanMacProgrammer::releaseCommands(CmdsPtr const& cmds) {
+  for (std::uint32_t i = 0; i < cmds->cmdCount(); ++i) {
+    if (auto* c = dynamic_cast<KeldaMacSchanCmd*>(cmds->cmd(i).ptr())) c->programmerIs(nullptr);
+  }
+}
+
+// ---- queues
+// ------------------------------------------------------------------------------------------------
+
+KeldaSchanMacProgrammer::CmdsPtr KeldaSchanMacProgrammer::cmdQueue(std::uint32_t index) const {
+  CmdsPtr const* v = cmdQueue_.findValue(index);
+  return v ? *v : CmdsPtr();
+}
+void KeldaSchanMacProgrammer::cmdQueueEnq(CmdsPtr const& cmds) {
+  std::uint32_t const index = cmdQueue_.enqueue(cmds)->key();
+  cmdQueueNotify(index);
+}
+KeldaSchanMacProgrammer::CmdsPtr KeldaSchanMacProgrammer::cmdQueueDeq() {
+  CmdsPtr out;
+  cmdQueue_.dequeue(out);
+  return out;
+}
+void KeldaSchanMacProgrammer::cmdQueueIs(std::uint32_t index, CmdsPtr const& cmds) {
+  if (!cmds) {
+    cmdQueueDel(index);
+    return;
+  }
+  cmdQueue_.set(index, cmds);
+}
+KeldaSchanMacProgrammer::CmdsPtr KeldaSchanMacProgrammer::cmdQueueDel(std::uint32_t index) {
+  CmdsPtr out;
+  cmdQueue_.take(index, out);
+  return out;
+}
+
+KeldaSchanMacProgrammer::MacCmdPtr KeldaSchanMacProgrammer::flushCmd(std::uint32_t index) const {
+  MacCmdPtr const* v = flushCmd_.findValue(index);
+  return v ? *v : MacCmdPtr();
+}
+void KeldaSchanMacProgrammer::flushCmdEnq(MacCmdPtr const& cmd) {
+  std::uint32_t const index = flushCmd_.enqueue(cmd)->key();
+  flushCmdNotify(index);
+}
+KeldaSchanMacProgrammer::MacCmdPtr KeldaSchanMacProgrammer::flushCmdDeq() {
+  MacCmdPtr out;
+  flushCmd_.dequeue(out);
+  return out;
+}
+void KeldaSchanMacProgrammer::flushCmdIs(std::uint32_t index, MacCmdPtr const& cmd) {
+  if (!cmd) {
+    flushCmdDel(index);
+    return;
+  }
+  flushCmd_.set(index, cmd);
+}
+KeldaSchanMacProgrammer::MacCmdPtr KeldaSchanMacProgrammer::flushCmdDel(std::uint32_t index) {
+  MacCmdPtr out;
+  flushCmd_.take(index, out);
+  return out;
+}
+
+void KeldaSchanMacProgrammer::cmdQueueTimerIs(Qit::Ptr<Kest::TimerWheel> const& wheel) {
+  if (!cmdQueueTimer_) {
+    if (wheel) cmdQueueTimer_ = new QitCmdQueueTimer(wheel, this);
+    return;
+  }
+  if (!wheel) {
+    cmdQueueTimerDel();
+    return;
+  }
+  if (cmdQueueTimer_->notifier().ptr() != wheel.ptr()) cmdQueueTimer_->notifierIs(wheel);
+}
+Qit::Ptr<Kest::TimerWheel const> KeldaSchanMacProgrammer::cmdQueueTimerDel() {
+  if (!cmdQueueTimer_) return nullptr;
+  Qit::Ptr<Kest::TimerWheel const> wheel = cmdQueueTimer_->notifier();
+  cmdQueueTimer_->ownerIs(nullptr);
+  cmdQueueTimer_->notifierIs(nullptr);
+  cmdQueueTimer_ = nullptr;
+  return wheel;
+}
+void KeldaSchanMacProgrammer::forceMacTblResyncTimerIs(Qit::Ptr<Kest::TimerWheel> const& wheel) {
+  if (!forceMacTblResyncTimer_) {
+    if (wheel) forceMacTblResyncTimer_ = new QitForceMacTblResyncTimer(wheel, this);
+    return;
+  }
+  if (!wheel) {
+    forceMacTblResyncTimerDel();
+    return;
+  }
+  if (forceMacTblResyncTimer_->notifier().ptr() != wheel.ptr()) forceMacTblResyncTimer_->notifierIs(wheel);
+}
+Qit::Ptr<Kest::TimerWheel const> KeldaSchanMacProgrammer::forceMacTblResyncTimerDel() {
+  if (!forceMacTblResyncTimer_) return nullptr;
+  Qit::Ptr<Kest::TimerWheel const> wheel = forceMacTblResyncTimer_->notifier();
+  forceMacTblResyncTimer_->ownerIs(nullptr);
+  forceMacTblResyncTimer_->notifierIs(nullptr);
+  forceMacTblResyncTimer_ = nullptr;
+  return wheel;
+}
+
+void KeldaSchanMacProgrammer::cmdEnqIs(CmdsPtr const& cmds) {
+  cmdQueueEnq(cmds);
+  if (cmdQueueTimer_) cmdQueueTimer_->timeMinIs(Qit::now() + cmdEnqDelay);
+}
+
+void KeldaSchanMacProgrammer::answerTimedOut(CmdsPtr const& cmds) {
+  // The chip may have answered the batch's command already: then the module is no longer outstanding and
+  // a busy answer would count it twice.
+  if (auto const* c = dynamic_cast<KeldaMacAddrCmd const*>(cmds->macCmd().ptr())) {
+    std::uint64_t const b = bit(modId());
+    if ((c->reqBitmap() & b) == 0 || (c->failureBitmap() & b) != 0 || (c->successBitmap() & b) != 0) {
+      QTRACE(macTrace(), 0,
+             "handleCmd"
+                 << " txnId: " << cmds->transactionId() << " module " << modId()
+                 << " answered already; no busy answer");
+      return;
+    }
+  }
+  handleBulkCmdResponse(cmds->transactionId(), Ozo::macProgramBusy);
+}
+
+void KeldaSchanMacProgrammer::handleCmd() {
+  BLINKLOG(9, "handleCmd");
+  for (;;) {
+    if (cmdQueue_.empty()) {
+      cmdQueueTimer_->timeMinIs(Qit::infinity);
+      return;
+    }
+    if (suspendCmdQueue_) {
+      cmdQueueTimer_->timeMinIs(Qit::now());
+      return;
+    }
+    CmdsPtr const b = cmdQueue_.first()->value();
+    if (!b->bulkOp()) {
+      schanAccelSm_->cmdBatchEnqIs(b);
+      cmdQueueDeq();
+      continue;
+    }
+    if (!b->awaitingResp()) {
+      if (b->macCmd() && !b->macCmd()->valid()) {
+        cmdQueueDeq();
+        continue;
+      }
+      b->awaitingRespIs(true);
+      b->scheduledTimeIs(Qit::now());
+      schanAccelSm_->cmdBatchEnqIs(b);
+      QTRACE(macTrace(), 0,
+             "handleCmd"
+                 << " L2_BULK_CONTROL operation"
+                 << " txnId: " << b->transactionId() << " started on module " << modId());
+      readBulkControlReg(b->transactionId());
+      flushCmdDeq();
+      break;
+    }
+    if (Qit::now() - b->scheduledTime() > cmdTimeout_ || (b->macCmd() && !b->macCmd()->valid())) {
+      QTRACE(macTrace(), 0,
+             "handleCmd"
+                 << " command with txn id " << b->transactionId() << " timed out on module " << modId()
+                 << " or has been invalidated");
+      abortBulkOperation();
+      // What the chip still reports for the batch is dropped: only this answer counts.
+      releaseCommands(b);
+      answerTimedOut(b);
+      cmdQueueDeq();
+      continue;
+    }
+    if (simulation_) {
+      l2BulkCtrlReg32_->regLoIs(l2BulkCtrlReg32_->regLo() | 0x10);
+      l2BulkCtrlReg32_->readStatusIs(true);
+    }
+    if (!l2BulkCtrlReg32_->readStatus()) break;
+    if (isBulkOperationComplete()) {
+      QTRACE(macTrace(), 0,
+             "handleCmd"
+                 << " L2_BULK_CONTROL operation"
+                 << " txnId: " << b->transactionId() << " completed on module " << modId());
+      handleBulkCmdResponse(b->transactionId(), Ozo::macProgramSuccess);
+      cmdQueueDeq();
+      continue;
+    }
+    readBulkControlReg(b->transactionId());
+    break;
+  }
+  cmdQueueTimer_->timeMinIs(cmdQueue_.empty() ? Qit::infinity : Qit::now() + cmdPollInterval);
+}
+
+// ---- commands
+// ----------------------------------------------------------------------------------------------
+
+Ozo::MacProgramStatus KeldaSchanMacProgrammer::writeToHw(MacCmdPtr const& cmd) {
+  QTRACE(macTrace(), 8,
+         "writeToHw"
+             << " modId: " << modId());
+  switch (cmd->op()) {
+    case Ozo::macCmdAddUnicast:
+    case Ozo::macCmdAddMulticast:
+      return addHost(cmd);
+    case Ozo::macCmdDelete:
+      return removeHost(cmd);
+    case Ozo::macCmdFlushVlanPort:
+    case Ozo::macCmdFlushPort:
+    case Ozo::macCmdFlushVlan:
+    case Ozo::macCmdFlushVlanLag:
+    case Ozo::macCmdFlushLag:
+    case Ozo::macCmdFlushAll:
+      return flush(cmd);
+  }
+  return Ozo::macProgramInProgress;
+}
+
+void KeldaSchanMacProgrammer::writeToHwShadow(MacCmdPtr const&) {
+  Qit::assertFailed("0", __FILE__, __LINE__, __PRETTY_FUNCTION__);
+}
+
+void KeldaSchanMacProgrammer::handleCmdResponse(std::uint64_t const& transactionId, std::uint32_t tblIndex,
+                                                Ozo::MacProgramStatus status) {
+  KeldaL2MacQueueMgr* mgr = macHelper_ != nullptr ? macHelper_->macQueueMgr() : nullptr;
+  if (mgr == nullptr) {
+    QTRACE(macTrace(), 0,
+           "handleCmdResponse"
+               << " modId: " << modId() << " txnId: " << transactionId
+               << ": no queue manager, answer dropped");
+    return;
+  }
+  mgr->handleModCmdResponse(transactionId, modId(), tblIndex, status);
+}
+
+Ozo::MacProgramStatus KeldaSchanMacProgrammer::addHost(MacCmdPtr const& macCmd) {
+  Qit::Ptr<KeldaMacAddrCmd> const cmd = static_cast<KeldaMacAddrCmd*>(macCmd.ptr());
+  QTRACE(macTrace(), 8,
+         "KeldaSchanMacProgrammer::"
+             << "addHost"
+             << " modId: " << modId() << " macAddr: " << cmd->key().mac().stringValue() << " vlanId: "
+             << cmd->key().vlanId().value() << " intf: " << cmd->intf() << " entryType: " << cmd->entryType()
+             << " groupIndex: " << cmd->groupIndex() << " classId: " << cmd->classId());
+  Qit::Ptr<KeldaMacAddSchanCmd> const add = getMacAddSchanCmd(cmd, cop_.fapmask());
+  add->transactionIdIs(cmd->transactionId());
+  add->programmerIs(this);
+  add->modIdIs(modId().value());
+  CmdsPtr const batch = keldaL2SchanCmdsFactory(cmd->transactionId());
+  batch->cmdEnq(add);
+  batch->macCmdIs(macCmd);
+  cmdEnqIs(batch);
+  return Ozo::macProgramInProgress;
+}
+
+Ozo::MacProgramStatus KeldaSchanMacProgrammer::removeHost(MacCmdPtr const& macCmd) {
+  Qit::Ptr<KeldaMacAddrCmd> const cmd = static_cast<KeldaMacAddrCmd*>(macCmd.ptr());
+  QTRACE(macTrace(), 8,
+         "KeldaSchanMacProgrammer::"
+             << "removeHost"
+             << " modId: " << modId() << " macAddr: " << cmd->key().mac().stringValue()
+             << " vlanId: " << cmd->key().vlanId().value() << " entryType: " << cmd->entryType());
+  Qit::Ptr<KeldaMacDelSchanCmd> const del = getMacDelSchanCmd(cmd, cop_.fapmask());
+  del->transactionIdIs(cmd->transactionId());
+  del->programmerIs(this);
+  del->modIdIs(modId().value());
+  CmdsPtr const batch = keldaL2SchanCmdsFactory(cmd->transactionId());
+  batch->cmdEnq(del);
+  batch->macCmdIs(macCmd);
+  cmdEnqIs(batch);
+  return Ozo::macProgramInProgress;
+}
+
+Qit::Ptr<KeldaMacAddSchanCmd> KeldaSchanMacProgrammer::getMacAddSchanCmd(Qit::Ptr<KeldaMacAddrCmd> const& cmd,
+                                                                         SchanAccel::Fapmask const& fapmask) {
+  return keldaMacAddSchanCmdFactory(hver(), cmd->key().mac(), cmd->key().vlanId().value(), cmd->entryType(),
+                                    cmd->groupIndex(), cmd->classId(), fapmask, cmd->portType(), cmd->sp(),
+                                    cmd->lag(), l2Entry, cmd->vxlInfo());
+}
+
+Qit::Ptr<KeldaMacDelSchanCmd> KeldaSchanMacProgrammer::getMacDelSchanCmd(Qit::Ptr<KeldaMacAddrCmd> const& cmd,
+                                                                         SchanAccel::Fapmask const& fapmask) {
+  return keldaMacDelSchanCmdFactory(hver(), cmd->key().mac(), cmd->key().vlanId().value(), cmd->entryType(),
+                                    fapmask, l2Entry, cmd->vxlInfo());
+}
+
+void KeldaSchanMacProgrammer::handleReplacedEntry(int tblIndex, MacEntry const& entry) {
+  if (macTblShadow_) macTblShadow_->entryReplaced(modId(), tblIndex, entry);
+}
+
+void KeldaSchanMacProgrammer::populateL2Entry(int chipModel, int version, void* entry, int entryBytes,
+                                              Nexo::EthAddr mac, std::uint32_t vlanId,
+                                              Bridging::EntryType entryType, std::int64_t mcId,
+                                              std::uint32_t classId, PortType portType,
+                                              KeldaCentral::KeldaPortId sp, KeldaCentral::KeldaLag lag,
+                                              VxlanInfo vxlInfo) const {
+  KeldaL2::populateL2Entry(chipModel, version, entry, entryBytes, mac, vlanId, entryType, mcId, classId,
+                           portType, sp, lag, vxlInfo);
+}
+
+void KeldaSchanMacProgrammer::setEntryCommonFields(int version, std::uint8_t* entry, int len,
+                                                   PortType portType, KeldaCentral::KeldaPortId const& sp,
+                                                   KeldaCentral::KeldaLag lag) const {
+  L2Entry e(chipType(), entry, static_cast<std::uint16_t>(len), false, static_cast<std::uint8_t>(version));
+  std::uint16_t const me = modId().value();
+  auto setLocalSa =
+      [&] {
+        e.localSaIs(1);
+        QTRACE(macTrace(), 8,
+               "KeldaMacAddSchanCmd::"
+                   << "setEntryCommonFields"
+                   << " set localSA for module " << me);
+      };
+  if (portType == PortType::cpuPort && e.destType() == 0) {
+    e.moduleIdIs(static_cast<std::uint8_t>(me & 0xff));
+  } else if (portType == PortType::fpPort) {
+    if (sp.module == me) setLocalSa();
+  } else if (portType == PortType::trunkPort) {
+    if (!fcsd_) return;
+    // The LAG's member ports (the common data keys them by trunk id).
+    for (auto const& member : fcsd_->keldaLagToPortId(lag).port) {
+      if (member.module == me) {
+        setLocalSa();
+        break;
+      }
+    }
+  } else if (portType == PortType::vxlanPort) {
+    e.localSaIs(1);
+  }
+}
+
+MacEntry KeldaSchanMacProgrammer::populateMacEntry(std::uint8_t* entry, int len) const {
+  return KeldaL2::populateMacEntry(fcsd_, macHelper_ != nullptr ? macHelper_->vxlanL2State() : nullptr,
+                                   chipModel(), l2xVersion_, entry, len);
+}
+
+// ---- registers
+// ---------------------------------------------------------------------------------------------
+
+void KeldaSchanMacProgrammer::disableHardwareAging() {
+  QTRACE(macTrace(), 8, "disableHardwareAging");
+  L2MemRegParam::PtrConst const p = L2MemRegInfo::memRegParam(chipModel(), l2HwAgingReg);
+  if (!p) {
+    QTRACE(macTrace(), 8,
+           "disableHardwareAging"
+               << ": skipping disabling hw aging ");
+    return;
+  }
+  CmdsPtr const batch = keldaL2SchanCmdsFactory(0);
+  batch->cmdEnq(KeldaCentral::writeRegSchanCmdFactory(hver(), 0, KeldaCentral::hwRegWidth32, p->accType(),
+                                                      p->dstBlk(), p->startAddr(), cop_.fapmask()));
+  cmdEnqIs(batch);
+}
+
+void KeldaSchanMacProgrammer::enableFifoEvents() {
+  QTRACE(macTrace(), 8, "enableFifoEvents");
+  L2MemRegParam::PtrConst const memParam = L2MemRegInfo::memRegParam(chipModel(), l2FifoEnableReg);
+  QIT_ASSERT(memParam);
+  CmdsPtr const batch = keldaL2SchanCmdsFactory(0);
+  std::uint32_t value = 0;
+  L2ModFifoEnableReg r(chipType(), reinterpret_cast<std::uint8_t*>(&value), 4, false, 0);
+  if (r.isL2LearnValid()) r.l2LearnIs(1);
+  if (r.isL2ModFifoEnableLearnValid()) r.l2ModFifoEnableLearnIs(1);
+  if (r.isInternalL2EntryValid()) r.internalL2EntryIs(1);
+  batch->cmdEnq(KeldaCentral::writeRegSchanCmdFactory(hver(), value, KeldaCentral::hwRegWidth32,
+                                                      memParam->accType(), memParam->dstBlk(),
+                                                      memParam->startAddr(), cop_.fapmask()));
+  cmdEnqIs(batch);
+}
+
+void KeldaSchanMacProgrammer::readModFifoControlReg(Qit::Ptr<KeldaL2BaseSm> const& sm) {
+  L2MemRegParam::PtrConst const memParamInfo = L2MemRegInfo::memRegParam(chipModel(), l2FifoEnableReg);
+  QIT_ASSERT(memParamInfo);
+  modFifoCtrlReg32_->clear();
+  Qit::Ptr<KeldaL2SchanRegReadCmds> const batch = keldaL2SchanRegReadCmdsFactory();
+  batch->cmdsRespHandlingSmIs(sm);
+  batch->modIdIs(modId());
+  batch->cmdEnq(KeldaCentral::readRegSchanCmdFactory(hver(), modFifoCtrlReg32_, KeldaCentral::hwRegWidth32,
+                                                     memParamInfo->accType(), memParamInfo->dstBlk(),
+                                                     memParamInfo->startAddr(), cop_.fapmask()));
+  schanAccelSm_->cmdBatchEnqIs(batch);
+}
+
+bool KeldaSchanMacProgrammer::isModFifoEnabled() const {
+  if (!modFifoCtrlReg32_) return false;
+  std::uint32_t value = modFifoCtrlReg32_->regLo();
+  L2ModFifoEnableReg r(chipType(), reinterpret_cast<std::uint8_t*>(&value), 4, true, 0);
+  bool enabled = false;
+  if (r.isL2LearnValid()) enabled = r.l2Learn() != 0;
+  if (r.isL2ModFifoEnableLearnValid()) enabled = r.l2ModFifoEnableLearn() != 0;
+  return enabled;
+}
+
+void KeldaSchanMacProgrammer::readBulkControlReg(std::uint64_t const& transactionId) {
+  L2MemRegParam::PtrConst const memParamInfo = L2MemRegInfo::memRegParam(chipModel(), l2BulkControlReg);
+  QIT_ASSERT(memParamInfo);
+  l2BulkCtrlReg32_->clear();
+  CmdsPtr const batch = keldaL2SchanCmdsFactory(transactionId);
+  batch->cmdEnq(KeldaCentral::readRegSchanCmdFactory(hver(), l2BulkCtrlReg32_, KeldaCentral::hwRegWidth32,
+                                                     memParamInfo->accType(), memParamInfo->dstBlk(),
+                                                     memParamInfo->startAddr(), cop_.fapmask()));
+  schanAccelSm_->cmdBatchEnqIs(batch);
+}
+
+bool KeldaSchanMacProgrammer::isBulkOperationComplete() {
+  std::uint32_t value = l2BulkCtrlReg32_->regLo();
+  L2BulkControlReg r(chipType(), reinterpret_cast<std::uint8_t*>(&value), 4, true, 0);
+  return r.complete() == 1;
+}
+
+void KeldaSchanMacProgrammer::abortBulkOperation() {
+  L2MemRegParam::PtrConst const bulkControlRegParam =
+      L2MemRegInfo::memRegParam(chipModel(), l2BulkControlReg);
+  QIT_ASSERT(bulkControlRegParam);
+  std::uint32_t value = 0;
+  L2BulkControlReg r(chipType(), reinterpret_cast<std::uint8_t*>(&value), 4, false, 0);
+  r.stopIs(1);
+  CmdsPtr const batch = keldaL2SchanCmdsFactory(0);
+  batch->cmdEnq(KeldaCentral::writeRegSchanCmdFactory(
+      hver(), value, KeldaCentral::hwRegWidth32, bulkControlRegParam->accType(),
+      bulkControlRegParam->dstBlk(), bulkControlRegParam->startAddr(), cop_.fapmask()));
+  schanAccelSm_->cmdBatchEnqIs(batch);
+}
+
+void KeldaSchanMacProgrammer::handleBulkCmdResponse(std::uint64_t const& transactionId,
+                                                    Ozo::MacProgramStatus status) {
+  if (transactionId != 0) {
+    handleCmdResponse(transactionId, 0, status);
+    return;
+  }
+  if (hwState_ != reading || status != Ozo::macProgramSuccess) return;
+  QTRACE(macTrace(), 5,
+         "handleBulkCmdResponse"
+             << " reading complete for module " << modId());
+  hwStateIs(readComplete);
+  if (macTblShadow_) macTblShadow_->handleModuleInitialized(modId());
+}
+
+// ---- bulk-engine work
+// --------------------------------------------------------------------------------------
+
+namespace {
+void noBulkOps(char const* what, KeldaCentral::ModId modId) {
+  QTRACE(macTrace(), 0, what << " modId: " << modId << ": no bulk-engine work on this programmer, skipped");
+}
+}  // namespace
+
+Ozo::MacProgramStatus KeldaSchanMacProgrammer::flush(MacCmdPtr const& cmd) {
+  if (bulkOps_ == nullptr) {
+    noBulkOps("flush", modId());
+    return Ozo::macProgramSuccess;
+  }
+  return bulkOps_->flush(*this, cmd);
+}
+
+void KeldaSchanMacProgrammer::markAndSweepMacEntries() {
+  if (bulkOps_ == nullptr) return noBulkOps("markAndSweepMacEntries", modId());
+  bulkOps_->markAndSweepMacEntries(*this);
+}
+
+void KeldaSchanMacProgrammer::clearHitSABits() {
+  Qit::assertFailed("0 && \"unimplemented overridable function\"", __FILE__, __LINE__, __PRETTY_FUNCTION__);
+}
+
+void KeldaSchanMacProgrammer::readNewMacEntries() {
+  if (bulkOps_ == nullptr) return noBulkOps("readNewMacEntries", modId());
+  bulkOps_->readNewMacEntries(*this);
+}
+
+void KeldaSchanMacProgrammer::correctL2EntryParityError(std::uint32_t hashIndex, std::uint32_t memInfo) {
+  if (bulkOps_ == nullptr) return noBulkOps("correctL2EntryParityError", modId());
+  bulkOps_->correctL2EntryParityError(*this, hashIndex, memInfo);
+}
+
+void KeldaSchanMacProgrammer::forceMacTblResync() {
+  if (bulkOps_ == nullptr) return noBulkOps("forceMacTblResync", modId());
+  bulkOps_->forceMacTblResync(*this);
+}
+
+void KeldaSchanMacProgrammer::clearL2xEntries(std::uint32_t memId, std::uint32_t hashIndex,
+                                              std::uint32_t numEntries, bool bypassCmdEnq) {
+  if (bulkOps_ == nullptr) return noBulkOps("clearL2xEntries", modId());
+  bulkOps_->clearL2xEntries(*this, memId, hashIndex, numEntries, bypassCmdEnq);
+}
+
+// ---- the simulated table
+// -----------------------------------------------------------------------------------
+
+Qit::Ptr<PseudoMacTableEntry> KeldaSchanMacProgrammer::pseudoMacTable(Ozo::MacEntryKey const& key) const {
+  auto it = pseudoMacTable_.find(key);
+  return it == pseudoMacTable_.end() ? nullptr : it->second;
+}
+
+Qit::Ptr<PseudoMacTableEntry> KeldaSchanMacProgrammer::newPseudoMacTable(
+    Ozo::MacEntryKey const& key, Nexo::IntfId const& intf, Bridging::EntryType entryType,
+    std::int64_t const& groupIndex, std::uint32_t tblIndex, std::uint32_t classId, PortType portType,
+    KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag) {
+  Qit::Ptr<PseudoMacTableEntry> e =
+      new PseudoMacTableEntry(key, intf, entryType, groupIndex, tblIndex, classId, portType, sp, lag);
+  pseudoMacTable_[key] = e;
+  pseudoMacTableNotify(key);
+  return e;
+}
+
+namespace {
+template <class T>
+void differs(char const* attr, T const& now, T const& stored) {
+  if (now == stored) return;
+  std::ostringstream a, b;
+  a << now;
+  b << stored;
+  Qit::throwNameInUseException(
+      Qit::String8("Reinstantiating the pointer interface where constructor parameter "
+                   "attribute _") +
+      attr + " has a different value of " + a.str() + " than the current value of " + b.str() +
+      " not allowed");
+}
+}  // namespace
+
+Qit::Ptr<PseudoMacTableEntry> KeldaSchanMacProgrammer::pseudoMacTableIs(
+    Ozo::MacEntryKey const& key, Nexo::IntfId const& intf, Bridging::EntryType entryType,
+    std::int64_t const& groupIndex, std::uint32_t tblIndex, std::uint32_t classId, PortType portType,
+    KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag) {
+  Qit::Ptr<PseudoMacTableEntry> const e = pseudoMacTable(key);
+  if (!e) return newPseudoMacTable(key, intf, entryType, groupIndex, tblIndex, classId, portType, sp, lag);
+  differs("intf", intf, e->intf());
+  differs("entryType", entryType, e->entryType());
+  differs("groupIndex", groupIndex, e->groupIndex());
+  differs("tblIndex", tblIndex, e->tblIndex());
+  differs("classId", classId, e->classId());
+  differs("portType", portType, e->portType());
+  differs("sp", sp, e->sp());
+  differs("lag", static_cast<std::int32_t>(lag), static_cast<std::int32_t>(e->lag()));
+  return e;
+}
+
+Qit::Ptr<PseudoMacTableEntry> KeldaSchanMacProgrammer::pseudoMacTableDel(Ozo::MacEntryKey const& key) {
+  auto it = pseudoMacTable_.find(key);
+  if (it == pseudoMacTable_.end()) return nullptr;
+  Qit::Ptr<PseudoMacTableEntry> e = std::move(it->second);
+  pseudoMacTable_.erase(it);
+  pseudoMacTableNotify(key);
+  return e;
+}
+
+void KeldaSchanMacProgrammer::pseudoMacTableDelAll() {
+  while (!pseudoMacTable_.empty()) pseudoMacTableDel(pseudoMacTable_.begin()->first);
+}
+
+void KeldaSchanMacProgrammer::pseudoHandleCmd() {
+  QTRACE(macTrace(), 8, "pseudoHandleCmd");
+  while (!cmdQueue_.empty()) {
+    CmdsPtr const batch = cmdQueueDeq();
+    if (!batch->macCmd()) {
+      QTRACE(macTrace(), 8,
+             "pseudoHandleCmd"
+                 << " skip a commmand");
+      handleBulkCmdResponse(batch->transactionId(), Ozo::macProgramSuccess);
+      continue;
+    }
+    auto* const cmd = static_cast<KeldaMacAddrCmd*>(batch->macCmd().ptr());
+    Ozo::MacEntryKey const& key = cmd->key();
+    switch (cmd->op()) {
+      case Ozo::macCmdDelete:
+        if (pseudoMacTableDel(key))
+          QTRACE(macTrace(), 8,
+                 "pseudoHandleCmd"
+                     << " del entry " << key);
+        handleCmdResponse(cmd->transactionId(), 0, Ozo::macProgramSuccess);
+        continue;
+      case Ozo::macCmdAddUnicast:
+      case Ozo::macCmdAddMulticast:
+        break;
+      default:
+        Qit::assertFailed("0", __FILE__, __LINE__, __PRETTY_FUNCTION__);
+    }
+    Qit::Ptr<MacAddrTblShadow> const tbl = macTblShadow_ ? macTblShadow_->tbl() : nullptr;
+    if (!tbl || !(tbl->macEntry(key.macVlanPair()).key() == key.macVlanPair())) {
+      cmd->statusIs(Ozo::macProgramTableFull);
+      handleCmdResponse(cmd->transactionId(), 0, Ozo::macProgramTableFull);
+      continue;
+    }
+    auto* const add = static_cast<KeldaMacAddSchanCmd*>(batch->cmdHead());
+    Ozo::MacProgramStatus const result = pseudoAddResult();
+    switch (result) {
+      case Ozo::macProgramSuccess:
+        pseudoMacTableDel(key);
+        pseudoMacTableIs(key, cmd->intf(), cmd->entryType(), cmd->groupIndex(), 0, add->classId(),
+                         add->portType(), add->sp(), add->lag());
+        QTRACE(macTrace(), 8,
+               "pseudoHandleCmd"
+                   << " add entry " << key);
+        break;
+      case Ozo::macProgramTableFull:
+        QTRACE(macTrace(), 8,
+               "pseudoHandleCmd"
+                   << " add entry " << key << " failed due to table full");
+        break;
+      case Ozo::macProgramBusy:
+        QTRACE(macTrace(), 8,
+               "pseudoHandleCmd"
+                   << " add entry " << key << " failed due to ASIC busy");
+        break;
+      case Ozo::macProgramParityError:
+        QTRACE(macTrace(), 8,
+               "pseudoHandleCmd"
+                   << " add entry " << key << " failed due to parity error");
+        break;
+      case Ozo::macProgramFailed:
+        QTRACE(macTrace(), 8,
+               "pseudoHandleCmd"
+                   << " add entry " << key << " failed due to unknown reason");
+        break;
+      default:
+        break;
+    }
+    cmd->statusIs(result);
+    handleCmdResponse(add->transactionId(), 0, result);
+    if (result == Ozo::macProgramParityError) correctL2EntryParityError(0, 0);
+  }
+}
+
+}  // namespace KeldaL2

@@ -1,0 +1,60 @@
+// The L2 entry encoder and decoder: between the software description of one MAC table entry and the image
+// of one entry of a chip's L2 table.
+//
+//   populateL2Entry   writes the key (VLAN, or VFI with key type 3 on VFI-forwarding chips and for VXLAN
+//                     entries) and the destination of one entry image: a port of a module, a trunk, an L2
+//                     multicast group, a drop, or a virtual port; then the static bit of a configured entry
+//                     type and the class id. Every other bit of the image stays as the caller left it (the
+//                     S-channel packer's header fields, the programmer's local-SA bit after it).
+//   populateMacEntry  reads one entry image back (an entry an insert replaced, an entry the table reader
+//                     read from a chip) into a MacEntry, mapping its chip port, trunk or virtual port back
+//                     to an interface through the common chip data and the VXLAN state.
+//
+// Both work through the L2 entry view of the chip type of `chipModel`, variant = the low 8 bits of
+// `version` (the catalogue record's layout variant of the memory addressed). They keep no state beyond the
+// trace facility "KeldaL2xConversion" and one counter.
+//
+// A chip entry is outside input: the decoder never stops the agent on what the image holds. An image whose
+// double-wide halves disagree (valid, key type or static bit), whose VFI key differs from its VLAN bits, or
+// whose port entry names a module above 64 is traced at level 0, counted (`undecodableL2Entries`) and
+// decoded to the empty entry, as is one whose destination nothing maps.
+#pragma once
+
+#include <cstdint>
+
+#include "KeldaCentral/FeatureAgentCommonSmData.h"
+#include "KeldaCentral/KeldaPortTypes.h"
+#include "Qit/Ptr.h"
+#include "Qit/Trace.h"
+#include "Records/Bridging.h"
+#include "Records/Nexo.h"
+#include "types/KeldaL2MacEntry.h"
+#include "types/KeldaL2PortType.h"
+#include "types/KeldaL2VxlanInfo.h"
+
+namespace KeldaL2 {
+
+class VxlanL2StateIf;
+
+// The "KeldaL2xConversion" trace facility.
+Qit::TraceHandle& xConversionTrace();
+
+// The interface the decoder gives a virtual port that stands for a remote tunnel endpoint.
+inline constexpr char const* vxlanTunnelIntf = "Vxlan1";
+
+void populateL2Entry(int chipModel, int version, void* entry, int length, Nexo::EthAddr mac,
+                     std::uint32_t vlanId, Bridging::EntryType entryType, std::int64_t mcId,
+                     std::uint32_t classId, PortType portType, KeldaCentral::KeldaPortId sp,
+                     KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo);
+
+MacEntry populateMacEntry(Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd,
+                          VxlanL2StateIf const* vxlanL2State, std::uint32_t chipModel, int version,
+                          std::uint8_t const* entry, int length);
+
+// The entry the decoder returns when it cannot map an image: key {00:00:00:00:00:00, VLAN 0}, nothing else.
+MacEntry emptyMacEntry();
+
+// Images the decoder refused as inconsistent (double-wide halves, VFI key, module id), process-wide.
+std::uint64_t undecodableL2Entries();
+
+}  // namespace KeldaL2

@@ -1,0 +1,261 @@
+// The module programmer on simulated chips: start-up and hwInit, the command queue and its timer, adds and
+// removes through the queue manager into every module's L2 table.
+#include <gtest/gtest.h>
+
+#include "KeldaCentral/WriteMemSchanCmds.h"
+#include "helpers/MacWorld.h"
+#include "support/ExpectAssert.h"
+
+using namespace MacWorldTest;
+using KeldaL2::PortType;
+
+namespace {
+
+class ProgrammerTest : public MacWorld {};
+
+TEST_F(ProgrammerTest, StartUpWritesAgingOffAndFifoOnBlindPerChipType) {
+  struct Case {
+    std::uint32_t model;
+    bool hasAgingReg;
+    std::uint64_t fifo;
+  } const cases[] = {{2, true, 0x2}, {5, true, 0x2}, {8, false, 0x2}, {10, false, 0x2}, {7, false, 0x22}};
+  std::uint32_t modId = 0;
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.model);
+    Module& m = insert(modId, c.model, false, false);
+    if (c.hasAgingReg) m.chip.regIs("l2HwAgingReg", 0x1fffff);
+    m.chip.regIs("l2FifoEnableReg", 0xffffffff);
+    EXPECT_EQ(m.programmer->hwState(), KeldaL2::uninitialized);
+    EXPECT_TRUE(m.programmer->keldaInitialized());
+    EXPECT_EQ(m.programmer->cmdTimeout(), 15.0);
+    EXPECT_EQ(m.programmer->macTblResyncDelay(), 1.0);
+    m.programmer->hwInit();
+    EXPECT_EQ(m.programmer->hwState(), KeldaL2::reading);  // the new-entry read (double) moved it on
+    run();
+    if (c.hasAgingReg) {
+      EXPECT_EQ(m.chip.reg("l2HwAgingReg"), 0u);
+    }
+    EXPECT_EQ(m.chip.reg("l2FifoEnableReg"), c.fifo);
+    EXPECT_EQ(helper.syncs.back(), std::make_pair(bit(modId), false));
+    ++modId;
+  }
+  EXPECT_EQ(bulkOps.calls, std::vector<std::string>(5, "readNewMacEntries"));
+  // A second hwInit is a broken invariant.
+  EXPECT_QIT_ASSERT(modules[0]->programmer->hwInit(), "hwState() == uninitialized_");
+}
+
+TEST_F(ProgrammerTest, RestartingHwInitReadsAndDownloadsNothing) {
+  helper.restarting_ = true;
+  Module& m = insert(4, 2);
+  EXPECT_EQ(m.programmer->hwState(), KeldaL2::hwInitialized);
+  EXPECT_TRUE(bulkOps.calls.empty());
+  EXPECT_TRUE(helper.syncs.empty());
+}
+
+// The staging machine's read of the FIFO enable register: its module id and the decoded state.
+class RegReader : public KeldaL2::KeldaL2BaseSm {
+ public:
+  void handleCmdsResult(KeldaCentral::ModId modId) override { modIds.push_back(modId.value()); }
+  std::vector<std::uint16_t> modIds;
+};
+
+TEST_F(ProgrammerTest, FifoEnabledReadBackOnChipTypeThree) {
+  Module& m = insert(9, 7);
+  Qit::Ptr<RegReader> reader = new RegReader;
+  struct Case {
+    std::uint32_t reg;
+    bool enabled;
+  } const cases[] = {{0x20, false}, {0x02, true}, {0x22, true}, {0x00, false}};
+  for (auto const& c : cases) {
+    m.chip.regIs("l2FifoEnableReg", c.reg);
+    m.programmer->readModFifoControlReg(reader);
+    EXPECT_FALSE(m.programmer->isModFifoEnabled());  // cleared until the answer is in
+    run();
+    EXPECT_EQ(m.programmer->isModFifoEnabled(), c.enabled) << c.reg;
+  }
+  EXPECT_EQ(reader->modIds, std::vector<std::uint16_t>(4, 9));
+}
+
+TEST_F(ProgrammerTest, AddLandsOnEveryModuleWithLocalSaOnlyOnTheOwnerAndRemoveTakesItOut) {
+  Module& m3 = insert(3, 2);
+  Module& m5 = insert(5, 2);
+  run();
+  helper.shadow->hold(mac(1), 10);
+  helper.queueMgr->handleAddrOp(addCmd(101, mac(1), 10, bit(3) | bit(5), PortType::fpPort, {3, 7}));
+  run();
+  for (Module* m : {&m3, &m5}) {
+    auto slot = slotOf(*m, mac(1), 10);
+    ASSERT_TRUE(slot) << m->info.modId();
+    auto words = m->table.entryAt(*slot);
+    auto e = viewOf(words, *m);
+    EXPECT_EQ(e.localSa(), m == &m3 ? 1 : 0);
+    EXPECT_EQ(e.moduleId(), 3);
+    EXPECT_EQ(e.portNum(), 7);
+    EXPECT_EQ(e.confirmed(), 1);
+  }
+  ASSERT_EQ(helper.shadow->applied.size(), 1u);
+  EXPECT_EQ(helper.shadow->applied[0], (ShadowDouble::Applied{'a', 101, bit(3) | bit(5)}));
+  EXPECT_FALSE(helper.queueMgr->inProgMacOp(101));
+
+  helper.queueMgr->handleAddrOp(delCmd(102, mac(1), 10, bit(3) | bit(5)));
+  run();
+  EXPECT_FALSE(slotOf(m3, mac(1), 10));
+  EXPECT_FALSE(slotOf(m5, mac(1), 10));
+  EXPECT_EQ(helper.shadow->applied.back(), (ShadowDouble::Applied{'d', 102, bit(3) | bit(5)}));
+}
+
+TEST_F(ProgrammerTest, LocalSaFollowsTheDestination) {
+  Module& m1 = insert(1, 2);
+  Module& m2 = insert(2, 2);
+  Module& m4 = insert(4, 2);
+  KeldaCentral::KeldaPortList members;
+  members.port = {KeldaCentral::KeldaPortId(1, 3), KeldaCentral::KeldaPortId(4, 9)};
+  fcsd->keldaLagToPortIdIs(KeldaCentral::KeldaLag(12), members);
+  run();
+  struct Case {
+    PortType portType;
+    KeldaCentral::KeldaPortId sp;
+    std::uint64_t localSaOn;
+  } const cases[] = {
+      {PortType::trunkPort, {}, bit(1) | bit(4)},
+      {PortType::vxlanPort, {2, 1}, bit(1) | bit(2) | bit(4)},
+      {PortType::dropPort, {}, 0},
+      {PortType::fpPort, {2, 5}, bit(2)},
+  };
+  std::uint64_t txn = 200;
+  for (auto const& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.portType));
+    helper.shadow->hold(mac(txn), 20);
+    helper.queueMgr->handleAddrOp(addCmd(txn, mac(txn), 20, bit(1) | bit(2) | bit(4), c.portType, c.sp,
+                                         Ozo::macHwKeyBridge(), Ozo::macCmdAddUnicast,
+                                         KeldaCentral::KeldaLag(12)));
+    run();
+    for (Module* m : {&m1, &m2, &m4}) {
+      auto slot = slotOf(*m, mac(txn), 20);
+      ASSERT_TRUE(slot);
+      auto words = m->table.entryAt(*slot);
+      EXPECT_EQ(viewOf(words, *m).localSa(), (c.localSaOn & bit(m->info.modId().value())) ? 1 : 0)
+          << m->info.modId();
+    }
+    ++txn;
+  }
+}
+
+TEST_F(ProgrammerTest, CpuEntryWithDestTypeZeroNamesTheModuleWritten) {
+  Module& m6 = insert(6, 2);
+  run();
+  helper.shadow->hold(mac(9), 30);
+  helper.queueMgr->handleAddrOp(addCmd(300, mac(9), 30, bit(6), PortType::cpuPort, {0, 0}));
+  run();
+  auto slot = slotOf(m6, mac(9), 30);
+  ASSERT_TRUE(slot);
+  auto words = m6.table.entryAt(*slot);
+  EXPECT_EQ(viewOf(words, m6).moduleId(), 6);
+}
+
+TEST_F(ProgrammerTest, QueueIndexesAndTimer) {
+  Module& m = insert(3, 2, false, false);
+  auto& p = *m.programmer;
+  EXPECT_EQ(p.cmdQueueTimer()->timeMin(), Qit::infinity);
+  for (int i = 0; i < 3; ++i) p.cmdEnqIs(KeldaL2::keldaL2SchanCmdsFactory(0));
+  EXPECT_EQ(p.cmdQueueTimer()->timeMin(), Qit::now() + 0.001);
+  std::vector<std::uint32_t> indexes;
+  for (auto it = p.cmdQueue().iteratorConst(); it; ++it) indexes.push_back(it.key());
+  EXPECT_EQ(indexes, (std::vector<std::uint32_t>{0, 1, 2}));
+  run();
+  EXPECT_EQ(p.cmdQueueSize(), 0u);
+  EXPECT_EQ(p.cmdQueueMetadata().headIndex, 3u);
+  EXPECT_EQ(p.cmdQueueTimer()->timeMin(), Qit::infinity);
+  p.cmdQueueEnq(KeldaL2::keldaL2SchanCmdsFactory(0));
+  EXPECT_EQ(p.cmdQueue().first()->key(), 3u);
+}
+
+TEST_F(ProgrammerTest, BulkBatchHoldsTheQueueUntilCompleteOrTimedOut) {
+  Module& m = insert(3, 2, false, false);
+  auto& p = *m.programmer;
+  run();
+  auto bulk = KeldaL2::keldaL2SchanCmdsFactory(0);
+  bulk->bulkOpIs(true);
+  auto after = KeldaL2::keldaL2SchanCmdsFactory(0);
+  p.cmdEnqIs(bulk);
+  p.cmdEnqIs(after);
+  run(0.05);
+  EXPECT_TRUE(bulk->awaitingResp());
+  EXPECT_EQ(p.cmdQueueSize(), 2u);         // the later batch waits behind the walk
+  m.chip.regIs("l2BulkControlReg", 0x10);  // the chip reports the walk complete
+  run(0.05);
+  EXPECT_EQ(p.cmdQueueSize(), 0u);
+
+  // A walk that never completes is aborted after 15 s, not at exactly 15 s.
+  m.chip.regIs("l2BulkControlReg", 0);
+  auto stuck = KeldaL2::keldaL2SchanCmdsFactory(0);
+  stuck->bulkOpIs(true);
+  p.cmdEnqIs(stuck);
+  run(0.01);
+  double const started = stuck->scheduledTime();
+  Qit::activityManager()->advanceTo(started + 14.99);
+  EXPECT_EQ(p.cmdQueueSize(), 1u);
+  Qit::activityManager()->advanceTo(started + 15.02);
+  EXPECT_EQ(p.cmdQueueSize(), 0u);
+  EXPECT_EQ(m.chip.reg("l2BulkControlReg"), 0x10u);  // the stop written
+}
+
+TEST_F(ProgrammerTest, SuspendedQueueSendsNothingUntilReleased) {
+  Module& m = insert(3, 2, false, false);
+  auto& p = *m.programmer;
+  run();
+  p.suspendCmdQueueIs(true);
+  p.cmdEnqIs(KeldaL2::keldaL2SchanCmdsFactory(0));
+  for (int i = 0; i < 3; ++i) {
+    p.handleCmd();  // what the timer runs: nothing sent, looked at again at once
+    EXPECT_EQ(p.cmdQueueSize(), 1u);
+    EXPECT_EQ(p.cmdQueueTimer()->timeMin(), Qit::now());
+  }
+  p.suspendCmdQueueIs(false);
+  run(0.05);
+  EXPECT_EQ(p.cmdQueueSize(), 0u);
+}
+
+// The case: the chip answers a command after the programmer gave up on its batch with busy.
+TEST_F(ProgrammerTest, ChipAnswerAfterTheBusyTimeoutIsDroppedNotCountedTwice) {
+  Module& m = insert(3, 2);
+  run();
+  auto cmd = addCmd(400, mac(4), 40, bit(3));
+  helper.queueMgr->inProgMacOpIs(cmd);
+  helper.queueMgr->inProgAddrOpIs(cmd);
+  // A bulk batch serving the command, whose chip completion is lost.
+  auto batch = KeldaL2::keldaL2SchanCmdsFactory(400);
+  auto insertCmd = m.programmer->getMacAddSchanCmd(cmd, m.cop.fapmask());
+  insertCmd->transactionIdIs(400);
+  insertCmd->programmerIs(m.programmer.ptr());
+  insertCmd->modIdIs(3);
+  batch->cmdEnq(insertCmd);
+  batch->macCmdIs(cmd);
+  batch->bulkOpIs(true);
+  m.chip.faults().loseCompletionsIs(1);
+  m.programmer->cmdEnqIs(batch);
+  Qit::activityManager()->advanceTo(Qit::now() + 15.1);
+  EXPECT_EQ(helper.busy, 1u);
+  EXPECT_EQ(cmd->status(), Ozo::macProgramFailed);
+  // The chip's answer arrives now: success with index 77.
+  std::uint32_t answer[8] = {37u << 26, (3u << 28) | 77u};
+  insertCmd->readRespFromBuf(reinterpret_cast<std::uint8_t const*>(answer));
+  EXPECT_EQ(helper.busy, 1u);
+  EXPECT_EQ(cmd->successBitmap(), 0u);
+  EXPECT_EQ(cmd->reqBitmap(), bit(3));
+}
+
+TEST_F(ProgrammerTest, WriteToHwRoutesByType) {
+  Module& m = insert(3, 2);
+  run();
+  auto flush = addCmd(500, mac(5), 50, bit(3), PortType::fpPort, {3, 7}, 0, Ozo::macCmdFlushVlan);
+  EXPECT_EQ(m.programmer->writeToHw(flush), Ozo::macProgramInProgress);
+  EXPECT_EQ(bulkOps.calls.back(), "flush");
+  auto odd = addCmd(501, mac(5), 50, bit(3), PortType::fpPort, {3, 7}, 0,
+                    static_cast<Ozo::IndirectAccessMacCmdType>(9));
+  EXPECT_EQ(m.programmer->writeToHw(odd), Ozo::macProgramInProgress);
+  EXPECT_EQ(m.programmer->cmdQueueSize(), 0u);
+  EXPECT_QIT_ASSERT(m.programmer->writeToHwShadow(odd), "0");
+}
+
+}  // namespace
