@@ -1,0 +1,321 @@
+// The L2 entry encoder and decoder: round trips per chip layout, the forms of the encoder, and entries
+// from the chip that the decoder refuses.
+#include <gtest/gtest.h>
+
+#include "KeldaCentral/KeldaAttributes.h"
+#include "KeldaCentral/KeldaChipType.h"
+#include "chip/KeldaL2L2Entry.h"
+#include "mac/KeldaL2VxlanL2StateIf.h"
+#include "mac/KeldaL2xConversionUtil.h"
+#include "support/ExpectAssert.h"
+
+using KeldaL2::MacEntry;
+using KeldaL2::PortType;
+
+namespace {
+
+Nexo::EthAddr const unicast = Nexo::EthAddr::fromU64(0x001c73000042ull);
+Nexo::EthAddr const group = Nexo::EthAddr::fromU64(0x01005e000007ull);
+
+class VxlanStateDouble : public KeldaL2::VxlanL2StateIf {
+ public:
+  bool isRemoteVtepSvp(std::uint16_t svp) const override { return svp == 7; }
+  Nexo::IntfId edgeSvp2PortList(std::uint16_t svp) const override {
+    return svp == 8 ? Nexo::IntfId("Ethernet8") : Nexo::IntfId();
+  }
+};
+
+class ConversionTest : public ::testing::Test {
+ protected:
+  ConversionTest() {
+    fcsd->keldaLogicalPortIdToIntfIs(KeldaCentral::KeldaModPort(3, 7), Nexo::IntfId("Ethernet7"));
+    fcsd->keldaCpuPortIdToIntfIs(KeldaCentral::KeldaModPort(0, 0), Nexo::IntfId("Cpu"));
+    fcsd->keldaLagToIntfIs(KeldaCentral::KeldaLag(12), Nexo::IntfId("Port-Channel12"));
+    fcsd->keldaPortIdToLagIs(KeldaCentral::KeldaModPort(3, 9), Nexo::IntfId("Port-Channel12"));
+    fcsd->keldaVirtualPortToIntfIs(KeldaCentral::VirtualPort(9), Nexo::IntfId("Vlan9Vp"));
+  }
+  ~ConversionTest() override { KeldaCentral::keldaAttributes()->reset(); }
+
+  // An image as the S-channel packer leaves it: valid, key type and confirmed already written.
+  std::vector<std::uint8_t> image(std::uint32_t model, int version) {
+    std::vector<std::uint8_t> buf(version == 3 ? 28 : 16, 0);
+    KeldaL2::L2Entry e(KeldaCentral::getChipType(model), buf.data(), static_cast<std::uint16_t>(buf.size()),
+                       false, static_cast<std::uint8_t>(version));
+    if (e.isValidValid()) {
+      e.validIs(1);
+      e.keyTypeIs(0);
+    } else {
+      e.valid0Is(1);
+      e.valid1Is(1);
+      e.keyType0Is(1);
+      e.keyType1Is(1);
+    }
+    return buf;
+  }
+  MacEntry decode(std::uint32_t model, int version, std::vector<std::uint8_t> const& buf) {
+    return KeldaL2::populateMacEntry(fcsd, &vxlan, model, version, buf.data(), static_cast<int>(buf.size()));
+  }
+
+  Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> fcsd =
+      new KeldaCentral::FeatureAgentCommonSmData(Qit::Name("fcsd"));
+  VxlanStateDouble vxlan;
+};
+
+TEST_F(ConversionTest, RoundTripPerChipLayout) {
+  struct Form {
+    char const* name;
+    Nexo::EthAddr mac;
+    Bridging::EntryType entryType;
+    std::int64_t mcId;
+    PortType portType;
+    KeldaCentral::KeldaPortId sp;
+    KeldaCentral::KeldaLag lag;
+    KeldaL2::VxlanInfo vxl;
+    bool needsDiscardBits, needsVersion1;
+    // Expected decoding.
+    Nexo::IntfId intf;
+    std::uint16_t flags;  // valid 0x01, discards 0x06, static 0x08, trunk 0x10
+    std::uint16_t mcIdOut, trunkId;
+  } const forms[] = {
+      {"port",
+       unicast,
+       Bridging::learnedDynamicMac,
+       -1,
+       PortType::fpPort,
+       {3, 7},
+       {},
+       {},
+       false,
+       false,
+       "Ethernet7",
+       0x01,
+       0,
+       0},
+      {"static port",
+       unicast,
+       Bridging::configuredStaticMac,
+       -1,
+       PortType::fpPort,
+       {3, 7},
+       {},
+       {},
+       false,
+       false,
+       "Ethernet7",
+       0x09,
+       0,
+       0},
+      {"trunk",
+       unicast,
+       Bridging::learnedDynamicMac,
+       -1,
+       PortType::trunkPort,
+       {},
+       12,
+       {},
+       false,
+       false,
+       "Port-Channel12",
+       0x11,
+       0,
+       12},
+      {"lag member port without hardware lag id",
+       unicast,
+       Bridging::learnedDynamicMac,
+       -1,
+       PortType::fpPort,
+       {3, 9},
+       {},
+       {},
+       false,
+       false,
+       "Port-Channel12",
+       0x01,
+       0,
+       0},
+      {"cpu",
+       unicast,
+       Bridging::learnedDynamicMac,
+       -1,
+       PortType::cpuPort,
+       {0, 0},
+       {},
+       {},
+       false,
+       false,
+       "Cpu",
+       0x01,
+       0,
+       0},
+      {"multicast",
+       group,
+       Bridging::configuredStaticMac,
+       33,
+       PortType::dropPort,
+       {},
+       {},
+       {},
+       false,
+       false,
+       "",
+       0x09,
+       33,
+       0},
+      {"drop",
+       unicast,
+       Bridging::configuredStaticMac,
+       -1,
+       PortType::dropPort,
+       {},
+       {},
+       {},
+       true,
+       false,
+       "",
+       0x0f,
+       0,
+       0},
+      {"remote vtep",
+       unicast,
+       Bridging::learnedRemoteMac,
+       -1,
+       PortType::vxlanPort,
+       {},
+       {},
+       {100, 7},
+       false,
+       true,
+       "Vxlan1",
+       0x01,
+       0,
+       0},
+      {"edge vp",
+       unicast,
+       Bridging::learnedDynamicMac,
+       -1,
+       PortType::vxlanPort,
+       {},
+       {},
+       {100, 8},
+       false,
+       true,
+       "Ethernet8",
+       0x01,
+       0,
+       0},
+  };
+  struct Layout {
+    std::uint32_t model;
+    int version;
+    bool discardBits;
+  } const layouts[] = {{2, 1, true}, {5, 1, true}, {8, 1, true}, {10, 1, true}, {7, 2, false}, {7, 3, true}};
+  for (auto const& l : layouts) {
+    for (auto const& f : forms) {
+      if ((f.needsDiscardBits && !l.discardBits) || (f.needsVersion1 && l.version != 1)) continue;
+      SCOPED_TRACE(std::to_string(l.model) + "/" + std::to_string(l.version) + " " + f.name);
+      auto buf = image(l.model, l.version);
+      KeldaL2::populateL2Entry(static_cast<int>(l.model), l.version, buf.data(), static_cast<int>(buf.size()),
+                               f.mac, 100, f.entryType, f.mcId, 5, f.portType, f.sp, f.lag, f.vxl);
+      MacEntry const m = decode(l.model, l.version, buf);
+      EXPECT_EQ(m.key(), Bridging::MacVlanPair(f.mac, Bridging::VlanId::unchecked(100)));
+      EXPECT_EQ(m.intfId(), f.intf);
+      EXPECT_EQ(m.flag(), f.flags);
+      EXPECT_EQ(m.mcId(), f.mcIdOut);
+      EXPECT_EQ(m.trunkId(), f.trunkId);
+      EXPECT_EQ(m.classId(), 5u);
+      EXPECT_EQ(m.entryType(), Bridging::isEntryTypeConfigured(f.entryType) ? Bridging::configuredStaticMac
+                                                                            : Bridging::learnedDynamicMac);
+    }
+  }
+}
+
+TEST_F(ConversionTest, DeleteImageWritesOnlyTheKeyModule64AndClassId) {
+  auto buf = image(2, 1);
+  KeldaL2::populateL2Entry(2, 1, buf.data(), 16, unicast, 10, Bridging::learnedDynamicMac, -1, 0,
+                           PortType::fpPort, KeldaCentral::KeldaPortId(), KeldaCentral::KeldaLag(),
+                           KeldaL2::VxlanInfo());
+  KeldaL2::L2Entry e(KeldaCentral::getChipType(2), buf.data(), 16, true, 1);
+  EXPECT_EQ(e.moduleId(), 64);
+  EXPECT_EQ(e.portNum(), 0);
+  EXPECT_EQ(e.t(), 0);
+  EXPECT_EQ(e.vlanId(), 10);
+}
+
+TEST_F(ConversionTest, VfiForwardingKeysEveryEntryByVfi) {
+  KeldaCentral::keldaAttributes()->aggrChip()->vfiForwardingIs(true);
+  auto buf = image(2, 1);
+  KeldaL2::populateL2Entry(2, 1, buf.data(), 16, unicast, 200, Bridging::learnedDynamicMac, -1, 0,
+                           PortType::vxlanPort, {}, {}, KeldaL2::VxlanInfo(200, 9));
+  KeldaL2::L2Entry e(KeldaCentral::getChipType(2), buf.data(), 16, true, 1);
+  EXPECT_EQ(e.keyType(), 3);
+  EXPECT_EQ(e.vfi(), 200);
+  EXPECT_EQ(e.destType(), 2);
+  MacEntry const m = decode(2, 1, buf);
+  EXPECT_EQ(m.intfId(), Nexo::IntfId("Vlan9Vp"));
+  EXPECT_EQ(m.vfi(), 200u);
+  EXPECT_EQ(m.keyType(), 3);
+}
+
+TEST_F(ConversionTest, UnmappedDestinationsDecodeToTheEmptyEntry) {
+  struct Case {
+    char const* name;
+    PortType portType;
+    KeldaCentral::KeldaPortId sp;
+    KeldaCentral::KeldaLag lag;
+  } const cases[] = {{"unknown trunk", PortType::trunkPort, {}, 44},
+                     {"unknown port", PortType::fpPort, {5, 5}, {}}};
+  for (auto const& c : cases) {
+    auto buf = image(2, 1);
+    KeldaL2::populateL2Entry(2, 1, buf.data(), 16, unicast, 10, Bridging::learnedDynamicMac, -1, 0,
+                             c.portType, c.sp, c.lag, KeldaL2::VxlanInfo());
+    EXPECT_EQ(decode(2, 1, buf), KeldaL2::emptyMacEntry()) << c.name;
+  }
+  auto vp = image(2, 1);
+  KeldaL2::populateL2Entry(2, 1, vp.data(), 16, unicast, 10, Bridging::learnedRemoteMac, -1, 0,
+                           PortType::vxlanPort, {}, {}, KeldaL2::VxlanInfo(10, 7));
+  EXPECT_EQ(KeldaL2::populateMacEntry(fcsd, nullptr, 2, 1, vp.data(), 16), KeldaL2::emptyMacEntry());
+}
+
+// Entries read from the chip are outside input: inconsistent ones are counted and dropped, never asserted.
+TEST_F(ConversionTest, InconsistentChipEntriesAreCountedAndDropped) {
+  struct Case {
+    char const* name;
+    std::uint32_t model;
+    int version;
+    void (*spoil)(KeldaL2::L2Entry&);
+  } const cases[] = {
+      {"valid halves", 7, 3, [](KeldaL2::L2Entry& e) { e.valid1Is(0); }},
+      {"key type halves", 7, 3, [](KeldaL2::L2Entry& e) { e.keyType1Is(2); }},
+      {"static halves", 7, 3, [](KeldaL2::L2Entry& e) { e.staticBit1Is(0); }},
+      {"vfi differs from vlan", 2, 1,
+       [](KeldaL2::L2Entry& e) {
+         e.keyTypeIs(3);
+         e.vfiIs(0x1000 | 100);
+       }},
+      {"module above 64", 2, 1, [](KeldaL2::L2Entry& e) { e.moduleIdIs(65); }},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto buf = image(c.model, c.version);
+    KeldaL2::populateL2Entry(static_cast<int>(c.model), c.version, buf.data(), static_cast<int>(buf.size()),
+                             unicast, 100, Bridging::configuredStaticMac, -1, 0, PortType::fpPort, {3, 7}, {},
+                             {});
+    KeldaL2::L2Entry e(KeldaCentral::getChipType(c.model), buf.data(), static_cast<std::uint16_t>(buf.size()),
+                       false, static_cast<std::uint8_t>(c.version));
+    c.spoil(e);
+    std::uint64_t const before = KeldaL2::undecodableL2Entries();
+    EXPECT_EQ(decode(c.model, c.version, buf), KeldaL2::emptyMacEntry());
+    EXPECT_EQ(KeldaL2::undecodableL2Entries(), before + 1);
+  }
+}
+
+TEST_F(ConversionTest, BrokenInvariantsOfTheCallers) {
+  auto buf = image(7, 2);
+  EXPECT_QIT_ASSERT(KeldaL2::populateL2Entry(7, 2, buf.data(), 16, unicast, 10, Bridging::learnedRemoteMac,
+                                             -1, 0, PortType::vxlanPort, {}, {}, KeldaL2::VxlanInfo(10, 7)),
+                    "version == 1");
+  auto six = image(6, 1);
+  EXPECT_QIT_ASSERT(decode(6, 1, six), "0 && \"unsupported chip type\"");
+}
+
+}  // namespace
