@@ -2,9 +2,10 @@
 //
 // The host reports a chip model number per chip module. Whatever depends on the model itself reads its
 // column here: the chip type (by which every chip format and the memory catalogue are laid out, see
-// `getChipType`), the family name people see, the size of one L2 modification FIFO record and whether the
-// FIFO decode knows the model's records and L2 entries. A model without a row is not supported: the agent
-// stops on it (`getChipType`), the host harness refuses it, the simulated chip has no FIFO for it.
+// `getChipType`), the family name people see, the size of one L2 modification FIFO record, whether the
+// FIFO decode knows the model's records and L2 entries, and the family of MAC table programmer. A model
+// without a row is not supported: the agent stops on it (`getChipType`), the host harness refuses it, the
+// simulated chip has no FIFO for it.
 //
 // To add a column: a member of ChipModelRow with a default value, named in the rows that differ from it.
 // Rows are designated (".model = 7, ..."), so a row says which column each value is.
@@ -21,6 +22,14 @@
 
 namespace KeldaCentral {
 
+// The family of MAC table programmer a model's modules get.
+enum class MacProgrammerFamily : U8 {
+  none,     // no MAC table programmer: the MAC state machine stops on the model
+  t2,       // catalogued source-hit table with plain, X and Y views
+  torrent,  // one catalogued source-hit table
+  hx4,      // single- and double-wide L2 tables, uncatalogued hit memory
+};
+
 struct ChipModelRow {
   U32 model = 0;
   ChipType_ chipType = 0;
@@ -30,17 +39,53 @@ struct ChipModelRow {
   // The FIFO decode knows the model's records and L2 entries (model 6 has a chip type but no trunk
   // destination code, so its entries cannot be told apart).
   bool fifoDecodable = false;
+  MacProgrammerFamily macProgrammer = MacProgrammerFamily::none;
 };
 
 inline constexpr ChipModelRow kChipModels[] = {
-    {.model = 2, .chipType = 0, .family = "TitanChip", .fifoRecordBytes = 28, .fifoDecodable = true},
-    {.model = 3, .chipType = 0, .family = "TitanChip", .fifoRecordBytes = 28, .fifoDecodable = true},
-    {.model = 4, .chipType = 0, .family = "TitanChip", .fifoRecordBytes = 28, .fifoDecodable = true},
-    {.model = 5, .chipType = 4, .family = "TitanChip", .fifoRecordBytes = 28, .fifoDecodable = true},
+    {.model = 2,
+     .chipType = 0,
+     .family = "TitanChip",
+     .fifoRecordBytes = 28,
+     .fifoDecodable = true,
+     .macProgrammer = MacProgrammerFamily::t2},
+    {.model = 3,
+     .chipType = 0,
+     .family = "TitanChip",
+     .fifoRecordBytes = 28,
+     .fifoDecodable = true,
+     .macProgrammer = MacProgrammerFamily::t2},
+    {.model = 4,
+     .chipType = 0,
+     .family = "TitanChip",
+     .fifoRecordBytes = 28,
+     .fifoDecodable = true,
+     .macProgrammer = MacProgrammerFamily::t2},
+    {.model = 5,
+     .chipType = 4,
+     .family = "TitanChip",
+     .fifoRecordBytes = 28,
+     .fifoDecodable = true,
+     .macProgrammer = MacProgrammerFamily::t2},
     {.model = 6, .chipType = 0, .family = "TitanChip", .fifoRecordBytes = 0, .fifoDecodable = false},
-    {.model = 7, .chipType = 3, .family = "ZurovIradUraz", .fifoRecordBytes = 40, .fifoDecodable = true},
-    {.model = 8, .chipType = 1, .family = "TorrentChip", .fifoRecordBytes = 28, .fifoDecodable = true},
-    {.model = 10, .chipType = 2, .family = "TorrentChip", .fifoRecordBytes = 28, .fifoDecodable = true},
+    {.model = 7,
+     .chipType = 3,
+     .family = "ZurovIradUraz",
+     .fifoRecordBytes = 40,
+     .fifoDecodable = true,
+     .macProgrammer = MacProgrammerFamily::hx4},
+    {.model = 8,
+     .chipType = 1,
+     .family = "TorrentChip",
+     .fifoRecordBytes = 28,
+     .fifoDecodable = true,
+     .macProgrammer = MacProgrammerFamily::torrent},
+    {.model = 10,
+     .chipType = 2,
+     .family = "TorrentChip",
+     .fifoRecordBytes = 28,
+     .fifoDecodable = true,
+     .macProgrammer = MacProgrammerFamily::torrent},
 };
 
 // Models are looked up by number in constant time: the FIFO decode asks per record.

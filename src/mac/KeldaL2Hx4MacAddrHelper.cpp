@@ -1,5 +1,6 @@
 #include "mac/KeldaL2Hx4MacAddrHelper.h"
 
+#include "KeldaCentral/KeldaChipModels.h"
 #include "KeldaCentral/WriteMemSchanCmds.h"
 #include "Qit/Assert.h"
 #include "mac/KeldaL2MacAddrSmHelperIf.h"
@@ -152,23 +153,21 @@ Qit::Ptr<KeldaSchanMacProgrammer> asBase(Qit::Ptr<Kest::TimerWheel> const& w,
 }  // namespace
 
 ProgrammerFactory macProgrammerFactory(std::uint32_t chipModel, bool simulation) {
-  switch (chipModel) {
-    case 2:
-    case 3:
-    case 4:
-    case 5:
+  KeldaCentral::ChipModelRow const* row = KeldaCentral::chipModelRow(chipModel);
+  switch (row != nullptr ? row->macProgrammer : KeldaCentral::MacProgrammerFamily::none) {
+    case KeldaCentral::MacProgrammerFamily::t2:
       return simulation ? &asBase<PseudoT2SchanMacProgrammer, pseudoT2SchanMacProgrammerFactory>
                         : &asBase<KeldaT2SchanMacProgrammer, keldaT2SchanMacProgrammerFactory>;
-    case 8:
-    case 10:
+    case KeldaCentral::MacProgrammerFamily::torrent:
       return simulation ? &asBase<PseudoT2SchanMacProgrammer, pseudoT2SchanMacProgrammerFactory>
                         : &asBase<TorrentMacProgrammer, torrentMacProgrammerFactory>;
-    case 7:
+    case KeldaCentral::MacProgrammerFamily::hx4:
       return simulation ? &asBase<PseudoHx4SchanMacProgrammer, pseudoHx4SchanMacProgrammerFactory>
                         : &asBase<KeldaHx4SchanMacProgrammer, keldaHx4SchanMacProgrammerFactory>;
-    default:
-      return nullptr;
+    case KeldaCentral::MacProgrammerFamily::none:
+      break;
   }
+  return nullptr;
 }
 
 }  // namespace KeldaL2

@@ -67,7 +67,8 @@ Qit::Ptr<PseudoHx4SchanMacProgrammer> pseudoHx4SchanMacProgrammerFactory(
     SchanAccel::Coprocessor const& cop, Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd,
     Qit::Ptr<MacTblShadowIf> const& macTblShadow, KeldaL2MacAddrSmHelperIf* macHelper);
 
-// The programmer factory of a chip model, on chips or simulated; null for a model without a family.
+// The programmer factory of a chip model (its MAC programmer family in the chip model table), on chips or
+// simulated; null for a model without a family.
 ProgrammerFactory macProgrammerFactory(std::uint32_t chipModel, bool simulation);
 
 }  // namespace KeldaL2

@@ -2,6 +2,7 @@
 
 #include "Blinklog/Blinklog.h"
 #include "KeldaCentral/KeldaAttributes.h"
+#include "KeldaCentral/KeldaChipModels.h"
 #include "KeldaCentral/KeldaChipType.h"
 #include "KeldaCentral/ModId.h"
 #include "Qit/Assert.h"
@@ -18,20 +19,12 @@ constexpr std::uint8_t vfiKeyType = 3;
 constexpr std::uint8_t vpDestType = 2;
 constexpr std::uint8_t mcastDestType = 3;
 
-// The chip models whose L2 entries carry a destination type; any other stops the agent.
+// The chip models whose L2 entries the system can read (they carry a trunk destination type); any other
+// stops the agent.
 void requireDestTypeModel(std::uint32_t chipModel) {
-  switch (chipModel) {
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 7:
-    case 8:
-    case 10:
-      return;
-    default:
-      Qit::assertFailed("0 && \"unsupported chip type\"", __FILE__, __LINE__, __PRETTY_FUNCTION__);
-  }
+  KeldaCentral::ChipModelRow const* row = KeldaCentral::chipModelRow(chipModel);
+  if (row == nullptr || !row->fifoDecodable)
+    Qit::assertFailed("0 && \"unsupported chip type\"", __FILE__, __LINE__, __PRETTY_FUNCTION__);
 }
 
 bool vfiForwarding() { return KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding(); }
