@@ -226,7 +226,8 @@ class MacWorld : public ::testing::Test {
   // The L2 table slot of a key on a module, if stored.
   std::optional<std::uint32_t> slotOf(Module& m, Nexo::EthAddr a, std::uint16_t vlan, bool wide = false) {
     // Double-wide entries of chip type 3 carry key type 1.
-    return m.table.find(ChipSim::L2Table::Key{static_cast<std::uint8_t>(wide ? 1 : 0), vlan, a.toU64(), wide});
+    return m.table.find(
+        ChipSim::L2Table::Key{static_cast<std::uint8_t>(wide ? 1 : 0), vlan, a.toU64(), wide});
   }
   KeldaL2::L2Entry viewOf(std::vector<std::uint32_t>& words, Module& m, bool wide = false) {
     std::uint32_t const model = m.info.chipInfo.chipModel;
