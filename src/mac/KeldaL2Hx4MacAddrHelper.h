@@ -29,6 +29,10 @@ inline constexpr std::uint8_t hx4HitSaDstBlk = 16;
 inline constexpr std::uint8_t hx4HitSaEntryBytes = 4;
 
 class KeldaHx4SchanMacProgrammer : public KeldaSchanMacProgrammer {
+  KELDA_SCHAN_REFLECT(KeldaSchanMacProgrammer, "KeldaL2::KeldaHx4SchanMacProgrammer", "addHost", "removeHost",
+                      "getMacAddSchanCmd", "clearHitSABits")
+  KELDA_L2_PLAIN_TYPE_RECORD()
+
  public:
   static Qit::Ptr<KeldaHx4SchanMacProgrammer> KeldaHx4SchanMacProgrammerIs(
       Qit::Ptr<Kest::TimerWheel> const& timerWheel, KeldaCentral::ModuleInfo const& modInfo,
@@ -48,6 +52,9 @@ class KeldaHx4SchanMacProgrammer : public KeldaSchanMacProgrammer {
 };
 
 class PseudoHx4SchanMacProgrammer : public KeldaHx4SchanMacProgrammer {
+  KELDA_SCHAN_REFLECT(KeldaHx4SchanMacProgrammer, "KeldaL2::PseudoHx4SchanMacProgrammer", "handleCmd")
+  KELDA_L2_PLAIN_TYPE_RECORD()
+
  public:
   static Qit::Ptr<PseudoHx4SchanMacProgrammer> PseudoHx4SchanMacProgrammerIs(
       Qit::Ptr<Kest::TimerWheel> const& timerWheel, KeldaCentral::ModuleInfo const& modInfo,

@@ -31,13 +31,20 @@
 #include "Ozo/OzoMacProgrammer.h"
 #include "Qit/LogHandle.h"
 #include "Qit/Ptr.h"
+#include "agent/KeldaL2TypeRecord.h"
 #include "schan/KeldaL2MacAddrCmd.h"
+#include "schan/KeldaL2SchanReflect.h"
 
 namespace KeldaL2 {
 
 class KeldaL2MacAddrSmHelperIf;
 
 class KeldaL2MacQueueMgr : public Ozo::OzoMacProgrammer {
+  KELDA_SCHAN_REFLECT(Ozo::OzoMacProgrammer, "KeldaL2::KeldaL2MacQueueMgr", "handleAddrOp", "writeToHw",
+                      "writeToHwShadow", "handleModule", "processKeldaMacAddrCmdCompletion",
+                      "handleFlushOpCompleted", "handleModCmdResponse")
+  KELDA_L2_PLAIN_TYPE_RECORD()
+
  public:
   static Qit::Ptr<KeldaL2MacQueueMgr> KeldaL2MacQueueMgrIs(Qit::Ptr<Kest::TimerWheel> const& timerWheel,
                                                            KeldaL2MacAddrSmHelperIf* helper);

@@ -40,11 +40,13 @@
 #include "Qit/LinkQueue.h"
 #include "Qit/Ptr.h"
 #include "SchanAccel/Coprocessor.h"
+#include "agent/KeldaL2TypeRecord.h"
 #include "schan/KeldaL2MacAddrCmd.h"
 #include "schan/KeldaL2MacSchanCmd.h"
 #include "schan/KeldaL2SchanAccel.h"
 #include "schan/KeldaL2SchanCmds.h"
 #include "schan/KeldaL2SchanMacProgrammerIf.h"
+#include "schan/KeldaL2SchanReflect.h"
 
 namespace KeldaL2 {
 
@@ -108,6 +110,18 @@ class PseudoMacTableEntry : public Qit::PtrInterface {
 Ozo::MacProgramStatus pseudoRandomResult(long draw);
 
 class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanMacProgrammerIf {
+  KELDA_SCHAN_REFLECT(Ozo::OzoMacProgrammer, "KeldaL2::KeldaSchanMacProgrammer", "chipName", "modId",
+                      "chipModel", "hwState", "l2xVersion", "cmdTimeout", "suspendCmdQueue", "simulation",
+                      "resyncScheduled", "keldaInitialized", "macTblResyncDelay", "cmdQueueSize",
+                      "handleCmdResponse", "writeToHw", "writeToHwShadow", "readModFifoControlReg",
+                      "isModFifoEnabled", "addHost", "removeHost", "flush", "disableHardwareAging",
+                      "enableFifoEvents", "getMacAddSchanCmd", "getMacDelSchanCmd", "hwInit", "cleanup",
+                      "markAndSweepMacEntries", "clearHitSABits", "readNewMacEntries", "abortBulkOperation",
+                      "isBulkOperationComplete", "readBulkControlReg", "handleBulkCmdResponse", "cmdEnqIs",
+                      "handleCmd", "correctL2EntryParityError", "forceMacTblResync", "clearL2xEntries",
+                      "pseudoHandleCmd")
+  KELDA_L2_PLAIN_TYPE_RECORD()
+
  public:
   using CmdsPtr = Qit::Ptr<KeldaL2SchanCmds>;
   using MacCmdPtr = Qit::Ptr<Ozo::IndirectAccessMacCmd>;

@@ -22,6 +22,10 @@ namespace KeldaL2 {
 inline constexpr std::uint32_t hitBitChunkWords = 2048;
 
 class KeldaT2SchanMacProgrammer : public KeldaSchanMacProgrammer {
+  KELDA_SCHAN_REFLECT(KeldaSchanMacProgrammer, "KeldaL2::KeldaT2SchanMacProgrammer", "numHitBitsPerHitSa",
+                      "clearHitSABits")
+  KELDA_L2_PLAIN_TYPE_RECORD()
+
  public:
   static Qit::Ptr<KeldaT2SchanMacProgrammer> KeldaT2SchanMacProgrammerIs(
       Qit::Ptr<Kest::TimerWheel> const& timerWheel, KeldaCentral::ModuleInfo const& modInfo,
@@ -43,6 +47,10 @@ class KeldaT2SchanMacProgrammer : public KeldaSchanMacProgrammer {
 };
 
 class TorrentMacProgrammer : public KeldaSchanMacProgrammer {
+  KELDA_SCHAN_REFLECT(KeldaSchanMacProgrammer, "KeldaL2::TorrentMacProgrammer", "numHitBitsPerHitSa",
+                      "clearHitSABits")
+  KELDA_L2_PLAIN_TYPE_RECORD()
+
  public:
   static Qit::Ptr<TorrentMacProgrammer> TorrentMacProgrammerIs(
       Qit::Ptr<Kest::TimerWheel> const& timerWheel, KeldaCentral::ModuleInfo const& modInfo,
@@ -62,6 +70,9 @@ class TorrentMacProgrammer : public KeldaSchanMacProgrammer {
 };
 
 class PseudoT2SchanMacProgrammer : public KeldaT2SchanMacProgrammer {
+  KELDA_SCHAN_REFLECT(KeldaT2SchanMacProgrammer, "KeldaL2::PseudoT2SchanMacProgrammer", "handleCmd")
+  KELDA_L2_PLAIN_TYPE_RECORD()
+
  public:
   static Qit::Ptr<PseudoT2SchanMacProgrammer> PseudoT2SchanMacProgrammerIs(
       Qit::Ptr<Kest::TimerWheel> const& timerWheel, KeldaCentral::ModuleInfo const& modInfo,
