@@ -245,6 +245,9 @@ class L2CmdRingManager : public Qit::PtrInterface {
   A(COLL, attachedModule, AttachedModule, Qit::HashMap, Qit::U32, bool)                                      \
   A(COLL, fabricModule, FabricModule, Qit::HashMap, Qit::U32, bool)                                          \
   A(COLL, copNameToModuleId, CopNameToModuleId, Qit::HashMap, Qit::String8, Qit::U32)                        \
+  A(OPERATION, updateCopMask, UpdateCopMask, ::SchanAccel::Fapmask, bool, bool)                              \
+  A(OPERATION, handleModule, HandleModule, ::KeldaCentral::ModuleInfo, ::SchanAccel::Coprocessor, bool,      \
+    Qit::U16)                                                                                                \
   A(OPERATION, postVfiCommand, PostVfiCommand, ::KeldaL2::VfiParam)                                          \
   A(OPERATION, verifyVfi, VerifyVfi, ::KeldaL2::VfiParam)                                                    \
   A(OPERATION, postEgrVfiCommand, PostEgrVfiCommand, ::KeldaL2::EgrVfiParam)                                 \

@@ -562,6 +562,12 @@ TEST(CmdRingManager, ByNameAccess) {
   EXPECT_THROW(call("postVfiCommand", {Qit::genericIfValue(std::uint32_t(1))}), Qit::TypeException);
   EXPECT_THROW(call("postVfiCommand", {Qit::genericIfValue(vfi(1, 1)), Qit::genericIfValue(vfi(1, 1))}),
                Qit::Exception);
+  call("updateCopMask", {Qit::genericIfValue(SchanAccel::Fapmask(std::uint64_t(0x30))),
+                         Qit::genericIfValue(true), Qit::genericIfValue(false)});
+  EXPECT_EQ(KeldaL2::attachedFapmask(), 0x31u);
+  call("updateCopMask", {Qit::genericIfValue(SchanAccel::Fapmask(std::uint64_t(0x10))),
+                         Qit::genericIfValue(false), Qit::genericIfValue(false)});
+  EXPECT_EQ(KeldaL2::attachedFapmask(), 0x21u);
   // Collections by key.
   auto offset =
       gi->attributeOp(Op(gi->attributeId("modOffset"), Op::read), Qit::genericIfValue(Qit::U16(0)), nullptr);
