@@ -15,8 +15,9 @@
 // to an inserted module, and narrows every command to a removed one, completing those that waited only
 // for it.
 //
-// Owns nothing beyond the base's collections; borrows the helper (plain pointer, the helper owns it), and
-// through it the module programmers and the MAC table shadow.
+// It is the MacQueueMgrIf through which the MAC table shadow queues its own commands and reports a finished
+// flush. Owns nothing beyond the base's collections; borrows the helper (plain pointer, the helper owns it),
+// and through it the module programmers and the MAC table shadow.
 //
 // Invariants: a command's `failureBitmap()` is a subset of its `reqBitmap`; a command is complete exactly
 // when the two are equal. After `handleAddrOp` the key maps to the new command in `pendingAddrOp` and to
@@ -32,6 +33,7 @@
 #include "Qit/LogHandle.h"
 #include "Qit/Ptr.h"
 #include "agent/KeldaL2TypeRecord.h"
+#include "mac/KeldaL2MacShadowHelperIf.h"
 #include "schan/KeldaL2MacAddrCmd.h"
 #include "schan/KeldaL2SchanReflect.h"
 
@@ -39,7 +41,7 @@ namespace KeldaL2 {
 
 class KeldaL2MacAddrSmHelperIf;
 
-class KeldaL2MacQueueMgr : public Ozo::OzoMacProgrammer {
+class KeldaL2MacQueueMgr : public Ozo::OzoMacProgrammer, public MacQueueMgrIf {
   KELDA_SCHAN_REFLECT(Ozo::OzoMacProgrammer, "KeldaL2::KeldaL2MacQueueMgr", "handleAddrOp", "writeToHw",
                       "writeToHwShadow", "handleModule", "processKeldaMacAddrCmdCompletion",
                       "handleFlushOpCompleted", "handleModCmdResponse")
@@ -53,6 +55,8 @@ class KeldaL2MacQueueMgr : public Ozo::OzoMacProgrammer {
   KeldaL2MacAddrSmHelperIf* macHelper() const { return macHelper_; }
 
   void handleAddrOp(CmdPtr const& cmd) override;
+  // The MAC table shadow's entry (its LAG conversion and flush worker call the queue through MacQueueMgrIf).
+  void handleAddrOp(Qit::Ptr<KeldaMacAddrCmd> const& cmd) override { handleAddrOp(CmdPtr(cmd)); }
   Ozo::MacProgramStatus writeToHw(CmdPtr const& cmd) override;
   void writeToHwShadow(CmdPtr const& cmd) override;
 
@@ -60,7 +64,7 @@ class KeldaL2MacQueueMgr : public Ozo::OzoMacProgrammer {
                             std::uint32_t tblIndex, Ozo::MacProgramStatus status);
   void processKeldaMacAddrCmdCompletion(Qit::Ptr<KeldaMacAddrCmd> const& cmd);
   void handleModule(KeldaCentral::ModId modId, bool inserted);
-  void handleFlushOpCompleted();
+  void handleFlushOpCompleted() override;
 
  private:
   KeldaL2MacAddrSmHelperIf* const macHelper_;

@@ -120,7 +120,9 @@ class HelperDouble : public KeldaL2::KeldaL2MacAddrSmHelperIf {
     syncs.push_back({reqBitmap, forceResync});
   }
   KeldaL2::KeldaL2MacQueueMgr* macQueueMgr() const override { return queueMgr.ptr(); }
-  Qit::Ptr<KeldaL2::MacTblShadowIf> macTblShadow() const override { return shadow; }
+  Qit::Ptr<KeldaL2::MacTblShadowIf> macTblShadow() const override {
+    return realShadow ? realShadow : Qit::Ptr<KeldaL2::MacTblShadowIf>(shadow);
+  }
   Qit::Ptr<KeldaL2::KeldaSchanMacProgrammer> macProgrammer(KeldaCentral::ModId modId) const override {
     auto it = programmers.find(modId.value());
     return it == programmers.end() ? nullptr : it->second;
@@ -140,6 +142,8 @@ class HelperDouble : public KeldaL2::KeldaL2MacAddrSmHelperIf {
   std::vector<std::pair<std::uint64_t, bool>> syncs;
   Qit::Ptr<KeldaL2::KeldaL2MacQueueMgr> queueMgr;
   Qit::Ptr<ShadowDouble> shadow = new ShadowDouble;
+  // The real MAC table shadow, when a test gives one; else the double.
+  Qit::Ptr<KeldaL2::MacTblShadowIf> realShadow;
   std::map<std::uint16_t, Qit::Ptr<KeldaL2::KeldaSchanMacProgrammer>> programmers;
   std::optional<Nexo::EthAddr> routerMac;
   std::uint32_t parity = 0, busy = 0, full = 0, failed = 0;
@@ -181,7 +185,7 @@ class MacWorld : public ::testing::Test {
   Module& insert(std::uint32_t modId, std::uint32_t chipModel, bool simulation = false, bool hwInit = true) {
     auto m = std::make_unique<Module>(modId, chipModel, &dma);
     auto factory = KeldaL2::macProgrammerFactory(chipModel, simulation);
-    m->programmer = factory(wheel, m->info, m->cop, fcsd, helper.shadow, &helper);
+    m->programmer = factory(wheel, m->info, m->cop, fcsd, helper.macTblShadow(), &helper);
     m->programmer->bulkOpsIs(&bulkOps);
     helper.programmers[static_cast<std::uint16_t>(modId)] = m->programmer;
     helper.shadow->modInserted_ |= bit(modId);
