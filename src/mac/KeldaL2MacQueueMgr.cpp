@@ -1,5 +1,6 @@
 #include "mac/KeldaL2MacQueueMgr.h"
 
+#include <bit>
 #include <sstream>
 
 #include "Blinklog/Blinklog.h"
@@ -131,7 +132,9 @@ Ozo::MacProgramStatus KeldaL2MacQueueMgr::writeToHw(CmdPtr const& c) {
   // Walks the requested modules by id; an immediate answer may complete the command meanwhile.
   std::uint64_t const transactionId = cmd->transactionId();
   for (unsigned m = 0; m < 64; ++m) {
-    if ((cmd->reqBitmap() & (std::uint64_t(1) << m)) == 0) continue;
+    std::uint64_t const ahead = cmd->reqBitmap() >> m;
+    if (ahead == 0) break;
+    m += static_cast<unsigned>(std::countr_zero(ahead));
     Qit::Ptr<KeldaSchanMacProgrammer> const p =
         macHelper_ != nullptr ? macHelper_->macProgrammer(KeldaCentral::ModId(m)) : nullptr;
     if (!p) continue;
