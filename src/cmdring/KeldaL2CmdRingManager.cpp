@@ -146,9 +146,14 @@ void writeAll(int fd, char const* text, std::size_t n) {
 
 template <class... A>
 void writeFormatted(int fd, char const* format, A... a) {
-  char buf[256];
-  int const n = std::snprintf(buf, sizeof buf, format, a...);
-  if (n > 0) writeAll(fd, buf, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buf - 1));
+  // A text without arguments is written as it is (no format string that is not a literal).
+  if constexpr (sizeof...(A) == 0) {
+    writeAll(fd, format, std::strlen(format));
+  } else {
+    char buf[256];
+    int const n = std::snprintf(buf, sizeof buf, format, a...);
+    if (n > 0) writeAll(fd, buf, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buf - 1));
+  }
 }
 
 }  // namespace
