@@ -17,6 +17,21 @@ namespace {
 
 using nlohmann::json;
 
+// Line and column of a byte of the text (columns count characters, not bytes of UTF-8).
+Place placeOfByte(std::string const& text, std::size_t offset) {
+  Place place{"", 1, 1};
+  std::size_t const stop = std::min(offset, text.size());
+  for (std::size_t i = 0; i < stop; ++i) {
+    if (text[i] == '\n') {
+      ++place.line;
+      place.column = 1;
+    } else if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80) {
+      ++place.column;
+    }
+  }
+  return place;
+}
+
 // Refuses a text whose arrays and objects nest deeper than kMaxNesting, at the bracket that goes too deep.
 // It runs before the JSON parser, so that neither the parser nor anything after it meets such a text; it
 // counts brackets outside strings and trusts nothing else of the text.
@@ -519,19 +534,6 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
   try {
     doc = json::parse(text);
   } catch (json::parse_error const& e) {
-    // Line and column of the byte the parser stopped at.
-    Place place;
-    place.line = 1;
-    place.column = 1;
-    std::size_t stop = e.byte == 0 ? 0 : std::min<std::size_t>(e.byte - 1, text.size());
-    for (std::size_t i = 0; i < stop; ++i) {
-      if (text[i] == '\n') {
-        ++place.line;
-        place.column = 1;
-      } else if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80) {
-        ++place.column;
-      }
-    }
     // The parser's own words after its position prefix: "syntax error while parsing object - ...".
     std::string what = e.what();
     auto colon = what.find(": ", what.find("column"));
@@ -544,7 +546,19 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
     } else {
       expected = "well-formed JSON";
     }
-    throw ScenarioError(file, place, what, expected);
+    // Line and column of the byte the parser stopped at.
+    throw ScenarioError(file, placeOfByte(text, e.byte == 0 ? 0 : e.byte - 1), what, expected);
+  } catch (json::out_of_range const& e) {
+    // A number too large for any number type ("number overflow parsing '1e999'"): named where it stands.
+    std::string what = e.what();
+    auto open = what.find('\''), close = what.rfind('\'');
+    std::string number =
+        open != std::string::npos && close > open ? what.substr(open + 1, close - open - 1) : "";
+    std::size_t at = number.empty() ? std::string::npos : text.find(number);
+    throw ScenarioError(file, at == std::string::npos ? Place{} : placeOfByte(text, at),
+                        "found the number " + number + ", too large to hold", "a number below 1.8e308");
+  } catch (json::exception const& e) {
+    throw ScenarioError(file, Place{}, e.what(), "well-formed JSON");
   }
   PlaceIndex index(text, doc);
   Checker c(file, index);

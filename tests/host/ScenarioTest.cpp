@@ -109,6 +109,9 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
        "at "
        "least 5"},
       {R"([])", "bad.json:1:1: found an array; expected an object"},
+      // A number no number type holds.
+      {"{\n  \"start\": 999999e00033997}",
+       "bad.json:2:12: found the number 999999e00033997, too large to hold; expected a number below 1.8e308"},
   };
   for (auto const& c : cases) {
     try {
