@@ -259,3 +259,86 @@ TEST_F(ProgrammerTest, WriteToHwRoutesByType) {
 }
 
 }  // namespace
+
+namespace {
+
+class ProgrammerLifeTest : public MacWorld {};
+
+TEST_F(ProgrammerLifeTest, SimulationFlagFollowsTheEnvironmentAtStartUp) {
+  for (char const* value : {static_cast<char const*>(nullptr), "", "vm7"}) {
+    if (value)
+      setenv("SIMULATION_VMID", value, 1);
+    else
+      unsetenv("SIMULATION_VMID");
+    Module& m = insert(static_cast<std::uint32_t>(modules.size()), 2, false, false);
+    EXPECT_EQ(m.programmer->simulation(), value != nullptr) << (value ? value : "unset");
+  }
+  unsetenv("SIMULATION_VMID");
+}
+
+TEST_F(ProgrammerLifeTest, AcceleratorIsReplacedOnlyWhenAnArgumentDiffers) {
+  Module& m = insert(3, 2, false, false);
+  auto& p = *m.programmer;
+  auto const first = p.schanAccelSm();
+  EXPECT_EQ(
+      p.schanAccelSmIs(m.info, m.cop, KeldaL2::macAccelIndex, KeldaL2::macAccelPrefix, p.macTblShadow()),
+      first);
+  auto const other = p.schanAccelSmIs(m.info, m.cop, KeldaL2::macAccelIndex, "other", p.macTblShadow());
+  EXPECT_NE(other, first);
+  first->cleanup();
+  EXPECT_EQ(p.schanAccelSmDel(), other);
+  EXPECT_FALSE(p.schanAccelSm());
+  EXPECT_FALSE(p.schanAccelSmDel());
+  p.schanAccelSmIs(m.info, m.cop, KeldaL2::macAccelIndex, KeldaL2::macAccelPrefix, p.macTblShadow());
+  p.schanAccelSm()->initializeCmdRing();
+}
+
+TEST_F(ProgrammerLifeTest, BulkBatchesInvalidatedOrSimulated) {
+  Module& m = insert(3, 2, false, false);
+  auto& p = *m.programmer;
+  run();
+  // A bulk batch whose command is invalidated while it waits behind another walk is dropped unanswered.
+  auto first = KeldaL2::keldaL2SchanCmdsFactory(0);
+  first->bulkOpIs(true);
+  auto cmd = addCmd(700, mac(7), 5, bit(3));
+  helper.queueMgr->inProgMacOpIs(cmd);
+  auto second = KeldaL2::keldaL2SchanCmdsFactory(700);
+  second->bulkOpIs(true);
+  second->macCmdIs(cmd);
+  p.cmdEnqIs(first);
+  p.cmdEnqIs(second);
+  run(0.02);
+  cmd->validIs(false);
+  m.chip.regIs("l2BulkControlReg", 0x10);
+  run(0.05);
+  EXPECT_EQ(p.cmdQueueSize(), 0u);
+  EXPECT_FALSE(second->awaitingResp());
+  EXPECT_EQ(cmd->status(), Ozo::macProgramSuccess);  // as made: never answered
+  EXPECT_EQ(helper.busy + helper.failed, 0u);
+
+  // In simulation a started walk completes at its first poll.
+  m.chip.regIs("l2BulkControlReg", 0);
+  p.simulationIs(true);
+  auto walk = KeldaL2::keldaL2SchanCmdsFactory(0);
+  walk->bulkOpIs(true);
+  p.cmdEnqIs(walk);
+  run(0.002);
+  EXPECT_TRUE(walk->awaitingResp());
+  run(0.02);
+  EXPECT_EQ(p.cmdQueueSize(), 0u);
+}
+
+TEST_F(ProgrammerLifeTest, ProgrammerGoneWithQueuedBatchesAnswersNothing) {
+  insert(3, 2);
+  auto cmd = addCmd(800, mac(8), 5, bit(3));
+  helper.queueMgr->handleAddrOp(cmd);
+  helper.queueMgr->processPendingOps();  // started: the insert waits in the module's queue
+  ASSERT_EQ(modules[3]->programmer->cmdQueueSize(), 3u);
+  remove(3);
+  run();
+  EXPECT_EQ(cmd->status(), Ozo::macProgramSuccess);  // completed by the removal, not by an answer
+  EXPECT_FALSE(helper.queueMgr->inProgMacOp(800));
+  EXPECT_TRUE(helper.shadow->applied.empty());
+}
+
+}  // namespace
