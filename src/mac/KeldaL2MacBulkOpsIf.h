@@ -1,6 +1,6 @@
-// KeldaL2::MacBulkOpsIf: the module programmer's bulk-engine work that its command queue and start-up call
-// into: flushes through the L2 bulk engine, the aging sweep and the read of unconfirmed entries, parity
-// repair with the forced table resync, and the clearing of table entries.
+// KeldaL2::MacBulkOpsIf: the module programmer's bulk-engine work that its aging clock, start-up and parity
+// intake call into: the aging sweep and the read of unconfirmed entries, parity repair with the forced table
+// resync, and the clearing of table entries.
 //
 // The module programmer (KeldaL2::KeldaSchanMacProgrammer) owns the command queue that runs these passes;
 // the passes themselves are built by the implementation of this interface, which the programmer borrows
@@ -20,10 +20,6 @@ class MacBulkOpsIf {
  public:
   virtual ~MacBulkOpsIf() = default;
 
-  // A flush command (types 3 to 8) on the programmer's module: 0 when there is nothing to do, else 5
-  // with the bulk delete queued.
-  virtual Ozo::MacProgramStatus flush(KeldaSchanMacProgrammer& programmer,
-                                      Qit::Ptr<Ozo::IndirectAccessMacCmd> const& cmd) = 0;
   // The module's software aging pass (ends with the programmer's clearHitSABits()).
   virtual void markAndSweepMacEntries(KeldaSchanMacProgrammer& programmer) = 0;
   // The read of the module's unconfirmed entries (moves the programmer's hwState to reading).

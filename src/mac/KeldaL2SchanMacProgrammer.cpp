@@ -5,8 +5,10 @@
 #include <sstream>
 
 #include "Blinklog/Blinklog.h"
+#include "KeldaCentral/KeldaChipModels.h"
 #include "KeldaCentral/KeldaChipType.h"
 #include "KeldaCentral/RegSchanCmds.h"
+#include "KeldaCentral/WriteMemSchanCmds.h"
 #include "Qit/Assert.h"
 #include "Qit/Clock.h"
 #include "chip/KeldaL2L2BulkControlReg.h"
@@ -344,6 +346,10 @@ void KeldaSchanMacProgrammer::handleCmd() {
       releaseCommands(b);
       answerTimedOut(b);
       cmdQueueDeq();
+      // The command's later passes go with it: it has had its one answer.
+      while (b->transactionId() != 0 && !cmdQueue_.empty() && cmdQueue_.first()->value()->bulkOp() &&
+             cmdQueue_.first()->value()->transactionId() == b->transactionId())
+        cmdQueueDeq();
       continue;
     }
     if (simulation_) {
@@ -356,8 +362,12 @@ void KeldaSchanMacProgrammer::handleCmd() {
              "handleCmd"
                  << " L2_BULK_CONTROL operation"
                  << " txnId: " << b->transactionId() << " completed on module " << modId());
-      handleBulkCmdResponse(b->transactionId(), Ozo::macProgramSuccess);
       cmdQueueDeq();
+      // A command of several passes answers after its last one.
+      bool const morePasses = b->transactionId() != 0 && !cmdQueue_.empty() &&
+                              cmdQueue_.first()->value()->bulkOp() &&
+                              cmdQueue_.first()->value()->transactionId() == b->transactionId();
+      if (!morePasses) handleBulkCmdResponse(b->transactionId(), Ozo::macProgramSuccess);
       continue;
     }
     readBulkControlReg(b->transactionId());
@@ -618,12 +628,177 @@ void noBulkOps(char const* what, KeldaCentral::ModId modId) {
 }
 }  // namespace
 
-Ozo::MacProgramStatus KeldaSchanMacProgrammer::flush(MacCmdPtr const& cmd) {
-  if (bulkOps_ == nullptr) {
-    noBulkOps("flush", modId());
-    return Ozo::macProgramSuccess;
+namespace {
+
+constexpr std::uint32_t bulkImageBytes = 28;
+
+bool isFlushModel(std::uint32_t chipModel) {
+  KeldaCentral::ChipModelRow const* row = KeldaCentral::chipModelRow(chipModel);
+  return row != nullptr && row->fifoDecodable;
+}
+
+void requireFlushModel(std::uint32_t chipModel) {
+  if (!isFlushModel(chipModel))
+    Qit::assertFailed("0 && \"unsupported chip type\"", __FILE__, __LINE__, __PRETTY_FUNCTION__);
+}
+
+// All ones over a field's width.
+std::uint32_t fullMask(std::uint16_t bits) { return bits >= 32 ? ~0u : (1u << bits) - 1; }
+
+}  // namespace
+
+void populateFlushDataMask(int, int chipModel, Qit::Ptr<Ozo::IndirectAccessMacCmd> const& c, L2Entry* mask,
+                           L2Entry* data) {
+  auto const* cmd = static_cast<KeldaMacAddrCmd const*>(c.ptr());
+  Ozo::IndirectAccessMacCmdType const op = cmd->op();
+  QTRACE(macTrace(), 8,
+         "populateFlushDataMask"
+             << " op: " << op);
+  data->validIs(1);
+  mask->validIs(1);
+  requireFlushModel(static_cast<std::uint32_t>(chipModel));
+  data->keyTypeIs(0);
+  mask->keyTypeIs(0xf);
+  if (op == Ozo::macCmdFlushVlanPort || op == Ozo::macCmdFlushVlan || op == Ozo::macCmdFlushVlanLag) {
+    data->vlanIdIs(cmd->key().vlanId().value());
+    mask->vlanIdIs(0xfff);
   }
-  return bulkOps_->flush(*this, cmd);
+  bool const portOrLag = op == Ozo::macCmdFlushVlanPort || op == Ozo::macCmdFlushPort ||
+                         op == Ozo::macCmdFlushVlanLag || op == Ozo::macCmdFlushLag;
+  if (portOrLag && cmd->portType() == PortType::fpPort) {
+    QTRACE(macTrace(), 8, "flush port " << cmd->sp().port << " mod " << cmd->sp().module);
+    data->portNumIs(static_cast<std::uint8_t>(cmd->sp().port));
+    data->moduleIdIs(static_cast<std::uint8_t>(cmd->sp().module));
+    // The whole port field: on an 8-bit field a 7-bit mask would also match port + 128.
+    mask->portNumIs(static_cast<std::uint8_t>(fullMask(mask->portNumLen())));
+    mask->moduleIdIs(0xff);
+    if (mask->isTValid())
+      mask->tIs(1);
+    else
+      mask->destTypeIs(static_cast<std::uint8_t>(fullMask(mask->destTypeLen())));
+  } else if (portOrLag) {
+    QTRACE(macTrace(), 8, "flush lag " << static_cast<std::int32_t>(cmd->lag()));
+    data->tgidIs(static_cast<std::uint16_t>(static_cast<std::int32_t>(cmd->lag()) & 0xffff));
+    mask->tgidIs(0x3ff);
+    if (mask->isTValid()) {
+      data->tIs(1);
+      mask->tIs(1);
+    } else {
+      data->destTypeIs(1);
+      mask->destTypeIs(3);
+    }
+  }
+  mask->staticBitIs(1);
+  mask->pendingIs(1);
+  QTRACE(macTrace(), 8,
+         "populateFlushDataMask"
+             << " Flushing port: " << static_cast<char>(data->portNum()) << " intf: " << cmd->intf()
+             << " vlan: " << cmd->key().vlanId().value() << " op: " << op);
+}
+
+Ozo::MacProgramStatus KeldaSchanMacProgrammer::flush(MacCmdPtr const& cmd) {
+  QTRACE(macTrace(), 8,
+         "KeldaSchanMacProgrammer::"
+             << "flush"
+             << " modId: " << modId());
+  QIT_ASSERT(cmd);
+  // An identical flush still waiting is superseded: its batches are dropped unsent when they come up.
+  for (auto it = flushCmd_.iteratorConst(); it;) {
+    MacCmdPtr const old = it.value();
+    std::uint32_t const index = it.key();
+    ++it;
+    if (old->op() == cmd->op() && old->key().vlanId() == cmd->key().vlanId() && old->intf() == cmd->intf()) {
+      old->validIs(false);
+      old->statusIs(Ozo::macProgramSuccess);
+      flushCmdDel(index);
+    }
+  }
+  std::uint8_t dataBuf[bulkImageBytes] = {};
+  std::uint8_t maskBuf[bulkImageBytes] = {};
+  requireFlushModel(chipModel());
+  L2Entry data(chipType(), dataBuf, bulkImageBytes, false, l2xVersion_);
+  L2Entry mask(chipType(), maskBuf, bulkImageBytes, false, l2xVersion_);
+  auto deleteControl = [&] {
+    std::uint32_t reg = 0;
+    L2BulkControlReg r(chipType(), reinterpret_cast<std::uint8_t*>(&reg), 4, false, 0);
+    r.l2ModFifoRecordIs(1);
+    r.deleteActionIs(1);
+    return reg;
+  };
+  if (cmd->op() != Ozo::macCmdFlushVlan && cmd->op() != Ozo::macCmdFlushAll) {
+    populateFlushDataMask(l2xVersion_, static_cast<int>(chipModel()), cmd, &mask, &data);
+    bool const portDest = data.isTValid() ? data.t() == 0 : data.destType() != 1;
+    if (portDest && data.moduleId() != (modId().value() & 0xff)) return Ozo::macProgramSuccess;
+    doBulkOperation(deleteControl(), maskBuf, dataBuf, nullptr, nullptr, cop_.fapmask(), cmd->transactionId(),
+                    cmd);
+    flushCmdEnq(cmd);
+    return Ozo::macProgramInProgress;
+  }
+  // One VLAN or everything: this module's port destinations, then trunk destinations on any module. Both
+  // passes carry the command's transaction id; only the last one answers (handleCmd).
+  populateFlushDataMask(l2xVersion_, static_cast<int>(chipModel()), cmd, &mask, &data);
+  data.moduleIdIs(static_cast<std::uint8_t>(modId().value() & 0xff));
+  mask.moduleIdIs(0xff);
+  if (mask.isTValid())
+    mask.tIs(1);
+  else
+    mask.destTypeIs(3);
+  doBulkOperation(deleteControl(), maskBuf, dataBuf, nullptr, nullptr, cop_.fapmask(), cmd->transactionId(),
+                  cmd);
+  populateFlushDataMask(l2xVersion_, static_cast<int>(chipModel()), cmd, &mask, &data);
+  data.moduleIdIs(0);
+  mask.moduleIdIs(0);
+  if (mask.isTValid()) {
+    data.tIs(1);
+    mask.tIs(1);
+  } else {
+    data.destTypeIs(1);
+    mask.destTypeIs(3);
+  }
+  doBulkOperation(deleteControl(), maskBuf, dataBuf, nullptr, nullptr, cop_.fapmask(), cmd->transactionId(),
+                  cmd);
+  flushCmdEnq(cmd);
+  return Ozo::macProgramInProgress;
+}
+
+void KeldaSchanMacProgrammer::doBulkOperation(std::uint32_t reg, std::uint8_t const* matchData,
+                                              std::uint8_t const* matchMask, std::uint8_t const* replaceData,
+                                              std::uint8_t const* replaceMask,
+                                              SchanAccel::Fapmask const& fapmask,
+                                              std::uint64_t const& transactionId, MacCmdPtr const& macCmd) {
+  QTRACE(macTrace(), 8, "doBulkOperation");
+  CmdsPtr const batch = keldaL2SchanCmdsFactory(transactionId);
+  batch->bulkOpIs(true);
+  batch->macCmdIs(macCmd);
+  std::uint32_t const h = hver();
+  KeldaCentral::SchanCmdParam const param(fapmask, 0);
+  auto imageWrite = [&](L2MemRegId id, std::uint8_t const* bytes, std::uint32_t n) {
+    L2MemRegParam::PtrConst const bulkMatchParam = L2MemRegInfo::memRegParam(chipModel(), id);
+    QIT_ASSERT(bulkMatchParam);
+    auto w = KeldaCentral::writeMemSchanCmdFactory(h, param, bulkMatchParam->accType(),
+                                                   bulkMatchParam->dstBlk(), bulkMatchParam->startAddr());
+    for (std::uint32_t i = 0; i < n; ++i) w->dataIs(static_cast<std::uint8_t>(i), bytes[i]);
+    batch->cmdEnq(w);
+  };
+  L2MemRegParam::PtrConst const bulkMatchParam = L2MemRegInfo::memRegParam(chipModel(), l2BulkMatchMask);
+  QIT_ASSERT(bulkMatchParam);
+  std::uint32_t const n = 4u * bulkMatchParam->entryWords();
+  imageWrite(l2BulkMatchMask, matchData, n);
+  imageWrite(l2BulkMatchData, matchMask, n);
+  if (replaceData != nullptr) {
+    imageWrite(l2BulkReplaceMask, replaceData, n);
+    imageWrite(l2BulkReplaceData, replaceMask, n);
+  }
+  L2BulkControlReg r(chipType(), reinterpret_cast<std::uint8_t*>(&reg), 4, false, 0);
+  r.startIs(1);
+  if (r.isNumEntriesValid()) r.numEntriesIs(macTblShadow_ ? macTblShadow_->macTblSize() : 0);
+  if (r.isBurstEntriesValid()) r.burstEntriesIs(5);
+  L2MemRegParam::PtrConst const bulkControlReg = L2MemRegInfo::memRegParam(chipModel(), l2BulkControlReg);
+  QIT_ASSERT(bulkControlReg);
+  batch->cmdEnq(KeldaCentral::writeRegSchanCmdFactory(h, reg, KeldaCentral::hwRegWidth32,
+                                                      bulkControlReg->accType(), bulkControlReg->dstBlk(),
+                                                      bulkControlReg->startAddr(), fapmask));
+  cmdEnqIs(batch);
 }
 
 void KeldaSchanMacProgrammer::markAndSweepMacEntries() {

@@ -41,6 +41,7 @@
 #include "Qit/Ptr.h"
 #include "SchanAccel/Coprocessor.h"
 #include "agent/KeldaL2TypeRecord.h"
+#include "chip/KeldaL2L2Entry.h"
 #include "schan/KeldaL2MacAddrCmd.h"
 #include "schan/KeldaL2MacSchanCmd.h"
 #include "schan/KeldaL2SchanAccel.h"
@@ -104,6 +105,12 @@ class PseudoMacTableEntry : public Qit::PtrInterface {
   KeldaCentral::KeldaPortId const sp_;
   KeldaCentral::KeldaLag const lag_;
 };
+
+// The match data and mask images of a flush command (MAC command types 3 to 8): valid entries of key type
+// 0, neither static nor pending, of the command's VLAN (types 3, 5, 6) and port or trunk (types 3, 4, 6,
+// 7). `version` is not used.
+void populateFlushDataMask(int version, int chipModel, Qit::Ptr<Ozo::IndirectAccessMacCmd> const& cmd,
+                           L2Entry* mask, L2Entry* data);
 
 // The simulated result of an add for one draw of rand() (0 to 2147483647): about 80 % success and 5 % for
 // each failure kind.
@@ -265,8 +272,17 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
   virtual void abortBulkOperation();
   void handleBulkCmdResponse(std::uint64_t const& transactionId, Ozo::MacProgramStatus status);
 
-  // ---- bulk-engine work (through `bulkOps`) ----
+  // ---- flushes through the L2 bulk engine ----
   virtual Ozo::MacProgramStatus flush(MacCmdPtr const& cmd);
+  // Queues one bulk-engine batch: the match images (mask into the match mask memory, data into the match
+  // data memory; the argument names are the other way round), the replace images when `replaceData` is
+  // given, and the L2_BULK_CONTROL value with `start` and the walk's size.
+  virtual void doBulkOperation(std::uint32_t reg, std::uint8_t const* matchData,
+                               std::uint8_t const* matchMask, std::uint8_t const* replaceData,
+                               std::uint8_t const* replaceMask, SchanAccel::Fapmask const& fapmask,
+                               std::uint64_t const& transactionId, MacCmdPtr const& macCmd);
+
+  // ---- other bulk-engine work (through `bulkOps`) ----
   virtual void markAndSweepMacEntries();
   virtual void clearHitSABits();
   virtual void readNewMacEntries();

@@ -250,7 +250,9 @@ TEST_F(ProgrammerTest, WriteToHwRoutesByType) {
   run();
   auto flush = addCmd(500, mac(5), 50, bit(3), PortType::fpPort, {3, 7}, 0, Ozo::macCmdFlushVlan);
   EXPECT_EQ(m.programmer->writeToHw(flush), Ozo::macProgramInProgress);
-  EXPECT_EQ(bulkOps.calls.back(), "flush");
+  EXPECT_EQ(m.programmer->flushCmdSize(), 1u);
+  EXPECT_EQ(m.programmer->cmdQueueSize(), 2u);  // the two passes of a VLAN flush
+  m.programmer->cmdQueueDelAll();
   auto odd = addCmd(501, mac(5), 50, bit(3), PortType::fpPort, {3, 7}, 0,
                     static_cast<Ozo::IndirectAccessMacCmdType>(9));
   EXPECT_EQ(m.programmer->writeToHw(odd), Ozo::macProgramInProgress);

@@ -90,11 +90,6 @@ class ShadowDouble : public KeldaL2::MacTblShadowIf {
 // The bulk-engine double: which requests the programmers make of it.
 class BulkOpsDouble : public KeldaL2::MacBulkOpsIf {
  public:
-  Ozo::MacProgramStatus flush(KeldaL2::KeldaSchanMacProgrammer&,
-                              Qit::Ptr<Ozo::IndirectAccessMacCmd> const&) override {
-    calls.push_back("flush");
-    return Ozo::macProgramInProgress;
-  }
   void markAndSweepMacEntries(KeldaL2::KeldaSchanMacProgrammer&) override { calls.push_back("markAndSweep"); }
   void readNewMacEntries(KeldaL2::KeldaSchanMacProgrammer& p) override {
     calls.push_back("readNewMacEntries");

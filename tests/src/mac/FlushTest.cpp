@@ -1,0 +1,175 @@
+// Flushes through the L2 bulk engine, as the module programmer loads and starts them on a simulated chip:
+// the match images and the control value per chip type, the passes, superseding and the one answer.
+#include <gtest/gtest.h>
+
+#include "chip/KeldaL2L2BulkControlReg.h"
+#include "helpers/MacWorld.h"
+#include "support/ExpectAssert.h"
+
+using namespace MacWorldTest;
+using KeldaL2::PortType;
+
+namespace {
+
+class FlushTest : public MacWorld {
+ protected:
+  Qit::Ptr<KeldaL2::KeldaMacAddrCmd> flushCmd(std::uint64_t txn, Ozo::IndirectAccessMacCmdType op,
+                                              PortType portType = PortType::fpPort,
+                                              KeldaCentral::KeldaPortId sp = {3, 7},
+                                              KeldaCentral::KeldaLag lag = KeldaCentral::KeldaLag()) {
+    return addCmd(txn, Nexo::EthAddr(), 20, bit(3), portType, sp, 0, op, lag);
+  }
+  // The match images the chip holds, as L2 entry views of the programmer's format.
+  struct Images {
+    std::vector<std::uint32_t> data, mask;
+  };
+  Images images(Module& m) {
+    return {m.chip.entry("l2BulkMatchData", 0), m.chip.entry("l2BulkMatchMask", 0)};
+  }
+  KeldaL2::L2Entry view(std::vector<std::uint32_t>& words, Module& m) {
+    return KeldaL2::L2Entry(KeldaCentral::getChipType(m.info.chipInfo.chipModel),
+                            reinterpret_cast<std::uint8_t*>(words.data()),
+                            static_cast<std::uint16_t>(words.size() * 4), true, m.programmer->l2xVersion());
+  }
+  void complete(Module& m) { m.chip.regIs("l2BulkControlReg", 0x10); }
+};
+
+TEST_F(FlushTest, PortFlushImagesAndControlPerChipType) {
+  struct Case {
+    std::uint32_t model;
+    std::uint32_t portMask;  // the whole port field (chip types 1 and 2: 8 bits)
+    std::uint32_t control;   // delete, FIFO record, start, and the walk's size where the register has it
+  } const cases[] = {
+      {2, 0x7f, 0xb},
+      {8, 0xff, 0xb | (294912u << 5) | (5u << 26)},
+      {7, 0x7f, 0xb | (294912u << 7) | (5u << 28)},
+  };
+  std::uint64_t txn = 10;
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.model);
+    modules.clear();
+    helper.programmers.clear();
+    Module& m = insert(3, c.model, false, false);
+    run();
+    EXPECT_EQ(m.programmer->writeToHw(flushCmd(txn++, Ozo::macCmdFlushVlanPort)), Ozo::macProgramInProgress);
+    run(0.005);
+    EXPECT_EQ(m.chip.reg("l2BulkControlReg"), c.control);
+    Images im = images(m);
+    auto data = view(im.data, m);
+    auto mask = view(im.mask, m);
+    EXPECT_EQ(data.valid(), 1);
+    EXPECT_EQ(data.vlanId(), 20);
+    EXPECT_EQ(data.portNum(), 7);
+    EXPECT_EQ(data.moduleId(), 3);
+    EXPECT_EQ(mask.valid(), 1);
+    EXPECT_EQ(mask.keyType(), 0xf);
+    EXPECT_EQ(mask.vlanId(), 0xfff);
+    EXPECT_EQ(mask.portNum(), c.portMask);
+    EXPECT_EQ(mask.moduleId(), 0xff);
+    EXPECT_EQ(mask.staticBit(), 1);
+    EXPECT_EQ(mask.pending(), 1);
+    if (mask.isTValid()) {
+      EXPECT_EQ(mask.t(), 1);
+      EXPECT_EQ(data.t(), 0);
+    } else {
+      EXPECT_EQ(mask.destType(), 3);
+    }
+    m.programmer->cleanup();
+  }
+}
+
+TEST_F(FlushTest, LagFlushRunsOnEveryModuleAndAPortOfAnotherModuleSendsNothing) {
+  Module& m = insert(5, 2, false, false);
+  run();
+  auto lag = flushCmd(20, Ozo::macCmdFlushLag, PortType::trunkPort, {}, 12);
+  EXPECT_EQ(m.programmer->writeToHw(lag), Ozo::macProgramInProgress);
+  run(0.005);
+  Images im = images(m);
+  auto data = view(im.data, m);
+  auto mask = view(im.mask, m);
+  EXPECT_EQ(data.tgid(), 12);
+  EXPECT_EQ(data.t(), 1);
+  EXPECT_EQ(mask.tgid(), 0x3ff);
+  EXPECT_EQ(mask.vlanId(), 0);  // all VLANs
+  complete(m);
+  run();
+  EXPECT_EQ(m.programmer->cmdQueueSize(), 0u);
+
+  // Port 3/7 is not on module 5: nothing to do, but an identical waiting flush is superseded first.
+  auto waiting = flushCmd(21, Ozo::macCmdFlushPort);
+  m.programmer->flushCmdEnq(waiting);
+  EXPECT_EQ(m.programmer->writeToHw(flushCmd(22, Ozo::macCmdFlushPort)), Ozo::macProgramSuccess);
+  EXPECT_FALSE(waiting->valid());
+  EXPECT_EQ(m.programmer->flushCmdSize(), 0u);
+  EXPECT_EQ(m.programmer->cmdQueueSize(), 0u);
+}
+
+TEST_F(FlushTest, ANewerIdenticalFlushSupersedesTheWaitingOne) {
+  Module& m = insert(3, 2, false, false);
+  run();
+  m.programmer->suspendCmdQueueIs(true);
+  auto first = flushCmd(30, Ozo::macCmdFlushVlanPort);
+  auto second = flushCmd(31, Ozo::macCmdFlushVlanPort);
+  m.programmer->writeToHw(first);
+  m.programmer->writeToHw(second);
+  EXPECT_FALSE(first->valid());
+  EXPECT_EQ(first->status(), Ozo::macProgramSuccess);
+  EXPECT_EQ(m.programmer->flushCmdSize(), 1u);
+  auto firstBatch = m.programmer->cmdQueue().first()->value();
+  m.programmer->suspendCmdQueueIs(false);
+  m.programmer->handleCmd();
+  EXPECT_FALSE(firstBatch->awaitingResp());  // dropped unsent
+  EXPECT_EQ(m.programmer->cmdQueue().first()->value()->transactionId(), 31u);
+  EXPECT_TRUE(m.programmer->cmdQueue().first()->value()->awaitingResp());
+}
+
+// The two passes of a VLAN or all-entries flush carry the command's transaction id; only the last answers,
+// and neither ends the module's new-entry read.
+TEST_F(FlushTest, VlanFlushAnswersOnceAfterItsSecondPass) {
+  Module& m = insert(3, 2, false, false);
+  run();
+  m.programmer->hwStateIs(KeldaL2::reading);
+  auto cmd = flushCmd(40, Ozo::macCmdFlushVlan);
+  helper.queueMgr->inProgMacOpIs(cmd);
+  cmd->statusIs(Ozo::macProgramInProgress);
+  m.programmer->writeToHw(cmd);
+  run(0.005);
+  Images pass1 = images(m);
+  EXPECT_EQ(view(pass1.data, m).moduleId(), 3);
+  EXPECT_EQ(view(pass1.mask, m).moduleId(), 0xff);
+  EXPECT_EQ(view(pass1.data, m).t(), 0);
+  complete(m);
+  run(0.02);
+  EXPECT_EQ(cmd->status(), Ozo::macProgramInProgress);
+  Images pass2 = images(m);
+  EXPECT_EQ(view(pass2.data, m).moduleId(), 0);
+  EXPECT_EQ(view(pass2.data, m).t(), 1);
+  EXPECT_EQ(view(pass2.mask, m).t(), 1);
+  complete(m);
+  run(0.02);
+  EXPECT_EQ(cmd->status(), Ozo::macProgramSuccess);
+  EXPECT_EQ(m.programmer->hwState(), KeldaL2::reading);
+}
+
+TEST_F(FlushTest, AStalledFirstPassIsAnsweredBusyOnceAndTheSecondPassGoesWithIt) {
+  Module& m = insert(3, 2, false, false);
+  run();
+  auto cmd = flushCmd(50, Ozo::macCmdFlushAll);
+  helper.queueMgr->inProgMacOpIs(cmd);
+  m.programmer->writeToHw(cmd);
+  Qit::activityManager()->advanceTo(Qit::now() + 15.1);
+  EXPECT_EQ(helper.busy, 1u);
+  EXPECT_EQ(m.programmer->cmdQueueSize(), 0u);
+  EXPECT_EQ(m.chip.reg("l2BulkControlReg"), 0x10u);  // stopped
+}
+
+TEST_F(FlushTest, BrokenInvariants) {
+  Module& m = insert(3, 2, false, false);
+  EXPECT_QIT_ASSERT(m.programmer->flush(nullptr), "cmd");
+  std::uint8_t a[28] = {}, b[28] = {};
+  KeldaL2::L2Entry mask(0, a, 28, false, 1), data(0, b, 28, false, 1);
+  EXPECT_QIT_ASSERT(KeldaL2::populateFlushDataMask(1, 6, flushCmd(60, Ozo::macCmdFlushAll), &mask, &data),
+                    "0 && \"unsupported chip type\"");
+}
+
+}  // namespace
