@@ -485,11 +485,15 @@ void Harness::command(Run& r, Step const& step, std::size_t index) {
   }
   std::string text = what + " (" + step.commandType + ")";
   if (!delivered) {
-    line(r, "failed", text + ": no answer, the agent took no request of this command type", index);
+    line(r, "failed",
+         text + ": expected an answer, found none: the agent took no request of this command type", index);
   } else if (!missing.empty()) {
     std::string list;
     for (auto const& m : missing) list += (list.empty() ? "" : ", ") + m;
-    line(r, "failed", text + ": the answer lacks " + list, index);
+    line(r, "failed",
+         text + ": expected an answer holding " + list + ", found " + std::to_string(answer.size()) +
+             " bytes without " + (missing.size() > 1 ? "them" : "it"),
+         index);
   } else {
     line(r, "ok", text + ": answered, " + std::to_string(answer.size()) + " bytes", index);
   }

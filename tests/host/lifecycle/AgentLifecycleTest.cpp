@@ -90,8 +90,9 @@ TEST(AgentLifecycle, aDebugCommandWithoutAnAnswerFailsItsStep) {
   auto r = play(R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5}],
                   "steps": [{"command": "MACT_COUNT"}]})");
   EXPECT_EQ(r.exitStatus(), 1);
-  EXPECT_TRUE(
-      has(r.failures, "lifecycle.json:2:41: steps[0].command: command \"MACT_COUNT\" (keldaL2): no answer"))
+  EXPECT_TRUE(has(r.failures,
+                  "lifecycle.json:2:41: steps[0].command: command \"MACT_COUNT\" (keldaL2): expected an "
+                  "answer, found none"))
       << r.summaryTable();
 }
 
