@@ -10,7 +10,19 @@ namespace SchanAccel {
 
 namespace {
 Qit::TraceHandle& trace() { return Qit::TraceHandle::handle("SchanAccel"); }
+Qit::Seconds defaultTimeout = 60.0;
 }  // namespace
+
+Qit::Seconds CmdRing::defaultCompletionTimeout() { return defaultTimeout; }
+void CmdRing::defaultCompletionTimeoutIs(Qit::Seconds seconds) { defaultTimeout = seconds > 0 ? seconds : 0; }
+
+void CmdRing::completionTimeoutIs(Qit::Seconds seconds) {
+  completionTimeout_ = seconds > 0 ? seconds : 0;
+  // Batches already in flight keep the deadline they were given.
+}
+
+CmdRing::ExpiryTimer::ExpiryTimer(CmdRing* ring)
+    : NotifieeConst(Qit::activityManager()->clock()), ring_(ring) {}
 
 bool SchanErrorInterpreter::errorState(FapId fapId, SchanResult const& result, AccelErrorState* error) const {
   if (!result.failed) return false;
@@ -53,7 +65,9 @@ CmdRing::CmdRing(Qit::Ptr<CmdRingConfig> const& config, Qit::Ptr<CmdRingStatus> 
     : Qit::Clock::NotifieeConst(Qit::activityManager()->clock()),
       config_(config),
       status_(status),
-      interpreter_(interpreter) {
+      interpreter_(interpreter),
+      completionTimeout_(defaultTimeout),
+      expiry_(this) {
   QIT_ASSERT(config_);
   QIT_ASSERT(status_);
   QIT_ASSERT(config_->ring_ == nullptr);
@@ -65,11 +79,12 @@ CmdRing::~CmdRing() { cleanup(); }
 void CmdRing::cleanup() {
   stopped_ = true;
   timeMinIs(Qit::infinity);
+  expiry_.timeMinIs(Qit::infinity);
   if (config_ && config_->ring_ == this) config_->ring_ = nullptr;
   // Release outside the containers: a batch's destructor may run code that looks at the ring.
   std::deque<Qit::Ptr<SchanCmds>> queued;
   queued.swap(queue_);
-  std::vector<Qit::Ptr<SchanCmds>> lost;
+  std::vector<Lost> lost;
   lost.swap(lost_);
   inFlightWords_ = 0;
 }
@@ -90,21 +105,57 @@ void CmdRing::onTime() {
     if (inFlightWords_ != 0 && static_cast<std::uint64_t>(inFlightWords_) + words > config_->size()) {
       QTRACE(trace(), 3,
              "CmdRing::onTime " << config_->name() << " full: " << inFlightWords_ << " words in flight");
-      return;  // lost completions hold the ring; nothing more is admitted
+      return;  // lost completions hold the ring until they time out; nothing more is admitted
     }
     queue_.pop_front();
     --todo;
-    if (run(batch)) {
+    LostAt at;
+    if (run(batch, &at)) {
       status_->cmdBatchDoneIs(batch);
     } else if (!stopped_) {
-      lost_.push_back(batch);
+      lost_.push_back({batch, Qit::Ptr<SchanCmd>(at.cmd), at.fap, words, Qit::now() + completionTimeout_});
       inFlightWords_ += words;
+      armExpiry();
     }
   }
   if (!stopped_ && !queue_.empty()) timeMinIs(Qit::now());
 }
 
-bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch) {
+void CmdRing::armExpiry() { expiry_.timeMinIs(lost_.empty() ? Qit::infinity : lost_.front().deadline); }
+
+void CmdRing::expireLost() {
+  Qit::Ptr<CmdRing> self(this);  // a report may release the accelerator that holds the ring
+  Qit::Seconds const now = Qit::now();
+  while (!stopped_ && !lost_.empty() && lost_.front().deadline <= now) {
+    Lost lost = std::move(lost_.front());
+    lost_.erase(lost_.begin());
+    inFlightWords_ -= std::min(inFlightWords_, lost.words);
+    QTRACE(trace(), 1,
+           "CmdRing::expireLost " << config_->name() << " completion time-out on chip " << lost.fap.value()
+                                  << ": batch reported failed");
+    // The lost command for its chip and the chips after it, then every command that never ran.
+    AccelErrorState error;
+    error.kind = AccelErrorState::completionTimedOut;
+    for (SchanCmd* cmd = lost.cmd.ptr(); cmd != nullptr && !stopped_; cmd = cmd->nextCmd()) {
+      req_.assign(std::max<std::uint32_t>(cmd->dwc_write(), 2), 0);
+      cmd->fillCmdIntoBuf(reinterpret_cast<std::uint8_t*>(req_.data()));
+      error.failedAddr = cmd->dwc_write() > 1 ? req_[1] : 0;
+      Fapmask const mask = cmd->fapmask();
+      FapId f = cmd == lost.cmd.ptr() ? lost.fap : mask.nextFapId(FapId());
+      for (; !f.isNull() && !stopped_; f = mask.nextFapId(f)) {
+        error.fapId = f;
+        cmd->handleError(error, lost.batch);
+      }
+    }
+    if (stopped_) return;
+    status_->cmdBatchDoneIs(lost.batch);
+  }
+  if (stopped_) return;
+  armExpiry();
+  if (!queue_.empty() && timeMin() == Qit::infinity) timeMinIs(Qit::now());  // the freed share admits more
+}
+
+bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost) {
   auto& registry = SchanDeviceRegistry::instance();
   Qit::Ptr<SchanCmd> cmd = batch->cmdHead();
   while (cmd) {
@@ -127,6 +178,8 @@ bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch) {
         SchanResult const result = registry.device(f.value())->schanExecute(req_.data(), w, resp_.data(), r);
         if (!result.completed) {
           QTRACE(trace(), 3, "CmdRing::run " << config_->name() << " completion lost on chip " << f.value());
+          lost->cmd = cmd.ptr();
+          lost->fap = f;
           return false;
         }
         AccelErrorState error;

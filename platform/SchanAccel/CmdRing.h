@@ -8,10 +8,16 @@
 // `readRespFromBuf`. Then the batch is reported finished to the status record, once. A batch queued by
 // that work runs on a later pass.
 //
-// A chip whose completion is lost leaves its batch in flight: the rest of the batch is not run, the batch
-// is never reported and keeps its share of the ring; once lost batches fill the ring, nothing more is
-// admitted. A batch larger than the whole ring is admitted into an empty ring. `cleanup()` drops every
-// queued and in-flight batch, unhooks the ring from its records and stops it: nothing it held completes.
+// A chip whose completion is lost leaves its batch in flight: the rest of the batch is not run and the
+// batch keeps its share of the ring until its completion time-out (`completionTimeout()`, per ring, from
+// the process-wide setting `defaultCompletionTimeout()`, 60 s unless changed: well above the 15 s a MAC
+// programmer waits for its own commands, so that the programmer's time-out answers first). When it
+// expires, the batch is reported failed: the command whose completion was lost gets `handleError` with
+// the kind `completionTimedOut` for that chip and every chip after it in its mask, each later command of
+// the batch (never run) the same for every chip of its mask, and the batch is then reported finished,
+// once, and its share of the ring freed. While lost batches fill the ring, nothing more is admitted. A
+// batch larger than the whole ring is admitted into an empty ring. `cleanup()` drops every queued and
+// in-flight batch, unhooks the ring from its records and stops it: nothing it held completes.
 //
 // Owns its queue (counted references to the batches) and counted references to its two records; the
 // error interpreter is shared. Callbacks may clean up or release the ring from inside a pass.
@@ -51,6 +57,12 @@ class CmdRing : public Qit::PtrInterface, private Qit::Clock::NotifieeConst {
 
   std::uint32_t queuedBatches() const { return static_cast<std::uint32_t>(queue_.size()); }
   std::uint32_t inFlightBatches() const { return static_cast<std::uint32_t>(lost_.size()); }
+  // Seconds a batch whose completion was lost stays in flight before it is reported failed.
+  Qit::Seconds completionTimeout() const { return completionTimeout_; }
+  void completionTimeoutIs(Qit::Seconds seconds);
+  // The time-out new rings start with (60 s); not below 0.
+  static Qit::Seconds defaultCompletionTimeout();
+  static void defaultCompletionTimeoutIs(Qit::Seconds seconds);
   std::uint32_t inFlightWords() const { return inFlightWords_; }
   bool stopped() const { return stopped_; }
 
@@ -62,15 +74,41 @@ class CmdRing : public Qit::PtrInterface, private Qit::Clock::NotifieeConst {
           Qit::Ptr<SchanErrorInterpreter> const& interpreter);
   bool enqueue(Qit::Ptr<SchanCmds> const& batch);
   void onTime() override;
-  // Runs a batch; false when a completion was lost or the ring was stopped meanwhile.
-  bool run(Qit::Ptr<SchanCmds> const& batch);
+  // Where a batch's completion was lost: the command and the chip.
+  struct LostAt {
+    SchanCmd* cmd = nullptr;
+    FapId fap;
+  };
+  // Runs a batch; false when a completion was lost (where: *lost) or the ring was stopped meanwhile.
+  bool run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost);
+  // Reports the lost batches whose time-out has passed; re-arms for the next.
+  void expireLost();
+  void armExpiry();
+
+  struct Lost {
+    Qit::Ptr<SchanCmds> batch;
+    Qit::Ptr<SchanCmd> cmd;  // the command whose completion was lost
+    FapId fap;
+    std::uint32_t words = 0;
+    Qit::Seconds deadline = 0;
+  };
+  class ExpiryTimer : public Qit::Clock::NotifieeConst {
+   public:
+    explicit ExpiryTimer(CmdRing* ring);
+    void onTime() override { ring_->expireLost(); }
+
+   private:
+    CmdRing* ring_;
+  };
 
   Qit::Ptr<CmdRingConfig> config_;
   Qit::Ptr<CmdRingStatus> status_;
   Qit::Ptr<SchanErrorInterpreter> interpreter_;
   std::deque<Qit::Ptr<SchanCmds>> queue_;
-  std::vector<Qit::Ptr<SchanCmds>> lost_;
+  std::vector<Lost> lost_;  // in the order they were lost
   std::uint32_t inFlightWords_ = 0;
+  Qit::Seconds completionTimeout_;
+  ExpiryTimer expiry_;
   bool stopped_ = false;
   std::vector<std::uint32_t> req_;
   std::vector<std::uint32_t> resp_;

@@ -26,8 +26,10 @@ class SchanCmds;
 // An error the ring met while running a command on one chip.
 struct AccelErrorState {
   enum Kind : std::uint8_t {
-    schanError = 0,     // the chip answered with an S-channel error at failedAddr
-    noCoprocessor = 1,  // the chip has no attached coprocessor: the command was not executed
+    schanError = 0,          // the chip answered with an S-channel error at failedAddr
+    noCoprocessor = 1,       // the chip has no attached coprocessor: the command was not executed
+    completionTimedOut = 2,  // the chip's completion never came (or the command never ran after one
+                             // that was lost) within the ring's completion time-out
   };
   FapId fapId;
   Kind kind = schanError;

@@ -344,40 +344,65 @@ TEST_F(CmdRingFixture, FailedEntryOfABulkReadIsReReadAroundAndTheBatchWaitsForTh
   EXPECT_EQ(word(63), 163u);
 }
 
-TEST_F(CmdRingFixture, LostCompletionLeavesTheBatchPending) {
+TEST_F(CmdRingFixture, ALostCompletionIsReportedFailedAtItsTimeOut) {
+  EXPECT_EQ(SchanAccel::CmdRing::defaultCompletionTimeout(), 60.0);  // well above a programmer's 15 s
   chip0.faults().loseCompletionsIs(1);
   Qit::Ptr<SchanCmds> lost = schanCmdsFactory();
-  lost->cmdEnq(writeEntry(mods({0}), 1, {7, 0, 0, 0}));
-  lost->cmdEnq(writeEntry(mods({0}), 2, {8, 0, 0, 0}));
+  Qit::Ptr<TestReadCmd> first = new TestReadCmd(kL2 + 1, mods({0, 3}));
+  Qit::Ptr<TestReadCmd> second = new TestReadCmd(kL2 + 2, mods({0, 3}));
+  lost->cmdEnq(first);
+  lost->cmdEnq(second);
   Qit::Ptr<SchanCmds> next = schanCmdsFactory();
   next->cmdEnq(writeEntry(mods({0}), 3, {9, 0, 0, 0}));
   accel->cmdBatchEnqIs(lost);
   accel->cmdBatchEnqIs(next);
   run();
-  clock.advance(60.0);
-  run();
   ASSERT_EQ(done.batches.size(), 1u);
   EXPECT_EQ(done.batches[0], next);
-  EXPECT_EQ(chip0.entry("L2_ENTRY", 1)[0], 7u);  // the chip did the work; only the completion vanished
-  EXPECT_EQ(chip0.entry("L2_ENTRY", 2)[0], 0u);  // the rest of the lost batch never ran
   EXPECT_EQ(accel->cmdRing()->inFlightBatches(), 1u);
-  EXPECT_EQ(accel->cmdRingConfig()->totalCmds() - accel->cmdRingStatus()->totalCmds(), 2u);
+  Qit::activityManager()->runFor(59.9);
+  EXPECT_EQ(done.batches.size(), 1u) << "still in flight before its time-out";
+
+  Qit::activityManager()->runFor(0.1);
+  ASSERT_EQ(done.batches.size(), 2u);
+  EXPECT_EQ(done.batches[1], lost);
+  // The lost command for chip 0 and chip 3 (never asked), the second command for both: each failed.
+  EXPECT_EQ(first->failedAddrs, (std::vector<std::uint32_t>{kL2 + 1, kL2 + 1}));
+  EXPECT_EQ(second->failedAddrs, (std::vector<std::uint32_t>{kL2 + 2, kL2 + 2}));
+  EXPECT_TRUE(first->error());
+  EXPECT_TRUE(second->error());
+  EXPECT_TRUE(first->answers.empty());
+  EXPECT_EQ(accel->cmdRing()->inFlightBatches(), 0u);
+  EXPECT_EQ(accel->cmdRing()->inFlightWords(), 0u);
+  EXPECT_EQ(accel->cmdRingConfig()->totalCmds(), accel->cmdRingStatus()->totalCmds());
+  Qit::activityManager()->runFor(120.0);
+  EXPECT_EQ(done.batches.size(), 2u) << "reported once";
 }
 
-TEST_F(CmdRingFixture, LostCompletionsThatFillTheRingStallIt) {
+TEST_F(CmdRingFixture, LostCompletionsThatFillTheRingHoldItUntilTheyTimeOut) {
   accel->ringSize = 14;  // two single-entry writes (6 request and 1 answer words each) fill it
   accel->initializeCmdRing();
+  accel->cmdRing()->completionTimeoutIs(20.0);
   chip0.faults().loseCompletionsIs(2);
+  std::vector<Qit::Ptr<SchanAccel::SchanCmds>> batches;
   for (int i = 0; i < 3; ++i) {
     Qit::Ptr<SchanCmds> b = schanCmdsFactory();
     b->cmdEnq(writeEntry(mods({0}), i, {1, 0, 0, 0}));
     accel->cmdBatchEnqIs(b);
+    batches.push_back(b);
   }
   run();
   EXPECT_TRUE(done.batches.empty());
   EXPECT_EQ(accel->cmdRing()->inFlightBatches(), 2u);
   EXPECT_EQ(accel->cmdRing()->queuedBatches(), 1u);
   EXPECT_EQ(chip0.messages(), 2u);
+  // The time-out frees their shares: the third batch runs.
+  Qit::activityManager()->runFor(20.0);
+  EXPECT_EQ(done.batches, batches);
+  EXPECT_EQ(accel->cmdRing()->inFlightBatches(), 0u);
+  EXPECT_EQ(accel->cmdRing()->queuedBatches(), 0u);
+  EXPECT_EQ(chip0.messages(), 3u);
+  EXPECT_EQ(chip0.entry("L2_ENTRY", 2)[0], 1u);
 }
 
 TEST_F(CmdRingFixture, CleanupDropsPendingBatchesAndNothingCompletesLater) {
@@ -397,8 +422,8 @@ TEST_F(CmdRingFixture, CleanupDropsPendingBatchesAndNothingCompletesLater) {
   EXPECT_EQ(liveBatches, 4);
   accel->cleanup();
   EXPECT_EQ(liveBatches, 0);
-  run();
-  EXPECT_TRUE(done.batches.empty());
+  Qit::activityManager()->runFor(2 * SchanAccel::CmdRing::defaultCompletionTimeout());
+  EXPECT_TRUE(done.batches.empty()) << "no time-out reports a dropped batch";
   EXPECT_EQ(chip3.messages(), 0u);
   // A batch queued after cleanup is dropped at once.
   Qit::Ptr<SchanCmds> late = new CountedBatch;
