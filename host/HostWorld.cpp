@@ -184,18 +184,45 @@ std::string HostWorld::command(Qit::String8 const& commandType, Qit::String8 con
   dir->entityIs(request->name(), Qit::Ptr<Qit::Entity>(request));
   runUntilIdle();
 
+  // The answer is complete when the agent closes the socket; one written later (on a later pass, after a
+  // timer) is read too. While nothing comes, the loop runs on: in manual time from timer to timer, for at
+  // most commandAnswerWait seconds of loop time.
   std::string answer;
-  int conn = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-  delivered_ = conn >= 0;
-  if (conn >= 0) {
-    char buf[4096];
-    for (;;) {
-      ssize_t n = read(conn, buf, sizeof buf);
-      if (n <= 0) break;
-      answer.append(buf, static_cast<std::size_t>(n));
+  int conn = -1;
+  Qit::Clock* clock = Qit::activityManager()->clock();
+  Qit::Seconds const deadline = Qit::now() + commandAnswerWait;
+  for (;;) {
+    if (conn < 0) conn = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    bool closed = false;
+    if (conn >= 0) {
+      char buf[4096];
+      for (;;) {
+        ssize_t n = read(conn, buf, sizeof buf);
+        if (n > 0) {
+          answer.append(buf, static_cast<std::size_t>(n));
+          continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        closed = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        break;
+      }
     }
-    close(conn);
+    if (closed) break;
+    if (Qit::activityManager()->runOnce()) continue;
+    if (!clock->manual()) {
+      if (Qit::now() >= deadline) break;
+      Qit::activityManager()->runOnce(true, std::min(0.05, deadline - Qit::now()));
+      continue;
+    }
+    Qit::Seconds const next = clock->nextTimeMin();
+    if (next > deadline) break;
+    Qit::activityManager()->advanceTo(std::max(next, Qit::now()));
   }
+  delivered_ = conn >= 0;
+  if (conn >= 0) close(conn);
+  // The request has served: take it back out of the directory, as a client does.
+  dir->entityDel(request->name());
+  runUntilIdle();
   close(listener);
   return answer;
 }

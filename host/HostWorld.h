@@ -15,10 +15,12 @@
 //     progress, `stageCompleted` / `stageAwaited` read an agent's part, `stageCompleteIs` marks the stage
 //     complete for everyone;
 //   - debug commands: `command(type, text)` writes a request, runs the loop and returns the answer read
-//     from the requester's socket (`commandDelivered()` tells whether the agent took the request at all).
+//     from the requester's socket until the agent closes it (`commandDelivered()` tells whether the agent
+//     took the request at all), then deletes the request again, as a command-line client does. An answer
+//     written on a later pass or after a timer is read too: while nothing comes, the loop runs on (in
+//     manual time from timer to timer) for at most commandAnswerWait seconds of loop time.
 // The loop runs on the process's activity manager; the caller owns the clock (tests and the harness run it
-// in manual time). Nothing here sleeps: the answer of a command is what the agent wrote before the loop
-// went idle.
+// in manual time). Nothing here sleeps in manual time.
 //
 // Owns the entity manager (the state database) and holds the central chip records through the process-wide
 // central chip state, which it resets when it goes so that no agent of this world outlives it there.
@@ -81,6 +83,7 @@ class HostWorld {
 
   // ---- debug commands ----
   std::string command(Qit::String8 const& commandType, Qit::String8 const& text);
+  static constexpr double commandAnswerWait = 5.0;
   // Whether the agent took the last command's request (connected to the requester's socket).
   bool commandDelivered() const { return delivered_; }
 

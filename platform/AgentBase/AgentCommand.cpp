@@ -48,7 +48,7 @@ class AgentCommandRequestDirSm::QitRequestDir : public Qit::Dir::NotifieeConst {
       : NotifieeConst(owner), owner_(owner) {
     notifierIs(dir);
   }
-  void onEntity(Qit::Name const&) override { owner_->scheduleReview(); }
+  void onEntity(Qit::Name const& name) override { owner_->requestChanged(name); }
 
  private:
   AgentCommandRequestDirSm* owner_;
@@ -67,6 +67,12 @@ AgentCommandRequestDirSm::~AgentCommandRequestDirSm() {
 
 void AgentCommandRequestDirSm::agentCommandCallbackIs(Qit::Ptr<AgentCommandCallback> const& callback) {
   callbackIs(callback);
+  reviewAll_ = true;
+  scheduleReview();
+}
+
+void AgentCommandRequestDirSm::requestChanged(Qit::Name const& name) {
+  changed_.push_back(name);
   scheduleReview();
 }
 
@@ -76,18 +82,31 @@ AgentCommandRequestDirSm::ReviewTimer::ReviewTimer(AgentCommandRequestDirSm* own
 void AgentCommandRequestDirSm::handleAllRequests() {
   if (!requestDir()) return;
   Qit::Ptr<AgentCommandRequestDirSm> self(this);
-  for (auto it = requestDir()->entityIteratorConst(); it; ++it) handleRequest(it.key());
+  std::vector<Qit::Name> changed;
+  changed.swap(changed_);
+  if (reviewAll_ && agentCommandCallback()) {
+    reviewAll_ = false;
+    std::vector<Qit::Name> all;
+    for (auto it = requestDir()->entityIteratorConst(); it; ++it) all.push_back(it.key());
+    for (auto const& name : all) handleRequest(name);
+  }
+  for (auto const& name : changed) handleRequest(name);
 }
 
 void AgentCommandRequestDirSm::handleRequest(Qit::Name const& name) {
-  Qit::Ptr<AgentCommandCallback> callback = agentCommandCallback();
-  if (!callback || !requestDir()) return;
+  if (!requestDir()) return;
   Qit::Ptr<AgentCommandRequest> request(dynamic_cast<AgentCommandRequest*>(requestDir()->entity(name).ptr()));
-  if (!request || request->commandType() != callback->commandType()) return;
-  for (auto const& h : handled_) {
-    if (h == request) return;
+  auto known = handled_.find(name);
+  if (!request) {
+    // Gone from the directory: forget it, and its outcome.
+    if (known != handled_.end()) handled_.erase(known);
+    if (status()) status()->requestStateDel(name);
+    return;
   }
-  handled_.push_back(request);
+  if (known != handled_.end() && known->second == request) return;  // handled once
+  Qit::Ptr<AgentCommandCallback> callback = agentCommandCallback();
+  if (!callback || request->commandType() != callback->commandType()) return;
+  handled_[name] = request;
   int fd = connectTo(request->socketPath());
   QTRACE(th(), 5, "request " << name << " \"" << request->command() << "\" socket " << fd);
   if (fd < 0) {

@@ -9,8 +9,15 @@
 // the answer and closes it, now or later). The outcome of each request is written into the mounted
 // Agent::AgentCommandRequestStatus under the request's name. Requests reach the callback on a later pass of
 // the loop, never inside the change that wrote them.
+//
+// Each request is handled once. The machine remembers a handled request only while it stays in the
+// directory: when the requester deletes it (as a client does once it has its answer), the machine forgets
+// it and removes its outcome from the status. A change of the directory reviews only the requests that
+// changed, so the cost of a request does not grow with the requests waiting beside it.
 #pragma once
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Qit/ActivityManager.h"
@@ -88,6 +95,7 @@ class AgentCommandRequestDirSm : public Qit::PtrInterface {
   // Registers the callback and hands it the requests already waiting.
   void agentCommandCallbackIs(Qit::Ptr<AgentCommandCallback> const& callback);
   Qit::Ptr<AgentCommandCallback> const& agentCommandCallback() const { return callback(); }
+  // Handled requests still in the directory.
   std::size_t requestsHandled() const { return handled_.size(); }
 
  private:
@@ -101,12 +109,18 @@ class AgentCommandRequestDirSm : public Qit::PtrInterface {
     AgentCommandRequestDirSm* owner_;
   };
   void handleRequest(Qit::Name const& name);
+  // Reviews the requests that changed (all of them after a new callback).
   void handleAllRequests();
+  void requestChanged(Qit::Name const& name);
   void scheduleReview() { timer_.timeMinIs(Qit::now()); }
 
   Qit::ActivityConfig* config_;
   Qit::Ptr<QitRequestDir> dirReactor_;
-  std::vector<Qit::Ptr<AgentCommandRequest>> handled_;  // each request is handled once
+  // The handled requests in the directory, by name: a request is handled once, and a new request under
+  // a name handled before is another request.
+  std::unordered_map<std::string, Qit::Ptr<AgentCommandRequest>> handled_;
+  std::vector<Qit::Name> changed_;  // to review on the next pass
+  bool reviewAll_ = false;
   ReviewTimer timer_;
 };
 

@@ -32,6 +32,12 @@ void CodefBase::runSlice() {
     timeUsedIs(timeUsed() + (clock_->now() - start));
     QTRACE(Qit::TraceHandle::handle("KestCodefBase"), 0, "slice failed: " << e.what());
     return;
+  } catch (...) {
+    // A slice may throw anything; only a broken invariant goes on to stop the agent.
+    timeUsedIs(timeUsed() + (clock_->now() - start));
+    QTRACE(Qit::TraceHandle::handle("KestCodefBase"), 0,
+           "slice failed: an exception that is no std::exception");
+    return;
   }
   updatesProcessedInc(done);
   timeUsedIs(timeUsed() + (clock_->now() - start));

@@ -14,7 +14,7 @@
 // (the sum of processBacklog's results), timeUsed (seconds spent in slices), dispatchCount (slices run)
 // and yieldBeforeFinishingCount (slices after which backlog remained).
 //
-// A slice that throws (other than a broken invariant, which stops the agent) is traced on
+// A slice that throws anything (other than a broken invariant, which stops the agent) is traced on
 // "KestCodefBase" and ends the run; the worker's next arming starts a new one.
 //
 // Usage:

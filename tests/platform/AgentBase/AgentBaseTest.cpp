@@ -7,6 +7,8 @@
 #include "AgentBase/AgentCommand.h"
 #include "AgentBase/Cell.h"
 #include "AgentBase/StagesHelper.h"
+#include "Qit/ActivityManager.h"
+#include "Qit/Clock.h"
 #include "support/TestHost.h"
 
 namespace {
@@ -47,10 +49,78 @@ TEST_F(AgentCommandTest, ARequestReachesTheCallbackWithAConnectedSocket) {
   EXPECT_EQ(host.command("keldaL2", "l2 status detail"), "l2 status detail!");
   EXPECT_EQ(host.command("other", "MACT_COUNT"), "") << "another command type is not this callback's";
   EXPECT_EQ(callback->commands, (std::vector<std::string>{"MACT_COUNT", "l2 status detail"}));
-  EXPECT_EQ(status->requestState("request1"), Agent::requestDelivered);
-  EXPECT_EQ(sm->requestsHandled(), 2u);
+  // The client deleted each request once answered: the machine forgot them and trimmed their outcomes.
+  EXPECT_EQ(dir->entitySize(), 0u);
+  EXPECT_EQ(sm->requestsHandled(), 0u);
+  EXPECT_EQ(status->requestStateSize(), 0u);
   host.runUntilIdle();
   EXPECT_EQ(callback->commands.size(), 2u) << "each request is handled once";
+}
+
+Qit::Ptr<Agent::AgentCommandRequest> request(char const* name, char const* command) {
+  Qit::Ptr<Agent::AgentCommandRequest> r = new Agent::AgentCommandRequest(name);
+  r->commandTypeIs("keldaL2");
+  r->commandIs(command);
+  r->socketPathIs("@kelda-test-nobody-listens");
+  return r;
+}
+
+TEST_F(AgentCommandTest, ARequestIsRememberedWhileInTheDirectoryAndANewOneOfItsNameIsHandledAgain) {
+  sm->agentCommandCallbackIs(callback);
+  dir->entityIs("r", Qit::Ptr<Qit::Entity>(request("r", "FIRST")));
+  host.runUntilIdle();
+  EXPECT_EQ(status->requestState("r"), Agent::requestFailed);
+  EXPECT_EQ(sm->requestsHandled(), 1u);
+  status->requestStateDel("r");
+  sm->agentCommandCallbackIs(callback);  // a full review hands nothing out twice
+  host.runUntilIdle();
+  EXPECT_EQ(status->requestStateSize(), 0u);
+  dir->entityIs("r", Qit::Ptr<Qit::Entity>(request("r", "SECOND")));  // another request of that name
+  host.runUntilIdle();
+  EXPECT_EQ(status->requestState("r"), Agent::requestFailed);
+  EXPECT_EQ(sm->requestsHandled(), 1u);
+  dir->entityDel("r");
+  host.runUntilIdle();
+  EXPECT_EQ(sm->requestsHandled(), 0u);
+  EXPECT_EQ(status->requestStateSize(), 0u);
+  // Thousands of requests leave nothing behind once their clients delete them.
+  for (int i = 0; i < 3000; ++i)
+    EXPECT_EQ(host.command("keldaL2", "n" + std::to_string(i)), "n" + std::to_string(i) + "!");
+  EXPECT_EQ(callback->commands.size(), 3000u);
+  EXPECT_EQ(sm->requestsHandled(), 0u);
+  EXPECT_EQ(status->requestStateSize(), 0u);
+}
+
+// Answers in two parts: the first at once, the rest after a timer, then closes.
+class LateCallback : public Agent::AgentCommandCallback {
+ public:
+  QIT_DECLARE(LateCallback, Agent::AgentCommandCallback, "Test::LateCallback", QIT_NO_ATTRS)
+  LateCallback(Qit::Name const& name, Qit::String8 const& type) : AgentCommandCallback(name, type) {}
+  void handleCommand(unsigned int socket, Qit::String8 command) override {
+    timer_.fd = static_cast<int>(socket);
+    timer_.rest = command + " rest";
+    EXPECT_EQ(write(timer_.fd, "part;", 5), 5);
+    timer_.timeMinIs(Qit::now() + 0.5);
+  }
+
+ private:
+  struct Rest : Qit::Clock::NotifieeConst {
+    Rest() : NotifieeConst(Qit::activityManager()->clock()) {}
+    void onTime() override {
+      EXPECT_EQ(write(fd, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+      close(fd);
+    }
+    int fd = -1;
+    std::string rest;
+  } timer_;
+};
+
+TEST_F(AgentCommandTest, AnAnswerWrittenLaterIsReadUntilTheAgentClosesTheSocket) {
+  Qit::Ptr<LateCallback> late = new LateCallback("late", "keldaL2");
+  sm->agentCommandCallbackIs(late);
+  Qit::Seconds const start = Qit::now();
+  EXPECT_EQ(host.command("keldaL2", "MACT_COUNT"), "part;MACT_COUNT rest");
+  EXPECT_DOUBLE_EQ(Qit::now() - start, 0.5) << "the loop ran on to the agent's timer, no further";
 }
 
 TEST_F(AgentCommandTest, RequestsWaitingBeforeRegistrationAndUnreachableRequesters) {
@@ -66,6 +136,7 @@ TEST_F(AgentCommandTest, RequestsWaitingBeforeRegistrationAndUnreachableRequeste
   host.runUntilIdle();
   EXPECT_TRUE(callback->commands.empty());
   EXPECT_EQ(status->requestState("early"), Agent::requestFailed);
+  EXPECT_EQ(sm->requestsHandled(), 1u);
 }
 
 class StageAgent : public AgentBase::CAgent {

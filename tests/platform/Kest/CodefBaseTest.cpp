@@ -19,6 +19,7 @@ struct Worker : Kest::CodefBase {
     slices.push_back(activityManager()->passes());
     if (throwOnce) {
       throwOnce = false;
+      if (throwInt) throw 42;  // a slice may throw what is no std::exception
       throw std::runtime_error("bad request");
     }
     std::uint64_t done = 0;
@@ -31,6 +32,7 @@ struct Worker : Kest::CodefBase {
   }
   std::uint64_t items = 0;
   bool throwOnce = false;
+  bool throwInt = false;
   std::vector<std::uint64_t> slices;
 };
 
@@ -65,18 +67,21 @@ TEST(CodefBase, runsOneSliceOfAQuantumPerTurnUntilTheBacklogIsEmpty) {
 }
 
 TEST(CodefBase, aSliceThatThrowsEndsTheRunUntilTheWorkerArmsAgain) {
-  Qit::ManualClockScope clock(0.0);
-  Qit::Ptr<Worker> wp = new Worker();
-  Worker& w = *wp;
-  w.items = 2;
-  w.throwOnce = true;
-  w.clockNotifiee()->timeMinIs(0.0);
-  activityManager()->runUntilIdle();
-  EXPECT_EQ(w.dispatchCount(), 1u);
-  EXPECT_EQ(w.items, 2u);
-  w.clockNotifiee()->timeMinIs(0.0);
-  activityManager()->runUntilIdle();
-  EXPECT_EQ(w.items, 0u);
+  for (bool throwInt : {false, true}) {
+    Qit::ManualClockScope clock(0.0);
+    Qit::Ptr<Worker> wp = new Worker();
+    Worker& w = *wp;
+    w.items = 2;
+    w.throwOnce = true;
+    w.throwInt = throwInt;
+    w.clockNotifiee()->timeMinIs(0.0);
+    activityManager()->runUntilIdle();
+    EXPECT_EQ(w.dispatchCount(), 1u) << throwInt;
+    EXPECT_EQ(w.items, 2u) << throwInt;
+    w.clockNotifiee()->timeMinIs(0.0);
+    activityManager()->runUntilIdle();
+    EXPECT_EQ(w.items, 0u) << throwInt;
+  }
 }
 
 TEST(CodefBase, aRetiredWorkerRunsNoSliceUntilRevived) {
