@@ -149,7 +149,6 @@ std::string RunResult::summaryTable() const {
     o << "  L2X staging: " << stagedText(l2xStaged) << "; reference "
       << (l2xReference ? "chip " + std::to_string(*l2xReference) : std::string("none")) << "\n";
     o << "  L2MC staging: " << stagedText(l2mcStaged) << "\n";
-    if (!runDir.empty()) o << "  run folder: " << runDir << "\n";
     o << "  DMA namespace " << dmaNamespace << (warm ? " (warm start)" : " (cold start)") << ": "
       << dmaFound.size() << " block(s) found at start\n";
   }
