@@ -507,7 +507,26 @@ TEST(CmdRingDownload, ChunksAddressesAndTheManagerDownloads) {
   EXPECT_EQ(w.queuedCmds() - before, 1u);  // 64 entries: one command
   w.run();
   EXPECT_EQ(w.mgr->cmdsStats()->success(), 25u);
+  // The ECC view's image reached the chip's ECC view too.
+  auto ecc = w.mgr->vlanXlateEccTable(0);
+  EXPECT_EQ(w.chip(0).entry("vlanXlateEcc", 16383), World::shadowEntry(*ecc, 16383));
+  // A module number whose chip id is beyond the null id: refused before anything is queued or counted.
+  std::uint64_t const queued = w.queuedCmds();
+  EXPECT_THROW(w.accel().bulkDownload(200, ivtap.ptr()), Qit::RangeException);
+  EXPECT_EQ(w.queuedCmds(), queued);
+  EXPECT_EQ(ivtap->copWritingBulk(200), 0u);
   KeldaCentral::keldaAttributes()->chipDel(w.chipInfo());
+}
+
+TEST(CmdRingManager, DestructionLeavesTheAttachedMask) {
+  CmdRingTest::installDoubles();
+  Qit::ManualClockScope clock(1.0);
+  auto m = KeldaL2::l2CmdRingManagerFactory(KeldaCentral::ChipInfo(10, "t"), 1, 3, 1);
+  EXPECT_EQ(m->fabricOffset(), 3u);
+  KeldaL2::attachedFapmaskIs(0x5);
+  m = nullptr;
+  EXPECT_EQ(KeldaL2::attachedFapmask(), 0x5u);
+  KeldaL2::attachedFapmaskIs(0);
 }
 
 TEST(CmdRingStats, SummaryTable) {
