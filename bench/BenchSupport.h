@@ -1,7 +1,14 @@
-// Helpers shared by the benchmarks that time a view against hand-written code in the same run.
+// Helpers shared by the benchmarks: each one times what it measures beside a baseline in the same run,
+// step by step (SideBySide), so that the load of a shared machine falls on both sides alike, and reports
+// both times and their ratio as counters (in the console table and in --benchmark_out JSON, which
+// scripts/bench reads). A benchmark with a goal reports it as the counter "goal": the ratio should not
+// exceed it.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <chrono>
+#include <string>
 
 #include "AsicUtils/AsicTypes.h"
 
@@ -21,5 +28,41 @@ double timeNs(F&& f) {
   f();
   return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
 }
+
+// Two sides timed in turns: every step runs both, the baseline first on even steps and second on odd
+// ones, so that neither always finds the caches as the other left them.
+class SideBySide {
+ public:
+  template <class Base, class Measured>
+  void step(Base&& base, Measured&& measured) {
+    if (steps_++ % 2 == 0) {
+      baseNs_ += timeNs(base);
+      measuredNs_ += timeNs(measured);
+    } else {
+      measuredNs_ += timeNs(measured);
+      baseNs_ += timeNs(base);
+    }
+  }
+  double baseNs() const { return baseNs_; }
+  double measuredNs() const { return measuredNs_; }
+  std::uint64_t steps() const { return steps_; }
+
+  // Counters "<base>_ns", "<measured>_ns" (time per item of each side), "ratio" (measured / base) and,
+  // where there is one, "goal"; `items` is the number of items one side handles in one step.
+  void report(benchmark::State& state, double items, std::string const& base, std::string const& measured,
+              double goal = 0) const {
+    double const n = static_cast<double>(steps_) * items;
+    if (n <= 0 || baseNs_ <= 0) return;
+    state.counters[base + "_ns"] = baseNs_ / n;
+    state.counters[measured + "_ns"] = measuredNs_ / n;
+    state.counters["ratio"] = measuredNs_ / baseNs_;
+    if (goal > 0) state.counters["goal"] = goal;
+  }
+
+ private:
+  double baseNs_ = 0;
+  double measuredNs_ = 0;
+  std::uint64_t steps_ = 0;
+};
 
 }  // namespace KeldaBench

@@ -1,11 +1,10 @@
 // Field get and set through an entry view against a hand-written shift-and-mask of the same fields, in the
-// same run. Each benchmark times both over the same images and reports the ratio view / hand-written
-// (goal: at most 1.5). The chip type is read at run time through an opaque read, as a caller has it; the
-// hand-written code knows the chip-type-0 positions at compile time. The values to set come from records in
-// memory, as a caller's do, so that the view's bound checks run as they do for a caller.
+// same run. Each benchmark times both over the same images, in turns, and reports the ratio view /
+// hand-written (goal: at most 1.5). The chip type is read at run time through an opaque read, as a caller has
+// it; the hand-written code knows the chip-type-0 positions at compile time. The values to set come from
+// records in memory, as a caller's do, so that the view's bound checks run as they do for a caller.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -15,8 +14,8 @@
 namespace {
 
 using KeldaBench::runtimeChipType;
-using KeldaBench::timeNs;
 constexpr int kImages = 256;
+constexpr double kGoal = 1.5;  // a view at most 1.5 times the hand-written code
 
 struct Images {
   std::vector<U8> bytes = std::vector<U8>(kImages * 16);
@@ -80,14 +79,15 @@ __attribute__((noinline)) void viewSet(ChipType_ chipType, U8* e, Values const& 
 void BM_FieldGet(benchmark::State& state) {
   Images images;
   ChipType_ const chipType = runtimeChipType();
-  double hand = 0, view = 0;
+  KeldaBench::SideBySide sides;
   for (auto _ : state) {
-    hand += timeNs([&] {
-      for (int i = 0; i < kImages; ++i) benchmark::DoNotOptimize(handGet(images.at(i)));
-    });
-    view += timeNs([&] {
-      for (int i = 0; i < kImages; ++i) benchmark::DoNotOptimize(viewGet(chipType, images.at(i)));
-    });
+    sides.step(
+        [&] {
+          for (int i = 0; i < kImages; ++i) benchmark::DoNotOptimize(handGet(images.at(i)));
+        },
+        [&] {
+          for (int i = 0; i < kImages; ++i) benchmark::DoNotOptimize(viewGet(chipType, images.at(i)));
+        });
   }
   for (int i = 0; i < kImages; ++i) {
     if (handGet(images.at(i)) != viewGet(chipType, images.at(i))) {
@@ -95,9 +95,7 @@ void BM_FieldGet(benchmark::State& state) {
       break;
     }
   }
-  state.counters["hand_ns_per_entry"] = hand / (double(state.iterations()) * kImages);
-  state.counters["view_ns_per_entry"] = view / (double(state.iterations()) * kImages);
-  state.counters["ratio"] = view / hand;
+  sides.report(state, kImages, "hand", "view", kGoal);
 }
 BENCHMARK(BM_FieldGet);
 
@@ -108,18 +106,19 @@ void BM_FieldSet(benchmark::State& state) {
   for (std::size_t i = 0; i < values.size(); ++i) {
     values[i] = Values{U16(i * 37 % 4096), U8(i % 128), U8(i * 5), U8(i & 1)};
   }
-  double hand = 0, view = 0;
+  KeldaBench::SideBySide sides;
   int round = 0;
   for (auto _ : state) {
     Values const* x = values.data() + round;
-    hand += timeNs([&] {
-      for (int i = 0; i < kImages; ++i) handSet(images.at(i), x[i]);
-      benchmark::ClobberMemory();
-    });
-    view += timeNs([&] {
-      for (int i = 0; i < kImages; ++i) viewSet(chipType, images.at(i), x[i]);
-      benchmark::ClobberMemory();
-    });
+    sides.step(
+        [&] {
+          for (int i = 0; i < kImages; ++i) handSet(images.at(i), x[i]);
+          benchmark::ClobberMemory();
+        },
+        [&] {
+          for (int i = 0; i < kImages; ++i) viewSet(chipType, images.at(i), x[i]);
+          benchmark::ClobberMemory();
+        });
     round = (round + 1) % 64;
   }
   // Both sides leave the same images.
@@ -129,12 +128,8 @@ void BM_FieldSet(benchmark::State& state) {
     viewSet(chipType, b.at(i), values[i]);
   }
   if (a.bytes != b.bytes) state.SkipWithError("the view and the hand-written set disagree");
-  state.counters["hand_ns_per_entry"] = hand / (double(state.iterations()) * kImages);
-  state.counters["view_ns_per_entry"] = view / (double(state.iterations()) * kImages);
-  state.counters["ratio"] = view / hand;
+  sides.report(state, kImages, "hand", "view", kGoal);
 }
 BENCHMARK(BM_FieldSet);
 
 }  // namespace
-
-BENCHMARK_MAIN();

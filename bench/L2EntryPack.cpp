@@ -1,11 +1,10 @@
 // Packing and unpacking a whole MAC entry into a chip-type-0 L2 entry image through the L2Entry view,
-// beside a hand-written pack of the same layout, in the same run; reports the ratio view / hand-written
-// (goal: at most 1.5). Both sides start from and end in the same MAC entry record (the address as six
-// bytes), and the hand-written side converts the address with the same byte swap as the view; the chip
+// beside a hand-written pack of the same layout, in the same run, in turns; reports the ratio view /
+// hand-written (goal: at most 1.5). Both sides start from and end in the same MAC entry record (the address
+// as six bytes), and the hand-written side converts the address with the same byte swap as the view; the chip
 // type reaches the view through an opaque read, as a caller has it at run time.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -15,8 +14,8 @@
 namespace {
 
 using KeldaBench::runtimeChipType;
-using KeldaBench::timeNs;
 constexpr int kEntries = 256;
+constexpr double kGoal = 1.5;
 
 struct Mac {
   Nexo::EthAddr mac;
@@ -105,20 +104,19 @@ void BM_PackMacEntry(benchmark::State& state) {
   std::vector<Mac> const m = macs();
   std::vector<U8> images(16 * kEntries);
   ChipType_ const chipType = runtimeChipType();
-  double hand = 0, view = 0;
+  KeldaBench::SideBySide sides;
   for (auto _ : state) {
-    hand += timeNs([&] {
-      for (int i = 0; i < kEntries; ++i) handPack(images.data() + 16 * i, m[i]);
-      benchmark::ClobberMemory();
-    });
-    view += timeNs([&] {
-      for (int i = 0; i < kEntries; ++i) viewPack(chipType, images.data() + 16 * i, m[i]);
-      benchmark::ClobberMemory();
-    });
+    sides.step(
+        [&] {
+          for (int i = 0; i < kEntries; ++i) handPack(images.data() + 16 * i, m[i]);
+          benchmark::ClobberMemory();
+        },
+        [&] {
+          for (int i = 0; i < kEntries; ++i) viewPack(chipType, images.data() + 16 * i, m[i]);
+          benchmark::ClobberMemory();
+        });
   }
-  state.counters["hand_ns_per_entry"] = hand / (double(state.iterations()) * kEntries);
-  state.counters["view_ns_per_entry"] = view / (double(state.iterations()) * kEntries);
-  state.counters["ratio"] = view / hand;
+  sides.report(state, kEntries, "hand", "view", kGoal);
 }
 BENCHMARK(BM_PackMacEntry);
 
@@ -128,16 +126,17 @@ void BM_UnpackMacEntry(benchmark::State& state) {
   for (int i = 0; i < kEntries; ++i) handPack(images.data() + 16 * i, m[i]);
   ChipType_ const chipType = runtimeChipType();
   std::vector<Mac> out(kEntries);
-  double hand = 0, view = 0;
+  KeldaBench::SideBySide sides;
   for (auto _ : state) {
-    hand += timeNs([&] {
-      for (int i = 0; i < kEntries; ++i) handUnpack(images.data() + 16 * i, out[i]);
-      benchmark::ClobberMemory();
-    });
-    view += timeNs([&] {
-      for (int i = 0; i < kEntries; ++i) viewUnpack(chipType, images.data() + 16 * i, out[i]);
-      benchmark::ClobberMemory();
-    });
+    sides.step(
+        [&] {
+          for (int i = 0; i < kEntries; ++i) handUnpack(images.data() + 16 * i, out[i]);
+          benchmark::ClobberMemory();
+        },
+        [&] {
+          for (int i = 0; i < kEntries; ++i) viewUnpack(chipType, images.data() + 16 * i, out[i]);
+          benchmark::ClobberMemory();
+        });
   }
   // Both sides decode every image to the record it was packed from.
   bool agree = true;
@@ -155,12 +154,8 @@ void BM_UnpackMacEntry(benchmark::State& state) {
     agree = agree && handImage == viewImage;
   }
   if (!agree) state.SkipWithError("the view and the hand-written code disagree");
-  state.counters["hand_ns_per_entry"] = hand / (double(state.iterations()) * kEntries);
-  state.counters["view_ns_per_entry"] = view / (double(state.iterations()) * kEntries);
-  state.counters["ratio"] = view / hand;
+  sides.report(state, kEntries, "hand", "view", kGoal);
 }
 BENCHMARK(BM_UnpackMacEntry);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -1,13 +1,12 @@
 // MAC add and delete commands through batches, two modules' command rings and their simulated chips'
-// L2 tables, beside the ring-only floor: batches of one-word memory writes through the same ring and chip
-// (the chip-simulator benchmark's measurement), in the same run.
+// L2 tables, beside the ring-only floor: batches of one-word memory writes through the same rings and
+// chips (the chip-simulator benchmark's measurement), in the same benchmark, in turns.
 //
-// Reported: commands per second of each, and the MAC command's time per command as a multiple of the
-// floor's ("ratio", printed at the end of the run).
+// Reported: each side's time per command ("floor_ns", "mac_ns"), the MAC commands per second, the MAC
+// command's time as a multiple of the floor's ("ratio"), and its time against the learn road's budget
+// ("ratio_budget": the time of one learned MAC's commands, one per module, over 1 us; goal at most 1).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "KeldaCentral/WriteMemSchanCmds.h"
 #include "Qit/ActivityManager.h"
 #include "Qit/Clock.h"
+#include "bench/BenchSupport.h"
 #include "chip/KeldaL2L2Entry.h"
 #include "chip/KeldaL2MemRegParams.h"
 #include "chipsim/CatalogueLayout.h"
@@ -32,9 +32,6 @@ namespace {
 constexpr std::uint32_t kModel = 2;
 constexpr std::uint32_t kCmds = 1024;  // per batch
 constexpr int kModules = 2;
-
-double macNsPerCmd = 0;
-double ringNsPerCmd = 0;
 
 // The programmer's share of the work, as the MAC table programmer will do it: the key into the image.
 class BenchProgrammer : public KeldaL2::KeldaSchanMacProgrammerIf {
@@ -90,101 +87,85 @@ struct Module {
   Qit::Ptr<KeldaL2::KeldaL2SchanAccelSm> accel;
 };
 
-void BM_MacAddDeleteThroughRingAndChip(benchmark::State& state) {
+// One MAC step: a batch of adds on each module, a pass of the loop, a batch of deletes of the same keys,
+// another pass. One floor step: two rounds of a batch of one-word writes on each module, each followed by
+// a pass. Each side's step carries 2 * kModules * kCmds commands.
+void macStep(std::vector<std::unique_ptr<Module>>& mods, std::uint64_t& txn) {
+  for (bool add : {true, false}) {
+    for (auto& m : mods) {
+      auto batch = KeldaL2::keldaL2SchanCmdsFactory(++txn);
+      for (std::uint32_t i = 0; i < kCmds; ++i) {
+        Nexo::EthAddr const mac = Nexo::EthAddr::fromU64(0x001c73000000ull + i);
+        Qit::Ptr<KeldaL2::KeldaMacSchanCmd> cmd;
+        if (add) {
+          cmd = KeldaL2::keldaMacAddSchanCmdFactory(
+              4, mac, 10, Bridging::learnedDynamicMac, -1, 0, m->mask, KeldaL2::PortType::fpPort,
+              KeldaCentral::KeldaPortId(0, 1), KeldaCentral::KeldaLag(), KeldaL2::l2Entry, {});
+        } else {
+          cmd = KeldaL2::keldaMacDelSchanCmdFactory(4, mac, 10, Bridging::learnedDynamicMac, m->mask,
+                                                    KeldaL2::l2Entry, {});
+        }
+        cmd->transactionIdIs(txn);
+        cmd->programmerIs(&m->programmer);
+        cmd->modIdIs(m->info.modId().value());
+        batch->cmdEnq(cmd);
+      }
+      m->accel->cmdBatchEnqIs(batch);
+    }
+    Qit::activityManager()->runOnce();
+  }
+}
+
+// The floor writes the multicast table, so that its words never meet the MAC side's hash buckets.
+void floorStep(std::vector<std::unique_ptr<Module>>& mods, std::uint32_t& value) {
+  auto const mc = KeldaL2::L2MemRegInfo::memRegParam(kModel, KeldaL2::l2Mc);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (auto& m : mods) {
+      KeldaCentral::SchanCmdParam const param{m->mask};
+      Qit::Ptr<KeldaL2::KeldaL2SchanCmdsBase> batch = KeldaL2::keldaL2SchanCmdsBaseFactory();
+      for (std::uint32_t i = 0; i < kCmds; ++i) {
+        auto cmd =
+            KeldaCentral::writeMemSchanCmdFactory(4, param, mc->accType(), mc->dstBlk(), mc->startAddr() + i);
+        ++value;
+        for (std::uint32_t b = 0; b < 4; ++b) cmd->dataIs(b, static_cast<std::uint8_t>(value >> (8 * b)));
+        batch->cmdEnq(cmd);
+      }
+      m->accel->cmdBatchEnqIs(batch);
+    }
+    Qit::activityManager()->runOnce();
+  }
+}
+
+void BM_MacCommandsBesideRingFloor(benchmark::State& state) {
   Qit::ManualClockScope clock;
   std::vector<std::unique_ptr<Module>> mods;
   for (int m = 0; m < kModules; ++m) mods.push_back(std::make_unique<Module>(m));
   std::uint64_t txn = 0;
-  auto start = std::chrono::steady_clock::now();
+  std::uint32_t value = 0;
+  KeldaBench::SideBySide sides;
   for (auto _ : state) {
-    for (bool add : {true, false}) {
-      for (auto& m : mods) {
-        auto batch = KeldaL2::keldaL2SchanCmdsFactory(++txn);
-        for (std::uint32_t i = 0; i < kCmds; ++i) {
-          Nexo::EthAddr const mac = Nexo::EthAddr::fromU64(0x001c73000000ull + i);
-          Qit::Ptr<KeldaL2::KeldaMacSchanCmd> cmd;
-          if (add) {
-            cmd = KeldaL2::keldaMacAddSchanCmdFactory(
-                4, mac, 10, Bridging::learnedDynamicMac, -1, 0, m->mask, KeldaL2::PortType::fpPort,
-                KeldaCentral::KeldaPortId(0, 1), KeldaCentral::KeldaLag(), KeldaL2::l2Entry, {});
-          } else {
-            cmd = KeldaL2::keldaMacDelSchanCmdFactory(4, mac, 10, Bridging::learnedDynamicMac, m->mask,
-                                                      KeldaL2::l2Entry, {});
-          }
-          cmd->transactionIdIs(txn);
-          cmd->programmerIs(&m->programmer);
-          cmd->modIdIs(m->info.modId().value());
-          batch->cmdEnq(cmd);
-        }
-        m->accel->cmdBatchEnqIs(batch);
-      }
-      Qit::activityManager()->runOnce();
-    }
+    sides.step([&] { floorStep(mods, value); }, [&] { macStep(mods, txn); });
   }
-  auto const ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-  std::uint64_t const cmds = static_cast<std::uint64_t>(state.iterations()) * 2 * kModules * kCmds;
-  std::uint64_t answered = 0, failed = 0;
+  std::uint64_t const perSide = sides.steps() * 2 * kModules * kCmds;
+  std::uint64_t answered = 0, failed = 0, written = 0;
   for (auto& m : mods) {
     answered += m->programmer.answered;
     failed += m->programmer.failed;
+    written += m->accel->cmdRingStatus()->totalCmds();
   }
-  if (answered != cmds || failed != 0) state.SkipWithError("a command was not answered with success");
-  macNsPerCmd = ns / static_cast<double>(cmds);
-  state.SetItemsProcessed(static_cast<std::int64_t>(cmds));
+  if (answered != perSide || failed != 0) state.SkipWithError("a MAC command was not answered with success");
+  if (written != 2 * perSide) state.SkipWithError("a batch did not complete");
+  double const cmds = double(2 * kModules * kCmds);
+  sides.report(state, cmds, "floor", "mac");
+  // The learn road's budget: a learned MAC is one add on each of the two modules; at 1,000,000 learned
+  // MACs per second per core that leaves 1 us for kModules commands.
+  double const nsPerCmd = sides.measuredNs() / (double(sides.steps()) * cmds);
+  state.counters["mac_cmds/s"] = 1e9 / nsPerCmd;
+  state.counters["ratio_budget"] = nsPerCmd * kModules / 1000.0;
+  state.counters["goal_budget"] = 1.0;
   mods.clear();
   KeldaCentral::keldaAttributes()->reset();
 }
-BENCHMARK(BM_MacAddDeleteThroughRingAndChip)->Unit(benchmark::kMicrosecond);
-
-// The floor: one-word memory writes through the same kind of ring and chip.
-void BM_RingOnlyFloor(benchmark::State& state) {
-  Qit::ManualClockScope clock;
-  std::vector<std::unique_ptr<Module>> mods;
-  for (int m = 0; m < kModules; ++m) mods.push_back(std::make_unique<Module>(m));
-  auto const l2 = KeldaL2::L2MemRegInfo::memRegParam(kModel, KeldaL2::l2Entry);
-  std::uint32_t value = 0;
-  std::uint64_t done = 0;
-  auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    for (int pass = 0; pass < 2; ++pass) {
-      for (auto& m : mods) {
-        KeldaCentral::SchanCmdParam const param{m->mask};
-        Qit::Ptr<KeldaL2::KeldaL2SchanCmdsBase> batch = KeldaL2::keldaL2SchanCmdsBaseFactory();
-        for (std::uint32_t i = 0; i < kCmds; ++i) {
-          auto cmd = KeldaCentral::writeMemSchanCmdFactory(4, param, l2->accType(), l2->dstBlk(),
-                                                           l2->startAddr() + i);
-          ++value;
-          for (std::uint32_t b = 0; b < 4; ++b) cmd->dataIs(b, static_cast<std::uint8_t>(value >> (8 * b)));
-          batch->cmdEnq(cmd);
-        }
-        m->accel->cmdBatchEnqIs(batch);
-      }
-      Qit::activityManager()->runOnce();
-    }
-  }
-  auto const ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-  for (auto& m : mods) done += m->accel->cmdRingStatus()->totalCmds();
-  std::uint64_t const cmds = static_cast<std::uint64_t>(state.iterations()) * 2 * kModules * kCmds;
-  if (done != cmds) state.SkipWithError("a batch did not complete");
-  ringNsPerCmd = ns / static_cast<double>(cmds);
-  state.SetItemsProcessed(static_cast<std::int64_t>(cmds));
-  mods.clear();
-  KeldaCentral::keldaAttributes()->reset();
-}
-BENCHMARK(BM_RingOnlyFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MacCommandsBesideRingFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (macNsPerCmd > 0 && ringNsPerCmd > 0) {
-    std::printf(
-        "MAC commands: %.1f ns per command (%.2f M commands/s); ring-only floor: %.1f ns per command "
-        "(%.2f M commands/s); ratio %.2fx\n",
-        macNsPerCmd, 1e3 / macNsPerCmd, ringNsPerCmd, 1e3 / ringNsPerCmd, macNsPerCmd / ringNsPerCmd);
-  }
-  return 0;
-}

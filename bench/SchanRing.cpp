@@ -1,12 +1,10 @@
 // Batches of 2048 one-word memory writes through a command ring and a simulated chip, beside a plain
 // memcpy of the same message words: the floor the stand-in accelerator puts under every road above it.
 //
-// Reported: commands per second of each, and the ring's time per command as a multiple of the copy's
-// ("ratio", printed at the end of the run).
+// Both in the same benchmark, in turns. Reported: each side's time per command ("memcpy_ns", "ring_ns"),
+// the ring's commands per second, and its time as a multiple of the copy's ("ratio").
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -16,15 +14,13 @@
 #include "KeldaCentral/WriteMemSchanCmds.h"
 #include "Qit/ActivityManager.h"
 #include "Qit/Clock.h"
+#include "bench/BenchSupport.h"
 #include "chipsim/Chip.h"
 
 namespace {
 
 constexpr std::uint32_t kCmds = 2048;
 constexpr std::uint32_t kL2 = 0x1000000;
-
-double ringNsPerCmd = 0;
-double copyNsPerCmd = 0;
 
 class CountingStatusSm : public KeldaCentral::CmdRingStatusSmBase {
  public:
@@ -45,7 +41,7 @@ class BenchAccel : public KeldaCentral::SchanAccelSmBaseBcast {
   Qit::Ptr<CountingStatusSm> sm;
 };
 
-void BM_RingOneWordWrites(benchmark::State& state) {
+void BM_RingBesideMemcpy(benchmark::State& state) {
   Qit::ManualClockScope clock;
   ChipSim::ChipConfig config;
   config.modId = 0;
@@ -57,54 +53,35 @@ void BM_RingOneWordWrites(benchmark::State& state) {
   accel->initializeCmdRing();
   KeldaCentral::SchanCmdParam const param{SchanAccel::Fapmask(1)};
   std::uint32_t value = 0;
-  auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    Qit::Ptr<KeldaCentral::SchanCmds> batch = KeldaCentral::schanCmdsFactory();
-    for (std::uint32_t i = 0; i < kCmds; ++i) {
-      auto cmd = KeldaCentral::writeMemSchanCmdFactory(0, param, 4, 1, kL2 + i);
-      ++value;
-      for (std::uint32_t b = 0; b < 4; ++b) cmd->dataIs(b, static_cast<std::uint8_t>(value >> (8 * b)));
-      batch->cmdEnq(cmd);
-    }
-    accel->cmdBatchEnqIs(batch);
-    Qit::activityManager()->runOnce();
-  }
-  auto const ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-  if (accel->sm->done != static_cast<std::uint64_t>(state.iterations()))
-    state.SkipWithError("a batch did not complete");
-  ringNsPerCmd = ns / static_cast<double>(state.iterations() * kCmds);
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCmds));
-  accel->cleanup();
-}
-BENCHMARK(BM_RingOneWordWrites)->Unit(benchmark::kMicrosecond);
-
-void BM_MemcpyOfTheSameWords(benchmark::State& state) {
   // Each command is three words on the wire (header, address, data word).
   std::vector<std::uint32_t> src(3 * kCmds), dst(3 * kCmds);
   for (std::uint32_t i = 0; i < src.size(); ++i) src[i] = i;
-  auto start = std::chrono::steady_clock::now();
+  KeldaBench::SideBySide sides;
   for (auto _ : state) {
-    ++src[0];
-    std::memcpy(dst.data(), src.data(), src.size() * 4);
-    benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
+    sides.step(
+        [&] {
+          ++src[0];
+          std::memcpy(dst.data(), src.data(), src.size() * 4);
+          benchmark::DoNotOptimize(dst.data());
+          benchmark::ClobberMemory();
+        },
+        [&] {
+          Qit::Ptr<KeldaCentral::SchanCmds> batch = KeldaCentral::schanCmdsFactory();
+          for (std::uint32_t i = 0; i < kCmds; ++i) {
+            auto cmd = KeldaCentral::writeMemSchanCmdFactory(0, param, 4, 1, kL2 + i);
+            ++value;
+            for (std::uint32_t b = 0; b < 4; ++b) cmd->dataIs(b, static_cast<std::uint8_t>(value >> (8 * b)));
+            batch->cmdEnq(cmd);
+          }
+          accel->cmdBatchEnqIs(batch);
+          Qit::activityManager()->runOnce();
+        });
   }
-  auto const ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-  copyNsPerCmd = ns / static_cast<double>(state.iterations() * kCmds);
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCmds));
+  if (accel->sm->done != sides.steps()) state.SkipWithError("a batch did not complete");
+  sides.report(state, kCmds, "memcpy", "ring");
+  state.counters["ring_cmds/s"] = double(sides.steps() * kCmds) / (sides.measuredNs() * 1e-9);
+  accel->cleanup();
 }
-BENCHMARK(BM_MemcpyOfTheSameWords)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RingBesideMemcpy)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (ringNsPerCmd > 0 && copyNsPerCmd > 0) {
-    std::printf("ring: %.1f ns per command (%.2f M commands/s); memcpy: %.2f ns per command; ratio %.0fx\n",
-                ringNsPerCmd, 1e3 / ringNsPerCmd, copyNsPerCmd, ringNsPerCmd / copyNsPerCmd);
-  }
-  return 0;
-}

@@ -1,11 +1,11 @@
 // The VLAN translation managers' key road through an entry view against a hand-written shift-and-mask of
 // the same fields, in the same run: a zeroed scratch entry, the key fields of a port-and-VLAN VLAN_XLATE
 // key (and of an EGR_VLAN_XLATE port-group key), then the packed key read back for hashing. Each
-// benchmark reports the ratio view / hand-written. The chip type is read at run time, as the managers
-// have it; the hand-written code knows the chip-type-0 positions at compile time.
+// benchmark times both in turns and reports the ratio view / hand-written (goal: at most 1.5). The chip type
+// is read at run time, as the managers have it; the hand-written code knows the chip-type-0 positions at
+// compile time.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 
 #include "bench/BenchSupport.h"
@@ -15,8 +15,8 @@
 namespace {
 
 using KeldaBench::runtimeChipType;
-using KeldaBench::timeNs;
 constexpr int kKeys = 256;
+constexpr double kGoal = 1.5;
 
 inline U64 load64(U8 const* p) {
   U64 v;
@@ -77,18 +77,24 @@ __attribute__((noinline)) U64 viewEgressKey(ChipType_ chipType, U32 group, U32 v
 
 template <class Hand, class View>
 void measure(benchmark::State& state, Hand hand, View view) {
-  double handNs = 0, viewNs = 0;
+  KeldaBench::SideBySide sides;
   for (auto _ : state) {
-    handNs += timeNs([&] {
-      for (U32 i = 0; i < kKeys; ++i) benchmark::DoNotOptimize(hand(i));
-    });
-    viewNs += timeNs([&] {
-      for (U32 i = 0; i < kKeys; ++i) benchmark::DoNotOptimize(view(i));
-    });
+    sides.step(
+        [&] {
+          for (U32 i = 0; i < kKeys; ++i) benchmark::DoNotOptimize(hand(i));
+        },
+        [&] {
+          for (U32 i = 0; i < kKeys; ++i) benchmark::DoNotOptimize(view(i));
+        });
   }
-  state.counters["hand_ns_per_key"] = handNs / (double(state.iterations()) * kKeys);
-  state.counters["view_ns_per_key"] = viewNs / (double(state.iterations()) * kKeys);
-  state.counters["ratio"] = viewNs / handNs;
+  // Both sides build the same keys.
+  for (U32 i = 0; i < kKeys; ++i) {
+    if (hand(i) != view(i)) {
+      state.SkipWithError("the view and the hand-written key disagree");
+      break;
+    }
+  }
+  sides.report(state, kKeys, "hand", "view", kGoal);
 }
 
 void BM_IngressPortVlanKey(benchmark::State& state) {
@@ -108,5 +114,3 @@ void BM_EgressPortGroupKey(benchmark::State& state) {
 BENCHMARK(BM_EgressPortGroupKey);
 
 }  // namespace
-
-BENCHMARK_MAIN();

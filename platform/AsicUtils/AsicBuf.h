@@ -76,8 +76,8 @@ inline void getBuf(U8 const* buf, int len, U8* value, int valueLen, int width, i
 // The same copies for a field whose position is known at compile time (the entry views' fields), same
 // contracts. The field moves with one 64-bit load (and store) at a fixed byte with a fixed shift: the
 // aligned 8-byte word that holds the field where the image has it (so that neighbouring fields of one
-// entry share one word and its store), else the 8 bytes that end with the field's last byte; anything
-// else takes the general forms above.
+// entry share one word and its store), else the two aligned words it crosses, else the 8 bytes that end
+// with the field's last byte; anything else takes the general forms above.
 namespace detail {
 template <int Offset, int Width>
 struct Window {
@@ -87,7 +87,41 @@ struct Window {
   static constexpr int kEnd = kMinLen > 8 ? kMinLen - 8 : 0;
   // The window must also start at or before the field's first bit (a wide field may not fit it).
   static constexpr bool kEndFits = Width > 0 && Offset >= 8 * kEnd&& Offset - 8 * kEnd + Width <= 64;
+  // A field of up to 64 bits that crosses from one aligned word into the next: moved as two aligned
+  // words, so that the neighbouring fields' loads and stores of those words stay whole-word (a store of
+  // one word followed by a load of 8 bytes that straddle it stalls the processor).
+  static constexpr bool kSplitFits =
+      Width > 0 && Width <= 64 && !kAlignedFits && (Offset % 64) + Width <= 128;
 };
+
+template <int Base, int Offset, int Width>
+[[gnu::always_inline]] inline void getSplit(U8 const* buf, U8* value, int valueLen) {
+  constexpr int kShift = Offset - 8 * Base;  // 1 .. 63: the field starts in the first word
+  U64 lo, hi;
+  std::memcpy(&lo, buf + Base, 8);
+  std::memcpy(&hi, buf + Base + 8, 8);
+  U64 const mask = lowMask(Width);
+  U64 v = 0;
+  std::memcpy(&v, value, static_cast<std::size_t>(valueLen));
+  v = (v & ~mask) | (((lo >> kShift) | (hi << (64 - kShift))) & mask);
+  std::memcpy(value, &v, static_cast<std::size_t>(valueLen));
+}
+
+template <int Base, int Offset, int Width>
+[[gnu::always_inline]] inline void setSplit(U8* buf, void const* value, int valueLen) {
+  constexpr int kShift = Offset - 8 * Base;
+  U64 v = 0;
+  std::memcpy(&v, value, static_cast<std::size_t>(valueLen));
+  U64 const mask = lowMask(Width);
+  v &= mask;
+  U64 lo, hi;
+  std::memcpy(&lo, buf + Base, 8);
+  std::memcpy(&hi, buf + Base + 8, 8);
+  lo = (lo & ~(mask << kShift)) | (v << kShift);
+  hi = (hi & ~(mask >> (64 - kShift))) | (v >> (64 - kShift));
+  std::memcpy(buf + Base, &lo, 8);
+  std::memcpy(buf + Base + 8, &hi, 8);
+}
 
 template <int Base, int Offset, int Width>
 [[gnu::always_inline]] inline void getWord(U8 const* buf, U8* value, int valueLen) {
@@ -120,6 +154,9 @@ template <int Offset, int Width>
     if constexpr (W::kAlignedFits) {
       if (len >= W::kAligned + 8) return detail::getWord<W::kAligned, Offset, Width>(buf, value, valueLen);
     }
+    if constexpr (W::kSplitFits) {
+      if (len >= W::kAligned + 16) return detail::getSplit<W::kAligned, Offset, Width>(buf, value, valueLen);
+    }
     if constexpr (W::kEndFits) {
       if (len >= W::kEnd + 8 && len >= W::kMinLen)
         return detail::getWord<W::kEnd, Offset, Width>(buf, value, valueLen);
@@ -135,12 +172,47 @@ template <int Offset, int Width>
     if constexpr (W::kAlignedFits) {
       if (len >= W::kAligned + 8) return detail::setWord<W::kAligned, Offset, Width>(buf, value, valueLen);
     }
+    if constexpr (W::kSplitFits) {
+      if (len >= W::kAligned + 16) return detail::setSplit<W::kAligned, Offset, Width>(buf, value, valueLen);
+    }
     if constexpr (W::kEndFits) {
       if (len >= W::kEnd + 8 && len >= W::kMinLen)
         return detail::setWord<W::kEnd, Offset, Width>(buf, value, valueLen);
     }
   }
   setBufBits(buf, len, value, valueLen, Width, Offset);
+}
+
+// A wide field (more than 64 bits) whose position is known at compile time, into a value of whole 64-bit
+// words, same contract as getBuf: the field's bytes are copied once, then shifted into place a word at a
+// time (whole words where the field starts on a byte). The general form serves an image too short for the
+// field or a value too short for its words.
+template <int Offset, int Width>
+[[gnu::always_inline]] inline void getBufWideAt(U8 const* buf, int len, U8* value, int valueLen) {
+  constexpr int kFirst = Offset / 8;
+  constexpr int kShift = Offset % 8;
+  constexpr int kBytes = (Offset + Width + 7) / 8 - kFirst;  // at most 8 * kWords + 1
+  constexpr int kWords = (Width + 63) / 64;
+  static_assert(Width > 64);
+  if (len < kFirst + kBytes || valueLen < 8 * kWords) {
+    getBufBits(buf, len, value, valueLen, Width, Offset);
+    return;
+  }
+  U8 bytes[8 * kWords + 8] = {};
+  std::memcpy(bytes, buf + kFirst, kBytes);
+  for (int i = 0; i < kWords; ++i) {
+    U64 w;
+    std::memcpy(&w, bytes + 8 * i, 8);
+    if constexpr (kShift != 0) w = (w >> kShift) | (U64(bytes[8 * i + 8]) << (64 - kShift));
+    int const bits = Width - 64 * i;
+    if (bits < 64) {
+      U64 const mask = detail::lowMask(bits);
+      U64 old;
+      std::memcpy(&old, value + 8 * i, 8);
+      w = (old & ~mask) | (w & mask);
+    }
+    std::memcpy(value + 8 * i, &w, 8);
+  }
 }
 
 // Word-wise AND; the pointers need no alignment.

@@ -314,6 +314,37 @@ L2AsicUtil::Ptr L2MemRegInfo::l2AsicUtil(U32 chipModel) {
   return info->asicUtil(KeldaCentral::getChipType(chipModel));
 }
 
+namespace {
+
+// The records of one chip model, as memRegRecord hands them out.
+struct ModelRecords {
+  bool resolved = false;
+  std::array<L2MemRegParam const*, l2MemRegMax> record{};
+};
+// Chip model numbers below this have their records kept; a larger one (none is supported today) is
+// looked up each time.
+constexpr U32 kKeptModels = 64;
+std::array<ModelRecords, kKeptModels> keptModels;
+
+[[gnu::noinline]] ModelRecords const& resolveModel(U32 chipModel) {
+  ModelRecords& m = keptModels[chipModel];
+  L2AsicUtil::Ptr const asicUtil = L2MemRegInfo::l2AsicUtil(chipModel);
+  QIT_ASSERT_TEXT(asicUtil != nullptr, "__null != asicUtil && \"Unknown Asic Util\"");
+  for (U32 n = 0; n < l2MemRegMax; ++n) m.record[n] = asicUtil->asicInfo(static_cast<L2MemRegId>(n)).ptr();
+  m.resolved = true;
+  return m;
+}
+
+}  // namespace
+
+L2MemRegParam const* L2MemRegInfo::memRegRecord(U32 chipModel, L2MemRegId memRegId) {
+  if (chipModel >= kKeptModels || static_cast<U32>(memRegId) >= l2MemRegMax)
+    return memRegParam(chipModel, memRegId).ptr();
+  ModelRecords const& kept = keptModels[chipModel];
+  ModelRecords const& m = kept.resolved ? kept : resolveModel(chipModel);
+  return m.record[memRegId];
+}
+
 L2MemRegParam::PtrConst L2MemRegInfo::memRegParam(U32 chipModel, L2MemRegId memRegId) {
   QTRACE(traceHandle(), 8,
          "memRegParam"

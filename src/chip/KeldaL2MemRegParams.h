@@ -172,6 +172,11 @@ class L2MemRegInfo : public Qit::PtrInterface {
   static L2AsicUtil::Ptr l2AsicUtil(U32 chipModel);
   // The record of a memory on a chip model, or none where the chip type lacks it.
   static L2MemRegParam::PtrConst memRegParam(U32 chipModel, L2MemRegId memRegId);
+  // The same record for the hot roads (a FIFO record's decode, a MAC command's words): the catalogue's
+  // own record, which lives as long as the process, or nullptr where the chip type lacks it. A chip
+  // model's records are resolved once, on its first lookup (an unsupported model stops the agent as in
+  // memRegParam); every later lookup is two loads, with no counted handle and no trace.
+  static L2MemRegParam const* memRegRecord(U32 chipModel, L2MemRegId memRegId);
 
   L2MemRegInfo();
 

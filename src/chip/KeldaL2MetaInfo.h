@@ -8,7 +8,9 @@
 // copies and clears nothing (except the marker bits some formats fix, below), and every read and write
 // goes straight to the caller's image. Views sit on the hottest roads (FIFO decode, MAC commands, table
 // shadows): a field access costs a few comparisons and one bit copy, allocates nothing, and builds trace
-// text only when the "KeldaL2MetaInfo" facility has the level on.
+// text only when the "KeldaL2MetaInfo" facility has the level on. The facility is looked at once, when the
+// view is made: a view made while every level (and coverage) is off traces none of its operations, so a
+// level switched on takes effect from the next view on.
 //
 // Bit n of an image is bit (n mod 8) of byte n/8. A field is a run of bits with one value kind (U8, U16,
 // U32, U64, a MAC address carried as a 48-bit big-endian number, a Raw type moved in one copy, or a port
@@ -304,10 +306,12 @@ Qit::TraceHandle& _defaultTraceHandle();
   Qit::TraceHandle* const h = boundTrace;
   return h ? *h : bindTrace();
 }
-// Whether an operation at `level` must go to traceLine (or the handle is not bound yet): the hot test.
-[[gnu::always_inline]] inline bool traceMayFormat(int level) {
-  Qit::TraceHandle const* const h = boundTrace;
-  return h == nullptr || h->formats(level);
+// Whether some operation may have to go to traceLine: a level or coverage is on (the first view binds the
+// handle). A view tests it once, at construction; its operations then test the answer it kept.
+[[gnu::always_inline]] inline bool traceMayFormatAny() {
+  Qit::TraceHandle const* h = boundTrace;
+  if (__builtin_expect(h == nullptr, 0)) h = &bindTrace();
+  return h->mask() != 0 || h->coverage();
 }
 
 // The signature of an operation, as traces and assertions name it ("void KeldaL2::L2Entry::keyTypeIs(U8)").
@@ -440,7 +444,8 @@ class EntryView : public AsicUtils::SwitchAsicBase {
 
   EntryView(ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant)
       : SwitchAsicBase(chipType, buf, len, existing, variant, 0),
-        columnBit_(columnBitFor(chipType_, variant_)) {
+        columnBit_(columnBitFor(chipType_, variant_)),
+        traceGate_(MetaInfo::traceMayFormatAny()) {
     tableIs(kRegister ? 0 : 1);
     if constexpr (requires { Format::markers; }) markerStep();
   }
@@ -665,6 +670,9 @@ class EntryView : public AsicUtils::SwitchAsicBase {
         AsicUtils::getBuf(buf_, len_, reinterpret_cast<U8*>(&w), sizeof w, s, Offset + 32 * i);
         BitmapWords<T>::wordIs(value, i, w);
       }
+    } else if constexpr (Width > 64) {
+      AsicUtils::getBufWideAt<Offset, Width>(buf_, len_, reinterpret_cast<U8*>(value.words),
+                                             sizeof value.words);
     } else {
       AsicUtils::getBuf(buf_, len_, reinterpret_cast<U8*>(value.words), sizeof value.words, Width, Offset);
     }
@@ -672,9 +680,11 @@ class EntryView : public AsicUtils::SwitchAsicBase {
   }
 
   // The operation's trace line, built only when its level is on or the facility's coverage is (a
-  // coverage-only line is handed over with its level marked off).
+  // coverage-only line is handed over with its level marked off). The facility is looked at once per
+  // view (traceGate_): with every level and coverage off when the view was made, an operation costs
+  // one test of a byte the view holds; otherwise the cold side tests the operation's own level.
   KELDA_VIEW_HOT void traceOp(ViewOp op, int field, U32 fieldId = 0, int level = 8) const {
-    if (__builtin_expect(MetaInfo::traceMayFormat(level), 0)) {
+    if (__builtin_expect(traceGate_, 0)) {
       MetaInfo::traceOpSlow(kInfo, op, field, chipType_, variant_, fieldId, level);
     }
   }
@@ -721,6 +731,8 @@ class EntryView : public AsicUtils::SwitchAsicBase {
   // The one-hot bit of the layout column of the view's chip type and variant (0: no layout), fixed at
   // construction so that a field access tests one byte instead of looking the column up.
   U8 columnBit_;
+  // Whether the trace facility had a level or coverage on when the view was made.
+  bool traceGate_;
 
   static constexpr std::array<U8, kChipTypes> kChipColumnBits = chipColumnBits<Format>();
   KELDA_VIEW_HOT static U8 columnBitFor(U8 chipType, U8 variant) {
@@ -729,20 +741,58 @@ class EntryView : public AsicUtils::SwitchAsicBase {
     return bit != kVariantColumn ? bit : columnBitOf(Format::chips, chipType, variant);
   }
 
+  // Per chip type, the marker bits as a mask of the image's first 8 bytes where every one of them lies
+  // there (0 where a chip type has none, or one beyond bit 63).
+  static constexpr std::array<U64, kChipTypes> markerMasks() {
+    std::array<U64, kChipTypes> masks{};
+    if constexpr (requires { Format::markers; }) {
+      for (int t = 0; t < kChipTypes; ++t) {
+        MarkerBits const& m = Format::markers[t];
+        U64 mask = 0;
+        bool low = true;
+        for (int i = 0; i < m.count; ++i) {
+          low = low && m.bit[i] < 64;
+          if (m.bit[i] < 64) mask |= U64(1) << m.bit[i];
+        }
+        masks[t] = low ? mask : 0;
+      }
+    }
+    return masks;
+  }
+  static constexpr std::array<U64, kChipTypes> kMarkerMasks = markerMasks();
+
   void markerStep() {
     if constexpr (requires { Format::markers; }) {
       if (chipType_ >= kChipTypes) return;
+      // Markers in the first word of an image that holds it: one load (and store) of that word.
+      U64 const mask = kMarkerMasks[chipType_];
+      if (mask != 0 && len_ >= 8) {
+        U64 word;
+        std::memcpy(&word, buf_, 8);
+        if (existing_) {
+          if ((word & mask) != mask) {
+            for (int i = 0; i < Format::markers[chipType_].count; ++i) {
+              int const b = Format::markers[chipType_].bit[i];
+              if (((word >> b) & 1) == 0) MetaInfo::failMarkerValue(b);
+            }
+          }
+        } else {
+          word |= mask;
+          std::memcpy(buf_, &word, 8);
+        }
+        return;
+      }
+      // Elsewhere one bit at a time, in its byte (a bit beyond the image reads as 0). Inline, so that the
+      // image's address stays with the caller and the compiler may keep a local image in registers.
       MarkerBits const& m = Format::markers[chipType_];
       for (int i = 0; i < m.count; ++i) {
         int const b = m.bit[i];
+        U8 const bit = static_cast<U8>(1u << (b % 8));
         if (existing_) {
-          U8 n = 0;
-          AsicUtils::getBuf(buf_, len_, &n, sizeof(U8), 1, b);
-          if (n != 0x1) MetaInfo::failMarkerValue(b);
+          if (len_ < b / 8 + 1 || (buf_[b / 8] & bit) == 0) MetaInfo::failMarkerValue(b);
         } else {
           if (len_ < b / 8 + 1) MetaInfo::failMarkerLength(b);
-          U8 const one = 1;
-          AsicUtils::setBuf(buf_, len_, &one, sizeof(U8), 1, b);
+          buf_[b / 8] = static_cast<U8>(buf_[b / 8] | bit);
         }
       }
     }

@@ -34,8 +34,10 @@ void KeldaMacSchanCmd::programmerIs(KeldaSchanMacProgrammerIf* p) {
 
 L2MemRegParam::PtrConst KeldaMacSchanCmd::memParamInfo(L2MemRegId memId) const {
   KeldaSchanMacProgrammerIf const* p = programmer();
+  // The chip model's records are resolved once; a command asks for its record several times (its write
+  // and read sizes, its words).
   L2MemRegParam::PtrConst memParamInfo;
-  if (p != nullptr) memParamInfo = L2MemRegInfo::memRegParam(p->chipInfo().chipModel, memId);
+  if (p != nullptr) memParamInfo = L2MemRegInfo::memRegRecord(p->chipInfo().chipModel, memId);
   QIT_ASSERT(memParamInfo);
   return memParamInfo;
 }

@@ -3,7 +3,8 @@
 // Every field is read through the entry views (the FIFO record view and the L2 entry view), which know the
 // bit layouts per chip type; this file decides which view, which variant and what to make of the fields. It
 // runs once per FIFO record: the views lie over the caller's bytes, the only copy is the 32-byte entry image
-// on the stack and the only lookup is one catalogue search per record.
+// on the stack (moved a word at a time) and the catalogue record of the entry comes from the chip model's
+// records, resolved on its first record.
 //
 // Records come from the chip: before anything is written into the event, the record is checked (a chip model
 // with a decoding, a length that holds the model's record, the catalogue record of the entry width, the two
@@ -53,9 +54,9 @@ struct EntryLayout {
 // The view parameters of the entry of `chipModel` (a decodable model): from the catalogue record of the
 // single- or double-wide L2 entry. False when the chip has no such entry.
 bool entryLayout(std::uint32_t chipModel, bool wide, EntryLayout& out) {
-  L2MemRegParam::PtrConst param =
-      L2MemRegInfo::memRegParam(chipModel, wide ? L2MemRegId::l2EntryDwide : L2MemRegId::l2Entry);
-  if (!param) return false;
+  L2MemRegParam const* const param =
+      L2MemRegInfo::memRegRecord(chipModel, wide ? L2MemRegId::l2EntryDwide : L2MemRegId::l2Entry);
+  if (param == nullptr) return false;
   out.chipType = KeldaCentral::getChipType(chipModel);
   out.variant = std::uint8_t(param->version() & 0xff);
   out.bytes = std::uint16_t(param->entryWords() * 4);

@@ -78,19 +78,21 @@ TEST(BitCopy, bitsBeyondTheImageAreNeitherReadNorWritten) {
 
 // The compile-time forms agree with the general forms, also for wide fields that fit neither an aligned
 // 8-byte word nor the 8 bytes ending with the field (the window would start after the field's first bit).
-template <int Offset, int Width>
+// A field that crosses from one aligned word into the next moves as those two words where the image
+// holds both (len 16 and more), else by the window ending with the field or bit by bit (len 12, 10).
+template <int Offset, int Width, int Len = 16>
 void expectFixedFormsMatchGeneral() {
-  std::vector<U8> image(16);
-  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<U8>(0x5a ^ (i * 0x3b));
-  U64 fixed = 0, general = 0;
-  AsicUtils::getBufAt<Offset, Width>(image.data(), 16, reinterpret_cast<U8*>(&fixed), 8);
-  AsicUtils::getBufBits(image.data(), 16, reinterpret_cast<U8*>(&general), 8, Width, Offset);
-  EXPECT_EQ(fixed, general) << "get offset " << Offset << " width " << Width;
+  std::vector<U8> image(Len + 4, 0xee);  // bytes past the image must stay as they are
+  for (std::size_t i = 0; i < Len; ++i) image[i] = static_cast<U8>(0x5a ^ (i * 0x3b));
+  U64 fixed = 0x1111111111111111ull, general = fixed;
+  AsicUtils::getBufAt<Offset, Width>(image.data(), Len, reinterpret_cast<U8*>(&fixed), 8);
+  AsicUtils::getBufBits(image.data(), Len, reinterpret_cast<U8*>(&general), 8, Width, Offset);
+  EXPECT_EQ(fixed, general) << "get offset " << Offset << " width " << Width << " len " << Len;
   std::vector<U8> a = image, b = image;
   U64 const value = 0x0123456789abcdefull;
-  AsicUtils::setBufAt<Offset, Width>(a.data(), 16, &value, 8);
-  AsicUtils::setBufBits(b.data(), 16, &value, 8, Width, Offset);
-  EXPECT_EQ(a, b) << "set offset " << Offset << " width " << Width;
+  AsicUtils::setBufAt<Offset, Width>(a.data(), Len, &value, 8);
+  AsicUtils::setBufBits(b.data(), Len, &value, 8, Width, Offset);
+  EXPECT_EQ(a, b) << "set offset " << Offset << " width " << Width << " len " << Len;
 }
 
 TEST(BitCopy, fixedPositionFormsMatchTheGeneralForms) {
@@ -99,6 +101,33 @@ TEST(BitCopy, fixedPositionFormsMatchTheGeneralForms) {
   expectFixedFormsMatchGeneral<7, 58>();
   expectFixedFormsMatchGeneral<70, 40>();
   expectFixedFormsMatchGeneral<0, 64>();
+  expectFixedFormsMatchGeneral<20, 48>();
+  expectFixedFormsMatchGeneral<63, 2>();
+  expectFixedFormsMatchGeneral<20, 48, 12>();
+  expectFixedFormsMatchGeneral<63, 2, 10>();
+  expectFixedFormsMatchGeneral<100, 20, 24>();
+}
+
+// A wide field read a word at a time gives what the general form gives, at byte offsets and off them;
+// the value's bits above the field keep their contents, and too short an image takes the general form.
+template <int Offset, int Width, int Len>
+void expectWideFormMatchesGeneral() {
+  std::vector<U8> image(Len);
+  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<U8>(0xa7 ^ (i * 0x29));
+  std::vector<U8> fixed(64, 0x3c), general(64, 0x3c);
+  AsicUtils::getBufWideAt<Offset, Width>(image.data(), Len, fixed.data(), 64);
+  AsicUtils::getBufBits(image.data(), Len, general.data(), 64, Width, Offset);
+  EXPECT_EQ(fixed, general) << "offset " << Offset << " width " << Width << " len " << Len;
+}
+
+TEST(BitCopy, wideFieldsReadWordWiseMatchTheGeneralForm) {
+  expectWideFormMatchesGeneral<0, 108, 28>();   // a FIFO record's entry, at bit 0
+  expectWideFormMatchesGeneral<3, 213, 40>();   // and at bit 3
+  expectWideFormMatchesGeneral<3, 213, 27>();   // an image that ends with the field
+  expectWideFormMatchesGeneral<3, 213, 26>();   // one byte short of it
+  expectWideFormMatchesGeneral<8, 128, 17>();   // whole words from byte 1, image ends with the field
+  expectWideFormMatchesGeneral<13, 192, 26>();  // whole words off a byte
+  expectWideFormMatchesGeneral<1, 65, 9>();
 }
 
 TEST(MaskBuf, andsWordByWordOverUnalignedMemory) {

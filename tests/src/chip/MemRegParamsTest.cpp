@@ -93,6 +93,8 @@ TEST(MemRegParams, theCatalogueHoldsExactlyItsRecordsOnEveryChipModel) {
           }
         }
         L2MemRegParam::PtrConst const p = L2MemRegInfo::memRegParam(model, id);
+        // The hot roads' lookup hands out the very same record (or none).
+        EXPECT_EQ(L2MemRegInfo::memRegRecord(model, id), p.ptr());
         if (!expected) {
           EXPECT_EQ(p, nullptr);
           continue;
@@ -125,8 +127,11 @@ TEST(MemRegParams, oneRecordObjectPerChipTypeAndMemory) {
 }
 
 TEST(MemRegParams, anUnsupportedChipModelStops) {
-  for (U32 model : {0u, 1u, 9u, 11u}) {
+  for (U32 model : {0u, 1u, 9u, 11u, 100u}) {
     EXPECT_QIT_ASSERT(L2MemRegInfo::memRegParam(model, l2Entry), "0 && \"unsupported chip type\"");
+    // Every time: a refused model is never kept as resolved.
+    for (int i = 0; i < 2; ++i)
+      EXPECT_QIT_ASSERT(L2MemRegInfo::memRegRecord(model, l2Entry), "0 && \"unsupported chip type\"");
   }
 }
 

@@ -333,8 +333,10 @@ TEST(BulkViewTraces, coverageBuildsTheLinesWithTheLevelOff) {
   (void)v.isVfiValid();
   EXPECT_EQ(Qit::traceCoverageCount(), before);
   h.coverageIs(true);
-  (void)v.isVfiValid();
-  v.setField64(350, 1);
+  // A view looks at the facility when it is made: the one made after coverage went on builds the lines.
+  KeldaL2::L2BulkMatchDataEntry w(0, image, 16, false, 0);
+  (void)w.isVfiValid();
+  w.setField64(350, 1);
   h.coverageIs(false);
   EXPECT_EQ(Qit::traceCoverageCount(), before + 4);
   EXPECT_TRUE(sink.records.empty());
