@@ -199,5 +199,3 @@ void BM_MacCommandsThroughQueueManagerAndProgrammers(benchmark::State& state) {
 BENCHMARK(BM_MacCommandsThroughQueueManagerAndProgrammers)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();
