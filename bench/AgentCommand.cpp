@@ -88,5 +88,3 @@ void BM_RequestAfterManyRequests(benchmark::State& state) {
 BENCHMARK(BM_RequestAfterManyRequests)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();
