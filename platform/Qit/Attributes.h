@@ -222,6 +222,7 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
 #define QIT_CB_(kind, ...) QIT_CB_##kind(__VA_ARGS__)
 #define QIT_RID_(kind, name, ...) \
   if (qitName == #name) return AttrId::name;
+#define QIT_RMEMBER_(kind, name, ...) qitOut.push_back({#name, AttrId::name});
 #define QIT_ROP_(kind, ...) QIT_ROP_##kind(__VA_ARGS__)
 
 // By-name access of a declared type (Qit/GenericIf.h), generated beside the accessors.
@@ -231,6 +232,10 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
   static ::Qit::AttributeId qitAttributeId(::Qit::String8 const& qitName) {                                \
     LIST(QIT_RID_)                                                                                         \
     return ::Qit::Reflect::baseAttributeId<Base>(qitName);                                                 \
+  }                                                                                                        \
+  static void qitMembers(std::vector<::Qit::Member>& qitOut) {                                             \
+    ::Qit::Reflect::baseMembers<Base>(qitOut);                                                             \
+    LIST(QIT_RMEMBER_)                                                                                     \
   }                                                                                                        \
   template <class QitD = void>                                                                             \
   ::Qit::Ptr<::Qit::GenericIf> qitAttributeOp(::Qit::GenericIf::AttributeOp const& qitOp,                  \

@@ -1,6 +1,7 @@
 #include "Qit/GenericIf.h"
 
 #include "Qit/Entity.h"
+#include "Qit/QitType.h"
 #include "Qit/Value.h"
 
 namespace Qit {
@@ -56,6 +57,11 @@ void const* GenericIfEntity::voidPtrIs(std::type_info const& type) const {
     if (auto* e = dynamic_cast<Entity const*>(obj_.ptr())) return e;
   }
   return GenericIf::voidPtrIs(type);
+}
+
+String8 GenericIfPlain::typeName() const {
+  QitType const* t = obj_ ? obj_->fwkType() : nullptr;
+  return t != nullptr ? t->name() : String8("Qit::PtrInterface");
 }
 
 namespace Reflect {

@@ -44,6 +44,17 @@
 
 namespace Qit {
 
+// The part of a qualified type name after its last "::" ("KeldaL2::MacEntry": "MacEntry").
+char const* shortTypeName(char const* qualified) noexcept;
+
+// One member of a type reachable by name: its name and attribute id (a type's member table lists them
+// in id order, its bases' first).
+struct Member {
+  String8 name;
+  AttributeId id;
+  bool operator==(Member const&) const = default;
+};
+
 class GenericIf : public PtrInterface {
  public:
   struct AttributeOp {
@@ -105,6 +116,20 @@ class GenericIf::List : public GenericIf {
   std::vector<Ptr<GenericIf>> items_;
 };
 
+namespace Reflect {
+
+// Whether values of T have a text form (a counted pointer: whether its target has one). A value without
+// one is named by its type in a generic interface's text.
+template <class T>
+constexpr bool hasText() {
+  if constexpr (IsPtr<T>::value)
+    return hasText<std::remove_const_t<typename IsPtr<T>::Pointee>>();
+  else
+    return requires(T const& v) { valueToStrep(v); };
+}
+
+}  // namespace Reflect
+
 template <class T>
 concept QitReflectedValue = requires(T& v, String8 const& n) {
   { T::qitAttributeId(n) } -> std::convertible_to<AttributeId>;
@@ -125,7 +150,7 @@ class Builtin : public GenericIf {
       return typeid(T).name();
   }
   String8 strRep() const override {
-    if constexpr (requires { textOf(value_); })
+    if constexpr (Reflect::hasText<T>())
       return textOf(value_);
     else
       return typeName();
@@ -188,6 +213,16 @@ class GenericIfEntityOf : public GenericIfEntity {
     if (op.modifying() && isConst()) throwConstException("attempting to modify a const instance");
     return object()->template qitAttributeOp<void>(op, index, value, isConst());
   }
+};
+
+// An interface on an object whose type has no by-name access of its own: it names the object's type
+// (from its type record) and has no attributes.
+class GenericIfPlain : public GenericIfEntity {
+ public:
+  GenericIfPlain(Ptr<PtrInterface> const& obj, bool isConst) : GenericIfEntity(obj, isConst) {}
+  String8 typeName() const override;
+  String8 strRep() const override { return typeName(); }
+  Ptr<GenericIf> clone() const override { return new GenericIfPlain(obj_, isConst()); }
 };
 
 template <class T>
@@ -303,6 +338,59 @@ Ptr<GenericIf> operation(char const* name, GenericIf::AttributeOp const& op, Gen
   } else {
     return wrap(callWith<A...>(args, name, f, std::index_sequence_for<A...>()), isConst);
   }
+}
+
+// The arguments of a construction from a generic list (QitType::newInstance): a type's list constructor
+// reads its parameters in order. More arguments than the type takes is UnknownArgException naming the
+// type's short name; a missing argument (or a null one) or one of another type is TypeException naming
+// the parameter; a parameter with a default may be left out at the end of the list.
+class ListArgs {
+ public:
+  ListArgs(GenericIf::List const& list, char const* shortName, std::size_t most) : items_(list.items()) {
+    if (items_.size() > most) GenericIf::throwUnknownArgException(shortName);
+  }
+  std::size_t size() const noexcept { return items_.size(); }
+  template <class T>
+  T at(std::size_t i, char const* param) const {
+    if (i >= items_.size() || !items_[i]) GenericIf::throwTypeException(param);
+    try {
+      return items_[i]->valueAs<T>();
+    } catch (TypeException const&) {
+      GenericIf::throwTypeException(param);
+    }
+  }
+  template <class T>
+  T at(std::size_t i, char const* param, T const& absent) const {
+    return i < items_.size() ? at<T>(i, param) : absent;
+  }
+
+ private:
+  std::vector<Ptr<GenericIf>> const& items_;
+};
+
+// The interface on an object made by a list constructor: its own when the type has by-name access.
+template <class T>
+Ptr<GenericIf> objectIf(Ptr<T> const& p, bool isConst = false) {
+  if (!p) return nullptr;
+  if constexpr (QitReflectedEntity<T>)
+    return genericIf(p, isConst);
+  else
+    return new GenericIfPlain(Ptr<PtrInterface>(p.ptr()), isConst);
+}
+
+// The member table of a type: its qitMembers (bases first), or none.
+template <class T>
+void membersOf(std::vector<Member>& out) {
+  if constexpr (requires { T::qitMembers(out); }) T::qitMembers(out);
+}
+
+// A base type's members among a derived type's (none when the base has no by-name access).
+template <class Base>
+void baseMembers(std::vector<Member>& out) {
+  if constexpr (requires { typename Base::QitReflectSelf; })
+    Base::QitReflectSelf::qitMembers(out);
+  else if constexpr (requires { Base::qitMembers(out); })
+    Base::qitMembers(out);
 }
 
 // A child instantiated from a generic list: no argument, or its name.

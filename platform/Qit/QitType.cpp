@@ -14,11 +14,32 @@ std::map<String8, QitType const*>& registry() {
 }
 }  // namespace
 
-QitType::QitType(char const* name) : name_(name) { registry()[name_] = this; }
+QitType::QitType(char const* name, char const* baseName, MemberLister members, ListConstructor construct)
+    : name_(name), baseName_(baseName != nullptr ? baseName : ""), members_(members), construct_(construct) {
+  registry()[name_] = this;
+}
 
 QitType::~QitType() {
   auto it = registry().find(name_);
   if (it != registry().end() && it->second == this) registry().erase(it);
+}
+
+std::vector<Member> QitType::members() const {
+  std::vector<Member> out;
+  if (members_ != nullptr) members_(out);
+  return out;
+}
+
+Ptr<GenericIf> QitType::newInstance(GenericIf::List const& args) const {
+  if (construct_ == nullptr)
+    throwInternalException("type " + name_ + " cannot be made from an argument list");
+  return construct_(args);
+}
+
+Ptr<GenericIf> QitType::newInstance(String8 const& typeName, GenericIf::List const& args) {
+  QitType const* t = type(typeName);
+  if (!t) throwInternalException("unknown type " + typeName);
+  return t->newInstance(args);
 }
 
 Ptr<Entity> QitType::newEntity(Name const&, Dir*) const {

@@ -17,7 +17,11 @@
 // its default) and one taking the type's own attributes in order; the parse constructor
 // T(Qit::String8::IteratorConst& it, Qit::String8::IteratorConst const& end); qitStrep() (the text
 // form, also written by operator<< and returned by Qit::valueToStrep); operator== (every attribute
-// equal; != follows); qitCompare(other) (attribute order, for ordered collections) and qitHash().
+// equal; != follows); qitCompare(other) (attribute order, for ordered collections) and qitHash(); the
+// member table qitMembers(out) and the list constructor qitConstruct(list) for the type record
+// (Qit/QitType.h): an empty list gives the default value, a list of all the type's own attributes in
+// order the value of them, and any other list fails naming the first missing parameter, or the type
+// when there are too many.
 //
 // Parsing reads "Value('<type name>', ** {", then attributes as 'name': value in any order and any
 // subset (a missing one keeps its default, a repeated one its last value), then "})". It raises
@@ -44,6 +48,7 @@ class Value {
  public:
   static constexpr AttributeId qitAttrEnd = 2;
   static AttributeId qitAttributeId(String8 const&) { return -1; }
+  static void qitMembers(std::vector<Member>&) {}
   template <class D = void>
   Ptr<GenericIf> qitAttributeOp(GenericIf::AttributeOp const& op, Ptr<GenericIf const> const&,
                                 Ptr<GenericIf> const&, bool) {
@@ -64,7 +69,6 @@ class Value {
 
 struct QitLastArg {};
 
-char const* shortTypeName(char const* qualified) noexcept;
 // Reads a value's text form into `v` (see above).
 void parseValueText(char const* typeName, StrIt& it, StrIt const& end,
                     bool (*field)(void*, String8 const&, StrIt&, StrIt const&), void* v);
@@ -104,6 +108,10 @@ int qitCompareField(T const& a, T const& b) {
         #name, qitOp, qitIdx.ptr(), qitVal.ptr(), qitConst, [this]() -> Type const& { return name##_; }, \
         [this](Type const& qitV) { name##_ = qitV; });
 #define QIT_VSTORE_(kind, ...) QIT_VSTORE_##kind(__VA_ARGS__)
+#define QIT_VMEMBER_(kind, name, ...) qitOut.push_back({#name, AttrId::name});
+#define QIT_VCOUNT_(kind, ...) 1 +
+#define QIT_VLARG_(kind, name, Name, Type, ...) \
+  qitA.template at<Type>(static_cast<std::size_t>(AttrId::name - QitBase::qitAttrEnd), #name),
 #define QIT_VPARAM_(kind, ...) QIT_VPARAM_##kind(__VA_ARGS__)
 #define QIT_VASSIGN_(kind, ...) QIT_VASSIGN_##kind(__VA_ARGS__)
 #define QIT_VSTREP_(kind, ...) QIT_VSTREP_##kind(__VA_ARGS__)
@@ -198,6 +206,15 @@ int qitCompareField(T const& a, T const& b) {
   static ::Qit::AttributeId qitAttributeId(::Qit::String8 const& qitName) {                                \
     LIST(QIT_RID_)                                                                                         \
     return Base::qitAttributeId(qitName);                                                                  \
+  }                                                                                                        \
+  static void qitMembers(std::vector<::Qit::Member>& qitOut) {                                             \
+    Base::qitMembers(qitOut);                                                                              \
+    LIST(QIT_VMEMBER_)                                                                                     \
+  }                                                                                                        \
+  static Self qitConstruct(::Qit::GenericIf::List const& qitL) {                                           \
+    ::Qit::Reflect::ListArgs const qitA(qitL, ::Qit::shortTypeName(TypeName), LIST(QIT_VCOUNT_) 0);        \
+    if (qitA.size() == 0) return Self();                                                                   \
+    return Self(LIST(QIT_VLARG_)::Qit::QitLastArg{});                                                      \
   }                                                                                                        \
   template <class QitD = void>                                                                             \
   ::Qit::Ptr<::Qit::GenericIf> qitAttributeOp(::Qit::GenericIf::AttributeOp const& qitOp,                  \

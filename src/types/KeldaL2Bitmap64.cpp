@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Qit/QitType.h"
 #include "Qit/Strep.h"
 
 namespace KeldaL2 {
@@ -34,4 +35,11 @@ Qit::String8 valueToStrep(Bitmap64 const& v) { return Qit::String8(std::to_strin
 
 std::ostream& operator<<(std::ostream& os, Bitmap64 const& v) { return os << v.value(); }
 
+Bitmap64 Bitmap64::qitConstruct(Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "Bitmap64", 1);
+  return Bitmap64(a.at<std::uint64_t>(0, "value", 0));
+}
+
 }  // namespace KeldaL2
+
+QIT_DEFINE_VALUE_TYPE(KeldaL2::Bitmap64, "KeldaL2::Bitmap64", "")

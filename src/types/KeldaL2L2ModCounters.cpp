@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "Qit/QitType.h"
 #include "Qit/Value.h"
 
 namespace KeldaL2 {
@@ -50,4 +51,18 @@ Qit::String8 valueToStrep(L2ModCounters const& v) {
   return Qit::String8(os.str());
 }
 
+L2ModCounters L2ModCounters::qitConstruct(Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "L2ModCounters", 11);
+  std::size_t i = 0;
+  L2ModCounters c;
+#define KELDAL2_COUNTER_ARG(name)               \
+  c.name##Is(a.at<std::uint32_t>(i, #name, 0)); \
+  ++i;
+  KELDAL2_L2MOD_COUNTERS(KELDAL2_COUNTER_ARG)
+#undef KELDAL2_COUNTER_ARG
+  return c;
+}
+
 }  // namespace KeldaL2
+
+QIT_DEFINE_VALUE_TYPE(KeldaL2::L2ModCounters, "KeldaL2::L2ModCounters", "")

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "Qit/QitType.h"
 #include "Qit/Value.h"
 
 namespace KeldaL2 {
@@ -105,4 +106,11 @@ Qit::String8 valueToStrep(MacEntry const& v) {
   return Qit::String8(os.str());
 }
 
+MacEntry MacEntry::qitConstruct(Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "MacEntry", 1);
+  return MacEntry(a.at<Bridging::MacVlanPair>(0, "key", Bridging::MacVlanPair()));
+}
+
 }  // namespace KeldaL2
+
+QIT_DEFINE_VALUE_TYPE(KeldaL2::MacEntry, "KeldaL2::MacEntry", "")

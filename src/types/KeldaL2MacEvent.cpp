@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "Qit/QitType.h"
 #include "Qit/Value.h"
 
 namespace KeldaL2 {
@@ -150,4 +151,11 @@ Qit::String8 valueToStrep(MacEvent const& v) {
   return Qit::String8(os.str());
 }
 
+MacEvent MacEvent::qitConstruct(Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "MacEvent", 0);
+  return MacEvent();
+}
+
 }  // namespace KeldaL2
+
+QIT_DEFINE_VALUE_TYPE(KeldaL2::MacEvent, "KeldaL2::MacEvent", "Ozo::OzoEvent")

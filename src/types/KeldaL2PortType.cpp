@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "Qit/QitType.h"
 #include "Qit/Strep.h"
 
 namespace KeldaL2 {
@@ -41,3 +42,5 @@ PortType sequenceToValue(Qit::String8::IteratorConst& pos, Qit::String8::Iterato
 }
 
 }  // namespace KeldaL2
+
+QIT_DEFINE_ENUM_TYPE(KeldaL2::PortType, "KeldaL2::PortType", "")

@@ -81,13 +81,18 @@ auto operation(char const* name, F f) {
 
 }  // namespace KeldaL2::reflect
 
-// In a value type's class body: the framework's by-name entry points over the type's table `qitRows()`.
+// In a value type's class body: the framework's by-name entry points over the type's table `qitRows()`, its
+// member table for the type record, and its list constructor `qitConstruct` (defined with the table).
 #define KELDAL2_REFLECTED_VALUE(Self, TypeName)                                                            \
   static constexpr char const* qitTypeName() noexcept { return TypeName; }                                 \
   static std::vector<::KeldaL2::reflect::Row<Self>> const& qitRows();                                      \
   static ::Qit::AttributeId qitAttributeId(::Qit::String8 const& qitName) {                                \
     return ::KeldaL2::reflect::reflectId(qitRows(), qitName);                                              \
   }                                                                                                        \
+  static void qitMembers(std::vector<::Qit::Member>& qitOut) {                                             \
+    for (auto const& qitRow : qitRows()) qitOut.push_back({qitRow.name, qitRow.id});                       \
+  }                                                                                                        \
+  static Self qitConstruct(::Qit::GenericIf::List const& qitArgs);                                         \
   template <class QitD = void>                                                                             \
   ::Qit::Ptr<::Qit::GenericIf> qitAttributeOp(::Qit::GenericIf::AttributeOp const& qitOp,                  \
                                               ::Qit::Ptr<::Qit::GenericIf const> const& qitIdx,            \

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "Qit/QitType.h"
 #include "Qit/Value.h"
 
 namespace KeldaL2 {
@@ -38,4 +39,12 @@ Qit::String8 valueToStrep(VxlanInfo const& v) {
   return Qit::String8(os.str());
 }
 
+VxlanInfo VxlanInfo::qitConstruct(Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "VxlanInfo", 2);
+  if (a.size() == 0) return VxlanInfo();
+  return VxlanInfo(a.at<std::uint16_t>(0, "vfi"), a.at<std::uint16_t>(1, "vp"));
+}
+
 }  // namespace KeldaL2
+
+QIT_DEFINE_VALUE_TYPE(KeldaL2::VxlanInfo, "KeldaL2::VxlanInfo", "")
