@@ -199,7 +199,11 @@ class HwTableBaseSingleChip : public HwTableBase {
   std::set<std::uint32_t> pending_;
 };
 
-// A named set of table collections (no operation of the library gives it a meaning).
-class HwTableCollectionBase : public Qit::PtrInterface {};
+// A named set of table collections (no operation of the library gives it a meaning). It prints as its
+// type name.
+class HwTableCollectionBase : public Qit::PtrInterface {
+ public:
+  Qit::String8 qitStrep() const { return "KeldaCentral::HwTableCollectionBase"; }
+};
 
 }  // namespace KeldaCentral

@@ -245,6 +245,8 @@ class L2CmdRingManager : public Qit::PtrInterface {
   A(COLL, attachedModule, AttachedModule, Qit::HashMap, Qit::U32, bool)                                      \
   A(COLL, fabricModule, FabricModule, Qit::HashMap, Qit::U32, bool)                                          \
   A(COLL, copNameToModuleId, CopNameToModuleId, Qit::HashMap, Qit::String8, Qit::U32)                        \
+  A(COLL, hwTableCollection, HwTableCollection, Qit::HashMap, Qit::Name,                                     \
+    Qit::Ptr<KeldaCentral::HwTableCollectionBase const>)                                                     \
   A(OPERATION, updateCopMask, UpdateCopMask, ::SchanAccel::Fapmask, bool, bool)                              \
   A(OPERATION, handleModule, HandleModule, ::KeldaCentral::ModuleInfo, ::SchanAccel::Coprocessor, bool,      \
     Qit::U16)                                                                                                \

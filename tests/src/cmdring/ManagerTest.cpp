@@ -587,7 +587,10 @@ TEST(CmdRingManager, ByNameAccess) {
   call("updateCopMask", {Qit::genericIfValue(SchanAccel::Fapmask(std::uint64_t(0x10))),
                          Qit::genericIfValue(false), Qit::genericIfValue(false)});
   EXPECT_EQ(KeldaL2::attachedFapmask(), 0x21u);
-  // Collections by key.
+  // Collections by key, the table collections included (nothing of the system fills them).
+  w.mgr->hwTableCollectionIs("x", new KeldaCentral::HwTableCollectionBase);
+  EXPECT_TRUE(gi->attributeOp(Op(gi->attributeId("hwTableCollection"), Op::read),
+                              Qit::genericIfValue(Qit::Name("x")), nullptr));
   auto offset =
       gi->attributeOp(Op(gi->attributeId("modOffset"), Op::read), Qit::genericIfValue(Qit::U16(0)), nullptr);
   ASSERT_TRUE(offset);
