@@ -1,9 +1,8 @@
-// KeldaL2::MacBulkOpsIf: the module programmer's bulk-engine work that its aging clock, start-up and parity
-// intake call into: the aging sweep and the read of unconfirmed entries, parity repair with the forced table
-// resync, and the clearing of table entries.
+// KeldaL2::MacBulkOpsIf: the module programmer's parity work that the parity intake and the bulk table read
+// call into: parity repair with the forced table resync, and the clearing of table entries.
 //
 // The module programmer (KeldaL2::KeldaSchanMacProgrammer) owns the command queue that runs these passes;
-// the passes themselves are built by the implementation of this interface, which the programmer borrows
+// the work itself is built by the implementation of this interface, which the programmer borrows
 // (set with `bulkOpsIs`, not owned). A programmer without one traces each request it cannot serve.
 #pragma once
 
@@ -20,10 +19,6 @@ class MacBulkOpsIf {
  public:
   virtual ~MacBulkOpsIf() = default;
 
-  // The module's software aging pass (ends with the programmer's clearHitSABits()).
-  virtual void markAndSweepMacEntries(KeldaSchanMacProgrammer& programmer) = 0;
-  // The read of the module's unconfirmed entries (moves the programmer's hwState to reading).
-  virtual void readNewMacEntries(KeldaSchanMacProgrammer& programmer) = 0;
   // Repairs an L2 entry with a parity error and schedules the module's table resync.
   virtual void correctL2EntryParityError(KeldaSchanMacProgrammer& programmer, std::uint32_t hashIndex,
                                          std::uint32_t memInfo) = 0;

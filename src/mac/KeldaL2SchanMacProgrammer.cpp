@@ -802,8 +802,96 @@ void KeldaSchanMacProgrammer::doBulkOperation(std::uint32_t reg, std::uint8_t co
 }
 
 void KeldaSchanMacProgrammer::markAndSweepMacEntries() {
-  if (bulkOps_ == nullptr) return noBulkOps("markAndSweepMacEntries", modId());
-  bulkOps_->markAndSweepMacEntries(*this);
+  QTRACE(macTrace(), 8,
+         "KeldaSchanMacProgrammer::"
+             << "markAndSweepMacEntries"
+             << " modId: " << modId());
+  std::uint8_t matchData[bulkImageBytes] = {}, matchMask[bulkImageBytes] = {};
+  std::uint8_t replaceData[bulkImageBytes] = {}, replaceMask[bulkImageBytes] = {};
+  ChipType_ const type = chipType();
+  L2Entry md(type, matchData, bulkImageBytes, false, l2xVersion_);
+  L2Entry mm(type, matchMask, bulkImageBytes, false, l2xVersion_);
+  L2Entry rd(type, replaceData, bulkImageBytes, false, l2xVersion_);
+  L2Entry rm(type, replaceMask, bulkImageBytes, false, l2xVersion_);
+  auto control = [&] {
+    std::uint32_t reg = 0;
+    L2BulkControlReg r(type, reinterpret_cast<std::uint8_t*>(&reg), 4, false, 0);
+    r.l2ModFifoRecordIs(1);
+    r.replaceActionIs(1);
+    return reg;
+  };
+  auto match = [](L2Entry& data, L2Entry& mask, auto setData, auto setMask) {
+    setData(data);
+    setMask(mask);
+  };
+  auto common = [&] {
+    // Valid, neither static nor pending, local SA 0, not stale yet.
+    match(
+        md, mm, [](L2Entry& e) { e.validIs(1); },
+        [](L2Entry& e) {
+          e.validIs(1);
+          e.staticBitIs(1);
+          e.pendingIs(1);
+          e.localSaIs(1);
+          e.staleIs(1);
+        });
+    rd.staleIs(1);
+    rm.staleIs(1);
+  };
+  auto run = [&] {
+    doBulkOperation(control(), matchMask, matchData, replaceMask, replaceData, cop_.fapmask(), 0, {});
+  };
+  std::uint8_t const destTypeMask = static_cast<std::uint8_t>(fullMask(mm.destTypeLen()));
+
+  // Phase 1: this module's port entries.
+  common();
+  md.keyTypeIs(0);
+  mm.keyTypeIs(0xf);
+  md.moduleIdIs(static_cast<std::uint8_t>(modId().value() & 0xff));
+  mm.moduleIdIs(0xff);
+  if (mm.isTValid())
+    mm.tIs(1);
+  else
+    mm.destTypeIs(destTypeMask);
+  run();
+  // Phase 2: trunk entries of any module.
+  md.moduleIdIs(0);
+  mm.moduleIdIs(0);
+  if (mm.isTValid()) {
+    md.tIs(1);
+  } else {
+    md.destTypeIs(1);
+  }
+  run();
+  auto fresh = [&] {
+    std::memset(matchData, 0, sizeof matchData);
+    std::memset(matchMask, 0, sizeof matchMask);
+    std::memset(replaceData, 0, sizeof replaceData);
+    std::memset(replaceMask, 0, sizeof replaceMask);
+  };
+  // Phase 3: VFI-keyed entries, on the chips that have the VFI key.
+  if (chipModel() != 7) {
+    requireFlushModel(chipModel());
+    fresh();
+    common();
+    md.keyTypeIs(3);
+    mm.keyTypeIs(0xf);
+    run();
+  }
+  // Phase 4: stale entries hit since: fresh again and unconfirmed.
+  fresh();
+  md.validIs(1);
+  mm.validIs(1);
+  mm.staticBitIs(1);
+  mm.pendingIs(1);
+  md.localSaIs(1);
+  mm.localSaIs(1);
+  md.staleIs(1);
+  mm.staleIs(1);
+  rm.staleIs(1);
+  rm.confirmedIs(1);
+  run();
+  clearHitSABits();
 }
 
 void KeldaSchanMacProgrammer::clearHitSABits() {
@@ -811,8 +899,27 @@ void KeldaSchanMacProgrammer::clearHitSABits() {
 }
 
 void KeldaSchanMacProgrammer::readNewMacEntries() {
-  if (bulkOps_ == nullptr) return noBulkOps("readNewMacEntries", modId());
-  bulkOps_->readNewMacEntries(*this);
+  if (hwState_ == downloading || hwState_ == downloadComplete) {
+    QTRACE(macTrace(), 5,
+           "readNewMacEntries"
+               << " Already performed readNewMacEntries for module " << modId());
+    return;
+  }
+  QTRACE(macTrace(), 8,
+         "KeldaSchanMacProgrammer::"
+             << "readNewMacEntries"
+             << " modId: " << modId());
+  std::uint8_t matchData[bulkImageBytes] = {}, matchMask[bulkImageBytes] = {};
+  L2Entry md(chipType(), matchData, bulkImageBytes, false, l2xVersion_);
+  L2Entry mm(chipType(), matchMask, bulkImageBytes, false, l2xVersion_);
+  md.validIs(1);
+  mm.validIs(1);
+  mm.confirmedIs(1);
+  std::uint32_t reg = 0;
+  L2BulkControlReg r(chipType(), reinterpret_cast<std::uint8_t*>(&reg), 4, false, 0);
+  r.l2ModFifoRecordIs(1);
+  doBulkOperation(reg, matchMask, matchData, nullptr, nullptr, cop_.fapmask(), 0, {});
+  hwStateIs(reading);
 }
 
 void KeldaSchanMacProgrammer::correctL2EntryParityError(std::uint32_t hashIndex, std::uint32_t memInfo) {

@@ -282,10 +282,14 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
                                std::uint8_t const* replaceMask, SchanAccel::Fapmask const& fapmask,
                                std::uint64_t const& transactionId, MacCmdPtr const& macCmd);
 
-  // ---- other bulk-engine work (through `bulkOps`) ----
+  // ---- the aging sweep and the read of unconfirmed entries ----
+  // One software aging pass: three or four bulk match-and-replace phases, then clearHitSABits().
   virtual void markAndSweepMacEntries();
   virtual void clearHitSABits();
+  // The bulk read of every valid entry not confirmed yet; hwState becomes reading.
   virtual void readNewMacEntries();
+
+  // ---- parity work (through `bulkOps`) ----
   void correctL2EntryParityError(std::uint32_t hashIndex, std::uint32_t memInfo);
   void forceMacTblResync();
   void clearL2xEntries(std::uint32_t memId, std::uint32_t hashIndex, std::uint32_t numEntries,

@@ -173,3 +173,113 @@ TEST_F(FlushTest, BrokenInvariants) {
 }
 
 }  // namespace
+
+namespace {
+
+class AgingPassTest : public FlushTest {
+ protected:
+  std::vector<std::uint32_t> mem(Module& m, char const* name) { return m.chip.entry(name, 0); }
+  void nextPhase(Module& m) {
+    complete(m);
+    run(0.02);
+  }
+};
+
+TEST_F(AgingPassTest, MarkAndSweepQueuesItsPhasesThenTheHitBitClearing) {
+  struct Case {
+    std::uint32_t model;
+    std::size_t phases;
+  } const cases[] = {{2, 4}, {8, 4}, {7, 3}};
+  std::uint32_t modId = 0;
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.model);
+    Module& m = insert(modId++, c.model, false, false);
+    run();
+    m.programmer->suspendCmdQueueIs(true);
+    m.programmer->markAndSweepMacEntries();
+    ASSERT_EQ(m.programmer->cmdQueueSize(), c.phases + 1);
+    std::size_t i = 0;
+    for (auto it = m.programmer->cmdQueue().iteratorConst(); it; ++it, ++i) {
+      auto const& b = it.value();
+      EXPECT_EQ(b->transactionId(), 0u);
+      EXPECT_FALSE(b->macCmd());
+      EXPECT_EQ(b->bulkOp(), i < c.phases) << i;  // the last is the hit-bit clearing
+      if (i < c.phases) {
+        EXPECT_EQ(b->cmdCount(), 5u);  // four images and the control write
+      }
+    }
+    m.programmer->cmdQueueDelAll();
+    m.programmer->suspendCmdQueueIs(false);
+  }
+}
+
+TEST_F(AgingPassTest, PhasesMarkUnhitEntriesStaleAndRefreshHitOnes) {
+  Module& m = insert(3, 2, false, false);
+  run();
+  m.programmer->markAndSweepMacEntries();
+  run(0.005);
+  // Phase 1: this module's port entries, not hit, not stale yet.
+  EXPECT_EQ(m.chip.reg("l2BulkControlReg"), 0xdu);  // FIFO record, replace, start
+  auto d = mem(m, "l2BulkMatchData");
+  auto k = mem(m, "l2BulkMatchMask");
+  auto rd = mem(m, "l2BulkReplaceData");
+  auto rk = mem(m, "l2BulkReplaceMask");
+  EXPECT_EQ(view(d, m).moduleId(), 3);
+  EXPECT_EQ(view(d, m).localSa(), 0);
+  EXPECT_EQ(view(k, m).moduleId(), 0xff);
+  EXPECT_EQ(view(k, m).localSa(), 1);
+  EXPECT_EQ(view(k, m).stale(), 1);
+  EXPECT_EQ(view(k, m).staticBit(), 1);
+  EXPECT_EQ(view(k, m).pending(), 1);
+  EXPECT_EQ(view(k, m).t(), 1);
+  EXPECT_EQ(view(rd, m).stale(), 1);
+  EXPECT_EQ(view(rk, m).stale(), 1);
+  nextPhase(m);
+  // Phase 2: trunk entries of any module.
+  d = mem(m, "l2BulkMatchData");
+  k = mem(m, "l2BulkMatchMask");
+  EXPECT_EQ(view(d, m).t(), 1);
+  EXPECT_EQ(view(k, m).moduleId(), 0);
+  nextPhase(m);
+  // Phase 3: VFI-keyed entries.
+  d = mem(m, "l2BulkMatchData");
+  EXPECT_EQ(view(d, m).keyType(), 3);
+  nextPhase(m);
+  // Phase 4: stale entries hit since: fresh and unconfirmed.
+  d = mem(m, "l2BulkMatchData");
+  rd = mem(m, "l2BulkReplaceData");
+  rk = mem(m, "l2BulkReplaceMask");
+  EXPECT_EQ(view(d, m).localSa(), 1);
+  EXPECT_EQ(view(d, m).stale(), 1);
+  EXPECT_EQ(view(rd, m).stale(), 0);
+  EXPECT_EQ(view(rk, m).stale(), 1);
+  EXPECT_EQ(view(rk, m).confirmed(), 1);
+  nextPhase(m);
+  EXPECT_EQ(m.programmer->cmdQueueSize(), 0u);  // and the hit-bit clearing sent
+}
+
+TEST_F(AgingPassTest, NewEntryReadByState) {
+  Module& m = insert(3, 2, false, false);
+  run();
+  for (auto state : {KeldaL2::downloading, KeldaL2::downloadComplete}) {
+    m.programmer->hwStateIs(state);
+    m.programmer->readNewMacEntries();
+    EXPECT_EQ(m.programmer->cmdQueueSize(), 0u);
+    EXPECT_EQ(m.programmer->hwState(), state);
+  }
+  m.programmer->hwStateIs(KeldaL2::readComplete);
+  m.programmer->readNewMacEntries();
+  EXPECT_EQ(m.programmer->hwState(), KeldaL2::reading);
+  run(0.005);
+  EXPECT_EQ(m.chip.reg("l2BulkControlReg"), 0x9u);  // FIFO record and start, no action
+  auto d = mem(m, "l2BulkMatchData");
+  auto k = mem(m, "l2BulkMatchMask");
+  EXPECT_EQ(view(d, m).valid(), 1);
+  EXPECT_EQ(view(d, m).confirmed(), 0);
+  EXPECT_EQ(view(k, m).confirmed(), 1);
+  nextPhase(m);
+  EXPECT_EQ(m.programmer->hwState(), KeldaL2::readComplete);
+  EXPECT_EQ(helper.shadow->initialized, std::vector<std::uint16_t>{3});
+}
+
+}  // namespace

@@ -30,7 +30,7 @@ TEST_F(ProgrammerTest, StartUpWritesAgingOffAndFifoOnBlindPerChipType) {
     EXPECT_EQ(m.programmer->cmdTimeout(), 15.0);
     EXPECT_EQ(m.programmer->macTblResyncDelay(), 1.0);
     m.programmer->hwInit();
-    EXPECT_EQ(m.programmer->hwState(), KeldaL2::reading);  // the new-entry read (double) moved it on
+    EXPECT_EQ(m.programmer->hwState(), KeldaL2::reading);  // the new-entry read is queued
     run();
     if (c.hasAgingReg) {
       EXPECT_EQ(m.chip.reg("l2HwAgingReg"), 0u);
@@ -39,7 +39,7 @@ TEST_F(ProgrammerTest, StartUpWritesAgingOffAndFifoOnBlindPerChipType) {
     EXPECT_EQ(helper.syncs.back(), std::make_pair(bit(modId), false));
     ++modId;
   }
-  EXPECT_EQ(bulkOps.calls, std::vector<std::string>(5, "readNewMacEntries"));
+  EXPECT_TRUE(bulkOps.calls.empty());
   // A second hwInit is a broken invariant.
   EXPECT_QIT_ASSERT(modules[0]->programmer->hwInit(), "hwState() == uninitialized_");
 }
@@ -233,6 +233,7 @@ TEST_F(ProgrammerTest, ChipAnswerAfterTheBusyTimeoutIsDroppedNotCountedTwice) {
   batch->macCmdIs(cmd);
   batch->bulkOpIs(true);
   m.chip.faults().loseCompletionsIs(1);
+  m.chip.regIs("l2BulkControlReg", 0);  // the walk never completes
   m.programmer->cmdEnqIs(batch);
   Qit::activityManager()->advanceTo(Qit::now() + 15.1);
   EXPECT_EQ(helper.busy, 1u);
@@ -335,7 +336,7 @@ TEST_F(ProgrammerLifeTest, ProgrammerGoneWithQueuedBatchesAnswersNothing) {
   auto cmd = addCmd(800, mac(8), 5, bit(3));
   helper.queueMgr->handleAddrOp(cmd);
   helper.queueMgr->processPendingOps();  // started: the insert waits in the module's queue
-  ASSERT_EQ(modules[3]->programmer->cmdQueueSize(), 3u);
+  ASSERT_EQ(modules[3]->programmer->cmdQueueSize(), 1u);
   remove(3);
   run();
   EXPECT_EQ(cmd->status(), Ozo::macProgramSuccess);  // completed by the removal, not by an answer

@@ -141,7 +141,8 @@ TEST_F(PseudoTest, TableKeepsOneEntryPerKeyAndDeletesAlwaysSucceed) {
 }
 
 TEST_F(PseudoTest, BatchWithoutMacCommandEndsTheInitialRead) {
-  Module& m = insert(3, 2, true);  // hwInit: the new-entry read (double) leaves it reading
+  Module& m = insert(3, 2, true, false);
+  m.programmer->hwInit();  // the new-entry read leaves it reading
   ASSERT_EQ(m.programmer->hwState(), KeldaL2::reading);
   run();  // start-up's register writes are answered as bulk responses of transaction 0
   EXPECT_EQ(m.programmer->hwState(), KeldaL2::readComplete);

@@ -26,6 +26,7 @@ class RealShadowTest : public MacWorld {
     Module& m = insert(modId, 2, false, false);
     shadow->handleModule(m.info, true);
     m.programmer->hwInit();
+    completeInitialRead(m);
     return m;
   }
 

@@ -90,11 +90,6 @@ class ShadowDouble : public KeldaL2::MacTblShadowIf {
 // The bulk-engine double: which requests the programmers make of it.
 class BulkOpsDouble : public KeldaL2::MacBulkOpsIf {
  public:
-  void markAndSweepMacEntries(KeldaL2::KeldaSchanMacProgrammer&) override { calls.push_back("markAndSweep"); }
-  void readNewMacEntries(KeldaL2::KeldaSchanMacProgrammer& p) override {
-    calls.push_back("readNewMacEntries");
-    p.hwStateIs(KeldaL2::reading);
-  }
   void correctL2EntryParityError(KeldaL2::KeldaSchanMacProgrammer&, std::uint32_t hashIndex,
                                  std::uint32_t memInfo) override {
     calls.push_back("parity " + std::to_string(hashIndex) + " " + std::to_string(memInfo));
@@ -185,10 +180,19 @@ class MacWorld : public ::testing::Test {
     helper.programmers[static_cast<std::uint16_t>(modId)] = m->programmer;
     helper.shadow->modInserted_ |= bit(modId);
     helper.queueMgr->handleModule(KeldaCentral::ModId(modId), true);
-    if (hwInit) m->programmer->hwInit();
     Module& ref = *m;
+    if (hwInit) {
+      m->programmer->hwInit();
+      completeInitialRead(ref);
+    }
     modules[modId] = std::move(m);
     return ref;
+  }
+  // The simulated chip has no bulk engine: the new-entry read that hwInit starts is completed by hand.
+  void completeInitialRead(Module& m) {
+    run(0.005);
+    m.chip.regIs("l2BulkControlReg", 0x10);
+    run(0.02);
   }
   void remove(std::uint32_t modId) {
     helper.queueMgr->handleModule(KeldaCentral::ModId(modId), false);
