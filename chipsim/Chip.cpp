@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "Qit/Assert.h"
 #include "Qit/Trace.h"
@@ -21,6 +22,8 @@ Chip::Chip(ChipConfig config, DmaAccess* dma)
   for (auto& m : config_.layout.memories) {
     m.dstBlk = blockOnWire(m.dstBlk, config_.hver);
     m.accType = accTypeOnWire(m.accType, config_.hver);
+    // Each memory's entries are kept side by side in the image: reaching one is an index.
+    blocks_.push_back(image_.blockIs(m.dstBlk, m.accType, m.startAddr, m.entries, m.entryWords));
   }
   for (auto& r : config_.layout.registers) {
     r.dstBlk = blockOnWire(r.dstBlk, config_.hver);
@@ -112,20 +115,50 @@ void Chip::opcodeHandlerIs(std::uint8_t opcode, OpcodeHandler handler) {
   handlers_[opcode] = std::move(handler);
 }
 
+int Chip::blockOf(MemoryRegion const& region) const {
+  auto const& memories = config_.layout.memories;
+  std::less<MemoryRegion const*> const before;
+  if (memories.empty() || before(&region, memories.data()) ||
+      !before(&region, memories.data() + memories.size()))
+    return -1;
+  return blocks_[static_cast<std::size_t>(&region - memories.data())];
+}
+
 void Chip::storeEntry(MemoryRegion const& region, std::uint32_t index, std::uint32_t const* words,
                       std::uint32_t count) {
-  auto& e = image_.entryRef(ChipImage::key(region.dstBlk, region.accType, region.startAddr + index),
-                            region.entryWords);
   std::uint32_t const n = std::min(count, region.entryWords);
-  std::copy(words, words + n, e.begin());
-  std::fill(e.begin() + n, e.end(), 0u);
+  int const block = index < region.entries ? blockOf(region) : -1;
+  if (block >= 0) {
+    std::uint32_t* e = image_.blockEntryRef(block, index);
+    std::copy(words, words + n, e);
+    std::fill(e + n, e + region.entryWords, 0u);
+  } else {
+    std::uint32_t padded[kMaxDirectWords] = {};
+    std::vector<std::uint32_t> wide;
+    std::uint32_t* e = padded;
+    if (region.entryWords > kMaxDirectWords) {
+      wide.assign(region.entryWords, 0);
+      e = wide.data();
+    }
+    std::copy(words, words + n, e);
+    image_.entryIs(ChipImage::key(region.dstBlk, region.accType, region.startAddr + index), e,
+                   region.entryWords);
+  }
   if (writeObserver_) writeObserver_(region, index);
 }
 
 void Chip::loadEntry(MemoryRegion const& region, std::uint32_t index, std::uint32_t* out,
                      std::uint32_t count) const {
-  auto const* e = image_.entry(ChipImage::key(region.dstBlk, region.accType, region.startAddr + index));
-  for (std::uint32_t i = 0; i < count; ++i) out[i] = (e != nullptr && i < e->size()) ? (*e)[i] : 0;
+  std::uint32_t size = 0;
+  std::uint32_t const* e = nullptr;
+  int const block = index < region.entries ? blockOf(region) : -1;
+  if (block >= 0) {
+    e = image_.blockEntry(block, index);
+    size = region.entryWords;
+  } else {
+    e = image_.entry(ChipImage::key(region.dstBlk, region.accType, region.startAddr + index), &size);
+  }
+  for (std::uint32_t i = 0; i < count; ++i) out[i] = (e != nullptr && i < size) ? e[i] : 0;
 }
 
 void Chip::ack(Request const& r, std::uint8_t dataBytes) {

@@ -116,9 +116,14 @@ class Chip : public SchanAccel::SchanDevice {
   SchanAccel::SchanResult bulk(Request const& r, bool toDma);
   void ack(Request const& r, std::uint8_t dataBytes);
 
+  // The image block of a memory of the layout, or -1 (kept sparse, or not one of this chip's memories).
+  int blockOf(MemoryRegion const& region) const;
+  static constexpr std::uint32_t kMaxDirectWords = 32;
+
   ChipConfig config_;
   DmaAccess* dma_;
   ChipImage image_;
+  std::vector<int> blocks_;  // by memory of the layout
   FaultPlan faults_;
   std::vector<OpcodeHandler> handlers_;  // by opcode, 64 slots
   WriteObserver writeObserver_;

@@ -16,15 +16,13 @@ Qit::TraceHandle& trace() { return Qit::TraceHandle::handle("ChipSim"); }
 
 constexpr std::uint32_t maxEntryWords = 8;
 
-// A view over a copy of an entry's words (the view wants bytes it may write).
-struct EntryCopy {
-  std::uint32_t words[maxEntryWords] = {};
-  EntryCopy(std::uint32_t const* w, std::uint32_t n) { std::copy(w, w + std::min(n, maxEntryWords), words); }
-  KeldaL2::L2Entry view(std::uint32_t chipType, std::uint32_t n, std::uint8_t variant) {
-    return KeldaL2::L2Entry(chipType, reinterpret_cast<std::uint8_t*>(words),
-                            static_cast<std::uint16_t>(4 * n), true, variant);
-  }
-};
+// A reading view over an entry's words. The view takes writable bytes, but a view of an existing entry
+// only reads them (its marker bits are checked, never set), so the words are not copied.
+KeldaL2::L2Entry readingView(std::uint32_t const* words, std::uint32_t chipType, std::uint32_t n,
+                             std::uint8_t variant) {
+  return KeldaL2::L2Entry(chipType, reinterpret_cast<std::uint8_t*>(const_cast<std::uint32_t*>(words)),
+                          static_cast<std::uint16_t>(4 * n), true, variant);
+}
 
 }  // namespace
 
@@ -54,8 +52,7 @@ L2Table::~L2Table() {
 
 L2Table::Key L2Table::keyOf(std::uint32_t const* words, bool wide) const {
   std::uint32_t const n = wide ? wide_->entryWords : narrow_->entryWords;
-  EntryCopy copy(words, n);
-  KeldaL2::L2Entry e = copy.view(chipType_, n, variant(wide));
+  KeldaL2::L2Entry const e = readingView(words, chipType_, n, variant(wide));
   Key k;
   k.keyType = e.isKeyTypeValid() ? e.keyType() : e.keyType0();
   k.vlanOrVfi = e.vfi();
@@ -82,8 +79,7 @@ std::uint32_t L2Table::bucketOf(Key const& key) const {
 
 bool L2Table::validBits(std::uint32_t const* words, bool wide) const {
   std::uint32_t const n = wide ? wide_->entryWords : narrow_->entryWords;
-  EntryCopy copy(words, n);
-  KeldaL2::L2Entry e = copy.view(chipType_, n, variant(wide));
+  KeldaL2::L2Entry const e = readingView(words, chipType_, n, variant(wide));
   return e.isValidValid() ? e.valid() != 0 : e.valid0() != 0;
 }
 

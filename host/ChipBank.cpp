@@ -63,14 +63,13 @@ std::map<std::string, std::uint64_t> ChipBank::entriesPerMemory(ChipSim::Chip co
     ChipSim::MemoryRegion const* region = chip.memory(m.name);
     if (!region) continue;
     std::uint64_t n = 0;
-    for (auto const& [key, words] : chip.image().entries()) {
-      (void)words;
+    chip.image().forEachEntry([&](std::uint64_t key, std::uint32_t const*, std::uint32_t) {
       std::uint32_t addr = static_cast<std::uint32_t>(key);
       if (key >> 32 == ChipSim::ChipImage::key(region->dstBlk, region->accType, 0) >> 32 &&
           addr >= region->startAddr && addr - region->startAddr < region->entries) {
         ++n;
       }
-    }
+    });
     if (n) out[m.name] = n;
   }
   return out;
@@ -92,12 +91,12 @@ bool ChipBank::save(std::string* why) {
     ChipSpec const& spec = held.spec;
     ChipSim::ChipImage const& image = held.chip->image();
     std::vector<std::uint32_t> body;
-    for (auto const& [key, words] : image.entries()) {
+    image.forEachEntry([&](std::uint64_t key, std::uint32_t const* words, std::uint32_t count) {
       body.push_back(static_cast<std::uint32_t>(key));
       body.push_back(static_cast<std::uint32_t>(key >> 32));
-      body.push_back(static_cast<std::uint32_t>(words.size()));
-      body.insert(body.end(), words.begin(), words.end());
-    }
+      body.push_back(count);
+      body.insert(body.end(), words, words + count);
+    });
     for (auto const& [key, value] : image.regs()) {
       body.push_back(static_cast<std::uint32_t>(key));
       body.push_back(static_cast<std::uint32_t>(key >> 32));
@@ -110,7 +109,7 @@ bool ChipBank::save(std::string* why) {
                   spec.model,
                   spec.hver,
                   spec.genId,
-                  static_cast<std::uint32_t>(image.entries().size()),
+                  static_cast<std::uint32_t>(image.entryCount()),
                   static_cast<std::uint32_t>(image.regs().size()),
                   static_cast<std::uint32_t>(body.size()),
                   0};
@@ -165,9 +164,7 @@ std::optional<ChipSpec> ChipBank::restore(std::uint32_t module, std::string* why
   for (std::uint32_t i = 0; i < h.entries; ++i) {
     std::uint64_t key = body[pos] | static_cast<std::uint64_t>(body[pos + 1]) << 32;
     std::uint32_t n = body[pos + 2];
-    auto& words = image.entryRef(key, n);
-    std::copy(body.begin() + static_cast<std::ptrdiff_t>(pos + 3),
-              body.begin() + static_cast<std::ptrdiff_t>(pos + 3 + n), words.begin());
+    image.entryIs(key, body.data() + pos + 3, n);
     pos += 3 + n;
   }
   for (std::uint32_t i = 0; i < h.registers; ++i, pos += 4) {

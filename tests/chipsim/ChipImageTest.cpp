@@ -1,0 +1,87 @@
+// The simulated chip's image: a declared memory's entries kept side by side, every other key sparse, and
+// both read, written, deleted, counted and walked alike.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "chipsim/ChipImage.h"
+
+namespace {
+
+using ChipSim::ChipImage;
+
+std::vector<std::uint32_t> read(ChipImage const& image, std::uint64_t key) {
+  std::uint32_t n = 0;
+  std::uint32_t const* w = image.entry(key, &n);
+  return w == nullptr ? std::vector<std::uint32_t>{} : std::vector<std::uint32_t>(w, w + n);
+}
+
+std::map<std::uint64_t, std::vector<std::uint32_t>> walk(ChipImage const& image) {
+  std::map<std::uint64_t, std::vector<std::uint32_t>> out;
+  image.forEachEntry([&](std::uint64_t k, std::uint32_t const* w, std::uint32_t n) {
+    EXPECT_TRUE(out.emplace(k, std::vector<std::uint32_t>(w, w + n)).second) << "key walked twice";
+  });
+  return out;
+}
+
+TEST(ChipImage, blockAndSparseEntriesReadWriteDeleteCountAndWalkAlike) {
+  ChipImage image;
+  std::uint64_t const sparseKey = ChipImage::key(2, 3, 0x500);
+  std::uint32_t const early[2] = {7, 8};
+  image.entryIs(ChipImage::key(1, 4, 0x1005), early, 2);  // before its memory is declared
+  int const block = image.blockIs(1, 4, 0x1000, 16, 3);
+  ASSERT_GE(block, 0);
+  EXPECT_EQ(read(image, ChipImage::key(1, 4, 0x1005)), (std::vector<std::uint32_t>{7, 8, 0}));
+
+  // Never written reads as nothing, by index and by key; a write by index is seen by key and back.
+  EXPECT_EQ(image.blockEntry(block, 3), nullptr);
+  EXPECT_TRUE(read(image, ChipImage::key(1, 4, 0x1003)).empty());
+  std::uint32_t* e = image.blockEntryRef(block, 3);
+  EXPECT_EQ(std::vector<std::uint32_t>(e, e + 3), (std::vector<std::uint32_t>{0, 0, 0}));
+  e[1] = 0xabc;
+  EXPECT_EQ(read(image, ChipImage::key(1, 4, 0x1003)), (std::vector<std::uint32_t>{0, 0xabc, 0}));
+  // A block entry written by key keeps the block's size: longer is cut, shorter is padded.
+  std::uint32_t const four[4] = {1, 2, 3, 4};
+  image.entryIs(ChipImage::key(1, 4, 0x100f), four, 4);
+  EXPECT_EQ(std::vector<std::uint32_t>(image.blockEntry(block, 15), image.blockEntry(block, 15) + 3),
+            (std::vector<std::uint32_t>{1, 2, 3}));
+  // Keys beside the block (next address, other access type) are sparse and keep their own size.
+  image.entryIs(ChipImage::key(1, 4, 0x1010), four, 1);
+  image.entryIs(sparseKey, four, 4);
+  EXPECT_EQ(read(image, ChipImage::key(1, 4, 0x1010)), (std::vector<std::uint32_t>{1}));
+  EXPECT_EQ(read(image, sparseKey), (std::vector<std::uint32_t>{1, 2, 3, 4}));
+
+  EXPECT_EQ(image.entryCount(), 5u);
+  auto all = walk(image);
+  EXPECT_EQ(all.size(), 5u);
+  EXPECT_EQ(all[ChipImage::key(1, 4, 0x1003)], (std::vector<std::uint32_t>{0, 0xabc, 0}));
+  EXPECT_EQ(all[sparseKey], (std::vector<std::uint32_t>{1, 2, 3, 4}));
+
+  image.entryDel(ChipImage::key(1, 4, 0x1003));
+  image.entryDel(ChipImage::key(1, 4, 0x1003));  // twice: nothing more happens
+  image.entryDel(sparseKey);
+  EXPECT_EQ(image.blockEntry(block, 3), nullptr);
+  EXPECT_EQ(image.blockEntryRef(block, 3)[1], 0u);  // a deleted entry comes back as zeros
+  EXPECT_EQ(image.entryCount(), 4u);
+  image.clear();
+  EXPECT_EQ(image.entryCount(), 0u);
+  EXPECT_TRUE(walk(image).empty());
+  EXPECT_EQ(image.blockEntry(block, 15), nullptr);
+}
+
+TEST(ChipImage, memoriesThatCannotBeBlocksStaySparse) {
+  ChipImage image;
+  EXPECT_GE(image.blockIs(1, 4, 0x1000, 16, 3), 0);
+  EXPECT_EQ(image.blockIs(1, 4, 0x100f, 4, 3), -1);        // overlaps the first
+  EXPECT_GE(image.blockIs(1, 5, 0x100f, 4, 3), 0);         // the same addresses of another access type
+  EXPECT_EQ(image.blockIs(1, 4, 0, 0, 3), -1);             // no entries
+  EXPECT_EQ(image.blockIs(1, 4, 0x2000, 4, 0), -1);        // no words
+  EXPECT_EQ(image.blockIs(1, 4, 0xfffffff0u, 32, 1), -1);  // past the last address
+  EXPECT_EQ(image.blockIs(1, 6, 0, 1u << 30, 4), -1);      // too large to keep side by side
+  std::uint32_t const w[1] = {9};
+  image.entryIs(ChipImage::key(1, 6, 12345), w, 1);
+  EXPECT_EQ(read(image, ChipImage::key(1, 6, 12345)), (std::vector<std::uint32_t>{9}));
+}
+
+}  // namespace
