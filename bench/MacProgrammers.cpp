@@ -62,6 +62,7 @@ class Helper : public KeldaL2::KeldaL2MacAddrSmHelperIf {
   }
   std::uint32_t hitbitDmaAddr() const override { return 0; }
   KeldaL2::VxlanL2StateIf const* vxlanL2State() const override { return nullptr; }
+  void numClearMacEntriesInc(std::uint32_t) override {}
   void numMacProgramParityErrorInc(std::uint32_t n) override { failures += n; }
   void numMacProgramBusyInc(std::uint32_t n) override { failures += n; }
   void numMacProgramFullInc(std::uint32_t n) override { failures += n; }

@@ -42,6 +42,8 @@ class KeldaL2MacAddrSmHelperIf {
   // The VXLAN state records, null when VXLAN is not running.
   virtual VxlanL2StateIf const* vxlanL2State() const = 0;
 
+  // Entries cleared by the programmers (parity repair, FIFO intake, failed table reads).
+  virtual void numClearMacEntriesInc(std::uint32_t n) = 0;
   // Failure counters, one per failed module answer.
   virtual void numMacProgramParityErrorInc(std::uint32_t n) = 0;
   virtual void numMacProgramBusyInc(std::uint32_t n) = 0;

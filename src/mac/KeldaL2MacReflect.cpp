@@ -192,6 +192,8 @@ Qit::Ptr<GenericIf> KeldaSchanMacProgrammer::qitReflectOp(GenericIf::AttributeOp
     }
     case 38:
       return call0("pseudoHandleCmd", op, i, v, c, [&] { pseudoHandleCmd(); });
+    case 39:
+      return call0("scheduleMacTblResync", op, i, v, c, [&] { scheduleMacTblResync(); });
     default:
       return parentOp<Ozo::OzoMacProgrammer>(this, op, i, v, c);
   }

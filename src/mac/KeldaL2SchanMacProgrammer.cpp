@@ -16,7 +16,6 @@
 #include "chip/KeldaL2L2ModFifoEnableReg.h"
 #include "chip/KeldaL2MemRegParams.h"
 #include "mac/KeldaL2MacAddrSmHelperIf.h"
-#include "mac/KeldaL2MacBulkOpsIf.h"
 #include "mac/KeldaL2MacQueueMgr.h"
 #include "mac/KeldaL2MacTblShadowIf.h"
 #include "mac/KeldaL2MacTrace.h"
@@ -623,12 +622,6 @@ void KeldaSchanMacProgrammer::handleBulkCmdResponse(std::uint64_t const& transac
 // --------------------------------------------------------------------------------------
 
 namespace {
-void noBulkOps(char const* what, KeldaCentral::ModId modId) {
-  QTRACE(macTrace(), 0, what << " modId: " << modId << ": no bulk-engine work on this programmer, skipped");
-}
-}  // namespace
-
-namespace {
 
 constexpr std::uint32_t bulkImageBytes = 28;
 
@@ -923,19 +916,68 @@ void KeldaSchanMacProgrammer::readNewMacEntries() {
 }
 
 void KeldaSchanMacProgrammer::correctL2EntryParityError(std::uint32_t hashIndex, std::uint32_t memInfo) {
-  if (bulkOps_ == nullptr) return noBulkOps("correctL2EntryParityError", modId());
-  bulkOps_->correctL2EntryParityError(*this, hashIndex, memInfo);
+  L2MemRegParam::PtrConst const memParam =
+      L2MemRegInfo::memRegParam(chipModel(), L2MemRegIdInstance(memInfo));
+  QIT_ASSERT(memParam);
+  QTRACE(macTrace(), 8,
+         "KeldaSchanMacProgrammer::"
+             << "correctL2EntryParityError"
+             << " hashIndex: " << hashIndex);
+  std::uint32_t index = hashIndex;
+  std::uint32_t count = 1;
+  if (L2MemRegInfo::memRegParam(chipModel(), l2EntryDwide)) {
+    // Both halves of the double-wide pair the entry may belong to.
+    index &= ~1u;
+    count = 2;
+    QTRACE(macTrace(), 8,
+           "KeldaSchanMacProgrammer::"
+               << "correctL2EntryParityError"
+               << " dwide adjusted hashIndex: " << index << " numCmds: " << count);
+  }
+  clearL2xEntries(memInfo, index, count, false);
+  scheduleMacTblResync();
+}
+
+void KeldaSchanMacProgrammer::scheduleMacTblResync() {
+  if (resyncScheduled_) return;
+  QTRACE(macTrace(), 8, "scheduleMacTblResync");
+  resyncScheduledIs(true);
+  if (forceMacTblResyncTimer_) forceMacTblResyncTimer_->timeMinIs(Qit::now() + macTblResyncDelay());
 }
 
 void KeldaSchanMacProgrammer::forceMacTblResync() {
-  if (bulkOps_ == nullptr) return noBulkOps("forceMacTblResync", modId());
-  bulkOps_->forceMacTblResync(*this);
+  if (!resyncScheduled_) return;
+  QTRACE(macTrace(), 8, "forceMacTblResync");
+  resyncScheduledIs(false);
+  if (macHelper_ != nullptr) macHelper_->syncMacTbl(std::uint64_t(1) << (modId().value() & 63), true);
 }
 
 void KeldaSchanMacProgrammer::clearL2xEntries(std::uint32_t memId, std::uint32_t hashIndex,
                                               std::uint32_t numEntries, bool bypassCmdEnq) {
-  if (bulkOps_ == nullptr) return noBulkOps("clearL2xEntries", modId());
-  bulkOps_->clearL2xEntries(*this, memId, hashIndex, numEntries, bypassCmdEnq);
+  QTRACE(macTrace(), 8,
+         "clearL2xEntries"
+             << " memId: " << memId << " hashIndex: " << hashIndex << " numEntries: " << numEntries);
+  BLINKLOG(8, "clearL2xEntries memId: %u hashIndex: %u numEntries: %u", memId, hashIndex, numEntries);
+  L2MemRegParam::PtrConst const memParam = L2MemRegInfo::memRegParam(chipModel(), L2MemRegIdInstance(memId));
+  if (!memParam) {
+    QTRACE(macTrace(), 0,
+           "clearL2xEntries memId: " << memId << " is no memory of chip model " << chipModel());
+    return;
+  }
+  CmdsPtr const batch = keldaL2SchanCmdsFactory(0);
+  KeldaCentral::SchanCmdParam const param(cop_.fapmask(), 0);
+  std::uint32_t const bytes = 4u * memParam->entryWords();
+  for (std::uint32_t i = 0; i < numEntries; ++i) {
+    auto w = KeldaCentral::writeMemSchanCmdFactory(hver(), param, memParam->accType(), memParam->dstBlk(),
+                                                   memParam->startAddr() + hashIndex + i);
+    for (std::uint32_t b = 0; b < bytes; ++b) w->dataIs(static_cast<std::uint8_t>(b), 0);
+    batch->cmdEnq(w);
+  }
+  if (bypassCmdEnq)
+    schanAccelSm_->cmdBatchEnqIs(batch);
+  else
+    cmdEnqIs(batch);
+  if (macHelper_ != nullptr) macHelper_->numClearMacEntriesInc(numEntries);
 }
 
 // ---- the simulated table

@@ -19,7 +19,7 @@
 // Owns: its accelerator machine (and with it the module's command ring), the batches of its command queue,
 // the flush commands waiting for the bulk engine, its two timers and register holders, the simulated
 // table. Holds counted: the common chip data and the MAC table shadow. Borrows (plain pointers): the
-// helper, which owns the programmer, and the bulk-engine work (`bulkOps`).
+// helper, which owns the programmer.
 //
 // Invariants: start-up runs once, from the constructor, with the base initialised; `hwInit` runs once,
 // while `hwState` is uninitialized. At most one bulk-engine batch is in flight and nothing behind it is
@@ -52,7 +52,6 @@
 namespace KeldaL2 {
 
 class KeldaL2MacAddrSmHelperIf;
-class MacBulkOpsIf;
 class MacTblShadowIf;
 
 // Where a module's table stands.
@@ -126,7 +125,7 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
                       "markAndSweepMacEntries", "clearHitSABits", "readNewMacEntries", "abortBulkOperation",
                       "isBulkOperationComplete", "readBulkControlReg", "handleBulkCmdResponse", "cmdEnqIs",
                       "handleCmd", "correctL2EntryParityError", "forceMacTblResync", "clearL2xEntries",
-                      "pseudoHandleCmd")
+                      "pseudoHandleCmd", "scheduleMacTblResync")
   KELDA_L2_PLAIN_TYPE_RECORD()
 
  public:
@@ -203,8 +202,6 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
   virtual void resyncScheduledIs(bool v) { resyncScheduled_ = v; }
   bool keldaInitialized() const { return keldaInitialized_; }
   virtual void keldaInitializedIs(bool v) { keldaInitialized_ = v; }
-  MacBulkOpsIf* bulkOps() const { return bulkOps_; }
-  void bulkOpsIs(MacBulkOpsIf* ops) { bulkOps_ = ops; }
 
   // ---- command queue ----
   CmdQueue const& cmdQueue() const { return cmdQueue_; }
@@ -289,8 +286,12 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
   // The bulk read of every valid entry not confirmed yet; hwState becomes reading.
   virtual void readNewMacEntries();
 
-  // ---- parity work (through `bulkOps`) ----
+  // ---- parity repair and the forced resync ----
+  // Zeroes the damaged entry (both halves of a double-wide pair) and schedules the module's resync.
   void correctL2EntryParityError(std::uint32_t hashIndex, std::uint32_t memInfo);
+  // Arms the download of the software table to this module 1.0 s ahead, unless one is pending.
+  void scheduleMacTblResync();
+  // Runs a pending resync (the resync timer's handler).
   void forceMacTblResync();
   void clearL2xEntries(std::uint32_t memId, std::uint32_t hashIndex, std::uint32_t numEntries,
                        bool bypassCmdEnq) override;
@@ -350,7 +351,6 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
   Qit::Ptr<QitForceMacTblResyncTimer> forceMacTblResyncTimer_;
   bool keldaInitialized_ = false;
   PseudoMacTable pseudoMacTable_;
-  MacBulkOpsIf* bulkOps_ = nullptr;
 };
 
 class KeldaSchanMacProgrammer::QitCmdQueueTimer : public Kest::TimerWheel::NotifieeConst {

@@ -283,3 +283,84 @@ TEST_F(AgingPassTest, NewEntryReadByState) {
 }
 
 }  // namespace
+
+namespace {
+
+class ParityTest : public MacWorld {
+ protected:
+  void fill(Module& m, char const* memory, std::uint32_t index) {
+    std::vector<std::uint32_t> words(m.chip.memory(memory)->entryWords, 0x5a5a5a5a);
+    m.chip.entryIs(memory, index, words);
+  }
+  bool zero(Module& m, char const* memory, std::uint32_t index) {
+    for (std::uint32_t w : m.chip.entry(memory, index))
+      if (w != 0) return false;
+    return true;
+  }
+};
+
+TEST_F(ParityTest, ErrorsWithinOneSecondZeroEachEntryAndResyncOnce) {
+  Module& m = insert(3, 2);
+  helper.syncs.clear();
+  for (std::uint32_t i : {10u, 11u}) fill(m, "l2Entry", i);
+  double const t0 = Qit::now();
+  m.programmer->correctL2EntryParityError(10, KeldaL2::l2Entry);
+  Qit::activityManager()->advanceTo(t0 + 0.5);
+  m.programmer->correctL2EntryParityError(11, KeldaL2::l2Entry);
+  Qit::activityManager()->advanceTo(t0 + 0.99);
+  EXPECT_TRUE(zero(m, "l2Entry", 10));
+  EXPECT_TRUE(zero(m, "l2Entry", 11));
+  EXPECT_TRUE(helper.syncs.empty());
+  Qit::activityManager()->advanceTo(t0 + 2.5);
+  EXPECT_EQ(helper.syncs, (std::vector<std::pair<std::uint64_t, bool>>{{bit(3), true}}));
+  EXPECT_EQ(helper.cleared, 2u);
+  m.programmer->forceMacTblResync();  // nothing scheduled: nothing downloaded
+  EXPECT_EQ(helper.syncs.size(), 1u);
+}
+
+TEST_F(ParityTest, ModulesResyncIndependently) {
+  insert(1, 2);
+  insert(2, 2);
+  helper.syncs.clear();
+  modules[1]->programmer->correctL2EntryParityError(0, KeldaL2::l2Entry);
+  modules[2]->programmer->correctL2EntryParityError(0, KeldaL2::l2Entry);
+  run(1.1);
+  EXPECT_EQ(helper.syncs, (std::vector<std::pair<std::uint64_t, bool>>{{bit(1), true}, {bit(2), true}}));
+}
+
+TEST_F(ParityTest, WhichEntriesAreZeroed) {
+  Module& hx4 = insert(7, 7);
+  for (std::uint32_t i = 4; i <= 9; ++i) fill(hx4, "l2Entry", i);
+  hx4.programmer->correctL2EntryParityError(5, KeldaL2::l2Entry);
+  hx4.programmer->correctL2EntryParityError(8, KeldaL2::l2Entry);
+  run();
+  for (std::uint32_t i : {4u, 5u, 8u, 9u}) EXPECT_TRUE(zero(hx4, "l2Entry", i)) << i;
+  for (std::uint32_t i : {6u, 7u}) EXPECT_FALSE(zero(hx4, "l2Entry", i)) << i;
+
+  Module& t2 = insert(2, 2);
+  fill(t2, "l2Entry", 3);
+  fill(t2, "l2Entry", 2);
+  t2.programmer->correctL2EntryParityError(3, KeldaL2::l2Entry);
+  run();
+  EXPECT_TRUE(zero(t2, "l2Entry", 3));
+  EXPECT_FALSE(zero(t2, "l2Entry", 2));
+  // A report for a memory the chip does not have is a broken invariant.
+  EXPECT_QIT_ASSERT(t2.programmer->correctL2EntryParityError(3, KeldaL2::l2EntryDwide), "memParam");
+}
+
+TEST_F(ParityTest, ClearingThatBypassesTheQueue) {
+  Module& m = insert(3, 2);
+  fill(m, "l2Entry", 20);
+  m.programmer->suspendCmdQueueIs(true);
+  m.programmer->clearL2xEntries(KeldaL2::l2Entry, 20, 1, true);
+  Qit::activityManager()->runOnce();
+  Qit::activityManager()->runOnce();
+  EXPECT_TRUE(zero(m, "l2Entry", 20));
+  m.programmer->suspendCmdQueueIs(false);
+  std::uint32_t const before = helper.cleared;
+  m.programmer->clearL2xEntries(KeldaL2::l2Entry, 0, 0, false);  // an empty batch, nothing counted
+  EXPECT_EQ(helper.cleared, before);
+  run();
+}
+
+}  // namespace

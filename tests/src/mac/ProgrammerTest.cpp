@@ -39,7 +39,6 @@ TEST_F(ProgrammerTest, StartUpWritesAgingOffAndFifoOnBlindPerChipType) {
     EXPECT_EQ(helper.syncs.back(), std::make_pair(bit(modId), false));
     ++modId;
   }
-  EXPECT_TRUE(bulkOps.calls.empty());
   // A second hwInit is a broken invariant.
   EXPECT_QIT_ASSERT(modules[0]->programmer->hwInit(), "hwState() == uninitialized_");
 }
@@ -48,7 +47,7 @@ TEST_F(ProgrammerTest, RestartingHwInitReadsAndDownloadsNothing) {
   helper.restarting_ = true;
   Module& m = insert(4, 2);
   EXPECT_EQ(m.programmer->hwState(), KeldaL2::hwInitialized);
-  EXPECT_TRUE(bulkOps.calls.empty());
+  EXPECT_EQ(m.programmer->cmdQueueSize(), 0u);  // no new-entry read
   EXPECT_TRUE(helper.syncs.empty());
 }
 

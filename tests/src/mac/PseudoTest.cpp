@@ -92,8 +92,10 @@ TEST_F(PseudoTest, ParityErrorStartsTheRepairAfterTheAnswer) {
   run();
   EnvScope env("SIMULATION_MAC_ADDR_CMD_STATUS", "1");
   EXPECT_EQ(addOnce(m, 20), Ozo::macProgramParityError);
-  EXPECT_EQ(bulkOps.calls.back(), "parity 0 0");
   EXPECT_EQ(helper.parity, 1u);
+  EXPECT_EQ(helper.cleared, 1u);  // entry 0 of the L2 table zeroed, answered in the same call
+  EXPECT_EQ(m.programmer->cmdQueueSize(), 0u);
+  EXPECT_TRUE(m.programmer->resyncScheduled());
 }
 
 TEST_F(PseudoTest, AddOfAKeyTheShadowLacksIsTableFull) {

@@ -1,6 +1,6 @@
 // A small world for the MAC table programmers: simulated chips with their L2 tables as modules, one real
 // module programmer per module (chosen by chip model), the real MAC command queue manager, and doubles of
-// the MAC helper, the MAC table shadow and the bulk-engine work that record what reaches them.
+// the MAC helper and the MAC table shadow that record what reaches them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,7 +23,6 @@
 #include "chipsim/helpers/TestDma.h"
 #include "mac/KeldaL2Hx4MacAddrHelper.h"
 #include "mac/KeldaL2MacAddrSmHelperIf.h"
-#include "mac/KeldaL2MacBulkOpsIf.h"
 #include "mac/KeldaL2MacQueueMgr.h"
 #include "mac/KeldaL2MacTblShadowIf.h"
 #include "mac/KeldaL2SchanMacProgrammer.h"
@@ -87,21 +86,6 @@ class ShadowDouble : public KeldaL2::MacTblShadowIf {
   Qit::Ptr<KeldaL2::MacAddrTblShadow> tbl_;
 };
 
-// The bulk-engine double: which requests the programmers make of it.
-class BulkOpsDouble : public KeldaL2::MacBulkOpsIf {
- public:
-  void correctL2EntryParityError(KeldaL2::KeldaSchanMacProgrammer&, std::uint32_t hashIndex,
-                                 std::uint32_t memInfo) override {
-    calls.push_back("parity " + std::to_string(hashIndex) + " " + std::to_string(memInfo));
-  }
-  void forceMacTblResync(KeldaL2::KeldaSchanMacProgrammer&) override { calls.push_back("resync"); }
-  void clearL2xEntries(KeldaL2::KeldaSchanMacProgrammer&, std::uint32_t, std::uint32_t, std::uint32_t,
-                       bool) override {
-    calls.push_back("clear");
-  }
-  std::vector<std::string> calls;
-};
-
 // The helper double: owns the queue manager and the programmers as the MAC helper does.
 class HelperDouble : public KeldaL2::KeldaL2MacAddrSmHelperIf {
  public:
@@ -119,6 +103,7 @@ class HelperDouble : public KeldaL2::KeldaL2MacAddrSmHelperIf {
   }
   std::uint32_t hitbitDmaAddr() const override { return hitbitDmaAddr_; }
   KeldaL2::VxlanL2StateIf const* vxlanL2State() const override { return nullptr; }
+  void numClearMacEntriesInc(std::uint32_t n) override { cleared += n; }
   void numMacProgramParityErrorInc(std::uint32_t n) override { parity += n; }
   void numMacProgramBusyInc(std::uint32_t n) override { busy += n; }
   void numMacProgramFullInc(std::uint32_t n) override { full += n; }
@@ -136,7 +121,7 @@ class HelperDouble : public KeldaL2::KeldaL2MacAddrSmHelperIf {
   Qit::Ptr<KeldaL2::MacTblShadowIf> realShadow;
   std::map<std::uint16_t, Qit::Ptr<KeldaL2::KeldaSchanMacProgrammer>> programmers;
   std::optional<Nexo::EthAddr> routerMac;
-  std::uint32_t parity = 0, busy = 0, full = 0, failed = 0;
+  std::uint32_t parity = 0, busy = 0, full = 0, failed = 0, cleared = 0;
 };
 
 // One chip module: the simulated chip with its L2 table and the module's programmer.
@@ -176,7 +161,6 @@ class MacWorld : public ::testing::Test {
     auto m = std::make_unique<Module>(modId, chipModel, &dma);
     auto factory = KeldaL2::macProgrammerFactory(chipModel, simulation);
     m->programmer = factory(wheel, m->info, m->cop, fcsd, helper.macTblShadow(), &helper);
-    m->programmer->bulkOpsIs(&bulkOps);
     helper.programmers[static_cast<std::uint16_t>(modId)] = m->programmer;
     helper.shadow->modInserted_ |= bit(modId);
     helper.queueMgr->handleModule(KeldaCentral::ModId(modId), true);
@@ -250,7 +234,6 @@ class MacWorld : public ::testing::Test {
   Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> fcsd =
       new KeldaCentral::FeatureAgentCommonSmData(Qit::Name("fcsd"));
   HelperDouble helper;
-  BulkOpsDouble bulkOps;
   std::map<std::uint32_t, std::unique_ptr<Module>> modules;
 };
 
