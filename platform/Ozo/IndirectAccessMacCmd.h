@@ -11,10 +11,12 @@
 // shared through Qit::Ptr; no reactors.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
 
+#include "Qit/Hash.h"
 #include "Qit/PtrInterface.h"
 #include "Records/Bridging.h"
 #include "Records/Nexo.h"
@@ -64,6 +66,8 @@ class MacEntryKey {
   Bridging::VlanId vlanId() const { return vlanId_; }
   std::uint8_t macHwType() const { return macHwType_; }
   Bridging::MacVlanPair macVlanPair() const { return Bridging::MacVlanPair(mac_, vlanId_); }
+  // Hashed by content, so that keys can key the framework's hash collections.
+  std::size_t qitHash() const noexcept { return Qit::hashCombine(macVlanPair().hash(), macHwType_); }
 
   friend bool operator==(MacEntryKey const&, MacEntryKey const&) = default;
 

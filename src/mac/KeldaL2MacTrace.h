@@ -1,6 +1,7 @@
-// The trace facilities of the MAC table programming: "KeldaL2MacAddrSmHelper" (the module programmers,
-// the MAC command queue manager), "KeldaL2T2MacAddrHelper" and "KeldaL2Hx4MacAddrHelper" (the chip-family
-// programmers).
+// The trace facilities of the MAC road: "KeldaL2MacAddrSmHelper" (the module programmers, the MAC command
+// queue manager, the FIFO event batcher and the aging clock), "KeldaL2T2MacAddrHelper" and
+// "KeldaL2Hx4MacAddrHelper" (the chip-family programmers), "KeldaL2EventHandler" (the FIFO reader and event
+// filter) and "KeldaL2Dot1xHelper" (the 802.1X hook).
 #pragma once
 
 #include "Qit/Trace.h"
@@ -17,6 +18,14 @@ inline Qit::TraceHandle& t2MacTrace() {
 }
 inline Qit::TraceHandle& hx4MacTrace() {
   static Qit::TraceHandle& handle = Qit::TraceHandle::handle("KeldaL2Hx4MacAddrHelper");
+  return handle;
+}
+inline Qit::TraceHandle& eventHandlerTrace() {
+  static Qit::TraceHandle& handle = Qit::TraceHandle::handle("KeldaL2EventHandler");
+  return handle;
+}
+inline Qit::TraceHandle& dot1xTrace() {
+  static Qit::TraceHandle& handle = Qit::TraceHandle::handle("KeldaL2Dot1xHelper");
   return handle;
 }
 

@@ -1,0 +1,127 @@
+// KeldaL2::L2ModEventSm: the per-module MAC event batcher.
+//
+// Road: every FIFO event that the filter accepts is queued here (newMacEventIs) under its chip module (the
+// event's `unit`, the module whose FIFO reported it) and its MAC entry key (MAC, VLAN and the hardware
+// type: 1 for an entry behind a remote tunnel endpoint, else 0). A later event with the same key replaces
+// the stored one in place, so a burst about one address reaches the MAC address state machine as one
+// decision. Queueing arms the timer for now; on a later loop pass the drain hands each batched event to
+// the state machine: learns (event type 1) to `handleLearningEvent`, ages and bulk deletes (2 and 5) to
+// `handleAgingEvent`; types 0, 3, 4 and 10 up are dropped silently; 6 to 9 are never queued by the filter
+// and stop the agent.
+//
+// The drain is bounded: one timer firing hands on at most `drainSlice()` events and, when more are left,
+// re-arms the timer for now, so that a full-table read or an aging pass (hundreds of thousands of
+// records) never holds the loop for more than one slice. Batches are drained oldest first, and a slice
+// resumes with the module where the previous one stopped, so nothing is lost or reordered. An event is
+// taken out of its batch before its handler runs: an event that the handler queues for the same key is a
+// new one and is handed on later.
+//
+// Owns its module batches (created with a module's first event, kept, empty, between drains) and its
+// timer reactor; holds the timer wheel by counted pointer and the state machine by plain pointer (the
+// state machine owns the batcher). While `initialized` is false events are held and nothing is handed
+// on. Destruction retires the timer first and frees the batches without handing anything on.
+#pragma once
+
+#include <cstdint>
+
+#include "KeldaCentral/ModId.h"
+#include "Kest/TimerWheel.h"
+#include "Ozo/IndirectAccessMacCmd.h"
+#include "Qit/Attributes.h"
+#include "Qit/HashMap.h"
+#include "Qit/PtrInterface.h"
+#include "agent/KeldaL2TypeRecord.h"
+#include "types/KeldaL2MacEvent.h"
+
+namespace KeldaL2 {
+
+class MacEventSinkIf;
+
+// The key under which the batcher keeps an event.
+Ozo::MacEntryKey macEventKey(MacEvent const& event);
+
+class L2ModEventSm : public Qit::PtrInterface {
+ public:
+  class L2ModEvents;
+  class QitMacEventTimer;
+
+  // Events handed on per timer firing, at most.
+  static constexpr std::uint32_t defaultDrainSlice = 4096;
+
+#define KELDA_L2_MOD_EVENT_SM_ATTRS(A) \
+  A(COLL, l2modEvents, L2modEvents, ::Qit::HashMap, ::KeldaCentral::ModId, ::Qit::Ptr<L2ModEvents>)
+  QIT_DECLARE(L2ModEventSm, Qit::PtrInterface, "KeldaL2::L2ModEventSm", KELDA_L2_MOD_EVENT_SM_ATTRS)
+#undef KELDA_L2_MOD_EVENT_SM_ATTRS
+  KELDA_L2_PLAIN_TYPE_RECORD()
+
+  static Qit::Ptr<L2ModEventSm> L2ModEventSmIs(MacEventSinkIf* macHelper,
+                                               Qit::Ptr<Kest::TimerWheel> const& timerWheel);
+  L2ModEventSm(MacEventSinkIf* macHelper, Qit::Ptr<Kest::TimerWheel> const& timerWheel);
+  ~L2ModEventSm() override;
+
+  MacEventSinkIf* macHelper() const { return macHelper_; }
+  Qit::Ptr<Kest::TimerWheel> const& timerWheel() const { return timerWheel_; }
+  Qit::Ptr<QitMacEventTimer> const& macEventTimer() const { return macEventTimer_; }
+  // Creates the timer on `wheel`, re-binds it to another wheel, or drops it for null.
+  void macEventTimerIs(Qit::Ptr<Kest::TimerWheel> const& wheel);
+  void macEventTimerDel() { macEventTimerIs(nullptr); }
+
+  bool initialized() const { return initialized_; }
+  // On a change, runs handleInitialized.
+  void initializedIs(bool initialized);
+  // When initialized: drains.
+  void handleInitialized();
+
+  std::uint32_t drainSlice() const { return drainSlice_; }
+  void drainSliceIs(std::uint32_t events) { drainSlice_ = events == 0 ? 1 : events; }
+
+  // Queues one event under its unit and key, and arms the timer for now.
+  void newMacEventIs(MacEvent const& event);
+  // Hands on at most one slice of the batched events; re-arms the timer when some are left.
+  void handleMacEvent();
+
+  // Events batched over all modules.
+  std::uint64_t pendingEvents() const;
+
+ private:
+  void dispatch(MacEvent const& event);
+
+  MacEventSinkIf* macHelper_;
+  Qit::Ptr<Kest::TimerWheel> timerWheel_;
+  Qit::Ptr<QitMacEventTimer> macEventTimer_;
+  bool initialized_ = false;
+  std::uint32_t drainSlice_ = defaultDrainSlice;
+  // The module whose batch the next slice starts with.
+  KeldaCentral::ModId resume_;
+};
+
+// The batch of one module: the newest event per key, oldest key first.
+class L2ModEventSm::L2ModEvents : public Qit::PtrInterface {
+ public:
+#define KELDA_L2_MOD_EVENTS_ATTRS(A) \
+  A(COLL, macEvents, MacEvents, ::Qit::HashMap, ::Ozo::MacEntryKey, ::KeldaL2::MacEvent)
+  QIT_DECLARE(L2ModEvents, Qit::PtrInterface, "KeldaL2::L2ModEventSm::L2ModEvents", KELDA_L2_MOD_EVENTS_ATTRS)
+#undef KELDA_L2_MOD_EVENTS_ATTRS
+
+  L2ModEvents() = default;
+  // Stores the event under its key: in place when the key is there, else at the end.
+  void newMacEventIs(MacEvent const& event) { macEventsIs(macEventKey(event), event); }
+};
+
+class L2ModEventSm::QitMacEventTimer : public Kest::TimerWheel::NotifieeConst {
+ public:
+  QitMacEventTimer(Qit::Ptr<Kest::TimerWheel const> const& wheel, L2ModEventSm* owner);
+
+  L2ModEventSm* l2ModEventSm() const { return l2ModEventSm_; }
+  void l2ModEventSmIs(L2ModEventSm* sm) { l2ModEventSm_ = sm; }
+
+  using Kest::TimerWheel::NotifieeConst::notifierIs;
+  // Bound to another wheel, the batcher drains once.
+  void notifierIs(Qit::Ptr<Kest::TimerWheel const> const& wheel) override;
+  void onTime() override;
+
+ private:
+  L2ModEventSm* l2ModEventSm_;
+};
+
+}  // namespace KeldaL2

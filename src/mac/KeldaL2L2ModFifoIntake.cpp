@@ -1,0 +1,322 @@
+#include "mac/KeldaL2L2ModFifoIntake.h"
+
+#include <cstdio>
+
+#include "KeldaCentral/KeldaAttributes.h"
+#include "Qit/Assert.h"
+#include "Qit/LogHandle.h"
+#include "Qit/Trace.h"
+#include "chip/KeldaL2L2ModFifoEntry.h"
+#include "mac/KeldaL2MacBridgingType.h"
+#include "mac/KeldaL2MacEventSinkIf.h"
+#include "mac/KeldaL2MacTblShadowIf.h"
+#include "mac/KeldaL2MacTrace.h"
+#include "mac/KeldaL2VxlanL2StateIf.h"
+#include "schan/KeldaL2SchanMacProgrammerIf.h"
+
+namespace KeldaL2 {
+
+KELDA_L2_DEFINE_PLAIN_TYPE(KeldaL2::L2ModFifoIntake, "KeldaL2::L2ModFifoIntake")
+
+namespace {
+
+Qit::LogHandle KELDA_UNEXPECTED_L2MOD_FIFO_MAC_EVENT(
+    "KELDA_UNEXPECTED_L2MOD_FIFO_MAC_EVENT", 7, "An unexpected l2mod fifo mac event is received. msg = %s",
+    "An unexpected l2mod fifo mac event is received.", Qit::NoActionRequired, 0.0, 1.0, 0);
+
+// A destination type of a bridge-keyed entry: the entry points to a VFI.
+constexpr std::uint8_t vfiDestType = 2;
+// The L2 table's memory id for clearL2xEntries.
+constexpr std::uint32_t l2xMemId = 0;
+
+Qit::TraceHandle& trace() { return eventHandlerTrace(); }
+
+}  // namespace
+
+char const* getL2modOpString(std::uint32_t code) { return l2ModOpName(code); }
+
+L2ModFifoIntake::L2ModFifoIntake(MacEventSinkIf* macHelper,
+                                 Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd)
+    : macHelper_(macHelper), fcsd_(fcsd) {
+  QIT_ASSERT(macHelper_ != nullptr);
+  QIT_ASSERT(fcsd_);
+}
+
+L2ModFifoIntake::~L2ModFifoIntake() = default;
+
+int L2ModFifoIntake::l2FileDesc() {
+  if (l2fd_ != -1) return l2fd_;
+  int const fd = l2ModFifoOpen(l2modSimulation_);
+  if (fd >= 0) l2fdIs(fd);
+  return fd;
+}
+
+void L2ModFifoIntake::clearModuleInfo() {
+  for (std::uint32_t m = KeldaCentral::ModId::min(); m <= KeldaCentral::ModId::max(); ++m) {
+    modToModelMapIs(m, -1);
+  }
+}
+
+void L2ModFifoIntake::handleModuleInfo(KeldaCentral::ModuleInfo const& modInfo, bool inserted) {
+  QIT_ASSERT_TEXT(modInfo.modId().value() <= KeldaCentral::ModId::max(),
+                  "modInfo.modId().value() <= KeldaCentral::ModId::max()");
+  QTRACE(trace(), 0,
+         "handleModuleInfo modId " << modInfo.modId() << " model " << modInfo.chipInfo.chipModel
+                                   << " inserted " << (inserted ? 1 : 0));
+  modToModelMapIs(modInfo.modId().value(), inserted ? std::int32_t(modInfo.chipInfo.chipModel) : -1);
+}
+
+void L2ModFifoIntake::readMacEvents() {
+  if (disableL2ModRead()) return;
+  L2ModFifoReadResult const r =
+      l2ModFifoRead(l2fd_, l2modSimulation_, buffer_.data(), std::uint32_t(buffer_.size()));
+  if (r.kind == L2ModFifoReadResult::noData || r.kind == L2ModFifoReadResult::dropped) return;
+  QTRACE(trace(), 8, "readMacEvents buf size: " << r.bytes);
+  l2modNumReadsInc(1);
+  if (r.kind == L2ModFifoReadResult::empty) return;
+  handleBuffer(buffer_.data(), r.bytes);
+}
+
+void L2ModFifoIntake::handleBuffer(std::uint8_t const* buf, std::uint32_t bytes) {
+  if (bytes == 0) return;
+  if (bytes <= l2ModFifoHeaderBytes) {
+    l2modShortReadsInc(1);
+    QTRACE(trace(), 0, "readMacEvents: buffer of " << bytes << " bytes holds no record, dropped");
+    return;
+  }
+  std::uint32_t const unit = buf[0];
+  if (unit > KeldaCentral::ModId::max()) {
+    l2modBadUnitReadsInc(1);
+    QTRACE(trace(), 0, "readMacEvents: buffer of unit " << unit << " names no module, dropped");
+    return;
+  }
+  std::int32_t const model = modToModelMap(unit);
+  if (model == -1) {
+    QTRACE(trace(), 2, "readMacEvents: read event on an out-of-date chip, unit " << unit);
+    l2modSpuriousReadsInc(1);
+    return;
+  }
+  // The model stays the same for the whole buffer: nothing that a record leads to changes module info.
+  std::uint32_t const recordBytes = MacEvent().fifoEntryBytes(std::uint32_t(model));
+  if (recordBytes == 0) {
+    l2modNoLayoutReadsInc(1);
+    QTRACE(trace(), 0,
+           "readMacEvents: unit " << unit << " of chip model " << model
+                                  << " has no FIFO record layout, dropped");
+    return;
+  }
+  KeldaCentral::ModId const unitId(unit);
+  std::uint32_t offset = l2ModFifoHeaderBytes;
+  // Whole records only: a trailing part record is never decoded.
+  while (bytes - offset >= recordBytes) {
+    MacEvent event;
+    bool const decoded =
+        event.convertFromL2Mod(std::uint32_t(model), buf + offset, std::int32_t(recordBytes));
+    offset += recordBytes;
+    if (!decoded) {
+      l2modUndecodableRecordsInc(1);
+      continue;
+    }
+    event.unitIs(unitId);
+    l2AddrCallback(event);
+  }
+  if (offset < bytes) {
+    l2modTrailingBytesInc(bytes - offset);
+    QTRACE(trace(), 0,
+           "readMacEvents: unit " << unit << " buffer of " << bytes << " bytes ends in a part record of "
+                                  << (bytes - offset) << " bytes, dropped");
+  }
+}
+
+void L2ModFifoIntake::clearEntry(MacEvent const& event) {
+  KeldaSchanMacProgrammerIf* programmer = macHelper_->macProgrammerIf(event.unit());
+  if (programmer != nullptr) programmer->clearL2xEntries(l2xMemId, std::uint32_t(event.tblIndex()), 1, false);
+}
+
+void L2ModFifoIntake::logUnexpected(MacEvent const& event, bool bulk) {
+  char msg[512];
+  char const* const format =
+      bulk ? " unit: %u mac address: %s vlanId: %u keyType: %u port: %u  mod: %u  trunk: %u trunkId: %u "
+             "stale: %u localSA: %u index %u operation: %s"
+           : " unit: %u mac address: %s vlanId: %u keyType: %u port: %u mod: %u  trunk: %u trunkId: %u "
+             "stale: %u localSA: %u index %u operation: %s";
+  std::snprintf(
+      msg, sizeof msg, format, unsigned(event.unit().value()), event.host().macAddr().stringValue().c_str(),
+      unsigned(event.host().vlanId().value()), unsigned(event.keyType()), unsigned(event.portId()),
+      unsigned(event.modId().value()), unsigned(event.trunk()), unsigned(event.trunkId()),
+      unsigned(event.stale()), unsigned(event.localSA()), unsigned(event.tblIndex()),
+      bulk ? getL2modOpString(L2MOD_OP_BULK_REPLACE) : getL2modOpString(std::uint32_t(event.operation())));
+  QTRACE(
+      trace(), 5,
+      "l2AddrCallback" << (bulk ? " Invalid l2mod-fifo bulk event: " : " Invalid l2mod-fifo event: ") << msg);
+  Qit::log(KELDA_UNEXPECTED_L2MOD_FIFO_MAC_EVENT, std::string(msg));
+}
+
+void L2ModFifoIntake::l2AddrCallback(MacEvent& event) {
+  KeldaCentral::ModId const unit = event.unit();
+  QTRACE(trace(), 2,
+         "l2AddrCallback unit " << unit << " mac " << event.host().macAddr().stringValue() << " keyType "
+                                << unsigned(event.keyType()) << " vlan " << event.host().vlanId()
+                                << " static " << event.staticEntry() << " port " << event.portId()
+                                << " modId " << event.modId() << " trunk " << event.trunk() << " trunkId "
+                                << event.trunkId() << " stale " << event.stale() << " confirmed "
+                                << event.confirmed() << " localSA " << unsigned(event.localSA()) << " hitSA "
+                                << unsigned(event.hitSA()) << " index " << event.tblIndex() << " vpg "
+                                << event.vpg() << " operation "
+                                << getL2modOpString(std::uint32_t(event.operation())));
+  l2modTotalEventsInc(1);
+
+  Qit::Ptr<MacTblShadowIf> const shadow = macHelper_->macTblShadow();
+  std::uint32_t const macTblSize = shadow ? shadow->macTblSize() : 0;
+  if (std::uint32_t(event.tblIndex()) >= macTblSize) {
+    l2modInvalidTblIndexEventsInc(1);
+    QTRACE(trace(), 1, "l2AddrCallback : ignore event with out of range index : " << event.tblIndex());
+    return;
+  }
+  if (!event.valid()) {
+    QTRACE(trace(), 8, "l2AddrCallback: invalid entry");
+    return;
+  }
+
+  L2ModCounters counters = l2modCounters(unit);
+  counters.totalEventsInc();
+  auto const store = [&] { l2modCountersIs(unit, counters); };
+
+  bool const vfiKey = event.keyType() == vfiKeyType;
+  std::uint32_t const keyVlan = vfiKey ? event.vfi() : event.host().vlanId().value();
+
+  if (event.keyType() == 0 && event.destType() == vfiDestType) {
+    QTRACE(trace(), 2, "l2AddrCallback: destType(vfi) does not match keyType(bridge)");
+    macHelper_->removeHost(Bridging::MacVlanPair(event.host().macAddr(), event.host().vlanId()),
+                           Bridging::learnedDynamicMac);
+    counters.discardEventsInc();
+    store();
+    return;
+  }
+  if (keyVlan == 0) {
+    QTRACE(trace(), 2, "l2AddrCallback: mac entry with vlanId 0. Remove entry.");
+    clearEntry(event);
+    counters.discardEventsInc();
+    store();
+    return;
+  }
+  bool const vfiForwarding = KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding();
+  if (vfiForwarding && !vfiKey) {
+    QTRACE(trace(), 2, "l2AddrCallback: vlan mode mac entry in VFI forwarding mode.");
+    clearEntry(event);
+    counters.discardEventsInc();
+    store();
+    return;
+  }
+  if (event.operation() == L2MOD_OP_LEARN && event.localSA() != 1) {
+    QTRACE(trace(), 2,
+           "l2AddrCallback: learning without localSA. Skipped.  unit " << unit << " modId " << event.modId());
+    counters.discardEventsInc();
+    store();
+    return;
+  }
+
+  KeldaCentral::FeatureAgentCommonSmData const& fcsd = *fcsd_;
+  if (vfiKey) {
+    event.hostIs(Bridging::MacVlanPair(event.host().macAddr(), Bridging::VlanId::unchecked(event.vfi())));
+    VxlanL2StateIf const* vxlan = macHelper_->vxlanL2State();
+    if (vxlan != nullptr && vxlan->isRemoteVtepSvp(event.vpg())) {
+      l2modTotalVxlanEventsInc(1);
+      event.portTypeIs(Ozo::OzoEvent::ozoPortTypeVxlan);
+      event.tunnelIdIs(event.vpg());
+      event.portIs(Nexo::IntfId("Vxlan1"));
+    } else {
+      Nexo::IntfId intf;
+      if (vfiForwarding) intf = fcsd.keldaVirtualPortToIntf(KeldaCentral::VirtualPort(event.vpg()));
+      if (intf.empty()) {
+        l2modTotalVxlanEventsInc(1);
+        if (vxlan != nullptr) intf = vxlan->edgeSvp2PortList(event.vpg());
+      }
+      event.portIs(intf);
+      if (Nexo::PortChannelIntfId::isPortChannelIntfId(intf)) {
+        event.portTypeIs(Ozo::OzoEvent::ozoPortTypePortChannel);
+        if (fcsd.keldaIntfToLag(intf).isNull()) {
+          counters.swLagEventsInc();
+        } else {
+          counters.lagEventsInc();
+        }
+      } else {
+        event.portTypeIs(Ozo::OzoEvent::ozoPortTypeEthernet);
+        counters.nonLagEventsInc();
+      }
+    }
+    QTRACE(trace(), 2,
+           "l2AddrCallback Vxlan mac event  tunnelId: " << event.tunnelId()
+                                                        << " port: " << event.port().stringValue()
+                                                        << " portType: " << event.portType());
+  } else if (event.host().macAddr().isMulticast()) {
+    counters.mcEventsInc();
+  } else if (event.srcDiscard() || event.dstDiscard()) {
+    // A discard entry names no port.
+  } else if (event.trunk()) {
+    event.portIs(fcsd.keldaLagToIntf(KeldaCentral::KeldaLag(event.trunkId())));
+    event.portTypeIs(Ozo::OzoEvent::ozoPortTypePortChannel);
+    counters.lagEventsInc();
+  } else if (!event.modId().isNull()) {
+    // The port is on the reporting unit; the entry's module id only tells that it names a port.
+    KeldaCentral::KeldaModPort const modPort(unit.value(), std::uint16_t(event.portId() & 0x3ff));
+    Nexo::IntfId const lagIntf = fcsd.keldaPortIdToLag(modPort);
+    if (!lagIntf.empty() && fcsd.keldaIntfToLag(lagIntf).isNull()) {
+      event.portIs(lagIntf);
+      event.portTypeIs(Ozo::OzoEvent::ozoPortTypePortChannel);
+      counters.swLagEventsInc();
+    } else {
+      event.portIs(fcsd.keldaLogicalPortIdToIntf(modPort));
+      event.portTypeIs(Ozo::OzoEvent::ozoPortTypeEthernet);
+      counters.nonLagEventsInc();
+    }
+  } else {
+    QTRACE(trace(), 8, "l2AddrCallback: invalid module id: " << event.modId());
+    counters.discardEventsInc();
+    store();
+    return;
+  }
+
+  bool const known = !event.port().empty();
+  switch (event.operation()) {
+    case L2MOD_OP_LEARN:
+    case L2MOD_OP_BULK_NO_ACTION:
+      event.eventTypeIs(Ozo::OzoEvent::ozoEventMacLearn);
+      if (known) {
+        counters.learnEventsInc();
+      } else {
+        counters.discardEventsInc();
+        QTRACE(trace(), 2, "l2AddrCallback: learning on an out-of-date port.");
+      }
+      break;
+    case L2MOD_OP_BULK_REPLACE:
+      if (event.stale() && event.localSA() == 0) {
+        event.eventTypeIs(Ozo::OzoEvent::ozoEventMacAge);
+        counters.ageEventsInc();
+      } else if (!event.stale() && event.localSA() != 0) {
+        event.eventTypeIs(Ozo::OzoEvent::ozoEventMacLearn);
+        if (known) {
+          counters.relearnEventsInc();
+        } else {
+          counters.discardEventsInc();
+          QTRACE(trace(), 2, "l2AddrCallback relearned on an out-of-date port.");
+        }
+      } else {
+        counters.unexpectedEventsInc();
+        logUnexpected(event, true);
+      }
+      break;
+    case L2MOD_OP_BULK_DELETE:
+      event.eventTypeIs(Ozo::OzoEvent::ozoEventMacDelete);
+      counters.flushEventsInc();
+      break;
+    default:
+      counters.unexpectedEventsInc();
+      logUnexpected(event, false);
+      break;
+  }
+  store();
+  macHelper_->newMacEventIs(unit, event);
+}
+
+}  // namespace KeldaL2

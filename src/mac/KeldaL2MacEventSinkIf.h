@@ -1,0 +1,52 @@
+// KeldaL2::MacEventSinkIf: what the L2 modification FIFO intake needs of the MAC address state machine.
+//
+// The FIFO intake (reader and event filter, L2ModFifoIntake) and the per-module event batcher
+// (L2ModEventSm) are the front of the learn and age road; the MAC address state machine is the rest of it.
+// They reach the state machine only through this interface, which the state machine derives from:
+//   - the filter's output: `newMacEventIs(unit, event)` queues an accepted event on the state machine's
+//     batcher (the state machine keeps the batcher and forwards);
+//   - the filter's clean-up: `removeHost(key, entryType)` removes a host from the software table and the
+//     chips, `macProgrammerIf(unit)` is the module's MAC table programmer (null when the module has none),
+//     whose `clearL2xEntries` writes zeros into chip entries that must not exist;
+//   - what the filter reads: the MAC table shadow (`macTblShadow()`, its `macTblSize` bounds the table
+//     indexes; while there is none no index is in range and every event is dropped) and the VXLAN state
+//     (`vxlanL2State()`, null when VXLAN is not running: no virtual port is a remote tunnel endpoint and
+//     none names an edge port);
+//   - the batcher's dispatch: `handleLearningEvent` and `handleAgingEvent`, one call per batched event.
+// The names and forms follow the state machine's other interface (KeldaL2MacAddrSmHelperIf), so that one
+// override serves both. Every call runs on the host's loop; the intake and the batcher keep no reference
+// to what they are given.
+#pragma once
+
+#include <cstdint>
+
+#include "KeldaCentral/ModId.h"
+#include "Qit/Ptr.h"
+#include "Records/Bridging.h"
+#include "Records/Nexo.h"
+#include "types/KeldaL2MacEvent.h"
+
+namespace KeldaL2 {
+
+class KeldaSchanMacProgrammerIf;
+class MacTblShadowIf;
+class VxlanL2StateIf;
+
+class MacEventSinkIf {
+ public:
+  virtual ~MacEventSinkIf() = default;
+
+  virtual void newMacEventIs(KeldaCentral::ModId unit, MacEvent const& event) = 0;
+  virtual void removeHost(Bridging::MacVlanPair const& key, Bridging::EntryType entryType) = 0;
+  virtual KeldaSchanMacProgrammerIf* macProgrammerIf(KeldaCentral::ModId modId) const = 0;
+  virtual Qit::Ptr<MacTblShadowIf> macTblShadow() const = 0;
+  virtual VxlanL2StateIf const* vxlanL2State() const = 0;
+
+  virtual void handleLearningEvent(MacEvent const& event) = 0;
+  virtual void handleAgingEvent(MacEvent const& event) = 0;
+
+ protected:
+  MacEventSinkIf() = default;
+};
+
+}  // namespace KeldaL2
