@@ -73,7 +73,11 @@ void L2ModEventSm::newMacEventIs(MacEvent const& event) {
     l2modEventsIs(event.unit(), batch);
   }
   batch->newMacEventIs(event);
-  if (macEventTimer_) macEventTimer_->timeMinIs(Qit::now());
+  // Armed for now; a timer already due by now stays as it is (it fires on a later pass all the same).
+  if (macEventTimer_) {
+    Qit::Seconds const now = Qit::now();
+    if (macEventTimer_->timeMin() > now) macEventTimer_->timeMinIs(now);
+  }
 }
 
 std::uint64_t L2ModEventSm::pendingEvents() const {
@@ -118,8 +122,7 @@ void L2ModEventSm::handleMacEvent() {
       }
       --budget;
       auto first = batch->macEventsIterator();
-      MacEvent const event = first.value();
-      batch->macEventsDel(first);
+      MacEvent const event = batch->macEventsDel(first);
       dispatch(event);
     }
     ++it;

@@ -16,8 +16,6 @@
 
 namespace KeldaL2 {
 
-KELDA_L2_DEFINE_PLAIN_TYPE(KeldaL2::L2ModFifoIntake, "KeldaL2::L2ModFifoIntake")
-
 namespace {
 
 Qit::LogHandle KELDA_UNEXPECTED_L2MOD_FIFO_MAC_EVENT(

@@ -32,7 +32,6 @@
 #include "Qit/Attributes.h"
 #include "Qit/HashMap.h"
 #include "Qit/PtrInterface.h"
-#include "agent/KeldaL2TypeRecord.h"
 #include "schan/KeldaL2L2ModFifo.h"
 #include "schan/KeldaL2L2ModFifoIntakeIf.h"
 #include "types/KeldaL2L2ModCounters.h"
@@ -67,7 +66,6 @@ class L2ModFifoIntake : public Qit::PtrInterface, public L2ModFifoIntakeIf {
   A(COLL, l2modCounters, L2modCounters, ::Qit::HashMap, ::KeldaCentral::ModId, ::KeldaL2::L2ModCounters)
   QIT_DECLARE(L2ModFifoIntake, Qit::PtrInterface, "KeldaL2::L2ModFifoIntake", KELDA_L2_MOD_FIFO_INTAKE_ATTRS)
 #undef KELDA_L2_MOD_FIFO_INTAKE_ATTRS
-  KELDA_L2_PLAIN_TYPE_RECORD()
 
   L2ModFifoIntake(MacEventSinkIf* macHelper,
                   Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd);

@@ -632,6 +632,16 @@ TEST_F(IntakeTest, TheSimulatedChipsFifoEndsAtTheStateMachinesHandlers) {
   EXPECT_EQ(sink.aged[0].eventType(), Ozo::OzoEvent::ozoEventMacAge);
   EXPECT_EQ(intake->l2modNumReads(), 1u);
 
+  // A buffer of a chip model without a FIFO record layout (model 6) is one read, dropped and counted; the
+  // loop settles (runUntilIdle stops the test if it never does).
+  eventQueue->handleModule(module(6, 6), SchanAccel::Coprocessor(), true);
+  std::vector<std::uint8_t> const raw = buffer(6, {record(KeldaL2::L2MOD_OP_LEARN, 1)});
+  ASSERT_TRUE(fifo.sendRaw(raw.data(), std::uint32_t(raw.size())));
+  Qit::activityManager()->runUntilIdle();
+  EXPECT_EQ(intake->l2modNoLayoutReads(), 1u);
+  EXPECT_EQ(intake->l2modNumReads(), 2u);
+  EXPECT_EQ(sink.queued.size(), 4u);
+
   eventQueue = nullptr;
   close(intake->l2fd());
   unlink(path.c_str());
