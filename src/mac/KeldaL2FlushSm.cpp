@@ -164,29 +164,22 @@ bool FlushSm::walkList(Qit::Seconds stopTime, Nexo::IntfId const& intf, Bridging
                        bool resume) {
   MacEntryDb const& db = *macTblShadow_->macEntryDb();
   Bridging::MacVlanPair none;
+  Bridging::MacVlanPair from = resume ? bookmark().key() : none;
+  auto step = [&](Bridging::MacVlanPair const& k) { return removeIfValidDynamicEntry(stopTime, k); };
+  Bridging::MacVlanPair stopped;
   if (oneVlan) {
     Qit::Ptr<VlanMacDb> vnode = db.vlanMacDb(vlan);
     Qit::Ptr<PortVlanMacDb> node = vnode ? vnode->portVlanMacDb(intf) : nullptr;
     if (!node) return true;
-    for (Bridging::MacVlanPair k = resume ? node->macListAtOrAfter(bookmark().key()) : node->macListFirst();
-         !(k == none); k = node->macListNext(k)) {
-      if (!removeIfValidDynamicEntry(stopTime, k)) {
-        stopAt(k, Nexo::IntfId());
-        return false;
-      }
-    }
-    return true;
+    stopped = node->macListWalk(from, db.changeCount(), step);
+  } else {
+    Qit::Ptr<PortMacDb> node = db.portMacDb(intf);
+    if (!node) return true;
+    stopped = node->macListWalk(from, db.changeCount(), step);
   }
-  Qit::Ptr<PortMacDb> node = db.portMacDb(intf);
-  if (!node) return true;
-  for (Bridging::MacVlanPair k = resume ? node->macListAtOrAfter(bookmark().key()) : node->macListFirst();
-       !(k == none); k = node->macListNext(k)) {
-    if (!removeIfValidDynamicEntry(stopTime, k)) {
-      stopAt(k, Nexo::IntfId());
-      return false;
-    }
-  }
-  return true;
+  if (stopped == none) return true;
+  stopAt(stopped, Nexo::IntfId());
+  return false;
 }
 
 // Walks every interface of one VLAN (in name order), each interface's keys in list order.
@@ -195,20 +188,18 @@ bool FlushSm::walkVlan(Qit::Seconds stopTime, Bridging::VlanId vlan, bool resume
   Bridging::MacVlanPair none;
   Qit::Ptr<VlanMacDb> vnode = db.vlanMacDb(vlan);
   if (!vnode) return true;
-  Qit::Ptr<PortVlanMacDb> node = resume ? vnode->portVlanMacDbAtOrAfter(bookmark().intfId())
-                                        : vnode->portVlanMacDbAtOrAfter(Nexo::IntfId());
+  Qit::Ptr<PortVlanMacDb> node = vnode->portVlanMacDbAtOrAfter(resume ? bookmark().intfId() : Nexo::IntfId());
   // The bookmarked key's position applies only within the interface the walk resumes on.
-  bool resumeKey = resume;
+  Bridging::MacVlanPair from = resume ? bookmark().key() : none;
+  auto step = [&](Bridging::MacVlanPair const& k) { return removeIfValidDynamicEntry(stopTime, k); };
   while (node) {
     Nexo::IntfId intf = node->intfId();
-    Bridging::MacVlanPair k = resumeKey ? node->macListAtOrAfter(bookmark().key()) : node->macListFirst();
-    resumeKey = false;
-    for (; !(k == none); k = node->macListNext(k)) {
-      if (!removeIfValidDynamicEntry(stopTime, k)) {
-        stopAt(k, intf);
-        return false;
-      }
+    Bridging::MacVlanPair stopped = node->macListWalk(from, db.changeCount(), step);
+    if (!(stopped == none)) {
+      stopAt(stopped, intf);
+      return false;
     }
+    from = none;
     // The removals may have emptied and dropped this node: continue after its name.
     vnode = db.vlanMacDb(vlan);
     if (!vnode) return true;

@@ -1,5 +1,7 @@
 #include "mac/KeldaL2MacEntryDb.h"
 
+#include <algorithm>
+
 #include "Qit/Assert.h"
 #include "Qit/Trace.h"
 
@@ -15,6 +17,79 @@ Qit::TraceHandle& _defaultTraceHandle() {
 }  // namespace
 
 KELDA_L2_DEFINE_PLAIN_TYPE(KeldaL2::MacEntryDb, "KeldaL2::MacEntryDb")
+
+void MacKeyList::seek(std::uint64_t k, std::size_t& c, std::size_t& i) const {
+  auto it = std::lower_bound(
+      chunks_.begin(), chunks_.end(), k,
+      [](std::unique_ptr<Chunk> const& ch, std::uint64_t v) { return ch->keys[ch->count - 1] < v; });
+  c = std::size_t(it - chunks_.begin());
+  if (c == chunks_.size()) {
+    i = 0;
+    return;
+  }
+  Chunk const& ch = **it;
+  i = std::size_t(std::lower_bound(ch.keys, ch.keys + ch.count, k) - ch.keys);
+}
+
+bool MacKeyList::has(std::uint64_t k) const {
+  std::size_t c, i;
+  seek(k, c, i);
+  return c < chunks_.size() && chunks_[c]->keys[i] == k;
+}
+
+std::uint64_t MacKeyList::atOrAfter(std::uint64_t k, std::uint64_t end) const {
+  std::size_t c, i;
+  seek(k, c, i);
+  if (c == chunks_.size()) return 0;
+  std::uint64_t v = chunks_[c]->keys[i];
+  return v < end ? v : 0;
+}
+
+bool MacKeyList::insert(std::uint64_t k) {
+  std::size_t c, i;
+  seek(k, c, i);
+  if (c < chunks_.size() && chunks_[c]->keys[i] == k) return false;
+  if (chunks_.empty()) {
+    chunks_.push_back(std::make_unique<Chunk>());
+    c = 0;
+    i = 0;
+  } else if (c == chunks_.size()) {
+    // Past every key: append to the last chunk.
+    c = chunks_.size() - 1;
+    i = chunks_[c]->count;
+  }
+  Chunk* ch = chunks_[c].get();
+  if (ch->count == chunkKeys) {
+    // Split the full chunk in halves and insert into the half the key belongs to.
+    auto upper = std::make_unique<Chunk>();
+    std::size_t half = chunkKeys / 2;
+    std::copy(ch->keys + half, ch->keys + chunkKeys, upper->keys);
+    upper->count = chunkKeys - half;
+    ch->count = half;
+    chunks_.insert(chunks_.begin() + std::ptrdiff_t(c) + 1, std::move(upper));
+    if (i > half) {
+      ++c;
+      i -= half;
+      ch = chunks_[c].get();
+    }
+  }
+  std::copy_backward(ch->keys + i, ch->keys + ch->count, ch->keys + ch->count + 1);
+  ch->keys[i] = k;
+  ++ch->count;
+  ++size_;
+  return true;
+}
+
+bool MacKeyList::erase(std::uint64_t k) {
+  std::size_t c, i;
+  seek(k, c, i);
+  if (c == chunks_.size() || chunks_[c]->keys[i] != k) return false;
+  Chunk* ch = chunks_[c].get();
+  std::copy(ch->keys + i + 1, ch->keys + ch->count, ch->keys + i);
+  if (--ch->count == 0) chunks_.erase(chunks_.begin() + std::ptrdiff_t(c));
+  --size_;
+  return true;
+}
 
 PortMacDb* MacEntryDb::KeyMap::find(std::uint64_t k) const {
   if (!size_) return nullptr;
@@ -104,11 +179,15 @@ MacInfo MacEntryDb::macInfo(Bridging::MacVlanPair const& key) const {
 void MacEntryDb::macInfoDelAll() { macInfo_.clear(); }
 
 void MacEntryDb::vlanMacDbDelAll() {
+  ++changes_;
   for (auto& v : vlanMacDb_) v = nullptr;
   vlanCount_ = 0;
 }
 
-void MacEntryDb::portMacDbDelAll() { portMacDb_.clear(); }
+void MacEntryDb::portMacDbDelAll() {
+  ++changes_;
+  portMacDb_.clear();
+}
 
 void MacEntryDb::updateMacEntryDb(Bridging::MacVlanPair const& key, Nexo::IntfId intfId, bool add) {
   QTRACE(_defaultTraceHandle(), 5,
@@ -136,6 +215,7 @@ void MacEntryDb::updateMacEntryDb(Bridging::MacVlanPair const& key, Nexo::IntfId
   Qit::Ptr<PortVlanMacDb>& portVlanNode = vlanNode->portVlanMacDb_[intfId];
   if (!portVlanNode) portVlanNode = new PortVlanMacDb(intfId, vlanId, portNode);
 
+  ++changes_;
   if (add) {
     if (portNode->list_.insert(packed)) ++portVlanNode->size_;
     macInfo_.set(packed, portNode.ptr());

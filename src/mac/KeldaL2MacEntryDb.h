@@ -29,6 +29,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "Qit/Attributes.h"
 #include "Qit/Ptr.h"
@@ -62,25 +63,59 @@ class MacInfo : public Qit::Value {
 // The text form of a MacInfo is the text form of its interface id.
 inline Qit::String8 valueToStrep(MacInfo const& v) { return Nexo::valueToStrep(v.intfId()); }
 
-// An ordered list of keys, walked by position: `first()`, `next(key)` and `atOrAfter(key)` give the packed
-// key or 0 (no key packs to 0: VLAN 0 is never filed).
+// An ordered list of keys, walked by position: `atOrAfter(key)` and `after(key)` give the packed key or 0 (no
+// key packs to 0: VLAN 0 is never filed). The keys lie in sorted runs of at most 128 (chunks, found by a
+// binary search over the chunks' last keys), so a walk reads them in order from few cache lines and a key
+// costs about 8 to 16 bytes; an insert or erase moves at most one chunk's keys and the chunk pointers.
 class MacKeyList {
  public:
-  bool has(std::uint64_t k) const { return keys_.count(k) != 0; }
-  std::size_t size() const { return keys_.size(); }
-  std::uint64_t atOrAfter(std::uint64_t k, std::uint64_t end = ~0ull) const {
-    auto it = keys_.lower_bound(k);
-    return it == keys_.end() || *it >= end ? 0 : *it;
+  MacKeyList() = default;
+  MacKeyList(MacKeyList const&) = delete;
+  MacKeyList& operator=(MacKeyList const&) = delete;
+
+  bool has(std::uint64_t k) const;
+  std::size_t size() const { return size_; }
+  std::uint64_t atOrAfter(std::uint64_t k, std::uint64_t end = ~0ull) const;
+  std::uint64_t after(std::uint64_t k, std::uint64_t end = ~0ull) const { return atOrAfter(k + 1, end); }
+  bool insert(std::uint64_t k);
+  bool erase(std::uint64_t k);
+
+  // Calls f(key) for each key at or after `from` and below `end`, in order, until f returns false; returns
+  // the key f refused, or 0 when the keys ran out. f may change the indexes: when `changes` moved during a
+  // call, the walk finds its place again after the key it was on.
+  template <class F>
+  std::uint64_t walk(std::uint64_t from, std::uint64_t end, std::uint64_t const& changes, F&& f) const {
+    std::size_t c = 0, i = 0;
+    seek(from, c, i);
+    while (c < chunks_.size()) {
+      Chunk const& ch = *chunks_[c];
+      if (i >= ch.count) {
+        ++c;
+        i = 0;
+        continue;
+      }
+      std::uint64_t k = ch.keys[i];
+      if (k >= end) return 0;
+      std::uint64_t before = changes;
+      if (!f(k)) return k;
+      if (changes != before)
+        seek(k + 1, c, i);
+      else
+        ++i;
+    }
+    return 0;
   }
-  std::uint64_t after(std::uint64_t k, std::uint64_t end = ~0ull) const {
-    auto it = keys_.upper_bound(k);
-    return it == keys_.end() || *it >= end ? 0 : *it;
-  }
-  bool insert(std::uint64_t k) { return keys_.insert(k).second; }
-  bool erase(std::uint64_t k) { return keys_.erase(k) != 0; }
 
  private:
-  std::set<std::uint64_t> keys_;
+  static constexpr std::size_t chunkKeys = 128;
+  struct Chunk {
+    std::size_t count = 0;
+    std::uint64_t keys[chunkKeys];
+  };
+  // The chunk that holds the first key at or after k, and that key's place in it (chunk count when none).
+  void seek(std::uint64_t k, std::size_t& c, std::size_t& i) const;
+  std::vector<std::unique_ptr<Chunk>> chunks_;
+  std::size_t size_ = 0;
 };
 
 // The keys on one interface (all VLANs).
@@ -99,6 +134,13 @@ class PortMacDb : public Qit::PtrInterface {
   }
   Bridging::MacVlanPair macListNext(Bridging::MacVlanPair const& key) const {
     return unpack(list_.after(packMacVlanKey(key)));
+  }
+  // Walks the keys at or after `from` (see MacKeyList::walk); `changes` is the indexes' change count.
+  template <class F>
+  Bridging::MacVlanPair macListWalk(Bridging::MacVlanPair const& from, std::uint64_t const& changes,
+                                    F&& f) const {
+    return unpack(list_.walk(packMacVlanKey(from), ~0ull, changes,
+                             [&](std::uint64_t k) { return f(unpackMacVlanKey(k)); }));
   }
 
  private:
@@ -132,6 +174,13 @@ class PortVlanMacDb : public Qit::PtrInterface {
     std::uint64_t k = packMacVlanKey(key);
     if (k < lo()) return macListFirst();
     return PortMacDb::unpack(port_->list_.after(k, hi()));
+  }
+  template <class F>
+  Bridging::MacVlanPair macListWalk(Bridging::MacVlanPair const& from, std::uint64_t const& changes,
+                                    F&& f) const {
+    std::uint64_t k = packMacVlanKey(from);
+    return PortMacDb::unpack(port_->list_.walk(k < lo() ? lo() : k, hi(), changes,
+                                               [&](std::uint64_t x) { return f(unpackMacVlanKey(x)); }));
   }
 
  private:
@@ -185,6 +234,8 @@ class MacEntryDb : public Qit::PtrInterface {
   ~MacEntryDb() override;
 
   MacTblShadow const* macTblShadow() const { return macTblShadow_; }
+  // Advances with every change of the key lists (walks use it to know when to find their place again).
+  std::uint64_t const& changeCount() const { return changes_; }
 
   // Files `key` under `intfId` (add) or takes it out of every index (remove; the empty interface stands for
   // the one the key is filed under, and is what every remover passes).
@@ -233,6 +284,7 @@ class MacEntryDb : public Qit::PtrInterface {
   MacTblShadow const* macTblShadow_;
   Qit::Ptr<VlanMacDb> vlanMacDb_[4096];
   std::size_t vlanCount_ = 0;
+  std::uint64_t changes_ = 0;
   std::unordered_map<std::string, Qit::Ptr<PortMacDb>> portMacDb_;
   KeyMap macInfo_;
 };

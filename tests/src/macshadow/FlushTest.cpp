@@ -1,7 +1,9 @@
 // The flush indexes and the background flush worker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include "Qit/Trace.h"
 #include "ShadowWorld.h"
@@ -78,6 +80,49 @@ TEST_F(FlushIndexes, StayConsistentOverAddMoveAndRemove) {
   EXPECT_EQ(db->vlanMacDb(Bridging::VlanId(30))->portVlanMacDbSize(), 0u);
   EXPECT_EQ(db->macInfo(key(9)).intfId(), Nexo::IntfId());
   expectConsistent();
+}
+
+TEST(MacKeyList, AgreesWithAnOrderedSetOverRandomInsertsErasesAndWalks) {
+  KeldaL2::MacKeyList list;
+  std::set<std::uint64_t> model;
+  std::uint64_t x = 12345, changes = 0;
+  auto next = [&] { return (x = x * 6364136223846793005ull + 1442695040888963407ull) >> 40; };
+  for (int round = 0; round < 20000; ++round) {
+    std::uint64_t k = 1 + next() % 3000;
+    if (next() % 3 == 0) {
+      EXPECT_EQ(list.erase(k), model.erase(k) == 1);
+    } else {
+      EXPECT_EQ(list.insert(k), model.insert(k).second);
+    }
+    if (round % 997 == 0) {
+      ASSERT_EQ(list.size(), model.size());
+      std::uint64_t from = next() % 3000;
+      auto it = model.lower_bound(from);
+      EXPECT_EQ(list.atOrAfter(from), it == model.end() ? 0u : *it);
+      // A walk that erases every key it visits still visits each remaining key once, in order.
+      std::vector<std::uint64_t> seen;
+      list.walk(from, ~0ull, changes, [&](std::uint64_t v) {
+        seen.push_back(v);
+        if (v % 2) {
+          list.erase(v);
+          model.erase(v);
+          ++changes;
+        }
+        return true;
+      });
+      for (std::uint64_t v : seen) EXPECT_TRUE(v >= from);
+      EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+      EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+    }
+  }
+  std::vector<std::uint64_t> all;
+  list.walk(0, ~0ull, changes, [&](std::uint64_t v) {
+    all.push_back(v);
+    return true;
+  });
+  EXPECT_EQ(all, std::vector<std::uint64_t>(model.begin(), model.end()));
+  EXPECT_EQ(list.walk(0, ~0ull, changes, [](std::uint64_t) { return false; }),
+            all.empty() ? 0u : all.front());
 }
 
 TEST_F(FlushIndexes, RefuseKeysWithoutVlanAndRemovalsOfUnlistedKeys) {
