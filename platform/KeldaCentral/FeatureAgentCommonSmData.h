@@ -1,5 +1,6 @@
 // The central chip library's common data of the feature agents (`fcsd`): what the chip layer knows of the
-// chip modules and ports, shared by every feature agent of the process and the machines they build.
+// chip modules and ports, shared by every feature agent of the process and the machines they build. It is
+// the forwarding library's common data (Ozo::OzoCommonSmData, with `portToLag`) extended by these maps:
 //
 //   modInfoCache                 module id -> the module's information (chip model and name)
 //   keldaModIdToCoprocessorId    module id -> the id of the module's S-channel coprocessor
@@ -20,6 +21,7 @@
 #include "KeldaCentral/KeldaPortTypes.h"
 #include "KeldaCentral/ModId.h"
 #include "KeldaCentral/ModuleInfo.h"
+#include "Ozo/OzoCommonSmData.h"
 #include "Qit/Attributes.h"
 #include "Qit/Entity.h"
 #include "Qit/HashMap.h"
@@ -28,7 +30,7 @@
 
 namespace KeldaCentral {
 
-class FeatureAgentCommonSmData : public Qit::Entity {
+class FeatureAgentCommonSmData : public Ozo::OzoCommonSmData {
  public:
 #define KELDA_FCSD_ATTRS(A)                                                                                  \
   A(COLL, modInfoCache, ModInfoCache, ::Qit::HashMap, ::KeldaCentral::ModId, ::KeldaCentral::ModuleInfo)     \
@@ -52,11 +54,11 @@ class FeatureAgentCommonSmData : public Qit::Entity {
     ::KeldaCentral::VirtualPort)                                                                             \
   A(COLL, keldaVirtualPortToIntf, KeldaVirtualPortToIntf, ::Qit::HashMap, ::KeldaCentral::VirtualPort,       \
     ::Nexo::IntfId)
-  QIT_DECLARE(FeatureAgentCommonSmData, Qit::Entity, "KeldaCentral::FeatureAgentCommonSmData",
+  QIT_DECLARE(FeatureAgentCommonSmData, Ozo::OzoCommonSmData, "KeldaCentral::FeatureAgentCommonSmData",
               KELDA_FCSD_ATTRS)
 #undef KELDA_FCSD_ATTRS
 
-  explicit FeatureAgentCommonSmData(Qit::Name const& name) : Qit::Entity(name) {}
+  explicit FeatureAgentCommonSmData(Qit::Name const& name) : Ozo::OzoCommonSmData(name) {}
   QIT_TYPE_RECORD()
 };
 
