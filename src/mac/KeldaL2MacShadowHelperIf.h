@@ -17,6 +17,7 @@
 #include "Ozo/IndirectAccessMacCmd.h"
 #include "Qit/Ptr.h"
 #include "Records/Bridging.h"
+#include "Records/BridgingStatus.h"
 #include "Records/Nexo.h"
 #include "schan/KeldaL2MacAddrCmd.h"
 #include "types/KeldaL2PortType.h"
@@ -74,6 +75,12 @@ class MacShadowHelperIf {
   // make them.
   virtual void flushVlanPort(std::int32_t vlan, Nexo::IntfId const& intf) = 0;
   virtual void flushVlanLag(std::int32_t vlan, Nexo::IntfId const& intf) = 0;
+  // Adds or updates a host and issues its MAC add command (the VFI-mode rewrite passes tunnel id 0 and
+  // movedToLocal false); its table-add status is not used here.
+  virtual void addHost(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf, std::uint16_t tunnelId,
+                       bool movedToLocal, Bridging::EntryType entryType) = 0;
+  // The host's bridging status (learned and configured hosts per FDB); null before it is mounted.
+  virtual Qit::Ptr<Bridging::Status const> bridgingStatus() const = 0;
 
  protected:
   ~MacShadowHelperIf() = default;

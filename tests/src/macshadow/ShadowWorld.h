@@ -121,6 +121,20 @@ class HelperDouble : public KeldaL2::MacShadowHelperIf, public KeldaL2::MacQueue
   void flushVlanLag(std::int32_t vlan, Nexo::IntfId const& intf) override {
     flushLags.emplace_back(vlan, intf.stringValue());
   }
+  struct Added {
+    Bridging::MacVlanPair key;
+    std::string intf;
+    std::uint16_t tunnelId;
+    bool movedToLocal;
+    Bridging::EntryType entryType;
+  };
+  std::vector<Added> added;
+  Qit::Ptr<Bridging::Status> bridging;
+  void addHost(Bridging::MacVlanPair const& k, Nexo::IntfId const& intf, std::uint16_t tunnelId,
+               bool movedToLocal, Bridging::EntryType entryType) override {
+    added.push_back({k, intf.stringValue(), tunnelId, movedToLocal, entryType});
+  }
+  Qit::Ptr<Bridging::Status const> bridgingStatus() const override { return bridging; }
 };
 
 class ShadowWorld : public ::testing::Test {
