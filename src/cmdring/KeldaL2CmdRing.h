@@ -68,6 +68,7 @@ class L2CmdRingCmdsStats : public Qit::PtrInterface {
 #undef KELDAL2_CMD_RING_CMDS_STATS_ATTRS
   explicit L2CmdRingCmdsStats(Qit::Name name) : name_(std::move(name)) {}
   Qit::Name const& name() const { return name_; }
+  QIT_PLAIN_TYPE_RECORD()
 
  private:
   Qit::Name const name_;

@@ -783,7 +783,9 @@ void L2CmdRingManager::updateStatus(CmdRingStatusResponseIf* response) const {
 }  // namespace KeldaL2
 
 // Registered by name; made only by their factories, from arguments a name cannot carry.
-QIT_DEFINE_TYPE(KeldaL2::L2CmdRingManager, "KeldaL2::L2CmdRingManager")
+QIT_DEFINE_TYPE_OF(KeldaL2::L2CmdRingManager, "KeldaL2::L2CmdRingManager", "Qit::PtrInterface")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::L2CmdRingCmdsStats, "KeldaL2::L2CmdRingCmdsStats", "Qit::PtrInterface")
+QIT_DEFINE_VALUE_TYPE(KeldaL2::ProgramCmdRingParam, "KeldaL2::ProgramCmdRingParam", "")
 Qit::Ptr<Qit::Entity> KeldaL2::L2CmdRingManager::_Type::newEntity(Qit::Name const& name,
                                                                   Qit::Dir* dir) const {
   return QitType::newEntity(name, dir);

@@ -3,6 +3,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "Qit/QitType.h"
 #include "Qit/Value.h"
 
 namespace KeldaL2 {
@@ -190,4 +191,31 @@ std::vector<reflect::Row<RegWriteParam>> const& RegWriteParam::qitRows() {
   return rows;
 }
 
+// From a list: empty (the default value) or every constructor argument in order (eleven; seven).
+SchanCmdParam SchanCmdParam::qitConstruct(Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "SchanCmdParam", 11);
+  if (a.size() == 0) return SchanCmdParam();
+  return SchanCmdParam(
+      SchanAccel::Fapmask(a.at<std::uint64_t>(0, "cmdmask")), a.at<std::uint64_t>(1, "transactionId"),
+      KeldaCentral::CmdsType(a.at<std::uint32_t>(2, "cmdsType")),
+      KeldaCentral::TableId(a.at<std::uint32_t>(3, "tableId")), a.at<std::uint32_t>(4, "entryId"),
+      a.at<std::uint32_t>(5, "addr"), a.at<std::uint64_t>(6, "dmaAddr"), a.at<std::uint32_t>(7, "srcBlk"),
+      a.at<std::uint32_t>(8, "dstBlk"), a.at<std::uint32_t>(9, "entrySzWords"),
+      a.at<std::uint32_t>(10, "traceLvl"));
+}
+
+RegWriteParam RegWriteParam::qitConstruct(Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "RegWriteParam", 7);
+  if (a.size() == 0) return RegWriteParam();
+  std::uint32_t const offset = a.at<std::uint32_t>(5, "offset");
+  if (offset > 0xff) Qit::throwRangeException("offset: " + std::to_string(offset));
+  return RegWriteParam(Qit::Name(a.at<Qit::String8>(0, "regName")),
+                       KeldaCentral::ModId(a.at<std::uint32_t>(1, "modId")), a.at<std::uint32_t>(2, "srcBlk"),
+                       a.at<std::uint32_t>(3, "dstBlk"), a.at<std::uint32_t>(4, "regAddr"),
+                       static_cast<std::uint8_t>(offset), a.at<std::uint32_t>(6, "regVal"));
+}
+
 }  // namespace KeldaL2
+
+QIT_DEFINE_VALUE_TYPE(KeldaL2::SchanCmdParam, "KeldaL2::SchanCmdParam", "")
+QIT_DEFINE_VALUE_TYPE(KeldaL2::RegWriteParam, "KeldaL2::RegWriteParam", "")

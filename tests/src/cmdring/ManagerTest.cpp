@@ -9,6 +9,7 @@
 
 #include "DmaMem/DmaMem.h"
 #include "Qit/GenericIf.h"
+#include "Qit/QitType.h"
 #include "src/cmdring/helpers/CmdRingWorld.h"
 #include "support/ExpectAssert.h"
 
@@ -633,6 +634,48 @@ TEST(CmdRingParamValue, ProgramCmdRingParamOrderAndText) {
       "Value('KeldaL2::ProgramCmdRingParam', ** {'retry': True})");
   EXPECT_TRUE(r.retry());
   EXPECT_FALSE(r.downloading());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CmdRingTypes, RecordsAndValuesAreRegisteredByName) {
+  for (char const* name : {"KeldaL2::L2CmdRingManager",
+                           "KeldaL2::SchanAccelSm",
+                           "KeldaL2::CmdRingStatusSm",
+                           "KeldaL2::L2CmdRingCmdsStats",
+                           "KeldaL2::SchanCmdParam",
+                           "KeldaL2::RegWriteParam",
+                           "KeldaL2::ProgramCmdRingParam",
+                           "KeldaL2::SchanCmds",
+                           "KeldaL2::SingleChipSchanCmds",
+                           "KeldaL2::BulkSchanCmds",
+                           "KeldaL2::BulkTableWriteCmds",
+                           "KeldaL2::WriteMemSchanCmd",
+                           "KeldaL2::WriteMemSingleChipSchanCmd",
+                           "KeldaL2::WriteMemBulkSchanCmd",
+                           "KeldaL2::VfiParam",
+                           "KeldaL2::EgrVfiParam",
+                           "KeldaL2::SourceVpParam",
+                           "KeldaL2::VlanXlateParam",
+                           "KeldaL2::VlanXlateVxlanDipParam",
+                           "KeldaL2::IvtapParam",
+                           "KeldaL2::EvtapParam",
+                           "KeldaL2::EgrVlanXlateParam",
+                           "KeldaL2::EgrVlanXlateDvpParam",
+                           "KeldaL2::EgrVlanXlateDvpVfiParam",
+                           "KeldaL2::EgrVlanXlateVxlanVfiParam",
+                           "KeldaL2::VlanXlateEntryType",
+                           "KeldaL2::EgrVlanXlateType"}) {
+    EXPECT_NE(Qit::QitType::type(name), nullptr) << name;
+  }
+  // A record made by name from an argument list: no argument is the default record.
+  auto const* t = Qit::QitType::type("KeldaL2::VfiParam");
+  ASSERT_NE(t, nullptr);
+  auto v = t->newInstance(Qit::GenericIf::List());
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->valueAs<KeldaL2::VfiParam>(), KeldaL2::VfiParam());
 }
 
 }  // namespace
