@@ -107,16 +107,16 @@ Qit::Ptr<Qit::GenericIf> KeldaMacAddrCmd::qitReflectOp(Qit::GenericIf::Attribute
 }
 
 Qit::Ptr<KeldaMacAddrCmd> KeldaMacAddrCmd::qitConstruct(Qit::GenericIf::List const& list) {
-  using Reflect::ctorArg;
-  auto const& a = list.items();
-  Reflect::ctorArgCount(a, 11, "KeldaMacAddrCmd");
-  return keldaMacAddrCmdFactory(
-      ctorArg<Ozo::IndirectAccessMacCmdType>(a, 0, "op"), ctorArg<Ozo::MacEntryKey>(a, 1, "key"),
-      ctorArg<Nexo::IntfId>(a, 2, "intf"), ctorArg<Bridging::EntryType>(a, 3, "entryType"),
-      ctorArg<std::int64_t>(a, 4, "groupIndex"), ctorArg<std::uint64_t>(a, 5, "transactionId"),
-      ctorArg<std::uint32_t>(a, 6, "classId"), ctorArg<PortType>(a, 7, "portType"),
-      ctorArg<KeldaCentral::KeldaPortId>(a, 8, "sp"), ctorArg<KeldaCentral::KeldaLag>(a, 9, "lag"),
-      ctorArg<VxlanInfo>(a, 10, "vxlInfo"));
+  Qit::Reflect::ListArgs const a(list, "KeldaMacAddrCmd", 11);
+  return keldaMacAddrCmdFactory(a.at<Ozo::IndirectAccessMacCmdType>(0, "op"),
+                                a.at<Ozo::MacEntryKey>(1, "key"), a.at<Nexo::IntfId>(2, "intf"),
+                                a.at<Bridging::EntryType>(3, "entryType"),
+                                a.at<std::int64_t>(4, "groupIndex"), a.at<std::uint64_t>(5, "transactionId"),
+                                a.at<std::uint32_t>(6, "classId"), a.at<PortType>(7, "portType"),
+                                a.at<KeldaCentral::KeldaPortId>(8, "sp"),
+                                a.at<KeldaCentral::KeldaLag>(9, "lag"), a.at<VxlanInfo>(10, "vxlInfo"));
 }
 
 }  // namespace KeldaL2
+
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::KeldaMacAddrCmd, "KeldaL2::KeldaMacAddrCmd", "Ozo::IndirectAccessMacCmd")

@@ -27,6 +27,7 @@
 #include "Ozo/IndirectAccessMacCmd.h"
 #include "Qit/GenericIf.h"
 #include "Qit/Ptr.h"
+#include "Qit/QitType.h"
 #include "Records/Bridging.h"
 #include "Records/Nexo.h"
 #include "schan/KeldaL2SchanReflect.h"
@@ -41,6 +42,7 @@ class KeldaMacAddrCmd : public Ozo::IndirectAccessMacCmd {
                       "lag", "vxlInfo", "flushSvpList", "reqBitmap", "successBitmap", "genericErrBitmap",
                       "parityErrorBitmap", "tblFullBitmap", "failureBitmap", "failureLogged",
                       "clearFailureBitmapForModule", "clearAllFailureBitmaps")
+  QIT_PLAIN_TYPE_RECORD()
   // Builds one from a generic list of the eleven constructor arguments, in order.
   static Qit::Ptr<KeldaMacAddrCmd> qitConstruct(Qit::GenericIf::List const& args);
 

@@ -292,40 +292,55 @@ Qit::Ptr<Qit::GenericIf> KeldaMacSchanCmd::qitReflectOp(Qit::GenericIf::Attribut
   using namespace Reflect;
   switch (op.id - qitReflectFirst) {
     case 0: {
+      auto const args = callArgs("fillCmdIntoBuf", op, i, v, {"buf"});
+      fillCmdIntoBuf(args[0]->valueAs<std::uint8_t*>());
+      return nullptr;
+    }
+    case 1: {
+      auto const args = callArgs("readRespFromBuf", op, i, v, {"buf"});
+      if (c) Qit::GenericIf::throwConstException("attempting to modify a const instance");
+      readRespFromBuf(args[0]->valueAs<std::uint8_t*>());
+      return nullptr;
+    }
+    case 2: {
       auto const args = callArgs("isFailedAddrValid", op, i, v, {"failedAddr"});
       return Qit::genericIfValue(isFailedAddrValid(args[0]->valueAs<std::uint32_t>()), c);
     }
-    case 1: {
+    case 3: {
       auto const args = callArgs("handleCmdError", op, i, v, {"failedAddr"});
       if (c) Qit::GenericIf::throwConstException("attempting to modify a const instance");
       handleCmdError(args[0]->valueAs<std::uint32_t>());
       return nullptr;
     }
-    case 2:
+    case 4:
       return readWrite<std::uint64_t>(
           "transactionId", op, i, v, c, [&] { return transactionId_; },
           [&](std::uint64_t t) { transactionIdIs(t); });
-    case 3:
+    case 5:
       return readWrite<Ozo::IndirectAccessMacCmdType>(
           "cmdType", op, i, v, c, [&] { return cmdType_; },
           [&](Ozo::IndirectAccessMacCmdType t) { cmdTypeIs(t); });
-    case 4:
-      return readWrite<int>(
-          "respType", op, i, v, c, [&] { return respType_; }, [&](int r) { respTypeIs(r); });
-    case 5:
-      return readWrite<std::uint32_t>(
-          "tblIndex", op, i, v, c, [&] { return tblIndex_; }, [&](std::uint32_t x) { tblIndexIs(x); });
     case 6:
       return readWrite<int>(
-          "errInfo", op, i, v, c, [&] { return errInfo_; }, [&](int e) { errInfoIs(e); });
+          "respType", op, i, v, c, [&] { return respType_; }, [&](int r) { respTypeIs(r); });
     case 7:
+      return readWrite<std::uint32_t>(
+          "tblIndex", op, i, v, c, [&] { return tblIndex_; }, [&](std::uint32_t x) { tblIndexIs(x); });
+    case 8:
+      return readWrite<int>(
+          "errInfo", op, i, v, c, [&] { return errInfo_; }, [&](int e) { errInfoIs(e); });
+    case 9:
       return readWrite<Ozo::MacProgramStatus>(
           "cmdStatus", op, i, v, c, [&] { return cmdStatus_; },
           [&](Ozo::MacProgramStatus s) { cmdStatusIs(s); });
-    case 8:
+    case 10:
+      return readWrite<KeldaSchanMacProgrammerIf*>(
+          "programmer", op, i, v, c, [&] { return programmer(); },
+          [&](KeldaSchanMacProgrammerIf* p) { programmerIs(p); });
+    case 11:
       return readWrite<std::uint64_t>(
           "modId", op, i, v, c, [&] { return modId_; }, [&](std::uint64_t m) { modIdIs(m); });
-    case 9:
+    case 12:
       return readWrite<bool>(
           "cmdSkipped", op, i, v, c, [&] { return cmdSkipped_; }, [&](bool s) { cmdSkippedIs(s); });
     default:
@@ -406,32 +421,32 @@ Qit::Ptr<Qit::GenericIf> KeldaMacDelSchanCmd::qitReflectOp(Qit::GenericIf::Attri
 }
 
 Qit::Ptr<KeldaMacSchanCmd> KeldaMacSchanCmd::qitConstruct(Qit::GenericIf::List const& args) {
-  Reflect::ctorArgCount(args.items(), 1, "KeldaMacSchanCmd");
-  return keldaMacSchanCmdFactory(Reflect::ctorArg<std::uint32_t>(args.items(), 0, "hver"));
+  Qit::Reflect::ListArgs const a(args, "KeldaMacSchanCmd", 1);
+  return keldaMacSchanCmdFactory(a.at<std::uint32_t>(0, "hver"));
 }
 
 Qit::Ptr<KeldaMacAddSchanCmd> KeldaMacAddSchanCmd::qitConstruct(Qit::GenericIf::List const& list) {
-  using Reflect::ctorArg;
-  auto const& a = list.items();
-  Reflect::ctorArgCount(a, 12, "KeldaMacAddSchanCmd");
+  Qit::Reflect::ListArgs const a(list, "KeldaMacAddSchanCmd", 12);
   return keldaMacAddSchanCmdFactory(
-      ctorArg<std::uint32_t>(a, 0, "hver"), ctorArg<Nexo::EthAddr>(a, 1, "macaddr"),
-      ctorArg<std::uint32_t>(a, 2, "vlanId"), ctorArg<Bridging::EntryType>(a, 3, "entryType"),
-      ctorArg<std::int64_t>(a, 4, "mcId"), ctorArg<std::uint32_t>(a, 5, "classId"),
-      ctorArg<SchanAccel::Fapmask>(a, 6, "cmdmask"), ctorArg<PortType>(a, 7, "portType"),
-      ctorArg<KeldaCentral::KeldaPortId>(a, 8, "sp"), ctorArg<KeldaCentral::KeldaLag>(a, 9, "lag"),
-      ctorArg<L2MemRegId>(a, 10, "memId"), ctorArg<VxlanInfo>(a, 11, "vxlInfo"));
+      a.at<std::uint32_t>(0, "hver"), a.at<Nexo::EthAddr>(1, "macaddr"), a.at<std::uint32_t>(2, "vlanId"),
+      a.at<Bridging::EntryType>(3, "entryType"), a.at<std::int64_t>(4, "mcId"),
+      a.at<std::uint32_t>(5, "classId"), a.at<SchanAccel::Fapmask>(6, "cmdmask"),
+      a.at<PortType>(7, "portType"), a.at<KeldaCentral::KeldaPortId>(8, "sp"),
+      a.at<KeldaCentral::KeldaLag>(9, "lag"), a.at<L2MemRegId>(10, "memId"), a.at<VxlanInfo>(11, "vxlInfo"));
 }
 
 Qit::Ptr<KeldaMacDelSchanCmd> KeldaMacDelSchanCmd::qitConstruct(Qit::GenericIf::List const& list) {
-  using Reflect::ctorArg;
-  auto const& a = list.items();
-  Reflect::ctorArgCount(a, 7, "KeldaMacDelSchanCmd");
+  Qit::Reflect::ListArgs const a(list, "KeldaMacDelSchanCmd", 7);
   return keldaMacDelSchanCmdFactory(
-      ctorArg<std::uint32_t>(a, 0, "hver"), ctorArg<Nexo::EthAddr>(a, 1, "macaddr"),
-      ctorArg<std::uint32_t>(a, 2, "vlanId"), ctorArg<Bridging::EntryType>(a, 3, "entryType"),
-      ctorArg<SchanAccel::Fapmask>(a, 4, "cmdmask"), ctorArg<L2MemRegId>(a, 5, "memId"),
-      ctorArg<VxlanInfo>(a, 6, "vxlInfo"));
+      a.at<std::uint32_t>(0, "hver"), a.at<Nexo::EthAddr>(1, "macaddr"), a.at<std::uint32_t>(2, "vlanId"),
+      a.at<Bridging::EntryType>(3, "entryType"), a.at<SchanAccel::Fapmask>(4, "cmdmask"),
+      a.at<L2MemRegId>(5, "memId"), a.at<VxlanInfo>(6, "vxlInfo"));
 }
 
 }  // namespace KeldaL2
+
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::KeldaMacSchanCmd, "KeldaL2::KeldaMacSchanCmd", "KeldaCentral::ReadMemSchanCmd")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::KeldaMacAddSchanCmd, "KeldaL2::KeldaMacAddSchanCmd",
+                      "KeldaL2::KeldaMacSchanCmd")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::KeldaMacDelSchanCmd, "KeldaL2::KeldaMacDelSchanCmd",
+                      "KeldaL2::KeldaMacSchanCmd")

@@ -30,6 +30,7 @@
 #include "KeldaCentral/ReadMemSchanCmd.h"
 #include "Ozo/IndirectAccessMacCmd.h"
 #include "Qit/Ptr.h"
+#include "Qit/QitType.h"
 #include "Records/Bridging.h"
 #include "Records/Nexo.h"
 #include "SchanAccel/Fapmask.h"
@@ -56,9 +57,10 @@ enum KeldaL2SchanRespType : int {
 inline constexpr int l2ErrInfoModFifoFull = 1;
 
 class KeldaMacSchanCmd : public KeldaCentral::ReadMemSchanCmd {
-  KELDA_SCHAN_REFLECT(KeldaCentral::ReadMemSchanCmd, "KeldaL2::KeldaMacSchanCmd", "isFailedAddrValid",
-                      "handleCmdError", "transactionId", "cmdType", "respType", "tblIndex", "errInfo",
-                      "cmdStatus", "modId", "cmdSkipped")
+  KELDA_SCHAN_REFLECT(KeldaCentral::ReadMemSchanCmd, "KeldaL2::KeldaMacSchanCmd", "fillCmdIntoBuf",
+                      "readRespFromBuf", "isFailedAddrValid", "handleCmdError", "transactionId", "cmdType",
+                      "respType", "tblIndex", "errInfo", "cmdStatus", "programmer", "modId", "cmdSkipped")
+  QIT_PLAIN_TYPE_RECORD()
   static Qit::Ptr<KeldaMacSchanCmd> qitConstruct(Qit::GenericIf::List const& args);
 
  public:
@@ -118,6 +120,7 @@ class KeldaMacAddSchanCmd : public KeldaMacSchanCmd {
   KELDA_SCHAN_REFLECT(KeldaMacSchanCmd, "KeldaL2::KeldaMacAddSchanCmd", "dwc_write", "dwc_read", "fapmask",
                       "macaddr", "vlanId", "entryType", "mcId", "classId", "cmdmask", "portType", "sp", "lag",
                       "memId", "vxlInfo")
+  QIT_PLAIN_TYPE_RECORD()
   static Qit::Ptr<KeldaMacAddSchanCmd> qitConstruct(Qit::GenericIf::List const& args);
 
  public:
@@ -161,6 +164,7 @@ class KeldaMacAddSchanCmd : public KeldaMacSchanCmd {
 class KeldaMacDelSchanCmd : public KeldaMacSchanCmd {
   KELDA_SCHAN_REFLECT(KeldaMacSchanCmd, "KeldaL2::KeldaMacDelSchanCmd", "dwc_write", "dwc_read", "fapmask",
                       "macaddr", "vlanId", "entryType", "cmdmask", "memId", "vxlInfo")
+  QIT_PLAIN_TYPE_RECORD()
   static Qit::Ptr<KeldaMacDelSchanCmd> qitConstruct(Qit::GenericIf::List const& args);
 
  public:

@@ -198,3 +198,124 @@ Qit::Ptr<KeldaMacTblReadSchanCmd> keldaMacTblReadSchanCmdFactory(
 }
 
 }  // namespace KeldaL2
+
+namespace KeldaL2 {
+
+// ---- by-name access ------------------------------------------------------------------------------------
+
+Qit::Ptr<Qit::GenericIf> ReadMemBulkSchanCmd::qitReflectOp(Qit::GenericIf::AttributeOp const& op,
+                                                           Qit::GenericIf const* i, Qit::GenericIf const* v,
+                                                           bool c) {
+  using namespace Reflect;
+  auto const modifies = [c] {
+    if (c) Qit::GenericIf::throwConstException("attempting to modify a const instance");
+  };
+  switch (op.id - qitReflectFirst) {
+    case 0:
+      callArgs("dwc_write", op, i, v, {});
+      return Qit::genericIfValue(dwc_write(), c);
+    case 1:
+      callArgs("dwc_read", op, i, v, {});
+      return Qit::genericIfValue(dwc_read(), c);
+    case 2:
+      callArgs("fapmask", op, i, v, {});
+      return Qit::genericIfValue(fapmask(), c);
+    case 3: {
+      auto const args = callArgs("fillCmdIntoBuf", op, i, v, {"buf"});
+      fillCmdIntoBuf(args[0]->valueAs<std::uint8_t*>());
+      return nullptr;
+    }
+    case 4: {
+      auto const args = callArgs("isFailedAddrValid", op, i, v, {"failedAddr"});
+      return Qit::genericIfValue(isFailedAddrValid(args[0]->valueAs<std::uint32_t>()), c);
+    }
+    case 5: {
+      auto const args = callArgs("handleCmdError", op, i, v, {"failedAddr"});
+      modifies();
+      handleCmdError(args[0]->valueAs<std::uint32_t>());
+      return nullptr;
+    }
+    case 6: {
+      auto const args = callArgs("maybeSpawnCmdBatch", op, i, v, {"failedAddr"});
+      return targetIf(maybeSpawnCmdBatch(args[0]->valueAs<std::uint32_t>()), c);
+    }
+    case 7: {
+      auto const args = callArgs("enqueueSpawnedCmds", op, i, v, {"spawnedCmds"});
+      modifies();
+      enqueueSpawnedCmds(objectOf<KeldaCentral::SchanCmds>(args[0], "spawnedCmds"));
+      return nullptr;
+    }
+    case 8:
+      return constructorMember("cmdmask", op, i, c, [&] { return cmdmask_; });
+    case 9:
+      return constructorMember("dmaAddr", op, i, c, [&] { return dmaAddr_; });
+    case 10:
+      return constructorMember("pos", op, i, c, [&] { return pos_; });
+    case 11:
+      return constructorMember("count", op, i, c, [&] { return count_; });
+    case 12:
+      return constructorMember("chipModel", op, i, c, [&] { return chipModel_; });
+    case 13:
+      return constructorMember("memId", op, i, c, [&] { return memId_; });
+    case 14:
+      return constructorMember("modId", op, i, c, [&] { return modId_; });
+    case 15:
+      return constructorMember("dmabuf", op, i, c, [&] { return dmabuf_; });
+    case 16:
+      return constructorMember("schanAccelSm", op, i, c, [&] { return schanAccelSm_; });
+    case 17: {
+      auto const args = callArgs("clearReadMemBulkError", op, i, v, {"failedIndex"});
+      modifies();
+      clearReadMemBulkError(args[0]->valueAs<std::uint32_t>());
+      return nullptr;
+    }
+    case 18: {
+      auto const args = callArgs("getReadMemBulkSchanCmd", op, i, v, {"dmaAddr", "pos", "count"});
+      return targetIf(
+          getReadMemBulkSchanCmd(args[0]->valueAs<std::uint32_t>(), args[1]->valueAs<std::uint32_t>(),
+                                 args[2]->valueAs<std::uint32_t>()),
+          c);
+    }
+    default:
+      return parentOp<KeldaCentral::ReadMemBulkSchanCmd>(this, op, i, v, c);
+  }
+}
+
+Qit::Ptr<Qit::GenericIf> KeldaMacTblReadSchanCmd::qitReflectOp(Qit::GenericIf::AttributeOp const& op,
+                                                               Qit::GenericIf const* i,
+                                                               Qit::GenericIf const* v, bool c) {
+  using namespace Reflect;
+  switch (op.id - qitReflectFirst) {
+    case 0:
+      return constructorMember("programmer", op, i, c, [&] { return programmer(); });
+    default:
+      return parentOp<ReadMemBulkSchanCmd>(this, op, i, v, c);
+  }
+}
+
+Qit::Ptr<ReadMemBulkSchanCmd> ReadMemBulkSchanCmd::qitConstruct(Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "ReadMemBulkSchanCmd", 9);
+  return readMemBulkSchanCmdFactory(
+      a.at<SchanAccel::Fapmask>(0, "cmdmask"), a.at<std::uint32_t>(1, "dmaAddr"),
+      a.at<std::uint32_t>(2, "pos"), a.at<std::uint32_t>(3, "count"), a.at<std::uint32_t>(4, "chipModel"),
+      a.at<L2MemRegId>(5, "memId"), a.at<KeldaCentral::ModId>(6, "modId"), a.at<std::uint8_t*>(7, "dmabuf"),
+      a.at<KeldaCentral::SchanAccelSmBase*>(8, "schanAccelSm"));
+}
+
+Qit::Ptr<KeldaMacTblReadSchanCmd> KeldaMacTblReadSchanCmd::qitConstruct(Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "KeldaMacTblReadSchanCmd", 11);
+  return keldaMacTblReadSchanCmdFactory(
+      a.at<std::uint32_t>(0, "hver"), a.at<SchanAccel::Fapmask>(1, "cmdmask"),
+      a.at<std::uint32_t>(2, "dmaAddr"), a.at<std::uint32_t>(3, "pos"), a.at<std::uint32_t>(4, "count"),
+      a.at<std::uint32_t>(5, "chipModel"), a.at<L2MemRegId>(6, "memId"),
+      a.at<KeldaCentral::ModId>(7, "modId"), a.at<std::uint8_t*>(8, "dmabuf"),
+      a.at<KeldaCentral::SchanAccelSmBase*>(9, "schanAccelSm"),
+      a.at<KeldaSchanMacProgrammerIf*>(10, "programmer"));
+}
+
+}  // namespace KeldaL2
+
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::ReadMemBulkSchanCmd, "KeldaL2::ReadMemBulkSchanCmd",
+                      "KeldaCentral::ReadMemBulkSchanCmd")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::KeldaMacTblReadSchanCmd, "KeldaL2::KeldaMacTblReadSchanCmd",
+                      "KeldaL2::ReadMemBulkSchanCmd")

@@ -30,10 +30,19 @@
 #include "SchanAccel/Fapmask.h"
 #include "chip/KeldaL2MemRegParams.h"
 #include "schan/KeldaL2SchanMacProgrammerIf.h"
+#include "schan/KeldaL2SchanReflect.h"
 
 namespace KeldaL2 {
 
 class ReadMemBulkSchanCmd : public KeldaCentral::ReadMemBulkSchanCmd {
+  KELDA_SCHAN_REFLECT(KeldaCentral::ReadMemBulkSchanCmd, "KeldaL2::ReadMemBulkSchanCmd", "dwc_write",
+                      "dwc_read", "fapmask", "fillCmdIntoBuf", "isFailedAddrValid", "handleCmdError",
+                      "maybeSpawnCmdBatch", "enqueueSpawnedCmds", "cmdmask", "dmaAddr", "pos", "count",
+                      "chipModel", "memId", "modId", "dmabuf", "schanAccelSm", "clearReadMemBulkError",
+                      "getReadMemBulkSchanCmd")
+  QIT_PLAIN_TYPE_RECORD()
+  static Qit::Ptr<ReadMemBulkSchanCmd> qitConstruct(Qit::GenericIf::List const& args);
+
  public:
   ReadMemBulkSchanCmd(SchanAccel::Fapmask const& cmdmask, std::uint32_t dmaAddr, std::uint32_t pos,
                       std::uint32_t count, std::uint32_t chipModel, L2MemRegId memId,
@@ -84,6 +93,10 @@ class ReadMemBulkSchanCmd : public KeldaCentral::ReadMemBulkSchanCmd {
 
 // The L2 table's bulk read: clears a failed entry through the module's MAC table programmer.
 class KeldaMacTblReadSchanCmd : public ReadMemBulkSchanCmd {
+  KELDA_SCHAN_REFLECT(ReadMemBulkSchanCmd, "KeldaL2::KeldaMacTblReadSchanCmd", "programmer")
+  QIT_PLAIN_TYPE_RECORD()
+  static Qit::Ptr<KeldaMacTblReadSchanCmd> qitConstruct(Qit::GenericIf::List const& args);
+
  public:
   KeldaMacTblReadSchanCmd(std::uint32_t hver, SchanAccel::Fapmask const& cmdmask, std::uint32_t dmaAddr,
                           std::uint32_t pos, std::uint32_t count, std::uint32_t chipModel, L2MemRegId memId,

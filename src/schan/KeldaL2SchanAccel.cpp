@@ -14,11 +14,6 @@ Qit::TraceHandle& trace() {
   return handle;
 }
 
-// The ring's name: the prefix and the module, so that the modules' rings are told apart.
-Qit::String8 accelName(Qit::String8 const& prefix, KeldaCentral::ModuleInfo const& modInfo) {
-  return prefix + "-" + modInfo.modId().stringValue();
-}
-
 }  // namespace
 
 KeldaL2CmdRingStatusSm::KeldaL2CmdRingStatusSm(Qit::Ptr<SchanAccel::CmdRingConfig> const& cmdRingConfig,
@@ -39,9 +34,7 @@ KeldaL2SchanAccelSm::KeldaL2SchanAccelSm(KeldaCentral::ModuleInfo const& modInfo
                                          SchanAccel::Coprocessor const& cop,
                                          KeldaCentral::AccelIndex accelIdx, Qit::String8 const& prefix,
                                          Qit::Ptr<Qit::PtrInterface> const& macTblShadow)
-    : SchanAccelSmBase(modInfo, cop, accelIdx, accelName(prefix, modInfo)),
-      prefix_(prefix),
-      macTblShadow_(macTblShadow) {}
+    : SchanAccelSmBase(modInfo, cop, accelIdx, prefix), macTblShadow_(macTblShadow) {}
 
 KeldaL2SchanAccelSm::~KeldaL2SchanAccelSm() {
   qitDoZombieReactors(true);
@@ -72,11 +65,55 @@ Qit::Ptr<KeldaL2CmdRingStatusSm> KeldaL2CmdRingStatusSmIs(
   return new KeldaL2CmdRingStatusSm(cmdRingConfig, cmdRingStatus);
 }
 
+// ---- by-name access ------------------------------------------------------------------------------------
+
+Qit::Ptr<Qit::GenericIf> KeldaL2CmdRingStatusSm::qitReflectOp(Qit::GenericIf::AttributeOp const& op,
+                                                              Qit::GenericIf const* i,
+                                                              Qit::GenericIf const* v, bool c) {
+  using namespace Reflect;
+  switch (op.id - qitReflectFirst) {
+    case 0: {
+      auto const args = callArgs("cmdRingStatusResponse", op, i, v, {"cmds"});
+      if (c) Qit::GenericIf::throwConstException("attempting to modify a const instance");
+      cmdRingStatusResponse(objectOf<SchanAccel::SchanCmds>(args[0], "cmds"));
+      return nullptr;
+    }
+    default:
+      return parentOp<KeldaCentral::CmdRingStatusSmBase>(this, op, i, v, c);
+  }
+}
+
+Qit::Ptr<Qit::GenericIf> KeldaL2SchanAccelSm::qitReflectOp(Qit::GenericIf::AttributeOp const& op,
+                                                           Qit::GenericIf const* i, Qit::GenericIf const* v,
+                                                           bool c) {
+  using namespace Reflect;
+  switch (op.id - qitReflectFirst) {
+    case 0:
+      noIndex("macTblShadow", i);
+      if (op.op != Qit::GenericIf::AttributeOp::read)
+        Qit::GenericIf::throwOpNotSupportedException("macTblShadow", op.op, false);
+      return targetIf(macTblShadow_, c);
+    case 1:
+      callArgs("createCmdRingStatusSm", op, i, v, {});
+      return targetIf(createCmdRingStatusSm(), c);
+    case 2:
+      callArgs("cmdRingSize", op, i, v, {});
+      return Qit::genericIfValue(cmdRingSize(), c);
+    case 3:
+      callArgs("getSchanErrorHelper", op, i, v, {});
+      return targetIf(getSchanErrorHelper(), c);
+    default:
+      return parentOp<KeldaCentral::SchanAccelSmBase>(this, op, i, v, c);
+  }
+}
+
 }  // namespace KeldaL2
 
 // Registered by name; made only by their factories, from the arguments a name cannot carry.
-QIT_DEFINE_TYPE(KeldaL2::KeldaL2SchanAccelSm, "KeldaL2::KeldaL2SchanAccelSm")
-QIT_DEFINE_TYPE(KeldaL2::KeldaL2CmdRingStatusSm, "KeldaL2::KeldaL2CmdRingStatusSm")
+QIT_DEFINE_TYPE_OF(KeldaL2::KeldaL2SchanAccelSm, "KeldaL2::KeldaL2SchanAccelSm",
+                   "KeldaCentral::SchanAccelSmBase")
+QIT_DEFINE_TYPE_OF(KeldaL2::KeldaL2CmdRingStatusSm, "KeldaL2::KeldaL2CmdRingStatusSm",
+                   "KeldaCentral::CmdRingStatusSmBase")
 
 Qit::Ptr<Qit::Entity> KeldaL2::KeldaL2SchanAccelSm::_Type::newEntity(Qit::Name const& name,
                                                                      Qit::Dir* dir) const {

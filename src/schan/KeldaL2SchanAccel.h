@@ -30,6 +30,7 @@
 #include "Qit/QitType.h"
 #include "Qit/Types.h"
 #include "SchanAccel/Coprocessor.h"
+#include "schan/KeldaL2SchanReflect.h"
 
 namespace KeldaL2 {
 
@@ -39,6 +40,9 @@ inline constexpr char const* macAccelPrefix = "KeldaL2-mact";
 inline constexpr std::uint32_t macCmdRingSize = 32768;
 
 class KeldaL2CmdRingStatusSm : public KeldaCentral::CmdRingStatusSmBase {
+  KELDA_SCHAN_REFLECT(KeldaCentral::CmdRingStatusSmBase, "KeldaL2::KeldaL2CmdRingStatusSm",
+                      "cmdRingStatusResponse")
+
  public:
   KeldaL2CmdRingStatusSm(Qit::Ptr<SchanAccel::CmdRingConfig> const& cmdRingConfig,
                          Qit::Ptr<SchanAccel::CmdRingStatus> const& cmdRingStatus);
@@ -50,6 +54,9 @@ class KeldaL2CmdRingStatusSm : public KeldaCentral::CmdRingStatusSmBase {
 };
 
 class KeldaL2SchanAccelSm : public KeldaCentral::SchanAccelSmBase {
+  KELDA_SCHAN_REFLECT(KeldaCentral::SchanAccelSmBase, "KeldaL2::KeldaL2SchanAccelSm", "macTblShadow",
+                      "createCmdRingStatusSm", "cmdRingSize", "getSchanErrorHelper")
+
  public:
   KeldaL2SchanAccelSm(KeldaCentral::ModuleInfo const& modInfo, SchanAccel::Coprocessor const& cop,
                       KeldaCentral::AccelIndex accelIdx, Qit::String8 const& prefix,
@@ -61,12 +68,10 @@ class KeldaL2SchanAccelSm : public KeldaCentral::SchanAccelSmBase {
   Qit::Ptr<KeldaCentral::SchanErrorHelper> getSchanErrorHelper() const override;
 
   Qit::Ptr<Qit::PtrInterface> const& macTblShadow() const { return macTblShadow_; }
-  Qit::String8 const& prefix() const { return prefix_; }
 
   QIT_TYPE_RECORD()
 
  private:
-  Qit::String8 const prefix_;
   Qit::Ptr<Qit::PtrInterface> const macTblShadow_;
 };
 

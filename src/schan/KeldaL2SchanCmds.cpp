@@ -104,6 +104,8 @@ Qit::Ptr<Qit::GenericIf> KeldaL2SchanTblReadCmds::qitReflectOp(Qit::GenericIf::A
     case 0:
       return constructorMember("transactionId", op, i, c, [&] { return transactionId_; });
     case 1:
+      return constructorMember("l2TableReadSm", op, i, c, [&] { return l2TableReadSm(); });
+    case 2:
       return constructorMember("modId", op, i, c, [&] { return modId_; });
     default:
       return parentOp<KeldaL2SchanCmdsBase>(this, op, i, v, c);
@@ -128,18 +130,62 @@ Qit::Ptr<Qit::GenericIf> KeldaL2SchanRegReadCmds::qitReflectOp(Qit::GenericIf::A
 }
 
 Qit::Ptr<KeldaL2SchanCmdsBase> KeldaL2SchanCmdsBase::qitConstruct(Qit::GenericIf::List const& args) {
-  Reflect::ctorArgCount(args.items(), 0, "KeldaL2SchanCmdsBase");
+  Qit::Reflect::ListArgs const a(args, "KeldaL2SchanCmdsBase", 0);
   return keldaL2SchanCmdsBaseFactory();
 }
 
 Qit::Ptr<KeldaL2SchanCmds> KeldaL2SchanCmds::qitConstruct(Qit::GenericIf::List const& args) {
-  Reflect::ctorArgCount(args.items(), 1, "KeldaL2SchanCmds");
-  return keldaL2SchanCmdsFactory(Reflect::ctorArg<std::uint64_t>(args.items(), 0, "transactionId"));
+  Qit::Reflect::ListArgs const a(args, "KeldaL2SchanCmds", 1);
+  return keldaL2SchanCmdsFactory(a.at<std::uint64_t>(0, "transactionId"));
+}
+
+Qit::Ptr<KeldaL2SchanTblReadCmds> KeldaL2SchanTblReadCmds::qitConstruct(Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "KeldaL2SchanTblReadCmds", 3);
+  return keldaL2SchanTblReadCmdsFactory(a.at<std::uint64_t>(0, "transactionId"),
+                                        a.at<L2TableReadSmIf*>(1, "l2TableReadSm"),
+                                        a.at<KeldaCentral::ModId>(2, "modId"));
+}
+
+Qit::Ptr<Qit::GenericIf> KeldaL2BaseSm::qitReflectOp(Qit::GenericIf::AttributeOp const& op,
+                                                     Qit::GenericIf const* i, Qit::GenericIf const* v,
+                                                     bool c) {
+  using namespace Reflect;
+  switch (op.id - qitReflectFirst) {
+    case 0: {
+      auto const args = callArgs("handleCmdsResult", op, i, v, {"modId"});
+      if (c) Qit::GenericIf::throwConstException("attempting to modify a const instance");
+      handleCmdsResult(args[0]->valueAs<KeldaCentral::ModId>());
+      return nullptr;
+    }
+    case 1: {
+      auto const args = callArgs("hasNotificationActiveIs", op, i, v, {"active"});
+      if (c) Qit::GenericIf::throwConstException("attempting to modify a const instance");
+      hasNotificationActiveIs(args[0]->valueAs<bool>());
+      return nullptr;
+    }
+    case 2: {
+      auto const args = callArgs("qitDoZombieReactors", op, i, v, {"on"});
+      if (c) Qit::GenericIf::throwConstException("attempting to modify a const instance");
+      qitDoZombieReactors(args[0]->valueAs<bool>());
+      return nullptr;
+    }
+    default:
+      return parentOp<Qit::PtrInterface>(this, op, i, v, c);
+  }
 }
 
 Qit::Ptr<KeldaL2SchanRegReadCmds> KeldaL2SchanRegReadCmds::qitConstruct(Qit::GenericIf::List const& args) {
-  Reflect::ctorArgCount(args.items(), 0, "KeldaL2SchanRegReadCmds");
+  Qit::Reflect::ListArgs const a(args, "KeldaL2SchanRegReadCmds", 0);
   return keldaL2SchanRegReadCmdsFactory();
 }
 
 }  // namespace KeldaL2
+
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::KeldaL2SchanCmdsBase, "KeldaL2::KeldaL2SchanCmdsBase",
+                      "KeldaCentral::SchanCmds")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::KeldaL2SchanCmds, "KeldaL2::KeldaL2SchanCmds", "KeldaL2::KeldaL2SchanCmdsBase")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::KeldaL2SchanTblReadCmds, "KeldaL2::KeldaL2SchanTblReadCmds",
+                      "KeldaL2::KeldaL2SchanCmdsBase")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::KeldaL2SchanRegReadCmds, "KeldaL2::KeldaL2SchanRegReadCmds",
+                      "KeldaL2::KeldaL2SchanCmds")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::KeldaL2BaseSm, "KeldaL2::KeldaL2BaseSm", "")

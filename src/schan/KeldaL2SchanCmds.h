@@ -35,6 +35,7 @@ namespace KeldaL2 {
 
 class KeldaL2SchanCmdsBase : public KeldaCentral::SchanCmds {
   KELDA_SCHAN_REFLECT(KeldaCentral::SchanCmds, "KeldaL2::KeldaL2SchanCmdsBase", "handleCmdsResult")
+  QIT_PLAIN_TYPE_RECORD()
   static Qit::Ptr<KeldaL2SchanCmdsBase> qitConstruct(Qit::GenericIf::List const& args);
 
  public:
@@ -45,6 +46,7 @@ class KeldaL2SchanCmdsBase : public KeldaCentral::SchanCmds {
 class KeldaL2SchanCmds : public KeldaL2SchanCmdsBase {
   KELDA_SCHAN_REFLECT(KeldaL2SchanCmdsBase, "KeldaL2::KeldaL2SchanCmds", "transactionId", "macCmd", "bulkOp",
                       "awaitingResp", "scheduledTime")
+  QIT_PLAIN_TYPE_RECORD()
   static Qit::Ptr<KeldaL2SchanCmds> qitConstruct(Qit::GenericIf::List const& args);
 
  public:
@@ -74,7 +76,11 @@ class KeldaL2SchanCmds : public KeldaL2SchanCmdsBase {
 };
 
 class KeldaL2SchanTblReadCmds : public KeldaL2SchanCmdsBase {
-  KELDA_SCHAN_REFLECT(KeldaL2SchanCmdsBase, "KeldaL2::KeldaL2SchanTblReadCmds", "transactionId", "modId")
+  KELDA_SCHAN_REFLECT(KeldaL2SchanCmdsBase, "KeldaL2::KeldaL2SchanTblReadCmds", "transactionId",
+                      "l2TableReadSm", "modId")
+  QIT_PLAIN_TYPE_RECORD()
+  // Its own list constructor: the base's would build a plain base batch.
+  static Qit::Ptr<KeldaL2SchanTblReadCmds> qitConstruct(Qit::GenericIf::List const& args);
 
  public:
   KeldaL2SchanTblReadCmds(std::uint64_t const& transactionId, L2TableReadSmIf* l2TableReadSm,
@@ -95,6 +101,10 @@ class KeldaL2SchanTblReadCmds : public KeldaL2SchanCmdsBase {
 
 // The base of the machines that receive a register-read batch's completion.
 class KeldaL2BaseSm : public Qit::PtrInterface {
+  KELDA_SCHAN_REFLECT(Qit::PtrInterface, "KeldaL2::KeldaL2BaseSm", "handleCmdsResult",
+                      "hasNotificationActiveIs", "qitDoZombieReactors")
+  QIT_PLAIN_TYPE_RECORD()
+
  public:
   // The register-read batch of module `modId` has finished.
   virtual void handleCmdsResult(KeldaCentral::ModId modId) { (void)modId; }
@@ -106,6 +116,7 @@ class KeldaL2BaseSm : public Qit::PtrInterface {
 
 class KeldaL2SchanRegReadCmds : public KeldaL2SchanCmds {
   KELDA_SCHAN_REFLECT(KeldaL2SchanCmds, "KeldaL2::KeldaL2SchanRegReadCmds", "cmdsRespHandlingSm", "modId")
+  QIT_PLAIN_TYPE_RECORD()
   static Qit::Ptr<KeldaL2SchanRegReadCmds> qitConstruct(Qit::GenericIf::List const& args);
 
  public:

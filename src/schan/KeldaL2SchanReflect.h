@@ -13,7 +13,9 @@
 // declare go to its parent's interface; a call reaches the most derived override of the operation.
 //
 // Each reflected type lists its own member names; their ids follow the parent's (from 130 for a type
-// whose parent is not reflected).
+// whose parent is not reflected). A member that overrides a reflected parent's keeps the parent's id. The
+// member table (qitMembers) lists the parent's members, then the type's own, for its type record; list
+// construction (qitConstruct) reads its parameters with the framework's Qit::Reflect::ListArgs.
 #pragma once
 
 #include <algorithm>
@@ -80,18 +82,6 @@ Qit::Ptr<T> objectOf(GenericIf const* value, char const* name) {
   return value->valueAs<Qit::Ptr<T>>();
 }
 
-// An interface on an object of a type without by-name access of its own.
-class ObjectIf : public Qit::GenericIfEntity {
- public:
-  ObjectIf(Qit::Ptr<Qit::PtrInterface> const& obj, bool isConst) : GenericIfEntity(obj, isConst) {}
-  Qit::String8 typeName() const override {
-    Qit::QitType const* t = obj_ ? obj_->fwkType() : nullptr;
-    return t != nullptr ? t->name() : Qit::String8("Qit::PtrInterface");
-  }
-  Qit::String8 strRep() const override { return typeName(); }
-  Qit::Ptr<GenericIf> clone() const override { return new ObjectIf(obj_, isConst()); }
-};
-
 // The interface on a reference member's target: the target's own when its type has by-name access, else
 // a plain one; none for an empty reference.
 template <class T>
@@ -100,7 +90,8 @@ Qit::Ptr<GenericIf> targetIf(Qit::Ptr<T> const& p, bool isConst) {
   if constexpr (Qit::QitReflectedEntity<T>)
     return Qit::genericIf(p, isConst);
   else
-    return new ObjectIf(Qit::Ptr<Qit::PtrInterface>(const_cast<std::remove_const_t<T>*>(p.ptr())), isConst);
+    return new Qit::GenericIfPlain(Qit::Ptr<Qit::PtrInterface>(const_cast<std::remove_const_t<T>*>(p.ptr())),
+                                   isConst);
 }
 
 template <class T, class Get, class Set>
@@ -136,23 +127,6 @@ inline std::vector<GenericIf const*> callArgs(char const* name, GenericIf::Attri
   return args;
 }
 
-// One argument of a constructor list: missing or of another type is the type error naming the parameter.
-template <class T>
-T ctorArg(std::vector<Qit::Ptr<GenericIf>> const& items, std::size_t i, char const* param) {
-  if (i >= items.size() || !items[i]) GenericIf::throwTypeException(param);
-  try {
-    return items[i]->valueAs<T>();
-  } catch (Qit::TypeException const&) {
-    GenericIf::throwTypeException(param);
-  }
-}
-
-// A constructor list of more arguments than `count` is the unknown-argument error naming the type.
-inline void ctorArgCount(std::vector<Qit::Ptr<GenericIf>> const& items, std::size_t count,
-                         char const* shortName) {
-  if (items.size() > count) GenericIf::throwUnknownArgException(shortName);
-}
-
 }  // namespace KeldaL2::Reflect
 
 namespace KeldaL2::Reflect {
@@ -185,6 +159,11 @@ Qit::Ptr<GenericIf> parentOp(Self* self, GenericIf::AttributeOp const& op, Gener
       qitReflectFirst + static_cast<::Qit::AttributeId>(std::size(qitMemberNames));                         \
   static ::Qit::AttributeId qitAttributeId(::Qit::String8 const& qitName) {                                 \
     return ::KeldaL2::Reflect::attributeId<Base>(qitMemberNames, qitReflectFirst, qitName);                 \
+  }                                                                                                         \
+  static void qitMembers(std::vector<::Qit::Member>& qitOut) {                                              \
+    ::Qit::Reflect::membersOf<Base>(qitOut);                                                                \
+    for (::Qit::AttributeId qitI = qitReflectFirst; qitI < qitReflectEnd; ++qitI)                           \
+      qitOut.push_back({qitMemberNames[qitI - qitReflectFirst], qitI});                                     \
   }                                                                                                         \
   template <class = void>                                                                                   \
   ::Qit::Ptr<::Qit::GenericIf> qitAttributeOp(::Qit::GenericIf::AttributeOp const& qitOp,                   \

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Qit/Entity.h"
+#include "Qit/GenericIf.h"
 #include "Qit/QitType.h"
 #include "schan/KeldaL2MacAddrCmd.h"
 #include "src/schan/helpers/MacPath.h"
@@ -43,7 +44,23 @@ class AccelTest : public MacPathFixture {
 TEST_F(AccelTest, RingSizeStatusMachinesAndErrorHelper) {
   for (auto const& m : mods) EXPECT_EQ(m->accel->cmdRingSize(), 32768u);
   EXPECT_EQ(mods[0]->accel->accelIndex(), 2u);
+  // The prefix reaches the base as given; the base names each module's ring apart.
   EXPECT_EQ(mods[0]->accel->prefix(), "KeldaL2-mact");
+  EXPECT_EQ(mods[1]->accel->prefix(), "KeldaL2-mact");
+  EXPECT_NE(mods[0]->accel->name(), mods[1]->accel->name());
+  EXPECT_NE(mods[0]->accel->cmdRingConfig(), mods[1]->accel->cmdRingConfig());
+  // The hooks by name.
+  auto g = Qit::genericIf(mods[0]->accel);
+  auto callNoArgs = [&](char const* name) {
+    return g->attributeOp(Qit::GenericIf::AttributeOp(g->attributeId(name), 0), nullptr,
+                          new Qit::GenericIf::List());
+  };
+  EXPECT_EQ(callNoArgs("cmdRingSize")->valueAs<std::uint32_t>(), 32768u);
+  EXPECT_EQ(callNoArgs("createCmdRingStatusSm")->typeName(), "KeldaL2::KeldaL2CmdRingStatusSm");
+  EXPECT_NE(callNoArgs("getSchanErrorHelper"), nullptr);
+  EXPECT_EQ(g->attributeOp(Qit::GenericIf::AttributeOp(g->attributeId("macTblShadow"), 0), nullptr,
+                           nullptr) != nullptr,
+            mods[0]->accel->macTblShadow() != nullptr);
   auto a = mods[0]->accel->createCmdRingStatusSm();
   auto b = mods[0]->accel->createCmdRingStatusSm();
   EXPECT_NE(a.ptr(), b.ptr());

@@ -106,7 +106,7 @@ TEST_F(ReflectTest, ReferenceMembersEmptyOnAnAbsentValue) {
   auto reg = KeldaL2::keldaL2SchanRegReadCmdsFactory();
   auto rg = Qit::genericIf(reg);
   Qit::Ptr<Sm> sm = new Sm;
-  set(rg, "cmdsRespHandlingSm", new KeldaL2::Reflect::ObjectIf(sm, false));
+  set(rg, "cmdsRespHandlingSm", Qit::genericIf(Qit::Ptr<KeldaL2::KeldaL2BaseSm>(sm)));
   EXPECT_EQ(reg->cmdsRespHandlingSm(), sm);
   set(rg, "cmdsRespHandlingSm", nullptr);
   EXPECT_EQ(reg->cmdsRespHandlingSm(), nullptr);
