@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "Qit/QitType.h"
+
 namespace Qit {
 
 namespace AttrOps {
@@ -21,6 +23,15 @@ Ptr<Entity>& Entity::singletonSlot(std::type_info const& type) {
   // Keyed by the type's name so that every library of the process finds the same instance.
   static std::map<std::string, Ptr<Entity>>* slots = new std::map<std::string, Ptr<Entity>>;
   return (*slots)[type.name()];
+}
+
+String8 Entity::attributeString(AttributeId id) const {
+  if (QitType const* t = fwkType()) {
+    for (Member const& m : t->members()) {
+      if (m.id == id) return m.name;
+    }
+  }
+  return String8();
 }
 
 }  // namespace Qit

@@ -30,6 +30,9 @@ class Entity : public PtrInterface {
   Entity* parent() const noexcept { return parent_; }
   U64 changeCount() const noexcept { return changeCount_; }
   void changeCountInc() noexcept { ++changeCount_; }
+  // The name of attribute `id`: the framework's answer is the name its type record's member table gives
+  // it, "" for an id the record does not name.
+  virtual String8 attributeString(AttributeId id) const;
 
   // The process's one instance of T, made on first use (from T's type name when T takes a Name).
   template <class T>

@@ -343,7 +343,9 @@ Ptr<GenericIf> operation(char const* name, GenericIf::AttributeOp const& op, Gen
 // The arguments of a construction from a generic list (QitType::newInstance): a type's list constructor
 // reads its parameters in order. More arguments than the type takes is UnknownArgException naming the
 // type's short name; a missing argument (or a null one) or one of another type is TypeException naming
-// the parameter; a parameter with a default may be left out at the end of the list.
+// the parameter; a parameter with a default may be left out at the end of the list. Read the arguments
+// in order (one statement each, or a braced list such as std::apply(factory, std::tuple{a.at<..>(0, ..),
+// ...})) so that the first bad one is the one named: function arguments are read in no set order.
 class ListArgs {
  public:
   ListArgs(GenericIf::List const& list, char const* shortName, std::size_t most) : items_(list.items()) {

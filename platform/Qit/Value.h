@@ -110,6 +110,8 @@ int qitCompareField(T const& a, T const& b) {
 #define QIT_VSTORE_(kind, ...) QIT_VSTORE_##kind(__VA_ARGS__)
 #define QIT_VMEMBER_(kind, name, ...) qitOut.push_back({#name, AttrId::name});
 #define QIT_VCOUNT_(kind, ...) 1 +
+#define QIT_VCHECK_(kind, name, Name, Type, ...) \
+  (void)qitA.template at<Type>(static_cast<std::size_t>(AttrId::name - QitBase::qitAttrEnd), #name),
 #define QIT_VLARG_(kind, name, Name, Type, ...) \
   qitA.template at<Type>(static_cast<std::size_t>(AttrId::name - QitBase::qitAttrEnd), #name),
 #define QIT_VPARAM_(kind, ...) QIT_VPARAM_##kind(__VA_ARGS__)
@@ -214,6 +216,7 @@ int qitCompareField(T const& a, T const& b) {
   static Self qitConstruct(::Qit::GenericIf::List const& qitL) {                                           \
     ::Qit::Reflect::ListArgs const qitA(qitL, ::Qit::shortTypeName(TypeName), LIST(QIT_VCOUNT_) 0);        \
     if (qitA.size() == 0) return Self();                                                                   \
+    (void)(LIST(QIT_VCHECK_) 0); /* the arguments checked in order: the first that fails is named */       \
     return Self(LIST(QIT_VLARG_)::Qit::QitLastArg{});                                                      \
   }                                                                                                        \
   template <class QitD = void>                                                                             \

@@ -29,7 +29,7 @@ Qit::String8 fatalErrorPath() {
 
 }  // namespace
 
-QIT_DEFINE_TYPE(KeldaL2::KeldaL2Agent, "KeldaL2::KeldaL2Agent")
+QIT_DEFINE_TYPE_OF(KeldaL2::KeldaL2Agent, "KeldaL2::KeldaL2Agent", "KeldaCentral::FeatureAgentBase")
 
 Qit::Ptr<Qit::Entity> KeldaL2Agent::_Type::newEntity(Qit::Name const& name, Qit::Dir*) const {
   return keldaL2AgentFactory(name);

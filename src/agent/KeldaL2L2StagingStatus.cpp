@@ -2,7 +2,7 @@
 
 namespace KeldaL2 {
 
-KELDA_L2_DEFINE_PLAIN_TYPE(KeldaL2::L2StagingStatus, "KeldaL2::L2StagingStatus")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::L2StagingStatus, "KeldaL2::L2StagingStatus", "Qit::PtrInterface")
 
 Qit::Ptr<L2StagingStatus> l2StagingStatusFactory() { return new L2StagingStatus(); }
 

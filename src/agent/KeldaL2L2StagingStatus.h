@@ -19,7 +19,7 @@
 #include "Qit/Attributes.h"
 #include "Qit/HashMap.h"
 #include "Qit/PtrInterface.h"
-#include "agent/KeldaL2TypeRecord.h"
+#include "Qit/QitType.h"
 
 namespace KeldaL2 {
 
@@ -34,7 +34,7 @@ class L2StagingStatus : public Qit::PtrInterface {
   A(SCALAR, l2mcStagingComplete, L2mcStagingComplete, bool, false)
   QIT_DECLARE(L2StagingStatus, Qit::PtrInterface, "KeldaL2::L2StagingStatus", KELDA_L2_STAGING_STATUS_ATTRS)
 #undef KELDA_L2_STAGING_STATUS_ATTRS
-  KELDA_L2_PLAIN_TYPE_RECORD()
+  QIT_PLAIN_TYPE_RECORD()
 
   L2StagingStatus() = default;
 };

@@ -18,8 +18,8 @@
 #include "Qit/Attributes.h"
 #include "Qit/HashMap.h"
 #include "Qit/PtrInterface.h"
+#include "Qit/QitType.h"
 #include "agent/KeldaL2StagedModId.h"
-#include "agent/KeldaL2TypeRecord.h"
 
 namespace KeldaL2 {
 
@@ -34,7 +34,9 @@ class L2mcStagingConfig : public Qit::PtrInterface {
   QIT_DECLARE(L2mcStagingConfig, Qit::PtrInterface, "KeldaL2::L2mcStagingConfig",
               KELDA_L2MC_STAGING_CONFIG_ATTRS)
 #undef KELDA_L2MC_STAGING_CONFIG_ATTRS
-  KELDA_L2_PLAIN_TYPE_RECORD()
+  QIT_PLAIN_TYPE_RECORD()
+  // Built from an empty list, through its factory.
+  static Qit::Ptr<L2mcStagingConfig> qitConstruct(Qit::GenericIf::List const& args);
 
   L2mcStagingConfig() = default;
 };

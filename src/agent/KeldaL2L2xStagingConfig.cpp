@@ -2,8 +2,13 @@
 
 namespace KeldaL2 {
 
-KELDA_L2_DEFINE_PLAIN_TYPE(KeldaL2::L2xStagingConfig, "KeldaL2::L2xStagingConfig")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::L2xStagingConfig, "KeldaL2::L2xStagingConfig", "Qit::PtrInterface")
 
 Qit::Ptr<L2xStagingConfig> l2xStagingConfigFactory() { return new L2xStagingConfig(); }
+
+Qit::Ptr<L2xStagingConfig> L2xStagingConfig::qitConstruct(Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "L2xStagingConfig", 0);
+  return l2xStagingConfigFactory();
+}
 
 }  // namespace KeldaL2

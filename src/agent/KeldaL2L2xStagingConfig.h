@@ -20,10 +20,10 @@
 #include "Qit/Attributes.h"
 #include "Qit/HashMap.h"
 #include "Qit/PtrInterface.h"
+#include "Qit/QitType.h"
 #include "Records/Bridging.h"
 #include "Records/KeldaL2Mcast.h"
 #include "agent/KeldaL2StagedModId.h"
-#include "agent/KeldaL2TypeRecord.h"
 
 namespace KeldaL2 {
 
@@ -40,7 +40,9 @@ class L2xStagingConfig : public Qit::PtrInterface {
   QIT_DECLARE(L2xStagingConfig, Qit::PtrInterface, "KeldaL2::L2xStagingConfig",
               KELDA_L2X_STAGING_CONFIG_ATTRS)
 #undef KELDA_L2X_STAGING_CONFIG_ATTRS
-  KELDA_L2_PLAIN_TYPE_RECORD()
+  QIT_PLAIN_TYPE_RECORD()
+  // Built from an empty list, through its factory.
+  static Qit::Ptr<L2xStagingConfig> qitConstruct(Qit::GenericIf::List const& args);
 
   L2xStagingConfig() = default;
 };

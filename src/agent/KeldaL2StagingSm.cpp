@@ -20,7 +20,7 @@ using Stage = StagedModId::Stage;
 
 }  // namespace
 
-KELDA_L2_DEFINE_PLAIN_TYPE(KeldaL2::L2StagingSm, "KeldaL2::L2StagingSm")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::L2StagingSm, "KeldaL2::L2StagingSm", "Qit::PtrInterface")
 
 // ---- reactors ----
 

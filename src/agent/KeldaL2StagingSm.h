@@ -31,10 +31,10 @@
 #include "KeldaCentral/ModId.h"
 #include "Qit/Attributes.h"
 #include "Qit/PtrInterface.h"
+#include "Qit/QitType.h"
 #include "agent/KeldaL2L2StagingStatus.h"
 #include "agent/KeldaL2L2mcStagingConfig.h"
 #include "agent/KeldaL2L2xStagingConfig.h"
-#include "agent/KeldaL2TypeRecord.h"
 
 namespace KeldaL2 {
 
@@ -66,7 +66,7 @@ class L2StagingSm : public Qit::PtrInterface {
   A(OPERATION, maybeSetL2mcStagingComplete, MaybeSetL2mcStagingComplete)
   QIT_DECLARE(L2StagingSm, Qit::PtrInterface, "KeldaL2::L2StagingSm", KELDA_L2_STAGING_SM_ATTRS)
 #undef KELDA_L2_STAGING_SM_ATTRS
-  KELDA_L2_PLAIN_TYPE_RECORD()
+  QIT_PLAIN_TYPE_RECORD()
 
   // Builds the machine (which replays what the records already hold) and switches its notification on.
   static Qit::Ptr<L2StagingSm> L2StagingSmIs(KeldaL2Agent* agent, Qit::Ptr<L2xStagingConfig const> const& l2x,

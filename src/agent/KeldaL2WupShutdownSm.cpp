@@ -17,7 +17,7 @@ constexpr char const* dmaDriverShutdownStage = "DmaDriverShutdown";
 
 }  // namespace
 
-KELDA_L2_DEFINE_PLAIN_TYPE(KeldaL2::L2WupShutdownSm, "KeldaL2::L2WupShutdownSm")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::L2WupShutdownSm, "KeldaL2::L2WupShutdownSm", "Qit::PtrInterface")
 
 Qit::Ptr<L2WupShutdownSm> L2WupShutdownSm::L2WupShutdownSmIs(
     Qit::Ptr<AgentBase::StagesHelper> const& shutdownStagesHelper,

@@ -16,8 +16,8 @@
 #include "KeldaCentral/FeatureAgentCommonSmData.h"
 #include "Qit/Attributes.h"
 #include "Qit/PtrInterface.h"
+#include "Qit/QitType.h"
 #include "Wup/DebugConfig.h"
-#include "agent/KeldaL2TypeRecord.h"
 
 namespace KeldaL2 {
 
@@ -29,7 +29,7 @@ class L2WupShutdownSm : public Qit::PtrInterface {
   A(OPERATION, handleInitialized, HandleInitialized)
   QIT_DECLARE(L2WupShutdownSm, Qit::PtrInterface, "KeldaL2::L2WupShutdownSm", KELDA_L2_WUP_SHUTDOWN_SM_ATTRS)
 #undef KELDA_L2_WUP_SHUTDOWN_SM_ATTRS
-  KELDA_L2_PLAIN_TYPE_RECORD()
+  QIT_PLAIN_TYPE_RECORD()
 
   // Builds the machine (which initialises itself) and switches its notification on.
   static Qit::Ptr<L2WupShutdownSm> L2WupShutdownSmIs(

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "Blinklog/Blinklog.h"
 #include "Qit/Assert.h"
@@ -427,20 +428,23 @@ Qit::Ptr<KeldaMacSchanCmd> KeldaMacSchanCmd::qitConstruct(Qit::GenericIf::List c
 
 Qit::Ptr<KeldaMacAddSchanCmd> KeldaMacAddSchanCmd::qitConstruct(Qit::GenericIf::List const& list) {
   Qit::Reflect::ListArgs const a(list, "KeldaMacAddSchanCmd", 12);
-  return keldaMacAddSchanCmdFactory(
-      a.at<std::uint32_t>(0, "hver"), a.at<Nexo::EthAddr>(1, "macaddr"), a.at<std::uint32_t>(2, "vlanId"),
-      a.at<Bridging::EntryType>(3, "entryType"), a.at<std::int64_t>(4, "mcId"),
-      a.at<std::uint32_t>(5, "classId"), a.at<SchanAccel::Fapmask>(6, "cmdmask"),
-      a.at<PortType>(7, "portType"), a.at<KeldaCentral::KeldaPortId>(8, "sp"),
-      a.at<KeldaCentral::KeldaLag>(9, "lag"), a.at<L2MemRegId>(10, "memId"), a.at<VxlanInfo>(11, "vxlInfo"));
+  return std::apply(
+      keldaMacAddSchanCmdFactory,
+      std::tuple{a.at<std::uint32_t>(0, "hver"), a.at<Nexo::EthAddr>(1, "macaddr"),
+                 a.at<std::uint32_t>(2, "vlanId"), a.at<Bridging::EntryType>(3, "entryType"),
+                 a.at<std::int64_t>(4, "mcId"), a.at<std::uint32_t>(5, "classId"),
+                 a.at<SchanAccel::Fapmask>(6, "cmdmask"), a.at<PortType>(7, "portType"),
+                 a.at<KeldaCentral::KeldaPortId>(8, "sp"), a.at<KeldaCentral::KeldaLag>(9, "lag"),
+                 a.at<L2MemRegId>(10, "memId"), a.at<VxlanInfo>(11, "vxlInfo")});
 }
 
 Qit::Ptr<KeldaMacDelSchanCmd> KeldaMacDelSchanCmd::qitConstruct(Qit::GenericIf::List const& list) {
   Qit::Reflect::ListArgs const a(list, "KeldaMacDelSchanCmd", 7);
-  return keldaMacDelSchanCmdFactory(
-      a.at<std::uint32_t>(0, "hver"), a.at<Nexo::EthAddr>(1, "macaddr"), a.at<std::uint32_t>(2, "vlanId"),
-      a.at<Bridging::EntryType>(3, "entryType"), a.at<SchanAccel::Fapmask>(4, "cmdmask"),
-      a.at<L2MemRegId>(5, "memId"), a.at<VxlanInfo>(6, "vxlInfo"));
+  return std::apply(keldaMacDelSchanCmdFactory,
+                    std::tuple{a.at<std::uint32_t>(0, "hver"), a.at<Nexo::EthAddr>(1, "macaddr"),
+                               a.at<std::uint32_t>(2, "vlanId"), a.at<Bridging::EntryType>(3, "entryType"),
+                               a.at<SchanAccel::Fapmask>(4, "cmdmask"), a.at<L2MemRegId>(5, "memId"),
+                               a.at<VxlanInfo>(6, "vxlInfo")});
 }
 
 }  // namespace KeldaL2

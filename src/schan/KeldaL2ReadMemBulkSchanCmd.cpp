@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "Blinklog/Blinklog.h"
 #include "Qit/Assert.h"
@@ -295,22 +296,24 @@ Qit::Ptr<Qit::GenericIf> KeldaMacTblReadSchanCmd::qitReflectOp(Qit::GenericIf::A
 
 Qit::Ptr<ReadMemBulkSchanCmd> ReadMemBulkSchanCmd::qitConstruct(Qit::GenericIf::List const& args) {
   Qit::Reflect::ListArgs const a(args, "ReadMemBulkSchanCmd", 9);
-  return readMemBulkSchanCmdFactory(
-      a.at<SchanAccel::Fapmask>(0, "cmdmask"), a.at<std::uint32_t>(1, "dmaAddr"),
-      a.at<std::uint32_t>(2, "pos"), a.at<std::uint32_t>(3, "count"), a.at<std::uint32_t>(4, "chipModel"),
-      a.at<L2MemRegId>(5, "memId"), a.at<KeldaCentral::ModId>(6, "modId"), a.at<std::uint8_t*>(7, "dmabuf"),
-      a.at<KeldaCentral::SchanAccelSmBase*>(8, "schanAccelSm"));
+  return std::apply(readMemBulkSchanCmdFactory,
+                    std::tuple{a.at<SchanAccel::Fapmask>(0, "cmdmask"), a.at<std::uint32_t>(1, "dmaAddr"),
+                               a.at<std::uint32_t>(2, "pos"), a.at<std::uint32_t>(3, "count"),
+                               a.at<std::uint32_t>(4, "chipModel"), a.at<L2MemRegId>(5, "memId"),
+                               a.at<KeldaCentral::ModId>(6, "modId"), a.at<std::uint8_t*>(7, "dmabuf"),
+                               a.at<KeldaCentral::SchanAccelSmBase*>(8, "schanAccelSm")});
 }
 
 Qit::Ptr<KeldaMacTblReadSchanCmd> KeldaMacTblReadSchanCmd::qitConstruct(Qit::GenericIf::List const& args) {
   Qit::Reflect::ListArgs const a(args, "KeldaMacTblReadSchanCmd", 11);
-  return keldaMacTblReadSchanCmdFactory(
-      a.at<std::uint32_t>(0, "hver"), a.at<SchanAccel::Fapmask>(1, "cmdmask"),
-      a.at<std::uint32_t>(2, "dmaAddr"), a.at<std::uint32_t>(3, "pos"), a.at<std::uint32_t>(4, "count"),
-      a.at<std::uint32_t>(5, "chipModel"), a.at<L2MemRegId>(6, "memId"),
-      a.at<KeldaCentral::ModId>(7, "modId"), a.at<std::uint8_t*>(8, "dmabuf"),
-      a.at<KeldaCentral::SchanAccelSmBase*>(9, "schanAccelSm"),
-      a.at<KeldaSchanMacProgrammerIf*>(10, "programmer"));
+  return std::apply(
+      keldaMacTblReadSchanCmdFactory,
+      std::tuple{a.at<std::uint32_t>(0, "hver"), a.at<SchanAccel::Fapmask>(1, "cmdmask"),
+                 a.at<std::uint32_t>(2, "dmaAddr"), a.at<std::uint32_t>(3, "pos"),
+                 a.at<std::uint32_t>(4, "count"), a.at<std::uint32_t>(5, "chipModel"),
+                 a.at<L2MemRegId>(6, "memId"), a.at<KeldaCentral::ModId>(7, "modId"),
+                 a.at<std::uint8_t*>(8, "dmabuf"), a.at<KeldaCentral::SchanAccelSmBase*>(9, "schanAccelSm"),
+                 a.at<KeldaSchanMacProgrammerIf*>(10, "programmer")});
 }
 
 }  // namespace KeldaL2

@@ -1,5 +1,7 @@
 #include "schan/KeldaL2SchanCmds.h"
 
+#include <tuple>
+
 #include "Qit/Trace.h"
 #include "schan/KeldaL2MacAddrCmd.h"
 #include "types/KeldaL2Types.h"
@@ -141,9 +143,9 @@ Qit::Ptr<KeldaL2SchanCmds> KeldaL2SchanCmds::qitConstruct(Qit::GenericIf::List c
 
 Qit::Ptr<KeldaL2SchanTblReadCmds> KeldaL2SchanTblReadCmds::qitConstruct(Qit::GenericIf::List const& args) {
   Qit::Reflect::ListArgs const a(args, "KeldaL2SchanTblReadCmds", 3);
-  return keldaL2SchanTblReadCmdsFactory(a.at<std::uint64_t>(0, "transactionId"),
-                                        a.at<L2TableReadSmIf*>(1, "l2TableReadSm"),
-                                        a.at<KeldaCentral::ModId>(2, "modId"));
+  return std::apply(keldaL2SchanTblReadCmdsFactory, std::tuple{a.at<std::uint64_t>(0, "transactionId"),
+                                                               a.at<L2TableReadSmIf*>(1, "l2TableReadSm"),
+                                                               a.at<KeldaCentral::ModId>(2, "modId")});
 }
 
 Qit::Ptr<Qit::GenericIf> KeldaL2BaseSm::qitReflectOp(Qit::GenericIf::AttributeOp const& op,

@@ -34,5 +34,10 @@ Qit::Ptr<Qit::Entity> KeldaL2::KeldaPortStatus::_Type::newEntity(Qit::Name const
   return Qit::QitType::newEntity(name, dir);
 }
 
-QIT_DEFINE_TYPE(KeldaL2::KeldaPortStatusDir, "KeldaL2::KeldaPortStatusDir")
+QIT_DEFINE_TYPE_OF(KeldaL2::KeldaPortStatusDir, "KeldaL2::KeldaPortStatusDir", "Qit::Entity")
+
+Qit::String8 KeldaL2::KeldaPortStatusDir::attributeString(Qit::AttributeId id) const {
+  if (id == AttrId::portStatus) return "portStatus";
+  return Qit::Entity::attributeString(id);
+}
 QIT_DEFINE_NEW_ENTITY(KeldaL2::KeldaPortStatusDir)

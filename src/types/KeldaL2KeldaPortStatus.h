@@ -68,6 +68,8 @@ class KeldaPortStatusDir : public Qit::Entity {
   Qit::Ptr<KeldaPortStatus> portStatusIs(Nexo::IntfId const& intfName, KeldaCentral::KeldaModPort portId);
 
   QIT_TYPE_RECORD()
+  // "portStatus" for the collection; the framework's answer for any other id.
+  Qit::String8 attributeString(Qit::AttributeId id) const override;
 
  protected:
   ~KeldaPortStatusDir() override;

@@ -39,6 +39,10 @@ class MacAddrTblShadow : public Qit::Entity {
   explicit MacAddrTblShadow(Qit::Name const& name) : Qit::Entity(name) {}
 
   QIT_TYPE_RECORD()
+  // Built from a list of one argument, the name, through its factory.
+  static Qit::Ptr<MacAddrTblShadow> qitConstruct(Qit::GenericIf::List const& args);
+  // "macEntry" for the collection; the framework's answer for any other id.
+  Qit::String8 attributeString(Qit::AttributeId id) const override;
 
  protected:
   ~MacAddrTblShadow() override = default;

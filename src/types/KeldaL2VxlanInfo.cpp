@@ -42,7 +42,8 @@ Qit::String8 valueToStrep(VxlanInfo const& v) {
 VxlanInfo VxlanInfo::qitConstruct(Qit::GenericIf::List const& args) {
   Qit::Reflect::ListArgs const a(args, "VxlanInfo", 2);
   if (a.size() == 0) return VxlanInfo();
-  return VxlanInfo(a.at<std::uint16_t>(0, "vfi"), a.at<std::uint16_t>(1, "vp"));
+  std::uint16_t const vfi = a.at<std::uint16_t>(0, "vfi");
+  return VxlanInfo(vfi, a.at<std::uint16_t>(1, "vp"));
 }
 
 }  // namespace KeldaL2

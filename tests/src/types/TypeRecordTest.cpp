@@ -122,3 +122,28 @@ TEST(TypeRecord, valueTypesBuiltFromArgumentLists) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TypeRecord, theShadowAndThePortStatusDirectory) {
+  QitType const* t = QitType::type("KeldaL2::MacAddrTblShadow");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->baseName(), "Qit::Entity");
+  EXPECT_EQ(t->members(), numbered({"macEntry"}, 258));
+  Qit::Ptr<GenericIf> g =
+      QitType::newInstance("KeldaL2::MacAddrTblShadow", GenericIf::List({v(Qit::Name("s"))}));
+  auto const& shadow = g->valueAs<KeldaL2::MacAddrTblShadow>();
+  EXPECT_EQ(shadow.name(), Qit::Name("s"));
+  EXPECT_EQ(shadow.macEntrySize(), 0u);
+  EXPECT_EQ(shadow.attributeString(KeldaL2::MacAddrTblShadow::AttrId::macEntry), "macEntry");
+  EXPECT_EQ(shadow.attributeString(999), "");
+  EXPECT_EQ(built("KeldaL2::MacAddrTblShadow", {}), "type error: name");
+  EXPECT_EQ(built("KeldaL2::MacAddrTblShadow", {v(Qit::Name("s")), v(Qit::Name("t"))}),
+            "unknown argument: MacAddrTblShadow");
+
+  Qit::Ptr<KeldaL2::KeldaPortStatusDir> dir = new KeldaL2::KeldaPortStatusDir("ports");
+  EXPECT_EQ(dir->attributeString(KeldaL2::KeldaPortStatusDir::AttrId::portStatus), "portStatus");
+  EXPECT_EQ(QitType::type("KeldaL2::KeldaPortStatusDir")->members(), numbered({"portStatus"}, 258));
+}
+
+}  // namespace
