@@ -26,29 +26,7 @@ std::ostream& operator<<(std::ostream& os, Hex h) { return os << std::hex << h.v
 
 }  // namespace
 
-Qit::LogHandle& keldaVxlanRoutingResourceFull() {
-  static Qit::LogHandle handle(
-      "KELDA_VXLAN_ROUTING_RESOURCE_FULL", 4,
-      "Unable to program router MAC address %s in VLAN %d due to hardware resource exhaustion. Vxlan routing "
-      "may "
-      "not work as expected in this VLAN.",
-      "The specified MAC address could not be programmed into the switching ASIC due to hardware resource "
-      "exhaustion. This MAC address is pointing to an internal recirculation port and is used for Vxlan "
-      "routing. "
-      "Hence, Vxlan routing may not work as expected while the system is in this state.",
-      Qit::NoActionRequired);
-  return handle;
-}
-
-Qit::LogHandle& keldaVxlanRoutingResourceNormal() {
-  static Qit::LogHandle handle(
-      "KELDA_VXLAN_ROUTING_RESOURCE_NORMAL", 4,
-      "Router MAC address %s in VLAN %d was successfully programmed in hardware.",
-      "The specified MAC address was successfully programmed into the switching ASIC. Normal vxlan routing "
-      "should resume in this VLAN.",
-      Qit::NoActionRequired);
-  return handle;
-}
+// The two VXLAN routing resource messages are the MAC address state machine's (KeldaL2MacAddrSmHelper.cpp).
 
 Qit::Ptr<KeldaL2MacQueueMgr> KeldaL2MacQueueMgr::KeldaL2MacQueueMgrIs(Qit::Ptr<Kest::TimerWheel> const& wheel,
                                                                       KeldaL2MacAddrSmHelperIf* helper) {

@@ -70,7 +70,8 @@ class KeldaL2MacQueueMgr : public Ozo::OzoMacProgrammer, public MacQueueMgrIf {
   KeldaL2MacAddrSmHelperIf* const macHelper_;
 };
 
-// The resource messages of a VXLAN router MAC the chips could not take, and took again.
+// The resource messages of a VXLAN router MAC the chips could not take, and took again; defined with the
+// MAC address state machine.
 Qit::LogHandle& keldaVxlanRoutingResourceFull();
 Qit::LogHandle& keldaVxlanRoutingResourceNormal();
 

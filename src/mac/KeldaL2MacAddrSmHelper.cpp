@@ -1,0 +1,351 @@
+#include "mac/KeldaL2MacAddrSmHelper.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "Qit/Assert.h"
+#include "Qit/Exception.h"
+#include "Qit/Format.h"
+#include "Qit/Trace.h"
+#include "agent/KeldaL2HwLogMessages.h"
+#include "mac/KeldaL2MacTrace.h"
+
+namespace KeldaL2 {
+
+KELDA_L2_DEFINE_PLAIN_TYPE(KeldaL2::KeldaL2MacAddrSmHelper, "KeldaL2::KeldaL2MacAddrSmHelper")
+
+// The state machine's two own messages, built after the seven of the hardware message set above.
+namespace {
+
+Qit::LogHandle vxlanRoutingResourceFull(
+    "KELDA_VXLAN_ROUTING_RESOURCE_FULL", 4,
+    "Unable to program router MAC address %s in VLAN %d due to hardware resource exhaustion. Vxlan routing "
+    "may "
+    "not work as expected in this VLAN.",
+    "The specified MAC address could not be programmed into the switching ASIC due to hardware resource "
+    "exhaustion. This MAC address is pointing to an internal recirculation port and is used for Vxlan "
+    "routing. "
+    "Hence, Vxlan routing may not work as expected while the system is in this state.",
+    Qit::NoActionRequired, 0.0, 1.0, 0);
+
+Qit::LogHandle vxlanRoutingResourceNormal(
+    "KELDA_VXLAN_ROUTING_RESOURCE_NORMAL", 4,
+    "Router MAC address %s in VLAN %d was successfully programmed in hardware.",
+    "The specified MAC address was successfully programmed into the switching ASIC. Normal vxlan routing "
+    "should resume in this VLAN.",
+    Qit::NoActionRequired, 0.0, 1.0, 0);
+
+MacHelperReaderFactories& readerFactories() {
+  static MacHelperReaderFactories factories;
+  return factories;
+}
+
+// Writes `text` to the descriptor; write errors are the requester's to notice.
+void writeFd(std::uint32_t fd, std::string const& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(static_cast<int>(fd), text.data() + done, text.size() - done);
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+Qit::LogHandle& keldaVxlanRoutingResourceFull() { return vxlanRoutingResourceFull; }
+Qit::LogHandle& keldaVxlanRoutingResourceNormal() { return vxlanRoutingResourceNormal; }
+
+void macHelperReaderFactoriesIs(MacHelperReaderFactories const& factories) { readerFactories() = factories; }
+MacHelperReaderFactories const& macHelperReaderFactories() { return readerFactories(); }
+
+void printL2modCounters(std::uint32_t fd, L2ModCounters c) {
+  std::string out;
+  out += Qit::format("L2mod total events           %10u\n", c.totalEvents());
+  out += Qit::format("L2mod learn events           %10u", c.learnEvents());
+  out += "         ";
+  out += Qit::format("L2mod relearn events         %10u\n", c.relearnEvents());
+  out += Qit::format("L2mod age events             %10u", c.ageEvents());
+  out += "         ";
+  out += Qit::format("L2mod flush events           %10u\n", c.flushEvents());
+  out += Qit::format("L2mod non-lag events         %10u", c.nonLagEvents());
+  out += "         ";
+  out += Qit::format("L2mod sw-lag events          %10u\n", c.swLagEvents());
+  out += Qit::format("L2mod lag events             %10u", c.lagEvents());
+  out += "         ";
+  out += Qit::format("L2mod multicast events       %10u\n", c.mcEvents());
+  out += Qit::format("L2mod discarded events       %10u", c.discardEvents());
+  out += "         ";
+  out += Qit::format("L2mod unexpected events      %10u\n", c.unexpectedEvents());
+  writeFd(fd, out);
+}
+
+KeldaL2MacAddrSmHelper::KeldaL2MacAddrSmHelper(Qit::Name const& name,
+                                               Qit::Ptr<Kest::TimerWheel> const& timerWheel,
+                                               Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd,
+                                               std::uint32_t uftMode,
+                                               Qit::Ptr<L2xStagingConfig> const& l2xStagingConfig,
+                                               Qit::Ptr<L2StagingStatus const> const& l2StagingStatus)
+    : OzoHelper::OzoHelperMacAddrSm(name),
+      timerWheel_(timerWheel),
+      fcsd_(fcsd),
+      uftMode_(uftMode),
+      l2xStagingConfig_(l2xStagingConfig),
+      l2StagingStatus_(l2StagingStatus),
+      ifs_(new Ifs(this)) {
+  handleInitialized();
+}
+
+KeldaL2MacAddrSmHelper::~KeldaL2MacAddrSmHelper() {
+  // The children go before the adapter they point to: shadow, queue manager, programmers, reader children.
+  macTblShadow_ = nullptr;
+  macProgrammerDelAll();
+  macQueueMgr_ = nullptr;
+  l2StagingStatusSmIs(nullptr);
+  l2TableReadSmIs(nullptr);
+  delete ifs_;
+}
+
+void KeldaL2MacAddrSmHelper::handleInitialized() {
+  QTRACE(macTrace(), 8, "KeldaL2MacAddrSmHelper::handleInitialized init " << (initialized() ? 1 : 0));
+  l2TableReadSmIs();
+  l2StagingStatusSmIs();
+  macQueueMgrIs(timerWheel_);
+  if (std::getenv("SIMULATION_MODEL") != nullptr) simulationIs(true);
+  initializedIs(true);
+}
+
+Qit::Ptr<Qit::PtrInterface> KeldaL2MacAddrSmHelper::l2TableReadSmIs() {
+  if (!l2TableReadSm() && readerFactories().l2TableReadSm)
+    l2TableReadSmIs(readerFactories().l2TableReadSm(this, timerWheel_));
+  return l2TableReadSm();
+}
+
+Qit::Ptr<Qit::PtrInterface> KeldaL2MacAddrSmHelper::l2StagingStatusSmIs() {
+  if (!l2StagingStatusSm() && readerFactories().l2StagingStatusSm)
+    l2StagingStatusSmIs(readerFactories().l2StagingStatusSm(this, l2StagingStatus_));
+  return l2StagingStatusSm();
+}
+
+Qit::Ptr<KeldaL2MacQueueMgr> KeldaL2MacAddrSmHelper::macQueueMgrIs(Qit::Ptr<Kest::TimerWheel> const& wheel) {
+  if (macQueueMgr_ && macQueueMgrWheel_ == wheel) return macQueueMgr_;
+  macQueueMgrWheel_ = wheel;
+  macQueueMgr_ = KeldaL2MacQueueMgr::KeldaL2MacQueueMgrIs(wheel, ifs_);
+  qitChanged();
+  QIT_NOTIFY_(macQueueMgr, onMacQueueMgr());
+  return macQueueMgr_;
+}
+
+Qit::Ptr<MacTblShadow> KeldaL2MacAddrSmHelper::macTblShadowIs(KeldaCentral::KeldaModel model,
+                                                              Qit::Ptr<MacAddrTblShadow> const& record) {
+  if (macTblShadow_ && macTblShadowModel_ == model && macTblShadowRecord_ == record) return macTblShadow_;
+  Qit::Ptr<MacTblShadow> old = macTblShadow_;
+  macTblShadow_ = new MacTblShadow(uftMode_, fcsd_, ifs_, model, record);
+  macTblShadowModel_ = model;
+  macTblShadowRecord_ = record;
+  old = nullptr;
+  qitChanged();
+  handleMacTblShadowInit();
+  QIT_NOTIFY_(macTblShadow, onMacTblShadow());
+  return macTblShadow_;
+}
+
+Qit::Ptr<MacTblShadow> KeldaL2MacAddrSmHelper::macTblShadowDel() {
+  Qit::Ptr<MacTblShadow> old = std::move(macTblShadow_);
+  if (!old) return old;
+  macTblShadowRecord_ = nullptr;
+  macTblShadowModel_ = 0;
+  qitChanged();
+  handleMacTblShadowInit();
+  QIT_NOTIFY_(macTblShadow, onMacTblShadow());
+  return old;
+}
+
+void KeldaL2MacAddrSmHelper::handleMacTblShadowInit() {
+  if (!macTblShadow_) return;
+  QTRACE(macTrace(), 8, "KeldaL2MacAddrSmHelper::handleMacTblShadowInit");
+  macTblShadow_->resetToCleanState();
+  macTblShadow_->restartCountIs(macTblShadow_->restartCount() + 1);
+  handleAgingConfig();
+}
+
+void KeldaL2MacAddrSmHelper::macProgrammerIs(Qit::Ptr<KeldaSchanMacProgrammer> const& programmer) {
+  if (!programmer)
+    Qit::throwRangeException(
+        "null _macProgrammer parameter to mutator for KeldaL2::KeldaL2MacAddrSmHelper::macProgrammer not "
+        "allowed");
+  macProgrammerIs(programmer->modId(), programmer);
+}
+
+std::uint64_t KeldaL2MacAddrSmHelper::createTransactionId() {
+  nextTransactionIdInc(1);
+  return nextTransactionId();
+}
+
+// ---- aging ----
+
+void KeldaL2MacAddrSmHelper::configureAgingTime(int agingTime) {
+  QTRACE(macTrace(), 8, "configureAgingTime aging time: " << agingTime << " seconds");
+  if (agingTime < 0) {
+    // A negative period would have the aging clock sweep in a tight loop.
+    QTRACE(macTrace(), 0, "configureAgingTime refused negative aging time " << agingTime);
+    return;
+  }
+  agingTimeIs(agingTime);
+}
+
+void KeldaL2MacAddrSmHelper::agingTimeIs(int agingTime) {
+  if (agingTime_ == agingTime) return;
+  agingTime_ = agingTime;
+  qitChanged();
+  handleAgingConfig();
+  QIT_NOTIFY_(agingTime, onAgingTime());
+}
+
+void KeldaL2MacAddrSmHelper::handleAgingConfig() {
+  if (!macTblShadow_ || agingTime_ == 0) return;
+  QTRACE(macTrace(), 8, "handleAgingConfig aging time: " << agingTime_ << " seconds");
+}
+
+// ---- remote hosts ----
+
+OzoTypes::TableAddStatus KeldaL2MacAddrSmHelper::addRemoteHost(Bridging::MacVlanPair const& key,
+                                                               Nexo::IntfId const& intf,
+                                                               std::uint32_t nextHopId,
+                                                               std::uint16_t tunnelId, bool movedToRemote,
+                                                               Bridging::EntryType entryType, bool isUpdate) {
+  QTRACE(macTrace(), 8,
+         "KeldaL2MacAddrSmHelper::addRemoteHost(Bridging::MacVlanPair, Nexo::IntfId, U32, U16, bool, "
+         "Bridging::EntryType, bool) Key:"
+             << key << " Intf:" << intf.stringValue() << " NextHop:" << nextHopId << " TunnelId:" << tunnelId
+             << " Moved?" << movedToRemote << " Entry Type: " << static_cast<unsigned>(entryType)
+             << " isUpdate: " << isUpdate);
+  QIT_ASSERT_TEXT(Nexo::VxlanTunnelIntfId::isVxlanTunnelIntfId(intf),
+                  "Nexo::VxlanTunnelIntfId::isVxlanTunnelIntfId( intf )");
+  if (static_cast<std::int32_t>(nextHopId) == -3) return OzoTypes::TableAddStatus(0);
+  return addHost(key, intf, tunnelId, false, entryType);
+}
+
+void KeldaL2MacAddrSmHelper::verifyRemoteHost(Bridging::MacVlanPair const& key, std::uint32_t nextHopId) {
+  QTRACE(macTrace(), 8,
+         "KeldaL2MacAddrSmHelper::verifyRemoteHost(Bridging::MacVlanPair, U32) " << key << " " << nextHopId);
+}
+
+void KeldaL2MacAddrSmHelper::verifyNumRemoteHost(std::uint16_t numRemoteHost) {
+  QTRACE(macTrace(), 8, "KeldaL2MacAddrSmHelper::verifyNumRemoteHost(U16) " << numRemoteHost);
+}
+
+std::uint32_t KeldaL2MacAddrSmHelper::getMaxRemoteMacs() {
+  QTRACE(macTrace(), 8, "KeldaL2MacAddrSmHelper::getMaxRemoteMacs() max size " << maxRemoteMacs);
+  return maxRemoteMacs;
+}
+
+// ---- port-channels ----
+
+void KeldaL2MacAddrSmHelper::removeLag(Nexo::IntfId const& lag) {
+  QTRACE(macTrace(), 8, "removeLag lag: " << lag.stringValue());
+  flushVlanLag(-1, lag);
+}
+
+void KeldaL2MacAddrSmHelper::handleLagTransition(Nexo::IntfId const& intf, KeldaCentral::KeldaLag oldLag,
+                                                 KeldaCentral::KeldaPortList const& oldPortList,
+                                                 KeldaCentral::KeldaLag lag,
+                                                 KeldaCentral::KeldaPortList const& portList) {
+  QTRACE(macTrace(), 3,
+         "KeldaL2MacAddrSmHelper::handleLagTransition intf "
+             << intf.stringValue() << " oldLag " << static_cast<std::int32_t>(oldLag) << " newlag "
+             << static_cast<std::int32_t>(lag));
+  bool const matters = static_cast<std::int32_t>(oldLag) != static_cast<std::int32_t>(lag) ||
+                       (oldLag.isNull() && lag.isNull() && !(oldPortList == portList));
+  if (!matters) return;
+  if (!macTblShadow_) {
+    // Nothing is programmed before the first module: the shadow starts from the current LAG state.
+    QTRACE(macTrace(), 0, "handleLagTransition before the MAC table shadow, intf " << intf.stringValue());
+    return;
+  }
+  macTblShadow_->handleLagTransition(intf, oldLag, oldPortList, lag, portList);
+}
+
+// ---- flush virtual-port list ----
+
+Qit::Ptr<VxlanSvpList> KeldaL2MacAddrSmHelper::getFlushSvpList(std::int32_t vlanId,
+                                                               Nexo::IntfId const& intf) const {
+  QTRACE(macTrace(), 8,
+         "KeldaL2MacAddrSmHelper::getFlushSvpList vlan " << vlanId << " intf " << intf.stringValue());
+  Qit::Ptr<VxlanSvpList> list = vxlanSvpListFactory();
+  VxlanL2StateIf const* state = vxlanL2State().ptr();
+  if (state == nullptr) return list;
+  if (Nexo::VxlanTunnelIntfId::isVxlanTunnelIntfId(intf)) {
+    for (std::uint16_t svp : state->remoteVtepSvps()) list->svpListIs(svp, true);
+  } else if (vlanId == -1) {
+    for (std::uint16_t svp : state->edgeSvpsOfIntf(intf)) list->svpListIs(svp, true);
+  } else {
+    std::uint16_t const vlan = static_cast<std::uint16_t>(vlanId);
+    if (vlan < Bridging::VlanId::min() || vlan > Bridging::VlanId::max()) {
+      QTRACE(
+          macTrace(), 0,
+          "getFlushSvpList refused vlan " << vlanId << " intf " << intf.stringValue() << ": not 1 to 4094");
+      return list;
+    }
+    std::uint16_t const svp = state->edgeSvp(intf, Bridging::VlanId(vlan));
+    if (svp != 0xffff) list->svpListIs(svp, true);
+  }
+  QTRACE(macTrace(), 8,
+         "getFlushSvpList vlan " << vlanId << " intf " << intf.stringValue()
+                                 << " flushSvpList count: " << list->svpListSize());
+  return list;
+}
+
+// ---- router MAC test ----
+
+bool KeldaL2MacAddrSmHelper::isVxlanStaticRouterMac(Nexo::EthAddr const& mac, std::uint32_t vlan,
+                                                    Nexo::IntfId const& intf) const {
+  if (vlan == 0) return false;
+  VxlanL3ConfigIf const* config = vxlanL3Config().ptr();
+  if (config == nullptr) return false;
+  if (vlan > Bridging::VlanId::max()) {
+    // A completion of any MAC command asks this; a VLAN beyond the range names no mapped VLAN.
+    QTRACE(macTrace(), 0, "isVxlanStaticRouterMac vlan " << vlan << " out of range");
+    return false;
+  }
+  if (!config->vlanMapping(Bridging::VlanId(vlan))) return false;
+  KeldaL3::RoutingStatus const* routing = routingStatus().ptr();
+  if (routing == nullptr) return false;
+  if (!(mac == routing->routerMacAddr()) && !(mac == routing->vrMacAddr())) return false;
+  return Nexo::PortChannelIntfId::isRecirc(intf) || Nexo::FabricIntfId::isFabricIntfId(intf);
+}
+
+// ---- debug forwarders ----
+
+void KeldaL2MacAddrSmHelper::showMacTableCount(std::uint32_t fd) const {
+  if (macTblShadow_) macTblShadow_->showMacTableCount(fd);
+}
+
+void KeldaL2MacAddrSmHelper::showMacTableAll(std::uint32_t fd) const {
+  if (macTblShadow_) macTblShadow_->showMacTableAll(fd);
+}
+
+// ---- the adapter's VXLAN answers ----
+
+std::uint16_t KeldaL2MacAddrSmHelper::Ifs::edgeSvp(Nexo::IntfId const& intf, Bridging::VlanId vlan) const {
+  VxlanL2StateIf const* state = h_->vxlanL2State().ptr();
+  return state ? state->edgeSvp(intf, vlan) : 0xffff;
+}
+
+bool KeldaL2MacAddrSmHelper::Ifs::isRemoteVtepSvp(std::uint16_t vp) const {
+  VxlanL2StateIf const* state = h_->vxlanL2State().ptr();
+  return state && state->isRemoteVtepSvp(vp);
+}
+
+Nexo::IntfId KeldaL2MacAddrSmHelper::Ifs::edgeSvpPort(std::uint16_t vp) const {
+  VxlanL2StateIf const* state = h_->vxlanL2State().ptr();
+  return state ? state->edgeSvp2PortList(vp) : Nexo::IntfId();
+}
+
+bool KeldaL2MacAddrSmHelper::Ifs::vlanHasVxlanMapping(Bridging::VlanId vlan) const {
+  VxlanL3ConfigIf const* config = h_->vxlanL3Config().ptr();
+  return config && config->vlanMapping(vlan);
+}
+
+}  // namespace KeldaL2

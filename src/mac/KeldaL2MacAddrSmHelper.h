@@ -1,0 +1,307 @@
+// KeldaL2::KeldaL2MacAddrSmHelper: the MAC address state machine's chip-family half, the MAC front of the
+// unicast agent.
+//
+// Role on the MAC road: the forwarding library's MAC state machine drives it through the virtual
+// operations of OzoHelper::OzoHelperMacAddrSm (add, remove and flush hosts, remote hosts, aging time,
+// learning, verification, parity); the unicast agent hands it its inputs when its mounts complete and its
+// chip modules as they come and go; the debug commands reach the MAC table through it. It is the one place
+// where the MAC programmers, the queue manager and the MAC table shadow meet.
+//
+// Owns (one counted reference each): the MAC command queue manager (made at construction), the MAC table
+// shadow (made with the first chip module, from its chip model and the mounted shadow record), the
+// per-module MAC programmers (collection `macProgrammer`, ascending module id) and the children of the
+// table reader that the reader's subsystem supplies (`l2TableReadSm`, `l2StagingStatusSm`). Borrows
+// (counted, never changed here except the learn status): the constructor's records and the inputs
+// (VXLAN state and layer-3 configuration, routing status, learn status, ...). The children hold the helper
+// as a plain pointer, through the interfaces KeldaL2MacAddrSmHelperIf and MacShadowHelperIf that the
+// helper's adapter `ifs()` implements.
+//
+// Invariants: every mutator compares first and announces only a real change; the handler of a change
+// (`handleMacTblShadowInit` for an installed or removed shadow, `handleAgingConfig` for a new aging time)
+// runs after the value is stored and before the change is announced; transaction ids are 1, 2, 3, ... for
+// the helper's life and 0 names no command; `initialized` is true once construction has ended.
+//
+// The host add and remove, the flushes, the learning and aging events, module handling, the download and
+// the reconciliation are the state machine's other half; they are the pure operations left here for it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "KeldaCentral/ChipInfo.h"
+#include "KeldaCentral/FeatureAgentCommonSmData.h"
+#include "KeldaCentral/KeldaPortTypes.h"
+#include "KeldaCentral/ModId.h"
+#include "Kest/TimerWheel.h"
+#include "Ozo/OzoHelperMacAddrSm.h"
+#include "Qit/Attributes.h"
+#include "Qit/LogHandle.h"
+#include "Qit/Ptr.h"
+#include "Qit/RbTreeMap.h"
+#include "Records/Bridging.h"
+#include "Records/KeldaL2Mcast.h"
+#include "Records/KeldaL3RoutingStatus.h"
+#include "Records/Mlag.h"
+#include "Records/Nexo.h"
+#include "agent/KeldaL2L2StagingStatus.h"
+#include "agent/KeldaL2L2xStagingConfig.h"
+#include "mac/KeldaL2MacAddrSmHelperIf.h"
+#include "mac/KeldaL2MacQueueMgr.h"
+#include "mac/KeldaL2MacShadowHelperIf.h"
+#include "mac/KeldaL2MacTblShadow.h"
+#include "mac/KeldaL2SchanMacProgrammer.h"
+#include "mac/KeldaL2VxlanL2StateIf.h"
+#include "mac/KeldaL2VxlanL3ConfigIf.h"
+#include "types/KeldaL2L2ModCounters.h"
+#include "types/KeldaL2MacAddrTblShadow.h"
+#include "types/KeldaL2VxlanSvpList.h"
+
+namespace KeldaL2 {
+
+class KeldaL2MacAddrSmHelper;
+
+// How the table reader's subsystem builds the helper's two reader children: the L2 table reader (given the
+// helper and the timer wheel) and the staging status machine (given the helper and the staging status).
+// Installed once per process by that subsystem; without them the helper has neither child.
+struct MacHelperReaderFactories {
+  std::function<Qit::Ptr<Qit::PtrInterface>(KeldaL2MacAddrSmHelper*, Qit::Ptr<Kest::TimerWheel> const&)>
+      l2TableReadSm;
+  std::function<Qit::Ptr<Qit::PtrInterface>(KeldaL2MacAddrSmHelper*, Qit::Ptr<L2StagingStatus const> const&)>
+      l2StagingStatusSm;
+};
+void macHelperReaderFactoriesIs(MacHelperReaderFactories const& factories);
+MacHelperReaderFactories const& macHelperReaderFactories();
+
+// The eleven FIFO event counters of one module, six lines, each counter right-aligned in ten columns.
+void printL2modCounters(std::uint32_t fd, L2ModCounters counters);
+
+// A member whose mutators are hand-written (a handler runs between the store and the announcement, or the
+// setter takes construction values): it has an id, a reactor callback onX() and a by-name read; the
+// storage and the accessors are the class's own.
+#define QIT_STORE_HSCALAR(name, Name)
+#define QIT_CB_HSCALAR(name, Name) \
+  virtual void on##Name() {}
+#define QIT_ACC_HSCALAR(name, Name)
+#define QIT_ROP_HSCALAR(name, Name)                                        \
+  case AttrId::name:                                                       \
+    return ::Qit::Reflect::operation<>(#name, qitOp, qitI, qitW, qitConst, \
+                                       [this](auto const&... qitA) { return name(qitA...); });
+
+class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
+ public:
+  static constexpr std::uint32_t maxRemoteMacs = 294912;
+
+#define KELDAL2_MAC_ADDR_SM_HELPER_ATTRS(A)                                                                 \
+  A(VSCALAR, restarting, Restarting, bool, true)                                                            \
+  A(VSCALAR, macAddrTblShadow, MacAddrTblShadow, ::Qit::Ptr<::KeldaL2::MacAddrTblShadow>)                   \
+  A(HSCALAR, macTblShadow, MacTblShadow)                                                                    \
+  A(OPERATION, handleMacTblShadowInit, HandleMacTblShadowInit)                                              \
+  A(VSCALAR, modMcIdToPortBitmapDir, ModMcIdToPortBitmapDir,                                                \
+    ::Qit::Ptr<::KeldaL2::ModMcIdToPortBitmapDir const>)                                                    \
+  A(HSCALAR, macQueueMgr, MacQueueMgr)                                                                      \
+  A(VSCALAR, vxlanL3Config, VxlanL3Config, ::Qit::Ptr<::KeldaL2::VxlanL3ConfigIf const>)                    \
+  A(VSCALAR, vxlanL2State, VxlanL2State, ::Qit::Ptr<::KeldaL2::VxlanL2StateIf const>)                       \
+  A(VSCALAR, routingStatus, RoutingStatus, ::Qit::Ptr<::KeldaL3::RoutingStatus const>)                      \
+  A(VSCALAR, l2StagingStatusSm, L2StagingStatusSm, ::Qit::Ptr<::Qit::PtrInterface>)                         \
+  A(VSCALAR, l2TableReadSm, L2TableReadSm, ::Qit::Ptr<::Qit::PtrInterface>)                                 \
+  A(HSCALAR, agingTime, AgingTime)                                                                          \
+  A(OPERATION, handleAgingConfig, HandleAgingConfig)                                                        \
+  A(VSCALAR, mlagStatus, MlagStatus, ::Qit::Ptr<::Mlag::Status const>)                                      \
+  A(VSCALAR, hitbitDmaAddr, HitbitDmaAddr, ::Qit::U32, 0)                                                   \
+  A(VCOLL, macProgrammer, MacProgrammer, ::Qit::RbTreeMap, ::KeldaCentral::ModId,                           \
+    ::Qit::Ptr<::KeldaL2::KeldaSchanMacProgrammer>)                                                         \
+  A(VCOUNTER, numAddHosts, NumAddHosts, ::Qit::U32, 0)                                                      \
+  A(VCOUNTER, numRemoveHosts, NumRemoveHosts, ::Qit::U32, 0)                                                \
+  A(VCOUNTER, numAddMcastHosts, NumAddMcastHosts, ::Qit::U32, 0)                                            \
+  A(VCOUNTER, numSyncMacEntries, NumSyncMacEntries, ::Qit::U32, 0)                                          \
+  A(VCOUNTER, numClearMacEntries, NumClearMacEntries, ::Qit::U32, 0)                                        \
+  A(VCOUNTER, numMacProgramParityError, NumMacProgramParityError, ::Qit::U32, 0)                            \
+  A(VCOUNTER, numMacProgramFailed, NumMacProgramFailed, ::Qit::U32, 0)                                      \
+  A(VCOUNTER, numMacProgramFull, NumMacProgramFull, ::Qit::U32, 0)                                          \
+  A(VCOUNTER, numMacProgramBusy, NumMacProgramBusy, ::Qit::U32, 0)                                          \
+  A(VCOUNTER, numAgingTimeReconfig, NumAgingTimeReconfig, ::Qit::U32, 0)                                    \
+  A(VCOUNTER, numAgingTimerFiring, NumAgingTimerFiring, ::Qit::U32, 0)                                      \
+  A(OPERATION, createTransactionId, CreateTransactionId)                                                    \
+  A(VCOUNTER, nextTransactionId, NextTransactionId, ::Qit::U64, 0)                                          \
+  A(OPERATION, showMacTableAll, ShowMacTableAll, ::Qit::U32)                                                \
+  A(OPERATION, showMacTableCount, ShowMacTableCount, ::Qit::U32)                                            \
+  A(VSCALAR, simulation, Simulation, bool, false)                                                           \
+  A(VSCALAR, simulateMissingIntf, SimulateMissingIntf, bool, false)                                         \
+  A(OPERATION, getFlushSvpList, GetFlushSvpList, ::Qit::I32, ::Nexo::IntfId)                                \
+  A(OPERATION, isVxlanStaticRouterMac, IsVxlanStaticRouterMac, ::Nexo::EthAddr, ::Qit::U32, ::Nexo::IntfId) \
+  A(OPERATION, handleInitialized, HandleInitialized)                                                        \
+  A(VSCALAR, initialized, Initialized, bool, false)
+  QIT_DECLARE(KeldaL2MacAddrSmHelper, OzoHelper::OzoHelperMacAddrSm, "KeldaL2::KeldaL2MacAddrSmHelper",
+              KELDAL2_MAC_ADDR_SM_HELPER_ATTRS)
+#undef KELDAL2_MAC_ADDR_SM_HELPER_ATTRS
+  KELDA_L2_PLAIN_TYPE_RECORD()
+
+  // The constructor ends with `handleInitialized`: the reader children, the queue manager and the
+  // simulation switch are in place when it returns.
+  KeldaL2MacAddrSmHelper(Qit::Name const& name, Qit::Ptr<Kest::TimerWheel> const& timerWheel,
+                         Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd, std::uint32_t uftMode,
+                         Qit::Ptr<L2xStagingConfig> const& l2xStagingConfig,
+                         Qit::Ptr<L2StagingStatus const> const& l2StagingStatus);
+  ~KeldaL2MacAddrSmHelper() override;
+
+  // Constructor arguments, kept for the helper's life.
+  Qit::Ptr<Kest::TimerWheel> const& timerWheel() const { return timerWheel_; }
+  Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd() const { return fcsd_; }
+  std::uint32_t uftMode() const { return uftMode_; }
+  Qit::Ptr<L2xStagingConfig> const& l2xStagingConfig() const { return l2xStagingConfig_; }
+  Qit::Ptr<L2StagingStatus const> const& l2StagingStatus() const { return l2StagingStatus_; }
+
+  // The adapter through which the children reach the helper (they hold it as a plain pointer).
+  class Ifs;
+  Ifs& ifs() { return *ifs_; }
+
+  // The MAC table shadow: `macTblShadowIs` builds one from the chip model and the record unless the
+  // present one was built from the same two (then it is returned as it is); a new shadow and a deletion
+  // run `handleMacTblShadowInit` before the change is announced (`onMacTblShadow` of the reactors).
+  Qit::Ptr<MacTblShadow> const& macTblShadow() const { return macTblShadow_; }
+  virtual Qit::Ptr<MacTblShadow> macTblShadowIs(KeldaCentral::KeldaModel model,
+                                                Qit::Ptr<MacAddrTblShadow> const& record);
+  virtual Qit::Ptr<MacTblShadow> macTblShadowDel();
+  void handleMacTblShadowInit();
+
+  // The queue manager: made once by `handleInitialized`; kept when asked for again with the same wheel.
+  Qit::Ptr<KeldaL2MacQueueMgr> const& macQueueMgr() const { return macQueueMgr_; }
+  virtual Qit::Ptr<KeldaL2MacQueueMgr> macQueueMgrIs(Qit::Ptr<Kest::TimerWheel> const& timerWheel);
+
+  // The two reader children, made through the installed factories (kept when present).
+  Qit::Ptr<Qit::PtrInterface> l2TableReadSmIs();
+  Qit::Ptr<Qit::PtrInterface> l2StagingStatusSmIs();
+
+  // Aging configuration: `agingTimeIs` stores, runs `handleAgingConfig`, then announces.
+  int agingTime() const { return agingTime_; }
+  virtual void agingTimeIs(int agingTime);
+  void handleAgingConfig();
+
+  // Programmers: the key is the programmer's module; a null programmer is a range error.
+  virtual void macProgrammerIs(Qit::Ptr<KeldaSchanMacProgrammer> const& programmer);
+
+  // Transaction ids of MAC commands: 1, 2, 3, ...
+  std::uint64_t createTransactionId();
+
+  // The base operations this helper supplies.
+  OzoTypes::TableAddStatus addRemoteHost(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf,
+                                         std::uint32_t nextHopId, std::uint16_t tunnelId, bool movedToRemote,
+                                         Bridging::EntryType entryType, bool isUpdate) override;
+  bool handleLinkStateAtInit() const override { return true; }
+  void removeLag(Nexo::IntfId const& lag) override;
+  void configureAgingTime(int agingTime) override;
+  void showL2TableAll(std::uint32_t) override {}
+  void handleVerify() override {}
+  void verifyLearning(Nexo::IntfId const&, bool) override {}
+  void verifyRemoteHost(Bridging::MacVlanPair const& key, std::uint32_t nextHopId) override;
+  void verifyNumRemoteHost(std::uint16_t numRemoteHost) override;
+  std::uint32_t getMaxRemoteMacs() override;
+
+  // Port-channel id or member change from the unicast agent: handed to the shadow when it matters.
+  void handleLagTransition(Nexo::IntfId const& intf, KeldaCentral::KeldaLag oldLag,
+                           KeldaCentral::KeldaPortList const& oldPortList, KeldaCentral::KeldaLag lag,
+                           KeldaCentral::KeldaPortList const& portList);
+
+  // The source virtual ports a flush of (`vlanId`, `intf`) also covers (`vlanId` -1: every VLAN).
+  Qit::Ptr<VxlanSvpList> getFlushSvpList(std::int32_t vlanId, Nexo::IntfId const& intf) const;
+  // Whether (mac, vlan, intf) is a router MAC entry of VXLAN routing.
+  bool isVxlanStaticRouterMac(Nexo::EthAddr const& mac, std::uint32_t vlan, Nexo::IntfId const& intf) const;
+
+  // Debug forwarders to the MAC table shadow; nothing is written before the first module.
+  void showMacTableCount(std::uint32_t fd) const;
+  void showMacTableAll(std::uint32_t fd) const;
+
+  void handleInitialized();
+
+  // The state machine's other half: command building and queueing, the hardware form of an interface,
+  // the download, the VXLAN VLAN virtual port and the switch interface native VLAN.
+  virtual Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCmdIs(Ozo::IndirectAccessMacCmdType type,
+                                                      Ozo::MacEntryKey const& key, Nexo::IntfId const& intf,
+                                                      Bridging::EntryType entryType, std::int64_t groupIndex,
+                                                      std::uint32_t classId, std::uint64_t bitmap,
+                                                      VxlanInfo vxlInfo) = 0;
+  virtual Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCleanupCmdIs(Bridging::MacVlanPair const& key,
+                                                             Nexo::IntfId const& intf) = 0;
+  virtual bool getKeldaPort(Nexo::IntfId const& intf, PortType& portType, KeldaCentral::KeldaPortId& sp,
+                            KeldaCentral::KeldaLag& lag) const = 0;
+  virtual void syncMacTbl(std::uint64_t reqBitmap, bool forceResync) = 0;
+  virtual std::uint16_t vlanSvp(Bridging::VlanId vlan) const = 0;
+  virtual bool switchIntfNativeVlan(Nexo::IntfId const& intf, Bridging::VlanId* nativeVlan) const = 0;
+
+ private:
+  Qit::Ptr<Kest::TimerWheel> timerWheel_;
+  Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> fcsd_;
+  std::uint32_t uftMode_;
+  Qit::Ptr<L2xStagingConfig> l2xStagingConfig_;
+  Qit::Ptr<L2StagingStatus const> l2StagingStatus_;
+  Ifs* ifs_;
+  Qit::Ptr<MacTblShadow> macTblShadow_;
+  KeldaCentral::KeldaModel macTblShadowModel_ = 0;
+  Qit::Ptr<MacAddrTblShadow> macTblShadowRecord_;
+  Qit::Ptr<KeldaL2MacQueueMgr> macQueueMgr_;
+  Qit::Ptr<Kest::TimerWheel> macQueueMgrWheel_;
+  int agingTime_ = 0;
+};
+
+// The helper as its children see it.
+class KeldaL2MacAddrSmHelper::Ifs final : public KeldaL2MacAddrSmHelperIf, public MacShadowHelperIf {
+ public:
+  explicit Ifs(KeldaL2MacAddrSmHelper* h) : h_(h) {}
+
+  // KeldaL2MacAddrSmHelperIf
+  bool restarting() const override { return h_->restarting(); }
+  void syncMacTbl(std::uint64_t reqBitmap, bool forceResync) override {
+    h_->syncMacTbl(reqBitmap, forceResync);
+  }
+  KeldaL2MacQueueMgr* macQueueMgr() const override { return h_->macQueueMgr().ptr(); }
+  Qit::Ptr<MacTblShadowIf> macTblShadow() const override { return h_->macTblShadow().ptr(); }
+  Qit::Ptr<KeldaSchanMacProgrammer> macProgrammer(KeldaCentral::ModId modId) const override {
+    return h_->macProgrammer(modId);
+  }
+  std::uint32_t hitbitDmaAddr() const override { return h_->hitbitDmaAddr(); }
+  VxlanL2StateIf const* vxlanL2State() const override { return h_->vxlanL2State().ptr(); }
+  void numMacProgramParityErrorInc(std::uint32_t n) override { h_->numMacProgramParityErrorInc(n); }
+  void numMacProgramBusyInc(std::uint32_t n) override { h_->numMacProgramBusyInc(n); }
+  void numMacProgramFullInc(std::uint32_t n) override { h_->numMacProgramFullInc(n); }
+  void numMacProgramFailedInc(std::uint32_t n) override { h_->numMacProgramFailedInc(n); }
+  bool isVxlanStaticRouterMac(Nexo::EthAddr const& mac, std::uint32_t vlanId,
+                              Nexo::IntfId const& intf) const override {
+    return h_->isVxlanStaticRouterMac(mac, vlanId, intf);
+  }
+
+  // MacShadowHelperIf
+  void hitbitDmaAddrIs(std::uint32_t addr) override { h_->hitbitDmaAddrIs(addr); }
+  void removeHost(Bridging::MacVlanPair const& key, Bridging::EntryType entryType) override {
+    h_->removeHost(key, entryType);
+  }
+  MacQueueMgrIf* macQueueMgr() override { return h_->macQueueMgr().ptr(); }
+  Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCmdIs(Ozo::IndirectAccessMacCmdType type, Ozo::MacEntryKey const& key,
+                                              Nexo::IntfId const& intf, Bridging::EntryType entryType,
+                                              std::int64_t groupIndex, std::uint32_t classId,
+                                              std::uint64_t bitmap, VxlanInfo vxlInfo) override {
+    return h_->keldaMacAddrCmdIs(type, key, intf, entryType, groupIndex, classId, bitmap, vxlInfo);
+  }
+  Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCleanupCmdIs(Bridging::MacVlanPair const& key,
+                                                     Nexo::IntfId const& intf) override {
+    return h_->keldaMacAddrCleanupCmdIs(key, intf);
+  }
+  bool getKeldaPort(Nexo::IntfId const& intf, PortType& portType, KeldaCentral::KeldaPortId& sp,
+                    KeldaCentral::KeldaLag& lag) const override {
+    return h_->getKeldaPort(intf, portType, sp, lag);
+  }
+  std::uint16_t edgeSvp(Nexo::IntfId const& intf, Bridging::VlanId vlan) const override;
+  bool isRemoteVtepSvp(std::uint16_t vp) const override;
+  Nexo::IntfId edgeSvpPort(std::uint16_t vp) const override;
+  bool vlanHasVxlanMapping(Bridging::VlanId vlan) const override;
+  std::uint16_t vlanSvp(Bridging::VlanId vlan) const override { return h_->vlanSvp(vlan); }
+  bool switchIntfNativeVlan(Nexo::IntfId const& intf, Bridging::VlanId* nativeVlan) const override {
+    return h_->switchIntfNativeVlan(intf, nativeVlan);
+  }
+  void flushVlanPort(std::int32_t vlan, Nexo::IntfId const& intf) override { h_->flushVlanPort(vlan, intf); }
+  void flushVlanLag(std::int32_t vlan, Nexo::IntfId const& intf) override { h_->flushVlanLag(vlan, intf); }
+
+ private:
+  KeldaL2MacAddrSmHelper* h_;
+};
+
+}  // namespace KeldaL2
