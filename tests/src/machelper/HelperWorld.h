@@ -41,6 +41,7 @@ class TestHelper : public KeldaL2::KeldaL2MacAddrSmHelper {
   std::vector<Added> added;
   std::vector<std::pair<std::int32_t, std::string>> flushLags;
   std::vector<std::string> keldaPortAsked;
+  std::vector<std::string> hostOps;  // "mcast <n> group <g> class <c>", "remove <n>"
 
   OzoTypes::TableAddStatus addHost(Bridging::MacVlanPair const& k, Nexo::IntfId const& intf,
                                    std::uint16_t tunnelId, bool movedToLocal,
@@ -48,7 +49,9 @@ class TestHelper : public KeldaL2::KeldaL2MacAddrSmHelper {
     added.push_back({k, intf.stringValue(), tunnelId, movedToLocal, static_cast<std::uint32_t>(entryType)});
     return OzoTypes::TableAddStatus(7);
   }
-  void removeHost(Bridging::MacVlanPair const&, Bridging::EntryType) override {}
+  void removeHost(Bridging::MacVlanPair const& k, Bridging::EntryType) override {
+    hostOps.push_back("remove " + std::to_string(k.macAddr().toU64() & 0xff));
+  }
   void flushVlanPort(std::int32_t, Nexo::IntfId const&) override {}
   void flushVlan(std::uint16_t) override {}
   void flushVlanLag(std::int32_t vlan, Nexo::IntfId const& intf) override {
@@ -57,7 +60,10 @@ class TestHelper : public KeldaL2::KeldaL2MacAddrSmHelper {
   void flushAll() override {}
   void enableLearning(Nexo::IntfId const&, bool) override {}
   void handleParityEvent(Ozo::ParityEvent::Key) override {}
-  OzoTypes::TableAddStatus addMcastHost(Bridging::MacVlanPair const&, std::int64_t, std::uint32_t) override {
+  OzoTypes::TableAddStatus addMcastHost(Bridging::MacVlanPair const& k, std::int64_t mcastId,
+                                        std::uint32_t classId) override {
+    hostOps.push_back("mcast " + std::to_string(k.macAddr().toU64() & 0xff) + " group " +
+                      std::to_string(mcastId) + " class " + std::to_string(classId));
     return OzoTypes::TableAddStatus(0);
   }
   Qit::Ptr<KeldaL2::KeldaMacAddrCmd> keldaMacAddrCmdIs(Ozo::IndirectAccessMacCmdType, Ozo::MacEntryKey const&,
