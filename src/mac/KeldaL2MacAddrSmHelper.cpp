@@ -259,6 +259,13 @@ void KeldaL2MacAddrSmHelper::handleLagTransition(Nexo::IntfId const& intf, Kelda
   bool const matters = static_cast<std::int32_t>(oldLag) != static_cast<std::int32_t>(lag) ||
                        (oldLag.isNull() && lag.isNull() && !(oldPortList == portList));
   if (!matters) return;
+  if (!lag.isNull() && (static_cast<std::int32_t>(lag) < 0 || static_cast<std::int32_t>(lag) > maxLagId)) {
+    // The host's LAG id goes into the entries' trunk id field, which holds 0 to 1023.
+    QTRACE(macTrace(), 0,
+           "handleLagTransition refused intf " << intf.stringValue() << " lag "
+                                               << static_cast<std::int32_t>(lag));
+    return;
+  }
   if (!macTblShadow_) {
     // Nothing is programmed before the first module: the shadow starts from the current LAG state.
     QTRACE(macTrace(), 0, "handleLagTransition before the MAC table shadow, intf " << intf.stringValue());

@@ -90,6 +90,7 @@ void printL2modCounters(std::uint32_t fd, L2ModCounters counters);
 class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
  public:
   static constexpr std::uint32_t maxRemoteMacs = 294912;
+  static constexpr std::int32_t maxLagId = 1023;  // the L2 entries' trunk id field
 
 #define KELDAL2_MAC_ADDR_SM_HELPER_ATTRS(A)                                                                 \
   A(VSCALAR, restarting, Restarting, bool, true)                                                            \

@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "KeldaCentral/KeldaAttributes.h"
+#include "KeldaCentral/KeldaChipType.h"
 #include "Quill/Kimbo.h"
+#include "chip/KeldaL2L2Entry.h"
 #include "mac/KeldaL2MacAddrSmHelper.h"
 #include "mac/KeldaL2MacTrace.h"
 
@@ -18,6 +20,16 @@ bool vfiForwarding() { return KeldaCentral::keldaAttributes()->aggrChip()->vfiFo
 void reportCorruption(McastMacAddrStatus const* table, Kimbo::CorruptionDetectedException const& e) {
   // Reporting is the table's side channel; the reader itself changes nothing of it.
   const_cast<McastMacAddrStatus*>(table)->corruptionDetected(e.msg());
+}
+
+// Whether the record's group and class id fit the L2 entry fields of the chips (a record is another
+// agent's data: a value too wide would stop the agent in the entry view).
+bool fitsL2Entry(KeldaCentral::KeldaModel model, McastMacAddrInfo const& info) {
+  std::uint8_t buf[64] = {};
+  L2Entry const view(KeldaCentral::getChipType(model), buf, sizeof buf, false, 0);
+  std::int64_t const maxGroup = (std::int64_t(1) << view.l2McPtrLen()) - 1;
+  std::uint32_t const maxClass = (std::uint32_t(1) << view.classIdLen()) - 1;
+  return info.mcastId() >= 0 && info.mcastId() <= maxGroup && info.classId() <= maxClass;
 }
 
 // The keys a table holds, in its order; a corrupt walk ends where it was found.
@@ -98,10 +110,15 @@ void McastMacAddrSm::handleKey(McastMacAddrStatus const* table, Bridging::MacVla
     info = McastMacAddrInfo();
   }
   KeldaL2MacAddrSmHelper* h = macAddrSmHelper().ptr();
-  if (info == McastMacAddrInfo())
+  if (info == McastMacAddrInfo()) {
     h->removeHost(key, Bridging::EntryType(0));
-  else
+  } else if (!fitsL2Entry(h->macTblShadow()->chipModel(), info)) {
+    QTRACE(macTrace(), 0,
+           "McastMacAddrSm::" << name << ": " << key << " refused: group " << info.mcastId() << " class "
+                              << info.classId() << " do not fit the L2 entry");
+  } else {
     h->addMcastHost(key, info.mcastId(), info.classId());
+  }
 }
 
 void McastMacAddrSm::handleMcastMacAddr(Bridging::MacVlanPair const& key) {

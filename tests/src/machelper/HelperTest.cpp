@@ -205,11 +205,11 @@ TEST_F(HelperWorld, PortChannelRemovalFlushesAllVlansAndTransitionsReachTheShado
     KeldaCentral::KeldaPortList ports;
     bool reaches;
   } const cases[] = {
-      {5, a, 5, ab, false},   // same LAG id, members changed
-      {-1, a, -1, a, false},  // no LAG id, same members
-      {-1, a, -1, ab, true},  // no LAG id, a member added
-      {-1, a, 7, a, true},    // the port-channel got a LAG id
-      {7, a, 8, a, true},
+      {5, a, 5, ab, false},                           // same LAG id, members changed
+      {-1, a, -1, a, false},                          // no LAG id, same members
+      {-1, a, -1, ab, true},                          // no LAG id, a member added
+      {-1, a, 7, a, true},                            // the port-channel got a LAG id
+      {7, a, 8, a, true},    {7, a, 1024, a, false},  // a LAG id the trunk id field cannot hold: refused
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(std::to_string(c.oldLag) + " -> " + std::to_string(c.lag));

@@ -20,8 +20,9 @@ class McastMacAddrSmTest : public HelperWorld {
     t->collectionCapacityIs("mcastMacAddr", 64);
     return t;
   }
-  static void publish(Qit::Ptr<KeldaL2::McastMacAddrStatus> const& t, std::uint64_t n, std::int64_t group) {
-    t->mcastMacAddrIs(KeldaL2::McastMacAddrInfo(key(n), group, 3));
+  static void publish(Qit::Ptr<KeldaL2::McastMacAddrStatus> const& t, std::uint64_t n, std::int64_t group,
+                      std::uint32_t classId = 3) {
+    t->mcastMacAddrIs(KeldaL2::McastMacAddrInfo(key(n), group, classId));
   }
   std::vector<std::string> ops() {
     std::vector<std::string> out;
@@ -49,6 +50,14 @@ TEST_F(McastMacAddrSmTest, FirstPassNeedsTheShadowThenNotificationsProgramAndRem
   vlanA->mcastMacAddrDel(key(1));
   EXPECT_EQ(ops(),
             (std::vector<std::string>{"mcast 2 group 200 class 3", "mcast 1 group 101 class 3", "remove 1"}));
+
+  // Values the chip model-2 entry cannot hold are refused before they reach it.
+  publish(vlanA, 9, 16384);
+  publish(vlanA, 9, 16383, 64);
+  publish(vlanA, 9, -1);
+  EXPECT_TRUE(ops().empty());
+  publish(vlanA, 9, 16383, 63);
+  EXPECT_EQ(ops(), (std::vector<std::string>{"mcast 9 group 16383 class 63"}));
 
   sm->hasNotificationActiveIs(false);  // off on both reactors
   publish(vlanA, 4, 1);
