@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Blinklog/Blinklog.h"
 #include "Qit/Assert.h"
 #include "Qit/Exception.h"
 #include "Qit/Format.h"
@@ -187,6 +188,7 @@ std::uint64_t KeldaL2MacAddrSmHelper::createTransactionId() {
 
 void KeldaL2MacAddrSmHelper::configureAgingTime(int agingTime) {
   QTRACE(macTrace(), 8, "configureAgingTime aging time: " << agingTime << " seconds");
+  BLINKLOG(8, "configureAgingTime aging time: %d seconds", agingTime);
   if (agingTime < 0) {
     // A negative period would have the aging clock sweep in a tight loop.
     QTRACE(macTrace(), 0, "configureAgingTime refused negative aging time " << agingTime);
@@ -206,6 +208,7 @@ void KeldaL2MacAddrSmHelper::agingTimeIs(int agingTime) {
 void KeldaL2MacAddrSmHelper::handleAgingConfig() {
   if (!macTblShadow_ || agingTime_ == 0) return;
   QTRACE(macTrace(), 8, "handleAgingConfig aging time: " << agingTime_ << " seconds");
+  BLINKLOG(8, "handleAgingConfig aging time: %d seconds", agingTime_);
 }
 
 // ---- remote hosts ----
@@ -245,6 +248,7 @@ std::uint32_t KeldaL2MacAddrSmHelper::getMaxRemoteMacs() {
 
 void KeldaL2MacAddrSmHelper::removeLag(Nexo::IntfId const& lag) {
   QTRACE(macTrace(), 8, "removeLag lag: " << lag.stringValue());
+  BLINKLOG(8, "removeLag lag: %s", lag.stringValue());
   flushVlanLag(-1, lag);
 }
 
@@ -280,6 +284,7 @@ Qit::Ptr<VxlanSvpList> KeldaL2MacAddrSmHelper::getFlushSvpList(std::int32_t vlan
                                                                Nexo::IntfId const& intf) const {
   QTRACE(macTrace(), 8,
          "KeldaL2MacAddrSmHelper::getFlushSvpList vlan " << vlanId << " intf " << intf.stringValue());
+  BLINKLOG(8, "getFlushSvpList vlan: %d intf: %s", vlanId, intf.stringValue());
   Qit::Ptr<VxlanSvpList> list = vxlanSvpListFactory();
   VxlanL2StateIf const* state = vxlanL2State().ptr();
   if (state == nullptr) return list;
