@@ -48,6 +48,9 @@ struct Vxlan : KeldaL2::VxlanL2StateIf {
   Nexo::IntfId edgeSvp2PortList(std::uint16_t vpg) const override {
     return (vpg & 2) != 0 ? Nexo::IntfId("Port-Channel2") : Nexo::IntfId();
   }
+  std::vector<std::uint16_t> remoteVtepSvps() const override { return {}; }
+  std::vector<std::uint16_t> edgeSvpsOfIntf(Nexo::IntfId const&) const override { return {}; }
+  std::uint16_t edgeSvp(Nexo::IntfId const&, Bridging::VlanId) const override { return 65535; }
 };
 
 struct CountingSink : KeldaL2::MacEventSinkIf {

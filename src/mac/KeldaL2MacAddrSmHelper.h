@@ -39,6 +39,7 @@
 #include "Qit/Ptr.h"
 #include "Qit/RbTreeMap.h"
 #include "Records/Bridging.h"
+#include "Records/BridgingStatus.h"
 #include "Records/KeldaL2Mcast.h"
 #include "Records/KeldaL3RoutingStatus.h"
 #include "Records/Mlag.h"
@@ -93,6 +94,7 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   static constexpr std::int32_t maxLagId = 1023;  // the L2 entries' trunk id field
 
 #define KELDAL2_MAC_ADDR_SM_HELPER_ATTRS(A)                                                                 \
+  A(VSCALAR, bridgingStatus, BridgingStatus, ::Qit::Ptr<::Bridging::Status const>)                          \
   A(VSCALAR, restarting, Restarting, bool, true)                                                            \
   A(VSCALAR, macAddrTblShadow, MacAddrTblShadow, ::Qit::Ptr<::KeldaL2::MacAddrTblShadow>)                   \
   A(HSCALAR, macTblShadow, MacTblShadow)                                                                    \
@@ -265,6 +267,7 @@ class KeldaL2MacAddrSmHelper::Ifs final : public KeldaL2MacAddrSmHelperIf, publi
   void numMacProgramBusyInc(std::uint32_t n) override { h_->numMacProgramBusyInc(n); }
   void numMacProgramFullInc(std::uint32_t n) override { h_->numMacProgramFullInc(n); }
   void numMacProgramFailedInc(std::uint32_t n) override { h_->numMacProgramFailedInc(n); }
+  void numClearMacEntriesInc(std::uint32_t n) override { h_->numClearMacEntriesInc(n); }
   bool isVxlanStaticRouterMac(Nexo::EthAddr const& mac, std::uint32_t vlanId,
                               Nexo::IntfId const& intf) const override {
     return h_->isVxlanStaticRouterMac(mac, vlanId, intf);
@@ -300,6 +303,11 @@ class KeldaL2MacAddrSmHelper::Ifs final : public KeldaL2MacAddrSmHelperIf, publi
   }
   void flushVlanPort(std::int32_t vlan, Nexo::IntfId const& intf) override { h_->flushVlanPort(vlan, intf); }
   void flushVlanLag(std::int32_t vlan, Nexo::IntfId const& intf) override { h_->flushVlanLag(vlan, intf); }
+  void addHost(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf, std::uint16_t tunnelId,
+               bool movedToLocal, Bridging::EntryType entryType) override {
+    h_->addHost(key, intf, tunnelId, movedToLocal, entryType);
+  }
+  Qit::Ptr<Bridging::Status const> bridgingStatus() const override { return h_->bridgingStatus(); }
 
  private:
   KeldaL2MacAddrSmHelper* h_;

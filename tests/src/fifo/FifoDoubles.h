@@ -59,6 +59,9 @@ struct VxlanDouble : KeldaL2::VxlanL2StateIf {
     auto it = edgeSvps.find(vpg);
     return it == edgeSvps.end() ? Nexo::IntfId() : it->second;
   }
+  std::vector<std::uint16_t> remoteVtepSvps() const override { return {}; }
+  std::vector<std::uint16_t> edgeSvpsOfIntf(Nexo::IntfId const&) const override { return {}; }
+  std::uint16_t edgeSvp(Nexo::IntfId const&, Bridging::VlanId) const override { return 65535; }
   std::set<std::uint16_t> remoteVteps;
   std::map<std::uint16_t, Nexo::IntfId> edgeSvps;
 };
