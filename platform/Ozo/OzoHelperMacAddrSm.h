@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "Ozo/OzoHelperDot1x.h"
 #include "Ozo/OzoParityEvent.h"
 #include "Qit/Entity.h"
 #include "Qit/Enum.h"
@@ -27,9 +28,9 @@ QIT_ENUM(TableAddStatus, std::uint32_t, "TableAddStatus", OZO_TABLE_ADD_STATUS)
 
 namespace OzoHelper {
 
-class OzoHelperMacAddrSm : public Qit::Entity {
+class OzoHelperMacAddrSm : public Ozo::OzoBaseHelper {
  public:
-  explicit OzoHelperMacAddrSm(Qit::Name const& name) : Qit::Entity(name) {}
+  explicit OzoHelperMacAddrSm(Qit::Name const& name) : Ozo::OzoBaseHelper(name) {}
 
   virtual void hwInit() {}
   virtual OzoTypes::TableAddStatus addHost(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf,

@@ -95,11 +95,15 @@ KeldaL2MacAddrSmHelper::KeldaL2MacAddrSmHelper(Qit::Name const& name,
       l2xStagingConfig_(l2xStagingConfig),
       l2StagingStatus_(l2StagingStatus),
       ifs_(new Ifs(this)) {
+  l2ModFifoIntake_ = new L2ModFifoIntake(ifs_, fcsd_);
   handleInitialized();
 }
 
 KeldaL2MacAddrSmHelper::~KeldaL2MacAddrSmHelper() {
   // The children go before the adapter they point to: shadow, queue manager, programmers, reader children.
+  agingSm_ = nullptr;
+  l2ModEventSm_ = nullptr;
+  l2ModFifoIntake_ = nullptr;
   macTblShadow_ = nullptr;
   macProgrammerDelAll();
   macQueueMgr_ = nullptr;
@@ -112,6 +116,7 @@ void KeldaL2MacAddrSmHelper::handleInitialized() {
   QTRACE(macTrace(), 8, "KeldaL2MacAddrSmHelper::handleInitialized init " << (initialized() ? 1 : 0));
   l2TableReadSmIs();
   l2StagingStatusSmIs();
+  l2ModEventSmIs();
   macQueueMgrIs(timerWheel_);
   if (std::getenv("SIMULATION_MODEL") != nullptr) simulationIs(true);
   initializedIs(true);
@@ -127,6 +132,40 @@ Qit::Ptr<Qit::PtrInterface> KeldaL2MacAddrSmHelper::l2StagingStatusSmIs() {
   if (!l2StagingStatusSm() && readerFactories().l2StagingStatusSm)
     l2StagingStatusSmIs(readerFactories().l2StagingStatusSm(this, l2StagingStatus_));
   return l2StagingStatusSm();
+}
+
+Qit::Ptr<L2ModEventSm> KeldaL2MacAddrSmHelper::l2ModEventSmIs() {
+  if (l2ModEventSm_) return l2ModEventSm_;
+  l2ModEventSm_ = L2ModEventSm::L2ModEventSmIs(ifs_, timerWheel_);
+  qitChanged();
+  QIT_NOTIFY_(l2ModEventSm, onL2ModEventSm());
+  return l2ModEventSm_;
+}
+
+Qit::Ptr<L2ModEventSm> KeldaL2MacAddrSmHelper::l2ModEventSmDel() {
+  Qit::Ptr<L2ModEventSm> old = std::move(l2ModEventSm_);
+  if (old) {
+    qitChanged();
+    QIT_NOTIFY_(l2ModEventSm, onL2ModEventSm());
+  }
+  return old;
+}
+
+Qit::Ptr<AgingSm> KeldaL2MacAddrSmHelper::agingSmIs() {
+  if (agingSm_) return agingSm_;
+  agingSm_ = AgingSm::AgingSmIs(ifs_, timerWheel_);
+  qitChanged();
+  QIT_NOTIFY_(agingSm, onAgingSm());
+  return agingSm_;
+}
+
+Qit::Ptr<AgingSm> KeldaL2MacAddrSmHelper::agingSmDel() {
+  Qit::Ptr<AgingSm> old = std::move(agingSm_);
+  if (old) {
+    qitChanged();
+    QIT_NOTIFY_(agingSm, onAgingSm());
+  }
+  return old;
 }
 
 Qit::Ptr<KeldaL2MacQueueMgr> KeldaL2MacAddrSmHelper::macQueueMgrIs(Qit::Ptr<Kest::TimerWheel> const& wheel) {
@@ -206,9 +245,13 @@ void KeldaL2MacAddrSmHelper::agingTimeIs(int agingTime) {
 }
 
 void KeldaL2MacAddrSmHelper::handleAgingConfig() {
-  if (!macTblShadow_ || agingTime_ == 0) return;
+  if (!macTblShadow_ || agingTime_ == 0) {
+    agingSmDel();
+    return;
+  }
   QTRACE(macTrace(), 8, "handleAgingConfig aging time: " << agingTime_ << " seconds");
   BLINKLOG(8, "handleAgingConfig aging time: %d seconds", agingTime_);
+  agingSmIs()->configureAgingTime(agingTime_);
 }
 
 // ---- remote hosts ----
@@ -336,6 +379,27 @@ void KeldaL2MacAddrSmHelper::showMacTableCount(std::uint32_t fd) const {
 
 void KeldaL2MacAddrSmHelper::showMacTableAll(std::uint32_t fd) const {
   if (macTblShadow_) macTblShadow_->showMacTableAll(fd);
+}
+
+// ---- the adapter's aging answers ----
+
+std::uint32_t KeldaL2MacAddrSmHelper::Ifs::lastAgingRuntime() const {
+  return h_->macTblShadow() ? h_->macTblShadow()->lastAgingRuntime() : 0;
+}
+
+void KeldaL2MacAddrSmHelper::Ifs::lastAgingRuntimeIs(std::uint32_t seconds) {
+  if (h_->macTblShadow()) h_->macTblShadow()->lastAgingRuntimeIs(seconds);
+}
+
+std::uint64_t KeldaL2MacAddrSmHelper::Ifs::macProgrammerModules() const {
+  std::uint64_t bits = 0;
+  for (auto it = h_->macProgrammerIteratorConst(); it; ++it)
+    if (it.key().value() < 64) bits |= std::uint64_t(1) << it.key().value();
+  return bits;
+}
+
+void KeldaL2MacAddrSmHelper::Ifs::markAndSweepMacEntries(KeldaCentral::ModId modId) {
+  if (auto p = h_->macProgrammer(modId)) p->markAndSweepMacEntries();
 }
 
 // ---- the adapter's VXLAN answers ----

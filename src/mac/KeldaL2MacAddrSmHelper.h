@@ -46,7 +46,12 @@
 #include "Records/Nexo.h"
 #include "agent/KeldaL2L2StagingStatus.h"
 #include "agent/KeldaL2L2xStagingConfig.h"
+#include "mac/KeldaL2AgingSm.h"
+#include "mac/KeldaL2AgingSmOwnerIf.h"
+#include "mac/KeldaL2L2ModEventSm.h"
+#include "mac/KeldaL2L2ModFifoIntake.h"
 #include "mac/KeldaL2MacAddrSmHelperIf.h"
+#include "mac/KeldaL2MacEventSinkIf.h"
 #include "mac/KeldaL2MacQueueMgr.h"
 #include "mac/KeldaL2MacShadowHelperIf.h"
 #include "mac/KeldaL2MacTblShadow.h"
@@ -107,6 +112,8 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   A(VSCALAR, routingStatus, RoutingStatus, ::Qit::Ptr<::KeldaL3::RoutingStatus const>)                      \
   A(VSCALAR, l2StagingStatusSm, L2StagingStatusSm, ::Qit::Ptr<::Qit::PtrInterface>)                         \
   A(VSCALAR, l2TableReadSm, L2TableReadSm, ::Qit::Ptr<::Qit::PtrInterface>)                                 \
+  A(HSCALAR, l2ModEventSm, L2ModEventSm)                                                                    \
+  A(HSCALAR, agingSm, AgingSm)                                                                              \
   A(HSCALAR, agingTime, AgingTime)                                                                          \
   A(OPERATION, handleAgingConfig, HandleAgingConfig)                                                        \
   A(VSCALAR, mlagStatus, MlagStatus, ::Qit::Ptr<::Mlag::Status const>)                                      \
@@ -175,6 +182,18 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   Qit::Ptr<Qit::PtrInterface> l2TableReadSmIs();
   Qit::Ptr<Qit::PtrInterface> l2StagingStatusSmIs();
 
+  // The FIFO event batcher (made at construction, after the reader children) and the FIFO intake, which
+  // keeps the FIFO descriptor, the model map and the FIFO counters of the chip units.
+  Qit::Ptr<L2ModEventSm> const& l2ModEventSm() const { return l2ModEventSm_; }
+  Qit::Ptr<L2ModEventSm> l2ModEventSmIs();
+  Qit::Ptr<L2ModEventSm> l2ModEventSmDel();
+  Qit::Ptr<L2ModFifoIntake> const& l2ModFifoIntake() const { return l2ModFifoIntake_; }
+
+  // The aging clock: exists while an aging time is set and the shadow exists.
+  Qit::Ptr<AgingSm> const& agingSm() const { return agingSm_; }
+  Qit::Ptr<AgingSm> agingSmIs();
+  Qit::Ptr<AgingSm> agingSmDel();
+
   // Aging configuration: `agingTimeIs` stores, runs `handleAgingConfig`, then announces.
   int agingTime() const { return agingTime_; }
   virtual void agingTimeIs(int agingTime);
@@ -230,6 +249,9 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   virtual void syncMacTbl(std::uint64_t reqBitmap, bool forceResync) = 0;
   virtual std::uint16_t vlanSvp(Bridging::VlanId vlan) const = 0;
   virtual bool switchIntfNativeVlan(Nexo::IntfId const& intf, Bridging::VlanId* nativeVlan) const = 0;
+  virtual void newMacEventIs(KeldaCentral::ModId unit, MacEvent const& event) = 0;
+  virtual void handleLearningEvent(MacEvent const& event) = 0;
+  virtual void handleAgingEvent(MacEvent const& event) = 0;
 
  private:
   Qit::Ptr<Kest::TimerWheel> timerWheel_;
@@ -244,10 +266,16 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   Qit::Ptr<KeldaL2MacQueueMgr> macQueueMgr_;
   Qit::Ptr<Kest::TimerWheel> macQueueMgrWheel_;
   int agingTime_ = 0;
+  Qit::Ptr<L2ModFifoIntake> l2ModFifoIntake_;
+  Qit::Ptr<L2ModEventSm> l2ModEventSm_;
+  Qit::Ptr<AgingSm> agingSm_;
 };
 
 // The helper as its children see it.
-class KeldaL2MacAddrSmHelper::Ifs final : public KeldaL2MacAddrSmHelperIf, public MacShadowHelperIf {
+class KeldaL2MacAddrSmHelper::Ifs final : public KeldaL2MacAddrSmHelperIf,
+                                          public MacShadowHelperIf,
+                                          public MacEventSinkIf,
+                                          public AgingSmOwnerIf {
  public:
   explicit Ifs(KeldaL2MacAddrSmHelper* h) : h_(h) {}
 
@@ -308,6 +336,24 @@ class KeldaL2MacAddrSmHelper::Ifs final : public KeldaL2MacAddrSmHelperIf, publi
     h_->addHost(key, intf, tunnelId, movedToLocal, entryType);
   }
   Qit::Ptr<Bridging::Status const> bridgingStatus() const override { return h_->bridgingStatus(); }
+
+  // MacEventSinkIf (macTblShadow, vxlanL2State and removeHost as above)
+  void newMacEventIs(KeldaCentral::ModId unit, MacEvent const& event) override {
+    h_->newMacEventIs(unit, event);
+  }
+  KeldaSchanMacProgrammerIf* macProgrammerIf(KeldaCentral::ModId modId) const override {
+    return h_->macProgrammer(modId).ptr();
+  }
+  void handleLearningEvent(MacEvent const& event) override { h_->handleLearningEvent(event); }
+  void handleAgingEvent(MacEvent const& event) override { h_->handleAgingEvent(event); }
+
+  // AgingSmOwnerIf (restarting as above); the last aging run lives in the shadow's persistent header.
+  std::uint32_t lastAgingRuntime() const override;
+  void lastAgingRuntimeIs(std::uint32_t seconds) override;
+  void numAgingTimeReconfigInc(std::uint32_t n) override { h_->numAgingTimeReconfigInc(n); }
+  void numAgingTimerFiringInc(std::uint32_t n) override { h_->numAgingTimerFiringInc(n); }
+  std::uint64_t macProgrammerModules() const override;
+  void markAndSweepMacEntries(KeldaCentral::ModId modId) override;
 
  private:
   KeldaL2MacAddrSmHelper* h_;

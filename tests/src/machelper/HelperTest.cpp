@@ -23,6 +23,7 @@ class Announcements : public KeldaL2::KeldaL2MacAddrSmHelper::NotifieeConst {
   std::vector<std::string> seen;
   void onL2TableReadSm() override { seen.push_back("l2TableReadSm"); }
   void onL2StagingStatusSm() override { seen.push_back("l2StagingStatusSm"); }
+  void onL2ModEventSm() override { seen.push_back("l2ModEventSm"); }
   void onMacQueueMgr() override { seen.push_back("macQueueMgr"); }
   void onSimulation() override { seen.push_back("simulation"); }
   void onInitialized() override { seen.push_back("initialized"); }
@@ -61,6 +62,9 @@ TEST_F(HelperWorld, FreshHelperIsInitializedRestartingWithQueueManagerAndNothing
   EXPECT_EQ(helper->nextTransactionId(), 0u);
   EXPECT_FALSE(helper->macTblShadow());
   EXPECT_TRUE(helper->macQueueMgr());
+  EXPECT_TRUE(helper->l2ModEventSm() && helper->l2ModFifoIntake());
+  EXPECT_EQ(helper->l2ModFifoIntake()->l2fd(), -1);
+  EXPECT_FALSE(helper->agingSm());
   EXPECT_FALSE(helper->l2TableReadSm());  // no reader subsystem installed
   EXPECT_TRUE(helper->handleLinkStateAtInit());
   EXPECT_EQ(helper->ifs().macQueueMgr(), static_cast<KeldaL2::MacQueueMgrIf*>(helper->macQueueMgr().ptr()));
@@ -90,7 +94,7 @@ TEST_F(HelperWorld, ConstructionAnnouncesChildrenThenSimulationThenInitialized) 
     built.clear();
     Qit::Ptr<TestHelper> h = newHelper();
     EXPECT_EQ(built, (std::vector<std::string>{"reader", "staging"}));
-    std::vector<std::string> expected{"l2TableReadSm", "l2StagingStatusSm", "macQueueMgr"};
+    std::vector<std::string> expected{"l2TableReadSm", "l2StagingStatusSm", "l2ModEventSm", "macQueueMgr"};
     if (value) expected.push_back("simulation");
     expected.push_back("initialized");
     EXPECT_EQ(heard->seen, expected);
@@ -348,6 +352,77 @@ TEST_F(HelperWorld, DebugForwardersWriteNothingBeforeTheShadowAndCountersPrintAl
     start = end + 1;
   }
   EXPECT_EQ(full.substr(0, 39), "L2mod total events           4294967295");
+}
+
+}  // namespace
+
+namespace {
+
+class AgingTest : public HelperWorld {
+ protected:
+  void runFor(double seconds) { Qit::activityManager()->runFor(seconds); }
+  std::uint32_t reconfigs() const { return helper->numAgingTimeReconfig(); }
+  std::uint32_t firings() const { return helper->numAgingTimerFiring(); }
+};
+
+TEST_F(AgingTest, TimeBeforeTheShadowTakesEffectWithItAndRepeatsAreFiltered) {
+  helper->configureAgingTime(300);
+  EXPECT_EQ(helper->agingTime(), 300);
+  EXPECT_FALSE(helper->agingSm());
+  auto shadow = helper->macTblShadowIs(2, record);
+  shadow->lastAgingRuntimeIs(0);
+  helper->macTblShadowDel();
+  helper->macTblShadowIs(2, record);  // restarting, no persisted run: a pass at once
+  ASSERT_TRUE(helper->agingSm());
+  std::uint32_t const atStart = reconfigs();
+  EXPECT_GE(atStart, 1u);
+  helper->configureAgingTime(300);  // the same time: nothing
+  EXPECT_EQ(reconfigs(), atStart);
+  helper->configureAgingTime(-5);  // refused: would sweep without pause
+  EXPECT_EQ(helper->agingTime(), 300);
+  runFor(301);
+  EXPECT_EQ(firings(), 1u);
+  helper->configureAgingTime(0);  // off: the clock and its timer go, no pass
+  EXPECT_FALSE(helper->agingSm());
+  EXPECT_EQ(reconfigs(), atStart);
+  runFor(1000);
+  EXPECT_EQ(firings(), 1u);
+}
+
+TEST_F(AgingTest, ChangeWhileRunningSweepsAtOnceAndRestartsThePeriod) {
+  helper->restartingIs(false);
+  helper->macTblShadowIs(2, record);
+  helper->configureAgingTime(300);
+  std::uint32_t const first = reconfigs();
+  runFor(100);
+  helper->configureAgingTime(600);
+  EXPECT_EQ(reconfigs(), first + 1);
+  EXPECT_EQ(helper->macTblShadow()->lastAgingRuntime(), static_cast<std::uint32_t>(Qit::now()));
+  runFor(599);
+  EXPECT_EQ(firings(), 0u);
+  runFor(2);
+  EXPECT_EQ(firings(), 1u);
+}
+
+TEST_F(AgingTest, RestartResumesAPersistedScheduleThatLiesAhead) {
+  struct Case {
+    double lastRunAgo;  // seconds before now; < 0: none persisted
+    bool sweepsAtOnce;
+    double firstFiring;  // seconds from now
+  } const cases[] = {{100, false, 200}, {400, true, 300}, {-1, true, 300}};
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.lastRunAgo);
+    helper = newHelper();  // restarting
+    auto shadow = helper->macTblShadowIs(c.lastRunAgo < 0 ? 7 : 2, record);
+    shadow->lastAgingRuntimeIs(c.lastRunAgo < 0 ? 0 : static_cast<std::uint32_t>(Qit::now() - c.lastRunAgo));
+    helper->configureAgingTime(300);
+    EXPECT_EQ(reconfigs(), c.sweepsAtOnce ? 1u : 0u);
+    runFor(c.firstFiring - 2);
+    EXPECT_EQ(firings(), 0u);
+    runFor(4);
+    EXPECT_EQ(firings(), 1u);
+    helper->configureAgingTime(0);
+  }
 }
 
 }  // namespace

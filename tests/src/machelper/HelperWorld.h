@@ -84,6 +84,9 @@ class TestHelper : public KeldaL2::KeldaL2MacAddrSmHelper {
   void syncMacTbl(std::uint64_t, bool) override {}
   std::uint16_t vlanSvp(Bridging::VlanId) const override { return 0xffff; }
   bool switchIntfNativeVlan(Nexo::IntfId const&, Bridging::VlanId*) const override { return false; }
+  void newMacEventIs(KeldaCentral::ModId, KeldaL2::MacEvent const&) override {}
+  void handleLearningEvent(KeldaL2::MacEvent const&) override {}
+  void handleAgingEvent(KeldaL2::MacEvent const&) override {}
 };
 
 class VxlanL2StateDouble : public KeldaL2::VxlanL2StateIf {
