@@ -287,6 +287,49 @@ std::uint32_t KeldaL2MacAddrSmHelper::getMaxRemoteMacs() {
   return maxRemoteMacs;
 }
 
+// ---- learning ----
+
+void KeldaL2MacAddrSmHelper::enableLearning(Nexo::IntfId const& intf, bool enable) {
+  QTRACE(macTrace(), 8,
+         "KeldaL2MacAddrSmHelper::enableLearning intf: " << intf.stringValue() << " learning: " << enable);
+  BLINKLOG(8, "enableLearning intf: %s learning %d", intf.stringValue(), enable ? 1 : 0);
+  if (!portLearnStatus()) {
+    QTRACE(macTrace(), 0, "enableLearning without the port learn status, intf " << intf.stringValue());
+    return;
+  }
+  portLearnStatus()->learnStatusIs(intf,
+                                   enable ? KeldaCentral::LearnStatus(0) : KeldaCentral::LearnStatus(1));
+}
+
+bool KeldaL2MacAddrSmHelper::learningEnabled(Nexo::IntfId const& intf) const {
+  auto statusOf = [this](Nexo::IntfId const& i) {
+    return portLearnStatus() ? static_cast<std::uint32_t>(portLearnStatus()->learnStatus(i)) : 0u;
+  };
+  bool allowed;
+  if (Nexo::VxlanTunnelIntfId::isVxlanTunnelIntfId(intf)) {
+    allowed = true;
+  } else {
+    // The port-channel's members are the interfaces the common data files under it.
+    Nexo::IntfId first;
+    bool member = false;
+    if (fcsd_) {
+      for (auto it = fcsd_->portToLagIteratorConst(); it && !member; ++it)
+        if (it.value() == intf) {
+          first = it.key();
+          member = true;
+        }
+    }
+    if (!member)
+      allowed = !Nexo::PortChannelIntfId::isPortChannelIntfId(intf) && statusOf(intf) == 0;
+    else
+      allowed = statusOf(first) == 0;
+  }
+  QTRACE(macTrace(), 5,
+         "KeldaL2MacAddrSmHelper::learningEnabled intf " << intf.stringValue() << " learning "
+                                                         << (allowed ? "enabled" : "disabled"));
+  return allowed;
+}
+
 // ---- port-channels ----
 
 void KeldaL2MacAddrSmHelper::removeLag(Nexo::IntfId const& lag) {

@@ -42,6 +42,7 @@
 #include "Records/BridgingStatus.h"
 #include "Records/KeldaL2Mcast.h"
 #include "Records/KeldaL3RoutingStatus.h"
+#include "Records/KeldaPortLearnStatus.h"
 #include "Records/Mlag.h"
 #include "Records/Nexo.h"
 #include "agent/KeldaL2L2StagingStatus.h"
@@ -116,6 +117,7 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   A(HSCALAR, agingSm, AgingSm)                                                                              \
   A(HSCALAR, agingTime, AgingTime)                                                                          \
   A(OPERATION, handleAgingConfig, HandleAgingConfig)                                                        \
+  A(VSCALAR, portLearnStatus, PortLearnStatus, ::Qit::Ptr<::Kelda::KeldaPortLearnStatus>)                   \
   A(VSCALAR, mlagStatus, MlagStatus, ::Qit::Ptr<::Mlag::Status const>)                                      \
   A(VSCALAR, hitbitDmaAddr, HitbitDmaAddr, ::Qit::U32, 0)                                                   \
   A(VCOLL, macProgrammer, MacProgrammer, ::Qit::RbTreeMap, ::KeldaCentral::ModId,                           \
@@ -131,6 +133,7 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   A(VCOUNTER, numMacProgramBusy, NumMacProgramBusy, ::Qit::U32, 0)                                          \
   A(VCOUNTER, numAgingTimeReconfig, NumAgingTimeReconfig, ::Qit::U32, 0)                                    \
   A(VCOUNTER, numAgingTimerFiring, NumAgingTimerFiring, ::Qit::U32, 0)                                      \
+  A(OPERATION, learningEnabled, LearningEnabled, ::Nexo::IntfId)                                            \
   A(OPERATION, createTransactionId, CreateTransactionId)                                                    \
   A(VCOUNTER, nextTransactionId, NextTransactionId, ::Qit::U64, 0)                                          \
   A(OPERATION, showMacTableAll, ShowMacTableAll, ::Qit::U32)                                                \
@@ -218,6 +221,12 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   void verifyRemoteHost(Bridging::MacVlanPair const& key, std::uint32_t nextHopId) override;
   void verifyNumRemoteHost(std::uint16_t numRemoteHost) override;
   std::uint32_t getMaxRemoteMacs() override;
+
+  // Learning: `enableLearning` writes the interface's learn status (0 on, 1 off); `learningEnabled` says
+  // whether a learn on the interface is allowed (a tunnel always; a port-channel by its first member; a
+  // port-channel without members never).
+  void enableLearning(Nexo::IntfId const& intf, bool enable) override;
+  bool learningEnabled(Nexo::IntfId const& intf) const;
 
   // Port-channel id or member change from the unicast agent: handed to the shadow when it matters.
   void handleLagTransition(Nexo::IntfId const& intf, KeldaCentral::KeldaLag oldLag,

@@ -426,3 +426,44 @@ TEST_F(AgingTest, RestartResumesAPersistedScheduleThatLiesAhead) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HelperWorld, LearningCases) {
+  Qit::Ptr<Kelda::KeldaPortLearnStatus> status =
+      new Kelda::KeldaPortLearnStatus(Qit::Name("portLearnStatus"));
+  helper->portLearnStatusIs(status);
+  fcsd->portToLagIs(Nexo::IntfId("Ethernet5"), Nexo::IntfId("Port-Channel1"));
+  auto set = [&](char const* intf, std::uint32_t v) {
+    status->learnStatusIs(Nexo::IntfId(intf), KeldaCentral::LearnStatus(v));
+  };
+  set("Vxlan1", 1);
+  set("Ethernet2", 2);  // the 802.1X host mode's
+  set("Port-Channel9", 0);
+  set("Port-Channel1", 1);
+  struct Case {
+    char const* intf;
+    bool allowed;
+  } const cases[] = {
+      {"Vxlan1", true},          // a tunnel, whatever its status
+      {"Ethernet1", true},       // no status
+      {"Ethernet2", false},      // 2
+      {"Port-Channel9", false},  // no members
+      {"Port-Channel1", true},   // its member Ethernet5 has no status; its own 1 is not read
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.intf);
+    EXPECT_EQ(helper->learningEnabled(Nexo::IntfId(c.intf)), c.allowed);
+  }
+  helper->enableLearning(Nexo::IntfId("Ethernet1"), false);
+  EXPECT_FALSE(helper->learningEnabled(Nexo::IntfId("Ethernet1")));
+  helper->enableLearning(Nexo::IntfId("Ethernet2"), true);  // overwrites the 802.1X value
+  EXPECT_TRUE(helper->learningEnabled(Nexo::IntfId("Ethernet2")));
+  helper->enableLearning(Nexo::IntfId("Ethernet5"), false);
+  EXPECT_FALSE(helper->learningEnabled(Nexo::IntfId("Port-Channel1")));
+  helper->enableLearning(Nexo::IntfId("Port-Channel1"),
+                         true);  // its own entry, not read while it has members
+  EXPECT_FALSE(helper->learningEnabled(Nexo::IntfId("Port-Channel1")));
+}
+
+}  // namespace

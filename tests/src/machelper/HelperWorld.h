@@ -58,7 +58,6 @@ class TestHelper : public KeldaL2::KeldaL2MacAddrSmHelper {
     flushLags.emplace_back(vlan, intf.stringValue());
   }
   void flushAll() override {}
-  void enableLearning(Nexo::IntfId const&, bool) override {}
   void handleParityEvent(Ozo::ParityEvent::Key) override {}
   OzoTypes::TableAddStatus addMcastHost(Bridging::MacVlanPair const& k, std::int64_t mcastId,
                                         std::uint32_t classId) override {
