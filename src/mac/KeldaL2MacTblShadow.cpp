@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "Blinklog/Blinklog.h"
 #include "DmaMem/DmaMem.h"
 #include "KeldaCentral/KeldaAttributes.h"
 #include "Qit/ActivityManager.h"
@@ -716,10 +717,13 @@ void MacTblShadow::handleLagTransition(Nexo::IntfId const& intf, KeldaCentral::K
          "MacTblShadow::handleLagTransition"
              << " intf " << intf.stringValue() << " oldLag " << std::int32_t(oldLag) << " newlag "
              << std::int32_t(newLag));
+  BLINKLOG(3, "MacTblShadow::handleLagTransition intf : %s oldLag %d newlag %d", intf.stringValue(),
+           std::int32_t(oldLag), std::int32_t(newLag));
   if (oldLag.isNull() && oldPorts.port.empty()) {
     QTRACE(_defaultTraceHandle(), 8,
            "MacTblShadow::handleLagTransition"
                << "swLag failed on intf: " << intf.stringValue());
+    BLINKLOG(8, "MacTblShadow::handleLagTransition swLag failed on intf %s", intf.stringValue());
     return;
   }
   PortType portType = PortType::fpPort;
@@ -729,6 +733,8 @@ void MacTblShadow::handleLagTransition(Nexo::IntfId const& intf, KeldaCentral::K
     QTRACE(_defaultTraceHandle(), 5,
            "MacTblShadow::handleLagTransition"
                << " kelda port is not availabe for intf " << intf.stringValue());
+    BLINKLOG(5, "MacTblShadow::handleLagTransition kelda port is not availabe for intf %s",
+             intf.stringValue());
     return;
   }
   for (auto it = tbl_->macEntryIteratorConst(); it; ++it) {
@@ -769,6 +775,9 @@ void MacTblShadow::maybeConvertLagL2Entry(MacEntry& entry, Nexo::IntfId const& i
              << " reprogram "
              << " macAddr: " << key.macAddr().stringValue() << " vlanId: " << key.vlanId().value() << " intf "
              << intf.stringValue() << " entryType: " << entryType);
+  BLINKLOG(9, "MacTblShadow::maybeConvertLagL2Entry reprogram  macAddr: %s vlanId: %u intf: %s entryType: %u",
+           key.macAddr().stringValue(), unsigned(key.vlanId().value()), intf.stringValue(),
+           unsigned(entryType));
   VxlanInfo vxlInfo;
   if (vfiForwarding()) {
     std::uint16_t vp = 0;

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "Blinklog/Blinklog.h"
 #include "ShadowWorld.h"
 
 namespace ShadowTest {
@@ -168,7 +171,19 @@ TEST_F(ShadowRoads, ALagTransitionRewritesTheEntriesOfTheOldForm) {
   // Port-Channel7 gets its first trunk; its old members were Ethernet1 (module 0 port 1), then Ethernet2.
   KeldaCentral::KeldaPortList oldPorts;
   oldPorts.port = {KeldaPortId(0, 1), KeldaPortId(2, 5)};
+  char dirTemplate[] = "/tmp/keldal2-lagtest-XXXXXX";
+  std::string dir = mkdtemp(dirTemplate);
+  ASSERT_TRUE(
+      Blinklog::initialize("lag.blg", Blinklog::SizeSpec{4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, dir.c_str(), 0, 24));
   shadow->handleLagTransition(Nexo::IntfId("Port-Channel7"), KeldaLag(), oldPorts, KeldaLag(7), oldPorts);
+  std::vector<std::string> ring;
+  for (auto const& r : Blinklog::readFile(Blinklog::fileName())) ring.push_back(r.text);
+  Blinklog::close();
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(ring.size(), 3u);
+  EXPECT_EQ(ring[0], "MacTblShadow::handleLagTransition intf : Port-Channel7 oldLag -1 newlag 7");
+  EXPECT_NE(ring[1].find("MacTblShadow::maybeConvertLagL2Entry reprogram  macAddr: 00:1c:73:00:00:0"),
+            std::string::npos);
 
   MacEntry e = shadow->macEntry(key(1));
   EXPECT_TRUE(e.trunkPort());
