@@ -121,8 +121,8 @@ void L2ModEventSm::handleMacEvent() {
         return;
       }
       --budget;
-      auto first = batch->macEventsIterator();
-      MacEvent const event = batch->macEventsDel(first);
+      MacEvent event;
+      batch->macEventsTakeFirst(event);
       dispatch(event);
     }
     ++it;

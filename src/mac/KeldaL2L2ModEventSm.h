@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "KeldaCentral/ModId.h"
 #include "Kest/TimerWheel.h"
@@ -106,6 +107,18 @@ class L2ModEventSm::L2ModEvents : public Qit::PtrInterface {
   L2ModEvents() = default;
   // Stores the event under its key: in place when the key is there, else at the end.
   void newMacEventIs(MacEvent const& event) { macEventsIs(macEventKey(event), event); }
+  // Takes the oldest event out of the batch into `out`, telling the reactors as macEventsDel does; false
+  // when the batch is empty. (The entry's own hash finds it: the key is not hashed again.)
+  bool macEventsTakeFirst(MacEvent& out) {
+    auto* const entry = macEvents_.first();
+    if (entry == nullptr) return false;
+    Ozo::MacEntryKey const key = entry->key();
+    out = std::move(entry->valueRef());
+    macEvents_.remove(entry);
+    this->qitChanged();
+    macEventsNotify(key);
+    return true;
+  }
 };
 
 class L2ModEventSm::QitMacEventTimer : public Kest::TimerWheel::NotifieeConst {

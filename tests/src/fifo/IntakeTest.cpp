@@ -473,6 +473,9 @@ class FilterTest : public IntakeTest, public ::testing::WithParamInterface<Filte
 
 TEST_P(FilterTest, DecidesWhatTheEventBecomes) {
   FilterCase const& c = GetParam();
+  // Each case at a time of its own, past the rate-limit window of the log handle in the case before.
+  static double caseTime = 5000.0;
+  clock.timeIs(caseTime += 10.0);
   fcsd->keldaLogicalPortIdToIntfIs(KeldaCentral::KeldaModPort(3, 9), Nexo::IntfId("Ethernet9"));
   fcsd->keldaPortIdToLagIs(KeldaCentral::KeldaModPort(3, 8), Nexo::IntfId("Port-Channel5"));
   fcsd->keldaPortIdToLagIs(KeldaCentral::KeldaModPort(3, 9), Nexo::IntfId("Port-Channel6"));
