@@ -40,25 +40,6 @@ class StandIn : public Base {
   std::weak_ptr<Qit::QitType const> record_;
 };
 
-class StandInUnicastAgent : public StandIn<KeldaL2::UnicastAgentBase> {
- public:
-  using StandIn::StandIn;
-  void trunkMapTblMgrIs(Qit::Ptr<KeldaCentral::PortTabWriteRequestDir> const&) override {}
-  void mcastMacAddrStatusIs(Qit::Ptr<KeldaL2::McastMacAddrStatus const> const&) override {}
-  void doAgentMountsComplete(Hivedb::MountStatus, Qit::Ptr<Hivedb::EntityManager> const&) override {
-    if (l2Agent_) l2Agent_->unicastAgentMountsCompleteIs(true);
-  }
-  void processModuleComplete() override {
-    if (l2Agent_ && l2Agent_->l2xStagingConfig()) l2Agent_->l2xStagingConfig()->allPreInitModulesRcvdIs(true);
-  }
-  void l2xStagingCompleteIs(bool) override {
-    log("reconcile");
-    if (!l2Agent_ || !l2Agent_->l2xStagingConfig()) return;
-    l2Agent_->l2xStagingConfig()->l2mcIdAllRecoveredFromL2xIs(true);
-    l2Agent_->l2xStagingConfig()->stagingCompleteIs(true);
-  }
-};
-
 class StandInMulticastAgent : public StandIn<KeldaL2::MulticastAgentBase> {
  public:
   using StandIn::StandIn;
@@ -98,9 +79,6 @@ class StandInRecord : public Qit::QitType, public std::enable_shared_from_this<S
 }  // namespace
 
 StandInSubAgents::StandInSubAgents() : log_(std::make_shared<Log>()) {
-  if (!Qit::QitType::type(unicastTypeName)) {
-    records_.push_back(std::make_shared<StandInRecord<StandInUnicastAgent>>(unicastTypeName, log_));
-  }
   if (!Qit::QitType::type(multicastTypeName)) {
     records_.push_back(std::make_shared<StandInRecord<StandInMulticastAgent>>(multicastTypeName, log_));
   }

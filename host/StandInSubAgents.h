@@ -1,16 +1,16 @@
-// Host stand-ins for the "unicast" and "multicast" sub-agents, for runs before the plug-in defines them.
+// Host stand-in for the "multicast" sub-agent, for runs before the plug-in defines it.
 //
 // Role: the top agent creates its sub-agents by type name ("KeldaL2::UnicastAgent",
-// "KeldaL2::MulticastAgent"). A StandInSubAgents registers a host stand-in under each of those names that has
-// no type record yet (a type the plug-in registers is left alone: the real one is used), and removes its
-// records again when it goes. The stand-ins take the top agent's hooks and record them, as "<name>:<hook>
-// <module>" ("multicast:insert 0", "unicast:reconcile"), and answer the top agent's hand-shakes at once so
-// that its life cycle can run: each reports its mounts complete, marks its staging record's
-// `allPreInitModulesRcvd` when all modules are reported (the multicast side its private-VLAN flag too), and,
-// told that its table's staging is complete, marks it complete as if reconciled. They do nothing a real
-// sub-agent does: no MAC table, no multicast groups, nothing on the chips.
+// "KeldaL2::MulticastAgent"). The plug-in defines the unicast agent; a StandInSubAgents registers a host
+// stand-in under "KeldaL2::MulticastAgent" when that name has no type record yet (a type the plug-in
+// registers is left alone: the real one is used), and removes its record again when it goes. The stand-in
+// takes the top agent's hooks and records them, as "<name>:<hook> <module>" ("multicast:insert 0",
+// "multicast:reconcile"), and answers the top agent's hand-shakes at once so that its life cycle can run: it
+// reports its mounts complete, marks its staging record's `allPreInitModulesRcvd` and its private-VLAN flag
+// when all modules are reported, and, told that its table's staging is complete, marks it complete as if
+// reconciled. It does nothing a real sub-agent does: no multicast groups, nothing on the chips.
 //
-// Owns its type records and the hook log; the log is shared with the stand-ins made from the records, which
+// Owns its type record and the hook log; the log is shared with the stand-ins made from the record, which
 // may outlive this object (they then keep logging into it; their type record reads as none). A record
 // another library made under the same name is never replaced nor removed. One at a time per process.
 #pragma once
@@ -31,10 +31,11 @@ class StandInSubAgents {
   static constexpr char const* multicastTypeName = "KeldaL2::MulticastAgent";
   // What the stand-ins do, in one line for people.
   static constexpr char const* whatTheyDo =
-      "they only take the agent's hooks, record them and answer its hand-shakes; no MAC table, no multicast "
-      "groups, nothing on the chips";
+      "they only take the agent's hooks, record them and answer its hand-shakes; no multicast groups, "
+      "nothing "
+      "on the chips";
 
-  // Registers a stand-in under each sub-agent type name that has no type record.
+  // Registers the multicast stand-in when its type name has no type record.
   StandInSubAgents();
   ~StandInSubAgents();
   StandInSubAgents(StandInSubAgents const&) = delete;

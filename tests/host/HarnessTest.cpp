@@ -138,12 +138,16 @@ TEST(Harness, standInSubAgentsStandOnlyForTypesNoOneRegistersAndOnlyForTheirRun)
     EXPECT_FALSE(plain.started);
     EXPECT_EQ(plain.exitStatus(), 2);
     EXPECT_TRUE(plain.chips.empty());
-    EXPECT_EQ(
-        plain.refused.rfind("test.json: the default \"subAgents\": \"plug-in\" needs the types "
-                            "KeldaL2::UnicastAgent and KeldaL2::MulticastAgent, which the plug-in does not "
-                            "register (it registers KeldaL2::KeldaL2Agent, ",
-                            0),
-        0u)
+    EXPECT_EQ(plain.refused.rfind(
+                  Qit::QitType::type(unicast)
+                      ? "test.json: the default \"subAgents\": \"plug-in\" needs the type "
+                        "KeldaL2::MulticastAgent, which the plug-in does not register (it registers "
+                        "KeldaL2::KeldaL2Agent, "
+                      : "test.json: the default \"subAgents\": \"plug-in\" needs the types "
+                        "KeldaL2::UnicastAgent and KeldaL2::MulticastAgent, which the plug-in does "
+                        "not register (it registers KeldaL2::KeldaL2Agent, ",
+                  0),
+              0u)
         << plain.refused;
   }
   // Where both types have records (made here where the plug-in has none), it runs, and no stand-in hook is
@@ -163,21 +167,18 @@ TEST(Harness, standInSubAgentsStandOnlyForTypesNoOneRegistersAndOnlyForTheirRun)
 }
 
 TEST(Harness, standInHooksAreCheckedInOrderSinceTheLastCheck) {
-  if (Qit::QitType::type("KeldaL2::UnicastAgent") || Qit::QitType::type("KeldaL2::MulticastAgent")) {
-    GTEST_SKIP() << "the plug-in defines its sub-agents";
-  }
+  if (Qit::QitType::type("KeldaL2::MulticastAgent")) GTEST_SKIP() << "the plug-in defines its sub-agents";
   auto r = play(R"({"subAgents": "stand-in", "chips": [{"module": 4, "model": 7}],
     "steps": [
       {"removeChip": 4},
-      {"expect": {"standInHooks": ["unicast:remove 4", "multicast:remove 4"]}},
+      {"expect": {"standInHooks": ["multicast:remove 4"]}},
       {"expect": {"standInHooks": []}}
     ]})");
   EXPECT_EQ(r.failures,
             (std::vector<std::string>{
-                "test.json:4:35: steps[1].expect.standInHooks: expected stand-in hooks unicast:remove 4, "
-                "multicast:remove 4, found multicast:insert 4, unicast:insert 4, unicast:reconcile, "
-                "multicast:reconcile, multicast:remove 4, unicast:remove 4"}));
-  EXPECT_EQ(r.standInHooks.size(), 6u);
+                "test.json:4:35: steps[1].expect.standInHooks: expected stand-in hooks multicast:remove "
+                "4, found multicast:insert 4, multicast:remove 4"}));
+  EXPECT_EQ(r.standInHooks.size(), 2u);
 }
 
 TEST(Harness, aPluginThatCannotBeLoadedStopsTheRunBeforeAnythingRuns) {

@@ -1,6 +1,7 @@
-// The harness driving the real top agent through its life cycle, with the host's stand-ins for the
-// sub-agents the plug-in does not define yet ("subAgents": "stand-in"): activation, chip hooks, the boot
-// stages in order, the staging records in the summary, and a warm restart in the same process.
+// The harness driving the real top agent through its life cycle, with the plug-in's unicast agent and the
+// host's stand-in for the multicast sub-agent, which the plug-in does not define yet ("subAgents":
+// "stand-in"): activation, chip hooks, the boot stages in order up to the reconcile stages, the staging
+// records in the summary, and a warm restart in the same process.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -41,30 +42,29 @@ TEST(AgentLifecycle, theAgentComesUpTakesTheChipsAndReportsItsBootStages) {
     "subAgents": "stand-in",
     "chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
     "steps": [
-      {"expect": {"agent": "active", "chips": [0, 1],
-                  "stagesComplete": ["HardwareAgent", "FeatureAgent", "L2MacAddrSmReconcile", "L2McastSmReconcile"]}},
+      {"expect": {"agent": "active", "chips": [0, 1], "stagesComplete": ["HardwareAgent", "FeatureAgent"]}},
       {"advance": 5},
       {"removeChip": 1},
       {"expect": {"agent": "active", "staging": {"l2x": {"1": "absent"}, "l2xReference": null}}}
     ]})");
   EXPECT_EQ(r.exitStatus(), 0) << r.summaryTable();
   EXPECT_EQ(r.agent, "active");
-  // The chip hooks reached both sub-agents, multicast first.
-  EXPECT_EQ(r.standInHooks,
-            (std::vector<std::string>{"multicast:insert 0", "unicast:insert 0", "multicast:insert 1",
-                                      "unicast:insert 1", "unicast:reconcile", "multicast:reconcile",
-                                      "multicast:remove 1", "unicast:remove 1", "multicast:remove 0",
-                                      "unicast:remove 0"}));
-  // The stage manager ran the boot stages in order, each reconcile stage once the agent had done its part.
+  // The top agent made its unicast sub-agent from the plug-in's type; only the multicast side stands in.
+  ASSERT_EQ(r.subAgents.size(), 2u);
+  EXPECT_EQ(r.subAgents[0].type, "KeldaL2::UnicastAgent");
+  EXPECT_EQ(r.subAgents[0].madeBy, "plug-in");
+  EXPECT_EQ(r.subAgents[1].madeBy, "host stand-in");
+  // The chip hooks reached the multicast stand-in.
+  EXPECT_EQ(r.standInHooks, (std::vector<std::string>{"multicast:insert 0", "multicast:insert 1",
+                                                      "multicast:remove 1", "multicast:remove 0"}));
+  // The stage manager ran the boot stages in order. L2X staging completes only once the unicast agent has
+  // handled all modules and started its MAC state machines, which it does not do yet: the reconcile stage
+  // starts and waits.
   auto t = texts(r);
   auto at = [&](std::string const& s) { return std::find(t.begin(), t.end(), s) - t.begin(); };
   EXPECT_LT(at("boot stage FeatureAgent complete"), at("boot stage L2MacAddrSmReconcile started"));
-  EXPECT_LT(at("boot stage L2MacAddrSmReconcile started"),
-            at("boot stage L2MacAddrSmReconcile complete (the agent reported its part)"));
-  EXPECT_LT(at("boot stage L2MacAddrSmReconcile complete (the agent reported its part)"),
-            at("boot stage L2McastSmReconcile started"));
-  EXPECT_EQ(r.stagesComplete, (std::vector<std::string>{"FeatureAgent", "HardwareAgent",
-                                                        "L2MacAddrSmReconcile", "L2McastSmReconcile"}));
+  EXPECT_LT(at("boot stage L2MacAddrSmReconcile started"), static_cast<std::ptrdiff_t>(t.size()));
+  EXPECT_EQ(r.stagesComplete, (std::vector<std::string>{"FeatureAgent", "HardwareAgent"}));
 }
 
 TEST(AgentLifecycle, aWarmRestartInTheSameProcessBringsANewAgentUpOnTheSameChips) {
@@ -73,15 +73,12 @@ TEST(AgentLifecycle, aWarmRestartInTheSameProcessBringsANewAgentUpOnTheSameChips
     "chips": [{"module": 3, "model": 7, "genId": 5}],
     "steps": [
       {"warmRestart": true},
-      {"expect": {"agent": "active", "chips": [3], "stagesComplete": ["L2McastSmReconcile"]}}
+      {"expect": {"agent": "active", "chips": [3], "stagesComplete": ["FeatureAgent"]}}
     ]})");
   EXPECT_EQ(r.exitStatus(), 0) << r.summaryTable();
   // The new agent heard of the chip again; the old one was not told of a removal (its process went).
   EXPECT_EQ(r.standInHooks,
-            (std::vector<std::string>{"multicast:insert 3", "unicast:insert 3", "unicast:reconcile",
-                                      "multicast:reconcile", "multicast:insert 3", "unicast:insert 3",
-                                      "unicast:reconcile", "multicast:reconcile", "multicast:remove 3",
-                                      "unicast:remove 3"}));
+            (std::vector<std::string>{"multicast:insert 3", "multicast:insert 3", "multicast:remove 3"}));
   // A later run in the same process activates again (the process-wide state was cleared with the agent).
   EXPECT_EQ(play(R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5}]})").exitStatus(), 0);
 }

@@ -1,0 +1,290 @@
+#include "unicast/KeldaL2UnicastAgent.h"
+
+#include "AgentBase/Cell.h"
+#include "AgentBase/StageRecords.h"
+#include "Hivedb/EntityManager.h"
+#include "KeldaCentral/KeldaAttributes.h"
+#include "KeldaCentral/SystemStatus.h"
+#include "Qit/Assert.h"
+#include "Qit/Trace.h"
+#include "Quill/QitQuillMount.h"
+#include "agent/KeldaL2Agent.h"
+#include "cmdring/KeldaL2CmdRing.h"
+
+QIT_DEFINE_TYPE_OF(KeldaL2::UnicastAgent, "KeldaL2::UnicastAgent", "KeldaCentral::FeatureAgentBase")
+Qit::Ptr<Qit::Entity> KeldaL2::UnicastAgent::_Type::newEntity(Qit::Name const& name, Qit::Dir*) const {
+  return KeldaL2::unicastAgentFactory(name);
+}
+
+namespace KeldaL2 {
+
+Qit::TraceHandle& unicastAgentTrace() {
+  static Qit::TraceHandle handle("KeldaL2UnicastAgent");
+  return handle;
+}
+
+#define KELDA_UNICAST_TRACE(level, text) QTRACE(unicastAgentTrace(), level, text)
+
+Qit::Ptr<UnicastAgent> unicastAgentFactory(Qit::Name const& name) { return new UnicastAgent(name); }
+
+namespace {
+
+// The entity at `path` when it is of the type named `typeName`, else null. Records of types that are not
+// built yet are held through their entity; the name is what narrows them.
+HostRecord fetchRecord(Hivedb::EntityManager const& em, char const* path, char const* typeName) {
+  auto entity = em.getEntity<Qit::Entity>(path);
+  if (!entity) return {};
+  Qit::QitType const* type = entity->fwkType();
+  if (!type || type->name() != typeName) return {};
+  return entity;
+}
+
+HostRecordConst fetchRecordConst(Hivedb::EntityManager const& em, char const* path, char const* typeName) {
+  return HostRecordConst(fetchRecord(em, path, typeName));
+}
+
+// The collection of both shared-memory tables' mount description.
+constexpr char const* kFdbStatusCollection = "quillFdbStatus";
+constexpr Qit::U32 kFdbStatusCollectionSize = 589824;
+
+}  // namespace
+
+UnicastAgent::UnicastAgent(Qit::Name const& name) : UnicastAgentBase(name) {}
+
+UnicastAgent::~UnicastAgent() {
+  // The owned members go in declaration order, then the collection is emptied.
+  shutdownStagesHelperIs(nullptr);
+  l2WupShutdownSmIs(nullptr);
+  portStatusDelAll();
+  portStatusDirDel();
+}
+
+bool UnicastAgent::areGlobalsReset() const {
+  // Of the six process-wide table managers only the command-ring manager is built; the VFI, source
+  // virtual-port, VLAN translation, egress VLAN translation and tag-action managers join this test when
+  // their subsystems define them.
+  return !KeldaL2::cmdRingManager;
+}
+
+Qit::Ptr<KeldaPortStatus> UnicastAgent::portStatusIs(Nexo::IntfId const& intfName,
+                                                     KeldaCentral::KeldaModPort portId) {
+  return newPortStatus(portId, intfName);
+}
+
+void UnicastAgent::doStage(Qit::String8 stageClass, Qit::String8 stage) {
+  KELDA_UNICAST_TRACE(5, "doStage " << stageClass << " " << stage);
+  if (stageClass == "shutdown" && stage == "DmaDriverShutdown" && l2WupShutdownSm()) {
+    l2WupShutdownSm()->doDmaDriverShutdown();
+  }
+}
+
+// ---- mounts complete ----
+
+void UnicastAgent::doAgentMountsComplete(Hivedb::MountStatus mountStatus,
+                                         Qit::Ptr<Hivedb::EntityManager> const& entityManager) {
+  KELDA_UNICAST_TRACE(5, "doAgentMountsComplete");
+  QIT_ASSERT(mountStatus == Hivedb::mountSuccess_);
+  Hivedb::EntityManager const& em = *entityManager;
+  // The chip attributes are read once for the whole hook.
+  KeldaCentral::ChipAttributes const aggr = *KeldaCentral::keldaAttributes()->aggrChip();
+
+  bindInterfaceInputs(em);
+  bindSharedMemoryTables(entityManager);
+  bindBridgingInputs(em);
+  makePortStatus();
+  bindVxlanAndEventInputs(em, aggr.vxlanSupported());
+  if (aggr.vxlanSupported()) bindVxlanLocalRecords(em);
+  bindQosAndVlanXlate(em, aggr.vlanXlateSupported());
+  bindFeatureInputs(em, aggr.subIntfSupported());
+  bindChipLimits(em);
+
+  if (l2Agent()) l2Agent()->unicastAgentMountsCompleteIs(true);
+  if (shutdownStagesHelper()) shutdownStagesHelper()->waitForStage("DmaDriverShutdown");
+}
+
+void UnicastAgent::bindInterfaceInputs(Hivedb::EntityManager const& em) {
+  ethPhyIntfConfigDirIs(
+      fetchRecordConst(em, "interface/config/eth/phy/all", "Interface::AllEthPhyIntfConfigDir"));
+  ethPhyIntfStatusDirIs(fetchRecord(em, "interface/status/eth/phy/all", "Interface::AllEthPhyIntfStatusDir"));
+  ethIntfStatusDirIs(fetchRecordConst(em, "interface/status/eth/intf", "Interface::EthIntfStatusDir"));
+}
+
+void UnicastAgent::bindSharedMemoryTables(Qit::Ptr<Hivedb::EntityManager> const& em) {
+  // The bridging status: the state database's when it keeps one, else a local record. Its type belongs to
+  // the host's bridging library, not built here, so only the state database's can be held.
+  HostRecord bridging;
+  if (em->hivedbBridging()) bridging = fetchRecord(*em, "bridging/status", "Bridging::Status");
+
+  QitQuill::Mount mount(em);
+  mount.handleInitialized();
+  QitQuill::MountInfo info;
+  info.collectionInfoIs(QitQuill::CollectionInfo(kFdbStatusCollection, kFdbStatusCollectionSize));
+  if (mount.doMount("bridging/status", "Quill::Bridging::Status", info) != Hivedb::mountSuccess_) {
+    KELDA_UNICAST_TRACE(1, "shared-memory bridging status not mounted: its table type is not registered");
+  }
+  HostRecord quillStatus = mount.getEntity<Qit::Entity>("bridging/status");
+  bridgingStatusIs(bridging);
+  quillBridgingStatusIs(quillStatus);
+
+  // The MAC table shadow, emptied so that nothing an earlier run left in it reaches the MAC helper.
+  mount.doMount("keldaL2/macAddrTblShadow", "KeldaL2::MacAddrTblShadow", info);
+  macAddrTblShadow_ = mount.getEntity<MacAddrTblShadow>("keldaL2/macAddrTblShadow");
+  if (macAddrTblShadow_) {
+    macAddrTblShadow_->macEntryDelAll();
+  } else {
+    KELDA_UNICAST_TRACE(0, "no MAC table shadow at keldaL2/macAddrTblShadow: nothing emptied");
+  }
+  modMcIdToPortBitmapDir_ = mount.getEntity<ModMcIdToPortBitmapDir>("vfi/modMcIdToPortBitmapDir");
+}
+
+void UnicastAgent::bindBridgingInputs(Hivedb::EntityManager const& em) {
+  routingStatusIs(fetchRecordConst(em, "hardware/kelda/centralStatus/feature/l3/routingStatus",
+                                   "KeldaL3::RoutingStatus"));
+  vlanRoutingStatusIs(fetchRecordConst(em, "hardware/kelda/centralStatus/feature/l3/vlanRoutingStatus",
+                                       "KeldaL3::VlanRoutingStatus"));
+  vlanXlateStatusDirIs(fetchRecord(em, "bridging/vlanxlate/status", "Bridging::VlanXlateStatusDir"));
+  brTopoConfigIs(fetchRecordConst(em, "bridging/topology/config", "Bridging::Topology::Config"));
+  fsfStatusIs(fetchRecordConst(em, "fastserverfailover/status", "FastServerFailover::Status"));
+  // The fast-server-failover hardware status is told that this agent supports the feature; an absent
+  // record is skipped with a trace rather than dereferenced. Its type belongs to the fast-server-failover
+  // library, not built here, so a present record is left as it is.
+  if (!fetchRecord(em, "fastserverfailover/hardware/status", "FastServerFailover::Hardware::Status")) {
+    KELDA_UNICAST_TRACE(0, "no fast-server-failover hardware status: support not announced");
+  }
+  flushRequestDirIs(fetchRecord(em, "bridging/flush", "Bridging::HostTableFlushRequestDir"));
+  mlagHostTableIs(fetchRecordConst(em, "mlag/hostTable", "Mlag::HostTable"));
+  portLearnStatusIs(fetchRecord(em, "hardware/kelda/centralStatus/feature/l2/portLearnStatus",
+                                "Kelda::KeldaPortLearnStatus"));
+  egrPortToPgIdIs(
+      fetchRecord(em, "hardware/kelda/feature/vlanxlate/egrPortToPgId", "Kelda::KeldaPortToPgId"));
+}
+
+void UnicastAgent::makePortStatus() {
+  // The topology and VLAN status libraries and their local records belong to the host's topology and VLAN
+  // libraries, which are not built; the MAC tables follow them when they are.
+  if (Qit::QitType::type("OzoTypes::MacTable")) {
+    sharedEntityIs("macTables", "OzoTypes::MacTable");
+    auto table = sharedEntity("macTables");
+    if (table && table->fwkType() && table->fwkType()->name() == "OzoTypes::MacTable") macTableIs(table);
+  }
+  portStatusDirIs(Qit::Name("kelda ports"));
+  if (fcsd()) {
+    for (auto it = fcsd()->keldaLogicalPortIdToIntfIteratorConst(); it; ++it)
+      portStatusIs(it.value(), it.key());
+  }
+  for (auto it = portStatusIteratorConst(); it; ++it)
+    portStatusDir()->portStatusIs(it.key(), portStatus(it.key()));
+}
+
+void UnicastAgent::bindVxlanAndEventInputs(Hivedb::EntityManager const& em, bool vxlan) {
+  // The VXLAN L2 state and the two layer-3 records belong to the VXLAN subsystem, not built: with VXLAN
+  // support they stay empty until it makes them.
+  nonAgingMacStatusIs(fetchRecord(em, "hardware/ozo/nonAging/status", "Ozo::NonAgingStatus"));
+  if (KeldaCentral::keldaAttributes()->recircSupported()) {
+    recircFeatureStatusIs(fetchRecordConst(em, "lag/recirc/status", "Lag::Recirc::RecircFeatureStatus"));
+  }
+  l2VirtualPortDirIs(
+      fetchRecord(em, "hardware/kelda/vfi/l2Status/virtualPortList", "KeldaCentral::VirtualPortListDir"));
+  l2McIndexDirIs(fetchRecord(em, "hardware/kelda/vfi/l2Status/mcIndex", "KeldaCentral::McIndexDir"));
+  vfiL3StatusIs(fetchRecordConst(em, "hardware/kelda/vfi/l3Status", "KeldaCentral::VfiL3Status"));
+  fabricStatusIs(fetchRecordConst(em, "interface/status/fabric", "Interface::FabricIntfStatusDir"));
+  vlanToTopoDirIs(fetchRecordConst(em, "hardware/kelda/centralStatus/feature/vlanTopo/vlanToTopo",
+                                   "KeldaVlanTopo::VlanToTopoDir"));
+  dot1xHostTableIs(fetchRecordConst(em, "dot1x/hostTable", "Dot1x::HostTable"));
+  dot1xStatusIs(fetchRecordConst(em, "dot1x/status", "Dot1x::Status"));
+  if (!macAddrSmHelper()) {
+    // The top agent hands the MAC helper in once the MAC address state machine exists; until then its
+    // inputs have nowhere to go.
+    KELDA_UNICAST_TRACE(0, "no MAC address helper: its inputs are not handed over");
+  }
+  if (!vxlan) return;
+  vxlanConfigDirIs(fetchRecordConst(em, "vxlan/config", "Vxlan::VxlanConfigDir"));
+  vxlanStatusDirIs(fetchRecordConst(em, "vxlan/status", "Vxlan::VxlanStatusDir"));
+  vtiStatusDirIs(fetchRecordConst(em, "interface/status/eth/vxlan", "Vxlan::VtiStatusDir"));
+  vxlanHwStatusDirIs(fetchRecord(em, "vxlan/hardware/status", "Vxlan::VxlanHwStatusDir"));
+  evpnMacTableIs(fetchRecordConst(em, "vxlan/input/macaddr/IpRib", "Bridging::RemoteMacTable"));
+  ozoVxlanHwHerVtepStatusDirIs(fetchRecordConst(em, "hardware/kelda/tunnel/vxlan/herVtepStatus",
+                                                "Ozo::VXLAN::OzoVxlanHwHerVtepStatusDir"));
+  tunnelConfigDirIs(fetchRecord(em, "hardware/kelda/tunnel/configDir", "Ozo::OzoTunnelConfigDir"));
+  tunnelStatusDirIs(fetchRecordConst(em, "hardware/kelda/tunnel/statusDir", "Ozo::OzoTunnelStatusDir"));
+  vxlanSliceConfigIs(
+      fetchRecord(em, "hardware/kelda/tunnel/vxlan/sliceConfig", "KeldaCentral::VxlanSliceConfig"));
+  vxlanSliceStatusIs(
+      fetchRecordConst(em, "hardware/kelda/tunnel/vxlan/sliceStatus", "KeldaCentral::VxlanSliceStatus"));
+  controllerStatusBaseDirIs(em.getEntity<Qit::Dir const>("vxlancontroller/version2/vni"));
+  orraStateBaseDirIs(em.getEntity<Qit::Dir const>("vxlancontroller/version2/orraState"));
+  orraStateClientViewIs(
+      fetchRecord(em, "vxlan/version2/orraStateClientView", "VxlanController::OrraStateClientViewV2"));
+  vxlanCntrlConfigIs(fetchRecordConst(em, "vxlancontroller/config", "VxlanController::Config"));
+  mlagVxlanStatusIs(fetchRecordConst(em, "mlag/vxlan/status", "Mlag::VxlanStatus"));
+}
+
+void UnicastAgent::bindVxlanLocalRecords(Hivedb::EntityManager const& em) {
+  // The VFI and source virtual-port records and the forwarding library's VXLAN records are made by their
+  // subsystems, not built yet; the shim inputs are bound here.
+  svpShimStatusIs(fetchRecord(em, "hardware/kelda/svp/shimstatus", "KeldaCentral::SvpShimStatus"));
+  svpShimConfigIs(fetchRecordConst(em, "hardware/kelda/svp/shimconfig", "KeldaCentral::SvpShimConfig"));
+}
+
+void UnicastAgent::bindQosAndVlanXlate(Hivedb::EntityManager const& em, bool vlanXlate) {
+  qosTrustStatusDirIs(em.getEntity<Qit::Dir>("qos/hardware/kelda/trust/status/slice"));
+  if (!vlanXlate) return;
+  // The fifteen translation collections belong to the VLAN translation data models, not built yet.
+  fxL2VlanXlateConfigIs(fetchRecordConst(em, "hardware/kelda/centralStatus/feature/l2/fxL2VlanXlateConfig",
+                                         "KeldaL2::FxL2VlanXlateConfig"));
+  fxL2VlanXlateStatusIs(fetchRecord(em, "hardware/kelda/centralStatus/feature/l2/fxL2VlanXlateStatus",
+                                    "KeldaL2::FxL2VlanXlateStatus"));
+}
+
+void UnicastAgent::bindFeatureInputs(Hivedb::EntityManager const& em, bool subIntf) {
+  if (subIntf) {
+    subIntfStatusDirIs(fetchRecordConst(em, "interface/status/subintf", "Interface::SubIntfStatusDir"));
+    subIntfConfigDirIs(fetchRecordConst(em, "interface/config/subintf", "Interface::SubIntfConfigDir"));
+    localConnectorInfoTableIs(fetchRecordConst(em, "pseudowire/status", "Pseudowire::Status"));
+    pwHwStatusIs(fetchRecord(em, "hardware/ozo/pw/status", "OzoPw::PwHwStatus"));
+    subIntfHwStatusDirIs(
+        fetchRecord(em, "interface/hardware/status/subintf", "Interface::Hardware::SubIntfStatusDir"));
+    keldaVTPortStatusIs(
+        fetchRecord(em, "hardware/kelda/xlate/vtportstatus", "KeldaCentral::KeldaVTPortStatus"));
+    KELDA_UNICAST_TRACE(2, "doAgentMountsComplete"
+                               << " Del all KeldaVTPortStatus collection ");
+    // Emptying the port list is the VT port status's own operation; its type is not built, so an absent
+    // record is skipped with a trace and a present one is left to it.
+    if (!keldaVTPortStatus()) KELDA_UNICAST_TRACE(0, "no VT port status: nothing emptied");
+  }
+  vlanIntfStatusDirIs(fetchRecordConst(em, "interface/status/eth/vlan", "Interface::VlanIntfStatusDir"));
+  wupDebugConfigIs(em.getEntity<Wup::DebugConfig const>("wup/debug/config"));
+
+  auto agentConfig =
+      em.getEntity<Stage::AgentConfig>(Cell::path("stage/shutdown/config/inputDir/KeldaL2", 0));
+  auto progress = em.getEntity<Stage::ProgressDir const>(Cell::path("stage/shutdown/progress", 0));
+  auto status = em.getEntity<Stage::Status const>(Cell::path("stage/shutdown/status", 0));
+  shutdownStagesHelperIs(new AgentBase::StagesHelper("shutdown", status, progress, agentConfig, this));
+
+  l2RibInputDirIs(em.getEntity<Qit::Dir>("bridging/l2Rib/inputDir"));
+  l2RibFloodSetIs(fetchRecordConst(em, "bridging/l2Rib/floodOutput", "L2Rib::FloodSetOutput"));
+  ozoVtepGroupConfigDirIs(fetchRecord(em, "hardware/kelda/tunnel/vxlan/ozoVtepGroupConfigDir",
+                                      "Ozo::VXLAN::OzoVtepGroupConfigDir"));
+  ozoVtepGroupStatusDirIs(fetchRecordConst(em, "hardware/kelda/tunnel/vxlan/ozoVtepGroupStatusDir",
+                                           "Ozo::VXLAN::OzoVtepGroupStatusDir"));
+  l2WupShutdownSmIs(L2WupShutdownSm::L2WupShutdownSmIs(shutdownStagesHelper(), wupDebugConfig(), fcsd()));
+}
+
+void UnicastAgent::bindChipLimits(Hivedb::EntityManager const& em) {
+  // The system's chip counts: fabric cards and fabric chips per card, line cards and switch chips per line
+  // card. Switch chips take the offsets below `fabricOffset`, fabric chips the rest up to `maxSwitchChips`.
+  Qit::U32 fabricCards = 0, fabricChipsPerCard = 0, linecards = 0, switchChipsPerLinecard = 0;
+  if (auto const& s = sysStatus()) {
+    fabricCards = s->numFabricCards();
+    fabricChipsPerCard = s->fabricChipsPerCard();
+    linecards = s->numLinecards();
+    switchChipsPerLinecard = s->switchChipsPerLinecard();
+  }
+  maxSwitchChipsIs(linecards * switchChipsPerLinecard + fabricCards * fabricChipsPerCard);
+  fabricOffsetIs(static_cast<Qit::U16>(linecards * switchChipsPerLinecard));
+  KELDA_UNICAST_TRACE(2, "maxSwitchChips: " << maxSwitchChips() << ", fabricOffset: " << fabricOffset());
+  vfiModeVfpPortStatusIs(
+      fetchRecordConst(em, vfiModeStatusPath().c_str(), "KeldaCentral::VfiModeVfpPortStatus"));
+}
+
+}  // namespace KeldaL2

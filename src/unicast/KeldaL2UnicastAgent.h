@@ -1,0 +1,337 @@
+// KeldaL2::UnicastAgent: the "unicast" sub-agent, the MAC table side of the layer-2 library.
+//
+// Role on the MAC road: the top agent makes it by type name ("KeldaL2::UnicastAgent", entity "unicast"),
+// hands it its back pointer, the trunk-map write requests and its shared inputs, and starts it. Its init hook
+// declares the 63 state-database mounts of the unicast features; its mounts-complete hook binds them into
+// attributes, mounts the shared-memory bridging status and MAC table shadow, builds the local records and the
+// first feature machines in a fixed order (gated by the VXLAN, VLAN translation, sub-interface and
+// recirculation flags of the chip attributes), derives the module-offset limits from the system's chip counts
+// and reports its mounts complete to the top agent.
+//
+// Owns: its local records and machines (port status collection and directory, the "shutdown" stages helper,
+// the fast-upgrade shutdown machine). Borrows (counted): every mounted input and output, the shared-memory
+// tables, the top agent's shared inputs. The back pointer to the top agent is plain: the top agent outlives
+// it.
+//
+// Members whose types belong to subsystems not built yet are declared through the narrowest interface those
+// subsystems will implement: a mounted or local record of such a type is held as a `Qit::Entity`
+// (`HostRecord`, bound only when the entity at its path is of the expected type name), an owned machine,
+// helper or manager as a `Qit::PtrInterface` (`PendingMember`); the hooks leave those empty until the
+// subsystem that owns the type fills them.
+//
+// Invariants: after construction every reference and owned object is null and every value is at its default;
+// the six table sizes are constants; `fapType()` is always the chip model of `chipInfo()`; `portStatus` holds
+// one record per logical chip port known when the mounts completed, the same records the "kelda ports"
+// directory lists.
+#pragma once
+
+#include "AgentBase/StagesHelper.h"
+#include "KeldaCentral/ChipInfo.h"
+#include "KeldaCentral/KeldaPortTypes.h"
+#include "KeldaCentral/PortTabWriteRequestDir.h"
+#include "Ozo/OzoIntfVlanIdData.h"
+#include "Qit/Attributes.h"
+#include "Qit/Dir.h"
+#include "Qit/QitType.h"
+#include "Records/BridgingConfig.h"
+#include "Records/KeldaL2Mcast.h"
+#include "Records/Mlag.h"
+#include "Wup/DebugConfig.h"
+#include "agent/KeldaL2SubAgents.h"
+#include "agent/KeldaL2WupShutdownSm.h"
+#include "cmdring/KeldaL2CmdRing.h"
+#include "types/KeldaL2KeldaPortStatus.h"
+#include "types/KeldaL2MacAddrTblShadow.h"
+
+namespace Qit {
+class TraceHandle;
+}
+
+namespace KeldaL2 {
+
+class KeldaL2Agent;
+
+// A record of a host or later-subsystem type not built yet (see the header comment).
+using HostRecord = ::Qit::Ptr<::Qit::Entity>;
+using HostRecordConst = ::Qit::Ptr<::Qit::Entity const>;
+// An owned machine, helper or manager of a subsystem not built yet; null until that subsystem fills it.
+using PendingMember = ::Qit::Ptr<::Qit::PtrInterface>;
+
+// The unicast agent's trace facility, "KeldaL2UnicastAgent".
+Qit::TraceHandle& unicastAgentTrace();
+
+class UnicastAgent : public UnicastAgentBase {
+ public:
+  // In declaration order (the attribute catalogue). `l2Agent`, `topoLibIntfFilter` and `chipInfo` are plain
+  // members below.
+#define KELDA_L2_UNICAST_AGENT_ATTRS(A)                                                                     \
+  A(SCALAR, ethPhyIntfConfigDir, EthPhyIntfConfigDir, ::KeldaL2::HostRecordConst)                           \
+  A(SCALAR, ethPhyIntfStatusDir, EthPhyIntfStatusDir, ::KeldaL2::HostRecord)                                \
+  A(SCALAR, ethIntfStatusDir, EthIntfStatusDir, ::KeldaL2::HostRecordConst)                                 \
+  A(VSCALAR, bridgingConfig, BridgingConfig, ::Qit::Ptr<::Bridging::Config const>)                          \
+  A(SCALAR, bridgingStatus, BridgingStatus, ::KeldaL2::HostRecord)                                          \
+  A(SCALAR, quillBridgingStatus, QuillBridgingStatus, ::KeldaL2::HostRecord)                                \
+  A(SCALAR, vlanXlateStatusDir, VlanXlateStatusDir, ::KeldaL2::HostRecord)                                  \
+  A(VSCALAR, intfVlanIdData, IntfVlanIdData, ::Qit::Ptr<::Ozo::OzoIntfVlanIdData>)                          \
+  A(SCALAR, vfiModeVfpPortStatus, VfiModeVfpPortStatus, ::KeldaL2::HostRecordConst)                         \
+  A(SCALAR, routingStatus, RoutingStatus, ::KeldaL2::HostRecordConst)                                       \
+  A(SCALAR, vlanRoutingStatus, VlanRoutingStatus, ::KeldaL2::HostRecordConst)                               \
+  A(SCALAR, brTopoConfig, BrTopoConfig, ::KeldaL2::HostRecordConst)                                         \
+  A(SCALAR, brTopoStatus, BrTopoStatus, ::KeldaL2::HostRecord)                                              \
+  A(SCALAR, brTopoInstStatus, BrTopoInstStatus, ::KeldaL2::HostRecord)                                      \
+  A(SCALAR, flushRequestDir, FlushRequestDir, ::KeldaL2::HostRecord)                                        \
+  A(SCALAR, mlagHostTable, MlagHostTable, ::KeldaL2::HostRecordConst)                                       \
+  A(VSCALAR, mlagStatus, MlagStatus, ::Qit::Ptr<::Mlag::Status const>)                                      \
+  A(SCALAR, vlanStatusDir, VlanStatusDir, ::KeldaL2::HostRecord)                                            \
+  A(SCALAR, vlanPhyIntfStatusDir, VlanPhyIntfStatusDir, ::KeldaL2::HostRecord)                              \
+  A(SCALAR, fsfStatus, FsfStatus, ::KeldaL2::HostRecordConst)                                               \
+  A(SCALAR, portLearnStatus, PortLearnStatus, ::KeldaL2::HostRecord)                                        \
+  A(SCALAR, egrPortToPgId, EgrPortToPgId, ::KeldaL2::HostRecord)                                            \
+  A(SCALAR, qosTrustStatusAllLocal, QosTrustStatusAllLocal, ::KeldaL2::HostRecord)                          \
+  A(SCALAR, qosTrustStatusDir, QosTrustStatusDir, ::Qit::Ptr<::Qit::Dir>)                                   \
+  A(SCALAR, qosTrustStatusSm, QosTrustStatusSm, ::KeldaL2::PendingMember)                                   \
+  A(VSCALAR, mcastMacAddrStatus, McastMacAddrStatus, ::Qit::Ptr<::KeldaL2::McastMacAddrStatus const>)       \
+  A(VSCALAR, vfiMcastMacAddrStatus, VfiMcastMacAddrStatus, ::Qit::Ptr<::KeldaL2::McastMacAddrStatus const>) \
+  A(SCALAR, vxlanConfigDir, VxlanConfigDir, ::KeldaL2::HostRecordConst)                                     \
+  A(SCALAR, vxlanStatusDir, VxlanStatusDir, ::KeldaL2::HostRecordConst)                                     \
+  A(SCALAR, vtiStatusDir, VtiStatusDir, ::KeldaL2::HostRecordConst)                                         \
+  A(SCALAR, vxlanHwStatusDir, VxlanHwStatusDir, ::KeldaL2::HostRecord)                                      \
+  A(SCALAR, ozoVxlanHwHerVtepStatusDir, OzoVxlanHwHerVtepStatusDir, ::KeldaL2::HostRecordConst)             \
+  A(SCALAR, tunnelConfigDir, TunnelConfigDir, ::KeldaL2::HostRecord)                                        \
+  A(SCALAR, tunnelStatusDir, TunnelStatusDir, ::KeldaL2::HostRecordConst)                                   \
+  A(SCALAR, vxlanL3Config, VxlanL3Config, ::KeldaL2::HostRecord)                                            \
+  A(SCALAR, vxlanL3Status, VxlanL3Status, ::KeldaL2::HostRecord)                                            \
+  A(SCALAR, controllerStatusBaseDir, ControllerStatusBaseDir, ::Qit::Ptr<::Qit::Dir const>)                 \
+  A(SCALAR, orraStateBaseDir, OrraStateBaseDir, ::Qit::Ptr<::Qit::Dir const>)                               \
+  A(SCALAR, orraStateClientView, OrraStateClientView, ::KeldaL2::HostRecord)                                \
+  A(SCALAR, vxlanCntrlConfig, VxlanCntrlConfig, ::KeldaL2::HostRecordConst)                                 \
+  A(SCALAR, mlagVxlanStatus, MlagVxlanStatus, ::KeldaL2::HostRecordConst)                                   \
+  A(SCALAR, evpnMacTable, EvpnMacTable, ::KeldaL2::HostRecordConst)                                         \
+  A(SCALAR, wupDebugConfig, WupDebugConfig, ::Qit::Ptr<::Wup::DebugConfig const>)                           \
+  A(SCALAR, l2RibInputDir, L2RibInputDir, ::Qit::Ptr<::Qit::Dir>)                                           \
+  A(SCALAR, localDynamicSde, LocalDynamicSde, ::KeldaL2::HostRecord)                                        \
+  A(SCALAR, localDynamicHostTable, LocalDynamicHostTable, ::KeldaL2::HostRecord)                            \
+  A(SCALAR, l2RibOutput, L2RibOutput, ::KeldaL2::HostRecordConst)                                           \
+  A(SCALAR, l2RibFloodSet, L2RibFloodSet, ::KeldaL2::HostRecordConst)                                       \
+  A(SCALAR, vxlanInfo, VxlanInfo, ::KeldaL2::HostRecord)                                                    \
+  A(SCALAR, remoteMacInfoDir, RemoteMacInfoDir, ::KeldaL2::HostRecord)                                      \
+  A(SCALAR, vtepConfigDir, VtepConfigDir, ::KeldaL2::HostRecord)                                            \
+  A(SCALAR, vtepStatusDir, VtepStatusDir, ::KeldaL2::HostRecord)                                            \
+  A(SCALAR, vtepGroupConfigDir, VtepGroupConfigDir, ::KeldaL2::HostRecord)                                  \
+  A(SCALAR, vtepGroupStatusDir, VtepGroupStatusDir, ::KeldaL2::HostRecord)                                  \
+  A(SCALAR, vtepEvent, VtepEvent, ::KeldaL2::HostRecord)                                                    \
+  A(SCALAR, ozoVtepGroupConfigDir, OzoVtepGroupConfigDir, ::KeldaL2::HostRecord)                            \
+  A(SCALAR, ozoVtepGroupStatusDir, OzoVtepGroupStatusDir, ::KeldaL2::HostRecordConst)                       \
+  A(SCALAR, vxlanL2State, VxlanL2State, ::KeldaL2::HostRecord)                                              \
+  A(SCALAR, dot1xHostTable, Dot1xHostTable, ::KeldaL2::HostRecordConst)                                     \
+  A(SCALAR, dot1xHelper, Dot1xHelper, ::KeldaL2::PendingMember)                                             \
+  A(SCALAR, dot1xStatus, Dot1xStatus, ::KeldaL2::HostRecordConst)                                           \
+  A(SCALAR, writerShim, WriterShim, ::KeldaL2::PendingMember)                                               \
+  A(SCALAR, macAddrSmHelper, MacAddrSmHelper, ::KeldaL2::PendingMember)                                     \
+  A(SCALAR, vlanHelper, VlanHelper, ::KeldaL2::HostRecord)                                                  \
+  A(VSCALAR, trunkMapTblMgr, TrunkMapTblMgr, ::Qit::Ptr<::KeldaCentral::PortTabWriteRequestDir>)            \
+  A(SCALAR, shutdownStagesHelper, ShutdownStagesHelper, ::Qit::Ptr<::AgentBase::StagesHelper>)              \
+  A(SCALAR, l2WupShutdownSm, L2WupShutdownSm, ::Qit::Ptr<::KeldaL2::L2WupShutdownSm>)                       \
+  A(SCALAR, switchIntfSm, SwitchIntfSm, ::KeldaL2::PendingMember)                                           \
+  A(SCALAR, vlanMappingSm, VlanMappingSm, ::KeldaL2::PendingMember)                                         \
+  A(SCALAR, flowVlanXlateSm, FlowVlanXlateSm, ::KeldaL2::PendingMember)                                     \
+  A(SCALAR, topoLibState, TopoLibState, ::KeldaL2::HostRecord)                                              \
+  A(SCALAR, topoLibSm, TopoLibSm, ::KeldaL2::PendingMember)                                                 \
+  A(SCALAR, topologyStatusLibSm, TopologyStatusLibSm, ::KeldaL2::PendingMember)                             \
+  A(SCALAR, vlanStatusLibSm, VlanStatusLibSm, ::KeldaL2::PendingMember)                                     \
+  A(SCALAR, vlanPhyIntfStatusLibSm, VlanPhyIntfStatusLibSm, ::KeldaL2::PendingMember)                       \
+  A(SCALAR, vlanPhyIntfSm, VlanPhyIntfSm, ::KeldaL2::PendingMember)                                         \
+  A(SCALAR, topoHelper, TopoHelper, ::KeldaL2::PendingMember)                                               \
+  A(SCALAR, stpSm, StpSm, ::KeldaL2::PendingMember)                                                         \
+  A(SCALAR, macTable, MacTable, ::KeldaL2::HostRecord)                                                      \
+  A(COLL, portStatus, PortStatus, ::KeldaL2::KeldaModPortHashMap, ::KeldaCentral::KeldaModPort,             \
+    ::Qit::Ptr<::KeldaL2::KeldaPortStatus>)                                                                 \
+  A(CHILD, portStatusDir, PortStatusDir, ::KeldaL2::KeldaPortStatusDir)                                     \
+  A(SCALAR, eventQueueSm, EventQueueSm, ::KeldaL2::PendingMember)                                           \
+  A(SCALAR, eventQueue, EventQueue, ::KeldaL2::HostRecord)                                                  \
+  A(SCALAR, nonAgingMacStatus, NonAgingMacStatus, ::KeldaL2::HostRecord)                                    \
+  A(SCALAR, routerMacTable, RouterMacTable, ::KeldaL2::HostRecord)                                          \
+  A(SCALAR, swTunnelGroupIdManager, SwTunnelGroupIdManager, ::KeldaL2::PendingMember)                       \
+  A(SCALAR, macAddrSm, MacAddrSm, ::KeldaL2::PendingMember)                                                 \
+  A(SCALAR, mcastMacAddrSm, McastMacAddrSm, ::KeldaL2::PendingMember)                                       \
+  A(SCALAR, l2LagHelper, L2LagHelper, ::KeldaL2::PendingMember)                                             \
+  A(SCALAR, l2VirtualPortDir, L2VirtualPortDir, ::KeldaL2::HostRecord)                                      \
+  A(SCALAR, l2McIndexDir, L2McIndexDir, ::KeldaL2::HostRecord)                                              \
+  A(SCALAR, vlanToTopoDir, VlanToTopoDir, ::KeldaL2::HostRecordConst)                                       \
+  A(SCALAR, vfiL3Status, VfiL3Status, ::KeldaL2::HostRecordConst)                                           \
+  A(SCALAR, vfiConfigDir, VfiConfigDir, ::KeldaL2::HostRecord)                                              \
+  A(SCALAR, vfiStatusDir, VfiStatusDir, ::KeldaL2::HostRecord)                                              \
+  A(OPERATION, vfiTableSize, VfiTableSize)                                                                  \
+  A(SCALAR, vfiManager, VfiManager, ::KeldaL2::PendingMember)                                               \
+  A(OPERATION, svpTableSize, SvpTableSize)                                                                  \
+  A(SCALAR, svpConfig, SvpConfig, ::KeldaL2::HostRecord)                                                    \
+  A(SCALAR, svpStatus, SvpStatus, ::KeldaL2::HostRecord)                                                    \
+  A(SCALAR, svpManager, SvpManager, ::KeldaL2::PendingMember)                                               \
+  A(SCALAR, svpShimConfig, SvpShimConfig, ::KeldaL2::HostRecordConst)                                       \
+  A(SCALAR, svpShimStatus, SvpShimStatus, ::KeldaL2::HostRecord)                                            \
+  A(SCALAR, portVlanXlateConfigDir, PortVlanXlateConfigDir, ::KeldaL2::HostRecord)                          \
+  A(SCALAR, portVlanXlateStatusDir, PortVlanXlateStatusDir, ::KeldaL2::HostRecord)                          \
+  A(SCALAR, portVlanXlateInverseConfigDir, PortVlanXlateInverseConfigDir, ::KeldaL2::HostRecord)            \
+  A(SCALAR, vlanXlateSvpConfigDir, VlanXlateSvpConfigDir, ::KeldaL2::HostRecord)                            \
+  A(SCALAR, vlanXlateDipConfigDir, VlanXlateDipConfigDir, ::KeldaL2::HostRecord)                            \
+  A(SCALAR, vlanXlateDipStatusDir, VlanXlateDipStatusDir, ::KeldaL2::HostRecord)                            \
+  A(SCALAR, vlanSvpConfigDir, VlanSvpConfigDir, ::KeldaL2::HostRecord)                                      \
+  A(SCALAR, vlanSvpStatusDir, VlanSvpStatusDir, ::KeldaL2::HostRecord)                                      \
+  A(OPERATION, vlanXlateTableSize, VlanXlateTableSize)                                                      \
+  A(SCALAR, vlanXlateManager, VlanXlateManager, ::KeldaL2::PendingMember)                                   \
+  A(SCALAR, egrVlanXlateVxlanVfiConfigDir, EgrVlanXlateVxlanVfiConfigDir, ::KeldaL2::HostRecord)            \
+  A(SCALAR, egrVlanXlateVxlanVfiStatusDir, EgrVlanXlateVxlanVfiStatusDir, ::KeldaL2::HostRecord)            \
+  A(SCALAR, egrPortVlanXlateConfigDir, EgrPortVlanXlateConfigDir, ::KeldaL2::HostRecord)                    \
+  A(SCALAR, egrPortVlanXlateStatusDir, EgrPortVlanXlateStatusDir, ::KeldaL2::HostRecord)                    \
+  A(SCALAR, egrVxlanVlanXlateStatusDir, EgrVxlanVlanXlateStatusDir, ::KeldaL2::HostRecord)                  \
+  A(SCALAR, vlanXlateSvpVlanStatusDir, VlanXlateSvpVlanStatusDir, ::KeldaL2::HostRecord)                    \
+  A(SCALAR, egrVlanXlateDvpVlanStatusDir, EgrVlanXlateDvpVlanStatusDir, ::KeldaL2::HostRecord)              \
+  A(SCALAR, fxL2VlanXlateConfig, FxL2VlanXlateConfig, ::KeldaL2::HostRecordConst)                           \
+  A(SCALAR, fxL2VlanXlateStatus, FxL2VlanXlateStatus, ::KeldaL2::HostRecord)                                \
+  A(OPERATION, egrVlanXlateTableSize, EgrVlanXlateTableSize)                                                \
+  A(SCALAR, egrVlanXlateManager, EgrVlanXlateManager, ::KeldaL2::PendingMember)                             \
+  A(OPERATION, ivtapTableSize, IvtapTableSize)                                                              \
+  A(OPERATION, evtapTableSize, EvtapTableSize)                                                              \
+  A(SCALAR, vtapManager, VtapManager, ::KeldaL2::PendingMember)                                             \
+  A(SCALAR, cmdRingManager, CmdRingManager, ::Qit::Ptr<::KeldaL2::L2CmdRingManager>)                        \
+  A(SCALAR, vxlanSliceConfig, VxlanSliceConfig, ::KeldaL2::HostRecord)                                      \
+  A(SCALAR, vxlanSliceStatus, VxlanSliceStatus, ::KeldaL2::HostRecordConst)                                 \
+  A(SCALAR, nativeVlanList, NativeVlanList, ::KeldaL2::HostRecord)                                          \
+  A(SCALAR, vxlanSwitchIntfSm, VxlanSwitchIntfSm, ::KeldaL2::PendingMember)                                 \
+  A(SCALAR, helperVtep, HelperVtep, ::KeldaL2::PendingMember)                                               \
+  A(SCALAR, helperVni, HelperVni, ::KeldaL2::PendingMember)                                                 \
+  A(SCALAR, vxlanL2Sm, VxlanL2Sm, ::KeldaL2::PendingMember)                                                 \
+  A(SCALAR, vfiModeFlushSm, VfiModeFlushSm, ::KeldaL2::PendingMember)                                       \
+  A(SCALAR, vxlanVtiStatusSm, VxlanVtiStatusSm, ::KeldaL2::PendingMember)                                   \
+  A(SCALAR, fabricStatus, FabricStatus, ::KeldaL2::HostRecordConst)                                         \
+  A(SCALAR, vxlanHelperVniSm, VxlanHelperVniSm, ::KeldaL2::PendingMember)                                   \
+  A(SCALAR, ozoVxlanMacAddrSm, OzoVxlanMacAddrSm, ::KeldaL2::PendingMember)                                 \
+  A(SCALAR, ozoVxlanControllerMacAddrSm, OzoVxlanControllerMacAddrSm, ::KeldaL2::PendingMember)             \
+  A(SCALAR, ozoVxlanBumStatusSm, OzoVxlanBumStatusSm, ::KeldaL2::PendingMember)                             \
+  A(SCALAR, ozoVxlanCentralSm, OzoVxlanCentralSm, ::KeldaL2::PendingMember)                                 \
+  A(SCALAR, ozoVniSm, OzoVniSm, ::KeldaL2::PendingMember)                                                   \
+  A(SCALAR, ozoVtepSm, OzoVtepSm, ::KeldaL2::PendingMember)                                                 \
+  A(SCALAR, ozoVtepGroupSm, OzoVtepGroupSm, ::KeldaL2::PendingMember)                                       \
+  A(SCALAR, recircFeatureStatus, RecircFeatureStatus, ::KeldaL2::HostRecordConst)                           \
+  A(SCALAR, vlanIntfStatusDir, VlanIntfStatusDir, ::KeldaL2::HostRecordConst)                               \
+  A(SCALAR, ozoL3IntfSm, OzoL3IntfSm, ::KeldaL2::PendingMember)                                             \
+  A(SCALAR, ozoL3IntfTable, OzoL3IntfTable, ::KeldaL2::HostRecord)                                          \
+  A(SCALAR, keldaVTPortStatus, KeldaVTPortStatus, ::KeldaL2::HostRecord)                                    \
+  A(SCALAR, subIntfPortVTSm, SubIntfPortVTSm, ::KeldaL2::PendingMember)                                     \
+  A(SCALAR, subIntfSm, SubIntfSm, ::KeldaL2::PendingMember)                                                 \
+  A(SCALAR, subIntfOzoHelper, SubIntfOzoHelper, ::KeldaL2::PendingMember)                                   \
+  A(SCALAR, subIntfStatusDir, SubIntfStatusDir, ::KeldaL2::HostRecordConst)                                 \
+  A(SCALAR, subIntfConfigDir, SubIntfConfigDir, ::KeldaL2::HostRecordConst)                                 \
+  A(SCALAR, localConnectorInfoTable, LocalConnectorInfoTable, ::KeldaL2::HostRecordConst)                   \
+  A(SCALAR, pwHwStatus, PwHwStatus, ::KeldaL2::HostRecord)                                                  \
+  A(SCALAR, subIntfHwStatusDir, SubIntfHwStatusDir, ::KeldaL2::HostRecord)                                  \
+  A(SCALAR, hwIntVlanToTagStatusDir, HwIntVlanToTagStatusDir, ::KeldaL2::HostRecord)                        \
+  A(SCALAR, flexCounter, FlexCounter, ::KeldaL2::PendingMember)                                             \
+  A(OPERATION, areGlobalsReset, AreGlobalsReset)                                                            \
+  A(SCALAR, maxSwitchChips, MaxSwitchChips, ::Qit::U32, 0)                                                  \
+  A(SCALAR, modOffsetBitmap, ModOffsetBitmap, ::Qit::U64, 0)                                                \
+  A(SCALAR, fabricOffset, FabricOffset, ::Qit::U16, 0)                                                      \
+  A(VSCALAR, l2xStagingComplete, L2xStagingComplete, bool, false)                                           \
+  A(SCALAR, modulesComplete, ModulesComplete, bool, false)                                                  \
+  A(SCALAR, readyToInitL2xSms, ReadyToInitL2xSms, bool, false)                                              \
+  A(SCALAR, readyToInitVxlanSms, ReadyToInitVxlanSms, bool, false)                                          \
+  A(SCALAR, vfiForwarding, VfiForwarding, bool, false)                                                      \
+  A(SCALAR, moduleMask, ModuleMask, ::Qit::U64, 0)                                                          \
+  A(SCALAR, offsetMask, OffsetMask, ::Qit::U64, 0)                                                          \
+  A(SCALAR, ignoreFabricChip, IgnoreFabricChip, bool, false)                                                \
+  A(OPERATION, fapType, FapType)
+// The generated setters of the seven VSCALAR inputs override the sub-agent face's; the device cannot mark
+// them `override`.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
+  QIT_DECLARE(UnicastAgent, UnicastAgentBase, "KeldaL2::UnicastAgent", KELDA_L2_UNICAST_AGENT_ATTRS)
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
+#undef KELDA_L2_UNICAST_AGENT_ATTRS
+  QIT_TYPE_RECORD()
+
+  // The six table sizes (entries): constants of the type, readable by name, never set.
+  static constexpr Qit::U32 kVfiTableSize = 8192;
+  static constexpr Qit::U32 kSvpTableSize = 16384;
+  static constexpr Qit::U32 kVlanXlateTableSize = 16384;
+  static constexpr Qit::U32 kEgrVlanXlateTableSize = 16384;
+  static constexpr Qit::U32 kIvtapTableSize = 64;
+  static constexpr Qit::U32 kEvtapTableSize = 64;
+  Qit::U32 vfiTableSize() const { return kVfiTableSize; }
+  Qit::U32 svpTableSize() const { return kSvpTableSize; }
+  Qit::U32 vlanXlateTableSize() const { return kVlanXlateTableSize; }
+  Qit::U32 egrVlanXlateTableSize() const { return kEgrVlanXlateTableSize; }
+  Qit::U32 ivtapTableSize() const { return kIvtapTableSize; }
+  Qit::U32 evtapTableSize() const { return kEvtapTableSize; }
+
+  // Every reference and owned object null, every value at its default.
+  explicit UnicastAgent(Qit::Name const& name);
+
+  // ---- what the top agent hands in ----
+  KeldaL2Agent* l2Agent() const { return l2Agent_; }
+  void l2AgentIs(KeldaL2Agent* l2Agent) override { l2Agent_ = l2Agent; }
+  // The generated setters of `bridgingConfig`, `intfVlanIdData`, `mlagStatus`, `mcastMacAddrStatus`,
+  // `vfiMcastMacAddrStatus`, `trunkMapTblMgr` and `l2xStagingComplete` are the sub-agent face's.
+
+  // ---- chip bookkeeping ----
+  KeldaCentral::ChipInfo const& chipInfo() const { return chipInfo_; }
+  void chipInfoIs(KeldaCentral::ChipInfo const& info) { chipInfo_ = info; }
+  // The chip model of `chipInfo`; no storage of its own.
+  KeldaCentral::KeldaModel fapType() const { return chipInfo_.chipModel; }
+
+  // The topology library's local-interface filter: a plain pointer the agent does not own; not reachable
+  // by name.
+  void* topoLibIntfFilter() const { return topoLibIntfFilter_; }
+  void topoLibIntfFilterIs(void* filter) { topoLibIntfFilter_ = filter; }
+
+  // The port status of one logical port, made from its interface when missing.
+  Qit::Ptr<KeldaPortStatus> portStatusIs(Nexo::IntfId const& intfName, KeldaCentral::KeldaModPort portId);
+
+  // The six process-wide table managers are clear: no earlier unicast agent of this process left its
+  // managers behind.
+  bool areGlobalsReset() const;
+
+  // ---- life cycle ----
+  // Declares the 63 mounts in their fixed order.
+  void doAgentInit(Qit::Ptr<Hivedb::MountGroup> const& mountGroup) override;
+  // Binds the mounts and builds the records and first machines, then reports the mounts complete.
+  void doAgentMountsComplete(Hivedb::MountStatus mountStatus,
+                             Qit::Ptr<Hivedb::EntityManager> const& entityManager) override;
+  void doUpdateWarm() override {}
+  void doStage(Qit::String8 stageClass, Qit::String8 stage) override;
+
+  // The shared-memory tables this agent mounted when its mounts completed (kept for the MAC helper).
+  Qit::Ptr<MacAddrTblShadow> const& macAddrTblShadow() const { return macAddrTblShadow_; }
+  Qit::Ptr<ModMcIdToPortBitmapDir> const& modMcIdToPortBitmapDir() const { return modMcIdToPortBitmapDir_; }
+
+  // The path of the VFI-mode port status mount (set by the init hook, read by the mounts-complete hook).
+  static Qit::String8 const& vfiModeStatusPath();
+
+ protected:
+  ~UnicastAgent() override;
+
+ private:
+  void bindInterfaceInputs(Hivedb::EntityManager const& em);
+  void bindSharedMemoryTables(Qit::Ptr<Hivedb::EntityManager> const& em);
+  void bindBridgingInputs(Hivedb::EntityManager const& em);
+  void makePortStatus();
+  void bindVxlanAndEventInputs(Hivedb::EntityManager const& em, bool vxlan);
+  void bindVxlanLocalRecords(Hivedb::EntityManager const& em);
+  void bindQosAndVlanXlate(Hivedb::EntityManager const& em, bool vlanXlate);
+  void bindFeatureInputs(Hivedb::EntityManager const& em, bool subIntf);
+  void bindChipLimits(Hivedb::EntityManager const& em);
+
+  KeldaL2Agent* l2Agent_ = nullptr;
+  void* topoLibIntfFilter_ = nullptr;
+  KeldaCentral::ChipInfo chipInfo_;
+  Qit::Ptr<MacAddrTblShadow> macAddrTblShadow_;
+  Qit::Ptr<ModMcIdToPortBitmapDir> modMcIdToPortBitmapDir_;
+};
+
+// The exported factory: a fresh agent of that name (the same as making "KeldaL2::UnicastAgent" by name).
+Qit::Ptr<UnicastAgent> unicastAgentFactory(Qit::Name const& name);
+
+}  // namespace KeldaL2

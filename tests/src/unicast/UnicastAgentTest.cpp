@@ -1,0 +1,309 @@
+// The unicast agent: made by type name, its mounts in order, its data model, and the mounts-complete hook
+// with its gates, its port status records, the emptied MAC table shadow and the completion report.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <tuple>
+
+#include "Hivedb/EntityManager.h"
+#include "KeldaCentral/KeldaAttributes.h"
+#include "KeldaCentral/SystemStatus.h"
+#include "Qit/Trace.h"
+#include "Quill/QitQuillMount.h"
+#include "agent/KeldaL2Agent.h"
+#include "support/ExpectAssert.h"
+#include "support/TestHost.h"
+#include "unicast/KeldaL2UnicastAgent.h"
+
+namespace {
+
+using KeldaL2::UnicastAgent;
+
+// A record published at a path under the type name the agent expects there.
+class NamedRecord : public Qit::Entity {
+ public:
+  NamedRecord(Qit::Name const& name, Qit::QitType const* type) : Qit::Entity(name), type_(type) {}
+  Qit::QitType const* fwkType() const override { return type_; }
+
+ private:
+  Qit::QitType const* type_;
+};
+
+struct UnicastWorld {
+  UnicastWorld() {
+    setenv("BLINKLOG_DISABLE", "1", 1);
+    KeldaCentral::keldaAttributes()->reset();
+    Qit::TraceHandle::maskIs("KeldaL2UnicastAgent", 0x3ff);
+  }
+  ~UnicastWorld() {
+    Qit::TraceHandle::maskIs("KeldaL2UnicastAgent", 0);
+    KeldaCentral::keldaAttributes()->reset();
+    unsetenv("BLINKLOG_DISABLE");
+  }
+
+  // Publishes a record of type `typeName` at `path` before the agent mounts it.
+  Qit::Ptr<Qit::Entity> publish(char const* path, char const* typeName) {
+    types.push_back(std::make_unique<Qit::QitType>(typeName));
+    Qit::Ptr<Qit::Entity> record = new NamedRecord("record", types.back().get());
+    host.entityManager()->entityIs(path, record);
+    return record;
+  }
+  Qit::Ptr<UnicastAgent> create() {
+    auto agent = host.createAgent("KeldaL2::UnicastAgent", "unicast");
+    return Qit::Ptr<UnicastAgent>(dynamic_cast<UnicastAgent*>(agent.ptr()));
+  }
+  Qit::Ptr<UnicastAgent> start() {
+    auto agent = create();
+    host.startAgent(agent);
+    return agent;
+  }
+  std::vector<std::string> traces() const { return sink.messages("KeldaL2UnicastAgent"); }
+
+  std::vector<std::unique_ptr<Qit::QitType>> types;  // outlive the host's records
+  KeldaTest::TestHost host;
+  Qit::CapturingTraceSink sink;
+};
+
+bool hasTrace(std::vector<std::string> const& lines, std::string const& text) {
+  for (auto const& l : lines) {
+    if (l.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(UnicastAgent, isMadeByTypeNameWithFreshDefaultsAndItsConstants) {
+  UnicastWorld w;
+  auto agent = w.create();
+  ASSERT_TRUE(agent);
+  EXPECT_EQ(agent->fwkType()->name(), "KeldaL2::UnicastAgent");
+  EXPECT_EQ(agent->fwkType()->baseName(), "KeldaCentral::FeatureAgentBase");
+  EXPECT_EQ(agent->name(), "unicast");
+  // Values at their defaults, references and owned members empty.
+  EXPECT_EQ(agent->maxSwitchChips(), 0u);
+  EXPECT_EQ(agent->fabricOffset(), 0u);
+  EXPECT_EQ(agent->modOffsetBitmap(), 0u);
+  EXPECT_EQ(agent->moduleMask(), 0u);
+  EXPECT_EQ(agent->offsetMask(), 0u);
+  for (bool flag : {agent->l2xStagingComplete(), agent->modulesComplete(), agent->readyToInitL2xSms(),
+                    agent->readyToInitVxlanSms(), agent->vfiForwarding(), agent->ignoreFabricChip()}) {
+    EXPECT_FALSE(flag);
+  }
+  EXPECT_EQ(agent->chipInfo(), KeldaCentral::ChipInfo());
+  EXPECT_EQ(agent->l2Agent(), nullptr);
+  EXPECT_EQ(agent->topoLibIntfFilter(), nullptr);
+  EXPECT_FALSE(agent->bridgingConfig());
+  EXPECT_FALSE(agent->macAddrSmHelper());
+  EXPECT_FALSE(agent->shutdownStagesHelper());
+  EXPECT_FALSE(agent->l2WupShutdownSm());
+  EXPECT_FALSE(agent->cmdRingManager());
+  EXPECT_FALSE(agent->portStatusDir());
+  EXPECT_EQ(agent->portStatusSize(), 0u);
+  EXPECT_TRUE(agent->areGlobalsReset());
+  // The six table sizes.
+  EXPECT_EQ(std::make_tuple(agent->vfiTableSize(), agent->svpTableSize(), agent->vlanXlateTableSize(),
+                            agent->egrVlanXlateTableSize(), agent->ivtapTableSize(), agent->evtapTableSize()),
+            std::make_tuple(8192u, 16384u, 16384u, 16384u, 64u, 64u));
+  // The chip model is the one of `chipInfo`, with no storage of its own.
+  agent->chipInfoIs(KeldaCentral::ChipInfo(7, "chip7"));
+  EXPECT_EQ(agent->fapType(), 7u);
+  // The catalogue is reachable by name, in declaration order.
+  EXPECT_EQ(UnicastAgent::qitAttributeId("ethPhyIntfConfigDir"), UnicastAgent::AttrId::ethPhyIntfConfigDir);
+  EXPECT_LT(UnicastAgent::AttrId::vfiTableSize, UnicastAgent::AttrId::cmdRingManager);
+  EXPECT_LT(UnicastAgent::AttrId::cmdRingManager, UnicastAgent::AttrId::flexCounter);
+  EXPECT_LT(UnicastAgent::AttrId::flexCounter, UnicastAgent::AttrId::fapType);
+  EXPECT_EQ(UnicastAgent::qitAttributeId("topoLibIntfFilter"), -1);
+  EXPECT_EQ(KeldaL2::unicastAgentFactory("other")->name(), "other");
+}
+
+TEST(UnicastAgent, createOrKeepKeepsWhatWasMadeFromTheSameInputsAndRefusesOthers) {
+  UnicastWorld w;
+  auto agent = w.create();
+  KeldaCentral::KeldaModPort const port(1, 4);
+  auto status = agent->portStatusIs("Ethernet4", port);
+  auto dir = agent->portStatusDirIs(Qit::Name("kelda ports"));
+  struct Case {
+    char const* what;
+    std::function<bool()> keeps;  // true: the held member came back; an exception: refused
+  };
+  Case const cases[] = {
+      {"port status of the same interface", [&] { return agent->portStatusIs("Ethernet4", port) == status; }},
+      {"port status directory of the same name",
+       [&] { return agent->portStatusDirIs(Qit::Name("kelda ports")) == dir; }},
+  };
+  for (auto const& c : cases) EXPECT_TRUE(c.keeps()) << c.what;
+  EXPECT_ANY_THROW(agent->portStatusIs("Ethernet5", port));
+  EXPECT_EQ(agent->portStatusSize(), 1u);
+  EXPECT_EQ(agent->portStatus(port)->intfName(), Nexo::IntfId("Ethernet4"));
+}
+
+TEST(UnicastAgent, declaresItsSixtyThreeMountsInOrder) {
+  UnicastWorld w;
+  w.start();
+  auto const& mounts = w.host.entityManager()->mounts();
+  ASSERT_EQ(mounts.size(), 63u);
+  struct Row {
+    std::size_t number;
+    char const* path;
+    char const* type;
+    char const* mode;
+  };
+  Row const rows[] = {
+      {1, "interface/config/eth/phy/all", "Interface::AllEthPhyIntfConfigDir", "r"},
+      {3, "hardware/lag/config", "Hardware::Lag::Config", "r"},
+      {5, "bridging/vlanxlate/status", "Bridging::VlanXlateStatusDir", "w"},
+      {19, "vxlan/input/macaddr/IpRib", "Bridging::RemoteMacTable", "rc"},
+      {33, "vxlancontroller/version2/vni", "Qit::Dir", "ri"},
+      {53, "hardware/kelda/centralStatus/feature/vlanTopo/vlanToTopo", "KeldaVlanTopo::VlanToTopoDir", "r"},
+      {54, "hardware/kelda/vfiModeStatus", "KeldaCentral::VfiModeVfpPortStatus", "r"},
+      {55, "interface/status/fabric", "Interface::FabricIntfStatusDir", "r"},
+      {60, "hardware/kelda/centralStatus/feature/l2/fxL2VlanXlateStatus", "KeldaL2::FxL2VlanXlateStatus",
+       "w"},
+      {61, "cell/1/stage/shutdown/config/inputDir/KeldaL2", "Stage::AgentConfig", "wcf"},
+      {62, "cell/1/stage/shutdown/progress", "Stage::ProgressDir", "r"},
+      {63, "cell/1/stage/shutdown/status", "Stage::Status", "r"},
+  };
+  for (auto const& r : rows) {
+    EXPECT_EQ(mounts[r.number - 1], Hivedb::Mount(r.path, r.type, r.mode)) << "mount " << r.number;
+  }
+  EXPECT_EQ(UnicastAgent::vfiModeStatusPath(), "hardware/kelda/vfiModeStatus");
+}
+
+TEST(UnicastAgent, aFailedMountStopsTheAgentBeforeAnythingIsBound) {
+  UnicastWorld w;
+  w.host.entityManager()->mountFailureIs("mlag/hostTable", true);
+  auto agent = w.create();
+  EXPECT_QIT_ASSERT(w.host.startAgent(agent), "mountStatus == Hivedb::mountSuccess_");
+  EXPECT_FALSE(agent->portStatusDir());
+  EXPECT_FALSE(agent->shutdownStagesHelper());
+}
+
+// The VXLAN, VLAN translation, sub-interface and recirculation flags each open their own block.
+TEST(UnicastAgent, mountsCompleteBindsEachGatedBlockOnlyUnderItsFlag) {
+  struct Row {
+    bool vxlan, vlanXlate, subIntf, recirc;
+  };
+  Row const rows[] = {{false, false, false, false}, {true, false, false, false}, {false, true, false, false},
+                      {false, false, true, false},  {false, false, false, true}, {true, true, true, true}};
+  for (auto const& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "vxlan " << r.vxlan << " vlanXlate " << r.vlanXlate << " subIntf "
+                                      << r.subIntf << " recirc " << r.recirc);
+    UnicastWorld w;
+    auto* attrs = KeldaCentral::keldaAttributes();
+    attrs->aggrChip()->vxlanSupportedIs(r.vxlan);
+    attrs->aggrChip()->vlanXlateSupportedIs(r.vlanXlate);
+    attrs->aggrChip()->subIntfSupportedIs(r.subIntf);
+    attrs->recircSupportedIs(r.recirc);
+    auto vxlanConfig = w.publish("vxlan/config", "Vxlan::VxlanConfigDir");
+    auto shimStatus = w.publish("hardware/kelda/svp/shimstatus", "KeldaCentral::SvpShimStatus");
+    auto fxConfig = w.publish("hardware/kelda/centralStatus/feature/l2/fxL2VlanXlateConfig",
+                              "KeldaL2::FxL2VlanXlateConfig");
+    auto subIntfStatus = w.publish("interface/status/subintf", "Interface::SubIntfStatusDir");
+    auto recirc = w.publish("lag/recirc/status", "Lag::Recirc::RecircFeatureStatus");
+    // Bound on every chip.
+    auto nonAging = w.publish("hardware/ozo/nonAging/status", "Ozo::NonAgingStatus");
+    auto fabric = w.publish("interface/status/fabric", "Interface::FabricIntfStatusDir");
+    auto agent = w.start();
+    EXPECT_EQ(agent->vxlanConfigDir() == vxlanConfig, r.vxlan);
+    EXPECT_EQ(agent->svpShimStatus() == shimStatus, r.vxlan);
+    EXPECT_EQ(agent->fxL2VlanXlateConfig() == fxConfig, r.vlanXlate);
+    EXPECT_EQ(agent->subIntfStatusDir() == subIntfStatus, r.subIntf);
+    EXPECT_EQ(hasTrace(w.traces(), "doAgentMountsComplete Del all KeldaVTPortStatus collection "), r.subIntf);
+    EXPECT_EQ(agent->recircFeatureStatus() == recirc, r.recirc);
+    EXPECT_EQ(agent->nonAgingMacStatus(), nonAging);
+    EXPECT_EQ(agent->fabricStatus(), fabric);
+  }
+}
+
+TEST(UnicastAgent, anAbsentInputIsLeftNullAndTheHookGoesOn) {
+  UnicastWorld w;
+  KeldaCentral::keldaAttributes()->aggrChip()->vxlanSupportedIs(true);
+  auto agent = w.start();
+  EXPECT_FALSE(agent->vxlanConfigDir());
+  EXPECT_FALSE(agent->ethPhyIntfConfigDir());
+  // The absent fast-server-failover hardware status is skipped with a trace, not dereferenced.
+  EXPECT_TRUE(hasTrace(w.traces(), "no fast-server-failover hardware status: support not announced"));
+  // The hook went on to its end.
+  EXPECT_TRUE(agent->l2WupShutdownSm());
+}
+
+TEST(UnicastAgent, mountsCompleteEmptiesTheShadowAndMakesOnePortStatusPerLogicalPort) {
+  UnicastWorld w;
+  w.host.portIs("Ethernet1", 0, 1);
+  w.host.portIs("Ethernet2", 0, 2);
+  w.host.portIs("Ethernet9", 3, 1);
+  // What an earlier run left in the MAC table shadow.
+  QitQuill::Mount m(w.host.entityManager());
+  m.handleInitialized();
+  m.doMount("keldaL2/macAddrTblShadow", "KeldaL2::MacAddrTblShadow", QitQuill::MountInfo());
+  auto shadow = m.getEntity<KeldaL2::MacAddrTblShadow>("keldaL2/macAddrTblShadow");
+  ASSERT_TRUE(shadow);
+  for (unsigned v = 1; v <= 3; ++v) {
+    shadow->macEntryIs(KeldaL2::MacEntry(Bridging::MacVlanPair(
+        Nexo::EthAddr(0, 0, 0, 0, 0, static_cast<std::uint8_t>(v)), Bridging::VlanId(v))));
+  }
+  ASSERT_EQ(shadow->macEntrySize(), 3u);
+
+  auto agent = w.start();
+  EXPECT_EQ(agent->macAddrTblShadow(), shadow);
+  EXPECT_EQ(shadow->macEntrySize(), 0u);
+  // Both shared-memory tables were mounted with the bridging status collection's description.
+  auto const& store = QitQuill::tableStore(w.host.entityManager())->mounts;
+  QitQuill::MountInfo info;
+  info.collectionInfoIs(QitQuill::CollectionInfo("quillFdbStatus", 589824));
+  int described = 0;
+  for (auto const& rec : store) {
+    if (rec.path == "bridging/status" || (rec.path == "keldaL2/macAddrTblShadow" && rec.info == info)) {
+      EXPECT_EQ(rec.info, info) << rec.path;
+      ++described;
+    }
+  }
+  EXPECT_EQ(described, 2);
+
+  ASSERT_TRUE(agent->portStatusDir());
+  EXPECT_EQ(agent->portStatusDir()->name(), "kelda ports");
+  EXPECT_EQ(agent->portStatusSize(), 3u);
+  EXPECT_EQ(agent->portStatusDir()->portStatusSize(), 3u);
+  for (auto const& [intf, mod, port] :
+       {std::make_tuple("Ethernet1", 0, 1), std::make_tuple("Ethernet2", 0, 2),
+        std::make_tuple("Ethernet9", 3, 1)}) {
+    KeldaCentral::KeldaModPort const key(mod, port);
+    auto status = agent->portStatus(key);
+    ASSERT_TRUE(status) << intf;
+    EXPECT_EQ(status->intfName(), Nexo::IntfId(intf));
+    EXPECT_EQ(status->portId(), key);
+    EXPECT_EQ(agent->portStatusDir()->portStatus(key), status) << intf;
+  }
+}
+
+TEST(UnicastAgent, mountsCompleteDerivesTheChipLimitsAndReportsToTheTopAgent) {
+  struct Row {
+    unsigned p, q, r, s, maxSwitchChips, fabricOffset;
+  };
+  for (auto const& row : {Row{2, 2, 4, 1, 8, 4}, Row{0, 3, 2, 2, 4, 4}, Row{3, 2, 0, 5, 6, 0}}) {
+    UnicastWorld w;
+    auto* sys = w.host.sysStatus();
+    sys->numFabricCardsIs(row.p);
+    sys->fabricChipsPerCardIs(row.q);
+    sys->numLinecardsIs(row.r);
+    sys->switchChipsPerLinecardIs(row.s);
+    auto top = w.host.createAgent("KeldaL2::KeldaL2Agent", "KeldaL2");
+    auto* l2Agent = dynamic_cast<KeldaL2::KeldaL2Agent*>(top.ptr());
+    ASSERT_NE(l2Agent, nullptr);
+    auto agent = w.create();
+    agent->l2AgentIs(l2Agent);
+    w.host.startAgent(agent);
+    EXPECT_EQ(agent->maxSwitchChips(), row.maxSwitchChips);
+    EXPECT_EQ(agent->fabricOffset(), row.fabricOffset);
+    EXPECT_TRUE(hasTrace(w.traces(), "maxSwitchChips: " + std::to_string(row.maxSwitchChips) +
+                                         ", fabricOffset: " + std::to_string(row.fabricOffset)));
+    EXPECT_TRUE(l2Agent->unicastAgentMountsComplete());
+    // The "shutdown" stages helper waits for the fast-upgrade step, which the shutdown machine takes.
+    ASSERT_TRUE(agent->shutdownStagesHelper());
+    EXPECT_EQ(agent->shutdownStagesHelper()->stageClass(), "shutdown");
+    EXPECT_TRUE(agent->shutdownStagesHelper()->waitsForStage("DmaDriverShutdown"));
+    ASSERT_TRUE(agent->l2WupShutdownSm());
+    EXPECT_EQ(agent->l2WupShutdownSm()->shutdownStagesHelper(), agent->shutdownStagesHelper());
+  }
+}
+
+}  // namespace
