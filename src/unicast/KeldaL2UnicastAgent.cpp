@@ -57,6 +57,7 @@ UnicastAgent::~UnicastAgent() {
   l2WupShutdownSmIs(nullptr);
   portStatusDelAll();
   portStatusDirDel();
+  l2LagHelperDel();
 }
 
 bool UnicastAgent::areGlobalsReset() const {
@@ -110,10 +111,10 @@ void UnicastAgent::bindInterfaceInputs(Hivedb::EntityManager const& em) {
 }
 
 void UnicastAgent::bindSharedMemoryTables(Qit::Ptr<Hivedb::EntityManager> const& em) {
-  // The bridging status: the state database's when it keeps one, else a local record. Its type belongs to
-  // the host's bridging library, not built here, so only the state database's can be held.
-  HostRecord bridging;
-  if (em->hivedbBridging()) bridging = fetchRecord(*em, "bridging/status", "Bridging::Status");
+  // The bridging status: the state database's when it keeps one, else a local record.
+  Qit::Ptr<Bridging::Status> bridging =
+      em->hivedbBridging() ? em->getEntity<Bridging::Status>("bridging/status")
+                           : Qit::Ptr<Bridging::Status>(new Bridging::Status("bridging/status"));
 
   QitQuill::Mount mount(em);
   mount.handleInitialized();
@@ -143,7 +144,7 @@ void UnicastAgent::bindBridgingInputs(Hivedb::EntityManager const& em) {
   vlanRoutingStatusIs(fetchRecordConst(em, "hardware/kelda/centralStatus/feature/l3/vlanRoutingStatus",
                                        "KeldaL3::VlanRoutingStatus"));
   vlanXlateStatusDirIs(fetchRecord(em, "bridging/vlanxlate/status", "Bridging::VlanXlateStatusDir"));
-  brTopoConfigIs(fetchRecordConst(em, "bridging/topology/config", "Bridging::Topology::Config"));
+  brTopoConfigIs(em.getEntity<Bridging::Topology::Config const>("bridging/topology/config"));
   fsfStatusIs(fetchRecordConst(em, "fastserverfailover/status", "FastServerFailover::Status"));
   // The fast-server-failover hardware status is told that this agent supports the feature; an absent
   // record is skipped with a trace rather than dereferenced. Its type belongs to the fast-server-failover
@@ -160,8 +161,10 @@ void UnicastAgent::bindBridgingInputs(Hivedb::EntityManager const& em) {
 }
 
 void UnicastAgent::makePortStatus() {
-  // The topology and VLAN status libraries and their local records belong to the host's topology and VLAN
-  // libraries, which are not built; the MAC tables follow them when they are.
+  brTopoStatusIs(new Bridging::Topology::Status("topoStatus"));
+  brTopoInstStatusIs(new Bridging::Topology::Inst::Status("topoInstStatus"));
+  // The VLAN status records, the topology and VLAN status libraries and the VLAN helper belong to the host's
+  // topology and VLAN libraries and the VLAN translation subsystem, which are not built.
   if (Qit::QitType::type("OzoTypes::MacTable")) {
     sharedEntityIs("macTables", "OzoTypes::MacTable");
     auto table = sharedEntity("macTables");
@@ -237,6 +240,9 @@ void UnicastAgent::bindQosAndVlanXlate(Hivedb::EntityManager const& em, bool vla
 }
 
 void UnicastAgent::bindFeatureInputs(Hivedb::EntityManager const& em, bool subIntf) {
+  // The VLAN physical-interface machine, the topology helper and the spanning-tree machine wait for the MAC
+  // helper and the VLAN helper, which are not handed in yet.
+  l2LagHelperIs(scls(), fcsd(), this);
   if (subIntf) {
     subIntfStatusDirIs(fetchRecordConst(em, "interface/status/subintf", "Interface::SubIntfStatusDir"));
     subIntfConfigDirIs(fetchRecordConst(em, "interface/config/subintf", "Interface::SubIntfConfigDir"));
@@ -283,8 +289,7 @@ void UnicastAgent::bindChipLimits(Hivedb::EntityManager const& em) {
   maxSwitchChipsIs(linecards * switchChipsPerLinecard + fabricCards * fabricChipsPerCard);
   fabricOffsetIs(static_cast<Qit::U16>(linecards * switchChipsPerLinecard));
   KELDA_UNICAST_TRACE(2, "maxSwitchChips: " << maxSwitchChips() << ", fabricOffset: " << fabricOffset());
-  vfiModeVfpPortStatusIs(
-      fetchRecordConst(em, vfiModeStatusPath().c_str(), "KeldaCentral::VfiModeVfpPortStatus"));
+  vfiModeVfpPortStatusIs(em.getEntity<KeldaCentral::VfiModeVfpPortStatus const>(vfiModeStatusPath()));
 }
 
 }  // namespace KeldaL2

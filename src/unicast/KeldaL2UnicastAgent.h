@@ -29,11 +29,14 @@
 #include "KeldaCentral/ChipInfo.h"
 #include "KeldaCentral/KeldaPortTypes.h"
 #include "KeldaCentral/PortTabWriteRequestDir.h"
+#include "KeldaCentral/VfiModeVfpPortStatus.h"
 #include "Ozo/OzoIntfVlanIdData.h"
 #include "Qit/Attributes.h"
 #include "Qit/Dir.h"
 #include "Qit/QitType.h"
 #include "Records/BridgingConfig.h"
+#include "Records/BridgingStatus.h"
+#include "Records/BridgingTopology.h"
 #include "Records/KeldaL2Mcast.h"
 #include "Records/Mlag.h"
 #include "Wup/DebugConfig.h"
@@ -42,6 +45,7 @@
 #include "cmdring/KeldaL2CmdRing.h"
 #include "types/KeldaL2KeldaPortStatus.h"
 #include "types/KeldaL2MacAddrTblShadow.h"
+#include "unicast/KeldaL2L2AgentLagHelper.h"
 
 namespace Qit {
 class TraceHandle;
@@ -69,16 +73,17 @@ class UnicastAgent : public UnicastAgentBase {
   A(SCALAR, ethPhyIntfStatusDir, EthPhyIntfStatusDir, ::KeldaL2::HostRecord)                                \
   A(SCALAR, ethIntfStatusDir, EthIntfStatusDir, ::KeldaL2::HostRecordConst)                                 \
   A(VSCALAR, bridgingConfig, BridgingConfig, ::Qit::Ptr<::Bridging::Config const>)                          \
-  A(SCALAR, bridgingStatus, BridgingStatus, ::KeldaL2::HostRecord)                                          \
+  A(SCALAR, bridgingStatus, BridgingStatus, ::Qit::Ptr<::Bridging::Status>)                                 \
   A(SCALAR, quillBridgingStatus, QuillBridgingStatus, ::KeldaL2::HostRecord)                                \
   A(SCALAR, vlanXlateStatusDir, VlanXlateStatusDir, ::KeldaL2::HostRecord)                                  \
   A(VSCALAR, intfVlanIdData, IntfVlanIdData, ::Qit::Ptr<::Ozo::OzoIntfVlanIdData>)                          \
-  A(SCALAR, vfiModeVfpPortStatus, VfiModeVfpPortStatus, ::KeldaL2::HostRecordConst)                         \
+  A(SCALAR, vfiModeVfpPortStatus, VfiModeVfpPortStatus,                                                     \
+    ::Qit::Ptr<::KeldaCentral::VfiModeVfpPortStatus const>)                                                 \
   A(SCALAR, routingStatus, RoutingStatus, ::KeldaL2::HostRecordConst)                                       \
   A(SCALAR, vlanRoutingStatus, VlanRoutingStatus, ::KeldaL2::HostRecordConst)                               \
-  A(SCALAR, brTopoConfig, BrTopoConfig, ::KeldaL2::HostRecordConst)                                         \
-  A(SCALAR, brTopoStatus, BrTopoStatus, ::KeldaL2::HostRecord)                                              \
-  A(SCALAR, brTopoInstStatus, BrTopoInstStatus, ::KeldaL2::HostRecord)                                      \
+  A(SCALAR, brTopoConfig, BrTopoConfig, ::Qit::Ptr<::Bridging::Topology::Config const>)                     \
+  A(SCALAR, brTopoStatus, BrTopoStatus, ::Qit::Ptr<::Bridging::Topology::Status>)                           \
+  A(SCALAR, brTopoInstStatus, BrTopoInstStatus, ::Qit::Ptr<::Bridging::Topology::Inst::Status>)             \
   A(SCALAR, flushRequestDir, FlushRequestDir, ::KeldaL2::HostRecord)                                        \
   A(SCALAR, mlagHostTable, MlagHostTable, ::KeldaL2::HostRecordConst)                                       \
   A(VSCALAR, mlagStatus, MlagStatus, ::Qit::Ptr<::Mlag::Status const>)                                      \
@@ -154,7 +159,7 @@ class UnicastAgent : public UnicastAgentBase {
   A(SCALAR, swTunnelGroupIdManager, SwTunnelGroupIdManager, ::KeldaL2::PendingMember)                       \
   A(SCALAR, macAddrSm, MacAddrSm, ::KeldaL2::PendingMember)                                                 \
   A(SCALAR, mcastMacAddrSm, McastMacAddrSm, ::KeldaL2::PendingMember)                                       \
-  A(SCALAR, l2LagHelper, L2LagHelper, ::KeldaL2::PendingMember)                                             \
+  A(CHILD, l2LagHelper, L2LagHelper, ::KeldaL2::L2AgentLagHelper)                                           \
   A(SCALAR, l2VirtualPortDir, L2VirtualPortDir, ::KeldaL2::HostRecord)                                      \
   A(SCALAR, l2McIndexDir, L2McIndexDir, ::KeldaL2::HostRecord)                                              \
   A(SCALAR, vlanToTopoDir, VlanToTopoDir, ::KeldaL2::HostRecordConst)                                       \
@@ -301,6 +306,10 @@ class UnicastAgent : public UnicastAgentBase {
   void doAgentMountsComplete(Hivedb::MountStatus mountStatus,
                              Qit::Ptr<Hivedb::EntityManager> const& entityManager) override;
   void doUpdateWarm() override {}
+  // The port-channel hardware helper of the base: `l2LagHelper`, null until the mounts completed.
+  Qit::Ptr<KeldaCentral::OzoHelperLagHwSm> lagHelper() const override {
+    return Qit::Ptr<KeldaCentral::OzoHelperLagHwSm>(l2LagHelper().ptr());
+  }
   void doStage(Qit::String8 stageClass, Qit::String8 stage) override;
 
   // The shared-memory tables this agent mounted when its mounts completed (kept for the MAC helper).

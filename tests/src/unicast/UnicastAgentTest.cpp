@@ -306,4 +306,35 @@ TEST(UnicastAgent, mountsCompleteDerivesTheChipLimitsAndReportsToTheTopAgent) {
   }
 }
 
+TEST(UnicastAgent, mountsCompleteMakesItsLocalRecordsAndPortChannelHelper) {
+  for (bool hivedbBridging : {false, true}) {
+    SCOPED_TRACE(hivedbBridging ? "bridging status in the state database" : "local bridging status");
+    UnicastWorld w;
+    w.host.entityManager()->hivedbBridgingIs(hivedbBridging);
+    Qit::Ptr<Bridging::Status> published = new Bridging::Status("status");
+    w.host.entityManager()->entityIs("bridging/status", published);
+    Qit::Ptr<KeldaCentral::VfiModeVfpPortStatus> vfiMode =
+        w.host.entityManager()->getEntity<KeldaCentral::VfiModeVfpPortStatus>("hardware/kelda/vfiModeStatus");
+    auto agent = w.start();
+    ASSERT_TRUE(agent->bridgingStatus());
+    EXPECT_EQ(agent->bridgingStatus() == published, hivedbBridging);
+    if (!hivedbBridging) {
+      EXPECT_EQ(agent->bridgingStatus()->name(), "bridging/status");
+    }
+    ASSERT_TRUE(agent->brTopoStatus());
+    EXPECT_EQ(agent->brTopoStatus()->name(), "topoStatus");
+    ASSERT_TRUE(agent->brTopoInstStatus());
+    EXPECT_EQ(agent->brTopoInstStatus()->name(), "topoInstStatus");
+    EXPECT_EQ(agent->vfiModeVfpPortStatus(), vfiMode);
+    // The port-channel helper is the base's, manages every interface and is the agent's child.
+    ASSERT_TRUE(agent->l2LagHelper());
+    EXPECT_EQ(agent->lagHelper().ptr(), agent->l2LagHelper().ptr());
+    EXPECT_TRUE(agent->l2LagHelper()->isIntfManaged("Ethernet7"));
+    EXPECT_TRUE(agent->l2LagHelper()->isIntfManaged("Port-Channel3"));
+    EXPECT_EQ(agent->l2LagHelper()->agent(), agent.ptr());
+    EXPECT_EQ(agent->l2LagHelper()->parent(), agent.ptr());
+    EXPECT_EQ(agent->l2LagHelper()->fcsd().ptr(), w.host.fcsd());
+  }
+}
+
 }  // namespace
