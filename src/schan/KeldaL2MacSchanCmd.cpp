@@ -138,14 +138,24 @@ void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
                  << " Mac address replaced in module: " << module << " at index: " << index);
       BLINKLOG(3, "readRespFromBuf Mac address replaced in module: %llu at index: %u", module, index);
       // The replaced entry follows word 1; its length comes from the chip, so it is held to the answer's
-      // size.
+      // size. An entry shorter than the table's entries is no entry image: decoding it would read fields
+      // the chip did not send, so it is traced and not handed on (the insert itself succeeded).
       std::uint32_t const answerBytes = dwc_read() > 2 ? (dwc_read() - 2) * 4 : 0;
       std::uint32_t const len = std::min(keldaSchanDataBytes(w0), answerBytes);
-      std::uint8_t entry[124] = {};
-      std::memcpy(entry, buf + 8, len);
-      KeldaSchanMacProgrammerIf* p = programmer();
-      MacEntry const replaced = p->populateMacEntry(entry, static_cast<int>(len));
-      p->handleReplacedEntry(static_cast<int>(index), replaced);
+      if (len < answerBytes) {
+        QTRACE(typesTrace(), 0,
+               "readRespFromBuf"
+                   << " replaced entry of " << len << " bytes is shorter than the table's " << answerBytes
+                   << ": not decoded");
+        BLINKLOG(0, "readRespFromBuf replaced entry of %u bytes is shorter than the table's %u: not decoded",
+                 len, answerBytes);
+      } else {
+        std::uint8_t entry[124] = {};
+        std::memcpy(entry, buf + 8, len);
+        KeldaSchanMacProgrammerIf* p = programmer();
+        MacEntry const replaced = p->populateMacEntry(entry, static_cast<int>(len));
+        p->handleReplacedEntry(static_cast<int>(index), replaced);
+      }
       cmdStatusIs(Ozo::macProgramSuccess);
       break;
     }

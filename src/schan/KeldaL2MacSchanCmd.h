@@ -10,7 +10,8 @@
 //
 //   word 0  bits 31..26 answer opcode (37 or 47, either accepted), bit 6 error bit, 5..4 error code
 //   word 1  bits 31..28 response type, 27..24 error information, 19..0 table index
-//   word 2+ for response type 4: the entry the insert replaced
+//   word 2+ for response type 4: the entry the insert replaced (handed to the programmer only when the
+//           answer's data byte count, bits 13..7 of word 0, covers a whole entry; a shorter one is traced)
 //
 //   response  0, 1 done   2 table full (3)   3 inserted   4 replaced   5 deleted   6 old   7..14 failed (4)
 //             15 with error information 1: the modification FIFO is full, busy (2)

@@ -191,6 +191,17 @@ TEST_F(AnswerTest, ErrorAnswersAndSkippedCommandsReportFailed) {
   EXPECT_EQ(programmer().responses, (std::vector<Response>{{9, 0, Ozo::macProgramFailed}}));
 }
 
+TEST_F(AnswerTest, AReplacedEntryShorterThanTheTablesEntriesIsNotDecoded) {
+  // The data byte count (bits 13..7 of word 0) of a four-word entry: 16 bytes decode, fewer do not.
+  for (std::uint32_t bytes : {16u, 15u, 0u}) {
+    programmer().responses.clear();
+    programmer().replaced.clear();
+    decode(37u << 26 | bytes << 7, 4u << 28 | 21, {1, 2, 3, 4});
+    EXPECT_EQ(programmer().replaced.size(), bytes == 16 ? 1u : 0u) << bytes;
+    EXPECT_EQ(programmer().responses, (std::vector<Response>{{9, 21, Ozo::macProgramSuccess}})) << bytes;
+  }
+}
+
 TEST_F(AnswerTest, LateAnswersAreDropped) {
   // Answered twice: the second answer finds no programmer and is not used.
   auto cmd = decode(37u << 26, 3u << 28 | 4);
