@@ -1,8 +1,10 @@
 // The type registry: one record per framework type, found by its qualified name ("KeldaL2::KeldaL2Agent").
 //
-// A type's record is made when the library that defines the type is loaded and removed when it is
-// unloaded. A library also lists its type names in its ELF section ".qit.type" (one NUL-terminated name
-// each), which Qit/ElfTypeReader.h reads back from the file.
+// A type's record is made when the library that defines the type is loaded and stays registered until
+// the process ends: records are never removed, so a library that defines types must stay loaded while
+// the process runs (the host loads the plug-in once and never unloads it). A library also lists its
+// type names in its ELF section ".qit.type" (one NUL-terminated name each), which Qit/ElfTypeReader.h
+// reads back from the file.
 //
 // A record carries the type's name, the name of its framework base ("" for a root type), its member
 // table (the attributes and operations reachable by name, with their ids: `members()`), and, where the
