@@ -302,7 +302,7 @@ TEST(CmdRingManager, MultiChipPostReachesEveryAttachedChip) {
   EXPECT_EQ(w.mgr->vfiTable()->pendingFapmask(100), 0u);
   EXPECT_EQ(w.mgr->perCmdsStats(KeldaCentral::cmdsTypeVfi)->success(), 1u);
   w.mgr->verifyVfi(vfi(100, 9));
-  EXPECT_QIT_ASSERT(w.mgr->verifyVfi(vfi(100, 10)), "e.record() == param");
+  EXPECT_QIT_ASSERT(w.mgr->verifyVfi(vfi(100, 10)), "e.bcIndex() == param.uucIndx()");
 
   // The tag-action profile and EGR_VFI always go out; no coprocessor attached: nothing is queued.
   KeldaL2::EgrVfiParam e;
@@ -578,7 +578,7 @@ TEST(CmdRingManager, ByNameAccess) {
   w.run();
   EXPECT_EQ(w.chip(0).entry("vfi", 12), World::shadowEntry(*w.mgr->vfiTable(), 12));
   call("verifyVfi", {Qit::genericIfValue(vfi(12, 3))});
-  EXPECT_QIT_ASSERT(call("verifyVfi", {Qit::genericIfValue(vfi(12, 4))}), "e.record() == param");
+  EXPECT_QIT_ASSERT(call("verifyVfi", {Qit::genericIfValue(vfi(12, 4))}), "e.bcIndex() == param.uucIndx()");
   EXPECT_THROW(call("postVfiCommand", {Qit::genericIfValue(std::uint32_t(1))}), Qit::TypeException);
   EXPECT_THROW(call("postVfiCommand", {Qit::genericIfValue(vfi(1, 1)), Qit::genericIfValue(vfi(1, 1))}),
                Qit::Exception);

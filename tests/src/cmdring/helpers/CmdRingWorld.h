@@ -31,6 +31,7 @@
 #include "chipsim/HostDma.h"
 #include "cmdring/KeldaL2CmdRing.h"
 #include "cmdring/KeldaL2CmdRingCommon.h"
+#include "cmdring/KeldaL2HwTables.h"
 
 namespace CmdRingTest {
 
@@ -105,9 +106,6 @@ class MultiDouble : public KeldaL2::MultiChipShadowTable<Param> {
   }
 };
 
-using SourceVpDouble = MultiDouble<KeldaL2::SourceVpParam, KeldaL2::SourceVpEntry, 55, 43, 125, 0xa3b1c1d1>;
-using VfiDouble = MultiDouble<KeldaL2::VfiParam, KeldaL2::VfiEntry, 56, 44, 126, 0xa3b1c1d2>;
-using EgrVfiDouble = MultiDouble<KeldaL2::EgrVfiParam, KeldaL2::EgrVfiEntry, 57, 45, 127, 0xa3b1c1d7>;
 using IvtapDouble = MultiDouble<KeldaL2::IvtapParam, KeldaL2::IngVtapEntry, 60, 53, 131, 0xa3b1c1d5>;
 using EvtapDouble = MultiDouble<KeldaL2::EvtapParam, KeldaL2::EgrVtapEntry, 61, 54, 132, 0xa3b1c1d6>;
 
@@ -218,9 +216,9 @@ class EgrVlanXlateDouble : public KeldaL2::EgrVlanXlateShadowTable {
 
 inline void installDoubles() {
   KeldaL2::CmdRingShadowTableFactories f;
-  f.sourceVp = &SourceVpDouble::make;
-  f.vfi = &VfiDouble::make;
-  f.egrVfi = &EgrVfiDouble::make;
+  f.sourceVp = &KeldaL2::sourceVpHwTableFactory;
+  f.vfi = &KeldaL2::vfiHwTableFactory;
+  f.egrVfi = &KeldaL2::egrVfiHwTableFactory;
   f.vlanXlate = &VlanXlateDouble::make;
   f.vlanXlateEcc = &VlanXlateDouble::makeEcc;
   f.egrVlanXlate = &EgrVlanXlateDouble::make;
