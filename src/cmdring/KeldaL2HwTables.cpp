@@ -1,13 +1,23 @@
 #include "cmdring/KeldaL2HwTables.h"
 
+#include <array>
 #include <cstring>
+#include <type_traits>
 
 #include "KeldaCentral/KeldaChipType.h"
 #include "Qit/Assert.h"
 #include "agent/KeldaL2FapType.h"
 #include "chip/KeldaL2EgrVfiEntry.h"
+#include "chip/KeldaL2EgrVlanXlateDvpVfiEntry.h"
+#include "chip/KeldaL2EgrVlanXlateEntry.h"
+#include "chip/KeldaL2EgrVlanXlateVxlanVfiEntry.h"
+#include "chip/KeldaL2EgrVtapEntry.h"
+#include "chip/KeldaL2IngVtapEntry.h"
 #include "chip/KeldaL2SourceVpEntry.h"
 #include "chip/KeldaL2VfiEntry.h"
+#include "chip/KeldaL2VlanXlateEccEntry.h"
+#include "chip/KeldaL2VlanXlateEntry.h"
+#include "chip/KeldaL2VlanXlateVxlanDipEntry.h"
 #include "cmdring/KeldaL2CmdRingCommon.h"
 
 // A field check: the failure text is the comparison as written, reported by the shadows' component.
@@ -42,6 +52,9 @@ bool bindTable(Table& t, std::uint8_t* dataBuf, std::uint8_t* hdrBufV, std::uint
   t.phyAddrIs(phyAddrV);
   t.maxEntriesIs(View::entries(chipType, 0));
   t.magicIs(magic);
+  if constexpr (std::is_base_of_v<KeldaCentral::HwTableBaseSingleChip, Table>) {
+    t.fapIdIs(KeldaCentral::HwTableBaseSingleChip::noFapId);
+  }
   t.transactionIdTableIs(t.tableId());
   if (present) {
     t.srcBlkIs(accType);
@@ -354,6 +367,576 @@ EgrVfiParam EgrVfiHwTable::getParam(std::uint32_t entryId) const {
   p.flexCtrBaseCounterIdxIs(e.flexCtrBaseCounterIdx());
   p.stgIs(e.isStgValid() ? e.stg() : 0);
   return p;
+}
+
+// ---- VLAN_XLATE ----------------------------------------------------------------------------------------
+
+namespace {
+
+// Key types of the two ingress forms.
+constexpr U8 keyTypeOvid = 4;
+constexpr U8 keyTypeIvid = 5;
+constexpr U8 keyTypeVxlanDip = 18;
+
+// The entry's bytes copied out, for reading an entry that may hold another form or none: a new view over
+// the copy reads the fields without requiring (or touching) the image's marker bits.
+struct EntryCopy {
+  std::array<std::uint8_t, 64> bytes{};
+  U16 len = 0;
+  EntryCopy(KeldaCentral::HwTableBase const& t, std::uint32_t entryId) {
+    std::uint8_t const* e = t.entry(entryId);
+    len = entryLen(t);
+    QIT_ASSERT(len <= bytes.size());
+    std::memcpy(bytes.data(), e, len);
+  }
+};
+
+// The single-chip verify around a field check; a deletion's entry must be all zero.
+template <class Table, class Param, class Check>
+void verifySingle(Table const& t, Param const& param, int level, char const* op, Check check) {
+  std::uint32_t const id = t.hwEntryId(param);
+  QTRACE(hwTableTrace(), level, addr(&t) << op << " entryId " << id);
+  t.verifyTable(id, param.entryId(), param.deletion());
+  t.verifyShadowHdr(id, param.deletion());
+  if (param.deletion()) {
+    verifyCleared(t, id);
+  } else {
+    check(id);
+  }
+}
+
+}  // namespace
+
+VlanXlateHwTable::VlanXlateHwTable(Qit::String8 name) : VlanXlateShadowTable(std::move(name)) {
+  setIdentity(*this, 58, 46, 128);
+}
+
+bool VlanXlateHwTable::bind(std::uint8_t* dataBuf, std::uint8_t* hdrBufV, std::uint32_t phyAddrV,
+                            std::uint32_t chipModel, bool ecc) {
+  bool const present = ecc ? bindTable<VlanXlateEccEntry, VlanXlateEntry>(
+                                 *this, dataBuf, hdrBufV, phyAddrV, chipModel, 0xa3b1c1d3, Absent::ignore)
+                           : bindTable<VlanXlateEntry, VlanXlateEntry>(*this, dataBuf, hdrBufV, phyAddrV,
+                                                                       chipModel, 0xa3b1c1d3, Absent::stop);
+  tableCountersIs(cmdsTypeVxlanDip_);
+  return present;
+}
+
+void VlanXlateHwTable::init(std::uint8_t* dataBuf, std::uint8_t* hdrBufV, std::uint32_t phyAddrV,
+                            std::uint32_t chipModel) {
+  bind(dataBuf, hdrBufV, phyAddrV, chipModel, false);
+}
+
+void VlanXlateEccHwTable::init(std::uint8_t* dataBuf, std::uint8_t* hdrBufV, std::uint32_t phyAddrV,
+                               std::uint32_t chipModel) {
+  bind(dataBuf, hdrBufV, phyAddrV, chipModel, true);
+}
+
+int VlanXlateHwTable::updateEntry(VlanXlateParam const& param) {
+  entryIs(hwEntryId(param), param);
+  return 0;
+}
+
+int VlanXlateHwTable::updateVxlanDipEntry(VlanXlateVxlanDipParam const& param) {
+  vxlanDipEntryIs(hwEntryId(param), param);
+  return 0;
+}
+
+void VlanXlateHwTable::entryIs(std::uint32_t entryId, VlanXlateParam const& p) {
+  std::uint8_t* e = clearedEntry(*this, entryId);
+  if (!p.deletion()) {
+    VlanXlateEntry v = newView<VlanXlateEntry>(*this, e);
+    if (p.lag()) {
+      v.tIs(1);
+      v.tgidIs(static_cast<U16>(p.tgid()));
+      v.sourceTypeIs(1);
+    } else if (p.vlanSvp()) {
+      v.sourceFieldIs(p.sourceField());
+      v.sourceTypeIs(0);
+    } else {
+      v.portNumIs(static_cast<U8>(p.port()));
+      v.moduleIdIs(static_cast<U8>(p.moduleId()));
+      v.sourceTypeIs(1);
+    }
+    v.mplsActionIs(p.svpValid() ? 1 : 0);
+    v.disableVlanChecksIs(p.disableVlanChecks() ? 1 : 0);
+    v.sourceVpIs(static_cast<U16>(p.svp()));
+    if (p.ividType()) {
+      v.ividIs(p.vlanId().value());
+      v.keyTypeIs(keyTypeIvid);
+    } else {
+      v.ovidIs(p.vlanId().value());
+      v.keyTypeIs(keyTypeOvid);
+    }
+    v.vlanActionValidIs(p.outVlanValid() || p.vlanActionValid() ? 1 : 0);
+    v.newOvidIs(p.outVlanId());
+    v.tagActionProfilePtrIs(static_cast<U8>(p.tagActionProfilePtr()));
+  }
+  updateValidEntry(entryId, p.entryId(), cmdsType(), p.deletion(), traceLvl());
+}
+
+void VlanXlateHwTable::vxlanDipEntryIs(std::uint32_t entryId, VlanXlateVxlanDipParam const& p) {
+  std::uint8_t* e = clearedEntry(*this, entryId);
+  if (!p.deletion()) {
+    VlanXlateVxlanDipEntry v = newView<VlanXlateVxlanDipEntry>(*this, e);
+    v.dipIs(p.dip().hostOrder());
+    v.keyTypeIs(keyTypeVxlanDip);
+  }
+  updateValidEntry(entryId, p.entryId(), cmdsTypeVxlanDip(), p.deletion(), traceLvl());
+}
+
+VlanXlateEntryType VlanXlateHwTable::vlanXlateEntryType(std::uint32_t entryId) const {
+  EntryCopy c(*this, entryId);
+  VlanXlateEntry const v(fapType(), c.bytes.data(), c.len, false, 0);
+  U8 const k = v.keyType();
+  if (k == keyTypeOvid || k == keyTypeIvid) return vlanXlate;
+  if (k == keyTypeVxlanDip) return vxlanDip;
+  return vlanXlateInvalid;
+}
+
+void VlanXlateHwTable::verify(VlanXlateParam const& param) const {
+  verifySingle(*this, param, 3, "verify", [&](std::uint32_t id) { verifyShadow(id, param); });
+}
+
+void VlanXlateHwTable::verifyVxlanDip(VlanXlateVxlanDipParam const& param) const {
+  verifySingle(*this, param, 3, "verifyVxlanDip", [&](std::uint32_t id) { verifyVxlanDipShadow(id, param); });
+}
+
+void VlanXlateHwTable::verifyShadow(std::uint32_t entryId, VlanXlateParam const& param) const {
+  VlanXlateEntry const e = existingView<VlanXlateEntry>(*this, entryId);
+  bool const sourceField = !param.lag() && param.vlanSvp();
+  KELDA_HW_CHECK(e.mplsAction() == param.svpValid());
+  KELDA_HW_CHECK(e.sourceVp() == param.svp());
+  if (param.ividType()) {
+    KELDA_HW_CHECK(e.ivid() == param.vlanId().value());
+  } else {
+    KELDA_HW_CHECK(e.ovid() == param.vlanId().value());
+  }
+  if (sourceField) {
+    KELDA_HW_CHECK(e.sourceField() == param.sourceField());
+  } else {
+    KELDA_HW_CHECK(e.t() == param.lag());
+  }
+  if (param.vlanActionValid() && !param.outVlanValid()) {
+    KELDA_HW_CHECK(e.vlanActionValid() == 1);
+  } else {
+    KELDA_HW_CHECK(e.vlanActionValid() == param.outVlanValid());
+  }
+  KELDA_HW_CHECK(e.newOvid() == param.outVlanId());
+  if (!sourceField) {
+    if (param.lag()) {
+      KELDA_HW_CHECK(e.tgid() == param.tgid());
+    } else {
+      KELDA_HW_CHECK(e.portNum() == param.port());
+      KELDA_HW_CHECK(e.moduleId() == param.moduleId());
+    }
+  }
+  if (param.ividType()) {
+    KELDA_HW_CHECK(e.keyType() == 5);
+  } else {
+    KELDA_HW_CHECK(e.keyType() == 4);
+  }
+  KELDA_HW_CHECK(e.tagActionProfilePtr() == param.tagActionProfilePtr());
+}
+
+void VlanXlateHwTable::verifyVxlanDipShadow(std::uint32_t entryId,
+                                            VlanXlateVxlanDipParam const& param) const {
+  VlanXlateVxlanDipEntry const e = existingView<VlanXlateVxlanDipEntry>(*this, entryId);
+  QIT_ASSERT_AT(e.dip() == param.dip().hostOrder(), "e.dip() == param.dip().value()", "KeldaL2HwTable");
+  KELDA_HW_CHECK(e.keyType() == 0x12);
+}
+
+VlanXlateParam VlanXlateHwTable::getParam(std::uint32_t entryId) const {
+  QTRACE(hwTableTrace(), 3,
+         addr(this) << "getParam"
+                    << " entryId " << entryId);
+  VlanXlateParam p;
+  p.entryIdIs(entryId);
+  p.entryTypeIs(vlanXlate);
+  p.deletionIs(false);
+  p.programHwIs(true);
+  EntryCopy c(*this, entryId);
+  VlanXlateEntry const e(fapType(), c.bytes.data(), c.len, false, 0);
+  p.lagIs(e.t() != 0);
+  if (e.t() != 0) {
+    p.tgidIs(e.tgid());
+  } else {
+    p.portIs(e.portNum());
+    p.moduleIdIs(e.moduleId());
+  }
+  p.svpValidIs(e.mplsAction() != 0);
+  p.disableVlanChecksIs(e.disableVlanChecks() != 0);
+  p.svpIs(e.sourceVp());
+  // An inner-VLAN key or a destination-IP entry has no VLAN id in `ovid`: the default stays.
+  if (e.ovid() >= 1 && e.ovid() <= 4094) p.vlanIdIs(Bridging::VlanId(e.ovid()));
+  p.outVlanValidIs(e.vlanActionValid() != 0);
+  p.outVlanIdIs(e.newOvid());
+  p.tagActionProfilePtrIs(e.tagActionProfilePtr());
+  return p;
+}
+
+VlanXlateVxlanDipParam VlanXlateHwTable::getVxlanDipParam(std::uint32_t entryId) const {
+  QTRACE(hwTableTrace(), 3,
+         addr(this) << "getVxlanDipParam"
+                    << " entryId " << entryId);
+  VlanXlateVxlanDipParam p;
+  p.moduleIdIs(0);
+  p.entryIdIs(entryId);
+  p.entryTypeIs(vxlanDip);
+  p.deletionIs(false);
+  p.programHwIs(true);
+  VlanXlateVxlanDipEntry const e = existingView<VlanXlateVxlanDipEntry>(*this, entryId);
+  p.dipIs(Nexo::IpAddr::fromHostOrder(e.dip()));
+  return p;
+}
+
+// ---- EGR_VLAN_XLATE ------------------------------------------------------------------------------------
+
+EgrVlanXlateHwTable::EgrVlanXlateHwTable(Qit::String8 name) : EgrVlanXlateShadowTable(std::move(name)) {
+  setIdentity(*this, 59, 48, 129);
+}
+
+void EgrVlanXlateHwTable::init(std::uint8_t* dataBuf, std::uint8_t* hdrBufV, std::uint32_t phyAddrV,
+                               std::uint32_t chipModel) {
+  bindTable<EgrVlanXlateVxlanVfiEntry, EgrVlanXlateVxlanVfiEntry>(*this, dataBuf, hdrBufV, phyAddrV,
+                                                                  chipModel, 0xa3b1c1d4, Absent::stop);
+  tableCountersIs(KeldaCentral::CmdsType(49));
+  tableCountersIs(KeldaCentral::CmdsType(51));
+  tableCountersIs(cmdsTypeEgrVlanXlateDvpVfi_);
+}
+
+int EgrVlanXlateHwTable::updateEntry(EgrVlanXlateParam const& param) {
+  entryIs(hwEntryId(param), param);
+  return 0;
+}
+int EgrVlanXlateHwTable::updateVxlanDvpEntry(EgrVlanXlateDvpParam const& param) {
+  vxlanDvpEntryIs(hwEntryId(param), param);
+  return 0;
+}
+int EgrVlanXlateHwTable::updateVxlanVfiEntry(EgrVlanXlateVxlanVfiParam const& param) {
+  vxlanVfiEntryIs(hwEntryId(param), param);
+  return 0;
+}
+int EgrVlanXlateHwTable::updateEgrVlanXlateDvpVfiEntry(EgrVlanXlateDvpVfiParam const& param) {
+  egrVlanXlateDvpVfiEntryIs(hwEntryId(param), param);
+  return 0;
+}
+
+void EgrVlanXlateHwTable::entryIs(std::uint32_t entryId, EgrVlanXlateParam const& p) {
+  std::uint8_t* e = clearedEntry(*this, entryId);
+  if (!p.deletion()) {
+    EgrVlanXlateEntry v = newView<EgrVlanXlateEntry>(*this, e);
+    v.ovidIs(p.vlanId().value());
+    v.ividIs(p.innerVlanId().value());
+    v.portGroupIdIs(static_cast<U8>(p.portGroupId()));
+    v.newOvidIs(p.outVlanId());
+    v.tagActionProfilePtrIs(static_cast<U8>(p.tagActionProfilePtr()));
+    v.entryTypeIs(0);
+  }
+  updateValidEntry(entryId, p.entryId(), cmdsType(), p.deletion(), traceLvl());
+}
+
+void EgrVlanXlateHwTable::vxlanDvpEntryIs(std::uint32_t entryId, EgrVlanXlateDvpParam const& p) {
+  std::uint8_t* e = clearedEntry(*this, entryId);
+  if (!p.deletion()) {
+    EgrVlanXlateEntry v = newView<EgrVlanXlateEntry>(*this, e);
+    v.dvpIs(static_cast<U16>(p.dvp()));
+    v.ovidIs(p.vlanId().value());
+    v.newOvidIs(p.outVlanId());
+    v.newIvidIs(p.newIvid());
+    v.tagActionProfilePtrIs(static_cast<U8>(p.tagActionProfilePtr()));
+    v.entryTypeIs(1);
+  }
+  updateValidEntry(entryId, p.entryId(), cmdsTypeVxlanDvp(), p.deletion(), traceLvl());
+}
+
+void EgrVlanXlateHwTable::vxlanVfiEntryIs(std::uint32_t entryId, EgrVlanXlateVxlanVfiParam const& p) {
+  std::uint8_t* e = clearedEntry(*this, entryId);
+  if (!p.deletion()) {
+    EgrVlanXlateVxlanVfiEntry v = newView<EgrVlanXlateVxlanVfiEntry>(*this, e);
+    v.vfiIs(static_cast<U16>(p.vfi()));
+    v.vnIdIs(p.vni().value());
+    v.sdTagActionIfPresentIs(3);
+    v.entryTypeIs(8);
+  }
+  updateValidEntry(entryId, p.entryId(), cmdsTypeVxlanVfi(), p.deletion(), traceLvl());
+}
+
+void EgrVlanXlateHwTable::egrVlanXlateDvpVfiEntryIs(std::uint32_t entryId, EgrVlanXlateDvpVfiParam const& p) {
+  std::uint8_t* e = clearedEntry(*this, entryId);
+  QTRACE(hwTableTrace(), 4,
+         addr(this) << "egrVlanXlateDvpVfiEntryIs"
+                    << " param: " << p);
+  if (!p.deletion()) {
+    EgrVlanXlateDvpVfiEntry v = newView<EgrVlanXlateDvpVfiEntry>(*this, e);
+    v.vfiIs(p.vfi());
+    v.dvpIs(static_cast<U16>(p.dvp()));
+    v.newOvidIs(p.outVlanId());
+    v.tagActionProfilePtrIs(static_cast<U8>(p.tagActionProfilePtr()));
+    v.entryTypeIs(12);
+  }
+  updateValidEntry(entryId, p.entryId(), cmdsTypeEgrVlanXlateDvpVfi(), p.deletion(), traceLvl());
+}
+
+void EgrVlanXlateHwTable::verify(EgrVlanXlateParam const& param) const {
+  verifySingle(*this, param, 4, "verify", [&](std::uint32_t id) { verifyShadow(id, param); });
+}
+void EgrVlanXlateHwTable::verifyVxlanDvp(EgrVlanXlateDvpParam const& param) const {
+  verifySingle(*this, param, 4, "verifyVxlanDvp", [&](std::uint32_t id) { verifyVxlanDvpShadow(id, param); });
+}
+void EgrVlanXlateHwTable::verifyVxlanVfi(EgrVlanXlateVxlanVfiParam const& param) const {
+  verifySingle(*this, param, 4, "verifyVxlanVfi", [&](std::uint32_t id) { verifyVxlanVfiShadow(id, param); });
+}
+void EgrVlanXlateHwTable::verifyEgrVlanXlateDvpVfi(EgrVlanXlateDvpVfiParam const& param) const {
+  verifySingle(*this, param, 4, "verifyEgrVlanXlateDvpVfi",
+               [&](std::uint32_t id) { verifyEgrVlanXlateDvpVfiShadow(id, param); });
+}
+
+void EgrVlanXlateHwTable::verifyShadow(std::uint32_t entryId, EgrVlanXlateParam const& param) const {
+  EgrVlanXlateEntry const e = existingView<EgrVlanXlateEntry>(*this, entryId);
+  KELDA_HW_CHECK(e.valid() == 1);
+  QIT_ASSERT_AT(e.ovid() == param.vlanId().value(), "e.ovid() == param.vlanId()", "KeldaL2HwTable");
+  QIT_ASSERT_AT(e.ivid() == param.innerVlanId().value(), "e.ivid() == param.innerVlanId()", "KeldaL2HwTable");
+  KELDA_HW_CHECK(e.portGroupId() == param.portGroupId());
+  KELDA_HW_CHECK(e.newOvid() == param.outVlanId());
+  KELDA_HW_CHECK(e.tagActionProfilePtr() == param.tagActionProfilePtr());
+  KELDA_HW_CHECK(e.entryType() == 0);
+}
+
+void EgrVlanXlateHwTable::verifyVxlanDvpShadow(std::uint32_t entryId,
+                                               EgrVlanXlateDvpParam const& param) const {
+  EgrVlanXlateEntry const e = existingView<EgrVlanXlateEntry>(*this, entryId);
+  KELDA_HW_CHECK(e.valid() == 1);
+  KELDA_HW_CHECK(e.dvp() == param.dvp());
+  QIT_ASSERT_AT(e.ovid() == param.vlanId().value(), "e.ovid() == param.vlanId()", "KeldaL2HwTable");
+  KELDA_HW_CHECK(e.newOvid() == param.outVlanId());
+  KELDA_HW_CHECK(e.tagActionProfilePtr() == param.tagActionProfilePtr());
+  KELDA_HW_CHECK(e.entryType() == 1);
+}
+
+void EgrVlanXlateHwTable::verifyVxlanVfiShadow(std::uint32_t entryId,
+                                               EgrVlanXlateVxlanVfiParam const& param) const {
+  EgrVlanXlateVxlanVfiEntry const e = existingView<EgrVlanXlateVxlanVfiEntry>(*this, entryId);
+  KELDA_HW_CHECK(e.valid() == 1);
+  KELDA_HW_CHECK(e.vfi() == param.vfi());
+  KELDA_HW_CHECK(e.vnId() == param.vni().value());
+  KELDA_HW_CHECK(e.sdTagActionIfPresent() == 0x3);
+  KELDA_HW_CHECK(e.entryType() == 8);
+}
+
+void EgrVlanXlateHwTable::verifyEgrVlanXlateDvpVfiShadow(std::uint32_t entryId,
+                                                         EgrVlanXlateDvpVfiParam const& param) const {
+  EgrVlanXlateDvpVfiEntry const e = existingView<EgrVlanXlateDvpVfiEntry>(*this, entryId);
+  KELDA_HW_CHECK(e.valid() == 1);
+  KELDA_HW_CHECK(e.vfi() == param.vfi());
+  KELDA_HW_CHECK(e.dvp() == param.dvp());
+  KELDA_HW_CHECK(e.newOvid() == param.outVlanId());
+  KELDA_HW_CHECK(e.tagActionProfilePtr() == param.tagActionProfilePtr());
+  KELDA_HW_CHECK(e.entryType() == 12);
+}
+
+namespace {
+template <class Param>
+Param egrIdentity(std::uint32_t entryId, EgrVlanXlateType type) {
+  Param p;
+  p.entryIdIs(entryId);
+  p.entryTypeIs(type);
+  p.deletionIs(false);
+  p.programHwIs(true);
+  return p;
+}
+}  // namespace
+
+EgrVlanXlateParam EgrVlanXlateHwTable::getParam(std::uint32_t entryId) const {
+  QTRACE(hwTableTrace(), 4,
+         addr(this) << "getParam"
+                    << " entryId " << entryId);
+  checkEntryId(entryId);
+  return egrIdentity<EgrVlanXlateParam>(entryId, egrVlanXlate);
+}
+
+EgrVlanXlateDvpParam EgrVlanXlateHwTable::getVxlanDvpParam(std::uint32_t entryId) const {
+  QTRACE(hwTableTrace(), 4,
+         addr(this) << "getVxlanDvpParam"
+                    << " entryId " << entryId);
+  auto p = egrIdentity<EgrVlanXlateDvpParam>(entryId, egrVlanXlateDvp);
+  EgrVlanXlateEntry const e = existingView<EgrVlanXlateEntry>(*this, entryId);
+  p.vlanIdIs(Bridging::VlanId(e.ovid()));
+  p.dvpIs(e.dvp());
+  p.outVlanIdIs(e.newOvid());
+  p.tagActionProfilePtrIs(e.tagActionProfilePtr());
+  return p;
+}
+
+EgrVlanXlateVxlanVfiParam EgrVlanXlateHwTable::getVxlanVfiParam(std::uint32_t entryId) const {
+  QTRACE(hwTableTrace(), 4,
+         addr(this) << "getVxlanVfiParam"
+                    << " entryId " << entryId);
+  auto p = egrIdentity<EgrVlanXlateVxlanVfiParam>(entryId, vxlanVfi);
+  EgrVlanXlateVxlanVfiEntry const e = existingView<EgrVlanXlateVxlanVfiEntry>(*this, entryId);
+  p.vfiIs(e.vfi());
+  p.vniIs(Vxlan::Vni(e.vnId()));
+  return p;
+}
+
+EgrVlanXlateDvpVfiParam EgrVlanXlateHwTable::getEgrVlanXlateDvpVfiParam(std::uint32_t entryId) const {
+  QTRACE(hwTableTrace(), 4,
+         addr(this) << "getEgrVlanXlateDvpVfiParam"
+                    << " entryId " << entryId);
+  auto p = egrIdentity<EgrVlanXlateDvpVfiParam>(entryId, vlanXlateVfi);
+  EgrVlanXlateDvpVfiEntry const e = existingView<EgrVlanXlateDvpVfiEntry>(*this, entryId);
+  p.vfiIs(e.vfi());
+  p.dvpIs(e.dvp());
+  return p;
+}
+
+bool EgrVlanXlateHwTable::isEntryEgrVlanXlateVfi(std::uint32_t entryId) const {
+  QTRACE(hwTableTrace(), 2,
+         addr(this) << "isEntryEgrVlanXlateVfi"
+                    << " entryId " << entryId);
+  EntryCopy c(*this, entryId);
+  EgrVlanXlateDvpVfiEntry const v(fapType(), c.bytes.data(), c.len, false, 0);
+  if (!v.isEntryTypeValid()) return false;
+  return v.entryType() == 12;
+}
+
+Qit::Ptr<VlanXlateShadowTable> vlanXlateHwTableFactory(Qit::String8 const& name) {
+  return new VlanXlateHwTable(name);
+}
+Qit::Ptr<VlanXlateShadowTable> vlanXlateEccHwTableFactory(Qit::String8 const& name) {
+  return new VlanXlateEccHwTable(name);
+}
+Qit::Ptr<EgrVlanXlateShadowTable> egrVlanXlateHwTableFactory(Qit::String8 const& name) {
+  return new EgrVlanXlateHwTable(name);
+}
+
+// ---- VLAN tag-action profiles --------------------------------------------------------------------------
+
+IngVlanTagActionProfileHwTable::IngVlanTagActionProfileHwTable(Qit::String8 name)
+    : IvtapShadowTable(std::move(name)) {
+  setIdentity(*this, 60, 53, 131);
+}
+
+void IngVlanTagActionProfileHwTable::init(std::uint8_t* dataBuf, std::uint8_t* hdrBufV,
+                                          std::uint32_t phyAddrV, std::uint32_t chipModel) {
+  bindTable<IngVtapEntry, IngVtapEntry>(*this, dataBuf, hdrBufV, phyAddrV, chipModel, 0xa3b1c1d5,
+                                        Absent::stop);
+}
+
+int IngVlanTagActionProfileHwTable::updateEntry(IvtapParam const& param) {
+  entryIs(hwEntryId(param), param);
+  return 0;
+}
+
+void IngVlanTagActionProfileHwTable::entryIs(std::uint32_t entryId, IvtapParam const& p) {
+  std::uint8_t* e = clearedEntry(*this, entryId);
+  if (!p.deletion()) {
+    IngVtapEntry v = newView<IngVtapEntry>(*this, e);
+    v.sotOtagActionIs(p.sotOtagAction());
+    v.utOtagActionIs(p.utOtagAction());
+    v.dtOtagActionIs(p.dtOtagAction());
+    v.sotItagActionIs(p.sotItagAction());
+    v.sotIpriActionIs(p.sotIpriAction());
+    v.dtItagActionIs(p.dtItagAction());
+    if (p.sotOtagAction() == 0) {
+      v.utOpriActionIs(1);
+      v.utOcfiActionIs(1);
+      v.sotPotagActionIs(2);
+      v.sitOtagActionIs(1);
+      v.sitOpriActionIs(1);
+      v.sitOcfiActionIs(1);
+      v.dtPotagActionIs(2);
+    }
+  }
+  std::uint64_t mask = attachedFapmask();
+  updateValidEntry(entryId, p.entryId(), cmdsType(), p.deletion(), mask, traceLvl());
+}
+
+void IngVlanTagActionProfileHwTable::verify(IvtapParam const& param) const { verifyMulti(*this, param, 2); }
+
+void IngVlanTagActionProfileHwTable::verifyShadow(std::uint32_t entryId, IvtapParam const& param) const {
+  IngVtapEntry const e = existingView<IngVtapEntry>(*this, entryId);
+  KELDA_HW_CHECK(e.utOtagAction() == param.utOtagAction());
+  KELDA_HW_CHECK(e.sotOtagAction() == param.sotOtagAction());
+  KELDA_HW_CHECK(e.dtOtagAction() == param.dtOtagAction());
+  KELDA_HW_CHECK(e.sotItagAction() == param.sotItagAction());
+  KELDA_HW_CHECK(e.sotIpriAction() == param.sotIpriAction());
+}
+
+IvtapParam IngVlanTagActionProfileHwTable::getParam(std::uint32_t entryId) const {
+  QTRACE(hwTableTrace(), 2,
+         addr(this) << "getParam"
+                    << " entryId " << entryId);
+  IngVtapEntry const e = existingView<IngVtapEntry>(*this, entryId);
+  IvtapParam p;
+  p.entryIdIs(entryId);
+  p.deletionIs(false);
+  p.programHwIs(true);
+  p.utOtagActionIs(e.utOtagAction());
+  p.sotOtagActionIs(e.sotOtagAction());
+  p.dtOtagActionIs(e.dtOtagAction());
+  p.sotItagActionIs(e.sotItagAction());
+  p.sotIpriActionIs(e.sotIpriAction());
+  return p;
+}
+
+EgrVlanTagActionProfileHwTable::EgrVlanTagActionProfileHwTable(Qit::String8 name)
+    : EvtapShadowTable(std::move(name)) {
+  setIdentity(*this, 61, 54, 132);
+}
+
+void EgrVlanTagActionProfileHwTable::init(std::uint8_t* dataBuf, std::uint8_t* hdrBufV,
+                                          std::uint32_t phyAddrV, std::uint32_t chipModel) {
+  bindTable<EgrVtapEntry, EgrVtapEntry>(*this, dataBuf, hdrBufV, phyAddrV, chipModel, 0xa3b1c1d6,
+                                        Absent::stop);
+}
+
+int EgrVlanTagActionProfileHwTable::updateEntry(EvtapParam const& param) {
+  entryIs(hwEntryId(param), param);
+  return 0;
+}
+
+void EgrVlanTagActionProfileHwTable::entryIs(std::uint32_t entryId, EvtapParam const& p) {
+  std::uint8_t* e = clearedEntry(*this, entryId);
+  if (!p.deletion()) {
+    EgrVtapEntry v = newView<EgrVtapEntry>(*this, e);
+    v.sotOtagActionIs(p.sotOtagAction());
+    v.sotItagActionIs(p.sotItagAction());
+    v.utOtagActionIs(p.utOtagAction());
+    v.dtOtagActionIs(p.dtOtagAction());
+  }
+  std::uint64_t mask = attachedFapmask();
+  updateValidEntry(entryId, p.entryId(), cmdsType(), p.deletion(), mask, traceLvl());
+}
+
+void EgrVlanTagActionProfileHwTable::verify(EvtapParam const& param) const { verifyMulti(*this, param, 2); }
+
+void EgrVlanTagActionProfileHwTable::verifyShadow(std::uint32_t entryId, EvtapParam const& param) const {
+  EgrVtapEntry const e = existingView<EgrVtapEntry>(*this, entryId);
+  KELDA_HW_CHECK(e.utOtagAction() == param.utOtagAction());
+  KELDA_HW_CHECK(e.sotOtagAction() == param.sotOtagAction());
+  KELDA_HW_CHECK(e.dtOtagAction() == param.dtOtagAction());
+}
+
+EvtapParam EgrVlanTagActionProfileHwTable::getParam(std::uint32_t entryId) const {
+  QTRACE(hwTableTrace(), 2,
+         addr(this) << "getParam"
+                    << " entryId " << entryId);
+  EgrVtapEntry const e = existingView<EgrVtapEntry>(*this, entryId);
+  EvtapParam p;
+  p.entryIdIs(entryId);
+  p.deletionIs(false);
+  p.programHwIs(true);
+  p.utOtagActionIs(e.utOtagAction());
+  p.sotOtagActionIs(e.sotOtagAction());
+  p.dtOtagActionIs(e.dtOtagAction());
+  return p;
+}
+
+Qit::Ptr<IvtapShadowTable> ingVlanTagActionProfileHwTableFactory(Qit::String8 const& name) {
+  return new IngVlanTagActionProfileHwTable(name);
+}
+Qit::Ptr<EvtapShadowTable> egrVlanTagActionProfileHwTableFactory(Qit::String8 const& name) {
+  return new EgrVlanTagActionProfileHwTable(name);
 }
 
 Qit::Ptr<SourceVpShadowTable> sourceVpHwTableFactory(Qit::String8 const& name) {

@@ -7,8 +7,14 @@
 
 #include "agent/KeldaL2FapType.h"
 #include "chip/KeldaL2EgrVfiEntry.h"
+#include "chip/KeldaL2EgrVlanXlateEntry.h"
+#include "chip/KeldaL2EgrVlanXlateVxlanVfiEntry.h"
+#include "chip/KeldaL2IngVtapEntry.h"
 #include "chip/KeldaL2SourceVpEntry.h"
 #include "chip/KeldaL2VfiEntry.h"
+#include "chip/KeldaL2VlanXlateEccEntry.h"
+#include "chip/KeldaL2VlanXlateEntry.h"
+#include "chip/KeldaL2VlanXlateVxlanDipEntry.h"
 #include "cmdring/KeldaL2HwTables.h"
 #include "src/cmdring/helpers/CmdRingWorld.h"
 #include "support/ExpectAssert.h"
@@ -246,6 +252,273 @@ TEST(HwTables, EgrVfiCarriesItsOwnIndexOnChipType4) {
     EXPECT_TRUE(allZero(*table, 300));
     table->verify(del);
   }
+}
+
+}  // namespace
+
+namespace {
+
+template <class T, class P>
+T* realTable(P const& p) {
+  auto* t = dynamic_cast<T*>(p.ptr());
+  EXPECT_NE(t, nullptr);
+  return t;
+}
+
+KeldaL2::VlanXlateParam portVlan(std::uint32_t id) {
+  KeldaL2::VlanXlateParam p;
+  p.entryIdIs(id);
+  p.moduleIdIs(3);
+  p.portIs(17);
+  p.vlanIdIs(Bridging::VlanId(100));
+  p.svpValidIs(true);
+  p.svpIs(0x2345);
+  p.outVlanValidIs(true);
+  p.outVlanIdIs(200);
+  p.tagActionProfilePtrIs(5);
+  p.programHwIs(true);
+  p.entryTypeIs(KeldaL2::vlanXlate);
+  return p;
+}
+
+TEST(HwTables, VlanXlateFormsShareTheTable) {
+  for (std::uint32_t model : {2u, 8u}) {
+    SCOPED_TRACE(model);
+    World w(model, 1);
+    w.chip(0);
+    w.insert(0, 0);
+    auto* t = realTable<KeldaL2::VlanXlateHwTable>(w.mgr->vlanXlateTable(0));
+    EXPECT_EQ(t->tableId(), KeldaCentral::TableId(58));
+    EXPECT_EQ(t->cmdsType(), KeldaCentral::CmdsType(46));
+    EXPECT_EQ(t->bulkCmdsType(), KeldaCentral::CmdsType(128));
+    EXPECT_EQ(t->magic(), 0xa3b1c1d3u);
+    EXPECT_EQ(t->cmdsTypeVxlanDip(), KeldaCentral::CmdsType(47));
+    EXPECT_TRUE(t->hasTableCounters(KeldaCentral::CmdsType(47)));
+    EXPECT_EQ(t->entrySzWords(), KeldaL2::VlanXlateEntry::tableWidth(KeldaCentral::getChipType(model), 0));
+
+    // Port source, outer VLAN key: written, checked and read back.
+    KeldaL2::VlanXlateParam const p = portVlan(9);
+    t->updateEntry(p);
+    EXPECT_EQ(t->vlanXlateEntryType(9), KeldaL2::vlanXlate);
+    t->verify(p);
+    EXPECT_EQ(t->getParam(9), [&] {
+      KeldaL2::VlanXlateParam r = p;
+      r.svpIs(0x2345);
+      return r;
+    }());
+    KeldaL2::VlanXlateParam other = p;
+    other.portIs(18);
+    EXPECT_QIT_ASSERT(t->verify(other), "e.portNum() == param.port()");
+
+    // Trunk wins over the source field; inner VLAN key; getParam keeps its default VLAN for it.
+    KeldaL2::VlanXlateParam trunk = p;
+    trunk.lagIs(true);
+    trunk.vlanSvpIs(true);
+    trunk.tgidIs(1000);
+    trunk.ividTypeIs(true);
+    trunk.sourceFieldIs(0xffff);
+    t->updateEntry(trunk);
+    KeldaL2::VlanXlateEntry const e(KeldaL2::fapType(), t->entry(9), U16(t->entrySzWords() * 4), true, 0);
+    EXPECT_EQ(e.t(), 1u);
+    EXPECT_EQ(e.tgid(), 1000u);
+    EXPECT_EQ(e.keyType(), 5u);
+    EXPECT_EQ(e.ovid(), 0u);
+    EXPECT_EQ(e.ivid(), 100u);
+    t->verify(trunk);
+    KeldaL2::VlanXlateParam back = t->getParam(9);
+    EXPECT_TRUE(back.lag());
+    EXPECT_EQ(back.tgid(), 1000u);
+    EXPECT_EQ(back.port(), 0u);
+    EXPECT_EQ(back.vlanId(), Bridging::VlanId(1));
+
+    // The destination-IP form: most significant byte first; read back whatever the module.
+    KeldaL2::VlanXlateVxlanDipParam dip;
+    dip.entryIdIs(9);
+    dip.moduleIdIs(3);
+    dip.dipIs(Nexo::IpAddr::fromString("10.1.2.3"));
+    t->updateVxlanDipEntry(dip);
+    KeldaL2::VlanXlateVxlanDipEntry const d(KeldaL2::fapType(), t->entry(9), U16(t->entrySzWords() * 4), true,
+                                            0);
+    EXPECT_EQ(d.dip(), 0x0a010203u);
+    EXPECT_EQ(d.keyType(), 18u);
+    EXPECT_EQ(t->vlanXlateEntryType(9), KeldaL2::vxlanDip);
+    t->verifyVxlanDip(dip);
+    EXPECT_EQ(t->getVxlanDipParam(9).dip(), dip.dip());
+    EXPECT_EQ(t->getVxlanDipParam(9).moduleId(), 0u);
+    t->getParam(9);  // another form: read without stopping
+    EXPECT_QIT_ASSERT(t->verify(p), "e.mplsAction() == param.svpValid()");
+
+    // A deletion zeroes the entry; an empty entry is of no form and reads back without stopping.
+    KeldaL2::VlanXlateVxlanDipParam del = dip;
+    del.deletionIs(true);
+    t->updateVxlanDipEntry(del);
+    EXPECT_TRUE(allZero(*t, 9));
+    EXPECT_EQ(t->vlanXlateEntryType(9), KeldaL2::vlanXlateInvalid);
+    EXPECT_TRUE(allZero(*t, 9));
+    t->verifyVxlanDip(del);
+    EXPECT_EQ(t->getParam(9).vlanId(), Bridging::VlanId(1));
+  }
+}
+
+TEST(HwTables, VlanXlateEccTableIsBoundToTheEccViewOnModel5) {
+  World w(5, 1);
+  w.chip(0);
+  w.insert(0, 0);
+  auto* ecc = realTable<KeldaL2::VlanXlateEccHwTable>(w.mgr->vlanXlateEccTable(0));
+  U32 address = 0;
+  U8 acc = 0, blk = 0;
+  ASSERT_TRUE(KeldaL2::VlanXlateEccEntry::getSchanAddress(4, 0, address, acc, blk, 0, 0, 0));
+  EXPECT_EQ(ecc->baseAddr(), address);
+  EXPECT_EQ(ecc->maxEntries(), KeldaL2::VlanXlateEntry::entries(4, 0));
+  EXPECT_EQ(ecc->magic(), 0xa3b1c1d3u);
+  EXPECT_EQ(ecc->fapId(), KeldaCentral::HwTableBaseSingleChip::noFapId);
+  EXPECT_EQ(ecc->vlanXlateEntryType(0), KeldaL2::vlanXlateInvalid);
+}
+
+TEST(HwTables, EgrVlanXlateFormsAndTheirChecks) {
+  for (std::uint32_t model : {2u, 5u}) {
+    SCOPED_TRACE(model);
+    World w(model, 1);
+    w.chip(0);
+    w.insert(0, 0);
+    auto* t = realTable<KeldaL2::EgrVlanXlateHwTable>(w.mgr->egrVlanXlateTable(0));
+    EXPECT_EQ(t->tableId(), KeldaCentral::TableId(59));
+    EXPECT_EQ(t->cmdsType(), KeldaCentral::CmdsType(48));
+    EXPECT_EQ(t->magic(), 0xa3b1c1d4u);
+    for (std::uint32_t c : {49u, 50u, 51u}) EXPECT_TRUE(t->hasTableCounters(KeldaCentral::CmdsType(c))) << c;
+
+    KeldaL2::EgrVlanXlateParam plain;
+    plain.entryIdIs(4);
+    plain.portGroupIdIs(0x105);
+    plain.vlanIdIs(Bridging::VlanId(10));
+    plain.innerVlanIdIs(Bridging::VlanIdOrNone(20));
+    plain.outVlanIdIs(30);
+    plain.tagActionProfilePtrIs(2);
+    t->updateEntry(plain);
+    EXPECT_QIT_ASSERT(t->verify(plain), "e.portGroupId() == param.portGroupId()");
+    plain.portGroupIdIs(5);
+    t->updateEntry(plain);
+    t->verify(plain);
+    EXPECT_FALSE(t->isEntryEgrVlanXlateVfi(4));
+    KeldaL2::EgrVlanXlateParam const id = t->getParam(4);
+    EXPECT_EQ(id.entryId(), 4u);
+    EXPECT_EQ(id.entryType(), KeldaL2::egrVlanXlate);
+    EXPECT_TRUE(id.programHw());
+    EXPECT_EQ(id.outVlanId(), 0u);
+    KeldaL2::EgrVlanXlateParam tap = plain;
+    tap.tagActionProfilePtrIs(0x40);
+    EXPECT_QIT_ASSERT(t->updateEntry(tap), "tagActionProfilePtr <= 0x3f");
+
+    // DVP over the plain entry: no bit of it survives; newIvid is neither compared nor read back.
+    KeldaL2::EgrVlanXlateDvpParam dvp;
+    dvp.entryIdIs(4);
+    dvp.dvpIs(0x1234);
+    dvp.vlanIdIs(Bridging::VlanId(11));
+    dvp.outVlanIdIs(31);
+    dvp.newIvidIs(100);
+    dvp.vlanSvpIs(true);
+    t->updateVxlanDvpEntry(dvp);
+    KeldaL2::EgrVlanXlateEntry const e(KeldaL2::fapType(), t->entry(4), U16(t->entrySzWords() * 4), true, 0);
+    EXPECT_EQ(e.ivid(), 0u);
+    EXPECT_EQ(e.entryType(), 1u);
+    KeldaL2::EgrVlanXlateDvpParam differs = dvp;
+    differs.newIvidIs(7);
+    t->verifyVxlanDvp(differs);
+    KeldaL2::EgrVlanXlateDvpParam back = t->getVxlanDvpParam(4);
+    EXPECT_EQ(back.dvp(), 0x1234u);
+    EXPECT_EQ(back.vlanId(), Bridging::VlanId(11));
+    EXPECT_EQ(back.newIvid(), 0u);
+    EXPECT_FALSE(back.vlanSvp());
+
+    // VFI to VNI: the largest VNI round-trips; the check wants sdTagActionIfPresent 3.
+    KeldaL2::EgrVlanXlateVxlanVfiParam vni;
+    vni.entryIdIs(6);
+    vni.vfiIs(0x1fff);
+    vni.vniIs(Vxlan::Vni(0xffffff));
+    t->updateVxlanVfiEntry(vni);
+    t->verifyVxlanVfi(vni);
+    EXPECT_EQ(t->getVxlanVfiParam(6).vni(), vni.vni());
+    EXPECT_EQ(t->getVxlanVfiParam(6).vfi(), 0x1fffu);
+    KeldaL2::EgrVlanXlateVxlanVfiEntry v(KeldaL2::fapType(), t->entry(6), U16(t->entrySzWords() * 4), true,
+                                         0);
+    v.sdTagActionIfPresentIs(1);
+    EXPECT_QIT_ASSERT(t->verifyVxlanVfi(vni), "e.sdTagActionIfPresent() == 0x3");
+
+    // DVP+VFI: only chip type 4 has its vfi.
+    KeldaL2::EgrVlanXlateDvpVfiParam dv;
+    dv.entryIdIs(8);
+    dv.dvpIs(0x20);
+    dv.vfiIs(0x30);
+    dv.outVlanIdIs(5);
+    if (model == 5) {
+      t->updateEgrVlanXlateDvpVfiEntry(dv);
+      t->verifyEgrVlanXlateDvpVfi(dv);
+      EXPECT_TRUE(t->isEntryEgrVlanXlateVfi(8));
+      EXPECT_EQ(t->getEgrVlanXlateDvpVfiParam(8).outVlanId(), 0u);
+      EXPECT_EQ(t->getEgrVlanXlateDvpVfiParam(8).vfi(), 0x30u);
+    } else {
+      EXPECT_QIT_ASSERT(t->updateEgrVlanXlateDvpVfiEntry(dv), "0");
+    }
+
+    KeldaL2::EgrVlanXlateVxlanVfiParam del = vni;
+    del.deletionIs(true);
+    t->updateVxlanVfiEntry(del);
+    EXPECT_TRUE(allZero(*t, 6));
+    EXPECT_FALSE(t->isEntryEgrVlanXlateVfi(6));
+    t->verifyVxlanVfi(del);
+  }
+}
+
+TEST(HwTables, TagActionProfiles) {
+  World w(2, 1);
+  auto* ing = realTable<KeldaL2::IngVlanTagActionProfileHwTable>(w.mgr->ivtapTable());
+  auto* egr = realTable<KeldaL2::EgrVlanTagActionProfileHwTable>(w.mgr->evtapTable());
+  EXPECT_EQ(ing->tableId(), KeldaCentral::TableId(60));
+  EXPECT_EQ(ing->magic(), 0xa3b1c1d5u);
+  EXPECT_EQ(egr->tableId(), KeldaCentral::TableId(61));
+  EXPECT_EQ(egr->magic(), 0xa3b1c1d6u);
+  EXPECT_EQ(ing->maxEntries(), 64u);
+
+  KeldaL2::IvtapParam p;
+  p.entryIdIs(3);
+  p.utOtagActionIs(1);
+  p.dtOtagActionIs(4);
+  p.dtItagActionIs(3);
+  p.sotIpriActionIs(6);
+  ing->updateEntry(p);
+  KeldaL2::IngVtapEntry const e(KeldaL2::fapType(), ing->entry(3), U16(ing->entrySzWords() * 4), true, 0);
+  EXPECT_EQ(e.sotPotagAction(), 2u);
+  EXPECT_EQ(e.dtPotagAction(), 2u);
+  EXPECT_EQ(e.utOpriAction(), 1u);
+  ing->verify(p);
+  KeldaL2::IvtapParam back = ing->getParam(3);
+  EXPECT_EQ(back.dtItagAction(), 0u);
+  EXPECT_TRUE(back.programHw());
+  EXPECT_EQ(back.sotIpriAction(), 6u);
+  p.sotOtagActionIs(1);
+  ing->updateEntry(p);
+  KeldaL2::IngVtapEntry const f(KeldaL2::fapType(), ing->entry(3), U16(ing->entrySzWords() * 4), true, 0);
+  EXPECT_EQ(f.sotPotagAction(), 0u);
+  EXPECT_EQ(f.dtPotagAction(), 0u);
+  KeldaL2::IvtapParam other = p;
+  other.sotItagActionIs(2);
+  EXPECT_QIT_ASSERT(ing->verify(other), "e.sotItagAction() == param.sotItagAction()");
+
+  KeldaL2::EvtapParam q;
+  q.entryIdIs(5);
+  q.utOtagActionIs(2);
+  q.sotItagActionIs(3);
+  egr->updateEntry(q);
+  KeldaL2::EvtapParam differs = q;
+  differs.sotItagActionIs(1);
+  egr->verify(differs);
+  EXPECT_EQ(egr->getParam(5).sotItagAction(), 0u);
+  EXPECT_EQ(egr->getParam(5).utOtagAction(), 2u);
+  q.deletionIs(true);
+  egr->updateEntry(q);
+  EXPECT_TRUE(allZero(*egr, 5));
+  egr->verify(q);
+  EXPECT_EQ(egr->getParam(5).utOtagAction(), 0u);
 }
 
 }  // namespace

@@ -520,7 +520,7 @@ TEST(CmdRingDownload, ChunksAddressesAndTheManagerDownloads) {
 }
 
 TEST(CmdRingManager, DestructionLeavesTheAttachedMask) {
-  CmdRingTest::installDoubles();
+  CmdRingTest::installTables();
   Qit::ManualClockScope clock(1.0);
   auto m = KeldaL2::l2CmdRingManagerFactory(KeldaCentral::ChipInfo(10, "t"), 1, 3, 1);
   EXPECT_EQ(m->fabricOffset(), 3u);
