@@ -1,5 +1,7 @@
 #include "chipsim/CatalogueLayout.h"
 
+#include <algorithm>
+
 #include "chip/KeldaL2MemRegParams.h"
 #include "chipsim/Chip.h"
 #include "chipsim/CmdRingTables.h"
@@ -35,6 +37,18 @@ ChipLayout catalogueLayout(std::uint32_t chipModel) {
     } else {
       layout.memories.push_back({KeldaL2::stringValue(id), p->dstBlk(), p->accType(), p->startAddr(),
                                  p->maxEntries(), p->entryWords()});
+    }
+  }
+  // A record that starts inside a memory declared before it (the bulk images at the bulk memory + 1..3)
+  // ends where that memory ends: the chip has no entries past it.
+  auto& mems = layout.memories;
+  for (std::size_t i = 0; i < mems.size(); ++i) {
+    for (std::size_t c = 0; c < i; ++c) {
+      auto const& o = mems[c];
+      auto& m = mems[i];
+      if (o.dstBlk == m.dstBlk && o.accType == m.accType && m.startAddr >= o.startAddr &&
+          m.startAddr - o.startAddr < o.entries)
+        m.entries = std::min(m.entries, o.entries - (m.startAddr - o.startAddr));
     }
   }
   addCmdRingTables(layout, chipModel);

@@ -19,11 +19,30 @@ Qit::TraceHandle& trace() { return Qit::TraceHandle::handle("ChipSim"); }
 Chip::Chip(ChipConfig config, DmaAccess* dma)
     : config_(std::move(config)), dma_(dma != nullptr ? dma : hostDma()), handlers_(64) {
   QIT_ASSERT(config_.modId < SchanAccel::SchanDeviceRegistry::fapIds);
-  for (auto& m : config_.layout.memories) {
+  auto& memories = config_.layout.memories;
+  for (auto& m : memories) {
     m.dstBlk = blockOnWire(m.dstBlk, config_.hver);
     m.accType = accTypeOnWire(m.accType, config_.hver);
+  }
+  for (std::size_t i = 0; i < memories.size(); ++i) {
+    auto const& m = memories[i];
+    // A memory inside one declared before it (same block, access type and entry size) is a view of that
+    // memory's entries from its own start on, so both names reach the same storage.
+    int block = -1;
+    std::uint32_t offset = 0;
+    for (std::size_t c = 0; c < i && block < 0; ++c) {
+      auto const& o = memories[c];
+      if (blocks_[c] >= 0 && o.dstBlk == m.dstBlk && o.accType == m.accType && o.entryWords == m.entryWords &&
+          m.startAddr >= o.startAddr && m.startAddr - o.startAddr < o.entries &&
+          m.entries <= o.entries - (m.startAddr - o.startAddr)) {
+        block = blocks_[c];
+        offset = offsets_[c] + (m.startAddr - o.startAddr);
+      }
+    }
     // Each memory's entries are kept side by side in the image: reaching one is an index.
-    blocks_.push_back(image_.blockIs(m.dstBlk, m.accType, m.startAddr, m.entries, m.entryWords));
+    if (block < 0) block = image_.blockIs(m.dstBlk, m.accType, m.startAddr, m.entries, m.entryWords);
+    blocks_.push_back(block);
+    offsets_.push_back(offset);
   }
   for (auto& r : config_.layout.registers) {
     r.dstBlk = blockOnWire(r.dstBlk, config_.hver);
@@ -115,21 +134,24 @@ void Chip::opcodeHandlerIs(std::uint8_t opcode, OpcodeHandler handler) {
   handlers_[opcode] = std::move(handler);
 }
 
-int Chip::blockOf(MemoryRegion const& region) const {
+int Chip::blockOf(MemoryRegion const& region, std::uint32_t index, std::uint32_t* blockIndex) const {
   auto const& memories = config_.layout.memories;
   std::less<MemoryRegion const*> const before;
-  if (memories.empty() || before(&region, memories.data()) ||
+  if (index >= region.entries || memories.empty() || before(&region, memories.data()) ||
       !before(&region, memories.data() + memories.size()))
     return -1;
-  return blocks_[static_cast<std::size_t>(&region - memories.data())];
+  auto const n = static_cast<std::size_t>(&region - memories.data());
+  *blockIndex = offsets_[n] + index;
+  return blocks_[n];
 }
 
 void Chip::storeEntry(MemoryRegion const& region, std::uint32_t index, std::uint32_t const* words,
                       std::uint32_t count) {
   std::uint32_t const n = std::min(count, region.entryWords);
-  int const block = index < region.entries ? blockOf(region) : -1;
+  std::uint32_t at = 0;
+  int const block = blockOf(region, index, &at);
   if (block >= 0) {
-    std::uint32_t* e = image_.blockEntryRef(block, index);
+    std::uint32_t* e = image_.blockEntryRef(block, at);
     std::copy(words, words + n, e);
     std::fill(e + n, e + region.entryWords, 0u);
   } else {
@@ -151,9 +173,10 @@ void Chip::loadEntry(MemoryRegion const& region, std::uint32_t index, std::uint3
                      std::uint32_t count) const {
   std::uint32_t size = 0;
   std::uint32_t const* e = nullptr;
-  int const block = index < region.entries ? blockOf(region) : -1;
+  std::uint32_t at = 0;
+  int const block = blockOf(region, index, &at);
   if (block >= 0) {
-    e = image_.blockEntry(block, index);
+    e = image_.blockEntry(block, at);
     size = region.entryWords;
   } else {
     e = image_.entry(ChipImage::key(region.dstBlk, region.accType, region.startAddr + index), &size);
@@ -251,6 +274,7 @@ SchanAccel::SchanResult Chip::writeReg(Request const& r) {
   image_.regIs(ChipImage::key(d->dstBlk, d->accType, d->addr), value);
   faults_.written(addr);
   ack(r, 0);
+  if (regWriteObserver_) regWriteObserver_(*d, value);
   return {};
 }
 

@@ -58,6 +58,7 @@ class Chip : public SchanAccel::SchanDevice {
   };
   using OpcodeHandler = std::function<SchanAccel::SchanResult(Chip&, Request const&)>;
   using WriteObserver = std::function<void(MemoryRegion const&, std::uint32_t index)>;
+  using RegWriteObserver = std::function<void(RegisterDef const&, std::uint64_t value)>;
 
   // `dma` defaults to the host's DMA memory (HostDma).
   explicit Chip(ChipConfig config, DmaAccess* dma = nullptr);
@@ -92,6 +93,8 @@ class Chip : public SchanAccel::SchanDevice {
   // Extension points for the later parts of the simulator.
   void opcodeHandlerIs(std::uint8_t opcode, OpcodeHandler handler);
   void writeObserverIs(WriteObserver observer) { writeObserver_ = std::move(observer); }
+  // Told of every register write that reached the image through the S-channel, after it was stored.
+  void regWriteObserverIs(RegWriteObserver observer) { regWriteObserver_ = std::move(observer); }
   DmaAccess* dma() const { return dma_; }
 
   // Helpers for handlers: an error answer at an address, and the stored entry of a region.
@@ -116,17 +119,22 @@ class Chip : public SchanAccel::SchanDevice {
   SchanAccel::SchanResult bulk(Request const& r, bool toDma);
   void ack(Request const& r, std::uint8_t dataBytes);
 
-  // The image block of a memory of the layout, or -1 (kept sparse, or not one of this chip's memories).
-  int blockOf(MemoryRegion const& region) const;
+  // The image block of a memory of the layout, or -1 (kept sparse, or not one of this chip's memories),
+  // and the block index of the memory's entry `index`.
+  int blockOf(MemoryRegion const& region, std::uint32_t index, std::uint32_t* blockIndex) const;
   static constexpr std::uint32_t kMaxDirectWords = 32;
 
   ChipConfig config_;
   DmaAccess* dma_;
   ChipImage image_;
   std::vector<int> blocks_;  // by memory of the layout
+  // By memory of the layout: the index of its entry 0 in its block. A memory that lies inside another
+  // (the four bulk images inside the bulk memory) shares that memory's block from its own start on.
+  std::vector<std::uint32_t> offsets_;
   FaultPlan faults_;
   std::vector<OpcodeHandler> handlers_;  // by opcode, 64 slots
   WriteObserver writeObserver_;
+  RegWriteObserver regWriteObserver_;
   std::uint64_t messages_ = 0;
   std::uint64_t errors_ = 0;
 };

@@ -54,6 +54,11 @@ std::uint32_t L2ModFifo::pending(std::uint32_t unit) const {
   return static_cast<std::uint32_t>(it->second.records.size() / it->second.recordBytes);
 }
 
+std::vector<std::uint8_t> L2ModFifo::pendingRecords(std::uint32_t unit) const {
+  auto it = units_.find(unit);
+  return it == units_.end() ? std::vector<std::uint8_t>() : it->second.records;
+}
+
 bool L2ModFifo::sendRaw(void const* bytes, std::uint32_t length) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;

@@ -40,6 +40,10 @@ class L2ModFifo {
   void recordIs(std::uint32_t unit, std::uint32_t chipModel, std::uint8_t op, std::uint32_t index,
                 std::uint32_t const* entry, std::uint32_t entryWords, bool wide = false);
   std::uint32_t pending(std::uint32_t unit) const;
+  // The records pending for `unit`, oldest first, back to back (of recordBytes(chipModel) each).
+  std::vector<std::uint8_t> pendingRecords(std::uint32_t unit) const;
+  // Drops what is pending for `unit` undelivered.
+  void pendingDel(std::uint32_t unit) { units_.erase(unit); }
 
   // Sends what is pending; returns the datagrams sent.
   std::uint32_t deliver();

@@ -42,6 +42,7 @@ ChipSim::Chip& ChipBank::insert(ChipSpec const& spec) {
   held.spec = spec;
   held.chip = std::move(chip);
   held.l2Table = std::make_unique<ChipSim::L2Table>(ref);
+  held.bulkEngine = std::make_unique<ChipSim::L2BulkEngine>(ref);
   return ref;
 }
 

@@ -11,10 +11,12 @@
 // starts empty.
 //
 // Each chip carries the simulator's L2 table (ChipSim::L2Table), so the agent's L2 inserts and deletes are
-// answered as the chip answers them.
+// answered as the chip answers them, and its L2 bulk engine (ChipSim::L2BulkEngine), so flushes, aging
+// passes and new-entry reads walk the table and complete (the harness has no modification FIFO stand-in
+// yet, so the walks report nothing).
 //
-// Owns its chips and their tables (a table goes before its chip); the chips unregister themselves from the
-// S-channel device registry when they go.
+// Owns its chips, their tables and engines (which go before their chip); the chips unregister themselves from
+// the S-channel device registry when they go.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,7 @@
 
 #include "Scenario.h"
 #include "chipsim/Chip.h"
+#include "chipsim/L2BulkEngine.h"
 #include "chipsim/L2Table.h"
 
 namespace KeldaHost {
@@ -47,7 +50,11 @@ class ChipBank {
     ChipSpec spec;
     std::unique_ptr<ChipSim::Chip> chip;
     std::unique_ptr<ChipSim::L2Table> l2Table;
-    ~Held() { l2Table.reset(); }
+    std::unique_ptr<ChipSim::L2BulkEngine> bulkEngine;
+    ~Held() {
+      bulkEngine.reset();
+      l2Table.reset();
+    }
   };
   std::map<std::uint32_t, Held> const& chips() const { return chips_; }
 

@@ -19,6 +19,8 @@
 #include "chip/KeldaL2MemRegParams.h"
 #include "chipsim/CatalogueLayout.h"
 #include "chipsim/Chip.h"
+#include "chipsim/L2BulkEngine.h"
+#include "chipsim/L2ModFifo.h"
 #include "chipsim/L2Table.h"
 #include "chipsim/helpers/TestDma.h"
 #include "mac/KeldaL2Hx4MacAddrHelper.h"
@@ -124,20 +126,23 @@ class HelperDouble : public KeldaL2::KeldaL2MacAddrSmHelperIf {
   std::uint32_t parity = 0, busy = 0, full = 0, failed = 0, cleared = 0;
 };
 
-// One chip module: the simulated chip with its L2 table and the module's programmer.
+// One chip module: the simulated chip with its L2 table (and, when asked, its bulk engine feeding the
+// world's modification FIFO) and the module's programmer.
 struct Module {
-  Module(std::uint32_t modId, std::uint32_t chipModel, ChipSim::DmaAccess* dma)
+  Module(std::uint32_t modId, std::uint32_t chipModel, ChipSim::DmaAccess* dma, ChipSim::L2ModFifo* fifo)
       : info(KeldaCentral::ModId(modId), KeldaCentral::ChipInfo(chipModel, "chip" + std::to_string(modId)), 1,
              modId + 1),
         cop("cop" + std::to_string(modId), modId, SchanAccel::Fapmask(bit(modId))),
         chip(ChipSim::catalogueChipConfig(modId, chipModel, 4), dma),
         table(chip) {
     KeldaCentral::keldaAttributes()->chipIs(info.chipInfo)->hverIs(4);
+    if (fifo != nullptr) engine = std::make_unique<ChipSim::L2BulkEngine>(chip, fifo);
   }
   KeldaCentral::ModuleInfo info;
   SchanAccel::Coprocessor cop;
   ChipSim::Chip chip;
   ChipSim::L2Table table;
+  std::unique_ptr<ChipSim::L2BulkEngine> engine;
   Qit::Ptr<KeldaL2::KeldaSchanMacProgrammer> programmer;
 };
 
@@ -158,7 +163,7 @@ class MacWorld : public ::testing::Test {
 
   // Inserts a module as the MAC helper does: programmer, shadow and queue manager told, then hwInit.
   Module& insert(std::uint32_t modId, std::uint32_t chipModel, bool simulation = false, bool hwInit = true) {
-    auto m = std::make_unique<Module>(modId, chipModel, &dma);
+    auto m = std::make_unique<Module>(modId, chipModel, &dma, bulkEngine ? &fifo : nullptr);
     auto factory = KeldaL2::macProgrammerFactory(chipModel, simulation);
     m->programmer = factory(wheel, m->info, m->cop, fcsd, helper.macTblShadow(), &helper);
     helper.programmers[static_cast<std::uint16_t>(modId)] = m->programmer;
@@ -172,9 +177,14 @@ class MacWorld : public ::testing::Test {
     modules[modId] = std::move(m);
     return ref;
   }
-  // The simulated chip has no bulk engine: the new-entry read that hwInit starts is completed by hand.
+  // The new-entry read that hwInit starts: walked by the chip's bulk engine, or completed by hand on a
+  // chip without one.
   void completeInitialRead(Module& m) {
     run(0.005);
+    if (m.engine) {
+      run(0.2);
+      return;
+    }
     m.chip.regIs("l2BulkControlReg", 0x10);
     run(0.02);
   }
@@ -234,6 +244,10 @@ class MacWorld : public ::testing::Test {
   Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> fcsd =
       new KeldaCentral::FeatureAgentCommonSmData(Qit::Name("fcsd"));
   HelperDouble helper;
+  // Modules inserted while bulkEngine is set get a bulk engine recording into this FIFO (never delivered:
+  // tests read what is pending).
+  bool bulkEngine = false;
+  ChipSim::L2ModFifo fifo{"kelda-test-unbound-fifo"};
   std::map<std::uint32_t, std::unique_ptr<Module>> modules;
 };
 

@@ -1,0 +1,153 @@
+#include "chipsim/L2BulkEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "KeldaCentral/KeldaChipType.h"
+#include "Qit/ActivityManager.h"
+#include "Qit/Assert.h"
+#include "Qit/Trace.h"
+#include "chip/KeldaL2L2BulkControlReg.h"
+#include "chip/KeldaL2L2ModFifoEntry.h"
+#include "chipsim/L2ModFifo.h"
+
+namespace ChipSim {
+
+namespace {
+
+Qit::TraceHandle& trace() { return Qit::TraceHandle::handle("ChipSim"); }
+
+constexpr std::uint32_t maxEntryWords = 8;
+
+}  // namespace
+
+L2BulkEngine::L2BulkEngine(Chip& chip, L2ModFifo* fifo)
+    : Qit::Clock::NotifieeConst(Qit::activityManager()->clock()),
+      chip_(chip),
+      fifo_(fifo),
+      chipType_(KeldaCentral::getChipType(chip.chipModel())),
+      table_(chip.memory("l2Entry")) {
+  QIT_ASSERT(table_ != nullptr && table_->entryWords <= maxEntryWords);
+  QIT_ASSERT(chip_.registerDef("l2BulkControlReg") != nullptr);
+  chip_.regWriteObserverIs([this](RegisterDef const& r, std::uint64_t v) { regWritten(r, v); });
+}
+
+L2BulkEngine::~L2BulkEngine() { chip_.regWriteObserverIs(nullptr); }
+
+void L2BulkEngine::stalledIs(bool stalled) {
+  stalled_ = stalled;
+  if (walking_ && !stalled_) timeMinIs(Qit::now() + stepSeconds);
+}
+
+void L2BulkEngine::entriesPerSecondIs(double rate) {
+  QIT_ASSERT(rate > 0);
+  entriesPerSecond_ = rate;
+}
+
+std::vector<std::uint32_t> L2BulkEngine::image(char const* memory) const {
+  std::vector<std::uint32_t> words(table_->entryWords, 0);
+  if (MemoryRegion const* m = chip_.memory(memory)) {
+    chip_.loadEntry(*m, 0, words.data(), std::min(m->entryWords, table_->entryWords));
+  }
+  return words;
+}
+
+void L2BulkEngine::regWritten(RegisterDef const& reg, std::uint64_t value) {
+  if (reg.name != "l2BulkControlReg") return;
+  auto word = static_cast<std::uint32_t>(value);
+  KeldaL2::L2BulkControlReg const r(chipType_, reinterpret_cast<std::uint8_t*>(&word), 4, true, 0);
+  if (r.start() != 0) {
+    start(static_cast<std::uint32_t>(value));
+  } else if (r.stop() != 0 && walking_) {
+    walking_ = false;
+    ++stopped_;
+    timeMinIs(Qit::infinity);
+    QTRACE(trace(), 5,
+           "L2BulkEngine modId " << chip_.modId() << " walk stopped at " << position_ << " of " << end_);
+  }
+}
+
+void L2BulkEngine::start(std::uint32_t control) {
+  if (walking_) {
+    QTRACE(trace(), 5, "L2BulkEngine modId " << chip_.modId() << " walk restarted at " << position_);
+  }
+  control_ = control;
+  KeldaL2::L2BulkControlReg const r(chipType_, reinterpret_cast<std::uint8_t*>(&control_), 4, true, 0);
+  action_ = r.action();
+  fifoRecord_ = r.l2ModFifoRecord() != 0;
+  std::uint32_t const slots = table_->entries;
+  end_ = r.isNumEntriesValid() ? std::min(r.numEntries(), slots) : slots;
+  matchData_ = image("l2BulkMatchData");
+  matchMask_ = image("l2BulkMatchMask");
+  replaceData_ = image("l2BulkReplaceData");
+  replaceMask_ = image("l2BulkReplaceMask");
+  position_ = 0;
+  credit_ = 0;
+  walking_ = true;
+  ++started_;
+  if (end_ == 0) {
+    complete();
+    return;
+  }
+  if (!stalled_) timeMinIs(Qit::now() + stepSeconds);
+}
+
+void L2BulkEngine::onTime() {
+  if (!walking_ || stalled_) return;
+  credit_ += entriesPerSecond_ * stepSeconds;
+  auto const n = static_cast<std::uint32_t>(std::min<double>(std::floor(credit_), end_ - position_));
+  credit_ -= n;
+  advance(n);
+  if (walking_) timeMinIs(Qit::now() + stepSeconds);
+}
+
+void L2BulkEngine::finish() {
+  if (walking_) advance(end_ - position_);
+}
+
+void L2BulkEngine::advance(std::uint32_t slots) {
+  std::uint32_t const words = table_->entryWords;
+  std::uint32_t e[maxEntryWords] = {};
+  std::uint32_t const last = position_ + std::min(slots, end_ - position_);
+  for (; position_ < last; ++position_) {
+    chip_.loadEntry(*table_, position_, e, words);
+    if ((e[0] & 0x2u) == 0) continue;
+    bool match = true;
+    for (std::uint32_t w = 0; w < words && match; ++w)
+      match = (e[w] & matchMask_[w]) == (matchData_[w] & matchMask_[w]);
+    if (!match) continue;
+    ++matched_;
+    std::uint8_t op = KeldaL2::L2MOD_OP_BULK_NO_ACTION;
+    if (action_ == 1) {
+      op = KeldaL2::L2MOD_OP_BULK_DELETE;
+      std::uint32_t const zeros[maxEntryWords] = {};
+      chip_.storeEntry(*table_, position_, zeros, words);
+    } else if (action_ == 2) {
+      op = KeldaL2::L2MOD_OP_BULK_REPLACE;
+      for (std::uint32_t w = 0; w < words; ++w)
+        e[w] = (e[w] & ~replaceMask_[w]) | (replaceData_[w] & replaceMask_[w]);
+      chip_.storeEntry(*table_, position_, e, words);
+    }
+    if (fifoRecord_ && fifo_ != nullptr && L2ModFifo::recordBytes(chip_.chipModel()) != 0) {
+      fifo_->recordIs(chip_.modId(), chip_.chipModel(), op, position_, e, words);
+      ++records_;
+    }
+  }
+  if (position_ >= end_) complete();
+}
+
+void L2BulkEngine::complete() {
+  walking_ = false;
+  ++completed_;
+  timeMinIs(Qit::infinity);
+  std::uint32_t value = control_;
+  KeldaL2::L2BulkControlReg r(chipType_, reinterpret_cast<std::uint8_t*>(&value), 4, false, 0);
+  r.startIs(0);
+  r.completeIs(1);
+  chip_.regIs("l2BulkControlReg", value);
+  QTRACE(
+      trace(), 5,
+      "L2BulkEngine modId " << chip_.modId() << " walk complete: " << end_ << " slots, matched " << matched_);
+}
+
+}  // namespace ChipSim

@@ -1,0 +1,206 @@
+// The simulated chip's L2 bulk engine driven through its control register, and the bulk memories' layout.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "KeldaCentral/KeldaChipType.h"
+#include "Qit/ActivityManager.h"
+#include "Qit/Clock.h"
+#include "chip/KeldaL2L2Entry.h"
+#include "chip/KeldaL2L2ModFifoEntry.h"
+#include "chipsim/CatalogueLayout.h"
+#include "chipsim/Chip.h"
+#include "chipsim/L2BulkEngine.h"
+#include "chipsim/L2ModFifo.h"
+#include "chipsim/SchanHeader.h"
+#include "chipsim/helpers/TestDma.h"
+
+namespace {
+
+using ChipSim::Chip;
+
+class BulkEngineTest : public ::testing::Test {
+ protected:
+  explicit BulkEngineTest(std::uint32_t model = 2)
+      : chip(ChipSim::catalogueChipConfig(5, model, 0), &dma), engine(chip, &fifo) {}
+
+  std::uint32_t type() const { return KeldaCentral::getChipType(chip.chipModel()); }
+  std::uint32_t words() const { return chip.memory("l2Entry")->entryWords; }
+  std::vector<std::uint32_t> entry(std::uint8_t port, std::uint8_t mod, bool staticBit = false) {
+    std::vector<std::uint32_t> w(words(), 0);
+    KeldaL2::L2Entry e(type(), reinterpret_cast<std::uint8_t*>(w.data()),
+                       static_cast<std::uint16_t>(4 * w.size()), false, 1);
+    e.validIs(1);
+    e.macAddrIs(Nexo::EthAddr::fromU64(0x001c73000000ull + port));
+    e.portNumIs(port);
+    e.moduleIdIs(mod);
+    e.staticBitIs(staticBit ? 1 : 0);
+    return w;
+  }
+  // Match port `port` of module `mod`, not static, and start with `action`.
+  void load(std::uint8_t port, std::uint8_t mod) {
+    std::vector<std::uint32_t> data(words(), 0), mask(words(), 0);
+    KeldaL2::L2Entry d(type(), reinterpret_cast<std::uint8_t*>(data.data()),
+                       static_cast<std::uint16_t>(4 * words()), false, 1);
+    KeldaL2::L2Entry m(type(), reinterpret_cast<std::uint8_t*>(mask.data()),
+                       static_cast<std::uint16_t>(4 * words()), false, 1);
+    d.validIs(1);
+    m.validIs(1);
+    d.portNumIs(port);
+    m.portNumIs(0x7f);
+    d.moduleIdIs(mod);
+    m.moduleIdIs(0xff);
+    m.staticBitIs(1);
+    chip.entryIs("l2BulkMatchData", 0, data);
+    chip.entryIs("l2BulkMatchMask", 0, mask);
+  }
+  SchanAccel::SchanResult writeReg(char const* name, std::uint32_t value) {
+    ChipSim::RegisterDef const* r = chip.registerDef(name);
+    ChipSim::SchanHeader h;
+    h.opcode = ChipSim::opWriteReg;
+    h.dstBlk = static_cast<std::uint8_t>(r->dstBlk);
+    h.accType = static_cast<std::uint8_t>(r->accType);
+    h.dataBytes = 4;
+    std::uint32_t req[3] = {h.encode(chip.hver()), r->addr, value};
+    std::uint32_t resp[1] = {};
+    return chip.schanExecute(req, 3, resp, 1);
+  }
+  std::vector<unsigned> ops() {
+    std::vector<unsigned> out;
+    std::uint32_t const n = ChipSim::L2ModFifo::recordBytes(chip.chipModel());
+    auto bytes = fifo.pendingRecords(5);
+    for (std::size_t i = 0; i + n <= bytes.size(); i += n) {
+      KeldaL2::L2ModFifoEntry v(type(), bytes.data() + i, static_cast<std::uint16_t>(n), true, 0);
+      out.push_back(v.operation());
+    }
+    return out;
+  }
+
+  Qit::ManualClockScope clock;
+  ChipSimTest::TestDma dma;
+  ChipSim::L2ModFifo fifo{"kelda-test-unbound-fifo"};
+  Chip chip;
+  ChipSim::L2BulkEngine engine;
+};
+
+TEST_F(BulkEngineTest, DeleteWalkTakesTimeActsOnMatchesOnlyAndReportsEach) {
+  chip.entryIs("l2Entry", 10, entry(7, 3));
+  chip.entryIs("l2Entry", 4000, entry(7, 3));
+  chip.entryIs("l2Entry", 20, entry(7, 3, true));  // static
+  chip.entryIs("l2Entry", 30, entry(8, 3));        // another port
+  chip.entryIs("l2Entry", 40, entry(7, 4));        // another module
+  load(7, 3);
+  EXPECT_FALSE(writeReg("l2BulkControlReg", 0xb).failed);  // FIFO record, delete, start
+  EXPECT_TRUE(engine.walking());
+  Qit::activityManager()->runFor(0.0005);
+  EXPECT_TRUE(engine.walking());  // a walk of the whole table is not instantaneous
+  EXPECT_EQ(chip.reg("l2BulkControlReg") & 0x10, 0u);
+  double const walk = chip.memory("l2Entry")->entries / engine.entriesPerSecond();
+  Qit::activityManager()->runFor(walk + 0.002);
+  EXPECT_FALSE(engine.walking());
+  EXPECT_EQ(chip.reg("l2BulkControlReg"), 0x13u);  // complete, start clear
+  for (std::uint32_t i : {10u, 4000u}) EXPECT_EQ(chip.entry("l2Entry", i)[0], 0u) << i;
+  for (std::uint32_t i : {20u, 30u, 40u}) EXPECT_NE(chip.entry("l2Entry", i)[0], 0u) << i;
+  EXPECT_EQ(ops(), (std::vector<unsigned>{KeldaL2::L2MOD_OP_BULK_DELETE, KeldaL2::L2MOD_OP_BULK_DELETE}));
+}
+
+TEST_F(BulkEngineTest, ReplaceRewritesUnderTheMaskAndNoActionOnlyReports) {
+  chip.entryIs("l2Entry", 10, entry(7, 3));
+  load(7, 3);
+  std::vector<std::uint32_t> rd(words(), 0), rm(words(), 0);
+  KeldaL2::L2Entry(type(), reinterpret_cast<std::uint8_t*>(rd.data()), 16, false, 1).staleIs(1);
+  KeldaL2::L2Entry(type(), reinterpret_cast<std::uint8_t*>(rm.data()), 16, false, 1).staleIs(1);
+  chip.entryIs("l2BulkReplaceData", 0, rd);
+  chip.entryIs("l2BulkReplaceMask", 0, rm);
+  writeReg("l2BulkControlReg", 0xd);  // FIFO record, replace, start
+  engine.finish();
+  auto w = chip.entry("l2Entry", 10);
+  KeldaL2::L2Entry e(type(), reinterpret_cast<std::uint8_t*>(w.data()), 16, true, 1);
+  EXPECT_EQ(e.stale(), 1);
+  EXPECT_EQ(e.portNum(), 7);
+  writeReg("l2BulkControlReg", 0x9);  // FIFO record, start, no action
+  engine.finish();
+  EXPECT_EQ(chip.entry("l2Entry", 10), w);
+  writeReg("l2BulkControlReg", 0xa);  // delete without FIFO records
+  engine.finish();
+  EXPECT_EQ(chip.entry("l2Entry", 10)[0], 0u);
+  EXPECT_EQ(ops(), (std::vector<unsigned>{KeldaL2::L2MOD_OP_BULK_REPLACE, KeldaL2::L2MOD_OP_BULK_NO_ACTION}));
+}
+
+TEST_F(BulkEngineTest, StopEndsAWalkAndAStalledWalkNeverCompletes) {
+  chip.entryIs("l2Entry", chip.memory("l2Entry")->entries - 1, entry(7, 3));
+  load(7, 3);
+  engine.stalledIs(true);
+  writeReg("l2BulkControlReg", 0xb);
+  Qit::activityManager()->runFor(20.0);
+  EXPECT_TRUE(engine.walking());
+  EXPECT_EQ(engine.position(), 0u);
+  EXPECT_EQ(chip.reg("l2BulkControlReg") & 0x10, 0u);
+  engine.stalledIs(false);
+  Qit::activityManager()->runFor(0.002);
+  writeReg("l2BulkControlReg", 0x10);  // stop
+  EXPECT_FALSE(engine.walking());
+  EXPECT_EQ(engine.stopped(), 1u);
+  Qit::activityManager()->runFor(1.0);
+  EXPECT_EQ(chip.reg("l2BulkControlReg"), 0x10u);
+  EXPECT_NE(chip.entry("l2Entry", chip.memory("l2Entry")->entries - 1)[0], 0u);  // never reached
+  EXPECT_TRUE(ops().empty());
+}
+
+class BulkEngineWalkSizeTest : public BulkEngineTest {
+ protected:
+  BulkEngineWalkSizeTest() : BulkEngineTest(8) {}
+};
+
+// Where the register has numEntries, the walk covers that many slots.
+TEST_F(BulkEngineWalkSizeTest, WalkCoversNumEntries) {
+  chip.entryIs("l2Entry", 99, entry(7, 3));
+  chip.entryIs("l2Entry", 100, entry(7, 3));
+  load(7, 3);
+  writeReg("l2BulkControlReg", 0xb | (100u << 5));
+  EXPECT_EQ(engine.walkEnd(), 100u);
+  Qit::activityManager()->runFor(0.002);
+  EXPECT_FALSE(engine.walking());
+  EXPECT_EQ(chip.entry("l2Entry", 99)[0], 0u);
+  EXPECT_NE(chip.entry("l2Entry", 100)[0], 0u);
+}
+
+// The bulk images of chip types 1 to 3 are the bulk memory's four entries: a write past its last entry
+// gets the chip's error.
+TEST(BulkLayoutTest, ImagesAreTheBulkMemorysEntriesAndNothingLiesPastIt) {
+  struct Case {
+    std::uint32_t model;
+  } const cases[] = {{8}, {7}};
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.model);
+    ChipSimTest::TestDma dma;
+    Chip chip(ChipSim::catalogueChipConfig(5, c.model, 0), &dma);
+    ChipSim::MemoryRegion const* bulk = chip.memory("l2Bulk");
+    ASSERT_NE(bulk, nullptr);
+    ASSERT_EQ(bulk->entries, 4u);
+    char const* names[] = {"l2BulkMatchData", "l2BulkMatchMask", "l2BulkReplaceData", "l2BulkReplaceMask"};
+    for (std::uint32_t i = 0; i < 4; ++i) {
+      ChipSim::MemoryRegion const* m = chip.memory(names[i]);
+      ASSERT_NE(m, nullptr);
+      EXPECT_EQ(m->startAddr, bulk->startAddr + i);
+      EXPECT_EQ(m->entries, 4 - i);
+      std::vector<std::uint32_t> w(bulk->entryWords, 0x100 + i);
+      chip.entryIs(names[i], 0, w);
+      EXPECT_EQ(chip.entry("l2Bulk", i), w);  // one storage under both names
+    }
+    for (std::uint32_t past : {4u, 5u, 6u}) {
+      ChipSim::SchanHeader h;
+      h.opcode = ChipSim::opWriteMem;
+      h.dstBlk = static_cast<std::uint8_t>(bulk->dstBlk);
+      h.accType = static_cast<std::uint8_t>(bulk->accType);
+      h.dataBytes = 4;
+      std::uint32_t req[3] = {h.encode(0), bulk->startAddr + past, 1};
+      std::uint32_t resp[1] = {};
+      auto const r = chip.schanExecute(req, 3, resp, 1);
+      EXPECT_TRUE(r.failed) << past;
+      EXPECT_EQ(r.failedAddr, bulk->startAddr + past);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// Flushes, the new-entry read and the time-out on the simulated chip's real bulk engine: what the walk
+// leaves in the L2 table and what it reports through the modification FIFO.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "chip/KeldaL2L2ModFifoEntry.h"
+#include "helpers/MacWorld.h"
+
+using namespace MacWorldTest;
+using KeldaL2::PortType;
+
+namespace {
+
+class BulkEngineRoadTest : public MacWorld {
+ protected:
+  BulkEngineRoadTest() { bulkEngine = true; }
+
+  struct Spec {
+    std::uint32_t slot;
+    std::uint8_t port = 7;
+    std::uint8_t mod = 3;
+    bool trunk = false;
+    std::uint16_t tgid = 0;
+    std::uint8_t keyType = 0;
+    bool staticBit = false;
+    bool pending = false;
+    bool confirmed = true;
+  };
+  void put(Module& m, Spec const& s) {
+    std::vector<std::uint32_t> w(m.chip.memory("l2Entry")->entryWords, 0);
+    auto e = viewOf(w, m);
+    e.validIs(1);
+    e.keyTypeIs(s.keyType);
+    e.vlanIdIs(20);
+    e.macAddrIs(mac(s.slot));
+    if (s.trunk) {
+      e.tgidIs(s.tgid);
+      if (e.isTValid())
+        e.tIs(1);
+      else
+        e.destTypeIs(1);
+    } else {
+      e.portNumIs(s.port);
+      e.moduleIdIs(s.mod);
+    }
+    e.staticBitIs(s.staticBit ? 1 : 0);
+    e.pendingIs(s.pending ? 1 : 0);
+    e.confirmedIs(s.confirmed ? 1 : 0);
+    m.chip.entryIs("l2Entry", s.slot, w);
+  }
+  bool present(Module& m, std::uint32_t slot) { return (m.chip.entry("l2Entry", slot)[0] & 2) != 0; }
+  // The FIFO records pending for the module: table index to operation.
+  std::map<std::uint32_t, unsigned> records(Module& m) {
+    std::map<std::uint32_t, unsigned> out;
+    std::uint32_t const model = m.info.chipInfo.chipModel;
+    std::uint32_t const n = ChipSim::L2ModFifo::recordBytes(model);
+    auto bytes = fifo.pendingRecords(m.chip.modId());
+    for (std::size_t i = 0; i + n <= bytes.size(); i += n) {
+      KeldaL2::L2ModFifoEntry v(KeldaCentral::getChipType(model), bytes.data() + i,
+                                static_cast<std::uint16_t>(n), true, 0);
+      EXPECT_TRUE(out.emplace(v.entryAdr(), v.operation()).second) << "one record per entry";
+    }
+    return out;
+  }
+  Qit::Ptr<KeldaL2::KeldaMacAddrCmd> flushCmd(std::uint64_t txn, Ozo::IndirectAccessMacCmdType op,
+                                              PortType portType = PortType::fpPort,
+                                              KeldaCentral::KeldaPortId sp = {3, 7},
+                                              KeldaCentral::KeldaLag lag = KeldaCentral::KeldaLag()) {
+    auto cmd = addCmd(txn, Nexo::EthAddr(), 20, bit(3), portType, sp, 0, op, lag);
+    helper.queueMgr->inProgMacOpIs(cmd);
+    cmd->statusIs(Ozo::macProgramInProgress);
+    return cmd;
+  }
+};
+
+TEST_F(BulkEngineRoadTest, PortFlushDeletesExactlyTheMatchingEntriesWithOneRecordEach) {
+  Module& m = insert(3, 2);
+  fifo.pendingDel(3);
+  std::uint32_t const last = m.chip.memory("l2Entry")->entries - 1;
+  std::vector<Spec> const deleted = {{10}, {11}, {last}};
+  std::vector<Spec> const kept = {
+      {20, 7, 3, false, 0, 0, true},         // static
+      {21, 7, 3, false, 0, 0, false, true},  // pending
+      {22, 8},                               // another port
+      {23, 7, 4},                            // another module
+      {24, 7, 3, true, 7},                   // a trunk
+      {25, 7, 3, false, 0, 3},               // another key type
+  };
+  for (auto const& s : deleted) put(m, s);
+  for (auto const& s : kept) put(m, s);
+  auto cmd = flushCmd(100, Ozo::macCmdFlushPort);
+  EXPECT_EQ(m.programmer->writeToHw(cmd), Ozo::macProgramInProgress);
+  run(0.03);
+  EXPECT_EQ(cmd->status(), Ozo::macProgramInProgress);  // the walk is still under way
+  run(0.2);
+  EXPECT_EQ(cmd->status(), Ozo::macProgramSuccess);
+  EXPECT_EQ(m.engine->completed(), 2u);  // the new-entry read, then the flush
+  for (auto const& s : deleted) EXPECT_FALSE(present(m, s.slot)) << s.slot;
+  for (auto const& s : kept) EXPECT_TRUE(present(m, s.slot)) << s.slot;
+  std::map<std::uint32_t, unsigned> want;
+  for (auto const& s : deleted) want[s.slot] = KeldaL2::L2MOD_OP_BULK_DELETE;
+  EXPECT_EQ(records(m), want);
+}
+
+TEST_F(BulkEngineRoadTest, LagFlushDeletesTheTrunkOnEveryModuleAndAPortOfAnotherModuleSendsNothing) {
+  Module& a = insert(3, 2);
+  Module& b = insert(5, 2);
+  for (Module* m : {&a, &b}) {
+    fifo.pendingDel(m->chip.modId());
+    put(*m, {10, 7, 3, true, 12});
+    put(*m, {11, 7, 3, true, 13});
+    put(*m, {12, 12, 3});
+  }
+  auto cmd = flushCmd(200, Ozo::macCmdFlushLag, PortType::trunkPort, {}, 12);
+  cmd->reqBitmapIs(bit(3) | bit(5));
+  for (Module* m : {&a, &b}) EXPECT_EQ(m->programmer->writeToHw(cmd), Ozo::macProgramInProgress);
+  run(0.3);
+  EXPECT_EQ(cmd->status(), Ozo::macProgramSuccess);
+  for (Module* m : {&a, &b}) {
+    EXPECT_FALSE(present(*m, 10));
+    EXPECT_TRUE(present(*m, 11));
+    EXPECT_TRUE(present(*m, 12));
+    EXPECT_EQ(records(*m), (std::map<std::uint32_t, unsigned>{{10, KeldaL2::L2MOD_OP_BULK_DELETE}}));
+  }
+  std::uint64_t const walks = b.engine->started();
+  EXPECT_EQ(b.programmer->writeToHw(flushCmd(210, Ozo::macCmdFlushPort)), Ozo::macProgramSuccess);
+  run(0.3);
+  EXPECT_EQ(b.engine->started(), walks);  // port 3/7 is not on module 5
+}
+
+// The flush's port mask covers the whole 8-bit field of chip type 1: port p+128 stays.
+TEST_F(BulkEngineRoadTest, PortFlushOnChipType1KeepsPortPlus128) {
+  Module& m = insert(3, 8);
+  fifo.pendingDel(3);
+  put(m, {10, 7});
+  put(m, {11, 135});
+  m.programmer->writeToHw(flushCmd(300, Ozo::macCmdFlushPort));
+  run(0.3);
+  EXPECT_FALSE(present(m, 10));
+  EXPECT_TRUE(present(m, 11));
+  EXPECT_EQ(records(m), (std::map<std::uint32_t, unsigned>{{10, KeldaL2::L2MOD_OP_BULK_DELETE}}));
+}
+
+TEST_F(BulkEngineRoadTest, VlanFlushRunsBothPassesAndAnswersOnce) {
+  Module& m = insert(3, 2);
+  fifo.pendingDel(3);
+  put(m, {10, 7, 3});            // this module's port
+  put(m, {11, 7, 4});            // another module's port
+  put(m, {12, 7, 3, true, 12});  // a trunk
+  auto cmd = flushCmd(400, Ozo::macCmdFlushVlan);
+  m.programmer->writeToHw(cmd);
+  run(0.5);
+  EXPECT_EQ(cmd->status(), Ozo::macProgramSuccess);
+  EXPECT_EQ(m.engine->completed(), 3u);
+  EXPECT_FALSE(present(m, 10));
+  EXPECT_TRUE(present(m, 11));
+  EXPECT_FALSE(present(m, 12));
+  EXPECT_EQ(records(m).size(), 2u);
+}
+
+TEST_F(BulkEngineRoadTest, AStalledWalkIsAbortedAfterTheTimeoutAndAnsweredBusy) {
+  Module& m = insert(3, 2);
+  put(m, {10});
+  m.engine->stalledIs(true);
+  auto cmd = flushCmd(500, Ozo::macCmdFlushPort);
+  m.programmer->writeToHw(cmd);
+  run(0.01);
+  double const started = Qit::now();
+  Qit::activityManager()->advanceTo(started + 14.9);
+  EXPECT_TRUE(m.engine->walking());
+  EXPECT_EQ(helper.busy, 0u);
+  Qit::activityManager()->advanceTo(started + 15.1);
+  EXPECT_EQ(helper.busy, 1u);
+  EXPECT_FALSE(m.engine->walking());
+  EXPECT_EQ(m.engine->stopped(), 1u);
+  EXPECT_EQ(m.programmer->cmdQueueSize(), 0u);
+  EXPECT_TRUE(present(m, 10));
+}
+
+TEST_F(BulkEngineRoadTest, NewEntryReadReportsEachUnconfirmedEntry) {
+  Module& m = insert(3, 2, false, false);
+  put(m, {10, 7, 3, false, 0, 0, false, false, false});
+  put(m, {11, 7, 3, false, 0, 0, false, false, false});
+  put(m, {12});  // confirmed
+  m.programmer->hwInit();
+  completeInitialRead(m);
+  EXPECT_EQ(m.programmer->hwState(), KeldaL2::readComplete);
+  EXPECT_EQ(records(m), (std::map<std::uint32_t, unsigned>{{10, KeldaL2::L2MOD_OP_BULK_NO_ACTION},
+                                                           {11, KeldaL2::L2MOD_OP_BULK_NO_ACTION}}));
+  EXPECT_TRUE(present(m, 10));
+}
+
+}  // namespace
