@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 
 #include "chip/KeldaL2L2ModFifoEntry.h"
 #include "helpers/MacWorld.h"
@@ -14,7 +15,10 @@ namespace {
 
 class BulkEngineRoadTest : public MacWorld {
  protected:
-  BulkEngineRoadTest() { bulkEngine = true; }
+  BulkEngineRoadTest() {
+    bulkEngine = true;
+    helper.hitbitDmaAddr_ = dma.alloc(8192);  // the zeros the hit-bit clearing writes from
+  }
 
   struct Spec {
     std::uint32_t slot;
@@ -189,6 +193,37 @@ TEST_F(BulkEngineRoadTest, NewEntryReadReportsEachUnconfirmedEntry) {
   EXPECT_EQ(records(m), (std::map<std::uint32_t, unsigned>{{10, KeldaL2::L2MOD_OP_BULK_NO_ACTION},
                                                            {11, KeldaL2::L2MOD_OP_BULK_NO_ACTION}}));
   EXPECT_TRUE(present(m, 10));
+}
+
+// An aging pass: entries not seen since the last pass come back stale as age records, seen ones stay and
+// lose their hit bits, so the next pass ages them unless they are seen again.
+TEST_F(BulkEngineRoadTest, AgingPassAgesOnlyIdleEntriesAndClearsTheHitBits) {
+  Module& m = insert(3, 2);
+  EXPECT_EQ(m.chip.reg("l2HwAgingReg"), 0u);  // the chip's own aging stays off
+  fifo.pendingDel(3);
+  put(m, {10});
+  put(m, {11});
+  put(m, {12, 7, 3, false, 0, 0, true});  // static: never ages
+  ASSERT_TRUE(m.sourceHits->sourceSeenIs(11));
+  auto entry = [&](std::uint32_t slot) {
+    auto w = m.chip.entry("l2Entry", slot);
+    auto e = viewOf(w, m);
+    return std::tuple<int, int, int>(e.stale(), e.localSa(), e.hitsa());
+  };
+  EXPECT_EQ(entry(11), std::make_tuple(0, 1, 1));
+  m.programmer->markAndSweepMacEntries();
+  run(1.0);
+  EXPECT_EQ(m.programmer->cmdQueueSize(), 0u);
+  EXPECT_EQ(records(m), (std::map<std::uint32_t, unsigned>{{10, KeldaL2::L2MOD_OP_BULK_REPLACE}}));
+  EXPECT_EQ(entry(10), std::make_tuple(1, 0, 0));
+  EXPECT_EQ(entry(11), std::make_tuple(0, 0, 0));  // kept, its hit bits cleared
+  EXPECT_EQ(entry(12), std::make_tuple(0, 0, 0));
+
+  fifo.pendingDel(3);
+  m.programmer->markAndSweepMacEntries();
+  run(1.0);
+  EXPECT_EQ(records(m), (std::map<std::uint32_t, unsigned>{{11, KeldaL2::L2MOD_OP_BULK_REPLACE}}));
+  EXPECT_EQ(entry(11), std::make_tuple(1, 0, 0));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "chipsim/Chip.h"
 #include "chipsim/L2BulkEngine.h"
 #include "chipsim/L2ModFifo.h"
+#include "chipsim/L2SourceHits.h"
 #include "chipsim/L2Table.h"
 #include "chipsim/helpers/TestDma.h"
 #include "mac/KeldaL2Hx4MacAddrHelper.h"
@@ -127,7 +128,7 @@ class HelperDouble : public KeldaL2::KeldaL2MacAddrSmHelperIf {
 };
 
 // One chip module: the simulated chip with its L2 table (and, when asked, its bulk engine feeding the
-// world's modification FIFO) and the module's programmer.
+// world's modification FIFO and its source hits) and the module's programmer.
 struct Module {
   Module(std::uint32_t modId, std::uint32_t chipModel, ChipSim::DmaAccess* dma, ChipSim::L2ModFifo* fifo)
       : info(KeldaCentral::ModId(modId), KeldaCentral::ChipInfo(chipModel, "chip" + std::to_string(modId)), 1,
@@ -136,13 +137,17 @@ struct Module {
         chip(ChipSim::catalogueChipConfig(modId, chipModel, 4), dma),
         table(chip) {
     KeldaCentral::keldaAttributes()->chipIs(info.chipInfo)->hverIs(4);
-    if (fifo != nullptr) engine = std::make_unique<ChipSim::L2BulkEngine>(chip, fifo);
+    if (fifo != nullptr) {
+      engine = std::make_unique<ChipSim::L2BulkEngine>(chip, fifo);
+      sourceHits = std::make_unique<ChipSim::L2SourceHits>(chip);
+    }
   }
   KeldaCentral::ModuleInfo info;
   SchanAccel::Coprocessor cop;
   ChipSim::Chip chip;
   ChipSim::L2Table table;
   std::unique_ptr<ChipSim::L2BulkEngine> engine;
+  std::unique_ptr<ChipSim::L2SourceHits> sourceHits;
   Qit::Ptr<KeldaL2::KeldaSchanMacProgrammer> programmer;
 };
 
