@@ -19,6 +19,7 @@
 #include "chip/KeldaL2VlanXlateEntry.h"
 #include "cmdring/KeldaL2CmdRing.h"
 #include "cmdring/KeldaL2CmdRingCommon.h"
+#include "cmdring/KeldaL2HwTables.h"
 
 namespace KeldaL2 {
 
@@ -26,8 +27,20 @@ Qit::Ptr<L2CmdRingManager>& cmdRingManager = *new Qit::Ptr<L2CmdRingManager>();
 
 namespace {
 
+// The hardware table shadows, unless replaced.
 CmdRingShadowTableFactories& factories() {
-  static CmdRingShadowTableFactories f;
+  static CmdRingShadowTableFactories f = [] {
+    CmdRingShadowTableFactories d;
+    d.sourceVp = &sourceVpHwTableFactory;
+    d.vfi = &vfiHwTableFactory;
+    d.egrVfi = &egrVfiHwTableFactory;
+    d.vlanXlate = &vlanXlateHwTableFactory;
+    d.vlanXlateEcc = &vlanXlateEccHwTableFactory;
+    d.egrVlanXlate = &egrVlanXlateHwTableFactory;
+    d.ivtap = &ingVlanTagActionProfileHwTableFactory;
+    d.evtap = &egrVlanTagActionProfileHwTableFactory;
+    return d;
+  }();
   return f;
 }
 

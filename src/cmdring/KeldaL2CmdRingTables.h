@@ -5,8 +5,8 @@
 // their factories, binds them to their regions (`init`), writes records into them before it sends the
 // entries (`updateEntry` and the per-view forms), and asks them to check an entry against a record
 // (`verify`, a broken invariant on the first difference). These classes are what it needs of the tables;
-// the hardware table shadows implement them (one class per table), and install their factories with
-// cmdRingShadowTableFactoriesIs before the first command-ring manager is made.
+// the hardware table shadows implement them (one class per table) and are the default factories; a
+// different set can be installed with cmdRingShadowTableFactoriesIs before a command-ring manager is made.
 //
 //   SourceVpShadowTable, VfiShadowTable, EgrVfiShadowTable,    one image for all attached chips
 //   IvtapShadowTable, EvtapShadowTable
