@@ -6,6 +6,7 @@
 #include "KeldaCentral/KeldaChipType.h"
 #include "Qit/Assert.h"
 #include "Qit/Exception.h"
+#include "Qit/GenericIf.h"
 #include "Qit/Trace.h"
 #include "chip/KeldaL2ViewGeometry.h"
 
@@ -17,27 +18,6 @@ Qit::TraceHandle& traceHandle() {
   static Qit::TraceHandle& handle = Qit::TraceHandle::handle("KeldaL2MemRegParams");
   return handle;
 }
-
-char const* const kNames[] = {"l2Entry",
-                              "l2Mc",
-                              "l2Bulk",
-                              "l2BulkMatchData",
-                              "l2BulkMatchMask",
-                              "l2BulkReplaceData",
-                              "l2BulkReplaceMask",
-                              "l2BulkControlReg",
-                              "l2FifoEnableReg",
-                              "l2HwAgingReg",
-                              "l2EntryDwide",
-                              "l2EgressMask",
-                              "l2HitSaOnly",
-                              "l2HitSaOnlyX",
-                              "l2HitSaOnlyY",
-                              "l2EntryEccOnly",
-                              "vlanXlateControl0",
-                              "egrVlanXlateCtrl",
-                              "l2MemRegMax"};
-static_assert(sizeof kNames / sizeof kNames[0] == l2MemRegMax + 1);
 
 // The view geometry behind each catalogued id.
 Geometry const* const kGeometry[l2MemRegMax] = {
@@ -65,59 +45,13 @@ bool isBulkImage(L2MemRegId id) {
   return id == l2BulkMatchData || id == l2BulkMatchMask || id == l2BulkReplaceData || id == l2BulkReplaceMask;
 }
 
-[[noreturn]] void rangeError() { throw Qit::RangeException("L2MemRegId"); }
-
 }  // namespace
 
 // ---- L2MemRegId -------------------------------------------------------------------------------------------
 
-std::string stringValue(L2MemRegId id) {
-  U32 const n = static_cast<U32>(id);
-  if (n <= l2MemRegMax) return kNames[n];
-  char text[32];
-  std::snprintf(text, sizeof text, "L2MemRegId(%d)", static_cast<int>(n));
-  return text;
-}
+L2MemRegId l2MemRegIdOfStrep(std::string const& text) { return Qit::strepToValue<L2MemRegId>(text); }
 
-std::ostream& operator<<(std::ostream& os, L2MemRegId const& id) { return os << stringValue(id); }
-
-std::string valueToStrep(L2MemRegId const& id) { return "'" + stringValue(id) + "'"; }
-
-L2MemRegId L2MemRegIdInstance(U32 number) {
-  if (number > l2MemRegMax) rangeError();
-  return static_cast<L2MemRegId>(number);
-}
-
-L2MemRegId L2MemRegIdInstance(std::string const& name) {
-  for (U32 n = 0; n <= l2MemRegMax; ++n) {
-    if (name == kNames[n]) return static_cast<L2MemRegId>(n);
-  }
-  rangeError();
-}
-
-std::string::const_iterator sequenceToValue(std::string::const_iterator it, std::string::const_iterator end,
-                                            L2MemRegId* out) {
-  while (it != end && (*it == ' ' || *it == '\t')) ++it;
-  if (it == end || (*it != '\'' && *it != '"')) rangeError();
-  char const quote = *it++;
-  std::string token;
-  while (it != end && *it != quote) token += *it++;
-  if (it == end) rangeError();
-  *out = L2MemRegIdInstance(token);
-  return ++it;
-}
-
-L2MemRegId l2MemRegIdOfStrep(std::string const& text) {
-  L2MemRegId id = l2Entry;
-  auto const after = sequenceToValue(text.begin(), text.end(), &id);
-  if (after != text.end()) {
-    char message[64];
-    std::snprintf(message, sizeof message, "junk at column %lld deserializing ",
-                  static_cast<long long>(after - text.begin()));
-    throw Qit::RangeException(message + text);
-  }
-  return id;
-}
+Qit::QitType const& _fwkType_L2MemRegId() { return *Qit::QitType::type("KeldaL2::L2MemRegId"); }
 
 // ---- L2AsicUtil -------------------------------------------------------------------------------------------
 
@@ -140,6 +74,11 @@ L2MemRegParam::PtrConst L2AsicUtil::asicInfo(L2MemRegId memRegId) const {
 void L2AsicUtil::asicInfoIs(L2MemRegId memRegId, L2MemRegParam::Ptr const& record) {
   U32 const n = static_cast<U32>(memRegId);
   if (n < l2MemRegMax) asicInfo_[n] = record;
+}
+
+L2MemRegParam::Ptr L2AsicUtil::asicInfoDel(AsicInfoIterator const& it) {
+  if (!it) return nullptr;
+  return asicInfoDel(it.key());
 }
 
 L2MemRegParam::Ptr L2AsicUtil::asicInfoDel(L2MemRegId memRegId) {
@@ -354,4 +293,232 @@ L2MemRegParam::PtrConst L2MemRegInfo::memRegParam(U32 chipModel, L2MemRegId memR
   return asicUtil->asicInfo(memRegId);
 }
 
+// ---- by-name access ------------------------------------------------------------------------------------
+
+namespace {
+
+using Qit::GenericIf;
+using Op = GenericIf::AttributeOp;
+
+Qit::AttributeId memberId(std::vector<char const*> const& names, Qit::String8 const& name) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (name == names[i]) return Qit::PtrInterface::qitAttrEnd + static_cast<Qit::AttributeId>(i);
+  }
+  return -1;
+}
+
+void members(std::vector<char const*> const& names, std::vector<Qit::Member>& out) {
+  for (std::size_t i = 0; i < names.size(); ++i)
+    out.push_back({names[i], Qit::PtrInterface::qitAttrEnd + static_cast<Qit::AttributeId>(i)});
+}
+
+// The arguments of a call of `name` with parameters `params`, as one list in order: a missing list is the
+// type error naming "Qit::GenericIf::List_", a missing argument the type error naming its parameter, one
+// too many the unknown-argument error naming the operation.
+std::vector<GenericIf const*> callArgs(char const* name, Op const& op, GenericIf const* index,
+                                       GenericIf const* value, std::vector<char const*> const& params) {
+  if (index != nullptr) GenericIf::throwBadIndexAttrException(name);
+  if (op.op != Op::read) GenericIf::throwOpNotSupportedException(name, op.op, false);
+  if (value == nullptr || typeid(*value) != typeid(GenericIf::List))
+    GenericIf::throwTypeException("Qit::GenericIf::List_");
+  std::vector<GenericIf const*> args;
+  for (auto const& item : static_cast<GenericIf::List const*>(value)->items()) args.push_back(item.ptr());
+  if (args.size() > params.size()) GenericIf::throwUnknownArgException(name);
+  if (args.size() < params.size()) GenericIf::throwTypeException(params[args.size()]);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == nullptr) GenericIf::throwTypeException(params[i]);
+  }
+  return args;
+}
+
+template <class T>
+T const& arg(GenericIf const* value, char const* param) {
+  try {
+    return value->valueAs<T>();
+  } catch (Qit::TypeException const&) {
+    GenericIf::throwTypeException(param);
+  }
+}
+
+// A record given by name: an interface bound to one, a held counted pointer, or nothing.
+Qit::Ptr<L2MemRegParam> recordArg(GenericIf const* value, char const* param) {
+  if (value == nullptr) return nullptr;
+  if (Qit::PtrInterface* o = value->obj()) {
+    if (auto* r = dynamic_cast<L2MemRegParam*>(o)) return r;
+    GenericIf::throwTypeException(param);
+  }
+  return arg<Qit::Ptr<L2MemRegParam>>(value, param);
+}
+
+void modifying(bool isConst) {
+  if (isConst) GenericIf::throwConstException("attempting to modify a const instance");
+}
+
+template <class T>
+Qit::Ptr<GenericIf> objectIf(Qit::Ptr<T> const& p, bool isConst) {
+  return p ? Qit::genericIf(p, isConst) : nullptr;
+}
+
+std::vector<char const*> const paramMembers = {"accType",   "dstBlk",     "entryWords",
+                                               "startAddr", "maxEntries", "version"};
+std::vector<char const*> const utilMembers = {
+    "chipType",    "asicInfo",       "initialized",      "populateMemRegParam",
+    "chipVariant", "getAllAsicInfo", "handleInitialized"};
+std::vector<char const*> const infoMembers = {"asicUtil",   "initialized", "getInstance",
+                                              "l2AsicUtil", "memRegParam", "handleInitialized"};
+
+}  // namespace
+
+Qit::AttributeId L2MemRegParam::qitAttributeId(Qit::String8 const& name) {
+  return memberId(paramMembers, name);
+}
+void L2MemRegParam::qitMembers(std::vector<Qit::Member>& out) { members(paramMembers, out); }
+
+Qit::Ptr<GenericIf> L2MemRegParam::qitReflectOp(Op const& op, GenericIf const* i, GenericIf const* v,
+                                                bool c) {
+  using Qit::Reflect::scalar;
+  switch (op.id - Qit::PtrInterface::qitAttrEnd) {
+    case 0:
+      return scalar<U8>(
+          "accType", op, i, v, c, [&] { return accType_; }, [&](U8 x) { accTypeIs(x); });
+    case 1:
+      return scalar<U8>(
+          "dstBlk", op, i, v, c, [&] { return dstBlk_; }, [&](U8 x) { dstBlkIs(x); });
+    case 2:
+      return scalar<U16>(
+          "entryWords", op, i, v, c, [&] { return entryWords_; }, [&](U16 x) { entryWordsIs(x); });
+    case 3:
+      return scalar<U32>(
+          "startAddr", op, i, v, c, [&] { return startAddr_; }, [&](U32 x) { startAddrIs(x); });
+    case 4:
+      return scalar<U32>(
+          "maxEntries", op, i, v, c, [&] { return maxEntries_; }, [&](U32 x) { maxEntriesIs(x); });
+    case 5:
+      return scalar<U16>(
+          "version", op, i, v, c, [&] { return version_; }, [&](U16 x) { versionIs(x); });
+    default:
+      Qit::Reflect::noSuchAttributeId(op.id, op.op);
+  }
+}
+
+Qit::AttributeId L2AsicUtil::qitAttributeId(Qit::String8 const& name) { return memberId(utilMembers, name); }
+void L2AsicUtil::qitMembers(std::vector<Qit::Member>& out) { members(utilMembers, out); }
+
+Qit::Ptr<GenericIf> L2AsicUtil::qitReflectOp(Op const& op, GenericIf const* i, GenericIf const* v, bool c) {
+  switch (op.id - Qit::PtrInterface::qitAttrEnd) {
+    case 0:
+      if (i != nullptr) GenericIf::throwBadIndexAttrException("chipType");
+      if (op.op != Op::read) GenericIf::throwOpNotSupportedException("chipType", op.op, false);
+      return Qit::genericIfValue(chipType_, c);
+    case 1: {
+      if (i == nullptr) GenericIf::throwBadIndexAttrException("asicInfo");
+      L2MemRegId const id = arg<L2MemRegId>(i, "asicInfo");
+      switch (op.op) {
+        case Op::read:
+          return objectIf(asicInfo(id), true);
+        case Op::set:
+          asicInfoIs(id, recordArg(v, "asicInfo"));
+          return nullptr;
+        case Op::del:
+          return objectIf(asicInfoDel(id), c);
+        default:
+          GenericIf::throwOpNotSupportedException("asicInfo", op.op, false);
+      }
+    }
+    case 2:
+      return Qit::Reflect::scalar<bool>(
+          "initialized", op, i, v, c, [&] { return initialized_; }, [&](bool x) { initializedIs(x); });
+    case 3: {
+      auto const a =
+          callArgs("populateMemRegParam", op, i, v, {"memRegId", "memRegParam", "identifier", "tableEntry"});
+      modifying(c);
+      L2MemRegId const id = arg<L2MemRegId>(a[0], "memRegId");
+      Qit::Ptr<L2MemRegParam> const record = recordArg(a[1], "memRegParam");
+      if (!record) GenericIf::throwTypeException("memRegParam");
+      U16 const identifier = arg<U16>(a[2], "identifier");
+      return Qit::genericIfValue(populateMemRegParam(id, record, identifier, arg<U32>(a[3], "tableEntry")),
+                                 c);
+    }
+    case 4: {
+      auto const a = callArgs("chipVariant", op, i, v, {"memRegId"});
+      return Qit::genericIfValue(chipVariant(arg<L2MemRegId>(a[0], "memRegId")), c);
+    }
+    case 5:
+      callArgs("getAllAsicInfo", op, i, v, {});
+      modifying(c);
+      getAllAsicInfo();
+      return nullptr;
+    case 6:
+      callArgs("handleInitialized", op, i, v, {});
+      modifying(c);
+      handleInitialized();
+      return nullptr;
+    default:
+      Qit::Reflect::noSuchAttributeId(op.id, op.op);
+  }
+}
+
+Qit::AttributeId L2MemRegInfo::qitAttributeId(Qit::String8 const& name) {
+  return memberId(infoMembers, name);
+}
+void L2MemRegInfo::qitMembers(std::vector<Qit::Member>& out) { members(infoMembers, out); }
+
+Qit::Ptr<GenericIf> L2MemRegInfo::qitReflectOp(Op const& op, GenericIf const* i, GenericIf const* v, bool c) {
+  switch (op.id - Qit::PtrInterface::qitAttrEnd) {
+    case 0: {
+      if (i == nullptr) GenericIf::throwBadIndexAttrException("asicUtil");
+      U32 const chipType = arg<U32>(i, "asicUtil");
+      switch (op.op) {
+        case Op::read:
+          return objectIf(asicUtil(chipType), c);
+        case Op::set: {
+          Qit::Ptr<L2AsicUtil> util;
+          if (v != nullptr) {
+            if (auto* u = v->obj() ? dynamic_cast<L2AsicUtil*>(v->obj()) : nullptr)
+              util = u;
+            else
+              util = arg<L2AsicUtil::Ptr>(v, "asicUtil");
+          }
+          asicUtilIs(chipType, util);
+          return nullptr;
+        }
+        case Op::del:
+          return objectIf(asicUtilDel(chipType), c);
+        default:
+          GenericIf::throwOpNotSupportedException("asicUtil", op.op, false);
+      }
+    }
+    case 1:
+      return Qit::Reflect::scalar<bool>(
+          "initialized", op, i, v, c, [&] { return initialized_; }, [&](bool x) { initializedIs(x); });
+    case 2:
+      callArgs("getInstance", op, i, v, {});
+      return objectIf(getInstance(), c);
+    case 3: {
+      auto const a = callArgs("l2AsicUtil", op, i, v, {"chipModel"});
+      return objectIf(l2AsicUtil(arg<U32>(a[0], "chipModel")), c);
+    }
+    case 4: {
+      auto const a = callArgs("memRegParam", op, i, v, {"chipModel", "memRegId"});
+      U32 const chipModel = arg<U32>(a[0], "chipModel");
+      return objectIf(memRegParam(chipModel, arg<L2MemRegId>(a[1], "memRegId")), true);
+    }
+    case 5:
+      callArgs("handleInitialized", op, i, v, {});
+      modifying(c);
+      handleInitialized();
+      return nullptr;
+    default:
+      Qit::Reflect::noSuchAttributeId(op.id, op.op);
+  }
+}
+
 }  // namespace KeldaL2
+
+QIT_DEFINE_ENUM_TYPE(KeldaL2::L2MemRegId, "KeldaL2::L2MemRegId", "")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::L2MemRegParam, "KeldaL2::L2MemRegParam", "Qit::PtrInterface")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::L2AsicUtil, "KeldaL2::L2AsicUtil", "Qit::PtrInterface")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::L2MemRegInfo, "KeldaL2::L2MemRegInfo", "Qit::PtrInterface")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::TitanChip, "KeldaL2::TitanChip", "KeldaL2::L2AsicUtil")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::ZurovIradUraz, "KeldaL2::ZurovIradUraz", "KeldaL2::L2AsicUtil")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::TorrentChip, "KeldaL2::TorrentChip", "KeldaL2::L2AsicUtil")

@@ -20,56 +20,74 @@
 #include <iosfwd>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "AsicUtils/AsicTypes.h"
+#include "Qit/Enum.h"
+#include "Qit/Hash.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
+#include "Qit/QitType.h"
 
 namespace KeldaL2 {
 
 // The catalogued memories and registers. The numbers are fixed: other records store them as plain
 // 32-bit numbers. l2MemRegMax names no memory; it converts and prints like the others but is never
 // catalogued.
-enum L2MemRegId : U32 {
-  l2Entry = 0,
-  l2Mc = 1,
-  l2Bulk = 2,
-  l2BulkMatchData = 3,
-  l2BulkMatchMask = 4,
-  l2BulkReplaceData = 5,
-  l2BulkReplaceMask = 6,
-  l2BulkControlReg = 7,
-  l2FifoEnableReg = 8,
-  l2HwAgingReg = 9,
-  l2EntryDwide = 10,
-  l2EgressMask = 11,
-  l2HitSaOnly = 12,
-  l2HitSaOnlyX = 13,
-  l2HitSaOnlyY = 14,
-  l2EntryEccOnly = 15,
-  vlanXlateControl0 = 16,
-  egrVlanXlateCtrl = 17,
-  l2MemRegMax = 18,
-};
+#define KELDAL2_L2_MEM_REG_IDS(E) \
+  E(l2Entry, 0)                   \
+  E(l2Mc, 1)                      \
+  E(l2Bulk, 2)                    \
+  E(l2BulkMatchData, 3)           \
+  E(l2BulkMatchMask, 4)           \
+  E(l2BulkReplaceData, 5)         \
+  E(l2BulkReplaceMask, 6)         \
+  E(l2BulkControlReg, 7)          \
+  E(l2FifoEnableReg, 8)           \
+  E(l2HwAgingReg, 9)              \
+  E(l2EntryDwide, 10)             \
+  E(l2EgressMask, 11)             \
+  E(l2HitSaOnly, 12)              \
+  E(l2HitSaOnlyX, 13)             \
+  E(l2HitSaOnlyY, 14)             \
+  E(l2EntryEccOnly, 15)           \
+  E(vlanXlateControl0, 16)        \
+  E(egrVlanXlateCtrl, 17)         \
+  E(l2MemRegMax, 18)
+QIT_ENUM(L2MemRegId, Qit::U32, "L2MemRegId", KELDAL2_L2_MEM_REG_IDS)
+#undef KELDAL2_L2_MEM_REG_IDS
 
-// "l2EntryDwide"; a number outside 0 to 18 gives "L2MemRegId(%d)".
-std::string stringValue(L2MemRegId id);
-std::ostream& operator<<(std::ostream& os, L2MemRegId const& id);
-// The text form: the name between single quotes ('l2Entry').
-std::string valueToStrep(L2MemRegId const& id);
-// Number or name to id; anything else raises the range error Qit::RangeException("L2MemRegId").
-L2MemRegId L2MemRegIdInstance(U32 number);
-L2MemRegId L2MemRegIdInstance(std::string const& name);
-// Reads one quoted name token (as valueToStrep writes it, optionally after blanks) and converts it by
-// name; returns the position after the token.
-std::string::const_iterator sequenceToValue(std::string::const_iterator it, std::string::const_iterator end,
-                                            L2MemRegId* out);
-// Parses a whole text; characters left after the token raise "junk at column %lld deserializing %s".
+// The framework's text form, the name between single quotes ('l2Entry'); Qit::strepToValue<L2MemRegId>
+// reads one back (by name), refusing characters left over.
+inline Qit::String8 valueToStrep(L2MemRegId const& id) { return Qit::valueToStrep(id); }
+// Qit::strepToValue<L2MemRegId>(text).
 L2MemRegId l2MemRegIdOfStrep(std::string const& text);
+// The enumeration's type record ("KeldaL2::L2MemRegId"; its member "value").
+Qit::QitType const& _fwkType_L2MemRegId();
 
-// One memory's record on one chip type, a counted framework record. Only the catalogue build writes it;
-// the setters store and do nothing else.
+// By name (the framework's generic interface, Qit/GenericIf.h) and the type record (Qit/QitType.h) of a
+// catalogue type: its members' names and ids (from 130, a derived family's are its base's), and the
+// generic operations, implemented by the type's qitReflectOp.
+#define KELDAL2_CATALOGUE_REFLECT(TypeName)                                                                 \
+ public:                                                                                                    \
+  static constexpr char const* qitTypeName() noexcept { return TypeName; }                                  \
+  static ::Qit::AttributeId qitAttributeId(::Qit::String8 const& qitName);                                  \
+  static void qitMembers(std::vector<::Qit::Member>& qitOut);                                               \
+  template <class = void>                                                                                   \
+  ::Qit::Ptr<::Qit::GenericIf> qitAttributeOp(::Qit::GenericIf::AttributeOp const& qitOp,                   \
+                                              ::Qit::Ptr<::Qit::GenericIf const> const& qitIdx,             \
+                                              ::Qit::Ptr<::Qit::GenericIf> const& qitVal, bool qitConst) {  \
+    return qitReflectOp(qitOp, qitIdx.ptr(), qitVal.ptr(), qitConst);                                       \
+  }                                                                                                         \
+  ::Qit::Ptr<::Qit::GenericIf> qitReflectOp(::Qit::GenericIf::AttributeOp const& qitOp,                     \
+                                            ::Qit::GenericIf const* qitIdx, ::Qit::GenericIf const* qitVal, \
+                                            bool qitConst);                                                 \
+  QIT_PLAIN_TYPE_RECORD()
+
 class L2MemRegParam : public Qit::PtrInterface {
+  // By name: the six attributes, read and set.
+  KELDAL2_CATALOGUE_REFLECT("KeldaL2::L2MemRegParam")
+
  public:
   using Ptr = Qit::Ptr<L2MemRegParam>;
   using PtrConst = Qit::Ptr<L2MemRegParam const>;
@@ -101,6 +119,11 @@ class L2MemRegParam : public Qit::PtrInterface {
 // The catalogue of one chip type. The chip families override the fill (populateMemRegParam) and the
 // variant with which a memory's view is asked for its geometry (chipVariant).
 class L2AsicUtil : public Qit::PtrInterface {
+  // By name: `chipType` (read), `asicInfo` (by id: read, set, delete), `initialized` (read, set) and the
+  // operations populateMemRegParam(memRegId, memRegParam, identifier, tableEntry), chipVariant(memRegId),
+  // getAllAsicInfo() and handleInitialized().
+  KELDAL2_CATALOGUE_REFLECT("KeldaL2::L2AsicUtil")
+
  public:
   using Ptr = Qit::Ptr<L2AsicUtil>;
 
@@ -115,7 +138,33 @@ class L2AsicUtil : public Qit::PtrInterface {
   virtual bool populateMemRegParam(L2MemRegId memRegId, L2MemRegParam::Ptr const& record, U16 identifier,
                                    U32 tableEntry);
   virtual U8 chipVariant(L2MemRegId memRegId) const;
+  // Walks the stored records in id order: `it` is true while on one, ++it, it.key(), it.value().
+  class AsicInfoIterator {
+   public:
+    explicit operator bool() const { return util_ != nullptr && pos_ < l2MemRegMax; }
+    AsicInfoIterator& operator++() {
+      ++pos_;
+      settle();
+      return *this;
+    }
+    L2MemRegId key() const { return static_cast<L2MemRegId>(pos_); }
+    L2MemRegParam::Ptr const& value() const { return util_->asicInfo_[pos_]; }
+
+   private:
+    friend class L2AsicUtil;
+    explicit AsicInfoIterator(L2AsicUtil const* util) : util_(util) { settle(); }
+    void settle() {
+      while (pos_ < l2MemRegMax && !util_->asicInfo_[pos_]) ++pos_;
+    }
+    L2AsicUtil const* util_;
+    U32 pos_ = 0;
+  };
+  AsicInfoIterator asicInfoIterator() const { return AsicInfoIterator(this); }
+
   virtual L2MemRegParam::Ptr asicInfoDel(L2MemRegId memRegId);
+  // Removes the record the iterator stands on and returns it (none when it stands on nothing); the
+  // iterator stays where it is, and ++ goes on to the next record.
+  virtual L2MemRegParam::Ptr asicInfoDel(AsicInfoIterator const& it);
   virtual void asicInfoNotify(L2MemRegId memRegId);
   virtual void asicInfoIs(L2MemRegId memRegId, L2MemRegParam::Ptr const& record);
   virtual void initializedIs(bool initialized);
@@ -137,6 +186,8 @@ class L2AsicUtil : public Qit::PtrInterface {
 // Chip types 0 and 4.
 class TitanChip : public L2AsicUtil {
  public:
+  static constexpr char const* qitTypeName() noexcept { return "KeldaL2::TitanChip"; }
+  QIT_PLAIN_TYPE_RECORD()
   explicit TitanChip(U32 chipType) : L2AsicUtil(chipType) {}
   static Ptr TitanChipIs(U32 chipType);
   bool populateMemRegParam(L2MemRegId memRegId, L2MemRegParam::Ptr const& record, U16 identifier,
@@ -146,6 +197,8 @@ class TitanChip : public L2AsicUtil {
 // Chip types 1 and 2.
 class TorrentChip : public L2AsicUtil {
  public:
+  static constexpr char const* qitTypeName() noexcept { return "KeldaL2::TorrentChip"; }
+  QIT_PLAIN_TYPE_RECORD()
   explicit TorrentChip(U32 chipType) : L2AsicUtil(chipType) {}
   static Ptr TorrentChipIs(U32 chipType);
   bool populateMemRegParam(L2MemRegId memRegId, L2MemRegParam::Ptr const& record, U16 identifier,
@@ -155,6 +208,8 @@ class TorrentChip : public L2AsicUtil {
 // Chip type 3.
 class ZurovIradUraz : public L2AsicUtil {
  public:
+  static constexpr char const* qitTypeName() noexcept { return "KeldaL2::ZurovIradUraz"; }
+  QIT_PLAIN_TYPE_RECORD()
   explicit ZurovIradUraz(U32 chipType) : L2AsicUtil(chipType) {}
   bool populateMemRegParam(L2MemRegId memRegId, L2MemRegParam::Ptr const& record, U16 identifier,
                            U32 tableEntry) override;
@@ -163,6 +218,10 @@ class ZurovIradUraz : public L2AsicUtil {
 
 // The process-wide catalogue.
 class L2MemRegInfo : public Qit::PtrInterface {
+  // By name: `asicUtil` (by chip type: read, set, delete), `initialized` (read, set) and the operations
+  // getInstance(), l2AsicUtil(chipModel), memRegParam(chipModel, memRegId) and handleInitialized().
+  KELDAL2_CATALOGUE_REFLECT("KeldaL2::L2MemRegInfo")
+
  public:
   using Ptr = Qit::Ptr<L2MemRegInfo>;
 
@@ -198,3 +257,9 @@ class L2MemRegInfo : public Qit::PtrInterface {
 };
 
 }  // namespace KeldaL2
+
+// As a collection key an id hashes as the 32-bit bit reversal of its number.
+template <>
+struct std::hash<KeldaL2::L2MemRegId> {
+  std::size_t operator()(KeldaL2::L2MemRegId id) const noexcept { return Qit::bitReverse(unsigned(id)); }
+};
