@@ -140,6 +140,7 @@ concept QitReflectedValue = requires(T& v, String8 const& n) {
 template <class T>
 class Builtin : public GenericIf {
  public:
+  static constexpr AttributeId enumValueId = 2;
   Builtin(T const& v, bool isConst) : GenericIf(isConst), value_(v) {}
   T const& value() const noexcept { return value_; }
   void valIs(T const& v) { value_ = v; }
@@ -164,6 +165,11 @@ class Builtin : public GenericIf {
     if constexpr (QitReflectedValue<T>) {
       AttributeId id = T::qitAttributeId(name);
       if (id >= 0) return id;
+    }
+    if constexpr (std::is_enum_v<T>) {
+      // An enumeration's one member is its number; another name is refused naming the enumeration.
+      if (name == "value") return enumValueId;
+      if constexpr (QitEnum<T>) throwNoSuchAttribute(qitEnumInfo(T{}).shortName);
     }
     return GenericIf::attributeId(name);
   }
@@ -444,6 +450,13 @@ Ptr<GenericIf> Builtin<T>::attributeOp(AttributeOp const& op, Ptr<GenericIf cons
   }
   if constexpr (QitReflectedValue<T>)
     return value_.template qitAttributeOp<void>(op, index, value, isConst());
+  if constexpr (std::is_enum_v<T>) {
+    if (op.id == enumValueId) {
+      if (index) throwBadIndexAttrException("value");
+      if (op.op != AttributeOp::read) throwOpNotSupportedException("value", op.op, false);
+      return genericIfValue(static_cast<std::underlying_type_t<T>>(value_), isConst());
+    }
+  }
   return GenericIf::attributeOp(op, index, value);
 }
 

@@ -158,6 +158,11 @@ TEST(TypeRecord, objectsComeBackBehindTheirInterface) {
 TEST(TypeRecord, enumerationsFromNoArgumentOrOneValue) {
   EXPECT_EQ(make("Tr::Colour", {})->valueAs<Tr::Colour>(), Tr::Colour::red);
   EXPECT_EQ(make("Tr::Colour", {v(Tr::Colour::green)})->valueAs<Tr::Colour>(), Tr::Colour::green);
+  Qit::Ptr<GenericIf> const g = make("Tr::Colour", {v(Tr::Colour::green)});
+  EXPECT_EQ(g->attributeId("value"), 2);
+  EXPECT_EQ(g->attributeOp(GenericIf::AttributeOp(2, 0), nullptr, nullptr)->valueAs<Qit::U32>(), 1u);
+  EXPECT_THROW(g->attributeOp(GenericIf::AttributeOp(2, 128), nullptr, v(Qit::U32(0))),
+               Qit::OpNotSupportedException);
   EXPECT_EQ(refusal("Tr::Colour", {v(Qit::U32(1))}), "type value");
   EXPECT_EQ(refusal("Tr::Colour", {v(Tr::Colour::red), v(Tr::Colour::red)}), "unknown Colour");
 }

@@ -26,6 +26,17 @@ std::vector<Qit::Member> numbered(std::vector<char const*> const& names) {
   return out;
 }
 
+// The framework error a statement raises and the name it carries.
+template <class E>
+std::string failure(std::function<void()> const& f) {
+  try {
+    f();
+  } catch (E const& e) {
+    return e.detail().empty() ? e.what() : e.detail();
+  }
+  return "<no error>";
+}
+
 TEST(CatalogueTypeRecord, typesRegisteredWithTheirMembers) {
   auto const util = numbered({"chipType", "asicInfo", "initialized", "populateMemRegParam", "chipVariant",
                               "getAllAsicInfo", "handleInitialized"});
@@ -63,7 +74,10 @@ TEST(CatalogueTypeRecord, theMemoryIdIsAFrameworkEnumeration) {
   EXPECT_EQ(Qit::strepToValue<L2MemRegId>("'l2EntryDwide'"), l2EntryDwide);
   EXPECT_EQ(l2MemRegIdOfStrep("'egrVlanXlateCtrl'"), egrVlanXlateCtrl);
   EXPECT_THROW(Qit::strepToValue<L2MemRegId>("'L2Entry'"), Qit::RangeException);
-  EXPECT_EQ(Qit::genericIfValue(l2Mc)->strRep(), "'l2Mc'");
+  Qit::Ptr<GenericIf> const g = Qit::genericIfValue(l2Mc);
+  EXPECT_EQ(g->strRep(), "'l2Mc'");
+  EXPECT_EQ(g->attributeOp(Op(g->attributeId("value"), Op::read), nullptr, nullptr)->valueAs<U32>(), 1u);
+  EXPECT_EQ(failure<Qit::AttributeNotFoundException>([&] { g->attributeId("number"); }), "L2MemRegId");
   EXPECT_EQ(QitType::newInstance("KeldaL2::L2MemRegId", GenericIf::List({Qit::genericIfValue(l2HitSaOnlyY)}))
                 ->valueAs<L2MemRegId>(),
             l2HitSaOnlyY);
@@ -76,17 +90,6 @@ TEST(CatalogueTypeRecord, theMemoryIdIsAFrameworkEnumeration) {
 Qit::Ptr<GenericIf> val(auto const& x) { return Qit::genericIfValue(x); }
 Qit::Ptr<GenericIf> list(std::vector<Qit::Ptr<GenericIf>> items = {}) {
   return new GenericIf::List(std::move(items));
-}
-
-// The framework error a statement raises and the name it carries.
-template <class E>
-std::string failure(std::function<void()> const& f) {
-  try {
-    f();
-  } catch (E const& e) {
-    return e.detail().empty() ? e.what() : e.detail();
-  }
-  return "<no error>";
 }
 
 TEST(CatalogueTypeRecord, theCatalogueByName) {
