@@ -916,8 +916,17 @@ void KeldaSchanMacProgrammer::readNewMacEntries() {
 }
 
 void KeldaSchanMacProgrammer::correctL2EntryParityError(std::uint32_t hashIndex, std::uint32_t memInfo) {
-  L2MemRegParam::PtrConst const memParam =
-      L2MemRegInfo::memRegParam(chipModel(), L2MemRegIdInstance(memInfo));
+  L2MemRegParam::PtrConst memParam = L2MemRegInfo::memRegParam(chipModel(), L2MemRegIdInstance(memInfo));
+  if (!memParam && memInfo == l2EntryEccOnly) {
+    // Chip types without an ECC-only view of the L2 table: its entries are the L2 table's own, one for
+    // one, so the damaged entry is zeroed through the table itself rather than stopping the agent.
+    QTRACE(macTrace(), 0,
+           "KeldaSchanMacProgrammer::"
+               << "correctL2EntryParityError"
+               << " no l2EntryEccOnly on chip model " << chipModel() << ": repaired through l2Entry");
+    memInfo = l2Entry;
+    memParam = L2MemRegInfo::memRegParam(chipModel(), l2Entry);
+  }
   QIT_ASSERT(memParam);
   QTRACE(macTrace(), 8,
          "KeldaSchanMacProgrammer::"
@@ -962,6 +971,14 @@ void KeldaSchanMacProgrammer::clearL2xEntries(std::uint32_t memId, std::uint32_t
   if (!memParam) {
     QTRACE(macTrace(), 0,
            "clearL2xEntries memId: " << memId << " is no memory of chip model " << chipModel());
+    return;
+  }
+  if (hashIndex >= memParam->maxEntries() || numEntries > memParam->maxEntries() - hashIndex) {
+    // An index from a chip report or a FIFO record past the memory's end would address the memory
+    // that follows it.
+    QTRACE(macTrace(), 0,
+           "clearL2xEntries memId: " << memId << " hashIndex: " << hashIndex << " numEntries: " << numEntries
+                                     << " beyond the memory's " << memParam->maxEntries() << " entries");
     return;
   }
   CmdsPtr const batch = keldaL2SchanCmdsFactory(0);
