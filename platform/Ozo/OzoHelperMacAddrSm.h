@@ -10,12 +10,14 @@
 
 #include <cstdint>
 
+#include "KeldaCentral/ModuleInfo.h"
 #include "Ozo/OzoHelperDot1x.h"
 #include "Ozo/OzoParityEvent.h"
 #include "Qit/Entity.h"
 #include "Qit/Enum.h"
 #include "Records/Bridging.h"
 #include "Records/Nexo.h"
+#include "SchanAccel/Coprocessor.h"
 
 namespace OzoTypes {
 
@@ -76,6 +78,9 @@ class OzoHelperMacAddrSm : public Ozo::OzoBaseHelper {
   virtual void returnAssertIs(OzoTypes::TableAddStatus status) { (void)status; }
   virtual OzoTypes::TableAddStatus addMcastHost(Bridging::MacVlanPair const& key, std::int64_t mcastId,
                                                 std::uint32_t classId) = 0;
+  // A chip module came (`inserted`) or went.
+  virtual void handleModule(KeldaCentral::ModuleInfo const& modInfo, SchanAccel::Coprocessor const& cop,
+                            bool inserted) = 0;
 };
 
 }  // namespace OzoHelper

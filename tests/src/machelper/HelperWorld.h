@@ -86,6 +86,7 @@ class TestHelper : public KeldaL2::KeldaL2MacAddrSmHelper {
   void newMacEventIs(KeldaCentral::ModId, KeldaL2::MacEvent const&) override {}
   void handleLearningEvent(KeldaL2::MacEvent const&) override {}
   void handleAgingEvent(KeldaL2::MacEvent const&) override {}
+  void handleModule(KeldaCentral::ModuleInfo const&, SchanAccel::Coprocessor const&, bool) override {}
 };
 
 class VxlanL2StateDouble : public KeldaL2::VxlanL2StateIf {

@@ -1,0 +1,134 @@
+// KeldaL2::MacAddrSm: the MAC address state machine, the chip-family half of the forwarding library's MAC
+// state machine (the one "macHelper" of the agent).
+//
+// Role on the MAC road: it completes the MAC helper (KeldaL2MacAddrSmHelper, which holds the attributes,
+// the children and the services) with the operations that decide: chip modules coming and going
+// (`handleModule`: the shadow on the first module, one programmer per module, the table cleaned of what
+// only a removed module learned), the hardware form of an interface (`getKeldaPort`, `intfExist`), MAC
+// command building (`keldaMacAddrCmdIs`, `keldaMacAddrCleanupCmdIs`), host add and remove (`addHost`,
+// `removeHost`, `doRemoveHost`) and the learn events of the FIFO batcher (`handleLearningEvent`), as well
+// as the age and delete events, the flushes, the download, the reconciliation, the multicast MAC entries,
+// the parity repair and the reports.
+//
+// Owns what the helper owns (shadow, queue manager, programmers, batcher, aging clock); borrows the
+// construction records, among them the miscellaneous configuration and the bridging configuration that
+// this half reads. Every command it builds goes to the queue manager (`handleAddrOp`); it never touches a
+// chip itself.
+//
+// Invariants: a command is built only for an interface that resolves (a port-channel without members is
+// refused before anything is queued); transaction ids come only from `createTransactionId`; the shadow
+// exists once a non-fabric module was handed in; module ids are 0 to 63.
+#pragma once
+
+#include <cstdint>
+
+#include "KeldaCentral/ModuleInfo.h"
+#include "KeldaCentral/SystemStatus.h"
+#include "Ozo/OzoEvent.h"
+#include "Records/BridgingConfig.h"
+#include "SchanAccel/Coprocessor.h"
+#include "mac/KeldaL2MacAddrSmHelper.h"
+#include "mac/KeldaL2MacBridgingType.h"
+#include "types/KeldaL2MacEntry.h"
+
+namespace KeldaL2 {
+
+// The hardware form of an interface (drop, recirculation, tunnel, fabric, CPU, trunk or front-panel port):
+// true when it has one. Outputs a case does not name keep the caller's values; after false the outputs are
+// not to be used.
+bool getKeldaPort(Nexo::IntfId const& intf, PortType& portType, KeldaCentral::KeldaPortId& portId,
+                  KeldaCentral::KeldaLag& lag, KeldaCentral::FeatureAgentCommonSmData const& fcsd);
+
+// The bridging entry type a shadow entry stands for (the event form is in KeldaL2MacBridgingType.h).
+Bridging::EntryType getMacBridgingType(MacEntry const& entry);
+
+class MacAddrSm : public KeldaL2MacAddrSmHelper {
+ public:
+  // The port value of an unresolved port: no module, port 1023.
+  static constexpr std::uint16_t noModule = 64;
+  static constexpr std::uint16_t noPort = 1023;
+
+#define KELDAL2_MAC_ADDR_SM_ATTRS(A)                                   \
+  A(OPERATION, handleModuleDeletion, HandleModuleDeletion, ::Qit::U64) \
+  A(OPERATION, intfExist, IntfExist, ::Nexo::IntfId)
+  QIT_DECLARE(MacAddrSm, KeldaL2MacAddrSmHelper, "KeldaL2::MacAddrSm", KELDAL2_MAC_ADDR_SM_ATTRS)
+#undef KELDAL2_MAC_ADDR_SM_ATTRS
+  QIT_PLAIN_TYPE_RECORD()
+
+  MacAddrSm(Qit::Name const& name, Qit::Ptr<Kest::TimerWheel> const& timerWheel,
+            Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd, std::uint32_t uftMode,
+            Qit::Ptr<L2xStagingConfig> const& l2xStagingConfig,
+            Qit::Ptr<L2StagingStatus const> const& l2StagingStatus,
+            Qit::Ptr<KeldaCentral::KeldaMiscConfig> const& miscConfig,
+            Qit::Ptr<Bridging::Config const> const& bridgingConfig);
+  ~MacAddrSm() override;
+
+  Qit::Ptr<KeldaCentral::KeldaMiscConfig> const& miscConfig() const { return miscConfig_; }
+  Qit::Ptr<Bridging::Config const> const& bridgingConfig() const { return bridgingConfig_; }
+
+  // ---- Chip modules (KeldaL2MacAddrSm.cpp) ----
+  // Insertion or removal of a chip module; fabric modules are ignored.
+  void handleModule(KeldaCentral::ModuleInfo const& modInfo, SchanAccel::Coprocessor const& cop,
+                    bool inserted) override;
+  // Removes from the software table what was learned only through module `modId`.
+  void handleModuleDeletion(std::uint64_t modId);
+
+  // ---- Interface resolution and MAC commands (KeldaL2MacAddrSm.cpp) ----
+  bool intfExist(Nexo::IntfId const& intf) const;
+  bool getKeldaPort(Nexo::IntfId const& intf, PortType& portType, KeldaCentral::KeldaPortId& sp,
+                    KeldaCentral::KeldaLag& lag) const override;
+  Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCmdIs(Ozo::IndirectAccessMacCmdType type, Ozo::MacEntryKey const& key,
+                                              Nexo::IntfId const& intf, Bridging::EntryType entryType,
+                                              std::int64_t groupIndex, std::uint32_t classId,
+                                              std::uint64_t bitmap, VxlanInfo vxlInfo) override;
+  Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCleanupCmdIs(Bridging::MacVlanPair const& key,
+                                                     Nexo::IntfId const& intf) override;
+  // The hardware form under which an entry is keyed in the command queue (0 ordinary, 1 behind a remote
+  // tunnel endpoint, 2 double-wide drop entry).
+  std::uint8_t hwTypeForMacEntry(VxlanInfo const& vxlInfo, Nexo::EthAddr const& mac,
+                                 Nexo::IntfId const& intf) const;
+
+  // ---- Host add and remove (KeldaL2MacAddrSm.cpp) ----
+  OzoTypes::TableAddStatus addHost(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf,
+                                   std::uint16_t tunnelId, bool movedToLocal,
+                                   Bridging::EntryType entryType) override;
+  void removeHost(Bridging::MacVlanPair const& key, Bridging::EntryType entryType) override;
+  // The hardware delete of a MAC and VLAN on every inserted module; the configuration is not touched.
+  void doRemoveHost(Bridging::MacVlanPair const& key, Bridging::EntryType entryType);
+
+  // ---- Learn events (KeldaL2MacAddrSmLearn.cpp) ----
+  void handleLearningEvent(MacEvent const& event) override;
+  // An event the FIFO filter accepted: queued on the batcher.
+  void newMacEventIs(KeldaCentral::ModId unit, MacEvent const& event) override;
+
+  // ---- VXLAN and bridging questions ----
+  std::uint16_t vlanSvp(Bridging::VlanId vlan) const override;
+  bool switchIntfNativeVlan(Nexo::IntfId const& intf, Bridging::VlanId* nativeVlan) const override;
+
+  // ---- Age and delete events, flushes, download, reconciliation, multicast MAC entries, parity repair,
+  // reports ----
+  void handleAgingEvent(MacEvent const& event) override;
+  void flushVlanPort(std::int32_t vlan, Nexo::IntfId const& intf) override;
+  void flushVlan(std::uint16_t vlan) override;
+  void flushVlanLag(std::int32_t vlan, Nexo::IntfId const& intf) override;
+  void flushAll() override;
+  void syncMacTbl(std::uint64_t reqBitmap, bool forceResync) override;
+  void handleParityEvent(Ozo::ParityEvent::Key key) override;
+  OzoTypes::TableAddStatus addMcastHost(Bridging::MacVlanPair const& key, std::int64_t mcastId,
+                                        std::uint32_t classId) override;
+
+ private:
+  Qit::Ptr<KeldaCentral::KeldaMiscConfig> miscConfig_;
+  Qit::Ptr<Bridging::Config const> bridgingConfig_;
+};
+
+// Makes the state machine (the top agent's "macHelper").
+Qit::Ptr<MacAddrSm> keldaL2MacAddrSmHelperFactory(
+    Qit::Name const& name, Qit::Ptr<Kest::TimerWheel> const& timerWheel,
+    Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd, std::uint32_t uftMode,
+    Qit::Ptr<L2xStagingConfig> const& l2xStagingConfig,
+    Qit::Ptr<L2StagingStatus const> const& l2StagingStatus,
+    Qit::Ptr<KeldaCentral::KeldaMiscConfig> const& miscConfig,
+    Qit::Ptr<Bridging::Config const> const& bridgingConfig);
+
+}  // namespace KeldaL2
