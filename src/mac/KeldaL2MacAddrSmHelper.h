@@ -27,6 +27,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "KeldaCentral/ChipInfo.h"
 #include "KeldaCentral/FeatureAgentCommonSmData.h"
@@ -57,6 +59,7 @@
 #include "mac/KeldaL2MacShadowHelperIf.h"
 #include "mac/KeldaL2MacTblShadow.h"
 #include "mac/KeldaL2SchanMacProgrammer.h"
+#include "mac/KeldaL2TableReadReqIf.h"
 #include "mac/KeldaL2VxlanL2StateIf.h"
 #include "mac/KeldaL2VxlanL3ConfigIf.h"
 #include "types/KeldaL2L2ModCounters.h"
@@ -78,6 +81,10 @@ struct MacHelperReaderFactories {
 };
 void macHelperReaderFactoriesIs(MacHelperReaderFactories const& factories);
 MacHelperReaderFactories const& macHelperReaderFactories();
+
+// Appends to `pieces` the parts of `text` between occurrences of `delimiter`: consecutive and leading
+// delimiters give empty parts, a trailing one none, an empty text none.
+void split(std::string const& text, std::string const& delimiter, std::vector<std::string>& pieces);
 
 // The eleven FIFO event counters of one module, six lines, each counter right-aligned in ten columns.
 void printL2modCounters(std::uint32_t fd, L2ModCounters counters);
@@ -261,6 +268,18 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   virtual void newMacEventIs(KeldaCentral::ModId unit, MacEvent const& event) = 0;
   virtual void handleLearningEvent(MacEvent const& event) = 0;
   virtual void handleAgingEvent(MacEvent const& event) = 0;
+
+  // ---- debug answers ----
+  // The state machine's block of "l2 status": queue sizes, counters, the FIFO counters and queue counts of
+  // the modules (summed, or one block per module with `detail`); with `detail` the queued operations go
+  // to the trace.
+  void showL2Status(std::uint32_t fd, bool detail) const;
+  // "MACT_DIFF", "MACT_MISSING", "MACT_HW_ALL": one table read per listed module that has a programmer,
+  // then the closing request, queued on the table reader, which answers and closes `fd`. A list naming a
+  // module id outside 0 to 64, or naming no module with a programmer, is answered and closed here at once.
+  void showMacTableMissingOrDifferent(std::uint32_t fd, std::string const& text,
+                                      KeldaL2McastHelper* mcastHelper,
+                                      L2TableReadReq::L2TableReadReqType reqType);
 
  private:
   Qit::Ptr<Kest::TimerWheel> timerWheel_;
