@@ -116,6 +116,15 @@ class MacAddrSm : public KeldaL2MacAddrSmHelper {
   void handleParityEvent(Ozo::ParityEvent::Key key) override;
   OzoTypes::TableAddStatus addMcastHost(Bridging::MacVlanPair const& key, std::int64_t mcastId,
                                         std::uint32_t classId) override;
+  // What the unicast agent asks at the end of its start-up.
+  void processModuleComplete() override;
+  void mlagHostTableIs(Qit::Ptr<Qit::Entity const> const& mlagHostTable) override;
+  void reconcileMacTable(Qit::Ptr<Bridging::Config const> const& bridgingConfig,
+                         Qit::Ptr<Qit::Entity const> const& mlagHostTable,
+                         Qit::Ptr<Qit::Entity const> const& vxlanConfigDir,
+                         Qit::Ptr<Qit::Entity> const& macTable,
+                         Qit::Ptr<McastMacAddrStatus const> const& mcastMacAddrStatus,
+                         Qit::Ptr<McastMacAddrStatus const> const& vfiMcastMacAddrStatus) override;
 
  private:
   Qit::Ptr<KeldaCentral::KeldaMiscConfig> miscConfig_;

@@ -41,12 +41,14 @@
 #include "Qit/Ptr.h"
 #include "Qit/RbTreeMap.h"
 #include "Records/Bridging.h"
+#include "Records/BridgingConfig.h"
 #include "Records/BridgingStatus.h"
 #include "Records/KeldaL2Mcast.h"
 #include "Records/KeldaL3RoutingStatus.h"
 #include "Records/KeldaPortLearnStatus.h"
 #include "Records/Mlag.h"
 #include "Records/Nexo.h"
+#include "SchanAccel/Coprocessor.h"
 #include "agent/KeldaL2L2StagingStatus.h"
 #include "agent/KeldaL2L2xStagingConfig.h"
 #include "mac/KeldaL2AgingSm.h"
@@ -280,6 +282,20 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   void showMacTableMissingOrDifferent(std::uint32_t fd, std::string const& text,
                                       KeldaL2McastHelper* mcastHelper,
                                       L2TableReadReq::L2TableReadReqType reqType);
+
+  // What the unicast agent asks of the state machine's other half besides the chip modules (`handleModule`
+  // of the forwarding library's base; the MAC table shadow comes with the first module in): all modules
+  // reported (new entries read, the table
+  // synchronised, `restarting` cleared), the MLAG host table input, the reconciliation of the MAC
+  // database loaded from the shadow with the configuration and the published multicast MAC entries.
+  virtual void processModuleComplete() = 0;
+  virtual void mlagHostTableIs(Qit::Ptr<Qit::Entity const> const& mlagHostTable) = 0;
+  virtual void reconcileMacTable(Qit::Ptr<Bridging::Config const> const& bridgingConfig,
+                                 Qit::Ptr<Qit::Entity const> const& mlagHostTable,
+                                 Qit::Ptr<Qit::Entity const> const& vxlanConfigDir,
+                                 Qit::Ptr<Qit::Entity> const& macTable,
+                                 Qit::Ptr<McastMacAddrStatus const> const& mcastMacAddrStatus,
+                                 Qit::Ptr<McastMacAddrStatus const> const& vfiMcastMacAddrStatus) = 0;
 
  private:
   Qit::Ptr<Kest::TimerWheel> timerWheel_;

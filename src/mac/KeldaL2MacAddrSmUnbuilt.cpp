@@ -21,6 +21,14 @@ OzoTypes::TableAddStatus MacAddrSm::addMcastHost(Bridging::MacVlanPair const&, s
   unbuilt("addMcastHost");
   return OzoTypes::TableAddStatus::tableAddSuccess;
 }
+void MacAddrSm::processModuleComplete() { unbuilt("processModuleComplete"); }
+void MacAddrSm::mlagHostTableIs(Qit::Ptr<Qit::Entity const> const&) { unbuilt("mlagHostTableIs"); }
+void MacAddrSm::reconcileMacTable(Qit::Ptr<Bridging::Config const> const&, Qit::Ptr<Qit::Entity const> const&,
+                                  Qit::Ptr<Qit::Entity const> const&, Qit::Ptr<Qit::Entity> const&,
+                                  Qit::Ptr<McastMacAddrStatus const> const&,
+                                  Qit::Ptr<McastMacAddrStatus const> const&) {
+  unbuilt("reconcileMacTable");
+}
 
 // Mine (interface resolution, commands, hosts, learning), until their bodies land.
 bool MacAddrSm::intfExist(Nexo::IntfId const&) const {

@@ -1,11 +1,16 @@
 #include "unicast/KeldaL2UnicastAgent.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "AgentBase/Cell.h"
 #include "AgentBase/StageRecords.h"
 #include "Hivedb/EntityManager.h"
 #include "KeldaCentral/KeldaAttributes.h"
 #include "KeldaCentral/SystemStatus.h"
 #include "Qit/Assert.h"
+#include "Qit/Format.h"
 #include "Qit/Trace.h"
 #include "Quill/QitQuillMount.h"
 #include "agent/KeldaL2Agent.h"
@@ -52,19 +57,67 @@ constexpr Qit::U32 kFdbStatusCollectionSize = 589824;
 UnicastAgent::UnicastAgent(Qit::Name const& name) : UnicastAgentBase(name) {}
 
 UnicastAgent::~UnicastAgent() {
-  // The owned members go in declaration order, then the collection is emptied.
+  // The process-wide pointers go first, so no manager is released while a global still names it; then
+  // the owned members in declaration order, then the collection is emptied.
+  doUnicastAgentCleanup();
+  dot1xHelperIs(nullptr);
   shutdownStagesHelperIs(nullptr);
   l2WupShutdownSmIs(nullptr);
   portStatusDelAll();
   portStatusDirDel();
+  eventQueueSmIs(nullptr);
+  mcastMacAddrSmIs(nullptr);
   l2LagHelperDel();
+  vfiManagerIs(nullptr);
+  svpManagerIs(nullptr);
+  vlanXlateManagerIs(nullptr);
+  egrVlanXlateManagerIs(nullptr);
+  vtapManagerIs(nullptr);
+  cmdRingManagerIs(nullptr);
+}
+
+namespace {
+
+// Takes the manager out of the global, then drops the global's reference: if it was the last, the manager
+// goes while the global already reads null.
+template <class T>
+void resetGlobal(Qit::Ptr<T>& global) {
+  Qit::Ptr<T> held = global;
+  global = nullptr;
+  held = nullptr;
+}
+
+// Writes all of `text` to the descriptor; a write error ends the block (the requester sees it short).
+void writeFd(Qit::U32 fd, std::string const& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t const n = ::write(static_cast<int>(fd), text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+void UnicastAgent::resetGlobals() {
+  resetGlobal(KeldaL2::cmdRingManager);
+  resetGlobal(KeldaL2::vfiManager);
+  resetGlobal(KeldaL2::vlanXlateManager);
+  resetGlobal(KeldaL2::egrVlanXlateManager);
+  resetGlobal(KeldaL2::svpManager);
+  resetGlobal(KeldaL2::vtapManager);
 }
 
 bool UnicastAgent::areGlobalsReset() const {
-  // Of the six process-wide table managers only the command-ring manager is built; the VFI, source
-  // virtual-port, VLAN translation, egress VLAN translation and tag-action managers join this test when
-  // their subsystems define them.
-  return !KeldaL2::cmdRingManager;
+  return !KeldaL2::cmdRingManager && !KeldaL2::vfiManager && !KeldaL2::vlanXlateManager &&
+         !KeldaL2::egrVlanXlateManager && !KeldaL2::svpManager && !KeldaL2::vtapManager;
+}
+
+void UnicastAgent::doUnicastAgentCleanup() {
+  KELDA_UNICAST_TRACE(8, "UnicastAgent::"
+                             << "doUnicastAgentCleanup");
+  resetGlobals();
 }
 
 Qit::Ptr<KeldaPortStatus> UnicastAgent::portStatusIs(Nexo::IntfId const& intfName,
@@ -73,10 +126,37 @@ Qit::Ptr<KeldaPortStatus> UnicastAgent::portStatusIs(Nexo::IntfId const& intfNam
 }
 
 void UnicastAgent::doStage(Qit::String8 stageClass, Qit::String8 stage) {
-  KELDA_UNICAST_TRACE(5, "doStage " << stageClass << " " << stage);
-  if (stageClass == "shutdown" && stage == "DmaDriverShutdown" && l2WupShutdownSm()) {
-    l2WupShutdownSm()->doDmaDriverShutdown();
-  }
+  KELDA_UNICAST_TRACE(8, "virtual void KeldaL2::UnicastAgent::doStage(Qit::String, Qit::String)"
+                             << ", stageClass: " << stageClass << ", stage: " << stage);
+  QIT_ASSERT(stageClass == "shutdown");
+  QIT_ASSERT_TEXT(stage == "DmaDriverShutdown", "0");
+  // The shutdown machine exists once the mounts completed, which is when the stage was registered.
+  if (l2WupShutdownSm()) l2WupShutdownSm()->doDmaDriverShutdown();
+}
+
+void UnicastAgent::handleLagTransition(Nexo::IntfId intf, KeldaCentral::KeldaLag oldLag,
+                                       KeldaCentral::KeldaPortList const& oldPorts,
+                                       KeldaCentral::KeldaLag newLag,
+                                       KeldaCentral::KeldaPortList const& newPorts) {
+  KELDA_UNICAST_TRACE(3, "handleLagTransition"
+                             << " intf " << intf << " oldLag " << int(oldLag) << " newlag " << int(newLag));
+  if (macAddrSmHelper()) macAddrSmHelper()->handleLagTransition(intf, oldLag, oldPorts, newLag, newPorts);
+}
+
+void UnicastAgent::showL2Status(Qit::U32 fd, bool detail) const {
+  std::string const dashes(70, '-');
+  std::string out = "\n" + dashes + "\n";
+  out += "                    KeldaL2 Mac Agent Status\n";
+  out += dashes + "\n";
+  // The MAC table and the MAC address machine are the forwarding library's: without them both counts
+  // read 0.
+  Qit::U32 const macTableEntries = 0;
+  Qit::U32 const macUpdateList = 0;
+  out += Qit::format("Mac table                       %10u\n", macTableEntries);
+  out += Qit::format("Mac update list                 %10u\n", macUpdateList);
+  writeFd(fd, out);
+  if (macAddrSmHelper()) macAddrSmHelper()->showL2Status(fd, detail);
+  writeFd(fd, "\n");
 }
 
 // ---- mounts complete ----

@@ -6,12 +6,17 @@
 // attributes, mounts the shared-memory bridging status and MAC table shadow, builds the local records and the
 // first feature machines in a fixed order (gated by the VXLAN, VLAN translation, sub-interface and
 // recirculation flags of the chip attributes), derives the module-offset limits from the system's chip counts
-// and reports its mounts complete to the top agent.
+// and reports its mounts complete to the top agent. Its chip hooks admit chips to the command ring's tables
+// (the process-wide table managers made with the first), give them module offsets, record them in the
+// command ring's info block and hand them to the MAC helper and the table managers; once all modules are
+// reported and L2X staging is complete it starts the MAC state machines and downloads the VLAN translation
+// and VXLAN tables.
 //
 // Owns: its local records and machines (port status collection and directory, the "shutdown" stages helper,
-// the fast-upgrade shutdown machine). Borrows (counted): every mounted input and output, the shared-memory
-// tables, the top agent's shared inputs. The back pointer to the top agent is plain: the top agent outlives
-// it.
+// the fast-upgrade shutdown machine, the 802.1X helper, the multicast MAC machine) and, with the process-wide
+// pointers, the table managers (cleared by `resetGlobals` before the agent releases them). Borrows (counted):
+// every mounted input and output, the shared-memory tables, the top agent's shared inputs. The back pointer
+// to the top agent is plain: the top agent outlives it.
 //
 // Members whose types belong to subsystems not built yet are declared through the narrowest interface those
 // subsystems will implement: a mounted or local record of such a type is held as a `Qit::Entity`
@@ -22,7 +27,9 @@
 // Invariants: after construction every reference and owned object is null and every value is at its default;
 // the six table sizes are constants; `fapType()` is always the chip model of `chipInfo()`; `portStatus` holds
 // one record per logical chip port known when the mounts completed, the same records the "kelda ports"
-// directory lists.
+// directory lists; a module holds an offset exactly while it is admitted, and `modOffsetBitmap` has the bit
+// of every offset held; the start-up work of `handleModulesComplete`, `doInitL2xSms` and `doInitVxlanSms`
+// each runs once.
 #pragma once
 
 #include "AgentBase/StagesHelper.h"
@@ -43,9 +50,14 @@
 #include "agent/KeldaL2SubAgents.h"
 #include "agent/KeldaL2WupShutdownSm.h"
 #include "cmdring/KeldaL2CmdRing.h"
+#include "mac/KeldaL2Dot1xHelper.h"
+#include "mac/KeldaL2MacAddrSmHelper.h"
+#include "mac/KeldaL2McastMacAddrSm.h"
+#include "schan/KeldaL2AsyncEventHandler.h"
 #include "types/KeldaL2KeldaPortStatus.h"
 #include "types/KeldaL2MacAddrTblShadow.h"
 #include "unicast/KeldaL2L2AgentLagHelper.h"
+#include "unicast/KeldaL2UnicastManagers.h"
 
 namespace Qit {
 class TraceHandle;
@@ -129,10 +141,10 @@ class UnicastAgent : public UnicastAgentBase {
   A(SCALAR, ozoVtepGroupStatusDir, OzoVtepGroupStatusDir, ::KeldaL2::HostRecordConst)                       \
   A(SCALAR, vxlanL2State, VxlanL2State, ::KeldaL2::HostRecord)                                              \
   A(SCALAR, dot1xHostTable, Dot1xHostTable, ::KeldaL2::HostRecordConst)                                     \
-  A(SCALAR, dot1xHelper, Dot1xHelper, ::KeldaL2::PendingMember)                                             \
+  A(SCALAR, dot1xHelper, Dot1xHelper, ::Qit::Ptr<::KeldaL2::KeldaL2Dot1xHelper>)                            \
   A(SCALAR, dot1xStatus, Dot1xStatus, ::KeldaL2::HostRecordConst)                                           \
   A(SCALAR, writerShim, WriterShim, ::KeldaL2::PendingMember)                                               \
-  A(SCALAR, macAddrSmHelper, MacAddrSmHelper, ::KeldaL2::PendingMember)                                     \
+  A(SCALAR, macAddrSmHelper, MacAddrSmHelper, ::Qit::Ptr<::KeldaL2::KeldaL2MacAddrSmHelper>)                \
   A(SCALAR, vlanHelper, VlanHelper, ::KeldaL2::HostRecord)                                                  \
   A(VSCALAR, trunkMapTblMgr, TrunkMapTblMgr, ::Qit::Ptr<::KeldaCentral::PortTabWriteRequestDir>)            \
   A(SCALAR, shutdownStagesHelper, ShutdownStagesHelper, ::Qit::Ptr<::AgentBase::StagesHelper>)              \
@@ -152,13 +164,13 @@ class UnicastAgent : public UnicastAgentBase {
   A(COLL, portStatus, PortStatus, ::KeldaL2::KeldaModPortHashMap, ::KeldaCentral::KeldaModPort,             \
     ::Qit::Ptr<::KeldaL2::KeldaPortStatus>)                                                                 \
   A(CHILD, portStatusDir, PortStatusDir, ::KeldaL2::KeldaPortStatusDir)                                     \
-  A(SCALAR, eventQueueSm, EventQueueSm, ::KeldaL2::PendingMember)                                           \
+  A(SCALAR, eventQueueSm, EventQueueSm, ::Qit::Ptr<::KeldaL2::KeldaL2EventQueueSm>)                         \
   A(SCALAR, eventQueue, EventQueue, ::KeldaL2::HostRecord)                                                  \
   A(SCALAR, nonAgingMacStatus, NonAgingMacStatus, ::KeldaL2::HostRecord)                                    \
   A(SCALAR, routerMacTable, RouterMacTable, ::KeldaL2::HostRecord)                                          \
   A(SCALAR, swTunnelGroupIdManager, SwTunnelGroupIdManager, ::KeldaL2::PendingMember)                       \
   A(SCALAR, macAddrSm, MacAddrSm, ::KeldaL2::PendingMember)                                                 \
-  A(SCALAR, mcastMacAddrSm, McastMacAddrSm, ::KeldaL2::PendingMember)                                       \
+  A(SCALAR, mcastMacAddrSm, McastMacAddrSm, ::Qit::Ptr<::KeldaL2::McastMacAddrSm>)                          \
   A(CHILD, l2LagHelper, L2LagHelper, ::KeldaL2::L2AgentLagHelper)                                           \
   A(SCALAR, l2VirtualPortDir, L2VirtualPortDir, ::KeldaL2::HostRecord)                                      \
   A(SCALAR, l2McIndexDir, L2McIndexDir, ::KeldaL2::HostRecord)                                              \
@@ -167,11 +179,11 @@ class UnicastAgent : public UnicastAgentBase {
   A(SCALAR, vfiConfigDir, VfiConfigDir, ::KeldaL2::HostRecord)                                              \
   A(SCALAR, vfiStatusDir, VfiStatusDir, ::KeldaL2::HostRecord)                                              \
   A(OPERATION, vfiTableSize, VfiTableSize)                                                                  \
-  A(SCALAR, vfiManager, VfiManager, ::KeldaL2::PendingMember)                                               \
+  A(SCALAR, vfiManager, VfiManager, ::Qit::Ptr<::KeldaL2::VfiManagerIf>)                                    \
   A(OPERATION, svpTableSize, SvpTableSize)                                                                  \
   A(SCALAR, svpConfig, SvpConfig, ::KeldaL2::HostRecord)                                                    \
   A(SCALAR, svpStatus, SvpStatus, ::KeldaL2::HostRecord)                                                    \
-  A(SCALAR, svpManager, SvpManager, ::KeldaL2::PendingMember)                                               \
+  A(SCALAR, svpManager, SvpManager, ::Qit::Ptr<::KeldaL2::SvpManagerIf>)                                    \
   A(SCALAR, svpShimConfig, SvpShimConfig, ::KeldaL2::HostRecordConst)                                       \
   A(SCALAR, svpShimStatus, SvpShimStatus, ::KeldaL2::HostRecord)                                            \
   A(SCALAR, portVlanXlateConfigDir, PortVlanXlateConfigDir, ::KeldaL2::HostRecord)                          \
@@ -183,7 +195,7 @@ class UnicastAgent : public UnicastAgentBase {
   A(SCALAR, vlanSvpConfigDir, VlanSvpConfigDir, ::KeldaL2::HostRecord)                                      \
   A(SCALAR, vlanSvpStatusDir, VlanSvpStatusDir, ::KeldaL2::HostRecord)                                      \
   A(OPERATION, vlanXlateTableSize, VlanXlateTableSize)                                                      \
-  A(SCALAR, vlanXlateManager, VlanXlateManager, ::KeldaL2::PendingMember)                                   \
+  A(SCALAR, vlanXlateManager, VlanXlateManager, ::Qit::Ptr<::KeldaL2::VlanXlateManagerIf>)                  \
   A(SCALAR, egrVlanXlateVxlanVfiConfigDir, EgrVlanXlateVxlanVfiConfigDir, ::KeldaL2::HostRecord)            \
   A(SCALAR, egrVlanXlateVxlanVfiStatusDir, EgrVlanXlateVxlanVfiStatusDir, ::KeldaL2::HostRecord)            \
   A(SCALAR, egrPortVlanXlateConfigDir, EgrPortVlanXlateConfigDir, ::KeldaL2::HostRecord)                    \
@@ -194,10 +206,10 @@ class UnicastAgent : public UnicastAgentBase {
   A(SCALAR, fxL2VlanXlateConfig, FxL2VlanXlateConfig, ::KeldaL2::HostRecordConst)                           \
   A(SCALAR, fxL2VlanXlateStatus, FxL2VlanXlateStatus, ::KeldaL2::HostRecord)                                \
   A(OPERATION, egrVlanXlateTableSize, EgrVlanXlateTableSize)                                                \
-  A(SCALAR, egrVlanXlateManager, EgrVlanXlateManager, ::KeldaL2::PendingMember)                             \
+  A(SCALAR, egrVlanXlateManager, EgrVlanXlateManager, ::Qit::Ptr<::KeldaL2::EgrVlanXlateManagerIf>)         \
   A(OPERATION, ivtapTableSize, IvtapTableSize)                                                              \
   A(OPERATION, evtapTableSize, EvtapTableSize)                                                              \
-  A(SCALAR, vtapManager, VtapManager, ::KeldaL2::PendingMember)                                             \
+  A(SCALAR, vtapManager, VtapManager, ::Qit::Ptr<::KeldaL2::VtapManagerIf>)                                 \
   A(SCALAR, cmdRingManager, CmdRingManager, ::Qit::Ptr<::KeldaL2::L2CmdRingManager>)                        \
   A(SCALAR, vxlanSliceConfig, VxlanSliceConfig, ::KeldaL2::HostRecord)                                      \
   A(SCALAR, vxlanSliceStatus, VxlanSliceStatus, ::KeldaL2::HostRecordConst)                                 \
@@ -232,19 +244,27 @@ class UnicastAgent : public UnicastAgentBase {
   A(SCALAR, subIntfHwStatusDir, SubIntfHwStatusDir, ::KeldaL2::HostRecord)                                  \
   A(SCALAR, hwIntVlanToTagStatusDir, HwIntVlanToTagStatusDir, ::KeldaL2::HostRecord)                        \
   A(SCALAR, flexCounter, FlexCounter, ::KeldaL2::PendingMember)                                             \
+  A(OPERATION, resetGlobals, ResetGlobals)                                                                  \
   A(OPERATION, areGlobalsReset, AreGlobalsReset)                                                            \
   A(SCALAR, maxSwitchChips, MaxSwitchChips, ::Qit::U32, 0)                                                  \
   A(SCALAR, modOffsetBitmap, ModOffsetBitmap, ::Qit::U64, 0)                                                \
   A(SCALAR, fabricOffset, FabricOffset, ::Qit::U16, 0)                                                      \
-  A(VSCALAR, l2xStagingComplete, L2xStagingComplete, bool, false)                                           \
-  A(SCALAR, modulesComplete, ModulesComplete, bool, false)                                                  \
-  A(SCALAR, readyToInitL2xSms, ReadyToInitL2xSms, bool, false)                                              \
-  A(SCALAR, readyToInitVxlanSms, ReadyToInitVxlanSms, bool, false)                                          \
+  A(OPERATION, updateModOffset, UpdateModOffset, ::Qit::U16, bool, bool)                                    \
+  A(HSCALAR, l2xStagingComplete, L2xStagingComplete)                                                        \
+  A(HSCALAR, modulesComplete, ModulesComplete)                                                              \
+  A(OPERATION, handleModulesComplete, HandleModulesComplete)                                                \
+  A(HSCALAR, readyToInitL2xSms, ReadyToInitL2xSms)                                                          \
+  A(OPERATION, doInitL2xSms, DoInitL2xSms)                                                                  \
+  A(HSCALAR, readyToInitVxlanSms, ReadyToInitVxlanSms)                                                      \
+  A(OPERATION, doInitVxlanSms, DoInitVxlanSms)                                                              \
+  A(OPERATION, doInitL2Rib, DoInitL2Rib)                                                                    \
   A(SCALAR, vfiForwarding, VfiForwarding, bool, false)                                                      \
   A(SCALAR, moduleMask, ModuleMask, ::Qit::U64, 0)                                                          \
   A(SCALAR, offsetMask, OffsetMask, ::Qit::U64, 0)                                                          \
   A(SCALAR, ignoreFabricChip, IgnoreFabricChip, bool, false)                                                \
-  A(OPERATION, fapType, FapType)
+  A(OPERATION, fapType, FapType)                                                                            \
+  A(OPERATION, showL2Status, ShowL2Status, ::Qit::U32, bool)                                                \
+  A(OPERATION, doUnicastAgentCleanup, DoUnicastAgentCleanup)
 // The generated setters of the seven VSCALAR inputs override the sub-agent face's; the device cannot mark
 // them `override`.
 #if defined(__clang__)
@@ -296,8 +316,57 @@ class UnicastAgent : public UnicastAgentBase {
   Qit::Ptr<KeldaPortStatus> portStatusIs(Nexo::IntfId const& intfName, KeldaCentral::KeldaModPort portId);
 
   // The six process-wide table managers are clear: no earlier unicast agent of this process left its
-  // managers behind.
+  // managers behind. `resetGlobals` clears them, each pointer before its reference is dropped.
   bool areGlobalsReset() const;
+  void resetGlobals();
+
+  // ---- chips ----
+  // Admits a chip to the command ring's tables (the managers made with the first one), gives it a module
+  // offset and records it in the command ring's info block.
+  void preHandleModuleInsertion(KeldaCentral::ModuleInfo const& info,
+                                SchanAccel::Coprocessor const& cop) override;
+  // Connects the module to the MAC helper, the event queue, its DMA device, the command ring and the
+  // table managers, and catches up with the start sequence.
+  void postHandleModuleInsertion(KeldaCentral::ModuleInfo const& info,
+                                 SchanAccel::Coprocessor const& cop) override;
+  // Withdraws the module from everything that took it.
+  void postHandleModuleDeletion(KeldaCentral::ModuleInfo const& info,
+                                SchanAccel::Coprocessor const& cop) override;
+  // Gives (`state` true) or takes back a module offset: switch modules below `fabricOffset`, fabric modules
+  // from there up to `maxSwitchChips`.
+  void updateModOffset(Qit::U16 module, bool state, bool fabric);
+  // All modules reported.
+  void processModuleComplete() override;
+
+  // ---- the start sequence ----
+  // The two gates of the end of start-up; either changing runs `handleModulesComplete`, whose work runs
+  // once both are set.
+  bool l2xStagingComplete() const { return l2xStagingComplete_; }
+  void l2xStagingCompleteIs(bool complete) override;
+  bool modulesComplete() const { return modulesComplete_; }
+  void modulesCompleteIs(bool complete);
+  void handleModulesComplete();
+  // The MAC state machines and the VXLAN machines: a change of the flag runs the start-up step.
+  bool readyToInitL2xSms() const { return readyToInitL2xSms_; }
+  void readyToInitL2xSmsIs(bool ready);
+  void doInitL2xSms();
+  bool readyToInitVxlanSms() const { return readyToInitVxlanSms_; }
+  void readyToInitVxlanSmsIs(bool ready);
+  void doInitVxlanSms();
+  // Registers the agent as the layer-2 RIB's "localDynamic" source.
+  void doInitL2Rib();
+  // The L2 translation staging record: the MAC helper's, or the top agent's before there is a helper (the
+  // top agent hands the helper this same record).
+  Qit::Ptr<L2xStagingConfig> l2xStagingConfig() const;
+
+  // ---- port-channels, parity, report ----
+  void handleLagTransition(Nexo::IntfId intf, KeldaCentral::KeldaLag oldLag,
+                           KeldaCentral::KeldaPortList const& oldPorts, KeldaCentral::KeldaLag newLag,
+                           KeldaCentral::KeldaPortList const& newPorts) override;
+  // The agent's block of the "l2 status" report, written to the open descriptor `fd` (never closed here).
+  void showL2Status(Qit::U32 fd, bool detail) const;
+  // The first step of the destructor: the process-wide managers are cleared.
+  void doUnicastAgentCleanup();
 
   // ---- life cycle ----
   // Declares the 63 mounts in their fixed order.
@@ -333,6 +402,16 @@ class UnicastAgent : public UnicastAgentBase {
   void bindFeatureInputs(Hivedb::EntityManager const& em, bool subIntf);
   void bindChipLimits(Hivedb::EntityManager const& em);
 
+  // The command ring's persistent info block of the manager (its module mask, generation ids and module
+  // offsets): one module recorded or cleared.
+  void shadowInfoModuleIs(std::uint16_t module, bool present, std::uint32_t genId);
+  void createManagers(KeldaCentral::ModuleInfo const& info);
+  void bulkDownloadVxlanTables(std::uint32_t module);
+
+  bool l2xStagingComplete_ = false;
+  bool modulesComplete_ = false;
+  bool readyToInitL2xSms_ = false;
+  bool readyToInitVxlanSms_ = false;
   KeldaL2Agent* l2Agent_ = nullptr;
   void* topoLibIntfFilter_ = nullptr;
   KeldaCentral::ChipInfo chipInfo_;

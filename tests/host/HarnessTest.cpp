@@ -177,8 +177,8 @@ TEST(Harness, standInHooksAreCheckedInOrderSinceTheLastCheck) {
   EXPECT_EQ(r.failures,
             (std::vector<std::string>{
                 "test.json:4:35: steps[1].expect.standInHooks: expected stand-in hooks multicast:remove "
-                "4, found multicast:insert 4, multicast:remove 4"}));
-  EXPECT_EQ(r.standInHooks.size(), 2u);
+                "4, found multicast:insert 4, multicast:reconcile, multicast:remove 4"}));
+  EXPECT_EQ(r.standInHooks.size(), 3u);
 }
 
 TEST(Harness, aPluginThatCannotBeLoadedStopsTheRunBeforeAnythingRuns) {

@@ -42,7 +42,8 @@ TEST(AgentLifecycle, theAgentComesUpTakesTheChipsAndReportsItsBootStages) {
     "subAgents": "stand-in",
     "chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
     "steps": [
-      {"expect": {"agent": "active", "chips": [0, 1], "stagesComplete": ["HardwareAgent", "FeatureAgent"]}},
+      {"expect": {"agent": "active", "chips": [0, 1],
+                  "stagesComplete": ["HardwareAgent", "FeatureAgent", "L2MacAddrSmReconcile", "L2McastSmReconcile"]}},
       {"advance": 5},
       {"removeChip": 1},
       {"expect": {"agent": "active", "staging": {"l2x": {"1": "absent"}, "l2xReference": null}}}
@@ -54,17 +55,23 @@ TEST(AgentLifecycle, theAgentComesUpTakesTheChipsAndReportsItsBootStages) {
   EXPECT_EQ(r.subAgents[0].type, "KeldaL2::UnicastAgent");
   EXPECT_EQ(r.subAgents[0].madeBy, "plug-in");
   EXPECT_EQ(r.subAgents[1].madeBy, "host stand-in");
-  // The chip hooks reached the multicast stand-in.
-  EXPECT_EQ(r.standInHooks, (std::vector<std::string>{"multicast:insert 0", "multicast:insert 1",
-                                                      "multicast:remove 1", "multicast:remove 0"}));
-  // The stage manager ran the boot stages in order. L2X staging completes only once the unicast agent has
-  // handled all modules and started its MAC state machines, which it does not do yet: the reconcile stage
-  // starts and waits.
+  // The chip hooks reached the multicast stand-in, and L2MC staging completed once L2X staging did.
+  EXPECT_EQ(r.standInHooks,
+            (std::vector<std::string>{"multicast:insert 0", "multicast:insert 1", "multicast:reconcile",
+                                      "multicast:remove 1", "multicast:remove 0"}));
+  // The stage manager ran the boot stages in order. All modules reported and the reconcile stage ready, L2X
+  // staging completes: the unicast agent finishes its start-up and marks it complete, which releases L2MC
+  // staging, and both reconcile stages complete.
   auto t = texts(r);
-  auto at = [&](std::string const& s) { return std::find(t.begin(), t.end(), s) - t.begin(); };
+  auto at = [&](std::string const& s) {
+    return std::find_if(t.begin(), t.end(), [&](std::string const& l) { return l.rfind(s, 0) == 0; }) -
+           t.begin();
+  };
   EXPECT_LT(at("boot stage FeatureAgent complete"), at("boot stage L2MacAddrSmReconcile started"));
-  EXPECT_LT(at("boot stage L2MacAddrSmReconcile started"), static_cast<std::ptrdiff_t>(t.size()));
-  EXPECT_EQ(r.stagesComplete, (std::vector<std::string>{"FeatureAgent", "HardwareAgent"}));
+  EXPECT_LT(at("boot stage L2MacAddrSmReconcile started"), at("boot stage L2MacAddrSmReconcile complete"));
+  EXPECT_LT(at("boot stage L2McastSmReconcile complete"), static_cast<std::ptrdiff_t>(t.size()));
+  EXPECT_EQ(r.stagesComplete, (std::vector<std::string>{"FeatureAgent", "HardwareAgent",
+                                                        "L2MacAddrSmReconcile", "L2McastSmReconcile"}));
 }
 
 TEST(AgentLifecycle, aWarmRestartInTheSameProcessBringsANewAgentUpOnTheSameChips) {
@@ -76,9 +83,11 @@ TEST(AgentLifecycle, aWarmRestartInTheSameProcessBringsANewAgentUpOnTheSameChips
       {"expect": {"agent": "active", "chips": [3], "stagesComplete": ["FeatureAgent"]}}
     ]})");
   EXPECT_EQ(r.exitStatus(), 0) << r.summaryTable();
-  // The new agent heard of the chip again; the old one was not told of a removal (its process went).
+  // The new agent heard of the chip again and reconciled again; the old one was not told of a removal (its
+  // process went).
   EXPECT_EQ(r.standInHooks,
-            (std::vector<std::string>{"multicast:insert 3", "multicast:insert 3", "multicast:remove 3"}));
+            (std::vector<std::string>{"multicast:insert 3", "multicast:reconcile", "multicast:insert 3",
+                                      "multicast:reconcile", "multicast:remove 3"}));
   // A later run in the same process activates again (the process-wide state was cleared with the agent).
   EXPECT_EQ(play(R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5}]})").exitStatus(), 0);
 }

@@ -87,6 +87,12 @@ class TestHelper : public KeldaL2::KeldaL2MacAddrSmHelper {
   void handleLearningEvent(KeldaL2::MacEvent const&) override {}
   void handleAgingEvent(KeldaL2::MacEvent const&) override {}
   void handleModule(KeldaCentral::ModuleInfo const&, SchanAccel::Coprocessor const&, bool) override {}
+  void processModuleComplete() override {}
+  void mlagHostTableIs(Qit::Ptr<Qit::Entity const> const&) override {}
+  void reconcileMacTable(Qit::Ptr<Bridging::Config const> const&, Qit::Ptr<Qit::Entity const> const&,
+                         Qit::Ptr<Qit::Entity const> const&, Qit::Ptr<Qit::Entity> const&,
+                         Qit::Ptr<KeldaL2::McastMacAddrStatus const> const&,
+                         Qit::Ptr<KeldaL2::McastMacAddrStatus const> const&) override {}
 };
 
 class VxlanL2StateDouble : public KeldaL2::VxlanL2StateIf {

@@ -1,0 +1,214 @@
+// The unicast agent's start sequence: the completion of a chip insertion, all modules complete with its two
+// gates, the MAC state machine start with the layer-2 RIB source, and the VXLAN table downloads, on
+// simulated chips.
+#include <gtest/gtest.h>
+
+#include "src/unicast/helpers/UnicastChipWorld.h"
+#include "support/ExpectAssert.h"
+
+namespace {
+
+using UnicastTest::Calls;
+using UnicastTest::ChipWorld;
+
+bool hasTrace(std::vector<std::string> const& lines, std::string const& text) {
+  for (auto const& l : lines) {
+    if (l.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The memories a chip was written, in order, each run of writes to one memory once, with its count.
+struct Writes {
+  std::vector<std::string> memories;
+  std::vector<std::uint32_t> counts;
+  void add(std::string const& m) {
+    if (memories.empty() || memories.back() != m) {
+      memories.push_back(m);
+      counts.push_back(0);
+    }
+    ++counts.back();
+  }
+};
+
+// VXLAN on the system and on the chips, with a MAC helper and the agent's entity manager.
+struct VxlanWorld : ChipWorld {
+  VxlanWorld() {
+    KeldaCentral::keldaAttributes()->aggrChip()->vxlanSupportedIs(true);
+    for (unsigned m = 0; m < 4; ++m) {
+      KeldaCentral::keldaAttributes()
+          ->chipIs(KeldaCentral::ChipInfo(8, "chip" + std::to_string(m)))
+          ->vxlanSupportedIs(true);
+    }
+    agent->entityManagerIs(host.entityManager());
+    agent->l2AgentIs(nullptr);
+    withHelper();
+  }
+  void watch(unsigned m, Writes* w) {
+    chips.at(m)->writeObserverIs([w](ChipSim::MemoryRegion const& r, std::uint32_t) { w->add(r.name); });
+  }
+  void modulesAndStagingComplete() {
+    agent->processModuleComplete();
+    agent->l2xStagingCompleteIs(true);
+    host.runUntilIdle();
+  }
+};
+
+TEST(UnicastStart, aModuleInsertedLateGetsTheFiveVxlanTablesInOrder) {
+  VxlanWorld w;
+  w.insert(0);
+  w.modulesAndStagingComplete();
+  ASSERT_TRUE(w.agent->readyToInitL2xSms());
+  ASSERT_TRUE(w.agent->readyToInitVxlanSms());
+  Writes late, early;
+  w.module(1);
+  w.watch(1, &late);
+  w.watch(0, &early);
+  w.insert(1);
+  EXPECT_TRUE(hasTrace(w.traces(), "UnicastAgent::postHandleModuleInsertion bulk download 1"));
+  EXPECT_EQ(late.memories, (std::vector<std::string>{"vfi", "egrVfi", "sourceVp", "ingVtap", "egrVtap"}));
+  auto const& chip = *w.chips.at(1);
+  std::vector<std::uint32_t> whole;
+  for (auto const& m : late.memories) whole.push_back(chip.memory(m)->entries);
+  EXPECT_EQ(late.counts, whole) << "every entry of each table";
+  EXPECT_TRUE(early.memories.empty()) << "no other module is written";
+  EXPECT_EQ(KeldaCommon::L2ModDmaDrv::calls().back(), (KeldaCommon::L2ModDmaDrv::Call{1, true, true}));
+}
+
+TEST(UnicastStart, theVxlanStartDownloadsTheTablesToEveryAttachedSwitchModuleOnce) {
+  VxlanWorld w;
+  w.insert(0);
+  w.insert(2);
+  w.module(3);  // reported by the chip layer, never taken by the command ring
+  Writes m0, m2, m3;
+  w.watch(0, &m0);
+  w.watch(2, &m2);
+  w.watch(3, &m3);
+  w.modulesAndStagingComplete();
+  EXPECT_TRUE(hasTrace(w.traces(), "UnicastAgent::doInitVxlanSms bulk download all modules"));
+  auto tables = [](Writes const& w) {
+    std::vector<std::string> out;
+    for (auto const& m : w.memories) {
+      if (m != "vlanXlate" && m != "vlanXlateEcc" && m != "egrVlanXlate") out.push_back(m);
+    }
+    return out;
+  };
+  std::vector<std::string> const five{"vfi", "egrVfi", "sourceVp", "ingVtap", "egrVtap"};
+  EXPECT_EQ(tables(m0), five);
+  EXPECT_EQ(tables(m2), five);
+  EXPECT_TRUE(m3.memories.empty());
+  EXPECT_TRUE(hasTrace(w.traces(), "no bulk download to module 3: not an attached switch module"));
+  // A second start changes nothing and downloads nothing.
+  Writes again;
+  w.watch(0, &again);
+  w.agent->readyToInitVxlanSmsIs(true);
+  w.host.runUntilIdle();
+  EXPECT_TRUE(again.memories.empty());
+}
+
+TEST(UnicastStart, theSecondOfTheTwoGatesRunsTheWorkOnce) {
+  for (bool stagingFirst : {false, true}) {
+    VxlanWorld w;
+    w.insert(0);
+    w.calls.clear();
+    if (stagingFirst) {
+      w.agent->l2xStagingCompleteIs(true);
+      EXPECT_TRUE(hasTrace(w.traces(),
+                           "UnicastAgent::handleModulesComplete modulesComplete: 0 l2xStagingComplete: 1"));
+    } else {
+      w.agent->processModuleComplete();
+      EXPECT_TRUE(hasTrace(w.traces(),
+                           "UnicastAgent::handleModulesComplete modulesComplete: 1 l2xStagingComplete: 0"));
+      EXPECT_TRUE(w.staging->allPreInitModulesRcvd());
+      EXPECT_EQ(w.agent->offsetMask(), 0u);
+    }
+    EXPECT_TRUE(w.calls.empty());
+    EXPECT_FALSE(w.agent->dot1xHelper());
+    if (stagingFirst) {
+      w.agent->processModuleComplete();
+    } else {
+      w.agent->l2xStagingCompleteIs(true);
+    }
+    // The MAC state machine start reconciles first; the VLAN translation managers are told last.
+    EXPECT_EQ(w.calls, (Calls{"mac mlagHostTable", "mac reconcile", "mac processModuleComplete"}));
+    EXPECT_TRUE(w.agent->dot1xHelper());
+    EXPECT_TRUE(w.agent->mcastMacAddrSm());
+    EXPECT_TRUE(w.helper->l2ModEventSm()->initialized());
+    EXPECT_TRUE(w.staging->l2mcIdAllRecoveredFromL2x());
+    EXPECT_TRUE(w.staging->stagingComplete());
+    EXPECT_TRUE(w.agent->readyToInitVxlanSms());
+    EXPECT_TRUE(
+        hasTrace(w.traces(), "UnicastAgent::doInitL2xSms intaintiating macAddrSm and mcastMacAddrSm"));
+    // A repeated report traces and clears the offset mask again, nothing more.
+    w.calls.clear();
+    w.agent->offsetMaskIs(0x30);
+    w.agent->processModuleComplete();
+    EXPECT_EQ(w.agent->offsetMask(), 0u);
+    EXPECT_TRUE(w.calls.empty());
+  }
+}
+
+TEST(UnicastStart, withoutAModuleTheMacMachinesWaitAndTheChipStepsAreSkipped) {
+  VxlanWorld w;
+  w.modulesAndStagingComplete();
+  EXPECT_FALSE(w.agent->readyToInitL2xSms());
+  EXPECT_TRUE(w.agent->dot1xHelper());
+  EXPECT_TRUE(hasTrace(w.traces(), "UnicastAgent::handleModulesComplete fapType: 0"));
+  EXPECT_FALSE(w.agent->readyToInitVxlanSms());
+  // The first module in starts the MAC state machines, and, VXLAN supported and a chip recorded, the VXLAN
+  // machines.
+  w.insert(0);
+  EXPECT_TRUE(w.agent->readyToInitL2xSms());
+  EXPECT_TRUE(w.agent->readyToInitVxlanSms());
+}
+
+TEST(UnicastStart, theVlanTranslationTablesAreDownloadedWhenTheChipHasThem) {
+  VxlanWorld w;
+  KeldaCentral::keldaAttributes()->chipIs(KeldaCentral::ChipInfo(8, "chip0"))->vlanXlateTableIs(true);
+  w.insert(0);
+  Writes m0;
+  w.watch(0, &m0);
+  w.calls.clear();
+  w.modulesAndStagingComplete();
+  EXPECT_EQ(w.calls, (Calls{"mac mlagHostTable", "mac reconcile", "mac processModuleComplete",
+                            "vlanXlate hwReady", "egrVlanXlate hwReady"}));
+  ASSERT_GE(m0.memories.size(), 2u);
+  EXPECT_EQ(m0.memories[0], "vlanXlate");
+  EXPECT_EQ(m0.memories[1], "egrVlanXlate");
+}
+
+TEST(UnicastStart, aSwitchModuleNeedsTheMacTableShadowOnceTheHelperTookIt) {
+  VxlanWorld w;
+  w.helper->makeShadow = false;
+  auto const info = w.module(0);
+  w.agent->preHandleModuleInsertion(info, w.cop(0));
+  EXPECT_QIT_ASSERT(w.agent->postHandleModuleInsertion(info, w.cop(0)), "macAddrSmHelper()->macTblShadow()");
+}
+
+TEST(UnicastStart, standbyMarksTheDmaDeviceDownAndUpBeforeTheCommandRingTakesTheModule) {
+  for (bool standby : {false, true}) {
+    VxlanWorld w;
+    w.agent->startedAsStandbyIs(standby);
+    KeldaCommon::L2ModDmaDrv::reset();
+    w.insert(0);
+    using Call = KeldaCommon::L2ModDmaDrv::Call;
+    auto const expected = standby ? std::vector<Call>{{0, true, true}, {0, false, true}, {0, true, true}}
+                                  : std::vector<Call>{{0, true, true}};
+    EXPECT_EQ(KeldaCommon::L2ModDmaDrv::calls(), expected) << standby;
+    EXPECT_EQ(w.calls,
+              (Calls{"mac insert 0", "vlanXlate insert 0", "egrVlanXlate insert 0", "vtap insert 0"}));
+  }
+}
+
+TEST(UnicastStart, theLayerTwoRibSourceIsLeftUnregisteredWithoutItsRecordTypes) {
+  VxlanWorld w;
+  w.insert(0);
+  w.modulesAndStagingComplete();
+  EXPECT_TRUE(hasTrace(w.traces(), "doInitL2Rib"));
+  EXPECT_TRUE(hasTrace(w.traces(), "no layer-2 RIB source entry \"localDynamic\": source not registered"));
+  EXPECT_FALSE(w.agent->localDynamicHostTable());
+  EXPECT_FALSE(w.agent->localDynamicSde());
+  EXPECT_FALSE(w.agent->l2RibOutput());
+}
+
+}  // namespace

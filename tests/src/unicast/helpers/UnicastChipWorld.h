@@ -1,0 +1,234 @@
+// A world for the unicast agent's chip hooks and start sequence: the test host, the real unicast agent
+// (not started: the tests set its chip limits and call its hooks), simulated chips on the command ring, a
+// recording MAC helper double and recording table managers installed through the managers' factories.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KeldaCentral/KeldaAttributes.h"
+#include "KeldaCommon/L2ModDmaDrv.h"
+#include "Qit/ActivityManager.h"
+#include "Qit/Trace.h"
+#include "agent/KeldaL2L2StagingStatus.h"
+#include "agent/KeldaL2L2xStagingConfig.h"
+#include "chipsim/CatalogueLayout.h"
+#include "chipsim/Chip.h"
+#include "cmdring/KeldaL2CmdRing.h"
+#include "cmdring/KeldaL2CmdRingCommon.h"
+#include "mac/KeldaL2MacAddrSmHelper.h"
+#include "support/TestHost.h"
+#include "types/KeldaL2MacAddrTblShadow.h"
+#include "unicast/KeldaL2UnicastAgent.h"
+#include "unicast/KeldaL2UnicastManagers.h"
+
+namespace UnicastTest {
+
+// What the agent asked of the MAC helper and the table managers, in order ("mac insert 3", "vlanXlate
+// remove 1", "vlanXlate hwReady", ...).
+using Calls = std::vector<std::string>;
+
+// The MAC state machine's other half: records the agent's calls; the first module in makes the shadow.
+class HelperDouble : public KeldaL2::KeldaL2MacAddrSmHelper {
+ public:
+  HelperDouble(Qit::Ptr<Kest::TimerWheel> const& wheel,
+               Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd,
+               Qit::Ptr<KeldaL2::L2xStagingConfig> const& staging, Calls* calls)
+      : KeldaL2MacAddrSmHelper(Qit::Name("macHelper"), wheel, fcsd, 0, staging,
+                               KeldaL2::l2StagingStatusFactory()),
+        calls_(calls) {}
+
+  void handleModule(KeldaCentral::ModuleInfo const& info, SchanAccel::Coprocessor const&,
+                    bool inserted) override {
+    calls_->push_back(std::string("mac ") + (inserted ? "insert " : "remove ") + info.modId().stringValue());
+    if (inserted && !macTblShadow() && makeShadow) {
+      macTblShadowIs(info.chipInfo.chipModel, KeldaL2::macAddrTblShadowFactory("macAddrTblShadow"));
+    }
+  }
+  void processModuleComplete() override { calls_->push_back("mac processModuleComplete"); }
+  void mlagHostTableIs(Qit::Ptr<Qit::Entity const> const&) override {
+    calls_->push_back("mac mlagHostTable");
+  }
+  void reconcileMacTable(Qit::Ptr<Bridging::Config const> const&, Qit::Ptr<Qit::Entity const> const&,
+                         Qit::Ptr<Qit::Entity const> const&, Qit::Ptr<Qit::Entity> const&,
+                         Qit::Ptr<KeldaL2::McastMacAddrStatus const> const&,
+                         Qit::Ptr<KeldaL2::McastMacAddrStatus const> const&) override {
+    calls_->push_back("mac reconcile");
+  }
+  void handleParityEvent(Ozo::ParityEvent::Key) override {}
+  OzoTypes::TableAddStatus addMcastHost(Bridging::MacVlanPair const&, std::int64_t, std::uint32_t) override {
+    return OzoTypes::TableAddStatus(0);
+  }
+  OzoTypes::TableAddStatus addHost(Bridging::MacVlanPair const&, Nexo::IntfId const&, std::uint16_t, bool,
+                                   Bridging::EntryType) override {
+    return OzoTypes::TableAddStatus(0);
+  }
+  void removeHost(Bridging::MacVlanPair const&, Bridging::EntryType) override {}
+  void flushVlanPort(std::int32_t, Nexo::IntfId const&) override {}
+  void flushVlan(std::uint16_t) override {}
+  void flushVlanLag(std::int32_t, Nexo::IntfId const&) override {}
+  void flushAll() override {}
+  Qit::Ptr<KeldaL2::KeldaMacAddrCmd> keldaMacAddrCmdIs(Ozo::IndirectAccessMacCmdType, Ozo::MacEntryKey const&,
+                                                       Nexo::IntfId const&, Bridging::EntryType, std::int64_t,
+                                                       std::uint32_t, std::uint64_t,
+                                                       KeldaL2::VxlanInfo) override {
+    return nullptr;
+  }
+  Qit::Ptr<KeldaL2::KeldaMacAddrCmd> keldaMacAddrCleanupCmdIs(Bridging::MacVlanPair const&,
+                                                              Nexo::IntfId const&) override {
+    return nullptr;
+  }
+  bool getKeldaPort(Nexo::IntfId const&, KeldaL2::PortType&, KeldaCentral::KeldaPortId&,
+                    KeldaCentral::KeldaLag&) const override {
+    return false;
+  }
+  void syncMacTbl(std::uint64_t, bool) override {}
+  std::uint16_t vlanSvp(Bridging::VlanId) const override { return 0; }
+  bool switchIntfNativeVlan(Nexo::IntfId const&, Bridging::VlanId*) const override { return false; }
+  void newMacEventIs(KeldaCentral::ModId, KeldaL2::MacEvent const&) override {}
+  void handleLearningEvent(KeldaL2::MacEvent const&) override {}
+  void handleAgingEvent(KeldaL2::MacEvent const&) override {}
+
+  bool makeShadow = true;
+
+ private:
+  Calls* calls_;
+};
+
+// A table manager of the VLAN translation kind, recording its module and ready calls.
+template <class If>
+class ManagerDouble : public If {
+ public:
+  ManagerDouble(std::string name, Calls* calls) : name_(std::move(name)), calls_(calls) {}
+  void handleModule(KeldaCentral::ModuleInfo const& info, bool inserted) override {
+    calls_->push_back(name_ + (inserted ? " insert " : " remove ") + info.modId().stringValue());
+  }
+  bool subIntfHwReady() const { return ready_; }
+  void subIntfHwReadyIs(bool ready) {
+    ready_ = ready;
+    calls_->push_back(name_ + " hwReady");
+  }
+
+ private:
+  std::string name_;
+  Calls* calls_;
+  bool ready_ = false;
+};
+class VlanXlateDouble : public ManagerDouble<KeldaL2::VlanXlateManagerIf> {
+  using ManagerDouble::ManagerDouble;
+  bool subIntfHwReady() const override { return ManagerDouble::subIntfHwReady(); }
+  void subIntfHwReadyIs(bool r) override { ManagerDouble::subIntfHwReadyIs(r); }
+};
+class EgrVlanXlateDouble : public ManagerDouble<KeldaL2::EgrVlanXlateManagerIf> {
+  using ManagerDouble::ManagerDouble;
+  bool subIntfHwReady() const override { return ManagerDouble::subIntfHwReady(); }
+  void subIntfHwReadyIs(bool r) override { ManagerDouble::subIntfHwReadyIs(r); }
+};
+using VtapDouble = ManagerDouble<KeldaL2::VtapManagerIf>;
+
+// What the factories were asked for, by manager.
+struct ManagerArgs {
+  std::vector<Qit::U32> vfi, svp, vlanXlate, egrVlanXlate, vtap;  // sizes (and the egress key shift)
+};
+
+struct ChipWorld {
+  // fabricOffset 4, maxSwitchChips 6 unless the test sets others; VLAN translation on the system.
+  explicit ChipWorld(KeldaCentral::KeldaModel model = 8) : model(model) {
+    setenv("BLINKLOG_DISABLE", "1", 1);
+    Qit::TraceHandle::maskIs("KeldaL2UnicastAgent", 0x3ff);
+    KeldaL2::attachedFapmaskIs(0);
+    KeldaL2::UnicastManagerFactories f;
+    f.vfi = [this](KeldaL2::UnicastAgent const&, KeldaL2::VfiManagerArgs const& a) {
+      args.vfi.push_back(a.vfiTableSize);
+      return Qit::Ptr<KeldaL2::VfiManagerIf>(new KeldaL2::VfiManagerIf());
+    };
+    f.svp = [this](KeldaL2::UnicastAgent const&, KeldaL2::SvpManagerArgs const& a) {
+      args.svp.push_back(a.svpTableSize);
+      return Qit::Ptr<KeldaL2::SvpManagerIf>(new KeldaL2::SvpManagerIf());
+    };
+    f.vlanXlate = [this](KeldaL2::UnicastAgent const&, KeldaL2::VlanXlateManagerArgs const& a) {
+      args.vlanXlate.push_back(a.tblSize);
+      return Qit::Ptr<KeldaL2::VlanXlateManagerIf>(new VlanXlateDouble("vlanXlate", &calls));
+    };
+    f.egrVlanXlate = [this](KeldaL2::UnicastAgent const&, KeldaL2::EgrVlanXlateManagerArgs const& a) {
+      args.egrVlanXlate.push_back(a.tblSize);
+      args.egrVlanXlate.push_back(a.keyShift);
+      return Qit::Ptr<KeldaL2::EgrVlanXlateManagerIf>(new EgrVlanXlateDouble("egrVlanXlate", &calls));
+    };
+    f.vtap = [this](KeldaL2::UnicastAgent const&, KeldaL2::VtapManagerArgs const& a) {
+      args.vtap.push_back(a.ivtapTableSize);
+      args.vtap.push_back(a.evtapTableSize);
+      return Qit::Ptr<KeldaL2::VtapManagerIf>(new VtapDouble("vtap", &calls));
+    };
+    KeldaL2::unicastManagerFactoriesIs(f);
+    KeldaCentral::keldaAttributes()->aggrChip()->vlanXlateSupportedIs(true);
+    auto agentPtr = host.createAgent("KeldaL2::UnicastAgent", "unicast");
+    agent = Qit::Ptr<KeldaL2::UnicastAgent>(dynamic_cast<KeldaL2::UnicastAgent*>(agentPtr.ptr()));
+    agent->maxSwitchChipsIs(6);
+    agent->fabricOffsetIs(4);
+  }
+  ~ChipWorld() {
+    agent->macAddrSmHelperIs(nullptr);
+    helper = nullptr;
+    agent->doUnicastAgentCleanup();
+    agent->cmdRingManagerIs(nullptr);
+    agent = nullptr;
+    chips.clear();
+    KeldaL2::unicastManagerFactoriesIs({});
+    KeldaL2::attachedFapmaskIs(0);
+    Qit::TraceHandle::maskIs("KeldaL2UnicastAgent", 0);
+    unsetenv("BLINKLOG_DISABLE");
+  }
+
+  // A MAC helper double on the agent, over the host's staging record.
+  HelperDouble& withHelper() {
+    timerWheel =
+        Kest::TimerWheel::TimerWheelIs(nullptr, Qit::activityManager()->clock(), 10, 655350, true, 1024);
+    helper = new HelperDouble(timerWheel, host.fcsd(), staging, &calls);
+    agent->macAddrSmHelperIs(helper);
+    return *helper;
+  }
+
+  // The module as the chip layer reports it (in the system status and the common data), with a simulated
+  // chip whose coprocessor attaches.
+  KeldaCentral::ModuleInfo module(unsigned m, bool fabric = false, KeldaCentral::KeldaModel chipModel = 0) {
+    auto const info = host.insertModule(m, chipModel ? chipModel : model, 7 + m, fabric);
+    if (!chips[m])
+      chips[m] = std::make_unique<ChipSim::Chip>(ChipSim::catalogueChipConfig(m, info.chipInfo.chipModel, 1));
+    return info;
+  }
+  SchanAccel::Coprocessor cop(unsigned m) const {
+    return SchanAccel::Coprocessor("cop" + std::to_string(m), m, SchanAccel::Fapmask(std::uint64_t(1) << m));
+  }
+  // Both insertion hooks, then the loop until idle (attachment, queued writes).
+  KeldaCentral::ModuleInfo insert(unsigned m, bool fabric = false) {
+    auto const info = module(m, fabric);
+    agent->preHandleModuleInsertion(info, cop(m));
+    agent->postHandleModuleInsertion(info, cop(m));
+    host.runUntilIdle();
+    return info;
+  }
+  void remove(unsigned m) {
+    auto const info = host.world().sysStatus()->modInfo(KeldaCentral::ModId(m));
+    agent->postHandleModuleDeletion(info, cop(m));
+    host.runUntilIdle();
+  }
+  std::vector<std::string> traces() const { return sink.messages("KeldaL2UnicastAgent"); }
+
+  KeldaCentral::KeldaModel model;
+  KeldaTest::TestHost host;
+  Qit::CapturingTraceSink sink;
+  Calls calls;
+  ManagerArgs args;
+  Qit::Ptr<KeldaL2::UnicastAgent> agent;
+  Qit::Ptr<Kest::TimerWheel> timerWheel;
+  Qit::Ptr<KeldaL2::L2xStagingConfig> staging = KeldaL2::l2xStagingConfigFactory();
+  Qit::Ptr<HelperDouble> helper;
+  std::map<unsigned, std::unique_ptr<ChipSim::Chip>> chips;
+};
+
+}  // namespace UnicastTest
