@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "KeldaCentral/KeldaChipModels.h"
 #include "chip/KeldaL2MemRegParams.h"
 #include "chipsim/Chip.h"
 #include "chipsim/CmdRingTables.h"
+#include "mac/KeldaL2Hx4MacAddrHelper.h"
 
 namespace ChipSim {
 
@@ -50,6 +52,14 @@ ChipLayout catalogueLayout(std::uint32_t chipModel) {
           m.startAddr - o.startAddr < o.entries)
         m.entries = std::min(m.entries, o.entries - (m.startAddr - o.startAddr));
     }
+  }
+  // The hit state of the models whose programmers clear it by address (one word per L2 table entry),
+  // which the catalogue does not hold.
+  auto const* row = KeldaCentral::chipModelRow(chipModel);
+  auto const l2 = KeldaL2::L2MemRegInfo::memRegParam(chipModel, KeldaL2::l2Entry);
+  if (row != nullptr && row->macProgrammer == KeldaCentral::MacProgrammerFamily::hx4 && l2) {
+    layout.memories.push_back({std::string(hitStateMemory), KeldaL2::hx4HitSaDstBlk, KeldaL2::hx4HitSaAccType,
+                               KeldaL2::hx4HitSaAddress, l2->maxEntries(), KeldaL2::hx4HitSaEntryBytes / 4u});
   }
   addCmdRingTables(layout, chipModel);
   return layout;

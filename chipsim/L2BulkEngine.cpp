@@ -26,8 +26,11 @@ L2BulkEngine::L2BulkEngine(Chip& chip, L2ModFifo* fifo)
       chip_(chip),
       fifo_(fifo),
       chipType_(KeldaCentral::getChipType(chip.chipModel())),
-      table_(chip.memory("l2Entry")) {
+      table_(chip.memory("l2Entry")),
+      wide_(chip.memory("l2EntryDwide")) {
   QIT_ASSERT(table_ != nullptr && table_->entryWords <= maxEntryWords);
+  QIT_ASSERT(wide_ == nullptr || wide_->entryWords <= maxEntryWords);
+  imageWords_ = std::max(table_->entryWords, wide_ != nullptr ? wide_->entryWords : 0u);
   QIT_ASSERT(chip_.registerDef("l2BulkControlReg") != nullptr);
   chip_.regWriteObserverIs([this](RegisterDef const& r, std::uint64_t v) { regWritten(r, v); });
 }
@@ -45,9 +48,9 @@ void L2BulkEngine::entriesPerSecondIs(double rate) {
 }
 
 std::vector<std::uint32_t> L2BulkEngine::image(char const* memory) const {
-  std::vector<std::uint32_t> words(table_->entryWords, 0);
+  std::vector<std::uint32_t> words(imageWords_, 0);
   if (MemoryRegion const* m = chip_.memory(memory)) {
-    chip_.loadEntry(*m, 0, words.data(), std::min(m->entryWords, table_->entryWords));
+    chip_.loadEntry(*m, 0, words.data(), std::min(m->entryWords, imageWords_));
   }
   return words;
 }
@@ -106,34 +109,40 @@ void L2BulkEngine::finish() {
 }
 
 void L2BulkEngine::advance(std::uint32_t slots) {
-  std::uint32_t const words = table_->entryWords;
-  std::uint32_t e[maxEntryWords] = {};
   std::uint32_t const last = position_ + std::min(slots, end_ - position_);
   for (; position_ < last; ++position_) {
-    chip_.loadEntry(*table_, position_, e, words);
-    if ((e[0] & 0x2u) == 0) continue;
-    bool match = true;
-    for (std::uint32_t w = 0; w < words && match; ++w)
-      match = (e[w] & matchMask_[w]) == (matchData_[w] & matchMask_[w]);
-    if (!match) continue;
-    ++matched_;
-    std::uint8_t op = KeldaL2::L2MOD_OP_BULK_NO_ACTION;
-    if (action_ == 1) {
-      op = KeldaL2::L2MOD_OP_BULK_DELETE;
-      std::uint32_t const zeros[maxEntryWords] = {};
-      chip_.storeEntry(*table_, position_, zeros, words);
-    } else if (action_ == 2) {
-      op = KeldaL2::L2MOD_OP_BULK_REPLACE;
-      for (std::uint32_t w = 0; w < words; ++w)
-        e[w] = (e[w] & ~replaceMask_[w]) | (replaceData_[w] & replaceMask_[w]);
-      chip_.storeEntry(*table_, position_, e, words);
-    }
-    if (fifoRecord_ && fifo_ != nullptr && L2ModFifo::recordBytes(chip_.chipModel()) != 0) {
-      fifo_->recordIs(chip_.modId(), chip_.chipModel(), op, position_, e, words);
-      ++records_;
-    }
+    // A double-wide entry takes the even slot of its pair and the one after it.
+    if (wide_ != nullptr && position_ % 2 == 0 && position_ / 2 < wide_->entries)
+      visit(*wide_, position_ / 2, position_, true);
+    visit(*table_, position_, position_, false);
   }
   if (position_ >= end_) complete();
+}
+
+void L2BulkEngine::visit(MemoryRegion const& memory, std::uint32_t index, std::uint32_t slot, bool wide) {
+  std::uint32_t const words = memory.entryWords;
+  std::uint32_t e[maxEntryWords] = {};
+  chip_.loadEntry(memory, index, e, words);
+  // Bit 1: the valid bit of the single-wide layouts and of a double-wide entry's first half.
+  if ((e[0] & 0x2u) == 0) return;
+  for (std::uint32_t w = 0; w < words; ++w)
+    if ((e[w] & matchMask_[w]) != (matchData_[w] & matchMask_[w])) return;
+  ++matched_;
+  std::uint8_t op = KeldaL2::L2MOD_OP_BULK_NO_ACTION;
+  if (action_ == 1) {
+    op = KeldaL2::L2MOD_OP_BULK_DELETE;
+    std::uint32_t const zeros[maxEntryWords] = {};
+    chip_.storeEntry(memory, index, zeros, words);
+  } else if (action_ == 2) {
+    op = KeldaL2::L2MOD_OP_BULK_REPLACE;
+    for (std::uint32_t w = 0; w < words; ++w)
+      e[w] = (e[w] & ~replaceMask_[w]) | (replaceData_[w] & replaceMask_[w]);
+    chip_.storeEntry(memory, index, e, words);
+  }
+  if (fifoRecord_ && fifo_ != nullptr && L2ModFifo::recordBytes(chip_.chipModel()) != 0) {
+    fifo_->recordIs(chip_.modId(), chip_.chipModel(), op, slot, e, words, wide);
+    ++records_;
+  }
 }
 
 void L2BulkEngine::complete() {

@@ -13,12 +13,14 @@
 //                           so it reads back with its complete bit set)
 //   end of the walk         the register reads back with complete set and start clear
 //
-// An entry matches when it is valid (bit 1, the valid bit of every single-wide layout) and
-// (entry & matchMask) == (matchData & matchMask). The register's action decides what happens to it:
-// none (reported as BULK_NO_ACTION), delete (the slot is zeroed; BULK_DELETE with the image it held) or
-// replace (entry = entry & ~replaceMask | replaceData & replaceMask; BULK_REPLACE with the new image).
-// With l2ModFifoRecord set, every entry acted on gives one record to the modification FIFO, if the
-// engine was given one.
+// An entry matches when it is valid (bit 1, the valid bit of every single-wide layout and of a double-wide
+// entry's first half) and (entry & matchMask) == (matchData & matchMask). On a chip with double-wide
+// entries ("l2EntryDwide", chip type 3), the walk meets each one at the even slot of its pair and matches
+// all its words against the images (as wide as it); its FIFO record is a wide one at that slot. The
+// register's action decides what happens to it: none (reported as BULK_NO_ACTION), delete (the slot is
+// zeroed; BULK_DELETE with the image it held) or replace (entry = entry & ~replaceMask | replaceData &
+// replaceMask; BULK_REPLACE with the new image). With l2ModFifoRecord set, every entry acted on gives one
+// record to the modification FIFO, if the engine was given one.
 //
 // A walk is not instantaneous: it advances on the loop's clock, entriesPerSecond() slots per second in
 // steps of stepSeconds, so that the programmer's polling, its time-out and its abort meet a walk under
@@ -72,6 +74,8 @@ class L2BulkEngine : private Qit::Clock::NotifieeConst {
   void regWritten(RegisterDef const& reg, std::uint64_t value);
   void start(std::uint32_t control);
   void advance(std::uint32_t slots);
+  // Matches and acts on one entry: `index` of `memory`, at table slot `slot`.
+  void visit(MemoryRegion const& memory, std::uint32_t index, std::uint32_t slot, bool wide);
   void complete();
   std::vector<std::uint32_t> image(char const* memory) const;
 
@@ -79,6 +83,8 @@ class L2BulkEngine : private Qit::Clock::NotifieeConst {
   L2ModFifo* fifo_;
   std::uint32_t chipType_;
   MemoryRegion const* table_;
+  MemoryRegion const* wide_;  // "l2EntryDwide", on chips with double-wide entries
+  std::uint32_t imageWords_;  // the images' width: the widest entry
   std::vector<std::uint32_t> matchData_, matchMask_, replaceData_, replaceMask_;
   std::uint32_t control_ = 0;
   std::uint8_t action_ = 0;

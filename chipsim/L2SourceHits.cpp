@@ -6,6 +6,7 @@
 #include "Qit/Assert.h"
 #include "chip/KeldaL2L2Entry.h"
 #include "chip/KeldaL2MemRegParams.h"
+#include "chipsim/CatalogueLayout.h"
 
 namespace ChipSim {
 
@@ -17,10 +18,18 @@ constexpr std::uint32_t entriesPerWord = 4;
 }  // namespace
 
 L2SourceHits::L2SourceHits(Chip& chip)
-    : chip_(chip), chipType_(KeldaCentral::getChipType(chip.chipModel())), table_(chip.memory("l2Entry")) {
+    : chip_(chip),
+      chipType_(KeldaCentral::getChipType(chip.chipModel())),
+      table_(chip.memory("l2Entry")),
+      wide_(chip.memory("l2EntryDwide")),
+      hitState_(chip.memory(hitStateMemory)) {
   QIT_ASSERT(table_ != nullptr && table_->entryWords <= maxEntryWords);
+  QIT_ASSERT(wide_ == nullptr || wide_->entryWords <= maxEntryWords);
   if (auto p = KeldaL2::L2MemRegInfo::memRegParam(chip.chipModel(), KeldaL2::l2Entry)) {
     variant_ = static_cast<std::uint8_t>(p->version());
+  }
+  if (auto p = KeldaL2::L2MemRegInfo::memRegParam(chip.chipModel(), KeldaL2::l2EntryDwide)) {
+    wideVariant_ = static_cast<std::uint8_t>(p->version());
   }
   for (char const* name : {"l2HitSaOnly", "l2HitSaOnlyX", "l2HitSaOnlyY"}) {
     if (MemoryRegion const* m = chip.memory(name)) hitSa_.push_back(m);
@@ -30,17 +39,51 @@ L2SourceHits::L2SourceHits(Chip& chip)
 
 L2SourceHits::~L2SourceHits() { chip_.writeObserverIs(nullptr); }
 
-bool L2SourceHits::sourceSeenIs(std::uint32_t slot) {
-  if (slot >= table_->entries) return false;
+bool L2SourceHits::hitBits(MemoryRegion const& memory, std::uint32_t index, std::uint8_t variant, bool hitsa,
+                           bool localSa, bool set) {
+  std::uint32_t w[maxEntryWords] = {};
+  chip_.loadEntry(memory, index, w, memory.entryWords);
+  if ((w[0] & 0x2u) == 0) return false;
+  KeldaL2::L2Entry e(chipType_, reinterpret_cast<std::uint8_t*>(w),
+                     static_cast<std::uint16_t>(4 * memory.entryWords), true, variant);
+  bool changed = false;
+  if (hitsa && e.hitsa() != (set ? 1 : 0)) {
+    e.hitsaIs(set ? 1 : 0);
+    changed = true;
+  }
+  if (localSa && e.localSa() != (set ? 1 : 0)) {
+    e.localSaIs(set ? 1 : 0);
+    changed = true;
+  }
+  if (changed) chip_.storeEntry(memory, index, w, memory.entryWords);
+  return changed;
+}
+
+bool L2SourceHits::validAt(std::uint32_t slot, bool* wide) const {
   std::uint32_t w[maxEntryWords] = {};
   chip_.loadEntry(*table_, slot, w, table_->entryWords);
-  if ((w[0] & 0x2u) == 0) return false;
+  *wide = false;
+  if ((w[0] & 0x2u) != 0) return true;
+  if (wide_ == nullptr || slot % 2 != 0 || slot / 2 >= wide_->entries) return false;
+  chip_.loadEntry(*wide_, slot / 2, w, wide_->entryWords);
+  *wide = true;
+  return (w[0] & 0x2u) != 0;
+}
+
+bool L2SourceHits::sourceSeenIs(std::uint32_t slot) {
+  bool wide = false;
+  if (slot >= table_->entries || !validAt(slot, &wide)) return false;
   writing_ = true;
-  KeldaL2::L2Entry e(chipType_, reinterpret_cast<std::uint8_t*>(w),
-                     static_cast<std::uint16_t>(4 * table_->entryWords), true, variant_);
-  e.hitsaIs(1);
-  e.localSaIs(1);
-  chip_.storeEntry(*table_, slot, w, table_->entryWords);
+  if (wide)
+    hitBits(*wide_, slot / 2, wideVariant_, true, true, true);
+  else
+    hitBits(*table_, slot, variant_, true, true, true);
+  if (hitState_ != nullptr && slot < hitState_->entries) {
+    std::uint32_t h = 0;
+    chip_.loadEntry(*hitState_, slot, &h, 1);
+    h |= hitStateSa | hitStateLocalSa;
+    chip_.storeEntry(*hitState_, slot, &h, 1);
+  }
   std::uint32_t const word = slot / entriesPerWord;
   std::uint32_t const bits = (1u << (slot % entriesPerWord)) | (1u << (4 + slot % entriesPerWord));
   for (MemoryRegion const* m : hitSa_) {
@@ -55,30 +98,29 @@ bool L2SourceHits::sourceSeenIs(std::uint32_t slot) {
 }
 
 void L2SourceHits::written(MemoryRegion const& region, std::uint32_t index) {
-  if (writing_ || std::find(hitSa_.begin(), hitSa_.end(), &region) == hitSa_.end()) return;
+  if (writing_) return;
+  if (&region == hitState_) {
+    // One word per slot: the single-wide entry there, or the double-wide entry whose pair starts there.
+    std::uint32_t h = 0;
+    chip_.loadEntry(region, index, &h, 1);
+    bool const sa = (h & hitStateSa) == 0, local = (h & hitStateLocalSa) == 0;
+    if (index >= table_->entries || (!sa && !local)) return;
+    writing_ = true;
+    bool wide = false;
+    if (validAt(index, &wide) && (wide ? hitBits(*wide_, index / 2, wideVariant_, sa, local, false)
+                                       : hitBits(*table_, index, variant_, sa, local, false)))
+      ++cleared_;
+    writing_ = false;
+    return;
+  }
+  if (std::find(hitSa_.begin(), hitSa_.end(), &region) == hitSa_.end()) return;
   std::uint32_t h = 0;
   chip_.loadEntry(region, index, &h, 1);
   writing_ = true;
   for (std::uint32_t j = 0; j < entriesPerWord; ++j) {
     std::uint32_t const slot = index * entriesPerWord + j;
     if (slot >= table_->entries) break;
-    std::uint32_t w[maxEntryWords] = {};
-    chip_.loadEntry(*table_, slot, w, table_->entryWords);
-    if ((w[0] & 0x2u) == 0) continue;
-    KeldaL2::L2Entry e(chipType_, reinterpret_cast<std::uint8_t*>(w),
-                       static_cast<std::uint16_t>(4 * table_->entryWords), true, variant_);
-    bool changed = false;
-    if ((h >> j & 1u) == 0 && e.hitsa() != 0) {
-      e.hitsaIs(0);
-      changed = true;
-    }
-    if ((h >> (4 + j) & 1u) == 0 && e.localSa() != 0) {
-      e.localSaIs(0);
-      changed = true;
-    }
-    if (!changed) continue;
-    chip_.storeEntry(*table_, slot, w, table_->entryWords);
-    ++cleared_;
+    if (hitBits(*table_, slot, variant_, (h >> j & 1u) == 0, (h >> (4 + j) & 1u) == 0, false)) ++cleared_;
   }
   writing_ = false;
 }

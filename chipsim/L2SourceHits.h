@@ -9,7 +9,10 @@
 // frame from the entry's MAC address arriving on this module would: it sets the entry's hitsa and
 // localSa and the matching bits of its source-hit word.
 //
-// Chips without a source-hit table (chip type 3) are not covered: their entries' bits are left as they are.
+// Chip type 3 has no source-hit table; its programmers clear the hit state memory (hitStateMemory, one
+// word per table slot) instead. A write of that word clears, in the valid entry at its slot (a single-wide
+// entry, or the double-wide entry whose pair starts there), hitsa where bit 0 (hitStateSa) is clear and
+// localSa where bit 1 (hitStateLocalSa) is clear; sourceSeenIs sets both bits and both of the entry's.
 //
 // Installed on one chip (its memory-write observer), which it borrows and must outlive it.
 #pragma once
@@ -23,24 +26,36 @@ namespace ChipSim {
 
 class L2SourceHits {
  public:
+  // The bits of a hit state word (chip type 3).
+  static constexpr std::uint32_t hitStateSa = 1u << 0;
+  static constexpr std::uint32_t hitStateLocalSa = 1u << 1;
+
   explicit L2SourceHits(Chip& chip);
   ~L2SourceHits();
   L2SourceHits(L2SourceHits const&) = delete;
   L2SourceHits& operator=(L2SourceHits const&) = delete;
 
-  // The entry at `slot` of "l2Entry" had its source seen on this module; false when the slot holds no
-  // valid entry.
+  // The entry at `slot` of "l2Entry" (or the double-wide entry whose pair starts at `slot`) had its
+  // source seen on this module; false when the slot holds no valid entry.
   bool sourceSeenIs(std::uint32_t slot);
   // Entries whose hitsa or localSa bits a source-hit write cleared.
   std::uint64_t cleared() const { return cleared_; }
 
  private:
   void written(MemoryRegion const& region, std::uint32_t index);
+  // Whether a valid entry sits at `slot`, and whether it is a double-wide one.
+  bool validAt(std::uint32_t slot, bool* wide) const;
+  // Sets (or clears) the chosen hit bits of a valid entry; whether anything changed.
+  bool hitBits(MemoryRegion const& memory, std::uint32_t index, std::uint8_t variant, bool hitsa,
+               bool localSa, bool set);
 
   Chip& chip_;
   std::uint32_t chipType_;
   std::uint8_t variant_ = 0;
+  std::uint8_t wideVariant_ = 0;
   MemoryRegion const* table_;
+  MemoryRegion const* wide_;                // "l2EntryDwide", where the chip has double-wide entries
+  MemoryRegion const* hitState_;            // the hit state memory, where the chip has one
   std::vector<MemoryRegion const*> hitSa_;  // the table and its copies this chip has
   bool writing_ = false;                    // sourceSeenIs is writing: its own writes clear nothing
   std::uint64_t cleared_ = 0;

@@ -12,6 +12,7 @@
 #include "chipsim/Chip.h"
 #include "chipsim/L2BulkEngine.h"
 #include "chipsim/L2ModFifo.h"
+#include "chipsim/L2SourceHits.h"
 #include "chipsim/SchanHeader.h"
 #include "chipsim/helpers/TestDma.h"
 
@@ -163,6 +164,106 @@ TEST_F(BulkEngineWalkSizeTest, WalkCoversNumEntries) {
   EXPECT_FALSE(engine.walking());
   EXPECT_EQ(chip.entry("l2Entry", 99)[0], 0u);
   EXPECT_NE(chip.entry("l2Entry", 100)[0], 0u);
+}
+
+// Chip type 3: double-wide entries ("l2EntryDwide") are walked too, at the even slot of their pair, against
+// the images' full width; the source hits live in the hit state memory, one word per slot.
+class DoubleWideTest : public BulkEngineTest {
+ protected:
+  DoubleWideTest() : BulkEngineTest(7) {}
+  std::vector<std::uint32_t> image(bool wide, std::uint8_t keyType, std::uint64_t mac) {
+    std::vector<std::uint32_t> w(wide ? 7 : 4, 0);
+    KeldaL2::L2Entry e(3, reinterpret_cast<std::uint8_t*>(w.data()), static_cast<std::uint16_t>(4 * w.size()),
+                       false, wide ? 3 : 2);
+    if (wide) {
+      e.valid0Is(1);
+      e.valid1Is(1);
+      e.keyType0Is(keyType);
+      e.keyType1Is(keyType);
+    } else {
+      e.validIs(1);
+      e.keyTypeIs(keyType);
+    }
+    e.macAddrIs(Nexo::EthAddr::fromU64(0x001c73000000ull + mac));
+    return w;
+  }
+  // Match valid entries of a key type (any key type when keyType is 0xff), and start with `control`.
+  void walk(std::uint8_t keyType, std::uint32_t control) {
+    std::vector<std::uint32_t> data(7, 0), mask(7, 0);
+    KeldaL2::L2Entry d(3, reinterpret_cast<std::uint8_t*>(data.data()), 28, false, 2);
+    KeldaL2::L2Entry m(3, reinterpret_cast<std::uint8_t*>(mask.data()), 28, false, 2);
+    d.validIs(1);
+    m.validIs(1);
+    if (keyType != 0xff) {
+      d.keyTypeIs(keyType);
+      m.keyTypeIs(0xf);
+    }
+    chip.entryIs("l2BulkMatchData", 0, data);
+    chip.entryIs("l2BulkMatchMask", 0, mask);
+    fifo.pendingDel(5);
+    writeReg("l2BulkControlReg", control | chip.memory("l2Entry")->entries << 7);  // numEntries: every slot
+    engine.finish();
+  }
+  // The pending records: slot, operation and width.
+  std::vector<std::tuple<std::uint32_t, unsigned, unsigned>> records() {
+    std::vector<std::tuple<std::uint32_t, unsigned, unsigned>> out;
+    auto bytes = fifo.pendingRecords(5);
+    for (std::size_t i = 0; i + 40 <= bytes.size(); i += 40) {
+      KeldaL2::L2ModFifoEntry v(3, bytes.data() + i, 40, true, 0);
+      out.emplace_back(v.entryAdr(), v.operation(), v.entryWidth());
+    }
+    return out;
+  }
+};
+
+TEST_F(DoubleWideTest, WalkMeetsDoubleWideEntriesAtTheirPairsEvenSlot) {
+  chip.entryIs("l2Entry", 10, image(false, 0, 10));
+  chip.entryIs("l2EntryDwide", 6, image(true, 1, 12));  // slots 12 and 13
+  chip.entryIs("l2EntryDwide", 7, image(true, 1, 14));
+  std::uint32_t const lastPair = chip.memory("l2EntryDwide")->entries - 1;
+  chip.entryIs("l2EntryDwide", lastPair, image(true, 1, 99));
+  walk(0xff, 0x9);  // report everything valid
+  using R = std::tuple<std::uint32_t, unsigned, unsigned>;
+  unsigned const none = KeldaL2::L2MOD_OP_BULK_NO_ACTION, del = KeldaL2::L2MOD_OP_BULK_DELETE;
+  EXPECT_EQ(records(),
+            (std::vector<R>{{10, none, 0}, {12, none, 1}, {14, none, 1}, {2 * lastPair, none, 1}}));
+  // The wide record carries the whole entry.
+  auto bytes = fifo.pendingRecords(5);
+  KeldaL2::L2ModFifoEntry v(3, bytes.data() + 40, 40, true, 0);
+  auto const img = v.l2Entry();
+  EXPECT_EQ(std::vector<std::uint32_t>(img.words, img.words + 7), image(true, 1, 12));
+
+  walk(1, 0xb);  // delete key type 1: the double-wide entries only
+  EXPECT_EQ(records(), (std::vector<R>{{12, del, 1}, {14, del, 1}, {2 * lastPair, del, 1}}));
+  EXPECT_EQ(chip.entry("l2EntryDwide", 6), std::vector<std::uint32_t>(7, 0));
+  EXPECT_EQ(chip.entry("l2Entry", 10), image(false, 0, 10));
+}
+
+TEST_F(DoubleWideTest, HitStateWordsSetAndClearTheEntrysHitBits) {
+  ChipSim::L2SourceHits hits(chip);
+  ChipSim::MemoryRegion const* state = chip.memory(ChipSim::hitStateMemory);
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(state->entries, chip.memory("l2Entry")->entries);
+  chip.entryIs("l2Entry", 3, image(false, 0, 3));
+  chip.entryIs("l2EntryDwide", 2, image(true, 1, 4));  // slot 4
+  auto bits = [&](bool wide, std::uint32_t index) {
+    auto w = chip.entry(wide ? "l2EntryDwide" : "l2Entry", index);
+    KeldaL2::L2Entry e(3, reinterpret_cast<std::uint8_t*>(w.data()), static_cast<std::uint16_t>(4 * w.size()),
+                       true, wide ? 3 : 2);
+    return std::make_pair(int(e.hitsa()), int(e.localSa()));
+  };
+  EXPECT_TRUE(hits.sourceSeenIs(3));
+  EXPECT_TRUE(hits.sourceSeenIs(4));
+  EXPECT_FALSE(hits.sourceSeenIs(5));  // the pair's second slot holds no entry of its own
+  EXPECT_EQ(bits(false, 3), std::make_pair(1, 1));
+  EXPECT_EQ(bits(true, 2), std::make_pair(1, 1));
+  EXPECT_EQ(chip.entry(ChipSim::hitStateMemory, 4)[0], 3u);
+  // A write that keeps the local bit clears the source hit only; a zero word clears both.
+  chip.entryIs(ChipSim::hitStateMemory, 3, {ChipSim::L2SourceHits::hitStateLocalSa});
+  EXPECT_EQ(bits(false, 3), std::make_pair(0, 1));
+  chip.entryIs(ChipSim::hitStateMemory, 4, {0});
+  EXPECT_EQ(bits(true, 2), std::make_pair(0, 0));
+  EXPECT_EQ(hits.cleared(), 2u);
 }
 
 // The bulk images of chip types 1 to 3 are the bulk memory's four entries: a write past its last entry

@@ -226,4 +226,49 @@ TEST_F(BulkEngineRoadTest, AgingPassAgesOnlyIdleEntriesAndClearsTheHitBits) {
   EXPECT_EQ(entry(11), std::make_tuple(1, 0, 0));
 }
 
+// Chip type 3: the new-entry read reports an unconfirmed double-wide entry as a wide record at its pair's
+// slot, and the aging pass's hit state clearing (one word per slot, no source-hit table) clears what a
+// seen entry's source set.
+TEST_F(BulkEngineRoadTest, ChipType3ReportsDoubleWideEntriesAndAgesThroughItsHitState) {
+  helper.shadow->macTblSize_ = 98304;
+  Module& m = insert(7, 7, false, false);
+  put(m, {10, 7, 7});  // ports of this module
+  put(m, {11, 7, 7});
+  std::vector<std::uint32_t> w(m.chip.memory("l2EntryDwide")->entryWords, 0);
+  auto e = viewOf(w, m, true);
+  e.valid0Is(1);
+  e.valid1Is(1);
+  e.keyType0Is(1);
+  e.keyType1Is(1);
+  e.staticBit0Is(1);
+  e.staticBit1Is(1);
+  e.vlanIdIs(20);
+  e.macAddrIs(mac(16));
+  m.chip.entryIs("l2EntryDwide", 8, w);  // slots 16 and 17, never confirmed
+  m.programmer->hwInit();
+  completeInitialRead(m);
+  EXPECT_EQ(records(m), (std::map<std::uint32_t, unsigned>{{16, KeldaL2::L2MOD_OP_BULK_NO_ACTION}}));
+  auto bytes = fifo.pendingRecords(7);
+  ASSERT_EQ(bytes.size(), 40u);
+  EXPECT_EQ(KeldaL2::L2ModFifoEntry(3, bytes.data(), 40, true, 0).entryWidth(), 1);
+
+  fifo.pendingDel(7);
+  ASSERT_TRUE(m.sourceHits->sourceSeenIs(11));
+  auto flags = [&](std::uint32_t slot) {
+    auto words = m.chip.entry("l2Entry", slot);
+    auto v = viewOf(words, m);
+    return std::tuple<int, int, int>(v.stale(), v.localSa(), v.hitsa());
+  };
+  EXPECT_EQ(flags(11), std::make_tuple(0, 1, 1));
+  m.programmer->markAndSweepMacEntries();
+  run(1.0);
+  EXPECT_EQ(m.programmer->cmdQueueSize(), 0u);
+  EXPECT_EQ(records(m), (std::map<std::uint32_t, unsigned>{{10, KeldaL2::L2MOD_OP_BULK_REPLACE}}));
+  EXPECT_EQ(flags(10), std::make_tuple(1, 0, 0));
+  EXPECT_EQ(flags(11), std::make_tuple(0, 0, 0));  // kept, its hit bits cleared by the hit state writes
+  EXPECT_EQ(m.sourceHits->cleared(), 1u);
+  EXPECT_EQ(m.chip.entry("l2EntryDwide", 8), w);  // the static double-wide entry is left alone
+  EXPECT_EQ(helper.failed, 0u);
+}
+
 }  // namespace
