@@ -34,12 +34,14 @@ void CmdRingStatusSmBase::cmdRingStatusIs(Qit::Ptr<SchanAccel::CmdRingStatus> co
 void CmdRingStatusSmBase::onCmdBatchDone(Qit::Ptr<SchanAccel::SchanCmds> const& batch) {
   Qit::Ptr<CmdRingStatusSmBase> self(this);
   HwTableBase::batchDoneIs(*batch);
-  if (auto* own = dynamic_cast<SchanCmds*>(batch.ptr())) {
-    own->cmdRingStatusResponse(self);
+  if (batch->chipLibraryBatch()) {
+    static_cast<SchanCmds*>(batch.ptr())->cmdRingStatusResponse(self);
   } else {
     cmdRingStatusResponse(batch);
   }
 }
+
+SchanCmds::SchanCmds() : SchanAccel::SchanCmds(true) {}
 
 void SchanCmds::cmdRingStatusResponse(Qit::Ptr<CmdRingStatusSmBase> const& sm) {
   QIT_ASSERT(sm);

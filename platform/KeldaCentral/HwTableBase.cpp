@@ -157,11 +157,15 @@ std::uint32_t HwTableBase::downloadingBulk() const {
 }
 
 void HwTableBase::batchDoneIs(SchanAccel::SchanCmds const& batch) {
+  // Most batches write no shadow table (the MAC commands' among them): one load per command tells, and
+  // nothing is type-tested or allocated for them (an empty set allocates nothing).
   std::set<std::pair<HwTableBase*, std::uint32_t>> bulkDone;
   for (SchanAccel::SchanCmd* c = batch.cmdHead(); c != nullptr; c = c->nextCmd()) {
+    SchanAccel::HwTableBase* const named = c->table().ptr();
+    if (named == nullptr) continue;
     auto* cmd = dynamic_cast<SchanCmd*>(c);
     if (cmd == nullptr) continue;
-    auto* table = dynamic_cast<HwTableBase*>(cmd->table().ptr());
+    auto* table = dynamic_cast<HwTableBase*>(named);
     if (table == nullptr) continue;
     SchanCmd::TableWrite const w = cmd->tableWrite();
     SchanAccel::Fapmask const mask = cmd->fapmask();

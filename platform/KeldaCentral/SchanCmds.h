@@ -34,7 +34,7 @@ class SchanCmds : public SchanAccel::SchanCmds {
   bool reportWaiting() const { return static_cast<bool>(waitingSm_); }
 
  protected:
-  SchanCmds() = default;
+  SchanCmds();
 
  private:
   void childReported();

@@ -30,11 +30,15 @@ class SchanCmds : public Qit::PtrInterface {
   std::uint32_t cmdCount() const { return count_; }
   // Ring words the batch occupies: the requests and answers of its commands.
   virtual std::uint32_t sizeInCmdRing() const;
+  // A batch of the central chip library (KeldaCentral::SchanCmds), which reports its own completion: the
+  // status machine tells so for every finished batch without a type test.
+  bool chipLibraryBatch() const { return chipLibraryBatch_; }
 
  protected:
-  SchanCmds() = default;
+  explicit SchanCmds(bool chipLibraryBatch = false) : chipLibraryBatch_(chipLibraryBatch) {}
 
  private:
+  bool const chipLibraryBatch_;
   Qit::Ptr<SchanCmd> head_;
   SchanCmd* tail_ = nullptr;
   std::uint32_t count_ = 0;
