@@ -60,6 +60,22 @@ class FeatureAgentCommonSmData : public Ozo::OzoCommonSmData {
 
   explicit FeatureAgentCommonSmData(Qit::Name const& name) : Ozo::OzoCommonSmData(name) {}
   QIT_TYPE_RECORD()
+
+  // The member ports of a port-channel interface: its trunk's list when it has a trunk id; for a software
+  // LAG (trunk -1) the chip ports of the interfaces `portToLag` files under it, in that collection's order
+  // (members without a chip port are left out). Empty for an interface that is no port-channel here.
+  KeldaPortList keldaLagToPortId(Nexo::IntfId const& lagIntf) const {
+    KeldaLag const lag = keldaIntfToLag(lagIntf);
+    if (!lag.isNull()) return keldaLagToPortId(lag);
+    KeldaPortList members;
+    if (lagIntf == Nexo::IntfId()) return members;
+    for (auto it = portToLagIteratorConst(); it; ++it) {
+      if (it.value() != lagIntf) continue;
+      KeldaPortId const port = keldaIntfToPortId(it.key());
+      if (!port.isNull()) members.port.push_back(port);
+    }
+    return members;
+  }
 };
 
 }  // namespace KeldaCentral

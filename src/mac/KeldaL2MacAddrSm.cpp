@@ -22,6 +22,9 @@ MacAddrSm::MacAddrSm(Qit::Name const& name, Qit::Ptr<Kest::TimerWheel> const& ti
       bridgingConfig_(bridgingConfig) {}
 
 MacAddrSm::~MacAddrSm() {
+  if (deferredAddTimer_) deferredAddTimer_->ownerIs(nullptr);
+  deferredAddTimer_ = nullptr;
+  deferredAdds_.clear();
   // The programmers reach this object's operations through the helper's adapter: they stop and go while
   // this object is still whole.
   for (auto it = macProgrammerIteratorConst(); it; ++it) it.value()->cleanup();

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "KeldaCentral/ModuleInfo.h"
 #include "KeldaCentral/SystemStatus.h"
@@ -29,6 +30,8 @@
 #include "SchanAccel/Coprocessor.h"
 #include "mac/KeldaL2MacAddrSmHelper.h"
 #include "mac/KeldaL2MacBridgingType.h"
+#include "mac/KeldaL2VlanStatusIf.h"
+#include "mac/KeldaL2VxlanL3StatusIf.h"
 #include "types/KeldaL2MacEntry.h"
 
 namespace KeldaL2 {
@@ -44,12 +47,14 @@ Bridging::EntryType getMacBridgingType(MacEntry const& entry);
 
 class MacAddrSm : public KeldaL2MacAddrSmHelper {
  public:
-  // The port value of an unresolved port: no module, port 1023.
-  static constexpr std::uint16_t noModule = 64;
-  static constexpr std::uint16_t noPort = 1023;
+  // The answer of `addHost` when an input is not ready yet (the forwarding library tries again).
+  static constexpr std::uint32_t tableAddNotReady = 4;
 
-#define KELDAL2_MAC_ADDR_SM_ATTRS(A)                                   \
-  A(OPERATION, handleModuleDeletion, HandleModuleDeletion, ::Qit::U64) \
+#define KELDAL2_MAC_ADDR_SM_ATTRS(A)                                                       \
+  A(SCALAR, vlanStatusDir, VlanStatusDir, ::Qit::Ptr<::KeldaL2::VlanStatusIf const>)       \
+  A(SCALAR, vxlanL3Status, VxlanL3Status, ::Qit::Ptr<::KeldaL2::VxlanL3StatusIf const>)    \
+  A(OPERATION, doRemoveHost, DoRemoveHost, ::Bridging::MacVlanPair, ::Bridging::EntryType) \
+  A(OPERATION, handleModuleDeletion, HandleModuleDeletion, ::Qit::U64)                     \
   A(OPERATION, intfExist, IntfExist, ::Nexo::IntfId)
   QIT_DECLARE(MacAddrSm, KeldaL2MacAddrSmHelper, "KeldaL2::MacAddrSm", KELDAL2_MAC_ADDR_SM_ATTRS)
 #undef KELDAL2_MAC_ADDR_SM_ATTRS
@@ -100,6 +105,9 @@ class MacAddrSm : public KeldaL2MacAddrSmHelper {
   void handleLearningEvent(MacEvent const& event) override;
   // An event the FIFO filter accepted: queued on the batcher.
   void newMacEventIs(KeldaCentral::ModId unit, MacEvent const& event) override;
+  // Learned adds waiting for the delete of the address's other key type on the same queue key.
+  std::size_t deferredAdds() const { return deferredAdds_.size(); }
+  void handleDeferredAdds();
 
   // ---- VXLAN and bridging questions ----
   std::uint16_t vlanSvp(Bridging::VlanId vlan) const override;
@@ -127,8 +135,36 @@ class MacAddrSm : public KeldaL2MacAddrSmHelper {
                          Qit::Ptr<McastMacAddrStatus const> const& vfiMcastMacAddrStatus) override;
 
  private:
+  // How often a deferred add looks whether its delete has left the queue.
+  static constexpr double deferredAddPoll = 0.01;
+  struct DeferredAdd {
+    Qit::Ptr<Ozo::IndirectAccessMacCmd> del;
+    Bridging::MacVlanPair host;
+    Nexo::IntfId intf;
+    std::uint16_t tunnelId;
+    Bridging::EntryType entryType;
+  };
+  class QitDeferredAddTimer;
+  void deferAdd(Qit::Ptr<Ozo::IndirectAccessMacCmd> const& del, Bridging::MacVlanPair const& host,
+                Nexo::IntfId const& intf, std::uint16_t tunnelId, Bridging::EntryType entryType);
+
   Qit::Ptr<KeldaCentral::KeldaMiscConfig> miscConfig_;
   Qit::Ptr<Bridging::Config const> bridgingConfig_;
+  std::vector<DeferredAdd> deferredAdds_;
+  Qit::Ptr<QitDeferredAddTimer> deferredAddTimer_;
+};
+
+class MacAddrSm::QitDeferredAddTimer : public Kest::TimerWheel::NotifieeConst {
+ public:
+  QitDeferredAddTimer(Qit::Ptr<Kest::TimerWheel const> const& wheel, MacAddrSm* owner)
+      : NotifieeConst(wheel, owner), owner_(owner) {}
+  void onTime() override {
+    if (owner_ != nullptr) owner_->handleDeferredAdds();
+  }
+  void ownerIs(MacAddrSm* o) { owner_ = o; }
+
+ private:
+  MacAddrSm* owner_;
 };
 
 // Makes the state machine (the top agent's "macHelper").

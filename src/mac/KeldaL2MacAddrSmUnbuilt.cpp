@@ -30,48 +30,4 @@ void MacAddrSm::reconcileMacTable(Qit::Ptr<Bridging::Config const> const&, Qit::
   unbuilt("reconcileMacTable");
 }
 
-// Mine (interface resolution, commands, hosts, learning), until their bodies land.
-bool MacAddrSm::intfExist(Nexo::IntfId const&) const {
-  unbuilt("intfExist");
-  return false;
-}
-bool MacAddrSm::getKeldaPort(Nexo::IntfId const&, PortType&, KeldaCentral::KeldaPortId&,
-                             KeldaCentral::KeldaLag&) const {
-  unbuilt("getKeldaPort");
-  return false;
-}
-Qit::Ptr<KeldaMacAddrCmd> MacAddrSm::keldaMacAddrCmdIs(Ozo::IndirectAccessMacCmdType, Ozo::MacEntryKey const&,
-                                                       Nexo::IntfId const&, Bridging::EntryType, std::int64_t,
-                                                       std::uint32_t, std::uint64_t, VxlanInfo) {
-  unbuilt("keldaMacAddrCmdIs");
-  return nullptr;
-}
-Qit::Ptr<KeldaMacAddrCmd> MacAddrSm::keldaMacAddrCleanupCmdIs(Bridging::MacVlanPair const&,
-                                                              Nexo::IntfId const&) {
-  unbuilt("keldaMacAddrCleanupCmdIs");
-  return nullptr;
-}
-std::uint8_t MacAddrSm::hwTypeForMacEntry(VxlanInfo const&, Nexo::EthAddr const&, Nexo::IntfId const&) const {
-  unbuilt("hwTypeForMacEntry");
-  return 0;
-}
-OzoTypes::TableAddStatus MacAddrSm::addHost(Bridging::MacVlanPair const&, Nexo::IntfId const&, std::uint16_t,
-                                            bool, Bridging::EntryType) {
-  unbuilt("addHost");
-  return OzoTypes::TableAddStatus::tableAddSuccess;
-}
-void MacAddrSm::removeHost(Bridging::MacVlanPair const&, Bridging::EntryType) { unbuilt("removeHost"); }
-void MacAddrSm::doRemoveHost(Bridging::MacVlanPair const&, Bridging::EntryType) { unbuilt("doRemoveHost"); }
-void MacAddrSm::handleLearningEvent(MacEvent const&) { unbuilt("handleLearningEvent"); }
-void MacAddrSm::newMacEventIs(KeldaCentral::ModId, MacEvent const&) { unbuilt("newMacEventIs"); }
-std::uint16_t MacAddrSm::vlanSvp(Bridging::VlanId) const {
-  unbuilt("vlanSvp");
-  return 0xffff;
-}
-bool MacAddrSm::switchIntfNativeVlan(Nexo::IntfId const&, Bridging::VlanId*) const {
-  unbuilt("switchIntfNativeVlan");
-  return false;
-}
-Bridging::EntryType getMacBridgingType(MacEntry const&) { return Bridging::learnedDynamicMac; }
-
 }  // namespace KeldaL2

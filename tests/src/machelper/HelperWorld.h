@@ -121,6 +121,9 @@ class VxlanL3ConfigDouble : public KeldaL2::VxlanL3ConfigIf {
  public:
   std::set<std::uint16_t> mapped;
   bool vlanMapping(Bridging::VlanId vlan) const override { return mapped.count(vlan.value()) != 0; }
+  std::uint16_t mappingVfi(Bridging::VlanId vlan) const override {
+    return vlanMapping(vlan) ? static_cast<std::uint16_t>(vlan.value() + 4000) : 0;
+  }
 };
 
 class HelperWorld : public ::testing::Test {

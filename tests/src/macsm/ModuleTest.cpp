@@ -96,3 +96,61 @@ TEST_F(MacSmModuleTest, RemovalDropsProgrammerResetsCountersAndReportsUninitiali
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MacSmModuleTest, RemovalRemovesWhatOnlyTheRemovedModuleLearned) {
+  insert(3, 2);
+  insert(5, 2);
+  struct Case {
+    char const* what;
+    std::uint64_t mac;
+    std::uint8_t modId;
+    bool trunk;
+    std::uint64_t learningBitmap;
+    std::uint8_t keyType;
+    Bridging::EntryType type;
+    bool valid;
+    bool removed;
+  };
+  Case const cases[] = {
+      {"learned on a port of the removed module", 1, 5, false, bit(5), 0, Bridging::learnedDynamicMac, true,
+       true},
+      {"learned on a port of another module", 2, 3, false, bit(3), 0, Bridging::learnedDynamicMac, true,
+       false},
+      {"configured", 3, 5, false, 0, 0, Bridging::configuredStaticMac, true, false},
+      {"LAG entry still learned elsewhere", 4, 5, true, bit(3) | bit(5), 0, Bridging::learnedDynamicMac, true,
+       false},
+      {"LAG entry learned only there", 5, 5, true, bit(5), 0, Bridging::learnedDynamicMac, true, true},
+      {"VXLAN entry left without a learning module", 6, 3, false, bit(5), 3, Bridging::learnedRemoteMac, true,
+       true},
+      {"multicast MAC of the removed module", 0x010000000007ull - 0x001c73000000ull, 5, false, bit(5), 0,
+       Bridging::learnedDynamicMac, true, false},
+      {"invalid", 8, 5, false, bit(5), 0, Bridging::learnedDynamicMac, false, false},
+  };
+  for (Case const& c : cases) {
+    KeldaL2::MacEntry e(key(c.mac));
+    e.validIs(c.valid ? 1 : 0);
+    e.modIdIs(c.modId);
+    e.trunkPortIs(c.trunk ? 1 : 0);
+    e.learningBitmapIs(c.learningBitmap);
+    e.bitmapIs(bit(3) | bit(5));
+    e.keyTypeIs(c.keyType);
+    e.entryTypeIs(c.type);
+    e.staticEntryIs(Bridging::isEntryTypeConfigured(c.type) ? 1 : 0);
+    record->macEntryIs(e);
+  }
+  remove(5);
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeldaL2::MacEntry const e = record->macEntry(key(c.mac));
+    EXPECT_EQ(e.markedForDeletion() != 0, c.removed);
+    EXPECT_EQ(e.bitmap(), c.valid ? bit(3) : bit(3) | bit(5));
+    EXPECT_EQ(e.learningBitmap() & bit(5), c.valid ? 0u : c.learningBitmap & bit(5));
+  }
+  // The VXLAN entry goes as a remote entry: its delete is of the remote hardware type.
+  EXPECT_TRUE(sm->macQueueMgr()->pendingAddrOp(
+      Ozo::MacEntryKey(key(6).macAddr(), key(6).vlanId(), Ozo::macHwKeyVfi())));
+}
+
+}  // namespace

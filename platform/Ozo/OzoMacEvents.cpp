@@ -1,0 +1,20 @@
+#include "Ozo/OzoMacEvents.h"
+
+#include <utility>
+
+namespace OzoHelper {
+
+namespace {
+MacEventListener& listener() {
+  static MacEventListener l;
+  return l;
+}
+}  // namespace
+
+void newMacEventIs(Ozo::OzoEvent const& event) {
+  if (listener()) listener()(event);
+}
+
+void macEventListenerIs(MacEventListener l) { listener() = std::move(l); }
+
+}  // namespace OzoHelper

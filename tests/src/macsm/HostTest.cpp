@@ -1,0 +1,233 @@
+// Host add and remove on simulated chips: commands, the shadow, what the forwarding library hears; the
+// hardware form of interfaces and the commands built for them.
+#include <gtest/gtest.h>
+
+#include "MacSmWorld.h"
+
+using namespace MacSmTest;
+using KeldaL2::PortType;
+
+namespace {
+
+class MacSmHostTest : public MacSmWorld {
+ protected:
+  MacSmHostTest() {
+    insert(1, 2);
+    insert(3, 2);
+    port("Ethernet5", 3, 5);
+    run();
+  }
+  KeldaL2::MacEntry entry(std::uint64_t n) { return sm->macTblShadow()->macEntry(key(n)); }
+  std::size_t queued() {
+    return sm->macQueueMgr()->pendingAddrOpSize() + sm->macQueueMgr()->inProgAddrOpSize();
+  }
+};
+
+TEST_F(MacSmHostTest, StaticMacEndsOnEveryModuleAndInTheShadowWithEveryModulesBit) {
+  EXPECT_EQ(sm->addHost(key(1), Nexo::IntfId("Ethernet5"), 0, false, Bridging::configuredStaticMac),
+            OzoTypes::TableAddStatus::tableAddSuccess);
+  EXPECT_EQ(entry(1).pending(), 1);
+  run();
+  for (std::uint32_t m : {1u, 3u}) {
+    ASSERT_TRUE(chipPort(m, mac(1), 10)) << "module " << m;
+    EXPECT_EQ(*chipPort(m, mac(1), 10), KeldaCentral::KeldaModPort(3, 5));
+  }
+  KeldaL2::MacEntry const e = entry(1);
+  EXPECT_EQ(e.bitmap(), bit(1) | bit(3));
+  EXPECT_EQ(e.pending(), 0);
+  EXPECT_EQ(e.staticEntry(), 1);
+  EXPECT_EQ(e.intfId(), Nexo::IntfId("Ethernet5"));
+  EXPECT_EQ(sm->numAddHosts(), 1u);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].eventType(), Ozo::OzoEvent::OzoEventType(6));
+  EXPECT_EQ(posted[0].host(), key(1));
+
+  // Asked again: every module holds it, nothing is queued, the library still hears of it.
+  EXPECT_EQ(sm->addHost(key(1), Nexo::IntfId("Ethernet5"), 0, false, Bridging::configuredStaticMac),
+            OzoTypes::TableAddStatus::tableAddSuccess);
+  EXPECT_EQ(queued(), 0u);
+  EXPECT_EQ(posted.size(), 2u);
+
+  // Removed: gone from the chips and the shadow, reported as removed.
+  sm->removeHost(key(1), Bridging::configuredStaticMac);
+  EXPECT_EQ(entry(1).markedForDeletion(), 1);
+  run();
+  EXPECT_FALSE(slotOf(1, mac(1), 10));
+  EXPECT_FALSE(slotOf(3, mac(1), 10));
+  EXPECT_FALSE(sm->macTblShadow()->tbl()->macEntryIteratorConst().isMemberOf(key(1)));
+  EXPECT_EQ(sm->numRemoveHosts(), 1u);
+  ASSERT_EQ(posted.size(), 3u);
+  EXPECT_EQ(posted[2].eventType(), Ozo::OzoEvent::ozoEventMacAge);
+  EXPECT_EQ(posted[2].port(), Nexo::IntfId());
+}
+
+TEST_F(MacSmHostTest, ModuleInsertedLaterIsAskedForAConfiguredEntry) {
+  sm->addHost(key(1), Nexo::IntfId("Ethernet5"), 0, false, Bridging::configuredStaticMac);
+  run();
+  insert(4, 2);
+  sm->addHost(key(1), Nexo::IntfId("Ethernet5"), 0, false, Bridging::configuredStaticMac);
+  run();
+  EXPECT_TRUE(slotOf(4, mac(1), 10));
+  EXPECT_EQ(entry(1).bitmap(), bit(1) | bit(3) | bit(4));
+}
+
+TEST_F(MacSmHostTest, RefusedBeforeAnythingIsQueued) {
+  struct Case {
+    char const* what;
+    std::function<void()> prepare;
+    char const* intf;
+    std::uint32_t status;
+  };
+  Case const cases[] = {
+      {"unknown port", [] {}, "Ethernet9", 4},
+      {"simulated missing interface", [this] { sm->simulateMissingIntfIs(true); }, "Ethernet5", 4},
+      // A port-channel without a trunk id and without members exists, but has no chip port.
+      {"member-less LAG",
+       [this] { fcsd->keldaIntfToLagIs(Nexo::IntfId("Port-Channel8"), KeldaCentral::KeldaLag(-1)); },
+       "Port-Channel8", 4},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.prepare();
+    std::uint64_t const txn = sm->nextTransactionId();
+    for (int retry = 0; retry < 3; ++retry)
+      EXPECT_EQ(sm->addHost(key(7), Nexo::IntfId(c.intf), 0, false, Bridging::configuredStaticMac),
+                OzoTypes::TableAddStatus(c.status));
+    EXPECT_EQ(queued(), 0u);
+    EXPECT_EQ(sm->nextTransactionId(), txn);
+    EXPECT_FALSE(sm->macTblShadow()->tbl()->macEntryIteratorConst().isMemberOf(key(7)));
+    sm->simulateMissingIntfIs(false);
+  }
+  run();
+  EXPECT_FALSE(slotOf(1, mac(7), 10));
+  EXPECT_TRUE(posted.empty());
+}
+
+TEST_F(MacSmHostTest, LearnedEntryIsSentToEveryModuleAgainWithTheLearningModule) {
+  sm->addHost(key(2), Nexo::IntfId("Ethernet5"), 0, false, Bridging::learnedDynamicMac);
+  run();
+  EXPECT_EQ(entry(2).bitmap(), bit(1) | bit(3));
+  EXPECT_EQ(entry(2).learningBitmap(), bit(3));
+  std::uint64_t const txn = sm->nextTransactionId();
+  sm->addHost(key(2), Nexo::IntfId("Ethernet5"), 0, false, Bridging::learnedDynamicMac);
+  EXPECT_EQ(sm->nextTransactionId(), txn + 1);
+  auto const cmd = dynamic_cast<KeldaL2::KeldaMacAddrCmd*>(
+      sm->macQueueMgr()->pendingAddrOp(Ozo::MacEntryKey(mac(2), Bridging::VlanId(10))).ptr());
+  ASSERT_TRUE(cmd);
+  EXPECT_EQ(cmd->reqBitmap(), bit(1) | bit(3));
+  EXPECT_EQ(posted.back().eventType(), Ozo::OzoEvent::ozoEventMacLearn);
+}
+
+TEST_F(MacSmHostTest, DoRemoveHostWithoutModulesRemovesTheShadowEntryAtOnce) {
+  sm->addHost(key(3), Nexo::IntfId("Ethernet5"), 0, false, Bridging::configuredStaticMac);
+  run();
+  remove(1);
+  remove(3);
+  run();
+  sm->macTblShadow()->markForDeletion(key(3));
+  sm->doRemoveHost(key(3), Bridging::configuredStaticMac);
+  EXPECT_EQ(queued(), 0u);
+  EXPECT_FALSE(sm->macTblShadow()->tbl()->macEntryIteratorConst().isMemberOf(key(3)));
+}
+
+TEST_F(MacSmHostTest, HardwareFormOfInterfaces) {
+  fcsd->keldaIntfToCpuPortIdIs(Nexo::IntfId("Cpu"), KeldaCentral::KeldaPortId(1, 0));
+  port("Ethernet36", 3, 6);
+  lag("Port-Channel2", 2, {"Ethernet36"});
+  fcsd->keldaIntfToLagIs(Nexo::IntfId("Port-Channel4"), KeldaCentral::KeldaLag(-1));
+  port("Ethernet11", 5, 11);
+  port("Ethernet12", 3, 12);
+  fcsd->portToLagIs(Nexo::IntfId("Ethernet11"), Nexo::IntfId("Port-Channel4"));
+  struct Case {
+    char const* intf;
+    bool ok;
+    PortType type;
+    KeldaCentral::KeldaPortId portId;
+    std::int32_t lag;
+    bool exists;
+  };
+  KeldaCentral::KeldaPortId const unset(63, 999);
+  Case const cases[] = {
+      {"", true, PortType::dropPort, unset, 77, true},
+      {"Recirc-Channel1", true, PortType::recircPort, unset, 77, true},
+      {"Vxlan1", true, PortType::vxlanPort, unset, 77, true},
+      {"Fabric1", true, PortType::fabricPort, unset, 77, true},
+      {"Cpu", true, PortType::cpuPort, {1, 0}, 77, true},
+      {"Port-Channel2", true, PortType::trunkPort, unset, 2, true},
+      {"Port-Channel4", true, PortType::fpPort, {5, 11}, -1, true},  // a software LAG: its first member
+      {"Ethernet5", true, PortType::fpPort, {3, 5}, 77, true},
+      {"Ethernet9", false, PortType::dropPort, unset, 77, false},
+      {"Port-Channel9", false, PortType::dropPort, unset, 77, false},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.intf);
+    PortType type = PortType::dropPort;
+    KeldaCentral::KeldaPortId portId = unset;
+    KeldaCentral::KeldaLag lagId(77);
+    EXPECT_EQ(sm->getKeldaPort(Nexo::IntfId(c.intf), type, portId, lagId), c.ok);
+    EXPECT_EQ(sm->intfExist(Nexo::IntfId(c.intf)), c.exists);
+    if (!c.ok) continue;
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(portId, c.portId);
+    EXPECT_EQ(std::int32_t(lagId), c.lag);
+  }
+  // With members gone the software LAG still exists but has no chip port.
+  fcsd->portToLagDel(Nexo::IntfId("Ethernet11"));
+  PortType type;
+  KeldaCentral::KeldaPortId portId;
+  KeldaCentral::KeldaLag lagId;
+  EXPECT_FALSE(sm->getKeldaPort(Nexo::IntfId("Port-Channel4"), type, portId, lagId));
+  EXPECT_TRUE(sm->intfExist(Nexo::IntfId("Port-Channel4")));
+}
+
+TEST_F(MacSmHostTest, CommandsCarryFreshIdsAndThePortFormTheirTypeNeeds) {
+  Ozo::MacEntryKey const k(mac(1), Bridging::VlanId(10));
+  auto const a = sm->keldaMacAddrCmdIs(Ozo::macCmdAddUnicast, k, Nexo::IntfId("Ethernet5"),
+                                       Bridging::configuredStaticMac, 0, 3, bit(1), KeldaL2::VxlanInfo());
+  auto const b = sm->keldaMacAddrCmdIs(Ozo::macCmdFlushVlan, k, Nexo::IntfId("Ethernet5"),
+                                       Bridging::learnedDynamicMac, 0, 0, bit(3), KeldaL2::VxlanInfo());
+  auto const d = sm->keldaMacAddrCmdIs(Ozo::macCmdDelete, k, Nexo::IntfId(), Bridging::learnedDynamicMac, 0,
+                                       0, bit(3), KeldaL2::VxlanInfo());
+  ASSERT_TRUE(a && b && d);
+  EXPECT_EQ(b->transactionId(), a->transactionId() + 1);
+  EXPECT_EQ(d->transactionId(), b->transactionId() + 1);
+  EXPECT_EQ(a->portType(), PortType::fpPort);
+  EXPECT_EQ(a->sp(), KeldaCentral::KeldaPortId(3, 5));
+  EXPECT_EQ(a->reqBitmap(), bit(1));
+  EXPECT_EQ(a->classId(), 3u);
+  EXPECT_EQ(b->portType(), PortType::fpPort);
+  EXPECT_EQ(b->sp(), KeldaCentral::KeldaPortId());
+  EXPECT_EQ(std::int32_t(b->lag()), -1);
+  EXPECT_EQ(d->portType(), PortType::dropPort);
+  // An interface without a hardware form gets no command (and uses no id).
+  std::uint64_t const txn = sm->nextTransactionId();
+  EXPECT_FALSE(sm->keldaMacAddrCmdIs(Ozo::macCmdAddUnicast, k, Nexo::IntfId("Ethernet9"),
+                                     Bridging::configuredStaticMac, 0, 0, bit(1), KeldaL2::VxlanInfo()));
+  EXPECT_EQ(sm->nextTransactionId(), txn);
+}
+
+TEST_F(MacSmHostTest, BridgingTypeOfShadowEntries) {
+  struct Case {
+    std::uint8_t keyType;
+    bool isStatic;
+    char const* intf;
+    bool vfi;
+    std::uint32_t type;
+  };
+  Case const cases[] = {
+      {0, false, "Ethernet5", false, 0}, {0, true, "Ethernet5", false, 4}, {3, false, "Ethernet5", false, 8},
+      {3, true, "Vxlan1", false, 9},     {3, true, "Vxlan1", true, 9},     {3, true, "Ethernet5", true, 4},
+  };
+  for (Case const& c : cases) {
+    KeldaCentral::keldaAttributes()->aggrChip()->vfiForwardingIs(c.vfi);
+    KeldaL2::MacEntry e(key(1));
+    e.keyTypeIs(c.keyType);
+    e.staticEntryIs(c.isStatic ? 1 : 0);
+    e.intfIdIs(Nexo::IntfId(c.intf));
+    EXPECT_EQ(KeldaL2::getMacBridgingType(e), Bridging::EntryType(c.type))
+        << unsigned(c.keyType) << " " << c.isStatic << " " << c.intf << " " << c.vfi;
+  }
+  KeldaCentral::keldaAttributes()->aggrChip()->vfiForwardingIs(false);
+}
+
+}  // namespace
