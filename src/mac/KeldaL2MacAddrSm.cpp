@@ -42,6 +42,17 @@ Qit::Ptr<MacAddrSm> keldaL2MacAddrSmHelperFactory(
                        bridgingConfig);
 }
 
+Qit::Ptr<MacAddrSm> MacAddrSm::qitConstruct(Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "KeldaL2MacAddrSmHelper", 8);
+  return keldaL2MacAddrSmHelperFactory(
+      a.at<Qit::Name>(0, "name"), a.at<Qit::Ptr<Kest::TimerWheel>>(1, "timerWheel"),
+      a.at<Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData>>(2, "fcsd"), a.at<Qit::U32>(3, "uftMode"),
+      a.at<Qit::Ptr<L2xStagingConfig>>(4, "l2xStagingConfig"),
+      a.at<Qit::Ptr<L2StagingStatus const>>(5, "l2StagingStatus"),
+      a.at<Qit::Ptr<KeldaCentral::KeldaMiscConfig>>(6, "miscConfig"),
+      a.at<Qit::Ptr<Bridging::Config const>>(7, "bridgingConfig"));
+}
+
 // ---- Chip modules ----
 
 void MacAddrSm::handleModule(KeldaCentral::ModuleInfo const& modInfo, SchanAccel::Coprocessor const& cop,

@@ -67,6 +67,8 @@ class MacAddrSm : public KeldaL2MacAddrSmHelper {
             Qit::Ptr<KeldaCentral::KeldaMiscConfig> const& miscConfig,
             Qit::Ptr<Bridging::Config const> const& bridgingConfig);
   ~MacAddrSm() override;
+  // By-name construction: the eight constructor arguments in order.
+  static Qit::Ptr<MacAddrSm> qitConstruct(Qit::GenericIf::List const& args);
 
   Qit::Ptr<KeldaCentral::KeldaMiscConfig> const& miscConfig() const { return miscConfig_; }
   Qit::Ptr<Bridging::Config const> const& bridgingConfig() const { return bridgingConfig_; }

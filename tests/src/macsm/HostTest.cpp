@@ -231,3 +231,143 @@ TEST_F(MacSmHostTest, BridgingTypeOfShadowEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+// The VXLAN forwarding info `addHost` gives an entry, or its refusal, on chips with and without VFI
+// forwarding.
+TEST_F(MacSmHostTest, VxlanForwardingInfoOfAnAdd) {
+  vxlanOn();
+  vxlan->mapped.insert(20);
+  vxlan->mapped.insert(22);
+  vxlan->remoteVteps.insert(33);
+  vxlan->edge[{"Ethernet5", 20}] = 301;
+  vxlan->vlanSvps[20] = 12;
+  fcsd->keldaIntfToCpuPortIdIs(Nexo::IntfId("Cpu"), KeldaCentral::KeldaPortId(1, 0));
+  fcsd->keldaIntfToVirtualPortNativeIs(Nexo::IntfId("Ethernet5"), KeldaCentral::VirtualPort(401));
+  fcsd->keldaIntfToVirtualPortTaggedIs(Nexo::IntfId("Ethernet5"), KeldaCentral::VirtualPort(402));
+  fcsd->keldaVirtualPortToIntfIs(KeldaCentral::VirtualPort(301), Nexo::IntfId("Ethernet5"));
+  port("Ethernet6", 1, 6);
+  struct Case {
+    char const* what;
+    bool vfi;
+    char const* intf;
+    std::uint16_t vlan;
+    std::uint16_t tunnelId;
+    Bridging::EntryType type;
+    std::uint32_t status;
+    KeldaL2::VxlanInfo info;
+    std::uint32_t classId;
+  };
+  Bridging::EntryType const learned = Bridging::learnedDynamicMac;
+  Bridging::EntryType const remote = Bridging::learnedRemoteMac;
+  Bridging::EntryType const configured = Bridging::configuredStaticMac;
+  Case const cases[] = {
+      {"plain VLAN", false, "Ethernet5", 10, 0, learned, 0, {0, 0}, 0},
+      {"remote endpoint", false, "Vxlan1", 20, 33, remote, 0, {4020, 33}, 4},
+      {"unknown remote endpoint", false, "Vxlan1", 20, 34, remote, 4, {}, 0},
+      {"recirculation port", false, "Recirc-Channel1", 20, 0, configured, 0, {4020, 12}, 0},
+      {"recirculation port in a plain VLAN", false, "Recirc-Channel1", 21, 0, configured, 0, {0, 0}, 0},
+      {"recirculation port, VLAN without SVP", false, "Recirc-Channel1", 22, 0, configured, 4, {}, 0},
+      {"drop entry configured", false, "", 20, 0, configured, 0, {4020, 0}, 0},
+      {"drop entry learned", false, "", 20, 0, learned, 0, {}, 0},
+      {"edge port", false, "Ethernet5", 20, 0, learned, 0, {4020, 301}, 0},
+      {"edge port without virtual port", false, "Ethernet6", 20, 0, learned, 4, {}, 0},
+      {"VFI chips: tunnel", true, "Vxlan1", 20, 33, remote, 0, {20, 33}, 4},
+      {"VFI chips: unknown tunnel", true, "Vxlan1", 20, 34, remote, 4, {}, 0},
+      {"VFI chips: CPU", true, "Cpu", 20, 0, configured, 0, {20, 2}, 0},
+      {"VFI chips: no switch interface", true, "Ethernet5", 20, 0, configured, 0, {20, 0}, 0},
+  };
+  std::uint64_t n = 20;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeldaCentral::keldaAttributes()->aggrChip()->vfiForwardingIs(c.vfi);
+    ++n;
+    EXPECT_EQ(sm->addHost(key(n, c.vlan), Nexo::IntfId(c.intf), c.tunnelId, false, c.type),
+              OzoTypes::TableAddStatus(c.status));
+    bool const expectAdd = c.status == 0 && !(std::string(c.what) == "drop entry learned");
+    auto const* cmd = dynamic_cast<KeldaL2::KeldaMacAddrCmd*>(
+        sm->macQueueMgr()->pendingAddrOp(Ozo::MacEntryKey(mac(n), Bridging::VlanId(c.vlan))).ptr());
+    auto const* remoteCmd = dynamic_cast<KeldaL2::KeldaMacAddrCmd*>(
+        sm->macQueueMgr()
+            ->pendingAddrOp(Ozo::MacEntryKey(mac(n), Bridging::VlanId(c.vlan), Ozo::macHwKeyVfi()))
+            .ptr());
+    if (cmd == nullptr) cmd = remoteCmd;
+    ASSERT_EQ(cmd != nullptr, expectAdd);
+    if (cmd == nullptr) continue;
+    EXPECT_EQ(cmd->vxlInfo(), c.info);
+    EXPECT_EQ(cmd->classId(), c.classId);
+  }
+  KeldaCentral::keldaAttributes()->aggrChip()->vfiForwardingIs(false);
+}
+
+// On VFI chips an edge port's virtual port is its native one in its native VLAN, its tagged one (65535 when
+// it has none) in any other.
+TEST_F(MacSmHostTest, VfiChipsTakeTheNativeOrTaggedVirtualPort) {
+  KeldaCentral::keldaAttributes()->aggrChip()->vfiForwardingIs(true);
+  bridgingConfig->switchIntfConfigIs(Nexo::IntfId("Ethernet5"),
+                                     Bridging::SwitchIntfConfig(Bridging::VlanId(10)));
+  fcsd->keldaIntfToVirtualPortNativeIs(Nexo::IntfId("Ethernet5"), KeldaCentral::VirtualPort(401));
+  sm->addHost(key(1, 10), Nexo::IntfId("Ethernet5"), 0, false, Bridging::configuredStaticMac);
+  sm->addHost(key(2, 30), Nexo::IntfId("Ethernet5"), 0, false, Bridging::configuredStaticMac);
+  auto vpOf = [&](std::uint64_t n, std::uint16_t vlan) {
+    for (std::uint8_t hw : {Ozo::macHwKeyBridge(), Ozo::macHwKeyVfi()})
+      if (auto const* cmd = dynamic_cast<KeldaL2::KeldaMacAddrCmd*>(
+              sm->macQueueMgr()->pendingAddrOp(Ozo::MacEntryKey(mac(n), Bridging::VlanId(vlan), hw)).ptr()))
+        return cmd->vxlInfo().vp();
+    return std::uint16_t(0);
+  };
+  EXPECT_EQ(vpOf(1, 10), 401u);
+  EXPECT_EQ(vpOf(2, 30), 65535u);
+  KeldaCentral::keldaAttributes()->aggrChip()->vfiForwardingIs(false);
+}
+
+}  // namespace
+
+namespace {
+
+// Chips with double-wide L2 entries (model 7) hold a drop entry in the double-wide form: a move to or from
+// the drop destination deletes the other form first.
+class MacSmDwideTest : public MacSmWorld {
+ protected:
+  MacSmDwideTest() {
+    insert(1, 7);
+    insert(3, 7);
+    port("Ethernet5", 3, 5);
+    run();
+  }
+  Ozo::IndirectAccessMacCmdType pendingOp(std::uint8_t hw) {
+    auto const cmd = sm->macQueueMgr()->pendingAddrOp(Ozo::MacEntryKey(mac(1), Bridging::VlanId(10), hw));
+    return cmd ? cmd->op() : Ozo::IndirectAccessMacCmdType(99);
+  }
+};
+
+TEST_F(MacSmDwideTest, MoveToAndFromADropDestinationSwitchesTheForm) {
+  sm->addHost(key(1), Nexo::IntfId("Ethernet5"), 0, false, Bridging::configuredStaticMac);
+  run();
+  ASSERT_TRUE(slotOf(1, mac(1), 10));
+  sm->addHost(key(1), Nexo::IntfId(), 0, false, Bridging::configuredStaticMac);
+  EXPECT_EQ(pendingOp(Ozo::macHwKeyBridge()), Ozo::macCmdDelete);
+  EXPECT_EQ(pendingOp(Ozo::macHwKeyBridgeDwide()), Ozo::macCmdAddUnicast);
+  run();
+  for (std::uint32_t m : {1u, 3u}) {
+    SCOPED_TRACE(m);
+    EXPECT_FALSE(slotOf(m, mac(1), 10));
+    EXPECT_TRUE(slotOf(m, mac(1), 10, true));
+  }
+  sm->addHost(key(1), Nexo::IntfId("Ethernet5"), 0, false, Bridging::configuredStaticMac);
+  EXPECT_EQ(pendingOp(Ozo::macHwKeyBridgeDwide()), Ozo::macCmdDelete);
+  EXPECT_EQ(pendingOp(Ozo::macHwKeyBridge()), Ozo::macCmdAddUnicast);
+  run();
+  for (std::uint32_t m : {1u, 3u}) {
+    SCOPED_TRACE(m);
+    EXPECT_TRUE(slotOf(m, mac(1), 10));
+    EXPECT_FALSE(slotOf(m, mac(1), 10, true));
+  }
+  // A removal deletes both forms.
+  sm->removeHost(key(1), Bridging::configuredStaticMac);
+  EXPECT_EQ(pendingOp(Ozo::macHwKeyBridge()), Ozo::macCmdDelete);
+  EXPECT_EQ(pendingOp(Ozo::macHwKeyBridgeDwide()), Ozo::macCmdDelete);
+}
+
+}  // namespace

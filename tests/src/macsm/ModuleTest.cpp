@@ -154,3 +154,51 @@ TEST_F(MacSmModuleTest, RemovalRemovesWhatOnlyTheRemovedModuleLearned) {
 }
 
 }  // namespace
+
+namespace {
+
+Qit::Ptr<Qit::GenericIf> v(auto const& x) { return Qit::genericIfValue(x); }
+
+TEST_F(MacSmModuleTest, MadeByNameWithItsEightArgumentsAndReachedByName) {
+  Qit::Ptr<KeldaL2::L2StagingStatus const> const status = KeldaL2::l2StagingStatusFactory();
+  Qit::Ptr<Bridging::Config const> const config = bridgingConfig;
+  Qit::Ptr<KeldaCentral::KeldaMiscConfig> const misc;
+  auto args = [&](Qit::Ptr<Qit::GenericIf> uft) {
+    return std::vector<Qit::Ptr<Qit::GenericIf>>{
+        v(Qit::Name("macHelper")), v(timerWheel), v(fcsd), uft, v(staging), v(status), v(misc), v(config)};
+  };
+  auto refusal = [](std::vector<Qit::Ptr<Qit::GenericIf>> items) -> std::string {
+    try {
+      Qit::QitType::newInstance("KeldaL2::MacAddrSm", Qit::GenericIf::List(std::move(items)));
+    } catch (Qit::TypeException const& e) {
+      return "type " + e.detail();
+    } catch (Qit::UnknownArgException const& e) {
+      return "unknown " + e.detail();
+    }
+    return "made";
+  };
+  EXPECT_EQ(refusal(args(v(Qit::U32(0)))), "made");
+  EXPECT_EQ(refusal(args(v(true))), "type uftMode");
+  auto nine = args(v(Qit::U32(0)));
+  nine.push_back(v(Qit::U32(1)));
+  EXPECT_EQ(refusal(nine), "unknown KeldaL2MacAddrSmHelper");
+  auto seven = args(v(Qit::U32(0)));
+  seven.pop_back();
+  EXPECT_EQ(refusal(seven), "type bridgingConfig");
+
+  // Its own operations by name.
+  port("Ethernet5", 3, 5);
+  Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(sm);
+  auto intfExist = [&](char const* intf) {
+    Qit::Ptr<Qit::GenericIf::List> args = new Qit::GenericIf::List;
+    args->itemIs(v(Nexo::IntfId(intf)));
+    return g
+        ->attributeOp(Qit::GenericIf::AttributeOp(g->attributeId("intfExist"), 0), nullptr,
+                      Qit::Ptr<Qit::GenericIf>(args.ptr()))
+        ->valueAs<bool>();
+  };
+  EXPECT_TRUE(intfExist("Ethernet5"));
+  EXPECT_FALSE(intfExist("Ethernet6"));
+}
+
+}  // namespace
