@@ -182,3 +182,57 @@ TEST_F(MacSmLearnTest, KeyTypeChangeDeletesTheOldFormBeforeTheNewOneIsAdded) {
 }
 
 }  // namespace
+
+namespace {
+
+// On chips that forward through VFIs a VFI-keyed learn on an edge virtual port is accepted when the port
+// is a member of the VFI and the virtual port is the one the port has there (native in its native VLAN,
+// tagged otherwise).
+TEST_F(MacSmLearnTest, VfiChipsCheckMembershipAndTheExpectedVirtualPort) {
+  KeldaCentral::keldaAttributes()->aggrChip()->vfiForwardingIs(true);
+  Qit::Ptr<VlanStatusDouble> const vlans = new VlanStatusDouble;
+  sm->vlanStatusDirIs(vlans.ptr());
+  bridgingConfig->switchIntfConfigIs(Nexo::IntfId("Ethernet5"),
+                                     Bridging::SwitchIntfConfig(Bridging::VlanId(20)));
+  fcsd->keldaIntfToVirtualPortNativeIs(Nexo::IntfId("Ethernet5"), KeldaCentral::VirtualPort(401));
+  fcsd->keldaIntfToVirtualPortTaggedIs(Nexo::IntfId("Ethernet5"), KeldaCentral::VirtualPort(402));
+  fcsd->keldaVirtualPortToIntfIs(KeldaCentral::VirtualPort(401), Nexo::IntfId("Ethernet5"));
+  fcsd->keldaVirtualPortToIntfIs(KeldaCentral::VirtualPort(402), Nexo::IntfId("Ethernet5"));
+  vlans->members.insert({20, "Ethernet5"});
+  vlans->members.insert({30, "Ethernet5"});
+  struct Case {
+    char const* what;
+    std::uint16_t vfi;
+    std::uint16_t vp;
+    bool accepted;
+  };
+  Case const cases[] = {
+      {"native VLAN, native virtual port", 20, 401, true},
+      {"native VLAN, tagged virtual port", 20, 402, false},
+      {"other VLAN, tagged virtual port", 30, 402, true},
+      {"not a member", 40, 402, false},
+  };
+  std::uint64_t n = 30;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeldaL2::MacEvent e = event(++n, "Ethernet5", 3);
+    e.keyTypeIs(KeldaL2::vfiKeyType);
+    e.hostIs(key(n, c.vfi));
+    e.vfiIs(c.vfi);
+    e.vpgIs(c.vp);
+    sm->handleLearningEvent(e);
+    bool const inShadow = sm->macTblShadow()->tbl()->macEntryIteratorConst().isMemberOf(key(n, c.vfi));
+    EXPECT_EQ(inShadow, c.accepted);
+    if (inShadow) {
+      EXPECT_EQ(entry(n, c.vfi).vfi(), c.vfi);
+      EXPECT_EQ(entry(n, c.vfi).vpg(), c.vp);
+    } else {
+      // Deleted as a remote entry type's form.
+      EXPECT_TRUE(sm->macQueueMgr()->pendingAddrOp(
+          Ozo::MacEntryKey(mac(n), Bridging::VlanId(c.vfi), Ozo::macHwKeyVfi())));
+    }
+  }
+  KeldaCentral::keldaAttributes()->aggrChip()->vfiForwardingIs(false);
+}
+
+}  // namespace
