@@ -38,11 +38,6 @@ Qit::LogHandle vxlanRoutingResourceNormal(
     "should resume in this VLAN.",
     Qit::NoActionRequired, 0.0, 1.0, 0);
 
-MacHelperReaderFactories& readerFactories() {
-  static MacHelperReaderFactories factories;
-  return factories;
-}
-
 // Writes `text` to the descriptor; write errors are the requester's to notice.
 void writeFd(std::uint32_t fd, std::string const& text) {
   std::size_t done = 0;
@@ -57,9 +52,6 @@ void writeFd(std::uint32_t fd, std::string const& text) {
 
 Qit::LogHandle& keldaVxlanRoutingResourceFull() { return vxlanRoutingResourceFull; }
 Qit::LogHandle& keldaVxlanRoutingResourceNormal() { return vxlanRoutingResourceNormal; }
-
-void macHelperReaderFactoriesIs(MacHelperReaderFactories const& factories) { readerFactories() = factories; }
-MacHelperReaderFactories const& macHelperReaderFactories() { return readerFactories(); }
 
 void printL2modCounters(std::uint32_t fd, L2ModCounters c) {
   std::string out;
@@ -107,6 +99,8 @@ KeldaL2MacAddrSmHelper::~KeldaL2MacAddrSmHelper() {
   macTblShadow_ = nullptr;
   macProgrammerDelAll();
   macQueueMgr_ = nullptr;
+  // A register read still in flight holds the staging status machine: it must not reach this helper.
+  if (l2StagingStatusSm()) l2StagingStatusSm()->macHelperDel();
   l2StagingStatusSmIs(nullptr);
   l2TableReadSmIs(nullptr);
   delete ifs_;
@@ -122,15 +116,14 @@ void KeldaL2MacAddrSmHelper::handleInitialized() {
   initializedIs(true);
 }
 
-Qit::Ptr<Qit::PtrInterface> KeldaL2MacAddrSmHelper::l2TableReadSmIs() {
-  if (!l2TableReadSm() && readerFactories().l2TableReadSm)
-    l2TableReadSmIs(readerFactories().l2TableReadSm(this, timerWheel_));
+Qit::Ptr<L2TableReadSm> KeldaL2MacAddrSmHelper::l2TableReadSmIs() {
+  if (!l2TableReadSm()) l2TableReadSmIs(L2TableReadSm::L2TableReadSmIs(this, timerWheel_));
   return l2TableReadSm();
 }
 
-Qit::Ptr<Qit::PtrInterface> KeldaL2MacAddrSmHelper::l2StagingStatusSmIs() {
-  if (!l2StagingStatusSm() && readerFactories().l2StagingStatusSm)
-    l2StagingStatusSmIs(readerFactories().l2StagingStatusSm(this, l2StagingStatus_));
+Qit::Ptr<L2StagingStatusSm> KeldaL2MacAddrSmHelper::l2StagingStatusSmIs() {
+  if (!l2StagingStatusSm())
+    l2StagingStatusSmIs(L2StagingStatusSm::L2StagingStatusSmIs(this, l2StagingStatus_));
   return l2StagingStatusSm();
 }
 

@@ -9,8 +9,8 @@
 //
 // Owns (one counted reference each): the MAC command queue manager (made at construction), the MAC table
 // shadow (made with the first chip module, from its chip model and the mounted shadow record), the
-// per-module MAC programmers (collection `macProgrammer`, ascending module id) and the children of the
-// table reader that the reader's subsystem supplies (`l2TableReadSm`, `l2StagingStatusSm`). Borrows
+// per-module MAC programmers (collection `macProgrammer`, ascending module id), the L2 table reader
+// (`l2TableReadSm`) and the L2 staging status machine (`l2StagingStatusSm`). Borrows
 // (counted, never changed here except the learn status): the constructor's records and the inputs
 // (VXLAN state and layer-3 configuration, routing status, learn status, ...). The children hold the helper
 // as a plain pointer, through the interfaces KeldaL2MacAddrSmHelperIf and MacShadowHelperIf that the
@@ -26,7 +26,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +50,8 @@
 #include "SchanAccel/Coprocessor.h"
 #include "agent/KeldaL2L2StagingStatus.h"
 #include "agent/KeldaL2L2xStagingConfig.h"
+#include "l2read/KeldaL2L2StagingStatusSm.h"
+#include "l2read/KeldaL2L2TableReadSm.h"
 #include "mac/KeldaL2AgingSm.h"
 #include "mac/KeldaL2AgingSmOwnerIf.h"
 #include "mac/KeldaL2L2ModEventSm.h"
@@ -61,7 +62,6 @@
 #include "mac/KeldaL2MacShadowHelperIf.h"
 #include "mac/KeldaL2MacTblShadow.h"
 #include "mac/KeldaL2SchanMacProgrammer.h"
-#include "mac/KeldaL2TableReadReqIf.h"
 #include "mac/KeldaL2VxlanL2StateIf.h"
 #include "mac/KeldaL2VxlanL3ConfigIf.h"
 #include "types/KeldaL2L2ModCounters.h"
@@ -71,18 +71,6 @@
 namespace KeldaL2 {
 
 class KeldaL2MacAddrSmHelper;
-
-// How the table reader's subsystem builds the helper's two reader children: the L2 table reader (given the
-// helper and the timer wheel) and the staging status machine (given the helper and the staging status).
-// Installed once per process by that subsystem; without them the helper has neither child.
-struct MacHelperReaderFactories {
-  std::function<Qit::Ptr<Qit::PtrInterface>(KeldaL2MacAddrSmHelper*, Qit::Ptr<Kest::TimerWheel> const&)>
-      l2TableReadSm;
-  std::function<Qit::Ptr<Qit::PtrInterface>(KeldaL2MacAddrSmHelper*, Qit::Ptr<L2StagingStatus const> const&)>
-      l2StagingStatusSm;
-};
-void macHelperReaderFactoriesIs(MacHelperReaderFactories const& factories);
-MacHelperReaderFactories const& macHelperReaderFactories();
 
 // Appends to `pieces` the parts of `text` between occurrences of `delimiter`: consecutive and leading
 // delimiters give empty parts, a trailing one none, an empty text none.
@@ -120,8 +108,8 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   A(VSCALAR, vxlanL3Config, VxlanL3Config, ::Qit::Ptr<::KeldaL2::VxlanL3ConfigIf const>)                    \
   A(VSCALAR, vxlanL2State, VxlanL2State, ::Qit::Ptr<::KeldaL2::VxlanL2StateIf const>)                       \
   A(VSCALAR, routingStatus, RoutingStatus, ::Qit::Ptr<::KeldaL3::RoutingStatus const>)                      \
-  A(VSCALAR, l2StagingStatusSm, L2StagingStatusSm, ::Qit::Ptr<::Qit::PtrInterface>)                         \
-  A(VSCALAR, l2TableReadSm, L2TableReadSm, ::Qit::Ptr<::Qit::PtrInterface>)                                 \
+  A(VSCALAR, l2StagingStatusSm, L2StagingStatusSm, ::Qit::Ptr<::KeldaL2::L2StagingStatusSm>)                \
+  A(VSCALAR, l2TableReadSm, L2TableReadSm, ::Qit::Ptr<::KeldaL2::L2TableReadSm>)                            \
   A(HSCALAR, l2ModEventSm, L2ModEventSm)                                                                    \
   A(HSCALAR, agingSm, AgingSm)                                                                              \
   A(HSCALAR, agingTime, AgingTime)                                                                          \
@@ -190,9 +178,9 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   Qit::Ptr<KeldaL2MacQueueMgr> const& macQueueMgr() const { return macQueueMgr_; }
   virtual Qit::Ptr<KeldaL2MacQueueMgr> macQueueMgrIs(Qit::Ptr<Kest::TimerWheel> const& timerWheel);
 
-  // The two reader children, made through the installed factories (kept when present).
-  Qit::Ptr<Qit::PtrInterface> l2TableReadSmIs();
-  Qit::Ptr<Qit::PtrInterface> l2StagingStatusSmIs();
+  // The two reader children: the L2 table reader and the staging status machine (kept when present).
+  Qit::Ptr<L2TableReadSm> l2TableReadSmIs();
+  Qit::Ptr<L2StagingStatusSm> l2StagingStatusSmIs();
 
   // The FIFO event batcher (made at construction, after the reader children) and the FIFO intake, which
   // keeps the FIFO descriptor, the model map and the FIFO counters of the chip units.

@@ -191,7 +191,7 @@ void KeldaL2MacAddrSmHelper::showMacTableMissingOrDifferent(std::uint32_t fd, st
   }
 
   l2TableReadSmIs();
-  auto* reader = dynamic_cast<L2TableReadReqIf*>(l2TableReadSm().ptr());
+  L2TableReadSm* const reader = l2TableReadSm().ptr();
   std::uint32_t queued = 0;
   if (reader != nullptr) {
     for (KeldaCentral::ModId modId : modules) {

@@ -32,8 +32,6 @@ class Announcements : public KeldaL2::KeldaL2MacAddrSmHelper::NotifieeConst {
   void onNextTransactionId() override { seen.push_back("nextTransactionId"); }
 };
 
-class Child : public Qit::PtrInterface {};
-
 std::string readAll(int fd) {
   std::string out;
   char buf[4096];
@@ -65,43 +63,22 @@ TEST_F(HelperWorld, FreshHelperIsInitializedRestartingWithQueueManagerAndNothing
   EXPECT_TRUE(helper->l2ModEventSm() && helper->l2ModFifoIntake());
   EXPECT_EQ(helper->l2ModFifoIntake()->l2fd(), -1);
   EXPECT_FALSE(helper->agingSm());
-  EXPECT_FALSE(helper->l2TableReadSm());  // no reader subsystem installed
+  EXPECT_TRUE(helper->l2TableReadSm());
   EXPECT_TRUE(helper->handleLinkStateAtInit());
   EXPECT_EQ(helper->ifs().macQueueMgr(), static_cast<KeldaL2::MacQueueMgrIf*>(helper->macQueueMgr().ptr()));
 }
 
-TEST_F(HelperWorld, ConstructionAnnouncesChildrenThenSimulationThenInitialized) {
-  // The reader's factory attaches a reactor to the helper being built, so that it hears every
-  // announcement of the construction.
-  Qit::Ptr<Announcements> heard;
-  std::vector<std::string> built;
-  KeldaL2::macHelperReaderFactoriesIs(
-      {[&](KeldaL2::KeldaL2MacAddrSmHelper* h, Qit::Ptr<Kest::TimerWheel> const& wheel) {
-         EXPECT_EQ(wheel, timerWheel);
-         heard = new Announcements();
-         heard->notifierIs(Qit::Ptr<KeldaL2::KeldaL2MacAddrSmHelper const>(h));
-         built.push_back("reader");
-         return Qit::Ptr<Qit::PtrInterface>(new Child());
-       },
-       [&](KeldaL2::KeldaL2MacAddrSmHelper*, Qit::Ptr<KeldaL2::L2StagingStatus const> const& status) {
-         EXPECT_TRUE(status);
-         built.push_back("staging");
-         return Qit::Ptr<Qit::PtrInterface>(new Child());
-       }});
+TEST_F(HelperWorld, ConstructionMakesTheReaderChildrenAndReadsTheSimulationSwitch) {
   for (char const* value : {static_cast<char const*>(nullptr), ""}) {
     SCOPED_TRACE(value ? "SIMULATION_MODEL empty" : "SIMULATION_MODEL absent");
     if (value) setenv("SIMULATION_MODEL", value, 1);
-    built.clear();
     Qit::Ptr<TestHelper> h = newHelper();
-    EXPECT_EQ(built, (std::vector<std::string>{"reader", "staging"}));
-    std::vector<std::string> expected{"l2TableReadSm", "l2StagingStatusSm", "l2ModEventSm", "macQueueMgr"};
-    if (value) expected.push_back("simulation");
-    expected.push_back("initialized");
-    EXPECT_EQ(heard->seen, expected);
     EXPECT_EQ(h->simulation(), value != nullptr);
-    EXPECT_TRUE(h->l2TableReadSm() && h->l2StagingStatusSm());
-    heard->notifierIs(nullptr);
-    heard = nullptr;
+    ASSERT_TRUE(h->l2TableReadSm() && h->l2StagingStatusSm());
+    EXPECT_EQ(h->l2TableReadSm()->macHelper(), h.ptr());
+    EXPECT_TRUE(h->l2StagingStatusSm()->initialized());
+    EXPECT_EQ(h->l2TableReadSmIs(), h->l2TableReadSm());  // kept when present
+    EXPECT_TRUE(h->initialized());
   }
   unsetenv("SIMULATION_MODEL");
 }

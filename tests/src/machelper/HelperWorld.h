@@ -134,10 +134,7 @@ class HelperWorld : public ::testing::Test {
         Kest::TimerWheel::TimerWheelIs(nullptr, Qit::activityManager()->clock(), 10, 655350, true, 1024);
     helper = newHelper();
   }
-  ~HelperWorld() override {
-    helper = nullptr;
-    KeldaL2::macHelperReaderFactoriesIs({});
-  }
+  ~HelperWorld() override { helper = nullptr; }
   Qit::Ptr<TestHelper> newHelper() {
     return new TestHelper(Qit::Name("macHelper"), timerWheel, fcsd, 0, KeldaL2::l2xStagingConfigFactory(),
                           KeldaL2::l2StagingStatusFactory());

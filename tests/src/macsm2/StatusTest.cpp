@@ -49,29 +49,9 @@ class Requester {
   bool closedByPeer_ = false;
 };
 
-// The table reader as the state machine sees it: every request it is handed.
-class ReaderDouble : public Qit::PtrInterface, public KeldaL2::L2TableReadReqIf {
- public:
-  void mcastHelperIs(KeldaL2::KeldaL2McastHelper* m) override { mcastHelper = m; }
-  std::uint64_t createTransactionId() override { return ++lastId; }
-  void newReqIs(KeldaL2::L2TableReadReq const& req) override { reqs.push_back(req); }
-
-  KeldaL2::KeldaL2McastHelper* mcastHelper = nullptr;
-  std::uint64_t lastId = 100;
-  std::vector<KeldaL2::L2TableReadReq> reqs;
-};
-
 class StatusWorld : public MacSmWorld {
  protected:
-  StatusWorld() {
-    KeldaL2::macHelperReaderFactoriesIs(
-        {[this](KeldaL2::KeldaL2MacAddrSmHelper*, Qit::Ptr<Kest::TimerWheel> const&) {
-           return Qit::Ptr<Qit::PtrInterface>(reader);
-         },
-         {}});
-    sm = newSm();
-  }
-  ~StatusWorld() override { KeldaL2::macHelperReaderFactoriesIs({}); }
+  StatusWorld() { sm = newSm(); }
   Qit::Ptr<KeldaL2::MacAddrSm> newSm() {
     sm = nullptr;
     auto s =
@@ -95,7 +75,14 @@ class StatusWorld : public MacSmWorld {
                        static_cast<std::uint32_t>(p->schanAccelSm()->cmdRingStatus()->totalCmds()));
   }
 
-  Qit::Ptr<ReaderDouble> reader = new ReaderDouble;
+  // The requests waiting on the state machine's table reader (the loop is not run: none is served yet).
+  std::vector<KeldaL2::L2TableReadReq> queued() const {
+    std::vector<KeldaL2::L2TableReadReq> out;
+    for (auto it = sm->l2TableReadSm()->l2TableReadReqQueueIteratorConst(); it; ++it)
+      out.push_back(it.value());
+    return out;
+  }
+  void clearQueue() { sm->l2TableReadSm()->l2TableReadReqQueueDelAll(); }
 };
 
 std::string const kDashes(70, '-');
@@ -226,17 +213,18 @@ TEST_F(StatusWorld, ZeroCommaOneQueuesBothModulesThenTheClosingRequest) {
   Requester r;
   auto* mcast = reinterpret_cast<KeldaL2::KeldaL2McastHelper*>(0x1000);
   sm->showMacTableMissingOrDifferent(r.fd(), "0,1", mcast, KeldaL2::L2TableReadReq::showMacTblDiff);
-  ASSERT_EQ(reader->reqs.size(), 3u);
+  auto const reqs = queued();
+  ASSERT_EQ(reqs.size(), 3u);
   std::vector<std::uint16_t> mods;
   for (std::size_t i = 0; i < 3; ++i) {
-    auto const& req = reader->reqs[i];
+    auto const& req = reqs[i];
     mods.push_back(req.modId().value());
     EXPECT_EQ(req.reqType(), KeldaL2::L2TableReadReq::showMacTblDiff);
     EXPECT_EQ(req.socket(), r.fd());
-    EXPECT_EQ(req.id(), 101 + i);
+    EXPECT_EQ(req.id(), 1 + i);
   }
   EXPECT_EQ(mods, (std::vector<std::uint16_t>{0, 1, 64}));
-  EXPECT_EQ(reader->mcastHelper, mcast);
+  EXPECT_EQ(sm->l2TableReadSm()->mcastHelper(), mcast);
   bool closed = true;
   EXPECT_EQ(r.read(&closed), "");  // the reader answers and closes, later
   EXPECT_FALSE(closed);
@@ -255,11 +243,11 @@ TEST_F(StatusWorld, TokensNameModulesAsTheNumberTheyStartWith) {
                                          {"3a", {3, 64}},
                                          {"1,7,1", {1, 1, 64}},  // 7 has no programmer; 1 twice
                                          {"64,2", {2, 64}}}) {
-    reader->reqs.clear();
+    clearQueue();
     Requester r;
     sm->showMacTableMissingOrDifferent(r.fd(), c.text, nullptr, KeldaL2::L2TableReadReq::showMacTblHwAll);
     std::vector<std::uint16_t> mods;
-    for (auto const& req : reader->reqs) mods.push_back(req.modId().value());
+    for (auto const& req : queued()) mods.push_back(req.modId().value());
     EXPECT_EQ(mods, c.mods) << c.text;
     bool closed = true;
     r.read(&closed);
@@ -280,25 +268,14 @@ TEST_F(StatusWorld, ARequestThatQueuesNothingIsAnsweredAndClosedAtOnce) {
                          {"0,-1", "Invalid module id: -1\n"},
                          {"65536", "Invalid module id: 65536\n"},
                          {"99999999999999999999", "Invalid module id: 99999999999999999999\n"}}) {
-    reader->reqs.clear();
+    clearQueue();
     Requester r;
     sm->showMacTableMissingOrDifferent(r.fd(), c.text, nullptr, KeldaL2::L2TableReadReq::showMacTblMissing);
-    EXPECT_TRUE(reader->reqs.empty()) << c.text;
+    EXPECT_TRUE(queued().empty()) << c.text;
     bool closed = false;
     EXPECT_EQ(r.read(&closed), c.answer);
     EXPECT_TRUE(closed) << c.text;
   }
-}
-
-TEST_F(StatusWorld, WithoutATableReaderTheRequesterIsAnsweredAndClosed) {
-  KeldaL2::macHelperReaderFactoriesIs({});
-  sm = newSm();
-  module(0);
-  Requester r;
-  sm->showMacTableMissingOrDifferent(r.fd(), "0", nullptr, KeldaL2::L2TableReadReq::showMacTblDiff);
-  bool closed = false;
-  EXPECT_EQ(r.read(&closed), "No MAC table to read for modules: 0\n");
-  EXPECT_TRUE(closed);
 }
 
 }  // namespace

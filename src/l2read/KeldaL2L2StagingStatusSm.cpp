@@ -1,0 +1,139 @@
+#include "l2read/KeldaL2L2StagingStatusSm.h"
+
+#include <vector>
+
+#include "Blinklog/Blinklog.h"
+#include "Qit/Trace.h"
+#include "agent/KeldaL2StagedModId.h"
+#include "l2read/KeldaL2L2TableReadSm.h"
+#include "mac/KeldaL2MacAddrSmHelper.h"
+#include "mac/KeldaL2MacTrace.h"
+
+namespace KeldaL2 {
+
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::L2StagingStatusSm, "KeldaL2::L2StagingStatusSm", "KeldaL2::KeldaL2BaseSm")
+
+L2StagingStatusSm::QitL2StagingStatus::QitL2StagingStatus(Qit::Ptr<L2StagingStatus const> const& record,
+                                                          L2StagingStatusSm* sm)
+    : NotifieeConst(sm), sm_(sm) {
+  L2StagingStatus::NotifieeConst::notifierIs(record);
+}
+
+void L2StagingStatusSm::QitL2StagingStatus::notifierIs(Qit::Ptr<Qit::PtrInterface const> const& record) {
+  if (record.ptr() == qitNotifier()) return;
+  L2StagingStatus::NotifieeConst::notifierIs(record);
+  if (notifier() && !qitZombie() && sm_) sm_->handleCandidateModId();
+}
+
+void L2StagingStatusSm::QitL2StagingStatus::onL2xCandidateModId(KeldaCentral::ModId modId) {
+  if (sm_ && !qitZombie()) sm_->handleCandidateModId(modId);
+}
+
+void L2StagingStatusSm::QitL2StagingStatus::onL2xCandidateModId() {
+  if (sm_ && !qitZombie()) sm_->handleCandidateModId();
+}
+
+Qit::Ptr<L2StagingStatusSm> L2StagingStatusSm::L2StagingStatusSmIs(
+    KeldaL2MacAddrSmHelper* macHelper, Qit::Ptr<L2StagingStatus const> const& l2StagingStatus) {
+  return new L2StagingStatusSm(macHelper, l2StagingStatus);
+}
+
+L2StagingStatusSm::L2StagingStatusSm(KeldaL2MacAddrSmHelper* macHelper,
+                                     Qit::Ptr<L2StagingStatus const> const& l2StagingStatus)
+    : macHelper_(macHelper) {
+  if (l2StagingStatus) reactor_ = new QitL2StagingStatus(l2StagingStatus, this);
+  initialized_ = false;
+  handleInitialized();
+}
+
+L2StagingStatusSm::~L2StagingStatusSm() { l2StagingStatusDel(); }
+
+Qit::Ptr<L2StagingStatus const> L2StagingStatusSm::l2StagingStatus() const {
+  if (!reactor_) return nullptr;
+  return Qit::Ptr<L2StagingStatus const>(dynamic_cast<L2StagingStatus const*>(reactor_->qitNotifier()));
+}
+
+void L2StagingStatusSm::l2StagingStatusIs(Qit::Ptr<L2StagingStatus const> const& record) {
+  if (record == l2StagingStatus()) return;
+  if (!record) {
+    l2StagingStatusDel();
+    return;
+  }
+  if (reactor_)
+    reactor_->notifierIs(Qit::Ptr<Qit::PtrInterface const>(record));
+  else
+    reactor_ = new QitL2StagingStatus(record, this);
+}
+
+Qit::Ptr<L2StagingStatus const> L2StagingStatusSm::l2StagingStatusDel() {
+  Qit::Ptr<L2StagingStatus const> const old = l2StagingStatus();
+  if (reactor_) {
+    reactor_->qitDoZombieReactors(true);
+    reactor_->l2StagingStatusSmIs(nullptr);
+    reactor_->notifierIs(Qit::Ptr<Qit::PtrInterface const>());
+    reactor_ = nullptr;
+  }
+  return old;
+}
+
+void L2StagingStatusSm::handleInitialized() {
+  initializedIs(true);
+  handleCandidateModId();
+}
+
+void L2StagingStatusSm::reportUninitialized(KeldaCentral::ModId modId) {
+  macHelper_->l2xStagingConfig()->stagedModIdIs(StagedModId(modId, StagedModId::uninitialized));
+}
+
+void L2StagingStatusSm::handleCandidateModId(KeldaCentral::ModId modId) {
+  if (!initialized_ || macHelper_ == nullptr) return;
+  Qit::Ptr<L2StagingStatus const> const status = l2StagingStatus();
+  if (!status || !status->l2xCandidateModId(modId)) return;
+  Qit::Ptr<KeldaSchanMacProgrammer> const programmer = macHelper_->macProgrammer(modId);
+  if (!programmer) {
+    QTRACE(macTrace(), 8, "handleCandidateModId no macProgrammer for modId " << modId);
+    BLINKLOG(8, "handleCandidateModId no macProgrammer for modId %u", modId.value());
+    reportUninitialized(modId);
+    return;
+  }
+  QTRACE(macTrace(), 8, "handleCandidateModId to read L2ModFifo Reg from modId " << modId);
+  BLINKLOG(8, "handleCandidateModId to read L2ModFifo Reg from modId %u", modId.value());
+  programmer->readModFifoControlReg(Qit::Ptr<KeldaL2BaseSm>(this));
+}
+
+void L2StagingStatusSm::handleCandidateModId() {
+  if (!initialized_) return;
+  Qit::Ptr<L2StagingStatus const> const status = l2StagingStatus();
+  if (!status) return;
+  // The handler can change the collection (a report of `uninitialized` can withdraw candidates at once):
+  // the walk takes the keys first and asks the collection again for each.
+  std::vector<KeldaCentral::ModId> keys;
+  for (auto it = status->l2xCandidateModIdIteratorConst(); it; ++it) keys.push_back(it.key());
+  for (KeldaCentral::ModId const m : keys) handleCandidateModId(m);
+}
+
+void L2StagingStatusSm::handleCmdsResult(KeldaCentral::ModId modId) {
+  if (macHelper_ == nullptr) return;
+  Qit::Ptr<KeldaSchanMacProgrammer> const programmer = macHelper_->macProgrammer(modId);
+  if (!programmer) {
+    QTRACE(macTrace(), 8, "handleCmdsResult no macProgrammer for modId " << modId);
+    BLINKLOG(8, "handleCmdsResult no macProgrammer for modId %u", modId.value());
+    reportUninitialized(modId);
+    return;
+  }
+  if (!programmer->isModFifoEnabled()) {
+    QTRACE(macTrace(), 8, "handleCmdsResult L2ModFifo initially disabled for modId " << modId);
+    BLINKLOG(8, "handleCmdsResult L2ModFifo initially disabled for modId %u", modId.value());
+    reportUninitialized(modId);
+    return;
+  }
+  QTRACE(macTrace(), 8, "handleCmdsResult L2ModFifo initially enabled for modId " << modId);
+  BLINKLOG(8, "handleCmdsResult L2ModFifo initially enabled for modId %u", modId.value());
+  Qit::Ptr<L2TableReadSm> const reader = macHelper_->l2TableReadSmIs();
+  L2TableReadReq const req(L2TableReadReq::recoverFromHw, modId, reader->createTransactionId());
+  QTRACE(macTrace(), 2, "handleCmdsResult enqueue a request to read l2x table for modId " << modId);
+  BLINKLOG(2, "handleCmdsResult enqueue a request to read l2x table for modId %u", modId.value());
+  reader->newReqIs(req);
+}
+
+}  // namespace KeldaL2

@@ -1,0 +1,80 @@
+// KeldaL2::L2StagingStatusSm: the L2 staging status machine of the MAC address state machine.
+//
+// Role on the warm-restart road: watches the reference candidates of the staging status record
+// (`l2xCandidateModId`, written by the staging machine) and checks each candidate module's hardware: it has
+// the module's MAC programmer read the L2 modification FIFO enable register and, when the read completes,
+// either queues a `recoverFromHw` request on the L2 table reader (learning into the FIFO was enabled: the
+// module's table survived and is read back) or reports the module `uninitialized` in the L2X staging record,
+// which withdraws the candidate. A module without a programmer is reported `uninitialized` at once.
+//
+// Owns its reactor on the status record; borrows the MAC helper (plain pointer: the helper owns the machine).
+// Keeps no per-module state; a register-read batch in flight holds the machine until it completes.
+// Invariants: nothing happens for a candidate while `initialized` is false; construction ends with
+// `handleInitialized`, which walks the candidates present.
+#pragma once
+
+#include "KeldaCentral/ModId.h"
+#include "Qit/Attributes.h"
+#include "Qit/PtrInterface.h"
+#include "Qit/QitType.h"
+#include "agent/KeldaL2L2StagingStatus.h"
+#include "schan/KeldaL2SchanCmds.h"
+
+namespace KeldaL2 {
+
+class KeldaL2MacAddrSmHelper;
+
+class L2StagingStatusSm : public KeldaL2BaseSm {
+ public:
+  class QitL2StagingStatus;
+  QIT_PLAIN_TYPE_RECORD()
+
+  static Qit::Ptr<L2StagingStatusSm> L2StagingStatusSmIs(
+      KeldaL2MacAddrSmHelper* macHelper, Qit::Ptr<L2StagingStatus const> const& l2StagingStatus);
+  L2StagingStatusSm(KeldaL2MacAddrSmHelper* macHelper,
+                    Qit::Ptr<L2StagingStatus const> const& l2StagingStatus);
+  ~L2StagingStatusSm() override;
+
+  KeldaL2MacAddrSmHelper* macHelper() const { return macHelper_; }
+  // The watched record (null without a reactor).
+  Qit::Ptr<L2StagingStatus const> l2StagingStatus() const;
+  // The same record changes nothing; null retires the reactor; another record re-attaches it (walking the
+  // candidates) or makes one.
+  void l2StagingStatusIs(Qit::Ptr<L2StagingStatus const> const& record);
+  Qit::Ptr<L2StagingStatus const> l2StagingStatusDel();
+  bool initialized() const { return initialized_; }
+  void initializedIs(bool v) { initialized_ = v; }
+
+  void handleInitialized();
+  void handleCandidateModId(KeldaCentral::ModId modId);
+  void handleCandidateModId();
+  // The register read of module `modId` has finished.
+  void handleCmdsResult(KeldaCentral::ModId modId) override;
+  // The helper is going: a late register-read completion reaches nobody.
+  void macHelperDel() { macHelper_ = nullptr; }
+
+ private:
+  void reportUninitialized(KeldaCentral::ModId modId);
+
+  KeldaL2MacAddrSmHelper* macHelper_;
+  Qit::Ptr<QitL2StagingStatus> reactor_;
+  bool initialized_ = false;
+};
+
+class L2StagingStatusSm::QitL2StagingStatus : public L2StagingStatus::NotifieeConst {
+ public:
+  QitL2StagingStatus(Qit::Ptr<L2StagingStatus const> const& record, L2StagingStatusSm* sm);
+
+  L2StagingStatusSm* l2StagingStatusSm() const { return sm_; }
+  void l2StagingStatusSmIs(L2StagingStatusSm* sm) { sm_ = sm; }
+
+  using L2StagingStatus::NotifieeConst::notifierIs;
+  void notifierIs(Qit::Ptr<Qit::PtrInterface const> const& record) override;
+  void onL2xCandidateModId(KeldaCentral::ModId modId) override;
+  void onL2xCandidateModId() override;
+
+ private:
+  L2StagingStatusSm* sm_;
+};
+
+}  // namespace KeldaL2

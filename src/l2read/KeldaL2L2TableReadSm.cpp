@@ -1,0 +1,394 @@
+#include "l2read/KeldaL2L2TableReadSm.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Blinklog/Blinklog.h"
+#include "DmaMem/DmaMem.h"
+#include "KeldaCentral/KeldaChipModels.h"
+#include "Qit/Assert.h"
+#include "Qit/Format.h"
+#include "Qit/Trace.h"
+#include "agent/KeldaL2StagedModId.h"
+#include "chip/KeldaL2MemRegParams.h"
+#include "mac/KeldaL2MacAddrSmHelper.h"
+#include "mac/KeldaL2MacTrace.h"
+#include "schan/KeldaL2ReadMemBulkSchanCmd.h"
+#include "schan/KeldaL2SchanCmds.h"
+#include "schan/KeldaL2SchanMsg.h"
+
+namespace KeldaL2 {
+
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::L2TableReadSm, "KeldaL2::L2TableReadSm", "Qit::PtrInterface")
+
+namespace {
+
+Qit::LogHandle recoveryReadFailed(
+    "KELDAL2_L2_TABLE_RECOVERY_READ_FAILED", 3,
+    "The L2 table of module %u could not be read back after %u attempts; its MAC entries are not recovered.",
+    "After an agent restart the MAC table is rebuilt from the switch chips' own L2 tables. The read of this "
+    "module's table never completed, so the module is withdrawn from the recovery and its entries will be "
+    "programmed again from software.",
+    "If the message repeats, check the switch chip's S-channel and DMA health.", 0.0, 1.0, 0);
+
+// The largest L2 table, in bytes, of any supported chip model: the read cache must hold it.
+std::uint32_t largestL2TableBytes() {
+  std::uint64_t most = 0;
+  for (auto const& row : KeldaCentral::kChipModels) {
+    L2MemRegParam::PtrConst const p = L2MemRegInfo::memRegParam(row.model, l2Entry);
+    if (p) most = std::max<std::uint64_t>(most, std::uint64_t(p->maxEntries()) * p->entryWords() * 4);
+  }
+  return static_cast<std::uint32_t>(most);
+}
+
+}  // namespace
+
+Qit::LogHandle& keldaL2TableRecoveryReadFailed() { return recoveryReadFailed; }
+
+// ---- the review timer ---------------------------------------------------------------------------------
+
+L2TableReadSm::QitL2TableReadTimer::QitL2TableReadTimer(Qit::Ptr<Kest::TimerWheel const> const& wheel,
+                                                        L2TableReadSm* owner)
+    : NotifieeConst(wheel, owner), l2TableReadSm_(owner) {}
+
+void L2TableReadSm::QitL2TableReadTimer::notifierIs(Qit::Ptr<Kest::TimerWheel const> const& wheel) {
+  Qit::Ptr<Kest::TimerWheel const> const old = notifier();
+  NotifieeConst::notifierIs(wheel);
+  if (wheel && wheel != old && l2TableReadSm_ != nullptr && !qitZombie())
+    l2TableReadSm_->handleL2TableReadReq();
+}
+
+void L2TableReadSm::QitL2TableReadTimer::onTime() {
+  if (l2TableReadSm_ != nullptr && !qitZombie()) l2TableReadSm_->handleL2TableReadReq();
+}
+
+// ---- construction -------------------------------------------------------------------------------------
+
+Qit::Ptr<L2TableReadSm> L2TableReadSm::L2TableReadSmIs(KeldaL2MacAddrSmHelper* macHelper,
+                                                       Qit::Ptr<Kest::TimerWheel> const& timerWheel) {
+  return new L2TableReadSm(macHelper, timerWheel);
+}
+
+L2TableReadSm::L2TableReadSm(KeldaL2MacAddrSmHelper* macHelper, Qit::Ptr<Kest::TimerWheel> const& timerWheel)
+    : macHelper_(macHelper), timerWheel_(timerWheel) {
+  handleInitialized();
+}
+
+L2TableReadSm::~L2TableReadSm() {
+  // The timer first: no review runs while the rest goes. The read cache stays allocated.
+  l2TableReadTimerDel();
+  mismatchEntryTable_.clear();
+  tblIndex_.clear();
+  clearPendingL2xEntryId_.clear();
+  l2TableReadReqQueue_.clear();
+  timerWheel_ = nullptr;
+}
+
+void L2TableReadSm::l2TableReadTimerIs(Qit::Ptr<Kest::TimerWheel> const& wheel) {
+  if (!wheel) {
+    l2TableReadTimerDel();
+    return;
+  }
+  if (!l2TableReadTimer_) {
+    l2TableReadTimer_ = new QitL2TableReadTimer(wheel, this);
+    return;
+  }
+  l2TableReadTimer_->notifierIs(Qit::Ptr<Kest::TimerWheel const>(wheel));
+}
+
+void L2TableReadSm::l2TableReadTimerDel() {
+  if (!l2TableReadTimer_) return;
+  l2TableReadTimer_->qitDoZombieReactors(true);
+  l2TableReadTimer_->l2TableReadSmIs(nullptr);
+  l2TableReadTimer_->notifierIs(nullptr);
+  l2TableReadTimer_ = nullptr;
+}
+
+void L2TableReadSm::handleInitialized() {
+  QTRACE(macTrace(), 8, "L2TableReadSm::handleInitialized");
+  initializedIs(true);
+  l2TableReadTimerIs(timerWheel_);
+  char const* const process = std::getenv("AGENT_PROCESS_NAME");
+  char const* const owner = process != nullptr ? process : "@KeldaL2MacAddrSmHelper";
+  // Large enough for every supported chip's whole table: a read never runs past the cache.
+  std::uint32_t const bytes = std::max(readCacheMinBytes, largestL2TableBytes());
+  std::uint32_t const pa = dmamem_alloc_func(readCacheName, bytes, owner);
+  QIT_ASSERT(pa);
+  void* const ptr = dmamem_map(readCacheName, 1, 0, 0);
+  QIT_ASSERT(ptr);
+  buf_ = static_cast<std::uint8_t*>(ptr);
+  dmaBaseAddrIs(pa);
+  readCacheBytesIs(bytes);
+  enterState(l2TableReadSmIdle);
+}
+
+// ---- events -------------------------------------------------------------------------------------------
+
+void L2TableReadSm::enterState(L2TableReadSmState s) {
+  QTRACE(macTrace(), 8, "L2TableReadSm::enterState state " << s);
+  stateIs(s);
+  enterStateTimeIs(Qit::now());
+}
+
+void L2TableReadSm::newReqIs(L2TableReadReq const& req) {
+  QTRACE(macTrace(), 8,
+         "L2TableReadSm::newReqIs modId " << req.modId() << " id " << req.id() << " socket " << req.socket());
+  l2TableReadReqQueueEnq(req);
+  scheduleReview();
+}
+
+void L2TableReadSm::handleSchanResult(std::uint64_t const& id) {
+  QTRACE(macTrace(), 8, "L2TableReadSm::handleSchanResult id " << id);
+  if (state() != l2TableReadSmReading) return;
+  if (id <= readTransactionId()) return;
+  QTRACE(macTrace(), 8, "set readTransactionId to " << id);
+  readTransactionIdIs(id);
+}
+
+void L2TableReadSm::scheduleDeadline() {
+  // A request times out only once more than maxDelay has passed: a review that falls on the deadline
+  // itself looks again a little later rather than at a time already past.
+  double const deadline = enterStateTime() + maxDelay();
+  scheduleReview(deadline > Qit::now() ? deadline : Qit::now() + reviewDelay);
+}
+
+void L2TableReadSm::scheduleReview(double t) {
+  if (l2TableReadTimer_) l2TableReadTimer_->timeMinIs(t);
+}
+
+Qit::U64 L2TableReadSm::createTransactionId() {
+  nextTransactionIdIs(nextTransactionId() + 1);
+  return nextTransactionId();
+}
+
+// ---- the review ---------------------------------------------------------------------------------------
+
+bool L2TableReadSm::maybeRemoveL2TableReadReq() {
+  QTRACE(macTrace(), 8, "L2TableReadSm::maybeRemoveL2TableReadReq");
+  bool removed = false;
+  while (l2TableReadReqQueueSize() != 0) {
+    L2TableReadReq const head = l2TableReadReqQueueHead();
+    if (head.modId().isNull()) break;
+    if (macHelper_->macProgrammer(head.modId())) break;
+    QTRACE(macTrace(), 8, "remove req for modId " << head.modId());
+    l2TableReadReqQueueDeq();
+    readRetries_ = 0;
+    enterState(l2TableReadSmIdle);
+    removed = true;
+  }
+  return removed;
+}
+
+void L2TableReadSm::giveUpRecovery(L2TableReadReq const& head) {
+  QTRACE(macTrace(), 0,
+         "L2TableReadSm::handleL2TableReadReq recovery read of modId " << head.modId() << " given up after "
+                                                                       << readRetries_ << " retries");
+  BLINKLOG(0, "L2TableReadSm::handleL2TableReadReq recovery read of modId %u given up", head.modId().value());
+  Qit::log(recoveryReadFailed, std::uint32_t(head.modId().value()), readRetries_ + 1);
+  l2TableReadReqQueueDeq();
+  readRetries_ = 0;
+  enterState(l2TableReadSmIdle);
+  // Withdrawn from the recovery, so that staging goes on without it.
+  macHelper_->l2xStagingConfig()->stagedModIdIs(StagedModId(head.modId(), StagedModId::uninitialized));
+  scheduleReview();
+}
+
+void L2TableReadSm::handleL2TableReadReq() {
+  QTRACE(macTrace(), 8, "L2TableReadSm::handleL2TableReadReq state " << state());
+  reviewTimeIs(Qit::now());
+  switch (state()) {
+    case l2TableReadSmIdle: {
+      maybeRemoveL2TableReadReq();
+      if (l2TableReadReqQueueSize() == 0) {
+        QTRACE(macTrace(), 8, "L2TableReadSm::handleL2TableReadReq stop review");
+        return;
+      }
+      L2TableReadReq const head = l2TableReadReqQueueHead();
+      if (head.modId().isNull()) {
+        l2TableReadReqQueueDeq();
+        handleL2TableReadResult(head);
+        scheduleReview();
+        return;
+      }
+      readRetries_ = 0;
+      enterState(l2TableReadSmReading);
+      scheduleReview(Qit::now() + maxDelay());
+      if (head.reqType() == L2TableReadReq::showMacTblHwAll) {
+        QTRACE(macTrace(), 8, "show HwAll set readTransactionId to " << head.id());
+        readTransactionIdIs(head.id());
+        return;
+      }
+      insertSchanReadReq(head);
+      return;
+    }
+    case l2TableReadSmReading: {
+      L2TableReadReq const head = l2TableReadReqQueueHead();
+      if (maybeRemoveL2TableReadReq()) {
+        scheduleReview();
+        return;
+      }
+      if (head.id() == readTransactionId()) {
+        enterState(l2TableReadSmHandlingResult);
+        scheduleReview(Qit::now() + maxDelay());
+        handleL2TableReadResult(head);
+        return;
+      }
+      if (readTimedOut()) {
+        if (head.reqType() == L2TableReadReq::recoverFromHw) {
+          QTRACE(macTrace(), 8, "L2TableReadSm::handleL2TableReadReq request to recover from l2x timeout");
+          BLINKLOG(8, "L2TableReadSm::handleL2TableReadReq request to recover from l2x timeout");
+          if (readRetries_ >= maxRecoveryReadRetries) {
+            giveUpRecovery(head);
+            return;
+          }
+          // Sent again under a new id, so that a late completion of the lost read is told apart.
+          ++readRetries_;
+          L2TableReadReq again = head;
+          again.idIs(createTransactionId());
+          l2TableReadReqQueueIs(l2TableReadReqQueue_.first()->key(), again);
+          enterState(l2TableReadSmReading);
+          scheduleReview(enterStateTime() + maxDelay());
+          insertSchanReadReq(again);
+          return;
+        }
+        QTRACE(macTrace(), 8, "L2TableReadSm::handleL2TableReadReq read table timeout");
+        l2TableReadReqQueueDeq();
+        enterState(l2TableReadSmIdle);
+        scheduleReview();
+        return;
+      }
+      scheduleDeadline();
+      return;
+    }
+    case l2TableReadSmHandlingResult: {
+      L2TableReadReq const head = l2TableReadReqQueueHead();
+      if (head.id() == doneTransactionId()) {
+        l2TableReadReqQueueDeq();
+        enterState(l2TableReadSmIdle);
+        scheduleReview();
+        return;
+      }
+      if (readTimedOut()) {
+        if (head.reqType() == L2TableReadReq::recoverFromHw) {
+          QTRACE(macTrace(), 8,
+                 "L2TableReadSm::handleL2TableReadReq still waiting for l2x shadow recovery to finish...");
+          BLINKLOG(8,
+                   "L2TableReadSm::handleL2TableReadReq still waiting for l2x shadow recovery to finish...");
+          // Backed off by a whole period from this review, never at a time already past.
+          scheduleReview(reviewTime() + maxDelay());
+          return;
+        }
+        QTRACE(macTrace(), 8, "L2TableReadSm::handleL2TableReadReq show table timeout");
+        l2TableReadReqQueueDeq();
+        enterState(l2TableReadSmIdle);
+        scheduleReview();
+        return;
+      }
+      scheduleDeadline();
+      return;
+    }
+  }
+  QIT_ASSERT_TEXT(false, "unknown state");
+}
+
+// ---- the table read -----------------------------------------------------------------------------------
+
+void L2TableReadSm::insertSchanReadReq(L2TableReadReq const& req) {
+  Qit::Ptr<KeldaSchanMacProgrammer> const p = macHelper_->macProgrammer(req.modId());
+  QIT_ASSERT(p);
+  std::uint32_t const model = p->chipModel();
+  L2MemRegParam::PtrConst const rec = L2MemRegInfo::memRegParam(model, l2Entry);
+  QIT_ASSERT_TEXT(rec, "l2EntryMemInfo");
+  std::uint32_t const entryBytes = 4u * rec->entryWords();
+  std::uint32_t n = macHelper_->macTblShadow() ? macHelper_->macTblShadow()->macTblSize() : 0;
+  if (std::uint64_t(n) * entryBytes > readCacheBytes()) {
+    std::uint32_t const fits = readCacheBytes() / entryBytes;
+    QTRACE(macTrace(), 0,
+           "L2TableReadSm::insertSchanReadReq table of " << n << " entries of modId " << req.modId()
+                                                         << " exceeds the read cache; reading " << fits);
+    n = fits;
+  }
+  std::memset(buf_, 0, std::size_t(n) * entryBytes);
+  Qit::Ptr<KeldaL2SchanTblReadCmds> const batch = keldaL2SchanTblReadCmdsFactory(req.id(), this, req.modId());
+  std::uint32_t const numCmd = (n + l2TableReadChunk - 1) / l2TableReadChunk;
+  QTRACE(macTrace(), 8,
+         "L2TableReadSm::insertSchanReadReq reqType " << req.reqType() << " modId " << req.modId() << " id "
+                                                      << req.id() << " socket " << req.socket() << " numCmd "
+                                                      << numCmd);
+  appendL2TableReads(*batch, keldaSchanHver(p->chipInfo()), p->cop().fapmask(), dmaBaseAddr(), n, model,
+                     req.modId(), buf_, p->schanAccelSm().ptr(), p.ptr());
+  p->schanAccelSm()->cmdBatchEnqIs(batch);
+}
+
+// ---- the result step ----------------------------------------------------------------------------------
+
+void L2TableReadSm::closeComparisonAnswer(std::uint32_t socket) {
+  std::string out = "[\n";
+  for (auto it = mismatchEntryTableIterator(); it;) {
+    out += "{\n";
+    out += std::string(it.value());
+    out += "'},\n";
+    auto here = it;
+    ++it;
+    mismatchEntryTableDel(here);
+  }
+  out += "]\n";
+  std::size_t done = 0;
+  while (done < out.size()) {
+    ssize_t const w = ::write(static_cast<int>(socket), out.data() + done, out.size() - done);
+    if (w <= 0) break;
+    done += static_cast<std::size_t>(w);
+  }
+  ::close(static_cast<int>(socket));
+}
+
+void L2TableReadSm::handleL2TableReadResult(L2TableReadReq const& req) {
+  QTRACE(macTrace(), 8,
+         "L2TableReadSm::handleL2TableReadResult reqType " << req.reqType() << " modId " << req.modId()
+                                                           << " id " << req.id() << " socket "
+                                                           << req.socket());
+  switch (req.reqType()) {
+    case L2TableReadReq::recoverFromHw:
+      buildL2xHardwareShadow(req.modId());
+      break;
+    case L2TableReadReq::showMacTblDiff:
+      if (req.modId().isNull()) {
+        closeComparisonAnswer(req.socket());
+      } else {
+        buildIndex(req.modId().value());
+        analyzeMacTableDiff(req.socket(), req.modId().value());
+      }
+      break;
+    case L2TableReadReq::showMacTblMissing:
+      if (req.modId().isNull()) {
+        closeComparisonAnswer(req.socket());
+      } else {
+        buildIndex(req.modId().value());
+        analyzeMacTableMissing(req.socket(), req.modId().value());
+      }
+      break;
+    case L2TableReadReq::showMacTblHwAll:
+      if (req.modId().isNull()) {
+        QTRACE(macTrace(), 8, "L2TableReadSm::handleL2TableReadResult showMacTblHwAll close socket");
+        ::close(static_cast<int>(req.socket()));
+      } else {
+        QIT_ASSERT_TEXT(mcastHelper_ != nullptr, "mcastHelper()");
+        // The module dump needs the multicast group manager, which this system does not have yet.
+        QTRACE(macTrace(), 0,
+               "L2TableReadSm::handleL2TableReadResult no hardware table dump for modId " << req.modId());
+      }
+      break;
+    default:
+      QIT_ASSERT_TEXT(false, "unknown L2Table read request");
+  }
+  if (req.id() > doneTransactionId()) {
+    doneTransactionIdIs(req.id());
+    QTRACE(macTrace(), 8, "L2TableReadSm::handleL2TableReadResult set doneTransactionId to " << req.id());
+  }
+}
+
+}  // namespace KeldaL2

@@ -1,0 +1,188 @@
+// KeldaL2::L2TableReadSm: the L2 table reader of the MAC address state machine.
+//
+// Role on the MAC road: serves a queue of L2TableReadReq one at a time. For each request it reads one chip
+// module's whole L2 table by DMA into its read cache (one batch of bulk reads on the module's command ring),
+// waits for the batch's completion, then runs the request's result step: after a warm restart the rebuild of
+// the MAC table shadow from the chips (the first module processed is the reference; every later module is
+// compared with the shadow and cleared where it disagrees), or the comparison reports of "MACT_DIFF" and
+// "MACT_MISSING", answered on the requester's socket once all named modules are read. A request without a
+// module (64) reads nothing: it closes a debug answer.
+//
+// Pacing: an event (a new request, a completion, a finished result step) only records what happened and asks
+// for a review 10 ms later; the review (`handleL2TableReadReq`) changes the state and re-arms the timer for
+// the next review or for the current state's deadline, `maxDelay` after the state was entered.
+//
+// Owns: the request queue, the review timer on the helper's timer wheel, the comparison rows and the index
+// of the table read last, and the named DMA read cache "KeldaL2-HwMacTblReadCache", allocated once and never
+// released. The cache is at least 0x480000 bytes and large enough for the largest L2 table of any supported
+// chip model; a read never clears or fills past it. Borrows: the MAC helper (plain pointer: the helper owns
+// the reader), and through it the module programmers, the MAC table shadow and the staging record.
+//
+// Invariants: in the reading and result-handling states the request served is the head of the queue; at
+// most one table read is outstanding and the cache holds the head request's table only; transaction ids come
+// from `createTransactionId` (1, 2, 3, ...), shared by every requester, so they rise in queue order.
+#pragma once
+
+#include <cstdint>
+
+#include "KeldaCentral/ModId.h"
+#include "Kest/TimerWheel.h"
+#include "Qit/Attributes.h"
+#include "Qit/HashMap.h"
+#include "Qit/LogHandle.h"
+#include "Qit/PtrInterface.h"
+#include "Qit/QitType.h"
+#include "Records/Bridging.h"
+#include "l2read/KeldaL2L2TableReadReq.h"
+#include "schan/KeldaL2TableReadSmIf.h"
+#include "types/KeldaL2MacEntry.h"
+
+// A transaction id whose new value wakes the reader: stored and read like a scalar (also by name), announced,
+// and then a review is requested; the stored value changes nothing.
+#define QIT_STORE_KELDA_REVIEW_ID(name, Name, Type, ...) Type name##_{__VA_ARGS__};
+#define QIT_CB_KELDA_REVIEW_ID(name, Name, Type, ...) \
+  virtual void on##Name() {}
+#define QIT_ACC_KELDA_REVIEW_ID(name, Name, Type, ...)  \
+  Type const& name() const noexcept { return name##_; } \
+  void name##Is(Type qitV) {                            \
+    if (qitV == name##_) return;                        \
+    name##_ = qitV;                                     \
+    this->qitChanged();                                 \
+    QIT_NOTIFY_(name, on##Name());                      \
+    scheduleReview();                                   \
+  }
+#define QIT_ROP_KELDA_REVIEW_ID(...) QIT_ROP_SCALAR(__VA_ARGS__)
+
+namespace KeldaL2 {
+
+class KeldaL2MacAddrSmHelper;
+class KeldaL2McastHelper;
+class L2Entry;
+
+// The short text of one MAC entry in the comparison rows: " Invalid Entry", " dstDiscard", " static",
+// " mcastId=%u" / " trunkId=%u" / " port=%u mod=%d", " classId=%u".
+Qit::String8 macEntryToString(MacEntry const& entry);
+
+// The log message raised when a recovery read of a module never completed and the module is given up.
+Qit::LogHandle& keldaL2TableRecoveryReadFailed();
+
+class L2TableReadSm : public Qit::PtrInterface, public L2TableReadSmIf {
+ public:
+  class QitL2TableReadTimer;
+
+#define KELDA_L2_TABLE_READ_SM_STATES(E) \
+  E(l2TableReadSmIdle, 0)                \
+  E(l2TableReadSmReading, 1)             \
+  E(l2TableReadSmHandlingResult, 2)
+  QIT_NESTED_ENUM(L2TableReadSmState, Qit::U32, "L2TableReadSm::L2TableReadSmState",
+                  KELDA_L2_TABLE_READ_SM_STATES)
+#undef KELDA_L2_TABLE_READ_SM_STATES
+
+  static constexpr char const* readCacheName = "KeldaL2-HwMacTblReadCache";
+  static constexpr std::uint32_t readCacheMinBytes = 0x480000;
+  static constexpr double reviewDelay = 0.01;
+  // How often a recovery read that never completes is sent again before the module is given up.
+  static constexpr std::uint32_t maxRecoveryReadRetries = 3;
+  // Clearing writes per batch.
+  static constexpr std::uint32_t clearBatchCmds = 128;
+
+#define KELDA_L2_TABLE_READ_SM_ATTRS(A)                                                                    \
+  A(SCALAR, state, State, L2TableReadSmState, l2TableReadSmIdle)                                           \
+  A(SCALAR, enterStateTime, EnterStateTime, double, 0.0)                                                   \
+  A(QUEUE, l2TableReadReqQueue, L2TableReadReqQueue, ::KeldaL2::L2TableReadReq)                            \
+  A(SCALAR, reviewTime, ReviewTime, double, 0.0)                                                           \
+  A(SCALAR, maxDelay, MaxDelay, double, 30.0)                                                              \
+  A(COLL, mismatchEntryTable, MismatchEntryTable, ::Qit::HashMap, ::Bridging::MacVlanPair, ::Qit::String8) \
+  A(KELDA_REVIEW_ID, readTransactionId, ReadTransactionId, ::Qit::U64, 0)                                  \
+  A(KELDA_REVIEW_ID, doneTransactionId, DoneTransactionId, ::Qit::U64, 0)                                  \
+  A(SCALAR, nextTransactionId, NextTransactionId, ::Qit::U64, 0)                                           \
+  A(SCALAR, dmaBaseAddr, DmaBaseAddr, ::Qit::U32, 0)                                                       \
+  A(SCALAR, readCacheBytes, ReadCacheBytes, ::Qit::U32, 0)                                                 \
+  A(COLL, tblIndex, TblIndex, ::Qit::HashMap, ::Bridging::MacVlanPair, ::Qit::U32)                         \
+  A(COLL, clearPendingL2xEntryId, ClearPendingL2xEntryId, ::Qit::HashMap, ::Qit::U32, bool)                \
+  A(SCALAR, l2xHwShadowRecoveredFromReferenceModule, L2xHwShadowRecoveredFromReferenceModule, bool, false) \
+  A(SCALAR, invalidVlanEntries, InvalidVlanEntries, ::Qit::U32, 0)                                         \
+  A(SCALAR, inconsistentWideEntries, InconsistentWideEntries, ::Qit::U32, 0)                               \
+  A(SCALAR, initialized, Initialized, bool, false)                                                         \
+  A(OPERATION, handleL2TableReadReq, HandleL2TableReadReq)                                                 \
+  A(OPERATION, maybeRemoveL2TableReadReq, MaybeRemoveL2TableReadReq)                                       \
+  A(OPERATION, newReqIs, NewReqIs, ::KeldaL2::L2TableReadReq)                                              \
+  A(OPERATION, createTransactionId, CreateTransactionId)                                                   \
+  A(OPERATION, buildIndex, BuildIndex, ::Qit::U32)                                                         \
+  A(OPERATION, analyzeMacTableDiff, AnalyzeMacTableDiff, ::Qit::U32, ::Qit::U32)                           \
+  A(OPERATION, analyzeMacTableMissing, AnalyzeMacTableMissing, ::Qit::U32, ::Qit::U32)                     \
+  A(OPERATION, buildL2xHardwareShadow, BuildL2xHardwareShadow, ::KeldaCentral::ModId)                      \
+  A(OPERATION, handleInitialized, HandleInitialized)
+  QIT_DECLARE(L2TableReadSm, Qit::PtrInterface, "KeldaL2::L2TableReadSm", KELDA_L2_TABLE_READ_SM_ATTRS)
+#undef KELDA_L2_TABLE_READ_SM_ATTRS
+  QIT_PLAIN_TYPE_RECORD()
+
+  static Qit::Ptr<L2TableReadSm> L2TableReadSmIs(KeldaL2MacAddrSmHelper* macHelper,
+                                                 Qit::Ptr<Kest::TimerWheel> const& timerWheel);
+  // Sets every attribute to its initial value and ends with `handleInitialized`.
+  L2TableReadSm(KeldaL2MacAddrSmHelper* macHelper, Qit::Ptr<Kest::TimerWheel> const& timerWheel);
+  ~L2TableReadSm() override;
+
+  KeldaL2MacAddrSmHelper* macHelper() const { return macHelper_; }
+  Qit::Ptr<Kest::TimerWheel> const& timerWheel() const { return timerWheel_; }
+  KeldaL2McastHelper* mcastHelper() const { return mcastHelper_; }
+  void mcastHelperIs(KeldaL2McastHelper* h) { mcastHelper_ = h; }
+  std::uint8_t* buf() const { return buf_; }
+  Qit::Ptr<QitL2TableReadTimer> const& l2TableReadTimer() const { return l2TableReadTimer_; }
+  void l2TableReadTimerIs(Qit::Ptr<Kest::TimerWheel> const& wheel);
+  void l2TableReadTimerDel();
+
+  // Times the head request's table read was sent again after a time-out.
+  std::uint32_t readRetries() const { return readRetries_; }
+
+  void enterState(L2TableReadSmState state);
+  void handleL2TableReadReq();
+  bool maybeRemoveL2TableReadReq();
+  void insertSchanReadReq(L2TableReadReq const& req);
+  void handleL2TableReadResult(L2TableReadReq const& req);
+  void newReqIs(L2TableReadReq const& req);
+  void updateMismatchEntryMissing(Bridging::MacVlanPair const& key, bool inSw, std::uint32_t modId);
+  void updateMismatchEntryDiff(Bridging::MacVlanPair const& key, std::uint32_t modId, MacEntry const& swEntry,
+                               MacEntry const& hwEntry);
+  void handleSchanResult(std::uint64_t const& id) override;
+  void scheduleReview(double t);
+  void scheduleReview() { scheduleReview(Qit::now() + reviewDelay); }
+  Qit::U64 createTransactionId();
+  void buildIndex(std::uint32_t modId);
+  void analyzeMacTableDiff(std::uint32_t socket, std::uint32_t modId);
+  void analyzeMacTableMissing(std::uint32_t socket, std::uint32_t modId);
+  void buildL2xHardwareShadow(KeldaCentral::ModId modId);
+  void handleInitialized();
+
+ private:
+  void closeComparisonAnswer(std::uint32_t socket);
+  void clearMarkedSlots(KeldaCentral::ModId modId);
+  void scheduleDeadline();
+  bool readTimedOut() const { return reviewTime() - enterStateTime() > maxDelay(); }
+  void giveUpRecovery(L2TableReadReq const& head);
+
+  KeldaL2MacAddrSmHelper* macHelper_;
+  Qit::Ptr<Kest::TimerWheel> timerWheel_;
+  KeldaL2McastHelper* mcastHelper_ = nullptr;
+  Qit::Ptr<QitL2TableReadTimer> l2TableReadTimer_;
+  std::uint8_t* buf_ = nullptr;
+  std::uint32_t readRetries_ = 0;
+};
+
+class L2TableReadSm::QitL2TableReadTimer : public Kest::TimerWheel::NotifieeConst {
+ public:
+  QitL2TableReadTimer(Qit::Ptr<Kest::TimerWheel const> const& wheel, L2TableReadSm* owner);
+
+  L2TableReadSm* l2TableReadSm() const { return l2TableReadSm_; }
+  void l2TableReadSmIs(L2TableReadSm* sm) { l2TableReadSm_ = sm; }
+
+  using Kest::TimerWheel::NotifieeConst::notifierIs;
+  // Moved to another wheel, the reader reviews once.
+  void notifierIs(Qit::Ptr<Kest::TimerWheel const> const& wheel) override;
+  void onTime() override;
+
+ private:
+  L2TableReadSm* l2TableReadSm_;
+};
+
+}  // namespace KeldaL2

@@ -1,0 +1,192 @@
+// The table-read request value, the reader's queue and pacing, its time-outs, and the comparison reports of
+// "MACT_DIFF" and "MACT_MISSING" over a socket pair.
+#include <sstream>
+
+#include "Qit/Exception.h"
+#include "ReadWorld.h"
+#include "support/ExpectAssert.h"
+
+using namespace ReadTest;
+using KeldaL2::L2TableReadReq;
+using KeldaL2::L2TableReadSm;
+
+namespace {
+
+TEST(L2TableReadReq, TextFormRoundTripsAndUnknownKindsAreNamedByNumber) {
+  L2TableReadReq const def;
+  EXPECT_EQ(def, L2TableReadReq(L2TableReadReq::readReqInvalid, 64, 0, 0));
+  L2TableReadReq r(L2TableReadReq::recoverFromHw, 5, 1);
+  EXPECT_EQ(
+      Qit::valueToStrep(r),
+      "Value('KeldaL2::L2TableReadReq', ** {'reqType': 'recoverFromHw', 'modId': 5, 'id': 1, 'socket': 0})");
+  L2TableReadReq s = r;
+  s.socketIs(9);
+  EXPECT_NE(r, s);
+  EXPECT_EQ(Qit::strepToValue<L2TableReadReq>(Qit::valueToStrep(s)), s);
+  EXPECT_EQ(Qit::strepToValue<L2TableReadReq>("Value('KeldaL2::L2TableReadReq', ** {})"), def);
+  std::ostringstream os;
+  os << L2TableReadReq::recoverFromHw;
+  EXPECT_EQ(os.str(), "recoverFromHw");
+  EXPECT_EQ(stringValue(static_cast<L2TableReadReq::L2TableReadReqType>(7)),
+            "L2TableReadReq::L2TableReadReqType(7)");
+  EXPECT_EQ(L2TableReadReq::L2TableReadReqTypeInstance(4u), L2TableReadReq::showMacTblHwAll);
+  EXPECT_THROW(L2TableReadReq::L2TableReadReqTypeInstance(5u), Qit::RangeException);
+  for (char const* bad :
+       {"Value('KeldaL2::L2TableReadReq', ** {", "Value('KeldaL2::L2TableReadReq', ** {'port': 1})",
+        "Value('KeldaL2::L2TableReadReq', ** {'reqType': 'readAll'})"})
+    EXPECT_THROW(Qit::strepToValue<L2TableReadReq>(bad), Qit::RangeException) << bad;
+}
+
+class ReaderTest : public ReadWorld {
+ protected:
+  L2TableReadReq req(L2TableReadReq::L2TableReadReqType t, std::uint32_t modId, std::uint32_t socket = 0) {
+    L2TableReadReq r(t, modId, reader().createTransactionId());
+    r.socketIs(socket);
+    return r;
+  }
+};
+
+TEST_F(ReaderTest, AnIdleReaderArmsNothingAndAClosingRequestAnswersAtOnce) {
+  EXPECT_EQ(reader().state(), L2TableReadSm::l2TableReadSmIdle);
+  EXPECT_EQ(reader().l2TableReadTimer()->timeMin(), Qit::infinity);
+  EXPECT_EQ(reader().createTransactionId(), 1u);
+  EXPECT_EQ(reader().createTransactionId(), 2u);
+  // The stored value requests nothing; a new one a review 10 ms later.
+  reader().readTransactionIdIs(0);
+  EXPECT_EQ(reader().l2TableReadTimer()->timeMin(), Qit::infinity);
+  reader().doneTransactionIdIs(1);
+  EXPECT_DOUBLE_EQ(reader().l2TableReadTimer()->timeMin(), Qit::now() + 0.01);
+  run(0.1);
+  EXPECT_EQ(reader().l2TableReadTimer()->timeMin(), Qit::infinity);  // stopped again
+
+  Pair p;
+  reader().newReqIs(req(L2TableReadReq::showMacTblDiff, 64, p.near()));
+  run(0.02);
+  EXPECT_EQ(p.readAll(), "[\n]\n");  // the reader closed its end
+  EXPECT_EQ(reader().state(), L2TableReadSm::l2TableReadSmIdle);
+  EXPECT_EQ(reader().l2TableReadReqQueueSize(), 0u);
+}
+
+TEST_F(ReaderTest, ADebugReadThatNeverCompletesIsDroppedAfterMoreThanThirtySecondsWhileARecoveryWaits) {
+  Module& a = insert(1, 2);
+  put(a, 4, {.mac = 1, .module = 1, .port = 5});
+  Pair p;
+  a.chip.faults().loseCompletionsIs(1);  // the debug read's batch never completes
+  reader().newReqIs(req(L2TableReadReq::showMacTblMissing, 1, p.near()));
+  reader().newReqIs(req(L2TableReadReq::recoverFromHw, 1));
+  run(0.05);
+  EXPECT_EQ(reader().state(), L2TableReadSm::l2TableReadSmReading);
+  double const sent = reader().enterStateTime();
+  Qit::activityManager()->advanceTo(sent + 30.0);
+  EXPECT_EQ(reader().l2TableReadReqQueueSize(), 2u);  // at exactly 30 s not yet
+  Qit::activityManager()->advanceTo(sent + 30.02);
+  ASSERT_EQ(reader().l2TableReadReqQueueSize(), 1u);  // dropped; the recovery is being read
+  EXPECT_EQ(reader().l2TableReadReqQueueHead().reqType(), L2TableReadReq::recoverFromHw);
+  run(0.5);
+  EXPECT_EQ(reader().l2TableReadReqQueueSize(), 0u);
+  EXPECT_EQ(stage(1), KeldaL2::StagedModId::initialized);
+  EXPECT_EQ(shadowEntry(1).port(), 5);
+  // Nothing was written to the dropped request's socket.
+  char c;
+  EXPECT_EQ(::recv(p.fds[1], &c, 1, MSG_DONTWAIT), -1);
+}
+
+TEST_F(ReaderTest, RemovingAModuleDropsItsReadAndTheNextRequestGoesOn) {
+  insert(1, 2);
+  Module& b = insert(2, 2);
+  put(b, 4, {.mac = 1, .module = 2, .port = 5});
+  reader().newReqIs(req(L2TableReadReq::recoverFromHw, 1));
+  reader().newReqIs(req(L2TableReadReq::recoverFromHw, 2));
+  run(0.011);
+  ASSERT_EQ(reader().state(), L2TableReadSm::l2TableReadSmReading);
+  remove(1);
+  reader().handleL2TableReadReq();  // as the helper does after removing a module
+  run(0.5);
+  EXPECT_EQ(stage(2), KeldaL2::StagedModId::initialized);
+  EXPECT_EQ(shadowEntry(1).bitmap(), bit(2));  // module 2 became the reference
+}
+
+TEST_F(ReaderTest, ComparisonReportsGiveOneRowPerKeyOverAllModulesAndCloseTheSocket) {
+  Module& a = insert(1, 2);
+  Module& b = insert(2, 2);
+  auto tbl = helper->macTblShadow()->tbl();
+  auto sw = [&](std::uint64_t n, std::uint8_t port, std::uint8_t module, bool isStatic = false) {
+    KeldaL2::MacEntry e(HelperTest::key(n));
+    e.validIs(1);
+    e.intfIdIs(Nexo::IntfId("Ethernet" + std::to_string(port)));
+    e.portIs(port);
+    e.modIdIs(module);
+    e.staticEntryIs(isStatic ? 1 : 0);
+    e.entryTypeIs(Bridging::EntryType(isStatic ? 4 : 0));
+    e.staleIs(1);  // software bookkeeping: never a difference
+    e.bitmapIs(bit(1) | bit(2));
+    tbl->macEntryIs(e);
+  };
+  for (std::uint16_t port : {1, 5, 6, 7, 8, 9})
+    fcsd->keldaLogicalPortIdToIntfIs(KeldaCentral::KeldaModPort(1, port),
+                                     Nexo::IntfId("Ethernet" + std::to_string(port)));
+  sw(1, 5, 1);
+  sw(2, 6, 1, true);
+  sw(3, 7, 1);
+  put(a, 10, {.mac = 1, .module = 1, .port = 5});
+  put(a, 11, {.mac = 2, .module = 1, .port = 9, .isStatic = true});  // differs on A
+  put(a, 12, {.mac = 4, .module = 1, .port = 1});                    // only on A
+  put(b, 10, {.mac = 1, .module = 1, .port = 5});
+  put(b, 11, {.mac = 2, .module = 1, .port = 8, .isStatic = true, .classId = 3});  // differs on B
+  // 3 is on neither module; 4 is on A only.
+
+  auto command = [&](L2TableReadReq::L2TableReadReqType t) {
+    Pair p;
+    for (std::uint32_t m : {1u, 2u}) reader().newReqIs(req(t, m, p.near()));
+    reader().newReqIs(req(t, 64, p.near()));
+    run(1.0);
+    EXPECT_EQ(reader().mismatchEntryTableSize(), 0u);
+    return p.readAll();
+  };
+  std::string const diff = command(L2TableReadReq::showMacTblDiff);
+  EXPECT_EQ(
+      diff,
+      "[\n{\n'vlan':10,'mac':'" + mac(2).displayString() +
+          "','swentry':' static port=6 mod=1','hwentries':'chip1 :  static port=9 mod=1,chip2 :  static "
+          "port=8 mod=1 classId=3,'},\n]\n");
+  std::string const missing = command(L2TableReadReq::showMacTblMissing);
+  EXPECT_NE(missing.find("{\n'vlan':10,'mac':'" + mac(3).displayString() +
+                         "','inSw':'Y','modules':'chip1,chip2,'},\n"),
+            std::string::npos)
+      << missing;
+  EXPECT_NE(
+      missing.find("{\n'vlan':10,'mac':'" + mac(4).displayString() + "','inSw':'N','modules':'chip1,'},\n"),
+      std::string::npos)
+      << missing;
+  EXPECT_EQ(missing.find(mac(1).displayString()), std::string::npos);
+}
+
+TEST_F(ReaderTest, EntryTextsOfTheRows) {
+  KeldaL2::MacEntry e(HelperTest::key(1));
+  EXPECT_EQ(KeldaL2::macEntryToString(e), " Invalid Entry");
+  e.validIs(1);
+  e.portIs(3);
+  e.modIdIs(64);
+  EXPECT_EQ(KeldaL2::macEntryToString(e), " port=3 mod=64");
+  e.dstDiscardIs(1);
+  e.classIdIs(2);
+  EXPECT_EQ(KeldaL2::macEntryToString(e), " dstDiscard classId=2");
+  KeldaL2::MacEntry m(Bridging::MacVlanPair(Nexo::EthAddr::fromU64(0x010000000001ull), Bridging::VlanId(5)));
+  m.validIs(1);
+  m.dstDiscardIs(1);
+  m.mcIdIs(7);
+  m.entryTypeIs(Bridging::EntryType(4));
+  EXPECT_EQ(KeldaL2::macEntryToString(m), " static mcastId=7");
+  KeldaL2::MacEntry t(HelperTest::key(2));
+  t.validIs(1);
+  t.trunkPortIs(1);
+  t.trunkIdIs(12);
+  EXPECT_EQ(KeldaL2::macEntryToString(t), " trunkId=12");
+}
+
+TEST_F(ReaderTest, AnInvalidRequestKindStopsTheAgent) {
+  EXPECT_QIT_ASSERT(reader().handleL2TableReadResult(L2TableReadReq(L2TableReadReq::readReqInvalid, 1, 3)),
+                    "unknown L2Table read request");
+}
+
+}  // namespace

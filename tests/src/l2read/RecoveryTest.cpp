@@ -1,0 +1,163 @@
+// MAC table recovery after a warm restart, end to end over simulated chips: the staging status machine checks
+// each candidate's FIFO, the reader reads the tables, the reference module becomes the shadow, the other
+// module is cleared where it disagrees; the bounded retries of a lost recovery read.
+#include "ReadWorld.h"
+
+using namespace ReadTest;
+using KeldaL2::StagedModId;
+
+namespace {
+
+class RecoveryTest : public ReadWorld {
+ protected:
+  // Runs until the candidate's FIFO register is read and its recovery request queued, before the read goes.
+  void untilRecoveryQueued() {
+    for (int i = 0; i < 1000 && reader().l2TableReadReqQueueSize() == 0; ++i)
+      Qit::activityManager()->runOnce();
+    ASSERT_EQ(reader().l2TableReadReqQueueSize(), 1u);
+    ASSERT_EQ(reader().state(), KeldaL2::L2TableReadSm::l2TableReadSmIdle);
+  }
+};
+
+TEST_F(RecoveryTest, TwoModulesRebuildTheShadowFromTheReferenceAndClearTheOthersDifferences) {
+  Module& a = insert(1, 2);
+  Module& b = insert(2, 2);
+  // Module A (the reference): a port entry learned on A, one learned on B, a static entry, a trunk entry
+  // whose stale bit is set, a multicast entry, an unconfirmed entry, an entry with VLAN 0.
+  put(a, 10, {.mac = 1, .module = 1, .port = 5});
+  put(a, 11, {.mac = 2, .module = 2, .port = 6});
+  put(a, 12, {.mac = 3, .module = 1, .port = 7, .isStatic = true});
+  put(a, 13, {.mac = 4, .trunk = true, .tgid = 9});
+  put(a, 14, {.mac = 0x010000000005ull - 0x001c73000000ull, .mcPtr = 33, .classId = 2});
+  put(a, 15, {.mac = 6, .module = 1, .port = 5, .confirmed = false});
+  put(a, 16, {.mac = 7, .vlan = 0, .module = 1, .port = 5});
+  put(a, tableSize() - 1, {.mac = 8, .module = 1, .port = 8});
+  // Module B: agrees on 1 and 2 (at other slots), differs on 3 (another port), holds 9 that A lacks.
+  put(b, 20, {.mac = 1, .module = 1, .port = 5});
+  put(b, 21, {.mac = 2, .module = 2, .port = 6});
+  put(b, 22, {.mac = 3, .module = 1, .port = 9, .isStatic = true});
+  put(b, 23, {.mac = 9, .module = 2, .port = 1});
+  fifoEnabledIs(a, true);
+  fifoEnabledIs(b, true);
+
+  candidate(1);
+  run(0.05);
+  candidate(2);
+  run(1.0);
+
+  EXPECT_EQ(stage(1), StagedModId::initialized);
+  EXPECT_EQ(stage(2), StagedModId::initialized);
+  EXPECT_TRUE(reader().l2xHwShadowRecoveredFromReferenceModule());
+  EXPECT_EQ(reader().l2TableReadReqQueueSize(), 0u);
+
+  // The shadow is module A's table, every entry stale, with the modules that agree.
+  auto e1 = shadowEntry(1);
+  EXPECT_EQ(e1.port(), 5);
+  EXPECT_EQ(e1.modId(), 1);
+  EXPECT_EQ(e1.stale(), 1);
+  EXPECT_EQ(e1.bitmap(), bit(1) | bit(2));
+  EXPECT_EQ(e1.learningBitmap(), bit(1));
+  auto e2 = shadowEntry(2);
+  EXPECT_EQ(e2.bitmap(), bit(1) | bit(2));
+  EXPECT_EQ(e2.learningBitmap(), bit(2));
+  auto e3 = shadowEntry(3);
+  EXPECT_EQ(static_cast<std::uint32_t>(e3.entryType()), 4u);
+  EXPECT_EQ(e3.staticEntry(), 1);
+  EXPECT_EQ(e3.bitmap(), bit(1));  // B differs
+  EXPECT_EQ(e3.learningBitmap(), 0u);
+  auto e4 = shadowEntry(4);
+  EXPECT_EQ(e4.trunkPort(), 1);
+  EXPECT_EQ(e4.trunkId(), 9);
+  auto e8 = shadowEntry(8);
+  EXPECT_EQ(e8.port(), 8);  // the table's last slot
+  auto mc = helper->macTblShadow()->tbl()->macEntry(
+      Bridging::MacVlanPair(Nexo::EthAddr::fromU64(0x010000000005ull), Bridging::VlanId(10)));
+  EXPECT_EQ(mc.mcId(), 33);
+  EXPECT_EQ(mc.learningBitmap(), 0u);
+  EXPECT_EQ(staging->recoveredMcastMacAddrSize(), 1u);
+  EXPECT_EQ(shadowEntry(6).valid(), 0);  // unconfirmed: not recovered
+  EXPECT_EQ(helper->macTblShadow()
+                ->tbl()
+                ->macEntry(Bridging::MacVlanPair(mac(7), Bridging::VlanId::unchecked(0)))
+                .valid(),
+            0);
+  EXPECT_EQ(reader().invalidVlanEntries(), 1u);
+  EXPECT_EQ(helper->macTblShadow()->tbl()->macEntrySize(), 6u);
+  EXPECT_EQ(helper->macTblShadow()->getShadowEntriesCount(), 6u);
+
+  // Module B's differing and extra slots are zeroed in its table; its agreeing ones and A's table stay.
+  EXPECT_FALSE(zero(b, 20));
+  EXPECT_FALSE(zero(b, 21));
+  EXPECT_TRUE(zero(b, 22));
+  EXPECT_TRUE(zero(b, 23));
+  EXPECT_FALSE(zero(a, 12));
+  EXPECT_TRUE(zero(a, 16));   // VLAN 0 cannot be owned by software: cleared
+  EXPECT_FALSE(zero(a, 15));  // unconfirmed: left alone
+  EXPECT_EQ(helper->numClearMacEntries(), 3u);
+}
+
+TEST_F(RecoveryTest, ACandidateWithoutFifoLearningOrProgrammerIsWithdrawn) {
+  Module& a = insert(1, 2);
+  fifoEnabledIs(a, false);
+  candidate(1);
+  candidate(7);  // no programmer
+  EXPECT_EQ(stage(7), StagedModId::uninitialized);
+  run(0.1);
+  EXPECT_EQ(stage(1), StagedModId::uninitialized);
+  EXPECT_EQ(reader().l2TableReadReqQueueSize(), 0u);
+  EXPECT_EQ(reader().nextTransactionId(), 0u);
+}
+
+TEST_F(RecoveryTest, ALostRecoveryReadIsSentAgainBoundedlyThenGivenUpWithALogMessage) {
+  Qit::CapturingLogSink logs;
+  Module& a = insert(1, 2);
+  fifoEnabledIs(a, true);
+  candidate(1);
+  untilRecoveryQueued();
+  a.chip.faults().loseCompletionsIs(1000000);
+  double const start = Qit::now();
+  run(200.0);
+  EXPECT_EQ(reader().readRetries(), 0u);
+  EXPECT_EQ(reader().l2TableReadReqQueueSize(), 0u);
+  EXPECT_EQ(reader().state(), KeldaL2::L2TableReadSm::l2TableReadSmIdle);
+  EXPECT_EQ(stage(1), StagedModId::uninitialized);
+  EXPECT_FALSE(reader().l2xHwShadowRecoveredFromReferenceModule());
+  ASSERT_EQ(logs.records.size(), 1u);
+  EXPECT_EQ(logs.records[0].name, "KELDAL2_L2_TABLE_RECOVERY_READ_FAILED");
+  EXPECT_NE(logs.records[0].text.find("module 1 "), std::string::npos);
+  // Four reads of 30 s each, then given up.
+  EXPECT_GT(logs.records[0].time - start, 4 * 30.0);
+  EXPECT_LT(logs.records[0].time - start, 5 * 30.0);
+  // Nothing is armed any more: the reader is idle and stopped.
+  EXPECT_EQ(reader().l2TableReadTimer()->timeMin(), Qit::infinity);
+}
+
+TEST_F(RecoveryTest, ARecoveryReadAnsweredAfterOneRetryStillRecovers) {
+  Module& a = insert(1, 2);
+  put(a, 3, {.mac = 1, .module = 1, .port = 5});
+  fifoEnabledIs(a, true);
+  candidate(1);
+  untilRecoveryQueued();
+  a.chip.faults().loseCompletionsIs(1);  // the first read's batch never completes
+  run(31.0);
+  EXPECT_EQ(reader().readRetries(), 1u);
+  run(1.0);
+  EXPECT_EQ(stage(1), StagedModId::initialized);
+  EXPECT_EQ(shadowEntry(1).port(), 5);
+}
+
+TEST_F(RecoveryTest, ModelFiveReadsItsWholeTableInsideTheCache) {
+  Module& a = insert(4, 5);
+  std::uint32_t const n = tableSize();
+  ASSERT_EQ(n, 557056u);
+  EXPECT_GE(reader().readCacheBytes(), n * 16u);
+  put(a, n - 1, {.mac = 1, .module = 4, .port = 3});
+  fifoEnabledIs(a, true);
+  candidate(4);
+  run(1.0);
+  EXPECT_EQ(stage(4), StagedModId::initialized);
+  EXPECT_EQ(shadowEntry(1).port(), 3);
+  EXPECT_EQ(shadowEntry(1).learningBitmap(), bit(4));
+}
+
+}  // namespace
