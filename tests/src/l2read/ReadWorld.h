@@ -69,15 +69,21 @@ class ReadWorld : public ::testing::Test {
   ReadWorld() {
     unsetenv("SIMULATION_MODEL");
     wheel = Kest::TimerWheel::TimerWheelIs(nullptr, Qit::activityManager()->clock(), 10, 655350, true, 1024);
-    helper = new HelperTest::TestHelper(Qit::Name("macHelper"), wheel, fcsd, 0, staging,
-                                        Qit::Ptr<KeldaL2::L2StagingStatus const>(status));
+    helper = newHelper();
+  }
+  Qit::Ptr<HelperTest::TestHelper> newHelper() {
+    return new HelperTest::TestHelper(Qit::Name("macHelper"), wheel, fcsd, 0, staging,
+                                      Qit::Ptr<KeldaL2::L2StagingStatus const>(status));
   }
   ~ReadWorld() override {
+    dropHelper();
+    KeldaCentral::keldaAttributes()->reset();
+  }
+  void dropHelper() {
     for (auto& [id, m] : modules) m->programmer->cleanup();
-    helper->macProgrammerDelAll();
+    if (helper) helper->macProgrammerDelAll();
     helper = nullptr;
     modules.clear();
-    KeldaCentral::keldaAttributes()->reset();
   }
 
   // Inserts a module: the shadow made with the first, the programmer entered in the helper.
