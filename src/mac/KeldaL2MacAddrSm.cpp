@@ -79,7 +79,8 @@ void MacAddrSm::handleModule(KeldaCentral::ModuleInfo const& modInfo, SchanAccel
     if (programmer) programmer->cleanup();
     macProgrammerDel(modId);
     handleModuleDeletion(modId.value());
-    // The table reader's review of its request belongs to the reader's subsystem (not built).
+    // A read in progress on the module is abandoned at once; the next request starts 10 ms later.
+    if (l2TableReadSm()) l2TableReadSm()->handleL2TableReadReq();
     l2ModFifoIntake()->l2modCountersIs(modId, L2ModCounters());
     l2xStagingConfig()->stagedModIdIs(StagedModId(modId, StagedModId::uninitialized));
     return;
