@@ -184,6 +184,22 @@ TEST_F(ReaderTest, EntryTextsOfTheRows) {
   EXPECT_EQ(KeldaL2::macEntryToString(t), " trunkId=12");
 }
 
+TEST_F(ReaderTest, ByNameARequestIsQueuedAndAWrittenIdWakesTheReader) {
+  Qit::Ptr<Qit::GenericIf> gi = Qit::genericIf(helper->l2TableReadSm());
+  Pair p;
+  Qit::Ptr<Qit::GenericIf::List> args = new Qit::GenericIf::List();
+  args->itemIs(Qit::genericIfValue(req(L2TableReadReq::showMacTblMissing, 64, p.near())));
+  gi->attributeOp(Qit::GenericIf::AttributeOp(gi->attributeId("newReqIs"), 0), nullptr,
+                  Qit::Ptr<Qit::GenericIf>(args.ptr()));
+  EXPECT_EQ(reader().l2TableReadReqQueueSize(), 1u);
+  run(0.02);
+  EXPECT_EQ(p.readAll(), "[\n]\n");
+  gi->attributeOp(Qit::GenericIf::AttributeOp(gi->attributeId("doneTransactionId"), 128), nullptr,
+                  Qit::genericIfValue(Qit::U64(9)));
+  EXPECT_EQ(reader().doneTransactionId(), 9u);
+  EXPECT_DOUBLE_EQ(reader().l2TableReadTimer()->timeMin(), Qit::now() + 0.01);
+}
+
 TEST_F(ReaderTest, AnInvalidRequestKindStopsTheAgent) {
   EXPECT_QIT_ASSERT(reader().handleL2TableReadResult(L2TableReadReq(L2TableReadReq::readReqInvalid, 1, 3)),
                     "unknown L2Table read request");
