@@ -76,6 +76,41 @@ Qit::Ptr<L2StagingStatus const> L2StagingStatusSm::l2StagingStatusDel() {
   return old;
 }
 
+Qit::Ptr<Qit::GenericIf> L2StagingStatusSm::qitReflectOp(Qit::GenericIf::AttributeOp const& op,
+                                                         Qit::GenericIf const* i, Qit::GenericIf const* v,
+                                                         bool c) {
+  using namespace Reflect;
+  switch (op.id - qitReflectFirst) {
+    case 0:
+      noIndex("macHelper", i);
+      if (op.op != Qit::GenericIf::AttributeOp::read)
+        Qit::GenericIf::throwOpNotSupportedException("macHelper", op.op, false);
+      return targetIf(Qit::Ptr<KeldaL2MacAddrSmHelper>(macHelper_), c);
+    case 1:
+      noIndex("l2StagingStatus", i);
+      if (op.op != Qit::GenericIf::AttributeOp::read)
+        Qit::GenericIf::throwOpNotSupportedException("l2StagingStatus", op.op, false);
+      return targetIf(l2StagingStatus(), true);
+    case 2:
+      return readWrite<bool>(
+          "initialized", op, i, v, c, [this]() -> bool const& { return initialized_; },
+          [this](bool const& x) { initializedIs(x); });
+    case 3:
+      callArgs("handleInitialized", op, i, v, {});
+      if (c) Qit::GenericIf::throwConstException("attempting to modify a const instance");
+      handleInitialized();
+      return nullptr;
+    case 4: {
+      auto const args = callArgs("handleCandidateModId", op, i, v, {"modId"});
+      if (c) Qit::GenericIf::throwConstException("attempting to modify a const instance");
+      handleCandidateModId(args[0]->valueAs<KeldaCentral::ModId>());
+      return nullptr;
+    }
+    default:
+      return parentOp<KeldaL2BaseSm>(this, op, i, v, c);
+  }
+}
+
 void L2StagingStatusSm::handleInitialized() {
   initializedIs(true);
   handleCandidateModId();

@@ -25,9 +25,14 @@ namespace KeldaL2 {
 class KeldaL2MacAddrSmHelper;
 
 class L2StagingStatusSm : public KeldaL2BaseSm {
+  // By name: the helper and the watched record (read), `initialized` (read and write), the candidate handler
+  // (argument `modId`) and the walk; `handleCmdsResult` is the base's member.
+  KELDA_SCHAN_REFLECT(KeldaL2BaseSm, "KeldaL2::L2StagingStatusSm", "macHelper", "l2StagingStatus",
+                      "initialized", "handleInitialized", "handleCandidateModId")
+  QIT_PLAIN_TYPE_RECORD()
+
  public:
   class QitL2StagingStatus;
-  QIT_PLAIN_TYPE_RECORD()
 
   static Qit::Ptr<L2StagingStatusSm> L2StagingStatusSmIs(
       KeldaL2MacAddrSmHelper* macHelper, Qit::Ptr<L2StagingStatus const> const& l2StagingStatus);

@@ -161,3 +161,32 @@ TEST_F(RecoveryTest, ModelFiveReadsItsWholeTableInsideTheCache) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RecoveryTest, TheStagingStatusMachineIsReachedByName) {
+  Module& a = insert(1, 2);
+  fifoEnabledIs(a, false);
+  status->l2xCandidateModIdIs(KeldaCentral::ModId(1), true);
+  run(0.1);
+  ASSERT_EQ(stage(1), StagedModId::uninitialized);
+  staging->stagedModIdDel(KeldaCentral::ModId(1));
+  Qit::Ptr<Qit::GenericIf> gi = Qit::genericIf(helper->l2StagingStatusSm());
+  EXPECT_EQ(gi->attributeOp(Qit::GenericIf::AttributeOp(gi->attributeId("initialized"), 0), nullptr, nullptr)
+                ->valueAs<bool>(),
+            true);
+  EXPECT_TRUE(
+      gi->attributeOp(Qit::GenericIf::AttributeOp(gi->attributeId("l2StagingStatus"), 0), nullptr, nullptr));
+  // The candidate handled again by name: another register read, the same answer.
+  Qit::Ptr<Qit::GenericIf::List> args = new Qit::GenericIf::List();
+  args->itemIs(Qit::genericIfValue(KeldaCentral::ModId(1)));
+  gi->attributeOp(Qit::GenericIf::AttributeOp(gi->attributeId("handleCandidateModId"), 0), nullptr,
+                  Qit::Ptr<Qit::GenericIf>(args.ptr()));
+  run(0.1);
+  EXPECT_EQ(staging->stagedModIdSize(), 1u);
+  EXPECT_EQ(gi->attributeId("handleCmdsResult"),
+            Qit::genericIf(Qit::Ptr<KeldaL2::KeldaL2BaseSm>(helper->l2StagingStatusSm().ptr()))
+                ->attributeId("handleCmdsResult"));
+}
+
+}  // namespace
