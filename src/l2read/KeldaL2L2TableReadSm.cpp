@@ -376,10 +376,11 @@ void L2TableReadSm::handleL2TableReadResult(L2TableReadReq const& req) {
         QTRACE(macTrace(), 8, "L2TableReadSm::handleL2TableReadResult showMacTblHwAll close socket");
         ::close(static_cast<int>(req.socket()));
       } else {
-        QIT_ASSERT_TEXT(mcastHelper_ != nullptr, "mcastHelper()");
-        // The module dump needs the multicast group manager, which this system does not have yet.
+        // The module dump needs the multicast group manager, which this system does not have yet: the
+        // request is traced and answered with nothing (the closing request still closes the socket).
         QTRACE(macTrace(), 0,
-               "L2TableReadSm::handleL2TableReadResult no hardware table dump for modId " << req.modId());
+               "L2TableReadSm::handleL2TableReadResult no hardware table dump for modId "
+                   << req.modId() << (mcastHelper_ == nullptr ? " (no multicast helper)" : ""));
       }
       break;
     default:
