@@ -21,7 +21,7 @@
 #include "chipsim/Chip.h"
 #include "chipsim/HostDma.h"
 #include "mac/KeldaL2Hx4MacAddrHelper.h"
-#include "mac/KeldaL2MacAddrSmHelper.h"
+#include "mac/KeldaL2MacAddrSm.h"
 #include "mac/KeldaL2T2MacAddrHelper.h"
 
 namespace {
@@ -31,46 +31,6 @@ double cpuSeconds() {
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
-
-// The state machine's other half does nothing here: recovery does not reach it.
-class BenchHelper : public KeldaL2::KeldaL2MacAddrSmHelper {
- public:
-  using KeldaL2MacAddrSmHelper::KeldaL2MacAddrSmHelper;
-  OzoTypes::TableAddStatus addHost(Bridging::MacVlanPair const&, Nexo::IntfId const&, std::uint16_t, bool,
-                                   Bridging::EntryType) override {
-    return OzoTypes::TableAddStatus(0);
-  }
-  void removeHost(Bridging::MacVlanPair const&, Bridging::EntryType) override {}
-  void flushVlanPort(std::int32_t, Nexo::IntfId const&) override {}
-  void flushVlan(std::uint16_t) override {}
-  void flushVlanLag(std::int32_t, Nexo::IntfId const&) override {}
-  void flushAll() override {}
-  void handleParityEvent(Ozo::ParityEvent::Key) override {}
-  OzoTypes::TableAddStatus addMcastHost(Bridging::MacVlanPair const&, std::int64_t, std::uint32_t) override {
-    return OzoTypes::TableAddStatus(0);
-  }
-  Qit::Ptr<KeldaL2::KeldaMacAddrCmd> keldaMacAddrCmdIs(Ozo::IndirectAccessMacCmdType, Ozo::MacEntryKey const&,
-                                                       Nexo::IntfId const&, Bridging::EntryType, std::int64_t,
-                                                       std::uint32_t, std::uint64_t,
-                                                       KeldaL2::VxlanInfo) override {
-    return nullptr;
-  }
-  Qit::Ptr<KeldaL2::KeldaMacAddrCmd> keldaMacAddrCleanupCmdIs(Bridging::MacVlanPair const&,
-                                                              Nexo::IntfId const&) override {
-    return nullptr;
-  }
-  bool getKeldaPort(Nexo::IntfId const&, KeldaL2::PortType&, KeldaCentral::KeldaPortId&,
-                    KeldaCentral::KeldaLag&) const override {
-    return false;
-  }
-  void syncMacTbl(std::uint64_t, bool) override {}
-  std::uint16_t vlanSvp(Bridging::VlanId) const override { return 0xffff; }
-  bool switchIntfNativeVlan(Nexo::IntfId const&, Bridging::VlanId*) const override { return false; }
-  void newMacEventIs(KeldaCentral::ModId, KeldaL2::MacEvent const&) override {}
-  void handleLearningEvent(KeldaL2::MacEvent const&) override {}
-  void handleAgingEvent(KeldaL2::MacEvent const&) override {}
-  void handleModule(KeldaCentral::ModuleInfo const&, SchanAccel::Coprocessor const&, bool) override {}
-};
 
 struct Module {
   Module(std::uint32_t modId, std::uint32_t chipModel)
@@ -121,8 +81,10 @@ void BM_WarmRestartRecoveryTwoModules(benchmark::State& state) {
     auto record = KeldaL2::macAddrTblShadowFactory(Qit::Name("macAddrTblShadow"));
     auto staging = KeldaL2::l2xStagingConfigFactory();
     auto status = KeldaL2::l2StagingStatusFactory();
-    Qit::Ptr<BenchHelper> helper = new BenchHelper(Qit::Name("macHelper"), wheel, fcsd, 0, staging,
-                                                   Qit::Ptr<KeldaL2::L2StagingStatus const>(status));
+    Qit::Ptr<Bridging::Config> bridgingConfig = new Bridging::Config(Qit::Name("config"));
+    Qit::Ptr<KeldaL2::MacAddrSm> helper = KeldaL2::keldaL2MacAddrSmHelperFactory(
+        Qit::Name("macHelper"), wheel, fcsd, 0, staging, Qit::Ptr<KeldaL2::L2StagingStatus const>(status),
+        nullptr, bridgingConfig);
     helper->macTblShadowIs(kModel, record);
     entries = helper->macTblShadow()->macTblSize();
     std::vector<std::unique_ptr<Module>> modules;
