@@ -312,6 +312,12 @@ void L2TableReadSm::insertSchanReadReq(L2TableReadReq const& req) {
                                                          << " exceeds the read cache; reading " << fits);
     n = fits;
   }
+  if (n == 0) {
+    // Nothing to read: the read is finished at once, without a batch the ring might never hand back.
+    QTRACE(macTrace(), 8, "L2TableReadSm::insertSchanReadReq empty table, modId " << req.modId());
+    readTransactionIdIs(req.id());
+    return;
+  }
   std::memset(buf_, 0, std::size_t(n) * entryBytes);
   Qit::Ptr<KeldaL2SchanTblReadCmds> const batch = keldaL2SchanTblReadCmdsFactory(req.id(), this, req.modId());
   std::uint32_t const numCmd = (n + l2TableReadChunk - 1) / l2TableReadChunk;

@@ -190,3 +190,19 @@ TEST_F(RecoveryTest, TheStagingStatusMachineIsReachedByName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RecoveryTest, AnEmptyTableIsRecoveredAtOnceWithoutARead) {
+  Module& a = insert(1, 2);
+  helper->macTblShadow()->macTblSizeIs(0);
+  fifoEnabledIs(a, true);
+  candidate(1);
+  run(0.1);
+  EXPECT_EQ(stage(1), StagedModId::initialized);
+  EXPECT_TRUE(reader().l2xHwShadowRecoveredFromReferenceModule());
+  EXPECT_EQ(helper->macTblShadow()->getShadowEntriesCount(), 0u);
+  EXPECT_EQ(a.programmer->schanAccelSm()->cmdRingConfig()->totalCmds(), 1u);  // the FIFO register read only
+}
+
+}  // namespace
