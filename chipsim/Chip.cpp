@@ -17,7 +17,10 @@ Qit::TraceHandle& trace() { return Qit::TraceHandle::handle("ChipSim"); }
 }  // namespace
 
 Chip::Chip(ChipConfig config, DmaAccess* dma)
-    : config_(std::move(config)), dma_(dma != nullptr ? dma : hostDma()), handlers_(64) {
+    : config_(std::move(config)),
+      dma_(dma != nullptr ? dma : hostDma()),
+      image_(config_.dmaImage, config_.keepImage),
+      handlers_(64) {
   QIT_ASSERT(config_.modId < SchanAccel::SchanDeviceRegistry::fapIds);
   auto& memories = config_.layout.memories;
   for (auto& m : memories) {

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +44,9 @@ struct ChipConfig {
   std::uint32_t chipModel = 0;  // the host's chip model number
   std::uint32_t hver = 0;       // the S-channel header version: 3 or any other
   ChipLayout layout;
+  // The image's DMA memory (ChipImage): empty for process memory; `keepImage` finds it as it was left.
+  std::string dmaImage;
+  bool keepImage = false;
 };
 
 class Chip : public SchanAccel::SchanDevice {

@@ -1,7 +1,11 @@
 #include "chipsim/ChipImage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
+
+#include "DmaMem/DmaMem.h"
+#include "Qit/Trace.h"
 
 namespace ChipSim {
 
@@ -10,7 +14,76 @@ namespace {
 // A block larger than this many words stays sparse (a layout made up by a test or a scenario).
 constexpr std::uint64_t kMaxBlockWords = std::uint64_t(1) << 24;
 
+Qit::TraceHandle& trace() { return Qit::TraceHandle::handle("ChipSim"); }
+
+// A DMA block's written flags come first, padded to whole words, then the entries' words.
+std::size_t flagBytes(std::uint32_t entries) {
+  return (static_cast<std::size_t>(entries) + 3) & ~std::size_t(3);
+}
+
 }  // namespace
+
+ChipImage::ChipImage(std::string dmaName, bool keep) : dmaName_(std::move(dmaName)), keep_(keep) {
+  if (!dmaName_.empty()) mapRegs();
+}
+
+ChipImage::~ChipImage() {
+  for (Block& b : blocks_) {
+    if (b.dma) continue;
+    std::free(b.words);
+    std::free(b.written);
+  }
+}
+
+void ChipImage::mapRegs() {
+  std::string const name = dmaName_ + ".regs";
+  std::uint32_t const bytes = static_cast<std::uint32_t>(4 + kRegRecords * sizeof(RegRecord));
+  if (dmamem_alloc_func(name.c_str(), bytes, "chipsim") == 0) throw std::bad_alloc();
+  auto* p = static_cast<std::uint32_t*>(dmamem_map(name.c_str(), 1, 0, 0));
+  if (p == nullptr) throw std::bad_alloc();
+  regCount_ = p;
+  regRecords_ = reinterpret_cast<RegRecord*>(p + 1);
+  if (!keep_ || *regCount_ > kRegRecords) *regCount_ = 0;
+  for (std::uint32_t i = 0; i < *regCount_; ++i) {
+    RegRecord const& rec = regRecords_[i];
+    std::uint64_t const k = rec.keyLo | static_cast<std::uint64_t>(rec.keyHi) << 32;
+    regs_[k] = rec.valueLo | static_cast<std::uint64_t>(rec.valueHi) << 32;
+    regSlot_[k] = i;
+  }
+}
+
+bool ChipImage::mapBlock(Block& b, std::size_t number) {
+  std::uint64_t const bytes = flagBytes(b.entries) + static_cast<std::uint64_t>(b.entries) * b.entryWords * 4;
+  std::string const name = dmaName_ + ".m" + std::to_string(number);
+  if (bytes > 0xffffffffull ||
+      dmamem_alloc_func(name.c_str(), static_cast<std::uint32_t>(bytes), "chipsim") == 0)
+    return false;
+  auto* p = static_cast<std::uint8_t*>(dmamem_map(name.c_str(), 1, 0, 0));
+  if (p == nullptr) return false;
+  b.dma = true;
+  b.written = p;
+  b.words = reinterpret_cast<std::uint32_t*>(p + flagBytes(b.entries));
+  if (!keep_) {
+    clearBlock(b);
+    return true;
+  }
+  for (std::uint32_t i = 0; i < b.entries; ++i) {
+    if (b.written[i] > 1) b.written[i] = 1;  // only 0 and 1 are written; anything else counts as written
+    b.stored += b.written[i];
+  }
+  return true;
+}
+
+// Zeroes the entries written (only the pages they touch), so a block of untouched memory stays untouched.
+void ChipImage::clearBlock(Block& b) {
+  if (b.written == nullptr) return;
+  for (std::uint32_t i = 0; i < b.entries; ++i) {
+    if (!b.written[i]) continue;
+    b.written[i] = 0;
+    std::fill_n(b.words + static_cast<std::size_t>(i) * b.entryWords, b.entryWords, 0u);
+  }
+  b.stored = 0;
+}
 
 int ChipImage::blockIs(std::uint32_t dstBlk, std::uint32_t accType, std::uint32_t startAddr,
                        std::uint32_t entries, std::uint32_t words) {
@@ -22,8 +95,13 @@ int ChipImage::blockIs(std::uint32_t dstBlk, std::uint32_t accType, std::uint32_
     if ((b.firstKey >> 32) == (first >> 32) && first < b.firstKey + b.entries && b.firstKey < first + entries)
       return -1;
   }
-  blocks_.push_back(Block{first, entries, words, nullptr, nullptr, 0});
+  blocks_.push_back(Block{first, entries, words, nullptr, nullptr, 0, false});
   int const block = static_cast<int>(blocks_.size() - 1);
+  if (!dmaName_.empty() && !mapBlock(blocks_.back(), blocks_.size() - 1)) {
+    QTRACE(trace(), 0,
+           "ChipImage " << dmaName_ << ": block " << block << " of " << entries
+                        << " entries kept in process memory, DMA memory refused it");
+  }
   // Entries stored before the block was declared move into it.
   for (auto it = sparse_.begin(); it != sparse_.end();) {
     if (it->first >= first && it->first < first + entries) {
@@ -41,15 +119,15 @@ std::uint32_t* ChipImage::blockEntryRef(int block, std::uint32_t index) {
   Block& b = blocks_[static_cast<std::size_t>(block)];
   if (!b.words) {
     std::size_t const n = static_cast<std::size_t>(b.entries) * b.entryWords;
-    b.words.reset(static_cast<std::uint32_t*>(std::calloc(n, sizeof(std::uint32_t))));
-    b.written.reset(static_cast<std::uint8_t*>(std::calloc(b.entries, 1)));
+    b.words = static_cast<std::uint32_t*>(std::calloc(n, sizeof(std::uint32_t)));
+    b.written = static_cast<std::uint8_t*>(std::calloc(b.entries, 1));
     if (!b.words || !b.written) throw std::bad_alloc();
   }
   if (!b.written[index]) {
     b.written[index] = 1;
     ++b.stored;
   }
-  return b.words.get() + static_cast<std::size_t>(index) * b.entryWords;
+  return b.words + static_cast<std::size_t>(index) * b.entryWords;
 }
 
 int ChipImage::blockOf(std::uint64_t key, std::uint32_t* index) const {
@@ -101,7 +179,7 @@ void ChipImage::entryDel(std::uint64_t key) {
   if (!b.written || !b.written[index]) return;
   b.written[index] = 0;
   --b.stored;
-  std::fill_n(b.words.get() + static_cast<std::size_t>(index) * b.entryWords, b.entryWords, 0u);
+  std::fill_n(b.words + static_cast<std::size_t>(index) * b.entryWords, b.entryWords, 0u);
 }
 
 std::size_t ChipImage::entryCount() const {
@@ -116,7 +194,7 @@ void ChipImage::forEachEntry(
     if (b.stored == 0) continue;
     for (std::uint32_t i = 0; i < b.entries; ++i) {
       if (b.written[i])
-        fn(b.firstKey + i, b.words.get() + static_cast<std::size_t>(i) * b.entryWords, b.entryWords);
+        fn(b.firstKey + i, b.words + static_cast<std::size_t>(i) * b.entryWords, b.entryWords);
     }
   }
   for (auto const& [k, w] : sparse_) fn(k, w.data(), static_cast<std::uint32_t>(w.size()));
@@ -127,14 +205,41 @@ std::uint64_t ChipImage::reg(std::uint64_t key) const {
   return it == regs_.end() ? 0 : it->second;
 }
 
+void ChipImage::regIs(std::uint64_t key, std::uint64_t value) {
+  regs_[key] = value;
+  if (regCount_ == nullptr) return;
+  auto it = regSlot_.find(key);
+  std::uint32_t slot = 0;
+  if (it != regSlot_.end()) {
+    slot = it->second;
+  } else if (*regCount_ < kRegRecords) {
+    slot = (*regCount_)++;
+    regSlot_[key] = slot;
+  } else {
+    QTRACE(trace(), 0,
+           "ChipImage " << dmaName_ << ": register table full, register kept in process memory only");
+    return;
+  }
+  regRecords_[slot] = RegRecord{static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(key >> 32),
+                                static_cast<std::uint32_t>(value), static_cast<std::uint32_t>(value >> 32)};
+}
+
 void ChipImage::clear() {
   for (Block& b : blocks_) {
-    b.words.reset();
-    b.written.reset();
+    if (b.dma) {
+      clearBlock(b);
+      continue;
+    }
+    std::free(b.words);
+    std::free(b.written);
+    b.words = nullptr;
+    b.written = nullptr;
     b.stored = 0;
   }
   sparse_.clear();
   regs_.clear();
+  regSlot_.clear();
+  if (regCount_ != nullptr) *regCount_ = 0;
 }
 
 }  // namespace ChipSim

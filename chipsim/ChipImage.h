@@ -6,12 +6,19 @@
 // an entry with one index instead of a search, and costs memory only for the pages its written entries
 // touch (the storage is zeroed lazily by the system). Any other key is kept in a sparse map. Memories and
 // registers are two address spaces, as on the chip, where different opcodes reach them.
+//
+// A chip outlives the agent that drives it. An image made with a DMA name keeps its blocks and registers in
+// named DMA memory ("<name>.m<block>", "<name>.regs") at all times, so that whatever kills the process, a
+// later process that makes the image again with the same name and `keep` finds every block entry and
+// register as the chip held them; without `keep` it starts empty (the entries a previous chip wrote are
+// cleared). Sparse entries stay in the process. Without a DMA name everything lives in process memory.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +26,13 @@ namespace ChipSim {
 
 class ChipImage {
  public:
+  // `dmaName` empty: process memory. Otherwise the image's DMA memory, found again with `keep`.
+  explicit ChipImage(std::string dmaName = {}, bool keep = false);
+  ~ChipImage();
+  ChipImage(ChipImage const&) = delete;
+  ChipImage& operator=(ChipImage const&) = delete;
+  std::string const& dmaName() const { return dmaName_; }
+
   static std::uint64_t key(std::uint32_t dstBlk, std::uint32_t accType, std::uint32_t addr) {
     return (static_cast<std::uint64_t>(dstBlk & 0x7f) << 37) |
            (static_cast<std::uint64_t>(accType & 0x1f) << 32) | addr;
@@ -34,7 +48,7 @@ class ChipImage {
   std::uint32_t const* blockEntry(int block, std::uint32_t index) const {
     Block const& b = blocks_[static_cast<std::size_t>(block)];
     if (!b.written || !b.written[index]) return nullptr;
-    return b.words.get() + static_cast<std::size_t>(index) * b.entryWords;
+    return b.words + static_cast<std::size_t>(index) * b.entryWords;
   }
   // The entry's words for writing (zeros when it was never written); it counts as written from now on.
   std::uint32_t* blockEntryRef(int block, std::uint32_t index);
@@ -51,29 +65,42 @@ class ChipImage {
   void forEachEntry(std::function<void(std::uint64_t, std::uint32_t const*, std::uint32_t)> const& fn) const;
 
   std::uint64_t reg(std::uint64_t key) const;
-  void regIs(std::uint64_t key, std::uint64_t value) { regs_[key] = value; }
+  void regIs(std::uint64_t key, std::uint64_t value);
   std::unordered_map<std::uint64_t, std::uint64_t> const& regs() const { return regs_; }
 
   void clear();
 
  private:
-  struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-  };
   struct Block {
     std::uint64_t firstKey;  // key of entry 0
     std::uint32_t entries;
     std::uint32_t entryWords;
-    std::unique_ptr<std::uint32_t[], FreeDeleter> words;  // made on the first write, zeroed
-    std::unique_ptr<std::uint8_t[], FreeDeleter> written;
+    // Process memory: made on the first write, zeroed, freed with the image. DMA memory: mapped when the
+    // block is declared, never freed (it outlives the process).
+    std::uint32_t* words = nullptr;
+    std::uint8_t* written = nullptr;
     std::size_t stored = 0;
+    bool dma = false;
   };
+  // The registers in DMA memory: a count, then records {key low, key high, value low, value high}.
+  struct RegRecord {
+    std::uint32_t keyLo, keyHi, valueLo, valueHi;
+  };
+  static constexpr std::uint32_t kRegRecords = 1023;
   // The block holding a key and the entry's index there, or -1.
   int blockOf(std::uint64_t key, std::uint32_t* index) const;
+  bool mapBlock(Block& b, std::size_t number);
+  void clearBlock(Block& b);
+  void mapRegs();
 
+  std::string dmaName_;
+  bool keep_ = false;
   std::vector<Block> blocks_;
   std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> sparse_;
   std::unordered_map<std::uint64_t, std::uint64_t> regs_;
+  std::uint32_t* regCount_ = nullptr;  // DMA registers, when the image has a DMA name
+  RegRecord* regRecords_ = nullptr;
+  std::unordered_map<std::uint64_t, std::uint32_t> regSlot_;  // key -> record
 };
 
 }  // namespace ChipSim

@@ -9,13 +9,15 @@
 
 #include "KeldaCentral/KeldaChipModels.h"
 #include "KeldaCentral/KeldaChipType.h"
+#include "Qit/ActivityManager.h"
 #include "Qit/Assert.h"
 #include "chip/KeldaL2L2ModFifoEntry.h"
 #include "chip/KeldaL2RawTypes.h"
 
 namespace ChipSim {
 
-L2ModFifo::L2ModFifo(std::string socketPath) : path_(std::move(socketPath)) {
+L2ModFifo::L2ModFifo(std::string socketPath)
+    : Qit::Clock::NotifieeConst(Qit::activityManager()->clock()), path_(std::move(socketPath)) {
   fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   QIT_ASSERT(fd_ >= 0);
 }
@@ -46,6 +48,31 @@ void L2ModFifo::recordIs(std::uint32_t unit, std::uint32_t chipModel, std::uint8
   view.operationIs(op);
   if (view.isEntryWidthValid()) view.entryWidthIs(wide ? 1 : 0);
   u.records.insert(u.records.end(), record, record + bytes);
+  if (autoDeliver_ && !armed_) {
+    armed_ = true;
+    timeMinIs(Qit::now());
+  }
+}
+
+void L2ModFifo::autoDeliverIs(bool on) {
+  autoDeliver_ = on;
+  armed_ = on && pendingAll() != 0;
+  timeMinIs(armed_ ? Qit::now() : Qit::infinity);
+}
+
+std::uint64_t L2ModFifo::pendingAll() const {
+  std::uint64_t n = 0;
+  for (auto const& [unit, u] : units_) n += pending(unit);
+  return n;
+}
+
+void L2ModFifo::onTime() {
+  armed_ = false;
+  if (!autoDeliver_) return;
+  std::uint32_t const sent = deliver();
+  if (pendingAll() == 0) return;
+  armed_ = true;
+  timeMinIs(Qit::now() + (sent != 0 ? busyRetrySeconds : idleRetrySeconds));
 }
 
 std::uint32_t L2ModFifo::pending(std::uint32_t unit) const {

@@ -8,7 +8,10 @@
 // naming the unit, then whole records) as datagrams to the agent's socket, oldest records first.
 //
 // A send that finds no socket (the agent has not bound it yet) or a full socket keeps the records for the
-// next delivery. Owns its pending records and one unbound datagram socket; borrows nothing.
+// next delivery. With autoDeliverIs(true) the FIFO delivers by itself on the loop: on the pass after a
+// record is added, then, while records are left, again after retrySeconds (a millisecond after a delivery
+// that sent something, a second after one that sent nothing), as the driver hands the agent its buffers.
+// Owns its pending records and one unbound datagram socket; borrows nothing.
 #pragma once
 
 #include <cstdint>
@@ -16,19 +19,23 @@
 #include <string>
 #include <vector>
 
+#include "Qit/Clock.h"
 #include "schan/KeldaL2L2ModFifo.h"
 
 namespace ChipSim {
 
-class L2ModFifo {
+class L2ModFifo : private Qit::Clock::NotifieeConst {
  public:
+  static constexpr double busyRetrySeconds = 0.001;
+  static constexpr double idleRetrySeconds = 1.0;
+
   // The driver's buffer: what one read of the FIFO returns at most, and its unit header.
   static constexpr std::uint32_t bufferBytes = KeldaL2::l2ModFifoBufferBytes;
   static constexpr std::uint32_t headerBytes = KeldaL2::l2ModFifoHeaderBytes;
 
   // The socket at the agent's simulation path (KeldaL2::l2ModFifoSimSocketPath) unless told another.
   explicit L2ModFifo(std::string socketPath = KeldaL2::l2ModFifoSimSocketPath());
-  ~L2ModFifo();
+  ~L2ModFifo() override;
   L2ModFifo(L2ModFifo const&) = delete;
   L2ModFifo& operator=(L2ModFifo const&) = delete;
 
@@ -50,6 +57,11 @@ class L2ModFifo {
   // Sends one buffer as it is (for malformed input); true when sent.
   bool sendRaw(void const* bytes, std::uint32_t length);
 
+  void autoDeliverIs(bool on);
+  bool autoDeliver() const { return autoDeliver_; }
+  // Records pending for every unit.
+  std::uint64_t pendingAll() const;
+
   std::string const& socketPath() const { return path_; }
   std::uint64_t datagramsSent() const { return sent_; }
 
@@ -59,8 +71,12 @@ class L2ModFifo {
     std::vector<std::uint8_t> records;  // whole records, oldest first
   };
 
+  void onTime() override;
+
   std::string path_;
   int fd_ = -1;
+  bool autoDeliver_ = false;
+  bool armed_ = false;
   std::map<std::uint32_t, Unit> units_;
   std::uint64_t sent_ = 0;
 };

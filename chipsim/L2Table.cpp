@@ -159,7 +159,6 @@ SchanAccel::SchanResult L2Table::execute(Chip::Request const& r, bool insert) {
   std::uint32_t const* entry = r.words + 2;
   Key const key = keyOf(entry, wide);
   std::uint32_t const first = bucketOf(key) * bucketSlots;
-  std::uint32_t const step = wide ? 2 : 1;
 
   // Every slot of the bucket, both slots of each pair of a double-wide entry included.
   for (std::uint32_t s = first; s < first + bucketSlots; ++s) {
@@ -167,9 +166,9 @@ SchanAccel::SchanResult L2Table::execute(Chip::Request const& r, bool insert) {
       return chip_.errorAnswer(r, narrow_->startAddr + s, chip_.faults().faultCode(narrow_->startAddr + s));
     }
   }
-  std::optional<std::uint32_t> const at = find(key);
   std::uint32_t const zeros[maxEntryWords] = {};
   if (!insert) {
+    std::optional<std::uint32_t> const at = find(key);
     if (!at) {
       ++notFound_;
       answer(r, 1, 0, nullptr, 0);
@@ -180,27 +179,48 @@ SchanAccel::SchanResult L2Table::execute(Chip::Request const& r, bool insert) {
     answer(r, 5, *at, nullptr, 0);
     return {};
   }
-  if (at) {
-    std::uint32_t old[maxEntryWords] = {};
-    chip_.loadEntry(*m, wide ? *at / 2 : *at, old, words);
-    chip_.storeEntry(*m, wide ? *at / 2 : *at, entry, words);
-    ++replaced_;
-    answer(r, 4, *at, old, words);
-    return {};
-  }
-  for (std::uint32_t s = first; s < first + bucketSlots; s += step) {
-    bool const taken = wide ? (slotValid(s) || slotValid(s + 1)) : slotValid(s);
-    if (taken) continue;
-    chip_.storeEntry(*m, wide ? s / 2 : s, entry, words);
-    ++inserted_;
-    answer(r, 3, s, nullptr, 0);
-    return {};
+  std::uint32_t slot = 0;
+  std::uint32_t old[maxEntryWords] = {};
+  switch (place(entry, wide, &slot, old)) {
+    case Placed::replaced:
+      ++replaced_;
+      answer(r, 4, slot, old, words);
+      return {};
+    case Placed::inserted:
+      ++inserted_;
+      answer(r, 3, slot, nullptr, 0);
+      return {};
+    case Placed::full:
+      break;
   }
   ++full_;
   QTRACE(trace(), 5,
          "L2Table::execute modId " << chip_.modId() << " bucket " << first / bucketSlots << " full");
   answer(r, 2, 0, nullptr, 0);
   return {};
+}
+
+L2Table::Placed L2Table::place(std::uint32_t const* entry, bool wide, std::uint32_t* slot,
+                               std::uint32_t* old) {
+  QIT_ASSERT(!wide || wide_ != nullptr);
+  MemoryRegion const* m = wide ? wide_ : narrow_;
+  std::uint32_t const words = m->entryWords;
+  Key const key = keyOf(entry, wide);
+  if (std::optional<std::uint32_t> const at = find(key)) {
+    if (old != nullptr) chip_.loadEntry(*m, wide ? *at / 2 : *at, old, words);
+    chip_.storeEntry(*m, wide ? *at / 2 : *at, entry, words);
+    *slot = *at;
+    return Placed::replaced;
+  }
+  std::uint32_t const first = bucketOf(key) * bucketSlots;
+  for (std::uint32_t s = first; s < first + bucketSlots; s += wide ? 2 : 1) {
+    bool const taken = wide ? (slotValid(s) || slotValid(s + 1)) : slotValid(s);
+    if (taken) continue;
+    chip_.storeEntry(*m, wide ? s / 2 : s, entry, words);
+    *slot = s;
+    return Placed::inserted;
+  }
+  return Placed::full;
 }
 
 }  // namespace ChipSim

@@ -63,6 +63,12 @@ class L2Table {
   // Entries stored.
   std::uint32_t count() const;
 
+  // Stores an entry image under its key as an insert message does, without an answer or a fault check
+  // (the chip's own learning uses it): replaces the entry of the same key, else takes the bucket's first
+  // free slot; `slot` is where it went. Counts nothing.
+  enum class Placed { inserted, replaced, full };
+  Placed place(std::uint32_t const* entry, bool wide, std::uint32_t* slot, std::uint32_t* old = nullptr);
+
   // Answers given, by kind.
   std::uint64_t inserted() const { return inserted_; }
   std::uint64_t replaced() const { return replaced_; }

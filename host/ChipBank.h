@@ -3,23 +3,28 @@
 // Role: the harness inserts a chip here (a ChipSim::Chip of the scenario's model, laid out from the chip
 // memory catalogue, registered as its module's S-channel device) before it tells the system status of the
 // module, and removes it after the module has gone. Real chips keep their tables when the agent process
-// restarts; so that a second host process started with --warm finds the chips as the first left them,
-// `save()` writes every chip (model, header version, generation id, memory entries and register values)
-// into a named DMA block "ChipSim-Image<module>" of the run's DMA namespace, and `restore(module)` reads one
-// back (a module whose chip has gone is marked so). The block layout is fixed-width (the same for 32- and
-// 64-bit processes) and checked when read; a block that does not read back whole is refused and the chip
-// starts empty.
+// restarts, or dies: every chip keeps its memories and registers in DMA memory of the run's namespace at
+// all times ("ChipSim-<module>.m<n>", "ChipSim-<module>.regs", ChipSim::ChipImage), and the DMA block
+// "ChipSim-Image<module>" names the chip that holds them (model, header version, generation id), written
+// when the chip goes in and marked when it goes. A second host process started with --warm, also after the
+// first was killed, finds the chips as they were: `restore(module)` makes the chip again on its memory. The
+// named block is fixed-width (the same for 32- and 64-bit processes) and checked when read; one that does
+// not hold together is refused and the chip starts empty. A chip inserted fresh starts empty whatever its
+// module's memory held.
 //
 // Each chip carries the simulator's L2 table (ChipSim::L2Table), so the agent's L2 inserts and deletes are
-// answered as the chip answers them, and its L2 bulk engine (ChipSim::L2BulkEngine), so flushes, aging
-// passes and new-entry reads walk the table and complete (the harness has no modification FIFO stand-in
-// yet, so the walks report nothing).
+// answered as the chip answers them; its source hits (ChipSim::L2SourceHits); its forwarding of offered
+// frames (ChipSim::L2Traffic: hardware learning, moves, hit bits); and its L2 bulk engine
+// (ChipSim::L2BulkEngine), so flushes, aging passes and new-entry reads walk the table and complete. The
+// learn and bulk records of every chip go to one modification FIFO (ChipSim::L2ModFifo), which delivers them
+// to the agent's socket by itself.
 //
-// Owns its chips, their tables and engines (which go before their chip); the chips unregister themselves from
-// the S-channel device registry when they go.
+// Owns its chips, their tables and engines (which go before their chip) and the FIFO (which goes after
+// them); the chips unregister themselves from the S-channel device registry when they go.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,7 +33,10 @@
 #include "Scenario.h"
 #include "chipsim/Chip.h"
 #include "chipsim/L2BulkEngine.h"
+#include "chipsim/L2ModFifo.h"
+#include "chipsim/L2SourceHits.h"
 #include "chipsim/L2Table.h"
+#include "chipsim/L2Traffic.h"
 
 namespace KeldaHost {
 
@@ -38,10 +46,13 @@ class ChipBank {
   ChipBank(ChipBank const&) = delete;
   ChipBank& operator=(ChipBank const&) = delete;
 
-  // A fresh chip for the module (which must have none); its ChipSpec is kept with it.
-  ChipSim::Chip& insert(ChipSpec const& spec);
-  // The chip goes (nothing when the module has none).
+  // A fresh chip for the module (which must have none); its ChipSpec is kept with it. With `keep`, the chip
+  // takes its memory as it finds it (a restored chip).
+  ChipSim::Chip& insert(ChipSpec const& spec, bool keep = false);
+  // The chip goes (nothing when the module has none): its module's memory no longer names it.
   void remove(std::uint32_t module);
+  // This process lets go of the chip, which stays in DMA memory for a later process.
+  void release(std::uint32_t module);
   void clear() { chips_.clear(); }
 
   ChipSim::Chip* chip(std::uint32_t module) const;
@@ -50,9 +61,13 @@ class ChipBank {
     ChipSpec spec;
     std::unique_ptr<ChipSim::Chip> chip;
     std::unique_ptr<ChipSim::L2Table> l2Table;
+    std::unique_ptr<ChipSim::L2SourceHits> sourceHits;
+    std::unique_ptr<ChipSim::L2Traffic> traffic;
     std::unique_ptr<ChipSim::L2BulkEngine> bulkEngine;
     ~Held() {
       bulkEngine.reset();
+      traffic.reset();
+      sourceHits.reset();
       l2Table.reset();
     }
   };
@@ -61,14 +76,26 @@ class ChipBank {
   // Entries stored per catalogued memory of a chip (memories holding none are left out).
   static std::map<std::string, std::uint64_t> entriesPerMemory(ChipSim::Chip const& chip);
 
-  // Writes every chip into its DMA block; false (with `why`) when a block could not be made.
+  ChipSim::L2Traffic* traffic(std::uint32_t module) const;
+  // The modification FIFO of every chip (null before the first chip).
+  ChipSim::L2ModFifo* fifo() const { return fifo_.get(); }
+  // Whether a chip's port learns (every port without one); applies to the chips present and later ones.
+  void learnFilterIs(std::function<bool(std::uint32_t module, std::uint32_t port)> filter);
+
+  // Writes every chip's named block (and marks the modules whose chip has gone); false (with `why`) when a
+  // block could not be made. The memories need no saving: they are in DMA memory all along.
   bool save(std::string* why);
-  // The chip a DMA block holds for the module, inserted as it was saved; nullopt when the namespace has
-  // none (or it does not read back whole: `why` says so).
+  // The chip the DMA memory holds for the module, made again on its memory; nullopt when the namespace
+  // has none (or its block does not hold together: `why` says so).
   std::optional<ChipSpec> restore(std::uint32_t module, std::string* why);
   static std::string blockName(std::uint32_t module) { return "ChipSim-Image" + std::to_string(module); }
+  static std::string imageName(std::uint32_t module) { return "ChipSim-" + std::to_string(module); }
 
  private:
+  bool writeBlock(std::uint32_t module, ChipSpec const* spec, std::string* why);
+
+  std::unique_ptr<ChipSim::L2ModFifo> fifo_;  // before the chips: it goes after them
+  std::function<bool(std::uint32_t, std::uint32_t)> learnFilter_;
   std::map<std::uint32_t, Held> chips_;
 };
 

@@ -53,8 +53,9 @@ std::string stageName(std::uint32_t stage) {
   }
 }
 
-// A run's folder: while the run lasts, the DMA memory's files and the agent's ring-buffer trace file go
-// there ("BLINKLOGDIR"); the caller's settings come back when the run is over. A cold start removes the
+// A run's folder: while the run lasts, the DMA memory's files, the agent's ring-buffer trace file
+// ("BLINKLOGDIR") and the modification FIFO's simulation socket ("KELDA_L2MOD_FIFO_DIR") go there; the
+// caller's settings come back when the run is over. A cold start removes the
 // trace files (".blg") an earlier run left there; the DMA namespace is emptied by the run itself.
 class RunFolderScope {
  public:
@@ -64,10 +65,14 @@ class RunFolderScope {
   ~RunFolderScope() {
     if (!entered_) return;
     DmaMem::directoryIs(previousDir_);
-    if (hadTraceDir_) {
-      setenv("BLINKLOGDIR", previousTraceDir_.c_str(), 1);
+    restore("BLINKLOGDIR", hadTraceDir_, previousTraceDir_);
+    restore("KELDA_L2MOD_FIFO_DIR", hadFifoDir_, previousFifoDir_);
+  }
+  static void restore(char const* name, bool had, std::string const& value) {
+    if (had) {
+      setenv(name, value.c_str(), 1);
     } else {
-      unsetenv("BLINKLOGDIR");
+      unsetenv(name);
     }
   }
   // Makes the folder when missing (mode 0700) and refuses one that is not a folder of this user that
@@ -102,8 +107,12 @@ class RunFolderScope {
     char const* trace = std::getenv("BLINKLOGDIR");
     hadTraceDir_ = trace != nullptr;
     if (trace) previousTraceDir_ = trace;
+    char const* fifo = std::getenv("KELDA_L2MOD_FIFO_DIR");
+    hadFifoDir_ = fifo != nullptr;
+    if (fifo) previousFifoDir_ = fifo;
     DmaMem::directoryIs(dir);
     setenv("BLINKLOGDIR", dir.c_str(), 1);
+    setenv("KELDA_L2MOD_FIFO_DIR", dir.c_str(), 1);
     return true;
   }
 
@@ -112,6 +121,8 @@ class RunFolderScope {
   std::string previousDir_;
   bool hadTraceDir_ = false;
   std::string previousTraceDir_;
+  bool hadFifoDir_ = false;
+  std::string previousFifoDir_;
 };
 
 // Restores the assertion handler the caller had when the run is over.
@@ -422,7 +433,7 @@ void Harness::announceChip(Run& r, ChipSpec const& spec, std::size_t index) {
   hooksTaken(r, index);
 }
 
-void Harness::removeChip(Run& r, std::uint32_t module, std::size_t index) {
+void Harness::removeChip(Run& r, std::uint32_t module, std::size_t index, bool atEnd) {
   if (!chips_.chip(module)) {
     line(r, "failed", "chip " + std::to_string(module) + " is not in", index);
     return;
@@ -432,9 +443,15 @@ void Harness::removeChip(Run& r, std::uint32_t module, std::size_t index) {
     guarded(
         r, "chip " + std::to_string(module) + " was removed", [&] { r.world->removeModule(module); }, index);
   }
-  chips_.remove(module);
+  // At the end of the run the chip stays where it is (for a later --warm process); only this process lets
+  // go of it.
+  if (atEnd) {
+    chips_.release(module);
+  } else {
+    chips_.remove(module);
+  }
   r.restored.erase(module);
-  line(r, "ok", "chip " + std::to_string(module) + " removed", index);
+  line(r, "ok", "chip " + std::to_string(module) + (atEnd ? " let go of" : " removed"), index);
   hooksTaken(r, index);
 }
 
@@ -667,7 +684,7 @@ void Harness::finish(Run& r) {
   if (r.world) r.result.stagesComplete = r.world->stagesCompleted("boot", kAgentName);
   std::vector<std::uint32_t> modules;
   for (auto const& [module, held] : chips_.chips()) modules.push_back(module);
-  for (auto module : modules) removeChip(r, module);
+  for (auto module : modules) removeChip(r, module, SIZE_MAX, true);
   std::string agentAtEnd = r.result.agent;
   auto staged = std::make_tuple(r.result.l2xStaged, r.result.l2mcStaged, r.result.l2xReference,
                                 r.result.stagesComplete);

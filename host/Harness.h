@@ -81,7 +81,7 @@ class Harness {
   void command(Run& r, Step const& step, std::size_t index);
   void warmRestart(Run& r, std::size_t index);
   void insertChip(Run& r, ChipSpec const& spec, bool fromImage, std::size_t index = SIZE_MAX);
-  void removeChip(Run& r, std::uint32_t module, std::size_t index = SIZE_MAX);
+  void removeChip(Run& r, std::uint32_t module, std::size_t index = SIZE_MAX, bool atEnd = false);
   void announceChip(Run& r, ChipSpec const& spec, std::size_t index);
   void bootChips(Run& r);
   void advance(Run& r, double seconds, std::size_t index = SIZE_MAX);

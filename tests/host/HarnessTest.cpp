@@ -209,7 +209,7 @@ TEST(Harness, aWarmStartFindsTheChipsTheEarlierRunLeftInDmaMemory) {
   EXPECT_TRUE(again.dmaFound.empty());
 }
 
-TEST(ChipBank, aSavedChipReadsBackWholeAndABrokenImageIsRefused) {
+TEST(ChipBank, aChipIsFoundOnItsDmaMemoryWithoutASaveAndABrokenBlockIsRefused) {
   DmaMem::dropNamespace(DmaMem::currentNamespace());
   KeldaHost::ChipBank bank;
   ChipSim::Chip& chip = bank.insert({1, 8, 3, 7});
@@ -218,12 +218,12 @@ TEST(ChipBank, aSavedChipReadsBackWholeAndABrokenImageIsRefused) {
   auto l2Entry = chip.entry("l2Entry", 5);
   std::string someReg = ChipSim::catalogueLayout(8).registers.at(0).name;
   chip.regIs(someReg, 0x123456789aull);
-  std::string why;
-  ASSERT_TRUE(bank.save(&why)) << why;
+  // No save: the process goes as a killed one does, its chips with it.
   bank.clear();
 
+  std::string why;
   auto spec = bank.restore(1, &why);
-  ASSERT_TRUE(spec);
+  ASSERT_TRUE(spec) << why;
   EXPECT_EQ(spec->model, 8u);
   EXPECT_EQ(spec->hver, 3u);
   EXPECT_EQ(spec->genId, 7u);
@@ -233,13 +233,18 @@ TEST(ChipBank, aSavedChipReadsBackWholeAndABrokenImageIsRefused) {
   EXPECT_EQ(KeldaHost::ChipBank::entriesPerMemory(*bank.chip(1)).at("l2Entry"), 2u);
   EXPECT_FALSE(bank.restore(2, &why));  // no block at all
 
-  // A block whose entry count runs past its end.
+  // A chip removed is not found again; one inserted fresh on the same module starts empty.
+  bank.remove(1);
+  EXPECT_FALSE(bank.restore(1, &why));
+  EXPECT_TRUE(KeldaHost::ChipBank::entriesPerMemory(bank.insert({1, 8, 3, 7})).empty());
+
+  // A block that is no chip's.
   auto* words = static_cast<std::uint32_t*>(dmamem_map("ChipSim-Image1", 1, 0, 0));
-  words[6] = 1000;
+  words[1] = 99;
   bank.clear();
   why.clear();
   EXPECT_FALSE(bank.restore(1, &why));
-  EXPECT_EQ(why, "DMA block ChipSim-Image1 has a broken entry; the chip starts empty");
+  EXPECT_EQ(why, "DMA block ChipSim-Image1 is no chip image; the chip starts empty");
   EXPECT_EQ(bank.chip(1), nullptr);
 }
 

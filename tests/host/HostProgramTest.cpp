@@ -213,7 +213,11 @@ TEST_F(HostProgram, aWarmRestartInASecondProcessFindsTheFirstProcesssDmaMemory) 
   Ran warm = host("--warm --json '" + second + "'");
   auto w = nlohmann::json::parse(warm.out);
   EXPECT_EQ(w["warm"], true);
-  EXPECT_EQ(w["dmaFound"], (nlohmann::json{"ChipSim-Image0", "ChipSim-Image1"}));
+  // The chips' named blocks and their memories.
+  std::set<std::string> found(w["dmaFound"].begin(), w["dmaFound"].end());
+  EXPECT_TRUE(found.count("ChipSim-Image0") && found.count("ChipSim-Image1") && found.count("ChipSim-0.m0") &&
+              found.count("ChipSim-1.regs"))
+      << w["dmaFound"].dump();
   ASSERT_EQ(w["chips"].size(), 2u);
   EXPECT_EQ(w["chips"][0]["restored"], true);
   EXPECT_EQ(w["chips"][0]["genId"], 3);

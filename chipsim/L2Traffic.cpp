@@ -1,0 +1,194 @@
+#include "chipsim/L2Traffic.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "KeldaCentral/KeldaChipType.h"
+#include "Qit/ActivityManager.h"
+#include "Qit/Assert.h"
+#include "Qit/Trace.h"
+#include "chip/KeldaL2L2Entry.h"
+#include "chip/KeldaL2L2ModFifoEntry.h"
+#include "chip/KeldaL2MemRegParams.h"
+#include "chipsim/L2ModFifo.h"
+#include "chipsim/L2SourceHits.h"
+#include "chipsim/L2Table.h"
+
+namespace ChipSim {
+
+namespace {
+
+Qit::TraceHandle& trace() { return Qit::TraceHandle::handle("ChipSim"); }
+
+constexpr std::uint32_t maxEntryWords = 8;
+constexpr std::uint64_t macMask = 0xffffffffffffull;
+
+}  // namespace
+
+L2Traffic::L2Traffic(Chip& chip, L2Table& table, L2SourceHits& hits, L2ModFifo* fifo)
+    : Qit::Clock::NotifieeConst(Qit::activityManager()->clock()),
+      chip_(chip),
+      table_(table),
+      hits_(hits),
+      fifo_(fifo),
+      chipType_(KeldaCentral::getChipType(chip.chipModel())),
+      l2_(chip.memory("l2Entry")) {
+  QIT_ASSERT(l2_ != nullptr && l2_->entryWords <= maxEntryWords);
+  if (auto p = KeldaL2::L2MemRegInfo::memRegParam(chip.chipModel(), KeldaL2::l2Entry)) {
+    variant_ = static_cast<std::uint8_t>(p->version());
+  }
+}
+
+L2Traffic::~L2Traffic() = default;
+
+bool L2Traffic::fifoLearnEnabled() const {
+  // Bit 1 of the FIFO enable register is the learn bit on every chip type.
+  return chip_.registerDef("l2FifoEnableReg") != nullptr && (chip_.reg("l2FifoEnableReg") & 0x2u) != 0;
+}
+
+std::uint64_t L2Traffic::queued() const {
+  std::uint64_t n = 0;
+  for (Offer const& o : offers_) n += o.frames.count - o.done;
+  return n;
+}
+
+void L2Traffic::offer(Frames const& frames) {
+  if (frames.count == 0) return;
+  Frames f = frames;
+  if (f.sources == 0) f.sources = 1;
+  bool const idle = offers_.empty();
+  offers_.push_back({f, 0});
+  if (!idle) return;
+  if (f.rate <= 0) {
+    forward(f.count);
+  } else {
+    offers_.front().start = Qit::now();
+    timeMinIs(Qit::now() + stepSeconds);
+  }
+}
+
+void L2Traffic::finish() {
+  while (!offers_.empty()) forward(offers_.front().frames.count - offers_.front().done);
+  timeMinIs(Qit::infinity);
+}
+
+void L2Traffic::onTime() {
+  if (offers_.empty()) return;
+  // The frames due by now at the offer's rate, from when it began.
+  Offer const& o = offers_.front();
+  double const due = std::floor((Qit::now() - o.start) * o.frames.rate + 1e-6);
+  std::uint64_t const total = std::min<std::uint64_t>(o.frames.count, static_cast<std::uint64_t>(due));
+  forward(total > o.done ? total - o.done : 0);
+  if (!offers_.empty()) timeMinIs(Qit::now() + stepSeconds);
+}
+
+// Forwards up to `frames` frames of the offer at the head; an offer done makes way for the next, which
+// runs at once when it has no rate.
+void L2Traffic::forward(std::uint64_t frames) {
+  while (frames > 0 && !offers_.empty()) {
+    Offer& o = offers_.front();
+    std::uint64_t const n = std::min(frames, o.frames.count - o.done);
+    for (std::uint64_t i = 0; i < n; ++i) frame(o.frames, o.done + i);
+    o.done += n;
+    frames -= n;
+    if (o.done < o.frames.count) break;
+    offers_.pop_front();
+    if (offers_.empty()) break;
+    offers_.front().start = Qit::now();
+    if (offers_.front().frames.rate <= 0) frames = offers_.front().frames.count;
+  }
+}
+
+std::vector<std::uint32_t> L2Traffic::learnedEntry(std::uint16_t vlan, std::uint64_t mac,
+                                                   std::uint32_t port) const {
+  std::vector<std::uint32_t> w(l2_->entryWords, 0);
+  KeldaL2::L2Entry e(chipType_, reinterpret_cast<std::uint8_t*>(w.data()),
+                     static_cast<std::uint16_t>(4 * w.size()), false, variant_);
+  if (e.isValidValid()) {
+    e.validIs(1);
+    e.keyTypeIs(0);
+  } else {
+    e.valid0Is(1);
+    e.keyType0Is(0);
+  }
+  e.vlanIdIs(vlan);
+  e.macAddrIs(Nexo::EthAddr::fromU64(mac));
+  e.moduleIdIs(static_cast<std::uint8_t>(chip_.modId()));
+  e.portNumIs(static_cast<std::uint8_t>(port));
+  e.hitsaIs(1);
+  e.localSaIs(1);
+  return w;
+}
+
+std::optional<std::uint32_t> L2Traffic::lookup(std::uint16_t vlan, std::uint64_t mac) const {
+  L2Table::Key key;
+  key.vlanOrVfi = vlan;
+  key.mac = mac;
+  return table_.find(key);
+}
+
+void L2Traffic::record(std::uint32_t slot, std::vector<std::uint32_t> const& entry) {
+  if (fifo_ == nullptr || !fifoLearnEnabled() || L2ModFifo::recordBytes(chip_.chipModel()) == 0) return;
+  fifo_->recordIs(chip_.modId(), chip_.chipModel(), KeldaL2::L2MOD_OP_LEARN, slot, entry.data(),
+                  l2_->entryWords);
+  ++counters_.records;
+}
+
+void L2Traffic::frame(Frames const& f, std::uint64_t index) {
+  ++counters_.frames;
+  std::uint64_t const src = (f.srcMac + index % f.sources) & macMask;
+  bool const learnable = f.vlan != 0 && ((src >> 40) & 1u) == 0 && f.port <= 0x7f;
+  bool const learns = learnable && (!learnFilter_ || learnFilter_(f.port));
+  if (std::optional<std::uint32_t> const at = lookup(f.vlan, src)) {
+    ++counters_.sourceHits;
+    std::vector<std::uint32_t> w(l2_->entryWords, 0);
+    chip_.loadEntry(*l2_, *at, w.data(), l2_->entryWords);
+    KeldaL2::L2Entry const e(chipType_, reinterpret_cast<std::uint8_t*>(w.data()),
+                             static_cast<std::uint16_t>(4 * w.size()), true, variant_);
+    bool const fixed = (e.isStaticBitValid() ? e.staticBit() : e.staticBit0()) != 0 ||
+                       (e.isSrcDiscardValid() && e.srcDiscard() != 0);
+    // A trunk entry stays: which ports are its members is not simulated.
+    bool const trunk = (e.isTValid() && e.t() != 0) || (!e.isTValid() && e.destType() == 1);
+    bool const elsewhere = e.moduleId() != chip_.modId() || e.portNum() != f.port;
+    if (!fixed && !trunk && elsewhere && learnable) {
+      if (!learns) {
+        ++counters_.notLearned;
+      } else {
+        std::vector<std::uint32_t> const moved = learnedEntry(f.vlan, src, f.port);
+        chip_.storeEntry(*l2_, *at, moved.data(), l2_->entryWords);
+        ++counters_.moved;
+        QTRACE(trace(), 5,
+               "L2Traffic modId " << chip_.modId() << " station move of " << std::hex << src << std::dec
+                                  << " vlan " << f.vlan << " to port " << f.port << " slot " << *at);
+        record(*at, moved);
+      }
+    }
+    hits_.sourceSeenIs(*at);
+  } else if (learnable) {
+    if (!learns) {
+      ++counters_.notLearned;
+    } else {
+      std::vector<std::uint32_t> const entry = learnedEntry(f.vlan, src, f.port);
+      std::uint32_t slot = 0;
+      if (table_.place(entry.data(), false, &slot) == L2Table::Placed::full) {
+        ++counters_.tableFull;
+        QTRACE(trace(), 5,
+               "L2Traffic modId " << chip_.modId() << " bucket full, " << std::hex << src << std::dec
+                                  << " vlan " << f.vlan << " not learned");
+      } else {
+        ++counters_.learned;
+        record(slot, entry);
+        hits_.sourceSeenIs(slot);
+      }
+    }
+  }
+  if (std::optional<std::uint32_t> const at = lookup(f.vlan, f.dstMac & macMask)) {
+    if (dstHit_.size() < l2_->entries) dstHit_.resize(l2_->entries, false);
+    dstHit_[*at] = true;
+    ++counters_.destinationHits;
+  } else {
+    ++counters_.flooded;
+  }
+}
+
+}  // namespace ChipSim

@@ -1,0 +1,118 @@
+// The simulated chip's forwarding of offered frames: hardware learning, station moves and hit bits.
+//
+// Role on the learn road: this is where it starts. A test or a scenario offers frames to one chip (its
+// module is the ingress module) on an ingress port and VLAN, with a source and a destination MAC, a count
+// and a rate. For each frame, as the chip's ingress pipeline does:
+//
+//   source unknown, learning on       a learned entry (valid, VLAN key, MAC, this module and port, hitsa
+//   for the port                      and localSa set) goes into the chip's L2 table through its hash and
+//                                     bucket (ChipSim::L2Table); a full bucket is counted and the frame is
+//                                     not learned; a learn record (L2MOD_OP_LEARN) goes to the modification
+//                                     FIFO when the chip's FIFO enable register has its learn bit set
+//   source known on another module    a station move (learning on): the entry is rewritten for this module
+//   or port, not static               and port and a learn record written likewise
+//   any frame whose source is in the  the source is seen on this module: the entry's hitsa and localSa and
+//   table                             its source-hit word are set (ChipSim::L2SourceHits), which the aging
+//                                     pass matches
+//   destination in the table          the destination is hit: the chip's destination-hit bit of that slot
+//   destination unknown               the frame is flooded (counted)
+//
+// Learning per port follows a filter the owner installs (all ports learn without one): the harness reads
+// the chip layer's port learn status there. Only VLAN-keyed (bridge) entries are learned; a frame on VLAN 0
+// or with a multicast source learns nothing. Frames of one offer cycle through `sources` consecutive
+// source MACs from `srcMac`. With a rate the frames go on the loop's clock in steps of stepSeconds; without
+// one they all go at once. Offers run in order.
+//
+// Borrows the chip, its table, its source hits and the FIFO (which may be null: no records), all of which
+// must outlive it. Owns its queue of offers and the destination-hit bits.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "Qit/Clock.h"
+#include "chipsim/Chip.h"
+
+namespace ChipSim {
+
+class L2ModFifo;
+class L2SourceHits;
+class L2Table;
+
+class L2Traffic : private Qit::Clock::NotifieeConst {
+ public:
+  static constexpr double stepSeconds = 0.001;
+
+  struct Frames {
+    std::uint32_t port = 0;  // the ingress port on this chip
+    std::uint16_t vlan = 1;
+    std::uint64_t srcMac = 0;
+    std::uint64_t dstMac = 0;
+    std::uint64_t count = 1;    // frames
+    std::uint32_t sources = 1;  // frame i comes from srcMac + i % sources
+    double rate = 0;            // frames per second; 0: all at once
+  };
+
+  struct Counters {
+    std::uint64_t frames = 0;
+    std::uint64_t learned = 0;     // new sources placed in the table
+    std::uint64_t moved = 0;       // station moves
+    std::uint64_t tableFull = 0;   // new sources not learned: their bucket was full
+    std::uint64_t notLearned = 0;  // new or moved sources on a port that does not learn
+    std::uint64_t records = 0;     // learn records given to the FIFO
+    std::uint64_t sourceHits = 0;  // frames whose source was in the table
+    std::uint64_t destinationHits = 0;
+    std::uint64_t flooded = 0;  // destination unknown
+  };
+
+  L2Traffic(Chip& chip, L2Table& table, L2SourceHits& hits, L2ModFifo* fifo);
+  ~L2Traffic() override;
+  L2Traffic(L2Traffic const&) = delete;
+  L2Traffic& operator=(L2Traffic const&) = delete;
+
+  // Whether a port learns; null: every port does.
+  using LearnFilter = std::function<bool(std::uint32_t port)>;
+  void learnFilterIs(LearnFilter filter) { learnFilter_ = std::move(filter); }
+
+  void offer(Frames const& frames);
+  // Frames offered and not forwarded yet.
+  std::uint64_t queued() const;
+  // Forwards everything queued at once.
+  void finish();
+
+  Counters const& counters() const { return counters_; }
+  // The destination-hit bit of an L2 table slot (set by a frame to that entry's MAC).
+  bool destinationHit(std::uint32_t slot) const { return slot < dstHit_.size() && dstHit_[slot]; }
+  // Whether the chip's FIFO enable register lets it report learns.
+  bool fifoLearnEnabled() const;
+
+ private:
+  void onTime() override;
+  void forward(std::uint64_t frames);
+  void frame(Frames const& f, std::uint64_t index);
+  std::vector<std::uint32_t> learnedEntry(std::uint16_t vlan, std::uint64_t mac, std::uint32_t port) const;
+  std::optional<std::uint32_t> lookup(std::uint16_t vlan, std::uint64_t mac) const;
+  void record(std::uint32_t slot, std::vector<std::uint32_t> const& entry);
+
+  Chip& chip_;
+  L2Table& table_;
+  L2SourceHits& hits_;
+  L2ModFifo* fifo_;
+  std::uint32_t chipType_;
+  std::uint8_t variant_ = 0;
+  MemoryRegion const* l2_;
+  LearnFilter learnFilter_;
+  struct Offer {
+    Frames frames;
+    std::uint64_t done = 0;
+    double start = 0;  // when it reached the head of the queue
+  };
+  std::deque<Offer> offers_;
+  std::vector<bool> dstHit_;
+  Counters counters_;
+};
+
+}  // namespace ChipSim
