@@ -16,13 +16,20 @@
 
 #include "DmaMem/DmaMem.h"
 #include "KeldaCentral/KeldaChipModels.h"
+#include "KeldaCentral/KeldaChipType.h"
+#include "Ozo/OzoHelperMacAddrSm.h"
 #include "Qit/ActivityManager.h"
 #include "Qit/Assert.h"
 #include "Qit/Clock.h"
 #include "Qit/QitType.h"
+#include "Records/KeldaPortLearnStatus.h"
 #include "agent/KeldaL2Agent.h"
 #include "agent/KeldaL2Helper.h"
+#include "chip/KeldaL2L2Entry.h"
+#include "chip/KeldaL2MemRegParams.h"
 #include "chipsim/CatalogueLayout.h"
+#include "types/KeldaL2MacAddrTblShadow.h"
+#include "unicast/KeldaL2UnicastAgent.h"
 
 namespace KeldaHost {
 
@@ -149,6 +156,76 @@ void resetPluginProcessState() {
   if (!wasSimulated) unsetenv("SIMULATION_VMID");
 }
 
+std::string macText(std::uint64_t mac) { return Nexo::EthAddr::fromU64(mac).stringValue(); }
+
+// The unicast agent of a running top agent, or null.
+KeldaL2::UnicastAgent* unicastOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent) {
+  auto* top = dynamic_cast<KeldaL2::KeldaL2Agent*>(agent.ptr());
+  if (!top || !top->unicastAgent()) return nullptr;
+  return dynamic_cast<KeldaL2::UnicastAgent*>(top->unicastAgent().ptr());
+}
+
+// The MAC address state machine as the forwarding library sees it, or null.
+OzoHelper::OzoHelperMacAddrSm* macHelperOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent) {
+  KeldaL2::UnicastAgent* unicast = unicastOf(agent);
+  if (!unicast || !unicast->macAddrSmHelper()) return nullptr;
+  return dynamic_cast<OzoHelper::OzoHelperMacAddrSm*>(unicast->macAddrSmHelper().ptr());
+}
+
+std::string entryTypeText(Bridging::EntryType type) {
+  switch (static_cast<std::uint32_t>(type)) {
+    case 0:
+      return "DYNAMIC";
+    case 4:
+      return "STATIC";
+    case 5:
+      return "PEER";
+    case 6:
+      return "SECURE";
+    case 7:
+      return "PEERSTATIC";
+    default:
+      return "TYPE" + std::to_string(static_cast<std::uint32_t>(type));
+  }
+}
+
+// One L2 entry of a chip, as the comparison reads it.
+struct ChipMac {
+  std::uint32_t module = 0;  // where the entry sends
+  std::uint32_t port = 0;
+  bool trunk = false;
+  std::uint32_t tgid = 0;
+  bool plainPort = true;  // a unicast entry to a port or trunk (not a drop or multicast entry)
+};
+
+// Every valid entry of a chip's L2 table by (VLAN or VFI, MAC).
+std::map<std::pair<std::uint16_t, std::uint64_t>, ChipMac> chipMacs(ChipBank::Held const& held) {
+  std::map<std::pair<std::uint16_t, std::uint64_t>, ChipMac> out;
+  ChipSim::L2Table const& table = *held.l2Table;
+  std::uint32_t const chipType = KeldaCentral::getChipType(held.spec.model);
+  auto read = [&](std::vector<std::uint32_t> w, bool wide) {
+    if (w.empty()) return;
+    KeldaL2::L2MemRegId const id = wide ? KeldaL2::l2EntryDwide : KeldaL2::l2Entry;
+    auto const p = KeldaL2::L2MemRegInfo::memRegParam(held.spec.model, id);
+    std::uint8_t const variant = p ? static_cast<std::uint8_t>(p->version()) : 0;
+    ChipSim::L2Table::Key const key = table.keyOf(w.data(), wide);
+    KeldaL2::L2Entry const e(chipType, reinterpret_cast<std::uint8_t*>(w.data()),
+                             static_cast<std::uint16_t>(4 * w.size()), true, variant);
+    ChipMac m;
+    m.module = e.moduleId();
+    m.port = e.portNum();
+    m.trunk = (e.isTValid() && e.t() != 0) || (!e.isTValid() && e.isDestTypeValid() && e.destType() == 1);
+    m.tgid = e.tgid();
+    m.plainPort = ((key.mac >> 40) & 1u) == 0 && !(e.isSrcDiscardValid() && e.srcDiscard() != 0);
+    out[{key.vlanOrVfi, key.mac}] = m;
+  };
+  for (std::uint32_t slot = 0; slot < table.slots(); ++slot) {
+    read(table.entryAt(slot), false);
+    if (table.hasWide() && slot % 2 == 0) read(table.entryAt(slot, true), true);
+  }
+  return out;
+}
+
 std::string chipText(ChipSpec const& c) {
   KeldaCentral::ChipModelRow const& row = *KeldaCentral::chipModelRow(c.model);
   return "model " + std::to_string(c.model) + " (chip type " + std::to_string(row.chipType) + ", " +
@@ -175,6 +252,7 @@ struct Harness::Run {
   std::size_t stageNext = 0;    // the boot stage under way (or next)
   bool stageStarted = false;
   std::set<std::uint32_t> restored;  // modules whose chip came from an earlier process's image
+  std::set<std::string> portsDown;   // interfaces whose link went down
   double now() const { return Qit::now() - scenario.start; }
 };
 
@@ -388,6 +466,15 @@ ChipRecord Harness::chipRecord(std::uint32_t module, bool restored) const {
   c.messages = chip->messages();
   c.errors = chip->errors();
   c.entries = ChipBank::entriesPerMemory(*chip);
+  auto const& held = chips_.chips().at(module);
+  auto const& t = held.traffic->counters();
+  c.counts = {{"l2Entries", held.l2Table->count()},
+              {"frames", t.frames},
+              {"learned", t.learned},
+              {"moved", t.moved},
+              {"tableFull", t.tableFull},
+              {"notLearned", t.notLearned},
+              {"records", t.records}};
   return c;
 }
 
@@ -427,6 +514,8 @@ void Harness::insertChip(Run& r, ChipSpec const& spec, bool fromImage, std::size
 void Harness::announceChip(Run& r, ChipSpec const& spec, std::size_t index) {
   // The chip layer reports the module in the system status; the agent's chip hooks run on the loop.
   if (!r.world) return;
+  for (std::uint32_t port = 1; port <= spec.ports; ++port)
+    r.world->portIs(portInterface(spec.module, port), spec.module, port);
   guarded(
       r, "chip " + std::to_string(spec.module) + " was inserted",
       [&] { r.world->insertModule(spec.module, spec.model, spec.genId); }, index);
@@ -589,6 +678,50 @@ void Harness::expect(Run& r, Step const& step, std::size_t index) {
         }
         break;
       }
+      case Expectation::Kind::macTablesAgree: {
+        std::string why;
+        auto diffs = macDifferences(r, &why);
+        std::string const what = "software and every chip hold the same MACs";
+        if (!why.empty()) {
+          line(r, "not run", what + ": not checked, " + why, index, &e.place);
+          break;
+        }
+        std::string found;
+        for (std::size_t i = 0; i < diffs.size() && i < 10; ++i) found += (i ? "; " : "") + diffs[i];
+        if (diffs.size() > 10) found += "; and " + std::to_string(diffs.size() - 10) + " more";
+        check(e, diffs.empty(), what, std::to_string(diffs.size()) + " difference(s): " + found);
+        break;
+      }
+      case Expectation::Kind::softwareMacs: {
+        std::string const what = std::to_string(e.count) + " MAC(s) in the software table";
+        KeldaL2::UnicastAgent* unicast = agentRunning(r) ? unicastOf(r.agent) : nullptr;
+        if (!unicast || !unicast->macAddrTblShadow()) {
+          line(r, "not run", what + ": not checked, the agent has no software MAC table", index, &e.place);
+          break;
+        }
+        std::uint64_t const have = unicast->macAddrTblShadow()->macEntrySize();
+        check(e, have == e.count, what, std::to_string(have));
+        break;
+      }
+      case Expectation::Kind::chipCount: {
+        std::string const what =
+            "chip " + std::to_string(e.module) + " " + e.text + " " + std::to_string(e.count);
+        auto it = chips_.chips().find(e.module);
+        if (it == chips_.chips().end()) {
+          check(e, false, what, "no chip " + std::to_string(e.module));
+          break;
+        }
+        auto const& c = it->second.traffic->counters();
+        std::uint64_t const have = e.text == "l2Entries"    ? it->second.l2Table->count()
+                                   : e.text == "learned"    ? c.learned
+                                   : e.text == "moved"      ? c.moved
+                                   : e.text == "tableFull"  ? c.tableFull
+                                   : e.text == "notLearned" ? c.notLearned
+                                   : e.text == "records"    ? c.records
+                                                            : c.frames;
+        check(e, have == e.count, what, std::to_string(have));
+        break;
+      }
       case Expectation::Kind::standInHooks: {
         std::string what = "stand-in hooks " + list(e.hooks, ", ", "none");
         if (!r.standIns) {
@@ -643,6 +776,215 @@ void Harness::expect(Run& r, Step const& step, std::size_t index) {
   if (!held.empty()) line(r, "ok", "holds: " + list(held, "; ", ""), index);
 }
 
+void Harness::traffic(Run& r, Step const& step, std::size_t index) {
+  TrafficSpec const& t = step.traffic;
+  std::string what = std::to_string(t.count) + " frame(s) on chip " + std::to_string(t.module) + " port " +
+                     std::to_string(t.port) + " VLAN " + std::to_string(t.vlan) + " from " + macText(t.src) +
+                     (t.sources > 1 ? " (" + std::to_string(t.sources) + " sources)" : "");
+  ChipSim::L2Traffic* traffic = chips_.traffic(t.module);
+  if (!traffic) {
+    line(r, "failed", what + ": there is no chip " + std::to_string(t.module), index);
+    return;
+  }
+  if (r.portsDown.count(portInterface(t.module, t.port))) {
+    line(r, "ok", what + ": the link is down, the frames are dropped", index);
+    return;
+  }
+  auto const before = traffic->counters();
+  ChipSim::L2Traffic::Frames f;
+  f.port = t.port;
+  f.vlan = t.vlan;
+  f.srcMac = t.src;
+  f.dstMac = t.dst;
+  f.count = t.count;
+  f.sources = t.sources;
+  f.rate = t.rate;
+  guarded(
+      r, what + " were offered", [&] { traffic->offer(f); }, index);
+  if (t.rate > 0) {
+    line(r, "ok", what + ": offered at " + std::to_string(static_cast<std::uint64_t>(t.rate)) + " per second",
+         index);
+    return;
+  }
+  auto const& c = traffic->counters();
+  line(r, "ok",
+       what + ": " + std::to_string(c.learned - before.learned) + " learned, " +
+           std::to_string(c.moved - before.moved) + " moved, " +
+           std::to_string(c.tableFull - before.tableFull) + " not learned (bucket full), " +
+           std::to_string(c.records - before.records) + " learn record(s)",
+       index);
+}
+
+void Harness::macConfig(Run& r, Step const& step, std::size_t index) {
+  std::string what;
+  switch (step.kind) {
+    case StepKind::staticMac:
+      what = "static MAC " + macText(step.mac.mac) + " VLAN " + std::to_string(step.mac.vlan) + " on " +
+             step.mac.interface;
+      break;
+    case StepKind::removeStaticMac:
+      what = "static MAC " + macText(step.mac.mac) + " VLAN " + std::to_string(step.mac.vlan) + " removed";
+      break;
+    case StepKind::agingTime:
+      what = "aging time " + std::to_string(step.agingTime) + " s";
+      break;
+    case StepKind::flush:
+      what = step.flush.all
+                 ? std::string("flush of every MAC")
+                 : "flush of " +
+                       (step.flush.vlan ? "VLAN " + std::to_string(*step.flush.vlan) : "every VLAN") +
+                       (step.flush.interface.empty() ? "" : " on " + step.flush.interface);
+      break;
+    case StepKind::portDown:
+      what = "link down on " + step.interface;
+      break;
+    default:
+      return;
+  }
+  if (step.kind == StepKind::portDown) r.portsDown.insert(step.interface);
+  if (!agentRunning(r)) {
+    line(r, "not run", what + ": there is no running agent (" + (r.agent ? r.stopped : r.absent) + ")",
+         index);
+    return;
+  }
+  OzoHelper::OzoHelperMacAddrSm* helper = macHelperOf(r.agent);
+  if (!helper) {
+    line(r, "not run", what + ": the unicast agent has no MAC address state machine to hand it to", index);
+    return;
+  }
+  Bridging::MacVlanPair const key(Nexo::EthAddr::fromU64(step.mac.mac), Bridging::VlanId(step.mac.vlan));
+  bool const ok = guarded(
+      r, what,
+      [&] {
+        // As the forwarding library hands the operator's configuration and the link state to the state
+        // machine.
+        switch (step.kind) {
+          case StepKind::staticMac:
+            helper->addHost(key, Nexo::IntfId(step.mac.interface), 0, false, Bridging::EntryType(4));
+            break;
+          case StepKind::removeStaticMac:
+            helper->removeHost(key, Bridging::EntryType(4));
+            break;
+          case StepKind::agingTime:
+            helper->configureAgingTime(step.agingTime);
+            break;
+          case StepKind::flush: {
+            FlushSpec const& f = step.flush;
+            std::int32_t const vlan = f.vlan ? *f.vlan : -1;
+            Nexo::IntfId const intf(f.interface);
+            if (f.all) {
+              helper->flushAll();
+            } else if (f.interface.empty()) {
+              helper->flushVlan(*f.vlan);
+            } else if (Nexo::PortChannelIntfId::isPortChannelIntfId(intf)) {
+              helper->flushVlanLag(vlan, intf);
+            } else {
+              helper->flushVlanPort(vlan, intf);
+            }
+            break;
+          }
+          case StepKind::portDown:
+            helper->flushVlanPort(-1, Nexo::IntfId(step.interface));
+            break;
+          default:
+            break;
+        }
+        Qit::activityManager()->runUntilIdle();
+      },
+      index);
+  if (ok) line(r, "ok", what, index);
+}
+
+void Harness::showMac(Run& r, std::size_t index) {
+  KeldaL2::UnicastAgent* unicast = agentRunning(r) ? unicastOf(r.agent) : nullptr;
+  if (!unicast || !unicast->macAddrTblShadow()) {
+    line(r, "not run", "show mac: the agent has no software MAC table", index);
+    return;
+  }
+  std::vector<KeldaL2::MacEntry> entries;
+  for (auto it = unicast->macAddrTblShadow()->macEntryIteratorConst(); it; ++it)
+    entries.push_back(it.value());
+  std::sort(entries.begin(), entries.end(), [](KeldaL2::MacEntry const& a, KeldaL2::MacEntry const& b) {
+    auto ka = std::make_pair(a.key().macAddr().toU64(), a.key().vlanId().value());
+    auto kb = std::make_pair(b.key().macAddr().toU64(), b.key().vlanId().value());
+    return ka < kb;
+  });
+  std::ostringstream o;
+  o << "          Mac Address Table\n"
+    << "------------------------------------------------------------------\n\n"
+    << "Vlan    Mac Address       Type        Interface         Modules\n"
+    << "----    -----------       ----        ---------         -------\n";
+  for (auto const& e : entries) {
+    std::string modules;
+    for (std::uint32_t m = 0; m < 64; ++m) {
+      if (e.bitmap() >> m & 1u) modules += (modules.empty() ? "" : ",") + std::to_string(m);
+    }
+    char row[160];
+    std::snprintf(row, sizeof row, "%4u    %-17s %-11s %-17s %s\n",
+                  static_cast<unsigned>(e.key().vlanId().value()), e.key().macAddr().stringValue().c_str(),
+                  entryTypeText(e.entryType()).c_str(), e.intfId().stringValue().c_str(),
+                  modules.empty() ? "none" : modules.c_str());
+    o << row;
+  }
+  o << "Total Mac Addresses for this criterion: " << entries.size() << "\n";
+  line(r, "ok", "show mac: " + std::to_string(entries.size()) + " MAC(s)", index);
+  r.result.steps.back().answer = o.str();
+  if (report_) report_->answer(o.str());
+}
+
+std::vector<std::string> Harness::macDifferences(Run const& r, std::string* why) const {
+  std::vector<std::string> out;
+  KeldaL2::UnicastAgent* unicast = agentRunning(r) ? unicastOf(r.agent) : nullptr;
+  if (!unicast || !unicast->macAddrTblShadow()) {
+    *why = "the agent has no software MAC table";
+    return out;
+  }
+  auto const& shadow = *unicast->macAddrTblShadow();
+  auto name = [](std::uint16_t vlan, std::uint64_t mac) {
+    return "VLAN " + std::to_string(vlan) + " MAC " + macText(mac);
+  };
+  for (auto it = shadow.macEntryIteratorConst(); it; ++it) {
+    KeldaL2::MacEntry const& e = it.value();
+    std::uint16_t const vlan = e.key().vlanId().value();
+    std::uint64_t const mac = e.key().macAddr().toU64();
+    if (e.pending()) out.push_back("software: " + name(vlan, mac) + " is pending");
+    if (e.stale()) out.push_back("software: " + name(vlan, mac) + " is stale");
+  }
+  for (auto const& [module, held] : chips_.chips()) {
+    auto const onChip = chipMacs(held);
+    std::string const at = "module " + std::to_string(module) + ": ";
+    for (auto const& [key, m] : onChip) {
+      Bridging::MacVlanPair const k(Nexo::EthAddr::fromU64(key.second),
+                                    Bridging::VlanId::unchecked(key.first));
+      KeldaL2::MacEntry const found = shadow.macEntry(k);
+      KeldaL2::MacEntry const* e = found.key() == k ? &found : nullptr;
+      if (!e || !(e->bitmap() >> module & 1u)) {
+        out.push_back(at + name(key.first, key.second) + " is on the chip, not in software" +
+                      (e ? " for this module" : ""));
+        continue;
+      }
+      if (!m.plainPort || e->srcDiscard() || e->key().macAddr().isMulticast()) continue;
+      bool const same = m.trunk ? (e->trunkPort() && e->trunkId() == m.tgid)
+                                : (!e->trunkPort() && e->modId() == m.module && e->port() == m.port);
+      if (!same) {
+        out.push_back(at + name(key.first, key.second) + " goes to " +
+                      (m.trunk ? "trunk " + std::to_string(m.tgid)
+                               : "module " + std::to_string(m.module) + " port " + std::to_string(m.port)) +
+                      " on the chip, to " + e->intfId().stringValue() + " in software");
+      }
+    }
+    for (auto it = shadow.macEntryIteratorConst(); it; ++it) {
+      KeldaL2::MacEntry const& e = it.value();
+      if (!(e.bitmap() >> module & 1u)) continue;
+      std::uint16_t const vlan = e.key().vlanId().value();
+      std::uint64_t const mac = e.key().macAddr().toU64();
+      if (!onChip.count({vlan, mac}))
+        out.push_back(at + name(vlan, mac) + " is in software, not on the chip");
+    }
+  }
+  return out;
+}
+
 void Harness::runStep(Run& r, Step const& step, std::size_t index) {
   if (step.at >= 0 && r.now() < step.at) advance(r, step.at - r.now(), index);
   if (!step.note.empty() && report_) report_->step(r.now(), "ok", "# " + step.note);
@@ -665,6 +1007,19 @@ void Harness::runStep(Run& r, Step const& step, std::size_t index) {
       break;
     case StepKind::expect:
       expect(r, step, index);
+      break;
+    case StepKind::traffic:
+      traffic(r, step, index);
+      break;
+    case StepKind::staticMac:
+    case StepKind::removeStaticMac:
+    case StepKind::agingTime:
+    case StepKind::flush:
+    case StepKind::portDown:
+      macConfig(r, step, index);
+      break;
+    case StepKind::showMac:
+      showMac(r, index);
       break;
   }
   reviewStages(r);
@@ -702,7 +1057,7 @@ void Harness::finish(Run& r) {
 
 RunResult Harness::run(Scenario const& scenario) {
   AssertHandlerScope asserts;
-  Run r{scenario, {}, nullptr, 0, 0, nullptr, nullptr, nullptr, {}, {}, 0, 0, false, {}};
+  Run r{scenario, {}, nullptr, 0, 0, nullptr, nullptr, nullptr, {}, {}, 0, 0, false, {}, {}};
   r.result.scenario = scenario.name;
   r.result.scenarioSteps = scenario.steps.size();
   r.result.file = scenario.file;

@@ -89,6 +89,13 @@ class Harness {
   void expect(Run& r, Step const& step, std::size_t index);
   void finish(Run& r);
   ChipRecord chipRecord(std::uint32_t module, bool restored) const;
+  // The operator's and the network's side of the MAC table.
+  void traffic(Run& r, Step const& step, std::size_t index);
+  void macConfig(Run& r, Step const& step, std::size_t index);
+  void showMac(Run& r, std::size_t index);
+  // Where software and the chips present disagree, one line each ("module 0: VLAN 10 MAC ...: ...");
+  // `why` says why there is no software table to compare with.
+  std::vector<std::string> macDifferences(Run const& r, std::string* why) const;
 
   HarnessOptions options_;
   Report* report_;

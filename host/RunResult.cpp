@@ -81,7 +81,8 @@ nlohmann::json RunResult::toJson() const {
                           {"restored", c.restored},
                           {"messages", c.messages},
                           {"errors", c.errors},
-                          {"entries", c.entries}});
+                          {"entries", c.entries},
+                          {"counts", c.counts}});
   }
   StepCounts const counts = stepCounts();
   j["stepCounts"] = {
@@ -129,6 +130,12 @@ std::string RunResult::summaryTable() const {
         << padded(std::to_string(c.model), 7) << padded(std::to_string(c.chipType), 6) << padded(c.family, 15)
         << padded(std::to_string(c.genId), 5) << padded(std::to_string(c.hver), 6)
         << padded(std::to_string(c.messages), 10) << padded(std::to_string(c.errors), 8) << entries << "\n";
+      if (!c.counts.empty()) {
+        std::string counts;
+        for (auto const& [name, n] : c.counts)
+          counts += (counts.empty() ? "" : " ") + name + "=" + std::to_string(n);
+        o << "    " << padded("", 8) << "L2 table and traffic: " << counts << "\n";
+      }
     }
     bool anyRestored = false;
     for (auto const& c : chips) anyRestored = anyRestored || c.restored;

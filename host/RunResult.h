@@ -42,6 +42,9 @@ struct ChipRecord {
   std::uint64_t messages = 0;
   std::uint64_t errors = 0;
   std::map<std::string, std::uint64_t> entries;  // per memory, entries stored
+  // The L2 table's entries ("l2Entries") and what the chip's traffic did in this process ("frames",
+  // "learned", "moved", "tableFull", "notLearned", "records").
+  std::map<std::string, std::uint64_t> counts;
 };
 
 // Where a sub-agent type the top agent creates by name came from.

@@ -303,13 +303,95 @@ struct KindInfo {
   char const* name;
 };
 constexpr KindInfo kKinds[] = {
-    {StepKind::advance, "advance"},         {StepKind::insertChip, "insertChip"},
-    {StepKind::removeChip, "removeChip"},   {StepKind::command, "command"},
-    {StepKind::warmRestart, "warmRestart"}, {StepKind::expect, "expect"},
+    {StepKind::advance, "advance"},
+    {StepKind::insertChip, "insertChip"},
+    {StepKind::removeChip, "removeChip"},
+    {StepKind::command, "command"},
+    {StepKind::warmRestart, "warmRestart"},
+    {StepKind::expect, "expect"},
+    {StepKind::traffic, "traffic"},
+    {StepKind::staticMac, "staticMac"},
+    {StepKind::removeStaticMac, "removeStaticMac"},
+    {StepKind::agingTime, "agingTime"},
+    {StepKind::flush, "flush"},
+    {StepKind::portDown, "portDown"},
+    {StepKind::showMac, "showMac"},
 };
 
+// "00:1c:73:00:00:01" (six two-digit hexadecimal groups).
+std::uint64_t parseMac(Checker const& c, json const& v, std::string const& path) {
+  std::string const t = c.text(v, path);
+  std::uint64_t mac = 0;
+  bool ok = t.size() == 17;
+  for (std::size_t i = 0; ok && i < 17; ++i) {
+    char const ch = t[i];
+    if (i % 3 == 2) {
+      ok = ch == ':';
+      continue;
+    }
+    int const d = ch >= '0' && ch <= '9'   ? ch - '0'
+                  : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                  : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                           : -1;
+    ok = d >= 0;
+    mac = mac << 4 | static_cast<std::uint64_t>(d < 0 ? 0 : d);
+  }
+  if (!ok) c.fail(v, path, "found " + typeName(v), "a MAC address as \"00:1c:73:00:00:01\"");
+  return mac;
+}
+
+std::uint16_t parseVlan(Checker const& c, json const& v, std::string const& path, std::uint32_t lo = 1) {
+  return static_cast<std::uint16_t>(c.uint(v, path, lo, 4094));
+}
+
+TrafficSpec parseTraffic(Checker const& c, json const& v, std::string const& path) {
+  c.object(v, path, {"module", "port", "vlan", "src", "dst", "count", "sources", "rate"});
+  TrafficSpec t;
+  t.module = c.uint(c.required(v, path, "module"), Checker::sub(path, "module"), 0, 63);
+  t.port = c.uint(c.required(v, path, "port"), Checker::sub(path, "port"), 1, 127);
+  t.vlan = parseVlan(c, c.required(v, path, "vlan"), Checker::sub(path, "vlan"), 0);
+  t.src = parseMac(c, c.required(v, path, "src"), Checker::sub(path, "src"));
+  if (auto it = v.find("dst"); it != v.end()) t.dst = parseMac(c, *it, Checker::sub(path, "dst"));
+  if (auto it = v.find("count"); it != v.end())
+    t.count = c.uint(*it, Checker::sub(path, "count"), 1, 100000000);
+  if (auto it = v.find("sources"); it != v.end())
+    t.sources = c.uint(*it, Checker::sub(path, "sources"), 1, 1000000);
+  if (auto it = v.find("rate"); it != v.end()) t.rate = c.number(*it, Checker::sub(path, "rate"), 0, 1e9);
+  return t;
+}
+
+MacSpec parseMacSpec(Checker const& c, json const& v, std::string const& path, bool withInterface) {
+  if (withInterface) {
+    c.object(v, path, {"vlan", "mac", "interface"});
+  } else {
+    c.object(v, path, {"vlan", "mac"});
+  }
+  MacSpec m;
+  m.vlan = parseVlan(c, c.required(v, path, "vlan"), Checker::sub(path, "vlan"));
+  m.mac = parseMac(c, c.required(v, path, "mac"), Checker::sub(path, "mac"));
+  if (withInterface)
+    m.interface = c.nonEmptyText(c.required(v, path, "interface"), Checker::sub(path, "interface"));
+  return m;
+}
+
+FlushSpec parseFlush(Checker const& c, json const& v, std::string const& path) {
+  FlushSpec f;
+  if (v.is_string()) {
+    if (v.get<std::string>() != "all")
+      c.fail(v, path, "found " + typeName(v), "\"all\", or an object with \"vlan\" and/or \"interface\"");
+    f.all = true;
+    return f;
+  }
+  c.object(v, path, {"vlan", "interface"});
+  if (v.empty()) c.fail(v, path, "found an empty object", "\"vlan\", \"interface\" or both");
+  if (auto it = v.find("vlan"); it != v.end()) f.vlan = parseVlan(c, *it, Checker::sub(path, "vlan"));
+  if (auto it = v.find("interface"); it != v.end())
+    f.interface = c.nonEmptyText(*it, Checker::sub(path, "interface"));
+  return f;
+}
+
 ChipSpec parseChip(Checker const& c, json const& v, std::string const& path) {
-  c.object(v, path, {"module", "model", "hver", "genId"});
+  c.object(v, path, {"module", "model", "hver", "genId", "ports"});
   ChipSpec chip;
   chip.module = c.uint(c.required(v, path, "module"), Checker::sub(path, "module"), 0, 63);
   std::string modelPath = Checker::sub(path, "model");
@@ -322,12 +404,14 @@ ChipSpec parseChip(Checker const& c, json const& v, std::string const& path) {
   if (auto it = v.find("hver"); it != v.end()) chip.hver = c.uint(*it, Checker::sub(path, "hver"), 0, 15);
   if (auto it = v.find("genId"); it != v.end())
     chip.genId = c.uint(*it, Checker::sub(path, "genId"), 0, 0xffffffffu);
+  if (auto it = v.find("ports"); it != v.end()) chip.ports = c.uint(*it, Checker::sub(path, "ports"), 0, 127);
   return chip;
 }
 
 std::vector<Expectation> parseExpect(Checker const& c, json const& v, std::string const& path) {
   c.object(v, path,
-           {"agent", "chips", "stagesComplete", "staging", "dmaBlocks", "chipEntries", "standInHooks"});
+           {"agent", "chips", "stagesComplete", "staging", "dmaBlocks", "chipEntries", "standInHooks",
+            "macTablesAgree", "softwareMacs", "chipCounts"});
   if (v.empty()) c.fail(v, path, "found an empty object", "at least one expectation");
   std::vector<Expectation> out;
   auto add = [&](Expectation::Kind kind, json const& value, std::string const& p) -> Expectation& {
@@ -372,6 +456,32 @@ std::vector<Expectation> parseExpect(Checker const& c, json const& v, std::strin
         e.module = module;
         e.text = mem.key();
         e.count = n;
+      }
+    }
+  }
+  if (auto it = v.find("macTablesAgree"); it != v.end()) {
+    std::string p = Checker::sub(path, "macTablesAgree");
+    if (*it != json(true)) c.fail(*it, p, "found " + typeName(*it), "true");
+    add(Expectation::Kind::macTablesAgree, *it, p);
+  }
+  if (auto it = v.find("softwareMacs"); it != v.end()) {
+    std::string p = Checker::sub(path, "softwareMacs");
+    add(Expectation::Kind::softwareMacs, *it, p).count = c.uint(*it, p, 0, 0xffffffffu);
+  }
+  if (auto it = v.find("chipCounts"); it != v.end()) {
+    std::string p = Checker::sub(path, "chipCounts");
+    c.map(*it, p, "module ids and their counters");
+    for (auto m = it->begin(); m != it->end(); ++m) {
+      std::string mp = Checker::sub(p, m.key());
+      std::uint32_t module = c.moduleKey(m.value(), m.key(), mp);
+      c.object(m.value(), mp,
+               {"l2Entries", "learned", "moved", "tableFull", "notLearned", "records", "frames"});
+      for (auto n = m.value().begin(); n != m.value().end(); ++n) {
+        std::string np = Checker::sub(mp, n.key());
+        Expectation& e = add(Expectation::Kind::chipCount, n.value(), np);
+        e.count = c.uint(n.value(), np, 0, 0xffffffffu);
+        e.module = module;
+        e.text = n.key();
       }
     }
   }
@@ -485,6 +595,27 @@ Step parseStep(Checker const& c, json const& v, std::string const& path) {
     case StepKind::expect:
       step.expectations = parseExpect(c, value, vp);
       break;
+    case StepKind::traffic:
+      step.traffic = parseTraffic(c, value, vp);
+      break;
+    case StepKind::staticMac:
+      step.mac = parseMacSpec(c, value, vp, true);
+      break;
+    case StepKind::removeStaticMac:
+      step.mac = parseMacSpec(c, value, vp, false);
+      break;
+    case StepKind::agingTime:
+      step.agingTime = static_cast<int>(c.uint(value, vp, 0, 1000000));
+      break;
+    case StepKind::flush:
+      step.flush = parseFlush(c, value, vp);
+      break;
+    case StepKind::portDown:
+      step.interface = c.nonEmptyText(value, vp);
+      break;
+    case StepKind::showMac:
+      if (value != json(true)) c.fail(value, vp, "found " + typeName(value), "true");
+      break;
   }
   return step;
 }
@@ -496,6 +627,10 @@ std::string baseName(std::string const& path) {
 }
 
 }  // namespace
+
+std::string portInterface(std::uint32_t module, std::uint32_t port) {
+  return "Ethernet" + std::to_string(module) + "/" + std::to_string(port);
+}
 
 std::string placeText(std::string const& file, Place const& place) {
   std::string s = file;

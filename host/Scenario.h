@@ -27,6 +27,16 @@
 //   command       {"text": debug command, "type": command type (default "keldaL2"),
 //                  "expect": text or array of texts the answer must hold}; a plain text is {"text": it}
 //   warmRestart   true: stop the agent and start a new one in this process on the same DMA memory and chips
+//   traffic       frames offered to a chip: {"module", "port" (the ingress port, 1-127), "vlan" (0-4095),
+//                  "src", "dst" (MAC texts "00:1c:73:00:00:01"), "count" (frames, default 1), "sources"
+//                  (consecutive source MACs from "src", default 1), "rate" (frames per second; default
+//                  0: all at once)}; the chip learns from them (ChipSim::L2Traffic)
+//   staticMac     {"vlan", "mac", "interface"}: the operator configures a static MAC
+//   removeStaticMac {"vlan", "mac"}: the operator removes it
+//   agingTime     seconds (0: no aging)
+//   flush         "all", or {"vlan": a VLAN, "interface": a port or "Port-Channel..."} with one or both
+//   portDown      an interface: the link goes down (its MACs are flushed; frames on it are dropped)
+//   showMac       true: prints the software MAC table as "show mac" does
 //   expect        {"agent": "active"|"absent", "chips": [module ids present],
 //                  "stagesComplete": [boot stages the agent has reported complete],
 //                  "staging": {"l2x": {"<module>": stage name}, "l2mc": {...},
@@ -34,7 +44,13 @@
 //                  "dmaBlocks": [names of DMA blocks that must exist],
 //                  "standInHooks": [the hooks the stand-in sub-agents took since the last such
 //                                   expectation (or the start), in order, as "multicast:insert 0"],
-//                  "chipEntries": {"<module>": {"<memory>": entries stored}}}
+//                  "chipEntries": {"<module>": {"<memory>": entries stored}},
+//                  "macTablesAgree": true (software and every chip hold the same MACs, nothing
+//                                    pending or stale),
+//                  "softwareMacs": entries in the software MAC table,
+//                  "chipCounts": {"<module>": {"<counter>": value}}: the chip's L2 entries ("l2Entries")
+//                                or traffic counters ("learned", "moved", "tableFull", "notLearned",
+//                                "records", "frames")}
 //                 each read into an Expectation that keeps the place of its value, so that a failure at
 //                 run time names the file, line and column as a refusal does.
 // Invariants of a parsed Scenario: modules of "chips" are distinct; every step has a known kind and a value
@@ -79,27 +95,81 @@ struct ChipSpec {
   std::uint32_t model = 0;
   std::uint32_t hver = 0;
   std::uint32_t genId = 1;
+  std::uint32_t ports = 8;  // front-panel ports 1..ports, named "Ethernet<module>/<port>"
 };
 
-enum class StepKind { advance, insertChip, removeChip, command, warmRestart, expect };
+// A front-panel interface of a chip port, as the harness names it.
+std::string portInterface(std::uint32_t module, std::uint32_t port);
+
+struct TrafficSpec {
+  std::uint32_t module = 0;
+  std::uint32_t port = 1;
+  std::uint16_t vlan = 1;
+  std::uint64_t src = 0;
+  std::uint64_t dst = 0;
+  std::uint64_t count = 1;
+  std::uint32_t sources = 1;
+  double rate = 0;
+};
+
+struct MacSpec {
+  std::uint16_t vlan = 1;
+  std::uint64_t mac = 0;
+  std::string interface;  // staticMac only
+};
+
+struct FlushSpec {
+  bool all = false;
+  std::optional<std::uint16_t> vlan;
+  std::string interface;  // empty: every interface
+};
+
+enum class StepKind {
+  advance,
+  insertChip,
+  removeChip,
+  command,
+  warmRestart,
+  expect,
+  traffic,
+  staticMac,
+  removeStaticMac,
+  agingTime,
+  flush,
+  portDown,
+  showMac
+};
 char const* stepKindName(StepKind kind);
 // The kinds a step may name, for messages: "advance, insertChip, ...".
 std::string stepKindList();
 
 // One expectation of an "expect" step.
 struct Expectation {
-  enum class Kind { agent, chips, stageComplete, staging, l2xReference, dmaBlock, standInHooks, chipEntries };
+  enum class Kind {
+    agent,
+    chips,
+    stageComplete,
+    staging,
+    l2xReference,
+    dmaBlock,
+    standInHooks,
+    chipEntries,
+    macTablesAgree,
+    softwareMacs,
+    chipCount
+  };
   Kind kind = Kind::agent;
   Place place;  // of the value that states it
   // agent: "active" or "absent"; stageComplete: the boot stage; staging: the stage name ("absent" for a
-  // chip the record must not hold); dmaBlock: the block name; chipEntries: the memory name.
+  // chip the record must not hold); dmaBlock: the block name; chipEntries: the memory name; chipCount: the
+  // counter's name.
   std::string text;
   std::string table;                   // staging: "l2x" or "l2mc"
-  std::uint32_t module = 0;            // staging, chipEntries
+  std::uint32_t module = 0;            // staging, chipEntries, chipCount
   std::optional<std::uint32_t> modId;  // l2xReference: the module, or none
   std::vector<std::uint32_t> modules;  // chips, in increasing order
   std::vector<std::string> hooks;      // standInHooks
-  std::uint64_t count = 0;             // chipEntries
+  std::uint64_t count = 0;             // chipEntries, softwareMacs, chipCount
 };
 
 struct Step {
@@ -116,6 +186,11 @@ struct Step {
   std::string commandText;                // command
   std::vector<std::string> answerHolds;   // command
   std::vector<Expectation> expectations;  // expect, in the order they are checked
+  TrafficSpec traffic;                    // traffic
+  MacSpec mac;                            // staticMac, removeStaticMac
+  int agingTime = 0;                      // agingTime
+  FlushSpec flush;                        // flush
+  std::string interface;                  // portDown
 };
 
 enum class SubAgents { plugin, standIn };

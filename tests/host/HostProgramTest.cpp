@@ -74,7 +74,8 @@ TEST_F(HostProgram, aScenarioWithASyntaxErrorOrAnUnknownRecordKindIsRefusedAndNo
        "3}]\n}\n",
        "bad.json:3:30: steps[1].teleport: unknown record kind \"teleport\"; expected one of advance, "
        "insertChip, "
-       "removeChip, command, warmRestart, expect"},
+       "removeChip, command, warmRestart, expect, traffic, staticMac, removeStaticMac, agingTime, flush, "
+       "portDown, showMac"},
   };
   for (auto const& c : cases) {
     std::string path = file("bad.json", c.text);

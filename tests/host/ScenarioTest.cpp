@@ -66,10 +66,11 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
       // An unknown record kind, named where it stands.
       {"{\n  \"steps\": [\n    {\"advance\": 1},\n    {\"frobnicate\": {}}\n  ]\n}",
        "bad.json:4:6: steps[1].frobnicate: unknown record kind \"frobnicate\"; expected one of advance, "
-       "insertChip, removeChip, command, warmRestart, expect"},
+       "insertChip, removeChip, command, warmRestart, expect, traffic, staticMac, removeStaticMac, "
+       "agingTime, flush, portDown, showMac"},
       {R"({"steps": [{"note": "only a note"}]})",
        "bad.json:1:12: steps[0]: no record kind; expected one of advance, insertChip, removeChip, command, "
-       "warmRestart, expect"},
+       "warmRestart, expect, traffic, staticMac, removeStaticMac, agingTime, flush, portDown, showMac"},
       {R"({"steps": [{"advance": 1, "removeChip": 0}]})",
        "bad.json:1:27: steps[0].removeChip: a second record kind \"removeChip\" beside \"advance\"; expected "
        "one "

@@ -1,0 +1,134 @@
+// The MAC table as a scenario drives and checks it: frames learned on the simulated chips, the counts per
+// chip, the comparison of software and chips that names each difference, "show mac", and the operator's
+// records handed to the MAC address state machine.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "Harness.h"
+#include "Scenario.h"
+
+namespace {
+
+struct NoTraceFile : ::testing::Environment {
+  void SetUp() override { setenv("BLINKLOG_DISABLE", "1", 1); }
+};
+[[maybe_unused]] auto* const noTraceFile = ::testing::AddGlobalTestEnvironment(new NoTraceFile);
+
+KeldaHost::RunResult play(std::string const& text) {
+  KeldaHost::HarnessOptions options;
+  options.pluginPath = KELDAL2_PLUGIN_PATH;
+  KeldaHost::Harness harness(options, nullptr);
+  return harness.run(KeldaHost::parseScenarioText(text, "mac.json"));
+}
+
+bool has(std::vector<std::string> const& v, std::string const& text) {
+  for (auto const& s : v) {
+    if (s.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(MacScenario, framesAreLearnedOnTheIngressChipAndCountedPerChip) {
+  auto r = play(R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
+    "steps": [
+      {"traffic": {"module": 0, "port": 3, "vlan": 10, "src": "00:1c:73:00:10:00", "count": 200, "sources": 100}},
+      {"traffic": {"module": 1, "port": 2, "vlan": 20, "src": "00:1c:73:00:20:00", "count": 50, "sources": 50,
+                   "rate": 100}},
+      {"expect": {"chipCounts": {"0": {"learned": 100, "l2Entries": 100, "frames": 200},
+                                 "1": {"frames": 0}}}},
+      {"advance": 1},
+      {"expect": {"chipCounts": {"1": {"learned": 50, "l2Entries": 50}}}},
+      {"expect": {"chipCounts": {"0": {"moved": 1}}}}
+    ]})");
+  EXPECT_EQ(r.exitStatus(), 1);
+  ASSERT_EQ(r.failures.size(), 1u) << (r.failures.empty() ? "" : r.failures[0]);
+  EXPECT_NE(r.failures[0].find("steps[5].expect.chipCounts.0.moved: expected chip 0 moved 1, found 0"),
+            std::string::npos)
+      << r.failures[0];
+  ASSERT_EQ(r.chips.size(), 2u);
+  EXPECT_EQ(r.chips[0].counts.at("learned"), 100u);
+  EXPECT_EQ(r.chips[1].counts.at("l2Entries"), 50u);
+  EXPECT_EQ(r.toJson()["chips"][0]["counts"]["frames"], 200);
+}
+
+TEST(MacScenario, theComparisonFailsNamingModuleVlanAndMacWhereSoftwareAndAChipDisagree) {
+  // The chip learns; nothing in this run hands the learn to software.
+  auto r = play(R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
+    "steps": [
+      {"expect": {"macTablesAgree": true, "softwareMacs": 0}},
+      {"traffic": {"module": 1, "port": 4, "vlan": 30, "src": "00:1c:73:00:30:01"}},
+      {"expect": {"macTablesAgree": true}},
+      {"showMac": true}
+    ]})");
+  EXPECT_EQ(r.exitStatus(), 1);
+  ASSERT_EQ(r.failures.size(), 1u) << (r.failures.empty() ? "" : r.failures[0]);
+  EXPECT_NE(
+      r.failures[0].find("steps[2].expect.macTablesAgree: expected software and every chip hold the same "
+                         "MACs, found 1 difference(s): module 1: VLAN 30 MAC 00:1c:73:00:30:01 is on the "
+                         "chip, not in software"),
+      std::string::npos)
+      << r.failures[0];
+  std::string shown;
+  for (auto const& s : r.steps) {
+    if (s.kind == "showMac") shown = s.answer;
+  }
+  EXPECT_NE(shown.find("Vlan    Mac Address       Type        Interface         Modules"), std::string::npos);
+  EXPECT_NE(shown.find("Total Mac Addresses for this criterion: 0"), std::string::npos) << shown;
+}
+
+TEST(MacScenario, framesOnADownLinkAreDroppedAndTheOperatorsRecordsNeedTheStateMachine) {
+  auto r = play(R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5}],
+    "steps": [
+      {"portDown": "Ethernet0/3"},
+      {"traffic": {"module": 0, "port": 3, "vlan": 10, "src": "00:1c:73:00:10:00"}},
+      {"expect": {"chipCounts": {"0": {"frames": 0}}}},
+      {"staticMac": {"vlan": 10, "mac": "00:1c:73:00:00:0a", "interface": "Ethernet0/1"}}
+    ]})");
+  std::string const why = r.notRun.empty() ? std::string() : r.notRun.back();
+  bool const helper = !has(r.notRun, "has no MAC address state machine");
+  if (helper) {
+    EXPECT_TRUE(r.failures.empty()) << r.failures[0];
+  } else {
+    EXPECT_TRUE(has(r.notRun,
+                    "steps[3].staticMac: static MAC 00:1c:73:00:00:0a VLAN 10 on Ethernet0/1: the unicast "
+                    "agent has no MAC address state machine to hand it to"))
+        << why;
+  }
+  bool dropped = false;
+  for (auto const& s : r.steps)
+    dropped = dropped || s.text.find("the link is down, the frames are dropped") != std::string::npos;
+  EXPECT_TRUE(dropped);
+}
+
+TEST(MacScenario, recordsThatDoNotHoldAreRefusedWithTheirPlace) {
+  struct Case {
+    char const* step;
+    char const* refusal;
+  } const cases[] = {
+      {R"({"traffic": {"module": 0, "port": 1, "vlan": 1, "src": "00:1c:73:00:00"}})",
+       "steps[0].traffic.src: found the text \"00:1c:73:00:00\"; expected a MAC address as "
+       "\"00:1c:73:00:00:01\""},
+      {R"({"traffic": {"module": 0, "port": 0, "vlan": 1, "src": "00:1c:73:00:00:01"}})",
+       "steps[0].traffic.port: found the number 0; expected a whole number from 1 to 127"},
+      {R"({"flush": {}})", "steps[0].flush: found an empty object; expected \"vlan\", \"interface\" or both"},
+      {R"({"flush": "some"})", "steps[0].flush: found the text \"some\"; expected \"all\""},
+      {R"({"staticMac": {"vlan": 5000, "mac": "00:1c:73:00:00:01", "interface": "Ethernet1"}})",
+       "steps[0].staticMac.vlan: found the number 5000; expected a whole number from 1 to 4094"},
+      {R"({"expect": {"chipCounts": {"0": {"learnt": 1}}}})",
+       "steps[0].expect.chipCounts.0.learnt: unknown key \"learnt\""},
+      {R"({"expect": {"macTablesAgree": false}})",
+       "steps[0].expect.macTablesAgree: found false; expected true"},
+  };
+  for (auto const& c : cases) {
+    try {
+      KeldaHost::parseScenarioText(std::string(R"({"steps": [)") + c.step + "]}", "mac.json");
+      ADD_FAILURE() << c.step << " was taken";
+    } catch (KeldaHost::ScenarioError const& e) {
+      EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
