@@ -593,6 +593,9 @@ void Harness::command(Run& r, Step const& step, std::size_t index) {
   if (!delivered) {
     line(r, "failed",
          text + ": expected an answer, found none: the agent took no request of this command type", index);
+  } else if (answer.empty()) {
+    line(r, "failed", text + ": expected an answer, found none: the agent took the request and wrote nothing",
+         index);
   } else if (!missing.empty()) {
     std::string list;
     for (auto const& m : missing) list += (list.empty() ? "" : ", ") + m;

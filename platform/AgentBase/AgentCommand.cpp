@@ -1,6 +1,8 @@
 #include "AgentBase/AgentCommand.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -40,7 +42,28 @@ int connectTo(Qit::String8 const& path) {
   return fd;
 }
 
+// The request being handled: its descriptor, the socket it is (device and inode: a number reused after a
+// close is another file), and whether an owner took it.
+struct InHand {
+  int fd = -1;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  bool taken = false;
+};
+InHand inHand;
+
+bool sameFile(int fd, dev_t dev, ino_t ino) {
+  struct stat st {};
+  return fcntl(fd, F_GETFD) != -1 && fstat(fd, &st) == 0 && st.st_dev == dev && st.st_ino == ino;
+}
+
 }  // namespace
+
+bool takeCommandSocket(unsigned int socket) {
+  if (inHand.fd < 0 || static_cast<unsigned int>(inHand.fd) != socket) return false;
+  inHand.taken = true;
+  return true;
+}
 
 class AgentCommandRequestDirSm::QitRequestDir : public Qit::Dir::NotifieeConst {
  public:
@@ -114,7 +137,17 @@ void AgentCommandRequestDirSm::handleRequest(Qit::Name const& name) {
     return;
   }
   if (status()) status()->requestStateIs(name, requestDelivered);
+  struct stat st {};
+  fstat(fd, &st);
+  InHand const outer = inHand;  // a callback that runs the loop may hand in another request
+  inHand = InHand{fd, st.st_dev, st.st_ino, false};
   callback->handleCommand(static_cast<unsigned int>(fd), request->command());
+  InHand const done = inHand;
+  inHand = outer;
+  if (!done.taken && sameFile(done.fd, done.dev, done.ino)) {
+    QTRACE(th(), 5, "request " << name << " socket " << fd << " left open by the callback: closed");
+    close(done.fd);
+  }
 }
 
 }  // namespace Agent

@@ -5,8 +5,11 @@
 // of a local stream socket on which it listens for the answer ('@' first: the abstract namespace). The
 // agent's Agent::AgentCommandRequestDirSm watches the directory; for each new request of its callback's
 // command type it connects to the requester's socket and calls the callback's
-// `handleCommand(socket, command)` with the connected descriptor, which the callback then owns (it writes
-// the answer and closes it, now or later). The outcome of each request is written into the mounted
+// `handleCommand(socket, command)` with the connected descriptor. The callback writes the answer and may
+// close the descriptor itself; an owner that answers later, after `handleCommand` has returned, takes the
+// descriptor with `takeCommandSocket` and closes it when its answer is complete or has failed. Whatever is
+// still open and not taken when `handleCommand` returns is closed by the machine, so no request leaves a
+// descriptor behind. The outcome of each request is written into the mounted
 // Agent::AgentCommandRequestStatus under the request's name. Requests reach the callback on a later pass of
 // the loop, never inside the change that wrote them.
 //
@@ -60,6 +63,10 @@ class AgentCommandRequestStatus : public Qit::Entity {
   QIT_TYPE_RECORD()
 };
 
+// Takes the descriptor of the request being handled out of the machine's hands: the caller closes it when
+// its answer is complete. A descriptor of no request in hand is left alone (and false answered).
+bool takeCommandSocket(unsigned int socket);
+
 // The base of an agent's command dispatcher.
 class AgentCommandCallback : public Qit::Entity {
  public:
@@ -70,7 +77,8 @@ class AgentCommandCallback : public Qit::Entity {
   AgentCommandCallback(Qit::Name const& name, Qit::String8 const& commandType) : Qit::Entity(name) {
     commandTypeIs(commandType);
   }
-  // One request: `socket` is connected to the requester and belongs to the callback from here on.
+  // One request: `socket` is connected to the requester. Left open and not taken (`takeCommandSocket`), it
+  // is closed by the machine once this returns.
   virtual void handleCommand(unsigned int socket, Qit::String8 command) = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "Qit/Trace.h"
 #include "Quill/QitQuillMount.h"
 #include "agent/KeldaL2Helper.h"
+#include "mac/KeldaL2MacAddrSm.h"
 
 namespace KeldaL2 {
 
@@ -48,7 +49,10 @@ KeldaL2Agent::~KeldaL2Agent() {
   l2mcStagingConfigDel();
   l2StagingStatusDel();
   timerWheelDel();
+  keldaMacAddrSmHelperIs(Qit::Ptr<KeldaL2MacAddrSmHelper>());
   cliRequestDirSmDel();
+  cliCallbackDel();
+  l2CapacitySmIs(Qit::Ptr<KeldaL2CapacitySm>());
   bootStagesHelperDel();
   l2StagingSmDel();
   // Then the references, from the last declared to the first. The sub-agents are only released: they
@@ -217,6 +221,9 @@ void KeldaL2Agent::doAgentActive() {
   bootStagesHelper()->doStageComplete("HardwareAgent");
   bootStagesHelper()->doStageComplete("FeatureAgent");
 
+  // The MAC address state machine, before the sub-agents.
+  keldaMacAddrSmHelperIs(Qit::Name("macHelper"));
+
   // The sub-agents, created by type name in the agent directory.
   QIT_ASSERT(agentDir());
   agentDir()->entityIs("unicast", "KeldaL2::UnicastAgent");
@@ -244,13 +251,36 @@ void KeldaL2Agent::doAgentActive() {
   cliRequestDirSmIs(static_cast<Qit::ActivityConfig*>(nullptr), Qit::Ptr<Qit::Dir const>(cliRequestDir()));
   cliRequestDirSm()->statusIs(cliRequestStatus());
 
+  // The debug-command dispatcher: requests reach it from here on.
+  cliCallbackIs(Qit::Name("keldaL2Cli"), Qit::String8("keldaL2"), this);
+  cliRequestDirSm()->agentCommandCallbackIs(cliCallback());
+
   parityEventStatusDirIs(fetch<Qit::Dir>("hardware/ozo/parity/slice"));
   fatalErrorIs(fetch<Stage::FatalError>(fatalErrorPath()));
   l2CapacityStatusIs(fetch<OzoCapacity::TableCapacity>("hardware/capacity/status/l2"));
 
   bootStagesHelper()->waitForStage("L2MacAddrSmReconcile");
   bootStagesHelper()->waitForStage("L2McastSmReconcile");
+
+  // The capacity machine is the last thing built.
+  l2CapacitySmIs(Qit::Ptr<Qit::Clock const>(Qit::activityManager()->clock()));
   // The shared-memory mount goes with this scope; the tables stay mounted.
+}
+
+void KeldaL2Agent::keldaMacAddrSmHelperIs(Qit::Name const& name) {
+  if (keldaMacAddrSmHelper()) return;
+  Qit::Ptr<KeldaCentral::KeldaMiscConfig> const misc = miscConfig();
+  keldaMacAddrSmHelperIs(Qit::Ptr<KeldaL2MacAddrSmHelper>(keldaL2MacAddrSmHelperFactory(
+      name, timerWheel(), fcsd(), misc ? misc->uftMode() : 0u, l2xStagingConfig(),
+      Qit::Ptr<L2StagingStatus const>(l2StagingStatus()), misc, bridgingConfig())));
+}
+
+void KeldaL2Agent::l2CapacitySmIs(Qit::Ptr<Qit::Clock const> const& clock) {
+  if (l2CapacitySm() && l2CapacitySm()->clock() == clock) return;
+  Qit::Ptr<KeldaL2CapacitySm> sm = KeldaL2CapacitySm::KeldaL2CapacitySmIs(l2CapacityStatus(), clock);
+  sm->fcsdIs(Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const>(fcsd()));
+  sm->agentIs(this);
+  l2CapacitySmIs(sm);
 }
 
 void KeldaL2Agent::startUnicast() {

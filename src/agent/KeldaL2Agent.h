@@ -8,7 +8,8 @@
 //   doAgentActive         resolves the mounted records, mounts the shared-memory multicast MAC tables, builds
 //   what every layer-2 feature shares (the
 //                         boot-stage helper, the timer wheel, the staging records and machine, the interface
-//                         VLAN-id data, the debug-command request machine), sets the process-wide L2
+//                         VLAN-id data, the debug-command request machine and its dispatcher
+//                         "keldaL2Cli", the capacity machine last), sets the process-wide L2
 //                         multicast group limit, creates the "unicast" and "multicast" sub-agents by type
 //                         name in the agent directory and starts them, and waits for the boot stages
 //                         "L2MacAddrSmReconcile" and "L2McastSmReconcile";
@@ -38,11 +39,14 @@
 #include "Records/FlowL2McastStatus.h"
 #include "Records/KeldaL2Mcast.h"
 #include "Records/Mlag.h"
+#include "agent/KeldaL2CapacitySm.h"
+#include "agent/KeldaL2CliCallback.h"
 #include "agent/KeldaL2L2StagingStatus.h"
 #include "agent/KeldaL2L2mcStagingConfig.h"
 #include "agent/KeldaL2L2xStagingConfig.h"
 #include "agent/KeldaL2StagingSm.h"
 #include "agent/KeldaL2SubAgents.h"
+#include "mac/KeldaL2MacAddrSmHelper.h"
 
 namespace KeldaL2 {
 
@@ -61,6 +65,7 @@ class KeldaL2Agent : public KeldaCentral::FeatureAgentBase {
   A(CHILD, l2StagingStatus, L2StagingStatus, ::KeldaL2::L2StagingStatus)                                   \
   A(SCALAR, flowL2McastStatus, FlowL2McastStatus, ::Qit::Ptr<::KeldaL2::FlowL2McastStatus>)                \
   A(CHILD, timerWheel, TimerWheel, ::Kest::TimerWheel)                                                     \
+  A(SCALAR, keldaMacAddrSmHelper, KeldaMacAddrSmHelper, ::Qit::Ptr<::KeldaL2::KeldaL2MacAddrSmHelper>)     \
   A(SCALAR, unicastAgent, UnicastAgent, ::Qit::Ptr<::KeldaL2::UnicastAgentBase>)                           \
   A(SCALAR, multicastAgent, MulticastAgent, ::Qit::Ptr<::KeldaL2::MulticastAgentBase>)                     \
   A(SCALAR, cliRequestDir, CliRequestDir, ::Qit::Ptr<::Qit::Dir>)                                          \
@@ -69,7 +74,9 @@ class KeldaL2Agent : public KeldaCentral::FeatureAgentBase {
   A(SCALAR, stormControlConfig, StormControlConfig, ::Qit::Ptr<::Bridging::StormControl::Config const>)    \
   A(SCALAR, stormControlStatusDir, StormControlStatusDir, ::Qit::Ptr<::Qit::Dir>)                          \
   A(SCALAR, stormControlAllStatus, StormControlAllStatus, ::Qit::Ptr<::Bridging::StormControl::AllStatus>) \
+  A(CHILD, cliCallback, CliCallback, ::KeldaL2::CliCallback)                                               \
   A(SCALAR, l2CapacityStatus, L2CapacityStatus, ::Qit::Ptr<::OzoCapacity::TableCapacity>)                  \
+  A(SCALAR, l2CapacitySm, L2CapacitySm, ::Qit::Ptr<::KeldaL2::KeldaL2CapacitySm>)                          \
   A(CHILD, bootStagesHelper, BootStagesHelper, ::AgentBase::StagesHelper)                                  \
   A(SCALAR, parityEventStatusDir, ParityEventStatusDir, ::Qit::Ptr<::Qit::Dir>)                            \
   A(CHILD, l2StagingSm, L2StagingSm, ::KeldaL2::L2StagingSm)                                               \
@@ -113,6 +120,13 @@ class KeldaL2Agent : public KeldaCentral::FeatureAgentBase {
   void processModuleComplete() override;
   void doUpdateWarm() override;
   void doStage(Qit::String8 stageClass, Qit::String8 stage) override;
+  // The capacity machine on `clock`, given the capacity record, the common data and this agent; asked
+  // again with the same clock it is kept, with another it is replaced.
+  void l2CapacitySmIs(Qit::Ptr<Qit::Clock const> const& clock);
+  // The MAC address state machine named `name`, on the timer wheel, the common data, the UFT mode of the
+  // miscellaneous configuration (0 without one), the L2X staging record, the staging status, the
+  // miscellaneous and the bridging configuration; one that exists is kept.
+  void keldaMacAddrSmHelperIs(Qit::Name const& name);
   // Asks the host for a reboot (reached by name through the framework's generic interface).
   void issueFatalErrorRebootRequest(Qit::String8 reason);
 

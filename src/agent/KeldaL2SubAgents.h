@@ -9,6 +9,7 @@
 // A sub-agent keeps a plain back pointer to the top agent, which outlives it; the inputs are counted.
 #pragma once
 
+#include "KeldaCentral/ChipInfo.h"
 #include "KeldaCentral/FeatureAgentBase.h"
 #include "KeldaCentral/PortTabWriteRequestDir.h"
 #include "Kest/TimerWheel.h"
@@ -16,12 +17,14 @@
 #include "Records/BridgingConfig.h"
 #include "Records/KeldaL2Mcast.h"
 #include "Records/Mlag.h"
+#include "agent/KeldaL2CliTargets.h"
 #include "agent/KeldaL2L2StagingStatus.h"
 #include "agent/KeldaL2L2mcStagingConfig.h"
 
 namespace KeldaL2 {
 
 class KeldaL2Agent;
+class KeldaL2MacAddrSmHelper;
 
 // What both sub-agents are given.
 class L2SubAgentBase : public KeldaCentral::FeatureAgentBase {
@@ -32,6 +35,13 @@ class L2SubAgentBase : public KeldaCentral::FeatureAgentBase {
   virtual void mlagStatusIs(Qit::Ptr<Mlag::Status const> const& mlagStatus) = 0;
   virtual void intfVlanIdDataIs(Qit::Ptr<Ozo::OzoIntfVlanIdData> const& intfVlanIdData) = 0;
 
+  // The debug command "l2 status": the sub-agent's part of the report, written to `socket`. A sub-agent
+  // without a report of its own writes nothing.
+  virtual void showL2Status(Qit::U32 socket, bool detail) const {
+    (void)socket;
+    (void)detail;
+  }
+
  protected:
   using KeldaCentral::FeatureAgentBase::FeatureAgentBase;
 };
@@ -40,10 +50,23 @@ class L2SubAgentBase : public KeldaCentral::FeatureAgentBase {
 class UnicastAgentBase : public L2SubAgentBase {
  public:
   virtual void trunkMapTblMgrIs(Qit::Ptr<KeldaCentral::PortTabWriteRequestDir> const& trunkMapTblMgr) = 0;
+  // The MAC address state machine the top agent made; the unicast side wires its inputs into it.
+  virtual void macAddrSmHelperIs(Qit::Ptr<KeldaL2MacAddrSmHelper> const& macAddrSmHelper) = 0;
   // The published multicast MAC table, to read.
   virtual void mcastMacAddrStatusIs(Qit::Ptr<McastMacAddrStatus const> const& mcastMacAddrStatus) = 0;
   // L2X staging is complete: the agent reconciles its MAC table.
   virtual void l2xStagingCompleteIs(bool complete) = 0;
+  // The chip information of the last chip admitted (model 0 until the first).
+  virtual KeldaCentral::ChipInfo const& chipInfo() const = 0;
+
+  // What the debug commands reach of the unicast side's subsystems; null while a subsystem is not there.
+  virtual FlexCounterShowIf* flexCounterShow() const { return nullptr; }
+  virtual VlanXlateShowIf* vlanXlateShow() const { return nullptr; }
+  virtual EgrVlanXlateShowIf* egrVlanXlateShow() const { return nullptr; }
+  virtual VxlanVniShowIf* vxlanVniShow() const { return nullptr; }
+  virtual SvpShowIf* svpShow() const { return nullptr; }
+  virtual VxlanL2ShowIf* vxlanL2Show() const { return nullptr; }
+  virtual ShadowTableShowIf* shadowTableShow() const { return nullptr; }
 
  protected:
   using L2SubAgentBase::L2SubAgentBase;
@@ -59,6 +82,11 @@ class MulticastAgentBase : public L2SubAgentBase {
   virtual void l2StagingStatusIs(Qit::Ptr<L2StagingStatus const> const& l2StagingStatus) = 0;
   // L2MC staging is complete: the agent reconciles its multicast table.
   virtual void l2mcStagingCompleteIs(bool complete) = 0;
+
+  // What the debug commands reach of the multicast side: its group manager (the common multicast data's
+  // multicast helper) and its MLAG egress-mask manager; null while not there.
+  virtual McastGroupShowIf* mcastGroupShow() const { return nullptr; }
+  virtual EgrMaskShowIf* egrMaskShow() const { return nullptr; }
 
  protected:
   using L2SubAgentBase::L2SubAgentBase;

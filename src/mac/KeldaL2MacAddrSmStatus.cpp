@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AgentBase/AgentCommand.h"
 #include "Qit/Format.h"
 #include "Qit/Trace.h"
 #include "mac/KeldaL2MacAddrSmHelper.h"
@@ -219,6 +220,8 @@ void KeldaL2MacAddrSmHelper::showMacTableMissingOrDifferent(std::uint32_t fd, st
   closing.idIs(reader->createTransactionId());
   closing.socketIs(fd);
   reader->newReqIs(closing);
+  // The reader answers after the command has returned: the descriptor is its to close from here on.
+  Agent::takeCommandSocket(fd);
 }
 
 }  // namespace KeldaL2

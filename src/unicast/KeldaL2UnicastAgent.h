@@ -302,7 +302,7 @@ class UnicastAgent : public UnicastAgentBase {
   // `vfiMcastMacAddrStatus`, `trunkMapTblMgr` and `l2xStagingComplete` are the sub-agent face's.
 
   // ---- chip bookkeeping ----
-  KeldaCentral::ChipInfo const& chipInfo() const { return chipInfo_; }
+  KeldaCentral::ChipInfo const& chipInfo() const override { return chipInfo_; }
   void chipInfoIs(KeldaCentral::ChipInfo const& info) { chipInfo_ = info; }
   // The chip model of `chipInfo`; no storage of its own.
   KeldaCentral::KeldaModel fapType() const { return chipInfo_.chipModel; }
@@ -364,7 +364,7 @@ class UnicastAgent : public UnicastAgentBase {
                            KeldaCentral::KeldaPortList const& oldPorts, KeldaCentral::KeldaLag newLag,
                            KeldaCentral::KeldaPortList const& newPorts) override;
   // The agent's block of the "l2 status" report, written to the open descriptor `fd` (never closed here).
-  void showL2Status(Qit::U32 fd, bool detail) const;
+  void showL2Status(Qit::U32 fd, bool detail) const override;
   // The first step of the destructor: the process-wide managers are cleared.
   void doUnicastAgentCleanup();
 

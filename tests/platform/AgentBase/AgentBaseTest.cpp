@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -97,6 +98,8 @@ class LateCallback : public Agent::AgentCommandCallback {
   QIT_DECLARE(LateCallback, Agent::AgentCommandCallback, "Test::LateCallback", QIT_NO_ATTRS)
   LateCallback(Qit::Name const& name, Qit::String8 const& type) : AgentCommandCallback(name, type) {}
   void handleCommand(unsigned int socket, Qit::String8 command) override {
+    EXPECT_TRUE(Agent::takeCommandSocket(socket));
+    EXPECT_FALSE(Agent::takeCommandSocket(socket + 1)) << "only the request in hand";
     timer_.fd = static_cast<int>(socket);
     timer_.rest = command + " rest";
     EXPECT_EQ(write(timer_.fd, "part;", 5), 5);
@@ -121,6 +124,41 @@ TEST_F(AgentCommandTest, AnAnswerWrittenLaterIsReadUntilTheAgentClosesTheSocket)
   Qit::Seconds const start = Qit::now();
   EXPECT_EQ(host.command("keldaL2", "MACT_COUNT"), "part;MACT_COUNT rest");
   EXPECT_DOUBLE_EQ(Qit::now() - start, 0.5) << "the loop ran on to the agent's timer, no further";
+}
+
+// Answers and leaves the descriptor open.
+class OpenCallback : public Agent::AgentCommandCallback {
+ public:
+  QIT_DECLARE(OpenCallback, Agent::AgentCommandCallback, "Test::OpenCallback", QIT_NO_ATTRS)
+  OpenCallback(Qit::Name const& name, Qit::String8 const& type) : AgentCommandCallback(name, type) {}
+  void handleCommand(unsigned int socket, Qit::String8 command) override {
+    EXPECT_EQ(write(static_cast<int>(socket), command.data(), command.size()),
+              static_cast<ssize_t>(command.size()));
+    if (command == "reopen") {
+      // Closed, and the number reused for another file: that file is not the machine's to close.
+      close(static_cast<int>(socket));
+      reused = dup2(keep, static_cast<int>(socket));
+    }
+  }
+  int keep = -1;
+  int reused = -1;
+};
+
+TEST_F(AgentCommandTest, ADescriptorTheCallbackLeavesOpenIsClosedOnceItReturns) {
+  Qit::Ptr<OpenCallback> open = new OpenCallback("open", "keldaL2");
+  sm->agentCommandCallbackIs(open);
+  Qit::Seconds const start = Qit::now();
+  EXPECT_EQ(host.command("keldaL2", "MACT_ALL"), "MACT_ALL");
+  EXPECT_EQ(Qit::now(), start) << "the answer ended when the callback returned, without waiting";
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  open->keep = pipeFds[0];
+  host.command("keldaL2", "reopen");
+  ASSERT_GE(open->reused, 0);
+  EXPECT_NE(fcntl(open->reused, F_GETFD), -1) << "another file under the old number stays open";
+  close(open->reused);
+  close(pipeFds[0]);
+  close(pipeFds[1]);
 }
 
 TEST_F(AgentCommandTest, RequestsWaitingBeforeRegistrationAndUnreachableRequesters) {

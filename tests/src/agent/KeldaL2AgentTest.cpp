@@ -168,6 +168,26 @@ TEST(KeldaL2Agent, activationBuildsTheSharedPartsAndStartsBothSubAgents) {
   EXPECT_EQ(agent->timerWheel()->clock().ptr(), Qit::activityManager()->clock());
   EXPECT_EQ(agent->timerWheel()->tickMsecs(), 10u);
   EXPECT_EQ(agent->cliRequestDirSm()->status(), agent->cliRequestStatus());
+  // The MAC address state machine "macHelper" on the agent's timer wheel, common data and staging records.
+  ASSERT_TRUE(agent->keldaMacAddrSmHelper());
+  EXPECT_EQ(agent->keldaMacAddrSmHelper()->name(), "macHelper");
+  EXPECT_EQ(agent->keldaMacAddrSmHelper()->timerWheel(), agent->timerWheel());
+  EXPECT_EQ(agent->keldaMacAddrSmHelper()->fcsd(), agent->fcsd());
+  EXPECT_EQ(agent->keldaMacAddrSmHelper()->l2xStagingConfig(), agent->l2xStagingConfig());
+  // The debug-command dispatcher, registered on the request machine.
+  ASSERT_TRUE(agent->cliCallback());
+  EXPECT_EQ(agent->cliRequestDirSm()->agentCommandCallback(), agent->cliCallback());
+  EXPECT_EQ(agent->cliCallback()->name(), "keldaL2Cli");
+  EXPECT_EQ(agent->cliCallback()->commandType(), "keldaL2");
+  EXPECT_EQ(agent->cliCallback()->l2Agent(), agent.ptr());
+  // The capacity machine, last: on the activity manager's clock, with the capacity record, the common data
+  // and the agent.
+  ASSERT_TRUE(agent->l2CapacitySm());
+  EXPECT_EQ(agent->l2CapacitySm()->clock().ptr(), Qit::activityManager()->clock());
+  EXPECT_EQ(agent->l2CapacitySm()->capacityStatus(), agent->l2CapacityStatus());
+  EXPECT_TRUE(agent->l2CapacityStatus());
+  EXPECT_EQ(agent->l2CapacitySm()->agent(), agent.ptr());
+  EXPECT_EQ(agent->l2CapacitySm()->fcsd(), agent->fcsd());
 
   // The shared-memory tables: the published one with its collection size, the two the agent reads.
   auto const& quillMounts = QitQuill::tableStore(w.host.entityManager())->mounts;

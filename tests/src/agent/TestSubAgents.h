@@ -74,7 +74,11 @@ class TestUnicastAgent : public TestSubAgent<KeldaL2::UnicastAgentBase> {
   void mcastMacAddrStatusIs(Qit::Ptr<KeldaL2::McastMacAddrStatus const> const& v) override {
     mcastMacAddrStatus = v;
   }
+  Qit::Ptr<KeldaL2::KeldaL2MacAddrSmHelper> macAddrSmHelper;
+  void macAddrSmHelperIs(Qit::Ptr<KeldaL2::KeldaL2MacAddrSmHelper> const& v) override { macAddrSmHelper = v; }
   void l2xStagingCompleteIs(bool complete) override;
+  KeldaCentral::ChipInfo chip;
+  KeldaCentral::ChipInfo const& chipInfo() const override { return chip; }
   void doAgentMountsComplete(Hivedb::MountStatus, Qit::Ptr<Hivedb::EntityManager> const&) override {
     if (reportMounts && l2Agent) l2Agent->unicastAgentMountsCompleteIs(true);
   }
