@@ -17,6 +17,7 @@ void addCmdRingTables(ChipLayout& layout, std::uint32_t chipModel) {
       {"vlanXlate", KeldaL2::geometry::vlanXlate},
       {"vlanXlateEcc", KeldaL2::geometry::vlanXlateEcc},
       {"egrVlanXlate", KeldaL2::geometry::egrVlanXlate},
+      {"egrVlanXlateEcc", KeldaL2::geometry::egrVlanXlateEcc},
       {"ingVtap", KeldaL2::geometry::ingVtap},
       {"egrVtap", KeldaL2::geometry::egrVtap},
   };

@@ -70,6 +70,7 @@ KeldaCentral::ModuleInfo HostWorld::insertModule(unsigned modId, KeldaCentral::K
   KeldaCentral::ModId id(modId);
   KeldaCentral::ChipInfo chip(chipModel, "chip" + std::to_string(modId));
   KeldaCentral::ModuleInfo info(id, chip, genId, fabric ? 0 : modId + 1);
+  info.chipName = "Kelda chip " + std::to_string(modId);
   Qit::String8 copName = "cop" + std::to_string(modId);
   KeldaCentral::CoprocessorId copId = modId;
   info.coprocessor[copName] = copId;

@@ -13,6 +13,7 @@
 //   keldaPortIdToLag             chip port -> the port-channel interface it is a member of
 //   keldaIntfToVirtualPortNative, keldaIntfToVirtualPortTagged   interface -> its untagged / tagged
 //                                virtual port; keldaVirtualPortToIntf the reverse
+//   parityEvent                  parity event key -> the host's record of the event
 // A lookup of a missing key yields the value type's default ("no port", trunk -1, virtual port 65535, the
 // empty interface) and never inserts. The host's chip layer writes these maps (here: the test host and the
 // scenarios); feature agents read them and watch them.
@@ -22,6 +23,7 @@
 #include "KeldaCentral/ModId.h"
 #include "KeldaCentral/ModuleInfo.h"
 #include "Ozo/OzoCommonSmData.h"
+#include "Ozo/OzoParityEvent.h"
 #include "Qit/Attributes.h"
 #include "Qit/Entity.h"
 #include "Qit/HashMap.h"
@@ -53,7 +55,8 @@ class FeatureAgentCommonSmData : public Ozo::OzoCommonSmData {
   A(COLL, keldaIntfToVirtualPortTagged, KeldaIntfToVirtualPortTagged, ::Qit::HashMap, ::Nexo::IntfId,        \
     ::KeldaCentral::VirtualPort)                                                                             \
   A(COLL, keldaVirtualPortToIntf, KeldaVirtualPortToIntf, ::Qit::HashMap, ::KeldaCentral::VirtualPort,       \
-    ::Nexo::IntfId)
+    ::Nexo::IntfId)                                                                                          \
+  A(COLL, parityEvent, ParityEvent, ::Qit::HashMap, ::Ozo::ParityEvent::Key, ::Ozo::ParityEvent)
   QIT_DECLARE(FeatureAgentCommonSmData, Ozo::OzoCommonSmData, "KeldaCentral::FeatureAgentCommonSmData",
               KELDA_FCSD_ATTRS)
 #undef KELDA_FCSD_ATTRS

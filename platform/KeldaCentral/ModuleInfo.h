@@ -4,12 +4,14 @@
 // generation id of the module's current incarnation (it changes when the chip is replaced or reset, so a
 // DMA shadow kept across an agent restart is trusted only while it matches). `switchId` is the module's
 // switch-chip number, 1 upwards; a fabric chip carries 0 there (`isFabric()`). `coprocessor` names the
-// S-channel coprocessors that reach the module. A value: copied, compared whole.
+// S-channel coprocessors that reach the module; `chipName` the name the host gives the chip in its messages.
+// A value: copied, compared whole.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <ostream>
+#include <string>
 
 #include "KeldaCentral/ChipInfo.h"
 #include "KeldaCentral/ModId.h"
@@ -32,6 +34,8 @@ class ModuleInfo {
   ChipInfo chipInfo;
   std::uint32_t runningGenId = 0;
   std::uint32_t switchId = 0;
+  // The chip's name as the host reports it to people (logs).
+  std::string chipName;
   // Coprocessor name to coprocessor id.
   std::map<Qit::String8, CoprocessorId> coprocessor;
 

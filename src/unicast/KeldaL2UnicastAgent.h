@@ -10,7 +10,7 @@
 // (the process-wide table managers made with the first), give them module offsets, record them in the
 // command ring's info block and hand them to the MAC helper and the table managers; once all modules are
 // reported and L2X staging is complete it starts the MAC state machines and downloads the VLAN translation
-// and VXLAN tables.
+// and VXLAN tables; it repairs parity errors of the command ring's tables from their shadows.
 //
 // Owns: its local records and machines (port status collection and directory, the "shutdown" stages helper,
 // the fast-upgrade shutdown machine, the 802.1X helper, the multicast MAC machine) and, with the process-wide
@@ -363,6 +363,10 @@ class UnicastAgent : public UnicastAgentBase {
   void handleLagTransition(Nexo::IntfId intf, KeldaCentral::KeldaLag oldLag,
                            KeldaCentral::KeldaPortList const& oldPorts, KeldaCentral::KeldaLag newLag,
                            KeldaCentral::KeldaPortList const& newPorts) override;
+  // A parity or ECC error in an entry of one of the command ring's tables: the whole table is downloaded
+  // again from its shadow to the module (the VLAN translation tables after their parity guard and ECC
+  // entry clear), then the correction logged when the event asks for it.
+  void handleParityEvent(Ozo::ParityEvent::Key const& key) override;
   // The agent's block of the "l2 status" report, written to the open descriptor `fd` (never closed here).
   void showL2Status(Qit::U32 fd, bool detail) const override;
   // The first step of the destructor: the process-wide managers are cleared.
@@ -407,6 +411,9 @@ class UnicastAgent : public UnicastAgentBase {
   void shadowInfoModuleIs(std::uint16_t module, bool present, std::uint32_t genId);
   void createManagers(KeldaCentral::ModuleInfo const& info);
   void bulkDownloadVxlanTables(std::uint32_t module);
+  // The first half of a VLAN translation repair; false when the event is refused (nothing written).
+  bool repairVlanXlateParity(Ozo::ParityEvent::Key const& key, std::uint32_t chipType,
+                             KeldaCentral::ChipInfo const& chipInfo, bool egress);
 
   bool l2xStagingComplete_ = false;
   bool modulesComplete_ = false;
