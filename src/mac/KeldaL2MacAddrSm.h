@@ -55,7 +55,9 @@ class MacAddrSm : public KeldaL2MacAddrSmHelper {
   A(SCALAR, vxlanL3Status, VxlanL3Status, ::Qit::Ptr<::KeldaL2::VxlanL3StatusIf const>)    \
   A(OPERATION, doRemoveHost, DoRemoveHost, ::Bridging::MacVlanPair, ::Bridging::EntryType) \
   A(OPERATION, handleModuleDeletion, HandleModuleDeletion, ::Qit::U64)                     \
-  A(OPERATION, intfExist, IntfExist, ::Nexo::IntfId)
+  A(OPERATION, handleLearningEvent, HandleLearningEvent, ::KeldaL2::MacEvent)              \
+  A(OPERATION, intfExist, IntfExist, ::Nexo::IntfId)                                       \
+  A(OPERATION, keldaMacAddrCleanupCmdIs, KeldaMacAddrCleanupCmdIs, ::Bridging::MacVlanPair, ::Nexo::IntfId)
   QIT_DECLARE(MacAddrSm, KeldaL2MacAddrSmHelper, "KeldaL2::MacAddrSm", KELDAL2_MAC_ADDR_SM_ATTRS)
 #undef KELDAL2_MAC_ADDR_SM_ATTRS
   QIT_PLAIN_TYPE_RECORD()

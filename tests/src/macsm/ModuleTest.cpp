@@ -199,6 +199,19 @@ TEST_F(MacSmModuleTest, MadeByNameWithItsEightArgumentsAndReachedByName) {
   };
   EXPECT_TRUE(intfExist("Ethernet5"));
   EXPECT_FALSE(intfExist("Ethernet6"));
+
+  insert(3, 2);
+  KeldaL2::MacEvent learn;
+  learn.eventTypeIs(Ozo::OzoEvent::ozoEventMacLearn);
+  learn.hostIs(key(1));
+  learn.portIs(Nexo::IntfId("Ethernet5"));
+  learn.unitIs(KeldaCentral::ModId(3));
+  learn.operationIs(2);
+  Qit::Ptr<Qit::GenericIf::List> learnArgs = new Qit::GenericIf::List;
+  learnArgs->itemIs(v(learn));
+  g->attributeOp(Qit::GenericIf::AttributeOp(g->attributeId("handleLearningEvent"), 0), nullptr,
+                 Qit::Ptr<Qit::GenericIf>(learnArgs.ptr()));
+  EXPECT_EQ(sm->macTblShadow()->macEntry(key(1)).intfId(), Nexo::IntfId("Ethernet5"));
 }
 
 }  // namespace
