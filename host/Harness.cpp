@@ -46,6 +46,7 @@ std::string seconds(double s) {
 char const* const kBootStages[] = {"HardwareAgent", "FeatureAgent", "L2MacAddrSmReconcile",
                                    "L2McastSmReconcile"};
 constexpr char const* kAgentName = "KeldaL2";
+constexpr char const* kPortLearnStatusPath = "hardware/kelda/centralStatus/feature/l2/portLearnStatus";
 
 std::string stageName(std::uint32_t stage) {
   switch (stage) {
@@ -695,6 +696,31 @@ void Harness::expect(Run& r, Step const& step, std::size_t index) {
         check(e, diffs.empty(), what, std::to_string(diffs.size()) + " difference(s): " + found);
         break;
       }
+      case Expectation::Kind::macPresent: {
+        std::string const what = "VLAN " + std::to_string(e.mac.vlan) + " MAC " + macText(e.mac.mac) +
+                                 (e.mac.interface.empty() ? "" : " on " + e.mac.interface) +
+                                 " in software and on every chip";
+        KeldaL2::UnicastAgent* unicast = agentRunning(r) ? unicastOf(r.agent) : nullptr;
+        if (!unicast || !unicast->macAddrTblShadow()) {
+          line(r, "not run", what + ": not checked, the agent has no software MAC table", index, &e.place);
+          break;
+        }
+        Bridging::MacVlanPair const k(Nexo::EthAddr::fromU64(e.mac.mac),
+                                      Bridging::VlanId::unchecked(e.mac.vlan));
+        KeldaL2::MacEntry const entry = unicast->macAddrTblShadow()->macEntry(k);
+        std::string found;
+        if (!(entry.key() == k)) {
+          found = "not in software";
+        } else if (!e.mac.interface.empty() && entry.intfId().stringValue() != e.mac.interface) {
+          found = "in software on " + entry.intfId().stringValue();
+        }
+        for (auto const& [module, held] : chips_.chips()) {
+          if (!found.empty()) break;
+          if (!chipMacs(held).count({e.mac.vlan, e.mac.mac})) found = "not on chip " + std::to_string(module);
+        }
+        check(e, found.empty(), what, found);
+        break;
+      }
       case Expectation::Kind::softwareMacs: {
         std::string const what = std::to_string(e.count) + " MAC(s) in the software table";
         KeldaL2::UnicastAgent* unicast = agentRunning(r) ? unicastOf(r.agent) : nullptr;
@@ -1037,6 +1063,9 @@ void Harness::finish(Run& r) {
     r.result.chips.push_back(chipRecord(module, r.restored.count(module) != 0));
   }
   // The agent's state as the scenario left it, before the chips go.
+  if (KeldaL2::UnicastAgent* unicast = agentRunning(r) ? unicastOf(r.agent) : nullptr) {
+    if (unicast->macAddrTblShadow()) r.result.softwareMacs = unicast->macAddrTblShadow()->macEntrySize();
+  }
   if (r.agent) readStaging(r);
   r.result.agent = agentState(r);
   if (r.world) r.result.stagesComplete = r.world->stagesCompleted("boot", kAgentName);
@@ -1166,7 +1195,14 @@ RunResult Harness::run(Scenario const& scenario) {
   startWorld(r);
   startAgent(r);
 
-  // 5. The chips, then the boot stages.
+  // 5. The chips, then the boot stages. A chip learns on a port unless the chip layer's port learn status
+  // of its interface says otherwise.
+  chips_.learnFilterIs([&r](std::uint32_t module, std::uint32_t port) {
+    if (!r.world) return true;
+    auto status = r.world->entityManager()->getEntity<Kelda::KeldaPortLearnStatus>(kPortLearnStatusPath);
+    if (!status) return true;
+    return status->learnStatus(Nexo::IntfId(portInterface(module, port))) == KeldaCentral::learnStatusEnabled;
+  });
   for (auto const& chip : scenario.chips) insertChip(r, chip, options_.warm);
   bootChips(r);
 
@@ -1180,6 +1216,7 @@ RunResult Harness::run(Scenario const& scenario) {
 
   // 7. The end.
   finish(r);
+  chips_.learnFilterIs(nullptr);
   chips_.clear();
   r.clock.reset();
   if (report_) report_->summary(r.result);

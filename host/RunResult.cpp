@@ -84,6 +84,7 @@ nlohmann::json RunResult::toJson() const {
                           {"entries", c.entries},
                           {"counts", c.counts}});
   }
+  j["softwareMacs"] = softwareMacs ? json(*softwareMacs) : json(nullptr);
   StepCounts const counts = stepCounts();
   j["stepCounts"] = {
       {"steps", scenarioSteps}, {"held", counts.held}, {"failed", counts.failed}, {"notRun", counts.notRun}};

@@ -78,7 +78,8 @@ struct RunResult {
   std::optional<std::uint32_t> l2xReference;
   std::size_t scenarioSteps = 0;  // the steps of the scenario (the lines of `steps` are more)
   std::vector<StepRecord> steps;
-  std::vector<ChipRecord> chips;  // as they stood before they were removed at the end
+  std::vector<ChipRecord> chips;              // as they stood before they were removed at the end
+  std::optional<std::uint64_t> softwareMacs;  // entries of the agent's software MAC table at the end
   std::vector<std::string> failures;
   std::vector<std::string> notRun;
 

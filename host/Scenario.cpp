@@ -411,7 +411,7 @@ ChipSpec parseChip(Checker const& c, json const& v, std::string const& path) {
 std::vector<Expectation> parseExpect(Checker const& c, json const& v, std::string const& path) {
   c.object(v, path,
            {"agent", "chips", "stagesComplete", "staging", "dmaBlocks", "chipEntries", "standInHooks",
-            "macTablesAgree", "softwareMacs", "chipCounts"});
+            "macTablesAgree", "softwareMacs", "chipCounts", "macsPresent"});
   if (v.empty()) c.fail(v, path, "found an empty object", "at least one expectation");
   std::vector<Expectation> out;
   auto add = [&](Expectation::Kind kind, json const& value, std::string const& p) -> Expectation& {
@@ -463,6 +463,20 @@ std::vector<Expectation> parseExpect(Checker const& c, json const& v, std::strin
     std::string p = Checker::sub(path, "macTablesAgree");
     if (*it != json(true)) c.fail(*it, p, "found " + typeName(*it), "true");
     add(Expectation::Kind::macTablesAgree, *it, p);
+  }
+  if (auto it = v.find("macsPresent"); it != v.end()) {
+    std::string p = Checker::sub(path, "macsPresent");
+    c.array(*it, p, "MACs");
+    for (std::size_t i = 0; i < it->size(); ++i) {
+      std::string ip = Checker::at(p, i);
+      json const& m = (*it)[i];
+      c.object(m, ip, {"vlan", "mac", "interface"});
+      Expectation& e = add(Expectation::Kind::macPresent, m, ip);
+      e.mac.vlan = parseVlan(c, c.required(m, ip, "vlan"), Checker::sub(ip, "vlan"));
+      e.mac.mac = parseMac(c, c.required(m, ip, "mac"), Checker::sub(ip, "mac"));
+      if (auto f = m.find("interface"); f != m.end())
+        e.mac.interface = c.nonEmptyText(*f, Checker::sub(ip, "interface"));
+    }
   }
   if (auto it = v.find("softwareMacs"); it != v.end()) {
     std::string p = Checker::sub(path, "softwareMacs");

@@ -48,6 +48,8 @@
 //                  "macTablesAgree": true (software and every chip hold the same MACs, nothing
 //                                    pending or stale),
 //                  "softwareMacs": entries in the software MAC table,
+//                  "macsPresent": [{"vlan", "mac", "interface" (optional)}]: each in software (on that
+//                                 interface) and on every chip present,
 //                  "chipCounts": {"<module>": {"<counter>": value}}: the chip's L2 entries ("l2Entries")
 //                                or traffic counters ("learned", "moved", "tableFull", "notLearned",
 //                                "records", "frames")}
@@ -156,7 +158,8 @@ struct Expectation {
     chipEntries,
     macTablesAgree,
     softwareMacs,
-    chipCount
+    chipCount,
+    macPresent
   };
   Kind kind = Kind::agent;
   Place place;  // of the value that states it
@@ -170,6 +173,7 @@ struct Expectation {
   std::vector<std::uint32_t> modules;  // chips, in increasing order
   std::vector<std::string> hooks;      // standInHooks
   std::uint64_t count = 0;             // chipEntries, softwareMacs, chipCount
+  MacSpec mac;                         // macPresent (an empty interface: any)
 };
 
 struct Step {

@@ -60,10 +60,17 @@ TEST(MacScenario, theComparisonFailsNamingModuleVlanAndMacWhereSoftwareAndAChipD
       {"expect": {"macTablesAgree": true, "softwareMacs": 0}},
       {"traffic": {"module": 1, "port": 4, "vlan": 30, "src": "00:1c:73:00:30:01"}},
       {"expect": {"macTablesAgree": true}},
-      {"showMac": true}
+      {"showMac": true},
+      {"expect": {"macsPresent": [{"vlan": 30, "mac": "00:1c:73:00:30:01"}]}}
     ]})");
   EXPECT_EQ(r.exitStatus(), 1);
-  ASSERT_EQ(r.failures.size(), 1u) << (r.failures.empty() ? "" : r.failures[0]);
+  ASSERT_EQ(r.failures.size(), 2u) << (r.failures.empty() ? "" : r.failures[0]);
+  EXPECT_NE(
+      r.failures[1].find("steps[4].expect.macsPresent[0]: expected VLAN 30 MAC 00:1c:73:00:30:01 in software "
+                         "and on every chip, found not in software"),
+      std::string::npos)
+      << r.failures[1];
+  EXPECT_EQ(r.softwareMacs, 0u);
   EXPECT_NE(
       r.failures[0].find("steps[2].expect.macTablesAgree: expected software and every chip hold the same "
                          "MACs, found 1 difference(s): module 1: VLAN 30 MAC 00:1c:73:00:30:01 is on the "
