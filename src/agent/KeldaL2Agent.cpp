@@ -51,9 +51,11 @@ KeldaL2Agent::~KeldaL2Agent() {
   timerWheelDel();
   keldaMacAddrSmHelperIs(Qit::Ptr<KeldaL2MacAddrSmHelper>());
   cliRequestDirSmDel();
+  stormControlDropSmDel();
   cliCallbackDel();
   l2CapacitySmIs(Qit::Ptr<KeldaL2CapacitySm>());
   bootStagesHelperDel();
+  ozoParitySmDel();
   l2StagingSmDel();
   // Then the references, from the last declared to the first. The sub-agents are only released: they
   // belong to the agent directory.
@@ -251,11 +253,14 @@ void KeldaL2Agent::doAgentActive() {
   cliRequestDirSmIs(static_cast<Qit::ActivityConfig*>(nullptr), Qit::Ptr<Qit::Dir const>(cliRequestDir()));
   cliRequestDirSm()->statusIs(cliRequestStatus());
 
+  stormControlDropSmIs(stormControlStatusDir(), stormControlAllStatus(), stormControlConfig());
+
   // The debug-command dispatcher: requests reach it from here on.
   cliCallbackIs(Qit::Name("keldaL2Cli"), Qit::String8("keldaL2"), this);
   cliRequestDirSm()->agentCommandCallbackIs(cliCallback());
 
   parityEventStatusDirIs(fetch<Qit::Dir>("hardware/ozo/parity/slice"));
+  ozoParitySmIs(Qit::Ptr<Ozo::OzoCommonSmData>(fcsd()), parityEventStatusDir());
   fatalErrorIs(fetch<Stage::FatalError>(fatalErrorPath()));
   l2CapacityStatusIs(fetch<OzoCapacity::TableCapacity>("hardware/capacity/status/l2"));
 

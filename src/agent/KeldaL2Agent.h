@@ -32,6 +32,8 @@
 #include "Kest/TimerWheel.h"
 #include "Ozo/OzoCapacity.h"
 #include "Ozo/OzoIntfVlanIdData.h"
+#include "Ozo/OzoParitySm.h"
+#include "Ozo/StormControlDropSm.h"
 #include "Qit/Attributes.h"
 #include "Qit/Dir.h"
 #include "Qit/QitType.h"
@@ -74,11 +76,13 @@ class KeldaL2Agent : public KeldaCentral::FeatureAgentBase {
   A(SCALAR, stormControlConfig, StormControlConfig, ::Qit::Ptr<::Bridging::StormControl::Config const>)    \
   A(SCALAR, stormControlStatusDir, StormControlStatusDir, ::Qit::Ptr<::Qit::Dir>)                          \
   A(SCALAR, stormControlAllStatus, StormControlAllStatus, ::Qit::Ptr<::Bridging::StormControl::AllStatus>) \
+  A(CHILD, stormControlDropSm, StormControlDropSm, ::Ozo::StormControlDropSm)                              \
   A(CHILD, cliCallback, CliCallback, ::KeldaL2::CliCallback)                                               \
   A(SCALAR, l2CapacityStatus, L2CapacityStatus, ::Qit::Ptr<::OzoCapacity::TableCapacity>)                  \
   A(SCALAR, l2CapacitySm, L2CapacitySm, ::Qit::Ptr<::KeldaL2::KeldaL2CapacitySm>)                          \
   A(CHILD, bootStagesHelper, BootStagesHelper, ::AgentBase::StagesHelper)                                  \
   A(SCALAR, parityEventStatusDir, ParityEventStatusDir, ::Qit::Ptr<::Qit::Dir>)                            \
+  A(CHILD, ozoParitySm, OzoParitySm, ::Ozo::OzoParitySm)                                                   \
   A(CHILD, l2StagingSm, L2StagingSm, ::KeldaL2::L2StagingSm)                                               \
   A(SCALAR, fxL2McastConfigSliceDir, FxL2McastConfigSliceDir, ::Qit::Ptr<::Qit::Dir const>)                \
   A(SCALAR, fatalError, FatalError, ::Qit::Ptr<::Stage::FatalError>)                                       \

@@ -174,6 +174,14 @@ TEST(KeldaL2Agent, activationBuildsTheSharedPartsAndStartsBothSubAgents) {
   EXPECT_EQ(agent->keldaMacAddrSmHelper()->timerWheel(), agent->timerWheel());
   EXPECT_EQ(agent->keldaMacAddrSmHelper()->fcsd(), agent->fcsd());
   EXPECT_EQ(agent->keldaMacAddrSmHelper()->l2xStagingConfig(), agent->l2xStagingConfig());
+  // The forwarding library's storm-control drop and parity machines, over their inputs.
+  ASSERT_TRUE(agent->stormControlDropSm() && agent->ozoParitySm());
+  EXPECT_EQ(agent->stormControlDropSm()->stormControlStatusDir(), agent->stormControlStatusDir());
+  EXPECT_EQ(agent->stormControlDropSm()->stormControlAllStatus(), agent->stormControlAllStatus());
+  EXPECT_EQ(agent->stormControlDropSm()->stormControlConfig(), agent->stormControlConfig());
+  EXPECT_EQ(agent->ozoParitySm()->fcsd().ptr(), agent->fcsd().ptr());
+  EXPECT_EQ(agent->ozoParitySm()->parityEventStatusDir(), agent->parityEventStatusDir());
+  EXPECT_TRUE(agent->parityEventStatusDir());
   // The debug-command dispatcher, registered on the request machine.
   ASSERT_TRUE(agent->cliCallback());
   EXPECT_EQ(agent->cliRequestDirSm()->agentCommandCallback(), agent->cliCallback());
