@@ -2,7 +2,10 @@
 // switch knows, learned or configured.
 //
 //   Bridging::Status      fdbStatus: FID (16 bits) -> Bridging::FdbStatus, in FID order
-//   Bridging::FdbStatus   learnedHost: MAC address -> Bridging::LearnedHost {macAddr, intf, entryType}
+//   Bridging::FdbStatus   learnedHost: MAC address -> Bridging::LearnedHost {macAddr, intf, entryType,
+//                         moveCount, lastMoveTime}
+// `moveCount` and `lastMoveTime` are the library's bookkeeping of a dynamic host (a host published from the
+// chips after a warm restart starts at 1 and the time of the restart; a static one at 0 and 0.0).
 // A lookup of a missing key yields null (or the default host) and never inserts.
 #pragma once
 
@@ -21,10 +24,12 @@ namespace Bridging {
 
 class LearnedHost : public Qit::Value {
  public:
-#define BRIDGING_LEARNED_HOST_ATTRS(A)                            \
-  A(SCALAR, macAddr, MacAddr, ::Nexo::EthAddr, ::Nexo::EthAddr()) \
-  A(SCALAR, intf, Intf, ::Nexo::IntfId, ::Nexo::IntfId())         \
-  A(SCALAR, entryType, EntryType, ::Bridging::EntryType, ::Bridging::EntryType(0))
+#define BRIDGING_LEARNED_HOST_ATTRS(A)                                             \
+  A(SCALAR, macAddr, MacAddr, ::Nexo::EthAddr, ::Nexo::EthAddr())                  \
+  A(SCALAR, intf, Intf, ::Nexo::IntfId, ::Nexo::IntfId())                          \
+  A(SCALAR, entryType, EntryType, ::Bridging::EntryType, ::Bridging::EntryType(0)) \
+  A(SCALAR, moveCount, MoveCount, ::Qit::U32, 0)                                   \
+  A(SCALAR, lastMoveTime, LastMoveTime, double, 0.0)
   QIT_VALUE(LearnedHost, Qit::Value, "Bridging::LearnedHost", BRIDGING_LEARNED_HOST_ATTRS)
 #undef BRIDGING_LEARNED_HOST_ATTRS
 };

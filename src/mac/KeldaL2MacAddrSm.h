@@ -26,7 +26,10 @@
 #include "KeldaCentral/ModuleInfo.h"
 #include "KeldaCentral/SystemStatus.h"
 #include "Ozo/OzoEvent.h"
+#include "Ozo/OzoMacTable.h"
 #include "Records/BridgingConfig.h"
+#include "Records/KeldaL2Mcast.h"
+#include "Records/Mlag.h"
 #include "SchanAccel/Coprocessor.h"
 #include "mac/KeldaL2MacAddrSmHelper.h"
 #include "mac/KeldaL2MacBridgingType.h"
@@ -128,9 +131,14 @@ class MacAddrSm : public KeldaL2MacAddrSmHelper {
   void handleParityEvent(Ozo::ParityEvent::Key key) override;
   OzoTypes::TableAddStatus addMcastHost(Bridging::MacVlanPair const& key, std::int64_t mcastId,
                                         std::uint32_t classId) override;
-  // What the unicast agent asks at the end of its start-up.
+  // The end of start-up: every module reports its entries and gets the software table; `restarting` ends.
   void processModuleComplete() override;
+  // The MLAG host table input (a `Mlag::HostTable`; any other record counts as none).
   void mlagHostTableIs(Qit::Ptr<Qit::Entity const> const& mlagHostTable) override;
+  // After an agent restart, before the forwarding library's MAC machine is made: the shadow kept from
+  // before is reconciled with the bridging status and what is wanted; `macTable` (a `OzoTypes::MacTable`)
+  // receives the unicast hosts that stay (found in the shadow, or programmed again). `vxlanConfigDir` is
+  // not read; `mlagHostTable` is a `Mlag::HostTable`.
   void reconcileMacTable(Qit::Ptr<Bridging::Config const> const& bridgingConfig,
                          Qit::Ptr<Qit::Entity const> const& mlagHostTable,
                          Qit::Ptr<Qit::Entity const> const& vxlanConfigDir,

@@ -35,6 +35,7 @@
 #include "KeldaCentral/ModId.h"
 #include "Kest/TimerWheel.h"
 #include "Ozo/OzoHelperMacAddrSm.h"
+#include "Ozo/OzoNonAgingStatus.h"
 #include "Qit/Attributes.h"
 #include "Qit/LogHandle.h"
 #include "Qit/Ptr.h"
@@ -97,7 +98,7 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   static constexpr std::int32_t maxLagId = 1023;  // the L2 entries' trunk id field
 
 #define KELDAL2_MAC_ADDR_SM_HELPER_ATTRS(A)                                                                 \
-  A(VSCALAR, bridgingStatus, BridgingStatus, ::Qit::Ptr<::Bridging::Status const>)                          \
+  A(VSCALAR, bridgingStatus, BridgingStatus, ::Qit::Ptr<::Bridging::Status>)                                \
   A(VSCALAR, restarting, Restarting, bool, true)                                                            \
   A(VSCALAR, macAddrTblShadow, MacAddrTblShadow, ::Qit::Ptr<::KeldaL2::MacAddrTblShadow>)                   \
   A(HSCALAR, macTblShadow, MacTblShadow)                                                                    \
@@ -116,6 +117,8 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   A(OPERATION, handleAgingConfig, HandleAgingConfig)                                                        \
   A(VSCALAR, portLearnStatus, PortLearnStatus, ::Qit::Ptr<::Kelda::KeldaPortLearnStatus>)                   \
   A(VSCALAR, mlagStatus, MlagStatus, ::Qit::Ptr<::Mlag::Status const>)                                      \
+  A(VSCALAR, mlagHostTable, MlagHostTable, ::Qit::Ptr<::Mlag::HostTable const>)                             \
+  A(VSCALAR, nonAgingMacStatus, NonAgingMacStatus, ::Qit::Ptr<::Ozo::NonAgingStatus const>)                 \
   A(VSCALAR, hitbitDmaAddr, HitbitDmaAddr, ::Qit::U32, 0)                                                   \
   A(VCOLL, macProgrammer, MacProgrammer, ::Qit::RbTreeMap, ::KeldaCentral::ModId,                           \
     ::Qit::Ptr<::KeldaL2::KeldaSchanMacProgrammer>)                                                         \

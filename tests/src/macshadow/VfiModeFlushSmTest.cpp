@@ -37,7 +37,7 @@ class VfiRewrite : public ShadowWorld {
   static void host(Qit::Ptr<Bridging::FdbStatus> const& fdb, std::uint8_t n, char const* intf,
                    std::uint32_t type) {
     fdb->learnedHostIs(Bridging::LearnedHost(Nexo::EthAddr(0, 0, 0, 0, 0, n), Nexo::IntfId(intf),
-                                             Bridging::EntryType(type)));
+                                             Bridging::EntryType(type), 0, 0.0));
   }
   void entry(char const* intf, std::uint16_t v1, std::uint16_t v2) {
     status->statusIs(VfiModeVfpPortStatusEntry(Nexo::IntfId(intf), v1, v2, 1));

@@ -1,0 +1,137 @@
+// The MAC address state machine's whole-table work: the download of the software MAC table to chip
+// modules (one that came up, one that needs a forced resync after a repair, all of them at the end of
+// start-up), and the MAC entries of multicast groups.
+#include <sstream>
+
+#include "Blinklog/Blinklog.h"
+#include "KeldaCentral/KeldaAttributes.h"
+#include "Qit/Trace.h"
+#include "mac/KeldaL2MacAddrSm.h"
+#include "mac/KeldaL2MacTrace.h"
+
+namespace KeldaL2 {
+
+namespace {
+
+std::string hex(std::uint64_t v) {
+  std::ostringstream os;
+  os << std::hex << v;
+  return os.str();
+}
+
+}  // namespace
+
+// ---- download ----
+
+void MacAddrSm::syncMacTbl(std::uint64_t reqBitmap, bool forceResync) {
+  if (reqBitmap == 0) return;
+  QTRACE(macTrace(), 5,
+         "syncMacTbl"
+             << " Start syncing mac table to module "
+             << " forceResync: " << (forceResync ? 1 : 0) << " reqBitmap: 0x" << hex(reqBitmap));
+  std::uint32_t count = 0;
+  if (macTblShadow()) {
+    for (auto it = macTblShadow()->tbl()->macEntryIteratorConst(); it; ++it) {
+      MacEntry const& entry = it.value();
+      std::string const pair = entry.key().stringValue();
+      if (!entry.valid()) {
+        QTRACE(macTrace(), 5, "skip mac entry sync due to invalid entry " << pair);
+        continue;
+      }
+      if (entry.markedForDeletion()) {
+        QTRACE(macTrace(), 5, "skip mac entry sync due to entry marked for deletion" << pair);
+        continue;
+      }
+      if (entry.stale()) {
+        QTRACE(macTrace(), 5, "skip mac entry sync due to stale entry " << pair);
+        continue;
+      }
+      if (!intfExist(entry.intfId())) {
+        QTRACE(macTrace(), 5,
+               "skip mac entry sync due to non-existing intf " << pair
+                                                               << " intf: " << entry.intfId().stringValue());
+        continue;
+      }
+      std::uint64_t const target = forceResync ? reqBitmap : reqBitmap & ~entry.bitmap();
+      if (target == 0) {
+        QTRACE(macTrace(), 5,
+               "skip mac entry sync due to modBitmap 0x" << hex(entry.bitmap()) << " " << pair);
+        continue;
+      }
+      VxlanInfo const vxlInfo = entry.keyType() == vfiKeyType
+                                    ? VxlanInfo(static_cast<std::uint16_t>(entry.vfi() & 0xffff), entry.vpg())
+                                    : VxlanInfo();
+      Ozo::MacEntryKey const key(entry.key().macAddr(), entry.key().vlanId(),
+                                 hwTypeForMacEntry(vxlInfo, entry.key().macAddr(), entry.intfId()));
+      auto const type = entry.key().macAddr().isMulticast() ? Ozo::macCmdAddMulticast : Ozo::macCmdAddUnicast;
+      Qit::Ptr<KeldaMacAddrCmd> const cmd =
+          keldaMacAddrCmdIs(type, key, entry.intfId(), entry.entryType(),
+                            static_cast<std::int64_t>(entry.mcId()), entry.classId(), target, vxlInfo);
+      macQueueMgr()->handleAddrOp(cmd);
+      ++count;
+    }
+  }
+  numSyncMacEntriesInc(count);
+  QTRACE(macTrace(), 2,
+         "syncMacTbl"
+             << " Finished syncing " << count << " entries to reqBitmap 0x" << hex(reqBitmap));
+}
+
+void MacAddrSm::processModuleComplete() {
+  QTRACE(macTrace(), 2,
+         "KeldaL2MacAddrSmHelper::"
+             << "processModuleComplete");
+  std::uint64_t bitmap = 0;
+  for (auto it = macProgrammerIteratorConst(); it; ++it) {
+    it.value()->readNewMacEntries();
+    if (it.key().value() < 64) bitmap |= std::uint64_t(1) << it.key().value();
+  }
+  syncMacTbl(bitmap, false);
+  QTRACE(macTrace(), 2,
+         "processModuleComplete"
+             << " syncMacTblModBitmap: 0x" << hex(bitmap));
+  restartingIs(false);
+}
+
+// ---- multicast MAC entries ----
+
+OzoTypes::TableAddStatus MacAddrSm::addMcastHost(Bridging::MacVlanPair const& key, std::int64_t mcId,
+                                                 std::uint32_t classId) {
+  if (!initialized()) {
+    QTRACE(macTrace(), 8, "addMcastHost " << name() << " is not initialized");
+    return OzoTypes::TableAddStatus::tableAddSuccess;
+  }
+  std::string const mac = key.macAddr().stringValue();
+  QTRACE(macTrace(), 8,
+         "addMcastHost macAddr: " << mac << " vlanId: " << key.vlanId().value() << " mcId: " << mcId
+                                  << " classId: " << classId);
+  BLINKLOG(8, "addMcastHost mac %s vlan %u mcId %d classId %u", mac, key.vlanId().value(), mcId, classId);
+  if (!macTblShadow()) {
+    // The multicast MAC machine starts only with the shadow; the base may ask before the first module.
+    QTRACE(macTrace(), 8, "addMcastHost macTblShadow not initialzied yet");
+    return OzoTypes::TableAddStatus::tableAddSuccess;
+  }
+  Nexo::IntfId const noIntf;
+  bool const vfiForwarding = KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding();
+  std::uint8_t const hwKeyType = vfiForwarding ? vfiKeyType : 0;
+  VxlanInfo const vxlInfo = vfiForwarding ? VxlanInfo(key.vlanId().value(), 0) : VxlanInfo();
+  bool const changed = macTblShadow()->reevaluateEntry(key, Bridging::configuredStaticMac, 0, noIntf, mcId,
+                                                       classId, hwKeyType);
+  std::uint64_t const bitmap = macTblShadow()->getModBitmap(key);
+  QTRACE(macTrace(), 5, "addMcastHost bitmap 0x" << hex(bitmap));
+  std::uint64_t const missing = macTblShadow()->modInserted() & ~bitmap;
+  if (!changed && missing == 0) return OzoTypes::TableAddStatus::tableAddSuccess;
+  numAddMcastHostsInc(1);
+  if (macTblShadow()->isViewSwitchingNeeded(key, noIntf))
+    macQueueMgr()->handleAddrOp(keldaMacAddrCleanupCmdIs(key, noIntf));
+  Ozo::MacEntryKey const cmdKey(key.macAddr(), key.vlanId(), Ozo::macHwKeyBridge());
+  macQueueMgr()->handleAddrOp(keldaMacAddrCmdIs(Ozo::macCmdAddMulticast, cmdKey, noIntf,
+                                                Bridging::configuredStaticMac, mcId, classId, missing,
+                                                vxlInfo));
+  macTblShadow()->addEntry(0, -1, key.macAddr(), key.vlanId().value(), Bridging::configuredStaticMac,
+                           PortType::fpPort, KeldaCentral::KeldaPortId(64, 1023), KeldaCentral::KeldaLag(-1),
+                           vxlInfo, mcId, classId, false, true, true, noIntf);
+  return OzoTypes::TableAddStatus::tableAddSuccess;
+}
+
+}  // namespace KeldaL2
