@@ -24,6 +24,11 @@
 //       x()            reads
 //       xIs(v)         stores, then notifies onX(); an equal value changes and notifies nothing
 //       xInc(n = 1)    numbers only: xIs(x() + n)
+//   A(RO, x, X, Type, default...)       a value that callers only read (a key, a configuration fixed
+//                                       by its owner): by name it can only be read (a set is the
+//                                       op-not-supported error naming it)
+//       x()            reads
+//       xIs(v)         protected: the owner stores it (and notifies onX()) as for SCALAR
 //   A(COLL, x, X, Container, K, V)      a keyed collection (Container: Qit::HashMap or Qit::RbTreeMap)
 //       x(k)           the value under k, or V() when absent (a null pointer for pointer values)
 //       xIs(k, v)      inserts or rewrites in place, then notifies onX(k); an equal value changes
@@ -325,6 +330,25 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
   requires(::Qit::Incrementable<QitD>) void name##Inc(QitD qitN = QitD(1)) { \
     name##Is(static_cast<Type>(name##_ + qitN));                             \
   }
+
+// ---- RO ----
+#define QIT_STORE_RO(...) QIT_STORE_SCALAR(__VA_ARGS__)
+#define QIT_CB_RO(...) QIT_CB_SCALAR(__VA_ARGS__)
+#define QIT_ACC_RO(name, Name, Type, ...)               \
+  Type const& name() const noexcept { return name##_; } \
+                                                        \
+ protected:                                             \
+  void name##Is(::Qit::Arg<Type> qitV) {                \
+    if (name##_ == qitV) return;                        \
+    name##_ = qitV;                                     \
+    this->qitChanged();                                 \
+    QIT_NOTIFY_(name, on##Name());                      \
+  }                                                     \
+                                                        \
+ public:
+#define QIT_ROP_RO(name, Name, Type, ...) \
+  case AttrId::name:                      \
+    return ::Qit::Reflect::readOnly(#name, qitOp, qitI, qitConst, [this]() -> Type const& { return name(); });
 
 // ---- COLL / COLL_V ----
 #define QIT_STORE_COLL(name, Name, Cont, Key, Value) Cont<Key, Value> name##_;

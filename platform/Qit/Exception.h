@@ -3,7 +3,8 @@
 // Every framework error is a Qit::Exception carrying its message text. RangeException is the range
 // error of text parsing, enumerator lookup and bounded values; NameInUseException is raised when an
 // entity is made again under a name it already holds with other constructor values; reflection errors
-// (no such attribute, bad index, unsupported operation, wrong type, unknown argument, const instance)
+// (no such attribute, bad index, unsupported operation, wrong type, unknown argument, const instance,
+// cannot convert)
 // each have their class so callers can tell them apart.
 #pragma once
 
@@ -62,10 +63,17 @@ class UnknownArgException : public Exception {
  public:
   using Exception::Exception;
 };
+// A value or reference read as a type it is not (detail: the expected type's name).
+class CannotConvertException : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 [[noreturn]] void throwRangeException(std::string const& text);
 [[noreturn]] void throwNameInUseException(std::string const& text);
 [[noreturn]] void throwInternalException(std::string const& text);
+// CannotConvertException "cannot convert <found> to <expected>", detail `expected`.
+[[noreturn]] void throwCannotConvertException(std::string const& found, std::string const& expected);
 
 // A range error met while reading the value of attribute `attributeName` inside a value's text form:
 // raises a RangeException whose text is "<attributeName>: <original text>".

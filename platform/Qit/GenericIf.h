@@ -284,6 +284,15 @@ Ptr<GenericIf> scalar(char const* name, GenericIf::AttributeOp const& op, Generi
   }
 }
 
+// A member that can only be read by name: any other operation is op-not-supported naming it.
+template <class Get>
+Ptr<GenericIf> readOnly(char const* name, GenericIf::AttributeOp const& op, GenericIf const* index,
+                        bool isConst, Get const& get) {
+  if (index) GenericIf::throwBadIndexAttrException(name);
+  if (op.op != GenericIf::AttributeOp::read) GenericIf::throwOpNotSupportedException(name, op.op, false);
+  return wrap(get(), isConst);
+}
+
 template <class K, class V, class Get, class Set, class Del>
 Ptr<GenericIf> keyed(char const* name, GenericIf::AttributeOp const& op, GenericIf const* index,
                      GenericIf const* value, bool isConst, Get const& get, Set const& set, Del const& del) {

@@ -47,6 +47,7 @@ QitLinks& PtrInterface::qitLinks() const {
 }
 
 PtrInterface::~PtrInterface() {
+  if (flags_ & kReferenced) qitForgetReference();
   if (!links_) return;
   // Reactors still attached hold no reference to us (they are weak): unlink them.
   for (NotifieeConst* r : links_->reactors) {

@@ -88,6 +88,10 @@ class PtrInterface : public VFPtrInterface {
   // The number of reactors attached to this object.
   U32 notifieeCount() const noexcept;
 
+  // The object's number in the process's reference table (Qit/Reference.h): handed out on first use,
+  // forgotten when the object goes.
+  U64 qitReferenceNumber() const;
+
  protected:
   PtrInterface() noexcept = default;
   virtual ~PtrInterface();
@@ -118,14 +122,16 @@ class PtrInterface : public VFPtrInterface {
   friend class NotifieeConst;
   static constexpr U32 kNotificationActive = 1;
   static constexpr U32 kZombie = 2;
+  static constexpr U32 kReferenced = 4;
 
   using PassCall = void (*)(void*, NotifieeConst*);
   void qitRunPass(AttributeId id, PassCall call, void* ctx) const;
   void qitLastReferenceGone();
+  void qitForgetReference() noexcept;
   QitLinks& qitLinks() const;
 
   mutable std::atomic<U32> refs_{0};
-  U32 flags_ = kNotificationActive;
+  mutable U32 flags_ = kNotificationActive;
   mutable QitLinks* links_ = nullptr;
 };
 

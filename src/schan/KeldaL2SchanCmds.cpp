@@ -159,13 +159,17 @@ Qit::Ptr<Qit::GenericIf> KeldaL2BaseSm::qitReflectOp(Qit::GenericIf::AttributeOp
       handleCmdsResult(args[0]->valueAs<KeldaCentral::ModId>());
       return nullptr;
     }
-    case 1: {
+    case 1:
+      return reference<Qit::ActivityConfig>(
+          "qitFwkActivity", op, i, v, c, [&] { return qitFwkActivity_; },
+          [&](Qit::Ptr<Qit::ActivityConfig> const& config) { qitFwkActivityIs(config); });
+    case 2: {
       auto const args = callArgs("hasNotificationActiveIs", op, i, v, {"active"});
       if (c) Qit::GenericIf::throwConstException("attempting to modify a const instance");
       hasNotificationActiveIs(args[0]->valueAs<bool>());
       return nullptr;
     }
-    case 2: {
+    case 3: {
       auto const args = callArgs("qitDoZombieReactors", op, i, v, {"on"});
       if (c) Qit::GenericIf::throwConstException("attempting to modify a const instance");
       qitDoZombieReactors(args[0]->valueAs<bool>());

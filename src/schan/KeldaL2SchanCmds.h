@@ -26,6 +26,7 @@
 #include "KeldaCentral/ModId.h"
 #include "KeldaCentral/SchanCmds.h"
 #include "Ozo/IndirectAccessMacCmd.h"
+#include "Qit/ActivityManager.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
 #include "schan/KeldaL2SchanReflect.h"
@@ -99,9 +100,11 @@ class KeldaL2SchanTblReadCmds : public KeldaL2SchanCmdsBase {
   KeldaCentral::ModId const modId_;
 };
 
-// The base of the machines that receive a register-read batch's completion.
+// The base of the machines that receive a register-read batch's completion. Like every state machine of
+// the framework it names the activity configuration its reactors run under (`qitFwkActivity`; empty: the
+// activity manager's own).
 class KeldaL2BaseSm : public Qit::PtrInterface {
-  KELDA_SCHAN_REFLECT(Qit::PtrInterface, "KeldaL2::KeldaL2BaseSm", "handleCmdsResult",
+  KELDA_SCHAN_REFLECT(Qit::PtrInterface, "KeldaL2::KeldaL2BaseSm", "handleCmdsResult", "qitFwkActivity",
                       "hasNotificationActiveIs", "qitDoZombieReactors")
   QIT_PLAIN_TYPE_RECORD()
 
@@ -109,9 +112,15 @@ class KeldaL2BaseSm : public Qit::PtrInterface {
   // The register-read batch of module `modId` has finished.
   virtual void handleCmdsResult(KeldaCentral::ModId modId) { (void)modId; }
 
+  Qit::Ptr<Qit::ActivityConfig> const& qitFwkActivity() const { return qitFwkActivity_; }
+  void qitFwkActivityIs(Qit::Ptr<Qit::ActivityConfig> const& config) { qitFwkActivity_ = config; }
+
  protected:
   KeldaL2BaseSm() = default;
   ~KeldaL2BaseSm() override { qitDoZombieReactors(true); }
+
+ private:
+  Qit::Ptr<Qit::ActivityConfig> qitFwkActivity_;
 };
 
 class KeldaL2SchanRegReadCmds : public KeldaL2SchanCmds {

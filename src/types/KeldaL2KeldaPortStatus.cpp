@@ -27,7 +27,12 @@ KeldaPortStatusDir::~KeldaPortStatusDir() {
 
 }  // namespace KeldaL2
 
-QIT_DEFINE_TYPE(KeldaL2::KeldaPortStatus, "KeldaL2::KeldaPortStatus")
+QIT_DEFINE_TYPE_OF(KeldaL2::KeldaPortStatus, "KeldaL2::KeldaPortStatus", "OzoTypes::OzoPortStatus")
+
+Qit::String8 KeldaL2::KeldaPortStatus::attributeString(Qit::AttributeId id) const {
+  if (id == AttrId::portId) return "portId";
+  return OzoTypes::OzoPortStatus::attributeString(id);
+}
 
 // A port status record is made only by its collection, from an interface id and a port.
 Qit::Ptr<Qit::Entity> KeldaL2::KeldaPortStatus::_Type::newEntity(Qit::Name const& name, Qit::Dir* dir) const {

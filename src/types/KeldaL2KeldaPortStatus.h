@@ -6,7 +6,8 @@
 // agent keeps them; KeldaPortStatusDir is a named container holding such records in one collection,
 // `portStatus`, keyed by `portId`.
 //
-// Invariants: a record's `intfName` and `portId` never change; the collection creates its members itself
+// Invariants: a record's `intfName` and `portId` never change (by name `portId` can only be read); the
+// collection creates its members itself
 // (`portStatusIs(intfName, portId)` returns the member of that key, creating it on first use), refuses to
 // make a key again with another interface id (the name-in-use error), and a removed member no longer has the
 // container as its parent. Observers hear `onPortStatus(portId)` once per member added or removed.
@@ -23,7 +24,9 @@ namespace KeldaL2 {
 
 class KeldaPortStatus : public OzoTypes::OzoPortStatus {
  public:
-  QIT_DECLARE(KeldaPortStatus, OzoTypes::OzoPortStatus, "KeldaL2::KeldaPortStatus", QIT_NO_ATTRS)
+#define KELDAL2_PORT_STATUS_ATTRS(A) A(RO, portId, PortId, KeldaCentral::KeldaModPort)
+  QIT_DECLARE(KeldaPortStatus, OzoTypes::OzoPortStatus, "KeldaL2::KeldaPortStatus", KELDAL2_PORT_STATUS_ATTRS)
+#undef KELDAL2_PORT_STATUS_ATTRS
 
   KeldaPortStatus(Nexo::IntfId const& intfName, KeldaCentral::KeldaModPort portId)
       : OzoTypes::OzoPortStatus(intfName), portId_(portId) {}
@@ -31,18 +34,15 @@ class KeldaPortStatus : public OzoTypes::OzoPortStatus {
   KeldaPortStatus(KeldaCentral::KeldaModPort portId, Nexo::IntfId const& intfName)
       : KeldaPortStatus(intfName, portId) {}
 
-  KeldaCentral::KeldaModPort portId() const { return portId_; }
-
   // Making the record of `portId` again with another interface id is refused with the name-in-use error.
   void qitReinstantiate(Nexo::IntfId const& intfName) const;
 
   QIT_TYPE_RECORD()
+  // "portId" for the key; the base's answer for any other id.
+  Qit::String8 attributeString(Qit::AttributeId id) const override;
 
  protected:
   ~KeldaPortStatus() override = default;
-
- private:
-  KeldaCentral::KeldaModPort portId_;
 };
 
 // Files a key by the 32-bit bit reversal of (module id x 65536 + port).

@@ -8,6 +8,7 @@
 
 #include "Qit/Exception.h"
 #include "Qit/GenericIf.h"
+#include "Qit/Reference.h"
 #include "schan/KeldaL2MacAddrCmd.h"
 #include "schan/KeldaL2MacSchanCmd.h"
 #include "schan/KeldaL2SchanCmds.h"
@@ -170,6 +171,46 @@ TEST_F(ReflectTest, ConstructionFromAnArgumentList) {
   EXPECT_EQ(cmd->transactionId(), 31u);
   EXPECT_EQ(cmd->lag(), 6);
   EXPECT_EQ(cmd->portType(), KeldaL2::PortType::trunkPort);
+}
+
+TEST_F(ReflectTest, TheMachineBaseNamesItsActivityConfiguration) {
+  struct Sm : KeldaL2::KeldaL2BaseSm {};
+  Qit::Ptr<Sm> sm = new Sm;
+  auto g = Qit::genericIf(Qit::Ptr<KeldaL2::KeldaL2BaseSm>(sm));
+  EXPECT_EQ(call(g, "qitFwkActivity", nullptr), nullptr);
+  Qit::Ptr<Qit::ActivityConfig> config = new Qit::ActivityConfig(nullptr);
+  set(g, "qitFwkActivity", Qit::genericIfValue(config));
+  EXPECT_EQ(sm->qitFwkActivity(), config);
+  EXPECT_EQ(call(g, "qitFwkActivity", nullptr)->obj(), config.ptr());
+  set(g, "qitFwkActivity", nullptr);
+  EXPECT_EQ(sm->qitFwkActivity(), nullptr);
+  call(g, "hasNotificationActiveIs", list({val(false)}));
+  EXPECT_FALSE(sm->hasNotificationActive());
+}
+
+// A reference to a record read from its text: the whole text, the right type, or an empty reference.
+TEST_F(ReflectTest, AReferenceIsReadFromItsText) {
+  auto batch = KeldaL2::keldaL2SchanCmdsFactory(8);
+  Qit::String8 const text = Qit::referenceToStrep(batch);
+  EXPECT_EQ(text.rfind("Ref('KeldaL2::KeldaL2SchanCmds', ", 0), 0u) << text;
+  EXPECT_EQ(Qit::strepToReference<KeldaL2::KeldaL2SchanCmds>(text), batch);
+  // Viewed as its framework parent, and reached by name from there.
+  auto base = Qit::strepToReference<KeldaL2::KeldaL2SchanCmdsBase>(text);
+  EXPECT_EQ(call(Qit::Reflect::objectIf(batch), "transactionId", nullptr)->valueAs<std::uint64_t>(), 8u);
+  EXPECT_EQ(base.ptr(), batch.ptr());
+  EXPECT_EQ(Qit::strepToReference<KeldaL2::KeldaL2SchanCmds>("None"), nullptr);
+  try {
+    Qit::strepToReference<KeldaL2::KeldaL2SchanCmds>(text + " x");
+    ADD_FAILURE() << "junk was taken";
+  } catch (Qit::RangeException const& e) {
+    EXPECT_EQ(e.message(), "junk at column " + std::to_string(text.size()) + " deserializing " + text + " x");
+  }
+  // A MAC command where a batch is expected.
+  auto cmd = request();
+  EXPECT_EQ(failure<Qit::CannotConvertException>(
+                [&] { Qit::strepToReference<KeldaL2::KeldaL2SchanCmds>(Qit::referenceToStrep(cmd)); }),
+            "KeldaL2::KeldaL2SchanCmds");
+  EXPECT_EQ(Qit::strepToReference<KeldaL2::KeldaMacAddrCmd>(Qit::referenceToStrep(cmd)), cmd);
 }
 
 }  // namespace

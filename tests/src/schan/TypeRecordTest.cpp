@@ -93,7 +93,8 @@ TEST(SchanTypeRecord, recordsWithParentAndMembers) {
       {"KeldaL2::KeldaL2SchanRegReadCmds", "KeldaL2::KeldaL2SchanCmds",
        table(batch, {"cmdsRespHandlingSm", "modId"}), true},
       {"KeldaL2::KeldaL2BaseSm", "",
-       table({}, {"handleCmdsResult", "hasNotificationActiveIs", "qitDoZombieReactors"}), false},
+       table({}, {"handleCmdsResult", "qitFwkActivity", "hasNotificationActiveIs", "qitDoZombieReactors"}),
+       false},
   };
   std::vector<std::string> const listed = Qit::elfQitTypeNames(KELDAL2_PLUGIN_PATH);
   for (Case const& c : cases) {

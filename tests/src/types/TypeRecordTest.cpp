@@ -144,6 +144,26 @@ TEST(TypeRecord, theShadowAndThePortStatusDirectory) {
   Qit::Ptr<KeldaL2::KeldaPortStatusDir> dir = new KeldaL2::KeldaPortStatusDir("ports");
   EXPECT_EQ(dir->attributeString(KeldaL2::KeldaPortStatusDir::AttrId::portStatus), "portStatus");
   EXPECT_EQ(QitType::type("KeldaL2::KeldaPortStatusDir")->members(), numbered({"portStatus"}, 258));
+
+  // A record's key is read by name, never written; its attribute reads "portId".
+  auto ps = dir->portStatusIs(Nexo::IntfId("Ethernet3"), KeldaCentral::KeldaModPort{1, 2});
+  QitType const* pt = QitType::type("KeldaL2::KeldaPortStatus");
+  ASSERT_NE(pt, nullptr);
+  EXPECT_EQ(pt->baseName(), "OzoTypes::OzoPortStatus");
+  EXPECT_EQ(
+      pt->members(),
+      numbered({"linkStatus", "faultType", "partnerAutonegAdvertisement", "autonegResult", "portId"}, 258));
+  using Op = GenericIf::AttributeOp;
+  auto pg = Qit::genericIf(ps);
+  Qit::AttributeId const id = pg->attributeId("portId");
+  EXPECT_EQ(ps->attributeString(id), "portId");
+  EXPECT_EQ(ps->attributeString(pg->attributeId("linkStatus")), "linkStatus");
+  EXPECT_EQ(pg->attributeOp(Op(id, Op::read), nullptr, nullptr)->valueAs<KeldaCentral::KeldaModPort>(),
+            (KeldaCentral::KeldaModPort{1, 2}));
+  EXPECT_THROW(
+      pg->attributeOp(Op(id, Op::set), nullptr, Qit::genericIfValue(KeldaCentral::KeldaModPort{3, 4})),
+      Qit::OpNotSupportedException);
+  EXPECT_EQ(ps->portId(), (KeldaCentral::KeldaModPort{1, 2}));
 }
 
 }  // namespace
