@@ -21,6 +21,7 @@ void putWord(std::uint8_t* p, std::uint32_t w) { std::memcpy(p, &w, 4); }
 void HwTableBase::maxEntriesIs(std::uint32_t v) {
   maxEntries_ = v;
   transactionIds_.assign(v, 0);
+  cmdsTypes_.assign(v, CmdsType(0));
 }
 
 void HwTableBase::checkEntryId(std::uint32_t entryId) const {
@@ -42,6 +43,15 @@ std::uint8_t* HwTableBase::entryHdr(std::uint32_t entryId) const {
   return hdrBuf_ + perTableHdrBytes + entryId;
 }
 
+CmdsType HwTableBase::entryCmdsType(std::uint32_t entryId) const {
+  checkEntryId(entryId);
+  return cmdsTypes_[entryId];
+}
+
+void HwTableBase::entryCmdsTypeIs(std::uint32_t entryId, CmdsType cmdsType) {
+  cmdsTypes_[entryId] = cmdsType;
+}
+
 std::uint64_t HwTableBase::transactionId(std::uint32_t entryId) const {
   checkEntryId(entryId);
   return transactionIds_[entryId];
@@ -52,7 +62,7 @@ void HwTableBase::initTbl(std::uint32_t traceLvl) {
   if (buf_ != nullptr) {
     putWord(buf_, magic_);
     putWord(buf_ + 4, maxEntries_);
-    putWord(buf_ + 8, entrySzWords_);
+    putWord(buf_ + 8, 0);
     putWord(buf_ + 12, tableId_);
   }
   if (hdrBuf_ != nullptr) {
@@ -64,6 +74,7 @@ void HwTableBase::initTbl(std::uint32_t traceLvl) {
   }
   numEntries_ = 0;
   transactionIds_.assign(maxEntries_, 0);
+  cmdsTypes_.assign(maxEntries_, CmdsType(0));
   copWritingBulk_.clear();
   resetPending();
 }
@@ -86,6 +97,7 @@ void HwTableBase::validIs(std::uint32_t entryId, bool valid) {
   *h = static_cast<std::uint8_t>(valid ? (*h | hdrValid) : (*h & ~hdrValid));
   numEntries_ = valid ? numEntries_ + 1 : numEntries_ - 1;
   putWord(hdrBuf_ + 8, numEntries_);
+  if (buf_ != nullptr) putWord(buf_ + 8, numEntries_);
 }
 
 void HwTableBase::pendingBitIs(std::uint32_t entryId, bool pending) {
@@ -205,6 +217,7 @@ int HwTableBaseMultiChip::updateValidEntry(std::uint32_t entryId, std::uint32_t 
                                            std::uint32_t traceLvl) {
   checkEntryId(entryId);
   validIs(entryId, !deletion);
+  entryCmdsTypeIs(entryId, cmdsType);
   std::uint64_t const txn = nextTransactionId(entryId);
   pending_[entryId] = mask;
   pendingBitIs(entryId, mask != 0);
@@ -259,6 +272,7 @@ int HwTableBaseSingleChip::updateValidEntry(std::uint32_t entryId, std::uint32_t
                                             CmdsType cmdsType, bool deletion, std::uint32_t traceLvl) {
   checkEntryId(entryId);
   validIs(entryId, !deletion);
+  entryCmdsTypeIs(entryId, cmdsType);
   std::uint64_t const txn = nextTransactionId(entryId);
   pending_.insert(entryId);
   pendingBitIs(entryId, true);

@@ -2,10 +2,11 @@
 // the bookkeeping of which entries are valid, which wait for a chip's answer and which bulk downloads run.
 //
 // A table is bound to two regions by its owner (`bufIs`, `hdrBufIs`, `phyAddrIs`, geometry setters): in the
-// table region a 16-byte table header, then `maxEntries` entries of `entrySzWords` words each; in the
-// entry-header region 16 header bytes, then one byte per entry (bit 0 valid, bit 1 pending). `initTbl`
-// writes both headers and clears every entry's state. Entry ids at or above `maxEntries` raise a range
-// error in `entry`/`entryHdr` and everything built on them, before anything is written.
+// table region a 16-byte table header (32-bit words: magic, maximum entries, valid entries, table id), then
+// `maxEntries` entries of `entrySzWords` words each; in the entry-header region 16 header bytes, then one
+// byte per entry (bit 0 valid, bit 1 pending). `initTbl` writes both headers and clears every entry's state.
+// Entry ids at or above `maxEntries` raise a range error in `entry`/`entryHdr` and everything built on them,
+// before anything is written.
 //
 // Every write of an entry (`updateValidEntry` of the two kinds below) marks it valid (or, for a deletion,
 // no longer valid), draws a new transaction id for it and marks it pending: a multi-chip table on the chips
@@ -77,6 +78,8 @@ class HwTableBase : public SchanAccel::HwTableBase {
   std::uint8_t* entry(std::uint32_t entryId) const;
   std::uint8_t* entryHdr(std::uint32_t entryId) const;
   std::uint64_t transactionId(std::uint32_t entryId) const;
+  // The command type of the entry's last write (a deletion included); 0 before any.
+  CmdsType entryCmdsType(std::uint32_t entryId) const;
 
   // Records the table keeps beside its entries (transaction ids by table id, counters by command type).
   void transactionIdTableIs(TableId id) { transactionIdTables_.insert(id); }
@@ -117,6 +120,7 @@ class HwTableBase : public SchanAccel::HwTableBase {
   void validIs(std::uint32_t entryId, bool valid);
   void pendingBitIs(std::uint32_t entryId, bool pending);
   std::uint64_t nextTransactionId(std::uint32_t entryId);
+  void entryCmdsTypeIs(std::uint32_t entryId, CmdsType cmdsType);
   // An answer for an entry whose transaction id is current: clear the chips of `mask`; true when the
   // entry was pending on any of them.
   virtual bool ackIs(std::uint32_t entryId, SchanAccel::Fapmask const& mask) = 0;
@@ -141,6 +145,7 @@ class HwTableBase : public SchanAccel::HwTableBase {
   std::uint32_t numEntries_ = 0;
   std::uint64_t lastTransactionId_ = 0;
   std::vector<std::uint64_t> transactionIds_;
+  std::vector<CmdsType> cmdsTypes_;
   std::set<std::uint32_t> transactionIdTables_;
   std::set<std::uint32_t> tableCounters_;
   std::map<std::uint32_t, std::uint32_t> copWritingBulk_;

@@ -55,7 +55,8 @@
 //       xIs(...), newX(...)   create-if-absent: returns the child; builds Type(...) when there is none,
 //                      stores it and notifies onX(); a child that is there is kept when its
 //                      constructor values agree and refused with the name-in-use error when not
-//       xDel()         removes it, notifies onX(), returns it
+//       xDel()         removes it (an entity child no longer has the owner as its parent), notifies
+//                      onX(), returns it
 //   A(QUEUE, x, X, V)                   a linked queue under 32-bit indexes (Qit/LinkQueue.h rules)
 //       xEnq(v)        appends, notifies onX(index), returns the index; "linkqueue index space full"
 //       xDeq()         removes the head, notifies, returns its value (V() when empty)
@@ -443,6 +444,7 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
   ::Qit::Ptr<Type> name##Del() {                                    \
     ::Qit::Ptr<Type> qitOld = std::move(name##_);                   \
     if (qitOld) {                                                   \
+      ::Qit::AttrOps::disownValue(qitOld, this);                    \
       this->qitChanged();                                           \
       QIT_NOTIFY_(name, on##Name());                                \
     }                                                               \
@@ -594,10 +596,10 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
 #define QIT_STORE_OPERATION(name, Name, ...)
 #define QIT_CB_OPERATION(name, Name, ...)
 #define QIT_ACC_OPERATION(name, Name, ...)
-#define QIT_ROP_OPERATION(name, Name, ...)                                            \
-  case AttrId::name:                                                                  \
-    return ::Qit::Reflect::operation<__VA_ARGS__>(#name, qitOp, qitI, qitW, qitConst, \
-                                                  [this](auto const&... qitA) { return name(qitA...); });
+#define QIT_ROP_OPERATION(name, Name, ...)         \
+  case AttrId::name:                               \
+    return ::Qit::Reflect::operation<__VA_ARGS__>( \
+        #name, qitOp, qitI, qitW, qitConst, [this](auto const&... qitA) { return this->name(qitA...); });
 
 // ---- by-name operations of each kind ----
 #define QIT_ROP_SCALAR(name, Name, Type, ...)                                           \
@@ -623,14 +625,14 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
           name##Is(qitK, Value());                                                          \
           return qitOld;                                                                    \
         });
-#define QIT_ROP_CHILD(name, Name, Type)                                                    \
-  case AttrId::name:                                                                       \
-    return ::Qit::Reflect::child(                                                          \
-        #name, qitOp, qitI, qitW, qitConst, [this] { return name(); },                     \
-        [this](auto const& qitItems) {                                                     \
-          return ::Qit::Reflect::instantiate<Type>(                                        \
-              qitItems, #name, [this](auto const&... qitA) { return name##Is(qitA...); }); \
-        },                                                                                 \
+#define QIT_ROP_CHILD(name, Name, Type)                                                       \
+  case AttrId::name:                                                                          \
+    return ::Qit::Reflect::child(                                                             \
+        #name, qitOp, qitI, qitW, qitConst, [this] { return name(); },                        \
+        [&](auto const& qitItems) {                                                           \
+          return ::Qit::Reflect::instantiate<Type>(                                           \
+              qitItems, #name, [&](auto const&... qitA) { return this->name##Is(qitA...); }); \
+        },                                                                                    \
         [this] { return name##Del(); });
 #define QIT_ROP_REACTOR(name, Name, NotifierT, ReactorT)                                                 \
   case AttrId::name:                                                                                     \

@@ -48,6 +48,7 @@
 #include "cmdring/KeldaL2CmdRingPrgm.h"
 #include "cmdring/KeldaL2CmdRingTables.h"
 #include "schan/KeldaL2SchanReflect.h"
+#include "status/KeldaL2Status.h"
 
 namespace KeldaL2 {
 
@@ -94,38 +95,6 @@ class ProgramCmdRingParam : public Qit::Value {
   friend bool operator>(ProgramCmdRingParam const& a, ProgramCmdRingParam const& b) { return b < a; }
   friend bool operator<=(ProgramCmdRingParam const& a, ProgramCmdRingParam const& b) { return !(b < a); }
   friend bool operator>=(ProgramCmdRingParam const& a, ProgramCmdRingParam const& b) { return !(a < b); }
-};
-
-// What the status snapshot fills: the status client's response record and its command-ring programming
-// counters (the L2 status records implement these).
-class CmdRingPrgmStatusIf {
- public:
-  virtual ~CmdRingPrgmStatusIf() = default;
-  virtual void pendingSvpsIs(Qit::U64 const& v) = 0;
-  virtual void downloadingSvpsIs(Qit::U64 const& v) = 0;
-  virtual void pendingVfisIs(Qit::U64 const& v) = 0;
-  virtual void downloadingVfisIs(Qit::U64 const& v) = 0;
-  virtual void pendingEgrVfisIs(Qit::U64 const& v) = 0;
-  virtual void downloadingEgrVfisIs(Qit::U64 const& v) = 0;
-  virtual void pendingIvtapsIs(Qit::U64 const& v) = 0;
-  virtual void downloadingIvtapsIs(Qit::U64 const& v) = 0;
-  virtual void pendingEvtapsIs(Qit::U64 const& v) = 0;
-  virtual void downloadingEvtapsIs(Qit::U64 const& v) = 0;
-  virtual void pendingVlanXlatesIs(Qit::U64 const& v) = 0;
-  virtual void downloadingVlanXlatesIs(Qit::U64 const& v) = 0;
-  virtual void pendingEgrVlanXlatesIs(Qit::U64 const& v) = 0;
-  virtual void downloadingEgrVlanXlatesIs(Qit::U64 const& v) = 0;
-};
-
-class CmdRingStatusResponseIf {
- public:
-  virtual ~CmdRingStatusResponseIf() = default;
-  virtual void numCmdRingsIs(Qit::U32 v) = 0;
-  virtual void numCopsAttachedIs(Qit::U32 v) = 0;
-  virtual void schanAccelIs(Qit::U64 totalCmds, Qit::U64 pendingCmds) = 0;
-  virtual void cmdRingPrgmDel() = 0;
-  // The counters child, made (all zero) when there is none.
-  virtual CmdRingPrgmStatusIf* cmdRingPrgmIs() = 0;
 };
 
 // The status machine of the accelerator's command ring: counts every finished batch and re-posts the
@@ -232,25 +201,51 @@ class L2CmdRingManager : public Qit::PtrInterface {
   static constexpr KeldaCentral::AccelIndex accelIndex = 5;
 
 #define KELDAL2_L2_CMD_RING_MANAGER_ATTRS(A)                                                                 \
-  A(SCALAR, moduleMax, ModuleMax, Qit::U16, 0)                                                               \
-  A(SCALAR, fabricOffset, FabricOffset, Qit::U16, 0)                                                         \
-  A(SCALAR, schanHdrVer, SchanHdrVer, Qit::U32, 0)                                                           \
+  A(OPERATION, chipInfo, ChipInfo)                                                                           \
+  A(OPERATION, fapType, FapType)                                                                             \
+  A(RO, moduleMax, ModuleMax, Qit::U16, 0)                                                                   \
+  A(RO, fabricOffset, FabricOffset, Qit::U16, 0)                                                             \
+  A(RO, schanHdrVer, SchanHdrVer, Qit::U32, 0)                                                               \
+  A(OPERATION, cmdsStats, CmdsStats)                                                                         \
+  A(OPERATION, perCmdsStats, PerCmdsStats, ::KeldaCentral::CmdsType)                                         \
   A(SCALAR, shadowTableDmaName, ShadowTableDmaName, Qit::Name, "KeldaL2HwShadowTable")                       \
   A(SCALAR, shadowEntryHdrDmaName, ShadowEntryHdrDmaName, Qit::Name, "KeldaL2HwShadowEntryHdr")              \
   A(SCALAR, shadowInfoDmaName, ShadowInfoDmaName, Qit::Name, "KeldaL2HwShadowInfo")                          \
+  A(OPERATION, shadowTableDmaHeader, ShadowTableDmaHeader)                                                   \
+  A(OPERATION, shadowTableDmaTrailer, ShadowTableDmaTrailer)                                                 \
+  A(OPERATION, shadowEntryHdrTableDmaHeader, ShadowEntryHdrTableDmaHeader)                                   \
+  A(OPERATION, shadowEntryHdrTableDmaTrailer, ShadowEntryHdrTableDmaTrailer)                                 \
+  A(OPERATION, shadowInfo, ShadowInfo)                                                                       \
+  A(OPERATION, vfiTableName, VfiTableName)                                                                   \
+  A(OPERATION, egrVfiTableName, EgrVfiTableName)                                                             \
+  A(OPERATION, sourceVpTableName, SourceVpTableName)                                                         \
+  A(OPERATION, vlanXlateTableName, VlanXlateTableName)                                                       \
+  A(OPERATION, egrVlanXlateTableName, EgrVlanXlateTableName)                                                 \
+  A(OPERATION, ivtapTableName, IvtapTableName)                                                               \
+  A(OPERATION, evtapTableName, EvtapTableName)                                                               \
+  A(OPERATION, hwShadow, HwShadow)                                                                           \
+  A(COLL, hwTableCollection, HwTableCollection, Qit::HashMap, Qit::Name,                                     \
+    Qit::Ptr<KeldaCentral::HwTableCollectionBase const>)                                                     \
   A(OPERATION, evaluateRestarting, EvaluateRestarting)                                                       \
   A(OPERATION, initHwTables, InitHwTables)                                                                   \
+  A(OPERATION, vfiTable, VfiTable)                                                                           \
+  A(OPERATION, egrVfiTable, EgrVfiTable)                                                                     \
+  A(OPERATION, sourceVpTable, SourceVpTable)                                                                 \
+  A(OPERATION, vlanXlateTable, VlanXlateTable, Qit::U32)                                                     \
+  A(OPERATION, egrVlanXlateTable, EgrVlanXlateTable, Qit::U32)                                               \
+  A(OPERATION, vlanXlateEccTable, VlanXlateEccTable, Qit::U32)                                               \
+  A(OPERATION, ivtapTable, IvtapTable)                                                                       \
+  A(OPERATION, evtapTable, EvtapTable)                                                                       \
   A(OPERATION, verifyDma, VerifyDma)                                                                         \
   A(COLL, modOffset, ModOffset, Qit::HashMap, Qit::U16, Qit::U16)                                            \
   A(COLL, coprocessorId, CoprocessorId, Qit::HashMap, Qit::U32, Qit::U32)                                    \
   A(COLL, attachedModule, AttachedModule, Qit::HashMap, Qit::U32, bool)                                      \
   A(COLL, fabricModule, FabricModule, Qit::HashMap, Qit::U32, bool)                                          \
   A(COLL, copNameToModuleId, CopNameToModuleId, Qit::HashMap, Qit::String8, Qit::U32)                        \
-  A(COLL, hwTableCollection, HwTableCollection, Qit::HashMap, Qit::Name,                                     \
-    Qit::Ptr<KeldaCentral::HwTableCollectionBase const>)                                                     \
   A(OPERATION, updateCopMask, UpdateCopMask, ::SchanAccel::Fapmask, bool, bool)                              \
   A(OPERATION, handleModule, HandleModule, ::KeldaCentral::ModuleInfo, ::SchanAccel::Coprocessor, bool,      \
     Qit::U16)                                                                                                \
+  A(OPERATION, schanAccelSm, SchanAccelSm)                                                                   \
   A(OPERATION, postVfiCommand, PostVfiCommand, ::KeldaL2::VfiParam)                                          \
   A(OPERATION, verifyVfi, VerifyVfi, ::KeldaL2::VfiParam)                                                    \
   A(OPERATION, postEgrVfiCommand, PostEgrVfiCommand, ::KeldaL2::EgrVfiParam)                                 \
@@ -280,6 +275,7 @@ class L2CmdRingManager : public Qit::PtrInterface {
   A(OPERATION, verifyEvtap, VerifyEvtap, ::KeldaL2::EvtapParam)                                              \
   A(OPERATION, allocHwShadow, AllocHwShadow)                                                                 \
   A(OPERATION, showSummary, ShowSummary, Qit::U32)                                                           \
+  A(OPERATION, updateStatus, UpdateStatus, Qit::Ptr<::KeldaL2::StatusResponse>)                              \
   A(OPERATION, handleInitialized, HandleInitialized)                                                         \
   A(SCALAR, initialized, Initialized, bool, false)
   QIT_DECLARE(L2CmdRingManager, Qit::PtrInterface, "KeldaL2::L2CmdRingManager",
@@ -386,10 +382,12 @@ class L2CmdRingManager : public Qit::PtrInterface {
   void downloadVlanXlateTable();
   void downloadEgrVlanXlateTable();
 
-  // The status snapshot for the status client.
-  void updateStatus(CmdRingStatusResponseIf* statusResponse) const;
+  // Fills the status client's response (every attribute but `id` and `updatedTime`; a new counters child).
+  void updateStatus(Qit::Ptr<StatusResponse> const& statusResponse) const;
 
   QIT_TYPE_RECORD()
+  // Made by type name from (chipInfo, moduleMax, fabricOffset, schanHdrVer), through the factory.
+  static Qit::Ptr<L2CmdRingManager> qitConstruct(Qit::GenericIf::List const& args);
 
  private:
   KeldaCentral::ChipInfo const chipInfo_;

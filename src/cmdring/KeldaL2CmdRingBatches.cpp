@@ -1,6 +1,8 @@
 #include "cmdring/KeldaL2CmdRingBatches.h"
 
-#include "Qit/Entity.h"
+#include <tuple>
+
+#include "Qit/GenericIf.h"
 
 namespace KeldaL2 {
 
@@ -24,19 +26,39 @@ Qit::Ptr<BulkTableWriteCmds> bulkTableWriteCmdsFactory(KeldaCentral::CmdsType cm
   return new BulkTableWriteCmds(cmdsType, entryId, count, modId, tableId);
 }
 
+// ---- by type name ----
+
+Qit::Ptr<SchanCmds> SchanCmds::qitConstruct(Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "SchanCmds", 2);
+  return std::apply(schanCmdsFactory, std::tuple{a.at<KeldaCentral::CmdsType>(0, "cmdsType"),
+                                                 a.at<std::uint32_t>(1, "entryId")});
+}
+
+Qit::Ptr<SingleChipSchanCmds> SingleChipSchanCmds::qitConstruct(Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "SingleChipSchanCmds", 3);
+  return std::apply(singleChipSchanCmdsFactory,
+                    std::tuple{a.at<KeldaCentral::CmdsType>(0, "cmdsType"), a.at<std::uint32_t>(1, "entryId"),
+                               a.at<std::uint32_t>(2, "moduleId")});
+}
+
+Qit::Ptr<BulkSchanCmds> BulkSchanCmds::qitConstruct(Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "BulkSchanCmds", 3);
+  return std::apply(bulkSchanCmdsFactory,
+                    std::tuple{a.at<KeldaCentral::CmdsType>(0, "cmdsType"), a.at<std::uint32_t>(1, "entryId"),
+                               a.at<std::uint32_t>(2, "count")});
+}
+
+Qit::Ptr<BulkTableWriteCmds> BulkTableWriteCmds::qitConstruct(Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "BulkTableWriteCmds", 5);
+  return std::apply(bulkTableWriteCmdsFactory,
+                    std::tuple{a.at<KeldaCentral::CmdsType>(0, "cmdsType"), a.at<std::uint32_t>(1, "entryId"),
+                               a.at<std::uint32_t>(2, "count"), a.at<std::uint32_t>(3, "modId"),
+                               a.at<KeldaCentral::TableId>(4, "tableId")});
+}
+
 }  // namespace KeldaL2
 
-// Registered by name; made only by their factories (a batch is not an entity of a directory).
-QIT_DEFINE_TYPE(KeldaL2::SchanCmds, "KeldaL2::SchanCmds")
-QIT_DEFINE_TYPE(KeldaL2::SingleChipSchanCmds, "KeldaL2::SingleChipSchanCmds")
-QIT_DEFINE_TYPE(KeldaL2::BulkSchanCmds, "KeldaL2::BulkSchanCmds")
-QIT_DEFINE_TYPE(KeldaL2::BulkTableWriteCmds, "KeldaL2::BulkTableWriteCmds")
-
-#define KELDA_NOT_BY_NAME(Class)                                                              \
-  Qit::Ptr<Qit::Entity> Class::_Type::newEntity(Qit::Name const& name, Qit::Dir* dir) const { \
-    return QitType::newEntity(name, dir);                                                     \
-  }
-KELDA_NOT_BY_NAME(KeldaL2::SchanCmds)
-KELDA_NOT_BY_NAME(KeldaL2::SingleChipSchanCmds)
-KELDA_NOT_BY_NAME(KeldaL2::BulkSchanCmds)
-KELDA_NOT_BY_NAME(KeldaL2::BulkTableWriteCmds)
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::SchanCmds, "KeldaL2::SchanCmds", "SchanAccel::SchanCmds")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::SingleChipSchanCmds, "KeldaL2::SingleChipSchanCmds", "KeldaL2::SchanCmds")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::BulkSchanCmds, "KeldaL2::BulkSchanCmds", "KeldaL2::SchanCmds")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::BulkTableWriteCmds, "KeldaL2::BulkTableWriteCmds", "KeldaL2::BulkSchanCmds")

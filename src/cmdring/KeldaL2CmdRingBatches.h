@@ -17,59 +17,68 @@
 #include <cstdint>
 
 #include "KeldaCentral/CmdsType.h"
+#include "Qit/Attributes.h"
 #include "Qit/Ptr.h"
 #include "Qit/QitType.h"
 #include "SchanAccel/SchanCmds.h"
 
 namespace KeldaL2 {
 
+// Each batch is a framework type: its attributes are set by its constructor and only read by name; it is
+// made by type name from a list of its constructor arguments in order.
 class SchanCmds : public SchanAccel::SchanCmds {
  public:
+#define KELDAL2_SCHAN_CMDS_ATTRS(A)                                            \
+  A(RO, cmdsType, CmdsType, KeldaCentral::CmdsType, KeldaCentral::CmdsType(0)) \
+  A(RO, entryId, EntryId, std::uint32_t, 0)
+  QIT_DECLARE(SchanCmds, SchanAccel::SchanCmds, "KeldaL2::SchanCmds", KELDAL2_SCHAN_CMDS_ATTRS)
+#undef KELDAL2_SCHAN_CMDS_ATTRS
+  QIT_PLAIN_TYPE_RECORD()
+  static Qit::Ptr<SchanCmds> qitConstruct(Qit::GenericIf::List const& args);
+
   SchanCmds(KeldaCentral::CmdsType cmdsType, std::uint32_t entryId)
       : cmdsType_(cmdsType), entryId_(entryId) {}
-  KeldaCentral::CmdsType cmdsType() const { return cmdsType_; }
-  std::uint32_t entryId() const { return entryId_; }
-  QIT_TYPE_RECORD()
-
- private:
-  KeldaCentral::CmdsType const cmdsType_;
-  std::uint32_t const entryId_;
 };
 
 class SingleChipSchanCmds : public SchanCmds {
  public:
+#define KELDAL2_SINGLE_CHIP_SCHAN_CMDS_ATTRS(A) A(RO, moduleId, ModuleId, std::uint32_t, 0)
+  QIT_DECLARE(SingleChipSchanCmds, SchanCmds, "KeldaL2::SingleChipSchanCmds",
+              KELDAL2_SINGLE_CHIP_SCHAN_CMDS_ATTRS)
+#undef KELDAL2_SINGLE_CHIP_SCHAN_CMDS_ATTRS
+  QIT_PLAIN_TYPE_RECORD()
+  static Qit::Ptr<SingleChipSchanCmds> qitConstruct(Qit::GenericIf::List const& args);
+
   SingleChipSchanCmds(KeldaCentral::CmdsType cmdsType, std::uint32_t entryId, std::uint32_t moduleId)
       : SchanCmds(cmdsType, entryId), moduleId_(moduleId) {}
-  std::uint32_t moduleId() const { return moduleId_; }
-  QIT_TYPE_RECORD()
-
- private:
-  std::uint32_t const moduleId_;
 };
 
 class BulkSchanCmds : public SchanCmds {
  public:
+#define KELDAL2_BULK_SCHAN_CMDS_ATTRS(A) A(RO, count, Count, std::uint32_t, 0)
+  QIT_DECLARE(BulkSchanCmds, SchanCmds, "KeldaL2::BulkSchanCmds", KELDAL2_BULK_SCHAN_CMDS_ATTRS)
+#undef KELDAL2_BULK_SCHAN_CMDS_ATTRS
+  QIT_PLAIN_TYPE_RECORD()
+  static Qit::Ptr<BulkSchanCmds> qitConstruct(Qit::GenericIf::List const& args);
+
   BulkSchanCmds(KeldaCentral::CmdsType cmdsType, std::uint32_t entryId, std::uint32_t count)
       : SchanCmds(cmdsType, entryId), count_(count) {}
-  std::uint32_t count() const { return count_; }
-  QIT_TYPE_RECORD()
-
- private:
-  std::uint32_t const count_;
 };
 
 class BulkTableWriteCmds : public BulkSchanCmds {
  public:
+#define KELDAL2_BULK_TABLE_WRITE_CMDS_ATTRS(A) \
+  A(RO, modId, ModId, std::uint32_t, 0)        \
+  A(RO, tableId, TableId, KeldaCentral::TableId, KeldaCentral::TableId(0))
+  QIT_DECLARE(BulkTableWriteCmds, BulkSchanCmds, "KeldaL2::BulkTableWriteCmds",
+              KELDAL2_BULK_TABLE_WRITE_CMDS_ATTRS)
+#undef KELDAL2_BULK_TABLE_WRITE_CMDS_ATTRS
+  QIT_PLAIN_TYPE_RECORD()
+  static Qit::Ptr<BulkTableWriteCmds> qitConstruct(Qit::GenericIf::List const& args);
+
   BulkTableWriteCmds(KeldaCentral::CmdsType cmdsType, std::uint32_t entryId, std::uint32_t count,
                      std::uint32_t modId, KeldaCentral::TableId tableId)
       : BulkSchanCmds(cmdsType, entryId, count), modId_(modId), tableId_(tableId) {}
-  std::uint32_t modId() const { return modId_; }
-  KeldaCentral::TableId tableId() const { return tableId_; }
-  QIT_TYPE_RECORD()
-
- private:
-  std::uint32_t const modId_;
-  KeldaCentral::TableId const tableId_;
 };
 
 Qit::Ptr<SchanCmds> schanCmdsFactory(KeldaCentral::CmdsType cmdsType, std::uint32_t entryId);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 
 #include "DmaMem/DmaMem.h"
 #include "KeldaCentral/KeldaAttributes.h"
@@ -751,17 +752,19 @@ void L2CmdRingManager::downloadEgrVlanXlateTable() {
 
 // ---- status ----
 
-void L2CmdRingManager::updateStatus(CmdRingStatusResponseIf* response) const {
-  QIT_ASSERT_TEXT(response != nullptr, "statusResponse");
+void L2CmdRingManager::updateStatus(Qit::Ptr<StatusResponse> const& response) const {
+  QIT_ASSERT_TEXT(response, "statusResponse");
   QIT_ASSERT_TEXT(schanAccelSm_ && schanAccelSm_->cmdRingConfig() && schanAccelSm_->cmdRingStatus(),
                   "schanAccelSm()->cmdRingConfig()");
   response->numCmdRingsIs(schanAccelSm_->cmdRing() ? 1u : 0u);
   response->numCopsAttachedIs(schanAccelSm_->attachedCoprocessor()->coprocessors());
   std::uint64_t const total = schanAccelSm_->cmdRingConfig()->totalCmds();
-  response->schanAccelIs(total, total - schanAccelSm_->cmdRingStatus()->totalCmds());
+  StatusSchanAccel accel;
+  accel.totalCmdsIs(total);
+  accel.pendingCmdsIs(total - schanAccelSm_->cmdRingStatus()->totalCmds());
+  response->schanAccelIs(accel);
   response->cmdRingPrgmDel();
-  CmdRingPrgmStatusIf* p = response->cmdRingPrgmIs();
-  QIT_ASSERT_TEXT(p != nullptr, "statusResponse->cmdRingPrgm()");
+  Qit::Ptr<StatusCmdRingPrgm> const p = response->cmdRingPrgmIs();
   auto const sv = sourceVpTable();
   p->pendingSvpsIs(sv->pendingFapmaskCount());
   p->downloadingSvpsIs(sv->downloadingBulk());
@@ -791,6 +794,13 @@ void L2CmdRingManager::updateStatus(CmdRingStatusResponseIf* response) const {
   p->downloadingVlanXlatesIs(downloadingVx);
   p->pendingEgrVlanXlatesIs(pendingEvx);
   p->downloadingEgrVlanXlatesIs(downloadingEvx);
+}
+
+Qit::Ptr<L2CmdRingManager> L2CmdRingManager::qitConstruct(Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "L2CmdRingManager", 4);
+  return std::apply(l2CmdRingManagerFactory,
+                    std::tuple{a.at<KeldaCentral::ChipInfo>(0, "chipInfo"), a.at<Qit::U16>(1, "moduleMax"),
+                               a.at<Qit::U16>(2, "fabricOffset"), a.at<Qit::U32>(3, "schanHdrVer")});
 }
 
 }  // namespace KeldaL2

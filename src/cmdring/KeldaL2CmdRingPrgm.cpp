@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <iomanip>
+#include <tuple>
 
 #include "KeldaCentral/HwTableBase.h"
 #include "Qit/Assert.h"
@@ -144,21 +145,29 @@ std::ostream& operator<<(std::ostream& os, WriteMemBulkSchanCmd const* cmd) {
   return os << ")::";
 }
 
+Qit::Ptr<WriteMemSchanCmd> WriteMemSchanCmd::qitConstruct(Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "WriteMemSchanCmd", 2);
+  return std::apply(writeMemSchanCmdFactory,
+                    std::tuple{a.at<std::uint32_t>(0, "hver"), a.at<SchanCmdParam>(1, "cmdParam")});
+}
+
+Qit::Ptr<WriteMemSingleChipSchanCmd> WriteMemSingleChipSchanCmd::qitConstruct(
+    Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "WriteMemSingleChipSchanCmd", 2);
+  return std::apply(writeMemSingleChipSchanCmdFactory,
+                    std::tuple{a.at<std::uint32_t>(0, "hver"), a.at<SchanCmdParam>(1, "cmdParam")});
+}
+
+Qit::Ptr<WriteMemBulkSchanCmd> WriteMemBulkSchanCmd::qitConstruct(Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "WriteMemBulkSchanCmd", 2);
+  return std::apply(writeMemBulkSchanCmdFactory,
+                    std::tuple{a.at<std::uint32_t>(0, "hver"), a.at<SchanCmdParam>(1, "cmdParam")});
+}
+
 }  // namespace KeldaL2
 
-QIT_DEFINE_TYPE(KeldaL2::WriteMemSchanCmd, "KeldaL2::WriteMemSchanCmd")
-QIT_DEFINE_TYPE(KeldaL2::WriteMemSingleChipSchanCmd, "KeldaL2::WriteMemSingleChipSchanCmd")
-QIT_DEFINE_TYPE(KeldaL2::WriteMemBulkSchanCmd, "KeldaL2::WriteMemBulkSchanCmd")
-
-Qit::Ptr<Qit::Entity> KeldaL2::WriteMemSchanCmd::_Type::newEntity(Qit::Name const& name,
-                                                                  Qit::Dir* dir) const {
-  return QitType::newEntity(name, dir);
-}
-Qit::Ptr<Qit::Entity> KeldaL2::WriteMemSingleChipSchanCmd::_Type::newEntity(Qit::Name const& name,
-                                                                            Qit::Dir* dir) const {
-  return QitType::newEntity(name, dir);
-}
-Qit::Ptr<Qit::Entity> KeldaL2::WriteMemBulkSchanCmd::_Type::newEntity(Qit::Name const& name,
-                                                                      Qit::Dir* dir) const {
-  return QitType::newEntity(name, dir);
-}
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::WriteMemSchanCmd, "KeldaL2::WriteMemSchanCmd", "KeldaCentral::SchanCmd")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::WriteMemSingleChipSchanCmd, "KeldaL2::WriteMemSingleChipSchanCmd",
+                      "KeldaL2::WriteMemSchanCmd")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::WriteMemBulkSchanCmd, "KeldaL2::WriteMemBulkSchanCmd",
+                      "KeldaCentral::SchanCmd")

@@ -58,7 +58,9 @@ class WriteMemSchanCmd : public KeldaCentral::SchanCmd {
     return {TableWrite::entry, cmdParam_.entryId(), cmdParam_.transactionId()};
   }
 
-  QIT_TYPE_RECORD()
+  QIT_PLAIN_TYPE_RECORD()
+  // Made by type name from (hver, cmdParam).
+  static Qit::Ptr<WriteMemSchanCmd> qitConstruct(Qit::GenericIf::List const& args);
 
  private:
   SchanCmdParam cmdParam_;
@@ -72,7 +74,9 @@ class WriteMemSingleChipSchanCmd : public WriteMemSchanCmd {
   std::uint32_t dwc_read() const override {
     return fapmask() > SchanAccel::Fapmask(std::uint64_t(0)) ? 1 : 0;
   }
-  QIT_TYPE_RECORD()
+  QIT_PLAIN_TYPE_RECORD()
+  // Made by type name from (hver, cmdParam).
+  static Qit::Ptr<WriteMemSingleChipSchanCmd> qitConstruct(Qit::GenericIf::List const& args);
 };
 
 class WriteMemBulkSchanCmd : public KeldaCentral::SchanCmd {
@@ -95,7 +99,9 @@ class WriteMemBulkSchanCmd : public KeldaCentral::SchanCmd {
   void readRespFromBuf(std::uint8_t const* buf) override;
   TableWrite tableWrite() const override { return {TableWrite::bulk, cmdParam_.entryId(), 0}; }
 
-  QIT_TYPE_RECORD()
+  QIT_PLAIN_TYPE_RECORD()
+  // Made by type name from (hver, cmdParam).
+  static Qit::Ptr<WriteMemBulkSchanCmd> qitConstruct(Qit::GenericIf::List const& args);
 
  private:
   SchanCmdParam cmdParam_;

@@ -946,3 +946,66 @@ Qit::Ptr<VfiShadowTable> vfiHwTableFactory(Qit::String8 const& name) { return ne
 Qit::Ptr<EgrVfiShadowTable> egrVfiHwTableFactory(Qit::String8 const& name) { return new EgrVfiHwTable(name); }
 
 }  // namespace KeldaL2
+
+// ---- type records and list construction ----------------------------------------------------------------
+
+namespace KeldaL2 {
+
+Qit::Ptr<SourceVpHwTable> SourceVpHwTable::qitConstruct(Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "SourceVpHwTable", 1);
+  return new SourceVpHwTable(a.at<Qit::String8>(0, "name"));
+}
+
+Qit::Ptr<VfiHwTable> VfiHwTable::qitConstruct(Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "VfiHwTable", 1);
+  return new VfiHwTable(a.at<Qit::String8>(0, "name"));
+}
+
+Qit::Ptr<EgrVfiHwTable> EgrVfiHwTable::qitConstruct(Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "EgrVfiHwTable", 1);
+  return new EgrVfiHwTable(a.at<Qit::String8>(0, "name"));
+}
+
+Qit::Ptr<VlanXlateHwTable> VlanXlateHwTable::qitConstruct(Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "VlanXlateHwTable", 1);
+  return new VlanXlateHwTable(a.at<Qit::String8>(0, "name"));
+}
+
+Qit::Ptr<VlanXlateEccHwTable> VlanXlateEccHwTable::qitConstruct(Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "VlanXlateEccHwTable", 1);
+  return new VlanXlateEccHwTable(a.at<Qit::String8>(0, "name"));
+}
+
+Qit::Ptr<EgrVlanXlateHwTable> EgrVlanXlateHwTable::qitConstruct(Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "EgrVlanXlateHwTable", 1);
+  return new EgrVlanXlateHwTable(a.at<Qit::String8>(0, "name"));
+}
+
+Qit::Ptr<IngVlanTagActionProfileHwTable> IngVlanTagActionProfileHwTable::qitConstruct(
+    Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "IngVlanTagActionProfileHwTable", 1);
+  return new IngVlanTagActionProfileHwTable(a.at<Qit::String8>(0, "name"));
+}
+
+Qit::Ptr<EgrVlanTagActionProfileHwTable> EgrVlanTagActionProfileHwTable::qitConstruct(
+    Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "EgrVlanTagActionProfileHwTable", 1);
+  return new EgrVlanTagActionProfileHwTable(a.at<Qit::String8>(0, "name"));
+}
+
+}  // namespace KeldaL2
+
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::SourceVpHwTable, "KeldaL2::SourceVpHwTable",
+                      "KeldaCentral::HwTableBaseMultiChip")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::VfiHwTable, "KeldaL2::VfiHwTable", "KeldaCentral::HwTableBaseMultiChip")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::EgrVfiHwTable, "KeldaL2::EgrVfiHwTable", "KeldaCentral::HwTableBaseMultiChip")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::VlanXlateHwTable, "KeldaL2::VlanXlateHwTable",
+                      "KeldaCentral::HwTableBaseSingleChip")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::VlanXlateEccHwTable, "KeldaL2::VlanXlateEccHwTable",
+                      "KeldaL2::VlanXlateHwTable")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::EgrVlanXlateHwTable, "KeldaL2::EgrVlanXlateHwTable",
+                      "KeldaCentral::HwTableBaseSingleChip")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::IngVlanTagActionProfileHwTable, "KeldaL2::IngVlanTagActionProfileHwTable",
+                      "KeldaCentral::HwTableBaseMultiChip")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::EgrVlanTagActionProfileHwTable, "KeldaL2::EgrVlanTagActionProfileHwTable",
+                      "KeldaCentral::HwTableBaseMultiChip")

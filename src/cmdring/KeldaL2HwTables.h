@@ -20,10 +20,14 @@
 #include <cstdint>
 
 #include "AsicUtils/AsicTypes.h"
+#include "Qit/Attributes.h"
+#include "Qit/Entity.h"
 #include "Qit/Ptr.h"
+#include "Qit/QitType.h"
 #include "Qit/Trace.h"
 #include "Qit/Types.h"
 #include "cmdring/KeldaL2CmdRingTables.h"
+#include "cmdring/KeldaL2ShadowShow.h"
 
 namespace KeldaL2 {
 
@@ -33,6 +37,18 @@ Qit::TraceHandle& hwTableTrace();
 // SOURCE_VP: one image for all attached chips.
 class SourceVpHwTable : public SourceVpShadowTable {
  public:
+#define KELDAL2_SOURCE_VP_HW_TABLE_ATTRS(A)                \
+  A(OPERATION, updateEntry, UpdateEntry, SourceVpParam)    \
+  A(OPERATION, verify, Verify, SourceVpParam)              \
+  A(OPERATION, getParam, GetParam, Qit::U32)               \
+  A(OPERATION, show, Show, Qit::U32, Qit::Ptr<ShadowShow>) \
+  A(OPERATION, showEntry, ShowEntry, Qit::U32, Qit::Ptr<ShadowShow>, Qit::U32)
+  QIT_DECLARE(SourceVpHwTable, SourceVpShadowTable, "KeldaL2::SourceVpHwTable",
+              KELDAL2_SOURCE_VP_HW_TABLE_ATTRS)
+#undef KELDAL2_SOURCE_VP_HW_TABLE_ATTRS
+  QIT_PLAIN_TYPE_RECORD()
+  // Made by type name from a list of one argument, the table's name.
+  static Qit::Ptr<SourceVpHwTable> qitConstruct(Qit::GenericIf::List const& args);
   explicit SourceVpHwTable(Qit::String8 name);
   void init(std::uint8_t* dataBuf, std::uint8_t* hdrBufV, std::uint32_t phyAddrV,
             std::uint32_t chipModel) override;
@@ -41,11 +57,25 @@ class SourceVpHwTable : public SourceVpShadowTable {
   void verify(SourceVpParam const& param) const override;
   void verifyShadow(std::uint32_t entryId, SourceVpParam const& param) const;
   SourceVpParam getParam(std::uint32_t entryId) const;
+  // The debug display (descriptor, request[, entry index]): only reads the shadow.
+  void show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const;
+  void showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Qit::U32 entryId) const;
 };
 
 // VFI: one image for all attached chips.
 class VfiHwTable : public VfiShadowTable {
  public:
+#define KELDAL2_VFI_HW_TABLE_ATTRS(A)                      \
+  A(OPERATION, updateEntry, UpdateEntry, VfiParam)         \
+  A(OPERATION, verify, Verify, VfiParam)                   \
+  A(OPERATION, getParam, GetParam, Qit::U32)               \
+  A(OPERATION, show, Show, Qit::U32, Qit::Ptr<ShadowShow>) \
+  A(OPERATION, showEntry, ShowEntry, Qit::U32, Qit::Ptr<ShadowShow>, Qit::U32)
+  QIT_DECLARE(VfiHwTable, VfiShadowTable, "KeldaL2::VfiHwTable", KELDAL2_VFI_HW_TABLE_ATTRS)
+#undef KELDAL2_VFI_HW_TABLE_ATTRS
+  QIT_PLAIN_TYPE_RECORD()
+  // Made by type name from a list of one argument, the table's name.
+  static Qit::Ptr<VfiHwTable> qitConstruct(Qit::GenericIf::List const& args);
   explicit VfiHwTable(Qit::String8 name);
   void init(std::uint8_t* dataBuf, std::uint8_t* hdrBufV, std::uint32_t phyAddrV,
             std::uint32_t chipModel) override;
@@ -54,11 +84,25 @@ class VfiHwTable : public VfiShadowTable {
   void verify(VfiParam const& param) const override;
   void verifyShadow(std::uint32_t entryId, VfiParam const& param) const;
   VfiParam getParam(std::uint32_t entryId) const;
+  // The debug display (descriptor, request[, entry index]): only reads the shadow.
+  void show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const;
+  void showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Qit::U32 entryId) const;
 };
 
 // EGR_VFI: one image for all attached chips.
 class EgrVfiHwTable : public EgrVfiShadowTable {
  public:
+#define KELDAL2_EGR_VFI_HW_TABLE_ATTRS(A)                  \
+  A(OPERATION, updateEntry, UpdateEntry, EgrVfiParam)      \
+  A(OPERATION, verify, Verify, EgrVfiParam)                \
+  A(OPERATION, getParam, GetParam, Qit::U32)               \
+  A(OPERATION, show, Show, Qit::U32, Qit::Ptr<ShadowShow>) \
+  A(OPERATION, showEntry, ShowEntry, Qit::U32, Qit::Ptr<ShadowShow>, Qit::U32)
+  QIT_DECLARE(EgrVfiHwTable, EgrVfiShadowTable, "KeldaL2::EgrVfiHwTable", KELDAL2_EGR_VFI_HW_TABLE_ATTRS)
+#undef KELDAL2_EGR_VFI_HW_TABLE_ATTRS
+  QIT_PLAIN_TYPE_RECORD()
+  // Made by type name from a list of one argument, the table's name.
+  static Qit::Ptr<EgrVfiHwTable> qitConstruct(Qit::GenericIf::List const& args);
   explicit EgrVfiHwTable(Qit::String8 name);
   // The fourth argument is the chip model.
   void init(std::uint8_t* dataBuf, std::uint8_t* hdrBufV, std::uint32_t phyAddrV,
@@ -68,10 +112,30 @@ class EgrVfiHwTable : public EgrVfiShadowTable {
   void verify(EgrVfiParam const& param) const override;
   void verifyShadow(std::uint32_t entryId, EgrVfiParam const& param) const;
   EgrVfiParam getParam(std::uint32_t entryId) const;
+  // The debug display (descriptor, request[, entry index]): only reads the shadow.
+  void show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const;
+  void showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Qit::U32 entryId) const;
 };
 
 class VlanXlateHwTable : public VlanXlateShadowTable {
  public:
+#define KELDAL2_VLAN_XLATE_HW_TABLE_ATTRS(A)                                     \
+  A(OPERATION, updateEntry, UpdateEntry, VlanXlateParam)                         \
+  A(OPERATION, updateVxlanDipEntry, UpdateVxlanDipEntry, VlanXlateVxlanDipParam) \
+  A(OPERATION, verify, Verify, VlanXlateParam)                                   \
+  A(OPERATION, verifyVxlanDip, VerifyVxlanDip, VlanXlateVxlanDipParam)           \
+  A(OPERATION, getParam, GetParam, Qit::U32)                                     \
+  A(OPERATION, getVxlanDipParam, GetVxlanDipParam, Qit::U32)                     \
+  A(OPERATION, vlanXlateEntryType, VlanXlateEntryType, Qit::U32)                 \
+  A(OPERATION, cmdsTypeVxlanDipIs, CmdsTypeVxlanDipIs, KeldaCentral::CmdsType)   \
+  A(OPERATION, show, Show, Qit::U32, Qit::Ptr<ShadowShow>)                       \
+  A(OPERATION, showEntry, ShowEntry, Qit::U32, Qit::Ptr<ShadowShow>, Qit::U32)
+  QIT_DECLARE(VlanXlateHwTable, VlanXlateShadowTable, "KeldaL2::VlanXlateHwTable",
+              KELDAL2_VLAN_XLATE_HW_TABLE_ATTRS)
+#undef KELDAL2_VLAN_XLATE_HW_TABLE_ATTRS
+  QIT_PLAIN_TYPE_RECORD()
+  // Made by type name from a list of one argument, the table's name.
+  static Qit::Ptr<VlanXlateHwTable> qitConstruct(Qit::GenericIf::List const& args);
   explicit VlanXlateHwTable(Qit::String8 name);
   void init(std::uint8_t* dataBuf, std::uint8_t* hdrBufV, std::uint32_t phyAddrV,
             std::uint32_t chipModel) override;
@@ -92,6 +156,10 @@ class VlanXlateHwTable : public VlanXlateShadowTable {
   VlanXlateParam getParam(std::uint32_t entryId) const;
   VlanXlateVxlanDipParam getVxlanDipParam(std::uint32_t entryId) const;
 
+  // The debug display (descriptor, request[, entry index]): only reads the shadow.
+  void show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const;
+  void showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Qit::U32 entryId) const;
+
  protected:
   bool bind(std::uint8_t* dataBuf, std::uint8_t* hdrBufV, std::uint32_t phyAddrV, std::uint32_t chipModel,
             bool ecc);
@@ -103,6 +171,9 @@ class VlanXlateHwTable : public VlanXlateShadowTable {
 // A second VLAN_XLATE image, bound to the ECC view's address (chip model 5 only); only ever downloaded.
 class VlanXlateEccHwTable : public VlanXlateHwTable {
  public:
+  QIT_DECLARE(VlanXlateEccHwTable, VlanXlateHwTable, "KeldaL2::VlanXlateEccHwTable", QIT_NO_ATTRS)
+  QIT_PLAIN_TYPE_RECORD()
+  static Qit::Ptr<VlanXlateEccHwTable> qitConstruct(Qit::GenericIf::List const& args);
   using VlanXlateHwTable::VlanXlateHwTable;
   void init(std::uint8_t* dataBuf, std::uint8_t* hdrBufV, std::uint32_t phyAddrV,
             std::uint32_t chipModel) override;
@@ -110,6 +181,31 @@ class VlanXlateEccHwTable : public VlanXlateHwTable {
 
 class EgrVlanXlateHwTable : public EgrVlanXlateShadowTable {
  public:
+#define KELDAL2_EGR_VLAN_XLATE_HW_TABLE_ATTRS(A)                                                      \
+  A(OPERATION, updateEntry, UpdateEntry, EgrVlanXlateParam)                                           \
+  A(OPERATION, updateVxlanDvpEntry, UpdateVxlanDvpEntry, EgrVlanXlateDvpParam)                        \
+  A(OPERATION, updateVxlanVfiEntry, UpdateVxlanVfiEntry, EgrVlanXlateVxlanVfiParam)                   \
+  A(OPERATION, updateEgrVlanXlateDvpVfiEntry, UpdateEgrVlanXlateDvpVfiEntry, EgrVlanXlateDvpVfiParam) \
+  A(OPERATION, verify, Verify, EgrVlanXlateParam)                                                     \
+  A(OPERATION, verifyVxlanDvp, VerifyVxlanDvp, EgrVlanXlateDvpParam)                                  \
+  A(OPERATION, verifyVxlanVfi, VerifyVxlanVfi, EgrVlanXlateVxlanVfiParam)                             \
+  A(OPERATION, verifyEgrVlanXlateDvpVfi, VerifyEgrVlanXlateDvpVfi, EgrVlanXlateDvpVfiParam)           \
+  A(OPERATION, getParam, GetParam, Qit::U32)                                                          \
+  A(OPERATION, getVxlanDvpParam, GetVxlanDvpParam, Qit::U32)                                          \
+  A(OPERATION, getVxlanVfiParam, GetVxlanVfiParam, Qit::U32)                                          \
+  A(OPERATION, getEgrVlanXlateDvpVfiParam, GetEgrVlanXlateDvpVfiParam, Qit::U32)                      \
+  A(OPERATION, isEntryEgrVlanXlateVfi, IsEntryEgrVlanXlateVfi, Qit::U32)                              \
+  A(OPERATION, cmdsTypeVxlanDvpIs, CmdsTypeVxlanDvpIs, KeldaCentral::CmdsType)                        \
+  A(OPERATION, cmdsTypeVxlanVfiIs, CmdsTypeVxlanVfiIs, KeldaCentral::CmdsType)                        \
+  A(OPERATION, cmdsTypeEgrVlanXlateDvpVfiIs, CmdsTypeEgrVlanXlateDvpVfiIs, KeldaCentral::CmdsType)    \
+  A(OPERATION, show, Show, Qit::U32, Qit::Ptr<ShadowShow>)                                            \
+  A(OPERATION, showEntry, ShowEntry, Qit::U32, Qit::Ptr<ShadowShow>, Qit::U32)
+  QIT_DECLARE(EgrVlanXlateHwTable, EgrVlanXlateShadowTable, "KeldaL2::EgrVlanXlateHwTable",
+              KELDAL2_EGR_VLAN_XLATE_HW_TABLE_ATTRS)
+#undef KELDAL2_EGR_VLAN_XLATE_HW_TABLE_ATTRS
+  QIT_PLAIN_TYPE_RECORD()
+  // Made by type name from a list of one argument, the table's name.
+  static Qit::Ptr<EgrVlanXlateHwTable> qitConstruct(Qit::GenericIf::List const& args);
   explicit EgrVlanXlateHwTable(Qit::String8 name);
   void init(std::uint8_t* dataBuf, std::uint8_t* hdrBufV, std::uint32_t phyAddrV,
             std::uint32_t chipModel) override;
@@ -146,6 +242,10 @@ class EgrVlanXlateHwTable : public EgrVlanXlateShadowTable {
   // Whether the entry holds a DVP+VFI form (hardware entry type 12); only reads.
   bool isEntryEgrVlanXlateVfi(std::uint32_t entryId) const;
 
+  // The debug display (descriptor, request[, entry index]): only reads the shadow.
+  void show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const;
+  void showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Qit::U32 entryId) const;
+
  private:
   KeldaCentral::CmdsType cmdsTypeVxlanDvp_ = KeldaCentral::CmdsType(49);
   KeldaCentral::CmdsType cmdsTypeVxlanVfi_ = KeldaCentral::CmdsType(51);
@@ -159,6 +259,18 @@ Qit::Ptr<EgrVlanXlateShadowTable> egrVlanXlateHwTableFactory(Qit::String8 const&
 // The ingress VLAN tag-action profiles: one image for all attached chips.
 class IngVlanTagActionProfileHwTable : public IvtapShadowTable {
  public:
+#define KELDAL2_ING_VLAN_TAG_ACTION_PROFILE_HW_TABLE_ATTRS(A) \
+  A(OPERATION, updateEntry, UpdateEntry, IvtapParam)          \
+  A(OPERATION, verify, Verify, IvtapParam)                    \
+  A(OPERATION, getParam, GetParam, Qit::U32)                  \
+  A(OPERATION, show, Show, Qit::U32, Qit::Ptr<ShadowShow>)    \
+  A(OPERATION, showEntry, ShowEntry, Qit::U32, Qit::Ptr<ShadowShow>, Qit::U32)
+  QIT_DECLARE(IngVlanTagActionProfileHwTable, IvtapShadowTable, "KeldaL2::IngVlanTagActionProfileHwTable",
+              KELDAL2_ING_VLAN_TAG_ACTION_PROFILE_HW_TABLE_ATTRS)
+#undef KELDAL2_ING_VLAN_TAG_ACTION_PROFILE_HW_TABLE_ATTRS
+  QIT_PLAIN_TYPE_RECORD()
+  // Made by type name from a list of one argument, the table's name.
+  static Qit::Ptr<IngVlanTagActionProfileHwTable> qitConstruct(Qit::GenericIf::List const& args);
   explicit IngVlanTagActionProfileHwTable(Qit::String8 name);
   void init(std::uint8_t* dataBuf, std::uint8_t* hdrBufV, std::uint32_t phyAddrV,
             std::uint32_t chipModel) override;
@@ -167,11 +279,26 @@ class IngVlanTagActionProfileHwTable : public IvtapShadowTable {
   void verify(IvtapParam const& param) const override;
   void verifyShadow(std::uint32_t entryId, IvtapParam const& param) const;
   IvtapParam getParam(std::uint32_t entryId) const;
+  // The debug display (descriptor, request[, entry index]): only reads the shadow.
+  void show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const;
+  void showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Qit::U32 entryId) const;
 };
 
 // The egress VLAN tag-action profiles: one image for all attached chips.
 class EgrVlanTagActionProfileHwTable : public EvtapShadowTable {
  public:
+#define KELDAL2_EGR_VLAN_TAG_ACTION_PROFILE_HW_TABLE_ATTRS(A) \
+  A(OPERATION, updateEntry, UpdateEntry, EvtapParam)          \
+  A(OPERATION, verify, Verify, EvtapParam)                    \
+  A(OPERATION, getParam, GetParam, Qit::U32)                  \
+  A(OPERATION, show, Show, Qit::U32, Qit::Ptr<ShadowShow>)    \
+  A(OPERATION, showEntry, ShowEntry, Qit::U32, Qit::Ptr<ShadowShow>, Qit::U32)
+  QIT_DECLARE(EgrVlanTagActionProfileHwTable, EvtapShadowTable, "KeldaL2::EgrVlanTagActionProfileHwTable",
+              KELDAL2_EGR_VLAN_TAG_ACTION_PROFILE_HW_TABLE_ATTRS)
+#undef KELDAL2_EGR_VLAN_TAG_ACTION_PROFILE_HW_TABLE_ATTRS
+  QIT_PLAIN_TYPE_RECORD()
+  // Made by type name from a list of one argument, the table's name.
+  static Qit::Ptr<EgrVlanTagActionProfileHwTable> qitConstruct(Qit::GenericIf::List const& args);
   explicit EgrVlanTagActionProfileHwTable(Qit::String8 name);
   void init(std::uint8_t* dataBuf, std::uint8_t* hdrBufV, std::uint32_t phyAddrV,
             std::uint32_t chipModel) override;
@@ -180,6 +307,9 @@ class EgrVlanTagActionProfileHwTable : public EvtapShadowTable {
   void verify(EvtapParam const& param) const override;
   void verifyShadow(std::uint32_t entryId, EvtapParam const& param) const;
   EvtapParam getParam(std::uint32_t entryId) const;
+  // The debug display (descriptor, request[, entry index]): only reads the shadow.
+  void show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const;
+  void showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Qit::U32 entryId) const;
 };
 
 Qit::Ptr<IvtapShadowTable> ingVlanTagActionProfileHwTableFactory(Qit::String8 const& name);

@@ -443,49 +443,39 @@ TEST(CmdRingDownload, AWholeTableIsEightCommandsAndLandsInTheChip) {
   EXPECT_EQ(w.queuedCmds() - cmds, 16u);
   EXPECT_EQ(table->copWritingBulk(1), 2u);
 
-  auto* status = &m;
-  struct Snap : KeldaL2::CmdRingStatusResponseIf, KeldaL2::CmdRingPrgmStatusIf {
+  // The fill's order, as the response's watchers hear it.
+  struct Order : KeldaL2::StatusResponse::NotifieeConst {
     std::vector<std::string> log;
-    std::uint64_t downloadingVx = 0, pendingVx = 0;
-    void numCmdRingsIs(Qit::U32 v) override { log.push_back("rings " + std::to_string(v)); }
-    void numCopsAttachedIs(Qit::U32 v) override { log.push_back("cops " + std::to_string(v)); }
-    void schanAccelIs(Qit::U64 t, Qit::U64 p) override {
-      log.push_back("accel " + std::to_string(t) + " " + std::to_string(p));
+    void onNumCmdRings() override { log.push_back("rings " + std::to_string(notifier()->numCmdRings())); }
+    void onNumCopsAttached() override {
+      log.push_back("cops " + std::to_string(notifier()->numCopsAttached()));
     }
-    void cmdRingPrgmDel() override { log.push_back("del"); }
-    CmdRingPrgmStatusIf* cmdRingPrgmIs() override { return this; }
-    void pendingSvpsIs(Qit::U64 const&) override {}
-    void downloadingSvpsIs(Qit::U64 const&) override {}
-    void pendingVfisIs(Qit::U64 const&) override {}
-    void downloadingVfisIs(Qit::U64 const&) override {}
-    void pendingEgrVfisIs(Qit::U64 const&) override {}
-    void downloadingEgrVfisIs(Qit::U64 const&) override {}
-    void pendingIvtapsIs(Qit::U64 const&) override {}
-    void downloadingIvtapsIs(Qit::U64 const&) override {}
-    void pendingEvtapsIs(Qit::U64 const&) override {}
-    void downloadingEvtapsIs(Qit::U64 const&) override {}
-    void pendingVlanXlatesIs(Qit::U64 const& v) override { pendingVx = v; }
-    void downloadingVlanXlatesIs(Qit::U64 const& v) override { downloadingVx = v; }
-    void pendingEgrVlanXlatesIs(Qit::U64 const&) override {}
-    void downloadingEgrVlanXlatesIs(Qit::U64 const&) override {}
-  } snap;
-  status->updateStatus(&snap);
-  EXPECT_EQ(snap.downloadingVx, 2u);
-  EXPECT_EQ(snap.pendingVx, 4u);  // written with programHw false: still waiting for the chip
-  EXPECT_EQ(snap.log[0], "rings 1");
-  EXPECT_EQ(snap.log[1], "cops 1");
-  EXPECT_EQ(snap.log[3], "del");
-
+    void onSchanAccel() override { log.push_back("accel"); }
+    void onCmdRingPrgm() override { log.push_back(notifier()->cmdRingPrgm() ? "child" : "del"); }
+  };
+  auto response = KeldaL2::statusResponseFactory("r");
+  Qit::Ptr<Order> order = new Order;
+  order->notifierIs(response);
+  m.updateStatus(response);
+  auto const first = response->cmdRingPrgm();
+  EXPECT_EQ(first->downloadingVlanXlates(), 2u);
+  EXPECT_EQ(first->pendingVlanXlates(), 4u);  // written with programHw false: still waiting for the chip
+  EXPECT_EQ(order->log, (std::vector<std::string>{"rings 1", "cops 1", "accel", "child"}));
   w.run();
   EXPECT_EQ(table->copWritingBulk(1), 0u);
   EXPECT_EQ(m.perCmdsStats(KeldaCentral::cmdsTypeVlanXlateBulk)->success(), 16u);
   for (std::uint32_t e = 0; e < table->maxEntries(); ++e) {
     ASSERT_EQ(w.chip(1).entry("vlanXlate", e), World::shadowEntry(*table, e)) << e;
   }
-  snap.log.clear();
-  status->updateStatus(&snap);
-  EXPECT_EQ(snap.downloadingVx, 0u);
-  EXPECT_EQ(snap.log[2], "accel " + std::to_string(w.queuedCmds()) + " 0");
+  order->log.clear();
+  m.updateStatus(response);
+  // Every fill makes a new child; the old one is detached.
+  EXPECT_NE(response->cmdRingPrgm(), first);
+  EXPECT_EQ(first->parent(), nullptr);
+  EXPECT_EQ(response->cmdRingPrgm()->downloadingVlanXlates(), 0u);
+  EXPECT_EQ(response->schanAccel().totalCmds(), w.queuedCmds());
+  EXPECT_EQ(response->schanAccel().pendingCmds(), 0u);
+  EXPECT_EQ(order->log, (std::vector<std::string>{"accel", "del", "child"}));
 }
 
 TEST(CmdRingDownload, ChunksAddressesAndTheManagerDownloads) {
@@ -596,6 +586,32 @@ TEST(CmdRingManager, ByNameAccess) {
       gi->attributeOp(Op(gi->attributeId("modOffset"), Op::read), Qit::genericIfValue(Qit::U16(0)), nullptr);
   ASSERT_TRUE(offset);
   EXPECT_EQ(offset->valueAs<Qit::U16>(), 0u);
+  // The start-up numbers are read by name, never written.
+  for (char const* name : {"moduleMax", "fabricOffset", "schanHdrVer"}) {
+    Qit::AttributeId const id = gi->attributeId(name);
+    EXPECT_TRUE(gi->attributeOp(Op(id, Op::read), nullptr, nullptr)) << name;
+    EXPECT_THROW(gi->attributeOp(Op(id, Op::set), nullptr, Qit::genericIfValue(Qit::U16(9))),
+                 Qit::OpNotSupportedException)
+        << name;
+  }
+  EXPECT_EQ(w.mgr->moduleMax(), 1u);
+  // Every attribute and operation in declaration order; the read-only ones are called like operations.
+  auto const* type = Qit::QitType::type("KeldaL2::L2CmdRingManager");
+  ASSERT_EQ(type->members().size(), 72u);
+  EXPECT_EQ(type->members().front().name, "chipInfo");
+  EXPECT_EQ(type->members()[22].name, "hwShadow");
+  EXPECT_EQ(type->members()[69].name, "updateStatus");
+  EXPECT_EQ(call("chipInfo", {})->valueAs<KeldaCentral::ChipInfo>().chipModel, 2u);
+  EXPECT_EQ(call("vlanXlateTable", {Qit::genericIfValue(Qit::U32(0))})
+                ->valueAs<Qit::Ptr<KeldaL2::VlanXlateShadowTable>>(),
+            w.mgr->vlanXlateTable(0));
+  EXPECT_EQ(call("perCmdsStats", {Qit::genericIfValue(KeldaCentral::cmdsTypeVlanXlateBulk)})->obj(),
+            w.mgr->perCmdsStats(KeldaCentral::cmdsTypeVlanXlateBulk).ptr());
+  EXPECT_STREQ(call("ivtapTableName", {})->valueAs<char const*>(), "IngVlanTagActionProfileTable");
+  EXPECT_EQ(call("schanAccelSm", {})->obj(), w.mgr->schanAccelSm().ptr());
+  auto response = KeldaL2::statusResponseFactory("r");
+  call("updateStatus", {Qit::genericIfValue(response)});
+  EXPECT_EQ(response->numCopsAttached(), 1u);
 }
 
 TEST(CmdRingRecords, TextFormsReadBack) {
@@ -676,6 +692,36 @@ TEST(CmdRingTypes, RecordsAndValuesAreRegisteredByName) {
   auto v = t->newInstance(Qit::GenericIf::List());
   ASSERT_TRUE(v);
   EXPECT_EQ(v->valueAs<KeldaL2::VfiParam>(), KeldaL2::VfiParam());
+
+  // Batches and commands are made by type name from their constructor arguments in order; a batch's
+  // attributes are only read by name.
+  using L = Qit::GenericIf::List;
+  auto cmds = [](std::uint32_t n) { return Qit::genericIfValue(KeldaCentral::CmdsType(n)); };
+  auto u32 = [](std::uint32_t n) { return Qit::genericIfValue(n); };
+  auto bulk = Qit::QitType::newInstance(
+      "KeldaL2::BulkTableWriteCmds",
+      L({cmds(129), u32(0), u32(2048), u32(3), Qit::genericIfValue(KeldaCentral::TableId(59))}));
+  auto const& b = bulk->valueAs<KeldaL2::BulkTableWriteCmds>();
+  EXPECT_EQ(b.count(), 2048u);
+  EXPECT_EQ(b.modId(), 3u);
+  EXPECT_EQ(b.cmdsType(), KeldaCentral::CmdsType(129));
+  using Op = Qit::GenericIf::AttributeOp;
+  EXPECT_EQ(
+      bulk->attributeOp(Op(bulk->attributeId("count"), Op::read), nullptr, nullptr)->valueAs<std::uint32_t>(),
+      2048u);
+  EXPECT_THROW(bulk->attributeOp(Op(bulk->attributeId("entryId"), Op::set), nullptr, u32(1)),
+               Qit::OpNotSupportedException);
+  EXPECT_THROW(Qit::QitType::newInstance("KeldaL2::SingleChipSchanCmds", L({cmds(46), u32(1)})),
+               Qit::TypeException);
+  EXPECT_THROW(Qit::QitType::newInstance("KeldaL2::SchanCmds", L({cmds(44), u32(1), u32(2)})),
+               Qit::UnknownArgException);
+  EXPECT_EQ(Qit::QitType::type("KeldaL2::BulkTableWriteCmds")->baseName(), "KeldaL2::BulkSchanCmds");
+  KeldaL2::SchanCmdParam param;
+  auto cmd = Qit::QitType::newInstance("KeldaL2::WriteMemSingleChipSchanCmd",
+                                       L({u32(3), Qit::genericIfValue(param)}));
+  EXPECT_EQ(cmd->typeName(), "KeldaL2::WriteMemSingleChipSchanCmd");
+  EXPECT_EQ(static_cast<KeldaL2::WriteMemSchanCmd*>(cmd->obj())->cmdParam(), param);
+  EXPECT_THROW(Qit::QitType::newInstance("KeldaL2::WriteMemBulkSchanCmd", L({u32(3)})), Qit::TypeException);
 }
 
 }  // namespace

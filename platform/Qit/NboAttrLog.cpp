@@ -1,0 +1,234 @@
+#include "Qit/NboAttrLog.h"
+
+#include <cstring>
+
+#include "Qit/Assert.h"
+
+namespace Qit::NboAttrLog {
+
+namespace {
+
+void putBe(std::vector<U8>& v, U64 x, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) v.push_back(static_cast<U8>(x >> (8 * i)));
+}
+
+U64 getBe(U8 const* p, int bytes) {
+  U64 x = 0;
+  for (int i = 0; i < bytes; ++i) x = x << 8 | p[i];
+  return x;
+}
+
+std::map<std::string, Demuxer::Maker>& makers() {
+  static auto* m = new std::map<std::string, Demuxer::Maker>;
+  return *m;
+}
+
+}  // namespace
+
+// ---- Out ----
+
+void Out::nextHeaderIs(MsgHeader const& h) {
+  QIT_ASSERT_TEXT(!open_, "a message is open");
+  open_ = true;
+  msg_.clear();
+  putBe(msg_, h.entityId, 8);
+  putBe(msg_, static_cast<U32>(h.attributeId), 4);
+  putBe(msg_, h.payloadFlag, 1);
+  putBe(msg_, h.payloadLength, 4);
+  putBe(msg_, h.code, 4);
+  putBe(msg_, h.trailingFlag, 1);
+  msg_.push_back(transactBegin);
+}
+
+void Out::u64(U64 v) { putBe(msg_, v, 8); }
+void Out::u32(U32 v) { putBe(msg_, v, 4); }
+void Out::seconds(double v) {
+  U64 bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  putBe(msg_, bits, 8);
+}
+void Out::string(std::string const& s) {
+  putBe(msg_, s.size(), 4);
+  msg_.insert(msg_.end(), s.begin(), s.end());
+}
+
+void Out::messageEnd() {
+  QIT_ASSERT_TEXT(open_, "a message is open");
+  msg_.push_back(transactEnd);
+  putBe(bytes_, msg_.size(), 4);
+  bytes_.insert(bytes_.end(), msg_.begin(), msg_.end());
+  open_ = false;
+  ++messages_;
+}
+
+std::vector<U8> Out::take() {
+  std::vector<U8> b;
+  b.swap(bytes_);
+  return b;
+}
+
+// ---- In ----
+
+void In::need(std::size_t n) const {
+  if (n > msgEnd_ - pos_) throwRangeException("attribute log message too short");
+}
+
+bool In::nextMessage(MsgHeader* h) {
+  if (pos_ == size_) return false;
+  if (size_ - pos_ < 4) throwRangeException("attribute log frame too short");
+  U64 const len = getBe(data_ + pos_, 4);
+  pos_ += 4;
+  if (len > size_ - pos_) throwRangeException("attribute log frame beyond the bytes read");
+  msgEnd_ = pos_ + static_cast<std::size_t>(len);
+  need(MsgHeader::bytes + 2);
+  U8 const* p = data_ + pos_;
+  h->entityId = getBe(p, 8);
+  h->attributeId = static_cast<I32>(static_cast<U32>(getBe(p + 8, 4)));
+  h->payloadFlag = p[12];
+  h->payloadLength = static_cast<U32>(getBe(p + 13, 4));
+  h->code = static_cast<U32>(getBe(p + 17, 4));
+  h->trailingFlag = p[21];
+  pos_ += MsgHeader::bytes;
+  if (data_[pos_] != transactBegin) throwRangeException("attribute log message without its opening token");
+  ++pos_;
+  // A fixed-size payload's length must be what the message holds (the rest is the closing token).
+  if (h->payloadFlag == 0 && h->payloadLength != msgEnd_ - pos_ - 1)
+    throwRangeException("attribute log payload length does not match the message");
+  return true;
+}
+
+U64 In::nextU64() {
+  need(8);
+  U64 const v = getBe(data_ + pos_, 8);
+  pos_ += 8;
+  return v;
+}
+
+U32 In::nextU32() {
+  need(4);
+  U32 const v = static_cast<U32>(getBe(data_ + pos_, 4));
+  pos_ += 4;
+  return v;
+}
+
+double In::nextSeconds() {
+  U64 const bits = nextU64();
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+std::string In::nextString() {
+  U32 const n = nextU32();
+  need(n);
+  std::string s(reinterpret_cast<char const*>(data_ + pos_), n);
+  pos_ += n;
+  return s;
+}
+
+void In::skipMessage() {
+  if (msgEnd_ == pos_ || data_[msgEnd_ - 1] != transactEnd)
+    throwRangeException("attribute log message not closed where its frame ends");
+  pos_ = msgEnd_;
+}
+
+EntityId In::peekEntityId() const {
+  need(8);
+  return getBe(data_ + pos_, 8);
+}
+
+void In::messageEnd() {
+  if (msgEnd_ - pos_ != 1 || data_[pos_] != transactEnd)
+    throwRangeException("attribute log message not closed where its frame ends");
+  pos_ = msgEnd_;
+}
+
+// ---- RecordAdapter ----
+
+void RecordAdapter::changed(AttributeId id) {
+  if (echo_) return;  // the change this adapter is applying from the peer
+  if (!out_) return;
+  if (!out_->hasSufficientBuffer()) {
+    dirty_ |= U32(1) << (id - 257);
+    return;
+  }
+  writeAttribute(id);
+}
+
+AttributeId RecordAdapter::flush(AttributeId from) {
+  AttributeId const first = firstAttributeId();
+  for (AttributeId id = std::max(from, first); (dirtyMask() >> (id - 257)) != 0; ++id) {
+    U32 const bit = U32(1) << (id - 257);
+    if ((dirty_ & bit) == 0) continue;
+    if (!out_->hasSufficientBuffer()) return id;
+    dirty_ &= ~bit;
+    writeAttribute(id);
+  }
+  return 0;
+}
+
+void RecordAdapter::received(AttributeId id, In& in, Demuxer& demuxer) {
+  echo_ = true;
+  try {
+    readAttribute(id, in, demuxer);
+  } catch (...) {
+    echo_ = false;
+    throw;
+  }
+  echo_ = false;
+}
+
+void RecordAdapter::writeU64(AttributeId id, U64 v) {
+  out_->nextHeaderIs({entityId_, id, 0, 8, 0, 0});
+  out_->u64(v);
+  out_->messageEnd();
+}
+
+void RecordAdapter::writeU32(AttributeId id, U32 v) {
+  out_->nextHeaderIs({entityId_, id, 0, 4, 0, 0});
+  out_->u32(v);
+  out_->messageEnd();
+}
+
+void RecordAdapter::writeSeconds(AttributeId id, double v) {
+  out_->nextHeaderIs({entityId_, id, 1, 0, 0, 0});
+  out_->seconds(v);
+  out_->messageEnd();
+}
+
+// ---- Demuxer ----
+
+void Demuxer::makerIs(std::string const& typeName, Maker maker) { makers()[typeName] = maker; }
+
+Ptr<RecordAdapter> Demuxer::adapter(EntityId id) const {
+  auto it = adapters_.find(id);
+  return it == adapters_.end() ? nullptr : it->second;
+}
+
+void Demuxer::read(U8 const* data, std::size_t size) {
+  In in(data, size);
+  MsgHeader h;
+  while (in.nextMessage(&h)) {
+    if (h.entityId == orphanEntityId && h.attributeId == orphanAttributeId) {
+      std::string const type = in.nextString();
+      auto it = makers().find(type);
+      if (it == makers().end()) throwRangeException("attribute log announces an unknown type " + type);
+      EntityId announced = 0;
+      Ptr<RecordAdapter> a = it->second(in, reverse_, &announced);
+      in.messageEnd();
+      if (announced == orphanEntityId) throwRangeException("attribute log announces entity id 1");
+      adapterIs(announced, a);
+      continue;
+    }
+    Ptr<RecordAdapter> const a = adapter(h.entityId);
+    if (!a) {
+      // Not ours (or gone): its payload is passed over.
+      in.skipMessage();
+      continue;
+    }
+    a->received(h.attributeId, in, *this);
+    in.messageEnd();
+  }
+}
+
+}  // namespace Qit::NboAttrLog

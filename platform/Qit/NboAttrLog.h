@@ -1,0 +1,183 @@
+// Qit::NboAttrLog: the framework's network-byte-order attribute log, an in-memory stand-in.
+//
+// An attribute log carries the changes of framework records to a peer as messages, one message per
+// attribute change. This stand-in keeps both directions in memory: an `Out` collects the messages it is
+// given as bytes (`bytes()`, `take()`), an `In` reads such bytes back, and a `Demuxer` hands each read
+// message to the record adapter registered under the message's entity id.
+//
+// Message format (every number in network byte order):
+//   frame      U32 length of what follows, then the message
+//   header     U64 entity id, I32 attribute id, U8 payload flag, U32 payload length, U32 header code,
+//              U8 trailing flag (22 bytes)
+//   body       U8 transaction token 1, the payload, U8 transaction token 3
+// Payload items: U64 and U32 numbers, doubles (their IEEE-754 bits as a U64), entity ids (U64) and
+// strings (U32 length, then the bytes).
+//
+// Reading is of a peer's bytes: every length and every item is checked against the frame before it is
+// used, and a frame that is short, overlong or malformed raises RangeException (nothing is read past the
+// bytes given). The messages read before a bad one stay applied.
+//
+// Record adapters (`RecordAdapter`) are the records' side: one per record and output log, with the
+// record's entity id on that log. A change of an attribute is written at once, or remembered as a dirty
+// bit when the log has no room for it now (`hasSufficientBuffer`), and written by a later `flush` in
+// attribute-id order. While an adapter applies a received message it sets its echo flag, so that the
+// change it makes is not written back to the peer.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Qit/Exception.h"
+#include "Qit/Ptr.h"
+#include "Qit/PtrInterface.h"
+#include "Qit/Types.h"
+
+namespace Qit::NboAttrLog {
+
+using EntityId = U64;
+
+struct MsgHeader {
+  EntityId entityId = 0;
+  I32 attributeId = 0;
+  U8 payloadFlag = 0;
+  U32 payloadLength = 0;
+  U32 code = 0;
+  U8 trailingFlag = 0;
+  static constexpr std::size_t bytes = 22;
+};
+
+// Transaction tokens around a payload.
+constexpr U8 transactBegin = 1;
+constexpr U8 transactEnd = 3;
+// The entity id and attribute id of the message that announces a record without a parent on the log.
+constexpr EntityId orphanEntityId = 1;
+constexpr I32 orphanAttributeId = 136;
+
+class Out : public PtrInterface {
+ public:
+  // `capacity`: the bytes the log holds before it has no room (0: unbounded).
+  explicit Out(std::size_t capacity = 0) : capacity_(capacity) {}
+
+  // Whether a message can be taken now.
+  bool hasSufficientBuffer() const { return capacity_ == 0 || bytes_.size() + kRoomPerMessage <= capacity_; }
+  void capacityIs(std::size_t c) { capacity_ = c; }
+
+  // One message: its header, then the payload items, then end.
+  void nextHeaderIs(MsgHeader const& h);
+  void u64(U64 v);
+  void u32(U32 v);
+  void seconds(double v);
+  void string(std::string const& s);
+  void messageEnd();
+
+  // Entity ids this log hands to its adapters (from 2; 1 is the orphan message's).
+  EntityId newEntityId() { return nextEntityId_++; }
+
+  std::vector<U8> const& bytes() const { return bytes_; }
+  std::vector<U8> take();
+  std::size_t messages() const { return messages_; }
+
+ private:
+  static constexpr std::size_t kRoomPerMessage = 64;
+  std::size_t capacity_;
+  std::vector<U8> bytes_;
+  std::vector<U8> msg_;
+  bool open_ = false;
+  std::size_t messages_ = 0;
+  EntityId nextEntityId_ = 2;
+};
+
+// Reads the messages of a byte buffer; each read is checked against the current message.
+class In {
+ public:
+  In(U8 const* data, std::size_t size) : data_(data), size_(size) {}
+  // Starts the next message (false at the end of the bytes): reads its frame, header and first token.
+  bool nextMessage(MsgHeader* h);
+  U64 nextU64();
+  U32 nextU32();
+  double nextSeconds();
+  std::string nextString();
+  // The next entity id without moving past it.
+  EntityId peekEntityId() const;
+  // Ends the message: the closing token must be the frame's last byte.
+  void messageEnd();
+  // Passes over the rest of the message (its last byte must be the closing token).
+  void skipMessage();
+
+ private:
+  void need(std::size_t n) const;
+  U8 const* data_;
+  std::size_t size_;
+  std::size_t pos_ = 0;
+  std::size_t msgEnd_ = 0;
+};
+
+class Demuxer;
+
+// A record's side of one log: its entity id, its dirty bits and its echo flag. The record's type
+// supplies `writeAttribute` (one message for an attribute, from the record's current value) and
+// `readAttribute` (apply one received attribute).
+class RecordAdapter : public PtrInterface {
+ public:
+  EntityId entityId() const { return entityId_; }
+  Out* out() const { return out_.ptr(); }
+  U32 dirtyWord() const { return dirty_; }
+  bool echo() const { return echo_; }
+
+  // A change of attribute `id` (the record's notification): written now, or marked dirty.
+  void changed(AttributeId id);
+  // Writes the dirty attributes from `from` up in id order while the log has room; returns the id at which
+  // the next flush resumes, or 0 when nothing is left.
+  AttributeId flush(AttributeId from = 0);
+  // Applies one received message's payload for attribute `id`, with the echo flag set meanwhile.
+  void received(AttributeId id, In& in, Demuxer& demuxer);
+
+ protected:
+  RecordAdapter(Ptr<Out> const& out, EntityId id) : out_(out), entityId_(id) {}
+  // The first attribute id and the number of the record's own attributes (bit id - 257 of the dirty word).
+  virtual AttributeId firstAttributeId() const = 0;
+  virtual U32 dirtyMask() const = 0;
+  virtual void writeAttribute(AttributeId id) = 0;
+  virtual void readAttribute(AttributeId id, In& in, Demuxer& demuxer) = 0;
+  // One U64 / U32 / double message of attribute `id` from this adapter.
+  void writeU64(AttributeId id, U64 v);
+  void writeU32(AttributeId id, U32 v);
+  void writeSeconds(AttributeId id, double v);
+
+ private:
+  Ptr<Out> out_;
+  EntityId entityId_;
+  U32 dirty_ = 0;
+  bool echo_ = false;
+};
+
+// The input side of one connection: the adapters of the records read from it by entity id, the output
+// log of the opposite direction (where records made from the log get their adapter), and the makers of
+// records announced by an orphan message, by type name.
+class Demuxer {
+ public:
+  // A maker reads the rest of an orphan message (after the type name) and returns the new record's
+  // adapter on `reverse` under the announced entity id.
+  using Maker = Ptr<RecordAdapter> (*)(In& in, Ptr<Out> const& reverse, EntityId* announced);
+
+  explicit Demuxer(Ptr<Out> const& reverse) : reverse_(reverse) {}
+  static void makerIs(std::string const& typeName, Maker maker);
+
+  Ptr<Out> const& reverse() const { return reverse_; }
+  void adapterIs(EntityId id, Ptr<RecordAdapter> const& a) { adapters_[id] = a; }
+  void adapterDel(EntityId id) { adapters_.erase(id); }
+  Ptr<RecordAdapter> adapter(EntityId id) const;
+  std::size_t adapters() const { return adapters_.size(); }
+
+  // Reads and applies every message of the bytes; a bad message raises RangeException and leaves the
+  // messages before it applied. A message for an unknown entity id is skipped.
+  void read(U8 const* data, std::size_t size);
+
+ private:
+  Ptr<Out> reverse_;
+  std::map<EntityId, Ptr<RecordAdapter>> adapters_;
+};
+
+}  // namespace Qit::NboAttrLog

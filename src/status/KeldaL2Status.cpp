@@ -1,0 +1,274 @@
+#include "status/KeldaL2Status.h"
+
+#include "Qit/Exception.h"
+
+namespace KeldaL2 {
+
+using Qit::NboAttrLog::Demuxer;
+using Qit::NboAttrLog::EntityId;
+using Qit::NboAttrLog::In;
+using Qit::NboAttrLog::MsgHeader;
+using Qit::NboAttrLog::Out;
+
+StatusResponse::~StatusResponse() { cmdRingPrgmDel(); }
+
+Qit::Ptr<StatusRequest> statusRequestFactory(Qit::Name const& name) { return new StatusRequest(name); }
+Qit::Ptr<StatusResponse> statusResponseFactory(Qit::Name const& name) { return new StatusResponse(name); }
+
+Qit::Ptr<Out> const& operator<<(Qit::Ptr<Out> const& out, StatusSchanAccel const& v) {
+  out->u64(v.totalCmds());
+  out->u64(v.pendingCmds());
+  return out;
+}
+
+namespace {
+
+// The orphan message: the record's type name and name, and the adapter's entity id.
+void writeOrphan(Out& out, char const* typeName, Qit::Name const& name, EntityId id) {
+  out.nextHeaderIs({Qit::NboAttrLog::orphanEntityId, Qit::NboAttrLog::orphanAttributeId, 1, 0, 0, 0});
+  out.string(typeName);
+  out.string(name);
+  out.u64(id);
+  out.messageEnd();
+}
+
+[[noreturn]] void noSuchAttribute(char const* type, Qit::AttributeId id) {
+  Qit::throwRangeException(std::string("attribute log: ") + type + " has no attribute " + std::to_string(id));
+}
+
+}  // namespace
+
+// ---- reactors: each change of a watched record goes to its adapter ----
+
+#define KELDAL2_STATUS_FORWARD_(kind, name, Name, ...) \
+  void on##Name() override {                           \
+    if (sa_) sa_->changed(Record::AttrId::name);       \
+  }
+
+#define KELDAL2_STATUS_REACTOR_(Type, LIST)                                                      \
+  class Type::QitNboAttrLogSa::Reactor : public Type::Notifiee {                                 \
+   public:                                                                                       \
+    using Record = Type;                                                                         \
+    explicit Reactor(Type::QitNboAttrLogSa* sa) : sa_(sa) {}                                     \
+    LIST(KELDAL2_STATUS_FORWARD_)                                                                \
+    Type::QitNboAttrLogSa* sa_;                                                                  \
+  };                                                                                             \
+  Type::QitNboAttrLogSa::QitNboAttrLogSa(Qit::Ptr<Type> const& record, Qit::Ptr<Out> const& out, \
+                                         EntityId id)                                            \
+      : StatusAttrLogSa<Type>(record, out, id), reactor_(new Reactor(this)) {                    \
+    reactor_->notifierIs(record);                                                                \
+  }                                                                                              \
+  Type::QitNboAttrLogSa::~QitNboAttrLogSa() {                                                    \
+    reactor_->sa_ = nullptr;                                                                     \
+    reactor_->notifierIs(nullptr);                                                               \
+  }
+
+KELDAL2_STATUS_REACTOR_(StatusRequest, KELDAL2_STATUS_REQUEST_ATTRS)
+KELDAL2_STATUS_REACTOR_(StatusResponse, KELDAL2_STATUS_RESPONSE_ATTRS)
+KELDAL2_STATUS_REACTOR_(StatusCmdRingPrgm, KELDAL2_STATUS_CMD_RING_PRGM_ATTRS)
+
+// ---- the request ----
+
+Qit::Ptr<StatusRequest::QitNboAttrLogSa> StatusRequest::QitNboAttrLogSa::attach(
+    Qit::Ptr<StatusRequest> const& record, Qit::Ptr<Out> const& out) {
+  if (!record || !out) Qit::throwRangeException("null ValidPtr");
+  Qit::Ptr<QitNboAttrLogSa> sa = new QitNboAttrLogSa(record, out, out->newEntityId());
+  writeOrphan(*out, "KeldaL2::StatusRequest", record->name(), sa->entityId());
+  return sa;
+}
+
+void StatusRequest::QitNboAttrLogSa::writeAttribute(Qit::AttributeId id) {
+  if (id == StatusRequest::AttrId::id) writeU64(id, record_->id());
+}
+
+void StatusRequest::QitNboAttrLogSa::readAttribute(Qit::AttributeId id, In& in, Demuxer&) {
+  if (id != StatusRequest::AttrId::id) noSuchAttribute("StatusRequest", id);
+  record_->idIs(in.nextU64());
+}
+
+// ---- the counters child ----
+
+void StatusCmdRingPrgm::QitNboAttrLogSa::writeAttribute(Qit::AttributeId id) {
+  switch (id) {
+#define KELDAL2_STATUS_WRITE_U64_(kind, name, Name, ...) \
+  case StatusCmdRingPrgm::AttrId::name:                  \
+    writeU64(id, record_->name());                       \
+    return;
+    KELDAL2_STATUS_CMD_RING_PRGM_ATTRS(KELDAL2_STATUS_WRITE_U64_)
+    default:
+      return;
+  }
+}
+
+void StatusCmdRingPrgm::QitNboAttrLogSa::readAttribute(Qit::AttributeId id, In& in, Demuxer&) {
+  switch (id) {
+#define KELDAL2_STATUS_READ_U64_(kind, name, Name, ...) \
+  case StatusCmdRingPrgm::AttrId::name:                 \
+    record_->name##Is(in.nextU64());                    \
+    return;
+    KELDAL2_STATUS_CMD_RING_PRGM_ATTRS(KELDAL2_STATUS_READ_U64_)
+    default:
+      noSuchAttribute("StatusCmdRingPrgm", id);
+  }
+}
+
+// ---- the response ----
+
+Qit::Ptr<StatusResponse::QitNboAttrLogSa> StatusResponse::QitNboAttrLogSa::attach(
+    Qit::Ptr<StatusResponse> const& record, Qit::Ptr<Out> const& out) {
+  if (!record || !out) Qit::throwRangeException("null ValidPtr");
+  Qit::Ptr<QitNboAttrLogSa> sa = new QitNboAttrLogSa(record, out, out->newEntityId());
+  writeOrphan(*out, "KeldaL2::StatusResponse", record->name(), sa->entityId());
+  sa->syncChild();
+  return sa;
+}
+
+void StatusResponse::QitNboAttrLogSa::writeAttribute(Qit::AttributeId id) {
+  using Id = StatusResponse::AttrId;
+  switch (id) {
+    case Id::id:
+      return writeU64(id, record_->id());
+    case Id::updatedTime:
+      return writeSeconds(id, record_->updatedTime());
+    case Id::numCmdRings:
+      return writeU32(id, record_->numCmdRings());
+    case Id::numCopsAttached:
+      return writeU32(id, record_->numCopsAttached());
+    case Id::schanAccel: {
+      Qit::Ptr<Out> const o(out());
+      o->nextHeaderIs({entityId(), id, 1, 0, 0, 0});
+      o << record_->schanAccel();
+      o->messageEnd();
+      return;
+    }
+    case Id::cmdRingPrgm:
+      return syncChild();
+    default:
+      return;
+  }
+}
+
+void StatusResponse::QitNboAttrLogSa::syncChild() {
+  Qit::Ptr<StatusCmdRingPrgm> const current = record_->cmdRingPrgm();
+  if (current == child_) return;
+  Out& o = *out();
+  if (child_) {
+    o.nextHeaderIs({entityId(), -static_cast<Qit::I32>(StatusResponse::AttrId::cmdRingPrgm), 0, 0, 0, 0});
+    o.messageEnd();
+    dropChild(nullptr);
+  }
+  if (current) {
+    child_ = current;
+    childSa_ = new StatusCmdRingPrgm::QitNboAttrLogSa(current, out(), o.newEntityId());
+    o.nextHeaderIs({entityId(), StatusResponse::AttrId::cmdRingPrgm, 1, 0, childAnnouncementCode, 0});
+    o.u64(childSa_->entityId());
+    o.messageEnd();
+  }
+}
+
+void StatusResponse::QitNboAttrLogSa::dropChild(Demuxer* d) {
+  if (d && childSa_) d->adapterDel(childSa_->entityId());
+  childSa_ = nullptr;
+  child_ = nullptr;
+}
+
+void StatusResponse::QitNboAttrLogSa::readAttribute(Qit::AttributeId id, In& in, Demuxer& d) {
+  using Id = StatusResponse::AttrId;
+  switch (id) {
+    case Id::id:
+      return record_->idIs(in.nextU64());
+    case Id::updatedTime:
+      return record_->updatedTimeIs(in.nextSeconds());
+    case Id::numCmdRings:
+      return record_->numCmdRingsIs(in.nextU32());
+    case Id::numCopsAttached:
+      return record_->numCopsAttachedIs(in.nextU32());
+    case Id::schanAccel: {
+      StatusSchanAccel v;
+      v.totalCmdsIs(in.nextU64());
+      v.pendingCmdsIs(in.nextU64());
+      return record_->schanAccelIs(v);
+    }
+    case Id::cmdRingPrgm: {
+      // The child's entity id, read from this message; it must name nothing else on the connection.
+      EntityId const childId = in.nextU64();
+      if (childSa_ && childSa_->entityId() == childId) return;
+      if (childId == Qit::NboAttrLog::orphanEntityId || childId == entityId() || d.adapter(childId))
+        Qit::throwRangeException("attribute log: child entity id " + std::to_string(childId) + " in use");
+      if (record_->cmdRingPrgm()) {
+        dropChild(&d);
+        record_->cmdRingPrgmDel();
+      }
+      child_ = record_->cmdRingPrgmIs();
+      childSa_ = new StatusCmdRingPrgm::QitNboAttrLogSa(child_, out(), childId);
+      d.adapterIs(childId, childSa_);
+      return;
+    }
+    case -static_cast<Qit::AttributeId>(Id::cmdRingPrgm):
+      dropChild(&d);
+      record_->cmdRingPrgmDel();
+      return;
+    default:
+      noSuchAttribute("StatusResponse", id);
+  }
+}
+
+// ---- records announced by the peer ----
+
+struct StatusLogAccess {
+  template <class T, class Sa>
+  static Qit::Ptr<Qit::NboAttrLog::RecordAdapter> adapter(Qit::Ptr<T> const& r, Qit::Ptr<Out> const& out,
+                                                          EntityId id) {
+    return new Sa(r, out, id);
+  }
+};
+
+namespace {
+
+template <class T, class Sa, Qit::Ptr<T> (*factory)(Qit::Name const&)>
+Qit::Ptr<Qit::NboAttrLog::RecordAdapter> makeFromLog(In& in, Qit::Ptr<Out> const& reverse,
+                                                     EntityId* announced) {
+  Qit::Name const name(in.nextString());
+  *announced = in.nextU64();
+  return StatusLogAccess::adapter<T, Sa>(factory(name), reverse, *announced);
+}
+
+}  // namespace
+
+namespace {
+
+[[maybe_unused]] bool const registered = [] {
+  Demuxer::makerIs("KeldaL2::StatusRequest",
+                   &makeFromLog<StatusRequest, StatusRequest::QitNboAttrLogSa, &statusRequestFactory>);
+  Demuxer::makerIs("KeldaL2::StatusResponse",
+                   &makeFromLog<StatusResponse, StatusResponse::QitNboAttrLogSa, &statusResponseFactory>);
+  return true;
+}();
+
+}  // namespace
+
+// ---- list construction: from the record's name ----
+
+Qit::Ptr<StatusRequest> StatusRequest::qitConstruct(Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "StatusRequest", 1);
+  return statusRequestFactory(a.at<Qit::Name>(0, "name"));
+}
+
+Qit::Ptr<StatusResponse> StatusResponse::qitConstruct(Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "StatusResponse", 1);
+  return statusResponseFactory(a.at<Qit::Name>(0, "name"));
+}
+
+}  // namespace KeldaL2
+
+QIT_DEFINE_TYPE_OF(KeldaL2::StatusRequest, "KeldaL2::StatusRequest", "Qit::Entity")
+QIT_DEFINE_NEW_ENTITY(KeldaL2::StatusRequest)
+QIT_DEFINE_TYPE_OF(KeldaL2::StatusResponse, "KeldaL2::StatusResponse", "Qit::Entity")
+QIT_DEFINE_NEW_ENTITY(KeldaL2::StatusResponse)
+QIT_DEFINE_TYPE_OF(KeldaL2::StatusCmdRingPrgm, "KeldaL2::StatusCmdRingPrgm", "Qit::Entity")
+// The counters exist only as a response's child.
+Qit::Ptr<Qit::Entity> KeldaL2::StatusCmdRingPrgm::_Type::newEntity(Qit::Name const& name,
+                                                                   Qit::Dir* dir) const {
+  return Qit::QitType::newEntity(name, dir);
+}
+QIT_DEFINE_VALUE_TYPE(KeldaL2::StatusSchanAccel, "KeldaL2::StatusSchanAccel", "")

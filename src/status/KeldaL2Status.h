@@ -1,0 +1,193 @@
+// The L2 status records: a snapshot of the command-ring table programming for an outside status client.
+//
+// Role on the road: the status client makes a `StatusRequest` and a `StatusResponse` (by type name or
+// through their factories), sets `id` and `updatedTime`, and asks the command-ring manager to fill the
+// response (`L2CmdRingManager::updateStatus`, also by name). The fill is the only writer of the other
+// response attributes and of the counters child `StatusCmdRingPrgm`, which every fill replaces. The
+// records travel to the client over the framework's attribute log (Qit/NboAttrLog.h) through their
+// adapters (`T::QitNboAttrLogSa`): every change of an attached record is one message.
+// Owns: the response owns its child (one counted reference; the child names it as parent). An adapter
+// holds its record and its reactor on the record; the response's adapter holds the child's adapter.
+// Invariants: attribute ids are fixed (258 up in declaration order on the entities, 2 up on the value)
+// and are the ids of the log's messages; a setter given the stored value changes and notifies nothing
+// (a NaN time always counts as a change).
+#pragma once
+
+#include <string>
+
+#include "Qit/Attributes.h"
+#include "Qit/Entity.h"
+#include "Qit/NboAttrLog.h"
+#include "Qit/QitType.h"
+#include "Qit/Value.h"
+
+namespace KeldaL2 {
+
+// The S-channel accelerator's command total and the part of it not yet completed.
+class StatusSchanAccel : public Qit::Value {
+ public:
+#define KELDAL2_STATUS_SCHAN_ACCEL_ATTRS(A)    \
+  A(SCALAR, totalCmds, TotalCmds, Qit::U64, 0) \
+  A(SCALAR, pendingCmds, PendingCmds, Qit::U64, 0)
+  QIT_VALUE(StatusSchanAccel, Qit::Value, "KeldaL2::StatusSchanAccel", KELDAL2_STATUS_SCHAN_ACCEL_ATTRS)
+#undef KELDAL2_STATUS_SCHAN_ACCEL_ATTRS
+};
+
+// The pending and bulk-download counts of the command ring's tables (VLAN_XLATE and EGR_VLAN_XLATE summed
+// over the modules).
+class StatusCmdRingPrgm : public Qit::Entity {
+ public:
+#define KELDAL2_STATUS_CMD_RING_PRGM_ATTRS(A)                                \
+  A(SCALAR, pendingVfis, PendingVfis, Qit::U64, 0)                           \
+  A(SCALAR, pendingEgrVfis, PendingEgrVfis, Qit::U64, 0)                     \
+  A(SCALAR, pendingSvps, PendingSvps, Qit::U64, 0)                           \
+  A(SCALAR, pendingVlanXlates, PendingVlanXlates, Qit::U64, 0)               \
+  A(SCALAR, pendingEgrVlanXlates, PendingEgrVlanXlates, Qit::U64, 0)         \
+  A(SCALAR, pendingIvtaps, PendingIvtaps, Qit::U64, 0)                       \
+  A(SCALAR, pendingEvtaps, PendingEvtaps, Qit::U64, 0)                       \
+  A(SCALAR, downloadingVfis, DownloadingVfis, Qit::U64, 0)                   \
+  A(SCALAR, downloadingEgrVfis, DownloadingEgrVfis, Qit::U64, 0)             \
+  A(SCALAR, downloadingSvps, DownloadingSvps, Qit::U64, 0)                   \
+  A(SCALAR, downloadingVlanXlates, DownloadingVlanXlates, Qit::U64, 0)       \
+  A(SCALAR, downloadingEgrVlanXlates, DownloadingEgrVlanXlates, Qit::U64, 0) \
+  A(SCALAR, downloadingIvtaps, DownloadingIvtaps, Qit::U64, 0)               \
+  A(SCALAR, downloadingEvtaps, DownloadingEvtaps, Qit::U64, 0)
+  QIT_DECLARE(StatusCmdRingPrgm, Qit::Entity, "KeldaL2::StatusCmdRingPrgm",
+              KELDAL2_STATUS_CMD_RING_PRGM_ATTRS)
+  QIT_TYPE_RECORD()
+  class QitNboAttrLogSa;
+
+  StatusCmdRingPrgm() : Qit::Entity(Qit::Name()) {}
+  // Public: the response makes its child by name too (instantiating `cmdRingPrgm` from an empty list).
+  ~StatusCmdRingPrgm() override = default;
+};
+
+class StatusRequest : public Qit::Entity {
+ public:
+#define KELDAL2_STATUS_REQUEST_ATTRS(A) A(SCALAR, id, Id, Qit::U64, 0)
+  QIT_DECLARE(StatusRequest, Qit::Entity, "KeldaL2::StatusRequest", KELDAL2_STATUS_REQUEST_ATTRS)
+  QIT_TYPE_RECORD()
+  class QitNboAttrLogSa;
+
+  explicit StatusRequest(Qit::Name const& name) : Qit::Entity(name) {}
+  // Made by type name from a list of one argument, its name.
+  static Qit::Ptr<StatusRequest> qitConstruct(Qit::GenericIf::List const& args);
+
+ protected:
+  ~StatusRequest() override = default;
+};
+
+class StatusResponse : public Qit::Entity {
+ public:
+#define KELDAL2_STATUS_RESPONSE_ATTRS(A)                       \
+  A(SCALAR, id, Id, Qit::U64, 0)                               \
+  A(SCALAR, updatedTime, UpdatedTime, double, 0.0)             \
+  A(SCALAR, numCmdRings, NumCmdRings, Qit::U32, 0)             \
+  A(SCALAR, numCopsAttached, NumCopsAttached, Qit::U32, 0)     \
+  A(SCALAR, schanAccel, SchanAccel, KeldaL2::StatusSchanAccel) \
+  A(CHILD, cmdRingPrgm, CmdRingPrgm, KeldaL2::StatusCmdRingPrgm)
+  QIT_DECLARE(StatusResponse, Qit::Entity, "KeldaL2::StatusResponse", KELDAL2_STATUS_RESPONSE_ATTRS)
+  QIT_TYPE_RECORD()
+  class QitNboAttrLogSa;
+
+  explicit StatusResponse(Qit::Name const& name) : Qit::Entity(name) {}
+  // Made by type name from a list of one argument, its name.
+  static Qit::Ptr<StatusResponse> qitConstruct(Qit::GenericIf::List const& args);
+
+ protected:
+  // The child goes first, as cmdRingPrgmDel() removes it (its watchers hear it).
+  ~StatusResponse() override;
+};
+
+Qit::Ptr<StatusRequest> statusRequestFactory(Qit::Name const& name);
+Qit::Ptr<StatusResponse> statusResponseFactory(Qit::Name const& name);
+
+// ---- attribute-log adapters ----
+
+// The adapter of a status record on one output log. Every change of the record is written as one message
+// under the adapter's entity id (or marked dirty while the log has no room); received messages are applied
+// to the record without being written back.
+template <class T>
+class StatusAttrLogSa : public Qit::NboAttrLog::RecordAdapter {
+ public:
+  T* record() const { return record_.ptr(); }
+
+ protected:
+  StatusAttrLogSa(Qit::Ptr<T> const& record, Qit::Ptr<Qit::NboAttrLog::Out> const& out,
+                  Qit::NboAttrLog::EntityId id)
+      : RecordAdapter(out, id), record_(record) {}
+  Qit::AttributeId firstAttributeId() const override { return Qit::Entity::qitAttrEnd; }
+  Qit::Ptr<T> record_;
+};
+
+class StatusRequest::QitNboAttrLogSa : public StatusAttrLogSa<StatusRequest> {
+ public:
+  // Attaches a new adapter to `record` on `out` and announces the record on the log (its orphan message).
+  static Qit::Ptr<QitNboAttrLogSa> attach(Qit::Ptr<StatusRequest> const& record,
+                                          Qit::Ptr<Qit::NboAttrLog::Out> const& out);
+  ~QitNboAttrLogSa() override;
+
+ protected:
+  Qit::U32 dirtyMask() const override { return 0x2; }
+  void writeAttribute(Qit::AttributeId id) override;
+  void readAttribute(Qit::AttributeId id, Qit::NboAttrLog::In& in, Qit::NboAttrLog::Demuxer& d) override;
+
+ private:
+  friend struct StatusLogAccess;
+  class Reactor;
+  QitNboAttrLogSa(Qit::Ptr<StatusRequest> const& record, Qit::Ptr<Qit::NboAttrLog::Out> const& out,
+                  Qit::NboAttrLog::EntityId id);
+  Qit::Ptr<Reactor> reactor_;
+};
+
+class StatusCmdRingPrgm::QitNboAttrLogSa : public StatusAttrLogSa<StatusCmdRingPrgm> {
+ public:
+  ~QitNboAttrLogSa() override;
+
+ protected:
+  Qit::U32 dirtyMask() const override { return 0x7FFE; }
+  void writeAttribute(Qit::AttributeId id) override;
+  void readAttribute(Qit::AttributeId id, Qit::NboAttrLog::In& in, Qit::NboAttrLog::Demuxer& d) override;
+
+ private:
+  friend class StatusResponse::QitNboAttrLogSa;
+  class Reactor;
+  QitNboAttrLogSa(Qit::Ptr<StatusCmdRingPrgm> const& record, Qit::Ptr<Qit::NboAttrLog::Out> const& out,
+                  Qit::NboAttrLog::EntityId id);
+  Qit::Ptr<Reactor> reactor_;
+};
+
+class StatusResponse::QitNboAttrLogSa : public StatusAttrLogSa<StatusResponse> {
+ public:
+  static Qit::Ptr<QitNboAttrLogSa> attach(Qit::Ptr<StatusResponse> const& record,
+                                          Qit::Ptr<Qit::NboAttrLog::Out> const& out);
+  ~QitNboAttrLogSa() override;
+  // The adapter of the current child on this log (none without a child).
+  Qit::Ptr<StatusCmdRingPrgm::QitNboAttrLogSa> const& childAdapter() const { return childSa_; }
+
+  // The child's header code in its announcement.
+  static constexpr Qit::U32 childAnnouncementCode = 151;
+
+ protected:
+  Qit::U32 dirtyMask() const override { return 0x7E; }
+  void writeAttribute(Qit::AttributeId id) override;
+  void readAttribute(Qit::AttributeId id, Qit::NboAttrLog::In& in, Qit::NboAttrLog::Demuxer& d) override;
+
+ private:
+  friend struct StatusLogAccess;
+  class Reactor;
+  QitNboAttrLogSa(Qit::Ptr<StatusResponse> const& record, Qit::Ptr<Qit::NboAttrLog::Out> const& out,
+                  Qit::NboAttrLog::EntityId id);
+  // Brings the log in step with the record's child: the old child's deletion, the new one's announcement.
+  void syncChild();
+  void dropChild(Qit::NboAttrLog::Demuxer* d);
+  Qit::Ptr<Reactor> reactor_;
+  Qit::Ptr<StatusCmdRingPrgm> child_;
+  Qit::Ptr<StatusCmdRingPrgm::QitNboAttrLogSa> childSa_;
+};
+
+// The log's value form of StatusSchanAccel: totalCmds, then pendingCmds.
+Qit::Ptr<Qit::NboAttrLog::Out> const& operator<<(Qit::Ptr<Qit::NboAttrLog::Out> const& out,
+                                                 StatusSchanAccel const& v);
+
+}  // namespace KeldaL2
