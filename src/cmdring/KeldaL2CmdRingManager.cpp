@@ -11,6 +11,7 @@
 #include "KeldaCentral/KeldaChipType.h"
 #include "Qit/Assert.h"
 #include "Qit/Entity.h"
+#include "agent/KeldaL2FdWrite.h"
 #include "chip/KeldaL2EgrVfiEntry.h"
 #include "chip/KeldaL2EgrVlanXlateVxlanVfiEntry.h"
 #include "chip/KeldaL2EgrVtapEntry.h"
@@ -146,15 +147,8 @@ std::uint8_t* dmaBlock(Qit::Name const& name, std::uint32_t bytes, char const* m
 }
 
 void writeAll(int fd, char const* text, std::size_t n) {
-  while (n > 0) {
-    ssize_t const w = ::write(fd, text, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      QTRACE(cmdRingTrace(), 0, "showSummary write failed: " << std::strerror(errno));
-      return;
-    }
-    text += w;
-    n -= static_cast<std::size_t>(w);
+  if (!writeAllFd(fd, std::string_view(text, n))) {
+    QTRACE(cmdRingTrace(), 0, "showSummary write failed: " << std::strerror(errno));
   }
 }
 

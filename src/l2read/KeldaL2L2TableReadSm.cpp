@@ -13,6 +13,7 @@
 #include "Qit/Assert.h"
 #include "Qit/Format.h"
 #include "Qit/Trace.h"
+#include "agent/KeldaL2FdWrite.h"
 #include "agent/KeldaL2StagedModId.h"
 #include "chip/KeldaL2MemRegParams.h"
 #include "mac/KeldaL2MacAddrSmHelper.h"
@@ -343,12 +344,7 @@ void L2TableReadSm::closeComparisonAnswer(std::uint32_t socket) {
     mismatchEntryTableDel(here);
   }
   out += "]\n";
-  std::size_t done = 0;
-  while (done < out.size()) {
-    ssize_t const w = ::write(static_cast<int>(socket), out.data() + done, out.size() - done);
-    if (w <= 0) break;
-    done += static_cast<std::size_t>(w);
-  }
+  writeAllFd(static_cast<int>(socket), out);
   ::close(static_cast<int>(socket));
 }
 

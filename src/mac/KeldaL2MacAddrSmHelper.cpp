@@ -10,6 +10,7 @@
 #include "Qit/Exception.h"
 #include "Qit/Format.h"
 #include "Qit/Trace.h"
+#include "agent/KeldaL2FdWrite.h"
 #include "agent/KeldaL2HwLogMessages.h"
 #include "mac/KeldaL2MacTrace.h"
 
@@ -39,14 +40,7 @@ Qit::LogHandle vxlanRoutingResourceNormal(
     Qit::NoActionRequired, 0.0, 1.0, 0);
 
 // Writes `text` to the descriptor; write errors are the requester's to notice.
-void writeFd(std::uint32_t fd, std::string const& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(static_cast<int>(fd), text.data() + done, text.size() - done);
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
+void writeFd(std::uint32_t fd, std::string const& text) { writeAllFd(static_cast<int>(fd), text); }
 
 }  // namespace
 

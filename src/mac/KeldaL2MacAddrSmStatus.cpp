@@ -10,6 +10,7 @@
 #include "AgentBase/AgentCommand.h"
 #include "Qit/Format.h"
 #include "Qit/Trace.h"
+#include "agent/KeldaL2FdWrite.h"
 #include "mac/KeldaL2MacAddrSmHelper.h"
 #include "mac/KeldaL2MacTrace.h"
 
@@ -18,15 +19,7 @@ namespace KeldaL2 {
 namespace {
 
 // Writes `text` to the requester's descriptor; the answer goes on whatever a write returns.
-void writeAll(std::uint32_t fd, std::string const& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t const n = ::write(static_cast<int>(fd), text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
+void writeAll(std::uint32_t fd, std::string const& text) { writeAllFd(static_cast<int>(fd), text); }
 
 std::uint32_t low32(std::uint64_t v) { return static_cast<std::uint32_t>(v); }
 

@@ -14,6 +14,7 @@
 #include "Qit/Trace.h"
 #include "Quill/QitQuillMount.h"
 #include "agent/KeldaL2Agent.h"
+#include "agent/KeldaL2FdWrite.h"
 #include "cmdring/KeldaL2CmdRing.h"
 
 QIT_DEFINE_TYPE_OF(KeldaL2::UnicastAgent, "KeldaL2::UnicastAgent", "KeldaCentral::FeatureAgentBase")
@@ -88,15 +89,7 @@ void resetGlobal(Qit::Ptr<T>& global) {
 }
 
 // Writes all of `text` to the descriptor; a write error ends the block (the requester sees it short).
-void writeFd(Qit::U32 fd, std::string const& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t const n = ::write(static_cast<int>(fd), text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
+void writeFd(Qit::U32 fd, std::string const& text) { writeAllFd(static_cast<int>(fd), text); }
 
 }  // namespace
 
