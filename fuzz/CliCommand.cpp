@@ -16,6 +16,7 @@
 
 #include "AgentBase/AgentCommand.h"
 #include "ChipBank.h"
+#include "DmaMem/DmaMem.h"
 #include "HostWorld.h"
 #include "KeldaCentral/KeldaAttributes.h"
 #include "Qit/ActivityManager.h"
@@ -251,7 +252,16 @@ World* world = nullptr;
 
 }  // namespace
 
+// The run's DMA memory lives in a namespace of its own, dropped when the run ends, so a run neither meets
+// another process's blocks nor leaves any behind.
+std::string const& dmaNamespace() {
+  static std::string const ns = "fuzz-cli-" + std::to_string(getpid());
+  return ns;
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  DmaMem::namespaceIs(dmaNamespace());
+  std::atexit([] { DmaMem::dropNamespace(dmaNamespace()); });
   world = new World;
   return 0;
 }
