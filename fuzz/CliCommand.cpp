@@ -2,7 +2,7 @@
 // request machine, the dispatcher "keldaL2Cli" with every readiness check passed, the MAC address state
 // machine with its MAC table shadow and programmers on two simulated chips, and sub-agents whose show
 // targets answer at once or, for the multicast hardware reads, later. Every command must leave no
-// descriptor open once its answer is complete, an unmatched text must get "Invalid Command\n", and a
+// socket open once its answer is complete, an unmatched text must get "Invalid Command\n", and a
 // "ShadowShow" display must only ever be asked for a present module and an entry inside its table.
 #include <dirent.h>
 #include <unistd.h>
@@ -145,13 +145,19 @@ class Multicast : public KeldaL2::MulticastAgentBase {
   mutable Targets t;
 };
 
-std::size_t openDescriptors() {
+// The sockets this process holds: a command's connection must be closed once its answer is complete.
+// Only sockets are counted: libFuzzer's symbolizer keeps pipes open once it has printed a new function.
+std::size_t openSockets() {
   std::size_t n = 0;
   DIR* d = opendir("/proc/self/fd");
-  while (dirent* e = readdir(d))
-    if (e->d_name[0] != '.') ++n;
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    char target[64] = {};
+    std::string const link = std::string("/proc/self/fd/") + e->d_name;
+    if (readlink(link.c_str(), target, sizeof target - 1) > 0 && std::strncmp(target, "socket:", 7) == 0) ++n;
+  }
   closedir(d);
-  return n - 1;  // the directory's own
+  return n;
 }
 
 bool matchesAKeyword(std::string_view text) {
@@ -234,7 +240,7 @@ struct World {
     requests = Agent::AgentCommandRequestDirSm::AgentCommandRequestDirSmIs(nullptr, dir);
     requests->agentCommandCallbackIs(agent->cliCallback());
     host->runUntilIdle();
-    baseline = openDescriptors();
+    baseline = openSockets();
   }
 
   KeldaHost::HostWorld* host;
@@ -273,7 +279,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
   // Late answers are complete: the client read until the agent closed.
   world->host->runUntilIdle();
   check(world->multicast->mcast.late.fd < 0);
-  check(openDescriptors() == world->baseline);
+  check(openSockets() == world->baseline);
   if (!matchesAKeyword(command)) check(answer == "Invalid Command\n");
   return 0;
 }
