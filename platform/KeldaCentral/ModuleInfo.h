@@ -5,6 +5,8 @@
 // DMA shadow kept across an agent restart is trusted only while it matches). `switchId` is the module's
 // switch-chip number, 1 upwards; a fabric chip carries 0 there (`isFabric()`). `coprocessor` names the
 // S-channel coprocessors that reach the module; `chipName` the name the host gives the chip in its messages.
+// `keldaIntfToPortId` and `keldaFabricIntfToPortId` map the module's front-panel and fabric interfaces to
+// their chip ports (a module with no front-panel interface is a fabric chip to the multicast side).
 // A value: copied, compared whole.
 #pragma once
 
@@ -14,8 +16,10 @@
 #include <string>
 
 #include "KeldaCentral/ChipInfo.h"
+#include "KeldaCentral/KeldaPortTypes.h"
 #include "KeldaCentral/ModId.h"
 #include "Qit/Types.h"
+#include "Records/Nexo.h"
 
 namespace KeldaCentral {
 
@@ -38,6 +42,9 @@ class ModuleInfo {
   std::string chipName;
   // Coprocessor name to coprocessor id.
   std::map<Qit::String8, CoprocessorId> coprocessor;
+  // Front-panel interface to its chip port, and fabric interface to its chip port.
+  std::map<Nexo::IntfId, KeldaPortId> keldaIntfToPortId;
+  std::map<Nexo::IntfId, KeldaPortId> keldaFabricIntfToPortId;
 
   friend bool operator==(ModuleInfo const&, ModuleInfo const&) = default;
 

@@ -1,0 +1,4 @@
+#include "mcast/KeldaL2McastPendingGroup.h"
+
+QIT_DEFINE_VALUE_TYPE(KeldaL2::SchanMcastGroupPendingOperation, "KeldaL2::SchanMcastGroupPendingOperation",
+                      "")

@@ -1,0 +1,34 @@
+// The per-module value of a multicast group whose hardware writes are outstanding.
+//
+// Role on the multicast road: a group reaches the chips as one L2MC entry write per chip module, each
+// answered on its own by that module's engine. The group manager records, per module, the write request
+// it handed to the module's engine (`SchanMcastGroupPendingOperation`: module, transaction id, the one-chip
+// bitmap written); the multicast reactor matches each completion against it by module and transaction id.
+// The all-ones transaction id marks a module still to be written, with no request outstanding.
+//
+// A value: owns a counted reference to its bitmap; compared attribute by attribute, the bitmap by identity.
+#pragma once
+
+#include "KeldaCentral/ModId.h"
+#include "Qit/Types.h"
+#include "Qit/Value.h"
+#include "mcast/KeldaL2McastChipProgrammer.h"
+#include "mcast/KeldaL2McastTypes.h"
+
+namespace KeldaL2 {
+
+class SchanMcastGroupPendingOperation : public Qit::Value {
+ public:
+  // The transaction id of a module that is still to be written and has no request outstanding.
+  static constexpr Qit::U64 notSent = ~Qit::U64(0);
+
+#define KELDAL2_SCHAN_MCAST_GROUP_PENDING_OPERATION_ATTRS(A) \
+  A(SCALAR, modId, ModId, ::KeldaCentral::ModId, 64)         \
+  A(SCALAR, transactionId, TransactionId, ::Qit::U64, 0)     \
+  A(SCALAR, singleChipBmp, SingleChipBmp, ::Qit::Ptr<::KeldaL2::SingleChipBitmap const>)
+  QIT_VALUE(SchanMcastGroupPendingOperation, Qit::Value, "KeldaL2::SchanMcastGroupPendingOperation",
+            KELDAL2_SCHAN_MCAST_GROUP_PENDING_OPERATION_ATTRS)
+#undef KELDAL2_SCHAN_MCAST_GROUP_PENDING_OPERATION_ATTRS
+};
+
+}  // namespace KeldaL2
