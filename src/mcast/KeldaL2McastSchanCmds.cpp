@@ -115,6 +115,16 @@ void MulticastEgressGetSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
   rawBmp_->dataIs(entry.portBitmap());
 }
 
+void MulticastSchanCmd::handleError(SchanAccel::AccelErrorState const& error,
+                                    Qit::Ptr<SchanAccel::SchanCmds> const&) {
+  QTRACE(trace(), 2,
+         "MulticastSchanCmd::"
+             << "handleError"
+             << " mcastId " << mcIndex_ << " kind " << unsigned(error.kind) << " failedAddr "
+             << error.failedAddr);
+  cmdFailed_ = true;
+}
+
 bool MulticastEgressGetSchanCmd::isFailedAddrValid(std::uint32_t failedAddr) const {
   std::uint32_t const cmdAddr = mcastMemParamInfo(chipModel_).startAddr() + mcIndex_;
   QTRACE(trace(), 8,

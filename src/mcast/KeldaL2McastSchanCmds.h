@@ -50,6 +50,11 @@ class MulticastSchanCmd : public SchanAccel::SchanCmd {
   SchanAccel::Fapmask fapmask() const override { return cmdMask_; }
   // The bare base writes an entry with nothing set (as the clear does).
   void fillCmdIntoBuf(std::uint8_t* buf) const override;
+  // The chip failed the write (an S-channel error at its address, or no answer): remembered, so that the
+  // request completes `failed`.
+  void handleError(SchanAccel::AccelErrorState const& error,
+                   Qit::Ptr<SchanAccel::SchanCmds> const& batch) override;
+  bool cmdFailed() const { return cmdFailed_; }
 
  protected:
   // Zeroes the request, writes the write header and address, and returns the entry view over word 2 on.
@@ -59,6 +64,7 @@ class MulticastSchanCmd : public SchanAccel::SchanCmd {
   std::uint16_t mcIndex_;
   SchanAccel::Fapmask cmdMask_;
   std::uint32_t chipModel_;
+  bool cmdFailed_ = false;
 };
 
 // Clears one entry: writes it all zero.

@@ -1,0 +1,196 @@
+#include "mcast/KeldaL2McastSchanBatches.h"
+
+#include <tuple>
+
+#include "Blinklog/Blinklog.h"
+#include "Qit/Trace.h"
+#include "mcast/KeldaL2McastSchanCmds.h"
+#include "mcast/KeldaL2McastSchanSm.h"
+
+namespace KeldaL2 {
+
+namespace {
+
+Qit::TraceHandle& trace() {
+  static Qit::TraceHandle& handle = Qit::TraceHandle::handle("KeldaL2McastSchanCmds");
+  return handle;
+}
+
+Qit::Ptr<CompletionAnchor<NonUnicastSchanSm>> anchorOf(NonUnicastSchanSm* sm) {
+  return sm != nullptr ? sm->completionAnchor() : nullptr;
+}
+
+}  // namespace
+
+// ---- the single-entry batch ----
+
+NonUcastSchanCmds::NonUcastSchanCmds(std::uint64_t const& transactionId, NonUnicastSchanSm* nonUcastSchanSm)
+    : transactionId_(transactionId), engine_(anchorOf(nonUcastSchanSm)) {}
+
+bool NonUcastSchanCmds::cmdFailed() const {
+  for (std::uint32_t i = 0; i < cmdCount(); ++i) {
+    auto const* c = dynamic_cast<MulticastSchanCmd const*>(cmd(i).ptr());
+    if (c != nullptr && c->cmdFailed()) return true;
+  }
+  return false;
+}
+
+void NonUcastSchanCmds::handleCmdsResult() {
+  QTRACE(trace(), 8,
+         "NonUcastSchanCmds::"
+             << "handleCmdsResult"
+             << " transactionId " << transactionId_);
+  BLINKLOG(8, "NonUcastSchanCmds::handleCmdsResult transactionId %llu",
+           static_cast<unsigned long long>(transactionId_));
+  NonUnicastSchanSm* sm = nonUcastSchanSm();
+  if (sm == nullptr) {
+    QTRACE(trace(), 3,
+           "NonUcastSchanCmds::handleCmdsResult transactionId " << transactionId_
+                                                                << ": engine gone, result dropped");
+    return;
+  }
+  sm->processCmdBatchCompletion(transactionId_, cmdFailed());
+}
+
+// ---- the bulk-read batch ----
+
+MulticastTblReadSchanCmds::MulticastTblReadSchanCmds(std::uint64_t const& transactionId,
+                                                     NonUnicastSchanSm* nonUcastSchanSm)
+    : transactionId_(transactionId), engine_(anchorOf(nonUcastSchanSm)) {}
+
+void MulticastTblReadSchanCmds::handleCmdsResult() {
+  NonUnicastSchanSm* sm = nonUcastSchanSm();
+  if (sm == nullptr) {
+    QTRACE(trace(), 3,
+           "MulticastTblReadSchanCmds::handleCmdsResult transactionId " << transactionId_
+                                                                        << ": engine gone, result dropped");
+    return;
+  }
+  // Failed entries were zeroed and the entries around them read again before this batch reports.
+  sm->processCmdBatchCompletion(transactionId_);
+}
+
+// ---- the bulk-read command ----
+
+MulticastBulkReadSchanCmd::MulticastBulkReadSchanCmd(std::uint32_t hver, SchanAccel::Fapmask const& cmdmask,
+                                                     std::uint32_t dmaAddr, std::uint32_t pos,
+                                                     std::uint32_t count, std::uint32_t chipModel,
+                                                     L2MemRegId memId, KeldaCentral::ModId modId,
+                                                     std::uint8_t* dmabuf,
+                                                     KeldaCentral::SchanAccelSmBase* schanAccelSm,
+                                                     McastChipProgrammerSchanIf* programmer)
+    : ReadMemBulkSchanCmd(cmdmask, dmaAddr, pos, count, chipModel, memId, modId, dmabuf, schanAccelSm),
+      programmer_(programmer) {
+  hverIs(hver);
+}
+
+Qit::Ptr<ReadMemBulkSchanCmd> MulticastBulkReadSchanCmd::getReadMemBulkSchanCmd(std::uint32_t dmaAddr,
+                                                                                std::uint32_t pos,
+                                                                                std::uint32_t count) const {
+  QTRACE(trace(), 8,
+         "MulticastBulkReadSchanCmd::"
+             << "getReadMemBulkSchanCmd"
+             << " to issue bulk-read cmd from index " << pos << " to " << pos + count - 1);
+  BLINKLOG(8, "MulticastBulkReadSchanCmd::getReadMemBulkSchanCmd to issue bulk-read cmd from index %u to %u",
+           pos, pos + count - 1);
+  return new MulticastBulkReadSchanCmd(hver(), cmdmask(), dmaAddr, pos, count, chipModel(), memId(), modId(),
+                                       dmabuf(), schanAccelSm(), programmer_);
+}
+
+// ---- factories ----
+
+Qit::Ptr<NonUcastSchanCmds> nonUcastSchanCmdsFactory(std::uint64_t const& transactionId,
+                                                     NonUnicastSchanSm* nonUcastSchanSm) {
+  return new NonUcastSchanCmds(transactionId, nonUcastSchanSm);
+}
+
+Qit::Ptr<MulticastTblReadSchanCmds> multicastTblReadSchanCmdsFactory(std::uint64_t const& transactionId,
+                                                                     NonUnicastSchanSm* nonUcastSchanSm) {
+  return new MulticastTblReadSchanCmds(transactionId, nonUcastSchanSm);
+}
+
+Qit::Ptr<MulticastBulkReadSchanCmd> multicastBulkReadSchanCmdFactory(
+    std::uint32_t hver, SchanAccel::Fapmask const& cmdmask, std::uint32_t dmaAddr, std::uint32_t pos,
+    std::uint32_t count, std::uint32_t chipModel, L2MemRegId memId, KeldaCentral::ModId modId,
+    std::uint8_t* dmabuf, KeldaCentral::SchanAccelSmBase* schanAccelSm,
+    McastChipProgrammerSchanIf* programmer) {
+  return new MulticastBulkReadSchanCmd(hver, cmdmask, dmaAddr, pos, count, chipModel, memId, modId, dmabuf,
+                                       schanAccelSm, programmer);
+}
+
+// ---- by-name access ----
+
+Qit::Ptr<Qit::GenericIf> NonUcastSchanCmds::qitReflectOp(Qit::GenericIf::AttributeOp const& op,
+                                                         Qit::GenericIf const* i, Qit::GenericIf const* v,
+                                                         bool c) {
+  using namespace Reflect;
+  switch (op.id - qitReflectFirst) {
+    case 0:
+      return constructorMember("transactionId", op, i, c, [&] { return transactionId_; });
+    case 1:
+      return constructorMember("nonUcastSchanSm", op, i, c, [&] { return nonUcastSchanSm(); });
+    default:
+      return parentOp<KeldaL2SchanCmdsBase>(this, op, i, v, c);
+  }
+}
+
+Qit::Ptr<Qit::GenericIf> MulticastTblReadSchanCmds::qitReflectOp(Qit::GenericIf::AttributeOp const& op,
+                                                                 Qit::GenericIf const* i,
+                                                                 Qit::GenericIf const* v, bool c) {
+  using namespace Reflect;
+  switch (op.id - qitReflectFirst) {
+    case 0:
+      return constructorMember("transactionId", op, i, c, [&] { return transactionId_; });
+    case 1:
+      return constructorMember("nonUcastSchanSm", op, i, c, [&] { return nonUcastSchanSm(); });
+    default:
+      return parentOp<KeldaL2SchanCmdsBase>(this, op, i, v, c);
+  }
+}
+
+Qit::Ptr<Qit::GenericIf> MulticastBulkReadSchanCmd::qitReflectOp(Qit::GenericIf::AttributeOp const& op,
+                                                                 Qit::GenericIf const* i,
+                                                                 Qit::GenericIf const* v, bool c) {
+  using namespace Reflect;
+  switch (op.id - qitReflectFirst) {
+    case 0:
+      return constructorMember("programmer", op, i, c, [&] { return programmer_; });
+    default:
+      return parentOp<ReadMemBulkSchanCmd>(this, op, i, v, c);
+  }
+}
+
+Qit::Ptr<NonUcastSchanCmds> NonUcastSchanCmds::qitConstruct(Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "NonUcastSchanCmds", 2);
+  return nonUcastSchanCmdsFactory(a.at<std::uint64_t>(0, "transactionId"),
+                                  a.at<NonUnicastSchanSm*>(1, "nonUcastSchanSm"));
+}
+
+Qit::Ptr<MulticastTblReadSchanCmds> MulticastTblReadSchanCmds::qitConstruct(
+    Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "MulticastTblReadSchanCmds", 2);
+  return multicastTblReadSchanCmdsFactory(a.at<std::uint64_t>(0, "transactionId"),
+                                          a.at<NonUnicastSchanSm*>(1, "nonUcastSchanSm"));
+}
+
+Qit::Ptr<MulticastBulkReadSchanCmd> MulticastBulkReadSchanCmd::qitConstruct(
+    Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "MulticastBulkReadSchanCmd", 11);
+  return std::apply(
+      multicastBulkReadSchanCmdFactory,
+      std::tuple{a.at<std::uint32_t>(0, "hver"), a.at<SchanAccel::Fapmask>(1, "cmdmask"),
+                 a.at<std::uint32_t>(2, "dmaAddr"), a.at<std::uint32_t>(3, "pos"),
+                 a.at<std::uint32_t>(4, "count"), a.at<std::uint32_t>(5, "chipModel"),
+                 a.at<L2MemRegId>(6, "memId"), a.at<KeldaCentral::ModId>(7, "modId"),
+                 a.at<std::uint8_t*>(8, "dmabuf"), a.at<KeldaCentral::SchanAccelSmBase*>(9, "schanAccelSm"),
+                 a.at<McastChipProgrammerSchanIf*>(10, "programmer")});
+}
+
+}  // namespace KeldaL2
+
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::NonUcastSchanCmds, "KeldaL2::NonUcastSchanCmds",
+                      "KeldaL2::KeldaL2SchanCmdsBase")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::MulticastTblReadSchanCmds, "KeldaL2::MulticastTblReadSchanCmds",
+                      "KeldaL2::KeldaL2SchanCmdsBase")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::MulticastBulkReadSchanCmd, "KeldaL2::MulticastBulkReadSchanCmd",
+                      "KeldaL2::ReadMemBulkSchanCmd")
