@@ -436,3 +436,26 @@ TEST_F(McastEngine, aBatchFinishedAfterItsEngineWentReportsToNobody) {
 }
 
 }  // namespace
+
+namespace {
+
+Qit::Ptr<Qit::GenericIf> byName(Qit::Ptr<Qit::GenericIf> const& g, char const* name, int op = 0,
+                                Qit::Ptr<Qit::GenericIf> const& value = nullptr) {
+  return g->attributeOp(Qit::GenericIf::AttributeOp(g->attributeId(name), op), nullptr, value);
+}
+
+TEST_F(McastEngine, reachedByName) {
+  World w(2);
+  auto g = Qit::genericIf(w.engine);
+  EXPECT_EQ(byName(g, "invalidTransactionId")->valueAs<Qit::U64>(), ~Qit::U64(0));
+  EXPECT_THROW(byName(g, "invalidTransactionId", 128, Qit::genericIfValue(Qit::U64(1))), Qit::Exception);
+  EXPECT_THROW(byName(g, "schanReqCompletion", 128, nullptr), Qit::Exception);
+  byName(g, "requestTimeout", 128, Qit::genericIfValue(10.0));
+  EXPECT_EQ(w.engine->requestTimeout(), 10.0);
+  EXPECT_EQ(byName(g, "createTransactionId", 0, new Qit::GenericIf::List())->valueAs<Qit::U64>(), 1u);
+  EXPECT_EQ(byName(g, "nextTransactionId")->valueAs<Qit::U64>(), 1u);
+  EXPECT_EQ(byName(g, "cmdRingSize", 0, new Qit::GenericIf::List())->valueAs<std::uint32_t>(), 4096u);
+  EXPECT_EQ(byName(g, "chipModel", 0, new Qit::GenericIf::List())->valueAs<Qit::U32>(), 2u);
+}
+
+}  // namespace
