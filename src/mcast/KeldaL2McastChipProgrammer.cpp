@@ -164,7 +164,7 @@ L2McEntry entryOf(McastChipProgrammer const& p, McastId const& mcastId) {
   QIT_ASSERT_TEXT(base != nullptr, "hwShadowPtr");
   Qit::U32 const words = p.l2mcEntryWords();
   auto const offset = std::uint64_t(mcastId.value()) * words * 4u;
-  QIT_ASSERT_TEXT(offset + words * 4u + 4u <= p.hwShadowSize(), "mcastId within hwShadowSize");
+  QIT_ASSERT_TEXT(offset + words * 4u <= p.hwShadowSize(), "mcastId within hwShadowSize");
   return L2McEntry(KeldaCentral::getChipType(p.chipModel()), base + offset, std::uint16_t(words * 4u), false,
                    0);
 }
