@@ -35,6 +35,7 @@
 #include "Qit/Types.h"
 #include "Qit/Value.h"
 #include "SchanAccel/Coprocessor.h"
+#include "mcast/KeldaL2McastSchanSm.h"
 #include "mcast/KeldaL2McastTypes.h"
 
 namespace KeldaL2 {
@@ -65,7 +66,7 @@ class UnsyncedGroup : public Qit::Value {
 #undef KELDAL2_UNSYNCED_GROUP_ATTRS
 };
 
-class McastChipProgrammer : public Qit::PtrInterface {
+class McastChipProgrammer : public Qit::PtrInterface, public McastChipProgrammerSchanIf {
  public:
 #define KELDAL2_MCAST_CHIP_PROGRAMMER_ATTRS(A)                                                           \
   A(OPERATION, modInfo, ModInfo)                                                                         \
@@ -93,6 +94,7 @@ class McastChipProgrammer : public Qit::PtrInterface {
     ::Qit::Ptr<::KeldaL2::SingleChipBitmap const>, bool)                                                 \
   A(OPERATION, readL2mcEntryFromHwShadow, ReadL2mcEntryFromHwShadow, ::KeldaL2::McastId)                 \
   A(OPERATION, invalidateL2mcEntryInHwShadow, InvalidateL2mcEntryInHwShadow, ::KeldaL2::McastId)         \
+  A(VSCALAR, mcastSchanSm, McastSchanSm, ::Qit::Ptr<::KeldaL2::MulticastSchanSm>)                       \
   A(VSCALAR, fabric, Fabric, bool, false)                                                                \
   A(OPERATION, handleChipInitialized, HandleChipInitialized)                                             \
   A(VSCALAR, chipInitialized, ChipInitialized, bool, false)                                              \

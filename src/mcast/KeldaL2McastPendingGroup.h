@@ -10,6 +10,11 @@
 #pragma once
 
 #include "KeldaCentral/ModId.h"
+#include "Ozo/OzoMulticast.h"
+#include "Qit/Attributes.h"
+#include "Qit/HashMap.h"
+#include "Qit/PtrInterface.h"
+#include "Qit/QitType.h"
 #include "Qit/Types.h"
 #include "Qit/Value.h"
 #include "mcast/KeldaL2McastChipProgrammer.h"
@@ -29,6 +34,23 @@ class SchanMcastGroupPendingOperation : public Qit::Value {
   QIT_VALUE(SchanMcastGroupPendingOperation, Qit::Value, "KeldaL2::SchanMcastGroupPendingOperation",
             KELDAL2_SCHAN_MCAST_GROUP_PENDING_OPERATION_ATTRS)
 #undef KELDAL2_SCHAN_MCAST_GROUP_PENDING_OPERATION_ATTRS
+};
+
+// A group being written to the chip modules: the hardware group wanted and, per module, the one outstanding
+// or deferred write. A lookup of a module without one gives {module 64, transaction id 0, no bitmap}.
+class PendingMcastGroup : public Qit::PtrInterface {
+ public:
+#define KELDAL2_PENDING_MCAST_GROUP_ATTRS(A)                                           \
+  A(RO, mcastId, McastId, ::KeldaL2::McastId)                                          \
+  A(SCALAR, hwBitmap, HwBitmap, ::Qit::Ptr<::Ozo::HardwareL2MulticastBitmap const>)    \
+  A(COLL_V, pendingOperation, PendingOperation, ::Qit::HashMap, ::KeldaCentral::ModId, \
+    ::KeldaL2::SchanMcastGroupPendingOperation, modId)
+  QIT_DECLARE(PendingMcastGroup, Qit::PtrInterface, "KeldaL2::PendingMcastGroup",
+              KELDAL2_PENDING_MCAST_GROUP_ATTRS)
+#undef KELDAL2_PENDING_MCAST_GROUP_ATTRS
+  QIT_PLAIN_TYPE_RECORD()
+
+  explicit PendingMcastGroup(McastId const& mcastId) { mcastIdIs(mcastId); }
 };
 
 }  // namespace KeldaL2

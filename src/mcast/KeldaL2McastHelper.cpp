@@ -1,0 +1,474 @@
+#include "mcast/KeldaL2McastHelper.h"
+
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "Blinklog/Blinklog.h"
+#include "DmaMem/DmaMem.h"
+#include "KeldaCentral/FeatureAgentCommonSmData.h"
+#include "KeldaCentral/KeldaAttributes.h"
+#include "Qit/Assert.h"
+#include "Qit/Exception.h"
+#include "Qit/Trace.h"
+#include "Quill/Kimbo.h"
+#include "agent/KeldaL2FdWrite.h"
+#include "agent/KeldaL2Helper.h"
+#include "mcast/KeldaL2McastHelperTrace.h"
+
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::KeldaL2McastHelper, "KeldaL2::KeldaL2McastHelper", "Ozo::MulticastHelper")
+QIT_DEFINE_VALUE_TYPE(KeldaL2::McastGroupHwCliRequest, "KeldaL2::McastGroupHwCliRequest", "")
+QIT_DEFINE_VALUE_TYPE(KeldaL2::McastGroupShadowCliRequest, "KeldaL2::McastGroupShadowCliRequest", "")
+
+namespace KeldaL2 {
+
+Qit::TraceHandle& mcastHelperTrace() { return Qit::TraceHandle::handle("KeldaL2McastHelper"); }
+
+namespace {
+
+constexpr char const* indexShadowName = "KeldaL2mcIndexHwShadow";
+constexpr Qit::U32 smallTableLimit = 20;
+constexpr Qit::U32 cpuClassId = 6;  // the host's packet class of entries whose group reaches the CPU
+
+void writeSocket(Qit::U32 socket, std::string const& text) {
+  (void)writeAllFd(static_cast<int>(socket), text);
+}
+
+bool vfiForwarding() { return KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding(); }
+
+std::optional<long long> floodGroupId() {
+  auto const index = Ozo::MulticastOverflow::instance().floodGroupIndex();
+  if (!index) return std::nullopt;
+  return static_cast<long long>(*index);
+}
+
+}  // namespace
+
+std::string formatText(char const* format, ...) {
+  char buf[512];
+  va_list args;
+  va_start(args, format);
+  int const n = std::vsnprintf(buf, sizeof buf, format, args);
+  va_end(args);
+  if (n < 0) return {};
+  if (static_cast<std::size_t>(n) < sizeof buf) return std::string(buf, static_cast<std::size_t>(n));
+  std::string out(static_cast<std::size_t>(n) + 1, '\0');
+  va_start(args, format);
+  std::vsnprintf(out.data(), out.size(), format, args);
+  va_end(args);
+  out.resize(static_cast<std::size_t>(n));
+  return out;
+}
+
+KeldaL2McastHelper::KeldaL2McastHelper(Qit::Name const& name,
+                                       Qit::Ptr<OzoTypes::IntfToBitmapPosition> const& mapper,
+                                       Qit::Ptr<Ozo::MulticastPlatformHelper> const& platformHelper,
+                                       Qit::Ptr<Ozo::MulticastDataFactory> const& dataFactory)
+    : Ozo::MulticastHelper(name, mapper, platformHelper, dataFactory) {
+  handleU32BitsetToPositionInit();
+}
+
+// The module programmers and the records in flight go first, each removal announced, so that their watchers
+// can let go of them; the other attributes go without notice.
+KeldaL2McastHelper::~KeldaL2McastHelper() {
+  mcastChipProgrammerDelAll();
+  pendingMcastGroupDelAll();
+  readPendingMcastGroupDelAll();
+}
+
+Qit::Ptr<KeldaL2McastHelper> keldaL2McastHelperFactory(
+    Qit::Name const& name, Qit::Ptr<OzoTypes::IntfToBitmapPosition> const& mapper,
+    Qit::Ptr<Ozo::MulticastPlatformHelper> const& platformHelper,
+    Qit::Ptr<Ozo::MulticastDataFactory> const& dataFactory) {
+  return Qit::Ptr<KeldaL2McastHelper>(new KeldaL2McastHelper(name, mapper, platformHelper, dataFactory));
+}
+
+void KeldaL2McastHelper::handleU32BitsetToPositionInit() {
+  MTRACE(8, "handleU32BitsetToPositionInit");
+  for (Qit::U32 i = 0; i < 32; ++i) u32BitsetToPositionIs(Qit::U32(1) << i, i);
+}
+
+// ---- the id pool ----
+
+long long KeldaL2McastHelper::takeMcastId(OzoTypes::Bitmap const& bitmap) {
+  McastId const recovered = recoveredMcastGroup(bitmap);
+  if (recovered.value() != 0) {
+    recoveredMcastGroupDel(bitmap);
+    MTRACE(1, "mcastId " << recovered << " assigned for Hardware from recoveredMcastGroup");
+    return recovered.value();
+  }
+  Qit::U32 const limit =
+      std::getenv("KELDAL2_SMALLMCASTTABLES_ENABLE") ? smallTableLimit : MaxL2MulticastGroupsAll();
+  auto const n = static_cast<Qit::U32>(allocatedMcastIdSize());
+  long long id = -1;
+  if (limit > n + 4) {
+    id = static_cast<long long>(limit) - n - 1;
+    allocatedMcastIdIs(id, McastId(id));
+  } else if (recycledMcastIdQSize() != 0) {
+    id = recycledMcastIdQDeq().value();
+    recycledMcastIdDel(id);
+  } else {
+    MTRACE(1, "L2Mcast table is full");
+    return -1;
+  }
+  MTRACE(1, "L2Mcast Group " << id << " assigned for Hardware");
+  return id;
+}
+
+void KeldaL2McastHelper::recycleMcastId(McastId const& mcastId) {
+  long long const key = mcastId.value();
+  if (!recycledMcastIdIteratorConst().isMemberOf(key)) recycledMcastIdQEnq(mcastId);
+  recycledMcastIdIs(key, mcastId);
+  handleRecycledMcastId(key);
+}
+
+void KeldaL2McastHelper::destroyGroupInHardware(McastId const& mcastId) {
+  MTRACE(8, "destroyGroupInHardware"
+                << " mcastId " << mcastId);
+  QIT_ASSERT_TEXT(!recycledMcastIdIteratorConst().isMemberOf(mcastId.value()),
+                  "!recycledMcastIdIteratorConst().isMemberOf( mcastId )");
+  recycleMcastId(mcastId);
+  pendingMcastGroupDel(mcastId);
+  hwMcastGrpEntryDel(mcastId);
+  MTRACE(1, "Mulitcast Group " << mcastId << " recycled");
+}
+
+void KeldaL2McastHelper::handleRecycledMcastId(long long const& key) {
+  if (!recycledMcastIdIteratorConst().isMemberOf(key)) return;
+  clearL2mcIndexInHwShadow(McastId(key));
+}
+
+// ---- the L2MC index DMA shadow ----
+
+void KeldaL2McastHelper::attachToL2mcIndexHwShadow() {
+  MTRACE(8, "attachToL2mcIndexHwShadow");
+  Qit::U32 const size = l2mcIndexHwShadowSize(MaxL2MulticastGroupsAll());
+  mcIndexHwShadowSizeIs(size);
+  char const* owner = std::getenv("AGENT_PROCESS_NAME");
+  if (!owner) owner = "@KeldaL2McastHelper";
+  std::uint32_t const pa = dmamem_alloc_func(indexShadowName, size, owner);
+  QIT_ASSERT_TEXT(pa != 0, "pa");
+  auto* const ptr = static_cast<Qit::U8*>(dmamem_map(indexShadowName, 1, 0, 0));
+  QIT_ASSERT_TEXT(ptr != nullptr, "ptr");
+  mcIndexHwShadowPtrIs(ptr);
+  numMcIndicesInHwShadowPtrIs(ptr + size - 4);
+}
+
+Qit::U32 KeldaL2McastHelper::numMcIndicesInHwShadow() const {
+  Qit::U32 count;
+  std::memcpy(&count, numMcIndicesInHwShadowPtr_, sizeof count);
+  return count;
+}
+
+void KeldaL2McastHelper::numMcIndicesInHwShadowIs(Qit::U32 count) {
+  std::memcpy(numMcIndicesInHwShadowPtr_, &count, sizeof count);
+}
+
+// The bit of id n is bit n mod 8 of byte n / 8 (bit n mod 32 of the little-endian word n / 32).
+void KeldaL2McastHelper::setL2mcIndexInHwShadow(McastId const& mcastId) {
+  MTRACE(8, "setL2mcIndexInHwShadow"
+                << " mcastId " << mcastId);
+  QIT_ASSERT_TEXT(mcIndexHwShadowPtr_ != nullptr, "ptr");
+  auto const id = static_cast<Qit::U32>(mcastId.value());
+  mcIndexHwShadowPtr_[id / 8] = static_cast<Qit::U8>(mcIndexHwShadowPtr_[id / 8] | (1u << (id % 8)));
+  Qit::U32 const max = MaxL2MulticastGroupsAll();
+  if (id > 3 && numMcIndicesInHwShadow() + id < max) numMcIndicesInHwShadowIs(max - id);
+}
+
+void KeldaL2McastHelper::clearL2mcIndexInHwShadow(McastId const& mcastId) {
+  MTRACE(8, "clearL2mcIndexInHwShadow"
+                << " mcastId " << mcastId);
+  QIT_ASSERT_TEXT(mcIndexHwShadowPtr_ != nullptr, "ptr");
+  auto const id = static_cast<Qit::U32>(mcastId.value());
+  mcIndexHwShadowPtr_[id / 8] = static_cast<Qit::U8>(mcIndexHwShadowPtr_[id / 8] & ~(1u << (id % 8)));
+}
+
+bool KeldaL2McastHelper::l2mcIndexIsInHwShadow(McastId const& mcastId) const {
+  MTRACE(8, "l2mcIndexIsInHwShadow"
+                << " mcastId " << mcastId);
+  QIT_ASSERT_TEXT(mcIndexHwShadowPtr_ != nullptr, "ptr");
+  auto const id = static_cast<Qit::U32>(mcastId.value());
+  return (mcIndexHwShadowPtr_[id / 8] >> (id % 8)) & 1u;
+}
+
+// ---- group records ----
+
+Qit::Ptr<KeldaL2McastHelper::HwGroup const> KeldaL2McastHelper::groupOf(McastId const& mcastId) const {
+  if (auto programmed = hwMcastGrpEntry(mcastId)) return programmed;
+  if (auto pending = pendingMcastGroup(mcastId)) return pending->hwBitmap();
+  return {};
+}
+
+// ---- multicast MAC entries ----
+
+void KeldaL2McastHelper::pendingMcastMacAddrIs(Qit::Ptr<McastMacAddr const> const& addr) {
+  if (!addr) Qit::throwRangeException("null ValidPtr");
+  pendingMcastMacAddrIs(addr->key(), addr);
+}
+
+void KeldaL2McastHelper::startingMcastEntryIs(Qit::Ptr<Ozo::HardwareL2MulticastEntry> const& entry) {
+  if (!entry) Qit::throwRangeException("null ValidPtr");
+  startingMcastEntryIs(entry->key(), entry);
+}
+
+bool KeldaL2McastHelper::updateMacTableEntry(Qit::Ptr<Ozo::HardwareL2MulticastEntry> const& entry) {
+  Bridging::MacVlanPair const key(entry->macAddr(), Bridging::VlanId(entry->vlanId()));
+  deletePendingMcastMacAddr(key);
+  long long const index = entry->hwL2MulticastBitmap()->groupIndex();
+  if (index == -1) {
+    // The group got no id; the entry waits for the library's review of overflowed groups.
+    MTRACE(1, "updateMacTableEntry"
+                  << " " << key.stringValue() << " L2Mcast table is full");
+    return false;
+  }
+  McastId const id(index);
+  MTRACE(8, "updateMacTableEntry"
+                << " to add " << key.stringValue() << " to the pending list for mcastId " << id);
+  Qit::Ptr<McastMacAddrPendingQueue> queue = mcastMacAddrPendingQueue(id);
+  if (!queue) {
+    queue = mcastMacAddrPendingQueueFactory();
+    mcastMacAddrPendingQueueIs(id, queue);
+  }
+  Qit::U32 const queueIndex = queue->nextIndex();
+  queue->nextIndexInc(1);
+  Qit::Ptr<McastMacAddr const> const addr = mcastMacAddrFactory(key, id, queueIndex);
+  queue->pendingAddrIs(queueIndex, addr);
+  pendingMcastMacAddrIs(addr);
+  if (!pendingMcastGroup(id)) programMcastMacAddrInHardware(id);
+  return false;
+}
+
+void KeldaL2McastHelper::programMcastMacAddrInHardware(McastId const& mcastId) {
+  QIT_ASSERT_TEXT(!pendingMcastGroup(mcastId), "!pendingMcastGroup( mcastId )");
+  Qit::Ptr<McastMacAddrPendingQueue> const queue = mcastMacAddrPendingQueue(mcastId);
+  if (!queue) return;
+  MTRACE(8, "programMcastMacAddrInHardware"
+                << " mcastId " << mcastId);
+  Qit::Ptr<HwGroup const> const group = hwMcastGrpEntry(mcastId);
+  QIT_ASSERT_TEXT(group, "hwBitmap");
+  OzoTypes::BitmapPosition const cpu =
+      intfToBitmapPositionMapper()->intfToBitmapPosition(Nexo::IntfId("Cpu"));
+  Kest::PerUnitBitmap const& unit = group->bitmap().unit(cpu.bitmapIndex);
+  bool const cpuMember = (unit.word(static_cast<int>(cpu.bitPos / 32)) >> (cpu.bitPos % 32)) & 1u;
+  Qit::U32 const classId = cpuMember ? cpuClassId : 0;
+  for (auto it = queue->pendingAddrIteratorConst(); it; ++it) {
+    Qit::Ptr<McastMacAddr const> const addr = it.value();
+    if (cpuMember)
+      MTRACE(1, "CPU included in the mcast MAC table entry " << addr->key().stringValue()
+                                                             << " Setting classId " << classId);
+    MTRACE(1, "addMcastHost for " << addr->key().stringValue() << " with mcastId " << mcastId.value()
+                                  << " classId " << classId);
+    McastMacAddrInfo info;
+    info.keyIs(addr->key());
+    info.mcastIdIs(mcastId.value());
+    info.classIdIs(classId);
+    mcastMacAddrStatus()->mcastMacAddrIs(info);
+    deletePendingMcastMacAddr(addr->key());
+  }
+  queue->pendingAddrDelAll();
+  mcastMacAddrPendingQueueDel(mcastId);
+}
+
+bool KeldaL2McastHelper::deleteMacTableEntry(Qit::Ptr<Ozo::HardwareL2MulticastEntry> const& entry) {
+  Bridging::MacVlanPair const key(entry->macAddr(), Bridging::VlanId(entry->vlanId()));
+  deletePendingMcastMacAddr(key);
+  MTRACE(1, "deleteMacTableEntry"
+                << " to removeHost " << key.stringValue());
+  mcastMacAddrStatus()->mcastMacAddrDel(key);
+  return true;
+}
+
+void KeldaL2McastHelper::deletePendingMcastMacAddr(Bridging::MacVlanPair const& key) {
+  Qit::Ptr<McastMacAddr const> const addr = pendingMcastMacAddr(key);
+  if (!addr) return;
+  MTRACE(8, "deletePendingMcastMacAddr"
+                << " key " << key.stringValue());
+  Qit::Ptr<McastMacAddrPendingQueue> const queue = mcastMacAddrPendingQueue(addr->mcastId());
+  QIT_ASSERT_TEXT(queue, "pendingQueue");
+  queue->pendingAddrDel(addr->queueIndex());
+  if (queue->pendingAddrSize() == 0) mcastMacAddrPendingQueueDel(addr->mcastId());
+  pendingMcastMacAddrDel(key);
+}
+
+// ---- warm restart ----
+
+void KeldaL2McastHelper::reconcileMcastEntries() {
+  MTRACE(8, "reconcileMcastEntries");
+  for (auto it = startingMcastEntryIteratorConst(); it; ++it) {
+    Qit::Ptr<Ozo::HardwareL2MulticastEntry> const& entry = it.value();
+    Bridging::MacVlanPair const key(entry->macAddr(), Bridging::VlanId(entry->vlanId()));
+    initialMcastMacAddrIs(key, true);
+    MTRACE(1, "added " << key.stringValue() << " to initialMcastMacAddr");
+  }
+  McastMacAddrStatus* const table = mcastMacAddrStatus().ptr();
+  try {
+    for (auto it = table->mcastMacAddrIteratorConst(); it; ++it) {
+      Bridging::MacVlanPair const key = it.key();
+      if (initialMcastMacAddrIteratorConst().isMemberOf(key)) continue;
+      MTRACE(1, "deleted " << key.stringValue() << " from mcastMacAddrStatus");
+      table->mcastMacAddrDel(key);
+    }
+  } catch (Kimbo::CorruptionDetectedException const& e) {
+    table->corruptionDetected(e.msg());
+  }
+  initialMcastMacAddrDelAll();
+}
+
+void KeldaL2McastHelper::maybeClearRecoveredMcastGroups() {
+  if (startingMcastEntrySize() != 0) return;
+  for (auto it = recoveredMcastGroupIteratorConst(); it; ++it) recycleMcastId(it.value());
+  recoveredMcastGroupDelAll();
+  MTRACE(1, "cleaned up all recoveredMcastGroups");
+  if (recycledMcastIdSize() != 0) reviewOverflowedGroups();
+}
+
+// ---- port bitmaps ----
+
+void KeldaL2McastHelper::addOrRemoveMlagIntfPort(Nexo::IntfId const& intf, bool add) {
+  MTRACE(1, "addOrRemoveMlagIntfPort"
+                << " port " << intf.stringValue() << " add " << (add ? 1 : 0));
+  OzoTypes::BitmapPosition const pos = intfToBitmapPositionMapper()->intfToBitmapPosition(intf);
+  if (pos.invalid) return;
+  OzoTypes::Bitmap copy = mlagIntfBitmap();
+  if (add)
+    copy.bitSet(pos);
+  else
+    copy.bitClear(pos);
+  mlagIntfBitmapIs(copy);
+}
+
+// ---- reports ----
+
+void KeldaL2McastHelper::showL2Status(Qit::U32 socket, bool detail) const {
+  std::string out;
+  out += formatText("Number of groups                            %10u\n",
+                    static_cast<unsigned>(hwMcastGrpEntrySize() + pendingMcastGroupSize()));
+  out += formatText("Number of pending groups                    %10u\n",
+                    static_cast<unsigned>(pendingMcastGroupSize()));
+  out += formatText("Number of write-cmds                        %10u\n", totalNumSchanWriteCmds());
+  out += formatText("Number of write-cmds for reserved groups    %10u\n",
+                    totalNumSchanWriteCmdsOnReservedEntries());
+  out += formatText("Number of read-cmds                         %10u\n", totalNumSchanReadCmds());
+  out += formatText("Number of clear-cmds                        %10u\n", totalNumSchanClearCmds());
+  out += formatText("Number of bulk-read-cmds                    %10u\n", totalNumSchanBulkReadCmds());
+  if (detail) out += moduleStatusLines();
+  writeSocket(socket, out);
+}
+
+Qit::Ptr<McastIds> getVfiMcastIds(Qit::Ptr<KeldaL2McastHelper const> const& helper) {
+  Qit::Ptr<McastIds> ids = mcastIdsFactory("mcastIdsFromKeldaL3");
+  ModMcIdToPortBitmapDir const* const dir = helper->vfiModMcIdToPortBitmapDir().ptr();
+  if (!dir) return ids;
+  long long const max = McastId::max();
+  try {
+    for (auto it = dir->modMcIdToPortBitmapIteratorConst(); it; ++it) {
+      long long const id = it.key().mcastId();
+      if (id < 0 || id > max) {
+        MTRACE(1, "getVfiMcastIds"
+                      << " mcastId " << id << " of modId " << it.key().modId() << " out of range, skipped");
+        continue;
+      }
+      ids->mcastIdIs(McastId(id));
+    }
+  } catch (Kimbo::CorruptionDetectedException const& e) {
+    const_cast<ModMcIdToPortBitmapDir*>(dir)->corruptionDetected(e.msg());
+  }
+  return ids;
+}
+
+void KeldaL2McastHelper::showMcastGroupTableCount(Qit::U32 socket,
+                                                  Qit::Ptr<McastIds const> const& vfiMcastIds) const {
+  std::size_t count;
+  if (vfiForwarding()) {
+    Qit::Ptr<McastIds const> const ids =
+        vfiMcastIds ? vfiMcastIds
+                    : Qit::Ptr<McastIds const>(getVfiMcastIds(Qit::Ptr<KeldaL2McastHelper const>(this)));
+    count = ids->mcastIdSize();
+  } else {
+    count = hwMcastGrpEntrySize() + pendingMcastGroupSize();
+  }
+  writeSocket(socket, formatText("Number of groups: %d\n", static_cast<int>(count)));
+  ::close(static_cast<int>(socket));
+}
+
+void KeldaL2McastHelper::showMcastGroupTable(Qit::U32 socket) const {
+  writeSocket(socket,
+              formatText("%s", (std::string("index  interfaces\n") + std::string(79, '-') + "\n").c_str()));
+  Qit::Ptr<McastIds const> ids;
+  if (vfiForwarding()) {
+    ids = getVfiMcastIds(Qit::Ptr<KeldaL2McastHelper const>(this));
+    for (auto it = ids->mcastIdIteratorConst(); it; ++it) showMcastGroupEntry(socket, it.value());
+  } else {
+    for (long long reserved = 1; reserved <= 3; ++reserved) showMcastGroupEntry(socket, McastId(reserved));
+    for (auto it = allocatedMcastIdIteratorConst(); it; ++it) {
+      if (recycledMcastIdIteratorConst().isMemberOf(it.key())) continue;
+      showMcastGroupEntry(socket, it.value());
+    }
+  }
+  showMcastGroupTableCount(socket, ids);
+}
+
+void KeldaL2McastHelper::showMcastGroupEntry(Qit::U32 socket, McastId const& mcastId) const {
+  std::string line = formatText("%5d ", static_cast<int>(static_cast<std::int32_t>(mcastId.value())));
+  bool const vfi = vfiForwarding();
+  Qit::Ptr<HwGroup const> group;
+  if (!vfi) {
+    group = groupOf(mcastId);
+    if (!group) return;
+  }
+  auto const* const fcsd = dynamic_cast<KeldaCentral::FeatureAgentCommonSmData const*>(acsd().ptr());
+  ModMcIdToPortBitmapDir const* const dir = vfiModMcIdToPortBitmapDir().ptr();
+  auto vfiBitmap = [&](KeldaCentral::ModId m) {
+    if (!dir) return Kest::PerUnitBitmap{};
+    ModMcId key;
+    key.modIdIs(m);
+    key.mcastIdIs(static_cast<Qit::U32>(mcastId.value()));
+    return dir->modMcIdToPortBitmap(key);
+  };
+  std::optional<long long> const flood = floodGroupId();
+  for (std::uint16_t m = 0; m <= KeldaCentral::ModId::max(); ++m) {
+    KeldaCentral::ModId const modId(m);
+    Kest::PerUnitBitmap bmp;
+    if (vfi) {
+      // The CPU port is printed once per group, from module 0's record.
+      bmp = vfiBitmap(modId);
+      if (m != 0) bmp.bitClear(0);
+    } else {
+      auto const index = intfToBitmapPositionMapper()->unitIdToBmpIndex(modId);
+      if (!index) continue;
+      if (flood && *flood == mcastId.value()) {
+        Qit::Ptr<McastChipProgrammer> const p = mcastChipProgrammer(modId);
+        if (p && p->floodBmp()) bmp = p->floodBmp()->bmp();
+      } else
+        bmp = group->bitmap().unit(*index);
+    }
+    for (int w = 0; w < Kest::PerUnitBitmap::words; ++w) {
+      Qit::U32 word = bmp.word(w);
+      while (word != 0) {
+        Qit::U32 const lowest = word & (~word + 1u);
+        word &= word - 1u;
+        Qit::U32 const port = 32u * static_cast<Qit::U32>(w) + u32BitsetToPosition(lowest);
+        Nexo::IntfId intf;
+        if (port == 0) {
+          intf = Nexo::IntfId("Cpu");
+        } else if (fcsd) {
+          intf = fcsd->keldaLogicalPortIdToIntf(
+              KeldaCentral::KeldaModPort(modId.value(), static_cast<std::uint16_t>(port)));
+        }
+        if (intf.empty()) continue;
+        std::string const name = intf.shortName();
+        std::size_t const len = line.size();
+        if ((len + name.size() + 2) / 80 != len / 80)
+          line += formatText("%s\n      ", std::string(79 - len % 80, ' ').c_str());
+        line += " " + name;
+      }
+    }
+  }
+  writeSocket(socket, formatText("%-10s\n", line.c_str()));
+}
+
+}  // namespace KeldaL2

@@ -1,0 +1,327 @@
+// KeldaL2::KeldaL2McastHelper: the multicast group manager, one per multicast agent ("keldaL2McastHelper").
+//
+// Role on the multicast road: the forwarding library's multicast base (`Ozo::MulticastHelper`) decides the
+// groups; this chip family's subclass gives each group an L2MC id from its pool, writes the group to every
+// chip module, holds it pending until every module acknowledged, publishes the group's multicast MAC entries
+// in the shared multicast MAC status table once it is programmed, records the ids in use in the named DMA
+// buffer "KeldaL2mcIndexHwShadow" that outlives the agent, rebuilds the groups after a warm restart, repairs
+// L2MC parity errors and answers the group-table debug commands.
+//
+// Owns: the id pool (`allocatedMcastId`, `recycledMcastId` with its queue `recycledMcastIdQ`), the pending,
+// read-back and programmed group records, the waiting multicast MAC entries, the warm-restart bookkeeping,
+// the MLAG and multicast-router bitmaps, the debug requests and the S-channel command counters. Borrows: the
+// mapper, platform helper and data factory it was built with, the staging records, the pruning machine, the
+// multicast MAC status table and the layer-3 side's VFI table (set by the multicast agent).
+//
+// Invariants: ids 0 to 3 never come from the pool; an id is in `recycledMcastId` exactly when it is in the
+// reuse queue, and then also in `allocatedMcastId`; a group id is pending or programmed, never both once a
+// write pass has ended; a multicast MAC record names a group only when the group has no pending record.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "KeldaCommon/KeldaPruningSm.h"
+#include "Ozo/OzoMulticast.h"
+#include "Qit/Attributes.h"
+#include "Qit/HashMap.h"
+#include "Qit/LinkQueue.h"
+#include "Qit/QitType.h"
+#include "Qit/RbTreeMap.h"
+#include "Qit/Value.h"
+#include "Records/Bridging.h"
+#include "Records/FlowL2McastStatus.h"
+#include "Records/KeldaL2Mcast.h"
+#include "agent/KeldaL2L2StagingStatus.h"
+#include "agent/KeldaL2L2mcStagingConfig.h"
+#include "mcast/KeldaL2McastChipProgrammer.h"
+#include "mcast/KeldaL2McastIds.h"
+#include "mcast/KeldaL2McastPendingGroup.h"
+#include "mcast/KeldaL2McastReadPendingGroup.h"
+#include "mcast/KeldaL2McastSchanCountersIf.h"
+#include "mcast/KeldaL2McastTypes.h"
+
+namespace KeldaL2 {
+
+class MulticastSchanSm;
+
+// The outstanding hardware read-back debug request: its socket (0: none) and whether only the modules that
+// differ are printed.
+class McastGroupHwCliRequest : public Qit::Value {
+ public:
+#define KELDAL2_MCAST_GROUP_HW_CLI_REQUEST_ATTRS(A) \
+  A(SCALAR, socket, Socket, ::Qit::U32, 0)          \
+  A(SCALAR, showDiff, ShowDiff, bool, false)
+  QIT_VALUE(McastGroupHwCliRequest, Qit::Value, "KeldaL2::McastGroupHwCliRequest",
+            KELDAL2_MCAST_GROUP_HW_CLI_REQUEST_ATTRS)
+#undef KELDAL2_MCAST_GROUP_HW_CLI_REQUEST_ATTRS
+  bool empty() const { return *this == McastGroupHwCliRequest(); }
+};
+
+// The outstanding shadow-clear debug request: its socket (0: none).
+class McastGroupShadowCliRequest : public Qit::Value {
+ public:
+#define KELDAL2_MCAST_GROUP_SHADOW_CLI_REQUEST_ATTRS(A) A(SCALAR, socket, Socket, ::Qit::U32, 0)
+  QIT_VALUE(McastGroupShadowCliRequest, Qit::Value, "KeldaL2::McastGroupShadowCliRequest",
+            KELDAL2_MCAST_GROUP_SHADOW_CLI_REQUEST_ATTRS)
+#undef KELDAL2_MCAST_GROUP_SHADOW_CLI_REQUEST_ATTRS
+  bool empty() const { return *this == McastGroupShadowCliRequest(); }
+};
+
+class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanIf {
+ public:
+  using RecycledMcastIdQMetadata = Qit::LinkQueueMetadata;
+  using HwGroup = Ozo::HardwareL2MulticastBitmap;
+
+#define KELDAL2_MCAST_HELPER_ATTRS(A)                                                                        \
+  A(VSCALAR, l2mcStagingConfig, L2mcStagingConfig, ::Qit::Ptr<::KeldaL2::L2mcStagingConfig>)                 \
+  A(VSCALAR, l2StagingStatus, L2StagingStatus, ::Qit::Ptr<::KeldaL2::L2StagingStatus const>)                 \
+  A(VSCALAR, flowL2McastConfig, FlowL2McastConfig, ::Qit::Ptr<::KeldaL2::FlowL2McastConfig>)                 \
+  A(VSCALAR, flowL2McastStatus, FlowL2McastStatus, ::Qit::Ptr<::KeldaL2::FlowL2McastStatus const>)           \
+  A(VSCALAR, l2McTablePartitionSizeL2, L2McTablePartitionSizeL2, ::Qit::U32, 0)                              \
+  A(VSCALAR, l2McTablePartitionSizeL3, L2McTablePartitionSizeL3, ::Qit::U32, 0)                              \
+  A(VCOLL, allocatedMcastId, AllocatedMcastId, ::Qit::RbTreeMap, long long, ::KeldaL2::McastId)              \
+  A(VCOLL, recycledMcastId, RecycledMcastId, ::Qit::HashMap, long long, ::KeldaL2::McastId)                  \
+  A(QUEUE, recycledMcastIdQ, RecycledMcastIdQ, ::KeldaL2::McastId)                                           \
+  A(OPERATION, handleRecycledMcastId, HandleRecycledMcastId, long long)                                      \
+  A(VCOLL, switchModId, SwitchModId, ::Qit::HashMap, ::KeldaCentral::ModId, bool)                            \
+  A(VCOLL, fabricModId, FabricModId, ::Qit::HashMap, ::KeldaCentral::ModId, bool)                            \
+  A(VCOLL, recoveredMcastGroup, RecoveredMcastGroup, ::Qit::HashMap, ::OzoTypes::Bitmap, ::KeldaL2::McastId) \
+  A(VSCALAR, multicastSmIsStarting, MulticastSmIsStarting, bool, false)                                      \
+  A(VCOLL, startingMcastEntry, StartingMcastEntry, ::Qit::HashMap, long long,                                \
+    ::Qit::Ptr<::Ozo::HardwareL2MulticastEntry>)                                                             \
+  A(VCOLL, initialMcastMacAddr, InitialMcastMacAddr, ::Qit::HashMap, ::Bridging::MacVlanPair, bool)          \
+  A(OPERATION, recoverMcastGroupFromHwShadow, RecoverMcastGroupFromHwShadow)                                 \
+  A(OPERATION, maybeClearRecoveredMcastGroups, MaybeClearRecoveredMcastGroups)                               \
+  A(VSCALAR, mcIndexHwShadowSize, McIndexHwShadowSize, ::Qit::U32, 0)                                        \
+  A(OPERATION, numMcIndicesInHwShadow, NumMcIndicesInHwShadow)                                               \
+  A(OPERATION, attachToL2mcIndexHwShadow, AttachToL2mcIndexHwShadow)                                         \
+  A(OPERATION, setL2mcIndexInHwShadow, SetL2mcIndexInHwShadow, ::KeldaL2::McastId)                           \
+  A(OPERATION, clearL2mcIndexInHwShadow, ClearL2mcIndexInHwShadow, ::KeldaL2::McastId)                       \
+  A(OPERATION, l2mcIndexIsInHwShadow, L2mcIndexIsInHwShadow, ::KeldaL2::McastId)                             \
+  A(VSCALAR, pruningSm, PruningSm, ::Qit::Ptr<::KeldaCommon::KeldaPruningSm>)                                \
+  A(VCOLL, mcastChipProgrammer, McastChipProgrammer, ::Qit::RbTreeMap, ::KeldaCentral::ModId,                \
+    ::Qit::Ptr<::KeldaL2::McastChipProgrammer>)                                                              \
+  A(VSCALAR, requestTimeout, RequestTimeout, double, 10.0)                                                   \
+  A(VCOLL, pendingMcastGroup, PendingMcastGroup, ::Qit::HashMap, ::KeldaL2::McastId,                         \
+    ::Qit::Ptr<::KeldaL2::PendingMcastGroup>)                                                                \
+  A(VCOLL, readPendingMcastGroup, ReadPendingMcastGroup, ::Qit::HashMap, ::KeldaL2::McastId,                 \
+    ::Qit::Ptr<::KeldaL2::ReadPendingMcastGroup>)                                                            \
+  A(VCOLL, hwMcastGrpEntry, HwMcastGrpEntry, ::Qit::HashMap, ::KeldaL2::McastId,                             \
+    ::Qit::Ptr<::Ozo::HardwareL2MulticastBitmap const>)                                                      \
+  A(VSCALAR, mcastGroupHwCliRequest, McastGroupHwCliRequest, ::KeldaL2::McastGroupHwCliRequest)              \
+  A(VCOUNTER, mcastGroupHwCliReqId, McastGroupHwCliReqId, ::Qit::U32, 0)                                     \
+  A(VSCALAR, mcastGroupShadowCliRequest, McastGroupShadowCliRequest, ::KeldaL2::McastGroupShadowCliRequest)  \
+  A(VCOLL, mcastMacAddrPendingQueue, McastMacAddrPendingQueue, ::Qit::HashMap, ::KeldaL2::McastId,           \
+    ::Qit::Ptr<::KeldaL2::McastMacAddrPendingQueue>)                                                         \
+  A(VCOLL, pendingMcastMacAddr, PendingMcastMacAddr, ::Qit::HashMap, ::Bridging::MacVlanPair,                \
+    ::Qit::Ptr<::KeldaL2::McastMacAddr const>)                                                               \
+  A(OPERATION, programMcastMacAddrInHardware, ProgramMcastMacAddrInHardware, ::KeldaL2::McastId)             \
+  A(OPERATION, deletePendingMcastMacAddr, DeletePendingMcastMacAddr, ::Bridging::MacVlanPair)                \
+  A(VSCALAR, mcastMacAddrStatus, McastMacAddrStatus, ::Qit::Ptr<::KeldaL2::McastMacAddrStatus>)              \
+  A(OPERATION, destroyGroupInHardware, DestroyGroupInHardware, ::KeldaL2::McastId)                           \
+  A(OPERATION, reconcileMcastEntries, ReconcileMcastEntries)                                                 \
+  A(VCOLL, u32BitsetToPosition, U32BitsetToPosition, ::Qit::HashMap, ::Qit::U32, ::Qit::U32)                 \
+  A(OPERATION, showMcastGroupTable, ShowMcastGroupTable, ::Qit::U32)                                         \
+  A(OPERATION, showMcastGroupEntry, ShowMcastGroupEntry, ::Qit::U32, ::KeldaL2::McastId)                     \
+  A(VSCALAR, mlagIntfBitmap, MlagIntfBitmap, ::OzoTypes::Bitmap)                                             \
+  A(VSCALAR, mrouterIntfBitmap, MrouterIntfBitmap, ::OzoTypes::Bitmap)                                       \
+  A(VSCALAR, vfiModMcIdToPortBitmapDir, VfiModMcIdToPortBitmapDir,                                           \
+    ::Qit::Ptr<::KeldaL2::ModMcIdToPortBitmapDir const>)                                                     \
+  A(VCOUNTER, totalNumSchanWriteCmds, TotalNumSchanWriteCmds, ::Qit::U32, 0)                                 \
+  A(VCOUNTER, totalNumSchanWriteCmdsOnReservedEntries, TotalNumSchanWriteCmdsOnReservedEntries, ::Qit::U32,  \
+    0)                                                                                                       \
+  A(VCOUNTER, totalNumSchanReadCmds, TotalNumSchanReadCmds, ::Qit::U32, 0)                                   \
+  A(VCOUNTER, totalNumSchanClearCmds, TotalNumSchanClearCmds, ::Qit::U32, 0)                                 \
+  A(VCOUNTER, totalNumSchanBulkReadCmds, TotalNumSchanBulkReadCmds, ::Qit::U32, 0)                           \
+  A(OPERATION, showHardwareMcastGroupTable, ShowHardwareMcastGroupTable, ::Qit::U32, bool, bool, ::Qit::U32) \
+  A(OPERATION, clearShadowMcastGroupTable, ClearShadowMcastGroupTable, ::Qit::U32)                           \
+  A(OPERATION, showL2Status, ShowL2Status, ::Qit::U32, bool)
+  QIT_DECLARE(KeldaL2McastHelper, Ozo::MulticastHelper, "KeldaL2::KeldaL2McastHelper",
+              KELDAL2_MCAST_HELPER_ATTRS)
+#undef KELDAL2_MCAST_HELPER_ATTRS
+  QIT_PLAIN_TYPE_RECORD()
+
+  // Builds the base with the same arguments, the attributes at their defaults, then the one-hot table
+  // (`handleU32BitsetToPositionInit`). Registers, mounts and attaches nothing.
+  KeldaL2McastHelper(Qit::Name const& name, Qit::Ptr<OzoTypes::IntfToBitmapPosition> const& mapper,
+                     Qit::Ptr<Ozo::MulticastPlatformHelper> const& platformHelper,
+                     Qit::Ptr<Ozo::MulticastDataFactory> const& dataFactory);
+  ~KeldaL2McastHelper() override;
+
+  void handleU32BitsetToPositionInit();
+
+  // ---- the id pool ----
+  // The id for a new hardware group of `bitmap`: the id recovered for exactly this bitmap after a warm
+  // restart, else the next id from the top of the id space (limit - allocated - 1 while limit exceeds
+  // allocated + 4; limit 20 with "KELDAL2_SMALLMCASTTABLES_ENABLE" set), else the id freed longest ago;
+  // -1 when none is left ("L2Mcast table is full").
+  long long takeMcastId(OzoTypes::Bitmap const& bitmap);
+  // Frees the group that holds `mcastId`: the id joins the reuse queue and set (its index bit cleared), the
+  // pending and programmed records go. Writes nothing to any chip. An id freed twice stops the agent.
+  void destroyGroupInHardware(McastId const& mcastId);
+  void handleRecycledMcastId(long long const& key);
+  // Returns an id to the pool: queued unless already free, then made a member of the set (which clears its
+  // index bit).
+  void recycleMcastId(McastId const& mcastId);
+
+  // ---- the L2MC index DMA shadow ----
+  static Qit::U32 l2mcIndexHwShadowSize(Qit::U32 maxGroups) { return ((maxGroups + 31) / 32) * 4 + 4; }
+  void attachToL2mcIndexHwShadow();
+  void setL2mcIndexInHwShadow(McastId const& mcastId);
+  void clearL2mcIndexInHwShadow(McastId const& mcastId);
+  bool l2mcIndexIsInHwShadow(McastId const& mcastId) const;
+  Qit::U8* mcIndexHwShadowPtr() const { return mcIndexHwShadowPtr_; }
+  Qit::U8* numMcIndicesInHwShadowPtr() const { return numMcIndicesInHwShadowPtr_; }
+  virtual void mcIndexHwShadowPtrIs(Qit::U8* p) { mcIndexHwShadowPtr_ = p; }
+  virtual void numMcIndicesInHwShadowPtrIs(Qit::U8* p) { numMcIndicesInHwShadowPtr_ = p; }
+  // The count word of the DMA index shadow, read and written through its pointer; notifies nobody.
+  Qit::U32 numMcIndicesInHwShadow() const;
+  virtual void numMcIndicesInHwShadowIs(Qit::U32 count);
+
+  // ---- group records ----
+  // The group's pending record, made empty (and announced) when the group is not pending.
+  Qit::Ptr<PendingMcastGroup> pendingMcastGroupIs(McastId const& mcastId) {
+    return newPendingMcastGroup(mcastId);
+  }
+  Qit::Ptr<ReadPendingMcastGroup> readPendingMcastGroupIs(McastId const& mcastId) {
+    return newReadPendingMcastGroup(mcastId);
+  }
+
+  // ---- multicast MAC entries ----
+  // Queues the entry's MAC and VLAN for its group and publishes the group's queue when the group is not
+  // pending. An entry whose group got no id (-1, table full) is refused with the trace "L2Mcast table is
+  // full" and changes nothing. Always false.
+  bool updateMacTableEntry(Qit::Ptr<Ozo::HardwareL2MulticastEntry> const& entry);
+  // Withdraws the entry's MAC and VLAN: from the waiting queues and from the table. Always true.
+  bool deleteMacTableEntry(Qit::Ptr<Ozo::HardwareL2MulticastEntry> const& entry);
+  void programMcastMacAddrInHardware(McastId const& mcastId);
+  void deletePendingMcastMacAddr(Bridging::MacVlanPair const& key);
+  // Files a waiting entry under its key; a null entry is the framework's range error.
+  void pendingMcastMacAddrIs(Qit::Ptr<McastMacAddr const> const& addr);
+  // Files a start-up entry under its virtual group; a null entry is the framework's range error.
+  void startingMcastEntryIs(Qit::Ptr<Ozo::HardwareL2MulticastEntry> const& entry);
+
+  // ---- warm restart ----
+  void reconcileMcastEntries();
+  void maybeClearRecoveredMcastGroups();
+
+  // ---- port bitmaps ----
+  void addOrRemoveMlagIntfPort(Nexo::IntfId const& intf, bool add) override;
+
+  // ---- reports ----
+  // The multicast block of "l2 status": group counts and command counters, per module with `detail`.
+  void showL2Status(Qit::U32 socket, bool detail) const;
+  // "MCAST_ALL": one line per group with its member interfaces, then the count; closes the socket.
+  void showMcastGroupTable(Qit::U32 socket) const;
+  // "MCAST_COUNT": the number of groups; closes the socket. A null set is built afresh under VFI forwarding.
+  void showMcastGroupTableCount(Qit::U32 socket, Qit::Ptr<McastIds const> const& vfiMcastIds) const;
+  void showMcastGroupEntry(Qit::U32 socket, McastId const& mcastId) const;
+
+  // ---- writing groups to the chip modules ----
+  // One module's share of `group`: the pruning machine's unit bitmap for the module.
+  Qit::Ptr<SingleChipBitmap const> createSingleChipBitmapForModule(
+      KeldaCentral::ModId modId, Qit::Ptr<HwGroup const> const& group) const;
+  // Writes `group` to every module whose shadow differs; the group stays pending until every module
+  // acknowledged (a module being resynchronised or bulk-read gets a deferred write instead).
+  void writeGroupToHardware(Qit::Ptr<HwGroup const> const& group);
+
+  // The four request builders: one operation to the module's engine each. The caller has drawn the
+  // transaction id from that engine and recorded what matches the completion.
+  virtual void addPendingOperation(KeldaCentral::ModId modId, Qit::U64 const& transactionId,
+                                   McastId const& mcastId, Qit::Ptr<SingleChipBitmap const> const& bmp);
+  virtual void addReadPendingOperation(KeldaCentral::ModId modId, Qit::U64 const& transactionId,
+                                       McastId const& mcastId, Qit::Ptr<RawUnitBitmap> const& rawBmp);
+  virtual void addBulkReadPendingOperation(KeldaCentral::ModId modId, Qit::U64 const& transactionId,
+                                           McastId const& mcastId, Qit::U32 bulkSize);
+  virtual void addClearPendingOperation(KeldaCentral::ModId modId, Qit::U64 const& transactionId,
+                                        long long const& index);
+
+  // ---- modules ----
+  // Makes (inserted) or drops the module's programmer; nothing under VFI forwarding, and no programmer for a
+  // chip model without an L2MC table.
+  void handleModule(KeldaCentral::ModuleInfo const& modInfo, SchanAccel::Coprocessor const& cop,
+                    bool inserted);
+  // The module's programmer, made and announced when there is none; the same module with other values is
+  // the name-in-use error.
+  Qit::Ptr<McastChipProgrammer> mcastChipProgrammerIs(KeldaCentral::ModuleInfo const& modInfo,
+                                                      SchanAccel::Coprocessor const& cop);
+  // Withdraws the module's writes (outstanding or deferred) from every pending group.
+  void doModuleCleanup(KeldaCentral::ModId modId);
+
+  // ---- resynchronising a module ----
+  void syncAllGroupsToModule(KeldaCentral::ModId modId);
+  void syncProgrammedGroupToModule(KeldaCentral::ModId modId, McastId const& mcastId);
+  void syncPendingGroupsToModule(KeldaCentral::ModId modId);
+
+  // Work for a module whose bulk read is in progress, run when its resync starts (after the read).
+  void whenBulkReadDone(KeldaCentral::ModId modId, std::function<void()> work);
+
+  // A write of `mcastId` to `modId` (a group write or a resync write) that completed `failed`: written again
+  // with a new transaction id up to `maxWriteRetries` times (true); then the module's operation or resync
+  // record is removed, its shadow entry left invalid and the give-up logged (false), so that the group does
+  // not stay pending for ever. `writeSucceeded` forgets the count.
+  static constexpr int maxWriteRetries = 3;
+  bool handleFailedWrite(KeldaCentral::ModId modId, McastId const& mcastId,
+                         Qit::Ptr<SingleChipBitmap const> const& bmp);
+  void writeSucceeded(KeldaCentral::ModId modId, McastId const& mcastId);
+
+  // ---- warm restart ----
+  // Rebuilds the groups whose index bit is set from the modules' shadows (ids below the flood group down to
+  // Max - count), keeping those every module agrees on in `recoveredMcastGroup` and freeing the others.
+  void recoverMcastGroupFromHwShadow();
+
+  // ---- parity ----
+  void handleParityEvent(Ozo::ParityEvent::Key const& key) override;
+  void correctL2mcParityError(Qit::U32 tableId, KeldaCentral::ModId modId, long long const& index,
+                              bool shouldLog);
+
+  // ---- hardware group table debug commands ----
+  void showHardwareMcastGroupTable(Qit::U32 socket, bool showDiff, bool all, Qit::U32 mcIdx);
+  void showHardwareMcastGroupEntry(McastId const& mcastId);
+  void mcastGroupHwCliRequestCleanup();
+  void clearShadowMcastGroupTable(Qit::U32 socket);
+  void mcastGroupShadowCliRequestCleanup();
+  // Reads of the outstanding read-back not answered yet (waiting ones included).
+  std::size_t readsOutstanding() const;
+
+  // The module's engine (its programmer and engine must exist).
+  Qit::Ptr<MulticastSchanSm> engineOf(KeldaCentral::ModId modId) const;
+
+  // The hardware group that the write path and the dumps use for `mcastId`: the programmed one, else the
+  // one a pending record waits for; null when neither.
+  Qit::Ptr<HwGroup const> groupOf(McastId const& mcastId) const;
+
+ private:
+  friend void readHardwareMcastGroupEntry(Qit::Ptr<KeldaL2McastHelper> const& helper, McastId const& mcastId);
+  Qit::Ptr<SingleChipBitmap const> moduleBitmap(Qit::Ptr<McastChipProgrammer> const& p,
+                                                McastId const& mcastId,
+                                                Qit::Ptr<HwGroup const> const& group) const;
+  bool moduleDefersWrites(Qit::Ptr<McastChipProgrammer> const& p) const;
+  void runBulkReadWaiters(KeldaCentral::ModId modId);
+  std::string moduleStatusLines() const;
+
+  std::map<std::uint16_t, std::vector<std::function<void()>>> bulkReadWaiters_;
+  std::map<std::pair<std::uint16_t, long long>, int> writeFailures_;
+  std::size_t readsWaiting_ = 0;
+  Qit::U8* mcIndexHwShadowPtr_ = nullptr;
+  Qit::U8* numMcIndicesInHwShadowPtr_ = nullptr;
+};
+
+Qit::Ptr<KeldaL2McastHelper> keldaL2McastHelperFactory(
+    Qit::Name const& name, Qit::Ptr<OzoTypes::IntfToBitmapPosition> const& mapper,
+    Qit::Ptr<Ozo::MulticastPlatformHelper> const& platformHelper,
+    Qit::Ptr<Ozo::MulticastDataFactory> const& dataFactory);
+
+// Issues the reads of one group on every module for the outstanding read-back request.
+void readHardwareMcastGroupEntry(Qit::Ptr<KeldaL2McastHelper> const& helper, McastId const& mcastId);
+
+// The set of multicast ids of the layer-3 side's VFI table of `helper` ("mcastIdsFromKeldaL3"); an id out of
+// range is skipped with a trace, a corrupt table ends the walk (reported to the table).
+Qit::Ptr<McastIds> getVfiMcastIds(Qit::Ptr<KeldaL2McastHelper const> const& helper);
+
+}  // namespace KeldaL2

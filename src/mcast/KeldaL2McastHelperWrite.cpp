@@ -1,0 +1,340 @@
+// The group manager's write road: groups to every chip module, the per-module requests, module attach and
+// detach, resynchronising a module, and giving up on a write that keeps failing.
+#include <sstream>
+
+#include "KeldaCentral/KeldaAttributes.h"
+#include "Qit/Assert.h"
+#include "Qit/Exception.h"
+#include "Qit/LogHandle.h"
+#include "Qit/Strep.h"
+#include "agent/KeldaL2Helper.h"
+#include "chip/KeldaL2MemRegParams.h"
+#include "mcast/KeldaL2McastHelper.h"
+#include "mcast/KeldaL2McastHelperTrace.h"
+#include "mcast/KeldaL2McastSchanSm.h"
+
+namespace KeldaL2 {
+
+namespace {
+
+std::string words(Kest::PerUnitBitmap const& b) {
+  std::ostringstream os;
+  os << std::hex;
+  for (int w = Kest::PerUnitBitmap::words - 1; w >= 0; --w) os << (w == 4 ? "" : "-") << b.word(w);
+  return os.str();
+}
+
+std::string words(Qit::Ptr<SingleChipBitmap const> const& b) {
+  return b ? words(b->bmp()) : std::string("none");
+}
+
+std::optional<long long> floodGroupId() {
+  auto const index = Ozo::MulticastOverflow::instance().floodGroupIndex();
+  if (!index) return std::nullopt;
+  return static_cast<long long>(*index);
+}
+
+template <class T>
+std::string textOf(T const& v) {
+  std::ostringstream os;
+  os << v;
+  return os.str();
+}
+
+SchanMcastGroupPendingOperation deferredOperation(KeldaCentral::ModId modId) {
+  return SchanMcastGroupPendingOperation(modId, SchanMcastGroupPendingOperation::notSent, nullptr);
+}
+
+Qit::LogHandle& writeGaveUpLog() {
+  static Qit::LogHandle handle(
+      "KELDAL2_MCAST_WRITE_FAILED", 3,
+      "Writing multicast group %lld to chip module %d failed %d times; the group is left unwritten on that module",
+      "A chip module kept refusing the write of a multicast group entry. Traffic of that group may not reach "
+      "the module's ports until the group is written again or the module is reinserted.",
+      Qit::NoActionRequired, 0.0, 1.0, 0);
+  return handle;
+}
+
+}  // namespace
+
+// ---- writing a group ----
+
+Qit::Ptr<SingleChipBitmap const> KeldaL2McastHelper::createSingleChipBitmapForModule(
+    KeldaCentral::ModId modId, Qit::Ptr<HwGroup const> const& group) const {
+  MTRACE(8, "createSingleChipBitmapForModule"
+                << " modId " << modId << " mcastId " << group->groupIndex() << " bmp "
+                << group->hardwareShadow());
+  QIT_ASSERT_TEXT(pruningSm(), "pruningSm");
+  Kest::PerUnitBitmap const pruned =
+      pruningSm()->getPrunedBitmap(group->hardwareShadow(), modId, false, intfToBitmapPositionMapper());
+  MTRACE(5, "createSingleChipBitmapForModule"
+                << " modId " << modId << " bmp " << words(pruned));
+  return singleChipBitmapFactory(pruned);
+}
+
+Qit::Ptr<SingleChipBitmap const> KeldaL2McastHelper::moduleBitmap(
+    Qit::Ptr<McastChipProgrammer> const& p, McastId const& mcastId,
+    Qit::Ptr<HwGroup const> const& group) const {
+  std::optional<long long> const flood = floodGroupId();
+  if (flood && *flood == mcastId.value()) return p->floodBmp();
+  return createSingleChipBitmapForModule(p->modId(), group);
+}
+
+bool KeldaL2McastHelper::moduleDefersWrites(Qit::Ptr<McastChipProgrammer> const& p) const {
+  return p->unsyncedGroupSize() != 0 || p->bulkReadInProgress();
+}
+
+void KeldaL2McastHelper::writeGroupToHardware(Qit::Ptr<HwGroup const> const& group) {
+  McastId const id(group->groupIndex());
+  MTRACE(8, "writeGroupToHardware"
+                << " mcastId " << id << " bmp " << group->hardwareShadow());
+  Qit::Ptr<PendingMcastGroup> const pending = pendingMcastGroupIs(id);
+  pending->hwBitmapIs(group);
+  for (auto it = mcastChipProgrammerIteratorConst(); it; ++it) {
+    Qit::Ptr<McastChipProgrammer> const p = it.value();
+    KeldaCentral::ModId const m = it.key();
+    // A module being resynchronised, or whose table is being read back into its shadow, gets the group
+    // later: its shadow is not to be trusted or touched until then.
+    if (moduleDefersWrites(p)) {
+      pending->pendingOperationIs(deferredOperation(m));
+      continue;
+    }
+    Qit::U64 const tid = p->mcastSchanSm()->createTransactionId();
+    Qit::Ptr<SingleChipBitmap const> const bmp = moduleBitmap(p, id, group);
+    if (p->writeL2mcEntryToHwShadow(id, bmp, false) == L2McEntryStatus::hwProgrammingNotNeeded) {
+      MTRACE(1, "writeGroupToHardware"
+                    << " L2MC entry already correctly programmed for mcastId " << id << " modId " << m);
+      pending->pendingOperationDel(m);
+      continue;
+    }
+    pending->pendingOperationIs(SchanMcastGroupPendingOperation(m, tid, bmp));
+    addPendingOperation(m, tid, id, bmp);
+  }
+  if (!pendingMcastGroup(id)) return;  // completed meanwhile, through the reactors
+  if (pending->pendingOperationSize() == 0)
+    pendingMcastGroupDel(id);
+  else
+    hwMcastGrpEntryDel(id);
+}
+
+// ---- requests to one module ----
+
+Qit::Ptr<MulticastSchanSm> KeldaL2McastHelper::engineOf(KeldaCentral::ModId modId) const {
+  Qit::Ptr<McastChipProgrammer> const p = mcastChipProgrammer(modId);
+  QIT_ASSERT_TEXT(p, "mcastChipProgrammer");
+  QIT_ASSERT_TEXT(p->mcastSchanSm(), "mcastSchanSm");
+  return p->mcastSchanSm();
+}
+
+void KeldaL2McastHelper::addPendingOperation(KeldaCentral::ModId modId, Qit::U64 const& transactionId,
+                                             McastId const& mcastId,
+                                             Qit::Ptr<SingleChipBitmap const> const& bmp) {
+  Qit::Ptr<SchanMulticastOperation> const op =
+      schanMulticastOperationFactory(transactionId, bmp, mcastId.value());
+  MTRACE(1, "addPendingOperation"
+                << " to add an mcast group with mcastId " << mcastId << " to modId " << modId
+                << ": transactionId " << transactionId << " ubmp " << words(bmp));
+  engineOf(modId)->addPendingOperation(op);
+}
+
+void KeldaL2McastHelper::addReadPendingOperation(KeldaCentral::ModId modId, Qit::U64 const& transactionId,
+                                                 McastId const& mcastId,
+                                                 Qit::Ptr<RawUnitBitmap> const& rawBmp) {
+  Qit::Ptr<SchanMulticastOperation> const op =
+      schanMulticastOperationFactory(transactionId, nullptr, mcastId.value());
+  op->rawBmpIs(rawBmp);
+  op->opTypeIs(SchanNonUnicastOperationType::schanRead);
+  op->reqIdIs(mcastGroupHwCliReqId());
+  MTRACE(1, "addReadPendingOperation"
+                << " to read an mcast group with mcastId " << mcastId << " from modId " << modId
+                << ": transactionId " << transactionId);
+  engineOf(modId)->addPendingOperation(op);
+}
+
+void KeldaL2McastHelper::addBulkReadPendingOperation(KeldaCentral::ModId modId, Qit::U64 const& transactionId,
+                                                     McastId const& mcastId, Qit::U32 bulkSize) {
+  Qit::Ptr<SchanMulticastOperation> const op =
+      schanMulticastOperationFactory(transactionId, nullptr, mcastId.value());
+  op->opTypeIs(SchanNonUnicastOperationType::schanBulkRead);
+  op->bulkSizeIs(bulkSize);
+  Qit::Ptr<McastChipProgrammer> const p = mcastChipProgrammer(modId);
+  QIT_ASSERT_TEXT(p, "mcastChipProgrammer");
+  p->resetL2mcHwShadow();
+  p->bulkReadInProgressIs(true);
+  p->bulkReadTransactionIdIs(transactionId);
+  op->entryWordSizeIs(p->l2mcEntryWords());
+  op->dmaBaseAddrIs(p->dmaBaseAddr());
+  MTRACE(1, "addBulkReadPendingOperation"
+                << " to bulk read mcast groups starting from mcastId " << mcastId << " with bulk size "
+                << bulkSize << " from modId " << modId << ": transactionId " << transactionId);
+  engineOf(modId)->addPendingOperation(op);
+}
+
+void KeldaL2McastHelper::addClearPendingOperation(KeldaCentral::ModId modId, Qit::U64 const& transactionId,
+                                                  long long const& index) {
+  Qit::Ptr<SchanMulticastOperation> const op = schanMulticastOperationFactory(transactionId, nullptr, index);
+  op->opTypeIs(SchanNonUnicastOperationType::schanClear);
+  MTRACE(1, "to clear an mcast group with mcastId " << index << " from modId " << modId
+                                                    << " with transactionId " << transactionId);
+  engineOf(modId)->addPendingOperation(op);
+}
+
+// ---- modules ----
+
+void KeldaL2McastHelper::handleModule(KeldaCentral::ModuleInfo const& modInfo,
+                                      SchanAccel::Coprocessor const& cop, bool inserted) {
+  MTRACE(8, "handleModule"
+                << " modId " << modInfo.modId() << ", inserted " << (inserted ? 1 : 0));
+  if (KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding()) return;
+  if (inserted && !L2MemRegInfo::memRegParam(modInfo.chipInfo.chipModel, l2Mc)) {
+    MTRACE(1, "handleModule"
+                  << " modId " << modInfo.modId() << " has no L2MC table: no multicast programmer");
+    return;
+  }
+  if (inserted)
+    mcastChipProgrammerIs(modInfo, cop);
+  else
+    mcastChipProgrammerDel(modInfo.modId());
+}
+
+Qit::Ptr<McastChipProgrammer> KeldaL2McastHelper::mcastChipProgrammerIs(
+    KeldaCentral::ModuleInfo const& modInfo, SchanAccel::Coprocessor const& cop) {
+  KeldaCentral::ModId const m = modInfo.modId();
+  if (Qit::Ptr<McastChipProgrammer> const existing = mcastChipProgrammer(m)) {
+    if (!(existing->modInfo() == modInfo))
+      Qit::throwNameInUseException(Qit::reinstantiateError(Qit::quoted(name()), "_modInfo", textOf(modInfo),
+                                                           textOf(existing->modInfo())));
+    if (!(existing->cop() == cop))
+      Qit::throwNameInUseException(
+          Qit::reinstantiateError(Qit::quoted(name()), "_cop", textOf(cop), textOf(existing->cop())));
+    return existing;
+  }
+  Qit::Ptr<McastChipProgrammer> const p = mcastChipProgrammerFactory(modInfo, cop);
+  mcastChipProgrammerIs(m, p);
+  return p;
+}
+
+void KeldaL2McastHelper::doModuleCleanup(KeldaCentral::ModId modId) {
+  MTRACE(8, "doModuleCleanup"
+                << " modId " << modId.value());
+  bulkReadWaiters_.erase(modId.value());
+  for (auto it = pendingMcastGroupIteratorConst(); it; ++it) {
+    Qit::Ptr<PendingMcastGroup> const pending = it.value();
+    pending->pendingOperationDel(modId);
+  }
+}
+
+// ---- resynchronising a module ----
+
+void KeldaL2McastHelper::syncAllGroupsToModule(KeldaCentral::ModId modId) {
+  MTRACE(8, "syncAllGroupsToModule"
+                << " modId " << modId);
+  Qit::Ptr<McastChipProgrammer> const p = mcastChipProgrammer(modId);
+  QIT_ASSERT_TEXT(p, "mcastChipProgrammer");
+  for (auto it = pendingMcastGroupIteratorConst(); it; ++it)
+    it.value()->pendingOperationIs(deferredOperation(modId));
+  for (auto it = hwMcastGrpEntryIteratorConst(); it; ++it) syncProgrammedGroupToModule(modId, it.key());
+  runBulkReadWaiters(modId);
+  if (p->unsyncedGroupSize() == 0) {
+    MTRACE(1, "Syncing process done for all existing l2mcast groups for modId " << modId);
+    syncPendingGroupsToModule(modId);
+  }
+}
+
+void KeldaL2McastHelper::syncProgrammedGroupToModule(KeldaCentral::ModId modId, McastId const& mcastId) {
+  MTRACE(8, "syncProgrammedGroupToModule"
+                << " modId " << modId << " mcastId " << mcastId);
+  Qit::Ptr<HwGroup const> const group = hwMcastGrpEntry(mcastId);
+  QIT_ASSERT_TEXT(group, "hwBitmap");
+  Qit::Ptr<McastChipProgrammer> const p = mcastChipProgrammer(modId);
+  QIT_ASSERT_TEXT(p, "mcastChipProgrammer");
+  Qit::U64 const tid = p->mcastSchanSm()->createTransactionId();
+  Qit::Ptr<SingleChipBitmap const> const bmp = moduleBitmap(p, mcastId, group);
+  if (p->writeL2mcEntryToHwShadow(mcastId, bmp, false) == L2McEntryStatus::hwProgrammingNotNeeded) {
+    MTRACE(1, "syncProgrammedGroupToModule"
+                  << " L2MC entry already correctly programmed for mcastId " << mcastId
+                  << " modId: " << modId);
+    p->unsyncedGroupDel(mcastId);
+    return;
+  }
+  MTRACE(1, "adding to unsyncedGroup list for modId " << modId << " mcastId " << mcastId << " transactionId "
+                                                      << tid << " ubmp " << words(bmp));
+  p->unsyncedGroupIs(UnsyncedGroup(mcastId, tid, bmp));
+  addPendingOperation(modId, tid, mcastId, bmp);
+}
+
+void KeldaL2McastHelper::syncPendingGroupsToModule(KeldaCentral::ModId modId) {
+  MTRACE(8, "syncPendingGroupsToModule"
+                << " modId " << modId);
+  for (auto it = pendingMcastGroupIteratorConst(); it; ++it) {
+    Qit::Ptr<PendingMcastGroup> const pending = it.value();
+    McastId const id = it.key();
+    Qit::Ptr<McastChipProgrammer> const p = mcastChipProgrammer(modId);
+    QIT_ASSERT_TEXT(p, "mcastChipProgrammer");
+    Qit::U64 const tid = p->mcastSchanSm()->createTransactionId();
+    Qit::Ptr<SingleChipBitmap const> const bmp = moduleBitmap(p, id, pending->hwBitmap());
+    if (p->writeL2mcEntryToHwShadow(id, bmp, false) != L2McEntryStatus::hwProgrammingNotNeeded) {
+      pending->pendingOperationIs(SchanMcastGroupPendingOperation(modId, tid, bmp));
+      addPendingOperation(modId, tid, id, bmp);
+      continue;
+    }
+    MTRACE(1, "syncPendingGroupsToModule"
+                  << " L2MC entry already correctly programmed for mcastId " << id << " modId " << modId);
+    pending->pendingOperationDel(modId);
+  }
+}
+
+// ---- work waiting for a module's bulk read ----
+
+void KeldaL2McastHelper::whenBulkReadDone(KeldaCentral::ModId modId, std::function<void()> work) {
+  bulkReadWaiters_[modId.value()].push_back(std::move(work));
+}
+
+void KeldaL2McastHelper::runBulkReadWaiters(KeldaCentral::ModId modId) {
+  auto const it = bulkReadWaiters_.find(modId.value());
+  if (it == bulkReadWaiters_.end()) return;
+  std::vector<std::function<void()>> work = std::move(it->second);
+  bulkReadWaiters_.erase(it);
+  for (auto& w : work) w();
+}
+
+// ---- a write that keeps failing ----
+
+bool KeldaL2McastHelper::handleFailedWrite(KeldaCentral::ModId modId, McastId const& mcastId,
+                                           Qit::Ptr<SingleChipBitmap const> const& bmp) {
+  Qit::Ptr<McastChipProgrammer> const p = mcastChipProgrammer(modId);
+  if (!p) return false;
+  auto const key = std::make_pair(modId.value(), mcastId.value());
+  int const failures = ++writeFailures_[key];
+  bool const resync = p->unsyncedGroupIteratorConst().isMemberOf(mcastId);
+  Qit::Ptr<PendingMcastGroup> const pending = pendingMcastGroup(mcastId);
+  if (failures <= maxWriteRetries) {
+    Qit::U64 const tid = p->mcastSchanSm()->createTransactionId();
+    MTRACE(1, "handleFailedWrite"
+                  << " mcastId " << mcastId << " modId " << modId << " retry " << failures);
+    if (resync)
+      p->unsyncedGroupIs(UnsyncedGroup(mcastId, tid, bmp));
+    else if (pending)
+      pending->pendingOperationIs(SchanMcastGroupPendingOperation(modId, tid, bmp));
+    else
+      return false;
+    addPendingOperation(modId, tid, mcastId, bmp);
+    return true;
+  }
+  writeFailures_.erase(key);
+  p->invalidateL2mcEntryInHwShadow(mcastId);
+  MTRACE(1, "handleFailedWrite"
+                << " mcastId " << mcastId << " modId " << modId << " given up");
+  Qit::log(writeGaveUpLog(), mcastId.value(), static_cast<int>(modId.value()), failures);
+  if (resync)
+    p->unsyncedGroupDel(mcastId);
+  else if (pending)
+    pending->pendingOperationDel(modId);
+  return false;
+}
+
+void KeldaL2McastHelper::writeSucceeded(KeldaCentral::ModId modId, McastId const& mcastId) {
+  writeFailures_.erase(std::make_pair(modId.value(), mcastId.value()));
+}
+
+}  // namespace KeldaL2

@@ -1,0 +1,301 @@
+// The group manager on simulated chips: a group pending until every module acknowledged and then published,
+// a late module written only where its shadow differs, removal of a module releasing its groups, the status
+// lines per module, a warm restart whose surviving shadows give a recreated group its id back without a
+// write, parity repair of one module, the hardware read-back and its difference mode, the shadow clear, and
+// the mends: a write that keeps failing is given up, nothing is sent to a module while its table is
+// bulk-read.
+#include <gtest/gtest.h>
+
+#include "ChipsWorld.h"
+#include "Qit/LogHandle.h"
+#include "support/ExpectAssert.h"
+
+namespace mcastmgr {
+namespace {
+
+class Chips : public ChipsWorld {
+ protected:
+  // A group on modules 0 and 1: ports 1 and 2 of module 0, port 3 of module 1.
+  OzoTypes::Bitmap twoModuleBitmap() const {
+    return ports({{*mapper->unitIdToBmpIndex(KeldaCentral::ModId(0)), 1},
+                  {*mapper->unitIdToBmpIndex(KeldaCentral::ModId(0)), 2},
+                  {*mapper->unitIdToBmpIndex(KeldaCentral::ModId(1)), 3}});
+  }
+  static Kest::PerUnitBitmap unitOf(std::initializer_list<Qit::U32> list) {
+    Kest::PerUnitBitmap b;
+    for (Qit::U32 p : list) b.bitSet(p);
+    return b;
+  }
+  Qit::U32 writes() const { return helper->totalNumSchanWriteCmds(); }
+};
+
+TEST_F(Chips, groupIsPendingUntilBothModulesAcknowledgeThenItsMacAppears) {
+  insert(0);
+  insert(1);
+  auto g = group(twoModuleBitmap());
+  McastId const id(g->groupIndex());
+  helper->writeGroupToHardware(g);
+  ASSERT_TRUE(helper->pendingMcastGroup(id));
+  EXPECT_EQ(helper->pendingMcastGroup(id)->pendingOperationSize(), 2u);
+  helper->updateMacTableEntry(entry(1, macKey(1), g));
+  EXPECT_EQ(table->mcastMacAddrSize(), 0u);
+  EXPECT_FALSE(helper->l2mcIndexIsInHwShadow(id));
+
+  pump();
+  EXPECT_FALSE(helper->pendingMcastGroup(id));
+  EXPECT_EQ(helper->hwMcastGrpEntry(id), g);
+  EXPECT_EQ(table->mcastMacAddr(macKey(1)).mcastId(), id.value());
+  EXPECT_TRUE(helper->l2mcIndexIsInHwShadow(id));
+  EXPECT_EQ(chipEntry(0, id.value()), unitOf({1, 2}));
+  EXPECT_EQ(chipEntry(1, id.value()), unitOf({3}));
+  EXPECT_EQ(writes(), 2u);
+
+  helper->writeGroupToHardware(g);  // nothing differs: stays programmed, nothing sent
+  EXPECT_FALSE(helper->pendingMcastGroup(id));
+  pump();
+  EXPECT_EQ(writes(), 2u);
+}
+
+TEST_F(Chips, lateModuleGetsOnlyTheEntriesThatDiffer) {
+  insert(0);
+  insert(1);
+  auto a = group(twoModuleBitmap());
+  auto b = group(ports({{*mapper->unitIdToBmpIndex(KeldaCentral::ModId(0)), 5}}));
+  helper->writeGroupToHardware(a);
+  helper->writeGroupToHardware(b);
+  pump();
+  Qit::U32 const before = writes();
+  freshShadows = false;
+  // Module 1 leaves and comes back with its shadow intact: nothing to rewrite there.
+  remove(1);
+  insert(1);
+  pump();
+  EXPECT_EQ(writes(), before);
+  // Its entry of group a is damaged in the shadow: only that entry is written again.
+  helper->mcastChipProgrammer(KeldaCentral::ModId(1))
+      ->invalidateL2mcEntryInHwShadow(McastId(a->groupIndex()));
+  remove(1);
+  insert(1);
+  pump();
+  EXPECT_EQ(writes(), before + 1);
+  EXPECT_EQ(helper->mcastChipProgrammer(KeldaCentral::ModId(1))->unsyncedGroupSize(), 0u);
+}
+
+TEST_F(Chips, removingAModuleReleasesGroupsWaitingOnlyForIt) {
+  insert(0);
+  insert(1);
+  auto g = group(twoModuleBitmap());
+  McastId const id(g->groupIndex());
+  modules[1].chip->faults().loseCompletionsIs(1);
+  helper->writeGroupToHardware(g);
+  pump();
+  ASSERT_TRUE(helper->pendingMcastGroup(id));  // module 1's completion was lost
+  remove(1);
+  completeIfDone(id);
+  EXPECT_FALSE(helper->pendingMcastGroup(id));
+  EXPECT_TRUE(helper->hwMcastGrpEntry(id));
+}
+
+TEST_F(Chips, statusDetailHasOneSectionPerModule) {
+  insert(0);
+  insert(3);
+  helper->writeGroupToHardware(group(ports({{*mapper->unitIdToBmpIndex(KeldaCentral::ModId(0)), 1}})));
+  pump();
+  std::string const out = answer([&](Qit::U32 s) { helper->showL2Status(s, true); }, false);
+  std::string const module3 = "\n" + std::string(70, '-') + "\n                   Mcast Module 3\n" +
+                              std::string(70, '-') + "\n" +
+                              "Number of unsynced groups                           0\n"
+                              "Number of write-cmds                                1\n"  // its empty share
+
+                              "Number of write-cmds for reserved groups            0\n"
+                              "Number of read-cmds                                 0\n"
+                              "Number of clear-cmds                                0\n"
+                              "Number of bulk-read-cmds                            0\n";
+  EXPECT_NE(out.find("Mcast Module 0\n"), std::string::npos);
+  EXPECT_LT(out.find("Mcast Module 0\n"), out.find("Mcast Module 3\n"));
+  EXPECT_EQ(out.substr(out.size() - module3.size()), module3);
+  EXPECT_EQ(out.substr(0, 60).find("Number of groups                                     1\n"), 0u);
+}
+
+TEST_F(Chips, warmRestartReclaimsTheGroupIdWithoutWrites) {
+  insert(0);
+  insert(1);
+  auto flood = group(OzoTypes::Bitmap());
+  Ozo::MulticastOverflow::instance().floodBitmapIs(flood);
+  auto g = group(twoModuleBitmap());
+  auto stale = group(ports({{0, 7}}));
+  helper->writeGroupToHardware(g);
+  helper->writeGroupToHardware(stale);
+  pump();
+  long long const id = g->groupIndex();
+  // Module 1's shadow entry of `stale` no longer matches what software would write: not recoverable.
+  helper->mcastChipProgrammer(KeldaCentral::ModId(1))
+      ->invalidateL2mcEntryInHwShadow(McastId(stale->groupIndex()));
+
+  // The agent restarts: a new group manager over the same DMA memory; the modules' shadows survived.
+  for (auto& [m, mod] : modules)
+    helper->mcastChipProgrammer(KeldaCentral::ModId(m))->mcastSchanSm()->cleanup();
+  freshShadows = false;
+  reactor = nullptr;
+  helper = keldaL2McastHelperFactory("keldaL2McastHelper", mapper, new Ozo::MulticastPlatformHelper, nullptr);
+  reactor = new RecordsReactor(helper);
+  helper->attachToL2mcIndexHwShadow();
+  helper->acsdIs(fcsd);
+  helper->mcastMacAddrStatusIs(table);
+  helper->pruningSmIs(new KeldaCommon::KeldaPruningSm);
+  insert(0);
+  insert(1);
+  pump();
+  Qit::U32 const bulkWrites = writes();
+  EXPECT_EQ(bulkWrites, 0u);
+  helper->recoverMcastGroupFromHwShadow();
+  EXPECT_EQ(helper->recoveredMcastGroup(twoModuleBitmap()).value(), id);
+  EXPECT_TRUE(helper->recycledMcastIdIteratorConst().isMemberOf(stale->groupIndex()));
+
+  auto again = group(twoModuleBitmap());
+  EXPECT_EQ(again->groupIndex(), id);
+  helper->writeGroupToHardware(again);
+  pump();
+  EXPECT_EQ(writes(), bulkWrites);
+  EXPECT_TRUE(helper->hwMcastGrpEntry(McastId(id)));
+}
+
+TEST_F(Chips, parityEventRewritesOnlyTheDamagedModule) {
+  insert(0);
+  insert(1);
+  auto g = group(twoModuleBitmap());
+  helper->writeGroupToHardware(g);
+  pump();
+  Qit::U32 const before = writes();
+  modules[1].chip->entryIs("l2Mc", static_cast<std::uint32_t>(g->groupIndex()), {0, 0, 0, 0});
+  Ozo::ParityEvent::Key key;
+  key.modId = 1;
+  key.tableId = 3806;
+  key.entryIndex = static_cast<std::uint32_t>(g->groupIndex());
+  helper->handleParityEvent(key);
+  pump();
+  EXPECT_EQ(writes(), before + 1);
+  EXPECT_EQ(chipEntry(1, g->groupIndex()), unitOf({3}));
+}
+
+struct ParityCase {
+  std::uint32_t index;
+  bool clears;
+};
+
+TEST_F(Chips, parityIndexesBeyondTheGroupsByPartition) {
+  helper->l2McTablePartitionSizeL2Is(1024);
+  helper->l2McTablePartitionSizeL3Is(1024);
+  insert(0);
+  // 2048 is the partition boundary (cleared), 2000 lies beyond the groups on a switch module (ignored), 77 is
+  // an id nobody uses (cleared on that module).
+  for (ParityCase c : {ParityCase{2048, true}, ParityCase{2000, false}, ParityCase{77, true}}) {
+    Qit::U32 const clears = helper->totalNumSchanClearCmds();
+    Ozo::ParityEvent::Key key;
+    key.modId = 0;
+    key.tableId = 3806;
+    key.entryIndex = c.index;
+    helper->handleParityEvent(key);
+    pump();
+    EXPECT_EQ(helper->totalNumSchanClearCmds() - clears, c.clears ? 1u : 0u) << c.index;
+  }
+  Ozo::ParityEvent::Key other;
+  other.modId = 0;
+  other.tableId = 3807;
+  helper->handleParityEvent(other);
+  EXPECT_EQ(helper->totalNumSchanClearCmds(), 2u);
+}
+
+TEST_F(Chips, hardwareDiffPrintsOnlyTheModulesThatDiffer) {
+  insert(0);
+  insert(1);
+  auto g = group(twoModuleBitmap());
+  helper->writeGroupToHardware(g);
+  pump();
+  modules[1].chip->entryIs("l2Mc", static_cast<std::uint32_t>(g->groupIndex()), {0x10, 0, 0, 1});
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  helper->showHardwareMcastGroupTable(static_cast<Qit::U32>(fds[0]), true, true, 0);
+  pump();
+  std::string out;
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(fds[1], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+  ::close(fds[1]);
+  EXPECT_EQ(out.find("modId =  0"), std::string::npos) << out;
+  EXPECT_NE(out.find("modId =  1:     swbmp = "), std::string::npos) << out;
+  EXPECT_EQ(out.find("mcId=" + std::to_string(g->groupIndex()) + ":\n"), 0u) << out;
+  EXPECT_TRUE(helper->mcastGroupHwCliRequest().empty());
+}
+
+TEST_F(Chips, readBackWithNothingToReadEndsAtOnce) {
+  std::string const out = answer([&](Qit::U32 s) { helper->showHardwareMcastGroupTable(s, false, true, 0); });
+  EXPECT_EQ(out, "");
+  EXPECT_TRUE(helper->mcastGroupHwCliRequest().empty());
+}
+
+TEST_F(Chips, shadowClearRewritesEveryProgrammedGroupKeepingTheGenerationId) {
+  insert(0);
+  auto g = group(ports({{0, 4}}));
+  helper->writeGroupToHardware(g);
+  pump();
+  auto p = helper->mcastChipProgrammer(KeldaCentral::ModId(0));
+  Qit::U32 const genId = p->hwShadowGenId();
+  std::string const out = answer([&](Qit::U32 s) { helper->clearShadowMcastGroupTable(s); }, false);
+  EXPECT_EQ(out, "Hardware shadow state got cleared.\nResync'ing hardware state from the software ...\n");
+  EXPECT_TRUE(helper->pendingMcastGroup(McastId(g->groupIndex())));
+  EXPECT_EQ(p->hwShadowGenId(), genId);
+  EXPECT_EQ(answer([&](Qit::U32 s) { helper->clearShadowMcastGroupTable(s); }),
+            "Re-programming in progress, please try again\n");
+}
+
+TEST_F(Chips, aWriteThatKeepsFailingIsGivenUpAfterThreeRetries) {
+  Qit::CapturingLogSink logs;
+  insert(0);
+  insert(1);
+  auto g = group(twoModuleBitmap());
+  McastId const id(g->groupIndex());
+  std::uint32_t const addr =
+      modules[1].chip->memory("l2Mc")->startAddr + static_cast<std::uint32_t>(id.value());
+  modules[1].chip->faults().errorAtIs(addr);
+  helper->writeGroupToHardware(g);
+  pump();
+  EXPECT_EQ(helper->mcastChipProgrammer(KeldaCentral::ModId(1))->numSchanWriteCmds(), 4u);  // 1 + 3 retries
+  EXPECT_FALSE(helper->pendingMcastGroup(id));  // no longer keeps the group pending
+  EXPECT_TRUE(helper->hwMcastGrpEntry(id));
+  EXPECT_FALSE(helper->mcastChipProgrammer(KeldaCentral::ModId(1))->readL2mcEntryFromHwShadow(id));
+  std::size_t gaveUp = 0;
+  for (auto const& r : logs.records) gaveUp += r.name == "KELDAL2_MCAST_WRITE_FAILED";
+  EXPECT_EQ(gaveUp, 1u);
+}
+
+TEST_F(Chips, nothingIsSentToAModuleWhileItsTableIsBulkRead) {
+  insert(0);
+  auto p1 = insert(1, true);  // the bulk read is outstanding until pumped
+  auto g = group(twoModuleBitmap());
+  McastId const id(g->groupIndex());
+  helper->writeGroupToHardware(g);
+  EXPECT_TRUE(helper->pendingMcastGroup(id)->pendingOperation(KeldaCentral::ModId(1)).transactionId() ==
+              SchanMcastGroupPendingOperation::notSent);
+  Ozo::ParityEvent::Key key;
+  key.modId = 1;
+  key.tableId = 3806;
+  key.entryIndex = 900;  // no group: a clear, which waits for the read
+  helper->handleParityEvent(key);
+  EXPECT_EQ(p1->numSchanClearCmds(), 0u);
+  pump();
+  EXPECT_FALSE(p1->bulkReadInProgress());
+  EXPECT_EQ(p1->numSchanClearCmds(), 1u);
+  EXPECT_FALSE(helper->pendingMcastGroup(id));
+  EXPECT_EQ(chipEntry(1, id.value()), unitOf({3}));
+}
+
+TEST_F(Chips, noProgrammerUnderVfiForwarding) {
+  KeldaCentral::keldaAttributes()->aggrChip()->vfiForwardingIs(true);
+  KeldaCentral::ModuleInfo info(KeldaCentral::ModId(4), KeldaCentral::ChipInfo(chipModel, "chip4"), 1, 5);
+  helper->handleModule(info, SchanAccel::Coprocessor("cop4", 4, SchanAccel::Fapmask(16)), true);
+  EXPECT_EQ(helper->mcastChipProgrammerSize(), 0u);
+}
+
+}  // namespace
+}  // namespace mcastmgr
