@@ -94,7 +94,7 @@ class McastChipProgrammer : public Qit::PtrInterface, public McastChipProgrammer
     ::Qit::Ptr<::KeldaL2::SingleChipBitmap const>, bool)                                                 \
   A(OPERATION, readL2mcEntryFromHwShadow, ReadL2mcEntryFromHwShadow, ::KeldaL2::McastId)                 \
   A(OPERATION, invalidateL2mcEntryInHwShadow, InvalidateL2mcEntryInHwShadow, ::KeldaL2::McastId)         \
-  A(VSCALAR, mcastSchanSm, McastSchanSm, ::Qit::Ptr<::KeldaL2::MulticastSchanSm>)                       \
+  A(VSCALAR, mcastSchanSm, McastSchanSm, ::Qit::Ptr<::KeldaL2::MulticastSchanSm>)                        \
   A(VSCALAR, fabric, Fabric, bool, false)                                                                \
   A(OPERATION, handleChipInitialized, HandleChipInitialized)                                             \
   A(VSCALAR, chipInitialized, ChipInitialized, bool, false)                                              \

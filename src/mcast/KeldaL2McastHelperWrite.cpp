@@ -48,7 +48,8 @@ SchanMcastGroupPendingOperation deferredOperation(KeldaCentral::ModId modId) {
 Qit::LogHandle& writeGaveUpLog() {
   static Qit::LogHandle handle(
       "KELDAL2_MCAST_WRITE_FAILED", 3,
-      "Writing multicast group %lld to chip module %d failed %d times; the group is left unwritten on that module",
+      "Writing multicast group %lld to chip module %d failed %d times; the group is left unwritten on that "
+      "module",
       "A chip module kept refusing the write of a multicast group entry. Traffic of that group may not reach "
       "the module's ports until the group is written again or the module is reinserted.",
       Qit::NoActionRequired, 0.0, 1.0, 0);
