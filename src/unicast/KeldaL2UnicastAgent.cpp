@@ -13,6 +13,7 @@
 #include "Qit/Format.h"
 #include "Qit/Trace.h"
 #include "Quill/QitQuillMount.h"
+#include "Records/FastServerFailover.h"
 #include "agent/KeldaL2Agent.h"
 #include "agent/KeldaL2FdWrite.h"
 #include "cmdring/KeldaL2CmdRing.h"
@@ -62,6 +63,7 @@ UnicastAgent::~UnicastAgent() {
   // the owned members in declaration order, then the collection is emptied.
   doUnicastAgentCleanup();
   dot1xHelperIs(nullptr);
+  writerShimDel();
   shutdownStagesHelperIs(nullptr);
   l2WupShutdownSmIs(nullptr);
   portStatusDelAll();
@@ -111,6 +113,23 @@ void UnicastAgent::doUnicastAgentCleanup() {
   KELDA_UNICAST_TRACE(8, "UnicastAgent::"
                              << "doUnicastAgentCleanup");
   resetGlobals();
+}
+
+Qit::Ptr<WriterFdbStatusSm> UnicastAgent::writerShimIs(Qit::Ptr<Bridging::Status const> const& status,
+                                                       Qit::Ptr<Quill::Bridging::Status> const& quillStatus) {
+  Qit::Ptr<WriterFdbStatusSm> held = writerShim();
+  if (held && held->status() == status && held->quillStatus() == quillStatus) return held;
+  // The new writer is built while the old one still exists; the old one is released, not stopped.
+  Qit::Ptr<WriterFdbStatusSm> made = WriterFdbStatusSm::WriterFdbStatusSmIs(status, quillStatus);
+  writerShimIs(made);
+  return made;
+}
+
+Qit::Ptr<WriterFdbStatusSm> UnicastAgent::writerShimDel() {
+  Qit::Ptr<WriterFdbStatusSm> held = writerShim();
+  writerShimIs(Qit::Ptr<WriterFdbStatusSm>());
+  if (held) held->hasNotificationActiveIs(false);
+  return held;
 }
 
 Qit::Ptr<KeldaPortStatus> UnicastAgent::portStatusIs(Nexo::IntfId const& intfName,
@@ -193,10 +212,12 @@ void UnicastAgent::bindSharedMemoryTables(Qit::Ptr<Hivedb::EntityManager> const&
   mount.handleInitialized();
   QitQuill::MountInfo info;
   info.collectionInfoIs(QitQuill::CollectionInfo(kFdbStatusCollection, kFdbStatusCollectionSize));
-  if (mount.doMount("bridging/status", "Quill::Bridging::Status", info) != Hivedb::mountSuccess_) {
-    KELDA_UNICAST_TRACE(1, "shared-memory bridging status not mounted: its table type is not registered");
-  }
-  HostRecord quillStatus = mount.getEntity<Qit::Entity>("bridging/status");
+  mount.doMount("bridging/status", "Quill::Bridging::Status", info);
+  auto quillStatus = mount.getEntity<Quill::Bridging::Status>("bridging/status");
+  // The bridging library's reader fills the status from the shared-memory copy first (what an earlier run
+  // left there), then the writer follows the status into the copy.
+  Bridging::readerFdbStatusSmFactory(bridging, quillStatus);
+  writerShimIs(bridging, quillStatus);
   bridgingStatusIs(bridging);
   quillBridgingStatusIs(quillStatus);
 
@@ -220,9 +241,10 @@ void UnicastAgent::bindBridgingInputs(Hivedb::EntityManager const& em) {
   brTopoConfigIs(em.getEntity<Bridging::Topology::Config const>("bridging/topology/config"));
   fsfStatusIs(fetchRecordConst(em, "fastserverfailover/status", "FastServerFailover::Status"));
   // The fast-server-failover hardware status is told that this agent supports the feature; an absent
-  // record is skipped with a trace rather than dereferenced. Its type belongs to the fast-server-failover
-  // library, not built here, so a present record is left as it is.
-  if (!fetchRecord(em, "fastserverfailover/hardware/status", "FastServerFailover::Hardware::Status")) {
+  // record is skipped with a trace rather than dereferenced.
+  if (auto fsfHw = em.getEntity<FastServerFailover::Hardware::Status>("fastserverfailover/hardware/status")) {
+    fsfHw->supportedIs(true);
+  } else {
     KELDA_UNICAST_TRACE(0, "no fast-server-failover hardware status: support not announced");
   }
   flushRequestDirIs(fetchRecord(em, "bridging/flush", "Bridging::HostTableFlushRequestDir"));
@@ -323,13 +345,15 @@ void UnicastAgent::bindFeatureInputs(Hivedb::EntityManager const& em, bool subIn
     pwHwStatusIs(fetchRecord(em, "hardware/ozo/pw/status", "OzoPw::PwHwStatus"));
     subIntfHwStatusDirIs(
         fetchRecord(em, "interface/hardware/status/subintf", "Interface::Hardware::SubIntfStatusDir"));
-    keldaVTPortStatusIs(
-        fetchRecord(em, "hardware/kelda/xlate/vtportstatus", "KeldaCentral::KeldaVTPortStatus"));
+    keldaVTPortStatusIs(em.getEntity<KeldaCentral::KeldaVTPortStatus>("hardware/kelda/xlate/vtportstatus"));
     KELDA_UNICAST_TRACE(2, "doAgentMountsComplete"
                                << " Del all KeldaVTPortStatus collection ");
-    // Emptying the port list is the VT port status's own operation; its type is not built, so an absent
-    // record is skipped with a trace and a present one is left to it.
-    if (!keldaVTPortStatus()) KELDA_UNICAST_TRACE(0, "no VT port status: nothing emptied");
+    // An absent record is skipped with a trace rather than dereferenced.
+    if (keldaVTPortStatus()) {
+      keldaVTPortStatus()->portListDelAll();
+    } else {
+      KELDA_UNICAST_TRACE(0, "no VT port status: nothing emptied");
+    }
   }
   vlanIntfStatusDirIs(fetchRecordConst(em, "interface/status/eth/vlan", "Interface::VlanIntfStatusDir"));
   wupDebugConfigIs(em.getEntity<Wup::DebugConfig const>("wup/debug/config"));

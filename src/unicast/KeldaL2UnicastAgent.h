@@ -35,6 +35,7 @@
 #include "AgentBase/StagesHelper.h"
 #include "KeldaCentral/ChipInfo.h"
 #include "KeldaCentral/KeldaPortTypes.h"
+#include "KeldaCentral/KeldaVTPortStatus.h"
 #include "KeldaCentral/PortTabWriteRequestDir.h"
 #include "KeldaCentral/VfiModeVfpPortStatus.h"
 #include "Ozo/OzoIntfVlanIdData.h"
@@ -45,6 +46,7 @@
 #include "Records/BridgingStatus.h"
 #include "Records/BridgingTopology.h"
 #include "Records/KeldaL2Mcast.h"
+#include "Records/L2Rib.h"
 #include "Records/Mlag.h"
 #include "Wup/DebugConfig.h"
 #include "agent/KeldaL2SubAgents.h"
@@ -58,6 +60,7 @@
 #include "types/KeldaL2MacAddrTblShadow.h"
 #include "unicast/KeldaL2L2AgentLagHelper.h"
 #include "unicast/KeldaL2UnicastManagers.h"
+#include "unicast/KeldaL2WriterFdbStatusSm.h"
 
 namespace Qit {
 class TraceHandle;
@@ -86,7 +89,7 @@ class UnicastAgent : public UnicastAgentBase {
   A(SCALAR, ethIntfStatusDir, EthIntfStatusDir, ::KeldaL2::HostRecordConst)                                 \
   A(VSCALAR, bridgingConfig, BridgingConfig, ::Qit::Ptr<::Bridging::Config const>)                          \
   A(SCALAR, bridgingStatus, BridgingStatus, ::Qit::Ptr<::Bridging::Status>)                                 \
-  A(SCALAR, quillBridgingStatus, QuillBridgingStatus, ::KeldaL2::HostRecord)                                \
+  A(SCALAR, quillBridgingStatus, QuillBridgingStatus, ::Qit::Ptr<::Quill::Bridging::Status>)                \
   A(SCALAR, vlanXlateStatusDir, VlanXlateStatusDir, ::KeldaL2::HostRecord)                                  \
   A(VSCALAR, intfVlanIdData, IntfVlanIdData, ::Qit::Ptr<::Ozo::OzoIntfVlanIdData>)                          \
   A(SCALAR, vfiModeVfpPortStatus, VfiModeVfpPortStatus,                                                     \
@@ -126,9 +129,9 @@ class UnicastAgent : public UnicastAgentBase {
   A(SCALAR, evpnMacTable, EvpnMacTable, ::KeldaL2::HostRecordConst)                                         \
   A(SCALAR, wupDebugConfig, WupDebugConfig, ::Qit::Ptr<::Wup::DebugConfig const>)                           \
   A(SCALAR, l2RibInputDir, L2RibInputDir, ::Qit::Ptr<::Qit::Dir>)                                           \
-  A(SCALAR, localDynamicSde, LocalDynamicSde, ::KeldaL2::HostRecord)                                        \
-  A(SCALAR, localDynamicHostTable, LocalDynamicHostTable, ::KeldaL2::HostRecord)                            \
-  A(SCALAR, l2RibOutput, L2RibOutput, ::KeldaL2::HostRecordConst)                                           \
+  A(SCALAR, localDynamicSde, LocalDynamicSde, ::Qit::Ptr<::L2Rib::SourceDirEntry>)                          \
+  A(SCALAR, localDynamicHostTable, LocalDynamicHostTable, ::Qit::Ptr<::L2Rib::HostInput>)                   \
+  A(SCALAR, l2RibOutput, L2RibOutput, ::Qit::Ptr<::L2Rib::HostOutput const>)                                \
   A(SCALAR, l2RibFloodSet, L2RibFloodSet, ::KeldaL2::HostRecordConst)                                       \
   A(SCALAR, vxlanInfo, VxlanInfo, ::KeldaL2::HostRecord)                                                    \
   A(SCALAR, remoteMacInfoDir, RemoteMacInfoDir, ::KeldaL2::HostRecord)                                      \
@@ -143,7 +146,7 @@ class UnicastAgent : public UnicastAgentBase {
   A(SCALAR, dot1xHostTable, Dot1xHostTable, ::KeldaL2::HostRecordConst)                                     \
   A(SCALAR, dot1xHelper, Dot1xHelper, ::Qit::Ptr<::KeldaL2::KeldaL2Dot1xHelper>)                            \
   A(SCALAR, dot1xStatus, Dot1xStatus, ::KeldaL2::HostRecordConst)                                           \
-  A(SCALAR, writerShim, WriterShim, ::KeldaL2::PendingMember)                                               \
+  A(SCALAR, writerShim, WriterShim, ::Qit::Ptr<::KeldaL2::WriterFdbStatusSm>)                               \
   A(SCALAR, macAddrSmHelper, MacAddrSmHelper, ::Qit::Ptr<::KeldaL2::KeldaL2MacAddrSmHelper>)                \
   A(SCALAR, vlanHelper, VlanHelper, ::KeldaL2::HostRecord)                                                  \
   A(VSCALAR, trunkMapTblMgr, TrunkMapTblMgr, ::Qit::Ptr<::KeldaCentral::PortTabWriteRequestDir>)            \
@@ -233,7 +236,7 @@ class UnicastAgent : public UnicastAgentBase {
   A(SCALAR, vlanIntfStatusDir, VlanIntfStatusDir, ::KeldaL2::HostRecordConst)                               \
   A(SCALAR, ozoL3IntfSm, OzoL3IntfSm, ::KeldaL2::PendingMember)                                             \
   A(SCALAR, ozoL3IntfTable, OzoL3IntfTable, ::KeldaL2::HostRecord)                                          \
-  A(SCALAR, keldaVTPortStatus, KeldaVTPortStatus, ::KeldaL2::HostRecord)                                    \
+  A(SCALAR, keldaVTPortStatus, KeldaVTPortStatus, ::Qit::Ptr<::KeldaCentral::KeldaVTPortStatus>)            \
   A(SCALAR, subIntfPortVTSm, SubIntfPortVTSm, ::KeldaL2::PendingMember)                                     \
   A(SCALAR, subIntfSm, SubIntfSm, ::KeldaL2::PendingMember)                                                 \
   A(SCALAR, subIntfOzoHelper, SubIntfOzoHelper, ::KeldaL2::PendingMember)                                   \
@@ -300,6 +303,13 @@ class UnicastAgent : public UnicastAgentBase {
   void l2AgentIs(KeldaL2Agent* l2Agent) override { l2Agent_ = l2Agent; }
   // The generated setters of `bridgingConfig`, `intfVlanIdData`, `mlagStatus`, `mcastMacAddrStatus`,
   // `vfiMcastMacAddrStatus`, `trunkMapTblMgr` and `l2xStagingComplete` are the sub-agent face's.
+
+  // The forwarding-database status writer over the bridging status and its shared-memory copy:
+  // create-or-keep (the held writer when built over the very same two objects, else a new one, the old
+  // released) and its remover (notification switched off).
+  Qit::Ptr<WriterFdbStatusSm> writerShimIs(Qit::Ptr<Bridging::Status const> const& status,
+                                           Qit::Ptr<Quill::Bridging::Status> const& quillStatus);
+  Qit::Ptr<WriterFdbStatusSm> writerShimDel();
 
   // ---- chip bookkeeping ----
   KeldaCentral::ChipInfo const& chipInfo() const override { return chipInfo_; }

@@ -20,13 +20,7 @@ constexpr char const* kHostInputPath = "bridging/l2Rib/localDynamic/hostInput";
 constexpr char const* kHostOutputPath = "bridging/l2Rib/hostOutput";
 constexpr Qit::U32 kHostInputSize = 65536;
 constexpr Qit::U32 kHostOutputSize = 16384;
-
-// The entity at `path` of the mount when it is of the type named `typeName`, else null.
-HostRecord mountedRecord(QitQuill::Mount& mount, char const* path, char const* typeName) {
-  auto entity = mount.getEntity<Qit::Entity>(path);
-  if (!entity || !entity->fwkType() || entity->fwkType()->name() != typeName) return {};
-  return entity;
-}
+constexpr Qit::U32 kLocalDynamicSource = 8;
 
 }  // namespace
 
@@ -145,15 +139,20 @@ void UnicastAgent::doInitL2Rib() {
   QitQuill::MountInfo input(0, false, false);
   input.collectionInfoIs(QitQuill::CollectionInfo("host", kHostInputSize));
   mount.doMount(kHostInputPath, "L2Rib::HostInput", input);
-  localDynamicHostTableIs(mountedRecord(mount, kHostInputPath, "L2Rib::HostInput"));
+  localDynamicHostTableIs(mount.getEntity<L2Rib::HostInput>(kHostInputPath));
 
-  // The source entry is made by type name in the layer-2 RIB's input directory. Its type and its setters
-  // belong to the layer-2 RIB's record library: where that library is missing, the entry stays unmade.
-  if (l2RibInputDir() && Qit::QitType::type("L2Rib::SourceDirEntry")) {
+  // This agent's source entry, made by type name in the layer-2 RIB's input directory.
+  if (l2RibInputDir()) {
     l2RibInputDir()->entityIs("localDynamic", "L2Rib::SourceDirEntry");
-    localDynamicSdeIs(l2RibInputDir()->entityRef("localDynamic"));
+    localDynamicSdeIs(Qit::Ptr<L2Rib::SourceDirEntry>(
+        dynamic_cast<L2Rib::SourceDirEntry*>(l2RibInputDir()->entityRef("localDynamic").ptr())));
   }
-  if (!localDynamicSde()) {
+  if (auto const& sde = localDynamicSde()) {
+    sde->hostTableQuillPathIs(kHostInputPath);
+    sde->hostTableLenIs(kHostInputSize);
+    sde->sourceIs(kLocalDynamicSource);
+    sde->initializedIs(true);
+  } else {
     KELDA_UNICAST_TRACE(1, "doInitL2Rib"
                                << " no layer-2 RIB source entry \"localDynamic\": source not registered");
   }
@@ -161,7 +160,7 @@ void UnicastAgent::doInitL2Rib() {
   QitQuill::MountInfo output(3, false, false);
   output.collectionInfoIs(QitQuill::CollectionInfo("host", kHostOutputSize));
   mount.doMount(kHostOutputPath, "L2Rib::HostOutput", output);
-  l2RibOutputIs(HostRecordConst(mountedRecord(mount, kHostOutputPath, "L2Rib::HostOutput")));
+  l2RibOutputIs(mount.getEntity<L2Rib::HostOutput const>(kHostOutputPath));
 }
 
 // ---- the VXLAN machines ----

@@ -10,6 +10,7 @@
 #include "KeldaCentral/SystemStatus.h"
 #include "Qit/Trace.h"
 #include "Quill/QitQuillMount.h"
+#include "Records/FastServerFailover.h"
 #include "agent/KeldaL2Agent.h"
 #include "support/ExpectAssert.h"
 #include "support/TestHost.h"
@@ -217,7 +218,9 @@ TEST(UnicastAgent, mountsCompleteBindsEachGatedBlockOnlyUnderItsFlag) {
 TEST(UnicastAgent, anAbsentInputIsLeftNullAndTheHookGoesOn) {
   UnicastWorld w;
   KeldaCentral::keldaAttributes()->aggrChip()->vxlanSupportedIs(true);
-  auto agent = w.start();
+  // The hook run by hand, on a state database where nothing was mounted.
+  auto agent = w.create();
+  agent->doAgentMountsComplete(Hivedb::mountSuccess_, w.host.entityManager());
   EXPECT_FALSE(agent->vxlanConfigDir());
   EXPECT_FALSE(agent->ethPhyIntfConfigDir());
   // The absent fast-server-failover hardware status is skipped with a trace, not dereferenced.
@@ -335,6 +338,126 @@ TEST(UnicastAgent, mountsCompleteMakesItsLocalRecordsAndPortChannelHelper) {
     EXPECT_EQ(agent->l2LagHelper()->parent(), agent.ptr());
     EXPECT_EQ(agent->l2LagHelper()->fcsd().ptr(), w.host.fcsd());
   }
+}
+
+namespace {
+
+Nexo::EthAddr mac(unsigned n) { return Nexo::EthAddr(0, 0x1c, 0x73, 0, 0, static_cast<std::uint8_t>(n)); }
+
+Bridging::LearnedHost host(unsigned n, char const* intf) {
+  Bridging::LearnedHost h;
+  h.macAddrIs(mac(n));
+  h.intfIs(intf);
+  return h;
+}
+
+// The shared-memory copy of the bridging status, as another process of the same host sees it.
+Qit::Ptr<Quill::Bridging::Status> sharedBridgingStatus(KeldaTest::TestHost& host) {
+  QitQuill::Mount m(host.entityManager());
+  m.handleInitialized();
+  m.doMount("bridging/status", "Quill::Bridging::Status", QitQuill::MountInfo());
+  return m.getEntity<Quill::Bridging::Status>("bridging/status");
+}
+
+}  // namespace
+
+TEST(UnicastAgent, theBridgingStatusStartsFromItsSharedCopyAndTheWriterKeepsTheCopyInStep) {
+  for (bool hivedbBridging : {false, true}) {
+    SCOPED_TRACE(hivedbBridging ? "bridging status in the state database" : "local bridging status");
+    UnicastWorld w;
+    w.host.entityManager()->hivedbBridgingIs(hivedbBridging);
+    w.host.entityManager()->entityIs("bridging/status", new Bridging::Status("status"));
+    // What an earlier run left in the shared copy: two hosts in FID 10, one in FID 20.
+    auto shared = sharedBridgingStatus(w.host);
+    ASSERT_TRUE(shared);
+    shared->quillFdbStatusIs(Quill::Bridging::HostKey(10, mac(1)), host(1, "Ethernet1"));
+    shared->quillFdbStatusIs(Quill::Bridging::HostKey(10, mac(2)), host(2, "Ethernet2"));
+    shared->quillFdbStatusIs(Quill::Bridging::HostKey(20, mac(3)), host(3, "Ethernet3"));
+
+    auto agent = w.start();
+    auto status = agent->bridgingStatus();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(agent->quillBridgingStatus(), shared);
+    EXPECT_EQ(shared->quillFdbStatusCapacity(), 589824u);
+    // The reader filled the status before the writer started.
+    ASSERT_TRUE(status->fdbStatus(10));
+    ASSERT_TRUE(status->fdbStatus(20));
+    EXPECT_EQ(status->fdbStatus(10)->learnedHostSize(), 2u);
+    EXPECT_EQ(status->fdbStatus(20)->learnedHost(mac(3)), host(3, "Ethernet3"));
+    auto writer = agent->writerShim();
+    ASSERT_TRUE(writer);
+    EXPECT_EQ(writer->fwkType()->name(), "KeldaL2::WriterFdbStatusSm");
+    EXPECT_EQ(writer->fwkType()->baseName(), "Bridging::WriterFdbStatusSm");
+    EXPECT_TRUE(writer->hasNotificationActive());
+    EXPECT_TRUE(writer->initialized());
+    EXPECT_EQ(writer->status(), status);
+    EXPECT_EQ(writer->fdbStatusSize(), 2u);
+    EXPECT_EQ(shared->quillFdbStatusSize(), 3u);
+
+    // A learned host, a moved host, a removed host and a removed FID all reach the copy at once.
+    auto fid10 = status->fdbStatus(10);
+    fid10->learnedHostIs(host(4, "Ethernet4"));
+    fid10->learnedHostIs(host(1, "Ethernet9"));
+    fid10->learnedHostDel(mac(2));
+    Qit::Ptr<Bridging::FdbStatus> fid30 = new Bridging::FdbStatus(30);
+    fid30->learnedHostIs(host(5, "Ethernet5"));
+    status->fdbStatusIs(30, fid30);
+    status->fdbStatusDel(20);
+    EXPECT_EQ(shared->quillFdbStatus(Quill::Bridging::HostKey(10, mac(4))), host(4, "Ethernet4"));
+    EXPECT_EQ(shared->quillFdbStatus(Quill::Bridging::HostKey(10, mac(1))), host(1, "Ethernet9"));
+    EXPECT_EQ(shared->quillFdbStatus(Quill::Bridging::HostKey(30, mac(5))), host(5, "Ethernet5"));
+    EXPECT_EQ(shared->quillFdbStatusSize(), 3u);
+    EXPECT_TRUE(writer->fdbStatusHas(30));
+    EXPECT_FALSE(writer->fdbStatusHas(20));
+
+    // Removed, the writer stops following; the copy keeps what it had.
+    EXPECT_EQ(agent->writerShimDel(), writer);
+    EXPECT_FALSE(agent->writerShim());
+    EXPECT_FALSE(writer->hasNotificationActive());
+    fid10->learnedHostDel(mac(4));
+    EXPECT_EQ(shared->quillFdbStatusSize(), 3u);
+  }
+}
+
+TEST(UnicastAgent, theWriterIsKeptForTheSameTwoTablesAndReplacedForOthers) {
+  UnicastWorld w;
+  auto agent = w.start();
+  auto status = agent->bridgingStatus();
+  auto shared = agent->quillBridgingStatus();
+  auto first = agent->writerShim();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(agent->writerShimIs(status, shared), first);
+  // Switching the notification on again changes nothing.
+  first->hasNotificationActiveIs(true);
+  EXPECT_TRUE(first->initialized());
+  Qit::Ptr<Bridging::Status> other = new Bridging::Status("other");
+  auto second = agent->writerShimIs(other, shared);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(agent->writerShim(), second);
+  EXPECT_EQ(second->status(), other);
+  EXPECT_TRUE(second->initialized());
+  // The old writer was released, not stopped.
+  EXPECT_TRUE(first->hasNotificationActive());
+  // By name: the writer's start, which the base's own start hook also runs.
+  auto gif = Qit::genericIf(second);
+  EXPECT_GE(gif->attributeId("handleInitialized"), 0);
+  EXPECT_GE(gif->attributeId("hasNotificationActiveIs"), 0);
+}
+
+TEST(UnicastAgent, mountsCompleteAnnouncesFastServerFailoverAndEmptiesTheVtPortList) {
+  UnicastWorld w;
+  KeldaCentral::keldaAttributes()->aggrChip()->subIntfSupportedIs(true);
+  Qit::Ptr<KeldaCentral::KeldaVTPortStatus> vt = new KeldaCentral::KeldaVTPortStatus("vt");
+  vt->portListIs("Ethernet1", true);
+  vt->portListIs("Ethernet2", true);
+  w.host.entityManager()->entityIs("hardware/kelda/xlate/vtportstatus", vt);
+  auto agent = w.start();
+  auto fsf = w.host.entityManager()->getEntity<FastServerFailover::Hardware::Status>(
+      "fastserverfailover/hardware/status");
+  ASSERT_TRUE(fsf);
+  EXPECT_TRUE(fsf->supported());
+  EXPECT_EQ(agent->keldaVTPortStatus(), vt);
+  EXPECT_EQ(vt->portListSize(), 0u);
 }
 
 }  // namespace

@@ -3,6 +3,11 @@
 // simulated chips.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "Quill/QitQuillMount.h"
 #include "src/unicast/helpers/UnicastChipWorld.h"
 #include "support/ExpectAssert.h"
 
@@ -200,15 +205,46 @@ TEST(UnicastStart, standbyMarksTheDmaDeviceDownAndUpBeforeTheCommandRingTakesThe
   }
 }
 
-TEST(UnicastStart, theLayerTwoRibSourceIsLeftUnregisteredWithoutItsRecordTypes) {
+TEST(UnicastStart, theMacStartRegistersTheLocalDynamicSourceWithTheLayerTwoRib) {
   VxlanWorld w;
+  // The layer-2 RIB's input directory, as the mounts bind it.
+  w.agent->l2RibInputDirIs(new Qit::Dir("inputDir"));
   w.insert(0);
   w.modulesAndStagingComplete();
   EXPECT_TRUE(hasTrace(w.traces(), "doInitL2Rib"));
+  auto const& sde = w.agent->localDynamicSde();
+  ASSERT_TRUE(sde);
+  ASSERT_TRUE(w.agent->l2RibInputDir());
+  EXPECT_EQ(w.agent->l2RibInputDir()->entityRef("localDynamic"), sde);
+  EXPECT_EQ(sde->hostTableQuillPath(), "bridging/l2Rib/localDynamic/hostInput");
+  EXPECT_EQ(sde->hostTableLen(), 65536u);
+  EXPECT_EQ(sde->source(), 8u);
+  EXPECT_TRUE(sde->initialized());
+  // One collection name, two capacities: the table this agent writes and the one it reads.
+  ASSERT_TRUE(w.agent->localDynamicHostTable());
+  ASSERT_TRUE(w.agent->l2RibOutput());
+  EXPECT_EQ(w.agent->localDynamicHostTable()->hostCapacity(), 65536u);
+  EXPECT_EQ(w.agent->l2RibOutput()->hostCapacity(), 16384u);
+  auto const& mounts = QitQuill::tableStore(w.host.entityManager())->mounts;
+  std::vector<std::tuple<std::string, Qit::U32, Qit::U32>> l2Rib;
+  for (auto const& m : mounts) {
+    if (m.path.rfind("bridging/l2Rib/", 0) == 0)
+      l2Rib.emplace_back(m.path, m.info.mode(), m.info.collectionInfo().at(0).size);
+  }
+  EXPECT_EQ(l2Rib, (std::vector<std::tuple<std::string, Qit::U32, Qit::U32>>{
+                       {"bridging/l2Rib/localDynamic/hostInput", 0, 65536},
+                       {"bridging/l2Rib/hostOutput", 3, 16384}}));
+}
+
+TEST(UnicastStart, withoutTheLayerTwoRibInputDirectoryTheSourceIsLeftUnregistered) {
+  VxlanWorld w;
+  ASSERT_FALSE(w.agent->l2RibInputDir());
+  w.insert(0);
+  w.modulesAndStagingComplete();
   EXPECT_TRUE(hasTrace(w.traces(), "no layer-2 RIB source entry \"localDynamic\": source not registered"));
-  EXPECT_FALSE(w.agent->localDynamicHostTable());
   EXPECT_FALSE(w.agent->localDynamicSde());
-  EXPECT_FALSE(w.agent->l2RibOutput());
+  EXPECT_TRUE(w.agent->localDynamicHostTable());
+  EXPECT_TRUE(w.agent->l2RibOutput());
 }
 
 }  // namespace
