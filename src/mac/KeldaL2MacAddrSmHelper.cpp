@@ -68,6 +68,37 @@ void printL2modCounters(std::uint32_t fd, L2ModCounters c) {
   writeFd(fd, out);
 }
 
+// The FIFO state lives in the intake; the helper's reactors hear its changes under the helper's names.
+class KeldaL2MacAddrSmHelper::FifoStateRelay : public L2ModFifoIntake::NotifieeConst {
+ public:
+  FifoStateRelay(Qit::Ptr<L2ModFifoIntake const> const& intake, KeldaL2MacAddrSmHelper* helper)
+      : NotifieeConst(helper), helper_(helper) {
+    notifierIs(intake);
+  }
+  ~FifoStateRelay() override { notifierIs(nullptr); }
+  void onDisableL2ModRead() override { helper_->disableL2ModReadRelay(); }
+  void onModToModelMap(Qit::U32 slot) override { helper_->modToModelMapRelay(slot); }
+  void onL2modNumReads() override { helper_->l2modNumReadsRelay(); }
+  void onL2modSpuriousReads() override { helper_->l2modSpuriousReadsRelay(); }
+  void onL2modTotalEvents() override { helper_->l2modTotalEventsRelay(); }
+  void onL2modInvalidTblIndexEvents() override { helper_->l2modInvalidTblIndexEventsRelay(); }
+  void onL2modTotalVxlanEvents() override { helper_->l2modTotalVxlanEventsRelay(); }
+  void onL2modCounters(Qit::Arg<KeldaCentral::ModId> modId) override { helper_->l2modCountersRelay(modId); }
+
+ private:
+  KeldaL2MacAddrSmHelper* helper_;
+};
+
+L2ModCounters KeldaL2MacAddrSmHelper::l2modCountersDel(KeldaCentral::ModId modId) {
+  return l2ModFifoIntake_->l2modCountersDel(modId);
+}
+
+std::int32_t KeldaL2MacAddrSmHelper::modToModelMapDel(Qit::U32 slot) {
+  std::int32_t const old = l2ModFifoIntake_->modToModelMap(slot);
+  l2ModFifoIntake_->modToModelMapIs(slot, 0);
+  return old;
+}
+
 KeldaL2MacAddrSmHelper::KeldaL2MacAddrSmHelper(Qit::Name const& name,
                                                Qit::Ptr<Kest::TimerWheel> const& timerWheel,
                                                Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd,
@@ -82,6 +113,7 @@ KeldaL2MacAddrSmHelper::KeldaL2MacAddrSmHelper(Qit::Name const& name,
       l2StagingStatus_(l2StagingStatus),
       ifs_(new Ifs(this)) {
   l2ModFifoIntake_ = new L2ModFifoIntake(ifs_, fcsd_);
+  fifoStateRelay_ = new FifoStateRelay(l2ModFifoIntake_, this);
   handleInitialized();
 }
 
@@ -89,6 +121,7 @@ KeldaL2MacAddrSmHelper::~KeldaL2MacAddrSmHelper() {
   // The children go before the adapter they point to: shadow, queue manager, programmers, reader children.
   agingSm_ = nullptr;
   l2ModEventSm_ = nullptr;
+  fifoStateRelay_ = nullptr;
   l2ModFifoIntake_ = nullptr;
   macTblShadow_ = nullptr;
   macProgrammerDelAll();

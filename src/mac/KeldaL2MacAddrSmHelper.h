@@ -92,6 +92,50 @@ void printL2modCounters(std::uint32_t fd, L2ModCounters counters);
     return ::Qit::Reflect::operation<>(#name, qitOp, qitI, qitW, qitConst, \
                                        [this](auto const&... qitA) { return name(qitA...); });
 
+// A member of the FIFO state, which the FIFO intake (`l2ModFifoIntake()`) keeps: reached under the helper's
+// name (the accessors forward to the intake; by name it is read and set), and every change of it, by the
+// intake or through the helper, is announced to the helper's reactors too (`onX()`, `onX(key)`), relayed
+// from the intake by the helper's own reactor on it.
+#define QIT_STORE_FSCALAR(name, Name, Type)
+#define QIT_CB_FSCALAR(name, Name, Type) \
+  virtual void on##Name() {}
+#define QIT_ACC_FSCALAR(name, Name, Type)                                \
+  Type name() const { return l2ModFifoIntake()->name(); }                \
+  void name##Is(Type const& qitV) { l2ModFifoIntake()->name##Is(qitV); } \
+  void name##Relay() {                                                   \
+    this->qitChanged();                                                  \
+    QIT_NOTIFY_(name, on##Name());                                       \
+  }
+#define QIT_ROP_FSCALAR(name, Name, Type)                                        \
+  case AttrId::name:                                                             \
+    return ::Qit::Reflect::scalar<Type>(                                         \
+        #name, qitOp, qitI, qitW, qitConst, [this]() -> Type { return name(); }, \
+        [this](Type const& qitV) { name##Is(qitV); });
+#define QIT_STORE_FCOUNTER(name, Name, Type) QIT_STORE_FSCALAR(name, Name, Type)
+#define QIT_CB_FCOUNTER(name, Name, Type) QIT_CB_FSCALAR(name, Name, Type)
+#define QIT_ACC_FCOUNTER(name, Name, Type) \
+  QIT_ACC_FSCALAR(name, Name, Type)        \
+  void name##Inc(Type qitN = 1) { name##Is(static_cast<Type>(name() + qitN)); }
+#define QIT_ROP_FCOUNTER(name, Name, Type) QIT_ROP_FSCALAR(name, Name, Type)
+// A keyed member of the FIFO state (`l2modCounters` by module, `modToModelMap` by slot); its `xDel(k)` is
+// the class's own.
+#define QIT_STORE_FCOLL(name, Name, Key, Value)
+#define QIT_CB_FCOLL(name, Name, Key, Value) \
+  virtual void on##Name(::Qit::Arg<Key>) {}
+#define QIT_ACC_FCOLL(name, Name, Key, Value)                                                         \
+  Value name(::Qit::Arg<Key> qitK) const { return l2ModFifoIntake()->name(qitK); }                    \
+  void name##Is(::Qit::Arg<Key> qitK, Value const& qitV) { l2ModFifoIntake()->name##Is(qitK, qitV); } \
+  void name##Relay(::Qit::Arg<Key> qitK) {                                                            \
+    this->qitChanged();                                                                               \
+    QIT_NOTIFY_(name, on##Name(qitK));                                                                \
+  }
+#define QIT_ROP_FCOLL(name, Name, Key, Value)                                               \
+  case AttrId::name:                                                                        \
+    return ::Qit::Reflect::keyed<Key, Value>(                                               \
+        #name, qitOp, qitI, qitW, qitConst, [this](Key const& qitK) { return name(qitK); }, \
+        [this](Key const& qitK, Value const& qitV) { name##Is(qitK, qitV); },               \
+        [this](Key const& qitK) { return name##Del(qitK); });
+
 class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
  public:
   static constexpr std::uint32_t maxRemoteMacs = 294912;
@@ -122,6 +166,12 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   A(VSCALAR, hitbitDmaAddr, HitbitDmaAddr, ::Qit::U32, 0)                                                   \
   A(VCOLL, macProgrammer, MacProgrammer, ::Qit::RbTreeMap, ::KeldaCentral::ModId,                           \
     ::Qit::Ptr<::KeldaL2::KeldaSchanMacProgrammer>)                                                         \
+  A(FSCALAR, disableL2ModRead, DisableL2ModRead, bool)                                                      \
+  A(FCOUNTER, l2modNumReads, L2modNumReads, ::Qit::U32)                                                     \
+  A(FCOUNTER, l2modSpuriousReads, L2modSpuriousReads, ::Qit::U32)                                           \
+  A(FCOUNTER, l2modTotalEvents, L2modTotalEvents, ::Qit::U32)                                               \
+  A(FCOUNTER, l2modInvalidTblIndexEvents, L2modInvalidTblIndexEvents, ::Qit::U32)                           \
+  A(FCOUNTER, l2modTotalVxlanEvents, L2modTotalVxlanEvents, ::Qit::U32)                                     \
   A(VCOUNTER, numAddHosts, NumAddHosts, ::Qit::U32, 0)                                                      \
   A(VCOUNTER, numRemoveHosts, NumRemoveHosts, ::Qit::U32, 0)                                                \
   A(VCOUNTER, numAddMcastHosts, NumAddMcastHosts, ::Qit::U32, 0)                                            \
@@ -133,6 +183,7 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   A(VCOUNTER, numMacProgramBusy, NumMacProgramBusy, ::Qit::U32, 0)                                          \
   A(VCOUNTER, numAgingTimeReconfig, NumAgingTimeReconfig, ::Qit::U32, 0)                                    \
   A(VCOUNTER, numAgingTimerFiring, NumAgingTimerFiring, ::Qit::U32, 0)                                      \
+  A(FCOLL, l2modCounters, L2modCounters, ::KeldaCentral::ModId, ::KeldaL2::L2ModCounters)                   \
   A(OPERATION, learningEnabled, LearningEnabled, ::Nexo::IntfId)                                            \
   A(OPERATION, createTransactionId, CreateTransactionId)                                                    \
   A(VCOUNTER, nextTransactionId, NextTransactionId, ::Qit::U64, 0)                                          \
@@ -140,6 +191,9 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   A(OPERATION, showMacTableCount, ShowMacTableCount, ::Qit::U32)                                            \
   A(VSCALAR, simulation, Simulation, bool, false)                                                           \
   A(VSCALAR, simulateMissingIntf, SimulateMissingIntf, bool, false)                                         \
+  A(FSCALAR, l2modSimulation, L2modSimulation, bool)                                                        \
+  A(FSCALAR, l2fd, L2fd, int)                                                                               \
+  A(FCOLL, modToModelMap, ModToModelMap, ::Qit::U32, ::std::int32_t)                                        \
   A(OPERATION, getFlushSvpList, GetFlushSvpList, ::Qit::I32, ::Nexo::IntfId)                                \
   A(OPERATION, isVxlanStaticRouterMac, IsVxlanStaticRouterMac, ::Nexo::EthAddr, ::Qit::U32, ::Nexo::IntfId) \
   A(OPERATION, handleInitialized, HandleInitialized)                                                        \
@@ -191,6 +245,10 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   Qit::Ptr<L2ModEventSm> l2ModEventSmIs();
   Qit::Ptr<L2ModEventSm> l2ModEventSmDel();
   Qit::Ptr<L2ModFifoIntake> const& l2ModFifoIntake() const { return l2ModFifoIntake_; }
+  // Removals of the keyed FIFO state: a module's counters go (returned); a model map slot is set to 0 (its
+  // old value returned; announced only when it was not 0).
+  L2ModCounters l2modCountersDel(KeldaCentral::ModId modId);
+  std::int32_t modToModelMapDel(Qit::U32 slot);
 
   // The aging clock: exists while an aging time is set and the shadow exists.
   Qit::Ptr<AgingSm> const& agingSm() const { return agingSm_; }
@@ -302,6 +360,9 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   Qit::Ptr<Kest::TimerWheel> macQueueMgrWheel_;
   int agingTime_ = 0;
   Qit::Ptr<L2ModFifoIntake> l2ModFifoIntake_;
+  // Relays the intake's changes of the FIFO state to the helper's reactors.
+  class FifoStateRelay;
+  Qit::Ptr<FifoStateRelay> fifoStateRelay_;
   Qit::Ptr<L2ModEventSm> l2ModEventSm_;
   Qit::Ptr<AgingSm> agingSm_;
 };

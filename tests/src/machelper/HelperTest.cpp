@@ -8,6 +8,7 @@
 
 #include "HelperWorld.h"
 #include "Qit/Exception.h"
+#include "Qit/GenericIf.h"
 #include "Qit/LogHandle.h"
 #include "mac/KeldaL2MacQueueMgr.h"
 #include "support/ExpectAssert.h"
@@ -30,6 +31,13 @@ class Announcements : public KeldaL2::KeldaL2MacAddrSmHelper::NotifieeConst {
   void onMacTblShadow() override { seen.push_back("macTblShadow"); }
   void onAgingTime() override { seen.push_back("agingTime"); }
   void onNextTransactionId() override { seen.push_back("nextTransactionId"); }
+  void onDisableL2ModRead() override { seen.push_back("disableL2ModRead"); }
+  void onL2modNumReads() override { seen.push_back("l2modNumReads"); }
+  void onL2modSpuriousReads() override { seen.push_back("l2modSpuriousReads"); }
+  void onL2modCounters(Qit::Arg<KeldaCentral::ModId> m) override {
+    seen.push_back("l2modCounters " + std::to_string(m.value()));
+  }
+  void onModToModelMap(Qit::U32 slot) override { seen.push_back("modToModelMap " + std::to_string(slot)); }
 };
 
 std::string readAll(int fd) {
@@ -132,6 +140,55 @@ TEST_F(HelperWorld, TransactionIdsCountersAndProgrammers) {
   }
   EXPECT_FALSE(helper->macProgrammerDel(KeldaCentral::ModId(3)));
   EXPECT_EQ(helper->macProgrammerSize(), 0u);
+}
+
+TEST_F(HelperWorld, TheFifoStateOfTheIntakeIsReachedAndAnnouncedUnderTheHelpersNames) {
+  auto const& intake = helper->l2ModFifoIntake();
+  Qit::Ptr<Announcements> heard = new Announcements();
+  heard->notifierIs(helper);
+  // Changes made by the intake itself reach the helper's reactors; equal values announce nothing.
+  intake->l2modNumReadsInc(1);
+  intake->l2modSpuriousReadsIs(0);
+  intake->modToModelMapIs(5, -1);
+  intake->modToModelMapIs(5, -1);
+  intake->l2modCountersIs(KeldaCentral::ModId(3), KeldaL2::L2ModCounters(1, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0));
+  EXPECT_EQ(helper->l2modNumReads(), 1u);
+  EXPECT_EQ(helper->modToModelMap(5), -1);
+  EXPECT_EQ(helper->l2modCounters(KeldaCentral::ModId(3)).totalEvents(), 1u);
+  // And those made through the helper reach the intake, once.
+  helper->disableL2ModReadIs(true);
+  helper->l2modSpuriousReadsInc(2);
+  EXPECT_TRUE(intake->disableL2ModRead());
+  EXPECT_EQ(intake->l2modSpuriousReads(), 2u);
+  // A model map slot cleared: 0, announced only when it was not 0.
+  EXPECT_EQ(helper->modToModelMapDel(5), -1);
+  EXPECT_EQ(helper->modToModelMapDel(5), 0);
+  EXPECT_EQ(intake->modToModelMap(5), 0);
+  EXPECT_EQ(helper->l2modCountersDel(KeldaCentral::ModId(3)).totalEvents(), 1u);
+  EXPECT_EQ(heard->seen, (std::vector<std::string>{"l2modNumReads", "modToModelMap 5", "l2modCounters 3",
+                                                   "disableL2ModRead", "l2modSpuriousReads",
+                                                   "modToModelMap 5", "l2modCounters 3"}));
+  heard->notifierIs(nullptr);
+
+  // By name: read and set, the keyed ones by module id or slot.
+  using Op = Qit::GenericIf::AttributeOp;
+  auto g = Qit::genericIf(Qit::Ptr<KeldaL2::KeldaL2MacAddrSmHelper>(helper.ptr()));
+  g->attributeOp(Op(g->attributeId("l2fd"), Op::set), nullptr, Qit::genericIfValue(17));
+  EXPECT_EQ(intake->l2fd(), 17);
+  EXPECT_EQ(g->attributeOp(Op(g->attributeId("l2fd"), Op::read), nullptr, nullptr)->valueAs<int>(), 17);
+  g->attributeOp(Op(g->attributeId("l2modSimulation"), Op::set), nullptr, Qit::genericIfValue(true));
+  EXPECT_TRUE(intake->l2modSimulation());
+  g->attributeOp(Op(g->attributeId("modToModelMap"), Op::set), Qit::genericIfValue(Qit::U32(7)),
+                 Qit::genericIfValue(std::int32_t(5)));
+  EXPECT_EQ(intake->modToModelMap(7), 5);
+  EXPECT_EQ(
+      g->attributeOp(Op(g->attributeId("l2modTotalEvents"), Op::read), nullptr, nullptr)->valueAs<Qit::U32>(),
+      0u);
+  for (char const* name : {"disableL2ModRead", "l2modNumReads", "l2modSpuriousReads", "l2modTotalEvents",
+                           "l2modInvalidTblIndexEvents", "l2modTotalVxlanEvents", "l2modCounters",
+                           "l2modSimulation", "l2fd", "modToModelMap"}) {
+    EXPECT_GE(g->attributeId(name), 0) << name;
+  }
 }
 
 TEST_F(HelperWorld, RemoteHostsGoToAddHostExceptTheRefusedNextHop) {
