@@ -1,8 +1,10 @@
 // Building the command batch of one L2MC request (MulticastSchanSm::getMulticastEgressSchanCmds).
 #include <algorithm>
+#include <optional>
 
 #include "Blinklog/Blinklog.h"
 #include "KeldaCentral/KeldaAttributes.h"
+#include "Ozo/OzoMulticast.h"
 #include "Qit/Assert.h"
 #include "Qit/Trace.h"
 #include "chip/KeldaL2MemRegParams.h"
@@ -19,8 +21,14 @@ Qit::TraceHandle& engineTrace() {
   return h;
 }
 
-// Entries 0 to 3 are reserved for the system's own groups.
+// Entries 0 to 3 are reserved for the system's own groups, and so is the flood group's entry.
 constexpr Qit::I64 lastReservedEntry = 3;
+
+bool isReservedEntry(Qit::I64 groupIndex) {
+  if (groupIndex <= lastReservedEntry) return true;
+  std::optional<std::int64_t> const flood = Ozo::MulticastOverflow::instance().floodGroupIndex();
+  return flood && *flood == groupIndex;
+}
 
 }  // namespace
 
@@ -64,7 +72,7 @@ Qit::Ptr<KeldaL2SchanCmdsBase> MulticastSchanSm::getMulticastEgressSchanCmds(
     case schanWrite: {
       if (prog) prog->numSchanWriteCmdsInc(1);
       if (helper) helper->totalNumSchanWriteCmdsInc(1);
-      if (op->groupIndex() <= lastReservedEntry) {
+      if (isReservedEntry(op->groupIndex())) {
         if (prog) prog->numSchanWriteCmdsOnReservedEntriesInc(1);
         if (helper) helper->totalNumSchanWriteCmdsOnReservedEntriesInc(1);
       }

@@ -10,6 +10,7 @@
 #include "KeldaCentral/KeldaAttributes.h"
 #include "KeldaCentral/KeldaChipType.h"
 #include "Kest/TimerWheel.h"
+#include "Ozo/OzoMulticast.h"
 #include "Qit/ActivityManager.h"
 #include "Qit/Clock.h"
 #include "chip/KeldaL2L2McEntry.h"
@@ -209,12 +210,23 @@ TEST_F(McastEngine, transactionIdsCountPerEngine) {
   EXPECT_EQ(a.engine->invalidTransactionId(), ~Qit::U64(0));
 }
 
+class FloodGroup : public Ozo::HardwareL2MulticastBitmap {
+ public:
+  explicit FloodGroup(std::int64_t index) : HardwareL2MulticastBitmap(OzoTypes::Bitmap()) {
+    groupIndexIs(index);
+  }
+  void createL2MulticastEntry() override {}
+  void writeGroupsToHardware(std::uint32_t) override {}
+  void prepareToDie() override {}
+};
+
 TEST_F(McastEngine, reservedEntriesAreCountedTwice) {
   World w(2);
+  Ozo::MulticastOverflow::instance().floodBitmapIs(new FloodGroup(700));
   struct Case {
     Qit::I64 index;
     Qit::U32 reserved;
-  } const cases[] = {{0, 1}, {3, 1}, {4, 0}, {4095, 0}};
+  } const cases[] = {{0, 1}, {3, 1}, {4, 0}, {700, 1}, {701, 0}, {4095, 0}};
   Qit::U32 expectReserved = 0;
   for (auto const& c : cases) {
     SCOPED_TRACE(c.index);
@@ -229,6 +241,13 @@ TEST_F(McastEngine, reservedEntriesAreCountedTwice) {
     ASSERT_NE(cmd, nullptr);
     EXPECT_EQ(cmd->mcIndex(), std::uint16_t(c.index));
   }
+  // Without a flood group only entries 0 to 3 are reserved; reads and clears never are.
+  Ozo::MulticastOverflow::instance().floodBitmapIs(nullptr);
+  w.engine->getMulticastEgressSchanCmds(w.write(700, ports({1})));
+  w.engine->getMulticastEgressSchanCmds(w.other(schanRead, 2));
+  w.engine->getMulticastEgressSchanCmds(w.other(schanClear, 2));
+  EXPECT_EQ(w.programmer.counts, (Counts{.write = 7, .reserved = 3, .read = 1, .clear = 1}));
+  EXPECT_EQ(w.helper.counts, w.programmer.counts);
   // The entry index is the group index reduced to 16 bits.
   auto batch = w.engine->getMulticastEgressSchanCmds(w.write(0x10005, ports({1})));
   EXPECT_EQ(dynamic_cast<MulticastEgressSetSchanCmd*>(batch->cmd(0).ptr())->mcIndex(), 5u);
