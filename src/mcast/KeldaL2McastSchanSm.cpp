@@ -197,11 +197,13 @@ void NonUnicastSchanSm::handleRequestTimeout() {
 bool NonUnicastSchanSm::addProcessor(Qit::String8 const& name, SchanAccel::Coprocessor const& cop) {
   QTRACE(engineTrace(), 8,
          "bool KeldaL2::NonUnicastSchanSm::addProcessor(Qit::String, const SchanAccel::Coprocessor&)");
+  BLINKLOG(8, "bool KeldaL2::NonUnicastSchanSm::addProcessor(Qit::String, const SchanAccel::Coprocessor&)");
   if (processorSet()) {
     QTRACE(engineTrace(), 8,
            "NonUnicastSchanSm::"
                << "addProcessor"
                << "processor already set");
+    BLINKLOG(8, "NonUnicastSchanSm::addProcessorprocessor already set");
     return false;
   }
   coprocessorStatus()->coprocessorIs(SchanAccel::Coprocessor(name, cop.copId(), cop.fapmask()));
@@ -211,11 +213,13 @@ bool NonUnicastSchanSm::addProcessor(Qit::String8 const& name, SchanAccel::Copro
 
 bool NonUnicastSchanSm::deleteProcessor() {
   QTRACE(engineTrace(), 8, "bool KeldaL2::NonUnicastSchanSm::deleteProcessor()");
+  BLINKLOG(8, "bool KeldaL2::NonUnicastSchanSm::deleteProcessor()");
   if (!processorSet()) {
     QTRACE(engineTrace(), 8,
            "NonUnicastSchanSm::"
                << "deleteProcessor"
                << "processor not present");
+    BLINKLOG(8, "NonUnicastSchanSm::deleteProcessorprocessor not present");
     return false;
   }
   coprocessorStatus()->coprocessorDel(cop().name());
@@ -227,11 +231,13 @@ bool NonUnicastSchanSm::deleteProcessor() {
 
 Qit::Ptr<KeldaCentral::CmdRingStatusSmBase> NonUnicastSchanSm::createCmdRingStatusSm() {
   QTRACE(engineTrace(), 8, "NonUnicastSchanSm::createCmdRingStatusSm");
+  BLINKLOG(8, "NonUnicastSchanSm::createCmdRingStatusSm");
   return KeldaL2CmdRingStatusSmIs(cmdRingConfig(), cmdRingStatus());
 }
 
 Qit::Ptr<KeldaCentral::SchanErrorHelper> NonUnicastSchanSm::getSchanErrorHelper() const {
   QTRACE(engineTrace(), 5, "NonUnicastSchanSm::getSchanErrorHelper");
+  BLINKLOG(5, "NonUnicastSchanSm::getSchanErrorHelper");
   return KeldaCentral::schanErrorHelperFactory();
 }
 

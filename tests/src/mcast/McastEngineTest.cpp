@@ -13,6 +13,7 @@
 #include "Ozo/OzoMulticast.h"
 #include "Qit/ActivityManager.h"
 #include "Qit/Clock.h"
+#include "Qit/Trace.h"
 #include "chip/KeldaL2L2McEntry.h"
 #include "chip/KeldaL2MemRegParams.h"
 #include "chipsim/CatalogueLayout.h"
@@ -475,6 +476,42 @@ TEST_F(McastEngine, reachedByName) {
   EXPECT_EQ(byName(g, "nextTransactionId")->valueAs<Qit::U64>(), 1u);
   EXPECT_EQ(byName(g, "cmdRingSize", 0, new Qit::GenericIf::List())->valueAs<std::uint32_t>(), 4096u);
   EXPECT_EQ(byName(g, "chipModel", 0, new Qit::GenericIf::List())->valueAs<Qit::U32>(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+bool has(std::vector<std::string> const& lines, std::string const& text) {
+  for (auto const& l : lines)
+    if (l == text) return true;
+  return false;
+}
+
+TEST_F(McastEngine, tracesOfTheRoad) {
+  for (char const* f : {"KeldaL2NonUnicastSchanSm", "KeldaL2McastSchanCmds"})
+    for (int level : {2, 8}) Qit::TraceHandle::levelIs(f, level, true);
+  {
+    Qit::CapturingTraceSink sink;
+    World w(2);
+    w.engine->requestTimeoutIs(10.0);
+    w.engine->addPendingOperation(w.write(1, ports({1})));
+    run();
+    w.chip.faults().loseCompletionsIs(1);
+    w.engine->addPendingOperation(w.write(2, ports({1})));
+    Qit::activityManager()->runFor(100.0);
+    auto const batch = sink.messages("KeldaL2McastSchanCmds");
+    EXPECT_TRUE(has(batch, "NonUcastSchanCmds::handleCmdsResult transactionId 1"));
+    auto const engine = sink.messages("KeldaL2NonUnicastSchanSm");
+    EXPECT_TRUE(has(engine, "MulticastSchanSm::addPendingOperation Creating request: transactionId 1"));
+    EXPECT_TRUE(has(engine, "Completed L2NonUnicastSchanCommand: transactionId 1"));
+    EXPECT_TRUE(has(engine, "Transaction 2 hasn't completed in 10 secs"));
+    EXPECT_TRUE(has(
+        engine,
+        "NonUnicastCmdRingStatusSm::processCmdBatchCompletion Command already timedout: transactionId 2"));
+  }
+  for (char const* f : {"KeldaL2NonUnicastSchanSm", "KeldaL2McastSchanCmds"})
+    for (int level : {2, 8}) Qit::TraceHandle::levelIs(f, level, false);
 }
 
 }  // namespace
