@@ -103,8 +103,16 @@ class McastChipProgrammer : public Qit::PtrInterface, public McastChipProgrammer
   A(VCOUNTER, numSchanReadCmds, NumSchanReadCmds, ::Qit::U32, 0)                                         \
   A(VCOUNTER, numSchanClearCmds, NumSchanClearCmds, ::Qit::U32, 0)                                       \
   A(VCOUNTER, numSchanBulkReadCmds, NumSchanBulkReadCmds, ::Qit::U32, 0)
+// The generated `hwShadowPtr()` reader implements the engine's interface; the device cannot mark it.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
   QIT_DECLARE(McastChipProgrammer, Qit::PtrInterface, "KeldaL2::McastChipProgrammer",
               KELDAL2_MCAST_CHIP_PROGRAMMER_ATTRS)
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 #undef KELDAL2_MCAST_CHIP_PROGRAMMER_ATTRS
   QIT_PLAIN_TYPE_RECORD()
   // Built from a list of `modInfo` and `cop`, through `mcastChipProgrammerFactory`.

@@ -1,0 +1,68 @@
+// KeldaL2::MulticastDataFactory: the data-factory plug-in of the forwarding library's multicast base on these
+// chips.
+//
+// Role on the multicast road: the multicast base asks it for a hardware group per port bitmap and for a
+// hardware multicast MAC entry per virtual group, and for the number of group ids. Every call builds a fresh
+// object; a MAC entry made while the multicast side is starting is also recorded with the group manager as
+// a starting entry.
+//
+// Borrows the common multicast data (`scmd`, a back-pointer neither counted nor released) through the
+// narrow interface `CommonMulticastDataIf`, which the common multicast data implements: the factory reads
+// only its group manager. Invariants: the factory keeps nothing it makes; it allocates no id.
+#pragma once
+
+#include <cstdint>
+
+#include "Ozo/OzoMulticast.h"
+#include "Qit/Attributes.h"
+#include "Qit/QitType.h"
+#include "Qit/Types.h"
+
+namespace KeldaL2 {
+
+class KeldaL2McastHelper;
+
+// What the data factory needs of the common multicast data: its group manager (null when it holds none).
+class CommonMulticastDataIf {
+ public:
+  virtual ~CommonMulticastDataIf() = default;
+  virtual KeldaL2McastHelper* mcastHelper() const = 0;
+};
+
+class MulticastDataFactory : public Ozo::MulticastDataFactory {
+ public:
+#define KELDAL2_MULTICAST_DATA_FACTORY_ATTRS(A)                                                \
+  A(OPERATION, scmd, Scmd)                                                                     \
+  A(OPERATION, getHardwareL2MulticastBitmap, GetHardwareL2MulticastBitmap, ::OzoTypes::Bitmap) \
+  A(OPERATION, getBitmapInfoType, GetBitmapInfoType)                                           \
+  A(OPERATION, getMaxL2MulticastGroups, GetMaxL2MulticastGroups)
+  QIT_DECLARE(MulticastDataFactory, Ozo::MulticastDataFactory, "KeldaL2::MulticastDataFactory",
+              KELDAL2_MULTICAST_DATA_FACTORY_ATTRS)
+#undef KELDAL2_MULTICAST_DATA_FACTORY_ATTRS
+  QIT_PLAIN_TYPE_RECORD()
+
+  MulticastDataFactory(Qit::Name const& name, CommonMulticastDataIf* scmd);
+  ~MulticastDataFactory() override;
+
+  Qit::Name const& name() const { return name_; }
+  CommonMulticastDataIf* scmd() const { return scmd_; }
+  // A new hardware group for the bitmap, holding the common data's group manager of the moment.
+  Qit::Ptr<Ozo::HardwareL2MulticastBitmap> getHardwareL2MulticastBitmap(
+      OzoTypes::Bitmap const& hardwareShadow) override;
+  // A new hardware multicast MAC entry; recorded as a starting entry while the multicast side starts.
+  Qit::Ptr<Ozo::HardwareL2MulticastEntry> getHardwareL2MulticastEntry(
+      std::int64_t const& virtualGroupIndex, Ozo::MulticastHelper* mcastHelper) override;
+  // Always 0.
+  std::uint32_t getBitmapInfoType() const { return 0; }
+  // The process-wide number of group ids.
+  std::uint32_t getMaxL2MulticastGroups() const;
+
+ private:
+  Qit::Name const name_;
+  CommonMulticastDataIf* const scmd_;
+};
+
+Qit::Ptr<MulticastDataFactory> multicastDataFactoryFactory(Qit::Name const& name,
+                                                           CommonMulticastDataIf* scmd);
+
+}  // namespace KeldaL2
