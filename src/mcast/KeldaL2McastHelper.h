@@ -141,8 +141,17 @@ class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanI
   A(OPERATION, showHardwareMcastGroupTable, ShowHardwareMcastGroupTable, ::Qit::U32, bool, bool, ::Qit::U32) \
   A(OPERATION, clearShadowMcastGroupTable, ClearShadowMcastGroupTable, ::Qit::U32)                           \
   A(OPERATION, showL2Status, ShowL2Status, ::Qit::U32, bool)
+// The generated counter and pointer accessors implement the engine's counter interface; they cannot carry
+// `override`.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
   QIT_DECLARE(KeldaL2McastHelper, Ozo::MulticastHelper, "KeldaL2::KeldaL2McastHelper",
               KELDAL2_MCAST_HELPER_ATTRS)
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 #undef KELDAL2_MCAST_HELPER_ATTRS
   QIT_PLAIN_TYPE_RECORD()
 
