@@ -133,6 +133,42 @@ class RunFolderScope {
   std::string previousFifoDir_;
 };
 
+// While the run lasts the agent is told it runs on simulated chips ("SIMULATION_VMID", unless the caller set
+// it), so that it reads the chips' L2 modification FIFO from the simulation socket, never from a device. A
+// run without a run folder gets a private folder of its own for that socket, removed when the run is over,
+// so that runs side by side never share one.
+class SimulationScope {
+ public:
+  SimulationScope() : had_(std::getenv("SIMULATION_VMID") != nullptr) {
+    if (!had_) setenv("SIMULATION_VMID", "keldal2-host", 1);
+  }
+  ~SimulationScope() {
+    if (!had_) unsetenv("SIMULATION_VMID");
+    if (fifoDir_.empty()) return;
+    RunFolderScope::restore("KELDA_L2MOD_FIFO_DIR", hadFifoDir_, previousFifoDir_);
+    std::error_code ec;
+    std::filesystem::remove_all(fifoDir_, ec);
+  }
+  SimulationScope(SimulationScope const&) = delete;
+  SimulationScope& operator=(SimulationScope const&) = delete;
+
+  void privateFifoFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "keldal2-fifo-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    fifoDir_ = pattern;
+    char const* fifo = std::getenv("KELDA_L2MOD_FIFO_DIR");
+    hadFifoDir_ = fifo != nullptr;
+    if (fifo) previousFifoDir_ = fifo;
+    setenv("KELDA_L2MOD_FIFO_DIR", fifoDir_.c_str(), 1);
+  }
+
+ private:
+  bool had_;
+  std::string fifoDir_;
+  bool hadFifoDir_ = false;
+  std::string previousFifoDir_;
+};
+
 // Restores the assertion handler the caller had when the run is over.
 class AssertHandlerScope {
  public:
@@ -519,7 +555,11 @@ void Harness::announceChip(Run& r, ChipSpec const& spec, std::size_t index) {
     r.world->portIs(portInterface(spec.module, port), spec.module, port);
   guarded(
       r, "chip " + std::to_string(spec.module) + " was inserted",
-      [&] { r.world->insertModule(spec.module, spec.model, spec.genId); }, index);
+      [&] {
+        r.world->insertModule(spec.module, spec.model, spec.genId, false,
+                              static_cast<std::uint8_t>(spec.hver));
+      },
+      index);
   hooksTaken(r, index);
 }
 
@@ -1089,6 +1129,7 @@ void Harness::finish(Run& r) {
 
 RunResult Harness::run(Scenario const& scenario) {
   AssertHandlerScope asserts;
+  SimulationScope simulation;
   Run r{scenario, {}, nullptr, 0, 0, nullptr, nullptr, nullptr, {}, {}, 0, 0, false, {}, {}};
   r.result.scenario = scenario.name;
   r.result.scenarioSteps = scenario.steps.size();
@@ -1109,6 +1150,7 @@ RunResult Harness::run(Scenario const& scenario) {
 
   // 1. The run folder and the DMA memory.
   RunFolderScope folder;
+  if (options_.runDir.empty()) simulation.privateFifoFolder();
   if (!options_.runDir.empty()) {
     std::string why;
     if (!folder.enter(options_.runDir, !options_.warm, &why)) {

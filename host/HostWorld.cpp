@@ -66,9 +66,12 @@ void HostWorld::startAgent(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent
 }
 
 KeldaCentral::ModuleInfo HostWorld::insertModule(unsigned modId, KeldaCentral::KeldaModel chipModel,
-                                                 Qit::U32 genId, bool fabric) {
+                                                 Qit::U32 genId, bool fabric,
+                                                 std::optional<std::uint8_t> hver) {
   KeldaCentral::ModId id(modId);
   KeldaCentral::ChipInfo chip(chipModel, "chip" + std::to_string(modId));
+  KeldaCentral::ChipAttributes* attrs = KeldaCentral::keldaAttributes()->chipIs(chip);
+  if (hver) attrs->hverIs(*hver);
   KeldaCentral::ModuleInfo info(id, chip, genId, fabric ? 0 : modId + 1);
   info.chipName = "Kelda chip " + std::to_string(modId);
   Qit::String8 copName = "cop" + std::to_string(modId);

@@ -2,6 +2,8 @@
 
 #include "Qit/QitType.h"
 #include "agent/KeldaL2Agent.h"
+#include "agent/KeldaL2CliTargets.h"
+#include "agent/KeldaL2FdWrite.h"
 #include "agent/KeldaL2SubAgents.h"
 
 namespace KeldaHost {
@@ -40,9 +42,27 @@ class StandIn : public Base {
   std::weak_ptr<Qit::QitType const> record_;
 };
 
+// The multicast group face the stand-in hands the debug commands: it has no group manager behind it, so
+// the MAC table commands find their multicast side present (they need none of its groups) and the group
+// commands are told plainly that there is nothing to show. The request machine closes the descriptor.
+class StandInGroupShow : public KeldaL2::McastGroupShowIf {
+ public:
+  static constexpr char const* answer =
+      "host stand-in multicast sub-agent: no multicast group manager, no groups\n";
+  KeldaL2::KeldaL2McastHelper* mcastHelper() override { return nullptr; }
+  void showMcastGroupTable(Qit::U32 socket) override { say(socket); }
+  void showMcastGroupTableCount(Qit::U32 socket) override { say(socket); }
+  void showHardwareMcastGroupTable(Qit::U32 socket, bool, bool, Qit::U32) override { say(socket); }
+  void clearShadowMcastGroupTable(Qit::U32 socket) override { say(socket); }
+
+ private:
+  static void say(Qit::U32 socket) { KeldaL2::writeAllFd(static_cast<int>(socket), answer); }
+};
+
 class StandInMulticastAgent : public StandIn<KeldaL2::MulticastAgentBase> {
  public:
   using StandIn::StandIn;
+  KeldaL2::McastGroupShowIf* mcastGroupShow() const override { return &groupShow_; }
   void mcastMacAddrStatusIs(Qit::Ptr<KeldaL2::McastMacAddrStatus> const&) override {}
   void timerWheelIs(Qit::Ptr<Kest::TimerWheel const> const&) override {}
   void l2mcStagingConfigIs(Qit::Ptr<KeldaL2::L2mcStagingConfig> const& v) override { l2mc_ = v; }
@@ -62,6 +82,7 @@ class StandInMulticastAgent : public StandIn<KeldaL2::MulticastAgentBase> {
 
  private:
   Qit::Ptr<KeldaL2::L2mcStagingConfig> l2mc_;
+  mutable StandInGroupShow groupShow_;
 };
 
 template <class Agent>

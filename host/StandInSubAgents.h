@@ -8,7 +8,9 @@
 // "multicast:reconcile"), and answers the top agent's hand-shakes at once so that its life cycle can run: it
 // reports its mounts complete, marks its staging record's `allPreInitModulesRcvd` and its private-VLAN flag
 // when all modules are reported, and, told that its table's staging is complete, marks it complete as if
-// reconciled. It does nothing a real sub-agent does: no multicast groups, nothing on the chips.
+// reconciled. It does nothing a real sub-agent does: no multicast groups, nothing on the chips. Its face for
+// the debug commands has no group manager behind it: the MAC table commands run, the group commands are
+// answered that there is no group to show.
 //
 // Owns its type record and the hook log; the log is shared with the stand-ins made from the record, which
 // may outlive this object (they then keep logging into it; their type record reads as none). A record

@@ -297,6 +297,7 @@ void KeldaL2Agent::startUnicast() {
   u->mcastMacAddrStatusIs(Qit::Ptr<McastMacAddrStatus const>(mcastMacAddrStatus()));
   u->vfiMcastMacAddrStatusIs(vfiMcastMacAddrStatus());
   u->mlagStatusIs(mlagStatus());
+  u->macAddrSmHelperIs(keldaMacAddrSmHelper());
   u->intfVlanIdDataIs(intfVlanIdData());
   u->startedAsStandbyIs(startedAsStandby());
   u->initializedIs(true);

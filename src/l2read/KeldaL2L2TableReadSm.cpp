@@ -306,6 +306,14 @@ void L2TableReadSm::insertSchanReadReq(L2TableReadReq const& req) {
   QIT_ASSERT_TEXT(rec, "l2EntryMemInfo");
   std::uint32_t const entryBytes = 4u * rec->entryWords();
   std::uint32_t n = macHelper_->macTblShadow() ? macHelper_->macTblShadow()->macTblSize() : 0;
+  // The shadow is sized by the first module's chip model; a module of a smaller table is read to its end
+  // only (past it every read fails at the chip).
+  if (n > rec->maxEntries()) {
+    QTRACE(macTrace(), 5,
+           "L2TableReadSm::insertSchanReadReq modId " << req.modId() << " holds " << rec->maxEntries()
+                                                      << " of the shadow's " << n << " entries");
+    n = rec->maxEntries();
+  }
   if (std::uint64_t(n) * entryBytes > readCacheBytes()) {
     std::uint32_t const fits = readCacheBytes() / entryBytes;
     QTRACE(macTrace(), 0,

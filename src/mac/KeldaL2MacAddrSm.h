@@ -54,8 +54,6 @@ class MacAddrSm : public KeldaL2MacAddrSmHelper {
   static constexpr std::uint32_t tableAddNotReady = 4;
 
 #define KELDAL2_MAC_ADDR_SM_ATTRS(A)                                                       \
-  A(SCALAR, vlanStatusDir, VlanStatusDir, ::Qit::Ptr<::KeldaL2::VlanStatusIf const>)       \
-  A(SCALAR, vxlanL3Status, VxlanL3Status, ::Qit::Ptr<::KeldaL2::VxlanL3StatusIf const>)    \
   A(OPERATION, doRemoveHost, DoRemoveHost, ::Bridging::MacVlanPair, ::Bridging::EntryType) \
   A(OPERATION, handleModuleDeletion, HandleModuleDeletion, ::Qit::U64)                     \
   A(OPERATION, handleLearningEvent, HandleLearningEvent, ::KeldaL2::MacEvent)              \

@@ -63,8 +63,10 @@
 #include "mac/KeldaL2MacShadowHelperIf.h"
 #include "mac/KeldaL2MacTblShadow.h"
 #include "mac/KeldaL2SchanMacProgrammer.h"
+#include "mac/KeldaL2VlanStatusIf.h"
 #include "mac/KeldaL2VxlanL2StateIf.h"
 #include "mac/KeldaL2VxlanL3ConfigIf.h"
+#include "mac/KeldaL2VxlanL3StatusIf.h"
 #include "types/KeldaL2L2ModCounters.h"
 #include "types/KeldaL2MacAddrTblShadow.h"
 #include "types/KeldaL2VxlanSvpList.h"
@@ -144,6 +146,7 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
 #define KELDAL2_MAC_ADDR_SM_HELPER_ATTRS(A)                                                                 \
   A(VSCALAR, bridgingStatus, BridgingStatus, ::Qit::Ptr<::Bridging::Status>)                                \
   A(VSCALAR, restarting, Restarting, bool, true)                                                            \
+  A(VSCALAR, vlanStatusDir, VlanStatusDir, ::Qit::Ptr<::KeldaL2::VlanStatusIf const>)                       \
   A(VSCALAR, macAddrTblShadow, MacAddrTblShadow, ::Qit::Ptr<::KeldaL2::MacAddrTblShadow>)                   \
   A(HSCALAR, macTblShadow, MacTblShadow)                                                                    \
   A(OPERATION, handleMacTblShadowInit, HandleMacTblShadowInit)                                              \
@@ -151,7 +154,9 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
     ::Qit::Ptr<::KeldaL2::ModMcIdToPortBitmapDir const>)                                                    \
   A(HSCALAR, macQueueMgr, MacQueueMgr)                                                                      \
   A(VSCALAR, vxlanL3Config, VxlanL3Config, ::Qit::Ptr<::KeldaL2::VxlanL3ConfigIf const>)                    \
+  A(VSCALAR, vxlanL3Status, VxlanL3Status, ::Qit::Ptr<::KeldaL2::VxlanL3StatusIf const>)                    \
   A(VSCALAR, vxlanL2State, VxlanL2State, ::Qit::Ptr<::KeldaL2::VxlanL2StateIf const>)                       \
+  A(VSCALAR, remoteMacInfoDir, RemoteMacInfoDir, ::Qit::Ptr<::Qit::Entity>)                                 \
   A(VSCALAR, routingStatus, RoutingStatus, ::Qit::Ptr<::KeldaL3::RoutingStatus const>)                      \
   A(VSCALAR, l2StagingStatusSm, L2StagingStatusSm, ::Qit::Ptr<::KeldaL2::L2StagingStatusSm>)                \
   A(VSCALAR, l2TableReadSm, L2TableReadSm, ::Qit::Ptr<::KeldaL2::L2TableReadSm>)                            \

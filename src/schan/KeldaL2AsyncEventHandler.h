@@ -92,8 +92,8 @@ class KeldaL2EventQueueSm : public Ozo::EventQueueSm {
   void macAddrSmHelperIs(L2ModFifoIntakeIf* helper) {
     helper_ = helper != nullptr ? helper->completionAnchor() : nullptr;
   }
-  Qit::Ptr<Qit::PtrInterface> const& vxlanL2State() const { return vxlanL2State_; }
-  void vxlanL2StateIs(Qit::Ptr<Qit::PtrInterface> const& s) {
+  Qit::Ptr<Qit::PtrInterface const> const& vxlanL2State() const { return vxlanL2State_; }
+  void vxlanL2StateIs(Qit::Ptr<Qit::PtrInterface const> const& s) {
     if (s != vxlanL2State_) vxlanL2State_ = s;
   }
   Qit::Ptr<Qit::FileDescriptor> const& fileDesc() const { return fileDesc_; }
@@ -126,7 +126,7 @@ class KeldaL2EventQueueSm : public Ozo::EventQueueSm {
 
   Qit::Ptr<L2ModFifoIntakeIf::Anchor> helper_;
   FifoOpenRetry fifoOpenRetry_{this};
-  Qit::Ptr<Qit::PtrInterface> vxlanL2State_;
+  Qit::Ptr<Qit::PtrInterface const> vxlanL2State_;
   Qit::Ptr<Qit::FileDescriptor> fileDesc_;
   Qit::Ptr<L2CallbackSm> callbackSm_;
 };

@@ -288,13 +288,10 @@ void UnicastAgent::bindVxlanAndEventInputs(Hivedb::EntityManager const& em, bool
   fabricStatusIs(fetchRecordConst(em, "interface/status/fabric", "Interface::FabricIntfStatusDir"));
   vlanToTopoDirIs(fetchRecordConst(em, "hardware/kelda/centralStatus/feature/vlanTopo/vlanToTopo",
                                    "KeldaVlanTopo::VlanToTopoDir"));
+  makeEventQueue();
   dot1xHostTableIs(fetchRecordConst(em, "dot1x/hostTable", "Dot1x::HostTable"));
   dot1xStatusIs(fetchRecordConst(em, "dot1x/status", "Dot1x::Status"));
-  if (!macAddrSmHelper()) {
-    // The top agent hands the MAC helper in once the MAC address state machine exists; until then its
-    // inputs have nowhere to go.
-    KELDA_UNICAST_TRACE(0, "no MAC address helper: its inputs are not handed over");
-  }
+  handOverMacHelperInputs(vxlan);
   if (!vxlan) return;
   vxlanConfigDirIs(fetchRecordConst(em, "vxlan/config", "Vxlan::VxlanConfigDir"));
   vxlanStatusDirIs(fetchRecordConst(em, "vxlan/status", "Vxlan::VxlanStatusDir"));
@@ -315,6 +312,44 @@ void UnicastAgent::bindVxlanAndEventInputs(Hivedb::EntityManager const& em, bool
       fetchRecord(em, "vxlan/version2/orraStateClientView", "VxlanController::OrraStateClientViewV2"));
   vxlanCntrlConfigIs(fetchRecordConst(em, "vxlancontroller/config", "VxlanController::Config"));
   mlagVxlanStatusIs(fetchRecordConst(em, "mlag/vxlan/status", "Mlag::VxlanStatus"));
+}
+
+void UnicastAgent::makeEventQueue() {
+  // The chip event queue machine: the FIFO intake of the MAC helper feeds it from the chips' L2
+  // modification FIFO once it is initialized.
+  eventQueueIs(new Ozo::OzoEventQueue());
+  Qit::Ptr<KeldaL2EventQueueSm> const sm =
+      KeldaL2EventQueueSmIs(Qit::Ptr<Qit::PtrInterface const>(fcsd().ptr()), eventQueue(),
+                            Qit::Ptr<Qit::PtrInterface const>(portStatusDir().ptr()));
+  if (macAddrSmHelper()) sm->macAddrSmHelperIs(macAddrSmHelper()->l2ModFifoIntake().ptr());
+  sm->macTableIs(macTable());
+  sm->initializedIs(true);
+  eventQueueSmIs(sm);
+  eventQueueSm()->vxlanL2StateIs(vxlanL2State());
+  eventQueueSm()->runningIs(true);
+}
+
+void UnicastAgent::handOverMacHelperInputs(bool vxlan) {
+  // The top agent hands the MAC helper in before it starts this agent.
+  QIT_ASSERT_TEXT(macAddrSmHelper(), "macAddrSmHelper()");
+  KeldaL2MacAddrSmHelper& helper = *macAddrSmHelper();
+  // Records of an existing type are narrowed from their entity; a record of another type counts as none.
+  helper.portLearnStatusIs(Qit::Ptr<Kelda::KeldaPortLearnStatus>(
+      dynamic_cast<Kelda::KeldaPortLearnStatus*>(portLearnStatus().ptr())));
+  helper.bridgingStatusIs(bridgingStatus());
+  helper.vxlanL3ConfigIs(vxlanL3Config());
+  helper.vxlanL3StatusIs(vxlanL3Status());
+  helper.vxlanL2StateIs(vxlanL2State());
+  // The shadow record was emptied when it was mounted; the helper builds its MAC table shadow on it with
+  // the first module.
+  helper.macAddrTblShadowIs(macAddrTblShadow());
+  helper.modMcIdToPortBitmapDirIs(modMcIdToPortBitmapDir());
+  helper.nonAgingMacStatusIs(Qit::Ptr<Ozo::NonAgingStatus const>(
+      dynamic_cast<Ozo::NonAgingStatus const*>(nonAgingMacStatus().ptr())));
+  helper.routingStatusIs(Qit::Ptr<KeldaL3::RoutingStatus const>(
+      dynamic_cast<KeldaL3::RoutingStatus const*>(routingStatus().ptr())));
+  helper.vlanStatusDirIs(vlanStatusDir());
+  if (vxlan) helper.remoteMacInfoDirIs(remoteMacInfoDir());
 }
 
 void UnicastAgent::bindVxlanLocalRecords(Hivedb::EntityManager const& em) {

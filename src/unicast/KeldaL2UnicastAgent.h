@@ -102,7 +102,7 @@ class UnicastAgent : public UnicastAgentBase {
   A(SCALAR, flushRequestDir, FlushRequestDir, ::KeldaL2::HostRecord)                                        \
   A(SCALAR, mlagHostTable, MlagHostTable, ::KeldaL2::HostRecordConst)                                       \
   A(VSCALAR, mlagStatus, MlagStatus, ::Qit::Ptr<::Mlag::Status const>)                                      \
-  A(SCALAR, vlanStatusDir, VlanStatusDir, ::KeldaL2::HostRecord)                                            \
+  A(SCALAR, vlanStatusDir, VlanStatusDir, ::Qit::Ptr<::KeldaL2::VlanStatusIf const>)                        \
   A(SCALAR, vlanPhyIntfStatusDir, VlanPhyIntfStatusDir, ::KeldaL2::HostRecord)                              \
   A(SCALAR, fsfStatus, FsfStatus, ::KeldaL2::HostRecordConst)                                               \
   A(SCALAR, portLearnStatus, PortLearnStatus, ::KeldaL2::HostRecord)                                        \
@@ -119,8 +119,8 @@ class UnicastAgent : public UnicastAgentBase {
   A(SCALAR, ozoVxlanHwHerVtepStatusDir, OzoVxlanHwHerVtepStatusDir, ::KeldaL2::HostRecordConst)             \
   A(SCALAR, tunnelConfigDir, TunnelConfigDir, ::KeldaL2::HostRecord)                                        \
   A(SCALAR, tunnelStatusDir, TunnelStatusDir, ::KeldaL2::HostRecordConst)                                   \
-  A(SCALAR, vxlanL3Config, VxlanL3Config, ::KeldaL2::HostRecord)                                            \
-  A(SCALAR, vxlanL3Status, VxlanL3Status, ::KeldaL2::HostRecord)                                            \
+  A(SCALAR, vxlanL3Config, VxlanL3Config, ::Qit::Ptr<::KeldaL2::VxlanL3ConfigIf const>)                     \
+  A(SCALAR, vxlanL3Status, VxlanL3Status, ::Qit::Ptr<::KeldaL2::VxlanL3StatusIf const>)                     \
   A(SCALAR, controllerStatusBaseDir, ControllerStatusBaseDir, ::Qit::Ptr<::Qit::Dir const>)                 \
   A(SCALAR, orraStateBaseDir, OrraStateBaseDir, ::Qit::Ptr<::Qit::Dir const>)                               \
   A(SCALAR, orraStateClientView, OrraStateClientView, ::KeldaL2::HostRecord)                                \
@@ -142,7 +142,7 @@ class UnicastAgent : public UnicastAgentBase {
   A(SCALAR, vtepEvent, VtepEvent, ::KeldaL2::HostRecord)                                                    \
   A(SCALAR, ozoVtepGroupConfigDir, OzoVtepGroupConfigDir, ::KeldaL2::HostRecord)                            \
   A(SCALAR, ozoVtepGroupStatusDir, OzoVtepGroupStatusDir, ::KeldaL2::HostRecordConst)                       \
-  A(SCALAR, vxlanL2State, VxlanL2State, ::KeldaL2::HostRecord)                                              \
+  A(SCALAR, vxlanL2State, VxlanL2State, ::Qit::Ptr<::KeldaL2::VxlanL2StateIf const>)                        \
   A(SCALAR, dot1xHostTable, Dot1xHostTable, ::KeldaL2::HostRecordConst)                                     \
   A(SCALAR, dot1xHelper, Dot1xHelper, ::Qit::Ptr<::KeldaL2::KeldaL2Dot1xHelper>)                            \
   A(SCALAR, dot1xStatus, Dot1xStatus, ::KeldaL2::HostRecordConst)                                           \
@@ -168,7 +168,7 @@ class UnicastAgent : public UnicastAgentBase {
     ::Qit::Ptr<::KeldaL2::KeldaPortStatus>)                                                                 \
   A(CHILD, portStatusDir, PortStatusDir, ::KeldaL2::KeldaPortStatusDir)                                     \
   A(SCALAR, eventQueueSm, EventQueueSm, ::Qit::Ptr<::KeldaL2::KeldaL2EventQueueSm>)                         \
-  A(SCALAR, eventQueue, EventQueue, ::KeldaL2::HostRecord)                                                  \
+  A(SCALAR, eventQueue, EventQueue, ::Qit::Ptr<::Ozo::OzoEventQueue>)                                       \
   A(SCALAR, nonAgingMacStatus, NonAgingMacStatus, ::KeldaL2::HostRecord)                                    \
   A(SCALAR, routerMacTable, RouterMacTable, ::KeldaL2::HostRecord)                                          \
   A(SCALAR, swTunnelGroupIdManager, SwTunnelGroupIdManager, ::KeldaL2::PendingMember)                       \
@@ -411,6 +411,10 @@ class UnicastAgent : public UnicastAgentBase {
   void bindBridgingInputs(Hivedb::EntityManager const& em);
   void makePortStatus();
   void bindVxlanAndEventInputs(Hivedb::EntityManager const& em, bool vxlan);
+  // The local event queue and the chip event queue machine over it, initialized and running.
+  void makeEventQueue();
+  // Gives the MAC helper its inputs; the helper must be there.
+  void handOverMacHelperInputs(bool vxlan);
   void bindVxlanLocalRecords(Hivedb::EntityManager const& em);
   void bindQosAndVlanXlate(Hivedb::EntityManager const& em, bool vlanXlate);
   void bindFeatureInputs(Hivedb::EntityManager const& em, bool subIntf);

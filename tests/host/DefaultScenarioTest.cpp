@@ -23,6 +23,8 @@ TEST(DefaultScenario, runsGreen) {
   KeldaHost::Harness harness(options, nullptr);
   auto r = harness.run(s);
   EXPECT_EQ(r.exitStatus(), 0) << r.summaryTable();
+  // Every S-channel message the agent sent, on either chip family, was within the chip's memories.
+  for (auto const& c : r.chips) EXPECT_EQ(c.errors, 0u) << "chip " << c.module << "\n" << r.summaryTable();
   // The sub-agents are the plug-in's where it defines them, host stand-ins otherwise, and the run says which;
   // the stand-ins' type records went with the run.
   ASSERT_EQ(r.subAgents.size(), 2u);

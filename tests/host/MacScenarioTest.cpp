@@ -39,7 +39,7 @@ TEST(MacScenario, framesAreLearnedOnTheIngressChipAndCountedPerChip) {
       {"expect": {"chipCounts": {"0": {"learned": 100, "l2Entries": 100, "frames": 200},
                                  "1": {"frames": 0}}}},
       {"advance": 1},
-      {"expect": {"chipCounts": {"1": {"learned": 50, "l2Entries": 50}}}},
+      {"expect": {"chipCounts": {"1": {"learned": 50, "l2Entries": 150}, "0": {"l2Entries": 150}}}},
       {"expect": {"chipCounts": {"0": {"moved": 1}}}}
     ]})");
   EXPECT_EQ(r.exitStatus(), 1);
@@ -49,12 +49,14 @@ TEST(MacScenario, framesAreLearnedOnTheIngressChipAndCountedPerChip) {
       << r.failures[0];
   ASSERT_EQ(r.chips.size(), 2u);
   EXPECT_EQ(r.chips[0].counts.at("learned"), 100u);
-  EXPECT_EQ(r.chips[1].counts.at("l2Entries"), 50u);
+  // What one chip learned, software programmed on the other.
+  EXPECT_EQ(r.chips[1].counts.at("l2Entries"), 150u);
   EXPECT_EQ(r.toJson()["chips"][0]["counts"]["frames"], 200);
 }
 
 TEST(MacScenario, theComparisonFailsNamingModuleVlanAndMacWhereSoftwareAndAChipDisagree) {
-  // The chip learns; nothing in this run hands the learn to software.
+  // The chip learns at once, before the agent's first batch has switched its FIFO learning on: no learn
+  // record reaches software.
   auto r = play(R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
     "steps": [
       {"expect": {"macTablesAgree": true, "softwareMacs": 0}},

@@ -25,6 +25,7 @@
 //   EXPECT_EQ(host.command("keldaL2", "MACT_COUNT"), "...");
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "Hivedb/EntityManager.h"
@@ -105,6 +106,21 @@ class TestHost {
   }
 
  private:
+  // The agent runs on simulated chips ("SIMULATION_VMID" set unless the caller set it): its L2 modification
+  // FIFO is a socket, made in a private folder of this host's own ("KELDA_L2MOD_FIFO_DIR"), removed with it.
+  class SimulatedFifoScope {
+   public:
+    SimulatedFifoScope();
+    ~SimulatedFifoScope();
+    SimulatedFifoScope(SimulatedFifoScope const&) = delete;
+    SimulatedFifoScope& operator=(SimulatedFifoScope const&) = delete;
+
+   private:
+    std::string dir_;
+    std::optional<std::string> vmId_, fifoDir_;
+  };
+
+  SimulatedFifoScope fifo_;
   Qit::ManualClockScope clock_;
   KeldaHost::HostWorld world_;
 };

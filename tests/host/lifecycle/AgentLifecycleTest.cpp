@@ -46,7 +46,7 @@ TEST(AgentLifecycle, theAgentComesUpTakesTheChipsAndReportsItsBootStages) {
                   "stagesComplete": ["HardwareAgent", "FeatureAgent", "L2MacAddrSmReconcile", "L2McastSmReconcile"]}},
       {"advance": 5},
       {"removeChip": 1},
-      {"expect": {"agent": "active", "staging": {"l2x": {"1": "absent"}, "l2xReference": null}}}
+      {"expect": {"agent": "active", "staging": {"l2x": {"1": "uninitialized"}, "l2xReference": null}}}
     ]})");
   EXPECT_EQ(r.exitStatus(), 0) << r.summaryTable();
   EXPECT_EQ(r.agent, "active");
@@ -92,12 +92,15 @@ TEST(AgentLifecycle, aWarmRestartInTheSameProcessBringsANewAgentUpOnTheSameChips
   EXPECT_EQ(play(R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5}]})").exitStatus(), 0);
 }
 
+// A command of a type no callback takes gets no answer; the agent's own type answers.
 TEST(AgentLifecycle, aDebugCommandWithoutAnAnswerFailsItsStep) {
   auto r = play(R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5}],
-                  "steps": [{"command": "MACT_COUNT"}]})");
+                  "steps": [{"command": {"text": "MACT_COUNT", "type": "nobody"}},
+                            {"command": {"text": "MACT_COUNT", "expect": "Number of shadow entries : 0"}}]})");
   EXPECT_EQ(r.exitStatus(), 1);
+  EXPECT_EQ(r.failures.size(), 1u) << r.summaryTable();
   EXPECT_TRUE(has(r.failures,
-                  "lifecycle.json:2:41: steps[0].command: command \"MACT_COUNT\" (keldaL2): expected an "
+                  "lifecycle.json:2:41: steps[0].command: command \"MACT_COUNT\" (nobody): expected an "
                   "answer, found none"))
       << r.summaryTable();
 }

@@ -8,10 +8,17 @@
 #include "Hivedb/EntityManager.h"
 #include "KeldaCentral/KeldaAttributes.h"
 #include "KeldaCentral/SystemStatus.h"
+#include "Ozo/OzoNonAgingStatus.h"
+#include "Qit/ActivityManager.h"
 #include "Qit/Trace.h"
 #include "Quill/QitQuillMount.h"
 #include "Records/FastServerFailover.h"
+#include "Records/KeldaL3RoutingStatus.h"
+#include "Records/KeldaPortLearnStatus.h"
 #include "agent/KeldaL2Agent.h"
+#include "agent/KeldaL2L2StagingStatus.h"
+#include "agent/KeldaL2L2xStagingConfig.h"
+#include "mac/KeldaL2MacAddrSm.h"
 #include "support/ExpectAssert.h"
 #include "support/TestHost.h"
 #include "unicast/KeldaL2UnicastAgent.h"
@@ -49,9 +56,22 @@ struct UnicastWorld {
     host.entityManager()->entityIs(path, record);
     return record;
   }
-  Qit::Ptr<UnicastAgent> create() {
-    auto agent = host.createAgent("KeldaL2::UnicastAgent", "unicast");
-    return Qit::Ptr<UnicastAgent>(dynamic_cast<UnicastAgent*>(agent.ptr()));
+  // The agent as the top agent makes it, with the MAC helper handed in (`withHelper`).
+  Qit::Ptr<UnicastAgent> create(bool withHelper = true) {
+    auto made = host.createAgent("KeldaL2::UnicastAgent", "unicast");
+    Qit::Ptr<UnicastAgent> agent(dynamic_cast<UnicastAgent*>(made.ptr()));
+    if (agent && withHelper) agent->macAddrSmHelperIs(helper());
+    return agent;
+  }
+  Qit::Ptr<KeldaL2::MacAddrSm> const& helper() {
+    if (!helper_) {
+      wheel =
+          Kest::TimerWheel::TimerWheelIs(nullptr, Qit::activityManager()->clock(), 10, 655350, true, 1024);
+      helper_ = KeldaL2::keldaL2MacAddrSmHelperFactory(
+          "macHelper", wheel, host.fcsd(), 0, KeldaL2::l2xStagingConfigFactory(),
+          KeldaL2::l2StagingStatusFactory(), host.miscConfig(), nullptr);
+    }
+    return helper_;
   }
   Qit::Ptr<UnicastAgent> start() {
     auto agent = create();
@@ -63,6 +83,8 @@ struct UnicastWorld {
   std::vector<std::unique_ptr<Qit::QitType>> types;  // outlive the host's records
   KeldaTest::TestHost host;
   Qit::CapturingTraceSink sink;
+  Qit::Ptr<Kest::TimerWheel> wheel;
+  Qit::Ptr<KeldaL2::MacAddrSm> helper_;
 };
 
 bool hasTrace(std::vector<std::string> const& lines, std::string const& text) {
@@ -74,7 +96,7 @@ bool hasTrace(std::vector<std::string> const& lines, std::string const& text) {
 
 TEST(UnicastAgent, isMadeByTypeNameWithFreshDefaultsAndItsConstants) {
   UnicastWorld w;
-  auto agent = w.create();
+  auto agent = w.create(false);
   ASSERT_TRUE(agent);
   EXPECT_EQ(agent->fwkType()->name(), "KeldaL2::UnicastAgent");
   EXPECT_EQ(agent->fwkType()->baseName(), "KeldaCentral::FeatureAgentBase");
@@ -213,6 +235,76 @@ TEST(UnicastAgent, mountsCompleteBindsEachGatedBlockOnlyUnderItsFlag) {
     EXPECT_EQ(agent->nonAgingMacStatus(), nonAging);
     EXPECT_EQ(agent->fabricStatus(), fabric);
   }
+}
+
+// What the MAC helper was told, in order; and whether the chip event queue machine ran by then.
+class HelperInputs : public KeldaL2::KeldaL2MacAddrSmHelper::NotifieeConst {
+ public:
+  explicit HelperInputs(UnicastWorld* w) : w_(w) {}
+  std::vector<std::string> seen;
+  bool eventQueueRunningFirst = false;
+  void onPortLearnStatus() override { saw("portLearnStatus"); }
+  void onBridgingStatus() override { saw("bridgingStatus"); }
+  void onMacAddrTblShadow() override { saw("macAddrTblShadow"); }
+  void onNonAgingMacStatus() override { saw("nonAgingMacStatus"); }
+  void onRoutingStatus() override { saw("routingStatus"); }
+  void onRemoteMacInfoDir() override { saw("remoteMacInfoDir"); }
+
+ private:
+  void saw(std::string what) {
+    if (seen.empty()) {
+      auto const* agent = dynamic_cast<UnicastAgent const*>(w_->host.agentDir()->entityRef("unicast").ptr());
+      eventQueueRunningFirst = agent && agent->eventQueueSm() && agent->eventQueueSm()->running() &&
+                               agent->eventQueueSm()->initialized();
+    }
+    seen.push_back(std::move(what));
+  }
+  UnicastWorld* w_;
+};
+
+// The MAC helper gets its inputs when the mounts complete, in their order, after the chip event queue
+// machine runs; the VXLAN inputs stay empty while the chips have no VXLAN; no helper is a broken invariant.
+TEST(UnicastAgent, mountsCompleteHandsTheMacHelperItsInputsInOrder) {
+  for (bool vxlan : {false, true}) {
+    SCOPED_TRACE(vxlan ? "VXLAN" : "no VXLAN");
+    UnicastWorld w;
+    KeldaCentral::keldaAttributes()->aggrChip()->vxlanSupportedIs(vxlan);
+    auto em = w.host.entityManager();
+    Qit::Ptr<Kelda::KeldaPortLearnStatus> learn = new Kelda::KeldaPortLearnStatus("portLearnStatus");
+    em->entityIs("hardware/kelda/centralStatus/feature/l2/portLearnStatus", learn);
+    Qit::Ptr<Ozo::NonAgingStatus> nonAging = new Ozo::NonAgingStatus("nonAging");
+    em->entityIs("hardware/ozo/nonAging/status", nonAging);
+    Qit::Ptr<KeldaL3::RoutingStatus> routing = new KeldaL3::RoutingStatus("routingStatus");
+    em->entityIs("hardware/kelda/centralStatus/feature/l3/routingStatus", routing);
+    Qit::Ptr<HelperInputs> heard = new HelperInputs(&w);
+    heard->notifierIs(w.helper());
+    auto agent = w.start();
+
+    EXPECT_EQ(heard->seen, (std::vector<std::string>{"portLearnStatus", "bridgingStatus", "macAddrTblShadow",
+                                                     "nonAgingMacStatus", "routingStatus"}));
+    EXPECT_TRUE(heard->eventQueueRunningFirst);
+    auto const& h = *w.helper();
+    EXPECT_EQ(h.portLearnStatus(), learn);
+    EXPECT_EQ(h.bridgingStatus(), agent->bridgingStatus());
+    ASSERT_TRUE(h.macAddrTblShadow());
+    EXPECT_EQ(h.macAddrTblShadow(), agent->macAddrTblShadow());
+    EXPECT_EQ(h.nonAgingMacStatus().ptr(), nonAging.ptr());
+    EXPECT_EQ(h.routingStatus().ptr(), routing.ptr());
+    for (bool empty : {!h.vxlanL3Config(), !h.vxlanL3Status(), !h.vxlanL2State(), !h.vlanStatusDir(),
+                       !h.remoteMacInfoDir()}) {
+      EXPECT_TRUE(empty);
+    }
+    // The chip event queue machine reads the helper's FIFO and is over the agent's queue and ports.
+    ASSERT_TRUE(agent->eventQueueSm());
+    EXPECT_EQ(agent->eventQueueSm()->macAddrSmHelper(), h.l2ModFifoIntake().ptr());
+    EXPECT_EQ(agent->eventQueueSm()->eventQueue(), agent->eventQueue());
+    EXPECT_EQ(agent->eventQueueSm()->portStatusDir().ptr(), agent->portStatusDir().ptr());
+    EXPECT_FALSE(agent->eventQueueSm()->vxlanL2State());
+  }
+  UnicastWorld w;
+  auto agent = w.create(false);
+  EXPECT_QIT_ASSERT(w.host.startAgent(agent), "macAddrSmHelper()");
+  EXPECT_FALSE(agent->l2WupShutdownSm());
 }
 
 TEST(UnicastAgent, anAbsentInputIsLeftNullAndTheHookGoesOn) {
