@@ -22,6 +22,7 @@
 #include "Qit/Assert.h"
 #include "Qit/Clock.h"
 #include "Qit/QitType.h"
+#include "Records/BridgingConfig.h"
 #include "Records/KeldaPortLearnStatus.h"
 #include "agent/KeldaL2Agent.h"
 #include "agent/KeldaL2Helper.h"
@@ -282,6 +283,9 @@ struct Harness::Run {
   std::size_t hooksChecked = 0;  // stand-in hooks already compared with a "standInHooks" expectation
   std::unique_ptr<Qit::ManualClockScope> clock;
   std::unique_ptr<HostWorld> world;
+  // The forwarding library's bridging configuration ("bridging/config"): the operator's static MACs, which
+  // a warm restart's reconciliation keeps. It outlives a world, as another agent's record outlives ours.
+  Qit::Ptr<Bridging::Config> bridgingConfig;
   Qit::Ptr<KeldaCentral::FeatureAgentBase> agent;
   std::string absent;           // why there is no agent
   std::string stopped;          // why the agent stopped
@@ -377,6 +381,7 @@ void Harness::hooksTaken(Run& r, std::size_t index) {
 
 void Harness::startWorld(Run& r) {
   r.world = std::make_unique<HostWorld>(true);  // the run has emptied the DMA namespace itself, or kept it
+  r.world->entityManager()->entityIs("bridging/config", r.bridgingConfig);
   // What the chip layer knows of the system before the chips come: the smallest L2 multicast table of the
   // scenario's chips, and whether there is more than one chip.
   std::uint32_t l2Mc = 0;
@@ -928,10 +933,16 @@ void Harness::macConfig(Run& r, Step const& step, std::size_t index) {
         // As the forwarding library hands the operator's configuration and the link state to the state
         // machine.
         switch (step.kind) {
-          case StepKind::staticMac:
+          case StepKind::staticMac: {
+            Bridging::ConfiguredHost host;
+            host.macAddrIs(key.macAddr());
+            host.intfIs(Nexo::IntfId(step.mac.interface));
+            r.bridgingConfig->newFdbConfig(step.mac.vlan)->configuredHostIs(host);
             helper->addHost(key, Nexo::IntfId(step.mac.interface), 0, false, Bridging::EntryType(4));
             break;
+          }
           case StepKind::removeStaticMac:
+            if (auto fdb = r.bridgingConfig->fdbConfig(step.mac.vlan)) fdb->configuredHostDel(key.macAddr());
             helper->removeHost(key, Bridging::EntryType(4));
             break;
           case StepKind::agingTime:
@@ -1130,7 +1141,8 @@ void Harness::finish(Run& r) {
 RunResult Harness::run(Scenario const& scenario) {
   AssertHandlerScope asserts;
   SimulationScope simulation;
-  Run r{scenario, {}, nullptr, 0, 0, nullptr, nullptr, nullptr, {}, {}, 0, 0, false, {}, {}};
+  Run r{scenario, {}, nullptr, 0, 0, nullptr, nullptr, new Bridging::Config(Qit::Name("config")),
+        nullptr,  {}, {},      0, 0, false,   {},      {}};
   r.result.scenario = scenario.name;
   r.result.scenarioSteps = scenario.steps.size();
   r.result.file = scenario.file;

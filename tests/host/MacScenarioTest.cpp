@@ -111,6 +111,23 @@ TEST(MacScenario, framesOnADownLinkAreDroppedAndTheOperatorsRecordsNeedTheStateM
   EXPECT_TRUE(dropped);
 }
 
+TEST(MacScenario, theOperatorsStaticMacsAreConfigurationThatAWarmRestartKeeps) {
+  // The reconciliation after the restart keeps a static MAC only where the bridging configuration holds it.
+  auto r = play(R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
+    "steps": [
+      {"advance": 1},
+      {"staticMac": {"vlan": 10, "mac": "00:1c:73:00:00:0a", "interface": "Ethernet0/1"}},
+      {"staticMac": {"vlan": 20, "mac": "00:1c:73:00:00:0b", "interface": "Ethernet1/2"}},
+      {"removeStaticMac": {"vlan": 20, "mac": "00:1c:73:00:00:0b"}},
+      {"advance": 1},
+      {"warmRestart": true},
+      {"advance": 30},
+      {"expect": {"agent": "active", "softwareMacs": 1, "macTablesAgree": true,
+                  "macsPresent": [{"vlan": 10, "mac": "00:1c:73:00:00:0a", "interface": "Ethernet0/1"}]}}
+    ]})");
+  EXPECT_EQ(r.exitStatus(), 0) << (r.failures.empty() ? "" : r.failures[0]);
+}
+
 TEST(MacScenario, recordsThatDoNotHoldAreRefusedWithTheirPlace) {
   struct Case {
     char const* step;
