@@ -66,15 +66,18 @@ struct Module {
   ChipSim::L2BulkEngine engine;
 };
 
-// Fills every slot of the module's table: keys taken in turn (64 VLANs, distinct MACs, 64 ports of module
-// 1) and kept where their bucket still has room, until no slot is free.
+// Fills every slot of the module's table: keys taken in turn (runs of 4,608 consecutive MACs per VLAN, 64
+// VLANs, 64 ports of module 1) and kept where their bucket still has room, until no slot is free. (Keys
+// whose VLAN changes with the MAC's low bits would share the software table's hash, the MAC's hash
+// exclusive-or the VLAN id, and make every lookup walk a chain.)
 void fill(Module& m) {
   auto const rec = KeldaL2::L2MemRegInfo::memRegParam(kModel, KeldaL2::l2Entry);
   std::vector<std::uint32_t> w(rec->entryWords());
   std::vector<std::uint8_t> used(m.table.buckets(), 0);
   std::uint32_t placed = 0;
   for (std::uint64_t k = 0; placed < m.table.slots(); ++k) {
-    ChipSim::L2Table::Key const key{0, static_cast<std::uint16_t>(1 + k % 64), 0x001c73000000ull + k, false};
+    ChipSim::L2Table::Key const key{0, static_cast<std::uint16_t>(1 + (k / 4608) % 64), 0x001c73000000ull + k,
+                                    false};
     std::uint32_t const b = m.table.bucketOf(key);
     if (used[b] == ChipSim::L2Table::bucketSlots) continue;
     std::fill(w.begin(), w.end(), 0);

@@ -40,10 +40,15 @@ namespace Ozo {
 // In-progress status of a command handed to its modules and not yet answered by all of them.
 inline constexpr MacProgramStatus macProgramInProgress = static_cast<MacProgramStatus>(5);
 
+// The key's 64 bits (MAC above, VLAN and hardware type below) multiplied by the golden-ratio constant and
+// folded: the standard unordered map takes the hash modulo its bucket count, and the unmixed key (the MAC
+// shifted by 16) filled a fraction of the buckets of some counts with long chains.
 struct MacEntryKeyHash {
   std::size_t operator()(MacEntryKey const& k) const noexcept {
-    return std::hash<std::uint64_t>()((k.mac().toU64() << 16) ^ (std::uint64_t(k.vlanId().value()) << 2) ^
-                                      k.macHwType());
+    std::uint64_t const h =
+        ((k.mac().toU64() << 16) ^ (std::uint64_t(k.vlanId().value()) << 2) ^ k.macHwType()) *
+        0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h ^ (h >> 32));
   }
 };
 struct MacEntryKeyLess {

@@ -33,7 +33,8 @@ void MacAddrSm::newMacEventIs(KeldaCentral::ModId unit, MacEvent const& event) {
 void MacAddrSm::handleLearningEvent(MacEvent const& event) {
   BLINKLOG_BLOCK_TIMER(5, "handleLearningEvent");
   Bridging::MacVlanPair const& host = event.host();
-  std::string const macText = host.macAddr().stringValue();
+  // The address's text only for the trace lines that are written.
+  auto const macText = [&host] { return host.macAddr().stringValue(); };
   std::uint32_t const vlanNumber = host.vlanId().value();
   if (!macTblShadow()) {
     QTRACE(macTrace(), 0, "handleLearningEvent no MAC table shadow: " << host << " dropped");
@@ -45,7 +46,7 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
   bool const needsReprogramming = macTblShadow()->reevaluateEntry(
       host, Bridging::learnedDynamicMac, event.tunnelId(), event.port(), mcId, 0, event.keyType());
   QTRACE(macTrace(), 5,
-         "handleLearningEvent macAddr: " << macText << " vlanId: " << vlanNumber
+         "handleLearningEvent macAddr: " << macText() << " vlanId: " << vlanNumber
                                          << " keyType: " << unsigned(event.keyType())
                                          << " needsReprogramming: " << (needsReprogramming ? 1 : 0));
   BLINKLOG(5, "handleLearningEvent mac %llx vlan %u keyType %u needsReprogramming %d",
@@ -60,7 +61,7 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
   if (event.port() == Nexo::IntfId() || !getKeldaPort(event.port(), portType, portId, lag) ||
       (!learningEnabled(event.port()) && event.operation() != L2MOD_OP_BULK_REPLACE)) {
     QTRACE(macTrace(), 5,
-           "handleLearningEvent macAddr: " << macText << " vlanId: " << vlanNumber
+           "handleLearningEvent macAddr: " << macText() << " vlanId: " << vlanNumber
                                            << " port: " << event.port()
                                            << " learned on out-of-date/learning-disabled port. Removed it");
     doRemoveHost(host, getMacBridgingType(event));
@@ -71,7 +72,7 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
   bool const vfi = vfiForwarding();
   if (event.keyType() != vfiKeyType && vfi) {
     QTRACE(macTrace(), 5,
-           "handleLearningEvent macAddr: " << macText << " vlanId: " << vlanNumber
+           "handleLearningEvent macAddr: " << macText() << " vlanId: " << vlanNumber
                                            << " port: " << event.port()
                                            << " learned in vlan mode ( possible traffic loss ). Removed it");
     doRemoveHost(host, getMacBridgingType(event));
@@ -115,12 +116,12 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
   if (event.keyType() != vfiKeyType) {
     if (!keyVlan) {
       QTRACE(macTrace(), 0,
-             "handleLearningEvent VLAN " << vlanNumber << " out of range: removed " << macText);
+             "handleLearningEvent VLAN " << vlanNumber << " out of range: removed " << macText());
       return reject(Bridging::learnedDynamicMac);
     }
     if (vxlanL3Config() && vxlanL3Config()->vlanMapping(*keyVlan)) {
       QTRACE(macTrace(), 8,
-             " Remove normal mac " << macText << " in vlan " << vlanNumber << " since this is Vxlan vlan");
+             " Remove normal mac " << macText() << " in vlan " << vlanNumber << " since this is Vxlan vlan");
       return reject(Bridging::learnedDynamicMac);
     }
   } else if (vfi &&
@@ -131,7 +132,7 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
     std::optional<Bridging::VlanId> const vfiVlan = vlanIdOf(event.vfi());
     if (!vfiVlan) {
       QTRACE(macTrace(), 0,
-             "handleLearningEvent VFI " << event.vfi() << " out of range: removed " << macText);
+             "handleLearningEvent VFI " << event.vfi() << " out of range: removed " << macText());
       return reject(Bridging::learnedRemoteMac);
     }
     if (!vlanStatusDir() || !vlanStatusDir()->isMember(*vfiVlan, intf)) {
@@ -150,12 +151,12 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
   } else {
     if (!keyVlan) {
       QTRACE(macTrace(), 0,
-             "handleLearningEvent VLAN " << vlanNumber << " out of range: removed " << macText);
+             "handleLearningEvent VLAN " << vlanNumber << " out of range: removed " << macText());
       return reject(Bridging::learnedRemoteMac);
     }
     if (!vxlanL3Config() || !vxlanL3Config()->vlanMapping(*keyVlan)) {
       QTRACE(macTrace(), 8,
-             " Remove Vxlan mac " << macText << " in vlan " << vlanNumber
+             " Remove Vxlan mac " << macText() << " in vlan " << vlanNumber
                                   << " since VTI is down or Vlan to Vni mapping removed");
       return reject(Bridging::learnedRemoteMac);
     }

@@ -33,29 +33,30 @@ void MacAddrSm::syncMacTbl(std::uint64_t reqBitmap, bool forceResync) {
   if (macTblShadow()) {
     for (auto it = macTblShadow()->tbl()->macEntryIteratorConst(); it; ++it) {
       MacEntry const& entry = it.value();
-      std::string const pair = entry.key().stringValue();
+      // The key's text only for the trace lines that are written.
+      auto const pair = [&entry] { return entry.key().stringValue(); };
       if (!entry.valid()) {
-        QTRACE(macTrace(), 5, "skip mac entry sync due to invalid entry " << pair);
+        QTRACE(macTrace(), 5, "skip mac entry sync due to invalid entry " << pair());
         continue;
       }
       if (entry.markedForDeletion()) {
-        QTRACE(macTrace(), 5, "skip mac entry sync due to entry marked for deletion" << pair);
+        QTRACE(macTrace(), 5, "skip mac entry sync due to entry marked for deletion" << pair());
         continue;
       }
       if (entry.stale()) {
-        QTRACE(macTrace(), 5, "skip mac entry sync due to stale entry " << pair);
+        QTRACE(macTrace(), 5, "skip mac entry sync due to stale entry " << pair());
         continue;
       }
       if (!intfExist(entry.intfId())) {
         QTRACE(macTrace(), 5,
-               "skip mac entry sync due to non-existing intf " << pair
+               "skip mac entry sync due to non-existing intf " << pair()
                                                                << " intf: " << entry.intfId().stringValue());
         continue;
       }
       std::uint64_t const target = forceResync ? reqBitmap : reqBitmap & ~entry.bitmap();
       if (target == 0) {
         QTRACE(macTrace(), 5,
-               "skip mac entry sync due to modBitmap 0x" << hex(entry.bitmap()) << " " << pair);
+               "skip mac entry sync due to modBitmap 0x" << hex(entry.bitmap()) << " " << pair());
         continue;
       }
       VxlanInfo const vxlInfo = entry.keyType() == vfiKeyType
