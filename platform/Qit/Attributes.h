@@ -67,6 +67,9 @@
 //   A(REACTOR, x, X, NotifierType, ReactorType)   an object watched through the owner's own reactor;
 //       see the REACTOR section below
 //   A(OPERATION, x, X, ArgTypes...)     a hand-written operation x(args...) reachable by name (op 0)
+//   A(INDEXED, x, X, K, V)              a hand-written member indexed by K (a fixed array, say):
+//                                       x(k), xIs(k, v) and xDel(k) are the owner's; by name it is read,
+//                                       set and deleted by key like a collection member
 //   VSCALAR, VCOUNTER, VCOLL, VCOLL_V   as SCALAR, SCALAR, COLL, COLL_V with virtual mutators (see the
 //                                       end of this file)
 //
@@ -600,6 +603,20 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
   case AttrId::name:                               \
     return ::Qit::Reflect::operation<__VA_ARGS__>( \
         #name, qitOp, qitI, qitW, qitConst, [this](auto const&... qitA) { return this->name(qitA...); });
+
+// ---- INDEXED ----
+// A(INDEXED, x, X, Key, Value): the owner writes x(k), xIs(k, v) and xDel(k) (and whatever else the
+// member needs: its size, its iteration, the range check of its keys); the device gives it an id and
+// by-name access as a keyed member (read, set and delete with the key as index).
+#define QIT_STORE_INDEXED(name, Name, Key, Value)
+#define QIT_CB_INDEXED(name, Name, Key, Value)
+#define QIT_ACC_INDEXED(name, Name, Key, Value)
+#define QIT_ROP_INDEXED(name, Name, Key, Value)                                             \
+  case AttrId::name:                                                                        \
+    return ::Qit::Reflect::keyed<Key, Value>(                                               \
+        #name, qitOp, qitI, qitW, qitConst, [this](Key const& qitK) { return name(qitK); }, \
+        [this](Key const& qitK, Value const& qitV) { name##Is(qitK, qitV); },               \
+        [this](Key const& qitK) { return name##Del(qitK); });
 
 // ---- by-name operations of each kind ----
 #define QIT_ROP_SCALAR(name, Name, Type, ...)                                           \

@@ -207,7 +207,7 @@ class L2CmdRingManager : public Qit::PtrInterface {
   A(RO, fabricOffset, FabricOffset, Qit::U16, 0)                                                             \
   A(RO, schanHdrVer, SchanHdrVer, Qit::U32, 0)                                                               \
   A(OPERATION, cmdsStats, CmdsStats)                                                                         \
-  A(OPERATION, perCmdsStats, PerCmdsStats, ::KeldaCentral::CmdsType)                                         \
+  A(INDEXED, perCmdsStats, PerCmdsStats, ::KeldaCentral::CmdsType, Qit::Ptr<::KeldaL2::L2CmdRingCmdsStats>)  \
   A(SCALAR, shadowTableDmaName, ShadowTableDmaName, Qit::Name, "KeldaL2HwShadowTable")                       \
   A(SCALAR, shadowEntryHdrDmaName, ShadowEntryHdrDmaName, Qit::Name, "KeldaL2HwShadowEntryHdr")              \
   A(SCALAR, shadowInfoDmaName, ShadowInfoDmaName, Qit::Name, "KeldaL2HwShadowInfo")                          \
@@ -332,11 +332,13 @@ class L2CmdRingManager : public Qit::PtrInterface {
   Qit::Ptr<EgrVlanXlateShadowTable> egrVlanXlateTable(std::uint32_t moduleId) const;
   Qit::Ptr<VlanXlateShadowTable> vlanXlateEccTable(std::uint32_t moduleId) const;
 
-  // Statistics: over all command types ("All") and per command type (0 to 163).
+  // Statistics: over all command types ("All") and per command type (0 to 163). A slot above 163 reads
+  // as empty; storing into one or emptying one is the range error, and the slots stay as they were.
   Qit::Ptr<L2CmdRingCmdsStats> const& cmdsStats() const { return cmdsStats_; }
   Qit::Ptr<L2CmdRingCmdsStats> cmdsStatsIs(Qit::Name const& name);
   Qit::Ptr<L2CmdRingCmdsStats> cmdsStatsDel();
   Qit::Ptr<L2CmdRingCmdsStats> perCmdsStats(KeldaCentral::CmdsType t) const;
+  static constexpr std::size_t perCmdsStatsSize() { return KeldaCentral::cmdsTypeMax; }
   void perCmdsStatsIs(KeldaCentral::CmdsType t, Qit::Ptr<L2CmdRingCmdsStats> const& stats);
   Qit::Ptr<L2CmdRingCmdsStats> perCmdsStatsDel(KeldaCentral::CmdsType t);
   void perCmdsStatsDelAll();

@@ -404,13 +404,23 @@ Qit::Ptr<L2CmdRingCmdsStats> L2CmdRingManager::perCmdsStats(KeldaCentral::CmdsTy
   return t < perCmdsStats_.size() ? perCmdsStats_[t] : nullptr;
 }
 
+namespace {
+// A command type names a statistics slot only below the slot count; it may come from a by-name caller.
+void checkCmdsTypeSlot(KeldaCentral::CmdsType t) {
+  if (t >= KeldaCentral::cmdsTypeMax) {
+    Qit::throwRangeException("perCmdsStats: command type " + std::to_string(t) + " above " +
+                             std::to_string(KeldaCentral::cmdsTypeMax - 1));
+  }
+}
+}  // namespace
+
 void L2CmdRingManager::perCmdsStatsIs(KeldaCentral::CmdsType t, Qit::Ptr<L2CmdRingCmdsStats> const& stats) {
-  QIT_ASSERT_TEXT(t < perCmdsStats_.size(), "index < perCmdsStats_.size()");
+  checkCmdsTypeSlot(t);
   perCmdsStats_[t] = stats;
 }
 
 Qit::Ptr<L2CmdRingCmdsStats> L2CmdRingManager::perCmdsStatsDel(KeldaCentral::CmdsType t) {
-  QIT_ASSERT_TEXT(t < perCmdsStats_.size(), "index < perCmdsStats_.size()");
+  checkCmdsTypeSlot(t);
   return std::exchange(perCmdsStats_[t], nullptr);
 }
 

@@ -605,8 +605,24 @@ TEST(CmdRingManager, ByNameAccess) {
   EXPECT_EQ(call("vlanXlateTable", {Qit::genericIfValue(Qit::U32(0))})
                 ->valueAs<Qit::Ptr<KeldaL2::VlanXlateShadowTable>>(),
             w.mgr->vlanXlateTable(0));
-  EXPECT_EQ(call("perCmdsStats", {Qit::genericIfValue(KeldaCentral::cmdsTypeVlanXlateBulk)})->obj(),
-            w.mgr->perCmdsStats(KeldaCentral::cmdsTypeVlanXlateBulk).ptr());
+  // The per-type statistics by command type: read, set, delete; a type above 163 is the range error
+  // and leaves every slot as it was.
+  Qit::AttributeId const per = gi->attributeId("perCmdsStats");
+  auto slot = [](std::uint32_t t) { return Qit::genericIfValue(CmdsType(t)); };
+  EXPECT_EQ(gi->attributeOp(Op(per, Op::read), slot(128), nullptr)->obj(),
+            w.mgr->perCmdsStats(CmdsType(128)).ptr());
+  auto stats = KeldaL2::l2CmdRingCmdsStatsFactory("Extra");
+  gi->attributeOp(Op(per, Op::set), slot(163), Qit::genericIf(stats));
+  EXPECT_EQ(w.mgr->perCmdsStats(CmdsType(163)), stats);
+  EXPECT_THROW(gi->attributeOp(Op(per, Op::set), slot(164), Qit::genericIf(stats)), Qit::RangeException);
+  EXPECT_THROW(gi->attributeOp(Op(per, Op::del), slot(0xffffffffu), nullptr), Qit::RangeException);
+  EXPECT_FALSE(gi->attributeOp(Op(per, Op::read), slot(164), nullptr));
+  EXPECT_EQ(gi->attributeOp(Op(per, Op::del), slot(163), nullptr)->obj(), stats.ptr());
+  EXPECT_FALSE(w.mgr->perCmdsStats(CmdsType(163)));
+  EXPECT_THROW(gi->attributeOp(Op(per, Op::read), nullptr, nullptr), Qit::BadIndexAttrException);
+  EXPECT_THROW(Qit::genericIf(w.mgr, true)->attributeOp(Op(per, Op::del), slot(128), nullptr),
+               Qit::ConstException);
+  EXPECT_TRUE(w.mgr->perCmdsStats(CmdsType(128)));
   EXPECT_STREQ(call("ivtapTableName", {})->valueAs<char const*>(), "IngVlanTagActionProfileTable");
   EXPECT_EQ(call("schanAccelSm", {})->obj(), w.mgr->schanAccelSm().ptr());
   auto response = KeldaL2::statusResponseFactory("r");
