@@ -70,6 +70,8 @@
 //   A(INDEXED, x, X, K, V)              a hand-written member indexed by K (a fixed array, say):
 //                                       x(k), xIs(k, v) and xDel(k) are the owner's; by name it is read,
 //                                       set and deleted by key like a collection member
+//   A(PROPERTY, x, X, Type)             a hand-written value: x() and xIs(v) (a virtual setter, say) are
+//                                       the owner's; by name it is read and set like a SCALAR
 //   VSCALAR, VCOUNTER, VCOLL, VCOLL_V   as SCALAR, SCALAR, COLL, COLL_V with virtual mutators (see the
 //                                       end of this file)
 //
@@ -616,7 +618,23 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
     return ::Qit::Reflect::keyed<Key, Value>(                                               \
         #name, qitOp, qitI, qitW, qitConst, [this](Key const& qitK) { return name(qitK); }, \
         [this](Key const& qitK, Value const& qitV) { name##Is(qitK, qitV); },               \
-        [this](Key const& qitK) { return name##Del(qitK); });
+        [this](Key const& qitK) {                                                           \
+          Value qitOld = name(qitK);                                                        \
+          name##Del(qitK);                                                                  \
+          return qitOld;                                                                    \
+        });
+
+// ---- PROPERTY ----
+// A(PROPERTY, x, X, Type): the owner writes x() (by value or by reference) and xIs(v); the device gives
+// it an id and by-name access as a scalar (read, set).
+#define QIT_STORE_PROPERTY(name, Name, Type)
+#define QIT_CB_PROPERTY(name, Name, Type)
+#define QIT_ACC_PROPERTY(name, Name, Type)
+#define QIT_ROP_PROPERTY(name, Name, Type)                                     \
+  case AttrId::name:                                                           \
+    return ::Qit::Reflect::scalar<Type>(                                       \
+        #name, qitOp, qitI, qitW, qitConst, [this]() { return Type(name()); }, \
+        [this](Type const& qitV) { name##Is(qitV); });
 
 // ---- by-name operations of each kind ----
 #define QIT_ROP_SCALAR(name, Name, Type, ...)                                           \

@@ -25,14 +25,33 @@
 #include <vector>
 
 #include "KeldaCentral/SchanCmd.h"
+#include "Qit/Attributes.h"
+#include "Qit/Entity.h"
 #include "Qit/Ptr.h"
 #include "Qit/QitType.h"
 #include "cmdring/KeldaL2CmdRingParams.h"
 
 namespace KeldaL2 {
 
+// By name: the attributes `cmdParam` (read, set) and `data` (read, set and delete by word index), the
+// operations `dwc_write`, `dwc_read`, `fapmask`, `fillCmdIntoBuf(buf)`, `readRespFromBuf(buf)` (a buffer
+// is a `std::uint8_t*` value), `fapmaskIs(mask)` and `fillData`.
 class WriteMemSchanCmd : public KeldaCentral::SchanCmd {
  public:
+#define KELDAL2_WRITE_MEM_SCHAN_CMD_ATTRS(A)                    \
+  A(PROPERTY, cmdParam, CmdParam, ::KeldaL2::SchanCmdParam)     \
+  A(INDEXED, data, Data, std::uint32_t, std::uint32_t)          \
+  A(OPERATION, dwc_write, Dwc_write)                            \
+  A(OPERATION, dwc_read, Dwc_read)                              \
+  A(OPERATION, fapmask, Fapmask)                                \
+  A(OPERATION, fillCmdIntoBuf, FillCmdIntoBuf, std::uint8_t*)   \
+  A(OPERATION, readRespFromBuf, ReadRespFromBuf, std::uint8_t*) \
+  A(OPERATION, fapmaskIs, FapmaskIs, ::SchanAccel::Fapmask)     \
+  A(OPERATION, fillData, FillData)
+  QIT_DECLARE(WriteMemSchanCmd, KeldaCentral::SchanCmd, "KeldaL2::WriteMemSchanCmd",
+              KELDAL2_WRITE_MEM_SCHAN_CMD_ATTRS)
+#undef KELDAL2_WRITE_MEM_SCHAN_CMD_ATTRS
+
   WriteMemSchanCmd(std::uint32_t hver, SchanCmdParam const& cmdParam) : SchanCmd(hver), cmdParam_(cmdParam) {}
 
   SchanCmdParam const& cmdParam() const { return cmdParam_; }
@@ -67,8 +86,11 @@ class WriteMemSchanCmd : public KeldaCentral::SchanCmd {
   std::vector<std::uint32_t> data_;
 };
 
+// By name: what the write command has (it adds no attribute).
 class WriteMemSingleChipSchanCmd : public WriteMemSchanCmd {
  public:
+  QIT_DECLARE(WriteMemSingleChipSchanCmd, WriteMemSchanCmd, "KeldaL2::WriteMemSingleChipSchanCmd",
+              QIT_NO_ATTRS)
   using WriteMemSchanCmd::WriteMemSchanCmd;
   // One acknowledgement word when the mask names a chip.
   std::uint32_t dwc_read() const override {
@@ -79,8 +101,23 @@ class WriteMemSingleChipSchanCmd : public WriteMemSchanCmd {
   static Qit::Ptr<WriteMemSingleChipSchanCmd> qitConstruct(Qit::GenericIf::List const& args);
 };
 
+// By name: the attributes `cmdParam`, `count` and `phyAddr` (read, set) and the operations `dwc_write`,
+// `dwc_read`, `fapmask`, `fillCmdIntoBuf(buf)` and `readRespFromBuf(buf)`.
 class WriteMemBulkSchanCmd : public KeldaCentral::SchanCmd {
  public:
+#define KELDAL2_WRITE_MEM_BULK_SCHAN_CMD_ATTRS(A)             \
+  A(PROPERTY, cmdParam, CmdParam, ::KeldaL2::SchanCmdParam)   \
+  A(PROPERTY, count, Count, std::uint32_t)                    \
+  A(PROPERTY, phyAddr, PhyAddr, std::uint32_t)                \
+  A(OPERATION, dwc_write, Dwc_write)                          \
+  A(OPERATION, dwc_read, Dwc_read)                            \
+  A(OPERATION, fapmask, Fapmask)                              \
+  A(OPERATION, fillCmdIntoBuf, FillCmdIntoBuf, std::uint8_t*) \
+  A(OPERATION, readRespFromBuf, ReadRespFromBuf, std::uint8_t*)
+  QIT_DECLARE(WriteMemBulkSchanCmd, KeldaCentral::SchanCmd, "KeldaL2::WriteMemBulkSchanCmd",
+              KELDAL2_WRITE_MEM_BULK_SCHAN_CMD_ATTRS)
+#undef KELDAL2_WRITE_MEM_BULK_SCHAN_CMD_ATTRS
+
   WriteMemBulkSchanCmd(std::uint32_t hver, SchanCmdParam const& cmdParam)
       : SchanCmd(hver), cmdParam_(cmdParam) {}
 

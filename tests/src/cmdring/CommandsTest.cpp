@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "KeldaCentral/HwTableBase.h"
 #include "Qit/Exception.h"
+#include "Qit/GenericIf.h"
+#include "Qit/QitType.h"
 #include "Qit/Strep.h"
 #include "chipsim/CatalogueLayout.h"
 #include "chipsim/Chip.h"
@@ -215,6 +218,63 @@ TEST(CmdRingPrgm, MasksAndTextForms) {
   std::ostringstream os;
   os << static_cast<KeldaL2::WriteMemSchanCmd const*>(single.ptr()) << 12;
   EXPECT_EQ(os.str(), "writeMemSchanCmd(46,58,9,7,{4},3,1,0x00001009)::12");
+}
+
+// The commands by name, as a type-name caller builds and drives them: the message comes out as the
+// compiled path builds it.
+TEST(CmdRingPrgm, ReachableByName) {
+  using L = Qit::GenericIf::List;
+  using Op = Qit::GenericIf::AttributeOp;
+  auto u32 = [](std::uint32_t n) { return Qit::genericIfValue(n); };
+  auto op = [](Qit::Ptr<Qit::GenericIf> const& g, char const* name, unsigned o,
+               Qit::Ptr<Qit::GenericIf> index, Qit::Ptr<Qit::GenericIf> value) {
+    return g->attributeOp(Op(g->attributeId(name), o), index, value);
+  };
+  auto call = [&](Qit::Ptr<Qit::GenericIf> const& g, char const* name,
+                  std::vector<Qit::Ptr<Qit::GenericIf>> args) {
+    return op(g, name, Op::read, nullptr, new L(std::move(args)));
+  };
+  std::vector<std::string> names;
+  for (auto const& m : Qit::QitType::type("KeldaL2::WriteMemSingleChipSchanCmd")->members())
+    names.push_back(m.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"cmdParam", "data", "dwc_write", "dwc_read", "fapmask",
+                                             "fillCmdIntoBuf", "readRespFromBuf", "fapmaskIs", "fillData"}));
+
+  auto write = Qit::QitType::newInstance("KeldaL2::WriteMemSingleChipSchanCmd",
+                                         L({u32(1), Qit::genericIfValue(param(2, 5, 3))}));
+  for (std::uint32_t i = 0; i < 3; ++i) op(write, "data", Op::set, u32(i), u32(0xd0 + i));
+  EXPECT_EQ(op(write, "data", Op::read, u32(7), nullptr)->valueAs<std::uint32_t>(), 0u);
+  EXPECT_EQ(call(write, "dwc_write", {})->valueAs<std::uint32_t>(), 5u);
+  EXPECT_EQ(call(write, "dwc_read", {})->valueAs<std::uint32_t>(), 1u);
+  std::vector<std::uint32_t> words(5, 0xdeadbeef);
+  call(write, "fillCmdIntoBuf", {Qit::genericIfValue(reinterpret_cast<std::uint8_t*>(words.data()))});
+  EXPECT_EQ(words, (std::vector<std::uint32_t>{0x24288600, 0x1009, 0xd0, 0xd1, 0xd2}));
+  EXPECT_EQ(op(write, "data", Op::del, u32(1), nullptr)->valueAs<std::uint32_t>(), 0xd1u);
+  EXPECT_EQ(op(write, "data", Op::read, u32(1), nullptr)->valueAs<std::uint32_t>(), 0u);
+  // A new mask reaches the parameters; a null image cannot be copied.
+  call(write, "fapmaskIs", {Qit::genericIfValue(Fapmask(std::uint64_t(0)))});
+  EXPECT_EQ(call(write, "fapmask", {})->valueAs<Fapmask>(), Fapmask(std::uint64_t(0)));
+  EXPECT_EQ(op(write, "cmdParam", Op::read, nullptr, nullptr)->valueAs<KeldaL2::SchanCmdParam>().cmdmask(),
+            Fapmask(std::uint64_t(0)));
+  EXPECT_EQ(call(write, "dwc_read", {})->valueAs<std::uint32_t>(), 0u);
+  EXPECT_QIT_ASSERT(call(write, "fillData", {}), "cmdParam_.dmaAddr()");
+  EXPECT_THROW(call(write, "fapmaskIs", {u32(1)}), Qit::TypeException);
+  EXPECT_THROW(op(write, "cmdParam", Op::set, nullptr, u32(1)), Qit::TypeException);
+
+  // The bulk write: its numbers set by name; it has no mask setter of its own and decodes no answer.
+  auto bulk = Qit::QitType::newInstance("KeldaL2::WriteMemBulkSchanCmd",
+                                        L({u32(1), Qit::genericIfValue(param(2, 5, 6))}));
+  op(bulk, "count", Op::set, nullptr, u32(2048));
+  op(bulk, "phyAddr", Op::set, nullptr, u32(0x40010));
+  EXPECT_EQ(op(bulk, "count", Op::read, nullptr, nullptr)->valueAs<std::uint32_t>(), 2048u);
+  std::vector<std::uint32_t> bulkWords(5, 0xdeadbeef);
+  call(bulk, "fillCmdIntoBuf", {Qit::genericIfValue(reinterpret_cast<std::uint8_t*>(bulkWords.data()))});
+  EXPECT_EQ(bulkWords, (std::vector<std::uint32_t>{0x18288000, 0x1009, 0x40010, 24, 2048}));
+  EXPECT_THROW(bulk->attributeId("fapmaskIs"), Qit::AttributeNotFoundException);
+  EXPECT_THROW(bulk->attributeId("data"), Qit::AttributeNotFoundException);
+  std::uint32_t ack = 0x28000000;
+  EXPECT_QIT_ASSERT(
+      call(bulk, "readRespFromBuf", {Qit::genericIfValue(reinterpret_cast<std::uint8_t*>(&ack))}), "0");
 }
 
 TEST(CmdRingPrgm, AcknowledgementsReachTheTable) {
