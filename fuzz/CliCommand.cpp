@@ -1,9 +1,10 @@
 // Arbitrary debug command texts through the whole dispatcher, as a command-line client sends them: the
 // request machine, the dispatcher "keldaL2Cli" with every readiness check passed, the MAC address state
-// machine with its MAC table shadow and programmers on two simulated chips, and sub-agents whose show
+// machine with its MAC table shadow and programmers on two simulated chips, the command ring of those
+// chips (its hardware table shadows are what "ShadowShow" displays), and sub-agents whose other show
 // targets answer at once or, for the multicast hardware reads, later. Every command must leave no
-// socket open once its answer is complete, an unmatched text must get "Invalid Command\n", and a
-// "ShadowShow" display must only ever be asked for a present module and an entry inside its table.
+// socket open once its answer is complete and an unmatched text must get "Invalid Command\n"; a display
+// of an entry outside its table would stop the run with the tables' range error.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "AgentBase/AgentCommand.h"
 #include "ChipBank.h"
@@ -23,6 +25,8 @@
 #include "Qit/Clock.h"
 #include "agent/KeldaL2Agent.h"
 #include "agent/KeldaL2Helper.h"
+#include "cmdring/KeldaL2CmdRing.h"
+#include "cmdring/KeldaL2CmdRingCommon.h"
 #include "mac/KeldaL2MacAddrSm.h"
 #include "types/KeldaL2MacAddrTblShadow.h"
 
@@ -72,8 +76,7 @@ struct Targets : KeldaL2::FlexCounterShowIf,
                  KeldaL2::EgrMaskShowIf,
                  KeldaL2::VxlanVniShowIf,
                  KeldaL2::SvpShowIf,
-                 KeldaL2::VxlanL2ShowIf,
-                 KeldaL2::ShadowTableShowIf {
+                 KeldaL2::VxlanL2ShowIf {
   void showVtepDecapFlexCountersSummary(Qit::U32 s) override { say(s, "x\n"); }
   void showVtepDecapFlexCountersValues(Qit::U32 s) override { say(s, "x\n"); }
   void showVniFlexCountersValues(Qit::U32 s, Qit::U32 f) override {
@@ -89,9 +92,6 @@ struct Targets : KeldaL2::FlexCounterShowIf,
   void showVxlanRoutingInfo(Qit::U32 s) override { say(s, "x\n"); }
   void showVirtualPorts(Qit::U32 s, bool) override { say(s, "x\n"); }
   void showSoftwareVxlanDebugInfo(Qit::U32 s) override { say(s, "x\n"); }
-  Qit::U32 tableEntries(Table) const override { return 16384; }
-  void show(Table, Qit::U32 s, KeldaL2::ShadowShowRequest const& r) override;
-  KeldaCentral::FeatureAgentBase const* unicast = nullptr;
 };
 
 class Unicast : public KeldaL2::UnicastAgentBase {
@@ -114,16 +114,11 @@ class Unicast : public KeldaL2::UnicastAgentBase {
   KeldaL2::VxlanVniShowIf* vxlanVniShow() const override { return &t; }
   KeldaL2::SvpShowIf* svpShow() const override { return &t; }
   KeldaL2::VxlanL2ShowIf* vxlanL2Show() const override { return &t; }
-  KeldaL2::ShadowTableShowIf* shadowTableShow() const override { return &t; }
+  KeldaL2::L2CmdRingManager* cmdRingShow() const override { return ring.ptr(); }
   KeldaCentral::ChipInfo chip{5, "chip0"};
   mutable Targets t;
+  Qit::Ptr<KeldaL2::L2CmdRingManager> ring;
 };
-
-void Targets::show(Table table, Qit::U32 s, KeldaL2::ShadowShowRequest const& r) {
-  check(unicast->isModulePresent(r.moduleId));
-  check(!r.entryIdSet || (r.startEntryId == r.endEntryId && r.startEntryId < tableEntries(table)));
-  say(s, "shadow\n");
-}
 
 class Multicast : public KeldaL2::MulticastAgentBase {
  public:
@@ -203,6 +198,7 @@ struct World {
     KeldaCentral::keldaAttributes()->chipIs(unicast->chip)->vxlanSupportedIs(true);
 
     // The MAC address state machine on two simulated chips.
+    std::vector<KeldaCentral::ModuleInfo> modules;
     timerWheel =
         Kest::TimerWheel::TimerWheelIs(nullptr, Qit::activityManager()->clock(), 10, 655350, true, 1024);
     helper = KeldaL2::keldaL2MacAddrSmHelperFactory(
@@ -221,10 +217,22 @@ struct World {
           ->chipIs(KeldaCentral::ChipInfo(model, "chip" + std::to_string(module)))
           ->hverIs(4);
       KeldaCentral::ModuleInfo const info = host->insertModule(module, model);
+      modules.push_back(info);
       helper->handleModule(info, host->sysStatus()->coprocessor(info.modId()), true);
     }
     host->runUntilIdle();
     check(helper->macTblShadow() != nullptr);
+
+    // The command ring of the running chip model with both modules, as the unicast agent keeps it.
+    KeldaL2::attachedFapmaskIs(0);
+    unicast->ring = KeldaL2::l2CmdRingManagerFactory(unicast->chip, 2, 0, 4);
+    KeldaL2::cmdRingManager = unicast->ring;
+    for (std::size_t offset = 0; offset < modules.size(); ++offset) {
+      KeldaCentral::ModuleInfo const& info = modules[offset];
+      unicast->ring->handleModule(info, host->sysStatus()->coprocessor(info.modId()), true,
+                                  static_cast<Qit::U16>(offset));
+    }
+    host->runUntilIdle();
 
     agent->l2StagingStatus()->l2xStagingCompleteIs(true);
     agent->l2StagingStatus()->l2mcStagingCompleteIs(true);
@@ -232,7 +240,6 @@ struct World {
     agent->unicastAgentIs(Qit::Ptr<KeldaL2::UnicastAgentBase>(unicast.ptr()));
     agent->multicastAgentIs(Qit::Ptr<KeldaL2::MulticastAgentBase>(multicast.ptr()));
     agent->cliCallbackIs(Qit::Name("keldaL2Cli"), Qit::String8("keldaL2"), agent.ptr());
-    unicast->t.unicast = unicast.ptr();
 
     // The request machine, as the agent's activation makes it.
     Qit::Ptr<Qit::Dir> dir = new Qit::Dir("keldaL2");
@@ -274,6 +281,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
   std::string const command(reinterpret_cast<char const*>(data), size);
+  // A whole-table display (16384 lines) does not fit a socket that nobody reads while the agent writes:
+  // the client here reads only once the dispatcher has returned.
+  if (command.starts_with("ShadowShow") && command.find("+ALLENTRIES+") != std::string::npos) return 0;
   std::string const answer = world->host->command("keldaL2", command);
   check(world->host->commandDelivered());
   // Late answers are complete: the client read until the agent closed.

@@ -12,6 +12,8 @@
 #include "Qit/Trace.h"
 #include "agent/KeldaL2Agent.h"
 #include "agent/KeldaL2Helper.h"
+#include "cmdring/KeldaL2CmdRing.h"
+#include "cmdring/KeldaL2ShadowShow.h"
 #include "mac/KeldaL2MacAddrSmHelper.h"
 #include "mac/KeldaL2MacTblShadow.h"
 
@@ -291,11 +293,11 @@ void CliCallback::shadowShow(Qit::U32 socket, std::string_view command) {
   if (chipInfo.chipModel == 0) return;
   if (!KeldaCentral::keldaAttributes()->chip(chipInfo)->vxlanSupported()) return;
 
-  ShadowShowRequest request;
-  request.raw = holds(command, "+RAW+");
-  KELDA_CLI_TRACE("Raw: " << (request.raw ? 1 : 0));
-  request.allEntries = holds(command, "+ALLENTRIES+");
-  KELDA_CLI_TRACE("All: " << (request.allEntries ? 1 : 0));
+  Qit::Ptr<ShadowShow> const request = shadowShowFactory();
+  request->rawIs(holds(command, "+RAW+"));
+  KELDA_CLI_TRACE("Raw: " << (request->raw() ? 1 : 0));
+  request->allEntriesIs(holds(command, "+ALLENTRIES+"));
+  KELDA_CLI_TRACE("All: " << (request->allEntries() ? 1 : 0));
 
   // The entry and module numbers are checked before they reach the table: a malformed one, or one out
   // of range, makes the whole command malformed.
@@ -304,47 +306,66 @@ void CliCallback::shadowShow(Qit::U32 socket, std::string_view command) {
     invalidCommand(socket);
     return;
   }
+  request->entryIdSetIs(false);
   if (value && value->state == Number::ok) {
     if (value->negative || value->magnitude > 0xffffffffu) {
       invalidCommand(socket);
       return;
     }
-    request.startEntryId = request.endEntryId = static_cast<Qit::U32>(value->magnitude);
-    request.entryIdSet = true;
+    request->startEntryIdIs(static_cast<Qit::U32>(value->magnitude));
+    request->endEntryIdIs(static_cast<Qit::U32>(value->magnitude));
+    request->entryIdSetIs(true);
   }
-  KELDA_CLI_TRACE("EntryId set: " << (request.entryIdSet ? 1 : 0) << ", value: " << request.startEntryId);
+  KELDA_CLI_TRACE("EntryId set: " << (request->entryIdSet() ? 1 : 0)
+                                  << ", value: " << request->startEntryId());
 
   std::optional<Number> const chip = tokenNumber(command, "+CHIP+");
   if (!chip) {
-    request.moduleId = KeldaCentral::ModId::null();
+    request->moduleIdIs(KeldaCentral::ModId::null());
   } else if (chip->state == Number::malformed ||
              (chip->state == Number::ok &&
               (chip->negative || chip->magnitude > KeldaCentral::ModId::null()))) {
     invalidCommand(socket);
     return;
   } else if (chip->state == Number::ok) {
-    request.moduleId = static_cast<Qit::U32>(chip->magnitude);
+    request->moduleIdIs(static_cast<Qit::U32>(chip->magnitude));
   }
-  KELDA_CLI_TRACE("Module: " << request.moduleId);
+  Qit::U32 const moduleId = request->moduleId();
+  KELDA_CLI_TRACE("Module: " << moduleId);
 
-  std::optional<ShadowTableShowIf::Table> table;
+  bool egress = false;
   if (holds(command, "+EGR_XLATE+")) {
-    table = ShadowTableShowIf::egrVlanXlate;
-  } else if (holds(command, "+VLAN_XLATE+")) {
-    table = ShadowTableShowIf::vlanXlate;
-  } else {
+    egress = true;
+  } else if (!holds(command, "+VLAN_XLATE+")) {
     KELDA_CLI_TRACE("Unknown command!");
     return;
   }
-  if (!unicast->isModulePresent(request.moduleId)) return;
-  ShadowTableShowIf* const tables = unicast->shadowTableShow();
-  if (!tables) return;
-  if (request.entryIdSet && request.startEntryId >= tables->tableEntries(*table)) {
-    KELDA_CLI_TRACE("KeldaL2Agent::CliCallback : entry " << request.startEntryId << " outside the table");
-    invalidCommand(socket);
+  if (!unicast->isModulePresent(moduleId)) return;
+  Qit::Ptr<L2CmdRingManager> const ring = unicast->cmdRingShow();
+  if (!ring) {
+    // Left open by the design; answered like the other missing targets.
+    KELDA_CLI_TRACE("KeldaL2Agent::CliCallback : no cmdRingManager");
     return;
   }
-  tables->show(*table, socket, request);
+  // A present module the command ring never admitted has no tables: asking for them would stop the agent.
+  if (!ring->modOffsetIteratorConst().isMemberOf(static_cast<Qit::U16>(moduleId))) {
+    KELDA_CLI_TRACE("KeldaL2Agent::CliCallback : module " << moduleId << " has no command-ring tables");
+    return;
+  }
+  auto showTable = [&](auto const& table) {
+    if (request->entryIdSet() && request->startEntryId() >= table->maxEntries()) {
+      KELDA_CLI_TRACE("KeldaL2Agent::CliCallback : entry " << request->startEntryId()
+                                                           << " outside the table");
+      invalidCommand(socket);
+      return;
+    }
+    table->show(socket, request);
+  };
+  if (egress) {
+    showTable(ring->egrVlanXlateTable(moduleId));
+  } else {
+    showTable(ring->vlanXlateTable(moduleId));
+  }
 }
 
 }  // namespace KeldaL2

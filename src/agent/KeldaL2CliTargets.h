@@ -89,31 +89,4 @@ class VxlanL2ShowIf {
   virtual void showSoftwareVxlanDebugInfo(Qit::U32 socket) = 0;
 };
 
-// One display request of a hardware table shadow: which entries of which module's table, and how.
-// A new request has every option false or 0.
-struct ShadowShowRequest {
-  bool raw = false;
-  bool allEntries = false;
-  bool entryIdSet = false;
-  Qit::U32 startEntryId = 0;
-  Qit::U32 endEntryId = 0;
-  Qit::U32 moduleId = 0;
-  Qit::U32 version = 0;
-  bool macCmpr = false;
-  bool macStr = false;
-  bool multicast = false;
-  friend bool operator==(ShadowShowRequest const&, ShadowShowRequest const&) = default;
-};
-
-// The per-module VLAN translation table shadows of the command ring and their display.
-class ShadowTableShowIf {
- public:
-  enum Table { vlanXlate, egrVlanXlate };
-  virtual ~ShadowTableShowIf() = default;
-  // The number of entries of the table (an entry id below it names an entry).
-  virtual Qit::U32 tableEntries(Table table) const = 0;
-  // Shows `request.moduleId`'s table; the module is present.
-  virtual void show(Table table, Qit::U32 socket, ShadowShowRequest const& request) = 0;
-};
-
 }  // namespace KeldaL2

@@ -25,6 +25,7 @@ namespace KeldaL2 {
 
 class KeldaL2Agent;
 class KeldaL2MacAddrSmHelper;
+class L2CmdRingManager;
 
 // What both sub-agents are given.
 class L2SubAgentBase : public KeldaCentral::FeatureAgentBase {
@@ -66,7 +67,8 @@ class UnicastAgentBase : public L2SubAgentBase {
   virtual VxlanVniShowIf* vxlanVniShow() const { return nullptr; }
   virtual SvpShowIf* svpShow() const { return nullptr; }
   virtual VxlanL2ShowIf* vxlanL2Show() const { return nullptr; }
-  virtual ShadowTableShowIf* shadowTableShow() const { return nullptr; }
+  // The command-ring manager, whose per-module VLAN translation table shadows "ShadowShow" displays.
+  virtual L2CmdRingManager* cmdRingShow() const { return nullptr; }
 
  protected:
   using L2SubAgentBase::L2SubAgentBase;

@@ -27,6 +27,8 @@
 
 namespace KeldaL2 {
 
+class ShadowShow;
+
 template <class Param>
 class MultiChipShadowTable : public KeldaCentral::HwTableBaseMultiChip {
  public:
@@ -59,6 +61,8 @@ class VlanXlateShadowTable : public KeldaCentral::HwTableBaseSingleChip {
   virtual void verifyVxlanDip(VlanXlateVxlanDipParam const& param) const = 0;
   // The command type of a VXLAN destination-IP entry write (47).
   virtual KeldaCentral::CmdsType cmdsTypeVxlanDip() const = 0;
+  // The debug display of the table ("ShadowShow"): what `request` selects, written to `fd`; only reads.
+  virtual void show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& request) const = 0;
 
  protected:
   explicit VlanXlateShadowTable(Qit::String8 name) : HwTableBaseSingleChip(std::move(name)) {}
@@ -80,6 +84,8 @@ class EgrVlanXlateShadowTable : public KeldaCentral::HwTableBaseSingleChip {
   virtual KeldaCentral::CmdsType cmdsTypeVxlanDvp() const = 0;
   virtual KeldaCentral::CmdsType cmdsTypeVxlanVfi() const = 0;
   virtual KeldaCentral::CmdsType cmdsTypeEgrVlanXlateDvpVfi() const = 0;
+  // The debug display of the table ("ShadowShow"): what `request` selects, written to `fd`; only reads.
+  virtual void show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& request) const = 0;
 
  protected:
   explicit EgrVlanXlateShadowTable(Qit::String8 name) : HwTableBaseSingleChip(std::move(name)) {}

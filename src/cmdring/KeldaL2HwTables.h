@@ -157,7 +157,7 @@ class VlanXlateHwTable : public VlanXlateShadowTable {
   VlanXlateVxlanDipParam getVxlanDipParam(std::uint32_t entryId) const;
 
   // The debug display (descriptor, request[, entry index]): only reads the shadow.
-  void show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const;
+  void show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const override;
   void showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Qit::U32 entryId) const;
 
  protected:
@@ -243,7 +243,7 @@ class EgrVlanXlateHwTable : public EgrVlanXlateShadowTable {
   bool isEntryEgrVlanXlateVfi(std::uint32_t entryId) const;
 
   // The debug display (descriptor, request[, entry index]): only reads the shadow.
-  void show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const;
+  void show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const override;
   void showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Qit::U32 entryId) const;
 
  private:

@@ -173,57 +173,75 @@ TEST_F(CliWorld, ACommandWhoseTargetIsMissingIsTracedOrSilentAndLeftOpen) {
 }
 
 TEST_F(CliWorld, ShadowShowParsesItsTokensChecksThemAndShowsOnlyAPresentModule) {
+  // The command ring's tables of a module are named by its offset: module 0 at 0, module 3 at 1.
   struct Case {
     std::string command;
-    std::vector<std::string> calls;
-    KeldaL2::ShadowShowRequest request;  // of the one show call
+    std::vector<Shown> shown;  // the one display request, if any
+    std::string answerStart;   // of the table's own answer
     bool closed = false;
   };
-  auto req = [](bool raw, bool all, bool set, Qit::U32 entry, Qit::U32 module) {
-    KeldaL2::ShadowShowRequest r;
-    r.raw = raw;
-    r.allEntries = all;
-    r.entryIdSet = set;
-    r.startEntryId = r.endEntryId = entry;
-    r.moduleId = module;
-    return r;
+  auto req = [](char const* table, bool raw, bool all, bool set, Qit::U32 entry, Qit::U32 module) {
+    return std::vector<Shown>{{table, raw, all, set, entry, entry, module}};
   };
+  char const* const heading = "Entry SrcType Valid";
   std::vector<Case> const cases = {
-      {"ShadowShow+VAL+12+CHIP+3+VLAN_XLATE+", {"shadowVlanXlate module 3"}, req(false, false, true, 12, 3)},
-      {"ShadowShow+RAW+ALLENTRIES+CHIP+0+VLAN_XLATE+",
-       {"shadowVlanXlate module 0"},
-       req(true, true, false, 0, 0)},
-      {"ShadowShow+CHIP+3+EGR_XLATE+VLAN_XLATE+",
-       {"shadowEgrVlanXlate module 3"},
-       req(false, false, false, 0, 3)},
-      {"ShadowShow+VLAN_XLATE+CHIP+3", {"shadowVlanXlate module 0"}, req(false, false, false, 0, 0)},
-      {"ShadowShow+VAL+16383+CHIP+0+VLAN_XLATE+",
-       {"shadowVlanXlate module 0"},
-       req(false, false, true, 16383, 0)},
-      {"ShadowShow+VAL+5+VLAN_XLATE+CHIP+3+", {"shadowVlanXlate module 3"}, req(false, false, true, 5, 3)},
-      {"ShadowShow+EGR_XLATE+", {}, {}},                          // module 64: never present
-      {"ShadowShow+CHIP+5+EGR_XLATE+VLAN_XLATE+", {}, {}},        // the egress table wins, absent or not
-      {"ShadowShow+CHIP+3+", {}, {}},                             // no table token
-      {"ShadowShow+CHIP+65+VLAN_XLATE+", {}, {}, true},           // no such module
-      {"ShadowShow+CHIP+x+VLAN_XLATE+", {}, {}, true},            // junk
-      {"ShadowShow+CHIP++VLAN_XLATE+", {}, {}, true},             // empty
-      {"ShadowShow+VAL+16384+CHIP+3+VLAN_XLATE+", {}, {}, true},  // past the table
-      {"ShadowShow+VAL+-1+CHIP+3+VLAN_XLATE+", {}, {}, true},
+      {"ShadowShow+VAL+12+CHIP+3+VLAN_XLATE+", req("vlanXlateTable-1", false, false, true, 12, 3), heading},
+      {"ShadowShow+RAW+ALLENTRIES+CHIP+0+VLAN_XLATE+", req("vlanXlateTable-0", true, true, false, 0, 0),
+       "\nmaxEntries: 16384, numEntries: 0\nVLAN_XLATE Address: "},
+      {"ShadowShow+CHIP+3+EGR_XLATE+VLAN_XLATE+", req("egrVlanXlateTable-1", false, false, false, 0, 3),
+       "Entry Valid"},
+      {"ShadowShow+VLAN_XLATE+CHIP+3", req("vlanXlateTable-0", false, false, false, 0, 0), heading},
+      {"ShadowShow+VAL+16383+CHIP+0+VLAN_XLATE+", req("vlanXlateTable-0", false, false, true, 16383, 0),
+       heading},
+      {"ShadowShow+VAL+5+VLAN_XLATE+CHIP+3+", req("vlanXlateTable-1", false, false, true, 5, 3), heading},
+      {"ShadowShow+EGR_XLATE+", {}, ""},                          // module 64: never present
+      {"ShadowShow+CHIP+5+EGR_XLATE+VLAN_XLATE+", {}, ""},        // the egress table wins, absent or not
+      {"ShadowShow+CHIP+3+", {}, ""},                             // no table token
+      {"ShadowShow+CHIP+65+VLAN_XLATE+", {}, "", true},           // no such module
+      {"ShadowShow+CHIP+x+VLAN_XLATE+", {}, "", true},            // junk
+      {"ShadowShow+CHIP++VLAN_XLATE+", {}, "", true},             // empty
+      {"ShadowShow+VAL+16384+CHIP+3+VLAN_XLATE+", {}, "", true},  // past the table
+      {"ShadowShow+VAL+-1+CHIP+3+VLAN_XLATE+", {}, "", true},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.command);
-    calls().clear();
-    unicast->t.shown.clear();
-    Outcome const out = run(c.command);
-    EXPECT_EQ(calls(), c.calls);
-    if (!c.calls.empty()) {
-      ASSERT_EQ(unicast->t.shown.size(), 1u);
-      EXPECT_EQ(unicast->t.shown[0], c.request);
+    shown().clear();
+    Outcome const out = runToFile(c.command);
+    EXPECT_EQ(shown(), c.shown);
+    EXPECT_TRUE(out.written.starts_with(c.closed ? invalid : c.answerStart)) << out.written.substr(0, 200);
+    if (c.answerStart.empty() && !c.closed) {
+      EXPECT_EQ(out.written, "");
     }
-    EXPECT_EQ(out.written,
-              c.closed ? invalid : (c.calls.empty() ? "" : c.calls[0].substr(0, c.calls[0].find(' ')) + ";"));
     EXPECT_EQ(out.leftOpen, !c.closed);
   }
+  // The whole table: every index of the running chip type, as raw lines.
+  Outcome const all = runToFile("ShadowShow+RAW+ALLENTRIES+CHIP+0+VLAN_XLATE+");
+  std::size_t lines = 0;
+  for (std::size_t at = all.written.find("VLAN_XLATE["); at != std::string::npos;
+       at = all.written.find("VLAN_XLATE[", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 16384u);
+
+  // A written entry of module 3's table, shown by the table over a socket as the requester reads it.
+  KeldaL2::VlanXlateVxlanDipParam dip;
+  dip.moduleIdIs(3);
+  dip.entryIdIs(7);
+  dip.dipIs(Nexo::IpAddr::fromString("10.1.2.3"));
+  unicast->ring->vlanXlateTable(3)->updateVxlanDipEntry(dip);
+  Outcome const one = run("ShadowShow+VAL+7+CHIP+3+VLAN_XLATE+");
+  EXPECT_NE(one.written.find("10.1.2.3"), std::string::npos) << one.written;
+  EXPECT_TRUE(one.leftOpen);
+
+  // A present module the command ring never admitted has no tables: nothing is written.
+  host.insertModule(5, 2);
+  host.runUntilIdle();
+  traces.records.clear();
+  EXPECT_EQ(run("ShadowShow+CHIP+5+VLAN_XLATE+").written, "");
+  EXPECT_EQ(traced().back(), "KeldaL2Agent::CliCallback : module 5 has no command-ring tables");
+  unicast->targets = false;
+  EXPECT_EQ(run("ShadowShow+CHIP+3+VLAN_XLATE+").written, "");
+  EXPECT_EQ(traced().back(), "KeldaL2Agent::CliCallback : no cmdRingManager");
+  unicast->targets = true;
 
   // The traces of one request, and the refusals before any parsing.
   traces.records.clear();

@@ -1,12 +1,16 @@
 // The debug command dispatcher's world: a top agent (made, not started) with its staging status, the MAC
 // helper with the state machine's half recorded (HelperTest::TestHelper) and a real MAC table shadow, and
 // sub-agent doubles whose show targets record each call as one line of `calls` (and write a word of their
-// own to the descriptor). A command runs over a socket pair; the result tells what was written and whether
-// the dispatcher left the descriptor open.
+// own to the descriptor). The unicast double hands out a real command-ring manager of the running chip
+// model with modules 0 and 3 admitted (offsets 0 and 1); its VLAN translation tables are the hardware table
+// shadows, which also record each display request they are given (`shown`). A command runs over a socket
+// pair (or a memory file, for answers larger than a socket holds); the result tells what was written and
+// whether the dispatcher left the descriptor open.
 #pragma once
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +24,10 @@
 #include "agent/KeldaL2Agent.h"
 #include "agent/KeldaL2CliCallback.h"
 #include "agent/KeldaL2Helper.h"
+#include "cmdring/KeldaL2CmdRing.h"
+#include "cmdring/KeldaL2CmdRingCommon.h"
+#include "cmdring/KeldaL2HwTables.h"
+#include "cmdring/KeldaL2ShadowShow.h"
 #include "src/machelper/HelperWorld.h"
 #include "support/TestHost.h"
 
@@ -59,8 +67,7 @@ struct Targets : KeldaL2::VlanXlateShowIf,
                  KeldaL2::EgrMaskShowIf,
                  KeldaL2::VxlanVniShowIf,
                  KeldaL2::SvpShowIf,
-                 KeldaL2::VxlanL2ShowIf,
-                 KeldaL2::ShadowTableShowIf {
+                 KeldaL2::VxlanL2ShowIf {
   void showVlanXlate(Qit::U32 s) override { record(s, "vlanXlate"); }
   void showEgrVlanXlate(Qit::U32 s) override { record(s, "egrVlanXlate"); }
   void showEgrMaskStatus(Qit::U32 s) override { record(s, "egrMask"); }
@@ -68,13 +75,33 @@ struct Targets : KeldaL2::VlanXlateShowIf,
   void showVxlanRoutingInfo(Qit::U32 s) override { record(s, "vxlanRouting"); }
   void showVirtualPorts(Qit::U32 s, bool detail) override { record(s, "svp " + std::to_string(detail)); }
   void showSoftwareVxlanDebugInfo(Qit::U32 s) override { record(s, "vxlanDebug"); }
-  Qit::U32 tableEntries(Table) const override { return 16384; }
-  void show(Table t, Qit::U32 s, KeldaL2::ShadowShowRequest const& r) override {
-    shown.push_back(r);
-    record(s, std::string(t == vlanXlate ? "shadowVlanXlate" : "shadowEgrVlanXlate") + " module " +
-                  std::to_string(r.moduleId));
+};
+
+// One display request a shadow table was given: the table's name and what the dispatcher set.
+struct Shown {
+  std::string table;
+  bool raw = false;
+  bool allEntries = false;
+  bool entryIdSet = false;
+  Qit::U32 startEntryId = 0;
+  Qit::U32 endEntryId = 0;
+  Qit::U32 moduleId = 0;
+  friend bool operator==(Shown const&, Shown const&) = default;
+};
+inline std::vector<Shown>& shown() {
+  static std::vector<Shown> s;
+  return s;
+}
+// A hardware table shadow that records the request before it shows the table.
+template <class Table>
+class RecordingTable : public Table {
+ public:
+  using Table::Table;
+  void show(Qit::U32 fd, Qit::Ptr<KeldaL2::ShadowShow> const& r) const override {
+    shown().push_back({this->name(), r->raw(), r->allEntries(), r->entryIdSet(), r->startEntryId(),
+                       r->endEntryId(), r->moduleId()});
+    Table::show(fd, r);
   }
-  std::vector<KeldaL2::ShadowShowRequest> shown;
 };
 
 template <class Base>
@@ -106,11 +133,12 @@ class Unicast : public SubAgent<KeldaL2::UnicastAgentBase> {
   KeldaL2::VxlanVniShowIf* vxlanVniShow() const override { return targets ? &t : nullptr; }
   KeldaL2::SvpShowIf* svpShow() const override { return targets ? &t : nullptr; }
   KeldaL2::VxlanL2ShowIf* vxlanL2Show() const override { return targets ? &t : nullptr; }
-  KeldaL2::ShadowTableShowIf* shadowTableShow() const override { return targets ? &t : nullptr; }
+  KeldaL2::L2CmdRingManager* cmdRingShow() const override { return targets ? ring.ptr() : nullptr; }
 
   KeldaCentral::ChipInfo chip{2, "chip2"};
   mutable Flex flex;
   mutable Targets t;
+  Qit::Ptr<KeldaL2::L2CmdRingManager> ring;
 };
 
 class Multicast : public SubAgent<KeldaL2::MulticastAgentBase> {
@@ -176,6 +204,25 @@ class CliWorld : public ::testing::Test {
     host.insertModule(0, 2);
     host.insertModule(3, 2);
     host.runUntilIdle();
+    // The command ring of the running chip model, its VLAN translation tables recording their displays.
+    KeldaL2::CmdRingShadowTableFactories f = defaultTables;
+    f.vlanXlate = [](Qit::String8 const& n) -> Qit::Ptr<KeldaL2::VlanXlateShadowTable> {
+      return new RecordingTable<KeldaL2::VlanXlateHwTable>(n);
+    };
+    f.egrVlanXlate = [](Qit::String8 const& n) -> Qit::Ptr<KeldaL2::EgrVlanXlateShadowTable> {
+      return new RecordingTable<KeldaL2::EgrVlanXlateHwTable>(n);
+    };
+    KeldaL2::cmdRingShadowTableFactoriesIs(f);
+    KeldaL2::attachedFapmaskIs(0);
+    unicast->ring = KeldaL2::l2CmdRingManagerFactory(unicast->chip, 4, 0, 1);
+    KeldaL2::cmdRingManager = unicast->ring;  // as the unicast agent keeps it
+    for (auto const& [m, offset] : {std::pair{0u, 0}, std::pair{3u, 1}}) {
+      unicast->ring->handleModule(
+          KeldaCentral::ModuleInfo(KeldaCentral::ModId(m), unicast->chip, 1, m + 1),
+          SchanAccel::Coprocessor("cop", 100 + m, SchanAccel::Fapmask(std::uint64_t(1) << m)), true,
+          static_cast<Qit::U16>(offset));
+    }
+    shown().clear();
     Qit::TraceHandle::levelIs("KeldaL2Agent", 8, true);
     Qit::traceSinkIs(&traces);
   }
@@ -185,11 +232,31 @@ class CliWorld : public ::testing::Test {
     agent->cliCallbackDel();
     agent->keldaMacAddrSmHelperIs(Qit::Ptr<KeldaL2::KeldaL2MacAddrSmHelper>());
     unicast->moduleSmDel();
+    KeldaL2::cmdRingManager = nullptr;
+    unicast->ring = nullptr;
+    KeldaL2::cmdRingShadowTableFactoriesIs(defaultTables);
+    KeldaL2::attachedFapmaskIs(0);
     helper = nullptr;
     KeldaCentral::keldaAttributes()->reset();
     clearMulticastGroupLimit();
   }
 
+  // Runs one command into a memory file, which holds an answer of any size.
+  Outcome runToFile(std::string const& command) {
+    int const fd = memfd_create("cli-answer", MFD_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    int const reader = dup(fd);
+    agent->cliCallback()->handleCommand(static_cast<unsigned>(fd), command);
+    Outcome out;
+    out.leftOpen = fcntl(fd, F_GETFD) != -1;
+    if (out.leftOpen) close(fd);
+    lseek(reader, 0, SEEK_SET);
+    char buf[65536];
+    ssize_t n;
+    while ((n = read(reader, buf, sizeof buf)) > 0) out.written.append(buf, static_cast<std::size_t>(n));
+    close(reader);
+    return out;
+  }
   // Runs one command over a socket pair; the requester's side reads what was written.
   Outcome run(std::string const& command) {
     int fds[2];
@@ -213,6 +280,7 @@ class CliWorld : public ::testing::Test {
   }
 
   KeldaTest::TestHost host;
+  KeldaL2::CmdRingShadowTableFactories const defaultTables = KeldaL2::cmdRingShadowTableFactories();
   Qit::CapturingTraceSink traces;
   Qit::Ptr<KeldaL2::KeldaL2Agent> agent = KeldaL2::keldaL2AgentFactory(Qit::Name("KeldaL2"));
   Qit::Ptr<Unicast> unicast = new Unicast(Qit::Name("unicast"));
