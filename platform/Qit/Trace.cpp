@@ -75,10 +75,9 @@ Component& componentNamed(std::string_view name) {
 
 }  // namespace
 
-TraceHandle::TraceHandle(char const* name, bool coverage) : component_(name) {
+TraceHandle::TraceHandle(char const* name, bool coverage) : component_(name), coverage_(coverage) {
   Component& c = componentNamed(component_);
-  maskIs(c.maskSet ? c.mask : environmentMask(component_));
-  coverageIs(coverage);
+  mask_ = c.maskSet ? c.mask : environmentMask(component_);
   c.handles.push_back(this);
 }
 
@@ -92,7 +91,10 @@ TraceHandle::~TraceHandle() {
 
 void TraceHandle::levelIs(int level, bool on) {
   if (level < 0 || level > 9) return;
-  maskIs(on ? (mask() | (1u << level)) : (mask() & ~(1u << level)));
+  if (on)
+    mask_ |= 1u << level;
+  else
+    mask_ &= ~(1u << level);
 }
 
 TraceHandle& TraceHandle::handle(char const* name) {
