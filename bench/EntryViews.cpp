@@ -1,8 +1,10 @@
 // Field get and set through an entry view against a hand-written shift-and-mask of the same fields, in the
-// same run. Each benchmark times both over the same images, in turns, and reports the ratio view /
-// hand-written (goal: at most 1.5). The chip type is read at run time through an opaque read, as a caller has
-// it; the hand-written code knows the chip-type-0 positions at compile time. The values to set come from
-// records in memory, as a caller's do, so that the view's bound checks run as they do for a caller.
+// same run: the fixed view that the hot roads use (withView, goal: at most 1.5 times the hand-written code)
+// and the runtime view kept for access by name and debugging (no goal). Each benchmark times one of them
+// and the hand-written code over the same images, in turns, and reports the ratio view / hand-written. The
+// chip type is read at run time through an opaque read, as a caller has it; the hand-written code knows the
+// chip-type-0 positions at compile time. The values to set come from records in memory, as a caller's do, so
+// that the view's bound checks run as they do for a caller.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -49,6 +51,12 @@ __attribute__((noinline)) U32 viewGet(ChipType_ chipType, U8* e) {
   return v.vlanId() + v.portNum() + v.moduleId() + v.staticBit();
 }
 
+__attribute__((noinline)) U32 fixedGet(ChipType_ chipType, U8* e) {
+  return KeldaL2::withView<KeldaL2::L2Entry>(chipType, e, 16, true, 0, [](auto& v) KELDA_VIEW_LAMBDA {
+    return U32(v.vlanId() + v.portNum() + v.moduleId() + v.staticBit());
+  });
+}
+
 // The values of one set, each within its field.
 struct Values {
   U16 vlanId;
@@ -76,7 +84,19 @@ __attribute__((noinline)) void viewSet(ChipType_ chipType, U8* e, Values const& 
   v.staticBitIs(x.staticBit);
 }
 
-void BM_FieldGet(benchmark::State& state) {
+__attribute__((noinline)) void fixedSet(ChipType_ chipType, U8* e, Values const& x) {
+  KeldaL2::withView<KeldaL2::L2Entry>(chipType, e, 16, false, 0, [&](auto& v) KELDA_VIEW_LAMBDA {
+    v.vlanIdIs(x.vlanId);
+    v.portNumIs(x.portNum);
+    v.moduleIdIs(x.moduleId);
+    v.staticBitIs(x.staticBit);
+  });
+}
+
+using GetFn = U32 (*)(ChipType_, U8*);
+using SetFn = void (*)(ChipType_, U8*, Values const&);
+
+void fieldGet(benchmark::State& state, GetFn view, double goal) {
   Images images;
   ChipType_ const chipType = runtimeChipType();
   KeldaBench::SideBySide sides;
@@ -86,20 +106,23 @@ void BM_FieldGet(benchmark::State& state) {
           for (int i = 0; i < kImages; ++i) benchmark::DoNotOptimize(handGet(images.at(i)));
         },
         [&] {
-          for (int i = 0; i < kImages; ++i) benchmark::DoNotOptimize(viewGet(chipType, images.at(i)));
+          for (int i = 0; i < kImages; ++i) benchmark::DoNotOptimize(view(chipType, images.at(i)));
         });
   }
   for (int i = 0; i < kImages; ++i) {
-    if (handGet(images.at(i)) != viewGet(chipType, images.at(i))) {
+    if (handGet(images.at(i)) != view(chipType, images.at(i))) {
       state.SkipWithError("the view and the hand-written get disagree");
       break;
     }
   }
-  sides.report(state, kImages, "hand", "view", kGoal);
+  sides.report(state, kImages, "hand", "view", goal);
 }
+void BM_FieldGet(benchmark::State& state) { fieldGet(state, fixedGet, kGoal); }
 BENCHMARK(BM_FieldGet);
+void BM_FieldGetRuntimeView(benchmark::State& state) { fieldGet(state, viewGet, 0); }
+BENCHMARK(BM_FieldGetRuntimeView);
 
-void BM_FieldSet(benchmark::State& state) {
+void fieldSet(benchmark::State& state, SetFn view, double goal) {
   Images images;
   ChipType_ const chipType = runtimeChipType();
   std::vector<Values> values(kImages + 64);
@@ -116,7 +139,7 @@ void BM_FieldSet(benchmark::State& state) {
           benchmark::ClobberMemory();
         },
         [&] {
-          for (int i = 0; i < kImages; ++i) viewSet(chipType, images.at(i), x[i]);
+          for (int i = 0; i < kImages; ++i) view(chipType, images.at(i), x[i]);
           benchmark::ClobberMemory();
         });
     round = (round + 1) % 64;
@@ -125,11 +148,14 @@ void BM_FieldSet(benchmark::State& state) {
   Images a, b;
   for (int i = 0; i < kImages; ++i) {
     handSet(a.at(i), values[i]);
-    viewSet(chipType, b.at(i), values[i]);
+    view(chipType, b.at(i), values[i]);
   }
   if (a.bytes != b.bytes) state.SkipWithError("the view and the hand-written set disagree");
-  sides.report(state, kImages, "hand", "view", kGoal);
+  sides.report(state, kImages, "hand", "view", goal);
 }
+void BM_FieldSet(benchmark::State& state) { fieldSet(state, fixedSet, kGoal); }
 BENCHMARK(BM_FieldSet);
+void BM_FieldSetRuntimeView(benchmark::State& state) { fieldSet(state, viewSet, 0); }
+BENCHMARK(BM_FieldSetRuntimeView);
 
 }  // namespace

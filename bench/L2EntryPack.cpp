@@ -1,6 +1,7 @@
 // Packing and unpacking a whole MAC entry into a chip-type-0 L2 entry image through the L2Entry view,
 // beside a hand-written pack of the same layout, in the same run, in turns; reports the ratio view /
-// hand-written (goal: at most 1.5). Both sides start from and end in the same MAC entry record (the address
+// hand-written: the fixed view of the hot roads (withView, goal: at most 1.5) and the runtime view (no
+// goal). Both sides start from and end in the same MAC entry record (the address
 // as six bytes), and the hand-written side converts the address with the same byte swap as the view; the chip
 // type reaches the view through an opaque read, as a caller has it at run time.
 #include <benchmark/benchmark.h>
@@ -74,9 +75,8 @@ __attribute__((noinline)) void handUnpack(U8 const* e, Mac& m) {
   m.valid = static_cast<U8>((lo >> 1) & 1);
 }
 
-__attribute__((noinline)) void viewPack(ChipType_ chipType, U8* e, Mac const& m) {
-  std::memset(e, 0, 16);
-  KeldaL2::L2Entry v(chipType, e, 16, false, 0);
+template <class View>
+[[gnu::always_inline]] inline void packInto(View& v, Mac const& m) {
   v.validIs(1);
   v.keyTypeIs(0);
   v.vlanIdIs(m.vlan);
@@ -87,9 +87,8 @@ __attribute__((noinline)) void viewPack(ChipType_ chipType, U8* e, Mac const& m)
   v.classIdIs(m.classId);
   v.staticBitIs(m.isStatic);
 }
-
-__attribute__((noinline)) void viewUnpack(ChipType_ chipType, U8* e, Mac& m) {
-  KeldaL2::L2Entry v(chipType, e, 16, true, 0);
+template <class View>
+[[gnu::always_inline]] inline void unpackFrom(View const& v, Mac& m) {
   m.mac = v.macAddr();
   m.vlan = v.vlanId();
   m.port = v.portNum();
@@ -100,7 +99,32 @@ __attribute__((noinline)) void viewUnpack(ChipType_ chipType, U8* e, Mac& m) {
   m.valid = v.valid();
 }
 
-void BM_PackMacEntry(benchmark::State& state) {
+__attribute__((noinline)) void fixedPack(ChipType_ chipType, U8* e, Mac const& m) {
+  std::memset(e, 0, 16);
+  KeldaL2::withView<KeldaL2::L2Entry>(chipType, e, 16, false, 0,
+                                      [&](auto& v) KELDA_VIEW_LAMBDA { packInto(v, m); });
+}
+
+__attribute__((noinline)) void fixedUnpack(ChipType_ chipType, U8* e, Mac& m) {
+  KeldaL2::withView<KeldaL2::L2Entry>(chipType, e, 16, true, 0,
+                                      [&](auto const& v) KELDA_VIEW_LAMBDA { unpackFrom(v, m); });
+}
+
+__attribute__((noinline)) void viewPack(ChipType_ chipType, U8* e, Mac const& m) {
+  std::memset(e, 0, 16);
+  KeldaL2::L2Entry v(chipType, e, 16, false, 0);
+  packInto(v, m);
+}
+
+__attribute__((noinline)) void viewUnpack(ChipType_ chipType, U8* e, Mac& m) {
+  KeldaL2::L2Entry v(chipType, e, 16, true, 0);
+  unpackFrom(v, m);
+}
+
+using PackFn = void (*)(ChipType_, U8*, Mac const&);
+using UnpackFn = void (*)(ChipType_, U8*, Mac&);
+
+void packMacEntry(benchmark::State& state, PackFn view, double goal) {
   std::vector<Mac> const m = macs();
   std::vector<U8> images(16 * kEntries);
   ChipType_ const chipType = runtimeChipType();
@@ -112,15 +136,18 @@ void BM_PackMacEntry(benchmark::State& state) {
           benchmark::ClobberMemory();
         },
         [&] {
-          for (int i = 0; i < kEntries; ++i) viewPack(chipType, images.data() + 16 * i, m[i]);
+          for (int i = 0; i < kEntries; ++i) view(chipType, images.data() + 16 * i, m[i]);
           benchmark::ClobberMemory();
         });
   }
-  sides.report(state, kEntries, "hand", "view", kGoal);
+  sides.report(state, kEntries, "hand", "view", goal);
 }
+void BM_PackMacEntry(benchmark::State& state) { packMacEntry(state, fixedPack, kGoal); }
 BENCHMARK(BM_PackMacEntry);
+void BM_PackMacEntryRuntimeView(benchmark::State& state) { packMacEntry(state, viewPack, 0); }
+BENCHMARK(BM_PackMacEntryRuntimeView);
 
-void BM_UnpackMacEntry(benchmark::State& state) {
+void unpackMacEntry(benchmark::State& state, PackFn pack, UnpackFn view, double goal) {
   std::vector<Mac> const m = macs();
   std::vector<U8> images(16 * kEntries);
   for (int i = 0; i < kEntries; ++i) handPack(images.data() + 16 * i, m[i]);
@@ -134,7 +161,7 @@ void BM_UnpackMacEntry(benchmark::State& state) {
           benchmark::ClobberMemory();
         },
         [&] {
-          for (int i = 0; i < kEntries; ++i) viewUnpack(chipType, images.data() + 16 * i, out[i]);
+          for (int i = 0; i < kEntries; ++i) view(chipType, images.data() + 16 * i, out[i]);
           benchmark::ClobberMemory();
         });
   }
@@ -143,19 +170,22 @@ void BM_UnpackMacEntry(benchmark::State& state) {
   for (int i = 0; i < kEntries; ++i) {
     Mac h{}, v{};
     handUnpack(images.data() + 16 * i, h);
-    viewUnpack(chipType, images.data() + 16 * i, v);
+    view(chipType, images.data() + 16 * i, v);
     agree = agree && h == m[i] && v == m[i];
   }
   // Packing through the view gives the hand-written image.
   std::vector<U8> viewImage(16), handImage(16);
   for (int i = 0; i < kEntries; ++i) {
     handPack(handImage.data(), m[i]);
-    viewPack(chipType, viewImage.data(), m[i]);
+    pack(chipType, viewImage.data(), m[i]);
     agree = agree && handImage == viewImage;
   }
   if (!agree) state.SkipWithError("the view and the hand-written code disagree");
-  sides.report(state, kEntries, "hand", "view", kGoal);
+  sides.report(state, kEntries, "hand", "view", goal);
 }
+void BM_UnpackMacEntry(benchmark::State& state) { unpackMacEntry(state, fixedPack, fixedUnpack, kGoal); }
 BENCHMARK(BM_UnpackMacEntry);
+void BM_UnpackMacEntryRuntimeView(benchmark::State& state) { unpackMacEntry(state, viewPack, viewUnpack, 0); }
+BENCHMARK(BM_UnpackMacEntryRuntimeView);
 
 }  // namespace

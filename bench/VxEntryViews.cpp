@@ -1,7 +1,8 @@
 // The VLAN translation managers' key road through an entry view against a hand-written shift-and-mask of
 // the same fields, in the same run: a zeroed scratch entry, the key fields of a port-and-VLAN VLAN_XLATE
 // key (and of an EGR_VLAN_XLATE port-group key), then the packed key read back for hashing. Each
-// benchmark times both in turns and reports the ratio view / hand-written (goal: at most 1.5). The chip type
+// benchmark times both in turns and reports the ratio view / hand-written: the fixed view of the hot roads
+// (withView, goal: at most 1.5) and the runtime view (no goal). The chip type
 // is read at run time, as the managers have it; the hand-written code knows the chip-type-0 positions at
 // compile time.
 #include <benchmark/benchmark.h>
@@ -40,15 +41,27 @@ __attribute__((noinline)) U64 handIngressKey(U32 port, U32 module, U32 vlan) {
   return (load64(e) >> 1) & ((U64(1) << 59) - 1);
 }
 
-__attribute__((noinline)) U64 viewIngressKey(ChipType_ chipType, U32 port, U32 module, U32 vlan) {
-  U8 e[16] = {};
-  KeldaL2::VlanXlateEntry v(chipType, e, 16, false, 0);
+template <class View>
+[[gnu::always_inline]] inline U64 ingressKey(View& v, U32 port, U32 module, U32 vlan) {
   v.portNumIs(static_cast<U8>(port & 0x7f));
   v.moduleIdIs(static_cast<U8>(module));
   v.sourceTypeIs(1);
   v.ovidIs(static_cast<U16>(vlan & 0xfff));
   v.keyTypeIs(4);
   return v.key();
+}
+
+__attribute__((noinline)) U64 viewIngressKey(ChipType_ chipType, U32 port, U32 module, U32 vlan) {
+  U8 e[16] = {};
+  KeldaL2::VlanXlateEntry v(chipType, e, 16, false, 0);
+  return ingressKey(v, port, module, vlan);
+}
+
+__attribute__((noinline)) U64 fixedIngressKey(ChipType_ chipType, U32 port, U32 module, U32 vlan) {
+  U8 e[16] = {};
+  return KeldaL2::withView<KeldaL2::VlanXlateEntry>(
+      chipType, e, 16, false, 0,
+      [=](auto& v) KELDA_VIEW_LAMBDA { return ingressKey(v, port, module, vlan); });
 }
 
 // EGR_VLAN_XLATE, chip type 0: valid bit 0, entryType 1..4, ovid 5..16, portGroupId 17..23, ivid 32..43;
@@ -65,9 +78,8 @@ __attribute__((noinline)) U64 handEgressKey(U32 group, U32 vlan, U32 inner) {
   return (load64(e) >> 1) & ((U64(1) << 55) - 1);
 }
 
-__attribute__((noinline)) U64 viewEgressKey(ChipType_ chipType, U32 group, U32 vlan, U32 inner) {
-  U8 e[16] = {};
-  KeldaL2::EgrVlanXlateEntry v(chipType, e, 16, false, 0);
+template <class View>
+[[gnu::always_inline]] inline U64 egressKey(View& v, U32 group, U32 vlan, U32 inner) {
   v.entryTypeIs(0);
   v.portGroupIdIs(static_cast<U8>(group & 0x7f));
   v.ovidIs(static_cast<U16>(vlan & 0xfff));
@@ -75,8 +87,20 @@ __attribute__((noinline)) U64 viewEgressKey(ChipType_ chipType, U32 group, U32 v
   return v.key();
 }
 
+__attribute__((noinline)) U64 viewEgressKey(ChipType_ chipType, U32 group, U32 vlan, U32 inner) {
+  U8 e[16] = {};
+  KeldaL2::EgrVlanXlateEntry v(chipType, e, 16, false, 0);
+  return egressKey(v, group, vlan, inner);
+}
+
+__attribute__((noinline)) U64 fixedEgressKey(ChipType_ chipType, U32 group, U32 vlan, U32 inner) {
+  U8 e[16] = {};
+  return KeldaL2::withView<KeldaL2::EgrVlanXlateEntry>(
+      chipType, e, 16, false, 0, [=](auto& v) KELDA_VIEW_LAMBDA { return egressKey(v, group, vlan, inner); });
+}
+
 template <class Hand, class View>
-void measure(benchmark::State& state, Hand hand, View view) {
+void measure(benchmark::State& state, Hand hand, View view, double goal) {
   KeldaBench::SideBySide sides;
   for (auto _ : state) {
     sides.step(
@@ -94,23 +118,39 @@ void measure(benchmark::State& state, Hand hand, View view) {
       break;
     }
   }
-  sides.report(state, kKeys, "hand", "view", kGoal);
+  sides.report(state, kKeys, "hand", "view", goal);
 }
 
 void BM_IngressPortVlanKey(benchmark::State& state) {
   ChipType_ const chipType = runtimeChipType();
   measure(
       state, [](U32 i) { return handIngressKey(i, i >> 3, i * 7); },
-      [&](U32 i) { return viewIngressKey(chipType, i, i >> 3, i * 7); });
+      [&](U32 i) { return fixedIngressKey(chipType, i, i >> 3, i * 7); }, kGoal);
 }
 BENCHMARK(BM_IngressPortVlanKey);
+
+void BM_IngressPortVlanKeyRuntimeView(benchmark::State& state) {
+  ChipType_ const chipType = runtimeChipType();
+  measure(
+      state, [](U32 i) { return handIngressKey(i, i >> 3, i * 7); },
+      [&](U32 i) { return viewIngressKey(chipType, i, i >> 3, i * 7); }, 0);
+}
+BENCHMARK(BM_IngressPortVlanKeyRuntimeView);
 
 void BM_EgressPortGroupKey(benchmark::State& state) {
   ChipType_ const chipType = runtimeChipType();
   measure(
       state, [](U32 i) { return handEgressKey(i, i * 7, i * 3); },
-      [&](U32 i) { return viewEgressKey(chipType, i, i * 7, i * 3); });
+      [&](U32 i) { return fixedEgressKey(chipType, i, i * 7, i * 3); }, kGoal);
 }
 BENCHMARK(BM_EgressPortGroupKey);
+
+void BM_EgressPortGroupKeyRuntimeView(benchmark::State& state) {
+  ChipType_ const chipType = runtimeChipType();
+  measure(
+      state, [](U32 i) { return handEgressKey(i, i * 7, i * 3); },
+      [&](U32 i) { return viewEgressKey(chipType, i, i * 7, i * 3); }, 0);
+}
+BENCHMARK(BM_EgressPortGroupKeyRuntimeView);
 
 }  // namespace

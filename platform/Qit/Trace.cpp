@@ -75,9 +75,10 @@ Component& componentNamed(std::string_view name) {
 
 }  // namespace
 
-TraceHandle::TraceHandle(char const* name, bool coverage) : component_(name), coverage_(coverage) {
+TraceHandle::TraceHandle(char const* name, bool coverage) : component_(name) {
   Component& c = componentNamed(component_);
-  mask_ = c.maskSet ? c.mask : environmentMask(component_);
+  maskIs(c.maskSet ? c.mask : environmentMask(component_));
+  coverageIs(coverage);
   c.handles.push_back(this);
 }
 
@@ -91,10 +92,7 @@ TraceHandle::~TraceHandle() {
 
 void TraceHandle::levelIs(int level, bool on) {
   if (level < 0 || level > 9) return;
-  if (on)
-    mask_ |= 1u << level;
-  else
-    mask_ &= ~(1u << level);
+  maskIs(on ? (mask() | (1u << level)) : (mask() & ~(1u << level)));
 }
 
 TraceHandle& TraceHandle::handle(char const* name) {

@@ -33,14 +33,17 @@ class TraceHandle {
   ~TraceHandle();
 
   char const* component() const { return component_.c_str(); }
-  bool enabled(int level) const { return level >= 0 && level < 10 && (mask_ & (1u << level)) != 0; }
+  bool enabled(int level) const { return level >= 0 && level < 10 && (state_ & (1u << level)) != 0; }
   // Whether a statement at `level` must be formatted: its level is on, or coverage is.
-  bool formats(int level) const { return coverage_ || enabled(level); }
-  std::uint32_t mask() const { return mask_; }
+  bool formats(int level) const { return coverage() || enabled(level); }
+  std::uint32_t mask() const { return state_ & kLevels; }
   void levelIs(int level, bool on);
-  void maskIs(std::uint32_t mask) { mask_ = mask & 0x3ffu; }
-  bool coverage() const { return coverage_; }
-  void coverageIs(bool on) { coverage_ = on; }
+  void maskIs(std::uint32_t mask) { state_ = (state_ & kCoverage) | (mask & kLevels); }
+  bool coverage() const { return (state_ & kCoverage) != 0; }
+  void coverageIs(bool on) { state_ = on ? (state_ | kCoverage) : (state_ & ~kCoverage); }
+  // The levels and the coverage flag in one word, zero exactly when every level and coverage are off: the
+  // hottest callers keep its address and test it with one load.
+  std::uint32_t const& stateWord() const { return state_; }
 
   // The registered handle of a component, made on first use.
   static TraceHandle& handle(char const* component);
@@ -49,9 +52,12 @@ class TraceHandle {
   static void maskIs(char const* component, std::uint32_t mask);
 
  private:
+  static constexpr std::uint32_t kLevels = 0x3ffu;
+  static constexpr std::uint32_t kCoverage = 1u << 31;
+
   std::string component_;
-  std::uint32_t mask_ = 0;
-  bool coverage_ = false;
+  // Bits 0..9: the levels that are on; bit 31: coverage.
+  std::uint32_t state_ = 0;
 };
 
 struct TraceRecord {

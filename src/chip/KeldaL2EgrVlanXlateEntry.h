@@ -48,9 +48,16 @@ struct EgrVlanXlateEntryFormat : FormatBase {
                                                      markerBits(), markerBits(0)};
 };
 
+// The fixed views of the hot roads (withView<EgrVlanXlateEntry>).
+KELDA_FIXED_VIEW(EgrVlanXlateEntryAt, EgrVlanXlateEntryFormat,
+                 KELDA_VIEW_READERS(KELDA_EGR_VLAN_XLATE_MARKERS)
+                     KELDA_VIEW_ACCESSORS(KELDA_EGR_VLAN_XLATE_SETTABLE))
+
 class EgrVlanXlateEntry : public EntryView<EgrVlanXlateEntry, EgrVlanXlateEntryFormat> {
  public:
   using EntryView::EntryView;
+  template <int C>
+  using AtColumn = EgrVlanXlateEntryAt<C>;
   KELDA_VIEW_READERS(KELDA_EGR_VLAN_XLATE_MARKERS)
   KELDA_VIEW_ACCESSORS(KELDA_EGR_VLAN_XLATE_SETTABLE)
 

@@ -64,9 +64,14 @@ struct L2EntryFormat : FormatBase {
   KELDA_VIEW_FIELDS(KELDA_L2_ENTRY_FIELDS)
 };
 
+// The fixed views of the hot roads (withView<L2Entry>).
+KELDA_FIXED_VIEW(L2EntryAt, L2EntryFormat, KELDA_VIEW_ACCESSORS(KELDA_L2_ENTRY_FIELDS))
+
 class L2Entry : public EntryView<L2Entry, L2EntryFormat> {
  public:
   using EntryView::EntryView;
+  template <int C>
+  using AtColumn = L2EntryAt<C>;
   KELDA_VIEW_ACCESSORS(KELDA_L2_ENTRY_FIELDS)
 };
 

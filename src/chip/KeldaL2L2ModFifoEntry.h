@@ -31,9 +31,14 @@ struct L2ModFifoEntryFormat : FormatBase {
   KELDA_VIEW_FIELDS(KELDA_L2_MOD_FIFO_ENTRY_FIELDS)
 };
 
+// The fixed views of the hot roads (withView<L2ModFifoEntry>).
+KELDA_FIXED_VIEW(L2ModFifoEntryAt, L2ModFifoEntryFormat, KELDA_VIEW_ACCESSORS(KELDA_L2_MOD_FIFO_ENTRY_FIELDS))
+
 class L2ModFifoEntry : public EntryView<L2ModFifoEntry, L2ModFifoEntryFormat> {
  public:
   using EntryView::EntryView;
+  template <int C>
+  using AtColumn = L2ModFifoEntryAt<C>;
   KELDA_VIEW_ACCESSORS(KELDA_L2_MOD_FIFO_ENTRY_FIELDS)
 };
 

@@ -298,20 +298,28 @@ Qit::TraceHandle& _defaultTraceHandle();
 // views keeps its own pointer (hidden), so that the test is a direct load in the library and in programs
 // alike; all of them point at the one registered handle.
 [[gnu::visibility("hidden")]] inline constinit Qit::TraceHandle* boundTrace = nullptr;
+// The handle's state word (levels and coverage, zero when all are off) once bound; before that a word
+// that is never zero, so that the first test takes the slow side, which binds.
+[[gnu::visibility("hidden")]] inline constexpr std::uint32_t kUnboundState = 1;
+[[gnu::visibility("hidden")]] inline constinit std::uint32_t const* boundState = &kUnboundState;
 [[gnu::visibility("hidden"), gnu::cold, gnu::noinline]] inline Qit::TraceHandle& bindTrace() {
   boundTrace = &_defaultTraceHandle();
+  boundState = &boundTrace->stateWord();
   return *boundTrace;
 }
 [[gnu::always_inline]] inline Qit::TraceHandle& trace() {
   Qit::TraceHandle* const h = boundTrace;
   return h ? *h : bindTrace();
 }
+[[gnu::visibility("hidden"), gnu::cold, gnu::noinline]] inline bool traceMayFormatAnySlow() {
+  return bindTrace().stateWord() != 0;
+}
 // Whether some operation may have to go to traceLine: a level or coverage is on (the first view binds the
-// handle). A view tests it once, at construction; its operations then test the answer it kept.
+// handle). One load of the handle's state word. A view tests it once, at construction; its operations
+// then test the answer it kept.
 [[gnu::always_inline]] inline bool traceMayFormatAny() {
-  Qit::TraceHandle const* h = boundTrace;
-  if (__builtin_expect(h == nullptr, 0)) h = &bindTrace();
-  return h->mask() != 0 || h->coverage();
+  if (__builtin_expect(*boundState == 0, 1)) return false;
+  return traceMayFormatAnySlow();
 }
 
 // The signature of an operation, as traces and assertions name it ("void KeldaL2::L2Entry::keyTypeIs(U8)").
@@ -425,6 +433,161 @@ constexpr char const* allFieldsTypeName() {
   }
 }
 
+// What the cold paths know of a format, one object per format (the runtime and the fixed views share it).
+template <class Format>
+inline constexpr FormatInfo kFormatInfo{Format::className, allFieldsTypeName<typename Format::AllFields>(),
+                                        Format::chips, Format::fields, Format::fieldCount};
+
+// The copy of field F at a position known at compile time, with the image length and value range checks
+// that stop the agent; shared by the runtime views and the fixed views, so both check and copy alike.
+template <class Format>
+struct FieldCopy {
+  template <int F, int Offset, int Width>
+  KELDA_VIEW_HOT static void set(U8* buf, U16 len, FieldValue<Format::fields[F].kind> const& value) {
+    constexpr FieldKind kind = Format::fields[F].kind;
+    using T = FieldValue<kind>;
+    constexpr int kMinLen = (Offset + Width + 7) / 8;
+    if (len < kMinLen) MetaInfo::failLength(kFormatInfo<Format>, ViewOp::set, F, kMinLen);
+    if constexpr (isIntegerKind(kind)) {
+      if constexpr (Width < 8 * sizeof(T)) {
+        if ((U64(value) >> Width) != 0) MetaInfo::failRange(kFormatInfo<Format>, ViewOp::set, F, Width);
+      }
+      AsicUtils::setBufAt<Offset, Width>(buf, len, &value, sizeof(T));
+    } else if constexpr (kind == FieldKind::ethAddr) {
+      U64 const n = ethAddrNumber(value);
+      AsicUtils::setBufAt<Offset, Width>(buf, len, &n, sizeof n);
+    } else if constexpr (kind == FieldKind::bitmap) {
+      for (int i = 0; 32 * i < Width; ++i) {
+        int const s = Width - 32 * i < 32 ? Width - 32 * i : 32;
+        U32 const w = BitmapWords<T>::word(value, i);
+        AsicUtils::setBuf(buf, len, &w, sizeof w, s, Offset + 32 * i);
+      }
+    } else {
+      AsicUtils::setBuf(buf, len, value.words, sizeof value.words, Width, Offset);
+    }
+  }
+
+  template <int F, int Offset, int Width>
+  KELDA_VIEW_HOT static FieldValue<Format::fields[F].kind> get(U8 const* buf, U16 len) {
+    constexpr FieldKind kind = Format::fields[F].kind;
+    using T = FieldValue<kind>;
+    constexpr int kMinLen = (Offset + Width + 7) / 8;
+    if (len < kMinLen) MetaInfo::failLength(kFormatInfo<Format>, ViewOp::get, F, kMinLen);
+    if constexpr (kind == FieldKind::ethAddr) {
+      U64 n = 0;
+      AsicUtils::getBufAt<Offset, Width>(buf, len, reinterpret_cast<U8*>(&n), sizeof n);
+      return ethAddrOfNumber(n);
+    } else {
+      T value{};
+      if constexpr (isIntegerKind(kind)) {
+        AsicUtils::getBufAt<Offset, Width>(buf, len, reinterpret_cast<U8*>(&value), sizeof(T));
+      } else if constexpr (kind == FieldKind::bitmap) {
+        for (int i = 0; 32 * i < Width; ++i) {
+          int const s = Width - 32 * i < 32 ? Width - 32 * i : 32;
+          U32 w = 0;
+          AsicUtils::getBuf(buf, len, reinterpret_cast<U8*>(&w), sizeof w, s, Offset + 32 * i);
+          BitmapWords<T>::wordIs(value, i, w);
+        }
+      } else if constexpr (Width > 64) {
+        AsicUtils::getBufWideAt<Offset, Width>(buf, len, reinterpret_cast<U8*>(value.words),
+                                               sizeof value.words);
+      } else {
+        AsicUtils::getBuf(buf, len, reinterpret_cast<U8*>(value.words), sizeof value.words, Width, Offset);
+      }
+      return value;
+    }
+  }
+};
+
+// The marker bits of a format: set in a new entry, required in an existing one (a chip type above 4 has
+// none).
+template <class Format>
+struct Markers {
+  // Per chip type, the marker bits as a mask of the image's first 8 bytes where every one of them lies
+  // there (0 where a chip type has none, or one beyond bit 63).
+  static constexpr std::array<U64, kChipTypes> masks() {
+    std::array<U64, kChipTypes> masks{};
+    if constexpr (requires { Format::markers; }) {
+      for (int t = 0; t < kChipTypes; ++t) {
+        MarkerBits const& m = Format::markers[t];
+        U64 mask = 0;
+        bool low = true;
+        for (int i = 0; i < m.count; ++i) {
+          low = low && m.bit[i] < 64;
+          if (m.bit[i] < 64) mask |= U64(1) << m.bit[i];
+        }
+        masks[t] = low ? mask : 0;
+      }
+    }
+    return masks;
+  }
+  static constexpr std::array<U64, kChipTypes> kMasks = masks();
+
+  // Not forced inline, so that the format's view's constructor stays small enough to inline.
+  static void step(U8 chipType, U8* buf, U16 len, bool existing) {
+    if constexpr (requires { Format::markers; }) {
+      if (chipType >= kChipTypes) return;
+      stepWith(Format::markers[chipType], kMasks[chipType], buf, len, existing);
+    }
+  }
+
+  // The step with the chip type's marker bits and their first-word mask (constants in a fixed view).
+  KELDA_VIEW_HOT static void stepWith(MarkerBits const& m, U64 mask, U8* buf, U16 len, bool existing) {
+    // Markers in the first word of an image that holds it: one load (and store) of that word.
+    if (mask != 0 && len >= 8) {
+      U64 word;
+      std::memcpy(&word, buf, 8);
+      if (existing) {
+        if ((word & mask) != mask) {
+          for (int i = 0; i < m.count; ++i) {
+            int const b = m.bit[i];
+            if (((word >> b) & 1) == 0) MetaInfo::failMarkerValue(b);
+          }
+        }
+      } else {
+        word |= mask;
+        std::memcpy(buf, &word, 8);
+      }
+      return;
+    }
+    // Elsewhere one bit at a time, in its byte (a bit beyond the image reads as 0). Inline, so that the
+    // image's address stays with the caller and the compiler may keep a local image in registers.
+    for (int i = 0; i < m.count; ++i) {
+      int const b = m.bit[i];
+      U8 const bit = static_cast<U8>(1u << (b % 8));
+      if (existing) {
+        if (len < b / 8 + 1 || (buf[b / 8] & bit) == 0) MetaInfo::failMarkerValue(b);
+      } else {
+        if (len < b / 8 + 1) MetaInfo::failMarkerLength(b);
+        buf[b / 8] = static_cast<U8>(buf[b / 8] | bit);
+      }
+    }
+  }
+
+  // The chip type whose marker bits every chip type of layout column `column` shares, or -1 where they
+  // differ (or the column serves none).
+  static constexpr int sharedByColumn(int column) {
+    int first = -1;
+    for (int t = 0; t < kChipTypes; ++t) {
+      ChipLayouts const& l = Format::chips[t];
+      bool uses = l.any == column;
+      for (int i = 0; i < l.count; ++i) uses = uses || l.column[i] == column;
+      if (!uses) continue;
+      if (first < 0) {
+        first = t;
+        continue;
+      }
+      MarkerBits const& a = Format::markers[first];
+      MarkerBits const& b = Format::markers[t];
+      if (a.count != b.count) return -1;
+      for (int i = 0; i < a.count; ++i) {
+        if (a.bit[i] != b.bit[i]) return -1;
+      }
+    }
+    return first;
+  }
+};
+
 // ---- The view --------------------------------------------------------------------------------------------
 
 template <class View, class Format>
@@ -438,8 +601,7 @@ class EntryView : public AsicUtils::SwitchAsicBase {
   static_assert(Format::columns <= kMaxColumns);
   static_assert(std::is_same_v<AllFields, U32> == (kAllWords == 1), "one-word formats return a U32");
 
-  static constexpr FormatInfo kInfo{Format::className, allFieldsTypeName<AllFields>(), Format::chips,
-                                    Format::fields, Format::fieldCount};
+  static constexpr FormatInfo const& kInfo = kFormatInfo<Format>;
   static constexpr auto kMasks = fieldMasks<Format, kAllWords>();
 
   EntryView(ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant)
@@ -447,7 +609,7 @@ class EntryView : public AsicUtils::SwitchAsicBase {
         columnBit_(columnBitFor(chipType_, variant_)),
         traceGate_(MetaInfo::traceMayFormatAny()) {
     tableIs(kRegister ? 0 : 1);
-    if constexpr (requires { Format::markers; }) markerStep();
+    if constexpr (requires { Format::markers; }) Markers<Format>::step(chipType_, buf_, len_, existing_);
   }
 
   // ---- Geometry
@@ -625,58 +787,12 @@ class EntryView : public AsicUtils::SwitchAsicBase {
 
   template <int F, int Offset, int Width>
   KELDA_VIEW_HOT void setAt(FieldValue<Format::fields[F].kind> const& value) {
-    constexpr FieldKind kind = Format::fields[F].kind;
-    using T = FieldValue<kind>;
-    constexpr int kMinLen = (Offset + Width + 7) / 8;
-    if (len_ < kMinLen) MetaInfo::failLength(kInfo, ViewOp::set, F, kMinLen);
-    if constexpr (isIntegerKind(kind)) {
-      if constexpr (Width < 8 * sizeof(T)) {
-        if ((U64(value) >> Width) != 0) MetaInfo::failRange(kInfo, ViewOp::set, F, Width);
-      }
-      AsicUtils::setBufAt<Offset, Width>(buf_, len_, &value, sizeof(T));
-    } else if constexpr (kind == FieldKind::ethAddr) {
-      U64 const n = ethAddrNumber(value);
-      AsicUtils::setBufAt<Offset, Width>(buf_, len_, &n, sizeof n);
-    } else if constexpr (kind == FieldKind::bitmap) {
-      for (int i = 0; 32 * i < Width; ++i) {
-        int const s = Width - 32 * i < 32 ? Width - 32 * i : 32;
-        U32 const w = BitmapWords<T>::word(value, i);
-        AsicUtils::setBuf(buf_, len_, &w, sizeof w, s, Offset + 32 * i);
-      }
-    } else {
-      AsicUtils::setBuf(buf_, len_, value.words, sizeof value.words, Width, Offset);
-    }
+    FieldCopy<Format>::template set<F, Offset, Width>(buf_, len_, value);
   }
 
   template <int F, int Offset, int Width>
   KELDA_VIEW_HOT FieldValue<Format::fields[F].kind> getAt() const {
-    constexpr FieldKind kind = Format::fields[F].kind;
-    using T = FieldValue<kind>;
-    constexpr int kMinLen = (Offset + Width + 7) / 8;
-    if (len_ < kMinLen) MetaInfo::failLength(kInfo, ViewOp::get, F, kMinLen);
-    if constexpr (kind == FieldKind::ethAddr) {
-      U64 n = 0;
-      AsicUtils::getBufAt<Offset, Width>(buf_, len_, reinterpret_cast<U8*>(&n), sizeof n);
-      return ethAddrOfNumber(n);
-    }
-    T value{};
-    if constexpr (isIntegerKind(kind)) {
-      AsicUtils::getBufAt<Offset, Width>(buf_, len_, reinterpret_cast<U8*>(&value), sizeof(T));
-    } else if constexpr (kind == FieldKind::ethAddr) {
-    } else if constexpr (kind == FieldKind::bitmap) {
-      for (int i = 0; 32 * i < Width; ++i) {
-        int const s = Width - 32 * i < 32 ? Width - 32 * i : 32;
-        U32 w = 0;
-        AsicUtils::getBuf(buf_, len_, reinterpret_cast<U8*>(&w), sizeof w, s, Offset + 32 * i);
-        BitmapWords<T>::wordIs(value, i, w);
-      }
-    } else if constexpr (Width > 64) {
-      AsicUtils::getBufWideAt<Offset, Width>(buf_, len_, reinterpret_cast<U8*>(value.words),
-                                             sizeof value.words);
-    } else {
-      AsicUtils::getBuf(buf_, len_, reinterpret_cast<U8*>(value.words), sizeof value.words, Width, Offset);
-    }
-    return value;
+    return FieldCopy<Format>::template get<F, Offset, Width>(buf_, len_);
   }
 
   // The operation's trace line, built only when its level is on or the facility's coverage is (a
@@ -740,63 +856,189 @@ class EntryView : public AsicUtils::SwitchAsicBase {
     U8 const bit = kChipColumnBits[chipType];
     return bit != kVariantColumn ? bit : columnBitOf(Format::chips, chipType, variant);
   }
-
-  // Per chip type, the marker bits as a mask of the image's first 8 bytes where every one of them lies
-  // there (0 where a chip type has none, or one beyond bit 63).
-  static constexpr std::array<U64, kChipTypes> markerMasks() {
-    std::array<U64, kChipTypes> masks{};
-    if constexpr (requires { Format::markers; }) {
-      for (int t = 0; t < kChipTypes; ++t) {
-        MarkerBits const& m = Format::markers[t];
-        U64 mask = 0;
-        bool low = true;
-        for (int i = 0; i < m.count; ++i) {
-          low = low && m.bit[i] < 64;
-          if (m.bit[i] < 64) mask |= U64(1) << m.bit[i];
-        }
-        masks[t] = low ? mask : 0;
-      }
-    }
-    return masks;
-  }
-  static constexpr std::array<U64, kChipTypes> kMarkerMasks = markerMasks();
-
-  void markerStep() {
-    if constexpr (requires { Format::markers; }) {
-      if (chipType_ >= kChipTypes) return;
-      // Markers in the first word of an image that holds it: one load (and store) of that word.
-      U64 const mask = kMarkerMasks[chipType_];
-      if (mask != 0 && len_ >= 8) {
-        U64 word;
-        std::memcpy(&word, buf_, 8);
-        if (existing_) {
-          if ((word & mask) != mask) {
-            for (int i = 0; i < Format::markers[chipType_].count; ++i) {
-              int const b = Format::markers[chipType_].bit[i];
-              if (((word >> b) & 1) == 0) MetaInfo::failMarkerValue(b);
-            }
-          }
-        } else {
-          word |= mask;
-          std::memcpy(buf_, &word, 8);
-        }
-        return;
-      }
-      // Elsewhere one bit at a time, in its byte (a bit beyond the image reads as 0). Inline, so that the
-      // image's address stays with the caller and the compiler may keep a local image in registers.
-      MarkerBits const& m = Format::markers[chipType_];
-      for (int i = 0; i < m.count; ++i) {
-        int const b = m.bit[i];
-        U8 const bit = static_cast<U8>(1u << (b % 8));
-        if (existing_) {
-          if (len_ < b / 8 + 1 || (buf_[b / 8] & bit) == 0) MetaInfo::failMarkerValue(b);
-        } else {
-          if (len_ < b / 8 + 1) MetaInfo::failMarkerLength(b);
-          buf_[b / 8] = static_cast<U8>(buf_[b / 8] | bit);
-        }
-      }
-    }
-  }
 };
+
+// ---- Fixed views: the layout column known at compile time -------------------------------------------------
+//
+// The hot roads (the MAC entry pack and unpack, the FIFO decode, the VLAN translation entries) reach their
+// fields through a fixed view: the same fields and accessors as the format's view, for one layout column
+// fixed at compile time, so that each access is the hand-written shift and mask with the image length and
+// value range checks. A fixed view is not made directly: withView<View>(chipType, buf, len, existing,
+// variant, fn) resolves the column once and calls fn with the fixed view of that column, or with the
+// format's own view (View) where the trace facility has a level or coverage on when it is called, or where
+// the chip type has no layout. fn is generic (a lambda taking `auto& view`) and uses the accessors only;
+// it must return the same type for every view. Everything but the traces is the same on both sides: the
+// positions come from the one format table, the copies and checks are FieldCopy's, the marker step is the
+// view's, and every assertion names the view's operation as the format's view does; a fixed view traces
+// nothing because it is only made while the facility is off, as the format's view made then would.
+//
+// Declaring one, in the format's header after the format and before the view (the view names it as
+// AtColumn):
+//
+//   KELDA_FIXED_VIEW(MyEntryAt, MyEntryFormat, KELDA_VIEW_ACCESSORS(KELDA_MY_ENTRY_FIELDS))
+//   class MyEntry : public EntryView<MyEntry, MyEntryFormat> {
+//    public:
+//     template <int C>
+//     using AtColumn = MyEntryAt<C>;
+//     ...
+//   };
+template <class Format, int Column>
+class FixedView {
+ public:
+  using KeldaViewFormat = Format;
+  static_assert(Column >= 0 && Column < Format::columns);
+
+  KELDA_VIEW_HOT FixedView(ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant)
+      : buf_(buf), len_(len), chipType_(static_cast<U8>(chipType)), variant_(variant) {
+    if constexpr (requires { Format::markers; }) {
+      // Where every chip type of the column has the same marker bits (the usual case), they are constants.
+      constexpr int kShared = Markers<Format>::sharedByColumn(Column);
+      if constexpr (kShared >= 0) {
+        Markers<Format>::stepWith(Format::markers[kShared], Markers<Format>::kMasks[kShared], buf_, len_,
+                                  existing);
+      } else {
+        Markers<Format>::step(chipType_, buf_, len_, existing);
+      }
+    }
+  }
+
+  U8* buf() const { return buf_; }
+  U16 len() const { return len_; }
+  U8 chipType() const { return chipType_; }
+  U8 variant() const { return variant_; }
+  static constexpr int column() { return Column; }
+
+ protected:
+  template <int F>
+  static constexpr FieldPos kPos = Format::fields[F].pos[Column];
+
+  template <int F>
+  KELDA_VIEW_HOT void fieldIs(FieldValue<Format::fields[F].kind> value) {
+    if constexpr (kPos<F>.present()) {
+      FieldCopy<Format>::template set<F, kPos<F>.offset, kPos<F>.width>(buf_, len_, value);
+    } else {
+      MetaInfo::failAbsent(kFormatInfo<Format>, ViewOp::set, F, chipType_, variant_);
+    }
+  }
+
+  template <int F>
+  KELDA_VIEW_HOT FieldValue<Format::fields[F].kind> fieldGet() const {
+    if constexpr (kPos<F>.present()) {
+      return FieldCopy<Format>::template get<F, kPos<F>.offset, kPos<F>.width>(buf_, len_);
+    } else {
+      MetaInfo::failAbsent(kFormatInfo<Format>, ViewOp::get, F, chipType_, variant_);
+    }
+  }
+
+  template <int F>
+  static constexpr U16 fieldLen() {
+    return kPos<F>.width;
+  }
+
+  template <int F>
+  static constexpr bool fieldValid() {
+    return kPos<F>.present();
+  }
+
+  template <int F>
+  U16 fieldOffsetOf() const {
+    if constexpr (kPos<F>.present()) {
+      return kPos<F>.offset;
+    } else {
+      MetaInfo::failAbsent(kFormatInfo<Format>, ViewOp::offset, F, chipType_, variant_);
+    }
+  }
+
+ private:
+  U8* buf_;
+  U16 len_;
+  U8 chipType_;
+  U8 variant_;
+};
+
+// After the parameters of the lambda handed to withView (`[&](auto& v) KELDA_VIEW_LAMBDA {...}`): each
+// column's copy of the lambda is then inlined into its branch, so that the fixed view lives in registers.
+#define KELDA_VIEW_LAMBDA __attribute__((always_inline))
+
+// A fixed view class template Name<Column> over Format with the accessors that Body declares
+// (KELDA_VIEW_ACCESSORS and KELDA_VIEW_READERS of the format's lists).
+#define KELDA_FIXED_VIEW(Name, Format, ...)                  \
+  template <int Column>                                      \
+  class Name : public ::KeldaL2::FixedView<Format, Column> { \
+   public:                                                   \
+    using KeldaViewFormat = Format;                          \
+    using ::KeldaL2::FixedView<Format, Column>::FixedView;   \
+    __VA_ARGS__                                              \
+  };
+
+namespace MetaInfo {
+// Per chip type, its layout column where that does not depend on the variant, else kVariantColumns (-1:
+// no layout).
+inline constexpr S8 kVariantColumns = -2;
+template <class Format>
+inline constexpr std::array<S8, 256> kChipColumns = [] {
+  std::array<S8, 256> columns{};
+  for (int t = 0; t < 256; ++t) {
+    if (t >= kChipTypes) {
+      columns[t] = -1;
+      continue;
+    }
+    ChipLayouts const& l = Format::chips[t];
+    columns[t] = l.any >= 0 ? l.any : l.count > 0 ? kVariantColumns : S8(-1);
+  }
+  return columns;
+}();
+
+// The format's own view, out of line: the hot code around the fixed views then keeps its registers. The
+// out-of-line sides take a copy of the caller's lambda (its captures are references), so that the hot side
+// keeps the captured values in registers rather than building the closure in memory.
+template <class View, class R, class Fn>
+[[gnu::noinline, gnu::cold]] R withRuntimeView(ChipType_ chipType, U8* buf, U16 len, bool existing,
+                                               U8 variant, Fn fn) {
+  View view(chipType, buf, len, existing, variant);
+  return fn(view);
+}
+
+template <class View, class R, class Fn>
+[[gnu::noinline]] R withVariantColumn(ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant, Fn fn);
+
+// The fixed view of column `column` (or where that is none, the format's view).
+template <class View, class R, int C, class Fn>
+KELDA_VIEW_HOT R withColumn(int column, ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant,
+                            Fn& fn) {
+  if constexpr (C == View::KeldaViewFormat::columns) {
+    if (column == kVariantColumns)
+      return withVariantColumn<View, R>(chipType, buf, len, existing, variant, fn);
+    return withRuntimeView<View, R>(chipType, buf, len, existing, variant, fn);
+  } else {
+    if (column == C) {
+      typename View::template AtColumn<C> view(chipType, buf, len, existing, variant);
+      return fn(view);
+    }
+    return withColumn<View, R, C + 1>(column, chipType, buf, len, existing, variant, fn);
+  }
+}
+
+// A chip type whose column depends on the variant: the column of this variant.
+template <class View, class R, class Fn>
+[[gnu::noinline]] R withVariantColumn(ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant,
+                                      Fn fn) {
+  int const column = columnOf(View::KeldaViewFormat::chips, static_cast<U8>(chipType), variant);
+  return withColumn<View, R, 0>(column, chipType, buf, len, existing, variant, fn);
+}
+}  // namespace MetaInfo
+
+// Calls fn with a view of the image: the fixed view of the layout column of chipType and variant while
+// every trace level and coverage of the views' facility is off, else (or where the chip type has no layout)
+// View itself, made with the same arguments. Returns what fn returns.
+template <class View, class Fn>
+KELDA_VIEW_HOT auto withView(ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant, Fn&& fn)
+    -> decltype(fn(std::declval<typename View::template AtColumn<0>&>())) {
+  using Format = typename View::KeldaViewFormat;
+  using R = decltype(fn(std::declval<typename View::template AtColumn<0>&>()));
+  int const column =
+      MetaInfo::traceMayFormatAny() ? -1 : MetaInfo::kChipColumns<Format>[static_cast<U8>(chipType)];
+  return MetaInfo::withColumn<View, R, 0>(column, chipType, buf, len, existing, variant, fn);
+}
 
 }  // namespace KeldaL2

@@ -53,9 +53,15 @@ struct VlanXlateEntryFormat : FormatBase {
                                                      markerBits(), markerBits(0)};
 };
 
+// The fixed views of the hot roads (withView<VlanXlateEntry>).
+KELDA_FIXED_VIEW(VlanXlateEntryAt, VlanXlateEntryFormat,
+                 KELDA_VIEW_READERS(KELDA_VLAN_XLATE_MARKERS) KELDA_VIEW_ACCESSORS(KELDA_VLAN_XLATE_SETTABLE))
+
 class VlanXlateEntry : public EntryView<VlanXlateEntry, VlanXlateEntryFormat> {
  public:
   using EntryView::EntryView;
+  template <int C>
+  using AtColumn = VlanXlateEntryAt<C>;
   KELDA_VIEW_READERS(KELDA_VLAN_XLATE_MARKERS)
   KELDA_VIEW_ACCESSORS(KELDA_VLAN_XLATE_SETTABLE)
 

@@ -87,6 +87,12 @@ template <class View>
 View newView(KeldaCentral::HwTableBase const& t, std::uint8_t* e) {
   return View(fapType(), e, entryLen(t), false, 0);
 }
+// The fixed view of a new entry where the views trace nothing, for the entries the VLAN translation
+// managers write most (withView).
+template <class View, class Fn>
+void withNewView(KeldaCentral::HwTableBase const& t, std::uint8_t* e, Fn&& fn) {
+  withView<View>(fapType(), e, entryLen(t), false, 0, fn);
+}
 template <class View>
 View existingView(KeldaCentral::HwTableBase const& t, std::uint32_t entryId) {
   return View(fapType(), t.entry(entryId), entryLen(t), true, 0);
@@ -444,32 +450,33 @@ int VlanXlateHwTable::updateVxlanDipEntry(VlanXlateVxlanDipParam const& param) {
 void VlanXlateHwTable::entryIs(std::uint32_t entryId, VlanXlateParam const& p) {
   std::uint8_t* e = clearedEntry(*this, entryId);
   if (!p.deletion()) {
-    VlanXlateEntry v = newView<VlanXlateEntry>(*this, e);
-    if (p.lag()) {
-      v.tIs(1);
-      v.tgidIs(static_cast<U16>(p.tgid()));
-      v.sourceTypeIs(1);
-    } else if (p.vlanSvp()) {
-      v.sourceFieldIs(p.sourceField());
-      v.sourceTypeIs(0);
-    } else {
-      v.portNumIs(static_cast<U8>(p.port()));
-      v.moduleIdIs(static_cast<U8>(p.moduleId()));
-      v.sourceTypeIs(1);
-    }
-    v.mplsActionIs(p.svpValid() ? 1 : 0);
-    v.disableVlanChecksIs(p.disableVlanChecks() ? 1 : 0);
-    v.sourceVpIs(static_cast<U16>(p.svp()));
-    if (p.ividType()) {
-      v.ividIs(p.vlanId().value());
-      v.keyTypeIs(keyTypeIvid);
-    } else {
-      v.ovidIs(p.vlanId().value());
-      v.keyTypeIs(keyTypeOvid);
-    }
-    v.vlanActionValidIs(p.outVlanValid() || p.vlanActionValid() ? 1 : 0);
-    v.newOvidIs(p.outVlanId());
-    v.tagActionProfilePtrIs(static_cast<U8>(p.tagActionProfilePtr()));
+    withNewView<VlanXlateEntry>(*this, e, [&](auto& v) KELDA_VIEW_LAMBDA {
+      if (p.lag()) {
+        v.tIs(1);
+        v.tgidIs(static_cast<U16>(p.tgid()));
+        v.sourceTypeIs(1);
+      } else if (p.vlanSvp()) {
+        v.sourceFieldIs(p.sourceField());
+        v.sourceTypeIs(0);
+      } else {
+        v.portNumIs(static_cast<U8>(p.port()));
+        v.moduleIdIs(static_cast<U8>(p.moduleId()));
+        v.sourceTypeIs(1);
+      }
+      v.mplsActionIs(p.svpValid() ? 1 : 0);
+      v.disableVlanChecksIs(p.disableVlanChecks() ? 1 : 0);
+      v.sourceVpIs(static_cast<U16>(p.svp()));
+      if (p.ividType()) {
+        v.ividIs(p.vlanId().value());
+        v.keyTypeIs(keyTypeIvid);
+      } else {
+        v.ovidIs(p.vlanId().value());
+        v.keyTypeIs(keyTypeOvid);
+      }
+      v.vlanActionValidIs(p.outVlanValid() || p.vlanActionValid() ? 1 : 0);
+      v.newOvidIs(p.outVlanId());
+      v.tagActionProfilePtrIs(static_cast<U8>(p.tagActionProfilePtr()));
+    });
   }
   updateValidEntry(entryId, p.entryId(), cmdsType(), p.deletion(), traceLvl());
 }
@@ -624,13 +631,14 @@ int EgrVlanXlateHwTable::updateEgrVlanXlateDvpVfiEntry(EgrVlanXlateDvpVfiParam c
 void EgrVlanXlateHwTable::entryIs(std::uint32_t entryId, EgrVlanXlateParam const& p) {
   std::uint8_t* e = clearedEntry(*this, entryId);
   if (!p.deletion()) {
-    EgrVlanXlateEntry v = newView<EgrVlanXlateEntry>(*this, e);
-    v.ovidIs(p.vlanId().value());
-    v.ividIs(p.innerVlanId().value());
-    v.portGroupIdIs(static_cast<U8>(p.portGroupId()));
-    v.newOvidIs(p.outVlanId());
-    v.tagActionProfilePtrIs(static_cast<U8>(p.tagActionProfilePtr()));
-    v.entryTypeIs(0);
+    withNewView<EgrVlanXlateEntry>(*this, e, [&](auto& v) KELDA_VIEW_LAMBDA {
+      v.ovidIs(p.vlanId().value());
+      v.ividIs(p.innerVlanId().value());
+      v.portGroupIdIs(static_cast<U8>(p.portGroupId()));
+      v.newOvidIs(p.outVlanId());
+      v.tagActionProfilePtrIs(static_cast<U8>(p.tagActionProfilePtr()));
+      v.entryTypeIs(0);
+    });
   }
   updateValidEntry(entryId, p.entryId(), cmdsType(), p.deletion(), traceLvl());
 }

@@ -52,16 +52,13 @@ MacEntry emptyMacEntry() {
 
 std::uint64_t undecodableL2Entries() { return undecodable; }
 
-void populateL2Entry(int chipModel, int version, void* entry, int length, Nexo::EthAddr mac,
-                     std::uint32_t vlanId, Bridging::EntryType entryType, std::int64_t mcId,
-                     std::uint32_t classId, PortType portType, KeldaCentral::KeldaPortId sp,
-                     KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo) {
-  QTRACE(xConversionTrace(), 8,
-         "populateL2Entry"
-             << " for " << mac.stringValue() << "/" << vlanId << " type: " << entryType);
-  std::uint32_t const model = static_cast<std::uint32_t>(chipModel);
-  L2Entry e(KeldaCentral::getChipType(model), static_cast<std::uint8_t*>(entry),
-            static_cast<std::uint16_t>(length), false, static_cast<std::uint8_t>(version));
+namespace {
+
+// The pack of one MAC entry into an L2 entry view (the format's view or a fixed one).
+template <class View>
+void packL2Entry(View& e, std::uint32_t model, int version, Nexo::EthAddr mac, std::uint32_t vlanId,
+                 Bridging::EntryType entryType, std::int64_t mcId, std::uint32_t classId, PortType portType,
+                 KeldaCentral::KeldaPortId sp, KeldaCentral::KeldaLag lag, VxlanInfo const& vxlInfo) {
   e.vlanIdIs(static_cast<std::uint16_t>(vlanId));
   e.macAddrIs(mac);
   if (vfiForwarding()) {
@@ -133,12 +130,10 @@ void populateL2Entry(int chipModel, int version, void* entry, int length, Nexo::
   e.classIdIs(static_cast<std::uint16_t>(classId & 0xffff));
 }
 
-MacEntry populateMacEntry(Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd,
-                          VxlanL2StateIf const* vxlanL2State, std::uint32_t chipModel, int version,
-                          std::uint8_t const* entry, int length) {
-  // The view only reads an existing image.
-  L2Entry e(KeldaCentral::getChipType(chipModel), const_cast<std::uint8_t*>(entry),
-            static_cast<std::uint16_t>(length), true, static_cast<std::uint8_t>(version));
+// The unpack of one L2 entry view (the format's view or a fixed one) into a MAC entry.
+template <class View>
+MacEntry unpackL2Entry(View const& e, Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd,
+                       VxlanL2StateIf const* vxlanL2State, std::uint32_t chipModel) {
   std::uint32_t const vlan = e.vlanId();
   Nexo::EthAddr const mac = e.macAddr();
   MacEntry m(Bridging::MacVlanPair(mac, Bridging::VlanId::unchecked(static_cast<std::uint16_t>(vlan))));
@@ -238,6 +233,33 @@ MacEntry populateMacEntry(Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const>
   }
   m.classIdIs(e.classId());
   return m;
+}
+
+}  // namespace
+
+void populateL2Entry(int chipModel, int version, void* entry, int length, Nexo::EthAddr mac,
+                     std::uint32_t vlanId, Bridging::EntryType entryType, std::int64_t mcId,
+                     std::uint32_t classId, PortType portType, KeldaCentral::KeldaPortId sp,
+                     KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo) {
+  QTRACE(xConversionTrace(), 8,
+         "populateL2Entry"
+             << " for " << mac.stringValue() << "/" << vlanId << " type: " << entryType);
+  std::uint32_t const model = static_cast<std::uint32_t>(chipModel);
+  withView<L2Entry>(
+      KeldaCentral::getChipType(model), static_cast<std::uint8_t*>(entry), static_cast<std::uint16_t>(length),
+      false, static_cast<std::uint8_t>(version), [&](auto& e) KELDA_VIEW_LAMBDA {
+        packL2Entry(e, model, version, mac, vlanId, entryType, mcId, classId, portType, sp, lag, vxlInfo);
+      });
+}
+
+MacEntry populateMacEntry(Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd,
+                          VxlanL2StateIf const* vxlanL2State, std::uint32_t chipModel, int version,
+                          std::uint8_t const* entry, int length) {
+  // The view only reads an existing image.
+  return withView<L2Entry>(KeldaCentral::getChipType(chipModel), const_cast<std::uint8_t*>(entry),
+                           static_cast<std::uint16_t>(length), true, static_cast<std::uint8_t>(version),
+                           [&](auto const& e)
+                               KELDA_VIEW_LAMBDA { return unpackL2Entry(e, fcsd, vxlanL2State, chipModel); });
 }
 
 }  // namespace KeldaL2

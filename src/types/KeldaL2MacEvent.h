@@ -29,8 +29,6 @@
 
 namespace KeldaL2 {
 
-class L2Entry;
-
 class MacEvent : public Ozo::OzoEvent {
  public:
   // The default event: `unit` and `modId` 64 (no module), an empty `port`, every number 0, every bool false.
@@ -107,7 +105,12 @@ class MacEvent : public Ozo::OzoEvent {
   bool operator!=(MacEvent const& o) const { return !(*this == o); }
 
  private:
-  void fillFromEntry(L2Entry const& entry);
+  // The decode of a FIFO record, and the event's fields from an L2 entry, through a record or entry view
+  // (the format's own view or a fixed one).
+  template <class RecordView>
+  bool decodeRecord(std::uint32_t chipModel, RecordView const& record);
+  template <class EntryView>
+  void fillFromEntry(EntryView const& entry);
 
   KeldaCentral::ModId unit_;
   KeldaCentral::ModId modId_;

@@ -68,7 +68,8 @@ bool entryLayout(std::uint32_t chipModel, bool wide, EntryLayout& out) {
 std::uint16_t viewLength(std::int32_t len) { return std::uint16_t(len > 0xffff ? 0xffff : len); }
 
 // True when a double-wide entry's halves agree; a single-wide entry always does.
-bool halvesAgree(L2Entry const& e) {
+template <class View>
+bool halvesAgree(View const& e) {
   if (!e.isStaticBitValid() && e.staticBit0() != e.staticBit1()) return false;
   if (!e.isValidValid() && e.valid0() != e.valid1()) return false;
   if (!e.isKeyTypeValid() && e.keyType0() != e.keyType1()) return false;
@@ -95,7 +96,13 @@ bool MacEvent::convertFromL2Mod(std::uint32_t chipModel, std::uint8_t const* l2E
     return drop("convertFromL2Mod", "short record", chipModel);
   }
   std::uint32_t const chipType = KeldaCentral::getChipType(chipModel);
-  L2ModFifoEntry const record(chipType, const_cast<std::uint8_t*>(l2Entry), viewLength(entryLen), true, 0);
+  return withView<L2ModFifoEntry>(chipType, const_cast<std::uint8_t*>(l2Entry), viewLength(entryLen), true, 0,
+                                  [&](auto const& record)
+                                      KELDA_VIEW_LAMBDA { return decodeRecord(chipModel, record); });
+}
+
+template <class RecordView>
+bool MacEvent::decodeRecord(std::uint32_t chipModel, RecordView const& record) {
   bool const recordWide = record.isEntryWidthValid() ? record.entryWidth() != 0 : wide_;
   // The entry image: bit n of the value is bit (n mod 8) of byte n/8 on the little-endian host.
   Raw256 image = record.l2Entry();
@@ -104,15 +111,16 @@ bool MacEvent::convertFromL2Mod(std::uint32_t chipModel, std::uint8_t const* l2E
   EntryLayout layout;
   if (!entryLayout(chipModel, recordWide, layout))
     return drop("convertFromL2Mod", "no entry view", chipModel);
-  L2Entry const entry(layout.chipType, reinterpret_cast<std::uint8_t*>(image.words), entryImageBytes, true,
-                      layout.variant);
-  if (!halvesAgree(entry)) return drop("convertFromL2Mod", "double-wide halves disagree", chipModel);
-
-  operation_ = record.operation();
-  wide_ = recordWide;
-  tblIndex_ = std::int32_t(record.entryAdr());
-  fillFromEntry(entry);
-  return true;
+  return withView<L2Entry>(layout.chipType, reinterpret_cast<std::uint8_t*>(image.words), entryImageBytes,
+                           true, layout.variant, [&](auto const& entry) KELDA_VIEW_LAMBDA {
+                             if (!halvesAgree(entry))
+                               return drop("convertFromL2Mod", "double-wide halves disagree", chipModel);
+                             operation_ = record.operation();
+                             wide_ = recordWide;
+                             tblIndex_ = std::int32_t(record.entryAdr());
+                             fillFromEntry(entry);
+                             return true;
+                           });
 }
 
 bool MacEvent::parseL2xEntry(std::uint32_t chipModel, std::uint8_t const* l2x, std::int32_t len) {
@@ -120,13 +128,17 @@ bool MacEvent::parseL2xEntry(std::uint32_t chipModel, std::uint8_t const* l2x, s
   EntryLayout layout;
   if (!entryLayout(chipModel, wide_, layout)) return drop("parseL2xEntry", "no entry view", chipModel);
   if (l2x == nullptr || len < layout.bytes) return drop("parseL2xEntry", "short entry", chipModel);
-  L2Entry const entry(layout.chipType, const_cast<std::uint8_t*>(l2x), viewLength(len), true, layout.variant);
-  if (!halvesAgree(entry)) return drop("parseL2xEntry", "double-wide halves disagree", chipModel);
-  fillFromEntry(entry);
-  return true;
+  return withView<L2Entry>(layout.chipType, const_cast<std::uint8_t*>(l2x), viewLength(len), true,
+                           layout.variant, [&](auto const& entry) KELDA_VIEW_LAMBDA {
+                             if (!halvesAgree(entry))
+                               return drop("parseL2xEntry", "double-wide halves disagree", chipModel);
+                             fillFromEntry(entry);
+                             return true;
+                           });
 }
 
-void MacEvent::fillFromEntry(L2Entry const& e) {
+template <class EntryView>
+void MacEvent::fillFromEntry(EntryView const& e) {
   hostIs(Bridging::MacVlanPair(e.macAddr(), Bridging::VlanId::unchecked(e.vlanId())));
   staticEntry_ = (e.isStaticBitValid() ? e.staticBit() : e.staticBit0()) != 0;
   stale_ = e.stale() != 0;
