@@ -1,7 +1,5 @@
 #include "KeldaCentral/FeatureAgentBase.h"
 
-#include <vector>
-
 #include "Qit/ActivityManager.h"
 #include "Qit/Assert.h"
 #include "Qit/Trace.h"
@@ -114,6 +112,30 @@ class FeatureAgentBase::QitAgentSelf : public AgentBase::CAgent::NotifieeConst {
   FeatureAgentBase* owner_;
 };
 
+class FeatureAgentBase::QitParitySelf : public FeatureAgentBase::NotifieeConst {
+ public:
+  explicit QitParitySelf(FeatureAgentBase* owner) : NotifieeConst(owner), owner_(owner) {
+    isWeakReferenceIs(true);  // the agent owns this reactor
+    notifierIs(static_cast<FeatureAgentBase const*>(owner));
+  }
+  void onParityNotification() override { owner_->maybeInitParityEventSm(); }
+
+ private:
+  FeatureAgentBase* owner_;
+};
+
+class FeatureAgentBase::QitParityEvents : public FeatureAgentCommonSmData::NotifieeConst {
+ public:
+  QitParityEvents(Qit::Ptr<FeatureAgentCommonSmData const> const& fcsd, FeatureAgentBase* owner)
+      : NotifieeConst(owner), owner_(owner) {
+    notifierIs(fcsd);
+  }
+  void onParityEvent(Qit::Arg<Ozo::ParityEvent::Key> key) override { owner_->queueParityEvent(key); }
+
+ private:
+  FeatureAgentBase* owner_;
+};
+
 class FeatureAgentBase::QitSysStatus : public SCSystemStatus::NotifieeConst {
  public:
   QitSysStatus(Qit::Ptr<SCSystemStatus const> const& s, FeatureAgentBase* owner)
@@ -138,10 +160,13 @@ class QitMountGroupDone : public Hivedb::MountGroup::NotifieeConst {
   std::function<void()> done_;
 };
 
-FeatureAgentBase::StepTimer::StepTimer(FeatureAgentBase* owner)
-    : NotifieeConst(Qit::activityManager()->clock()), owner_(owner) {}
+FeatureAgentBase::StepTimer::StepTimer(FeatureAgentBase* owner, void (FeatureAgentBase::*step)())
+    : NotifieeConst(Qit::activityManager()->clock()), owner_(owner), step_(step) {}
 
-FeatureAgentBase::FeatureAgentBase(Qit::Name const& name) : AgentBase::CAgent(name), stepTimer_(this) {
+FeatureAgentBase::FeatureAgentBase(Qit::Name const& name)
+    : AgentBase::CAgent(name),
+      stepTimer_(this, &FeatureAgentBase::handleStep),
+      parityTimer_(this, &FeatureAgentBase::deliverParityEvents) {
   CentralChipState& central = centralChipState();
   sysStatusIs(central.sysStatus);
   miscConfigIs(central.miscConfig);
@@ -149,10 +174,13 @@ FeatureAgentBase::FeatureAgentBase(Qit::Name const& name) : AgentBase::CAgent(na
   sclsIs(central.scls);
   cellPathIs("cell/" + std::to_string(1));
   selfReactor_ = new QitAgentSelf(this);
+  paritySelfReactor_ = new QitParitySelf(this);
 }
 
 FeatureAgentBase::~FeatureAgentBase() {
   if (selfReactor_) selfReactor_->notifierIs(nullptr);
+  if (paritySelfReactor_) paritySelfReactor_->notifierIs(nullptr);
+  if (parityEventsReactor_) parityEventsReactor_->notifierIs(nullptr);
   if (sysStatusReactor_) sysStatusReactor_->notifierIs(nullptr);
   if (mountGroupReactor_) mountGroupReactor_->notifierIs(nullptr);
 }
@@ -167,6 +195,7 @@ void FeatureAgentBase::agentMountsCompleteIs(bool value) {
   if (agentMountsComplete_ == value) return;
   agentMountsComplete_ = value;
   changeCountInc();
+  maybeInitParityEventSm();
 }
 
 void FeatureAgentBase::modNotificationIs(bool value) {
@@ -177,9 +206,33 @@ void FeatureAgentBase::modNotificationIs(bool value) {
 }
 
 void FeatureAgentBase::maybeInitParityEventSm() {
-  if (parityEventSmInitialized_ || !agentMountsComplete_) return;
+  if (parityEventSmInitialized_ || !agentMountsComplete_ || !parityNotification()) return;
   parityEventSmInitialized_ = true;
   QTRACE(th(), 5, name() << " parity event handling started");
+  if (!fcsd()) return;
+  // The events filed before the start go first, then each one as it is filed; the agent is called from a
+  // loop pass, never inside the change.
+  for (auto it = fcsd()->parityEventIteratorConst(); it; ++it) queueParityEvent(it.key());
+  parityEventsReactor_ = new QitParityEvents(fcsd(), this);
+}
+
+void FeatureAgentBase::queueParityEvent(Ozo::ParityEvent::Key const& key) {
+  for (auto const& k : pendingParityEvents_) {
+    if (k == key) return;
+  }
+  pendingParityEvents_.push_back(key);
+  parityTimer_.timeMinIs(Qit::now());
+}
+
+void FeatureAgentBase::deliverParityEvents() {
+  std::vector<Ozo::ParityEvent::Key> keys;
+  keys.swap(pendingParityEvents_);
+  for (auto const& key : keys) {
+    // A removed event is not handed on.
+    if (!fcsd() || fcsd()->parityEvent(key) == Ozo::ParityEvent()) continue;
+    QTRACE(th(), 5, name() << " parity event " << key);
+    handleParityEvent(key);
+  }
 }
 
 bool FeatureAgentBase::isModulePresent(unsigned int modId) const {

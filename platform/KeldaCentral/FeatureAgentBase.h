@@ -18,6 +18,10 @@
 // `postHandleModuleDeletion`, and the status's `modulesComplete` into `processModuleComplete()`. Module
 // notifications switched on later deliver the modules already present.
 //
+// Parity: once the agent's mounts are complete and `parityNotification` is on, the base's parity event
+// machine hands the key of every parity event the common data (`fcsd`) holds, and of each one filed or
+// changed there later, to the agent's `handleParityEvent(key)`; a removed event is not handed on.
+//
 // Attributes the agents read: `sysStatus`, `miscConfig`, `fcsd` (shared by all agents of the process:
 // taken at construction from the central chip state), `agentDir` (where sub-agents are created),
 // `startedAsStandby`, `modNotification`, `parityNotification`, `lagNotification`, `agentMountsComplete`,
@@ -26,6 +30,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "AgentBase/CAgent.h"
 #include "Hivedb/MountGroup.h"
@@ -162,7 +167,7 @@ class FeatureAgentBase : public AgentBase::CAgent {
   bool modNotification() const { return modNotification_; }
   void modNotificationIs(bool value);
   // The base's parity event handling starts once the agent's mounts are complete and parity
-  // notifications are on.
+  // notifications are on (both call it); from then on it stays on for the agent's life.
   void maybeInitParityEventSm();
   bool parityEventSmInitialized() const { return parityEventSmInitialized_; }
   bool isModulePresent(unsigned int modId) const;
@@ -191,13 +196,20 @@ class FeatureAgentBase : public AgentBase::CAgent {
  private:
   class QitAgentSelf;
   class QitSysStatus;
+  class QitParitySelf;
+  class QitParityEvents;
+  // Queues one event key for the next loop pass (once, however often it changes before then).
+  void queueParityEvent(Ozo::ParityEvent::Key const& key);
+  // Hands each queued key on whose event the common data still holds.
+  void deliverParityEvents();
   class StepTimer : public Qit::Clock::NotifieeConst {
    public:
-    explicit StepTimer(FeatureAgentBase* owner);
-    void onTime() override { owner_->handleStep(); }
+    StepTimer(FeatureAgentBase* owner, void (FeatureAgentBase::*step)());
+    void onTime() override { (owner_->*step_)(); }
 
    private:
     FeatureAgentBase* owner_;
+    void (FeatureAgentBase::*step_)();
   };
   void handleInitialized();
   void handleStep();
@@ -210,9 +222,13 @@ class FeatureAgentBase : public AgentBase::CAgent {
   Qit::Ptr<Hivedb::MountGroup> mountGroup_;
   bool mountsDone_ = false;
   Qit::Ptr<QitAgentSelf> selfReactor_;
+  Qit::Ptr<QitParitySelf> paritySelfReactor_;
+  Qit::Ptr<QitParityEvents> parityEventsReactor_;
   Qit::Ptr<QitSysStatus> sysStatusReactor_;
   Qit::Ptr<Qit::PtrInterface::NotifieeConst> mountGroupReactor_;
   StepTimer stepTimer_;
+  StepTimer parityTimer_;
+  std::vector<Ozo::ParityEvent::Key> pendingParityEvents_;
 };
 
 }  // namespace KeldaCentral

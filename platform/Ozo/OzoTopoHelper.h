@@ -78,6 +78,9 @@ class StpSm : public Qit::PtrInterface {
   Qit::Ptr<Bridging::Topology::Status> const& status() const { return status_; }
   Qit::Ptr<Bridging::Topology::Inst::Status> const& instStatus() const { return instStatus_; }
   Qit::Ptr<TopoHelper> const& topoHelper() const { return topoHelper_; }
+  // The machine follows its records once its owner has set it initialized.
+  bool initialized() const { return initialized_; }
+  void initializedIs(bool initialized) { initialized_ = initialized; }
 
   // Hooks, in slot order.
   virtual void verify() {}
@@ -92,6 +95,7 @@ class StpSm : public Qit::PtrInterface {
   Qit::Ptr<Bridging::Topology::Status> status_;
   Qit::Ptr<Bridging::Topology::Inst::Status> instStatus_;
   Qit::Ptr<TopoHelper> topoHelper_;
+  bool initialized_ = false;
 };
 
 }  // namespace Ozo

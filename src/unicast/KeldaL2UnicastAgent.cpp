@@ -58,17 +58,43 @@ constexpr Qit::U32 kFdbStatusCollectionSize = 589824;
 
 UnicastAgent::UnicastAgent(Qit::Name const& name) : UnicastAgentBase(name) {}
 
+namespace {
+
+// The MAC helper as the MAC table shadow's helpers see it.
+MacShadowHelperIf* shadowHelperOf(Qit::Ptr<KeldaL2MacAddrSmHelper> const& helper) {
+  return helper ? &helper->ifs() : nullptr;
+}
+
+// A reactor helper the agent removes stops reacting.
+template <class T>
+void switchOff(Qit::Ptr<T> const& helper) {
+  if (helper) helper->hasNotificationActiveIs(false);
+}
+
+}  // namespace
+
 UnicastAgent::~UnicastAgent() {
   // The process-wide pointers go first, so no manager is released while a global still names it; then
   // the owned members in declaration order, then the collection is emptied.
   doUnicastAgentCleanup();
+  switchOff(qosTrustStatusSm());
+  qosTrustStatusSmIs(nullptr);
   dot1xHelperIs(nullptr);
   writerShimDel();
   shutdownStagesHelperIs(nullptr);
   l2WupShutdownSmIs(nullptr);
+  switchIntfSmIs(nullptr);
+  vlanMappingSmIs(nullptr);
+  flowVlanXlateSmIs(nullptr);
   portStatusDelAll();
   portStatusDirDel();
+  topoHelperDel();
+  stpSmDel();
   eventQueueSmIs(nullptr);
+  switchOff(swTunnelGroupIdManager());
+  swTunnelGroupIdManagerIs(nullptr);
+  switchOff(macAddrSm());
+  macAddrSmIs(nullptr);
   mcastMacAddrSmIs(nullptr);
   l2LagHelperDel();
   vfiManagerIs(nullptr);
@@ -77,6 +103,15 @@ UnicastAgent::~UnicastAgent() {
   egrVlanXlateManagerIs(nullptr);
   vtapManagerIs(nullptr);
   cmdRingManagerIs(nullptr);
+  vfiModeFlushSmDel();
+  switchOff(ozoL3IntfSm());
+  ozoL3IntfSmIs(nullptr);
+  ozoL3IntfTableIs(nullptr);
+  subIntfPortVTSmIs(nullptr);
+  subIntfSmIs(nullptr);
+  subIntfOzoHelperIs(nullptr);
+  if (hwIntVlanToTagStatusDir()) Qit::AttrOps::setParent(hwIntVlanToTagStatusDir().ptr(), nullptr);
+  hwIntVlanToTagStatusDirIs(nullptr);
 }
 
 namespace {
@@ -128,6 +163,61 @@ Qit::Ptr<WriterFdbStatusSm> UnicastAgent::writerShimIs(Qit::Ptr<Bridging::Status
 Qit::Ptr<WriterFdbStatusSm> UnicastAgent::writerShimDel() {
   Qit::Ptr<WriterFdbStatusSm> held = writerShim();
   writerShimIs(Qit::Ptr<WriterFdbStatusSm>());
+  if (held) held->hasNotificationActiveIs(false);
+  return held;
+}
+
+Qit::Ptr<TopoHelper> UnicastAgent::topoHelperIs(Qit::Ptr<KeldaL2MacAddrSmHelper> const& macAddrSmHelper) {
+  Qit::Ptr<TopoHelper> const held = topoHelper();
+  MacShadowHelperIf* const macHelper = shadowHelperOf(macAddrSmHelper);
+  if (held && held->macHelper() == macHelper) return held;
+  if (held) Qit::AttrOps::setParent(held.ptr(), nullptr);
+  Qit::Ptr<TopoHelper> const made = new TopoHelper(macHelper);
+  Qit::AttrOps::setParent(made.ptr(), this);
+  made->acsdIs(Qit::Ptr<Ozo::OzoCommonSmData>(fcsd().ptr()));
+  topoHelperIs(made);
+  return made;
+}
+
+Qit::Ptr<TopoHelper> UnicastAgent::topoHelperDel() {
+  Qit::Ptr<TopoHelper> const held = topoHelper();
+  topoHelperIs(Qit::Ptr<TopoHelper>());
+  if (held) Qit::AttrOps::setParent(held.ptr(), nullptr);
+  return held;
+}
+
+Qit::Ptr<StpSm> UnicastAgent::stpSmIs() {
+  if (stpSm()) return stpSm();
+  Qit::Ptr<StpSm> const made =
+      StpSm::StpSmIs(Qit::Ptr<Ozo::OzoCommonSmData>(fcsd().ptr()), brTopoConfig(), brTopoStatus(),
+                     brTopoInstStatus(), Qit::Ptr<Ozo::TopoHelper>(topoHelper().ptr()));
+  made->initializedIs(true);
+  stpSmIs(made);
+  made->hasNotificationActiveIs(true);
+  return made;
+}
+
+Qit::Ptr<StpSm> UnicastAgent::stpSmDel() {
+  Qit::Ptr<StpSm> const held = stpSm();
+  stpSmIs(Qit::Ptr<StpSm>());
+  if (held) held->hasNotificationActiveIs(false);
+  return held;
+}
+
+Qit::Ptr<VfiModeFlushSm> UnicastAgent::vfiModeFlushSmIs(
+    Qit::Ptr<KeldaCentral::VfiModeVfpPortStatus const> const& vfiModeVfpPortStatus,
+    Qit::Ptr<KeldaL2MacAddrSmHelper> const& macAddrSmHelper) {
+  if (vfiModeFlushSm()) return vfiModeFlushSm();
+  Qit::Ptr<VfiModeFlushSm> const made =
+      VfiModeFlushSm::VfiModeFlushSmIs(vfiModeVfpPortStatus, shadowHelperOf(macAddrSmHelper));
+  made->fcsdIs(fcsd());
+  vfiModeFlushSmIs(made);
+  return made;
+}
+
+Qit::Ptr<VfiModeFlushSm> UnicastAgent::vfiModeFlushSmDel() {
+  Qit::Ptr<VfiModeFlushSm> const held = vfiModeFlushSm();
+  vfiModeFlushSmIs(Qit::Ptr<VfiModeFlushSm>());
   if (held) held->hasNotificationActiveIs(false);
   return held;
 }
@@ -370,8 +460,10 @@ void UnicastAgent::bindQosAndVlanXlate(Hivedb::EntityManager const& em, bool vla
 }
 
 void UnicastAgent::bindFeatureInputs(Hivedb::EntityManager const& em, bool subIntf) {
-  // The VLAN physical-interface machine, the topology helper and the spanning-tree machine wait for the MAC
-  // helper and the VLAN helper, which are not handed in yet.
+  // The VLAN physical-interface machine needs the chip family's VLAN helper, which belongs to the VLAN
+  // translation subsystem (not built): it is not made.
+  topoHelperIs(macAddrSmHelper());
+  stpSmIs();
   l2LagHelperIs(scls(), fcsd(), this);
   if (subIntf) {
     subIntfStatusDirIs(fetchRecordConst(em, "interface/status/subintf", "Interface::SubIntfStatusDir"));
@@ -422,6 +514,7 @@ void UnicastAgent::bindChipLimits(Hivedb::EntityManager const& em) {
   fabricOffsetIs(static_cast<Qit::U16>(linecards * switchChipsPerLinecard));
   KELDA_UNICAST_TRACE(2, "maxSwitchChips: " << maxSwitchChips() << ", fabricOffset: " << fabricOffset());
   vfiModeVfpPortStatusIs(em.getEntity<KeldaCentral::VfiModeVfpPortStatus const>(vfiModeStatusPath()));
+  vfiModeFlushSmIs(vfiModeVfpPortStatus(), macAddrSmHelper());
 }
 
 }  // namespace KeldaL2

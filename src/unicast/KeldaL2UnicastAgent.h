@@ -34,11 +34,14 @@
 
 #include "AgentBase/StagesHelper.h"
 #include "KeldaCentral/ChipInfo.h"
+#include "KeldaCentral/KeldaAttributes.h"
 #include "KeldaCentral/KeldaPortTypes.h"
 #include "KeldaCentral/KeldaVTPortStatus.h"
 #include "KeldaCentral/PortTabWriteRequestDir.h"
 #include "KeldaCentral/VfiModeVfpPortStatus.h"
+#include "Ozo/OzoFeatureMachines.h"
 #include "Ozo/OzoIntfVlanIdData.h"
+#include "Ozo/OzoVxlanMachines.h"
 #include "Qit/Attributes.h"
 #include "Qit/Dir.h"
 #include "Qit/QitType.h"
@@ -55,10 +58,13 @@
 #include "mac/KeldaL2Dot1xHelper.h"
 #include "mac/KeldaL2MacAddrSmHelper.h"
 #include "mac/KeldaL2McastMacAddrSm.h"
+#include "mac/KeldaL2TopoHelper.h"
+#include "mac/KeldaL2VfiModeFlushSm.h"
 #include "schan/KeldaL2AsyncEventHandler.h"
 #include "types/KeldaL2KeldaPortStatus.h"
 #include "types/KeldaL2MacAddrTblShadow.h"
 #include "unicast/KeldaL2L2AgentLagHelper.h"
+#include "unicast/KeldaL2UnicastMachines.h"
 #include "unicast/KeldaL2UnicastManagers.h"
 #include "unicast/KeldaL2WriterFdbStatusSm.h"
 
@@ -70,9 +76,6 @@ namespace KeldaL2 {
 
 class KeldaL2Agent;
 
-// A record of a host or later-subsystem type not built yet (see the header comment).
-using HostRecord = ::Qit::Ptr<::Qit::Entity>;
-using HostRecordConst = ::Qit::Ptr<::Qit::Entity const>;
 // An owned machine, helper or manager of a subsystem not built yet; null until that subsystem fills it.
 using PendingMember = ::Qit::Ptr<::Qit::PtrInterface>;
 
@@ -109,7 +112,7 @@ class UnicastAgent : public UnicastAgentBase {
   A(SCALAR, egrPortToPgId, EgrPortToPgId, ::KeldaL2::HostRecord)                                            \
   A(SCALAR, qosTrustStatusAllLocal, QosTrustStatusAllLocal, ::KeldaL2::HostRecord)                          \
   A(SCALAR, qosTrustStatusDir, QosTrustStatusDir, ::Qit::Ptr<::Qit::Dir>)                                   \
-  A(SCALAR, qosTrustStatusSm, QosTrustStatusSm, ::KeldaL2::PendingMember)                                   \
+  A(SCALAR, qosTrustStatusSm, QosTrustStatusSm, ::Qit::Ptr<::KeldaCommon::Qos::TrustStatusSm>)              \
   A(VSCALAR, mcastMacAddrStatus, McastMacAddrStatus, ::Qit::Ptr<::KeldaL2::McastMacAddrStatus const>)       \
   A(VSCALAR, vfiMcastMacAddrStatus, VfiMcastMacAddrStatus, ::Qit::Ptr<::KeldaL2::McastMacAddrStatus const>) \
   A(SCALAR, vxlanConfigDir, VxlanConfigDir, ::KeldaL2::HostRecordConst)                                     \
@@ -152,17 +155,17 @@ class UnicastAgent : public UnicastAgentBase {
   A(VSCALAR, trunkMapTblMgr, TrunkMapTblMgr, ::Qit::Ptr<::KeldaCentral::PortTabWriteRequestDir>)            \
   A(SCALAR, shutdownStagesHelper, ShutdownStagesHelper, ::Qit::Ptr<::AgentBase::StagesHelper>)              \
   A(SCALAR, l2WupShutdownSm, L2WupShutdownSm, ::Qit::Ptr<::KeldaL2::L2WupShutdownSm>)                       \
-  A(SCALAR, switchIntfSm, SwitchIntfSm, ::KeldaL2::PendingMember)                                           \
-  A(SCALAR, vlanMappingSm, VlanMappingSm, ::KeldaL2::PendingMember)                                         \
-  A(SCALAR, flowVlanXlateSm, FlowVlanXlateSm, ::KeldaL2::PendingMember)                                     \
+  A(SCALAR, switchIntfSm, SwitchIntfSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                          \
+  A(SCALAR, vlanMappingSm, VlanMappingSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                        \
+  A(SCALAR, flowVlanXlateSm, FlowVlanXlateSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                    \
   A(SCALAR, topoLibState, TopoLibState, ::KeldaL2::HostRecord)                                              \
   A(SCALAR, topoLibSm, TopoLibSm, ::KeldaL2::PendingMember)                                                 \
   A(SCALAR, topologyStatusLibSm, TopologyStatusLibSm, ::KeldaL2::PendingMember)                             \
   A(SCALAR, vlanStatusLibSm, VlanStatusLibSm, ::KeldaL2::PendingMember)                                     \
   A(SCALAR, vlanPhyIntfStatusLibSm, VlanPhyIntfStatusLibSm, ::KeldaL2::PendingMember)                       \
   A(SCALAR, vlanPhyIntfSm, VlanPhyIntfSm, ::KeldaL2::PendingMember)                                         \
-  A(SCALAR, topoHelper, TopoHelper, ::KeldaL2::PendingMember)                                               \
-  A(SCALAR, stpSm, StpSm, ::KeldaL2::PendingMember)                                                         \
+  A(SCALAR, topoHelper, TopoHelper, ::Qit::Ptr<::KeldaL2::TopoHelper>)                                      \
+  A(SCALAR, stpSm, StpSm, ::Qit::Ptr<::KeldaL2::StpSm>)                                                     \
   A(SCALAR, macTable, MacTable, ::KeldaL2::HostRecord)                                                      \
   A(COLL, portStatus, PortStatus, ::KeldaL2::KeldaModPortHashMap, ::KeldaCentral::KeldaModPort,             \
     ::Qit::Ptr<::KeldaL2::KeldaPortStatus>)                                                                 \
@@ -171,8 +174,8 @@ class UnicastAgent : public UnicastAgentBase {
   A(SCALAR, eventQueue, EventQueue, ::Qit::Ptr<::Ozo::OzoEventQueue>)                                       \
   A(SCALAR, nonAgingMacStatus, NonAgingMacStatus, ::KeldaL2::HostRecord)                                    \
   A(SCALAR, routerMacTable, RouterMacTable, ::KeldaL2::HostRecord)                                          \
-  A(SCALAR, swTunnelGroupIdManager, SwTunnelGroupIdManager, ::KeldaL2::PendingMember)                       \
-  A(SCALAR, macAddrSm, MacAddrSm, ::KeldaL2::PendingMember)                                                 \
+  A(SCALAR, swTunnelGroupIdManager, SwTunnelGroupIdManager, ::Qit::Ptr<::Ozo::SwTunnelGroupIdManager>)      \
+  A(SCALAR, macAddrSm, MacAddrSm, ::Qit::Ptr<::Ozo::MacAddrSm>)                                             \
   A(SCALAR, mcastMacAddrSm, McastMacAddrSm, ::Qit::Ptr<::KeldaL2::McastMacAddrSm>)                          \
   A(CHILD, l2LagHelper, L2LagHelper, ::KeldaL2::L2AgentLagHelper)                                           \
   A(SCALAR, l2VirtualPortDir, L2VirtualPortDir, ::KeldaL2::HostRecord)                                      \
@@ -217,35 +220,37 @@ class UnicastAgent : public UnicastAgentBase {
   A(SCALAR, vxlanSliceConfig, VxlanSliceConfig, ::KeldaL2::HostRecord)                                      \
   A(SCALAR, vxlanSliceStatus, VxlanSliceStatus, ::KeldaL2::HostRecordConst)                                 \
   A(SCALAR, nativeVlanList, NativeVlanList, ::KeldaL2::HostRecord)                                          \
-  A(SCALAR, vxlanSwitchIntfSm, VxlanSwitchIntfSm, ::KeldaL2::PendingMember)                                 \
-  A(SCALAR, helperVtep, HelperVtep, ::KeldaL2::PendingMember)                                               \
-  A(SCALAR, helperVni, HelperVni, ::KeldaL2::PendingMember)                                                 \
-  A(SCALAR, vxlanL2Sm, VxlanL2Sm, ::KeldaL2::PendingMember)                                                 \
-  A(SCALAR, vfiModeFlushSm, VfiModeFlushSm, ::KeldaL2::PendingMember)                                       \
-  A(SCALAR, vxlanVtiStatusSm, VxlanVtiStatusSm, ::KeldaL2::PendingMember)                                   \
+  A(SCALAR, vxlanSwitchIntfSm, VxlanSwitchIntfSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                \
+  A(SCALAR, helperVtep, HelperVtep, ::Qit::Ptr<::KeldaL2::VxlanHelperVtepIf>)                               \
+  A(SCALAR, helperVni, HelperVni, ::Qit::Ptr<::KeldaL2::VxlanHelperVniIf>)                                  \
+  A(SCALAR, vxlanL2Sm, VxlanL2Sm, ::Qit::Ptr<::KeldaL2::VxlanL2SmIf>)                                       \
+  A(SCALAR, vfiModeFlushSm, VfiModeFlushSm, ::Qit::Ptr<::KeldaL2::VfiModeFlushSm>)                          \
+  A(SCALAR, vxlanVtiStatusSm, VxlanVtiStatusSm, ::Qit::Ptr<::KeldaL2::VxlanVtiStatusSmIf>)                  \
   A(SCALAR, fabricStatus, FabricStatus, ::KeldaL2::HostRecordConst)                                         \
-  A(SCALAR, vxlanHelperVniSm, VxlanHelperVniSm, ::KeldaL2::PendingMember)                                   \
-  A(SCALAR, ozoVxlanMacAddrSm, OzoVxlanMacAddrSm, ::KeldaL2::PendingMember)                                 \
-  A(SCALAR, ozoVxlanControllerMacAddrSm, OzoVxlanControllerMacAddrSm, ::KeldaL2::PendingMember)             \
-  A(SCALAR, ozoVxlanBumStatusSm, OzoVxlanBumStatusSm, ::KeldaL2::PendingMember)                             \
-  A(SCALAR, ozoVxlanCentralSm, OzoVxlanCentralSm, ::KeldaL2::PendingMember)                                 \
-  A(SCALAR, ozoVniSm, OzoVniSm, ::KeldaL2::PendingMember)                                                   \
-  A(SCALAR, ozoVtepSm, OzoVtepSm, ::KeldaL2::PendingMember)                                                 \
-  A(SCALAR, ozoVtepGroupSm, OzoVtepGroupSm, ::KeldaL2::PendingMember)                                       \
+  A(SCALAR, vxlanHelperVniSm, VxlanHelperVniSm, ::Qit::Ptr<::KeldaL2::VxlanHelperVniSmIf>)                  \
+  A(SCALAR, ozoVxlanMacAddrSm, OzoVxlanMacAddrSm, ::Qit::Ptr<::Ozo::VXLAN::VxlanMacAddrSm>)                 \
+  A(SCALAR, ozoVxlanControllerMacAddrSm, OzoVxlanControllerMacAddrSm,                                       \
+    ::Qit::Ptr<::Ozo::VXLAN::VxlanControllerMacAddrSm>)                                                     \
+  A(SCALAR, ozoVxlanBumStatusSm, OzoVxlanBumStatusSm, ::Qit::Ptr<::Ozo::VXLAN::VxlanBumStatusSm>)           \
+  A(SCALAR, ozoVxlanCentralSm, OzoVxlanCentralSm, ::Qit::Ptr<::Ozo::VXLAN::VxlanCentralSm>)                 \
+  A(SCALAR, ozoVniSm, OzoVniSm, ::Qit::Ptr<::Ozo::VXLAN::VniSm>)                                            \
+  A(SCALAR, ozoVtepSm, OzoVtepSm, ::Qit::Ptr<::Ozo::VXLAN::VtepSm>)                                         \
+  A(SCALAR, ozoVtepGroupSm, OzoVtepGroupSm, ::Qit::Ptr<::Ozo::VXLAN::VtepGroupSm>)                          \
   A(SCALAR, recircFeatureStatus, RecircFeatureStatus, ::KeldaL2::HostRecordConst)                           \
   A(SCALAR, vlanIntfStatusDir, VlanIntfStatusDir, ::KeldaL2::HostRecordConst)                               \
-  A(SCALAR, ozoL3IntfSm, OzoL3IntfSm, ::KeldaL2::PendingMember)                                             \
-  A(SCALAR, ozoL3IntfTable, OzoL3IntfTable, ::KeldaL2::HostRecord)                                          \
+  A(SCALAR, ozoL3IntfSm, OzoL3IntfSm, ::Qit::Ptr<::OzoL3Intf::ConfigSm>)                                    \
+  A(SCALAR, ozoL3IntfTable, OzoL3IntfTable, ::Qit::Ptr<::OzoL3Intf::Table>)                                 \
   A(SCALAR, keldaVTPortStatus, KeldaVTPortStatus, ::Qit::Ptr<::KeldaCentral::KeldaVTPortStatus>)            \
-  A(SCALAR, subIntfPortVTSm, SubIntfPortVTSm, ::KeldaL2::PendingMember)                                     \
-  A(SCALAR, subIntfSm, SubIntfSm, ::KeldaL2::PendingMember)                                                 \
-  A(SCALAR, subIntfOzoHelper, SubIntfOzoHelper, ::KeldaL2::PendingMember)                                   \
+  A(SCALAR, subIntfPortVTSm, SubIntfPortVTSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                    \
+  A(SCALAR, subIntfSm, SubIntfSm, ::Qit::Ptr<::KeldaL2::SubIntfSmIf>)                                       \
+  A(SCALAR, subIntfOzoHelper, SubIntfOzoHelper, ::Qit::Ptr<::KeldaL2::SubIntfOzoHelperIf>)                  \
   A(SCALAR, subIntfStatusDir, SubIntfStatusDir, ::KeldaL2::HostRecordConst)                                 \
   A(SCALAR, subIntfConfigDir, SubIntfConfigDir, ::KeldaL2::HostRecordConst)                                 \
   A(SCALAR, localConnectorInfoTable, LocalConnectorInfoTable, ::KeldaL2::HostRecordConst)                   \
   A(SCALAR, pwHwStatus, PwHwStatus, ::KeldaL2::HostRecord)                                                  \
   A(SCALAR, subIntfHwStatusDir, SubIntfHwStatusDir, ::KeldaL2::HostRecord)                                  \
-  A(SCALAR, hwIntVlanToTagStatusDir, HwIntVlanToTagStatusDir, ::KeldaL2::HostRecord)                        \
+  A(SCALAR, hwIntVlanToTagStatusDir, HwIntVlanToTagStatusDir,                                               \
+    ::Qit::Ptr<::Ozo::SubIntfIntVlanToTagMapStatusDir>)                                                     \
   A(SCALAR, flexCounter, FlexCounter, ::KeldaL2::PendingMember)                                             \
   A(OPERATION, resetGlobals, ResetGlobals)                                                                  \
   A(OPERATION, areGlobalsReset, AreGlobalsReset)                                                            \
@@ -311,6 +316,22 @@ class UnicastAgent : public UnicastAgentBase {
                                            Qit::Ptr<Quill::Bridging::Status> const& quillStatus);
   Qit::Ptr<WriterFdbStatusSm> writerShimDel();
 
+  // The topology helper of the MAC address helper: the held one when it was built for the very same MAC
+  // helper, else a new child of the agent (named by its attribute, given the common data), the old one
+  // detached and released. Its remover detaches it.
+  Qit::Ptr<TopoHelper> topoHelperIs(Qit::Ptr<KeldaL2MacAddrSmHelper> const& macAddrSmHelper);
+  Qit::Ptr<TopoHelper> topoHelperDel();
+  // The spanning-tree machine over the common data, the topology records and `topoHelper`: the held one,
+  // else a new one, initialized. Its remover switches its notifications off.
+  Qit::Ptr<StpSm> stpSmIs();
+  Qit::Ptr<StpSm> stpSmDel();
+  // The VFI-mode flush machine over the VFI-mode port status and the MAC address helper, given the common
+  // data: the held one, else a new one.
+  Qit::Ptr<VfiModeFlushSm> vfiModeFlushSmIs(
+      Qit::Ptr<KeldaCentral::VfiModeVfpPortStatus const> const& vfiModeVfpPortStatus,
+      Qit::Ptr<KeldaL2MacAddrSmHelper> const& macAddrSmHelper);
+  Qit::Ptr<VfiModeFlushSm> vfiModeFlushSmDel();
+
   // ---- chip bookkeeping ----
   KeldaCentral::ChipInfo const& chipInfo() const override { return chipInfo_; }
   L2CmdRingManager* cmdRingShow() const override { return cmdRingManager().ptr(); }
@@ -366,6 +387,18 @@ class UnicastAgent : public UnicastAgentBase {
   void doInitVxlanSms();
   // Registers the agent as the layer-2 RIB's "localDynamic" source.
   void doInitL2Rib();
+
+  // ---- feature machines (create-or-keep) ----
+  // The layer-3 interface machine: a held one takes `activity` and is kept when its other inputs are the
+  // very same; else a new one replaces it (the old one released, not switched off).
+  Qit::Ptr<OzoL3Intf::ConfigSm> ozoL3IntfSmIs(Qit::Ptr<Qit::ActivityConfig> const& activity,
+                                              Ozo::MachineInput const& bridgingConfig,
+                                              Ozo::MachineInput const& vlanIntfStatusDir,
+                                              Ozo::MachineInput const& l3IndexDir,
+                                              Qit::Ptr<OzoL3Intf::Table> const& table, bool flag);
+  // The QoS trust status machine: kept when built over the very same two inputs, else replaced.
+  Qit::Ptr<KeldaCommon::Qos::TrustStatusSm> qosTrustStatusSmIs(Qit::Ptr<Qit::Dir const> const& statusDir,
+                                                               Ozo::MachineInput const& trustStatus);
   // The L2 translation staging record: the MAC helper's, or the top agent's before there is a helper (the
   // top agent hands the helper this same record).
   Qit::Ptr<L2xStagingConfig> l2xStagingConfig() const;
@@ -420,6 +453,16 @@ class UnicastAgent : public UnicastAgentBase {
   void bindQosAndVlanXlate(Hivedb::EntityManager const& em, bool vlanXlate);
   void bindFeatureInputs(Hivedb::EntityManager const& em, bool subIntf);
   void bindChipLimits(Hivedb::EntityManager const& em);
+  // The end of start-up: the switch-interface, VLAN mapping, flow VLAN translation, layer-3 interface,
+  // sub-interface and QoS trust machines, as the aggregated chip attributes ask for them.
+  void makeFeatureMachines(KeldaCentral::ChipAttributes const& aggr);
+  void makeSubIntfMachines(Qit::Ptr<Qit::Clock const> const& clock);
+  // The forwarding library's MAC address machine over the agent's MAC inputs, initialized.
+  void makeMacAddrSm();
+  // The VXLAN start-up's helpers and machines of this system, then the forwarding library's VXLAN machines
+  // (the VTEP group machine only on chips that do not forward through VFIs).
+  void makeVxlanHelpers();
+  void makeVxlanMachines(bool vfiForwarding);
 
   // The command ring's persistent info block of the manager (its module mask, generation ids and module
   // offsets): one module recorded or cleared.

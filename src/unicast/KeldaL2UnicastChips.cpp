@@ -266,8 +266,8 @@ void UnicastAgent::postHandleModuleInsertion(KeldaCentral::ModuleInfo const& inf
       if (eventQueueSm()) eventQueueSm()->handleModule(info, cop, true);
     }
     KeldaCommon::L2ModDmaDrv::setDevOperStatus(module, true, true);
-    // The switch-interface and sub-interface machines belong to the VXLAN and sub-interface subsystems,
-    // which are not built: there are none to tell.
+    if (switchIntfSm()) switchIntfSm()->initializedIs(true);
+    if (subIntfSm()) subIntfSm()->handleModule(info);
   } else if (!chip->vxlanSupported()) {
     return;
   }
@@ -283,7 +283,8 @@ void UnicastAgent::postHandleModuleInsertion(KeldaCentral::ModuleInfo const& inf
   if (vlanXlateManager()) vlanXlateManager()->handleModule(info, true);
   if (egrVlanXlateManager()) egrVlanXlateManager()->handleModule(info, true);
   if (vtapManager()) vtapManager()->handleModule(info, true);
-  // The switch-interface and VLAN mapping machines are not built (see above).
+  if (switchIntfSm()) switchIntfSm()->initializedIs(true);
+  if (vlanMappingSm()) vlanMappingSm()->initializedIs(true);
   if (aggr->vxlanSupported() && fapType() != 0 && readyToInitL2xSms()) {
     if (!readyToInitVxlanSms()) {
       readyToInitVxlanSmsIs(true);

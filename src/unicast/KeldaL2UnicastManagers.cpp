@@ -1,5 +1,7 @@
 #include "unicast/KeldaL2UnicastManagers.h"
 
+#include "unicast/KeldaL2UnicastMachines.h"
+
 namespace KeldaL2 {
 
 // Made once and never destroyed, so that no static destruction order can release a manager late.
@@ -16,6 +18,15 @@ UnicastManagerFactories& unicastManagerFactories() {
 
 void unicastManagerFactoriesIs(UnicastManagerFactories const& factories) {
   unicastManagerFactories() = factories;
+}
+
+UnicastMachineFactories& unicastMachineFactories() {
+  static UnicastMachineFactories* factories = new UnicastMachineFactories();
+  return *factories;
+}
+
+void unicastMachineFactoriesIs(UnicastMachineFactories const& factories) {
+  unicastMachineFactories() = factories;
 }
 
 }  // namespace KeldaL2

@@ -2,8 +2,11 @@
 // start with the layer-2 RIB source, and the VXLAN start-up.
 #include "Hivedb/EntityManager.h"
 #include "KeldaCentral/KeldaAttributes.h"
+#include "Ozo/OzoTunnel.h"
+#include "Qit/ActivityManager.h"
 #include "Qit/Assert.h"
 #include "Qit/QitType.h"
+#include "Qit/Reference.h"
 #include "Qit/Trace.h"
 #include "Quill/QitQuillMount.h"
 #include "agent/KeldaL2Agent.h"
@@ -81,9 +84,7 @@ void UnicastAgent::handleModulesComplete() {
   if (config) config->stagingCompleteIs(true);
 
   KeldaCentral::ChipAttributes const* aggr = KeldaCentral::keldaAttributes()->aggrChip();
-  // The switch-interface, VLAN mapping, flow VLAN translation, layer-3 interface, sub-interface and QoS
-  // trust machines belong to their subsystems and the forwarding library, none of them built: nothing is
-  // made for them here.
+  makeFeatureMachines(*aggr);
   if (fapType() == 0) {
     KELDA_UNICAST_TRACE(5, "UnicastAgent::"
                                << "handleModulesComplete"
@@ -100,6 +101,115 @@ void UnicastAgent::handleModulesComplete() {
     }
   }
   if (aggr->vxlanSupported() && chip->vxlanSupported() && readyToInitL2xSms()) readyToInitVxlanSmsIs(true);
+}
+
+void UnicastAgent::makeFeatureMachines(KeldaCentral::ChipAttributes const& aggr) {
+  UnicastMachineFactories const& f = unicastMachineFactories();
+  Qit::Ptr<Qit::Clock const> const clock(Qit::activityManager()->clock());
+  // A machine whose subsystem installed no factory is not made.
+  auto none = [](char const* what) {
+    KELDA_UNICAST_TRACE(1, "no " << what << ": its subsystem installed no factory");
+  };
+  auto made = [this](Qit::Ptr<UnicastFeatureSmIf> const& sm) {
+    sm->initializedIs(false);
+    if (fapType() != 0) sm->initializedIs(true);
+  };
+  if (aggr.vfiForwarding() && !switchIntfSm()) {
+    if (f.switchIntf) {
+      switchIntfSmIs(f.switchIntf(*this, clock, svpConfig()));
+      made(switchIntfSm());
+    } else {
+      none("switch-interface machine");
+    }
+  }
+  if (aggr.vlanXlateSupported()) {
+    if (!vlanMappingSm() && f.vlanMapping) {
+      vlanMappingSmIs(
+          f.vlanMapping(*this, VlanMappingSmArgs{clock, portVlanXlateConfigDir(), egrPortVlanXlateConfigDir(),
+                                                 portVlanXlateInverseConfigDir(), portVlanXlateStatusDir(),
+                                                 egrPortVlanXlateStatusDir()}));
+      made(vlanMappingSm());
+    } else if (!f.vlanMapping) {
+      none("VLAN mapping machine");
+    }
+    if (!flowVlanXlateSm() && f.flowVlanXlate) {
+      flowVlanXlateSmIs(f.flowVlanXlate(
+          *this, FlowVlanXlateArgs{fxL2VlanXlateConfig(), fxL2VlanXlateStatus(), egrPortVlanXlateConfigDir(),
+                                   egrPortVlanXlateStatusDir()}));
+      flowVlanXlateSm()->initializedIs(false);
+      flowVlanXlateSm()->initializedIs(true);
+    } else if (!f.flowVlanXlate) {
+      none("flow VLAN translation");
+    }
+  }
+  ozoL3IntfTableIs(new OzoL3Intf::Table("ozoL3IntfTable", true));
+  ozoL3IntfSmIs(Qit::Ptr<Qit::ActivityConfig>(), bridgingConfig(), vlanIntfStatusDir(), Ozo::MachineInput(),
+                ozoL3IntfTable(), true);
+  if (aggr.subIntfSupported()) makeSubIntfMachines(clock);
+  qosTrustStatusSmIs(Qit::Ptr<Qit::Dir const>(qosTrustStatusDir()), qosTrustStatusAllLocal());
+}
+
+void UnicastAgent::makeSubIntfMachines(Qit::Ptr<Qit::Clock const> const& clock) {
+  UnicastMachineFactories const& f = unicastMachineFactories();
+  if (!f.subIntfPortVT || !f.subIntfOzoHelper || !f.subIntf) {
+    KELDA_UNICAST_TRACE(1, "no sub-interface machines: their subsystem installed no factory");
+    return;
+  }
+  if (!subIntfPortVTSm()) subIntfPortVTSmIs(f.subIntfPortVT(*this, keldaVTPortStatus()));
+  if (!subIntfOzoHelper()) {
+    subIntfOzoHelperIs(f.subIntfOzoHelper(
+        *this, SubIntfOzoHelperArgs{"subIntfHelper", portVlanXlateConfigDir(), egrPortVlanXlateConfigDir(),
+                                    portVlanXlateInverseConfigDir(), portVlanXlateStatusDir(),
+                                    egrPortVlanXlateStatusDir(), subIntfPortVTSm()}));
+  }
+  if (!hwIntVlanToTagStatusDir()) {
+    Qit::Ptr<Ozo::SubIntfIntVlanToTagMapStatusDir> const dir =
+        new Ozo::SubIntfIntVlanToTagMapStatusDir("hwIntVlanMapStatus");
+    Qit::AttrOps::setParent(dir.ptr(), this);
+    hwIntVlanToTagStatusDirIs(dir);
+  }
+  if (!subIntfSm()) {
+    subIntfSmIs(f.subIntf(
+        *this,
+        SubIntfSmArgs{Qit::Ptr<Qit::PtrInterface>(fcsd().ptr()), subIntfStatusDir(), subIntfConfigDir(),
+                      localConnectorInfoTable(), pwHwStatus(), subIntfHwStatusDir(),
+                      HostRecord(hwIntVlanToTagStatusDir().ptr()), HostRecordConst(ozoL3IntfTable().ptr()),
+                      subIntfOzoHelper(), clock, Qit::Ptr<Qit::PtrInterface const>(fcsd().ptr())}));
+  }
+  subIntfOzoHelper()->updateHwStatusIs(true);
+  subIntfSm()->initializedIs(true);
+}
+
+Qit::Ptr<OzoL3Intf::ConfigSm> UnicastAgent::ozoL3IntfSmIs(Qit::Ptr<Qit::ActivityConfig> const& activity,
+                                                          Ozo::MachineInput const& bridgingConfig,
+                                                          Ozo::MachineInput const& vlanIntfStatusDir,
+                                                          Ozo::MachineInput const& l3IndexDir,
+                                                          Qit::Ptr<OzoL3Intf::Table> const& table,
+                                                          bool flag) {
+  if (Qit::Ptr<OzoL3Intf::ConfigSm> const held = ozoL3IntfSm()) {
+    // The held machine takes the activity configuration whatever else it is built from.
+    held->qitFwkActivityIs(activity);
+    if (held->bridgingConfig() == bridgingConfig && held->vlanIntfStatusDir() == vlanIntfStatusDir &&
+        held->l3IndexDir() == l3IndexDir && held->table() == table && held->internalVlanNeeded() == flag) {
+      return held;
+    }
+  }
+  Qit::Ptr<OzoL3Intf::ConfigSm> const made =
+      OzoL3Intf::ConfigSm::ConfigSmIs(activity, bridgingConfig, vlanIntfStatusDir, l3IndexDir, table, flag);
+  ozoL3IntfSmIs(made);
+  made->hasNotificationActiveIs(true);
+  return made;
+}
+
+Qit::Ptr<KeldaCommon::Qos::TrustStatusSm> UnicastAgent::qosTrustStatusSmIs(
+    Qit::Ptr<Qit::Dir const> const& statusDir, Ozo::MachineInput const& trustStatus) {
+  Qit::Ptr<KeldaCommon::Qos::TrustStatusSm> const held = qosTrustStatusSm();
+  if (held && held->statusDir() == statusDir && held->trustStatus() == trustStatus) return held;
+  Qit::Ptr<KeldaCommon::Qos::TrustStatusSm> const made =
+      KeldaCommon::Qos::TrustStatusSm::TrustStatusSmIs(statusDir, trustStatus);
+  qosTrustStatusSmIs(made);
+  made->hasNotificationActiveIs(true);
+  return made;
 }
 
 // ---- the MAC state machines ----
@@ -125,11 +235,49 @@ void UnicastAgent::doInitL2xSms() {
                              << "doInitL2xSms"
                              << " intaintiating macAddrSm "
                              << "and mcastMacAddrSm");
-  // The software tunnel group manager and the forwarding library's MAC address machine are the forwarding
-  // library's, which is not here: neither is made.
+  if (!swTunnelGroupIdManager()) {
+    swTunnelGroupIdManagerIs(
+        Ozo::SwTunnelGroupIdManager::SwTunnelGroupIdManagerIs(Qit::Ptr<Ozo::OzoCommonSmData>(fcsd().ptr())));
+    swTunnelGroupIdManager()->hasNotificationActiveIs(true);
+  }
+  if (!macAddrSm()) makeMacAddrSm();
+  macAddrSm()->nonAgingMacStatusIs(nonAgingMacStatus());
   mcastMacAddrSmIs(
       McastMacAddrSm::McastMacAddrSmIs(macAddrSmHelper(), mcastMacAddrStatus(), vfiMcastMacAddrStatus()));
   if (macAddrSmHelper()->l2ModEventSm()) macAddrSmHelper()->l2ModEventSm()->initializedIs(true);
+}
+
+void UnicastAgent::makeMacAddrSm() {
+  using In = Ozo::MacAddrSm;
+  In::Inputs inputs;
+  inputs[In::fcsd] = fcsd();
+  // The unicast agent hands the machine no multicast data.
+  inputs[In::multicastData] = nullptr;
+  inputs[In::macTable] = macTable();
+  inputs[In::routerMacTable] = routerMacTable();
+  inputs[In::bridgingStatus] = bridgingStatus();
+  inputs[In::flushRequestDir] = flushRequestDir();
+  inputs[In::bridgingConfig] = bridgingConfig();
+  inputs[In::ethPhyIntfConfigDir] = ethPhyIntfConfigDir();
+  inputs[In::ethPhyIntfStatusDir] = ethPhyIntfStatusDir();
+  inputs[In::vlanHelper] = vlanHelper();
+  inputs[In::mlagHostTable] = mlagHostTable();
+  inputs[In::mlagStatus] = mlagStatus();
+  inputs[In::macAddrSmHelper] = macAddrSmHelper();
+  inputs[In::fsfStatus] = fsfStatus();
+  inputs[In::vxlanConfigDir] = vxlanConfigDir();
+  inputs[In::remoteMacInfoDir] = remoteMacInfoDir();
+  inputs[In::evpnMacTable] = evpnMacTable();
+  inputs[In::dot1xHostTable] = dot1xHostTable();
+  inputs[In::dot1xStatus] = dot1xStatus();
+  inputs[In::localDynamicHostTable] = localDynamicHostTable();
+  inputs[In::l2RibOutput] = l2RibOutput();
+  inputs[In::swTunnelGroupIdManager] = swTunnelGroupIdManager();
+  Qit::Ptr<Ozo::MacAddrSm> const sm = Ozo::MacAddrSm::MacAddrSmIs(inputs);
+  sm->dot1xHelperIs(dot1xHelper());
+  sm->initializedIs(true);
+  macAddrSmIs(sm);
+  sm->hasNotificationActiveIs(true);
 }
 
 void UnicastAgent::doInitL2Rib() {
@@ -176,31 +324,142 @@ void UnicastAgent::doInitVxlanSms() {
   KELDA_UNICAST_TRACE(5, "UnicastAgent::"
                              << "doInitVxlanSms");
   QIT_ASSERT_TEXT(readyToInitVxlanSms(), "readyToInitVxlanSms()");
-  // The QoS trust-status machine, the VTEP and VNI helpers, the native-VLAN record, the VXLAN
-  // switch-interface, VNI bridging, VTI status and L2 control machines and the forwarding library's VXLAN
-  // machines belong to the VXLAN subsystems, which are not built: none is made. The tables those machines
-  // fill are downloaded all the same, so the chips hold the shadows' images.
+  qosTrustStatusSmIs(Qit::Ptr<Qit::Dir const>(qosTrustStatusDir()), qosTrustStatusAllLocal());
+  makeVxlanHelpers();
+  KeldaCentral::ChipAttributes const* aggr = KeldaCentral::keldaAttributes()->aggrChip();
+  bool const vfiForwarding = aggr->vfiForwarding();
+  makeVxlanMachines(vfiForwarding);
   KELDA_UNICAST_TRACE(5, "UnicastAgent::"
                              << "doInitVxlanSms"
                              << " bulk download all modules");
-  if (!sysStatus() || !cmdRingManager()) return;
-  for (auto it = sysStatus()->modInfoIteratorConst(); it; ++it) {
-    std::uint32_t const module = it.key().value();
-    // Only a switch module the command ring took and whose coprocessor is attached can take the tables.
-    if (it.key().isNull() || it.value().isFabric() ||
-        !cmdRingManager()->modOffsetIteratorConst().isMemberOf(static_cast<Qit::U16>(module)) ||
-        !cmdRingManager()->attachedModule(module)) {
+  if (sysStatus() && cmdRingManager()) {
+    for (auto it = sysStatus()->modInfoIteratorConst(); it; ++it) {
+      std::uint32_t const module = it.key().value();
+      // Only a switch module the command ring took and whose coprocessor is attached can take the tables.
+      if (it.key().isNull() || it.value().isFabric() ||
+          !cmdRingManager()->modOffsetIteratorConst().isMemberOf(static_cast<Qit::U16>(module)) ||
+          !cmdRingManager()->attachedModule(module)) {
+        KELDA_UNICAST_TRACE(5, "UnicastAgent::"
+                                   << "doInitVxlanSms"
+                                   << " no bulk download to module " << module
+                                   << ": not an attached switch module of the command ring");
+        continue;
+      }
       KELDA_UNICAST_TRACE(5, "UnicastAgent::"
                                  << "doInitVxlanSms"
-                                 << " no bulk download to module " << module
-                                 << ": not an attached switch module of the command ring");
-      continue;
+                                 << " bulk download " << module);
+      bulkDownloadVxlanTables(module);
     }
-    KELDA_UNICAST_TRACE(5, "UnicastAgent::"
-                               << "doInitVxlanSms"
-                               << " bulk download " << module);
-    bulkDownloadVxlanTables(module);
   }
+  // The VTEP group machine starts once the tables are on their way.
+  if (ozoVxlanCentralSm()->vtepGroupSupported()) ozoVtepGroupSm()->initializedIs(true);
+}
+
+void UnicastAgent::makeVxlanHelpers() {
+  UnicastMachineFactories const& f = unicastMachineFactories();
+  if (!f.helperVtep || !f.helperVni || !f.nativeVlanList || !f.vxlanSwitchIntf || !f.vxlanHelperVni ||
+      !f.vxlanVtiStatus || !f.vxlanL2) {
+    KELDA_UNICAST_TRACE(1, "UnicastAgent::"
+                               << "doInitVxlanSms"
+                               << " no VXLAN helpers: their subsystem installed no factory");
+    return;
+  }
+  if (!helperVtep()) helperVtepIs(f.helperVtep(*this, "vtepHelper", svpConfig(), svpStatus()));
+  helperVtep()->vxlanL2StateIs(vxlanL2State());
+  if (!helperVni()) helperVniIs(f.helperVni(*this, "vniHelper"));
+  if (!nativeVlanList()) nativeVlanListIs(f.nativeVlanList(*this));
+  if (!vxlanSwitchIntfSm()) vxlanSwitchIntfSmIs(f.vxlanSwitchIntf(*this, nativeVlanList()));
+  bool const vfiForwarding = KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding();
+  if (!vxlanHelperVniSm()) {
+    vxlanHelperVniSmIs(f.vxlanHelperVni(
+        *this, VxlanHelperVniSmArgs{helperVni()->config(), helperVni()->status(), vlanRoutingStatus(),
+                                    vfiForwarding ? 1u : 0u, bridgingConfig(), nativeVlanList()}));
+  }
+  KELDA_UNICAST_TRACE(5, "UnicastAgent::"
+                             << "doInitVxlanSms"
+                             << " trunkMapTblMgr() = " << Qit::referenceToStrep(trunkMapTblMgr()));
+  if (!vxlanVtiStatusSm())
+    vxlanVtiStatusSmIs(f.vxlanVtiStatus(*this, "vxlanVtiStatusSm", svpConfig(), svpStatus()));
+  vxlanVtiStatusSm()->vxlanL2StateIs(vxlanL2State());
+  vxlanVtiStatusSm()->initializedIs(true);
+  if (!vxlanL2Sm()) vxlanL2SmIs(f.vxlanL2(*this, vxlanVtiStatusSm().ptr(), vxlanHelperVniSm().ptr()));
+  vxlanL2Sm()->vxlanL2StateIs(vxlanL2State());
+}
+
+namespace {
+
+// The tunnel records of one tunnel type, or none.
+Ozo::MachineInput tunnelConfig(HostRecord const& dir, Qit::U32 type) {
+  auto const* configs = dynamic_cast<Ozo::OzoTunnelConfigDir const*>(dir.ptr());
+  return configs ? Ozo::MachineInput(configs->tunnelConfig(type)) : Ozo::MachineInput();
+}
+Ozo::MachineInput tunnelStatus(HostRecordConst const& dir, Qit::U32 type) {
+  auto const* statuses = dynamic_cast<Ozo::OzoTunnelStatusDir const*>(dir.ptr());
+  return statuses ? Ozo::MachineInput(statuses->tunnelStatus(type)) : Ozo::MachineInput();
+}
+
+// The tunnel types of the VTEP machine and of the VTEP group machine.
+constexpr Qit::U32 kVtepTunnelType = 1;
+constexpr Qit::U32 kVtepGroupTunnelType = 8;
+
+}  // namespace
+
+void UnicastAgent::makeVxlanMachines(bool vfiForwarding) {
+  using namespace Ozo::VXLAN;
+  Ozo::MachineInput const fcsdIn = fcsd();
+  // The flood status record that the VXLAN hardware status holds belongs to the VXLAN subsystem, not built:
+  // the machines that take it get none.
+  Ozo::MachineInput const bumStatus;
+  auto on = [](auto const& sm) {
+    sm->hasNotificationActiveIs(true);
+    return sm;
+  };
+  if (!ozoVxlanMacAddrSm()) {
+    ozoVxlanMacAddrSmIs(on(VxlanMacAddrSm::VxlanMacAddrSmIs(
+        {fcsdIn, vxlanInfo(), vtiStatusDir(), vtepConfigDir(), vtepStatusDir(), vxlanConfigDir(),
+         vxlanStatusDir(), vxlanHwStatusDir(), remoteMacInfoDir(), mlagHostTable(), mlagStatus(),
+         vtepGroupConfigDir(), vtepGroupStatusDir(), l2RibOutput(), swTunnelGroupIdManager()})));
+  }
+  if (!ozoVxlanBumStatusSm()) {
+    ozoVxlanBumStatusSmIs(on(VxlanBumStatusSm::VxlanBumStatusSmIs(
+        {fcsdIn, vxlanInfo(), l2RibFloodSet(), vtiStatusDir(), vxlanStatusDir(), bumStatus})));
+  }
+  if (!ozoVxlanControllerMacAddrSm()) {
+    ozoVxlanControllerMacAddrSmIs(on(VxlanControllerMacAddrSm::VxlanControllerMacAddrSmIs(
+        {fcsdIn, vxlanInfo(), vtiStatusDir(), controllerStatusBaseDir(), orraStateBaseDir(),
+         orraStateClientView(), vxlanHwStatusDir(), remoteMacInfoDir(), mlagStatus(), mlagVxlanStatus()})));
+    ozoVxlanControllerMacAddrSm()->initializedIs(true);
+  }
+  if (!ozoVxlanCentralSm()) {
+    ozoVxlanCentralSmIs(on(VxlanCentralSm::VxlanCentralSmIs(
+        {fcsdIn, vxlanInfo(), vtiStatusDir(), vxlanHwStatusDir(), bumStatus, vxlanStatusDir()})));
+  }
+  // The VNI information and the tunnel-learn event are records of the remote MAC directory, which belongs
+  // to the VXLAN subsystem (not built): the machines get none.
+  if (!ozoVniSm()) {
+    ozoVniSmIs(on(VniSm::VniSmIs({fcsdIn, vxlanInfo(), Ozo::MachineInput(), vtiStatusDir(),
+                                  vxlanHwStatusDir(), bridgingConfig(), helperVni()})));
+  }
+  if (!ozoVtepSm()) {
+    ozoVtepSmIs(on(VtepSm::VtepSmIs(
+        {fcsdIn, vxlanInfo(), vtiStatusDir(), vtepConfigDir(), vtepStatusDir(), vxlanHwStatusDir(),
+         Ozo::MachineInput(), tunnelConfig(tunnelConfigDir(), kVtepTunnelType),
+         tunnelStatus(tunnelStatusDir(), kVtepTunnelType), helperVtep(), swTunnelGroupIdManager()})));
+  }
+  if (!vfiForwarding) {
+    ozoVxlanCentralSm()->vtepGroupSupportedIs(true);
+    if (!ozoVtepGroupSm()) {
+      ozoVtepGroupSmIs(on(VtepGroupSm::VtepGroupSmIs(
+          {fcsdIn, vxlanInfo(), vtiStatusDir(), vtepGroupConfigDir(), vtepGroupStatusDir(),
+           tunnelConfig(tunnelConfigDir(), kVtepGroupTunnelType),
+           tunnelStatus(tunnelStatusDir(), kVtepGroupTunnelType), ozoVtepGroupConfigDir(),
+           ozoVtepGroupStatusDir(), swTunnelGroupIdManager()})));
+    }
+  }
+  ozoVxlanCentralSm()->initializedIs(true);
+  ozoVniSm()->initializedIs(true);
+  ozoVxlanMacAddrSm()->initializedIs(true);
+  ozoVtepSm()->initializedIs(true);
 }
 
 }  // namespace KeldaL2

@@ -82,6 +82,10 @@ class DummyFeatureAgent : public KeldaCentral::FeatureAgentBase {
     log("postHandleModuleDeletion " + m.modId().stringValue());
   }
   void processModuleComplete() override { log("processModuleComplete"); }
+  void handleParityEvent(Ozo::ParityEvent::Key const& key) override {
+    log("handleParityEvent " + std::to_string(key.modId) + "/" + std::to_string(key.tableId) + "/" +
+        std::to_string(key.entryIndex));
+  }
 
   static bool startSub;
   Qit::Ptr<Qit::Dir> config;
@@ -140,6 +144,56 @@ TEST_F(FeatureAgentBaseTest, TheHostDrivesTheAgentThroughItsHooksInOrder) {
   host.stageStart("boot", "DummyReconcile");  // still the same start
   EXPECT_EQ(hooks, (Strings{"Dummy:doStage boot/DummyReconcile"}));
   EXPECT_TRUE(host.stageCompleted("boot", "DummyReconcile", "Dummy"));
+}
+
+TEST_F(FeatureAgentBaseTest, ParityEventsReachTheAgentOnceItsMountsAreCompleteAndParityNotificationIsOn) {
+  auto agent = host.createAgent("Test::DummyFeatureAgent", "Dummy");
+  auto const fcsd = agent->fcsd();
+  auto event = [](std::uint16_t modId, std::uint32_t table, std::uint32_t index) {
+    Ozo::ParityEvent e;
+    e.key = Ozo::ParityEvent::Key{modId, table, index};
+    e.count = 1;
+    return e;
+  };
+  Ozo::ParityEvent const early = event(1, 3361, 2);
+  fcsd->parityEventIs(early.key, early);
+  // Parity notification on before the mounts: nothing yet.
+  agent->parityNotificationIs(true);
+  EXPECT_FALSE(agent->parityEventSmInitialized());
+  hooks.clear();
+  host.startAgent(agent);
+  EXPECT_TRUE(agent->parityEventSmInitialized());
+  // The event filed before the start is handed on with it, then each one as it is filed or changed; a
+  // removed event is not handed on.
+  // The agent is called on a loop pass: a change and a removal before it leave no call.
+  Ozo::ParityEvent late = event(2, 8046, 7);
+  fcsd->parityEventIs(late.key, late);
+  fcsd->parityEventDel(late.key);
+  host.runUntilIdle();
+  fcsd->parityEventIs(late.key, late);
+  late.count = 2;
+  fcsd->parityEventIs(late.key, late);
+  host.runUntilIdle();
+  late.count = 3;
+  fcsd->parityEventIs(late.key, late);
+  host.runUntilIdle();
+  Strings parity;
+  for (auto const& h : hooks)
+    if (h.find("handleParityEvent") != std::string::npos) parity.push_back(h);
+  // Two changes before one pass make one call.
+  EXPECT_EQ(parity, (Strings{"Dummy:handleParityEvent 1/3361/2", "Dummy:handleParityEvent 2/8046/7",
+                             "Dummy:handleParityEvent 2/8046/7"}));
+
+  // Without parity notification an agent is not told.
+  hooks.clear();
+  auto quiet = host.createAgent("Test::DummyFeatureAgent", "Quiet");
+  host.startAgent(quiet);
+  late.count = 4;
+  fcsd->parityEventIs(late.key, late);
+  host.runUntilIdle();
+  EXPECT_FALSE(quiet->parityEventSmInitialized());
+  for (auto const& h : hooks) EXPECT_EQ(h.find("Quiet:handleParityEvent"), std::string::npos) << h;
+  fcsd->parityEventDelAll();
 }
 
 TEST_F(FeatureAgentBaseTest, ModulesPresentBeforeNotificationsAreDeliveredWhenTheyAreSwitchedOn) {

@@ -432,6 +432,52 @@ TEST(UnicastAgent, mountsCompleteMakesItsLocalRecordsAndPortChannelHelper) {
   }
 }
 
+TEST(UnicastAgent, mountsCompleteBuildsTheTopologyHelperTheSpanningTreeAndTheVfiModeFlushMachine) {
+  UnicastWorld w;
+  Qit::Ptr<KeldaCentral::VfiModeVfpPortStatus> vfiMode =
+      w.host.entityManager()->getEntity<KeldaCentral::VfiModeVfpPortStatus>("hardware/kelda/vfiModeStatus");
+  auto agent = w.start();
+  // The topology helper is the agent's child, flushes through the MAC helper and reads the common data.
+  auto topo = agent->topoHelper();
+  ASSERT_TRUE(topo);
+  EXPECT_EQ(topo->parent(), agent.ptr());
+  EXPECT_EQ(topo->macHelper(), static_cast<KeldaL2::MacShadowHelperIf*>(&w.helper()->ifs()));
+  EXPECT_EQ(topo->fcsd(), w.host.fcsd());
+  // The spanning-tree machine runs over the agent's topology records and that helper.
+  auto stp = agent->stpSm();
+  ASSERT_TRUE(stp);
+  EXPECT_TRUE(stp->initialized());
+  EXPECT_TRUE(stp->hasNotificationActive());
+  EXPECT_EQ(stp->topoHelper().ptr(), topo.ptr());
+  EXPECT_EQ(stp->status(), agent->brTopoStatus());
+  EXPECT_EQ(stp->instStatus(), agent->brTopoInstStatus());
+  EXPECT_EQ(stp->config(), agent->brTopoConfig());
+  EXPECT_EQ(agent->stpSmIs(), stp);
+  // The VFI-mode flush machine follows the mounted port status for the MAC helper.
+  auto flush = agent->vfiModeFlushSm();
+  ASSERT_TRUE(flush);
+  EXPECT_EQ(flush->vfiModeVfpPortStatus(), vfiMode);
+  EXPECT_EQ(flush->macAddrSmHelper(), static_cast<KeldaL2::MacShadowHelperIf*>(&w.helper()->ifs()));
+  EXPECT_EQ(flush->fcsd().ptr(), w.host.fcsd());
+  EXPECT_EQ(agent->vfiModeFlushSmIs(nullptr, nullptr), flush);
+
+  // The same MAC helper keeps the topology helper; another one gets a new child and the old one is
+  // detached.
+  EXPECT_EQ(agent->topoHelperIs(w.helper()), topo);
+  Qit::Ptr<KeldaL2::MacAddrSm> otherHelper = KeldaL2::keldaL2MacAddrSmHelperFactory(
+      "otherHelper", w.wheel, w.host.fcsd(), 0, KeldaL2::l2xStagingConfigFactory(),
+      KeldaL2::l2StagingStatusFactory(), w.host.miscConfig(), nullptr);
+  auto replaced = agent->topoHelperIs(otherHelper);
+  EXPECT_NE(replaced, topo);
+  EXPECT_EQ(topo->parent(), nullptr);
+  EXPECT_EQ(replaced->parent(), agent.ptr());
+  auto removed = agent->stpSmDel();
+  EXPECT_EQ(removed, stp);
+  EXPECT_FALSE(removed->hasNotificationActive());
+  EXPECT_EQ(agent->topoHelperDel(), replaced);
+  EXPECT_EQ(replaced->parent(), nullptr);
+}
+
 namespace {
 
 Nexo::EthAddr mac(unsigned n) { return Nexo::EthAddr(0, 0x1c, 0x73, 0, 0, static_cast<std::uint8_t>(n)); }

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "Ozo/OzoTunnel.h"
 #include "Quill/QitQuillMount.h"
 #include "src/unicast/helpers/UnicastChipWorld.h"
 #include "support/ExpectAssert.h"
@@ -180,6 +181,195 @@ TEST(UnicastStart, theVlanTranslationTablesAreDownloadedWhenTheChipHasThem) {
   ASSERT_GE(m0.memories.size(), 2u);
   EXPECT_EQ(m0.memories[0], "vlanXlate");
   EXPECT_EQ(m0.memories[1], "egrVlanXlate");
+}
+
+TEST(UnicastStart, theEndOfStartUpMakesTheFeatureMachinesTheChipAttributesAskFor) {
+  struct Case {
+    bool vfiForwarding, vlanXlate, subIntf;
+    Calls made;  // by the end of start-up
+    Calls late;  // by a module inserted afterwards
+  };
+  Calls const switchIntf{"switchIntf made", "switchIntf initialized 0", "switchIntf initialized 1"};
+  Calls const vlanXlate{"vlanMapping made",   "vlanMapping initialized 0",   "vlanMapping initialized 1",
+                        "flowVlanXlate made", "flowVlanXlate initialized 0", "flowVlanXlate initialized 1"};
+  Calls const subIntf{"subIntfPortVT made", "subIntfHelper made", "subIntf made",
+                      "subIntfHelper updateHwStatus 1", "subIntf initialized 1"};
+  auto join = [](std::initializer_list<Calls> parts) {
+    Calls out;
+    for (auto const& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  Case const cases[] = {
+      {false, false, false, {}, {}},
+      {true, false, false, switchIntf, {"switchIntf initialized 1", "switchIntf initialized 1"}},
+      {false, true, false, vlanXlate, {"vlanMapping initialized 1"}},
+      {false, false, true, subIntf, {"subIntf module 1"}},
+      {true,
+       true,
+       true,
+       join({switchIntf, vlanXlate, subIntf}),
+       {"switchIntf initialized 1", "subIntf module 1", "switchIntf initialized 1",
+        "vlanMapping initialized 1"}},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.vfiForwarding << c.vlanXlate << c.subIntf);
+    VxlanWorld w;
+    auto* aggr = KeldaCentral::keldaAttributes()->aggrChip();
+    aggr->vfiForwardingIs(c.vfiForwarding);
+    aggr->vlanXlateSupportedIs(c.vlanXlate);
+    aggr->subIntfSupportedIs(c.subIntf);
+    w.insert(0);
+    EXPECT_TRUE(w.machineCalls.empty());
+    w.modulesAndStagingComplete();
+    EXPECT_EQ(w.machineCalls, c.made);
+    w.machineCalls.clear();
+    w.insert(1);
+    EXPECT_EQ(w.machineCalls, c.late);
+
+    // In every case: the layer-3 interface table and machine and the QoS trust machine.
+    auto const& table = w.agent->ozoL3IntfTable();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->name(), "ozoL3IntfTable");
+    EXPECT_TRUE(table->flag());
+    auto const& l3 = w.agent->ozoL3IntfSm();
+    ASSERT_TRUE(l3);
+    EXPECT_EQ(l3->table(), table);
+    EXPECT_EQ(l3->bridgingConfig(), w.agent->bridgingConfig());
+    EXPECT_EQ(l3->vlanIntfStatusDir(), w.agent->vlanIntfStatusDir());
+    EXPECT_FALSE(l3->l3IndexDir());
+    EXPECT_FALSE(l3->qitFwkActivity());
+    EXPECT_TRUE(l3->internalVlanNeeded());
+    ASSERT_TRUE(w.agent->qosTrustStatusSm());
+    EXPECT_EQ(w.agent->qosTrustStatusSm()->trustStatus(), w.agent->qosTrustStatusAllLocal());
+    EXPECT_EQ(static_cast<bool>(w.agent->switchIntfSm()), c.vfiForwarding);
+    if (c.vfiForwarding) {
+      EXPECT_EQ(w.switchIntfArgs.first, Qit::activityManager()->clock());
+    }
+    EXPECT_EQ(static_cast<bool>(w.agent->hwIntVlanToTagStatusDir()), c.subIntf);
+    if (c.subIntf) {
+      auto const& dir = w.agent->hwIntVlanToTagStatusDir();
+      EXPECT_EQ(dir->name(), "hwIntVlanMapStatus");
+      EXPECT_EQ(dir->parent(), w.agent.ptr());
+      EXPECT_EQ(w.subIntfHelperArgs.name, "subIntfHelper");
+      EXPECT_EQ(w.subIntfHelperArgs.subIntfPortVTSm, w.agent->subIntfPortVTSm());
+      EXPECT_EQ(w.subIntfArgs.hwIntVlanToTagStatusDir.ptr(), dir.ptr());
+      EXPECT_EQ(w.subIntfArgs.ozoL3IntfTable.ptr(), table.ptr());
+      EXPECT_EQ(w.subIntfArgs.subIntfOzoHelper, w.agent->subIntfOzoHelper());
+      EXPECT_EQ(w.subIntfArgs.fcsd.ptr(), w.host.fcsd());
+    }
+  }
+}
+
+TEST(UnicastStart, theLayerThreeAndQosMachinesAreKeptForTheSameInputs) {
+  VxlanWorld w;
+  Qit::Ptr<OzoL3Intf::Table> table = new OzoL3Intf::Table("t", true);
+  auto first = w.agent->ozoL3IntfSmIs(nullptr, nullptr, nullptr, nullptr, table, true);
+  // Another activity configuration is handed to the kept machine.
+  Qit::Ptr<Qit::ActivityConfig> activity = new Qit::ActivityConfig(Qit::activityManager()->clock());
+  EXPECT_EQ(w.agent->ozoL3IntfSmIs(activity, nullptr, nullptr, nullptr, table, true), first);
+  EXPECT_EQ(first->qitFwkActivity(), activity);
+  auto second =
+      w.agent->ozoL3IntfSmIs(activity, nullptr, nullptr, nullptr, new OzoL3Intf::Table("u", true), true);
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(first->hasNotificationActive()) << "released, not switched off";
+
+  Qit::Ptr<Qit::Dir const> dir = new Qit::Dir("slice");
+  auto trust = w.agent->qosTrustStatusSmIs(dir, nullptr);
+  EXPECT_EQ(w.agent->qosTrustStatusSmIs(dir, nullptr), trust);
+  Qit::Ptr<Qit::Entity> status = new Qit::Dir("allLocal");
+  EXPECT_NE(w.agent->qosTrustStatusSmIs(dir, status), trust);
+}
+
+TEST(UnicastStart, theMacStartBuildsTheMacAddressMachineOverTheAgentsInputs) {
+  VxlanWorld w;
+  w.agent->l2RibInputDirIs(new Qit::Dir("inputDir"));
+  w.agent->nonAgingMacStatusIs(new Qit::Dir("nonAging"));
+  w.insert(0);
+  w.modulesAndStagingComplete();
+  auto const& tunnels = w.agent->swTunnelGroupIdManager();
+  ASSERT_TRUE(tunnels);
+  EXPECT_EQ(tunnels->fcsd().ptr(), w.host.fcsd());
+  auto const& sm = w.agent->macAddrSm();
+  ASSERT_TRUE(sm);
+  EXPECT_TRUE(sm->initialized());
+  using In = Ozo::MacAddrSm;
+  std::pair<In::Input, Ozo::MachineInput> const inputs[] = {
+      {In::fcsd, w.agent->fcsd()},
+      {In::multicastData, nullptr},
+      {In::bridgingStatus, w.agent->bridgingStatus()},
+      {In::macAddrSmHelper, w.agent->macAddrSmHelper()},
+      {In::localDynamicHostTable, w.agent->localDynamicHostTable()},
+      {In::l2RibOutput, w.agent->l2RibOutput()},
+      {In::swTunnelGroupIdManager, tunnels},
+  };
+  for (auto const& [which, expected] : inputs) EXPECT_EQ(sm->input(which), expected) << which;
+  EXPECT_TRUE(w.agent->localDynamicHostTable());
+  EXPECT_EQ(sm->nonAgingMacStatus(), w.agent->nonAgingMacStatus());
+  EXPECT_EQ(sm->dot1xHelper(), w.agent->dot1xHelper());
+}
+
+TEST(UnicastStart, theVxlanStartBuildsItsHelpersAndMachinesInOrder) {
+  for (bool vfiForwarding : {false, true}) {
+    SCOPED_TRACE(vfiForwarding ? "VFI forwarding" : "no VFI forwarding");
+    VxlanWorld w;
+    KeldaCentral::keldaAttributes()->aggrChip()->vfiForwardingIs(vfiForwarding);
+    // Tunnel records of type 1 only.
+    Qit::Ptr<Ozo::OzoTunnelConfigDir> configs = new Ozo::OzoTunnelConfigDir("configDir");
+    Qit::Ptr<Ozo::OzoTunnelConfig> vtepConfig = new Ozo::OzoTunnelConfig("1");
+    configs->tunnelConfigIs(1, vtepConfig);
+    w.agent->tunnelConfigDirIs(configs);
+    w.insert(0);
+    w.machineCalls.clear();
+    w.modulesAndStagingComplete();
+    ASSERT_TRUE(w.agent->readyToInitVxlanSms());
+    Calls vxlan;
+    for (auto const& c : w.machineCalls) {
+      bool const endOfStartUp = c.rfind("switchIntf", 0) == 0 || c.rfind("vlanMapping", 0) == 0 ||
+                                c.rfind("flowVlanXlate", 0) == 0 || c.rfind("subIntf", 0) == 0;
+      if (!endOfStartUp) vxlan.push_back(c);
+    }
+    EXPECT_EQ(vxlan, (Calls{"vtepHelper", "helperVtep made", "helperVtep state", "helperVni made",
+                            "nativeVlanList made", "vxlanSwitchIntf made", "vxlanHelperVni made",
+                            "vxlanVtiStatusSm", "vxlanVtiStatus made", "vxlanVtiStatus state",
+                            "vxlanVtiStatus initialized 1", "vxlanL2 made", "vxlanL2 state"}));
+    auto const& a = w.vxlanHelperVniArgs;
+    EXPECT_EQ(a.config, w.agent->helperVni()->config());
+    EXPECT_EQ(a.status, w.agent->helperVni()->status());
+    EXPECT_EQ(a.vfiForwarding, vfiForwarding ? 1u : 0u);
+    EXPECT_EQ(a.nativeVlanList, w.agent->nativeVlanList());
+    EXPECT_EQ(w.vxlanL2Args.first, static_cast<void const*>(w.agent->vxlanVtiStatusSm().ptr()));
+    EXPECT_EQ(w.vxlanL2Args.second, static_cast<void const*>(w.agent->vxlanHelperVniSm().ptr()));
+
+    // The forwarding library's machines: which ones are initialized, and the VTEP group machine only
+    // without VFI forwarding.
+    auto const& central = w.agent->ozoVxlanCentralSm();
+    ASSERT_TRUE(central && w.agent->ozoVniSm() && w.agent->ozoVxlanMacAddrSm() && w.agent->ozoVtepSm());
+    ASSERT_TRUE(w.agent->ozoVxlanBumStatusSm() && w.agent->ozoVxlanControllerMacAddrSm());
+    EXPECT_TRUE(central->initialized());
+    EXPECT_TRUE(w.agent->ozoVniSm()->initialized());
+    EXPECT_TRUE(w.agent->ozoVxlanMacAddrSm()->initialized());
+    EXPECT_TRUE(w.agent->ozoVtepSm()->initialized());
+    EXPECT_FALSE(w.agent->ozoVxlanBumStatusSm()->initialized());
+    EXPECT_TRUE(w.agent->ozoVxlanControllerMacAddrSm()->initialized());
+    EXPECT_EQ(central->vtepGroupSupported(), !vfiForwarding);
+    EXPECT_EQ(static_cast<bool>(w.agent->ozoVtepGroupSm()), !vfiForwarding);
+    if (!vfiForwarding) {
+      EXPECT_TRUE(w.agent->ozoVtepGroupSm()->initialized());
+      // No tunnel records of type 8: both inputs empty.
+      EXPECT_FALSE(w.agent->ozoVtepGroupSm()->inputs().at(5));
+      EXPECT_FALSE(w.agent->ozoVtepGroupSm()->inputs().at(6));
+    }
+    // The VTEP machine takes the type-1 tunnel configuration (no status of that type: empty), the VTEP
+    // helper and the software tunnel group ids.
+    auto const& vtep = w.agent->ozoVtepSm()->inputs();
+    ASSERT_EQ(vtep.size(), 11u);
+    EXPECT_EQ(vtep[7], Ozo::MachineInput(vtepConfig));
+    EXPECT_FALSE(vtep[8]);
+    EXPECT_EQ(vtep[9], Ozo::MachineInput(w.agent->helperVtep()));
+    EXPECT_EQ(vtep[10], Ozo::MachineInput(w.agent->swTunnelGroupIdManager()));
+    // The QoS trust machine of the end of start-up is kept.
+    EXPECT_TRUE(w.agent->qosTrustStatusSm());
+  }
 }
 
 TEST(UnicastStart, aSwitchModuleNeedsTheMacTableShadowOnceTheHelperTookIt) {

@@ -8,11 +8,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KeldaCentral/KeldaAttributes.h"
 #include "KeldaCommon/L2ModDmaDrv.h"
 #include "Qit/ActivityManager.h"
+#include "Qit/Dir.h"
 #include "Qit/Trace.h"
 #include "agent/KeldaL2L2StagingStatus.h"
 #include "agent/KeldaL2L2xStagingConfig.h"
@@ -24,6 +26,7 @@
 #include "support/TestHost.h"
 #include "types/KeldaL2MacAddrTblShadow.h"
 #include "unicast/KeldaL2UnicastAgent.h"
+#include "unicast/KeldaL2UnicastMachines.h"
 #include "unicast/KeldaL2UnicastManagers.h"
 
 namespace UnicastTest {
@@ -130,6 +133,72 @@ class EgrVlanXlateDouble : public ManagerDouble<KeldaL2::EgrVlanXlateManagerIf> 
 };
 using VtapDouble = ManagerDouble<KeldaL2::VtapManagerIf>;
 
+// A feature machine of another subsystem, recording what the agent asks of it ("switchIntf initialized 1",
+// "subIntf module 3", "subIntfHelper updateHwStatus 1").
+class MachineDouble : public KeldaL2::SubIntfSmIf {
+ public:
+  MachineDouble(std::string name, Calls* calls) : name_(std::move(name)), calls_(calls) {
+    calls_->push_back(name_ + " made");
+  }
+  void initializedIs(bool initialized) override {
+    calls_->push_back(name_ + " initialized " + (initialized ? "1" : "0"));
+  }
+  void handleModule(KeldaCentral::ModuleInfo const& info) override {
+    calls_->push_back(name_ + " module " + info.modId().stringValue());
+  }
+
+ private:
+  std::string name_;
+  Calls* calls_;
+};
+class SubIntfHelperDouble : public KeldaL2::SubIntfOzoHelperIf {
+ public:
+  explicit SubIntfHelperDouble(Calls* calls) : calls_(calls) { calls_->push_back("subIntfHelper made"); }
+  void updateHwStatusIs(bool update) override {
+    calls_->push_back(std::string("subIntfHelper updateHwStatus ") + (update ? "1" : "0"));
+  }
+
+ private:
+  Calls* calls_;
+};
+
+// The VXLAN start-up's helpers and machines of this system, recording in the same way ("vxlanL2 state").
+template <class If>
+class VxlanDouble : public If {
+ public:
+  VxlanDouble(std::string name, Calls* calls) : name_(std::move(name)), calls_(calls) {
+    calls_->push_back(name_ + " made");
+  }
+  void vxlanL2StateIs(Qit::Ptr<KeldaL2::VxlanL2StateIf const> const&) override {
+    calls_->push_back(name_ + " state");
+  }
+
+ protected:
+  std::string name_;
+  Calls* calls_;
+};
+class VtiStatusDouble : public VxlanDouble<KeldaL2::VxlanVtiStatusSmIf> {
+ public:
+  using VxlanDouble::VxlanDouble;
+  void initializedIs(bool initialized) override {
+    calls_->push_back(name_ + " initialized " + (initialized ? "1" : "0"));
+  }
+};
+class VniHelperDouble : public KeldaL2::VxlanHelperVniIf {
+ public:
+  explicit VniHelperDouble(Calls* calls) { calls->push_back("helperVni made"); }
+  Qit::Ptr<Qit::PtrInterface const> config() const override { return config_; }
+  Qit::Ptr<Qit::PtrInterface> status() const override { return status_; }
+
+ private:
+  Qit::Ptr<Qit::PtrInterface> config_ = new Qit::Dir("vniConfig");
+  Qit::Ptr<Qit::PtrInterface> status_ = new Qit::Dir("vniStatus");
+};
+class VniSmDouble : public KeldaL2::VxlanHelperVniSmIf {
+ public:
+  explicit VniSmDouble(Calls* calls) { calls->push_back("vxlanHelperVni made"); }
+};
+
 // What the factories were asked for, by manager.
 struct ManagerArgs {
   std::vector<Qit::U32> vfi, svp, vlanXlate, egrVlanXlate, vtap;  // sizes (and the egress key shift)
@@ -165,6 +234,64 @@ struct ChipWorld {
       return Qit::Ptr<KeldaL2::VtapManagerIf>(new VtapDouble("vtap", &calls));
     };
     KeldaL2::unicastManagerFactoriesIs(f);
+    KeldaL2::UnicastMachineFactories m;
+    auto made = [this](char const* name) {
+      return Qit::Ptr<MachineDouble>(new MachineDouble(name, &machineCalls));
+    };
+    m.switchIntf = [this, made](KeldaL2::UnicastAgent&, Qit::Ptr<Qit::Clock const> const& clock,
+                                KeldaL2::HostRecord const& svpConfig) {
+      switchIntfArgs = {clock.ptr(), svpConfig.ptr()};
+      return Qit::Ptr<KeldaL2::UnicastFeatureSmIf>(made("switchIntf").ptr());
+    };
+    m.vlanMapping = [this, made](KeldaL2::UnicastAgent&, KeldaL2::VlanMappingSmArgs const& a) {
+      vlanMappingArgs = a;
+      return Qit::Ptr<KeldaL2::UnicastFeatureSmIf>(made("vlanMapping").ptr());
+    };
+    m.flowVlanXlate = [made](KeldaL2::UnicastAgent&, KeldaL2::FlowVlanXlateArgs const&) {
+      return Qit::Ptr<KeldaL2::UnicastFeatureSmIf>(made("flowVlanXlate").ptr());
+    };
+    m.subIntfPortVT = [made](KeldaL2::UnicastAgent&, Qit::Ptr<KeldaCentral::KeldaVTPortStatus> const&) {
+      return Qit::Ptr<KeldaL2::UnicastFeatureSmIf>(made("subIntfPortVT").ptr());
+    };
+    m.subIntfOzoHelper = [this](KeldaL2::UnicastAgent&, KeldaL2::SubIntfOzoHelperArgs const& a) {
+      subIntfHelperArgs = a;
+      return Qit::Ptr<KeldaL2::SubIntfOzoHelperIf>(new SubIntfHelperDouble(&machineCalls));
+    };
+    m.subIntf = [this, made](KeldaL2::UnicastAgent&, KeldaL2::SubIntfSmArgs const& a) {
+      subIntfArgs = a;
+      return Qit::Ptr<KeldaL2::SubIntfSmIf>(made("subIntf").ptr());
+    };
+    m.helperVtep = [this](KeldaL2::UnicastAgent&, Qit::Name const& name, KeldaL2::HostRecord const&,
+                          KeldaL2::HostRecord const&) {
+      machineCalls.push_back(std::string(name));
+      return Qit::Ptr<KeldaL2::VxlanHelperVtepIf>(
+          new VxlanDouble<KeldaL2::VxlanHelperVtepIf>("helperVtep", &machineCalls));
+    };
+    m.helperVni = [this](KeldaL2::UnicastAgent&, Qit::Name const&) {
+      return Qit::Ptr<KeldaL2::VxlanHelperVniIf>(new VniHelperDouble(&machineCalls));
+    };
+    m.nativeVlanList = [this](KeldaL2::UnicastAgent&) {
+      machineCalls.push_back("nativeVlanList made");
+      return KeldaL2::HostRecord(new Qit::Dir("nativeVlanList"));
+    };
+    m.vxlanSwitchIntf = [made](KeldaL2::UnicastAgent&, KeldaL2::HostRecord const&) {
+      return Qit::Ptr<KeldaL2::UnicastFeatureSmIf>(made("vxlanSwitchIntf").ptr());
+    };
+    m.vxlanHelperVni = [this](KeldaL2::UnicastAgent&, KeldaL2::VxlanHelperVniSmArgs const& a) {
+      vxlanHelperVniArgs = a;
+      return Qit::Ptr<KeldaL2::VxlanHelperVniSmIf>(new VniSmDouble(&machineCalls));
+    };
+    m.vxlanVtiStatus = [this](KeldaL2::UnicastAgent&, Qit::Name const& name, KeldaL2::HostRecord const&,
+                              KeldaL2::HostRecord const&) {
+      machineCalls.push_back(std::string(name));
+      return Qit::Ptr<KeldaL2::VxlanVtiStatusSmIf>(new VtiStatusDouble("vxlanVtiStatus", &machineCalls));
+    };
+    m.vxlanL2 = [this](KeldaL2::UnicastAgent&, KeldaL2::VxlanVtiStatusSmIf* vti,
+                       KeldaL2::VxlanHelperVniSmIf* vni) {
+      vxlanL2Args = {vti, vni};
+      return Qit::Ptr<KeldaL2::VxlanL2SmIf>(new VxlanDouble<KeldaL2::VxlanL2SmIf>("vxlanL2", &machineCalls));
+    };
+    KeldaL2::unicastMachineFactoriesIs(m);
     KeldaCentral::keldaAttributes()->aggrChip()->vlanXlateSupportedIs(true);
     auto agentPtr = host.createAgent("KeldaL2::UnicastAgent", "unicast");
     agent = Qit::Ptr<KeldaL2::UnicastAgent>(dynamic_cast<KeldaL2::UnicastAgent*>(agentPtr.ptr()));
@@ -179,6 +306,7 @@ struct ChipWorld {
     agent = nullptr;
     chips.clear();
     KeldaL2::unicastManagerFactoriesIs({});
+    KeldaL2::unicastMachineFactoriesIs({});
     KeldaL2::attachedFapmaskIs(0);
     Qit::TraceHandle::maskIs("KeldaL2UnicastAgent", 0);
     unsetenv("BLINKLOG_DISABLE");
@@ -224,6 +352,14 @@ struct ChipWorld {
   Qit::CapturingTraceSink sink;
   Calls calls;
   ManagerArgs args;
+  // The feature machines' calls and the arguments they were made with.
+  Calls machineCalls;
+  std::pair<void const*, void const*> switchIntfArgs;
+  KeldaL2::VlanMappingSmArgs vlanMappingArgs;
+  KeldaL2::SubIntfOzoHelperArgs subIntfHelperArgs;
+  KeldaL2::SubIntfSmArgs subIntfArgs;
+  KeldaL2::VxlanHelperVniSmArgs vxlanHelperVniArgs;
+  std::pair<void const*, void const*> vxlanL2Args;
   Qit::Ptr<KeldaL2::UnicastAgent> agent;
   Qit::Ptr<Kest::TimerWheel> timerWheel;
   Qit::Ptr<KeldaL2::L2xStagingConfig> staging = KeldaL2::l2xStagingConfigFactory();

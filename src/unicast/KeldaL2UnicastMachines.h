@@ -1,0 +1,149 @@
+// The unicast agent's feature machines of other subsystems: the switch-interface and VLAN mapping machines,
+// the flow VLAN translation, the sub-interface machines and helper, and the VXLAN helpers and machines.
+//
+// Role on the road: when all chips have reported, the unicast agent builds the first five from its inputs
+// (`handleModulesComplete`); chip insertion then initializes the switch-interface and VLAN mapping machines
+// and hands each switch module to the sub-interface machine. The VXLAN start-up (`doInitVxlanSms`) builds
+// the VTEP and VNI helpers, the native-VLAN record and the VXLAN switch-interface, VNI bridging, VTI status
+// and L2 control machines, and hands three of them the VXLAN L2 state.
+//
+// Each machine belongs to its own subsystem. The agent knows it only through the interfaces below, and
+// makes it through the factory that subsystem installs (`unicastMachineFactoriesIs`); while a subsystem
+// has installed none, its machine is not made and the agent's attribute stays null.
+//
+// Invariants: the agent makes each machine at most once; it holds the machine for its life.
+#pragma once
+
+#include <functional>
+
+#include "KeldaCentral/KeldaVTPortStatus.h"
+#include "KeldaCentral/ModuleInfo.h"
+#include "Qit/Clock.h"
+#include "Qit/Entity.h"
+#include "Qit/Ptr.h"
+#include "Qit/PtrInterface.h"
+#include "mac/KeldaL2VxlanL2StateIf.h"
+
+namespace KeldaL2 {
+
+class UnicastAgent;
+
+// A record of a host or later-subsystem type not built yet, held through its entity.
+using HostRecord = ::Qit::Ptr<::Qit::Entity>;
+using HostRecordConst = ::Qit::Ptr<::Qit::Entity const>;
+
+// A machine that follows its inputs once initialized.
+class UnicastFeatureSmIf : public Qit::PtrInterface {
+ public:
+  virtual void initializedIs(bool initialized) = 0;
+};
+
+// The sub-interface machine, which also takes each switch module as it is inserted.
+class SubIntfSmIf : public UnicastFeatureSmIf {
+ public:
+  virtual void handleModule(KeldaCentral::ModuleInfo const& modInfo) = 0;
+};
+
+// The sub-interface helper of the forwarding library's sub-interface machine.
+class SubIntfOzoHelperIf : public Qit::PtrInterface {
+ public:
+  virtual void updateHwStatusIs(bool update) = 0;
+};
+
+// The VTEP helper, the VTI status machine and the VXLAN L2 control machine follow the VXLAN L2 state.
+class VxlanL2StateTakerIf {
+ public:
+  virtual void vxlanL2StateIs(Qit::Ptr<VxlanL2StateIf const> const& state) = 0;
+
+ protected:
+  ~VxlanL2StateTakerIf() = default;
+};
+class VxlanHelperVtepIf : public Qit::PtrInterface, public VxlanL2StateTakerIf {};
+class VxlanL2SmIf : public Qit::PtrInterface, public VxlanL2StateTakerIf {};
+class VxlanVtiStatusSmIf : public UnicastFeatureSmIf, public VxlanL2StateTakerIf {};
+// The VNI helper: its configuration and status records, which the VNI bridging machine is built on.
+class VxlanHelperVniIf : public Qit::PtrInterface {
+ public:
+  virtual Qit::Ptr<Qit::PtrInterface const> config() const = 0;
+  virtual Qit::Ptr<Qit::PtrInterface> status() const = 0;
+};
+// The VNI bridging machine, handed to the L2 control machine by plain pointer.
+class VxlanHelperVniSmIf : public Qit::PtrInterface {};
+
+// What each machine is made with, in the order its builder takes it; the factory reads the agent's common
+// data, bridging configuration and other attributes from the agent itself.
+struct VlanMappingSmArgs {
+  Qit::Ptr<Qit::Clock const> clock;
+  HostRecord portVlanXlateConfigDir;
+  HostRecord egrPortVlanXlateConfigDir;
+  HostRecord portVlanXlateInverseConfigDir;
+  HostRecord portVlanXlateStatusDir;
+  HostRecord egrPortVlanXlateStatusDir;
+};
+struct FlowVlanXlateArgs {
+  HostRecordConst fxL2VlanXlateConfig;
+  HostRecord fxL2VlanXlateStatus;
+  HostRecord egrPortVlanXlateConfigDir;
+  HostRecord egrPortVlanXlateStatusDir;
+};
+struct SubIntfOzoHelperArgs {
+  Qit::Name name;
+  HostRecord portVlanXlateConfigDir;
+  HostRecord egrPortVlanXlateConfigDir;
+  HostRecord portVlanXlateInverseConfigDir;
+  HostRecord portVlanXlateStatusDir;
+  HostRecord egrPortVlanXlateStatusDir;
+  Qit::Ptr<UnicastFeatureSmIf> subIntfPortVTSm;
+};
+struct SubIntfSmArgs {
+  Qit::Ptr<Qit::PtrInterface> commonData;
+  HostRecordConst subIntfStatusDir;
+  HostRecordConst subIntfConfigDir;
+  HostRecordConst localConnectorInfoTable;
+  HostRecord pwHwStatus;
+  HostRecord subIntfHwStatusDir;
+  HostRecord hwIntVlanToTagStatusDir;
+  HostRecordConst ozoL3IntfTable;
+  Qit::Ptr<SubIntfOzoHelperIf> subIntfOzoHelper;
+  Qit::Ptr<Qit::Clock const> clock;
+  Qit::Ptr<Qit::PtrInterface const> fcsd;
+};
+
+struct VxlanHelperVniSmArgs {
+  Qit::Ptr<Qit::PtrInterface const> config;
+  Qit::Ptr<Qit::PtrInterface> status;
+  HostRecordConst vlanRoutingStatus;
+  Qit::U32 vfiForwarding;
+  Qit::Ptr<Qit::PtrInterface const> bridgingConfig;
+  HostRecord nativeVlanList;
+};
+
+struct UnicastMachineFactories {
+  std::function<Qit::Ptr<UnicastFeatureSmIf>(UnicastAgent&, Qit::Ptr<Qit::Clock const> const&,
+                                             HostRecord const& svpConfig)>
+      switchIntf;
+  std::function<Qit::Ptr<UnicastFeatureSmIf>(UnicastAgent&, VlanMappingSmArgs const&)> vlanMapping;
+  std::function<Qit::Ptr<UnicastFeatureSmIf>(UnicastAgent&, FlowVlanXlateArgs const&)> flowVlanXlate;
+  std::function<Qit::Ptr<UnicastFeatureSmIf>(UnicastAgent&, Qit::Ptr<KeldaCentral::KeldaVTPortStatus> const&)>
+      subIntfPortVT;
+  std::function<Qit::Ptr<SubIntfOzoHelperIf>(UnicastAgent&, SubIntfOzoHelperArgs const&)> subIntfOzoHelper;
+  std::function<Qit::Ptr<SubIntfSmIf>(UnicastAgent&, SubIntfSmArgs const&)> subIntf;
+  // The VXLAN start-up's, in its order.
+  std::function<Qit::Ptr<VxlanHelperVtepIf>(UnicastAgent&, Qit::Name const&, HostRecord const& svpConfig,
+                                            HostRecord const& svpStatus)>
+      helperVtep;
+  std::function<Qit::Ptr<VxlanHelperVniIf>(UnicastAgent&, Qit::Name const&)> helperVni;
+  std::function<HostRecord(UnicastAgent&)> nativeVlanList;
+  std::function<Qit::Ptr<UnicastFeatureSmIf>(UnicastAgent&, HostRecord const& nativeVlanList)>
+      vxlanSwitchIntf;
+  std::function<Qit::Ptr<VxlanHelperVniSmIf>(UnicastAgent&, VxlanHelperVniSmArgs const&)> vxlanHelperVni;
+  std::function<Qit::Ptr<VxlanVtiStatusSmIf>(UnicastAgent&, Qit::Name const&, HostRecord const& svpConfig,
+                                             HostRecord const& svpStatus)>
+      vxlanVtiStatus;
+  std::function<Qit::Ptr<VxlanL2SmIf>(UnicastAgent&, VxlanVtiStatusSmIf*, VxlanHelperVniSmIf*)> vxlanL2;
+};
+// The installed factories (none at first); a subsystem installs its own entry.
+UnicastMachineFactories& unicastMachineFactories();
+void unicastMachineFactoriesIs(UnicastMachineFactories const& factories);
+
+}  // namespace KeldaL2
