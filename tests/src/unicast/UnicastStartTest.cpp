@@ -3,6 +3,7 @@
 // simulated chips.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -221,7 +222,10 @@ TEST(UnicastStart, theEndOfStartUpMakesTheFeatureMachinesTheChipAttributesAskFor
     w.insert(0);
     EXPECT_TRUE(w.machineCalls.empty());
     w.modulesAndStagingComplete();
-    EXPECT_EQ(w.machineCalls, c.made);
+    // The VXLAN start follows, from its VTEP helper on.
+    Calls const made(w.machineCalls.begin(),
+                     std::find(w.machineCalls.begin(), w.machineCalls.end(), "vtepHelper"));
+    EXPECT_EQ(made, c.made);
     w.machineCalls.clear();
     w.insert(1);
     EXPECT_EQ(w.machineCalls, c.late);
