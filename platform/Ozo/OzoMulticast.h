@@ -10,7 +10,8 @@
 //                                  number of unit bitmaps in use; a value (compared, hashed, printed)
 //   OzoTypes::IntfToBitmapPosition the chip family's mapper from interfaces to positions, which also gives
 //                                  every switch unit (module) its bitmap index (`unitIdToBmpIndex`)
-//   Ozo::MulticastPlatformHelper   the chip family's platform hook (`hwInit`)
+//   Ozo::MulticastPlatformHelper   the chip family's platform hooks (`hwInit`, and `handleVerify`, the
+//                                  hardware check of one multicast MAC entry the snooping machinery asks for)
 //   Ozo::HardwareL2MulticastBitmap one hardware group: its port bitmap and its group id (`groupIndex`)
 //   Ozo::HardwareL2MulticastEntry  one multicast MAC and VLAN of a virtual group, with its hardware group
 //   Ozo::MulticastDataFactory      makes the chip family's group and entry objects
@@ -100,9 +101,22 @@ namespace Ozo {
 
 using OzoTypes::Bitmap;
 
+class HardwareL2MulticastEntry;
+class IgmpSnoopingEthGroupSm;
+
 class MulticastPlatformHelper : public Qit::PtrInterface {
  public:
   virtual void hwInit() {}
+  // Checks `entry` against the hardware on behalf of the snooping group machine `igmpSnoop` (virtual group
+  // `vg`, desired ports `dhp`); failures go to the verification record, the result is whether the check ran.
+  virtual bool handleVerify(Qit::Ptr<IgmpSnoopingEthGroupSm> const& igmpSnoop, std::int64_t const& vg,
+                            Qit::Ptr<HardwareL2MulticastEntry> const& entry, Bitmap const& dhp) {
+    (void)igmpSnoop;
+    (void)vg;
+    (void)entry;
+    (void)dhp;
+    return true;
+  }
 };
 
 class HardwareL2MulticastBitmap : public Qit::PtrInterface {
@@ -142,6 +156,9 @@ class HardwareL2MulticastEntry : public Qit::PtrInterface {
   void vlanIdIs(std::uint32_t v) { vlanId_ = v; }
   Qit::Ptr<HardwareL2MulticastBitmap const> const& hwL2MulticastBitmap() const { return group_; }
   void hwL2MulticastBitmapIs(Qit::Ptr<HardwareL2MulticastBitmap const> const& g) { group_ = g; }
+  // Whether the library has a MAC table entry of its own for this entry (set by the library).
+  bool macTableEntryCreated() const { return macTableEntryCreated_; }
+  void macTableEntryCreatedIs(bool created) { macTableEntryCreated_ = created; }
 
   // The chip family's hooks: publish (the result goes back to the library), withdraw, and drop the entry
   // from the start-up bookkeeping.
@@ -155,6 +172,7 @@ class HardwareL2MulticastEntry : public Qit::PtrInterface {
   Nexo::EthAddr macAddr_;
   std::uint32_t vlanId_ = 0;
   Qit::Ptr<HardwareL2MulticastBitmap const> group_;
+  bool macTableEntryCreated_ = false;
 };
 
 class MulticastDataFactory : public Qit::PtrInterface {

@@ -67,7 +67,8 @@ class ChipsWorld : public McastMgrWorld {
     Qit::Ptr<SchanReqCompletion> box;
   };
 
-  explicit ChipsWorld(Qit::U32 maxGroups = 1024) : McastMgrWorld(maxGroups) {
+  explicit ChipsWorld(Qit::U32 maxGroups = 1024, bool simulated = false)
+      : McastMgrWorld(maxGroups, simulated) {
     helper->pruningSmIs(new KeldaCommon::KeldaPruningSm);
     reactor = new RecordsReactor(helper);
     wheel = Kest::TimerWheel::TimerWheelIs(nullptr, Qit::activityManager()->clock(), 10, 655350, true, 1024);

@@ -18,6 +18,7 @@
 #include "Qit/Trace.h"
 #include "agent/KeldaL2Helper.h"
 #include "mcast/KeldaL2McastHelper.h"
+#include "mcast/KeldaL2McastPseudoHelper.h"
 
 namespace mcastmgr {
 
@@ -86,13 +87,18 @@ inline void groupCountIs(Qit::U32 count) {
 
 class McastMgrWorld : public ::testing::Test {
  protected:
-  explicit McastMgrWorld(Qit::U32 maxGroups = 4096) {
+  // `simulated`: the simulated group manager, which records the requests to the modules in their engines.
+  explicit McastMgrWorld(Qit::U32 maxGroups = 4096, bool simulated = false) {
     groupCountIs(maxGroups);
     for (int l = 0; l <= 9; ++l) Qit::TraceHandle::levelIs("KeldaL2McastHelper", l, true);
     mapper = new TestMapper;
     mapper->place("Cpu", 0, 0);
-    helper =
-        keldaL2McastHelperFactory("keldaL2McastHelper", mapper, new Ozo::MulticastPlatformHelper, nullptr);
+    if (simulated)
+      helper =
+          pseudoMcastHelperFactory("keldaL2McastHelper", mapper, new Ozo::MulticastPlatformHelper, nullptr);
+    else
+      helper =
+          keldaL2McastHelperFactory("keldaL2McastHelper", mapper, new Ozo::MulticastPlatformHelper, nullptr);
     helper->attachToL2mcIndexHwShadow();
     std::memset(helper->mcIndexHwShadowPtr(), 0, helper->mcIndexHwShadowSize());
     fcsd = new KeldaCentral::FeatureAgentCommonSmData("fcsd");
