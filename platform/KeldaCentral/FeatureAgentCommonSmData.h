@@ -14,6 +14,7 @@
 //   keldaIntfToVirtualPortNative, keldaIntfToVirtualPortTagged   interface -> its untagged / tagged
 //                                virtual port; keldaVirtualPortToIntf the reverse
 //   parityEvent                  parity event key -> the host's record of the event
+//   verifyData                   the forwarding library's verification record (null: no verification)
 // A lookup of a missing key yields the value type's default ("no port", trunk -1, virtual port 65535, the
 // empty interface) and never inserts. The host's chip layer writes these maps (here: the test host and the
 // scenarios); feature agents read them and watch them.
@@ -24,6 +25,7 @@
 #include "KeldaCentral/ModuleInfo.h"
 #include "Ozo/OzoCommonSmData.h"
 #include "Ozo/OzoParityEvent.h"
+#include "Ozo/OzoVerify.h"
 #include "Qit/Attributes.h"
 #include "Qit/Entity.h"
 #include "Qit/HashMap.h"
@@ -56,7 +58,8 @@ class FeatureAgentCommonSmData : public Ozo::OzoCommonSmData {
     ::KeldaCentral::VirtualPort)                                                                             \
   A(COLL, keldaVirtualPortToIntf, KeldaVirtualPortToIntf, ::Qit::HashMap, ::KeldaCentral::VirtualPort,       \
     ::Nexo::IntfId)                                                                                          \
-  A(COLL, parityEvent, ParityEvent, ::Qit::HashMap, ::Ozo::ParityEvent::Key, ::Ozo::ParityEvent)
+  A(COLL, parityEvent, ParityEvent, ::Qit::HashMap, ::Ozo::ParityEvent::Key, ::Ozo::ParityEvent)             \
+  A(SCALAR, verifyData, VerifyData, ::Qit::Ptr<::Ozo::VerifyData>)
   QIT_DECLARE(FeatureAgentCommonSmData, Ozo::OzoCommonSmData, "KeldaCentral::FeatureAgentCommonSmData",
               KELDA_FCSD_ATTRS)
 #undef KELDA_FCSD_ATTRS
