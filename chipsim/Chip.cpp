@@ -223,6 +223,7 @@ SchanAccel::SchanResult Chip::schanExecute(std::uint32_t const* req, std::uint32
                                            std::uint32_t* resp, std::uint32_t respWords) {
   ++messages_;
   Request r{SchanHeader::decode(reqWords > 0 ? req[0] : 0, config_.hver), req, reqWords, resp, respWords};
+  if (reqWords > 0) ++byOpcode_[r.header.opcode & 0x3fu];
   bool const lost = faults_.takeLostCompletion();
   SchanAccel::SchanResult result;
   std::uint8_t code = 0;

@@ -24,6 +24,7 @@
 // Owns its image and fault plan; borrows the DMA access, which must outlive it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -108,8 +109,9 @@ class Chip : public SchanAccel::SchanDevice {
   void loadEntry(MemoryRegion const& region, std::uint32_t index, std::uint32_t* out,
                  std::uint32_t count) const;
 
-  // Counters: messages received, and messages answered with an error.
+  // Counters: messages received, those of one opcode (`Opcode`), and messages answered with an error.
   std::uint64_t messages() const { return messages_; }
+  std::uint64_t messagesOf(std::uint8_t opcode) const { return opcode < 64 ? byOpcode_[opcode] : 0; }
   std::uint64_t errors() const { return errors_; }
 
   SchanAccel::SchanResult schanExecute(std::uint32_t const* req, std::uint32_t reqWords, std::uint32_t* resp,
@@ -140,6 +142,7 @@ class Chip : public SchanAccel::SchanDevice {
   WriteObserver writeObserver_;
   RegWriteObserver regWriteObserver_;
   std::uint64_t messages_ = 0;
+  std::array<std::uint64_t, 64> byOpcode_{};
   std::uint64_t errors_ = 0;
 };
 

@@ -396,6 +396,34 @@ void Harness::startWorld(Run& r) {
   r.stageStarted = false;
 }
 
+namespace {
+
+// A static MAC of the operator as its VLAN's forwarding database in the bridging configuration holds it.
+void configureHost(Bridging::Config& config, MacSpec const& mac) {
+  Bridging::ConfiguredHost host;
+  host.macAddrIs(Nexo::EthAddr::fromU64(mac.mac));
+  host.intfIs(Nexo::IntfId(mac.interface));
+  config.newFdbConfig(mac.vlan)->configuredHostIs(host);
+}
+
+}  // namespace
+
+void Harness::configureStaticMacs(Run& r) {
+  std::vector<MacSpec> const& statics = r.scenario.staticMacs;
+  if (statics.empty() || !agentRunning(r)) return;
+  OzoHelper::OzoHelperMacAddrSm* helper = macHelperOf(r.agent);
+  if (!helper) return;
+  guarded(r, "the configured static MACs were handed to the MAC address state machine", [&] {
+    for (MacSpec const& m : statics) {
+      helper->addHost(Bridging::MacVlanPair(Nexo::EthAddr::fromU64(m.mac), Bridging::VlanId(m.vlan)),
+                      Nexo::IntfId(m.interface), 0, false, Bridging::EntryType(4));
+    }
+    Qit::activityManager()->runUntilIdle();
+  });
+  line(r, "ok",
+       std::to_string(statics.size()) + " configured static MAC(s) handed to the MAC address state machine");
+}
+
 void Harness::startAgent(Run& r) {
   r.agent = nullptr;
   r.stopped.clear();
@@ -508,16 +536,22 @@ ChipRecord Harness::chipRecord(std::uint32_t module, bool restored) const {
   c.messages = chip->messages();
   c.errors = chip->errors();
   c.entries = ChipBank::entriesPerMemory(*chip);
+  c.counts = chipCounts(module);
+  return c;
+}
+
+std::map<std::string, std::uint64_t> Harness::chipCounts(std::uint32_t module) const {
   auto const& held = chips_.chips().at(module);
   auto const& t = held.traffic->counters();
-  c.counts = {{"l2Entries", held.l2Table->count()},
-              {"frames", t.frames},
-              {"learned", t.learned},
-              {"moved", t.moved},
-              {"tableFull", t.tableFull},
-              {"notLearned", t.notLearned},
-              {"records", t.records}};
-  return c;
+  return {{"l2Entries", held.l2Table->count()},
+          {"frames", t.frames},
+          {"learned", t.learned},
+          {"moved", t.moved},
+          {"tableFull", t.tableFull},
+          {"notLearned", t.notLearned},
+          {"records", t.records},
+          {"l2Inserts", held.chip->messagesOf(ChipSim::opL2Insert)},
+          {"l2Deletes", held.chip->messagesOf(ChipSim::opL2Delete)}};
 }
 
 void Harness::insertChip(Run& r, ChipSpec const& spec, bool fromImage, std::size_t index) {
@@ -785,14 +819,7 @@ void Harness::expect(Run& r, Step const& step, std::size_t index) {
           check(e, false, what, "no chip " + std::to_string(e.module));
           break;
         }
-        auto const& c = it->second.traffic->counters();
-        std::uint64_t const have = e.text == "l2Entries"    ? it->second.l2Table->count()
-                                   : e.text == "learned"    ? c.learned
-                                   : e.text == "moved"      ? c.moved
-                                   : e.text == "tableFull"  ? c.tableFull
-                                   : e.text == "notLearned" ? c.notLearned
-                                   : e.text == "records"    ? c.records
-                                                            : c.frames;
+        std::uint64_t const have = chipCounts(e.module).at(e.text);
         check(e, have == e.count, what, std::to_string(have));
         break;
       }
@@ -933,14 +960,10 @@ void Harness::macConfig(Run& r, Step const& step, std::size_t index) {
         // As the forwarding library hands the operator's configuration and the link state to the state
         // machine.
         switch (step.kind) {
-          case StepKind::staticMac: {
-            Bridging::ConfiguredHost host;
-            host.macAddrIs(key.macAddr());
-            host.intfIs(Nexo::IntfId(step.mac.interface));
-            r.bridgingConfig->newFdbConfig(step.mac.vlan)->configuredHostIs(host);
+          case StepKind::staticMac:
+            configureHost(*r.bridgingConfig, step.mac);
             helper->addHost(key, Nexo::IntfId(step.mac.interface), 0, false, Bridging::EntryType(4));
             break;
-          }
           case StepKind::removeStaticMac:
             if (auto fdb = r.bridgingConfig->fdbConfig(step.mac.vlan)) fdb->configuredHostDel(key.macAddr());
             helper->removeHost(key, Bridging::EntryType(4));
@@ -1246,6 +1269,7 @@ RunResult Harness::run(Scenario const& scenario) {
   // 3. The clock; 4. the host's world and the agent.
   setUpSubAgents(r);
   r.clock = std::make_unique<Qit::ManualClockScope>(scenario.start);
+  for (MacSpec const& m : scenario.staticMacs) configureHost(*r.bridgingConfig, m);
   startWorld(r);
   startAgent(r);
 
@@ -1259,6 +1283,8 @@ RunResult Harness::run(Scenario const& scenario) {
   });
   for (auto const& chip : scenario.chips) insertChip(r, chip, options_.warm);
   bootChips(r);
+  // A warm start keeps what the agent reconciled; a cold one gets the configured static MACs.
+  if (!options_.warm) configureStaticMacs(r);
 
   // 6. The steps.
   for (std::size_t i = 0; i < scenario.steps.size(); ++i) {

@@ -23,6 +23,7 @@
 // scope; borrows the report. One run at a time; a harness may run several scenarios one after another.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "ChipBank.h"
@@ -84,11 +85,18 @@ class Harness {
   void removeChip(Run& r, std::uint32_t module, std::size_t index = SIZE_MAX, bool atEnd = false);
   void announceChip(Run& r, ChipSpec const& spec, std::size_t index);
   void bootChips(Run& r);
+  // The scenario's configured static MACs (in the run's bridging configuration from the start, so a warm
+  // restart reconciles the chips' entries with them): on a cold start handed to the MAC address state
+  // machine once the chips are up, as the forwarding library does.
+  void configureStaticMacs(Run& r);
   void advance(Run& r, double seconds, std::size_t index = SIZE_MAX);
   void runStep(Run& r, Step const& step, std::size_t index);
   void expect(Run& r, Step const& step, std::size_t index);
   void finish(Run& r);
   ChipRecord chipRecord(std::uint32_t module, bool restored) const;
+  // The counters of a chip present ("l2Entries", the traffic counters, "l2Inserts" and "l2Deletes": the L2
+  // insert and delete messages it took in this process).
+  std::map<std::string, std::uint64_t> chipCounts(std::uint32_t module) const;
   // The operator's and the network's side of the MAC table.
   void traffic(Run& r, Step const& step, std::size_t index);
   void macConfig(Run& r, Step const& step, std::size_t index);

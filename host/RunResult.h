@@ -42,8 +42,9 @@ struct ChipRecord {
   std::uint64_t messages = 0;
   std::uint64_t errors = 0;
   std::map<std::string, std::uint64_t> entries;  // per memory, entries stored
-  // The L2 table's entries ("l2Entries") and what the chip's traffic did in this process ("frames",
-  // "learned", "moved", "tableFull", "notLearned", "records").
+  // The L2 table's entries ("l2Entries"), what the chip's traffic did in this process ("frames",
+  // "learned", "moved", "tableFull", "notLearned", "records") and the L2 insert and delete messages it took
+  // in this process ("l2Inserts", "l2Deletes").
   std::map<std::string, std::uint64_t> counts;
 };
 

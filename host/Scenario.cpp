@@ -489,7 +489,8 @@ std::vector<Expectation> parseExpect(Checker const& c, json const& v, std::strin
       std::string mp = Checker::sub(p, m.key());
       std::uint32_t module = c.moduleKey(m.value(), m.key(), mp);
       c.object(m.value(), mp,
-               {"l2Entries", "learned", "moved", "tableFull", "notLearned", "records", "frames"});
+               {"l2Entries", "learned", "moved", "tableFull", "notLearned", "records", "frames", "l2Inserts",
+                "l2Deletes"});
       for (auto n = m.value().begin(); n != m.value().end(); ++n) {
         std::string np = Checker::sub(mp, n.key());
         Expectation& e = add(Expectation::Kind::chipCount, n.value(), np);
@@ -711,7 +712,7 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
   }
   PlaceIndex index(text, doc);
   Checker c(file, index);
-  c.object(doc, "", {"name", "about", "start", "subAgents", "chips", "steps"});
+  c.object(doc, "", {"name", "about", "start", "subAgents", "chips", "staticMacs", "steps"});
   Scenario s;
   s.file = file;
   auto member = [&](char const* key) -> json const* {
@@ -744,6 +745,11 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
       }
       s.chips.push_back(chip);
     }
+  }
+  if (json const* statics = member("staticMacs")) {
+    c.array(*statics, "staticMacs", "static MACs");
+    for (std::size_t i = 0; i < statics->size(); ++i)
+      s.staticMacs.push_back(parseMacSpec(c, (*statics)[i], Checker::at("staticMacs", i), true));
   }
   if (json const* steps = member("steps")) {
     c.array(*steps, "steps", "steps");

@@ -16,6 +16,9 @@
 //   "chips"   array of chips inserted at start: {"module": 0-63, "model": a supported chip model
 //   (KeldaCentral/KeldaChipModels.h),
 //             "hver": S-channel header version (default 0), "genId": generation id (default 1)}
+//   "staticMacs"  array of {"vlan", "mac", "interface"}: the static MACs the operator has configured when
+//             the scenario starts (in the bridging configuration before the agent starts; on a --warm run,
+//             the configuration the switch kept)
 //   "steps"   array of steps, played in order; each is an object with exactly one record kind among its
 //             keys (see StepKind) and optionally "at" (seconds after the start: the clock advances to it
 //             first; it may not lie before the time the steps before it have reached) and "note" (text
@@ -207,6 +210,7 @@ struct Scenario {
   SubAgents subAgents = SubAgents::plugin;
   Place subAgentsPlace;  // of its value; none when the scenario leaves it to the default
   std::vector<ChipSpec> chips;
+  std::vector<MacSpec> staticMacs;
   std::vector<Step> steps;
 };
 

@@ -118,7 +118,7 @@ std::set<std::string> filesIn(std::string const& dir) {
 TEST_F(HostProgram, aRunLeavesNoFileOutsideItsRunFolderAndAColdStartCleansThePreviousRuns) {
   std::string const cwd = dir_ + "/cwd", run = dir_ + "/run";
   ASSERT_EQ(mkdir(cwd.c_str(), 0700), 0);
-  auto runOnce = [&](char const* extra) {
+  auto runOnce = [&](char const* extra, char const* scenario = nullptr) {
     pid_t pid = fork();
     if (pid == 0) {
       if (chdir(cwd.c_str()) != 0) _exit(126);
@@ -129,7 +129,7 @@ TEST_F(HostProgram, aRunLeavesNoFileOutsideItsRunFolderAndAColdStartCleansThePre
       unsetenv("BLINKLOGDIR");
       unsetenv("KELDA_DMAMEM_DIR");
       execl(KELDAL2_HOST_PATH, KELDAL2_HOST_PATH, "--run-dir", run.c_str(), "--dma-namespace", ns_.c_str(),
-            "--quiet", extra, static_cast<char*>(nullptr));
+            "--quiet", extra, scenario, static_cast<char*>(nullptr));
       _exit(127);
     }
     int status = 0;
@@ -155,7 +155,8 @@ TEST_F(HostProgram, aRunLeavesNoFileOutsideItsRunFolderAndAColdStartCleansThePre
   EXPECT_TRUE(held.count("kdma.other.reg"));
   EXPECT_TRUE(held.count("KeldaL2.blg"));
   std::ofstream(run + "/Old.blg") << "kept";
-  runOnce("--warm");
+  // The second process of the README: warm, on what the default scenario left.
+  runOnce("--warm", KELDAL2_SOURCE_DIR "/scenarios/warm.json");
   EXPECT_TRUE(filesIn(run).count("Old.blg"));
 }
 

@@ -111,21 +111,40 @@ TEST(MacScenario, framesOnADownLinkAreDroppedAndTheOperatorsRecordsNeedTheStateM
   EXPECT_TRUE(dropped);
 }
 
-TEST(MacScenario, theOperatorsStaticMacsAreConfigurationThatAWarmRestartKeeps) {
-  // The reconciliation after the restart keeps a static MAC only where the bridging configuration holds it.
-  auto r = play(R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
-    "steps": [
-      {"advance": 1},
-      {"staticMac": {"vlan": 10, "mac": "00:1c:73:00:00:0a", "interface": "Ethernet0/1"}},
-      {"staticMac": {"vlan": 20, "mac": "00:1c:73:00:00:0b", "interface": "Ethernet1/2"}},
-      {"removeStaticMac": {"vlan": 20, "mac": "00:1c:73:00:00:0b"}},
-      {"advance": 1},
-      {"warmRestart": true},
-      {"advance": 30},
-      {"expect": {"agent": "active", "softwareMacs": 1, "macTablesAgree": true,
-                  "macsPresent": [{"vlan": 10, "mac": "00:1c:73:00:00:0a", "interface": "Ethernet0/1"}]}}
-    ]})");
-  EXPECT_EQ(r.exitStatus(), 0) << (r.failures.empty() ? "" : r.failures[0]);
+// The operator's static MACs live in the bridging configuration: configured at the start they reach every
+// chip, and a warm restart keeps exactly those the configuration still holds, without writing them again.
+TEST(MacScenario, staticMacsLiveInTheBridgingConfigurationAndSurviveAWarmRestart) {
+  std::string const chips =
+      R"("subAgents": "stand-in", "chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}])";
+  std::string const a = R"({"vlan": 10, "mac": "00:1c:73:ff:00:01", "interface": "Ethernet1/4"})";
+  std::string const b = R"({"vlan": 20, "mac": "00:1c:73:ff:00:02", "interface": "Ethernet0/2"})";
+  struct Case {
+    char const* what;
+    std::string scenario;
+  };
+  Case const cases[] = {
+      {"configured at the start", "{" + chips + R"(, "staticMacs": [)" + a + R"(],
+         "steps": [{"advance": 1}, {"expect": {"softwareMacs": 1, "macTablesAgree": true, "macsPresent": [)" +
+                                      a + R"(]}}]})"},
+      {"configured, then a warm restart", "{" + chips + R"(, "steps": [{"advance": 1}, {"staticMac": )" + a +
+                                              R"(}, {"staticMac": )" + b +
+                                              R"(}, {"advance": 1},
+         {"expect": {"chipCounts": {"0": {"l2Inserts": 2}, "1": {"l2Inserts": 2}}}},
+         {"warmRestart": true}, {"advance": 2},
+         {"expect": {"softwareMacs": 2, "macTablesAgree": true, "macsPresent": [)" +
+                                              a + "," + b + R"(],
+                     "chipCounts": {"0": {"l2Inserts": 2, "l2Deletes": 0}, "1": {"l2Inserts": 2, "l2Deletes": 0}}}}]})"},
+      {"one removed, then a warm restart",
+       "{" + chips + R"(, "steps": [{"advance": 1}, {"staticMac": )" + a + R"(}, {"staticMac": )" + b +
+           R"(}, {"removeStaticMac": {"vlan": 20, "mac": "00:1c:73:ff:00:02"}}, {"advance": 1},
+         {"warmRestart": true}, {"advance": 2},
+         {"expect": {"softwareMacs": 1, "macTablesAgree": true, "macsPresent": [)" +
+           a + R"(]}}]})"},
+  };
+  for (auto const& c : cases) {
+    auto r = play(c.scenario);
+    EXPECT_EQ(r.exitStatus(), 0) << c.what << "\n" << r.summaryTable();
+  }
 }
 
 TEST(MacScenario, recordsThatDoNotHoldAreRefusedWithTheirPlace) {

@@ -89,7 +89,8 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
        "bad.json:1:50: chips[1].module: module 1 is already a chip; expected a module id no other chip has"},
       {R"({"chips": [{"model": 5}]})", "bad.json:1:12: chips[0]: no \"module\"; expected a key \"module\""},
       {R"({"chip": []})",
-       "bad.json:1:2: chip: unknown key \"chip\"; expected one of about, chips, name, start, steps, "
+       "bad.json:1:2: chip: unknown key \"chip\"; expected one of about, chips, name, start, staticMacs, "
+       "steps, "
        "subAgents"},
       {R"({"subAgents": "real"})",
        "bad.json:1:15: subAgents: found the text \"real\"; expected \"plug-in\" or \"stand-in\""},
