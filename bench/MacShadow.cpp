@@ -73,6 +73,7 @@ class Helper : public KeldaL2::MacShadowHelperIf, public KeldaL2::MacQueueMgrIf 
   void addHost(Bridging::MacVlanPair const&, Nexo::IntfId const&, std::uint16_t, bool,
                Bridging::EntryType) override {}
   Qit::Ptr<Bridging::Status const> bridgingStatus() const override { return nullptr; }
+  Qit::Ptr<KeldaL2::ModMcIdToPortBitmapDir const> modMcIdToPortBitmaps() const override { return nullptr; }
 };
 
 struct World {

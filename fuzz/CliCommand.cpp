@@ -32,6 +32,8 @@
 
 namespace {
 
+constexpr std::uint32_t kUftMode = 3;
+
 void check(bool ok) {
   if (!ok) __builtin_trap();
 }
@@ -201,9 +203,11 @@ struct World {
     std::vector<KeldaCentral::ModuleInfo> modules;
     timerWheel =
         Kest::TimerWheel::TimerWheelIs(nullptr, Qit::activityManager()->clock(), 10, 655350, true, 1024);
+    // UFT mode 3 gives the MAC table an eighth of the shared hash banks: the table commands read and
+    // compare 69,632 entries per chip instead of 557,056, and a run gets through many more inputs.
     helper = KeldaL2::keldaL2MacAddrSmHelperFactory(
-        Qit::Name("macHelper"), timerWheel, Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData>(host->fcsd()), 0,
-        agent->l2xStagingConfigIs(), agent->l2StagingStatusIs(), nullptr, nullptr);
+        Qit::Name("macHelper"), timerWheel, Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData>(host->fcsd()),
+        kUftMode, agent->l2xStagingConfigIs(), agent->l2StagingStatusIs(), nullptr, nullptr);
     helper->macAddrTblShadowIs(KeldaL2::macAddrTblShadowFactory(Qit::Name("macAddrTblShadow")));
     unicast->modNotificationIs(true);
     unicast->moduleSmIs(unicast.ptr(), Qit::Ptr<KeldaCentral::SCSystemStatus const>(host->sysStatus()));

@@ -386,11 +386,14 @@ void L2TableReadSm::handleL2TableReadResult(L2TableReadReq const& req) {
         QTRACE(macTrace(), 8, "L2TableReadSm::handleL2TableReadResult showMacTblHwAll close socket");
         ::close(static_cast<int>(req.socket()));
       } else {
-        // The module dump needs the multicast group manager, which this system does not have yet: the
-        // request is traced and answered with nothing (the closing request still closes the socket).
-        QTRACE(macTrace(), 0,
-               "L2TableReadSm::handleL2TableReadResult no hardware table dump for modId "
-                   << req.modId() << (mcastHelper_ == nullptr ? " (no multicast helper)" : ""));
+        // Without a multicast group manager (the multicast agent not running) the listing is written
+        // all the same, its multicast entries without members.
+        if (mcastHelper_ == nullptr)
+          QTRACE(macTrace(), 0,
+                 "L2TableReadSm::handleL2TableReadResult showMacTblHwAll modId " << req.modId()
+                                                                                 << " without mcastHelper");
+        macHelper_->showMacTableHw(req.socket(), req.modId().value(),
+                                   Qit::Ptr<KeldaL2McastHelper>(mcastHelper_));
       }
       break;
     default:

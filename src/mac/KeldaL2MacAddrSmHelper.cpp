@@ -444,6 +444,11 @@ void KeldaL2MacAddrSmHelper::showMacTableAll(std::uint32_t fd) const {
   if (macTblShadow_) macTblShadow_->showMacTableAll(fd);
 }
 
+void KeldaL2MacAddrSmHelper::showMacTableHw(std::uint32_t fd, std::uint32_t modId,
+                                            Qit::Ptr<KeldaL2McastHelper> const& mcastHelper) const {
+  if (macTblShadow_) macTblShadow_->showMacTableHw(fd, modId, mcastHelper);
+}
+
 // ---- the adapter's aging answers ----
 
 std::uint32_t KeldaL2MacAddrSmHelper::Ifs::lastAgingRuntime() const {

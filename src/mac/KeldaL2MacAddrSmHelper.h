@@ -189,6 +189,8 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   A(VCOUNTER, numAgingTimeReconfig, NumAgingTimeReconfig, ::Qit::U32, 0)                                    \
   A(VCOUNTER, numAgingTimerFiring, NumAgingTimerFiring, ::Qit::U32, 0)                                      \
   A(FCOLL, l2modCounters, L2modCounters, ::KeldaCentral::ModId, ::KeldaL2::L2ModCounters)                   \
+  A(OPERATION, showMacTableHw, ShowMacTableHw, ::Qit::U32, ::Qit::U32,                                      \
+    ::Qit::Ptr<::KeldaL2::KeldaL2McastHelper>)                                                              \
   A(OPERATION, learningEnabled, LearningEnabled, ::Nexo::IntfId)                                            \
   A(OPERATION, createTransactionId, CreateTransactionId)                                                    \
   A(VCOUNTER, nextTransactionId, NextTransactionId, ::Qit::U64, 0)                                          \
@@ -304,6 +306,9 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   // Debug forwarders to the MAC table shadow; nothing is written before the first module.
   void showMacTableCount(std::uint32_t fd) const;
   void showMacTableAll(std::uint32_t fd) const;
+  // One module's listing, when the table reader has served that module's "MACT_HW_ALL" request.
+  void showMacTableHw(std::uint32_t fd, std::uint32_t modId,
+                      Qit::Ptr<KeldaL2McastHelper> const& mcastHelper) const;
 
   void handleInitialized();
 
@@ -437,6 +442,9 @@ class KeldaL2MacAddrSmHelper::Ifs final : public KeldaL2MacAddrSmHelperIf,
     h_->addHost(key, intf, tunnelId, movedToLocal, entryType);
   }
   Qit::Ptr<Bridging::Status const> bridgingStatus() const override { return h_->bridgingStatus(); }
+  Qit::Ptr<ModMcIdToPortBitmapDir const> modMcIdToPortBitmaps() const override {
+    return h_->modMcIdToPortBitmapDir();
+  }
 
   // MacEventSinkIf (macTblShadow, vxlanL2State and removeHost as above)
   void newMacEventIs(KeldaCentral::ModId unit, MacEvent const& event) override {

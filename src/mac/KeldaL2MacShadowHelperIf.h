@@ -18,6 +18,7 @@
 #include "Qit/Ptr.h"
 #include "Records/Bridging.h"
 #include "Records/BridgingStatus.h"
+#include "Records/KeldaL2Mcast.h"
 #include "Records/Nexo.h"
 #include "schan/KeldaL2MacAddrCmd.h"
 #include "types/KeldaL2PortType.h"
@@ -81,6 +82,9 @@ class MacShadowHelperIf {
                        bool movedToLocal, Bridging::EntryType entryType) = 0;
   // The host's bridging status (learned and configured hosts per FDB); null before it is mounted.
   virtual Qit::Ptr<Bridging::Status const> bridgingStatus() const = 0;
+  // The port bitmaps of the multicast groups per module that chips forwarding through VFIs publish
+  // ("vfi/modMcIdToPortBitmapDir"); null before it is mounted.
+  virtual Qit::Ptr<ModMcIdToPortBitmapDir const> modMcIdToPortBitmaps() const = 0;
 
  protected:
   ~MacShadowHelperIf() = default;

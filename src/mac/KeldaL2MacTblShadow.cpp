@@ -1,5 +1,6 @@
 #include "mac/KeldaL2MacTblShadow.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -986,6 +987,126 @@ void MacTblShadow::showMacTableAll(std::uint32_t fd) const {
   }
   dprintf(d, "%s\n", line.c_str());
   dprintf(d, "Number of entries : %d\n", int(macEntryDb_->macInfoSize()));
+}
+
+std::string MacTblShadow::portTextHw(MacEntry const& entry) const {
+  if (!fcsd_) return std::string();
+  if (entry.keyType() == 3) {
+    std::string text;
+    if (vfiForwarding())
+      text = fcsd_->keldaVirtualPortToIntf(KeldaCentral::VirtualPort(entry.vpg())).stringValue();
+    if (text.empty()) {
+      if (macHelper_ && macHelper_->isRemoteVtepSvp(entry.vpg()))
+        text = vxlan1.stringValue();
+      else if (entry.vpg() == 2)
+        text = "Cpu";
+      else if (macHelper_)
+        text = macHelper_->edgeSvpPort(entry.vpg()).stringValue();
+    }
+    return text.empty() ? Qit::format("Unknown VP %d", int(entry.vpg())) : text;
+  }
+  if (entry.trunkPort()) {
+    // An unknown LAG id reads as the empty interface, and so as no port text.
+    return fcsd_->keldaLagToIntf(KeldaCentral::KeldaLag(entry.trunkId())).stringValue();
+  }
+  if (entry.port() == 0) return "Cpu";
+  KeldaCentral::KeldaModPort const pair(entry.modId(), entry.port());
+  Nexo::IntfId const lagIntf = fcsd_->keldaPortIdToLag(pair);
+  if (!lagIntf.empty()) return lagIntf.stringValue();
+  return fcsd_->keldaLogicalPortIdToIntf(pair).stringValue();
+}
+
+std::string MacTblShadow::groupMembersHw(std::uint32_t modId, MacEntry const& entry,
+                                         Qit::Ptr<KeldaL2McastHelper> const& mcastHelper) const {
+  if (!fcsd_) return std::string();
+  KeldaCentral::ModId const module(modId);
+  Kest::PerUnitBitmap ports;
+  std::uint32_t positions = 0;
+  if (vfiForwarding()) {
+    Qit::Ptr<ModMcIdToPortBitmapDir const> const dir =
+        macHelper_ ? macHelper_->modMcIdToPortBitmaps() : nullptr;
+    if (dir) {
+      ModMcId key;
+      key.modIdIs(module);
+      key.mcastIdIs(entry.mcId());
+      ports = dir->modMcIdToPortBitmap(key);
+      // The CPU's membership of a group is published in module 0's record only.
+      key.modIdIs(KeldaCentral::ModId(0));
+      if (dir->modMcIdToPortBitmap(key).bit(0)) ports.bitSet(0);
+    }
+    // A module missing from the cache reads as the default record, whose chip has no port position.
+    positions = KeldaCentral::keldaAttributes()->chip(fcsd_->modInfoCache(module).chipInfo)->portsPerChip();
+  } else {
+    Qit::Ptr<McastChipProgrammer> const programmer =
+        mcastHelper ? mcastHelper->mcastChipProgrammer(module) : nullptr;
+    if (programmer) {
+      if (entry.mcId() > McastId::max()) {
+        // Group ids come from the multicast side; one beyond its table is listed without members.
+        QTRACE(_defaultTraceHandle(), 0,
+               "MacTblShadow::showMacTableHw group id " << entry.mcId() << " beyond the group table");
+        return std::string();
+      }
+      Qit::Ptr<SingleChipBitmap const> const shadowEntry =
+          programmer->readL2mcEntryFromHwShadow(McastId(entry.mcId()));
+      if (shadowEntry) {
+        ports = shadowEntry->bmp();
+        positions = KeldaCentral::keldaAttributes()->chip(programmer->chipInfo())->portsPerChip();
+      }
+    }
+  }
+  // A port bitmap holds 160 positions; a chip claiming more is listed over the positions that exist.
+  positions = std::min<std::uint32_t>(positions, Kest::PerUnitBitmap::bits);
+  std::string text;
+  if (positions == 0 || ports.empty()) return text;
+  for (std::uint32_t i = 0; i < positions; ++i) {
+    if (!ports.bit(i)) continue;
+    std::string name;
+    if (i == 0) {
+      name = "Cpu";
+    } else {
+      KeldaCentral::KeldaModPort const pair(static_cast<std::uint16_t>(modId), static_cast<std::uint16_t>(i));
+      name = fcsd_->keldaLogicalPortIdToIntf(pair).stringValue();
+      Nexo::IntfId const lagIntf = fcsd_->keldaPortIdToLag(pair);
+      if (!lagIntf.empty()) name += "(" + lagIntf.stringValue() + ")";
+    }
+    if (name.empty()) continue;
+    if (!text.empty()) text += " ";
+    text += name;
+  }
+  return text;
+}
+
+void MacTblShadow::printMacEntryHw(std::uint32_t fd, std::uint32_t modId, MacEntry const& entry,
+                                   Qit::Ptr<KeldaL2McastHelper> const& mcastHelper) const {
+  bool const multicast = entry.key().macAddr().isMulticast();
+  std::string type;
+  std::string port;
+  if ((entry.srcDiscard() || entry.dstDiscard()) && !multicast) {
+    type = "DROP";
+  } else {
+    type = entry.staticEntry() ? "STATIC" : "DYNAMIC";
+    port = multicast ? groupMembersHw(modId, entry, mcastHelper) : portTextHw(entry);
+  }
+  dprintf(int(fd), "%5d  %-19s %-9s %-15s\n", int(entry.key().vlanId().value()),
+          entry.key().macAddr().stringValue().c_str(), type.c_str(), port.c_str());
+}
+
+void MacTblShadow::showMacTableHw(std::uint32_t fd, std::uint32_t modId,
+                                  Qit::Ptr<KeldaL2McastHelper> const& mcastHelper) const {
+  int const d = int(fd);
+  KeldaCentral::ModId const module(modId);
+  // A module that left the module cache meanwhile is named by its number.
+  KeldaCentral::ModuleInfo const info = fcsd_ ? fcsd_->modInfoCache(module) : KeldaCentral::ModuleInfo();
+  std::string const name = info == KeldaCentral::ModuleInfo() ? std::to_string(modId) : info.chipInfo.name;
+  std::string const line(45, '-');
+  dprintf(d, "\n%s\n", line.c_str());
+  dprintf(d, "         Switch %s Mac Table\n", name.c_str());
+  dprintf(d, "%s\n", line.c_str());
+  dprintf(d, "%5s  %-19s %-9s %-15s\n", "Vlan", "Mac Address", "Type", "Port");
+  dprintf(d, "%5s  %-19s %-9s %-15s\n", "----", "-----------", "----", "----");
+  for (auto it = tbl_->macEntryIteratorConst(); it; ++it)
+    printMacEntryHw(fd, modId, tbl_->macEntry(it.key()), mcastHelper);
+  dprintf(d, "%s\n", line.c_str());
 }
 
 }  // namespace KeldaL2

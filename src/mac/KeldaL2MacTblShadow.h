@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "KeldaCentral/ChipInfo.h"
 #include "KeldaCentral/FeatureAgentCommonSmData.h"
@@ -45,6 +46,7 @@
 #include "mac/KeldaL2MacEntryDb.h"
 #include "mac/KeldaL2MacShadowHelperIf.h"
 #include "mac/KeldaL2MacTblShadowIf.h"
+#include "mcast/KeldaL2McastHelper.h"
 #include "schan/KeldaL2MacAddrCmd.h"
 #include "types/KeldaL2MacAddrTblShadow.h"
 #include "types/KeldaL2MacEntry.h"
@@ -75,29 +77,34 @@ class MacTblShadow : public MacTblShadowIf {
   };
   static_assert(dmaBlockBytes == 8468);
 
-#define KELDAL2_MAC_TBL_SHADOW_ATTRS(A)                                                  \
-  A(SCALAR, uftMode, UftMode, ::Qit::U32, 0)                                             \
-  A(SCALAR, chipModel, ChipModel, ::KeldaCentral::KeldaModel, 0)                         \
-  A(SCALAR, shadowTblSize, ShadowTblSize, ::Qit::U32, 0)                                 \
-  A(SCALAR, maxBank, MaxBank, std::int8_t, 0)                                            \
-  A(SCALAR, dmaAddr, DmaAddr, ::Qit::U32, 0)                                             \
-  A(SCALAR, modInitialized, ModInitialized, ::Qit::U64, 0)                               \
-  A(COLL, runningGenId, RunningGenId, ::Qit::HashMap, ::KeldaCentral::ModId, ::Qit::U32) \
-  A(SCALAR, simulateMacReplace, SimulateMacReplace, bool, false)                         \
-  A(SCALAR, initialized, Initialized, bool, false)                                       \
-  A(OPERATION, handleInitialized, HandleInitialized)                                     \
-  A(OPERATION, resetToCleanState, ResetToCleanState)                                     \
-  A(OPERATION, macEntryDelAll, MacEntryDelAll)                                           \
-  A(OPERATION, populateMacDbFromShadow, PopulateMacDbFromShadow)                         \
-  A(OPERATION, sweepStaleMacEntries, SweepStaleMacEntries)                               \
-  A(OPERATION, markForDeletion, MarkForDeletion, ::Bridging::MacVlanPair)                \
-  A(OPERATION, validateEntry, ValidateEntry, ::Bridging::MacVlanPair)                    \
-  A(OPERATION, getModBitmap, GetModBitmap, ::Bridging::MacVlanPair)                      \
-  A(OPERATION, handleModuleInitialized, HandleModuleInitialized, ::KeldaCentral::ModId)  \
-  A(OPERATION, getShadowEntriesCount, GetShadowEntriesCount)                             \
-  A(OPERATION, showMacTableCount, ShowMacTableCount, ::Qit::U32)                         \
-  A(OPERATION, showMacTableRemoteCount, ShowMacTableRemoteCount, ::Qit::U32)             \
-  A(OPERATION, showMacTableAll, ShowMacTableAll, ::Qit::U32)
+#define KELDAL2_MAC_TBL_SHADOW_ATTRS(A)                                                       \
+  A(SCALAR, uftMode, UftMode, ::Qit::U32, 0)                                                  \
+  A(SCALAR, chipModel, ChipModel, ::KeldaCentral::KeldaModel, 0)                              \
+  A(SCALAR, shadowTblSize, ShadowTblSize, ::Qit::U32, 0)                                      \
+  A(SCALAR, maxBank, MaxBank, std::int8_t, 0)                                                 \
+  A(SCALAR, dmaAddr, DmaAddr, ::Qit::U32, 0)                                                  \
+  A(SCALAR, modInitialized, ModInitialized, ::Qit::U64, 0)                                    \
+  A(COLL, runningGenId, RunningGenId, ::Qit::HashMap, ::KeldaCentral::ModId, ::Qit::U32)      \
+  A(SCALAR, simulateMacReplace, SimulateMacReplace, bool, false)                              \
+  A(SCALAR, initialized, Initialized, bool, false)                                            \
+  A(OPERATION, handleInitialized, HandleInitialized)                                          \
+  A(OPERATION, resetToCleanState, ResetToCleanState)                                          \
+  A(OPERATION, macEntryDelAll, MacEntryDelAll)                                                \
+  A(OPERATION, populateMacDbFromShadow, PopulateMacDbFromShadow)                              \
+  A(OPERATION, sweepStaleMacEntries, SweepStaleMacEntries)                                    \
+  A(OPERATION, markForDeletion, MarkForDeletion, ::Bridging::MacVlanPair)                     \
+  A(OPERATION, validateEntry, ValidateEntry, ::Bridging::MacVlanPair)                         \
+  A(OPERATION, getModBitmap, GetModBitmap, ::Bridging::MacVlanPair)                           \
+  A(OPERATION, handleModuleInitialized, HandleModuleInitialized, ::KeldaCentral::ModId)       \
+  A(OPERATION, getShadowEntriesCount, GetShadowEntriesCount)                                  \
+  A(OPERATION, showMacTableCount, ShowMacTableCount, ::Qit::U32)                              \
+  A(OPERATION, showMacTableRemoteCount, ShowMacTableRemoteCount, ::Qit::U32)                  \
+  A(OPERATION, showMacTableAll, ShowMacTableAll, ::Qit::U32)                                  \
+  A(OPERATION, printMacEntry, PrintMacEntry, ::Qit::U32, ::KeldaL2::MacEntry)                 \
+  A(OPERATION, showMacTableHw, ShowMacTableHw, ::Qit::U32, ::Qit::U32,                        \
+    ::Qit::Ptr<::KeldaL2::KeldaL2McastHelper>)                                                \
+  A(OPERATION, printMacEntryHw, PrintMacEntryHw, ::Qit::U32, ::Qit::U32, ::KeldaL2::MacEntry, \
+    ::Qit::Ptr<::KeldaL2::KeldaL2McastHelper>)
   QIT_DECLARE(MacTblShadow, MacTblShadowIf, "KeldaL2::MacTblShadow", KELDAL2_MAC_TBL_SHADOW_ATTRS)
 #undef KELDAL2_MAC_TBL_SHADOW_ATTRS
   KELDA_L2_PLAIN_TYPE_RECORD()
@@ -181,6 +188,13 @@ class MacTblShadow : public MacTblShadowIf {
   void showMacTableRemoteCount(std::uint32_t fd) const;
   void showMacTableAll(std::uint32_t fd) const;
   void printMacEntry(std::uint32_t fd, MacEntry const& entry) const;
+  // One module's listing in the chip's table style: every entry of the shadow, valid or not, with the
+  // ports it forwards to on that module (a multicast entry's group members from the module's L2MC shadow,
+  // or from the published VFI port bitmaps on chips that forward through VFIs). `modId` 0 to 63.
+  void showMacTableHw(std::uint32_t fd, std::uint32_t modId,
+                      Qit::Ptr<KeldaL2McastHelper> const& mcastHelper) const;
+  void printMacEntryHw(std::uint32_t fd, std::uint32_t modId, MacEntry const& entry,
+                       Qit::Ptr<KeldaL2McastHelper> const& mcastHelper) const;
 
  private:
   std::uint32_t word(std::uint32_t n) const;
@@ -194,6 +208,9 @@ class MacTblShadow : public MacTblShadowIf {
   std::uint16_t expectedVpg(Nexo::IntfId const& intf, Bridging::VlanId vlan) const;
   Nexo::IntfId intfOfHwForm(MacEntry const& entry) const;
   Nexo::IntfId interfaceColumn(MacEntry const& entry) const;
+  std::string portTextHw(MacEntry const& entry) const;
+  std::string groupMembersHw(std::uint32_t modId, MacEntry const& entry,
+                             Qit::Ptr<KeldaL2McastHelper> const& mcastHelper) const;
 
   Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> fcsd_;
   MacShadowHelperIf* macHelper_;

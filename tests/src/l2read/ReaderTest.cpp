@@ -161,6 +161,28 @@ TEST_F(ReaderTest, ComparisonReportsGiveOneRowPerKeyOverAllModulesAndCloseTheSoc
   EXPECT_EQ(missing.find(mac(1).displayString()), std::string::npos);
 }
 
+TEST_F(ReaderTest, AHardwareListingReadsNoTableAndWritesEachModulesListingThenCloses) {
+  for (std::uint32_t m : {1u, 2u}) fcsd->modInfoCacheIs(KeldaCentral::ModId(m), insert(m, 2).info);
+  KeldaL2::MacEntry e(HelperTest::key(1));
+  e.validIs(1);
+  e.staticEntryIs(1);
+  helper->macTblShadow()->tbl()->macEntryIs(e);
+  Pair p;
+  for (std::uint32_t m : {1u, 2u}) reader().newReqIs(req(L2TableReadReq::showMacTblHwAll, m, p.near()));
+  reader().newReqIs(req(L2TableReadReq::showMacTblHwAll, 64, p.near()));
+  run(1.0);
+  std::string const out = p.readAll();
+  std::string::size_type const first = out.find("Switch chip1 Mac Table");
+  std::string::size_type const second = out.find("Switch chip2 Mac Table");
+  ASSERT_NE(first, std::string::npos) << out;
+  ASSERT_NE(second, std::string::npos) << out;
+  EXPECT_LT(first, second);
+  std::string const row = "   10  " + HelperTest::key(1).macAddr().stringValue() + "   STATIC";
+  EXPECT_NE(out.find(row, first), std::string::npos) << out;
+  EXPECT_NE(out.find(row, second), std::string::npos) << out;
+  EXPECT_EQ(reader().l2TableReadReqQueueSize(), 0u);
+}
+
 TEST_F(ReaderTest, EntryTextsOfTheRows) {
   KeldaL2::MacEntry e(HelperTest::key(1));
   EXPECT_EQ(KeldaL2::macEntryToString(e), " Invalid Entry");

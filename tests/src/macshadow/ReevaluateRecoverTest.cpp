@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -307,6 +309,106 @@ TEST_F(ShadowRoads, TheSoftwareTableListsValidEntriesWithTheirColumns) {
       line + "\n" + "Number of entries : 1\n" + "Number of shadow entries : 1\n" +
       "Number of remote entries : 0\n";
   EXPECT_EQ(out, expected);
+}
+
+// The module listing of "MACT_HW_ALL": every entry, valid or not, in the chip's table style, the port text
+// decided by the entry's form.
+TEST_F(ShadowRoads, TheModuleListingShowsEveryEntryWithThePortsItForwardsTo) {
+  using KeldaCentral::KeldaModPort;
+  fcsd->modInfoCacheIs(KeldaCentral::ModId(0), module(0, 1));
+  fcsd->keldaLogicalPortIdToIntfIs(KeldaModPort(0, 1), Nexo::IntfId("Ethernet1"));
+  fcsd->keldaLogicalPortIdToIntfIs(KeldaModPort(0, 3), Nexo::IntfId("Ethernet3"));
+  fcsd->keldaPortIdToLagIs(KeldaModPort(0, 3), Nexo::IntfId("Port-Channel7"));
+  fcsd->keldaLagToIntfIs(KeldaLag(7), Nexo::IntfId("Port-Channel7"));
+  helper.remoteVtepSvp[40] = true;
+  struct Row {
+    std::uint32_t n;
+    std::function<void(MacEntry&)> form;
+    char const* line;
+  };
+  Bridging::MacVlanPair const group(Nexo::EthAddr::fromU64(0x01005e000001ull), Bridging::VlanId(10));
+  std::vector<Row> const rows = {
+      {1, [](MacEntry& e) { e.staticEntryIs(1); }, "   10  00:1c:73:00:00:01   STATIC    Ethernet1      "},
+      {2, [](MacEntry& e) { e.portIs(0); }, "   10  00:1c:73:00:00:02   DYNAMIC   Cpu            "},
+      {3, [](MacEntry& e) { e.portIs(3); }, "   10  00:1c:73:00:00:03   DYNAMIC   Port-Channel7  "},
+      {4, [](MacEntry& e) { e.trunkPortIs(1), e.trunkIdIs(7); },
+       "   10  00:1c:73:00:00:04   DYNAMIC   Port-Channel7  "},
+      {5, [](MacEntry& e) { e.trunkPortIs(1), e.trunkIdIs(9); },
+       "   10  00:1c:73:00:00:05   DYNAMIC                  "},
+      {6, [](MacEntry& e) { e.portIs(9); }, "   10  00:1c:73:00:00:06   DYNAMIC                  "},
+      {7, [](MacEntry& e) { e.dstDiscardIs(1); }, "   10  00:1c:73:00:00:07   DROP                     "},
+      {8, [](MacEntry& e) { e.validIs(0); }, "   10  00:1c:73:00:00:08   DYNAMIC   Ethernet1      "},
+      {9, [](MacEntry& e) { e.keyTypeIs(3), e.vpgIs(40); },
+       "   10  00:1c:73:00:00:09   DYNAMIC   Vxlan1         "},
+      {10, [](MacEntry& e) { e.keyTypeIs(3), e.vpgIs(2); },
+       "   10  00:1c:73:00:00:0a   DYNAMIC   Cpu            "},
+      {11, [](MacEntry& e) { e.keyTypeIs(3), e.vpgIs(41); },
+       "   10  00:1c:73:00:00:0b   DYNAMIC   Unknown VP 41  "},
+  };
+  for (Row const& r : rows) {
+    MacEntry e = entry(key(r.n), 0, 1);
+    r.form(e);
+    shadow->macEntryIs(e);
+  }
+  // A multicast entry with discard bits is no drop entry; without a group manager it has no members.
+  MacEntry m = entry(group, 0, 0);
+  m.srcDiscardIs(1);
+  m.dstDiscardIs(1);
+  m.staticEntryIs(1);
+  m.mcIdIs(5);
+  shadow->macEntryIs(m);
+
+  auto listing = [&](std::uint32_t modId) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    shadow->showMacTableHw(std::uint32_t(fds[1]), modId, nullptr);
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, std::size_t(n));
+    close(fds[0]);
+    return out;
+  };
+  std::string const out = listing(0);
+  std::string const line(45, '-');
+  std::string const header = "\n" + line + "\n         Switch chip Mac Table\n" + line + "\n" +
+                             " Vlan  Mac Address         Type      Port           \n" +
+                             " ----  -----------         ----      ----           \n";
+  EXPECT_EQ(out.substr(0, header.size()), header);
+  for (Row const& r : rows) EXPECT_NE(out.find(std::string(r.line) + "\n"), std::string::npos) << r.line;
+  EXPECT_NE(out.find("   10  01:00:5e:00:00:01   STATIC                   \n"), std::string::npos) << out;
+  EXPECT_EQ(out.substr(out.size() - 46), line + "\n");
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 6 + 12 + 1);
+
+  // On chips forwarding through VFIs the members come from the published port bitmaps, the CPU from
+  // module 0's record.
+  KeldaCentral::keldaAttributes()->aggrChip()->vfiForwardingIs(true);
+  KeldaCentral::keldaAttributes()->chipIs(module(2, 1).chipInfo)->portsPerChipIs(8);
+  fcsd->modInfoCacheIs(KeldaCentral::ModId(2), module(2, 1));
+  fcsd->keldaLogicalPortIdToIntfIs(KeldaModPort(2, 1), Nexo::IntfId("Ethernet201"));
+  fcsd->keldaLogicalPortIdToIntfIs(KeldaModPort(2, 2), Nexo::IntfId("Ethernet202"));
+  fcsd->keldaPortIdToLagIs(KeldaModPort(2, 2), Nexo::IntfId("Port-Channel8"));
+  helper.portBitmaps = new KeldaL2::ModMcIdToPortBitmapDir(Qit::Name("modMcIdToPortBitmapDir"));
+  helper.portBitmaps->collectionCapacityIs("modMcIdToPortBitmap", 16);
+  auto publish = [&](unsigned modId, std::initializer_list<Qit::U32> positions) {
+    KeldaL2::ModMcId k;
+    k.modIdIs(KeldaCentral::ModId(modId));
+    k.mcastIdIs(5);
+    Kest::PerUnitBitmap b;
+    for (Qit::U32 p : positions) b.bitSet(p);
+    helper.portBitmaps->modMcIdToPortBitmapIs(k, b);
+  };
+  publish(0, {0});
+  publish(2, {1, 2, 7, 9});  // 7 has no interface; 9 lies beyond the chip's ports
+  EXPECT_NE(
+      listing(2).find("   10  01:00:5e:00:00:01   STATIC    Cpu Ethernet201 Ethernet202(Port-Channel8)\n"),
+      std::string::npos)
+      << listing(2);
+  // A module missing from the module cache is named by its number and its chip has no port position.
+  std::string const absent = listing(5);
+  EXPECT_NE(absent.find("         Switch 5 Mac Table\n"), std::string::npos);
+  EXPECT_NE(absent.find("   10  01:00:5e:00:00:01   STATIC                   \n"), std::string::npos)
+      << absent;
 }
 
 }  // namespace

@@ -135,6 +135,10 @@ class HelperDouble : public KeldaL2::MacShadowHelperIf, public KeldaL2::MacQueue
     added.push_back({k, intf.stringValue(), tunnelId, movedToLocal, entryType});
   }
   Qit::Ptr<Bridging::Status const> bridgingStatus() const override { return bridging; }
+  Qit::Ptr<KeldaL2::ModMcIdToPortBitmapDir> portBitmaps;
+  Qit::Ptr<KeldaL2::ModMcIdToPortBitmapDir const> modMcIdToPortBitmaps() const override {
+    return portBitmaps;
+  }
 };
 
 class ShadowWorld : public ::testing::Test {

@@ -8,6 +8,8 @@
 
 #include "ChipsWorld.h"
 #include "Qit/LogHandle.h"
+#include "mac/KeldaL2MacTblShadow.h"
+#include "src/macshadow/ShadowWorld.h"
 #include "support/ExpectAssert.h"
 
 namespace mcastmgr {
@@ -226,6 +228,38 @@ TEST_F(Chips, hardwareDiffPrintsOnlyTheModulesThatDiffer) {
   EXPECT_NE(out.find("modId =  1:     swbmp = "), std::string::npos) << out;
   EXPECT_EQ(out.find("mcId=" + std::to_string(g->groupIndex()) + ":\n"), 0u) << out;
   EXPECT_TRUE(helper->mcastGroupHwCliRequest().empty());
+}
+
+// The MAC table's module listing names a multicast entry's members from the module's L2MC shadow entry:
+// the CPU, then the front-panel ports, a port-channel member with its port-channel.
+TEST_F(Chips, theModuleListingOfTheMacTableNamesAGroupsMembersFromTheL2mcShadow) {
+  Qit::Ptr<McastChipProgrammer> const p = insert(0);
+  McastId const id(6);
+  auto const members = singleChipBitmapFactory(unitOf({0, 1, 2, 80}));  // 80 lies beyond the chip's 72 ports
+  p->writeL2mcEntryToHwShadow(id, members, false);
+  p->writeL2mcEntryToHwShadow(id, members, true);
+  fcsd->modInfoCacheIs(KeldaCentral::ModId(0), modules[0].info);
+  fcsd->keldaLogicalPortIdToIntfIs(KeldaCentral::KeldaModPort(0, 1), Nexo::IntfId("Ethernet1"));
+  fcsd->keldaLogicalPortIdToIntfIs(KeldaCentral::KeldaModPort(0, 2), Nexo::IntfId("Ethernet2"));
+  fcsd->keldaPortIdToLagIs(KeldaCentral::KeldaModPort(0, 2), Nexo::IntfId("Port-Channel9"));
+  ShadowTest::HelperDouble macHelper;
+  Qit::Ptr<MacTblShadow> const shadow =
+      new MacTblShadow(0, fcsd, &macHelper, chipModel, macAddrTblShadowFactory("macAddrTblShadow"));
+  auto put = [&](std::uint64_t n, long long group) {
+    MacEntry e(macKey(n));
+    e.validIs(1);
+    e.mcIdIs(static_cast<std::uint16_t>(group));
+    e.bitmapIs(1);
+    shadow->macEntryIs(e);
+  };
+  put(1, id.value());
+  put(2, 7);  // no valid shadow entry: no members
+  std::string const out = answer([&](Qit::U32 s) { shadow->showMacTableHw(s, 0, helper); }, false);
+  EXPECT_NE(out.find("         Switch chip0 Mac Table\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("   10  01:00:5e:00:00:01   DYNAMIC   Cpu Ethernet1 Ethernet2(Port-Channel9)\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("   10  01:00:5e:00:00:02   DYNAMIC                  \n"), std::string::npos) << out;
 }
 
 TEST_F(Chips, readBackWithNothingToReadEndsAtOnce) {
