@@ -48,6 +48,7 @@ struct Vxlan : KeldaL2::VxlanL2StateIf {
   Nexo::IntfId edgeSvp2PortList(std::uint16_t vpg) const override {
     return (vpg & 2) != 0 ? Nexo::IntfId("Port-Channel2") : Nexo::IntfId();
   }
+  Nexo::IpAddr remoteVtepAddr(std::uint16_t) const override { return Nexo::IpAddr(); }
   std::vector<std::uint16_t> remoteVtepSvps() const override { return {}; }
   std::vector<std::uint16_t> edgeSvpsOfIntf(Nexo::IntfId const&) const override { return {}; }
   std::uint16_t edgeSvp(Nexo::IntfId const&, Bridging::VlanId) const override { return 65535; }

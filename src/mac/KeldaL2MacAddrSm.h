@@ -121,6 +121,10 @@ class MacAddrSm : public KeldaL2MacAddrSmHelper {
   // ---- Age and delete events, flushes, download, reconciliation, multicast MAC entries, parity repair,
   // reports ----
   void handleAgingEvent(MacEvent const& event) override;
+  // Whether an aged entry that the MLAG peer learned behind a remote endpoint stays: the peer's tunnel
+  // interface is active, its VLAN maps to a VNI there, and the endpoint is the one the entry's virtual
+  // port stands for.
+  bool keptForThePeersRemoteMac(MacEvent const& event, Mlag::HostEntry const& peer) const;
   void flushVlanPort(std::int32_t vlan, Nexo::IntfId const& intf) override;
   void flushVlan(std::uint16_t vlan) override;
   void flushVlanLag(std::int32_t vlan, Nexo::IntfId const& intf) override;

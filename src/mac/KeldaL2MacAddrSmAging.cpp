@@ -33,6 +33,29 @@ void MacAddrSm::mlagHostTableIs(Qit::Ptr<Qit::Entity const> const& record) {
   KeldaL2MacAddrSmHelper::mlagHostTableIs(Qit::Ptr<Mlag::HostTable const>(table));
 }
 
+bool MacAddrSm::keptForThePeersRemoteMac(MacEvent const& event, Mlag::HostEntry const& peer) const {
+  // The peer names the entry "<tunnel interface>:<endpoint address>".
+  std::string const text = peer.intf();
+  std::string::size_type const colon = text.find(':');
+  Nexo::IntfId const tunnel(text.substr(0, colon));
+  std::string const endpoint = colon == std::string::npos ? std::string() : text.substr(colon + 1);
+  Qit::Ptr<Ozo::VXLAN::VlanVniMapShadow const> const map =
+      remoteMacInfoDir() ? remoteMacInfoDir()->vlanVniMapShadow(tunnel) : nullptr;
+  Nexo::IpAddr const recorded = vxlanL2State() ? vxlanL2State()->remoteVtepAddr(event.vpg()) : Nexo::IpAddr();
+  Bridging::MacVlanPair const& host = event.host();
+  QTRACE(macTrace(), 5,
+         "handleAgingEvent"
+             << " vlanVniMapShadow : " << (map ? map->name().stdString() : std::string("none")));
+  if (!map || !remoteMacInfoDir()->tunnelIntfActive(tunnel) || !map->vlanVniMap(host.vlanId()).valid() ||
+      endpoint != recorded.stringValue())
+    return false;
+  QTRACE(macTrace(), 5,
+         "handleAgingEvent"
+             << " macAddr: " << host.macAddr().stringValue() << " vlanId: " << host.vlanId().value()
+             << " won't aging out because it is a peerLearnedRemoteMac entry");
+  return true;
+}
+
 void MacAddrSm::handleAgingEvent(MacEvent const& event) {
   Bridging::MacVlanPair const& host = event.host();
   std::string const mac = host.macAddr().stringValue();
@@ -75,6 +98,8 @@ void MacAddrSm::handleAgingEvent(MacEvent const& event) {
                    << " won't aging out because it is a peerDynamic entry");
         agedOut = false;
       }
+    } else if (peer.entryType() == Bridging::peerLearnedRemoteMac && !(peer == Mlag::HostEntry())) {
+      agedOut = !keptForThePeersRemoteMac(event, peer);
     }
   }
   if (nonAgingMacStatus() && nonAgingMacStatus()->nonAgingMac(host)) {

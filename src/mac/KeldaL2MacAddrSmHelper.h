@@ -36,6 +36,7 @@
 #include "Kest/TimerWheel.h"
 #include "Ozo/OzoHelperMacAddrSm.h"
 #include "Ozo/OzoNonAgingStatus.h"
+#include "Ozo/OzoVxlanRemoteMac.h"
 #include "Qit/Attributes.h"
 #include "Qit/LogHandle.h"
 #include "Qit/Ptr.h"
@@ -156,7 +157,7 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   A(VSCALAR, vxlanL3Config, VxlanL3Config, ::Qit::Ptr<::KeldaL2::VxlanL3ConfigIf const>)                    \
   A(VSCALAR, vxlanL3Status, VxlanL3Status, ::Qit::Ptr<::KeldaL2::VxlanL3StatusIf const>)                    \
   A(VSCALAR, vxlanL2State, VxlanL2State, ::Qit::Ptr<::KeldaL2::VxlanL2StateIf const>)                       \
-  A(VSCALAR, remoteMacInfoDir, RemoteMacInfoDir, ::Qit::Ptr<::Qit::Entity>)                                 \
+  A(VSCALAR, remoteMacInfoDir, RemoteMacInfoDir, ::Qit::Ptr<::Ozo::VXLAN::RemoteMacInfoDir const>)          \
   A(VSCALAR, routingStatus, RoutingStatus, ::Qit::Ptr<::KeldaL3::RoutingStatus const>)                      \
   A(VSCALAR, l2StagingStatusSm, L2StagingStatusSm, ::Qit::Ptr<::KeldaL2::L2StagingStatusSm>)                \
   A(VSCALAR, l2TableReadSm, L2TableReadSm, ::Qit::Ptr<::KeldaL2::L2TableReadSm>)                            \

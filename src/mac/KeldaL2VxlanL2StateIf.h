@@ -22,6 +22,9 @@ class VxlanL2StateIf : public Qit::PtrInterface {
   virtual bool isRemoteVtepSvp(std::uint16_t svp) const = 0;
   // The edge port that virtual port `svp` stands for; the empty interface when there is none.
   virtual Nexo::IntfId edgeSvp2PortList(std::uint16_t svp) const = 0;
+  // The endpoint address that `remoteVtepSvpList` records for virtual port `svp`; the zero address when
+  // there is none.
+  virtual Nexo::IpAddr remoteVtepAddr(std::uint16_t svp) const = 0;
   // Every remote tunnel endpoint's virtual port (the keys of `remoteVtepSvpList`).
   virtual std::vector<std::uint16_t> remoteVtepSvps() const = 0;
   // The edge virtual ports of `intf` on every VLAN (`port2EdgeSvpList` entries of the interface).

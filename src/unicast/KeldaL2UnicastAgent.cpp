@@ -439,7 +439,9 @@ void UnicastAgent::handOverMacHelperInputs(bool vxlan) {
   helper.routingStatusIs(Qit::Ptr<KeldaL3::RoutingStatus const>(
       dynamic_cast<KeldaL3::RoutingStatus const*>(routingStatus().ptr())));
   helper.vlanStatusDirIs(vlanStatusDir());
-  if (vxlan) helper.remoteMacInfoDirIs(remoteMacInfoDir());
+  if (vxlan)
+    helper.remoteMacInfoDirIs(Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir const>(
+        dynamic_cast<Ozo::VXLAN::RemoteMacInfoDir const*>(remoteMacInfoDir().ptr())));
 }
 
 void UnicastAgent::bindVxlanLocalRecords(Hivedb::EntityManager const& em) {

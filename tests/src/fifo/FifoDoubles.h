@@ -59,6 +59,7 @@ struct VxlanDouble : KeldaL2::VxlanL2StateIf {
     auto it = edgeSvps.find(vpg);
     return it == edgeSvps.end() ? Nexo::IntfId() : it->second;
   }
+  Nexo::IpAddr remoteVtepAddr(std::uint16_t) const override { return Nexo::IpAddr(); }
   std::vector<std::uint16_t> remoteVtepSvps() const override { return {}; }
   std::vector<std::uint16_t> edgeSvpsOfIntf(Nexo::IntfId const&) const override { return {}; }
   std::uint16_t edgeSvp(Nexo::IntfId const&, Bridging::VlanId) const override { return 65535; }

@@ -23,6 +23,7 @@ class VxlanStateDouble : public KeldaL2::VxlanL2StateIf {
   Nexo::IntfId edgeSvp2PortList(std::uint16_t svp) const override {
     return svp == 8 ? Nexo::IntfId("Ethernet8") : Nexo::IntfId();
   }
+  Nexo::IpAddr remoteVtepAddr(std::uint16_t) const override { return Nexo::IpAddr(); }
   std::vector<std::uint16_t> remoteVtepSvps() const override { return {7}; }
   std::vector<std::uint16_t> edgeSvpsOfIntf(Nexo::IntfId const&) const override { return {}; }
   std::uint16_t edgeSvp(Nexo::IntfId const&, Bridging::VlanId) const override { return 65535; }

@@ -44,6 +44,7 @@ inline std::uint64_t bit(unsigned m) { return std::uint64_t(1) << m; }
 struct VxlanData {
   std::set<std::uint16_t> mapped;
   std::set<std::uint16_t> remoteVteps;
+  std::map<std::uint16_t, std::string> remoteVtepAddrs;  // endpoint address of a remote VTEP's port
   std::map<std::pair<std::string, std::uint16_t>, std::uint16_t> edge;
   std::map<std::uint16_t, std::uint16_t> vlanSvps;
 };
@@ -63,6 +64,10 @@ class VxlanL2StateDouble : public KeldaL2::VxlanL2StateIf {
   explicit VxlanL2StateDouble(VxlanData const* d) : d_(d) {}
   bool isRemoteVtepSvp(std::uint16_t svp) const override { return d_->remoteVteps.count(svp) != 0; }
   Nexo::IntfId edgeSvp2PortList(std::uint16_t) const override { return Nexo::IntfId(); }
+  Nexo::IpAddr remoteVtepAddr(std::uint16_t svp) const override {
+    auto it = d_->remoteVtepAddrs.find(svp);
+    return it == d_->remoteVtepAddrs.end() ? Nexo::IpAddr() : Nexo::IpAddr::fromString(it->second);
+  }
   std::vector<std::uint16_t> remoteVtepSvps() const override {
     return std::vector<std::uint16_t>(d_->remoteVteps.begin(), d_->remoteVteps.end());
   }

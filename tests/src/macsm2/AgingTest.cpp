@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Ozo/OzoNonAgingStatus.h"
+#include "Ozo/OzoVxlanRemoteMac.h"
 #include "Records/Mlag.h"
 #include "src/macsm2/Macsm2World.h"
 
@@ -112,6 +113,60 @@ TEST_F(AgingWorld, TheMlagPeersDynamicEntryOnTheSameInterfaceStaysInTheKeepingSt
     status->mlagStateIs(c.mlagState);
     sm->handleAgingEvent(event(5, 0, Ozo::OzoEvent::ozoEventMacAge, c.port));
     EXPECT_EQ(ops().size(), c.removed ? 1u : 0u) << c.mlagState << " " << c.port;
+  }
+}
+
+// An entry the MLAG peer learned behind a remote endpoint stays when the peer's tunnel interface is active,
+// the VLAN maps to a VNI there and the endpoint is the one the entry's virtual port stands for.
+TEST_F(AgingWorld, ThePeersRemoteMacStaysOnlyWhenItsTunnelVlanAndEndpointAgree) {
+  vxlanOn();
+  vxlan->remoteVteps.insert(40);
+  vxlan->remoteVtepAddrs[40] = "10.0.0.2";
+  auto status = Qit::Ptr<Mlag::Status>(new Mlag::Status(Qit::Name("mlag")));
+  status->mlagStateIs(3);
+  auto hosts = Qit::Ptr<Mlag::HostTable>(new Mlag::HostTable(Qit::Name("mlagHosts")));
+  sm->mlagStatusIs(status);
+  sm->mlagHostTableIs(hosts);
+  auto dir =
+      Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir>(new Ozo::VXLAN::RemoteMacInfoDir(Qit::Name("remoteMacInfoDir")));
+  auto map = Qit::Ptr<Ozo::VXLAN::VlanVniMapShadow>(new Ozo::VXLAN::VlanVniMapShadow(Qit::Name("Vxlan1")));
+  Ozo::VXLAN::VniEntry vni;
+  vni.vniIs(10010);
+  map->vlanVniMapIs(Bridging::VlanId(10), vni);
+  dir->vlanVniMapShadowIs(Nexo::IntfId("Vxlan1"), map);
+  sm->remoteMacInfoDirIs(dir);
+  struct Case {
+    char const* what;
+    char const* peerIntf;
+    bool active;
+    std::uint16_t vlan;
+    bool removed;
+  };
+  for (Case const& c : std::vector<Case>{{"all agree", "Vxlan1:10.0.0.2", true, 10, false},
+                                         {"tunnel interface not active", "Vxlan1:10.0.0.2", false, 10, true},
+                                         {"VLAN without a VNI", "Vxlan1:10.0.0.2", true, 20, true},
+                                         {"another endpoint", "Vxlan1:10.0.0.3", true, 10, true},
+                                         {"no map for the tunnel", "Vxlan2:10.0.0.2", true, 10, true},
+                                         {"no endpoint in the text", "Vxlan1", true, 10, true}}) {
+    SCOPED_TRACE(c.what);
+    dir->tunnelIntfActiveIs(Nexo::IntfId("Vxlan1"), c.active);
+    Mlag::HostEntry peer;
+    peer.keyIs(Mlag::HostEntryKey(Bridging::VlanId(c.vlan), mac(6)));
+    peer.intfIs(c.peerIntf);
+    peer.entryTypeIs(Bridging::peerLearnedRemoteMac);
+    hosts->hostEntryIs(peer);
+    KeldaL2::MacEntry e(key(6, c.vlan));
+    e.intfIdIs(Nexo::IntfId("Vxlan1"));
+    e.validIs(1);
+    e.bitmapIs(bit(0) | bit(1));
+    e.learningBitmapIs(bit(0));
+    record->macEntryIs(e);
+    KeldaL2::MacEvent ev = event(6, 0, Ozo::OzoEvent::ozoEventMacAge, "Vxlan1");
+    ev.hostIs(key(6, c.vlan));
+    ev.vpgIs(40);
+    sm->handleAgingEvent(ev);
+    EXPECT_EQ(ops().size(), c.removed ? 1u : 0u);
+    hosts->hostEntryDel(peer.key());
   }
 }
 
