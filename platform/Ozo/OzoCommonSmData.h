@@ -4,6 +4,8 @@
 //
 //   portToLag    member interface -> the port-channel interface it belongs to (the empty interface when it
 //                belongs to none)
+//   intf         the interfaces the library knows: present while the entry exists and is true
+//   mlagIntfPort the interfaces that are ports of an MLAG interface (entry true)
 // The host's interface layer writes it; machines read it. A lookup of a missing key never inserts.
 #pragma once
 
@@ -16,8 +18,10 @@ namespace Ozo {
 
 class OzoCommonSmData : public Qit::Entity {
  public:
-#define OZO_COMMON_SM_DATA_ATTRS(A) \
-  A(COLL, portToLag, PortToLag, ::Qit::HashMap, ::Nexo::IntfId, ::Nexo::IntfId)
+#define OZO_COMMON_SM_DATA_ATTRS(A)                                             \
+  A(COLL, portToLag, PortToLag, ::Qit::HashMap, ::Nexo::IntfId, ::Nexo::IntfId) \
+  A(COLL, intf, Intf, ::Qit::HashMap, ::Nexo::IntfId, bool)                     \
+  A(COLL, mlagIntfPort, MlagIntfPort, ::Qit::HashMap, ::Nexo::IntfId, bool)
   QIT_DECLARE(OzoCommonSmData, Qit::Entity, "Ozo::OzoCommonSmData", OZO_COMMON_SM_DATA_ATTRS)
 #undef OZO_COMMON_SM_DATA_ATTRS
 

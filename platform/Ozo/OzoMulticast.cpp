@@ -41,6 +41,12 @@ void Bitmap::bitClear(BitmapPosition const& pos) {
   units_[pos.bitmapIndex].bitClear(pos.bitPos);
 }
 
+void Bitmap::bitmapAndNot(Bitmap const& other) {
+  for (std::uint32_t i = 0; i < numUnits_ && i < other.numUnits_; ++i)
+    for (int w = 0; w < Kest::PerUnitBitmap::words; ++w)
+      units_[i].wordIs(w, units_[i].word(w) & ~other.units_[i].word(w));
+}
+
 bool Bitmap::empty() const {
   for (std::uint32_t i = 0; i < numUnits_; ++i)
     if (!units_[i].empty()) return false;

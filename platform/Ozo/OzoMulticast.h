@@ -66,6 +66,8 @@ class Bitmap {
   // Sets or clears the bit at `pos`; setting raises the number in use to cover its unit.
   void bitSet(BitmapPosition const& pos);
   void bitClear(BitmapPosition const& pos);
+  // Clears every bit that `other` holds; the number of units in use stays.
+  void bitmapAndNot(Bitmap const& other);
   bool empty() const;
 
   // The text form: the units in use, "{index: word4-word3-word2-word1-word0, ...}" in hexadecimal, empty

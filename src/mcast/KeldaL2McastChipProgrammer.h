@@ -3,7 +3,8 @@
 //
 // Role on the multicast road: the group manager keeps one per inserted module (keyed by module id) and drops
 // it when the module goes; the multicast reactor builds its port bitmaps, attaches its shadow, installs the
-// module's completion box and engine and watches it; the engine counts the commands it issues for the module.
+// module's completion box (`schanReqCompletion`) and engine and watches both; the engine counts the
+// commands it issues for the module.
 // Before a group is written, the group manager compares the group's bitmap for this module with the
 // module's shadow entry (`writeL2mcEntryToHwShadow(.., false)`): only a module whose entry differs gets a
 // write; the reactor confirms the acknowledged write (`.., true`), which makes the entry valid.
@@ -94,6 +95,7 @@ class McastChipProgrammer : public Qit::PtrInterface, public McastChipProgrammer
     ::Qit::Ptr<::KeldaL2::SingleChipBitmap const>, bool)                                                 \
   A(OPERATION, readL2mcEntryFromHwShadow, ReadL2mcEntryFromHwShadow, ::KeldaL2::McastId)                 \
   A(OPERATION, invalidateL2mcEntryInHwShadow, InvalidateL2mcEntryInHwShadow, ::KeldaL2::McastId)         \
+  A(VSCALAR, schanReqCompletion, SchanReqCompletion, ::Qit::Ptr<::KeldaL2::SchanReqCompletion>)          \
   A(VSCALAR, mcastSchanSm, McastSchanSm, ::Qit::Ptr<::KeldaL2::MulticastSchanSm>)                        \
   A(VSCALAR, fabric, Fabric, bool, false)                                                                \
   A(OPERATION, handleChipInitialized, HandleChipInitialized)                                             \

@@ -1,5 +1,6 @@
-// The group manager on simulated chips: a group pending until every module acknowledged and then published,
-// a late module written only where its shadow differs, removal of a module releasing its groups, the status
+// The group manager on simulated chips, driven by the multicast reactor: a group pending until every module
+// acknowledged and then published, a re-inserted module rewritten and a repeated set-up written only where
+// its shadow differs, removal of a module releasing its groups, the status
 // lines per module, a warm restart whose surviving shadows give a recreated group its id back without a
 // write, parity repair of one module, the hardware read-back and its difference mode, the shadow clear, and
 // the mends: a write that keeps failing is given up, nothing is sent to a module while its table is
@@ -58,7 +59,7 @@ TEST_F(Chips, groupIsPendingUntilBothModulesAcknowledgeThenItsMacAppears) {
   EXPECT_EQ(writes(), 2u);
 }
 
-TEST_F(Chips, lateModuleGetsOnlyTheEntriesThatDiffer) {
+TEST_F(Chips, aReinsertedModuleIsRewrittenAndARepeatedSetUpOnlyWhereTheShadowDiffers) {
   insert(0);
   insert(1);
   auto a = group(twoModuleBitmap());
@@ -68,18 +69,17 @@ TEST_F(Chips, lateModuleGetsOnlyTheEntriesThatDiffer) {
   pump();
   Qit::U32 const before = writes();
   freshShadows = false;
-  // Module 1 leaves and comes back with its shadow intact: nothing to rewrite there.
+  // Module 1 leaves (its shadow is zeroed) and comes back: both groups are written to it again.
   remove(1);
   insert(1);
   pump();
-  EXPECT_EQ(writes(), before);
-  // Its entry of group a is damaged in the shadow: only that entry is written again.
+  EXPECT_EQ(writes(), before + 2);
+  // A repeated set-up of the present module keeps its shadow: only the damaged entry is written again.
   helper->mcastChipProgrammer(KeldaCentral::ModId(1))
       ->invalidateL2mcEntryInHwShadow(McastId(a->groupIndex()));
-  remove(1);
-  insert(1);
+  reactor->handleMcastChipProgrammer(KeldaCentral::ModId(1));
   pump();
-  EXPECT_EQ(writes(), before + 1);
+  EXPECT_EQ(writes(), before + 3);
   EXPECT_EQ(helper->mcastChipProgrammer(KeldaCentral::ModId(1))->unsyncedGroupSize(), 0u);
 }
 
@@ -93,7 +93,6 @@ TEST_F(Chips, removingAModuleReleasesGroupsWaitingOnlyForIt) {
   pump();
   ASSERT_TRUE(helper->pendingMcastGroup(id));  // module 1's completion was lost
   remove(1);
-  completeIfDone(id);
   EXPECT_FALSE(helper->pendingMcastGroup(id));
   EXPECT_TRUE(helper->hwMcastGrpEntry(id));
 }
@@ -140,11 +139,12 @@ TEST_F(Chips, warmRestartReclaimsTheGroupIdWithoutWrites) {
   freshShadows = false;
   reactor = nullptr;
   helper = keldaL2McastHelperFactory("keldaL2McastHelper", mapper, new Ozo::MulticastPlatformHelper, nullptr);
-  reactor = new RecordsReactor(helper);
   helper->attachToL2mcIndexHwShadow();
   helper->acsdIs(fcsd);
   helper->mcastMacAddrStatusIs(table);
   helper->pruningSmIs(new KeldaCommon::KeldaPruningSm);
+  attachStaging();
+  reactor = multicastHelperSmFactory(nullptr, helper, wheel);
   insert(0);
   insert(1);
   pump();
