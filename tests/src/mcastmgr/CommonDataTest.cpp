@@ -1,12 +1,15 @@
 // The common multicast data: its once-only start (group manager, reactor machine, copy updater), the
 // router-interface collection and the two snooping flags with their notifications, and the road from a
-// router interface to the reserved unknown-multicast groups 2 and 3 through the reactor machine.
+// router interface to the reserved unknown-multicast groups 2 and 3 through the reactor machine, and both
+// types built by name.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "McastMgrWorld.h"
 #include "Qit/ActivityManager.h"
+#include "Qit/GenericIf.h"
+#include "Qit/QitType.h"
 #include "mcast/KeldaL2CommonMulticastData.h"
 #include "mcast/KeldaL2McastCopyUpdater.h"
 #include "mcast/KeldaL2MulticastHelperSm.h"
@@ -131,6 +134,29 @@ TEST_F(CommonData, destroyingTheDataTellsItsWatchersBeforeTheMachineIsSwitchedOf
   EXPECT_FALSE(sm->hasNotificationActive());
   EXPECT_FALSE(sm->reactScmd());
   EXPECT_EQ(sm->scmd(), nullptr);
+}
+
+TEST_F(CommonData, bothTypesAreBuiltByNameFromTheirArgumentLists) {
+  auto v = [](auto const& x) { return Qit::genericIfValue(x); };
+  Qit::Ptr<L2mcStagingConfig> const staging = new L2mcStagingConfig;
+  Qit::Ptr<Qit::GenericIf> const g = Qit::QitType::newInstance(
+      "KeldaL2CommonMulticastData",
+      Qit::GenericIf::List({v(Qit::Name("byName")), v(Qit::Ptr<Kest::TimerWheel const>(wheel)), v(staging)}));
+  auto const built = g->valueAs<Qit::Ptr<KeldaL2CommonMulticastData>>();
+  ASSERT_TRUE(built);
+  EXPECT_EQ(built->l2mcStagingConfig(), staging);
+  EXPECT_THROW(Qit::QitType::newInstance("KeldaL2CommonMulticastData",
+                                         Qit::GenericIf::List(std::vector<Qit::Ptr<Qit::GenericIf>>{})),
+               Qit::TypeException);
+  init();
+  Qit::Ptr<Qit::GenericIf> const sm = Qit::QitType::newInstance(
+      "KeldaL2::MulticastHelperSm",
+      Qit::GenericIf::List({v(data), v(Qit::Ptr<KeldaL2McastHelper>(data->mcastHelper())),
+                            v(Qit::Ptr<Kest::TimerWheel const>(wheel))}));
+  auto const machine = sm->valueAs<Qit::Ptr<MulticastHelperSm>>();
+  ASSERT_TRUE(machine);
+  EXPECT_EQ(machine->mcastHelper().ptr(), data->mcastHelper());
+  machine->qitDoZombieReactors(true);
 }
 
 }  // namespace
