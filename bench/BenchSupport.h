@@ -6,11 +6,13 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
 
 #include "AsicUtils/AsicTypes.h"
+#include "DmaMem/DmaMem.h"
 
 namespace KeldaBench {
 
@@ -20,6 +22,27 @@ inline ChipType_ runtimeChipType() {
   static volatile ChipType_ chipType = 0;
   return chipType;
 }
+
+// A DMA memory namespace of this process for the life of the object ("bench-<name>-<pid>"), dropped with
+// every block made in it when the object goes: a run leaves no shared-memory object behind, and no run
+// finds the blocks (the command rings, the MAC table header) an earlier one left.
+class DmaNamespaceScope {
+ public:
+  explicit DmaNamespaceScope(std::string const& name)
+      : previous_(DmaMem::currentNamespace()), own_("bench-" + name + "-" + std::to_string(getpid())) {
+    DmaMem::namespaceIs(own_);
+  }
+  ~DmaNamespaceScope() {
+    DmaMem::namespaceIs(previous_);
+    DmaMem::dropNamespace(own_);
+  }
+  DmaNamespaceScope(DmaNamespaceScope const&) = delete;
+  DmaNamespaceScope& operator=(DmaNamespaceScope const&) = delete;
+
+ private:
+  std::string const previous_;
+  std::string const own_;
+};
 
 // Wall time of one call of f, in nanoseconds.
 template <class F>

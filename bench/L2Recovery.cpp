@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "KeldaCentral/KeldaAttributes.h"
 #include "KeldaCentral/KeldaChipType.h"
 #include "Qit/ActivityManager.h"
@@ -74,6 +75,7 @@ void BM_WarmRestartRecoveryTwoModules(benchmark::State& state) {
   std::uint32_t entries = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    KeldaBench::DmaNamespaceScope const dma("l2recovery");
     auto wheel =
         Kest::TimerWheel::TimerWheelIs(nullptr, Qit::activityManager()->clock(), 10, 655350, true, 1024);
     Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> fcsd =

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "KeldaCentral/KeldaAttributes.h"
 #include "KeldaCentral/KeldaChipType.h"
 #include "Qit/ActivityManager.h"
@@ -104,6 +105,7 @@ void BM_FullTableDownloadToNewModule(benchmark::State& state) {
   std::uint64_t downloads = 0;
   std::string failure;
   for (auto _ : state) {
+    KeldaBench::DmaNamespaceScope const dma("macdownload");
     auto wheel =
         Kest::TimerWheel::TimerWheelIs(nullptr, Qit::activityManager()->clock(), 10, 655350, true, 1024);
     Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> fcsd =

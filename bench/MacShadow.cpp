@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "DmaMem/DmaMem.h"
+#include "BenchSupport.h"
 #include "KeldaCentral/FeatureAgentCommonSmData.h"
 #include "Qit/ActivityManager.h"
 #include "Qit/Clock.h"
@@ -78,16 +78,11 @@ class Helper : public KeldaL2::MacShadowHelperIf, public KeldaL2::MacQueueMgrIf 
 
 struct World {
   World() {
-    DmaMem::namespaceIs("bench-macshadow-" + std::to_string(getpid()));
     fcsd = new KeldaCentral::FeatureAgentCommonSmData("fcsd");
     tbl = KeldaL2::macAddrTblShadowFactory("macAddrTblShadow");
     shadow = new MacTblShadow(0, fcsd, &helper, 2, tbl);
     helper.shadow = shadow.ptr();
     shadow->resetToCleanState();
-  }
-  ~World() {
-    shadow = nullptr;
-    DmaMem::dropNamespace(DmaMem::currentNamespace());
   }
   // A learned entry as a completed add leaves it (programmed and learned on module 0).
   void learn(std::uint32_t n, std::uint16_t vlan, Nexo::IntfId const& intf, std::uint16_t port) {
@@ -96,6 +91,8 @@ struct World {
                      KeldaCentral::KeldaPortId(0, port), KeldaCentral::KeldaLag(), KeldaL2::VxlanInfo(), -1,
                      0, true, false, true, intf);
   }
+  // First, so that it goes last: the shadow's blocks are dropped after the shadow.
+  KeldaBench::DmaNamespaceScope const dma{"macshadow"};
   Qit::ManualClockScope clock;
   Helper helper;
   Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> fcsd;
