@@ -1,7 +1,8 @@
 // The central chip library's system records.
 //
 // KeldaCentral::SCSystemStatus describes the switch's chips as the host's chip layer found them:
-// `initialized` once the layer has its picture, the L2 multicast table size, whether the system has more
+// `initialized` once the layer has its picture, the L2 multicast table size (the L2MC table's layer-2
+// partition; `l3McTableSize` is its layer-3 partition), whether the system has more
 // than one chip, the chip layout counts (fabric cards and chips per fabric card, line cards and switch
 // chips per line card), the modules present (`modInfo`, with each module's coprocessor) and
 // `modulesComplete` once every present module has been reported. The feature agent base's module state
@@ -33,7 +34,8 @@ class SCSystemStatus : public Qit::Entity {
   A(SCALAR, switchChipsPerLinecard, SwitchChipsPerLinecard, ::Qit::U8, 0)                             \
   A(COLL, modInfo, ModInfo, ::Qit::HashMap, ::KeldaCentral::ModId, ::KeldaCentral::ModuleInfo)        \
   A(COLL, coprocessor, Coprocessor, ::Qit::HashMap, ::KeldaCentral::ModId, ::SchanAccel::Coprocessor) \
-  A(SCALAR, modulesComplete, ModulesComplete, bool, false)
+  A(SCALAR, modulesComplete, ModulesComplete, bool, false)                                            \
+  A(SCALAR, l3McTableSize, L3McTableSize, ::Qit::U32, 0)
   QIT_DECLARE(SCSystemStatus, Qit::Entity, "KeldaCentral::SCSystemStatus", KELDA_SC_SYSTEM_STATUS_ATTRS)
 #undef KELDA_SC_SYSTEM_STATUS_ATTRS
 

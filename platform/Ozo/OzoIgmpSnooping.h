@@ -1,0 +1,170 @@
+// The forwarding library's IGMP snooping and multicast machinery, as far as this chip family plugs into it.
+//
+//   Ozo::IgmpSnoopingPrivateVlanReflectorLib::Status   the IGMP snooping status after private-VLAN
+//                          reflection: one VLAN status per VLAN, as the forwarding status has them
+//   Ozo::IgmpSnoopingPrivateVlanReflectorLib::LibSm    reflects the forwarding status into that status
+//   OzoHelper::OzoHelperIgmpSnoopingSm   the base of a chip family's IGMP snooping hardware helper: the
+//                          router ports the library counts in all VLANs and the operations it calls
+//   Ozo::MulticastSm       the library's multicast machine over the common data, the IGMP snooping status
+//                          and the chip family's IGMP snooping helper; `initialized` starts it
+//   Ozo::MlagStatusSm      the library's MLAG status machine over the MLAG status and a chip family's
+//                          MLAG helper
+//
+// Stand-in: this host has no private VLAN, so the reflector gives every VLAN status of the forwarding
+// status unchanged (the same record); the machines keep their inputs, readable by name, so that an agent
+// builds them as the host's library is built. The library's snooping and membership logic is not here.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "KeldaCommon/PrivateVlanLib.h"
+#include "Ozo/OzoFeatureMachines.h"
+#include "Ozo/OzoVerify.h"
+#include "Qit/Attributes.h"
+#include "Qit/Entity.h"
+#include "Qit/PtrInterface.h"
+#include "Qit/QitType.h"
+#include "Qit/RbTreeMap.h"
+#include "Qit/Types.h"
+#include "Records/BridgingConfig.h"
+#include "Records/IgmpSnooping.h"
+#include "Records/Mlag.h"
+#include "Records/Nexo.h"
+
+namespace Ozo {
+
+namespace IgmpSnoopingPrivateVlanReflectorLib {
+
+class Status : public Qit::Entity {
+ public:
+#define OZO_IGMP_REFLECTED_STATUS_ATTRS(A)                              \
+  A(COLL, vlanStatus, VlanStatus, ::Qit::RbTreeMap, ::Bridging::VlanId, \
+    ::Qit::Ptr<::Bridging::IgmpSnooping::VlanStatus>)
+  QIT_DECLARE(Status, Qit::Entity, "Ozo::IgmpSnoopingPrivateVlanReflectorLib::Status",
+              OZO_IGMP_REFLECTED_STATUS_ATTRS)
+#undef OZO_IGMP_REFLECTED_STATUS_ATTRS
+  explicit Status(Qit::Name const& name) : Qit::Entity(name) {}
+  QIT_TYPE_RECORD()
+};
+
+class LibSm : public Qit::PtrInterface {
+ public:
+#define OZO_IGMP_REFLECTOR_SM_ATTRS(A)                                                        \
+  A(SCALAR, privateVlanLibState, PrivateVlanLibState, ::Qit::Ptr<::PrivateVlanLib::LibState>) \
+  A(SCALAR, statusIn, StatusIn, ::Qit::Ptr<::Bridging::IgmpSnooping::Status const>)           \
+  A(SCALAR, status, Status, ::Qit::Ptr<::Ozo::IgmpSnoopingPrivateVlanReflectorLib::Status>)
+  QIT_DECLARE(LibSm, Qit::PtrInterface, "Ozo::IgmpSnoopingPrivateVlanReflectorLib::LibSm",
+              OZO_IGMP_REFLECTOR_SM_ATTRS)
+#undef OZO_IGMP_REFLECTOR_SM_ATTRS
+  QIT_PLAIN_TYPE_RECORD()
+
+  // Reflects every VLAN status of `statusIn` into `status` now and on every change of it.
+  LibSm(Qit::Ptr<PrivateVlanLib::LibState> const& state,
+        Qit::Ptr<Bridging::IgmpSnooping::Status const> const& in, Qit::Ptr<Status> const& out);
+  ~LibSm() override;
+  static Qit::Ptr<LibSm> LibSmIs(Qit::Ptr<PrivateVlanLib::LibState> const& state,
+                                 Qit::Ptr<Bridging::IgmpSnooping::Status const> const& in,
+                                 Qit::Ptr<Status> const& out) {
+    return new LibSm(state, in, out);
+  }
+  void reflect(Bridging::VlanId vlanId);
+
+ private:
+  class Reactor;
+  Qit::Ptr<Reactor> reactor_;
+};
+
+}  // namespace IgmpSnoopingPrivateVlanReflectorLib
+}  // namespace Ozo
+
+namespace OzoHelper {
+
+class OzoHelperIgmpSnoopingSm : public Qit::Entity {
+ public:
+#define OZO_HELPER_IGMP_SNOOPING_SM_ATTRS(A)                                              \
+  A(COLL, routerIntfAllVlans, RouterIntfAllVlans, ::Qit::RbTreeMap, ::Nexo::IntfId, bool) \
+  A(COLL, routerIntfAllVlansVerify, RouterIntfAllVlansVerify, ::Qit::RbTreeMap, ::Nexo::IntfId, bool)
+  QIT_DECLARE(OzoHelperIgmpSnoopingSm, Qit::Entity, "OzoHelper::OzoHelperIgmpSnoopingSm",
+              OZO_HELPER_IGMP_SNOOPING_SM_ATTRS)
+#undef OZO_HELPER_IGMP_SNOOPING_SM_ATTRS
+
+  explicit OzoHelperIgmpSnoopingSm(Qit::Name const& name) : Qit::Entity(name) {}
+
+  // The operations the library calls, in its slot order.
+  virtual void hwInit() {}
+  virtual void doConfigureTapAggMode(bool) {}
+  virtual void enableSnoopingOnSwitch() {}
+  virtual void disableSnoopingOnSwitch() {}
+  virtual void enableSnoopingOnVlan(Bridging::VlanId vlanId) { hwEnableSnoopingOnVlan(vlanId); }
+  virtual void disableSnoopingOnVlan(Bridging::VlanId vlanId) { hwDisableSnoopingOnVlan(vlanId); }
+  virtual void hwEnableSnoopingOnVlan(Bridging::VlanId) {}
+  virtual void hwDisableSnoopingOnVlan(Bridging::VlanId) {}
+  virtual void updateUnknownIpMulticastInVlan(Bridging::VlanId) {}
+  virtual void enableMcastOnVlan(Bridging::VlanId) {}
+  virtual void disableMcastOnVlan(Bridging::VlanId) {}
+  // The self-check of one VLAN: the VLAN, whether snooping forwards in it, and its status record.
+  virtual void handleVerify(Bridging::VlanId, bool,
+                            Qit::Ptr<Bridging::IgmpSnooping::VlanStatus const> const&) {}
+};
+
+}  // namespace OzoHelper
+
+namespace Ozo {
+
+class MulticastSm : public Qit::PtrInterface {
+ public:
+#define OZO_MULTICAST_SM_ATTRS(A)                                                                     \
+  A(SCALAR, fcsd, Fcsd, ::Qit::Ptr<::Qit::Entity>)                                                    \
+  A(SCALAR, scmd, Scmd, ::Qit::Ptr<::Qit::Entity>)                                                    \
+  A(SCALAR, bridgingConfig, BridgingConfig, ::Qit::Ptr<::Bridging::Config const>)                     \
+  A(SCALAR, igmpSnoopingStatus, IgmpSnoopingStatus,                                                   \
+    ::Qit::Ptr<::Ozo::IgmpSnoopingPrivateVlanReflectorLib::Status const>)                             \
+  A(SCALAR, igmpSnoopingHelper, IgmpSnoopingHelper, ::Qit::Ptr<::OzoHelper::OzoHelperIgmpSnoopingSm>) \
+  A(SCALAR, ip6Status, Ip6Status, ::Qit::Ptr<::Ip6::Status const>)                                    \
+  A(SCALAR, l3IntfTable, L3IntfTable, ::Qit::Ptr<::OzoL3Intf::Table>)                                 \
+  A(SCALAR, initialized, Initialized, bool, false)
+  QIT_DECLARE(MulticastSm, Qit::PtrInterface, "Ozo::MulticastSm", OZO_MULTICAST_SM_ATTRS)
+#undef OZO_MULTICAST_SM_ATTRS
+  QIT_PLAIN_TYPE_RECORD()
+
+  static Qit::Ptr<MulticastSm> MulticastSmIs(
+      Qit::Ptr<Qit::Entity> const& fcsd, Qit::Ptr<Qit::Entity> const& scmd,
+      Qit::Ptr<Bridging::Config const> const& bridgingConfig,
+      Qit::Ptr<IgmpSnoopingPrivateVlanReflectorLib::Status const> const& igmpSnoopingStatus,
+      Qit::Ptr<OzoHelper::OzoHelperIgmpSnoopingSm> const& helper,
+      Qit::Ptr<Ip6::Status const> const& ip6Status, Qit::Ptr<OzoL3Intf::Table> const& l3IntfTable) {
+    Qit::Ptr<MulticastSm> sm = new MulticastSm;
+    sm->fcsdIs(fcsd);
+    sm->scmdIs(scmd);
+    sm->bridgingConfigIs(bridgingConfig);
+    sm->igmpSnoopingStatusIs(igmpSnoopingStatus);
+    sm->igmpSnoopingHelperIs(helper);
+    sm->ip6StatusIs(ip6Status);
+    sm->l3IntfTableIs(l3IntfTable);
+    return sm;
+  }
+};
+
+class MlagStatusSm : public Qit::PtrInterface {
+ public:
+#define OZO_MLAG_STATUS_SM_ATTRS(A)                                   \
+  A(SCALAR, mlagStatus, MlagStatus, ::Qit::Ptr<::Mlag::Status const>) \
+  A(SCALAR, fcsd, Fcsd, ::Qit::Ptr<::Qit::Entity>)                    \
+  A(SCALAR, mlagHelper, MlagHelper, ::Qit::Ptr<::Qit::PtrInterface>)
+  QIT_DECLARE(MlagStatusSm, Qit::PtrInterface, "Ozo::MlagStatusSm", OZO_MLAG_STATUS_SM_ATTRS)
+#undef OZO_MLAG_STATUS_SM_ATTRS
+  QIT_PLAIN_TYPE_RECORD()
+
+  static Qit::Ptr<MlagStatusSm> MlagStatusSmIs(Qit::Ptr<Mlag::Status const> const& mlagStatus,
+                                               Qit::Ptr<Qit::Entity> const& fcsd,
+                                               Qit::Ptr<Qit::PtrInterface> const& mlagHelper) {
+    Qit::Ptr<MlagStatusSm> sm = new MlagStatusSm;
+    sm->mlagStatusIs(mlagStatus);
+    sm->fcsdIs(fcsd);
+    sm->mlagHelperIs(mlagHelper);
+    return sm;
+  }
+};
+
+}  // namespace Ozo

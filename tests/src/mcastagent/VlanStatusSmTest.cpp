@@ -1,0 +1,139 @@
+// The IGMP snooping VLAN status machine: the switch-wide snooping flag follows whether any VLAN has an IGMP
+// snooping status entry.
+#include <gtest/gtest.h>
+
+#include "KeldaCentral/KeldaL2Config.h"
+#include "Qit/Exception.h"
+#include "Qit/GenericIf.h"
+#include "mcastagent/KeldaL2IgmpSnoopingVlanStatusSm.h"
+
+using Bridging::VlanId;
+using KeldaL2::IgmpSnoopingVlanStatusSm;
+using Status = Ozo::IgmpSnoopingPrivateVlanReflectorLib::Status;
+using VlanStatus = Bridging::IgmpSnooping::VlanStatus;
+
+namespace {
+
+struct VlanStatusSmTest : ::testing::Test {
+  Qit::Ptr<Status> status = new Status("igmpstatus");
+  Qit::Ptr<KeldaCentral::KeldaL2Config> config = new KeldaCentral::KeldaL2Config("layer2");
+
+  void addVlan(std::uint16_t v) { status->vlanStatusIs(VlanId(v), new VlanStatus(VlanId(v))); }
+  void removeVlan(std::uint16_t v) { status->vlanStatusDel(VlanId(v)); }
+  Qit::Ptr<IgmpSnoopingVlanStatusSm> build(bool withStatus = true) {
+    return IgmpSnoopingVlanStatusSm::IgmpSnoopingVlanStatusSmIs(
+        withStatus ? Qit::Ptr<Status const>(status) : nullptr, config);
+  }
+};
+
+}  // namespace
+
+TEST_F(VlanStatusSmTest, theFlagAtConstructionFollowsTheVlansFound) {
+  struct Case {
+    bool withStatus;
+    int vlans;
+    bool flagBefore;
+  } const cases[] = {{false, 0, true}, {true, 0, true}, {true, 3, false}};
+  for (auto const& c : cases) {
+    status = new Status("igmpstatus");
+    for (int v = 1; v <= c.vlans; ++v) addVlan(static_cast<std::uint16_t>(10 * v));
+    config->enableSnoopingOnSwitchIs(c.flagBefore);
+    auto sm = build(c.withStatus);
+    EXPECT_TRUE(sm->initialized());
+    EXPECT_EQ(sm->vlansEnabledCount(), c.vlans);
+    EXPECT_EQ(sm->vlanStatusSize(), static_cast<std::size_t>(c.vlans));
+    EXPECT_EQ(config->enableSnoopingOnSwitch(), c.vlans != 0) << c.withStatus << " " << c.vlans;
+  }
+}
+
+TEST_F(VlanStatusSmTest, vlansComingAndGoingCountAndTheLastOneSwitchesSnoopingOff) {
+  auto sm = build();
+  addVlan(100);
+  EXPECT_EQ(sm->vlansEnabledCount(), 1);
+  EXPECT_TRUE(config->enableSnoopingOnSwitch());
+  // The hardware helper wrote false meanwhile; a new VLAN writes true again.
+  config->enableSnoopingOnSwitchIs(false);
+  addVlan(200);
+  EXPECT_EQ(sm->vlansEnabledCount(), 2);
+  EXPECT_TRUE(config->enableSnoopingOnSwitch());
+
+  // Of two counted VLANs one goes: no write.
+  config->enableSnoopingOnSwitchIs(false);
+  removeVlan(100);
+  EXPECT_EQ(sm->vlansEnabledCount(), 1);
+  EXPECT_FALSE(config->enableSnoopingOnSwitch());
+  config->enableSnoopingOnSwitchIs(true);
+  removeVlan(200);
+  EXPECT_EQ(sm->vlansEnabledCount(), 0);
+  EXPECT_EQ(sm->vlanStatusSize(), 0u);
+  EXPECT_FALSE(config->enableSnoopingOnSwitch());
+
+  // A change notice for a VLAN with neither entry nor reactor changes nothing.
+  config->enableSnoopingOnSwitchIs(true);
+  sm->handleVlanStatus(VlanId(300));
+  EXPECT_EQ(sm->vlansEnabledCount(), 0);
+  EXPECT_TRUE(config->enableSnoopingOnSwitch());
+}
+
+TEST_F(VlanStatusSmTest, aReplacedRecordRepointsTheReactorWithoutCountingAgain) {
+  addVlan(100);
+  auto sm = build();
+  auto* const reactor = sm->qitVlanStatus(VlanId(100));
+  Qit::Ptr<VlanStatus> const replacement = new VlanStatus(VlanId(100));
+  status->vlanStatusIs(VlanId(100), replacement);
+  EXPECT_EQ(sm->qitVlanStatus(VlanId(100)), reactor);
+  EXPECT_EQ(sm->vlanStatus(VlanId(100)), Qit::Ptr<VlanStatus const>(replacement));
+  EXPECT_EQ(sm->vlansEnabledCount(), 1);
+
+  // Initialising again by name counts nobody twice and rewrites the flag from the count.
+  config->enableSnoopingOnSwitchIs(false);
+  auto const g = Qit::genericIf(sm);
+  g->attributeOp(Qit::GenericIf::AttributeOp(g->attributeId("handleInitialized"), 0), nullptr,
+                 new Qit::GenericIf::List());
+  EXPECT_EQ(sm->vlansEnabledCount(), 1);
+  EXPECT_TRUE(config->enableSnoopingOnSwitch());
+}
+
+TEST_F(VlanStatusSmTest, droppingTheMachineUncountsItsVlans) {
+  addVlan(100);
+  addVlan(200);
+  auto sm = build();
+  sm = nullptr;
+  EXPECT_FALSE(config->enableSnoopingOnSwitch());
+
+  // Dropped with no VLAN counted, it writes nothing.
+  status = new Status("igmpstatus");
+  sm = build();
+  config->enableSnoopingOnSwitchIs(true);
+  sm = nullptr;
+  EXPECT_TRUE(config->enableSnoopingOnSwitch());
+}
+
+TEST_F(VlanStatusSmTest, theStatusReactorMovedToNoRecordKeepsTheVlans) {
+  addVlan(100);
+  auto sm = build();
+  sm->igmpSnoopingStatusReactor()->notifierIs(Qit::Ptr<Qit::PtrInterface const>());
+  EXPECT_EQ(sm->vlansEnabledCount(), 1);
+  EXPECT_EQ(sm->vlanStatusSize(), 1u);
+
+  // Moved to another record: a pass over that record's VLANs.
+  Qit::Ptr<Status> other = new Status("other");
+  other->vlanStatusIs(VlanId(7), new VlanStatus(VlanId(7)));
+  sm->igmpSnoopingStatusReactor()->notifierIs(Qit::Ptr<Qit::PtrInterface const>(other));
+  EXPECT_EQ(sm->vlansEnabledCount(), 1);
+  EXPECT_NE(sm->qitVlanStatus(VlanId(7)), nullptr);
+  EXPECT_EQ(sm->qitVlanStatus(VlanId(100)), nullptr);
+}
+
+TEST_F(VlanStatusSmTest, aNullRecordIsRefused) {
+  auto sm = build();
+  try {
+    sm->vlanStatusIs(Qit::Ptr<VlanStatus const>());
+    FAIL() << "no error";
+  } catch (Qit::RangeException const& e) {
+    EXPECT_STREQ(
+        e.what(),
+        "null _vlanStatus parameter to mutator for KeldaL2::IgmpSnoopingVlanStatusSm::vlanStatus not "
+        "allowed\"");
+  }
+}
