@@ -75,18 +75,6 @@ bool PeerPortChannelIntfId::isPeerPortChannelIntfId(IntfId const& intf) {
   return hasNumberedForm(intf.stringValue(), "PeerPort-Channel");
 }
 
-EthAddr EthAddr::fromU64(std::uint64_t v) {
-  return EthAddr(static_cast<std::uint8_t>(v >> 40), static_cast<std::uint8_t>(v >> 32),
-                 static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
-                 static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v));
-}
-
-std::uint64_t EthAddr::toU64() const {
-  std::uint64_t v = 0;
-  for (auto b : b_) v = (v << 8) | b;
-  return v;
-}
-
 std::string EthAddr::stringValue() const {
   char buf[18];
   std::snprintf(buf, sizeof buf, "%02x:%02x:%02x:%02x:%02x:%02x", b_[0], b_[1], b_[2], b_[3], b_[4], b_[5]);

@@ -80,9 +80,17 @@ class EthAddr {
   constexpr EthAddr(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4,
                     std::uint8_t b5)
       : b_{b0, b1, b2, b3, b4, b5} {}
-  // The address as a 48-bit number, first byte most significant (as chip entries hold it).
-  static EthAddr fromU64(std::uint64_t v);
-  std::uint64_t toU64() const;
+  // The address as a 48-bit number, first byte most significant (as chip entries hold it). Inline: every
+  // hash and comparison of a MAC key goes through it.
+  static constexpr EthAddr fromU64(std::uint64_t v) {
+    return EthAddr(static_cast<std::uint8_t>(v >> 40), static_cast<std::uint8_t>(v >> 32),
+                   static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+                   static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v));
+  }
+  constexpr std::uint64_t toU64() const {
+    return (std::uint64_t(b_[0]) << 40) | (std::uint64_t(b_[1]) << 32) | (std::uint64_t(b_[2]) << 24) |
+           (std::uint64_t(b_[3]) << 16) | (std::uint64_t(b_[4]) << 8) | std::uint64_t(b_[5]);
+  }
 
   // Byte 0 is the first byte as written (00 of 00:11:22:33:44:55).
   constexpr std::uint8_t operator[](int i) const { return b_[static_cast<std::size_t>(i)]; }
@@ -101,8 +109,11 @@ class EthAddr {
   // Reads either form; anything else raises Qit::RangeException.
   static EthAddr fromString(std::string const& text);
 
-  friend bool operator==(EthAddr const&, EthAddr const&) = default;
-  friend auto operator<=>(EthAddr const&, EthAddr const&) = default;
+  // By the 48-bit number (the bytes in order, the first most significant), with no call to memcmp.
+  friend constexpr bool operator==(EthAddr const& a, EthAddr const& b) { return a.toU64() == b.toU64(); }
+  friend constexpr std::strong_ordering operator<=>(EthAddr const& a, EthAddr const& b) {
+    return a.toU64() <=> b.toU64();
+  }
 
  private:
   std::array<std::uint8_t, 6> b_{};

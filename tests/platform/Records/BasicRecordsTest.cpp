@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <compare>
 #include <functional>
 #include <string>
 #include <unordered_set>
@@ -144,6 +145,25 @@ TEST(EthAddr, BothTextFormsRoundTripAndBadTextIsRefused) {
   EXPECT_TRUE(Nexo::EthAddr::fromU64(0x01005e000001ull).isMulticast());
   EXPECT_TRUE(Nexo::EthAddr::fromU64(0xffffffffffffull).isBroadcast());
   EXPECT_NE(m.hash(), Nexo::EthAddr::fromU64(0x001c73abcdeeull).hash());
+}
+
+TEST(EthAddr, OrdersAndComparesByItsBytesTheFirstMostSignificant) {
+  static_assert(Nexo::EthAddr::fromU64(0x001c73abcdefull).toU64() == 0x001c73abcdefull);
+  EXPECT_EQ(Nexo::EthAddr(0x00, 0x1c, 0x73, 0x01, 0x02, 0x03), Nexo::EthAddr::fromU64(0x001c73010203ull));
+  struct {
+    std::uint64_t low, high;
+  } const cases[] = {{0x000000000001ull, 0x010000000000ull},
+                     {0x00ffffffffffull, 0x010000000000ull},
+                     {0x001c73000000ull, 0x001c73000001ull},
+                     {0x7fffffffffffull, 0x800000000000ull},
+                     {0xfffffffffffeull, 0xffffffffffffull}};
+  for (auto const& c : cases) {
+    Nexo::EthAddr const a = Nexo::EthAddr::fromU64(c.low), b = Nexo::EthAddr::fromU64(c.high);
+    EXPECT_LT(a, b) << a.stringValue() << " " << b.stringValue();
+    EXPECT_GT(b, a);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a <=> Nexo::EthAddr::fromU64(c.low), std::strong_ordering::equal);
+  }
 }
 
 TEST(IpAddr, HoldsNetworkOrderAndParsesDottedQuads) {
