@@ -33,6 +33,7 @@
 #include "Qit/QitType.h"
 #include "Qit/RbTreeMap.h"
 #include "Qit/Value.h"
+#include "Qit/VirtualScalar.h"
 #include "Records/Bridging.h"
 #include "Records/FlowL2McastStatus.h"
 #include "Records/KeldaL2Mcast.h"
@@ -106,7 +107,7 @@ class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanI
   A(VSCALAR, pruningSm, PruningSm, ::Qit::Ptr<::KeldaCommon::KeldaPruningSm>)                                \
   A(VCOLL, mcastChipProgrammer, McastChipProgrammer, ::Qit::RbTreeMap, ::KeldaCentral::ModId,                \
     ::Qit::Ptr<::KeldaL2::McastChipProgrammer>)                                                              \
-  A(VSCALAR, requestTimeout, RequestTimeout, double, 10.0)                                                   \
+  A(VGSCALAR, requestTimeout, RequestTimeout, double, 10.0)                                                  \
   A(VCOLL, pendingMcastGroup, PendingMcastGroup, ::Qit::HashMap, ::KeldaL2::McastId,                         \
     ::Qit::Ptr<::KeldaL2::PendingMcastGroup>)                                                                \
   A(VCOLL, readPendingMcastGroup, ReadPendingMcastGroup, ::Qit::HashMap, ::KeldaL2::McastId,                 \

@@ -9,10 +9,7 @@ PseudoMcastHelper::PseudoMcastHelper(Qit::Name const& name,
                                      Qit::Ptr<OzoTypes::IntfToBitmapPosition> const& mapper,
                                      Qit::Ptr<Ozo::MulticastPlatformHelper> const& platformHelper,
                                      Qit::Ptr<Ozo::MulticastDataFactory> const& dataFactory)
-    : KeldaL2McastHelper(name, mapper, platformHelper, dataFactory) {
-  // No reactor is registered yet: the change tells nobody.
-  requestTimeoutIs(0.0);
-}
+    : KeldaL2McastHelper(name, mapper, platformHelper, dataFactory) {}
 
 PseudoMcastHelper::~PseudoMcastHelper() = default;
 
@@ -30,6 +27,28 @@ Qit::Ptr<PseudoMcastHelper> PseudoMcastHelper::qitConstruct(Qit::GenericIf::List
   auto const platformHelper = a.at<Qit::Ptr<Ozo::MulticastPlatformHelper>>(2, "platformHelper");
   auto const dataFactory = a.at<Qit::Ptr<Ozo::MulticastDataFactory>>(3, "dataFactory");
   return pseudoMcastHelperFactory(name, mapper, platformHelper, dataFactory);
+}
+
+Qit::String8 PseudoMcastHelper::attributeString(Qit::AttributeId id) const {
+  switch (id) {
+    case AttrId::scmd:
+      return "scmd";
+    case AttrId::recoverMcastGroupOpId:
+      return "recoverMcastGroupOpId";
+    case AttrId::handleRecoverMcastGroupOpId:
+      return "handleRecoverMcastGroupOpId";
+    default:
+      return KeldaL2McastHelper::attributeString(id);
+  }
+}
+
+void PseudoMcastHelper::requestTimeoutIs(Qit::Arg<double> seconds) {
+  if (requestTimeout_ == seconds) return;
+  requestTimeout_ = seconds;
+  qitChanged();
+  qitNotify<KeldaL2McastHelper::NotifieeConst>(
+      KeldaL2McastHelper::AttrId::requestTimeout,
+      [](KeldaL2McastHelper::NotifieeConst& n) { n.onRequestTimeout(); });
 }
 
 void PseudoMcastHelper::handleRecoverMcastGroupOpId() { recoverMcastGroupFromHwShadow(); }

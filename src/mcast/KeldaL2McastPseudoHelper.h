@@ -8,7 +8,8 @@
 //   - a write or clear request handed to a module is recorded in the module engine's table of outstanding
 //     requests (`requestIs`) and sent nowhere, so that the test completes it when and how it chooses
 //     (`PseudoSchanReqCompletionSm`);
-//   - the request time-out starts at 0.0 (never over time) instead of 10.0 seconds;
+//   - the request time-out, stored apart from the group manager's, starts at 0.0 (never over time) instead
+//     of 10.0 seconds;
 //   - every change of `recoverMcastGroupOpId` runs the warm-restart group recovery at once.
 // Read-back and bulk-read requests take the group manager's own road.
 //
@@ -42,11 +43,19 @@ class PseudoMcastHelper : public KeldaL2McastHelper {
   // Built from a list of `name`, `intfToBitmapPosition`, `platformHelper` and `dataFactory`.
   static Qit::Ptr<PseudoMcastHelper> qitConstruct(Qit::GenericIf::List const& args);
 
-  // The group manager's construction, then a request time-out of 0.0.
+  // The group manager's construction; the three attributes at their initial values.
   PseudoMcastHelper(Qit::Name const& name, Qit::Ptr<OzoTypes::IntfToBitmapPosition> const& mapper,
                     Qit::Ptr<Ozo::MulticastPlatformHelper> const& platformHelper,
                     Qit::Ptr<Ozo::MulticastDataFactory> const& dataFactory);
   ~PseudoMcastHelper() override;
+
+  // "scmd", "recoverMcastGroupOpId", "handleRecoverMcastGroupOpId"; every other id is the group manager's.
+  Qit::String8 attributeString(Qit::AttributeId id) const override;
+
+  // The request time-out, kept apart from the group manager's own (which stays 10.0 and is never read):
+  // 0.0 at first, so an engine set up with it never marks a request over time. A change notifies the
+  // group manager's `onRequestTimeout()`; by name "requestTimeout" reaches this value.
+  double const& requestTimeout() const noexcept override { return requestTimeout_; }
 
   // Runs the group manager's warm-restart recovery from the modules' shadows and the group-index shadow.
   void handleRecoverMcastGroupOpId();
@@ -58,6 +67,10 @@ class PseudoMcastHelper : public KeldaL2McastHelper {
   // Records a clear of entry `index` of module `modId` the same way.
   void addClearPendingOperation(KeldaCentral::ModId modId, Qit::U64 const& transactionId,
                                 long long const& index) override;
+  void requestTimeoutIs(Qit::Arg<double> seconds) override;
+
+ private:
+  double requestTimeout_ = 0.0;
 };
 
 Qit::Ptr<PseudoMcastHelper> pseudoMcastHelperFactory(

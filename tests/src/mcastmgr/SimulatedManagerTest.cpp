@@ -100,6 +100,52 @@ TEST_F(Simulated, startsWithoutTimeOutAndIsMadeByTypeName) {
   }
 }
 
+// Watches the simulated manager only as a group manager.
+class TimeoutWatcher : public KeldaL2McastHelper::NotifieeConst {
+ public:
+  explicit TimeoutWatcher(Qit::Ptr<KeldaL2McastHelper> const& h) { notifierIs(h); }
+  void onRequestTimeout() override { ++heard; }
+  int heard = 0;
+};
+
+TEST_F(Simulated, itsOwnRequestTimeoutIsReachedThroughTheGroupManagerAndByName) {
+  Qit::Ptr<TimeoutWatcher> const w = new TimeoutWatcher(helper);
+  KeldaL2McastHelper& asManager = *helper;
+  auto gi = Qit::genericIf(Qit::Ptr<PseudoMcastHelper>(pseudo()));
+  Qit::AttributeId const timeout = gi->attributeId("requestTimeout");
+  EXPECT_EQ(timeout, Qit::AttributeId(KeldaL2McastHelper::AttrId::requestTimeout));
+  EXPECT_EQ(gi->attributeOp({timeout, 0}, nullptr, nullptr)->valueAs<double>(), 0.0);
+
+  // Set by name before a module arrives: the new module's engine gets it; the group manager's own value
+  // (10.0) is kept apart and never read.
+  gi->attributeOp({timeout, 128}, nullptr, Qit::genericIfValue(5.0));
+  EXPECT_EQ(asManager.requestTimeout(), 5.0);
+  EXPECT_EQ(asManager.KeldaL2McastHelper::requestTimeout(), 10.0);
+  EXPECT_EQ(w->heard, 1);
+  asManager.requestTimeoutIs(5.0);
+  EXPECT_EQ(w->heard, 1);
+  insert(0);
+  EXPECT_EQ(engine(0)->requestTimeout(), 5.0);
+  // Set after the engine exists: that engine keeps its time-out.
+  asManager.requestTimeoutIs(2.0);
+  EXPECT_EQ(w->heard, 2);
+  EXPECT_EQ(engine(0)->requestTimeout(), 5.0);
+  EXPECT_EQ(asManager.KeldaL2McastHelper::requestTimeout(), 10.0);
+
+  // Names: the three of its own, the group manager's for the rest, none for an id nobody declared.
+  EXPECT_EQ(pseudo()->attributeString(PseudoMcastHelper::AttrId::scmd), "scmd");
+  EXPECT_EQ(pseudo()->attributeString(PseudoMcastHelper::AttrId::recoverMcastGroupOpId),
+            "recoverMcastGroupOpId");
+  EXPECT_EQ(pseudo()->attributeString(PseudoMcastHelper::AttrId::handleRecoverMcastGroupOpId),
+            "handleRecoverMcastGroupOpId");
+  EXPECT_EQ(pseudo()->attributeString(KeldaL2McastHelper::AttrId::requestTimeout), "requestTimeout");
+  EXPECT_EQ(pseudo()->attributeString(KeldaL2McastHelper::AttrId::mcastChipProgrammer),
+            "mcastChipProgrammer");
+  EXPECT_EQ(pseudo()->attributeString(PseudoMcastHelper::qitAttrEnd), "");
+  for (char const* name : {"scmd", "recoverMcastGroupOpId", "handleRecoverMcastGroupOpId", "requestTimeout"})
+    EXPECT_EQ(pseudo()->attributeString(gi->attributeId(name)), name);
+}
+
 TEST_F(Simulated, writesAreRecordedPerModuleAndSentNowhereUntilEachIsCompleted) {
   twoModules();
   auto g = chipGroup();
