@@ -49,7 +49,7 @@ void L2TableReadSm::buildIndex(std::uint32_t modIdValue) {
   QIT_ASSERT_TEXT(rec, "l2EntryMemInfo");
   L2MemRegParam::PtrConst const dwide = L2MemRegInfo::memRegParam(chipModel, l2EntryDwide);
   std::uint32_t const slot = 4u * rec->entryWords();
-  std::uint32_t const n = std::min<std::uint32_t>(shadow->macTblSize(), readCacheBytes() / slot);
+  std::uint32_t const n = entriesRead(chipModel);
   ChipType_ const chipType = KeldaCentral::getChipType(chipModel);
   std::uint32_t count = 0;
   std::uint32_t i = 0;

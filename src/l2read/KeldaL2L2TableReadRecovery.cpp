@@ -148,8 +148,8 @@ void L2TableReadSm::buildL2xHardwareShadow(KeldaCentral::ModId modId) {
   QIT_ASSERT_TEXT(rec, "l2EntryMemInfo");
   L2MemRegParam::PtrConst const dwide = L2MemRegInfo::memRegParam(chipModel, l2EntryDwide);
   std::uint32_t const slot = 4u * rec->entryWords();
-  // The walk stays inside what the last read could lay into the cache.
-  std::uint32_t const n = std::min<std::uint32_t>(shadow->macTblSize(), readCacheBytes() / slot);
+  // The walk stays inside what this module's read laid into the cache.
+  std::uint32_t const n = entriesRead(chipModel);
   ChipType_ const chipType = KeldaCentral::getChipType(chipModel);
   bool const vfiForwarding = KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding();
   Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const fcsd = macHelper_->fcsd();

@@ -298,6 +298,14 @@ void L2TableReadSm::handleL2TableReadReq() {
 
 // ---- the table read -----------------------------------------------------------------------------------
 
+std::uint32_t L2TableReadSm::entriesRead(std::uint32_t chipModel) const {
+  L2MemRegParam::PtrConst const rec = L2MemRegInfo::memRegParam(chipModel, l2Entry);
+  QIT_ASSERT_TEXT(rec, "l2EntryMemInfo");
+  std::uint32_t const entryBytes = 4u * rec->entryWords();
+  std::uint32_t const n = macHelper_->macTblShadow() ? macHelper_->macTblShadow()->macTblSize() : 0;
+  return std::min({n, rec->maxEntries(), readCacheBytes() / entryBytes});
+}
+
 void L2TableReadSm::insertSchanReadReq(L2TableReadReq const& req) {
   Qit::Ptr<KeldaSchanMacProgrammer> const p = macHelper_->macProgrammer(req.modId());
   QIT_ASSERT(p);
@@ -305,21 +313,20 @@ void L2TableReadSm::insertSchanReadReq(L2TableReadReq const& req) {
   L2MemRegParam::PtrConst const rec = L2MemRegInfo::memRegParam(model, l2Entry);
   QIT_ASSERT_TEXT(rec, "l2EntryMemInfo");
   std::uint32_t const entryBytes = 4u * rec->entryWords();
-  std::uint32_t n = macHelper_->macTblShadow() ? macHelper_->macTblShadow()->macTblSize() : 0;
+  std::uint32_t const shadowSize = macHelper_->macTblShadow() ? macHelper_->macTblShadow()->macTblSize() : 0;
+  std::uint32_t const n = entriesRead(model);
   // The shadow is sized by the first module's chip model; a module of a smaller table is read to its end
   // only (past it every read fails at the chip).
-  if (n > rec->maxEntries()) {
+  if (shadowSize > rec->maxEntries()) {
     QTRACE(macTrace(), 5,
            "L2TableReadSm::insertSchanReadReq modId " << req.modId() << " holds " << rec->maxEntries()
-                                                      << " of the shadow's " << n << " entries");
-    n = rec->maxEntries();
+                                                      << " of the shadow's " << shadowSize << " entries");
   }
-  if (std::uint64_t(n) * entryBytes > readCacheBytes()) {
-    std::uint32_t const fits = readCacheBytes() / entryBytes;
+  if (std::uint64_t(std::min(shadowSize, rec->maxEntries())) * entryBytes > readCacheBytes()) {
     QTRACE(macTrace(), 0,
-           "L2TableReadSm::insertSchanReadReq table of " << n << " entries of modId " << req.modId()
-                                                         << " exceeds the read cache; reading " << fits);
-    n = fits;
+           "L2TableReadSm::insertSchanReadReq table of " << std::min(shadowSize, rec->maxEntries())
+                                                         << " entries of modId " << req.modId()
+                                                         << " exceeds the read cache; reading " << n);
   }
   if (n == 0) {
     // Nothing to read: the read is finished at once, without a batch the ring might never hand back.

@@ -139,6 +139,10 @@ class L2TableReadSm : public Qit::PtrInterface, public L2TableReadSmIf {
   void handleL2TableReadReq();
   bool maybeRemoveL2TableReadReq();
   void insertSchanReadReq(L2TableReadReq const& req);
+  // The entries a table read of a module of this chip model lays into the cache, from slot 0: the
+  // shadow's size, at most the model's own table and what the cache holds. What lies past them is an
+  // earlier read's (of another module) and is never walked.
+  std::uint32_t entriesRead(std::uint32_t chipModel) const;
   void handleL2TableReadResult(L2TableReadReq const& req);
   void newReqIs(L2TableReadReq const& req);
   void updateMismatchEntryMissing(Bridging::MacVlanPair const& key, bool inSw, std::uint32_t modId);

@@ -161,6 +161,44 @@ TEST_F(ReaderTest, ComparisonReportsGiveOneRowPerKeyOverAllModulesAndCloseTheSoc
   EXPECT_EQ(missing.find(mac(1).displayString()), std::string::npos);
 }
 
+// The shadow is sized by the first module's (larger) table; a second module of a smaller table is read
+// to its own end only, and the comparisons never see the first module's entries that lie past it in the
+// read cache.
+TEST_F(ReaderTest, AModuleOfASmallerTableIsComparedOnItsOwnEntriesOnly) {
+  Module& big = insert(1, 5);
+  Module& small = insert(2, 8);
+  auto const smallRec = KeldaL2::L2MemRegInfo::memRegParam(8, KeldaL2::l2Entry);
+  std::uint32_t const past = smallRec->maxEntries() + 64;
+  ASSERT_LT(past, tableSize());
+  for (std::uint16_t port : {5, 6})
+    fcsd->keldaLogicalPortIdToIntfIs(KeldaCentral::KeldaModPort(1, port),
+                                     Nexo::IntfId("Ethernet" + std::to_string(port)));
+  auto tbl = helper->macTblShadow()->tbl();
+  for (std::uint64_t n : {1u, 2u}) {
+    KeldaL2::MacEntry e(HelperTest::key(n));
+    e.validIs(1);
+    e.intfIdIs(Nexo::IntfId(n == 1 ? "Ethernet5" : "Ethernet6"));
+    e.portIs(static_cast<std::uint8_t>(n == 1 ? 5 : 6));
+    e.modIdIs(1);
+    e.bitmapIs(bit(1) | (n == 1 ? bit(2) : 0));
+    tbl->macEntryIs(e);
+  }
+  put(big, past, {.mac = 1, .module = 1, .port = 5});
+  put(big, past + 1, {.mac = 2, .module = 1, .port = 6});  // on the big module only
+  put(small, 10, {.mac = 1, .module = 1, .port = 5});
+
+  auto command = [&](L2TableReadReq::L2TableReadReqType t) {
+    Pair p;
+    for (std::uint32_t m : {1u, 2u}) reader().newReqIs(req(t, m, p.near()));
+    reader().newReqIs(req(t, 64, p.near()));
+    run(1.0);
+    return p.readAll();
+  };
+  EXPECT_EQ(command(L2TableReadReq::showMacTblDiff), "[\n]\n");
+  EXPECT_EQ(command(L2TableReadReq::showMacTblMissing),
+            "[\n{\n'vlan':10,'mac':'" + mac(2).displayString() + "','inSw':'Y','modules':'chip2,'},\n]\n");
+}
+
 TEST_F(ReaderTest, AHardwareListingReadsNoTableAndWritesEachModulesListingThenCloses) {
   for (std::uint32_t m : {1u, 2u}) fcsd->modInfoCacheIs(KeldaCentral::ModId(m), insert(m, 2).info);
   KeldaL2::MacEntry e(HelperTest::key(1));
