@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
@@ -667,7 +668,8 @@ void Harness::command(Run& r, Step const& step, std::size_t index) {
   }
   std::vector<std::string> missing;
   for (auto const& want : step.answerHolds) {
-    if (answer.find(want) == std::string::npos) missing.push_back("\"" + want + "\"");
+    // Quoted as in the scenario file, so that a text of several lines reads on one.
+    if (answer.find(want) == std::string::npos) missing.push_back(nlohmann::json(want).dump());
   }
   std::string text = what + " (" + step.commandType + ")";
   if (!delivered) {
