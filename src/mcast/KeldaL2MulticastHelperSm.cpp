@@ -3,6 +3,7 @@
 // The chip programmer reactor and the completions are in KeldaL2MulticastHelperSmChips.cpp.
 #include "mcast/KeldaL2MulticastHelperSm.h"
 
+#include <string>
 #include <vector>
 
 #include "Qit/Assert.h"
@@ -91,6 +92,22 @@ Qit::Ptr<KeldaL2McastHelper> MulticastHelperSm::mcastHelper() const {
   return mcastHelper_ ? mcastHelper_->notifier() : nullptr;
 }
 
+KeldaL2CommonMulticastData const* MulticastHelperSm::reactScmd() const {
+  return reactScmd_ ? reactScmd_->notifier().ptr() : nullptr;
+}
+
+Qit::Ptr<L2StagingStatus const> MulticastHelperSm::l2StagingStatus() const {
+  return l2StagingStatus_ ? l2StagingStatus_->notifier() : nullptr;
+}
+
+Qit::Ptr<Ozo::OzoCommonSmData const> MulticastHelperSm::acsd() const {
+  return acsd_ ? acsd_->notifier() : nullptr;
+}
+
+Qit::Ptr<Kest::TimerWheel const> MulticastHelperSm::wheelOf(Qit::Ptr<QitUpdateClock> const& clock) {
+  return clock ? clock->notifier() : nullptr;
+}
+
 // ---- activation and marking ----
 
 void MulticastHelperSm::hasNotificationActiveIs(bool on) {
@@ -121,7 +138,7 @@ void MulticastHelperSm::adopt(Qit::Ptr<R> const& r) {
 
 // ---- single reactors ----
 
-void MulticastHelperSm::reactScmdIs(KeldaL2CommonMulticastData* scmd) {
+void MulticastHelperSm::reactScmdIs(KeldaL2CommonMulticastData const* scmd) {
   if (reactScmd_ && reactScmd_->notifier().ptr() == scmd) return;
   if (!scmd) {
     reactScmdDel();
@@ -135,8 +152,6 @@ void MulticastHelperSm::reactScmdIs(KeldaL2CommonMulticastData* scmd) {
 void MulticastHelperSm::reactScmdDel() {
   Qit::Ptr<QitReactScmd> const old = std::move(reactScmd_);
   retire(old);
-  // The common data is going: nothing may reach it through the plain pointer any more.
-  scmd_ = nullptr;
 }
 
 void MulticastHelperSm::mcastHelperIs(Qit::Ptr<KeldaL2McastHelper> const& helper) {
@@ -263,6 +278,14 @@ Qit::Ptr<MulticastHelperSm::QitMcastChipProgrammer> MulticastHelperSm::mcastChip
   return mirroredIs(programmers_, programmer->modId().value(), programmer);
 }
 
+Qit::Ptr<MulticastHelperSm::QitMcastChipProgrammer> MulticastHelperSm::mcastChipProgrammerIs(
+    KeldaCentral::ModId modId, Qit::Ptr<McastChipProgrammer> const& programmer) {
+  if (programmer && programmer->modId() != modId)
+    Qit::throwRangeException("_mcastChipProgrammer of modId " + std::to_string(programmer->modId().value()) +
+                             " filed under modId " + std::to_string(modId.value()) + " not allowed");
+  return mcastChipProgrammerIs(programmer);
+}
+
 Qit::Ptr<McastChipProgrammer> MulticastHelperSm::mcastChipProgrammerDel(KeldaCentral::ModId modId) {
   return mirroredDel(programmers_, modId.value());
 }
@@ -283,6 +306,14 @@ Qit::Ptr<MulticastHelperSm::QitPendingMcastGroup> MulticastHelperSm::pendingMcas
         "null _pendingMcastGroup parameter to mutator for KeldaL2::MulticastHelperSm::pendingMcastGroup not "
         "allowed\"");
   return mirroredIs(pending_, record->mcastId().value(), record);
+}
+
+Qit::Ptr<MulticastHelperSm::QitPendingMcastGroup> MulticastHelperSm::pendingMcastGroupIs(
+    McastId const& mcastId, Qit::Ptr<PendingMcastGroup> const& record) {
+  if (record && record->mcastId() != mcastId)
+    Qit::throwRangeException("_pendingMcastGroup of mcastId " + std::to_string(record->mcastId().value()) +
+                             " filed under mcastId " + std::to_string(mcastId.value()) + " not allowed");
+  return pendingMcastGroupIs(record);
 }
 
 Qit::Ptr<PendingMcastGroup> MulticastHelperSm::pendingMcastGroupDel(McastId const& mcastId) {
@@ -306,6 +337,15 @@ Qit::Ptr<MulticastHelperSm::QitReadPendingMcastGroup> MulticastHelperSm::readPen
         "KeldaL2::MulticastHelperSm::readPendingMcastGroup "
         "not allowed\"");
   return mirroredIs(readPending_, record->mcastId().value(), record);
+}
+
+Qit::Ptr<MulticastHelperSm::QitReadPendingMcastGroup> MulticastHelperSm::readPendingMcastGroupIs(
+    McastId const& mcastId, Qit::Ptr<ReadPendingMcastGroup> const& record) {
+  if (record && record->mcastId() != mcastId)
+    Qit::throwRangeException("_readPendingMcastGroup of mcastId " +
+                             std::to_string(record->mcastId().value()) + " filed under mcastId " +
+                             std::to_string(mcastId.value()) + " not allowed");
+  return readPendingMcastGroupIs(record);
 }
 
 Qit::Ptr<ReadPendingMcastGroup> MulticastHelperSm::readPendingMcastGroupDel(McastId const& mcastId) {
@@ -351,7 +391,11 @@ void MulticastHelperSm::QitReactScmd::onIgmpSnoopingEverEnabled() {
 }
 
 void MulticastHelperSm::QitReactScmd::onZeroReferences() {
-  if (sm_) sm_->reactScmdDel();
+  MulticastHelperSm* const sm = sm_;
+  if (!sm) return;
+  sm->reactScmdDel();
+  // The common data is going: nothing may reach it through the plain pointer any more.
+  sm->scmd_ = nullptr;
 }
 
 // ---- the group manager's reactor ----
@@ -480,61 +524,71 @@ void MulticastHelperSm::QitMcastHelper::onMrouterIntfBitmap() {
 
 // ---- pending and programmed groups ----
 
-MulticastHelperSm::QitPendingMcastGroup::QitPendingMcastGroup(Qit::Ptr<PendingMcastGroup> const& record,
-                                                              MulticastHelperSm* sm)
-    : Notifiee(sm), sm_(sm) {
-  qitAttach(record.ptr());
+namespace {
+
+// What the group-record reactor does with each kind of record.
+template <class Record>
+struct GroupRecordRoad;
+
+template <>
+struct GroupRecordRoad<PendingMcastGroup> {
+  static constexpr char const* reactor = "QitPendingMcastGroup";
+  static Qit::Ptr<PendingMcastGroup> record(KeldaL2McastHelper const& h, McastId const& id) {
+    return h.pendingMcastGroup(id);
+  }
+  // Every module answered: the record goes, and the group manager's reactor makes the group programmed.
+  static void drained(KeldaL2McastHelper& h, McastId const& id) { h.pendingMcastGroupDel(id); }
+};
+
+template <>
+struct GroupRecordRoad<ReadPendingMcastGroup> {
+  static constexpr char const* reactor = "QitReadPendingMcastGroup";
+  static Qit::Ptr<ReadPendingMcastGroup> record(KeldaL2McastHelper const& h, McastId const& id) {
+    return h.readPendingMcastGroup(id);
+  }
+  // Every module's entry read back: the group is printed, the record goes, the last one closes the request.
+  static void drained(KeldaL2McastHelper& h, McastId const& id) {
+    h.showHardwareMcastGroupEntry(id);
+    h.readPendingMcastGroupDel(id);
+    if (h.readPendingMcastGroupSize() == 0) h.mcastGroupHwCliRequestCleanup();
+  }
+};
+
+}  // namespace
+
+template <class Record>
+MulticastHelperSm::QitGroupRecord<Record>::QitGroupRecord(Qit::Ptr<Record> const& record,
+                                                          MulticastHelperSm* sm)
+    : Record::Notifiee(sm), sm_(sm) {
+  this->qitAttach(record.ptr());
 }
 
-McastId MulticastHelperSm::QitPendingMcastGroup::mcastId() const {
-  return notifier() ? notifier()->mcastId() : McastId();
+template <class Record>
+McastId MulticastHelperSm::QitGroupRecord<Record>::mcastId() const {
+  return this->notifier() ? this->notifier()->mcastId() : McastId();
 }
 
-void MulticastHelperSm::QitPendingMcastGroup::onPendingOperation(KeldaCentral::ModId modId) {
-  if (sm_ && !qitZombie()) handlePendingOperation(modId);
+template <class Record>
+void MulticastHelperSm::QitGroupRecord<Record>::onPendingOperation(KeldaCentral::ModId modId) {
+  if (sm_ && !this->qitZombie()) handlePendingOperation(modId);
 }
 
-void MulticastHelperSm::QitPendingMcastGroup::handlePendingOperation(KeldaCentral::ModId modId) {
+template <class Record>
+void MulticastHelperSm::QitGroupRecord<Record>::handlePendingOperation(KeldaCentral::ModId modId) {
   Qit::Ptr<KeldaL2McastHelper> const h = sm_->mcastHelper();
-  if (!h || !notifier()) return;
+  if (!h || !this->notifier()) return;
   McastId const id = mcastId();
-  Qit::Ptr<PendingMcastGroup> const record = h->pendingMcastGroup(id);
+  Qit::Ptr<Record> const record = GroupRecordRoad<Record>::record(*h, id);
   if (!record) return;
-  MTRACE(8, "MulticastHelperSm::QitPendingMcastGroup::"
-                << "handlePendingOperation"
-                << " mcastId " << id.value() << " modId " << modId.value());
+  MTRACE(8, "MulticastHelperSm::" << GroupRecordRoad<Record>::reactor << "::"
+                                  << "handlePendingOperation"
+                                  << " mcastId " << id.value() << " modId " << modId.value());
   if (record->pendingOperationSize() != 0) return;
-  h->pendingMcastGroupDel(id);
+  GroupRecordRoad<Record>::drained(*h, id);
 }
 
-MulticastHelperSm::QitReadPendingMcastGroup::QitReadPendingMcastGroup(
-    Qit::Ptr<ReadPendingMcastGroup> const& record, MulticastHelperSm* sm)
-    : Notifiee(sm), sm_(sm) {
-  qitAttach(record.ptr());
-}
-
-McastId MulticastHelperSm::QitReadPendingMcastGroup::mcastId() const {
-  return notifier() ? notifier()->mcastId() : McastId();
-}
-
-void MulticastHelperSm::QitReadPendingMcastGroup::onPendingOperation(KeldaCentral::ModId modId) {
-  if (sm_ && !qitZombie()) handlePendingOperation(modId);
-}
-
-void MulticastHelperSm::QitReadPendingMcastGroup::handlePendingOperation(KeldaCentral::ModId modId) {
-  Qit::Ptr<KeldaL2McastHelper> const h = sm_->mcastHelper();
-  if (!h || !notifier()) return;
-  McastId const id = mcastId();
-  Qit::Ptr<ReadPendingMcastGroup> const record = h->readPendingMcastGroup(id);
-  if (!record) return;
-  MTRACE(8, "MulticastHelperSm::QitReadPendingMcastGroup::"
-                << "handlePendingOperation"
-                << " mcastId " << id.value() << " modId " << modId.value());
-  if (record->pendingOperationSize() != 0) return;
-  h->showHardwareMcastGroupEntry(id);
-  h->readPendingMcastGroupDel(id);
-  if (h->readPendingMcastGroupSize() == 0) h->mcastGroupHwCliRequestCleanup();
-}
+template class MulticastHelperSm::QitGroupRecord<PendingMcastGroup>;
+template class MulticastHelperSm::QitGroupRecord<ReadPendingMcastGroup>;
 
 void MulticastHelperSm::handlePendingMcastGroup(McastId const& mcastId) {
   Qit::Ptr<KeldaL2McastHelper> const h = mcastHelper();

@@ -67,42 +67,65 @@ class MulticastHelperSm : public Qit::PtrInterface {
   class QitMcastHelper;
   class QitL2StagingStatus;
   class QitMcastChipProgrammer;
-  class QitPendingMcastGroup;
-  class QitReadPendingMcastGroup;
+  template <class Record>
+  class QitGroupRecord;
+  using QitPendingMcastGroup = QitGroupRecord<PendingMcastGroup>;
+  using QitReadPendingMcastGroup = QitGroupRecord<ReadPendingMcastGroup>;
   class QitUpdateClock;
   class QitAcsd;
 
   // How often a bulk read that completed `failed` is sent again before the module comes up without it.
   static constexpr int maxBulkReadRetries = 3;
 
+  // What the `reactScmd` reactor watches (uncounted).
+  using ReactScmdObject = KeldaL2CommonMulticastData const*;
+
 #define KELDAL2_MULTICAST_HELPER_SM_ATTRS(A)                                                                \
   A(OPERATION, scmd, Scmd)                                                                                  \
-  A(OPERATION, mcastHelper, McastHelper)                                                                    \
+  A(PROPERTY, reactScmd, ReactScmd, ReactScmdObject)                                                        \
+  A(PROPERTY, mcastHelper, McastHelper, ::Qit::Ptr<::KeldaL2::KeldaL2McastHelper>)                          \
   A(OPERATION, timerWheel, TimerWheel)                                                                      \
+  A(PROPERTY, l2StagingStatus, L2StagingStatus, ::Qit::Ptr<::KeldaL2::L2StagingStatus const>)               \
+  A(INDEXED, flowL2McastIds, FlowL2McastIds, ::Ozo::OzoPortList, ::Qit::Ptr<::KeldaL2::FlowL2Mcast>)        \
   A(OPERATION, createOrUpdateFlowL2Mcast, CreateOrUpdateFlowL2Mcast, ::Qit::String8, ::Ozo::OzoPortList,    \
     bool, bool)                                                                                             \
   A(OPERATION, createFlowL2Mcast, CreateFlowL2Mcast, ::Qit::String8, ::Ozo::OzoPortList, bool)              \
   A(OPERATION, deleteOrUpdateFlowL2Mcast, DeleteOrUpdateFlowL2Mcast, ::Qit::String8, ::Ozo::OzoPortList)    \
   A(OPERATION, deleteFlowL2Mcast, DeleteFlowL2Mcast, ::Qit::String8, ::Qit::I64)                            \
   A(OPERATION, handleMcastChipProgrammer, HandleMcastChipProgrammer, ::KeldaCentral::ModId)                 \
+  A(INDEXED, mcastChipProgrammer, McastChipProgrammer, ::KeldaCentral::ModId,                               \
+    ::Qit::Ptr<::KeldaL2::McastChipProgrammer>)                                                             \
   A(OPERATION, handlePendingMcastGroup, HandlePendingMcastGroup, ::KeldaL2::McastId)                        \
+  A(INDEXED, pendingMcastGroup, PendingMcastGroup, ::KeldaL2::McastId,                                      \
+    ::Qit::Ptr<::KeldaL2::PendingMcastGroup>)                                                               \
   A(OPERATION, handleHwMcastGrpEntry, HandleHwMcastGrpEntry, ::KeldaL2::McastId)                            \
   A(OPERATION, handleReadPendingMcastGroup, HandleReadPendingMcastGroup, ::KeldaL2::McastId)                \
+  A(INDEXED, readPendingMcastGroup, ReadPendingMcastGroup, ::KeldaL2::McastId,                              \
+    ::Qit::Ptr<::KeldaL2::ReadPendingMcastGroup>)                                                           \
   A(OPERATION, handleMlagIntfBitmap, HandleMlagIntfBitmap)                                                  \
   A(OPERATION, handleMrouterIntfBitmap, HandleMrouterIntfBitmap)                                            \
+  A(PROPERTY, updateNonMlagPortFloodEntryClock, UpdateNonMlagPortFloodEntryClock,                           \
+    ::Qit::Ptr<::Kest::TimerWheel const>)                                                                   \
   A(OPERATION, updateNonMlagPortFloodEntry, UpdateNonMlagPortFloodEntry)                                    \
   A(OPERATION, scheduleUpdateNonMlagPortFloodEntry, ScheduleUpdateNonMlagPortFloodEntry, bool)              \
   A(SCALAR, updateNonMlagPortFloodEntryScheduled, UpdateNonMlagPortFloodEntryScheduled, bool, false)        \
+  A(PROPERTY, updateNonMlagPortUnknownMcastEntryClock, UpdateNonMlagPortUnknownMcastEntryClock,             \
+    ::Qit::Ptr<::Kest::TimerWheel const>)                                                                   \
   A(OPERATION, updateNonMlagPortUnknownMcastEntry, UpdateNonMlagPortUnknownMcastEntry)                      \
   A(OPERATION, scheduleUpdateNonMlagPortUnknownMcastEntry, ScheduleUpdateNonMlagPortUnknownMcastEntry)      \
   A(SCALAR, updateNonMlagPortUnknownMcastEntryScheduled, UpdateNonMlagPortUnknownMcastEntryScheduled, bool, \
     false)                                                                                                  \
+  A(PROPERTY, updateUnknownMcastEntryClock, UpdateUnknownMcastEntryClock,                                   \
+    ::Qit::Ptr<::Kest::TimerWheel const>)                                                                   \
   A(OPERATION, updateUnknownMcastEntry, UpdateUnknownMcastEntry)                                            \
   A(OPERATION, scheduleUpdateUnknownMcastEntry, ScheduleUpdateUnknownMcastEntry)                            \
   A(SCALAR, updateUnknownMcastEntryScheduled, UpdateUnknownMcastEntryScheduled, bool, false)                \
+  A(PROPERTY, acsd, Acsd, ::Qit::Ptr<::Ozo::OzoCommonSmData const>)                                         \
   A(OPERATION, handleMrouterIntf, HandleMrouterIntf, ::Nexo::IntfId)                                        \
   A(OPERATION, handleProgramUnknownMcastEntries, HandleProgramUnknownMcastEntries)                          \
-  A(OPERATION, handleIgmpSnoopingEverEnabled, HandleIgmpSnoopingEverEnabled)
+  A(OPERATION, handleIgmpSnoopingEverEnabled, HandleIgmpSnoopingEverEnabled)                                \
+  A(OPERATION, hasNotificationActiveIs, HasNotificationActiveIs, bool)                                      \
+  A(OPERATION, qitDoZombieReactors, QitDoZombieReactors, bool)
   QIT_DECLARE(MulticastHelperSm, Qit::PtrInterface, "KeldaL2::MulticastHelperSm",
               KELDAL2_MULTICAST_HELPER_SM_ATTRS)
 #undef KELDAL2_MULTICAST_HELPER_SM_ATTRS
@@ -118,6 +141,8 @@ class MulticastHelperSm : public Qit::PtrInterface {
                     Qit::Ptr<Kest::TimerWheel const> const& timerWheel);
   ~MulticastHelperSm() override;
 
+  // Every reactor attribute is read by name as the object its reactor watches, and set by name as its
+  // setter below; `xReactor()` gives the reactor itself.
   KeldaL2CommonMulticastData* scmd() const { return scmd_; }
   // The group manager the group-manager reactor watches, or null.
   Qit::Ptr<KeldaL2McastHelper> mcastHelper() const;
@@ -138,22 +163,33 @@ class MulticastHelperSm : public Qit::PtrInterface {
   bool marked() const { return marked_; }
 
   // ---- single reactors ----
-  Qit::Ptr<QitReactScmd> const& reactScmd() const { return reactScmd_; }
-  void reactScmdIs(KeldaL2CommonMulticastData* scmd);
+  // The common data the `reactScmd` reactor watches (weakly), or null.
+  KeldaL2CommonMulticastData const* reactScmd() const;
+  Qit::Ptr<QitReactScmd> const& reactScmdReactor() const { return reactScmd_; }
+  void reactScmdIs(KeldaL2CommonMulticastData const* scmd);
   void reactScmdDel();
   Qit::Ptr<QitMcastHelper> const& mcastHelperReactor() const { return mcastHelper_; }
   void mcastHelperIs(Qit::Ptr<KeldaL2McastHelper> const& helper);
   Qit::Ptr<KeldaL2McastHelper> mcastHelperDel();
-  Qit::Ptr<QitL2StagingStatus> const& l2StagingStatus() const { return l2StagingStatus_; }
+  Qit::Ptr<L2StagingStatus const> l2StagingStatus() const;
+  Qit::Ptr<QitL2StagingStatus> const& l2StagingStatusReactor() const { return l2StagingStatus_; }
   void l2StagingStatusIs(Qit::Ptr<L2StagingStatus const> const& status);
   Qit::Ptr<L2StagingStatus const> l2StagingStatusDel();
-  Qit::Ptr<QitAcsd> const& acsd() const { return acsd_; }
+  Qit::Ptr<Ozo::OzoCommonSmData const> acsd() const;
+  Qit::Ptr<QitAcsd> const& acsdReactor() const { return acsd_; }
   void acsdIs(Qit::Ptr<Ozo::OzoCommonSmData const> const& acsd);
-  Qit::Ptr<QitUpdateClock> const& updateNonMlagPortFloodEntryClock() const { return floodClock_; }
+  Qit::Ptr<Kest::TimerWheel const> updateNonMlagPortFloodEntryClock() const { return wheelOf(floodClock_); }
+  Qit::Ptr<QitUpdateClock> const& updateNonMlagPortFloodEntryClockReactor() const { return floodClock_; }
   void updateNonMlagPortFloodEntryClockIs(Qit::Ptr<Kest::TimerWheel const> const& wheel);
-  Qit::Ptr<QitUpdateClock> const& updateNonMlagPortUnknownMcastEntryClock() const { return nonMlagClock_; }
+  Qit::Ptr<Kest::TimerWheel const> updateNonMlagPortUnknownMcastEntryClock() const {
+    return wheelOf(nonMlagClock_);
+  }
+  Qit::Ptr<QitUpdateClock> const& updateNonMlagPortUnknownMcastEntryClockReactor() const {
+    return nonMlagClock_;
+  }
   void updateNonMlagPortUnknownMcastEntryClockIs(Qit::Ptr<Kest::TimerWheel const> const& wheel);
-  Qit::Ptr<QitUpdateClock> const& updateUnknownMcastEntryClock() const { return unknownClock_; }
+  Qit::Ptr<Kest::TimerWheel const> updateUnknownMcastEntryClock() const { return wheelOf(unknownClock_); }
+  Qit::Ptr<QitUpdateClock> const& updateUnknownMcastEntryClockReactor() const { return unknownClock_; }
   void updateUnknownMcastEntryClockIs(Qit::Ptr<Kest::TimerWheel const> const& wheel);
 
   // ---- mirrored reactor collections ----
@@ -163,18 +199,25 @@ class MulticastHelperSm : public Qit::PtrInterface {
   std::size_t mcastChipProgrammerSize() const { return programmers_.size(); }
   // A reactor for `programmer` under its module id (null: the range error).
   Qit::Ptr<QitMcastChipProgrammer> mcastChipProgrammerIs(Qit::Ptr<McastChipProgrammer> const& programmer);
+  // The same under `modId`, which must be the programmer's own (else the range error); the by-name set.
+  Qit::Ptr<QitMcastChipProgrammer> mcastChipProgrammerIs(KeldaCentral::ModId modId,
+                                                         Qit::Ptr<McastChipProgrammer> const& programmer);
   Qit::Ptr<McastChipProgrammer> mcastChipProgrammerDel(KeldaCentral::ModId modId);
   void mcastChipProgrammerDelAll();
 
   Qit::Ptr<PendingMcastGroup> pendingMcastGroup(McastId const& mcastId) const;
   std::size_t pendingMcastGroupSize() const { return pending_.size(); }
   Qit::Ptr<QitPendingMcastGroup> pendingMcastGroupIs(Qit::Ptr<PendingMcastGroup> const& record);
+  Qit::Ptr<QitPendingMcastGroup> pendingMcastGroupIs(McastId const& mcastId,
+                                                     Qit::Ptr<PendingMcastGroup> const& record);
   Qit::Ptr<PendingMcastGroup> pendingMcastGroupDel(McastId const& mcastId);
   void pendingMcastGroupDelAll();
 
   Qit::Ptr<ReadPendingMcastGroup> readPendingMcastGroup(McastId const& mcastId) const;
   std::size_t readPendingMcastGroupSize() const { return readPending_.size(); }
   Qit::Ptr<QitReadPendingMcastGroup> readPendingMcastGroupIs(Qit::Ptr<ReadPendingMcastGroup> const& record);
+  Qit::Ptr<QitReadPendingMcastGroup> readPendingMcastGroupIs(McastId const& mcastId,
+                                                             Qit::Ptr<ReadPendingMcastGroup> const& record);
   Qit::Ptr<ReadPendingMcastGroup> readPendingMcastGroupDel(McastId const& mcastId);
   void readPendingMcastGroupDelAll();
 
@@ -249,6 +292,7 @@ class MulticastHelperSm : public Qit::PtrInterface {
   // Takes the reactor under `key` out (retired); returns what it watched.
   template <class K, class R>
   auto mirroredDel(std::map<K, Qit::Ptr<R>>& reactors, K key) -> decltype(std::declval<R&>().notifier());
+  static Qit::Ptr<Kest::TimerWheel const> wheelOf(Qit::Ptr<QitUpdateClock> const& clock);
   void updateClockIs(Qit::Ptr<QitUpdateClock>& slot, Qit::Ptr<Kest::TimerWheel const> const& wheel,
                      void (MulticastHelperSm::*update)());
   void writeReservedGroup(OzoTypes::Bitmap const& bmp, long long id);
@@ -420,25 +464,13 @@ class MulticastHelperSm::QitMcastChipProgrammer::QitSchanReqCompletionCleanupClo
   QitMcastChipProgrammer* owner_;
 };
 
-// One pending group: its last outstanding write gone, the group manager drops the record.
-class MulticastHelperSm::QitPendingMcastGroup : public PendingMcastGroup::Notifiee {
+// One pending group (`PendingMcastGroup`) or one read-back record (`ReadPendingMcastGroup`): once its last
+// outstanding operation is gone the group manager drops the record; a read-back record's group is printed
+// first (and the debug request closed after the last record).
+template <class Record>
+class MulticastHelperSm::QitGroupRecord : public Record::Notifiee {
  public:
-  QitPendingMcastGroup(Qit::Ptr<PendingMcastGroup> const& record, MulticastHelperSm* sm);
-  MulticastHelperSm* multicastHelperSm() const { return sm_; }
-  void multicastHelperSmIs(MulticastHelperSm* sm) { sm_ = sm; }
-  McastId mcastId() const;
-  McastId fwkKey() const { return mcastId(); }
-  void onPendingOperation(KeldaCentral::ModId modId) override;
-  void handlePendingOperation(KeldaCentral::ModId modId);
-
- private:
-  MulticastHelperSm* sm_;
-};
-
-// One read-back record: its last outstanding read in, the group is printed and the record dropped.
-class MulticastHelperSm::QitReadPendingMcastGroup : public ReadPendingMcastGroup::Notifiee {
- public:
-  QitReadPendingMcastGroup(Qit::Ptr<ReadPendingMcastGroup> const& record, MulticastHelperSm* sm);
+  QitGroupRecord(Qit::Ptr<Record> const& record, MulticastHelperSm* sm);
   MulticastHelperSm* multicastHelperSm() const { return sm_; }
   void multicastHelperSmIs(MulticastHelperSm* sm) { sm_ = sm; }
   McastId mcastId() const;

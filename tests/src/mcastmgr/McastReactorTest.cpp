@@ -4,11 +4,14 @@
 // staging's bulk reads (one per module; a failed one retried, then the module up from its zeroed shadow),
 // the flood group (flood ports and CPU minus MLAG ports, one recomputation for two requests), module
 // removal, the flow port groups (shared and counted; a request with no id left), and the frame (mirrored
-// reactors, marking for deletion).
+// reactors, marking for deletion, the reactor attributes by name).
 #include <gtest/gtest.h>
 
 #include "ChipsWorld.h"
+#include "KeldaCentral/FeatureAgentCommonSmData.h"
+#include "Qit/GenericIf.h"
 #include "Qit/LogHandle.h"
+#include "Qit/QitType.h"
 #include "support/ExpectAssert.h"
 
 namespace mcastmgr {
@@ -271,6 +274,112 @@ TEST_F(Reactor, flowsWithTheSamePortListShareOneCountedGroup) {
   EXPECT_TRUE(helper->recycledMcastIdIteratorConst().isMemberOf(id));
   reactor->deleteFlowL2Mcast("flowB", id);  // already free: not freed twice
   EXPECT_TRUE(helper->recycledMcastIdIteratorConst().isMemberOf(id));
+}
+
+TEST_F(Reactor, itsReactorAttributesAreReachedByNameAsTheObjectsTheyWatch) {
+  insert(0);
+  modules[0].chip->faults().loseCompletionsIs(1);
+  auto g = group(ports({{indexOf(0), 1}}));
+  McastId const id(g->groupIndex());
+  helper->writeGroupToHardware(g);
+  pump();
+  Ozo::OzoPortList const list{Nexo::IntfId("Ethernet2")};
+  reactor->createOrUpdateFlowL2Mcast("flow", list, false, false);
+  pump();
+
+  auto gi = Qit::genericIf(reactor);
+  auto read = [&](char const* name, Qit::Ptr<Qit::GenericIf> const& key = nullptr) {
+    Qit::Ptr<Qit::GenericIf> const v = gi->attributeOp({gi->attributeId(name), 0}, key, nullptr);
+    return v ? v->obj() : nullptr;
+  };
+  auto set = [&](char const* name, Qit::Ptr<Qit::GenericIf> const& key, Qit::Ptr<Qit::GenericIf> const& v) {
+    gi->attributeOp({gi->attributeId(name), 128}, key, v);
+  };
+  auto modKey = [](std::uint16_t m) { return Qit::genericIfValue(KeldaCentral::ModId(m)); };
+  EXPECT_EQ(read("mcastHelper"), helper.ptr());
+  EXPECT_EQ(read("l2StagingStatus"), stagingStatus.ptr());
+  EXPECT_EQ(read("acsd"), fcsd.ptr());
+  for (char const* clock : {"updateNonMlagPortFloodEntryClock", "updateNonMlagPortUnknownMcastEntryClock",
+                            "updateUnknownMcastEntryClock"})
+    EXPECT_EQ(gi->attributeOp({gi->attributeId(clock), 0}, nullptr, nullptr)
+                  ->valueAs<Qit::Ptr<Kest::TimerWheel const>>(),
+              wheel)
+        << clock;
+  EXPECT_EQ(gi->attributeOp({gi->attributeId("reactScmd"), 0}, nullptr, nullptr)
+                ->valueAs<KeldaL2CommonMulticastData const*>(),
+            nullptr);  // this world's machine has no common data
+  EXPECT_EQ(read("mcastChipProgrammer", modKey(0)), programmer(0).ptr());
+  EXPECT_EQ(read("mcastChipProgrammer", modKey(5)), nullptr);
+  EXPECT_EQ(read("pendingMcastGroup", Qit::genericIfValue(id)), helper->pendingMcastGroup(id).ptr());
+  EXPECT_EQ(read("readPendingMcastGroup", Qit::genericIfValue(id)), nullptr);
+  EXPECT_EQ(read("flowL2McastIds", Qit::genericIfValue(list)), reactor->flowL2McastIds(list).ptr());
+
+  // Set by name: a reactor re-bound to another object, or dropped for none.
+  Qit::Ptr<Ozo::OzoCommonSmData const> const other = new KeldaCentral::FeatureAgentCommonSmData("other");
+  set("acsd", nullptr, Qit::genericIfValue(other));
+  EXPECT_EQ(reactor->acsd(), other);
+  EXPECT_EQ(reactor->acsdReactor()->notifier(), other);
+  set("acsd", nullptr, Qit::genericIfValue(Qit::Ptr<Ozo::OzoCommonSmData const>()));
+  EXPECT_FALSE(reactor->acsdReactor());
+  // A mirrored reactor deleted and set again under its key; a record filed under another key is refused.
+  Qit::Ptr<Qit::GenericIf> const idKey = Qit::genericIfValue(id);
+  Qit::Ptr<PendingMcastGroup> const record = helper->pendingMcastGroup(id);
+  gi->attributeOp({gi->attributeId("pendingMcastGroup"), 129}, idKey, nullptr);
+  EXPECT_EQ(reactor->pendingMcastGroupSize(), 0u);
+  set("pendingMcastGroup", idKey, Qit::genericIfValue(record));
+  EXPECT_EQ(reactor->pendingMcastGroup(id), record);
+  EXPECT_THROW(
+      set("pendingMcastGroup", Qit::genericIfValue(McastId(id.value() + 1)), Qit::genericIfValue(record)),
+      Qit::RangeException);
+  EXPECT_THROW(set("mcastChipProgrammer", modKey(3), Qit::genericIfValue(programmer(0))),
+               Qit::RangeException);
+  EXPECT_EQ(reactor->mcastChipProgrammerSize(), 1u);
+  auto ro = Qit::genericIf(Qit::Ptr<MulticastHelperSm const>(reactor));
+  EXPECT_THROW(ro->attributeOp({ro->attributeId("acsd"), 128}, nullptr, Qit::genericIfValue(other)),
+               Qit::ConstException);
+
+  // The type's members, in declaration order.
+  std::vector<std::string> names;
+  for (Qit::Member const& m : Qit::QitType::type("KeldaL2::MulticastHelperSm")->members())
+    names.push_back(m.name);
+  std::vector<std::string> const expected{"scmd",
+                                          "reactScmd",
+                                          "mcastHelper",
+                                          "timerWheel",
+                                          "l2StagingStatus",
+                                          "flowL2McastIds",
+                                          "createOrUpdateFlowL2Mcast",
+                                          "createFlowL2Mcast",
+                                          "deleteOrUpdateFlowL2Mcast",
+                                          "deleteFlowL2Mcast",
+                                          "handleMcastChipProgrammer",
+                                          "mcastChipProgrammer",
+                                          "handlePendingMcastGroup",
+                                          "pendingMcastGroup",
+                                          "handleHwMcastGrpEntry",
+                                          "handleReadPendingMcastGroup",
+                                          "readPendingMcastGroup",
+                                          "handleMlagIntfBitmap",
+                                          "handleMrouterIntfBitmap",
+                                          "updateNonMlagPortFloodEntryClock",
+                                          "updateNonMlagPortFloodEntry",
+                                          "scheduleUpdateNonMlagPortFloodEntry",
+                                          "updateNonMlagPortFloodEntryScheduled",
+                                          "updateNonMlagPortUnknownMcastEntryClock",
+                                          "updateNonMlagPortUnknownMcastEntry",
+                                          "scheduleUpdateNonMlagPortUnknownMcastEntry",
+                                          "updateNonMlagPortUnknownMcastEntryScheduled",
+                                          "updateUnknownMcastEntryClock",
+                                          "updateUnknownMcastEntry",
+                                          "scheduleUpdateUnknownMcastEntry",
+                                          "updateUnknownMcastEntryScheduled",
+                                          "acsd",
+                                          "handleMrouterIntf",
+                                          "handleProgramUnknownMcastEntries",
+                                          "handleIgmpSnoopingEverEnabled",
+                                          "hasNotificationActiveIs",
+                                          "qitDoZombieReactors"};
+  EXPECT_EQ(names, expected);
 }
 
 class SmallTable : public ChipsWorld {
