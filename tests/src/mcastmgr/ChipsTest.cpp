@@ -4,8 +4,12 @@
 // lines per module, a warm restart whose surviving shadows give a recreated group its id back without a
 // write, parity repair of one module, the hardware read-back and its difference mode, the shadow clear, and
 // the mends: a write that keeps failing is given up, nothing is sent to a module while its table is
-// bulk-read.
+// bulk-read; and a fabric module: set up without a bitmap index, its share of every group and the flood
+// group's fabric ports, parity repair beyond the groups, the warm-restart check of its entries, the
+// read-back.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "ChipsWorld.h"
 #include "Qit/LogHandle.h"
@@ -30,6 +34,39 @@ class Chips : public ChipsWorld {
     return b;
   }
   Qit::U32 writes() const { return helper->totalNumSchanWriteCmds(); }
+  // The agent restarts: a new group manager and reactor over the same DMA memory; the modules' shadows
+  // survived (the modules are inserted again by the caller).
+  void restart() {
+    for (auto& [m, mod] : modules)
+      helper->mcastChipProgrammer(KeldaCentral::ModId(m))->mcastSchanSm()->cleanup();
+    freshShadows = false;
+    reactor = nullptr;
+    helper =
+        keldaL2McastHelperFactory("keldaL2McastHelper", mapper, new Ozo::MulticastPlatformHelper, nullptr);
+    helper->attachToL2mcIndexHwShadow();
+    helper->acsdIs(fcsd);
+    helper->mcastMacAddrStatusIs(table);
+    helper->pruningSmIs(new KeldaCommon::KeldaPruningSm);
+    attachStaging();
+    reactor = multicastHelperSmFactory(nullptr, helper, wheel);
+  }
+  // What a hardware read-back writes to its socket once the loop has run.
+  std::string readBack(bool diff) {
+    return answer([&](Qit::U32 s) {
+      helper->showHardwareMcastGroupTable(s, diff, true, 0);
+      pump();
+    });
+  }
+  // An L2MC parity event for entry `index` of module `m`, then the loop run.
+  void parityEvent(std::uint16_t m, std::uint32_t index) {
+    Ozo::ParityEvent::Key key;
+    key.modId = m;
+    key.tableId = 3806;
+    key.entryIndex = index;
+    helper->handleParityEvent(key);
+    pump();
+  }
+  static Kest::PerUnitBitmap fabricUnit() { return unitOf({60, 61, 62, 63}); }
 };
 
 TEST_F(Chips, groupIsPendingUntilBothModulesAcknowledgeThenItsMacAppears) {
@@ -133,18 +170,7 @@ TEST_F(Chips, warmRestartReclaimsTheGroupIdWithoutWrites) {
   helper->mcastChipProgrammer(KeldaCentral::ModId(1))
       ->invalidateL2mcEntryInHwShadow(McastId(stale->groupIndex()));
 
-  // The agent restarts: a new group manager over the same DMA memory; the modules' shadows survived.
-  for (auto& [m, mod] : modules)
-    helper->mcastChipProgrammer(KeldaCentral::ModId(m))->mcastSchanSm()->cleanup();
-  freshShadows = false;
-  reactor = nullptr;
-  helper = keldaL2McastHelperFactory("keldaL2McastHelper", mapper, new Ozo::MulticastPlatformHelper, nullptr);
-  helper->attachToL2mcIndexHwShadow();
-  helper->acsdIs(fcsd);
-  helper->mcastMacAddrStatusIs(table);
-  helper->pruningSmIs(new KeldaCommon::KeldaPruningSm);
-  attachStaging();
-  reactor = multicastHelperSmFactory(nullptr, helper, wheel);
+  restart();
   insert(0);
   insert(1);
   pump();
@@ -170,12 +196,7 @@ TEST_F(Chips, parityEventRewritesOnlyTheDamagedModule) {
   pump();
   Qit::U32 const before = writes();
   modules[1].chip->entryIs("l2Mc", static_cast<std::uint32_t>(g->groupIndex()), {0, 0, 0, 0});
-  Ozo::ParityEvent::Key key;
-  key.modId = 1;
-  key.tableId = 3806;
-  key.entryIndex = static_cast<std::uint32_t>(g->groupIndex());
-  helper->handleParityEvent(key);
-  pump();
+  parityEvent(1, static_cast<std::uint32_t>(g->groupIndex()));
   EXPECT_EQ(writes(), before + 1);
   EXPECT_EQ(chipEntry(1, g->groupIndex()), unitOf({3}));
 }
@@ -193,12 +214,7 @@ TEST_F(Chips, parityIndexesBeyondTheGroupsByPartition) {
   // an id nobody uses (cleared on that module).
   for (ParityCase c : {ParityCase{2048, true}, ParityCase{2000, false}, ParityCase{77, true}}) {
     Qit::U32 const clears = helper->totalNumSchanClearCmds();
-    Ozo::ParityEvent::Key key;
-    key.modId = 0;
-    key.tableId = 3806;
-    key.entryIndex = c.index;
-    helper->handleParityEvent(key);
-    pump();
+    parityEvent(0, c.index);
     EXPECT_EQ(helper->totalNumSchanClearCmds() - clears, c.clears ? 1u : 0u) << c.index;
   }
   Ozo::ParityEvent::Key other;
@@ -215,15 +231,7 @@ TEST_F(Chips, hardwareDiffPrintsOnlyTheModulesThatDiffer) {
   helper->writeGroupToHardware(g);
   pump();
   modules[1].chip->entryIs("l2Mc", static_cast<std::uint32_t>(g->groupIndex()), {0x10, 0, 0, 1});
-  int fds[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-  helper->showHardwareMcastGroupTable(static_cast<Qit::U32>(fds[0]), true, true, 0);
-  pump();
-  std::string out;
-  char buf[4096];
-  ssize_t n;
-  while ((n = ::read(fds[1], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-  ::close(fds[1]);
+  std::string const out = readBack(true);
   EXPECT_EQ(out.find("modId =  0"), std::string::npos) << out;
   EXPECT_NE(out.find("modId =  1:     swbmp = "), std::string::npos) << out;
   EXPECT_EQ(out.find("mcId=" + std::to_string(g->groupIndex()) + ":\n"), 0u) << out;
@@ -322,6 +330,121 @@ TEST_F(Chips, nothingIsSentToAModuleWhileItsTableIsBulkRead) {
   EXPECT_EQ(p1->numSchanClearCmds(), 1u);
   EXPECT_FALSE(helper->pendingMcastGroup(id));
   EXPECT_EQ(chipEntry(1, id.value()), unitOf({3}));
+}
+
+// ---- a fabric module ----
+
+TEST_F(Chips, aFabricModuleHasNoBitmapIndexAndTakesPartInEveryGroupWithItsShare) {
+  insert(0);
+  insert(1);
+  Qit::Ptr<McastChipProgrammer> const f = insertFabric(2);
+  KeldaCentral::ModId const fm(2);
+  EXPECT_TRUE(helper->fabricModId(fm));
+  EXPECT_FALSE(helper->switchModId(fm));
+  EXPECT_FALSE(mapper->unitIdToBmpIndex(fm));
+  EXPECT_TRUE(f->fabric());
+  EXPECT_EQ(f->fabricPortBmp()->bmp(), fabricUnit());
+
+  // The flood group reaches a fabric chip as its fabric ports.
+  auto flood = group(OzoTypes::Bitmap());
+  Ozo::MulticastOverflow::instance().floodBitmapIs(flood);
+  helper->writeGroupToHardware(flood);
+  pump();
+  EXPECT_EQ(chipEntry(2, flood->groupIndex()), fabricUnit());
+
+  // An ordinary group waits for the fabric module too; with one stage of chips its share is empty, written
+  // as a valid entry.
+  auto g = group(twoModuleBitmap());
+  McastId const id(g->groupIndex());
+  helper->writeGroupToHardware(g);
+  ASSERT_TRUE(helper->pendingMcastGroup(id));
+  EXPECT_EQ(helper->pendingMcastGroup(id)->pendingOperationSize(), 3u);
+  EXPECT_TRUE(helper->pendingMcastGroup(id)->pendingOperation(fm).singleChipBmp()->bmp().empty());
+  pump();
+  EXPECT_EQ(helper->hwMcastGrpEntry(id), g);
+  ASSERT_TRUE(f->readL2mcEntryFromHwShadow(id));
+  EXPECT_TRUE(f->readL2mcEntryFromHwShadow(id)->bmp().empty());
+  EXPECT_EQ(f->numSchanWriteCmds(), 2u);  // the flood group and this one
+
+  // Removed, it leaves the fabric list; the groups stay programmed on the switch modules.
+  remove(2);
+  EXPECT_FALSE(helper->fabricModId(fm));
+  EXPECT_FALSE(helper->mcastChipProgrammer(fm));
+  EXPECT_TRUE(helper->hwMcastGrpEntry(id));
+  EXPECT_TRUE(helper->switchModId(KeldaCentral::ModId(0)));
+}
+
+struct FabricParityCase {
+  std::uint32_t index;
+  Qit::U32 writes;
+  Qit::U32 clears;
+};
+
+TEST_F(Chips, parityOnAFabricModuleBeyondTheGroupsWritesItsFabricPorts) {
+  helper->l2McTablePartitionSizeL2Is(1024);
+  helper->l2McTablePartitionSizeL3Is(1024);
+  insert(0);
+  Qit::Ptr<McastChipProgrammer> const f = insertFabric(2);
+  auto g = group(ports({{*mapper->unitIdToBmpIndex(KeldaCentral::ModId(0)), 1}}));
+  helper->writeGroupToHardware(g);
+  pump();
+  std::uint32_t const id = static_cast<std::uint32_t>(g->groupIndex());
+  modules[2].chip->entryIs("l2Mc", 2000, {0, 0, 0, 0});
+  // 2000 lies beyond the groups: a fabric module gets its fabric ports there (a switch module ignores it);
+  // 2048 is the partition boundary (cleared); a group's own id is rewritten from the group (its share).
+  for (FabricParityCase c :
+       {FabricParityCase{2000, 1, 0}, FabricParityCase{2048, 0, 1}, FabricParityCase{id, 1, 0}}) {
+    Qit::U32 const writes = f->numSchanWriteCmds();
+    Qit::U32 const clears = f->numSchanClearCmds();
+    parityEvent(2, c.index);
+    EXPECT_EQ(f->numSchanWriteCmds() - writes, c.writes) << c.index;
+    EXPECT_EQ(f->numSchanClearCmds() - clears, c.clears) << c.index;
+  }
+  EXPECT_EQ(chipEntry(2, 2000), fabricUnit());
+  EXPECT_FALSE(helper->pendingMcastGroup(McastId(id)));
+  EXPECT_EQ(f->schanReqCompletion()->operationSize(), 0u);
+}
+
+TEST_F(Chips, warmRestartChecksTheFabricModulesEntryOfEveryRecoveredGroup) {
+  insert(0);
+  insert(1);
+  insertFabric(2);
+  auto flood = group(OzoTypes::Bitmap());
+  Ozo::MulticastOverflow::instance().floodBitmapIs(flood);
+  auto kept = group(twoModuleBitmap());
+  auto lost = group(ports({{*mapper->unitIdToBmpIndex(KeldaCentral::ModId(0)), 6}}));
+  for (auto const& g : {flood, kept, lost}) helper->writeGroupToHardware(g);
+  pump();
+  // The fabric module's entry of `lost` is no longer valid: the group cannot be recovered.
+  helper->mcastChipProgrammer(KeldaCentral::ModId(2))
+      ->invalidateL2mcEntryInHwShadow(McastId(lost->groupIndex()));
+
+  restart();
+  insert(0);
+  insert(1);
+  insertFabric(2);
+  pump();
+  EXPECT_EQ(writes(), 0u);
+  EXPECT_TRUE(helper->fabricModId(KeldaCentral::ModId(2)));
+  helper->recoverMcastGroupFromHwShadow();
+  EXPECT_EQ(helper->recoveredMcastGroup(twoModuleBitmap()).value(), kept->groupIndex());
+  EXPECT_TRUE(helper->recycledMcastIdIteratorConst().isMemberOf(lost->groupIndex()));
+  std::string const invalid = "mcastId " + std::to_string(lost->groupIndex()) +
+                              " not recoverable due to invalid hwShadowEntry in fabric modId 2";
+  EXPECT_TRUE(traced(invalid));
+}
+
+TEST_F(Chips, hardwareDiffComparesAFabricModuleWithItsShare) {
+  insert(0);
+  insertFabric(2);
+  auto g = group(ports({{*mapper->unitIdToBmpIndex(KeldaCentral::ModId(0)), 1}}));
+  helper->writeGroupToHardware(g);
+  pump();
+  EXPECT_EQ(readBack(true).find("modId ="), std::string::npos);
+  modules[2].chip->entryIs("l2Mc", static_cast<std::uint32_t>(g->groupIndex()), {0x20, 0, 0, 1});
+  std::string const out = readBack(true);
+  EXPECT_EQ(out.find("modId =  0"), std::string::npos) << out;
+  EXPECT_NE(out.find("modId =  2:     swbmp = "), std::string::npos) << out;
 }
 
 TEST_F(Chips, noProgrammerUnderVfiForwarding) {

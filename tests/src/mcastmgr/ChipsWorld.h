@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <set>
@@ -27,6 +28,7 @@
 namespace mcastmgr {
 
 constexpr std::uint32_t chipModel = 2;  // a chip model with an L2MC table of 4-word entries
+constexpr std::array<std::uint16_t, 2> fabricPorts{60, 63};  // a fabric chip's first and last fabric port
 
 // The staging machine as far as the multicast side sees it: a module reported `unknown` that is listed in
 // `recovering` is put on the status's shadow-recovery list, and taken off it once reported `initialized`.
@@ -83,16 +85,24 @@ class ChipsWorld : public McastMgrWorld {
 
   // Inserts module `m` (switch chip `m + 1`, ports 1 to 8 named "Ethernet<m*100+p>") as the multicast agent
   // does; the reactor sets it up. With `bulkRead` the staging lists it for shadow recovery, so its table is
-  // read back first (outstanding until pumped).
-  Qit::Ptr<McastChipProgrammer> insert(std::uint16_t m, bool bulkRead = false) {
+  // read back first (outstanding until pumped). With `fabric` it is a fabric chip instead: no front-panel
+  // port, fabric ports 60 to 63 ("Fabric<m*100+p>").
+  Qit::Ptr<McastChipProgrammer> insert(std::uint16_t m, bool bulkRead = false, bool fabric = false) {
     Module& mod = modules[m];
-    mod.info = KeldaCentral::ModuleInfo(
-        KeldaCentral::ModId(m), KeldaCentral::ChipInfo(chipModel, "chip" + std::to_string(m)), 7, m + 1u);
+    mod.info = KeldaCentral::ModuleInfo(KeldaCentral::ModId(m),
+                                        KeldaCentral::ChipInfo(chipModel, "chip" + std::to_string(m)), 7,
+                                        fabric ? 0u : m + 1u);
     mod.info.chipName = "Kelda-" + std::to_string(m);
-    for (std::uint16_t port = 1; port <= 8; ++port) {
+    for (std::uint16_t port = 1; port <= 8 && !fabric; ++port) {
       Nexo::IntfId const intf("Ethernet" + std::to_string(m * 100 + port));
       mod.info.keldaIntfToPortId[intf] = KeldaCentral::KeldaPortId(m, port);
     }
+    for (std::uint16_t port = fabricPorts.front(); port <= fabricPorts.back() && fabric; ++port) {
+      Nexo::IntfId const intf("Fabric" + std::to_string(m * 100 + port));
+      mod.info.keldaFabricIntfToPortId[intf] = KeldaCentral::KeldaPortId(m, port);
+    }
+    // The feature agents' module cache, as the agent fills it from the central chip library.
+    fcsd->modInfoCacheIs(KeldaCentral::ModId(m), mod.info);
     auto* attrs = KeldaCentral::keldaAttributes()->chipIs(mod.info.chipInfo);
     attrs->hverIs(0);
     attrs->portsPerChipIs(72);
@@ -112,15 +122,19 @@ class ChipsWorld : public McastMgrWorld {
     else
       stagingDouble->recovering.erase(m);
     helper->handleModule(mod.info, mod.cop, true);
-    std::uint32_t const index = *mapper->unitIdToBmpIndex(KeldaCentral::ModId(m));
-    for (std::uint16_t port = 1; port <= 8; ++port)
-      mapper->place("Ethernet" + std::to_string(m * 100 + port), index, port);
+    if (!fabric) {
+      std::uint32_t const index = *mapper->unitIdToBmpIndex(KeldaCentral::ModId(m));
+      for (std::uint16_t port = 1; port <= 8; ++port)
+        mapper->place("Ethernet" + std::to_string(m * 100 + port), index, port);
+    }
     return helper->mcastChipProgrammer(KeldaCentral::ModId(m));
   }
+  Qit::Ptr<McastChipProgrammer> insertFabric(std::uint16_t m) { return insert(m, false, true); }
 
   void remove(std::uint16_t m) {
     Module& mod = modules[m];
     helper->handleModule(mod.info, mod.cop, false);
+    fcsd->modInfoCacheDel(KeldaCentral::ModId(m));
     modules.erase(m);
   }
 
