@@ -5,6 +5,7 @@
 
 #include "Qit/Exception.h"
 #include "Qit/Hash.h"
+#include "Qit/QitType.h"
 
 namespace OzoTypes {
 
@@ -16,6 +17,14 @@ void checkIndex(std::uint32_t index) {
 }
 
 }  // namespace
+
+Qit::String8 attributeNameOf(Qit::PtrInterface const& obj, Qit::AttributeId id) {
+  if (Qit::QitType const* t = obj.fwkType()) {
+    for (Qit::Member const& m : t->members())
+      if (m.id == id) return m.name;
+  }
+  return Qit::String8();
+}
 
 Kest::PerUnitBitmap const& Bitmap::unit(std::uint32_t index) const {
   checkIndex(index);

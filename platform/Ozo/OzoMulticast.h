@@ -84,8 +84,14 @@ class Bitmap {
 
 std::ostream& operator<<(std::ostream& os, Bitmap const& b);
 
+// The name of attribute `id` of `obj` from its type record's member table, "" for an id the record does not
+// name: the framework's answer, which the plug-in bases below give unless a plug-in names its own.
+Qit::String8 attributeNameOf(Qit::PtrInterface const& obj, Qit::AttributeId id);
+
 class IntfToBitmapPosition : public Qit::PtrInterface {
  public:
+  // The name of attribute `id` (the framework's answer by default; a plug-in names its own).
+  virtual Qit::String8 attributeString(Qit::AttributeId id) const { return attributeNameOf(*this, id); }
   virtual BitmapPosition intfToBitmapPosition(Nexo::IntfId const& intf) const = 0;
 
   // The bitmap index of a switch unit, none until `unitIdToBmpIndexIs` gave it one. Indexes are handed
@@ -101,6 +107,7 @@ class IntfToBitmapPosition : public Qit::PtrInterface {
 
 namespace Ozo {
 
+using OzoTypes::attributeNameOf;
 using OzoTypes::Bitmap;
 
 class HardwareL2MulticastEntry;
@@ -124,6 +131,8 @@ class MulticastPlatformHelper : public Qit::PtrInterface {
 class HardwareL2MulticastBitmap : public Qit::PtrInterface {
  public:
   explicit HardwareL2MulticastBitmap(Bitmap const& hardwareShadow) : hardwareShadow_(hardwareShadow) {}
+  // The name of attribute `id` (the framework's answer by default; a plug-in names its own).
+  virtual Qit::String8 attributeString(Qit::AttributeId id) const { return attributeNameOf(*this, id); }
 
   // The group's port bitmap, the one written to the chips.
   Bitmap const& hardwareShadow() const { return hardwareShadow_; }
@@ -149,6 +158,8 @@ class HardwareL2MulticastEntry : public Qit::PtrInterface {
  public:
   HardwareL2MulticastEntry(std::int64_t key, MulticastHelper* mcastHelper)
       : key_(key), mcastHelper_(mcastHelper) {}
+  // The name of attribute `id` (the framework's answer by default; a plug-in names its own).
+  virtual Qit::String8 attributeString(Qit::AttributeId id) const { return attributeNameOf(*this, id); }
 
   std::int64_t key() const { return key_; }
   MulticastHelper* mcastHelper() const { return mcastHelper_; }
@@ -179,6 +190,8 @@ class HardwareL2MulticastEntry : public Qit::PtrInterface {
 
 class MulticastDataFactory : public Qit::PtrInterface {
  public:
+  // The name of attribute `id` (the framework's answer by default; a plug-in names its own).
+  virtual Qit::String8 attributeString(Qit::AttributeId id) const { return attributeNameOf(*this, id); }
   virtual Qit::Ptr<HardwareL2MulticastBitmap> getHardwareL2MulticastBitmap(Bitmap const& bitmap) = 0;
   virtual Qit::Ptr<HardwareL2MulticastEntry> getHardwareL2MulticastEntry(std::int64_t const& vGroup,
                                                                          MulticastHelper* helper) = 0;

@@ -23,6 +23,10 @@ MulticastDataFactory::MulticastDataFactory(Qit::Name const& name, CommonMulticas
 
 MulticastDataFactory::~MulticastDataFactory() = default;
 
+Qit::String8 MulticastDataFactory::attributeString(Qit::AttributeId id) const {
+  return id == AttrId::scmd ? Qit::String8("scmd") : Ozo::MulticastDataFactory::attributeString(id);
+}
+
 Qit::Ptr<MulticastDataFactory> multicastDataFactoryFactory(Qit::Name const& name,
                                                            CommonMulticastDataIf* scmd) {
   return new MulticastDataFactory(name, scmd);

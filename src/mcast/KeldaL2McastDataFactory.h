@@ -43,6 +43,8 @@ class MulticastDataFactory : public Ozo::MulticastDataFactory {
 
   MulticastDataFactory(Qit::Name const& name, CommonMulticastDataIf* scmd);
   ~MulticastDataFactory() override;
+  // "scmd"; every other id is the base's.
+  Qit::String8 attributeString(Qit::AttributeId id) const override;
 
   Qit::Name const& name() const { return name_; }
   CommonMulticastDataIf* scmd() const { return scmd_; }

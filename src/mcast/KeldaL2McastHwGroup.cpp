@@ -24,6 +24,11 @@ HardwareL2McastBitmap::HardwareL2McastBitmap(OzoTypes::Bitmap const& hardwareSha
 
 HardwareL2McastBitmap::~HardwareL2McastBitmap() = default;
 
+Qit::String8 HardwareL2McastBitmap::attributeString(Qit::AttributeId id) const {
+  return id == AttrId::mcastHelper ? Qit::String8("mcastHelper")
+                                   : Ozo::HardwareL2MulticastBitmap::attributeString(id);
+}
+
 Qit::Ptr<HardwareL2McastBitmap> hardwareL2McastBitmapFactory(OzoTypes::Bitmap const& hardwareShadow,
                                                              KeldaL2McastHelper* mcastHelper) {
   return new HardwareL2McastBitmap(hardwareShadow, mcastHelper);

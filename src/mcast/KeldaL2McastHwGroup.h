@@ -41,6 +41,8 @@ class HardwareL2McastBitmap : public Ozo::HardwareL2MulticastBitmap {
 
   HardwareL2McastBitmap(OzoTypes::Bitmap const& hardwareShadow, KeldaL2McastHelper* mcastHelper);
   ~HardwareL2McastBitmap() override;
+  // "mcastHelper"; every other id is the base's.
+  Qit::String8 attributeString(Qit::AttributeId id) const override;
 
   KeldaL2McastHelper* mcastHelper() const { return mcastHelper_; }
   // Gives the group its id (or -1 when the table is full) from the group manager's pools.

@@ -32,6 +32,10 @@ IntfToBitmapPosition::IntfToBitmapPosition(Qit::Name const& name,
 
 IntfToBitmapPosition::~IntfToBitmapPosition() = default;
 
+Qit::String8 IntfToBitmapPosition::attributeString(Qit::AttributeId id) const {
+  return id == AttrId::fcsd ? Qit::String8("fcsd") : OzoTypes::IntfToBitmapPosition::attributeString(id);
+}
+
 Qit::Ptr<IntfToBitmapPosition> intfToBitmapPositionFactory(
     Qit::Name const& name, Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd) {
   return new IntfToBitmapPosition(name, fcsd);

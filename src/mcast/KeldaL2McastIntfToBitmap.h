@@ -32,6 +32,8 @@ class IntfToBitmapPosition : public OzoTypes::IntfToBitmapPosition {
 
   IntfToBitmapPosition(Qit::Name const& name, Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd);
   ~IntfToBitmapPosition() override;
+  // "fcsd"; every other id is the base's.
+  Qit::String8 attributeString(Qit::AttributeId id) const override;
 
   Qit::Name const& name() const { return name_; }
   Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd() const { return fcsd_; }

@@ -1,11 +1,13 @@
 // The plug-ins the multicast base obtains from these chips: hardware groups taking ids from the group
 // manager's pools and giving them back, multicast MAC entries let go as starting entries, and the data
-// factory that makes both.
+// factory that makes both; the names each plug-in gives its attributes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
+#include "KeldaCentral/FeatureAgentCommonSmData.h"
 #include "Qit/Assert.h"
 #include "Qit/Exception.h"
 #include "Records/KeldaL2Mcast.h"
@@ -13,6 +15,7 @@
 #include "mcast/KeldaL2McastDataFactory.h"
 #include "mcast/KeldaL2McastHelper.h"
 #include "mcast/KeldaL2McastHwGroup.h"
+#include "mcast/KeldaL2McastIntfToBitmap.h"
 
 namespace {
 
@@ -116,6 +119,30 @@ TEST_F(McastPlugins, factoryMakesFreshObjectsAndRecordsStartingEntries) {
   second->deleteHwShadowedMacTableEntry(true);
   EXPECT_FALSE(helper->startingMcastEntry(7));
   EXPECT_EQ(table->mcastMacAddrSize(), 0u);
+}
+
+TEST_F(McastPlugins, eachPlugInNamesItsOwnAttributeAndLeavesTheRestToTheFramework) {
+  auto g = factory->getHardwareL2MulticastBitmap(OzoTypes::Bitmap());
+  auto e = factory->getHardwareL2MulticastEntry(5, helper.ptr());
+  auto m =
+      intfToBitmapPositionFactory("KeldaIntfToBitmap", new KeldaCentral::FeatureAgentCommonSmData("fcsd"));
+  struct Case {
+    std::function<Qit::String8(Qit::AttributeId)> name;
+    Qit::AttributeId id;
+    char const* want;
+  };
+  auto of = [](auto const& p) { return [p](Qit::AttributeId id) { return p->attributeString(id); }; };
+  Case const cases[] = {
+      {of(factory), MulticastDataFactory::AttrId::scmd, "scmd"},
+      {of(factory), MulticastDataFactory::AttrId::getMaxL2MulticastGroups, "getMaxL2MulticastGroups"},
+      {of(g), HardwareL2McastBitmap::AttrId::mcastHelper, "mcastHelper"},
+      {of(g), HardwareL2McastBitmap::AttrId::prepareToDie, "prepareToDie"},
+      {of(e), HardwareL2MulticastEntry::AttrId::updateMacTableEntry, "updateMacTableEntry"},
+      {of(m), IntfToBitmapPosition::AttrId::fcsd, "fcsd"},
+      {of(m), IntfToBitmapPosition::AttrId::intfToBitmapPosition, "intfToBitmapPosition"},
+      {of(m), IntfToBitmapPosition::qitAttrEnd, ""},
+  };
+  for (Case const& c : cases) EXPECT_EQ(c.name(c.id), c.want) << c.want;
 }
 
 }  // namespace
