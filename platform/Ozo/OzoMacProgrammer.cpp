@@ -1,5 +1,7 @@
 #include "Ozo/OzoMacProgrammer.h"
 
+#include <iterator>
+
 #include "Qit/Clock.h"
 
 namespace Ozo {
@@ -57,20 +59,63 @@ void OzoMacProgrammer::suspendPendingIs(bool v) {
   if (!v && updatePendingAddressClock_) updatePendingAddressClock_->timeMinIs(Qit::now());
 }
 
+OzoMacProgrammer::CmdPtr OzoMacProgrammer::addrOp(MacEntryKey const& key, AddrOpSlot slot) const {
+  auto it = addrOps_.find(key);
+  return it == addrOps_.end() ? CmdPtr() : it->second.*slot;
+}
+
+void OzoMacProgrammer::addrOpIs(CmdPtr const& cmd, AddrOpSlot slot) {
+  CmdPtr& held = addrOps_[cmd->key()].*slot;
+  if (!held) ++addrOpCount(slot);
+  held = cmd;
+}
+
+OzoMacProgrammer::CmdPtr OzoMacProgrammer::addrOpDel(MacEntryKey const& key, AddrOpSlot slot) {
+  auto it = addrOps_.find(key);
+  if (it == addrOps_.end()) return CmdPtr();
+  CmdPtr out = std::move(it->second.*slot);
+  if (out) --addrOpCount(slot);
+  if (!it->second.pending && !it->second.inProg) addrOps_.erase(it);
+  return out;
+}
+
+void OzoMacProgrammer::addrOpDelIfOwn(AddrOpMap::iterator it, AddrOpSlot slot, CmdPtr const& cmd) {
+  if (it == addrOps_.end() || it->second.*slot != cmd) return;
+  it->second.*slot = nullptr;
+  --addrOpCount(slot);
+  if (!it->second.pending && !it->second.inProg) addrOps_.erase(it);
+}
+
+OzoMacProgrammer::DisplacedAddrOps OzoMacProgrammer::pendingAddrOpReplace(CmdPtr const& cmd) {
+  AddrOps& ops = addrOps_[cmd->key()];
+  DisplacedAddrOps out{std::move(ops.inProg), std::move(ops.pending)};
+  if (out.inProg) --inProgAddrOps_;
+  if (!out.pending) ++pendingAddrOps_;
+  ops.pending = cmd;
+  return out;
+}
+
 void OzoMacProgrammer::leaveInProgress(CmdPtr const& cmd) {
   auto it = inProgMacOp_.find(cmd->transactionId());
   if (it != inProgMacOp_.end() && it->second == cmd) inProgMacOp_.erase(it);
-  if (cmd->addrOp()) {
-    auto k = inProgAddrOp_.find(cmd->key());
-    if (k != inProgAddrOp_.end() && k->second == cmd) inProgAddrOp_.erase(k);
-  }
+  if (cmd->addrOp()) addrOpDelIfOwn(addrOps_.find(cmd->key()), &AddrOps::inProg, cmd);
 }
 
 void OzoMacProgrammer::startAddrOp(CmdPtr const& cmd) {
-  auto p = pendingAddrOp_.find(cmd->key());
-  if (p != pendingAddrOp_.end() && p->second == cmd) pendingAddrOp_.erase(p);
-  inProgMacOp_[cmd->transactionId()] = cmd;
-  inProgAddrOp_[cmd->key()] = cmd;
+  // One look-up of the key: its pending command (when still this one) becomes its in-progress one.
+  AddrOps& ops = addrOps_[cmd->key()];
+  if (ops.pending == cmd) {
+    ops.pending = nullptr;
+    --pendingAddrOps_;
+  }
+  if (!ops.inProg) ++inProgAddrOps_;
+  ops.inProg = cmd;
+  // Transaction ids grow: a new one goes at the end of the collection without a search.
+  std::uint64_t const txn = cmd->transactionId();
+  if (inProgMacOp_.empty() || std::prev(inProgMacOp_.end())->first < txn)
+    inProgMacOp_.emplace_hint(inProgMacOp_.end(), txn, cmd);
+  else
+    inProgMacOp_[txn] = cmd;
   cmd->execStartTimeIs(Qit::now());
   // Held across the call: an answer inside it may complete the command and drop it from progress.
   CmdPtr const keep = cmd;
@@ -95,8 +140,7 @@ void OzoMacProgrammer::processPendingOps() {
     if (!cmd) continue;
     if (!cmd->valid()) {
       // Superseded while it waited: its key's pending entry (if still its own) goes with it.
-      auto p = pendingAddrOp_.find(cmd->key());
-      if (cmd->addrOp() && p != pendingAddrOp_.end() && p->second == cmd) pendingAddrOp_.erase(p);
+      if (cmd->addrOp()) addrOpDelIfOwn(addrOps_.find(cmd->key()), &AddrOps::pending, cmd);
       continue;
     }
     ++started;

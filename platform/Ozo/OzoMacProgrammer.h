@@ -63,7 +63,13 @@ class OzoMacProgrammer : public Qit::PtrInterface {
  public:
   using CmdPtr = Qit::Ptr<IndirectAccessMacCmd>;
   using PendingMacOp = Qit::LinkQueue<CmdPtr>;
-  using AddrOpMap = std::unordered_map<MacEntryKey, CmdPtr, MacEntryKeyHash>;
+  // A key's pending and in-progress commands share one node, so that a command finds its key once when it
+  // is queued, once when it starts and once when it completes; a node lives while either is set.
+  struct AddrOps {
+    CmdPtr pending;
+    CmdPtr inProg;
+  };
+  using AddrOpMap = std::unordered_map<MacEntryKey, AddrOps, MacEntryKeyHash>;
   using OverflowAddrOpMap = std::map<MacEntryKey, CmdPtr, MacEntryKeyLess>;
   using InProgMacOpMap = std::map<std::uint64_t, CmdPtr>;
 
@@ -92,11 +98,19 @@ class OzoMacProgrammer : public Qit::PtrInterface {
   std::uint32_t pendingMacOpEnq(CmdPtr const& cmd);
   CmdPtr pendingMacOpDeq();
 
-  CmdPtr pendingAddrOp(MacEntryKey const& key) const { return find(pendingAddrOp_, key); }
+  CmdPtr pendingAddrOp(MacEntryKey const& key) const { return addrOp(key, &AddrOps::pending); }
   // Stores the command under its own key, replacing any other.
-  void pendingAddrOpIs(CmdPtr const& cmd) { pendingAddrOp_[cmd->key()] = cmd; }
-  CmdPtr pendingAddrOpDel(MacEntryKey const& key) { return take(pendingAddrOp_, key); }
-  std::size_t pendingAddrOpSize() const { return pendingAddrOp_.size(); }
+  void pendingAddrOpIs(CmdPtr const& cmd) { addrOpIs(cmd, &AddrOps::pending); }
+  CmdPtr pendingAddrOpDel(MacEntryKey const& key) { return addrOpDel(key, &AddrOps::pending); }
+  std::size_t pendingAddrOpSize() const { return pendingAddrOps_; }
+  // What `pendingAddrOpReplace` took from the key; either may be null.
+  struct DisplacedAddrOps {
+    CmdPtr inProg;
+    CmdPtr pending;
+  };
+  // Stores the command under its own key as the pending one and removes the key's in-progress command, in
+  // one look-up of the key; returns the two commands it displaced.
+  DisplacedAddrOps pendingAddrOpReplace(CmdPtr const& cmd);
 
   OverflowAddrOpMap const& overflowAddrOp() const { return overflowAddrOp_; }
   CmdPtr overflowAddrOp(MacEntryKey const& key) const { return find(overflowAddrOp_, key); }
@@ -113,10 +127,10 @@ class OzoMacProgrammer : public Qit::PtrInterface {
   void inProgMacOpIs(CmdPtr const& cmd) { inProgMacOp_[cmd->transactionId()] = cmd; }
   CmdPtr inProgMacOpDel(std::uint64_t transactionId) { return take(inProgMacOp_, transactionId); }
 
-  CmdPtr inProgAddrOp(MacEntryKey const& key) const { return find(inProgAddrOp_, key); }
-  void inProgAddrOpIs(CmdPtr const& cmd) { inProgAddrOp_[cmd->key()] = cmd; }
-  CmdPtr inProgAddrOpDel(MacEntryKey const& key) { return take(inProgAddrOp_, key); }
-  std::size_t inProgAddrOpSize() const { return inProgAddrOp_.size(); }
+  CmdPtr inProgAddrOp(MacEntryKey const& key) const { return addrOp(key, &AddrOps::inProg); }
+  void inProgAddrOpIs(CmdPtr const& cmd) { addrOpIs(cmd, &AddrOps::inProg); }
+  CmdPtr inProgAddrOpDel(MacEntryKey const& key) { return addrOpDel(key, &AddrOps::inProg); }
+  std::size_t inProgAddrOpSize() const { return inProgAddrOps_; }
 
   // The flush that holds the pending queue while its worker is busy, if any.
   CmdPtr const& flushInProgress() const { return flushInProgress_; }
@@ -160,16 +174,26 @@ class OzoMacProgrammer : public Qit::PtrInterface {
     m.erase(it);
     return c;
   }
+  using AddrOpSlot = CmdPtr AddrOps::*;
+  std::size_t& addrOpCount(AddrOpSlot slot) {
+    return slot == &AddrOps::pending ? pendingAddrOps_ : inProgAddrOps_;
+  }
+  CmdPtr addrOp(MacEntryKey const& key, AddrOpSlot slot) const;
+  void addrOpIs(CmdPtr const& cmd, AddrOpSlot slot);
+  CmdPtr addrOpDel(MacEntryKey const& key, AddrOpSlot slot);
+  // Clears the slot at `it` when it holds `cmd`, and drops the node when nothing is left in it.
+  void addrOpDelIfOwn(AddrOpMap::iterator it, AddrOpSlot slot, CmdPtr const& cmd);
   void startAddrOp(CmdPtr const& cmd);
   // Drops a finished or abandoned command from both in-progress collections (the key only when its own).
   void leaveInProgress(CmdPtr const& cmd);
 
   Qit::Ptr<Kest::TimerWheel> timerWheel_;
   PendingMacOp pendingMacOp_;
-  AddrOpMap pendingAddrOp_;
+  AddrOpMap addrOps_;
+  std::size_t pendingAddrOps_ = 0;
+  std::size_t inProgAddrOps_ = 0;
   OverflowAddrOpMap overflowAddrOp_;
   InProgMacOpMap inProgMacOp_;
-  AddrOpMap inProgAddrOp_;
   CmdPtr flushInProgress_;
   Qit::Ptr<PendingClock> updatePendingAddressClock_;
   Qit::Ptr<PollClock> pollReqClock_;

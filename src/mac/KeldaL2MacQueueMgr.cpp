@@ -71,18 +71,18 @@ void KeldaL2MacQueueMgr::handleAddrOp(CmdPtr const& c) {
     updated(" Removing old overflow op");
     overflowAddrOpDel(key);
   }
-  if (CmdPtr const old = inProgAddrOp(key)) {
-    found(asKelda(old.ptr()), " in in-progress queue");
+  // The key's in-progress command leaves progress and its pending one is replaced, in one look-up.
+  DisplacedAddrOps const old = pendingAddrOpReplace(c);
+  if (old.inProg) {
+    found(asKelda(old.inProg.ptr()), " in in-progress queue");
     updated(" Invalidating and removing old in-progress op");
-    old->validIs(false);
-    inProgAddrOpDel(key);
+    old.inProg->validIs(false);
   }
-  if (CmdPtr const old = pendingAddrOp(key)) {
-    found(asKelda(old.ptr()), " in pending queue");
+  if (old.pending) {
+    found(asKelda(old.pending.ptr()), " in pending queue");
     updated(" Invalidating old pending op");
-    old->validIs(false);
+    old.pending->validIs(false);
   }
-  pendingAddrOpIs(c);
   pendingMacOpEnq(c);
   if (updatePendingAddressClock() != nullptr) updatePendingAddressClock()->timeMinIs(Qit::now());
 }

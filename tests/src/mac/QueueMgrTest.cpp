@@ -2,6 +2,9 @@
 // completion into the shadow, module insertion and removal.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <utility>
+
 #include "Qit/LogHandle.h"
 #include "helpers/MacWorld.h"
 #include "support/ExpectAssert.h"
@@ -273,6 +276,42 @@ TEST_F(QueueMgrTest, BaseRetriesFailedCommandsAndDropsSupersededOnes) {
   run(1.1);
   EXPECT_EQ(failing->status(), Ozo::macProgramSuccess);
   EXPECT_FALSE(mgr().inProgMacOp(111));
+}
+
+TEST_F(QueueMgrTest, AKeysPendingAndInProgressCommandsAreHeldApartAndCountedApart) {
+  auto const a = addCmd(120, mac(20), 5, bit(0));
+  auto const b = addCmd(121, mac(20), 5, bit(0));
+  auto const c = addCmd(122, mac(21), 5, bit(0));
+  Ozo::MacEntryKey const key = a->key();
+  using Sizes = std::pair<std::size_t, std::size_t>;
+  auto sizes = [&] { return Sizes(mgr().pendingAddrOpSize(), mgr().inProgAddrOpSize()); };
+  mgr().inProgAddrOpIs(a);
+  mgr().pendingAddrOpIs(b);
+  mgr().pendingAddrOpIs(c);
+  mgr().pendingAddrOpIs(b);  // the same command again counts once
+  EXPECT_EQ(sizes(), Sizes(2, 1));
+  EXPECT_EQ(mgr().inProgAddrOp(key), a);
+  EXPECT_EQ(mgr().pendingAddrOp(key), b);
+  // Taking one leaves the other.
+  EXPECT_EQ(mgr().inProgAddrOpDel(key), a);
+  EXPECT_FALSE(mgr().inProgAddrOpDel(key));
+  EXPECT_EQ(mgr().pendingAddrOp(key), b);
+  EXPECT_EQ(sizes(), Sizes(2, 0));
+  // The replacement hands back what it displaced: the in-progress command leaves progress.
+  mgr().inProgAddrOpIs(a);
+  auto const d = mgr().pendingAddrOpReplace(c);  // c's own key: nothing there but c
+  EXPECT_FALSE(d.inProg);
+  EXPECT_EQ(d.pending, c);
+  auto const e = mgr().pendingAddrOpReplace(a);
+  EXPECT_EQ(e.inProg, a);
+  EXPECT_EQ(e.pending, b);
+  EXPECT_EQ(mgr().pendingAddrOp(key), a);
+  EXPECT_FALSE(mgr().inProgAddrOp(key));
+  EXPECT_EQ(sizes(), Sizes(2, 0));
+  EXPECT_EQ(mgr().pendingAddrOpDel(key), a);
+  EXPECT_FALSE(mgr().pendingAddrOpDel(key));
+  EXPECT_FALSE(mgr().pendingAddrOp(key));
+  EXPECT_EQ(sizes(), Sizes(1, 0));
 }
 
 }  // namespace
