@@ -17,6 +17,7 @@
 #include "agent/KeldaL2Agent.h"
 #include "agent/KeldaL2FdWrite.h"
 #include "cmdring/KeldaL2CmdRing.h"
+#include "mac/KeldaL2MacTblShadow.h"
 
 QIT_DEFINE_TYPE_OF(KeldaL2::UnicastAgent, "KeldaL2::UnicastAgent", "KeldaCentral::FeatureAgentBase")
 Qit::Ptr<Qit::Entity> KeldaL2::UnicastAgent::_Type::newEntity(Qit::Name const& name, Qit::Dir*) const {
@@ -250,9 +251,13 @@ void UnicastAgent::showL2Status(Qit::U32 fd, bool detail) const {
   std::string out = "\n" + dashes + "\n";
   out += "                    KeldaL2 Mac Agent Status\n";
   out += dashes + "\n";
-  // The MAC table and the MAC address machine are the forwarding library's: without them both counts
-  // read 0.
-  Qit::U32 const macTableEntries = 0;
+  // The MAC table: the addresses software holds with an interface, as the MAC table shadow files them
+  // (the count "MACT_COUNT" gives). The forwarding library's own table is not kept current in this host,
+  // only a warm restart's reconciliation writes it. The update list is the library's MAC address
+  // machine's, updates it has not yet handed to the MAC state machine: this host hands each one on as it
+  // comes, so none waits.
+  Qit::Ptr<MacTblShadow> const shadow = macAddrSmHelper() ? macAddrSmHelper()->macTblShadow() : nullptr;
+  Qit::U32 const macTableEntries = shadow ? static_cast<Qit::U32>(shadow->macEntryDb()->macInfoSize()) : 0;
   Qit::U32 const macUpdateList = 0;
   out += Qit::format("Mac table                       %10u\n", macTableEntries);
   out += Qit::format("Mac update list                 %10u\n", macUpdateList);

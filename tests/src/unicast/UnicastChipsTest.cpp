@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "DmaMem/DmaMem.h"
+#include "mac/KeldaL2MacTblShadow.h"
 #include "src/unicast/helpers/UnicastChipWorld.h"
 #include "support/ExpectAssert.h"
 
@@ -292,15 +293,23 @@ std::string written(Write write) {
 TEST(UnicastChips, theStatusBlockIsWrittenByteForByte) {
   ChipWorld w;
   auto& helper = w.withHelper();
-  for (bool detail : {false, true}) {
+  std::string const dashes(70, '-');
+  auto status = [&](bool detail, char const* macTable) {
     std::string const helperBlock = written([&](Qit::U32 fd) { helper.showL2Status(fd, detail); });
-    std::string const dashes(70, '-');
     EXPECT_EQ(written([&](Qit::U32 fd) { w.agent->showL2Status(fd, detail); }),
-              "\n" + dashes + "\n                    KeldaL2 Mac Agent Status\n" + dashes +
-                  "\nMac table                                0\n"
-                  "Mac update list                          0\n" +
-                  helperBlock + "\n");
-  }
+              "\n" + dashes + "\n                    KeldaL2 Mac Agent Status\n" + dashes + "\nMac table" +
+                  macTable + "\nMac update list                          0\n" + helperBlock + "\n");
+  };
+  // Before the first chip there is no MAC table shadow.
+  for (bool detail : {false, true}) status(detail, "                                0");
+  // The MAC table counts the addresses the shadow files under an interface.
+  helper.macTblShadowIs(w.model, KeldaL2::macAddrTblShadowFactory("macAddrTblShadow"));
+  auto const db = helper.macTblShadow()->macEntryDb();
+  for (std::uint64_t n = 1; n <= 3; ++n)
+    db->updateMacEntryDb(
+        Bridging::MacVlanPair(Nexo::EthAddr::fromU64(0x001c73000000 + n), Bridging::VlanId(10)),
+        Nexo::IntfId("Ethernet" + std::to_string(n)), true);
+  for (bool detail : {false, true}) status(detail, "                                3");
 }
 
 }  // namespace
