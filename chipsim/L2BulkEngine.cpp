@@ -92,6 +92,10 @@ void L2BulkEngine::start(std::uint32_t control) {
     complete();
     return;
   }
+  if (atOnce_ && !stalled_) {
+    advance(end_);
+    return;
+  }
   if (!stalled_) timeMinIs(Qit::now() + stepSeconds);
 }
 

@@ -24,7 +24,9 @@
 //
 // A walk is not instantaneous: it advances on the loop's clock, entriesPerSecond() slots per second in
 // steps of stepSeconds, so that the programmer's polling, its time-out and its abort meet a walk under
-// way. stalledIs(true) freezes the walk where it is (a chip whose engine hangs).
+// way. stalledIs(true) freezes the walk where it is (a chip whose engine hangs). walksAtOnceIs(true) makes
+// it the chip an agent told it runs on simulated chips expects (its programmers take a started walk as
+// complete at their first poll): every walk runs to its end within the write that starts it.
 //
 // Installed on one chip (its register-write observer), which it borrows and must outlive it, as the FIFO.
 #pragma once
@@ -58,6 +60,8 @@ class L2BulkEngine : private Qit::Clock::NotifieeConst {
   void stalledIs(bool stalled);
   double entriesPerSecond() const { return entriesPerSecond_; }
   void entriesPerSecondIs(double rate);
+  bool walksAtOnce() const { return atOnce_; }
+  void walksAtOnceIs(bool atOnce) { atOnce_ = atOnce; }
 
   // Walks started, completed and stopped; entries matched and FIFO records given.
   std::uint64_t started() const { return started_; }
@@ -91,6 +95,7 @@ class L2BulkEngine : private Qit::Clock::NotifieeConst {
   bool fifoRecord_ = false;
   bool walking_ = false;
   bool stalled_ = false;
+  bool atOnce_ = false;
   double entriesPerSecond_ = defaultEntriesPerSecond;
   double credit_ = 0;  // slots earned by the clock and not walked yet
   std::uint32_t position_ = 0;

@@ -46,6 +46,9 @@ ChipSim::Chip& ChipBank::insert(ChipSpec const& spec, bool keep) {
   held.sourceHits = std::make_unique<ChipSim::L2SourceHits>(ref);
   held.traffic = std::make_unique<ChipSim::L2Traffic>(ref, *held.l2Table, *held.sourceHits, fifo_.get());
   held.bulkEngine = std::make_unique<ChipSim::L2BulkEngine>(ref, fifo_.get());
+  // A run tells the agent it runs on simulated chips, whose programmers take a started walk as complete at
+  // their first poll: the walk is over by then, or the next one would cut it short.
+  held.bulkEngine->walksAtOnceIs(true);
   if (learnFilter_) {
     auto filter = learnFilter_;
     std::uint32_t const module = spec.module;

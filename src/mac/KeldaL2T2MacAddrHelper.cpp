@@ -1,5 +1,7 @@
 #include "mac/KeldaL2T2MacAddrHelper.h"
 
+#include <algorithm>
+
 #include "KeldaCentral/WriteMemSchanCmds.h"
 #include "chip/KeldaL2MemRegParams.h"
 #include "mac/KeldaL2MacAddrSmHelperIf.h"
@@ -77,7 +79,9 @@ void KeldaT2SchanMacProgrammer::clearHitSABits() {
   L2MemRegParam::PtrConst const plain = L2MemRegInfo::memRegParam(chipModel(), l2HitSaOnly);
   std::uint32_t const h = hver();
   if (plain) {
-    for (std::uint32_t k = 0; k < chunks; ++k) {
+    // The shadow's table size is the system's; a module of a smaller chip clears only its own words.
+    std::uint32_t const own = std::min(chunks, plain->maxEntries() / hitBitChunkWords);
+    for (std::uint32_t k = 0; k < own; ++k) {
       std::uint32_t const address = plain->startAddr() + hitBitChunkWords * k;
       for (auto const& m : mems)
         batch->cmdEnq(KeldaCentral::writeMemBulkSchanCmdFactory(
@@ -126,7 +130,9 @@ void TorrentMacProgrammer::clearHitSABits() {
   Qit::Ptr<KeldaL2SchanCmds> const batch = keldaL2SchanCmdsFactory(0);
   std::vector<L2MemRegParam::PtrConst> const mems = hitSaMemories(*this, {l2HitSaOnly});
   for (auto const& m : mems) {
-    for (std::uint32_t k = 0; k < chunks; ++k)
+    // The shadow's table size is the system's; a module of a smaller chip clears only its own words.
+    std::uint32_t const own = std::min(chunks, m->maxEntries() / hitBitChunkWords);
+    for (std::uint32_t k = 0; k < own; ++k)
       batch->cmdEnq(KeldaCentral::writeMemBulkSchanCmdFactory(
           hver(), m->accType(), m->dstBlk(), m->startAddr() + hitBitChunkWords * k, hitbitDmaAddr(*this),
           static_cast<std::uint8_t>(4 * m->entryWords()), hitBitChunkWords, cop().fapmask()));

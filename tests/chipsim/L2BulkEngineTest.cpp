@@ -105,6 +105,19 @@ TEST_F(BulkEngineTest, DeleteWalkTakesTimeActsOnMatchesOnlyAndReportsEach) {
   EXPECT_EQ(ops(), (std::vector<unsigned>{KeldaL2::L2MOD_OP_BULK_DELETE, KeldaL2::L2MOD_OP_BULK_DELETE}));
 }
 
+// As the chips of a run that tells the agent they are simulated: a started walk is over when the write
+// that starts it has been answered.
+TEST_F(BulkEngineTest, AWalkAtOnceIsCompleteWhenItsStartIsAnswered) {
+  chip.entryIs("l2Entry", chip.memory("l2Entry")->entries - 1, entry(7, 3));
+  load(7, 3);
+  engine.walksAtOnceIs(true);
+  EXPECT_FALSE(writeReg("l2BulkControlReg", 0xb).failed);
+  EXPECT_FALSE(engine.walking());
+  EXPECT_EQ(chip.reg("l2BulkControlReg"), 0x13u);
+  EXPECT_EQ(chip.entry("l2Entry", chip.memory("l2Entry")->entries - 1)[0], 0u);
+  EXPECT_EQ(ops(), (std::vector<unsigned>{KeldaL2::L2MOD_OP_BULK_DELETE}));
+}
+
 TEST_F(BulkEngineTest, ReplaceRewritesUnderTheMaskAndNoActionOnlyReports) {
   chip.entryIs("l2Entry", 10, entry(7, 3));
   load(7, 3);

@@ -111,6 +111,35 @@ TEST(MacScenario, framesOnADownLinkAreDroppedAndTheOperatorsRecordsNeedTheStateM
   EXPECT_TRUE(dropped);
 }
 
+// Software ages: each pass marks the entries whose source was not seen since the last one stale, through
+// the chips' bulk engines, and the FIFO brings them back as aging events; the pass walks the whole table of
+// each chip, so every idle source goes, on both chips, and every source still sending stays.
+TEST(MacScenario, idleSourcesAgeOutOnBothChipsWhileActiveOnesStay) {
+  auto r = play(R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
+    "steps": [
+      {"advance": 1},
+      {"traffic": {"module": 0, "port": 1, "vlan": 10, "src": "00:1c:73:00:10:00", "count": 30, "sources": 30}},
+      {"traffic": {"module": 1, "port": 2, "vlan": 20, "src": "00:1c:73:00:20:00", "count": 30, "sources": 30}},
+      {"traffic": {"module": 0, "port": 3, "vlan": 30, "src": "00:1c:73:00:30:00", "count": 400, "sources": 10,
+                   "rate": 10}},
+      {"traffic": {"module": 1, "port": 4, "vlan": 40, "src": "00:1c:73:00:40:00", "count": 400, "sources": 10,
+                   "rate": 10}},
+      {"staticMac": {"vlan": 10, "mac": "00:1c:73:ff:00:01", "interface": "Ethernet1/5"}},
+      {"advance": 2},
+      {"expect": {"softwareMacs": 81, "macTablesAgree": true}},
+      {"agingTime": 10},
+      {"advance": 25},
+      {"expect": {"softwareMacs": 21, "macTablesAgree": true,
+                  "chipCounts": {"0": {"l2Entries": 21}, "1": {"l2Entries": 21}},
+                  "macsPresent": [{"vlan": 30, "mac": "00:1c:73:00:30:09", "interface": "Ethernet0/3"},
+                                  {"vlan": 40, "mac": "00:1c:73:00:40:00", "interface": "Ethernet1/4"},
+                                  {"vlan": 10, "mac": "00:1c:73:ff:00:01", "interface": "Ethernet1/5"}]}}
+    ]})");
+  EXPECT_EQ(r.exitStatus(), 0) << r.summaryTable();
+  ASSERT_EQ(r.chips.size(), 2u);
+  for (auto const& c : r.chips) EXPECT_EQ(c.errors, 0u) << "chip " << c.module;
+}
+
 // The operator's static MACs live in the bridging configuration: configured at the start they reach every
 // chip, and a warm restart keeps exactly those the configuration still holds, without writing them again.
 TEST(MacScenario, staticMacsLiveInTheBridgingConfigurationAndSurviveAWarmRestart) {

@@ -37,10 +37,10 @@ TEST_F(ReflectionTest, ProgrammerMembersByName) {
   EXPECT_EQ(call(g, "modId", list())->valueAs<KeldaCentral::ModId>(), KeldaCentral::ModId(4));
   set(g, "cmdTimeout", Qit::genericIfValue(2.5));
   EXPECT_EQ(m.programmer->cmdTimeout(), 2.5);
-  // The family's count, written through its setter, doubles the words the clearing writes.
+  // The family's count, written through its setter; the clearing still ends at its memory's last word.
   set(g, "numHitBitsPerHitSa", Qit::genericIfValue(std::uint8_t(2)));
   call(g, "clearHitSABits", list());
-  EXPECT_EQ(m.programmer->cmdQueue().first()->value()->cmdCount(), 216u);
+  EXPECT_EQ(m.programmer->cmdQueue().first()->value()->cmdCount(), 108u);
   call(g, "hwInit", list());
   EXPECT_EQ(m.programmer->hwState(), KeldaL2::reading);
   EXPECT_THROW(call(g, "readBulkControlReg", list()), Qit::TypeException);
