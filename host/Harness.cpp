@@ -24,6 +24,7 @@
 #include "Qit/Clock.h"
 #include "Qit/QitType.h"
 #include "Records/BridgingConfig.h"
+#include "Records/BridgingVlanStatus.h"
 #include "Records/KeldaPortLearnStatus.h"
 #include "agent/KeldaL2Agent.h"
 #include "agent/KeldaL2Helper.h"
@@ -425,6 +426,34 @@ void Harness::configureStaticMacs(Run& r) {
        std::to_string(statics.size()) + " configured static MAC(s) handed to the MAC address state machine");
 }
 
+namespace {
+
+// The VLAN membership the host's VLAN status library publishes, as the harness's switch has it: every
+// front-panel port carries every VLAN tagged, so each interface the scenario's traffic and static MACs name
+// in a VLAN is a tagged member of that VLAN. Written into the unicast agent's VLAN status directory, where a
+// learn keyed by a VFI finds its interface's membership. The number of memberships written.
+std::size_t publishVlanMembership(Scenario const& s, Bridging::VlanStatusDir& dir) {
+  std::size_t published = 0;
+  auto member = [&](std::uint32_t vlan, std::string const& intf) {
+    if (vlan < Bridging::VlanId::min() || vlan > Bridging::VlanId::max() || intf.empty()) return;
+    auto const status = dir.newVlanStatus(Bridging::VlanId(vlan));
+    if (status->vlanPortStatus(Nexo::IntfId(intf)).member()) return;
+    status->vlanPortStatusIs(Nexo::IntfId(intf), Bridging::VlanPortStatus(Bridging::vlanPortTagged));
+    ++published;
+  };
+  for (MacSpec const& m : s.staticMacs) member(m.vlan, m.interface);
+  for (Step const& step : s.steps) {
+    if (step.kind == StepKind::traffic) {
+      member(step.traffic.vlan, portInterface(step.traffic.module, step.traffic.port));
+    } else if (step.kind == StepKind::staticMac) {
+      member(step.mac.vlan, step.mac.interface);
+    }
+  }
+  return published;
+}
+
+}  // namespace
+
 void Harness::startAgent(Run& r) {
   r.agent = nullptr;
   r.stopped.clear();
@@ -447,6 +476,14 @@ void Harness::startAgent(Run& r) {
     return;
   line(r, agentState(r) == "active" ? "ok" : "failed",
        "agent " + std::string(kAgentName) + " " + agentState(r));
+  KeldaL2::UnicastAgent* unicast = agentRunning(r) ? unicastOf(r.agent) : nullptr;
+  if (unicast && unicast->vlanStatusDir()) {
+    std::size_t const n = publishVlanMembership(r.scenario, *unicast->vlanStatusDir());
+    line(r, "ok",
+         "VLAN membership: " + std::to_string(n) + " tagged member interface(s) in " +
+             std::to_string(unicast->vlanStatusDir()->vlanStatusSize()) +
+             " VLAN(s) published into the unicast agent's VLAN status");
+  }
 }
 
 void Harness::stopAgent(Run& r) {

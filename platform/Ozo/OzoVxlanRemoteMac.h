@@ -4,12 +4,20 @@
 //                                 other than 0 (the all-zero entry is "no mapping")
 //   Ozo::VXLAN::VlanVniMapShadow  one tunnel interface's VLAN-to-VNI map (`vlanVniMap`, VLAN -> VniEntry);
 //                                 an absent VLAN reads as the invalid entry
+//   Ozo::VXLAN::OzoVniInfo        the VNI information the VFI manager and the VNI machine read
+//   Ozo::VXLAN::VtepEvent         the tunnel-learn events of the remote endpoints
+//   Ozo::VXLAN::RemoteMacInfoTable one of the library's other remote MAC tables (hosts, host status,
+//                                 received hosts, next-hop and VLAN reference counts, tunnel information,
+//                                 event counts, flush requests), told apart by its name
 //   Ozo::VXLAN::RemoteMacInfoDir  the directory ("remoteMacInfoDir"): per VXLAN tunnel interface a flag
 //                                 (`tunnelIntfActive`, absent: false) and its map shadow
-//                                 (`vlanVniMapShadow`, absent: null)
+//                                 (`vlanVniMapShadow`, absent: null), and its ten named child tables,
+//                                 each made by its owner through the child's setter (`hostTableIs(name)`)
 //
-// The forwarding library fills these from the VXLAN control plane; this system only reads them, when an
-// entry that the MLAG peer learned behind a remote endpoint ages out here.
+// The forwarding library fills these from the VXLAN control plane; this system makes the directory with its
+// tables and only reads the flags and map shadows, when an entry that the MLAG peer learned behind a remote
+// endpoint ages out here. The child tables carry no attributes here: what the library keeps in them lies
+// outside this system.
 #pragma once
 
 #include <cstdint>
@@ -43,12 +51,43 @@ class VlanVniMapShadow : public Qit::Entity {
   QIT_TYPE_RECORD()
 };
 
+class OzoVniInfo : public Qit::Entity {
+ public:
+  QIT_DECLARE(OzoVniInfo, Qit::Entity, "Ozo::VXLAN::OzoVniInfo", QIT_NO_ATTRS)
+  explicit OzoVniInfo(Qit::Name const& name) : Qit::Entity(name) {}
+  QIT_TYPE_RECORD()
+};
+
+class VtepEvent : public Qit::Entity {
+ public:
+  QIT_DECLARE(VtepEvent, Qit::Entity, "Ozo::VXLAN::VtepEvent", QIT_NO_ATTRS)
+  explicit VtepEvent(Qit::Name const& name) : Qit::Entity(name) {}
+  QIT_TYPE_RECORD()
+};
+
+class RemoteMacInfoTable : public Qit::Entity {
+ public:
+  QIT_DECLARE(RemoteMacInfoTable, Qit::Entity, "Ozo::VXLAN::RemoteMacInfoTable", QIT_NO_ATTRS)
+  explicit RemoteMacInfoTable(Qit::Name const& name) : Qit::Entity(name) {}
+  QIT_TYPE_RECORD()
+};
+
 class RemoteMacInfoDir : public Qit::Entity {
  public:
-#define OZO_VXLAN_REMOTE_MAC_INFO_DIR_ATTRS(A)                                      \
-  A(COLL, tunnelIntfActive, TunnelIntfActive, ::Qit::HashMap, ::Nexo::IntfId, bool) \
-  A(COLL, vlanVniMapShadow, VlanVniMapShadow, ::Qit::HashMap, ::Nexo::IntfId,       \
-    ::Qit::Ptr<::Ozo::VXLAN::VlanVniMapShadow>)
+#define OZO_VXLAN_REMOTE_MAC_INFO_DIR_ATTRS(A)                                               \
+  A(COLL, tunnelIntfActive, TunnelIntfActive, ::Qit::HashMap, ::Nexo::IntfId, bool)          \
+  A(COLL, vlanVniMapShadow, VlanVniMapShadow, ::Qit::HashMap, ::Nexo::IntfId,                \
+    ::Qit::Ptr<::Ozo::VXLAN::VlanVniMapShadow>)                                              \
+  A(CHILD, hostTable, HostTable, ::Ozo::VXLAN::RemoteMacInfoTable)                           \
+  A(CHILD, hostStatusTable, HostStatusTable, ::Ozo::VXLAN::RemoteMacInfoTable)               \
+  A(CHILD, receivedHostTable, ReceivedHostTable, ::Ozo::VXLAN::RemoteMacInfoTable)           \
+  A(CHILD, nextHopIdRefcountTable, NextHopIdRefcountTable, ::Ozo::VXLAN::RemoteMacInfoTable) \
+  A(CHILD, vlanRefcountTable, VlanRefcountTable, ::Ozo::VXLAN::RemoteMacInfoTable)           \
+  A(CHILD, tunnelInfoDir, TunnelInfoDir, ::Ozo::VXLAN::RemoteMacInfoTable)                   \
+  A(CHILD, tunnelLearnEvent, TunnelLearnEvent, ::Ozo::VXLAN::VtepEvent)                      \
+  A(CHILD, vniInfo, VniInfo, ::Ozo::VXLAN::OzoVniInfo)                                       \
+  A(CHILD, eventCounts, EventCounts, ::Ozo::VXLAN::RemoteMacInfoTable)                       \
+  A(CHILD, remoteMacFlushReqTable, RemoteMacFlushReqTable, ::Ozo::VXLAN::RemoteMacInfoTable)
   QIT_DECLARE(RemoteMacInfoDir, Qit::Entity, "Ozo::VXLAN::RemoteMacInfoDir",
               OZO_VXLAN_REMOTE_MAC_INFO_DIR_ATTRS)
 #undef OZO_VXLAN_REMOTE_MAC_INFO_DIR_ATTRS

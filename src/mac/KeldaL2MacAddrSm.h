@@ -33,7 +33,6 @@
 #include "SchanAccel/Coprocessor.h"
 #include "mac/KeldaL2MacAddrSmHelper.h"
 #include "mac/KeldaL2MacBridgingType.h"
-#include "mac/KeldaL2VlanStatusIf.h"
 #include "mac/KeldaL2VxlanL3StatusIf.h"
 #include "types/KeldaL2MacEntry.h"
 

@@ -44,6 +44,7 @@
 #include "Records/Bridging.h"
 #include "Records/BridgingConfig.h"
 #include "Records/BridgingStatus.h"
+#include "Records/BridgingVlanStatus.h"
 #include "Records/KeldaL2Mcast.h"
 #include "Records/KeldaL3RoutingStatus.h"
 #include "Records/KeldaPortLearnStatus.h"
@@ -64,7 +65,6 @@
 #include "mac/KeldaL2MacShadowHelperIf.h"
 #include "mac/KeldaL2MacTblShadow.h"
 #include "mac/KeldaL2SchanMacProgrammer.h"
-#include "mac/KeldaL2VlanStatusIf.h"
 #include "mac/KeldaL2VxlanL2StateIf.h"
 #include "mac/KeldaL2VxlanL3ConfigIf.h"
 #include "mac/KeldaL2VxlanL3StatusIf.h"
@@ -147,7 +147,7 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
 #define KELDAL2_MAC_ADDR_SM_HELPER_ATTRS(A)                                                                 \
   A(VSCALAR, bridgingStatus, BridgingStatus, ::Qit::Ptr<::Bridging::Status>)                                \
   A(VSCALAR, restarting, Restarting, bool, true)                                                            \
-  A(VSCALAR, vlanStatusDir, VlanStatusDir, ::Qit::Ptr<::KeldaL2::VlanStatusIf const>)                       \
+  A(VSCALAR, vlanStatusDir, VlanStatusDir, ::Qit::Ptr<::Bridging::VlanStatusDir const>)                     \
   A(VSCALAR, macAddrTblShadow, MacAddrTblShadow, ::Qit::Ptr<::KeldaL2::MacAddrTblShadow>)                   \
   A(HSCALAR, macTblShadow, MacTblShadow)                                                                    \
   A(OPERATION, handleMacTblShadowInit, HandleMacTblShadowInit)                                              \

@@ -78,8 +78,10 @@ UnicastAgent::~UnicastAgent() {
   // The process-wide pointers go first, so no manager is released while a global still names it; then
   // the owned members in declaration order, then the collection is emptied.
   doUnicastAgentCleanup();
+  vlanStatusDirDel();
   switchOff(qosTrustStatusSm());
   qosTrustStatusSmIs(nullptr);
+  remoteMacInfoDirDel();
   dot1xHelperIs(nullptr);
   writerShimDel();
   shutdownStagesHelperIs(nullptr);
@@ -165,6 +167,64 @@ Qit::Ptr<WriterFdbStatusSm> UnicastAgent::writerShimDel() {
   Qit::Ptr<WriterFdbStatusSm> held = writerShim();
   writerShimIs(Qit::Ptr<WriterFdbStatusSm>());
   if (held) held->hasNotificationActiveIs(false);
+  return held;
+}
+
+namespace {
+
+// A new child entity of the agent under `name`.
+template <class T>
+Qit::Ptr<T> newChild(UnicastAgent* agent, Qit::Name const& name) {
+  Qit::Ptr<T> const made = new T(name);
+  Qit::AttrOps::setParent(made.ptr(), agent);
+  return made;
+}
+
+// A child the agent no longer holds has no parent.
+template <class T>
+void detachChild(Qit::Ptr<T> const& child) {
+  if (child) Qit::AttrOps::setParent(child.ptr(), nullptr);
+}
+
+}  // namespace
+
+Qit::Ptr<Bridging::VlanStatusDir> UnicastAgent::newVlanStatusDir(Qit::Name const& name) {
+  return newChild<Bridging::VlanStatusDir>(this, name);
+}
+
+Qit::Ptr<Bridging::VlanStatusDir> UnicastAgent::vlanStatusDirIs(Qit::Name const& name) {
+  Qit::Ptr<Bridging::VlanStatusDir> const held = vlanStatusDir();
+  if (held && held->name() == name) return held;
+  detachChild(held);
+  Qit::Ptr<Bridging::VlanStatusDir> const made = newVlanStatusDir(name);
+  vlanStatusDirIs(made);
+  return made;
+}
+
+Qit::Ptr<Bridging::VlanStatusDir> UnicastAgent::vlanStatusDirDel() {
+  Qit::Ptr<Bridging::VlanStatusDir> const held = vlanStatusDir();
+  vlanStatusDirIs(Qit::Ptr<Bridging::VlanStatusDir>());
+  detachChild(held);
+  return held;
+}
+
+Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir> UnicastAgent::newRemoteMacInfoDir(Qit::Name const& name) {
+  return newChild<Ozo::VXLAN::RemoteMacInfoDir>(this, name);
+}
+
+Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir> UnicastAgent::remoteMacInfoDirIs(Qit::Name const& name) {
+  Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir> const held = remoteMacInfoDir();
+  if (held && held->name() == name) return held;
+  detachChild(held);
+  Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir> const made = newRemoteMacInfoDir(name);
+  remoteMacInfoDirIs(made);
+  return made;
+}
+
+Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir> UnicastAgent::remoteMacInfoDirDel() {
+  Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir> const held = remoteMacInfoDir();
+  remoteMacInfoDirIs(Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir>());
+  detachChild(held);
   return held;
 }
 
@@ -353,8 +413,9 @@ void UnicastAgent::bindBridgingInputs(Hivedb::EntityManager const& em) {
 void UnicastAgent::makePortStatus() {
   brTopoStatusIs(new Bridging::Topology::Status("topoStatus"));
   brTopoInstStatusIs(new Bridging::Topology::Inst::Status("topoInstStatus"));
-  // The VLAN status records, the topology and VLAN status libraries and the VLAN helper belong to the host's
-  // topology and VLAN libraries and the VLAN translation subsystem, which are not built.
+  vlanStatusDirIs(Qit::Name("vlanStatusDir"));
+  // The VLAN physical-interface records, the topology and VLAN status libraries and the VLAN helper belong
+  // to the host's topology and VLAN libraries and the VLAN translation subsystem, which are not built.
   if (Qit::QitType::type("OzoTypes::MacTable")) {
     sharedEntityIs("macTables", "OzoTypes::MacTable");
     auto table = sharedEntity("macTables");
@@ -386,6 +447,19 @@ void UnicastAgent::bindVxlanAndEventInputs(Hivedb::EntityManager const& em, bool
   makeEventQueue();
   dot1xHostTableIs(fetchRecordConst(em, "dot1x/hostTable", "Dot1x::HostTable"));
   dot1xStatusIs(fetchRecordConst(em, "dot1x/status", "Dot1x::Status"));
+  if (vxlan) {
+    Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir> const dir = remoteMacInfoDirIs(Qit::Name("remoteMacInfoDir"));
+    dir->hostTableIs(Qit::Name("hostTable"));
+    dir->hostStatusTableIs(Qit::Name("hostStatusTable"));
+    dir->receivedHostTableIs(Qit::Name("receivedHostTable"));
+    dir->nextHopIdRefcountTableIs(Qit::Name("nextHopIdRefcountTable"));
+    dir->vlanRefcountTableIs(Qit::Name("vlanRefcountTable"));
+    dir->tunnelInfoDirIs(Qit::Name("tunnelInfoDir"));
+    dir->tunnelLearnEventIs(Qit::Name("tunnelLearnEvent"));
+    dir->vniInfoIs(Qit::Name("vniInfo"));
+    dir->eventCountsIs(Qit::Name("eventCounts"));
+    dir->remoteMacFlushReqTableIs(Qit::Name("remoteMacFlushReqTable"));
+  }
   handOverMacHelperInputs(vxlan);
   if (!vxlan) return;
   vxlanConfigDirIs(fetchRecordConst(em, "vxlan/config", "Vxlan::VxlanConfigDir"));
@@ -444,9 +518,7 @@ void UnicastAgent::handOverMacHelperInputs(bool vxlan) {
   helper.routingStatusIs(Qit::Ptr<KeldaL3::RoutingStatus const>(
       dynamic_cast<KeldaL3::RoutingStatus const*>(routingStatus().ptr())));
   helper.vlanStatusDirIs(vlanStatusDir());
-  if (vxlan)
-    helper.remoteMacInfoDirIs(Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir const>(
-        dynamic_cast<Ozo::VXLAN::RemoteMacInfoDir const*>(remoteMacInfoDir().ptr())));
+  if (vxlan) helper.remoteMacInfoDirIs(Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir const>(remoteMacInfoDir()));
 }
 
 void UnicastAgent::bindVxlanLocalRecords(Hivedb::EntityManager const& em) {

@@ -42,12 +42,14 @@
 #include "Ozo/OzoFeatureMachines.h"
 #include "Ozo/OzoIntfVlanIdData.h"
 #include "Ozo/OzoVxlanMachines.h"
+#include "Ozo/OzoVxlanRemoteMac.h"
 #include "Qit/Attributes.h"
 #include "Qit/Dir.h"
 #include "Qit/QitType.h"
 #include "Records/BridgingConfig.h"
 #include "Records/BridgingStatus.h"
 #include "Records/BridgingTopology.h"
+#include "Records/BridgingVlanStatus.h"
 #include "Records/KeldaL2Mcast.h"
 #include "Records/L2Rib.h"
 #include "Records/Mlag.h"
@@ -105,7 +107,7 @@ class UnicastAgent : public UnicastAgentBase {
   A(SCALAR, flushRequestDir, FlushRequestDir, ::KeldaL2::HostRecord)                                        \
   A(SCALAR, mlagHostTable, MlagHostTable, ::KeldaL2::HostRecordConst)                                       \
   A(VSCALAR, mlagStatus, MlagStatus, ::Qit::Ptr<::Mlag::Status const>)                                      \
-  A(SCALAR, vlanStatusDir, VlanStatusDir, ::Qit::Ptr<::KeldaL2::VlanStatusIf const>)                        \
+  A(SCALAR, vlanStatusDir, VlanStatusDir, ::Qit::Ptr<::Bridging::VlanStatusDir>)                            \
   A(SCALAR, vlanPhyIntfStatusDir, VlanPhyIntfStatusDir, ::KeldaL2::HostRecord)                              \
   A(SCALAR, fsfStatus, FsfStatus, ::KeldaL2::HostRecordConst)                                               \
   A(SCALAR, portLearnStatus, PortLearnStatus, ::KeldaL2::HostRecord)                                        \
@@ -137,7 +139,7 @@ class UnicastAgent : public UnicastAgentBase {
   A(SCALAR, l2RibOutput, L2RibOutput, ::Qit::Ptr<::L2Rib::HostOutput const>)                                \
   A(SCALAR, l2RibFloodSet, L2RibFloodSet, ::KeldaL2::HostRecordConst)                                       \
   A(SCALAR, vxlanInfo, VxlanInfo, ::KeldaL2::HostRecord)                                                    \
-  A(SCALAR, remoteMacInfoDir, RemoteMacInfoDir, ::KeldaL2::HostRecord)                                      \
+  A(SCALAR, remoteMacInfoDir, RemoteMacInfoDir, ::Qit::Ptr<::Ozo::VXLAN::RemoteMacInfoDir>)                 \
   A(SCALAR, vtepConfigDir, VtepConfigDir, ::KeldaL2::HostRecord)                                            \
   A(SCALAR, vtepStatusDir, VtepStatusDir, ::KeldaL2::HostRecord)                                            \
   A(SCALAR, vtepGroupConfigDir, VtepGroupConfigDir, ::KeldaL2::HostRecord)                                  \
@@ -315,6 +317,17 @@ class UnicastAgent : public UnicastAgentBase {
   Qit::Ptr<WriterFdbStatusSm> writerShimIs(Qit::Ptr<Bridging::Status const> const& status,
                                            Qit::Ptr<Quill::Bridging::Status> const& quillStatus);
   Qit::Ptr<WriterFdbStatusSm> writerShimDel();
+
+  // The VLAN status directory the host's VLAN status library writes: the held one when it has that name,
+  // else a new child of the agent under that name (the old one detached). Its remover detaches it.
+  Qit::Ptr<Bridging::VlanStatusDir> vlanStatusDirIs(Qit::Name const& name);
+  Qit::Ptr<Bridging::VlanStatusDir> newVlanStatusDir(Qit::Name const& name);
+  Qit::Ptr<Bridging::VlanStatusDir> vlanStatusDirDel();
+
+  // The forwarding library's remote MAC information directory, the same way (named child).
+  Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir> remoteMacInfoDirIs(Qit::Name const& name);
+  Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir> newRemoteMacInfoDir(Qit::Name const& name);
+  Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir> remoteMacInfoDirDel();
 
   // The topology helper of the MAC address helper: the held one when it was built for the very same MAC
   // helper, else a new child of the agent (named by its attribute, given the common data), the old one

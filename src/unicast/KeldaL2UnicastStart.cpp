@@ -434,16 +434,18 @@ void UnicastAgent::makeVxlanMachines(bool vfiForwarding) {
     ozoVxlanCentralSmIs(on(VxlanCentralSm::VxlanCentralSmIs(
         {fcsdIn, vxlanInfo(), vtiStatusDir(), vxlanHwStatusDir(), bumStatus, vxlanStatusDir()})));
   }
-  // The VNI information and the tunnel-learn event are records of the remote MAC directory, which belongs
-  // to the VXLAN subsystem (not built): the machines get none.
+  // The VNI information and the tunnel-learn event are tables of the remote MAC directory.
+  Ozo::MachineInput const vniInfo = remoteMacInfoDir() ? remoteMacInfoDir()->vniInfo() : nullptr;
+  Ozo::MachineInput const tunnelLearnEvent =
+      remoteMacInfoDir() ? remoteMacInfoDir()->tunnelLearnEvent() : nullptr;
   if (!ozoVniSm()) {
-    ozoVniSmIs(on(VniSm::VniSmIs({fcsdIn, vxlanInfo(), Ozo::MachineInput(), vtiStatusDir(),
-                                  vxlanHwStatusDir(), bridgingConfig(), helperVni()})));
+    ozoVniSmIs(on(VniSm::VniSmIs(
+        {fcsdIn, vxlanInfo(), vniInfo, vtiStatusDir(), vxlanHwStatusDir(), bridgingConfig(), helperVni()})));
   }
   if (!ozoVtepSm()) {
     ozoVtepSmIs(on(VtepSm::VtepSmIs(
         {fcsdIn, vxlanInfo(), vtiStatusDir(), vtepConfigDir(), vtepStatusDir(), vxlanHwStatusDir(),
-         Ozo::MachineInput(), tunnelConfig(tunnelConfigDir(), kVtepTunnelType),
+         tunnelLearnEvent, tunnelConfig(tunnelConfigDir(), kVtepTunnelType),
          tunnelStatus(tunnelStatusDir(), kVtepTunnelType), helperVtep(), swTunnelGroupIdManager()})));
   }
   if (!vfiForwarding) {

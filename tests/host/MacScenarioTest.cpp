@@ -176,6 +176,28 @@ TEST(MacScenario, staticMacsLiveInTheBridgingConfigurationAndSurviveAWarmRestart
   }
 }
 
+// Each interface the scenario's traffic and static MACs name in a VLAN is published as a tagged member of
+// it into the unicast agent's VLAN status, once per interface and VLAN, at every start of the agent.
+TEST(MacScenario, theVlanMembershipOfTrafficAndStaticMacsIsPublishedAtEveryStart) {
+  auto r = play(R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
+    "staticMacs": [{"vlan": 20, "mac": "00:1c:73:ff:00:01", "interface": "Ethernet1/4"}],
+    "steps": [
+      {"traffic": {"module": 0, "port": 3, "vlan": 10, "src": "00:1c:73:00:10:00"}},
+      {"traffic": {"module": 0, "port": 3, "vlan": 10, "src": "00:1c:73:00:10:01"}},
+      {"traffic": {"module": 1, "port": 1, "vlan": 10, "src": "00:1c:73:00:10:02"}},
+      {"traffic": {"module": 1, "port": 1, "vlan": 0, "src": "00:1c:73:00:10:03"}},
+      {"staticMac": {"vlan": 20, "mac": "00:1c:73:ff:00:02", "interface": "Ethernet0/2"}},
+      {"warmRestart": true}
+    ]})");
+  EXPECT_EQ(r.exitStatus(), 0) << r.summaryTable();
+  std::size_t published = 0;
+  for (auto const& line : r.steps) {
+    if (line.text.find("VLAN membership: 4 tagged member interface(s) in 2 VLAN(s)") != std::string::npos)
+      ++published;
+  }
+  EXPECT_EQ(published, 2u) << r.summaryTable();
+}
+
 TEST(MacScenario, recordsThatDoNotHoldAreRefusedWithTheirPlace) {
   struct Case {
     char const* step;

@@ -190,16 +190,24 @@ namespace {
 // tagged otherwise).
 TEST_F(MacSmLearnTest, VfiChipsCheckMembershipAndTheExpectedVirtualPort) {
   KeldaCentral::keldaAttributes()->aggrChip()->vfiForwardingIs(true);
-  Qit::Ptr<VlanStatusDouble> const vlans = new VlanStatusDouble;
-  sm->vlanStatusDirIs(vlans.ptr());
+  Qit::Ptr<Bridging::VlanStatusDir> const vlans = new Bridging::VlanStatusDir("vlanStatusDir");
+  sm->vlanStatusDirIs(vlans);
   bridgingConfig->switchIntfConfigIs(Nexo::IntfId("Ethernet5"),
                                      Bridging::SwitchIntfConfig(Bridging::VlanId(20)));
   fcsd->keldaIntfToVirtualPortNativeIs(Nexo::IntfId("Ethernet5"), KeldaCentral::VirtualPort(401));
   fcsd->keldaIntfToVirtualPortTaggedIs(Nexo::IntfId("Ethernet5"), KeldaCentral::VirtualPort(402));
   fcsd->keldaVirtualPortToIntfIs(KeldaCentral::VirtualPort(401), Nexo::IntfId("Ethernet5"));
   fcsd->keldaVirtualPortToIntfIs(KeldaCentral::VirtualPort(402), Nexo::IntfId("Ethernet5"));
-  vlans->members.insert({20, "Ethernet5"});
-  vlans->members.insert({30, "Ethernet5"});
+  // Untagged in its native VLAN, tagged in another; a VLAN whose status lists the port as not a member
+  // does not count.
+  vlans->newVlanStatus(Bridging::VlanId(20))
+      ->vlanPortStatusIs(Nexo::IntfId("Ethernet5"), Bridging::VlanPortStatus(Bridging::vlanPortUntagged));
+  vlans->newVlanStatus(Bridging::VlanId(30))
+      ->vlanPortStatusIs(Nexo::IntfId("Ethernet5"), Bridging::VlanPortStatus(Bridging::vlanPortTagged));
+  vlans->newVlanStatus(Bridging::VlanId(40))
+      ->vlanPortStatusIs(Nexo::IntfId("Ethernet6"), Bridging::VlanPortStatus(Bridging::vlanPortTagged));
+  vlans->newVlanStatus(Bridging::VlanId(50))
+      ->vlanPortStatusIs(Nexo::IntfId("Ethernet5"), Bridging::VlanPortStatus());
   struct Case {
     char const* what;
     std::uint16_t vfi;
@@ -211,6 +219,8 @@ TEST_F(MacSmLearnTest, VfiChipsCheckMembershipAndTheExpectedVirtualPort) {
       {"native VLAN, tagged virtual port", 20, 402, false},
       {"other VLAN, tagged virtual port", 30, 402, true},
       {"not a member", 40, 402, false},
+      {"listed with the all-zero status", 50, 402, false},
+      {"a VLAN without a status", 60, 402, false},
   };
   std::uint64_t n = 30;
   for (Case const& c : cases) {

@@ -93,15 +93,6 @@ class VxlanL3StatusDouble : public KeldaL2::VxlanL3StatusIf {
   VxlanData const* d_;
 };
 
-// The VLAN membership of interfaces.
-class VlanStatusDouble : public KeldaL2::VlanStatusIf {
- public:
-  std::set<std::pair<std::uint16_t, std::string>> members;
-  bool isMember(Bridging::VlanId vlan, Nexo::IntfId const& intf) const override {
-    return members.count({vlan.value(), intf.stringValue()}) != 0;
-  }
-};
-
 // One chip module: its information, its coprocessor and the simulated chip with its L2 table.
 struct Module {
   Module(std::uint32_t modId, std::uint32_t chipModel, ChipSim::DmaAccess* dma, bool fabric = false)

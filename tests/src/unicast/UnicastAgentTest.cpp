@@ -248,6 +248,7 @@ class HelperInputs : public KeldaL2::KeldaL2MacAddrSmHelper::NotifieeConst {
   void onMacAddrTblShadow() override { saw("macAddrTblShadow"); }
   void onNonAgingMacStatus() override { saw("nonAgingMacStatus"); }
   void onRoutingStatus() override { saw("routingStatus"); }
+  void onVlanStatusDir() override { saw("vlanStatusDir"); }
   void onRemoteMacInfoDir() override { saw("remoteMacInfoDir"); }
 
  private:
@@ -280,8 +281,10 @@ TEST(UnicastAgent, mountsCompleteHandsTheMacHelperItsInputsInOrder) {
     heard->notifierIs(w.helper());
     auto agent = w.start();
 
-    EXPECT_EQ(heard->seen, (std::vector<std::string>{"portLearnStatus", "bridgingStatus", "macAddrTblShadow",
-                                                     "nonAgingMacStatus", "routingStatus"}));
+    std::vector<std::string> expected{"portLearnStatus",   "bridgingStatus", "macAddrTblShadow",
+                                      "nonAgingMacStatus", "routingStatus",  "vlanStatusDir"};
+    if (vxlan) expected.push_back("remoteMacInfoDir");
+    EXPECT_EQ(heard->seen, expected);
     EXPECT_TRUE(heard->eventQueueRunningFirst);
     auto const& h = *w.helper();
     EXPECT_EQ(h.portLearnStatus(), learn);
@@ -290,10 +293,12 @@ TEST(UnicastAgent, mountsCompleteHandsTheMacHelperItsInputsInOrder) {
     EXPECT_EQ(h.macAddrTblShadow(), agent->macAddrTblShadow());
     EXPECT_EQ(h.nonAgingMacStatus().ptr(), nonAging.ptr());
     EXPECT_EQ(h.routingStatus().ptr(), routing.ptr());
-    for (bool empty : {!h.vxlanL3Config(), !h.vxlanL3Status(), !h.vxlanL2State(), !h.vlanStatusDir(),
-                       !h.remoteMacInfoDir()}) {
-      EXPECT_TRUE(empty);
-    }
+    // The VLAN status directory is the agent's own; the remote MAC directory exists only with VXLAN.
+    ASSERT_TRUE(agent->vlanStatusDir());
+    EXPECT_EQ(h.vlanStatusDir(), agent->vlanStatusDir());
+    EXPECT_EQ(h.remoteMacInfoDir(), agent->remoteMacInfoDir());
+    EXPECT_EQ(static_cast<bool>(agent->remoteMacInfoDir()), vxlan);
+    for (bool empty : {!h.vxlanL3Config(), !h.vxlanL3Status(), !h.vxlanL2State()}) EXPECT_TRUE(empty);
     // The chip event queue machine reads the helper's FIFO and is over the agent's queue and ports.
     ASSERT_TRUE(agent->eventQueueSm());
     EXPECT_EQ(agent->eventQueueSm()->macAddrSmHelper(), h.l2ModFifoIntake().ptr());
@@ -430,6 +435,52 @@ TEST(UnicastAgent, mountsCompleteMakesItsLocalRecordsAndPortChannelHelper) {
     EXPECT_EQ(agent->l2LagHelper()->parent(), agent.ptr());
     EXPECT_EQ(agent->l2LagHelper()->fcsd().ptr(), w.host.fcsd());
   }
+}
+
+// The VLAN status directory and (with VXLAN) the remote MAC directory with its ten tables are the agent's
+// named children: kept for the same name, replaced (the old one detached) for another, detached on removal.
+TEST(UnicastAgent, mountsCompleteMakesItsNamedDirectoriesAsChildren) {
+  UnicastWorld w;
+  KeldaCentral::keldaAttributes()->aggrChip()->vxlanSupportedIs(true);
+  auto agent = w.start();
+  auto const vlans = agent->vlanStatusDir();
+  ASSERT_TRUE(vlans);
+  EXPECT_EQ(vlans->name(), "vlanStatusDir");
+  EXPECT_EQ(vlans->parent(), agent.ptr());
+  EXPECT_EQ(agent->vlanStatusDirIs(Qit::Name("vlanStatusDir")), vlans);
+  auto const other = agent->vlanStatusDirIs(Qit::Name("other"));
+  EXPECT_NE(other, vlans);
+  EXPECT_EQ(other->parent(), agent.ptr());
+  EXPECT_EQ(vlans->parent(), nullptr);
+  EXPECT_EQ(agent->vlanStatusDirDel(), other);
+  EXPECT_FALSE(agent->vlanStatusDir());
+  EXPECT_EQ(other->parent(), nullptr);
+
+  auto const remote = agent->remoteMacInfoDir();
+  ASSERT_TRUE(remote);
+  EXPECT_EQ(remote->name(), "remoteMacInfoDir");
+  EXPECT_EQ(remote->parent(), agent.ptr());
+  std::pair<char const*, Qit::Entity const*> const tables[] = {
+      {"hostTable", remote->hostTable().ptr()},
+      {"hostStatusTable", remote->hostStatusTable().ptr()},
+      {"receivedHostTable", remote->receivedHostTable().ptr()},
+      {"nextHopIdRefcountTable", remote->nextHopIdRefcountTable().ptr()},
+      {"vlanRefcountTable", remote->vlanRefcountTable().ptr()},
+      {"tunnelInfoDir", remote->tunnelInfoDir().ptr()},
+      {"tunnelLearnEvent", remote->tunnelLearnEvent().ptr()},
+      {"vniInfo", remote->vniInfo().ptr()},
+      {"eventCounts", remote->eventCounts().ptr()},
+      {"remoteMacFlushReqTable", remote->remoteMacFlushReqTable().ptr()},
+  };
+  for (auto const& [name, table] : tables) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->name(), name);
+    EXPECT_EQ(table->parent(), remote.ptr());
+  }
+  EXPECT_EQ(agent->remoteMacInfoDirIs(Qit::Name("remoteMacInfoDir")), remote);
+  EXPECT_EQ(agent->remoteMacInfoDirDel(), remote);
+  EXPECT_EQ(remote->parent(), nullptr);
 }
 
 TEST(UnicastAgent, mountsCompleteBuildsTheTopologyHelperTheSpanningTreeAndTheVfiModeFlushMachine) {

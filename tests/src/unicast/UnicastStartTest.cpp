@@ -322,6 +322,9 @@ TEST(UnicastStart, theVxlanStartBuildsItsHelpersAndMachinesInOrder) {
     Qit::Ptr<Ozo::OzoTunnelConfig> vtepConfig = new Ozo::OzoTunnelConfig("1");
     configs->tunnelConfigIs(1, vtepConfig);
     w.agent->tunnelConfigDirIs(configs);
+    auto const remoteMacs = w.agent->remoteMacInfoDirIs(Qit::Name("remoteMacInfoDir"));
+    remoteMacs->vniInfoIs(Qit::Name("vniInfo"));
+    remoteMacs->tunnelLearnEventIs(Qit::Name("tunnelLearnEvent"));
     w.insert(0);
     w.machineCalls.clear();
     w.modulesAndStagingComplete();
@@ -367,10 +370,14 @@ TEST(UnicastStart, theVxlanStartBuildsItsHelpersAndMachinesInOrder) {
     // helper and the software tunnel group ids.
     auto const& vtep = w.agent->ozoVtepSm()->inputs();
     ASSERT_EQ(vtep.size(), 11u);
+    EXPECT_EQ(vtep[6], Ozo::MachineInput(remoteMacs->tunnelLearnEvent()));
     EXPECT_EQ(vtep[7], Ozo::MachineInput(vtepConfig));
     EXPECT_FALSE(vtep[8]);
     EXPECT_EQ(vtep[9], Ozo::MachineInput(w.agent->helperVtep()));
     EXPECT_EQ(vtep[10], Ozo::MachineInput(w.agent->swTunnelGroupIdManager()));
+    // The VNI machine reads the remote MAC directory's VNI information.
+    ASSERT_TRUE(remoteMacs->vniInfo());
+    EXPECT_EQ(w.agent->ozoVniSm()->inputs().at(2), Ozo::MachineInput(remoteMacs->vniInfo()));
     // The QoS trust machine of the end of start-up is kept.
     EXPECT_TRUE(w.agent->qosTrustStatusSm());
   }
