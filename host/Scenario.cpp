@@ -754,9 +754,25 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
   if (json const* steps = member("steps")) {
     c.array(*steps, "steps", "steps");
     double reached = 0;  // seconds after the start
+    // The ports of each module's chip as the steps reach it: frames on a port the chip does not have are
+    // refused here, as no interface of the system names that port.
+    std::map<std::uint32_t, std::uint32_t> portsOf;
+    for (ChipSpec const& chip : s.chips) portsOf[chip.module] = chip.ports;
     for (std::size_t i = 0; i < steps->size(); ++i) {
       std::string p = Checker::at("steps", i);
       Step step = parseStep(c, (*steps)[i], p);
+      if (step.kind == StepKind::insertChip) portsOf[step.chip.module] = step.chip.ports;
+      if (step.kind == StepKind::traffic) {
+        auto const chip = portsOf.find(step.traffic.module);
+        if (chip != portsOf.end() && step.traffic.port > chip->second) {
+          std::string const module = std::to_string(step.traffic.module);
+          c.fail((*steps)[i].at("traffic").at("port"), Checker::sub(Checker::sub(p, "traffic"), "port"),
+                 "chip " + module + " has no port " + std::to_string(step.traffic.port),
+                 chip->second == 0
+                     ? "traffic on a chip that has ports"
+                     : "a port of chip " + module + ", from 1 to " + std::to_string(chip->second));
+        }
+      }
       if (step.at >= 0) {
         if (step.at < reached) {
           std::ostringstream what, want;

@@ -59,7 +59,8 @@
 //                 each read into an Expectation that keeps the place of its value, so that a failure at
 //                 run time names the file, line and column as a refusal does.
 // Invariants of a parsed Scenario: modules of "chips" are distinct; every step has a known kind and a value
-// of the shape its kind wants; the steps' "at" times never go backwards; arrays and objects are nested at
+// of the shape its kind wants; traffic on a module's chip (from "chips" or the last insertChip before it)
+// names one of that chip's ports; the steps' "at" times never go backwards; arrays and objects are nested at
 // most kMaxNesting deep (a deeper file is refused before it is parsed, at the place where it goes too deep).
 // docs/scenarios.md describes the format for people.
 #pragma once

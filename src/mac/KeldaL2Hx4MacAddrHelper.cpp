@@ -1,8 +1,11 @@
 #include "mac/KeldaL2Hx4MacAddrHelper.h"
 
+#include <algorithm>
+
 #include "KeldaCentral/KeldaChipModels.h"
 #include "KeldaCentral/WriteMemSchanCmds.h"
 #include "Qit/Assert.h"
+#include "chip/KeldaL2MemRegParams.h"
 #include "mac/KeldaL2MacAddrSmHelperIf.h"
 #include "mac/KeldaL2MacTblShadowIf.h"
 #include "mac/KeldaL2MacTrace.h"
@@ -98,7 +101,11 @@ Ozo::MacProgramStatus KeldaHx4SchanMacProgrammer::removeHost(MacCmdPtr const& ma
 
 void KeldaHx4SchanMacProgrammer::clearHitSABits() {
   QTRACE(hx4MacTrace(), 8, "clearHitSABits");
-  std::uint32_t const words = macTblShadow() ? macTblShadow()->macTblSize() : 0;
+  std::uint32_t words = macTblShadow() ? macTblShadow()->macTblSize() : 0;
+  // One hit word per L2 table entry. The shadow's table size is the system's; a module of a smaller chip
+  // clears only the words of its own table.
+  if (L2MemRegParam::PtrConst const l2 = L2MemRegInfo::memRegParam(chipModel(), l2Entry))
+    words = std::min(words, l2->maxEntries());
   std::uint32_t const chunks = words / hitBitChunkWords;
   Qit::Ptr<KeldaL2SchanCmds> const batch = keldaL2SchanCmdsFactory(0);
   for (std::uint32_t k = 0; k < chunks; ++k) {

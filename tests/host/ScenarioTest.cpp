@@ -105,6 +105,15 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
        "bad.json:1:49: steps[0].expect.staging.l2x.1: found the text \"warm\"; expected one of "
        "\"uninitialized\", "
        "\"initialized\", \"unknown\", \"absent\""},
+      // Frames on a port the module's chip does not have; the chip a later insertChip brings counts.
+      {R"({"chips": [{"module": 1, "model": 8}],
+ "steps": [{"traffic": {"module": 1, "port": 9, "vlan": 10, "src": "00:1c:73:00:00:01"}}]})",
+       "bad.json:2:46: steps[0].traffic.port: chip 1 has no port 9; expected a port of chip 1, from 1 to 8"},
+      {R"({"chips": [{"module": 1, "model": 8}],
+ "steps": [{"insertChip": {"module": 1, "model": 8, "ports": 0}},
+           {"traffic": {"module": 1, "port": 1, "vlan": 10, "src": "00:1c:73:00:00:01"}}]})",
+       "bad.json:3:46: steps[1].traffic.port: chip 1 has no port 1; expected traffic on a chip that has "
+       "ports"},
       // Time may not run backwards.
       {R"({"steps": [{"advance": 5}, {"at": 3, "advance": 1}]})",
        "bad.json:1:35: steps[1].at: \"at\" 3 lies before 5, which the steps before reach; expected a time of "

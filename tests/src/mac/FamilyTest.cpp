@@ -103,8 +103,10 @@ TEST_F(FamilyTest, ClearingSizesAndMissingMemories) {
       {5, false, 557056, 4, 204, 0x18100000},
       {2, false, 12288, 4, 3, 0x18100000},     // one whole chunk; the remaining words are not written
       {2, false, 8188, 4, 0, 0},               // less than a chunk: an empty batch, still queued
-      {2, false, 294912, 2, 108, 0x18100000},  // two hit bits a word: no more words than the memory has
+      {2, false, 147456, 2, 108, 0x18100000},  // two hit bits a word: twice the words
+      {2, false, 294912, 2, 108, 0x18100000},  // ... but no more words than the memory has
       {8, false, 557056, 4, 17, 0x38400000},   // a Torrent module beside larger chips: only its own words
+      {7, false, 557056, 4, 48, 0x18000000},   // an Hx4 module beside larger chips: only its own words
   };
   std::uint32_t modId = 0;
   for (auto const& c : cases) {
