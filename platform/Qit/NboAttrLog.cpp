@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Qit/Assert.h"
+#include "Qit/Trace.h"
 
 namespace Qit::NboAttrLog {
 
@@ -42,6 +43,8 @@ void Out::nextHeaderIs(MsgHeader const& h) {
 
 void Out::u64(U64 v) { putBe(msg_, v, 8); }
 void Out::u32(U32 v) { putBe(msg_, v, 4); }
+void Out::u16(U16 v) { putBe(msg_, v, 2); }
+void Out::i32(I32 v) { putBe(msg_, static_cast<U32>(v), 4); }
 void Out::seconds(double v) {
   U64 bits;
   std::memcpy(&bits, &v, sizeof bits);
@@ -59,6 +62,11 @@ void Out::messageEnd() {
   bytes_.insert(bytes_.end(), msg_.begin(), msg_.end());
   open_ = false;
   ++messages_;
+}
+
+RecordAdapter* Out::adapterFor(PtrInterface const* record) const {
+  auto it = adapters_.find(record);
+  return it == adapters_.end() ? nullptr : it->second;
 }
 
 std::vector<U8> Out::take() {
@@ -91,6 +99,7 @@ bool In::nextMessage(MsgHeader* h) {
   pos_ += MsgHeader::bytes;
   if (data_[pos_] != transactBegin) throwRangeException("attribute log message without its opening token");
   ++pos_;
+  payloadStart_ = pos_;
   // A fixed-size payload's length must be what the message holds (the rest is the closing token).
   if (h->payloadFlag == 0 && h->payloadLength != msgEnd_ - pos_ - 1)
     throwRangeException("attribute log payload length does not match the message");
@@ -110,6 +119,22 @@ U32 In::nextU32() {
   pos_ += 4;
   return v;
 }
+
+U16 In::nextU16() {
+  need(2);
+  U16 const v = static_cast<U16>(getBe(data_ + pos_, 2));
+  pos_ += 2;
+  return v;
+}
+
+I32 In::nextInt() { return static_cast<I32>(nextU32()); }
+
+void In::positionIs(std::size_t p) {
+  if (p > payloadSize()) throwRangeException("attribute log position beyond the message");
+  pos_ = payloadStart_ + p;
+}
+
+void In::skipPayload() { pos_ = msgEnd_ - 1; }
 
 double In::nextSeconds() {
   U64 const bits = nextU64();
@@ -145,6 +170,17 @@ void In::messageEnd() {
 
 // ---- RecordAdapter ----
 
+RecordAdapter::RecordAdapter(PtrInterface const* record, Ptr<Out> const& out, EntityId id)
+    : record_(record), out_(out), entityId_(id) {
+  if (out_) out_->adapters_[record_] = this;
+}
+
+RecordAdapter::~RecordAdapter() {
+  if (!out_) return;
+  auto it = out_->adapters_.find(record_);
+  if (it != out_->adapters_.end() && it->second == this) out_->adapters_.erase(it);
+}
+
 void RecordAdapter::changed(AttributeId id) {
   if (echo_) return;  // the change this adapter is applying from the peer
   if (!out_) return;
@@ -168,14 +204,25 @@ AttributeId RecordAdapter::flush(AttributeId from) {
 }
 
 void RecordAdapter::received(AttributeId id, In& in, Demuxer& demuxer) {
+  if (echo_) throwInternalException("entity reactor is already active");
   echo_ = true;
   try {
-    readAttribute(id, in, demuxer);
+    if (!readAttribute(id, in, demuxer)) readBaseMessage(id, in);
   } catch (...) {
     echo_ = false;
     throw;
   }
   echo_ = false;
+}
+
+void RecordAdapter::readBaseMessage(AttributeId id, In& in) {
+  if (id == syncModeAttributeId) {
+    syncMode_ = in.nextU32();
+    return;
+  }
+  QTRACE(TraceHandle::handle("QitNboAttrLog"), 5,
+         "entity " << entityId_ << ": attribute " << id << " not handled, message passed over");
+  in.skipPayload();
 }
 
 void RecordAdapter::writeU64(AttributeId id, U64 v) {

@@ -10,18 +10,22 @@
 //   header     U64 entity id, I32 attribute id, U8 payload flag, U32 payload length, U32 header code,
 //              U8 trailing flag (22 bytes)
 //   body       U8 transaction token 1, the payload, U8 transaction token 3
-// Payload items: U64 and U32 numbers, doubles (their IEEE-754 bits as a U64), entity ids (U64) and
-// strings (U32 length, then the bytes).
+// Payload items: U64, U32 and U16 numbers, signed 32-bit attribute ids, doubles (their IEEE-754 bits as
+// a U64), entity ids (U64) and strings (U32 length, then the bytes). Positions within a message
+// (`In::position`) count from the payload's first byte, after the opening token.
 //
 // Reading is of a peer's bytes: every length and every item is checked against the frame before it is
 // used, and a frame that is short, overlong or malformed raises RangeException (nothing is read past the
 // bytes given). The messages read before a bad one stay applied.
 //
 // Record adapters (`RecordAdapter`) are the records' side: one per record and output log, with the
-// record's entity id on that log. A change of an attribute is written at once, or remembered as a dirty
+// record's entity id on that log; a record has at most one adapter per output log (`Out::adapterFor`).
+// A change of an attribute is written at once, or remembered as a dirty
 // bit when the log has no room for it now (`hasSufficientBuffer`), and written by a later `flush` in
 // attribute-id order. While an adapter applies a received message it sets its echo flag, so that the
-// change it makes is not written back to the peer.
+// change it makes is not written back to the peer, and a second application on the same adapter meanwhile
+// is refused. Messages of ids the record's type does not handle go to the base handler: the sync mode
+// (id 135, a U32) is kept on the adapter, any other message is passed over.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +58,10 @@ constexpr U8 transactEnd = 3;
 // The entity id and attribute id of the message that announces a record without a parent on the log.
 constexpr EntityId orphanEntityId = 1;
 constexpr I32 orphanAttributeId = 136;
+// The framework's sync-mode message.
+constexpr I32 syncModeAttributeId = 135;
+
+class RecordAdapter;
 
 class Out : public PtrInterface {
  public:
@@ -68,6 +76,8 @@ class Out : public PtrInterface {
   void nextHeaderIs(MsgHeader const& h);
   void u64(U64 v);
   void u32(U32 v);
+  void u16(U16 v);
+  void i32(I32 v);
   void seconds(double v);
   void string(std::string const& s);
   void messageEnd();
@@ -79,7 +89,11 @@ class Out : public PtrInterface {
   std::vector<U8> take();
   std::size_t messages() const { return messages_; }
 
+  // The adapter of `record` on this log, or none.
+  RecordAdapter* adapterFor(PtrInterface const* record) const;
+
  private:
+  friend class RecordAdapter;
   static constexpr std::size_t kRoomPerMessage = 64;
   std::size_t capacity_;
   std::vector<U8> bytes_;
@@ -87,6 +101,8 @@ class Out : public PtrInterface {
   bool open_ = false;
   std::size_t messages_ = 0;
   EntityId nextEntityId_ = 2;
+  std::map<PtrInterface const*, RecordAdapter*>
+      adapters_;  // not counted: each adapter leaves in its destructor
 };
 
 // Reads the messages of a byte buffer; each read is checked against the current message.
@@ -97,6 +113,8 @@ class In {
   bool nextMessage(MsgHeader* h);
   U64 nextU64();
   U32 nextU32();
+  U16 nextU16();
+  I32 nextInt();
   double nextSeconds();
   std::string nextString();
   // The next entity id without moving past it.
@@ -105,6 +123,13 @@ class In {
   void messageEnd();
   // Passes over the rest of the message (its last byte must be the closing token).
   void skipMessage();
+  // Passes over the rest of the payload, up to the closing token.
+  void skipPayload();
+  // The read position within the current payload, the payload's size, and a move of the read position
+  // (beyond the payload: RangeException).
+  std::size_t position() const { return pos_ - payloadStart_; }
+  std::size_t payloadSize() const { return msgEnd_ - 1 - payloadStart_; }
+  void positionIs(std::size_t p);
 
  private:
   void need(std::size_t n) const;
@@ -112,6 +137,7 @@ class In {
   std::size_t size_;
   std::size_t pos_ = 0;
   std::size_t msgEnd_ = 0;
+  std::size_t payloadStart_ = 0;
 };
 
 class Demuxer;
@@ -125,31 +151,40 @@ class RecordAdapter : public PtrInterface {
   Out* out() const { return out_.ptr(); }
   U32 dirtyWord() const { return dirty_; }
   bool echo() const { return echo_; }
+  U32 syncMode() const { return syncMode_; }
 
   // A change of attribute `id` (the record's notification): written now, or marked dirty.
   void changed(AttributeId id);
   // Writes the dirty attributes from `from` up in id order while the log has room; returns the id at which
   // the next flush resumes, or 0 when nothing is left.
   AttributeId flush(AttributeId from = 0);
-  // Applies one received message's payload for attribute `id`, with the echo flag set meanwhile.
+  // Applies one received message's payload for attribute `id`, with the echo flag set meanwhile (set
+  // already: InternalException "entity reactor is already active").
   void received(AttributeId id, In& in, Demuxer& demuxer);
 
  protected:
-  RecordAdapter(Ptr<Out> const& out, EntityId id) : out_(out), entityId_(id) {}
+  // `record`: the record this adapter writes, known to `out` as long as the adapter lives.
+  RecordAdapter(PtrInterface const* record, Ptr<Out> const& out, EntityId id);
+  ~RecordAdapter() override;
   // The first attribute id and the number of the record's own attributes (bit id - 257 of the dirty word).
   virtual AttributeId firstAttributeId() const = 0;
   virtual U32 dirtyMask() const = 0;
   virtual void writeAttribute(AttributeId id) = 0;
-  virtual void readAttribute(AttributeId id, In& in, Demuxer& demuxer) = 0;
+  // Applies attribute `id` read from `in`; false for an id the type does not handle (the base handler's).
+  virtual bool readAttribute(AttributeId id, In& in, Demuxer& demuxer) = 0;
+  // The framework's handling of a message the type does not handle.
+  void readBaseMessage(AttributeId id, In& in);
   // One U64 / U32 / double message of attribute `id` from this adapter.
   void writeU64(AttributeId id, U64 v);
   void writeU32(AttributeId id, U32 v);
   void writeSeconds(AttributeId id, double v);
 
  private:
+  PtrInterface const* record_;
   Ptr<Out> out_;
   EntityId entityId_;
   U32 dirty_ = 0;
+  U32 syncMode_ = 0;
   bool echo_ = false;
 };
 

@@ -30,7 +30,7 @@ struct Pass {
 }  // namespace
 
 struct QitLinks {
-  std::vector<PtrInterface::NotifieeConst*> reactors;  // attached to this object, in attach order
+  std::vector<PtrInterface::NotifieeConst*> reactors;  // attached, in attach order (stream adapters first)
   std::vector<PtrInterface::NotifieeConst*> owned;     // reactors this object owns
   Pass* passes = nullptr;                              // running passes over `reactors`
 
@@ -197,7 +197,11 @@ void PtrInterface::NotifieeConst::qitOwnerIs(PtrInterface* owner) {
 
 void PtrInterface::NotifieeConst::qitLink() {
   if (linked_ || !notifier_ || !registered_) return;
-  notifier_->qitLinks().reactors.push_back(this);
+  auto& v = notifier_->qitLinks().reactors;
+  if (streamAdapter_)
+    v.insert(v.begin(), this);
+  else
+    v.push_back(this);
   linked_ = true;
 }
 

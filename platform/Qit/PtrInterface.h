@@ -10,14 +10,14 @@
 //
 // Notification. An object is a notifier: reactors (PtrInterface::NotifieeConst and the typed reactor
 // bases that the attribute device generates) attach to it with notifierIs(). A generated setter first
-// stores, then runs a notification pass (qitNotify): a snapshot of the attached reactors in attach
-// order, each held by a counted reference for the pass, each called synchronously. A reactor is passed
-// over when, since the pass began, it detached, was released by everyone but the snapshot, was made a
-// zombie (qitDoZombieReactors(true)) or had its notification switched off. A reactor callback that
-// throws is reported to that reactor's onNotificationException(attributeId) and the pass goes on.
-// Passes nest: a callback that sets an attribute runs a complete inner pass before the outer pass
-// visits its next reactor. hasNotificationActiveIs(false) on a notifier stops its passes; on a reactor
-// it stops delivery to that reactor.
+// stores, then runs a notification pass (qitNotify): a snapshot of the attached reactors in attach order
+// (an attribute-log stream adapter's reactor ahead of the others), each held by a counted reference for
+// the pass, each called synchronously. A reactor is passed over when, since the pass began, it detached,
+// was released by everyone but the snapshot, was made a zombie (qitDoZombieReactors(true)) or had its
+// notification switched off. A reactor callback that throws is reported to that reactor's
+// onNotificationException(attributeId) and the pass goes on. Passes nest: a callback that sets an
+// attribute runs a complete inner pass before the outer pass visits its next reactor.
+// hasNotificationActiveIs(false) on a notifier stops its passes; on a reactor, delivery to that reactor.
 //
 // Ownership of reactors. A reactor may name an owner (the object it works for); an owner's
 // qitDoZombieReactors(z) mutes (true) or revives (false) every reactor it owns, transitively.
@@ -152,6 +152,11 @@ class PtrInterface::NotifieeConst : public PtrInterface {
   bool isWeakReference() const noexcept { return weak_; }
   // A weak reactor holds no counted reference to its notifier.
   void isWeakReferenceIs(bool weak);
+  // The reactor of an attribute-log stream adapter: it is linked at the front of its notifier's list, so
+  // that a change reaches every attached log (the latest attached first) before any other reactor. Set it
+  // before attaching.
+  bool isStreamAdapter() const noexcept { return streamAdapter_; }
+  void isStreamAdapterIs(bool streamAdapter) noexcept { streamAdapter_ = streamAdapter; }
 
   virtual void onNotificationException(AttributeId) {}
   virtual void onZeroReferences() {}
@@ -184,6 +189,7 @@ class PtrInterface::NotifieeConst : public PtrInterface {
   PtrInterface* owner_ = nullptr;
   bool registered_ = true;
   bool weak_ = false;
+  bool streamAdapter_ = false;
   bool zombie_ = false;
   bool linked_ = false;
   bool holdsRef_ = false;

@@ -32,9 +32,8 @@ void writeOrphan(Out& out, char const* typeName, Qit::Name const& name, EntityId
   out.messageEnd();
 }
 
-[[noreturn]] void noSuchAttribute(char const* type, Qit::AttributeId id) {
-  Qit::throwRangeException(std::string("attribute log: ") + type + " has no attribute " + std::to_string(id));
-}
+// The framework's attribute block: a list of attribute ids standing for the message's id.
+constexpr Qit::AttributeId attributeBlockId = 144;
 
 }  // namespace
 
@@ -49,7 +48,7 @@ void writeOrphan(Out& out, char const* typeName, Qit::Name const& name, EntityId
   class Type::QitNboAttrLogSa::Reactor : public Type::Notifiee {                                 \
    public:                                                                                       \
     using Record = Type;                                                                         \
-    explicit Reactor(Type::QitNboAttrLogSa* sa) : sa_(sa) {}                                     \
+    explicit Reactor(Type::QitNboAttrLogSa* sa) : sa_(sa) { isStreamAdapterIs(true); }           \
     LIST(KELDAL2_STATUS_FORWARD_)                                                                \
     Type::QitNboAttrLogSa* sa_;                                                                  \
   };                                                                                             \
@@ -69,9 +68,20 @@ KELDAL2_STATUS_REACTOR_(StatusCmdRingPrgm, KELDAL2_STATUS_CMD_RING_PRGM_ATTRS)
 
 // ---- the request ----
 
+namespace {
+
+// The adapter `record` has on `out` already, if any.
+template <class Sa, class T>
+Sa* present(Qit::Ptr<T> const& record, Qit::Ptr<Out> const& out) {
+  if (!record || !out) Qit::throwRangeException("null ValidPtr");
+  return dynamic_cast<Sa*>(out->adapterFor(record.ptr()));
+}
+
+}  // namespace
+
 Qit::Ptr<StatusRequest::QitNboAttrLogSa> StatusRequest::QitNboAttrLogSa::attach(
     Qit::Ptr<StatusRequest> const& record, Qit::Ptr<Out> const& out) {
-  if (!record || !out) Qit::throwRangeException("null ValidPtr");
+  if (QitNboAttrLogSa* sa = present<QitNboAttrLogSa>(record, out)) return sa;
   Qit::Ptr<QitNboAttrLogSa> sa = new QitNboAttrLogSa(record, out, out->newEntityId());
   writeOrphan(*out, "KeldaL2::StatusRequest", record->name(), sa->entityId());
   return sa;
@@ -81,9 +91,10 @@ void StatusRequest::QitNboAttrLogSa::writeAttribute(Qit::AttributeId id) {
   if (id == StatusRequest::AttrId::id) writeU64(id, record_->id());
 }
 
-void StatusRequest::QitNboAttrLogSa::readAttribute(Qit::AttributeId id, In& in, Demuxer&) {
-  if (id != StatusRequest::AttrId::id) noSuchAttribute("StatusRequest", id);
+bool StatusRequest::QitNboAttrLogSa::readAttribute(Qit::AttributeId id, In& in, Demuxer&) {
+  if (id != StatusRequest::AttrId::id) return false;
   record_->idIs(in.nextU64());
+  return true;
 }
 
 // ---- the counters child ----
@@ -100,15 +111,15 @@ void StatusCmdRingPrgm::QitNboAttrLogSa::writeAttribute(Qit::AttributeId id) {
   }
 }
 
-void StatusCmdRingPrgm::QitNboAttrLogSa::readAttribute(Qit::AttributeId id, In& in, Demuxer&) {
+bool StatusCmdRingPrgm::QitNboAttrLogSa::readAttribute(Qit::AttributeId id, In& in, Demuxer&) {
   switch (id) {
 #define KELDAL2_STATUS_READ_U64_(kind, name, Name, ...) \
   case StatusCmdRingPrgm::AttrId::name:                 \
     record_->name##Is(in.nextU64());                    \
-    return;
+    return true;
     KELDAL2_STATUS_CMD_RING_PRGM_ATTRS(KELDAL2_STATUS_READ_U64_)
     default:
-      noSuchAttribute("StatusCmdRingPrgm", id);
+      return false;
   }
 }
 
@@ -116,7 +127,7 @@ void StatusCmdRingPrgm::QitNboAttrLogSa::readAttribute(Qit::AttributeId id, In& 
 
 Qit::Ptr<StatusResponse::QitNboAttrLogSa> StatusResponse::QitNboAttrLogSa::attach(
     Qit::Ptr<StatusResponse> const& record, Qit::Ptr<Out> const& out) {
-  if (!record || !out) Qit::throwRangeException("null ValidPtr");
+  if (QitNboAttrLogSa* sa = present<QitNboAttrLogSa>(record, out)) return sa;
   Qit::Ptr<QitNboAttrLogSa> sa = new QitNboAttrLogSa(record, out, out->newEntityId());
   writeOrphan(*out, "KeldaL2::StatusResponse", record->name(), sa->entityId());
   sa->syncChild();
@@ -172,45 +183,100 @@ void StatusResponse::QitNboAttrLogSa::dropChild(Demuxer* d) {
   child_ = nullptr;
 }
 
-void StatusResponse::QitNboAttrLogSa::readAttribute(Qit::AttributeId id, In& in, Demuxer& d) {
+bool StatusResponse::QitNboAttrLogSa::readAttribute(Qit::AttributeId id, In& in, Demuxer& d) {
   using Id = StatusResponse::AttrId;
   switch (id) {
     case Id::id:
-      return record_->idIs(in.nextU64());
+      record_->idIs(in.nextU64());
+      return true;
     case Id::updatedTime:
-      return record_->updatedTimeIs(in.nextSeconds());
+      record_->updatedTimeIs(in.nextSeconds());
+      return true;
     case Id::numCmdRings:
-      return record_->numCmdRingsIs(in.nextU32());
+      record_->numCmdRingsIs(in.nextU32());
+      return true;
     case Id::numCopsAttached:
-      return record_->numCopsAttachedIs(in.nextU32());
+      record_->numCopsAttachedIs(in.nextU32());
+      return true;
     case Id::schanAccel: {
       StatusSchanAccel v;
       v.totalCmdsIs(in.nextU64());
       v.pendingCmdsIs(in.nextU64());
-      return record_->schanAccelIs(v);
+      record_->schanAccelIs(v);
+      return true;
     }
-    case Id::cmdRingPrgm: {
-      // The child's entity id, read from this message; it must name nothing else on the connection.
-      EntityId const childId = in.nextU64();
-      if (childSa_ && childSa_->entityId() == childId) return;
-      if (childId == Qit::NboAttrLog::orphanEntityId || childId == entityId() || d.adapter(childId))
-        Qit::throwRangeException("attribute log: child entity id " + std::to_string(childId) + " in use");
-      if (record_->cmdRingPrgm()) {
-        dropChild(&d);
-        record_->cmdRingPrgmDel();
-      }
-      child_ = record_->cmdRingPrgmIs();
-      childSa_ = new StatusCmdRingPrgm::QitNboAttrLogSa(child_, out(), childId);
-      d.adapterIs(childId, childSa_);
-      return;
-    }
+    case Id::cmdRingPrgm:
+      readChild(in.nextU64(), d);
+      return true;
     case -static_cast<Qit::AttributeId>(Id::cmdRingPrgm):
-      dropChild(&d);
-      record_->cmdRingPrgmDel();
-      return;
+      readChildDeletion(d);
+      return true;
+    case attributeBlockId:
+    case -attributeBlockId:
+      return readAttributeBlock(id, in, d);
     default:
-      noSuchAttribute("StatusResponse", id);
+      return false;
   }
+}
+
+void StatusResponse::QitNboAttrLogSa::readChild(EntityId childId, Demuxer& d) {
+  // The child's entity id, read from this message; it must name nothing else on the connection.
+  if (childSa_ && childSa_->entityId() == childId) return;
+  if (childId == Qit::NboAttrLog::orphanEntityId || childId == entityId() || d.adapter(childId))
+    Qit::throwRangeException("attribute log: child entity id " + std::to_string(childId) + " in use");
+  if (record_->cmdRingPrgm()) {
+    dropChild(&d);
+    record_->cmdRingPrgmDel();
+  }
+  child_ = record_->cmdRingPrgmIs();
+  childSa_ = new StatusCmdRingPrgm::QitNboAttrLogSa(child_, out(), childId);
+  d.adapterIs(childId, childSa_);
+}
+
+void StatusResponse::QitNboAttrLogSa::readChildDeletion(Demuxer& d) {
+  dropChild(&d);
+  record_->cmdRingPrgmDel();
+}
+
+// The attribute block: U16 block length L1 and U16 child offset L2 (positions in the payload), then
+// attribute ids up to L1. The first id naming the child (263, or -263 for its deletion) stands for the
+// message; a positive message id is followed by a U32, passed over. For 263, a non-zero L2 is where the
+// child's entity id stands. Both offsets are the peer's: each is checked against the message first.
+bool StatusResponse::QitNboAttrLogSa::readAttributeBlock(Qit::AttributeId id, In& in, Demuxer& d) {
+  constexpr Qit::AttributeId child = StatusResponse::AttrId::cmdRingPrgm;
+  std::size_t const start = in.position();
+  std::size_t const l1 = in.nextU16();
+  std::size_t const l2 = in.nextU16();
+  if (l1 < 4 || start + l1 > in.payloadSize())
+    Qit::throwRangeException("attribute log: attribute block length " + std::to_string(l1) +
+                             " outside the message");
+  Qit::AttributeId msgId = id;
+  while (in.position() - start < l1) {
+    if (start + l1 - in.position() < 4)
+      Qit::throwRangeException("attribute log: attribute id across the end of the attribute block");
+    Qit::AttributeId const a = in.nextInt();
+    if (a == child || a == -child) {
+      msgId = a;
+      break;
+    }
+  }
+  in.positionIs(start + l1);
+  if (msgId > 0) in.nextU32();
+  if (msgId == child) {
+    if (l2 != 0) {
+      if (l2 < 4 || start + l2 + 8 > in.payloadSize())
+        Qit::throwRangeException("attribute log: child offset " + std::to_string(l2) +
+                                 " outside the message");
+      in.positionIs(start + l2);
+    }
+    readChild(in.nextU64(), d);
+  } else if (msgId == -child) {
+    readChildDeletion(d);
+  } else {
+    return false;  // a block without the child: the base handler's
+  }
+  in.skipPayload();
+  return true;
 }
 
 // ---- records announced by the peer ----
@@ -242,6 +308,14 @@ namespace {
                    &makeFromLog<StatusRequest, StatusRequest::QitNboAttrLogSa, &statusRequestFactory>);
   Demuxer::makerIs("KeldaL2::StatusResponse",
                    &makeFromLog<StatusResponse, StatusResponse::QitNboAttrLogSa, &statusResponseFactory>);
+  // A counters record announced alone belongs to no response; its name section is empty.
+  Demuxer::makerIs("KeldaL2::StatusCmdRingPrgm",
+                   [](In& in, Qit::Ptr<Out> const& reverse, EntityId* announced) {
+                     in.nextString();
+                     *announced = in.nextU64();
+                     return StatusLogAccess::adapter<StatusCmdRingPrgm, StatusCmdRingPrgm::QitNboAttrLogSa>(
+                         new StatusCmdRingPrgm, reverse, *announced);
+                   });
   return true;
 }();
 

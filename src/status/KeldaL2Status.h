@@ -15,8 +15,8 @@
 
 #include <string>
 
+#include "Qit/AttrLogEntity.h"
 #include "Qit/Attributes.h"
-#include "Qit/Entity.h"
 #include "Qit/NboAttrLog.h"
 #include "Qit/QitType.h"
 #include "Qit/Value.h"
@@ -35,7 +35,7 @@ class StatusSchanAccel : public Qit::Value {
 
 // The pending and bulk-download counts of the command ring's tables (VLAN_XLATE and EGR_VLAN_XLATE summed
 // over the modules).
-class StatusCmdRingPrgm : public Qit::Entity {
+class StatusCmdRingPrgm : public Qit::AttrLogEntity {
  public:
 #define KELDAL2_STATUS_CMD_RING_PRGM_ATTRS(A)                                \
   A(SCALAR, pendingVfis, PendingVfis, Qit::U64, 0)                           \
@@ -52,24 +52,24 @@ class StatusCmdRingPrgm : public Qit::Entity {
   A(SCALAR, downloadingEgrVlanXlates, DownloadingEgrVlanXlates, Qit::U64, 0) \
   A(SCALAR, downloadingIvtaps, DownloadingIvtaps, Qit::U64, 0)               \
   A(SCALAR, downloadingEvtaps, DownloadingEvtaps, Qit::U64, 0)
-  QIT_DECLARE(StatusCmdRingPrgm, Qit::Entity, "KeldaL2::StatusCmdRingPrgm",
+  QIT_DECLARE(StatusCmdRingPrgm, Qit::AttrLogEntity, "KeldaL2::StatusCmdRingPrgm",
               KELDAL2_STATUS_CMD_RING_PRGM_ATTRS)
   QIT_TYPE_RECORD()
   class QitNboAttrLogSa;
 
-  StatusCmdRingPrgm() : Qit::Entity(Qit::Name()) {}
+  StatusCmdRingPrgm() : Qit::AttrLogEntity(Qit::Name()) {}
   // Public: the response makes its child by name too (instantiating `cmdRingPrgm` from an empty list).
   ~StatusCmdRingPrgm() override = default;
 };
 
-class StatusRequest : public Qit::Entity {
+class StatusRequest : public Qit::AttrLogEntity {
  public:
 #define KELDAL2_STATUS_REQUEST_ATTRS(A) A(SCALAR, id, Id, Qit::U64, 0)
-  QIT_DECLARE(StatusRequest, Qit::Entity, "KeldaL2::StatusRequest", KELDAL2_STATUS_REQUEST_ATTRS)
+  QIT_DECLARE(StatusRequest, Qit::AttrLogEntity, "KeldaL2::StatusRequest", KELDAL2_STATUS_REQUEST_ATTRS)
   QIT_TYPE_RECORD()
   class QitNboAttrLogSa;
 
-  explicit StatusRequest(Qit::Name const& name) : Qit::Entity(name) {}
+  explicit StatusRequest(Qit::Name const& name) : Qit::AttrLogEntity(name) {}
   // Made by type name from a list of one argument, its name.
   static Qit::Ptr<StatusRequest> qitConstruct(Qit::GenericIf::List const& args);
 
@@ -77,7 +77,7 @@ class StatusRequest : public Qit::Entity {
   ~StatusRequest() override = default;
 };
 
-class StatusResponse : public Qit::Entity {
+class StatusResponse : public Qit::AttrLogEntity {
  public:
 #define KELDAL2_STATUS_RESPONSE_ATTRS(A)                       \
   A(SCALAR, id, Id, Qit::U64, 0)                               \
@@ -86,11 +86,11 @@ class StatusResponse : public Qit::Entity {
   A(SCALAR, numCopsAttached, NumCopsAttached, Qit::U32, 0)     \
   A(SCALAR, schanAccel, SchanAccel, KeldaL2::StatusSchanAccel) \
   A(CHILD, cmdRingPrgm, CmdRingPrgm, KeldaL2::StatusCmdRingPrgm)
-  QIT_DECLARE(StatusResponse, Qit::Entity, "KeldaL2::StatusResponse", KELDAL2_STATUS_RESPONSE_ATTRS)
+  QIT_DECLARE(StatusResponse, Qit::AttrLogEntity, "KeldaL2::StatusResponse", KELDAL2_STATUS_RESPONSE_ATTRS)
   QIT_TYPE_RECORD()
   class QitNboAttrLogSa;
 
-  explicit StatusResponse(Qit::Name const& name) : Qit::Entity(name) {}
+  explicit StatusResponse(Qit::Name const& name) : Qit::AttrLogEntity(name) {}
   // Made by type name from a list of one argument, its name.
   static Qit::Ptr<StatusResponse> qitConstruct(Qit::GenericIf::List const& args);
 
@@ -106,7 +106,9 @@ Qit::Ptr<StatusResponse> statusResponseFactory(Qit::Name const& name);
 
 // The adapter of a status record on one output log. Every change of the record is written as one message
 // under the adapter's entity id (or marked dirty while the log has no room); received messages are applied
-// to the record without being written back.
+// to the record without being written back. A record has one adapter per log: attaching it again returns
+// the adapter it has. Its reactor sits ahead of the record's other reactors, so the log hears a change
+// first.
 template <class T>
 class StatusAttrLogSa : public Qit::NboAttrLog::RecordAdapter {
  public:
@@ -115,14 +117,15 @@ class StatusAttrLogSa : public Qit::NboAttrLog::RecordAdapter {
  protected:
   StatusAttrLogSa(Qit::Ptr<T> const& record, Qit::Ptr<Qit::NboAttrLog::Out> const& out,
                   Qit::NboAttrLog::EntityId id)
-      : RecordAdapter(out, id), record_(record) {}
+      : RecordAdapter(record.ptr(), out, id), record_(record) {}
   Qit::AttributeId firstAttributeId() const override { return Qit::Entity::qitAttrEnd; }
   Qit::Ptr<T> record_;
 };
 
 class StatusRequest::QitNboAttrLogSa : public StatusAttrLogSa<StatusRequest> {
  public:
-  // Attaches a new adapter to `record` on `out` and announces the record on the log (its orphan message).
+  // The adapter of `record` on `out`: the one it has, or a new one, which announces the record on the
+  // log (its orphan message). No log: RangeException "null ValidPtr".
   static Qit::Ptr<QitNboAttrLogSa> attach(Qit::Ptr<StatusRequest> const& record,
                                           Qit::Ptr<Qit::NboAttrLog::Out> const& out);
   ~QitNboAttrLogSa() override;
@@ -130,7 +133,7 @@ class StatusRequest::QitNboAttrLogSa : public StatusAttrLogSa<StatusRequest> {
  protected:
   Qit::U32 dirtyMask() const override { return 0x2; }
   void writeAttribute(Qit::AttributeId id) override;
-  void readAttribute(Qit::AttributeId id, Qit::NboAttrLog::In& in, Qit::NboAttrLog::Demuxer& d) override;
+  bool readAttribute(Qit::AttributeId id, Qit::NboAttrLog::In& in, Qit::NboAttrLog::Demuxer& d) override;
 
  private:
   friend struct StatusLogAccess;
@@ -147,10 +150,11 @@ class StatusCmdRingPrgm::QitNboAttrLogSa : public StatusAttrLogSa<StatusCmdRingP
  protected:
   Qit::U32 dirtyMask() const override { return 0x7FFE; }
   void writeAttribute(Qit::AttributeId id) override;
-  void readAttribute(Qit::AttributeId id, Qit::NboAttrLog::In& in, Qit::NboAttrLog::Demuxer& d) override;
+  bool readAttribute(Qit::AttributeId id, Qit::NboAttrLog::In& in, Qit::NboAttrLog::Demuxer& d) override;
 
  private:
   friend class StatusResponse::QitNboAttrLogSa;
+  friend struct StatusLogAccess;
   class Reactor;
   QitNboAttrLogSa(Qit::Ptr<StatusCmdRingPrgm> const& record, Qit::Ptr<Qit::NboAttrLog::Out> const& out,
                   Qit::NboAttrLog::EntityId id);
@@ -171,7 +175,7 @@ class StatusResponse::QitNboAttrLogSa : public StatusAttrLogSa<StatusResponse> {
  protected:
   Qit::U32 dirtyMask() const override { return 0x7E; }
   void writeAttribute(Qit::AttributeId id) override;
-  void readAttribute(Qit::AttributeId id, Qit::NboAttrLog::In& in, Qit::NboAttrLog::Demuxer& d) override;
+  bool readAttribute(Qit::AttributeId id, Qit::NboAttrLog::In& in, Qit::NboAttrLog::Demuxer& d) override;
 
  private:
   friend struct StatusLogAccess;
@@ -181,6 +185,10 @@ class StatusResponse::QitNboAttrLogSa : public StatusAttrLogSa<StatusResponse> {
   // Brings the log in step with the record's child: the old child's deletion, the new one's announcement.
   void syncChild();
   void dropChild(Qit::NboAttrLog::Demuxer* d);
+  // Received: the child announced under `childId`, the child's deletion, the attribute block.
+  void readChild(Qit::NboAttrLog::EntityId childId, Qit::NboAttrLog::Demuxer& d);
+  void readChildDeletion(Qit::NboAttrLog::Demuxer& d);
+  bool readAttributeBlock(Qit::AttributeId id, Qit::NboAttrLog::In& in, Qit::NboAttrLog::Demuxer& d);
   Qit::Ptr<Reactor> reactor_;
   Qit::Ptr<StatusCmdRingPrgm> child_;
   Qit::Ptr<StatusCmdRingPrgm::QitNboAttrLogSa> childSa_;

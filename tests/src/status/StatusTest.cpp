@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -38,10 +39,12 @@ TEST(StatusRecords, IdsDefaultsAndTypeRecords) {
   EXPECT_EQ(StatusCmdRingPrgm::AttrId::downloadingEvtaps, 271);
   EXPECT_EQ(StatusSchanAccel::AttrId::totalCmds, 2);
   EXPECT_EQ(StatusSchanAccel::AttrId::pendingCmds, 3);
-  EXPECT_EQ(names("KeldaL2::StatusRequest"), (std::vector<std::string>{"id=258"}));
-  EXPECT_EQ(names("KeldaL2::StatusResponse"),
-            (std::vector<std::string>{"id=258", "updatedTime=259", "numCmdRings=260", "numCopsAttached=261",
-                                      "schanAccel=262", "cmdRingPrgm=263"}));
+  EXPECT_EQ(names("KeldaL2::StatusRequest"),
+            (std::vector<std::string>{"qitHasAttrLogInterface=154", "id=258"}));
+  EXPECT_EQ(
+      names("KeldaL2::StatusResponse"),
+      (std::vector<std::string>{"qitHasAttrLogInterface=154", "id=258", "updatedTime=259", "numCmdRings=260",
+                                "numCopsAttached=261", "schanAccel=262", "cmdRingPrgm=263"}));
   EXPECT_EQ(names("KeldaL2::StatusSchanAccel"), (std::vector<std::string>{"totalCmds=2", "pendingCmds=3"}));
   for (char const* t : {"KeldaL2::StatusRequest", "KeldaL2::StatusResponse", "KeldaL2::StatusCmdRingPrgm"})
     EXPECT_EQ(Qit::QitType::type(t)->baseName(), "Qit::Entity") << t;
@@ -62,6 +65,26 @@ TEST(StatusRecords, IdsDefaultsAndTypeRecords) {
   auto g = Qit::QitType::newInstance("KeldaL2::StatusRequest",
                                      Qit::GenericIf::List({Qit::genericIfValue(Qit::Name("q"))}));
   EXPECT_EQ(g->valueAs<StatusRequest>().name(), "q");
+}
+
+// By name: the attribute-log marker on every entity type, and the ids of a few attributes.
+TEST(StatusRecords, ByNameTheMarkerAndTheIds) {
+  auto resp = KeldaL2::statusResponseFactory("r");
+  auto child = resp->cmdRingPrgmIs();
+  auto req = KeldaL2::statusRequestFactory("q");
+  Qit::Ptr<Qit::GenericIf> const ifs[] = {Qit::genericIf(resp), Qit::genericIf(child), Qit::genericIf(req)};
+  for (auto const& g : ifs) {
+    SCOPED_TRACE(g->typeName());
+    EXPECT_EQ(g->attributeId("qitHasAttrLogInterface"), 154);
+    EXPECT_TRUE(g->attributeOp({154, Qit::GenericIf::AttributeOp::read}, nullptr, nullptr)->valueAs<bool>());
+    EXPECT_THROW(g->attributeOp({154, Qit::GenericIf::AttributeOp::set}, nullptr, Qit::genericIfValue(false)),
+                 Qit::Exception);
+  }
+  EXPECT_EQ(ifs[0]->attributeId("numCopsAttached"), 261);
+  EXPECT_EQ(ifs[1]->attributeId("pendingEvtaps"), 264);
+  EXPECT_EQ(Qit::genericIfValue(StatusSchanAccel())->attributeId("pendingCmds"), 3);
+  ifs[0]->attributeOp({260, Qit::GenericIf::AttributeOp::set}, nullptr, Qit::genericIfValue(Qit::U32(4)));
+  EXPECT_EQ(resp->numCmdRings(), 4u);
 }
 
 struct Counting : StatusResponse::NotifieeConst {
@@ -188,6 +211,28 @@ TEST(StatusAttrLog, EachChangeIsOneMessageAndTheChildIsAnnounced) {
                                    }));
 }
 
+// The log hears a change before the record's other reactors, whenever it was attached; attaching again
+// returns the adapter the record has on that log.
+TEST(StatusAttrLog, TheLogHearsFirstAndARecordHasOneAdapterPerLog) {
+  struct Follower : StatusResponse::Notifiee {
+    void onNumCmdRings() override { notifier()->numCopsAttachedIs(notifier()->numCmdRings()); }
+  };
+  auto resp = KeldaL2::statusResponseFactory("r");
+  Qit::Ptr<Follower> f = new Follower;
+  f->notifierIs(resp);  // attached before the adapter
+  Qit::Ptr<Log::Out> out = new Log::Out;
+  auto sa = StatusResponse::QitNboAttrLogSa::attach(resp, out);
+  EXPECT_EQ(StatusResponse::QitNboAttrLogSa::attach(resp, out), sa);
+  resp->numCmdRingsIs(3);
+  EXPECT_EQ(messages(out->take()), (std::vector<std::string>{"1 136 1/0/0: KeldaL2::StatusResponse r 2",
+                                                             "2 260 0/4/0: 3", "2 261 0/4/0: 3"}));
+  EXPECT_EQ(out->adapterFor(resp.ptr()), sa.ptr());
+  sa = nullptr;  // the adapter goes with its last reference, and the log forgets it
+  EXPECT_EQ(out->adapterFor(resp.ptr()), nullptr);
+  resp->numCmdRingsIs(4);
+  EXPECT_TRUE(out->bytes().empty());
+}
+
 TEST(StatusAttrLog, AFullLogKeepsDirtyBitsAndTheFlushWritesThemInIdOrder) {
   struct Case {
     std::function<Qit::Ptr<Log::RecordAdapter>(Qit::Ptr<Log::Out> const&)> attach;
@@ -309,6 +354,141 @@ TEST(StatusAttrLog, ABadMessageIsRefusedAfterTheGoodOnesBeforeIt) {
       EXPECT_EQ(messages(back->take()), (std::vector<std::string>{"2 258 0/8/0: 99"}));
     }
   }
+}
+
+// A peer's message to entity `entity` (attribute `attr`), its payload written by `fill`.
+void peerMessage(Log::Out& o, Log::EntityId entity, Qit::I32 attr, std::function<void(Log::Out&)> const& fill,
+                 Qit::U8 flag = 1, Qit::U32 length = 0) {
+  o.nextHeaderIs({entity, attr, flag, length, 0, 0});
+  fill(o);
+  o.messageEnd();
+}
+
+// The attribute block: L1, L2, the ids, then (filled by `tail`) what follows the block.
+std::function<void(Log::Out&)> block(Qit::U16 l2, std::vector<Qit::I32> ids,
+                                     std::function<void(Log::Out&)> tail = {}, int l1Delta = 0) {
+  return [=](Log::Out& o) {
+    o.u16(static_cast<Qit::U16>(4 + 4 * ids.size() + l1Delta));
+    o.u16(l2);
+    for (Qit::I32 id : ids) o.i32(id);
+    if (tail) tail(o);
+  };
+}
+
+// The response's input: the child named by an attribute block (at its offset), deleted by one, a block
+// without the child, the sync mode, and ids the response does not handle, which are passed over.
+TEST(StatusAttrLog, TheResponseReadsAttributeBlocksSyncModesAndPassesOverOtherIds) {
+  auto resp = KeldaL2::statusResponseFactory("resp");
+  Qit::Ptr<Log::Out> agentOut = new Log::Out;
+  auto sa = StatusResponse::QitNboAttrLogSa::attach(resp, agentOut);
+  Qit::Ptr<Log::Out> clientOut = new Log::Out;
+  Log::Demuxer client(clientOut);
+  auto bytes = agentOut->take();
+  client.read(bytes.data(), bytes.size());
+  auto* copy = static_cast<StatusResponse::QitNboAttrLogSa*>(client.adapter(2).ptr())->record();
+
+  Qit::Ptr<Log::Out> peer = new Log::Out;
+  // 144 naming 259 then 263: the U32 after the block is passed over; the child's id stands at L2 = 16.
+  peerMessage(*peer, 2, 144, block(16, {259, 263}, [](Log::Out& o) {
+    o.u32(0xdead);
+    o.u64(40);
+  }));
+  peerMessage(
+      *peer, 40, StatusCmdRingPrgm::AttrId::pendingIvtaps, [](Log::Out& o) { o.u64(6); }, 0, 8);
+  peerMessage(*peer, 2, 144, block(0, {259}, [](Log::Out& o) { o.u32(1); }));  // no child named: passed over
+  peerMessage(*peer, 2, 135, [](Log::Out& o) { o.u32(2); });
+  peerMessage(*peer, 2, 300, [](Log::Out& o) { o.u64(1); });  // not the response's: passed over
+  peerMessage(
+      *peer, 40, 272, [](Log::Out& o) { o.u64(1); }, 0, 8);
+  bytes = peer->take();
+  client.read(bytes.data(), bytes.size());
+  ASSERT_TRUE(copy->cmdRingPrgm());
+  EXPECT_EQ(copy->cmdRingPrgm()->pendingIvtaps(), 6u);
+  EXPECT_EQ(client.adapter(2)->syncMode(), 2u);
+  EXPECT_EQ(copy->updatedTime(), 0.0);
+  // -144 naming -263 deletes the child; no U32 follows the block.
+  peerMessage(*peer, 2, -144, block(0, {258, -263}));
+  bytes = peer->take();
+  client.read(bytes.data(), bytes.size());
+  EXPECT_EQ(copy->cmdRingPrgm(), nullptr);
+  EXPECT_EQ(client.adapter(40), nullptr);
+  EXPECT_TRUE(clientOut->bytes().empty());
+}
+
+// Offsets and lengths in a block are the peer's: each one is checked before use. The messages before the
+// bad one stay applied, and the echo flag is clear afterwards.
+TEST(StatusAttrLog, ABadAttributeBlockIsRefusedAfterTheMessagesBeforeIt) {
+  auto const u32u64 = [](Log::Out& o) {
+    o.u32(0);
+    o.u64(40);
+  };
+  struct Case {
+    char const* what;
+    std::function<void(Log::Out&)> fill;
+  };
+  Case const cases[] = {
+      {"L1 past the message", block(0, {263}, u32u64, 40)},
+      {"L1 shorter than its own two offsets", block(0, {}, u32u64, -2)},
+      {"an id across the block's end", block(0, {263}, u32u64, -2)},
+      {"L2 past the message", block(200, {263}, u32u64)},
+      {"L2 leaving no room for the entity id", block(16, {263}, u32u64)},
+      {"no room for the U32 after the block", block(0, {263})},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto resp = KeldaL2::statusResponseFactory("resp");
+    Qit::Ptr<Log::Out> out = new Log::Out;
+    auto sa = StatusResponse::QitNboAttrLogSa::attach(resp, out);
+    Qit::Ptr<Log::Out> back = new Log::Out;
+    Log::Demuxer d(back);
+    peerMessage(
+        *out, 2, StatusResponse::AttrId::numCmdRings, [](Log::Out& o) { o.u32(5); }, 0, 4);
+    peerMessage(*out, 2, 144, c.fill);
+    auto const bytes = out->take();
+    EXPECT_THROW(d.read(bytes.data(), bytes.size()), Qit::RangeException);
+    auto a = d.adapter(2);
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(a->echo());
+    auto* copy = static_cast<StatusResponse::QitNboAttrLogSa*>(a.ptr())->record();
+    EXPECT_EQ(copy->numCmdRings(), 5u);
+    EXPECT_EQ(copy->cmdRingPrgm(), nullptr);
+    EXPECT_EQ(d.adapters(), 1u);
+  }
+}
+
+// A second message applied to an adapter while it applies one is refused; the first stays applied.
+TEST(StatusAttrLog, ASecondApplicationWhileOneRunsIsRefused) {
+  auto req = KeldaL2::statusRequestFactory("q");
+  Qit::Ptr<Log::Out> out = new Log::Out;
+  auto sa = StatusRequest::QitNboAttrLogSa::attach(req, out);
+  Qit::Ptr<Log::Out> back = new Log::Out;
+  Log::Demuxer d(back);
+  auto bytes = out->take();
+  d.read(bytes.data(), bytes.size());
+  auto* copy = static_cast<StatusRequest::QitNboAttrLogSa*>(d.adapter(2).ptr())->record();
+
+  peerMessage(
+      *out, 2, StatusRequest::AttrId::id, [](Log::Out& o) { o.u64(8); }, 0, 8);
+  auto const again = out->take();
+  struct Reentrant : StatusRequest::NotifieeConst {
+    Log::Demuxer* d;
+    std::vector<Qit::U8> const* bytes;
+    std::vector<Qit::AttributeId> failed;
+    void onId() override { d->read(bytes->data(), bytes->size()); }
+    void onNotificationException(Qit::AttributeId id) override { failed.push_back(id); }
+  };
+  Qit::Ptr<Reentrant> r = new Reentrant;
+  r->d = &d;
+  r->bytes = &again;
+  r->notifierIs(copy);
+  peerMessage(
+      *out, 2, StatusRequest::AttrId::id, [](Log::Out& o) { o.u64(7); }, 0, 8);
+  bytes = out->take();
+  d.read(bytes.data(), bytes.size());
+  EXPECT_EQ(copy->id(), 7u);
+  EXPECT_EQ(r->failed, (std::vector<Qit::AttributeId>{258}));
+  EXPECT_FALSE(d.adapter(2)->echo());
+  EXPECT_TRUE(back->bytes().empty());
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+// Qit::AttrLogEntity: an entity whose records can travel over the attribute log (Qit/NboAttrLog.h).
+//
+// It adds the framework's marker attribute "qitHasAttrLogInterface" (a bool, id 154, always true) to
+// the entity's by-name access and member table, read only. Own attributes of a derived type are
+// numbered from 258, as for any entity.
+#pragma once
+
+#include <vector>
+
+#include "Qit/Entity.h"
+#include "Qit/GenericIf.h"
+
+namespace Qit {
+
+class AttrLogEntity : public Entity {
+ public:
+  static constexpr AttributeId qitHasAttrLogInterfaceId = 154;
+  static constexpr AttributeId qitAttrEnd = Entity::qitAttrEnd;
+  using QitSelf = AttrLogEntity;
+  QIT_NOTIFIEES(AttrLogEntity, Entity, QIT_NO_ATTRS)
+
+ public:
+  bool qitHasAttrLogInterface() const noexcept { return true; }
+
+  // By-name access of the marker (the device's shape, written by hand for the framework's fixed id).
+  using QitReflectSelf = AttrLogEntity;
+  static AttributeId qitAttributeId(String8 const& name) {
+    if (name == "qitHasAttrLogInterface") return qitHasAttrLogInterfaceId;
+    return Reflect::baseAttributeId<Entity>(name);
+  }
+  static void qitMembers(std::vector<Member>& out) {
+    Reflect::baseMembers<Entity>(out);
+    out.push_back({"qitHasAttrLogInterface", qitHasAttrLogInterfaceId});
+  }
+  template <class = void>
+  Ptr<GenericIf> qitAttributeOp(GenericIf::AttributeOp const& op, Ptr<GenericIf const> const& index,
+                                Ptr<GenericIf> const& value, bool isConst) {
+    if (op.id == qitHasAttrLogInterfaceId) {
+      static bool const marker = true;
+      return Reflect::readOnly("qitHasAttrLogInterface", op, index.ptr(), isConst,
+                               []() -> bool const& { return marker; });
+    }
+    return Reflect::baseOp<Entity>(this, op, index, value, isConst);
+  }
+
+ protected:
+  explicit AttrLogEntity(Name const& name) : Entity(name) {}
+  ~AttrLogEntity() override = default;
+};
+
+}  // namespace Qit
