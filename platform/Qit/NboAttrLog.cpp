@@ -181,25 +181,48 @@ RecordAdapter::~RecordAdapter() {
   if (it != out_->adapters_.end() && it->second == this) out_->adapters_.erase(it);
 }
 
+FlowOut::FlowOut(U32 mask, AttributeId start) : mask_(mask) {
+  for (AttributeId id = 258; id - 257 < 32 && (mask >> (id - 257)) != 0; ++id)
+    if (id >= start) dirtyIs(id, true);
+}
+
+void FlowOut::dirtyIs(AttributeId id, bool d) {
+  U32 const bit = U32(1) << (id - 257);
+  dirty_ = d ? (dirty_ | (bit & mask_)) : (dirty_ & ~bit);
+}
+
+FlowOut& RecordAdapter::flowOutIs(AttributeId start) {
+  flow_ = std::make_unique<FlowOut>(dirtyMask(), start);
+  return *flow_;
+}
+
 void RecordAdapter::changed(AttributeId id) {
   if (echo_) return;  // the change this adapter is applying from the peer
   if (!out_) return;
   if (!out_->hasSufficientBuffer()) {
-    dirty_ |= U32(1) << (id - 257);
+    if (!flow_) flowOutIs(FlowOut::startNone);
+    flow_->attrIdIs(id);
+    flow_->dirtyIs(id, true);
     return;
   }
   writeAttribute(id);
 }
 
 AttributeId RecordAdapter::flush(AttributeId from) {
+  if (!flow_) return 0;
+  flow_->blockedIs(false);
   AttributeId const first = firstAttributeId();
-  for (AttributeId id = std::max(from, first); (dirtyMask() >> (id - 257)) != 0; ++id) {
-    U32 const bit = U32(1) << (id - 257);
-    if ((dirty_ & bit) == 0) continue;
-    if (!out_->hasSufficientBuffer()) return id;
-    dirty_ &= ~bit;
+  for (AttributeId id = std::max(from, first); id - 257 < 32 && (dirtyMask() >> (id - 257)) != 0; ++id) {
+    flow_->attrIdIs(id);
+    if (!flow_->dirty(id)) continue;
+    if (!out_->hasSufficientBuffer()) {
+      flow_->blockedIs(true);
+      return id;
+    }
+    flow_->dirtyIs(id, false);
     writeAttribute(id);
   }
+  if (!flow_->hasDirtyAttributes()) flow_.reset();
   return 0;
 }
 

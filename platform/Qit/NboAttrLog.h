@@ -20,16 +20,18 @@
 //
 // Record adapters (`RecordAdapter`) are the records' side: one per record and output log, with the
 // record's entity id on that log; a record has at most one adapter per output log (`Out::adapterFor`).
-// A change of an attribute is written at once, or remembered as a dirty
-// bit when the log has no room for it now (`hasSufficientBuffer`), and written by a later `flush` in
-// attribute-id order. While an adapter applies a received message it sets its echo flag, so that the
-// change it makes is not written back to the peer, and a second application on the same adapter meanwhile
-// is refused. Messages of ids the record's type does not handle go to the base handler: the sync mode
-// (id 135, a U32) is kept on the adapter, any other message is passed over.
+// A change of an attribute is written at once, or remembered as a dirty bit of the adapter's flow-out
+// when the log has no room for it now (`hasSufficientBuffer`), and written by a later `flush` in
+// attribute-id order, with its value at that time. A flow-out made from a start id (`flowOutIs`) sends
+// the record again from that attribute on. While an adapter applies a received message it sets its echo flag,
+// so that the change it makes is not written back to the peer, and a second application on the same adapter
+// meanwhile is refused. Messages of ids the record's type does not handle go to the base handler: the sync
+// mode (id 135, a U32) is kept on the adapter, any other message is passed over.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -142,22 +144,52 @@ class In {
 
 class Demuxer;
 
-// A record's side of one log: its entity id, its dirty bits and its echo flag. The record's type
-// supplies `writeAttribute` (one message for an attribute, from the record's current value) and
+// The pending output of one adapter: the dirty word (bit id - 257 marks attribute `id` as waiting), the
+// attribute the flow stands at, and whether the last flush was blocked there for want of room.
+class FlowOut {
+ public:
+  // Marks every one of the record's attributes (those of `mask`) whose id is at least `start`: 258 or
+  // less marks them all (the whole record goes out again), 0x7FFFFFFF none.
+  FlowOut(U32 mask, AttributeId start);
+  U32 dirtyWord() const { return dirty_; }
+  bool dirty(AttributeId id) const { return (dirty_ >> (id - 257) & 1) != 0; }
+  void dirtyIs(AttributeId id, bool d);
+  bool hasDirtyAttributes() const { return (dirty_ & mask_) != 0; }
+  AttributeId attrId() const { return attrId_; }
+  void attrIdIs(AttributeId id) { attrId_ = id; }
+  bool blocked() const { return blocked_; }
+  void blockedIs(bool b) { blocked_ = b; }
+
+  static constexpr AttributeId startNone = 0x7FFFFFFF;
+
+ private:
+  U32 mask_;
+  U32 dirty_ = 0;
+  AttributeId attrId_ = 0;
+  bool blocked_ = false;
+};
+
+// A record's side of one log: its entity id, its flow-out (the dirty bits) and its echo flag. The record's
+// type supplies `writeAttribute` (one message for an attribute, from the record's current value) and
 // `readAttribute` (apply one received attribute).
 class RecordAdapter : public PtrInterface {
  public:
   EntityId entityId() const { return entityId_; }
   Out* out() const { return out_.ptr(); }
-  U32 dirtyWord() const { return dirty_; }
+  // The pending output (none until a change waits or a resync starts) and its dirty word.
+  FlowOut* flowOut() const { return flow_.get(); }
+  U32 dirtyWord() const { return flow_ ? flow_->dirtyWord() : 0; }
+  // A new flow-out from attribute `start` on (FlowOut), in place of any earlier one; the next flushes
+  // write the marked attributes.
+  FlowOut& flowOutIs(AttributeId start);
   bool echo() const { return echo_; }
   U32 syncMode() const { return syncMode_; }
 
   // A change of attribute `id` (the record's notification): written now, or marked dirty.
   void changed(AttributeId id);
   // Writes the dirty attributes from `from` up in id order while the log has room; returns the id at which
-  // the next flush resumes, or 0 when nothing is left.
-  AttributeId flush(AttributeId from = 0);
+  // the next flush resumes (where it was blocked), or 0 when the record is done, which drops the flow-out.
+  virtual AttributeId flush(AttributeId from = 0);
   // Applies one received message's payload for attribute `id`, with the echo flag set meanwhile (set
   // already: InternalException "entity reactor is already active").
   void received(AttributeId id, In& in, Demuxer& demuxer);
@@ -183,7 +215,7 @@ class RecordAdapter : public PtrInterface {
   PtrInterface const* record_;
   Ptr<Out> out_;
   EntityId entityId_;
-  U32 dirty_ = 0;
+  std::unique_ptr<FlowOut> flow_;
   U32 syncMode_ = 0;
   bool echo_ = false;
 };

@@ -161,8 +161,15 @@ void StatusResponse::QitNboAttrLogSa::writeAttribute(Qit::AttributeId id) {
 
 void StatusResponse::QitNboAttrLogSa::syncChild() {
   Qit::Ptr<StatusCmdRingPrgm> const current = record_->cmdRingPrgm();
-  if (current == child_) return;
   Out& o = *out();
+  if (current == child_) {
+    // The same child, its attribute written again (the record sent anew): announced again under the
+    // id it has, and its counters sent anew after the response's own attributes.
+    if (!child_) return;
+    announceChild();
+    childSa_->flowOutIs(StatusCmdRingPrgm::AttrId::pendingVfis);
+    return;
+  }
   if (child_) {
     o.nextHeaderIs({entityId(), -static_cast<Qit::I32>(StatusResponse::AttrId::cmdRingPrgm), 0, 0, 0, 0});
     o.messageEnd();
@@ -171,10 +178,21 @@ void StatusResponse::QitNboAttrLogSa::syncChild() {
   if (current) {
     child_ = current;
     childSa_ = new StatusCmdRingPrgm::QitNboAttrLogSa(current, out(), o.newEntityId());
-    o.nextHeaderIs({entityId(), StatusResponse::AttrId::cmdRingPrgm, 1, 0, childAnnouncementCode, 0});
-    o.u64(childSa_->entityId());
-    o.messageEnd();
+    announceChild();
   }
+}
+
+void StatusResponse::QitNboAttrLogSa::announceChild() {
+  Out& o = *out();
+  o.nextHeaderIs({entityId(), StatusResponse::AttrId::cmdRingPrgm, 1, 0, childAnnouncementCode, 0});
+  o.u64(childSa_->entityId());
+  o.messageEnd();
+}
+
+Qit::AttributeId StatusResponse::QitNboAttrLogSa::flush(Qit::AttributeId from) {
+  Qit::AttributeId const next = StatusAttrLogSa<StatusResponse>::flush(from);
+  if (next == 0 && childSa_) childSa_->flush();
+  return next;
 }
 
 void StatusResponse::QitNboAttrLogSa::dropChild(Demuxer* d) {

@@ -171,6 +171,8 @@ class StatusResponse::QitNboAttrLogSa : public StatusAttrLogSa<StatusResponse> {
 
   // The child's header code in its announcement.
   static constexpr Qit::U32 childAnnouncementCode = 151;
+  // The response's waiting attributes, then (once they are out) its child's.
+  Qit::AttributeId flush(Qit::AttributeId from = 0) override;
 
  protected:
   Qit::U32 dirtyMask() const override { return 0x7E; }
@@ -184,6 +186,7 @@ class StatusResponse::QitNboAttrLogSa : public StatusAttrLogSa<StatusResponse> {
                   Qit::NboAttrLog::EntityId id);
   // Brings the log in step with the record's child: the old child's deletion, the new one's announcement.
   void syncChild();
+  void announceChild();
   void dropChild(Qit::NboAttrLog::Demuxer* d);
   // Received: the child announced under `childId`, the child's deletion, the attribute block.
   void readChild(Qit::NboAttrLog::EntityId childId, Qit::NboAttrLog::Demuxer& d);

@@ -283,6 +283,50 @@ TEST(StatusAttrLog, AFullLogKeepsDirtyBitsAndTheFlushWritesThemInIdOrder) {
   EXPECT_EQ(childSa->dirtyWord(), 0x7FFEu);
 }
 
+// A flow-out made from a start id sends the record again from that attribute on: the response's child is
+// announced again under the id it has, and its counters follow. A value changed while it waits goes out
+// once, with its latest value.
+TEST(StatusAttrLog, AFlowOutFromAStartIdSendsTheRecordAgain) {
+  auto resp = KeldaL2::statusResponseFactory("r");
+  Qit::Ptr<Log::Out> out = new Log::Out;
+  auto sa = StatusResponse::QitNboAttrLogSa::attach(resp, out);
+  resp->numCmdRingsIs(1);
+  auto child = resp->cmdRingPrgmIs();
+  child->pendingVfisIs(7);
+  out->take();
+
+  Log::FlowOut const& f = sa->flowOutIs(260);
+  EXPECT_EQ(f.dirtyWord(), 0x78u);  // numCmdRings, numCopsAttached, schanAccel, cmdRingPrgm
+  EXPECT_TRUE(f.hasDirtyAttributes());
+  EXPECT_EQ(sa->flush(), 0);
+  EXPECT_EQ(sa->flowOut(), nullptr);
+  auto const m = messages(out->take());
+  ASSERT_EQ(m.size(), 4u + 14u);
+  EXPECT_EQ(std::vector<std::string>(m.begin(), m.begin() + 6),
+            (std::vector<std::string>{"2 260 0/4/0: 1", "2 261 0/4/0: 0", "2 262 1/0/0: 0: 0",
+                                      "2 263 1/0/151: 3", "3 258 0/8/0: 7", "3 259 0/8/0: 0"}));
+  EXPECT_EQ(m.back(), "3 271 0/8/0: 0");
+
+  // The child's flush from 265 begins at downloadingVfis; from past its last id it does nothing.
+  auto childSa = sa->childAdapter();
+  childSa->flowOutIs(258);
+  EXPECT_EQ(childSa->flush(300), 0);
+  EXPECT_TRUE(out->bytes().empty());
+  EXPECT_EQ(childSa->flush(265), 0);
+  EXPECT_EQ(messages(out->take()).size(), 7u);
+  EXPECT_EQ(childSa->dirtyWord(), 0xFEu);  // 258 to 264 still waiting
+
+  // Three changes while the log is full: one message, the last value.
+  out->capacityIs(1);
+  child->downloadingSvpsIs(1);
+  child->downloadingSvpsIs(2);
+  child->downloadingSvpsIs(3);
+  EXPECT_EQ(childSa->flowOut()->attrId(), StatusCmdRingPrgm::AttrId::downloadingSvps);
+  out->capacityIs(0);
+  EXPECT_EQ(childSa->flush(265), 0);
+  EXPECT_EQ(messages(out->take()), (std::vector<std::string>{"3 267 0/8/0: 3"}));
+}
+
 // The client's side: a connection whose input is the agent's output, and whose output goes back.
 TEST(StatusAttrLog, RecordsMadeFromTheLogTakeValuesWithoutEchoingThem) {
   auto resp = KeldaL2::statusResponseFactory("resp");
@@ -375,18 +419,27 @@ std::function<void(Log::Out&)> block(Qit::U16 l2, std::vector<Qit::I32> ids,
   };
 }
 
+// A record attached on the agent's log, and the client's copy of it, made from the orphan message.
+template <class T>
+struct Connected {
+  explicit Connected(Qit::Ptr<T> const& r) : record(r), sa(T::QitNboAttrLogSa::attach(r, agentOut)) {
+    read(agentOut->take());
+    copy = static_cast<typename T::QitNboAttrLogSa*>(client.adapter(sa->entityId()).ptr())->record();
+  }
+  void read(std::vector<Qit::U8> const& b) { client.read(b.data(), b.size()); }
+  Qit::Ptr<T> record;
+  Qit::Ptr<Log::Out> agentOut = new Log::Out;
+  Qit::Ptr<typename T::QitNboAttrLogSa> sa;
+  Qit::Ptr<Log::Out> clientOut = new Log::Out;
+  Log::Demuxer client{clientOut};
+  T* copy = nullptr;
+};
+
 // The response's input: the child named by an attribute block (at its offset), deleted by one, a block
 // without the child, the sync mode, and ids the response does not handle, which are passed over.
 TEST(StatusAttrLog, TheResponseReadsAttributeBlocksSyncModesAndPassesOverOtherIds) {
-  auto resp = KeldaL2::statusResponseFactory("resp");
-  Qit::Ptr<Log::Out> agentOut = new Log::Out;
-  auto sa = StatusResponse::QitNboAttrLogSa::attach(resp, agentOut);
-  Qit::Ptr<Log::Out> clientOut = new Log::Out;
-  Log::Demuxer client(clientOut);
-  auto bytes = agentOut->take();
-  client.read(bytes.data(), bytes.size());
-  auto* copy = static_cast<StatusResponse::QitNboAttrLogSa*>(client.adapter(2).ptr())->record();
-
+  Connected<StatusResponse> c(KeldaL2::statusResponseFactory("resp"));
+  StatusResponse* const copy = c.copy;
   Qit::Ptr<Log::Out> peer = new Log::Out;
   // 144 naming 259 then 263: the U32 after the block is passed over; the child's id stands at L2 = 16.
   peerMessage(*peer, 2, 144, block(16, {259, 263}, [](Log::Out& o) {
@@ -400,19 +453,17 @@ TEST(StatusAttrLog, TheResponseReadsAttributeBlocksSyncModesAndPassesOverOtherId
   peerMessage(*peer, 2, 300, [](Log::Out& o) { o.u64(1); });  // not the response's: passed over
   peerMessage(
       *peer, 40, 272, [](Log::Out& o) { o.u64(1); }, 0, 8);
-  bytes = peer->take();
-  client.read(bytes.data(), bytes.size());
+  c.read(peer->take());
   ASSERT_TRUE(copy->cmdRingPrgm());
   EXPECT_EQ(copy->cmdRingPrgm()->pendingIvtaps(), 6u);
-  EXPECT_EQ(client.adapter(2)->syncMode(), 2u);
+  EXPECT_EQ(c.client.adapter(2)->syncMode(), 2u);
   EXPECT_EQ(copy->updatedTime(), 0.0);
   // -144 naming -263 deletes the child; no U32 follows the block.
   peerMessage(*peer, 2, -144, block(0, {258, -263}));
-  bytes = peer->take();
-  client.read(bytes.data(), bytes.size());
+  c.read(peer->take());
   EXPECT_EQ(copy->cmdRingPrgm(), nullptr);
-  EXPECT_EQ(client.adapter(40), nullptr);
-  EXPECT_TRUE(clientOut->bytes().empty());
+  EXPECT_EQ(c.client.adapter(40), nullptr);
+  EXPECT_TRUE(c.clientOut->bytes().empty());
 }
 
 // Offsets and lengths in a block are the peer's: each one is checked before use. The messages before the
@@ -458,37 +509,29 @@ TEST(StatusAttrLog, ABadAttributeBlockIsRefusedAfterTheMessagesBeforeIt) {
 
 // A second message applied to an adapter while it applies one is refused; the first stays applied.
 TEST(StatusAttrLog, ASecondApplicationWhileOneRunsIsRefused) {
-  auto req = KeldaL2::statusRequestFactory("q");
-  Qit::Ptr<Log::Out> out = new Log::Out;
-  auto sa = StatusRequest::QitNboAttrLogSa::attach(req, out);
-  Qit::Ptr<Log::Out> back = new Log::Out;
-  Log::Demuxer d(back);
-  auto bytes = out->take();
-  d.read(bytes.data(), bytes.size());
-  auto* copy = static_cast<StatusRequest::QitNboAttrLogSa*>(d.adapter(2).ptr())->record();
-
+  Connected<StatusRequest> c(KeldaL2::statusRequestFactory("q"));
+  Qit::Ptr<Log::Out> peer = new Log::Out;
   peerMessage(
-      *out, 2, StatusRequest::AttrId::id, [](Log::Out& o) { o.u64(8); }, 0, 8);
-  auto const again = out->take();
+      *peer, 2, StatusRequest::AttrId::id, [](Log::Out& o) { o.u64(8); }, 0, 8);
+  auto const again = peer->take();
   struct Reentrant : StatusRequest::NotifieeConst {
-    Log::Demuxer* d;
+    Connected<StatusRequest>* c;
     std::vector<Qit::U8> const* bytes;
     std::vector<Qit::AttributeId> failed;
-    void onId() override { d->read(bytes->data(), bytes->size()); }
+    void onId() override { c->read(*bytes); }
     void onNotificationException(Qit::AttributeId id) override { failed.push_back(id); }
   };
   Qit::Ptr<Reentrant> r = new Reentrant;
-  r->d = &d;
+  r->c = &c;
   r->bytes = &again;
-  r->notifierIs(copy);
+  r->notifierIs(c.copy);
   peerMessage(
-      *out, 2, StatusRequest::AttrId::id, [](Log::Out& o) { o.u64(7); }, 0, 8);
-  bytes = out->take();
-  d.read(bytes.data(), bytes.size());
-  EXPECT_EQ(copy->id(), 7u);
+      *peer, 2, StatusRequest::AttrId::id, [](Log::Out& o) { o.u64(7); }, 0, 8);
+  c.read(peer->take());
+  EXPECT_EQ(c.copy->id(), 7u);
   EXPECT_EQ(r->failed, (std::vector<Qit::AttributeId>{258}));
-  EXPECT_FALSE(d.adapter(2)->echo());
-  EXPECT_TRUE(back->bytes().empty());
+  EXPECT_FALSE(c.client.adapter(2)->echo());
+  EXPECT_TRUE(c.clientOut->bytes().empty());
 }
 
 }  // namespace
