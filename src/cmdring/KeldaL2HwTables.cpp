@@ -411,6 +411,43 @@ void verifySingle(Table const& t, Param const& param, int level, char const* op,
   }
 }
 
+// An update of one entry form: written at the record's hardware entry id.
+template <class Table, class Param>
+int updateAt(Table& t, void (Table::*form)(std::uint32_t, Param const&), Param const& p) {
+  (t.*form)(t.hwEntryId(p), p);
+  return 0;
+}
+
+// The write of one entry form of a per-module table: the entry cleared, its fields set by `fill` unless
+// the record is a deletion (`fill` is generic over the view: the fixed view where `View` has one, so it
+// uses the view's accessors only), then the entry handed to the base with the form's command type.
+template <class View, class Table, class Param, class Fill>
+void formEntryIs(Table& t, std::uint32_t entryId, Param const& p, KeldaCentral::CmdsType type, Fill&& fill) {
+  std::uint8_t* e = clearedEntry(t, entryId);
+  if (!p.deletion()) {
+    if constexpr (requires { typename View::template AtColumn<0>; }) {
+      withNewView<View>(t, e, fill);
+    } else {
+      View v = newView<View>(t, e);
+      fill(v);
+    }
+  }
+  t.updateValidEntry(entryId, p.entryId(), type, p.deletion(), t.traceLvl());
+}
+
+// The identity part of a read-back of one entry form (traced at `level` as `op`): the entry id, the
+// form, and a programmed entry that is not a deletion.
+template <class Param, class Type>
+Param readBack(void const* table, int level, char const* op, std::uint32_t entryId, Type type) {
+  QTRACE(hwTableTrace(), level, addr(table) << op << " entryId " << entryId);
+  Param p;
+  p.entryIdIs(entryId);
+  p.entryTypeIs(type);
+  p.deletionIs(false);
+  p.programHwIs(true);
+  return p;
+}
+
 }  // namespace
 
 VlanXlateHwTable::VlanXlateHwTable(Qit::String8 name) : VlanXlateShadowTable(std::move(name)) {
@@ -438,57 +475,48 @@ void VlanXlateEccHwTable::init(std::uint8_t* dataBuf, std::uint8_t* hdrBufV, std
 }
 
 int VlanXlateHwTable::updateEntry(VlanXlateParam const& param) {
-  entryIs(hwEntryId(param), param);
-  return 0;
+  return updateAt(*this, &VlanXlateHwTable::entryIs, param);
 }
 
 int VlanXlateHwTable::updateVxlanDipEntry(VlanXlateVxlanDipParam const& param) {
-  vxlanDipEntryIs(hwEntryId(param), param);
-  return 0;
+  return updateAt(*this, &VlanXlateHwTable::vxlanDipEntryIs, param);
 }
 
 void VlanXlateHwTable::entryIs(std::uint32_t entryId, VlanXlateParam const& p) {
-  std::uint8_t* e = clearedEntry(*this, entryId);
-  if (!p.deletion()) {
-    withNewView<VlanXlateEntry>(*this, e, [&](auto& v) KELDA_VIEW_LAMBDA {
-      if (p.lag()) {
-        v.tIs(1);
-        v.tgidIs(static_cast<U16>(p.tgid()));
-        v.sourceTypeIs(1);
-      } else if (p.vlanSvp()) {
-        v.sourceFieldIs(p.sourceField());
-        v.sourceTypeIs(0);
-      } else {
-        v.portNumIs(static_cast<U8>(p.port()));
-        v.moduleIdIs(static_cast<U8>(p.moduleId()));
-        v.sourceTypeIs(1);
-      }
-      v.mplsActionIs(p.svpValid() ? 1 : 0);
-      v.disableVlanChecksIs(p.disableVlanChecks() ? 1 : 0);
-      v.sourceVpIs(static_cast<U16>(p.svp()));
-      if (p.ividType()) {
-        v.ividIs(p.vlanId().value());
-        v.keyTypeIs(keyTypeIvid);
-      } else {
-        v.ovidIs(p.vlanId().value());
-        v.keyTypeIs(keyTypeOvid);
-      }
-      v.vlanActionValidIs(p.outVlanValid() || p.vlanActionValid() ? 1 : 0);
-      v.newOvidIs(p.outVlanId());
-      v.tagActionProfilePtrIs(static_cast<U8>(p.tagActionProfilePtr()));
-    });
-  }
-  updateValidEntry(entryId, p.entryId(), cmdsType(), p.deletion(), traceLvl());
+  formEntryIs<VlanXlateEntry>(*this, entryId, p, cmdsType(), [&](auto& v) KELDA_VIEW_LAMBDA {
+    if (p.lag()) {
+      v.tIs(1);
+      v.tgidIs(static_cast<U16>(p.tgid()));
+      v.sourceTypeIs(1);
+    } else if (p.vlanSvp()) {
+      v.sourceFieldIs(p.sourceField());
+      v.sourceTypeIs(0);
+    } else {
+      v.portNumIs(static_cast<U8>(p.port()));
+      v.moduleIdIs(static_cast<U8>(p.moduleId()));
+      v.sourceTypeIs(1);
+    }
+    v.mplsActionIs(p.svpValid() ? 1 : 0);
+    v.disableVlanChecksIs(p.disableVlanChecks() ? 1 : 0);
+    v.sourceVpIs(static_cast<U16>(p.svp()));
+    if (p.ividType()) {
+      v.ividIs(p.vlanId().value());
+      v.keyTypeIs(keyTypeIvid);
+    } else {
+      v.ovidIs(p.vlanId().value());
+      v.keyTypeIs(keyTypeOvid);
+    }
+    v.vlanActionValidIs(p.outVlanValid() || p.vlanActionValid() ? 1 : 0);
+    v.newOvidIs(p.outVlanId());
+    v.tagActionProfilePtrIs(static_cast<U8>(p.tagActionProfilePtr()));
+  });
 }
 
 void VlanXlateHwTable::vxlanDipEntryIs(std::uint32_t entryId, VlanXlateVxlanDipParam const& p) {
-  std::uint8_t* e = clearedEntry(*this, entryId);
-  if (!p.deletion()) {
-    VlanXlateVxlanDipEntry v = newView<VlanXlateVxlanDipEntry>(*this, e);
+  formEntryIs<VlanXlateVxlanDipEntry>(*this, entryId, p, cmdsTypeVxlanDip(), [&](auto& v) {
     v.dipIs(p.dip().hostOrder());
     v.keyTypeIs(keyTypeVxlanDip);
-  }
-  updateValidEntry(entryId, p.entryId(), cmdsTypeVxlanDip(), p.deletion(), traceLvl());
+  });
 }
 
 VlanXlateEntryType VlanXlateHwTable::vlanXlateEntryType(std::uint32_t entryId) const {
@@ -553,14 +581,7 @@ void VlanXlateHwTable::verifyVxlanDipShadow(std::uint32_t entryId,
 }
 
 VlanXlateParam VlanXlateHwTable::getParam(std::uint32_t entryId) const {
-  QTRACE(hwTableTrace(), 3,
-         addr(this) << "getParam"
-                    << " entryId " << entryId);
-  VlanXlateParam p;
-  p.entryIdIs(entryId);
-  p.entryTypeIs(vlanXlate);
-  p.deletionIs(false);
-  p.programHwIs(true);
+  auto p = readBack<VlanXlateParam>(this, 3, "getParam", entryId, vlanXlate);
   EntryCopy c(*this, entryId);
   VlanXlateEntry const e(fapType(), c.bytes.data(), c.len, false, 0);
   p.lagIs(e.t() != 0);
@@ -582,15 +603,8 @@ VlanXlateParam VlanXlateHwTable::getParam(std::uint32_t entryId) const {
 }
 
 VlanXlateVxlanDipParam VlanXlateHwTable::getVxlanDipParam(std::uint32_t entryId) const {
-  QTRACE(hwTableTrace(), 3,
-         addr(this) << "getVxlanDipParam"
-                    << " entryId " << entryId);
-  VlanXlateVxlanDipParam p;
+  auto p = readBack<VlanXlateVxlanDipParam>(this, 3, "getVxlanDipParam", entryId, vxlanDip);
   p.moduleIdIs(0);
-  p.entryIdIs(entryId);
-  p.entryTypeIs(vxlanDip);
-  p.deletionIs(false);
-  p.programHwIs(true);
   VlanXlateVxlanDipEntry const e = existingView<VlanXlateVxlanDipEntry>(*this, entryId);
   p.dipIs(Nexo::IpAddr::fromHostOrder(e.dip()));
   return p;
@@ -612,77 +626,60 @@ void EgrVlanXlateHwTable::init(std::uint8_t* dataBuf, std::uint8_t* hdrBufV, std
 }
 
 int EgrVlanXlateHwTable::updateEntry(EgrVlanXlateParam const& param) {
-  entryIs(hwEntryId(param), param);
-  return 0;
+  return updateAt(*this, &EgrVlanXlateHwTable::entryIs, param);
 }
 int EgrVlanXlateHwTable::updateVxlanDvpEntry(EgrVlanXlateDvpParam const& param) {
-  vxlanDvpEntryIs(hwEntryId(param), param);
-  return 0;
+  return updateAt(*this, &EgrVlanXlateHwTable::vxlanDvpEntryIs, param);
 }
 int EgrVlanXlateHwTable::updateVxlanVfiEntry(EgrVlanXlateVxlanVfiParam const& param) {
-  vxlanVfiEntryIs(hwEntryId(param), param);
-  return 0;
+  return updateAt(*this, &EgrVlanXlateHwTable::vxlanVfiEntryIs, param);
 }
 int EgrVlanXlateHwTable::updateEgrVlanXlateDvpVfiEntry(EgrVlanXlateDvpVfiParam const& param) {
-  egrVlanXlateDvpVfiEntryIs(hwEntryId(param), param);
-  return 0;
+  return updateAt(*this, &EgrVlanXlateHwTable::egrVlanXlateDvpVfiEntryIs, param);
 }
 
 void EgrVlanXlateHwTable::entryIs(std::uint32_t entryId, EgrVlanXlateParam const& p) {
-  std::uint8_t* e = clearedEntry(*this, entryId);
-  if (!p.deletion()) {
-    withNewView<EgrVlanXlateEntry>(*this, e, [&](auto& v) KELDA_VIEW_LAMBDA {
-      v.ovidIs(p.vlanId().value());
-      v.ividIs(p.innerVlanId().value());
-      v.portGroupIdIs(static_cast<U8>(p.portGroupId()));
-      v.newOvidIs(p.outVlanId());
-      v.tagActionProfilePtrIs(static_cast<U8>(p.tagActionProfilePtr()));
-      v.entryTypeIs(0);
-    });
-  }
-  updateValidEntry(entryId, p.entryId(), cmdsType(), p.deletion(), traceLvl());
+  formEntryIs<EgrVlanXlateEntry>(*this, entryId, p, cmdsType(), [&](auto& v) KELDA_VIEW_LAMBDA {
+    v.ovidIs(p.vlanId().value());
+    v.ividIs(p.innerVlanId().value());
+    v.portGroupIdIs(static_cast<U8>(p.portGroupId()));
+    v.newOvidIs(p.outVlanId());
+    v.tagActionProfilePtrIs(static_cast<U8>(p.tagActionProfilePtr()));
+    v.entryTypeIs(0);
+  });
 }
 
 void EgrVlanXlateHwTable::vxlanDvpEntryIs(std::uint32_t entryId, EgrVlanXlateDvpParam const& p) {
-  std::uint8_t* e = clearedEntry(*this, entryId);
-  if (!p.deletion()) {
-    EgrVlanXlateEntry v = newView<EgrVlanXlateEntry>(*this, e);
+  formEntryIs<EgrVlanXlateEntry>(*this, entryId, p, cmdsTypeVxlanDvp(), [&](auto& v) {
     v.dvpIs(static_cast<U16>(p.dvp()));
     v.ovidIs(p.vlanId().value());
     v.newOvidIs(p.outVlanId());
     v.newIvidIs(p.newIvid());
     v.tagActionProfilePtrIs(static_cast<U8>(p.tagActionProfilePtr()));
     v.entryTypeIs(1);
-  }
-  updateValidEntry(entryId, p.entryId(), cmdsTypeVxlanDvp(), p.deletion(), traceLvl());
+  });
 }
 
 void EgrVlanXlateHwTable::vxlanVfiEntryIs(std::uint32_t entryId, EgrVlanXlateVxlanVfiParam const& p) {
-  std::uint8_t* e = clearedEntry(*this, entryId);
-  if (!p.deletion()) {
-    EgrVlanXlateVxlanVfiEntry v = newView<EgrVlanXlateVxlanVfiEntry>(*this, e);
+  formEntryIs<EgrVlanXlateVxlanVfiEntry>(*this, entryId, p, cmdsTypeVxlanVfi(), [&](auto& v) {
     v.vfiIs(static_cast<U16>(p.vfi()));
     v.vnIdIs(p.vni().value());
     v.sdTagActionIfPresentIs(3);
     v.entryTypeIs(8);
-  }
-  updateValidEntry(entryId, p.entryId(), cmdsTypeVxlanVfi(), p.deletion(), traceLvl());
+  });
 }
 
 void EgrVlanXlateHwTable::egrVlanXlateDvpVfiEntryIs(std::uint32_t entryId, EgrVlanXlateDvpVfiParam const& p) {
-  std::uint8_t* e = clearedEntry(*this, entryId);
   QTRACE(hwTableTrace(), 4,
          addr(this) << "egrVlanXlateDvpVfiEntryIs"
                     << " param: " << p);
-  if (!p.deletion()) {
-    EgrVlanXlateDvpVfiEntry v = newView<EgrVlanXlateDvpVfiEntry>(*this, e);
+  formEntryIs<EgrVlanXlateDvpVfiEntry>(*this, entryId, p, cmdsTypeEgrVlanXlateDvpVfi(), [&](auto& v) {
     v.vfiIs(p.vfi());
     v.dvpIs(static_cast<U16>(p.dvp()));
     v.newOvidIs(p.outVlanId());
     v.tagActionProfilePtrIs(static_cast<U8>(p.tagActionProfilePtr()));
     v.entryTypeIs(12);
-  }
-  updateValidEntry(entryId, p.entryId(), cmdsTypeEgrVlanXlateDvpVfi(), p.deletion(), traceLvl());
+  });
 }
 
 void EgrVlanXlateHwTable::verify(EgrVlanXlateParam const& param) const {
@@ -742,31 +739,14 @@ void EgrVlanXlateHwTable::verifyEgrVlanXlateDvpVfiShadow(std::uint32_t entryId,
   KELDA_HW_CHECK(e.entryType() == 12);
 }
 
-namespace {
-template <class Param>
-Param egrIdentity(std::uint32_t entryId, EgrVlanXlateType type) {
-  Param p;
-  p.entryIdIs(entryId);
-  p.entryTypeIs(type);
-  p.deletionIs(false);
-  p.programHwIs(true);
-  return p;
-}
-}  // namespace
-
 EgrVlanXlateParam EgrVlanXlateHwTable::getParam(std::uint32_t entryId) const {
-  QTRACE(hwTableTrace(), 4,
-         addr(this) << "getParam"
-                    << " entryId " << entryId);
+  auto p = readBack<EgrVlanXlateParam>(this, 4, "getParam", entryId, egrVlanXlate);
   checkEntryId(entryId);
-  return egrIdentity<EgrVlanXlateParam>(entryId, egrVlanXlate);
+  return p;
 }
 
 EgrVlanXlateDvpParam EgrVlanXlateHwTable::getVxlanDvpParam(std::uint32_t entryId) const {
-  QTRACE(hwTableTrace(), 4,
-         addr(this) << "getVxlanDvpParam"
-                    << " entryId " << entryId);
-  auto p = egrIdentity<EgrVlanXlateDvpParam>(entryId, egrVlanXlateDvp);
+  auto p = readBack<EgrVlanXlateDvpParam>(this, 4, "getVxlanDvpParam", entryId, egrVlanXlateDvp);
   EgrVlanXlateEntry const e = existingView<EgrVlanXlateEntry>(*this, entryId);
   p.vlanIdIs(Bridging::VlanId(e.ovid()));
   p.dvpIs(e.dvp());
@@ -776,10 +756,7 @@ EgrVlanXlateDvpParam EgrVlanXlateHwTable::getVxlanDvpParam(std::uint32_t entryId
 }
 
 EgrVlanXlateVxlanVfiParam EgrVlanXlateHwTable::getVxlanVfiParam(std::uint32_t entryId) const {
-  QTRACE(hwTableTrace(), 4,
-         addr(this) << "getVxlanVfiParam"
-                    << " entryId " << entryId);
-  auto p = egrIdentity<EgrVlanXlateVxlanVfiParam>(entryId, vxlanVfi);
+  auto p = readBack<EgrVlanXlateVxlanVfiParam>(this, 4, "getVxlanVfiParam", entryId, vxlanVfi);
   EgrVlanXlateVxlanVfiEntry const e = existingView<EgrVlanXlateVxlanVfiEntry>(*this, entryId);
   p.vfiIs(e.vfi());
   p.vniIs(Vxlan::Vni(e.vnId()));
@@ -787,10 +764,7 @@ EgrVlanXlateVxlanVfiParam EgrVlanXlateHwTable::getVxlanVfiParam(std::uint32_t en
 }
 
 EgrVlanXlateDvpVfiParam EgrVlanXlateHwTable::getEgrVlanXlateDvpVfiParam(std::uint32_t entryId) const {
-  QTRACE(hwTableTrace(), 4,
-         addr(this) << "getEgrVlanXlateDvpVfiParam"
-                    << " entryId " << entryId);
-  auto p = egrIdentity<EgrVlanXlateDvpVfiParam>(entryId, vlanXlateVfi);
+  auto p = readBack<EgrVlanXlateDvpVfiParam>(this, 4, "getEgrVlanXlateDvpVfiParam", entryId, vlanXlateVfi);
   EgrVlanXlateDvpVfiEntry const e = existingView<EgrVlanXlateDvpVfiEntry>(*this, entryId);
   p.vfiIs(e.vfi());
   p.dvpIs(e.dvp());

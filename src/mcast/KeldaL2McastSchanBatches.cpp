@@ -120,32 +120,43 @@ Qit::Ptr<MulticastBulkReadSchanCmd> multicastBulkReadSchanCmdFactory(
 
 // ---- by-name access ----
 
+namespace {
+
+// The by-name members of a batch that reports to the engine: its transaction id and the engine, both
+// read only.
+template <class Batch>
+Qit::Ptr<Qit::GenericIf> engineBatchOp(Batch* b, Qit::GenericIf::AttributeOp const& op,
+                                       Qit::GenericIf const* i, Qit::GenericIf const* v, bool c) {
+  using namespace Reflect;
+  switch (op.id - Batch::qitReflectFirst) {
+    case 0:
+      return constructorMember("transactionId", op, i, c, [&] { return b->transactionId(); });
+    case 1:
+      return constructorMember("nonUcastSchanSm", op, i, c, [&] { return b->nonUcastSchanSm(); });
+    default:
+      return parentOp<KeldaL2SchanCmdsBase>(b, op, i, v, c);
+  }
+}
+
+// Such a batch made from its argument list (transaction id, engine) by its factory.
+template <class Batch, Qit::Ptr<Batch> (*factory)(std::uint64_t const&, NonUnicastSchanSm*)>
+Qit::Ptr<Batch> engineBatchFromList(Qit::GenericIf::List const& args, char const* type) {
+  Qit::Reflect::ListArgs const a(args, type, 2);
+  return factory(a.at<std::uint64_t>(0, "transactionId"), a.at<NonUnicastSchanSm*>(1, "nonUcastSchanSm"));
+}
+
+}  // namespace
+
 Qit::Ptr<Qit::GenericIf> NonUcastSchanCmds::qitReflectOp(Qit::GenericIf::AttributeOp const& op,
                                                          Qit::GenericIf const* i, Qit::GenericIf const* v,
                                                          bool c) {
-  using namespace Reflect;
-  switch (op.id - qitReflectFirst) {
-    case 0:
-      return constructorMember("transactionId", op, i, c, [&] { return transactionId_; });
-    case 1:
-      return constructorMember("nonUcastSchanSm", op, i, c, [&] { return nonUcastSchanSm(); });
-    default:
-      return parentOp<KeldaL2SchanCmdsBase>(this, op, i, v, c);
-  }
+  return engineBatchOp(this, op, i, v, c);
 }
 
 Qit::Ptr<Qit::GenericIf> MulticastTblReadSchanCmds::qitReflectOp(Qit::GenericIf::AttributeOp const& op,
                                                                  Qit::GenericIf const* i,
                                                                  Qit::GenericIf const* v, bool c) {
-  using namespace Reflect;
-  switch (op.id - qitReflectFirst) {
-    case 0:
-      return constructorMember("transactionId", op, i, c, [&] { return transactionId_; });
-    case 1:
-      return constructorMember("nonUcastSchanSm", op, i, c, [&] { return nonUcastSchanSm(); });
-    default:
-      return parentOp<KeldaL2SchanCmdsBase>(this, op, i, v, c);
-  }
+  return engineBatchOp(this, op, i, v, c);
 }
 
 Qit::Ptr<Qit::GenericIf> MulticastBulkReadSchanCmd::qitReflectOp(Qit::GenericIf::AttributeOp const& op,
@@ -161,16 +172,13 @@ Qit::Ptr<Qit::GenericIf> MulticastBulkReadSchanCmd::qitReflectOp(Qit::GenericIf:
 }
 
 Qit::Ptr<NonUcastSchanCmds> NonUcastSchanCmds::qitConstruct(Qit::GenericIf::List const& args) {
-  Qit::Reflect::ListArgs const a(args, "NonUcastSchanCmds", 2);
-  return nonUcastSchanCmdsFactory(a.at<std::uint64_t>(0, "transactionId"),
-                                  a.at<NonUnicastSchanSm*>(1, "nonUcastSchanSm"));
+  return engineBatchFromList<NonUcastSchanCmds, &nonUcastSchanCmdsFactory>(args, "NonUcastSchanCmds");
 }
 
 Qit::Ptr<MulticastTblReadSchanCmds> MulticastTblReadSchanCmds::qitConstruct(
     Qit::GenericIf::List const& args) {
-  Qit::Reflect::ListArgs const a(args, "MulticastTblReadSchanCmds", 2);
-  return multicastTblReadSchanCmdsFactory(a.at<std::uint64_t>(0, "transactionId"),
-                                          a.at<NonUnicastSchanSm*>(1, "nonUcastSchanSm"));
+  return engineBatchFromList<MulticastTblReadSchanCmds, &multicastTblReadSchanCmdsFactory>(
+      args, "MulticastTblReadSchanCmds");
 }
 
 Qit::Ptr<MulticastBulkReadSchanCmd> MulticastBulkReadSchanCmd::qitConstruct(
