@@ -64,6 +64,11 @@ void Out::messageEnd() {
   ++messages_;
 }
 
+EntityId Out::newEntityId() {
+  while (demuxer_ && demuxer_->adapter(nextEntityId_)) ++nextEntityId_;
+  return nextEntityId_++;
+}
+
 RecordAdapter* Out::adapterFor(PtrInterface const* record) const {
   auto it = adapters_.find(record);
   return it == adapters_.end() ? nullptr : it->second;
@@ -170,6 +175,24 @@ void In::messageEnd() {
 
 // ---- RecordAdapter ----
 
+namespace {
+
+// Puts bits of a flag word back as they were on every way out of a scope.
+class FlagsRestore {
+ public:
+  FlagsRestore(U32& flags, U32 bits) : flags_(flags), bits_(bits), saved_(flags & bits) {}
+  ~FlagsRestore() { flags_ = (flags_ & ~bits_) | saved_; }
+  FlagsRestore(FlagsRestore const&) = delete;
+  FlagsRestore& operator=(FlagsRestore const&) = delete;
+
+ private:
+  U32& flags_;
+  U32 bits_;
+  U32 saved_;
+};
+
+}  // namespace
+
 RecordAdapter::RecordAdapter(PtrInterface const* record, Ptr<Out> const& out, EntityId id)
     : record_(record), out_(out), entityId_(id) {
   if (out_) out_->adapters_[record_] = this;
@@ -196,46 +219,103 @@ FlowOut& RecordAdapter::flowOutIs(AttributeId start) {
   return *flow_;
 }
 
+void RecordAdapter::flagsIs(U32 flags) {
+  flags_ = flags;
+  if ((flags_ & Flag::bufferDriven) == 0 && !flow_) flowOutIs(FlowOut::startNone);
+}
+
 void RecordAdapter::changed(AttributeId id) {
-  if (echo_) return;  // the change this adapter is applying from the peer
-  if (!out_) return;
-  if (!out_->hasSufficientBuffer()) {
-    if (!flow_) flowOutIs(FlowOut::startNone);
-    flow_->attrIdIs(id);
-    flow_->dirtyIs(id, true);
+  if (flags_ & Flag::receiving) return;
+  if ((flags_ & Flag::echo) == 0 && handlingFlowInFor(id)) return;
+  if ((flags_ & (Flag::mute | Flag::muteChild | Flag::echo)) != 0 || (flags_ & Flag::live) == 0 || !out_) {
+    flags_ &= ~Flag::echo;  // the change this adapter is applying from the peer, or one not to write
     return;
   }
-  writeAttribute(id);
+  struct EchoClear {
+    U32& flags;
+    ~EchoClear() { flags &= ~Flag::echo; }
+  } const echoClear{flags_};
+  if (flags_ & Flag::readOnly) {
+    // No adapter here can be made writable: the write is refused (the record's notification reports it to
+    // the adapter's reactor, so it is traced here).
+    std::string const what = "attribute " + attributeName(id) + " of entity " + std::to_string(entityId_) +
+                             " is read only on this log";
+    QTRACE(TraceHandle::handle("QitNboAttrLog"), 1, what << ": change not written");
+    throw ConstException(what);
+  }
+  bool const room = out_->hasSufficientBuffer();
+  if ((flags_ & Flag::bufferDriven) == 0) {
+    // The framework decides (it writes at once while the log has room); the flow-out is always there.
+    if (!flow_) flowOutIs(FlowOut::startNone);
+    bool const now = room;
+    flow_->dirtyIs(id, !now);
+    if (now) writeAttribute(id);
+    return;
+  }
+  if ((flags_ & Flag::flushing) != 0 || (room && (flags_ & Flag::hold) == 0)) {
+    writeAttribute(id);
+    return;
+  }
+  if (!flow_) flowOutIs(FlowOut::startNone);
+  flow_->attrIdIs(id);
+  flow_->dirtyIs(id, true);
 }
 
 AttributeId RecordAdapter::flush(AttributeId from) {
   if (!flow_) return 0;
+  FlagsRestore const keep(flags_, Flag::flushing);
+  flags_ |= Flag::flushing;
   flow_->blockedIs(false);
   AttributeId const first = firstAttributeId();
-  for (AttributeId id = std::max(from, first); id - 257 < 32 && (dirtyMask() >> (id - 257)) != 0; ++id) {
+  AttributeId last = first;
+  while (last - 257 < 31 && (dirtyMask() >> (last + 1 - 257)) != 0) ++last;
+  for (AttributeId id = std::max(from, first); id <= last; ++id) {
     flow_->attrIdIs(id);
     if (!flow_->dirty(id)) continue;
     if (!out_->hasSufficientBuffer()) {
       flow_->blockedIs(true);
-      return id;
+      return id;  // the same attribute is tried again next time
     }
     flow_->dirtyIs(id, false);
-    writeAttribute(id);
+    changed(id);
+    if (!flow_) return 0;  // the handler dropped it
+    if (id != last && !out_->hasSufficientBuffer()) return id + 1;
   }
-  if (!flow_->hasDirtyAttributes()) flow_.reset();
+  if (!flow_->hasDirtyAttributes() && (flags_ & Flag::bufferDriven) != 0) flow_.reset();
   return 0;
 }
 
-void RecordAdapter::received(AttributeId id, In& in, Demuxer& demuxer) {
-  if (echo_) throwInternalException("entity reactor is already active");
-  echo_ = true;
-  try {
-    if (!readAttribute(id, in, demuxer)) readBaseMessage(id, in);
-  } catch (...) {
-    echo_ = false;
-    throw;
-  }
-  echo_ = false;
+void RecordAdapter::doThis() {
+  flowOutIs(firstAttributeId());
+  flush();
+}
+
+void RecordAdapter::received(AttributeId id, In& in, Demuxer& demuxer, bool given) {
+  if (applying_ || (flags_ & Flag::echo) != 0) throwInternalException("entity reactor is already active");
+  FlagsRestore const keep(flags_, Flag::echo);
+  applying_ = true;
+  given_ = given;
+  flowInId_ = id;
+  if (!given) flags_ |= Flag::echo;
+  struct Done {
+    RecordAdapter& a;
+    ~Done() {
+      a.applying_ = false;
+      a.given_ = false;
+      a.flowInId_ = 0;
+    }
+  } const done{*this};
+  if (!readAttribute(id, in, demuxer)) readBaseMessage(id, in);
+}
+
+Ptr<RecordAdapter> RecordAdapter::detach(PtrInterface const* record, Out& out) {
+  Demuxer* const d = out.demuxer();
+  if (!d) return nullptr;
+  Ptr<RecordAdapter> const a = out.adapterFor(record);
+  if (!a) return nullptr;
+  d->adapterDel(a->entityId_);
+  a->detached(*d);
+  return a;
 }
 
 void RecordAdapter::readBaseMessage(AttributeId id, In& in) {
@@ -268,6 +348,14 @@ void RecordAdapter::writeSeconds(AttributeId id, double v) {
 
 // ---- Demuxer ----
 
+Demuxer::Demuxer(Ptr<Out> const& reverse) : reverse_(reverse) {
+  if (reverse_) reverse_->demuxer_ = this;
+}
+
+Demuxer::~Demuxer() {
+  if (reverse_ && reverse_->demuxer_ == this) reverse_->demuxer_ = nullptr;
+}
+
 void Demuxer::makerIs(std::string const& typeName, Maker maker) { makers()[typeName] = maker; }
 
 Ptr<RecordAdapter> Demuxer::adapter(EntityId id) const {
@@ -275,10 +363,14 @@ Ptr<RecordAdapter> Demuxer::adapter(EntityId id) const {
   return it == adapters_.end() ? nullptr : it->second;
 }
 
-void Demuxer::read(U8 const* data, std::size_t size) {
+void Demuxer::read(U8 const* data, std::size_t size, bool given) {
   In in(data, size);
   MsgHeader h;
   while (in.nextMessage(&h)) {
+    if (h.entityId == orphanEntityId && h.attributeId == orphanAttributeId && given) {
+      in.skipMessage();
+      continue;
+    }
     if (h.entityId == orphanEntityId && h.attributeId == orphanAttributeId) {
       std::string const type = in.nextString();
       auto it = makers().find(type);
@@ -287,6 +379,8 @@ void Demuxer::read(U8 const* data, std::size_t size) {
       Ptr<RecordAdapter> a = it->second(in, reverse_, &announced);
       in.messageEnd();
       if (announced == orphanEntityId) throwRangeException("attribute log announces entity id 1");
+      if (adapter(announced))
+        throwRangeException("attribute log announces entity id " + std::to_string(announced) + ", in use");
       adapterIs(announced, a);
       continue;
     }
@@ -296,7 +390,7 @@ void Demuxer::read(U8 const* data, std::size_t size) {
       in.skipMessage();
       continue;
     }
-    a->received(h.attributeId, in, *this);
+    a->received(h.attributeId, in, *this, given);
     in.messageEnd();
   }
 }

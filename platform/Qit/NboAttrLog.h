@@ -20,13 +20,25 @@
 //
 // Record adapters (`RecordAdapter`) are the records' side: one per record and output log, with the
 // record's entity id on that log; a record has at most one adapter per output log (`Out::adapterFor`).
-// A change of an attribute is written at once, or remembered as a dirty bit of the adapter's flow-out
-// when the log has no room for it now (`hasSufficientBuffer`), and written by a later `flush` in
-// attribute-id order, with its value at that time. A flow-out made from a start id (`flowOutIs`) sends
-// the record again from that attribute on. While an adapter applies a received message it sets its echo flag,
-// so that the change it makes is not written back to the peer, and a second application on the same adapter
-// meanwhile is refused. Messages of ids the record's type does not handle go to the base handler: the sync
-// mode (id 135, a U32) is kept on the adapter, any other message is passed over.
+// An output log and the demultiplexer of the same connection's other direction know each other
+// (`Out::demuxer`): an adapter attached on the log is registered there under its entity id, so the peer
+// can write to the record, until it is detached (`RecordAdapter::detach`).
+//
+// A change of an attribute goes through the adapter's flag word (`Flag`): nothing while the adapter is
+// not live or is muted, or while it stores a received value; a read-only adapter refuses the write
+// (ConstException). A buffer-driven adapter writes at once when the log has room and it is not held, and
+// otherwise remembers the change as a dirty bit of its flow-out; otherwise the framework decides
+// (`prepareImmediateTransmission`: at once while the log has room). A later `flush` writes the dirty
+// attributes in attribute-id order, with their values at that time. A flow-out made from a start id
+// (`flowOutIs`) sends the record again from that attribute on; `doThis` sends the whole record (after
+// the orphan message that announces a record, and after a child's announcement in sync mode 2).
+//
+// While an adapter applies a received message it sets its echo flag, so that the change it makes is not
+// written back to the peer (the first change handler that runs clears it), and a second application on
+// the same adapter meanwhile is refused. Messages read through a given input log (`Demuxer::readThrough`)
+// change no record: each runs the attribute's change handler instead, so the record's own value goes back.
+// Messages of ids the record's type does not handle go to the base handler: the sync mode (id 135, a U32)
+// is kept on the adapter, any other message is passed over.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +75,25 @@ constexpr I32 orphanAttributeId = 136;
 // The framework's sync-mode message.
 constexpr I32 syncModeAttributeId = 135;
 
+// The bits of an adapter's flag word that the log reads.
+namespace Flag {
+constexpr U32 readOnly = 0x4;           // a write must first make the adapter writable, or is refused
+constexpr U32 echo = 0x10;              // the change being applied from the peer: not written back
+constexpr U32 muteChild = 0x20;         // a child adapter muted by its parent
+constexpr U32 mute = 0x100;             // nothing is written
+constexpr U32 receiving = 0x2000;       // a received value is being stored: the handlers do nothing
+constexpr U32 bufferDriven = 0x100000;  // the adapter decides from the log's room (clear: the framework)
+constexpr U32 flushing = 0x400000;      // a flush runs: a buffer-driven handler writes at once
+constexpr U32 quietChild = 0x2000000;   // an existing child adapter attached again is not announced
+constexpr U32 live = 0x4000000;         // clear: nothing is written
+constexpr U32 hold = 0x8000000;         // buffer-driven: defer even when the log has room
+// The flag word of a new adapter, and the bits a child adapter does not take from its parent's (the
+// flushing flag belongs to the parent's flush).
+constexpr U32 standard = live | bufferDriven;
+constexpr U32 notInherited = echo | muteChild | 0x400 | 0x800 | 0x1000 | receiving | flushing;
+}  // namespace Flag
+
+class Demuxer;
 class RecordAdapter;
 
 class Out : public PtrInterface {
@@ -84,8 +115,9 @@ class Out : public PtrInterface {
   void string(std::string const& s);
   void messageEnd();
 
-  // Entity ids this log hands to its adapters (from 2; 1 is the orphan message's).
-  EntityId newEntityId() { return nextEntityId_++; }
+  // Entity ids this log hands to its adapters (from 2; 1 is the orphan message's), passing over those
+  // the connection's demultiplexer holds.
+  EntityId newEntityId();
 
   std::vector<U8> const& bytes() const { return bytes_; }
   std::vector<U8> take();
@@ -93,9 +125,12 @@ class Out : public PtrInterface {
 
   // The adapter of `record` on this log, or none.
   RecordAdapter* adapterFor(PtrInterface const* record) const;
+  // The demultiplexer of the connection's other direction, or none.
+  Demuxer* demuxer() const { return demuxer_; }
 
  private:
   friend class RecordAdapter;
+  friend class Demuxer;
   static constexpr std::size_t kRoomPerMessage = 64;
   std::size_t capacity_;
   std::vector<U8> bytes_;
@@ -103,6 +138,7 @@ class Out : public PtrInterface {
   bool open_ = false;
   std::size_t messages_ = 0;
   EntityId nextEntityId_ = 2;
+  Demuxer* demuxer_ = nullptr;
   std::map<PtrInterface const*, RecordAdapter*>
       adapters_;  // not counted: each adapter leaves in its destructor
 };
@@ -142,8 +178,6 @@ class In {
   std::size_t payloadStart_ = 0;
 };
 
-class Demuxer;
-
 // The pending output of one adapter: the dirty word (bit id - 257 marks attribute `id` as waiting), the
 // attribute the flow stands at, and whether the last flush was blocked there for want of room.
 class FlowOut {
@@ -169,30 +203,42 @@ class FlowOut {
   bool blocked_ = false;
 };
 
-// A record's side of one log: its entity id, its flow-out (the dirty bits) and its echo flag. The record's
+// A record's side of one log: its entity id, its flag word, its flow-out (the dirty bits). The record's
 // type supplies `writeAttribute` (one message for an attribute, from the record's current value) and
 // `readAttribute` (apply one received attribute).
 class RecordAdapter : public PtrInterface {
  public:
   EntityId entityId() const { return entityId_; }
   Out* out() const { return out_.ptr(); }
+  U32 flags() const { return flags_; }
+  // A new flag word; an adapter the framework arbitrates always has a flow-out.
+  void flagsIs(U32 flags);
   // The pending output (none until a change waits or a resync starts) and its dirty word.
   FlowOut* flowOut() const { return flow_.get(); }
   U32 dirtyWord() const { return flow_ ? flow_->dirtyWord() : 0; }
   // A new flow-out from attribute `start` on (FlowOut), in place of any earlier one; the next flushes
   // write the marked attributes.
   FlowOut& flowOutIs(AttributeId start);
-  bool echo() const { return echo_; }
+  bool echo() const { return (flags_ & Flag::echo) != 0; }
   U32 syncMode() const { return syncMode_; }
 
-  // A change of attribute `id` (the record's notification): written now, or marked dirty.
+  // A change of attribute `id` (the record's notification): written now, marked dirty, or nothing, as
+  // the flag word says.
   void changed(AttributeId id);
-  // Writes the dirty attributes from `from` up in id order while the log has room; returns the id at which
-  // the next flush resumes (where it was blocked), or 0 when the record is done, which drops the flow-out.
+  // Writes the dirty attributes from `from` up in id order while the log has room, with the flushing flag
+  // set; returns the id at which the next flush resumes (where it was blocked, or the next id when the
+  // log filled), or 0 when the record is done, which drops the flow-out of a buffer-driven adapter.
   virtual AttributeId flush(AttributeId from = 0);
-  // Applies one received message's payload for attribute `id`, with the echo flag set meanwhile (set
-  // already: InternalException "entity reactor is already active").
-  void received(AttributeId id, In& in, Demuxer& demuxer);
+  // The framework's continuation after announcing a record: the whole record is sent.
+  void doThis();
+  // Applies one received message's payload for attribute `id`, with the echo flag set meanwhile (one
+  // already running: InternalException "entity reactor is already active"). Read through a given input
+  // log (`given`), the value is read and dropped, and the attribute's change handler runs instead.
+  void received(AttributeId id, In& in, Demuxer& demuxer, bool given = false);
+  // Takes the adapter of `record` on `out` off the demultiplexer of the connection, so that the peer's
+  // messages no longer reach it, and returns it; none when `out` has no demultiplexer or the record no
+  // adapter there. The adapter goes when its last reference goes.
+  static Ptr<RecordAdapter> detach(PtrInterface const* record, Out& out);
 
  protected:
   // `record`: the record this adapter writes, known to `out` as long as the adapter lives.
@@ -206,6 +252,28 @@ class RecordAdapter : public PtrInterface {
   virtual bool readAttribute(AttributeId id, In& in, Demuxer& demuxer) = 0;
   // The framework's handling of a message the type does not handle.
   void readBaseMessage(AttributeId id, In& in);
+  // Applies a value read for attribute `id` with `set`, or, read through a given input log, runs the
+  // attribute's change handler instead.
+  template <class Set>
+  void apply(AttributeId id, Set&& set) {
+    if (given_) {
+      changed(id);
+    } else {
+      set();
+    }
+  }
+  bool readingGiven() const { return given_; }
+  // Sets the echo flag again while a message is applied, for a second change of the record that the
+  // peer's message makes (the first change handler cleared it).
+  void echoAgain() {
+    if (applying_ && !given_) flags_ |= Flag::echo;
+  }
+  // The name of attribute `id` in errors.
+  virtual std::string attributeName(AttributeId id) const { return std::to_string(id); }
+  // Taken off the demultiplexer `d` (the response takes its child's adapter off too).
+  virtual void detached(Demuxer&) {}
+  // While a received message for `id` is being applied.
+  bool handlingFlowInFor(AttributeId id) const { return applying_ && !given_ && flowInId_ == id; }
   // One U64 / U32 / double message of attribute `id` from this adapter.
   void writeU64(AttributeId id, U64 v);
   void writeU32(AttributeId id, U32 v);
@@ -216,8 +284,11 @@ class RecordAdapter : public PtrInterface {
   Ptr<Out> out_;
   EntityId entityId_;
   std::unique_ptr<FlowOut> flow_;
+  U32 flags_ = Flag::standard;
   U32 syncMode_ = 0;
-  bool echo_ = false;
+  bool applying_ = false;
+  bool given_ = false;
+  AttributeId flowInId_ = 0;
 };
 
 // The input side of one connection: the adapters of the records read from it by entity id, the output
@@ -229,7 +300,11 @@ class Demuxer {
   // adapter on `reverse` under the announced entity id.
   using Maker = Ptr<RecordAdapter> (*)(In& in, Ptr<Out> const& reverse, EntityId* announced);
 
-  explicit Demuxer(Ptr<Out> const& reverse) : reverse_(reverse) {}
+  // `reverse` is the connection's output log; it knows this demultiplexer while both live.
+  explicit Demuxer(Ptr<Out> const& reverse);
+  ~Demuxer();
+  Demuxer(Demuxer const&) = delete;
+  Demuxer& operator=(Demuxer const&) = delete;
   static void makerIs(std::string const& typeName, Maker maker);
 
   Ptr<Out> const& reverse() const { return reverse_; }
@@ -239,10 +314,15 @@ class Demuxer {
   std::size_t adapters() const { return adapters_.size(); }
 
   // Reads and applies every message of the bytes; a bad message raises RangeException and leaves the
-  // messages before it applied. A message for an unknown entity id is skipped.
-  void read(U8 const* data, std::size_t size);
+  // messages before it applied. A message for an unknown entity id is skipped; an orphan message that
+  // announces an entity id in use is refused (RangeException).
+  void read(U8 const* data, std::size_t size) { read(data, size, false); }
+  // Reads the messages through a given input log: no record changes, each message runs its attribute's
+  // change handler on the adapter instead (orphan messages are passed over).
+  void readThrough(U8 const* data, std::size_t size) { read(data, size, true); }
 
  private:
+  void read(U8 const* data, std::size_t size, bool given);
   Ptr<Out> reverse_;
   std::map<EntityId, Ptr<RecordAdapter>> adapters_;
 };

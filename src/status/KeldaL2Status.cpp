@@ -68,6 +68,18 @@ KELDAL2_STATUS_REACTOR_(StatusCmdRingPrgm, KELDAL2_STATUS_CMD_RING_PRGM_ATTRS)
 
 // ---- the request ----
 
+struct StatusLogAccess {
+  template <class Sa, class T>
+  static Qit::Ptr<Sa> make(Qit::Ptr<T> const& r, Qit::Ptr<Out> const& out, EntityId id) {
+    return new Sa(r, out, id);
+  }
+  template <class T, class Sa>
+  static Qit::Ptr<Qit::NboAttrLog::RecordAdapter> adapter(Qit::Ptr<T> const& r, Qit::Ptr<Out> const& out,
+                                                          EntityId id) {
+    return make<Sa>(r, out, id);
+  }
+};
+
 namespace {
 
 // The adapter `record` has on `out` already, if any.
@@ -77,13 +89,27 @@ Sa* present(Qit::Ptr<T> const& record, Qit::Ptr<Out> const& out) {
   return dynamic_cast<Sa*>(out->adapterFor(record.ptr()));
 }
 
+// A new adapter of `record` on `out` with the flag word `flags`, registered with the connection's
+// demultiplexer so that the peer's messages reach it.
+template <class Sa, class T>
+Qit::Ptr<Sa> made(Qit::Ptr<T> const& record, Qit::Ptr<Out> const& out, Qit::U32 flags) {
+  Qit::Ptr<Sa> sa = StatusLogAccess::make<Sa>(record, out, out->newEntityId());
+  sa->flagsIs(flags);
+  if (Demuxer* d = out->demuxer()) d->adapterIs(sa->entityId(), sa);
+  return sa;
+}
+
 }  // namespace
 
 Qit::Ptr<StatusRequest::QitNboAttrLogSa> StatusRequest::QitNboAttrLogSa::attach(
-    Qit::Ptr<StatusRequest> const& record, Qit::Ptr<Out> const& out) {
-  if (QitNboAttrLogSa* sa = present<QitNboAttrLogSa>(record, out)) return sa;
-  Qit::Ptr<QitNboAttrLogSa> sa = new QitNboAttrLogSa(record, out, out->newEntityId());
+    Qit::Ptr<StatusRequest> const& record, Qit::Ptr<Out> const& out, Qit::U32 flags) {
+  if (QitNboAttrLogSa* sa = present<QitNboAttrLogSa>(record, out)) {
+    sa->flagsIs(flags);
+    return sa;
+  }
+  Qit::Ptr<QitNboAttrLogSa> sa = made<QitNboAttrLogSa>(record, out, flags);
   writeOrphan(*out, "KeldaL2::StatusRequest", record->name(), sa->entityId());
+  sa->doThis();
   return sa;
 }
 
@@ -93,7 +119,8 @@ void StatusRequest::QitNboAttrLogSa::writeAttribute(Qit::AttributeId id) {
 
 bool StatusRequest::QitNboAttrLogSa::readAttribute(Qit::AttributeId id, In& in, Demuxer&) {
   if (id != StatusRequest::AttrId::id) return false;
-  record_->idIs(in.nextU64());
+  Qit::U64 const v = in.nextU64();
+  apply(id, [&] { record_->idIs(v); });
   return true;
 }
 
@@ -114,9 +141,11 @@ void StatusCmdRingPrgm::QitNboAttrLogSa::writeAttribute(Qit::AttributeId id) {
 bool StatusCmdRingPrgm::QitNboAttrLogSa::readAttribute(Qit::AttributeId id, In& in, Demuxer&) {
   switch (id) {
 #define KELDAL2_STATUS_READ_U64_(kind, name, Name, ...) \
-  case StatusCmdRingPrgm::AttrId::name:                 \
-    record_->name##Is(in.nextU64());                    \
-    return true;
+  case StatusCmdRingPrgm::AttrId::name: {               \
+    Qit::U64 const v = in.nextU64();                    \
+    apply(id, [&] { record_->name##Is(v); });           \
+    return true;                                        \
+  }
     KELDAL2_STATUS_CMD_RING_PRGM_ATTRS(KELDAL2_STATUS_READ_U64_)
     default:
       return false;
@@ -126,11 +155,14 @@ bool StatusCmdRingPrgm::QitNboAttrLogSa::readAttribute(Qit::AttributeId id, In& 
 // ---- the response ----
 
 Qit::Ptr<StatusResponse::QitNboAttrLogSa> StatusResponse::QitNboAttrLogSa::attach(
-    Qit::Ptr<StatusResponse> const& record, Qit::Ptr<Out> const& out) {
-  if (QitNboAttrLogSa* sa = present<QitNboAttrLogSa>(record, out)) return sa;
-  Qit::Ptr<QitNboAttrLogSa> sa = new QitNboAttrLogSa(record, out, out->newEntityId());
+    Qit::Ptr<StatusResponse> const& record, Qit::Ptr<Out> const& out, Qit::U32 flags) {
+  if (QitNboAttrLogSa* sa = present<QitNboAttrLogSa>(record, out)) {
+    sa->flagsIs(flags);
+    return sa;
+  }
+  Qit::Ptr<QitNboAttrLogSa> sa = made<QitNboAttrLogSa>(record, out, flags);
   writeOrphan(*out, "KeldaL2::StatusResponse", record->name(), sa->entityId());
-  sa->syncChild();
+  sa->doThis();
   return sa;
 }
 
@@ -160,26 +192,28 @@ void StatusResponse::QitNboAttrLogSa::writeAttribute(Qit::AttributeId id) {
 }
 
 void StatusResponse::QitNboAttrLogSa::syncChild() {
+  using Qit::NboAttrLog::Flag::notInherited;
   Qit::Ptr<StatusCmdRingPrgm> const current = record_->cmdRingPrgm();
   Out& o = *out();
-  if (current == child_) {
-    // The same child, its attribute written again (the record sent anew): announced again under the
-    // id it has, and its counters sent anew after the response's own attributes.
-    if (!child_) return;
-    announceChild();
-    childSa_->flowOutIs(StatusCmdRingPrgm::AttrId::pendingVfis);
-    return;
-  }
-  if (child_) {
+  if (!current) {
     o.nextHeaderIs({entityId(), -static_cast<Qit::I32>(StatusResponse::AttrId::cmdRingPrgm), 0, 0, 0, 0});
     o.messageEnd();
-    dropChild(nullptr);
+    dropChild(o.demuxer());
+    return;
   }
-  if (current) {
+  if (current != child_) {
+    // A new child (the old one's deletion went out when it went).
+    dropChild(o.demuxer());
     child_ = current;
-    childSa_ = new StatusCmdRingPrgm::QitNboAttrLogSa(current, out(), o.newEntityId());
-    announceChild();
+    childSa_ = made<StatusCmdRingPrgm::QitNboAttrLogSa>(current, out(), flags() & ~notInherited);
+  } else {
+    // The same child, its attribute written again (the record sent anew): announced again under the id
+    // it has, unless its adapter is quiet.
+    childSa_->flagsIs(flags() & ~notInherited);
+    if (childSa_->flags() & Qit::NboAttrLog::Flag::quietChild) return;
   }
+  announceChild();
+  if (syncMode() == 2 || (flags() & Qit::NboAttrLog::Flag::flushing) != 0) childSa_->doThis();
 }
 
 void StatusResponse::QitNboAttrLogSa::announceChild() {
@@ -196,38 +230,55 @@ Qit::AttributeId StatusResponse::QitNboAttrLogSa::flush(Qit::AttributeId from) {
 }
 
 void StatusResponse::QitNboAttrLogSa::dropChild(Demuxer* d) {
-  if (d && childSa_) d->adapterDel(childSa_->entityId());
+  if (d && childSa_ && d->adapter(childSa_->entityId()) == childSa_) d->adapterDel(childSa_->entityId());
   childSa_ = nullptr;
   child_ = nullptr;
+}
+
+void StatusResponse::QitNboAttrLogSa::detached(Demuxer& d) {
+  if (childSa_ && d.adapter(childSa_->entityId()) == childSa_) d.adapterDel(childSa_->entityId());
 }
 
 bool StatusResponse::QitNboAttrLogSa::readAttribute(Qit::AttributeId id, In& in, Demuxer& d) {
   using Id = StatusResponse::AttrId;
   switch (id) {
-    case Id::id:
-      record_->idIs(in.nextU64());
+    case Id::id: {
+      Qit::U64 const v = in.nextU64();
+      apply(id, [&] { record_->idIs(v); });
       return true;
-    case Id::updatedTime:
-      record_->updatedTimeIs(in.nextSeconds());
+    }
+    case Id::updatedTime: {
+      double const v = in.nextSeconds();
+      apply(id, [&] { record_->updatedTimeIs(v); });
       return true;
-    case Id::numCmdRings:
-      record_->numCmdRingsIs(in.nextU32());
+    }
+    case Id::numCmdRings: {
+      Qit::U32 const v = in.nextU32();
+      apply(id, [&] { record_->numCmdRingsIs(v); });
       return true;
-    case Id::numCopsAttached:
-      record_->numCopsAttachedIs(in.nextU32());
+    }
+    case Id::numCopsAttached: {
+      Qit::U32 const v = in.nextU32();
+      apply(id, [&] { record_->numCopsAttachedIs(v); });
       return true;
+    }
     case Id::schanAccel: {
       StatusSchanAccel v;
       v.totalCmdsIs(in.nextU64());
       v.pendingCmdsIs(in.nextU64());
-      record_->schanAccelIs(v);
+      apply(id, [&] { record_->schanAccelIs(v); });
       return true;
     }
     case Id::cmdRingPrgm:
-      readChild(in.nextU64(), d);
+      if (readingGiven()) {
+        in.skipPayload();
+        changed(Id::cmdRingPrgm);
+      } else {
+        readChild(in.nextU64(), d);
+      }
       return true;
     case -static_cast<Qit::AttributeId>(Id::cmdRingPrgm):
-      readChildDeletion(d);
+      apply(Id::cmdRingPrgm, [&] { readChildDeletion(d); });
       return true;
     case attributeBlockId:
     case -attributeBlockId:
@@ -242,12 +293,15 @@ void StatusResponse::QitNboAttrLogSa::readChild(EntityId childId, Demuxer& d) {
   if (childSa_ && childSa_->entityId() == childId) return;
   if (childId == Qit::NboAttrLog::orphanEntityId || childId == entityId() || d.adapter(childId))
     Qit::throwRangeException("attribute log: child entity id " + std::to_string(childId) + " in use");
+  // Each change of the record made here is the peer's: the echo flag keeps it off the log.
   if (record_->cmdRingPrgm()) {
     dropChild(&d);
     record_->cmdRingPrgmDel();
+    echoAgain();
   }
   child_ = record_->cmdRingPrgmIs();
   childSa_ = new StatusCmdRingPrgm::QitNboAttrLogSa(child_, out(), childId);
+  childSa_->flagsIs(flags() & ~Qit::NboAttrLog::Flag::notInherited);
   d.adapterIs(childId, childSa_);
 }
 
@@ -287,9 +341,10 @@ bool StatusResponse::QitNboAttrLogSa::readAttributeBlock(Qit::AttributeId id, In
                                  " outside the message");
       in.positionIs(start + l2);
     }
-    readChild(in.nextU64(), d);
+    EntityId const childId = in.nextU64();
+    apply(child, [&] { readChild(childId, d); });
   } else if (msgId == -child) {
-    readChildDeletion(d);
+    apply(child, [&] { readChildDeletion(d); });
   } else {
     return false;  // a block without the child: the base handler's
   }
@@ -298,14 +353,6 @@ bool StatusResponse::QitNboAttrLogSa::readAttributeBlock(Qit::AttributeId id, In
 }
 
 // ---- records announced by the peer ----
-
-struct StatusLogAccess {
-  template <class T, class Sa>
-  static Qit::Ptr<Qit::NboAttrLog::RecordAdapter> adapter(Qit::Ptr<T> const& r, Qit::Ptr<Out> const& out,
-                                                          EntityId id) {
-    return new Sa(r, out, id);
-  }
-};
 
 namespace {
 

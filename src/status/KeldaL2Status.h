@@ -105,29 +105,38 @@ Qit::Ptr<StatusResponse> statusResponseFactory(Qit::Name const& name);
 // ---- attribute-log adapters ----
 
 // The adapter of a status record on one output log. Every change of the record is written as one message
-// under the adapter's entity id (or marked dirty while the log has no room); received messages are applied
-// to the record without being written back. A record has one adapter per log: attaching it again returns
-// the adapter it has. Its reactor sits ahead of the record's other reactors, so the log hears a change
-// first.
+// under the adapter's entity id (or marked dirty while the log has no room), as its flag word says;
+// received messages are applied to the record without being written back. A record has one adapter per
+// log: attaching it again returns the adapter it has, with the flag word given. Its reactor sits ahead of
+// the record's other reactors, so the log hears a change first. `detach` takes it off the connection's
+// demultiplexer.
 template <class T>
 class StatusAttrLogSa : public Qit::NboAttrLog::RecordAdapter {
  public:
   T* record() const { return record_.ptr(); }
+  static Qit::Ptr<typename T::QitNboAttrLogSa> detach(Qit::Ptr<T> const& record,
+                                                      Qit::Ptr<Qit::NboAttrLog::Out> const& out) {
+    if (!record || !out) return nullptr;
+    return static_cast<typename T::QitNboAttrLogSa*>(RecordAdapter::detach(record.ptr(), *out).ptr());
+  }
 
  protected:
   StatusAttrLogSa(Qit::Ptr<T> const& record, Qit::Ptr<Qit::NboAttrLog::Out> const& out,
                   Qit::NboAttrLog::EntityId id)
       : RecordAdapter(record.ptr(), out, id), record_(record) {}
   Qit::AttributeId firstAttributeId() const override { return Qit::Entity::qitAttrEnd; }
+  std::string attributeName(Qit::AttributeId id) const override { return record_->attributeString(id); }
   Qit::Ptr<T> record_;
 };
 
 class StatusRequest::QitNboAttrLogSa : public StatusAttrLogSa<StatusRequest> {
  public:
-  // The adapter of `record` on `out`: the one it has, or a new one, which announces the record on the
-  // log (its orphan message). No log: RangeException "null ValidPtr".
+  // The adapter of `record` on `out`: the one it has (its flag word now `flags`), or a new one, which
+  // announces the record on the log (its orphan message) and sends the whole record. No log:
+  // RangeException "null ValidPtr".
   static Qit::Ptr<QitNboAttrLogSa> attach(Qit::Ptr<StatusRequest> const& record,
-                                          Qit::Ptr<Qit::NboAttrLog::Out> const& out);
+                                          Qit::Ptr<Qit::NboAttrLog::Out> const& out,
+                                          Qit::U32 flags = Qit::NboAttrLog::Flag::standard);
   ~QitNboAttrLogSa() override;
 
  protected:
@@ -164,7 +173,8 @@ class StatusCmdRingPrgm::QitNboAttrLogSa : public StatusAttrLogSa<StatusCmdRingP
 class StatusResponse::QitNboAttrLogSa : public StatusAttrLogSa<StatusResponse> {
  public:
   static Qit::Ptr<QitNboAttrLogSa> attach(Qit::Ptr<StatusResponse> const& record,
-                                          Qit::Ptr<Qit::NboAttrLog::Out> const& out);
+                                          Qit::Ptr<Qit::NboAttrLog::Out> const& out,
+                                          Qit::U32 flags = Qit::NboAttrLog::Flag::standard);
   ~QitNboAttrLogSa() override;
   // The adapter of the current child on this log (none without a child).
   Qit::Ptr<StatusCmdRingPrgm::QitNboAttrLogSa> const& childAdapter() const { return childSa_; }
@@ -184,10 +194,13 @@ class StatusResponse::QitNboAttrLogSa : public StatusAttrLogSa<StatusResponse> {
   class Reactor;
   QitNboAttrLogSa(Qit::Ptr<StatusResponse> const& record, Qit::Ptr<Qit::NboAttrLog::Out> const& out,
                   Qit::NboAttrLog::EntityId id);
-  // Brings the log in step with the record's child: the old child's deletion, the new one's announcement.
+  // Writes the child attribute: the child's deletion when there is none, otherwise its adapter attached
+  // (or given the response's flag word again) and the child announced, unless the existing adapter is
+  // quiet; in sync mode 2 or during a flush the child's counters follow.
   void syncChild();
   void announceChild();
   void dropChild(Qit::NboAttrLog::Demuxer* d);
+  void detached(Qit::NboAttrLog::Demuxer& d) override;
   // Received: the child announced under `childId`, the child's deletion, the attribute block.
   void readChild(Qit::NboAttrLog::EntityId childId, Qit::NboAttrLog::Demuxer& d);
   void readChildDeletion(Qit::NboAttrLog::Demuxer& d);

@@ -201,8 +201,15 @@ TEST(StatusAttrLog, EachChangeIsOneMessageAndTheChildIsAnnounced) {
   child->downloadingEvtapsIs(2);
   resp->cmdRingPrgmDel();
   child->pendingVfisIs(1);  // a detached child is no longer on the log
+  // Announced, the record goes out whole (no child yet: its deletion), then each change.
   EXPECT_EQ(messages(out->take()), (std::vector<std::string>{
                                        "1 136 1/0/0: KeldaL2::StatusResponse resp 2",
+                                       "2 258 0/8/0: 9",
+                                       "2 259 1/0/0: 0",
+                                       "2 260 0/4/0: 0",
+                                       "2 261 0/4/0: 0",
+                                       "2 262 1/0/0: 0: 0",
+                                       "2 -263 0/0/0",
                                        "2 260 0/4/0: 1",
                                        "2 262 1/0/0: 10: 4",
                                        "2 263 1/0/151: 3",
@@ -223,9 +230,9 @@ TEST(StatusAttrLog, TheLogHearsFirstAndARecordHasOneAdapterPerLog) {
   Qit::Ptr<Log::Out> out = new Log::Out;
   auto sa = StatusResponse::QitNboAttrLogSa::attach(resp, out);
   EXPECT_EQ(StatusResponse::QitNboAttrLogSa::attach(resp, out), sa);
+  out->take();
   resp->numCmdRingsIs(3);
-  EXPECT_EQ(messages(out->take()), (std::vector<std::string>{"1 136 1/0/0: KeldaL2::StatusResponse r 2",
-                                                             "2 260 0/4/0: 3", "2 261 0/4/0: 3"}));
+  EXPECT_EQ(messages(out->take()), (std::vector<std::string>{"2 260 0/4/0: 3", "2 261 0/4/0: 3"}));
   EXPECT_EQ(out->adapterFor(resp.ptr()), sa.ptr());
   sa = nullptr;  // the adapter goes with its last reference, and the log forgets it
   EXPECT_EQ(out->adapterFor(resp.ptr()), nullptr);
@@ -238,13 +245,14 @@ TEST(StatusAttrLog, AFullLogKeepsDirtyBitsAndTheFlushWritesThemInIdOrder) {
     std::function<Qit::Ptr<Log::RecordAdapter>(Qit::Ptr<Log::Out> const&)> attach;
     std::function<void()> changeAll;
     Qit::U32 mask;
+    std::size_t followers;  // the child's counters, after its announcement
   };
   auto req = KeldaL2::statusRequestFactory("q");
   auto resp = KeldaL2::statusResponseFactory("r");
   Qit::Ptr<StatusCmdRingPrgm> child;
   Case const cases[] = {
       {[&](auto const& o) { return StatusRequest::QitNboAttrLogSa::attach(req, o); }, [&] { req->idIs(1); },
-       0x2},
+       0x2, 0},
       {[&](auto const& o) { return StatusResponse::QitNboAttrLogSa::attach(resp, o); },
        [&] {
          resp->idIs(1);
@@ -256,7 +264,7 @@ TEST(StatusAttrLog, AFullLogKeepsDirtyBitsAndTheFlushWritesThemInIdOrder) {
          resp->schanAccelIs(a);
          child = resp->cmdRingPrgmIs();
        },
-       0x7E},
+       0x7E, 14},
   };
   for (Case const& c : cases) {
     Qit::Ptr<Log::Out> out = new Log::Out;
@@ -270,7 +278,7 @@ TEST(StatusAttrLog, AFullLogKeepsDirtyBitsAndTheFlushWritesThemInIdOrder) {
     EXPECT_EQ(sa->flush(), 0);
     EXPECT_EQ(sa->dirtyWord(), 0u);
     auto const m = messages(out->take());
-    EXPECT_EQ(m.size(), static_cast<std::size_t>(__builtin_popcount(c.mask)));
+    EXPECT_EQ(m.size(), static_cast<std::size_t>(__builtin_popcount(c.mask)) + c.followers);
   }
   // The child's counters: every bit of its mask.
   Qit::Ptr<Log::Out> out = new Log::Out;
@@ -532,6 +540,161 @@ TEST(StatusAttrLog, ASecondApplicationWhileOneRunsIsRefused) {
   EXPECT_EQ(r->failed, (std::vector<Qit::AttributeId>{258}));
   EXPECT_FALSE(c.client.adapter(2)->echo());
   EXPECT_TRUE(c.clientOut->bytes().empty());
+}
+
+// The adapter's flag word decides what a change writes: nothing while not live or muted, a dirty bit while
+// held or (arbitrated by the framework) while the log has no room, a refusal on a read-only adapter.
+TEST(StatusAttrLog, TheFlagWordDecidesWhatAChangeWrites) {
+  namespace F = Log::Flag;
+  struct Case {
+    char const* what;
+    Qit::U32 flags;
+    bool room;
+    std::vector<std::string> written;
+    Qit::U32 dirty;
+  };
+  Case const cases[] = {
+      {"live, buffer-driven", F::standard, true, {"2 258 0/8/0: 5"}, 0},
+      {"not live", F::bufferDriven, true, {}, 0},
+      {"muted", F::standard | F::mute, true, {}, 0},
+      {"muted by the parent", F::standard | F::muteChild, true, {}, 0},
+      {"held", F::standard | F::hold, true, {}, 0x2},
+      {"buffer-driven, no room", F::standard, false, {}, 0x2},
+      {"arbitrated, room", F::live, true, {"2 258 0/8/0: 5"}, 0},
+      {"arbitrated, no room", F::live, false, {}, 0x2},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto req = KeldaL2::statusRequestFactory("q");
+    Qit::Ptr<Log::Out> out = new Log::Out;
+    auto sa = StatusRequest::QitNboAttrLogSa::attach(req, out, c.flags);
+    out->take();
+    if (!c.room) out->capacityIs(1);
+    req->idIs(5);
+    EXPECT_EQ(messages(out->take()), c.written);
+    EXPECT_EQ(sa->dirtyWord(), c.dirty);
+    if (c.dirty != 0) {
+      EXPECT_EQ(sa->flowOut()->attrId(), StatusRequest::AttrId::id);
+    }
+    EXPECT_EQ(sa->flowOut() != nullptr, c.dirty != 0 || (c.flags & F::bufferDriven) == 0);
+    // What waits goes out with the next flush once the log has room, hold or not.
+    out->capacityIs(0);
+    sa->flush();
+    EXPECT_EQ(messages(out->take()).size(), c.dirty != 0 ? 1u : 0u);
+  }
+  auto req = KeldaL2::statusRequestFactory("q");
+  Qit::Ptr<Log::Out> out = new Log::Out;
+  auto sa = StatusRequest::QitNboAttrLogSa::attach(req, out);
+  out->take();
+  sa->flagsIs(F::standard | F::readOnly);
+  req->idIs(5);  // refused: the record's notification reports it to the adapter's reactor
+  EXPECT_THROW(sa->changed(StatusRequest::AttrId::id), Qit::ConstException);
+  EXPECT_TRUE(out->bytes().empty());
+  EXPECT_EQ(sa->dirtyWord(), 0u);
+  EXPECT_EQ(req->id(), 5u);
+}
+
+// On a connection the agent's adapters are registered with the demultiplexer of its other direction: the
+// peer's messages reach them (the sync mode too); in sync mode 2 a new child's counters follow its
+// announcement; a quiet child adapter is not announced again; a detached adapter hears the peer no more.
+TEST(StatusAttrLog, OnAConnectionThePeerReachesTheAdaptersUntilTheyAreDetached) {
+  auto resp = KeldaL2::statusResponseFactory("resp");
+  Qit::Ptr<Log::Out> agentOut = new Log::Out;
+  Log::Demuxer agentIn(agentOut);
+  auto sa = StatusResponse::QitNboAttrLogSa::attach(resp, agentOut);
+  EXPECT_EQ(agentIn.adapter(sa->entityId()), sa);
+  Qit::Ptr<Log::Out> peer = new Log::Out;
+  peerMessage(
+      *peer, 2, StatusResponse::AttrId::numCmdRings, [](Log::Out& o) { o.u32(4); }, 0, 4);
+  peerMessage(*peer, 2, Log::syncModeAttributeId, [](Log::Out& o) { o.u32(2); });
+  auto b = peer->take();
+  agentOut->take();
+  agentIn.read(b.data(), b.size());
+  EXPECT_EQ(resp->numCmdRings(), 4u);
+  EXPECT_EQ(sa->syncMode(), 2u);
+  EXPECT_TRUE(agentOut->bytes().empty());
+
+  auto child = resp->cmdRingPrgmIs();
+  auto m = messages(agentOut->take());
+  ASSERT_EQ(m.size(), 1u + 14u);
+  EXPECT_EQ(m[0], "2 263 1/0/151: 3");
+  EXPECT_EQ(m[1], "3 258 0/8/0: 0");
+  EXPECT_EQ(agentIn.adapter(3), sa->childAdapter());
+  // The record sent again: the quiet child is not announced again, otherwise it is, with its counters.
+  sa->flagsIs(Log::Flag::standard | Log::Flag::quietChild);
+  sa->flowOutIs(StatusResponse::AttrId::cmdRingPrgm);
+  sa->flush();
+  EXPECT_TRUE(agentOut->bytes().empty());
+  sa->flagsIs(Log::Flag::standard);
+  sa->flowOutIs(StatusResponse::AttrId::cmdRingPrgm);
+  sa->flush();
+  EXPECT_EQ(messages(agentOut->take()).size(), 1u + 14u);
+
+  // A new entity id passes over the ids the demultiplexer holds; a peer may not announce one in use.
+  peerMessage(*peer, Log::orphanEntityId, Log::orphanAttributeId, [](Log::Out& o) {
+    o.string("KeldaL2::StatusRequest");
+    o.string("theirs");
+    o.u64(4);
+  });
+  b = peer->take();
+  agentIn.read(b.data(), b.size());
+  auto req = KeldaL2::statusRequestFactory("mine");
+  EXPECT_EQ(StatusRequest::QitNboAttrLogSa::attach(req, agentOut)->entityId(), 5u);
+  peerMessage(*peer, Log::orphanEntityId, Log::orphanAttributeId, [](Log::Out& o) {
+    o.string("KeldaL2::StatusRequest");
+    o.string("again");
+    o.u64(5);
+  });
+  b = peer->take();
+  EXPECT_THROW(agentIn.read(b.data(), b.size()), Qit::RangeException);
+
+  // Detached (the child's adapter with the response's), the record no longer hears the peer.
+  EXPECT_EQ(StatusResponse::QitNboAttrLogSa::detach(resp, agentOut), sa);
+  EXPECT_EQ(agentIn.adapter(2), nullptr);
+  EXPECT_EQ(agentIn.adapter(3), nullptr);
+  peerMessage(
+      *peer, 2, StatusResponse::AttrId::numCmdRings, [](Log::Out& o) { o.u32(9); }, 0, 4);
+  b = peer->take();
+  agentIn.read(b.data(), b.size());
+  EXPECT_EQ(resp->numCmdRings(), 4u);
+  // Nothing to detach: no adapter of the record on the log, or no demultiplexer on it.
+  EXPECT_EQ(StatusResponse::QitNboAttrLogSa::detach(KeldaL2::statusResponseFactory("x"), agentOut), nullptr);
+  Qit::Ptr<Log::Out> alone = new Log::Out;
+  auto other = StatusResponse::QitNboAttrLogSa::attach(resp, alone);
+  EXPECT_EQ(StatusResponse::QitNboAttrLogSa::detach(resp, alone), nullptr);
+}
+
+// Read through a given input log, a message changes no record: the attribute's change handler runs
+// instead, so the record's own value goes back (the child's announcement for the child attribute).
+TEST(StatusAttrLog, AMessageReadThroughAGivenInputRunsTheChangeHandlerInstead) {
+  auto resp = KeldaL2::statusResponseFactory("resp");
+  resp->idIs(3);
+  auto child = resp->cmdRingPrgmIs();
+  child->pendingSvpsIs(2);
+  Qit::Ptr<Log::Out> agentOut = new Log::Out;
+  Log::Demuxer agentIn(agentOut);
+  auto sa = StatusResponse::QitNboAttrLogSa::attach(resp, agentOut);
+  agentOut->take();
+  Qit::Ptr<Log::Out> peer = new Log::Out;
+  peerMessage(
+      *peer, 2, StatusResponse::AttrId::id, [](Log::Out& o) { o.u64(9); }, 0, 8);
+  peerMessage(
+      *peer, 2, -StatusResponse::AttrId::cmdRingPrgm, [](Log::Out&) {}, 0, 0);
+  peerMessage(
+      *peer, 3, StatusCmdRingPrgm::AttrId::pendingSvps, [](Log::Out& o) { o.u64(7); }, 0, 8);
+  peerMessage(*peer, Log::orphanEntityId, Log::orphanAttributeId, [](Log::Out& o) {
+    o.string("KeldaL2::StatusRequest");
+    o.string("q");
+    o.u64(9);
+  });
+  auto const b = peer->take();
+  agentIn.readThrough(b.data(), b.size());
+  EXPECT_EQ(resp->id(), 3u);
+  EXPECT_EQ(resp->cmdRingPrgm(), child);
+  EXPECT_EQ(child->pendingSvps(), 2u);
+  EXPECT_EQ(agentIn.adapters(), 2u);  // no record made from the orphan message
+  EXPECT_EQ(messages(agentOut->take()),
+            (std::vector<std::string>{"2 258 0/8/0: 3", "2 263 1/0/151: 3", "3 260 0/8/0: 2"}));
 }
 
 }  // namespace
