@@ -79,6 +79,7 @@ UnicastAgent::~UnicastAgent() {
   // the owned members in declaration order, then the collection is emptied.
   doUnicastAgentCleanup();
   vlanStatusDirDel();
+  vlanPhyIntfStatusDirDel();
   switchOff(qosTrustStatusSm());
   qosTrustStatusSmIs(nullptr);
   remoteMacInfoDirDel();
@@ -89,6 +90,11 @@ UnicastAgent::~UnicastAgent() {
   switchIntfSmIs(nullptr);
   vlanMappingSmIs(nullptr);
   flowVlanXlateSmIs(nullptr);
+  topoLibStateDel();
+  topoLibSmDel();
+  topologyStatusLibSmDel();
+  vlanStatusLibSmDel();
+  vlanPhyIntfStatusLibSmDel();
   portStatusDelAll();
   portStatusDirDel();
   topoHelperDel();
@@ -205,6 +211,146 @@ Qit::Ptr<Bridging::VlanStatusDir> UnicastAgent::vlanStatusDirDel() {
   Qit::Ptr<Bridging::VlanStatusDir> const held = vlanStatusDir();
   vlanStatusDirIs(Qit::Ptr<Bridging::VlanStatusDir>());
   detachChild(held);
+  return held;
+}
+
+Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatusDir> UnicastAgent::newVlanPhyIntfStatusDir(
+    Qit::Name const& name) {
+  return newChild<VlanPhyIntfStatusLib::VlanPhyIntfStatusDir>(this, name);
+}
+
+Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatusDir> UnicastAgent::vlanPhyIntfStatusDirIs(
+    Qit::Name const& name) {
+  Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatusDir> const held = vlanPhyIntfStatusDir();
+  if (held && held->name() == name) return held;
+  detachChild(held);
+  Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatusDir> const made = newVlanPhyIntfStatusDir(name);
+  vlanPhyIntfStatusDirIs(made);
+  return made;
+}
+
+Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatusDir> UnicastAgent::vlanPhyIntfStatusDirDel() {
+  Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatusDir> const held = vlanPhyIntfStatusDir();
+  vlanPhyIntfStatusDirIs(Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatusDir>());
+  detachChild(held);
+  return held;
+}
+
+Qit::Ptr<Topology::Library::LibState> UnicastAgent::newTopoLibState() {
+  return newChild<Topology::Library::LibState>(this, Qit::Name("topoLibState"));
+}
+
+Qit::Ptr<Topology::Library::LibState> UnicastAgent::topoLibStateIs() {
+  if (topoLibState()) return topoLibState();
+  Qit::Ptr<Topology::Library::LibState> const made = newTopoLibState();
+  topoLibStateIs(made);
+  return made;
+}
+
+Qit::Ptr<Topology::Library::LibState> UnicastAgent::topoLibStateDel() {
+  Qit::Ptr<Topology::Library::LibState> const held = topoLibState();
+  topoLibStateIs(Qit::Ptr<Topology::Library::LibState>());
+  detachChild(held);
+  return held;
+}
+
+Qit::Ptr<Topology::Library::LibSm> UnicastAgent::newTopoLibSm(Topology::Library::LibSmMode mode,
+                                                              bool ignoreInternalVlan, bool deferProcessing,
+                                                              Qit::U64 const& validIntfPtr) {
+  // The library machine is given no topology status: it keeps its own.
+  return Topology::Library::LibSm::LibSmIs(
+      Qit::Name("topoLibSm"), brTopoConfig(), Qit::Ptr<Bridging::Topology::Status>(), brTopoInstStatus(),
+      bridgingConfig(), topoLibState(), mode, ignoreInternalVlan, deferProcessing, validIntfPtr);
+}
+
+Qit::Ptr<Topology::Library::LibSm> UnicastAgent::topoLibSmIs(Topology::Library::LibSmMode mode,
+                                                             bool ignoreInternalVlan, bool deferProcessing,
+                                                             Qit::U64 const& validIntfPtr) {
+  Qit::Ptr<Topology::Library::LibSm> const held = topoLibSm();
+  if (held) {
+    held->validIntfPtrIs(validIntfPtr);
+    if (held->mode() == mode && held->ignoreInternalVlan() == ignoreInternalVlan &&
+        held->deferProcessing() == deferProcessing)
+      return held;
+  }
+  Qit::Ptr<Topology::Library::LibSm> const made =
+      newTopoLibSm(mode, ignoreInternalVlan, deferProcessing, validIntfPtr);
+  topoLibSmIs(made);
+  made->hasNotificationActiveIs(true);
+  return made;
+}
+
+Qit::Ptr<Topology::Library::LibSm> UnicastAgent::topoLibSmDel() {
+  Qit::Ptr<Topology::Library::LibSm> const held = topoLibSm();
+  topoLibSmIs(Qit::Ptr<Topology::Library::LibSm>());
+  switchOff(held);
+  return held;
+}
+
+Qit::Ptr<Topology::Library::TopologyStatusLibSm> UnicastAgent::topologyStatusLibSmIs() {
+  if (topologyStatusLibSm()) return topologyStatusLibSm();
+  // No status-machine factory: the library uses its own.
+  Qit::Ptr<Topology::Library::TopologyStatusLibSm> const made =
+      Topology::Library::TopologyStatusLibSm::TopologyStatusLibSmIs(brTopoInstStatus(), topoLibState(),
+                                                                    brTopoConfig(), ethIntfStatusDir(),
+                                                                    Topology::Library::LibInput());
+  topologyStatusLibSmIs(made);
+  made->hasNotificationActiveIs(true);
+  return made;
+}
+
+Qit::Ptr<Topology::Library::TopologyStatusLibSm> UnicastAgent::topologyStatusLibSmDel() {
+  Qit::Ptr<Topology::Library::TopologyStatusLibSm> const held = topologyStatusLibSm();
+  topologyStatusLibSmIs(Qit::Ptr<Topology::Library::TopologyStatusLibSm>());
+  switchOff(held);
+  return held;
+}
+
+Qit::Ptr<VlanStatusLib::LibSm> UnicastAgent::newVlanStatusLibSm(bool excludeBlockedPorts) {
+  return VlanStatusLib::LibSm::LibSmIs(Qit::Name("vlanStatusLibSm"), topoLibState(), vlanStatusDir(),
+                                       excludeBlockedPorts);
+}
+
+Qit::Ptr<VlanStatusLib::LibSm> UnicastAgent::vlanStatusLibSmIs(bool excludeBlockedPorts) {
+  Qit::Ptr<VlanStatusLib::LibSm> const held = vlanStatusLibSm();
+  if (held && held->excludeBlockedPorts() == excludeBlockedPorts) return held;
+  Qit::Ptr<VlanStatusLib::LibSm> const made = newVlanStatusLibSm(excludeBlockedPorts);
+  vlanStatusLibSmIs(made);
+  made->hasNotificationActiveIs(true);
+  return made;
+}
+
+Qit::Ptr<VlanStatusLib::LibSm> UnicastAgent::vlanStatusLibSmDel() {
+  Qit::Ptr<VlanStatusLib::LibSm> const held = vlanStatusLibSm();
+  vlanStatusLibSmIs(Qit::Ptr<VlanStatusLib::LibSm>());
+  switchOff(held);
+  return held;
+}
+
+Qit::Ptr<VlanPhyIntfStatusLib::LibHwLagSm> UnicastAgent::newVlanPhyIntfStatusLibSm(
+    Qit::Ptr<Qit::ActivityConfig> const& qitFwkActivity) {
+  // The feature-agent base keeps no port-channel hardware configuration here: the machine gets none.
+  return VlanPhyIntfStatusLib::LibHwLagSm::LibHwLagSmIs(qitFwkActivity, Qit::Name("vlanPhyIntfStatusSm"),
+                                                        vlanStatusDir(), vlanPhyIntfStatusDir(),
+                                                        Topology::Library::LibInput());
+}
+
+Qit::Ptr<VlanPhyIntfStatusLib::LibHwLagSm> UnicastAgent::vlanPhyIntfStatusLibSmIs(
+    Qit::Ptr<Qit::ActivityConfig> const& qitFwkActivity) {
+  if (Qit::Ptr<VlanPhyIntfStatusLib::LibHwLagSm> const held = vlanPhyIntfStatusLibSm()) {
+    held->qitFwkActivityIs(qitFwkActivity);
+    return held;
+  }
+  Qit::Ptr<VlanPhyIntfStatusLib::LibHwLagSm> const made = newVlanPhyIntfStatusLibSm(qitFwkActivity);
+  vlanPhyIntfStatusLibSmIs(made);
+  made->hasNotificationActiveIs(true);
+  return made;
+}
+
+Qit::Ptr<VlanPhyIntfStatusLib::LibHwLagSm> UnicastAgent::vlanPhyIntfStatusLibSmDel() {
+  Qit::Ptr<VlanPhyIntfStatusLib::LibHwLagSm> const held = vlanPhyIntfStatusLibSm();
+  vlanPhyIntfStatusLibSmIs(Qit::Ptr<VlanPhyIntfStatusLib::LibHwLagSm>());
+  switchOff(held);
   return held;
 }
 
@@ -414,8 +560,16 @@ void UnicastAgent::makePortStatus() {
   brTopoStatusIs(new Bridging::Topology::Status("topoStatus"));
   brTopoInstStatusIs(new Bridging::Topology::Inst::Status("topoInstStatus"));
   vlanStatusDirIs(Qit::Name("vlanStatusDir"));
-  // The VLAN physical-interface records, the topology and VLAN status libraries and the VLAN helper belong
-  // to the host's topology and VLAN libraries and the VLAN translation subsystem, which are not built.
+  vlanPhyIntfStatusDirIs(Qit::Name("vlanPhyIntfStatusDir"));
+  topoLibStateIs();
+  // The chip family's VLAN helper belongs to the VLAN translation subsystem, which is not built: the
+  // common data keeps the helper it has.
+  topoLibIntfFilterIs(std::make_unique<Topology::Library::LocalIntfFilter>());
+  topoLibSmIs(Topology::Library::LibSmMode::libSmModeDefault, false, true,
+              static_cast<Qit::U64>(reinterpret_cast<std::uintptr_t>(topoLibIntfFilter())));
+  topologyStatusLibSmIs();
+  vlanStatusLibSmIs(false);
+  vlanPhyIntfStatusLibSmIs(Qit::Ptr<Qit::ActivityConfig>());
   if (Qit::QitType::type("OzoTypes::MacTable")) {
     sharedEntityIs("macTables", "OzoTypes::MacTable");
     auto table = sharedEntity("macTables");

@@ -32,6 +32,8 @@
 // each runs once.
 #pragma once
 
+#include <memory>
+
 #include "AgentBase/StagesHelper.h"
 #include "KeldaCentral/ChipInfo.h"
 #include "KeldaCentral/KeldaAttributes.h"
@@ -53,6 +55,7 @@
 #include "Records/KeldaL2Mcast.h"
 #include "Records/L2Rib.h"
 #include "Records/Mlag.h"
+#include "Topology/TopologyLibrary.h"
 #include "Wup/DebugConfig.h"
 #include "agent/KeldaL2SubAgents.h"
 #include "agent/KeldaL2WupShutdownSm.h"
@@ -108,7 +111,8 @@ class UnicastAgent : public UnicastAgentBase {
   A(SCALAR, mlagHostTable, MlagHostTable, ::KeldaL2::HostRecordConst)                                       \
   A(VSCALAR, mlagStatus, MlagStatus, ::Qit::Ptr<::Mlag::Status const>)                                      \
   A(SCALAR, vlanStatusDir, VlanStatusDir, ::Qit::Ptr<::Bridging::VlanStatusDir>)                            \
-  A(SCALAR, vlanPhyIntfStatusDir, VlanPhyIntfStatusDir, ::KeldaL2::HostRecord)                              \
+  A(SCALAR, vlanPhyIntfStatusDir, VlanPhyIntfStatusDir,                                                     \
+    ::Qit::Ptr<::VlanPhyIntfStatusLib::VlanPhyIntfStatusDir>)                                               \
   A(SCALAR, fsfStatus, FsfStatus, ::KeldaL2::HostRecordConst)                                               \
   A(SCALAR, portLearnStatus, PortLearnStatus, ::KeldaL2::HostRecord)                                        \
   A(SCALAR, egrPortToPgId, EgrPortToPgId, ::KeldaL2::HostRecord)                                            \
@@ -160,11 +164,11 @@ class UnicastAgent : public UnicastAgentBase {
   A(SCALAR, switchIntfSm, SwitchIntfSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                          \
   A(SCALAR, vlanMappingSm, VlanMappingSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                        \
   A(SCALAR, flowVlanXlateSm, FlowVlanXlateSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                    \
-  A(SCALAR, topoLibState, TopoLibState, ::KeldaL2::HostRecord)                                              \
-  A(SCALAR, topoLibSm, TopoLibSm, ::KeldaL2::PendingMember)                                                 \
-  A(SCALAR, topologyStatusLibSm, TopologyStatusLibSm, ::KeldaL2::PendingMember)                             \
-  A(SCALAR, vlanStatusLibSm, VlanStatusLibSm, ::KeldaL2::PendingMember)                                     \
-  A(SCALAR, vlanPhyIntfStatusLibSm, VlanPhyIntfStatusLibSm, ::KeldaL2::PendingMember)                       \
+  A(SCALAR, topoLibState, TopoLibState, ::Qit::Ptr<::Topology::Library::LibState>)                          \
+  A(SCALAR, topoLibSm, TopoLibSm, ::Qit::Ptr<::Topology::Library::LibSm>)                                   \
+  A(SCALAR, topologyStatusLibSm, TopologyStatusLibSm, ::Qit::Ptr<::Topology::Library::TopologyStatusLibSm>) \
+  A(SCALAR, vlanStatusLibSm, VlanStatusLibSm, ::Qit::Ptr<::VlanStatusLib::LibSm>)                           \
+  A(SCALAR, vlanPhyIntfStatusLibSm, VlanPhyIntfStatusLibSm, ::Qit::Ptr<::VlanPhyIntfStatusLib::LibHwLagSm>) \
   A(SCALAR, vlanPhyIntfSm, VlanPhyIntfSm, ::KeldaL2::PendingMember)                                         \
   A(SCALAR, topoHelper, TopoHelper, ::Qit::Ptr<::KeldaL2::TopoHelper>)                                      \
   A(SCALAR, stpSm, StpSm, ::Qit::Ptr<::KeldaL2::StpSm>)                                                     \
@@ -324,6 +328,38 @@ class UnicastAgent : public UnicastAgentBase {
   Qit::Ptr<Bridging::VlanStatusDir> newVlanStatusDir(Qit::Name const& name);
   Qit::Ptr<Bridging::VlanStatusDir> vlanStatusDirDel();
 
+  // The physical interfaces' VLAN status directory, the same way (named child).
+  Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatusDir> vlanPhyIntfStatusDirIs(Qit::Name const& name);
+  Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatusDir> newVlanPhyIntfStatusDir(Qit::Name const& name);
+  Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatusDir> vlanPhyIntfStatusDirDel();
+  // The topology library's shared state, the named child "topoLibState": the held one, else a new one.
+  Qit::Ptr<Topology::Library::LibState> topoLibStateIs();
+  Qit::Ptr<Topology::Library::LibState> newTopoLibState();
+  Qit::Ptr<Topology::Library::LibState> topoLibStateDel();
+  // The host's topology and VLAN status library machines over the agent's records (each built through its
+  // library's factory, notifications on when stored; the removers switch them off):
+  // - the topology library machine "topoLibSm": a held one takes `validIntfPtr` and is kept when built with
+  //   the same mode and flags, else a new one replaces it;
+  // - the topology status machine: the held one, else a new one;
+  // - the VLAN status machine "vlanStatusLibSm": kept when built with the same flag, else replaced;
+  // - the VLAN physical-interface status machine "vlanPhyIntfStatusSm": a held one is always kept and takes
+  //   the activity configuration.
+  Qit::Ptr<Topology::Library::LibSm> topoLibSmIs(Topology::Library::LibSmMode mode, bool ignoreInternalVlan,
+                                                 bool deferProcessing, Qit::U64 const& validIntfPtr);
+  Qit::Ptr<Topology::Library::LibSm> newTopoLibSm(Topology::Library::LibSmMode mode, bool ignoreInternalVlan,
+                                                  bool deferProcessing, Qit::U64 const& validIntfPtr);
+  Qit::Ptr<Topology::Library::LibSm> topoLibSmDel();
+  Qit::Ptr<Topology::Library::TopologyStatusLibSm> topologyStatusLibSmIs();
+  Qit::Ptr<Topology::Library::TopologyStatusLibSm> topologyStatusLibSmDel();
+  Qit::Ptr<VlanStatusLib::LibSm> vlanStatusLibSmIs(bool excludeBlockedPorts);
+  Qit::Ptr<VlanStatusLib::LibSm> newVlanStatusLibSm(bool excludeBlockedPorts);
+  Qit::Ptr<VlanStatusLib::LibSm> vlanStatusLibSmDel();
+  Qit::Ptr<VlanPhyIntfStatusLib::LibHwLagSm> vlanPhyIntfStatusLibSmIs(
+      Qit::Ptr<Qit::ActivityConfig> const& qitFwkActivity);
+  Qit::Ptr<VlanPhyIntfStatusLib::LibHwLagSm> newVlanPhyIntfStatusLibSm(
+      Qit::Ptr<Qit::ActivityConfig> const& qitFwkActivity);
+  Qit::Ptr<VlanPhyIntfStatusLib::LibHwLagSm> vlanPhyIntfStatusLibSmDel();
+
   // The forwarding library's remote MAC information directory, the same way (named child).
   Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir> remoteMacInfoDirIs(Qit::Name const& name);
   Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir> newRemoteMacInfoDir(Qit::Name const& name);
@@ -352,10 +388,12 @@ class UnicastAgent : public UnicastAgentBase {
   // The chip model of `chipInfo`; no storage of its own.
   KeldaCentral::KeldaModel fapType() const { return chipInfo_.chipModel; }
 
-  // The topology library's local-interface filter: a plain pointer the agent does not own; not reachable
-  // by name.
-  void* topoLibIntfFilter() const { return topoLibIntfFilter_; }
-  void topoLibIntfFilterIs(void* filter) { topoLibIntfFilter_ = filter; }
+  // The topology library's local-interface filter: made by the mounts-complete hook, owned by the agent for
+  // its life (the topology library machine holds its address); not reachable by name.
+  Topology::Library::LocalIntfFilter* topoLibIntfFilter() const { return topoLibIntfFilter_.get(); }
+  void topoLibIntfFilterIs(std::unique_ptr<Topology::Library::LocalIntfFilter> filter) {
+    topoLibIntfFilter_ = std::move(filter);
+  }
 
   // The port status of one logical port, made from its interface when missing.
   Qit::Ptr<KeldaPortStatus> portStatusIs(Nexo::IntfId const& intfName, KeldaCentral::KeldaModPort portId);
@@ -491,7 +529,7 @@ class UnicastAgent : public UnicastAgentBase {
   bool readyToInitL2xSms_ = false;
   bool readyToInitVxlanSms_ = false;
   KeldaL2Agent* l2Agent_ = nullptr;
-  void* topoLibIntfFilter_ = nullptr;
+  std::unique_ptr<Topology::Library::LocalIntfFilter> topoLibIntfFilter_;
   KeldaCentral::ChipInfo chipInfo_;
   Qit::Ptr<MacAddrTblShadow> macAddrTblShadow_;
   Qit::Ptr<ModMcIdToPortBitmapDir> modMcIdToPortBitmapDir_;

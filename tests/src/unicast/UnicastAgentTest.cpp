@@ -483,6 +483,89 @@ TEST(UnicastAgent, mountsCompleteMakesItsNamedDirectoriesAsChildren) {
   EXPECT_EQ(remote->parent(), nullptr);
 }
 
+// The topology and VLAN status library machines are built over the agent's records in their builders'
+// order, with the values the hook passes, and kept or replaced by their accessors' rules.
+TEST(UnicastAgent, mountsCompleteBuildsTheTopologyAndVlanLibraryMachines) {
+  UnicastWorld w;
+  auto agent = w.start();
+  auto const state = agent->topoLibState();
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->name(), "topoLibState");
+  EXPECT_EQ(state->parent(), agent.ptr());
+  EXPECT_EQ(agent->topoLibStateIs(), state);
+  auto const phyDir = agent->vlanPhyIntfStatusDir();
+  ASSERT_TRUE(phyDir);
+  EXPECT_EQ(phyDir->name(), "vlanPhyIntfStatusDir");
+  EXPECT_EQ(phyDir->parent(), agent.ptr());
+
+  // The topology library machine: mode 0, internal VLANs not ignored, processing deferred, the filter's
+  // address; no topology status although the agent has one.
+  using Mode = Topology::Library::LibSmMode;
+  auto const topo = agent->topoLibSm();
+  ASSERT_TRUE(topo);
+  ASSERT_TRUE(agent->topoLibIntfFilter());
+  EXPECT_EQ(topo->name(), "topoLibSm");
+  EXPECT_EQ(topo->config(), agent->brTopoConfig());
+  EXPECT_TRUE(agent->brTopoStatus());
+  EXPECT_FALSE(topo->status());
+  EXPECT_EQ(topo->instStatus(), agent->brTopoInstStatus());
+  EXPECT_EQ(topo->bridgingConfig(), agent->bridgingConfig());
+  EXPECT_EQ(topo->libState(), state);
+  EXPECT_EQ(topo->mode(), Mode::libSmModeDefault);
+  EXPECT_FALSE(topo->ignoreInternalVlan());
+  EXPECT_TRUE(topo->deferProcessing());
+  EXPECT_EQ(topo->validIntfPtr(),
+            static_cast<Qit::U64>(reinterpret_cast<std::uintptr_t>(agent->topoLibIntfFilter())));
+  auto const status = agent->topologyStatusLibSm();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->instStatus(), agent->brTopoInstStatus());
+  EXPECT_EQ(status->libState(), state);
+  EXPECT_EQ(status->config(), agent->brTopoConfig());
+  EXPECT_EQ(status->ethIntfStatusDir(), Topology::Library::LibInput(agent->ethIntfStatusDir()));
+  EXPECT_FALSE(status->smFactory());
+  // The VLAN status machine writes the agent's VLAN status directory, blocked ports included.
+  auto const vlan = agent->vlanStatusLibSm();
+  ASSERT_TRUE(vlan);
+  EXPECT_EQ(vlan->name(), "vlanStatusLibSm");
+  EXPECT_EQ(vlan->libState(), state);
+  EXPECT_EQ(vlan->vlanStatusDir(), agent->vlanStatusDir());
+  EXPECT_FALSE(vlan->excludeBlockedPorts());
+  auto const phy = agent->vlanPhyIntfStatusLibSm();
+  ASSERT_TRUE(phy);
+  EXPECT_EQ(phy->name(), "vlanPhyIntfStatusSm");
+  EXPECT_FALSE(phy->qitFwkActivity());
+  EXPECT_EQ(phy->vlanStatusDir(), agent->vlanStatusDir());
+  EXPECT_EQ(phy->vlanPhyIntfStatusDir(), phyDir);
+  for (Qit::PtrInterface const* sm : {static_cast<Qit::PtrInterface const*>(topo.ptr()),
+                                      static_cast<Qit::PtrInterface const*>(status.ptr()),
+                                      static_cast<Qit::PtrInterface const*>(vlan.ptr()),
+                                      static_cast<Qit::PtrInterface const*>(phy.ptr())}) {
+    EXPECT_TRUE(sm->hasNotificationActive());
+  }
+
+  // Create-or-keep: the topology machine takes a new value and is kept for the same mode and flags, and
+  // replaced for others; the VLAN status machine is replaced for another flag; the physical-interface
+  // machine is always kept and takes the activity configuration; a remover switches the machine off.
+  EXPECT_EQ(agent->topoLibSmIs(Mode::libSmModeDefault, false, true, 7), topo);
+  EXPECT_EQ(topo->validIntfPtr(), 7u);
+  auto const other = agent->topoLibSmIs(Mode::libSmModeDefault, true, true, 7);
+  EXPECT_NE(other, topo);
+  EXPECT_TRUE(other->ignoreInternalVlan());
+  EXPECT_EQ(agent->topologyStatusLibSmIs(), status);
+  EXPECT_EQ(agent->vlanStatusLibSmIs(false), vlan);
+  auto const excluding = agent->vlanStatusLibSmIs(true);
+  EXPECT_NE(excluding, vlan);
+  EXPECT_TRUE(excluding->excludeBlockedPorts());
+  Qit::Ptr<Qit::ActivityConfig> const activity = new Qit::ActivityConfig(Qit::activityManager()->clock());
+  EXPECT_EQ(agent->vlanPhyIntfStatusLibSmIs(activity), phy);
+  EXPECT_EQ(phy->qitFwkActivity(), activity);
+  EXPECT_EQ(agent->vlanStatusLibSmDel(), excluding);
+  EXPECT_FALSE(agent->vlanStatusLibSm());
+  EXPECT_FALSE(excluding->hasNotificationActive());
+  EXPECT_EQ(agent->topoLibStateDel(), state);
+  EXPECT_EQ(state->parent(), nullptr);
+}
+
 TEST(UnicastAgent, mountsCompleteBuildsTheTopologyHelperTheSpanningTreeAndTheVfiModeFlushMachine) {
   UnicastWorld w;
   Qit::Ptr<KeldaCentral::VfiModeVfpPortStatus> vfiMode =
