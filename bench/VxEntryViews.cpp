@@ -41,28 +41,17 @@ __attribute__((noinline)) U64 handIngressKey(U32 port, U32 module, U32 vlan) {
   return (load64(e) >> 1) & ((U64(1) << 59) - 1);
 }
 
-template <class View>
-[[gnu::always_inline]] inline U64 ingressKey(View& v, U32 port, U32 module, U32 vlan) {
-  v.portNumIs(static_cast<U8>(port & 0x7f));
-  v.moduleIdIs(static_cast<U8>(module));
-  v.sourceTypeIs(1);
-  v.ovidIs(static_cast<U16>(vlan & 0xfff));
-  v.keyTypeIs(4);
-  return v.key();
-}
-
-__attribute__((noinline)) U64 viewIngressKey(ChipType_ chipType, U32 port, U32 module, U32 vlan) {
-  U8 e[16] = {};
-  KeldaL2::VlanXlateEntry v(chipType, e, 16, false, 0);
-  return ingressKey(v, port, module, vlan);
-}
-
-__attribute__((noinline)) U64 fixedIngressKey(ChipType_ chipType, U32 port, U32 module, U32 vlan) {
-  U8 e[16] = {};
-  return KeldaL2::withView<KeldaL2::VlanXlateEntry>(
-      chipType, e, 16, false, 0,
-      [=](auto& v) KELDA_VIEW_LAMBDA { return ingressKey(v, port, module, vlan); });
-}
+struct IngressKey {
+  template <class View>
+  [[gnu::always_inline]] U64 operator()(View& v, U32 port, U32 module, U32 vlan) const {
+    v.portNumIs(static_cast<U8>(port & 0x7f));
+    v.moduleIdIs(static_cast<U8>(module));
+    v.sourceTypeIs(1);
+    v.ovidIs(static_cast<U16>(vlan & 0xfff));
+    v.keyTypeIs(4);
+    return v.key();
+  }
+};
 
 // EGR_VLAN_XLATE, chip type 0: valid bit 0, entryType 1..4, ovid 5..16, portGroupId 17..23, ivid 32..43;
 // the key is bits 1..55.
@@ -78,25 +67,31 @@ __attribute__((noinline)) U64 handEgressKey(U32 group, U32 vlan, U32 inner) {
   return (load64(e) >> 1) & ((U64(1) << 55) - 1);
 }
 
-template <class View>
-[[gnu::always_inline]] inline U64 egressKey(View& v, U32 group, U32 vlan, U32 inner) {
-  v.entryTypeIs(0);
-  v.portGroupIdIs(static_cast<U8>(group & 0x7f));
-  v.ovidIs(static_cast<U16>(vlan & 0xfff));
-  v.ividIs(static_cast<U16>(inner & 0xfff));
-  return v.key();
+struct EgressKey {
+  template <class View>
+  [[gnu::always_inline]] U64 operator()(View& v, U32 group, U32 vlan, U32 inner) const {
+    v.entryTypeIs(0);
+    v.portGroupIdIs(static_cast<U8>(group & 0x7f));
+    v.ovidIs(static_cast<U16>(vlan & 0xfff));
+    v.ividIs(static_cast<U16>(inner & 0xfff));
+    return v.key();
+  }
+};
+
+// A key (IngressKey or EgressKey) built in a zeroed scratch entry through the runtime view, or through
+// withView's fixed view.
+template <class View, class Key>
+__attribute__((noinline)) U64 runtimeViewKey(ChipType_ chipType, U32 a, U32 b, U32 c) {
+  U8 e[16] = {};
+  View v(chipType, e, 16, false, 0);
+  return Key{}(v, a, b, c);
 }
 
-__attribute__((noinline)) U64 viewEgressKey(ChipType_ chipType, U32 group, U32 vlan, U32 inner) {
+template <class View, class Key>
+__attribute__((noinline)) U64 fixedViewKey(ChipType_ chipType, U32 a, U32 b, U32 c) {
   U8 e[16] = {};
-  KeldaL2::EgrVlanXlateEntry v(chipType, e, 16, false, 0);
-  return egressKey(v, group, vlan, inner);
-}
-
-__attribute__((noinline)) U64 fixedEgressKey(ChipType_ chipType, U32 group, U32 vlan, U32 inner) {
-  U8 e[16] = {};
-  return KeldaL2::withView<KeldaL2::EgrVlanXlateEntry>(
-      chipType, e, 16, false, 0, [=](auto& v) KELDA_VIEW_LAMBDA { return egressKey(v, group, vlan, inner); });
+  return KeldaL2::withView<View>(chipType, e, 16, false, 0,
+                                 [=](auto& v) KELDA_VIEW_LAMBDA { return Key{}(v, a, b, c); });
 }
 
 template <class Hand, class View>
@@ -125,7 +120,8 @@ void BM_IngressPortVlanKey(benchmark::State& state) {
   ChipType_ const chipType = runtimeChipType();
   measure(
       state, [](U32 i) { return handIngressKey(i, i >> 3, i * 7); },
-      [&](U32 i) { return fixedIngressKey(chipType, i, i >> 3, i * 7); }, kGoal);
+      [&](U32 i) { return fixedViewKey<KeldaL2::VlanXlateEntry, IngressKey>(chipType, i, i >> 3, i * 7); },
+      kGoal);
 }
 BENCHMARK(BM_IngressPortVlanKey);
 
@@ -133,7 +129,8 @@ void BM_IngressPortVlanKeyRuntimeView(benchmark::State& state) {
   ChipType_ const chipType = runtimeChipType();
   measure(
       state, [](U32 i) { return handIngressKey(i, i >> 3, i * 7); },
-      [&](U32 i) { return viewIngressKey(chipType, i, i >> 3, i * 7); }, 0);
+      [&](U32 i) { return runtimeViewKey<KeldaL2::VlanXlateEntry, IngressKey>(chipType, i, i >> 3, i * 7); },
+      0);
 }
 BENCHMARK(BM_IngressPortVlanKeyRuntimeView);
 
@@ -141,7 +138,8 @@ void BM_EgressPortGroupKey(benchmark::State& state) {
   ChipType_ const chipType = runtimeChipType();
   measure(
       state, [](U32 i) { return handEgressKey(i, i * 7, i * 3); },
-      [&](U32 i) { return fixedEgressKey(chipType, i, i * 7, i * 3); }, kGoal);
+      [&](U32 i) { return fixedViewKey<KeldaL2::EgrVlanXlateEntry, EgressKey>(chipType, i, i * 7, i * 3); },
+      kGoal);
 }
 BENCHMARK(BM_EgressPortGroupKey);
 
@@ -149,7 +147,8 @@ void BM_EgressPortGroupKeyRuntimeView(benchmark::State& state) {
   ChipType_ const chipType = runtimeChipType();
   measure(
       state, [](U32 i) { return handEgressKey(i, i * 7, i * 3); },
-      [&](U32 i) { return viewEgressKey(chipType, i, i * 7, i * 3); }, 0);
+      [&](U32 i) { return runtimeViewKey<KeldaL2::EgrVlanXlateEntry, EgressKey>(chipType, i, i * 7, i * 3); },
+      0);
 }
 BENCHMARK(BM_EgressPortGroupKeyRuntimeView);
 

@@ -1026,6 +1026,18 @@ template <class View, class R, class Fn>
   int const column = columnOf(View::KeldaViewFormat::chips, static_cast<U8>(chipType), variant);
   return withColumn<View, R, 0>(column, chipType, buf, len, existing, variant, fn);
 }
+
+// The side of withView taken while the facility's state word is not zero (a level or coverage on, or the
+// handle not bound yet): binds the handle, then the format's own view where some level or coverage is on,
+// else the fixed view. Out of line, so that no call on the fixed views' road comes before their accesses
+// (a local image the caller cleared then stays known to the compiler).
+template <class View, class R, class Fn>
+[[gnu::noinline, gnu::cold]] R withViewSlow(ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant,
+                                            Fn fn) {
+  using Format = typename View::KeldaViewFormat;
+  int const column = traceMayFormatAnySlow() ? -1 : kChipColumns<Format>[static_cast<U8>(chipType)];
+  return withColumn<View, R, 0>(column, chipType, buf, len, existing, variant, fn);
+}
 }  // namespace MetaInfo
 
 // Calls fn with a view of the image: the fixed view of the layout column of chipType and variant while
@@ -1036,8 +1048,9 @@ KELDA_VIEW_HOT auto withView(ChipType_ chipType, U8* buf, U16 len, bool existing
     -> decltype(fn(std::declval<typename View::template AtColumn<0>&>())) {
   using Format = typename View::KeldaViewFormat;
   using R = decltype(fn(std::declval<typename View::template AtColumn<0>&>()));
-  int const column =
-      MetaInfo::traceMayFormatAny() ? -1 : MetaInfo::kChipColumns<Format>[static_cast<U8>(chipType)];
+  if (__builtin_expect(*MetaInfo::boundState != 0, 0))
+    return MetaInfo::withViewSlow<View, R>(chipType, buf, len, existing, variant, fn);
+  int const column = MetaInfo::kChipColumns<Format>[static_cast<U8>(chipType)];
   return MetaInfo::withColumn<View, R, 0>(column, chipType, buf, len, existing, variant, fn);
 }
 
