@@ -1,6 +1,5 @@
-// The harness driving the real top agent through its life cycle, with the plug-in's unicast agent and the
-// host's stand-in for the multicast sub-agent, which the plug-in does not define yet ("subAgents":
-// "stand-in"): activation, chip hooks, the boot stages in order up to the reconcile stages, the staging
+// The harness driving the real top agent through its life cycle, with the plug-in's unicast and multicast
+// sub-agents: activation, chip hooks, the boot stages in order up to the reconcile stages, the staging
 // records in the summary, and a warm restart in the same process.
 #include <gtest/gtest.h>
 
@@ -39,7 +38,6 @@ bool has(std::vector<std::string> const& v, std::string const& text) {
 
 TEST(AgentLifecycle, theAgentComesUpTakesTheChipsAndReportsItsBootStages) {
   auto r = play(R"({
-    "subAgents": "stand-in",
     "chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
     "steps": [
       {"expect": {"agent": "active", "chips": [0, 1],
@@ -50,15 +48,13 @@ TEST(AgentLifecycle, theAgentComesUpTakesTheChipsAndReportsItsBootStages) {
     ]})");
   EXPECT_EQ(r.exitStatus(), 0) << r.summaryTable();
   EXPECT_EQ(r.agent, "active");
-  // The top agent made its unicast sub-agent from the plug-in's type; only the multicast side stands in.
+  // The top agent made both sub-agents from the plug-in's types.
   ASSERT_EQ(r.subAgents.size(), 2u);
   EXPECT_EQ(r.subAgents[0].type, "KeldaL2::UnicastAgent");
   EXPECT_EQ(r.subAgents[0].madeBy, "plug-in");
-  EXPECT_EQ(r.subAgents[1].madeBy, "host stand-in");
-  // The chip hooks reached the multicast stand-in, and L2MC staging completed once L2X staging did.
-  EXPECT_EQ(r.standInHooks,
-            (std::vector<std::string>{"multicast:insert 0", "multicast:insert 1", "multicast:reconcile",
-                                      "multicast:remove 1", "multicast:remove 0"}));
+  EXPECT_EQ(r.subAgents[1].type, "KeldaL2::MulticastAgent");
+  EXPECT_EQ(r.subAgents[1].madeBy, "plug-in");
+  EXPECT_TRUE(r.standInHooks.empty());
   // The stage manager ran the boot stages in order. All modules reported and the reconcile stage ready, L2X
   // staging completes: the unicast agent finishes its start-up and marks it complete, which releases L2MC
   // staging, and both reconcile stages complete.
@@ -76,25 +72,19 @@ TEST(AgentLifecycle, theAgentComesUpTakesTheChipsAndReportsItsBootStages) {
 
 TEST(AgentLifecycle, aWarmRestartInTheSameProcessBringsANewAgentUpOnTheSameChips) {
   auto r = play(R"({
-    "subAgents": "stand-in",
     "chips": [{"module": 3, "model": 7, "genId": 5}],
     "steps": [
       {"warmRestart": true},
       {"expect": {"agent": "active", "chips": [3], "stagesComplete": ["FeatureAgent"]}}
     ]})");
   EXPECT_EQ(r.exitStatus(), 0) << r.summaryTable();
-  // The new agent heard of the chip again and reconciled again; the old one was not told of a removal (its
-  // process went).
-  EXPECT_EQ(r.standInHooks,
-            (std::vector<std::string>{"multicast:insert 3", "multicast:reconcile", "multicast:insert 3",
-                                      "multicast:reconcile", "multicast:remove 3"}));
   // A later run in the same process activates again (the process-wide state was cleared with the agent).
-  EXPECT_EQ(play(R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5}]})").exitStatus(), 0);
+  EXPECT_EQ(play(R"({"chips": [{"module": 0, "model": 5}]})").exitStatus(), 0);
 }
 
 // A command of a type no callback takes gets no answer; the agent's own type answers.
 TEST(AgentLifecycle, aDebugCommandWithoutAnAnswerFailsItsStep) {
-  auto r = play(R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5}],
+  auto r = play(R"({"chips": [{"module": 0, "model": 5}],
                   "steps": [{"command": {"text": "MACT_COUNT", "type": "nobody"}},
                             {"command": {"text": "MACT_COUNT", "expect": "Number of shadow entries : 0"}}]})");
   EXPECT_EQ(r.exitStatus(), 1);
