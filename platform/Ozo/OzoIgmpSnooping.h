@@ -12,14 +12,25 @@
 //
 // Stand-in: this host has no private VLAN, so the reflector gives every VLAN status of the forwarding
 // status unchanged (the same record); the machines keep their inputs, readable by name, so that an agent
-// builds them as the host's library is built. The library's snooping and membership logic is not here.
+// builds them as the host's library is built. Of the library's snooping and membership logic the multicast
+// machine keeps the part that reaches the chip family: once started, every Ethernet group of a VLAN status
+// becomes a multicast MAC entry in that VLAN forwarding to the hardware group of its port bitmap (the
+// group's member interfaces and the VLAN's multicast-router interfaces, placed by the family's mapper); a
+// hardware group is shared by the entries of one bitmap, made through the family's data factory (id taken,
+// then written) for its first entry and let die after its last. A VLAN that gains a status gets snooping
+// enabled through the family's helper, one that loses it disabled. Queriers, timers, flooding and the
+// overflow review are not here.
 #pragma once
 
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "KeldaCommon/PrivateVlanLib.h"
 #include "Ozo/OzoFeatureMachines.h"
+#include "Ozo/OzoMulticast.h"
 #include "Ozo/OzoVerify.h"
 #include "Qit/Attributes.h"
 #include "Qit/Entity.h"
@@ -123,27 +134,71 @@ class MulticastSm : public Qit::PtrInterface {
   A(SCALAR, igmpSnoopingHelper, IgmpSnoopingHelper, ::Qit::Ptr<::OzoHelper::OzoHelperIgmpSnoopingSm>) \
   A(SCALAR, ip6Status, Ip6Status, ::Qit::Ptr<::Ip6::Status const>)                                    \
   A(SCALAR, l3IntfTable, L3IntfTable, ::Qit::Ptr<::OzoL3Intf::Table>)                                 \
-  A(SCALAR, initialized, Initialized, bool, false)
+  A(PROPERTY, initialized, Initialized, bool)
   QIT_DECLARE(MulticastSm, Qit::PtrInterface, "Ozo::MulticastSm", OZO_MULTICAST_SM_ATTRS)
 #undef OZO_MULTICAST_SM_ATTRS
   QIT_PLAIN_TYPE_RECORD()
 
+  // Built on its inputs; when the process has no overflow group yet (`Ozo::MulticastOverflow`) and the
+  // common data has a group manager, the machine makes it, the first group it asks for (id taken, written).
   static Qit::Ptr<MulticastSm> MulticastSmIs(
       Qit::Ptr<Qit::Entity> const& fcsd, Qit::Ptr<Qit::Entity> const& scmd,
       Qit::Ptr<Bridging::Config const> const& bridgingConfig,
       Qit::Ptr<IgmpSnoopingPrivateVlanReflectorLib::Status const> const& igmpSnoopingStatus,
       Qit::Ptr<OzoHelper::OzoHelperIgmpSnoopingSm> const& helper,
-      Qit::Ptr<Ip6::Status const> const& ip6Status, Qit::Ptr<OzoL3Intf::Table> const& l3IntfTable) {
-    Qit::Ptr<MulticastSm> sm = new MulticastSm;
-    sm->fcsdIs(fcsd);
-    sm->scmdIs(scmd);
-    sm->bridgingConfigIs(bridgingConfig);
-    sm->igmpSnoopingStatusIs(igmpSnoopingStatus);
-    sm->igmpSnoopingHelperIs(helper);
-    sm->ip6StatusIs(ip6Status);
-    sm->l3IntfTableIs(l3IntfTable);
-    return sm;
-  }
+      Qit::Ptr<Ip6::Status const> const& ip6Status, Qit::Ptr<OzoL3Intf::Table> const& l3IntfTable);
+  // Lets go of the overflow group it made (the process's record then has none).
+  ~MulticastSm() override;
+
+  bool initialized() const { return initialized_; }
+  // Starting the machine (false to true) makes the groups and entries of every VLAN of the IGMP snooping
+  // status and follows the status from then on; the entries made by the start are updated (handed their
+  // group) on a later pass of the loop, after the caller's start-up work. Clearing it stops the following
+  // and keeps what was made.
+  void initializedIs(bool initialized);
+
+  // What the machine holds: its hardware groups (one per distinct port bitmap) and its multicast MAC
+  // entries (one per group MAC and VLAN).
+  std::size_t hardwareGroupCount() const { return groups_.size(); }
+  std::size_t entryCount() const { return entries_.size(); }
+  // The entry of a group MAC in a VLAN; null when the machine holds none.
+  Qit::Ptr<HardwareL2MulticastEntry> entry(Bridging::MacVlanPair const& key) const;
+
+  // Brings one VLAN's snooping state, groups and entries in line with the VLAN's status.
+  void syncVlan(Bridging::VlanId vlanId);
+
+ private:
+  class StatusReactor;
+  class StartTimer;
+  struct Group {
+    Qit::Ptr<HardwareL2MulticastBitmap> group;
+    std::size_t entries = 0;  // entries forwarding to it
+  };
+  struct Entry {
+    Qit::Ptr<HardwareL2MulticastEntry> entry;
+    std::string group;  // the key of its group in `groups_`
+  };
+
+  // The chip family's group manager, reached through the common multicast data; null without one.
+  MulticastHelper* mcastHelper() const;
+  OzoTypes::Bitmap bitmapOf(Bridging::IgmpSnooping::VlanStatus const& vlanStatus,
+                            Bridging::IgmpSnooping::EthGroupStatus const* group) const;
+  // The group of `bitmap`, made (given an id and written) when no entry forwards to one yet.
+  std::string groupUsed(OzoTypes::Bitmap const& bitmap, Bridging::VlanId vlanId);
+  // One entry less on the group; the last one lets the group die.
+  void groupReleased(std::string const& key);
+
+  bool initialized_ = false;
+  Qit::Ptr<StatusReactor> reactor_;
+  Qit::Ptr<HardwareL2MulticastBitmap> overflow_;
+  std::unique_ptr<StartTimer> startTimer_;
+  bool starting_ = false;
+  std::set<Bridging::MacVlanPair> startEntries_;  // made by the start, not updated yet
+  void updateStartEntries();
+  std::map<std::string, Group> groups_;
+  std::map<Bridging::MacVlanPair, Entry> entries_;
+  std::set<Bridging::VlanId> snoopingVlans_;
+  std::int64_t nextVirtualGroup_ = 1;
 };
 
 class MlagStatusSm : public Qit::PtrInterface {

@@ -1,5 +1,8 @@
 #include "Records/IgmpSnooping.h"
 
+QIT_DEFINE_PLAIN_TYPE(Bridging::IgmpSnooping::EthGroupStatus, "Bridging::IgmpSnooping::EthGroupStatus",
+                      "Qit::PtrInterface")
+
 QIT_DEFINE_PLAIN_TYPE(Bridging::IgmpSnooping::VlanStatus, "Bridging::IgmpSnooping::VlanStatus",
                       "Qit::PtrInterface")
 QIT_DEFINE_TYPE(Bridging::IgmpSnooping::Status, "Bridging::IgmpSnooping::Status")

@@ -1,4 +1,6 @@
 // The host bridging library's IGMP snooping records that the multicast agent reads or publishes:
+//   Bridging::IgmpSnooping::EthGroupStatus  one Ethernet multicast group snooped in a VLAN: its MAC (the
+//                                       key) and the interfaces that joined it
 //   Bridging::IgmpSnooping::VlanStatus  one VLAN's IGMP snooping forwarding status: its VLAN (the key), the
 //                                       multicast-router interfaces of the VLAN, the Ethernet groups
 //                                       snooped in it and whether the VLAN floods through its VLAN flood set
@@ -8,6 +10,8 @@
 //                                       ("bridging/igmpsnooping/hardware/config"): which multicast the
 //                                       software floods when snooping is off
 // The stand-in records carry the attributes the built subsystems read; the issues that read more add them.
+// The bridging library publishes a changed VLAN status as a new record (the readers follow the replaced
+// pointer), so a record it has published does not change.
 #pragma once
 
 #include "Qit/Attributes.h"
@@ -21,12 +25,25 @@
 
 namespace Bridging::IgmpSnooping {
 
+class EthGroupStatus : public Qit::PtrInterface {
+ public:
+#define BRIDGING_IGMP_ETH_GROUP_STATUS_ATTRS(A)               \
+  A(RO, macAddr, MacAddr, ::Nexo::EthAddr, ::Nexo::EthAddr()) \
+  A(COLL, intf, Intf, ::Qit::RbTreeMap, ::Nexo::IntfId, bool)
+  QIT_DECLARE(EthGroupStatus, Qit::PtrInterface, "Bridging::IgmpSnooping::EthGroupStatus",
+              BRIDGING_IGMP_ETH_GROUP_STATUS_ATTRS)
+#undef BRIDGING_IGMP_ETH_GROUP_STATUS_ATTRS
+  QIT_PLAIN_TYPE_RECORD()
+  explicit EthGroupStatus(Nexo::EthAddr macAddr) { macAddrIs(macAddr); }
+};
+
 class VlanStatus : public Qit::PtrInterface {
  public:
 #define BRIDGING_IGMP_VLAN_STATUS_ATTRS(A)                                    \
   A(RO, vlanId, VlanId, ::Bridging::VlanId, ::Bridging::VlanId::unchecked(1)) \
   A(COLL, routerIntf, RouterIntf, ::Qit::RbTreeMap, ::Nexo::IntfId, bool)     \
-  A(COLL, ethGroup, EthGroup, ::Qit::HashMap, ::Nexo::EthAddr, bool)          \
+  A(COLL, ethGroup, EthGroup, ::Qit::RbTreeMap, ::Nexo::EthAddr,              \
+    ::Qit::Ptr<::Bridging::IgmpSnooping::EthGroupStatus>)                     \
   A(SCALAR, useVlanFloodset, UseVlanFloodset, bool, false)
   QIT_DECLARE(VlanStatus, Qit::PtrInterface, "Bridging::IgmpSnooping::VlanStatus",
               BRIDGING_IGMP_VLAN_STATUS_ATTRS)

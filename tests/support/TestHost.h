@@ -25,6 +25,7 @@
 //   EXPECT_EQ(host.command("keldaL2", "MACT_COUNT"), "...");
 #pragma once
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -32,7 +33,9 @@
 #include "HostWorld.h"
 #include "KeldaCentral/FeatureAgentBase.h"
 #include "KeldaCentral/ModuleInfo.h"
+#include "Qit/Assert.h"
 #include "Qit/Clock.h"
+#include "agent/KeldaL2Helper.h"
 
 namespace KeldaTest {
 
@@ -124,5 +127,17 @@ class TestHost {
   Qit::ManualClockScope clock_;
   KeldaHost::HostWorld world_;
 };
+
+// Clears the process-wide multicast group limit if it is set (the agent sets it once per process when it
+// activates; the test process plays a simulated run to clear it).
+inline void clearMulticastGroupLimit() {
+  setenv("SIMULATION_VMID", "1", 1);
+  try {
+    KeldaL2::MaxL2MulticastGroupsAllDel();
+  } catch (Qit::AssertionFailure const&) {
+    // not set
+  }
+  unsetenv("SIMULATION_VMID");
+}
 
 }  // namespace KeldaTest

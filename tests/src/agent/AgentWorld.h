@@ -15,17 +15,6 @@
 
 namespace KeldaTest {
 
-// Clears the group limit if it is set (the test process plays a simulated run for this).
-inline void clearMulticastGroupLimit() {
-  setenv("SIMULATION_VMID", "1", 1);
-  try {
-    KeldaL2::MaxL2MulticastGroupsAllDel();
-  } catch (Qit::AssertionFailure const&) {
-    // not set
-  }
-  unsetenv("SIMULATION_VMID");
-}
-
 struct AgentWorld {
   AgentWorld() {
     setenv("BLINKLOG_DISABLE", "1", 1);

@@ -164,16 +164,6 @@ struct Outcome {
   bool leftOpen = false;
 };
 
-inline void clearMulticastGroupLimit() {
-  setenv("SIMULATION_VMID", "1", 1);
-  try {
-    KeldaL2::MaxL2MulticastGroupsAllDel();
-  } catch (Qit::AssertionFailure const&) {
-    // not set
-  }
-  unsetenv("SIMULATION_VMID");
-}
-
 class CliWorld : public ::testing::Test {
  protected:
   static constexpr Qit::U32 groupLimit = 4096;
@@ -181,7 +171,7 @@ class CliWorld : public ::testing::Test {
   CliWorld() {
     unsetenv("SIMULATION_MODEL");
     calls().clear();
-    clearMulticastGroupLimit();
+    KeldaTest::clearMulticastGroupLimit();
     KeldaL2::MaxL2MulticastGroupsAllIs(groupLimit);
     KeldaCentral::keldaAttributes()->aggrChip()->vxlanSupportedIs(true);
     KeldaCentral::keldaAttributes()->chipIs(unicast->chip)->vxlanSupportedIs(true);
@@ -238,7 +228,7 @@ class CliWorld : public ::testing::Test {
     KeldaL2::attachedFapmaskIs(0);
     helper = nullptr;
     KeldaCentral::keldaAttributes()->reset();
-    clearMulticastGroupLimit();
+    KeldaTest::clearMulticastGroupLimit();
   }
 
   // Runs one command into a memory file, which holds an answer of any size.

@@ -99,7 +99,7 @@ TEST_F(IgmpHelperTest, snoopingOnAndOffForTheSwitchAndPerVlan) {
   helper->enableSnoopingOnSwitch();
   fcsd->verifyDataIs(nullptr);
   helper->disableSnoopingOnSwitch();
-  EXPECT_EQ(verify->verifyRequests(), 8u);
+  EXPECT_EQ(verify->verifyRequests(), 9u);
 }
 
 TEST_F(IgmpHelperTest, theRouterPortSetBecomesExactlyTheLibrarysTrueEntries) {

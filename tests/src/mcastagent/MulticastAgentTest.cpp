@@ -92,6 +92,7 @@ struct MulticastAgentTest : ::testing::Test {
   ~MulticastAgentTest() override {
     agent = nullptr;
     KeldaL2::mlagHelperFactoryIs(nullptr);
+    KeldaTest::clearMulticastGroupLimit();
   }
 
   void start(bool vfiForwarding = false) {
@@ -104,6 +105,10 @@ struct MulticastAgentTest : ::testing::Test {
         Kest::TimerWheel::TimerWheelIs(nullptr, Qit::activityManager()->clock(), 10, 655350, true, 1024));
     agent->l2mcStagingConfigIs(l2mc);
     agent->l2StagingStatusIs(staging);
+    Qit::Ptr<KeldaL2::McastMacAddrStatus> const published =
+        new KeldaL2::McastMacAddrStatus("mcastMacAddrStatus");
+    published->collectionCapacityIs("mcastMacAddr", 64);
+    agent->mcastMacAddrStatusIs(published);
     agent->intfVlanIdDataIs(new Ozo::OzoIntfVlanIdData("ozoIntfVlanIdData"));
     host.startAgent(base);
     agent->modNotificationIs(true);

@@ -1,0 +1,228 @@
+// The forwarding library's multicast machine (stand-in): the groups and multicast MAC entries it asks the
+// chip family for, from the IGMP snooping status (see OzoIgmpSnooping.h).
+#include "Ozo/OzoCommonMulticastData.h"
+#include "Ozo/OzoIgmpSnooping.h"
+#include "Qit/ActivityManager.h"
+#include "Qit/Clock.h"
+#include "Qit/Trace.h"
+
+namespace Ozo {
+
+namespace {
+
+Qit::TraceHandle& trace() {
+  static Qit::TraceHandle& handle = Qit::TraceHandle::handle("OzoMulticastSm");
+  return handle;
+}
+
+}  // namespace
+
+class MulticastSm::StatusReactor : public IgmpSnoopingPrivateVlanReflectorLib::Status::NotifieeConst {
+ public:
+  StatusReactor(Qit::Ptr<IgmpSnoopingPrivateVlanReflectorLib::Status const> const& status, MulticastSm* owner)
+      : NotifieeConst(owner), owner_(owner) {
+    notifierIs(status);
+  }
+  void onVlanStatus(Bridging::VlanId vlanId) override {
+    if (owner_) owner_->syncVlan(vlanId);
+  }
+  void ownerDel() { owner_ = nullptr; }
+
+ private:
+  MulticastSm* owner_;
+};
+
+Qit::Ptr<MulticastSm> MulticastSm::MulticastSmIs(
+    Qit::Ptr<Qit::Entity> const& fcsd, Qit::Ptr<Qit::Entity> const& scmd,
+    Qit::Ptr<Bridging::Config const> const& bridgingConfig,
+    Qit::Ptr<IgmpSnoopingPrivateVlanReflectorLib::Status const> const& igmpSnoopingStatus,
+    Qit::Ptr<OzoHelper::OzoHelperIgmpSnoopingSm> const& helper, Qit::Ptr<Ip6::Status const> const& ip6Status,
+    Qit::Ptr<OzoL3Intf::Table> const& l3IntfTable) {
+  Qit::Ptr<MulticastSm> sm = new MulticastSm;
+  sm->fcsdIs(fcsd);
+  sm->scmdIs(scmd);
+  sm->bridgingConfigIs(bridgingConfig);
+  sm->igmpSnoopingStatusIs(igmpSnoopingStatus);
+  sm->igmpSnoopingHelperIs(helper);
+  sm->ip6StatusIs(ip6Status);
+  sm->l3IntfTableIs(l3IntfTable);
+  MulticastOverflow& overflow = MulticastOverflow::instance();
+  MulticastHelper* const manager = sm->mcastHelper();
+  if (!overflow.floodBitmap() && manager && manager->dataFactory()) {
+    sm->overflow_ = manager->dataFactory()->getHardwareL2MulticastBitmap(OzoTypes::Bitmap());
+    sm->overflow_->createL2MulticastEntry();
+    overflow.floodBitmapIs(sm->overflow_);
+    sm->overflow_->writeGroupsToHardware(0);
+    QTRACE(trace(), 5, "overflow group " << sm->overflow_->groupIndex());
+  }
+  return sm;
+}
+
+class MulticastSm::StartTimer : public Qit::Clock::NotifieeConst {
+ public:
+  explicit StartTimer(MulticastSm* owner) : NotifieeConst(Qit::activityManager()->clock()), owner_(owner) {}
+  void onTime() override { owner_->updateStartEntries(); }
+
+ private:
+  MulticastSm* owner_;
+};
+
+void MulticastSm::updateStartEntries() {
+  std::set<Bridging::MacVlanPair> const keys = std::move(startEntries_);
+  startEntries_.clear();
+  for (auto const& key : keys) {
+    auto const it = entries_.find(key);
+    if (it == entries_.end()) continue;
+    OzoTypes::TableAddStatus const added = it->second.entry->updateMacTableEntry();
+    QTRACE(trace(), 5, "start entry " << key.stringValue() << " updated: " << static_cast<int>(added));
+  }
+}
+
+MulticastSm::~MulticastSm() {
+  if (reactor_) reactor_->ownerDel();
+  MulticastOverflow& overflow = MulticastOverflow::instance();
+  if (overflow_ && overflow.floodBitmap().ptr() == overflow_.ptr()) overflow.floodBitmapIs(nullptr);
+}
+
+void MulticastSm::initializedIs(bool initialized) {
+  if (initialized_ == initialized) return;
+  initialized_ = initialized;
+  if (!initialized) {
+    if (reactor_) reactor_->ownerDel();
+    reactor_ = nullptr;
+    return;
+  }
+  Qit::Ptr<IgmpSnoopingPrivateVlanReflectorLib::Status const> const status = igmpSnoopingStatus();
+  if (!status) return;
+  reactor_ = new StatusReactor(status, this);
+  starting_ = true;
+  for (auto it = status->vlanStatusIteratorConst(); it; ++it) syncVlan(it.key());
+  starting_ = false;
+  if (!startEntries_.empty()) {
+    if (!startTimer_) startTimer_ = std::make_unique<StartTimer>(this);
+    startTimer_->timeMinIs(Qit::now());
+  }
+}
+
+Qit::Ptr<HardwareL2MulticastEntry> MulticastSm::entry(Bridging::MacVlanPair const& key) const {
+  auto const it = entries_.find(key);
+  return it == entries_.end() ? nullptr : it->second.entry;
+}
+
+MulticastHelper* MulticastSm::mcastHelper() const {
+  auto const* data = dynamic_cast<OzoCommonMulticastData const*>(scmd().ptr());
+  return data ? data->mcastHelper().ptr() : nullptr;
+}
+
+OzoTypes::Bitmap MulticastSm::bitmapOf(Bridging::IgmpSnooping::VlanStatus const& vlanStatus,
+                                       Bridging::IgmpSnooping::EthGroupStatus const* group) const {
+  OzoTypes::Bitmap bitmap;
+  OzoTypes::IntfToBitmapPosition const& mapper = *mcastHelper()->intfToBitmapPositionMapper();
+  auto add = [&](Nexo::IntfId const& intf) {
+    OzoTypes::BitmapPosition const pos = mapper.intfToBitmapPosition(intf);
+    if (pos.invalid) {
+      QTRACE(trace(), 3, "interface " << intf << " has no bitmap position, left out");
+      return;
+    }
+    bitmap.bitSet(pos);
+  };
+  if (group) {
+    for (auto it = group->intfIteratorConst(); it; ++it) add(it.key());
+  }
+  for (auto it = vlanStatus.routerIntfIteratorConst(); it; ++it) add(it.key());
+  return bitmap;
+}
+
+std::string MulticastSm::groupUsed(OzoTypes::Bitmap const& bitmap, Bridging::VlanId vlanId) {
+  std::string const key = bitmap.stringValue();
+  auto it = groups_.find(key);
+  if (it == groups_.end()) {
+    Qit::Ptr<HardwareL2MulticastBitmap> const group =
+        mcastHelper()->dataFactory()->getHardwareL2MulticastBitmap(bitmap);
+    group->createL2MulticastEntry();
+    group->writeGroupsToHardware(vlanId.value());
+    QTRACE(trace(), 5, "group " << group->groupIndex() << " made for " << key);
+    it = groups_.emplace(key, Group{group, 0}).first;
+  }
+  ++it->second.entries;
+  return key;
+}
+
+void MulticastSm::groupReleased(std::string const& key) {
+  auto const it = groups_.find(key);
+  if (it == groups_.end() || --it->second.entries > 0) return;
+  QTRACE(trace(), 5, "group " << it->second.group->groupIndex() << " of " << key << " dies");
+  it->second.group->prepareToDie();
+  groups_.erase(it);
+}
+
+void MulticastSm::syncVlan(Bridging::VlanId vlanId) {
+  MulticastHelper* const helper = mcastHelper();
+  if (!initialized_ || !igmpSnoopingStatus() || !helper || !helper->dataFactory() ||
+      !helper->intfToBitmapPositionMapper()) {
+    return;
+  }
+  Qit::Ptr<Bridging::IgmpSnooping::VlanStatus> const vlanStatus = igmpSnoopingStatus()->vlanStatus(vlanId);
+
+  // Snooping follows the VLAN's status.
+  bool const snooping = vlanStatus != nullptr;
+  if (snooping != (snoopingVlans_.count(vlanId) != 0) && igmpSnoopingHelper()) {
+    if (snooping) {
+      snoopingVlans_.insert(vlanId);
+      igmpSnoopingHelper()->enableSnoopingOnVlan(vlanId);
+    } else {
+      snoopingVlans_.erase(vlanId);
+      igmpSnoopingHelper()->disableSnoopingOnVlan(vlanId);
+    }
+  }
+
+  // The port bitmap each group of the VLAN wants.
+  std::map<Nexo::EthAddr, OzoTypes::Bitmap> wanted;
+  if (vlanStatus) {
+    for (auto it = vlanStatus->ethGroupIteratorConst(); it; ++it)
+      wanted[it.key()] = bitmapOf(*vlanStatus, it.value().ptr());
+  }
+
+  // Entries of groups the VLAN no longer has are withdrawn.
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->first.vlanId() == vlanId && !wanted.count(it->first.macAddr())) {
+      QTRACE(trace(), 5, "entry " << it->first.stringValue() << " withdrawn");
+      it->second.entry->deleteMacTableEntry();
+      std::string const group = it->second.group;
+      it = entries_.erase(it);
+      groupReleased(group);
+    } else {
+      ++it;
+    }
+  }
+
+  // New entries are made; an entry whose bitmap changed moves to the group of its new bitmap.
+  for (auto const& [mac, bitmap] : wanted) {
+    Bridging::MacVlanPair const key(mac, vlanId);
+    auto it = entries_.find(key);
+    if (it != entries_.end() && it->second.group == bitmap.stringValue()) continue;
+    std::string const group = groupUsed(bitmap, vlanId);
+    if (it == entries_.end()) {
+      Qit::Ptr<HardwareL2MulticastEntry> const e =
+          helper->dataFactory()->getHardwareL2MulticastEntry(nextVirtualGroup_++, helper);
+      e->macAddrIs(mac);
+      e->vlanIdIs(vlanId.value());
+      it = entries_.emplace(key, Entry{e, ""}).first;
+    }
+    std::string const previous = it->second.group;
+    it->second.group = group;
+    it->second.entry->hwL2MulticastBitmapIs(groups_.at(group).group);
+    if (starting_ || startEntries_.count(key)) {
+      startEntries_.insert(key);
+      if (!previous.empty()) groupReleased(previous);
+      continue;
+    }
+    OzoTypes::TableAddStatus const added = it->second.entry->updateMacTableEntry();
+    QTRACE(trace(), 5,
+           "entry " << key.stringValue() << " to group " << groups_.at(group).group->groupIndex() << ": "
+                    << static_cast<int>(added));
+    if (!previous.empty()) groupReleased(previous);
+  }
+}
+
+}  // namespace Ozo
