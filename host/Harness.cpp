@@ -25,12 +25,16 @@
 #include "Qit/QitType.h"
 #include "Records/BridgingConfig.h"
 #include "Records/BridgingVlanStatus.h"
+#include "Records/IgmpSnooping.h"
 #include "Records/KeldaPortLearnStatus.h"
 #include "agent/KeldaL2Agent.h"
 #include "agent/KeldaL2Helper.h"
 #include "chip/KeldaL2L2Entry.h"
+#include "chip/KeldaL2L2McEntry.h"
 #include "chip/KeldaL2MemRegParams.h"
 #include "chipsim/CatalogueLayout.h"
+#include "mcast/KeldaL2McastHelper.h"
+#include "mcastagent/KeldaL2MulticastAgent.h"
 #include "types/KeldaL2MacAddrTblShadow.h"
 #include "unicast/KeldaL2UnicastAgent.h"
 
@@ -50,6 +54,10 @@ char const* const kBootStages[] = {"HardwareAgent", "FeatureAgent", "L2MacAddrSm
                                    "L2McastSmReconcile"};
 constexpr char const* kAgentName = "KeldaL2";
 constexpr char const* kPortLearnStatusPath = "hardware/kelda/centralStatus/feature/l2/portLearnStatus";
+constexpr char const* kIgmpSnoopingStatusPath = "bridging/igmpsnooping/forwarding/status";
+
+// The top agent's sub-agent types, unicast first.
+std::vector<std::string> subAgentTypeNames() { return {"KeldaL2::UnicastAgent", "KeldaL2::MulticastAgent"}; }
 
 std::string stageName(std::uint32_t stage) {
   switch (stage) {
@@ -235,7 +243,8 @@ struct ChipMac {
   std::uint32_t port = 0;
   bool trunk = false;
   std::uint32_t tgid = 0;
-  bool plainPort = true;  // a unicast entry to a port or trunk (not a drop or multicast entry)
+  bool plainPort = true;      // a unicast entry to a port or trunk (not a drop or multicast entry)
+  std::uint32_t l2McPtr = 0;  // a multicast entry's L2MC group
 };
 
 // Every valid entry of a chip's L2 table by (VLAN or VFI, MAC).
@@ -256,6 +265,7 @@ std::map<std::pair<std::uint16_t, std::uint64_t>, ChipMac> chipMacs(ChipBank::He
     m.port = e.portNum();
     m.trunk = (e.isTValid() && e.t() != 0) || (!e.isTValid() && e.isDestTypeValid() && e.destType() == 1);
     m.tgid = e.tgid();
+    m.l2McPtr = e.l2McPtr();
     m.plainPort = ((key.mac >> 40) & 1u) == 0 && !(e.isSrcDiscardValid() && e.srcDiscard() != 0);
     out[{key.vlanOrVfi, key.mac}] = m;
   };
@@ -264,6 +274,44 @@ std::map<std::pair<std::uint16_t, std::uint64_t>, ChipMac> chipMacs(ChipBank::He
     if (table.hasWide() && slot % 2 == 0) read(table.entryAt(slot, true), true);
   }
   return out;
+}
+
+KeldaL2::KeldaL2McastHelper* mcastHelperOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent) {
+  auto* top = dynamic_cast<KeldaL2::KeldaL2Agent*>(agent.ptr());
+  if (!top) return nullptr;
+  auto* multicast = dynamic_cast<KeldaL2::MulticastAgent*>(top->multicastAgent().ptr());
+  return multicast ? multicast->mcastHelper() : nullptr;
+}
+
+// The number of entries of the chip's L2MC table (0: it has none).
+std::uint32_t l2mcEntries(std::uint32_t model) {
+  for (auto const& m : ChipSim::catalogueLayout(model).memories) {
+    if (m.name == "l2Mc") return m.entries;
+  }
+  return 0;
+}
+
+// The members a chip's L2MC entry (or the software's image of it) holds: its front-panel ports by
+// interface name, any other bit as "bit <n>", in bit order.
+std::string membersText(Kest::PerUnitBitmap const& bmp, std::uint32_t module, std::uint32_t ports) {
+  std::string out;
+  for (std::uint32_t bit = 0; bit <= OzoTypes::BitmapPosition::bitPosMax; ++bit) {
+    if (!bmp.bit(bit)) continue;
+    out += (out.empty() ? "" : " ") +
+           (bit >= 1 && bit <= ports ? portInterface(module, bit) : "bit " + std::to_string(bit));
+  }
+  return out.empty() ? "no port" : out;
+}
+
+// Entry `id` of the chip's L2MC table (a chip without one: empty).
+Kest::PerUnitBitmap chipL2mcBitmap(ChipBank::Held const& held, std::uint32_t id) {
+  if (!held.chip->memory("l2Mc") || id >= l2mcEntries(held.spec.model)) return {};
+  std::vector<std::uint32_t> words = held.chip->entry("l2Mc", id);
+  if (words.empty()) return {};
+  KeldaL2::L2McEntry const view(KeldaCentral::getChipType(held.spec.model),
+                                reinterpret_cast<std::uint8_t*>(words.data()),
+                                static_cast<std::uint16_t>(4 * words.size()), false, 0);
+  return view.portBitmap();
 }
 
 std::string chipText(ChipSpec const& c) {
@@ -279,15 +327,15 @@ std::string chipText(ChipSpec const& c) {
 struct Harness::Run {
   Scenario const& scenario;
   RunResult result;
-  // Before the world: the stand-ins' type records stay until the world and its agents have gone.
-  std::unique_ptr<StandInSubAgents> standIns;
-  std::size_t hooksShown = 0;    // stand-in hooks already reported
-  std::size_t hooksChecked = 0;  // stand-in hooks already compared with a "standInHooks" expectation
   std::unique_ptr<Qit::ManualClockScope> clock;
   std::unique_ptr<HostWorld> world;
   // The forwarding library's bridging configuration ("bridging/config"): the operator's static MACs, which
   // a warm restart's reconciliation keeps. It outlives a world, as another agent's record outlives ours.
   Qit::Ptr<Bridging::Config> bridgingConfig;
+  // The bridging library's IGMP snooping forwarding status ("bridging/igmpsnooping/forwarding/status"),
+  // which outlives a world too, and the snooping state it is published from: VLAN, group MAC, members.
+  Qit::Ptr<Bridging::IgmpSnooping::Status> igmpStatus;
+  std::map<std::uint16_t, std::map<std::uint64_t, std::set<std::string>>> snooping;
   Qit::Ptr<KeldaCentral::FeatureAgentBase> agent;
   std::string absent;           // why there is no agent
   std::string stopped;          // why the agent stopped
@@ -344,53 +392,41 @@ std::string Harness::agentState(Run const& r) const {
 }
 
 void Harness::setUpSubAgents(Run& r) {
-  if (r.scenario.subAgents == SubAgents::standIn) r.standIns = std::make_unique<StandInSubAgents>();
-  std::string standIns;
-  std::size_t count = 0;
-  for (auto const& type : StandInSubAgents::typeNames()) {
+  for (auto const& type : subAgentTypeNames()) {
     SubAgentRecord rec{type, "none"};
-    if (r.standIns && r.standIns->standsIn(type)) {
-      rec.madeBy = "host stand-in";
-      standIns += (standIns.empty() ? "" : " and ") + type;
-      ++count;
-    } else if (plugin_.canMake(type)) {
+    if (plugin_.canMake(type)) {
       rec.madeBy = "plug-in";
-      if (r.standIns) line(r, "ok", "sub-agent " + type + ": the plug-in's own type is used, no stand-in");
     } else if (Qit::QitType::type(type)) {
       rec.madeBy = "host process";
       line(r, "ok", "sub-agent " + type + ": a type the host process registered, not the plug-in");
     }
     r.result.subAgents.push_back(rec);
   }
-  if (!standIns.empty()) {
-    r.result.standInsDo = StandInSubAgents::whatTheyDo;
-    line(r, "ok",
-         (count > 1 ? "sub-agents " + standIns + " are host stand-ins: "
-                    : "sub-agent " + standIns + " is a host stand-in: ") +
-             r.result.standInsDo);
-  }
-}
-
-void Harness::hooksTaken(Run& r, std::size_t index) {
-  if (!r.standIns) return;
-  auto const& hooks = r.standIns->hooks();
-  if (r.hooksShown >= hooks.size()) return;
-  std::string text;
-  for (std::size_t i = r.hooksShown; i < hooks.size(); ++i) text += (text.empty() ? "" : ", ") + hooks[i];
-  r.hooksShown = hooks.size();
-  line(r, "ok", "stand-in sub-agents took " + text, index);
 }
 
 void Harness::startWorld(Run& r) {
   r.world = std::make_unique<HostWorld>(true);  // the run has emptied the DMA namespace itself, or kept it
   r.world->entityManager()->entityIs("bridging/config", r.bridgingConfig);
+  r.world->entityManager()->entityIs(kIgmpSnoopingStatusPath, r.igmpStatus);
   // What the chip layer knows of the system before the chips come: the smallest L2 multicast table of the
-  // scenario's chips, and whether there is more than one chip.
-  std::uint32_t l2Mc = 0;
-  for (auto const& chip : r.scenario.chips) {
-    for (auto const& m : ChipSim::catalogueLayout(chip.model).memories) {
-      if (m.name == "l2Mc" && (l2Mc == 0 || m.entries < l2Mc)) l2Mc = m.entries;
+  // scenario's chips, and whether there is more than one chip. Where no chip of the scenario has one in the
+  // catalogue (model 5 has none there), the smallest of any supported model stands in: the system always
+  // has a table size, and the agent needs one to size its group ids.
+  auto smallestL2Mc = [](auto const& models) {
+    std::uint32_t smallest = 0;
+    for (std::uint32_t model : models) {
+      std::uint32_t const n = l2mcEntries(model);
+      if (n && (smallest == 0 || n < smallest)) smallest = n;
     }
+    return smallest;
+  };
+  std::vector<std::uint32_t> models;
+  for (auto const& chip : r.scenario.chips) models.push_back(chip.model);
+  std::uint32_t l2Mc = smallestL2Mc(models);
+  if (l2Mc == 0) {
+    models.clear();
+    for (auto const& row : KeldaCentral::kChipModels) models.push_back(row.model);
+    l2Mc = smallestL2Mc(models);
   }
   r.world->sysStatus()->l2McTableSizeIs(l2Mc);
   r.world->sysStatus()->multichipIs(r.scenario.chips.size() > 1);
@@ -637,7 +673,6 @@ void Harness::announceChip(Run& r, ChipSpec const& spec, std::size_t index) {
                               static_cast<std::uint8_t>(spec.hver));
       },
       index);
-  hooksTaken(r, index);
 }
 
 void Harness::removeChip(Run& r, std::uint32_t module, std::size_t index, bool atEnd) {
@@ -659,7 +694,6 @@ void Harness::removeChip(Run& r, std::uint32_t module, std::size_t index, bool a
   }
   r.restored.erase(module);
   line(r, "ok", "chip " + std::to_string(module) + (atEnd ? " let go of" : " removed"), index);
-  hooksTaken(r, index);
 }
 
 void Harness::advance(Run& r, double secs, std::size_t index) {
@@ -733,7 +767,6 @@ void Harness::bootChips(Run& r) {
   if (!r.world) return;
   guarded(r, "all chips were reported", [&] { r.world->modulesComplete(); });
   reviewStages(r);
-  hooksTaken(r);
 }
 
 void Harness::warmRestart(Run& r, std::size_t index) {
@@ -800,10 +833,13 @@ void Harness::expect(Run& r, Step const& step, std::size_t index) {
         }
         break;
       }
-      case Expectation::Kind::macTablesAgree: {
+      case Expectation::Kind::macTablesAgree:
+      case Expectation::Kind::l2mcTablesAgree: {
+        bool const mac = e.kind == Expectation::Kind::macTablesAgree;
         std::string why;
-        auto diffs = macDifferences(r, &why);
-        std::string const what = "software and every chip hold the same MACs";
+        auto diffs = mac ? macDifferences(r, &why) : l2mcDifferences(r, &why);
+        std::string const what = mac ? "software and every chip hold the same MACs"
+                                     : "every chip's L2MC table holds what software holds";
         if (!why.empty()) {
           line(r, "not run", what + ": not checked, " + why, index, &e.place);
           break;
@@ -850,6 +886,34 @@ void Harness::expect(Run& r, Step const& step, std::size_t index) {
         check(e, have == e.count, what, std::to_string(have));
         break;
       }
+      case Expectation::Kind::mcastGroup: {
+        McastGroupSpec const& g = e.group;
+        std::string members;
+        for (auto const& m : g.interfaces) members += (members.empty() ? "" : " ") + m;
+        std::string const what = "multicast group VLAN " + std::to_string(g.vlan) + " MAC " + macText(g.mac) +
+                                 (g.id ? " (group " + std::to_string(*g.id) + ")" : "") + " with " +
+                                 (members.empty() ? "no member" : members) + " in software and on every chip";
+        std::string why;
+        std::string const fault = mcastGroupFault(r, g, &why);
+        if (!why.empty()) {
+          line(r, "not run", what + ": not checked, " + why, index, &e.place);
+          break;
+        }
+        check(e, fault.empty(), what, fault);
+        break;
+      }
+      case Expectation::Kind::mcastSchanWrites: {
+        std::string const what = std::to_string(e.count) + " L2MC write(s) sent by the group manager";
+        KeldaL2::KeldaL2McastHelper const* helper = agentRunning(r) ? mcastHelperOf(r.agent) : nullptr;
+        if (!helper) {
+          line(r, "not run", what + ": not checked, the agent has no multicast group manager", index,
+               &e.place);
+          break;
+        }
+        std::uint64_t const have = helper->totalNumSchanWriteCmds();
+        check(e, have == e.count, what, std::to_string(have));
+        break;
+      }
       case Expectation::Kind::chipCount: {
         std::string const what =
             "chip " + std::to_string(e.module) + " " + e.text + " " + std::to_string(e.count);
@@ -860,20 +924,6 @@ void Harness::expect(Run& r, Step const& step, std::size_t index) {
         }
         std::uint64_t const have = chipCounts(e.module).at(e.text);
         check(e, have == e.count, what, std::to_string(have));
-        break;
-      }
-      case Expectation::Kind::standInHooks: {
-        std::string what = "stand-in hooks " + list(e.hooks, ", ", "none");
-        if (!r.standIns) {
-          line(r, "not run", what + ": not checked, no sub-agent of this run is a host stand-in", index,
-               &e.place);
-          break;
-        }
-        auto const& hooks = r.standIns->hooks();
-        std::vector<std::string> have(hooks.begin() + static_cast<std::ptrdiff_t>(r.hooksChecked),
-                                      hooks.end());
-        r.hooksChecked = hooks.size();
-        check(e, have == e.hooks, what, list(have, ", ", "none"));
         break;
       }
       case Expectation::Kind::stageComplete:
@@ -1127,6 +1177,175 @@ std::vector<std::string> Harness::macDifferences(Run const& r, std::string* why)
   return out;
 }
 
+void Harness::publishSnooping(Run& r, std::uint16_t vlan) {
+  Bridging::VlanId const vlanId(vlan);
+  auto const it = r.snooping.find(vlan);
+  if (it == r.snooping.end()) {
+    r.igmpStatus->vlanStatusDel(vlanId);
+    return;
+  }
+  // A new record for every change: the readers follow the replaced pointer.
+  Qit::Ptr<Bridging::IgmpSnooping::VlanStatus> const status = new Bridging::IgmpSnooping::VlanStatus(vlanId);
+  for (auto const& [mac, members] : it->second) {
+    Nexo::EthAddr const addr = Nexo::EthAddr::fromU64(mac);
+    Qit::Ptr<Bridging::IgmpSnooping::EthGroupStatus> const group =
+        new Bridging::IgmpSnooping::EthGroupStatus(addr);
+    for (auto const& m : members) group->intfIs(Nexo::IntfId(m), true);
+    status->ethGroupIs(addr, group);
+  }
+  r.igmpStatus->vlanStatusIs(vlanId, status);
+}
+
+void Harness::mcastConfig(Run& r, Step const& step, std::size_t index) {
+  McastGroupSpec const& g = step.group;
+  std::string const group = "multicast group VLAN " + std::to_string(g.vlan) + " MAC " + macText(g.mac);
+  auto members = [](std::set<std::string> const& m) {
+    std::string out;
+    for (auto const& i : m) out += (out.empty() ? "" : " ") + i;
+    return out.empty() ? std::string("no member") : out;
+  };
+  auto const vlan = r.snooping.find(g.vlan);
+  std::set<std::string>* known = nullptr;
+  if (vlan != r.snooping.end()) {
+    auto const it = vlan->second.find(g.mac);
+    if (it != vlan->second.end()) known = &it->second;
+  }
+  std::string text;
+  switch (step.kind) {
+    case StepKind::igmpSnooping:
+      if (step.enabled) {
+        r.snooping[g.vlan];
+        text = "IGMP snooping on in VLAN " + std::to_string(g.vlan);
+      } else {
+        std::size_t const dropped = vlan == r.snooping.end() ? 0 : vlan->second.size();
+        r.snooping.erase(g.vlan);
+        text = "IGMP snooping off in VLAN " + std::to_string(g.vlan) +
+               (dropped ? ", its " + std::to_string(dropped) + " group(s) gone" : "");
+      }
+      break;
+    case StepKind::mcastGroup: {
+      std::set<std::string>& m = r.snooping[g.vlan][g.mac];
+      m = std::set<std::string>(g.interfaces.begin(), g.interfaces.end());
+      text = group + " snooped with " + members(m);
+      break;
+    }
+    case StepKind::addMcastMember:
+    case StepKind::removeMcastMember: {
+      bool const add = step.kind == StepKind::addMcastMember;
+      std::string const& intf = g.interfaces.front();
+      if (!known) {
+        line(r, "failed", "no " + group + " to " + (add ? "add " + intf + " to" : "remove " + intf + " from"),
+             index);
+        return;
+      }
+      if (add ? !known->insert(intf).second : known->erase(intf) == 0) {
+        line(r, "failed", group + (add ? " already has " : " has no member ") + intf, index);
+        return;
+      }
+      text = group + ": " + intf + (add ? " joined" : " left") + ", members " + members(*known);
+      break;
+    }
+    case StepKind::removeMcastGroup:
+      if (!known) {
+        line(r, "failed", "no " + group + " to remove", index);
+        return;
+      }
+      vlan->second.erase(g.mac);
+      text = group + " gone";
+      break;
+    default:
+      return;
+  }
+  if (!agentRunning(r)) {
+    publishSnooping(r, g.vlan);
+    line(r, "ok", text + " (published; there is no running agent to program it)", index);
+    return;
+  }
+  if (guarded(
+          r, "the IGMP snooping status changed",
+          [&] {
+            publishSnooping(r, g.vlan);
+            Qit::activityManager()->runUntilIdle();
+          },
+          index)) {
+    line(r, "ok", text, index);
+  }
+}
+
+std::vector<std::string> Harness::l2mcDifferences(Run const& r, std::string* why) const {
+  std::vector<std::string> out;
+  KeldaL2::KeldaL2McastHelper* const helper = agentRunning(r) ? mcastHelperOf(r.agent) : nullptr;
+  if (!helper) {
+    *why = "the agent has no multicast group manager";
+    return out;
+  }
+  for (auto it = helper->pendingMcastGroupIteratorConst(); it; ++it)
+    out.push_back("software: group " + std::to_string(it.key().value()) + " is pending");
+  for (auto const& [module, held] : chips_.chips()) {
+    if (!held.chip->memory("l2Mc")) continue;  // nothing to compare on a chip without an L2MC table
+    std::string const at = "module " + std::to_string(module) + ": ";
+    Qit::Ptr<KeldaL2::McastChipProgrammer> const p = helper->mcastChipProgrammer(KeldaCentral::ModId(module));
+    if (!p) {
+      out.push_back(at + "the group manager has no programmer for the chip");
+      continue;
+    }
+    std::uint32_t const entries = l2mcEntries(held.spec.model);
+    for (std::uint32_t id = 0; id < entries && id < KeldaL2::MaxL2MulticastGroupsAll(); ++id) {
+      Kest::PerUnitBitmap const chip = chipL2mcBitmap(held, id);
+      Qit::Ptr<KeldaL2::SingleChipBitmap const> const shadow =
+          p->readL2mcEntryFromHwShadow(KeldaL2::McastId(id));
+      Kest::PerUnitBitmap const software = shadow ? shadow->bmp() : Kest::PerUnitBitmap();
+      if (chip == software) continue;
+      out.push_back(at + "group " + std::to_string(id) + " holds " +
+                    membersText(chip, module, held.spec.ports) + " on the chip, " +
+                    membersText(software, module, held.spec.ports) + " in software");
+    }
+  }
+  return out;
+}
+
+std::string Harness::mcastGroupFault(Run const& r, McastGroupSpec const& g, std::string* why) const {
+  KeldaL2::KeldaL2McastHelper* const helper = agentRunning(r) ? mcastHelperOf(r.agent) : nullptr;
+  auto* top = agentRunning(r) ? dynamic_cast<KeldaL2::KeldaL2Agent*>(r.agent.ptr()) : nullptr;
+  if (!helper || !top || !top->mcastMacAddrStatus()) {
+    *why = "the agent has no multicast group manager";
+    return "";
+  }
+  std::string const name = "VLAN " + std::to_string(g.vlan) + " MAC " + macText(g.mac);
+  Bridging::MacVlanPair const key(Nexo::EthAddr::fromU64(g.mac), Bridging::VlanId::unchecked(g.vlan));
+  KeldaL2::McastMacAddrInfo const info = top->mcastMacAddrStatus()->mcastMacAddr(key);
+  if (info == KeldaL2::McastMacAddrInfo()) return "no entry for " + name + " published";
+  std::int64_t const id = info.mcastId();
+  std::string const group = "group " + std::to_string(id) + " (" + name + ")";
+  if (g.id && *g.id != id) return name + " published with group " + std::to_string(id);
+  if (id < 0 || !helper->hwMcastGrpEntry(KeldaL2::McastId(id))) return group + " is not programmed";
+  std::string faults;
+  auto fault = [&](std::string const& f) { faults += (faults.empty() ? "" : "; ") + f; };
+  for (auto const& [module, held] : chips_.chips()) {
+    std::string const at = "module " + std::to_string(module) + ": ";
+    auto const macs = chipMacs(held);
+    auto const mac = macs.find({g.vlan, g.mac});
+    if (mac == macs.end()) {
+      fault(at + name + " is not in the chip's L2 table");
+    } else if (mac->second.l2McPtr != id) {
+      fault(at + name + " points at group " + std::to_string(mac->second.l2McPtr) + " on the chip");
+    }
+    if (!held.chip->memory("l2Mc")) continue;  // a model without an L2MC table in the catalogue
+    Kest::PerUnitBitmap want;
+    for (auto const& intf : g.interfaces) {
+      for (std::uint32_t port = 1; port <= held.spec.ports; ++port) {
+        if (intf == portInterface(module, port)) want.bitSet(port);
+      }
+    }
+    Kest::PerUnitBitmap const have = chipL2mcBitmap(held, static_cast<std::uint32_t>(id));
+    if (!(have == want)) {
+      fault(at + group + " holds " + membersText(have, module, held.spec.ports) + " on the chip, expected " +
+            membersText(want, module, held.spec.ports));
+    }
+  }
+  return faults;
+}
+
 void Harness::runStep(Run& r, Step const& step, std::size_t index) {
   if (step.at >= 0 && r.now() < step.at) advance(r, step.at - r.now(), index);
   if (!step.note.empty() && report_) report_->step(r.now(), "ok", "# " + step.note);
@@ -1163,9 +1382,15 @@ void Harness::runStep(Run& r, Step const& step, std::size_t index) {
     case StepKind::showMac:
       showMac(r, index);
       break;
+    case StepKind::igmpSnooping:
+    case StepKind::mcastGroup:
+    case StepKind::addMcastMember:
+    case StepKind::removeMcastMember:
+    case StepKind::removeMcastGroup:
+      mcastConfig(r, step, index);
+      break;
   }
   reviewStages(r);
-  hooksTaken(r, index);
 }
 
 void Harness::finish(Run& r) {
@@ -1189,7 +1414,6 @@ void Harness::finish(Run& r) {
   auto staged = std::make_tuple(r.result.l2xStaged, r.result.l2mcStaged, r.result.l2xReference,
                                 r.result.stagesComplete);
   stopAgent(r);
-  if (r.standIns) r.result.standInHooks = r.standIns->hooks();
   // The summary shows the agent as the scenario left it, not as the removals made it.
   r.result.agent = agentAtEnd;
   std::tie(r.result.l2xStaged, r.result.l2mcStaged, r.result.l2xReference, r.result.stagesComplete) = staged;
@@ -1203,8 +1427,21 @@ void Harness::finish(Run& r) {
 RunResult Harness::run(Scenario const& scenario) {
   AssertHandlerScope asserts;
   SimulationScope simulation;
-  Run r{scenario, {}, nullptr, 0, 0, nullptr, nullptr, new Bridging::Config(Qit::Name("config")),
-        nullptr,  {}, {},      0, 0, false,   {},      {}};
+  Run r{scenario,
+        {},
+        nullptr,
+        nullptr,
+        new Bridging::Config(Qit::Name("config")),
+        new Bridging::IgmpSnooping::Status(Qit::Name("status")),
+        {},
+        nullptr,
+        {},
+        {},
+        0,
+        0,
+        false,
+        {},
+        {}};
   r.result.scenario = scenario.name;
   r.result.scenarioSteps = scenario.steps.size();
   r.result.file = scenario.file;
@@ -1275,32 +1512,18 @@ RunResult Harness::run(Scenario const& scenario) {
   for (auto const& t : plugin_.unregistered())
     line(r, "failed", "type " + t + " is listed but has no type record");
 
-  // A scenario that asks for the plug-in's sub-agents where nothing registers them cannot run.
-  if (scenario.subAgents == SubAgents::plugin) {
-    std::vector<std::string> missing;
-    for (auto const& type : StandInSubAgents::typeNames()) {
-      if (!Qit::QitType::type(type)) missing.push_back(type);
+  // The top agent makes its sub-agents by type name: a plug-in that registers none of them cannot run.
+  {
+    std::string missing;
+    for (auto const& type : subAgentTypeNames()) {
+      if (!Qit::QitType::type(type)) missing += (missing.empty() ? "" : " and ") + type;
     }
     if (!missing.empty()) {
-      std::string registered;
-      for (auto const& t : plugin_.typeNames()) {
-        if (plugin_.canMake(t)) registered += (registered.empty() ? "" : ", ") + t;
-      }
-      ScenarioError refusal(
-          scenario.file, scenario.subAgentsPlace,
-          std::string(scenario.subAgentsPlace.path.empty() ? "the default " : "") +
-              "\"subAgents\": \"plug-in\" needs " + (missing.size() > 1 ? "the types " : "the type ") +
-              [&] {
-                std::string m;
-                for (auto const& t : missing) m += (m.empty() ? "" : " and ") + t;
-                return m;
-              }() +
-              ", which the plug-in does not register (it registers " +
-              (registered.empty() ? std::string("none") : registered) + ")",
-          "\"subAgents\": \"stand-in\", or a plug-in that registers them");
+      line(r, "failed",
+           "the plug-in " + options_.pluginPath + " registers no type " + missing +
+               ": the top agent cannot make its sub-agents");
       r.result.started = false;
-      r.result.refused = refusal.what();
-      if (report_) report_->refused(refusal);
+      if (report_) report_->summary(r.result);
       return r.result;
     }
   }

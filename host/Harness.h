@@ -6,9 +6,9 @@
 //      the run (a cold start removes the previous run's trace file); DMA memory: the run's namespace is
 //      emptied (a cold start) or, with `warm`, kept as an earlier process left it (a second process after a
 //      restart); the blocks found are listed;
-//   2. the plug-in: loaded by file (Plugin), its ".qit.type" types checked against the registry; where the
-//      scenario asks for them, host stand-ins (StandInSubAgents) registered for the sub-agent types the
-//      plug-in does not register, said once, and removed again at the end of the run;
+//   2. the plug-in: loaded by file (Plugin), its ".qit.type" types checked against the registry, and the
+//      top agent's sub-agent types among them (a plug-in that does not register them cannot run a
+//      scenario);
 //   3. the clock in manual time from the scenario's start, so that time advances only when the scenario
 //      says and nothing sleeps;
 //   4. the agent "KeldaL2::KeldaL2Agent" made by type name and driven through its life cycle on the
@@ -32,7 +32,6 @@
 #include "Report.h"
 #include "RunResult.h"
 #include "Scenario.h"
-#include "StandInSubAgents.h"
 
 namespace KeldaHost {
 
@@ -72,8 +71,6 @@ class Harness {
   bool agentRunning(Run const& r) const;
   std::string agentState(Run const& r) const;
   void setUpSubAgents(Run& r);
-  // Reports the hooks the stand-in sub-agents took since the last report.
-  void hooksTaken(Run& r, std::size_t index = SIZE_MAX);
   void startWorld(Run& r);
   void startAgent(Run& r);
   void stopAgent(Run& r);
@@ -101,6 +98,15 @@ class Harness {
   void traffic(Run& r, Step const& step, std::size_t index);
   void macConfig(Run& r, Step const& step, std::size_t index);
   void showMac(Run& r, std::size_t index);
+  // The IGMP snooping records: the scenario's snooping state changes, the VLAN's status is published anew.
+  void mcastConfig(Run& r, Step const& step, std::size_t index);
+  void publishSnooping(Run& r, std::uint16_t vlan);
+  // Where each chip's L2MC table and the group manager's shadow of it differ ("module 1: group 4093 holds
+  // Ethernet1/2 on the chip, Ethernet1/2 Ethernet1/3 in software"); `why` says why nothing could be
+  // compared.
+  std::vector<std::string> l2mcDifferences(Run const& r, std::string* why) const;
+  // What one expected group lacks ("" when it holds).
+  std::string mcastGroupFault(Run const& r, McastGroupSpec const& g, std::string* why) const;
   // Where software and the chips present disagree, one line each ("module 0: VLAN 10 MAC ...: ...");
   // `why` says why there is no software table to compare with.
   std::vector<std::string> macDifferences(Run const& r, std::string* why) const;

@@ -43,11 +43,8 @@ nlohmann::json RunResult::toJson() const {
   j["dmaFound"] = dmaFound;
   j["subAgents"] = json::array();
   for (auto const& a : subAgents) {
-    json ja{{"type", a.type}, {"madeBy", a.madeBy}};
-    if (a.madeBy == "host stand-in") ja["standIn"] = standInsDo;
-    j["subAgents"].push_back(ja);
+    j["subAgents"].push_back(json{{"type", a.type}, {"madeBy", a.madeBy}});
   }
-  j["standInHooks"] = standInHooks;
   j["agent"] = agent;
   if (!agentStopped.empty()) j["agentStopped"] = agentStopped;
   j["stagesComplete"] = stagesComplete;
@@ -147,9 +144,6 @@ std::string RunResult::summaryTable() const {
         o << (i ? ", " : " ") << subAgents[i].type << " " << subAgents[i].madeBy;
       }
       o << "\n";
-      if (!standInsDo.empty()) {
-        o << "    (host stand-in: " << standInsDo << "; " << standInHooks.size() << " hook(s) taken)\n";
-      }
     }
     o << "  agent: " << agent << (agentStopped.empty() ? "" : " while " + agentStopped) << "\n";
     o << "  boot stages complete: " << (stagesComplete.empty() ? "none" : joined(stagesComplete, ", "))

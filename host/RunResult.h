@@ -51,7 +51,7 @@ struct ChipRecord {
 // Where a sub-agent type the top agent creates by name came from.
 struct SubAgentRecord {
   std::string type;    // "KeldaL2::UnicastAgent"
-  std::string madeBy;  // "plug-in", "host stand-in", "host process" (registered, not by the plug-in), "none"
+  std::string madeBy;  // "plug-in", "host process" (registered, not by the plug-in), "none"
 };
 
 struct RunResult {
@@ -67,11 +67,8 @@ struct RunResult {
   bool warm = false;
   std::vector<std::string> dmaFound;      // blocks the namespace held when the run began
   std::vector<SubAgentRecord> subAgents;  // unicast first
-  // What a host stand-in does, when any sub-agent is one; the hooks the stand-ins took, in order.
-  std::string standInsDo;
-  std::vector<std::string> standInHooks;
-  std::string agent;         // the agent's state at the end: "absent", "active", "stopped", ...
-  std::string agentStopped;  // why the agent stopped, when it did
+  std::string agent;                      // the agent's state at the end: "absent", "active", "stopped", ...
+  std::string agentStopped;               // why the agent stopped, when it did
   std::vector<std::string> stagesComplete;
   // Staging records at the end: module to stage name, per table; the L2X reference, if one is chosen.
   std::map<std::uint32_t, std::string> l2xStaged;

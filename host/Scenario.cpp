@@ -316,6 +316,11 @@ constexpr KindInfo kKinds[] = {
     {StepKind::flush, "flush"},
     {StepKind::portDown, "portDown"},
     {StepKind::showMac, "showMac"},
+    {StepKind::igmpSnooping, "igmpSnooping"},
+    {StepKind::mcastGroup, "mcastGroup"},
+    {StepKind::addMcastMember, "addMcastMember"},
+    {StepKind::removeMcastMember, "removeMcastMember"},
+    {StepKind::removeMcastGroup, "removeMcastGroup"},
 };
 
 // "00:1c:73:00:00:01" (six two-digit hexadecimal groups).
@@ -374,6 +379,44 @@ MacSpec parseMacSpec(Checker const& c, json const& v, std::string const& path, b
   return m;
 }
 
+// A multicast group: "vlan", a multicast "mac" and, as `members` asks, "interfaces" (an array), one
+// "interface", or none; `withId` allows an "id".
+enum class Members { none, one, list };
+McastGroupSpec parseGroup(Checker const& c, json const& v, std::string const& path, Members members,
+                          bool withId = false) {
+  std::set<std::string> keys{"vlan", "mac"};
+  if (members == Members::one) keys.insert("interface");
+  if (members == Members::list) keys.insert("interfaces");
+  if (withId) keys.insert("id");
+  c.object(v, path, keys);
+  McastGroupSpec g;
+  g.vlan = parseVlan(c, c.required(v, path, "vlan"), Checker::sub(path, "vlan"));
+  std::string const mp = Checker::sub(path, "mac");
+  json const& mac = c.required(v, path, "mac");
+  g.mac = parseMac(c, mac, mp);
+  if (((g.mac >> 40) & 1u) == 0)
+    c.fail(mac, mp, "found the unicast MAC " + mac.dump(),
+           "a multicast MAC (first byte odd), as \"01:00:5e:00:00:01\"");
+  if (members == Members::one)
+    g.interfaces.push_back(c.nonEmptyText(c.required(v, path, "interface"), Checker::sub(path, "interface")));
+  if (members == Members::list) {
+    std::string const ip = Checker::sub(path, "interfaces");
+    json const& list = c.required(v, path, "interfaces");
+    c.array(list, ip, "interfaces");
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      std::string const intf = c.nonEmptyText(list[i], Checker::at(ip, i));
+      if (!seen.insert(intf).second)
+        c.fail(list[i], Checker::at(ip, i), intf + " is named twice", "each member once");
+      g.interfaces.push_back(intf);
+    }
+  }
+  if (withId) {
+    if (auto it = v.find("id"); it != v.end()) g.id = c.uint(*it, Checker::sub(path, "id"), 0, 65535);
+  }
+  return g;
+}
+
 FlushSpec parseFlush(Checker const& c, json const& v, std::string const& path) {
   FlushSpec f;
   if (v.is_string()) {
@@ -409,9 +452,10 @@ ChipSpec parseChip(Checker const& c, json const& v, std::string const& path) {
 }
 
 std::vector<Expectation> parseExpect(Checker const& c, json const& v, std::string const& path) {
-  c.object(v, path,
-           {"agent", "chips", "stagesComplete", "staging", "dmaBlocks", "chipEntries", "standInHooks",
-            "macTablesAgree", "softwareMacs", "chipCounts", "macsPresent"});
+  c.object(
+      v, path,
+      {"agent", "chips", "stagesComplete", "staging", "dmaBlocks", "chipEntries", "macTablesAgree",
+       "softwareMacs", "chipCounts", "macsPresent", "l2mcTablesAgree", "mcastGroups", "mcastSchanWrites"});
   if (v.empty()) c.fail(v, path, "found an empty object", "at least one expectation");
   std::vector<Expectation> out;
   auto add = [&](Expectation::Kind kind, json const& value, std::string const& p) -> Expectation& {
@@ -478,6 +522,24 @@ std::vector<Expectation> parseExpect(Checker const& c, json const& v, std::strin
         e.mac.interface = c.nonEmptyText(*f, Checker::sub(ip, "interface"));
     }
   }
+  if (auto it = v.find("l2mcTablesAgree"); it != v.end()) {
+    std::string p = Checker::sub(path, "l2mcTablesAgree");
+    if (*it != json(true)) c.fail(*it, p, "found " + typeName(*it), "true");
+    add(Expectation::Kind::l2mcTablesAgree, *it, p);
+  }
+  if (auto it = v.find("mcastGroups"); it != v.end()) {
+    std::string p = Checker::sub(path, "mcastGroups");
+    c.array(*it, p, "multicast groups");
+    for (std::size_t i = 0; i < it->size(); ++i) {
+      std::string ip = Checker::at(p, i);
+      McastGroupSpec g = parseGroup(c, (*it)[i], ip, Members::list, true);
+      add(Expectation::Kind::mcastGroup, (*it)[i], ip).group = std::move(g);
+    }
+  }
+  if (auto it = v.find("mcastSchanWrites"); it != v.end()) {
+    std::string p = Checker::sub(path, "mcastSchanWrites");
+    add(Expectation::Kind::mcastSchanWrites, *it, p).count = c.uint(*it, p, 0, 0xffffffffu);
+  }
   if (auto it = v.find("softwareMacs"); it != v.end()) {
     std::string p = Checker::sub(path, "softwareMacs");
     add(Expectation::Kind::softwareMacs, *it, p).count = c.uint(*it, p, 0, 0xffffffffu);
@@ -499,13 +561,6 @@ std::vector<Expectation> parseExpect(Checker const& c, json const& v, std::strin
         e.text = n.key();
       }
     }
-  }
-  if (auto it = v.find("standInHooks"); it != v.end()) {
-    std::string p = Checker::sub(path, "standInHooks");
-    c.array(*it, p, "hooks");
-    std::vector<std::string> hooks;
-    for (std::size_t i = 0; i < it->size(); ++i) hooks.push_back(c.nonEmptyText((*it)[i], Checker::at(p, i)));
-    add(Expectation::Kind::standInHooks, *it, p).hooks = std::move(hooks);
   }
   if (auto it = v.find("stagesComplete"); it != v.end()) {
     std::string p = Checker::sub(path, "stagesComplete");
@@ -631,6 +686,24 @@ Step parseStep(Checker const& c, json const& v, std::string const& path) {
     case StepKind::showMac:
       if (value != json(true)) c.fail(value, vp, "found " + typeName(value), "true");
       break;
+    case StepKind::igmpSnooping: {
+      c.object(value, vp, {"vlan", "enabled"});
+      step.group.vlan = parseVlan(c, c.required(value, vp, "vlan"), Checker::sub(vp, "vlan"));
+      json const& on = c.required(value, vp, "enabled");
+      if (!on.is_boolean()) c.fail(on, Checker::sub(vp, "enabled"), "found " + typeName(on), "true or false");
+      step.enabled = on.get<bool>();
+      break;
+    }
+    case StepKind::mcastGroup:
+      step.group = parseGroup(c, value, vp, Members::list);
+      break;
+    case StepKind::addMcastMember:
+    case StepKind::removeMcastMember:
+      step.group = parseGroup(c, value, vp, Members::one);
+      break;
+    case StepKind::removeMcastGroup:
+      step.group = parseGroup(c, value, vp, Members::none);
+      break;
   }
   return step;
 }
@@ -712,7 +785,7 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
   }
   PlaceIndex index(text, doc);
   Checker c(file, index);
-  c.object(doc, "", {"name", "about", "start", "subAgents", "chips", "staticMacs", "steps"});
+  c.object(doc, "", {"name", "about", "start", "chips", "staticMacs", "steps"});
   Scenario s;
   s.file = file;
   auto member = [&](char const* key) -> json const* {
@@ -723,15 +796,6 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
   if (json const* v = member("name")) s.name = c.nonEmptyText(*v, "name");
   if (json const* v = member("about")) s.about = c.text(*v, "about");
   if (json const* v = member("start")) s.start = c.number(*v, "start", 0, 1e9);
-  if (json const* v = member("subAgents")) {
-    s.subAgentsPlace = c.place(*v, "subAgents");
-    std::string t = c.text(*v, "subAgents");
-    if (t == "stand-in") {
-      s.subAgents = SubAgents::standIn;
-    } else if (t != "plug-in") {
-      c.fail(*v, "subAgents", "found " + typeName(*v), "\"plug-in\" or \"stand-in\"");
-    }
-  }
   if (json const* chips = member("chips")) {
     c.array(*chips, "chips", "chips");
     std::set<std::uint32_t> modules;

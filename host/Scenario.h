@@ -9,10 +9,6 @@
 //   "name"    text, the scenario's name (default: the file name)
 //   "about"   text, one line on what the scenario shows
 //   "start"   number, the clock's start time in seconds (default 1000)
-//   "subAgents"  "plug-in" (default): the top agent's sub-agents are the plug-in's own types;
-//             "stand-in": for each sub-agent type the plug-in does not register, the host registers a
-//             stand-in that only takes the agent's hooks (StandInSubAgents.h); a type the plug-in
-//             registers is still the plug-in's
 //   "chips"   array of chips inserted at start: {"module": 0-63, "model": a supported chip model
 //   (KeldaCentral/KeldaChipModels.h),
 //             "hver": S-channel header version (default 0), "genId": generation id (default 1)}
@@ -40,13 +36,17 @@
 //   flush         "all", or {"vlan": a VLAN, "interface": a port or "Port-Channel..."} with one or both
 //   portDown      an interface: the link goes down (its MACs are flushed; frames on it are dropped)
 //   showMac       true: prints the software MAC table as "show mac" does
+//   igmpSnooping  {"vlan", "enabled"}: the bridging library's IGMP snooping forwarding status gains a status
+//                  for the VLAN (true) or loses it with its groups (false)
+//   mcastGroup    {"vlan", "mac" (a multicast MAC), "interfaces": [member interfaces]}: the group is
+//                  snooped in the VLAN with exactly these members (snooping turns on in the VLAN)
+//   addMcastMember, removeMcastMember  {"vlan", "mac", "interface"}: one member joins or leaves the group
+//   removeMcastGroup  {"vlan", "mac"}: the group goes
 //   expect        {"agent": "active"|"absent", "chips": [module ids present],
 //                  "stagesComplete": [boot stages the agent has reported complete],
 //                  "staging": {"l2x": {"<module>": stage name}, "l2mc": {...},
 //                              "l2xReference": module, or null for none},
 //                  "dmaBlocks": [names of DMA blocks that must exist],
-//                  "standInHooks": [the hooks the stand-in sub-agents took since the last such
-//                                   expectation (or the start), in order, as "multicast:insert 0"],
 //                  "chipEntries": {"<module>": {"<memory>": entries stored}},
 //                  "macTablesAgree": true (software and every chip hold the same MACs, nothing
 //                                    pending or stale),
@@ -55,7 +55,14 @@
 //                                 interface) and on every chip present,
 //                  "chipCounts": {"<module>": {"<counter>": value}}: the chip's L2 entries ("l2Entries")
 //                                or traffic counters ("learned", "moved", "tableFull", "notLearned",
-//                                "records", "frames")}
+//                                "records", "frames"),
+//                  "l2mcTablesAgree": true (every chip's L2MC table holds what the group manager's shadow
+//                                     of it holds; no group pending),
+//                  "mcastGroups": [{"vlan", "mac", "interfaces", "id" (optional)}]: each group published
+//                                 (with that id), its MAC on every chip pointing at it and every chip's
+//                                 L2MC entry holding that chip's members,
+//                  "mcastSchanWrites": the L2MC writes the agent's group manager has sent since it
+//                                      started}
 //                 each read into an Expectation that keeps the place of its value, so that a failure at
 //                 run time names the file, line and column as a refusal does.
 // Invariants of a parsed Scenario: modules of "chips" are distinct; every step has a known kind and a value
@@ -124,6 +131,14 @@ struct MacSpec {
   std::string interface;  // staticMac only
 };
 
+// A multicast group of a VLAN, as the IGMP snooping status holds it.
+struct McastGroupSpec {
+  std::uint16_t vlan = 1;
+  std::uint64_t mac = 0;
+  std::vector<std::string> interfaces;  // members (add/removeMcastMember: the one member)
+  std::optional<std::int64_t> id;       // mcastGroups: the group id it must have
+};
+
 struct FlushSpec {
   bool all = false;
   std::optional<std::uint16_t> vlan;
@@ -143,7 +158,12 @@ enum class StepKind {
   agingTime,
   flush,
   portDown,
-  showMac
+  showMac,
+  igmpSnooping,
+  mcastGroup,
+  addMcastMember,
+  removeMcastMember,
+  removeMcastGroup
 };
 char const* stepKindName(StepKind kind);
 // The kinds a step may name, for messages: "advance, insertChip, ...".
@@ -158,12 +178,14 @@ struct Expectation {
     staging,
     l2xReference,
     dmaBlock,
-    standInHooks,
     chipEntries,
     macTablesAgree,
     softwareMacs,
     chipCount,
-    macPresent
+    macPresent,
+    l2mcTablesAgree,
+    mcastGroup,
+    mcastSchanWrites
   };
   Kind kind = Kind::agent;
   Place place;  // of the value that states it
@@ -175,9 +197,9 @@ struct Expectation {
   std::uint32_t module = 0;            // staging, chipEntries, chipCount
   std::optional<std::uint32_t> modId;  // l2xReference: the module, or none
   std::vector<std::uint32_t> modules;  // chips, in increasing order
-  std::vector<std::string> hooks;      // standInHooks
-  std::uint64_t count = 0;             // chipEntries, softwareMacs, chipCount
+  std::uint64_t count = 0;             // chipEntries, softwareMacs, chipCount, mcastSchanWrites
   MacSpec mac;                         // macPresent (an empty interface: any)
+  McastGroupSpec group;                // mcastGroup
 };
 
 struct Step {
@@ -199,17 +221,16 @@ struct Step {
   int agingTime = 0;                      // agingTime
   FlushSpec flush;                        // flush
   std::string interface;                  // portDown
+  McastGroupSpec group;                   // mcastGroup, addMcastMember, removeMcastMember, removeMcastGroup;
+                                          // igmpSnooping: its VLAN
+  bool enabled = false;                   // igmpSnooping
 };
-
-enum class SubAgents { plugin, standIn };
 
 struct Scenario {
   std::string file;
   std::string name;
   std::string about;
   double start = 1000.0;
-  SubAgents subAgents = SubAgents::plugin;
-  Place subAgentsPlace;  // of its value; none when the scenario leaves it to the default
   std::vector<ChipSpec> chips;
   std::vector<MacSpec> staticMacs;
   std::vector<Step> steps;

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "Harness.h"
-#include "Qit/QitType.h"
 #include "Scenario.h"
 
 namespace {
@@ -25,12 +24,9 @@ TEST(DefaultScenario, runsGreen) {
   EXPECT_EQ(r.exitStatus(), 0) << r.summaryTable();
   // Every S-channel message the agent sent, on either chip family, was within the chip's memories.
   for (auto const& c : r.chips) EXPECT_EQ(c.errors, 0u) << "chip " << c.module << "\n" << r.summaryTable();
-  // The sub-agents are the plug-in's where it defines them, host stand-ins otherwise, and the run says which;
-  // the stand-ins' type records went with the run.
+  // Both sub-agents are the plug-in's, and the run says so.
   ASSERT_EQ(r.subAgents.size(), 2u);
-  for (auto const& a : r.subAgents) {
-    EXPECT_EQ(a.madeBy, Qit::QitType::type(a.type) ? "plug-in" : "host stand-in") << a.type;
-  }
+  for (auto const& a : r.subAgents) EXPECT_EQ(a.madeBy, "plug-in") << a.type;
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ bool has(std::vector<std::string> const& v, std::string const& text) {
 
 TEST(Harness, chipsComeAndGoAndExpectationsAreCheckedAtTheirTime) {
   auto r = play(R"({
-    "subAgents": "stand-in", "chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
+    "chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
     "steps": [
       {"expect": {"chips": [0, 1]}},
       {"at": 5, "removeChip": 1},
@@ -101,84 +101,16 @@ TEST(Harness, whatTheSystemCannotDoIsNotRunAndFailsTheRun) {
   }
 }
 
-TEST(Harness, standInSubAgentsStandOnlyForTypesNoOneRegistersAndOnlyForTheirRun) {
-  constexpr char const* unicast = "KeldaL2::UnicastAgent";
-  constexpr char const* multicast = "KeldaL2::MulticastAgent";
-  // A unicast record made elsewhere in the process (the plug-in's, or one made here) is left in place.
-  std::unique_ptr<Qit::QitType> elsewhere;
-  if (!Qit::QitType::type(unicast)) elsewhere = std::make_unique<Qit::QitType>(unicast);
-  Qit::QitType const* unicastBefore = Qit::QitType::type(unicast);
-  Qit::QitType const* multicastBefore = Qit::QitType::type(multicast);
-
-  auto r = play(R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5}]})");
+TEST(Harness, theTopAgentsSubAgentsAreThePluginsOwnTypes) {
+  auto r = play(R"({"chips": [{"module": 0, "model": 5}]})");
+  EXPECT_EQ(r.exitStatus(), 0) << r.summaryTable();
   ASSERT_EQ(r.subAgents.size(), 2u);
-  EXPECT_EQ(r.subAgents[0].type, unicast);
-  EXPECT_EQ(r.subAgents[0].madeBy, elsewhere ? "host process" : "plug-in");
-  EXPECT_EQ(r.subAgents[1].madeBy, multicastBefore ? "plug-in" : "host stand-in");
-  EXPECT_EQ(Qit::QitType::type(unicast), unicastBefore);
-  EXPECT_EQ(Qit::QitType::type(multicast), multicastBefore);
-  std::vector<std::string> lines;
-  for (auto const& step : r.steps) lines.push_back(step.text);
-  if (!multicastBefore) {
-    EXPECT_EQ(r.standInsDo, KeldaHost::StandInSubAgents::whatTheyDo);
-    EXPECT_TRUE(has(lines, std::string("sub-agent ") + multicast + " is a host stand-in: they only take"));
-  }
-  if (elsewhere) {
-    EXPECT_TRUE(has(lines, std::string("sub-agent ") + unicast +
-                               ": a type the host process registered, not the plug-in"));
-    // That record makes no entity: the agent cannot activate, and the run fails.
-    EXPECT_EQ(r.exitStatus(), 1);
-  }
-  elsewhere.reset();
-
-  // Without the setting, a sub-agent type that nothing registers refuses the scenario, naming what the
-  // plug-in registers.
-  if (!multicastBefore) {
-    auto plain = play(R"({"chips": [{"module": 0, "model": 5}]})");
-    EXPECT_FALSE(plain.started);
-    EXPECT_EQ(plain.exitStatus(), 2);
-    EXPECT_TRUE(plain.chips.empty());
-    EXPECT_EQ(plain.refused.rfind(
-                  Qit::QitType::type(unicast)
-                      ? "test.json: the default \"subAgents\": \"plug-in\" needs the type "
-                        "KeldaL2::MulticastAgent, which the plug-in does not register (it registers "
-                        "KeldaL2::KeldaL2Agent, "
-                      : "test.json: the default \"subAgents\": \"plug-in\" needs the types "
-                        "KeldaL2::UnicastAgent and KeldaL2::MulticastAgent, which the plug-in does "
-                        "not register (it registers KeldaL2::KeldaL2Agent, ",
-                  0),
-              0u)
-        << plain.refused;
-  }
-  // Where both types have records (made here where the plug-in has none), it runs, and no stand-in hook is
-  // checked.
-  std::vector<std::unique_ptr<Qit::QitType>> records;
-  for (char const* type : {unicast, multicast}) {
-    if (!Qit::QitType::type(type)) records.push_back(std::make_unique<Qit::QitType>(type));
-  }
-  auto plain = play(R"({"steps": [{"expect": {"standInHooks": []}}]})");
-  ASSERT_EQ(plain.subAgents.size(), 2u);
-  EXPECT_EQ(plain.subAgents[1].madeBy, multicastBefore ? "plug-in" : "host process");
-  EXPECT_TRUE(plain.standInsDo.empty());
-  EXPECT_EQ(plain.notRun,
-            (std::vector<std::string>{
-                "test.json:1:40: steps[0].expect.standInHooks: stand-in hooks none: not checked, no "
-                "sub-agent of this run is a host stand-in"}));
-}
-
-TEST(Harness, standInHooksAreCheckedInOrderSinceTheLastCheck) {
-  if (Qit::QitType::type("KeldaL2::MulticastAgent")) GTEST_SKIP() << "the plug-in defines its sub-agents";
-  auto r = play(R"({"subAgents": "stand-in", "chips": [{"module": 4, "model": 7}],
-    "steps": [
-      {"removeChip": 4},
-      {"expect": {"standInHooks": ["multicast:remove 4"]}},
-      {"expect": {"standInHooks": []}}
-    ]})");
-  EXPECT_EQ(r.failures,
-            (std::vector<std::string>{
-                "test.json:4:35: steps[1].expect.standInHooks: expected stand-in hooks multicast:remove "
-                "4, found multicast:insert 4, multicast:reconcile, multicast:remove 4"}));
-  EXPECT_EQ(r.standInHooks.size(), 3u);
+  EXPECT_EQ(r.subAgents[0].type, "KeldaL2::UnicastAgent");
+  EXPECT_EQ(r.subAgents[1].type, "KeldaL2::MulticastAgent");
+  for (auto const& a : r.subAgents) EXPECT_EQ(a.madeBy, "plug-in");
+  // A scenario names no sub-agents of its own.
+  EXPECT_THROW(KeldaHost::parseScenarioText(R"({"subAgents": "stand-in"})", "test.json"),
+               KeldaHost::ScenarioError);
 }
 
 TEST(Harness, aPluginThatCannotBeLoadedStopsTheRunBeforeAnythingRuns) {
@@ -191,13 +123,12 @@ TEST(Harness, aPluginThatCannotBeLoadedStopsTheRunBeforeAnythingRuns) {
 
 TEST(Harness, aWarmStartFindsTheChipsTheEarlierRunLeftInDmaMemory) {
   auto cold = play(
-      R"({"subAgents": "stand-in", "chips": [{"module": 2, "model": 10, "genId": 4}, {"module": 3, "model": 5}],
+      R"({"chips": [{"module": 2, "model": 10, "genId": 4}, {"module": 3, "model": 5}],
                        "steps": [{"removeChip": 3}]})");
   EXPECT_EQ(cold.dmaFound.size(), 0u);
-  auto warm =
-      play(R"({"subAgents": "stand-in", "chips": [{"module": 2, "model": 10}, {"module": 3, "model": 5}],
+  auto warm = play(R"({"chips": [{"module": 2, "model": 10}, {"module": 3, "model": 5}],
                        "steps": [{"expect": {"dmaBlocks": ["ChipSim-Image2"]}}]})",
-           true);
+                   true);
   EXPECT_TRUE(has(warm.dmaFound, "ChipSim-Image2"));
   ASSERT_EQ(warm.chips.size(), 2u);
   EXPECT_TRUE(warm.chips[0].restored);
@@ -205,7 +136,7 @@ TEST(Harness, aWarmStartFindsTheChipsTheEarlierRunLeftInDmaMemory) {
   // Chip 3 had gone when the first run ended: it starts empty.
   EXPECT_FALSE(warm.chips[1].restored);
   // A cold start empties the namespace again.
-  auto again = play(R"({"subAgents": "stand-in"})");
+  auto again = play("{}");
   EXPECT_TRUE(again.dmaFound.empty());
 }
 

@@ -75,7 +75,8 @@ TEST_F(HostProgram, aScenarioWithASyntaxErrorOrAnUnknownRecordKindIsRefusedAndNo
        "bad.json:3:30: steps[1].teleport: unknown record kind \"teleport\"; expected one of advance, "
        "insertChip, "
        "removeChip, command, warmRestart, expect, traffic, staticMac, removeStaticMac, agingTime, flush, "
-       "portDown, showMac"},
+       "portDown, showMac, igmpSnooping, mcastGroup, addMcastMember, removeMcastMember, "
+       "removeMcastGroup"},
   };
   for (auto const& c : cases) {
     std::string path = file("bad.json", c.text);
@@ -200,12 +201,10 @@ TEST_F(HostProgram, badArgumentsAreRefused) {
 }
 
 TEST_F(HostProgram, aWarmRestartInASecondProcessFindsTheFirstProcesssDmaMemory) {
-  std::string first = file(
-      "first.json",
-      R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5, "genId": 3}, {"module": 1, "model": 8}]})");
-  std::string second =
-      file("second.json",
-           R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
+  std::string first =
+      file("first.json", R"({"chips": [{"module": 0, "model": 5, "genId": 3}, {"module": 1, "model": 8}]})");
+  std::string second = file("second.json",
+                            R"({"chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
     "steps": [{"expect": {"chips": [0, 1], "dmaBlocks": ["ChipSim-Image0", "ChipSim-Image1"]}}]})");
   Ran cold = host("--json '" + first + "'");
   auto c = nlohmann::json::parse(cold.out);
@@ -229,16 +228,9 @@ TEST_F(HostProgram, aWarmRestartInASecondProcessFindsTheFirstProcesssDmaMemory) 
       EXPECT_EQ(s["outcome"], "ok") << s.dump();
     }
   }
-  // The summary says which sub-agents were host stand-ins and what those do.
+  // The summary says who made the sub-agents: the plug-in.
   ASSERT_EQ(w["subAgents"].size(), 2u);
-  for (auto const& a : w["subAgents"]) {
-    if (a["madeBy"] == "host stand-in") {
-      EXPECT_NE(a["standIn"].get<std::string>().find("only take the agent's hooks"), std::string::npos)
-          << a.dump();
-    } else {
-      EXPECT_EQ(a["madeBy"], "plug-in") << a.dump();
-    }
-  }
+  for (auto const& a : w["subAgents"]) EXPECT_EQ(a["madeBy"], "plug-in") << a.dump();
   EXPECT_EQ(w["agent"], "active");
   // The exit status and the summary agree.
   EXPECT_EQ(warm.status, w["exitStatus"].get<int>());

@@ -31,7 +31,7 @@ bool has(std::vector<std::string> const& v, std::string const& text) {
 }
 
 TEST(MacScenario, framesAreLearnedOnTheIngressChipAndCountedPerChip) {
-  auto r = play(R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
+  auto r = play(R"({"chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
     "steps": [
       {"traffic": {"module": 0, "port": 3, "vlan": 10, "src": "00:1c:73:00:10:00", "count": 200, "sources": 100}},
       {"traffic": {"module": 1, "port": 2, "vlan": 20, "src": "00:1c:73:00:20:00", "count": 50, "sources": 50,
@@ -57,7 +57,7 @@ TEST(MacScenario, framesAreLearnedOnTheIngressChipAndCountedPerChip) {
 TEST(MacScenario, theComparisonFailsNamingModuleVlanAndMacWhereSoftwareAndAChipDisagree) {
   // The chip learns at once, before the agent's first batch has switched its FIFO learning on: no learn
   // record reaches software.
-  auto r = play(R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
+  auto r = play(R"({"chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
     "steps": [
       {"expect": {"macTablesAgree": true, "softwareMacs": 0}},
       {"traffic": {"module": 1, "port": 4, "vlan": 30, "src": "00:1c:73:00:30:01"}},
@@ -88,7 +88,7 @@ TEST(MacScenario, theComparisonFailsNamingModuleVlanAndMacWhereSoftwareAndAChipD
 }
 
 TEST(MacScenario, framesOnADownLinkAreDroppedAndTheOperatorsRecordsNeedTheStateMachine) {
-  auto r = play(R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5}],
+  auto r = play(R"({"chips": [{"module": 0, "model": 5}],
     "steps": [
       {"portDown": "Ethernet0/3"},
       {"traffic": {"module": 0, "port": 3, "vlan": 10, "src": "00:1c:73:00:10:00"}},
@@ -143,8 +143,7 @@ TEST(MacScenario, idleSourcesAgeOutOnBothChipsWhileActiveOnesStay) {
 // The operator's static MACs live in the bridging configuration: configured at the start they reach every
 // chip, and a warm restart keeps exactly those the configuration still holds, without writing them again.
 TEST(MacScenario, staticMacsLiveInTheBridgingConfigurationAndSurviveAWarmRestart) {
-  std::string const chips =
-      R"("subAgents": "stand-in", "chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}])";
+  std::string const chips = R"("chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}])";
   std::string const a = R"({"vlan": 10, "mac": "00:1c:73:ff:00:01", "interface": "Ethernet1/4"})";
   std::string const b = R"({"vlan": 20, "mac": "00:1c:73:ff:00:02", "interface": "Ethernet0/2"})";
   struct Case {

@@ -44,10 +44,6 @@ TEST(Scenario, aWellFormedScenarioHoldsItsChipsAndStepsInOrder) {
   EXPECT_EQ(s.steps[6].place.line, 11);
   // Without a name, the file's name is the scenario's.
   EXPECT_EQ(KeldaHost::parseScenarioText("{}", "dir/quiet-one.json").name, "quiet-one");
-  // The sub-agents are the plug-in's unless the scenario asks for the host's stand-ins.
-  EXPECT_EQ(s.subAgents, KeldaHost::SubAgents::plugin);
-  EXPECT_EQ(KeldaHost::parseScenarioText(R"({"subAgents": "stand-in"})", "s.json").subAgents,
-            KeldaHost::SubAgents::standIn);
 }
 
 struct Refusal {
@@ -67,10 +63,13 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
       {"{\n  \"steps\": [\n    {\"advance\": 1},\n    {\"frobnicate\": {}}\n  ]\n}",
        "bad.json:4:6: steps[1].frobnicate: unknown record kind \"frobnicate\"; expected one of advance, "
        "insertChip, removeChip, command, warmRestart, expect, traffic, staticMac, removeStaticMac, "
-       "agingTime, flush, portDown, showMac"},
+       "agingTime, flush, portDown, showMac, igmpSnooping, mcastGroup, addMcastMember, removeMcastMember, "
+       "removeMcastGroup"},
       {R"({"steps": [{"note": "only a note"}]})",
        "bad.json:1:12: steps[0]: no record kind; expected one of advance, insertChip, removeChip, command, "
-       "warmRestart, expect, traffic, staticMac, removeStaticMac, agingTime, flush, portDown, showMac"},
+       "warmRestart, expect, traffic, staticMac, removeStaticMac, agingTime, flush, portDown, showMac, "
+       "igmpSnooping, mcastGroup, addMcastMember, removeMcastMember, "
+       "removeMcastGroup"},
       {R"({"steps": [{"advance": 1, "removeChip": 0}]})",
        "bad.json:1:27: steps[0].removeChip: a second record kind \"removeChip\" beside \"advance\"; expected "
        "one "
@@ -90,12 +89,16 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
       {R"({"chips": [{"model": 5}]})", "bad.json:1:12: chips[0]: no \"module\"; expected a key \"module\""},
       {R"({"chip": []})",
        "bad.json:1:2: chip: unknown key \"chip\"; expected one of about, chips, name, start, staticMacs, "
-       "steps, "
-       "subAgents"},
-      {R"({"subAgents": "real"})",
-       "bad.json:1:15: subAgents: found the text \"real\"; expected \"plug-in\" or \"stand-in\""},
+       "steps"},
       {R"({"steps": [{"command": {"txt": "x"}}]})",
        "bad.json:1:25: steps[0].command.txt: unknown key \"txt\"; expected one of expect, text, type"},
+      {R"({"steps": [{"mcastGroup": {"vlan": 10, "mac": "00:1c:73:00:00:01", "interfaces": []}}]})",
+       "bad.json:1:47: steps[0].mcastGroup.mac: found the unicast MAC \"00:1c:73:00:00:01\"; expected a "
+       "multicast MAC (first byte odd), as \"01:00:5e:00:00:01\""},
+      {R"({"steps": [{"mcastGroup": {"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": ["E1", "E1"]}}]})",
+       "bad.json:1:89: steps[0].mcastGroup.interfaces[1]: E1 is named twice; expected each member once"},
+      {R"({"steps": [{"igmpSnooping": {"vlan": 10}}]})",
+       "bad.json:1:29: steps[0].igmpSnooping: no \"enabled\"; expected a key \"enabled\""},
       {R"({"steps": [{"warmRestart": false}]})",
        "bad.json:1:28: steps[0].warmRestart: found false; expected true"},
       {R"({"steps": [{"expect": {"staging": {"l2x": {"70": "unknown"}}}}]})",

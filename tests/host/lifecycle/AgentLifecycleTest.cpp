@@ -54,7 +54,6 @@ TEST(AgentLifecycle, theAgentComesUpTakesTheChipsAndReportsItsBootStages) {
   EXPECT_EQ(r.subAgents[0].madeBy, "plug-in");
   EXPECT_EQ(r.subAgents[1].type, "KeldaL2::MulticastAgent");
   EXPECT_EQ(r.subAgents[1].madeBy, "plug-in");
-  EXPECT_TRUE(r.standInHooks.empty());
   // The stage manager ran the boot stages in order. All modules reported and the reconcile stage ready, L2X
   // staging completes: the unicast agent finishes its start-up and marks it complete, which releases L2MC
   // staging, and both reconcile stages complete.
