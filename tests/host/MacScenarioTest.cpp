@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Harness.h"
+#include "KeldaTestPaths.h"
 #include "Scenario.h"
 
 namespace {
@@ -115,7 +116,7 @@ TEST(MacScenario, framesOnADownLinkAreDroppedAndTheOperatorsRecordsNeedTheStateM
 // the chips' bulk engines, and the FIFO brings them back as aging events; the pass walks the whole table of
 // each chip, so every idle source goes, on both chips, and every source still sending stays.
 TEST(MacScenario, idleSourcesAgeOutOnBothChipsWhileActiveOnesStay) {
-  auto r = play(R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
+  auto r = play(R"({"chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
     "steps": [
       {"advance": 1},
       {"traffic": {"module": 0, "port": 1, "vlan": 10, "src": "00:1c:73:00:10:00", "count": 30, "sources": 30}},
@@ -178,7 +179,7 @@ TEST(MacScenario, staticMacsLiveInTheBridgingConfigurationAndSurviveAWarmRestart
 // Each interface the scenario's traffic and static MACs name in a VLAN is published as a tagged member of
 // it into the unicast agent's VLAN status, once per interface and VLAN, at every start of the agent.
 TEST(MacScenario, theVlanMembershipOfTrafficAndStaticMacsIsPublishedAtEveryStart) {
-  auto r = play(R"({"subAgents": "stand-in", "chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
+  auto r = play(R"({"chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
     "staticMacs": [{"vlan": 20, "mac": "00:1c:73:ff:00:01", "interface": "Ethernet1/4"}],
     "steps": [
       {"traffic": {"module": 0, "port": 3, "vlan": 10, "src": "00:1c:73:00:10:00"}},
