@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Harness.h"
+#include "KeldaTestPaths.h"
 #include "Scenario.h"
 
 namespace {

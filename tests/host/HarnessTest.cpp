@@ -9,6 +9,7 @@
 #include "ChipBank.h"
 #include "DmaMem/DmaMem.h"
 #include "Harness.h"
+#include "KeldaTestPaths.h"
 #include "Qit/QitType.h"
 #include "Scenario.h"
 #include "chipsim/CatalogueLayout.h"

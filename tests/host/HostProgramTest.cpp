@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "DmaMem/DmaMem.h"
+#include "KeldaTestPaths.h"
 
 namespace {
 

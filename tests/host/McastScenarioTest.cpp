@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Harness.h"
+#include "KeldaTestPaths.h"
 #include "Scenario.h"
 
 namespace {

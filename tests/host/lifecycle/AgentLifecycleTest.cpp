@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "Harness.h"
+#include "KeldaTestPaths.h"
 #include "Scenario.h"
 
 namespace {

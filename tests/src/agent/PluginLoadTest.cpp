@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "KeldaTestPaths.h"
 #include "Qit/ElfTypeReader.h"
 
 TEST(PluginLoad, theBuiltPluginLoadsWithEverySymbolResolved) {

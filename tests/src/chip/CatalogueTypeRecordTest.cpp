@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "KeldaTestPaths.h"
 #include "Qit/ElfTypeReader.h"
 #include "Qit/Exception.h"
 #include "Qit/GenericIf.h"

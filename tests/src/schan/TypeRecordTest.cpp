@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 
+#include "KeldaTestPaths.h"
 #include "Qit/ElfTypeReader.h"
 #include "Qit/Exception.h"
 #include "Qit/QitType.h"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "KeldaTestPaths.h"
 #include "Qit/ElfTypeReader.h"
 #include "Qit/Exception.h"
 #include "Qit/QitType.h"
