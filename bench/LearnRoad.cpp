@@ -71,7 +71,7 @@ class MarkedLines : public std::streambuf {
 
 std::string scenarioText() {
   std::ostringstream os;
-  os << R"({"name": "learn-road", "subAgents": "stand-in",
+  os << R"({"name": "learn-road",
     "chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
     "steps": [
       {"advance": 2, "note": "the boot settles"},
