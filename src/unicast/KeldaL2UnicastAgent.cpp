@@ -95,10 +95,10 @@ UnicastAgent::~UnicastAgent() {
   topologyStatusLibSmDel();
   vlanStatusLibSmDel();
   vlanPhyIntfStatusLibSmDel();
-  portStatusDelAll();
-  portStatusDirDel();
   topoHelperDel();
   stpSmDel();
+  portStatusDelAll();
+  portStatusDirDel();
   eventQueueSmIs(nullptr);
   switchOff(swTunnelGroupIdManager());
   swTunnelGroupIdManagerIs(nullptr);

@@ -15,6 +15,7 @@
 #include "Records/FastServerFailover.h"
 #include "Records/KeldaL3RoutingStatus.h"
 #include "Records/KeldaPortLearnStatus.h"
+#include "Topology/TopologyLibrary.h"
 #include "agent/KeldaL2Agent.h"
 #include "agent/KeldaL2L2StagingStatus.h"
 #include "agent/KeldaL2L2xStagingConfig.h"
@@ -148,15 +149,51 @@ TEST(UnicastAgent, createOrKeepKeepsWhatWasMadeFromTheSameInputsAndRefusesOthers
     char const* what;
     std::function<bool()> keeps;  // true: the held member came back; an exception: refused
   };
+  using Mode = Topology::Library::LibSmMode;
+  auto const state = agent->topoLibStateIs();
+  auto const phyDir = agent->vlanPhyIntfStatusDirIs(Qit::Name("vlanPhyIntfStatusDir"));
+  auto const topo = agent->topoLibSmIs(Mode::libSmModeDefault, false, true, 1);
+  auto const topoStatus = agent->topologyStatusLibSmIs();
+  auto const vlan = agent->vlanStatusLibSmIs(false);
+  auto const phy = agent->vlanPhyIntfStatusLibSmIs(Qit::Ptr<Qit::ActivityConfig>());
+  Qit::Ptr<Qit::ActivityConfig> const activity = new Qit::ActivityConfig(Qit::activityManager()->clock());
   Case const cases[] = {
       {"port status of the same interface", [&] { return agent->portStatusIs("Ethernet4", port) == status; }},
       {"port status directory of the same name",
        [&] { return agent->portStatusDirIs(Qit::Name("kelda ports")) == dir; }},
+      {"topology library state, on every call", [&] { return agent->topoLibStateIs() == state; }},
+      {"VLAN physical-interface status directory of the same name",
+       [&] { return agent->vlanPhyIntfStatusDirIs(Qit::Name("vlanPhyIntfStatusDir")) == phyDir; }},
+      {"topology library machine of the same mode and flags, taking the new value",
+       [&] {
+         return agent->topoLibSmIs(Mode::libSmModeDefault, false, true, 7) == topo &&
+                topo->validIntfPtr() == 7;
+       }},
+      {"topology status machine", [&] { return agent->topologyStatusLibSmIs() == topoStatus; }},
+      {"VLAN status machine of the same flag", [&] { return agent->vlanStatusLibSmIs(false) == vlan; }},
+      {"VLAN physical-interface machine whatever the activity, taking it",
+       [&] { return agent->vlanPhyIntfStatusLibSmIs(activity) == phy && phy->qitFwkActivity() == activity; }},
   };
   for (auto const& c : cases) EXPECT_TRUE(c.keeps()) << c.what;
   EXPECT_ANY_THROW(agent->portStatusIs("Ethernet5", port));
   EXPECT_EQ(agent->portStatusSize(), 1u);
   EXPECT_EQ(agent->portStatus(port)->intfName(), Nexo::IntfId("Ethernet4"));
+
+  // Other inputs replace: a new machine reacts at once and the old one is released as it is; a named
+  // record of another name replaces the held one, which is detached.
+  auto const ignoring = agent->topoLibSmIs(Mode::libSmModeDefault, true, true, 7);
+  EXPECT_NE(ignoring, topo);
+  EXPECT_TRUE(ignoring->ignoreInternalVlan());
+  EXPECT_TRUE(ignoring->hasNotificationActive());
+  EXPECT_TRUE(topo->hasNotificationActive());
+  auto const excluding = agent->vlanStatusLibSmIs(true);
+  EXPECT_NE(excluding, vlan);
+  EXPECT_TRUE(excluding->excludeBlockedPorts());
+  EXPECT_TRUE(excluding->hasNotificationActive());
+  auto const otherDir = agent->vlanPhyIntfStatusDirIs(Qit::Name("other"));
+  EXPECT_NE(otherDir, phyDir);
+  EXPECT_EQ(otherDir->parent(), agent.ptr());
+  EXPECT_EQ(phyDir->parent(), nullptr);
 }
 
 TEST(UnicastAgent, declaresItsSixtyThreeMountsInOrder) {
@@ -483,16 +520,15 @@ TEST(UnicastAgent, mountsCompleteMakesItsNamedDirectoriesAsChildren) {
   EXPECT_EQ(remote->parent(), nullptr);
 }
 
-// The topology and VLAN status library machines are built over the agent's records in their builders'
-// order, with the values the hook passes, and kept or replaced by their accessors' rules.
-TEST(UnicastAgent, mountsCompleteBuildsTheTopologyAndVlanLibraryMachines) {
+// The topology and VLAN status library machines are built over the agent's records, each after the records
+// it takes, with the values the hook passes, and react from the moment they are stored.
+TEST(UnicastAgent, mountsCompleteBuildsTheTopologyAndVlanLibraryMachinesOverItsRecords) {
   UnicastWorld w;
   auto agent = w.start();
   auto const state = agent->topoLibState();
   ASSERT_TRUE(state);
   EXPECT_EQ(state->name(), "topoLibState");
   EXPECT_EQ(state->parent(), agent.ptr());
-  EXPECT_EQ(agent->topoLibStateIs(), state);
   auto const phyDir = agent->vlanPhyIntfStatusDir();
   ASSERT_TRUE(phyDir);
   EXPECT_EQ(phyDir->name(), "vlanPhyIntfStatusDir");
@@ -500,7 +536,6 @@ TEST(UnicastAgent, mountsCompleteBuildsTheTopologyAndVlanLibraryMachines) {
 
   // The topology library machine: mode 0, internal VLANs not ignored, processing deferred, the filter's
   // address; no topology status although the agent has one.
-  using Mode = Topology::Library::LibSmMode;
   auto const topo = agent->topoLibSm();
   ASSERT_TRUE(topo);
   ASSERT_TRUE(agent->topoLibIntfFilter());
@@ -509,13 +544,15 @@ TEST(UnicastAgent, mountsCompleteBuildsTheTopologyAndVlanLibraryMachines) {
   EXPECT_TRUE(agent->brTopoStatus());
   EXPECT_FALSE(topo->status());
   EXPECT_EQ(topo->instStatus(), agent->brTopoInstStatus());
+  EXPECT_TRUE(topo->instStatus());
   EXPECT_EQ(topo->bridgingConfig(), agent->bridgingConfig());
   EXPECT_EQ(topo->libState(), state);
-  EXPECT_EQ(topo->mode(), Mode::libSmModeDefault);
+  EXPECT_EQ(topo->mode(), Topology::Library::LibSmMode::libSmModeDefault);
   EXPECT_FALSE(topo->ignoreInternalVlan());
   EXPECT_TRUE(topo->deferProcessing());
   EXPECT_EQ(topo->validIntfPtr(),
             static_cast<Qit::U64>(reinterpret_cast<std::uintptr_t>(agent->topoLibIntfFilter())));
+  // The topology status machine, with no status-machine factory.
   auto const status = agent->topologyStatusLibSm();
   ASSERT_TRUE(status);
   EXPECT_EQ(status->instStatus(), agent->brTopoInstStatus());
@@ -523,47 +560,39 @@ TEST(UnicastAgent, mountsCompleteBuildsTheTopologyAndVlanLibraryMachines) {
   EXPECT_EQ(status->config(), agent->brTopoConfig());
   EXPECT_EQ(status->ethIntfStatusDir(), Topology::Library::LibInput(agent->ethIntfStatusDir()));
   EXPECT_FALSE(status->smFactory());
-  // The VLAN status machine writes the agent's VLAN status directory, blocked ports included.
+  // The VLAN status machine writes the directory the MAC helper reads, blocked ports included.
   auto const vlan = agent->vlanStatusLibSm();
   ASSERT_TRUE(vlan);
   EXPECT_EQ(vlan->name(), "vlanStatusLibSm");
   EXPECT_EQ(vlan->libState(), state);
+  ASSERT_TRUE(agent->vlanStatusDir());
   EXPECT_EQ(vlan->vlanStatusDir(), agent->vlanStatusDir());
+  EXPECT_EQ(agent->macAddrSmHelper()->vlanStatusDir(), vlan->vlanStatusDir());
   EXPECT_FALSE(vlan->excludeBlockedPorts());
+  // The physical-interface machine, under the loop's own activity.
   auto const phy = agent->vlanPhyIntfStatusLibSm();
   ASSERT_TRUE(phy);
   EXPECT_EQ(phy->name(), "vlanPhyIntfStatusSm");
   EXPECT_FALSE(phy->qitFwkActivity());
   EXPECT_EQ(phy->vlanStatusDir(), agent->vlanStatusDir());
   EXPECT_EQ(phy->vlanPhyIntfStatusDir(), phyDir);
-  for (Qit::PtrInterface const* sm : {static_cast<Qit::PtrInterface const*>(topo.ptr()),
-                                      static_cast<Qit::PtrInterface const*>(status.ptr()),
-                                      static_cast<Qit::PtrInterface const*>(vlan.ptr()),
-                                      static_cast<Qit::PtrInterface const*>(phy.ptr())}) {
-    EXPECT_TRUE(sm->hasNotificationActive());
-  }
+  std::pair<char const*, Qit::PtrInterface const*> const machines[] = {{"topoLibSm", topo.ptr()},
+                                                                       {"topologyStatusLibSm", status.ptr()},
+                                                                       {"vlanStatusLibSm", vlan.ptr()},
+                                                                       {"vlanPhyIntfStatusLibSm", phy.ptr()}};
+  for (auto const& [name, sm] : machines) EXPECT_TRUE(sm->hasNotificationActive()) << name;
 
-  // Create-or-keep: the topology machine takes a new value and is kept for the same mode and flags, and
-  // replaced for others; the VLAN status machine is replaced for another flag; the physical-interface
-  // machine is always kept and takes the activity configuration; a remover switches the machine off.
-  EXPECT_EQ(agent->topoLibSmIs(Mode::libSmModeDefault, false, true, 7), topo);
-  EXPECT_EQ(topo->validIntfPtr(), 7u);
-  auto const other = agent->topoLibSmIs(Mode::libSmModeDefault, true, true, 7);
-  EXPECT_NE(other, topo);
-  EXPECT_TRUE(other->ignoreInternalVlan());
-  EXPECT_EQ(agent->topologyStatusLibSmIs(), status);
-  EXPECT_EQ(agent->vlanStatusLibSmIs(false), vlan);
-  auto const excluding = agent->vlanStatusLibSmIs(true);
-  EXPECT_NE(excluding, vlan);
-  EXPECT_TRUE(excluding->excludeBlockedPorts());
-  Qit::Ptr<Qit::ActivityConfig> const activity = new Qit::ActivityConfig(Qit::activityManager()->clock());
-  EXPECT_EQ(agent->vlanPhyIntfStatusLibSmIs(activity), phy);
-  EXPECT_EQ(phy->qitFwkActivity(), activity);
-  EXPECT_EQ(agent->vlanStatusLibSmDel(), excluding);
+  // A machine's remover switches it off; a record's remover detaches it.
+  EXPECT_EQ(agent->vlanStatusLibSmDel(), vlan);
   EXPECT_FALSE(agent->vlanStatusLibSm());
-  EXPECT_FALSE(excluding->hasNotificationActive());
+  EXPECT_FALSE(vlan->hasNotificationActive());
+  EXPECT_EQ(agent->topoLibSmDel(), topo);
+  EXPECT_FALSE(topo->hasNotificationActive());
   EXPECT_EQ(agent->topoLibStateDel(), state);
+  EXPECT_FALSE(agent->topoLibState());
   EXPECT_EQ(state->parent(), nullptr);
+  EXPECT_EQ(agent->vlanPhyIntfStatusDirDel(), phyDir);
+  EXPECT_EQ(phyDir->parent(), nullptr);
 }
 
 TEST(UnicastAgent, mountsCompleteBuildsTheTopologyHelperTheSpanningTreeAndTheVfiModeFlushMachine) {
