@@ -5,6 +5,7 @@
 // numbered from 258, as for any entity.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "Qit/Entity.h"
@@ -21,6 +22,12 @@ class AttrLogEntity : public Entity {
 
  public:
   bool qitHasAttrLogInterface() const noexcept { return true; }
+  // The names from the root entity down to this one, each after a "/".
+  std::string fullName() const {
+    std::string n;
+    for (Entity const* e = this; e; e = e->parent()) n.insert(0, "/" + e->name());
+    return n;
+  }
 
   // By-name access of the marker (the device's shape, written by hand for the framework's fixed id).
   using QitReflectSelf = AttrLogEntity;

@@ -6,6 +6,9 @@
 // name-in-use error. entityRef(name) returns the child, or null.
 #pragma once
 
+#include <map>
+#include <utility>
+
 #include "Qit/Entity.h"
 #include "Qit/HashMap.h"
 #include "Qit/QitType.h"
@@ -23,8 +26,19 @@ class Dir : public Entity {
   Ptr<Entity> entityIs(Name const& name, String8 const& typeName);
   Ptr<Entity> entityRef(Name const& name) const { return entity(name); }
   Ptr<Entity> entry(Name const& name) const { return entity(name); }
+  // The synchronisation state of the entry of a record mounted from an attribute log: 0 until the log's
+  // reader marks it (3: the peer has synchronised it); a state belongs to the entity it was given with,
+  // not to a later entry of the same name.
+  U8 entrySyncState(Name const& name) const {
+    auto it = syncStates_.find(name);
+    return it != syncStates_.end() && it->second.first == entity(name).ptr() ? it->second.second : 0;
+  }
+  void entrySyncStateIs(Name const& name, U8 state) { syncStates_[name] = {entity(name).ptr(), state}; }
 
   QIT_TYPE_RECORD()
+
+ private:
+  std::map<Name, std::pair<Entity const*, U8>> syncStates_;
 };
 
 }  // namespace Qit

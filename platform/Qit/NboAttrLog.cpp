@@ -1,5 +1,6 @@
 #include "Qit/NboAttrLog.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Qit/Assert.h"
@@ -23,6 +24,32 @@ std::map<std::string, Demuxer::Maker>& makers() {
   static auto* m = new std::map<std::string, Demuxer::Maker>;
   return *m;
 }
+
+// Every record's adapters, in the order they were made (not counted: each adapter leaves in its
+// destructor).
+std::map<PtrInterface const*, std::vector<RecordAdapter*>>& adaptersOf() {
+  static auto* m = new std::map<PtrInterface const*, std::vector<RecordAdapter*>>;
+  return *m;
+}
+
+std::vector<Demuxer*>& demuxers() {
+  static auto* v = new std::vector<Demuxer*>;
+  return *v;
+}
+
+std::vector<RecordAdapter*> const& recordAdapters(PtrInterface const* record) {
+  static std::vector<RecordAdapter*> const none;
+  auto it = adaptersOf().find(record);
+  return it == adaptersOf().end() ? none : it->second;
+}
+
+bool heldAnywhere(EntityId id) {
+  for (Demuxer const* d : demuxers())
+    if (d->adapter(id)) return true;
+  return false;
+}
+
+EntityId nextUnifiedId = 3;
 
 }  // namespace
 
@@ -64,14 +91,25 @@ void Out::messageEnd() {
   ++messages_;
 }
 
-EntityId Out::newEntityId() {
-  while (demuxer_ && demuxer_->adapter(nextEntityId_)) ++nextEntityId_;
-  return nextEntityId_++;
+EntityId Out::newEntityId(PtrInterface const* record) {
+  if (msgChannel_) {
+    for (RecordAdapter const* a : recordAdapters(record))
+      if (a->hasUnifiedEntityId()) return a->entityId();
+    while (heldAnywhere(nextUnifiedId)) nextUnifiedId += 2;
+    EntityId const id = nextUnifiedId;
+    nextUnifiedId += 2;
+    return id;
+  }
+  while (demuxer_ && demuxer_->adapter(nextEntityId_)) nextEntityId_ += 2;
+  EntityId const id = nextEntityId_;
+  nextEntityId_ += 2;
+  return id;
 }
 
 RecordAdapter* Out::adapterFor(PtrInterface const* record) const {
-  auto it = adapters_.find(record);
-  return it == adapters_.end() ? nullptr : it->second;
+  for (RecordAdapter* a : recordAdapters(record))
+    if (a->out() == this) return a;
+  return nullptr;
 }
 
 std::vector<U8> Out::take() {
@@ -106,8 +144,12 @@ bool In::nextMessage(MsgHeader* h) {
   ++pos_;
   payloadStart_ = pos_;
   // A fixed-size payload's length must be what the message holds (the rest is the closing token).
-  if (h->payloadFlag == 0 && h->payloadLength != msgEnd_ - pos_ - 1)
+  if ((h->payloadFlag == 0 || h->payloadFlag == transactionMarkerFlag) &&
+      h->payloadLength != msgEnd_ - pos_ - 1)
     throwRangeException("attribute log payload length does not match the message");
+  if (h->payloadFlag == transactionMarkerFlag && h->payloadLength != 8)
+    throwRangeException("attribute log transaction marker of payload length " +
+                        std::to_string(h->payloadLength));
   return true;
 }
 
@@ -194,14 +236,82 @@ class FlagsRestore {
 }  // namespace
 
 RecordAdapter::RecordAdapter(PtrInterface const* record, Ptr<Out> const& out, EntityId id)
-    : record_(record), out_(out), entityId_(id) {
-  if (out_) out_->adapters_[record_] = this;
+    : record_(record), out_(out), entityId_(id), unified_(out && out->isMsgChannel() && (id & 1) != 0) {
+  adaptersOf()[record_].push_back(this);
 }
 
 RecordAdapter::~RecordAdapter() {
-  if (!out_) return;
-  auto it = out_->adapters_.find(record_);
-  if (it != out_->adapters_.end() && it->second == this) out_->adapters_.erase(it);
+  auto it = adaptersOf().find(record_);
+  if (it == adaptersOf().end()) return;
+  std::erase(it->second, this);
+  if (it->second.empty()) adaptersOf().erase(it);
+}
+
+RecordAdapter* RecordAdapter::lookup(PtrInterface const* record, Out const* out) {
+  for (RecordAdapter* s : recordAdapters(record)) {
+    if (s->out() == out) return s;
+    if (!out) {
+      if (s->unified_ && s->out_ && s->out_->isMsgChannel()) return s;
+      continue;
+    }
+    if ((s->entityId_ & 1) == 0) continue;
+    Demuxer* const d = out->demuxer();
+    if (!d) return nullptr;
+    Ptr<RecordAdapter> const held = d->adapter(s->entityId_);
+    if (held && held->record_ == record) return held.ptr();
+  }
+  return nullptr;
+}
+
+RecordAdapter* RecordAdapter::lookupForMsgChannel(PtrInterface const* record, RecordAdapter const* other) {
+  MsgChannel::Entry const* const entry = other ? other->entry_.ptr() : nullptr;
+  for (RecordAdapter* s : recordAdapters(record)) {
+    if ((s->entityId_ & 1) == 0 || !s->out_ || !s->out_->isMsgChannel() || s == other) continue;
+    if (s->entry_.ptr() == entry || (!entry && s->unified_)) return s;
+  }
+  return nullptr;
+}
+
+void FlowOut::pendingAbortDel(AttributeId id) {
+  auto it = std::find(aborts_.begin(), aborts_.end(), id);
+  if (it != aborts_.end()) aborts_.erase(it);
+}
+
+bool RecordAdapter::handlingFlowInFor(AttributeId id) const {
+  if (given_) return false;
+  if (applying_ && flowInId_ == id) return true;
+  Demuxer* const d = streamDemuxer();
+  FlowIn const* const f = d ? d->flowIn(entityId_) : nullptr;
+  return f && f->aid() == id && !f->handlingTransaction();
+}
+
+void RecordAdapter::handleAttrTransaction(AttributeId id, TransactionType type, U32) {
+  Demuxer* const d = streamDemuxer();
+  if (!d) return;
+  FlowIn* const f = d->flowIn(entityId_);
+  if (type == TransactionType::begin) {
+    if (!f && (flags_ & Flag::receiving) == 0) d->flowInIs(entityId_).aidIs(id);
+    return;
+  }
+  if (f && f->aid() == id) d->flowInEnd(entityId_);
+}
+
+void RecordAdapter::sendTransactionMarker(AttributeId id, TransactionType type, U32 count) {
+  out_->nextHeaderIs({entityId_, id, transactionMarkerFlag, 8, 0, 0});
+  out_->u32(static_cast<U32>(type));
+  out_->u32(count);
+  out_->messageEnd();
+}
+
+void RecordAdapter::syncModeWalk(U32 mode) {
+  if ((entityId_ & 1) == 0) return;
+  for (Demuxer* d : demuxers()) {
+    Ptr<RecordAdapter> const a = d->adapter(entityId_);
+    if (!a || a->record_ != record_) continue;
+    FlagsRestore const keep(a->flags_, Flag::receiving);
+    a->flags_ |= Flag::receiving;
+    a->syncModeIs(mode);
+  }
 }
 
 FlowOut::FlowOut(U32 mask, AttributeId start) : mask_(mask) {
@@ -266,6 +376,11 @@ AttributeId RecordAdapter::flush(AttributeId from) {
   FlagsRestore const keep(flags_, Flag::flushing);
   flags_ |= Flag::flushing;
   flow_->blockedIs(false);
+  while (!flow_->pendingAborts().empty()) {
+    AttributeId const id = flow_->pendingAborts().front();
+    sendTransactionMarker(id, TransactionType::abort, 0);
+    flow_->pendingAbortDel(id);
+  }
   AttributeId const first = firstAttributeId();
   AttributeId last = first;
   while (last - 257 < 31 && (dirtyMask() >> (last + 1 - 257)) != 0) ++last;
@@ -293,6 +408,11 @@ void RecordAdapter::doThis() {
 void RecordAdapter::received(AttributeId id, In& in, Demuxer& demuxer, bool given) {
   if (applying_ || (flags_ & Flag::echo) != 0) throwInternalException("entity reactor is already active");
   FlagsRestore const keep(flags_, Flag::echo);
+  // No adapter here can be made writable: a read-only proxy takes only what it may take as it is.
+  if (!given && (flags_ & Flag::readOnlyProxy) != 0 && !readOnlyRemoteOk(id))
+    throwInternalException("write-update from readonly proxy: " + recordFullName() +
+                           " peerName: " + (out_ ? out_->peerName() : std::string()));
+  Demuxer::FlowInHold const hold(demuxer, entityId_);
   applying_ = true;
   given_ = given;
   flowInId_ = id;
@@ -311,7 +431,7 @@ void RecordAdapter::received(AttributeId id, In& in, Demuxer& demuxer, bool give
 Ptr<RecordAdapter> RecordAdapter::detach(PtrInterface const* record, Out& out) {
   Demuxer* const d = out.demuxer();
   if (!d) return nullptr;
-  Ptr<RecordAdapter> const a = out.adapterFor(record);
+  Ptr<RecordAdapter> const a = lookup(record, &out);
   if (!a) return nullptr;
   d->adapterDel(a->entityId_);
   a->detached(*d);
@@ -319,10 +439,6 @@ Ptr<RecordAdapter> RecordAdapter::detach(PtrInterface const* record, Out& out) {
 }
 
 void RecordAdapter::readBaseMessage(AttributeId id, In& in) {
-  if (id == syncModeAttributeId) {
-    syncMode_ = in.nextU32();
-    return;
-  }
   QTRACE(TraceHandle::handle("QitNboAttrLog"), 5,
          "entity " << entityId_ << ": attribute " << id << " not handled, message passed over");
   in.skipPayload();
@@ -350,10 +466,46 @@ void RecordAdapter::writeSeconds(AttributeId id, double v) {
 
 Demuxer::Demuxer(Ptr<Out> const& reverse) : reverse_(reverse) {
   if (reverse_) reverse_->demuxer_ = this;
+  demuxers().push_back(this);
 }
 
 Demuxer::~Demuxer() {
+  std::erase(demuxers(), this);
   if (reverse_ && reverse_->demuxer_ == this) reverse_->demuxer_ = nullptr;
+}
+
+std::vector<Demuxer*> const& Demuxer::all() { return demuxers(); }
+
+FlowIn* Demuxer::flowIn(EntityId id) {
+  auto it = flowIns_.find(id);
+  return it == flowIns_.end() ? nullptr : &it->second;
+}
+
+FlowIn& Demuxer::flowInIs(EntityId id) { return flowIns_[id]; }
+
+void Demuxer::flowInEnd(EntityId id) {
+  auto it = flowIns_.find(id);
+  if (it == flowIns_.end()) return;
+  it->second.handling_ = true;
+  if (it->second.held_ == 0) flowIns_.erase(it);
+}
+
+Demuxer::FlowInHold::FlowInHold(Demuxer& d, EntityId id) : d_(d), id_(id), held_(d.flowInHeld(id, true)) {}
+
+Demuxer::FlowInHold::~FlowInHold() {
+  if (held_) d_.flowInHeld(id_, false);
+}
+
+bool Demuxer::flowInHeld(EntityId id, bool hold) {
+  auto it = flowIns_.find(id);
+  if (it == flowIns_.end()) return false;
+  FlowIn& f = it->second;
+  if (hold) {
+    ++f.held_;
+  } else if (--f.held_ == 0 && f.handling_) {
+    flowIns_.erase(it);
+  }
+  return true;
 }
 
 void Demuxer::makerIs(std::string const& typeName, Maker maker) { makers()[typeName] = maker; }
@@ -364,9 +516,25 @@ Ptr<RecordAdapter> Demuxer::adapter(EntityId id) const {
 }
 
 void Demuxer::read(U8 const* data, std::size_t size, bool given) {
+  struct State {
+    U32& state;
+    U32 const saved;
+    ~State() { state = saved; }
+  } const keep{state_, state_};
+  state_ = given ? 2 : 1;
   In in(data, size);
   MsgHeader h;
   while (in.nextMessage(&h)) {
+    if (h.payloadFlag == transactionMarkerFlag) {
+      U32 const type = in.nextU32();
+      U32 const count = in.nextU32();
+      in.messageEnd();
+      if (type > static_cast<U32>(TransactionType::end))
+        throwRangeException("attribute log transaction marker of unknown type " + std::to_string(type));
+      Ptr<RecordAdapter> const a = adapter(h.entityId);
+      if (a && !given) a->handleAttrTransaction(h.attributeId, static_cast<TransactionType>(type), count);
+      continue;
+    }
     if (h.entityId == orphanEntityId && h.attributeId == orphanAttributeId && given) {
       in.skipMessage();
       continue;

@@ -13,6 +13,20 @@
 // Payload items: U64, U32 and U16 numbers, signed 32-bit attribute ids, doubles (their IEEE-754 bits as
 // a U64), entity ids (U64) and strings (U32 length, then the bytes). Positions within a message
 // (`In::position`) count from the payload's first byte, after the opening token.
+//   transaction marker  a message of payload flag 2 (`transactionMarkerFlag`), payload length 8, whose
+//              attribute id is the attribute of the transaction: U32 type (`TransactionType`), U32 count
+//
+// Transactions. A peer opens an incoming flow for one attribute of an entity with a begin marker; the
+// demultiplexer keeps it as the entity's flow-in record (`FlowIn`) until an end or abort marker for that
+// attribute closes it. While it is open, changes of that attribute are the peer's and are not written
+// back. An adapter sends the abort markers its flow-out holds (`FlowOut::pendingAbortIs`) at its next
+// flush.
+//
+// Entity ids. Each output log hands its adapters even ids (2, 4, ...). A log that carries a message channel
+// (`Out::isMsgChannelIs`) gives a record's adapters one unified id, odd and the same on every such log of
+// the process; the peer's messages for an odd id (the sync mode) reach the record's adapters under that id
+// on every connection of the process. An adapter may hold a message-channel entry (`MsgChannel::Entry`),
+// whose mode the reader sets (1 once the response's child was received, 3 once a sync mode was).
 //
 // Reading is of a peer's bytes: every length and every item is checked against the frame before it is
 // used, and a frame that is short, overlong or malformed raises RangeException (nothing is read past the
@@ -74,10 +88,14 @@ constexpr EntityId orphanEntityId = 1;
 constexpr I32 orphanAttributeId = 136;
 // The framework's sync-mode message.
 constexpr I32 syncModeAttributeId = 135;
+// The payload flag of a transaction marker, and the marker's types.
+constexpr U8 transactionMarkerFlag = 2;
+enum class TransactionType : U32 { begin = 0, abort = 1, end = 2 };
 
 // The bits of an adapter's flag word that the log reads.
 namespace Flag {
 constexpr U32 readOnly = 0x4;           // a write must first make the adapter writable, or is refused
+constexpr U32 readOnlyProxy = 0x8;      // the peer may write only what a read-only proxy takes
 constexpr U32 echo = 0x10;              // the change being applied from the peer: not written back
 constexpr U32 muteChild = 0x20;         // a child adapter muted by its parent
 constexpr U32 mute = 0x100;             // nothing is written
@@ -95,6 +113,25 @@ constexpr U32 notInherited = echo | muteChild | 0x400 | 0x800 | 0x1000 | receivi
 
 class Demuxer;
 class RecordAdapter;
+
+}  // namespace Qit::NboAttrLog
+
+namespace Qit::MsgChannel {
+
+// A message channel's entry for one adapter (the channel's constrainer keeps it): the mode the reader sets
+// as the peer's messages arrive.
+class Entry : public PtrInterface {
+ public:
+  U32 mode() const { return mode_; }
+  void modeIs(U32 m) { mode_ = m; }
+
+ private:
+  U32 mode_ = 0;
+};
+
+}  // namespace Qit::MsgChannel
+
+namespace Qit::NboAttrLog {
 
 class Out : public PtrInterface {
  public:
@@ -115,9 +152,15 @@ class Out : public PtrInterface {
   void string(std::string const& s);
   void messageEnd();
 
-  // Entity ids this log hands to its adapters (from 2; 1 is the orphan message's), passing over those
-  // the connection's demultiplexer holds.
-  EntityId newEntityId();
+  // The entity id of a new adapter of `record` on this log: even ids from 2 (1 is the orphan message's),
+  // passing over those the connection's demultiplexer holds; on a message channel the record's unified
+  // id (odd, one per record in the process, passing over the ids every demultiplexer holds).
+  EntityId newEntityId(PtrInterface const* record);
+  // Whether the log carries a message channel, and the peer's name (in errors).
+  bool isMsgChannel() const { return msgChannel_; }
+  void isMsgChannelIs(bool m) { msgChannel_ = m; }
+  std::string const& peerName() const { return peerName_; }
+  void peerNameIs(std::string const& n) { peerName_ = n; }
 
   std::vector<U8> const& bytes() const { return bytes_; }
   std::vector<U8> take();
@@ -139,8 +182,8 @@ class Out : public PtrInterface {
   std::size_t messages_ = 0;
   EntityId nextEntityId_ = 2;
   Demuxer* demuxer_ = nullptr;
-  std::map<PtrInterface const*, RecordAdapter*>
-      adapters_;  // not counted: each adapter leaves in its destructor
+  bool msgChannel_ = false;
+  std::string peerName_;
 };
 
 // Reads the messages of a byte buffer; each read is checked against the current message.
@@ -193,6 +236,10 @@ class FlowOut {
   void attrIdIs(AttributeId id) { attrId_ = id; }
   bool blocked() const { return blocked_; }
   void blockedIs(bool b) { blocked_ = b; }
+  // Outgoing transactions to abort: the next flush sends an abort marker for each, in order.
+  std::vector<AttributeId> const& pendingAborts() const { return aborts_; }
+  void pendingAbortIs(AttributeId id) { aborts_.push_back(id); }
+  void pendingAbortDel(AttributeId id);
 
   static constexpr AttributeId startNone = 0x7FFFFFFF;
 
@@ -201,6 +248,23 @@ class FlowOut {
   U32 dirty_ = 0;
   AttributeId attrId_ = 0;
   bool blocked_ = false;
+  std::vector<AttributeId> aborts_;
+};
+
+// An entity's incoming flow: the attribute whose transaction the peer has opened. `handlingTransaction`:
+// the transaction has ended; the record goes once no message application holds it.
+class FlowIn {
+ public:
+  AttributeId aid() const { return aid_; }
+  void aidIs(AttributeId id) { aid_ = id; }
+  bool handlingTransaction() const { return handling_; }
+  void handlingTransactionIs(bool h) { handling_ = h; }
+
+ private:
+  friend class Demuxer;
+  AttributeId aid_ = 0;
+  bool handling_ = false;
+  U32 held_ = 0;
 };
 
 // A record's side of one log: its entity id, its flag word, its flow-out (the dirty bits). The record's
@@ -221,6 +285,27 @@ class RecordAdapter : public PtrInterface {
   FlowOut& flowOutIs(AttributeId start);
   bool echo() const { return (flags_ & Flag::echo) != 0; }
   U32 syncMode() const { return syncMode_; }
+  // A new sync mode (the framework's, or the peer's through `syncModeWalk`).
+  virtual void syncModeIs(U32 mode) { syncMode_ = mode; }
+  // Whether the id is the record's unified id of the message channels; the adapter's message-channel
+  // entry (none off a channel); the demultiplexer of its connection (none without one).
+  bool hasUnifiedEntityId() const { return unified_; }
+  MsgChannel::Entry* msgChannelEntry() const { return entry_.ptr(); }
+  void msgChannelEntryIs(Ptr<MsgChannel::Entry> const& e) { entry_ = e; }
+  Demuxer* streamDemuxer() const { return out_ ? out_->demuxer() : nullptr; }
+  // A transaction marker of the peer for attribute `id`: a begin opens the entity's incoming flow for it
+  // (unless a received value is being stored), an end or abort of that attribute closes it.
+  virtual void handleAttrTransaction(AttributeId id, TransactionType type, U32 count);
+  // Writes a transaction marker for attribute `id` under this adapter's entity id.
+  void sendTransactionMarker(AttributeId id, TransactionType type, U32 count);
+
+  // The adapter of `record` for `out`: the one on `out`; with no log, one with a unified id on a message
+  // channel; otherwise the adapter that `out`'s demultiplexer holds under an odd id of the record's
+  // (none when `out` has no demultiplexer). None when nothing matches.
+  static RecordAdapter* lookup(PtrInterface const* record, Out const* out);
+  // The record's adapter on the same message channel as `other`: an odd id on a message-channel log, not
+  // `other`, and the same entry as `other` (or `other` without one and a unified id). None otherwise.
+  static RecordAdapter* lookupForMsgChannel(PtrInterface const* record, RecordAdapter const* other);
 
   // A change of attribute `id` (the record's notification): written now, marked dirty, or nothing, as
   // the flag word says.
@@ -232,8 +317,11 @@ class RecordAdapter : public PtrInterface {
   // The framework's continuation after announcing a record: the whole record is sent.
   void doThis();
   // Applies one received message's payload for attribute `id`, with the echo flag set meanwhile (one
-  // already running: InternalException "entity reactor is already active"). Read through a given input
-  // log (`given`), the value is read and dropped, and the attribute's change handler runs instead.
+  // already running: InternalException "entity reactor is already active"), and the entity's flow-in
+  // record held. A read-only proxy takes only what `readOnlyRemoteOk` allows (otherwise
+  // InternalException "write-update from readonly proxy: <full name> peerName: <peer>", nothing read).
+  // Read through a given input log (`given`), the value is read and dropped, and the attribute's change
+  // handler runs instead.
   void received(AttributeId id, In& in, Demuxer& demuxer, bool given = false);
   // Takes the adapter of `record` on `out` off the demultiplexer of the connection, so that the peer's
   // messages no longer reach it, and returns it; none when `out` has no demultiplexer or the record no
@@ -268,12 +356,22 @@ class RecordAdapter : public PtrInterface {
   void echoAgain() {
     if (applying_ && !given_) flags_ |= Flag::echo;
   }
-  // The name of attribute `id` in errors.
+  // The name of attribute `id` and the record's full name, in errors.
   virtual std::string attributeName(AttributeId id) const { return std::to_string(id); }
+  virtual std::string recordFullName() const { return {}; }
+  // Whether a read-only proxy takes the peer's message of `id`: only the framework's sync mode, which
+  // writes no attribute of the record.
+  static bool readOnlyRemoteOk(AttributeId id) { return id == syncModeAttributeId; }
+  // The peer's sync mode for this adapter's entity id: with an odd id, every adapter of the record held
+  // under that id by a demultiplexer of the process takes it (with its receiving flag set meanwhile).
+  void syncModeWalk(U32 mode);
+  // Clears the echo flag (the reader's, when the record's directory entry takes the sync state).
+  void echoDel() { flags_ &= ~Flag::echo; }
   // Taken off the demultiplexer `d` (the response takes its child's adapter off too).
   virtual void detached(Demuxer&) {}
   // While a received message for `id` is being applied.
-  bool handlingFlowInFor(AttributeId id) const { return applying_ && !given_ && flowInId_ == id; }
+  // The peer's own change of `id`: the message being applied, or the open incoming flow of the entity.
+  bool handlingFlowInFor(AttributeId id) const;
   // One U64 / U32 / double message of attribute `id` from this adapter.
   void writeU64(AttributeId id, U64 v);
   void writeU32(AttributeId id, U32 v);
@@ -284,8 +382,10 @@ class RecordAdapter : public PtrInterface {
   Ptr<Out> out_;
   EntityId entityId_;
   std::unique_ptr<FlowOut> flow_;
+  Ptr<MsgChannel::Entry> entry_;
   U32 flags_ = Flag::standard;
   U32 syncMode_ = 0;
+  bool unified_ = false;
   bool applying_ = false;
   bool given_ = false;
   AttributeId flowInId_ = 0;
@@ -312,19 +412,47 @@ class Demuxer {
   void adapterDel(EntityId id) { adapters_.erase(id); }
   Ptr<RecordAdapter> adapter(EntityId id) const;
   std::size_t adapters() const { return adapters_.size(); }
+  // Every demultiplexer of the process, in the order they were made.
+  static std::vector<Demuxer*> const& all();
+  // 0 between reads, 1 while reading, 2 while reading through a given input.
+  U32 state() const { return state_; }
+
+  // The incoming-flow record of an entity (none when no flow is open), a new one, and the end of one: it
+  // goes now, or when the message application that holds it ends.
+  FlowIn* flowIn(EntityId id);
+  FlowIn& flowInIs(EntityId id);
+  void flowInEnd(EntityId id);
+  // Holds the entity's flow-in record, if it has one, while it lives.
+  class FlowInHold {
+   public:
+    FlowInHold(Demuxer& d, EntityId id);
+    ~FlowInHold();
+    FlowInHold(FlowInHold const&) = delete;
+    FlowInHold& operator=(FlowInHold const&) = delete;
+
+   private:
+    Demuxer& d_;
+    EntityId id_;
+    bool held_;
+  };
 
   // Reads and applies every message of the bytes; a bad message raises RangeException and leaves the
   // messages before it applied. A message for an unknown entity id is skipped; an orphan message that
-  // announces an entity id in use is refused (RangeException).
+  // announces an entity id in use is refused (RangeException); a transaction marker goes to its adapter's
+  // `handleAttrTransaction` (an unknown type is the range error).
   void read(U8 const* data, std::size_t size) { read(data, size, false); }
   // Reads the messages through a given input log: no record changes, each message runs its attribute's
-  // change handler on the adapter instead (orphan messages are passed over).
+  // change handler on the adapter instead (orphan messages and transaction markers are passed over).
   void readThrough(U8 const* data, std::size_t size) { read(data, size, true); }
 
  private:
   void read(U8 const* data, std::size_t size, bool given);
+  // Holds (or releases) the entity's flow-in record; false when it has none.
+  bool flowInHeld(EntityId id, bool hold);
   Ptr<Out> reverse_;
   std::map<EntityId, Ptr<RecordAdapter>> adapters_;
+  std::map<EntityId, FlowIn> flowIns_;
+  U32 state_ = 0;
 };
 
 }  // namespace Qit::NboAttrLog

@@ -1,5 +1,6 @@
 #include "status/KeldaL2Status.h"
 
+#include "Qit/Dir.h"
 #include "Qit/Exception.h"
 
 namespace KeldaL2 {
@@ -86,28 +87,46 @@ namespace {
 template <class Sa, class T>
 Sa* present(Qit::Ptr<T> const& record, Qit::Ptr<Out> const& out) {
   if (!record || !out) Qit::throwRangeException("null ValidPtr");
-  return dynamic_cast<Sa*>(out->adapterFor(record.ptr()));
+  return dynamic_cast<Sa*>(Qit::NboAttrLog::RecordAdapter::lookup(record.ptr(), out.ptr()));
 }
 
-// A new adapter of `record` on `out` with the flag word `flags`, registered with the connection's
-// demultiplexer so that the peer's messages reach it.
+// A new adapter of `record` on `out` with the flag word `flags` and the message-channel entry `entry`,
+// registered with the connection's demultiplexer so that the peer's messages reach it.
 template <class Sa, class T>
-Qit::Ptr<Sa> made(Qit::Ptr<T> const& record, Qit::Ptr<Out> const& out, Qit::U32 flags) {
-  Qit::Ptr<Sa> sa = StatusLogAccess::make<Sa>(record, out, out->newEntityId());
+Qit::Ptr<Sa> made(Qit::Ptr<T> const& record, Qit::Ptr<Out> const& out, Qit::U32 flags,
+                  Qit::Ptr<Qit::MsgChannel::Entry> const& entry = nullptr) {
+  Qit::Ptr<Sa> sa = StatusLogAccess::make<Sa>(record, out, out->newEntityId(record.ptr()));
   sa->flagsIs(flags);
+  sa->msgChannelEntryIs(entry);
   if (Demuxer* d = out->demuxer()) d->adapterIs(sa->entityId(), sa);
   return sa;
 }
 
 }  // namespace
 
+template <class T>
+void StatusAttrLogSa<T>::readSyncMode(In& in) {
+  Qit::U32 const mode = in.nextU32();
+  if (readingGiven()) return;
+  syncModeWalk(mode);
+  if (Qit::MsgChannel::Entry* e = msgChannelEntry()) e->modeIs(3);
+  if (mode != 1) return;
+  auto* const dir = dynamic_cast<Qit::Dir*>(record_->parent());
+  if (!dir) return;
+  echoDel();
+  if (dir->entry(record_->name()).ptr() == record_.ptr()) dir->entrySyncStateIs(record_->name(), 3);
+}
+
+namespace {}  // namespace
+
 Qit::Ptr<StatusRequest::QitNboAttrLogSa> StatusRequest::QitNboAttrLogSa::attach(
-    Qit::Ptr<StatusRequest> const& record, Qit::Ptr<Out> const& out, Qit::U32 flags) {
+    Qit::Ptr<StatusRequest> const& record, Qit::Ptr<Out> const& out, Qit::U32 flags,
+    Qit::Ptr<Qit::MsgChannel::Entry> const& entry) {
   if (QitNboAttrLogSa* sa = present<QitNboAttrLogSa>(record, out)) {
     sa->flagsIs(flags);
     return sa;
   }
-  Qit::Ptr<QitNboAttrLogSa> sa = made<QitNboAttrLogSa>(record, out, flags);
+  Qit::Ptr<QitNboAttrLogSa> sa = made<QitNboAttrLogSa>(record, out, flags, entry);
   writeOrphan(*out, "KeldaL2::StatusRequest", record->name(), sa->entityId());
   sa->doThis();
   return sa;
@@ -118,6 +137,10 @@ void StatusRequest::QitNboAttrLogSa::writeAttribute(Qit::AttributeId id) {
 }
 
 bool StatusRequest::QitNboAttrLogSa::readAttribute(Qit::AttributeId id, In& in, Demuxer&) {
+  if (id == Qit::NboAttrLog::syncModeAttributeId) {
+    readSyncMode(in);
+    return true;
+  }
   if (id != StatusRequest::AttrId::id) return false;
   Qit::U64 const v = in.nextU64();
   apply(id, [&] { record_->idIs(v); });
@@ -140,13 +163,16 @@ void StatusCmdRingPrgm::QitNboAttrLogSa::writeAttribute(Qit::AttributeId id) {
 
 bool StatusCmdRingPrgm::QitNboAttrLogSa::readAttribute(Qit::AttributeId id, In& in, Demuxer&) {
   switch (id) {
+    case Qit::NboAttrLog::syncModeAttributeId:
+      readSyncMode(in);
+      return true;
 #define KELDAL2_STATUS_READ_U64_(kind, name, Name, ...) \
   case StatusCmdRingPrgm::AttrId::name: {               \
     Qit::U64 const v = in.nextU64();                    \
     apply(id, [&] { record_->name##Is(v); });           \
     return true;                                        \
   }
-    KELDAL2_STATUS_CMD_RING_PRGM_ATTRS(KELDAL2_STATUS_READ_U64_)
+      KELDAL2_STATUS_CMD_RING_PRGM_ATTRS(KELDAL2_STATUS_READ_U64_)
     default:
       return false;
   }
@@ -155,12 +181,14 @@ bool StatusCmdRingPrgm::QitNboAttrLogSa::readAttribute(Qit::AttributeId id, In& 
 // ---- the response ----
 
 Qit::Ptr<StatusResponse::QitNboAttrLogSa> StatusResponse::QitNboAttrLogSa::attach(
-    Qit::Ptr<StatusResponse> const& record, Qit::Ptr<Out> const& out, Qit::U32 flags) {
+    Qit::Ptr<StatusResponse> const& record, Qit::Ptr<Out> const& out, Qit::U32 flags,
+    Qit::Ptr<Qit::MsgChannel::Entry> const& entry) {
   if (QitNboAttrLogSa* sa = present<QitNboAttrLogSa>(record, out)) {
     sa->flagsIs(flags);
     return sa;
   }
-  Qit::Ptr<QitNboAttrLogSa> sa = made<QitNboAttrLogSa>(record, out, flags);
+  Qit::Ptr<QitNboAttrLogSa> sa = made<QitNboAttrLogSa>(record, out, flags, entry);
+  sa->childTransactionForSyncMode();
   writeOrphan(*out, "KeldaL2::StatusResponse", record->name(), sa->entityId());
   sa->doThis();
   return sa;
@@ -205,7 +233,8 @@ void StatusResponse::QitNboAttrLogSa::syncChild() {
     // A new child (the old one's deletion went out when it went).
     dropChild(o.demuxer());
     child_ = current;
-    childSa_ = made<StatusCmdRingPrgm::QitNboAttrLogSa>(current, out(), flags() & ~notInherited);
+    childSa_ =
+        made<StatusCmdRingPrgm::QitNboAttrLogSa>(current, out(), flags() & ~notInherited, msgChannelEntry());
   } else {
     // The same child, its attribute written again (the record sent anew): announced again under the id
     // it has, unless its adapter is quiet.
@@ -283,14 +312,22 @@ bool StatusResponse::QitNboAttrLogSa::readAttribute(Qit::AttributeId id, In& in,
     case attributeBlockId:
     case -attributeBlockId:
       return readAttributeBlock(id, in, d);
+    case Qit::NboAttrLog::syncModeAttributeId:
+      readSyncMode(in);
+      return true;
     default:
       return false;
   }
 }
 
 void StatusResponse::QitNboAttrLogSa::readChild(EntityId childId, Demuxer& d) {
-  // The child's entity id, read from this message; it must name nothing else on the connection.
-  if (childSa_ && childSa_->entityId() == childId) return;
+  // The child's entity id, read from this message; it must name nothing else on the connection. The child
+  // the peer announces again is adopted: its adapter is no longer muted.
+  if (childSa_ && childSa_->entityId() == childId) {
+    childSa_->flagsIs(childSa_->flags() & ~Qit::NboAttrLog::Flag::muteChild);
+    if (Qit::MsgChannel::Entry* e = msgChannelEntry()) e->modeIs(1);
+    return;
+  }
   if (childId == Qit::NboAttrLog::orphanEntityId || childId == entityId() || d.adapter(childId))
     Qit::throwRangeException("attribute log: child entity id " + std::to_string(childId) + " in use");
   // Each change of the record made here is the peer's: the echo flag keeps it off the log.
@@ -302,7 +339,39 @@ void StatusResponse::QitNboAttrLogSa::readChild(EntityId childId, Demuxer& d) {
   child_ = record_->cmdRingPrgmIs();
   childSa_ = new StatusCmdRingPrgm::QitNboAttrLogSa(child_, out(), childId);
   childSa_->flagsIs(flags() & ~Qit::NboAttrLog::Flag::notInherited);
+  childSa_->msgChannelEntryIs(msgChannelEntry());
   d.adapterIs(childId, childSa_);
+  if (Qit::MsgChannel::Entry* e = msgChannelEntry()) e->modeIs(1);
+}
+
+void StatusResponse::QitNboAttrLogSa::handleAttrTransaction(Qit::AttributeId id,
+                                                            Qit::NboAttrLog::TransactionType type,
+                                                            Qit::U32 count) {
+  using Qit::NboAttrLog::TransactionType;
+  constexpr Qit::AttributeId child = StatusResponse::AttrId::cmdRingPrgm;
+  if (Demuxer* d = streamDemuxer()) {
+    if (Qit::NboAttrLog::FlowIn* f = d->flowIn(entityId())) {
+      if (type == TransactionType::end && f->aid() == id) f->handlingTransactionIs(true);
+    } else if ((flags() & Qit::NboAttrLog::Flag::receiving) == 0 && type == TransactionType::begin) {
+      d->flowInIs(entityId()).aidIs(id);
+    }
+  }
+  if (id == child && type == TransactionType::begin && childSa_)
+    childSa_->flagsIs(childSa_->flags() | Qit::NboAttrLog::Flag::muteChild);
+  RecordAdapter::handleAttrTransaction(id, type, count);
+}
+
+void StatusResponse::QitNboAttrLogSa::syncModeIs(Qit::U32 mode) {
+  RecordAdapter::syncModeIs(mode);
+  childTransactionForSyncMode();
+}
+
+void StatusResponse::QitNboAttrLogSa::childTransactionForSyncMode() {
+  using Qit::NboAttrLog::TransactionType;
+  Demuxer const* const d = streamDemuxer();
+  if (!d || d->state() > 1 || !echo()) return;
+  handleAttrTransaction(StatusResponse::AttrId::cmdRingPrgm,
+                        syncMode() == 2 ? TransactionType::begin : TransactionType::end, 0);
 }
 
 void StatusResponse::QitNboAttrLogSa::readChildDeletion(Demuxer& d) {

@@ -119,6 +119,12 @@ class StatusAttrLogSa : public Qit::NboAttrLog::RecordAdapter {
     if (!record || !out) return nullptr;
     return static_cast<typename T::QitNboAttrLogSa*>(RecordAdapter::detach(record.ptr(), *out).ptr());
   }
+  // The record's adapter on the same message channel as `other`, or none.
+  static Qit::Ptr<typename T::QitNboAttrLogSa> forMsgChannel(Qit::Ptr<T> const& record,
+                                                             Qit::NboAttrLog::RecordAdapter const* other) {
+    if (!record) return nullptr;
+    return dynamic_cast<typename T::QitNboAttrLogSa*>(lookupForMsgChannel(record.ptr(), other));
+  }
 
  protected:
   StatusAttrLogSa(Qit::Ptr<T> const& record, Qit::Ptr<Qit::NboAttrLog::Out> const& out,
@@ -126,17 +132,22 @@ class StatusAttrLogSa : public Qit::NboAttrLog::RecordAdapter {
       : RecordAdapter(record.ptr(), out, id), record_(record) {}
   Qit::AttributeId firstAttributeId() const override { return Qit::Entity::qitAttrEnd; }
   std::string attributeName(Qit::AttributeId id) const override { return record_->attributeString(id); }
+  std::string recordFullName() const override { return record_->fullName(); }
+  // The peer's sync mode: taken by the record's adapters under an odd id across the process; the
+  // message-channel entry goes to mode 3; sync mode 1 marks the record's entry in its directory.
+  void readSyncMode(Qit::NboAttrLog::In& in);
   Qit::Ptr<T> record_;
 };
 
 class StatusRequest::QitNboAttrLogSa : public StatusAttrLogSa<StatusRequest> {
  public:
   // The adapter of `record` on `out`: the one it has (its flag word now `flags`), or a new one, which
-  // announces the record on the log (its orphan message) and sends the whole record. No log:
-  // RangeException "null ValidPtr".
+  // announces the record on the log (its orphan message) and sends the whole record; `entry` is its
+  // message-channel entry (none off a channel). No log: RangeException "null ValidPtr".
   static Qit::Ptr<QitNboAttrLogSa> attach(Qit::Ptr<StatusRequest> const& record,
                                           Qit::Ptr<Qit::NboAttrLog::Out> const& out,
-                                          Qit::U32 flags = Qit::NboAttrLog::Flag::standard);
+                                          Qit::U32 flags = Qit::NboAttrLog::Flag::standard,
+                                          Qit::Ptr<Qit::MsgChannel::Entry> const& entry = nullptr);
   ~QitNboAttrLogSa() override;
 
  protected:
@@ -174,7 +185,8 @@ class StatusResponse::QitNboAttrLogSa : public StatusAttrLogSa<StatusResponse> {
  public:
   static Qit::Ptr<QitNboAttrLogSa> attach(Qit::Ptr<StatusResponse> const& record,
                                           Qit::Ptr<Qit::NboAttrLog::Out> const& out,
-                                          Qit::U32 flags = Qit::NboAttrLog::Flag::standard);
+                                          Qit::U32 flags = Qit::NboAttrLog::Flag::standard,
+                                          Qit::Ptr<Qit::MsgChannel::Entry> const& entry = nullptr);
   ~QitNboAttrLogSa() override;
   // The adapter of the current child on this log (none without a child).
   Qit::Ptr<StatusCmdRingPrgm::QitNboAttrLogSa> const& childAdapter() const { return childSa_; }
@@ -183,6 +195,12 @@ class StatusResponse::QitNboAttrLogSa : public StatusAttrLogSa<StatusResponse> {
   static constexpr Qit::U32 childAnnouncementCode = 151;
   // The response's waiting attributes, then (once they are out) its child's.
   Qit::AttributeId flush(Qit::AttributeId from = 0) override;
+  // A begin on the child attribute opens the incoming flow (not while a received value is stored) and
+  // mutes the child's adapter until the peer's child is adopted; an end marks the flow's transaction.
+  void handleAttrTransaction(Qit::AttributeId id, Qit::NboAttrLog::TransactionType type,
+                             Qit::U32 count) override;
+  // A new sync mode; set by the peer, it begins (sync mode 2) or ends the child attribute's transaction.
+  void syncModeIs(Qit::U32 mode) override;
 
  protected:
   Qit::U32 dirtyMask() const override { return 0x7E; }
@@ -201,6 +219,9 @@ class StatusResponse::QitNboAttrLogSa : public StatusAttrLogSa<StatusResponse> {
   void announceChild();
   void dropChild(Qit::NboAttrLog::Demuxer* d);
   void detached(Qit::NboAttrLog::Demuxer& d) override;
+  // While the peer's message is applied on a connection that is being read: the child attribute's
+  // transaction, begun in sync mode 2 and ended otherwise.
+  void childTransactionForSyncMode();
   // Received: the child announced under `childId`, the child's deletion, the attribute block.
   void readChild(Qit::NboAttrLog::EntityId childId, Qit::NboAttrLog::Demuxer& d);
   void readChildDeletion(Qit::NboAttrLog::Demuxer& d);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Qit/Dir.h"
 #include "Qit/Exception.h"
 #include "Qit/GenericIf.h"
 #include "Qit/NboAttrLog.h"
@@ -163,7 +164,10 @@ std::vector<std::string> messages(std::vector<Qit::U8> const& bytes) {
     std::string m = std::to_string(h.entityId) + " " + std::to_string(h.attributeId) + " " +
                     std::to_string(h.payloadFlag) + "/" + std::to_string(h.payloadLength) + "/" +
                     std::to_string(h.code);
-    if (h.attributeId == Log::orphanAttributeId) {
+    if (h.payloadFlag == Log::transactionMarkerFlag) {
+      Qit::U32 const type = in.nextU32();
+      m += ": marker " + std::to_string(type) + " " + std::to_string(in.nextU32());
+    } else if (h.attributeId == Log::orphanAttributeId) {
       std::string const type = in.nextString();
       std::string const name = in.nextString();
       m += ": " + type + " " + name + " " + std::to_string(in.nextU64());
@@ -212,8 +216,8 @@ TEST(StatusAttrLog, EachChangeIsOneMessageAndTheChildIsAnnounced) {
                                        "2 -263 0/0/0",
                                        "2 260 0/4/0: 1",
                                        "2 262 1/0/0: 10: 4",
-                                       "2 263 1/0/151: 3",
-                                       "3 271 0/8/0: 2",
+                                       "2 263 1/0/151: 4",
+                                       "4 271 0/8/0: 2",
                                        "2 -263 0/0/0",
                                    }));
 }
@@ -312,8 +316,8 @@ TEST(StatusAttrLog, AFlowOutFromAStartIdSendsTheRecordAgain) {
   ASSERT_EQ(m.size(), 4u + 14u);
   EXPECT_EQ(std::vector<std::string>(m.begin(), m.begin() + 6),
             (std::vector<std::string>{"2 260 0/4/0: 1", "2 261 0/4/0: 0", "2 262 1/0/0: 0: 0",
-                                      "2 263 1/0/151: 3", "3 258 0/8/0: 7", "3 259 0/8/0: 0"}));
-  EXPECT_EQ(m.back(), "3 271 0/8/0: 0");
+                                      "2 263 1/0/151: 4", "4 258 0/8/0: 7", "4 259 0/8/0: 0"}));
+  EXPECT_EQ(m.back(), "4 271 0/8/0: 0");
 
   // The child's flush from 265 begins at downloadingVfis; from past its last id it does nothing.
   auto childSa = sa->childAdapter();
@@ -332,7 +336,7 @@ TEST(StatusAttrLog, AFlowOutFromAStartIdSendsTheRecordAgain) {
   EXPECT_EQ(childSa->flowOut()->attrId(), StatusCmdRingPrgm::AttrId::downloadingSvps);
   out->capacityIs(0);
   EXPECT_EQ(childSa->flush(265), 0);
-  EXPECT_EQ(messages(out->take()), (std::vector<std::string>{"3 267 0/8/0: 3"}));
+  EXPECT_EQ(messages(out->take()), (std::vector<std::string>{"4 267 0/8/0: 3"}));
 }
 
 // The client's side: a connection whose input is the agent's output, and whose output goes back.
@@ -464,7 +468,7 @@ TEST(StatusAttrLog, TheResponseReadsAttributeBlocksSyncModesAndPassesOverOtherId
   c.read(peer->take());
   ASSERT_TRUE(copy->cmdRingPrgm());
   EXPECT_EQ(copy->cmdRingPrgm()->pendingIvtaps(), 6u);
-  EXPECT_EQ(c.client.adapter(2)->syncMode(), 2u);
+  EXPECT_EQ(c.client.adapter(2)->syncMode(), 0u);  // an even id: no adapter takes the peer's sync mode
   EXPECT_EQ(copy->updatedTime(), 0.0);
   // -144 naming -263 deletes the child; no U32 follows the block.
   peerMessage(*peer, 2, -144, block(0, {258, -263}));
@@ -595,8 +599,9 @@ TEST(StatusAttrLog, TheFlagWordDecidesWhatAChangeWrites) {
 }
 
 // On a connection the agent's adapters are registered with the demultiplexer of its other direction: the
-// peer's messages reach them (the sync mode too); in sync mode 2 a new child's counters follow its
-// announcement; a quiet child adapter is not announced again; a detached adapter hears the peer no more.
+// peer's messages reach them (the sync mode of an even id changes nothing); in sync mode 2 a new child's
+// counters follow its announcement; a quiet child adapter is not announced again; a detached adapter hears
+// the peer no more.
 TEST(StatusAttrLog, OnAConnectionThePeerReachesTheAdaptersUntilTheyAreDetached) {
   auto resp = KeldaL2::statusResponseFactory("resp");
   Qit::Ptr<Log::Out> agentOut = new Log::Out;
@@ -611,15 +616,16 @@ TEST(StatusAttrLog, OnAConnectionThePeerReachesTheAdaptersUntilTheyAreDetached) 
   agentOut->take();
   agentIn.read(b.data(), b.size());
   EXPECT_EQ(resp->numCmdRings(), 4u);
-  EXPECT_EQ(sa->syncMode(), 2u);
+  EXPECT_EQ(sa->syncMode(), 0u);  // an even id: the peer's sync mode changes no adapter
   EXPECT_TRUE(agentOut->bytes().empty());
 
+  sa->syncModeIs(2);
   auto child = resp->cmdRingPrgmIs();
   auto m = messages(agentOut->take());
   ASSERT_EQ(m.size(), 1u + 14u);
-  EXPECT_EQ(m[0], "2 263 1/0/151: 3");
-  EXPECT_EQ(m[1], "3 258 0/8/0: 0");
-  EXPECT_EQ(agentIn.adapter(3), sa->childAdapter());
+  EXPECT_EQ(m[0], "2 263 1/0/151: 4");
+  EXPECT_EQ(m[1], "4 258 0/8/0: 0");
+  EXPECT_EQ(agentIn.adapter(4), sa->childAdapter());
   // The record sent again: the quiet child is not announced again, otherwise it is, with its counters.
   sa->flagsIs(Log::Flag::standard | Log::Flag::quietChild);
   sa->flowOutIs(StatusResponse::AttrId::cmdRingPrgm);
@@ -634,16 +640,16 @@ TEST(StatusAttrLog, OnAConnectionThePeerReachesTheAdaptersUntilTheyAreDetached) 
   peerMessage(*peer, Log::orphanEntityId, Log::orphanAttributeId, [](Log::Out& o) {
     o.string("KeldaL2::StatusRequest");
     o.string("theirs");
-    o.u64(4);
+    o.u64(6);
   });
   b = peer->take();
   agentIn.read(b.data(), b.size());
   auto req = KeldaL2::statusRequestFactory("mine");
-  EXPECT_EQ(StatusRequest::QitNboAttrLogSa::attach(req, agentOut)->entityId(), 5u);
+  EXPECT_EQ(StatusRequest::QitNboAttrLogSa::attach(req, agentOut)->entityId(), 8u);
   peerMessage(*peer, Log::orphanEntityId, Log::orphanAttributeId, [](Log::Out& o) {
     o.string("KeldaL2::StatusRequest");
     o.string("again");
-    o.u64(5);
+    o.u64(8);
   });
   b = peer->take();
   EXPECT_THROW(agentIn.read(b.data(), b.size()), Qit::RangeException);
@@ -651,7 +657,7 @@ TEST(StatusAttrLog, OnAConnectionThePeerReachesTheAdaptersUntilTheyAreDetached) 
   // Detached (the child's adapter with the response's), the record no longer hears the peer.
   EXPECT_EQ(StatusResponse::QitNboAttrLogSa::detach(resp, agentOut), sa);
   EXPECT_EQ(agentIn.adapter(2), nullptr);
-  EXPECT_EQ(agentIn.adapter(3), nullptr);
+  EXPECT_EQ(agentIn.adapter(4), nullptr);
   peerMessage(
       *peer, 2, StatusResponse::AttrId::numCmdRings, [](Log::Out& o) { o.u32(9); }, 0, 4);
   b = peer->take();
@@ -681,7 +687,7 @@ TEST(StatusAttrLog, AMessageReadThroughAGivenInputRunsTheChangeHandlerInstead) {
   peerMessage(
       *peer, 2, -StatusResponse::AttrId::cmdRingPrgm, [](Log::Out&) {}, 0, 0);
   peerMessage(
-      *peer, 3, StatusCmdRingPrgm::AttrId::pendingSvps, [](Log::Out& o) { o.u64(7); }, 0, 8);
+      *peer, 4, StatusCmdRingPrgm::AttrId::pendingSvps, [](Log::Out& o) { o.u64(7); }, 0, 8);
   peerMessage(*peer, Log::orphanEntityId, Log::orphanAttributeId, [](Log::Out& o) {
     o.string("KeldaL2::StatusRequest");
     o.string("q");
@@ -694,7 +700,196 @@ TEST(StatusAttrLog, AMessageReadThroughAGivenInputRunsTheChangeHandlerInstead) {
   EXPECT_EQ(child->pendingSvps(), 2u);
   EXPECT_EQ(agentIn.adapters(), 2u);  // no record made from the orphan message
   EXPECT_EQ(messages(agentOut->take()),
-            (std::vector<std::string>{"2 258 0/8/0: 3", "2 263 1/0/151: 3", "3 260 0/8/0: 2"}));
+            (std::vector<std::string>{"2 258 0/8/0: 3", "2 263 1/0/151: 4", "4 260 0/8/0: 2"}));
+}
+
+// A peer's transaction marker for attribute `attr` of entity `entity`.
+void marker(Log::Out& o, Log::EntityId entity, Qit::I32 attr, Qit::U32 type, Qit::U32 count = 0) {
+  o.nextHeaderIs({entity, attr, Log::transactionMarkerFlag, 8, 0, 0});
+  o.u32(type);
+  o.u32(count);
+  o.messageEnd();
+}
+
+// The peer's transaction markers: a begin makes the attribute's changes the peer's (not written back)
+// until an end or abort of that attribute; a begin on the child attribute mutes the child's adapter until
+// the peer announces the child again.
+TEST(StatusAttrLog, TransactionMarkersOpenAndCloseThePeersFlow) {
+  constexpr Qit::I32 child = StatusResponse::AttrId::cmdRingPrgm;
+  struct Case {
+    char const* what;
+    std::function<void(Log::Out&)> peer;
+    Qit::I32 changed;  // 260, 261, or the child attribute: a counter of the child
+    bool written;
+  };
+  auto const markers = [](std::vector<std::pair<Qit::I32, Qit::U32>> ms) {
+    return [=](Log::Out& o) {
+      for (auto const& [attr, type] : ms) marker(o, 2, attr, type);
+    };
+  };
+  Case const cases[] = {
+      {"no transaction", markers({}), 260, true},
+      {"begun", markers({{260, 0}}), 260, false},
+      {"begun, another attribute changed", markers({{260, 0}}), 261, true},
+      {"begun and ended", markers({{260, 0}, {260, 2}}), 260, true},
+      {"begun and aborted", markers({{260, 0}, {260, 1}}), 260, true},
+      {"begun, another attribute ended", markers({{260, 0}, {261, 2}}), 260, false},
+      {"a second begin while one is open", markers({{260, 0}, {261, 0}}), 261, true},
+      {"begun on the child attribute", markers({{child, 0}}), child, false},
+      {"begun on the child attribute, the child announced again",
+       [&](Log::Out& o) {
+         marker(o, 2, child, 0);
+         peerMessage(o, 2, child, [](Log::Out& p) { p.u64(4); });
+       },
+       child, true},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto resp = KeldaL2::statusResponseFactory("resp");
+    resp->cmdRingPrgmIs();
+    Connected<StatusResponse> conn(resp);
+    Qit::Ptr<Log::Out> peer = new Log::Out;
+    c.peer(*peer);
+    conn.read(peer->take());
+    EXPECT_TRUE(conn.clientOut->bytes().empty());
+    if (c.changed == child)
+      conn.copy->cmdRingPrgm()->pendingVfisIs(5);
+    else if (c.changed == 260)
+      conn.copy->numCmdRingsIs(5);
+    else
+      conn.copy->numCopsAttachedIs(5);
+    EXPECT_EQ(messages(conn.clientOut->take()).size(), c.written ? 1u : 0u);
+  }
+  // A marker of an unknown type, or of another length, is refused after the messages before it.
+  for (auto const& spoil : std::vector<std::function<void(Log::Out&)>>{
+           [](Log::Out& o) { marker(o, 2, 260, 3); },
+           [](Log::Out& o) {
+             o.nextHeaderIs({2, 260, Log::transactionMarkerFlag, 4, 0, 0});
+             o.u32(0);
+             o.messageEnd();
+           }}) {
+    Connected<StatusResponse> conn(KeldaL2::statusResponseFactory("resp"));
+    Qit::Ptr<Log::Out> peer = new Log::Out;
+    peerMessage(
+        *peer, 2, StatusResponse::AttrId::numCmdRings, [](Log::Out& o) { o.u32(7); }, 0, 4);
+    spoil(*peer);
+    EXPECT_THROW(conn.read(peer->take()), Qit::RangeException);
+    EXPECT_EQ(conn.copy->numCmdRings(), 7u);
+    EXPECT_EQ(conn.client.flowIn(2), nullptr);
+  }
+  // Read through a given input, a marker is passed over.
+  Connected<StatusResponse> conn(KeldaL2::statusResponseFactory("resp"));
+  Qit::Ptr<Log::Out> peer = new Log::Out;
+  marker(*peer, 2, 260, 0);
+  auto const b = peer->take();
+  conn.client.readThrough(b.data(), b.size());
+  EXPECT_EQ(conn.client.flowIn(2), nullptr);
+}
+
+// The aborts a flow-out holds go out as abort markers at the next flush, before the waiting attributes.
+TEST(StatusAttrLog, TheFlushSendsPendingAbortsFirst) {
+  auto req = KeldaL2::statusRequestFactory("q");
+  Qit::Ptr<Log::Out> out = new Log::Out;
+  auto sa = StatusRequest::QitNboAttrLogSa::attach(req, out, Log::Flag::standard | Log::Flag::hold);
+  out->take();
+  req->idIs(3);
+  sa->flowOut()->pendingAbortIs(StatusRequest::AttrId::id);
+  sa->flowOut()->pendingAbortIs(300);
+  EXPECT_EQ(sa->flush(), 0);
+  EXPECT_EQ(messages(out->take()), (std::vector<std::string>{"2 258 2/8/0: marker 1 0",
+                                                             "2 300 2/8/0: marker 1 0", "2 258 0/8/0: 3"}));
+}
+
+// A read-only proxy takes the peer's sync mode but no write of an attribute: the error names the record
+// and the peer, and the record is unchanged. Sync mode 1 marks the record's entry in its directory.
+TEST(StatusAttrLog, AReadOnlyProxyRefusesThePeersWritesAndSyncModeOneMarksTheDirectory) {
+  Qit::Ptr<Qit::Dir> dir = new Qit::Dir("status");
+  Qit::Ptr<StatusResponse> resp =
+      static_cast<StatusResponse*>(dir->entityIs("resp", "KeldaL2::StatusResponse").ptr());
+  Qit::Ptr<Log::Out> agentOut = new Log::Out;
+  agentOut->peerNameIs("client-1");
+  Log::Demuxer agentIn(agentOut);
+  auto sa =
+      StatusResponse::QitNboAttrLogSa::attach(resp, agentOut, Log::Flag::standard | Log::Flag::readOnlyProxy);
+  agentOut->take();
+  Qit::Ptr<Log::Out> peer = new Log::Out;
+  peerMessage(*peer, 2, Log::syncModeAttributeId, [](Log::Out& o) { o.u32(1); });
+  peerMessage(
+      *peer, 2, StatusResponse::AttrId::numCmdRings, [](Log::Out& o) { o.u32(4); }, 0, 4);
+  auto const b = peer->take();
+  try {
+    agentIn.read(b.data(), b.size());
+    ADD_FAILURE() << "the write was taken";
+  } catch (Qit::InternalException const& e) {
+    EXPECT_STREQ(e.what(), "write-update from readonly proxy: /status/resp peerName: client-1");
+  }
+  EXPECT_EQ(resp->numCmdRings(), 0u);
+  EXPECT_FALSE(sa->echo());
+  EXPECT_EQ(dir->entrySyncState("resp"), 3);
+  EXPECT_TRUE(agentOut->bytes().empty());
+}
+
+// On message channels a record's adapters share one odd (unified) id: the peer's sync mode for it reaches
+// every one of them across the process, each channel entry the message came through goes to mode 3, and
+// in sync mode 2 the reading adapter's child is muted until the peer announces it again (entry mode 1).
+TEST(StatusAttrLog, OnMessageChannelsTheSyncModeReachesEveryAdapterOfTheUnifiedId) {
+  auto resp = KeldaL2::statusResponseFactory("resp");
+  auto child = resp->cmdRingPrgmIs();
+  Qit::Ptr<Log::Out> m1 = new Log::Out, m2 = new Log::Out, plain = new Log::Out;
+  m1->isMsgChannelIs(true);
+  m2->isMsgChannelIs(true);
+  Log::Demuxer d1(m1), d2(m2), dp(plain);
+  Qit::Ptr<Qit::MsgChannel::Entry> e1 = new Qit::MsgChannel::Entry, e2 = new Qit::MsgChannel::Entry,
+                                   ep = new Qit::MsgChannel::Entry;
+  auto s1 = StatusResponse::QitNboAttrLogSa::attach(resp, m1, Log::Flag::standard, e1);
+  auto s2 = StatusResponse::QitNboAttrLogSa::attach(resp, m2, Log::Flag::standard, e2);
+  auto sp = StatusResponse::QitNboAttrLogSa::attach(resp, plain, Log::Flag::standard, ep);
+  EXPECT_EQ(s1->entityId() % 2, 1u);
+  EXPECT_EQ(s2->entityId(), s1->entityId());
+  EXPECT_EQ(s2->childAdapter()->entityId(), s1->childAdapter()->entityId());
+  EXPECT_EQ(sp->entityId() % 2, 0u);
+  EXPECT_TRUE(s1->hasUnifiedEntityId());
+  EXPECT_FALSE(sp->hasUnifiedEntityId());
+  // Lookups: by log, with no log the first unified adapter, on the channel of another entry none.
+  EXPECT_EQ(Log::RecordAdapter::lookup(resp.ptr(), m2.ptr()), s2.ptr());
+  EXPECT_EQ(Log::RecordAdapter::lookup(resp.ptr(), nullptr), s1.ptr());
+  EXPECT_EQ(StatusResponse::QitNboAttrLogSa::forMsgChannel(resp, s1.ptr()), nullptr);
+  for (auto* o : {m1.ptr(), m2.ptr(), plain.ptr()}) o->take();
+
+  Log::EntityId const id = s1->entityId();
+  Qit::Ptr<Log::Out> peer = new Log::Out;
+  peerMessage(*peer, id, Log::syncModeAttributeId, [](Log::Out& o) { o.u32(2); });
+  auto b = peer->take();
+  d1.read(b.data(), b.size());
+  EXPECT_EQ(s1->syncMode(), 2u);
+  EXPECT_EQ(s2->syncMode(), 2u);
+  EXPECT_EQ(sp->syncMode(), 0u);
+  EXPECT_EQ(e1->mode(), 3u);
+  EXPECT_EQ(e2->mode(), 0u);
+  EXPECT_EQ(d1.flowIn(id), nullptr);  // a received value was being stored: no flow opened
+  // The reading adapter's child is muted; the other channel's is not.
+  child->pendingSvpsIs(1);
+  EXPECT_TRUE(m1->bytes().empty());
+  EXPECT_EQ(messages(m2->take()).size(), 1u);
+  peerMessage(*peer, id, StatusResponse::AttrId::cmdRingPrgm,
+              [&](Log::Out& o) { o.u64(s1->childAdapter()->entityId()); });
+  b = peer->take();
+  d1.read(b.data(), b.size());
+  EXPECT_EQ(e1->mode(), 1u);
+  child->pendingSvpsIs(2);
+  EXPECT_EQ(messages(m1->take()).size(), 1u);
+  // On an even id the sync mode changes no adapter, but the entry still goes to mode 3.
+  peerMessage(*peer, sp->entityId(), Log::syncModeAttributeId, [](Log::Out& o) { o.u32(2); });
+  b = peer->take();
+  dp.read(b.data(), b.size());
+  EXPECT_EQ(sp->syncMode(), 0u);
+  EXPECT_EQ(ep->mode(), 3u);
+  // Two channel adapters of one entry are found from each other.
+  auto req = KeldaL2::statusRequestFactory("q");
+  auto r1 = StatusRequest::QitNboAttrLogSa::attach(req, m1, Log::Flag::standard, e1);
+  auto r2 = StatusRequest::QitNboAttrLogSa::attach(req, m2, Log::Flag::standard, e1);
+  EXPECT_EQ(StatusRequest::QitNboAttrLogSa::forMsgChannel(req, r1.ptr()), r2);
+  EXPECT_EQ(StatusRequest::QitNboAttrLogSa::forMsgChannel(req, r2.ptr()), r1);
 }
 
 }  // namespace
