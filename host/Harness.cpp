@@ -669,8 +669,10 @@ void Harness::announceChip(Run& r, ChipSpec const& spec, std::size_t index) {
   guarded(
       r, "chip " + std::to_string(spec.module) + " was inserted",
       [&] {
+        // The chip's port bitmaps (L2MC entries, the group manager's read-back) have a position for the
+        // CPU port 0 and for each front-panel port.
         r.world->insertModule(spec.module, spec.model, spec.genId, false,
-                              static_cast<std::uint8_t>(spec.hver));
+                              static_cast<std::uint8_t>(spec.hver), spec.ports + 1);
       },
       index);
 }

@@ -67,11 +67,13 @@ void HostWorld::startAgent(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent
 
 KeldaCentral::ModuleInfo HostWorld::insertModule(unsigned modId, KeldaCentral::KeldaModel chipModel,
                                                  Qit::U32 genId, bool fabric,
-                                                 std::optional<std::uint8_t> hver) {
+                                                 std::optional<std::uint8_t> hver,
+                                                 std::optional<std::uint32_t> portsPerChip) {
   KeldaCentral::ModId id(modId);
   KeldaCentral::ChipInfo chip(chipModel, "chip" + std::to_string(modId));
   KeldaCentral::ChipAttributes* attrs = KeldaCentral::keldaAttributes()->chipIs(chip);
   if (hver) attrs->hverIs(*hver);
+  if (portsPerChip) attrs->portsPerChipIs(*portsPerChip);
   KeldaCentral::ModuleInfo info(id, chip, genId, fabric ? 0 : modId + 1);
   info.chipName = "Kelda chip " + std::to_string(modId);
   Qit::String8 copName = "cop" + std::to_string(modId);

@@ -66,10 +66,12 @@ class HostWorld {
   // Module `modId` of chip model `chipModel` ("chip<modId>", generation id `genId`, one coprocessor
   // "cop<modId>" serving that module; a fabric module carries switch id 0), then the loop runs. As the
   // host's chip layer does, the chip's attribute record is published before the module is reported: with
-  // S-channel header version `hver` when given, else the record a test set up beforehand (or a fresh one).
+  // S-channel header version `hver` and `portsPerChip` port bitmap positions when given, else the record a
+  // test set up beforehand (or a fresh one).
   KeldaCentral::ModuleInfo insertModule(unsigned modId, KeldaCentral::KeldaModel chipModel,
                                         Qit::U32 genId = 1, bool fabric = false,
-                                        std::optional<std::uint8_t> hver = std::nullopt);
+                                        std::optional<std::uint8_t> hver = std::nullopt,
+                                        std::optional<std::uint32_t> portsPerChip = std::nullopt);
   void removeModule(unsigned modId);
   void modulesComplete();
   // A front-panel port of a module in the common data: interface, chip port and the reverse map.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "AgentBase/AgentCommand.h"
 #include "KeldaCentral/FeatureAgentCommonSmData.h"
 #include "KeldaCentral/KeldaAttributes.h"
 #include "Qit/Assert.h"
@@ -215,6 +216,9 @@ void KeldaL2McastHelper::showHardwareMcastGroupTable(Qit::U32 socket, bool showD
   }
   mcastGroupHwCliRequestIs(McastGroupHwCliRequest(socket, showDiff));
   mcastGroupHwCliReqIdInc(1);
+  // The answer comes when the reads are in, after the command has returned: the request's ending closes
+  // the descriptor, so the command machinery must not.
+  Agent::takeCommandSocket(socket);
   Qit::Ptr<KeldaL2McastHelper> const self(this);
   if (!all) {
     readHardwareMcastGroupEntry(self, McastId(mcIdx));
@@ -352,6 +356,9 @@ void KeldaL2McastHelper::clearShadowMcastGroupTable(Qit::U32 socket) {
     return;
   }
   mcastGroupShadowCliRequestIs(McastGroupShadowCliRequest(socket));
+  // The success line may come after the command has returned, when the last group is written again; the
+  // request's ending closes the descriptor.
+  Agent::takeCommandSocket(socket);
   bool busy = pendingMcastGroupSize() != 0;
   for (auto it = mcastChipProgrammerIteratorConst(); it && !busy; ++it) busy = moduleDefersWrites(it.value());
   if (busy) {

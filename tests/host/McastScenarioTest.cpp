@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "Harness.h"
@@ -92,6 +93,83 @@ TEST(McastScenario, anL2mcExpectationThatFailsNamesTheGroupAndTheModuleAndFailsT
           "add Ethernet0/1 to",
           "mcast.json:9:29: steps[5].removeMcastMember: multicast group VLAN 10 MAC 01:00:5e:00:00:01 has "
           "no member Ethernet0/7"}));
+}
+
+// The answer of the debug command at step `index`.
+std::string answerAt(KeldaHost::RunResult const& r, std::size_t index) {
+  for (auto const& s : r.steps) {
+    if (s.index == index && !s.answer.empty()) return s.answer;
+  }
+  return {};
+}
+
+std::size_t openDescriptors() {
+  std::size_t n = 0;
+  for (auto const& e : std::filesystem::directory_iterator("/proc/self/fd")) n += e.is_symlink() ? 1 : 0;
+  return n;
+}
+
+// The debug commands' multicast rows reach the running agent's group manager: the software table dumps, the
+// chips' L2MC entries read back (all groups, one group, the differences: none), a group index at the limit
+// refused, and a shadow clear whose success line comes once every group is written again. The read-backs
+// and the clear answer after the command has returned, and every answer is complete: the group manager
+// closes each descriptor it took, and the run leaves none open.
+TEST(McastScenario, theDebugCommandsMulticastRowsAnswerFromTheGroupManagerAndTheChips) {
+  std::string const group = std::string("{") + kChips + R"(,
+    "steps": [
+      {"mcastGroup": {"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": ["Ethernet0/2", "Ethernet1/3"]}},
+      {"advance": 1})";
+  // What a run without commands leaves open (a first run opens what the process keeps for every later one),
+  // so that the commands' own descriptors can be counted.
+  (void)play(group + "]}");
+  std::size_t const start = openDescriptors();
+  (void)play(group + "]}");
+  std::size_t const plain = openDescriptors();
+  auto r = play(group + R"(,
+      {"command": "MCAST_COUNT"},
+      {"command": "MCAST_ALL"},
+      {"command": "HW_MCAST_ALL"},
+      {"command": "HW_MCAST_MCIDX+1022+"},
+      {"command": "HW_MCAST_MCIDX+1024+"},
+      {"command": "HW_MCAST_DIFF"},
+      {"command": "HW_MCAST_CLEAR"},
+      {"expect": {"l2mcTablesAgree": true}},
+      {"command": "l2 status"}
+    ]})");
+  EXPECT_EQ(openDescriptors() - plain, plain - start) << "descriptors left open by the commands";
+  EXPECT_EQ(r.exitStatus(), 0) << r.summaryTable();
+  // The snooped group (1022: port 2 of chip 0, port 3 of chip 1) and the overflow group 1023, which floods
+  // nowhere here.
+  std::string const group1022 =
+      "mcId=1022:\n"
+      "          modId =  0:     hwbmp = 00000004\n"
+      "          modId =  1:     hwbmp = 00000008\n";
+  struct Answer {
+    std::size_t step;
+    std::string text;
+  };
+  std::vector<Answer> const answers = {
+      {2, "Number of groups: 2\n"},
+      {3, "index  interfaces\n" + std::string(79, '-') +
+              "\n 1022  Et0/2 Et1/3\n 1023     \nNumber of groups: 2\n"},
+      {4, group1022 + "mcId=1023:\n"
+                      "          modId =  0:     hwbmp = 00000000\n"
+                      "          modId =  1:     hwbmp = 00000000\n"},
+      {5, group1022},
+      {6, "Entry outside of l2 partition (max:1023) \n"},
+      {7, "mcId=1022:\nmcId=1023:\n"},
+      {8,
+       "Hardware shadow state got cleared.\nResync'ing hardware state from the software ...\n"
+       "Successfully resync'ed hardware and shadow state from the software\n"},
+  };
+  for (Answer const& a : answers) EXPECT_EQ(answerAt(r, a.step), a.text) << "step " << a.step;
+  std::string const status = answerAt(r, 10);
+  EXPECT_NE(status.find("KeldaL2 Mac Agent Status"), std::string::npos) << status;
+  EXPECT_NE(status.find("KeldaL2 Mcast Agent Status"), std::string::npos) << status;
+  EXPECT_NE(status.find("Number of groups                                     2\n"
+                        "Number of pending groups                             0\n"),
+            std::string::npos)
+      << status;
 }
 
 }  // namespace
