@@ -82,7 +82,13 @@ UnicastAgent::~UnicastAgent() {
   vlanPhyIntfStatusDirDel();
   switchOff(qosTrustStatusSm());
   qosTrustStatusSmIs(nullptr);
+  vxlanInfoDel();
   remoteMacInfoDirDel();
+  vtepConfigDirDel();
+  vtepStatusDirDel();
+  vtepGroupConfigDirDel();
+  vtepGroupStatusDirDel();
+  vtepEventDel();
   dot1xHelperIs(nullptr);
   writerShimDel();
   shutdownStagesHelperIs(nullptr);
@@ -192,49 +198,51 @@ void detachChild(Qit::Ptr<T> const& child) {
   if (child) Qit::AttrOps::setParent(child.ptr(), nullptr);
 }
 
+// A named child's create-or-keep rule: the held child when it has the requested name; otherwise the held
+// one is detached and a new one from `build` is stored with `store`.
+template <class T, class Build, class Store>
+Qit::Ptr<T> keepOrReplaceChild(Qit::Ptr<T> const& held, Qit::Name const& name, Build build, Store store) {
+  if (held && held->name() == name) return held;
+  detachChild(held);
+  Qit::Ptr<T> const made = build(name);
+  store(made);
+  return made;
+}
+
+// A named child's remover: the attribute is cleared, then the child it held (taken by value, as the
+// attribute's own reference goes) detached.
+template <class T, class Store>
+Qit::Ptr<T> removeChild(Qit::Ptr<T> const held, Store store) {
+  store(Qit::Ptr<T>());
+  detachChild(held);
+  return held;
+}
+
 }  // namespace
 
-Qit::Ptr<Bridging::VlanStatusDir> UnicastAgent::newVlanStatusDir(Qit::Name const& name) {
-  return newChild<Bridging::VlanStatusDir>(this, name);
-}
+// The builders, create-or-keep accessors and removers of the named children, all by the rules above.
+#define KELDA_UNICAST_NAMED_CHILD(T, x, X)                                                    \
+  Qit::Ptr<T> UnicastAgent::new##X(Qit::Name const& name) { return newChild<T>(this, name); } \
+  Qit::Ptr<T> UnicastAgent::x##Is(Qit::Name const& name) {                                    \
+    return keepOrReplaceChild(                                                                \
+        x(), name, [this](Qit::Name const& n) { return new##X(n); },                          \
+        [this](Qit::Ptr<T> const& made) { x##Is(made); });                                    \
+  }                                                                                           \
+  Qit::Ptr<T> UnicastAgent::x##Del() {                                                        \
+    return removeChild(x(), [this](Qit::Ptr<T> const& none) { x##Is(none); });                \
+  }
 
-Qit::Ptr<Bridging::VlanStatusDir> UnicastAgent::vlanStatusDirIs(Qit::Name const& name) {
-  Qit::Ptr<Bridging::VlanStatusDir> const held = vlanStatusDir();
-  if (held && held->name() == name) return held;
-  detachChild(held);
-  Qit::Ptr<Bridging::VlanStatusDir> const made = newVlanStatusDir(name);
-  vlanStatusDirIs(made);
-  return made;
-}
-
-Qit::Ptr<Bridging::VlanStatusDir> UnicastAgent::vlanStatusDirDel() {
-  Qit::Ptr<Bridging::VlanStatusDir> const held = vlanStatusDir();
-  vlanStatusDirIs(Qit::Ptr<Bridging::VlanStatusDir>());
-  detachChild(held);
-  return held;
-}
-
-Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatusDir> UnicastAgent::newVlanPhyIntfStatusDir(
-    Qit::Name const& name) {
-  return newChild<VlanPhyIntfStatusLib::VlanPhyIntfStatusDir>(this, name);
-}
-
-Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatusDir> UnicastAgent::vlanPhyIntfStatusDirIs(
-    Qit::Name const& name) {
-  Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatusDir> const held = vlanPhyIntfStatusDir();
-  if (held && held->name() == name) return held;
-  detachChild(held);
-  Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatusDir> const made = newVlanPhyIntfStatusDir(name);
-  vlanPhyIntfStatusDirIs(made);
-  return made;
-}
-
-Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatusDir> UnicastAgent::vlanPhyIntfStatusDirDel() {
-  Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatusDir> const held = vlanPhyIntfStatusDir();
-  vlanPhyIntfStatusDirIs(Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatusDir>());
-  detachChild(held);
-  return held;
-}
+KELDA_UNICAST_NAMED_CHILD(Bridging::VlanStatusDir, vlanStatusDir, VlanStatusDir)
+KELDA_UNICAST_NAMED_CHILD(VlanPhyIntfStatusLib::VlanPhyIntfStatusDir, vlanPhyIntfStatusDir,
+                          VlanPhyIntfStatusDir)
+KELDA_UNICAST_NAMED_CHILD(Ozo::VXLAN::OzoVxlanInfo, vxlanInfo, VxlanInfo)
+KELDA_UNICAST_NAMED_CHILD(Ozo::VXLAN::RemoteMacInfoDir, remoteMacInfoDir, RemoteMacInfoDir)
+KELDA_UNICAST_NAMED_CHILD(Ozo::VXLAN::VtepConfigDir, vtepConfigDir, VtepConfigDir)
+KELDA_UNICAST_NAMED_CHILD(Ozo::VXLAN::VtepStatusDir, vtepStatusDir, VtepStatusDir)
+KELDA_UNICAST_NAMED_CHILD(Ozo::VXLAN::VtepGroupConfigDir, vtepGroupConfigDir, VtepGroupConfigDir)
+KELDA_UNICAST_NAMED_CHILD(Ozo::VXLAN::VtepGroupStatusDir, vtepGroupStatusDir, VtepGroupStatusDir)
+KELDA_UNICAST_NAMED_CHILD(Ozo::VXLAN::VtepEvent, vtepEvent, VtepEvent)
+#undef KELDA_UNICAST_NAMED_CHILD
 
 Qit::Ptr<Topology::Library::LibState> UnicastAgent::newTopoLibState() {
   return newChild<Topology::Library::LibState>(this, Qit::Name("topoLibState"));
@@ -248,10 +256,8 @@ Qit::Ptr<Topology::Library::LibState> UnicastAgent::topoLibStateIs() {
 }
 
 Qit::Ptr<Topology::Library::LibState> UnicastAgent::topoLibStateDel() {
-  Qit::Ptr<Topology::Library::LibState> const held = topoLibState();
-  topoLibStateIs(Qit::Ptr<Topology::Library::LibState>());
-  detachChild(held);
-  return held;
+  return removeChild(topoLibState(),
+                     [this](Qit::Ptr<Topology::Library::LibState> const& none) { topoLibStateIs(none); });
 }
 
 Qit::Ptr<Topology::Library::LibSm> UnicastAgent::newTopoLibSm(Topology::Library::LibSmMode mode,
@@ -351,26 +357,6 @@ Qit::Ptr<VlanPhyIntfStatusLib::LibHwLagSm> UnicastAgent::vlanPhyIntfStatusLibSmD
   Qit::Ptr<VlanPhyIntfStatusLib::LibHwLagSm> const held = vlanPhyIntfStatusLibSm();
   vlanPhyIntfStatusLibSmIs(Qit::Ptr<VlanPhyIntfStatusLib::LibHwLagSm>());
   switchOff(held);
-  return held;
-}
-
-Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir> UnicastAgent::newRemoteMacInfoDir(Qit::Name const& name) {
-  return newChild<Ozo::VXLAN::RemoteMacInfoDir>(this, name);
-}
-
-Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir> UnicastAgent::remoteMacInfoDirIs(Qit::Name const& name) {
-  Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir> const held = remoteMacInfoDir();
-  if (held && held->name() == name) return held;
-  detachChild(held);
-  Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir> const made = newRemoteMacInfoDir(name);
-  remoteMacInfoDirIs(made);
-  return made;
-}
-
-Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir> UnicastAgent::remoteMacInfoDirDel() {
-  Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir> const held = remoteMacInfoDir();
-  remoteMacInfoDirIs(Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir>());
-  detachChild(held);
   return held;
 }
 
@@ -487,7 +473,7 @@ void UnicastAgent::doAgentMountsComplete(Hivedb::MountStatus mountStatus,
   bindBridgingInputs(em);
   makePortStatus();
   bindVxlanAndEventInputs(em, aggr.vxlanSupported());
-  if (aggr.vxlanSupported()) bindVxlanLocalRecords(em);
+  bindVxlanLocalRecords(em, aggr.vxlanSupported());
   bindQosAndVlanXlate(em, aggr.vlanXlateSupported());
   bindFeatureInputs(em, aggr.subIntfSupported());
   bindChipLimits(em);
@@ -601,7 +587,9 @@ void UnicastAgent::bindVxlanAndEventInputs(Hivedb::EntityManager const& em, bool
   makeEventQueue();
   dot1xHostTableIs(fetchRecordConst(em, "dot1x/hostTable", "Dot1x::HostTable"));
   dot1xStatusIs(fetchRecordConst(em, "dot1x/status", "Dot1x::Status"));
-  if (vxlan) {
+  // The remote MAC directory is made on every chip, so that whatever is built over it later never holds
+  // null; only with VXLAN is it handed to the MAC helper.
+  {
     Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir> const dir = remoteMacInfoDirIs(Qit::Name("remoteMacInfoDir"));
     dir->hostTableIs(Qit::Name("hostTable"));
     dir->hostStatusTableIs(Qit::Name("hostStatusTable"));
@@ -675,11 +663,19 @@ void UnicastAgent::handOverMacHelperInputs(bool vxlan) {
   if (vxlan) helper.remoteMacInfoDirIs(Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir const>(remoteMacInfoDir()));
 }
 
-void UnicastAgent::bindVxlanLocalRecords(Hivedb::EntityManager const& em) {
-  // The VFI and source virtual-port records and the forwarding library's VXLAN records are made by their
-  // subsystems, not built yet; the shim inputs are bound here.
-  svpShimStatusIs(fetchRecord(em, "hardware/kelda/svp/shimstatus", "KeldaCentral::SvpShimStatus"));
-  svpShimConfigIs(fetchRecordConst(em, "hardware/kelda/svp/shimconfig", "KeldaCentral::SvpShimConfig"));
+void UnicastAgent::bindVxlanLocalRecords(Hivedb::EntityManager const& em, bool vxlan) {
+  // The VFI and source virtual-port records are made by their subsystems, not built yet; the shim inputs
+  // are bound with VXLAN only. The forwarding library's VXLAN records are made on every chip, so that the
+  // VXLAN machines built later never hold null.
+  if (vxlan) {
+    svpShimStatusIs(fetchRecord(em, "hardware/kelda/svp/shimstatus", "KeldaCentral::SvpShimStatus"));
+    svpShimConfigIs(fetchRecordConst(em, "hardware/kelda/svp/shimconfig", "KeldaCentral::SvpShimConfig"));
+  }
+  vxlanInfoIs(Qit::Name("vxlanInfo"));
+  vtepConfigDirIs(Qit::Name("vtepConfigDir"));
+  vtepStatusDirIs(Qit::Name("vtepStatusDir"));
+  vtepGroupConfigDirIs(Qit::Name("vtepGroupConfigDir"));
+  vtepGroupStatusDirIs(Qit::Name("vtepGroupStatusDir"));
 }
 
 void UnicastAgent::bindQosAndVlanXlate(Hivedb::EntityManager const& em, bool vlanXlate) {

@@ -44,6 +44,7 @@
 #include "Ozo/OzoFeatureMachines.h"
 #include "Ozo/OzoIntfVlanIdData.h"
 #include "Ozo/OzoVxlanMachines.h"
+#include "Ozo/OzoVxlanRecords.h"
 #include "Ozo/OzoVxlanRemoteMac.h"
 #include "Qit/Attributes.h"
 #include "Qit/Dir.h"
@@ -142,13 +143,13 @@ class UnicastAgent : public UnicastAgentBase {
   A(SCALAR, localDynamicHostTable, LocalDynamicHostTable, ::Qit::Ptr<::L2Rib::HostInput>)                   \
   A(SCALAR, l2RibOutput, L2RibOutput, ::Qit::Ptr<::L2Rib::HostOutput const>)                                \
   A(SCALAR, l2RibFloodSet, L2RibFloodSet, ::KeldaL2::HostRecordConst)                                       \
-  A(SCALAR, vxlanInfo, VxlanInfo, ::KeldaL2::HostRecord)                                                    \
+  A(SCALAR, vxlanInfo, VxlanInfo, ::Qit::Ptr<::Ozo::VXLAN::OzoVxlanInfo>)                                   \
   A(SCALAR, remoteMacInfoDir, RemoteMacInfoDir, ::Qit::Ptr<::Ozo::VXLAN::RemoteMacInfoDir>)                 \
-  A(SCALAR, vtepConfigDir, VtepConfigDir, ::KeldaL2::HostRecord)                                            \
-  A(SCALAR, vtepStatusDir, VtepStatusDir, ::KeldaL2::HostRecord)                                            \
-  A(SCALAR, vtepGroupConfigDir, VtepGroupConfigDir, ::KeldaL2::HostRecord)                                  \
-  A(SCALAR, vtepGroupStatusDir, VtepGroupStatusDir, ::KeldaL2::HostRecord)                                  \
-  A(SCALAR, vtepEvent, VtepEvent, ::KeldaL2::HostRecord)                                                    \
+  A(SCALAR, vtepConfigDir, VtepConfigDir, ::Qit::Ptr<::Ozo::VXLAN::VtepConfigDir>)                          \
+  A(SCALAR, vtepStatusDir, VtepStatusDir, ::Qit::Ptr<::Ozo::VXLAN::VtepStatusDir>)                          \
+  A(SCALAR, vtepGroupConfigDir, VtepGroupConfigDir, ::Qit::Ptr<::Ozo::VXLAN::VtepGroupConfigDir>)           \
+  A(SCALAR, vtepGroupStatusDir, VtepGroupStatusDir, ::Qit::Ptr<::Ozo::VXLAN::VtepGroupStatusDir>)           \
+  A(SCALAR, vtepEvent, VtepEvent, ::Qit::Ptr<::Ozo::VXLAN::VtepEvent>)                                      \
   A(SCALAR, ozoVtepGroupConfigDir, OzoVtepGroupConfigDir, ::KeldaL2::HostRecord)                            \
   A(SCALAR, ozoVtepGroupStatusDir, OzoVtepGroupStatusDir, ::KeldaL2::HostRecordConst)                       \
   A(SCALAR, vxlanL2State, VxlanL2State, ::Qit::Ptr<::KeldaL2::VxlanL2StateIf const>)                        \
@@ -360,10 +361,30 @@ class UnicastAgent : public UnicastAgentBase {
       Qit::Ptr<Qit::ActivityConfig> const& qitFwkActivity);
   Qit::Ptr<VlanPhyIntfStatusLib::LibHwLagSm> vlanPhyIntfStatusLibSmDel();
 
-  // The forwarding library's remote MAC information directory, the same way (named child).
+  // The forwarding library's VXLAN records, the same way (named children): the VXLAN information, the
+  // remote MAC information directory, the tunnel endpoints' and endpoint groups' configuration and status,
+  // and the tunnel-learn events (made only by name through the framework).
+  Qit::Ptr<Ozo::VXLAN::OzoVxlanInfo> vxlanInfoIs(Qit::Name const& name);
+  Qit::Ptr<Ozo::VXLAN::OzoVxlanInfo> newVxlanInfo(Qit::Name const& name);
+  Qit::Ptr<Ozo::VXLAN::OzoVxlanInfo> vxlanInfoDel();
   Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir> remoteMacInfoDirIs(Qit::Name const& name);
   Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir> newRemoteMacInfoDir(Qit::Name const& name);
   Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir> remoteMacInfoDirDel();
+  Qit::Ptr<Ozo::VXLAN::VtepConfigDir> vtepConfigDirIs(Qit::Name const& name);
+  Qit::Ptr<Ozo::VXLAN::VtepConfigDir> newVtepConfigDir(Qit::Name const& name);
+  Qit::Ptr<Ozo::VXLAN::VtepConfigDir> vtepConfigDirDel();
+  Qit::Ptr<Ozo::VXLAN::VtepStatusDir> vtepStatusDirIs(Qit::Name const& name);
+  Qit::Ptr<Ozo::VXLAN::VtepStatusDir> newVtepStatusDir(Qit::Name const& name);
+  Qit::Ptr<Ozo::VXLAN::VtepStatusDir> vtepStatusDirDel();
+  Qit::Ptr<Ozo::VXLAN::VtepGroupConfigDir> vtepGroupConfigDirIs(Qit::Name const& name);
+  Qit::Ptr<Ozo::VXLAN::VtepGroupConfigDir> newVtepGroupConfigDir(Qit::Name const& name);
+  Qit::Ptr<Ozo::VXLAN::VtepGroupConfigDir> vtepGroupConfigDirDel();
+  Qit::Ptr<Ozo::VXLAN::VtepGroupStatusDir> vtepGroupStatusDirIs(Qit::Name const& name);
+  Qit::Ptr<Ozo::VXLAN::VtepGroupStatusDir> newVtepGroupStatusDir(Qit::Name const& name);
+  Qit::Ptr<Ozo::VXLAN::VtepGroupStatusDir> vtepGroupStatusDirDel();
+  Qit::Ptr<Ozo::VXLAN::VtepEvent> vtepEventIs(Qit::Name const& name);
+  Qit::Ptr<Ozo::VXLAN::VtepEvent> newVtepEvent(Qit::Name const& name);
+  Qit::Ptr<Ozo::VXLAN::VtepEvent> vtepEventDel();
 
   // The topology helper of the MAC address helper: the held one when it was built for the very same MAC
   // helper, else a new child of the agent (named by its attribute, given the common data), the old one
@@ -500,7 +521,8 @@ class UnicastAgent : public UnicastAgentBase {
   void makeEventQueue();
   // Gives the MAC helper its inputs; the helper must be there.
   void handOverMacHelperInputs(bool vxlan);
-  void bindVxlanLocalRecords(Hivedb::EntityManager const& em);
+  // The shim inputs with VXLAN; the forwarding library's VXLAN records on every chip.
+  void bindVxlanLocalRecords(Hivedb::EntityManager const& em, bool vxlan);
   void bindQosAndVlanXlate(Hivedb::EntityManager const& em, bool vlanXlate);
   void bindFeatureInputs(Hivedb::EntityManager const& em, bool subIntf);
   void bindChipLimits(Hivedb::EntityManager const& em);

@@ -271,6 +271,9 @@ TEST(UnicastAgent, mountsCompleteBindsEachGatedBlockOnlyUnderItsFlag) {
     EXPECT_EQ(agent->recircFeatureStatus() == recirc, r.recirc);
     EXPECT_EQ(agent->nonAgingMacStatus(), nonAging);
     EXPECT_EQ(agent->fabricStatus(), fabric);
+    // Made on every chip, so that nothing built over them later holds null.
+    EXPECT_TRUE(agent->vxlanInfo() && agent->vtepConfigDir() && agent->vtepGroupStatusDir());
+    EXPECT_TRUE(agent->remoteMacInfoDir() && agent->remoteMacInfoDir()->vniInfo());
   }
 }
 
@@ -330,11 +333,12 @@ TEST(UnicastAgent, mountsCompleteHandsTheMacHelperItsInputsInOrder) {
     EXPECT_EQ(h.macAddrTblShadow(), agent->macAddrTblShadow());
     EXPECT_EQ(h.nonAgingMacStatus().ptr(), nonAging.ptr());
     EXPECT_EQ(h.routingStatus().ptr(), routing.ptr());
-    // The VLAN status directory is the agent's own; the remote MAC directory exists only with VXLAN.
+    // The VLAN status directory is the agent's own.
     ASSERT_TRUE(agent->vlanStatusDir());
     EXPECT_EQ(h.vlanStatusDir(), agent->vlanStatusDir());
-    EXPECT_EQ(h.remoteMacInfoDir(), agent->remoteMacInfoDir());
-    EXPECT_EQ(static_cast<bool>(agent->remoteMacInfoDir()), vxlan);
+    // The remote MAC directory is made on every chip and handed over with VXLAN only.
+    ASSERT_TRUE(agent->remoteMacInfoDir());
+    EXPECT_EQ(h.remoteMacInfoDir(), vxlan ? agent->remoteMacInfoDir() : nullptr);
     for (bool empty : {!h.vxlanL3Config(), !h.vxlanL3Status(), !h.vxlanL2State()}) EXPECT_TRUE(empty);
     // The chip event queue machine reads the helper's FIFO and is over the agent's queue and ports.
     ASSERT_TRUE(agent->eventQueueSm());
@@ -474,11 +478,11 @@ TEST(UnicastAgent, mountsCompleteMakesItsLocalRecordsAndPortChannelHelper) {
   }
 }
 
-// The VLAN status directory and (with VXLAN) the remote MAC directory with its ten tables are the agent's
-// named children: kept for the same name, replaced (the old one detached) for another, detached on removal.
+// The VLAN status directory, the forwarding library's VXLAN records and the remote MAC directory with its
+// ten tables are the agent's named children, VXLAN or not: kept for the same name, replaced (the old one
+// detached) for another, detached on removal.
 TEST(UnicastAgent, mountsCompleteMakesItsNamedDirectoriesAsChildren) {
   UnicastWorld w;
-  KeldaCentral::keldaAttributes()->aggrChip()->vxlanSupportedIs(true);
   auto agent = w.start();
   auto const vlans = agent->vlanStatusDir();
   ASSERT_TRUE(vlans);
@@ -495,26 +499,39 @@ TEST(UnicastAgent, mountsCompleteMakesItsNamedDirectoriesAsChildren) {
 
   auto const remote = agent->remoteMacInfoDir();
   ASSERT_TRUE(remote);
-  EXPECT_EQ(remote->name(), "remoteMacInfoDir");
-  EXPECT_EQ(remote->parent(), agent.ptr());
-  std::pair<char const*, Qit::Entity const*> const tables[] = {
-      {"hostTable", remote->hostTable().ptr()},
-      {"hostStatusTable", remote->hostStatusTable().ptr()},
-      {"receivedHostTable", remote->receivedHostTable().ptr()},
-      {"nextHopIdRefcountTable", remote->nextHopIdRefcountTable().ptr()},
-      {"vlanRefcountTable", remote->vlanRefcountTable().ptr()},
-      {"tunnelInfoDir", remote->tunnelInfoDir().ptr()},
-      {"tunnelLearnEvent", remote->tunnelLearnEvent().ptr()},
-      {"vniInfo", remote->vniInfo().ptr()},
-      {"eventCounts", remote->eventCounts().ptr()},
-      {"remoteMacFlushReqTable", remote->remoteMacFlushReqTable().ptr()},
+  // Each record with its name and parent: the agent's own, then the remote MAC directory's ten tables.
+  struct Child {
+    char const* name;
+    Qit::Entity const* record;
+    Qit::Entity const* parent;
+  } const children[] = {
+      {"vxlanInfo", agent->vxlanInfo().ptr(), agent.ptr()},
+      {"vtepConfigDir", agent->vtepConfigDir().ptr(), agent.ptr()},
+      {"vtepStatusDir", agent->vtepStatusDir().ptr(), agent.ptr()},
+      {"vtepGroupConfigDir", agent->vtepGroupConfigDir().ptr(), agent.ptr()},
+      {"vtepGroupStatusDir", agent->vtepGroupStatusDir().ptr(), agent.ptr()},
+      {"remoteMacInfoDir", remote.ptr(), agent.ptr()},
+      {"hostTable", remote->hostTable().ptr(), remote.ptr()},
+      {"hostStatusTable", remote->hostStatusTable().ptr(), remote.ptr()},
+      {"receivedHostTable", remote->receivedHostTable().ptr(), remote.ptr()},
+      {"nextHopIdRefcountTable", remote->nextHopIdRefcountTable().ptr(), remote.ptr()},
+      {"vlanRefcountTable", remote->vlanRefcountTable().ptr(), remote.ptr()},
+      {"tunnelInfoDir", remote->tunnelInfoDir().ptr(), remote.ptr()},
+      {"tunnelLearnEvent", remote->tunnelLearnEvent().ptr(), remote.ptr()},
+      {"vniInfo", remote->vniInfo().ptr(), remote.ptr()},
+      {"eventCounts", remote->eventCounts().ptr(), remote.ptr()},
+      {"remoteMacFlushReqTable", remote->remoteMacFlushReqTable().ptr(), remote.ptr()},
   };
-  for (auto const& [name, table] : tables) {
-    SCOPED_TRACE(name);
-    ASSERT_TRUE(table);
-    EXPECT_EQ(table->name(), name);
-    EXPECT_EQ(table->parent(), remote.ptr());
+  for (auto const& c : children) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.record);
+    EXPECT_EQ(c.record->name(), c.name);
+    EXPECT_EQ(c.record->parent(), c.parent);
   }
+  EXPECT_EQ(agent->vtepStatusDirIs(Qit::Name("vtepStatusDir")), agent->vtepStatusDir());
+  // No step makes the tunnel-learn events; asked for, they are a child like the others.
+  EXPECT_FALSE(agent->vtepEvent());
+  EXPECT_EQ(agent->vtepEventIs(Qit::Name("vtepEvent"))->parent(), agent.ptr());
   EXPECT_EQ(agent->remoteMacInfoDirIs(Qit::Name("remoteMacInfoDir")), remote);
   EXPECT_EQ(agent->remoteMacInfoDirDel(), remote);
   EXPECT_EQ(remote->parent(), nullptr);

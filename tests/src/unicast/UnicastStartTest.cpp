@@ -325,6 +325,8 @@ TEST(UnicastStart, theVxlanStartBuildsItsHelpersAndMachinesInOrder) {
     auto const remoteMacs = w.agent->remoteMacInfoDirIs(Qit::Name("remoteMacInfoDir"));
     remoteMacs->vniInfoIs(Qit::Name("vniInfo"));
     remoteMacs->tunnelLearnEventIs(Qit::Name("tunnelLearnEvent"));
+    auto const vxlanInfo = w.agent->vxlanInfoIs(Qit::Name("vxlanInfo"));
+    auto const vtepConfigs = w.agent->vtepConfigDirIs(Qit::Name("vtepConfigDir"));
     w.insert(0);
     w.machineCalls.clear();
     w.modulesAndStagingComplete();
@@ -370,6 +372,8 @@ TEST(UnicastStart, theVxlanStartBuildsItsHelpersAndMachinesInOrder) {
     // helper and the software tunnel group ids.
     auto const& vtep = w.agent->ozoVtepSm()->inputs();
     ASSERT_EQ(vtep.size(), 11u);
+    EXPECT_EQ(vtep[1], Ozo::MachineInput(vxlanInfo));
+    EXPECT_EQ(vtep[3], Ozo::MachineInput(vtepConfigs));
     EXPECT_EQ(vtep[6], Ozo::MachineInput(remoteMacs->tunnelLearnEvent()));
     EXPECT_EQ(vtep[7], Ozo::MachineInput(vtepConfig));
     EXPECT_FALSE(vtep[8]);
