@@ -241,6 +241,7 @@ RecordAdapter::RecordAdapter(PtrInterface const* record, Ptr<Out> const& out, En
 }
 
 RecordAdapter::~RecordAdapter() {
+  if (!record_) return;
   auto it = adaptersOf().find(record_);
   if (it == adaptersOf().end()) return;
   std::erase(it->second, this);
@@ -334,8 +335,25 @@ void RecordAdapter::flagsIs(U32 flags) {
   if ((flags_ & Flag::bufferDriven) == 0 && !flow_) flowOutIs(FlowOut::startNone);
 }
 
+void RecordAdapter::notificationFailed(AttributeId id) const {
+  QTRACE(TraceHandle::handle("QitNboAttrLog"), 1,
+         "entity " << entityId_ << ": notification of attribute " << attributeName(id) << " failed");
+}
+
+void RecordAdapter::recordUnreferenced() {
+  if (!record_) return;
+  if (Demuxer* d = streamDemuxer(); d && d->adapter(entityId_).ptr() == this) d->adapterDel(entityId_);
+  auto it = adaptersOf().find(record_);
+  if (it != adaptersOf().end()) {
+    std::erase(it->second, this);
+    if (it->second.empty()) adaptersOf().erase(it);
+  }
+  record_ = nullptr;
+  flow_.reset();
+}
+
 void RecordAdapter::changed(AttributeId id) {
-  if (flags_ & Flag::receiving) return;
+  if (!record_ || (flags_ & Flag::receiving) != 0) return;
   if ((flags_ & Flag::echo) == 0 && handlingFlowInFor(id)) return;
   if ((flags_ & (Flag::mute | Flag::muteChild | Flag::echo)) != 0 || (flags_ & Flag::live) == 0 || !out_) {
     flags_ &= ~Flag::echo;  // the change this adapter is applying from the peer, or one not to write
@@ -372,7 +390,7 @@ void RecordAdapter::changed(AttributeId id) {
 }
 
 AttributeId RecordAdapter::flush(AttributeId from) {
-  if (!flow_) return 0;
+  if (!flow_ || !record_) return 0;
   FlagsRestore const keep(flags_, Flag::flushing);
   flags_ |= Flag::flushing;
   flow_->blockedIs(false);
@@ -401,6 +419,7 @@ AttributeId RecordAdapter::flush(AttributeId from) {
 }
 
 void RecordAdapter::doThis() {
+  if (!record_) return;
   flowOutIs(firstAttributeId());
   flush();
 }

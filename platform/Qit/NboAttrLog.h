@@ -98,6 +98,7 @@ constexpr U32 readOnly = 0x4;           // a write must first make the adapter w
 constexpr U32 readOnlyProxy = 0x8;      // the peer may write only what a read-only proxy takes
 constexpr U32 echo = 0x10;              // the change being applied from the peer: not written back
 constexpr U32 muteChild = 0x20;         // a child adapter muted by its parent
+constexpr U32 weak = 0x40;              // the adapter holds no reference to its record
 constexpr U32 mute = 0x100;             // nothing is written
 constexpr U32 receiving = 0x2000;       // a received value is being stored: the handlers do nothing
 constexpr U32 bufferDriven = 0x100000;  // the adapter decides from the log's room (clear: the framework)
@@ -367,6 +368,11 @@ class RecordAdapter : public PtrInterface {
   void syncModeWalk(U32 mode);
   // Clears the echo flag (the reader's, when the record's directory entry takes the sync state).
   void echoDel() { flags_ &= ~Flag::echo; }
+  // The record's notification to this adapter failed on attribute `id` (traced).
+  void notificationFailed(AttributeId id) const;
+  // The record a weak adapter watches has lost its last reference: the adapter forgets it, the peer no
+  // longer reaches it, and it writes nothing more.
+  virtual void recordUnreferenced();
   // Taken off the demultiplexer `d` (the response takes its child's adapter off too).
   virtual void detached(Demuxer&) {}
   // While a received message for `id` is being applied.

@@ -49,9 +49,38 @@ constexpr Qit::AttributeId attributeBlockId = 144;
   class Type::QitNboAttrLogSa::Reactor : public Type::Notifiee {                                 \
    public:                                                                                       \
     using Record = Type;                                                                         \
-    explicit Reactor(Type::QitNboAttrLogSa* sa) : sa_(sa) { isStreamAdapterIs(true); }           \
+    explicit Reactor(Type::QitNboAttrLogSa* sa) : sa_(sa) {                                      \
+      isStreamAdapterIs(true);                                                                   \
+      isWeakReferenceIs(true);                                                                   \
+    }                                                                                            \
     LIST(KELDAL2_STATUS_FORWARD_)                                                                \
+    void onNotificationException(Qit::AttributeId id) override {                                 \
+      if (sa_) sa_->notificationFailed(id);                                                      \
+    }                                                                                            \
+    void onZeroReferences() override {                                                           \
+      if (sa_) sa_->recordUnreferenced();                                                        \
+      hasNotificationActiveIs(false);                                                            \
+      notifierIs(nullptr); /* the record goes */                                                 \
+    }                                                                                            \
+    /* Off: out of the record's list (remembering whether it was in); on: back in if it was. */  \
+    void hasNotificationActiveIs(bool on) override {                                             \
+      if (on == hasNotificationActive()) return;                                                 \
+      if (!on) {                                                                                 \
+        wasRegistered_ = isRegisteredNotifiee();                                                 \
+        isRegisteredNotifieeIs(false);                                                           \
+      } else if (wasRegistered_) {                                                               \
+        isRegisteredNotifieeIs(true);                                                            \
+      }                                                                                          \
+      Type::Notifiee::hasNotificationActiveIs(on);                                               \
+      if (sa_ && !qitZombie()) sa_->hasNotificationActiveIs(on);                                 \
+    }                                                                                            \
+    void qitDoZombieReactors(bool zombie) override {                                             \
+      if (zombie == qitZombie()) return;                                                         \
+      if (qitNotifier()) hasNotificationActiveIs(!zombie);                                       \
+      Type::Notifiee::qitDoZombieReactors(zombie);                                               \
+    }                                                                                            \
     Type::QitNboAttrLogSa* sa_;                                                                  \
+    bool wasRegistered_ = true;                                                                  \
   };                                                                                             \
   Type::QitNboAttrLogSa::QitNboAttrLogSa(Qit::Ptr<Type> const& record, Qit::Ptr<Out> const& out, \
                                          EntityId id)                                            \
@@ -61,6 +90,15 @@ constexpr Qit::AttributeId attributeBlockId = 144;
   Type::QitNboAttrLogSa::~QitNboAttrLogSa() {                                                    \
     reactor_->sa_ = nullptr;                                                                     \
     reactor_->notifierIs(nullptr);                                                               \
+  }                                                                                              \
+  void Type::QitNboAttrLogSa::hasNotificationActiveIs(bool on) {                                 \
+    if (on == hasNotificationActive()) return;                                                   \
+    RecordAdapter::hasNotificationActiveIs(on);                                                  \
+    reactor_->hasNotificationActiveIs(on);                                                       \
+  }                                                                                              \
+  void Type::QitNboAttrLogSa::qitDoZombieReactors(bool zombie) {                                 \
+    reactor_->qitDoZombieReactors(zombie);                                                       \
+    RecordAdapter::qitDoZombieReactors(zombie);                                                  \
   }
 
 KELDAL2_STATUS_REACTOR_(StatusRequest, KELDAL2_STATUS_REQUEST_ATTRS)
@@ -97,6 +135,7 @@ Qit::Ptr<Sa> made(Qit::Ptr<T> const& record, Qit::Ptr<Out> const& out, Qit::U32 
                   Qit::Ptr<Qit::MsgChannel::Entry> const& entry = nullptr) {
   Qit::Ptr<Sa> sa = StatusLogAccess::make<Sa>(record, out, out->newEntityId(record.ptr()));
   sa->flagsIs(flags);
+  sa->holdsRecordIs((flags & Qit::NboAttrLog::Flag::weak) == 0);
   sa->msgChannelEntryIs(entry);
   if (Demuxer* d = out->demuxer()) d->adapterIs(sa->entityId(), sa);
   return sa;
@@ -114,7 +153,7 @@ void StatusAttrLogSa<T>::readSyncMode(In& in) {
   auto* const dir = dynamic_cast<Qit::Dir*>(record_->parent());
   if (!dir) return;
   echoDel();
-  if (dir->entry(record_->name()).ptr() == record_.ptr()) dir->entrySyncStateIs(record_->name(), 3);
+  if (dir->entry(record_->name()).ptr() == record_) dir->entrySyncStateIs(record_->name(), 3);
 }
 
 namespace {}  // namespace

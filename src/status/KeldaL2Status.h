@@ -113,7 +113,10 @@ Qit::Ptr<StatusResponse> statusResponseFactory(Qit::Name const& name);
 template <class T>
 class StatusAttrLogSa : public Qit::NboAttrLog::RecordAdapter {
  public:
-  T* record() const { return record_.ptr(); }
+  // The record (none once a weak adapter's record is gone).
+  T* record() const { return record_; }
+  // A weak adapter (flag word bit 0x40) holds no reference to its record.
+  void holdsRecordIs(bool holds) { hold_ = holds ? record_ : nullptr; }
   static Qit::Ptr<typename T::QitNboAttrLogSa> detach(Qit::Ptr<T> const& record,
                                                       Qit::Ptr<Qit::NboAttrLog::Out> const& out) {
     if (!record || !out) return nullptr;
@@ -129,14 +132,20 @@ class StatusAttrLogSa : public Qit::NboAttrLog::RecordAdapter {
  protected:
   StatusAttrLogSa(Qit::Ptr<T> const& record, Qit::Ptr<Qit::NboAttrLog::Out> const& out,
                   Qit::NboAttrLog::EntityId id)
-      : RecordAdapter(record.ptr(), out, id), record_(record) {}
+      : RecordAdapter(record.ptr(), out, id), record_(record.ptr()), hold_(record) {}
   Qit::AttributeId firstAttributeId() const override { return Qit::Entity::qitAttrEnd; }
   std::string attributeName(Qit::AttributeId id) const override { return record_->attributeString(id); }
   std::string recordFullName() const override { return record_->fullName(); }
   // The peer's sync mode: taken by the record's adapters under an odd id across the process; the
   // message-channel entry goes to mode 3; sync mode 1 marks the record's entry in its directory.
   void readSyncMode(Qit::NboAttrLog::In& in);
-  Qit::Ptr<T> record_;
+  void recordUnreferenced() override {
+    RecordAdapter::recordUnreferenced();
+    record_ = nullptr;
+    hold_ = nullptr;
+  }
+  T* record_;
+  Qit::Ptr<T> hold_;
 };
 
 class StatusRequest::QitNboAttrLogSa : public StatusAttrLogSa<StatusRequest> {
@@ -149,6 +158,10 @@ class StatusRequest::QitNboAttrLogSa : public StatusAttrLogSa<StatusRequest> {
                                           Qit::U32 flags = Qit::NboAttrLog::Flag::standard,
                                           Qit::Ptr<Qit::MsgChannel::Entry> const& entry = nullptr);
   ~QitNboAttrLogSa() override;
+  // Notification on or off, and muted as a zombie or revived: the adapter and its reactor on the record
+  // move together.
+  void hasNotificationActiveIs(bool on) override;
+  void qitDoZombieReactors(bool zombie) override;
 
  protected:
   Qit::U32 dirtyMask() const override { return 0x2; }
@@ -166,6 +179,10 @@ class StatusRequest::QitNboAttrLogSa : public StatusAttrLogSa<StatusRequest> {
 class StatusCmdRingPrgm::QitNboAttrLogSa : public StatusAttrLogSa<StatusCmdRingPrgm> {
  public:
   ~QitNboAttrLogSa() override;
+  // Notification on or off, and muted as a zombie or revived: the adapter and its reactor on the record
+  // move together.
+  void hasNotificationActiveIs(bool on) override;
+  void qitDoZombieReactors(bool zombie) override;
 
  protected:
   Qit::U32 dirtyMask() const override { return 0x7FFE; }
@@ -188,6 +205,10 @@ class StatusResponse::QitNboAttrLogSa : public StatusAttrLogSa<StatusResponse> {
                                           Qit::U32 flags = Qit::NboAttrLog::Flag::standard,
                                           Qit::Ptr<Qit::MsgChannel::Entry> const& entry = nullptr);
   ~QitNboAttrLogSa() override;
+  // Notification on or off, and muted as a zombie or revived: the adapter and its reactor on the record
+  // move together.
+  void hasNotificationActiveIs(bool on) override;
+  void qitDoZombieReactors(bool zombie) override;
   // The adapter of the current child on this log (none without a child).
   Qit::Ptr<StatusCmdRingPrgm::QitNboAttrLogSa> const& childAdapter() const { return childSa_; }
 

@@ -892,4 +892,48 @@ TEST(StatusAttrLog, OnMessageChannelsTheSyncModeReachesEveryAdapterOfTheUnifiedI
   EXPECT_EQ(StatusRequest::QitNboAttrLogSa::forMsgChannel(req, r2.ptr()), r1);
 }
 
+// Notification switched off, or the adapter made a zombie, takes its reactor off the record: changes write
+// nothing until it is on (revived) again. A weak adapter holds no reference to its record: when the record
+// goes, the adapter forgets it, the peer no longer reaches it and it writes nothing more.
+TEST(StatusAttrLog, NotificationStateAndAWeakAdapter) {
+  auto resp = KeldaL2::statusResponseFactory("r");
+  Qit::Ptr<Log::Out> out = new Log::Out;
+  auto sa = StatusResponse::QitNboAttrLogSa::attach(resp, out);
+  out->take();
+  Qit::U32 const watchers = resp->notifieeCount();
+  Qit::U32 ring = 0;
+  for (bool zombie : {false, true}) {
+    SCOPED_TRACE(zombie ? "zombie" : "notification off");
+    if (zombie)
+      sa->qitDoZombieReactors(true);
+    else
+      sa->hasNotificationActiveIs(false);
+    EXPECT_FALSE(sa->hasNotificationActive());
+    EXPECT_EQ(resp->notifieeCount(), watchers - 1);
+    resp->numCmdRingsIs(++ring);
+    EXPECT_TRUE(out->bytes().empty());
+    if (zombie)
+      sa->qitDoZombieReactors(false);
+    else
+      sa->hasNotificationActiveIs(true);
+    EXPECT_EQ(resp->notifieeCount(), watchers);
+    resp->numCmdRingsIs(++ring);
+    EXPECT_EQ(messages(out->take()), (std::vector<std::string>{"2 260 0/4/0: " + std::to_string(ring)}));
+  }
+
+  Qit::Ptr<Log::Out> agentOut = new Log::Out;
+  Log::Demuxer agentIn(agentOut);
+  auto req = KeldaL2::statusRequestFactory("q");
+  auto weak = StatusRequest::QitNboAttrLogSa::attach(req, agentOut, Log::Flag::standard | Log::Flag::weak);
+  agentOut->take();
+  EXPECT_EQ(agentIn.adapter(weak->entityId()), weak);
+  req = nullptr;  // the adapter kept it no longer
+  EXPECT_EQ(weak->record(), nullptr);
+  EXPECT_EQ(agentIn.adapter(weak->entityId()), nullptr);
+  weak->flowOutIs(StatusRequest::AttrId::id);
+  EXPECT_EQ(weak->flush(), 0);
+  weak->doThis();
+  EXPECT_TRUE(agentOut->bytes().empty());
+}
+
 }  // namespace
