@@ -124,7 +124,8 @@ void BM_WarmRestartRecoveryTwoModules(benchmark::State& state) {
   }
   double const n = static_cast<double>(state.iterations());
   state.counters["cpu_s"] = cpu / n;
-  state.counters["goal_s"] = 1.0;
+  state.counters["ratio_goal"] = cpu / n;  // the goal is one CPU second
+  state.counters["goal_goal"] = 1;
   state.counters["entries_per_s"] = 2.0 * entries * n / cpu;
 }
 BENCHMARK(BM_WarmRestartRecoveryTwoModules)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -156,7 +156,8 @@ void BM_ShadowMemoryPerEntry(benchmark::State& state) {
   state.counters["heapBytesPerEntry"] = heapPerEntry;
   state.counters["recordHeapBytesPerEntry"] = recordHeapPerEntry;
   state.counters["indexHeapBytesPerEntry"] = heapPerEntry - recordHeapPerEntry;
-  state.counters["ratioToGoal256"] = residentPerEntry / 256.0;
+  state.counters["ratio_goal256"] = residentPerEntry / 256.0;
+  state.counters["goal_goal256"] = 1;
 }
 BENCHMARK(BM_ShadowMemoryPerEntry)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -210,8 +211,9 @@ void BM_FlushByPort(benchmark::State& state) {
   }
   state.counters["flushMs"] = flushSec * 1e3 / double(runs);
   state.counters["floorMs"] = floorSec * 1e3 / double(runs);
-  state.counters["ratioToFloor"] = flushSec / floorSec;
-  state.counters["ratioToGoal50ms"] = flushSec * 1e3 / double(runs) / 50.0;
+  state.counters["ratio_floor"] = flushSec / floorSec;
+  state.counters["ratio_goal50ms"] = flushSec * 1e3 / double(runs) / 50.0;
+  state.counters["goal_goal50ms"] = 1;
 }
 BENCHMARK(BM_FlushByPort)->Unit(benchmark::kMillisecond);
 
