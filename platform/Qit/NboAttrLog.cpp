@@ -93,12 +93,17 @@ void Out::messageEnd() {
 
 EntityId Out::newEntityId(PtrInterface const* record) {
   if (msgChannel_) {
+    EntityId unified = 0;
     for (RecordAdapter const* a : recordAdapters(record))
-      if (a->hasUnifiedEntityId()) return a->entityId();
-    while (heldAnywhere(nextUnifiedId)) nextUnifiedId += 2;
-    EntityId const id = nextUnifiedId;
-    nextUnifiedId += 2;
-    return id;
+      if (a->hasUnifiedEntityId()) unified = a->entityId();
+    if (unified == 0) {
+      while (heldAnywhere(nextUnifiedId)) nextUnifiedId += 2;
+      unified = nextUnifiedId;
+      nextUnifiedId += 2;
+    }
+    // The record's unified id, unless the peer of this connection holds it for another entity: then an id
+    // of this log's own.
+    if (!demuxer_ || !demuxer_->adapter(unified)) return unified;
   }
   while (demuxer_ && demuxer_->adapter(nextEntityId_)) nextEntityId_ += 2;
   EntityId const id = nextEntityId_;

@@ -155,7 +155,8 @@ class Out : public PtrInterface {
 
   // The entity id of a new adapter of `record` on this log: even ids from 2 (1 is the orphan message's),
   // passing over those the connection's demultiplexer holds; on a message channel the record's unified
-  // id (odd, one per record in the process, passing over the ids every demultiplexer holds).
+  // id (odd, one per record in the process, passing over the ids every demultiplexer holds), or an id of
+  // the log's own where the connection's peer holds the record's unified id for another entity.
   EntityId newEntityId(PtrInterface const* record);
   // Whether the log carries a message channel, and the peer's name (in errors).
   bool isMsgChannel() const { return msgChannel_; }

@@ -890,6 +890,24 @@ TEST(StatusAttrLog, OnMessageChannelsTheSyncModeReachesEveryAdapterOfTheUnifiedI
   auto r2 = StatusRequest::QitNboAttrLogSa::attach(req, m2, Log::Flag::standard, e1);
   EXPECT_EQ(StatusRequest::QitNboAttrLogSa::forMsgChannel(req, r1.ptr()), r2);
   EXPECT_EQ(StatusRequest::QitNboAttrLogSa::forMsgChannel(req, r2.ptr()), r1);
+  // Where a channel's peer holds the record's unified id for an entity of its own, the record takes an id
+  // of that log's own there, and the peer's entity stays.
+  Qit::Ptr<Log::Out> m3 = new Log::Out;
+  m3->isMsgChannelIs(true);
+  Log::Demuxer d3(m3);
+  peerMessage(*peer, Log::orphanEntityId, Log::orphanAttributeId, [&](Log::Out& o) {
+    o.string("KeldaL2::StatusRequest");
+    o.string("theirs");
+    o.u64(r1->entityId());
+  });
+  b = peer->take();
+  d3.read(b.data(), b.size());
+  auto const theirs = d3.adapter(r1->entityId());
+  ASSERT_TRUE(theirs);
+  auto r3 = StatusRequest::QitNboAttrLogSa::attach(req, m3);
+  EXPECT_EQ(r3->entityId() % 2, 0u);
+  EXPECT_EQ(d3.adapter(r1->entityId()), theirs);
+  EXPECT_EQ(d3.adapter(r3->entityId()), r3);
 }
 
 // Notification switched off, or the adapter made a zombie, takes its reactor off the record: changes write
