@@ -187,6 +187,19 @@ void Chip::loadEntry(MemoryRegion const& region, std::uint32_t index, std::uint3
   for (std::uint32_t i = 0; i < count; ++i) out[i] = (e != nullptr && i < size) ? e[i] : 0;
 }
 
+std::uint32_t const* Chip::entryWords(MemoryRegion const& region, std::uint32_t index,
+                                      std::uint32_t* scratch) const {
+  std::uint32_t at = 0;
+  int const block = blockOf(region, index, &at);
+  if (block >= 0) return image_.blockEntry(block, at);
+  std::uint32_t size = 0;
+  std::uint32_t const* e =
+      image_.entry(ChipImage::key(region.dstBlk, region.accType, region.startAddr + index), &size);
+  if (e == nullptr || size >= region.entryWords) return e;
+  loadEntry(region, index, scratch, region.entryWords);
+  return scratch;
+}
+
 void Chip::ack(Request const& r, std::uint8_t dataBytes) {
   if (r.respWords == 0) return;
   SchanHeader h;

@@ -108,6 +108,11 @@ class Chip : public SchanAccel::SchanDevice {
                   std::uint32_t count);
   void loadEntry(MemoryRegion const& region, std::uint32_t index, std::uint32_t* out,
                  std::uint32_t count) const;
+  // The stored words of an entry read in place: null when it was never written (it reads as zeros); an
+  // entry the image keeps shorter than the region's entry is copied into `scratch` (room for the region's
+  // entry words) padded with zeros, and `scratch` is returned.
+  std::uint32_t const* entryWords(MemoryRegion const& region, std::uint32_t index,
+                                  std::uint32_t* scratch) const;
 
   // Counters: messages received, those of one opcode (`Opcode`), and messages answered with an error.
   std::uint64_t messages() const { return messages_; }

@@ -41,6 +41,8 @@ L2Table::L2Table(Chip& chip)
   if (auto p = KeldaL2::L2MemRegInfo::memRegParam(chip.chipModel(), KeldaL2::l2EntryDwide)) {
     wideVariant_ = static_cast<std::uint8_t>(p->version());
   }
+  validBit_[0] = validBitOf(false);
+  if (wide_ != nullptr) validBit_[1] = validBitOf(true);
   chip_.opcodeHandlerIs(opL2Insert, [this](Chip&, Chip::Request const& r) { return execute(r, true); });
   chip_.opcodeHandlerIs(opL2Delete, [this](Chip&, Chip::Request const& r) { return execute(r, false); });
 }
@@ -77,35 +79,46 @@ std::uint32_t L2Table::bucketOf(Key const& key) const {
   return static_cast<std::uint32_t>(h % buckets());
 }
 
-bool L2Table::validBits(std::uint32_t const* words, bool wide) const {
+L2Table::ValidBit L2Table::validBitOf(bool wide) const {
+  // The valid flag (valid0 where the layout has no valid) is one bit: set it alone through the view over
+  // zeros and see where it lands.
   std::uint32_t const n = wide ? wide_->entryWords : narrow_->entryWords;
-  KeldaL2::L2Entry const e = readingView(words, chipType_, n, variant(wide));
-  return e.isValidValid() ? e.valid() != 0 : e.valid0() != 0;
+  std::uint32_t w[maxEntryWords] = {};
+  KeldaL2::L2Entry e = readingView(w, chipType_, n, variant(wide));
+  if (e.isValidValid()) {
+    e.validIs(1);
+  } else {
+    e.valid0Is(1);
+  }
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (w[i] != 0) {
+      QIT_ASSERT_TEXT((w[i] & (w[i] - 1)) == 0, "the valid flag is one bit");
+      return ValidBit{i, w[i]};
+    }
+  }
+  QIT_ASSERT_TEXT(false, "the layout has a valid flag");
+  return ValidBit{};
 }
 
 bool L2Table::pairValid(std::uint32_t pair) const {
   if (wide_ == nullptr || pair >= wide_->entries) return false;
-  std::uint32_t w[maxEntryWords] = {};
-  chip_.loadEntry(*wide_, pair, w, wide_->entryWords);
-  return validBits(w, true);
+  std::uint32_t scratch[maxEntryWords] = {};
+  return validBits(chip_.entryWords(*wide_, pair, scratch), true);
 }
 
 bool L2Table::slotValid(std::uint32_t slot) const {
-  std::uint32_t w[maxEntryWords] = {};
-  chip_.loadEntry(*narrow_, slot, w, narrow_->entryWords);
-  return validBits(w, false) || pairValid(slot / 2);
+  std::uint32_t scratch[maxEntryWords] = {};
+  return validBits(chip_.entryWords(*narrow_, slot, scratch), false) || pairValid(slot / 2);
 }
 
 std::optional<std::uint32_t> L2Table::find(Key const& key) const {
   if (key.wide && wide_ == nullptr) return std::nullopt;
   std::uint32_t const first = bucketOf(key) * bucketSlots;
-  std::uint32_t w[maxEntryWords] = {};
+  std::uint32_t scratch[maxEntryWords] = {};
+  // The slots are read where the image keeps them: a bucket is scanned on every insert, delete and frame.
   for (std::uint32_t s = first; s < first + bucketSlots; s += key.wide ? 2 : 1) {
-    if (key.wide) {
-      chip_.loadEntry(*wide_, s / 2, w, wide_->entryWords);
-    } else {
-      chip_.loadEntry(*narrow_, s, w, narrow_->entryWords);
-    }
+    std::uint32_t const* const w =
+        key.wide ? chip_.entryWords(*wide_, s / 2, scratch) : chip_.entryWords(*narrow_, s, scratch);
     if (validBits(w, key.wide) && keyOf(w, key.wide) == key) return s;
   }
   return std::nullopt;

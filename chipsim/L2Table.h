@@ -80,7 +80,18 @@ class L2Table {
   SchanAccel::SchanResult execute(Chip::Request const& r, bool insert);
   bool slotValid(std::uint32_t slot) const;
   bool pairValid(std::uint32_t pair) const;
-  bool validBits(std::uint32_t const* words, bool wide) const;
+  // Whether an entry's valid bit (of its first half, for a double-wide entry) is set; null words are an
+  // entry never written.
+  bool validBits(std::uint32_t const* words, bool wide) const {
+    ValidBit const& v = validBit_[wide ? 1 : 0];
+    return words != nullptr && (words[v.word] & v.mask) != 0;
+  }
+  // The word and mask of the valid bit, found once through the entry view of the table's layout.
+  struct ValidBit {
+    std::uint32_t word = 0;
+    std::uint32_t mask = 0;
+  };
+  ValidBit validBitOf(bool wide) const;
   std::uint8_t variant(bool wide) const { return wide ? wideVariant_ : narrowVariant_; }
   void answer(Chip::Request const& r, std::uint32_t respType, std::uint32_t slot, std::uint32_t const* data,
               std::uint32_t dataWords);
@@ -92,6 +103,7 @@ class L2Table {
   std::uint8_t narrowVariant_ = 0;
   std::uint8_t wideVariant_ = 0;
   std::uint32_t slots_ = 0;
+  ValidBit validBit_[2];
   std::uint64_t inserted_ = 0, replaced_ = 0, full_ = 0, deleted_ = 0, notFound_ = 0;
 };
 

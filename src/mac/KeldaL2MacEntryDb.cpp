@@ -46,6 +46,18 @@ std::uint64_t MacKeyList::atOrAfter(std::uint64_t k, std::uint64_t end) const {
 }
 
 bool MacKeyList::insert(std::uint64_t k) {
+  // Past every key (addresses learned in order): appended to the last chunk, or to a new one when it is
+  // full, with no search; a run of appends leaves full chunks behind.
+  if (!chunks_.empty() && chunks_.back()->keys[chunks_.back()->count - 1] < k) {
+    Chunk* last = chunks_.back().get();
+    if (last->count == chunkKeys) {
+      chunks_.push_back(std::make_unique<Chunk>());
+      last = chunks_.back().get();
+    }
+    last->keys[last->count++] = k;
+    ++size_;
+    return true;
+  }
   std::size_t c, i;
   seek(k, c, i);
   if (c < chunks_.size() && chunks_[c]->keys[i] == k) return false;

@@ -250,6 +250,11 @@ class MacEntryDb : public Qit::PtrInterface {
   }
   std::size_t portMacDbSize() const { return portMacDb_.size(); }
   MacInfo macInfo(Bridging::MacVlanPair const& key) const;
+  // Whether `key` is filed under `intfId` (the empty interface: never).
+  bool filedUnder(Bridging::MacVlanPair const& key, Nexo::IntfId const& intfId) const {
+    PortMacDb const* node = macInfo_.find(packMacVlanKey(key));
+    return node != nullptr && node->intfId() == intfId;
+  }
   std::size_t macInfoSize() const { return macInfo_.size(); }
 
   // The clean-state reset empties the three indexes, in this order.

@@ -264,6 +264,16 @@ void MacTblShadow::addEntry(std::uint64_t bitmap, std::int32_t hwTblIndex, Nexo:
   Bridging::MacVlanPair key(macAddr, Bridging::VlanId::unchecked(std::uint16_t(vlanId)));
   MacEntry entry = tbl_->macEntry(key);
   if (!(entry.key() == key)) entry = MacEntry(key);
+  // An entry overwritten under the interface its key is filed under keeps its place in the flush indexes
+  // (taking it out and filing it again would change nothing); while the indexes' trace is on, it goes the
+  // long way, so that their trace lines stay as they are.
+  bool const refiled = entry.valid() && !intfId.empty() && !_defaultTraceHandle().formats(5) &&
+                       macEntryDb_->filedUnder(key, intfId);
+  auto const invalidateForOverwrite = [&] {
+    if (!refiled) return invalidate(entry);
+    entry.validIs(0);
+    wordIs(entryCountWord, word(entryCountWord) - 1);
+  };
   entry.intfIdIs(intfId);
   entry.entryTypeIs(entryType);
   bool newStatic = Bridging::isEntryTypeConfigured(entryType);
@@ -284,7 +294,7 @@ void MacTblShadow::addEntry(std::uint64_t bitmap, std::int32_t hwTblIndex, Nexo:
       QTRACE(_defaultTraceHandle(), 3, " avoid creating entry at key " << key);
       return;
     }
-    invalidate(entry);
+    invalidateForOverwrite();
     create = true;
   } else if (entry.valid() && !entry.staticEntry() && newStatic) {
     QTRACE(_defaultTraceHandle(), 3,
@@ -294,12 +304,12 @@ void MacTblShadow::addEntry(std::uint64_t bitmap, std::int32_t hwTblIndex, Nexo:
       QTRACE(_defaultTraceHandle(), 3, " avoid creating entry at key " << key);
       return;
     }
-    invalidate(entry);
+    invalidateForOverwrite();
     create = true;
   } else if (entry.valid()) {
     if (overwrite) {
       QTRACE(_defaultTraceHandle(), 3, " entry at key " << key << " will be overwritten");
-      invalidate(entry);
+      invalidateForOverwrite();
       create = true;
     } else {
       QTRACE(_defaultTraceHandle(), 7,
@@ -339,7 +349,7 @@ void MacTblShadow::addEntry(std::uint64_t bitmap, std::int32_t hwTblIndex, Nexo:
     entry.pendingIs(0);
     entry.bitmapIs(bitmap);
   }
-  macEntryDb_->updateMacEntryDb(key, intfId, true);
+  if (!refiled) macEntryDb_->updateMacEntryDb(key, intfId, true);
   QTRACE(_defaultTraceHandle(), 5,
          " update/create entry. mac " << macAddr.stringValue() << " vlan " << vlanId << " entryType "
                                       << entryType << " static " << int(entry.staticEntry()));
@@ -471,6 +481,8 @@ void MacTblShadow::entryReplaced(KeldaCentral::ModId modId, std::int32_t tblInde
          "entryReplaced"
              << " replaced entry macAddr: " << key.macAddr().stringValue()
              << " vlanId: " << key.vlanId().value() << " at index: " << tblIndex);
+  // Without the simulation nothing changes: the look-up only decides which trace line is written.
+  if (!simulateMacReplace() && _defaultTraceHandle().stateWord() == 0) return;
   MacEntry entry = tbl_->macEntry(key);
   if (!(entry.key() == key)) {
     QTRACE(_defaultTraceHandle(), 5, " software doesn't know about entry " << key);

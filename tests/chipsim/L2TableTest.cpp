@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "KeldaCentral/KeldaChipModels.h"
 #include "KeldaCentral/KeldaChipType.h"
 #include "chip/KeldaL2L2Entry.h"
 #include "chip/KeldaL2MemRegParams.h"
@@ -95,6 +96,39 @@ TEST_F(L2TableTest, MalformedMessagesAndDamagedSlotsAreSchanErrors) {
   EXPECT_EQ(bad.result.failedAddr, p->startAddr() + first + 7);
   EXPECT_TRUE(bad.header().ebit);
   EXPECT_EQ(table.count(), 1u);
+}
+
+// On every model with an L2 table, an entry is found exactly when its valid flag (valid0 where the layout has
+// no valid) is set, whatever else it holds; both entry sizes where the model has double-wide entries.
+TEST(L2TableModelsTest, AnEntryIsFoundExactlyWhenItsValidFlagIsSet) {
+  for (auto const& row : KeldaCentral::kChipModels) {
+    for (KeldaL2::L2MemRegId const id : {KeldaL2::l2Entry, KeldaL2::l2EntryDwide}) {
+      auto const param = KeldaL2::L2MemRegInfo::memRegParam(row.model, id);
+      if (!param) continue;
+      SCOPED_TRACE(testing::Message() << "model " << row.model << " memory " << unsigned(id));
+      bool const wide = id == KeldaL2::l2EntryDwide;
+      ChipSimTest::TestDma dma;
+      ChipSim::Chip chip(ChipSim::catalogueChipConfig(5, row.model, 0), &dma);
+      ChipSim::L2Table table(chip);
+      std::uint32_t const words = param->entryWords();
+      std::vector<std::uint32_t> w(words, ~0u);
+      KeldaL2::L2Entry e(row.chipType, reinterpret_cast<std::uint8_t*>(w.data()),
+                         static_cast<std::uint16_t>(4 * words), true,
+                         static_cast<std::uint8_t>(param->version()));
+      auto const validIs = [&](std::uint8_t v) { e.isValidValid() ? e.validIs(v) : e.valid0Is(v); };
+      validIs(0);
+      std::uint32_t slot = 0;
+      ASSERT_EQ(table.place(w.data(), wide, &slot), ChipSim::L2Table::Placed::inserted);
+      ChipSim::L2Table::Key const key = table.keyOf(w.data(), wide);
+      EXPECT_FALSE(table.find(key));
+      EXPECT_EQ(table.count(), 0u);
+      validIs(1);
+      chip.entryIs(wide ? "l2EntryDwide" : "l2Entry", wide ? slot / 2 : slot, w);
+      EXPECT_EQ(table.find(key), slot);
+      EXPECT_EQ(table.entryAt(slot, wide), w);
+      EXPECT_EQ(table.count(), 1u);
+    }
+  }
 }
 
 // A double-wide entry takes a pair of slots: a fault on the pair's second slot fails the message as one on

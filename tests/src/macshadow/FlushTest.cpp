@@ -88,8 +88,9 @@ TEST(MacKeyList, AgreesWithAnOrderedSetOverRandomInsertsErasesAndWalks) {
   std::uint64_t x = 12345, changes = 0;
   auto next = [&] { return (x = x * 6364136223846793005ull + 1442695040888963407ull) >> 40; };
   for (int round = 0; round < 20000; ++round) {
-    std::uint64_t k = 1 + next() % 3000;
-    if (next() % 3 == 0) {
+    // Every fourth key past the largest: runs of addresses in order fill chunks at the end.
+    std::uint64_t k = round % 4 == 0 && !model.empty() ? *model.rbegin() + 1 : 1 + next() % 3000;
+    if (round % 4 != 0 && next() % 3 == 0) {
       EXPECT_EQ(list.erase(k), model.erase(k) == 1);
     } else {
       EXPECT_EQ(list.insert(k), model.insert(k).second);

@@ -160,6 +160,39 @@ TEST_F(ShadowStore, ALearnIsPendingUntilItsModulesAnswerAndDeleteAcksRemoveItMod
   EXPECT_EQ(shadow->getShadowEntriesCount(), 0u);
 }
 
+// A learn again on the interface the address is filed under (the state machine overwrites its entry) keeps
+// one filing and one count, whether the indexes' trace is on (they take the key out and file it again) or
+// off (the filing stays); a learn on another interface moves it.
+TEST_F(ShadowStore, ALearnAgainKeepsOneFilingAndALearnElsewhereMovesIt) {
+  start();
+  Qit::CapturingTraceSink sink;
+  Qit::TraceHandle& trace = Qit::TraceHandle::handle("KeldaL2MacTblShadow");
+  for (bool const traced : {false, true}) {
+    SCOPED_TRACE(traced ? "traced" : "not traced");
+    trace.maskIs(traced ? 0x20 : 0);
+    learn(key(1), "Ethernet1");
+    learn(key(2), "Ethernet1");
+    shadow->entryIs(cmd(Ozo::macCmdAddUnicast, key(1), "Ethernet1", 0x5));
+    learn(key(1), "Ethernet1");
+    MacEntry const e = shadow->macEntry(key(1));
+    EXPECT_TRUE(e.valid());
+    EXPECT_TRUE(e.pending());
+    EXPECT_EQ(e.bitmap(), 0u);
+    EXPECT_EQ(shadow->getShadowEntriesCount(), 2u);
+    EXPECT_EQ(shadow->macEntryDb()->macInfoSize(), 2u);
+    EXPECT_EQ(shadow->macEntryDb()->portMacDb(Nexo::IntfId("Ethernet1"))->macListSize(), 2u);
+    EXPECT_EQ(shadow->macEntryDb()->vlanMacDb(key(1).vlanId())->portVlanMacDbSize(), 1u);
+
+    learn(key(1), "Ethernet2");
+    EXPECT_EQ(shadow->getShadowEntriesCount(), 2u);
+    EXPECT_EQ(shadow->macEntryDb()->macInfo(key(1)).intfId(), Nexo::IntfId("Ethernet2"));
+    EXPECT_EQ(shadow->macEntryDb()->portMacDb(Nexo::IntfId("Ethernet1"))->macListSize(), 1u);
+    EXPECT_EQ(shadow->macEntryDb()->portMacDb(Nexo::IntfId("Ethernet2"))->macListSize(), 1u);
+    shadow->resetToCleanState();
+  }
+  trace.maskIs(0);
+}
+
 TEST_F(ShadowStore, ADoubleWideDropEntryDeleteIsAcceptedAndOtherViewsAreRefused) {
   start();
   shadow->addEntry(0x3, -1, key(2).macAddr(), 10, Bridging::EntryType(4), PortType::dropPort, KeldaPortId(),
