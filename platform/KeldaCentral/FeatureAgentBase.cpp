@@ -1,5 +1,7 @@
 #include "KeldaCentral/FeatureAgentBase.h"
 
+#include <algorithm>
+
 #include "Qit/ActivityManager.h"
 #include "Qit/Assert.h"
 #include "Qit/Trace.h"
@@ -187,6 +189,14 @@ FeatureAgentBase::~FeatureAgentBase() {
 
 void FeatureAgentBase::doMountsComplete(Hivedb::MountStatus status,
                                         Qit::Ptr<Hivedb::EntityManager> const& em) {
+  if (status == Hivedb::mountSuccess_ && em && mountGroup_) {
+    // Only an agent that mounted the configuration holds it.
+    char const* const path = "hardware/lag/config";
+    auto const& mounts = mountGroup_->mounts();
+    bool const mounted = std::any_of(mounts.begin(), mounts.end(),
+                                     [path](Hivedb::Mount const& m) { return m.path() == path; });
+    if (mounted) hwLagConfigIs(em->getEntity<Hardware::Lag::Config const>(path));
+  }
   doAgentMountsComplete(status, em);
   if (status == Hivedb::mountSuccess_) agentMountsCompleteIs(true);
 }

@@ -3,8 +3,10 @@
 //
 // Life cycle, driven on the event loop once the host (or a parent agent) sets `initialized`:
 //   1. doInit(group): the agent declares its mounts in `doAgentInit(group)`; the base commits the group;
-//   2. when the group completes: doMountsComplete(status, em): `doAgentMountsComplete(status, em)`, then,
-//      on success, `agentMountsCompleteIs(true)`;
+//   2. when the group completes: doMountsComplete(status, em): on success the base takes the port-channel
+//      hardware configuration the agent mounted at "hardware/lag/config" (`hwLagConfig`, null when the
+//      agent mounted none); then `doAgentMountsComplete(status, em)` and, on success,
+//      `agentMountsCompleteIs(true)`;
 //   3. once the system status is initialised: `doAgentActive()`, then `running` is set and
 //      `doUpdateWarm()` asks the agent to decide its warm state (the host asks again whenever it wants the
 //      decision renewed).
@@ -23,9 +25,10 @@
 // changed there later, to the agent's `handleParityEvent(key)`; a removed event is not handed on.
 //
 // Attributes the agents read: `sysStatus`, `miscConfig`, `fcsd` (shared by all agents of the process:
-// taken at construction from the central chip state), `agentDir` (where sub-agents are created),
-// `startedAsStandby`, `modNotification`, `parityNotification`, `lagNotification`, `agentMountsComplete`,
-// `running`, the module offsets (`modOffset`) and the shared entities (`sharedEntityIs(name, type)`).
+// taken at construction from the central chip state), `hwLagConfig`, `agentDir` (where sub-agents are
+// created), `startedAsStandby`, `modNotification`, `parityNotification`, `lagNotification`,
+// `agentMountsComplete`, `running`, the module offsets (`modOffset`) and the shared entities
+// (`sharedEntityIs(name, type)`).
 #pragma once
 
 #include <functional>
@@ -42,6 +45,7 @@
 #include "Ozo/OzoParityEvent.h"
 #include "Qit/Clock.h"
 #include "Qit/Dir.h"
+#include "Records/HardwareLag.h"
 #include "Records/Nexo.h"
 #include "SchanAccel/Coprocessor.h"
 
@@ -101,6 +105,7 @@ class FeatureAgentBase : public AgentBase::CAgent {
   A(SCALAR, miscConfig, MiscConfig, ::Qit::Ptr<::KeldaCentral::KeldaMiscConfig>)    \
   A(SCALAR, fcsd, Fcsd, ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData>)       \
   A(SCALAR, scls, Scls, ::Qit::Ptr<::KeldaCentral::SCLagStatusDir const>)           \
+  A(SCALAR, hwLagConfig, HwLagConfig, ::Qit::Ptr<::Hardware::Lag::Config const>)    \
   A(SCALAR, startedAsStandby, StartedAsStandby, bool, false)                        \
   A(SCALAR, parityNotification, ParityNotification, bool, false)                    \
   A(SCALAR, lagNotification, LagNotification, bool, false)                          \

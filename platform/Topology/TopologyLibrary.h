@@ -15,6 +15,7 @@
 //   VlanPhyIntfStatusLib::VlanPhyIntfStatusDir the physical interfaces' VLAN status
 //   VlanPhyIntfStatusLib::LibHwLagSm          the machine that writes it from the VLAN status directory and
 //                                             the port-channel hardware configuration
+//                                             (`Hardware::Lag::Config`)
 //
 // Stand-ins: what the libraries compute lies outside this system and no part of it is here. Each machine
 // keeps the inputs it was built with, in its builder's order, so that the agent builds them as the host's
@@ -32,6 +33,7 @@
 #include "Records/BridgingConfig.h"
 #include "Records/BridgingTopology.h"
 #include "Records/BridgingVlanStatus.h"
+#include "Records/HardwareLag.h"
 
 namespace Topology::Library {
 
@@ -187,7 +189,7 @@ class LibHwLagSm : public Qit::PtrInterface {
   LibHwLagSm(Qit::Ptr<Qit::ActivityConfig> const& activity, Qit::Name const& name,
              Qit::Ptr<Bridging::VlanStatusDir const> const& vlanStatusDir,
              Qit::Ptr<VlanPhyIntfStatusDir> const& vlanPhyIntfStatusDir,
-             Topology::Library::LibInput const& hwLagConfig)
+             Qit::Ptr<Hardware::Lag::Config const> const& hwLagConfig)
       : activity_(activity),
         name_(name),
         vlanStatusDir_(vlanStatusDir),
@@ -197,7 +199,7 @@ class LibHwLagSm : public Qit::PtrInterface {
                                            Qit::Name const& name,
                                            Qit::Ptr<Bridging::VlanStatusDir const> const& vlanStatusDir,
                                            Qit::Ptr<VlanPhyIntfStatusDir> const& vlanPhyIntfStatusDir,
-                                           Topology::Library::LibInput const& hwLagConfig) {
+                                           Qit::Ptr<Hardware::Lag::Config const> const& hwLagConfig) {
     return new LibHwLagSm(activity, name, vlanStatusDir, vlanPhyIntfStatusDir, hwLagConfig);
   }
   QIT_PLAIN_TYPE_RECORD()
@@ -209,14 +211,14 @@ class LibHwLagSm : public Qit::PtrInterface {
   Qit::Name const& name() const { return name_; }
   Qit::Ptr<Bridging::VlanStatusDir const> const& vlanStatusDir() const { return vlanStatusDir_; }
   Qit::Ptr<VlanPhyIntfStatusDir> const& vlanPhyIntfStatusDir() const { return vlanPhyIntfStatusDir_; }
-  Topology::Library::LibInput const& hwLagConfig() const { return hwLagConfig_; }
+  Qit::Ptr<Hardware::Lag::Config const> const& hwLagConfig() const { return hwLagConfig_; }
 
  private:
   Qit::Ptr<Qit::ActivityConfig> activity_;
   Qit::Name name_;
   Qit::Ptr<Bridging::VlanStatusDir const> vlanStatusDir_;
   Qit::Ptr<VlanPhyIntfStatusDir> vlanPhyIntfStatusDir_;
-  Topology::Library::LibInput hwLagConfig_;
+  Qit::Ptr<Hardware::Lag::Config const> hwLagConfig_;
 };
 
 }  // namespace VlanPhyIntfStatusLib

@@ -335,10 +335,9 @@ Qit::Ptr<VlanStatusLib::LibSm> UnicastAgent::vlanStatusLibSmDel() {
 
 Qit::Ptr<VlanPhyIntfStatusLib::LibHwLagSm> UnicastAgent::newVlanPhyIntfStatusLibSm(
     Qit::Ptr<Qit::ActivityConfig> const& qitFwkActivity) {
-  // The feature-agent base keeps no port-channel hardware configuration here: the machine gets none.
   return VlanPhyIntfStatusLib::LibHwLagSm::LibHwLagSmIs(qitFwkActivity, Qit::Name("vlanPhyIntfStatusSm"),
                                                         vlanStatusDir(), vlanPhyIntfStatusDir(),
-                                                        Topology::Library::LibInput());
+                                                        hwLagConfig());
 }
 
 Qit::Ptr<VlanPhyIntfStatusLib::LibHwLagSm> UnicastAgent::vlanPhyIntfStatusLibSmIs(

@@ -27,6 +27,7 @@ class DummyFeatureAgent : public KeldaCentral::FeatureAgentBase {
   void doAgentInit(Qit::Ptr<Hivedb::MountGroup> const& mg) override {
     log("doAgentInit");
     mg->doMount({"bridging/config", "Qit::Dir", "r"});
+    if (name() != "sub") mg->doMount({"hardware/lag/config", "Hardware::Lag::Config", "r"});
     mg->doMount({bootPath("config/inputDir/") + name(), "Stage::AgentConfig", "wcf"});
     mg->doMount({bootPath("progress"), "Stage::ProgressDir", "r"});
     mg->doMount({bootPath("status"), "Stage::Status", "r"});
@@ -118,6 +119,10 @@ TEST_F(FeatureAgentBaseTest, TheHostDrivesTheAgentThroughItsHooksInOrder) {
   EXPECT_TRUE(agent->agentMountsComplete());
   EXPECT_TRUE(agent->running());
   EXPECT_TRUE(static_cast<DummyFeatureAgent*>(agent.ptr())->config) << "the mount made the entity";
+  // The base holds the port-channel hardware configuration its agent mounted.
+  ASSERT_TRUE(agent->hwLagConfig());
+  EXPECT_EQ(agent->hwLagConfig(),
+            host.entityManager()->getEntity<Hardware::Lag::Config>("hardware/lag/config"));
   EXPECT_TRUE(host.stageCompleted("boot", "FeatureAgent", "Dummy"));
   EXPECT_TRUE(host.stageAwaited("boot", "DummyReconcile", "Dummy"));
 
@@ -224,7 +229,12 @@ TEST_F(FeatureAgentBaseTest, ActivationWaitsForTheSystemStatusAndASubAgentRunsIt
                             "Dummy:agentMountsCompleteIs 1", "Dummy:doAgentActive", "Dummy:doUpdateWarm",
                             "sub:doAgentInit", "sub:doAgentMountsComplete 0", "sub:agentMountsCompleteIs 1",
                             "sub:doAgentActive", "sub:doUpdateWarm"}));
-  EXPECT_TRUE(host.agentDir()->entityRef("sub"));
+  auto const sub = Qit::Ptr<KeldaCentral::FeatureAgentBase>(
+      dynamic_cast<KeldaCentral::FeatureAgentBase*>(host.agentDir()->entityRef("sub").ptr()));
+  ASSERT_TRUE(sub);
+  // The sub-agent did not mount the port-channel hardware configuration its parent mounted.
+  EXPECT_TRUE(agent->hwLagConfig());
+  EXPECT_FALSE(sub->hwLagConfig());
 }
 
 TEST_F(FeatureAgentBaseTest, AFailedMountReachesTheAgentAndStopsItsLifeCycle) {

@@ -586,13 +586,16 @@ TEST(UnicastAgent, mountsCompleteBuildsTheTopologyAndVlanLibraryMachinesOverItsR
   EXPECT_EQ(vlan->vlanStatusDir(), agent->vlanStatusDir());
   EXPECT_EQ(agent->macAddrSmHelper()->vlanStatusDir(), vlan->vlanStatusDir());
   EXPECT_FALSE(vlan->excludeBlockedPorts());
-  // The physical-interface machine, under the loop's own activity.
+  // The physical-interface machine, under the loop's own activity, over the port-channel hardware
+  // configuration the agent mounted.
   auto const phy = agent->vlanPhyIntfStatusLibSm();
   ASSERT_TRUE(phy);
   EXPECT_EQ(phy->name(), "vlanPhyIntfStatusSm");
   EXPECT_FALSE(phy->qitFwkActivity());
   EXPECT_EQ(phy->vlanStatusDir(), agent->vlanStatusDir());
   EXPECT_EQ(phy->vlanPhyIntfStatusDir(), phyDir);
+  ASSERT_TRUE(agent->hwLagConfig());
+  EXPECT_EQ(phy->hwLagConfig(), agent->hwLagConfig());
   std::pair<char const*, Qit::PtrInterface const*> const machines[] = {{"topoLibSm", topo.ptr()},
                                                                        {"topologyStatusLibSm", status.ptr()},
                                                                        {"vlanStatusLibSm", vlan.ptr()},
