@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <cstdio>
+#include <string_view>
 
 #include "Qit/Exception.h"
 
@@ -12,8 +13,9 @@ namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "<prefix><n>" or "<prefix><n>/<n>..." with decimal numbers.
-bool hasNumberedForm(std::string const& name, std::string const& prefix) {
-  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+// Views, not strings: the port-form tests run several times on every learned address.
+bool hasNumberedForm(std::string_view name, std::string_view prefix) {
+  if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) return false;
   bool wantDigit = true;
   for (std::size_t i = prefix.size(); i < name.size(); ++i) {
     char c = name[i];
@@ -47,7 +49,7 @@ int hexValue(char c) {
 
 std::string IntfId::shortName() const {
   for (auto const& f : kForms) {
-    std::string prefix = f.prefix;
+    std::string_view const prefix = f.prefix;
     if (hasNumberedForm(name_, prefix)) return f.shortPrefix + name_.substr(prefix.size());
   }
   return name_;
