@@ -60,8 +60,8 @@ void OzoMacProgrammer::suspendPendingIs(bool v) {
 }
 
 OzoMacProgrammer::CmdPtr OzoMacProgrammer::addrOp(MacEntryKey const& key, AddrOpSlot slot) const {
-  auto it = addrOps_.find(key);
-  return it == addrOps_.end() ? CmdPtr() : it->second.*slot;
+  AddrOps const* ops = addrOps_.find(key);
+  return ops ? ops->*slot : CmdPtr();
 }
 
 void OzoMacProgrammer::addrOpIs(CmdPtr const& cmd, AddrOpSlot slot) {
@@ -71,19 +71,20 @@ void OzoMacProgrammer::addrOpIs(CmdPtr const& cmd, AddrOpSlot slot) {
 }
 
 OzoMacProgrammer::CmdPtr OzoMacProgrammer::addrOpDel(MacEntryKey const& key, AddrOpSlot slot) {
-  auto it = addrOps_.find(key);
-  if (it == addrOps_.end()) return CmdPtr();
-  CmdPtr out = std::move(it->second.*slot);
+  AddrOps* ops = addrOps_.find(key);
+  if (!ops) return CmdPtr();
+  CmdPtr out = std::move(ops->*slot);
   if (out) --addrOpCount(slot);
-  if (!it->second.pending && !it->second.inProg) addrOps_.erase(it);
+  if (!ops->pending && !ops->inProg) addrOps_.erase(key);
   return out;
 }
 
-void OzoMacProgrammer::addrOpDelIfOwn(AddrOpMap::iterator it, AddrOpSlot slot, CmdPtr const& cmd) {
-  if (it == addrOps_.end() || it->second.*slot != cmd) return;
-  it->second.*slot = nullptr;
+void OzoMacProgrammer::addrOpDelIfOwn(MacEntryKey const& key, AddrOpSlot slot, CmdPtr const& cmd) {
+  AddrOps* ops = addrOps_.find(key);
+  if (!ops || ops->*slot != cmd) return;
+  ops->*slot = nullptr;
   --addrOpCount(slot);
-  if (!it->second.pending && !it->second.inProg) addrOps_.erase(it);
+  if (!ops->pending && !ops->inProg) addrOps_.erase(key);
 }
 
 OzoMacProgrammer::DisplacedAddrOps OzoMacProgrammer::pendingAddrOpReplace(CmdPtr const& cmd) {
@@ -98,7 +99,7 @@ OzoMacProgrammer::DisplacedAddrOps OzoMacProgrammer::pendingAddrOpReplace(CmdPtr
 void OzoMacProgrammer::leaveInProgress(CmdPtr const& cmd) {
   auto it = inProgMacOp_.find(cmd->transactionId());
   if (it != inProgMacOp_.end() && it->second == cmd) inProgMacOp_.erase(it);
-  if (cmd->addrOp()) addrOpDelIfOwn(addrOps_.find(cmd->key()), &AddrOps::inProg, cmd);
+  if (cmd->addrOp()) addrOpDelIfOwn(cmd->key(), &AddrOps::inProg, cmd);
 }
 
 void OzoMacProgrammer::startAddrOp(CmdPtr const& cmd) {
@@ -140,7 +141,7 @@ void OzoMacProgrammer::processPendingOps() {
     if (!cmd) continue;
     if (!cmd->valid()) {
       // Superseded while it waited: its key's pending entry (if still its own) goes with it.
-      if (cmd->addrOp()) addrOpDelIfOwn(addrOps_.find(cmd->key()), &AddrOps::pending, cmd);
+      if (cmd->addrOp()) addrOpDelIfOwn(cmd->key(), &AddrOps::pending, cmd);
       continue;
     }
     ++started;

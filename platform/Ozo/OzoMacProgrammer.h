@@ -27,10 +27,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <unordered_map>
 
 #include "Kest/TimerWheel.h"
 #include "Ozo/IndirectAccessMacCmd.h"
+#include "Qit/FlatHashMap.h"
 #include "Qit/LinkQueue.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
@@ -63,13 +63,14 @@ class OzoMacProgrammer : public Qit::PtrInterface {
  public:
   using CmdPtr = Qit::Ptr<IndirectAccessMacCmd>;
   using PendingMacOp = Qit::LinkQueue<CmdPtr>;
-  // A key's pending and in-progress commands share one node, so that a command finds its key once when it
-  // is queued, once when it starts and once when it completes; a node lives while either is set.
+  // A key's pending and in-progress commands share one slot of an open-addressing map, so that a command
+  // finds its key once when it is queued, once when it starts and once when it completes, each a single
+  // probe run in one array; a slot lives while either is set.
   struct AddrOps {
     CmdPtr pending;
     CmdPtr inProg;
   };
-  using AddrOpMap = std::unordered_map<MacEntryKey, AddrOps, MacEntryKeyHash>;
+  using AddrOpMap = Qit::FlatHashMap<MacEntryKey, AddrOps, MacEntryKeyHash>;
   using OverflowAddrOpMap = std::map<MacEntryKey, CmdPtr, MacEntryKeyLess>;
   using InProgMacOpMap = std::map<std::uint64_t, CmdPtr>;
 
@@ -181,8 +182,8 @@ class OzoMacProgrammer : public Qit::PtrInterface {
   CmdPtr addrOp(MacEntryKey const& key, AddrOpSlot slot) const;
   void addrOpIs(CmdPtr const& cmd, AddrOpSlot slot);
   CmdPtr addrOpDel(MacEntryKey const& key, AddrOpSlot slot);
-  // Clears the slot at `it` when it holds `cmd`, and drops the node when nothing is left in it.
-  void addrOpDelIfOwn(AddrOpMap::iterator it, AddrOpSlot slot, CmdPtr const& cmd);
+  // Clears the key's slot when it holds `cmd`, and drops the key when nothing is left under it.
+  void addrOpDelIfOwn(MacEntryKey const& key, AddrOpSlot slot, CmdPtr const& cmd);
   void startAddrOp(CmdPtr const& cmd);
   // Drops a finished or abandoned command from both in-progress collections (the key only when its own).
   void leaveInProgress(CmdPtr const& cmd);

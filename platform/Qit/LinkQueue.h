@@ -19,10 +19,19 @@
 //   dequeued index is not given again, and removing the tail gives its index again.
 // Every change bumps the modification counter. Iterators walk in index order and survive removal of
 // the member they stand on. Generated accessors (QUEUE in Qit/Attributes.h) notify around it.
+//
+// Storage: the members are counted entries linked in index order (what iterators walk), and a ring of
+// pointers to them in the same order finds a member by index: directly by its distance from the head
+// member while the indexes are consecutive (the queue's normal state), by binary search otherwise.
+// Enqueue and dequeue touch only the ring's ends; a member set or removed in the middle shifts the
+// shorter side of the ring.
 #pragma once
 
+#include <cstddef>
+#include <memory>
+
+#include "Qit/CollectionEntry.h"
 #include "Qit/Exception.h"
-#include "Qit/HashMap.h"
 
 namespace Qit {
 
@@ -34,17 +43,22 @@ struct LinkQueueMetadata {
 
 template <class V>
 class LinkQueue {
-  using Map = HashMap<U32, V>;
-
  public:
   using Key = U32;
   using Value = V;
-  using Entry = typename Map::Entry;
+  using Entry = CollectionEntry<U32, V>;
   using Iterator = CollectionIterator<LinkQueue, Entry, false>;
   using IteratorConst = CollectionIterator<LinkQueue, Entry, true>;
 
-  std::size_t size() const noexcept { return map_.size(); }
-  bool empty() const noexcept { return map_.empty(); }
+  LinkQueue() = default;
+  LinkQueue(LinkQueue const&) = delete;
+  LinkQueue& operator=(LinkQueue const&) = delete;
+  ~LinkQueue() {
+    while (size_ != 0) unlinkAt(0);
+  }
+
+  std::size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
   LinkQueueMetadata metadata() const noexcept { return meta_; }
   void metadataIs(LinkQueueMetadata m) noexcept {
     meta_ = m;
@@ -52,15 +66,21 @@ class LinkQueue {
   }
   U64 modCount() const noexcept { return modCount_; }
 
-  Entry* find(U32 index) const noexcept { return map_.find(index); }
-  V const* findValue(U32 index) const noexcept { return map_.findValue(index); }
-  Entry* first() const noexcept { return map_.first(); }
-  Entry* last() const noexcept { return map_.last(); }
+  Entry* find(U32 index) const noexcept {
+    std::size_t const p = position(index);
+    return p == npos ? nullptr : at(p);
+  }
+  V const* findValue(U32 index) const noexcept {
+    Entry* e = find(index);
+    return e ? &e->value() : nullptr;
+  }
+  Entry* first() const noexcept { return size_ ? at(0) : nullptr; }
+  Entry* last() const noexcept { return size_ ? at(size_ - 1) : nullptr; }
 
   // The index the next enqueue would give.
   U32 enqueueIndex() const noexcept {
     U32 idx = meta_.nextIndex;
-    if (Entry* t = map_.last()) {
+    if (Entry* t = last()) {
       U32 after = t->key() + 1;
       if (later(after, idx, meta_.headIndex)) idx = after;
     }
@@ -68,9 +88,9 @@ class LinkQueue {
   }
   Entry* enqueue(V const& v) {
     U32 idx = enqueueIndex();
-    if (!map_.empty() && idx + 1 == meta_.headIndex) throwRangeException("linkqueue index space full");
-    bool wasEmpty = map_.empty();
-    Entry* e = map_.insertNew(idx, v);
+    if (size_ != 0 && idx + 1 == meta_.headIndex) throwRangeException("linkqueue index space full");
+    bool wasEmpty = size_ == 0;
+    Entry* e = insertAtPosition(size_, idx, v);
     if (wasEmpty) meta_.headIndex = idx;
     meta_.nextIndex = idx + 1;
     ++modCount_;
@@ -79,7 +99,7 @@ class LinkQueue {
 
   // Stores `v` under `index` (see the rules above). Returns whether anything changed.
   bool set(U32 index, V const& v) {
-    if (Entry* e = map_.find(index)) {
+    if (Entry* e = find(index)) {
       if (e->value() == v) return false;
       e->valueRef() = v;
       ++modCount_;
@@ -89,8 +109,8 @@ class LinkQueue {
     return true;
   }
   Entry* insertAt(U32 index, V const& v) {
-    if (map_.empty()) {
-      Entry* e = map_.insertNew(index, v);
+    if (size_ == 0) {
+      Entry* e = insertAtPosition(0, index, v);
       meta_.headIndex = index;
       if (static_cast<I32>(index + 1 - meta_.nextIndex) > 0) meta_.nextIndex = index + 1;
       ++modCount_;
@@ -98,64 +118,169 @@ class LinkQueue {
     }
     U32 head = meta_.headIndex;
     if (static_cast<I32>(index - head) < 0) {  // before every member: the new head
-      Entry* e = map_.insertBefore(map_.first(), index, v);
+      Entry* e = insertAtPosition(0, index, v);
       meta_.headIndex = index;
       ++modCount_;
       return e;
     }
-    Entry* after = map_.last();
-    while (after && later(after->key(), index, head)) after = after->prev_;
-    if (after == map_.last()) {  // the new tail
+    std::size_t p = size_;
+    while (p != 0 && later(at(p - 1)->key(), index, head)) --p;
+    if (p == size_) {  // the new tail
       if (index + 1 == head) throwRangeException("linkqueue index space full");
-      Entry* e = map_.insertNew(index, v);
+      Entry* e = insertAtPosition(p, index, v);
       if (later(index + 1, meta_.nextIndex, head)) meta_.nextIndex = index + 1;
       ++modCount_;
       return e;
     }
-    Entry* e = map_.insertBefore(after ? after->next_ : map_.first(), index, v);
+    Entry* e = insertAtPosition(p, index, v);
     ++modCount_;
     return e;
   }
 
   bool take(U32 index, V& out) {
-    Entry* e = map_.find(index);
-    if (!e) return false;
-    out = e->value();
-    remove(e);
+    std::size_t const p = position(index);
+    if (p == npos) return false;
+    out = at(p)->value();
+    removeAt(p);
     return true;
   }
   // Removes the head; returns whether there was one.
   bool dequeue(V& out) {
-    Entry* e = map_.first();
-    if (!e) return false;
-    out = e->value();
-    remove(e);
+    if (size_ == 0) return false;
+    out = at(0)->value();
+    removeAt(0);
     return true;
   }
+  // Removes a member (indexes are unique, so its index finds it).
   void remove(Entry* e) {
-    bool wasHead = e == map_.first();
-    bool wasTail = e == map_.last();
-    if (wasTail && !wasHead) meta_.nextIndex = e->prev_->key() + 1;
-    map_.remove(e);
-    if (map_.empty())
-      meta_.headIndex = meta_.nextIndex;
-    else if (wasHead)
-      meta_.headIndex = map_.first()->key();
-    ++modCount_;
+    std::size_t const p = position(e->key());
+    if (p != npos && at(p) == e) removeAt(p);
   }
   void clear() {
-    while (Entry* e = map_.first()) remove(e);
+    while (size_ != 0) removeAt(0);
   }
 
-  Iterator iterator() const noexcept { return Iterator(this, map_.first()); }
-  IteratorConst iteratorConst() const noexcept { return IteratorConst(this, map_.first()); }
-  static Entry* qitNext(LinkQueue const*, Entry* e) noexcept { return Map::qitNext(nullptr, e); }
+  Iterator iterator() const noexcept { return Iterator(this, first()); }
+  IteratorConst iteratorConst() const noexcept { return IteratorConst(this, first()); }
+  static Entry* qitNext(LinkQueue const*, Entry* e) noexcept {
+    Entry* n = e->next_;
+    while (n && n->removed()) n = n->next_;
+    return n;
+  }
 
  private:
+  static constexpr std::size_t npos = ~std::size_t(0);
+
   // Whether index a comes after index b, judged from the head.
   static bool later(U32 a, U32 b, U32 head) noexcept { return U32(a - head) > U32(b - head); }
 
-  Map map_;
+  // The ring: positions 0 to size_ - 1 from the head member, stored from ring_[start_] on.
+  Entry*& at(std::size_t p) const noexcept { return ring_[(start_ + p) & mask_]; }
+  // The member's position: its distance from the head member while the indexes run consecutively,
+  // else a binary search by that distance; a walk once a member was placed out of that order (an
+  // index set against a head index the metadata moved over the members).
+  std::size_t position(U32 index) const noexcept {
+    if (size_ == 0) return npos;
+    U32 const base = at(0)->key();
+    U32 const off = index - base;
+    if (off < size_ && at(off)->key() == index) return off;
+    if (!ordered_) {
+      for (std::size_t p = 0; p < size_; ++p)
+        if (at(p)->key() == index) return p;
+      return npos;
+    }
+    std::size_t lo = 0, hi = size_;
+    while (lo < hi) {
+      std::size_t const mid = lo + (hi - lo) / 2;
+      if (U32(at(mid)->key() - base) < off)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    return lo < size_ && at(lo)->key() == index ? lo : npos;
+  }
+
+  void reserveOneMore() {
+    std::size_t const cap = ring_ ? mask_ + 1 : 0;
+    if (size_ < cap) return;
+    std::size_t const n = cap ? cap * 2 : 8;
+    std::unique_ptr<Entry*[]> fresh(new Entry*[n]);
+    for (std::size_t p = 0; p < size_; ++p) fresh[p] = at(p);
+    ring_ = std::move(fresh);
+    mask_ = n - 1;
+    start_ = 0;
+  }
+
+  // Makes a member at position p (0 to size_), linked between its neighbours.
+  Entry* insertAtPosition(std::size_t p, U32 index, V const& v) {
+    reserveOneMore();
+    Entry* e = new Entry(index, v, 0);
+    Entry* prev = p ? at(p - 1) : nullptr;
+    Entry* next = p < size_ ? at(p) : nullptr;
+    if (size_ == 0) {
+      ordered_ = true;
+    } else if (ordered_ && p != 0) {
+      U32 const base = at(0)->key();
+      U32 const d = index - base;
+      if (U32(prev->key() - base) >= d || (next && U32(next->key() - base) <= d)) ordered_ = false;
+    } else if (ordered_) {
+      // A new head member: every distance is now taken from it.
+      U32 last = 0;
+      for (std::size_t q = 0; q < size_ && ordered_; ++q) {
+        U32 const d = at(q)->key() - index;
+        if (d <= last) ordered_ = false;
+        last = d;
+      }
+    }
+    e->prev_ = prev;
+    e->next_ = next;
+    if (prev) prev->next_ = e;
+    if (next) next->prev_ = e;
+    if (p * 2 < size_) {  // shift the front part one place back
+      start_ = (start_ - 1) & mask_;
+      for (std::size_t q = 0; q < p; ++q) at(q) = at(q + 1);
+    } else {
+      for (std::size_t q = size_; q > p; --q) at(q) = at(q - 1);
+    }
+    at(p) = e;
+    ++size_;
+    return e;
+  }
+
+  // Unlinks the member at position p, closes the ring over it and drops the queue's reference.
+  void unlinkAt(std::size_t p) noexcept {
+    Entry* e = at(p);
+    if (e->prev_) e->prev_->next_ = e->next_;
+    if (e->next_) e->next_->prev_ = e->prev_;
+    e->prev_ = nullptr;
+    if (p * 2 < size_) {  // shift the front part one place on
+      for (std::size_t q = p; q > 0; --q) at(q) = at(q - 1);
+      start_ = (start_ + 1) & mask_;
+    } else {
+      for (std::size_t q = p; q + 1 < size_; ++q) at(q) = at(q + 1);
+    }
+    --size_;
+    Entry::retire(e);
+  }
+
+  void removeAt(std::size_t p) {
+    bool const wasHead = p == 0;
+    bool const wasTail = p + 1 == size_;
+    if (wasTail && !wasHead) meta_.nextIndex = at(p - 1)->key() + 1;
+    unlinkAt(p);
+    if (size_ == 0)
+      meta_.headIndex = meta_.nextIndex;
+    else if (wasHead)
+      meta_.headIndex = at(0)->key();
+    ++modCount_;
+  }
+
+  std::unique_ptr<Entry*[]> ring_;
+  std::size_t mask_ = 0;
+  std::size_t start_ = 0;
+  std::size_t size_ = 0;
+  // Whether the members' distances from the head member grow along the queue (binary search holds).
+  bool ordered_ = true;
   LinkQueueMetadata meta_;
   U64 modCount_ = 0;
 };

@@ -225,6 +225,85 @@ TEST(LinkQueue, anIteratorSurvivesDequeueOfItsMember) {
   EXPECT_EQ(q->cmdSize(), 0u);
 }
 
+// Random enqueues, dequeues, sets and removals by index (consecutive runs, gaps, the head side, across
+// the index wrap): after each step every member is found by its index as the entry the walk meets, the
+// walk runs in index order from the head, and an index between members is not found.
+TEST(LinkQueue, findByIndexAgreesWithTheWalkThroughGapsAndWrap) {
+  for (Qit::U32 start : {0u, 0xfffff000u}) {
+    Qit::LinkQueue<Qit::U64> q;
+    q.metadataIs({start, start});
+    std::uint64_t seed = 12345 + start;
+    auto rnd = [&seed](Qit::U32 n) {
+      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+      return Qit::U32((seed >> 33) % n);
+    };
+    for (int step = 0; step < 6000; ++step) {
+      Qit::U32 const head = q.metadata().headIndex;
+      switch (rnd(8)) {
+        case 0:
+        case 1:
+        case 2:
+          q.enqueue(step);
+          break;
+        case 3: {
+          Qit::U64 out = 0;
+          q.dequeue(out);
+          break;
+        }
+        case 4:  // anywhere from a little before the head to past the tail
+          q.set(head - 8 + rnd(Qit::U32(q.size()) + 24), step);
+          break;
+        case 5:
+        case 6: {
+          Qit::U64 out = 0;
+          q.take(head + rnd(Qit::U32(q.size()) + 4), out);
+          break;
+        }
+        case 7:
+          if (q.size() > 300) q.clear();
+          break;
+      }
+      Qit::U32 const base = q.metadata().headIndex;
+      Qit::U32 prev = 0;
+      std::size_t n = 0;
+      for (auto it = q.iteratorConst(); it; ++it, ++n) {
+        Qit::U32 const k = it.key();
+        ASSERT_EQ(q.find(k), it.qitEntry()) << "step " << step;
+        if (n > 0) {
+          ASSERT_GT(Qit::U32(k - base), prev) << "step " << step;
+          if (Qit::U32(k - base) > prev + 1) {
+            ASSERT_EQ(q.find(k - 1), nullptr) << "step " << step;
+          }
+        }
+        prev = Qit::U32(k - base);
+      }
+      ASSERT_EQ(n, q.size());
+      if (n) {
+        ASSERT_EQ(q.first()->key(), base);
+      }
+    }
+  }
+}
+
+// The metadata moved over the members: an index set against the new head lands where the rules put
+// it, and every member is still found by its index.
+TEST(LinkQueue, membersAreFoundAfterTheMetadataMovedOverThem) {
+  Qit::Ptr<Queues> q = new Queues;
+  for (Qit::U64 v = 0; v < 6; ++v) q->cmdEnq(v);  // indexes 0 to 5
+  q->cmdDel(1);
+  q->cmdMetadataIs({3, 6});
+  q->cmdIs(1000, 7);  // after the tail as judged from head 3
+  q->cmdIs(1, 8);     // before head 3: the new head, ahead of member 0
+  EXPECT_EQ(indexes(*q), (std::vector<Qit::U32>{1, 0, 2, 3, 4, 5, 1000}));
+  std::vector<Qit::U64> values;
+  for (Qit::U32 i : {1u, 0u, 2u, 3u, 4u, 5u, 1000u}) values.push_back(q->cmd(i));
+  EXPECT_EQ(values, (std::vector<Qit::U64>{8, 0, 2, 3, 4, 5, 7}));
+  EXPECT_EQ(q->cmdDel(0), 0u);
+  EXPECT_EQ(q->cmdDel(1000), 7u);
+  EXPECT_EQ(indexes(*q), (std::vector<Qit::U32>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(q->cmd(4), 4u);
+}
+
 TEST(RbTreeMap, walksInKeyOrderAndSurvivesRemoval) {
   Qit::Ptr<Queues> q = new Queues;
   for (Qit::I64 k : {5, -3, 9, 0, 7}) q->orderedIs(k, Qit::U32(k + 10));

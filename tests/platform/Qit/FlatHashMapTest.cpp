@@ -1,0 +1,68 @@
+// The open-addressing map: random insertions, look-ups and removals agree with a standard map, with a
+// hash that piles keys into long probe runs (so removals shift members back, across the table's end).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+
+#include "Qit/FlatHashMap.h"
+
+namespace {
+
+struct FewHomes {
+  std::size_t operator()(std::uint32_t k) const noexcept { return k % 5; }
+};
+struct Spread {
+  std::size_t operator()(std::uint32_t k) const noexcept { return k; }
+};
+
+template <class H>
+void agreesWithAStandardMap() {
+  Qit::FlatHashMap<std::uint32_t, std::uint64_t, H> m;
+  std::map<std::uint32_t, std::uint64_t> ref;
+  std::uint64_t seed = 99;
+  auto rnd = [&seed](std::uint32_t n) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return std::uint32_t((seed >> 33) % n);
+  };
+  for (int step = 0; step < 40000; ++step) {
+    std::uint32_t const k = rnd(600);
+    switch (rnd(3)) {
+      case 0:
+        m[k] = std::uint64_t(step);
+        ref[k] = std::uint64_t(step);
+        break;
+      case 1:
+        ASSERT_EQ(m.erase(k), ref.erase(k) == 1) << "step " << step;
+        break;
+      case 2: {
+        auto const* v = m.find(k);
+        auto const r = ref.find(k);
+        ASSERT_EQ(v != nullptr, r != ref.end()) << "step " << step;
+        if (v) {
+          ASSERT_EQ(*v, r->second) << "step " << step;
+        }
+        break;
+      }
+    }
+    ASSERT_EQ(m.size(), ref.size());
+    if (step % 997 == 0)
+      for (std::uint32_t j = 0; j < 600; ++j) {
+        auto const* v = m.find(j);
+        ASSERT_EQ(v != nullptr, ref.count(j) == 1) << "step " << step << " key " << j;
+        if (v) {
+          ASSERT_EQ(*v, ref[j]);
+        }
+      }
+  }
+  m.clear();
+  EXPECT_TRUE(m.empty());
+  EXPECT_EQ(m.find(1), nullptr);
+  m[1] = 5;
+  EXPECT_EQ(*m.find(1), 5u);
+}
+
+TEST(FlatHashMap, agreesWithAStandardMapUnderHeavyCollisions) { agreesWithAStandardMap<FewHomes>(); }
+TEST(FlatHashMap, agreesWithAStandardMapWithSpreadKeys) { agreesWithAStandardMap<Spread>(); }
+
+}  // namespace
