@@ -97,8 +97,7 @@ OzoMacProgrammer::DisplacedAddrOps OzoMacProgrammer::pendingAddrOpReplace(CmdPtr
 }
 
 void OzoMacProgrammer::leaveInProgress(CmdPtr const& cmd) {
-  auto it = inProgMacOp_.find(cmd->transactionId());
-  if (it != inProgMacOp_.end() && it->second == cmd) inProgMacOp_.erase(it);
+  inProgMacOp_.take(cmd->transactionId(), cmd.ptr());
   if (cmd->addrOp()) addrOpDelIfOwn(cmd->key(), &AddrOps::inProg, cmd);
 }
 
@@ -112,11 +111,7 @@ void OzoMacProgrammer::startAddrOp(CmdPtr const& cmd) {
   if (!ops.inProg) ++inProgAddrOps_;
   ops.inProg = cmd;
   // Transaction ids grow: a new one goes at the end of the collection without a search.
-  std::uint64_t const txn = cmd->transactionId();
-  if (inProgMacOp_.empty() || std::prev(inProgMacOp_.end())->first < txn)
-    inProgMacOp_.emplace_hint(inProgMacOp_.end(), txn, cmd);
-  else
-    inProgMacOp_[txn] = cmd;
+  inProgMacOp_.set(cmd->transactionId(), cmd);
   cmd->execStartTimeIs(Qit::now());
   // Held across the call: an answer inside it may complete the command and drop it from progress.
   CmdPtr const keep = cmd;

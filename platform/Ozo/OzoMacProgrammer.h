@@ -29,6 +29,7 @@
 #include <map>
 
 #include "Kest/TimerWheel.h"
+#include "Ozo/InProgMacOpMap.h"
 #include "Ozo/IndirectAccessMacCmd.h"
 #include "Qit/FlatHashMap.h"
 #include "Qit/LinkQueue.h"
@@ -72,7 +73,7 @@ class OzoMacProgrammer : public Qit::PtrInterface {
   };
   using AddrOpMap = Qit::FlatHashMap<MacEntryKey, AddrOps, MacEntryKeyHash>;
   using OverflowAddrOpMap = std::map<MacEntryKey, CmdPtr, MacEntryKeyLess>;
-  using InProgMacOpMap = std::map<std::uint64_t, CmdPtr>;
+  using InProgMacOpMap = Ozo::InProgMacOpMap;
 
   explicit OzoMacProgrammer(Qit::Ptr<Kest::TimerWheel> const& timerWheel);
   ~OzoMacProgrammer() override;
@@ -124,9 +125,9 @@ class OzoMacProgrammer : public Qit::PtrInterface {
   OverflowAddrOpMap& overflowAddrOpRef() { return overflowAddrOp_; }
 
   InProgMacOpMap const& inProgMacOp() const { return inProgMacOp_; }
-  CmdPtr inProgMacOp(std::uint64_t transactionId) const { return find(inProgMacOp_, transactionId); }
-  void inProgMacOpIs(CmdPtr const& cmd) { inProgMacOp_[cmd->transactionId()] = cmd; }
-  CmdPtr inProgMacOpDel(std::uint64_t transactionId) { return take(inProgMacOp_, transactionId); }
+  CmdPtr inProgMacOp(std::uint64_t transactionId) const { return inProgMacOp_.find(transactionId); }
+  void inProgMacOpIs(CmdPtr const& cmd) { inProgMacOp_.set(cmd->transactionId(), cmd); }
+  CmdPtr inProgMacOpDel(std::uint64_t transactionId) { return inProgMacOp_.take(transactionId); }
 
   CmdPtr inProgAddrOp(MacEntryKey const& key) const { return addrOp(key, &AddrOps::inProg); }
   void inProgAddrOpIs(CmdPtr const& cmd) { addrOpIs(cmd, &AddrOps::inProg); }

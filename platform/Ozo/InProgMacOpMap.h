@@ -1,0 +1,137 @@
+// Ozo::InProgMacOpMap: the MAC programming queue's in-progress commands by transaction id.
+//
+// Transaction ids grow, so commands enter at the end: the members are one array in id order, a removed
+// member leaves its place empty (so places do not move) until the empty places outnumber the members,
+// when the array is closed up in one pass. A look-up goes straight to the place the id's distance from
+// the first place gives while ids run consecutively, else a binary search; an id below the last one is
+// inserted in order. Iteration (begin, upper_bound, end) runs in id order over the members; an
+// insertion, or a removal that closes the array up, invalidates iterators (callers find their place
+// again by id after each step that may change the collection).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "Ozo/IndirectAccessMacCmd.h"
+#include "Qit/Ptr.h"
+
+namespace Ozo {
+
+class InProgMacOpMap {
+ public:
+  using CmdPtr = Qit::Ptr<IndirectAccessMacCmd>;
+  using value_type = std::pair<std::uint64_t, CmdPtr>;
+
+  class const_iterator {
+   public:
+    value_type const& operator*() const noexcept { return (*v_)[i_]; }
+    value_type const* operator->() const noexcept { return &(*v_)[i_]; }
+    const_iterator& operator++() noexcept {
+      ++i_;
+      skip();
+      return *this;
+    }
+    bool operator==(const_iterator const& o) const noexcept { return i_ == o.i_; }
+
+   private:
+    friend class InProgMacOpMap;
+    const_iterator(std::vector<value_type> const* v, std::size_t i) noexcept : v_(v), i_(i) { skip(); }
+    void skip() noexcept {
+      while (i_ < v_->size() && !(*v_)[i_].second) ++i_;
+    }
+    std::vector<value_type> const* v_;
+    std::size_t i_;
+  };
+  using iterator = const_iterator;
+
+  std::size_t size() const noexcept { return live_; }
+  bool empty() const noexcept { return live_ == 0; }
+  const_iterator begin() const noexcept { return const_iterator(&v_, head_); }
+  const_iterator end() const noexcept { return const_iterator(&v_, v_.size()); }
+  // The first member whose id is above `txn`.
+  const_iterator upper_bound(std::uint64_t txn) const noexcept {
+    std::size_t p = lowerBound(txn);
+    if (p < v_.size() && v_[p].first == txn) ++p;
+    return const_iterator(&v_, p);
+  }
+
+  // The command under `txn`, or null.
+  CmdPtr find(std::uint64_t txn) const noexcept {
+    std::size_t const p = place(txn);
+    return p == npos ? CmdPtr() : v_[p].second;
+  }
+  // Stores `cmd` (not null) under `txn`, replacing any command there.
+  void set(std::uint64_t txn, CmdPtr const& cmd) {
+    if (v_.size() == head_ || v_.back().first < txn) {
+      v_.emplace_back(txn, cmd);
+      ++live_;
+      return;
+    }
+    std::size_t const p = lowerBound(txn);
+    if (v_[p].first == txn) {
+      if (!v_[p].second) ++live_;
+      v_[p].second = cmd;
+      return;
+    }
+    v_.emplace(v_.begin() + std::ptrdiff_t(p), txn, cmd);
+    ++live_;
+  }
+  // Removes the command under `txn` (when `only` is given, only if it is that command); returns it.
+  CmdPtr take(std::uint64_t txn, IndirectAccessMacCmd const* only = nullptr) {
+    std::size_t const p = place(txn);
+    if (p == npos || (only && v_[p].second.ptr() != only)) return CmdPtr();
+    CmdPtr out = std::move(v_[p].second);
+    v_[p].second = nullptr;
+    --live_;
+    while (head_ < v_.size() && !v_[head_].second) ++head_;
+    if (live_ == 0) {
+      v_.clear();
+      head_ = 0;
+    } else if (v_.size() - head_ > 2 * live_ + 64 || head_ > v_.size() / 2 + 64) {
+      closeUp();
+    }
+    return out;
+  }
+
+ private:
+  static constexpr std::size_t npos = ~std::size_t(0);
+
+  // The first place at or after the head whose id is not below `txn`.
+  std::size_t lowerBound(std::uint64_t txn) const noexcept {
+    std::size_t lo = head_, hi = v_.size();
+    while (lo < hi) {
+      std::size_t const mid = lo + (hi - lo) / 2;
+      if (v_[mid].first < txn)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    return lo;
+  }
+  // The place of the member under `txn`, or npos.
+  std::size_t place(std::uint64_t txn) const noexcept {
+    if (head_ == v_.size() || txn < v_[head_].first) return npos;
+    std::uint64_t const d = txn - v_[head_].first;
+    std::size_t p = d < v_.size() - head_ ? head_ + std::size_t(d) : npos;
+    if (p == npos || v_[p].first != txn) p = lowerBound(txn);
+    return p < v_.size() && v_[p].first == txn && v_[p].second ? p : npos;
+  }
+  void closeUp() {
+    std::size_t out = 0;
+    for (std::size_t i = head_; i < v_.size(); ++i)
+      if (v_[i].second) {
+        if (out != i) v_[out] = std::move(v_[i]);
+        ++out;
+      }
+    v_.resize(out);
+    head_ = 0;
+  }
+
+  std::vector<value_type> v_;  // ids strictly increasing; a null command is an empty place
+  std::size_t head_ = 0;       // no member before it
+  std::size_t live_ = 0;
+};
+
+}  // namespace Ozo
