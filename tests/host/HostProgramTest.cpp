@@ -31,8 +31,12 @@ class HostProgram : public ::testing::Test {
     ASSERT_NE(mkdtemp(dirTemplate), nullptr);
     dir_ = dirTemplate;
     ns_ = "hosttest-" + std::to_string(getpid());
+    processNamespace_ = DmaMem::currentNamespace();
   }
   void TearDown() override {
+    // A test that looked into the programs' namespace hands the process its own back: blocks that later
+    // tests of this process make must go with the process's namespace, not with this one.
+    DmaMem::namespaceIs(processNamespace_);
     DmaMem::dropNamespace(ns_);
     std::system(("rm -rf '" + dir_ + "'").c_str());
   }
@@ -62,6 +66,7 @@ class HostProgram : public ::testing::Test {
 
   std::string dir_;
   std::string ns_;
+  std::string processNamespace_;
 };
 
 TEST_F(HostProgram, aScenarioWithASyntaxErrorOrAnUnknownRecordKindIsRefusedAndNothingRuns) {
