@@ -1,5 +1,7 @@
 #include "mac/KeldaL2L2ModFifoIntake.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "KeldaCentral/KeldaAttributes.h"
@@ -40,12 +42,19 @@ L2ModFifoIntake::L2ModFifoIntake(MacEventSinkIf* macHelper,
   QIT_ASSERT(fcsd_);
 }
 
-L2ModFifoIntake::~L2ModFifoIntake() = default;
+L2ModFifoIntake::~L2ModFifoIntake() {
+  // The device or socket this intake opened goes with it: an agent made and dropped in a process that
+  // lives on (a warm restart, the harness, tests) leaves no descriptor behind.
+  if (openedFd_ >= 0) close(openedFd_);
+}
 
 int L2ModFifoIntake::l2FileDesc() {
   if (l2fd_ != -1) return l2fd_;
   int const fd = l2ModFifoOpen(l2modSimulation_);
-  if (fd >= 0) l2fdIs(fd);
+  if (fd >= 0) {
+    l2fdIs(fd);
+    openedFd_ = fd;
+  }
   return fd;
 }
 

@@ -19,7 +19,8 @@
 // Owns: its state (the descriptor, once opened; the module to chip model table, 65 slots, 0 at first and
 // -1 for "no current module information"; the counters) and the read buffer. Borrows: the state machine
 // (plain pointer; the state machine owns the intake) and the common chip data (counted, read-only).
-// The descriptor is never closed here: it lives as long as the intake's owner.
+// The descriptor that `l2FileDesc` opened lives as long as the intake and is closed with it; one written
+// from outside through `l2fdIs` belongs to whoever wrote it.
 #pragma once
 
 #include <array>
@@ -100,6 +101,7 @@ class L2ModFifoIntake : public Qit::PtrInterface, public L2ModFifoIntakeIf {
   Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> fcsd_;
   bool l2modSimulation_ = false;
   int l2fd_ = -1;
+  int openedFd_ = -1;  // the descriptor l2FileDesc opened, closed by the destructor
   std::array<std::uint8_t, l2ModFifoBufferBytes> buffer_{};
 };
 

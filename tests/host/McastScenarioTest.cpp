@@ -119,12 +119,13 @@ TEST(McastScenario, theDebugCommandsMulticastRowsAnswerFromTheGroupManagerAndThe
     "steps": [
       {"mcastGroup": {"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": ["Ethernet0/2", "Ethernet1/3"]}},
       {"advance": 1})";
-  // What a run without commands leaves open (a first run opens what the process keeps for every later one),
-  // so that the commands' own descriptors can be counted.
+  // A first run opens what the process keeps for every later one; a second run without commands leaves
+  // nothing open (its agent's FIFO socket goes with the agent), so the commands' own can be counted.
   (void)play(group + "]}");
   std::size_t const start = openDescriptors();
   (void)play(group + "]}");
   std::size_t const plain = openDescriptors();
+  EXPECT_EQ(plain, start) << "descriptors left open by a run";
   auto r = play(group + R"(,
       {"command": "MCAST_COUNT"},
       {"command": "MCAST_ALL"},

@@ -1,6 +1,7 @@
 // The FIFO reader and event filter: buffers of the simulation socket and of the device format, the checks of
 // the outside bytes, the filter as one table of cases, and the road from the simulated chip's FIFO to the
 // MAC address state machine's handlers.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -645,8 +646,11 @@ TEST_F(IntakeTest, TheSimulatedChipsFifoEndsAtTheStateMachinesHandlers) {
   EXPECT_EQ(intake->l2modNumReads(), 2u);
   EXPECT_EQ(sink.queued.size(), 4u);
 
+  // The socket goes with the intake that opened it.
   eventQueue = nullptr;
-  close(intake->l2fd());
+  int const fd = intake->l2fd();
+  intake = nullptr;
+  EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "the FIFO socket outlived its intake";
   unlink(path.c_str());
   rmdir(dir);
   unsetenv(KeldaL2::l2ModFifoSimDirSetting);
