@@ -2,14 +2,19 @@
 
 namespace KeldaCentral {
 
-ChipAttributes const* KeldaAttributes::chip(ChipInfo const& info) const {
+ChipAttributes const* KeldaAttributes::ownChip(ChipInfo const& info) const {
   for (auto const& [key, rec] : chips_) {
     if (key == info) return rec.get();
   }
-  return &none_;
+  return nullptr;
 }
 
-bool KeldaAttributes::hasChip(ChipInfo const& info) const { return chip(info) != &none_; }
+ChipAttributes const* KeldaAttributes::chip(ChipInfo const& info) const {
+  ChipAttributes const* rec = ownChip(info);
+  return rec != nullptr ? rec : &none_;
+}
+
+bool KeldaAttributes::hasChip(ChipInfo const& info) const { return ownChip(info) != nullptr; }
 
 ChipAttributes* KeldaAttributes::chipIs(ChipInfo const& info) {
   for (auto& [key, rec] : chips_) {

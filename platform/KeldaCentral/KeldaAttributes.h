@@ -69,6 +69,8 @@ class KeldaAttributes {
   ChipAttributes const* chip(ChipInfo const& info) const;
   // Whether the chip has a record of its own.
   bool hasChip(ChipInfo const& info) const;
+  // The chip's own record, null when it has none (one walk of the list where `hasChip` and `chip` take two).
+  ChipAttributes const* ownChip(ChipInfo const& info) const;
   // The record of one chip, made when missing (tests, scenarios).
   ChipAttributes* chipIs(ChipInfo const& info);
   void chipDel(ChipInfo const& info);

@@ -24,9 +24,10 @@ std::uint32_t keldaSchanHeader(std::uint32_t hver, std::uint32_t opcode, std::ui
 }
 
 std::uint32_t keldaSchanHver(KeldaCentral::ChipInfo const& chipInfo) {
-  KeldaCentral::KeldaAttributes const* attrs = KeldaCentral::keldaAttributes();
-  QIT_ASSERT(attrs->hasChip(chipInfo));
-  return attrs->chip(chipInfo)->hver();
+  KeldaCentral::ChipAttributes const* rec = KeldaCentral::keldaAttributes()->ownChip(chipInfo);
+  // A chip without a record of its own stops the agent.
+  QIT_ASSERT_TEXT(rec != nullptr, "attrs->hasChip(chipInfo)");
+  return rec->hver();
 }
 
 std::uint8_t keldaL2KeyType(std::uint32_t chipModel, int memId) {
