@@ -474,6 +474,12 @@ bool MacTblShadow::entryAged(MacEvent const& event) {
   return true;
 }
 
+// The replaced entry is read for the simulation of the replace and for the trace lines; with both off it
+// is not looked at.
+bool MacTblShadow::readsReplacedEntry() const {
+  return simulateMacReplace() || _defaultTraceHandle().stateWord() != 0;
+}
+
 void MacTblShadow::entryReplaced(KeldaCentral::ModId modId, std::int32_t tblIndex,
                                  MacEntry const& replacedEntry) {
   Bridging::MacVlanPair key = replacedEntry.key();
@@ -482,7 +488,7 @@ void MacTblShadow::entryReplaced(KeldaCentral::ModId modId, std::int32_t tblInde
              << " replaced entry macAddr: " << key.macAddr().stringValue()
              << " vlanId: " << key.vlanId().value() << " at index: " << tblIndex);
   // Without the simulation nothing changes: the look-up only decides which trace line is written.
-  if (!simulateMacReplace() && _defaultTraceHandle().stateWord() == 0) return;
+  if (!readsReplacedEntry()) return;
   MacEntry entry = tbl_->macEntry(key);
   if (!(entry.key() == key)) {
     QTRACE(_defaultTraceHandle(), 5, " software doesn't know about entry " << key);

@@ -160,6 +160,7 @@ class MacTblShadow : public MacTblShadowIf {
   // Aging, replacement and deletion marks.
   bool entryAged(MacEvent const& event);
   void entryReplaced(KeldaCentral::ModId modId, int tblIndex, MacEntry const& replacedEntry) override;
+  bool readsReplacedEntry() const override;
   void markForDeletion(Bridging::MacVlanPair const& key);
   bool validateEntry(Bridging::MacVlanPair const& key);
 

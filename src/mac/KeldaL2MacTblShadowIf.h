@@ -41,6 +41,8 @@ class MacTblShadowIf : public Qit::PtrInterface {
   virtual void entryDel(Qit::Ptr<KeldaMacAddrCmd> const& cmd) = 0;
   // An insert on module `modId` overwrote `entry` at table index `tblIndex`.
   virtual void entryReplaced(KeldaCentral::ModId modId, int tblIndex, MacEntry const& entry) = 0;
+  // Whether `entryReplaced` reads the entry it is given (false: the caller may skip decoding it).
+  virtual bool readsReplacedEntry() const { return true; }
   // Module `modId` has finished its initial table read.
   virtual void handleModuleInitialized(KeldaCentral::ModId modId) = 0;
   // The background flush of a flush command (types 3 to 8): 0 when its transaction is finished, 2 while

@@ -470,6 +470,13 @@ void KeldaSchanMacProgrammer::handleReplacedEntry(int tblIndex, MacEntry const& 
   if (macTblShadow_) macTblShadow_->entryReplaced(modId(), tblIndex, entry);
 }
 
+// The decode writes trace lines and trace-file records of its own (an entry it cannot read), so it is
+// skipped only while those are off and the shadow would not read its result.
+bool KeldaSchanMacProgrammer::readsReplacedEntry() const {
+  return (macTblShadow_ && macTblShadow_->readsReplacedEntry()) || xConversionTrace().stateWord() != 0 ||
+         Blinklog::isOpen();
+}
+
 void KeldaSchanMacProgrammer::populateL2Entry(int chipModel, int version, void* entry, int entryBytes,
                                               Nexo::EthAddr mac, std::uint32_t vlanId,
                                               Bridging::EntryType entryType, std::int64_t mcId,

@@ -249,6 +249,7 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
   Qit::Ptr<KeldaMacDelSchanCmd> getMacDelSchanCmd(Qit::Ptr<KeldaMacAddrCmd> const& cmd,
                                                   SchanAccel::Fapmask const& fapmask);
   void handleReplacedEntry(int tblIndex, MacEntry const& entry) override;
+  bool readsReplacedEntry() const override;
 
   // The entry encoder and decoder with this module's chip and format.
   void populateL2Entry(int chipModel, int version, void* entry, int entryBytes, Nexo::EthAddr mac,

@@ -149,10 +149,9 @@ void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
                    << ": not decoded");
         BLINKLOG(0, "readRespFromBuf replaced entry of %u bytes is shorter than the table's %u: not decoded",
                  len, answerBytes);
-      } else {
+      } else if (KeldaSchanMacProgrammerIf* p = programmer(); p->readsReplacedEntry()) {
         std::uint8_t entry[124] = {};
         std::memcpy(entry, buf + 8, len);
-        KeldaSchanMacProgrammerIf* p = programmer();
         MacEntry const replaced = p->populateMacEntry(entry, static_cast<int>(len));
         p->handleReplacedEntry(static_cast<int>(index), replaced);
       }

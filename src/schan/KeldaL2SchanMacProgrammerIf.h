@@ -52,6 +52,8 @@ class KeldaSchanMacProgrammerIf : public CompletionTarget<KeldaSchanMacProgramme
   virtual MacEntry populateMacEntry(std::uint8_t* entry, int len) const = 0;
   // An insert replaced `entry` at table index `tblIndex`.
   virtual void handleReplacedEntry(int tblIndex, MacEntry const& entry) = 0;
+  // Whether decoding a replaced entry and handing it on can have an effect (false: the command skips both).
+  virtual bool readsReplacedEntry() const { return true; }
 
   // The module's result for the MAC command `transactionId`.
   virtual void handleCmdResponse(std::uint64_t const& transactionId, std::uint32_t tblIndex,

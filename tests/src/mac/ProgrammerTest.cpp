@@ -245,6 +245,19 @@ TEST_F(ProgrammerTest, ChipAnswerAfterTheBusyTimeoutIsDroppedNotCountedTwice) {
   EXPECT_EQ(cmd->reqBitmap(), bit(3));
 }
 
+TEST_F(ProgrammerTest, ReplacedEntriesAreDecodedOnlyWhenSomethingReadsThem) {
+  Module& m = insert(3, 2);
+  run();
+  helper.shadow->readsReplaced = false;
+  EXPECT_FALSE(m.programmer->readsReplacedEntry());
+  // The decode's own trace lines keep it running.
+  Qit::TraceHandle::levelIs("KeldaL2xConversion", 0, true);
+  EXPECT_TRUE(m.programmer->readsReplacedEntry());
+  Qit::TraceHandle::levelIs("KeldaL2xConversion", 0, false);
+  helper.shadow->readsReplaced = true;
+  EXPECT_TRUE(m.programmer->readsReplacedEntry());
+}
+
 TEST_F(ProgrammerTest, WriteToHwRoutesByType) {
   Module& m = insert(3, 2);
   run();

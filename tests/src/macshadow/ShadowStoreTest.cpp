@@ -444,9 +444,14 @@ TEST_F(ShadowStore, ReplacementMarksAndValidation) {
   e.bitmapIs(0x3);
   e.staleIs(1);
   shadow->macEntryIs(e);
+  EXPECT_FALSE(shadow->readsReplacedEntry());
+  Qit::TraceHandle::levelIs("KeldaL2MacTblShadow", 9, true);
+  EXPECT_TRUE(shadow->readsReplacedEntry());
+  Qit::TraceHandle::levelIs("KeldaL2MacTblShadow", 9, false);
   shadow->entryReplaced(KeldaCentral::ModId(1), 12, e);
   EXPECT_EQ(shadow->macEntry(key(7)).bitmap(), 0x3u);
   shadow->simulateMacReplaceIs(true);
+  EXPECT_TRUE(shadow->readsReplacedEntry());
   shadow->entryReplaced(KeldaCentral::ModId(1), 12, e);
   EXPECT_EQ(shadow->macEntry(key(7)).bitmap(), 0x1u);
 

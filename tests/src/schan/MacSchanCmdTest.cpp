@@ -200,6 +200,14 @@ TEST_F(AnswerTest, AReplacedEntryShorterThanTheTablesEntriesIsNotDecoded) {
     EXPECT_EQ(programmer().replaced.size(), bytes == 16 ? 1u : 0u) << bytes;
     EXPECT_EQ(programmer().responses, (std::vector<Response>{{9, 21, Ozo::macProgramSuccess}})) << bytes;
   }
+  // A programmer that reads no replaced entry gets none; the insert still succeeds.
+  programmer().responses.clear();
+  programmer().replaced.clear();
+  programmer().readsReplaced = false;
+  decode(37u << 26 | 16u << 7, 4u << 28 | 21, {1, 2, 3, 4});
+  EXPECT_TRUE(programmer().replaced.empty());
+  EXPECT_EQ(programmer().responses, (std::vector<Response>{{9, 21, Ozo::macProgramSuccess}}));
+  programmer().readsReplaced = true;
 }
 
 TEST_F(AnswerTest, LateAnswersAreDropped) {

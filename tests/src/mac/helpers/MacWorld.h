@@ -61,6 +61,7 @@ class ShadowDouble : public KeldaL2::MacTblShadowIf {
   void entryReplaced(KeldaCentral::ModId modId, int tblIndex, KeldaL2::MacEntry const& entry) override {
     replaced.push_back({modId.value(), tblIndex, entry});
   }
+  bool readsReplacedEntry() const override { return readsReplaced; }
   void handleModuleInitialized(KeldaCentral::ModId modId) override { initialized.push_back(modId.value()); }
   Ozo::MacProgramStatus flush(Qit::Ptr<Ozo::IndirectAccessMacCmd> const& cmd) override {
     flushes.push_back(cmd->transactionId());
@@ -74,6 +75,7 @@ class ShadowDouble : public KeldaL2::MacTblShadowIf {
 
   std::uint32_t macTblSize_ = 294912;
   std::uint64_t modInserted_ = 0;
+  bool readsReplaced = true;
   Ozo::MacProgramStatus flushStatus = Ozo::macProgramBusy;
   std::vector<Applied> applied;
   struct Replaced {

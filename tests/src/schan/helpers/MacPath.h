@@ -73,6 +73,7 @@ class ProgrammerDouble : public KeldaL2::KeldaSchanMacProgrammerIf {
   void handleReplacedEntry(int tblIndex, KeldaL2::MacEntry const& entry) override {
     replaced.emplace_back(tblIndex, entry);
   }
+  bool readsReplacedEntry() const override { return readsReplaced; }
   void handleCmdResponse(std::uint64_t const& transactionId, std::uint32_t tblIndex,
                          Ozo::MacProgramStatus status) override {
     responses.push_back({transactionId, tblIndex, status});
@@ -84,6 +85,7 @@ class ProgrammerDouble : public KeldaL2::KeldaSchanMacProgrammerIf {
 
   std::vector<Response> responses;
   std::vector<std::pair<int, KeldaL2::MacEntry>> replaced;
+  bool readsReplaced = true;
   std::vector<Clear> clears;
   mutable int commonFieldCalls = 0;
 
