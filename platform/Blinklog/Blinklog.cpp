@@ -259,7 +259,7 @@ void Message::writeArgs(Arg const* args, std::size_t count) {
 }
 
 BlockTimer::~BlockTimer() {
-  if (!isOpen()) return;
+  if (!timed_ || !isOpen()) return;
   double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   message_->write(seconds);
 }

@@ -122,16 +122,20 @@ class Message {
   std::uint64_t generation_ = 0;  // of the open file the id belongs to
 };
 
-// Records the time a scope took, as a message "<name> took %f s" at `level`.
+// Records the time a scope took, as a message "<name> took %f s" at `level`. The clock is read only while
+// the trace is open: a scope that starts with it closed records nothing.
 class BlockTimer {
  public:
-  explicit BlockTimer(Message* message) : message_(message), start_(std::chrono::steady_clock::now()) {}
+  explicit BlockTimer(Message* message) : message_(message), timed_(isOpen()) {
+    if (timed_) start_ = std::chrono::steady_clock::now();
+  }
   ~BlockTimer();
   BlockTimer(BlockTimer const&) = delete;
   BlockTimer& operator=(BlockTimer const&) = delete;
 
  private:
   Message* message_;
+  bool timed_;
   std::chrono::steady_clock::time_point start_;
 };
 

@@ -118,6 +118,14 @@ TEST(Blinklog, aBlockTimerRecordsHowLongItsScopeTook) {
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].format, "handleCmd took %f s");
   EXPECT_EQ(entries[0].text.rfind("handleCmd took 0.0", 0), 0u);
+  // A scope that began with the trace closed has no start time: it records nothing, even when the trace
+  // opens inside it.
+  Blinklog::close();
+  {
+    BLINKLOG_BLOCK_TIMER(0, "openedInside");
+    ASSERT_TRUE(Blinklog::initialize("timer2.blg", tiny, dir.path.c_str(), 0, 24));
+  }
+  EXPECT_TRUE(Blinklog::readFile(Blinklog::fileName()).empty());
 }
 
 TEST(Blinklog, aDamagedFileReadsAsNoEntries) {
