@@ -10,33 +10,16 @@
 #include "DmaMem/DmaMem.h"
 #include "Harness.h"
 #include "KeldaTestPaths.h"
+#include "PlayScenario.h"
 #include "Qit/QitType.h"
 #include "Scenario.h"
 #include "chipsim/CatalogueLayout.h"
 
 namespace {
 
-// The agent writes no ring-buffer trace file in these tests.
-struct NoTraceFile : ::testing::Environment {
-  void SetUp() override { setenv("BLINKLOG_DISABLE", "1", 1); }
-};
-[[maybe_unused]] auto* const noTraceFile = ::testing::AddGlobalTestEnvironment(new NoTraceFile);
+using KeldaHostTest::play;
 
-KeldaHost::RunResult play(std::string const& text, bool warm = false,
-                          std::string plugin = KELDAL2_PLUGIN_PATH) {
-  KeldaHost::HarnessOptions options;
-  options.pluginPath = std::move(plugin);
-  options.warm = warm;
-  KeldaHost::Harness harness(options, nullptr);
-  return harness.run(KeldaHost::parseScenarioText(text, "test.json"));
-}
-
-bool has(std::vector<std::string> const& v, std::string const& text) {
-  for (auto const& s : v) {
-    if (s.find(text) != std::string::npos) return true;
-  }
-  return false;
-}
+using KeldaHostTest::has;
 
 TEST(Harness, chipsComeAndGoAndExpectationsAreCheckedAtTheirTime) {
   auto r = play(R"({

@@ -8,28 +8,16 @@
 
 #include "Harness.h"
 #include "KeldaTestPaths.h"
+#include "PlayScenario.h"
 #include "Scenario.h"
 
 namespace {
 
-struct NoTraceFile : ::testing::Environment {
-  void SetUp() override { setenv("BLINKLOG_DISABLE", "1", 1); }
-};
-[[maybe_unused]] auto* const noTraceFile = ::testing::AddGlobalTestEnvironment(new NoTraceFile);
-
 KeldaHost::RunResult play(std::string const& text) {
-  KeldaHost::HarnessOptions options;
-  options.pluginPath = KELDAL2_PLUGIN_PATH;
-  KeldaHost::Harness harness(options, nullptr);
-  return harness.run(KeldaHost::parseScenarioText(text, "mac.json"));
+  return KeldaHostTest::play(text, false, KELDAL2_PLUGIN_PATH, "mac.json");
 }
 
-bool has(std::vector<std::string> const& v, std::string const& text) {
-  for (auto const& s : v) {
-    if (s.find(text) != std::string::npos) return true;
-  }
-  return false;
-}
+using KeldaHostTest::has;
 
 TEST(MacScenario, framesAreLearnedOnTheIngressChipAndCountedPerChip) {
   auto r = play(R"({"chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],

@@ -10,20 +10,13 @@
 
 #include "Harness.h"
 #include "KeldaTestPaths.h"
+#include "PlayScenario.h"
 #include "Scenario.h"
 
 namespace {
 
-struct NoTraceFile : ::testing::Environment {
-  void SetUp() override { setenv("BLINKLOG_DISABLE", "1", 1); }
-};
-[[maybe_unused]] auto* const noTraceFile = ::testing::AddGlobalTestEnvironment(new NoTraceFile);
-
 KeldaHost::RunResult play(std::string const& text) {
-  KeldaHost::HarnessOptions options;
-  options.pluginPath = KELDAL2_PLUGIN_PATH;
-  KeldaHost::Harness harness(options, nullptr);
-  return harness.run(KeldaHost::parseScenarioText(text, "mcast.json"));
+  return KeldaHostTest::play(text, false, KELDAL2_PLUGIN_PATH, "mcast.json");
 }
 
 // Two chips of two families, both with an L2MC table.
