@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Qit/Assert.h"
+#include "Qit/QitType.h"
 #include "Qit/Trace.h"
 
 namespace Qit::NboAttrLog {
@@ -427,6 +428,11 @@ void RecordAdapter::doThis() {
   if (!record_) return;
   flowOutIs(firstAttributeId());
   flush();
+}
+
+void RecordAdapter::streamChildAttr(AttributeId id, Ptr<PtrInterface> const& child) {
+  QitType const* const type = record_ ? record_->fwkType() : nullptr;
+  if (type) type->childAttrLogIs(new QitAttr(Member{attributeName(id), id}), child, out_);
 }
 
 void RecordAdapter::received(AttributeId id, In& in, Demuxer& demuxer, bool given) {

@@ -109,7 +109,10 @@ constexpr U32 hold = 0x8000000;         // buffer-driven: defer even when the lo
 // The flag word of a new adapter, and the bits a child adapter does not take from its parent's (the
 // flushing flag belongs to the parent's flush).
 constexpr U32 standard = live | bufferDriven;
-constexpr U32 notInherited = echo | muteChild | 0x400 | 0x800 | 0x1000 | receiving | flushing;
+// The bits that say how the record's changes reach the log: all but the state of one application or
+// flush.
+constexpr U32 notificationBitMask = ~(echo | muteChild | 0x800 | 0x1000 | receiving | flushing);
+constexpr U32 notInherited = ~notificationBitMask | 0x400;
 }  // namespace Flag
 
 class Demuxer;
@@ -379,6 +382,9 @@ class RecordAdapter : public PtrInterface {
   // While a received message for `id` is being applied.
   // The peer's own change of `id`: the message being applied, or the open incoming flow of the entity.
   bool handlingFlowInFor(AttributeId id) const;
+  // Writes the record's child attribute `id` holding `child`: the record type's `childAttrLogIs` with the
+  // attribute, the child and this log.
+  void streamChildAttr(AttributeId id, Ptr<PtrInterface> const& child);
   // One U64 / U32 / double message of attribute `id` from this adapter.
   void writeU64(AttributeId id, U64 v);
   void writeU32(AttributeId id, U32 v);

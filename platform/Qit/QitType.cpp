@@ -4,6 +4,7 @@
 
 #include "Qit/Entity.h"
 #include "Qit/Exception.h"
+#include "Qit/NboAttrLog.h"
 
 namespace Qit {
 
@@ -45,6 +46,8 @@ Ptr<GenericIf> QitType::newInstance(String8 const& typeName, GenericIf::List con
 Ptr<Entity> QitType::newEntity(Name const&, Dir*) const {
   throwInternalException("type " + name_ + " cannot be made by name");
 }
+
+void QitType::childAttrLogIs(Ptr<QitAttr const>, Ptr<PtrInterface>, Ptr<NboAttrLog::Out>) const {}
 
 QitType const* QitType::type(String8 const& name) {
   auto it = registry().find(name);

@@ -34,6 +34,7 @@
 // QIT_TYPE_SECTION_NAME("KeldaL2::Foo") alone puts a name into ".qit.type" (Qit/TypeSection.h).
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "Qit/GenericIf.h"
@@ -45,6 +46,20 @@ namespace Qit {
 
 class Entity;
 class Dir;
+namespace NboAttrLog {
+class Out;
+}  // namespace NboAttrLog
+
+// An attribute of a type as the framework hands it to the type's record: its name and id.
+class QitAttr : public PtrInterface {
+ public:
+  explicit QitAttr(Member m) : member_(std::move(m)) {}
+  String8 const& name() const noexcept { return member_.name; }
+  AttributeId id() const noexcept { return member_.id; }
+
+ private:
+  Member member_;
+};
 
 class QitType {
  public:
@@ -68,6 +83,11 @@ class QitType {
   Ptr<GenericIf> newInstance(GenericIf::List const& args) const;
   // Makes an entity of this type; a type that cannot be made by name raises Qit::InternalException.
   virtual Ptr<Entity> newEntity(Name const& name, Dir* dir) const;
+  // Streams `child`, the value of the child attribute `attr` of a record of this type, on the output log
+  // `out`: the framework calls it as it writes that attribute on the log. The framework itself attaches
+  // nothing to the child; a type whose child has an adapter of its own on the log overrides it.
+  virtual void childAttrLogIs(Ptr<QitAttr const> attr, Ptr<PtrInterface> child,
+                              Ptr<NboAttrLog::Out> out) const;
 
   // The record of a type name, or null.
   static QitType const* type(String8 const& name);

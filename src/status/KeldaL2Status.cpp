@@ -259,7 +259,6 @@ void StatusResponse::QitNboAttrLogSa::writeAttribute(Qit::AttributeId id) {
 }
 
 void StatusResponse::QitNboAttrLogSa::syncChild() {
-  using Qit::NboAttrLog::Flag::notInherited;
   Qit::Ptr<StatusCmdRingPrgm> const current = record_->cmdRingPrgm();
   Out& o = *out();
   if (!current) {
@@ -268,20 +267,49 @@ void StatusResponse::QitNboAttrLogSa::syncChild() {
     dropChild(o.demuxer());
     return;
   }
-  if (current != child_) {
-    // A new child (the old one's deletion went out when it went).
-    dropChild(o.demuxer());
-    child_ = current;
-    childSa_ =
-        made<StatusCmdRingPrgm::QitNboAttrLogSa>(current, out(), flags() & ~notInherited, msgChannelEntry());
+  // A child written again (the record sent anew) keeps its adapter; a quiet one is not announced again
+  // and sends nothing.
+  bool const again = current == child_ && childSa_;
+  streamChildAttr(StatusResponse::AttrId::cmdRingPrgm, current);
+  if (current != child_ || !childSa_) return;
+  if (again && (childSa_->flags() & Qit::NboAttrLog::Flag::quietChild) != 0) return;
+  if (syncMode() == 2 || (flags() & Qit::NboAttrLog::Flag::flushing) != 0) childSa_->doThis();
+}
+
+Qit::Ptr<StatusCmdRingPrgm::QitNboAttrLogSa> StatusResponse::QitNboAttrLogSa::cmdRingPrgmNboAttrLogAdapterIs(
+    Qit::U32 bits, Qit::Ptr<StatusCmdRingPrgm> const& child, Qit::U32, Qit::Ptr<Out> const& out,
+    Qit::Ptr<Qit::MsgChannel::Entry> const& entry) {
+  using Qit::NboAttrLog::Flag::notificationBitMask;
+  if (!child) return nullptr;
+  Qit::Ptr<StatusCmdRingPrgm::QitNboAttrLogSa> sa = present<StatusCmdRingPrgm::QitNboAttrLogSa>(child, out);
+  if (child != child_) {
+    // Another child: the old one's adapter leaves the connection (its deletion went out when it went).
+    dropChild(out->demuxer());
+    child_ = child;
+  }
+  if (sa) {
+    childSa_ = sa;
+    sa->flagsIs((sa->flags() & ~notificationBitMask) | (bits & notificationBitMask));
+    if ((sa->flags() & Qit::NboAttrLog::Flag::quietChild) != 0) return sa;
   } else {
-    // The same child, its attribute written again (the record sent anew): announced again under the id
-    // it has, unless its adapter is quiet.
-    childSa_->flagsIs(flags() & ~notInherited);
-    if (childSa_->flags() & Qit::NboAttrLog::Flag::quietChild) return;
+    childSa_ = sa = made<StatusCmdRingPrgm::QitNboAttrLogSa>(child, out, bits, entry);
   }
   announceChild();
-  if (syncMode() == 2 || (flags() & Qit::NboAttrLog::Flag::flushing) != 0) childSa_->doThis();
+  return sa;
+}
+
+void StatusResponse::_Type::childAttrLogIs(Qit::Ptr<Qit::QitAttr const> attr,
+                                           Qit::Ptr<Qit::PtrInterface> child, Qit::Ptr<Out> out) const {
+  if (!attr || attr->name() != "cmdRingPrgm") return Qit::QitType::childAttrLogIs(attr, child, out);
+  auto* const entity = dynamic_cast<Qit::Entity*>(child.ptr());
+  auto* const response = entity ? dynamic_cast<StatusResponse*>(entity->parent()) : nullptr;
+  if (!response || !out) return;
+  auto* const sa =
+      dynamic_cast<QitNboAttrLogSa*>(Qit::NboAttrLog::RecordAdapter::lookup(response, out.ptr()));
+  if (!sa) return;
+  sa->cmdRingPrgmNboAttrLogAdapterIs(sa->flags() & Qit::NboAttrLog::Flag::notificationBitMask & ~0x400u,
+                                     dynamic_cast<StatusCmdRingPrgm*>(child.ptr()), 1, sa->out(),
+                                     sa->msgChannelEntry());
 }
 
 void StatusResponse::QitNboAttrLogSa::announceChild() {

@@ -87,7 +87,17 @@ class StatusResponse : public Qit::AttrLogEntity {
   A(SCALAR, schanAccel, SchanAccel, KeldaL2::StatusSchanAccel) \
   A(CHILD, cmdRingPrgm, CmdRingPrgm, KeldaL2::StatusCmdRingPrgm)
   QIT_DECLARE(StatusResponse, Qit::AttrLogEntity, "KeldaL2::StatusResponse", KELDAL2_STATUS_RESPONSE_ATTRS)
-  QIT_TYPE_RECORD()
+  // The type's record: the child attribute streamed on a log gives the child its own adapter there,
+  // through the response's adapter on that log.
+  class _Type : public Qit::QitType {
+   public:
+    using Qit::QitType::QitType;
+    Qit::Ptr<Qit::Entity> newEntity(Qit::Name const& name, Qit::Dir* dir) const override;
+    void childAttrLogIs(Qit::Ptr<Qit::QitAttr const> attr, Qit::Ptr<Qit::PtrInterface> child,
+                        Qit::Ptr<Qit::NboAttrLog::Out> out) const override;
+  };
+  static _Type const& _fwkType();
+  Qit::QitType const* fwkType() const override { return &_fwkType(); }
   class QitNboAttrLogSa;
 
   explicit StatusResponse(Qit::Name const& name) : Qit::AttrLogEntity(name) {}
@@ -211,6 +221,13 @@ class StatusResponse::QitNboAttrLogSa : public StatusAttrLogSa<StatusResponse> {
   void qitDoZombieReactors(bool zombie) override;
   // The adapter of the current child on this log (none without a child).
   Qit::Ptr<StatusCmdRingPrgm::QitNboAttrLogSa> const& childAdapter() const { return childSa_; }
+  // The adapter of `child` on `out` (this adapter's log), which becomes the child this adapter follows:
+  // the one the child has there, its notification bits now those of `bits` (returned as it is when it is
+  // then quiet), or a new one with the flag word `bits` and the message-channel entry `entry`; the child
+  // is then announced. `count` is the framework's (unused here). None without a child.
+  Qit::Ptr<StatusCmdRingPrgm::QitNboAttrLogSa> cmdRingPrgmNboAttrLogAdapterIs(
+      Qit::U32 bits, Qit::Ptr<StatusCmdRingPrgm> const& child, Qit::U32 count,
+      Qit::Ptr<Qit::NboAttrLog::Out> const& out, Qit::Ptr<Qit::MsgChannel::Entry> const& entry);
 
   // The child's header code in its announcement.
   static constexpr Qit::U32 childAnnouncementCode = 151;
@@ -233,9 +250,10 @@ class StatusResponse::QitNboAttrLogSa : public StatusAttrLogSa<StatusResponse> {
   class Reactor;
   QitNboAttrLogSa(Qit::Ptr<StatusResponse> const& record, Qit::Ptr<Qit::NboAttrLog::Out> const& out,
                   Qit::NboAttrLog::EntityId id);
-  // Writes the child attribute: the child's deletion when there is none, otherwise its adapter attached
-  // (or given the response's flag word again) and the child announced, unless the existing adapter is
-  // quiet; in sync mode 2 or during a flush the child's counters follow.
+  // Writes the child attribute: the child's deletion when there is none, otherwise the child streamed
+  // through the type record (its adapter attached or given the response's notification bits again, and
+  // the child announced, unless the existing adapter is quiet); in sync mode 2 or during a flush the
+  // child's counters follow.
   void syncChild();
   void announceChild();
   void dropChild(Qit::NboAttrLog::Demuxer* d);

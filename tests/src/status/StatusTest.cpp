@@ -910,6 +910,50 @@ TEST(StatusAttrLog, OnMessageChannelsTheSyncModeReachesEveryAdapterOfTheUnifiedI
   EXPECT_EQ(d3.adapter(r3->entityId()), r3);
 }
 
+// The framework streams the response's child attribute through the type record: the child's adapter takes
+// the response adapter's notification bits (less 0x400), its log and its message-channel entry. Streamed
+// again, the child keeps that adapter (its bits outside the notification mask stay) and is announced
+// again. Another attribute goes to the framework's base, which attaches nothing, as does a log the
+// response has no adapter on.
+TEST(StatusAttrLog, TheTypeRecordStreamsTheChildOnItsOwnAdapter) {
+  auto resp = KeldaL2::statusResponseFactory("r");
+  Qit::Ptr<Log::Out> out = new Log::Out;
+  Log::Demuxer in(out);
+  Qit::Ptr<Qit::MsgChannel::Entry> entry = new Qit::MsgChannel::Entry;
+  Qit::U32 const kept = Log::Flag::standard | Log::Flag::readOnlyProxy;
+  auto sa = StatusResponse::QitNboAttrLogSa::attach(resp, out, kept | 0x400 | 0x1000, entry);
+  out->take();
+  auto child = resp->cmdRingPrgmIs();
+  auto childSa = sa->childAdapter();
+  ASSERT_TRUE(childSa);
+  std::string const announced = "2 263 1/0/151: " + std::to_string(childSa->entityId());
+  EXPECT_EQ(messages(out->take()), std::vector<std::string>{announced});
+  EXPECT_EQ(childSa->flags(), kept);
+  EXPECT_EQ(childSa->out(), out.ptr());
+  EXPECT_EQ(childSa->msgChannelEntry(), entry.ptr());
+  EXPECT_EQ(in.adapter(childSa->entityId()), childSa);
+
+  Qit::QitType const& type = *resp->fwkType();
+  Qit::Ptr<Qit::QitAttr const> const childAttr = new Qit::QitAttr({"cmdRingPrgm", 263});
+  childSa->flagsIs(childSa->flags() | Log::Flag::muteChild);
+  sa->flagsIs(Log::Flag::standard | 0x400);
+  std::size_t const adapters = in.adapters();
+  type.childAttrLogIs(childAttr, child, out);
+  EXPECT_EQ(sa->childAdapter(), childSa);
+  EXPECT_EQ(in.adapters(), adapters);
+  EXPECT_EQ(childSa->flags(), Log::Flag::standard | Log::Flag::muteChild);
+  EXPECT_EQ(messages(out->take()), std::vector<std::string>{announced});
+
+  type.childAttrLogIs(new Qit::QitAttr({"schanAccel", 262}), child, out);
+  Qit::Ptr<Log::Out> elsewhere = new Log::Out;
+  type.childAttrLogIs(childAttr, child, elsewhere);
+  EXPECT_TRUE(out->bytes().empty());
+  EXPECT_TRUE(elsewhere->bytes().empty());
+  EXPECT_EQ(sa->childAdapter(), childSa);
+  EXPECT_EQ(in.adapters(), adapters);
+  EXPECT_EQ(Log::RecordAdapter::lookup(child.ptr(), elsewhere.ptr()), nullptr);
+}
+
 // Notification switched off, or the adapter made a zombie, takes its reactor off the record: changes write
 // nothing until it is on (revived) again. A weak adapter holds no reference to its record: when the record
 // goes, the adapter forgets it, the peer no longer reaches it and it writes nothing more.
