@@ -96,17 +96,24 @@ __attribute__((noinline)) void fixedSet(ChipType_ chipType, U8* e, Values const&
 using GetFn = U32 (*)(ChipType_, U8*);
 using SetFn = void (*)(ChipType_, U8*, Values const&);
 
-void fieldGet(benchmark::State& state, GetFn view, double goal) {
+// The function under test is a template argument, so that both sides are direct calls; each timed loop
+// keeps the images' address and the chip type in locals, as a caller has them, instead of reading them
+// through the closure after every DoNotOptimize.
+template <GetFn view>
+void fieldGet(benchmark::State& state, double goal) {
   Images images;
   ChipType_ const chipType = runtimeChipType();
   KeldaBench::SideBySide sides;
   for (auto _ : state) {
     sides.step(
         [&] {
-          for (int i = 0; i < kImages; ++i) benchmark::DoNotOptimize(handGet(images.at(i)));
+          U8* const e = images.at(0);
+          for (int i = 0; i < kImages; ++i) benchmark::DoNotOptimize(handGet(e + 16 * i));
         },
         [&] {
-          for (int i = 0; i < kImages; ++i) benchmark::DoNotOptimize(view(chipType, images.at(i)));
+          U8* const e = images.at(0);
+          ChipType_ const t = chipType;
+          for (int i = 0; i < kImages; ++i) benchmark::DoNotOptimize(view(t, e + 16 * i));
         });
   }
   for (int i = 0; i < kImages; ++i) {
@@ -117,12 +124,13 @@ void fieldGet(benchmark::State& state, GetFn view, double goal) {
   }
   sides.report(state, kImages, "hand", "view", goal);
 }
-void BM_FieldGet(benchmark::State& state) { fieldGet(state, fixedGet, kGoal); }
+void BM_FieldGet(benchmark::State& state) { fieldGet<fixedGet>(state, kGoal); }
 BENCHMARK(BM_FieldGet);
-void BM_FieldGetRuntimeView(benchmark::State& state) { fieldGet(state, viewGet, 0); }
+void BM_FieldGetRuntimeView(benchmark::State& state) { fieldGet<viewGet>(state, 0); }
 BENCHMARK(BM_FieldGetRuntimeView);
 
-void fieldSet(benchmark::State& state, SetFn view, double goal) {
+template <SetFn view>
+void fieldSet(benchmark::State& state, double goal) {
   Images images;
   ChipType_ const chipType = runtimeChipType();
   std::vector<Values> values(kImages + 64);
@@ -135,11 +143,14 @@ void fieldSet(benchmark::State& state, SetFn view, double goal) {
     Values const* x = values.data() + round;
     sides.step(
         [&] {
-          for (int i = 0; i < kImages; ++i) handSet(images.at(i), x[i]);
+          U8* const e = images.at(0);
+          for (int i = 0; i < kImages; ++i) handSet(e + 16 * i, x[i]);
           benchmark::ClobberMemory();
         },
         [&] {
-          for (int i = 0; i < kImages; ++i) view(chipType, images.at(i), x[i]);
+          U8* const e = images.at(0);
+          ChipType_ const t = chipType;
+          for (int i = 0; i < kImages; ++i) view(t, e + 16 * i, x[i]);
           benchmark::ClobberMemory();
         });
     round = (round + 1) % 64;
@@ -153,9 +164,9 @@ void fieldSet(benchmark::State& state, SetFn view, double goal) {
   if (a.bytes != b.bytes) state.SkipWithError("the view and the hand-written set disagree");
   sides.report(state, kImages, "hand", "view", goal);
 }
-void BM_FieldSet(benchmark::State& state) { fieldSet(state, fixedSet, kGoal); }
+void BM_FieldSet(benchmark::State& state) { fieldSet<fixedSet>(state, kGoal); }
 BENCHMARK(BM_FieldSet);
-void BM_FieldSetRuntimeView(benchmark::State& state) { fieldSet(state, viewSet, 0); }
+void BM_FieldSetRuntimeView(benchmark::State& state) { fieldSet<viewSet>(state, 0); }
 BENCHMARK(BM_FieldSetRuntimeView);
 
 }  // namespace

@@ -124,7 +124,10 @@ __attribute__((noinline)) void viewUnpack(ChipType_ chipType, U8* e, Mac& m) {
 using PackFn = void (*)(ChipType_, U8*, Mac const&);
 using UnpackFn = void (*)(ChipType_, U8*, Mac&);
 
-void packMacEntry(benchmark::State& state, PackFn view, double goal) {
+// The function under test is a template argument, so that both sides are direct calls; each timed loop
+// keeps the images' address and the chip type in locals, as a caller has them.
+template <PackFn view>
+void packMacEntry(benchmark::State& state, double goal) {
   std::vector<Mac> const m = macs();
   std::vector<U8> images(16 * kEntries);
   ChipType_ const chipType = runtimeChipType();
@@ -132,22 +135,28 @@ void packMacEntry(benchmark::State& state, PackFn view, double goal) {
   for (auto _ : state) {
     sides.step(
         [&] {
-          for (int i = 0; i < kEntries; ++i) handPack(images.data() + 16 * i, m[i]);
+          U8* const e = images.data();
+          Mac const* const x = m.data();
+          for (int i = 0; i < kEntries; ++i) handPack(e + 16 * i, x[i]);
           benchmark::ClobberMemory();
         },
         [&] {
-          for (int i = 0; i < kEntries; ++i) view(chipType, images.data() + 16 * i, m[i]);
+          U8* const e = images.data();
+          Mac const* const x = m.data();
+          ChipType_ const t = chipType;
+          for (int i = 0; i < kEntries; ++i) view(t, e + 16 * i, x[i]);
           benchmark::ClobberMemory();
         });
   }
   sides.report(state, kEntries, "hand", "view", goal);
 }
-void BM_PackMacEntry(benchmark::State& state) { packMacEntry(state, fixedPack, kGoal); }
+void BM_PackMacEntry(benchmark::State& state) { packMacEntry<fixedPack>(state, kGoal); }
 BENCHMARK(BM_PackMacEntry);
-void BM_PackMacEntryRuntimeView(benchmark::State& state) { packMacEntry(state, viewPack, 0); }
+void BM_PackMacEntryRuntimeView(benchmark::State& state) { packMacEntry<viewPack>(state, 0); }
 BENCHMARK(BM_PackMacEntryRuntimeView);
 
-void unpackMacEntry(benchmark::State& state, PackFn pack, UnpackFn view, double goal) {
+template <PackFn pack, UnpackFn view>
+void unpackMacEntry(benchmark::State& state, double goal) {
   std::vector<Mac> const m = macs();
   std::vector<U8> images(16 * kEntries);
   for (int i = 0; i < kEntries; ++i) handPack(images.data() + 16 * i, m[i]);
@@ -157,11 +166,16 @@ void unpackMacEntry(benchmark::State& state, PackFn pack, UnpackFn view, double 
   for (auto _ : state) {
     sides.step(
         [&] {
-          for (int i = 0; i < kEntries; ++i) handUnpack(images.data() + 16 * i, out[i]);
+          U8* const e = images.data();
+          Mac* const y = out.data();
+          for (int i = 0; i < kEntries; ++i) handUnpack(e + 16 * i, y[i]);
           benchmark::ClobberMemory();
         },
         [&] {
-          for (int i = 0; i < kEntries; ++i) view(chipType, images.data() + 16 * i, out[i]);
+          U8* const e = images.data();
+          Mac* const y = out.data();
+          ChipType_ const t = chipType;
+          for (int i = 0; i < kEntries; ++i) view(t, e + 16 * i, y[i]);
           benchmark::ClobberMemory();
         });
   }
@@ -183,9 +197,9 @@ void unpackMacEntry(benchmark::State& state, PackFn pack, UnpackFn view, double 
   if (!agree) state.SkipWithError("the view and the hand-written code disagree");
   sides.report(state, kEntries, "hand", "view", goal);
 }
-void BM_UnpackMacEntry(benchmark::State& state) { unpackMacEntry(state, fixedPack, fixedUnpack, kGoal); }
+void BM_UnpackMacEntry(benchmark::State& state) { unpackMacEntry<fixedPack, fixedUnpack>(state, kGoal); }
 BENCHMARK(BM_UnpackMacEntry);
-void BM_UnpackMacEntryRuntimeView(benchmark::State& state) { unpackMacEntry(state, viewPack, viewUnpack, 0); }
+void BM_UnpackMacEntryRuntimeView(benchmark::State& state) { unpackMacEntry<viewPack, viewUnpack>(state, 0); }
 BENCHMARK(BM_UnpackMacEntryRuntimeView);
 
 }  // namespace

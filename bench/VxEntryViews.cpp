@@ -94,16 +94,21 @@ __attribute__((noinline)) U64 fixedViewKey(ChipType_ chipType, U32 a, U32 b, U32
                                  [=](auto& v) KELDA_VIEW_LAMBDA { return Key{}(v, a, b, c); });
 }
 
+// Each timed loop works on its own copy of its side's function object (the view's holds the chip type), as
+// a caller keeps the chip type in a local, instead of reading it through the closure after every
+// DoNotOptimize.
 template <class Hand, class View>
 void measure(benchmark::State& state, Hand hand, View view, double goal) {
   KeldaBench::SideBySide sides;
   for (auto _ : state) {
     sides.step(
         [&] {
-          for (U32 i = 0; i < kKeys; ++i) benchmark::DoNotOptimize(hand(i));
+          Hand const h = hand;
+          for (U32 i = 0; i < kKeys; ++i) benchmark::DoNotOptimize(h(i));
         },
         [&] {
-          for (U32 i = 0; i < kKeys; ++i) benchmark::DoNotOptimize(view(i));
+          View const v = view;
+          for (U32 i = 0; i < kKeys; ++i) benchmark::DoNotOptimize(v(i));
         });
   }
   // Both sides build the same keys.
@@ -120,7 +125,9 @@ void BM_IngressPortVlanKey(benchmark::State& state) {
   ChipType_ const chipType = runtimeChipType();
   measure(
       state, [](U32 i) { return handIngressKey(i, i >> 3, i * 7); },
-      [&](U32 i) { return fixedViewKey<KeldaL2::VlanXlateEntry, IngressKey>(chipType, i, i >> 3, i * 7); },
+      [chipType](U32 i) {
+        return fixedViewKey<KeldaL2::VlanXlateEntry, IngressKey>(chipType, i, i >> 3, i * 7);
+      },
       kGoal);
 }
 BENCHMARK(BM_IngressPortVlanKey);
@@ -129,7 +136,9 @@ void BM_IngressPortVlanKeyRuntimeView(benchmark::State& state) {
   ChipType_ const chipType = runtimeChipType();
   measure(
       state, [](U32 i) { return handIngressKey(i, i >> 3, i * 7); },
-      [&](U32 i) { return runtimeViewKey<KeldaL2::VlanXlateEntry, IngressKey>(chipType, i, i >> 3, i * 7); },
+      [chipType](U32 i) {
+        return runtimeViewKey<KeldaL2::VlanXlateEntry, IngressKey>(chipType, i, i >> 3, i * 7);
+      },
       0);
 }
 BENCHMARK(BM_IngressPortVlanKeyRuntimeView);
@@ -138,7 +147,9 @@ void BM_EgressPortGroupKey(benchmark::State& state) {
   ChipType_ const chipType = runtimeChipType();
   measure(
       state, [](U32 i) { return handEgressKey(i, i * 7, i * 3); },
-      [&](U32 i) { return fixedViewKey<KeldaL2::EgrVlanXlateEntry, EgressKey>(chipType, i, i * 7, i * 3); },
+      [chipType](U32 i) {
+        return fixedViewKey<KeldaL2::EgrVlanXlateEntry, EgressKey>(chipType, i, i * 7, i * 3);
+      },
       kGoal);
 }
 BENCHMARK(BM_EgressPortGroupKey);
@@ -147,7 +158,9 @@ void BM_EgressPortGroupKeyRuntimeView(benchmark::State& state) {
   ChipType_ const chipType = runtimeChipType();
   measure(
       state, [](U32 i) { return handEgressKey(i, i * 7, i * 3); },
-      [&](U32 i) { return runtimeViewKey<KeldaL2::EgrVlanXlateEntry, EgressKey>(chipType, i, i * 7, i * 3); },
+      [chipType](U32 i) {
+        return runtimeViewKey<KeldaL2::EgrVlanXlateEntry, EgressKey>(chipType, i, i * 7, i * 3);
+      },
       0);
 }
 BENCHMARK(BM_EgressPortGroupKeyRuntimeView);
