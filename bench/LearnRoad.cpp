@@ -104,7 +104,10 @@ void BM_LearnRoadTwoModules(benchmark::State& state) {
     std::ostringstream err;
     KeldaHost::Report report(KeldaHost::Report::Mode::normal, out, err);
     KeldaHost::HarnessOptions options;
-    options.pluginPath = KELDAL2_PLUGIN_PATH;
+    // $KELDAL2_PLUGIN (with LD_LIBRARY_PATH naming its folder) times another build's plug-in, so that two
+    // builds can run in turns.
+    char const* plugin = getenv("KELDAL2_PLUGIN");
+    options.pluginPath = plugin != nullptr && *plugin != '\0' ? plugin : KELDAL2_PLUGIN_PATH;
     options.runDir = (runDir / "run").string();
     KeldaHost::RunResult result;
     {

@@ -21,8 +21,9 @@ Nexo::IntfId const& emptyIntf() {
   return empty;
 }
 
+// Asked twice for every learned address: the catalogue's kept record, no counted handle.
 bool hasDwideMemory(KeldaCentral::KeldaModel model) {
-  return L2MemRegInfo::memRegParam(model, l2EntryDwide) != nullptr;
+  return L2MemRegInfo::memRegRecord(model, l2EntryDwide) != nullptr;
 }
 
 void postMacEvent(Bridging::MacVlanPair const& host, Nexo::IntfId const& port, std::uint32_t eventType,

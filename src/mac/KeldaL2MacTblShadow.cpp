@@ -665,7 +665,7 @@ bool MacTblShadow::reevaluateEntry(Bridging::MacVlanPair const& key, Bridging::E
 }
 
 bool MacTblShadow::isViewSwitchingNeeded(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf) const {
-  if (!L2MemRegInfo::memRegParam(chipModel(), L2MemRegId::l2EntryDwide)) return false;
+  if (!L2MemRegInfo::memRegRecord(chipModel(), L2MemRegId::l2EntryDwide)) return false;
   MacEntry entry = tbl_->macEntry(key);
   if (!(entry.key() == key)) return false;
   PortType portType = PortType::fpPort;
