@@ -90,6 +90,12 @@ class MacAddrSm : public KeldaL2MacAddrSmHelper {
                                               Nexo::IntfId const& intf, Bridging::EntryType entryType,
                                               std::int64_t groupIndex, std::uint32_t classId,
                                               std::uint64_t bitmap, VxlanInfo vxlInfo) override;
+  // The same with `intf`'s hardware form as the caller resolved it (nullptr: resolved here).
+  Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCmdIs(Ozo::IndirectAccessMacCmdType type, Ozo::MacEntryKey const& key,
+                                              Nexo::IntfId const& intf, Bridging::EntryType entryType,
+                                              std::int64_t groupIndex, std::uint32_t classId,
+                                              std::uint64_t bitmap, VxlanInfo vxlInfo,
+                                              KeldaPortForm const* form);
   Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCleanupCmdIs(Bridging::MacVlanPair const& key,
                                                      Nexo::IntfId const& intf) override;
   // The hardware form under which an entry is keyed in the command queue (0 ordinary, 1 behind a remote
@@ -101,6 +107,11 @@ class MacAddrSm : public KeldaL2MacAddrSmHelper {
   OzoTypes::TableAddStatus addHost(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf,
                                    std::uint16_t tunnelId, bool movedToLocal,
                                    Bridging::EntryType entryType) override;
+  // The same with `intf`'s hardware form as the caller resolved it (nullptr: resolved here, after the
+  // interface's existence is checked; a resolved form exists).
+  OzoTypes::TableAddStatus addHost(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf,
+                                   std::uint16_t tunnelId, bool movedToLocal, Bridging::EntryType entryType,
+                                   KeldaPortForm const* form);
   void removeHost(Bridging::MacVlanPair const& key, Bridging::EntryType entryType) override;
   // The hardware delete of a MAC and VLAN on every inserted module; the configuration is not touched.
   void doRemoveHost(Bridging::MacVlanPair const& key, Bridging::EntryType entryType);

@@ -156,9 +156,18 @@ Qit::Ptr<KeldaMacAddrCmd> MacAddrSm::keldaMacAddrCmdIs(Ozo::IndirectAccessMacCmd
                                                        Bridging::EntryType entryType, std::int64_t groupIndex,
                                                        std::uint32_t classId, std::uint64_t bitmap,
                                                        VxlanInfo vxlInfo) {
-  PortType portType = PortType::fpPort;
-  KeldaCentral::KeldaPortId portId;
-  KeldaCentral::KeldaLag lag;
+  return keldaMacAddrCmdIs(type, key, intf, entryType, groupIndex, classId, bitmap, vxlInfo, nullptr);
+}
+
+Qit::Ptr<KeldaMacAddrCmd> MacAddrSm::keldaMacAddrCmdIs(Ozo::IndirectAccessMacCmdType type,
+                                                       Ozo::MacEntryKey const& key, Nexo::IntfId const& intf,
+                                                       Bridging::EntryType entryType, std::int64_t groupIndex,
+                                                       std::uint32_t classId, std::uint64_t bitmap,
+                                                       VxlanInfo vxlInfo, KeldaPortForm const* form) {
+  KeldaPortForm resolved;
+  PortType& portType = resolved.portType;
+  KeldaCentral::KeldaPortId& portId = resolved.portId;
+  KeldaCentral::KeldaLag& lag = resolved.lag;
   switch (type) {
     case Ozo::macCmdAddUnicast:
     case Ozo::macCmdDelete:
@@ -166,7 +175,9 @@ Qit::Ptr<KeldaMacAddrCmd> MacAddrSm::keldaMacAddrCmdIs(Ozo::IndirectAccessMacCmd
     case Ozo::macCmdFlushPort:
     case Ozo::macCmdFlushVlanLag:
     case Ozo::macCmdFlushLag:
-      if (!getKeldaPort(intf, portType, portId, lag)) {
+      if (form != nullptr) {
+        resolved = *form;
+      } else if (!getKeldaPort(intf, portType, portId, lag)) {
         // Callers resolve the interface first; a command for a port that has no hardware form would be
         // programmed as module 64 port 1023, so none is built.
         QTRACE(macTrace(), 8, "keldaMacAddrCmdIs failed on intf: " << intf);
@@ -212,7 +223,14 @@ bool MacAddrSm::switchIntfNativeVlan(Nexo::IntfId const& intf, Bridging::VlanId*
 // ---- Host add and remove ----
 
 OzoTypes::TableAddStatus MacAddrSm::addHost(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf,
-                                            std::uint16_t tunnelId, bool, Bridging::EntryType entryType) {
+                                            std::uint16_t tunnelId, bool movedToLocal,
+                                            Bridging::EntryType entryType) {
+  return addHost(key, intf, tunnelId, movedToLocal, entryType, nullptr);
+}
+
+OzoTypes::TableAddStatus MacAddrSm::addHost(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf,
+                                            std::uint16_t tunnelId, bool, Bridging::EntryType entryType,
+                                            KeldaPortForm const* form) {
   OzoTypes::TableAddStatus const done = OzoTypes::TableAddStatus::tableAddSuccess;
   OzoTypes::TableAddStatus const notReady = OzoTypes::TableAddStatus(tableAddNotReady);
   bool const vfi = vfiForwarding();
@@ -230,7 +248,8 @@ OzoTypes::TableAddStatus MacAddrSm::addHost(Bridging::MacVlanPair const& key, Ne
              << key.macAddr().stringValue() << " vlanId: " << key.vlanId().value() << " intf: " << intf
              << " entryType: " << entryType << " vfiForwarding " << vfi);
   numAddHostsInc(1);
-  if (!intfExist(intf) || simulateMissingIntf()) {
+  // A resolved form implies the interface exists.
+  if ((form == nullptr && !intfExist(intf)) || simulateMissingIntf()) {
     QTRACE(macTrace(), 8, "Intf " << intf << " does not exist ");
     return notReady;
   }
@@ -240,10 +259,12 @@ OzoTypes::TableAddStatus MacAddrSm::addHost(Bridging::MacVlanPair const& key, Ne
   }
   // The port form, resolved before anything is queued: a port-channel without members exists but has no
   // chip port, and a command for it would program module 64, port 1023 (again on every retry).
-  PortType portType = PortType::fpPort;
-  KeldaCentral::KeldaPortId portId;
-  KeldaCentral::KeldaLag lag;
-  if (!getKeldaPort(intf, portType, portId, lag)) {
+  KeldaPortForm resolved;
+  if (form != nullptr) resolved = *form;
+  PortType const& portType = resolved.portType;
+  KeldaCentral::KeldaPortId const& portId = resolved.portId;
+  KeldaCentral::KeldaLag const& lag = resolved.lag;
+  if (form == nullptr && !getKeldaPort(intf, resolved.portType, resolved.portId, resolved.lag)) {
     QTRACE(macTrace(), 5, "KeldaL2MacAddrSmHelper::addHost kelda port is not availabe for intf " << intf);
     BLINKLOG(5, "addHost kelda port is not availabe for intf %s", intf.stringValue());
     return notReady;
@@ -317,7 +338,7 @@ OzoTypes::TableAddStatus MacAddrSm::addHost(Bridging::MacVlanPair const& key, Ne
   std::int64_t mcId = -1;
   std::uint8_t const keyType = vxlInfo == VxlanInfo() ? 0 : vfiKeyType;
   bool needsReprogramming =
-      macTblShadow()->reevaluateEntry(key, entryType, tunnelId, intf, mcId, classId, keyType);
+      macTblShadow()->reevaluateEntry(key, entryType, tunnelId, intf, mcId, classId, keyType, &resolved);
   std::uint64_t modBitmap = macTblShadow()->getModBitmap(key);
   QTRACE(macTrace(), 5,
          "addHost modBitmap: " << modBitmap << " needsReprogramming: " << (needsReprogramming ? 1 : 0));
@@ -329,14 +350,14 @@ OzoTypes::TableAddStatus MacAddrSm::addHost(Bridging::MacVlanPair const& key, Ne
   std::uint64_t const reqBitmap = macTblShadow()->modInserted() & ~modBitmap;
   bool const program = needsReprogramming || reqBitmap != 0;
   if (program) {
-    if (macTblShadow()->isViewSwitchingNeeded(key, intf)) {
+    if (macTblShadow()->isViewSwitchingNeeded(key, intf, &resolved)) {
       if (Qit::Ptr<KeldaMacAddrCmd> const cleanup = keldaMacAddrCleanupCmdIs(key, intf))
         macQueueMgr()->handleAddrOp(cleanup);
     }
     std::uint8_t const hwType = hwTypeForMacEntry(vxlInfo, key.macAddr(), intf);
     if (Qit::Ptr<KeldaMacAddrCmd> const add =
             keldaMacAddrCmdIs(Ozo::macCmdAddUnicast, Ozo::MacEntryKey(key.macAddr(), vlan, hwType), intf,
-                              entryType, 0, classId, reqBitmap, vxlInfo))
+                              entryType, 0, classId, reqBitmap, vxlInfo, &resolved))
       macQueueMgr()->handleAddrOp(add);
   }
 

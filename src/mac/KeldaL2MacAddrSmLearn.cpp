@@ -55,10 +55,11 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
 
   // 2. The port (a relearn that an aging pass reports through a bulk replace passes on a port whose
   // learning is off).
-  PortType portType = PortType::fpPort;
-  KeldaCentral::KeldaPortId portId;
-  KeldaCentral::KeldaLag lag;
-  if (event.port() == Nexo::IntfId() || !getKeldaPort(event.port(), portType, portId, lag) ||
+  KeldaPortForm port;
+  PortType const& portType = port.portType;
+  KeldaCentral::KeldaPortId const& portId = port.portId;
+  KeldaCentral::KeldaLag const& lag = port.lag;
+  if (event.port() == Nexo::IntfId() || !getKeldaPort(event.port(), port.portType, port.portId, port.lag) ||
       (!learningEnabled(event.port()) && event.operation() != L2MOD_OP_BULK_REPLACE)) {
     QTRACE(macTrace(), 5,
            "handleLearningEvent macAddr: " << macText() << " vlanId: " << vlanNumber
@@ -199,7 +200,7 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
       return;
     }
   }
-  addHost(host, event.port(), event.tunnelId(), false, entryType);
+  addHost(host, event.port(), event.tunnelId(), false, entryType, &port);
 }
 
 // ---- Adds that wait for a delete on their key ----

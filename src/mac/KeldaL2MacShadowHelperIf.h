@@ -26,6 +26,14 @@
 
 namespace KeldaL2 {
 
+// The hardware form of an interface that a caller has already resolved (getKeldaPort succeeded), handed on
+// to the calls that would resolve the same interface again.
+struct KeldaPortForm {
+  PortType portType = PortType::fpPort;
+  KeldaCentral::KeldaPortId portId;
+  KeldaCentral::KeldaLag lag;
+};
+
 class MacQueueMgrIf {
  public:
   // Accepts an address command into the queue (merging with an older one of the same key).

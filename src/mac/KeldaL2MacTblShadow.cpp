@@ -550,7 +550,7 @@ std::uint16_t MacTblShadow::expectedVpg(Nexo::IntfId const& intf, Bridging::Vlan
 
 bool MacTblShadow::reevaluateEntry(Bridging::MacVlanPair const& key, Bridging::EntryType entryType,
                                    std::uint16_t tunnelId, Nexo::IntfId const& intf, std::int64_t& mcId,
-                                   std::uint32_t classId, std::uint8_t hwKeyType) {
+                                   std::uint32_t classId, std::uint8_t hwKeyType, KeldaPortForm const* form) {
   QTRACE(_defaultTraceHandle(), 5,
          "reevaluateEntry"
              << " macAddr: " << key.macAddr().stringValue() << " vlanId: " << key.vlanId().value()
@@ -604,10 +604,12 @@ bool MacTblShadow::reevaluateEntry(Bridging::MacVlanPair const& key, Bridging::E
     return true;
   }
   if (!multicast) {
-    PortType portType = PortType::fpPort;
-    KeldaCentral::KeldaPortId sp;
-    KeldaCentral::KeldaLag lag;
-    if (!macHelper_ || !macHelper_->getKeldaPort(intf, portType, sp, lag)) {
+    KeldaPortForm resolved;
+    if (form != nullptr) resolved = *form;
+    PortType& portType = resolved.portType;
+    KeldaCentral::KeldaPortId& sp = resolved.portId;
+    KeldaCentral::KeldaLag& lag = resolved.lag;
+    if (!macHelper_ || (form == nullptr && !macHelper_->getKeldaPort(intf, portType, sp, lag))) {
       QTRACE(_defaultTraceHandle(), 5,
              "reevaluateEntry"
                  << " intf " << intf.stringValue() << " doesn't exist any more");
@@ -664,14 +666,16 @@ bool MacTblShadow::reevaluateEntry(Bridging::MacVlanPair const& key, Bridging::E
   return true;
 }
 
-bool MacTblShadow::isViewSwitchingNeeded(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf) const {
+bool MacTblShadow::isViewSwitchingNeeded(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf,
+                                         KeldaPortForm const* form) const {
   if (!L2MemRegInfo::memRegRecord(chipModel(), L2MemRegId::l2EntryDwide)) return false;
   MacEntry entry = tbl_->macEntry(key);
   if (!(entry.key() == key)) return false;
-  PortType portType = PortType::fpPort;
-  KeldaCentral::KeldaPortId sp;
-  KeldaCentral::KeldaLag lag;
-  if (!macHelper_ || !macHelper_->getKeldaPort(intf, portType, sp, lag)) {
+  KeldaPortForm resolved;
+  if (form != nullptr) resolved = *form;
+  PortType& portType = resolved.portType;
+  if (!macHelper_ ||
+      (form == nullptr && !macHelper_->getKeldaPort(intf, portType, resolved.portId, resolved.lag))) {
     QTRACE(_defaultTraceHandle(), 5,
            "isViewSwitchingNeeded"
                << " intf " << intf.stringValue() << " doesn't exist any more");

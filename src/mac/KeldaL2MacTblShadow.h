@@ -164,11 +164,13 @@ class MacTblShadow : public MacTblShadowIf {
   void markForDeletion(Bridging::MacVlanPair const& key);
   bool validateEntry(Bridging::MacVlanPair const& key);
 
-  // Re-evaluation, view switching and the flush test of one entry.
+  // Re-evaluation, view switching and the flush test of one entry. `form`, when given, is `intf`'s
+  // hardware form as the caller resolved it; without it the interface is resolved here.
   bool reevaluateEntry(Bridging::MacVlanPair const& key, Bridging::EntryType entryType,
                        std::uint16_t tunnelId, Nexo::IntfId const& intf, std::int64_t& mcId,
-                       std::uint32_t classId, std::uint8_t hwKeyType);
-  bool isViewSwitchingNeeded(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf) const;
+                       std::uint32_t classId, std::uint8_t hwKeyType, KeldaPortForm const* form = nullptr);
+  bool isViewSwitchingNeeded(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf,
+                             KeldaPortForm const* form = nullptr) const;
   bool maybeFlushL2Entry(MacEntry& entry, Ozo::IndirectAccessMacCmd const* cmd);
 
   // LAG transitions.
