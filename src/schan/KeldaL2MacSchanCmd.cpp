@@ -31,16 +31,17 @@ void KeldaMacSchanCmd::fillCmdIntoBuf(std::uint8_t*) const {
 
 void KeldaMacSchanCmd::programmerIs(KeldaSchanMacProgrammerIf* p) {
   programmer_ = p != nullptr ? p->completionAnchor() : nullptr;
+  record_ = nullptr;  // another programmer may be of another chip model
 }
 
-L2MemRegParam::PtrConst KeldaMacSchanCmd::memParamInfo(L2MemRegId memId) const {
+L2MemRegParam const& KeldaMacSchanCmd::memParamInfo(L2MemRegId memId) const {
   KeldaSchanMacProgrammerIf const* p = programmer();
-  // The chip model's records are resolved once; a command asks for its record several times (its write
-  // and read sizes, its words).
-  L2MemRegParam::PtrConst memParamInfo;
-  if (p != nullptr) memParamInfo = L2MemRegInfo::memRegRecord(p->chipInfo().chipModel, memId);
-  QIT_ASSERT(memParamInfo);
-  return memParamInfo;
+  // A programmer that went (or was let go after the answer) leaves no record to use, kept or not.
+  if (p == nullptr || record_ == nullptr) {
+    record_ = p != nullptr ? L2MemRegInfo::memRegRecord(p->chipInfo().chipModel, memId) : nullptr;
+    QIT_ASSERT_TEXT(record_ != nullptr, "memParamInfo");
+  }
+  return *record_;
 }
 
 bool KeldaMacSchanCmd::isFailedAddrValid(std::uint32_t) const { return true; }
@@ -216,28 +217,28 @@ KeldaMacAddSchanCmd::KeldaMacAddSchanCmd(std::uint32_t hver, Nexo::EthAddr const
   cmdTypeIs(Ozo::macCmdAddUnicast);
 }
 
-std::uint32_t KeldaMacAddSchanCmd::dwc_write() const { return memParamInfo(memId_)->entryWords() + 2u; }
-std::uint32_t KeldaMacAddSchanCmd::dwc_read() const { return memParamInfo(memId_)->entryWords() + 2u; }
+std::uint32_t KeldaMacAddSchanCmd::dwc_write() const { return memParamInfo(memId_).entryWords() + 2u; }
+std::uint32_t KeldaMacAddSchanCmd::dwc_read() const { return memParamInfo(memId_).entryWords() + 2u; }
 
 void KeldaMacAddSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
   QTRACE(typesTrace(), 8, "fillCmdIntoBuf");
-  L2MemRegParam::PtrConst const memParam = memParamInfo(memId_);
+  L2MemRegParam const& memParam = memParamInfo(memId_);
   KeldaSchanMacProgrammerIf const* p = programmer();
-  std::uint32_t const words = memParam->entryWords() + 2u;
-  keldaFillSchanCmd(buf, words, memParam, memParam->version(), p->chipInfo(), memId_, keldaSchanL2Insert);
+  std::uint32_t const words = memParam.entryWords() + 2u;
+  keldaFillSchanCmd(buf, words, memParam, memParam.version(), p->chipInfo(), memId_, keldaSchanL2Insert);
   QTRACE(typesTrace(), 5,
          "KeldaMacAddSchanCmd::"
              << "fillCmdIntoBuf"
-             << " vesion: " << memParam->version() << " modId: " << modId() << " macaddr "
+             << " vesion: " << memParam.version() << " modId: " << modId() << " macaddr "
              << macaddr_.stringValue() << " vlanId " << vlanId_ << " entryType " << entryType_ << " mcId "
              << mcId_ << " classId " << classId_ << " portType " << portType_ << " sp " << sp_ << " lag "
              << std::int32_t(lag_) << " vfi " << vxlInfo_.vfi() << " vp " << vxlInfo_.vp());
-  int const entryBytes = memParam->entryWords() * 4;
-  p->populateL2Entry(static_cast<int>(p->chipInfo().chipModel), memParam->version(), buf + 8, entryBytes,
+  int const entryBytes = memParam.entryWords() * 4;
+  p->populateL2Entry(static_cast<int>(p->chipInfo().chipModel), memParam.version(), buf + 8, entryBytes,
                      macaddr_, vlanId_, entryType_, mcId_, classId_, portType_, sp_, lag_, vxlInfo_);
   std::uint32_t w0;
   std::memcpy(&w0, buf, 4);
-  p->setEntryCommonFields(memParam->version(), buf + 8, static_cast<int>(keldaSchanDataBytes(w0)), portType_,
+  p->setEntryCommonFields(memParam.version(), buf + 8, static_cast<int>(keldaSchanDataBytes(w0)), portType_,
                           sp_, lag_);
 }
 
@@ -257,17 +258,17 @@ KeldaMacDelSchanCmd::KeldaMacDelSchanCmd(std::uint32_t hver, Nexo::EthAddr const
   cmdTypeIs(Ozo::macCmdDelete);
 }
 
-std::uint32_t KeldaMacDelSchanCmd::dwc_write() const { return memParamInfo(memId_)->entryWords() + 2u; }
-std::uint32_t KeldaMacDelSchanCmd::dwc_read() const { return memParamInfo(memId_)->entryWords() + 2u; }
+std::uint32_t KeldaMacDelSchanCmd::dwc_write() const { return memParamInfo(memId_).entryWords() + 2u; }
+std::uint32_t KeldaMacDelSchanCmd::dwc_read() const { return memParamInfo(memId_).entryWords() + 2u; }
 
 void KeldaMacDelSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
-  L2MemRegParam::PtrConst const memParam = memParamInfo(memId_);
+  L2MemRegParam const& memParam = memParamInfo(memId_);
   KeldaSchanMacProgrammerIf const* p = programmer();
-  std::uint32_t const words = memParam->entryWords() + 2u;
-  keldaFillSchanCmd(buf, words, memParam, memParam->version(), p->chipInfo(), memId_, keldaSchanL2Delete);
+  std::uint32_t const words = memParam.entryWords() + 2u;
+  keldaFillSchanCmd(buf, words, memParam, memParam.version(), p->chipInfo(), memId_, keldaSchanL2Delete);
   // Only the key matters to the chip; the destination is the fixed "none" destination.
-  p->populateL2Entry(static_cast<int>(p->chipInfo().chipModel), memParam->version(), buf + 8,
-                     memParam->entryWords() * 4, macaddr_, vlanId_, entryType_, -1, 0, PortType::fpPort,
+  p->populateL2Entry(static_cast<int>(p->chipInfo().chipModel), memParam.version(), buf + 8,
+                     memParam.entryWords() * 4, macaddr_, vlanId_, entryType_, -1, 0, PortType::fpPort,
                      KeldaCentral::KeldaPortId(64, 1023), KeldaCentral::KeldaLag(-1), vxlInfo_);
 }
 

@@ -99,8 +99,10 @@ class KeldaMacSchanCmd : public KeldaCentral::ReadMemSchanCmd {
 
  protected:
   // The catalogue record of `memId` on the programmer's chip; none (or no programmer) is a broken
-  // invariant ("memParamInfo").
-  L2MemRegParam::PtrConst memParamInfo(L2MemRegId memId) const;
+  // invariant ("memParamInfo"). Found on the first call after the programmer was set and kept (the
+  // catalogue's records live as long as the process): the ring asks for the sizes four times and the
+  // fill once per command.
+  L2MemRegParam const& memParamInfo(L2MemRegId memId) const;
 
  private:
   // Reports `cmdStatus` to the programmer; false (traced) when there is none to report to.
@@ -113,6 +115,7 @@ class KeldaMacSchanCmd : public KeldaCentral::ReadMemSchanCmd {
   int errInfo_ = 0;
   Ozo::MacProgramStatus cmdStatus_ = Ozo::macProgramFailed;
   Qit::Ptr<KeldaSchanMacProgrammerIf::Anchor> programmer_;
+  mutable L2MemRegParam const* record_ = nullptr;  // of the programmer's chip, once found
   std::uint64_t modId_ = 0;
   bool cmdSkipped_ = false;
 };

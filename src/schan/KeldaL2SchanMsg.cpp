@@ -49,15 +49,20 @@ std::uint8_t keldaL2KeyType(std::uint32_t chipModel, int memId) {
 void keldaFillSchanCmd(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam::PtrConst const& memParam,
                        int variant, KeldaCentral::ChipInfo const& chipInfo, int memId, std::uint8_t opcode) {
   QIT_ASSERT(memParam);
+  keldaFillSchanCmd(buf, bufWords, *memParam, variant, chipInfo, memId, opcode);
+}
+
+void keldaFillSchanCmd(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam const& memParam, int variant,
+                       KeldaCentral::ChipInfo const& chipInfo, int memId, std::uint8_t opcode) {
   std::uint32_t const hver = keldaSchanHver(chipInfo);
   std::memset(buf, 0, static_cast<std::size_t>(bufWords) * 4);
-  std::uint32_t const entryBytes = static_cast<std::uint32_t>(memParam->entryWords()) * 4;
+  std::uint32_t const entryBytes = static_cast<std::uint32_t>(memParam.entryWords()) * 4;
   std::uint32_t const word0 =
-      keldaSchanHeader(hver, opcode, memParam->dstBlk(), memParam->accType(), entryBytes);
-  std::uint32_t const word1 = memParam->startAddr();
+      keldaSchanHeader(hver, opcode, memParam.dstBlk(), memParam.accType(), entryBytes);
+  std::uint32_t const word1 = memParam.startAddr();
   std::memcpy(buf, &word0, 4);
   std::memcpy(buf + 4, &word1, 4);
-  QIT_ASSERT(bufWords >= 2u + memParam->entryWords());
+  QIT_ASSERT(bufWords >= 2u + memParam.entryWords());
   std::memset(buf + 8, 0, entryBytes);
 
   L2Entry entry(KeldaCentral::getChipType(chipInfo.chipModel), buf + 8,

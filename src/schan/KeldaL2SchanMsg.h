@@ -48,5 +48,8 @@ std::uint8_t keldaL2KeyType(std::uint32_t chipModel, int memId);
 // Zeroes `bufWords` words of `buf`, then writes header, address and the empty L2 entry (see above).
 void keldaFillSchanCmd(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam::PtrConst const& memParam,
                        int variant, KeldaCentral::ChipInfo const& chipInfo, int memId, std::uint8_t opcode);
+// The same from the catalogue's own record (no counted handle), as the MAC commands hold it.
+void keldaFillSchanCmd(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam const& memParam, int variant,
+                       KeldaCentral::ChipInfo const& chipInfo, int memId, std::uint8_t opcode);
 
 }  // namespace KeldaL2

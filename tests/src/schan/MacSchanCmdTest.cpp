@@ -240,6 +240,23 @@ TEST_F(AnswerTest, SizesComeFromTheCatalogueAndABareCommandCannotFill) {
   // No catalogue record for the memory on the programmer's chip.
   auto dwide = mods[0]->addCmd(mac(1), 10, 1, KeldaL2::l2EntryDwide);
   EXPECT_QIT_ASSERT(dwide->dwc_write(), "memParamInfo");
+  // The record follows the programmer: one of a chip with double-wide entries gives their sizes, the
+  // first one's again none; a programmer that went, or was let go, leaves no record to use.
+  ProgrammerDouble wide(KeldaCentral::ChipInfo(7, "wide"));
+  dwide->programmerIs(&wide);
+  EXPECT_EQ(dwide->dwc_write(), 9u);
+  EXPECT_EQ(dwide->dwc_read(), 9u);
+  dwide->programmerIs(&programmer());
+  EXPECT_QIT_ASSERT(dwide->dwc_read(), "memParamInfo");
+  auto add = mods[0]->addCmd(mac(1), 10, 1);
+  EXPECT_EQ(add->dwc_write(), 6u);
+  add->programmerIs(nullptr);
+  EXPECT_QIT_ASSERT(add->dwc_write(), "memParamInfo");
+  auto orphan = std::make_unique<ProgrammerDouble>(mods[0]->info.chipInfo);
+  add->programmerIs(orphan.get());
+  EXPECT_EQ(add->dwc_read(), 6u);
+  orphan.reset();
+  EXPECT_QIT_ASSERT(add->dwc_read(), "memParamInfo");
 }
 
 TEST_F(AnswerTest, DeleteWritesTheKeyAndTheFixedNoneDestination) {
