@@ -266,10 +266,12 @@ void MacTblShadow::addEntry(std::uint64_t bitmap, std::int32_t hwTblIndex, Nexo:
   if (!(entry.key() == key)) entry = MacEntry(key);
   // An entry overwritten under the interface its key is filed under keeps its place in the flush indexes
   // (taking it out and filing it again would change nothing); while the indexes' trace is on, it goes the
-  // long way, so that their trace lines stay as they are.
-  bool const refiled = entry.valid() && !intfId.empty() && !_defaultTraceHandle().formats(5) &&
-                       macEntryDb_->filedUnder(key, intfId);
+  // long way, so that their trace lines stay as they are. Asked only when a valid entry is overwritten: a
+  // completion's update leaves the indexes alone, and the index look-up would be a cache miss on a table
+  // written long before.
+  bool refiled = false;
   auto const invalidateForOverwrite = [&] {
+    refiled = !intfId.empty() && !_defaultTraceHandle().formats(5) && macEntryDb_->filedUnder(key, intfId);
     if (!refiled) return invalidate(entry);
     entry.validIs(0);
     wordIs(entryCountWord, word(entryCountWord) - 1);
