@@ -31,21 +31,19 @@ Chip::Chip(ChipConfig config, DmaAccess* dma)
     auto const& m = memories[i];
     // A memory inside one declared before it (same block, access type and entry size) is a view of that
     // memory's entries from its own start on, so both names reach the same storage.
-    int block = -1;
-    std::uint32_t offset = 0;
-    for (std::size_t c = 0; c < i && block < 0; ++c) {
+    Storage s{&m, -1, 0};
+    for (std::size_t c = 0; c < i && s.block < 0; ++c) {
       auto const& o = memories[c];
-      if (blocks_[c] >= 0 && o.dstBlk == m.dstBlk && o.accType == m.accType && o.entryWords == m.entryWords &&
-          m.startAddr >= o.startAddr && m.startAddr - o.startAddr < o.entries &&
-          m.entries <= o.entries - (m.startAddr - o.startAddr)) {
-        block = blocks_[c];
-        offset = offsets_[c] + (m.startAddr - o.startAddr);
+      if (storages_[c].block >= 0 && o.dstBlk == m.dstBlk && o.accType == m.accType &&
+          o.entryWords == m.entryWords && m.startAddr >= o.startAddr &&
+          m.startAddr - o.startAddr < o.entries && m.entries <= o.entries - (m.startAddr - o.startAddr)) {
+        s.block = storages_[c].block;
+        s.offset = storages_[c].offset + (m.startAddr - o.startAddr);
       }
     }
     // Each memory's entries are kept side by side in the image: reaching one is an index.
-    if (block < 0) block = image_.blockIs(m.dstBlk, m.accType, m.startAddr, m.entries, m.entryWords);
-    blocks_.push_back(block);
-    offsets_.push_back(offset);
+    if (s.block < 0) s.block = image_.blockIs(m.dstBlk, m.accType, m.startAddr, m.entries, m.entryWords);
+    storages_.push_back(s);
   }
   for (auto& r : config_.layout.registers) {
     r.dstBlk = blockOnWire(r.dstBlk, config_.hver);
@@ -137,66 +135,58 @@ void Chip::opcodeHandlerIs(std::uint8_t opcode, OpcodeHandler handler) {
   handlers_[opcode] = std::move(handler);
 }
 
-int Chip::blockOf(MemoryRegion const& region, std::uint32_t index, std::uint32_t* blockIndex) const {
+Chip::Storage Chip::storage(MemoryRegion const& region) const {
   auto const& memories = config_.layout.memories;
   std::less<MemoryRegion const*> const before;
-  if (index >= region.entries || memories.empty() || before(&region, memories.data()) ||
+  if (memories.empty() || before(&region, memories.data()) ||
       !before(&region, memories.data() + memories.size()))
-    return -1;
-  auto const n = static_cast<std::size_t>(&region - memories.data());
-  *blockIndex = offsets_[n] + index;
-  return blocks_[n];
+    return Storage{&region, -1, 0};
+  return storages_[static_cast<std::size_t>(&region - memories.data())];
+}
+
+Chip::Storage Chip::storageFor(MemoryRegion const& region, std::uint32_t index) const {
+  if (index >= region.entries) return Storage{&region, -1, 0};
+  return storage(region);
 }
 
 void Chip::storeEntry(MemoryRegion const& region, std::uint32_t index, std::uint32_t const* words,
                       std::uint32_t count) {
+  storeEntry(storageFor(region, index), index, words, count);
+}
+
+void Chip::storeSparse(MemoryRegion const& region, std::uint32_t index, std::uint32_t const* words,
+                       std::uint32_t count) {
   std::uint32_t const n = std::min(count, region.entryWords);
-  std::uint32_t at = 0;
-  int const block = blockOf(region, index, &at);
-  if (block >= 0) {
-    std::uint32_t* e = image_.blockEntryRef(block, at);
-    std::copy(words, words + n, e);
-    std::fill(e + n, e + region.entryWords, 0u);
-  } else {
-    std::uint32_t padded[kMaxDirectWords] = {};
-    std::vector<std::uint32_t> wide;
-    std::uint32_t* e = padded;
-    if (region.entryWords > kMaxDirectWords) {
-      wide.assign(region.entryWords, 0);
-      e = wide.data();
-    }
-    std::copy(words, words + n, e);
-    image_.entryIs(ChipImage::key(region.dstBlk, region.accType, region.startAddr + index), e,
-                   region.entryWords);
+  std::uint32_t padded[kMaxDirectWords] = {};
+  std::vector<std::uint32_t> wide;
+  std::uint32_t* e = padded;
+  if (region.entryWords > kMaxDirectWords) {
+    wide.assign(region.entryWords, 0);
+    e = wide.data();
   }
-  if (writeObserver_) writeObserver_(region, index);
+  std::copy(words, words + n, e);
+  image_.entryIs(ChipImage::key(region.dstBlk, region.accType, region.startAddr + index), e,
+                 region.entryWords);
 }
 
 void Chip::loadEntry(MemoryRegion const& region, std::uint32_t index, std::uint32_t* out,
                      std::uint32_t count) const {
-  std::uint32_t size = 0;
-  std::uint32_t const* e = nullptr;
-  std::uint32_t at = 0;
-  int const block = blockOf(region, index, &at);
-  if (block >= 0) {
-    e = image_.blockEntry(block, at);
-    size = region.entryWords;
-  } else {
-    e = image_.entry(ChipImage::key(region.dstBlk, region.accType, region.startAddr + index), &size);
-  }
-  for (std::uint32_t i = 0; i < count; ++i) out[i] = (e != nullptr && i < size) ? e[i] : 0;
+  loadEntry(storageFor(region, index), index, out, count);
+}
+
+std::uint32_t const* Chip::sparseEntry(MemoryRegion const& region, std::uint32_t index,
+                                       std::uint32_t* size) const {
+  return image_.entry(ChipImage::key(region.dstBlk, region.accType, region.startAddr + index), size);
 }
 
 std::uint32_t const* Chip::entryWords(MemoryRegion const& region, std::uint32_t index,
                                       std::uint32_t* scratch) const {
-  std::uint32_t at = 0;
-  int const block = blockOf(region, index, &at);
-  if (block >= 0) return image_.blockEntry(block, at);
+  Storage const s = storageFor(region, index);
+  if (s.block >= 0) return image_.blockEntry(s.block, s.offset + index);
   std::uint32_t size = 0;
-  std::uint32_t const* e =
-      image_.entry(ChipImage::key(region.dstBlk, region.accType, region.startAddr + index), &size);
+  std::uint32_t const* e = sparseEntry(region, index, &size);
   if (e == nullptr || size >= region.entryWords) return e;
-  loadEntry(region, index, scratch, region.entryWords);
+  loadEntry(s, index, scratch, region.entryWords);
   return scratch;
 }
 

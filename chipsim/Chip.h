@@ -114,6 +114,46 @@ class Chip : public SchanAccel::SchanDevice {
   std::uint32_t const* entryWords(MemoryRegion const& region, std::uint32_t index,
                                   std::uint32_t* scratch) const;
 
+  // Where a memory of the layout keeps its entries, resolved once by a part that reaches them on every
+  // message or frame: an entry of a memory kept as an image block is then one index away, with no search
+  // of the layout. The index of every access through it must be below the memory's entries.
+  struct Storage {
+    MemoryRegion const* region = nullptr;
+    int block = -1;            // the image block, or -1: the memory is kept sparse (by key)
+    std::uint32_t offset = 0;  // the block index of the memory's entry 0
+  };
+  // `region` is one of this chip's memories (memory(), memoryAt()).
+  Storage storage(MemoryRegion const& region) const;
+  std::uint32_t const* entryWords(Storage const& s, std::uint32_t index, std::uint32_t* scratch) const {
+    if (s.block >= 0) return image_.blockEntry(s.block, s.offset + index);
+    return entryWords(*s.region, index, scratch);
+  }
+  void storeEntry(Storage const& s, std::uint32_t index, std::uint32_t const* words, std::uint32_t count) {
+    if (s.block < 0) {
+      storeSparse(*s.region, index, words, count);
+    } else {
+      std::uint32_t const size = s.region->entryWords;
+      std::uint32_t const n = count < size ? count : size;
+      std::uint32_t* e = image_.blockEntryRef(s.block, s.offset + index);
+      for (std::uint32_t i = 0; i < n; ++i) e[i] = words[i];
+      for (std::uint32_t i = n; i < size; ++i) e[i] = 0;
+    }
+    if (writeObserver_) writeObserver_(*s.region, index);
+  }
+  void loadEntry(Storage const& s, std::uint32_t index, std::uint32_t* out, std::uint32_t count) const {
+    std::uint32_t size = 0;
+    std::uint32_t const* e = nullptr;
+    if (s.block >= 0) {
+      e = image_.blockEntry(s.block, s.offset + index);
+      size = s.region->entryWords;
+    } else {
+      e = sparseEntry(*s.region, index, &size);
+    }
+    std::uint32_t const n = e == nullptr ? 0 : count < size ? count : size;
+    for (std::uint32_t i = 0; i < n; ++i) out[i] = e[i];
+    for (std::uint32_t i = n; i < count; ++i) out[i] = 0;
+  }
+
   // Counters: messages received, those of one opcode (`Opcode`), and messages answered with an error.
   std::uint64_t messages() const { return messages_; }
   std::uint64_t messagesOf(std::uint8_t opcode) const { return opcode < 64 ? byOpcode_[opcode] : 0; }
@@ -130,18 +170,21 @@ class Chip : public SchanAccel::SchanDevice {
   SchanAccel::SchanResult bulk(Request const& r, bool toDma);
   void ack(Request const& r, std::uint8_t dataBytes);
 
-  // The image block of a memory of the layout, or -1 (kept sparse, or not one of this chip's memories),
-  // and the block index of the memory's entry `index`.
-  int blockOf(MemoryRegion const& region, std::uint32_t index, std::uint32_t* blockIndex) const;
+  // The storage of a memory for its entry `index`: the memory's own, or sparse where the index is past its
+  // entries or the region is not one of this chip's memories.
+  Storage storageFor(MemoryRegion const& region, std::uint32_t index) const;
+  void storeSparse(MemoryRegion const& region, std::uint32_t index, std::uint32_t const* words,
+                   std::uint32_t count);
+  std::uint32_t const* sparseEntry(MemoryRegion const& region, std::uint32_t index,
+                                   std::uint32_t* size) const;
   static constexpr std::uint32_t kMaxDirectWords = 32;
 
   ChipConfig config_;
   DmaAccess* dma_;
   ChipImage image_;
-  std::vector<int> blocks_;  // by memory of the layout
-  // By memory of the layout: the index of its entry 0 in its block. A memory that lies inside another
-  // (the four bulk images inside the bulk memory) shares that memory's block from its own start on.
-  std::vector<std::uint32_t> offsets_;
+  // By memory of the layout. A memory that lies inside another (the four bulk images inside the bulk
+  // memory) shares that memory's block from its own start on.
+  std::vector<Storage> storages_;
   FaultPlan faults_;
   std::vector<OpcodeHandler> handlers_;  // by opcode, 64 slots
   WriteObserver writeObserver_;

@@ -38,6 +38,7 @@ class FaultPlan {
   }
   void errorAtDel(std::uint32_t addr) { errorAt_.erase(addr); }
   bool errorAt(std::uint32_t addr) const { return errorAt_.count(addr) != 0; }
+  bool anyAddressFault() const { return !errorAt_.empty(); }
   void loseCompletionsIs(std::uint32_t count) { loseCompletions_ = count; }
   std::uint32_t loseCompletions() const { return loseCompletions_; }
   void clear();

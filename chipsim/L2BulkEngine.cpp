@@ -31,6 +31,8 @@ L2BulkEngine::L2BulkEngine(Chip& chip, L2ModFifo* fifo)
   QIT_ASSERT(table_ != nullptr && table_->entryWords <= maxEntryWords);
   QIT_ASSERT(wide_ == nullptr || wide_->entryWords <= maxEntryWords);
   imageWords_ = std::max(table_->entryWords, wide_ != nullptr ? wide_->entryWords : 0u);
+  tableStorage_ = chip_.storage(*table_);
+  if (wide_ != nullptr) wideStorage_ = chip_.storage(*wide_);
   QIT_ASSERT(chip_.registerDef("l2BulkControlReg") != nullptr);
   chip_.regWriteObserverIs([this](RegisterDef const& r, std::uint64_t v) { regWritten(r, v); });
 }
@@ -117,20 +119,23 @@ void L2BulkEngine::advance(std::uint32_t slots) {
   for (; position_ < last; ++position_) {
     // A double-wide entry takes the even slot of its pair and the one after it.
     if (wide_ != nullptr && position_ % 2 == 0 && position_ / 2 < wide_->entries)
-      visit(*wide_, position_ / 2, position_, true);
-    visit(*table_, position_, position_, false);
+      visit(wideStorage_, position_ / 2, position_, true);
+    visit(tableStorage_, position_, position_, false);
   }
   if (position_ >= end_) complete();
 }
 
-void L2BulkEngine::visit(MemoryRegion const& memory, std::uint32_t index, std::uint32_t slot, bool wide) {
-  std::uint32_t const words = memory.entryWords;
+void L2BulkEngine::visit(Chip::Storage const& memory, std::uint32_t index, std::uint32_t slot, bool wide) {
+  std::uint32_t const words = memory.region->entryWords;
   std::uint32_t e[maxEntryWords] = {};
-  chip_.loadEntry(memory, index, e, words);
+  // The entry is read where the image keeps it (a walk meets every slot of the table), copied once it
+  // matches.
+  std::uint32_t const* const stored = chip_.entryWords(memory, index, e);
   // Bit 1: the valid bit of the single-wide layouts and of a double-wide entry's first half.
-  if ((e[0] & 0x2u) == 0) return;
+  if (stored == nullptr || (stored[0] & 0x2u) == 0) return;
   for (std::uint32_t w = 0; w < words; ++w)
-    if ((e[w] & matchMask_[w]) != (matchData_[w] & matchMask_[w])) return;
+    if ((stored[w] & matchMask_[w]) != (matchData_[w] & matchMask_[w])) return;
+  if (stored != e) std::copy(stored, stored + words, e);
   ++matched_;
   std::uint8_t op = KeldaL2::L2MOD_OP_BULK_NO_ACTION;
   if (action_ == 1) {

@@ -78,8 +78,9 @@ class L2BulkEngine : private Qit::Clock::NotifieeConst {
   void regWritten(RegisterDef const& reg, std::uint64_t value);
   void start(std::uint32_t control);
   void advance(std::uint32_t slots);
-  // Matches and acts on one entry: `index` of `memory`, at table slot `slot`.
-  void visit(MemoryRegion const& memory, std::uint32_t index, std::uint32_t slot, bool wide);
+  // Matches and acts on one entry: `index` of a memory (the table's, or the double-wide one), at table
+  // slot `slot`.
+  void visit(Chip::Storage const& memory, std::uint32_t index, std::uint32_t slot, bool wide);
   void complete();
   std::vector<std::uint32_t> image(char const* memory) const;
 
@@ -88,6 +89,7 @@ class L2BulkEngine : private Qit::Clock::NotifieeConst {
   std::uint32_t chipType_;
   MemoryRegion const* table_;
   MemoryRegion const* wide_;  // "l2EntryDwide", on chips with double-wide entries
+  Chip::Storage tableStorage_, wideStorage_;
   std::uint32_t imageWords_;  // the images' width: the widest entry
   std::vector<std::uint32_t> matchData_, matchMask_, replaceData_, replaceMask_;
   std::uint32_t control_ = 0;

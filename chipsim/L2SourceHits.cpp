@@ -32,42 +32,60 @@ L2SourceHits::L2SourceHits(Chip& chip)
     wideVariant_ = static_cast<std::uint8_t>(p->version());
   }
   for (char const* name : {"l2HitSaOnly", "l2HitSaOnlyX", "l2HitSaOnlyY"}) {
-    if (MemoryRegion const* m = chip.memory(name)) hitSa_.push_back(m);
+    if (MemoryRegion const* m = chip.memory(name)) {
+      hitSa_.push_back(m);
+      hitSaStorage_.push_back(chip.storage(*m));
+    }
   }
+  tableStorage_ = chip.storage(*table_);
+  if (wide_ != nullptr) wideStorage_ = chip.storage(*wide_);
+  if (hitState_ != nullptr) hitStateStorage_ = chip.storage(*hitState_);
   chip_.writeObserverIs([this](MemoryRegion const& r, std::uint32_t i) { written(r, i); });
 }
 
 L2SourceHits::~L2SourceHits() { chip_.writeObserverIs(nullptr); }
 
-bool L2SourceHits::hitBits(MemoryRegion const& memory, std::uint32_t index, std::uint8_t variant, bool hitsa,
+bool L2SourceHits::hitBits(Chip::Storage const& memory, std::uint32_t index, std::uint8_t variant, bool hitsa,
                            bool localSa, bool set) {
+  std::uint32_t const words = memory.region->entryWords;
   std::uint32_t w[maxEntryWords] = {};
-  chip_.loadEntry(memory, index, w, memory.entryWords);
+  chip_.loadEntry(memory, index, w, words);
   if ((w[0] & 0x2u) == 0) return false;
-  KeldaL2::L2Entry e(chipType_, reinterpret_cast<std::uint8_t*>(w),
-                     static_cast<std::uint16_t>(4 * memory.entryWords), true, variant);
-  bool changed = false;
-  if (hitsa && e.hitsa() != (set ? 1 : 0)) {
-    e.hitsaIs(set ? 1 : 0);
-    changed = true;
-  }
-  if (localSa && e.localSa() != (set ? 1 : 0)) {
-    e.localSaIs(set ? 1 : 0);
-    changed = true;
-  }
-  if (changed) chip_.storeEntry(memory, index, w, memory.entryWords);
+  std::uint8_t const bit = set ? 1 : 0;
+  bool const changed = KeldaL2::withView<KeldaL2::L2Entry>(chipType_, reinterpret_cast<std::uint8_t*>(w),
+                                                           static_cast<std::uint16_t>(4 * words), true,
+                                                           variant, [&](auto& e) KELDA_VIEW_LAMBDA {
+                                                             bool changed = false;
+                                                             if (hitsa && e.hitsa() != bit) {
+                                                               e.hitsaIs(bit);
+                                                               changed = true;
+                                                             }
+                                                             if (localSa && e.localSa() != bit) {
+                                                               e.localSaIs(bit);
+                                                               changed = true;
+                                                             }
+                                                             return changed;
+                                                           });
+  if (changed) chip_.storeEntry(memory, index, w, words);
   return changed;
 }
 
 bool L2SourceHits::validAt(std::uint32_t slot, bool* wide) const {
-  std::uint32_t w[maxEntryWords] = {};
-  chip_.loadEntry(*table_, slot, w, table_->entryWords);
+  std::uint32_t scratch[maxEntryWords];
+  std::uint32_t const* w = chip_.entryWords(tableStorage_, slot, scratch);
   *wide = false;
-  if ((w[0] & 0x2u) != 0) return true;
+  if (w != nullptr && (w[0] & 0x2u) != 0) return true;
   if (wide_ == nullptr || slot % 2 != 0 || slot / 2 >= wide_->entries) return false;
-  chip_.loadEntry(*wide_, slot / 2, w, wide_->entryWords);
+  w = chip_.entryWords(wideStorage_, slot / 2, scratch);
   *wide = true;
-  return (w[0] & 0x2u) != 0;
+  return w != nullptr && (w[0] & 0x2u) != 0;
+}
+
+void L2SourceHits::orWord(Chip::Storage const& memory, std::uint32_t index, std::uint32_t bits) {
+  std::uint32_t h = 0;
+  chip_.loadEntry(memory, index, &h, 1);
+  h |= bits;
+  chip_.storeEntry(memory, index, &h, 1);
 }
 
 bool L2SourceHits::sourceSeenIs(std::uint32_t slot) {
@@ -75,23 +93,15 @@ bool L2SourceHits::sourceSeenIs(std::uint32_t slot) {
   if (slot >= table_->entries || !validAt(slot, &wide)) return false;
   writing_ = true;
   if (wide)
-    hitBits(*wide_, slot / 2, wideVariant_, true, true, true);
+    hitBits(wideStorage_, slot / 2, wideVariant_, true, true, true);
   else
-    hitBits(*table_, slot, variant_, true, true, true);
-  if (hitState_ != nullptr && slot < hitState_->entries) {
-    std::uint32_t h = 0;
-    chip_.loadEntry(*hitState_, slot, &h, 1);
-    h |= hitStateSa | hitStateLocalSa;
-    chip_.storeEntry(*hitState_, slot, &h, 1);
-  }
+    hitBits(tableStorage_, slot, variant_, true, true, true);
+  if (hitState_ != nullptr && slot < hitState_->entries)
+    orWord(hitStateStorage_, slot, hitStateSa | hitStateLocalSa);
   std::uint32_t const word = slot / entriesPerWord;
   std::uint32_t const bits = (1u << (slot % entriesPerWord)) | (1u << (4 + slot % entriesPerWord));
-  for (MemoryRegion const* m : hitSa_) {
-    if (word >= m->entries) continue;
-    std::uint32_t h = 0;
-    chip_.loadEntry(*m, word, &h, 1);
-    h |= bits;
-    chip_.storeEntry(*m, word, &h, 1);
+  for (Chip::Storage const& m : hitSaStorage_) {
+    if (word < m.region->entries) orWord(m, word, bits);
   }
   writing_ = false;
   return true;
@@ -107,8 +117,8 @@ void L2SourceHits::written(MemoryRegion const& region, std::uint32_t index) {
     if (index >= table_->entries || (!sa && !local)) return;
     writing_ = true;
     bool wide = false;
-    if (validAt(index, &wide) && (wide ? hitBits(*wide_, index / 2, wideVariant_, sa, local, false)
-                                       : hitBits(*table_, index, variant_, sa, local, false)))
+    if (validAt(index, &wide) && (wide ? hitBits(wideStorage_, index / 2, wideVariant_, sa, local, false)
+                                       : hitBits(tableStorage_, index, variant_, sa, local, false)))
       ++cleared_;
     writing_ = false;
     return;
@@ -120,7 +130,8 @@ void L2SourceHits::written(MemoryRegion const& region, std::uint32_t index) {
   for (std::uint32_t j = 0; j < entriesPerWord; ++j) {
     std::uint32_t const slot = index * entriesPerWord + j;
     if (slot >= table_->entries) break;
-    if (hitBits(*table_, slot, variant_, (h >> j & 1u) == 0, (h >> (4 + j) & 1u) == 0, false)) ++cleared_;
+    if (hitBits(tableStorage_, slot, variant_, (h >> j & 1u) == 0, (h >> (4 + j) & 1u) == 0, false))
+      ++cleared_;
   }
   writing_ = false;
 }

@@ -46,8 +46,10 @@ class L2SourceHits {
   // Whether a valid entry sits at `slot`, and whether it is a double-wide one.
   bool validAt(std::uint32_t slot, bool* wide) const;
   // Sets (or clears) the chosen hit bits of a valid entry; whether anything changed.
-  bool hitBits(MemoryRegion const& memory, std::uint32_t index, std::uint8_t variant, bool hitsa,
+  bool hitBits(Chip::Storage const& memory, std::uint32_t index, std::uint8_t variant, bool hitsa,
                bool localSa, bool set);
+  // Sets bits of a one-word entry.
+  void orWord(Chip::Storage const& memory, std::uint32_t index, std::uint32_t bits);
 
   Chip& chip_;
   std::uint32_t chipType_;
@@ -57,7 +59,10 @@ class L2SourceHits {
   MemoryRegion const* wide_;                // "l2EntryDwide", where the chip has double-wide entries
   MemoryRegion const* hitState_;            // the hit state memory, where the chip has one
   std::vector<MemoryRegion const*> hitSa_;  // the table and its copies this chip has
-  bool writing_ = false;                    // sourceSeenIs is writing: its own writes clear nothing
+  // Where the chip keeps them, resolved once: every frame of a known source reaches them.
+  Chip::Storage tableStorage_, wideStorage_, hitStateStorage_;
+  std::vector<Chip::Storage> hitSaStorage_;
+  bool writing_ = false;  // sourceSeenIs is writing: its own writes clear nothing
   std::uint64_t cleared_ = 0;
 };
 

@@ -14,8 +14,6 @@ namespace {
 
 Qit::TraceHandle& trace() { return Qit::TraceHandle::handle("ChipSim"); }
 
-constexpr std::uint32_t maxEntryWords = 8;
-
 // A reading view over an entry's words. The view takes writable bytes, but a view of an existing entry
 // only reads them (its marker bits are checked, never set), so the words are not copied.
 KeldaL2::L2Entry readingView(std::uint32_t const* words, std::uint32_t chipType, std::uint32_t n,
@@ -35,14 +33,24 @@ L2Table::L2Table(Chip& chip)
   QIT_ASSERT(narrow_->entryWords <= maxEntryWords &&
              (wide_ == nullptr || wide_->entryWords <= maxEntryWords));
   slots_ = narrow_->entries - narrow_->entries % bucketSlots;
+  side_[0].memory = narrow_;
+  side_[0].storage = chip.storage(*narrow_);
   if (auto p = KeldaL2::L2MemRegInfo::memRegParam(chip.chipModel(), KeldaL2::l2Entry)) {
-    narrowVariant_ = static_cast<std::uint8_t>(p->version());
+    side_[0].variant = static_cast<std::uint8_t>(p->version());
   }
-  if (auto p = KeldaL2::L2MemRegInfo::memRegParam(chip.chipModel(), KeldaL2::l2EntryDwide)) {
-    wideVariant_ = static_cast<std::uint8_t>(p->version());
+  side_[0].valid = validBitOf(false);
+  if (wide_ != nullptr) {
+    side_[1].memory = wide_;
+    side_[1].storage = chip.storage(*wide_);
+    if (auto p = KeldaL2::L2MemRegInfo::memRegParam(chip.chipModel(), KeldaL2::l2EntryDwide)) {
+      side_[1].variant = static_cast<std::uint8_t>(p->version());
+    }
+    side_[1].valid = validBitOf(true);
   }
-  validBit_[0] = validBitOf(false);
-  if (wide_ != nullptr) validBit_[1] = validBitOf(true);
+  for (Side& s : side_) {
+    if (s.memory != nullptr)
+      s.first = chip.memoryAt(s.memory->dstBlk, s.memory->accType, s.memory->startAddr) == s.memory;
+  }
   chip_.opcodeHandlerIs(opL2Insert, [this](Chip&, Chip::Request const& r) { return execute(r, true); });
   chip_.opcodeHandlerIs(opL2Delete, [this](Chip&, Chip::Request const& r) { return execute(r, false); });
 }
@@ -53,14 +61,18 @@ L2Table::~L2Table() {
 }
 
 L2Table::Key L2Table::keyOf(std::uint32_t const* words, bool wide) const {
-  std::uint32_t const n = wide ? wide_->entryWords : narrow_->entryWords;
-  KeldaL2::L2Entry const e = readingView(words, chipType_, n, variant(wide));
-  Key k;
-  k.keyType = e.isKeyTypeValid() ? e.keyType() : e.keyType0();
-  k.vlanOrVfi = e.vfi();
-  k.mac = e.macAddr().toU64();
-  k.wide = wide;
-  return k;
+  Side const& s = side_[wide ? 1 : 0];
+  return KeldaL2::withView<KeldaL2::L2Entry>(
+      chipType_, reinterpret_cast<std::uint8_t*>(const_cast<std::uint32_t*>(words)),
+      static_cast<std::uint16_t>(4 * s.memory->entryWords), true, s.variant,
+      [wide](auto const& e) KELDA_VIEW_LAMBDA {
+        Key k;
+        k.keyType = e.isKeyTypeValid() ? e.keyType() : e.keyType0();
+        k.vlanOrVfi = e.vfi();
+        k.mac = e.macAddr().toU64();
+        k.wide = wide;
+        return k;
+      });
 }
 
 std::uint32_t L2Table::bucketOf(Key const& key) const {
@@ -82,9 +94,10 @@ std::uint32_t L2Table::bucketOf(Key const& key) const {
 L2Table::ValidBit L2Table::validBitOf(bool wide) const {
   // The valid flag (valid0 where the layout has no valid) is one bit: set it alone through the view over
   // zeros and see where it lands.
-  std::uint32_t const n = wide ? wide_->entryWords : narrow_->entryWords;
+  Side const& s = side_[wide ? 1 : 0];
+  std::uint32_t const n = s.memory->entryWords;
   std::uint32_t w[maxEntryWords] = {};
-  KeldaL2::L2Entry e = readingView(w, chipType_, n, variant(wide));
+  KeldaL2::L2Entry e = readingView(w, chipType_, n, s.variant);
   if (e.isValidValid()) {
     e.validIs(1);
   } else {
@@ -102,45 +115,58 @@ L2Table::ValidBit L2Table::validBitOf(bool wide) const {
 
 bool L2Table::pairValid(std::uint32_t pair) const {
   if (wide_ == nullptr || pair >= wide_->entries) return false;
-  std::uint32_t scratch[maxEntryWords] = {};
-  return validBits(chip_.entryWords(*wide_, pair, scratch), true);
+  std::uint32_t scratch[maxEntryWords];
+  return validBits(stored(true, pair, scratch), true);
 }
 
 bool L2Table::slotValid(std::uint32_t slot) const {
-  std::uint32_t scratch[maxEntryWords] = {};
-  return validBits(chip_.entryWords(*narrow_, slot, scratch), false) || pairValid(slot / 2);
+  std::uint32_t scratch[maxEntryWords];
+  return validBits(stored(false, slot, scratch), false) || pairValid(slot / 2);
 }
 
-std::optional<std::uint32_t> L2Table::find(Key const& key) const {
-  if (key.wide && wide_ == nullptr) return std::nullopt;
+L2Table::Probe L2Table::probe(Key const& key) const {
+  Probe p;
+  if (key.wide && wide_ == nullptr) return p;
   std::uint32_t const first = bucketOf(key) * bucketSlots;
-  std::uint32_t scratch[maxEntryWords] = {};
+  std::uint32_t scratch[maxEntryWords];
   // The slots are read where the image keeps them: a bucket is scanned on every insert, delete and frame.
   for (std::uint32_t s = first; s < first + bucketSlots; s += key.wide ? 2 : 1) {
-    std::uint32_t const* const w =
-        key.wide ? chip_.entryWords(*wide_, s / 2, scratch) : chip_.entryWords(*narrow_, s, scratch);
-    if (validBits(w, key.wide) && keyOf(w, key.wide) == key) return s;
+    std::uint32_t const* w = nullptr;
+    if (!key.wide)
+      w = stored(false, s, scratch);
+    else if (s / 2 < wide_->entries)
+      w = stored(true, s / 2, scratch);
+    bool const valid = validBits(w, key.wide);
+    if (valid && keyOf(w, key.wide) == key) {
+      p.at = s;
+      return p;
+    }
+    if (p.free) continue;
+    // A slot is taken by a valid entry of either size over it; a double-wide entry needs both of its slots.
+    bool const taken = key.wide ? slotValid(s) || slotValid(s + 1) : valid || pairValid(s / 2);
+    if (!taken) p.free = s;
   }
-  return std::nullopt;
+  return p;
 }
+
+std::optional<std::uint32_t> L2Table::find(Key const& key) const { return probe(key).at; }
 
 std::vector<std::uint32_t> L2Table::entryAt(std::uint32_t slot, bool wide) const {
   MemoryRegion const* m = wide ? wide_ : narrow_;
   if (m == nullptr) return {};
   std::uint32_t const index = wide ? slot / 2 : slot;
   if (index >= m->entries) return {};
-  std::vector<std::uint32_t> w(m->entryWords, 0);
-  chip_.loadEntry(*m, index, w.data(), m->entryWords);
-  if (!validBits(w.data(), wide)) return {};
-  return w;
+  std::uint32_t scratch[maxEntryWords];
+  std::uint32_t const* w = stored(wide, index, scratch);
+  if (!validBits(w, wide)) return {};
+  return std::vector<std::uint32_t>(w, w + m->entryWords);
 }
 
 std::uint32_t L2Table::count() const {
   std::uint32_t n = 0;
+  std::uint32_t scratch[maxEntryWords];
   for (std::uint32_t s = 0; s < slots_; ++s) {
-    std::uint32_t w[maxEntryWords] = {};
-    chip_.loadEntry(*narrow_, s, w, narrow_->entryWords);
-    if (validBits(w, false)) ++n;
+    if (validBits(stored(false, s, scratch), false)) ++n;
     if (wide_ != nullptr && s % 2 == 0 && pairValid(s / 2)) ++n;
   }
   return n;
@@ -160,9 +186,19 @@ void L2Table::answer(Chip::Request const& r, std::uint32_t respType, std::uint32
   if (data != nullptr) std::copy(data, data + fit, r.resp + 2);
 }
 
+MemoryRegion const* L2Table::memoryOf(Chip::Request const& r) const {
+  std::uint32_t const addr = r.addr();
+  for (Side const& s : side_) {
+    if (s.first && r.header.dstBlk == s.memory->dstBlk && r.header.accType == s.memory->accType &&
+        addr == s.memory->startAddr)
+      return s.memory;
+  }
+  return chip_.memoryAt(r.header.dstBlk, r.header.accType, addr);
+}
+
 SchanAccel::SchanResult L2Table::execute(Chip::Request const& r, bool insert) {
   std::uint32_t const addr = r.addr();
-  MemoryRegion const* m = chip_.memoryAt(r.header.dstBlk, r.header.accType, addr);
+  MemoryRegion const* m = memoryOf(r);
   bool const wide = m != nullptr && m == wide_;
   if (m == nullptr || (m != narrow_ && !wide) || addr != m->startAddr)
     return chip_.errorAnswer(r, addr, errAddress);
@@ -174,27 +210,28 @@ SchanAccel::SchanResult L2Table::execute(Chip::Request const& r, bool insert) {
   std::uint32_t const first = bucketOf(key) * bucketSlots;
 
   // Every slot of the bucket, both slots of each pair of a double-wide entry included.
-  for (std::uint32_t s = first; s < first + bucketSlots; ++s) {
-    if (chip_.faults().errorAt(narrow_->startAddr + s)) {
-      return chip_.errorAnswer(r, narrow_->startAddr + s, chip_.faults().faultCode(narrow_->startAddr + s));
+  FaultPlan const& faults = chip_.faults();
+  for (std::uint32_t s = first; s < first + bucketSlots && faults.anyAddressFault(); ++s) {
+    if (faults.errorAt(narrow_->startAddr + s)) {
+      return chip_.errorAnswer(r, narrow_->startAddr + s, faults.faultCode(narrow_->startAddr + s));
     }
   }
-  std::uint32_t const zeros[maxEntryWords] = {};
   if (!insert) {
-    std::optional<std::uint32_t> const at = find(key);
+    std::optional<std::uint32_t> const at = probe(key).at;
     if (!at) {
       ++notFound_;
       answer(r, 1, 0, nullptr, 0);
       return {};
     }
-    chip_.storeEntry(*m, wide ? *at / 2 : *at, zeros, words);
+    std::uint32_t const zeros[maxEntryWords] = {};
+    chip_.storeEntry(side_[wide ? 1 : 0].storage, wide ? *at / 2 : *at, zeros, words);
     ++deleted_;
     answer(r, 5, *at, nullptr, 0);
     return {};
   }
   std::uint32_t slot = 0;
-  std::uint32_t old[maxEntryWords] = {};
-  switch (place(entry, wide, &slot, old)) {
+  std::uint32_t old[maxEntryWords];
+  switch (placeKey(entry, key, &slot, old)) {
     case Placed::replaced:
       ++replaced_;
       answer(r, 4, slot, old, words);
@@ -216,24 +253,30 @@ SchanAccel::SchanResult L2Table::execute(Chip::Request const& r, bool insert) {
 L2Table::Placed L2Table::place(std::uint32_t const* entry, bool wide, std::uint32_t* slot,
                                std::uint32_t* old) {
   QIT_ASSERT(!wide || wide_ != nullptr);
-  MemoryRegion const* m = wide ? wide_ : narrow_;
-  std::uint32_t const words = m->entryWords;
-  Key const key = keyOf(entry, wide);
-  if (std::optional<std::uint32_t> const at = find(key)) {
-    if (old != nullptr) chip_.loadEntry(*m, wide ? *at / 2 : *at, old, words);
-    chip_.storeEntry(*m, wide ? *at / 2 : *at, entry, words);
-    *slot = *at;
+  return placeKey(entry, keyOf(entry, wide), slot, old);
+}
+
+L2Table::Placed L2Table::placeKey(std::uint32_t const* entry, Key const& key, std::uint32_t* slot,
+                                  std::uint32_t* old) {
+  Side const& side = side_[key.wide ? 1 : 0];
+  std::uint32_t const words = side.memory->entryWords;
+  Probe const p = probe(key);
+  if (p.at) {
+    std::uint32_t const index = key.wide ? *p.at / 2 : *p.at;
+    if (old != nullptr) chip_.loadEntry(side.storage, index, old, words);
+    chip_.storeEntry(side.storage, index, entry, words);
+    *slot = *p.at;
     return Placed::replaced;
   }
-  std::uint32_t const first = bucketOf(key) * bucketSlots;
-  for (std::uint32_t s = first; s < first + bucketSlots; s += wide ? 2 : 1) {
-    bool const taken = wide ? (slotValid(s) || slotValid(s + 1)) : slotValid(s);
-    if (taken) continue;
-    chip_.storeEntry(*m, wide ? s / 2 : s, entry, words);
-    *slot = s;
-    return Placed::inserted;
-  }
-  return Placed::full;
+  if (!p.free) return Placed::full;
+  storeAt(*p.free, entry, key.wide);
+  *slot = *p.free;
+  return Placed::inserted;
+}
+
+void L2Table::storeAt(std::uint32_t slot, std::uint32_t const* entry, bool wide) {
+  Side const& side = side_[wide ? 1 : 0];
+  chip_.storeEntry(side.storage, wide ? slot / 2 : slot, entry, side.memory->entryWords);
 }
 
 }  // namespace ChipSim

@@ -34,6 +34,8 @@ namespace ChipSim {
 class L2Table {
  public:
   static constexpr std::uint32_t bucketSlots = 8;
+  // The most words of an entry of either size.
+  static constexpr std::uint32_t maxEntryWords = 8;
 
   struct Key {
     std::uint8_t keyType = 0;
@@ -58,6 +60,13 @@ class L2Table {
   std::uint32_t bucketOf(Key const& key) const;
   // The slot holding the key, if any.
   std::optional<std::uint32_t> find(Key const& key) const;
+  // A key's bucket as an insert sees it: the slot holding the key, else the first slot an entry of the
+  // key's size can take (none: the bucket is full). One scan of the bucket.
+  struct Probe {
+    std::optional<std::uint32_t> at;
+    std::optional<std::uint32_t> free;
+  };
+  Probe probe(Key const& key) const;
   // The stored entry at a slot (a double-wide entry: at its pair's first slot), empty when the slot is free.
   std::vector<std::uint32_t> entryAt(std::uint32_t slot, bool wide = false) const;
   // Entries stored.
@@ -68,6 +77,9 @@ class L2Table {
   // free slot; `slot` is where it went. Counts nothing.
   enum class Placed { inserted, replaced, full };
   Placed place(std::uint32_t const* entry, bool wide, std::uint32_t* slot, std::uint32_t* old = nullptr);
+  // Stores an entry image at a slot a probe of its key gave (a double-wide one at its pair's first slot),
+  // as place does once it knows where; counts nothing.
+  void storeAt(std::uint32_t slot, std::uint32_t const* entry, bool wide);
 
   // Answers given, by kind.
   std::uint64_t inserted() const { return inserted_; }
@@ -77,22 +89,38 @@ class L2Table {
   std::uint64_t notFound() const { return notFound_; }
 
  private:
-  SchanAccel::SchanResult execute(Chip::Request const& r, bool insert);
-  bool slotValid(std::uint32_t slot) const;
-  bool pairValid(std::uint32_t pair) const;
-  // Whether an entry's valid bit (of its first half, for a double-wide entry) is set; null words are an
-  // entry never written.
-  bool validBits(std::uint32_t const* words, bool wide) const {
-    ValidBit const& v = validBit_[wide ? 1 : 0];
-    return words != nullptr && (words[v.word] & v.mask) != 0;
-  }
   // The word and mask of the valid bit, found once through the entry view of the table's layout.
   struct ValidBit {
     std::uint32_t word = 0;
     std::uint32_t mask = 0;
   };
+  // One entry size of the table: its memory, where the chip keeps it, its layout variant and valid bit.
+  struct Side {
+    MemoryRegion const* memory = nullptr;
+    Chip::Storage storage;
+    std::uint8_t variant = 0;
+    ValidBit valid;
+    bool first = false;  // the memory is the first of the layout at its start address (memoryAt finds it)
+  };
+
+  SchanAccel::SchanResult execute(Chip::Request const& r, bool insert);
+  // The memory a message names, as Chip::memoryAt finds it.
+  MemoryRegion const* memoryOf(Chip::Request const& r) const;
+  Placed placeKey(std::uint32_t const* entry, Key const& key, std::uint32_t* slot, std::uint32_t* old);
+  // The stored words of an entry (a double-wide one by its pair's number) in place, null when never
+  // written; `scratch` holds maxEntryWords words for an entry kept shorter.
+  std::uint32_t const* stored(bool wide, std::uint32_t index, std::uint32_t* scratch) const {
+    return chip_.entryWords(side_[wide ? 1 : 0].storage, index, scratch);
+  }
+  bool slotValid(std::uint32_t slot) const;
+  bool pairValid(std::uint32_t pair) const;
+  // Whether an entry's valid bit (of its first half, for a double-wide entry) is set; null words are an
+  // entry never written.
+  bool validBits(std::uint32_t const* words, bool wide) const {
+    ValidBit const& v = side_[wide ? 1 : 0].valid;
+    return words != nullptr && (words[v.word] & v.mask) != 0;
+  }
   ValidBit validBitOf(bool wide) const;
-  std::uint8_t variant(bool wide) const { return wide ? wideVariant_ : narrowVariant_; }
   void answer(Chip::Request const& r, std::uint32_t respType, std::uint32_t slot, std::uint32_t const* data,
               std::uint32_t dataWords);
 
@@ -100,10 +128,8 @@ class L2Table {
   std::uint32_t chipType_;
   MemoryRegion const* narrow_;
   MemoryRegion const* wide_;
-  std::uint8_t narrowVariant_ = 0;
-  std::uint8_t wideVariant_ = 0;
+  Side side_[2];  // single-wide, double-wide
   std::uint32_t slots_ = 0;
-  ValidBit validBit_[2];
   std::uint64_t inserted_ = 0, replaced_ = 0, full_ = 0, deleted_ = 0, notFound_ = 0;
 };
 

@@ -32,8 +32,11 @@ L2Traffic::L2Traffic(Chip& chip, L2Table& table, L2SourceHits& hits, L2ModFifo* 
       hits_(hits),
       fifo_(fifo),
       chipType_(KeldaCentral::getChipType(chip.chipModel())),
-      l2_(chip.memory("l2Entry")) {
+      l2_(chip.memory("l2Entry")),
+      fifoEnable_(chip.registerDef("l2FifoEnableReg")),
+      recordBytes_(L2ModFifo::recordBytes(chip.chipModel())) {
   QIT_ASSERT(l2_ != nullptr && l2_->entryWords <= maxEntryWords);
+  l2Storage_ = chip.storage(*l2_);
   if (auto p = KeldaL2::L2MemRegInfo::memRegParam(chip.chipModel(), KeldaL2::l2Entry)) {
     variant_ = static_cast<std::uint8_t>(p->version());
   }
@@ -43,7 +46,9 @@ L2Traffic::~L2Traffic() = default;
 
 bool L2Traffic::fifoLearnEnabled() const {
   // Bit 1 of the FIFO enable register is the learn bit on every chip type.
-  return chip_.registerDef("l2FifoEnableReg") != nullptr && (chip_.reg("l2FifoEnableReg") & 0x2u) != 0;
+  return fifoEnable_ != nullptr &&
+         (chip_.image().reg(ChipImage::key(fifoEnable_->dstBlk, fifoEnable_->accType, fifoEnable_->addr)) &
+          0x2u) != 0;
 }
 
 std::uint64_t L2Traffic::queued() const {
@@ -88,7 +93,8 @@ void L2Traffic::forward(std::uint64_t frames) {
   while (frames > 0 && !offers_.empty()) {
     Offer& o = offers_.front();
     std::uint64_t const n = std::min(frames, o.frames.count - o.done);
-    for (std::uint64_t i = 0; i < n; ++i) frame(o.frames, o.done + i);
+    std::optional<bool> portLearns;
+    for (std::uint64_t i = 0; i < n; ++i) frame(o.frames, o.done + i, portLearns);
     o.done += n;
     frames -= n;
     if (o.done < o.frames.count) break;
@@ -99,90 +105,95 @@ void L2Traffic::forward(std::uint64_t frames) {
   }
 }
 
-std::vector<std::uint32_t> L2Traffic::learnedEntry(std::uint16_t vlan, std::uint64_t mac,
-                                                   std::uint32_t port) const {
-  std::vector<std::uint32_t> w(l2_->entryWords, 0);
-  KeldaL2::L2Entry e(chipType_, reinterpret_cast<std::uint8_t*>(w.data()),
-                     static_cast<std::uint16_t>(4 * w.size()), false, variant_);
-  if (e.isValidValid()) {
-    e.validIs(1);
-    e.keyTypeIs(0);
-  } else {
-    e.valid0Is(1);
-    e.keyType0Is(0);
-  }
-  e.vlanIdIs(vlan);
-  e.macAddrIs(Nexo::EthAddr::fromU64(mac));
-  e.moduleIdIs(static_cast<std::uint8_t>(chip_.modId()));
-  e.portNumIs(static_cast<std::uint8_t>(port));
-  e.hitsaIs(1);
-  e.localSaIs(1);
+L2Traffic::Entry L2Traffic::learnedEntry(std::uint16_t vlan, std::uint64_t mac, std::uint32_t port) const {
+  Entry w{};
+  KeldaL2::withView<KeldaL2::L2Entry>(chipType_, reinterpret_cast<std::uint8_t*>(w.data()),
+                                      static_cast<std::uint16_t>(4 * l2_->entryWords), false, variant_,
+                                      [&](auto& e) KELDA_VIEW_LAMBDA {
+                                        if (e.isValidValid()) {
+                                          e.validIs(1);
+                                          e.keyTypeIs(0);
+                                        } else {
+                                          e.valid0Is(1);
+                                          e.keyType0Is(0);
+                                        }
+                                        e.vlanIdIs(vlan);
+                                        e.macAddrIs(Nexo::EthAddr::fromU64(mac));
+                                        e.moduleIdIs(static_cast<std::uint8_t>(chip_.modId()));
+                                        e.portNumIs(static_cast<std::uint8_t>(port));
+                                        e.hitsaIs(1);
+                                        e.localSaIs(1);
+                                      });
   return w;
 }
 
-std::optional<std::uint32_t> L2Traffic::lookup(std::uint16_t vlan, std::uint64_t mac) const {
-  L2Table::Key key;
-  key.vlanOrVfi = vlan;
-  key.mac = mac;
-  return table_.find(key);
-}
-
-void L2Traffic::record(std::uint32_t slot, std::vector<std::uint32_t> const& entry) {
-  if (fifo_ == nullptr || !fifoLearnEnabled() || L2ModFifo::recordBytes(chip_.chipModel()) == 0) return;
+void L2Traffic::record(std::uint32_t slot, Entry const& entry) {
+  if (fifo_ == nullptr || !fifoLearnEnabled() || recordBytes_ == 0) return;
   fifo_->recordIs(chip_.modId(), chip_.chipModel(), KeldaL2::L2MOD_OP_LEARN, slot, entry.data(),
                   l2_->entryWords);
   ++counters_.records;
 }
 
-void L2Traffic::frame(Frames const& f, std::uint64_t index) {
+void L2Traffic::known(Frames const& f, std::uint64_t src, std::uint32_t slot, bool learnable, bool learns) {
+  Entry w{};
+  chip_.loadEntry(l2Storage_, slot, w.data(), l2_->entryWords);
+  bool const stays = KeldaL2::withView<KeldaL2::L2Entry>(
+      chipType_, reinterpret_cast<std::uint8_t*>(w.data()), static_cast<std::uint16_t>(4 * l2_->entryWords),
+      true, variant_, [&](auto const& e) KELDA_VIEW_LAMBDA {
+        bool const fixed = (e.isStaticBitValid() ? e.staticBit() : e.staticBit0()) != 0 ||
+                           (e.isSrcDiscardValid() && e.srcDiscard() != 0);
+        // A trunk entry stays: which ports are its members is not simulated.
+        bool const trunk = (e.isTValid() && e.t() != 0) || (!e.isTValid() && e.destType() == 1);
+        bool const elsewhere = e.moduleId() != chip_.modId() || e.portNum() != f.port;
+        return fixed || trunk || !elsewhere;
+      });
+  if (stays || !learnable) return;
+  if (!learns) {
+    ++counters_.notLearned;
+    return;
+  }
+  Entry const moved = learnedEntry(f.vlan, src, f.port);
+  chip_.storeEntry(l2Storage_, slot, moved.data(), l2_->entryWords);
+  ++counters_.moved;
+  QTRACE(trace(), 5,
+         "L2Traffic modId " << chip_.modId() << " station move of " << std::hex << src << std::dec << " vlan "
+                            << f.vlan << " to port " << f.port << " slot " << slot);
+  record(slot, moved);
+}
+
+void L2Traffic::frame(Frames const& f, std::uint64_t index, std::optional<bool>& portLearns) {
   ++counters_.frames;
   std::uint64_t const src = (f.srcMac + index % f.sources) & macMask;
   bool const learnable = f.vlan != 0 && ((src >> 40) & 1u) == 0 && f.port <= 0x7f;
-  bool const learns = learnable && (!learnFilter_ || learnFilter_(f.port));
-  if (std::optional<std::uint32_t> const at = lookup(f.vlan, src)) {
+  if (learnable && !portLearns) portLearns = !learnFilter_ || learnFilter_(f.port);
+  bool const learns = learnable && *portLearns;
+  L2Table::Key key;
+  key.vlanOrVfi = f.vlan;
+  key.mac = src;
+  // One scan of the source's bucket finds it, or where it would be learned.
+  L2Table::Probe const p = table_.probe(key);
+  if (p.at) {
     ++counters_.sourceHits;
-    std::vector<std::uint32_t> w(l2_->entryWords, 0);
-    chip_.loadEntry(*l2_, *at, w.data(), l2_->entryWords);
-    KeldaL2::L2Entry const e(chipType_, reinterpret_cast<std::uint8_t*>(w.data()),
-                             static_cast<std::uint16_t>(4 * w.size()), true, variant_);
-    bool const fixed = (e.isStaticBitValid() ? e.staticBit() : e.staticBit0()) != 0 ||
-                       (e.isSrcDiscardValid() && e.srcDiscard() != 0);
-    // A trunk entry stays: which ports are its members is not simulated.
-    bool const trunk = (e.isTValid() && e.t() != 0) || (!e.isTValid() && e.destType() == 1);
-    bool const elsewhere = e.moduleId() != chip_.modId() || e.portNum() != f.port;
-    if (!fixed && !trunk && elsewhere && learnable) {
-      if (!learns) {
-        ++counters_.notLearned;
-      } else {
-        std::vector<std::uint32_t> const moved = learnedEntry(f.vlan, src, f.port);
-        chip_.storeEntry(*l2_, *at, moved.data(), l2_->entryWords);
-        ++counters_.moved;
-        QTRACE(trace(), 5,
-               "L2Traffic modId " << chip_.modId() << " station move of " << std::hex << src << std::dec
-                                  << " vlan " << f.vlan << " to port " << f.port << " slot " << *at);
-        record(*at, moved);
-      }
-    }
-    hits_.sourceSeenIs(*at);
+    known(f, src, *p.at, learnable, learns);
+    hits_.sourceSeenIs(*p.at);
   } else if (learnable) {
     if (!learns) {
       ++counters_.notLearned;
+    } else if (!p.free) {
+      ++counters_.tableFull;
+      QTRACE(trace(), 5,
+             "L2Traffic modId " << chip_.modId() << " bucket full, " << std::hex << src << std::dec
+                                << " vlan " << f.vlan << " not learned");
     } else {
-      std::vector<std::uint32_t> const entry = learnedEntry(f.vlan, src, f.port);
-      std::uint32_t slot = 0;
-      if (table_.place(entry.data(), false, &slot) == L2Table::Placed::full) {
-        ++counters_.tableFull;
-        QTRACE(trace(), 5,
-               "L2Traffic modId " << chip_.modId() << " bucket full, " << std::hex << src << std::dec
-                                  << " vlan " << f.vlan << " not learned");
-      } else {
-        ++counters_.learned;
-        record(slot, entry);
-        hits_.sourceSeenIs(slot);
-      }
+      Entry const entry = learnedEntry(f.vlan, src, f.port);
+      table_.storeAt(*p.free, entry.data(), false);
+      ++counters_.learned;
+      record(*p.free, entry);
+      hits_.sourceSeenIs(*p.free);
     }
   }
-  if (std::optional<std::uint32_t> const at = lookup(f.vlan, f.dstMac & macMask)) {
+  key.mac = f.dstMac & macMask;
+  if (std::optional<std::uint32_t> const at = table_.find(key)) {
     if (dstHit_.size() < l2_->entries) dstHit_.resize(l2_->entries, false);
     dstHit_[*at] = true;
     ++counters_.destinationHits;

@@ -27,6 +27,7 @@
 // must outlive it. Owns its queue of offers and the destination-hit bits.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -92,10 +93,15 @@ class L2Traffic : private Qit::Clock::NotifieeConst {
  private:
   void onTime() override;
   void forward(std::uint64_t frames);
-  void frame(Frames const& f, std::uint64_t index);
-  std::vector<std::uint32_t> learnedEntry(std::uint16_t vlan, std::uint64_t mac, std::uint32_t port) const;
-  std::optional<std::uint32_t> lookup(std::uint16_t vlan, std::uint64_t mac) const;
-  void record(std::uint32_t slot, std::vector<std::uint32_t> const& entry);
+  // An entry image of the table, the widest single-wide layout's words.
+  using Entry = std::array<std::uint32_t, 8>;
+  // Forwards one frame; `portLearns` keeps the learn filter's answer for the frames forwarded together
+  // (nothing runs between them that could change it).
+  void frame(Frames const& f, std::uint64_t index, std::optional<bool>& portLearns);
+  Entry learnedEntry(std::uint16_t vlan, std::uint64_t mac, std::uint32_t port) const;
+  // A known source's entry at `slot`: moves it to this port where it may move.
+  void known(Frames const& f, std::uint64_t src, std::uint32_t slot, bool learnable, bool learns);
+  void record(std::uint32_t slot, Entry const& entry);
 
   Chip& chip_;
   L2Table& table_;
@@ -104,6 +110,9 @@ class L2Traffic : private Qit::Clock::NotifieeConst {
   std::uint32_t chipType_;
   std::uint8_t variant_ = 0;
   MemoryRegion const* l2_;
+  Chip::Storage l2Storage_;
+  RegisterDef const* fifoEnable_;  // the FIFO enable register, where the chip has one
+  std::uint32_t recordBytes_;      // of the chip model's FIFO records (0: none)
   LearnFilter learnFilter_;
   struct Offer {
     Frames frames;
