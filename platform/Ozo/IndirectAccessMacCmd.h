@@ -125,6 +125,9 @@ class IndirectAccessMacCmd : public Qit::PtrInterface {
   bool valid_ = true;
   double execStartTime_ = 0.0;
   MacProgramStatus status_ = macProgramSuccess;
+  // The MAC programming queue's handle to its key's commands: a hint it checks before each use.
+  friend class OzoMacProgrammer;
+  std::uint32_t addrOpHandle_ = ~std::uint32_t(0);
 };
 
 }  // namespace Ozo

@@ -65,30 +65,57 @@ OzoMacProgrammer::CmdPtr OzoMacProgrammer::addrOp(MacEntryKey const& key, AddrOp
 }
 
 void OzoMacProgrammer::addrOpIs(CmdPtr const& cmd, AddrOpSlot slot) {
-  CmdPtr& held = addrOps_[cmd->key()].*slot;
+  AddrOpMap::Handle const h = addrOps_.insert(cmd->key()).first;
+  cmd->addrOpHandle_ = h;
+  CmdPtr& held = addrOps_.at(h).*slot;
   if (!held) ++addrOpCount(slot);
   held = cmd;
 }
 
 OzoMacProgrammer::CmdPtr OzoMacProgrammer::addrOpDel(MacEntryKey const& key, AddrOpSlot slot) {
-  AddrOps* ops = addrOps_.find(key);
-  if (!ops) return CmdPtr();
-  CmdPtr out = std::move(ops->*slot);
+  AddrOpMap::Handle const h = addrOps_.handleOf(key);
+  if (h == AddrOpMap::noHandle) return CmdPtr();
+  CmdPtr out = std::move(addrOps_.at(h).*slot);
   if (out) --addrOpCount(slot);
-  if (!ops->pending && !ops->inProg) addrOps_.erase(key);
+  addrOpPrune(h);
   return out;
 }
 
-void OzoMacProgrammer::addrOpDelIfOwn(MacEntryKey const& key, AddrOpSlot slot, CmdPtr const& cmd) {
-  AddrOps* ops = addrOps_.find(key);
-  if (!ops || ops->*slot != cmd) return;
-  ops->*slot = nullptr;
+OzoMacProgrammer::CmdPtr OzoMacProgrammer::inProgAddrOpDel(CmdPtr const& cmd) {
+  AddrOpMap::Handle const h = addrOpOf(*cmd);
+  if (h == AddrOpMap::noHandle) return CmdPtr();
+  CmdPtr out = std::move(addrOps_.at(h).inProg);
+  if (out) --inProgAddrOps_;
+  addrOpPrune(h);
+  return out;
+}
+
+OzoMacProgrammer::AddrOpMap::Handle OzoMacProgrammer::addrOpOf(IndirectAccessMacCmd& cmd) const {
+  if (addrOps_.holds(cmd.addrOpHandle_, cmd.key())) return cmd.addrOpHandle_;
+  AddrOpMap::Handle const h = addrOps_.handleOf(cmd.key());
+  if (h != AddrOpMap::noHandle) cmd.addrOpHandle_ = h;
+  return h;
+}
+
+void OzoMacProgrammer::addrOpPrune(AddrOpMap::Handle h) {
+  AddrOps const& ops = addrOps_.at(h);
+  if (!ops.pending && !ops.inProg) addrOps_.eraseAt(h);
+}
+
+void OzoMacProgrammer::addrOpDelIfOwn(AddrOpSlot slot, CmdPtr const& cmd) {
+  AddrOpMap::Handle const h = addrOpOf(*cmd);
+  if (h == AddrOpMap::noHandle) return;
+  CmdPtr& held = addrOps_.at(h).*slot;
+  if (held != cmd) return;
+  held = nullptr;
   --addrOpCount(slot);
-  if (!ops->pending && !ops->inProg) addrOps_.erase(key);
+  addrOpPrune(h);
 }
 
 OzoMacProgrammer::DisplacedAddrOps OzoMacProgrammer::pendingAddrOpReplace(CmdPtr const& cmd) {
-  AddrOps& ops = addrOps_[cmd->key()];
+  AddrOpMap::Handle const h = addrOps_.insert(cmd->key()).first;
+  cmd->addrOpHandle_ = h;
+  AddrOps& ops = addrOps_.at(h);
   DisplacedAddrOps out{std::move(ops.inProg), std::move(ops.pending)};
   if (out.inProg) --inProgAddrOps_;
   if (!out.pending) ++pendingAddrOps_;
@@ -98,12 +125,18 @@ OzoMacProgrammer::DisplacedAddrOps OzoMacProgrammer::pendingAddrOpReplace(CmdPtr
 
 void OzoMacProgrammer::leaveInProgress(CmdPtr const& cmd) {
   inProgMacOp_.take(cmd->transactionId(), cmd.ptr());
-  if (cmd->addrOp()) addrOpDelIfOwn(cmd->key(), &AddrOps::inProg, cmd);
+  if (cmd->addrOp()) addrOpDelIfOwn(&AddrOps::inProg, cmd);
 }
 
 void OzoMacProgrammer::startAddrOp(CmdPtr const& cmd) {
-  // One look-up of the key: its pending command (when still this one) becomes its in-progress one.
-  AddrOps& ops = addrOps_[cmd->key()];
+  // The key's member through the command's handle: its pending command (when still this one) becomes
+  // its in-progress one.
+  AddrOpMap::Handle h = addrOpOf(*cmd);
+  if (h == AddrOpMap::noHandle) {
+    h = addrOps_.insert(cmd->key()).first;
+    cmd->addrOpHandle_ = h;
+  }
+  AddrOps& ops = addrOps_.at(h);
   if (ops.pending == cmd) {
     ops.pending = nullptr;
     --pendingAddrOps_;
@@ -136,7 +169,7 @@ void OzoMacProgrammer::processPendingOps() {
     if (!cmd) continue;
     if (!cmd->valid()) {
       // Superseded while it waited: its key's pending entry (if still its own) goes with it.
-      if (cmd->addrOp()) addrOpDelIfOwn(cmd->key(), &AddrOps::pending, cmd);
+      if (cmd->addrOp()) addrOpDelIfOwn(&AddrOps::pending, cmd);
       continue;
     }
     ++started;

@@ -64,9 +64,10 @@ class OzoMacProgrammer : public Qit::PtrInterface {
  public:
   using CmdPtr = Qit::Ptr<IndirectAccessMacCmd>;
   using PendingMacOp = Qit::LinkQueue<CmdPtr>;
-  // A key's pending and in-progress commands share one slot of an open-addressing map, so that a command
-  // finds its key once when it is queued, once when it starts and once when it completes, each a single
-  // probe run in one array; a slot lives while either is set.
+  // A key's pending and in-progress commands share one member of an open-addressing map, which lives while
+  // either is set. A command finds its key by a look-up when it is queued and keeps the member's handle:
+  // its start and its completion reach the member through it (members are made in queue order, so these
+  // walk the map's nodes in order), and its completion probes the index only to remove the key.
   struct AddrOps {
     CmdPtr pending;
     CmdPtr inProg;
@@ -132,6 +133,9 @@ class OzoMacProgrammer : public Qit::PtrInterface {
   CmdPtr inProgAddrOp(MacEntryKey const& key) const { return addrOp(key, &AddrOps::inProg); }
   void inProgAddrOpIs(CmdPtr const& cmd) { addrOpIs(cmd, &AddrOps::inProg); }
   CmdPtr inProgAddrOpDel(MacEntryKey const& key) { return addrOpDel(key, &AddrOps::inProg); }
+  // Removes the in-progress command of `cmd`'s key (whichever it is), as the key's overload does, reaching
+  // the key through the handle the command keeps when it is still the key's.
+  CmdPtr inProgAddrOpDel(CmdPtr const& cmd);
   std::size_t inProgAddrOpSize() const { return inProgAddrOps_; }
 
   // The flush that holds the pending queue while its worker is busy, if any.
@@ -184,7 +188,12 @@ class OzoMacProgrammer : public Qit::PtrInterface {
   void addrOpIs(CmdPtr const& cmd, AddrOpSlot slot);
   CmdPtr addrOpDel(MacEntryKey const& key, AddrOpSlot slot);
   // Clears the key's slot when it holds `cmd`, and drops the key when nothing is left under it.
-  void addrOpDelIfOwn(MacEntryKey const& key, AddrOpSlot slot, CmdPtr const& cmd);
+  void addrOpDelIfOwn(AddrOpSlot slot, CmdPtr const& cmd);
+  // The member of the command's key, through the command's handle when that is still the key's, else by a
+  // look-up (which renews the handle); `noHandle` when the key has none.
+  AddrOpMap::Handle addrOpOf(IndirectAccessMacCmd& cmd) const;
+  // Drops the key's member `h` when nothing is left under it.
+  void addrOpPrune(AddrOpMap::Handle h);
   void startAddrOp(CmdPtr const& cmd);
   // Drops a finished or abandoned command from both in-progress collections (the key only when its own).
   void leaveInProgress(CmdPtr const& cmd);

@@ -1,26 +1,41 @@
 // Qit::FlatHashMap: an open-addressing hash map for large maps on hot roads.
 //
-// Keys and values live in one array of slots (no node per member), found by linear probing from the
-// slot the key's hash picks; a look-up costs one cache miss where a chained table costs three (bucket,
-// node, the next node's key). Removal shifts the members of the probe run behind the removed one back,
-// so no tombstones build up. The table doubles when it would be more than three quarters full and
-// never shrinks while members remain.
+// The members (key and value) live in one dense array of nodes, in the order they were made (a freed
+// node is given to a later member; the array starts over whenever the map is empty). An index of
+// eight-byte slots (32 bits of the key's hash and the node's number) finds them by linear probing from
+// the slot the hash picks, so the index of even a large map stays small enough for the cache, and a probe
+// reads a node only when the hash bits match.
 //
-// It has no iteration order, no notifications and no counted entries: a pointer to a value stays valid
-// only until the next insertion or removal. The framework's collections (Qit::HashMap) are for
-// published attributes; this map is for an owner's private bookkeeping.
+// Removal touches only the member's node: the value goes, the key and its index slot stay, so a later
+// insertion of the key takes the node up again. Removed members leave the index when it fills up (at
+// three quarters: rebuilt at the same size when they are half of it, else doubled; their nodes are freed
+// then) and all at once when the last member goes. A map that fills and then empties (a batch of
+// commands queued, then completed) so probes its index once per member.
+//
+// A member's handle (its node's number) stays the member's until it is removed: a caller that keeps it
+// reaches the member without a look-up, and checks it with `holds` when it may be out of date (a handle
+// is only ever a hint: a removed member's node may be another key's later). A pointer or reference to a
+// value stays valid only until the next insertion.
+//
+// It has no iteration order, no notifications and no counted entries. The framework's collections
+// (Qit::HashMap) are for published attributes; this map is for an owner's private bookkeeping.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace Qit {
 
 template <class K, class V, class H>
 class FlatHashMap {
  public:
+  using Handle = std::uint32_t;
+  static constexpr Handle noHandle = ~Handle(0);
+
   FlatHashMap() = default;
   FlatHashMap(FlatHashMap const&) = delete;
   FlatHashMap& operator=(FlatHashMap const&) = delete;
@@ -28,101 +43,175 @@ class FlatHashMap {
   std::size_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
 
+  // The member of key `k`, or `noHandle`.
+  Handle handleOf(K const& k) const noexcept {
+    if (size_ == 0) return noHandle;
+    std::uint32_t const t = tag(k);
+    for (std::size_t i = home(t);; i = (i + 1) & mask_) {
+      Slot const s = slots_[i];
+      if (s.node == 0) return noHandle;
+      if (s.tag == t && nodes_[s.node - 1].key == k)
+        return nodes_[s.node - 1].state == live ? s.node - 1 : noHandle;
+    }
+  }
+  // Whether `h` is the handle of the member of key `k`.
+  bool holds(Handle h, K const& k) const noexcept {
+    return h < nodes_.size() && nodes_[h].state == live && nodes_[h].key == k;
+  }
+  // The member's value and key; `h` must be a member's handle.
+  V& at(Handle h) noexcept { return nodes_[h].value; }
+  V const& at(Handle h) const noexcept { return nodes_[h].value; }
+  K const& keyAt(Handle h) const noexcept { return nodes_[h].key; }
+
+  // The member of key `k`, made with a default-constructed value when absent; says whether it was made.
+  std::pair<Handle, bool> insert(K const& k) {
+    if ((indexed_ + 1) * 4 > capacity() * 3) makeRoom();
+    std::uint32_t const t = tag(k);
+    std::size_t i = home(t);
+    for (;; i = (i + 1) & mask_) {
+      Slot const s = slots_[i];
+      if (s.node == 0) break;
+      if (s.tag != t) continue;
+      Node& n = nodes_[s.node - 1];
+      if (!(n.key == k)) continue;
+      if (n.state == live) return {s.node - 1, false};
+      n.state = live;  // a removed member's node, still in the index, taken up again
+      --removed_;
+      ++size_;
+      return {s.node - 1, true};
+    }
+    Handle h;
+    if (free_.empty()) {
+      h = static_cast<Handle>(nodes_.size());
+      nodes_.emplace_back();
+    } else {
+      h = free_.back();
+      free_.pop_back();
+    }
+    Node& n = nodes_[h];
+    n.key = k;
+    n.state = live;
+    slots_[i] = Slot{t, h + 1};
+    ++indexed_;
+    ++size_;
+    return {h, true};
+  }
+
   // The value under `k`, or null.
   V* find(K const& k) noexcept {
-    if (size_ == 0) return nullptr;
-    for (std::size_t i = home(k);; i = (i + 1) & mask_) {
-      Slot& s = slots_[i];
-      if (!s.used) return nullptr;
-      if (s.key == k) return &s.value;
-    }
+    Handle const h = handleOf(k);
+    return h == noHandle ? nullptr : &nodes_[h].value;
   }
   V const* find(K const& k) const noexcept { return const_cast<FlatHashMap*>(this)->find(k); }
-
   // The value under `k`, inserted default-constructed when absent.
-  V& operator[](K const& k) {
-    if ((size_ + 1) * 4 > capacity() * 3) grow();
-    std::size_t i = home(k);
-    for (;; i = (i + 1) & mask_) {
-      Slot& s = slots_[i];
-      if (!s.used) break;
-      if (s.key == k) return s.value;
-    }
-    Slot& s = slots_[i];
-    s.used = true;
-    s.key = k;
-    ++size_;
-    return s.value;
-  }
+  V& operator[](K const& k) { return nodes_[insert(k).first].value; }
 
   // Removes the member of key `k`; returns whether there was one.
   bool erase(K const& k) noexcept {
-    if (size_ == 0) return false;
-    std::size_t i = home(k);
-    for (;; i = (i + 1) & mask_) {
-      if (!slots_[i].used) return false;
-      if (slots_[i].key == k) break;
-    }
-    // Backward shift: each later member of the run moves into the hole unless its home lies
-    // cyclically after the hole and at or before its own slot.
-    for (std::size_t j = (i + 1) & mask_; slots_[j].used; j = (j + 1) & mask_) {
-      std::size_t const h = home(slots_[j].key);
-      bool const stays = i < j ? (h > i && h <= j) : (h > i || h <= j);
-      if (stays) continue;
-      slots_[i].key = slots_[j].key;
-      slots_[i].value = std::move(slots_[j].value);
-      i = j;
-    }
-    slots_[i].used = false;
-    slots_[i].key = K();
-    slots_[i].value = V();
-    --size_;
+    Handle const h = handleOf(k);
+    if (h == noHandle) return false;
+    eraseAt(h);
     return true;
+  }
+  // Removes the member `h` (a member's handle). Its value goes at once; its node keeps the key and its
+  // place in the index (no probe) until the index is next rebuilt or the map empties, and a later
+  // insertion of the key takes it up again.
+  void eraseAt(Handle h) noexcept {
+    Node& n = nodes_[h];
+    n.value = V();
+    n.state = removed;
+    ++removed_;
+    if (--size_ == 0) restart();
   }
 
   void clear() noexcept {
     slots_.reset();
+    nodes_.clear();
+    free_.clear();
     mask_ = 0;
-    shift_ = 64;
+    bits_ = 0;
     size_ = 0;
+    indexed_ = 0;
+    removed_ = 0;
   }
 
  private:
+  enum State : std::uint8_t { unused, live, removed };
   struct Slot {
+    std::uint32_t tag = 0;
+    std::uint32_t node = 0;  // the node's handle + 1; 0 for an empty slot
+  };
+  struct Node {
     K key{};
-    bool used = false;
+    State state = unused;
     V value{};
   };
 
   std::size_t capacity() const noexcept { return slots_ ? mask_ + 1 : 0; }
-  // Fibonacci hashing: the high bits of the product pick the slot, so even an identity hash spreads.
-  std::size_t home(K const& k) const noexcept {
-    return static_cast<std::size_t>((static_cast<std::uint64_t>(H()(k)) * 0x9E3779B97F4A7C15ull) >> shift_);
+  // Fibonacci hashing: the high 32 bits of the product are the stored hash bits, and their high bits
+  // pick the home slot, so even an identity hash spreads.
+  static std::uint32_t tag(K const& k) noexcept {
+    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(H()(k)) * 0x9E3779B97F4A7C15ull) >> 32);
   }
-  void grow() {
+  std::size_t home(std::uint32_t t) const noexcept { return static_cast<std::size_t>(t >> (32 - bits_)); }
+
+  // The index is full: removed members leave it when they are at least half of it, else it doubles.
+  void makeRoom() {
+    std::size_t const cap = capacity();
+    rebuild(cap != 0 && removed_ * 2 >= indexed_ ? cap : (cap ? cap * 2 : 16));
+  }
+  // A new index of `n` slots holding the members only; removed members' nodes become free.
+  void rebuild(std::size_t n) {
     std::size_t const old = capacity();
-    std::size_t const n = old ? old * 2 : 16;
-    unsigned bits = 0;
-    while ((std::size_t(1) << bits) < n) ++bits;
-    std::unique_ptr<Slot[]> fresh(new Slot[n]);
     std::unique_ptr<Slot[]> prev = std::move(slots_);
-    slots_ = std::move(fresh);
+    slots_.reset(new Slot[n]);
     mask_ = n - 1;
-    shift_ = 64 - bits;
+    bits_ = 0;
+    while ((std::size_t(1) << bits_) < n) ++bits_;
     for (std::size_t i = 0; i < old; ++i) {
-      if (!prev[i].used) continue;
-      std::size_t j = home(prev[i].key);
-      while (slots_[j].used) j = (j + 1) & mask_;
-      slots_[j].used = true;
-      slots_[j].key = prev[i].key;
-      slots_[j].value = std::move(prev[i].value);
+      Slot const s = prev[i];
+      if (s.node == 0) continue;
+      Node& node = nodes_[s.node - 1];
+      if (node.state != live) {
+        node.key = K();
+        node.state = unused;
+        free_.push_back(s.node - 1);
+        continue;
+      }
+      std::size_t j = home(s.tag);
+      while (slots_[j].node != 0) j = (j + 1) & mask_;
+      slots_[j] = s;
     }
+    indexed_ = size_;
+    removed_ = 0;
+  }
+  // The last member went: every slot still in use is a removed member's. A large index is wiped in one
+  // pass; a small one loses each removed member's slot (every slot goes, so no probe run needs mending).
+  void restart() noexcept {
+    if (indexed_ * 16 >= capacity()) {
+      std::fill(slots_.get(), slots_.get() + capacity(), Slot{});
+    } else {
+      for (std::size_t h = 0; h < nodes_.size(); ++h) {
+        if (nodes_[h].state != removed) continue;
+        std::size_t i = home(tag(nodes_[h].key));
+        while (slots_[i].node != h + 1) i = (i + 1) & mask_;
+        slots_[i] = Slot{};
+      }
+    }
+    nodes_.clear();
+    free_.clear();
+    indexed_ = 0;
+    removed_ = 0;
   }
 
   std::unique_ptr<Slot[]> slots_;
+  std::vector<Node> nodes_;
+  std::vector<Handle> free_;
   std::size_t mask_ = 0;
-  unsigned shift_ = 64;
-  std::size_t size_ = 0;
+  unsigned bits_ = 0;
+  std::size_t size_ = 0;     // members
+  std::size_t indexed_ = 0;  // slots in use: the members and the removed members still indexed
+  std::size_t removed_ = 0;
 };
 
 }  // namespace Qit

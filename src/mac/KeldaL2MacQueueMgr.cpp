@@ -230,7 +230,7 @@ void KeldaL2MacQueueMgr::processKeldaMacAddrCmdCompletion(Qit::Ptr<KeldaMacAddrC
                << "processKeldaMacAddrCmdCompletion"
                << " complete/remove txnId: " << cmd->transactionId() << " key " << cmd->key());
     inProgMacOpDel(cmd->transactionId());
-    if (cmd->addrOp() && cmd->valid()) inProgAddrOpDel(cmd->key());
+    if (cmd->addrOp() && cmd->valid()) inProgAddrOpDel(CmdPtr(cmd));
   } else {
     Ozo::MacProgramStatus s = Ozo::macProgramFailed;
     if (cmd->failureBitmap() == cmd->parityErrorBitmap())

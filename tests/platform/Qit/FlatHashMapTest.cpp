@@ -1,5 +1,7 @@
 // The open-addressing map: random insertions, look-ups and removals agree with a standard map, with a
-// hash that piles keys into long probe runs (so removals shift members back, across the table's end).
+// hash that piles keys into long probe runs (so removals shift members back, across the table's end); a
+// member keeps its handle until it is removed, and a removed member's handle no longer holds its key
+// (though its node may be given to another key).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,6 +22,7 @@ template <class H>
 void agreesWithAStandardMap() {
   Qit::FlatHashMap<std::uint32_t, std::uint64_t, H> m;
   std::map<std::uint32_t, std::uint64_t> ref;
+  std::map<std::uint32_t, typename Qit::FlatHashMap<std::uint32_t, std::uint64_t, H>::Handle> handles;
   std::uint64_t seed = 99;
   auto rnd = [&seed](std::uint32_t n) {
     seed = seed * 6364136223846793005ull + 1442695040888963407ull;
@@ -28,12 +31,28 @@ void agreesWithAStandardMap() {
   for (int step = 0; step < 40000; ++step) {
     std::uint32_t const k = rnd(600);
     switch (rnd(3)) {
-      case 0:
-        m[k] = std::uint64_t(step);
+      case 0: {
+        auto const [h, made] = m.insert(k);
+        ASSERT_EQ(made, ref.count(k) == 0) << "step " << step;
+        if (!made) {
+          ASSERT_EQ(h, handles[k]) << "step " << step;
+        }
+        m.at(h) = std::uint64_t(step);
+        handles[k] = h;
         ref[k] = std::uint64_t(step);
         break;
+      }
       case 1:
-        ASSERT_EQ(m.erase(k), ref.erase(k) == 1) << "step " << step;
+        if (step % 2 != 0 && ref.count(k) != 0) {
+          m.eraseAt(handles[k]);
+          ref.erase(k);
+        } else {
+          ASSERT_EQ(m.erase(k), ref.erase(k) == 1) << "step " << step;
+        }
+        if (handles.count(k) != 0) {
+          ASSERT_FALSE(m.holds(handles[k], k)) << "step " << step;
+        }
+        handles.erase(k);
         break;
       case 2: {
         auto const* v = m.find(k);
@@ -41,6 +60,11 @@ void agreesWithAStandardMap() {
         ASSERT_EQ(v != nullptr, r != ref.end()) << "step " << step;
         if (v) {
           ASSERT_EQ(*v, r->second) << "step " << step;
+          ASSERT_EQ(m.handleOf(k), handles[k]) << "step " << step;
+          ASSERT_TRUE(m.holds(handles[k], k));
+          ASSERT_EQ(m.keyAt(handles[k]), k);
+        } else {
+          ASSERT_EQ(m.handleOf(k), m.noHandle);
         }
         break;
       }
@@ -54,6 +78,17 @@ void agreesWithAStandardMap() {
           ASSERT_EQ(*v, ref[j]);
         }
       }
+  }
+  // Emptied from many members (the index wiped whole) and from a few (slot by slot), then used again.
+  for (std::uint32_t n : {5000u, 3u}) {
+    for (std::uint32_t j = 0; j < n; ++j) m[j] = j + 1;
+    for (std::uint32_t j = 0; j < n; ++j) ASSERT_TRUE(m.erase(j));
+    EXPECT_TRUE(m.empty());
+    for (std::uint32_t j = 0; j < n; ++j) ASSERT_EQ(m.find(j), nullptr);
+    auto const h = m.insert(7).first;
+    EXPECT_EQ(m.handleOf(7), h);
+    EXPECT_EQ(m.find(8), nullptr);
+    m.eraseAt(h);
   }
   m.clear();
   EXPECT_TRUE(m.empty());

@@ -1,0 +1,76 @@
+// The MAC programming queue's per-key commands: a command reaches its key's pending and in-progress entry
+// through the handle it kept when it was queued, and still finds the right entry (and touches no other
+// key's) once that handle went out of date: its key dropped and made again elsewhere, its old place given
+// to another key.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "Ozo/OzoMacProgrammer.h"
+
+namespace {
+
+using CmdPtr = Ozo::OzoMacProgrammer::CmdPtr;
+
+struct Cmd : Ozo::IndirectAccessMacCmd {
+  Cmd(std::uint64_t mac, std::uint64_t txn)
+      : IndirectAccessMacCmd(Ozo::macCmdAddUnicast,
+                             Ozo::MacEntryKey(Nexo::EthAddr::fromU64(mac), Bridging::VlanId(10)),
+                             Nexo::IntfId("Ethernet1"), Bridging::EntryType(0), -1, txn) {}
+};
+
+// Leaves every started command in progress, as a family waiting for its chips' answers does.
+struct Programmer : Ozo::OzoMacProgrammer {
+  Programmer() : Ozo::OzoMacProgrammer(nullptr) {}
+  Ozo::MacProgramStatus writeToHw(CmdPtr const& cmd) override {
+    cmd->statusIs(Ozo::macProgramInProgress);
+    return Ozo::macProgramInProgress;
+  }
+};
+
+TEST(OzoMacProgrammer, aCommandFindsItsKeyWhetherOrNotItsHandleIsStillTheKeys) {
+  struct Case {
+    char const* name;
+    bool moveKey;  // the key dropped after the command was queued, then made again in another place
+  } const cases[] = {{"handle current", false}, {"handle out of date", true}};
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.name);
+    Qit::Ptr<Programmer> p = new Programmer;
+    CmdPtr const a = new Cmd(1, 1);
+    CmdPtr const other = new Cmd(2, 2);
+    p->handleAddrOp(a);
+    p->pendingAddrOpIs(other);
+    CmdPtr stranger, keyHolder;
+    if (c.moveKey) {
+      // While a waits in the queue its key goes (the map emptied, so every place is freed) and comes
+      // back held by another command, after a third key took a's old place.
+      EXPECT_EQ(p->pendingAddrOpDel(a->key()), a);
+      EXPECT_EQ(p->pendingAddrOpDel(other->key()), other);
+      stranger = new Cmd(3, 3);
+      p->pendingAddrOpIs(stranger);
+      keyHolder = new Cmd(1, 4);
+      p->inProgAddrOpIs(keyHolder);
+      p->pendingAddrOpIs(other);
+    }
+    p->processPendingOps();
+    EXPECT_EQ(p->inProgAddrOp(a->key()), a);
+    EXPECT_FALSE(p->pendingAddrOp(a->key()));
+    EXPECT_EQ(p->pendingAddrOp(other->key()), other);
+    if (stranger) {
+      EXPECT_EQ(p->pendingAddrOp(stranger->key()), stranger);
+    }
+    EXPECT_EQ(p->inProgMacOp(a->transactionId()), a);
+    // The completion takes the key's in-progress command and drops the key, leaving the others.
+    EXPECT_EQ(p->inProgAddrOpDel(a), a);
+    EXPECT_FALSE(p->inProgAddrOpDel(a));
+    EXPECT_FALSE(p->inProgAddrOp(a->key()));
+    EXPECT_EQ(p->pendingAddrOp(other->key()), other);
+    if (stranger) {
+      EXPECT_EQ(p->pendingAddrOp(stranger->key()), stranger);
+    }
+    EXPECT_EQ(p->inProgAddrOpSize(), 0u);
+    EXPECT_EQ(p->pendingAddrOpSize(), c.moveKey ? 2u : 1u);
+  }
+}
+
+}  // namespace
