@@ -1001,8 +1001,14 @@ template <class View, class R, class Fn>
 
 template <class View, class R, class Fn>
 [[gnu::noinline]] R withVariantColumn(ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant, Fn fn);
+template <class View, class R, class Fn>
+[[gnu::noinline, gnu::cold]] R withViewSlow(ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant,
+                                            Fn fn);
 
-// The fixed view of column `column` (or where that is none, the format's view).
+// The fixed view of column `column` while the facility's state word is zero, else withViewSlow (or where
+// the column is none, the format's view). The state word is tested in the branch of the column, after the
+// column's load: testing it first, before the column, made the shortest views (a key of a few fields)
+// about a quarter slower, for the same instructions.
 template <class View, class R, int C, class Fn>
 KELDA_VIEW_HOT R withColumn(int column, ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant,
                             Fn& fn) {
@@ -1012,6 +1018,8 @@ KELDA_VIEW_HOT R withColumn(int column, ChipType_ chipType, U8* buf, U16 len, bo
     return withRuntimeView<View, R>(chipType, buf, len, existing, variant, fn);
   } else {
     if (column == C) {
+      if (__builtin_expect(*boundState != 0, 0))
+        return withViewSlow<View, R>(chipType, buf, len, existing, variant, fn);
       typename View::template AtColumn<C> view(chipType, buf, len, existing, variant);
       return fn(view);
     }
@@ -1048,8 +1056,6 @@ KELDA_VIEW_HOT auto withView(ChipType_ chipType, U8* buf, U16 len, bool existing
     -> decltype(fn(std::declval<typename View::template AtColumn<0>&>())) {
   using Format = typename View::KeldaViewFormat;
   using R = decltype(fn(std::declval<typename View::template AtColumn<0>&>()));
-  if (__builtin_expect(*MetaInfo::boundState != 0, 0))
-    return MetaInfo::withViewSlow<View, R>(chipType, buf, len, existing, variant, fn);
   int const column = MetaInfo::kChipColumns<Format>[static_cast<U8>(chipType)];
   return MetaInfo::withColumn<View, R, 0>(column, chipType, buf, len, existing, variant, fn);
 }
