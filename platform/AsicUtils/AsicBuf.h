@@ -184,22 +184,31 @@ template <int Offset, int Width>
 }
 
 // A wide field (more than 64 bits) whose position is known at compile time, into a value of whole 64-bit
-// words, same contract as getBuf: the field's bytes are copied once, then shifted into place a word at a
-// time (whole words where the field starts on a byte). The general form serves an image too short for the
-// field or a value too short for its words.
+// words, same contract as getBuf: shifted into place a word at a time (whole words where the field starts
+// on a byte), read straight from the image where it holds every word the field touches (and the byte past
+// them where the field does not start on a byte), else from one copy of the field's bytes. The general form
+// serves an image too short for the field or a value too short for its words.
 template <int Offset, int Width>
 [[gnu::always_inline]] inline void getBufWideAt(U8 const* buf, int len, U8* value, int valueLen) {
   constexpr int kFirst = Offset / 8;
   constexpr int kShift = Offset % 8;
   constexpr int kBytes = (Offset + Width + 7) / 8 - kFirst;  // at most 8 * kWords + 1
   constexpr int kWords = (Width + 63) / 64;
+  constexpr int kDirect = 8 * kWords + (kShift != 0 ? 1 : 0);  // image bytes from kFirst the words read
   static_assert(Width > 64);
   if (len < kFirst + kBytes || valueLen < 8 * kWords) {
     getBufBits(buf, len, value, valueLen, Width, Offset);
     return;
   }
-  U8 bytes[8 * kWords + 8] = {};
-  std::memcpy(bytes, buf + kFirst, kBytes);
+  // The staging copy only where the image ends before the words do: a load of bytes that were just stored
+  // with other widths waits for the stores.
+  U8 staged[8 * kWords + 8];
+  U8 const* bytes = buf + kFirst;
+  if (len < kFirst + kDirect) {
+    std::memset(staged, 0, sizeof staged);
+    std::memcpy(staged, buf + kFirst, kBytes);
+    bytes = staged;
+  }
   for (int i = 0; i < kWords; ++i) {
     U64 w;
     std::memcpy(&w, bytes + 8 * i, 8);

@@ -1000,7 +1000,8 @@ template <class View, class R, class Fn>
 }
 
 template <class View, class R, class Fn>
-[[gnu::noinline]] R withVariantColumn(ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant, Fn fn);
+[[gnu::noinline]] R withVariantColumn(ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant,
+                                      Fn& fn);
 template <class View, class R, class Fn>
 [[gnu::noinline, gnu::cold]] R withViewSlow(ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant,
                                             Fn fn);
@@ -1013,8 +1014,12 @@ template <class View, class R, int C, class Fn>
 KELDA_VIEW_HOT R withColumn(int column, ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant,
                             Fn& fn) {
   if constexpr (C == View::KeldaViewFormat::columns) {
-    if (column == kVariantColumns)
-      return withVariantColumn<View, R>(chipType, buf, len, existing, variant, fn);
+    if (column == kVariantColumns) {
+      // A copy made here and handed over by reference: a closure passed by value goes through a second copy
+      // on the stack whose wide loads wait for the first one's stores.
+      Fn copy = fn;
+      return withVariantColumn<View, R>(chipType, buf, len, existing, variant, copy);
+    }
     return withRuntimeView<View, R>(chipType, buf, len, existing, variant, fn);
   } else {
     if (column == C) {
@@ -1030,7 +1035,7 @@ KELDA_VIEW_HOT R withColumn(int column, ChipType_ chipType, U8* buf, U16 len, bo
 // A chip type whose column depends on the variant: the column of this variant.
 template <class View, class R, class Fn>
 [[gnu::noinline]] R withVariantColumn(ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant,
-                                      Fn fn) {
+                                      Fn& fn) {
   int const column = columnOf(View::KeldaViewFormat::chips, static_cast<U8>(chipType), variant);
   return withColumn<View, R, 0>(column, chipType, buf, len, existing, variant, fn);
 }

@@ -121,8 +121,10 @@ void expectWideFormMatchesGeneral() {
 }
 
 TEST(BitCopy, wideFieldsReadWordWiseMatchTheGeneralForm) {
-  expectWideFormMatchesGeneral<0, 108, 28>();   // a FIFO record's entry, at bit 0
-  expectWideFormMatchesGeneral<3, 213, 40>();   // and at bit 3
+  expectWideFormMatchesGeneral<0, 108, 28>();   // a FIFO record's entry, at bit 0 (read in place)
+  expectWideFormMatchesGeneral<3, 213, 40>();   // and at bit 3 (read in place)
+  expectWideFormMatchesGeneral<3, 213, 33>();   // the image ends with the byte past the words read
+  expectWideFormMatchesGeneral<3, 213, 32>();   // one byte short of it: the field's bytes copied first
   expectWideFormMatchesGeneral<3, 213, 27>();   // an image that ends with the field
   expectWideFormMatchesGeneral<3, 213, 26>();   // one byte short of it
   expectWideFormMatchesGeneral<8, 128, 17>();   // whole words from byte 1, image ends with the field
