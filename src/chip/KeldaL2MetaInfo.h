@@ -136,11 +136,15 @@ template <FieldKind K>
 using FieldValue = typename KindValue<K>::type;
 
 // The MAC address as the 48-bit number that travels in the image (byte 0 most significant).
-// Six bytes and one byte swap each way (the host is little-endian, asserted by AsicUtils/AsicBuf.h).
+// Six bytes and one byte swap each way (the host is little-endian, asserted by AsicUtils/AsicBuf.h). The
+// address is read as a 4-byte and a 2-byte word, each swapped in a register: six bytes copied into a
+// cleared 8-byte word on the stack and read back as one word wait for the copy's stores.
 inline U64 ethAddrNumber(Nexo::EthAddr const& a) {
-  U64 n = 0;
-  std::memcpy(&n, a.bytes().data(), 6);
-  return __builtin_bswap64(n) >> 16;
+  U32 high;
+  U16 low;
+  std::memcpy(&high, a.bytes().data(), 4);
+  std::memcpy(&low, a.bytes().data() + 4, 2);
+  return (U64(__builtin_bswap32(high)) << 16) | __builtin_bswap16(low);
 }
 inline Nexo::EthAddr ethAddrOfNumber(U64 n) {
   U64 const s = __builtin_bswap64(n << 16);  // byte 0 of the address in the low byte
