@@ -3,19 +3,30 @@
 //
 // Both in the same benchmark, in turns. Reported: each side's time per command ("memcpy_ns", "ring_ns"),
 // the ring's commands per second, and its time as a multiple of the copy's ("ratio").
+//
+// Beside it, the simulated chip's own share of the MAC command road: L2 insert and delete messages of
+// 50,000 new keys executed by a chip of the learn road's second module (model 8) straight through its
+// S-channel device, no ring. Reported: "insert_ns" and "delete_ns" per message, "ratio_goal" (the insert
+// over its 300 ns goal; above 1 misses it) and "goal_goal" (1).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
 #include "KeldaCentral/CmdRingStatusSmBase.h"
+#include "KeldaCentral/KeldaChipType.h"
 #include "KeldaCentral/SchanAccelSmBaseBcast.h"
 #include "KeldaCentral/SchanCmds.h"
 #include "KeldaCentral/WriteMemSchanCmds.h"
 #include "Qit/ActivityManager.h"
 #include "Qit/Clock.h"
 #include "bench/BenchSupport.h"
+#include "chip/KeldaL2L2Entry.h"
+#include "chip/KeldaL2MemRegParams.h"
+#include "chipsim/CatalogueLayout.h"
 #include "chipsim/Chip.h"
+#include "chipsim/L2Table.h"
+#include "chipsim/SchanHeader.h"
 
 namespace {
 
@@ -83,5 +94,68 @@ void BM_RingBesideMemcpy(benchmark::State& state) {
   accel->cleanup();
 }
 BENCHMARK(BM_RingBesideMemcpy)->Unit(benchmark::kMicrosecond);
+
+constexpr std::uint32_t kChipModel = 8;
+constexpr std::uint32_t kKeys = 50000;
+constexpr double kInsertGoalNs = 300;
+
+// One L2 message per key, back to back: header, address, entry.
+std::vector<std::uint32_t> l2Messages(ChipSim::Chip const& chip, std::uint8_t opcode) {
+  auto const rec = KeldaL2::L2MemRegInfo::memRegParam(kChipModel, KeldaL2::l2Entry);
+  ChipSim::MemoryRegion const* l2 = chip.memory("l2Entry");
+  std::uint32_t const words = rec->entryWords();
+  ChipSim::SchanHeader h;
+  h.opcode = opcode;
+  h.dstBlk = static_cast<std::uint8_t>(l2->dstBlk);
+  h.accType = static_cast<std::uint8_t>(l2->accType);
+  h.dataBytes = static_cast<std::uint8_t>(4 * words);
+  std::vector<std::uint32_t> out;
+  std::vector<std::uint32_t> w(words);
+  for (std::uint32_t k = 0; k < kKeys; ++k) {
+    std::fill(w.begin(), w.end(), 0);
+    KeldaL2::L2Entry v(KeldaCentral::getChipType(kChipModel), reinterpret_cast<std::uint8_t*>(w.data()),
+                       static_cast<std::uint16_t>(4 * words), false,
+                       static_cast<std::uint8_t>(rec->version()));
+    v.isValidValid() ? v.validIs(1) : v.valid0Is(1);
+    v.vlanIdIs(10);
+    v.macAddrIs(Nexo::EthAddr::fromU64(0x001c73100000ull + k));
+    v.moduleIdIs(0);
+    v.portNumIs(2);
+    out.push_back(h.encode(chip.hver()));
+    out.push_back(l2->startAddr);
+    out.insert(out.end(), w.begin(), w.end());
+  }
+  return out;
+}
+
+void BM_ChipL2InsertDelete(benchmark::State& state) {
+  ChipSim::Chip chip(ChipSim::catalogueChipConfig(1, kChipModel, 4));
+  ChipSim::L2Table table(chip);
+  std::vector<std::uint32_t> const inserts = l2Messages(chip, ChipSim::opL2Insert);
+  std::vector<std::uint32_t> const deletes = l2Messages(chip, ChipSim::opL2Delete);
+  auto const n = static_cast<std::uint32_t>(inserts.size() / kKeys);
+  std::uint32_t resp[16] = {};
+  auto const run = [&](std::vector<std::uint32_t> const& messages) {
+    for (std::uint32_t k = 0; k < kKeys; ++k) chip.schanExecute(messages.data() + k * n, n, resp, 16);
+  };
+  double insertNs = 0, deleteNs = 0;
+  std::uint64_t rounds = 0;
+  for (auto _ : state) {
+    insertNs += KeldaBench::timeNs([&] { run(inserts); });
+    deleteNs += KeldaBench::timeNs([&] { run(deletes); });
+    ++rounds;
+  }
+  if (table.inserted() != rounds * kKeys || table.deleted() != rounds * kKeys) {
+    state.SkipWithError("not every key was inserted and deleted");
+    return;
+  }
+  double const perInsert = insertNs / double(rounds * kKeys);
+  state.counters["insert_ns"] = perInsert;
+  state.counters["delete_ns"] = deleteNs / double(rounds * kKeys);
+  state.counters["ratio_goal"] = perInsert / kInsertGoalNs;
+  state.counters["goal_goal"] = 1;
+  if (perInsert > kInsertGoalNs) state.SetLabel("over the 300 ns insert goal");
+}
+BENCHMARK(BM_ChipL2InsertDelete)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -70,6 +70,16 @@ class L2ModFifo : private Qit::Clock::NotifieeConst {
     std::uint32_t recordBytes = 0;
     std::vector<std::uint8_t> records;  // whole records, oldest first
   };
+  // A chip model's record as the FIFO record view lays it out, found once per model: its size, and the
+  // record bits the embedded entry image's bits 0 up go to.
+  struct Layout {
+    std::uint32_t chipModel = 0;
+    std::uint32_t chipType = 0;
+    std::uint32_t bytes = 0;
+    std::uint32_t entryAt = 0;
+    std::uint32_t entryBits = 0;
+  };
+  Layout const& layout(std::uint32_t chipModel);
 
   void onTime() override;
 
@@ -78,6 +88,7 @@ class L2ModFifo : private Qit::Clock::NotifieeConst {
   bool autoDeliver_ = false;
   bool armed_ = false;
   std::map<std::uint32_t, Unit> units_;
+  std::vector<Layout> layouts_;
   std::uint64_t sent_ = 0;
 };
 
