@@ -30,6 +30,7 @@
 #include "KeldaCentral/KeldaPortTypes.h"
 #include "KeldaCentral/ReadMemSchanCmd.h"
 #include "Ozo/IndirectAccessMacCmd.h"
+#include "Qit/FreeList.h"
 #include "Qit/Ptr.h"
 #include "Qit/QitType.h"
 #include "Records/Bridging.h"
@@ -120,7 +121,8 @@ class KeldaMacSchanCmd : public KeldaCentral::ReadMemSchanCmd {
   bool cmdSkipped_ = false;
 };
 
-class KeldaMacAddSchanCmd : public KeldaMacSchanCmd {
+// Made and dropped once per MAC insert and module: blocks are reused (Qit::FreeListAlloc).
+class KeldaMacAddSchanCmd : public KeldaMacSchanCmd, public Qit::FreeListAlloc<KeldaMacAddSchanCmd> {
   KELDA_SCHAN_REFLECT(KeldaMacSchanCmd, "KeldaL2::KeldaMacAddSchanCmd", "dwc_write", "dwc_read", "fapmask",
                       "macaddr", "vlanId", "entryType", "mcId", "classId", "cmdmask", "portType", "sp", "lag",
                       "memId", "vxlInfo")
@@ -165,7 +167,7 @@ class KeldaMacAddSchanCmd : public KeldaMacSchanCmd {
   VxlanInfo vxlInfo_;
 };
 
-class KeldaMacDelSchanCmd : public KeldaMacSchanCmd {
+class KeldaMacDelSchanCmd : public KeldaMacSchanCmd, public Qit::FreeListAlloc<KeldaMacDelSchanCmd> {
   KELDA_SCHAN_REFLECT(KeldaMacSchanCmd, "KeldaL2::KeldaMacDelSchanCmd", "dwc_write", "dwc_read", "fapmask",
                       "macaddr", "vlanId", "entryType", "cmdmask", "memId", "vxlInfo")
   QIT_PLAIN_TYPE_RECORD()

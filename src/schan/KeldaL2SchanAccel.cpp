@@ -1,5 +1,7 @@
 #include "schan/KeldaL2SchanAccel.h"
 
+#include <typeinfo>
+
 #include "Qit/Assert.h"
 #include "Qit/Entity.h"
 #include "Qit/Trace.h"
@@ -25,7 +27,11 @@ KeldaL2CmdRingStatusSm::~KeldaL2CmdRingStatusSm() { qitDoZombieReactors(true); }
 void KeldaL2CmdRingStatusSm::cmdRingStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const& cmds) {
   QTRACE(trace(), 8, "KeldaL2CmdRingStatusSm::cmdRingStatusResponse");
   QIT_ASSERT(cmds);
-  auto* batch = dynamic_cast<KeldaL2SchanCmdsBase*>(cmds.ptr());
+  // The MAC road's batch (one per command) is told by its exact type; any other by the full cast.
+  SchanAccel::SchanCmds* const finished = cmds.ptr();
+  KeldaL2SchanCmdsBase* batch = typeid(*finished) == typeid(KeldaL2SchanCmds)
+                                    ? static_cast<KeldaL2SchanCmds*>(finished)
+                                    : dynamic_cast<KeldaL2SchanCmdsBase*>(finished);
   QIT_ASSERT(batch != nullptr);
   batch->handleCmdsResult();
 }

@@ -27,6 +27,7 @@
 #include "KeldaCentral/SchanCmds.h"
 #include "Ozo/IndirectAccessMacCmd.h"
 #include "Qit/ActivityManager.h"
+#include "Qit/FreeList.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
 #include "schan/KeldaL2SchanReflect.h"
@@ -44,7 +45,9 @@ class KeldaL2SchanCmdsBase : public KeldaCentral::SchanCmds {
   virtual void handleCmdsResult() {}
 };
 
-class KeldaL2SchanCmds : public KeldaL2SchanCmdsBase {
+// One per MAC command and module on the MAC road: blocks are reused (Qit::FreeListAlloc); a larger
+// subclass takes the heap.
+class KeldaL2SchanCmds : public KeldaL2SchanCmdsBase, public Qit::FreeListAlloc<KeldaL2SchanCmds> {
   KELDA_SCHAN_REFLECT(KeldaL2SchanCmdsBase, "KeldaL2::KeldaL2SchanCmds", "transactionId", "macCmd", "bulkOp",
                       "awaitingResp", "scheduledTime")
   QIT_PLAIN_TYPE_RECORD()

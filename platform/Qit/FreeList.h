@@ -1,0 +1,103 @@
+// Qit::FreeListAlloc<T>: the class allocation of an object that a hot road makes and drops at a high rate
+// (one per command: an S-channel command, its batch).
+//
+// A class derives from FreeListAlloc<itself> beside its real base. Its objects' blocks go, when the object
+// is deleted, onto the class's free list and are handed out again by the next `new` of the class before the
+// heap is asked: the road reaches the heap only while more objects live at once than ever before. The list
+// keeps at most `kKept` blocks (the rest go back to the heap) and gives every block it holds back to the
+// heap when the process ends.
+//
+// The list belongs to the first thread that makes or drops an object of the class (the event loop's); on
+// any other thread `new` and `delete` take the heap, so the list is never shared between threads and costs
+// no thread-local look-up. A subclass of a different size, and builds with the address sanitizer (whose heap
+// catches a use after free, which a reused block would hide), always take the heap.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <new>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QIT_FREE_LIST_OFF 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QIT_FREE_LIST_OFF 1
+#endif
+#endif
+
+namespace Qit {
+
+template <class T, std::size_t kKept = 8192>
+class FreeListAlloc {
+ public:
+  static void* operator new(std::size_t size) {
+    static_assert(sizeof(T) >= sizeof(void*) && alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+#ifndef QIT_FREE_LIST_OFF
+    if (size == sizeof(T) && list_.mine()) {
+      List& l = list_;
+      if (l.head != nullptr) {
+        Block* b = l.head;
+        l.head = b->next;
+        --l.count;
+        return b;
+      }
+    }
+#endif
+    return ::operator new(size);
+  }
+
+  static void operator delete(void* p, std::size_t size) noexcept {
+    (void)size;
+#ifndef QIT_FREE_LIST_OFF
+    if (size == sizeof(T) && list_.mine()) {
+      List& l = list_;
+      if (!l.closed && l.count < kKept) {
+        Block* b = static_cast<Block*>(p);
+        b->next = l.head;
+        l.head = b;
+        ++l.count;
+        return;
+      }
+    }
+#endif
+    ::operator delete(p);
+  }
+
+  // Blocks the list holds now.
+  static std::size_t kept() { return list_.count; }
+
+ protected:
+  FreeListAlloc() = default;
+  ~FreeListAlloc() = default;
+
+ private:
+  struct Block {
+    Block* next;
+  };
+  struct List {
+    std::atomic<std::thread::id> owner{};  // none until first used
+    Block* head = nullptr;
+    std::size_t count = 0;
+    bool closed = false;  // the process is ending: an object dropped after this takes the heap
+    bool mine() {
+      std::thread::id const self = std::this_thread::get_id();
+      std::thread::id seen = owner.load(std::memory_order_relaxed);
+      if (seen == self) return true;
+      return seen == std::thread::id() &&
+             owner.compare_exchange_strong(seen, self, std::memory_order_acquire);
+    }
+    ~List() {
+      closed = true;
+      while (head != nullptr) {
+        Block* b = head;
+        head = b->next;
+        ::operator delete(static_cast<void*>(b));
+      }
+      count = 0;
+    }
+  };
+  static inline List list_;
+};
+
+}  // namespace Qit
