@@ -1,7 +1,7 @@
 // MAC add and delete commands through the MAC command queue manager, the module programmers (one per
 // module, each with its command queue, queue timer and accelerator) and the simulated chips' L2 tables of
 // 2 and 8 modules, beside the batch-and-ring road of the MAC S-channel benchmark (the same inserts and
-// deletes, batched by hand straight onto the same rings), interleaved in each iteration.
+// deletes, batched by hand straight onto the same rings), both in each iteration, in turns.
 //
 // Counters: macCmdsPerSec (MAC commands, each reaching every module, through the queue manager),
 // moduleCmdsPerSec (the module commands they made), ringCmdsPerSec (the batch-and-ring road's module
@@ -138,46 +138,47 @@ void BM_MacCommandsThroughQueueManagerAndProgrammers(benchmark::State& state) {
   Qit::activityManager()->runFor(0.05);
   std::uint64_t const all = modules == 64 ? ~std::uint64_t(0) : bit(modules) - 1;
   std::uint64_t txn = 0;
-  double queueNs = 0, ringNs = 0;
-  for (auto _ : state) {
-    queueNs += KeldaBench::timeNs([&] {
-      for (auto op : {Ozo::macCmdAddUnicast, Ozo::macCmdDelete}) {
+  // The ring road first in one iteration, the queue road first in the next.
+  KeldaBench::SideBySide sides;
+  auto queueRoad = [&] {
+    for (auto op : {Ozo::macCmdAddUnicast, Ozo::macCmdDelete}) {
+      for (std::uint32_t i = 0; i < kMacs; ++i) {
+        auto cmd = KeldaL2::keldaMacAddrCmdFactory(
+            op, Ozo::MacEntryKey(macOf(i), Bridging::VlanId::unchecked(10)), Nexo::IntfId(),
+            Bridging::learnedDynamicMac, -1, ++txn, 0, KeldaL2::PortType::fpPort,
+            KeldaCentral::KeldaPortId(0, 1), KeldaCentral::KeldaLag(), KeldaL2::VxlanInfo());
+        cmd->reqBitmapIs(all);
+        helper.queueMgr->handleAddrOp(cmd);
+      }
+      Qit::activityManager()->runFor(0.005);
+    }
+  };
+  auto ringRoad = [&] {
+    for (bool add : {true, false}) {
+      for (auto& m : mods) {
+        auto batch = KeldaL2::keldaL2SchanCmdsFactory(++txn);
+        SchanAccel::Fapmask const mask(bit(m->info.modId().value()));
         for (std::uint32_t i = 0; i < kMacs; ++i) {
-          auto cmd = KeldaL2::keldaMacAddrCmdFactory(
-              op, Ozo::MacEntryKey(macOf(i), Bridging::VlanId::unchecked(10)), Nexo::IntfId(),
-              Bridging::learnedDynamicMac, -1, ++txn, 0, KeldaL2::PortType::fpPort,
-              KeldaCentral::KeldaPortId(0, 1), KeldaCentral::KeldaLag(), KeldaL2::VxlanInfo());
-          cmd->reqBitmapIs(all);
-          helper.queueMgr->handleAddrOp(cmd);
+          Qit::Ptr<KeldaL2::KeldaMacSchanCmd> cmd;
+          if (add)
+            cmd = KeldaL2::keldaMacAddSchanCmdFactory(
+                4, macOf(i), 10, Bridging::learnedDynamicMac, -1, 0, mask, KeldaL2::PortType::fpPort,
+                KeldaCentral::KeldaPortId(0, 1), KeldaCentral::KeldaLag(), KeldaL2::l2Entry, {});
+          else
+            cmd = KeldaL2::keldaMacDelSchanCmdFactory(4, macOf(i), 10, Bridging::learnedDynamicMac, mask,
+                                                      KeldaL2::l2Entry, {});
+          cmd->transactionIdIs(txn);
+          cmd->programmerIs(&m->ring);
+          cmd->modIdIs(m->info.modId().value());
+          batch->cmdEnq(cmd);
         }
-        Qit::activityManager()->runFor(0.005);
+        m->programmer->schanAccelSm()->cmdBatchEnqIs(batch);
       }
-    });
-    ringNs += KeldaBench::timeNs([&] {
-      for (bool add : {true, false}) {
-        for (auto& m : mods) {
-          auto batch = KeldaL2::keldaL2SchanCmdsFactory(++txn);
-          SchanAccel::Fapmask const mask(bit(m->info.modId().value()));
-          for (std::uint32_t i = 0; i < kMacs; ++i) {
-            Qit::Ptr<KeldaL2::KeldaMacSchanCmd> cmd;
-            if (add)
-              cmd = KeldaL2::keldaMacAddSchanCmdFactory(
-                  4, macOf(i), 10, Bridging::learnedDynamicMac, -1, 0, mask, KeldaL2::PortType::fpPort,
-                  KeldaCentral::KeldaPortId(0, 1), KeldaCentral::KeldaLag(), KeldaL2::l2Entry, {});
-            else
-              cmd = KeldaL2::keldaMacDelSchanCmdFactory(4, macOf(i), 10, Bridging::learnedDynamicMac, mask,
-                                                        KeldaL2::l2Entry, {});
-            cmd->transactionIdIs(txn);
-            cmd->programmerIs(&m->ring);
-            cmd->modIdIs(m->info.modId().value());
-            batch->cmdEnq(cmd);
-          }
-          m->programmer->schanAccelSm()->cmdBatchEnqIs(batch);
-        }
-        Qit::activityManager()->runOnce();
-      }
-    });
-  }
+      Qit::activityManager()->runOnce();
+    }
+  };
+  for (auto _ : state) sides.step(ringRoad, queueRoad);
+  double const queueNs = sides.measuredNs(), ringNs = sides.baseNs();
   std::uint64_t const macCmds = static_cast<std::uint64_t>(state.iterations()) * 2 * kMacs;
   std::uint64_t const moduleCmds = macCmds * modules;
   std::uint64_t ringAnswered = 0, ringFailed = 0;
