@@ -65,15 +65,18 @@ OzoMacProgrammer::CmdPtr OzoMacProgrammer::addrOp(MacEntryKey const& key, AddrOp
 }
 
 void OzoMacProgrammer::addrOpIs(CmdPtr const& cmd, AddrOpSlot slot) {
-  AddrOpMap::Handle const h = addrOps_.insert(cmd->key()).first;
-  cmd->addrOpHandle_ = h;
-  CmdPtr& held = addrOps_.at(h).*slot;
+  CmdPtr& held = addrOps_.at(addrOpMade(*cmd)).*slot;
   if (!held) ++addrOpCount(slot);
   held = cmd;
 }
 
-OzoMacProgrammer::CmdPtr OzoMacProgrammer::addrOpDel(MacEntryKey const& key, AddrOpSlot slot) {
-  AddrOpMap::Handle const h = addrOps_.handleOf(key);
+OzoMacProgrammer::AddrOpMap::Handle OzoMacProgrammer::addrOpMade(IndirectAccessMacCmd& cmd) {
+  AddrOpMap::Handle const h = addrOps_.insert(cmd.key()).first;
+  cmd.addrOpHandle_ = h;
+  return h;
+}
+
+OzoMacProgrammer::CmdPtr OzoMacProgrammer::addrOpTake(AddrOpMap::Handle h, AddrOpSlot slot) {
   if (h == AddrOpMap::noHandle) return CmdPtr();
   CmdPtr out = std::move(addrOps_.at(h).*slot);
   if (out) --addrOpCount(slot);
@@ -82,12 +85,7 @@ OzoMacProgrammer::CmdPtr OzoMacProgrammer::addrOpDel(MacEntryKey const& key, Add
 }
 
 OzoMacProgrammer::CmdPtr OzoMacProgrammer::inProgAddrOpDel(CmdPtr const& cmd) {
-  AddrOpMap::Handle const h = addrOpOf(*cmd);
-  if (h == AddrOpMap::noHandle) return CmdPtr();
-  CmdPtr out = std::move(addrOps_.at(h).inProg);
-  if (out) --inProgAddrOps_;
-  addrOpPrune(h);
-  return out;
+  return addrOpTake(addrOpOf(*cmd), &AddrOps::inProg);
 }
 
 OzoMacProgrammer::AddrOpMap::Handle OzoMacProgrammer::addrOpOf(IndirectAccessMacCmd& cmd) const {
@@ -113,9 +111,7 @@ void OzoMacProgrammer::addrOpDelIfOwn(AddrOpSlot slot, CmdPtr const& cmd) {
 }
 
 OzoMacProgrammer::DisplacedAddrOps OzoMacProgrammer::pendingAddrOpReplace(CmdPtr const& cmd) {
-  AddrOpMap::Handle const h = addrOps_.insert(cmd->key()).first;
-  cmd->addrOpHandle_ = h;
-  AddrOps& ops = addrOps_.at(h);
+  AddrOps& ops = addrOps_.at(addrOpMade(*cmd));
   DisplacedAddrOps out{std::move(ops.inProg), std::move(ops.pending)};
   if (out.inProg) --inProgAddrOps_;
   if (!out.pending) ++pendingAddrOps_;
@@ -132,10 +128,7 @@ void OzoMacProgrammer::startAddrOp(CmdPtr const& cmd) {
   // The key's member through the command's handle: its pending command (when still this one) becomes
   // its in-progress one.
   AddrOpMap::Handle h = addrOpOf(*cmd);
-  if (h == AddrOpMap::noHandle) {
-    h = addrOps_.insert(cmd->key()).first;
-    cmd->addrOpHandle_ = h;
-  }
+  if (h == AddrOpMap::noHandle) h = addrOpMade(*cmd);
   AddrOps& ops = addrOps_.at(h);
   if (ops.pending == cmd) {
     ops.pending = nullptr;

@@ -186,7 +186,13 @@ class OzoMacProgrammer : public Qit::PtrInterface {
   }
   CmdPtr addrOp(MacEntryKey const& key, AddrOpSlot slot) const;
   void addrOpIs(CmdPtr const& cmd, AddrOpSlot slot);
-  CmdPtr addrOpDel(MacEntryKey const& key, AddrOpSlot slot);
+  CmdPtr addrOpDel(MacEntryKey const& key, AddrOpSlot slot) {
+    return addrOpTake(addrOps_.handleOf(key), slot);
+  }
+  // Takes the command out of member `h`'s slot (none for `noHandle`), dropping the member when it is empty.
+  CmdPtr addrOpTake(AddrOpMap::Handle h, AddrOpSlot slot);
+  // The member of the command's key, made when the key has none, and kept as the command's handle.
+  AddrOpMap::Handle addrOpMade(IndirectAccessMacCmd& cmd);
   // Clears the key's slot when it holds `cmd`, and drops the key when nothing is left under it.
   void addrOpDelIfOwn(AddrOpSlot slot, CmdPtr const& cmd);
   // The member of the command's key, through the command's handle when that is still the key's, else by a
