@@ -175,9 +175,7 @@ Qit::Ptr<KeldaMacAddrCmd> MacAddrSm::keldaMacAddrCmdIs(Ozo::IndirectAccessMacCmd
     case Ozo::macCmdFlushPort:
     case Ozo::macCmdFlushVlanLag:
     case Ozo::macCmdFlushLag:
-      if (form != nullptr) {
-        resolved = *form;
-      } else if (!getKeldaPort(intf, portType, portId, lag)) {
+      if (!portFormOf(*this, intf, form, resolved)) {
         // Callers resolve the interface first; a command for a port that has no hardware form would be
         // programmed as module 64 port 1023, so none is built.
         QTRACE(macTrace(), 8, "keldaMacAddrCmdIs failed on intf: " << intf);
@@ -260,11 +258,10 @@ OzoTypes::TableAddStatus MacAddrSm::addHost(Bridging::MacVlanPair const& key, Ne
   // The port form, resolved before anything is queued: a port-channel without members exists but has no
   // chip port, and a command for it would program module 64, port 1023 (again on every retry).
   KeldaPortForm resolved;
-  if (form != nullptr) resolved = *form;
   PortType const& portType = resolved.portType;
   KeldaCentral::KeldaPortId const& portId = resolved.portId;
   KeldaCentral::KeldaLag const& lag = resolved.lag;
-  if (form == nullptr && !getKeldaPort(intf, resolved.portType, resolved.portId, resolved.lag)) {
+  if (!portFormOf(*this, intf, form, resolved)) {
     QTRACE(macTrace(), 5, "KeldaL2MacAddrSmHelper::addHost kelda port is not availabe for intf " << intf);
     BLINKLOG(5, "addHost kelda port is not availabe for intf %s", intf.stringValue());
     return notReady;

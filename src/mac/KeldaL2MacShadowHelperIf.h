@@ -34,6 +34,18 @@ struct KeldaPortForm {
   KeldaCentral::KeldaLag lag;
 };
 
+// `form` when the caller resolved it, else `intf` resolved through `helper`'s getKeldaPort; false when the
+// interface has no hardware form.
+template <class Helper>
+bool portFormOf(Helper const& helper, Nexo::IntfId const& intf, KeldaPortForm const* form,
+                KeldaPortForm& out) {
+  if (form != nullptr) {
+    out = *form;
+    return true;
+  }
+  return helper.getKeldaPort(intf, out.portType, out.portId, out.lag);
+}
+
 class MacQueueMgrIf {
  public:
   // Accepts an address command into the queue (merging with an older one of the same key).

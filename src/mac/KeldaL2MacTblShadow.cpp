@@ -607,11 +607,10 @@ bool MacTblShadow::reevaluateEntry(Bridging::MacVlanPair const& key, Bridging::E
   }
   if (!multicast) {
     KeldaPortForm resolved;
-    if (form != nullptr) resolved = *form;
     PortType& portType = resolved.portType;
     KeldaCentral::KeldaPortId& sp = resolved.portId;
     KeldaCentral::KeldaLag& lag = resolved.lag;
-    if (!macHelper_ || (form == nullptr && !macHelper_->getKeldaPort(intf, portType, sp, lag))) {
+    if (!macHelper_ || !portFormOf(*macHelper_, intf, form, resolved)) {
       QTRACE(_defaultTraceHandle(), 5,
              "reevaluateEntry"
                  << " intf " << intf.stringValue() << " doesn't exist any more");
@@ -674,10 +673,8 @@ bool MacTblShadow::isViewSwitchingNeeded(Bridging::MacVlanPair const& key, Nexo:
   MacEntry entry = tbl_->macEntry(key);
   if (!(entry.key() == key)) return false;
   KeldaPortForm resolved;
-  if (form != nullptr) resolved = *form;
   PortType& portType = resolved.portType;
-  if (!macHelper_ ||
-      (form == nullptr && !macHelper_->getKeldaPort(intf, portType, resolved.portId, resolved.lag))) {
+  if (!macHelper_ || !portFormOf(*macHelper_, intf, form, resolved)) {
     QTRACE(_defaultTraceHandle(), 5,
            "isViewSwitchingNeeded"
                << " intf " << intf.stringValue() << " doesn't exist any more");
