@@ -224,6 +224,49 @@ template <int Offset, int Width>
   }
 }
 
+// The same for a set, same contract as setBuf: the field's words shifted into place and merged a 64-bit
+// word of the image at a time, from the field's first byte on (each word's field bits a constant mask),
+// the last word's bytes alone where the image ends before a whole word does. The general form serves an
+// image too short for the field or a value too short for its words.
+template <int Offset, int Width>
+[[gnu::always_inline]] inline void setBufWideAt(U8* buf, int len, void const* value, int valueLen) {
+  constexpr int kFirst = Offset / 8;
+  constexpr int kShift = Offset % 8;
+  constexpr int kBytes = (Offset + Width + 7) / 8 - kFirst;  // image bytes the field touches
+  constexpr int kWords = (Width + 63) / 64;                  // value words
+  constexpr int kImageWords = (kBytes + 7) / 8;              // image words from kFirst
+  constexpr int kTail = kBytes - 8 * (kImageWords - 1);      // bytes of the last one the field touches
+  static_assert(Width > 64);
+  if (len < kFirst + kBytes || valueLen < 8 * kWords) {
+    setBufBits(buf, len, value, valueLen, Width, Offset);
+    return;
+  }
+  U8 const* const src = static_cast<U8 const*>(value);
+  U8* const bytes = buf + kFirst;
+  U64 carry = 0;  // the bits of the previous value word shifted out at its top
+  for (int j = 0; j < kImageWords; ++j) {
+    U64 v = 0;
+    if (j < kWords) std::memcpy(&v, src + 8 * j, 8);
+    U64 const w = kShift != 0 ? (v << kShift) | carry : v;
+    if constexpr (kShift != 0) carry = v >> (64 - kShift);
+    // The field's bits of image word j: bits kShift - 64j .. kShift + Width - 64j - 1, within 0 .. 63.
+    int const lo = kShift - 64 * j > 0 ? kShift - 64 * j : 0;
+    int const hi = kShift + Width - 64 * j < 64 ? kShift + Width - 64 * j : 64;
+    U64 const mask = detail::lowMask(hi - lo) << lo;
+    if (j < kImageWords - 1 || len >= kFirst + 8 * kImageWords) {
+      U64 word;
+      std::memcpy(&word, bytes + 8 * j, 8);
+      word = (word & ~mask) | (w & mask);
+      std::memcpy(bytes + 8 * j, &word, 8);
+    } else {
+      U64 word = 0;
+      std::memcpy(&word, bytes + 8 * j, kTail);
+      word = (word & ~mask) | (w & mask);
+      std::memcpy(bytes + 8 * j, &word, kTail);
+    }
+  }
+}
+
 // Word-wise AND; the pointers need no alignment.
 inline void maskBuf(U32 const* buf, int words, U32* result, int resultWords, U32 const* mask, int maskWords) {
   int n = words < resultWords ? words : resultWords;

@@ -466,6 +466,8 @@ struct FieldCopy {
         U32 const w = BitmapWords<T>::word(value, i);
         AsicUtils::setBuf(buf, len, &w, sizeof w, s, Offset + 32 * i);
       }
+    } else if constexpr (Width > 64) {
+      AsicUtils::setBufWideAt<Offset, Width>(buf, len, value.words, sizeof value.words);
     } else {
       AsicUtils::setBuf(buf, len, value.words, sizeof value.words, Width, Offset);
     }

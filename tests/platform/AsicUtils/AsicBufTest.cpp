@@ -132,6 +132,35 @@ TEST(BitCopy, wideFieldsReadWordWiseMatchTheGeneralForm) {
   expectWideFormMatchesGeneral<1, 65, 9>();
 }
 
+// A wide field written a word at a time leaves what the general form leaves, at byte offsets and off them,
+// with the image's other bits and the bytes past it unchanged; too short an image or value takes the
+// general form.
+template <int Offset, int Width, int Len, int ValueLen = 64>
+void expectWideSetMatchesGeneral() {
+  std::vector<U8> value(ValueLen);
+  for (std::size_t i = 0; i < value.size(); ++i) value[i] = static_cast<U8>(0x6d ^ (i * 0x35));
+  for (U8 fill : {U8(0x00), U8(0xff), U8(0x96)}) {
+    std::vector<U8> fixed(Len + 9, fill), general(Len + 9, fill);  // bytes past the image stay as they are
+    AsicUtils::setBufWideAt<Offset, Width>(fixed.data(), Len, value.data(), ValueLen);
+    AsicUtils::setBufBits(general.data(), Len, value.data(), ValueLen, Width, Offset);
+    EXPECT_EQ(fixed, general) << "offset " << Offset << " width " << Width << " len " << Len << " fill "
+                              << int(fill);
+  }
+}
+
+TEST(BitCopy, wideFieldsWrittenWordWiseMatchTheGeneralForm) {
+  expectWideSetMatchesGeneral<0, 108, 28>();   // a FIFO record's entry, at bit 0
+  expectWideSetMatchesGeneral<3, 213, 40>();   // and at bit 3
+  expectWideSetMatchesGeneral<3, 213, 32>();   // the image ends within the last word
+  expectWideSetMatchesGeneral<3, 213, 27>();   // an image that ends with the field
+  expectWideSetMatchesGeneral<3, 213, 26>();   // one byte short of it: the general form
+  expectWideSetMatchesGeneral<8, 128, 17>();   // whole words from byte 1, image ends with the field
+  expectWideSetMatchesGeneral<7, 128, 17>();   // the last image word holds only the top value word's carry
+  expectWideSetMatchesGeneral<13, 192, 40>();  // whole words off a byte
+  expectWideSetMatchesGeneral<1, 65, 9>();
+  expectWideSetMatchesGeneral<3, 213, 40, 24>();  // a value shorter than the field's words
+}
+
 TEST(MaskBuf, andsWordByWordOverUnalignedMemory) {
   alignas(4) U8 raw[13] = {};
   for (int i = 0; i < 13; ++i) raw[i] = static_cast<U8>(0xf0 | i);
