@@ -17,6 +17,8 @@
 #include <time.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +44,18 @@ namespace {
 constexpr std::uint32_t kModel = 2;
 constexpr std::uint32_t kPorts = 64;
 constexpr double kGoalS = 0.3;
+
+// Profiling of the timed part alone: with $KELDAL2_PERF_CTL naming a perf control FIFO (perf record
+// --control fifo:<ctl> -D -1), the timed part is bracketed by "enable" and "disable".
+void perfControl(char const* what) {
+  static FILE* const ctl = [] {
+    char const* path = std::getenv("KELDAL2_PERF_CTL");
+    return path ? std::fopen(path, "w") : nullptr;
+  }();
+  if (!ctl) return;
+  std::fputs(what, ctl);
+  std::fflush(ctl);
+}
 
 double threadCpuNs() {
   timespec t{};
@@ -151,6 +165,7 @@ void BM_FullTableDownloadToNewModule(benchmark::State& state) {
         failure = "module 1 was not recovered whole";
       } else {
         auto second = std::make_unique<Module>(2, fifo);
+        perfControl("enable\n");
         double ns = threadCpuNs();
         helper->handleModule(second->info, second->cop, true);
         ns = threadCpuNs() - ns;
@@ -161,6 +176,7 @@ void BM_FullTableDownloadToNewModule(benchmark::State& state) {
             Qit::activityManager()->runFor(0.01);
             return threadCpuNs() - t0;
           }();
+        perfControl("disable\n");
         std::uint64_t const bit2 = std::uint64_t(1) << 2;
         std::uint32_t held = 0;
         for (auto it = helper->macTblShadow()->tbl()->macEntryIteratorConst(); it; ++it)

@@ -26,8 +26,74 @@ struct MacVlanPairHash {
     return k.macAddr().hash() ^ k.vlanId().value();
   }
 };
+
+// The shadow's collection: a Qit::HashMap that remembers the member found last (its key kept here, so
+// that asking again reads no member) and, while look-ups go down the collection's order member by member,
+// tries the member after it before the buckets. A download walks the table in that order and its
+// completions come back in it; for a full table the bucket array is megabytes, and its slot a cache miss
+// per look-up. A look-up out of order goes to the buckets and reads nothing more than before. Either road
+// finds the same member; the remembered members are always members (a removal moves past them).
 template <class K, class V>
-using MacEntryHashMap = Qit::HashMap<K, V, MacVlanPairHash>;
+class MacEntryHashMap : public Qit::HashMap<K, V, MacVlanPairHash> {
+  using Base = Qit::HashMap<K, V, MacVlanPairHash>;
+
+ public:
+  using typename Base::Entry;
+
+  Entry* find(Qit::Arg<K> k) const noexcept {
+    if (last_ && lastKey_ == k) return last_;
+    Entry* e;
+    if (inOrder_ && next_ && next_->key() == k) {
+      e = next_;
+    } else {
+      e = Base::find(k);
+      if (!e) return nullptr;
+      inOrder_ = e == next_;
+    }
+    last_ = e;
+    lastKey_ = k;
+    next_ = e->next_;
+    return e;
+  }
+  V const* findValue(Qit::Arg<K> k) const noexcept {
+    Entry* e = find(k);
+    return e ? &e->value() : nullptr;
+  }
+  // The base's set and take, through this map's look-up and removal (the base's are not virtual).
+  bool set(K const& k, V const& v) {
+    if (Entry* const e = find(k)) {
+      if (e->value() == v) return false;
+      e->valueRef() = v;
+      return true;
+    }
+    this->insertNew(k, v);
+    return true;
+  }
+  bool take(Qit::Arg<K> k, V& out) {
+    Entry* const e = find(k);
+    if (e) {
+      out = e->value();
+      remove(e);
+    }
+    return e != nullptr;
+  }
+  void remove(Entry* e) noexcept {
+    if (e == last_) last_ = nullptr;
+    if (e == next_) next_ = e->next_;
+    Base::remove(e);
+  }
+  void clear() noexcept {
+    last_ = next_ = nullptr;
+    inOrder_ = false;
+    Base::clear();
+  }
+
+ private:
+  mutable Entry* last_ = nullptr;
+  mutable K lastKey_{};
+  mutable Entry* next_ = nullptr;
+  mutable bool inOrder_ = false;
+};
 
 class MacAddrTblShadow : public Qit::Entity {
  public:

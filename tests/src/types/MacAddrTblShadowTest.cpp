@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -143,6 +145,71 @@ TEST(MacAddrTblShadow, aWalkKeepsItsPlaceWhileEntriesAreRewrittenUnderTheirKeys)
   EXPECT_EQ(visited, 4);
   EXPECT_EQ(f.shadow->macEntrySize(), 3u);
   for (auto it = f.shadow->macEntryIteratorConst(); it; ++it) EXPECT_EQ(it.value().markedForDeletion(), 1);
+}
+
+// The collection remembers the member found last and the one after it: look-ups in the collection's order,
+// out of it, of the same key again and of missing keys, mixed with removals of the remembered members and
+// insertions, find what a plain map holds.
+TEST(MacAddrTblShadow, lookUpsInAndOutOfOrderFindWhatTheTableHolds) {
+  using Map = KeldaL2::MacEntryHashMap<Bridging::MacVlanPair, MacEntry>;
+  Map map;
+  std::map<std::uint8_t, std::uint8_t> model;  // last key byte -> port
+  auto const check = [&](std::uint8_t last) {
+    MacEntry const* v = map.findValue(key(last));
+    auto const m = model.find(last);
+    if (m == model.end()) {
+      EXPECT_EQ(v, nullptr) << int(last);
+    } else {
+      ASSERT_NE(v, nullptr) << int(last);
+      EXPECT_EQ(*v, entry(last, m->second)) << int(last);
+    }
+  };
+  auto const put = [&](std::uint8_t last, std::uint8_t port) {
+    map.set(key(last), entry(last, port));
+    model[last] = port;
+  };
+  auto const drop = [&](std::uint8_t last) {
+    MacEntry out;
+    EXPECT_EQ(map.take(key(last), out), model.erase(last) == 1) << int(last);
+  };
+  for (std::uint8_t i = 0; i < 64; ++i) put(i, 1);
+
+  // A walk in order that rewrites each member, drops the one found (and, every eighth, the next one).
+  for (std::uint8_t i = 0; i < 64; ++i) {
+    check(i);
+    put(i, 2);
+    check(i);
+    if (i % 5 == 0) drop(i);
+    if (i % 8 == 0) drop(static_cast<std::uint8_t>(i + 1));
+    check(static_cast<std::uint8_t>(i + 1));
+  }
+  // Insertions before the remembered member, then out of order, missing keys and removals at random.
+  check(10);
+  map.insertBefore(map.find(key(11)), key(100), entry(100, 3));
+  model[100] = 3;
+  check(11);
+  check(100);
+  std::mt19937 rng(7);
+  for (int step = 0; step < 2000; ++step) {
+    auto const k = static_cast<std::uint8_t>(rng() % 80);
+    switch (rng() % 4) {
+      case 0:
+        put(k, static_cast<std::uint8_t>(rng() % 4 + 1));
+        break;
+      case 1:
+        drop(k);
+        break;
+      default:
+        check(k);
+        check(static_cast<std::uint8_t>(k + 1));
+    }
+  }
+  EXPECT_EQ(map.size(), model.size());
+  map.clear();
+  model.clear();
+  for (std::uint8_t i = 0; i < 4; ++i) check(i);
+  put(3, 1);
+  check(3);
 }
 
 TEST(MacAddrTblShadow, madeByTypeName) {
