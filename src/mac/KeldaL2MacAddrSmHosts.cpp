@@ -334,9 +334,18 @@ OzoTypes::TableAddStatus MacAddrSm::addHost(Bridging::MacVlanPair const& key, Ne
 
   std::int64_t mcId = -1;
   std::uint8_t const keyType = vxlInfo == VxlanInfo() ? 0 : vfiKeyType;
-  bool needsReprogramming =
-      macTblShadow()->reevaluateEntry(key, entryType, tunnelId, intf, mcId, classId, keyType, &resolved);
-  std::uint64_t modBitmap = macTblShadow()->getModBitmap(key);
+  bool needsReprogramming = true;
+  std::uint64_t modBitmap = 0;
+  // A learned entry is programmed on every module whatever the shadow answers (below), so its
+  // re-evaluation matters only for what it stores and traces: with a form in hand (no port resolution),
+  // nothing to reset and the traces off, it is skipped, and so is the bitmap read.
+  bool const answerOnly = entryType == Bridging::learnedDynamicMac && form != nullptr &&
+                          !macTrace().formats(5) && macTblShadow()->reevaluationIsSilent(key);
+  if (!answerOnly) {
+    needsReprogramming =
+        macTblShadow()->reevaluateEntry(key, entryType, tunnelId, intf, mcId, classId, keyType, &resolved);
+    modBitmap = macTblShadow()->getModBitmap(key);
+  }
   QTRACE(macTrace(), 5,
          "addHost modBitmap: " << modBitmap << " needsReprogramming: " << (needsReprogramming ? 1 : 0));
   if (entryType == Bridging::learnedDynamicMac) {

@@ -667,6 +667,11 @@ bool MacTblShadow::reevaluateEntry(Bridging::MacVlanPair const& key, Bridging::E
   return true;
 }
 
+bool MacTblShadow::reevaluationIsSilent(Bridging::MacVlanPair const& key) const {
+  // A missing key reads as the default entry, whose bitmap is 0.
+  return _defaultTraceHandle().stateWord() == 0 && tbl_->macEntry(key).bitmap() == 0;
+}
+
 bool MacTblShadow::isViewSwitchingNeeded(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf,
                                          KeldaPortForm const* form) const {
   if (!L2MemRegInfo::memRegRecord(chipModel(), L2MemRegId::l2EntryDwide)) return false;

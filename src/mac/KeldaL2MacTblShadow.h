@@ -171,6 +171,10 @@ class MacTblShadow : public MacTblShadowIf {
                        std::uint32_t classId, std::uint8_t hwKeyType, KeldaPortForm const* form = nullptr);
   bool isViewSwitchingNeeded(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf,
                              KeldaPortForm const* form = nullptr) const;
+  // Whether a re-evaluation of `key` with a port form in hand could change nothing but its answer: the key
+  // has no entry, or one programmed on no module (a reset stores the bitmap it already has), and the shadow's
+  // traces are off.
+  bool reevaluationIsSilent(Bridging::MacVlanPair const& key) const;
   bool maybeFlushL2Entry(MacEntry& entry, Ozo::IndirectAccessMacCmd const* cmd);
 
   // LAG transitions.
