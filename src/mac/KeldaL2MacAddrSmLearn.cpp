@@ -182,7 +182,11 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
     vxlanTrace();
   }
 
-  // 9. Accepted: into the shadow.
+  // 9. Accepted: into the shadow. On chips with double-wide entries the write below puts the entry in its
+  // forwarding form, after which the host add can no longer see that the chips hold the double-wide drop
+  // form: the view switch is asked first.
+  bool const viewSwitch =
+      needsReprogramming && macTblShadow()->isViewSwitchingNeeded(host, event.port(), &port);
   macTblShadow()->addEntry(modBitmap, event.tblIndex(), host.macAddr(), vlanNumber, entryType, portType,
                            portId, lag, vxlInfo, -1, classId, event.localSA() == 1, true, needsReprogramming,
                            event.port());
@@ -190,6 +194,11 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
 
   // 10. To the forwarding library, and to every module.
   OzoHelper::newMacEventIs(static_cast<Ozo::OzoEvent const&>(event));
+  // The old form's delete goes ahead of the add, unless the host add still sees the switch and queues it.
+  if (viewSwitch && !macTblShadow()->isViewSwitchingNeeded(host, event.port(), &port)) {
+    if (Qit::Ptr<KeldaMacAddrCmd> const cleanup = keldaMacAddrCleanupCmdIs(host, event.port()))
+      macQueueMgr()->handleAddrOp(cleanup);
+  }
   Ozo::MacEntryKey const addKey(host.macAddr(), host.vlanId(),
                                 hwTypeForMacEntry(vxlInfo, host.macAddr(), event.port()));
   if (keyTypeDelete && *keyTypeDelete == addKey) {

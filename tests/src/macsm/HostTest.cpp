@@ -340,6 +340,14 @@ class MacSmDwideTest : public MacSmWorld {
     auto const cmd = sm->macQueueMgr()->pendingAddrOp(Ozo::MacEntryKey(mac(1), Bridging::VlanId(10), hw));
     return cmd ? cmd->op() : Ozo::IndirectAccessMacCmdType(99);
   }
+  // Every module's chip holds the entry of MAC 1 in one form: the double-wide one or the single-wide one.
+  void expectOnlyForm(bool wide) {
+    for (std::uint32_t m : {1u, 3u}) {
+      SCOPED_TRACE(m);
+      EXPECT_EQ(slotOf(m, mac(1), 10).has_value(), !wide);
+      EXPECT_EQ(slotOf(m, mac(1), 10, true).has_value(), wide);
+    }
+  }
 };
 
 TEST_F(MacSmDwideTest, MoveToAndFromADropDestinationSwitchesTheForm) {
@@ -350,24 +358,39 @@ TEST_F(MacSmDwideTest, MoveToAndFromADropDestinationSwitchesTheForm) {
   EXPECT_EQ(pendingOp(Ozo::macHwKeyBridge()), Ozo::macCmdDelete);
   EXPECT_EQ(pendingOp(Ozo::macHwKeyBridgeDwide()), Ozo::macCmdAddUnicast);
   run();
-  for (std::uint32_t m : {1u, 3u}) {
-    SCOPED_TRACE(m);
-    EXPECT_FALSE(slotOf(m, mac(1), 10));
-    EXPECT_TRUE(slotOf(m, mac(1), 10, true));
-  }
+  expectOnlyForm(true);
   sm->addHost(key(1), Nexo::IntfId("Ethernet5"), 0, false, Bridging::configuredStaticMac);
   EXPECT_EQ(pendingOp(Ozo::macHwKeyBridgeDwide()), Ozo::macCmdDelete);
   EXPECT_EQ(pendingOp(Ozo::macHwKeyBridge()), Ozo::macCmdAddUnicast);
   run();
-  for (std::uint32_t m : {1u, 3u}) {
-    SCOPED_TRACE(m);
-    EXPECT_TRUE(slotOf(m, mac(1), 10));
-    EXPECT_FALSE(slotOf(m, mac(1), 10, true));
-  }
+  expectOnlyForm(false);
   // A removal deletes both forms.
   sm->removeHost(key(1), Bridging::configuredStaticMac);
   EXPECT_EQ(pendingOp(Ozo::macHwKeyBridge()), Ozo::macCmdDelete);
   EXPECT_EQ(pendingOp(Ozo::macHwKeyBridgeDwide()), Ozo::macCmdDelete);
+}
+
+// A learn over a learned drop entry: the learn rewrites the shadow entry in its forwarding form before the
+// host add asks for the view switch, and the chips' double-wide drop entry must still go.
+TEST_F(MacSmDwideTest, LearnOverALearnedDropEntryDeletesTheDoubleWideForm) {
+  sm->addHost(key(1), Nexo::IntfId(), 0, false, Bridging::learnedDynamicMac);
+  run();
+  for (std::uint32_t m : {1u, 3u}) ASSERT_TRUE(slotOf(m, mac(1), 10, true)) << "module " << m;
+  KeldaL2::MacEvent e;
+  e.eventTypeIs(Ozo::OzoEvent::ozoEventMacLearn);
+  e.hostIs(key(1));
+  e.portIs(Nexo::IntfId("Ethernet5"));
+  e.unitIs(KeldaCentral::ModId(3));
+  e.operationIs(KeldaL2::L2MOD_OP_LEARN);
+  e.localSAIs(1);
+  sm->handleLearningEvent(e);
+  EXPECT_EQ(pendingOp(Ozo::macHwKeyBridgeDwide()), Ozo::macCmdDelete);
+  EXPECT_EQ(pendingOp(Ozo::macHwKeyBridge()), Ozo::macCmdAddUnicast);
+  run();
+  expectOnlyForm(false);
+  KeldaL2::MacEntry const entry = sm->macTblShadow()->macEntry(key(1));
+  EXPECT_EQ(entry.srcDiscard() | entry.dstDiscard(), 0);
+  EXPECT_EQ(entry.bitmap(), bit(1) | bit(3));
 }
 
 }  // namespace
