@@ -1,13 +1,17 @@
 // Decoding one full 40964-byte FIFO read buffer into MAC events (one default event per record, filled by
-// convertFromL2Mod), beside a hand-written shift-and-mask decode of the same fields into a plain struct.
+// convertFromL2Mod), beside hand-written decodes of the same records into a plain struct.
 //
-// Both run in the same benchmark, in turns over the same buffer. Reported per chip model (2: 1463 records
-// of 28 bytes; 7: 1024 records of 40 bytes): the time per record of each ("hand_ns", "decode_ns"), the
-// decode's records per second, and its time as a multiple of the hand-written one ("ratio"; goal: at most
-// 1.5).
+// The hand-written decode that the goal is against reads the record a 64-bit word at a time, each field one
+// shift and mask at a position known at compile time, and fills what the event gets (every field the decode
+// reads, with its choice of destination form); a second one, kept for comparison with earlier figures, reads
+// nine of those fields a byte at a time. All three run in the same benchmark, in turns over the same buffer.
+// Reported per chip model (2: 1463 records of 28 bytes; 7: 1024 records of 40 bytes): the time per record of
+// each ("hand_ns", "hand_bytes_ns", "decode_ns"), the decode's records per second, its time as a multiple of
+// the word-wise hand decode ("ratio"; goal: at most 1.5) and of the byte-wise one ("ratio_bytes").
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "bench/BenchSupport.h"
@@ -46,7 +50,7 @@ std::vector<std::uint8_t> buffer(std::uint32_t model, std::uint32_t recordBytes)
   return b;
 }
 
-// The same fields, read by hand with shifts and masks.
+// Nine of the fields, read by hand a byte at a time.
 struct Plain {
   std::uint64_t mac;
   std::uint16_t vlan, trunkId, portId;
@@ -82,7 +86,77 @@ Plain handDecode(std::uint8_t const* p, bool t3) {
   return r;
 }
 
-// Whether the event holds what the hand-written decode read.
+// Every field the event gets, read by hand a word at a time.
+struct Full {
+  std::uint64_t mac;
+  std::uint16_t vlan, trunkId, portId, vfi, vpg;
+  std::uint8_t modId, op, keyType, destType, localSA, hitSA;
+  std::uint32_t index;
+  bool decoded, valid, trunk, staticEntry, stale, confirmed, srcDiscard, dstDiscard, wide;
+};
+
+// Bits Lo .. Lo + Width - 1 of a record of Bytes bytes: one unaligned 64-bit load at the field's first byte,
+// or at the record's last 8 bytes for a field near its end (every field here is at most 48 bits wide).
+template <unsigned Bytes, unsigned Lo, unsigned Width>
+inline std::uint64_t word(std::uint8_t const* p) {
+  constexpr unsigned kBase = Lo / 8 < Bytes - 8 ? Lo / 8 : Bytes - 8;
+  static_assert(Lo - 8 * kBase + Width <= 64);
+  std::uint64_t w;
+  std::memcpy(&w, p + kBase, 8);
+  return (w >> (Lo - 8 * kBase)) & ((std::uint64_t(1) << Width) - 1);
+}
+
+// The two layouts: model 2 (chip type 0, the entry at record bit 0) and model 7 (chip type 3, the
+// single-wide entry at record bit 3; a double-wide record is not decoded here, and the buffer has none).
+template <bool T3>
+__attribute__((noinline)) Full handDecodeWords(std::uint8_t const* p) {
+  constexpr unsigned B = T3 ? 40 : 28;
+  constexpr unsigned E = T3 ? 3 : 0;
+  Full r{};
+  r.modId = 64;  // no module, as on a fresh event
+  if constexpr (T3) {
+    r.wide = word<B, 2, 1>(p) != 0;
+    if (r.wide) return r;
+    r.op = std::uint8_t(word<B, 311, 4>(p));
+    r.index = std::uint32_t(word<B, 290, 21>(p));
+  } else {
+    r.op = std::uint8_t(word<B, 190, 4>(p));
+    r.index = std::uint32_t(word<B, 170, 20>(p));
+  }
+  r.decoded = true;
+  r.mac = word<B, E + 20, 48>(p);
+  r.vlan = std::uint16_t(word<B, E + 6, 12>(p));
+  r.staticEntry = word<B, E + 104, 1>(p) != 0;
+  r.stale = word<B, E + (T3 ? 102 : 68), 1>(p) != 0;
+  r.valid = word<B, E + 1, 1>(p) != 0;
+  r.localSA = std::uint8_t(word<B, E + 107, 1>(p));
+  r.hitSA = std::uint8_t(word<B, E + 106, 1>(p));
+  r.confirmed = word<B, E + (T3 ? 89 : 69), 1>(p) != 0;
+  if constexpr (!T3) {
+    r.srcDiscard = word<B, 101, 1>(p) != 0;
+    r.dstDiscard = word<B, 99, 1>(p) != 0;
+  }
+  r.keyType = std::uint8_t(word<B, E + 2, 4>(p));
+  r.destType = std::uint8_t(word<B, E + (T3 ? 84 : 85), 2>(p));
+  if ((!T3 && word<B, 85, 1>(p) == 1) || r.destType == 1) {
+    r.trunk = true;
+    r.trunkId = std::uint16_t(word<B, E + (T3 ? 68 : 70), 10>(p));
+  } else if (r.keyType == 3) {
+    r.vfi = std::uint16_t(word < B, E + 6, T3 ? 12 : 13 > (p));
+    if constexpr (!T3) r.vpg = std::uint16_t(word<B, 70, 14>(p));
+  } else {
+    std::uint8_t const moduleId = std::uint8_t(word<B, E + (T3 ? 75 : 77), 8>(p));
+    r.modId = moduleId <= 63 ? moduleId : 64;
+    r.portId = std::uint16_t(word<B, E + (T3 ? 68 : 70), 7>(p));
+  }
+  return r;
+}
+
+Full handDecodeWords(std::uint8_t const* p, bool t3) {
+  return t3 ? handDecodeWords<true>(p) : handDecodeWords<false>(p);
+}
+
+// Whether the event holds what the hand-written decodes read.
 bool same(KeldaL2::MacEvent const& ev, Plain const& r) {
   bool ok = ev.host().macAddr().toU64() == r.mac && ev.host().vlanId().value() == r.vlan &&
             ev.operation() == r.op && std::uint32_t(ev.tblIndex()) == r.index && ev.valid() == r.valid &&
@@ -91,7 +165,18 @@ bool same(KeldaL2::MacEvent const& ev, Plain const& r) {
   return ok && ev.modId().value() == r.modId && ev.portId() == r.portId;
 }
 
-// One step decodes the whole buffer both ways; the two sides take turns.
+bool same(KeldaL2::MacEvent const& ev, Full const& r) {
+  return r.decoded && ev.host().macAddr().toU64() == r.mac && ev.host().vlanId().value() == r.vlan &&
+         ev.operation() == r.op && std::uint32_t(ev.tblIndex()) == r.index && ev.valid() == r.valid &&
+         ev.trunk() == r.trunk && ev.trunkId() == r.trunkId && ev.modId().value() == r.modId &&
+         ev.portId() == r.portId && ev.vfi() == r.vfi && ev.vpg() == r.vpg && ev.keyType() == r.keyType &&
+         ev.destType() == r.destType && ev.localSA() == r.localSA && ev.hitSA() == r.hitSA &&
+         ev.staticEntry() == r.staticEntry && ev.stale() == r.stale && ev.confirmed() == r.confirmed &&
+         ev.srcDiscard() == r.srcDiscard && ev.dstDiscard() == r.dstDiscard && ev.wide() == r.wide;
+}
+
+// One step decodes the whole buffer each way; the word-wise hand decode and the decode take turns, and so
+// do the byte-wise one and the decode.
 void BM_FifoDecode(benchmark::State& state) {
   std::uint32_t const model = std::uint32_t(state.range(0));
   bool const t3 = model == 7;
@@ -102,27 +187,40 @@ void BM_FifoDecode(benchmark::State& state) {
   for (std::size_t at = 0; at + bytes <= buf.size(); at += bytes) {
     KeldaL2::MacEvent event;
     agree = agree && event.convertFromL2Mod(model, buf.data() + at, std::int32_t(bytes)) &&
-            same(event, handDecode(buf.data() + at, t3));
+            same(event, handDecode(buf.data() + at, t3)) && same(event, handDecodeWords(buf.data() + at, t3));
   }
-  KeldaBench::SideBySide sides;
+  auto const decode = [&] {
+    for (std::size_t at = 0; at + bytes <= buf.size(); at += bytes) {
+      KeldaL2::MacEvent event;
+      agree = event.convertFromL2Mod(model, buf.data() + at, std::int32_t(bytes)) && agree;
+      benchmark::DoNotOptimize(event);
+    }
+  };
+  KeldaBench::SideBySide sides, byteSides;
   for (auto _ : state) {
     sides.step(
         [&] {
           for (std::size_t at = 0; at + bytes <= buf.size(); at += bytes)
+            benchmark::DoNotOptimize(handDecodeWords(buf.data() + at, t3));
+        },
+        decode);
+    byteSides.step(
+        [&] {
+          for (std::size_t at = 0; at + bytes <= buf.size(); at += bytes)
             benchmark::DoNotOptimize(handDecode(buf.data() + at, t3));
         },
-        [&] {
-          for (std::size_t at = 0; at + bytes <= buf.size(); at += bytes) {
-            KeldaL2::MacEvent event;
-            agree = event.convertFromL2Mod(model, buf.data() + at, std::int32_t(bytes)) && agree;
-            benchmark::DoNotOptimize(event);
-          }
-        });
+        decode);
   }
-  if (!agree) state.SkipWithError("a record was not decoded, or not as the hand-written decode reads it");
+  if (!agree) state.SkipWithError("a record was not decoded, or not as the hand-written decodes read it");
   sides.report(state, double(records), "hand", "decode", kGoal);
+  double const n = double(records) * double(byteSides.steps());
+  if (n > 0 && byteSides.baseNs() > 0) {
+    state.counters["hand_bytes_ns"] = byteSides.baseNs() / n;
+    state.counters["ratio_bytes"] = byteSides.measuredNs() / byteSides.baseNs();
+  }
   state.counters["records/s"] =
-      benchmark::Counter(double(records) * double(sides.steps()) / (sides.measuredNs() * 1e-9));
+      benchmark::Counter(double(records) * double(sides.steps() + byteSides.steps()) /
+                         ((sides.measuredNs() + byteSides.measuredNs()) * 1e-9));
 }
 BENCHMARK(BM_FifoDecode)->Arg(2)->Arg(7)->Unit(benchmark::kMicrosecond);
 
