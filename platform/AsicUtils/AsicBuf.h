@@ -184,7 +184,8 @@ template <int Offset, int Width>
 }
 
 // A wide field (more than 64 bits) whose position is known at compile time, into a value of whole 64-bit
-// words, same contract as getBuf: shifted into place a word at a time (whole words where the field starts
+// words, same contract as getBuf: shifted into place a word at a time (the loop unrolled, so the words stay
+// in registers) (whole words where the field starts
 // on a byte), read straight from the image where it holds every word the field touches (and the byte past
 // them where the field does not start on a byte), else from one copy of the field's bytes. The general form
 // serves an image too short for the field or a value too short for its words.
@@ -209,6 +210,7 @@ template <int Offset, int Width>
     std::memcpy(staged, buf + kFirst, kBytes);
     bytes = staged;
   }
+#pragma GCC unroll 8
   for (int i = 0; i < kWords; ++i) {
     U64 w;
     std::memcpy(&w, bytes + 8 * i, 8);
@@ -244,6 +246,7 @@ template <int Offset, int Width>
   U8 const* const src = static_cast<U8 const*>(value);
   U8* const bytes = buf + kFirst;
   U64 carry = 0;  // the bits of the previous value word shifted out at its top
+#pragma GCC unroll 8
   for (int j = 0; j < kImageWords; ++j) {
     U64 v = 0;
     if (j < kWords) std::memcpy(&v, src + 8 * j, 8);

@@ -6,7 +6,8 @@
 // the embedded L2 entry image on to the L2 entry decoding. A record is 7 words (28 bytes) on chip types 0,
 // 1, 2 and 4 and 10 words (40 bytes) on chip type 3. The view gives the operation codes no meaning: it
 // stores and returns any value 0 to 15 (names in l2ModOpName). The embedded entry moves in one bit copy
-// between its record bits and bits 0 up of a Raw256 whose other bits are 0. The variant is not looked at.
+// between its record bits and bits 0 up of a Raw256 whose other bits are 0 (returned by l2Entry, or written
+// into the caller's image by l2EntryInto). The variant is not looked at.
 #pragma once
 
 #include "chip/KeldaL2MetaInfo.h"
@@ -31,8 +32,16 @@ struct L2ModFifoEntryFormat : FormatBase {
   KELDA_VIEW_FIELDS(KELDA_L2_MOD_FIFO_ENTRY_FIELDS)
 };
 
+// The entry image read straight into the caller's image (image = l2Entry(), traced and checked as that,
+// without the copy of a returned value).
+#define KELDA_L2_MOD_FIFO_ENTRY_INTO                                \
+  KELDA_VIEW_HOT void l2EntryInto(::KeldaL2::Raw256& image) const { \
+    this->template fieldGetInto<KeldaViewFormat::l2Entry>(image);   \
+  }
+
 // The fixed views of the hot roads (withView<L2ModFifoEntry>).
-KELDA_FIXED_VIEW(L2ModFifoEntryAt, L2ModFifoEntryFormat, KELDA_VIEW_ACCESSORS(KELDA_L2_MOD_FIFO_ENTRY_FIELDS))
+KELDA_FIXED_VIEW(L2ModFifoEntryAt, L2ModFifoEntryFormat,
+                 KELDA_VIEW_ACCESSORS(KELDA_L2_MOD_FIFO_ENTRY_FIELDS) KELDA_L2_MOD_FIFO_ENTRY_INTO)
 
 class L2ModFifoEntry : public EntryView<L2ModFifoEntry, L2ModFifoEntryFormat> {
  public:
@@ -40,6 +49,7 @@ class L2ModFifoEntry : public EntryView<L2ModFifoEntry, L2ModFifoEntryFormat> {
   template <int C>
   using AtColumn = L2ModFifoEntryAt<C>;
   KELDA_VIEW_ACCESSORS(KELDA_L2_MOD_FIFO_ENTRY_FIELDS)
+  KELDA_L2_MOD_FIFO_ENTRY_INTO
 };
 
 // The L2 modification operation codes that the chips write into `operation`.

@@ -495,13 +495,34 @@ struct FieldCopy {
           BitmapWords<T>::wordIs(value, i, w);
         }
       } else if constexpr (Width > 64) {
-        AsicUtils::getBufWideAt<Offset, Width>(buf, len, reinterpret_cast<U8*>(value.words),
-                                               sizeof value.words);
+        getWide<Offset, Width>(buf, len, value);
       } else {
         AsicUtils::getBuf(buf, len, reinterpret_cast<U8*>(value.words), sizeof value.words, Width, Offset);
       }
       return value;
     }
+  }
+
+  // The same read of a wide Raw field into the caller's value, all of whose other bits are cleared: a value
+  // returned from get is copied once more where its caller keeps it in memory.
+  template <int F, int Offset, int Width>
+  KELDA_VIEW_HOT static void getInto(U8 const* buf, U16 len, FieldValue<Format::fields[F].kind>& out) {
+    using T = FieldValue<Format::fields[F].kind>;
+    static_assert(std::is_same_v<T, Raw128> || std::is_same_v<T, Raw256> || std::is_same_v<T, Raw512>);
+    constexpr int kMinLen = (Offset + Width + 7) / 8;
+    if (len < kMinLen) MetaInfo::failLength(kFormatInfo<Format>, ViewOp::get, F, kMinLen);
+    out = T{};
+    if constexpr (Width > 64) {
+      getWide<Offset, Width>(buf, len, out);
+    } else {
+      AsicUtils::getBuf(buf, len, reinterpret_cast<U8*>(out.words), sizeof out.words, Width, Offset);
+    }
+  }
+
+ private:
+  template <int Offset, int Width, class T>
+  KELDA_VIEW_HOT static void getWide(U8 const* buf, U16 len, T& value) {
+    AsicUtils::getBufWideAt<Offset, Width>(buf, len, reinterpret_cast<U8*>(value.words), sizeof value.words);
   }
 };
 
@@ -746,6 +767,14 @@ class EntryView : public AsicUtils::SwitchAsicBase {
   }
 
   template <int F>
+  KELDA_VIEW_HOT void fieldGetInto(FieldValue<Format::fields[F].kind>& out) const {
+    traceOp(ViewOp::get, F);
+    atColumn<void, F>(ViewOp::get, [&](auto offset, auto width) {
+      FieldCopy<Format>::template getInto<F, offset(), width()>(buf_, len_, out);
+    });
+  }
+
+  template <int F>
   KELDA_VIEW_HOT U16 fieldLen() const {
     traceOp(ViewOp::len, F);
     return widthAt<F>();
@@ -931,6 +960,15 @@ class FixedView {
   KELDA_VIEW_HOT FieldValue<Format::fields[F].kind> fieldGet() const {
     if constexpr (kPos<F>.present()) {
       return FieldCopy<Format>::template get<F, kPos<F>.offset, kPos<F>.width>(buf_, len_);
+    } else {
+      MetaInfo::failAbsent(kFormatInfo<Format>, ViewOp::get, F, chipType_, variant_);
+    }
+  }
+
+  template <int F>
+  KELDA_VIEW_HOT void fieldGetInto(FieldValue<Format::fields[F].kind>& out) const {
+    if constexpr (kPos<F>.present()) {
+      FieldCopy<Format>::template getInto<F, kPos<F>.offset, kPos<F>.width>(buf_, len_, out);
     } else {
       MetaInfo::failAbsent(kFormatInfo<Format>, ViewOp::get, F, chipType_, variant_);
     }

@@ -3,17 +3,18 @@
 // Every field is read through the entry views (the FIFO record view and the L2 entry view), which know the
 // bit layouts per chip type; this file decides which view, which variant and what to make of the fields. It
 // runs once per FIFO record: the views lie over the caller's bytes, the only copy is the 32-byte entry image
-// on the stack (moved a word at a time) and the catalogue record of the entry comes from the chip model's
-// records, resolved on its first record.
+// on the stack (read out of the record a word at a time, straight into the image), the chip model's row is
+// one look-up and the catalogue records of its entries are resolved on its first record. Traces and drops
+// are formatted out of line, so that the record road keeps its registers.
 //
 // Records come from the chip: before anything is written into the event, the record is checked (a chip model
 // with a decoding, a length that holds the model's record, the catalogue record of the entry width, the two
 // halves of a double-wide entry agreeing on the static bit, the valid bit and the key type). A record that
 // fails is traced at level 0, counted and dropped, and the event stays as it was.
+#include <array>
 #include <cstring>
 
 #include "KeldaCentral/KeldaChipModels.h"
-#include "KeldaCentral/KeldaChipType.h"
 #include "Qit/Trace.h"
 #include "chip/KeldaL2L2Entry.h"
 #include "chip/KeldaL2L2ModFifoEntry.h"
@@ -30,16 +31,17 @@ std::uint64_t undecodable = 0;
 // The size of the entry image handed to parseL2xEntry: room for the widest L2 entry of any chip type.
 constexpr std::int32_t entryImageBytes = 32;
 
-// Chip models whose FIFO records and L2 entries this decode knows: the chip model table's column.
-bool decodable(std::uint32_t chipModel) {
+// The chip model's row where this decode knows its FIFO records and L2 entries (the chip model table's
+// column), else null.
+KeldaCentral::ChipModelRow const* decodableRow(std::uint32_t chipModel) {
   KeldaCentral::ChipModelRow const* row = KeldaCentral::chipModelRow(chipModel);
-  return row != nullptr && row->fifoDecodable;
+  return row != nullptr && row->fifoDecodable ? row : nullptr;
 }
 
 // The chip's destination-type code of a trunk destination: 1 on every model with a decoding.
 constexpr std::uint8_t trunkDestType = 1;
 
-bool drop(char const* function, char const* reason, std::uint32_t chipModel) {
+[[gnu::cold, gnu::noinline]] bool drop(char const* function, char const* reason, std::uint32_t chipModel) {
   ++undecodable;
   QTRACE(typesTrace(), 0, function << " dropped record: " << reason << " chipModel " << chipModel);
   return false;
@@ -51,16 +53,41 @@ struct EntryLayout {
   std::uint16_t bytes;  // the entry's size in bytes: the image must hold at least this
 };
 
-// The view parameters of the entry of `chipModel` (a decodable model): from the catalogue record of the
-// single- or double-wide L2 entry. False when the chip has no such entry.
-bool entryLayout(std::uint32_t chipModel, bool wide, EntryLayout& out) {
-  L2MemRegParam const* const param =
-      L2MemRegInfo::memRegRecord(chipModel, wide ? L2MemRegId::l2EntryDwide : L2MemRegId::l2Entry);
+// The catalogue records of a chip model's single- and double-wide L2 entry (null where it has none), kept
+// per model from its first record on, as the catalogue keeps them.
+struct EntryRecords {
+  bool resolved = false;
+  L2MemRegParam const* single = nullptr;
+  L2MemRegParam const* wide = nullptr;
+};
+std::array<EntryRecords, KeldaCentral::kChipModelSlots> entryRecords;
+
+[[gnu::noinline]] EntryRecords const& resolveEntryRecords(std::uint32_t chipModel) {
+  EntryRecords& r = entryRecords[chipModel];
+  r.single = L2MemRegInfo::memRegRecord(chipModel, L2MemRegId::l2Entry);
+  r.wide = L2MemRegInfo::memRegRecord(chipModel, L2MemRegId::l2EntryDwide);
+  r.resolved = true;
+  return r;
+}
+
+// The view parameters of the entry of a decodable model (its row): from the catalogue record of the single-
+// or double-wide L2 entry. False when the chip has no such entry.
+bool entryLayout(KeldaCentral::ChipModelRow const& row, bool wide, EntryLayout& out) {
+  EntryRecords const& kept = entryRecords[row.model];
+  EntryRecords const& records = kept.resolved ? kept : resolveEntryRecords(row.model);
+  L2MemRegParam const* const param = wide ? records.wide : records.single;
   if (param == nullptr) return false;
-  out.chipType = KeldaCentral::getChipType(chipModel);
+  out.chipType = row.chipType;
   out.variant = std::uint8_t(param->version() & 0xff);
   out.bytes = std::uint16_t(param->entryWords() * 4);
   return true;
+}
+
+// The entry trace of a decode ("convertFromL2Mod" at level 8), formatted out of line.
+[[gnu::cold, gnu::noinline]] void traceEntry(char const* text, char const* file, int line,
+                                             char const* function) {
+  Qit::TraceHandle& h = typesTrace();
+  Qit::traceHelper(h.component(), "<unknown>", text, 8, h.enabled(8), file, line, function);
 }
 
 // A view's length: the caller's length, which has been checked to hold the record, capped at what a view
@@ -90,26 +117,29 @@ std::uint32_t MacEvent::fifoEntryBytes(std::uint32_t chipModel) const {
 }
 
 bool MacEvent::convertFromL2Mod(std::uint32_t chipModel, std::uint8_t const* l2Entry, std::int32_t entryLen) {
-  QTRACE(typesTrace(), 8, "convertFromL2Mod");
-  if (!decodable(chipModel)) return drop("convertFromL2Mod", "unsupported chip model", chipModel);
-  if (l2Entry == nullptr || entryLen < std::int32_t(fifoEntryBytes(chipModel))) {
+  if (__builtin_expect(typesTrace().formats(8), 0))
+    traceEntry("convertFromL2Mod", __FILE__, __LINE__, __func__);
+  KeldaCentral::ChipModelRow const* const row = decodableRow(chipModel);
+  if (row == nullptr) return drop("convertFromL2Mod", "unsupported chip model", chipModel);
+  // A decodable model has FIFO records (the chip model table checks it): its record size is not 0.
+  if (l2Entry == nullptr || entryLen < std::int32_t(row->fifoRecordBytes)) {
     return drop("convertFromL2Mod", "short record", chipModel);
   }
-  std::uint32_t const chipType = KeldaCentral::getChipType(chipModel);
-  return withView<L2ModFifoEntry>(chipType, const_cast<std::uint8_t*>(l2Entry), viewLength(entryLen), true, 0,
-                                  [&](auto const& record)
-                                      KELDA_VIEW_LAMBDA { return decodeRecord(chipModel, record); });
+  return withView<L2ModFifoEntry>(
+      row->chipType, const_cast<std::uint8_t*>(l2Entry), viewLength(entryLen), true, 0,
+      [&](auto const& record) KELDA_VIEW_LAMBDA { return decodeRecord(chipModel, record); });
 }
 
 template <class RecordView>
 bool MacEvent::decodeRecord(std::uint32_t chipModel, RecordView const& record) {
   bool const recordWide = record.isEntryWidthValid() ? record.entryWidth() != 0 : wide_;
   // The entry image: bit n of the value is bit (n mod 8) of byte n/8 on the little-endian host.
-  Raw256 image = record.l2Entry();
+  Raw256 image;
+  record.l2EntryInto(image);
   static_assert(sizeof(image.words) == entryImageBytes);
 
   EntryLayout layout;
-  if (!entryLayout(chipModel, recordWide, layout))
+  if (!entryLayout(*KeldaCentral::chipModelRow(chipModel), recordWide, layout))
     return drop("convertFromL2Mod", "no entry view", chipModel);
   return withView<L2Entry>(layout.chipType, reinterpret_cast<std::uint8_t*>(image.words), entryImageBytes,
                            true, layout.variant, [&](auto const& entry) KELDA_VIEW_LAMBDA {
@@ -124,9 +154,10 @@ bool MacEvent::decodeRecord(std::uint32_t chipModel, RecordView const& record) {
 }
 
 bool MacEvent::parseL2xEntry(std::uint32_t chipModel, std::uint8_t const* l2x, std::int32_t len) {
-  if (!decodable(chipModel)) return drop("parseL2xEntry", "unsupported chip model", chipModel);
+  KeldaCentral::ChipModelRow const* const row = decodableRow(chipModel);
+  if (row == nullptr) return drop("parseL2xEntry", "unsupported chip model", chipModel);
   EntryLayout layout;
-  if (!entryLayout(chipModel, wide_, layout)) return drop("parseL2xEntry", "no entry view", chipModel);
+  if (!entryLayout(*row, wide_, layout)) return drop("parseL2xEntry", "no entry view", chipModel);
   if (l2x == nullptr || len < layout.bytes) return drop("parseL2xEntry", "short entry", chipModel);
   return withView<L2Entry>(layout.chipType, const_cast<std::uint8_t*>(l2x), viewLength(len), true,
                            layout.variant, [&](auto const& entry) KELDA_VIEW_LAMBDA {
@@ -137,8 +168,10 @@ bool MacEvent::parseL2xEntry(std::uint32_t chipModel, std::uint8_t const* l2x, s
                            });
 }
 
+// Inline into each view's branch: a call of an instance of this member template from the decode goes through
+// the library's procedure linkage table.
 template <class EntryView>
-void MacEvent::fillFromEntry(EntryView const& e) {
+[[gnu::always_inline]] inline void MacEvent::fillFromEntry(EntryView const& e) {
   hostIs(Bridging::MacVlanPair(e.macAddr(), Bridging::VlanId::unchecked(e.vlanId())));
   staticEntry_ = (e.isStaticBitValid() ? e.staticBit() : e.staticBit0()) != 0;
   stale_ = e.stale() != 0;

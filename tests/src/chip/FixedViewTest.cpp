@@ -26,6 +26,7 @@ template <class Base>
 struct Open : Base {
   using Base::Base;
   using Base::fieldGet;
+  using Base::fieldGetInto;
   using Base::fieldIs;
   using Base::fieldLen;
   using Base::fieldOffsetOf;
@@ -102,9 +103,22 @@ void compareField(ChipType_ chipType, U8 variant, U16 len, bool existing, std::m
   EXPECT_EQ(fixed.template fieldValid<F>(), runtime.template fieldValid<F>());
   EXPECT_EQ(outcome([&](std::vector<U8>& o) { bytesOf(o, fixed.template fieldOffsetOf<F>()); }),
             outcome([&](std::vector<U8>& o) { bytesOf(o, runtime.template fieldOffsetOf<F>()); }));
-  EXPECT_EQ(outcome([&](std::vector<U8>& o) { bytesOf(o, fixed.template fieldGet<F>()); }),
-            outcome([&](std::vector<U8>& o) { bytesOf(o, runtime.template fieldGet<F>()); }));
+  Outcome const got = outcome([&](std::vector<U8>& o) { bytesOf(o, runtime.template fieldGet<F>()); });
+  EXPECT_EQ(outcome([&](std::vector<U8>& o) { bytesOf(o, fixed.template fieldGet<F>()); }), got);
   int const width = Format::fields[F].pos[C].width;
+  constexpr FieldKind kind = Format::fields[F].kind;
+  if constexpr (kind == FieldKind::raw128 || kind == FieldKind::raw256 || kind == FieldKind::raw512) {
+    // The read into the caller's value gives what the get returns, whatever the value held before.
+    auto const into = [&](auto& view) {
+      return outcome([&](std::vector<U8>& o) {
+        auto v = valueFor<Format, F>(rng, width, false);
+        view.template fieldGetInto<F>(v);
+        bytesOf(o, v);
+      });
+    };
+    EXPECT_EQ(into(fixed), got);
+    EXPECT_EQ(into(runtime), got);
+  }
   for (bool fits : {true, false}) {
     auto const value = valueFor<Format, F>(rng, width, fits);
     EXPECT_EQ(outcome([&](std::vector<U8>&) { fixed.template fieldIs<F>(value); }),

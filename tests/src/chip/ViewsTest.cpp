@@ -265,6 +265,12 @@ TEST(L2ModFifoEntry, checksRunChipTypeLengthValue) {
       {4, 13, [](L2ModFifoEntry& r) { (void)r.l2Entry(); }, "len_ >= 14"},
       {3, 38, [](L2ModFifoEntry& r) { (void)r.entryAdr(); }, "len_ >= 39"},
       {3, 26, [](L2ModFifoEntry& r) { r.l2EntryIs(Raw256{}); }, "len_ >= 27"},
+      {3, 26,
+       [](L2ModFifoEntry& r) {
+         Raw256 image;
+         r.l2EntryInto(image);
+       },
+       "len_ >= 27"},
       {3, 0, [](L2ModFifoEntry& r) { (void)r.entryWidth(); }, "len_ >= 1"},
       {2, 39, [](L2ModFifoEntry& r) { (void)r.getAllFields(); }, "len_ >= 40"},
       {0, 28, [](L2ModFifoEntry& r) { (void)r.getAllFields(); }, "len_ >= 40"},

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Qit/Trace.h"
 #include "types/KeldaL2MacEvent.h"
 
 namespace {
@@ -339,6 +340,31 @@ TEST(FifoRecordDecode, undecodableRecordsAreDroppedAndCounted) {
     EXPECT_EQ(event, before) << b.name;
     EXPECT_EQ(MacEvent::undecodableRecords(), dropped + 1) << b.name;
   }
+}
+
+// The decode's trace lines on "KeldaL2Types": its entry at level 8 (with every level off, no line and no
+// count of a coverage line) and a drop at level 0, each naming its function.
+TEST(FifoRecordDecode, tracesItsEntryAtLevel8AndADropAtLevel0) {
+  std::vector<std::uint8_t> const good = Record{2, 2, 1, 0, {t0::valid(1)}}.bytes();
+  Qit::CapturingTraceSink traces;
+  std::uint64_t const covered = Qit::traceCoverageCount();
+  MacEvent quiet;
+  EXPECT_TRUE(quiet.convertFromL2Mod(2, good.data(), 28));
+  EXPECT_TRUE(traces.records.empty());
+  EXPECT_EQ(Qit::traceCoverageCount(), covered);
+  Qit::TraceHandle::levelIs("KeldaL2Types", 8, true);
+  Qit::TraceHandle::levelIs("KeldaL2Types", 0, true);
+  MacEvent event;
+  EXPECT_TRUE(event.convertFromL2Mod(2, good.data(), 28));
+  EXPECT_FALSE(event.convertFromL2Mod(2, good.data(), 27));
+  Qit::TraceHandle::levelIs("KeldaL2Types", 8, false);
+  Qit::TraceHandle::levelIs("KeldaL2Types", 0, false);
+  ASSERT_EQ(traces.records.size(), 3u);
+  EXPECT_EQ(traces.records[0].text, "convertFromL2Mod convertFromL2Mod");
+  EXPECT_EQ(traces.records[0].level, 8);
+  EXPECT_EQ(traces.records[1].text, "convertFromL2Mod convertFromL2Mod");
+  EXPECT_EQ(traces.records[2].text, "drop convertFromL2Mod dropped record: short record chipModel 2");
+  EXPECT_EQ(traces.records[2].level, 0);
 }
 
 TEST(FifoRecordDecode, unsupportedModelsHaveNoRecordSize) {
