@@ -215,10 +215,14 @@ TEST(FixedView, withViewTakesTheFormatsViewWhileTheViewsTraceOrTheChipTypeHasNoL
   // A level on: the format's view, with its trace lines.
   Qit::TraceHandle::maskIs("KeldaL2MetaInfo", 1u << 8);
   Seen const traced = pick(0, 0);
+  Seen const tracedByVariant = pick(3, 3);  // a column that the variant chooses
   Qit::TraceHandle::maskIs("KeldaL2MetaInfo", 0);
   EXPECT_FALSE(traced.fixed);
-  ASSERT_EQ(sink.records.size(), 1u);
+  EXPECT_FALSE(tracedByVariant.fixed);
+  EXPECT_EQ(tracedByVariant.column, 3);
+  ASSERT_EQ(sink.records.size(), 2u);
   EXPECT_EQ(sink.records[0].function, "vlanIdIs");
+  EXPECT_EQ(sink.records[1].function, "vlanIdIs");
   // Coverage on, every level off: the format's view too (it counts the lines it builds).
   Qit::TraceHandle& h = Qit::TraceHandle::handle("KeldaL2MetaInfo");
   h.coverageIs(true);
