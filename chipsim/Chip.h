@@ -140,6 +140,12 @@ class Chip : public SchanAccel::SchanDevice {
     }
     if (writeObserver_) writeObserver_(*s.region, index);
   }
+  // An entry of a memory kept as an image block, for a change in place that no write observer is told of
+  // (the part making it keeps its own state beside the image, or is the observer); it counts as written
+  // from now on. Null for a memory kept sparse: such a change goes through storeEntry.
+  std::uint32_t* blockEntryRef(Storage const& s, std::uint32_t index) {
+    return s.block >= 0 ? image_.blockEntryRef(s.block, s.offset + index) : nullptr;
+  }
   void loadEntry(Storage const& s, std::uint32_t index, std::uint32_t* out, std::uint32_t count) const {
     std::uint32_t size = 0;
     std::uint32_t const* e = nullptr;

@@ -115,7 +115,7 @@ int ChipImage::blockIs(std::uint32_t dstBlk, std::uint32_t accType, std::uint32_
   return block;
 }
 
-std::uint32_t* ChipImage::blockEntryRef(int block, std::uint32_t index) {
+std::uint32_t* ChipImage::firstWrite(int block, std::uint32_t index) {
   Block& b = blocks_[static_cast<std::size_t>(block)];
   if (!b.words) {
     std::size_t const n = static_cast<std::size_t>(b.entries) * b.entryWords;

@@ -51,7 +51,11 @@ class ChipImage {
     return b.words + static_cast<std::size_t>(index) * b.entryWords;
   }
   // The entry's words for writing (zeros when it was never written); it counts as written from now on.
-  std::uint32_t* blockEntryRef(int block, std::uint32_t index);
+  std::uint32_t* blockEntryRef(int block, std::uint32_t index) {
+    Block& b = blocks_[static_cast<std::size_t>(block)];
+    if (b.written == nullptr || !b.written[index]) return firstWrite(block, index);
+    return b.words + static_cast<std::size_t>(index) * b.entryWords;
+  }
   std::uint32_t blockWords(int block) const { return blocks_[static_cast<std::size_t>(block)].entryWords; }
 
   // By key, for any entry. `entry` gives the stored words and their number, or nullptr.
@@ -89,6 +93,8 @@ class ChipImage {
   static constexpr std::uint32_t kRegRecords = 1023;
   // The block holding a key and the entry's index there, or -1.
   int blockOf(std::uint64_t key, std::uint32_t* index) const;
+  // blockEntryRef of an entry not written yet.
+  std::uint32_t* firstWrite(int block, std::uint32_t index);
   bool mapBlock(Block& b, std::size_t number);
   void clearBlock(Block& b);
   void mapRegs();

@@ -84,9 +84,15 @@ L2ModFifo::Layout const& L2ModFifo::layout(std::uint32_t chipModel) {
 
 void L2ModFifo::recordIs(std::uint32_t unit, std::uint32_t chipModel, std::uint8_t op, std::uint32_t index,
                          std::uint32_t const* entry, std::uint32_t entryWords, bool wide) {
-  Layout const& l = layout(chipModel);
-  Unit& u = units_[unit];
-  u.recordBytes = l.bytes;
+  if (last_.records == nullptr || last_.unit != unit || last_.chipModel != chipModel) {
+    last_.layout = &layout(chipModel);
+    last_.records = &units_[unit];
+    last_.records->recordBytes = last_.layout->bytes;
+    last_.unit = unit;
+    last_.chipModel = chipModel;
+  }
+  Layout const& l = *last_.layout;
+  Unit& u = *last_.records;
   std::uint8_t record[kMaxRecordBytes] = {};
   // The entry image (its words, the rest zeros) into the entry field's bits, as the view's set of the
   // field puts them; the other fields through the view.

@@ -50,7 +50,10 @@ class L2ModFifo : private Qit::Clock::NotifieeConst {
   // The records pending for `unit`, oldest first, back to back (of recordBytes(chipModel) each).
   std::vector<std::uint8_t> pendingRecords(std::uint32_t unit) const;
   // Drops what is pending for `unit` undelivered.
-  void pendingDel(std::uint32_t unit) { units_.erase(unit); }
+  void pendingDel(std::uint32_t unit) {
+    units_.erase(unit);
+    last_ = Last{};
+  }
 
   // Sends what is pending; returns the datagrams sent.
   std::uint32_t deliver();
@@ -89,6 +92,14 @@ class L2ModFifo : private Qit::Clock::NotifieeConst {
   bool armed_ = false;
   std::map<std::uint32_t, Unit> units_;
   std::vector<Layout> layouts_;
+  // The unit and chip model of the last record, resolved: a chip's learning adds its records one by one.
+  struct Last {
+    std::uint32_t unit = 0;
+    std::uint32_t chipModel = 0;
+    Unit* records = nullptr;
+    Layout const* layout = nullptr;
+  };
+  Last last_;
   std::uint64_t sent_ = 0;
 };
 

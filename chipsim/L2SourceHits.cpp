@@ -38,7 +38,11 @@ L2SourceHits::L2SourceHits(Chip& chip)
     }
   }
   tableStorage_ = chip.storage(*table_);
-  if (wide_ != nullptr) wideStorage_ = chip.storage(*wide_);
+  tableBits_ = seenBitsOf(*table_, variant_);
+  if (wide_ != nullptr) {
+    wideStorage_ = chip.storage(*wide_);
+    wideBits_ = seenBitsOf(*wide_, wideVariant_);
+  }
   if (hitState_ != nullptr) hitStateStorage_ = chip.storage(*hitState_);
   chip_.writeObserverIs([this](MemoryRegion const& r, std::uint32_t i) { written(r, i); });
 }
@@ -70,6 +74,39 @@ bool L2SourceHits::hitBits(Chip::Storage const& memory, std::uint32_t index, std
   return changed;
 }
 
+L2SourceHits::SeenBits L2SourceHits::seenBitsOf(MemoryRegion const& memory, std::uint8_t variant) const {
+  // Each flag set alone through the view over zeros: where it lands is its bit.
+  auto bitOf = [&](bool hitsa) {
+    std::uint32_t w[maxEntryWords] = {};
+    KeldaL2::withView<KeldaL2::L2Entry>(chipType_, reinterpret_cast<std::uint8_t*>(w),
+                                        static_cast<std::uint16_t>(4 * memory.entryWords), false, variant,
+                                        [&](auto& e) KELDA_VIEW_LAMBDA {
+                                          if (hitsa)
+                                            e.hitsaIs(1);
+                                          else
+                                            e.localSaIs(1);
+                                        });
+    for (std::uint32_t i = 0; i < memory.entryWords; ++i) {
+      if (w[i] == 0) continue;
+      QIT_ASSERT_TEXT((w[i] & (w[i] - 1)) == 0, "a hit flag is one bit");
+      return Bit{i, w[i]};
+    }
+    return Bit{};
+  };
+  return SeenBits{bitOf(true), bitOf(false)};
+}
+
+void L2SourceHits::seen(Chip::Storage const& memory, std::uint32_t index, std::uint8_t variant,
+                        SeenBits const& bits) {
+  // In place where the image keeps the entry: the change is this part's own, which its observer ignores.
+  if (std::uint32_t* e = chip_.blockEntryRef(memory, index)) {
+    e[bits.hitsa.word] |= bits.hitsa.mask;
+    e[bits.localSa.word] |= bits.localSa.mask;
+    return;
+  }
+  hitBits(memory, index, variant, true, true, true);
+}
+
 bool L2SourceHits::validAt(std::uint32_t slot, bool* wide) const {
   std::uint32_t scratch[maxEntryWords];
   std::uint32_t const* w = chip_.entryWords(tableStorage_, slot, scratch);
@@ -82,6 +119,12 @@ bool L2SourceHits::validAt(std::uint32_t slot, bool* wide) const {
 }
 
 void L2SourceHits::orWord(Chip::Storage const& memory, std::uint32_t index, std::uint32_t bits) {
+  if (memory.region->entryWords == 1) {
+    if (std::uint32_t* h = chip_.blockEntryRef(memory, index)) {
+      *h |= bits;
+      return;
+    }
+  }
   std::uint32_t h = 0;
   chip_.loadEntry(memory, index, &h, 1);
   h |= bits;
@@ -93,9 +136,9 @@ bool L2SourceHits::sourceSeenIs(std::uint32_t slot) {
   if (slot >= table_->entries || !validAt(slot, &wide)) return false;
   writing_ = true;
   if (wide)
-    hitBits(wideStorage_, slot / 2, wideVariant_, true, true, true);
+    seen(wideStorage_, slot / 2, wideVariant_, wideBits_);
   else
-    hitBits(tableStorage_, slot, variant_, true, true, true);
+    seen(tableStorage_, slot, variant_, tableBits_);
   if (hitState_ != nullptr && slot < hitState_->entries)
     orWord(hitStateStorage_, slot, hitStateSa | hitStateLocalSa);
   std::uint32_t const word = slot / entriesPerWord;

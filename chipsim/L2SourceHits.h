@@ -50,6 +50,18 @@ class L2SourceHits {
                bool localSa, bool set);
   // Sets bits of a one-word entry.
   void orWord(Chip::Storage const& memory, std::uint32_t index, std::uint32_t bits);
+  // Where an entry layout keeps its hitsa and localSa bits (a mask of 0: the layout has no such bit),
+  // found once through the entry view, so that a frame sets them in place.
+  struct Bit {
+    std::uint32_t word = 0;
+    std::uint32_t mask = 0;
+  };
+  struct SeenBits {
+    Bit hitsa, localSa;
+  };
+  SeenBits seenBitsOf(MemoryRegion const& memory, std::uint8_t variant) const;
+  // Sets the hitsa and localSa bits of the valid entry at `index`.
+  void seen(Chip::Storage const& memory, std::uint32_t index, std::uint8_t variant, SeenBits const& bits);
 
   Chip& chip_;
   std::uint32_t chipType_;
@@ -62,6 +74,7 @@ class L2SourceHits {
   // Where the chip keeps them, resolved once: every frame of a known source reaches them.
   Chip::Storage tableStorage_, wideStorage_, hitStateStorage_;
   std::vector<Chip::Storage> hitSaStorage_;
+  SeenBits tableBits_, wideBits_;
   bool writing_ = false;  // sourceSeenIs is writing: its own writes clear nothing
   std::uint64_t cleared_ = 0;
 };

@@ -124,10 +124,10 @@ bool L2Table::slotValid(std::uint32_t slot) const {
   return validBits(stored(false, slot, scratch), false) || pairValid(slot / 2);
 }
 
-L2Table::Probe L2Table::probe(Key const& key) const {
+L2Table::Probe L2Table::probe(Key const& key, std::uint32_t bucket) const {
   Probe p;
   if (key.wide && wide_ == nullptr) return p;
-  std::uint32_t const first = bucketOf(key) * bucketSlots;
+  std::uint32_t const first = bucket * bucketSlots;
   std::uint32_t scratch[maxEntryWords];
   // The slots are read where the image keeps them: a bucket is scanned on every insert, delete and frame.
   for (std::uint32_t s = first; s < first + bucketSlots; s += key.wide ? 2 : 1) {

@@ -66,7 +66,9 @@ class L2Table {
     std::optional<std::uint32_t> at;
     std::optional<std::uint32_t> free;
   };
-  Probe probe(Key const& key) const;
+  Probe probe(Key const& key) const { return probe(key, bucketOf(key)); }
+  // The same for a key whose bucket (bucketOf) the caller kept.
+  Probe probe(Key const& key, std::uint32_t bucket) const;
   // The stored entry at a slot (a double-wide entry: at its pair's first slot), empty when the slot is free.
   std::vector<std::uint32_t> entryAt(std::uint32_t slot, bool wide = false) const;
   // Entries stored.

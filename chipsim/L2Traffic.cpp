@@ -93,8 +93,9 @@ void L2Traffic::forward(std::uint64_t frames) {
   while (frames > 0 && !offers_.empty()) {
     Offer& o = offers_.front();
     std::uint64_t const n = std::min(frames, o.frames.count - o.done);
-    std::optional<bool> portLearns;
-    for (std::uint64_t i = 0; i < n; ++i) frame(o.frames, o.done + i, portLearns);
+    Pass pass;
+    pass.dstBucket = table_.bucketOf(keyOf(o.frames.vlan, o.frames.dstMac));
+    for (std::uint64_t i = 0; i < n; ++i) frame(o.frames, o.done + i, pass);
     o.done += n;
     frames -= n;
     if (o.done < o.frames.count) break;
@@ -161,17 +162,21 @@ void L2Traffic::known(Frames const& f, std::uint64_t src, std::uint32_t slot, bo
   record(slot, moved);
 }
 
-void L2Traffic::frame(Frames const& f, std::uint64_t index, std::optional<bool>& portLearns) {
+L2Table::Key L2Traffic::keyOf(std::uint16_t vlan, std::uint64_t mac) {
+  L2Table::Key key;
+  key.vlanOrVfi = vlan;
+  key.mac = mac & macMask;
+  return key;
+}
+
+void L2Traffic::frame(Frames const& f, std::uint64_t index, Pass& pass) {
   ++counters_.frames;
   std::uint64_t const src = (f.srcMac + index % f.sources) & macMask;
   bool const learnable = f.vlan != 0 && ((src >> 40) & 1u) == 0 && f.port <= 0x7f;
-  if (learnable && !portLearns) portLearns = !learnFilter_ || learnFilter_(f.port);
-  bool const learns = learnable && *portLearns;
-  L2Table::Key key;
-  key.vlanOrVfi = f.vlan;
-  key.mac = src;
+  if (learnable && !pass.portLearns) pass.portLearns = !learnFilter_ || learnFilter_(f.port);
+  bool const learns = learnable && *pass.portLearns;
   // One scan of the source's bucket finds it, or where it would be learned.
-  L2Table::Probe const p = table_.probe(key);
+  L2Table::Probe const p = table_.probe(keyOf(f.vlan, src));
   if (p.at) {
     ++counters_.sourceHits;
     known(f, src, *p.at, learnable, learns);
@@ -192,8 +197,7 @@ void L2Traffic::frame(Frames const& f, std::uint64_t index, std::optional<bool>&
       hits_.sourceSeenIs(*p.free);
     }
   }
-  key.mac = f.dstMac & macMask;
-  if (std::optional<std::uint32_t> const at = table_.find(key)) {
+  if (std::optional<std::uint32_t> const at = table_.probe(keyOf(f.vlan, f.dstMac), pass.dstBucket).at) {
     if (dstHit_.size() < l2_->entries) dstHit_.resize(l2_->entries, false);
     dstHit_[*at] = true;
     ++counters_.destinationHits;

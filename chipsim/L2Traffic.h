@@ -36,12 +36,12 @@
 
 #include "Qit/Clock.h"
 #include "chipsim/Chip.h"
+#include "chipsim/L2Table.h"
 
 namespace ChipSim {
 
 class L2ModFifo;
 class L2SourceHits;
-class L2Table;
 
 class L2Traffic : private Qit::Clock::NotifieeConst {
  public:
@@ -95,9 +95,14 @@ class L2Traffic : private Qit::Clock::NotifieeConst {
   void forward(std::uint64_t frames);
   // An entry image of the table, the widest single-wide layout's words.
   using Entry = std::array<std::uint32_t, 8>;
-  // Forwards one frame; `portLearns` keeps the learn filter's answer for the frames forwarded together
-  // (nothing runs between them that could change it).
-  void frame(Frames const& f, std::uint64_t index, std::optional<bool>& portLearns);
+  // What the frames of an offer forwarded together share: the learn filter's answer (nothing runs between
+  // them that could change it) and the bucket of their destination.
+  struct Pass {
+    std::optional<bool> portLearns;
+    std::uint32_t dstBucket = 0;
+  };
+  void frame(Frames const& f, std::uint64_t index, Pass& pass);
+  static L2Table::Key keyOf(std::uint16_t vlan, std::uint64_t mac);
   Entry learnedEntry(std::uint16_t vlan, std::uint64_t mac, std::uint32_t port) const;
   // A known source's entry at `slot`: moves it to this port where it may move.
   void known(Frames const& f, std::uint64_t src, std::uint32_t slot, bool learnable, bool learns);
