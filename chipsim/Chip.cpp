@@ -50,12 +50,8 @@ Chip::Chip(ChipConfig config, DmaAccess* dma)
     r.accType = accTypeOnWire(r.accType, config_.hver);
     QIT_ASSERT(r.words == 1 || r.words == 2);
   }
-  handlers_[opWriteMem] = [](Chip& c, Request const& r) { return c.writeMem(r); };
-  handlers_[opReadMem] = [](Chip& c, Request const& r) { return c.readMem(r); };
-  handlers_[opWriteReg] = [](Chip& c, Request const& r) { return c.writeReg(r); };
-  handlers_[opReadReg] = [](Chip& c, Request const& r) { return c.readReg(r); };
-  handlers_[opBulkWriteFromDma] = [](Chip& c, Request const& r) { return c.bulk(r, false); };
-  handlers_[opBulkReadToDma] = [](Chip& c, Request const& r) { return c.bulk(r, true); };
+  for (std::uint8_t op : {opWriteMem, opReadMem, opWriteReg, opReadReg, opBulkWriteFromDma, opBulkReadToDma})
+    builtIn_[op] = true;
   auto& registry = SchanAccel::SchanDeviceRegistry::instance();
   QIT_ASSERT(registry.device(config_.modId) == nullptr);
   registry.deviceIs(config_.modId, this);
@@ -133,6 +129,7 @@ void Chip::regIs(std::string_view name, std::uint64_t value) {
 void Chip::opcodeHandlerIs(std::uint8_t opcode, OpcodeHandler handler) {
   QIT_ASSERT(opcode < 64);
   handlers_[opcode] = std::move(handler);
+  builtIn_[opcode] = false;
 }
 
 Chip::Storage Chip::storage(MemoryRegion const& region) const {
@@ -234,6 +231,8 @@ SchanAccel::SchanResult Chip::schanExecute(std::uint32_t const* req, std::uint32
     result = errorAnswer(r, 0, errAddress);
   } else if (faults_.takeErrorNext(code)) {
     result = errorAnswer(r, r.addr(), code);
+  } else if (builtIn_[r.header.opcode]) {
+    result = builtIn(r);
   } else if (handlers_[r.header.opcode]) {
     result = handlers_[r.header.opcode](*this, r);
   } else {
@@ -241,6 +240,25 @@ SchanAccel::SchanResult Chip::schanExecute(std::uint32_t const* req, std::uint32
   }
   if (lost) result.completed = false;
   return result;
+}
+
+SchanAccel::SchanResult Chip::builtIn(Request const& r) {
+  switch (r.header.opcode) {
+    case opWriteMem:
+      return writeMem(r);
+    case opReadMem:
+      return readMem(r);
+    case opWriteReg:
+      return writeReg(r);
+    case opReadReg:
+      return readReg(r);
+    case opBulkWriteFromDma:
+      return bulk(r, false);
+    case opBulkReadToDma:
+      return bulk(r, true);
+    default:
+      return errorAnswer(r, r.addr(), errOpcode);
+  }
 }
 
 SchanAccel::SchanResult Chip::writeMem(Request const& r) {

@@ -169,6 +169,8 @@ class Chip : public SchanAccel::SchanDevice {
                                        std::uint32_t respWords) override;
 
  private:
+  // The opcodes the chip executes itself (builtIn_), by opcode.
+  SchanAccel::SchanResult builtIn(Request const& r);
   SchanAccel::SchanResult writeMem(Request const& r);
   SchanAccel::SchanResult readMem(Request const& r);
   SchanAccel::SchanResult writeReg(Request const& r);
@@ -192,7 +194,8 @@ class Chip : public SchanAccel::SchanDevice {
   // memory) shares that memory's block from its own start on.
   std::vector<Storage> storages_;
   FaultPlan faults_;
-  std::vector<OpcodeHandler> handlers_;  // by opcode, 64 slots
+  std::vector<OpcodeHandler> handlers_;  // by opcode, 64 slots: those installed
+  std::array<bool, 64> builtIn_{};       // by opcode: executed by the chip itself (no handler installed)
   WriteObserver writeObserver_;
   RegWriteObserver regWriteObserver_;
   std::uint64_t messages_ = 0;

@@ -195,6 +195,18 @@ TEST_F(ChipFixture, OpcodeHandlerExtendsTheChip) {
   EXPECT_FALSE(m.result.failed);
   EXPECT_EQ(m.resp[0] >> 26, 37u);
   EXPECT_EQ(chip.entry("L2_ENTRY", 3), (std::vector<std::uint32_t>{9, 8, 7, 6}));
+  // A handler of an opcode the chip executes itself takes its place; taking it away leaves none.
+  chip.opcodeHandlerIs(ChipSim::opReadMem, [](Chip&, Chip::Request const& r) {
+    r.resp[0] = 0x5a5a;
+    return SchanAccel::SchanResult{};
+  });
+  EXPECT_EQ(send(chip, {hdr(0, 7, 1, 4, 0), 0x1000000 + 3}, 5).resp[0], 0x5a5au);
+  chip.opcodeHandlerIs(ChipSim::opReadMem, nullptr);
+  Msg const none = send(chip, {hdr(0, 7, 1, 4, 0), 0x1000000 + 3}, 5);
+  EXPECT_TRUE(none.result.failed);
+  EXPECT_EQ(none.result.errorCode, ChipSim::errOpcode);
+  EXPECT_FALSE(
+      send(chip, {hdr(0, 9, 1, 4, 16), 0x1000000 + 7, 1, 2, 3, 4}, 1).result.failed);  // the others stay
 }
 
 TEST_F(ChipFixture, BulkWriteFromDmaAndBulkReadIntoAnotherBlockGiveEqualBytes) {
