@@ -146,6 +146,13 @@ class Chip : public SchanAccel::SchanDevice {
   std::uint32_t* blockEntryRef(Storage const& s, std::uint32_t index) {
     return s.block >= 0 ? image_.blockEntryRef(s.block, s.offset + index) : nullptr;
   }
+  // For a memory kept as an image block, its written flags from its entry 0 on (ChipImage::blockWritten:
+  // null while nothing was written); `kept` tells whether the memory is kept as a block at all.
+  std::uint8_t const* writtenFlags(Storage const& s, bool* kept) const {
+    *kept = s.block >= 0;
+    std::uint8_t const* flags = *kept ? image_.blockWritten(s.block) : nullptr;
+    return flags != nullptr ? flags + s.offset : nullptr;
+  }
   void loadEntry(Storage const& s, std::uint32_t index, std::uint32_t* out, std::uint32_t count) const {
     std::uint32_t size = 0;
     std::uint32_t const* e = nullptr;

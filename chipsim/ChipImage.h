@@ -56,6 +56,11 @@ class ChipImage {
     if (b.written == nullptr || !b.written[index]) return firstWrite(block, index);
     return b.words + static_cast<std::size_t>(index) * b.entryWords;
   }
+  // A block's written flags by entry (non-zero: written), null while nothing was written to a block of
+  // process memory; they stay where they are until the image is cleared.
+  std::uint8_t const* blockWritten(int block) const {
+    return blocks_[static_cast<std::size_t>(block)].written;
+  }
   std::uint32_t blockWords(int block) const { return blocks_[static_cast<std::size_t>(block)].entryWords; }
 
   // By key, for any entry. `entry` gives the stored words and their number, or nullptr.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "KeldaCentral/KeldaChipType.h"
 #include "Qit/ActivityManager.h"
@@ -116,6 +117,23 @@ void L2BulkEngine::finish() {
 
 void L2BulkEngine::advance(std::uint32_t slots) {
   std::uint32_t const last = position_ + std::min(slots, end_ - position_);
+  bool kept = false;
+  std::uint8_t const* const written = chip_.writtenFlags(tableStorage_, &kept);
+  if (wide_ == nullptr && kept) {
+    // A slot never written holds no valid entry: the walk passes over them, eight flags at a time. (What
+    // the walk writes, it writes to slots already written.)
+    if (written == nullptr) position_ = last;
+    while (position_ < last) {
+      std::uint64_t eight = 0;
+      if (last - position_ >= 8) std::memcpy(&eight, written + position_, 8);
+      if (last - position_ >= 8 && eight == 0) {
+        position_ += 8;
+        continue;
+      }
+      if (written[position_] != 0) visit(tableStorage_, position_, position_, false);
+      ++position_;
+    }
+  }
   for (; position_ < last; ++position_) {
     // A double-wide entry takes the even slot of its pair and the one after it.
     if (wide_ != nullptr && position_ % 2 == 0 && position_ / 2 < wide_->entries)

@@ -161,6 +161,32 @@ TEST_F(BulkEngineTest, StopEndsAWalkAndAStalledWalkNeverCompletes) {
   EXPECT_TRUE(ops().empty());
 }
 
+// A walk in steps that end between the slots it passes over in runs: every step ends where the clock
+// says, and the entries on either side of a run's edge are all met, in slot order.
+TEST_F(BulkEngineTest, AWalkInStepsStopsWhereTheClockSaysAndMeetsEveryEntry) {
+  std::uint32_t const last = chip.memory("l2Entry")->entries - 1;
+  std::vector<std::uint32_t> const slots{0, 7, 8, 9, 15, 16, 63, 64, 4001, last};
+  for (std::uint32_t s : slots) chip.entryIs("l2Entry", s, entry(7, 3));
+  load(7, 3);
+  engine.entriesPerSecondIs(13 / ChipSim::L2BulkEngine::stepSeconds);  // 13 slots a step
+  writeReg("l2BulkControlReg", 0x9);                                   // FIFO record, no action, start
+  for (std::uint32_t step = 1; step <= 5; ++step) {
+    Qit::activityManager()->runFor(ChipSim::L2BulkEngine::stepSeconds);
+    EXPECT_EQ(engine.position(), 13 * step);
+  }
+  EXPECT_EQ(engine.matched(), 8u);  // those below slot 65
+  engine.finish();
+  EXPECT_FALSE(engine.walking());
+  EXPECT_EQ(engine.matched(), slots.size());
+  std::vector<std::uint32_t> met;
+  std::uint32_t const n = ChipSim::L2ModFifo::recordBytes(chip.chipModel());
+  auto bytes = fifo.pendingRecords(5);
+  for (std::size_t i = 0; i + n <= bytes.size(); i += n)
+    met.push_back(
+        KeldaL2::L2ModFifoEntry(type(), bytes.data() + i, static_cast<std::uint16_t>(n), true, 0).entryAdr());
+  EXPECT_EQ(met, slots);
+}
+
 class BulkEngineWalkSizeTest : public BulkEngineTest {
  protected:
   BulkEngineWalkSizeTest() : BulkEngineTest(8) {}
