@@ -6,17 +6,29 @@
 // reference to the entry that followed it, which is how an iterator on a removed entry still finds its
 // way on: advancing skips removed entries. Values are rewritten in place, so an iterator on a
 // rewritten entry sees the new value.
+//
+// Entries are made and dropped once per member (a learn event's batch member, a queued command), so their
+// blocks come from a free list per entry type (Qit::FreeListAlloc): a dropped entry's block is handed to the
+// next member. An entry is dropped only when its last reference goes, so a block an iterator still holds is
+// never handed out again.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 
+#include "Qit/FreeList.h"
 #include "Qit/Types.h"
 
 namespace Qit {
 
+// Blocks an entry type's free list keeps: about 512 KiB of them, at least 64, at most 8192.
 template <class K, class V>
-class CollectionEntry {
+inline constexpr std::size_t kCollectionEntryKept =
+    std::clamp<std::size_t>((std::size_t(512) << 10) / (sizeof(K) + sizeof(V) + 5 * sizeof(void*)), 64, 8192);
+
+template <class K, class V>
+class CollectionEntry : public FreeListAlloc<CollectionEntry<K, V>, kCollectionEntryKept<K, V>> {
  public:
   using Key = K;
   using Value = V;

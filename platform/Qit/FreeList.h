@@ -1,5 +1,5 @@
 // Qit::FreeListAlloc<T>: the class allocation of an object that a hot road makes and drops at a high rate
-// (one per command: an S-channel command, its batch).
+// (one per command: an S-channel command, its batch; one per member of a framework collection: its entry).
 //
 // A class derives from FreeListAlloc<itself> beside its real base. Its objects' blocks go, when the object
 // is deleted, onto the class's free list and are handed out again by the next `new` of the class before the
@@ -27,6 +27,22 @@
 #endif
 
 namespace Qit {
+
+// The thread that first asks (the event loop's, for the hot roads): a per-process cache that only that
+// thread uses needs no lock and no thread-local look-up; every other thread takes the uncached road.
+class FirstThread {
+ public:
+  // Whether the calling thread is the owner; the first caller becomes it.
+  bool mine() noexcept {
+    std::thread::id const self = std::this_thread::get_id();
+    std::thread::id seen = owner_.load(std::memory_order_relaxed);
+    if (seen == self) return true;
+    return seen == std::thread::id() && owner_.compare_exchange_strong(seen, self, std::memory_order_acquire);
+  }
+
+ private:
+  std::atomic<std::thread::id> owner_{};  // none until first asked
+};
 
 template <class T, std::size_t kKept = 8192>
 class FreeListAlloc {
@@ -76,17 +92,11 @@ class FreeListAlloc {
     Block* next;
   };
   struct List {
-    std::atomic<std::thread::id> owner{};  // none until first used
+    FirstThread owner;
     Block* head = nullptr;
     std::size_t count = 0;
     bool closed = false;  // the process is ending: an object dropped after this takes the heap
-    bool mine() {
-      std::thread::id const self = std::this_thread::get_id();
-      std::thread::id seen = owner.load(std::memory_order_relaxed);
-      if (seen == self) return true;
-      return seen == std::thread::id() &&
-             owner.compare_exchange_strong(seen, self, std::memory_order_acquire);
-    }
+    bool mine() { return owner.mine(); }
     ~List() {
       closed = true;
       while (head != nullptr) {

@@ -8,6 +8,7 @@
 #include "Qit/Dir.h"
 #include "Qit/Entity.h"
 #include "Qit/HashMap.h"
+#include "Qit/LinkQueue.h"
 #include "support/ExpectAssert.h"
 
 namespace {
@@ -114,6 +115,68 @@ TEST(Collection, growingKeepsEveryMemberFindable) {
   EXPECT_EQ(m.find(1), nullptr);
   int order = 0;
   for (auto it = m.iteratorConst(); it; ++it) EXPECT_EQ(it.value(), order++);  // insertion order
+}
+
+// A removed entry's block goes to the next member only once no iterator holds the entry (nor an entry
+// removed before it that leads to it); until then new members get other blocks and the held entries keep
+// their values. Hash map and link queue alike; the values are types of this test alone, so the free lists
+// are too.
+struct HashTag {
+  int v;
+  bool operator==(HashTag const&) const = default;
+};
+struct QueueTag {
+  int v;
+  bool operator==(QueueTag const&) const = default;
+};
+
+template <class Coll, class Add>
+void expectHeldEntriesAreNotReused(Coll& c, Add add) {
+  using Entry = typename Coll::Entry;
+  Entry* a = add(c, 1);
+  Entry* b = add(c, 2);
+  Entry* cc = add(c, 3);
+  std::size_t const kept = Entry::kept();
+  auto it = c.iteratorConst();  // on a
+  auto onB = it;
+  ++onB;
+  c.remove(a);
+  c.remove(b);
+  onB = {};  // b is now kept alive only by the removed a that led to it
+  EXPECT_EQ(Entry::kept(), kept);
+  Entry* d = add(c, 4);
+  EXPECT_NE(d, a);
+  EXPECT_NE(d, b);
+  EXPECT_EQ(it.value().v, 1);
+  EXPECT_FALSE(it);
+
+  ++it;  // past the removed b to c: a and b are dropped
+  ASSERT_TRUE(it);
+  EXPECT_EQ(it.value().v, 3);
+  EXPECT_EQ(cc->references(), 2u);
+#ifndef QIT_FREE_LIST_OFF
+  EXPECT_EQ(Entry::kept(), kept + 2);
+#endif
+  Entry* e = add(c, 5);
+  Entry* f = add(c, 6);
+  for (Entry* n : {e, f}) {  // built anew in the reused blocks
+    EXPECT_EQ(n->references(), 1u);
+    EXPECT_FALSE(n->removed());
+  }
+#ifndef QIT_FREE_LIST_OFF
+  EXPECT_EQ((std::set<Entry*>{e, f}), (std::set<Entry*>{a, b}));
+  EXPECT_EQ(Entry::kept(), kept);
+#endif
+  std::vector<int> order;
+  for (auto w = c.iteratorConst(); w; ++w) order.push_back(w.value().v);
+  EXPECT_EQ(order, (std::vector<int>{3, 4, 5, 6}));
+}
+
+TEST(Collection, entryBlocksAreReusedOnlyOnceNothingHoldsThem) {
+  Qit::HashMap<Qit::U32, HashTag> m;
+  expectHeldEntriesAreNotReused(m, [](auto& c, int v) { return c.insertNew(Qit::U32(v), HashTag{v}); });
+  Qit::LinkQueue<QueueTag> q;
+  expectHeldEntriesAreNotReused(q, [](auto& c, int v) { return c.enqueue(QueueTag{v}); });
 }
 
 TEST(Collection, dirMakesChildrenByTypeName) {
