@@ -1,7 +1,9 @@
 // Qit::FlatHashMap: an open-addressing hash map for large maps on hot roads.
 //
-// The members (key and value) live in one dense array of nodes, in the order they were made (a freed
-// node is given to a later member; the array starts over whenever the map is empty). An index of
+// The members (key and value) live in a dense array of nodes, in the order they were made (a freed node
+// is given to a later member; the array starts over whenever the map is empty). The array is kept in
+// blocks of a fixed number of nodes: it grows by a block, no node moves, and the blocks stay for later
+// members when the map empties (a map that fills again takes no memory). An index of
 // eight-byte slots (32 bits of the key's hash and the node's number) finds them by linear probing from
 // the slot the hash picks, so the index of even a large map stays small enough for the cache, and a probe
 // reads a node only when the hash bits match.
@@ -15,7 +17,7 @@
 // A member's handle (its node's number) stays the member's until it is removed: a caller that keeps it
 // reaches the member without a look-up, and checks it with `holds` when it may be out of date (a handle
 // is only ever a hint: a removed member's node may be another key's later). A pointer or reference to a
-// value stays valid only until the next insertion.
+// value stays valid until its member is removed.
 //
 // It has no iteration order, no notifications and no counted entries. The framework's collections
 // (Qit::HashMap) are for published attributes; this map is for an owner's private bookkeeping.
@@ -50,18 +52,18 @@ class FlatHashMap {
     for (std::size_t i = home(t);; i = (i + 1) & mask_) {
       Slot const s = slots_[i];
       if (s.node == 0) return noHandle;
-      if (s.tag == t && nodes_[s.node - 1].key == k)
-        return nodes_[s.node - 1].state == live ? s.node - 1 : noHandle;
+      if (s.tag == t && node(s.node - 1).key == k)
+        return node(s.node - 1).state == live ? s.node - 1 : noHandle;
     }
   }
   // Whether `h` is the handle of the member of key `k`.
   bool holds(Handle h, K const& k) const noexcept {
-    return h < nodes_.size() && nodes_[h].state == live && nodes_[h].key == k;
+    return h < used_ && node(h).state == live && node(h).key == k;
   }
   // The member's value and key; `h` must be a member's handle.
-  V& at(Handle h) noexcept { return nodes_[h].value; }
-  V const& at(Handle h) const noexcept { return nodes_[h].value; }
-  K const& keyAt(Handle h) const noexcept { return nodes_[h].key; }
+  V& at(Handle h) noexcept { return node(h).value; }
+  V const& at(Handle h) const noexcept { return node(h).value; }
+  K const& keyAt(Handle h) const noexcept { return node(h).key; }
 
   // The member of key `k`, made with a default-constructed value when absent; says whether it was made.
   std::pair<Handle, bool> insert(K const& k) {
@@ -72,7 +74,7 @@ class FlatHashMap {
       Slot const s = slots_[i];
       if (s.node == 0) break;
       if (s.tag != t) continue;
-      Node& n = nodes_[s.node - 1];
+      Node& n = node(s.node - 1);
       if (!(n.key == k)) continue;
       if (n.state == live) return {s.node - 1, false};
       n.state = live;  // a removed member's node, still in the index, taken up again
@@ -82,13 +84,13 @@ class FlatHashMap {
     }
     Handle h;
     if (free_.empty()) {
-      h = static_cast<Handle>(nodes_.size());
-      nodes_.emplace_back();
+      if (used_ == blocks_.size() * kBlockNodes) blocks_.emplace_back(new Node[kBlockNodes]);
+      h = static_cast<Handle>(used_++);
     } else {
       h = free_.back();
       free_.pop_back();
     }
-    Node& n = nodes_[h];
+    Node& n = node(h);
     n.key = k;
     n.state = live;
     slots_[i] = Slot{t, h + 1};
@@ -100,11 +102,11 @@ class FlatHashMap {
   // The value under `k`, or null.
   V* find(K const& k) noexcept {
     Handle const h = handleOf(k);
-    return h == noHandle ? nullptr : &nodes_[h].value;
+    return h == noHandle ? nullptr : &node(h).value;
   }
   V const* find(K const& k) const noexcept { return const_cast<FlatHashMap*>(this)->find(k); }
   // The value under `k`, inserted default-constructed when absent.
-  V& operator[](K const& k) { return nodes_[insert(k).first].value; }
+  V& operator[](K const& k) { return node(insert(k).first).value; }
 
   // Removes the member of key `k`; returns whether there was one.
   bool erase(K const& k) noexcept {
@@ -117,7 +119,7 @@ class FlatHashMap {
   // place in the index (no probe) until the index is next rebuilt or the map empties, and a later
   // insertion of the key takes it up again.
   void eraseAt(Handle h) noexcept {
-    Node& n = nodes_[h];
+    Node& n = node(h);
     n.value = V();
     n.state = removed;
     ++removed_;
@@ -126,7 +128,8 @@ class FlatHashMap {
 
   void clear() noexcept {
     slots_.reset();
-    nodes_.clear();
+    blocks_.clear();
+    used_ = 0;
     free_.clear();
     mask_ = 0;
     bits_ = 0;
@@ -146,6 +149,10 @@ class FlatHashMap {
     State state = unused;
     V value{};
   };
+  // 4096 nodes a block (1024 for large nodes): a block is one allocation of at most a few hundred KB.
+  static constexpr std::size_t kBlockShift = sizeof(Node) <= 64 ? 12 : 10;
+  static constexpr std::size_t kBlockNodes = std::size_t(1) << kBlockShift;
+  Node& node(Handle h) const noexcept { return blocks_[h >> kBlockShift][h & (kBlockNodes - 1)]; }
 
   std::size_t capacity() const noexcept { return slots_ ? mask_ + 1 : 0; }
   // Fibonacci hashing: the high 32 bits of the product are the stored hash bits, and their high bits
@@ -171,10 +178,10 @@ class FlatHashMap {
     for (std::size_t i = 0; i < old; ++i) {
       Slot const s = prev[i];
       if (s.node == 0) continue;
-      Node& node = nodes_[s.node - 1];
-      if (node.state != live) {
-        node.key = K();
-        node.state = unused;
+      Node& n = node(s.node - 1);
+      if (n.state != live) {
+        n.key = K();
+        n.state = unused;
         free_.push_back(s.node - 1);
         continue;
       }
@@ -191,21 +198,24 @@ class FlatHashMap {
     if (indexed_ * 16 >= capacity()) {
       std::fill(slots_.get(), slots_.get() + capacity(), Slot{});
     } else {
-      for (std::size_t h = 0; h < nodes_.size(); ++h) {
-        if (nodes_[h].state != removed) continue;
-        std::size_t i = home(tag(nodes_[h].key));
+      for (std::size_t h = 0; h < used_; ++h) {
+        Node const& n = node(static_cast<Handle>(h));
+        if (n.state != removed) continue;
+        std::size_t i = home(tag(n.key));
         while (slots_[i].node != h + 1) i = (i + 1) & mask_;
         slots_[i] = Slot{};
       }
     }
-    nodes_.clear();
+    // Every node's value went with its member; a node's key and state are rewritten when it is taken again.
+    used_ = 0;
     free_.clear();
     indexed_ = 0;
     removed_ = 0;
   }
 
   std::unique_ptr<Slot[]> slots_;
-  std::vector<Node> nodes_;
+  std::vector<std::unique_ptr<Node[]>> blocks_;
+  std::size_t used_ = 0;  // nodes handed out since the map was last empty: handles below it
   std::vector<Handle> free_;
   std::size_t mask_ = 0;
   unsigned bits_ = 0;

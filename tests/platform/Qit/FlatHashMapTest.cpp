@@ -1,7 +1,7 @@
 // The open-addressing map: random insertions, look-ups and removals agree with a standard map, with a
 // hash that piles keys into long probe runs (so removals shift members back, across the table's end); a
 // member keeps its handle until it is removed, and a removed member's handle no longer holds its key
-// (though its node may be given to another key).
+// (though its node may be given to another key); values keep their place.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -95,6 +95,22 @@ void agreesWithAStandardMap() {
   EXPECT_EQ(m.find(1), nullptr);
   m[1] = 5;
   EXPECT_EQ(*m.find(1), 5u);
+}
+
+// Values stay where they are while the map grows (its nodes are made in blocks, never moved) and while it
+// empties and fills again; a removed member's value is gone from its node.
+TEST(FlatHashMap, aValueStaysInPlaceUntilItsMemberIsRemoved) {
+  Qit::FlatHashMap<std::uint32_t, std::uint64_t, Spread> m;
+  auto const h = m.insert(1).first;
+  std::uint64_t* const first = &m.at(h);
+  *first = 11;
+  for (std::uint32_t j = 2; j < 20000; ++j) m[j] = j;
+  EXPECT_EQ(&m.at(m.handleOf(1)), first);
+  EXPECT_EQ(*first, 11u);
+  for (std::uint32_t j = 1; j < 20000; ++j) ASSERT_TRUE(m.erase(j));
+  EXPECT_EQ(*first, 0u);
+  for (std::uint32_t j = 1; j < 20000; ++j) ASSERT_TRUE(m.insert(j + 7).second);
+  for (std::uint32_t j = 1; j < 20000; ++j) ASSERT_EQ(*m.find(j + 7), 0u) << j;
 }
 
 TEST(FlatHashMap, agreesWithAStandardMapUnderHeavyCollisions) { agreesWithAStandardMap<FewHomes>(); }
