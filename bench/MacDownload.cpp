@@ -63,6 +63,19 @@ double threadCpuNs() {
   return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
 }
 
+// One step of the timed part: its thread CPU time in nanoseconds. Not inlined, so that a profiler can take
+// the timed part alone (perf through $KELDAL2_PERF_CTL; valgrind --tool=callgrind
+// --toggle-collect='*timedStep*').
+template <class F>
+[[gnu::noinline]] double timedStep(F&& f) {
+  perfControl("enable\n");
+  double const t0 = threadCpuNs();
+  f();
+  double const ns = threadCpuNs() - t0;
+  perfControl("disable\n");
+  return ns;
+}
+
 struct Module {
   Module(std::uint32_t modId, ChipSim::L2ModFifo& fifo)
       : info(KeldaCentral::ModId(modId), KeldaCentral::ChipInfo(kModel, "chip" + std::to_string(modId)), 1,
@@ -165,18 +178,10 @@ void BM_FullTableDownloadToNewModule(benchmark::State& state) {
         failure = "module 1 was not recovered whole";
       } else {
         auto second = std::make_unique<Module>(2, fifo);
-        perfControl("enable\n");
-        double ns = threadCpuNs();
-        helper->handleModule(second->info, second->cop, true);
-        ns = threadCpuNs() - ns;
+        double ns = timedStep([&] { helper->handleModule(second->info, second->cop, true); });
         // The loop runs in slices; the count of the chip's entries between them is not timed.
         for (int step = 0; step < 2000 && second->table.count() < entries; ++step)
-          ns += [&] {
-            double const t0 = threadCpuNs();
-            Qit::activityManager()->runFor(0.01);
-            return threadCpuNs() - t0;
-          }();
-        perfControl("disable\n");
+          ns += timedStep([] { Qit::activityManager()->runFor(0.01); });
         std::uint64_t const bit2 = std::uint64_t(1) << 2;
         std::uint32_t held = 0;
         for (auto it = helper->macTblShadow()->tbl()->macEntryIteratorConst(); it; ++it)
