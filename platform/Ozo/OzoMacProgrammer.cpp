@@ -43,15 +43,9 @@ MacProgramStatus OzoMacProgrammer::writeToHw(CmdPtr const&) { return macProgramF
 
 void OzoMacProgrammer::writeToHwShadow(CmdPtr const&) {}
 
-std::uint32_t OzoMacProgrammer::pendingMacOpEnq(CmdPtr const& cmd) {
-  return pendingMacOp_.enqueue(cmd)->key();
-}
+std::uint32_t OzoMacProgrammer::pendingMacOpEnq(CmdPtr const& cmd) { return pendingMacOp_.enqueue(cmd); }
 
-OzoMacProgrammer::CmdPtr OzoMacProgrammer::pendingMacOpDeq() {
-  CmdPtr out;
-  pendingMacOp_.dequeue(out);
-  return out;
-}
+OzoMacProgrammer::CmdPtr OzoMacProgrammer::pendingMacOpDeq() { return pendingMacOp_.dequeue(); }
 
 void OzoMacProgrammer::suspendPendingIs(bool v) {
   if (v == suspendPending_) return;

@@ -31,8 +31,8 @@
 #include "Kest/TimerWheel.h"
 #include "Ozo/InProgMacOpMap.h"
 #include "Ozo/IndirectAccessMacCmd.h"
+#include "Ozo/PendingMacOpQueue.h"
 #include "Qit/FlatHashMap.h"
-#include "Qit/LinkQueue.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
 
@@ -63,7 +63,7 @@ struct MacEntryKeyLess {
 class OzoMacProgrammer : public Qit::PtrInterface {
  public:
   using CmdPtr = Qit::Ptr<IndirectAccessMacCmd>;
-  using PendingMacOp = Qit::LinkQueue<CmdPtr>;
+  using PendingMacOp = Ozo::PendingMacOpQueue;
   // A key's pending and in-progress commands share one member of an open-addressing map, which lives while
   // either is set. A command finds its key by a look-up when it is queued and keeps the member's handle:
   // its start and its completion reach the member through it (members are made in queue order, so these

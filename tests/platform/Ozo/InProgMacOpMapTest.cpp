@@ -6,16 +6,13 @@
 #include <map>
 
 #include "Ozo/InProgMacOpMap.h"
+#include "PlainMacCmd.h"
 
 namespace {
 
 using CmdPtr = Ozo::InProgMacOpMap::CmdPtr;
 
-struct Cmd : Ozo::IndirectAccessMacCmd {
-  Cmd()
-      : IndirectAccessMacCmd(Ozo::macCmdAddUnicast, Ozo::MacEntryKey(), Nexo::IntfId(),
-                             Bridging::EntryType(0), 0, 0) {}
-};
+using Cmd = OzoTest::PlainMacCmd;
 
 TEST(InProgMacOpMap, agreesWithAnOrderedMap) {
   Ozo::InProgMacOpMap m;
