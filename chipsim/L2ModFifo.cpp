@@ -35,21 +35,6 @@ namespace {
 
 constexpr std::uint32_t kMaxRecordBytes = 40;
 
-// ORs bits [0, bits) of `src` (64-bit words, bit n being bit n % 64 of word n / 64) into the bytes of
-// `dst` from bit `at` on, bit n of `dst` being bit n % 8 of byte n / 8 (the views' bit order).
-void orBits(std::uint8_t* dst, std::uint32_t dstBytes, std::uint64_t const* src, std::uint32_t bits,
-            std::uint32_t at) {
-  for (std::uint32_t i = 0; i < bits; i += 64) {
-    std::uint64_t v = src[i / 64];
-    if (bits - i < 64) v &= (std::uint64_t(1) << (bits - i)) - 1;
-    std::uint32_t const byte = (at + i) / 8, shift = (at + i) % 8;
-    std::uint64_t const lo = v << shift;
-    std::uint64_t const hi = shift != 0 ? v >> (64 - shift) : 0;
-    for (std::uint32_t b = 0; b < 8 && byte + b < dstBytes; ++b) dst[byte + b] |= std::uint8_t(lo >> (8 * b));
-    if (byte + 8 < dstBytes) dst[byte + 8] |= std::uint8_t(hi);
-  }
-}
-
 }  // namespace
 
 L2ModFifo::Layout const& L2ModFifo::layout(std::uint32_t chipModel) {
@@ -61,23 +46,6 @@ L2ModFifo::Layout const& L2ModFifo::layout(std::uint32_t chipModel) {
   l.chipType = KeldaCentral::getChipType(chipModel);
   l.bytes = recordBytes(chipModel);
   QIT_ASSERT(l.bytes != 0 && l.bytes <= kMaxRecordBytes);
-  // The entry field's bits: an image of ones set alone through the view over a zero record.
-  std::uint8_t record[kMaxRecordBytes] = {};
-  KeldaL2::L2ModFifoEntry view(l.chipType, record, static_cast<std::uint16_t>(l.bytes), false, 0);
-  KeldaL2::Raw256 ones{};
-  std::fill(std::begin(ones.words), std::end(ones.words), ~0u);
-  view.l2EntryIs(ones);
-  std::uint32_t first = 8 * l.bytes, last = 0;
-  for (std::uint32_t bit = 0; bit < 8 * l.bytes; ++bit) {
-    if ((record[bit / 8] >> (bit % 8) & 1u) == 0) continue;
-    first = std::min(first, bit);
-    last = bit;
-  }
-  QIT_ASSERT_TEXT(first <= last && last - first + 1 <= 256, "the record holds the entry image");
-  for (std::uint32_t bit = first; bit <= last; ++bit)
-    QIT_ASSERT_TEXT((record[bit / 8] >> (bit % 8) & 1u) != 0, "the entry image is one run of bits");
-  l.entryAt = first;
-  l.entryBits = last - first + 1;
   layouts_.push_back(l);
   return layouts_.back();
 }
@@ -94,13 +62,12 @@ void L2ModFifo::recordIs(std::uint32_t unit, std::uint32_t chipModel, std::uint8
   Layout const& l = *last_.layout;
   Unit& u = *last_.records;
   std::uint8_t record[kMaxRecordBytes] = {};
-  // The entry image (its words, the rest zeros) into the entry field's bits, as the view's set of the
-  // field puts them; the other fields through the view.
-  std::uint64_t image[4] = {};
-  std::memcpy(image, entry, 4 * std::min<std::uint32_t>(entryWords, 8));
-  orBits(record, l.bytes, image, l.entryBits, l.entryAt);
+  // The entry image: its words, the rest zeros.
+  KeldaL2::Raw256 image{};
+  std::copy_n(entry, std::min<std::uint32_t>(entryWords, 8), image.words);
   KeldaL2::withView<KeldaL2::L2ModFifoEntry>(l.chipType, record, static_cast<std::uint16_t>(l.bytes), false,
                                              0, [&](auto& view) KELDA_VIEW_LAMBDA {
+                                               view.l2EntryIs(image);
                                                view.entryAdrIs(index);
                                                view.operationIs(op);
                                                if (view.isEntryWidthValid()) view.entryWidthIs(wide ? 1 : 0);

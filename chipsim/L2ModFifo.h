@@ -73,14 +73,11 @@ class L2ModFifo : private Qit::Clock::NotifieeConst {
     std::uint32_t recordBytes = 0;
     std::vector<std::uint8_t> records;  // whole records, oldest first
   };
-  // A chip model's record as the FIFO record view lays it out, found once per model: its size, and the
-  // record bits the embedded entry image's bits 0 up go to.
+  // A chip model's record, found once per model: its chip type and size.
   struct Layout {
     std::uint32_t chipModel = 0;
     std::uint32_t chipType = 0;
     std::uint32_t bytes = 0;
-    std::uint32_t entryAt = 0;
-    std::uint32_t entryBits = 0;
   };
   Layout const& layout(std::uint32_t chipModel);
 
