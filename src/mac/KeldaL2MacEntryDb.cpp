@@ -192,12 +192,14 @@ void MacEntryDb::macInfoDelAll() { macInfo_.clear(); }
 
 void MacEntryDb::vlanMacDbDelAll() {
   ++changes_;
+  lastFiled_ = nullptr;
   for (auto& v : vlanMacDb_) v = nullptr;
   vlanCount_ = 0;
 }
 
 void MacEntryDb::portMacDbDelAll() {
   ++changes_;
+  lastFiled_ = nullptr;
   portMacDb_.clear();
 }
 
@@ -221,6 +223,12 @@ void MacEntryDb::updateMacEntryDb(Bridging::MacVlanPair const& key, Nexo::IntfId
     intfId = filed->intfId();
   }
   QIT_ASSERT_TEXT(!intfId.empty(), "!!intfId");
+  if (add && lastFiled_ != nullptr && lastFiled_->vlanId() == vlanId && lastFiled_->intfId() == intfId) {
+    ++changes_;
+    if (lastFiled_->port_->list_.insert(packed)) ++lastFiled_->size_;
+    macInfo_.set(packed, lastFiled_->port_.ptr());
+    return;
+  }
 
   Qit::Ptr<PortMacDb>& portNode = portMacDb_[intfId.stringValue()];
   if (!portNode) portNode = new PortMacDb(intfId);
@@ -231,8 +239,10 @@ void MacEntryDb::updateMacEntryDb(Bridging::MacVlanPair const& key, Nexo::IntfId
   if (add) {
     if (portNode->list_.insert(packed)) ++portVlanNode->size_;
     macInfo_.set(packed, portNode.ptr());
+    lastFiled_ = portVlanNode.ptr();
     return;
   }
+  lastFiled_ = nullptr;
   QIT_ASSERT_TEXT(portVlanNode->macList(key), "portVlanMacDb->macList( key )");
   QIT_ASSERT_TEXT(portNode->macList(key), "portMacDb->macList( key )");
   portNode->list_.erase(packed);

@@ -292,6 +292,10 @@ class MacEntryDb : public Qit::PtrInterface {
   std::uint64_t changes_ = 0;
   std::unordered_map<std::string, Qit::Ptr<PortMacDb>> portMacDb_;
   KeyMap macInfo_;
+  // The interface-and-VLAN node the last add filed under (learns come in runs from one port and VLAN), so
+  // that the next add there skips the interface and VLAN look-ups; cleared by every removal, which may drop
+  // nodes.
+  PortVlanMacDb* lastFiled_ = nullptr;
 };
 
 }  // namespace KeldaL2

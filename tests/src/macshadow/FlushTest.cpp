@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -79,6 +80,45 @@ TEST_F(FlushIndexes, StayConsistentOverAddMoveAndRemove) {
   EXPECT_TRUE(db->vlanMacDb(Bridging::VlanId(30)));
   EXPECT_EQ(db->vlanMacDb(Bridging::VlanId(30))->portVlanMacDbSize(), 0u);
   EXPECT_EQ(db->macInfo(key(9)).intfId(), Nexo::IntfId());
+  expectConsistent();
+}
+
+// Adds in runs on one interface and VLAN, between runs elsewhere and removals that drop the nodes they
+// were filed under: every add lands in the node of its own interface and VLAN.
+TEST_F(FlushIndexes, RunsOfAddsBetweenRemovalsFileUnderTheirOwnNodes) {
+  Nexo::IntfId a("Ethernet1"), b("Ethernet2");
+  struct Step {
+    std::uint64_t n;
+    std::uint16_t vlan;
+    Nexo::IntfId intf;  // empty: the key is removed
+  };
+  Step const steps[] = {{1, 10, a},  {2, 10, a},  {3, 20, a},  {4, 20, a},  {5, 10, b}, {6, 10, a},
+                        {1, 10, {}}, {2, 10, {}}, {6, 10, {}}, {7, 10, a},  {8, 10, a}, {3, 20, {}},
+                        {4, 20, {}}, {9, 20, a},  {5, 10, {}}, {10, 10, b}, {7, 10, b}};
+  std::map<Bridging::MacVlanPair, Nexo::IntfId> filed;
+  for (Step const& s : steps) {
+    SCOPED_TRACE(s.n);
+    Bridging::MacVlanPair const k = key(s.n, s.vlan);
+    if (s.intf.empty()) {
+      db->updateMacEntryDb(k, Nexo::IntfId(), false);
+      filed.erase(k);
+    } else {
+      if (filed.count(k)) db->updateMacEntryDb(k, Nexo::IntfId(), false);  // a move: out, then in
+      db->updateMacEntryDb(k, s.intf, true);
+      filed[k] = s.intf;
+    }
+    expectConsistent();
+  }
+  EXPECT_EQ(db->macInfoSize(), filed.size());
+  for (auto const& [k, intf] : filed) {
+    EXPECT_EQ(db->macInfo(k).intfId(), intf);
+    ASSERT_TRUE(db->vlanMacDb(k.vlanId()));
+    ASSERT_TRUE(db->vlanMacDb(k.vlanId())->portVlanMacDb(intf));
+    EXPECT_TRUE(db->vlanMacDb(k.vlanId())->portVlanMacDb(intf)->macList(k));
+  }
+  shadow->resetToCleanState();
+  db->updateMacEntryDb(key(11, 10), b, true);
+  EXPECT_EQ(db->vlanMacDb(Bridging::VlanId(10))->portVlanMacDb(b)->macListSize(), 1u);
   expectConsistent();
 }
 
