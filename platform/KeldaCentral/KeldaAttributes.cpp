@@ -21,6 +21,7 @@ ChipAttributes* KeldaAttributes::chipIs(ChipInfo const& info) {
     if (key == info) return rec.get();
   }
   chips_.emplace_back(info, std::make_unique<ChipAttributes>());
+  ++chipRecordChanges_;
   return chips_.back().second.get();
 }
 
@@ -28,6 +29,7 @@ void KeldaAttributes::chipDel(ChipInfo const& info) {
   for (auto it = chips_.begin(); it != chips_.end(); ++it) {
     if (it->first == info) {
       chips_.erase(it);
+      ++chipRecordChanges_;
       return;
     }
   }
@@ -36,6 +38,7 @@ void KeldaAttributes::chipDel(ChipInfo const& info) {
 void KeldaAttributes::reset() {
   aggr_ = ChipAttributes();
   chips_.clear();
+  ++chipRecordChanges_;
   recircSupported_ = false;
 }
 

@@ -74,6 +74,9 @@ class KeldaAttributes {
   // The record of one chip, made when missing (tests, scenarios).
   ChipAttributes* chipIs(ChipInfo const& info);
   void chipDel(ChipInfo const& info);
+  // Counts the changes to the set of chip records (a record made or removed, every record dropped): a
+  // record `ownChip` found stays the chip's record, at the same address, while the count stays.
+  std::uint64_t chipRecordChanges() const { return chipRecordChanges_; }
 
   // The system has a recirculation channel configured for VXLAN routing.
   bool recircSupported() const { return recircSupported_; }
@@ -86,6 +89,7 @@ class KeldaAttributes {
   ChipAttributes aggr_;
   ChipAttributes none_;
   std::vector<std::pair<ChipInfo, std::unique_ptr<ChipAttributes>>> chips_;
+  std::uint64_t chipRecordChanges_ = 0;
   bool recircSupported_ = false;
 };
 
