@@ -1,9 +1,13 @@
 #include "Qit/ElfTypeReader.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "Qit/Exception.h"
 
@@ -13,12 +17,13 @@ namespace {
 
 class Image {
  public:
-  Image(std::vector<unsigned char> const& bytes, std::string const& what) : b_(bytes), what_(what) {}
+  Image(unsigned char const* bytes, std::size_t size, std::string const& what)
+      : b_(bytes), size_(size), what_(what) {}
 
   [[noreturn]] void fail(std::string const& why) const { throw Exception(what_ + ": " + why); }
 
   std::uint64_t get(std::uint64_t off, unsigned width) const {
-    if (off > b_.size() || width > b_.size() - off) fail("truncated ELF file");
+    if (off > size_ || width > size_ - off) fail("truncated ELF file");
     std::uint64_t v = 0;
     for (unsigned i = 0; i < width; ++i) {
       unsigned byte = big_ ? i : width - 1 - i;
@@ -27,11 +32,12 @@ class Image {
     return v;
   }
   void bigEndianIs(bool big) { big_ = big; }
-  std::size_t size() const { return b_.size(); }
-  unsigned char const* at(std::uint64_t off) const { return b_.data() + off; }
+  std::size_t size() const { return size_; }
+  unsigned char const* at(std::uint64_t off) const { return b_ + off; }
 
  private:
-  std::vector<unsigned char> const& b_;
+  unsigned char const* b_;
+  std::size_t size_;
   std::string const& what_;
   bool big_ = false;
 };
@@ -40,14 +46,12 @@ struct Section {
   std::uint64_t name, type, offset, size, link;
 };
 
-}  // namespace
-
-std::vector<std::string> elfQitTypeNames(std::vector<unsigned char> const& bytes, std::string const& what) {
-  Image img(bytes, what);
-  if (bytes.size() < 16 || std::memcmp(bytes.data(),
-                                       "\x7f"
-                                       "ELF",
-                                       4) != 0)
+std::vector<std::string> typeNames(unsigned char const* bytes, std::size_t size, std::string const& what) {
+  Image img(bytes, size, what);
+  if (size < 16 || std::memcmp(bytes,
+                               "\x7f"
+                               "ELF",
+                               4) != 0)
     img.fail("not an ELF file");
   unsigned cls = bytes[4];
   unsigned data = bytes[5];
@@ -109,11 +113,53 @@ std::vector<std::string> elfQitTypeNames(std::vector<unsigned char> const& bytes
   return out;
 }
 
+// A file mapped read-only for the time of one read.
+class MappedFile {
+ public:
+  explicit MappedFile(std::string const& path) {
+    int const fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw Exception(path + ": cannot be opened");
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      throw Exception(path + ": cannot be opened");
+    }
+    size_ = static_cast<std::size_t>(st.st_size);
+    if (size_ != 0) {
+      void* const p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+      int const err = errno;
+      ::close(fd);
+      if (p == MAP_FAILED) throw Exception(path + ": cannot be read: " + std::strerror(err));
+      data_ = static_cast<unsigned char const*>(p);
+    } else {
+      ::close(fd);
+    }
+  }
+  ~MappedFile() {
+    if (data_ != nullptr) ::munmap(const_cast<unsigned char*>(data_), size_);
+  }
+  MappedFile(MappedFile const&) = delete;
+  MappedFile& operator=(MappedFile const&) = delete;
+
+  unsigned char const* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  unsigned char const* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+}  // namespace
+
+std::vector<std::string> elfQitTypeNames(std::vector<unsigned char> const& bytes, std::string const& what) {
+  return typeNames(bytes.data(), bytes.size(), what);
+}
+
+// The file is mapped, not read: a plug-in with its debug information is large, and only its headers, its
+// section table and the sections named there are touched.
 std::vector<std::string> elfQitTypeNames(std::string const& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Exception(path + ": cannot be opened");
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return elfQitTypeNames(bytes, path);
+  MappedFile const file(path);
+  return typeNames(file.data(), file.size(), path);
 }
 
 }  // namespace Qit

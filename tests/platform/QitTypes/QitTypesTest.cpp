@@ -2,8 +2,10 @@
 // once the library is loaded.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "Qit/ElfTypeReader.h"
@@ -35,6 +37,24 @@ TEST(QitTypeSection, refusesWhatIsNotAnElfFile) {
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   bytes.resize(bytes.size() / 2);
   EXPECT_THROW(Qit::elfQitTypeNames(bytes, "half"), Qit::Exception);
+}
+
+TEST(QitTypeSection, aFileThatIsEmptyCutShortOrNotAFileIsRefused) {
+  std::string dir = (std::filesystem::temp_directory_path() / "qittypes.XXXXXX").string();
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  std::ifstream in(QITTYPES_TESTLIB, std::ios::binary);
+  std::string const whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto write = [&](char const* name, std::string const& bytes) {
+    std::string const path = dir + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  };
+  EXPECT_EQ(sorted(Qit::elfQitTypeNames(write("whole.so", whole))),
+            (Names{"QitTypesTest::Gadget", "QitTypesTest::Widget"}));
+  for (std::string const& path : {write("empty.so", ""), write("header.so", whole.substr(0, 40)),
+                                  write("half.so", whole.substr(0, whole.size() / 2)), dir})
+    EXPECT_THROW(Qit::elfQitTypeNames(path), Qit::Exception) << path;
+  std::filesystem::remove_all(dir);
 }
 
 TEST(QitTypeSection, entitiesAreMadeByTypeNameOnceTheLibraryIsLoaded) {
