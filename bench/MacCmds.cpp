@@ -38,6 +38,7 @@ class BenchProgrammer : public KeldaL2::KeldaSchanMacProgrammerIf {
  public:
   explicit BenchProgrammer(KeldaCentral::ChipInfo chip) : chip_(std::move(chip)) {}
   KeldaCentral::ChipInfo const& chipInfo() const override { return chip_; }
+  std::uint32_t schanHver() const override { return hver_.hver(); }
   void populateL2Entry(int chipModel, int version, void* entry, int entryBytes, Nexo::EthAddr mac,
                        std::uint32_t vlanId, Bridging::EntryType, std::int64_t, std::uint32_t,
                        KeldaL2::PortType, KeldaCentral::KeldaPortId, KeldaCentral::KeldaLag,
@@ -62,6 +63,7 @@ class BenchProgrammer : public KeldaL2::KeldaSchanMacProgrammerIf {
 
  private:
   KeldaCentral::ChipInfo chip_;
+  KeldaL2::KeldaSchanHverReader hver_{chip_};
 };
 
 struct Module {

@@ -81,6 +81,7 @@ class RingProgrammer : public KeldaL2::KeldaSchanMacProgrammerIf {
  public:
   explicit RingProgrammer(KeldaCentral::ChipInfo chip) : chip_(std::move(chip)) {}
   KeldaCentral::ChipInfo const& chipInfo() const override { return chip_; }
+  std::uint32_t schanHver() const override { return hver_.hver(); }
   void populateL2Entry(int chipModel, int version, void* entry, int entryBytes, Nexo::EthAddr mac,
                        std::uint32_t vlanId, Bridging::EntryType entryType, std::int64_t mcId,
                        std::uint32_t classId, KeldaL2::PortType portType, KeldaCentral::KeldaPortId sp,
@@ -101,6 +102,7 @@ class RingProgrammer : public KeldaL2::KeldaSchanMacProgrammerIf {
 
  private:
   KeldaCentral::ChipInfo chip_;
+  KeldaL2::KeldaSchanHverReader hver_{chip_};
 };
 
 struct Module {

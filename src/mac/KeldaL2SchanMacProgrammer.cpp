@@ -177,7 +177,7 @@ void KeldaSchanMacProgrammer::qitDoZombieReactors(bool zombie) {
 // ---- helpers
 // -----------------------------------------------------------------------------------------------
 
-std::uint32_t KeldaSchanMacProgrammer::hver() const { return keldaSchanHver(modInfo_.chipInfo); }
+std::uint32_t KeldaSchanMacProgrammer::hver() const { return hverReader_.hver(); }
 
 ChipType_ KeldaSchanMacProgrammer::chipType() const { return KeldaCentral::getChipType(chipModel()); }
 

@@ -47,6 +47,7 @@
 #include "schan/KeldaL2SchanAccel.h"
 #include "schan/KeldaL2SchanCmds.h"
 #include "schan/KeldaL2SchanMacProgrammerIf.h"
+#include "schan/KeldaL2SchanMsg.h"
 #include "schan/KeldaL2SchanReflect.h"
 
 namespace KeldaL2 {
@@ -158,6 +159,7 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
   // ---- inputs and derived ----
   KeldaCentral::ModuleInfo const& modInfo() const { return modInfo_; }
   KeldaCentral::ChipInfo const& chipInfo() const override { return modInfo_.chipInfo; }
+  std::uint32_t schanHver() const override { return hverReader_.hver(); }
   SchanAccel::Coprocessor const& cop() const { return cop_; }
   Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd() const { return fcsd_; }
   Qit::Ptr<MacTblShadowIf> const& macTblShadow() const { return macTblShadow_; }
@@ -332,6 +334,7 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
   void answerTimedOut(CmdsPtr const& cmds);
 
   KeldaCentral::ModuleInfo const modInfo_;
+  KeldaSchanHverReader const hverReader_{modInfo_.chipInfo};
   SchanAccel::Coprocessor const cop_;
   Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const fcsd_;
   Qit::Ptr<MacTblShadowIf> const macTblShadow_;

@@ -225,7 +225,8 @@ void KeldaMacAddSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
   L2MemRegParam const& memParam = memParamInfo(memId_);
   KeldaSchanMacProgrammerIf const* p = programmer();
   std::uint32_t const words = memParam.entryWords() + 2u;
-  keldaFillSchanCmd(buf, words, memParam, memParam.version(), p->chipInfo(), memId_, keldaSchanL2Insert);
+  keldaFillSchanCmd(buf, words, memParam, memParam.version(), p->chipInfo(), memId_, keldaSchanL2Insert,
+                    p->schanHver());
   QTRACE(typesTrace(), 5,
          "KeldaMacAddSchanCmd::"
              << "fillCmdIntoBuf"
@@ -265,7 +266,8 @@ void KeldaMacDelSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
   L2MemRegParam const& memParam = memParamInfo(memId_);
   KeldaSchanMacProgrammerIf const* p = programmer();
   std::uint32_t const words = memParam.entryWords() + 2u;
-  keldaFillSchanCmd(buf, words, memParam, memParam.version(), p->chipInfo(), memId_, keldaSchanL2Delete);
+  keldaFillSchanCmd(buf, words, memParam, memParam.version(), p->chipInfo(), memId_, keldaSchanL2Delete,
+                    p->schanHver());
   // Only the key matters to the chip; the destination is the fixed "none" destination.
   p->populateL2Entry(static_cast<int>(p->chipInfo().chipModel), memParam.version(), buf + 8,
                      memParam.entryWords() * 4, macaddr_, vlanId_, entryType_, -1, 0, PortType::fpPort,

@@ -37,6 +37,9 @@ class KeldaSchanMacProgrammerIf : public CompletionTarget<KeldaSchanMacProgramme
 
   // The module's chip; its chip model selects the catalogue.
   virtual KeldaCentral::ChipInfo const& chipInfo() const = 0;
+  // The chip's S-channel header version as its attribute record holds it now (the record must exist); the
+  // base reads the record (`keldaSchanHver`), a programmer keeps it found.
+  virtual std::uint32_t schanHver() const;
 
   // Writes the key and the destination of an entry into an L2 entry image of `entryBytes` bytes.
   virtual void populateL2Entry(int chipModel, int version, void* entry, int entryBytes, Nexo::EthAddr mac,

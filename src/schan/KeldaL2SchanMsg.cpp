@@ -6,6 +6,7 @@
 #include "KeldaCentral/KeldaChipType.h"
 #include "Qit/Assert.h"
 #include "chip/KeldaL2L2Entry.h"
+#include "schan/KeldaL2SchanMacProgrammerIf.h"
 #include "types/KeldaL2Types.h"
 
 namespace KeldaL2 {
@@ -28,6 +29,14 @@ std::uint32_t keldaSchanHver(KeldaCentral::ChipInfo const& chipInfo) {
   // A chip without a record of its own stops the agent.
   QIT_ASSERT_TEXT(rec != nullptr, "attrs->hasChip(chipInfo)");
   return rec->hver();
+}
+
+std::uint32_t KeldaSchanMacProgrammerIf::schanHver() const { return keldaSchanHver(chipInfo()); }
+
+void KeldaSchanHverReader::findRecord(KeldaCentral::KeldaAttributes const& attrs) const {
+  rec_ = attrs.ownChip(chipInfo_);
+  QIT_ASSERT_TEXT(rec_ != nullptr, "attrs->hasChip(chipInfo)");
+  seen_ = attrs.chipRecordChanges();
 }
 
 std::uint8_t keldaL2KeyType(std::uint32_t chipModel, int memId) {
@@ -54,7 +63,12 @@ void keldaFillSchanCmd(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam:
 
 void keldaFillSchanCmd(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam const& memParam, int variant,
                        KeldaCentral::ChipInfo const& chipInfo, int memId, std::uint8_t opcode) {
-  std::uint32_t const hver = keldaSchanHver(chipInfo);
+  keldaFillSchanCmd(buf, bufWords, memParam, variant, chipInfo, memId, opcode, keldaSchanHver(chipInfo));
+}
+
+void keldaFillSchanCmd(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam const& memParam, int variant,
+                       KeldaCentral::ChipInfo const& chipInfo, int memId, std::uint8_t opcode,
+                       std::uint32_t hver) {
   std::memset(buf, 0, static_cast<std::size_t>(bufWords) * 4);
   std::uint32_t const entryBytes = static_cast<std::uint32_t>(memParam.entryWords()) * 4;
   std::uint32_t const word0 =

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "KeldaCentral/ChipInfo.h"
+#include "KeldaCentral/KeldaAttributes.h"
 #include "chip/KeldaL2MemRegParams.h"
 
 namespace KeldaL2 {
@@ -42,6 +43,26 @@ inline std::uint32_t keldaSchanEcode(std::uint32_t word) { return (word >> 4) & 
 // The S-channel header version of a chip, from its attribute record (which must exist).
 std::uint32_t keldaSchanHver(KeldaCentral::ChipInfo const& chipInfo);
 
+// The S-channel header version of one chip, read from the chip's attribute record at every call as
+// `keldaSchanHver` reads it; the record is looked up again only after the set of chip records changed
+// (`chipRecordChanges`), so a call costs a few loads instead of a walk of the records. A chip without a
+// record stops the agent as there. `chipInfo` must outlive the reader (its owner's member).
+class KeldaSchanHverReader {
+ public:
+  explicit KeldaSchanHverReader(KeldaCentral::ChipInfo const& chipInfo) : chipInfo_(chipInfo) {}
+  std::uint32_t hver() const {
+    KeldaCentral::KeldaAttributes const* const attrs = KeldaCentral::keldaAttributes();
+    if (rec_ == nullptr || seen_ != attrs->chipRecordChanges()) findRecord(*attrs);
+    return rec_->hver();
+  }
+
+ private:
+  void findRecord(KeldaCentral::KeldaAttributes const& attrs) const;
+  KeldaCentral::ChipInfo const& chipInfo_;
+  mutable KeldaCentral::ChipAttributes const* rec_ = nullptr;
+  mutable std::uint64_t seen_ = 0;
+};
+
 // The key type of a new L2 entry of `memId` on `chipModel`.
 std::uint8_t keldaL2KeyType(std::uint32_t chipModel, int memId);
 
@@ -51,5 +72,10 @@ void keldaFillSchanCmd(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam:
 // The same from the catalogue's own record (no counted handle), as the MAC commands hold it.
 void keldaFillSchanCmd(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam const& memParam, int variant,
                        KeldaCentral::ChipInfo const& chipInfo, int memId, std::uint8_t opcode);
+// The same with the chip's header version as its attribute record holds it now, read by the caller (a
+// programmer's KeldaSchanHverReader).
+void keldaFillSchanCmd(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam const& memParam, int variant,
+                       KeldaCentral::ChipInfo const& chipInfo, int memId, std::uint8_t opcode,
+                       std::uint32_t hver);
 
 }  // namespace KeldaL2

@@ -122,6 +122,27 @@ TEST_F(SchanMsgTest, UnsupportedChipsStop) {
   EXPECT_EQ(buf[0], 7u);
 }
 
+// The reader sees every change of the chip's record: a new version, and a record removed and made again
+// (another chip's record may take the freed block); a chip whose record went stops the agent.
+TEST_F(SchanMsgTest, HverReaderFollowsTheChipRecord) {
+  KeldaCentral::ChipInfo const info = chip(2, 4);
+  KeldaL2::KeldaSchanHverReader const reader(info);
+  EXPECT_EQ(reader.hver(), 4u);
+  KeldaCentral::keldaAttributes()->chipIs(info)->hverIs(3);
+  EXPECT_EQ(reader.hver(), 3u);
+  KeldaCentral::keldaAttributes()->chipDel(info);
+  KeldaCentral::ChipInfo const other(2, "other");
+  KeldaCentral::keldaAttributes()->chipIs(other)->hverIs(7);
+  KeldaCentral::keldaAttributes()->chipIs(info)->hverIs(5);
+  EXPECT_EQ(reader.hver(), 5u);
+  KeldaCentral::keldaAttributes()->chipDel(info);
+  EXPECT_QIT_ASSERT(reader.hver(), "attrs->hasChip(chipInfo)");
+  KeldaCentral::keldaAttributes()->chipIs(info)->hverIs(6);
+  EXPECT_EQ(reader.hver(), 6u);
+  KeldaCentral::keldaAttributes()->reset();
+  EXPECT_QIT_ASSERT(reader.hver(), "attrs->hasChip(chipInfo)");
+}
+
 // ---- answers ----------------------------------------------------------------------------------------------
 
 class AnswerTest : public MacPathFixture {
