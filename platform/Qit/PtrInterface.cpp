@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 #include "Qit/Assert.h"
 
@@ -16,15 +17,9 @@ namespace {
 // One running notification pass: its snapshot. A reactor that detaches or dies during the pass is
 // cleared from every running snapshot of its notifier, so the pass never calls it.
 struct Pass {
-  static constexpr std::size_t kInline = 8;
-  PtrInterface::NotifieeConst* inlineItems[kInline];
-  bool inlineHeld[kInline];
-  std::vector<PtrInterface::NotifieeConst*> heapItems;
-  std::vector<bool> heapHeld;
-  PtrInterface::NotifieeConst** items = inlineItems;
-  std::size_t count = 0;
-  Pass* next = nullptr;
-  bool held(std::size_t i) const { return items == inlineItems ? inlineHeld[i] : heapHeld[i]; }
+  PtrInterface::NotifieeConst** items;
+  std::size_t count;
+  Pass* next;
 };
 
 }  // namespace
@@ -97,39 +92,32 @@ void PtrInterface::qitRunPass(AttributeId id, PassCall call, void* ctx) const {
   QitLinks* links = links_;
   std::size_t const n = links->reactors.size();
   if (n == 0) return;
-  Pass pass;
-  if (n > Pass::kInline) {
-    pass.heapItems = links->reactors;
-    pass.heapHeld.assign(n, false);
-    pass.items = pass.heapItems.data();
-  } else {
-    std::copy(links->reactors.begin(), links->reactors.end(), pass.inlineItems);
+  // The snapshot (`items`, cleared where a reactor goes) and the reactors the pass counts (`held`, null
+  // where a reactor nobody counts is not counted by the pass either; released after the pass). Most
+  // notifiers have a reactor or two: their pass lives on the stack.
+  constexpr std::size_t kInline = 8;
+  NotifieeConst* inlineSlots[2 * kInline];
+  std::unique_ptr<NotifieeConst*[]> heapSlots;
+  NotifieeConst** items = inlineSlots;
+  if (n > kInline) {
+    heapSlots.reset(new NotifieeConst*[2 * n]);
+    items = heapSlots.get();
   }
-  pass.count = n;
+  NotifieeConst** const held = items + (n > kInline ? n : kInline);
+  NotifieeConst* const* const from = links->reactors.data();
   for (std::size_t i = 0; i < n; ++i) {
-    NotifieeConst* r = pass.items[i];
-    bool held = r->references() > 0;  // a reactor nobody counts is not counted by the pass either
-    if (held) r->newRef();
-    if (pass.items == pass.inlineItems)
-      pass.inlineHeld[i] = held;
-    else
-      pass.heapHeld[i] = held;
-  }
-  std::vector<NotifieeConst*> toRelease;
-  toRelease.reserve(0);
-  NotifieeConst* releaseInline[Pass::kInline];
-  std::size_t releaseCount = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (pass.held(i)) {
-      if (n > Pass::kInline)
-        toRelease.push_back(pass.items[i]);
-      else
-        releaseInline[releaseCount++] = pass.items[i];
+    NotifieeConst* r = from[i];
+    items[i] = r;
+    if (r->references() > 0) {
+      r->newRef();
+      held[i] = r;
+    } else {
+      held[i] = nullptr;
     }
   }
   bool const selfHeld = references() > 0;
   if (selfHeld) newRef();
-  pass.next = links->passes;
+  Pass pass{items, n, links->passes};
   links->passes = &pass;
 
   // A broken invariant is not a reactor's failure: it ends the pass and reaches the caller (in the agent the
@@ -138,7 +126,7 @@ void PtrInterface::qitRunPass(AttributeId id, PassCall call, void* ctx) const {
   for (std::size_t i = 0; i < pass.count; ++i) {
     NotifieeConst* r = pass.items[i];
     if (!r) continue;
-    if (pass.held(i) && r->references() == 1) continue;  // released by everyone but this pass
+    if (held[i] && r->references() == 1) continue;  // released by everyone but this pass
     if (!r->qitDeliverable(this)) continue;
     try {
       call(ctx, r);
@@ -160,8 +148,8 @@ void PtrInterface::qitRunPass(AttributeId id, PassCall call, void* ctx) const {
     while (*pp && *pp != &pass) pp = &(*pp)->next;
     if (*pp) *pp = pass.next;
   }
-  for (std::size_t i = 0; i < releaseCount; ++i) releaseInline[i]->deleteRef();
-  for (NotifieeConst* r : toRelease) r->deleteRef();
+  for (std::size_t i = 0; i < n; ++i)
+    if (held[i]) held[i]->deleteRef();
   if (selfHeld) deleteRef();
   if (broken) std::rethrow_exception(broken);
 }
