@@ -114,19 +114,28 @@ void L2ModFifoIntake::handleBuffer(std::uint8_t const* buf, std::uint32_t bytes)
   }
   KeldaCentral::ModId const unitId(unit);
   std::uint32_t offset = l2ModFifoHeaderBytes;
-  // Whole records only: a trailing part record is never decoded.
-  while (bytes - offset >= recordBytes) {
-    MacEvent event;
-    bool const decoded =
-        event.convertFromL2Mod(std::uint32_t(model), buf + offset, std::int32_t(recordBytes));
-    offset += recordBytes;
-    if (!decoded) {
-      l2modUndecodableRecordsInc(1);
-      continue;
+  // The counters of the whole buffer are stored once, after its last record (also when a record's handling
+  // throws: what the records before it counted stays counted).
+  Tally tally{unitId};
+  try {
+    // Whole records only: a trailing part record is never decoded.
+    while (bytes - offset >= recordBytes) {
+      MacEvent event;
+      bool const decoded =
+          event.convertFromL2Mod(std::uint32_t(model), buf + offset, std::int32_t(recordBytes));
+      offset += recordBytes;
+      if (!decoded) {
+        ++tally.undecodableRecords;
+        continue;
+      }
+      event.unitIs(unitId);
+      filter(event, tally);
     }
-    event.unitIs(unitId);
-    l2AddrCallback(event);
+  } catch (...) {
+    tallyStore(tally);
+    throw;
   }
+  tallyStore(tally);
   if (offset < bytes) {
     l2modTrailingBytesInc(bytes - offset);
     QTRACE(trace(), 0,
@@ -159,7 +168,32 @@ void L2ModFifoIntake::logUnexpected(MacEvent const& event, bool bulk) {
   Qit::log(KELDA_UNEXPECTED_L2MOD_FIFO_MAC_EVENT, std::string(msg));
 }
 
+void L2ModFifoIntake::tallyStore(Tally const& tally) {
+  if (tally.undecodableRecords != 0) l2modUndecodableRecordsInc(tally.undecodableRecords);
+  if (tally.totalEvents != 0) l2modTotalEventsInc(tally.totalEvents);
+  if (tally.invalidTblIndexEvents != 0) l2modInvalidTblIndexEventsInc(tally.invalidTblIndexEvents);
+  if (tally.totalVxlanEvents != 0) l2modTotalVxlanEventsInc(tally.totalVxlanEvents);
+  if (tally.counters == L2ModCounters()) return;
+  // Added to what the unit has (counters wrap at 2^32 as one increment at a time would).
+  L2ModCounters counters = l2modCounters(tally.unit);
+#define KELDAL2_ADD(name) counters.name##Is(std::uint32_t(counters.name() + tally.counters.name()));
+  KELDAL2_L2MOD_COUNTERS(KELDAL2_ADD)
+#undef KELDAL2_ADD
+  l2modCountersIs(tally.unit, counters);
+}
+
 void L2ModFifoIntake::l2AddrCallback(MacEvent& event) {
+  Tally tally{event.unit()};
+  try {
+    filter(event, tally);
+  } catch (...) {
+    tallyStore(tally);
+    throw;
+  }
+  tallyStore(tally);
+}
+
+void L2ModFifoIntake::filter(MacEvent& event, Tally& tally) {
   KeldaCentral::ModId const unit = event.unit();
   QTRACE(trace(), 2,
          "l2AddrCallback unit " << unit << " mac " << event.host().macAddr().stringValue() << " keyType "
@@ -171,12 +205,12 @@ void L2ModFifoIntake::l2AddrCallback(MacEvent& event) {
                                 << unsigned(event.hitSA()) << " index " << event.tblIndex() << " vpg "
                                 << event.vpg() << " operation "
                                 << getL2modOpString(std::uint32_t(event.operation())));
-  l2modTotalEventsInc(1);
+  ++tally.totalEvents;
 
   Qit::Ptr<MacTblShadowIf> const shadow = macHelper_->macTblShadow();
   std::uint32_t const macTblSize = shadow ? shadow->macTblSize() : 0;
   if (std::uint32_t(event.tblIndex()) >= macTblSize) {
-    l2modInvalidTblIndexEventsInc(1);
+    ++tally.invalidTblIndexEvents;
     QTRACE(trace(), 1, "l2AddrCallback : ignore event with out of range index : " << event.tblIndex());
     return;
   }
@@ -185,9 +219,8 @@ void L2ModFifoIntake::l2AddrCallback(MacEvent& event) {
     return;
   }
 
-  L2ModCounters counters = l2modCounters(unit);
+  L2ModCounters& counters = tally.counters;
   counters.totalEventsInc();
-  auto const store = [&] { l2modCountersIs(unit, counters); };
 
   bool const vfiKey = event.keyType() == vfiKeyType;
   std::uint32_t const keyVlan = vfiKey ? event.vfi() : event.host().vlanId().value();
@@ -197,14 +230,12 @@ void L2ModFifoIntake::l2AddrCallback(MacEvent& event) {
     macHelper_->removeHost(Bridging::MacVlanPair(event.host().macAddr(), event.host().vlanId()),
                            Bridging::learnedDynamicMac);
     counters.discardEventsInc();
-    store();
     return;
   }
   if (keyVlan == 0) {
     QTRACE(trace(), 2, "l2AddrCallback: mac entry with vlanId 0. Remove entry.");
     clearEntry(event);
     counters.discardEventsInc();
-    store();
     return;
   }
   bool const vfiForwarding = KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding();
@@ -212,14 +243,12 @@ void L2ModFifoIntake::l2AddrCallback(MacEvent& event) {
     QTRACE(trace(), 2, "l2AddrCallback: vlan mode mac entry in VFI forwarding mode.");
     clearEntry(event);
     counters.discardEventsInc();
-    store();
     return;
   }
   if (event.operation() == L2MOD_OP_LEARN && event.localSA() != 1) {
     QTRACE(trace(), 2,
            "l2AddrCallback: learning without localSA. Skipped.  unit " << unit << " modId " << event.modId());
     counters.discardEventsInc();
-    store();
     return;
   }
 
@@ -228,7 +257,7 @@ void L2ModFifoIntake::l2AddrCallback(MacEvent& event) {
     event.hostIs(Bridging::MacVlanPair(event.host().macAddr(), Bridging::VlanId::unchecked(event.vfi())));
     VxlanL2StateIf const* vxlan = macHelper_->vxlanL2State();
     if (vxlan != nullptr && vxlan->isRemoteVtepSvp(event.vpg())) {
-      l2modTotalVxlanEventsInc(1);
+      ++tally.totalVxlanEvents;
       event.portTypeIs(Ozo::OzoEvent::ozoPortTypeVxlan);
       event.tunnelIdIs(event.vpg());
       event.portIs(Nexo::IntfId("Vxlan1"));
@@ -236,7 +265,7 @@ void L2ModFifoIntake::l2AddrCallback(MacEvent& event) {
       Nexo::IntfId intf;
       if (vfiForwarding) intf = fcsd.keldaVirtualPortToIntf(KeldaCentral::VirtualPort(event.vpg()));
       if (intf.empty()) {
-        l2modTotalVxlanEventsInc(1);
+        ++tally.totalVxlanEvents;
         if (vxlan != nullptr) intf = vxlan->edgeSvp2PortList(event.vpg());
       }
       event.portIs(intf);
@@ -280,7 +309,6 @@ void L2ModFifoIntake::l2AddrCallback(MacEvent& event) {
   } else {
     QTRACE(trace(), 8, "l2AddrCallback: invalid module id: " << event.modId());
     counters.discardEventsInc();
-    store();
     return;
   }
 
@@ -322,7 +350,6 @@ void L2ModFifoIntake::l2AddrCallback(MacEvent& event) {
       logUnexpected(event, false);
       break;
   }
-  store();
   macHelper_->newMacEventIs(unit, event);
 }
 

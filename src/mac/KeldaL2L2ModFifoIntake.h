@@ -88,12 +88,27 @@ class L2ModFifoIntake : public Qit::PtrInterface, public L2ModFifoIntakeIf {
   // One read of one FIFO buffer, decoded, filtered and queued.
   void readMacEvents() override;
 
-  // The buffer of one read of `bytes` bytes: validated, each whole record decoded and filtered.
+  // The buffer of one read of `bytes` bytes: validated, each whole record decoded and filtered. The
+  // counters its records raise are stored once, after the last record (one change per counter).
   void handleBuffer(std::uint8_t const* buf, std::uint32_t bytes);
-  // The filter: one decoded event of its `unit`; it may change the event before queuing it.
+  // The filter: one decoded event of its `unit`; it may change the event before queuing it. Its counter
+  // changes are stored before it returns.
   void l2AddrCallback(MacEvent& event);
 
  private:
+  // What the records of one buffer (or one filtered event) add to the counters: the unit's counters and
+  // the intake's own, stored together by `tallyStore`. Nothing the filter calls reads the counters.
+  struct Tally {
+    explicit Tally(KeldaCentral::ModId u) : unit(u) {}
+    KeldaCentral::ModId unit;
+    L2ModCounters counters;  // added to the unit's
+    std::uint32_t totalEvents = 0;
+    std::uint32_t invalidTblIndexEvents = 0;
+    std::uint32_t totalVxlanEvents = 0;
+    std::uint32_t undecodableRecords = 0;
+  };
+  void filter(MacEvent& event, Tally& tally);
+  void tallyStore(Tally const& tally);
   void clearEntry(MacEvent const& event);
   void logUnexpected(MacEvent const& event, bool bulk);
 

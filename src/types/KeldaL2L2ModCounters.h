@@ -1,8 +1,8 @@
 // KeldaL2::L2ModCounters: the L2 modification FIFO events handled for one chip module, by kind.
 //
-// The MAC address state machine keeps one per module (collection `l2modCounters`, keyed by module id); for
-// each event the FIFO intake reads the value of the event's unit, raises the counters that apply and stores
-// it back; the L2 status debug output prints them. Eleven unsigned 32-bit counters that wrap silently.
+// The MAC address state machine keeps one per module (collection `l2modCounters`, keyed by module id); the
+// FIFO intake adds what the events of one FIFO buffer raised to the value of the buffer's unit and stores it
+// back; the L2 status debug output prints them. Eleven unsigned 32-bit counters that wrap silently.
 #pragma once
 
 #include <cstdint>

@@ -70,6 +70,7 @@ struct VxlanDouble : KeldaL2::VxlanL2StateIf {
 struct SinkDouble : KeldaL2::MacEventSinkIf {
   void newMacEventIs(KeldaCentral::ModId unit, KeldaL2::MacEvent const& event) override {
     QIT_ASSERT(unit == event.unit());
+    if (onQueue) onQueue(event);
     queued.push_back(event);
     if (batcher) batcher->newMacEventIs(event);
   }
@@ -100,6 +101,7 @@ struct SinkDouble : KeldaL2::MacEventSinkIf {
   std::vector<KeldaL2::MacEvent> queued, learned, aged, handled;
   std::vector<std::pair<Bridging::MacVlanPair, Bridging::EntryType>> removed;
   std::function<void(KeldaL2::MacEvent const&)> onHandle;
+  std::function<void(KeldaL2::MacEvent const&)> onQueue;  // before the event is queued; may throw
 };
 
 }  // namespace fifotest

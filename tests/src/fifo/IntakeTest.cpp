@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,45 @@ TEST_F(IntakeTest, MalformedBuffersAreCountedAndDropped) {
   feed(wide);
   EXPECT_EQ(intake->l2modUndecodableRecords(), 1u);
   EXPECT_EQ(intake->l2modTotalEvents(), total + 1);
+}
+
+// A buffer's counter changes are stored once, after its last record, added to what the unit had: every
+// reactor hears one change per counter and reads the values record-by-record counting gives. A record
+// whose queuing throws keeps what the records before it counted.
+TEST_F(IntakeTest, ABuffersCountersAreStoredOnceAfterItsLastRecord) {
+  struct Heard : KeldaL2::L2ModFifoIntake::NotifieeConst {
+    explicit Heard(KeldaL2::L2ModFifoIntake const* i) { notifierIs(i); }
+    void onL2modTotalEvents() override {
+      seen.push_back("total " + std::to_string(notifier()->l2modTotalEvents()));
+    }
+    void onL2modInvalidTblIndexEvents() override { seen.push_back("invalid"); }
+    void onL2modUndecodableRecords() override { seen.push_back("undecodable"); }
+    void onL2modCounters(Qit::Arg<ModId> m) override {
+      seen.push_back("counters " + std::to_string(m.value()) + " " +
+                     std::to_string(notifier()->l2modCounters(m).totalEvents()));
+    }
+    std::vector<std::string> seen;
+  };
+  intake->l2modCountersIs(ModId(3), KeldaL2::L2ModCounters(10, 9, 0, 0, 0, 9, 0, 0, 0, 1, 0));
+  intake->l2modTotalEventsIs(10);
+  Qit::Ptr<Heard> heard = new Heard(intake.ptr());
+  feed(buffer(3, {record(KeldaL2::L2MOD_OP_LEARN, 1), record(KeldaL2::L2MOD_OP_LEARN, 2, Entry{.localSa = 0}),
+                  record(KeldaL2::L2MOD_OP_LEARN, 40000), record(KeldaL2::L2MOD_OP_BULK_DELETE, 3),
+                  record(KeldaL2::L2MOD_OP_LEARN, 4, Entry{.mac = 0x02})}));
+  EXPECT_EQ(sink.queued.size(), 3u);
+  EXPECT_EQ(heard->seen, (std::vector<std::string>{"total 15", "invalid", "counters 3 14"}));
+  EXPECT_EQ(intake->l2modCounters(ModId(3)), KeldaL2::L2ModCounters(14, 11, 0, 0, 1, 12, 0, 0, 0, 2, 0));
+
+  heard->seen.clear();
+  sink.onQueue = [](MacEvent const& e) {
+    if (e.tblIndex() == 6) throw std::runtime_error("queue full");
+  };
+  EXPECT_THROW(feed(buffer(3, {record(KeldaL2::L2MOD_OP_LEARN, 5), record(KeldaL2::L2MOD_OP_LEARN, 6),
+                               record(KeldaL2::L2MOD_OP_LEARN, 7)})),
+               std::runtime_error);
+  EXPECT_EQ(heard->seen, (std::vector<std::string>{"total 17", "counters 3 16"}));
+  EXPECT_EQ(intake->l2modCounters(ModId(3)).learnEvents(), 13u);
+  heard->notifierIs(nullptr);
 }
 
 // The filter as one table: the event's operation, entry kind and flags -> queued or dropped, with what the
