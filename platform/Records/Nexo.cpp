@@ -14,8 +14,11 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "<prefix><n>" or "<prefix><n>/<n>..." with decimal numbers.
 // Views, not strings: the port-form tests run several times on every learned address.
-bool hasNumberedForm(std::string_view name, std::string_view prefix) {
-  if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) return false;
+// Most tests are of a name of another form: the first letter turns those away before the prefix compare.
+inline bool hasNumberedForm(std::string_view name, std::string_view prefix) {
+  if (name.size() <= prefix.size() || name[0] != prefix[0] ||
+      std::char_traits<char>::compare(name.data(), prefix.data(), prefix.size()) != 0)
+    return false;
   bool wantDigit = true;
   for (std::size_t i = prefix.size(); i < name.size(); ++i) {
     char c = name[i];

@@ -111,6 +111,8 @@ TEST(IntfId, KindTestsAndShortNames) {
       {"Ethernet1/", "Ethernet1/", false, false, false, false, false, false, false, false},
       {"Ethernet1x", "Ethernet1x", false, false, false, false, false, false, false, false},
       {"Vxlan", "Vxlan", false, false, false, false, false, false, false, false},
+      {"Vlan10", "Vl10", false, false, false, false, false, false, false, false},
+      {"Fab1", "Fab1", false, false, false, false, false, false, false, false},
   };
   for (auto const& c : cases) {
     Nexo::IntfId i(c.name);
