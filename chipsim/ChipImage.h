@@ -3,8 +3,9 @@
 // Entries and registers are keyed by (destination block, access type, address) as the chip's header
 // layout carries them. An entry never written reads as zeros. The memories of the chip's layout are
 // declared as blocks (blockIs): a block keeps its entries side by side, by index, so that the chip reaches
-// an entry with one index instead of a search, and costs memory only for the pages its written entries
-// touch (the storage is zeroed lazily by the system). Any other key is kept in a sparse map. Memories and
+// an entry with one index instead of a search; in process memory it costs memory only for the pages its
+// written entries touch (the storage is zeroed lazily by the system), in DMA memory it is resident whole, as
+// the chip's memory is. Any other key is kept in a sparse map. Memories and
 // registers are two address spaces, as on the chip, where different opcodes reach them.
 //
 // A chip outlives the agent that drives it. An image made with a DMA name keeps its blocks and registers in

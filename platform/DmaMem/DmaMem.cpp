@@ -152,6 +152,12 @@ void* mapObject(std::string const& dir, std::string const& objName, std::uint32_
     if (create) unlinkObject(dir, objName);
     return nullptr;
   }
+  // DMA memory is resident from its allocation on: its pages are made present and writable now, so that
+  // no later first write to a page of it stops for the system (no change to its bytes). A system that
+  // cannot do it leaves the pages to come in on first use, as before.
+#ifdef MADV_POPULATE_WRITE
+  madvise(p, bytes, MADV_POPULATE_WRITE);
+#endif
   return p;
 }
 

@@ -28,9 +28,10 @@
 // addresses going on past the old ones), so no name ever reaches another block's bytes. An object a
 // record names is never removed to make room for a new block.
 //
-// Invariants: a block's bytes are zero when it is first made; a name has at most one block per namespace;
-// asking for a known name with another size replaces the block by a new, zero-filled one (the old contents
-// belong to a layout that no longer applies); mappings stay valid until the namespace is dropped.
+// Invariants: a block's bytes are zero when it is first made; a block is resident from the time a process
+// maps it (its pages are made present and writable then, not on first use); a name has at most one block per
+// namespace; asking for a known name with another size replaces the block by a new, zero-filled one (the old
+// contents belong to a layout that no longer applies); mappings stay valid until the namespace is dropped.
 #pragma once
 
 #include <cstdint>

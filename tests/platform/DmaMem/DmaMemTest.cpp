@@ -54,6 +54,17 @@ class DmaMemTest : public ::testing::Test {
   std::string previous_;
 };
 
+// Whether every page of a mapping is present in memory (looked at without touching it).
+bool allResident(void* p, std::size_t n) {
+  std::size_t const page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> present((n + page - 1) / page);
+  if (mincore(p, n, present.data()) != 0) return false;
+  for (unsigned char c : present) {
+    if ((c & 1) == 0) return false;
+  }
+  return true;
+}
+
 bool allZero(void const* p, std::size_t n) {
   auto const* b = static_cast<std::uint8_t const*>(p);
   for (std::size_t i = 0; i < n; ++i) {
@@ -136,6 +147,8 @@ TEST_F(DmaMemTest, NewBlocksAreZeroFilledAlignedDistinctAndBelow4GiB) {
     void* p = dmamem_map(c.name, 1, 0, 0);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 4096, 0u);
+    // Resident from the allocation on, as DMA memory is, before anything touched it.
+    EXPECT_TRUE(allResident(p, c.bytes)) << c.name;
     EXPECT_TRUE(allZero(p, c.bytes)) << c.name;
     // Asking again gives the same block.
     EXPECT_EQ(dmamem_alloc_func(c.name, c.bytes, "t"), bus);
@@ -232,6 +245,7 @@ TEST_F(DmaMemTest, InAFolderTheBlocksAreFilesThereThatALaterProcessFindsAndADrop
   ASSERT_NE(bus, 0u);
   auto* p = static_cast<std::uint8_t*>(dmamem_map("KeldaL2-HwMacTblShadow", 1, 0, 0));
   ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(allResident(p, 5000)) << "a block in a file is resident too";
   for (std::uint32_t i = 0; i < 5000; ++i) p[i] = static_cast<std::uint8_t>(3 + i);
   EXPECT_EQ(runHelper("KeldaL2-HwMacTblShadow", 5000, bus, 3), 0);
   EXPECT_EQ(p[0], 4);
