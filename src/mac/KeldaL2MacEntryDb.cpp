@@ -203,7 +203,7 @@ void MacEntryDb::portMacDbDelAll() {
   portMacDb_.clear();
 }
 
-void MacEntryDb::updateMacEntryDb(Bridging::MacVlanPair const& key, Nexo::IntfId intfId, bool add) {
+void MacEntryDb::updateMacEntryDb(Bridging::MacVlanPair const& key, Nexo::IntfId const& intfId, bool add) {
   QTRACE(_defaultTraceHandle(), 5,
          "updateMacEntryDb"
              << " vlanId: " << key.vlanId().value() << " mac: " << key.macAddr().stringValue()
@@ -216,24 +216,29 @@ void MacEntryDb::updateMacEntryDb(Bridging::MacVlanPair const& key, Nexo::IntfId
     ++vlanCount_;
   }
   std::uint64_t packed = packMacVlanKey(key);
+  // A removal with the empty interface takes the one the key is filed under: a copy, since the removal can
+  // drop the node that holds it.
+  Nexo::IntfId filedIntf;
+  Nexo::IntfId const* intf = &intfId;
   if (intfId.empty()) {
     if (add) return;
     PortMacDb* filed = macInfo_.find(packed);
     if (!filed) return;
-    intfId = filed->intfId();
+    filedIntf = filed->intfId();
+    intf = &filedIntf;
   }
-  QIT_ASSERT_TEXT(!intfId.empty(), "!!intfId");
-  if (add && lastFiled_ != nullptr && lastFiled_->vlanId() == vlanId && lastFiled_->intfId() == intfId) {
+  QIT_ASSERT_TEXT(!intf->empty(), "!!intfId");
+  if (add && lastFiled_ != nullptr && lastFiled_->vlanId() == vlanId && lastFiled_->intfId() == *intf) {
     ++changes_;
     if (lastFiled_->port_->list_.insert(packed)) ++lastFiled_->size_;
     macInfo_.set(packed, lastFiled_->port_.ptr());
     return;
   }
 
-  Qit::Ptr<PortMacDb>& portNode = portMacDb_[intfId.stringValue()];
-  if (!portNode) portNode = new PortMacDb(intfId);
-  Qit::Ptr<PortVlanMacDb>& portVlanNode = vlanNode->portVlanMacDb_[intfId];
-  if (!portVlanNode) portVlanNode = new PortVlanMacDb(intfId, vlanId, portNode);
+  Qit::Ptr<PortMacDb>& portNode = portMacDb_[intf->stringValue()];
+  if (!portNode) portNode = new PortMacDb(*intf);
+  Qit::Ptr<PortVlanMacDb>& portVlanNode = vlanNode->portVlanMacDb_[*intf];
+  if (!portVlanNode) portVlanNode = new PortVlanMacDb(*intf, vlanId, portNode);
 
   ++changes_;
   if (add) {
@@ -246,12 +251,12 @@ void MacEntryDb::updateMacEntryDb(Bridging::MacVlanPair const& key, Nexo::IntfId
   QIT_ASSERT_TEXT(portVlanNode->macList(key), "portVlanMacDb->macList( key )");
   QIT_ASSERT_TEXT(portNode->macList(key), "portMacDb->macList( key )");
   portNode->list_.erase(packed);
-  if (--portVlanNode->size_ == 0) vlanNode->portVlanMacDb_.erase(intfId);
+  if (--portVlanNode->size_ == 0) vlanNode->portVlanMacDb_.erase(*intf);
   if (vlanNode->portVlanMacDb_.empty()) {
     vlanNode = nullptr;
     --vlanCount_;
   }
-  if (portNode->list_.size() == 0) portMacDb_.erase(intfId.stringValue());
+  if (portNode->list_.size() == 0) portMacDb_.erase(intf->stringValue());
   macInfo_.erase(packed);
 }
 

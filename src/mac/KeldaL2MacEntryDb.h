@@ -239,7 +239,7 @@ class MacEntryDb : public Qit::PtrInterface {
 
   // Files `key` under `intfId` (add) or takes it out of every index (remove; the empty interface stands for
   // the one the key is filed under, and is what every remover passes).
-  void updateMacEntryDb(Bridging::MacVlanPair const& key, Nexo::IntfId intfId, bool add);
+  void updateMacEntryDb(Bridging::MacVlanPair const& key, Nexo::IntfId const& intfId, bool add);
 
   // Lookups: null (or the default MacInfo) when absent.
   Qit::Ptr<VlanMacDb> vlanMacDb(Bridging::VlanId vlanId) const { return vlanMacDb_[vlanId.value() & 0xfff]; }
