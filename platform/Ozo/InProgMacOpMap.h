@@ -78,6 +78,10 @@ class InProgMacOpMap {
     v_.emplace(v_.begin() + std::ptrdiff_t(p), txn, cmd);
     ++live_;
   }
+  // Room for `n` members in all (at the end, in id order) without a growth of the array.
+  void reserve(std::size_t n) {
+    if (n > live_) v_.reserve(v_.size() + (n - live_));
+  }
   // Removes the command under `txn` (when `only` is given, only if it is that command); returns it.
   CmdPtr take(std::uint64_t txn, IndirectAccessMacCmd const* only = nullptr) {
     std::size_t const p = place(txn);

@@ -47,6 +47,12 @@ std::uint32_t OzoMacProgrammer::pendingMacOpEnq(CmdPtr const& cmd) { return pend
 
 OzoMacProgrammer::CmdPtr OzoMacProgrammer::pendingMacOpDeq() { return pendingMacOp_.dequeue(); }
 
+void OzoMacProgrammer::addrOpReserve(std::size_t n) {
+  addrOps_.reserve(addrOps_.size() + n);
+  pendingMacOp_.reserve(pendingMacOp_.size() + n);
+  inProgMacOp_.reserve(inProgMacOp_.size() + n);
+}
+
 void OzoMacProgrammer::suspendPendingIs(bool v) {
   if (v == suspendPending_) return;
   suspendPending_ = v;

@@ -115,6 +115,13 @@ class OzoMacProgrammer : public Qit::PtrInterface {
   // one look-up of the key; returns the two commands it displaced.
   DisplacedAddrOps pendingAddrOpReplace(CmdPtr const& cmd);
 
+  // Room for `n` more address commands than are queued now (keys, pending and in-progress places), made
+  // at once: a caller about to queue a known number (a table download) so spares the collections' growth.
+  void addrOpReserve(std::size_t n);
+  // Starts the load of the key map's memory for `key`, for a caller that knows the key of the command it
+  // queues next: the cache miss of a large map overlaps the work on the command before it.
+  void addrOpPrefetch(MacEntryKey const& key) const { addrOps_.prefetch(key); }
+
   OverflowAddrOpMap const& overflowAddrOp() const { return overflowAddrOp_; }
   CmdPtr overflowAddrOp(MacEntryKey const& key) const { return find(overflowAddrOp_, key); }
   void overflowAddrOpIs(CmdPtr const& cmd) { overflowAddrOp_[cmd->key()] = cmd; }

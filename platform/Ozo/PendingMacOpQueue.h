@@ -67,10 +67,17 @@ class PendingMacOpQueue {
 
   // Appends `cmd`; returns its key.
   std::uint32_t enqueue(CmdPtr const& cmd) {
-    if (size_ == capacity_) grow();
+    if (size_ == capacity_) grow(capacity_ ? capacity_ * 2 : 64);
     ring_[(head_ + size_) & (capacity_ - 1)] = cmd;
     ++size_;
     return headKey_ + static_cast<std::uint32_t>(size_ - 1);
+  }
+  // Room for `n` commands in all without a growth of the ring.
+  void reserve(std::size_t n) {
+    if (n <= capacity_) return;
+    std::size_t c = capacity_ ? capacity_ : 64;
+    while (c < n) c *= 2;
+    grow(c);
   }
   // Takes the head's command (null when empty).
   CmdPtr dequeue() noexcept {
@@ -92,8 +99,8 @@ class PendingMacOpQueue {
   CmdPtr const& at(std::uint32_t k) const noexcept {
     return ring_[(head_ + std::uint32_t(k - headKey_)) & (capacity_ - 1)];
   }
-  void grow() {
-    std::size_t const n = capacity_ ? capacity_ * 2 : 64;
+  // Moves the commands, head first, into a new ring of `n` places (a power of two, above the count).
+  void grow(std::size_t n) {
     std::unique_ptr<CmdPtr[]> fresh(new CmdPtr[n]);
     for (std::size_t i = 0; i < size_; ++i) fresh[i] = std::move(ring_[(head_ + i) & (capacity_ - 1)]);
     ring_ = std::move(fresh);

@@ -99,6 +99,26 @@ class FlatHashMap {
     return {h, true};
   }
 
+  // Room for `n` members in all: the index is made large enough now (once, dropping removed members) that
+  // inserting up to `n` members makes no index rebuild. A map about to take a known number of keys (a
+  // download) so skips the rebuilds of its growth.
+  void reserve(std::size_t n) {
+    n = std::max(n, size_);
+    if ((n + removed_) * 4 <= capacity() * 3) return;
+    std::size_t cap = std::max<std::size_t>(capacity(), 16);
+    while (n * 4 > cap * 3) cap *= 2;
+    rebuild(cap);
+  }
+  // Starts the load of the index slot where a look-up or insertion of `k` begins, so that the cache miss
+  // of a large index overlaps the caller's work before it asks.
+  void prefetch(K const& k) const noexcept {
+    if (!slots_) return;
+    Slot const* const s = &slots_[home(tag(k))];
+    // The address is made opaque first: without it g++ 12 drops the prefetch of this computed address.
+    asm("" : : "r"(s));
+    __builtin_prefetch(s, 1);
+  }
+
   // The value under `k`, or null.
   V* find(K const& k) noexcept {
     Handle const h = handleOf(k);

@@ -31,8 +31,28 @@ void MacAddrSm::syncMacTbl(std::uint64_t reqBitmap, bool forceResync) {
              << " forceResync: " << (forceResync ? 1 : 0) << " reqBitmap: 0x" << hex(reqBitmap));
   std::uint32_t count = 0;
   if (macTblShadow()) {
+    // The command's VXLAN information and key of an entry.
+    auto const cmdKeyOf = [this](MacEntry const& entry, VxlanInfo& vxlInfo) {
+      vxlInfo = entry.keyType() == vfiKeyType
+                    ? VxlanInfo(static_cast<std::uint16_t>(entry.vfi() & 0xffff), entry.vpg())
+                    : VxlanInfo();
+      return Ozo::MacEntryKey(entry.key().macAddr(), entry.key().vlanId(),
+                              hwTypeForMacEntry(vxlInfo, entry.key().macAddr(), entry.intfId()));
+    };
+    // The queue takes up to one command per entry: its collections are made that large once. While an entry
+    // is looked at, the queue's key-map memory for the next entry's key is fetched (for a large table a
+    // cache miss per key).
+    KeldaL2MacQueueMgr* const queue = macQueueMgr().ptr();
+    if (queue) queue->addrOpReserve(macTblShadow()->tbl()->macEntrySize());
     for (auto it = macTblShadow()->tbl()->macEntryIteratorConst(); it; ++it) {
       MacEntry const& entry = it.value();
+      if (queue) {
+        auto next = it;
+        if (++next) {
+          VxlanInfo ignored;
+          queue->addrOpPrefetch(cmdKeyOf(next.value(), ignored));
+        }
+      }
       // The key's text only for the trace lines that are written.
       auto const pair = [&entry] { return entry.key().stringValue(); };
       if (!entry.valid()) {
@@ -59,11 +79,8 @@ void MacAddrSm::syncMacTbl(std::uint64_t reqBitmap, bool forceResync) {
                "skip mac entry sync due to modBitmap 0x" << hex(entry.bitmap()) << " " << pair());
         continue;
       }
-      VxlanInfo const vxlInfo = entry.keyType() == vfiKeyType
-                                    ? VxlanInfo(static_cast<std::uint16_t>(entry.vfi() & 0xffff), entry.vpg())
-                                    : VxlanInfo();
-      Ozo::MacEntryKey const key(entry.key().macAddr(), entry.key().vlanId(),
-                                 hwTypeForMacEntry(vxlInfo, entry.key().macAddr(), entry.intfId()));
+      VxlanInfo vxlInfo;
+      Ozo::MacEntryKey const key = cmdKeyOf(entry, vxlInfo);
       auto const type = entry.key().macAddr().isMulticast() ? Ozo::macCmdAddMulticast : Ozo::macCmdAddUnicast;
       Qit::Ptr<KeldaMacAddrCmd> const cmd =
           keldaMacAddrCmdIs(type, key, entry.intfId(), entry.entryType(),

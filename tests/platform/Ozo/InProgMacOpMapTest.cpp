@@ -1,5 +1,6 @@
 // The in-progress commands by transaction id: random insertions (mostly growing ids, some below the last),
-// look-ups and removals agree with a standard ordered map, in size, look-up, order and upper bound.
+// look-ups, removals and room made ahead agree with a standard ordered map, in size, look-up, order and upper
+// bound.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -53,6 +54,7 @@ TEST(InProgMacOpMap, agreesWithAnOrderedMap) {
         ASSERT_EQ(ub->first, rub->first) << "step " << step;
       }
     }
+    if (step % 2003 == 0) m.reserve(m.size() + rnd(500));
     ASSERT_EQ(m.size(), ref.size());
     if (step % 1000 == 0) {
       auto it = m.begin();

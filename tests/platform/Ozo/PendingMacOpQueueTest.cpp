@@ -1,6 +1,6 @@
 // The pending queue: appends and takes in arrival order agree with a standard deque, across ring growth
-// with the head anywhere in the ring and a queue drained and filled again; the iterator and the tail show
-// the members in order with their keys.
+// (and room made ahead) with the head anywhere in the ring and a queue drained and filled again; the iterator
+// and the tail show the members in order with their keys.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -36,6 +36,8 @@ void agreesWithADeque(Ozo::PendingMacOpQueue& q, std::deque<std::pair<std::uint3
       ASSERT_EQ(q.dequeue(), want) << "step " << step;
       if (!ref.empty()) ref.pop_front();
     }
+    // Room made ahead with the head anywhere in the ring.
+    if (step % 1499 == 0) q.reserve(q.size() + rnd(3000));
     ASSERT_EQ(q.size(), ref.size());
     ASSERT_EQ(bool(q.last()), !ref.empty());
     if (!ref.empty()) {

@@ -1,7 +1,7 @@
 // The open-addressing map: random insertions, look-ups and removals agree with a standard map, with a
 // hash that piles keys into long probe runs (so removals shift members back, across the table's end); a
 // member keeps its handle until it is removed, and a removed member's handle no longer holds its key
-// (though its node may be given to another key); values keep their place.
+// (though its node may be given to another key), also across room made ahead; values keep their place.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -70,6 +70,9 @@ void agreesWithAStandardMap() {
       }
     }
     ASSERT_EQ(m.size(), ref.size());
+    // Room made ahead (the index rebuilt at once, removed members dropped) changes no member or handle.
+    if (step % 3001 == 0) m.reserve(m.size() + rnd(2000));
+    m.prefetch(rnd(600));
     if (step % 997 == 0)
       for (std::uint32_t j = 0; j < 600; ++j) {
         auto const* v = m.find(j);
