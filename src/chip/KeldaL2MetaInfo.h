@@ -409,6 +409,15 @@ constexpr FieldGroups fieldGroups() {
   return g;
 }
 
+// Whether every field of layout column `column` lies within the first `bits` bits of the entry.
+template <class Format>
+constexpr bool fitsWithin(int column, int bits) {
+  for (FieldRow const& f : Format::fields) {
+    if (f.pos[column].present() && f.pos[column].offset + f.pos[column].width > bits) return false;
+  }
+  return true;
+}
+
 // The field mask of every column: a 1 at every bit that some field occupies.
 template <class Format, int Words>
 constexpr std::array<std::array<U32, Words>, kMaxColumns> fieldMasks() {
@@ -917,11 +926,19 @@ class EntryView : public AsicUtils::SwitchAsicBase {
 //     using AtColumn = MyEntryAt<C>;
 //     ...
 //   };
-template <class Format, int Column>
+//
+// A fixed view may also lie over an entry that another record carries at bit Base of the caller's buffer
+// (MyEntryAt<C, Base>, made directly by that record's decode): field n of the entry is then bit Base + n of
+// the buffer, the length checks count the buffer's bytes, and the offsets it reports are the entry's own.
+// The record's decode takes it only where every field of the column lies within the entry the record
+// carries (fitsWithin), so that it reads what a view over a copy of the carried entry would read.
+template <class Format, int Column, int Base = 0>
 class FixedView {
  public:
   using KeldaViewFormat = Format;
   static_assert(Column >= 0 && Column < Format::columns);
+  static_assert(
+      Base == 0 || !requires { Format::markers; }, "marker bits are at the start of the buffer");
 
   KELDA_VIEW_HOT FixedView(ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant)
       : buf_(buf), len_(len), chipType_(static_cast<U8>(chipType)), variant_(variant) {
@@ -950,7 +967,7 @@ class FixedView {
   template <int F>
   KELDA_VIEW_HOT void fieldIs(FieldValue<Format::fields[F].kind> value) {
     if constexpr (kPos<F>.present()) {
-      FieldCopy<Format>::template set<F, kPos<F>.offset, kPos<F>.width>(buf_, len_, value);
+      FieldCopy<Format>::template set<F, Base + kPos<F>.offset, kPos<F>.width>(buf_, len_, value);
     } else {
       MetaInfo::failAbsent(kFormatInfo<Format>, ViewOp::set, F, chipType_, variant_);
     }
@@ -959,7 +976,7 @@ class FixedView {
   template <int F>
   KELDA_VIEW_HOT FieldValue<Format::fields[F].kind> fieldGet() const {
     if constexpr (kPos<F>.present()) {
-      return FieldCopy<Format>::template get<F, kPos<F>.offset, kPos<F>.width>(buf_, len_);
+      return FieldCopy<Format>::template get<F, Base + kPos<F>.offset, kPos<F>.width>(buf_, len_);
     } else {
       MetaInfo::failAbsent(kFormatInfo<Format>, ViewOp::get, F, chipType_, variant_);
     }
@@ -968,7 +985,7 @@ class FixedView {
   template <int F>
   KELDA_VIEW_HOT void fieldGetInto(FieldValue<Format::fields[F].kind>& out) const {
     if constexpr (kPos<F>.present()) {
-      FieldCopy<Format>::template getInto<F, kPos<F>.offset, kPos<F>.width>(buf_, len_, out);
+      FieldCopy<Format>::template getInto<F, Base + kPos<F>.offset, kPos<F>.width>(buf_, len_, out);
     } else {
       MetaInfo::failAbsent(kFormatInfo<Format>, ViewOp::get, F, chipType_, variant_);
     }
@@ -1004,15 +1021,15 @@ class FixedView {
 // column's copy of the lambda is then inlined into its branch, so that the fixed view lives in registers.
 #define KELDA_VIEW_LAMBDA __attribute__((always_inline))
 
-// A fixed view class template Name<Column> over Format with the accessors that Body declares
+// A fixed view class template Name<Column, Base = 0> over Format with the accessors that Body declares
 // (KELDA_VIEW_ACCESSORS and KELDA_VIEW_READERS of the format's lists).
-#define KELDA_FIXED_VIEW(Name, Format, ...)                  \
-  template <int Column>                                      \
-  class Name : public ::KeldaL2::FixedView<Format, Column> { \
-   public:                                                   \
-    using KeldaViewFormat = Format;                          \
-    using ::KeldaL2::FixedView<Format, Column>::FixedView;   \
-    __VA_ARGS__                                              \
+#define KELDA_FIXED_VIEW(Name, Format, ...)                        \
+  template <int Column, int Base = 0>                              \
+  class Name : public ::KeldaL2::FixedView<Format, Column, Base> { \
+   public:                                                         \
+    using KeldaViewFormat = Format;                                \
+    using ::KeldaL2::FixedView<Format, Column, Base>::FixedView;   \
+    __VA_ARGS__                                                    \
   };
 
 namespace MetaInfo {
@@ -1100,13 +1117,26 @@ template <class View, class R, class Fn>
 // Calls fn with a view of the image: the fixed view of the layout column of chipType and variant while
 // every trace level and coverage of the views' facility is off, else (or where the chip type has no layout)
 // View itself, made with the same arguments. Returns what fn returns.
+//
+// withViewAt is withView with the column looked up by the caller (viewColumnOf<View>(chipType)), for one that
+// keeps it per chip model and hands it over with each image.
+template <class View>
+constexpr int viewColumnOf(ChipType_ chipType) {
+  return MetaInfo::kChipColumns<typename View::KeldaViewFormat>[static_cast<U8>(chipType)];
+}
+
+template <class View, class Fn>
+KELDA_VIEW_HOT auto withViewAt(int column, ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant,
+                               Fn&& fn)
+    -> decltype(fn(std::declval<typename View::template AtColumn<0>&>())) {
+  using R = decltype(fn(std::declval<typename View::template AtColumn<0>&>()));
+  return MetaInfo::withColumn<View, R, 0>(column, chipType, buf, len, existing, variant, fn);
+}
+
 template <class View, class Fn>
 KELDA_VIEW_HOT auto withView(ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant, Fn&& fn)
     -> decltype(fn(std::declval<typename View::template AtColumn<0>&>())) {
-  using Format = typename View::KeldaViewFormat;
-  using R = decltype(fn(std::declval<typename View::template AtColumn<0>&>()));
-  int const column = MetaInfo::kChipColumns<Format>[static_cast<U8>(chipType)];
-  return MetaInfo::withColumn<View, R, 0>(column, chipType, buf, len, existing, variant, fn);
+  return withViewAt<View>(viewColumnOf<View>(chipType), chipType, buf, len, existing, variant, fn);
 }
 
 }  // namespace KeldaL2

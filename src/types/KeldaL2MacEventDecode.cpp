@@ -2,10 +2,12 @@
 //
 // Every field is read through the entry views (the FIFO record view and the L2 entry view), which know the
 // bit layouts per chip type; this file decides which view, which variant and what to make of the fields. It
-// runs once per FIFO record: the views lie over the caller's bytes, the only copy is the 32-byte entry image
-// on the stack (read out of the record a word at a time, straight into the image), the chip model's row is
-// one look-up and the catalogue records of its entries are resolved on its first record. Traces and drops
-// are formatted out of line, so that the record road keeps its registers.
+// runs once per FIFO record, in one function: the views lie over the caller's bytes; while the views' trace
+// facility is off the L2 entry is read where the record carries it (a fixed entry view at the entry's bit in
+// the record), else out of a 32-byte copy of it on the stack through the traced views. What the decode keeps
+// of the chip model (its row's facts, the catalogue records of its entries and their layout columns) is one
+// look-up, made on the model's first record, and the decode's own trace gate is one load of the facility's
+// state word. Traces and drops are formatted out of line, so that the record road keeps its registers.
 //
 // Records come from the chip: before anything is written into the event, the record is checked (a chip model
 // with a decoding, a length that holds the model's record, the catalogue record of the entry width, the two
@@ -13,6 +15,7 @@
 // fails is traced at level 0, counted and dropped, and the event stays as it was.
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 #include "KeldaCentral/KeldaChipModels.h"
 #include "Qit/Trace.h"
@@ -31,13 +34,6 @@ std::uint64_t undecodable = 0;
 // The size of the entry image handed to parseL2xEntry: room for the widest L2 entry of any chip type.
 constexpr std::int32_t entryImageBytes = 32;
 
-// The chip model's row where this decode knows its FIFO records and L2 entries (the chip model table's
-// column), else null.
-KeldaCentral::ChipModelRow const* decodableRow(std::uint32_t chipModel) {
-  KeldaCentral::ChipModelRow const* row = KeldaCentral::chipModelRow(chipModel);
-  return row != nullptr && row->fifoDecodable ? row : nullptr;
-}
-
 // The chip's destination-type code of a trunk destination: 1 on every model with a decoding.
 constexpr std::uint8_t trunkDestType = 1;
 
@@ -53,34 +49,86 @@ struct EntryLayout {
   std::uint16_t bytes;  // the entry's size in bytes: the image must hold at least this
 };
 
-// The catalogue records of a chip model's single- and double-wide L2 entry (null where it has none), kept
-// per model from its first record on, as the catalogue keeps them.
-struct EntryRecords {
+// What the decode keeps of a chip model from its first record on, one look-up per record: the facts of its
+// row in the chip model table and, where the row says the decode knows its FIFO records and L2 entries, the
+// catalogue records of its single- and double-wide L2 entry (null where it has none; the catalogue keeps
+// them), the variant of each and the L2 entry view's layout column of each (-1 where it has none, or its
+// variant has no layout).
+struct ModelDecode {
   bool resolved = false;
+  bool decodable = false;
+  ChipType_ chipType = 0;
+  std::int8_t recordColumn = -1;  // the FIFO record view's column of the chip type (viewColumnOf)
+  std::int8_t singleColumn = -1;
+  std::int8_t wideColumn = -1;
+  std::uint8_t singleVariant = 0;
+  std::uint8_t wideVariant = 0;
+  std::uint32_t recordBytes = 0;
   L2MemRegParam const* single = nullptr;
   L2MemRegParam const* wide = nullptr;
 };
-std::array<EntryRecords, KeldaCentral::kChipModelSlots> entryRecords;
+std::array<ModelDecode, KeldaCentral::kChipModelSlots> models;
 
-[[gnu::noinline]] EntryRecords const& resolveEntryRecords(std::uint32_t chipModel) {
-  EntryRecords& r = entryRecords[chipModel];
-  r.single = L2MemRegInfo::memRegRecord(chipModel, L2MemRegId::l2Entry);
-  r.wide = L2MemRegInfo::memRegRecord(chipModel, L2MemRegId::l2EntryDwide);
-  r.resolved = true;
-  return r;
+std::uint8_t entryVariant(L2MemRegParam const* param) {
+  return param != nullptr ? std::uint8_t(param->version() & 0xff) : 0;
+}
+std::int8_t entryColumn(ChipType_ chipType, L2MemRegParam const* param) {
+  if (param == nullptr) return -1;
+  return std::int8_t(columnOf(L2EntryFormat::chips, std::uint8_t(chipType), entryVariant(param)));
 }
 
-// The view parameters of the entry of a decodable model (its row): from the catalogue record of the single-
-// or double-wide L2 entry. False when the chip has no such entry.
-bool entryLayout(KeldaCentral::ChipModelRow const& row, bool wide, EntryLayout& out) {
-  EntryRecords const& kept = entryRecords[row.model];
-  EntryRecords const& records = kept.resolved ? kept : resolveEntryRecords(row.model);
-  L2MemRegParam const* const param = wide ? records.wide : records.single;
+[[gnu::noinline]] ModelDecode const& resolveModel(std::uint32_t chipModel) {
+  ModelDecode& m = models[chipModel];
+  KeldaCentral::ChipModelRow const* const row = KeldaCentral::chipModelRow(chipModel);
+  if (row != nullptr && row->fifoDecodable) {
+    m.decodable = true;
+    m.chipType = row->chipType;
+    m.recordColumn = std::int8_t(viewColumnOf<L2ModFifoEntry>(row->chipType));
+    m.recordBytes = row->fifoRecordBytes;
+    m.single = L2MemRegInfo::memRegRecord(chipModel, L2MemRegId::l2Entry);
+    m.wide = L2MemRegInfo::memRegRecord(chipModel, L2MemRegId::l2EntryDwide);
+    m.singleVariant = entryVariant(m.single);
+    m.wideVariant = entryVariant(m.wide);
+    m.singleColumn = entryColumn(row->chipType, m.single);
+    m.wideColumn = entryColumn(row->chipType, m.wide);
+  }
+  m.resolved = true;
+  return m;
+}
+
+// The decode's facts of a chip model, null where it has no decoding (or is not a chip model).
+KELDA_VIEW_HOT ModelDecode const* decodableModel(std::uint32_t chipModel) {
+  if (chipModel >= KeldaCentral::kChipModelSlots) return nullptr;
+  ModelDecode const& kept = models[chipModel];
+  ModelDecode const& m = __builtin_expect(kept.resolved, 1) ? kept : resolveModel(chipModel);
+  return m.decodable ? &m : nullptr;
+}
+
+// The view parameters of the single- or double-wide entry of a decodable model. False when the chip has no
+// such entry.
+KELDA_VIEW_HOT bool entryLayout(ModelDecode const& model, bool wide, EntryLayout& out) {
+  L2MemRegParam const* const param = wide ? model.wide : model.single;
   if (param == nullptr) return false;
-  out.chipType = row.chipType;
-  out.variant = std::uint8_t(param->version() & 0xff);
+  out.chipType = model.chipType;
+  out.variant = wide ? model.wideVariant : model.singleVariant;
   out.bytes = std::uint16_t(param->entryWords() * 4);
   return true;
+}
+
+// The "KeldaL2Types" facility's gate on the record road: its state word (zero while every level and
+// coverage are off), bound on the first test that finds it not zero; before that a word that is never zero.
+constexpr std::uint32_t kUnboundTypesState = 1;
+std::uint32_t const* typesState = &kUnboundTypesState;
+
+[[gnu::cold, gnu::noinline]] bool typesFormatsSlow(int level) {
+  Qit::TraceHandle& h = typesTrace();
+  typesState = &h.stateWord();
+  return h.formats(level);
+}
+
+// Whether a statement of the facility at `level` must be formatted (as typesTrace().formats(level)).
+KELDA_VIEW_HOT bool typesFormats(int level) {
+  return __builtin_expect(*typesState != 0, 0) && typesFormatsSlow(level);
 }
 
 // The entry trace of a decode ("convertFromL2Mod" at level 8), formatted out of line.
@@ -88,6 +136,54 @@ bool entryLayout(KeldaCentral::ChipModelRow const& row, bool wide, EntryLayout& 
                                              char const* function) {
   Qit::TraceHandle& h = typesTrace();
   Qit::traceHelper(h.component(), "<unknown>", text, 8, h.enabled(8), file, line, function);
+}
+
+// The module ids 0 to 63, made once: the checked constructor is a call into another library.
+std::array<KeldaCentral::ModId, 64> const moduleIds = [] {
+  std::array<KeldaCentral::ModId, 64> ids;
+  for (std::uint32_t m = 0; m < ids.size(); ++m) ids[m] = KeldaCentral::ModId(m);
+  return ids;
+}();
+
+// The L2 entry a FIFO record carries: bits Base .. Base + Width - 1 of a record of record column C.
+template <int RecordColumn>
+constexpr FieldPos kCarriedEntry =
+    L2ModFifoEntryFormat::fields[L2ModFifoEntryFormat::l2Entry].pos[RecordColumn];
+
+// The L2 entry layout columns (bit c for column c) of the chip types whose FIFO records are of record column
+// C: the columns whose fixed entry view the decode lays over such a record.
+constexpr unsigned carriedColumns(int recordColumn) {
+  unsigned columns = 0;
+  for (std::uint8_t t = 0; t < kChipTypes; ++t) {
+    if (columnOf(L2ModFifoEntryFormat::chips, t, 0) != recordColumn) continue;
+    ChipLayouts const& l = L2EntryFormat::chips[t];
+    if (l.any >= 0) columns |= 1u << l.any;
+    for (int i = 0; i < l.count; ++i) columns |= 1u << l.column[i];
+  }
+  return columns;
+}
+
+// Calls fn with the fixed L2 entry view of layout column `column`, one of carriedColumns(RecordColumn), over
+// the entry where a record of record column RecordColumn carries it (the last such column is taken without a
+// test).
+template <int RecordColumn, int EntryColumn = 0, class Fn>
+KELDA_VIEW_HOT bool withCarriedEntry(int column, std::uint8_t* record, std::uint16_t len, ChipType_ chipType,
+                                     std::uint8_t variant, Fn const& fn) {
+  constexpr unsigned carried = carriedColumns(RecordColumn);
+  static_assert(EntryColumn < L2EntryFormat::columns && (carried >> EntryColumn) != 0);
+  if constexpr (((carried >> EntryColumn) & 1) == 0) {
+    return withCarriedEntry<RecordColumn, EntryColumn + 1>(column, record, len, chipType, variant, fn);
+  } else {
+    constexpr FieldPos entry = kCarriedEntry<RecordColumn>;
+    static_assert(fitsWithin<L2EntryFormat>(EntryColumn, entry.width),
+                  "every field of the entry lies within the entry the record carries");
+    if constexpr ((carried >> (EntryColumn + 1)) != 0) {
+      if (column != EntryColumn)
+        return withCarriedEntry<RecordColumn, EntryColumn + 1>(column, record, len, chipType, variant, fn);
+    }
+    L2EntryAt<EntryColumn, entry.offset> view(chipType, record, len, true, variant);
+    return fn(view);
+  }
 }
 
 // A view's length: the caller's length, which has been checked to hold the record, capped at what a view
@@ -116,60 +212,8 @@ std::uint32_t MacEvent::fifoEntryBytes(std::uint32_t chipModel) const {
   return 0;
 }
 
-bool MacEvent::convertFromL2Mod(std::uint32_t chipModel, std::uint8_t const* l2Entry, std::int32_t entryLen) {
-  if (__builtin_expect(typesTrace().formats(8), 0))
-    traceEntry("convertFromL2Mod", __FILE__, __LINE__, __func__);
-  KeldaCentral::ChipModelRow const* const row = decodableRow(chipModel);
-  if (row == nullptr) return drop("convertFromL2Mod", "unsupported chip model", chipModel);
-  // A decodable model has FIFO records (the chip model table checks it): its record size is not 0.
-  if (l2Entry == nullptr || entryLen < std::int32_t(row->fifoRecordBytes)) {
-    return drop("convertFromL2Mod", "short record", chipModel);
-  }
-  return withView<L2ModFifoEntry>(
-      row->chipType, const_cast<std::uint8_t*>(l2Entry), viewLength(entryLen), true, 0,
-      [&](auto const& record) KELDA_VIEW_LAMBDA { return decodeRecord(chipModel, record); });
-}
-
-template <class RecordView>
-bool MacEvent::decodeRecord(std::uint32_t chipModel, RecordView const& record) {
-  bool const recordWide = record.isEntryWidthValid() ? record.entryWidth() != 0 : wide_;
-  // The entry image: bit n of the value is bit (n mod 8) of byte n/8 on the little-endian host.
-  Raw256 image;
-  record.l2EntryInto(image);
-  static_assert(sizeof(image.words) == entryImageBytes);
-
-  EntryLayout layout;
-  if (!entryLayout(*KeldaCentral::chipModelRow(chipModel), recordWide, layout))
-    return drop("convertFromL2Mod", "no entry view", chipModel);
-  return withView<L2Entry>(layout.chipType, reinterpret_cast<std::uint8_t*>(image.words), entryImageBytes,
-                           true, layout.variant, [&](auto const& entry) KELDA_VIEW_LAMBDA {
-                             if (!halvesAgree(entry))
-                               return drop("convertFromL2Mod", "double-wide halves disagree", chipModel);
-                             operation_ = record.operation();
-                             wide_ = recordWide;
-                             tblIndex_ = std::int32_t(record.entryAdr());
-                             fillFromEntry(entry);
-                             return true;
-                           });
-}
-
-bool MacEvent::parseL2xEntry(std::uint32_t chipModel, std::uint8_t const* l2x, std::int32_t len) {
-  KeldaCentral::ChipModelRow const* const row = decodableRow(chipModel);
-  if (row == nullptr) return drop("parseL2xEntry", "unsupported chip model", chipModel);
-  EntryLayout layout;
-  if (!entryLayout(*row, wide_, layout)) return drop("parseL2xEntry", "no entry view", chipModel);
-  if (l2x == nullptr || len < layout.bytes) return drop("parseL2xEntry", "short entry", chipModel);
-  return withView<L2Entry>(layout.chipType, const_cast<std::uint8_t*>(l2x), viewLength(len), true,
-                           layout.variant, [&](auto const& entry) KELDA_VIEW_LAMBDA {
-                             if (!halvesAgree(entry))
-                               return drop("parseL2xEntry", "double-wide halves disagree", chipModel);
-                             fillFromEntry(entry);
-                             return true;
-                           });
-}
-
-// Inline into each view's branch: a call of an instance of this member template from the decode goes through
-// the library's procedure linkage table.
+// Inline into each view's branch: an instance of this member template called from the decode is a call
+// through the library's procedure linkage table, and its views would live in memory.
 template <class EntryView>
 [[gnu::always_inline]] inline void MacEvent::fillFromEntry(EntryView const& e) {
   hostIs(Bridging::MacVlanPair(e.macAddr(), Bridging::VlanId::unchecked(e.vlanId())));
@@ -193,9 +237,74 @@ template <class EntryView>
     if (e.isVpgValid()) vpg_ = e.vpg();
   } else {
     std::uint8_t const moduleId = e.moduleId();
-    if (moduleId <= 63) modId_ = KeldaCentral::ModId(moduleId);
+    if (moduleId <= 63) modId_ = moduleIds[moduleId];
     portId_ = e.portNum();
   }
+}
+
+// The decode of one record through a record view: inline into convertFromL2Mod's branch of the view, for the
+// same reasons as fillFromEntry.
+template <class RecordView>
+[[gnu::always_inline]] inline bool MacEvent::decodeRecord(std::uint32_t chipModel, RecordView const& record) {
+  bool const recordWide = record.isEntryWidthValid() ? record.entryWidth() != 0 : wide_;
+  ModelDecode const& model = *decodableModel(chipModel);
+  auto const take = [&](auto const& entry) KELDA_VIEW_LAMBDA {
+    if (!halvesAgree(entry)) return drop("convertFromL2Mod", "double-wide halves disagree", chipModel);
+    operation_ = record.operation();
+    wide_ = recordWide;
+    tblIndex_ = std::int32_t(record.entryAdr());
+    fillFromEntry(entry);
+    return true;
+  };
+  if constexpr (!std::is_same_v<RecordView, L2ModFifoEntry>) {
+    // The fixed record view: the views' facility is off (withView tested it), so the entry view is the
+    // fixed one of the entry's column, laid over the record where that column is one the record's chip
+    // types carry.
+    constexpr int recordColumn = RecordView::column();
+    int const column = recordWide ? model.wideColumn : model.singleColumn;
+    if (__builtin_expect(column >= 0 && ((carriedColumns(recordColumn) >> column) & 1) != 0, 1)) {
+      std::uint8_t const variant = recordWide ? model.wideVariant : model.singleVariant;
+      return withCarriedEntry<recordColumn>(column, record.buf(), record.len(), model.chipType, variant,
+                                            take);
+    }
+  }
+  // The entry image: bit n of the value is bit (n mod 8) of byte n/8 on the little-endian host.
+  Raw256 image;
+  record.l2EntryInto(image);
+  static_assert(sizeof(image.words) == entryImageBytes);
+
+  EntryLayout layout;
+  if (!entryLayout(model, recordWide, layout)) return drop("convertFromL2Mod", "no entry view", chipModel);
+  return withView<L2Entry>(layout.chipType, reinterpret_cast<std::uint8_t*>(image.words), entryImageBytes,
+                           true, layout.variant, take);
+}
+
+bool MacEvent::convertFromL2Mod(std::uint32_t chipModel, std::uint8_t const* l2Entry, std::int32_t entryLen) {
+  if (typesFormats(8)) traceEntry("convertFromL2Mod", __FILE__, __LINE__, __func__);
+  ModelDecode const* const model = decodableModel(chipModel);
+  if (model == nullptr) return drop("convertFromL2Mod", "unsupported chip model", chipModel);
+  // A decodable model has FIFO records (the chip model table checks it): its record size is not 0.
+  if (l2Entry == nullptr || entryLen < std::int32_t(model->recordBytes)) {
+    return drop("convertFromL2Mod", "short record", chipModel);
+  }
+  return withViewAt<L2ModFifoEntry>(
+      model->recordColumn, model->chipType, const_cast<std::uint8_t*>(l2Entry), viewLength(entryLen), true, 0,
+      [&](auto const& record) KELDA_VIEW_LAMBDA { return decodeRecord(chipModel, record); });
+}
+
+bool MacEvent::parseL2xEntry(std::uint32_t chipModel, std::uint8_t const* l2x, std::int32_t len) {
+  ModelDecode const* const model = decodableModel(chipModel);
+  if (model == nullptr) return drop("parseL2xEntry", "unsupported chip model", chipModel);
+  EntryLayout layout;
+  if (!entryLayout(*model, wide_, layout)) return drop("parseL2xEntry", "no entry view", chipModel);
+  if (l2x == nullptr || len < layout.bytes) return drop("parseL2xEntry", "short entry", chipModel);
+  return withView<L2Entry>(layout.chipType, const_cast<std::uint8_t*>(l2x), viewLength(len), true,
+                           layout.variant, [&](auto const& entry) KELDA_VIEW_LAMBDA {
+                             if (!halvesAgree(entry))
+                               return drop("parseL2xEntry", "double-wide halves disagree", chipModel);
+                             fillFromEntry(entry);
+                             return true;
+                           });
 }
 
 }  // namespace KeldaL2

@@ -163,6 +163,57 @@ TEST(FixedView, everyFieldOfEveryLayoutAsTheFormatsView) {
   compareEveryLayout<EgrVlanXlateEntry>();
 }
 
+// An entry that a record carries at bit Base: the fixed view laid over the record there reads what the fixed
+// view over a copy of the entry alone reads, and a set writes the same bits of the entry and none of the
+// record's bits below Base.
+template <int C, int Base, int F>
+void compareCarriedField(ChipType_ chipType, U8 variant, std::mt19937_64& rng) {
+  using Carried = Open<L2EntryAt<C, Base>>;
+  using Alone = Open<L2EntryAt<C>>;
+  SCOPED_TRACE(std::string(L2EntryFormat::fields[F].name) + " column " + std::to_string(C) + " at bit " +
+               std::to_string(Base));
+  constexpr int kBytes = 40;
+  std::vector<U8> record(kBytes);
+  for (U8& b : record) b = static_cast<U8>(rng());
+  // The entry alone: bit n is bit Base + n of the record; the bits beyond the record are 0.
+  auto const entryOf = [](std::vector<U8> const& r) {
+    std::vector<U8> e(kBytes, 0);
+    for (int n = 0; Base + n < 8 * kBytes; ++n) {
+      int const bit = Base + n;
+      if ((r[bit / 8] >> (bit % 8)) & 1) e[n / 8] = static_cast<U8>(e[n / 8] | (1u << (n % 8)));
+    }
+    return e;
+  };
+  std::vector<U8> entry = entryOf(record);
+  std::vector<U8> const before = record;
+  Carried carried(chipType, record.data(), kBytes, true, variant);
+  Alone alone(chipType, entry.data(), kBytes, true, variant);
+  EXPECT_EQ(carried.template fieldLen<F>(), alone.template fieldLen<F>());
+  EXPECT_EQ(outcome([&](std::vector<U8>& o) { bytesOf(o, carried.template fieldOffsetOf<F>()); }),
+            outcome([&](std::vector<U8>& o) { bytesOf(o, alone.template fieldOffsetOf<F>()); }));
+  EXPECT_EQ(outcome([&](std::vector<U8>& o) { bytesOf(o, carried.template fieldGet<F>()); }),
+            outcome([&](std::vector<U8>& o) { bytesOf(o, alone.template fieldGet<F>()); }));
+  auto const value = valueFor<L2EntryFormat, F>(rng, L2EntryFormat::fields[F].pos[C].width, true);
+  EXPECT_EQ(outcome([&](std::vector<U8>&) { carried.template fieldIs<F>(value); }),
+            outcome([&](std::vector<U8>&) { alone.template fieldIs<F>(value); }));
+  EXPECT_EQ(entryOf(record), entry);
+  for (int bit = 0; bit < Base; ++bit) EXPECT_EQ((record[0] >> bit) & 1, (before[0] >> bit) & 1) << bit;
+}
+
+template <int C, int Base, std::size_t... F>
+void compareCarried(ChipType_ chipType, U8 variant, std::index_sequence<F...>) {
+  std::mt19937_64 rng(23);
+  (compareCarriedField<C, Base, static_cast<int>(F)>(chipType, variant, rng), ...);
+}
+
+TEST(FixedView, anEntryCarriedAtABitOfARecordAsTheEntryAlone) {
+  constexpr auto fields = std::make_index_sequence<L2EntryFormat::fieldCount>{};
+  compareCarried<0, 0>(0, 0, fields);
+  compareCarried<2, 3>(3, 2, fields);
+  compareCarried<3, 3>(3, 3, fields);
+  compareCarried<1, 5>(1, 0, fields);
+}
+
 TEST(FixedView, markersAsTheFormatsView) {
   // A new entry gets its valid bit; an existing one without it stops, with the same text.
   U8 image[16] = {};

@@ -283,6 +283,16 @@ TEST_P(FifoRecordDecode, aRecordDecodesIntoItsEvent) {
   EXPECT_EQ(event, c.expected()) << KeldaL2::valueToStrep(event) << "\n"
                                  << KeldaL2::valueToStrep(c.expected());
   EXPECT_EQ(bytes, before) << "the record is read, never written";
+  // With the views' trace facility on, the decode reads the entry out of a copy through the traced views:
+  // the same event.
+  Qit::CapturingTraceSink traces;
+  Qit::TraceHandle::levelIs("KeldaL2MetaInfo", 8, true);
+  MacEvent traced;
+  bool const decoded = traced.convertFromL2Mod(c.record.model, bytes.data(), int(bytes.size()));
+  Qit::TraceHandle::levelIs("KeldaL2MetaInfo", 8, false);
+  EXPECT_TRUE(decoded);
+  EXPECT_EQ(traced, c.expected()) << KeldaL2::valueToStrep(traced);
+  EXPECT_FALSE(traces.messages("KeldaL2MetaInfo").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Models2And7, FifoRecordDecode, ::testing::ValuesIn(decodeCases),
