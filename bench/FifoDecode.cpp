@@ -189,25 +189,36 @@ void BM_FifoDecode(benchmark::State& state) {
     agree = agree && event.convertFromL2Mod(model, buf.data() + at, std::int32_t(bytes)) &&
             same(event, handDecode(buf.data() + at, t3)) && same(event, handDecodeWords(buf.data() + at, t3));
   }
+  // Each timed loop keeps the buffer's address, its end and the record size in locals, as a caller has them,
+  // instead of reading them through the closure after every DoNotOptimize.
+  std::uint8_t const* const first = buf.data();
+  std::uint8_t const* const end = first + records * bytes;
   auto const decode = [&] {
-    for (std::size_t at = 0; at + bytes <= buf.size(); at += bytes) {
+    std::uint32_t const m = model, n = bytes;
+    bool ok = true;
+    for (std::uint8_t const* p = first; p != end; p += n) {
       KeldaL2::MacEvent event;
-      agree = event.convertFromL2Mod(model, buf.data() + at, std::int32_t(bytes)) && agree;
+      ok = event.convertFromL2Mod(m, p, std::int32_t(n)) && ok;
       benchmark::DoNotOptimize(event);
     }
+    agree = agree && ok;
   };
   KeldaBench::SideBySide sides, byteSides;
   for (auto _ : state) {
     sides.step(
         [&] {
-          for (std::size_t at = 0; at + bytes <= buf.size(); at += bytes)
-            benchmark::DoNotOptimize(handDecodeWords(buf.data() + at, t3));
+          std::uint32_t const n = bytes;
+          bool const three = t3;
+          for (std::uint8_t const* p = first; p != end; p += n)
+            benchmark::DoNotOptimize(handDecodeWords(p, three));
         },
         decode);
     byteSides.step(
         [&] {
-          for (std::size_t at = 0; at + bytes <= buf.size(); at += bytes)
-            benchmark::DoNotOptimize(handDecode(buf.data() + at, t3));
+          std::uint32_t const n = bytes;
+          bool const three = t3;
+          for (std::uint8_t const* p = first; p != end; p += n)
+            benchmark::DoNotOptimize(handDecode(p, three));
         },
         decode);
   }

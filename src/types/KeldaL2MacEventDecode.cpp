@@ -186,6 +186,12 @@ KELDA_VIEW_HOT bool withCarriedEntry(int column, std::uint8_t* record, std::uint
   }
 }
 
+// fn(arg) out of line, with copies of both.
+template <class Fn, class Arg>
+[[gnu::cold, gnu::noinline]] bool coldCall(Fn fn, Arg arg) {
+  return fn(arg);
+}
+
 // A view's length: the caller's length, which has been checked to hold the record, capped at what a view
 // takes (every field lies in the first 40 bytes).
 std::uint16_t viewLength(std::int32_t len) { return std::uint16_t(len > 0xffff ? 0xffff : len); }
@@ -247,36 +253,48 @@ template <class EntryView>
 template <class RecordView>
 [[gnu::always_inline]] inline bool MacEvent::decodeRecord(std::uint32_t chipModel, RecordView const& record) {
   bool const recordWide = record.isEntryWidthValid() ? record.entryWidth() != 0 : wide_;
-  ModelDecode const& model = *decodableModel(chipModel);
-  auto const take = [&](auto const& entry) KELDA_VIEW_LAMBDA {
-    if (!halvesAgree(entry)) return drop("convertFromL2Mod", "double-wide halves disagree", chipModel);
-    operation_ = record.operation();
-    wide_ = recordWide;
-    tblIndex_ = std::int32_t(record.entryAdr());
-    fillFromEntry(entry);
-    return true;
+  // convertFromL2Mod found the model resolved and decodable.
+  ModelDecode const& model = models[chipModel];
+  // The event from the record and its entry. The closures hold values, not the addresses of this function's
+  // locals, so that the out-of-line sides they reach leave the record view in registers.
+  auto const take = [this, chipModel, recordWide](RecordView const& rec, auto const& entry)
+                        KELDA_VIEW_LAMBDA {
+                          if (!halvesAgree(entry))
+                            return drop("convertFromL2Mod", "double-wide halves disagree", chipModel);
+                          operation_ = rec.operation();
+                          wide_ = recordWide;
+                          tblIndex_ = std::int32_t(rec.entryAdr());
+                          fillFromEntry(entry);
+                          return true;
+                        };
+  // The entry read out of a copy of it (bit n of the image is bit (n mod 8) of byte n/8 on the little-endian
+  // host) through withView, which takes the traced view while the views' facility is on.
+  auto const fromCopy = [chipModel, recordWide, &model, take](RecordView const& rec) KELDA_VIEW_LAMBDA {
+    Raw256 image;
+    rec.l2EntryInto(image);
+    static_assert(sizeof(image.words) == entryImageBytes);
+    EntryLayout layout;
+    if (!entryLayout(model, recordWide, layout)) return drop("convertFromL2Mod", "no entry view", chipModel);
+    return withView<L2Entry>(layout.chipType, reinterpret_cast<std::uint8_t*>(image.words), entryImageBytes,
+                             true, layout.variant,
+                             [&](auto const& entry) KELDA_VIEW_LAMBDA { return take(rec, entry); });
   };
   if constexpr (!std::is_same_v<RecordView, L2ModFifoEntry>) {
     // The fixed record view: the views' facility is off (withView tested it), so the entry view is the
     // fixed one of the entry's column, laid over the record where that column is one the record's chip
-    // types carry.
+    // types carry; else (never on the chips' own layouts) the copy, out of line.
     constexpr int recordColumn = RecordView::column();
     int const column = recordWide ? model.wideColumn : model.singleColumn;
     if (__builtin_expect(column >= 0 && ((carriedColumns(recordColumn) >> column) & 1) != 0, 1)) {
       std::uint8_t const variant = recordWide ? model.wideVariant : model.singleVariant;
       return withCarriedEntry<recordColumn>(column, record.buf(), record.len(), model.chipType, variant,
-                                            take);
+                                            [&](auto const& entry)
+                                                KELDA_VIEW_LAMBDA { return take(record, entry); });
     }
+    return coldCall(fromCopy, record);
+  } else {
+    return fromCopy(record);
   }
-  // The entry image: bit n of the value is bit (n mod 8) of byte n/8 on the little-endian host.
-  Raw256 image;
-  record.l2EntryInto(image);
-  static_assert(sizeof(image.words) == entryImageBytes);
-
-  EntryLayout layout;
-  if (!entryLayout(model, recordWide, layout)) return drop("convertFromL2Mod", "no entry view", chipModel);
-  return withView<L2Entry>(layout.chipType, reinterpret_cast<std::uint8_t*>(image.words), entryImageBytes,
-                           true, layout.variant, take);
 }
 
 bool MacEvent::convertFromL2Mod(std::uint32_t chipModel, std::uint8_t const* l2Entry, std::int32_t entryLen) {
@@ -289,7 +307,7 @@ bool MacEvent::convertFromL2Mod(std::uint32_t chipModel, std::uint8_t const* l2E
   }
   return withViewAt<L2ModFifoEntry>(
       model->recordColumn, model->chipType, const_cast<std::uint8_t*>(l2Entry), viewLength(entryLen), true, 0,
-      [&](auto const& record) KELDA_VIEW_LAMBDA { return decodeRecord(chipModel, record); });
+      [this, chipModel](auto const& record) KELDA_VIEW_LAMBDA { return decodeRecord(chipModel, record); });
 }
 
 bool MacEvent::parseL2xEntry(std::uint32_t chipModel, std::uint8_t const* l2x, std::int32_t len) {
