@@ -22,6 +22,30 @@ KeldaL2::L2Entry readingView(std::uint32_t const* words, std::uint32_t chipType,
                           static_cast<std::uint16_t>(4 * n), true, variant);
 }
 
+// The `width` bits (at most 48) from bit `offset` of `n` words taken as one little-endian run of bits.
+[[gnu::always_inline]] inline std::uint64_t bitsAt(std::uint32_t const* w, std::uint32_t n, unsigned offset,
+                                                   unsigned width) {
+  unsigned const i = offset / 32, s = offset % 32;
+  std::uint64_t v = w[i];
+  if (i + 1 < n) v |= static_cast<std::uint64_t>(w[i + 1]) << 32;
+  v >>= s;
+  if (s != 0 && i + 2 < n) v |= static_cast<std::uint64_t>(w[i + 2]) << (64 - s);
+  return v & ((std::uint64_t(1) << width) - 1);
+}
+
+// Sets the `width` bits from bit `offset` of words that hold zeros there to `value`.
+void bitsIs(std::uint32_t* w, unsigned offset, unsigned width, std::uint64_t value) {
+  while (width > 0) {
+    unsigned const i = offset / 32, s = offset % 32;
+    unsigned const take = std::min(32 - s, width);
+    std::uint32_t const mask = take == 32 ? ~0u : (1u << take) - 1;
+    w[i] |= (static_cast<std::uint32_t>(value) & mask) << s;
+    value >>= take;
+    offset += take;
+    width -= take;
+  }
+}
+
 }  // namespace
 
 L2Table::L2Table(Chip& chip)
@@ -39,6 +63,7 @@ L2Table::L2Table(Chip& chip)
     side_[0].variant = static_cast<std::uint8_t>(p->version());
   }
   side_[0].valid = validBitOf(false);
+  side_[0].key = keyBitsOf(false);
   if (wide_ != nullptr) {
     side_[1].memory = wide_;
     side_[1].storage = chip.storage(*wide_);
@@ -46,6 +71,7 @@ L2Table::L2Table(Chip& chip)
       side_[1].variant = static_cast<std::uint8_t>(p->version());
     }
     side_[1].valid = validBitOf(true);
+    side_[1].key = keyBitsOf(true);
   }
   for (Side& s : side_) {
     if (s.memory != nullptr)
@@ -62,17 +88,27 @@ L2Table::~L2Table() {
 
 L2Table::Key L2Table::keyOf(std::uint32_t const* words, bool wide) const {
   Side const& s = side_[wide ? 1 : 0];
-  return KeldaL2::withView<KeldaL2::L2Entry>(
-      chipType_, reinterpret_cast<std::uint8_t*>(const_cast<std::uint32_t*>(words)),
-      static_cast<std::uint16_t>(4 * s.memory->entryWords), true, s.variant,
-      [wide](auto const& e) KELDA_VIEW_LAMBDA {
-        Key k;
-        k.keyType = e.isKeyTypeValid() ? e.keyType() : e.keyType0();
-        k.vlanOrVfi = e.vfi();
-        k.mac = e.macAddr().toU64();
-        k.wide = wide;
-        return k;
-      });
+  KeyBits const& k = s.key;
+  std::uint32_t const n = s.memory->entryWords;
+  Key key;
+  key.keyType = static_cast<std::uint8_t>(bitsAt(words, n, k.keyType.offset, k.keyType.width));
+  key.vlanOrVfi = static_cast<std::uint16_t>(bitsAt(words, n, k.vlanOrVfi.offset, k.vlanOrVfi.width));
+  key.mac = bitsAt(words, n, k.mac.offset, k.mac.width);
+  key.wide = wide;
+  return key;
+}
+
+void L2Table::keyWordsOf(std::uint32_t const* entry, bool wide, KeyWords* out) const {
+  KeyBits const& k = side_[wide ? 1 : 0].key;
+  for (std::uint32_t i = 0; i < k.words; ++i) out->w[i] = entry[i] & k.mask[i];
+}
+
+void L2Table::keyWordsOf(Key const& key, KeyWords* out) const {
+  KeyBits const& k = side_[key.wide ? 1 : 0].key;
+  std::fill_n(out->w, k.words, 0u);
+  bitsIs(out->w, k.keyType.offset, k.keyType.width, key.keyType);
+  bitsIs(out->w, k.vlanOrVfi.offset, k.vlanOrVfi.width, key.vlanOrVfi);
+  bitsIs(out->w, k.mac.offset, k.mac.width, key.mac);
 }
 
 std::uint32_t L2Table::bucketOf(Key const& key) const {
@@ -113,6 +149,61 @@ L2Table::ValidBit L2Table::validBitOf(bool wide) const {
   return ValidBit{};
 }
 
+L2Table::KeyBits L2Table::keyBitsOf(bool wide) const {
+  // Each key field (keyType0 where the layout has no keyType) is set to all ones through the view over
+  // zeros, and its bits are where that lands: one run, as wide as the view says and as the key holds.
+  Side const& s = side_[wide ? 1 : 0];
+  std::uint32_t const n = s.memory->entryWords;
+  KeyBits k;
+  auto runOf = [&](auto setOnes, unsigned keyWidth) {
+    std::uint32_t w[maxEntryWords] = {};
+    KeldaL2::L2Entry e = readingView(w, chipType_, n, s.variant);
+    unsigned const width = setOnes(e);
+    QIT_ASSERT_TEXT(width > 0 && width <= keyWidth, "a key field fits the key");
+    BitRun run;
+    unsigned seen = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      k.mask[i] |= w[i];
+      for (unsigned b = 0; b < 32; ++b) {
+        if ((w[i] >> b & 1) == 0) continue;
+        if (seen == 0) run.offset = static_cast<std::uint16_t>(32 * i + b);
+        ++seen;
+      }
+    }
+    run.width = static_cast<std::uint16_t>(width);
+    QIT_ASSERT_TEXT(seen == width && bitsAt(w, n, run.offset, run.width) == (std::uint64_t(1) << width) - 1,
+                    "a key field is one run of bits");
+    return run;
+  };
+  auto ones = [](unsigned width) { return (std::uint64_t(1) << width) - 1; };
+  k.keyType = runOf(
+      [&](KeldaL2::L2Entry& e) -> unsigned {
+        if (e.isKeyTypeValid()) {
+          e.keyTypeIs(static_cast<std::uint8_t>(ones(e.keyTypeLen())));
+          return e.keyTypeLen();
+        }
+        e.keyType0Is(static_cast<std::uint8_t>(ones(e.keyType0Len())));
+        return e.keyType0Len();
+      },
+      8);
+  k.vlanOrVfi = runOf(
+      [&](KeldaL2::L2Entry& e) -> unsigned {
+        e.vfiIs(static_cast<std::uint16_t>(ones(e.vfiLen())));
+        return e.vfiLen();
+      },
+      16);
+  k.mac = runOf(
+      [&](KeldaL2::L2Entry& e) -> unsigned {
+        e.macAddrIs(KeldaL2::ethAddrOfNumber(ones(e.macAddrLen())));
+        return e.macAddrLen();
+      },
+      48);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (k.mask[i] != 0) k.words = i + 1;
+  }
+  return k;
+}
+
 bool L2Table::pairValid(std::uint32_t pair) const {
   if (wide_ == nullptr || pair >= wide_->entries) return false;
   std::uint32_t scratch[maxEntryWords];
@@ -125,11 +216,18 @@ bool L2Table::slotValid(std::uint32_t slot) const {
 }
 
 L2Table::Probe L2Table::probe(Key const& key, std::uint32_t bucket) const {
+  return probeWords(key, bucket, nullptr);
+}
+
+L2Table::Probe L2Table::probeWords(Key const& key, std::uint32_t bucket, KeyWords const* kw) const {
   Probe p;
   if (key.wide && wide_ == nullptr) return p;
+  KeyBits const& k = side_[key.wide ? 1 : 0].key;
+  KeyWords made;
   std::uint32_t const first = bucket * bucketSlots;
   std::uint32_t scratch[maxEntryWords];
   // The slots are read where the image keeps them: a bucket is scanned on every insert, delete and frame.
+  // A valid slot holds the key when its words agree with the key's under the key's mask.
   for (std::uint32_t s = first; s < first + bucketSlots; s += key.wide ? 2 : 1) {
     std::uint32_t const* w = nullptr;
     if (!key.wide)
@@ -137,9 +235,17 @@ L2Table::Probe L2Table::probe(Key const& key, std::uint32_t bucket) const {
     else if (s / 2 < wide_->entries)
       w = stored(true, s / 2, scratch);
     bool const valid = validBits(w, key.wide);
-    if (valid && keyOf(w, key.wide) == key) {
-      p.at = s;
-      return p;
+    if (valid) {
+      if (kw == nullptr) {
+        keyWordsOf(key, &made);
+        kw = &made;
+      }
+      bool same = true;
+      for (std::uint32_t i = 0; i < k.words; ++i) same &= (w[i] & k.mask[i]) == kw->w[i];
+      if (same) {
+        p.at = s;
+        return p;
+      }
     }
     if (p.free) continue;
     // A slot is taken by a valid entry of either size over it; a double-wide entry needs both of its slots.
@@ -207,7 +313,10 @@ SchanAccel::SchanResult L2Table::execute(Chip::Request const& r, bool insert) {
     return chip_.errorAnswer(r, addr, errAddress);
   std::uint32_t const* entry = r.words + 2;
   Key const key = keyOf(entry, wide);
-  std::uint32_t const first = bucketOf(key) * bucketSlots;
+  std::uint32_t const bucket = bucketOf(key);
+  std::uint32_t const first = bucket * bucketSlots;
+  KeyWords kw;
+  keyWordsOf(entry, wide, &kw);
 
   // Every slot of the bucket, both slots of each pair of a double-wide entry included.
   FaultPlan const& faults = chip_.faults();
@@ -217,7 +326,7 @@ SchanAccel::SchanResult L2Table::execute(Chip::Request const& r, bool insert) {
     }
   }
   if (!insert) {
-    std::optional<std::uint32_t> const at = probe(key).at;
+    std::optional<std::uint32_t> const at = probeWords(key, bucket, &kw).at;
     if (!at) {
       ++notFound_;
       answer(r, 1, 0, nullptr, 0);
@@ -231,7 +340,7 @@ SchanAccel::SchanResult L2Table::execute(Chip::Request const& r, bool insert) {
   }
   std::uint32_t slot = 0;
   std::uint32_t old[maxEntryWords];
-  switch (placeKey(entry, key, &slot, old)) {
+  switch (placeKey(entry, key, bucket, kw, &slot, old)) {
     case Placed::replaced:
       ++replaced_;
       answer(r, 4, slot, old, words);
@@ -253,14 +362,17 @@ SchanAccel::SchanResult L2Table::execute(Chip::Request const& r, bool insert) {
 L2Table::Placed L2Table::place(std::uint32_t const* entry, bool wide, std::uint32_t* slot,
                                std::uint32_t* old) {
   QIT_ASSERT(!wide || wide_ != nullptr);
-  return placeKey(entry, keyOf(entry, wide), slot, old);
+  Key const key = keyOf(entry, wide);
+  KeyWords kw;
+  keyWordsOf(entry, wide, &kw);
+  return placeKey(entry, key, bucketOf(key), kw, slot, old);
 }
 
-L2Table::Placed L2Table::placeKey(std::uint32_t const* entry, Key const& key, std::uint32_t* slot,
-                                  std::uint32_t* old) {
+L2Table::Placed L2Table::placeKey(std::uint32_t const* entry, Key const& key, std::uint32_t bucket,
+                                  KeyWords const& kw, std::uint32_t* slot, std::uint32_t* old) {
   Side const& side = side_[key.wide ? 1 : 0];
   std::uint32_t const words = side.memory->entryWords;
-  Probe const p = probe(key);
+  Probe const p = probeWords(key, bucket, &kw);
   if (p.at) {
     std::uint32_t const index = key.wide ? *p.at / 2 : *p.at;
     if (old != nullptr) chip_.loadEntry(side.storage, index, old, words);

@@ -96,19 +96,45 @@ class L2Table {
     std::uint32_t word = 0;
     std::uint32_t mask = 0;
   };
-  // One entry size of the table: its memory, where the chip keeps it, its layout variant and valid bit.
+  // A run of bits of an entry's words, the words taken as one little-endian run of bits.
+  struct BitRun {
+    std::uint16_t offset = 0;
+    std::uint16_t width = 0;
+  };
+  // Where an entry's key lies, found once through the entry view of the table's layout: each key field's
+  // bits, and all of them as a mask of the words up to the last one holding a key bit. Two entries of the
+  // layout have the same key exactly when their words agree under the mask.
+  struct KeyBits {
+    BitRun keyType, vlanOrVfi, mac;
+    std::uint32_t mask[maxEntryWords] = {};
+    std::uint32_t words = 0;
+  };
+  // A key as an entry's words hold it: the words under the key's mask.
+  struct KeyWords {
+    std::uint32_t w[maxEntryWords];
+  };
+  // One entry size of the table: its memory, where the chip keeps it, its layout variant, valid bit and key.
   struct Side {
     MemoryRegion const* memory = nullptr;
     Chip::Storage storage;
     std::uint8_t variant = 0;
     ValidBit valid;
+    KeyBits key;
     bool first = false;  // the memory is the first of the layout at its start address (memoryAt finds it)
   };
 
   SchanAccel::SchanResult execute(Chip::Request const& r, bool insert);
   // The memory a message names, as Chip::memoryAt finds it.
   MemoryRegion const* memoryOf(Chip::Request const& r) const;
-  Placed placeKey(std::uint32_t const* entry, Key const& key, std::uint32_t* slot, std::uint32_t* old);
+  // An entry's key words (its words under the mask), and a key's.
+  void keyWordsOf(std::uint32_t const* entry, bool wide, KeyWords* out) const;
+  void keyWordsOf(Key const& key, KeyWords* out) const;
+  // probe, for a key whose bucket the caller has, and its key words when it has them (null: made when a
+  // valid slot is met).
+  Probe probeWords(Key const& key, std::uint32_t bucket, KeyWords const* kw) const;
+  // place, for an entry whose key, bucket and key words the caller has.
+  Placed placeKey(std::uint32_t const* entry, Key const& key, std::uint32_t bucket, KeyWords const& kw,
+                  std::uint32_t* slot, std::uint32_t* old);
   // The stored words of an entry (a double-wide one by its pair's number) in place, null when never
   // written; `scratch` holds maxEntryWords words for an entry kept shorter.
   std::uint32_t const* stored(bool wide, std::uint32_t index, std::uint32_t* scratch) const {
@@ -123,6 +149,7 @@ class L2Table {
     return words != nullptr && (words[v.word] & v.mask) != 0;
   }
   ValidBit validBitOf(bool wide) const;
+  KeyBits keyBitsOf(bool wide) const;
   void answer(Chip::Request const& r, std::uint32_t respType, std::uint32_t slot, std::uint32_t const* data,
               std::uint32_t dataWords);
 

@@ -1,6 +1,7 @@
 // The simulated chip's L2 table answering raw insert and delete messages.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "KeldaCentral/KeldaChipModels.h"
@@ -98,37 +99,100 @@ TEST_F(L2TableTest, MalformedMessagesAndDamagedSlotsAreSchanErrors) {
   EXPECT_EQ(table.count(), 1u);
 }
 
-// On every model with an L2 table, an entry is found exactly when its valid flag (valid0 where the layout has
-// no valid) is set, whatever else it holds; both entry sizes where the model has double-wide entries.
-TEST(L2TableModelsTest, AnEntryIsFoundExactlyWhenItsValidFlagIsSet) {
+// Calls fn(model row, memory parameters, wide) for every L2 memory of every model: its single-wide table,
+// and its double-wide one where it has one.
+template <class Fn>
+void forEachL2Memory(Fn fn) {
   for (auto const& row : KeldaCentral::kChipModels) {
     for (KeldaL2::L2MemRegId const id : {KeldaL2::l2Entry, KeldaL2::l2EntryDwide}) {
       auto const param = KeldaL2::L2MemRegInfo::memRegParam(row.model, id);
       if (!param) continue;
       SCOPED_TRACE(testing::Message() << "model " << row.model << " memory " << unsigned(id));
-      bool const wide = id == KeldaL2::l2EntryDwide;
-      ChipSimTest::TestDma dma;
-      ChipSim::Chip chip(ChipSim::catalogueChipConfig(5, row.model, 0), &dma);
-      ChipSim::L2Table table(chip);
-      std::uint32_t const words = param->entryWords();
-      std::vector<std::uint32_t> w(words, ~0u);
-      KeldaL2::L2Entry e(row.chipType, reinterpret_cast<std::uint8_t*>(w.data()),
-                         static_cast<std::uint16_t>(4 * words), true,
-                         static_cast<std::uint8_t>(param->version()));
-      auto const validIs = [&](std::uint8_t v) { e.isValidValid() ? e.validIs(v) : e.valid0Is(v); };
-      validIs(0);
-      std::uint32_t slot = 0;
-      ASSERT_EQ(table.place(w.data(), wide, &slot), ChipSim::L2Table::Placed::inserted);
-      ChipSim::L2Table::Key const key = table.keyOf(w.data(), wide);
-      EXPECT_FALSE(table.find(key));
-      EXPECT_EQ(table.count(), 0u);
-      validIs(1);
-      chip.entryIs(wide ? "l2EntryDwide" : "l2Entry", wide ? slot / 2 : slot, w);
-      EXPECT_EQ(table.find(key), slot);
-      EXPECT_EQ(table.entryAt(slot, wide), w);
-      EXPECT_EQ(table.count(), 1u);
+      fn(row, param, id == KeldaL2::l2EntryDwide);
     }
   }
+}
+
+// On every model with an L2 table, an entry is found exactly when its valid flag (valid0 where the layout has
+// no valid) is set, whatever else it holds; both entry sizes where the model has double-wide entries.
+TEST(L2TableModelsTest, AnEntryIsFoundExactlyWhenItsValidFlagIsSet) {
+  forEachL2Memory([](auto const& row, auto const& param, bool wide) {
+    ChipSimTest::TestDma dma;
+    ChipSim::Chip chip(ChipSim::catalogueChipConfig(5, row.model, 0), &dma);
+    ChipSim::L2Table table(chip);
+    std::uint32_t const words = param->entryWords();
+    std::vector<std::uint32_t> w(words, ~0u);
+    KeldaL2::L2Entry e(row.chipType, reinterpret_cast<std::uint8_t*>(w.data()),
+                       static_cast<std::uint16_t>(4 * words), true,
+                       static_cast<std::uint8_t>(param->version()));
+    auto const validIs = [&](std::uint8_t v) { e.isValidValid() ? e.validIs(v) : e.valid0Is(v); };
+    validIs(0);
+    std::uint32_t slot = 0;
+    ASSERT_EQ(table.place(w.data(), wide, &slot), ChipSim::L2Table::Placed::inserted);
+    ChipSim::L2Table::Key const key = table.keyOf(w.data(), wide);
+    EXPECT_FALSE(table.find(key));
+    EXPECT_EQ(table.count(), 0u);
+    validIs(1);
+    chip.entryIs(wide ? "l2EntryDwide" : "l2Entry", wide ? slot / 2 : slot, w);
+    EXPECT_EQ(table.find(key), slot);
+    EXPECT_EQ(table.entryAt(slot, wide), w);
+    EXPECT_EQ(table.count(), 1u);
+  });
+}
+
+// On every model with an L2 table, both entry sizes: the table reads an entry's key as the entry view does,
+// and two entries are one exactly when the view reads the same key from both. Every bit of a random valid
+// entry but its valid bit is flipped in turn: the flipped entry replaces the first when its key is the same
+// and goes in beside it when not; a search by the key finds the first.
+TEST(L2TableModelsTest, TwoEntriesAreOneExactlyWhenTheViewReadsTheSameKey) {
+  std::mt19937 rng(19);
+  forEachL2Memory([&](auto const& row, auto const& param, bool wide) {
+    std::uint32_t const words = param->entryWords();
+    auto const variant = static_cast<std::uint8_t>(param->version());
+    auto view = [&](std::vector<std::uint32_t>& w) {
+      return KeldaL2::L2Entry(row.chipType, reinterpret_cast<std::uint8_t*>(w.data()),
+                              static_cast<std::uint16_t>(4 * words), true, variant);
+    };
+    auto viewKey = [&](std::vector<std::uint32_t> w) {
+      KeldaL2::L2Entry const e = view(w);
+      ChipSim::L2Table::Key k;
+      k.keyType = e.isKeyTypeValid() ? e.keyType() : e.keyType0();
+      k.vlanOrVfi = e.vfi();
+      k.mac = e.macAddr().toU64();
+      k.wide = wide;
+      return k;
+    };
+    ChipSimTest::TestDma dma;
+    ChipSim::Chip chip(ChipSim::catalogueChipConfig(5, row.model, 0), &dma);
+    ChipSim::L2Table table(chip);
+    std::string const memory = wide ? "l2EntryDwide" : "l2Entry";
+    std::vector<std::uint32_t> valid(words, 0), base(words);
+    {
+      KeldaL2::L2Entry e = view(valid);
+      e.isValidValid() ? e.validIs(1) : e.valid0Is(1);
+    }
+    for (auto& w : base) w = static_cast<std::uint32_t>(rng());
+    for (std::uint32_t i = 0; i < words; ++i) base[i] |= valid[i];
+    ChipSim::L2Table::Key const key = viewKey(base);
+    EXPECT_EQ(table.keyOf(base.data(), wide), key);
+    for (std::uint32_t bit = 0; bit < 32 * words; ++bit) {
+      std::uint32_t const mask = 1u << bit % 32;
+      if ((valid[bit / 32] & mask) != 0) continue;
+      std::vector<std::uint32_t> flipped = base;
+      flipped[bit / 32] ^= mask;
+      std::uint32_t first = 0, second = 0;
+      ASSERT_EQ(table.place(base.data(), wide, &first), ChipSim::L2Table::Placed::inserted);
+      EXPECT_EQ(table.find(key), first);
+      bool const same = viewKey(flipped) == key;
+      EXPECT_EQ(table.keyOf(flipped.data(), wide), viewKey(flipped)) << "bit " << bit;
+      EXPECT_EQ(table.place(flipped.data(), wide, &second),
+                same ? ChipSim::L2Table::Placed::replaced : ChipSim::L2Table::Placed::inserted)
+          << "bit " << bit;
+      EXPECT_EQ(second == first, same) << "bit " << bit;
+      for (std::uint32_t slot : {first, second})
+        chip.entryIs(memory, wide ? slot / 2 : slot, std::vector<std::uint32_t>(words, 0));
+    }
+  });
 }
 
 // A double-wide entry takes a pair of slots: a fault on the pair's second slot fails the message as one on
