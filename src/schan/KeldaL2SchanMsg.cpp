@@ -1,15 +1,61 @@
 #include "schan/KeldaL2SchanMsg.h"
 
+#include <array>
 #include <cstring>
 
 #include "KeldaCentral/KeldaAttributes.h"
 #include "KeldaCentral/KeldaChipType.h"
 #include "Qit/Assert.h"
+#include "Qit/FreeList.h"
 #include "chip/KeldaL2L2Entry.h"
 #include "schan/KeldaL2SchanMacProgrammerIf.h"
 #include "types/KeldaL2Types.h"
 
 namespace KeldaL2 {
+
+namespace {
+
+// Everything a fill's message depends on.
+struct FillKey {
+  std::uint32_t bufWords;
+  std::uint32_t startAddr;
+  std::uint32_t chipModel;
+  std::uint32_t hver;
+  int variant;
+  int memId;
+  std::uint16_t entryWords;
+  std::uint8_t dstBlk;
+  std::uint8_t accType;
+  std::uint8_t opcode;
+  bool operator==(FillKey const&) const = default;
+};
+
+// Header, address and an entry of up to 14 words (the widest L2 entry has 7).
+constexpr std::uint32_t kFilledWordsMax = 16;
+
+struct FilledMsg {
+  FillKey key{};
+  bool used = false;
+  bool wide = false;
+  std::array<std::uint8_t, kFilledWordsMax * 4> bytes{};
+};
+
+// The messages filled last on the owning thread (a chip has an insert and a delete, of one or two
+// memories); a new one takes the place of the oldest.
+struct FilledMsgs {
+  Qit::FirstThread owner;
+  std::array<FilledMsg, 8> msgs;
+  unsigned next = 0;
+};
+FilledMsgs filledMsgs;
+
+void traceWideEntry() {
+  QTRACE(typesTrace(), 8,
+         "keldaFillSchanCmd"
+             << ": setting wide entry");
+}
+
+}  // namespace
 
 std::uint32_t keldaSchanHeader(std::uint32_t hver, std::uint32_t opcode, std::uint32_t dstBlk,
                                std::uint32_t accType, std::uint32_t dataBytes) {
@@ -69,6 +115,27 @@ void keldaFillSchanCmd(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam 
 void keldaFillSchanCmd(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam const& memParam, int variant,
                        KeldaCentral::ChipInfo const& chipInfo, int memId, std::uint8_t opcode,
                        std::uint32_t hver) {
+  FillKey const key{bufWords,
+                    memParam.startAddr(),
+                    chipInfo.chipModel,
+                    hver,
+                    variant,
+                    memId,
+                    memParam.entryWords(),
+                    memParam.dstBlk(),
+                    memParam.accType(),
+                    opcode};
+  // Kept and reused only while the views trace nothing, and only on the owning thread.
+  bool const keep = bufWords <= kFilledWordsMax && !MetaInfo::traceMayFormatAny() && filledMsgs.owner.mine();
+  if (keep) {
+    for (FilledMsg const& m : filledMsgs.msgs) {
+      if (m.used && m.key == key) {
+        std::memcpy(buf, m.bytes.data(), static_cast<std::size_t>(bufWords) * 4);
+        if (m.wide) traceWideEntry();
+        return;
+      }
+    }
+  }
   std::memset(buf, 0, static_cast<std::size_t>(bufWords) * 4);
   std::uint32_t const entryBytes = static_cast<std::uint32_t>(memParam.entryWords()) * 4;
   std::uint32_t const word0 =
@@ -96,12 +163,19 @@ void keldaFillSchanCmd(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam 
     entry.keyType1Is(keyType);
   }
   entry.confirmedIs(1);
-  if (entry.isWide0Valid()) {
-    QTRACE(typesTrace(), 8,
-           "keldaFillSchanCmd"
-               << ": setting wide entry");
+  bool const wide = entry.isWide0Valid();
+  if (wide) {
+    traceWideEntry();
     entry.wide0Is(1);
     entry.wide1Is(1);
+  }
+  if (keep) {
+    FilledMsg& m = filledMsgs.msgs[filledMsgs.next];
+    filledMsgs.next = (filledMsgs.next + 1) % filledMsgs.msgs.size();
+    m.key = key;
+    m.used = true;
+    m.wide = wide;
+    std::memcpy(m.bytes.data(), buf, static_cast<std::size_t>(bufWords) * 4);
   }
 }
 

@@ -13,6 +13,12 @@
 // valid bits, the key type, the confirmed bit and, for a double-wide entry, the wide bits set. It stops the
 // agent on a chip without an attribute record, a chip model outside the chip-type mapping and a model
 // without a key type ("0 && \"unsupported chip type\"", model 6 after the valid bits were written).
+//
+// A fill's message depends only on the values it is given (the record's header fields, the variant, the
+// chip model, the memory, the opcode, the header version, the length): the last few messages filled on the
+// event loop's thread are kept with those values, and a fill that matches one copies it (still tracing the
+// wide entry) instead of laying out the header and the entry view's fields again. While the entry views'
+// trace facility is on, every fill lays its message out, so the views trace as they do.
 #pragma once
 
 #include <cstdint>

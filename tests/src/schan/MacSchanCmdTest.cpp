@@ -4,8 +4,10 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include "Qit/Trace.h"
 #include "schan/KeldaL2SchanMsg.h"
 #include "src/schan/helpers/MacPath.h"
 #include "support/ExpectAssert.h"
@@ -26,6 +28,17 @@ KeldaL2::L2MemRegParam::PtrConst param(std::uint8_t accType, std::uint8_t dstBlk
   p->startAddrIs(startAddr);
   p->versionIs(version);
   return p;
+}
+
+// A record of its own with the header fields of `p`, to change in place.
+KeldaL2::L2MemRegParam::Ptr copyOf(KeldaL2::L2MemRegParam const& p) {
+  KeldaL2::L2MemRegParam::Ptr c(new KeldaL2::L2MemRegParam());
+  c->accTypeIs(p.accType());
+  c->dstBlkIs(p.dstBlk());
+  c->entryWordsIs(p.entryWords());
+  c->startAddrIs(p.startAddr());
+  c->versionIs(p.version());
+  return c;
 }
 
 class SchanMsgTest : public ::testing::Test {
@@ -141,6 +154,107 @@ TEST_F(SchanMsgTest, HverReaderFollowsTheChipRecord) {
   EXPECT_EQ(reader.hver(), 6u);
   KeldaCentral::keldaAttributes()->reset();
   EXPECT_QIT_ASSERT(reader.hver(), "attrs->hasChip(chipInfo)");
+}
+
+// Fills that repeat copy a kept message: over more different fills than are kept, in turns, every message
+// is the one laid out field by field while the views trace (which lays every message out), the wide entry
+// is still traced, a record changed in place gives its new message, a second thread gets the same messages
+// at the same time, and while the views trace a repeated fill traces their operations again.
+TEST_F(SchanMsgTest, RepeatedFillsGiveTheLaidOutMessage) {
+  struct Case {
+    std::uint32_t model;
+    KeldaL2::L2MemRegId memId;
+    std::uint32_t hver;
+    std::uint8_t opcode;
+    std::uint32_t extraWords;  // beyond header, address and entry
+    std::uint32_t startAddr;   // 0: the record's
+  } const cases[] = {
+      {2, KeldaL2::l2Entry, 4, 36, 0, 0},      {2, KeldaL2::l2Entry, 4, 46, 0, 0},
+      {2, KeldaL2::l2Entry, 3, 36, 0, 0},      {2, KeldaL2::l2Entry, 4, 36, 1, 0},
+      {2, KeldaL2::l2Entry, 4, 36, 0, 0x40},   {8, KeldaL2::l2Entry, 4, 36, 0, 0},
+      {7, KeldaL2::l2Entry, 4, 36, 0, 0},      {7, KeldaL2::l2EntryDwide, 4, 36, 0, 0},
+      {7, KeldaL2::l2EntryDwide, 4, 46, 0, 0}, {7, KeldaL2::l2EntryDwide, 3, 46, 2, 0},
+  };
+  // Chip and memory records found here: neither catalogue is made for use from two threads.
+  std::vector<KeldaCentral::ChipInfo> chips;
+  std::vector<KeldaL2::L2MemRegParam::PtrConst> records;
+  for (auto const& c : cases) {
+    chips.push_back(chip(c.model, c.hver));
+    KeldaL2::L2MemRegParam::PtrConst p = KeldaL2::L2MemRegInfo::memRegParam(c.model, c.memId);
+    if (c.startAddr != 0) {
+      KeldaL2::L2MemRegParam::Ptr const moved = copyOf(*p);
+      moved->startAddrIs(c.startAddr);
+      p = moved;
+    }
+    records.push_back(p);
+  }
+  auto fillInto = [&](KeldaL2::L2MemRegParam const& record, Case const& c,
+                      KeldaCentral::ChipInfo const& info) {
+    std::uint32_t const words = record.entryWords() + 2u + c.extraWords;
+    std::vector<std::uint32_t> buf(words + 1, 0xdeadbeef);
+    KeldaL2::keldaFillSchanCmd(reinterpret_cast<std::uint8_t*>(buf.data()), words, record, record.version(),
+                               info, c.memId, c.opcode, c.hver);
+    return buf;
+  };
+  auto fill = [&](std::size_t i) { return fillInto(*records[i], cases[i], chips[i]); };
+  Qit::CapturingTraceSink sink;
+  std::vector<std::vector<std::uint32_t>> laidOut;
+  Qit::TraceHandle::levelIs("KeldaL2MetaInfo", 8, true);
+  for (std::size_t i = 0; i < std::size(cases); ++i) laidOut.push_back(fill(i));
+  Qit::TraceHandle::levelIs("KeldaL2MetaInfo", 8, false);
+  ASSERT_FALSE(sink.messages("KeldaL2MetaInfo").empty());
+
+  Qit::TraceHandle::levelIs("KeldaL2Types", 8, true);
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      sink.records.clear();
+      EXPECT_EQ(fill(i), laidOut[i]) << "case " << i << " round " << round;
+      bool const wide = cases[i].memId == KeldaL2::l2EntryDwide;
+      EXPECT_EQ(sink.messages("KeldaL2Types").size(), wide ? 1u : 0u) << "case " << i;
+    }
+  }
+  Qit::TraceHandle::levelIs("KeldaL2Types", 8, false);
+
+  // One record changed in place between fills: each change gives the message laid out from it.
+  KeldaL2::L2MemRegParam::Ptr const changed =
+      copyOf(*KeldaL2::L2MemRegInfo::memRegParam(2, KeldaL2::l2Entry));
+  KeldaL2::L2MemRegParam& record = *changed;
+  std::vector<std::uint32_t> const before = fillInto(record, cases[0], chips[0]);
+  EXPECT_EQ(before, laidOut[0]);
+  for (int change = 0; change < 4; ++change) {
+    if (change == 0) record.startAddrIs(record.startAddr() + 8);
+    if (change == 1) record.dstBlkIs(static_cast<std::uint8_t>(record.dstBlk() + 1));
+    if (change == 2) record.accTypeIs(static_cast<std::uint8_t>(record.accType() ^ 1));
+    if (change == 3) record.entryWordsIs(static_cast<std::uint16_t>(record.entryWords() + 1));
+    std::vector<std::uint32_t> const kept = fillInto(record, cases[0], chips[0]);
+    Qit::TraceHandle::levelIs("KeldaL2MetaInfo", 8, true);
+    std::vector<std::uint32_t> const fresh = fillInto(record, cases[0], chips[0]);
+    Qit::TraceHandle::levelIs("KeldaL2MetaInfo", 8, false);
+    EXPECT_EQ(kept, fresh) << "change " << change;
+    EXPECT_NE(kept, before) << "change " << change;
+  }
+
+  // A second thread fills beside this one; neither sees the other's messages.
+  std::thread other([&] {
+    for (int round = 0; round < 200; ++round) {
+      for (std::size_t i = std::size(cases); i-- > 0;) {
+        if (fill(i) != laidOut[i]) {
+          ADD_FAILURE() << "second thread, case " << i << " round " << round;
+          return;
+        }
+      }
+    }
+  });
+  for (int round = 0; round < 200; ++round) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) ASSERT_EQ(fill(i), laidOut[i]) << "case " << i;
+  }
+  other.join();
+
+  Qit::TraceHandle::levelIs("KeldaL2MetaInfo", 8, true);
+  sink.records.clear();
+  EXPECT_EQ(fill(0), laidOut[0]);
+  EXPECT_FALSE(sink.messages("KeldaL2MetaInfo").empty());
+  Qit::TraceHandle::levelIs("KeldaL2MetaInfo", 8, false);
 }
 
 // ---- answers ----------------------------------------------------------------------------------------------
