@@ -104,6 +104,24 @@ class MacAddrTblShadow : public Qit::Entity {
 
   explicit MacAddrTblShadow(Qit::Name const& name) : Qit::Entity(name) {}
 
+  // The stored entry of `key`, read in place (null when there is none); valid until the collection
+  // changes.
+  MacEntry const* macEntryFind(Bridging::MacVlanPair const& key) const { return macEntry_.findValue(key); }
+  // Edits the stored entry of `key` in place, without a copy out and back: `edit(MacEntry&)` changes
+  // anything but the key and returns whether it changed the entry; a change counts and notifies as
+  // `macEntryIs` does for a changed value. Returns whether there was an entry (with none, `edit` is not
+  // called).
+  template <class F>
+  bool macEntryEdit(Bridging::MacVlanPair const& key, F&& edit) {
+    auto* const e = macEntry_.find(key);
+    if (!e) return false;
+    if (edit(e->valueRef())) {
+      qitChanged();
+      macEntryNotify(key);
+    }
+    return true;
+  }
+
   QIT_TYPE_RECORD()
   // Built from a list of one argument, the name, through its factory.
   static Qit::Ptr<MacAddrTblShadow> qitConstruct(Qit::GenericIf::List const& args);

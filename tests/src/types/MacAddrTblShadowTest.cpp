@@ -108,6 +108,39 @@ TEST(MacAddrTblShadow, aMissingKeyReadsAndDeletesAsTheDefaultEntry) {
   EXPECT_EQ(f.shadow->macEntrySize(), 0u);
 }
 
+TEST(MacAddrTblShadow, anEditInPlaceCountsAndNotifiesOnlyWhenItReportsAChange) {
+  Fixture f;
+  f.shadow->macEntryIs(entry(1));
+  EXPECT_EQ(f.shadow->macEntryFind(key(9)), nullptr);
+  MacEntry const* const stored = f.shadow->macEntryFind(key(1));
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(*stored, entry(1));
+  auto const count = f.shadow->changeCount();
+  f.log.clear();
+
+  bool called = false;
+  EXPECT_FALSE(f.shadow->macEntryEdit(key(9), [&](MacEntry&) { return called = true; }));
+  EXPECT_FALSE(called);
+  EXPECT_TRUE(f.shadow->macEntryEdit(key(1), [](MacEntry&) { return false; }));
+  EXPECT_EQ(f.shadow->changeCount(), count);
+  EXPECT_TRUE(f.log.empty());
+
+  // The edit is made in the stored entry, seen through the pointer read before it.
+  EXPECT_TRUE(f.shadow->macEntryEdit(key(1), [](MacEntry& e) {
+    e.bitmapIs(6);
+    e.pendingIs(1);
+    return true;
+  }));
+  EXPECT_EQ(f.shadow->changeCount(), count + 1);
+  EXPECT_EQ(f.log, std::vector<std::string>{"a:" + key(1).stringValue()});
+  EXPECT_EQ(f.shadow->macEntryFind(key(1)), stored);
+  MacEntry expected = entry(1);
+  expected.bitmapIs(6);
+  expected.pendingIs(1);
+  EXPECT_EQ(f.shadow->macEntry(key(1)), expected);
+  EXPECT_EQ(f.shadow->macEntrySize(), 1u);
+}
+
 TEST(MacAddrTblShadow, deleteAllNotifiesOncePerMember) {
   Fixture f;
   f.shadow->macEntryDelAll();
