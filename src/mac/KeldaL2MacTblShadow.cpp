@@ -254,7 +254,8 @@ void MacTblShadow::addEntry(std::uint64_t bitmap, std::int32_t hwTblIndex, Nexo:
                             KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
                             VxlanInfo vxlInfo, std::int64_t mcId, std::uint32_t classId, bool learned,
                             bool pending, bool overwrite, Nexo::IntfId const& intfId) {
-  QTRACE(_defaultTraceHandle(), 5,
+  Qit::TraceHandle& trace = _defaultTraceHandle();
+  QTRACE(trace, 5,
          "addEntry"
              << " macAddr: " << macAddr.stringValue() << " vlanId: " << vlanId << " type: " << entryType
              << " mcId: " << mcId << " learned: " << learned << " pending: " << pending
@@ -262,97 +263,99 @@ void MacTblShadow::addEntry(std::uint64_t bitmap, std::int32_t hwTblIndex, Nexo:
              << " bitmap(hex): " << hex(bitmap) << " portType: " << portType << " sp.modId " << sp.module
              << " sp.port " << sp.port << " lagId " << std::int32_t(lag) << " classId " << classId);
   Bridging::MacVlanPair key(macAddr, Bridging::VlanId::unchecked(std::uint16_t(vlanId)));
-  MacEntry entry = tbl_->macEntry(key);
-  if (!(entry.key() == key)) entry = MacEntry(key);
+  // The stored entry is read in place: the roads that keep it (an update, a refused create) change it
+  // there or not at all, and only a create builds a new entry.
+  MacEntry const* const stored = tbl_->macEntryFind(key);
+  bool const valid = stored != nullptr && stored->valid();
+  // Whether the stored entry takes the interface and type given (every road stores them with the entry).
+  auto const sameIntfAndType = [&](MacEntry const& e) {
+    return e.intfId() == intfId && e.entryType() == entryType;
+  };
+  auto const intfAndTypeIs = [&](MacEntry& e) {
+    if (!(e.intfId() == intfId)) e.intfIdIs(intfId);
+    e.entryTypeIs(entryType);
+  };
+  bool const newStatic = Bridging::isEntryTypeConfigured(entryType);
+  bool const refused = valid && (stored->staticEntry() != 0) != newStatic && !overwrite;
+  if (valid && stored->staticEntry() && !newStatic) {
+    QTRACE(trace, 3,
+           "addEntry"
+               << " static entry mismatch, "
+               << " markedForDeletion: " << int(stored->markedForDeletion()));
+    if (!stored->markedForDeletion()) {
+      QTRACE(trace, 3, " static entry already configured");
+      tbl_->macEntryEdit(key, [&](MacEntry& e) {
+        if (sameIntfAndType(e)) return false;
+        intfAndTypeIs(e);
+        return true;
+      });
+      return;
+    }
+  } else if (valid && !stored->staticEntry() && newStatic) {
+    QTRACE(trace, 3,
+           " dynamic entry mismatch"
+               << " markedForDeletion: " << int(stored->markedForDeletion()));
+  } else if (valid && !overwrite) {
+    // A completion: the modules that took the entry join its bitmaps and the entry is no longer pending.
+    QTRACE(trace, 7,
+           " updating entry at key " << key << " existing bitmap(hex): " << hex(stored->bitmap())
+                                     << " existing learningBitmap(hex): " << hex(stored->learningBitmap()));
+    std::uint64_t const bits = stored->bitmap() | bitmap;
+    std::uint64_t const learningBits = learned || portType == PortType::vxlanPort
+                                           ? stored->learningBitmap() | bitmap
+                                           : stored->learningBitmap();
+    tbl_->macEntryEdit(key, [&](MacEntry& e) {
+      if (sameIntfAndType(e) && e.bitmap() == bits && e.learningBitmap() == learningBits && !e.pending())
+        return false;
+      intfAndTypeIs(e);
+      e.bitmapIs(bits);
+      e.learningBitmapIs(learningBits);
+      e.pendingIs(0);
+      return true;
+    });
+    QTRACE(trace, 7,
+           " updated bitmap(hex): " << hex(bits) << " updated learningBitmap(hex): " << hex(learningBits));
+    return;
+  }
+  // A completion (overwrite false) for an entry whose kind changed meanwhile leaves the entry as it is,
+  // so that record, count and indexes stay in step; without an entry, only an overwrite creates one.
+  if (refused || (!valid && !overwrite)) {
+    QTRACE(trace, 3, " avoid creating entry at key " << key);
+    return;
+  }
+  if (valid && (stored->staticEntry() != 0) == newStatic)
+    QTRACE(trace, 3, " entry at key " << key << " will be overwritten");
+
+  MacEntry entry = stored ? *stored : MacEntry(key);
+  intfAndTypeIs(entry);
   // An entry overwritten under the interface its key is filed under keeps its place in the flush indexes
   // (taking it out and filing it again would change nothing); while the indexes' trace is on, it goes the
   // long way, so that their trace lines stay as they are. Asked only when a valid entry is overwritten: a
   // completion's update leaves the indexes alone, and the index look-up would be a cache miss on a table
   // written long before.
   bool refiled = false;
-  auto const invalidateForOverwrite = [&] {
-    refiled = !intfId.empty() && !_defaultTraceHandle().formats(5) && macEntryDb_->filedUnder(key, intfId);
-    if (!refiled) return invalidate(entry);
-    entry.validIs(0);
-    wordIs(entryCountWord, word(entryCountWord) - 1);
-  };
-  entry.intfIdIs(intfId);
-  entry.entryTypeIs(entryType);
-  bool newStatic = Bridging::isEntryTypeConfigured(entryType);
-  bool create = false;
-  if (entry.valid() && entry.staticEntry() && !newStatic) {
-    QTRACE(_defaultTraceHandle(), 3,
-           "addEntry"
-               << " static entry mismatch, "
-               << " markedForDeletion: " << int(entry.markedForDeletion()));
-    if (!entry.markedForDeletion()) {
-      QTRACE(_defaultTraceHandle(), 3, " static entry already configured");
-      tbl_->macEntryIs(entry);
-      return;
-    }
-    // A completion (overwrite false) for an entry whose kind changed meanwhile leaves the entry as it is,
-    // so that record, count and indexes stay in step.
-    if (!overwrite) {
-      QTRACE(_defaultTraceHandle(), 3, " avoid creating entry at key " << key);
-      return;
-    }
-    invalidateForOverwrite();
-    create = true;
-  } else if (entry.valid() && !entry.staticEntry() && newStatic) {
-    QTRACE(_defaultTraceHandle(), 3,
-           " dynamic entry mismatch"
-               << " markedForDeletion: " << int(entry.markedForDeletion()));
-    if (!overwrite) {
-      QTRACE(_defaultTraceHandle(), 3, " avoid creating entry at key " << key);
-      return;
-    }
-    invalidateForOverwrite();
-    create = true;
-  } else if (entry.valid()) {
-    if (overwrite) {
-      QTRACE(_defaultTraceHandle(), 3, " entry at key " << key << " will be overwritten");
-      invalidateForOverwrite();
-      create = true;
+  if (valid) {
+    refiled = !intfId.empty() && !trace.formats(5) && macEntryDb_->filedUnder(key, intfId);
+    if (refiled) {
+      entry.validIs(0);
+      wordIs(entryCountWord, word(entryCountWord) - 1);
     } else {
-      QTRACE(_defaultTraceHandle(), 7,
-             " updating entry at key " << key << " existing bitmap(hex): " << hex(entry.bitmap())
-                                       << " existing learningBitmap(hex): " << hex(entry.learningBitmap()));
-      entry.bitmapIs(entry.bitmap() | bitmap);
-      if (learned || portType == PortType::vxlanPort) entry.learningBitmapIs(entry.learningBitmap() | bitmap);
-      QTRACE(_defaultTraceHandle(), 7,
-             " updated bitmap(hex): " << hex(entry.bitmap())
-                                      << " updated learningBitmap(hex): " << hex(entry.learningBitmap()));
-      entry.pendingIs(0);
-      tbl_->macEntryIs(entry);
-      return;
-    }
-  } else {
-    create = overwrite;
-    if (!create) {
-      QTRACE(_defaultTraceHandle(), 3, " avoid creating entry at key " << key);
-      return;
+      invalidate(entry);
     }
   }
-  (void)create;
-  QTRACE(_defaultTraceHandle(), 5, " creating new entry at key " << key);
+  QTRACE(trace, 5, " creating new entry at key " << key);
   populate(entry, macAddr, vlanId, entryType, portType, sp, lag, vxlInfo, mcId);
   if (newStatic) entry.staticEntryIs(1);
   entry.classIdIs(classId);
-  entry.bitmapIs(0);
-  entry.learningBitmapIs(0);
   entry.validIs(1);
   entry.staleIs(0);
   entry.markedForDeletionIs(0);
-  QTRACE(_defaultTraceHandle(), 5, " markForDeletion reset");
+  QTRACE(trace, 5, " markForDeletion reset");
   entry.learningBitmapIs(learned || portType == PortType::vxlanPort ? bitmap : 0);
-  if (pending) {
-    entry.pendingIs(1);
-  } else {
-    entry.pendingIs(0);
-    entry.bitmapIs(bitmap);
-  }
+  entry.pendingIs(pending ? 1 : 0);
+  entry.bitmapIs(pending ? 0 : bitmap);
   if (!refiled) macEntryDb_->updateMacEntryDb(key, intfId, true);
-  QTRACE(_defaultTraceHandle(), 5,
+  QTRACE(trace, 5,
          " update/create entry. mac " << macAddr.stringValue() << " vlan " << vlanId << " entryType "
                                       << entryType << " static " << int(entry.staticEntry()));
   tbl_->macEntryIs(entry);
@@ -426,7 +429,8 @@ void MacTblShadow::entryDel(Qit::Ptr<KeldaMacAddrCmd> const& keldaCmd) {
 }
 
 std::uint64_t MacTblShadow::getModBitmap(Bridging::MacVlanPair const& key) const {
-  return tbl_->macEntry(key).bitmap();
+  MacEntry const* const entry = tbl_->macEntryFind(key);
+  return entry ? entry->bitmap() : 0;
 }
 
 Ozo::MacProgramStatus MacTblShadow::flush(Qit::Ptr<Ozo::IndirectAccessMacCmd> const& cmd) {
@@ -558,19 +562,27 @@ bool MacTblShadow::reevaluateEntry(Bridging::MacVlanPair const& key, Bridging::E
              << " macAddr: " << key.macAddr().stringValue() << " vlanId: " << key.vlanId().value()
              << " entryType: " << entryType << " tunnelId: " << tunnelId << " intf: " << intf.stringValue()
              << " mcId: " << mcId << " classId " << classId << " hwKeyType: " << char(hwKeyType));
-  MacEntry entry = tbl_->macEntry(key);
-  if (!(entry.key() == key)) return true;
-  auto entryLine = [&] {
-    QTRACE(_defaultTraceHandle(), 5,
-           "reevaluateEntry " << key.macAddr().stringValue() << " vlan " << key.vlanId().value()
-                              << " entryType " << entry.entryType() << " static "
-                              << int(entry.staticEntry()));
+  // Read in place; a reset clears the bitmap there. The trace lines after a reset name the entry's type,
+  // kind and key type, which the reset leaves as they were.
+  MacEntry const* const found = tbl_->macEntryFind(key);
+  if (!found) return true;
+  MacEntry const& entry = *found;
+  Bridging::EntryType const storedType = entry.entryType();
+  int const storedStatic = entry.staticEntry();
+  std::uint8_t const storedKeyType = entry.keyType();
+  auto clearBitmap = [&] {
+    tbl_->macEntryEdit(key, [](MacEntry& e) {
+      if (e.bitmap() == 0) return false;
+      e.bitmapIs(0);
+      return true;
+    });
   };
   auto reset = [&](char const* why) {
     QTRACE(_defaultTraceHandle(), 5, "reevaluateEntry" << why);
-    entry.bitmapIs(0);
-    tbl_->macEntryIs(entry);
-    entryLine();
+    clearBitmap();
+    QTRACE(_defaultTraceHandle(), 5,
+           "reevaluateEntry " << key.macAddr().stringValue() << " vlan " << key.vlanId().value()
+                              << " entryType " << storedType << " static " << storedStatic);
     return true;
   };
   if (entry.stale()) return reset(" entry marked as stale");
@@ -596,13 +608,12 @@ bool MacTblShadow::reevaluateEntry(Bridging::MacVlanPair const& key, Bridging::E
     QTRACE(_defaultTraceHandle(), 5,
            "reevaluateEntry"
                << " hwKeyType mismatch ");
-    entry.bitmapIs(0);
-    tbl_->macEntryIs(entry);
+    clearBitmap();
     QTRACE(_defaultTraceHandle(), 5,
            "reevaluateEntry " << key.macAddr().stringValue() << " vlan " << key.vlanId().value()
-                              << " entryType " << entry.entryType() << " hwKeyType " << keyTypeName(hwKeyType)
-                              << " entry.hwKeyType " << keyTypeName(entry.keyType()) << " static "
-                              << int(entry.staticEntry()));
+                              << " entryType " << storedType << " hwKeyType " << keyTypeName(hwKeyType)
+                              << " entry.hwKeyType " << keyTypeName(storedKeyType) << " static "
+                              << storedStatic);
     return true;
   }
   if (!multicast) {
@@ -669,14 +680,17 @@ bool MacTblShadow::reevaluateEntry(Bridging::MacVlanPair const& key, Bridging::E
 
 bool MacTblShadow::reevaluationIsSilent(Bridging::MacVlanPair const& key) const {
   // A missing key reads as the default entry, whose bitmap is 0.
-  return _defaultTraceHandle().stateWord() == 0 && tbl_->macEntry(key).bitmap() == 0;
+  if (_defaultTraceHandle().stateWord() != 0) return false;
+  MacEntry const* const entry = tbl_->macEntryFind(key);
+  return entry == nullptr || entry->bitmap() == 0;
 }
 
 bool MacTblShadow::isViewSwitchingNeeded(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf,
                                          KeldaPortForm const* form) const {
   if (!L2MemRegInfo::memRegRecord(chipModel(), L2MemRegId::l2EntryDwide)) return false;
-  MacEntry entry = tbl_->macEntry(key);
-  if (!(entry.key() == key)) return false;
+  MacEntry const* const found = tbl_->macEntryFind(key);
+  if (!found) return false;
+  MacEntry const& entry = *found;
   KeldaPortForm resolved;
   PortType& portType = resolved.portType;
   if (!macHelper_ || !portFormOf(*macHelper_, intf, form, resolved)) {
