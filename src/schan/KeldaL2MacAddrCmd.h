@@ -25,6 +25,7 @@
 
 #include "KeldaCentral/KeldaPortTypes.h"
 #include "Ozo/IndirectAccessMacCmd.h"
+#include "Qit/BlockAlloc.h"
 #include "Qit/GenericIf.h"
 #include "Qit/Ptr.h"
 #include "Qit/QitType.h"
@@ -37,7 +38,7 @@
 
 namespace KeldaL2 {
 
-class KeldaMacAddrCmd : public Ozo::IndirectAccessMacCmd {
+class KeldaMacAddrCmd : public Ozo::IndirectAccessMacCmd, public Qit::BlockAlloc<KeldaMacAddrCmd> {
   KELDA_SCHAN_REFLECT(Ozo::IndirectAccessMacCmd, "KeldaL2::KeldaMacAddrCmd", "classId", "portType", "sp",
                       "lag", "vxlInfo", "flushSvpList", "reqBitmap", "successBitmap", "genericErrBitmap",
                       "parityErrorBitmap", "tblFullBitmap", "failureBitmap", "failureLogged",

@@ -1,0 +1,187 @@
+// Qit::BlockAlloc<T>: the class allocation of an object that a road makes by the hundred thousand and holds
+// all at once (a table download's commands), so that a free list of a bounded count (Qit::FreeListAlloc)
+// would still ask the heap for nearly every one.
+//
+// A class derives from BlockAlloc<itself> beside its real base. Its objects are cells carved in turn from
+// blocks of kBlockBytes (aligned to their size, so a cell finds its block from its own address); a dropped
+// object's cell goes onto its block's free list and is handed out again before a new cell is carved. The
+// heap is asked once per block, not once per object, and a cell carries no heap header. A block whose last
+// object goes is given back to the heap, except one empty block per class kept for the next object, so
+// the class holds no more memory than its live objects' blocks and one more.
+//
+// The blocks that hand out cells belong to the first thread that makes an object of the class (the event
+// loop's) and take no lock. Another thread takes its objects from a second set of blocks, under a mutex;
+// an object of the first set dropped on another thread is handed back to the owner, which takes its cell
+// back on its next make or drop. A subclass of a different size, and builds with the address sanitizer
+// (whose heap catches a use after free, which a reused cell would hide), take the heap.
+//
+// The blocks are not given back when the process ends: an object may still be dropped then.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <new>
+
+#include "Qit/FreeList.h"
+
+namespace Qit {
+
+template <class T, std::size_t kBlockBytes = std::size_t(1) << 20>
+class BlockAlloc {
+ public:
+  static void* operator new(std::size_t size) {
+    static_assert((kBlockBytes & (kBlockBytes - 1)) == 0 && kCells >= 16 && alignof(T) <= kAlign);
+#ifndef QIT_FREE_LIST_OFF
+    if (size == sizeof(T)) {
+      if (owner_.mine()) {
+        mine_.takeBack();
+        return mine_.make();
+      }
+      std::lock_guard<std::mutex> const g(othersLock_);
+      return others_.make();
+    }
+#endif
+    return ::operator new(size);
+  }
+
+  static void operator delete(void* p, std::size_t size) noexcept {
+    (void)size;
+#ifndef QIT_FREE_LIST_OFF
+    if (size == sizeof(T)) {
+      Block* const b = blockOf(p);
+      bool const owner = owner_.mine();
+      if (b->pool == &mine_ && !owner) {
+        mine_.handBack(static_cast<Cell*>(p));
+        return;
+      }
+      if (b->pool == &mine_) {
+        mine_.drop(b, static_cast<Cell*>(p));
+      } else {
+        std::lock_guard<std::mutex> const g(othersLock_);
+        others_.drop(b, static_cast<Cell*>(p));
+      }
+      if (owner) mine_.takeBack();
+      return;
+    }
+#endif
+    ::operator delete(p);
+  }
+
+  // Objects of the class alive in blocks (on either set), and the blocks held.
+  static std::size_t live() { return mine_.live + others_.live; }
+  static std::size_t blocks() { return mine_.blocks + others_.blocks; }
+
+ protected:
+  BlockAlloc() = default;
+  ~BlockAlloc() = default;
+
+ private:
+  struct Cell {
+    Cell* next;
+  };
+  struct Pool;
+  struct Block {
+    Pool* pool;
+    Cell* free = nullptr;    // dropped cells
+    std::size_t carved = 0;  // cells handed out from the block's fresh end
+    std::size_t live = 0;
+    Block* prev = nullptr;  // on the pool's list of blocks with room
+    Block* next = nullptr;
+    bool listed = false;
+  };
+  static constexpr std::size_t kAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+  static constexpr std::size_t kCellBytes = (sizeof(T) + kAlign - 1) / kAlign * kAlign;
+  static constexpr std::size_t kFirstCell = (sizeof(Block) + kAlign - 1) / kAlign * kAlign;
+  static constexpr std::size_t kCells = (kBlockBytes - kFirstCell) / kCellBytes;
+
+  static Block* blockOf(void* p) noexcept {
+    return reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(p) & ~(std::uintptr_t(kBlockBytes) - 1));
+  }
+  static Cell* cellAt(Block* b, std::size_t i) noexcept {
+    return reinterpret_cast<Cell*>(reinterpret_cast<unsigned char*>(b) + kFirstCell + i * kCellBytes);
+  }
+
+  struct Pool {
+    Block* room = nullptr;   // blocks with a free or fresh cell, the one cells come from first
+    Block* spare = nullptr;  // the empty block kept (also on `room`)
+    std::size_t live = 0;
+    std::size_t blocks = 0;
+    std::atomic<Cell*> handedBack{nullptr};  // cells dropped on another thread, for the owner
+
+    void list(Block* b) noexcept {
+      b->prev = nullptr;
+      b->next = room;
+      if (room) room->prev = b;
+      room = b;
+      b->listed = true;
+    }
+    void unlist(Block* b) noexcept {
+      if (b->prev)
+        b->prev->next = b->next;
+      else
+        room = b->next;
+      if (b->next) b->next->prev = b->prev;
+      b->listed = false;
+    }
+    void* make() {
+      Block* b = room;
+      if (!b) {
+        b = new (::operator new(kBlockBytes, std::align_val_t(kBlockBytes))) Block{this};
+        ++blocks;
+        list(b);
+      }
+      if (b == spare) spare = nullptr;
+      Cell* c = b->free;
+      if (c) {
+        b->free = c->next;
+      } else {
+        c = cellAt(b, b->carved++);
+      }
+      ++b->live;
+      ++live;
+      if (!b->free && b->carved == kCells) unlist(b);
+      return c;
+    }
+    void drop(Block* b, Cell* c) noexcept {
+      c->next = b->free;
+      b->free = c;
+      --live;
+      if (!b->listed) list(b);
+      if (--b->live != 0) return;
+      if (!spare) {
+        spare = b;
+        return;
+      }
+      unlist(b);
+      --blocks;
+      ::operator delete(static_cast<void*>(b), std::align_val_t(kBlockBytes));
+    }
+    // On another thread: the cell waits for the owner.
+    void handBack(Cell* c) noexcept {
+      Cell* head = handedBack.load(std::memory_order_relaxed);
+      do {
+        c->next = head;
+      } while (
+          !handedBack.compare_exchange_weak(head, c, std::memory_order_release, std::memory_order_relaxed));
+    }
+    // On the owner's thread: the cells handed back go to their blocks.
+    void takeBack() noexcept {
+      if (handedBack.load(std::memory_order_relaxed) == nullptr) return;
+      Cell* c = handedBack.exchange(nullptr, std::memory_order_acquire);
+      while (c) {
+        Cell* const next = c->next;
+        drop(blockOf(c), c);
+        c = next;
+      }
+    }
+  };
+
+  static inline FirstThread owner_;
+  static inline Pool mine_;
+  static inline Pool others_;
+  static inline std::mutex othersLock_;
+};
+
+}  // namespace Qit

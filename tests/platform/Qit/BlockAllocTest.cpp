@@ -1,0 +1,93 @@
+// Qit::BlockAlloc: objects come from blocks (many to a block, each object its own cell), a dropped
+// object's cell is handed out again, emptied blocks go back but one, objects dropped on another thread
+// reach their blocks again, another thread's objects are kept apart, and a subclass of another size takes
+// the heap.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "Qit/BlockAlloc.h"
+
+namespace {
+
+struct Cmd : Qit::BlockAlloc<Cmd, 4096> {
+  explicit Cmd(int v) : value(v) {}
+  virtual ~Cmd() = default;
+  int value;
+  long pad[9] = {};
+};
+
+struct BiggerCmd : Cmd {
+  BiggerCmd() : Cmd(7) {}
+  long more[8] = {};
+};
+
+TEST(BlockAlloc, CellsAreReusedAndEmptyBlocksGoBackButOne) {
+#ifdef QIT_FREE_LIST_OFF
+  GTEST_SKIP() << "the address sanitizer's heap is used instead";
+#endif
+  std::vector<std::unique_ptr<Cmd>> live;
+  for (int i = 0; i < 1000; ++i) live.push_back(std::make_unique<Cmd>(i));
+  EXPECT_EQ(Cmd::live(), 1000u);
+  std::size_t const held = Cmd::blocks();
+  EXPECT_GE(held, 1000u * sizeof(Cmd) / 4096);
+  EXPECT_LT(held, 1000u / 8);
+  // Distinct cells, each object intact.
+  std::set<void*> cells;
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_TRUE(cells.insert(live[i].get()).second);
+    ASSERT_EQ(reinterpret_cast<std::uintptr_t>(live[i].get()) % __STDCPP_DEFAULT_NEW_ALIGNMENT__, 0u);
+    ASSERT_EQ(live[i]->value, i);
+  }
+
+  // Every other object dropped: their cells come back first, built anew; no new block.
+  for (int i = 0; i < 1000; i += 2) live[i].reset();
+  EXPECT_EQ(Cmd::live(), 500u);
+  for (int i = 0; i < 1000; i += 2) {
+    live[i] = std::make_unique<Cmd>(-i);
+    ASSERT_EQ(cells.count(live[i].get()), 1u);
+    ASSERT_EQ(live[i]->pad[0], 0);
+  }
+  EXPECT_EQ(Cmd::blocks(), held);
+
+  // All dropped (in the order they were made, as completions come): one empty block is kept.
+  live.clear();
+  EXPECT_EQ(Cmd::live(), 0u);
+  EXPECT_EQ(Cmd::blocks(), 1u);
+  live.push_back(std::make_unique<Cmd>(1));
+  EXPECT_EQ(Cmd::blocks(), 1u);
+  live.clear();
+
+  // A subclass of another size neither takes a cell nor gives one back, also deleted through its base.
+  std::unique_ptr<Cmd> big = std::make_unique<BiggerCmd>();
+  EXPECT_EQ(Cmd::live(), 0u);
+  big.reset();
+  EXPECT_EQ(Cmd::live(), 0u);
+}
+
+TEST(BlockAlloc, ObjectsCrossingThreadsReachTheirBlocks) {
+#ifdef QIT_FREE_LIST_OFF
+  GTEST_SKIP() << "the address sanitizer's heap is used instead";
+#endif
+  // This thread owns the class's first blocks (it made the first object above or makes it now).
+  std::vector<Cmd*> mine;
+  for (int i = 0; i < 300; ++i) mine.push_back(new Cmd(i));
+  std::vector<Cmd*> theirs;
+  std::thread([&] {
+    // Made on another thread: kept apart from the owner's blocks; the owner's objects dropped here.
+    for (int i = 0; i < 300; ++i) theirs.push_back(new Cmd(1000 + i));
+    for (Cmd* c : mine) delete c;
+  }).join();
+  EXPECT_EQ(Cmd::live(), 600u);  // the handed-back cells wait for the owner's next make or drop
+  for (Cmd* c : theirs) EXPECT_GE(c->value, 1000);
+  // The owner takes its cells back and drops the other thread's objects under the lock.
+  for (Cmd* c : theirs) delete c;
+  EXPECT_EQ(Cmd::live(), 0u);
+  EXPECT_LE(Cmd::blocks(), 2u);  // at most the one spare of each set
+}
+
+}  // namespace
