@@ -1114,17 +1114,18 @@ template <class View, class R, class Fn>
 }
 }  // namespace MetaInfo
 
-// Calls fn with a view of the image: the fixed view of the layout column of chipType and variant while
-// every trace level and coverage of the views' facility is off, else (or where the chip type has no layout)
-// View itself, made with the same arguments. Returns what fn returns.
-//
-// withViewAt is withView with the column looked up by the caller (viewColumnOf<View>(chipType)), for one that
-// keeps it per chip model and hands it over with each image.
+// The layout column of View's format for chipType, as MetaInfo::kChipColumns holds it.
 template <class View>
 constexpr int viewColumnOf(ChipType_ chipType) {
   return MetaInfo::kChipColumns<typename View::KeldaViewFormat>[static_cast<U8>(chipType)];
 }
 
+// withView calls fn with a view of the image: the fixed view of the layout column of chipType and variant
+// while every trace level and coverage of the views' facility is off, else (or where the chip type has no
+// layout) View itself, made with the same arguments. Returns what fn returns.
+//
+// withViewAt is withView with the column looked up by the caller (viewColumnOf<View>(chipType)), for one that
+// keeps it per chip model and hands it over with each image.
 template <class View, class Fn>
 KELDA_VIEW_HOT auto withViewAt(int column, ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant,
                                Fn&& fn)
