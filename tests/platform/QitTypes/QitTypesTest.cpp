@@ -1,12 +1,17 @@
 // The ".qit.type" section of a built library read back by the ELF reader, and entities made by type name
 // once the library is loaded.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "Qit/ElfTypeReader.h"
 #include "Qit/Entity.h"
@@ -54,6 +59,43 @@ TEST(QitTypeSection, aFileThatIsEmptyCutShortOrNotAFileIsRefused) {
   for (std::string const& path : {write("empty.so", ""), write("header.so", whole.substr(0, 40)),
                                   write("half.so", whole.substr(0, whole.size() / 2)), dir})
     EXPECT_THROW(Qit::elfQitTypeNames(path), Qit::Exception) << path;
+  std::filesystem::remove_all(dir);
+}
+
+// A file cut short and written back again while it is read: each read gives the names or an error, and
+// never stops the reading process.
+TEST(QitTypeSection, aFileCutShortWhileItIsReadGivesTheNamesOrAnError) {
+  std::string dir = (std::filesystem::temp_directory_path() / "qittypes.XXXXXX").string();
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  std::ifstream in(QITTYPES_TESTLIB, std::ios::binary);
+  std::string const whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string const path = dir + "/moving.so";
+  std::ofstream(path, std::ios::binary) << whole;
+  int const fd = open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  std::atomic<bool> done{false};
+  std::thread cutter([&] {
+    off_t const keep = static_cast<off_t>(whole.size() / 3);
+    while (!done.load()) {
+      ASSERT_EQ(ftruncate(fd, keep), 0);
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+      ASSERT_EQ(pwrite(fd, whole.data() + keep, whole.size() - keep, keep),
+                static_cast<ssize_t>(whole.size() - keep));
+    }
+  });
+  int names = 0, errors = 0;
+  for (int i = 0; i < 400; ++i) {
+    try {
+      EXPECT_EQ(sorted(Qit::elfQitTypeNames(path)), (Names{"QitTypesTest::Gadget", "QitTypesTest::Widget"}));
+      ++names;
+    } catch (Qit::Exception const&) {
+      ++errors;
+    }
+  }
+  done = true;
+  cutter.join();
+  close(fd);
+  EXPECT_EQ(names + errors, 400);
   std::filesystem::remove_all(dir);
 }
 
