@@ -1,7 +1,9 @@
 // The MAC address state machine's whole-table work: the download of the software MAC table to chip
 // modules (one that came up, one that needs a forced resync after a repair, all of them at the end of
 // start-up), and the MAC entries of multicast groups.
+#include <optional>
 #include <sstream>
+#include <unordered_map>
 
 #include "Blinklog/Blinklog.h"
 #include "KeldaCentral/KeldaAttributes.h"
@@ -31,26 +33,46 @@ void MacAddrSm::syncMacTbl(std::uint64_t reqBitmap, bool forceResync) {
              << " forceResync: " << (forceResync ? 1 : 0) << " reqBitmap: 0x" << hex(reqBitmap));
   std::uint32_t count = 0;
   if (macTblShadow()) {
-    // The command's VXLAN information and key of an entry.
-    auto const cmdKeyOf = [this](MacEntry const& entry, VxlanInfo& vxlInfo) {
-      vxlInfo = entry.keyType() == vfiKeyType
-                    ? VxlanInfo(static_cast<std::uint16_t>(entry.vfi() & 0xffff), entry.vpg())
-                    : VxlanInfo();
-      return Ozo::MacEntryKey(entry.key().macAddr(), entry.key().vlanId(),
-                              hwTypeForMacEntry(vxlInfo, entry.key().macAddr(), entry.intfId()));
+    // The command's VXLAN information and key of an entry. Queueing a command changes neither the table
+    // nor what the key depends on (the chip model, the virtual ports' interfaces), so an entry's key,
+    // worked out a turn early for the prefetch, is still its key on its own turn.
+    struct CmdKey {
+      VxlanInfo vxlInfo;
+      Ozo::MacEntryKey key;
     };
+    auto const cmdKeyOf = [this](MacEntry const& entry) {
+      CmdKey k;
+      k.vxlInfo = entry.keyType() == vfiKeyType
+                      ? VxlanInfo(static_cast<std::uint16_t>(entry.vfi() & 0xffff), entry.vpg())
+                      : VxlanInfo();
+      k.key = Ozo::MacEntryKey(entry.key().macAddr(), entry.key().vlanId(),
+                               hwTypeForMacEntry(k.vxlInfo, entry.key().macAddr(), entry.intfId()));
+      return k;
+    };
+    // The interfaces found to exist, each with the port form of its first unicast add: a table has a few
+    // interfaces under many entries, so each is looked up once. The form's look-up traces at level 8, so
+    // it is handed on only while that level is not formatted.
+    struct KnownIntf {
+      bool hasForm = false;
+      KeldaPortForm form;
+    };
+    std::unordered_map<Nexo::IntfId, KnownIntf> known;
+    bool const carryForm = !macTrace().formats(8);
     // The queue takes up to one command per entry: its collections are made that large once. While an entry
     // is looked at, the queue's key-map memory for the next entry's key is fetched (for a large table a
     // cache miss per key).
     KeldaL2MacQueueMgr* const queue = macQueueMgr().ptr();
     if (queue) queue->addrOpReserve(macTblShadow()->tbl()->macEntrySize());
+    std::optional<CmdKey> nextKey;
     for (auto it = macTblShadow()->tbl()->macEntryIteratorConst(); it; ++it) {
       MacEntry const& entry = it.value();
+      std::optional<CmdKey> const ownKey = nextKey;
+      nextKey.reset();
       if (queue) {
         auto next = it;
         if (++next) {
-          VxlanInfo ignored;
-          queue->addrOpPrefetch(cmdKeyOf(next.value(), ignored));
+          nextKey = cmdKeyOf(next.value());
+          queue->addrOpPrefetch(nextKey->key);
         }
       }
       // The key's text only for the trace lines that are written.
@@ -67,24 +89,40 @@ void MacAddrSm::syncMacTbl(std::uint64_t reqBitmap, bool forceResync) {
         QTRACE(macTrace(), 5, "skip mac entry sync due to stale entry " << pair());
         continue;
       }
-      if (!intfExist(entry.intfId())) {
-        QTRACE(macTrace(), 5,
-               "skip mac entry sync due to non-existing intf " << pair()
-                                                               << " intf: " << entry.intfId().stringValue());
-        continue;
+      Nexo::IntfId const& intf = entry.intfId();
+      auto at = known.find(intf);
+      if (at == known.end()) {
+        if (!intfExist(intf)) {
+          QTRACE(
+              macTrace(), 5,
+              "skip mac entry sync due to non-existing intf " << pair() << " intf: " << intf.stringValue());
+          continue;
+        }
+        at = known.emplace(intf, KnownIntf()).first;
       }
+      KnownIntf& seen = at->second;
       std::uint64_t const target = forceResync ? reqBitmap : reqBitmap & ~entry.bitmap();
       if (target == 0) {
         QTRACE(macTrace(), 5,
                "skip mac entry sync due to modBitmap 0x" << hex(entry.bitmap()) << " " << pair());
         continue;
       }
-      VxlanInfo vxlInfo;
-      Ozo::MacEntryKey const key = cmdKeyOf(entry, vxlInfo);
-      auto const type = entry.key().macAddr().isMulticast() ? Ozo::macCmdAddMulticast : Ozo::macCmdAddUnicast;
+      CmdKey const own = ownKey ? *ownKey : cmdKeyOf(entry);
+      bool const multicast = entry.key().macAddr().isMulticast();
+      auto const type = multicast ? Ozo::macCmdAddMulticast : Ozo::macCmdAddUnicast;
+      KeldaPortForm const* const form = !multicast && carryForm && seen.hasForm ? &seen.form : nullptr;
       Qit::Ptr<KeldaMacAddrCmd> const cmd =
-          keldaMacAddrCmdIs(type, key, entry.intfId(), entry.entryType(),
-                            static_cast<std::int64_t>(entry.mcId()), entry.classId(), target, vxlInfo);
+          keldaMacAddrCmdIs(type, own.key, intf, entry.entryType(), static_cast<std::int64_t>(entry.mcId()),
+                            entry.classId(), target, own.vxlInfo, form);
+      // An interface that exists without a hardware form (a port-channel without members) gets no
+      // command; the entry is skipped (the builder traced why) and not counted.
+      if (!cmd) continue;
+      if (!multicast && carryForm && !seen.hasForm) {
+        seen.form.portType = cmd->portType();
+        seen.form.portId = cmd->sp();
+        seen.form.lag = cmd->lag();
+        seen.hasForm = true;
+      }
       macQueueMgr()->handleAddrOp(cmd);
       ++count;
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "mac/KeldaL2MacTrace.h"
 #include "src/macsm2/Macsm2World.h"
 
 using namespace MacSmTest;
@@ -166,6 +167,67 @@ TEST_F(FlushSyncWorld, InvalidDeletedStaleAndUnknownInterfaceEntriesAreNotDownlo
   auto const* cmd =
       dynamic_cast<KeldaL2::KeldaMacAddrCmd const*>(sm->macQueueMgr()->pendingMacOp().last()->value().ptr());
   EXPECT_EQ(cmd->key().mac(), mac(15));
+}
+
+// Entries in runs on one interface and alone, a missing and a memberless interface between them, a
+// multicast entry inside a run: each command has its own entry's key and its own interface's port form,
+// whether the form is looked up for each command (level 8 formatted) or handed on along a run.
+TEST_F(FlushSyncWorld, EachDownloadedCommandHasItsOwnEntrysKeyAndPortForm) {
+  lag("Port-Channel7", 7, {"Ethernet2"});
+  std::vector<std::pair<std::uint64_t, char const*>> const entries{
+      {1, "Ethernet1"},     {2, "Ethernet1"},     {3, "Ethernet2"},      {4, "Ethernet9"},
+      {5, "Ethernet2"},     {6, "Port-Channel5"}, {7, "Port-Channel5"},  {8, "Port-Channel6"},
+      {9, "Port-Channel6"}, {10, "Ethernet1"},    {11, "Port-Channel7"}, {12, "Ethernet1"}};
+  for (auto [n, intf] : entries) {
+    KeldaL2::MacEntry e(key(n));
+    e.intfIdIs(Nexo::IntfId(intf));
+    e.validIs(1);
+    record->macEntryIs(e);
+  }
+  Bridging::MacVlanPair const group(Nexo::EthAddr::fromU64(0x01005e000003ull), Bridging::VlanId(10));
+  KeldaL2::MacEntry g(group);
+  g.validIs(1);
+  g.mcIdIs(5);
+  g.intfIdIs(Nexo::IntfId("Ethernet1"));
+  g.entryTypeIs(Bridging::configuredStaticMac);
+  record->macEntryIs(g);
+  KeldaL2::MacEntry after(key(13));
+  after.intfIdIs(Nexo::IntfId("Ethernet1"));
+  after.validIs(1);
+  record->macEntryIs(after);
+
+  for (bool const traced : {false, true}) {
+    SCOPED_TRACE(traced ? "level 8 formatted" : "level 8 off");
+    auto& trace = KeldaL2::macTrace();
+    trace.coverageIs(traced);
+    std::uint32_t const synced = sm->numSyncMacEntries();
+    sm->syncMacTbl(bit(1), true);
+    trace.coverageIs(false);
+    std::vector<std::string> seen;
+    while (auto const c = sm->macQueueMgr()->pendingMacOpDeq()) {
+      auto const* cmd = dynamic_cast<KeldaL2::KeldaMacAddrCmd const*>(c.ptr());
+      ASSERT_NE(cmd, nullptr);
+      KeldaL2::MacEntry const e = sm->macTblShadow()->macEntry(cmd->key().macVlanPair());
+      EXPECT_EQ(cmd->intf(), e.intfId());
+      EXPECT_EQ(cmd->key().macHwType(),
+                sm->hwTypeForMacEntry(KeldaL2::VxlanInfo(), e.key().macAddr(), e.intfId()));
+      if (cmd->op() == Ozo::macCmdAddUnicast) {
+        KeldaL2::PortType type{};
+        KeldaCentral::KeldaPortId port;
+        KeldaCentral::KeldaLag lag;
+        ASSERT_TRUE(sm->getKeldaPort(cmd->intf(), type, port, lag));
+        EXPECT_EQ(cmd->portType(), type) << cmd->key();
+        EXPECT_EQ(cmd->sp(), port) << cmd->key();
+        EXPECT_EQ(std::int32_t(cmd->lag()), std::int32_t(lag)) << cmd->key();
+      }
+      seen.push_back(cmd->op() == Ozo::macCmdAddMulticast ? "group"
+                                                          : std::to_string(cmd->key().mac().toU64() & 0xff));
+    }
+    // 4 has no interface, 8 and 9 no port form: neither sent nor counted.
+    EXPECT_EQ(sm->numSyncMacEntries(), synced + seen.size());
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"1", "2", "3", "5", "6", "7", "10", "11", "12", "group", "13"}));
+  }
 }
 
 TEST_F(FlushSyncWorld, AMulticastEntryIsDownloadedAsAMulticastAddWithItsGroup) {
