@@ -1,6 +1,8 @@
 #include "chipsim/L2Table.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "KeldaCentral/KeldaChipType.h"
 #include "Qit/Assert.h"
@@ -210,47 +212,89 @@ bool L2Table::pairValid(std::uint32_t pair) const {
   return validBits(stored(true, pair, scratch), true);
 }
 
-bool L2Table::slotValid(std::uint32_t slot) const {
-  std::uint32_t scratch[maxEntryWords];
-  return validBits(stored(false, slot, scratch), false) || pairValid(slot / 2);
-}
-
 L2Table::Probe L2Table::probe(Key const& key, std::uint32_t bucket) const {
   return probeWords(key, bucket, nullptr);
 }
 
+[[gnu::always_inline]] inline unsigned L2Table::validMask(bool wide, std::uint32_t index,
+                                                          std::uint32_t n) const {
+  Side const& side = side_[wide ? 1 : 0];
+  ValidBit const& v = side.valid;
+  std::uint32_t scratch[maxEntryWords];
+  unsigned mask = 0;
+  bool kept = false;
+  std::uint8_t const* const flags = chip_.writtenFlags(side.storage, &kept);
+  if (!kept) {
+    for (std::uint32_t i = 0; i < n; ++i) {
+      if (validBits(stored(wide, index + i, scratch), wide)) mask |= 1u << i;
+    }
+    return mask;
+  }
+  if (flags == nullptr) return 0;
+  // Only entries written can be valid: their flags are read eight (or four) at a time, and the entries of
+  // the flags set are read in place.
+  std::uint64_t written = 0;
+  if (n == 8) {
+    std::memcpy(&written, flags + index, 8);
+  } else if (n == 4) {
+    std::uint32_t four = 0;
+    std::memcpy(&four, flags + index, 4);
+    written = four;
+  } else {
+    for (std::uint32_t i = 0; i < n; ++i) written |= static_cast<std::uint64_t>(flags[index + i]) << (8 * i);
+  }
+  while (written != 0) {
+    unsigned const i = static_cast<unsigned>(std::countr_zero(written)) / 8;
+    written &= ~(std::uint64_t(0xff) << (8 * i));
+    std::uint32_t const* const w = chip_.entryWords(side.storage, index + i, scratch);
+    if (w != nullptr && (w[v.word] & v.mask) != 0) mask |= 1u << i;
+  }
+  return mask;
+}
+
 L2Table::Probe L2Table::probeWords(Key const& key, std::uint32_t bucket, KeyWords const* kw) const {
+  static_assert(std::endian::native == std::endian::little, "written flags are read as little-endian words");
   Probe p;
   if (key.wide && wide_ == nullptr) return p;
   KeyBits const& k = side_[key.wide ? 1 : 0].key;
   KeyWords made;
   std::uint32_t const first = bucket * bucketSlots;
+  // The bucket's valid entries: bit i of `narrow` for slot first + i, bit j of `pairs` for the double-wide
+  // entry of slots first + 2j and first + 2j + 1 (a pair past the double-wide memory holds none).
+  std::uint32_t const pair = first / 2;
+  std::uint32_t const pairs =
+      wide_ == nullptr || pair >= wide_->entries ? 0 : std::min(bucketSlots / 2, wide_->entries - pair);
+  unsigned const narrow = validMask(false, first, bucketSlots);
+  unsigned const wides = pairs == 0 ? 0 : validMask(true, pair, pairs);
+  // A slot is taken by a valid entry of either size over it.
+  unsigned taken = narrow;
+  for (unsigned m = wides; m != 0; m &= m - 1) taken |= 3u << (2 * std::countr_zero(m));
   std::uint32_t scratch[maxEntryWords];
-  // The slots are read where the image keeps them: a bucket is scanned on every insert, delete and frame.
-  // A valid slot holds the key when its words agree with the key's under the key's mask.
-  for (std::uint32_t s = first; s < first + bucketSlots; s += key.wide ? 2 : 1) {
-    std::uint32_t const* w = nullptr;
-    if (!key.wide)
-      w = stored(false, s, scratch);
-    else if (s / 2 < wide_->entries)
-      w = stored(true, s / 2, scratch);
-    bool const valid = validBits(w, key.wide);
-    if (valid) {
-      if (kw == nullptr) {
-        keyWordsOf(key, &made);
-        kw = &made;
-      }
-      bool same = true;
-      for (std::uint32_t i = 0; i < k.words; ++i) same &= (w[i] & k.mask[i]) == kw->w[i];
-      if (same) {
-        p.at = s;
-        return p;
-      }
+  // A valid entry of the key's size holds the key when its words agree with the key's under the key's mask;
+  // they are met in slot order.
+  unsigned const candidates = key.wide ? wides : narrow;
+  std::uint32_t const step = key.wide ? 2 : 1;
+  for (unsigned m = candidates; m != 0; m &= m - 1) {
+    std::uint32_t const s = first + step * static_cast<std::uint32_t>(std::countr_zero(m));
+    std::uint32_t const* const w = key.wide ? stored(true, s / 2, scratch) : stored(false, s, scratch);
+    if (kw == nullptr) {
+      keyWordsOf(key, &made);
+      kw = &made;
     }
-    if (p.free) continue;
-    // A slot is taken by a valid entry of either size over it; a double-wide entry needs both of its slots.
-    bool const taken = key.wide ? slotValid(s) || slotValid(s + 1) : valid || pairValid(s / 2);
-    if (!taken) p.free = s;
+    bool same = true;
+    for (std::uint32_t i = 0; i < k.words; ++i) same &= (w[i] & k.mask[i]) == kw->w[i];
+    if (same) {
+      p.at = s;
+      break;
+    }
+  }
+  // The first slot an entry of the key's size can take (a double-wide one: a pair of free slots); only one
+  // before the key's slot counts.
+  unsigned free = ~taken & 0xffu;
+  if (key.wide) free &= (free >> 1) & 0x55u;
+  if (free != 0) {
+    std::uint32_t const s = first + static_cast<std::uint32_t>(std::countr_zero(free));
+    if (!p.at || s < *p.at) p.free = s;
   }
   return p;
 }

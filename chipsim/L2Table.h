@@ -140,7 +140,9 @@ class L2Table {
   std::uint32_t const* stored(bool wide, std::uint32_t index, std::uint32_t* scratch) const {
     return chip_.entryWords(side_[wide ? 1 : 0].storage, index, scratch);
   }
-  bool slotValid(std::uint32_t slot) const;
+  // The valid entries of `n` (at most 8) consecutive entries of one size from `index`: bit i for entry
+  // index + i.
+  unsigned validMask(bool wide, std::uint32_t index, std::uint32_t n) const;
   bool pairValid(std::uint32_t pair) const;
   // Whether an entry's valid bit (of its first half, for a double-wide entry) is set; null words are an
   // entry never written.

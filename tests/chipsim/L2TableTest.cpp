@@ -1,6 +1,8 @@
 // The simulated chip's L2 table answering raw insert and delete messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -230,6 +232,94 @@ TEST(L2TableWideTest, AFaultOnEitherSlotOfAPairFailsADoubleWideMessage) {
     EXPECT_EQ(r.failedAddr, narrow->startAddr() + damaged);
     EXPECT_EQ(table.count(), 0u);
     chip.faults().errorAtDel(narrow->startAddr() + damaged);
+  }
+}
+
+// One bucket of a table with entries of both sizes, against a model of its eight slots: a random run of
+// places and removals (a removed entry stays written, as zeros) of single-wide and double-wide entries
+// whose keys all hash to the same bucket. Each place replaces the entry of its key, else takes the first
+// slot (for a double-wide entry, the first pair of slots) that no valid entry of either size covers, else
+// finds the bucket full; a search finds every key where the model has it.
+TEST(L2TableWideTest, EntriesOfBothSizesShareABucketSlotBySlot) {
+  ChipSimTest::TestDma dma;
+  ChipSim::Chip chip(ChipSim::catalogueChipConfig(5, 7, 0), &dma);
+  ChipSim::L2Table table(chip);
+  ASSERT_TRUE(table.hasWide());
+  std::uint32_t const chipType = KeldaCentral::getChipType(7);
+  auto entryOf = [&](bool wide, std::uint64_t mac, std::uint16_t extra) {
+    auto const param = KeldaL2::L2MemRegInfo::memRegParam(7, wide ? KeldaL2::l2EntryDwide : KeldaL2::l2Entry);
+    std::uint32_t const words = param->entryWords();
+    std::vector<std::uint32_t> w(words, 0);
+    KeldaL2::L2Entry e(chipType, reinterpret_cast<std::uint8_t*>(w.data()),
+                       static_cast<std::uint16_t>(4 * words), false,
+                       static_cast<std::uint8_t>(param->version() & 0xff));
+    if (wide) {
+      e.valid0Is(1);
+      e.valid1Is(1);
+    } else {
+      e.isValidValid() ? e.validIs(1) : e.valid0Is(1);
+    }
+    e.macAddrIs(Nexo::EthAddr::fromU64(mac));
+    e.vlanIdIs(5);
+    e.classIdIs(extra);
+    return w;
+  };
+  // Keys of both sizes in the bucket of the first one.
+  struct Key {
+    bool wide;
+    std::uint64_t mac;
+  };
+  std::vector<Key> keys;
+  std::uint32_t bucket = 0;
+  for (std::uint64_t mac = 0x10000; keys.size() < 12; ++mac) {
+    for (bool wide : {false, true}) {
+      std::uint32_t const b = table.bucketOf(table.keyOf(entryOf(wide, mac, 0).data(), wide));
+      if (keys.empty()) bucket = b;
+      if (b == bucket &&
+          std::count_if(keys.begin(), keys.end(), [&](Key const& k) { return k.wide == wide; }) < 6)
+        keys.push_back({wide, mac});
+    }
+  }
+  std::uint32_t const first = bucket * ChipSim::L2Table::bucketSlots;
+  int model[ChipSim::L2Table::bucketSlots];  // by slot: the key covering it, or -1
+  std::fill(std::begin(model), std::end(model), -1);
+  auto slotOf = [&](int k) -> std::optional<std::uint32_t> {
+    for (std::uint32_t s = 0; s < ChipSim::L2Table::bucketSlots; ++s)
+      if (model[s] == k) return first + s;
+    return std::nullopt;
+  };
+  std::mt19937 rng(7);
+  for (int step = 0; step < 400; ++step) {
+    int const k = static_cast<int>(rng() % keys.size());
+    bool const wide = keys[k].wide;
+    std::uint32_t const span = wide ? 2 : 1;
+    std::optional<std::uint32_t> const at = slotOf(k);
+    SCOPED_TRACE(testing::Message() << "step " << step << " key " << k << (wide ? " wide" : " narrow"));
+    if (at && rng() % 3 == 0) {
+      std::vector<std::uint32_t> const zeros(entryOf(wide, 0, 0).size(), 0);
+      chip.entryIs(wide ? "l2EntryDwide" : "l2Entry", wide ? *at / 2 : *at, zeros);
+      for (int& s : model) s = s == k ? -1 : s;
+    } else {
+      std::optional<std::uint32_t> expected = at;
+      for (std::uint32_t s = 0; !expected && s < ChipSim::L2Table::bucketSlots; s += span) {
+        if (model[s] == -1 && model[s + span - 1] == -1) expected = first + s;
+      }
+      std::uint32_t slot = 0;
+      ChipSim::L2Table::Placed const placed =
+          table.place(entryOf(wide, keys[k].mac, static_cast<std::uint16_t>(step % 64)).data(), wide, &slot);
+      if (!expected) {
+        EXPECT_EQ(placed, ChipSim::L2Table::Placed::full);
+      } else {
+        EXPECT_EQ(placed, at ? ChipSim::L2Table::Placed::replaced : ChipSim::L2Table::Placed::inserted);
+        EXPECT_EQ(slot, *expected);
+        for (std::uint32_t s = 0; s < span; ++s) model[*expected - first + s] = k;
+      }
+    }
+    for (int j = 0; j < static_cast<int>(keys.size()); ++j) {
+      ASSERT_EQ(table.find(table.keyOf(entryOf(keys[j].wide, keys[j].mac, 0).data(), keys[j].wide)),
+                slotOf(j))
+          << "key " << j;
+    }
   }
 }
 
