@@ -30,7 +30,7 @@
 #include "KeldaCentral/KeldaPortTypes.h"
 #include "KeldaCentral/ReadMemSchanCmd.h"
 #include "Ozo/IndirectAccessMacCmd.h"
-#include "Qit/FreeList.h"
+#include "Qit/BlockAlloc.h"
 #include "Qit/Ptr.h"
 #include "Qit/QitType.h"
 #include "Records/Bridging.h"
@@ -121,8 +121,9 @@ class KeldaMacSchanCmd : public KeldaCentral::ReadMemSchanCmd {
   bool cmdSkipped_ = false;
 };
 
-// Made and dropped once per MAC insert and module: blocks are reused (Qit::FreeListAlloc).
-class KeldaMacAddSchanCmd : public KeldaMacSchanCmd, public Qit::FreeListAlloc<KeldaMacAddSchanCmd> {
+// Made and dropped once per MAC insert and module, and a table download holds one per entry at once: cells
+// come from the class's blocks (Qit::BlockAlloc).
+class KeldaMacAddSchanCmd : public KeldaMacSchanCmd, public Qit::BlockAlloc<KeldaMacAddSchanCmd> {
   KELDA_SCHAN_REFLECT(KeldaMacSchanCmd, "KeldaL2::KeldaMacAddSchanCmd", "dwc_write", "dwc_read", "fapmask",
                       "macaddr", "vlanId", "entryType", "mcId", "classId", "cmdmask", "portType", "sp", "lag",
                       "memId", "vxlInfo")
@@ -167,7 +168,7 @@ class KeldaMacAddSchanCmd : public KeldaMacSchanCmd, public Qit::FreeListAlloc<K
   VxlanInfo vxlInfo_;
 };
 
-class KeldaMacDelSchanCmd : public KeldaMacSchanCmd, public Qit::FreeListAlloc<KeldaMacDelSchanCmd> {
+class KeldaMacDelSchanCmd : public KeldaMacSchanCmd, public Qit::BlockAlloc<KeldaMacDelSchanCmd> {
   KELDA_SCHAN_REFLECT(KeldaMacSchanCmd, "KeldaL2::KeldaMacDelSchanCmd", "dwc_write", "dwc_read", "fapmask",
                       "macaddr", "vlanId", "entryType", "cmdmask", "memId", "vxlInfo")
   QIT_PLAIN_TYPE_RECORD()

@@ -27,7 +27,7 @@
 #include "KeldaCentral/SchanCmds.h"
 #include "Ozo/IndirectAccessMacCmd.h"
 #include "Qit/ActivityManager.h"
-#include "Qit/FreeList.h"
+#include "Qit/BlockAlloc.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
 #include "schan/KeldaL2SchanReflect.h"
@@ -45,9 +45,10 @@ class KeldaL2SchanCmdsBase : public KeldaCentral::SchanCmds {
   virtual void handleCmdsResult() {}
 };
 
-// One per MAC command and module on the MAC road: blocks are reused (Qit::FreeListAlloc); a larger
-// subclass takes the heap.
-class KeldaL2SchanCmds : public KeldaL2SchanCmdsBase, public Qit::FreeListAlloc<KeldaL2SchanCmds> {
+// One per MAC command and module on the MAC road, all alive at once while a burst of learns or a table
+// download waits for its ring: cells come from the class's blocks (Qit::BlockAlloc); a larger subclass
+// takes the heap.
+class KeldaL2SchanCmds : public KeldaL2SchanCmdsBase, public Qit::BlockAlloc<KeldaL2SchanCmds> {
   KELDA_SCHAN_REFLECT(KeldaL2SchanCmdsBase, "KeldaL2::KeldaL2SchanCmds", "transactionId", "macCmd", "bulkOp",
                       "awaitingResp", "scheduledTime")
   QIT_PLAIN_TYPE_RECORD()
