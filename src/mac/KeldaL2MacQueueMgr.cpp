@@ -125,29 +125,36 @@ Ozo::MacProgramStatus KeldaL2MacQueueMgr::writeToHw(CmdPtr const& c) {
 
 void KeldaL2MacQueueMgr::writeToHwShadow(CmdPtr const& c) {
   KeldaMacAddrCmd* const cmd = asKelda(c.ptr());
-  Qit::Ptr<MacTblShadowIf> const shadow = macHelper_ != nullptr ? macHelper_->macTblShadow() : nullptr;
-  QTRACE(macTrace(), 7,
-         "KeldaL2MacQueueMgr::"
-             << "writeToHwShadow"
-             << " macAddr: " << cmd->key().mac().stringValue() << " vlanId: " << cmd->key().vlanId().value()
-             << " intf: " << cmd->intf() << " op: " << cmd->op() << " txnId: " << cmd->transactionId()
-             << " successBitmap: 0x" << Hex{cmd->successBitmap()});
-  QTRACE(macTrace(), 7,
-         "KeldaL2MacQueueMgr::"
-             << "writeToHwShadow"
-             << " markedForDel: "
-             << ((shadow && shadow->tbl() &&
-                  shadow->tbl()->macEntry(cmd->key().macVlanPair()).markedForDeletion())
-                     ? 1
-                     : 0));
+  // The shadow is looked up for the trace lines only while they are on, else only for an update.
+  auto shadowOf = [this]() -> Qit::Ptr<MacTblShadowIf> {
+    return macHelper_ != nullptr ? macHelper_->macTblShadow() : nullptr;
+  };
+  if (macTrace().formats(7)) {
+    Qit::Ptr<MacTblShadowIf> const shadow = shadowOf();
+    QTRACE(macTrace(), 7,
+           "KeldaL2MacQueueMgr::"
+               << "writeToHwShadow"
+               << " macAddr: " << cmd->key().mac().stringValue() << " vlanId: " << cmd->key().vlanId().value()
+               << " intf: " << cmd->intf() << " op: " << cmd->op() << " txnId: " << cmd->transactionId()
+               << " successBitmap: 0x" << Hex{cmd->successBitmap()});
+    QTRACE(macTrace(), 7,
+           "KeldaL2MacQueueMgr::"
+               << "writeToHwShadow"
+               << " markedForDel: "
+               << ((shadow && shadow->tbl() &&
+                    shadow->tbl()->macEntry(cmd->key().macVlanPair()).markedForDeletion())
+                       ? 1
+                       : 0));
+  }
   if (cmd->successBitmap() == 0) return;
   switch (cmd->op()) {
     case Ozo::macCmdAddUnicast:
     case Ozo::macCmdAddMulticast:
-      if (shadow) shadow->entryIs(Qit::Ptr<KeldaMacAddrCmd>(cmd));
+      if (Qit::Ptr<MacTblShadowIf> const shadow = shadowOf()) shadow->entryIs(Qit::Ptr<KeldaMacAddrCmd>(cmd));
       return;
     case Ozo::macCmdDelete:
-      if (shadow) shadow->entryDel(Qit::Ptr<KeldaMacAddrCmd>(cmd));
+      if (Qit::Ptr<MacTblShadowIf> const shadow = shadowOf())
+        shadow->entryDel(Qit::Ptr<KeldaMacAddrCmd>(cmd));
       return;
     case Ozo::macCmdFlushVlanPort:
     case Ozo::macCmdFlushPort:
@@ -169,7 +176,7 @@ void KeldaL2MacQueueMgr::handleModCmdResponse(std::uint64_t const& transactionId
                << ": Can't find in progress command for transaction id: " << transactionId);
     return;
   }
-  Qit::Ptr<KeldaMacAddrCmd> const cmd = asKelda(c.ptr());
+  KeldaMacAddrCmd* const cmd = asKelda(c.ptr());  // `c` holds it through its completion
   std::uint64_t const b = bit(modId);
   auto describe = [&]() {
     std::ostringstream os;
@@ -216,13 +223,18 @@ void KeldaL2MacQueueMgr::handleModCmdResponse(std::uint64_t const& transactionId
     }
   }
   QTRACE(macTrace(), 8, describe());
-  if (cmd->reqBitmap() == cmd->failureBitmap()) processKeldaMacAddrCmdCompletion(cmd);
+  if (cmd->reqBitmap() == cmd->failureBitmap()) complete(c);
 }
 
 void KeldaL2MacQueueMgr::processKeldaMacAddrCmdCompletion(Qit::Ptr<KeldaMacAddrCmd> const& cmd) {
+  complete(CmdPtr(cmd));
+}
+
+void KeldaL2MacQueueMgr::complete(CmdPtr const& c) {
+  KeldaMacAddrCmd* const cmd = asKelda(c.ptr());
   QTRACE(macTrace(), 8, "processKeldaMacAddrCmdCompletion");
   QIT_ASSERT(cmd->reqBitmap() == cmd->failureBitmap());
-  if (cmd->addrOp()) writeToHwShadow(cmd);
+  if (cmd->addrOp()) writeToHwShadow(c);
   if (cmd->failureBitmap() == 0) {
     cmd->statusIs(Ozo::macProgramSuccess);
     QTRACE(macTrace(), 8,
@@ -230,7 +242,7 @@ void KeldaL2MacQueueMgr::processKeldaMacAddrCmdCompletion(Qit::Ptr<KeldaMacAddrC
                << "processKeldaMacAddrCmdCompletion"
                << " complete/remove txnId: " << cmd->transactionId() << " key " << cmd->key());
     inProgMacOpDel(cmd->transactionId());
-    if (cmd->addrOp() && cmd->valid()) inProgAddrOpDel(CmdPtr(cmd));
+    if (cmd->addrOp() && cmd->valid()) inProgAddrOpDel(c);
   } else {
     Ozo::MacProgramStatus s = Ozo::macProgramFailed;
     if (cmd->failureBitmap() == cmd->parityErrorBitmap())

@@ -67,6 +67,9 @@ class KeldaL2MacQueueMgr : public Ozo::OzoMacProgrammer, public MacQueueMgrIf {
   void handleFlushOpCompleted() override;
 
  private:
+  // The completion of a command the caller holds (`processKeldaMacAddrCmdCompletion`'s work).
+  void complete(CmdPtr const& c);
+
   KeldaL2MacAddrSmHelperIf* const macHelper_;
 };
 
