@@ -1,6 +1,7 @@
 #include "SchanAccel/CmdRing.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Qit/ActivityManager.h"
 #include "Qit/Assert.h"
@@ -11,6 +12,19 @@ namespace SchanAccel {
 namespace {
 Qit::TraceHandle& trace() { return Qit::TraceHandle::handle("SchanAccel"); }
 Qit::Seconds defaultTimeout = 60.0;
+
+// The first `words` words of the buffer, zeroed in place: the buffer only grows (to 16 words at least), and
+// a message of up to 16 words is cleared by a fixed 64-byte store instead of a call.
+inline std::uint32_t* zeroed(std::vector<std::uint32_t>& buf, std::uint32_t words) {
+  constexpr std::uint32_t kSmall = 16;
+  if (buf.size() < std::max(words, kSmall)) buf.resize(std::max(words, kSmall));
+  std::uint32_t* const p = buf.data();
+  if (words <= kSmall)
+    std::memset(p, 0, kSmall * sizeof(std::uint32_t));
+  else
+    std::memset(p, 0, std::size_t(words) * sizeof(std::uint32_t));
+  return p;
+}
 }  // namespace
 
 Qit::Seconds CmdRing::defaultCompletionTimeout() { return defaultTimeout; }
@@ -137,9 +151,9 @@ void CmdRing::expireLost() {
     AccelErrorState error;
     error.kind = AccelErrorState::completionTimedOut;
     for (SchanCmd* cmd = lost.cmd.ptr(); cmd != nullptr && !stopped_; cmd = cmd->nextCmd()) {
-      req_.assign(std::max<std::uint32_t>(cmd->dwc_write(), 2), 0);
-      cmd->fillCmdIntoBuf(reinterpret_cast<std::uint8_t*>(req_.data()));
-      error.failedAddr = cmd->dwc_write() > 1 ? req_[1] : 0;
+      std::uint32_t* const req = zeroed(req_, std::max<std::uint32_t>(cmd->dwc_write(), 2));
+      cmd->fillCmdIntoBuf(reinterpret_cast<std::uint8_t*>(req));
+      error.failedAddr = cmd->dwc_write() > 1 ? req[1] : 0;
       Fapmask const mask = cmd->fapmask();
       FapId f = cmd == lost.cmd.ptr() ? lost.fap : mask.nextFapId(FapId());
       for (; !f.isNull() && !stopped_; f = mask.nextFapId(f)) {
@@ -161,21 +175,21 @@ bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost) {
   while (cmd) {
     std::uint32_t const w = cmd->dwc_write();
     std::uint32_t const r = cmd->dwc_read();
-    req_.assign(std::max<std::uint32_t>(w, 2), 0);
-    cmd->fillCmdIntoBuf(reinterpret_cast<std::uint8_t*>(req_.data()));
+    std::uint32_t* const req = zeroed(req_, std::max<std::uint32_t>(w, 2));
+    cmd->fillCmdIntoBuf(reinterpret_cast<std::uint8_t*>(req));
     Fapmask const mask = cmd->fapmask();
     for (FapId f = mask.nextFapId(FapId()); !f.isNull(); f = mask.nextFapId(f)) {
-      resp_.assign(std::max<std::uint32_t>(r, 1), 0);
+      std::uint32_t* const resp = zeroed(resp_, std::max<std::uint32_t>(r, 1));
       if (!registry.attached(f.value())) {
         AccelErrorState error;
         error.fapId = f;
         error.kind = AccelErrorState::noCoprocessor;
-        error.failedAddr = w > 1 ? req_[1] : 0;
+        error.failedAddr = w > 1 ? req[1] : 0;
         QTRACE(trace(), 3,
                "CmdRing::run " << config_->name() << " no attached coprocessor for chip " << f.value());
         cmd->handleError(error, batch);
       } else {
-        SchanResult const result = registry.device(f.value())->schanExecute(req_.data(), w, resp_.data(), r);
+        SchanResult const result = registry.device(f.value())->schanExecute(req, w, resp, r);
         if (!result.completed) {
           QTRACE(trace(), 3, "CmdRing::run " << config_->name() << " completion lost on chip " << f.value());
           lost->cmd = cmd.ptr();
@@ -186,7 +200,7 @@ bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost) {
         if (interpreter_ && interpreter_->errorState(f, result, &error)) cmd->handleError(error, batch);
       }
       if (stopped_) return false;
-      if (r > 0) cmd->readRespFromBuf(reinterpret_cast<std::uint8_t const*>(resp_.data()));
+      if (r > 0) cmd->readRespFromBuf(reinterpret_cast<std::uint8_t const*>(resp));
       if (stopped_) return false;
     }
     cmd = cmd->nextCmd();
