@@ -9,19 +9,6 @@ void FaultPlan::clear() {
   errorAt_.clear();
 }
 
-bool FaultPlan::takeErrorNext(std::uint8_t& code) {
-  if (errorNext_ == 0) return false;
-  --errorNext_;
-  code = errorNextCode_;
-  return true;
-}
-
-bool FaultPlan::takeLostCompletion() {
-  if (loseCompletions_ == 0) return false;
-  --loseCompletions_;
-  return true;
-}
-
 std::optional<std::uint32_t> FaultPlan::firstFaultIn(std::uint32_t first, std::uint32_t count,
                                                      bool forWrite) const {
   if (count == 0) return std::nullopt;

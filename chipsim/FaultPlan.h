@@ -44,8 +44,17 @@ class FaultPlan {
   void clear();
 
   // Used by the chip, once per message.
-  bool takeErrorNext(std::uint8_t& code);
-  bool takeLostCompletion();
+  bool takeErrorNext(std::uint8_t& code) {
+    if (errorNext_ == 0) return false;
+    --errorNext_;
+    code = errorNextCode_;
+    return true;
+  }
+  bool takeLostCompletion() {
+    if (loseCompletions_ == 0) return false;
+    --loseCompletions_;
+    return true;
+  }
   // The lowest faulty address in [first, first + count), if any; a write passes healing faults by.
   std::optional<std::uint32_t> firstFaultIn(std::uint32_t first, std::uint32_t count,
                                             bool forWrite = false) const;

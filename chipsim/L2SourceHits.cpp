@@ -118,13 +118,19 @@ bool L2SourceHits::validAt(std::uint32_t slot, bool* wide) const {
   return w != nullptr && (w[0] & 0x2u) != 0;
 }
 
-void L2SourceHits::orWord(Chip::Storage const& memory, std::uint32_t index, std::uint32_t bits) {
+// In place where the image keeps the word (every frame of a known source sets bits of up to four of them).
+[[gnu::always_inline]] inline void L2SourceHits::orWord(Chip::Storage const& memory, std::uint32_t index,
+                                                        std::uint32_t bits) {
   if (memory.region->entryWords == 1) {
     if (std::uint32_t* h = chip_.blockEntryRef(memory, index)) {
       *h |= bits;
       return;
     }
   }
+  orStored(memory, index, bits);
+}
+
+void L2SourceHits::orStored(Chip::Storage const& memory, std::uint32_t index, std::uint32_t bits) {
   std::uint32_t h = 0;
   chip_.loadEntry(memory, index, &h, 1);
   h |= bits;
@@ -151,7 +157,8 @@ bool L2SourceHits::sourceSeenIs(std::uint32_t slot) {
 }
 
 void L2SourceHits::written(MemoryRegion const& region, std::uint32_t index) {
-  if (writing_) return;
+  // Most writes are the table's own entries (every insert, delete and learn), which this part ignores.
+  if (writing_ || &region == table_ || &region == wide_) return;
   if (&region == hitState_) {
     // One word per slot: the single-wide entry there, or the double-wide entry whose pair starts there.
     std::uint32_t h = 0;

@@ -48,8 +48,9 @@ class L2SourceHits {
   // Sets (or clears) the chosen hit bits of a valid entry; whether anything changed.
   bool hitBits(Chip::Storage const& memory, std::uint32_t index, std::uint8_t variant, bool hitsa,
                bool localSa, bool set);
-  // Sets bits of a one-word entry.
+  // Sets bits of a one-word entry; orStored through a load and a store.
   void orWord(Chip::Storage const& memory, std::uint32_t index, std::uint32_t bits);
+  void orStored(Chip::Storage const& memory, std::uint32_t index, std::uint32_t bits);
   // Where an entry layout keeps its hitsa and localSa bits (a mask of 0: the layout has no such bit),
   // found once through the entry view, so that a frame sets them in place.
   struct Bit {

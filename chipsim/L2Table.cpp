@@ -24,15 +24,16 @@ KeldaL2::L2Entry readingView(std::uint32_t const* words, std::uint32_t chipType,
                           static_cast<std::uint16_t>(4 * n), true, variant);
 }
 
-// The `width` bits (at most 48) from bit `offset` of `n` words taken as one little-endian run of bits.
-[[gnu::always_inline]] inline std::uint64_t bitsAt(std::uint32_t const* w, std::uint32_t n, unsigned offset,
-                                                   unsigned width) {
+// The bits of a run of an entry's words (the words taken as one little-endian run of bits), which touches
+// `words` of them.
+[[gnu::always_inline]] inline std::uint64_t runAt(std::uint32_t const* w, unsigned offset, unsigned words,
+                                                  std::uint64_t mask) {
   unsigned const i = offset / 32, s = offset % 32;
   std::uint64_t v = w[i];
-  if (i + 1 < n) v |= static_cast<std::uint64_t>(w[i + 1]) << 32;
+  if (words > 1) v |= static_cast<std::uint64_t>(w[i + 1]) << 32;
   v >>= s;
-  if (s != 0 && i + 2 < n) v |= static_cast<std::uint64_t>(w[i + 2]) << (64 - s);
-  return v & ((std::uint64_t(1) << width) - 1);
+  if (words > 2) v |= static_cast<std::uint64_t>(w[i + 2]) << (64 - s);
+  return v & mask;
 }
 
 // Sets the `width` bits from bit `offset` of words that hold zeros there to `value`.
@@ -88,17 +89,19 @@ L2Table::~L2Table() {
   chip_.opcodeHandlerIs(opL2Delete, nullptr);
 }
 
-L2Table::Key L2Table::keyOf(std::uint32_t const* words, bool wide) const {
+[[gnu::always_inline]] inline L2Table::Key L2Table::keyAt(std::uint32_t const* words, bool wide) const {
   Side const& s = side_[wide ? 1 : 0];
   KeyBits const& k = s.key;
-  std::uint32_t const n = s.memory->entryWords;
+  auto const at = [words](BitRun const& r) { return runAt(words, r.offset, r.words, r.mask); };
   Key key;
-  key.keyType = static_cast<std::uint8_t>(bitsAt(words, n, k.keyType.offset, k.keyType.width));
-  key.vlanOrVfi = static_cast<std::uint16_t>(bitsAt(words, n, k.vlanOrVfi.offset, k.vlanOrVfi.width));
-  key.mac = bitsAt(words, n, k.mac.offset, k.mac.width);
+  key.keyType = static_cast<std::uint8_t>(at(k.keyType));
+  key.vlanOrVfi = static_cast<std::uint16_t>(at(k.vlanOrVfi));
+  key.mac = at(k.mac);
   key.wide = wide;
   return key;
 }
+
+L2Table::Key L2Table::keyOf(std::uint32_t const* words, bool wide) const { return keyAt(words, wide); }
 
 void L2Table::keyWordsOf(std::uint32_t const* entry, bool wide, KeyWords* out) const {
   KeyBits const& k = side_[wide ? 1 : 0].key;
@@ -114,18 +117,19 @@ void L2Table::keyWordsOf(Key const& key, KeyWords* out) const {
 }
 
 std::uint32_t L2Table::bucketOf(Key const& key) const {
-  // FNV-1a over the key's bytes.
+  // FNV-1a over the key's bytes: key type, VLAN/VFI and MAC low byte first, then whether it is double-wide.
   std::uint64_t h = 0xcbf29ce484222325ull;
-  auto mix = [&h](std::uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-      h ^= (v >> (8 * i)) & 0xff;
-      h *= 0x100000001b3ull;
-    }
-  };
-  mix(key.keyType, 1);
-  mix(key.vlanOrVfi, 2);
-  mix(key.mac, 6);
-  mix(key.wide ? 1 : 0, 1);
+  auto const mix = [&h](std::uint64_t v) { h = (h ^ (v & 0xff)) * 0x100000001b3ull; };
+  mix(key.keyType);
+  mix(key.vlanOrVfi);
+  mix(key.vlanOrVfi >> 8);
+  mix(key.mac);
+  mix(key.mac >> 8);
+  mix(key.mac >> 16);
+  mix(key.mac >> 24);
+  mix(key.mac >> 32);
+  mix(key.mac >> 40);
+  mix(key.wide ? 1 : 0);
   return static_cast<std::uint32_t>(h % buckets());
 }
 
@@ -173,7 +177,9 @@ L2Table::KeyBits L2Table::keyBitsOf(bool wide) const {
       }
     }
     run.width = static_cast<std::uint16_t>(width);
-    QIT_ASSERT_TEXT(seen == width && bitsAt(w, n, run.offset, run.width) == (std::uint64_t(1) << width) - 1,
+    run.words = static_cast<std::uint16_t>((run.offset + width - 1) / 32 - run.offset / 32 + 1);
+    run.mask = (std::uint64_t(1) << width) - 1;
+    QIT_ASSERT_TEXT(seen == width && runAt(w, run.offset, run.words, run.mask) == run.mask,
                     "a key field is one run of bits");
     return run;
   };
@@ -356,7 +362,7 @@ SchanAccel::SchanResult L2Table::execute(Chip::Request const& r, bool insert) {
   if (r.header.dataBytes != words * 4 || r.reqWords < words + 2)
     return chip_.errorAnswer(r, addr, errAddress);
   std::uint32_t const* entry = r.words + 2;
-  Key const key = keyOf(entry, wide);
+  Key const key = keyAt(entry, wide);
   std::uint32_t const bucket = bucketOf(key);
   std::uint32_t const first = bucket * bucketSlots;
   KeyWords kw;
@@ -406,7 +412,7 @@ SchanAccel::SchanResult L2Table::execute(Chip::Request const& r, bool insert) {
 L2Table::Placed L2Table::place(std::uint32_t const* entry, bool wide, std::uint32_t* slot,
                                std::uint32_t* old) {
   QIT_ASSERT(!wide || wide_ != nullptr);
-  Key const key = keyOf(entry, wide);
+  Key const key = keyAt(entry, wide);
   KeyWords kw;
   keyWordsOf(entry, wide, &kw);
   return placeKey(entry, key, bucketOf(key), kw, slot, old);

@@ -100,6 +100,8 @@ class L2Table {
   struct BitRun {
     std::uint16_t offset = 0;
     std::uint16_t width = 0;
+    std::uint16_t words = 0;  // the words it touches
+    std::uint64_t mask = 0;   // width ones
   };
   // Where an entry's key lies, found once through the entry view of the table's layout: each key field's
   // bits, and all of them as a mask of the words up to the last one holding a key bit. Two entries of the
@@ -124,6 +126,8 @@ class L2Table {
   };
 
   SchanAccel::SchanResult execute(Chip::Request const& r, bool insert);
+  // keyOf, inline for the table's own messages.
+  Key keyAt(std::uint32_t const* words, bool wide) const;
   // The memory a message names, as Chip::memoryAt finds it.
   MemoryRegion const* memoryOf(Chip::Request const& r) const;
   // An entry's key words (its words under the mask), and a key's.

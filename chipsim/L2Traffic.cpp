@@ -128,14 +128,17 @@ L2Traffic::Entry L2Traffic::learnedEntry(std::uint16_t vlan, std::uint64_t mac, 
   return w;
 }
 
-void L2Traffic::record(std::uint32_t slot, Entry const& entry) {
-  if (fifo_ == nullptr || !fifoLearnEnabled() || recordBytes_ == 0) return;
+void L2Traffic::record(std::uint32_t slot, Entry const& entry, Pass& pass) {
+  if (fifo_ == nullptr || recordBytes_ == 0) return;
+  if (!pass.fifoLearns) pass.fifoLearns = fifoLearnEnabled();
+  if (!*pass.fifoLearns) return;
   fifo_->recordIs(chip_.modId(), chip_.chipModel(), KeldaL2::L2MOD_OP_LEARN, slot, entry.data(),
                   l2_->entryWords);
   ++counters_.records;
 }
 
-void L2Traffic::known(Frames const& f, std::uint64_t src, std::uint32_t slot, bool learnable, bool learns) {
+void L2Traffic::known(Frames const& f, std::uint64_t src, std::uint32_t slot, bool learnable, bool learns,
+                      Pass& pass) {
   Entry w{};
   chip_.loadEntry(l2Storage_, slot, w.data(), l2_->entryWords);
   bool const stays = KeldaL2::withView<KeldaL2::L2Entry>(
@@ -159,7 +162,7 @@ void L2Traffic::known(Frames const& f, std::uint64_t src, std::uint32_t slot, bo
   QTRACE(trace(), 5,
          "L2Traffic modId " << chip_.modId() << " station move of " << std::hex << src << std::dec << " vlan "
                             << f.vlan << " to port " << f.port << " slot " << slot);
-  record(slot, moved);
+  record(slot, moved, pass);
 }
 
 L2Table::Key L2Traffic::keyOf(std::uint16_t vlan, std::uint64_t mac) {
@@ -179,7 +182,7 @@ void L2Traffic::frame(Frames const& f, std::uint64_t index, Pass& pass) {
   L2Table::Probe const p = table_.probe(keyOf(f.vlan, src));
   if (p.at) {
     ++counters_.sourceHits;
-    known(f, src, *p.at, learnable, learns);
+    known(f, src, *p.at, learnable, learns, pass);
     hits_.sourceSeenIs(*p.at);
   } else if (learnable) {
     if (!learns) {
@@ -193,7 +196,7 @@ void L2Traffic::frame(Frames const& f, std::uint64_t index, Pass& pass) {
       Entry const entry = learnedEntry(f.vlan, src, f.port);
       table_.storeAt(*p.free, entry.data(), false);
       ++counters_.learned;
-      record(*p.free, entry);
+      record(*p.free, entry, pass);
       hits_.sourceSeenIs(*p.free);
     }
   }

@@ -95,18 +95,20 @@ class L2Traffic : private Qit::Clock::NotifieeConst {
   void forward(std::uint64_t frames);
   // An entry image of the table, the widest single-wide layout's words.
   using Entry = std::array<std::uint32_t, 8>;
-  // What the frames of an offer forwarded together share: the learn filter's answer (nothing runs between
-  // them that could change it) and the bucket of their destination.
+  // What the frames of an offer forwarded together share: the learn filter's answer and whether the FIFO
+  // enable register lets the chip report learns (nothing runs between them that could change either), and
+  // the bucket of their destination.
   struct Pass {
     std::optional<bool> portLearns;
+    std::optional<bool> fifoLearns;
     std::uint32_t dstBucket = 0;
   };
   void frame(Frames const& f, std::uint64_t index, Pass& pass);
   static L2Table::Key keyOf(std::uint16_t vlan, std::uint64_t mac);
   Entry learnedEntry(std::uint16_t vlan, std::uint64_t mac, std::uint32_t port) const;
   // A known source's entry at `slot`: moves it to this port where it may move.
-  void known(Frames const& f, std::uint64_t src, std::uint32_t slot, bool learnable, bool learns);
-  void record(std::uint32_t slot, Entry const& entry);
+  void known(Frames const& f, std::uint64_t src, std::uint32_t slot, bool learnable, bool learns, Pass& pass);
+  void record(std::uint32_t slot, Entry const& entry, Pass& pass);
 
   Chip& chip_;
   L2Table& table_;

@@ -39,7 +39,24 @@ enum Opcode : std::uint8_t {
 };
 
 // The opcode that answers a request opcode; an opcode without a defined answer answers with itself.
-std::uint8_t ackOpcode(std::uint8_t opcode);
+inline std::uint8_t ackOpcode(std::uint8_t opcode) {
+  switch (opcode) {
+    case opReadMem:
+      return opReadMemAck;
+    case opWriteMem:
+      return opWriteMemAck;
+    case opReadReg:
+      return opReadRegAck;
+    case opWriteReg:
+      return opWriteRegAck;
+    case opL2Insert:
+      return opL2InsertAck;
+    case opL2Delete:
+      return opL2DeleteAck;
+    default:
+      return opcode;
+  }
+}
 
 struct SchanHeader {
   std::uint8_t opcode = 0;
@@ -52,6 +69,38 @@ struct SchanHeader {
   static SchanHeader decode(std::uint32_t word, std::uint32_t hver);
   std::uint32_t encode(std::uint32_t hver) const;
 };
+
+// Both are inline: the chip decodes every message's header and encodes every answer's.
+inline SchanHeader SchanHeader::decode(std::uint32_t word, std::uint32_t hver) {
+  SchanHeader h;
+  h.opcode = static_cast<std::uint8_t>(word >> 26);
+  if (hver == 3) {
+    h.dstBlk = static_cast<std::uint8_t>((word >> 20) & 0x3f);
+    h.accType = static_cast<std::uint8_t>((word >> 14) & 0x7);
+  } else {
+    h.dstBlk = static_cast<std::uint8_t>((word >> 19) & 0x7f);
+    h.accType = static_cast<std::uint8_t>((word >> 14) & 0x1f);
+  }
+  h.dataBytes = static_cast<std::uint8_t>((word >> 7) & 0x7f);
+  h.ebit = ((word >> 6) & 1) != 0;
+  h.ecode = static_cast<std::uint8_t>((word >> 4) & 0x3);
+  return h;
+}
+
+inline std::uint32_t SchanHeader::encode(std::uint32_t hver) const {
+  std::uint32_t word = static_cast<std::uint32_t>(opcode & 0x3f) << 26;
+  if (hver == 3) {
+    word |= static_cast<std::uint32_t>(dstBlk & 0x3f) << 20;
+    word |= static_cast<std::uint32_t>(accType & 0x7) << 14;
+  } else {
+    word |= static_cast<std::uint32_t>(dstBlk & 0x7f) << 19;
+    word |= static_cast<std::uint32_t>(accType & 0x1f) << 14;
+  }
+  word |= static_cast<std::uint32_t>(dataBytes & 0x7f) << 7;
+  word |= static_cast<std::uint32_t>(ebit ? 1 : 0) << 6;
+  word |= static_cast<std::uint32_t>(ecode & 0x3) << 4;
+  return word;
+}
 
 inline bool operator==(SchanHeader const& a, SchanHeader const& b) {
   return a.opcode == b.opcode && a.dstBlk == b.dstBlk && a.accType == b.accType &&
