@@ -1,6 +1,7 @@
 #include "SchanAccel/CmdRing.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "Qit/ActivityManager.h"
@@ -177,31 +178,36 @@ bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost) {
     std::uint32_t const r = cmd->dwc_read();
     std::uint32_t* const req = zeroed(req_, std::max<std::uint32_t>(w, 2));
     cmd->fillCmdIntoBuf(reinterpret_cast<std::uint8_t*>(req));
+    // The mask's chips in id order, a word's set bits at a time.
     Fapmask const mask = cmd->fapmask();
-    for (FapId f = mask.nextFapId(FapId()); !f.isNull(); f = mask.nextFapId(f)) {
-      std::uint32_t* const resp = zeroed(resp_, std::max<std::uint32_t>(r, 1));
-      if (!registry.attached(f.value())) {
-        AccelErrorState error;
-        error.fapId = f;
-        error.kind = AccelErrorState::noCoprocessor;
-        error.failedAddr = w > 1 ? req[1] : 0;
-        QTRACE(trace(), 3,
-               "CmdRing::run " << config_->name() << " no attached coprocessor for chip " << f.value());
-        cmd->handleError(error, batch);
-      } else {
-        SchanResult const result = registry.device(f.value())->schanExecute(req, w, resp, r);
-        if (!result.completed) {
-          QTRACE(trace(), 3, "CmdRing::run " << config_->name() << " completion lost on chip " << f.value());
-          lost->cmd = cmd.ptr();
-          lost->fap = f;
-          return false;
+    for (std::uint32_t word = 0; word < Fapmask::words; ++word) {
+      for (std::uint32_t bits = mask.word(word); bits != 0; bits &= bits - 1) {
+        FapId const f(word * 32 + static_cast<std::uint32_t>(std::countr_zero(bits)));
+        std::uint32_t* const resp = zeroed(resp_, std::max<std::uint32_t>(r, 1));
+        if (!registry.attached(f.value())) {
+          AccelErrorState error;
+          error.fapId = f;
+          error.kind = AccelErrorState::noCoprocessor;
+          error.failedAddr = w > 1 ? req[1] : 0;
+          QTRACE(trace(), 3,
+                 "CmdRing::run " << config_->name() << " no attached coprocessor for chip " << f.value());
+          cmd->handleError(error, batch);
+        } else {
+          SchanResult const result = registry.device(f.value())->schanExecute(req, w, resp, r);
+          if (!result.completed) {
+            QTRACE(trace(), 3,
+                   "CmdRing::run " << config_->name() << " completion lost on chip " << f.value());
+            lost->cmd = cmd.ptr();
+            lost->fap = f;
+            return false;
+          }
+          AccelErrorState error;
+          if (interpreter_ && interpreter_->errorState(f, result, &error)) cmd->handleError(error, batch);
         }
-        AccelErrorState error;
-        if (interpreter_ && interpreter_->errorState(f, result, &error)) cmd->handleError(error, batch);
+        if (stopped_) return false;
+        if (r > 0) cmd->readRespFromBuf(reinterpret_cast<std::uint8_t const*>(resp));
+        if (stopped_) return false;
       }
-      if (stopped_) return false;
-      if (r > 0) cmd->readRespFromBuf(reinterpret_cast<std::uint8_t const*>(resp));
-      if (stopped_) return false;
     }
     cmd = cmd->nextCmd();
   }

@@ -70,13 +70,14 @@ bool KeldaMacSchanCmd::report(char const* path) {
 }
 
 void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
-  QTRACE(typesTrace(), 8,
+  Qit::TraceHandle& trace = typesTrace();
+  QTRACE(trace, 8,
          "KeldaMacSchanCmd::"
              << "readRespFromBuf"
              << " modId " << modId_ << " cmdSkipped " << (cmdSkipped_ ? 1 : 0));
   if (programmer() == nullptr) {
     // Answered after the programmer went, or a second time: nothing of it may be used.
-    QTRACE(typesTrace(), 3,
+    QTRACE(trace, 3,
            "KeldaMacSchanCmd::readRespFromBuf modId " << modId_ << " transactionId " << transactionId_
                                                       << ": late answer dropped");
     return;
@@ -92,7 +93,7 @@ void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
   std::uint32_t const ebit = keldaSchanEbit(w0);
   if ((opcode != keldaSchanL2InsertAck && opcode != keldaSchanL2DeleteAck) || ebit != 0) {
     std::uint32_t const ecode = keldaSchanEcode(w0);
-    QTRACE(typesTrace(), 0,
+    QTRACE(trace, 0,
            "readRespFromBuf"
                << " Error: Schan error"
                << " opcode: " << opcode << " ebit: " << ebit << " ecode: " << ecode);
@@ -111,7 +112,7 @@ void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
   switch (respType_) {
     case l2RespDone:
     case l2RespDoneAlt:
-      QTRACE(typesTrace(), 3,
+      QTRACE(trace, 3,
              "readRespFromBuf"
                  << " Mac address operation in module: " << module << " at index: " << index
                  << " response: " << resp);
@@ -120,31 +121,32 @@ void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
       cmdStatusIs(Ozo::macProgramSuccess);
       break;
     case l2RespTableFull:
-      QTRACE(typesTrace(), 0,
+      QTRACE(trace, 0,
              "readRespFromBuf"
                  << " Error: Mac table full");
       BLINKLOG(0, "readRespFromBuf Error: Mac table full");
       cmdStatusIs(Ozo::macProgramTableFull);
       break;
     case l2RespInserted:
-      QTRACE(typesTrace(), 3,
+      QTRACE(trace, 3,
              "readRespFromBuf"
                  << " Mac address inserted in module: " << module << " at index: " << index);
       BLINKLOG(3, "readRespFromBuf Mac address inserted in module: %llu at index: %u", module, index);
       cmdStatusIs(Ozo::macProgramSuccess);
       break;
     case l2RespReplaced: {
-      QTRACE(typesTrace(), 3,
+      QTRACE(trace, 3,
              "readRespFromBuf"
                  << " Mac address replaced in module: " << module << " at index: " << index);
       BLINKLOG(3, "readRespFromBuf Mac address replaced in module: %llu at index: %u", module, index);
       // The replaced entry follows word 1; its length comes from the chip, so it is held to the answer's
       // size. An entry shorter than the table's entries is no entry image: decoding it would read fields
       // the chip did not send, so it is traced and not handed on (the insert itself succeeded).
-      std::uint32_t const answerBytes = dwc_read() > 2 ? (dwc_read() - 2) * 4 : 0;
+      std::uint32_t const readWords = dwc_read();
+      std::uint32_t const answerBytes = readWords > 2 ? (readWords - 2) * 4 : 0;
       std::uint32_t const len = std::min(keldaSchanDataBytes(w0), answerBytes);
       if (len < answerBytes) {
-        QTRACE(typesTrace(), 0,
+        QTRACE(trace, 0,
                "readRespFromBuf"
                    << " replaced entry of " << len << " bytes is shorter than the table's " << answerBytes
                    << ": not decoded");
@@ -160,14 +162,14 @@ void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
       break;
     }
     case l2RespDeleted:
-      QTRACE(typesTrace(), 3,
+      QTRACE(trace, 3,
              "readRespFromBuf"
                  << " Mac address deleted in module: " << module << " at index: " << index);
       BLINKLOG(3, "readRespFromBuf Mac address deleted in module: %llu at index: %u", module, index);
       cmdStatusIs(Ozo::macProgramSuccess);
       break;
     case l2RespOld:
-      QTRACE(typesTrace(), 3,
+      QTRACE(trace, 3,
              "readRespFromBuf"
                  << " Mac address in module: " << module << " at index: " << index << " is old");
       BLINKLOG(3, "readRespFromBuf Mac address in module: %llu at index: %u is old", module, index);
@@ -175,7 +177,7 @@ void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
       break;
     case l2RespOtherError:
       if (errInfo_ == l2ErrInfoModFifoFull) {
-        QTRACE(typesTrace(), 0,
+        QTRACE(trace, 0,
                "readRespFromBuf"
                    << " Error: Mod fifo full in module:" << module);
         BLINKLOG(0, "readRespFromBuf Error: Mod fifo full in module:%llu", module);
@@ -183,7 +185,7 @@ void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
       }
       break;
     default:  // 7 to 14
-      QTRACE(typesTrace(), 0,
+      QTRACE(trace, 0,
              "readRespFromBuf"
                  << " Error: Internal failure: " << resp << " in module: " << module);
       BLINKLOG(0, "readRespFromBuf Error: Internal failure: %u in module: %llu", resp, module);
@@ -221,13 +223,14 @@ std::uint32_t KeldaMacAddSchanCmd::dwc_write() const { return memParamInfo(memId
 std::uint32_t KeldaMacAddSchanCmd::dwc_read() const { return memParamInfo(memId_).entryWords() + 2u; }
 
 void KeldaMacAddSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
-  QTRACE(typesTrace(), 8, "fillCmdIntoBuf");
+  Qit::TraceHandle& trace = typesTrace();
+  QTRACE(trace, 8, "fillCmdIntoBuf");
   L2MemRegParam const& memParam = memParamInfo(memId_);
   KeldaSchanMacProgrammerIf const* p = programmer();
   std::uint32_t const words = memParam.entryWords() + 2u;
   keldaFillSchanCmd(buf, words, memParam, memParam.version(), p->chipInfo(), memId_, keldaSchanL2Insert,
                     p->schanHver());
-  QTRACE(typesTrace(), 5,
+  QTRACE(trace, 5,
          "KeldaMacAddSchanCmd::"
              << "fillCmdIntoBuf"
              << " vesion: " << memParam.version() << " modId: " << modId() << " macaddr "

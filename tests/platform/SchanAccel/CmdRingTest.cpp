@@ -318,6 +318,27 @@ TEST_F(CmdRingFixture, InjectedErrorsReachHandleCmdErrorWithTheFailedAddress) {
   EXPECT_EQ(chip3.messages(), 0u);
 }
 
+// Every chip of the mask is walked once, in id order, across the mask's words: chips 0 and 3 answer,
+// chips 40 and 127 (no coprocessor) get the error and an empty answer.
+TEST_F(CmdRingFixture, ACommandRunsOnEveryChipOfItsMaskInIdOrder) {
+  chip0.entryIs("L2_ENTRY", 30, {1, 1, 1, 1});
+  chip3.entryIs("L2_ENTRY", 30, {3, 3, 3, 3});
+  Qit::Ptr<SchanCmds> batch = schanCmdsFactory();
+  Qit::Ptr<TestReadCmd> cmd = new TestReadCmd(kL2 + 30, mods({127, 40, 3, 0}));
+  batch->cmdEnq(cmd);
+  accel->cmdBatchEnqIs(batch);
+  run();
+  ASSERT_EQ(done.batches.size(), 1u);
+  ASSERT_EQ(cmd->answers.size(), 4u);
+  EXPECT_EQ(cmd->answers[0][1], 1u);
+  EXPECT_EQ(cmd->answers[1][1], 3u);
+  EXPECT_EQ(cmd->answers[2], std::vector<std::uint32_t>(1 + kWords, 0));
+  EXPECT_EQ(cmd->answers[3], std::vector<std::uint32_t>(1 + kWords, 0));
+  EXPECT_EQ(cmd->failedAddrs, (std::vector<std::uint32_t>{kL2 + 30, kL2 + 30}));
+  EXPECT_EQ(chip0.messages(), 1u);
+  EXPECT_EQ(chip3.messages(), 1u);
+}
+
 TEST_F(CmdRingFixture, FailedEntryOfABulkReadIsReReadAroundAndTheBatchWaitsForTheReRead) {
   for (std::uint32_t i = 0; i < 64; ++i) chip0.entryIs("L2_ENTRY", i, {i + 100, 0, 0, 0});
   chip0.faults().errorAtIs(kL2 + 40);
