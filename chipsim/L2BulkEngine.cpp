@@ -117,20 +117,38 @@ void L2BulkEngine::finish() {
 
 void L2BulkEngine::advance(std::uint32_t slots) {
   std::uint32_t const last = position_ + std::min(slots, end_ - position_);
-  bool kept = false;
+  bool kept = false, keptWide = wide_ == nullptr;
   std::uint8_t const* const written = chip_.writtenFlags(tableStorage_, &kept);
-  if (wide_ == nullptr && kept) {
-    // A slot never written holds no valid entry: the walk passes over them, eight flags at a time. (What
-    // the walk writes, it writes to slots already written.)
-    if (written == nullptr) position_ = last;
+  std::uint8_t const* const wideWritten =
+      wide_ != nullptr ? chip_.writtenFlags(wideStorage_, &keptWide) : nullptr;
+  if (kept && keptWide) {
+    // A slot never written holds no valid entry, nor does a pair never written: the walk passes over eight
+    // slots at a time where their flags, and those of the four pairs over them, are all clear. (What the
+    // walk writes, it writes to entries already written.)
+    std::uint32_t const pairs = wide_ != nullptr ? wide_->entries : 0;
     while (position_ < last) {
-      std::uint64_t eight = 0;
-      if (last - position_ >= 8) std::memcpy(&eight, written + position_, 8);
-      if (last - position_ >= 8 && eight == 0) {
-        position_ += 8;
-        continue;
+      if (last - position_ >= 8 && position_ % 2 == 0) {
+        std::uint64_t eight = 0;
+        std::uint32_t four = 0;
+        if (written != nullptr) std::memcpy(&eight, written + position_, 8);
+        std::uint32_t const pair = position_ / 2;
+        if (wideWritten != nullptr && pair < pairs) {
+          if (pairs - pair >= 4) {
+            std::memcpy(&four, wideWritten + pair, 4);
+          } else {
+            for (std::uint32_t p = pair; p < pairs; ++p) four |= wideWritten[p];
+          }
+        }
+        if (eight == 0 && four == 0) {
+          position_ += 8;
+          continue;
+        }
       }
-      if (written[position_] != 0) visit(tableStorage_, position_, position_, false);
+      // A double-wide entry takes the even slot of its pair and the one after it.
+      if (wideWritten != nullptr && position_ % 2 == 0 && position_ / 2 < pairs &&
+          wideWritten[position_ / 2] != 0)
+        visit(wideStorage_, position_ / 2, position_, true);
+      if (written != nullptr && written[position_] != 0) visit(tableStorage_, position_, position_, false);
       ++position_;
     }
   }

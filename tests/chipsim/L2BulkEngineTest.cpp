@@ -228,6 +228,10 @@ class DoubleWideTest : public BulkEngineTest {
   }
   // Match valid entries of a key type (any key type when keyType is 0xff), and start with `control`.
   void walk(std::uint8_t keyType, std::uint32_t control) {
+    start(keyType, control);
+    engine.finish();
+  }
+  void start(std::uint8_t keyType, std::uint32_t control) {
     std::vector<std::uint32_t> data(7, 0), mask(7, 0);
     KeldaL2::L2Entry d(3, reinterpret_cast<std::uint8_t*>(data.data()), 28, false, 2);
     KeldaL2::L2Entry m(3, reinterpret_cast<std::uint8_t*>(mask.data()), 28, false, 2);
@@ -241,7 +245,6 @@ class DoubleWideTest : public BulkEngineTest {
     chip.entryIs("l2BulkMatchMask", 0, mask);
     fifo.pendingDel(5);
     writeReg("l2BulkControlReg", control | chip.memory("l2Entry")->entries << 7);  // numEntries: every slot
-    engine.finish();
   }
   // The pending records: slot, operation and width.
   std::vector<std::tuple<std::uint32_t, unsigned, unsigned>> records() {
@@ -276,6 +279,38 @@ TEST_F(DoubleWideTest, WalkMeetsDoubleWideEntriesAtTheirPairsEvenSlot) {
   EXPECT_EQ(records(), (std::vector<R>{{12, del, 1}, {14, del, 1}, {2 * lastPair, del, 1}}));
   EXPECT_EQ(chip.entry("l2EntryDwide", 6), std::vector<std::uint32_t>(7, 0));
   EXPECT_EQ(chip.entry("l2Entry", 10), image(false, 0, 10));
+}
+
+// A walk in steps over a table with entries of both sizes, placed on either side of the eight-slot runs it
+// passes over (a step of 13 slots leaves it at odd slots too): every step ends where the clock says, and
+// every entry is met once, in slot order (at an even slot, the double-wide entry of its pair first).
+TEST_F(DoubleWideTest, AWalkInStepsMeetsEntriesOfBothSizesInSlotOrder) {
+  std::uint32_t const lastPair = chip.memory("l2EntryDwide")->entries - 1;
+  for (std::uint32_t s : {1u, 7u, 8u, 21u, 31u, 65u}) chip.entryIs("l2Entry", s, image(false, 0, s));
+  for (std::uint32_t p : {2u, 10u, 12u, 20u, 32u, lastPair})
+    chip.entryIs("l2EntryDwide", p, image(true, 1, 2 * p));
+  engine.entriesPerSecondIs(13 / ChipSim::L2BulkEngine::stepSeconds);  // 13 slots a step
+  start(0xff, 0x9);                                                    // report everything valid
+  for (std::uint32_t step = 1; step <= 6; ++step) {
+    Qit::activityManager()->runFor(ChipSim::L2BulkEngine::stepSeconds);
+    EXPECT_EQ(engine.position(), 13 * step);
+  }
+  engine.finish();
+  EXPECT_FALSE(engine.walking());
+  using R = std::tuple<std::uint32_t, unsigned, unsigned>;
+  unsigned const none = KeldaL2::L2MOD_OP_BULK_NO_ACTION;
+  EXPECT_EQ(records(), (std::vector<R>{{1, none, 0},
+                                       {4, none, 1},
+                                       {7, none, 0},
+                                       {8, none, 0},
+                                       {20, none, 1},
+                                       {21, none, 0},
+                                       {24, none, 1},
+                                       {31, none, 0},
+                                       {40, none, 1},
+                                       {64, none, 1},
+                                       {65, none, 0},
+                                       {2 * lastPair, none, 1}}));
 }
 
 TEST_F(DoubleWideTest, HitStateWordsSetAndClearTheEntrysHitBits) {
