@@ -37,10 +37,7 @@ class HashMap {
 
   Entry* find(Arg<K> k) const noexcept {
     if (!buckets_) return nullptr;
-    std::size_t h = H()(k);
-    for (Entry* e = buckets_[slot(h)]; e; e = e->hnext_)
-      if (e->hash() == h && e->key() == k) return e;
-    return nullptr;
+    return findHashed(k, H()(k));
   }
   V const* findValue(Arg<K> k) const noexcept {
     Entry* e = find(k);
@@ -50,42 +47,18 @@ class HashMap {
   // Inserts a new member at the end of the order; the key must not be present.
   Entry* insertNew(K const& k, V const& v) { return insertBefore(nullptr, k, v); }
   // Inserts a new member before `pos` in the order (null: at the end); the key must not be present.
-  Entry* insertBefore(Entry* pos, K const& k, V const& v) {
-    std::size_t h = H()(k);
-    if (size_ + 1 > bucketCount_) grow();
-    Entry* e = new Entry(k, v, h);
-    Entry*& b = buckets_[slot(h)];
-    e->hnext_ = b;
-    b = e;
-    if (pos) {
-      e->next_ = pos;
-      e->prev_ = pos->prev_;
-      if (pos->prev_)
-        pos->prev_->next_ = e;
-      else
-        head_ = e;
-      pos->prev_ = e;
-    } else {
-      e->prev_ = tail_;
-      if (tail_)
-        tail_->next_ = e;
-      else
-        head_ = e;
-      tail_ = e;
-    }
-    ++size_;
-    return e;
-  }
+  Entry* insertBefore(Entry* pos, K const& k, V const& v) { return insertHashed(pos, k, v, H()(k)); }
 
   // Stores `v` under `k`: inserts a new member or rewrites the present one in place. Returns whether
-  // anything changed (an equal value already stored changes nothing).
+  // anything changed (an equal value already stored changes nothing). The key is hashed once.
   bool set(K const& k, V const& v) {
-    if (Entry* e = find(k)) {
+    std::size_t const h = H()(k);
+    if (Entry* e = findHashed(k, h)) {
       if (e->value() == v) return false;
       e->valueRef() = v;
       return true;
     }
-    insertNew(k, v);
+    insertHashed(nullptr, k, v, h);
     return true;
   }
   // Removes the member of key `k`, handing its value to `out`. Returns whether there was one.
@@ -133,6 +106,38 @@ class HashMap {
   }
 
  private:
+  Entry* findHashed(Arg<K> k, std::size_t h) const noexcept {
+    if (!buckets_) return nullptr;
+    for (Entry* e = buckets_[slot(h)]; e; e = e->hnext_)
+      if (e->hash() == h && e->key() == k) return e;
+    return nullptr;
+  }
+  Entry* insertHashed(Entry* pos, K const& k, V const& v, std::size_t h) {
+    if (size_ + 1 > bucketCount_) grow();
+    Entry* e = new Entry(k, v, h);
+    Entry*& b = buckets_[slot(h)];
+    e->hnext_ = b;
+    b = e;
+    if (pos) {
+      e->next_ = pos;
+      e->prev_ = pos->prev_;
+      if (pos->prev_)
+        pos->prev_->next_ = e;
+      else
+        head_ = e;
+      pos->prev_ = e;
+    } else {
+      e->prev_ = tail_;
+      if (tail_)
+        tail_->next_ = e;
+      else
+        head_ = e;
+      tail_ = e;
+    }
+    ++size_;
+    return e;
+  }
+
   std::size_t slot(std::size_t h) const noexcept {
     // Fibonacci hashing spreads keys whose std::hash is the identity.
     return static_cast<std::size_t>((static_cast<U64>(h) * 0x9E3779B97F4A7C15ull) >> shift_);

@@ -52,6 +52,7 @@ PtrInterface::~PtrInterface() {
   }
   for (NotifieeConst* r : links_->owned) r->owner_ = nullptr;
   for (Pass* p = links_->passes; p; p = p->next) p->count = 0;
+  flags_ &= ~kHasReactors;
   delete links_;
   links_ = nullptr;
 }
@@ -190,6 +191,7 @@ void PtrInterface::NotifieeConst::qitLink() {
     v.insert(v.begin(), this);
   else
     v.push_back(this);
+  notifier_->flags_ |= kHasReactors;
   linked_ = true;
 }
 
@@ -200,6 +202,7 @@ void PtrInterface::NotifieeConst::qitUnlink() {
   if (!links) return;
   auto& v = links->reactors;
   v.erase(std::remove(v.begin(), v.end(), this), v.end());
+  if (v.empty()) notifier_->flags_ &= ~kHasReactors;
   links->dropFromPasses(this);
 }
 

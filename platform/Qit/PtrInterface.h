@@ -103,7 +103,8 @@ class PtrInterface : public VFPtrInterface {
   // (or derived from it), calling call(N&) on each. `id` goes to onNotificationException on a throw.
   template <class N, class F>
   void qitNotify(AttributeId id, F const& call) const {
-    if (!links_ || !(flags_ & kNotificationActive)) return;
+    // Most notifiers have nobody attached: their pass ends here, before the pass's frame is built.
+    if ((flags_ & kPassReady) != kPassReady) return;
     struct Ctx {
       F const* f;
     } ctx{&call};
@@ -123,6 +124,9 @@ class PtrInterface : public VFPtrInterface {
   static constexpr U32 kNotificationActive = 1;
   static constexpr U32 kZombie = 2;
   static constexpr U32 kReferenced = 4;
+  // Set while at least one reactor is attached (links_->reactors is not empty).
+  static constexpr U32 kHasReactors = 8;
+  static constexpr U32 kPassReady = kNotificationActive | kHasReactors;
 
   using PassCall = void (*)(void*, NotifieeConst*);
   void qitRunPass(AttributeId id, PassCall call, void* ctx) const;

@@ -153,6 +153,19 @@ TEST(Notification, caseTable) {
          f.rec->flagIs(false);
        },
        {"b:flag=1", "b:flag=0", "a:flag=0"}},
+      {"a notifier left by all its reactors notifies nobody, and the ones that come back hear again",
+       [](Fixture& f) {
+         f.a->isRegisteredNotifieeIs(false);
+         f.b->notifierIs(nullptr);
+         f.rec->flagIs(true);
+         f.b->notifierIs(f.rec);
+         f.rec->flagIs(false);
+         f.b->isRegisteredNotifieeIs(false);
+         f.rec->countIs(1);
+         f.a->isRegisteredNotifieeIs(true);
+         f.rec->countIs(2);
+       },
+       {"b:flag=0", "a:count=2"}},
       {"collection set, rewrite, equal set, delete and delete of an absent key",
        [](Fixture& f) {
          f.rec->portIs(1, 10);
