@@ -15,6 +15,8 @@ void newMacEventIs(Ozo::OzoEvent const& event) {
   if (listener()) listener()(event);
 }
 
+bool macEventListened() { return bool(listener()); }
+
 void macEventListenerIs(MacEventListener l) { listener() = std::move(l); }
 
 }  // namespace OzoHelper

@@ -12,6 +12,8 @@
 namespace OzoHelper {
 
 void newMacEventIs(Ozo::OzoEvent const& event);
+// Whether a listener is installed (without one, newMacEventIs drops every event).
+bool macEventListened();
 
 using MacEventListener = std::function<void(Ozo::OzoEvent const&)>;
 // Installs the listener (an empty one removes it).

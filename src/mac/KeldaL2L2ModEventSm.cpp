@@ -67,10 +67,13 @@ void L2ModEventSm::handleInitialized() {
 }
 
 void L2ModEventSm::newMacEventIs(MacEvent const& event) {
-  Qit::Ptr<L2ModEvents> batch = l2modEvents(event.unit());
-  if (!batch) {
-    batch = new L2ModEvents;
-    l2modEventsIs(event.unit(), batch);
+  // The batch in place (no counted copy): nothing here removes it before the event is stored.
+  Qit::Ptr<L2ModEvents> const* const kept = l2modEvents_.findValue(event.unit());
+  L2ModEvents* batch = kept != nullptr ? kept->ptr() : nullptr;
+  if (batch == nullptr) {
+    Qit::Ptr<L2ModEvents> const made = new L2ModEvents;
+    l2modEventsIs(event.unit(), made);
+    batch = made.ptr();
   }
   batch->newMacEventIs(event);
   // Armed for now; a timer already due by now stays as it is (it fires on a later pass all the same).
@@ -121,9 +124,7 @@ void L2ModEventSm::handleMacEvent() {
         return;
       }
       --budget;
-      MacEvent event;
-      batch->macEventsTakeFirst(event);
-      dispatch(event);
+      batch->macEventsTakeFirst([this](MacEvent const& event) { dispatch(event); });
     }
     ++it;
     if (!it) it = l2modEventsIterator();

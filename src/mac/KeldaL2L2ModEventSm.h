@@ -107,16 +107,24 @@ class L2ModEventSm::L2ModEvents : public Qit::PtrInterface {
   L2ModEvents() = default;
   // Stores the event under its key: in place when the key is there, else at the end.
   void newMacEventIs(MacEvent const& event) { macEventsIs(macEventKey(event), event); }
-  // Takes the oldest event out of the batch into `out`, telling the reactors as macEventsDel does; false
-  // when the batch is empty. (The entry's own hash finds it: the key is not hashed again.)
-  bool macEventsTakeFirst(MacEvent& out) {
-    auto* const entry = macEvents_.first();
+  // Takes the oldest event out of the batch, telling the reactors as macEventsDel does, and hands it to
+  // `use`; false when the batch is empty. The event is no longer in the batch while `use` runs (an event
+  // queued meanwhile under its key is a new one), but it stays where it was stored: nothing is copied or
+  // moved, and its entry goes when `use` returns or throws. (The entry's own hash finds it: the key is not
+  // hashed again.)
+  template <class Use>
+  bool macEventsTakeFirst(Use const& use) {
+    QitMacEvents* const entry = macEvents_.first();
     if (entry == nullptr) return false;
-    Ozo::MacEntryKey const key = entry->key();
-    out = std::move(entry->valueRef());
+    struct Hold {
+      QitMacEvents* e;
+      ~Hold() { QitMacEvents::release(e); }
+    } const hold{entry};
+    entry->newRef();
     macEvents_.remove(entry);
     this->qitChanged();
-    macEventsNotify(key);
+    macEventsNotify(entry->key());
+    use(entry->value());
     return true;
   }
 };

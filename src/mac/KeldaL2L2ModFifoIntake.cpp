@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <exception>
 
 #include "KeldaCentral/KeldaAttributes.h"
 #include "Qit/Assert.h"
@@ -116,8 +117,9 @@ void L2ModFifoIntake::handleBuffer(std::uint8_t const* buf, std::uint32_t bytes)
   std::uint32_t offset = l2ModFifoHeaderBytes;
   // The counters of the whole buffer are stored once, after its last record (also when a record's handling
   // throws: what the records before it counted stays counted).
-  Tally tally{unitId};
-  try {
+  {
+    Tally tally{unitId};
+    TallyStore const store{*this, tally};
     // Whole records only: a trailing part record is never decoded.
     while (bytes - offset >= recordBytes) {
       MacEvent event;
@@ -131,11 +133,7 @@ void L2ModFifoIntake::handleBuffer(std::uint8_t const* buf, std::uint32_t bytes)
       event.unitIs(unitId);
       filter(event, tally);
     }
-  } catch (...) {
-    tallyStore(tally);
-    throw;
   }
-  tallyStore(tally);
   if (offset < bytes) {
     l2modTrailingBytesInc(bytes - offset);
     QTRACE(trace(), 0,
@@ -182,15 +180,22 @@ void L2ModFifoIntake::tallyStore(Tally const& tally) {
   l2modCountersIs(tally.unit, counters);
 }
 
+L2ModFifoIntake::TallyStore::~TallyStore() noexcept(false) {
+  if (std::uncaught_exceptions() == unwinding) {
+    intake.tallyStore(tally);
+    return;
+  }
+  // Left by a throw: what was counted is stored, and the throw goes on.
+  try {
+    intake.tallyStore(tally);
+  } catch (...) {
+  }
+}
+
 void L2ModFifoIntake::l2AddrCallback(MacEvent& event) {
   Tally tally{event.unit()};
-  try {
-    filter(event, tally);
-  } catch (...) {
-    tallyStore(tally);
-    throw;
-  }
-  tallyStore(tally);
+  TallyStore const store{*this, tally};
+  filter(event, tally);
 }
 
 void L2ModFifoIntake::filter(MacEvent& event, Tally& tally) {
@@ -296,13 +301,21 @@ void L2ModFifoIntake::filter(MacEvent& event, Tally& tally) {
   } else if (!event.modId().isNull()) {
     // The port is on the reporting unit; the entry's module id only tells that it names a port.
     KeldaCentral::KeldaModPort const modPort(unit.value(), std::uint16_t(event.portId() & 0x3ff));
-    Nexo::IntfId const lagIntf = fcsd.keldaPortIdToLag(modPort);
-    if (!lagIntf.empty() && fcsd.keldaIntfToLag(lagIntf).isNull()) {
-      event.portIs(lagIntf);
+    PortMemo& memo = portMemo_;
+    if (!memo.valid || memo.fcsdChanges != fcsd.changeCount() || !(memo.modPort == modPort)) {
+      // A member of a software LAG (one without a trunk id) learns on the LAG's interface.
+      Nexo::IntfId const lagIntf = fcsd.keldaPortIdToLag(modPort);
+      memo.swLag = !lagIntf.empty() && fcsd.keldaIntfToLag(lagIntf).isNull();
+      memo.intf = memo.swLag ? lagIntf : fcsd.keldaLogicalPortIdToIntf(modPort);
+      memo.modPort = modPort;
+      memo.fcsdChanges = fcsd.changeCount();
+      memo.valid = true;
+    }
+    event.portIs(memo.intf);
+    if (memo.swLag) {
       event.portTypeIs(Ozo::OzoEvent::ozoPortTypePortChannel);
       counters.swLagEventsInc();
     } else {
-      event.portIs(fcsd.keldaLogicalPortIdToIntf(modPort));
       event.portTypeIs(Ozo::OzoEvent::ozoPortTypeEthernet);
       counters.nonLagEventsInc();
     }

@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include "KeldaCentral/FeatureAgentCommonSmData.h"
@@ -107,13 +108,35 @@ class L2ModFifoIntake : public Qit::PtrInterface, public L2ModFifoIntakeIf {
     std::uint32_t totalVxlanEvents = 0;
     std::uint32_t undecodableRecords = 0;
   };
+  // Stores its tally when it goes, also when a record's handling throws (what the records before it
+  // counted stays counted).
+  struct TallyStore {
+    TallyStore(L2ModFifoIntake& i, Tally const& t) : intake(i), tally(t) {}
+    TallyStore(TallyStore const&) = delete;
+    TallyStore& operator=(TallyStore const&) = delete;
+    ~TallyStore() noexcept(false);
+    L2ModFifoIntake& intake;
+    Tally const& tally;
+    int const unwinding = std::uncaught_exceptions();
+  };
   void filter(MacEvent& event, Tally& tally);
   void tallyStore(Tally const& tally);
   void clearEntry(MacEvent const& event);
   void logUnexpected(MacEvent const& event, bool bulk);
 
+  // The interface of the chip port resolved last, kept while the common data stays unchanged (its change
+  // count): the records of one port resolve it once.
+  struct PortMemo {
+    KeldaCentral::KeldaModPort modPort;
+    Nexo::IntfId intf;
+    std::uint64_t fcsdChanges = 0;
+    bool swLag = false;
+    bool valid = false;
+  };
+
   MacEventSinkIf* macHelper_;
   Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> fcsd_;
+  PortMemo portMemo_;
   bool l2modSimulation_ = false;
   int l2fd_ = -1;
   int openedFd_ = -1;  // the descriptor l2FileDesc opened, closed by the destructor

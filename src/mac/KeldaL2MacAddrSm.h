@@ -174,6 +174,15 @@ class MacAddrSm : public KeldaL2MacAddrSmHelper {
 
   Qit::Ptr<KeldaCentral::KeldaMiscConfig> miscConfig_;
   Qit::Ptr<Bridging::Config const> bridgingConfig_;
+  // The chip port of the front-panel interface resolved last, kept while the common data stays unchanged
+  // (its change count): a burst of learns on one port looks its interface up once.
+  struct FrontPanelMemo {
+    Nexo::IntfId intf;
+    KeldaCentral::KeldaPortId portId;
+    std::uint64_t fcsdChanges = 0;
+    bool valid = false;
+  };
+  mutable FrontPanelMemo frontPanelMemo_;
   std::vector<DeferredAdd> deferredAdds_;
   Qit::Ptr<QitDeferredAddTimer> deferredAddTimer_;
 };

@@ -325,8 +325,15 @@ bool KeldaL2MacAddrSmHelper::learningEnabled(Nexo::IntfId const& intf) const {
   auto statusOf = [this](Nexo::IntfId const& i) {
     return portLearnStatus() ? static_cast<std::uint32_t>(portLearnStatus()->learnStatus(i)) : 0u;
   };
+  Kelda::KeldaPortLearnStatus const* const status = portLearnStatus().ptr();
+  std::uint64_t const statusChanges = status ? status->changeCount() : 0;
+  std::uint64_t const fcsdChanges = fcsd_ ? fcsd_->changeCount() : 0;
+  LearningMemo& memo = learningMemo_;
   bool allowed;
-  if (Nexo::VxlanTunnelIntfId::isVxlanTunnelIntfId(intf)) {
+  if (memo.valid && memo.status.ptr() == status && memo.statusChanges == statusChanges &&
+      memo.fcsdChanges == fcsdChanges && memo.intf == intf) {
+    allowed = memo.allowed;
+  } else if (Nexo::VxlanTunnelIntfId::isVxlanTunnelIntfId(intf)) {
     allowed = true;
   } else {
     // The port-channel's members are the interfaces the common data files under it.
@@ -343,6 +350,12 @@ bool KeldaL2MacAddrSmHelper::learningEnabled(Nexo::IntfId const& intf) const {
       allowed = !Nexo::PortChannelIntfId::isPortChannelIntfId(intf) && statusOf(intf) == 0;
     else
       allowed = statusOf(first) == 0;
+    memo.intf = intf;
+    memo.status = status;
+    memo.statusChanges = statusChanges;
+    memo.fcsdChanges = fcsdChanges;
+    memo.allowed = allowed;
+    memo.valid = true;
   }
   QTRACE(macTrace(), 5,
          "KeldaL2MacAddrSmHelper::learningEnabled intf " << intf.stringValue() << " learning "

@@ -376,6 +376,17 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   Qit::Ptr<FifoStateRelay> fifoStateRelay_;
   Qit::Ptr<L2ModEventSm> l2ModEventSm_;
   Qit::Ptr<AgingSm> agingSm_;
+  // The answer of `learningEnabled` for the interface asked last, kept while the common data and the
+  // learn status record (the same record) stay unchanged: a burst of learns on one port asks once.
+  struct LearningMemo {
+    Nexo::IntfId intf;
+    Qit::Ptr<Kelda::KeldaPortLearnStatus const> status;
+    std::uint64_t statusChanges = 0;
+    std::uint64_t fcsdChanges = 0;
+    bool allowed = false;
+    bool valid = false;
+  };
+  mutable LearningMemo learningMemo_;
 };
 
 // The helper as its children see it.

@@ -28,6 +28,8 @@ bool hasDwideMemory(KeldaCentral::KeldaModel model) {
 
 void postMacEvent(Bridging::MacVlanPair const& host, Nexo::IntfId const& port, std::uint32_t eventType,
                   std::uint32_t portType, std::uint16_t tunnelId) {
+  // Without a listener the event would be dropped: none is built.
+  if (!OzoHelper::macEventListened()) return;
   Ozo::OzoEvent event;
   event.eventTypeIs(Ozo::OzoEvent::OzoEventType(eventType));
   event.portTypeIs(Ozo::OzoEvent::PortType(portType));
@@ -101,7 +103,24 @@ bool getKeldaPort(Nexo::IntfId const& intf, PortType& portType, KeldaCentral::Ke
 
 bool MacAddrSm::getKeldaPort(Nexo::IntfId const& intf, PortType& portType, KeldaCentral::KeldaPortId& sp,
                              KeldaCentral::KeldaLag& lag) const {
-  return KeldaL2::getKeldaPort(intf, portType, sp, lag, *fcsd());
+  KeldaCentral::FeatureAgentCommonSmData const& data = *fcsd();
+  FrontPanelMemo& memo = frontPanelMemo_;
+  // The kept answer only while the resolution's level 8 lines are not written.
+  bool const quiet = !macTrace().formats(8);
+  if (quiet && memo.valid && memo.fcsdChanges == data.changeCount() && memo.intf == intf) {
+    portType = PortType::fpPort;
+    sp = memo.portId;
+    return true;
+  }
+  bool const found = KeldaL2::getKeldaPort(intf, portType, sp, lag, data);
+  // Kept: a front-panel port (a software LAG also resolves to a port, through the LAG's members).
+  if (found && portType == PortType::fpPort && !Nexo::PortChannelIntfId::isPortChannelIntfId(intf)) {
+    memo.intf = intf;
+    memo.portId = sp;
+    memo.fcsdChanges = data.changeCount();
+    memo.valid = true;
+  }
+  return found;
 }
 
 bool MacAddrSm::intfExist(Nexo::IntfId const& intf) const {

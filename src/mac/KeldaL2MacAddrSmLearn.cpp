@@ -91,9 +91,9 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
 
   // 5. A known address under another key type goes first.
   std::optional<Ozo::MacEntryKey> keyTypeDelete;
-  if (macTblShadow()->tbl()->macEntryIteratorConst().isMemberOf(host) &&
-      macTblShadow()->macEntry(host).keyType() != event.keyType()) {
-    MacEntry const existing = macTblShadow()->macEntry(host);
+  MacEntry const* const stored = macTblShadow()->tbl()->macEntryFind(host);
+  if (stored != nullptr && stored->keyType() != event.keyType()) {
+    MacEntry const existing = *stored;
     QTRACE(macTrace(), 0,
            "handleLearningEvent KeyType mismatch, existing: " << unsigned(existing.keyType())
                                                               << " incoming: " << unsigned(event.keyType())

@@ -129,6 +129,30 @@ TEST_F(IntakeTest, ABufferOfThreeRecordsIsThreeEventsInOrderWithTheHeadersUnit) 
   EXPECT_EQ(intake->l2modCounters(ModId(3)).totalEvents(), 3u);
 }
 
+// A chip port resolves through the common data as it is when its record comes: renamed, made a member of a
+// software LAG, then of a LAG with a trunk id (which learns on the port's own interface).
+TEST_F(IntakeTest, AChipPortResolvesThroughTheCommonDataOfTheMoment) {
+  auto learn = [&] {
+    feed(buffer(3, {record(KeldaL2::L2MOD_OP_LEARN, 1)}));
+    return sink.queued.back();
+  };
+  KeldaCentral::KeldaModPort const port(3, 7);
+  EXPECT_EQ(learn().port(), Nexo::IntfId("Ethernet7"));
+  EXPECT_EQ(learn().port(), Nexo::IntfId("Ethernet7"));
+  fcsd->keldaLogicalPortIdToIntfIs(port, Nexo::IntfId("Ethernet17"));
+  EXPECT_EQ(learn().port(), Nexo::IntfId("Ethernet17"));
+  fcsd->keldaPortIdToLagIs(port, Nexo::IntfId("Port-Channel3"));
+  MacEvent const swLag = learn();
+  EXPECT_EQ(swLag.port(), Nexo::IntfId("Port-Channel3"));
+  EXPECT_EQ(swLag.portType(), Ozo::OzoEvent::ozoPortTypePortChannel);
+  fcsd->keldaIntfToLagIs(Nexo::IntfId("Port-Channel3"), KeldaCentral::KeldaLag(5));
+  MacEvent const trunkMember = learn();
+  EXPECT_EQ(trunkMember.port(), Nexo::IntfId("Ethernet17"));
+  EXPECT_EQ(trunkMember.portType(), Ozo::OzoEvent::ozoPortTypeEthernet);
+  EXPECT_EQ(intake->l2modCounters(ModId(3)).swLagEvents(), 1u);
+  EXPECT_EQ(intake->l2modCounters(ModId(3)).nonLagEvents(), 4u);
+}
+
 TEST_F(IntakeTest, FortyByteRecordsOfModel7FillAWholeBuffer) {
   intake->handleModuleInfo(module(5, 7), true);
   // 1024 records of 40 bytes behind the header: 40964 bytes, the largest read.

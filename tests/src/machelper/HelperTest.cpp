@@ -498,6 +498,15 @@ TEST_F(HelperWorld, LearningCases) {
   helper->enableLearning(Nexo::IntfId("Port-Channel1"),
                          true);  // its own entry, not read while it has members
   EXPECT_FALSE(helper->learningEnabled(Nexo::IntfId("Port-Channel1")));
+  // Asked again, an interface is judged by the membership and the record of the moment.
+  EXPECT_FALSE(helper->learningEnabled(Nexo::IntfId("Port-Channel9")));
+  fcsd->portToLagIs(Nexo::IntfId("Ethernet1"), Nexo::IntfId("Port-Channel9"));
+  EXPECT_FALSE(helper->learningEnabled(Nexo::IntfId("Port-Channel9")));  // Ethernet1 is 1
+  helper->enableLearning(Nexo::IntfId("Ethernet1"), true);
+  EXPECT_TRUE(helper->learningEnabled(Nexo::IntfId("Port-Channel9")));
+  EXPECT_FALSE(helper->learningEnabled(Nexo::IntfId("Ethernet5")));
+  helper->portLearnStatusIs(new Kelda::KeldaPortLearnStatus(Qit::Name("other")));
+  EXPECT_TRUE(helper->learningEnabled(Nexo::IntfId("Ethernet5")));  // the new record has no status
 }
 
 }  // namespace

@@ -178,6 +178,20 @@ TEST_F(MacSmHostTest, HardwareFormOfInterfaces) {
   KeldaCentral::KeldaLag lagId;
   EXPECT_FALSE(sm->getKeldaPort(Nexo::IntfId("Port-Channel4"), type, portId, lagId));
   EXPECT_TRUE(sm->intfExist(Nexo::IntfId("Port-Channel4")));
+
+  // A front-panel port asked again resolves through the common data as it is then: moved, then gone.
+  auto portOf = [&](char const* intf) {
+    KeldaCentral::KeldaPortId p = unset;
+    return sm->getKeldaPort(Nexo::IntfId(intf), type, p, lagId) ? p : unset;
+  };
+  EXPECT_EQ(portOf("Ethernet12"), KeldaCentral::KeldaPortId(3, 12));
+  EXPECT_EQ(portOf("Ethernet12"), KeldaCentral::KeldaPortId(3, 12));
+  port("Ethernet12", 4, 2);
+  EXPECT_EQ(portOf("Ethernet12"), KeldaCentral::KeldaPortId(4, 2));
+  EXPECT_EQ(portOf("Ethernet36"), KeldaCentral::KeldaPortId(3, 6));
+  EXPECT_EQ(portOf("Ethernet12"), KeldaCentral::KeldaPortId(4, 2));
+  fcsd->keldaIntfToPortIdDel(Nexo::IntfId("Ethernet12"));
+  EXPECT_EQ(portOf("Ethernet12"), unset);
 }
 
 TEST_F(MacSmHostTest, CommandsCarryFreshIdsAndThePortFormTheirTypeNeeds) {
