@@ -116,6 +116,17 @@ void L2Table::keyWordsOf(Key const& key, KeyWords* out) const {
   bitsIs(out->w, k.mac.offset, k.mac.width, key.mac);
 }
 
+void L2Table::macIs(std::uint32_t* words, std::uint64_t mac) const {
+  // runAt backwards: the run's bits are zeros, so they are or-ed in.
+  BitRun const& run = side_[0].key.mac;
+  unsigned const i = run.offset / 32, s = run.offset % 32;
+  std::uint64_t const v = mac & run.mask;
+  std::uint64_t const low = v << s;
+  words[i] |= static_cast<std::uint32_t>(low);
+  if (run.words > 1) words[i + 1] |= static_cast<std::uint32_t>(low >> 32);
+  if (run.words > 2) words[i + 2] |= static_cast<std::uint32_t>(v >> (64 - s));
+}
+
 std::uint32_t L2Table::bucketOf(Key const& key) const {
   // FNV-1a over the key's bytes: key type, VLAN/VFI and MAC low byte first, then whether it is double-wide.
   std::uint64_t h = 0xcbf29ce484222325ull;

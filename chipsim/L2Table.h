@@ -83,6 +83,10 @@ class L2Table {
   // as place does once it knows where; counts nothing.
   void storeAt(std::uint32_t slot, std::uint32_t const* entry, bool wide);
 
+  // Sets the MAC address of a single-wide entry image whose MAC address bits are zero (the bits the entry
+  // view's MAC address field takes).
+  void macIs(std::uint32_t* words, std::uint64_t mac) const;
+
   // Answers given, by kind.
   std::uint64_t inserted() const { return inserted_; }
   std::uint64_t replaced() const { return replaced_; }

@@ -128,6 +128,13 @@ L2Traffic::Entry L2Traffic::learnedEntry(std::uint16_t vlan, std::uint64_t mac, 
   return w;
 }
 
+L2Traffic::Entry L2Traffic::learnedEntry(Frames const& f, std::uint64_t mac, Pass& pass) const {
+  if (!pass.learned) pass.learned = learnedEntry(f.vlan, 0, f.port);
+  Entry w = *pass.learned;
+  table_.macIs(w.data(), mac);
+  return w;
+}
+
 void L2Traffic::record(std::uint32_t slot, Entry const& entry, Pass& pass) {
   if (fifo_ == nullptr || recordBytes_ == 0) return;
   if (!pass.fifoLearns) pass.fifoLearns = fifoLearnEnabled();
@@ -193,7 +200,7 @@ void L2Traffic::frame(Frames const& f, std::uint64_t index, Pass& pass) {
              "L2Traffic modId " << chip_.modId() << " bucket full, " << std::hex << src << std::dec
                                 << " vlan " << f.vlan << " not learned");
     } else {
-      Entry const entry = learnedEntry(f.vlan, src, f.port);
+      Entry const entry = learnedEntry(f, src, pass);
       table_.storeAt(*p.free, entry.data(), false);
       ++counters_.learned;
       record(*p.free, entry, pass);

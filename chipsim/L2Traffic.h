@@ -102,10 +102,15 @@ class L2Traffic : private Qit::Clock::NotifieeConst {
     std::optional<bool> portLearns;
     std::optional<bool> fifoLearns;
     std::uint32_t dstBucket = 0;
+    // The entry a source of the offer's VLAN and port is learned as, with a MAC address of zero; made when
+    // the first source is learned.
+    std::optional<Entry> learned;
   };
   void frame(Frames const& f, std::uint64_t index, Pass& pass);
   static L2Table::Key keyOf(std::uint16_t vlan, std::uint64_t mac);
   Entry learnedEntry(std::uint16_t vlan, std::uint64_t mac, std::uint32_t port) const;
+  // The same for a new source of a pass: the pass's entry with the source's MAC address.
+  Entry learnedEntry(Frames const& f, std::uint64_t mac, Pass& pass) const;
   // A known source's entry at `slot`: moves it to this port where it may move.
   void known(Frames const& f, std::uint64_t src, std::uint32_t slot, bool learnable, bool learns, Pass& pass);
   void record(std::uint32_t slot, Entry const& entry, Pass& pass);

@@ -100,6 +100,20 @@ TEST_P(L2TrafficModels, aNewSourceIsLearnedWithARecordAMoveRewritesItAndEveryFra
   EXPECT_EQ(e.portNum(), 4u);
   EXPECT_EQ(e.hitsa(), 1u);
   EXPECT_EQ(e.localSa(), 1u);
+  {
+    // The whole entry is what the view makes of those fields: nothing else is set.
+    std::vector<std::uint32_t> expected(w.size(), 0);
+    KeldaL2::L2Entry x(s.type(), reinterpret_cast<std::uint8_t*>(expected.data()),
+                       static_cast<std::uint16_t>(4 * expected.size()), false, s.variant());
+    x.isValidValid() ? x.validIs(1) : x.valid0Is(1);
+    x.vlanIdIs(10);
+    x.macAddrIs(Nexo::EthAddr::fromU64(kMac));
+    x.moduleIdIs(3);
+    x.portNumIs(4);
+    x.hitsaIs(1);
+    x.localSaIs(1);
+    EXPECT_EQ(w, expected);
+  }
   EXPECT_EQ(s.traffic.counters().learned, 1u);
   EXPECT_EQ(s.traffic.counters().sourceHits, 2u);
   ASSERT_EQ(s.fifo.pending(3), 1u);
