@@ -199,12 +199,12 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
     if (Qit::Ptr<KeldaMacAddrCmd> const cleanup = keldaMacAddrCleanupCmdIs(host, event.port()))
       macQueueMgr()->handleAddrOp(cleanup);
   }
-  Ozo::MacEntryKey const addKey(host.macAddr(), host.vlanId(),
-                                hwTypeForMacEntry(vxlInfo, host.macAddr(), event.port()));
-  if (keyTypeDelete && *keyTypeDelete == addKey) {
-    // The queue keeps one operation per key: an add on the key of the delete just queued would supersede
-    // it and the entry of the other key type would stay in hardware. The add waits for the delete.
-    if (Qit::Ptr<Ozo::IndirectAccessMacCmd> const del = macQueueMgr()->pendingAddrOp(addKey)) {
+  // The queue keeps one operation per key: an add on the key of the delete just queued would supersede it
+  // and the entry of the other key type would stay in hardware. The add waits for the delete.
+  if (keyTypeDelete &&
+      *keyTypeDelete == Ozo::MacEntryKey(host.macAddr(), host.vlanId(),
+                                         hwTypeForMacEntry(vxlInfo, host.macAddr(), event.port()))) {
+    if (Qit::Ptr<Ozo::IndirectAccessMacCmd> const del = macQueueMgr()->pendingAddrOp(*keyTypeDelete)) {
       deferAdd(del, host, event.port(), event.tunnelId(), entryType);
       return;
     }
