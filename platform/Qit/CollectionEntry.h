@@ -9,14 +9,18 @@
 //
 // Entries are made and dropped once per member (a learn event's batch member, a queued command), so their
 // blocks come from a free list per entry type (Qit::FreeListAlloc): a dropped entry's block is handed to the
-// next member. An entry is dropped only when its last reference goes, so a block an iterator still holds is
-// never handed out again.
+// next member. A collection that holds a table's worth of members at once (a module's queue of command
+// batches during a download) names `BlockCells` as the entry's last parameter: its entries are cells carved
+// from blocks (Qit::BlockAlloc), so a new member costs no heap block either. An entry is dropped only when
+// its last reference goes, so a block or cell an iterator still holds is never handed out again.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
+#include "Qit/BlockAlloc.h"
 #include "Qit/FreeList.h"
 #include "Qit/Types.h"
 
@@ -27,8 +31,13 @@ template <class K, class V>
 inline constexpr std::size_t kCollectionEntryKept =
     std::clamp<std::size_t>((std::size_t(512) << 10) / (sizeof(K) + sizeof(V) + 5 * sizeof(void*)), 64, 8192);
 
-template <class K, class V>
-class CollectionEntry : public FreeListAlloc<CollectionEntry<K, V>, kCollectionEntryKept<K, V>> {
+// The entry's last parameter for a collection whose entries come from blocks.
+struct BlockCells {};
+
+template <class K, class V, class Cells = void>
+class CollectionEntry
+    : public std::conditional_t<std::is_same_v<Cells, BlockCells>, BlockAlloc<CollectionEntry<K, V, Cells>>,
+                                FreeListAlloc<CollectionEntry<K, V, Cells>, kCollectionEntryKept<K, V>>> {
  public:
   using Key = K;
   using Value = V;

@@ -41,12 +41,13 @@ struct LinkQueueMetadata {
   bool operator==(LinkQueueMetadata const&) const = default;
 };
 
-template <class V>
+// `Cells`: `BlockCells` for a queue whose members come from blocks (see Qit/CollectionEntry.h).
+template <class V, class Cells = void>
 class LinkQueue {
  public:
   using Key = U32;
   using Value = V;
-  using Entry = CollectionEntry<U32, V>;
+  using Entry = CollectionEntry<U32, V, Cells>;
   using Iterator = CollectionIterator<LinkQueue, Entry, false>;
   using IteratorConst = CollectionIterator<LinkQueue, Entry, true>;
 

@@ -132,7 +132,9 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
  public:
   using CmdsPtr = Qit::Ptr<KeldaL2SchanCmds>;
   using MacCmdPtr = Qit::Ptr<Ozo::IndirectAccessMacCmd>;
-  using CmdQueue = Qit::LinkQueue<CmdsPtr>;
+  // A table download queues a batch per entry before the queue timer first runs: the queue's entries come
+  // from blocks.
+  using CmdQueue = Qit::LinkQueue<CmdsPtr, Qit::BlockCells>;
   using FlushCmdQueue = Qit::LinkQueue<MacCmdPtr>;
   using PseudoMacTable =
       std::unordered_map<Ozo::MacEntryKey, Qit::Ptr<PseudoMacTableEntry>, Ozo::MacEntryKeyHash>;

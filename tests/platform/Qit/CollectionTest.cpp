@@ -119,8 +119,8 @@ TEST(Collection, growingKeepsEveryMemberFindable) {
 
 // A removed entry's block goes to the next member only once no iterator holds the entry (nor an entry
 // removed before it that leads to it); until then new members get other blocks and the held entries keep
-// their values. Hash map and link queue alike; the values are types of this test alone, so the free lists
-// are too.
+// their values. Hash map and link queue alike, and a link queue whose entries come from blocks; the values
+// are types of this test alone, so the free lists and blocks are too.
 struct HashTag {
   int v;
   bool operator==(HashTag const&) const = default;
@@ -130,21 +130,37 @@ struct QueueTag {
   bool operator==(QueueTag const&) const = default;
 };
 
+struct BlockQueueTag {
+  int v;
+  bool operator==(BlockQueueTag const&) const = default;
+};
+
+// A count of an entry type that each dropped entry raises by one: the blocks its free list keeps, or minus
+// its live cells when its entries come from blocks.
+template <class Entry>
+long idleCells() {
+  if constexpr (requires { Entry::kept(); })
+    return long(Entry::kept());
+  else
+    return -long(Entry::live());
+}
+
 template <class Coll, class Add>
 void expectHeldEntriesAreNotReused(Coll& c, Add add) {
   using Entry = typename Coll::Entry;
   Entry* a = add(c, 1);
   Entry* b = add(c, 2);
   Entry* cc = add(c, 3);
-  std::size_t const kept = Entry::kept();
+  long const idle = idleCells<Entry>();
   auto it = c.iteratorConst();  // on a
   auto onB = it;
   ++onB;
   c.remove(a);
   c.remove(b);
   onB = {};  // b is now kept alive only by the removed a that led to it
-  EXPECT_EQ(Entry::kept(), kept);
+  EXPECT_EQ(idleCells<Entry>(), idle);
   Entry* d = add(c, 4);
+  [[maybe_unused]] long const withD = idleCells<Entry>();
   EXPECT_NE(d, a);
   EXPECT_NE(d, b);
   EXPECT_EQ(it.value().v, 1);
@@ -155,7 +171,7 @@ void expectHeldEntriesAreNotReused(Coll& c, Add add) {
   EXPECT_EQ(it.value().v, 3);
   EXPECT_EQ(cc->references(), 2u);
 #ifndef QIT_FREE_LIST_OFF
-  EXPECT_EQ(Entry::kept(), kept + 2);
+  EXPECT_EQ(idleCells<Entry>(), withD + 2);
 #endif
   Entry* e = add(c, 5);
   Entry* f = add(c, 6);
@@ -165,7 +181,7 @@ void expectHeldEntriesAreNotReused(Coll& c, Add add) {
   }
 #ifndef QIT_FREE_LIST_OFF
   EXPECT_EQ((std::set<Entry*>{e, f}), (std::set<Entry*>{a, b}));
-  EXPECT_EQ(Entry::kept(), kept);
+  EXPECT_EQ(idleCells<Entry>(), withD);
 #endif
   std::vector<int> order;
   for (auto w = c.iteratorConst(); w; ++w) order.push_back(w.value().v);
@@ -177,6 +193,8 @@ TEST(Collection, entryBlocksAreReusedOnlyOnceNothingHoldsThem) {
   expectHeldEntriesAreNotReused(m, [](auto& c, int v) { return c.insertNew(Qit::U32(v), HashTag{v}); });
   Qit::LinkQueue<QueueTag> q;
   expectHeldEntriesAreNotReused(q, [](auto& c, int v) { return c.enqueue(QueueTag{v}); });
+  Qit::LinkQueue<BlockQueueTag, Qit::BlockCells> bq;
+  expectHeldEntriesAreNotReused(bq, [](auto& c, int v) { return c.enqueue(BlockQueueTag{v}); });
 }
 
 TEST(Collection, dirMakesChildrenByTypeName) {
