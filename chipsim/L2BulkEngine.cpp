@@ -126,27 +126,43 @@ void L2BulkEngine::advance(std::uint32_t slots) {
     // slots at a time where their flags, and those of the four pairs over them, are all clear. (What the
     // walk writes, it writes to entries already written.)
     std::uint32_t const pairs = wide_ != nullptr ? wide_->entries : 0;
-    while (position_ < last) {
-      if (last - position_ >= 8 && position_ % 2 == 0) {
+    // Whether any of the four pairs whose even slot lies in the eight slots from `from` was written.
+    auto const pairsWritten = [&](std::uint32_t from) {
+      std::uint32_t const pair = (from + 1) / 2;
+      if (pair >= pairs) return false;
+      std::uint32_t four = 0;
+      if (pairs - pair >= 4) {
+        std::memcpy(&four, wideWritten + pair, 4);
+      } else {
+        for (std::uint32_t p = pair; p < pairs; ++p) four |= wideWritten[p];
+      }
+      return four != 0;
+    };
+    if (wideWritten == nullptr) {
+      // No double-wide entry was ever written: the slots' own flags say it all.
+      if (written == nullptr) position_ = last;
+      while (position_ < last) {
         std::uint64_t eight = 0;
-        std::uint32_t four = 0;
-        if (written != nullptr) std::memcpy(&eight, written + position_, 8);
-        std::uint32_t const pair = position_ / 2;
-        if (wideWritten != nullptr && pair < pairs) {
-          if (pairs - pair >= 4) {
-            std::memcpy(&four, wideWritten + pair, 4);
-          } else {
-            for (std::uint32_t p = pair; p < pairs; ++p) four |= wideWritten[p];
-          }
+        if (last - position_ >= 8) std::memcpy(&eight, written + position_, 8);
+        if (last - position_ >= 8 && eight == 0) {
+          position_ += 8;
+          continue;
         }
-        if (eight == 0 && four == 0) {
+        if (written[position_] != 0) visit(tableStorage_, position_, position_, false);
+        ++position_;
+      }
+    }
+    while (position_ < last) {
+      if (last - position_ >= 8) {
+        std::uint64_t eight = 0;
+        if (written != nullptr) std::memcpy(&eight, written + position_, 8);
+        if (eight == 0 && !pairsWritten(position_)) {
           position_ += 8;
           continue;
         }
       }
       // A double-wide entry takes the even slot of its pair and the one after it.
-      if (wideWritten != nullptr && position_ % 2 == 0 && position_ / 2 < pairs &&
-          wideWritten[position_ / 2] != 0)
+      if (position_ % 2 == 0 && position_ / 2 < pairs && wideWritten[position_ / 2] != 0)
         visit(wideStorage_, position_ / 2, position_, true);
       if (written != nullptr && written[position_] != 0) visit(tableStorage_, position_, position_, false);
       ++position_;
