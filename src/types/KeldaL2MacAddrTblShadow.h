@@ -13,6 +13,10 @@
 // lookup or delete of a missing key yields the default entry, whose key is the all-zero key.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
 #include "Qit/Entity.h"
 #include "Qit/HashMap.h"
 #include "Qit/QitType.h"
@@ -27,12 +31,15 @@ struct MacVlanPairHash {
   }
 };
 
-// The shadow's collection: a Qit::HashMap that remembers the member found last (its key kept here, so
-// that asking again reads no member) and, while look-ups go down the collection's order member by member,
-// tries the member after it before the buckets. A download walks the table in that order and its
+// The shadow's collection: a Qit::HashMap that remembers the member found or inserted last (its key kept
+// here, so that asking again reads no member) and, while look-ups go down the collection's order member by
+// member, tries the member after it before the buckets. A download walks the table in that order and its
 // completions come back in it; for a full table the bucket array is megabytes, and its slot a cache miss
 // per look-up. A look-up out of order goes to the buckets and reads nothing more than before. Either road
 // finds the same member; the remembered members are always members (a removal moves past them).
+// It also remembers the last key a look-up did not find, until the next insertion: a learn asks for its
+// new key three times (the re-evaluation, the entry's update, the store) before the store inserts it, and
+// then reads it back.
 template <class K, class V>
 class MacEntryHashMap : public Qit::HashMap<K, V, MacVlanPairHash> {
   using Base = Qit::HashMap<K, V, MacVlanPairHash>;
@@ -41,13 +48,18 @@ class MacEntryHashMap : public Qit::HashMap<K, V, MacVlanPairHash> {
   using typename Base::Entry;
 
   Entry* find(Qit::Arg<K> k) const noexcept {
-    if (last_ && lastKey_ == k) return last_;
+    if (last_ && sameKey(lastKey_, k)) return last_;
+    if (missing_ && sameKey(missingKey_, k)) return nullptr;
     Entry* e;
-    if (inOrder_ && next_ && next_->key() == k) {
+    if (inOrder_ && next_ && sameKey(next_->key(), k)) {
       e = next_;
     } else {
       e = Base::find(k);
-      if (!e) return nullptr;
+      if (!e) {
+        missing_ = true;
+        missingKey_ = k;
+        return nullptr;
+      }
       inOrder_ = e == next_;
     }
     last_ = e;
@@ -66,8 +78,18 @@ class MacEntryHashMap : public Qit::HashMap<K, V, MacVlanPairHash> {
       e->valueRef() = v;
       return true;
     }
-    this->insertNew(k, v);
+    insertNew(k, v);
     return true;
+  }
+  // The base's insertions; the new member is the one remembered, and no key is remembered missing.
+  Entry* insertNew(K const& k, V const& v) { return insertBefore(nullptr, k, v); }
+  Entry* insertBefore(Entry* pos, K const& k, V const& v) {
+    missing_ = false;
+    Entry* const e = Base::insertBefore(pos, k, v);
+    last_ = e;
+    lastKey_ = k;
+    next_ = e->next_;
+    return e;
   }
   bool take(Qit::Arg<K> k, V& out) {
     Entry* const e = find(k);
@@ -85,14 +107,30 @@ class MacEntryHashMap : public Qit::HashMap<K, V, MacVlanPairHash> {
   void clear() noexcept {
     last_ = next_ = nullptr;
     inOrder_ = false;
+    missing_ = false;
     Base::clear();
   }
 
  private:
+  // A MAC address and VLAN are eight bytes without padding, equal exactly when their bytes are: one compare
+  // of a word instead of the address's byte by byte.
+  static bool sameKey(K const& a, K const& b) noexcept {
+    if constexpr (sizeof(K) == sizeof(std::uint64_t) && std::has_unique_object_representations_v<K>) {
+      std::uint64_t x, y;
+      std::memcpy(&x, &a, sizeof x);
+      std::memcpy(&y, &b, sizeof y);
+      return x == y;
+    } else {
+      return a == b;
+    }
+  }
+
   mutable Entry* last_ = nullptr;
   mutable K lastKey_{};
   mutable Entry* next_ = nullptr;
   mutable bool inOrder_ = false;
+  mutable K missingKey_{};
+  mutable bool missing_ = false;
 };
 
 class MacAddrTblShadow : public Qit::Entity {

@@ -216,8 +216,10 @@ TEST(MacAddrTblShadow, lookUpsInAndOutOfOrderFindWhatTheTableHolds) {
     if (i % 8 == 0) drop(static_cast<std::uint8_t>(i + 1));
     check(static_cast<std::uint8_t>(i + 1));
   }
-  // Insertions before the remembered member, then out of order, missing keys and removals at random.
+  // Insertions before the remembered member (of a key just found missing), then out of order, missing
+  // keys and removals at random.
   check(10);
+  check(100);
   map.insertBefore(map.find(key(11)), key(100), entry(100, 3));
   model[100] = 3;
   check(11);
