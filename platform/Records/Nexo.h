@@ -12,9 +12,11 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -81,13 +83,31 @@ class EthAddr {
                     std::uint8_t b5)
       : b_{b0, b1, b2, b3, b4, b5} {}
   // The address as a 48-bit number, first byte most significant (as chip entries hold it). Inline: every
-  // hash and comparison of a MAC key goes through it.
+  // hash and comparison of a MAC key goes through it. On a little-endian machine the bytes are moved as
+  // one word and its byte order turned (a few instructions in place of six loads or stores, shifts and ors).
   static constexpr EthAddr fromU64(std::uint64_t v) {
+    if constexpr (std::endian::native == std::endian::little) {
+      if (!std::is_constant_evaluated()) {
+        EthAddr a;
+        std::uint64_t const bytes = __builtin_bswap64(v << 16);  // the first byte lowest in memory
+        std::memcpy(a.b_.data(), &bytes, 6);
+        return a;
+      }
+    }
     return EthAddr(static_cast<std::uint8_t>(v >> 40), static_cast<std::uint8_t>(v >> 32),
                    static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
                    static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v));
   }
   constexpr std::uint64_t toU64() const {
+    if constexpr (std::endian::native == std::endian::little) {
+      if (!std::is_constant_evaluated()) {
+        std::uint32_t high;
+        std::uint16_t low;
+        std::memcpy(&high, b_.data(), 4);
+        std::memcpy(&low, b_.data() + 4, 2);
+        return (std::uint64_t(__builtin_bswap32(high)) << 16) | __builtin_bswap16(low);
+      }
+    }
     return (std::uint64_t(b_[0]) << 40) | (std::uint64_t(b_[1]) << 32) | (std::uint64_t(b_[2]) << 24) |
            (std::uint64_t(b_[3]) << 16) | (std::uint64_t(b_[4]) << 8) | std::uint64_t(b_[5]);
   }
@@ -109,8 +129,12 @@ class EthAddr {
   // Reads either form; anything else raises Qit::RangeException.
   static EthAddr fromString(std::string const& text);
 
-  // By the 48-bit number (the bytes in order, the first most significant), with no call to memcmp.
-  friend constexpr bool operator==(EthAddr const& a, EthAddr const& b) { return a.toU64() == b.toU64(); }
+  // Equal bytes (a compare of six bytes, which the compiler does in two loads without a call); ordered by
+  // the 48-bit number (the bytes in order, the first most significant).
+  friend constexpr bool operator==(EthAddr const& a, EthAddr const& b) {
+    if (!std::is_constant_evaluated()) return std::memcmp(a.b_.data(), b.b_.data(), 6) == 0;
+    return a.toU64() == b.toU64();
+  }
   friend constexpr std::strong_ordering operator<=>(EthAddr const& a, EthAddr const& b) {
     return a.toU64() <=> b.toU64();
   }
