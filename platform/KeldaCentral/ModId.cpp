@@ -4,9 +4,8 @@
 
 namespace KeldaCentral {
 
-ModId::ModId(std::uint32_t value) {
-  if (value > null()) Qit::throwRangeException("ModId::value < ModId::min or > ModId::null not allowed");
-  value_ = static_cast<std::uint16_t>(value);
+void ModId::throwOutOfRange() {
+  Qit::throwRangeException("ModId::value < ModId::min or > ModId::null not allowed");
 }
 
 ModId ModId::fromString(std::string const& text) {
@@ -16,7 +15,7 @@ ModId ModId::fromString(std::string const& text) {
     if (c < '0' || c > '9') Qit::throwRangeException("invalid ModId: " + text);
     v = v * 10 + static_cast<std::uint64_t>(c - '0');
   }
-  if (v > null()) Qit::throwRangeException("ModId::value < ModId::min or > ModId::null not allowed");
+  if (v > null()) throwOutOfRange();
   return ModId(static_cast<std::uint32_t>(v));
 }
 
@@ -26,7 +25,7 @@ Qit::String8 valueToStrep(ModId const& v) { return std::to_string(v.value()); }
 
 ModId sequenceToValue(Qit::StrIt& it, Qit::StrIt const& end, ModId* out) {
   unsigned long long n = Qit::sequenceToValue(it, end, static_cast<unsigned long long*>(nullptr));
-  if (n > ModId::null()) Qit::throwRangeException("ModId::value < ModId::min or > ModId::null not allowed");
+  if (n > ModId::null()) ModId::throwOutOfRange();
   ModId v(static_cast<std::uint32_t>(n));
   if (out) *out = v;
   return v;

@@ -24,8 +24,12 @@ class ModId {
   static constexpr std::uint16_t null() { return 64; }
 
   ModId() = default;
-  // Checked: 0 to 64.
-  ModId(std::uint32_t value);
+  // Checked: 0 to 64. Inline, so that a caller whose number is known to be in range pays nothing for the
+  // check; the throw is out of line.
+  ModId(std::uint32_t value) {
+    if (__builtin_expect(value > null(), 0)) throwOutOfRange();
+    value_ = static_cast<std::uint16_t>(value);
+  }
 
   std::uint16_t value() const { return value_; }
   bool isNull() const { return value_ == null(); }
@@ -36,6 +40,9 @@ class ModId {
 
   friend bool operator==(ModId const&, ModId const&) = default;
   friend auto operator<=>(ModId const&, ModId const&) = default;
+
+  // Raises the Qit::RangeException of a number above 64.
+  [[noreturn, gnu::cold]] static void throwOutOfRange();
 
  private:
   std::uint16_t value_ = null();

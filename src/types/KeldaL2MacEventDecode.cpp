@@ -138,13 +138,6 @@ KELDA_VIEW_HOT bool typesFormats(int level) {
   Qit::traceHelper(h.component(), "<unknown>", text, 8, h.enabled(8), file, line, function);
 }
 
-// The module ids 0 to 63, made once: the checked constructor is a call into another library.
-std::array<KeldaCentral::ModId, 64> const moduleIds = [] {
-  std::array<KeldaCentral::ModId, 64> ids;
-  for (std::uint32_t m = 0; m < ids.size(); ++m) ids[m] = KeldaCentral::ModId(m);
-  return ids;
-}();
-
 // The L2 entry a FIFO record carries: bits Base .. Base + Width - 1 of a record of record column C.
 template <int RecordColumn>
 constexpr FieldPos kCarriedEntry =
@@ -243,7 +236,7 @@ template <class EntryView>
     if (e.isVpgValid()) vpg_ = e.vpg();
   } else {
     std::uint8_t const moduleId = e.moduleId();
-    if (moduleId <= 63) modId_ = moduleIds[moduleId];
+    if (moduleId <= 63) modId_ = KeldaCentral::ModId(moduleId);
     portId_ = e.portNum();
   }
 }
