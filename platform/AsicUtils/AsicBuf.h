@@ -165,6 +165,21 @@ template <int Offset, int Width>
   getBufBits(buf, len, value, valueLen, Width, Offset);
 }
 
+// getBufAt for an image that nothing writes while it is read (a record the chip wrote, read once): the 8
+// bytes from the field's first byte where the image holds them and the field fits them, else getBufAt's
+// windows. getBufAt's aligned words keep a neighbouring store's word whole, so that a load does not wait
+// for a store that half covers it; an image at rest has no such store, and one load at the field's first
+// byte is one load where a field crosses two aligned words.
+template <int Offset, int Width>
+[[gnu::always_inline]] inline void getBufAtRest(U8 const* buf, int len, U8* value, int valueLen) {
+  constexpr int kFirst = Offset / 8;
+  if constexpr (Width > 0 && Offset % 8 + Width <= 64) {
+    if (valueLen <= 8 && len >= kFirst + 8)
+      return detail::getWord<kFirst, Offset, Width>(buf, value, valueLen);
+  }
+  getBufAt<Offset, Width>(buf, len, value, valueLen);
+}
+
 template <int Offset, int Width>
 [[gnu::always_inline]] inline void setBufAt(U8* buf, int len, void const* value, int valueLen) {
   using W = detail::Window<Offset, Width>;

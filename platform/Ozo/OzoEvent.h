@@ -59,14 +59,16 @@ class OzoEvent {
   bool operator!=(OzoEvent const& o) const { return !(*this == o); }
 
  private:
+  // Widest first, so that the members after the name lie without gaps and a default event is made with a
+  // few wide stores (an event is made per chip FIFO record); the attributes' order is the accessors'.
   OzoEventType eventType_ = ozoEventNone;
   PortType portType_ = ozoPortTypeEthernet;
   Nexo::IntfId port_;
-  std::uint16_t tunnelId_ = 0;
-  bool linkStatus_ = false;
-  OzoTypes::FaultType faultType_ = OzoTypes::FaultType(0);
   Bridging::MacVlanPair host_;
   Interface::AutonegAdvertisement advert_;
+  OzoTypes::FaultType faultType_ = OzoTypes::FaultType(0);
+  std::uint16_t tunnelId_ = 0;
+  bool linkStatus_ = false;
 };
 
 }  // namespace Ozo

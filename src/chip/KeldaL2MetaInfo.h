@@ -482,7 +482,8 @@ struct FieldCopy {
     }
   }
 
-  template <int F, int Offset, int Width>
+  // AtRest: the image is one that nothing writes while it is read (AsicUtils::getBufAtRest).
+  template <int F, int Offset, int Width, bool AtRest = false>
   KELDA_VIEW_HOT static FieldValue<Format::fields[F].kind> get(U8 const* buf, U16 len) {
     constexpr FieldKind kind = Format::fields[F].kind;
     using T = FieldValue<kind>;
@@ -490,12 +491,12 @@ struct FieldCopy {
     if (len < kMinLen) MetaInfo::failLength(kFormatInfo<Format>, ViewOp::get, F, kMinLen);
     if constexpr (kind == FieldKind::ethAddr) {
       U64 n = 0;
-      AsicUtils::getBufAt<Offset, Width>(buf, len, reinterpret_cast<U8*>(&n), sizeof n);
+      read<Offset, Width, AtRest>(buf, len, reinterpret_cast<U8*>(&n), sizeof n);
       return ethAddrOfNumber(n);
     } else {
       T value{};
       if constexpr (isIntegerKind(kind)) {
-        AsicUtils::getBufAt<Offset, Width>(buf, len, reinterpret_cast<U8*>(&value), sizeof(T));
+        read<Offset, Width, AtRest>(buf, len, reinterpret_cast<U8*>(&value), sizeof(T));
       } else if constexpr (kind == FieldKind::bitmap) {
         for (int i = 0; 32 * i < Width; ++i) {
           int const s = Width - 32 * i < 32 ? Width - 32 * i : 32;
@@ -529,6 +530,14 @@ struct FieldCopy {
   }
 
  private:
+  template <int Offset, int Width, bool AtRest>
+  KELDA_VIEW_HOT static void read(U8 const* buf, U16 len, U8* value, int valueLen) {
+    if constexpr (AtRest) {
+      AsicUtils::getBufAtRest<Offset, Width>(buf, len, value, valueLen);
+    } else {
+      AsicUtils::getBufAt<Offset, Width>(buf, len, value, valueLen);
+    }
+  }
   template <int Offset, int Width, class T>
   KELDA_VIEW_HOT static void getWide(U8 const* buf, U16 len, T& value) {
     AsicUtils::getBufWideAt<Offset, Width>(buf, len, reinterpret_cast<U8*>(value.words), sizeof value.words);
@@ -932,7 +941,12 @@ class EntryView : public AsicUtils::SwitchAsicBase {
 // the buffer, the length checks count the buffer's bytes, and the offsets it reports are the entry's own.
 // The record's decode takes it only where every field of the column lies within the entry the record
 // carries (fitsWithin), so that it reads what a view over a copy of the carried entry would read.
-template <class Format, int Column, int Base = 0>
+//
+// A fixed view with AtRest true (MyEntryAt<C, Base, true>) is over an image that nothing writes while the
+// view reads it, such as a record the chip wrote: its reads take one load at each field's first byte where
+// the image holds 8 bytes from there (AsicUtils::getBufAtRest). Its values, checks and writes are the
+// same.
+template <class Format, int Column, int Base = 0, bool AtRest = false>
 class FixedView {
  public:
   using KeldaViewFormat = Format;
@@ -959,6 +973,7 @@ class FixedView {
   U8 chipType() const { return chipType_; }
   U8 variant() const { return variant_; }
   static constexpr int column() { return Column; }
+  static constexpr bool atRest() { return AtRest; }
 
  protected:
   template <int F>
@@ -976,7 +991,7 @@ class FixedView {
   template <int F>
   KELDA_VIEW_HOT FieldValue<Format::fields[F].kind> fieldGet() const {
     if constexpr (kPos<F>.present()) {
-      return FieldCopy<Format>::template get<F, Base + kPos<F>.offset, kPos<F>.width>(buf_, len_);
+      return FieldCopy<Format>::template get<F, Base + kPos<F>.offset, kPos<F>.width, AtRest>(buf_, len_);
     } else {
       MetaInfo::failAbsent(kFormatInfo<Format>, ViewOp::get, F, chipType_, variant_);
     }
@@ -1021,15 +1036,15 @@ class FixedView {
 // column's copy of the lambda is then inlined into its branch, so that the fixed view lives in registers.
 #define KELDA_VIEW_LAMBDA __attribute__((always_inline))
 
-// A fixed view class template Name<Column, Base = 0> over Format with the accessors that Body declares
-// (KELDA_VIEW_ACCESSORS and KELDA_VIEW_READERS of the format's lists).
-#define KELDA_FIXED_VIEW(Name, Format, ...)                        \
-  template <int Column, int Base = 0>                              \
-  class Name : public ::KeldaL2::FixedView<Format, Column, Base> { \
-   public:                                                         \
-    using KeldaViewFormat = Format;                                \
-    using ::KeldaL2::FixedView<Format, Column, Base>::FixedView;   \
-    __VA_ARGS__                                                    \
+// A fixed view class template Name<Column, Base = 0, AtRest = false> over Format with the accessors that Body
+// declares (KELDA_VIEW_ACCESSORS and KELDA_VIEW_READERS of the format's lists).
+#define KELDA_FIXED_VIEW(Name, Format, ...)                                \
+  template <int Column, int Base = 0, bool AtRest = false>                 \
+  class Name : public ::KeldaL2::FixedView<Format, Column, Base, AtRest> { \
+   public:                                                                 \
+    using KeldaViewFormat = Format;                                        \
+    using ::KeldaL2::FixedView<Format, Column, Base, AtRest>::FixedView;   \
+    __VA_ARGS__                                                            \
   };
 
 namespace MetaInfo {

@@ -7,8 +7,8 @@
 
 namespace KeldaL2 {
 
-// The event's own attributes after the forwarding library's part, in declaration order, with the kind of
-// their text form: MOD a module id, NUM a number, BOOL a flag.
+// The event's own attributes after the forwarding library's part, in the order of the text form and of the
+// attribute ids, with the kind of their text form: MOD a module id, NUM a number, BOOL a flag.
 #define KELDAL2_MAC_EVENT_ATTRS(X) \
   X(MOD, unit)                     \
   X(MOD, modId)                    \

@@ -106,33 +106,46 @@ class MacEvent : public Ozo::OzoEvent {
 
  private:
   // The decode of a FIFO record, and the event's fields from an L2 entry, through a record or entry view
-  // (the format's own view or a fixed one).
+  // (the format's own view or a fixed one): the general decode, out of line, and the decode on a road of
+  // the record's chip model (the record and entry columns fixed at compile time).
+  bool convertOffRoad(std::uint32_t chipModel, std::uint8_t const* l2Entry, std::int32_t entryLen);
+  template <int Road>
+  bool decodeOnRoad(std::uint32_t chipModel, std::uint8_t* record);
   template <class RecordView>
-  bool decodeRecord(std::uint32_t chipModel, RecordView const& record);
+  bool decodeRecord(std::uint32_t chipModel, RecordView const& record, int singleColumn, int wideColumn);
+  template <class RecordView>
+  bool decodeFromCopy(std::uint32_t chipModel, bool recordWide, RecordView const& record);
+  template <class RecordView>
+  bool decodeFixedFromCopy(std::uint32_t chipModel, bool recordWide, std::uint8_t* bytes, std::uint16_t len);
+  template <class RecordView, class EntryView>
+  bool takeRecord(std::uint32_t chipModel, bool recordWide, RecordView const& record, EntryView const& entry);
   template <class EntryView>
   void fillFromEntry(EntryView const& entry);
 
+  // Laid out without gaps (one flag in the forwarding library's part's last word, then the widest first),
+  // so that a default event is made with a few wide stores; the attributes' order is their text form's
+  // (KELDAL2_MAC_EVENT_ATTRS).
+  bool staticEntry_ = false;
   KeldaCentral::ModId unit_;
   KeldaCentral::ModId modId_;
+  std::int32_t tblIndex_ = 0;
+  std::int32_t operation_ = 0;
+  std::uint16_t mcId_ = 0;
+  std::uint16_t trunkId_ = 0;
+  std::uint16_t portId_ = 0;
+  std::uint16_t vpg_ = 0;
+  std::uint16_t vfi_ = 0;
   std::uint8_t localSA_ = 0;
   std::uint8_t hitSA_ = 0;
-  bool staticEntry_ = false;
   bool stale_ = false;
   bool valid_ = false;
   bool confirmed_ = false;
-  std::uint16_t mcId_ = 0;
-  std::int32_t tblIndex_ = 0;
-  std::int32_t operation_ = 0;
   bool srcDiscard_ = false;
   bool dstDiscard_ = false;
   bool trunk_ = false;
-  std::uint16_t trunkId_ = 0;
-  std::uint16_t portId_ = 0;
   bool wide_ = false;
   std::uint8_t keyType_ = 0;
   std::uint8_t destType_ = 0;
-  std::uint16_t vpg_ = 0;
-  std::uint16_t vfi_ = 0;
 };
 
 // "Value('KeldaL2::MacEvent', ** {'eventType': 'ozoEventNone', 'portType': ..., ..., 'vfi': 0})": the 29

@@ -54,7 +54,9 @@ struct EntryLayout {
 // catalogue records of its single- and double-wide L2 entry (null where it has none; the catalogue keeps
 // them), the variant of each and the L2 entry view's layout column of each (-1 where it has none, or its
 // variant has no layout).
-struct ModelDecode {
+struct alignas(32) ModelDecode {
+  // The model's road (1 + its index in kRoads) where it has one, else 0; 0 also until the model is resolved.
+  std::uint8_t road = 0;
   bool resolved = false;
   bool decodable = false;
   ChipType_ chipType = 0;
@@ -63,7 +65,7 @@ struct ModelDecode {
   std::int8_t wideColumn = -1;
   std::uint8_t singleVariant = 0;
   std::uint8_t wideVariant = 0;
-  std::uint32_t recordBytes = 0;
+  std::int32_t recordBytes = 0;  // signed, as the caller's record length it is compared with
   L2MemRegParam const* single = nullptr;
   L2MemRegParam const* wide = nullptr;
 };
@@ -77,24 +79,7 @@ std::int8_t entryColumn(ChipType_ chipType, L2MemRegParam const* param) {
   return std::int8_t(columnOf(L2EntryFormat::chips, std::uint8_t(chipType), entryVariant(param)));
 }
 
-[[gnu::noinline]] ModelDecode const& resolveModel(std::uint32_t chipModel) {
-  ModelDecode& m = models[chipModel];
-  KeldaCentral::ChipModelRow const* const row = KeldaCentral::chipModelRow(chipModel);
-  if (row != nullptr && row->fifoDecodable) {
-    m.decodable = true;
-    m.chipType = row->chipType;
-    m.recordColumn = std::int8_t(viewColumnOf<L2ModFifoEntry>(row->chipType));
-    m.recordBytes = row->fifoRecordBytes;
-    m.single = L2MemRegInfo::memRegRecord(chipModel, L2MemRegId::l2Entry);
-    m.wide = L2MemRegInfo::memRegRecord(chipModel, L2MemRegId::l2EntryDwide);
-    m.singleVariant = entryVariant(m.single);
-    m.wideVariant = entryVariant(m.wide);
-    m.singleColumn = entryColumn(row->chipType, m.single);
-    m.wideColumn = entryColumn(row->chipType, m.wide);
-  }
-  m.resolved = true;
-  return m;
-}
+ModelDecode const& resolveModel(std::uint32_t chipModel);
 
 // The decode's facts of a chip model, null where it has no decoding (or is not a chip model).
 KELDA_VIEW_HOT ModelDecode const* decodableModel(std::uint32_t chipModel) {
@@ -159,30 +144,127 @@ constexpr unsigned carriedColumns(int recordColumn) {
 // Calls fn with the fixed L2 entry view of layout column `column`, one of carriedColumns(RecordColumn), over
 // the entry where a record of record column RecordColumn carries it (the last such column is taken without a
 // test).
-template <int RecordColumn, int EntryColumn = 0, class Fn>
+template <int RecordColumn, bool AtRest, int EntryColumn = 0, class Fn>
 KELDA_VIEW_HOT bool withCarriedEntry(int column, std::uint8_t* record, std::uint16_t len, ChipType_ chipType,
                                      std::uint8_t variant, Fn const& fn) {
   constexpr unsigned carried = carriedColumns(RecordColumn);
   static_assert(EntryColumn < L2EntryFormat::columns && (carried >> EntryColumn) != 0);
   if constexpr (((carried >> EntryColumn) & 1) == 0) {
-    return withCarriedEntry<RecordColumn, EntryColumn + 1>(column, record, len, chipType, variant, fn);
+    return withCarriedEntry<RecordColumn, AtRest, EntryColumn + 1>(column, record, len, chipType, variant,
+                                                                   fn);
   } else {
     constexpr FieldPos entry = kCarriedEntry<RecordColumn>;
     static_assert(fitsWithin<L2EntryFormat>(EntryColumn, entry.width),
                   "every field of the entry lies within the entry the record carries");
     if constexpr ((carried >> (EntryColumn + 1)) != 0) {
       if (column != EntryColumn)
-        return withCarriedEntry<RecordColumn, EntryColumn + 1>(column, record, len, chipType, variant, fn);
+        return withCarriedEntry<RecordColumn, AtRest, EntryColumn + 1>(column, record, len, chipType, variant,
+                                                                       fn);
     }
-    L2EntryAt<EntryColumn, entry.offset> view(chipType, record, len, true, variant);
+    L2EntryAt<EntryColumn, entry.offset, AtRest> view(chipType, record, len, true, variant);
     return fn(view);
   }
 }
 
-// fn(arg) out of line, with copies of both.
-template <class Fn, class Arg>
-[[gnu::cold, gnu::noinline]] bool coldCall(Fn fn, Arg arg) {
-  return fn(arg);
+// ---- Roads: the record column and entry columns of a model fixed at compile time.
+//
+// A road is one record column with the entry columns of a model's single- and double-wide entry (-1: none).
+// On its road a record is decoded by the fixed views of those columns, made with the road's length (the
+// smallest record of the models of its record column; the caller's record, at least the model's record, is
+// as long or longer), so that the views' length checks are settled at compile time: one check of the
+// record's length per record, and no look-up of a column. The decode on a road is the decode off it with
+// those columns and that length as constants; the first record of a model, a record that fails a check and
+// every record decoded while a trace may be on take the general decode.
+
+// Bytes of a record of record column C that hold every one of its fields.
+constexpr std::uint16_t recordFieldBytes(int recordColumn) {
+  std::uint16_t bytes = 0;
+  for (FieldRow const& f : L2ModFifoEntryFormat::fields) {
+    FieldPos const p = f.pos[recordColumn];
+    if (p.present() && p.minLen() > bytes) bytes = p.minLen();
+  }
+  return bytes;
+}
+
+// The length of the views on a road of record column C: the smallest record of the decodable models whose
+// chip types have that record column (the chip model table's), or where there are none the bytes that hold
+// the column's fields. A model takes a road only with a record at least this long.
+constexpr std::uint16_t roadRecordBytes(int recordColumn) {
+  std::uint32_t bytes = 0;
+  for (KeldaCentral::ChipModelRow const& row : KeldaCentral::kChipModels) {
+    if (!row.fifoDecodable ||
+        columnOf(L2ModFifoEntryFormat::chips, std::uint8_t(row.chipType), 0) != recordColumn)
+      continue;
+    if (bytes == 0 || row.fifoRecordBytes < bytes) bytes = row.fifoRecordBytes;
+  }
+  return bytes >= recordFieldBytes(recordColumn) ? std::uint16_t(bytes) : recordFieldBytes(recordColumn);
+}
+
+struct Road {
+  std::int8_t record = -1;
+  std::int8_t single = -1;
+  std::int8_t wide = -1;
+};
+
+// Every road a chip type can take: its record column, an entry column of one of its variants for the
+// single-wide entry and one or none for the double-wide entry.
+struct Roads {
+  int count = 0;
+  Road road[32] = {};
+  constexpr void add(Road r) {
+    for (int i = 0; i < count; ++i) {
+      if (road[i].record == r.record && road[i].single == r.single && road[i].wide == r.wide) return;
+    }
+    road[count++] = r;
+  }
+};
+constexpr Roads kRoads = [] {
+  Roads roads;
+  for (std::uint8_t t = 0; t < kChipTypes; ++t) {
+    int const record = columnOf(L2ModFifoEntryFormat::chips, t, 0);
+    if (record < 0) continue;
+    ChipLayouts const& l = L2EntryFormat::chips[t];
+    std::int8_t entry[4];
+    int n = 0;
+    if (l.any >= 0) entry[n++] = l.any;
+    for (int i = 0; i < l.count; ++i) entry[n++] = std::int8_t(l.column[i]);
+    for (int s = 0; s < n; ++s) {
+      roads.add({std::int8_t(record), entry[s], -1});
+      for (int w = 0; w < n; ++w) roads.add({std::int8_t(record), entry[s], entry[w]});
+    }
+  }
+  return roads;
+}();
+static_assert(kRoads.count <= 32);
+
+// The road of a model with these columns and record size, 1 + its index (0: none).
+std::uint8_t roadOf(int record, int single, int wide, std::int32_t recordBytes) {
+  for (int i = 0; i < kRoads.count; ++i) {
+    Road const& r = kRoads.road[i];
+    if (r.record == record && r.single == single && r.wide == wide && recordBytes >= roadRecordBytes(record))
+      return std::uint8_t(i + 1);
+  }
+  return 0;
+}
+
+[[gnu::noinline]] ModelDecode const& resolveModel(std::uint32_t chipModel) {
+  ModelDecode& m = models[chipModel];
+  KeldaCentral::ChipModelRow const* const row = KeldaCentral::chipModelRow(chipModel);
+  if (row != nullptr && row->fifoDecodable) {
+    m.decodable = true;
+    m.chipType = row->chipType;
+    m.recordColumn = std::int8_t(viewColumnOf<L2ModFifoEntry>(row->chipType));
+    m.recordBytes = std::int32_t(row->fifoRecordBytes);
+    m.single = L2MemRegInfo::memRegRecord(chipModel, L2MemRegId::l2Entry);
+    m.wide = L2MemRegInfo::memRegRecord(chipModel, L2MemRegId::l2EntryDwide);
+    m.singleVariant = entryVariant(m.single);
+    m.wideVariant = entryVariant(m.wide);
+    m.singleColumn = entryColumn(row->chipType, m.single);
+    m.wideColumn = entryColumn(row->chipType, m.wide);
+    m.road = roadOf(m.recordColumn, m.singleColumn, m.wideColumn, m.recordBytes);
+  }
+  m.resolved = true;
+  return m;
 }
 
 // A view's length: the caller's length, which has been checked to hold the record, capped at what a view
@@ -191,7 +273,7 @@ std::uint16_t viewLength(std::int32_t len) { return std::uint16_t(len > 0xffff ?
 
 // True when a double-wide entry's halves agree; a single-wide entry always does.
 template <class View>
-bool halvesAgree(View const& e) {
+KELDA_VIEW_HOT bool halvesAgree(View const& e) {
   if (!e.isStaticBitValid() && e.staticBit0() != e.staticBit1()) return false;
   if (!e.isValidValid() && e.valid0() != e.valid1()) return false;
   if (!e.isKeyTypeValid() && e.keyType0() != e.keyType1()) return false;
@@ -241,66 +323,136 @@ template <class EntryView>
   }
 }
 
-// The decode of one record through a record view: inline into convertFromL2Mod's branch of the view, for the
-// same reasons as fillFromEntry.
+// The event from a record and the entry it carries, once the entry's halves are found to agree.
+template <class RecordView, class EntryView>
+[[gnu::always_inline]] inline bool MacEvent::takeRecord(std::uint32_t chipModel, bool recordWide,
+                                                        RecordView const& record, EntryView const& entry) {
+  if (!halvesAgree(entry)) return drop("convertFromL2Mod", "double-wide halves disagree", chipModel);
+  operation_ = record.operation();
+  wide_ = recordWide;
+  tblIndex_ = std::int32_t(record.entryAdr());
+  fillFromEntry(entry);
+  return true;
+}
+
+// The entry read out of a copy of it (bit n of the image is bit (n mod 8) of byte n/8 on the little-endian
+// host) through withView, which takes the traced view while the views' facility is on.
 template <class RecordView>
-[[gnu::always_inline]] inline bool MacEvent::decodeRecord(std::uint32_t chipModel, RecordView const& record) {
-  bool const recordWide = record.isEntryWidthValid() ? record.entryWidth() != 0 : wide_;
-  // convertFromL2Mod found the model resolved and decodable.
+[[gnu::always_inline]] inline bool MacEvent::decodeFromCopy(std::uint32_t chipModel, bool recordWide,
+                                                            RecordView const& record) {
   ModelDecode const& model = models[chipModel];
-  // The event from the record and its entry. The closures hold values, not the addresses of this function's
-  // locals, so that the out-of-line sides they reach leave the record view in registers.
-  auto const take = [this, chipModel, recordWide](RecordView const& rec, auto const& entry)
-                        KELDA_VIEW_LAMBDA {
-                          if (!halvesAgree(entry))
-                            return drop("convertFromL2Mod", "double-wide halves disagree", chipModel);
-                          operation_ = rec.operation();
-                          wide_ = recordWide;
-                          tblIndex_ = std::int32_t(rec.entryAdr());
-                          fillFromEntry(entry);
-                          return true;
-                        };
-  // The entry read out of a copy of it (bit n of the image is bit (n mod 8) of byte n/8 on the little-endian
-  // host) through withView, which takes the traced view while the views' facility is on.
-  auto const fromCopy = [chipModel, recordWide, &model, take](RecordView const& rec) KELDA_VIEW_LAMBDA {
-    Raw256 image;
-    rec.l2EntryInto(image);
-    static_assert(sizeof(image.words) == entryImageBytes);
-    EntryLayout layout;
-    if (!entryLayout(model, recordWide, layout)) return drop("convertFromL2Mod", "no entry view", chipModel);
-    return withView<L2Entry>(layout.chipType, reinterpret_cast<std::uint8_t*>(image.words), entryImageBytes,
-                             true, layout.variant,
-                             [&](auto const& entry) KELDA_VIEW_LAMBDA { return take(rec, entry); });
-  };
+  Raw256 image;
+  record.l2EntryInto(image);
+  static_assert(sizeof(image.words) == entryImageBytes);
+  EntryLayout layout;
+  if (!entryLayout(model, recordWide, layout)) return drop("convertFromL2Mod", "no entry view", chipModel);
+  return withView<L2Entry>(
+      layout.chipType, reinterpret_cast<std::uint8_t*>(image.words), entryImageBytes, true, layout.variant,
+      [&](auto const& entry) KELDA_VIEW_LAMBDA { return takeRecord(chipModel, recordWide, record, entry); });
+}
+
+// decodeFromCopy from a fixed record view, which comes here only where the record's chip types do not carry
+// the entry's column (never on the chips' own layouts): out of line, and handed the view's bytes and
+// length rather than the view, so that the hot side keeps the view in registers.
+template <class RecordView>
+[[gnu::noinline, gnu::cold]] bool MacEvent::decodeFixedFromCopy(std::uint32_t chipModel, bool recordWide,
+                                                                std::uint8_t* bytes, std::uint16_t len) {
+  RecordView const record(models[chipModel].chipType, bytes, len, true, 0);
+  return decodeFromCopy(chipModel, recordWide, record);
+}
+
+// The decode of one record through a record view, with the entry columns of the model's single- and
+// double-wide entry (constants on a road): inline into each branch of a record view, for the same reasons
+// as fillFromEntry.
+template <class RecordView>
+[[gnu::always_inline]] inline bool MacEvent::decodeRecord(std::uint32_t chipModel, RecordView const& record,
+                                                          int singleColumn, int wideColumn) {
+  bool const recordWide = record.isEntryWidthValid() ? record.entryWidth() != 0 : wide_;
   if constexpr (!std::is_same_v<RecordView, L2ModFifoEntry>) {
     // The fixed record view: the views' facility is off (withView tested it), so the entry view is the
     // fixed one of the entry's column, laid over the record where that column is one the record's chip
-    // types carry; else (never on the chips' own layouts) the copy, out of line.
+    // types carry; else the copy, out of line.
     constexpr int recordColumn = RecordView::column();
-    int const column = recordWide ? model.wideColumn : model.singleColumn;
+    int const column = recordWide ? wideColumn : singleColumn;
     if (__builtin_expect(column >= 0 && ((carriedColumns(recordColumn) >> column) & 1) != 0, 1)) {
+      ModelDecode const& model = models[chipModel];
       std::uint8_t const variant = recordWide ? model.wideVariant : model.singleVariant;
-      return withCarriedEntry<recordColumn>(column, record.buf(), record.len(), model.chipType, variant,
-                                            [&](auto const& entry)
-                                                KELDA_VIEW_LAMBDA { return take(record, entry); });
+      return withCarriedEntry<recordColumn, RecordView::atRest()>(
+          column, record.buf(), record.len(), model.chipType, variant,
+          [&](auto const& entry)
+              KELDA_VIEW_LAMBDA { return takeRecord(chipModel, recordWide, record, entry); });
     }
-    return coldCall(fromCopy, record);
+    return decodeFixedFromCopy<RecordView>(chipModel, recordWide, record.buf(), record.len());
   } else {
-    return fromCopy(record);
+    return decodeFromCopy(chipModel, recordWide, record);
   }
 }
 
+// A record on road R of its model: the record column's fixed view, made with the road's length, and the
+// road's entry columns. The record is one the chip wrote, read once: its views read it at rest.
+template <int R>
+[[gnu::always_inline]] inline bool MacEvent::decodeOnRoad(std::uint32_t chipModel, std::uint8_t* record) {
+  constexpr Road road = kRoads.road[R];
+  L2ModFifoEntryAt<road.record, 0, true> const view(models[chipModel].chipType, record,
+                                                    roadRecordBytes(road.record), true, 0);
+  return decodeRecord(chipModel, view, road.single, road.wide);
+}
+
 bool MacEvent::convertFromL2Mod(std::uint32_t chipModel, std::uint8_t const* l2Entry, std::int32_t entryLen) {
-  if (typesFormats(8)) traceEntry("convertFromL2Mod", __FILE__, __LINE__, __func__);
+  // The road: a model resolved with one, a record that holds the model's record, and neither the decode's
+  // facility nor the views' with a level or coverage on (so nothing to trace, and the fixed views).
+  if (__builtin_expect(chipModel < KeldaCentral::kChipModelSlots, 1)) {
+    ModelDecode const& model = models[chipModel];
+    if (__builtin_expect(model.road != 0 && l2Entry != nullptr && entryLen >= model.recordBytes &&
+                             (*typesState | *MetaInfo::boundState) == 0,
+                         1)) {
+      std::uint8_t* const record = const_cast<std::uint8_t*>(l2Entry);
+      static_assert(kRoads.count <= 16);
+#define KELDAL2_ROAD(r)                                                        \
+  case r + 1:                                                                  \
+    if constexpr (r < kRoads.count) return decodeOnRoad<r>(chipModel, record); \
+    break;
+      switch (model.road) {
+        KELDAL2_ROAD(0)
+        KELDAL2_ROAD(1)
+        KELDAL2_ROAD(2)
+        KELDAL2_ROAD(3)
+        KELDAL2_ROAD(4)
+        KELDAL2_ROAD(5)
+        KELDAL2_ROAD(6)
+        KELDAL2_ROAD(7)
+        KELDAL2_ROAD(8)
+        KELDAL2_ROAD(9)
+        KELDAL2_ROAD(10)
+        KELDAL2_ROAD(11)
+        KELDAL2_ROAD(12)
+        KELDAL2_ROAD(13)
+        KELDAL2_ROAD(14)
+        KELDAL2_ROAD(15)
+        default:
+          break;
+      }
+#undef KELDAL2_ROAD
+    }
+  }
+  return convertOffRoad(chipModel, l2Entry, entryLen);
+}
+
+// The general decode: every check in its order, the traces, and the views as withView picks them.
+[[gnu::noinline]] bool MacEvent::convertOffRoad(std::uint32_t chipModel, std::uint8_t const* l2Entry,
+                                                std::int32_t entryLen) {
+  if (typesFormats(8)) traceEntry("convertFromL2Mod", __FILE__, __LINE__, "convertFromL2Mod");
   ModelDecode const* const model = decodableModel(chipModel);
   if (model == nullptr) return drop("convertFromL2Mod", "unsupported chip model", chipModel);
   // A decodable model has FIFO records (the chip model table checks it): its record size is not 0.
-  if (l2Entry == nullptr || entryLen < std::int32_t(model->recordBytes)) {
+  if (l2Entry == nullptr || entryLen < model->recordBytes) {
     return drop("convertFromL2Mod", "short record", chipModel);
   }
   return withViewAt<L2ModFifoEntry>(
       model->recordColumn, model->chipType, const_cast<std::uint8_t*>(l2Entry), viewLength(entryLen), true, 0,
-      [this, chipModel](auto const& record) KELDA_VIEW_LAMBDA { return decodeRecord(chipModel, record); });
+      [this, chipModel, model](auto const& record) KELDA_VIEW_LAMBDA {
+        return decodeRecord(chipModel, record, model->singleColumn, model->wideColumn);
+      });
 }
 
 bool MacEvent::parseL2xEntry(std::uint32_t chipModel, std::uint8_t const* l2x, std::int32_t len) {

@@ -283,6 +283,15 @@ TEST_P(FifoRecordDecode, aRecordDecodesIntoItsEvent) {
   EXPECT_EQ(event, c.expected()) << KeldaL2::valueToStrep(event) << "\n"
                                  << KeldaL2::valueToStrep(c.expected());
   EXPECT_EQ(bytes, before) << "the record is read, never written";
+  // Once the model is known its records take the decode's fixed road, also in a longer buffer: the same
+  // event.
+  for (int extra : {0, 12}) {
+    std::vector<std::uint8_t> longer = bytes;
+    longer.resize(bytes.size() + std::size_t(extra), 0xff);
+    MacEvent again;
+    ASSERT_TRUE(again.convertFromL2Mod(c.record.model, longer.data(), int(longer.size()))) << extra;
+    EXPECT_EQ(again, c.expected()) << extra << " " << KeldaL2::valueToStrep(again);
+  }
   // With the views' trace facility on, the decode reads the entry out of a copy through the traced views:
   // the same event.
   Qit::CapturingTraceSink traces;
@@ -341,14 +350,18 @@ TEST(FifoRecordDecode, undecodableRecordsAreDroppedAndCounted) {
       {"model7RecordCutToTheOtherModelsSize", 7, Record{7, 2, 1, 0, {t3::valid(1)}}.bytes(), 28},
       {"negativeLength", 2, Record{2, 2, 1, 0, {t0::valid(1)}}.bytes(), -1},
   };
-  for (Bad const& b : bad) {
-    MacEvent event;
-    event.unitIs(KeldaCentral::ModId(1));
-    MacEvent const before = event;
-    std::uint64_t const dropped = MacEvent::undecodableRecords();
-    EXPECT_FALSE(event.convertFromL2Mod(b.model, b.bytes.data(), b.len)) << b.name;
-    EXPECT_EQ(event, before) << b.name;
-    EXPECT_EQ(MacEvent::undecodableRecords(), dropped + 1) << b.name;
+  // Twice each: the first record of a model finds out what the decode knows of it, the second one is
+  // decoded with that.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (Bad const& b : bad) {
+      MacEvent event;
+      event.unitIs(KeldaCentral::ModId(1));
+      MacEvent const before = event;
+      std::uint64_t const dropped = MacEvent::undecodableRecords();
+      EXPECT_FALSE(event.convertFromL2Mod(b.model, b.bytes.data(), b.len)) << b.name << pass;
+      EXPECT_EQ(event, before) << b.name << pass;
+      EXPECT_EQ(MacEvent::undecodableRecords(), dropped + 1) << b.name << pass;
+    }
   }
 }
 
@@ -381,6 +394,26 @@ TEST(FifoRecordDecode, unsupportedModelsHaveNoRecordSize) {
   MacEvent const event;
   for (std::uint32_t model : {0u, 1u, 6u, 9u, 11u, 0xffffffffu})
     EXPECT_EQ(event.fifoEntryBytes(model), 0u) << model;
+}
+
+// An event that says `wide` before the decode, on a chip type whose records do not say the entry's width:
+// decoded alike whether or not a trace is on (the decode's road and its general form agree).
+TEST(FifoRecordDecode, anEventThatSaysWideDecodesAlikeTracedOrNot) {
+  std::vector<std::uint8_t> const bytes =
+      Record{2, 2, 1, 0, {t0::mac(macA), t0::vlanId(1), t0::valid(1)}}.bytes();
+  MacEvent first;
+  ASSERT_TRUE(first.convertFromL2Mod(2, bytes.data(), 28));  // the model is known from here on
+  MacEvent quiet;
+  quiet.wideIs(true);
+  bool const quietDecoded = quiet.convertFromL2Mod(2, bytes.data(), 28);
+  Qit::CapturingTraceSink traces;
+  Qit::TraceHandle::levelIs("KeldaL2Types", 8, true);
+  MacEvent traced;
+  traced.wideIs(true);
+  bool const tracedDecoded = traced.convertFromL2Mod(2, bytes.data(), 28);
+  Qit::TraceHandle::levelIs("KeldaL2Types", 8, false);
+  EXPECT_EQ(quietDecoded, tracedDecoded);
+  EXPECT_EQ(quiet, traced) << KeldaL2::valueToStrep(quiet) << "\n" << KeldaL2::valueToStrep(traced);
 }
 
 TEST(FifoRecordDecode, aWideEntryOnAChipWithoutDoubleWideEntriesIsDropped) {
