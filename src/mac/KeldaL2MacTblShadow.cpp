@@ -11,7 +11,6 @@
 #include "KeldaCentral/KeldaAttributes.h"
 #include "Qit/ActivityManager.h"
 #include "Qit/Assert.h"
-#include "Qit/Exception.h"
 #include "Qit/Format.h"
 #include "Qit/LogHandle.h"
 #include "Qit/Trace.h"
@@ -159,7 +158,7 @@ void MacTblShadow::macEntryDelAll() {
 
 void MacTblShadow::handleModule(KeldaCentral::ModuleInfo const& modId, bool inserted) {
   unsigned id = modId.modId().value();
-  if (id > 63) Qit::throwRangeException("ModId::value < ModId::min or > ModId::null not allowed");
+  if (id > 63) KeldaCentral::ModId::throwOutOfRange();
   std::uint64_t bit = std::uint64_t(1) << id;
   if (inserted) {
     modInsertedIs(modInserted() | bit);
@@ -179,7 +178,7 @@ void MacTblShadow::handleModuleInitialized(KeldaCentral::ModId modId) {
          "handleModuleInitialized"
              << " module: " << modId.value() << " restartCount: " << restartCount() << " modInserted: 0x"
              << hex(modInserted()) << " modInitialized: 0x" << hex(modInitialized()));
-  if (modId.value() > 63) Qit::throwRangeException("ModId::value < ModId::min or > ModId::null not allowed");
+  if (modId.value() > 63) KeldaCentral::ModId::throwOutOfRange();
   modInitializedIs(modInitialized() | (std::uint64_t(1) << modId.value()));
   if (modInitialized() == modInserted()) restartCountIs(0);
 }

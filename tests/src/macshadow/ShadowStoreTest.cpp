@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
+#include "Qit/Exception.h"
 #include "Qit/LogHandle.h"
 #include "Qit/Trace.h"
 #include "ShadowWorld.h"
@@ -36,6 +38,20 @@ TEST_F(ShadowStore, BlockIsNamedSizedAndCarriesTheHeaderAfterTheHitBitArea) {
   EXPECT_EQ(shadow->modInserted(), 0u);
   EXPECT_EQ(shadow->runningGenIdSize(), 0u);
   // Removal clears the module's initialisation too, so a later start can clear the restart count again.
+  EXPECT_EQ(shadow->modInitialized(), 0u);
+
+  // The null module (64) has no bit: refused with the module id's range error, nothing changed.
+  for (bool const inserted : {true, false}) {
+    std::string error;
+    try {
+      shadow->handleModule(module(64, 0x66), inserted);
+    } catch (Qit::RangeException const& e) {
+      error = e.message();
+    }
+    EXPECT_EQ(error, "ModId::value < ModId::min or > ModId::null not allowed");
+  }
+  EXPECT_THROW(shadow->handleModuleInitialized(KeldaCentral::ModId(64)), Qit::RangeException);
+  EXPECT_EQ(shadow->modInserted(), 0u);
   EXPECT_EQ(shadow->modInitialized(), 0u);
 }
 
