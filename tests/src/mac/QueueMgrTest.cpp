@@ -315,3 +315,62 @@ TEST_F(QueueMgrTest, AKeysPendingAndInProgressCommandsAreHeldApartAndCountedApar
 }
 
 }  // namespace
+
+namespace {
+
+// A module goes while MAC batches wait in its command ring: removed as the MAC helper removes it, its
+// programmer dropped without the clean-up, or the whole agent let go. Nothing of the gone module is ever
+// run or answered; the other module's answers still complete the commands.
+TEST_F(QueueMgrTest, AModuleGoesWithMacBatchesStillInItsRing) {
+  enum class How { removed, droppedWithoutCleanup, agentGone };
+  for (How how : {How::removed, How::droppedWithoutCleanup, How::agentGone}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    insert(3, 2);
+    Module& m40 = insert(40, 2);
+    run();
+    std::vector<Qit::Ptr<KeldaL2::KeldaMacAddrCmd>> cmds;
+    for (std::uint64_t n = 0; n < 4; ++n) {
+      helper.shadow->hold(mac(200 + n), 5);
+      cmds.push_back(addCmd(200 + n, mac(200 + n), 5, bit(3) | bit(40)));
+      mgr().handleAddrOp(cmds.back());
+    }
+    // Loop passes one at a time until module 40's ring holds the batches, none of them run yet.
+    Qit::Ptr<SchanAccel::CmdRing> const ring40 = m40.programmer->schanAccelSm()->cmdRing();
+    std::uint64_t const messages40 = m40.chip.messages();
+    for (int pass = 0; ring40->queuedBatches() == 0 && pass < 100; ++pass) {
+      if (!Qit::activityManager()->runOnce()) clock.timeIs(Qit::activityManager()->clock()->nextTimeMin());
+    }
+    ASSERT_GT(ring40->queuedBatches(), 0u);
+    ASSERT_EQ(m40.chip.messages(), messages40);
+
+    switch (how) {
+      case How::removed:
+        remove(40);
+        break;
+      case How::droppedWithoutCleanup:
+        helper.queueMgr->handleModule(KeldaCentral::ModId(40), false);
+        helper.programmers.erase(40);
+        modules.erase(40);
+        break;
+      case How::agentGone:
+        for (auto& [id, m] : modules) m->programmer->cleanup();
+        helper.programmers.clear();
+        modules.clear();
+        break;
+    }
+    EXPECT_TRUE(ring40->stopped());
+    EXPECT_EQ(ring40->queuedBatches(), 0u);
+    run();
+    if (how != How::agentGone) {
+      for (auto const& cmd : cmds) {
+        EXPECT_EQ(cmd->status(), Ozo::macProgramSuccess);
+        EXPECT_EQ(cmd->successBitmap(), bit(3));
+      }
+    }
+    for (auto& [id, m] : modules) m->programmer->cleanup();
+    helper.programmers.clear();
+    modules.clear();
+  }
+}
+
+}  // namespace
