@@ -20,7 +20,7 @@ Chip::Chip(ChipConfig config, DmaAccess* dma)
     : config_(std::move(config)),
       dma_(dma != nullptr ? dma : hostDma()),
       image_(config_.dmaImage, config_.keepImage),
-      handlers_(64) {
+      functions_(64) {
   QIT_ASSERT(config_.modId < SchanAccel::SchanDeviceRegistry::fapIds);
   auto& memories = config_.layout.memories;
   for (auto& m : memories) {
@@ -128,8 +128,33 @@ void Chip::regIs(std::string_view name, std::uint64_t value) {
 
 void Chip::opcodeHandlerIs(std::uint8_t opcode, OpcodeHandler handler) {
   QIT_ASSERT(opcode < 64);
-  handlers_[opcode] = std::move(handler);
+  functions_[opcode] = std::move(handler);
+  handlers_[opcode] = {};
+  if (functions_[opcode]) {
+    handlers_[opcode].fn = [](void* f, Chip& chip, Request const& r) {
+      return (*static_cast<OpcodeHandler*>(f))(chip, r);
+    };
+    handlers_[opcode].part = &functions_[opcode];
+  }
   builtIn_[opcode] = false;
+}
+
+void Chip::opcodeHandlerIs(std::uint8_t opcode, PartHandler handler, void* part) {
+  QIT_ASSERT(opcode < 64);
+  functions_[opcode] = nullptr;
+  handlers_[opcode] = {handler, handler != nullptr ? part : nullptr};
+  builtIn_[opcode] = false;
+}
+
+void Chip::writeObserverIs(WriteObserver observer) {
+  writeObserver_ = std::move(observer);
+  observer_ = {};
+  if (writeObserver_) {
+    observer_.fn = [](void* f, MemoryRegion const& region, std::uint32_t index) {
+      (*static_cast<WriteObserver*>(f))(region, index);
+    };
+    observer_.part = &writeObserver_;
+  }
 }
 
 Chip::Storage Chip::storage(MemoryRegion const& region) const {
@@ -233,8 +258,8 @@ SchanAccel::SchanResult Chip::schanExecute(std::uint32_t const* req, std::uint32
     result = errorAnswer(r, r.addr(), code);
   } else if (builtIn_[r.header.opcode]) {
     result = builtIn(r);
-  } else if (handlers_[r.header.opcode]) {
-    result = handlers_[r.header.opcode](*this, r);
+  } else if (Handler const& h = handlers_[r.header.opcode]; h.fn != nullptr) {
+    result = h.fn(h.part, *this, r);
   } else {
     result = errorAnswer(r, r.addr(), errOpcode);
   }

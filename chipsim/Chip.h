@@ -63,6 +63,10 @@ class Chip : public SchanAccel::SchanDevice {
   };
   using OpcodeHandler = std::function<SchanAccel::SchanResult(Chip&, Request const&)>;
   using WriteObserver = std::function<void(MemoryRegion const&, std::uint32_t index)>;
+  // The same as plain functions of the part that installs them (`part`): what the simulator's own parts
+  // install, as they are reached on every message or write.
+  using PartHandler = SchanAccel::SchanResult (*)(void* part, Chip&, Request const&);
+  using PartWriteObserver = void (*)(void* part, MemoryRegion const&, std::uint32_t index);
   using RegWriteObserver = std::function<void(RegisterDef const&, std::uint64_t value)>;
 
   // `dma` defaults to the host's DMA memory (HostDma).
@@ -97,7 +101,12 @@ class Chip : public SchanAccel::SchanDevice {
 
   // Extension points for the later parts of the simulator.
   void opcodeHandlerIs(std::uint8_t opcode, OpcodeHandler handler);
-  void writeObserverIs(WriteObserver observer) { writeObserver_ = std::move(observer); }
+  void opcodeHandlerIs(std::uint8_t opcode, PartHandler handler, void* part);
+  void writeObserverIs(WriteObserver observer);
+  void writeObserverIs(PartWriteObserver observer, void* part) {
+    writeObserver_ = nullptr;
+    observer_ = {observer, observer != nullptr ? part : nullptr};
+  }
   // Told of every register write that reached the image through the S-channel, after it was stored.
   void regWriteObserverIs(RegWriteObserver observer) { regWriteObserver_ = std::move(observer); }
   DmaAccess* dma() const { return dma_; }
@@ -138,7 +147,7 @@ class Chip : public SchanAccel::SchanDevice {
       for (std::uint32_t i = 0; i < n; ++i) e[i] = words[i];
       for (std::uint32_t i = n; i < size; ++i) e[i] = 0;
     }
-    if (writeObserver_) writeObserver_(*s.region, index);
+    if (observer_.fn != nullptr) observer_.fn(observer_.part, *s.region, index);
   }
   // An entry of a memory kept as an image block, for a change in place that no write observer is told of
   // (the part making it keeps its own state beside the image, or is the observer); it counts as written
@@ -152,6 +161,12 @@ class Chip : public SchanAccel::SchanDevice {
     *kept = s.block >= 0;
     std::uint8_t const* flags = *kept ? image_.blockWritten(s.block) : nullptr;
     return flags != nullptr ? flags + s.offset : nullptr;
+  }
+  // For a memory kept as an image block, its entries side by side from its entry 0 (of the region's entry
+  // words each): null while its written flags are (writtenFlags), and to be read only where they are set.
+  std::uint32_t const* blockEntries(Storage const& s) const {
+    std::uint32_t const* const e = s.block >= 0 ? image_.blockEntries(s.block) : nullptr;
+    return e != nullptr ? e + std::size_t(s.offset) * s.region->entryWords : nullptr;
   }
   void loadEntry(Storage const& s, std::uint32_t index, std::uint32_t* out, std::uint32_t count) const {
     std::uint32_t size = 0;
@@ -201,8 +216,21 @@ class Chip : public SchanAccel::SchanDevice {
   // memory) shares that memory's block from its own start on.
   std::vector<Storage> storages_;
   FaultPlan faults_;
-  std::vector<OpcodeHandler> handlers_;  // by opcode, 64 slots: those installed
-  std::array<bool, 64> builtIn_{};       // by opcode: executed by the chip itself (no handler installed)
+  // By opcode, 64 slots: the handlers installed, each called through its plain function (a function
+  // object installed is called through one that calls it).
+  struct Handler {
+    PartHandler fn = nullptr;
+    void* part = nullptr;
+  };
+  std::array<Handler, 64> handlers_{};
+  std::vector<OpcodeHandler> functions_;  // by opcode, 64 slots: the function objects installed
+  std::array<bool, 64> builtIn_{};        // by opcode: executed by the chip itself (no handler installed)
+  // The write observer, called through its plain function (a function object through one that calls it).
+  struct Observer {
+    PartWriteObserver fn = nullptr;
+    void* part = nullptr;
+  };
+  Observer observer_;
   WriteObserver writeObserver_;
   RegWriteObserver regWriteObserver_;
   std::uint64_t messages_ = 0;

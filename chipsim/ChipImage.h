@@ -54,7 +54,11 @@ class ChipImage {
   // The entry's words for writing (zeros when it was never written); it counts as written from now on.
   std::uint32_t* blockEntryRef(int block, std::uint32_t index) {
     Block& b = blocks_[static_cast<std::size_t>(block)];
-    if (b.written == nullptr || !b.written[index]) return firstWrite(block, index);
+    if (b.written == nullptr) return firstWrite(block, index);
+    if (!b.written[index]) {
+      b.written[index] = 1;
+      ++b.stored;
+    }
     return b.words + static_cast<std::size_t>(index) * b.entryWords;
   }
   // A block's written flags by entry (non-zero: written), null while nothing was written to a block of
@@ -63,6 +67,11 @@ class ChipImage {
     return blocks_[static_cast<std::size_t>(block)].written;
   }
   std::uint32_t blockWords(int block) const { return blocks_[static_cast<std::size_t>(block)].entryWords; }
+  // A block's entries side by side from its entry 0 (entry i at i * blockWords), null while its written
+  // flags are: an entry whose flag is clear reads as zeros there.
+  std::uint32_t const* blockEntries(int block) const {
+    return blocks_[static_cast<std::size_t>(block)].words;
+  }
 
   // By key, for any entry. `entry` gives the stored words and their number, or nullptr.
   std::uint32_t const* entry(std::uint64_t key, std::uint32_t* words) const;
@@ -99,7 +108,7 @@ class ChipImage {
   static constexpr std::uint32_t kRegRecords = 1023;
   // The block holding a key and the entry's index there, or -1.
   int blockOf(std::uint64_t key, std::uint32_t* index) const;
-  // blockEntryRef of an entry not written yet.
+  // blockEntryRef of a block not written yet: makes its storage.
   std::uint32_t* firstWrite(int block, std::uint32_t index);
   bool mapBlock(Block& b, std::size_t number);
   void clearBlock(Block& b);

@@ -1,6 +1,7 @@
 #include "chipsim/L2BulkEngine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -116,6 +117,7 @@ void L2BulkEngine::finish() {
 }
 
 void L2BulkEngine::advance(std::uint32_t slots) {
+  static_assert(std::endian::native == std::endian::little, "written flags are read as little-endian words");
   std::uint32_t const last = position_ + std::min(slots, end_ - position_);
   bool kept = false, keptWide = wide_ == nullptr;
   std::uint8_t const* const written = chip_.writtenFlags(tableStorage_, &kept);
@@ -139,12 +141,28 @@ void L2BulkEngine::advance(std::uint32_t slots) {
       return four != 0;
     };
     if (wideWritten == nullptr) {
-      // No double-wide entry was ever written: the slots' own flags say it all.
+      // No double-wide entry was ever written: the slots' own flags say it all, read sixty-four at a time
+      // to pass over slots never written, then eight at a time to meet the written ones in slot order.
       if (written == nullptr) position_ = last;
       while (position_ < last) {
-        std::uint64_t eight = 0;
-        if (last - position_ >= 8) std::memcpy(&eight, written + position_, 8);
-        if (last - position_ >= 8 && eight == 0) {
+        if (last - position_ >= 64) {
+          std::uint64_t eights[8];
+          std::memcpy(eights, written + position_, sizeof eights);
+          std::uint64_t any = 0;
+          for (std::uint64_t e : eights) any |= e;
+          if (any == 0) {
+            position_ += 64;
+            continue;
+          }
+        }
+        if (last - position_ >= 8) {
+          std::uint64_t eight = 0;
+          std::memcpy(&eight, written + position_, 8);
+          while (eight != 0) {
+            unsigned const i = static_cast<unsigned>(std::countr_zero(eight)) / 8;
+            eight &= ~(std::uint64_t(0xff) << (8 * i));
+            visit(tableStorage_, position_ + i, position_ + i, false);
+          }
           position_ += 8;
           continue;
         }

@@ -44,10 +44,12 @@ L2SourceHits::L2SourceHits(Chip& chip)
     wideBits_ = seenBitsOf(*wide_, wideVariant_);
   }
   if (hitState_ != nullptr) hitStateStorage_ = chip.storage(*hitState_);
-  chip_.writeObserverIs([this](MemoryRegion const& r, std::uint32_t i) { written(r, i); });
+  chip_.writeObserverIs(
+      [](void* h, MemoryRegion const& r, std::uint32_t i) { static_cast<L2SourceHits*>(h)->written(r, i); },
+      this);
 }
 
-L2SourceHits::~L2SourceHits() { chip_.writeObserverIs(nullptr); }
+L2SourceHits::~L2SourceHits() { chip_.writeObserverIs(nullptr, nullptr); }
 
 bool L2SourceHits::hitBits(Chip::Storage const& memory, std::uint32_t index, std::uint8_t variant, bool hitsa,
                            bool localSa, bool set) {

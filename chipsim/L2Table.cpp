@@ -80,13 +80,20 @@ L2Table::L2Table(Chip& chip)
     if (s.memory != nullptr)
       s.first = chip.memoryAt(s.memory->dstBlk, s.memory->accType, s.memory->startAddr) == s.memory;
   }
-  chip_.opcodeHandlerIs(opL2Insert, [this](Chip&, Chip::Request const& r) { return execute(r, true); });
-  chip_.opcodeHandlerIs(opL2Delete, [this](Chip&, Chip::Request const& r) { return execute(r, false); });
+  narrowOnly_ = wide_ == nullptr && side_[0].storage.block >= 0;
+  chip_.opcodeHandlerIs(
+      opL2Insert,
+      [](void* t, Chip&, Chip::Request const& r) { return static_cast<L2Table*>(t)->execute(r, true); },
+      this);
+  chip_.opcodeHandlerIs(
+      opL2Delete,
+      [](void* t, Chip&, Chip::Request const& r) { return static_cast<L2Table*>(t)->execute(r, false); },
+      this);
 }
 
 L2Table::~L2Table() {
-  chip_.opcodeHandlerIs(opL2Insert, nullptr);
-  chip_.opcodeHandlerIs(opL2Delete, nullptr);
+  chip_.opcodeHandlerIs(opL2Insert, nullptr, nullptr);
+  chip_.opcodeHandlerIs(opL2Delete, nullptr, nullptr);
 }
 
 [[gnu::always_inline]] inline L2Table::Key L2Table::keyAt(std::uint32_t const* words, bool wide) const {
@@ -273,6 +280,7 @@ L2Table::Probe L2Table::probeWords(Key const& key, std::uint32_t bucket, KeyWord
   static_assert(std::endian::native == std::endian::little, "written flags are read as little-endian words");
   Probe p;
   if (key.wide && wide_ == nullptr) return p;
+  if (narrowOnly_) return probeNarrow(key, bucket, kw);
   KeyBits const& k = side_[key.wide ? 1 : 0].key;
   KeyWords made;
   std::uint32_t const first = bucket * bucketSlots;
@@ -313,6 +321,53 @@ L2Table::Probe L2Table::probeWords(Key const& key, std::uint32_t bucket, KeyWord
     std::uint32_t const s = first + static_cast<std::uint32_t>(std::countr_zero(free));
     if (!p.at || s < *p.at) p.free = s;
   }
+  return p;
+}
+
+[[gnu::always_inline]] inline L2Table::Probe L2Table::probeNarrow(Key const& key, std::uint32_t bucket,
+                                                                  KeyWords const* kw) const {
+  // The table of a chip without double-wide entries, kept as an image block: the bucket's written flags
+  // are read eight at a time, and the entries of the flags set are read in place, in slot order, each
+  // valid one matched against the key as it is met. Slots before the key's are all met, so the first free
+  // one is known from them.
+  Side const& side = side_[0];
+  ValidBit const& v = side.valid;
+  KeyBits const& k = side.key;
+  Probe p;
+  std::uint32_t const first = bucket * bucketSlots;
+  bool kept = false;
+  std::uint8_t const* const flags = chip_.writtenFlags(side.storage, &kept);
+  if (flags == nullptr) {
+    p.free = first;
+    return p;
+  }
+  std::uint32_t const words = side.memory->entryWords;
+  std::uint32_t const* const entries = chip_.blockEntries(side.storage) + std::size_t(first) * words;
+  std::uint64_t written = 0;
+  std::memcpy(&written, flags + first, 8);
+  KeyWords made;
+  unsigned taken = 0;
+  unsigned end = bucketSlots;
+  while (written != 0) {
+    unsigned const i = static_cast<unsigned>(std::countr_zero(written)) / 8;
+    written &= ~(std::uint64_t(0xff) << (8 * i));
+    std::uint32_t const* const w = entries + std::size_t(i) * words;
+    if ((w[v.word] & v.mask) == 0) continue;
+    taken |= 1u << i;
+    if (kw == nullptr) {
+      keyWordsOf(key, &made);
+      kw = &made;
+    }
+    bool same = true;
+    for (std::uint32_t j = 0; j < k.words; ++j) same &= (w[j] & k.mask[j]) == kw->w[j];
+    if (same) {
+      p.at = first + i;
+      end = i;
+      break;
+    }
+  }
+  unsigned const free = ~taken & ((1u << end) - 1);
+  if (free != 0) p.free = first + static_cast<std::uint32_t>(std::countr_zero(free));
   return p;
 }
 

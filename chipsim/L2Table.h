@@ -140,6 +140,8 @@ class L2Table {
   // probe, for a key whose bucket the caller has, and its key words when it has them (null: made when a
   // valid slot is met).
   Probe probeWords(Key const& key, std::uint32_t bucket, KeyWords const* kw) const;
+  // probeWords for the table of a chip without double-wide entries kept as an image block (narrowOnly_).
+  Probe probeNarrow(Key const& key, std::uint32_t bucket, KeyWords const* kw) const;
   // place, for an entry whose key, bucket and key words the caller has.
   Placed placeKey(std::uint32_t const* entry, Key const& key, std::uint32_t bucket, KeyWords const& kw,
                   std::uint32_t* slot, std::uint32_t* old);
@@ -169,6 +171,7 @@ class L2Table {
   MemoryRegion const* wide_;
   Side side_[2];  // single-wide, double-wide
   std::uint32_t slots_ = 0;
+  bool narrowOnly_ = false;  // no double-wide entries, and the single-wide ones kept as an image block
   std::uint64_t inserted_ = 0, replaced_ = 0, full_ = 0, deleted_ = 0, notFound_ = 0;
 };
 

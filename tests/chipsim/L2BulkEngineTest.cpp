@@ -165,7 +165,7 @@ TEST_F(BulkEngineTest, StopEndsAWalkAndAStalledWalkNeverCompletes) {
 // says, and the entries on either side of a run's edge are all met, in slot order.
 TEST_F(BulkEngineTest, AWalkInStepsStopsWhereTheClockSaysAndMeetsEveryEntry) {
   std::uint32_t const last = chip.memory("l2Entry")->entries - 1;
-  std::vector<std::uint32_t> const slots{0, 7, 8, 9, 15, 16, 63, 64, 4001, last};
+  std::vector<std::uint32_t> const slots{0, 7, 8, 9, 15, 16, 63, 64, 127, 128, 191, 4001, last};
   for (std::uint32_t s : slots) chip.entryIs("l2Entry", s, entry(7, 3));
   load(7, 3);
   engine.entriesPerSecondIs(13 / ChipSim::L2BulkEngine::stepSeconds);  // 13 slots a step

@@ -240,14 +240,21 @@ TEST(L2TableWideTest, AFaultOnEitherSlotOfAPairFailsADoubleWideMessage) {
 // whose keys all hash to the same bucket. Each place replaces the entry of its key, else takes the first
 // slot (for a double-wide entry, the first pair of slots) that no valid entry of either size covers, else
 // finds the bucket full; a search finds every key where the model has it.
-TEST(L2TableWideTest, EntriesOfBothSizesShareABucketSlotBySlot) {
+// Random places and removals of keys of one bucket (of both sizes where the model has double-wide entries,
+// more keys than slots) against a model of its 8 slots: each place takes the slot of its key, else the first
+// free one (a free pair for a double-wide entry), else finds the bucket full; every key is found where the
+// model has it. A removal writes zeros, so removed slots stay written but invalid.
+void entriesShareABucketSlotBySlot(std::uint32_t chipModel) {
   ChipSimTest::TestDma dma;
-  ChipSim::Chip chip(ChipSim::catalogueChipConfig(5, 7, 0), &dma);
+  ChipSim::Chip chip(ChipSim::catalogueChipConfig(5, chipModel, 0), &dma);
   ChipSim::L2Table table(chip);
-  ASSERT_TRUE(table.hasWide());
-  std::uint32_t const chipType = KeldaCentral::getChipType(7);
+  std::uint32_t const chipType = KeldaCentral::getChipType(chipModel);
+  std::vector<bool> sizes = {false};
+  if (table.hasWide()) sizes.push_back(true);
+  std::size_t const perSize = table.hasWide() ? 6 : 10;
   auto entryOf = [&](bool wide, std::uint64_t mac, std::uint16_t extra) {
-    auto const param = KeldaL2::L2MemRegInfo::memRegParam(7, wide ? KeldaL2::l2EntryDwide : KeldaL2::l2Entry);
+    auto const param =
+        KeldaL2::L2MemRegInfo::memRegParam(chipModel, wide ? KeldaL2::l2EntryDwide : KeldaL2::l2Entry);
     std::uint32_t const words = param->entryWords();
     std::vector<std::uint32_t> w(words, 0);
     KeldaL2::L2Entry e(chipType, reinterpret_cast<std::uint8_t*>(w.data()),
@@ -271,12 +278,13 @@ TEST(L2TableWideTest, EntriesOfBothSizesShareABucketSlotBySlot) {
   };
   std::vector<Key> keys;
   std::uint32_t bucket = 0;
-  for (std::uint64_t mac = 0x10000; keys.size() < 12; ++mac) {
-    for (bool wide : {false, true}) {
+  for (std::uint64_t mac = 0x10000; keys.size() < perSize * sizes.size(); ++mac) {
+    for (bool wide : sizes) {
       std::uint32_t const b = table.bucketOf(table.keyOf(entryOf(wide, mac, 0).data(), wide));
       if (keys.empty()) bucket = b;
-      if (b == bucket &&
-          std::count_if(keys.begin(), keys.end(), [&](Key const& k) { return k.wide == wide; }) < 6)
+      if (b == bucket && static_cast<std::size_t>(std::count_if(keys.begin(), keys.end(), [&](Key const& k) {
+                           return k.wide == wide;
+                         })) < perSize)
         keys.push_back({wide, mac});
     }
   }
@@ -320,6 +328,16 @@ TEST(L2TableWideTest, EntriesOfBothSizesShareABucketSlotBySlot) {
                 slotOf(j))
           << "key " << j;
     }
+  }
+}
+
+TEST(L2TableWideTest, EntriesOfBothSizesShareABucketSlotBySlot) { entriesShareABucketSlotBySlot(7); }
+
+// The single-wide tables of chips without double-wide entries (read flag by flag in place).
+TEST(L2TableModelsTest, SingleWideEntriesShareABucketSlotBySlot) {
+  for (std::uint32_t const model : {2u, 5u, 8u}) {
+    SCOPED_TRACE(testing::Message() << "model " << model);
+    entriesShareABucketSlotBySlot(model);
   }
 }
 
