@@ -8,6 +8,8 @@
 //
 // The collection stores and finds; it does not notify. Generated accessors (Qit/Attributes.h) notify
 // around these operations.
+//
+// `Cells`: `BlockCells` for a map whose members come from blocks (see Qit/CollectionEntry.h).
 #pragma once
 
 #include <cstring>
@@ -18,12 +20,12 @@
 
 namespace Qit {
 
-template <class K, class V, class H = Hasher>
+template <class K, class V, class H = Hasher, class Cells = void>
 class HashMap {
  public:
   using Key = K;
   using Value = V;
-  using Entry = CollectionEntry<K, V>;
+  using Entry = CollectionEntry<K, V, Cells>;
   using Iterator = CollectionIterator<HashMap, Entry, false>;
   using IteratorConst = CollectionIterator<HashMap, Entry, true>;
 

@@ -119,7 +119,7 @@ TEST(Collection, growingKeepsEveryMemberFindable) {
 
 // A removed entry's block goes to the next member only once no iterator holds the entry (nor an entry
 // removed before it that leads to it); until then new members get other blocks and the held entries keep
-// their values. Hash map and link queue alike, and a link queue whose entries come from blocks; the values
+// their values. Hash map and link queue alike, each also with entries that come from blocks; the values
 // are types of this test alone, so the free lists and blocks are too.
 struct HashTag {
   int v;
@@ -133,6 +133,10 @@ struct QueueTag {
 struct BlockQueueTag {
   int v;
   bool operator==(BlockQueueTag const&) const = default;
+};
+struct BlockHashTag {
+  int v;
+  bool operator==(BlockHashTag const&) const = default;
 };
 
 // A count of an entry type that each dropped entry raises by one: the blocks its free list keeps, or minus
@@ -195,6 +199,8 @@ TEST(Collection, entryBlocksAreReusedOnlyOnceNothingHoldsThem) {
   expectHeldEntriesAreNotReused(q, [](auto& c, int v) { return c.enqueue(QueueTag{v}); });
   Qit::LinkQueue<BlockQueueTag, Qit::BlockCells> bq;
   expectHeldEntriesAreNotReused(bq, [](auto& c, int v) { return c.enqueue(BlockQueueTag{v}); });
+  Qit::HashMap<Qit::U32, BlockHashTag, Qit::Hasher, Qit::BlockCells> bm;
+  expectHeldEntriesAreNotReused(bm, [](auto& c, int v) { return c.insertNew(Qit::U32(v), BlockHashTag{v}); });
 }
 
 TEST(Collection, dirMakesChildrenByTypeName) {
