@@ -142,6 +142,11 @@ void L2SourceHits::orStored(Chip::Storage const& memory, std::uint32_t index, st
 bool L2SourceHits::sourceSeenIs(std::uint32_t slot) {
   bool wide = false;
   if (slot >= table_->entries || !validAt(slot, &wide)) return false;
+  seenAt(slot, wide);
+  return true;
+}
+
+void L2SourceHits::seenAt(std::uint32_t slot, bool wide) {
   writing_ = true;
   if (wide)
     seen(wideStorage_, slot / 2, wideVariant_, wideBits_);
@@ -155,7 +160,6 @@ bool L2SourceHits::sourceSeenIs(std::uint32_t slot) {
     if (word < m.region->entries) orWord(m, word, bits);
   }
   writing_ = false;
-  return true;
 }
 
 void L2SourceHits::written(MemoryRegion const& region, std::uint32_t index) {

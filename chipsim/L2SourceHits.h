@@ -38,11 +38,15 @@ class L2SourceHits {
   // The entry at `slot` of "l2Entry" (or the double-wide entry whose pair starts at `slot`) had its
   // source seen on this module; false when the slot holds no valid entry.
   bool sourceSeenIs(std::uint32_t slot);
+  // The same for a slot known to hold a valid single-wide entry (the caller has just found or stored it).
+  void validSourceSeenIs(std::uint32_t slot) { seenAt(slot, false); }
   // Entries whose hitsa or localSa bits a source-hit write cleared.
   std::uint64_t cleared() const { return cleared_; }
 
  private:
   void written(MemoryRegion const& region, std::uint32_t index);
+  // sourceSeenIs of a valid entry at `slot`, double-wide or not.
+  void seenAt(std::uint32_t slot, bool wide);
   // Whether a valid entry sits at `slot`, and whether it is a double-wide one.
   bool validAt(std::uint32_t slot, bool* wide) const;
   // Sets (or clears) the chosen hit bits of a valid entry; whether anything changed.

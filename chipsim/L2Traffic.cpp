@@ -183,14 +183,17 @@ void L2Traffic::frame(Frames const& f, std::uint64_t index, Pass& pass) {
   ++counters_.frames;
   std::uint64_t const src = (f.srcMac + index % f.sources) & macMask;
   bool const learnable = f.vlan != 0 && ((src >> 40) & 1u) == 0 && f.port <= 0x7f;
-  if (learnable && !pass.portLearns) pass.portLearns = !learnFilter_ || learnFilter_(f.port);
+  if (learnable && !pass.portLearns) {
+    pass.portLearns = !learnFilter_ || learnFilter_(f.port);
+    pass.dstAt.reset();
+  }
   bool const learns = learnable && *pass.portLearns;
   // One scan of the source's bucket finds it, or where it would be learned.
   L2Table::Probe const p = table_.probe(keyOf(f.vlan, src));
   if (p.at) {
     ++counters_.sourceHits;
     known(f, src, *p.at, learnable, learns, pass);
-    hits_.sourceSeenIs(*p.at);
+    hits_.validSourceSeenIs(*p.at);
   } else if (learnable) {
     if (!learns) {
       ++counters_.notLearned;
@@ -204,10 +207,12 @@ void L2Traffic::frame(Frames const& f, std::uint64_t index, Pass& pass) {
       table_.storeAt(*p.free, entry.data(), false);
       ++counters_.learned;
       record(*p.free, entry, pass);
-      hits_.sourceSeenIs(*p.free);
+      hits_.validSourceSeenIs(*p.free);
+      if (src == (f.dstMac & macMask)) pass.dstAt.reset();
     }
   }
-  if (std::optional<std::uint32_t> const at = table_.probe(keyOf(f.vlan, f.dstMac), pass.dstBucket).at) {
+  if (!pass.dstAt) pass.dstAt = table_.probe(keyOf(f.vlan, f.dstMac), pass.dstBucket).at;
+  if (std::optional<std::uint32_t> const at = *pass.dstAt) {
     if (dstHit_.size() < l2_->entries) dstHit_.resize(l2_->entries, false);
     dstHit_[*at] = true;
     ++counters_.destinationHits;

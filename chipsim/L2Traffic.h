@@ -102,6 +102,9 @@ class L2Traffic : private Qit::Clock::NotifieeConst {
     std::optional<bool> portLearns;
     std::optional<bool> fifoLearns;
     std::uint32_t dstBucket = 0;
+    // The destination's slot, once looked up: it stays until a source of the destination's MAC address
+    // is learned (the pass's other changes keep every key where it is) or the learn filter is asked.
+    std::optional<std::optional<std::uint32_t>> dstAt;
     // The entry a source of the offer's VLAN and port is learned as, with a MAC address of zero; made when
     // the first source is learned.
     std::optional<Entry> learned;

@@ -150,6 +150,15 @@ TEST_P(L2TrafficModels, aNewSourceIsLearnedWithARecordAMoveRewritesItAndEveryFra
   EXPECT_TRUE(s.traffic.destinationHit(*at));
   EXPECT_EQ(s.traffic.counters().destinationHits, 1u);
   EXPECT_EQ(s.traffic.counters().flooded, s.traffic.counters().frames - 1);
+
+  // Frames to a destination that one of their own sources is: they flood until that source is learned,
+  // from its own frame on they hit it.
+  s.offer(2, 12, kMac + 0x10, 4, 4, kMac + 0x12);
+  auto const dst = s.slot(12, kMac + 0x12);
+  ASSERT_TRUE(dst);
+  EXPECT_TRUE(s.traffic.destinationHit(*dst));
+  EXPECT_EQ(s.traffic.counters().destinationHits, 3u);
+  EXPECT_EQ(s.traffic.counters().flooded, s.traffic.counters().frames - 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryModelWithALayout, L2TrafficModels, ::testing::Values(2u, 5u, 7u, 8u, 10u));
