@@ -1,5 +1,6 @@
-// Decoding one full 40964-byte FIFO read buffer into MAC events (one default event per record, filled by
-// convertFromL2Mod), beside hand-written decodes of the same records into a plain struct.
+// Decoding one full 40964-byte FIFO read buffer into MAC events as the FIFO intake does (a decoder made for
+// the buffer's chip model, then one default event per record filled by it), beside hand-written decodes of
+// the same records into a plain struct.
 //
 // The hand-written decode that the goal is against reads the record a 64-bit word at a time, each field one
 // shift and mask at a position known at compile time, and fills what the event gets (every field the decode
@@ -193,12 +194,14 @@ void BM_FifoDecode(benchmark::State& state) {
   // instead of reading them through the closure after every DoNotOptimize.
   std::uint8_t const* const first = buf.data();
   std::uint8_t const* const end = first + records * bytes;
+  // The decode is the intake's: a decoder made for the buffer, then a fresh event per record.
   auto const decode = [&] {
-    std::uint32_t const m = model, n = bytes;
-    bool ok = true;
+    KeldaL2::MacEvent::FifoDecoder const decoder = KeldaL2::MacEvent::fifoDecoder(model);
+    std::uint32_t const n = decoder.recordBytes();
+    bool ok = n == bytes;
     for (std::uint8_t const* p = first; p != end; p += n) {
       KeldaL2::MacEvent event;
-      ok = event.convertFromL2Mod(m, p, std::int32_t(n)) && ok;
+      ok = decoder.decode(event, p) && ok;
       benchmark::DoNotOptimize(event);
     }
     agree = agree && ok;

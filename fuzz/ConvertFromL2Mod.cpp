@@ -1,5 +1,6 @@
 // FIFO record decoding over arbitrary bytes and chip models: the decode never stops the agent, and a record
-// it takes decodes into exactly one destination form; a record it drops leaves the event unchanged.
+// it takes decodes into exactly one destination form; a record it drops leaves the event unchanged; the
+// intake's decoder decodes a record of its size as convertFromL2Mod does.
 //
 // Input: 4 bytes of chip model (low byte first; the low byte alone picks one of the models of interest when
 // the high bytes are zero), 1 byte of flags (bit 0: call parseL2xEntry on a wide event directly), then the
@@ -28,6 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
   } else {
     decoded = event.convertFromL2Mod(model, record, std::int32_t(len));
     if (!decoded && !(event == KeldaL2::MacEvent())) __builtin_trap();
+    // The intake's decoder, on a record of the size it is made for: the same answer and the same event.
+    KeldaL2::MacEvent::FifoDecoder const decoder = KeldaL2::MacEvent::fifoDecoder(model);
+    if (decoder.recordBytes() == 0 || decoder.recordBytes() == len) {
+      KeldaL2::MacEvent viaDecoder;
+      if (decoder.decode(viaDecoder, record) != decoded || !(viaDecoder == event)) __builtin_trap();
+    }
   }
   if (decoded) {
     // One destination form on a fresh event: the others keep their defaults.

@@ -1,8 +1,9 @@
 // KeldaL2::MacEvent: one decoded chip L2 event.
 //
-// Road: the L2 modification FIFO intake takes one record of a chip's FIFO read buffer at a time, steps
-// through the buffer by `fifoEntryBytes(chipModel)`, creates a default event per record and fills it with
-// `convertFromL2Mod`, which reads the record through the FIFO record view and the L2 entry it carries through
+// Road: the L2 modification FIFO intake makes a `FifoDecoder` for a chip's FIFO read buffer (the model looked
+// up once), takes one record at a time, steps through the buffer by its `recordBytes()`
+// (`fifoEntryBytes(chipModel)`), creates a default event per record and fills it with `decode`, which is
+// `convertFromL2Mod`: it reads the record through the FIFO record view and the L2 entry it carries through
 // the L2 entry view (variant from the chip memory catalogue). The intake then sets `unit` and, while
 // filtering, `eventType`, `portType` and `port`; the MAC event batcher keeps the latest event per key and
 // module and the MAC address state machine dispatches it.
@@ -90,6 +91,33 @@ class MacEvent : public Ozo::OzoEvent {
   // (chip type 3 only), `tblIndex` and everything parseL2xEntry fills. True when the record was decoded;
   // false when it was dropped (see the header comment), in which case the event is unchanged.
   bool convertFromL2Mod(std::uint32_t chipModel, std::uint8_t const* l2Entry, std::int32_t entryLen);
+
+  // The decode of one chip model's records, made once per FIFO read buffer: the model's facts (its record
+  // size, layout columns and the decode's fixed road) are looked up once, not per record.
+  class FifoDecoder {
+   public:
+    // fifoEntryBytes(chipModel), traced alike when 0.
+    std::uint32_t recordBytes() const { return recordBytes_; }
+    // As fresh.convertFromL2Mod(chipModel, record, recordBytes()): the same event, drops, counts and traces
+    // (a trace turned on after the decoder was made is honoured from the next record on). Inline, so that a
+    // record on the road costs the caller one call: the road's, while the decode's and the views' trace
+    // facilities have no level or coverage on (their state words are zero).
+    bool decode(MacEvent& fresh, std::uint8_t const* record) const {
+      if (__builtin_expect(road_ != nullptr && record != nullptr && (*typesState_ | *viewsState_) == 0, 1))
+        return road_(fresh, chipModel_, const_cast<std::uint8_t*>(record));
+      return fresh.convertOffRoad(chipModel_, record, std::int32_t(recordBytes_));
+    }
+
+   private:
+    friend class MacEvent;
+    using Road = bool (*)(MacEvent& fresh, std::uint32_t chipModel, std::uint8_t* record);
+    Road road_ = nullptr;  // the model's road for records of recordBytes_, null where there is none
+    std::uint32_t const* typesState_ = nullptr;
+    std::uint32_t const* viewsState_ = nullptr;
+    std::uint32_t chipModel_ = 0;
+    std::uint32_t recordBytes_ = 0;
+  };
+  static FifoDecoder fifoDecoder(std::uint32_t chipModel);
   // Decodes an L2 table entry image of `len` bytes, single- or double-wide as `wide` says: `host`, the flag
   // attributes, `keyType`, `destType` and one destination form. True when decoded; false when dropped.
   bool parseL2xEntry(std::uint32_t chipModel, std::uint8_t const* l2x, std::int32_t len);
@@ -110,7 +138,8 @@ class MacEvent : public Ozo::OzoEvent {
   // the record's chip model (the record and entry columns fixed at compile time).
   bool convertOffRoad(std::uint32_t chipModel, std::uint8_t const* l2Entry, std::int32_t entryLen);
   template <int Road>
-  bool decodeOnRoad(std::uint32_t chipModel, std::uint8_t* record);
+  static bool decodeOnRoad(MacEvent& event, std::uint32_t chipModel, std::uint8_t* record);
+  static FifoDecoder::Road roadDecode(std::uint8_t road);
   template <class RecordView>
   bool decodeRecord(std::uint32_t chipModel, RecordView const& record, int singleColumn, int wideColumn);
   template <class RecordView>

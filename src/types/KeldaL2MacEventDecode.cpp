@@ -16,6 +16,7 @@
 #include <array>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "KeldaCentral/KeldaChipModels.h"
 #include "Qit/Trace.h"
@@ -391,11 +392,35 @@ template <class RecordView>
 // A record on road R of its model: the record column's fixed view, made with the road's length, and the
 // road's entry columns. The record is one the chip wrote, read once: its views read it at rest.
 template <int R>
-[[gnu::always_inline]] inline bool MacEvent::decodeOnRoad(std::uint32_t chipModel, std::uint8_t* record) {
+bool MacEvent::decodeOnRoad(MacEvent& event, std::uint32_t chipModel, std::uint8_t* record) {
   constexpr Road road = kRoads.road[R];
   L2ModFifoEntryAt<road.record, 0, true> const view(models[chipModel].chipType, record,
                                                     roadRecordBytes(road.record), true, 0);
-  return decodeRecord(chipModel, view, road.single, road.wide);
+  return event.decodeRecord(chipModel, view, road.single, road.wide);
+}
+
+// The decode of road `road` (1 + its index in kRoads; 0: none).
+MacEvent::FifoDecoder::Road MacEvent::roadDecode(std::uint8_t road) {
+  static constexpr auto decodes = []<std::size_t... R>(std::index_sequence<R...>) {
+    return std::array<FifoDecoder::Road, sizeof...(R)>{&MacEvent::decodeOnRoad<int(R)>...};
+  }
+  (std::make_index_sequence<std::size_t(kRoads.count)>{});
+  return road == 0 || road > decodes.size() ? nullptr : decodes[road - 1];
+}
+
+MacEvent::FifoDecoder MacEvent::fifoDecoder(std::uint32_t chipModel) {
+  FifoDecoder d;
+  d.chipModel_ = chipModel;
+  d.recordBytes_ = MacEvent().fifoEntryBytes(chipModel);
+  // The facilities' state words, bound here (the decode's gate and the views' bind on first use).
+  typesState = &typesTrace().stateWord();
+  MetaInfo::trace();
+  d.typesState_ = typesState;
+  d.viewsState_ = MetaInfo::boundState;
+  ModelDecode const* const model = decodableModel(chipModel);
+  if (model != nullptr && model->road != 0 && std::int64_t(d.recordBytes_) >= model->recordBytes)
+    d.road_ = roadDecode(model->road);
+  return d;
 }
 
 bool MacEvent::convertFromL2Mod(std::uint32_t chipModel, std::uint8_t const* l2Entry, std::int32_t entryLen) {
@@ -408,9 +433,9 @@ bool MacEvent::convertFromL2Mod(std::uint32_t chipModel, std::uint8_t const* l2E
                          1)) {
       std::uint8_t* const record = const_cast<std::uint8_t*>(l2Entry);
       static_assert(kRoads.count <= 16);
-#define KELDAL2_ROAD(r)                                                        \
-  case r + 1:                                                                  \
-    if constexpr (r < kRoads.count) return decodeOnRoad<r>(chipModel, record); \
+#define KELDAL2_ROAD(r)                                                               \
+  case r + 1:                                                                         \
+    if constexpr (r < kRoads.count) return decodeOnRoad<r>(*this, chipModel, record); \
     break;
       switch (model.road) {
         KELDAL2_ROAD(0)

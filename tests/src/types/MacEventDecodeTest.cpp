@@ -292,15 +292,25 @@ TEST_P(FifoRecordDecode, aRecordDecodesIntoItsEvent) {
     ASSERT_TRUE(again.convertFromL2Mod(c.record.model, longer.data(), int(longer.size()))) << extra;
     EXPECT_EQ(again, c.expected()) << extra << " " << KeldaL2::valueToStrep(again);
   }
+  // The decoder the intake makes once per buffer: the same event.
+  MacEvent::FifoDecoder const decoder = MacEvent::fifoDecoder(c.record.model);
+  ASSERT_EQ(decoder.recordBytes(), event.fifoEntryBytes(c.record.model));
+  MacEvent decoded;
+  ASSERT_TRUE(decoder.decode(decoded, bytes.data()));
+  EXPECT_EQ(decoded, c.expected()) << KeldaL2::valueToStrep(decoded);
   // With the views' trace facility on, the decode reads the entry out of a copy through the traced views:
   // the same event.
   Qit::CapturingTraceSink traces;
   Qit::TraceHandle::levelIs("KeldaL2MetaInfo", 8, true);
   MacEvent traced;
-  bool const decoded = traced.convertFromL2Mod(c.record.model, bytes.data(), int(bytes.size()));
+  bool const tracedDecoded = traced.convertFromL2Mod(c.record.model, bytes.data(), int(bytes.size()));
+  MacEvent tracedByDecoder;
+  bool const decoderDecoded = decoder.decode(tracedByDecoder, bytes.data());
   Qit::TraceHandle::levelIs("KeldaL2MetaInfo", 8, false);
-  EXPECT_TRUE(decoded);
+  EXPECT_TRUE(tracedDecoded);
   EXPECT_EQ(traced, c.expected()) << KeldaL2::valueToStrep(traced);
+  EXPECT_TRUE(decoderDecoded);
+  EXPECT_EQ(tracedByDecoder, c.expected()) << KeldaL2::valueToStrep(tracedByDecoder);
   EXPECT_FALSE(traces.messages("KeldaL2MetaInfo").empty());
 }
 
@@ -361,6 +371,12 @@ TEST(FifoRecordDecode, undecodableRecordsAreDroppedAndCounted) {
       EXPECT_FALSE(event.convertFromL2Mod(b.model, b.bytes.data(), b.len)) << b.name << pass;
       EXPECT_EQ(event, before) << b.name << pass;
       EXPECT_EQ(MacEvent::undecodableRecords(), dropped + 1) << b.name << pass;
+      // Through the decoder: the records it is made for (of the model's size, or of a model without one).
+      MacEvent::FifoDecoder const decoder = MacEvent::fifoDecoder(b.model);
+      if (decoder.recordBytes() != 0 && int(decoder.recordBytes()) != b.len) continue;
+      EXPECT_FALSE(decoder.decode(event, b.bytes.data())) << b.name << pass;
+      EXPECT_EQ(event, before) << b.name << pass;
+      EXPECT_EQ(MacEvent::undecodableRecords(), dropped + 2) << b.name << pass;
     }
   }
 }
@@ -390,10 +406,33 @@ TEST(FifoRecordDecode, tracesItsEntryAtLevel8AndADropAtLevel0) {
   EXPECT_EQ(traces.records[2].level, 0);
 }
 
+// A decoder lives for a buffer: a trace turned on after it was made is honoured from the next record on, and
+// one turned off leaves the records after it untraced.
+TEST(FifoRecordDecode, aDecoderTracesWhileTheDecodesTraceIsOn) {
+  std::vector<std::uint8_t> const good = Record{2, 2, 1, 0, {t0::valid(1)}}.bytes();
+  MacEvent::FifoDecoder const decoder = MacEvent::fifoDecoder(2);
+  Qit::CapturingTraceSink traces;
+  MacEvent quiet;
+  EXPECT_TRUE(decoder.decode(quiet, good.data()));
+  EXPECT_TRUE(traces.records.empty());
+  Qit::TraceHandle::levelIs("KeldaL2Types", 8, true);
+  MacEvent traced;
+  EXPECT_TRUE(decoder.decode(traced, good.data()));
+  Qit::TraceHandle::levelIs("KeldaL2Types", 8, false);
+  MacEvent after;
+  EXPECT_TRUE(decoder.decode(after, good.data()));
+  ASSERT_EQ(traces.records.size(), 1u);
+  EXPECT_EQ(traces.records[0].text, "convertFromL2Mod convertFromL2Mod");
+  EXPECT_EQ(traces.records[0].level, 8);
+  EXPECT_EQ(quiet, traced);
+  EXPECT_EQ(quiet, after);
+}
+
 TEST(FifoRecordDecode, unsupportedModelsHaveNoRecordSize) {
   MacEvent const event;
   for (std::uint32_t model : {0u, 1u, 6u, 9u, 11u, 0xffffffffu})
     EXPECT_EQ(event.fifoEntryBytes(model), 0u) << model;
+  for (std::uint32_t model : {0u, 6u, 0xffffffffu}) EXPECT_EQ(MacEvent::fifoDecoder(model).recordBytes(), 0u);
 }
 
 // An event that says `wide` before the decode, on a chip type whose records do not say the entry's width:
@@ -414,6 +453,10 @@ TEST(FifoRecordDecode, anEventThatSaysWideDecodesAlikeTracedOrNot) {
   Qit::TraceHandle::levelIs("KeldaL2Types", 8, false);
   EXPECT_EQ(quietDecoded, tracedDecoded);
   EXPECT_EQ(quiet, traced) << KeldaL2::valueToStrep(quiet) << "\n" << KeldaL2::valueToStrep(traced);
+  MacEvent viaDecoder;
+  viaDecoder.wideIs(true);
+  EXPECT_EQ(MacEvent::fifoDecoder(2).decode(viaDecoder, bytes.data()), quietDecoded);
+  EXPECT_EQ(viaDecoder, quiet) << KeldaL2::valueToStrep(viaDecoder);
 }
 
 TEST(FifoRecordDecode, aWideEntryOnAChipWithoutDoubleWideEntriesIsDropped) {
