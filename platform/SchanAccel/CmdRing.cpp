@@ -115,19 +115,25 @@ void CmdRing::onTime() {
   Qit::Ptr<CmdRing> self(this);  // a completion may release the accelerator that holds the ring
   std::size_t todo = queue_.size();
   while (todo > 0 && !stopped_ && !queue_.empty()) {
-    Qit::Ptr<SchanCmds> batch = queue_.front();
-    std::uint32_t const words = batch->sizeInCmdRing();
-    if (inFlightWords_ != 0 && static_cast<std::uint64_t>(inFlightWords_) + words > config_->size()) {
-      QTRACE(trace(), 3,
-             "CmdRing::onTime " << config_->name() << " full: " << inFlightWords_ << " words in flight");
-      return;  // lost completions hold the ring until they time out; nothing more is admitted
+    // A batch is sized before it runs only while lost batches hold a share of the ring (admission); a
+    // batch that is lost itself takes the words its commands asked for while it ran.
+    std::uint32_t words = 0;
+    if (inFlightWords_ != 0) {
+      words = queue_.front()->sizeInCmdRing();
+      if (static_cast<std::uint64_t>(inFlightWords_) + words > config_->size()) {
+        QTRACE(trace(), 3,
+               "CmdRing::onTime " << config_->name() << " full: " << inFlightWords_ << " words in flight");
+        return;  // lost completions hold the ring until they time out; nothing more is admitted
+      }
     }
+    Qit::Ptr<SchanCmds> const batch = std::move(queue_.front());
     queue_.pop_front();
     --todo;
     LostAt at;
     if (run(batch, &at)) {
       status_->cmdBatchDoneIs(batch);
     } else if (!stopped_) {
+      if (inFlightWords_ == 0) words = at.words;
       lost_.push_back({batch, Qit::Ptr<SchanCmd>(at.cmd), at.fap, words, Qit::now() + completionTimeout_});
       inFlightWords_ += words;
       armExpiry();
@@ -172,10 +178,10 @@ void CmdRing::expireLost() {
 
 bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost) {
   auto& registry = SchanDeviceRegistry::instance();
-  Qit::Ptr<SchanCmd> cmd = batch->cmdHead();
-  while (cmd) {
+  for (SchanCmd* cmd = batch->cmdHead(); cmd != nullptr; cmd = cmd->nextCmd()) {  // the batch holds them
     std::uint32_t const w = cmd->dwc_write();
     std::uint32_t const r = cmd->dwc_read();
+    lost->words += w + r;
     std::uint32_t* const req = zeroed(req_, std::max<std::uint32_t>(w, 2));
     cmd->fillCmdIntoBuf(reinterpret_cast<std::uint8_t*>(req));
     // The mask's chips in id order, a word's set bits at a time.
@@ -184,7 +190,8 @@ bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost) {
       for (std::uint32_t bits = mask.word(word); bits != 0; bits &= bits - 1) {
         FapId const f(word * 32 + static_cast<std::uint32_t>(std::countr_zero(bits)));
         std::uint32_t* const resp = zeroed(resp_, std::max<std::uint32_t>(r, 1));
-        if (!registry.attached(f.value())) {
+        SchanDevice* const device = registry.attachedDevice(f.value());
+        if (device == nullptr) {
           AccelErrorState error;
           error.fapId = f;
           error.kind = AccelErrorState::noCoprocessor;
@@ -193,23 +200,27 @@ bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost) {
                  "CmdRing::run " << config_->name() << " no attached coprocessor for chip " << f.value());
           cmd->handleError(error, batch);
         } else {
-          SchanResult const result = registry.device(f.value())->schanExecute(req, w, resp, r);
+          SchanResult const result = device->schanExecute(req, w, resp, r);
           if (!result.completed) {
             QTRACE(trace(), 3,
                    "CmdRing::run " << config_->name() << " completion lost on chip " << f.value());
-            lost->cmd = cmd.ptr();
+            lost->cmd = cmd;
             lost->fap = f;
+            // The commands after it never ran: their words are still the batch's.
+            for (SchanCmd* rest = cmd->nextCmd(); rest != nullptr; rest = rest->nextCmd())
+              lost->words += rest->dwc_write() + rest->dwc_read();
             return false;
           }
+          // Only a failed message is an error to interpret.
           AccelErrorState error;
-          if (interpreter_ && interpreter_->errorState(f, result, &error)) cmd->handleError(error, batch);
+          if (result.failed && interpreter_ && interpreter_->errorState(f, result, &error))
+            cmd->handleError(error, batch);
         }
         if (stopped_) return false;
         if (r > 0) cmd->readRespFromBuf(reinterpret_cast<std::uint8_t const*>(resp));
         if (stopped_) return false;
       }
     }
-    cmd = cmd->nextCmd();
   }
   return true;
 }

@@ -3,9 +3,9 @@
 // Batches come in through the configuration record's `doCmdBatchEnq` and wait in the ring's queue. A pass
 // of the loop (never the call that queued) takes the batches that were queued before it began, front to
 // back; for each command it asks the sizes and the chip mask, has the command fill its request, sends the
-// request to the S-channel device of every chip of the mask (SchanDeviceRegistry), hands any error to the
-// command (`handleError`, interpreted by the error interpreter) and each chip's answer to
-// `readRespFromBuf`. Then the batch is reported finished to the status record, once. A batch queued by
+// request to the S-channel device of every chip of the mask (SchanDeviceRegistry), hands a failed message
+// to the error interpreter and the error it reports to the command (`handleError`), and each chip's answer
+// to `readRespFromBuf`. Then the batch is reported finished to the status record, once. A batch queued by
 // that work runs on a later pass.
 //
 // A chip whose completion is lost leaves its batch in flight: the rest of the batch is not run and the
@@ -40,7 +40,8 @@ namespace SchanAccel {
 // Turns what a chip reported into the error handed to a command.
 class SchanErrorInterpreter : public Qit::PtrInterface {
  public:
-  // true, with *error filled, when the report is an error the command must see.
+  // true, with *error filled, when the report is an error the command must see. The ring asks only about
+  // failed messages.
   virtual bool errorState(FapId fapId, SchanResult const& result, AccelErrorState* error) const;
 };
 
@@ -78,8 +79,10 @@ class CmdRing : public Qit::PtrInterface, private Qit::Clock::NotifieeConst {
   struct LostAt {
     SchanCmd* cmd = nullptr;
     FapId fap;
+    std::uint32_t words = 0;  // of the commands run, and on a loss of those never run
   };
-  // Runs a batch; false when a completion was lost (where: *lost) or the ring was stopped meanwhile.
+  // Runs a batch; false when a completion was lost (where, and the batch's words: *lost) or the ring was
+  // stopped meanwhile.
   bool run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost);
   // Reports the lost batches whose time-out has passed; re-arms for the next.
   void expireLost();

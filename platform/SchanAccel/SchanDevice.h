@@ -54,6 +54,12 @@ class SchanDeviceRegistry {
   // A detached chip keeps its device but executes nothing.
   void detachedIs(std::uint32_t fapId, bool detached);
   bool attached(std::uint32_t fapId) const;
+  // The device of an attached chip, or null (no device, detached, or no such id): one look-up where a
+  // command is run.
+  SchanDevice* attachedDevice(std::uint32_t fapId) const {
+    if (fapId >= fapIds || slots_[fapId].detached) return nullptr;
+    return slots_[fapId].device;
+  }
 
   void observerIs(Observer* observer);
   void observerDel(Observer* observer);

@@ -34,14 +34,14 @@ void KeldaMacAddrCmd::clearAllFailureBitmaps() {
 }
 
 Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCmdFactory(Ozo::IndirectAccessMacCmdType op,
-                                                 Ozo::MacEntryKey const& key, Nexo::IntfId intf,
+                                                 Ozo::MacEntryKey const& key, Nexo::IntfId const& intf,
                                                  Bridging::EntryType entryType,
                                                  std::int64_t const& groupIndex,
                                                  std::uint64_t const& transactionId, std::uint32_t classId,
                                                  PortType portType, KeldaCentral::KeldaPortId const& sp,
                                                  KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo) {
-  return new KeldaMacAddrCmd(op, key, std::move(intf), entryType, groupIndex, transactionId, classId,
-                             portType, sp, lag, vxlInfo);
+  return new KeldaMacAddrCmd(op, key, intf, entryType, groupIndex, transactionId, classId, portType, sp, lag,
+                             vxlInfo);
 }
 
 }  // namespace KeldaL2

@@ -98,7 +98,7 @@ class KeldaMacAddrCmd : public Ozo::IndirectAccessMacCmd, public Qit::BlockAlloc
 };
 
 Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCmdFactory(Ozo::IndirectAccessMacCmdType op,
-                                                 Ozo::MacEntryKey const& key, Nexo::IntfId intf,
+                                                 Ozo::MacEntryKey const& key, Nexo::IntfId const& intf,
                                                  Bridging::EntryType entryType,
                                                  std::int64_t const& groupIndex,
                                                  std::uint64_t const& transactionId, std::uint32_t classId,

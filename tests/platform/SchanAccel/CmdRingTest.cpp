@@ -381,6 +381,9 @@ TEST_F(CmdRingFixture, ALostCompletionIsReportedFailedAtItsTimeOut) {
   ASSERT_EQ(done.batches.size(), 1u);
   EXPECT_EQ(done.batches[0], next);
   EXPECT_EQ(accel->cmdRing()->inFlightBatches(), 1u);
+  // Its share of the ring: the words of both commands, the one never run included.
+  EXPECT_EQ(accel->cmdRing()->inFlightWords(), lost->sizeInCmdRing());
+  EXPECT_EQ(lost->sizeInCmdRing(), 2 * (first->dwc_write() + first->dwc_read()));
   Qit::activityManager()->runFor(59.9);
   EXPECT_EQ(done.batches.size(), 1u) << "still in flight before its time-out";
 
