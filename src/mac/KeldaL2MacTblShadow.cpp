@@ -45,6 +45,52 @@ std::string hex(std::uint64_t v) {
 
 Nexo::IntfId const vxlan1("Vxlan1");
 
+// Fills the port, VXLAN and multicast fields of a new entry of `key`, which is (macAddr, vlanId).
+void populate(MacEntry::Fields& f, Bridging::MacVlanPair const& key, Nexo::EthAddr macAddr,
+              std::uint32_t vlanId, Bridging::EntryType entryType, PortType portType,
+              KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo,
+              std::int64_t mcId) {
+  QIT_ASSERT_TEXT(key.vlanId().value() == vlanId, "l2Entry.vlanId() == vlanId");
+  QIT_ASSERT_TEXT(key.macAddr() == macAddr, "l2Entry.macaddr() == macaddr");
+  constexpr std::uint16_t discard = MacEntry::srcDiscardMask | MacEntry::dstDiscardMask;
+  f.flag = std::uint16_t(f.flag & ~0x1e);
+  f.mcId = 0;
+  f.modId = 0;
+  f.port = 0;
+  f.trunkId = 0;
+  f.keyType = 0;
+  bool multicast = macAddr.isMulticast();
+  if (vxlInfo == VxlanInfo() && !Bridging::isEntryTypeRemote(entryType)) {
+    if (multicast) {
+      // only the multicast id rule below
+    } else if (portType == PortType::dropPort) {
+      f.flag |= discard;
+    } else if (portType == PortType::cpuPort) {
+      f.modId = std::uint8_t(sp.module);
+      f.port = std::uint8_t(sp.port);
+    } else if (portType == PortType::trunkPort) {
+      f.flag |= MacEntry::trunkPortMask;
+      f.trunkId = std::uint16_t(std::int32_t(lag));
+    } else {
+      f.modId = std::uint8_t(sp.module);
+      if (!(sp == KeldaCentral::KeldaPortId())) f.port = std::uint8_t(sp.port);
+    }
+  } else {
+    QTRACE(_defaultTraceHandle(), 8,
+           "KeldaMacAddSchanCmd::"
+               << "populateMacShadowEntry"
+               << " vxlan Type"
+               << " vfi: " << vxlInfo.vfi() << " vp: " << vxlInfo.vp());
+    f.keyType = 3;
+    if (!(vxlInfo == VxlanInfo())) {
+      f.vfi = vxlInfo.vfi();
+      f.vpg = vxlInfo.vp();
+    }
+    if (portType == PortType::dropPort) f.flag |= discard;
+  }
+  if (multicast && mcId != -1) f.mcId = std::uint16_t(mcId & 0xffff);
+}
+
 }  // namespace
 
 KELDA_L2_DEFINE_PLAIN_TYPE(KeldaL2::MacTblShadow, "KeldaL2::MacTblShadow")
@@ -60,7 +106,7 @@ MacTblShadow::MacTblShadow(std::uint32_t uftMode,
                            Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd,
                            MacShadowHelperIf* macHelper, KeldaCentral::KeldaModel chipModel,
                            Qit::Ptr<MacAddrTblShadow> const& tbl)
-    : fcsd_(fcsd), macHelper_(macHelper), tbl_(tbl) {
+    : trace_(_defaultTraceHandle()), fcsd_(fcsd), macHelper_(macHelper), tbl_(tbl) {
   uftModeIs(uftMode);
   chipModelIs(chipModel);
   handleInitialized();
@@ -199,61 +245,12 @@ void MacTblShadow::invalidate(MacEntry& entry) {
   wordIs(entryCountWord, word(entryCountWord) - 1);
 }
 
-void MacTblShadow::populate(MacEntry& entry, Nexo::EthAddr macAddr, std::uint32_t vlanId,
-                            Bridging::EntryType entryType, PortType portType,
-                            KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
-                            VxlanInfo vxlInfo, std::int64_t mcId) {
-  QIT_ASSERT_TEXT(entry.key().vlanId().value() == vlanId, "l2Entry.vlanId() == vlanId");
-  QIT_ASSERT_TEXT(entry.key().macAddr() == macAddr, "l2Entry.macaddr() == macaddr");
-  entry.flagIs(std::uint16_t(entry.flag() & ~0x1e));
-  entry.mcIdIs(0);
-  entry.modIdIs(0);
-  entry.portIs(0);
-  entry.trunkIdIs(0);
-  entry.keyTypeIs(0);
-  bool multicast = macAddr.isMulticast();
-  if (vxlInfo == VxlanInfo() && !Bridging::isEntryTypeRemote(entryType)) {
-    if (multicast) {
-      // only the multicast id rule below
-    } else if (portType == PortType::dropPort) {
-      entry.portIs(0);
-      entry.srcDiscardIs(1);
-      entry.dstDiscardIs(1);
-    } else if (portType == PortType::cpuPort) {
-      entry.modIdIs(std::uint8_t(sp.module));
-      entry.portIs(std::uint8_t(sp.port));
-    } else if (portType == PortType::trunkPort) {
-      entry.trunkPortIs(1);
-      entry.trunkIdIs(std::uint16_t(std::int32_t(lag)));
-    } else {
-      entry.modIdIs(std::uint8_t(sp.module));
-      if (!(sp == KeldaCentral::KeldaPortId())) entry.portIs(std::uint8_t(sp.port));
-    }
-  } else {
-    QTRACE(_defaultTraceHandle(), 8,
-           "KeldaMacAddSchanCmd::"
-               << "populateMacShadowEntry"
-               << " vxlan Type"
-               << " vfi: " << vxlInfo.vfi() << " vp: " << vxlInfo.vp());
-    entry.keyTypeIs(3);
-    if (!(vxlInfo == VxlanInfo())) {
-      entry.vfiIs(vxlInfo.vfi());
-      entry.vpgIs(vxlInfo.vp());
-    }
-    if (portType == PortType::dropPort) {
-      entry.srcDiscardIs(1);
-      entry.dstDiscardIs(1);
-    }
-  }
-  if (multicast && mcId != -1) entry.mcIdIs(std::uint16_t(mcId & 0xffff));
-}
-
 void MacTblShadow::addEntry(std::uint64_t bitmap, std::int32_t hwTblIndex, Nexo::EthAddr macAddr,
                             std::uint32_t vlanId, Bridging::EntryType entryType, PortType portType,
                             KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
                             VxlanInfo vxlInfo, std::int64_t mcId, std::uint32_t classId, bool learned,
                             bool pending, bool overwrite, Nexo::IntfId const& intfId) {
-  Qit::TraceHandle& trace = _defaultTraceHandle();
+  Qit::TraceHandle& trace = trace_;
   QTRACE(trace, 5,
          "addEntry"
              << " macAddr: " << macAddr.stringValue() << " vlanId: " << vlanId << " type: " << entryType
@@ -325,8 +322,11 @@ void MacTblShadow::addEntry(std::uint64_t bitmap, std::int32_t hwTblIndex, Nexo:
   if (valid && (stored->staticEntry() != 0) == newStatic)
     QTRACE(trace, 3, " entry at key " << key << " will be overwritten");
 
-  MacEntry entry = stored ? *stored : MacEntry(key);
-  intfAndTypeIs(entry);
+  // The new value: the interface and entry type given, the stored entry's numbers (the defaults without
+  // one) with the fields a creation sets. It is built apart, without a copy of the stored interface, and
+  // stored in place over a stored entry.
+  MacEntry::Fields f = stored ? stored->fields() : MacEntry::Fields();
+  f.entryType = entryType;
   // An entry overwritten under the interface its key is filed under keeps its place in the flush indexes
   // (taking it out and filing it again would change nothing); while the indexes' trace is on, it goes the
   // long way, so that their trace lines stay as they are. Asked only when a valid entry is overwritten: a
@@ -335,29 +335,36 @@ void MacTblShadow::addEntry(std::uint64_t bitmap, std::int32_t hwTblIndex, Nexo:
   bool refiled = false;
   if (valid) {
     refiled = !intfId.empty() && !trace.formats(5) && macEntryDb_->filedUnder(key, intfId);
-    if (refiled) {
-      entry.validIs(0);
-      wordIs(entryCountWord, word(entryCountWord) - 1);
-    } else {
-      invalidate(entry);
-    }
+    f.flag = std::uint16_t(f.flag & ~MacEntry::validMask);
+    if (!refiled) macEntryDb_->updateMacEntryDb(key, Nexo::IntfId(), false);
+    wordIs(entryCountWord, word(entryCountWord) - 1);
   }
   QTRACE(trace, 5, " creating new entry at key " << key);
-  populate(entry, macAddr, vlanId, entryType, portType, sp, lag, vxlInfo, mcId);
-  if (newStatic) entry.staticEntryIs(1);
-  entry.classIdIs(classId);
-  entry.validIs(1);
-  entry.staleIs(0);
-  entry.markedForDeletionIs(0);
+  populate(f, key, macAddr, vlanId, entryType, portType, sp, lag, vxlInfo, mcId);
+  if (newStatic) f.flag |= MacEntry::staticEntryMask;
+  f.classId = classId;
+  f.flag = std::uint16_t((f.flag | MacEntry::validMask) &
+                         ~(MacEntry::staleMask | MacEntry::markedForDeletionMask));
   QTRACE(trace, 5, " markForDeletion reset");
-  entry.learningBitmapIs(learned || portType == PortType::vxlanPort ? bitmap : 0);
-  entry.pendingIs(pending ? 1 : 0);
-  entry.bitmapIs(pending ? 0 : bitmap);
+  f.learningBitmap = learned || portType == PortType::vxlanPort ? bitmap : 0;
+  f.flag = std::uint16_t(pending ? f.flag | MacEntry::pendingMask : f.flag & ~MacEntry::pendingMask);
+  f.bitmap = pending ? 0 : bitmap;
   if (!refiled) macEntryDb_->updateMacEntryDb(key, intfId, true);
   QTRACE(trace, 5,
          " update/create entry. mac " << macAddr.stringValue() << " vlan " << vlanId << " entryType "
-                                      << entryType << " static " << int(entry.staticEntry()));
-  tbl_->macEntryIs(entry);
+                                      << entryType << " static "
+                                      << int((f.flag & MacEntry::staticEntryMask) != 0));
+  if (stored) {
+    tbl_->macEntryEdit(key, [&](MacEntry& e) {
+      bool const sameIntf = e.intfId() == intfId;
+      if (sameIntf && e.fields() == f) return false;
+      if (!sameIntf) e.intfIdIs(intfId);
+      e.fieldsIs(f);
+      return true;
+    });
+  } else {
+    tbl_->macEntryIs(MacEntry(key, intfId, f));
+  }
   wordIs(entryCountWord, word(entryCountWord) + 1);
 }
 
@@ -677,16 +684,16 @@ bool MacTblShadow::reevaluateEntry(Bridging::MacVlanPair const& key, Bridging::E
   return true;
 }
 
-bool MacTblShadow::reevaluationIsSilent(Bridging::MacVlanPair const& key) const {
-  // A missing key reads as the default entry, whose bitmap is 0.
-  if (_defaultTraceHandle().stateWord() != 0) return false;
-  MacEntry const* const entry = tbl_->macEntryFind(key);
-  return entry == nullptr || entry->bitmap() == 0;
+void MacTblShadow::noteChipModel() const {
+  // The table refuses a model it does not know (nothing is kept then, and the next question asks again).
+  bool const dwide = L2MemRegInfo::memRegRecord(chipModel(), L2MemRegId::l2EntryDwide) != nullptr;
+  dwide_ = dwide;
+  dwideModel_ = chipModel();
+  dwideKnown_ = true;
 }
 
-bool MacTblShadow::isViewSwitchingNeeded(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf,
-                                         KeldaPortForm const* form) const {
-  if (!L2MemRegInfo::memRegRecord(chipModel(), L2MemRegId::l2EntryDwide)) return false;
+bool MacTblShadow::viewSwitchingNeeded(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf,
+                                       KeldaPortForm const* form) const {
   MacEntry const* const found = tbl_->macEntryFind(key);
   if (!found) return false;
   MacEntry const& entry = *found;

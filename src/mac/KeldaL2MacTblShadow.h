@@ -39,6 +39,7 @@
 #include "Qit/HashMap.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
+#include "Qit/Trace.h"
 #include "Records/Bridging.h"
 #include "Records/Nexo.h"
 #include "agent/KeldaL2TypeRecord.h"
@@ -169,12 +170,19 @@ class MacTblShadow : public MacTblShadowIf {
   bool reevaluateEntry(Bridging::MacVlanPair const& key, Bridging::EntryType entryType,
                        std::uint16_t tunnelId, Nexo::IntfId const& intf, std::int64_t& mcId,
                        std::uint32_t classId, std::uint8_t hwKeyType, KeldaPortForm const* form = nullptr);
+  // Only chips that keep some entries double-wide switch views; on the others the answer is no at once.
   bool isViewSwitchingNeeded(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf,
-                             KeldaPortForm const* form = nullptr) const;
+                             KeldaPortForm const* form = nullptr) const {
+    return hasDoubleWideEntries() && viewSwitchingNeeded(key, intf, form);
+  }
   // Whether a re-evaluation of `key` with a port form in hand could change nothing but its answer: the key
   // has no entry, or one programmed on no module (a reset stores the bitmap it already has), and the shadow's
   // traces are off.
-  bool reevaluationIsSilent(Bridging::MacVlanPair const& key) const;
+  bool reevaluationIsSilent(Bridging::MacVlanPair const& key) const {
+    if (trace_.stateWord() != 0) return false;
+    MacEntry const* const entry = tbl_->macEntryFind(key);
+    return entry == nullptr || entry->bitmap() == 0;
+  }
   bool maybeFlushL2Entry(MacEntry& entry, Ozo::IndirectAccessMacCmd const* cmd);
 
   // LAG transitions.
@@ -207,10 +215,16 @@ class MacTblShadow : public MacTblShadowIf {
   std::uint32_t word(std::uint32_t n) const;
   void wordIs(std::uint32_t n, std::uint32_t v);
   bool headerHoldsTogether() const;
+  // Whether the chip model keeps some entries double-wide (it has the double-wide L2 table view), asked of
+  // the table at the first question and again when the chip model changed.
+  bool hasDoubleWideEntries() const {
+    if (!dwideKnown_ || dwideModel_ != chipModel()) noteChipModel();
+    return dwide_;
+  }
+  void noteChipModel() const;
+  bool viewSwitchingNeeded(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf,
+                           KeldaPortForm const* form) const;
   void invalidate(MacEntry& entry);
-  void populate(MacEntry& entry, Nexo::EthAddr macAddr, std::uint32_t vlanId, Bridging::EntryType entryType,
-                PortType portType, KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
-                VxlanInfo vxlInfo, std::int64_t mcId);
   bool keyTypeMatches(MacEntry const& entry, std::uint8_t hwKeyType) const;
   std::uint16_t expectedVpg(Nexo::IntfId const& intf, Bridging::VlanId vlan) const;
   Nexo::IntfId intfOfHwForm(MacEntry const& entry) const;
@@ -219,6 +233,8 @@ class MacTblShadow : public MacTblShadowIf {
   std::string groupMembersHw(std::uint32_t modId, MacEntry const& entry,
                              Qit::Ptr<KeldaL2McastHelper> const& mcastHelper) const;
 
+  // The shadow's trace handle ("KeldaL2MacTblShadow").
+  Qit::TraceHandle& trace_;
   Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> fcsd_;
   MacShadowHelperIf* macHelper_;
   Qit::Ptr<MacAddrTblShadow> tbl_;
@@ -228,6 +244,10 @@ class MacTblShadow : public MacTblShadowIf {
   std::uint32_t macTblSize_ = 0;
   std::uint64_t modInserted_ = 0;
   Qit::Ptr<FlushSm> flushSm_;
+  // The chip model `dwide_` was asked for, once it was.
+  mutable KeldaCentral::KeldaModel dwideModel_ = 0;
+  mutable bool dwideKnown_ = false;
+  mutable bool dwide_ = false;
 };
 
 }  // namespace KeldaL2

@@ -7,7 +7,7 @@
 
 namespace KeldaL2 {
 
-// The stored attributes after key, intfId and entryType, in declaration order: all numbers.
+// The stored attributes after key, intfId and entryType, in the text form's order: all numbers.
 #define KELDAL2_MAC_ENTRY_NUMBERS(X) \
   X(classId)                         \
   X(vfi)                             \
@@ -28,9 +28,9 @@ MacEntry::MacEntry(Qit::String8::IteratorConst& pos, Qit::String8::IteratorConst
     } else if (name == "intfId") {
       Qit::readValue(pos, end, &intfId_);
     } else if (name == "entryType") {
-      Qit::readValue(pos, end, &entryType_);
+      Qit::readValue(pos, end, &f_.entryType);
     }
-#define KELDAL2_READ(n) else if (name == #n) Qit::readValue(pos, end, &n##_);
+#define KELDAL2_READ(n) else if (name == #n) Qit::readValue(pos, end, &f_.n);
     KELDAL2_MAC_ENTRY_NUMBERS(KELDAL2_READ)
 #undef KELDAL2_READ
     else {
@@ -38,13 +38,6 @@ MacEntry::MacEntry(Qit::String8::IteratorConst& pos, Qit::String8::IteratorConst
     }
     return true;
   });
-}
-
-bool MacEntry::operator==(MacEntry const& o) const {
-  return key_ == o.key_ && intfId_ == o.intfId_ && entryType_ == o.entryType_ && classId_ == o.classId_ &&
-         vfi_ == o.vfi_ && vpg_ == o.vpg_ && mcId_ == o.mcId_ && trunkId_ == o.trunkId_ &&
-         modId_ == o.modId_ && port_ == o.port_ && keyType_ == o.keyType_ && flag_ == o.flag_ &&
-         bitmap_ == o.bitmap_ && learningBitmap_ == o.learningBitmap_;
 }
 
 std::vector<reflect::Row<MacEntry>> const& MacEntry::qitRows() {

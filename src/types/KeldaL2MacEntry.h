@@ -6,7 +6,9 @@
 // the table reader compares them with the chip's (after `maskOutMetaData` on the software copy).
 //
 // A plain value: copied, compared over all fourteen stored attributes, printed and parsed in the framework's
-// value text form. It owns nothing.
+// value text form. It owns nothing. Apart from the key and the interface, its attributes are numbers kept
+// together in one plain struct (`Fields`), which a writer reads, builds and compares as a whole without
+// copying the interface's name.
 //
 // Invariants: `key` is fixed once built. The eight named bits of `flag` (valid, srcDiscard, dstDiscard,
 // staticEntry, trunkPort from the chip entry; stale, pending, markedForDeletion as software bookkeeping) are
@@ -38,9 +40,29 @@ class MacEntry {
   // What maskOutMetaData keeps of the flag word: all but the software bookkeeping bits 5 to 7.
   static constexpr std::uint16_t metaDataKeptMask = 0xff1f;
 
+  // The number attributes: entry type, ids, port fields, the flag word and both module bitmaps.
+  struct Fields {
+    std::uint64_t bitmap = 0;
+    std::uint64_t learningBitmap = 0;
+    Bridging::EntryType entryType = Bridging::EntryType(0);
+    std::uint32_t classId = 0;
+    std::uint32_t vfi = 0;
+    std::uint16_t vpg = 0;
+    std::uint16_t mcId = 0;
+    std::uint16_t trunkId = 0;
+    std::uint16_t flag = 0;
+    std::uint8_t modId = 0;
+    std::uint8_t port = 0;
+    std::uint8_t keyType = 0;
+
+    bool operator==(Fields const&) const = default;
+  };
+
   // The entry of the all-zero key with every other attribute at its default.
   MacEntry() = default;
   explicit MacEntry(Bridging::MacVlanPair const& key) : key_(key) {}
+  MacEntry(Bridging::MacVlanPair const& key, Nexo::IntfId const& intfId, Fields const& fields)
+      : key_(key), intfId_(intfId), f_(fields) {}
   // Parses the text form, advancing `pos`: attributes in any order, an absent one at its default, a repeated
   // one at its last value; only the fourteen stored attributes are accepted (not the flag bits).
   MacEntry(Qit::String8::IteratorConst& pos, Qit::String8::IteratorConst const& end);
@@ -48,26 +70,28 @@ class MacEntry {
   Bridging::MacVlanPair const& key() const { return key_; }
   Nexo::IntfId const& intfId() const { return intfId_; }
   void intfIdIs(Nexo::IntfId const& v) { intfId_ = v; }
-  Bridging::EntryType entryType() const { return entryType_; }
-  void entryTypeIs(Bridging::EntryType v) { entryType_ = v; }
-  std::uint32_t classId() const { return classId_; }
-  void classIdIs(std::uint32_t v) { classId_ = v; }
-  std::uint32_t vfi() const { return vfi_; }
-  void vfiIs(std::uint32_t v) { vfi_ = v; }
-  std::uint16_t vpg() const { return vpg_; }
-  void vpgIs(std::uint16_t v) { vpg_ = v; }
-  std::uint16_t mcId() const { return mcId_; }
-  void mcIdIs(std::uint16_t v) { mcId_ = v; }
-  std::uint16_t trunkId() const { return trunkId_; }
-  void trunkIdIs(std::uint16_t v) { trunkId_ = v; }
-  std::uint8_t modId() const { return modId_; }
-  void modIdIs(std::uint8_t v) { modId_ = v; }
-  std::uint8_t port() const { return port_; }
-  void portIs(std::uint8_t v) { port_ = v; }
-  std::uint8_t keyType() const { return keyType_; }
-  void keyTypeIs(std::uint8_t v) { keyType_ = v; }
-  std::uint16_t flag() const { return flag_; }
-  void flagIs(std::uint16_t v) { flag_ = v; }
+  Fields const& fields() const { return f_; }
+  void fieldsIs(Fields const& v) { f_ = v; }
+  Bridging::EntryType entryType() const { return f_.entryType; }
+  void entryTypeIs(Bridging::EntryType v) { f_.entryType = v; }
+  std::uint32_t classId() const { return f_.classId; }
+  void classIdIs(std::uint32_t v) { f_.classId = v; }
+  std::uint32_t vfi() const { return f_.vfi; }
+  void vfiIs(std::uint32_t v) { f_.vfi = v; }
+  std::uint16_t vpg() const { return f_.vpg; }
+  void vpgIs(std::uint16_t v) { f_.vpg = v; }
+  std::uint16_t mcId() const { return f_.mcId; }
+  void mcIdIs(std::uint16_t v) { f_.mcId = v; }
+  std::uint16_t trunkId() const { return f_.trunkId; }
+  void trunkIdIs(std::uint16_t v) { f_.trunkId = v; }
+  std::uint8_t modId() const { return f_.modId; }
+  void modIdIs(std::uint8_t v) { f_.modId = v; }
+  std::uint8_t port() const { return f_.port; }
+  void portIs(std::uint8_t v) { f_.port = v; }
+  std::uint8_t keyType() const { return f_.keyType; }
+  void keyTypeIs(std::uint8_t v) { f_.keyType = v; }
+  std::uint16_t flag() const { return f_.flag; }
+  void flagIs(std::uint16_t v) { f_.flag = v; }
 
   // Views of the flag word's named bits (one-bit values).
   std::uint8_t valid() const { return bit(validMask); }
@@ -87,45 +111,34 @@ class MacEntry {
   std::uint8_t markedForDeletion() const { return bit(markedForDeletionMask); }
   void markedForDeletionIs(std::uint8_t v) { bitIs(markedForDeletionMask, v); }
 
-  std::uint64_t bitmap() const { return bitmap_; }
-  void bitmapIs(std::uint64_t v) { bitmap_ = v; }
-  std::uint64_t learningBitmap() const { return learningBitmap_; }
-  void learningBitmapIs(std::uint64_t v) { learningBitmap_ = v; }
+  std::uint64_t bitmap() const { return f_.bitmap; }
+  void bitmapIs(std::uint64_t v) { f_.bitmap = v; }
+  std::uint64_t learningBitmap() const { return f_.learningBitmap; }
+  void learningBitmapIs(std::uint64_t v) { f_.learningBitmap = v; }
 
   // Clears the software bookkeeping: flag bits 5 to 7 and both module bitmaps.
   void maskOutMetaData() {
-    flag_ &= metaDataKeptMask;
-    bitmap_ = 0;
-    learningBitmap_ = 0;
+    f_.flag &= metaDataKeptMask;
+    f_.bitmap = 0;
+    f_.learningBitmap = 0;
   }
 
   // By name: every stored attribute and flag bit (`key` read only), the key's parts `macaddr` and `vlanId`
   // (read only), and the operation `maskOutMetaData` (no arguments).
   KELDAL2_REFLECTED_VALUE(MacEntry, "KeldaL2::MacEntry")
 
-  bool operator==(MacEntry const& o) const;
+  bool operator==(MacEntry const& o) const { return key_ == o.key_ && f_ == o.f_ && intfId_ == o.intfId_; }
   bool operator!=(MacEntry const& o) const { return !(*this == o); }
 
  private:
-  std::uint8_t bit(std::uint16_t mask) const { return (flag_ & mask) != 0 ? 1 : 0; }
+  std::uint8_t bit(std::uint16_t mask) const { return (f_.flag & mask) != 0 ? 1 : 0; }
   void bitIs(std::uint16_t mask, std::uint8_t v) {
-    flag_ = std::uint16_t((v & 1) != 0 ? (flag_ | mask) : (flag_ & ~mask));
+    f_.flag = std::uint16_t((v & 1) != 0 ? (f_.flag | mask) : (f_.flag & ~mask));
   }
 
   Bridging::MacVlanPair key_;
   Nexo::IntfId intfId_;
-  Bridging::EntryType entryType_ = Bridging::EntryType(0);
-  std::uint32_t classId_ = 0;
-  std::uint32_t vfi_ = 0;
-  std::uint16_t vpg_ = 0;
-  std::uint16_t mcId_ = 0;
-  std::uint16_t trunkId_ = 0;
-  std::uint8_t modId_ = 0;
-  std::uint8_t port_ = 0;
-  std::uint8_t keyType_ = 0;
-  std::uint16_t flag_ = 0;
-  std::uint64_t bitmap_ = 0;
-  std::uint64_t learningBitmap_ = 0;
+  Fields f_;
 };
 
 // "Value('KeldaL2::MacEntry', ** {'key': ..., 'intfId': ..., ..., 'learningBitmap': 0})"

@@ -105,6 +105,12 @@ TEST_F(ShadowRoads, ViewSwitchingOnlyOnChipsWithDoubleWideEntries) {
   oneDiscard.dstDiscardIs(1);
   shadow->macEntryIs(oneDiscard);
   EXPECT_FALSE(shadow->isViewSwitchingNeeded(key(2), Nexo::IntfId()));
+  // The answer follows the chip model the shadow names now.
+  KeldaCentral::KeldaModel const model = shadow->chipModel();
+  shadow->chipModelIs(7);
+  EXPECT_TRUE(shadow->isViewSwitchingNeeded(key(2), Nexo::IntfId()));
+  shadow->chipModelIs(model);
+  EXPECT_FALSE(shadow->isViewSwitchingNeeded(key(2), Nexo::IntfId()));
   shadow = nullptr;
   shadow = makeShadow(0, 7);  // chip model 7 keeps drop entries double-wide
   shadow->macEntryIs(oneDiscard);
