@@ -170,9 +170,12 @@ std::uint32_t HwTableBase::downloadingBulk() const {
 
 void HwTableBase::batchDoneIs(SchanAccel::SchanCmds const& batch) {
   // Most batches write no shadow table (the MAC commands' among them): one load per command tells, and
-  // nothing is type-tested or allocated for them (an empty set allocates nothing).
+  // nothing is type-tested, made or allocated for them.
+  SchanAccel::SchanCmd* c = batch.cmdHead();
+  while (c != nullptr && c->table() == nullptr) c = c->nextCmd();
+  if (c == nullptr) return;
   std::set<std::pair<HwTableBase*, std::uint32_t>> bulkDone;
-  for (SchanAccel::SchanCmd* c = batch.cmdHead(); c != nullptr; c = c->nextCmd()) {
+  for (; c != nullptr; c = c->nextCmd()) {
     SchanAccel::HwTableBase* const named = c->table().ptr();
     if (named == nullptr) continue;
     auto* cmd = dynamic_cast<SchanCmd*>(c);
