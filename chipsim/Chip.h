@@ -168,6 +168,34 @@ class Chip : public SchanAccel::SchanDevice {
     std::uint32_t const* const e = s.block >= 0 ? image_.blockEntries(s.block) : nullptr;
     return e != nullptr ? e + std::size_t(s.offset) * s.region->entryWords : nullptr;
   }
+  // Where a memory kept as an image block has its written flags and entries, for a part that has the
+  // processor fetch them ahead of its accesses (a hint: it changes nothing). Empty for a memory kept sparse
+  // or not written yet; a part takes it again once a write may have made the block (a pass of frames).
+  struct Ahead {
+    std::uint8_t const* flags = nullptr;
+    char const* entries = nullptr;
+    std::uint32_t entryBytes = 0;
+    std::uint32_t count = 0;
+    // Fetches the written flag of entry `index` and `bytes` of the entries from it. Always inline: the
+    // compiler takes a call that only fetches for one without effect and drops it.
+    [[gnu::always_inline]] void fetch(std::uint32_t index, std::uint32_t bytes) const {
+      if (flags == nullptr || index >= count) return;
+      __builtin_prefetch(flags + index);
+      char const* const e = entries + std::size_t(index) * entryBytes;
+      for (std::uint32_t b = 0; b < bytes; b += 64) __builtin_prefetch(e + b);
+      __builtin_prefetch(e + bytes - 1);
+    }
+  };
+  Ahead ahead(Storage const& s) const {
+    bool kept = false;
+    Ahead a;
+    a.flags = writtenFlags(s, &kept);
+    if (a.flags == nullptr) return a;
+    a.entries = reinterpret_cast<char const*>(blockEntries(s));
+    a.entryBytes = 4 * s.region->entryWords;
+    a.count = s.region->entries;
+    return a;
+  }
   void loadEntry(Storage const& s, std::uint32_t index, std::uint32_t* out, std::uint32_t count) const {
     std::uint32_t size = 0;
     std::uint32_t const* e = nullptr;

@@ -40,6 +40,9 @@ class L2SourceHits {
   bool sourceSeenIs(std::uint32_t slot);
   // The same for a slot known to hold a valid single-wide entry (the caller has just found or stored it).
   void validSourceSeenIs(std::uint32_t slot) { seenAt(slot, false); }
+  // Where the source-hit table and its copies are kept (one word for four slots), for a part that fetches
+  // them ahead of sourceSeenIs.
+  std::vector<Chip::Storage> const& hitSaStorage() const { return hitSaStorage_; }
   // Entries whose hitsa or localSa bits a source-hit write cleared.
   std::uint64_t cleared() const { return cleared_; }
 

@@ -95,7 +95,28 @@ void L2Traffic::forward(std::uint64_t frames) {
     std::uint64_t const n = std::min(frames, o.frames.count - o.done);
     Pass pass;
     pass.dstBucket = table_.bucketOf(keyOf(o.frames.vlan, o.frames.dstMac));
-    for (std::uint64_t i = 0; i < n; ++i) frame(o.frames, o.done + i, pass);
+    // The sources' buckets, kAhead frames ahead of the frame forwarded.
+    std::uint32_t ahead[kAhead];
+    std::size_t const copies = std::min(hits_.hitSaStorage().size(), pass.hitWords.size());
+    auto const hashed = [&](std::uint64_t i) {
+      std::uint32_t const b = table_.bucketOf(keyOf(o.frames.vlan, sourceOf(o.frames, o.done + i)));
+      std::uint32_t const first = b * L2Table::bucketSlots;
+      // Taken again while empty: the pass's first learn may make the blocks.
+      if (pass.table.flags == nullptr) pass.table = chip_.ahead(l2Storage_);
+      pass.table.fetch(first, L2Table::bucketSlots * 4 * l2_->entryWords);
+      // A source-hit word covers four slots: two of them cover the bucket.
+      for (std::size_t c = 0; c < copies; ++c) {
+        if (pass.hitWords[c].flags == nullptr) pass.hitWords[c] = chip_.ahead(hits_.hitSaStorage()[c]);
+        pass.hitWords[c].fetch(first / 4, 8);
+      }
+      return b;
+    };
+    for (std::uint64_t i = 0; i < n && i < kAhead; ++i) ahead[i] = hashed(i);
+    for (std::uint64_t i = 0; i < n; ++i) {
+      std::uint32_t const bucket = ahead[i % kAhead];
+      if (i + kAhead < n) ahead[i % kAhead] = hashed(i + kAhead);
+      frame(o.frames, o.done + i, pass, bucket);
+    }
     o.done += n;
     frames -= n;
     if (o.done < o.frames.count) break;
@@ -179,9 +200,13 @@ L2Table::Key L2Traffic::keyOf(std::uint16_t vlan, std::uint64_t mac) {
   return key;
 }
 
-void L2Traffic::frame(Frames const& f, std::uint64_t index, Pass& pass) {
+std::uint64_t L2Traffic::sourceOf(Frames const& f, std::uint64_t index) {
+  return (f.srcMac + index % f.sources) & macMask;
+}
+
+void L2Traffic::frame(Frames const& f, std::uint64_t index, Pass& pass, std::uint32_t srcBucket) {
   ++counters_.frames;
-  std::uint64_t const src = (f.srcMac + index % f.sources) & macMask;
+  std::uint64_t const src = sourceOf(f, index);
   bool const learnable = f.vlan != 0 && ((src >> 40) & 1u) == 0 && f.port <= 0x7f;
   if (learnable && !pass.portLearns) {
     pass.portLearns = !learnFilter_ || learnFilter_(f.port);
@@ -189,7 +214,7 @@ void L2Traffic::frame(Frames const& f, std::uint64_t index, Pass& pass) {
   }
   bool const learns = learnable && *pass.portLearns;
   // One scan of the source's bucket finds it, or where it would be learned.
-  L2Table::Probe const p = table_.probe(keyOf(f.vlan, src));
+  L2Table::Probe const p = table_.probe(keyOf(f.vlan, src), srcBucket);
   if (p.at) {
     ++counters_.sourceHits;
     known(f, src, *p.at, learnable, learns, pass);

@@ -108,8 +108,17 @@ class L2Traffic : private Qit::Clock::NotifieeConst {
     // The entry a source of the offer's VLAN and port is learned as, with a MAC address of zero; made when
     // the first source is learned.
     std::optional<Entry> learned;
+    // Where the sources' buckets and their source-hit words are, fetched ahead (Chip::Ahead).
+    Chip::Ahead table;
+    std::array<Chip::Ahead, 3> hitWords;
   };
-  void frame(Frames const& f, std::uint64_t index, Pass& pass);
+  // A frame of an offer, whose source's bucket the pass has hashed.
+  void frame(Frames const& f, std::uint64_t index, Pass& pass, std::uint32_t srcBucket);
+  // The source MAC address of frame `index` of an offer.
+  static std::uint64_t sourceOf(Frames const& f, std::uint64_t index);
+  // A pass hashes the sources' buckets this many frames ahead and has the processor fetch them and their
+  // source-hit words meanwhile.
+  static constexpr std::uint32_t kAhead = 4;
   static L2Table::Key keyOf(std::uint16_t vlan, std::uint64_t mac);
   Entry learnedEntry(std::uint16_t vlan, std::uint64_t mac, std::uint32_t port) const;
   // The same for a new source of a pass: the pass's entry with the source's MAC address.
