@@ -108,22 +108,23 @@ class IndirectAccessMacCmd : public Qit::PtrInterface {
                        Bridging::EntryType entryType, std::int64_t const& groupIndex,
                        std::uint64_t const& transactionId)
       : op_(op),
-        key_(key),
-        intf_(std::move(intf)),
         entryType_(entryType),
+        intf_(std::move(intf)),
         groupIndex_(groupIndex),
-        transactionId_(transactionId) {}
+        transactionId_(transactionId),
+        key_(key) {}
 
  private:
+  // Ordered so that no member leaves a gap: a table download holds one command per entry at once.
   IndirectAccessMacCmdType op_;
-  MacEntryKey key_;
-  Nexo::IntfId intf_;
   Bridging::EntryType entryType_;
+  Nexo::IntfId intf_;
   std::int64_t groupIndex_;
   std::uint64_t transactionId_;
-  std::uint32_t tblIndex_ = 0;
-  bool valid_ = true;
   double execStartTime_ = 0.0;
+  MacEntryKey key_;
+  bool valid_ = true;
+  std::uint32_t tblIndex_ = 0;
   MacProgramStatus status_ = macProgramSuccess;
   // The MAC programming queue's handle to its key's commands: a hint it checks before each use.
   friend class OzoMacProgrammer;

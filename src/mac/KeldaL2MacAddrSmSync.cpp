@@ -1,6 +1,7 @@
 // The MAC address state machine's whole-table work: the download of the software MAC table to chip
 // modules (one that came up, one that needs a forced resync after a repair, all of them at the end of
 // start-up), and the MAC entries of multicast groups.
+#include <cstring>
 #include <optional>
 #include <sstream>
 #include <unordered_map>
@@ -20,6 +21,33 @@ std::string hex(std::uint64_t v) {
   os << std::hex << v;
   return os.str();
 }
+
+// Starts the load of every cache line of a collection entry.
+template <class Entry>
+void prefetchEntry(Entry const* e) {
+  auto const* p = reinterpret_cast<char const*>(e);
+  for (std::size_t off = 0; off < sizeof(Entry); off += 64) __builtin_prefetch(p + off);
+  __builtin_prefetch(p + sizeof(Entry) - 1);
+}
+
+// The hash of an interface name for the download's map of the interfaces seen, asked once per entry: the
+// name's first and last eight bytes (all of it up to 16 bytes) and its length, mixed by one multiply. Names
+// that differ only in the middle of a longer name share a bucket; equality still tells them apart.
+struct IntfNameHash {
+  std::size_t operator()(Nexo::IntfId const& intf) const noexcept {
+    std::string const& s = intf.stringValue();
+    std::size_t const n = s.size();
+    std::uint64_t a = 0, b = 0;
+    if (n >= 8) {
+      std::memcpy(&a, s.data(), 8);
+      std::memcpy(&b, s.data() + n - 8, 8);
+    } else {
+      std::memcpy(&a, s.data(), n);
+    }
+    std::uint64_t const h = (a ^ (b * 0x9E3779B97F4A7C15ull) ^ n) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+};
 
 }  // namespace
 
@@ -56,11 +84,12 @@ void MacAddrSm::syncMacTbl(std::uint64_t reqBitmap, bool forceResync) {
       bool hasForm = false;
       KeldaPortForm form;
     };
-    std::unordered_map<Nexo::IntfId, KnownIntf> known;
+    std::unordered_map<Nexo::IntfId, KnownIntf, IntfNameHash> known;
     bool const carryForm = !macTrace().formats(8);
     // The queue takes up to one command per entry: its collections are made that large once. While an entry
-    // is looked at, the queue's key-map memory for the next entry's key is fetched (for a large table a
-    // cache miss per key).
+    // is looked at, the queue's key-map memory for the next entry's key is fetched, and so is the shadow's
+    // entry after the next one (whose key is worked out on the next turn): for a large table each is a
+    // cache miss.
     KeldaL2MacQueueMgr* const queue = macQueueMgr().ptr();
     if (queue) queue->addrOpReserve(macTblShadow()->tbl()->macEntrySize());
     std::optional<CmdKey> nextKey;
@@ -71,6 +100,7 @@ void MacAddrSm::syncMacTbl(std::uint64_t reqBitmap, bool forceResync) {
       if (queue) {
         auto next = it;
         if (++next) {
+          if (auto const* after = next.qitEntry()->next_) prefetchEntry(after);
           nextKey = cmdKeyOf(next.value());
           queue->addrOpPrefetch(nextKey->key);
         }
