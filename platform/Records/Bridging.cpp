@@ -17,29 +17,6 @@ bool parseDecimal(std::string const& text, std::uint64_t* out) {
   return true;
 }
 
-struct Kind {
-  bool dynamic, configured, remote, peer, controller;
-};
-// By entry type number.
-constexpr Kind kKinds[] = {
-    {true, false, false, false, false},   // learnedDynamicMac
-    {true, false, false, false, false},   // authenticatedMac
-    {false, false, false, false, false},  // routerMac
-    {false, false, false, true, false},   // peerRouterMac
-    {false, true, false, false, false},   // configuredStaticMac
-    {true, false, false, true, false},    // peerDynamicMac
-    {false, true, false, false, false},   // configuredSecureMac
-    {false, true, false, true, false},    // peerStaticMac
-    {true, false, true, false, false},    // learnedRemoteMac
-    {false, true, true, false, false},    // configuredRemoteMac
-    {false, false, true, false, true},    // receivedRemoteMac
-    {true, false, true, true, false},     // peerLearnedRemoteMac
-    {false, true, true, true, false},     // peerConfiguredRemoteMac
-};
-constexpr std::uint32_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
-
-Kind const* kind(EntryType t) { return t < kKindCount ? &kKinds[t] : nullptr; }
-
 bool macVlanPairAttr(MacVlanPair* pair, Qit::String8 const& name, Qit::StrIt& it, Qit::StrIt const& end) {
   if (name == "macAddr") {
     *pair = MacVlanPair(Nexo::sequenceToValue(it, end, static_cast<Nexo::EthAddr*>(nullptr)), pair->vlanId());
@@ -64,10 +41,7 @@ bool macVlanPairField(void* v, Qit::String8 const& name, Qit::StrIt& it, Qit::St
 
 }  // namespace
 
-VlanId::VlanId(std::uint32_t value) {
-  if (value < min() || value > max()) Qit::throwRangeException("VlanId::value < 1 or > 4094 not allowed");
-  value_ = static_cast<std::uint16_t>(value);
-}
+void VlanId::throwOutOfRange() { Qit::throwRangeException("VlanId::value < 1 or > 4094 not allowed"); }
 
 VlanId VlanId::fromString(std::string const& text) {
   std::uint64_t v = 0;
@@ -75,12 +49,6 @@ VlanId VlanId::fromString(std::string const& text) {
   if (v > 0xffffffffull) Qit::throwRangeException("VlanId::value < 1 or > 4094 not allowed");
   return VlanId(static_cast<std::uint32_t>(v));
 }
-
-bool isEntryTypeDynamic(EntryType t) { return kind(t) && kind(t)->dynamic; }
-bool isEntryTypeConfigured(EntryType t) { return kind(t) && kind(t)->configured; }
-bool isEntryTypeRemote(EntryType t) { return kind(t) && kind(t)->remote; }
-bool isEntryTypePeer(EntryType t) { return kind(t) && kind(t)->peer; }
-bool isEntryTypeController(EntryType t) { return kind(t) && kind(t)->controller; }
 
 std::ostream& operator<<(std::ostream& os, VlanId const& v) { return os << v.value(); }
 std::ostream& operator<<(std::ostream& os, MacVlanPair const& v) { return os << v.stringValue(); }

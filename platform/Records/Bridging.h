@@ -11,8 +11,10 @@
 // VXLAN tunnel endpoint, ...; the predicates say which kinds a number belongs to.
 #pragma once
 
+#include <bit>
 #include <compare>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -30,8 +32,11 @@ class VlanId {
   static constexpr std::uint16_t max() { return 4094; }
 
   VlanId() = default;
-  // Checked: 1 to 4094.
-  VlanId(std::uint32_t value);
+  // Checked: 1 to 4094. Inline (a learn builds a few); the throw is out of line.
+  VlanId(std::uint32_t value) {
+    if (value < min() || value > max()) throwOutOfRange();
+    value_ = static_cast<std::uint16_t>(value);
+  }
   // Any 16-bit value, unchecked: for defaults and for numbers a chip or a peer reports as they are.
   static VlanId unchecked(std::uint16_t value) {
     VlanId v;
@@ -49,6 +54,9 @@ class VlanId {
   friend auto operator<=>(VlanId const&, VlanId const&) = default;
 
  private:
+  // Raises Qit::RangeException "VlanId::value < 1 or > 4094 not allowed".
+  [[noreturn, gnu::cold]] static void throwOutOfRange();
+
   std::uint16_t value_ = 1;
 };
 
@@ -56,6 +64,18 @@ class MacVlanPair {
  public:
   MacVlanPair() = default;
   MacVlanPair(Nexo::EthAddr macAddr, VlanId vlanId) : macAddr_(macAddr), vlanId_(vlanId) {}
+  // The key of a MAC address as a 48-bit number (first byte most significant, as chip entries hold it)
+  // and a VLAN number taken as it is: on a little-endian machine made with one 8-byte store.
+  static MacVlanPair fromNumbers(std::uint64_t mac48, std::uint16_t vlan) {
+    if constexpr (std::endian::native == std::endian::little) {
+      MacVlanPair k;
+      std::uint64_t const word =
+          __builtin_bswap64((mac48 & 0xffffffffffffull) << 16) | (std::uint64_t(vlan) << 48);
+      std::memcpy(static_cast<void*>(&k), &word, 8);
+      return k;
+    }
+    return MacVlanPair(Nexo::EthAddr::fromU64(mac48 & 0xffffffffffffull), VlanId::unchecked(vlan));
+  }
 
   Nexo::EthAddr macAddr() const { return macAddr_; }
   VlanId vlanId() const { return vlanId_; }
@@ -63,7 +83,16 @@ class MacVlanPair {
   // "00:1c:73:00:00:01/10" (traces)
   std::string stringValue() const { return macAddr_.stringValue() + "/" + vlanId_.stringValue(); }
 
-  friend bool operator==(MacVlanPair const&, MacVlanPair const&) = default;
+  // Equal MAC and VLAN: the key's eight bytes compared as one word (a key is compared on every look-up
+  // of the MAC tables and batches).
+  friend bool operator==(MacVlanPair const& a, MacVlanPair const& b) {
+    static_assert(sizeof(MacVlanPair) == 8);
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, &a, 8);
+    std::memcpy(&y, &b, 8);
+    return x == y;
+  }
   friend auto operator<=>(MacVlanPair const&, MacVlanPair const&) = default;
 
  private:
@@ -88,11 +117,35 @@ class MacVlanPair {
 QIT_ENUM(EntryType, std::uint32_t, "EntryType", BRIDGING_ENTRY_TYPES)
 #undef BRIDGING_ENTRY_TYPES
 
-bool isEntryTypeDynamic(EntryType t);
-bool isEntryTypeConfigured(EntryType t);
-bool isEntryTypeRemote(EntryType t);
-bool isEntryTypePeer(EntryType t);
-bool isEntryTypeController(EntryType t);
+// The kinds of each entry type number (inline: a learn asks several times); a number without a name
+// belongs to no kind.
+namespace entryKinds {
+enum : std::uint8_t { dynamic = 1, configured = 2, remote = 4, peer = 8, controller = 16 };
+inline constexpr std::uint8_t byType[] = {
+    dynamic,                     // learnedDynamicMac
+    dynamic,                     // authenticatedMac
+    0,                           // routerMac
+    peer,                        // peerRouterMac
+    configured,                  // configuredStaticMac
+    dynamic | peer,              // peerDynamicMac
+    configured,                  // configuredSecureMac
+    configured | peer,           // peerStaticMac
+    dynamic | remote,            // learnedRemoteMac
+    configured | remote,         // configuredRemoteMac
+    remote | controller,         // receivedRemoteMac
+    dynamic | remote | peer,     // peerLearnedRemoteMac
+    configured | remote | peer,  // peerConfiguredRemoteMac
+};
+constexpr bool is(EntryType t, std::uint8_t kind) {
+  return std::uint32_t(t) < sizeof(byType) && (byType[std::uint32_t(t)] & kind) != 0;
+}
+}  // namespace entryKinds
+
+constexpr bool isEntryTypeDynamic(EntryType t) { return entryKinds::is(t, entryKinds::dynamic); }
+constexpr bool isEntryTypeConfigured(EntryType t) { return entryKinds::is(t, entryKinds::configured); }
+constexpr bool isEntryTypeRemote(EntryType t) { return entryKinds::is(t, entryKinds::remote); }
+constexpr bool isEntryTypePeer(EntryType t) { return entryKinds::is(t, entryKinds::peer); }
+constexpr bool isEntryTypeController(EntryType t) { return entryKinds::is(t, entryKinds::controller); }
 // A name, or a decimal number (also one without a name); anything else raises Qit::RangeException.
 EntryType entryTypeFromString(std::string const& text);
 

@@ -42,6 +42,22 @@ TEST(MacVlanPair, DefaultsToTheAllZeroKeyAndComparesAndHashesByContent) {
   EXPECT_NE(a, c);
   EXPECT_NE(a, d);
   EXPECT_LT(a, c);
+  // A key differs from another in any one of its eight bytes: each is told apart (both VLAN bytes too).
+  for (int bit = 0; bit < 64; bit += 4) {
+    std::uint64_t const mac = m.toU64() ^ (bit < 48 ? std::uint64_t(1) << bit : 0);
+    std::uint16_t const vlan = std::uint16_t(0x0a0a ^ (bit >= 48 ? 1u << (bit - 48) : 0u));
+    Bridging::MacVlanPair const base(m, Bridging::VlanId::unchecked(0x0a0a));
+    Bridging::MacVlanPair const other(Nexo::EthAddr::fromU64(mac), Bridging::VlanId::unchecked(vlan));
+    EXPECT_NE(base, other) << bit;
+    EXPECT_EQ(other, Bridging::MacVlanPair(other.macAddr(), other.vlanId())) << bit;
+    EXPECT_EQ(Bridging::MacVlanPair::fromNumbers(mac, vlan), other) << bit;
+  }
+  // From numbers: bits above the 48 of the address are not part of it; the VLAN is taken as it is.
+  EXPECT_EQ(Bridging::MacVlanPair::fromNumbers(0xffff000000000000ull | m.toU64(), 0),
+            Bridging::MacVlanPair(m, Bridging::VlanId::unchecked(0)));
+  EXPECT_EQ(Bridging::MacVlanPair::fromNumbers(0, 0), zero);
+  EXPECT_EQ(Bridging::MacVlanPair::fromNumbers(0xffffffffffffull, 0xffff).vlanId().value(), 0xffff);
+  EXPECT_TRUE(Bridging::MacVlanPair::fromNumbers(0xffffffffffffull, 0xffff).macAddr().isBroadcast());
   std::unordered_set<Bridging::MacVlanPair> set{a, b, c, d, zero};
   EXPECT_EQ(set.size(), 4u);
   EXPECT_EQ(a.stringValue(), "00:1c:73:00:00:01/10");
