@@ -41,6 +41,11 @@ class MacEventSinkIf;
 // The key under which the batcher keeps an event.
 Ozo::MacEntryKey macEventKey(MacEvent const& event);
 
+// A module's batch: its entries come from blocks, so that a burst of a table's worth of new addresses (a
+// first learn, an aging pass) asks the heap once per block rather than once per event.
+template <class K, class V>
+using MacEventBatchMap = Qit::HashMap<K, V, Qit::Hasher, Qit::BlockCells>;
+
 class L2ModEventSm : public Qit::PtrInterface {
  public:
   class L2ModEvents;
@@ -100,7 +105,7 @@ class L2ModEventSm : public Qit::PtrInterface {
 class L2ModEventSm::L2ModEvents : public Qit::PtrInterface {
  public:
 #define KELDA_L2_MOD_EVENTS_ATTRS(A) \
-  A(COLL, macEvents, MacEvents, ::Qit::HashMap, ::Ozo::MacEntryKey, ::KeldaL2::MacEvent)
+  A(COLL, macEvents, MacEvents, ::KeldaL2::MacEventBatchMap, ::Ozo::MacEntryKey, ::KeldaL2::MacEvent)
   QIT_DECLARE(L2ModEvents, Qit::PtrInterface, "KeldaL2::L2ModEventSm::L2ModEvents", KELDA_L2_MOD_EVENTS_ATTRS)
 #undef KELDA_L2_MOD_EVENTS_ATTRS
 

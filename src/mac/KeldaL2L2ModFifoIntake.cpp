@@ -104,8 +104,10 @@ void L2ModFifoIntake::handleBuffer(std::uint8_t const* buf, std::uint32_t bytes)
     l2modSpuriousReadsInc(1);
     return;
   }
-  // The model stays the same for the whole buffer: nothing that a record leads to changes module info.
-  std::uint32_t const recordBytes = MacEvent().fifoEntryBytes(std::uint32_t(model));
+  // The model stays the same for the whole buffer: nothing that a record leads to changes module info. Its
+  // decoder (record size and decode road) is looked up once.
+  MacEvent::FifoDecoder const decoder = MacEvent::fifoDecoder(std::uint32_t(model));
+  std::uint32_t const recordBytes = decoder.recordBytes();
   if (recordBytes == 0) {
     l2modNoLayoutReadsInc(1);
     QTRACE(trace(), 0,
@@ -118,13 +120,12 @@ void L2ModFifoIntake::handleBuffer(std::uint8_t const* buf, std::uint32_t bytes)
   // The counters of the whole buffer are stored once, after its last record (also when a record's handling
   // throws: what the records before it counted stays counted).
   {
-    Tally tally{unitId};
+    Tally tally = tallyFor(unitId);
     TallyStore const store{*this, tally};
     // Whole records only: a trailing part record is never decoded.
     while (bytes - offset >= recordBytes) {
       MacEvent event;
-      bool const decoded =
-          event.convertFromL2Mod(std::uint32_t(model), buf + offset, std::int32_t(recordBytes));
+      bool const decoded = decoder.decode(event, buf + offset);
       offset += recordBytes;
       if (!decoded) {
         ++tally.undecodableRecords;
@@ -192,15 +193,23 @@ L2ModFifoIntake::TallyStore::~TallyStore() noexcept(false) {
   }
 }
 
+L2ModFifoIntake::Tally L2ModFifoIntake::tallyFor(KeldaCentral::ModId unit) const {
+  Qit::Ptr<MacTblShadowIf> const shadow = macHelper_->macTblShadow();
+  return Tally(unit, shadow ? shadow->macTblSize() : 0,
+               KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding());
+}
+
 void L2ModFifoIntake::l2AddrCallback(MacEvent& event) {
-  Tally tally{event.unit()};
+  Tally tally = tallyFor(event.unit());
   TallyStore const store{*this, tally};
   filter(event, tally);
 }
 
 void L2ModFifoIntake::filter(MacEvent& event, Tally& tally) {
+  // The trace facility once: its levels are tested where each line is written.
+  Qit::TraceHandle& tr = trace();
   KeldaCentral::ModId const unit = event.unit();
-  QTRACE(trace(), 2,
+  QTRACE(tr, 2,
          "l2AddrCallback unit " << unit << " mac " << event.host().macAddr().stringValue() << " keyType "
                                 << unsigned(event.keyType()) << " vlan " << event.host().vlanId()
                                 << " static " << event.staticEntry() << " port " << event.portId()
@@ -212,15 +221,13 @@ void L2ModFifoIntake::filter(MacEvent& event, Tally& tally) {
                                 << getL2modOpString(std::uint32_t(event.operation())));
   ++tally.totalEvents;
 
-  Qit::Ptr<MacTblShadowIf> const shadow = macHelper_->macTblShadow();
-  std::uint32_t const macTblSize = shadow ? shadow->macTblSize() : 0;
-  if (std::uint32_t(event.tblIndex()) >= macTblSize) {
+  if (std::uint32_t(event.tblIndex()) >= tally.macTblSize) {
     ++tally.invalidTblIndexEvents;
-    QTRACE(trace(), 1, "l2AddrCallback : ignore event with out of range index : " << event.tblIndex());
+    QTRACE(tr, 1, "l2AddrCallback : ignore event with out of range index : " << event.tblIndex());
     return;
   }
   if (!event.valid()) {
-    QTRACE(trace(), 8, "l2AddrCallback: invalid entry");
+    QTRACE(tr, 8, "l2AddrCallback: invalid entry");
     return;
   }
 
@@ -231,27 +238,27 @@ void L2ModFifoIntake::filter(MacEvent& event, Tally& tally) {
   std::uint32_t const keyVlan = vfiKey ? event.vfi() : event.host().vlanId().value();
 
   if (event.keyType() == 0 && event.destType() == vfiDestType) {
-    QTRACE(trace(), 2, "l2AddrCallback: destType(vfi) does not match keyType(bridge)");
+    QTRACE(tr, 2, "l2AddrCallback: destType(vfi) does not match keyType(bridge)");
     macHelper_->removeHost(Bridging::MacVlanPair(event.host().macAddr(), event.host().vlanId()),
                            Bridging::learnedDynamicMac);
     counters.discardEventsInc();
     return;
   }
   if (keyVlan == 0) {
-    QTRACE(trace(), 2, "l2AddrCallback: mac entry with vlanId 0. Remove entry.");
+    QTRACE(tr, 2, "l2AddrCallback: mac entry with vlanId 0. Remove entry.");
     clearEntry(event);
     counters.discardEventsInc();
     return;
   }
-  bool const vfiForwarding = KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding();
+  bool const vfiForwarding = tally.vfiForwarding;
   if (vfiForwarding && !vfiKey) {
-    QTRACE(trace(), 2, "l2AddrCallback: vlan mode mac entry in VFI forwarding mode.");
+    QTRACE(tr, 2, "l2AddrCallback: vlan mode mac entry in VFI forwarding mode.");
     clearEntry(event);
     counters.discardEventsInc();
     return;
   }
   if (event.operation() == L2MOD_OP_LEARN && event.localSA() != 1) {
-    QTRACE(trace(), 2,
+    QTRACE(tr, 2,
            "l2AddrCallback: learning without localSA. Skipped.  unit " << unit << " modId " << event.modId());
     counters.discardEventsInc();
     return;
@@ -286,7 +293,7 @@ void L2ModFifoIntake::filter(MacEvent& event, Tally& tally) {
         counters.nonLagEventsInc();
       }
     }
-    QTRACE(trace(), 2,
+    QTRACE(tr, 2,
            "l2AddrCallback Vxlan mac event  tunnelId: " << event.tunnelId()
                                                         << " port: " << event.port().stringValue()
                                                         << " portType: " << event.portType());
@@ -320,7 +327,7 @@ void L2ModFifoIntake::filter(MacEvent& event, Tally& tally) {
       counters.nonLagEventsInc();
     }
   } else {
-    QTRACE(trace(), 8, "l2AddrCallback: invalid module id: " << event.modId());
+    QTRACE(tr, 8, "l2AddrCallback: invalid module id: " << event.modId());
     counters.discardEventsInc();
     return;
   }
@@ -334,7 +341,7 @@ void L2ModFifoIntake::filter(MacEvent& event, Tally& tally) {
         counters.learnEventsInc();
       } else {
         counters.discardEventsInc();
-        QTRACE(trace(), 2, "l2AddrCallback: learning on an out-of-date port.");
+        QTRACE(tr, 2, "l2AddrCallback: learning on an out-of-date port.");
       }
       break;
     case L2MOD_OP_BULK_REPLACE:
@@ -347,7 +354,7 @@ void L2ModFifoIntake::filter(MacEvent& event, Tally& tally) {
           counters.relearnEventsInc();
         } else {
           counters.discardEventsInc();
-          QTRACE(trace(), 2, "l2AddrCallback relearned on an out-of-date port.");
+          QTRACE(tr, 2, "l2AddrCallback relearned on an out-of-date port.");
         }
       } else {
         counters.unexpectedEventsInc();

@@ -3,7 +3,8 @@
 // Road: the chip event queue's descriptor reactor calls readMacEvents once per readable pass. One read
 // takes one FIFO buffer (at most 40964 bytes: a 4-byte header naming the chip unit, then records of the
 // unit's chip model, 28 or 40 bytes each) into the intake's own buffer, which is allocated once. Each whole
-// record is decoded into a fresh MacEvent (MacEvent::convertFromL2Mod), given the header's unit and
+// record is decoded into a fresh MacEvent (the model's MacEvent::FifoDecoder, made once per buffer: the
+// same as MacEvent::convertFromL2Mod), given the header's unit and
 // filtered (l2AddrCallback): out-of-range indexes and invalid entries are dropped; entries that must not
 // exist (a bridge key with a VFI destination, VLAN or VFI 0, a VLAN-keyed entry on a chip that forwards
 // through VFIs) are removed from the chip; learns without the local-source flag are skipped; the chip's
@@ -99,9 +100,14 @@ class L2ModFifoIntake : public Qit::PtrInterface, public L2ModFifoIntakeIf {
  private:
   // What the records of one buffer (or one filtered event) add to the counters: the unit's counters and
   // the intake's own, stored together by `tallyStore`. Nothing the filter calls reads the counters.
+  // It also carries what the filter reads of the agent and nothing that a record leads to changes (the
+  // shadow's table size, whether the chips forward through VFIs): read once per buffer (`tallyFor`).
   struct Tally {
-    explicit Tally(KeldaCentral::ModId u) : unit(u) {}
+    Tally(KeldaCentral::ModId u, std::uint32_t tblSize, bool vfi)
+        : unit(u), macTblSize(tblSize), vfiForwarding(vfi) {}
     KeldaCentral::ModId unit;
+    std::uint32_t macTblSize;  // 0 while there is no shadow: no index is in range
+    bool vfiForwarding;
     L2ModCounters counters;  // added to the unit's
     std::uint32_t totalEvents = 0;
     std::uint32_t invalidTblIndexEvents = 0;
@@ -119,6 +125,7 @@ class L2ModFifoIntake : public Qit::PtrInterface, public L2ModFifoIntakeIf {
     Tally const& tally;
     int const unwinding = std::uncaught_exceptions();
   };
+  Tally tallyFor(KeldaCentral::ModId unit) const;
   void filter(MacEvent& event, Tally& tally);
   void tallyStore(Tally const& tally);
   void clearEntry(MacEvent const& event);

@@ -384,6 +384,23 @@ TEST_F(MacSmDwideTest, MoveToAndFromADropDestinationSwitchesTheForm) {
   EXPECT_EQ(pendingOp(Ozo::macHwKeyBridgeDwide()), Ozo::macCmdDelete);
 }
 
+// The queue key of a drop entry is the shadow's chip model's: double-wide on a model with double-wide
+// entries, single-wide on one without, also when the shadow is made again for the other model.
+TEST_F(MacSmDwideTest, TheDropEntrysKeyFollowsTheShadowsChipModel) {
+  for (std::uint32_t const model : {7u, 2u, 7u}) {
+    SCOPED_TRACE(model);
+    sm->macTblShadowIs(model, KeldaL2::macAddrTblShadowFactory("macAddrTblShadow"));
+    ASSERT_EQ(sm->macTblShadow()->chipModel(), model);
+    EXPECT_EQ(sm->hwTypeForMacEntry(KeldaL2::VxlanInfo(), mac(1), Nexo::IntfId()),
+              model == 7 ? Ozo::macHwKeyBridgeDwide() : Ozo::macHwKeyBridge());
+    // A port, and a multicast address, are keyed single-wide on either.
+    EXPECT_EQ(sm->hwTypeForMacEntry(KeldaL2::VxlanInfo(), mac(1), Nexo::IntfId("Ethernet5")),
+              Ozo::macHwKeyBridge());
+    EXPECT_EQ(sm->hwTypeForMacEntry(KeldaL2::VxlanInfo(), Nexo::EthAddr(1, 0, 0x5e, 0, 0, 1), Nexo::IntfId()),
+              Ozo::macHwKeyBridge());
+  }
+}
+
 // A learn over a learned drop entry: the learn rewrites the shadow entry in its forwarding form before the
 // host add asks for the view switch, and the chips' double-wide drop entry must still go.
 TEST_F(MacSmDwideTest, LearnOverALearnedDropEntryDeletesTheDoubleWideForm) {
