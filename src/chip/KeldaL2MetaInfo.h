@@ -463,7 +463,9 @@ struct FieldCopy {
     if (len < kMinLen) MetaInfo::failLength(kFormatInfo<Format>, ViewOp::set, F, kMinLen);
     if constexpr (isIntegerKind(kind)) {
       if constexpr (Width < 8 * sizeof(T)) {
-        if ((U64(value) >> Width) != 0) MetaInfo::failRange(kFormatInfo<Format>, ViewOp::set, F, Width);
+        // A compare with the largest value (a shift of a copy of the value takes one instruction more).
+        if (U64(value) > (U64(1) << Width) - 1)
+          MetaInfo::failRange(kFormatInfo<Format>, ViewOp::set, F, Width);
       }
       AsicUtils::setBufAt<Offset, Width>(buf, len, &value, sizeof(T));
     } else if constexpr (kind == FieldKind::ethAddr) {
@@ -1108,6 +1110,30 @@ KELDA_VIEW_HOT R withColumn(int column, ChipType_ chipType, U8* buf, U16 len, bo
   }
 }
 
+// withColumn for the chip type, tested by the chip type itself rather than by its column loaded from
+// kChipColumns: the branch of each chip type has its column as a constant (the fixed view of that column,
+// the variant's column, or the format's view), so that the first chip type costs one test before its
+// view, and the others one indexed jump, with no load of the column in front.
+template <class View, class R, int T, class Fn>
+KELDA_VIEW_HOT R withChipType(U8 chipType, ChipType_ fullChipType, U8* buf, U16 len, bool existing,
+                              U8 variant, Fn& fn) {
+  if constexpr (T == kChipTypes) {
+    return withColumn<View, R, View::KeldaViewFormat::columns>(-1, fullChipType, buf, len, existing, variant,
+                                                               fn);
+  } else {
+    if (chipType == T) {
+      constexpr int kColumn = kChipColumns<typename View::KeldaViewFormat>[T];
+      if constexpr (kColumn >= 0) {
+        return withColumn<View, R, kColumn>(kColumn, fullChipType, buf, len, existing, variant, fn);
+      } else {
+        return withColumn<View, R, View::KeldaViewFormat::columns>(kColumn, fullChipType, buf, len, existing,
+                                                                   variant, fn);
+      }
+    }
+    return withChipType<View, R, T + 1>(chipType, fullChipType, buf, len, existing, variant, fn);
+  }
+}
+
 // A chip type whose column depends on the variant: the column of this variant.
 template <class View, class R, class Fn>
 [[gnu::noinline]] R withVariantColumn(ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant,
@@ -1152,7 +1178,9 @@ KELDA_VIEW_HOT auto withViewAt(int column, ChipType_ chipType, U8* buf, U16 len,
 template <class View, class Fn>
 KELDA_VIEW_HOT auto withView(ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant, Fn&& fn)
     -> decltype(fn(std::declval<typename View::template AtColumn<0>&>())) {
-  return withViewAt<View>(viewColumnOf<View>(chipType), chipType, buf, len, existing, variant, fn);
+  using R = decltype(fn(std::declval<typename View::template AtColumn<0>&>()));
+  return MetaInfo::withChipType<View, R, 0>(static_cast<U8>(chipType), chipType, buf, len, existing, variant,
+                                            fn);
 }
 
 }  // namespace KeldaL2
