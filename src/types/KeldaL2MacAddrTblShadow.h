@@ -40,9 +40,11 @@ struct MacVlanPairHash {
 // It also remembers the last key a look-up did not find, until the next insertion: a learn asks for its
 // new key three times (the re-evaluation, the entry's update, the store) before the store inserts it, and
 // then reads it back.
+// Its members come from blocks (Qit::BlockCells): the table holds up to a chip table's worth of entries at
+// once, and a learn makes one, so that a new member costs no heap block.
 template <class K, class V>
-class MacEntryHashMap : public Qit::HashMap<K, V, MacVlanPairHash> {
-  using Base = Qit::HashMap<K, V, MacVlanPairHash>;
+class MacEntryHashMap : public Qit::HashMap<K, V, MacVlanPairHash, Qit::BlockCells> {
+  using Base = Qit::HashMap<K, V, MacVlanPairHash, Qit::BlockCells>;
 
  public:
   using typename Base::Entry;
