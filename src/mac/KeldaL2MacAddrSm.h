@@ -183,14 +183,6 @@ class MacAddrSm : public KeldaL2MacAddrSmHelper {
     bool valid = false;
   };
   mutable FrontPanelMemo frontPanelMemo_;
-  // Whether the chip model of the shadow has double-wide L2 entries (the memory catalogue's answer, which
-  // never changes for a model), kept for the model asked last: every learned address asks.
-  struct DwideMemo {
-    KeldaCentral::KeldaModel model = 0;
-    bool dwide = false;
-    bool valid = false;
-  };
-  mutable DwideMemo dwideMemo_;
   std::vector<DeferredAdd> deferredAdds_;
   Qit::Ptr<QitDeferredAddTimer> deferredAddTimer_;
 };

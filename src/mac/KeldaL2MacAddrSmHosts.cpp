@@ -21,7 +21,8 @@ Nexo::IntfId const& emptyIntf() {
   return empty;
 }
 
-// The catalogue's kept record, no counted handle (MacAddrSm keeps the answer per chip model).
+// The catalogue's kept record, no counted handle (asked only without a shadow: the shadow keeps the
+// answer for its chip model).
 bool hasDwideMemory(KeldaCentral::KeldaModel model) {
   return L2MemRegInfo::memRegRecord(model, l2EntryDwide) != nullptr;
 }
@@ -162,14 +163,9 @@ std::uint8_t MacAddrSm::hwTypeForMacEntry(VxlanInfo const& vxlInfo, Nexo::EthAdd
     if (fcsd()->keldaVirtualPortToIntf(KeldaCentral::VirtualPort(vxlInfo.vp())) == emptyIntf())
       return Ozo::macHwKeyVfi();
   }
-  KeldaCentral::KeldaModel const model = macTblShadow() ? macTblShadow()->chipModel() : 0;
-  DwideMemo& memo = dwideMemo_;
-  if (!memo.valid || memo.model != model) {
-    memo.dwide = hasDwideMemory(model);
-    memo.model = model;
-    memo.valid = true;
-  }
-  if (!memo.dwide) return Ozo::macHwKeyBridge();
+  // The shadow keeps the answer for its chip model: every learned address asks.
+  bool const dwide = macTblShadow() ? macTblShadow()->hasDoubleWideEntries() : hasDwideMemory(0);
+  if (!dwide) return Ozo::macHwKeyBridge();
   if (intf == emptyIntf() && !mac.isMulticast()) return Ozo::macHwKeyBridgeDwide();
   return Ozo::macHwKeyBridge();
 }
@@ -491,8 +487,7 @@ void MacAddrSm::doRemoveHost(Bridging::MacVlanPair const& key, Bridging::EntryTy
     return;
   }
   macQueueMgr()->handleAddrOp(cmd);
-  if (hasDwideMemory(macTblShadow()->chipModel()))
-    macQueueMgr()->handleAddrOp(del(Ozo::macHwKeyBridgeDwide()));
+  if (macTblShadow()->hasDoubleWideEntries()) macQueueMgr()->handleAddrOp(del(Ozo::macHwKeyBridgeDwide()));
 }
 
 }  // namespace KeldaL2

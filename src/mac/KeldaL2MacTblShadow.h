@@ -170,6 +170,12 @@ class MacTblShadow : public MacTblShadowIf {
   bool reevaluateEntry(Bridging::MacVlanPair const& key, Bridging::EntryType entryType,
                        std::uint16_t tunnelId, Nexo::IntfId const& intf, std::int64_t& mcId,
                        std::uint32_t classId, std::uint8_t hwKeyType, KeldaPortForm const* form = nullptr);
+  // Whether the chip model keeps some entries double-wide (it has the double-wide L2 table view), asked of
+  // the table at the first question and again when the chip model changed.
+  bool hasDoubleWideEntries() const {
+    if (!dwideKnown_ || dwideModel_ != chipModel()) noteChipModel();
+    return dwide_;
+  }
   // Only chips that keep some entries double-wide switch views; on the others the answer is no at once.
   bool isViewSwitchingNeeded(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf,
                              KeldaPortForm const* form = nullptr) const {
@@ -215,12 +221,6 @@ class MacTblShadow : public MacTblShadowIf {
   std::uint32_t word(std::uint32_t n) const;
   void wordIs(std::uint32_t n, std::uint32_t v);
   bool headerHoldsTogether() const;
-  // Whether the chip model keeps some entries double-wide (it has the double-wide L2 table view), asked of
-  // the table at the first question and again when the chip model changed.
-  bool hasDoubleWideEntries() const {
-    if (!dwideKnown_ || dwideModel_ != chipModel()) noteChipModel();
-    return dwide_;
-  }
   void noteChipModel() const;
   bool viewSwitchingNeeded(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf,
                            KeldaPortForm const* form) const;
