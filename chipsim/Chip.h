@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Qit/Prefetch.h"
 #include "SchanAccel/SchanDevice.h"
 #include "chipsim/ChipImage.h"
 #include "chipsim/ChipLayout.h"
@@ -181,9 +182,7 @@ class Chip : public SchanAccel::SchanDevice {
     [[gnu::always_inline]] void fetch(std::uint32_t index, std::uint32_t bytes) const {
       if (flags == nullptr || index >= count) return;
       __builtin_prefetch(flags + index);
-      char const* const e = entries + std::size_t(index) * entryBytes;
-      for (std::uint32_t b = 0; b < bytes; b += 64) __builtin_prefetch(e + b);
-      __builtin_prefetch(e + bytes - 1);
+      Qit::prefetchBytes(entries + std::size_t(index) * entryBytes, bytes);
     }
   };
   Ahead ahead(Storage const& s) const {

@@ -8,6 +8,7 @@
 
 #include "Blinklog/Blinklog.h"
 #include "KeldaCentral/KeldaAttributes.h"
+#include "Qit/Prefetch.h"
 #include "Qit/Trace.h"
 #include "mac/KeldaL2MacAddrSm.h"
 #include "mac/KeldaL2MacTrace.h"
@@ -20,14 +21,6 @@ std::string hex(std::uint64_t v) {
   std::ostringstream os;
   os << std::hex << v;
   return os.str();
-}
-
-// Starts the load of every cache line of a collection entry.
-template <class Entry>
-void prefetchEntry(Entry const* e) {
-  auto const* p = reinterpret_cast<char const*>(e);
-  for (std::size_t off = 0; off < sizeof(Entry); off += 64) __builtin_prefetch(p + off);
-  __builtin_prefetch(p + sizeof(Entry) - 1);
 }
 
 // The hash of an interface name for the download's map of the interfaces seen, asked once per entry: the
@@ -100,7 +93,7 @@ void MacAddrSm::syncMacTbl(std::uint64_t reqBitmap, bool forceResync) {
       if (queue) {
         auto next = it;
         if (++next) {
-          if (auto const* after = next.qitEntry()->next_) prefetchEntry(after);
+          if (auto const* after = next.qitEntry()->next_) Qit::prefetchObject(after);
           nextKey = cmdKeyOf(next.value());
           queue->addrOpPrefetch(nextKey->key);
         }
