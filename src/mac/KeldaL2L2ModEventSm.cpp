@@ -2,6 +2,7 @@
 
 #include "Qit/ActivityManager.h"
 #include "Qit/Assert.h"
+#include "Qit/Prefetch.h"
 #include "Qit/Trace.h"
 #include "mac/KeldaL2MacBridgingType.h"
 #include "mac/KeldaL2MacEventSinkIf.h"
@@ -124,12 +125,21 @@ void L2ModEventSm::handleMacEvent() {
         return;
       }
       --budget;
+      batch->macEventsAhead();
       batch->macEventsTakeFirst([this](MacEvent const& event) { dispatch(event); });
     }
     ++it;
     if (!it) it = l2modEventsIterator();
   }
   resume_ = KeldaCentral::ModId();
+}
+
+void L2ModEventSm::L2ModEvents::macEventsAhead() const {
+  // Members in the order stay linked until they are removed: the links of the second and third entries
+  // were fetched by the two calls before this one.
+  QitMacEvents const* e = macEvents_.first();
+  for (int step = 0; step < 3 && e != nullptr; ++step) e = e->next_;
+  if (e != nullptr) Qit::prefetchObject(e);
 }
 
 L2ModEventSm::QitMacEventTimer::QitMacEventTimer(Qit::Ptr<Kest::TimerWheel const> const& wheel,
