@@ -139,10 +139,10 @@ void Chip::opcodeHandlerIs(std::uint8_t opcode, OpcodeHandler handler) {
   builtIn_[opcode] = false;
 }
 
-void Chip::opcodeHandlerIs(std::uint8_t opcode, PartHandler handler, void* part) {
+void Chip::opcodeHandlerIs(std::uint8_t opcode, PartHandler handler, void* part, PartAhead ahead) {
   QIT_ASSERT(opcode < 64);
   functions_[opcode] = nullptr;
-  handlers_[opcode] = {handler, handler != nullptr ? part : nullptr};
+  handlers_[opcode] = {handler, handler != nullptr ? part : nullptr, handler != nullptr ? ahead : nullptr};
   builtIn_[opcode] = false;
 }
 
@@ -265,6 +265,13 @@ SchanAccel::SchanResult Chip::schanExecute(std::uint32_t const* req, std::uint32
   }
   if (lost) result.completed = false;
   return result;
+}
+
+void Chip::schanAhead(std::uint32_t const* req, std::uint32_t reqWords) {
+  if (reqWords < 2) return;
+  Request const r{SchanHeader::decode(req[0], config_.hver), req, reqWords, nullptr, 0};
+  Handler const& h = handlers_[r.header.opcode];
+  if (h.ahead != nullptr) h.ahead(h.part, *this, r);
 }
 
 SchanAccel::SchanResult Chip::builtIn(Request const& r) {

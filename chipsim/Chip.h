@@ -68,6 +68,9 @@ class Chip : public SchanAccel::SchanDevice {
   // install, as they are reached on every message or write.
   using PartHandler = SchanAccel::SchanResult (*)(void* part, Chip&, Request const&);
   using PartWriteObserver = void (*)(void* part, MemoryRegion const&, std::uint32_t index);
+  // A part's look at a message the ring will send soon (schanAhead): it may have the processor fetch what
+  // executing the message will read, and must change nothing (the request has no answer buffer).
+  using PartAhead = void (*)(void const* part, Chip const&, Request const&);
   using RegWriteObserver = std::function<void(RegisterDef const&, std::uint64_t value)>;
 
   // `dma` defaults to the host's DMA memory (HostDma).
@@ -102,7 +105,9 @@ class Chip : public SchanAccel::SchanDevice {
 
   // Extension points for the later parts of the simulator.
   void opcodeHandlerIs(std::uint8_t opcode, OpcodeHandler handler);
-  void opcodeHandlerIs(std::uint8_t opcode, PartHandler handler, void* part);
+  // `ahead`, when given, is the part's look at a message of the opcode before it is sent (schanAhead);
+  // installing another handler for the opcode drops it.
+  void opcodeHandlerIs(std::uint8_t opcode, PartHandler handler, void* part, PartAhead ahead = nullptr);
   void writeObserverIs(WriteObserver observer);
   void writeObserverIs(PartWriteObserver observer, void* part) {
     writeObserver_ = nullptr;
@@ -216,6 +221,9 @@ class Chip : public SchanAccel::SchanDevice {
 
   SchanAccel::SchanResult schanExecute(std::uint32_t const* req, std::uint32_t reqWords, std::uint32_t* resp,
                                        std::uint32_t respWords) override;
+  // A message that will be executed soon: handed to the look of its opcode's handler, if it has one. A
+  // hint: nothing is counted, answered, taken from the fault plan or changed.
+  void schanAhead(std::uint32_t const* req, std::uint32_t reqWords) override;
 
  private:
   // The opcodes the chip executes itself (builtIn_), by opcode.
@@ -248,6 +256,7 @@ class Chip : public SchanAccel::SchanDevice {
   struct Handler {
     PartHandler fn = nullptr;
     void* part = nullptr;
+    PartAhead ahead = nullptr;
   };
   std::array<Handler, 64> handlers_{};
   std::vector<OpcodeHandler> functions_;  // by opcode, 64 slots: the function objects installed

@@ -81,14 +81,17 @@ L2Table::L2Table(Chip& chip)
       s.first = chip.memoryAt(s.memory->dstBlk, s.memory->accType, s.memory->startAddr) == s.memory;
   }
   narrowOnly_ = wide_ == nullptr && side_[0].storage.block >= 0;
+  Chip::PartAhead const look = [](void const* t, Chip const&, Chip::Request const& r) {
+    static_cast<L2Table const*>(t)->ahead(r);
+  };
   chip_.opcodeHandlerIs(
       opL2Insert,
-      [](void* t, Chip&, Chip::Request const& r) { return static_cast<L2Table*>(t)->execute(r, true); },
-      this);
+      [](void* t, Chip&, Chip::Request const& r) { return static_cast<L2Table*>(t)->execute(r, true); }, this,
+      look);
   chip_.opcodeHandlerIs(
       opL2Delete,
       [](void* t, Chip&, Chip::Request const& r) { return static_cast<L2Table*>(t)->execute(r, false); },
-      this);
+      this, look);
 }
 
 L2Table::~L2Table() {
@@ -473,6 +476,20 @@ SchanAccel::SchanResult L2Table::execute(Chip::Request const& r, bool insert) {
          "L2Table::execute modId " << chip_.modId() << " bucket " << first / bucketSlots << " full");
   answer(r, 2, 0, nullptr, 0);
   return {};
+}
+
+void L2Table::ahead(Chip::Request const& r) const {
+  // Only a message execute takes to the bucket: one it answers with an error reads nothing there.
+  MemoryRegion const* m = memoryOf(r);
+  bool const wide = m != nullptr && m == wide_;
+  if (m == nullptr || (m != narrow_ && !wide) || r.addr() != m->startAddr) return;
+  if (r.header.dataBytes != m->entryWords * 4 || r.reqWords < m->entryWords + 2) return;
+  std::uint32_t const first = bucketOf(keyAt(r.words + 2, wide)) * bucketSlots;
+  // A probe reads the bucket's single-wide slots and, on a chip with double-wide entries, the pairs over
+  // them, each where written.
+  chip_.ahead(side_[0].storage).fetch(first, bucketSlots * 4 * narrow_->entryWords);
+  if (wide_ != nullptr)
+    chip_.ahead(side_[1].storage).fetch(first / 2, bucketSlots / 2 * 4 * wide_->entryWords);
 }
 
 L2Table::Placed L2Table::place(std::uint32_t const* entry, bool wide, std::uint32_t* slot,

@@ -19,6 +19,9 @@
 // A message whose data length is not the memory's entry size, or that names no L2 memory, is answered
 // with an S-channel error; so is an insert or delete that meets a slot with an injected address fault.
 //
+// A message the ring will send soon (Chip::schanAhead) has its key's bucket fetched into the cache ahead
+// of its execution; nothing else is done with it.
+//
 // Installed on one chip (the chip's handlers for opcodes 36 and 46), which it borrows and must outlive
 // it; removed again when the table goes.
 #pragma once
@@ -130,6 +133,9 @@ class L2Table {
   };
 
   SchanAccel::SchanResult execute(Chip::Request const& r, bool insert);
+  // An insert or delete the ring will send soon (Chip::schanAhead): fetches the written flags and entries
+  // of its key's bucket that execute will read. Changes nothing.
+  void ahead(Chip::Request const& r) const;
   // keyOf, inline for the table's own messages.
   Key keyAt(std::uint32_t const* words, bool wide) const;
   // The memory a message names, as Chip::memoryAt finds it.

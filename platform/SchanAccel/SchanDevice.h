@@ -33,6 +33,9 @@ class SchanDevice {
   // which the caller has zeroed.
   virtual SchanResult schanExecute(std::uint32_t const* req, std::uint32_t reqWords, std::uint32_t* resp,
                                    std::uint32_t respWords) = 0;
+  // A request of reqWords words that will be executed soon: a hint only, changes nothing. A device may
+  // have the processor fetch what executing it will read; the words may be a part of the request.
+  virtual void schanAhead(std::uint32_t const* /*req*/, std::uint32_t /*reqWords*/) {}
 };
 
 class SchanDeviceRegistry {

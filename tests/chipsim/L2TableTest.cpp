@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "KeldaCentral/KeldaChipModels.h"
@@ -99,6 +100,29 @@ TEST_F(L2TableTest, MalformedMessagesAndDamagedSlotsAreSchanErrors) {
   EXPECT_EQ(bad.result.failedAddr, p->startAddr() + first + 7);
   EXPECT_TRUE(bad.header().ebit);
   EXPECT_EQ(table.count(), 1u);
+}
+
+// A valid entry of a model's single-wide (or, `wide`, double-wide) layout with a MAC address, VLAN and
+// class id.
+std::vector<std::uint32_t> validEntry(std::uint32_t chipModel, bool wide, std::uint64_t mac,
+                                      std::uint16_t vlan, std::uint16_t classId) {
+  auto const param =
+      KeldaL2::L2MemRegInfo::memRegParam(chipModel, wide ? KeldaL2::l2EntryDwide : KeldaL2::l2Entry);
+  std::uint32_t const words = param->entryWords();
+  std::vector<std::uint32_t> w(words, 0);
+  KeldaL2::L2Entry e(KeldaCentral::getChipType(chipModel), reinterpret_cast<std::uint8_t*>(w.data()),
+                     static_cast<std::uint16_t>(4 * words), false,
+                     static_cast<std::uint8_t>(param->version() & 0xff));
+  if (wide) {
+    e.valid0Is(1);
+    e.valid1Is(1);
+  } else {
+    e.isValidValid() ? e.validIs(1) : e.valid0Is(1);
+  }
+  e.macAddrIs(Nexo::EthAddr::fromU64(mac));
+  e.vlanIdIs(vlan);
+  e.classIdIs(classId);
+  return w;
 }
 
 // Calls fn(model row, memory parameters, wide) for every L2 memory of every model: its single-wide table,
@@ -248,28 +272,11 @@ void entriesShareABucketSlotBySlot(std::uint32_t chipModel) {
   ChipSimTest::TestDma dma;
   ChipSim::Chip chip(ChipSim::catalogueChipConfig(5, chipModel, 0), &dma);
   ChipSim::L2Table table(chip);
-  std::uint32_t const chipType = KeldaCentral::getChipType(chipModel);
   std::vector<bool> sizes = {false};
   if (table.hasWide()) sizes.push_back(true);
   std::size_t const perSize = table.hasWide() ? 6 : 10;
   auto entryOf = [&](bool wide, std::uint64_t mac, std::uint16_t extra) {
-    auto const param =
-        KeldaL2::L2MemRegInfo::memRegParam(chipModel, wide ? KeldaL2::l2EntryDwide : KeldaL2::l2Entry);
-    std::uint32_t const words = param->entryWords();
-    std::vector<std::uint32_t> w(words, 0);
-    KeldaL2::L2Entry e(chipType, reinterpret_cast<std::uint8_t*>(w.data()),
-                       static_cast<std::uint16_t>(4 * words), false,
-                       static_cast<std::uint8_t>(param->version() & 0xff));
-    if (wide) {
-      e.valid0Is(1);
-      e.valid1Is(1);
-    } else {
-      e.isValidValid() ? e.validIs(1) : e.valid0Is(1);
-    }
-    e.macAddrIs(Nexo::EthAddr::fromU64(mac));
-    e.vlanIdIs(5);
-    e.classIdIs(extra);
-    return w;
+    return validEntry(chipModel, wide, mac, 5, extra);
   };
   // Keys of both sizes in the bucket of the first one.
   struct Key {
@@ -338,6 +345,114 @@ TEST(L2TableModelsTest, SingleWideEntriesShareABucketSlotBySlot) {
   for (std::uint32_t const model : {2u, 5u, 8u}) {
     SCOPED_TRACE(testing::Message() << "model " << model);
     entriesShareABucketSlotBySlot(model);
+  }
+}
+
+// A look ahead at a message (Chip::schanAhead) changes nothing: two chips of a model get the same run of
+// inserts and deletes of both sizes (a bucket filled past full, replaces, deletes of present and absent
+// keys), malformed messages, other opcodes and injected faults, one of them looking at every message, and
+// at another message, before it is sent; their answers, counters and tables stay the same.
+TEST(L2TableModelsTest, ALookAheadAtAMessageChangesNothing) {
+  for (std::uint32_t const model : {2u, 7u, 8u}) {
+    SCOPED_TRACE(testing::Message() << "model " << model);
+    ChipSimTest::TestDma dmaA, dmaB;
+    ChipSim::Chip a(ChipSim::catalogueChipConfig(5, model, 0), &dmaA);
+    ChipSim::Chip b(ChipSim::catalogueChipConfig(6, model, 0), &dmaB);
+    ChipSim::L2Table ta(a), tb(b);
+    std::vector<bool> sizes = {false};
+    if (ta.hasWide()) sizes.push_back(true);
+    auto message = [&](std::uint8_t opcode, bool wide, std::uint64_t mac, std::uint16_t extra) {
+      auto const param =
+          KeldaL2::L2MemRegInfo::memRegParam(model, wide ? KeldaL2::l2EntryDwide : KeldaL2::l2Entry);
+      std::vector<std::uint32_t> const w = validEntry(model, wide, mac, 9, extra);
+      ChipSim::SchanHeader h;
+      h.opcode = opcode;
+      h.dstBlk = param->dstBlk();
+      h.accType = param->accType();
+      h.dataBytes = static_cast<std::uint8_t>(4 * w.size());
+      std::vector<std::uint32_t> req = {h.encode(0), param->startAddr()};
+      req.insert(req.end(), w.begin(), w.end());
+      return req;
+    };
+    // The messages: keys of one bucket, more than it holds, then others; inserted, replaced, deleted.
+    std::vector<std::vector<std::uint32_t>> run;
+    std::uint32_t const bucket = ta.bucketOf(ta.keyOf(validEntry(model, false, 0x500, 9, 0).data(), false));
+    std::uint64_t mac = 0x500;
+    for (int n = 0; n < 12; ++mac) {
+      if (ta.bucketOf(ta.keyOf(validEntry(model, false, mac, 9, 0).data(), false)) != bucket) continue;
+      for (bool wide : sizes) run.push_back(message(36, wide, mac, static_cast<std::uint16_t>(n)));
+      ++n;
+    }
+    for (std::uint64_t m = 0x900; m < 0x940; ++m) {
+      for (bool wide : sizes) {
+        run.push_back(message(36, wide, m, 1));
+        if (m % 3 == 0) run.push_back(message(36, wide, m, 2));
+        if (m % 4 == 0) run.push_back(message(46, wide, m, 0));
+        if (m % 5 == 0) run.push_back(message(46, wide, m + 0x1000, 0));
+      }
+    }
+    std::vector<std::uint32_t> shortData = message(36, false, 0x77, 0);
+    shortData[0] = [&] {
+      ChipSim::SchanHeader h = ChipSim::SchanHeader::decode(shortData[0], 0);
+      h.dataBytes = static_cast<std::uint8_t>(h.dataBytes - 4);
+      return h.encode(0);
+    }();
+    run.push_back(shortData);  // not the entry's size
+    std::vector<std::uint32_t> cut = message(36, false, 0x78, 0);
+    cut.resize(3);
+    run.push_back(cut);  // cut short
+    std::vector<std::uint32_t> elsewhere = message(46, false, 0x900, 0);
+    elsewhere[1] += 1;  // not the table's first entry
+    run.push_back(elsewhere);
+    run.push_back(message(9, false, 0x901, 0));  // a memory write the chip does itself
+    run.push_back({message(36, false, 0x902, 0)[0]});
+    auto const sent = run.size();
+    for (std::size_t i = 0; i < sent; i += 7) run.push_back(run[i]);  // again, now present or absent
+
+    for (std::size_t i = 0; i < run.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "message " << i);
+      if (i == 40) {
+        a.faults().errorNextIs(3);
+        b.faults().errorNextIs(3);
+      }
+      if (i == 50) {
+        a.faults().loseCompletionsIs(1);
+        b.faults().loseCompletionsIs(1);
+      }
+      if (i == 60) {  // a damaged slot in the full bucket
+        std::uint32_t const at = KeldaL2::L2MemRegInfo::memRegParam(model, KeldaL2::l2Entry)->startAddr() +
+                                 bucket * ChipSim::L2Table::bucketSlots + 5;
+        a.faults().errorAtIs(at);
+        b.faults().errorAtIs(at);
+      }
+      auto const& req = run[i];
+      auto const& other = run[(i * 5 + 3) % run.size()];
+      a.schanAhead(req.data(), static_cast<std::uint32_t>(req.size()));
+      a.schanAhead(other.data(), static_cast<std::uint32_t>(other.size()));
+      std::vector<std::uint32_t> respA(12, 0), respB(12, 0);
+      SchanAccel::SchanResult const ra =
+          a.schanExecute(req.data(), static_cast<std::uint32_t>(req.size()), respA.data(), 12);
+      SchanAccel::SchanResult const rb =
+          b.schanExecute(req.data(), static_cast<std::uint32_t>(req.size()), respB.data(), 12);
+      ASSERT_EQ(respA, respB);
+      ASSERT_EQ(std::tie(ra.completed, ra.failed, ra.failedAddr, ra.errorCode),
+                std::tie(rb.completed, rb.failed, rb.failedAddr, rb.errorCode));
+    }
+    EXPECT_GT(ta.inserted(), 0u);
+    EXPECT_GT(ta.replaced(), 0u);
+    EXPECT_GT(ta.full(), 0u);
+    EXPECT_GT(ta.deleted(), 0u);
+    EXPECT_GT(ta.notFound(), 0u);
+    EXPECT_EQ(std::make_tuple(ta.inserted(), ta.replaced(), ta.full(), ta.deleted(), ta.notFound()),
+              std::make_tuple(tb.inserted(), tb.replaced(), tb.full(), tb.deleted(), tb.notFound()));
+    EXPECT_EQ(std::make_tuple(a.messages(), a.errors()), std::make_tuple(b.messages(), b.errors()));
+    EXPECT_EQ(a.messagesOf(36), b.messagesOf(36));
+    for (std::uint32_t s = 0; s < ta.slots(); ++s) {
+      ASSERT_EQ(ta.entryAt(s), tb.entryAt(s)) << "slot " << s;
+      if (ta.hasWide() && s % 2 == 0) {
+        ASSERT_EQ(ta.entryAt(s, true), tb.entryAt(s, true)) << "pair " << s;
+      }
+    }
   }
 }
 
