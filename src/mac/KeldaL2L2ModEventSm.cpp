@@ -125,7 +125,7 @@ void L2ModEventSm::handleMacEvent() {
         return;
       }
       --budget;
-      batch->macEventsAhead();
+      batch->macEventsAhead(*macHelper_);
       batch->macEventsTakeFirst([this](MacEvent const& event) { dispatch(event); });
     }
     ++it;
@@ -134,12 +134,15 @@ void L2ModEventSm::handleMacEvent() {
   resume_ = KeldaCentral::ModId();
 }
 
-void L2ModEventSm::L2ModEvents::macEventsAhead() const {
-  // Members in the order stay linked until they are removed: the links of the second and third entries
-  // were fetched by the two calls before this one.
-  QitMacEvents const* e = macEvents_.first();
-  for (int step = 0; step < 3 && e != nullptr; ++step) e = e->next_;
-  if (e != nullptr) Qit::prefetchObject(e);
+void L2ModEventSm::L2ModEvents::macEventsAhead(MacEventSinkIf const& sink) const {
+  // Members in the order stay linked until they are removed: the second and third entries were fetched by
+  // the two calls before this one.
+  QitMacEvents const* const first = macEvents_.first();
+  QitMacEvents const* const next = first != nullptr ? first->next_ : nullptr;
+  if (next == nullptr) return;
+  QitMacEvents const* const afterNext = next->next_;
+  if (afterNext != nullptr && afterNext->next_ != nullptr) Qit::prefetchObject(afterNext->next_);
+  sink.macEventsAhead(&next->value(), afterNext != nullptr ? &afterNext->value() : nullptr);
 }
 
 L2ModEventSm::QitMacEventTimer::QitMacEventTimer(Qit::Ptr<Kest::TimerWheel const> const& wheel,

@@ -505,4 +505,11 @@ bool KeldaL2MacAddrSmHelper::Ifs::vlanHasVxlanMapping(Bridging::VlanId vlan) con
   return config && config->vlanMapping(vlan);
 }
 
+void KeldaL2MacAddrSmHelper::macEventsAhead(MacEvent const* next, MacEvent const* afterNext) const {
+  // The queue's key-map slot of the command a learn queues: keyed as the batcher keys the event, which is
+  // the command's key unless the learn turns out otherwise (then the hint was only a wasted fetch).
+  (void)next;
+  if (afterNext != nullptr && macQueueMgr_) macQueueMgr_->addrOpPrefetch(macEventKey(*afterNext));
+}
+
 }  // namespace KeldaL2

@@ -330,6 +330,10 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   virtual void newMacEventIs(KeldaCentral::ModId unit, MacEvent const& event) = 0;
   virtual void handleLearningEvent(MacEvent const& event) = 0;
   virtual void handleAgingEvent(MacEvent const& event) = 0;
+  // The batcher's look-ahead (MacEventSinkIf::macEventsAhead): starts the load that the handling of the
+  // event after next will begin its command's queueing with (the command queue's key-map slot for its
+  // key). A hint only: nothing changes.
+  void macEventsAhead(MacEvent const* next, MacEvent const* afterNext) const;
 
   // ---- debug answers ----
   // The state machine's block of "l2 status": queue sizes, counters, the FIFO counters and queue counts of
@@ -467,6 +471,9 @@ class KeldaL2MacAddrSmHelper::Ifs final : public KeldaL2MacAddrSmHelperIf,
   }
   void handleLearningEvent(MacEvent const& event) override { h_->handleLearningEvent(event); }
   void handleAgingEvent(MacEvent const& event) override { h_->handleAgingEvent(event); }
+  void macEventsAhead(MacEvent const* next, MacEvent const* afterNext) const override {
+    h_->macEventsAhead(next, afterNext);
+  }
 
   // AgingSmOwnerIf (restarting as above); the last aging run lives in the shadow's persistent header.
   std::uint32_t lastAgingRuntime() const override;

@@ -12,7 +12,11 @@
 //     indexes; while there is none no index is in range and every event is dropped) and the VXLAN state
 //     (`vxlanL2State()`, null when VXLAN is not running: no virtual port is a remote tunnel endpoint and
 //     none names an edge port);
-//   - the batcher's dispatch: `handleLearningEvent` and `handleAgingEvent`, one call per batched event.
+//   - the batcher's dispatch: `handleLearningEvent` and `handleAgingEvent`, one call per batched event;
+//   - the batcher's look-ahead: before each event it hands on that has a successor in its batch,
+//     `macEventsAhead(next, afterNext)` shows the two that follow it (`afterNext` null when only one does),
+//     so that the state machine can start the loads their handling will wait on. A hint only: it changes
+//     nothing, and by default does nothing.
 // The names and forms follow the state machine's other interface (KeldaL2MacAddrSmHelperIf), so that one
 // override serves both. Every call runs on the host's loop; the intake and the batcher keep no reference
 // to what they are given.
@@ -44,6 +48,10 @@ class MacEventSinkIf {
 
   virtual void handleLearningEvent(MacEvent const& event) = 0;
   virtual void handleAgingEvent(MacEvent const& event) = 0;
+  virtual void macEventsAhead(MacEvent const* next, MacEvent const* afterNext) const {
+    (void)next;
+    (void)afterNext;
+  }
 
  protected:
   MacEventSinkIf() = default;

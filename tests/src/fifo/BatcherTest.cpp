@@ -122,6 +122,23 @@ TEST_F(BatcherTest, AnEventQueuedByAHandlerForTheSameKeyIsHandedOnLater) {
   EXPECT_EQ(sink.aged.size(), 1u);
 }
 
+TEST_F(BatcherTest, BeforeEachEventTheSinkIsShownTheTwoThatFollowItInItsBatch) {
+  using Ahead = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+  // A handler's replacement of a later event in place is what the look-ahead shows next; an event after
+  // the last one of its batch shows nothing of another batch.
+  sink.onHandle = [&](MacEvent const& e) {
+    if (e.host().macAddr().toU64() == 1) sm->newMacEventIs(event(1, 3, 2));
+  };
+  for (std::uint64_t mac : {1, 2, 3, 4}) sm->newMacEventIs(event(1, mac, 1));
+  sm->newMacEventIs(event(2, 5, 1));
+  sm->newMacEventIs(event(2, 6, 1));
+  Qit::activityManager()->runUntilIdle();
+  EXPECT_EQ(sink.ahead, (Ahead{{2, 3}, {3, 4}, {4, 0}, {6, 0}}));
+  ASSERT_EQ(sink.handled.size(), 6u);
+  EXPECT_EQ(sink.handled[2].eventType(), Ozo::OzoEvent::ozoEventMacAge);
+  EXPECT_EQ(sm->pendingEvents(), 0u);
+}
+
 TEST_F(BatcherTest, ReboundToAnotherWheelTheTimerDrainsOnce) {
   sm->newMacEventIs(event(1, 0xa, 1));
   Qit::Ptr<Kest::TimerWheel> other =

@@ -93,6 +93,11 @@ struct SinkDouble : KeldaL2::MacEventSinkIf {
     handled.push_back(e);
     if (onHandle) onHandle(e);
   }
+  // The look-ahead: the addresses shown (0 for none).
+  void macEventsAhead(KeldaL2::MacEvent const* next, KeldaL2::MacEvent const* afterNext) const override {
+    ahead.emplace_back(next ? next->host().macAddr().toU64() : 0,
+                       afterNext ? afterNext->host().macAddr().toU64() : 0);
+  }
 
   Qit::Ptr<KeldaL2::L2ModEventSm> batcher;
   Qit::Ptr<ShadowDouble> shadow = new ShadowDouble;
@@ -100,6 +105,7 @@ struct SinkDouble : KeldaL2::MacEventSinkIf {
   std::map<std::uint16_t, ProgrammerDouble*> programmers;
   std::vector<KeldaL2::MacEvent> queued, learned, aged, handled;
   std::vector<std::pair<Bridging::MacVlanPair, Bridging::EntryType>> removed;
+  mutable std::vector<std::pair<std::uint64_t, std::uint64_t>> ahead;
   std::function<void(KeldaL2::MacEvent const&)> onHandle;
   std::function<void(KeldaL2::MacEvent const&)> onQueue;  // before the event is queued; may throw
 };
