@@ -70,7 +70,7 @@ class Chip : public SchanAccel::SchanDevice {
   using PartWriteObserver = void (*)(void* part, MemoryRegion const&, std::uint32_t index);
   // A part's look at a message the ring will send soon (schanAhead): it may have the processor fetch what
   // executing the message will read, and must change nothing (the request has no answer buffer).
-  using PartAhead = void (*)(void const* part, Chip const&, Request const&);
+  using PartAhead = void (*)(void* part, Chip const&, Request const&);
   using RegWriteObserver = std::function<void(RegisterDef const&, std::uint64_t value)>;
 
   // `dma` defaults to the host's DMA memory (HostDma).

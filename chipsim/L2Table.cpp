@@ -81,8 +81,8 @@ L2Table::L2Table(Chip& chip)
       s.first = chip.memoryAt(s.memory->dstBlk, s.memory->accType, s.memory->startAddr) == s.memory;
   }
   narrowOnly_ = wide_ == nullptr && side_[0].storage.block >= 0;
-  Chip::PartAhead const look = [](void const* t, Chip const&, Chip::Request const& r) {
-    static_cast<L2Table const*>(t)->ahead(r);
+  Chip::PartAhead const look = [](void* t, Chip const&, Chip::Request const& r) {
+    static_cast<L2Table*>(t)->ahead(r);
   };
   chip_.opcodeHandlerIs(
       opL2Insert,
@@ -432,10 +432,11 @@ SchanAccel::SchanResult L2Table::execute(Chip::Request const& r, bool insert) {
     return chip_.errorAnswer(r, addr, errAddress);
   std::uint32_t const* entry = r.words + 2;
   Key const key = keyAt(entry, wide);
-  std::uint32_t const bucket = bucketOf(key);
-  std::uint32_t const first = bucket * bucketSlots;
   KeyWords kw;
   keyWordsOf(entry, wide, &kw);
+  std::uint32_t bucket = 0;
+  if (!lookedBucket(key, &bucket)) bucket = bucketOf(key);
+  std::uint32_t const first = bucket * bucketSlots;
 
   // Every slot of the bucket, both slots of each pair of a double-wide entry included.
   FaultPlan const& faults = chip_.faults();
@@ -478,18 +479,35 @@ SchanAccel::SchanResult L2Table::execute(Chip::Request const& r, bool insert) {
   return {};
 }
 
-void L2Table::ahead(Chip::Request const& r) const {
+void L2Table::ahead(Chip::Request const& r) {
   // Only a message execute takes to the bucket: one it answers with an error reads nothing there.
   MemoryRegion const* m = memoryOf(r);
   bool const wide = m != nullptr && m == wide_;
   if (m == nullptr || (m != narrow_ && !wide) || r.addr() != m->startAddr) return;
   if (r.header.dataBytes != m->entryWords * 4 || r.reqWords < m->entryWords + 2) return;
-  std::uint32_t const first = bucketOf(keyAt(r.words + 2, wide)) * bucketSlots;
+  Looked& l = looked_[lookedNext_];
+  lookedNext_ = (lookedNext_ + 1) % kLooked;
+  l.key = keyAt(r.words + 2, wide);
+  l.bucket = bucketOf(l.key);
+  l.used = true;
+  std::uint32_t const first = l.bucket * bucketSlots;
   // A probe reads the bucket's single-wide slots and, on a chip with double-wide entries, the pairs over
   // them, each where written.
   chip_.ahead(side_[0].storage).fetch(first, bucketSlots * 4 * narrow_->entryWords);
   if (wide_ != nullptr)
     chip_.ahead(side_[1].storage).fetch(first / 2, bucketSlots / 2 * 4 * wide_->entryWords);
+}
+
+bool L2Table::lookedBucket(Key const& key, std::uint32_t* bucket) const {
+  for (unsigned i = 1; i <= kLooked; ++i) {
+    Looked const& l = looked_[(lookedNext_ + kLooked - i) % kLooked];
+    if (!l.used) return false;
+    if (l.key == key) {
+      *bucket = l.bucket;
+      return true;
+    }
+  }
+  return false;
 }
 
 L2Table::Placed L2Table::place(std::uint32_t const* entry, bool wide, std::uint32_t* slot,

@@ -20,12 +20,15 @@
 // with an S-channel error; so is an insert or delete that meets a slot with an injected address fault.
 //
 // A message the ring will send soon (Chip::schanAhead) has its key's bucket fetched into the cache ahead
-// of its execution; nothing else is done with it.
+// of its execution, and the bucket kept by the message's key for the insert or delete that follows (a
+// bucket is a function of the key alone: a look never followed, or followed by another message, changes
+// no answer).
 //
 // Installed on one chip (the chip's handlers for opcodes 36 and 46), which it borrows and must outlive
 // it; removed again when the table goes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -134,8 +137,10 @@ class L2Table {
 
   SchanAccel::SchanResult execute(Chip::Request const& r, bool insert);
   // An insert or delete the ring will send soon (Chip::schanAhead): fetches the written flags and entries
-  // of its key's bucket that execute will read. Changes nothing.
-  void ahead(Chip::Request const& r) const;
+  // of its key's bucket that execute will read, and keeps the bucket by the key (looked_).
+  void ahead(Chip::Request const& r);
+  // The bucket of a key a look kept.
+  bool lookedBucket(Key const& key, std::uint32_t* bucket) const;
   // keyOf, inline for the table's own messages.
   Key keyAt(std::uint32_t const* words, bool wide) const;
   // The memory a message names, as Chip::memoryAt finds it.
@@ -178,6 +183,15 @@ class L2Table {
   Side side_[2];  // single-wide, double-wide
   std::uint32_t slots_ = 0;
   bool narrowOnly_ = false;  // no double-wide entries, and the single-wide ones kept as an image block
+  // The last looks' keys and buckets, newest at lookedNext_ - 1 (a ring).
+  struct Looked {
+    Key key;
+    std::uint32_t bucket = 0;
+    bool used = false;
+  };
+  static constexpr unsigned kLooked = 4;
+  std::array<Looked, kLooked> looked_{};
+  unsigned lookedNext_ = 0;
   std::uint64_t inserted_ = 0, replaced_ = 0, full_ = 0, deleted_ = 0, notFound_ = 0;
 };
 
