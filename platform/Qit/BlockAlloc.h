@@ -5,9 +5,16 @@
 // A class derives from BlockAlloc<itself> beside its real base. Its objects are cells carved in turn from
 // blocks of kBlockBytes (aligned to their size, so a cell finds its block from its own address); a dropped
 // object's cell goes onto its block's free list and is handed out again before a new cell is carved. The
-// heap is asked once per block, not once per object, and a cell carries no heap header. A block whose last
-// object goes is given back to the heap, except one empty block per class kept for the next object, so
-// the class holds no more memory than its live objects' blocks and one more.
+// system is asked for memory once per block (a mapping of its own), not once per object, and a cell
+// carries no heap header. A block whose last object goes stays as the class's one empty spare, or else
+// rests: its pages past the first are given back to the system lazily (MADV_FREE: taken away only when
+// memory runs short) and the block is the first one used again when the class grows. A road that makes
+// and drops a whole table's worth of objects again (the next download, the next burst of learns) so
+// finds its pages in place, without a page fault and the kernel's zeroing of each fresh page, while the
+// resident memory of the blocks at rest stays the system's to take.
+//
+// Handing out a dropped cell reads its link to the next; that next cell is fetched then, ahead of the next
+// object made (a cell dropped long ago is no longer in the cache).
 //
 // The blocks that hand out cells belong to the first thread that makes an object of the class (the event
 // loop's) and take no lock. Another thread takes its objects from a second set of blocks, under a mutex;
@@ -17,6 +24,9 @@
 //
 // The blocks are not given back when the process ends: an object may still be dropped then.
 #pragma once
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstddef>
@@ -32,7 +42,8 @@ template <class T, std::size_t kBlockBytes = std::size_t(1) << 20>
 class BlockAlloc {
  public:
   static void* operator new(std::size_t size) {
-    static_assert((kBlockBytes & (kBlockBytes - 1)) == 0 && kCells >= 16 && alignof(T) <= kAlign);
+    static_assert((kBlockBytes & (kBlockBytes - 1)) == 0 && kBlockBytes >= 4096 && kCells >= 16 &&
+                  alignof(T) <= kAlign);
 #ifndef QIT_FREE_LIST_OFF
     if (size == sizeof(T)) {
       if (owner_.mine()) {
@@ -69,9 +80,11 @@ class BlockAlloc {
     ::operator delete(p);
   }
 
-  // Objects of the class alive in blocks (on either set), and the blocks held.
+  // Objects of the class alive in blocks (on either set), the blocks in use (the spare included), and the
+  // blocks at rest.
   static std::size_t live() { return mine_.live + others_.live; }
   static std::size_t blocks() { return mine_.blocks + others_.blocks; }
+  static std::size_t resting() { return mine_.resting + others_.resting; }
 
  protected:
   BlockAlloc() = default;
@@ -99,6 +112,22 @@ class BlockAlloc {
   static Block* blockOf(void* p) noexcept {
     return reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(p) & ~(std::uintptr_t(kBlockBytes) - 1));
   }
+  // A block of kBlockBytes aligned to its size: twice that mapped, the ends beyond the aligned block
+  // unmapped again.
+  static void* mapBlock() {
+    void* const m =
+        ::mmap(nullptr, 2 * kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) throw std::bad_alloc();
+    auto* const start = static_cast<unsigned char*>(m);
+    std::size_t const skip = (kBlockBytes - reinterpret_cast<std::uintptr_t>(m) % kBlockBytes) % kBlockBytes;
+    if (skip != 0) ::munmap(start, skip);
+    ::munmap(start + skip + kBlockBytes, kBlockBytes - skip);
+    return start + skip;
+  }
+  static std::size_t pageBytes() noexcept {
+    static std::size_t const page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return page;
+  }
   static Cell* cellAt(Block* b, std::size_t i) noexcept {
     return reinterpret_cast<Cell*>(reinterpret_cast<unsigned char*>(b) + kFirstCell + i * kCellBytes);
   }
@@ -106,8 +135,10 @@ class BlockAlloc {
   struct Pool {
     Block* room = nullptr;   // blocks with a free or fresh cell, the one cells come from first
     Block* spare = nullptr;  // the empty block kept (also on `room`)
+    Block* rest = nullptr;   // blocks at rest, linked by `next`
     std::size_t live = 0;
     std::size_t blocks = 0;
+    std::size_t resting = 0;
     std::atomic<Cell*> handedBack{nullptr};  // cells dropped on another thread, for the owner
 
     void list(Block* b) noexcept {
@@ -128,7 +159,14 @@ class BlockAlloc {
     void* make() {
       Block* b = room;
       if (!b) {
-        b = new (::operator new(kBlockBytes, std::align_val_t(kBlockBytes))) Block{this};
+        if (rest) {
+          b = rest;
+          rest = b->next;
+          --resting;
+        } else {
+          b = static_cast<Block*>(mapBlock());
+        }
+        b = new (b) Block{this};
         ++blocks;
         list(b);
       }
@@ -136,6 +174,7 @@ class BlockAlloc {
       Cell* c = b->free;
       if (c) {
         b->free = c->next;
+        if (b->free) __builtin_prefetch(b->free, 1);
       } else {
         c = cellAt(b, b->carved++);
       }
@@ -156,7 +195,13 @@ class BlockAlloc {
       }
       unlist(b);
       --blocks;
-      ::operator delete(static_cast<void*>(b), std::align_val_t(kBlockBytes));
+      // The header stays in the first page (it links the blocks at rest); the cells' pages go lazily.
+      std::size_t const page = pageBytes();
+      if (kBlockBytes > page)
+        ::madvise(reinterpret_cast<unsigned char*>(b) + page, kBlockBytes - page, MADV_FREE);
+      b->next = rest;
+      rest = b;
+      ++resting;
     }
     // On another thread: the cell waits for the owner.
     void handBack(Cell* c) noexcept {

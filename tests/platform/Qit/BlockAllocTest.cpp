@@ -1,5 +1,6 @@
 // Qit::BlockAlloc: objects come from blocks (many to a block, each object its own cell), a dropped
-// object's cell is handed out again, emptied blocks go back but one, objects dropped on another thread
+// object's cell is handed out again, emptied blocks rest but one and are used again first (also blocks
+// of several pages, whose cells' pages were given back lazily), objects dropped on another thread
 // reach their blocks again, another thread's objects are kept apart, and a subclass of another size takes
 // the heap.
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ struct BiggerCmd : Cmd {
   long more[8] = {};
 };
 
-TEST(BlockAlloc, CellsAreReusedAndEmptyBlocksGoBackButOne) {
+TEST(BlockAlloc, CellsAreReusedAndEmptyBlocksRestButOne) {
 #ifdef QIT_FREE_LIST_OFF
   GTEST_SKIP() << "the address sanitizer's heap is used instead";
 #endif
@@ -54,10 +55,12 @@ TEST(BlockAlloc, CellsAreReusedAndEmptyBlocksGoBackButOne) {
   }
   EXPECT_EQ(Cmd::blocks(), held);
 
-  // All dropped (in the order they were made, as completions come): one empty block is kept.
+  // All dropped (in the order they were made, as completions come): one empty block is kept, the others
+  // rest.
   live.clear();
   EXPECT_EQ(Cmd::live(), 0u);
   EXPECT_EQ(Cmd::blocks(), 1u);
+  EXPECT_EQ(Cmd::resting(), held - 1);
   live.push_back(std::make_unique<Cmd>(1));
   EXPECT_EQ(Cmd::blocks(), 1u);
   live.clear();
@@ -67,6 +70,38 @@ TEST(BlockAlloc, CellsAreReusedAndEmptyBlocksGoBackButOne) {
   EXPECT_EQ(Cmd::live(), 0u);
   big.reset();
   EXPECT_EQ(Cmd::live(), 0u);
+}
+
+// Blocks of 16 pages: at rest, the pages past the first go back to the system lazily.
+struct Entry : Qit::BlockAlloc<Entry, 65536> {
+  explicit Entry(long v) : value(v) {}
+  long value;
+  long pad[5] = {};
+};
+
+TEST(BlockAlloc, BlocksAtRestAreTakenBeforeNewOnes) {
+#ifdef QIT_FREE_LIST_OFF
+  GTEST_SKIP() << "the address sanitizer's heap is used instead";
+#endif
+  auto const blockOf = [](void* p) { return reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t(65535); };
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::unique_ptr<Entry>> live;
+    std::set<std::uintptr_t> blocks;
+    for (long i = 0; i < 5000; ++i) {
+      live.push_back(std::make_unique<Entry>(i));
+      blocks.insert(blockOf(live.back().get()));
+    }
+    static std::set<std::uintptr_t> const first = blocks;
+    // Every round after the first builds in the blocks of the first: the spare and those at rest.
+    EXPECT_EQ(blocks, first) << "round " << round;
+    EXPECT_EQ(Entry::blocks(), first.size());
+    EXPECT_EQ(Entry::resting(), 0u);
+    for (long i = 0; i < 5000; ++i) ASSERT_EQ(live[i]->value, i);
+    // Dropped from the back: blocks empty one after another and rest, but the spare.
+    while (!live.empty()) live.pop_back();
+    EXPECT_EQ(Entry::blocks(), 1u);
+    EXPECT_EQ(Entry::resting(), first.size() - 1);
+  }
 }
 
 TEST(BlockAlloc, ObjectsCrossingThreadsReachTheirBlocks) {
