@@ -1110,24 +1110,36 @@ KELDA_VIEW_HOT R withColumn(int column, ChipType_ chipType, U8* buf, U16 len, bo
   }
 }
 
-// withColumn for the chip type, tested by the chip type itself rather than by its column loaded from
-// kChipColumns: the branch of each chip type has its column as a constant (the fixed view of that column,
-// the variant's column, or the format's view), so that the first chip type costs one test before its
-// view, and the others one indexed jump, with no load of the column in front.
+template <class View, class R, class Fn>
+[[gnu::noinline]] R withViewOther(ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant, Fn& fn);
+template <class View, class R, class Fn>
+[[gnu::noinline]] R withViewOtherByValue(ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant,
+                                         Fn fn);
+
+// withView's test of the chip type, by the chip type itself rather than by its column loaded from
+// kChipColumns: each chip type whose layout column does not depend on the variant has its branch, with the
+// column a constant, taken while the facility's state word is zero. Everything else (a level or coverage
+// on, a column that depends on the variant, no layout) falls through to the one call of withViewOther at
+// the end: one call site off the fixed views' road, so that the branches of the fixed views stay short and
+// straight, and a small closure needs no stack frame on the road.
 template <class View, class R, int T, class Fn>
 KELDA_VIEW_HOT R withChipType(U8 chipType, ChipType_ fullChipType, U8* buf, U16 len, bool existing,
                               U8 variant, Fn& fn) {
   if constexpr (T == kChipTypes) {
-    return withColumn<View, R, View::KeldaViewFormat::columns>(-1, fullChipType, buf, len, existing, variant,
-                                                               fn);
+    // A closure of two words or less goes in registers; a larger one is copied once, here, and handed over
+    // by reference (passed by value, it would be copied a second time on the stack).
+    if constexpr (sizeof(Fn) <= 16 && std::is_trivially_copyable_v<Fn>) {
+      return withViewOtherByValue<View, R>(fullChipType, buf, len, existing, variant, fn);
+    } else {
+      Fn copy = fn;
+      return withViewOther<View, R>(fullChipType, buf, len, existing, variant, copy);
+    }
   } else {
-    if (chipType == T) {
-      constexpr int kColumn = kChipColumns<typename View::KeldaViewFormat>[T];
-      if constexpr (kColumn >= 0) {
-        return withColumn<View, R, kColumn>(kColumn, fullChipType, buf, len, existing, variant, fn);
-      } else {
-        return withColumn<View, R, View::KeldaViewFormat::columns>(kColumn, fullChipType, buf, len, existing,
-                                                                   variant, fn);
+    constexpr int kColumn = kChipColumns<typename View::KeldaViewFormat>[T];
+    if constexpr (kColumn >= 0) {
+      if (__builtin_expect(chipType == T, 1) && __builtin_expect(*boundState == 0, 1)) {
+        typename View::template AtColumn<kColumn> view(fullChipType, buf, len, existing, variant);
+        return fn(view);
       }
     }
     return withChipType<View, R, T + 1>(chipType, fullChipType, buf, len, existing, variant, fn);
@@ -1152,6 +1164,26 @@ template <class View, class R, class Fn>
   using Format = typename View::KeldaViewFormat;
   int const column = traceMayFormatAnySlow() ? -1 : kChipColumns<Format>[static_cast<U8>(chipType)];
   return withColumn<View, R, 0>(column, chipType, buf, len, existing, variant, fn);
+}
+
+// The side of withView for all but a fixed column while the facility is off: the column of the chip type's
+// variant, or the format's view where it has none; withViewSlow while the state word is not zero.
+template <class View, class R, class Fn>
+KELDA_VIEW_HOT R withViewOtherBody(ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant, Fn& fn) {
+  if (*boundState != 0) return withViewSlow<View, R>(chipType, buf, len, existing, variant, fn);
+  using Format = typename View::KeldaViewFormat;
+  int column = kChipColumns<Format>[static_cast<U8>(chipType)];
+  if (column == kVariantColumns) column = columnOf(Format::chips, static_cast<U8>(chipType), variant);
+  return withColumn<View, R, 0>(column, chipType, buf, len, existing, variant, fn);
+}
+template <class View, class R, class Fn>
+[[gnu::noinline]] R withViewOther(ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant, Fn& fn) {
+  return withViewOtherBody<View, R>(chipType, buf, len, existing, variant, fn);
+}
+template <class View, class R, class Fn>
+[[gnu::noinline]] R withViewOtherByValue(ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant,
+                                         Fn fn) {
+  return withViewOtherBody<View, R>(chipType, buf, len, existing, variant, fn);
 }
 }  // namespace MetaInfo
 
