@@ -50,8 +50,7 @@ L2ModFifo::Layout const& L2ModFifo::layout(std::uint32_t chipModel) {
   return layouts_.back();
 }
 
-void L2ModFifo::recordIs(std::uint32_t unit, std::uint32_t chipModel, std::uint8_t op, std::uint32_t index,
-                         std::uint32_t const* entry, std::uint32_t entryWords, bool wide) {
+L2ModFifo::Unit& L2ModFifo::unitOf(std::uint32_t unit, std::uint32_t chipModel) {
   if (last_.records == nullptr || last_.unit != unit || last_.chipModel != chipModel) {
     last_.layout = &layout(chipModel);
     last_.records = &units_[unit];
@@ -59,8 +58,20 @@ void L2ModFifo::recordIs(std::uint32_t unit, std::uint32_t chipModel, std::uint8
     last_.unit = unit;
     last_.chipModel = chipModel;
   }
+  return *last_.records;
+}
+
+void L2ModFifo::roomFor(std::uint32_t unit, std::uint32_t chipModel, std::uint64_t records) {
+  std::vector<std::uint8_t>& v = unitOf(unit, chipModel).records;
+  std::size_t const need = v.size() + static_cast<std::size_t>(records) * last_.layout->bytes;
+  // Grown at least twofold, so that many small bursts still cost a move now and then only.
+  if (need > v.capacity()) v.reserve(std::max(need, 2 * v.capacity()));
+}
+
+void L2ModFifo::recordIs(std::uint32_t unit, std::uint32_t chipModel, std::uint8_t op, std::uint32_t index,
+                         std::uint32_t const* entry, std::uint32_t entryWords, bool wide) {
+  Unit& u = unitOf(unit, chipModel);
   Layout const& l = *last_.layout;
-  Unit& u = *last_.records;
   std::uint8_t record[kMaxRecordBytes] = {};
   // The entry image: its words, the rest zeros.
   KeldaL2::Raw256 image{};

@@ -46,6 +46,9 @@ class L2ModFifo : private Qit::Clock::NotifieeConst {
   // words (a double-wide one with `wide`).
   void recordIs(std::uint32_t unit, std::uint32_t chipModel, std::uint8_t op, std::uint32_t index,
                 std::uint32_t const* entry, std::uint32_t entryWords, bool wide = false);
+  // Makes room for `records` more records of `unit` (a hint: what is pending stays as it is), so that a
+  // burst of them is appended without moving the ones before.
+  void roomFor(std::uint32_t unit, std::uint32_t chipModel, std::uint64_t records);
   std::uint32_t pending(std::uint32_t unit) const;
   // The records pending for `unit`, oldest first, back to back (of recordBytes(chipModel) each).
   std::vector<std::uint8_t> pendingRecords(std::uint32_t unit) const;
@@ -80,6 +83,8 @@ class L2ModFifo : private Qit::Clock::NotifieeConst {
     std::uint32_t bytes = 0;
   };
   Layout const& layout(std::uint32_t chipModel);
+  // The records of a unit of a chip model, resolved through last_.
+  Unit& unitOf(std::uint32_t unit, std::uint32_t chipModel);
 
   void onTime() override;
 

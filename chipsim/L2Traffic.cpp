@@ -111,6 +111,14 @@ void L2Traffic::forward(std::uint64_t frames) {
       }
       return b;
     };
+    // Each source of the pass is learned or moves at most once, each into a slot of its own: room for that
+    // many records up front, so that a burst of learning does not keep moving the FIFO's pending ones.
+    if (fifo_ != nullptr && recordBytes_ != 0) {
+      pass.fifoLearns = fifoLearnEnabled();
+      if (*pass.fifoLearns)
+        fifo_->roomFor(chip_.modId(), chip_.chipModel(),
+                       std::min<std::uint64_t>({n, o.frames.sources, l2_->entries}));
+    }
     for (std::uint64_t i = 0; i < n && i < kAhead; ++i) ahead[i] = hashed(i);
     for (std::uint64_t i = 0; i < n; ++i) {
       std::uint32_t const bucket = ahead[i % kAhead];

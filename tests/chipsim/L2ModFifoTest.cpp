@@ -14,7 +14,8 @@ namespace {
 
 // On every model with FIFO records: entries of every width up to the widest image (words past the field
 // and bits past its width are dropped), every operation, indexes up to the field's top and both entry
-// widths, one unit per model, records kept in order.
+// widths, one unit per model, records kept in order; room made for more records now and then (and for a
+// unit that gets none) changes none of them.
 TEST(L2ModFifoTest, RecordsAreWhatTheRecordViewPacks) {
   ChipSim::L2ModFifo fifo("/nonexistent/fifo.sock");
   std::mt19937 rng(7);
@@ -31,6 +32,7 @@ TEST(L2ModFifoTest, RecordsAreWhatTheRecordViewPacks) {
       std::uint8_t const op = static_cast<std::uint8_t>(n % 16);
       std::uint32_t const index = n % 3 == 0 ? 0xfffffu : rng() & 0xfffffu;
       bool const wide = n % 2 == 1;
+      if (n % 16 == 3) fifo.roomFor(row.model, row.model, n % 32);
       fifo.recordIs(row.model, row.model, op, index, entry.data(), words, wide);
 
       std::vector<std::uint8_t> record(bytes, 0);
@@ -45,7 +47,14 @@ TEST(L2ModFifoTest, RecordsAreWhatTheRecordViewPacks) {
     }
     EXPECT_EQ(fifo.pending(row.model), 64u);
     EXPECT_EQ(fifo.pendingRecords(row.model), expected);
+    fifo.roomFor(row.model + 1000, row.model, 100);
+    EXPECT_EQ(fifo.pending(row.model + 1000), 0u);
   }
+  std::uint64_t models = 0;
+  for (auto const& row : KeldaCentral::kChipModels) models += ChipSim::L2ModFifo::recordBytes(row.model) != 0;
+  EXPECT_EQ(fifo.pendingAll(), 64 * models);
+  EXPECT_EQ(fifo.deliver(), 0u);  // no socket: nothing sent, nothing lost
+  EXPECT_EQ(fifo.pendingAll(), 64 * models);
 }
 
 }  // namespace
