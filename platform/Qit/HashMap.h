@@ -17,6 +17,7 @@
 
 #include "Qit/CollectionEntry.h"
 #include "Qit/Hash.h"
+#include "Qit/Prefetch.h"
 
 namespace Qit {
 
@@ -44,6 +45,22 @@ class HashMap {
   V const* findValue(Arg<K> k) const noexcept {
     Entry* e = find(k);
     return e ? &e->value() : nullptr;
+  }
+
+  // Hints for a loop that looks keys up a few steps after it knows them; they change nothing. The bucket
+  // slot of `k` (reads nothing of the table but its size):
+  [[gnu::always_inline]] void prefetchSlot(Arg<K> k) const noexcept {
+    if (buckets_) __builtin_prefetch(&buckets_[slot(H()(k))]);
+  }
+  // The member a look-up of `k` compares first, the head of its bucket's chain. It reads the slot, so it
+  // comes a step after `prefetchSlot` of the same key.
+  [[gnu::always_inline]] void prefetchChain(Arg<K> k) const noexcept {
+    if (!buckets_) return;
+    if (Entry const* const e = buckets_[slot(H()(k))]) prefetchObject(e);
+  }
+  // The bucket slot of member `e`, by its stored hash (no rehash): ahead of its removal, which walks it.
+  [[gnu::always_inline]] void prefetchSlotOf(Entry const* e) const noexcept {
+    if (buckets_ && e) __builtin_prefetch(&buckets_[slot(e->hash())]);
   }
 
   // Inserts a new member at the end of the order; the key must not be present.

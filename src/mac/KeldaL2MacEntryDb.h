@@ -256,6 +256,11 @@ class MacEntryDb : public Qit::PtrInterface {
     return node != nullptr && node->intfId() == intfId;
   }
   std::size_t macInfoSize() const { return macInfo_.size(); }
+  // A hint ahead of filing `key` (or asking where it is filed): fetches its home slot in macInfo, the
+  // cache miss of a filing on a big table. Changes nothing.
+  [[gnu::always_inline]] void prefetchFiling(Bridging::MacVlanPair const& key) const {
+    macInfo_.prefetch(packMacVlanKey(key));
+  }
 
   // The clean-state reset empties the three indexes, in this order.
   void macInfoDelAll();
@@ -272,6 +277,9 @@ class MacEntryDb : public Qit::PtrInterface {
     bool erase(std::uint64_t k);
     void clear();
     std::size_t size() const { return size_; }
+    [[gnu::always_inline]] void prefetch(std::uint64_t k) const {
+      if (slots_) __builtin_prefetch(&slots_[home(k)]);
+    }
 
    private:
     struct Slot {

@@ -147,6 +147,14 @@ class MacAddrTblShadow : public Qit::Entity {
   // The stored entry of `key`, read in place (null when there is none); valid until the collection
   // changes.
   MacEntry const* macEntryFind(Bridging::MacVlanPair const& key) const { return macEntry_.findValue(key); }
+  // Hints ahead of a look-up of `key`, for a loop that knows its keys a few steps early; they change
+  // nothing. The key's bucket slot first, then, a step later, the member its bucket's chain starts with.
+  [[gnu::always_inline]] void macEntryPrefetchSlot(Bridging::MacVlanPair const& key) const {
+    macEntry_.prefetchSlot(key);
+  }
+  [[gnu::always_inline]] void macEntryPrefetchChain(Bridging::MacVlanPair const& key) const {
+    macEntry_.prefetchChain(key);
+  }
   // Edits the stored entry of `key` in place, without a copy out and back: `edit(MacEntry&)` changes
   // anything but the key and returns whether it changed the entry; a change counts and notifies as
   // `macEntryIs` does for a changed value. Returns whether there was an entry (with none, `edit` is not

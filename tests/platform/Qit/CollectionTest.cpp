@@ -117,6 +117,27 @@ TEST(Collection, growingKeepsEveryMemberFindable) {
   for (auto it = m.iteratorConst(); it; ++it) EXPECT_EQ(it.value(), order++);  // insertion order
 }
 
+// The look-up hints read at most a bucket slot and change nothing: safe on a map that has no buckets yet,
+// on an empty bucket, and with no member; the map answers and walks as before.
+TEST(Collection, lookUpHintsAreSafeOnAnEmptyMapAndChangeNothing) {
+  Qit::HashMap<Qit::U64, int> m;
+  m.prefetchSlot(7);
+  m.prefetchChain(7);
+  m.prefetchSlotOf(nullptr);
+  EXPECT_TRUE(m.empty());
+  for (Qit::U64 k = 1; k <= 100; ++k) m.insertNew(k * 3, int(k));
+  for (Qit::U64 k = 0; k <= 400; ++k) {
+    m.prefetchSlot(k);
+    m.prefetchChain(k);
+  }
+  m.prefetchSlotOf(m.first());
+  m.prefetchSlotOf(nullptr);
+  EXPECT_EQ(m.size(), 100u);
+  for (Qit::U64 k = 0; k <= 400; ++k) EXPECT_EQ(m.find(k) != nullptr, k % 3 == 0 && k >= 3 && k <= 300) << k;
+  int order = 1;
+  for (auto it = m.iteratorConst(); it; ++it) EXPECT_EQ(it.value(), order++);
+}
+
 // A removed entry's block goes to the next member only once no iterator holds the entry (nor an entry
 // removed before it that leads to it); until then new members get other blocks and the held entries keep
 // their values. Hash map and link queue alike, each also with entries that come from blocks; the values

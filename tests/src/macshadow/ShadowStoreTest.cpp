@@ -176,6 +176,35 @@ TEST_F(ShadowStore, ALearnIsPendingUntilItsModulesAnswerAndDeleteAcksRemoveItMod
   EXPECT_EQ(shadow->getShadowEntriesCount(), 0u);
 }
 
+// The learn hints (a few events ahead of the learns) are safe on a shadow with no entries and no filings
+// yet and change nothing: no entry, count, filing or change of the record; the learns after them store and
+// file as without.
+TEST_F(ShadowStore, LearnHintsChangeNothing) {
+  start();
+  shadow->prefetchLearnSlots(key(1));
+  shadow->prefetchLearnMembers(key(1));
+  EXPECT_EQ(tbl->changeCount(), 0u);
+  for (std::uint32_t n = 1; n <= 40; ++n) {
+    shadow->prefetchLearnSlots(key(n + 2));
+    shadow->prefetchLearnMembers(key(n + 1));
+    learn(key(n), "Ethernet1");
+  }
+  std::uint64_t const changes = tbl->changeCount();
+  for (std::uint32_t n = 0; n <= 60; ++n) {
+    shadow->prefetchLearnSlots(key(n));
+    shadow->prefetchLearnMembers(key(n));
+  }
+  EXPECT_EQ(tbl->changeCount(), changes);
+  EXPECT_EQ(tbl->macEntrySize(), 40u);
+  EXPECT_EQ(shadow->getShadowEntriesCount(), 40u);
+  EXPECT_EQ(shadow->macEntryDb()->macInfoSize(), 40u);
+  for (std::uint32_t n = 0; n <= 60; ++n) {
+    bool const learned = n >= 1 && n <= 40;
+    EXPECT_EQ(tbl->macEntryFind(key(n)) != nullptr, learned) << n;
+    EXPECT_EQ(shadow->macEntryDb()->filedUnder(key(n), Nexo::IntfId("Ethernet1")), learned) << n;
+  }
+}
+
 // A learn again on the interface the address is filed under (the state machine overwrites its entry) keeps
 // one filing and one count, whether the indexes' trace is on (they take the key out and file it again) or
 // off (the filing stays); a learn on another interface moves it.
