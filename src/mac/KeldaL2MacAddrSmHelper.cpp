@@ -508,8 +508,13 @@ bool KeldaL2MacAddrSmHelper::Ifs::vlanHasVxlanMapping(Bridging::VlanId vlan) con
 void KeldaL2MacAddrSmHelper::macEventsAhead(MacEvent const* next, MacEvent const* afterNext) const {
   // The queue's key-map slot of the command a learn queues: keyed as the batcher keys the event, which is
   // the command's key unless the learn turns out otherwise (then the hint was only a wasted fetch).
-  (void)next;
   if (afterNext != nullptr && macQueueMgr_) macQueueMgr_->addrOpPrefetch(macEventKey(*afterNext));
+  // The shadow's look-up and filing of a learned key: its slots two events ahead, the member its bucket
+  // chain starts with one event ahead (that slot fetched by the call before).
+  if (MacTblShadow const* const shadow = macTblShadow_.ptr()) {
+    if (next != nullptr) shadow->prefetchLearnMembers(next->host());
+    if (afterNext != nullptr) shadow->prefetchLearnSlots(afterNext->host());
+  }
 }
 
 }  // namespace KeldaL2

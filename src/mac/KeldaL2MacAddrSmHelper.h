@@ -332,7 +332,8 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   virtual void handleAgingEvent(MacEvent const& event) = 0;
   // The batcher's look-ahead (MacEventSinkIf::macEventsAhead): starts the load that the handling of the
   // event after next will begin its command's queueing with (the command queue's key-map slot for its
-  // key). A hint only: nothing changes.
+  // key), and those of the shadow's look-up and filing of the next two events' keys. A hint only: nothing
+  // changes.
   void macEventsAhead(MacEvent const* next, MacEvent const* afterNext) const;
 
   // ---- debug answers ----
