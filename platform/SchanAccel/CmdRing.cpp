@@ -6,6 +6,7 @@
 
 #include "Qit/ActivityManager.h"
 #include "Qit/Assert.h"
+#include "Qit/Prefetch.h"
 #include "Qit/Trace.h"
 
 namespace SchanAccel {
@@ -129,8 +130,14 @@ void CmdRing::onTime() {
     Qit::Ptr<SchanCmds> const batch = std::move(queue_.front());
     queue_.pop_front();
     --todo;
+    // The next batch's command gets its look-ahead hint while this one runs; the two batches after it are
+    // fetched now (the second's object, the first's head command), so that the hint finds them warm.
+    if (queue_.size() > 2) Qit::prefetchObject(queue_[2].ptr());
+    if (queue_.size() > 1) {
+      if (SchanCmd const* const head = queue_[1]->cmdHead()) Qit::prefetchBytes(head, kCmdAheadBytes);
+    }
     LostAt at;
-    if (run(batch, &at)) {
+    if (run(batch, &at, todo > 0)) {
       status_->cmdBatchDoneIs(batch);
     } else if (!stopped_) {
       if (inFlightWords_ == 0) words = at.words;
@@ -176,7 +183,25 @@ void CmdRing::expireLost() {
   if (!queue_.empty() && timeMin() == Qit::infinity) timeMinIs(Qit::now());  // the freed share admits more
 }
 
-bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost) {
+void CmdRing::ahead(SchanDeviceRegistry const& registry, SchanCmd const& cmd) {
+  std::uint32_t words = 0;
+  Fapmask const mask = cmd.fapmask();
+  for (std::uint32_t word = 0; word < Fapmask::words; ++word) {
+    for (std::uint32_t bits = mask.word(word); bits != 0; bits &= bits - 1) {
+      SchanDevice* const device =
+          registry.attachedDevice(word * 32 + static_cast<std::uint32_t>(std::countr_zero(bits)));
+      if (device == nullptr) continue;
+      if (words == 0) {  // the hint is written once, for the first chip that can take it
+        ahead_.fill(0);
+        words = cmd.fillAheadIntoBuf(reinterpret_cast<std::uint8_t*>(ahead_.data()), kAheadWords);
+        if (words == 0) return;
+      }
+      device->schanAhead(ahead_.data(), words);
+    }
+  }
+}
+
+bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost, bool moreInPass) {
   auto& registry = SchanDeviceRegistry::instance();
   for (SchanCmd* cmd = batch->cmdHead(); cmd != nullptr; cmd = cmd->nextCmd()) {  // the batch holds them
     std::uint32_t const w = cmd->dwc_write();
@@ -184,6 +209,12 @@ bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost) {
     lost->words += w + r;
     std::uint32_t* const req = zeroed(req_, std::max<std::uint32_t>(w, 2));
     cmd->fillCmdIntoBuf(reinterpret_cast<std::uint8_t*>(req));
+    // The next command of this pass (of the batch, else the head of the next batch) is shown to its chips
+    // now, so that they can fetch what it touches while this one runs and answers.
+    SchanCmd const* const next = cmd->nextCmd() != nullptr       ? cmd->nextCmd()
+                                 : moreInPass && !queue_.empty() ? queue_.front()->cmdHead()
+                                                                 : nullptr;
+    if (next != nullptr) ahead(registry, *next);
     // The mask's chips in id order, a word's set bits at a time.
     Fapmask const mask = cmd->fapmask();
     for (std::uint32_t word = 0; word < Fapmask::words; ++word) {

@@ -6,7 +6,10 @@
 // request to the S-channel device of every chip of the mask (SchanDeviceRegistry), hands a failed message
 // to the error interpreter and the error it reports to the command (`handleError`), and each chip's answer
 // to `readRespFromBuf`. Then the batch is reported finished to the status record, once. A batch queued by
-// that work runs on a later pass.
+// that work runs on a later pass. Before a request is sent, the attached chips of the pass's next command
+// (the next of the batch, else the head of the next batch of the pass) are shown that command's look-ahead
+// hint (`fillAheadIntoBuf` to `SchanDevice::schanAhead`), so that they can fetch what it touches while the
+// current one runs; a hint changes nothing.
 //
 // A chip whose completion is lost leaves its batch in flight: the rest of the batch is not run and the
 // batch keeps its share of the ring until its completion time-out (`completionTimeout()`, per ring, from
@@ -23,6 +26,7 @@
 // error interpreter is shared. Callbacks may clean up or release the ring from inside a pass.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -82,8 +86,10 @@ class CmdRing : public Qit::PtrInterface, private Qit::Clock::NotifieeConst {
     std::uint32_t words = 0;  // of the commands run, and on a loss of those never run
   };
   // Runs a batch; false when a completion was lost (where, and the batch's words: *lost) or the ring was
-  // stopped meanwhile.
-  bool run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost);
+  // stopped meanwhile. moreInPass: the batch at the queue's front runs next in this pass.
+  bool run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost, bool moreInPass);
+  // Shows the attached chips of a command's mask its look-ahead hint, if it has one.
+  [[gnu::always_inline]] inline void ahead(SchanDeviceRegistry const& registry, SchanCmd const& cmd);
   // Reports the lost batches whose time-out has passed; re-arms for the next.
   void expireLost();
   void armExpiry();
@@ -115,6 +121,10 @@ class CmdRing : public Qit::PtrInterface, private Qit::Clock::NotifieeConst {
   bool stopped_ = false;
   std::vector<std::uint32_t> req_;
   std::vector<std::uint32_t> resp_;
+  static constexpr std::uint32_t kAheadWords = 16;  // header, address and the widest L2 entry (7 words)
+  // What is fetched of a command two batches ahead: the MAC insert, the most frequent command, whole.
+  static constexpr std::size_t kCmdAheadBytes = 192;
+  std::array<std::uint32_t, kAheadWords> ahead_{};
 };
 
 }  // namespace SchanAccel

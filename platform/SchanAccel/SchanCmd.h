@@ -2,9 +2,10 @@
 //
 // The ring asks a command, in this order: its request and answer sizes in 32-bit words (`dwc_write`,
 // `dwc_read`) and the chips it goes to (`fapmask`); then has it write its request into the ring slot
-// (`fillCmdIntoBuf`); sends the request to every chip of the mask; when a chip reports an S-channel error,
-// hands the error (the chip and the failed S-channel address) to `handleError`; and finally hands each
-// chip's answer (`dwc_read` words, zeroed when the chip answered nothing) to `readRespFromBuf`.
+// (`fillCmdIntoBuf`), and the next command its look-ahead hint (`fillAheadIntoBuf`); sends the request to
+// every chip of the mask; when a chip reports an S-channel error, hands the error (the chip and the failed
+// S-channel address) to `handleError`; and finally hands each chip's answer (`dwc_read` words, zeroed when
+// the chip answered nothing) to `readRespFromBuf`.
 //
 // SchanCmdBase is the interface, the S-channel header version (`hver`, which chooses the header
 // layout) and the shadow table whose entry the command writes, if any (`tableIs`, held counted until the
@@ -45,6 +46,16 @@ class SchanCmdBase : public Qit::PtrInterface {
   virtual Fapmask fapmask() const = 0;
   // Writes dwc_write() words at buf (little-endian words, word 0 first).
   virtual void fillCmdIntoBuf(std::uint8_t* buf) const = 0;
+  // The look-ahead hint of the command (SchanDevice::schanAhead): the words of its request a chip needs
+  // to find what the command will touch, written into buf (bufWords words, zeroed by the caller) while an
+  // earlier command runs. Returns the words written, 0 for no hint (the default). It writes no trace,
+  // changes nothing the command or a chip answers and never stops the agent; the request itself is still
+  // written by fillCmdIntoBuf when the command runs.
+  virtual std::uint32_t fillAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const {
+    (void)buf;
+    (void)bufWords;
+    return 0;
+  }
   // Decodes one chip's answer of dwc_read() words.
   virtual void readRespFromBuf(std::uint8_t const* buf) { (void)buf; }
   // The ring met an error running this command; `batch` is the batch the command is in.

@@ -1,10 +1,11 @@
 // The far end of a command ring: the chip that executes S-channel messages.
 //
 // A command ring hands every command, once filled, to the device of each chip named by the command's chip
-// mask and collects the device's answer. On a switch the device is a chip behind its coprocessor; here it
-// is the simulated chip (chipsim), which registers itself under its FAP id (the chip's module id) when it
-// is made and removes itself when it goes. The registry also keeps whether each chip's coprocessor is
-// attached: a detached chip executes nothing, and the accelerators that serve it are told of every change.
+// mask and collects the device's answer; while one command runs it shows the device the next one
+// (`schanAhead`). On a switch the device is a chip behind its coprocessor; here it is the simulated chip
+// (chipsim), which registers itself under its FAP id (the chip's module id) when it is made and removes
+// itself when it goes. The registry also keeps whether each chip's coprocessor is attached: a detached
+// chip executes nothing, and the accelerators that serve it are told of every change.
 //
 // The registry borrows its devices and observers: whoever registers one removes it before it is destroyed.
 // It is process-wide, one instance in the platform library, so the plug-in, the simulated chips and the

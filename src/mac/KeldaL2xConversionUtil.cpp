@@ -54,6 +54,26 @@ std::uint64_t undecodableL2Entries() { return undecodable; }
 
 namespace {
 
+// A VXLAN entry (a virtual port, or a remote entry type) has the VXLAN form: VFI key, virtual port
+// destination.
+bool isVxlanForm(Bridging::EntryType entryType, VxlanInfo const& vxlInfo) {
+  return !(vxlInfo == VxlanInfo()) || Bridging::isEntryTypeRemote(entryType);
+}
+
+// The VFI key (type 3) of every entry on VFI-forwarding chips: the VLAN is the VFI.
+template <class View>
+void packVfiKey(View& e, std::uint32_t vlanId) {
+  e.keyTypeIs(vfiKeyType);
+  e.vfiIs(static_cast<std::uint16_t>(vlanId));
+}
+
+// The key of the VXLAN form: key type 3 and the virtual port's VFI.
+template <class View>
+void packVxlanKey(View& e, VxlanInfo const& vxlInfo) {
+  e.keyTypeIs(vfiKeyType);
+  if (!(vxlInfo == VxlanInfo())) e.vfiIs(vxlInfo.vfi());
+}
+
 // The pack of one MAC entry into an L2 entry view (the format's view or a fixed one).
 template <class View>
 void packL2Entry(View& e, std::uint32_t model, int version, Nexo::EthAddr mac, std::uint32_t vlanId,
@@ -61,15 +81,12 @@ void packL2Entry(View& e, std::uint32_t model, int version, Nexo::EthAddr mac, s
                  KeldaCentral::KeldaPortId sp, KeldaCentral::KeldaLag lag, VxlanInfo const& vxlInfo) {
   e.vlanIdIs(static_cast<std::uint16_t>(vlanId));
   e.macAddrIs(mac);
-  if (vfiForwarding()) {
-    e.keyTypeIs(vfiKeyType);
-    e.vfiIs(static_cast<std::uint16_t>(vlanId));
-  }
+  if (vfiForwarding()) packVfiKey(e, vlanId);
   QTRACE(xConversionTrace(), 8,
          "KeldaMacAddSchanCmd::"
              << "populateL2Entry"
              << " sp: " << sp << " portType " << portType << " macAddr " << mac.stringValue());
-  bool const vxlanForm = !(vxlInfo == VxlanInfo()) || Bridging::isEntryTypeRemote(entryType);
+  bool const vxlanForm = isVxlanForm(entryType, vxlInfo);
   if (!vxlanForm) {
     if (mac.isMulticast()) {
       if (mcId != -1) e.l2McPtrIs(static_cast<std::uint16_t>(mcId & 0xffff));
@@ -99,11 +116,8 @@ void packL2Entry(View& e, std::uint32_t model, int version, Nexo::EthAddr mac, s
                << " vxlan Type"
                << " vfi: " << vxlInfo.vfi() << " vp: " << vxlInfo.vp());
     QIT_ASSERT(version == 1);
-    e.keyTypeIs(vfiKeyType);
-    if (!(vxlInfo == VxlanInfo())) {
-      e.vfiIs(vxlInfo.vfi());
-      e.vpgIs(vxlInfo.vp());
-    }
+    packVxlanKey(e, vxlInfo);
+    if (!(vxlInfo == VxlanInfo())) e.vpgIs(vxlInfo.vp());
     if (mac.isMulticast()) {
       if (mcId != -1) {
         e.destTypeIs(mcastDestType);
@@ -250,6 +264,29 @@ void populateL2Entry(int chipModel, int version, void* entry, int length, Nexo::
       false, static_cast<std::uint8_t>(version), [&](auto& e) KELDA_VIEW_LAMBDA {
         packL2Entry(e, model, version, mac, vlanId, entryType, mcId, classId, portType, sp, lag, vxlInfo);
       });
+}
+
+bool populateL2Key(int chipModel, int version, void* entry, int length, Nexo::EthAddr const& mac,
+                   std::uint32_t vlanId, Bridging::EntryType entryType, VxlanInfo const& vxlInfo) {
+  // The views trace while their trace is on; the full pack stops the agent on a VXLAN entry of another
+  // version, and on a VFI key where the layout has no single key type and VFI.
+  bool const vxlanForm = isVxlanForm(entryType, vxlInfo);
+  if (MetaInfo::traceMayFormatAny() || (vxlanForm && version != 1)) return false;
+  bool const vfiKey = vfiForwarding();
+  bool given = true;
+  withView<L2Entry>(KeldaCentral::getChipType(static_cast<std::uint32_t>(chipModel)),
+                    static_cast<std::uint8_t*>(entry), static_cast<std::uint16_t>(length), false,
+                    static_cast<std::uint8_t>(version), [&](auto& e) KELDA_VIEW_LAMBDA {
+                      if ((vfiKey || vxlanForm) && !(e.isKeyTypeValid() && e.isVfiValid())) {
+                        given = false;
+                        return;
+                      }
+                      e.vlanIdIs(static_cast<std::uint16_t>(vlanId));
+                      e.macAddrIs(mac);
+                      if (vfiKey) packVfiKey(e, vlanId);
+                      if (vxlanForm) packVxlanKey(e, vxlInfo);
+                    });
+  return given;
 }
 
 MacEntry populateMacEntry(Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd,

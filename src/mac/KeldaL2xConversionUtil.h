@@ -6,6 +6,9 @@
 //                     multicast group, a drop, or a virtual port; then the static bit of a configured entry
 //                     type and the class id. Every other bit of the image stays as the caller left it (the
 //                     S-channel packer's header fields, the programmer's local-SA bit after it).
+//   populateL2Key     writes only the key, as populateL2Entry writes it, and no trace (false, nothing
+//                     written, while the entry views trace or where the full pack would stop the agent):
+//                     the look-ahead hint of an insert or delete, which the chip hashes to find its bucket.
 //   populateMacEntry  reads one entry image back (an entry an insert replaced, an entry the table reader
 //                     read from a chip) into a MacEntry, mapping its chip port, trunk or virtual port back
 //                     to an interface through the common chip data and the VXLAN state.
@@ -46,6 +49,9 @@ void populateL2Entry(int chipModel, int version, void* entry, int length, Nexo::
                      std::uint32_t vlanId, Bridging::EntryType entryType, std::int64_t mcId,
                      std::uint32_t classId, PortType portType, KeldaCentral::KeldaPortId sp,
                      KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo);
+
+bool populateL2Key(int chipModel, int version, void* entry, int length, Nexo::EthAddr const& mac,
+                   std::uint32_t vlanId, Bridging::EntryType entryType, VxlanInfo const& vxlInfo);
 
 MacEntry populateMacEntry(Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd,
                           VxlanL2StateIf const* vxlanL2State, std::uint32_t chipModel, int version,

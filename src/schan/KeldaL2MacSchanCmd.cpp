@@ -6,6 +6,7 @@
 
 #include "Blinklog/Blinklog.h"
 #include "Qit/Assert.h"
+#include "mac/KeldaL2xConversionUtil.h"
 #include "schan/KeldaL2SchanMsg.h"
 #include "types/KeldaL2Types.h"
 
@@ -42,6 +43,26 @@ L2MemRegParam const& KeldaMacSchanCmd::memParamInfo(L2MemRegId memId) const {
     QIT_ASSERT_TEXT(record_ != nullptr, "memParamInfo");
   }
   return *record_;
+}
+
+std::uint32_t KeldaMacSchanCmd::fillKeyAhead(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegId memId,
+                                             std::uint8_t opcode, Nexo::EthAddr const& macaddr,
+                                             std::uint32_t vlanId, Bridging::EntryType entryType,
+                                             VxlanInfo const& vxlInfo) const {
+  KeldaSchanMacProgrammerIf const* p = programmer();
+  // The header fill traces (a wide entry) while the trace's levels or coverage are on.
+  if (p == nullptr || typesTrace().stateWord() != 0) return 0;
+  // Found as memParamInfo finds and keeps it, but a hint never stops the agent.
+  if (record_ == nullptr) record_ = L2MemRegInfo::memRegRecord(p->chipInfo().chipModel, memId);
+  if (record_ == nullptr) return 0;
+  L2MemRegParam const& memParam = *record_;
+  std::uint32_t const words = memParam.entryWords() + 2u;
+  if (words > bufWords) return 0;
+  keldaFillSchanCmd(buf, words, memParam, memParam.version(), p->chipInfo(), memId, opcode, p->schanHver());
+  if (!populateL2Key(static_cast<int>(p->chipInfo().chipModel), memParam.version(), buf + 8,
+                     memParam.entryWords() * 4, macaddr, vlanId, entryType, vxlInfo))
+    return 0;
+  return words;
 }
 
 bool KeldaMacSchanCmd::isFailedAddrValid(std::uint32_t) const { return true; }
@@ -246,6 +267,10 @@ void KeldaMacAddSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
                           sp_, lag_);
 }
 
+std::uint32_t KeldaMacAddSchanCmd::fillAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const {
+  return fillKeyAhead(buf, bufWords, memId_, keldaSchanL2Insert, macaddr_, vlanId_, entryType_, vxlInfo_);
+}
+
 // ---- KeldaMacDelSchanCmd ---------------------------------------------------------------------------------
 
 KeldaMacDelSchanCmd::KeldaMacDelSchanCmd(std::uint32_t hver, Nexo::EthAddr const& macaddr,
@@ -275,6 +300,10 @@ void KeldaMacDelSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
   p->populateL2Entry(static_cast<int>(p->chipInfo().chipModel), memParam.version(), buf + 8,
                      memParam.entryWords() * 4, macaddr_, vlanId_, entryType_, -1, 0, PortType::fpPort,
                      KeldaCentral::KeldaPortId(64, 1023), KeldaCentral::KeldaLag(-1), vxlInfo_);
+}
+
+std::uint32_t KeldaMacDelSchanCmd::fillAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const {
+  return fillKeyAhead(buf, bufWords, memId_, keldaSchanL2Delete, macaddr_, vlanId_, entryType_, vxlInfo_);
 }
 
 // ---- factories -------------------------------------------------------------------------------------------

@@ -6,7 +6,9 @@
 // command for its sizes (`dwc_write`, `dwc_read`: entry words + 2, from the catalogue record of `memId` on
 // the programmer's chip) and its chip mask, has it write its request (`fillCmdIntoBuf`: header, address of
 // entry 0, the entry image with key and destination), and hands it the chip's answer
-// (`readRespFromBuf`), which the common base decodes the same way for both commands:
+// (`readRespFromBuf`), which the common base decodes the same way for both commands. While an earlier
+// command runs, the ring may ask for the look-ahead hint (`fillAheadIntoBuf`: header, address and the
+// entry's key, no trace), which the chip uses to fetch the entry's bucket ahead:
 //
 //   word 0  bits 31..26 answer opcode (37 or 47, either accepted), bit 6 error bit, 5..4 error code
 //   word 1  bits 31..28 response type, 27..24 error information, 19..0 table index
@@ -104,6 +106,12 @@ class KeldaMacSchanCmd : public KeldaCentral::ReadMemSchanCmd {
   // catalogue's records live as long as the process): the ring asks for the sizes four times and the
   // fill once per command.
   L2MemRegParam const& memParamInfo(L2MemRegId memId) const;
+  // The look-ahead hint of an insert or delete (`opcode`): header, address and the entry's key fields as the
+  // fill writes them, the rest zero; 0 (no hint) without a programmer or a catalogue record, while a trace
+  // of the fill could write, or when the request is longer than bufWords.
+  std::uint32_t fillKeyAhead(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegId memId, std::uint8_t opcode,
+                             Nexo::EthAddr const& macaddr, std::uint32_t vlanId,
+                             Bridging::EntryType entryType, VxlanInfo const& vxlInfo) const;
 
  private:
   // Reports `cmdStatus` to the programmer; false (traced) when there is none to report to.
@@ -141,6 +149,7 @@ class KeldaMacAddSchanCmd : public KeldaMacSchanCmd, public Qit::BlockAlloc<Keld
   std::uint32_t dwc_read() const override;
   SchanAccel::Fapmask fapmask() const override { return cmdmask_; }
   void fillCmdIntoBuf(std::uint8_t* buf) const override;
+  std::uint32_t fillAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const override;
 
   Nexo::EthAddr const& macaddr() const { return macaddr_; }
   std::uint32_t vlanId() const { return vlanId_; }
@@ -183,6 +192,7 @@ class KeldaMacDelSchanCmd : public KeldaMacSchanCmd, public Qit::BlockAlloc<Keld
   std::uint32_t dwc_read() const override;
   SchanAccel::Fapmask fapmask() const override { return cmdmask_; }
   void fillCmdIntoBuf(std::uint8_t* buf) const override;
+  std::uint32_t fillAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const override;
 
   Nexo::EthAddr const& macaddr() const { return macaddr_; }
   std::uint32_t vlanId() const { return vlanId_; }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "KeldaCentral/ReadMemBulkSchanCmd.h"
@@ -337,6 +339,100 @@ TEST_F(CmdRingFixture, ACommandRunsOnEveryChipOfItsMaskInIdOrder) {
   EXPECT_EQ(cmd->failedAddrs, (std::vector<std::uint32_t>{kL2 + 30, kL2 + 30}));
   EXPECT_EQ(chip0.messages(), 1u);
   EXPECT_EQ(chip3.messages(), 1u);
+}
+
+// A read that gives its header and address as its look-ahead hint.
+class HintedReadCmd : public TestReadCmd {
+ public:
+  using TestReadCmd::TestReadCmd;
+  std::uint32_t fillAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const override {
+    if (bufWords < 2) return 0;
+    fillCmdIntoBuf(buf);
+    return 2;
+  }
+};
+
+// Stands in front of a chip's device: records the hints and the messages that reach it (by entry index)
+// and hands both on.
+class RecordingDevice : public SchanAccel::SchanDevice {
+ public:
+  RecordingDevice(std::uint32_t fap, std::vector<std::string>* log)
+      : fap_(fap), inner_(registry().device(fap)), log_(log) {
+    registry().deviceIs(fap, this);
+  }
+  ~RecordingDevice() override { registry().deviceIs(fap_, inner_); }
+  SchanAccel::SchanResult schanExecute(std::uint32_t const* req, std::uint32_t reqWords, std::uint32_t* resp,
+                                       std::uint32_t respWords) override {
+    log_->push_back(std::to_string(fap_) + " run " + std::to_string(req[1] - kL2));
+    return inner_->schanExecute(req, reqWords, resp, respWords);
+  }
+  void schanAhead(std::uint32_t const* req, std::uint32_t reqWords) override {
+    log_->push_back(std::to_string(fap_) + " ahead " + std::to_string(req[1] - kL2) + " " +
+                    std::to_string(reqWords));
+    inner_->schanAhead(req, reqWords);
+  }
+
+ private:
+  static SchanAccel::SchanDeviceRegistry& registry() { return SchanAccel::SchanDeviceRegistry::instance(); }
+  std::uint32_t fap_;
+  SchanAccel::SchanDevice* inner_;
+  std::vector<std::string>* log_;
+};
+
+TEST_F(CmdRingFixture, EachChipIsShownThePassesNextCommandWhileTheCurrentOneRuns) {
+  for (std::uint32_t i = 1; i <= 6; ++i) {
+    chip0.entryIs("L2_ENTRY", i, {i, 0, 0, 0});
+    chip3.entryIs("L2_ENTRY", i, {30 + i, 0, 0, 0});
+  }
+  std::vector<std::string> log;
+  RecordingDevice rec0(0, &log), rec3(3, &log);
+  auto read = [](std::uint32_t index, Fapmask mask) { return new HintedReadCmd(kL2 + index, mask); };
+  Qit::Ptr<HintedReadCmd> r1 = read(1, mods({0})), r2 = read(2, mods({0})), r3 = read(3, mods({0}));
+  Qit::Ptr<HintedReadCmd> r4 = read(4, mods({0})), r6 = read(6, mods({0, 3}));
+  std::vector<Qit::Ptr<SchanCmds>> batches(4);
+  for (auto& b : batches) b = schanCmdsFactory();
+  batches[0]->cmdEnq(r1);
+  batches[0]->cmdEnq(r2);
+  batches[1]->cmdEnq(writeEntry(mods({0}), 5, {5, 0, 0, 0}));  // a command without a hint
+  batches[1]->cmdEnq(r3);
+  batches[2]->cmdEnq(r4);
+  batches[3]->cmdEnq(r6);
+  for (auto const& b : batches) accel->cmdBatchEnqIs(b);
+  Qit::activityManager()->runOnce();
+  ASSERT_EQ(done.batches.size(), 4u);
+  // The next of the batch, else the head of the next batch, before the current message; never the first.
+  EXPECT_EQ(log, (std::vector<std::string>{"0 ahead 2 2", "0 run 1", "0 run 2", "0 ahead 3 2", "0 run 5",
+                                           "0 ahead 4 2", "0 run 3", "0 ahead 6 2", "3 ahead 6 2", "0 run 4",
+                                           "0 run 6", "3 run 6"}));
+  // Answers as without hints.
+  for (auto const& [cmd, index] : {std::pair{r1, 1u}, {r2, 2u}, {r3, 3u}, {r4, 4u}}) {
+    ASSERT_EQ(cmd->answers.size(), 1u);
+    EXPECT_EQ(cmd->answers[0][1], index);
+  }
+  ASSERT_EQ(r6->answers.size(), 2u);
+  EXPECT_EQ(r6->answers[1][1], 36u);
+
+  // A batch queued by a completion runs on a later pass: the pass before shows nothing of it.
+  log.clear();
+  Qit::Ptr<SchanCmds> later = schanCmdsFactory();
+  later->cmdEnq(read(1, mods({0})));
+  struct Requeue : CmdRingStatusSmBase {
+    Requeue(TestAccel* a, Qit::Ptr<SchanCmds> next)
+        : CmdRingStatusSmBase(a->cmdRingConfig(), a->cmdRingStatus()), accel(a), next(std::move(next)) {}
+    void cmdRingStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const&) override {
+      if (next) accel->cmdBatchEnqIs(std::exchange(next, nullptr));
+    }
+    TestAccel* accel;
+    Qit::Ptr<SchanCmds> next;
+  };
+  accel->cmdRingStatusSmIs(new Requeue(accel.ptr(), later));
+  Qit::Ptr<SchanCmds> first = schanCmdsFactory();
+  first->cmdEnq(read(2, mods({0})));
+  accel->cmdBatchEnqIs(first);
+  Qit::activityManager()->runOnce();
+  EXPECT_EQ(log, (std::vector<std::string>{"0 run 2"}));
+  Qit::activityManager()->runOnce();
+  EXPECT_EQ(log, (std::vector<std::string>{"0 run 2", "0 run 1"}));
 }
 
 TEST_F(CmdRingFixture, FailedEntryOfABulkReadIsReReadAroundAndTheBatchWaitsForTheReRead) {

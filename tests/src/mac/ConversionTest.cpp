@@ -4,6 +4,7 @@
 
 #include "KeldaCentral/KeldaAttributes.h"
 #include "KeldaCentral/KeldaChipType.h"
+#include "Qit/Trace.h"
 #include "chip/KeldaL2L2Entry.h"
 #include "mac/KeldaL2VxlanL2StateIf.h"
 #include "mac/KeldaL2xConversionUtil.h"
@@ -311,6 +312,80 @@ TEST_F(ConversionTest, InconsistentChipEntriesAreCountedAndDropped) {
     EXPECT_EQ(decode(c.model, c.version, buf), KeldaL2::emptyMacEntry());
     EXPECT_EQ(KeldaL2::undecodableL2Entries(), before + 1);
   }
+}
+
+// The key alone (a look-ahead hint): the key fields of the full pack on an empty image, nothing else, and
+// never a trace; none where the full pack would stop the agent or the views trace.
+TEST_F(ConversionTest, TheKeyAloneIsTheFullPacksKey) {
+  struct Form {
+    char const* name;
+    Nexo::EthAddr mac;
+    Bridging::EntryType entryType;
+    KeldaL2::VxlanInfo vxl;
+    bool vfiForwarding;
+  } const forms[] = {
+      {"port", unicast, Bridging::learnedDynamicMac, {}, false},
+      {"multicast", group, Bridging::configuredStaticMac, {}, false},
+      {"vfi forwarding", unicast, Bridging::learnedDynamicMac, {}, true},
+      {"vxlan", unicast, Bridging::learnedRemoteMac, KeldaL2::VxlanInfo(300, 7), false},
+      {"remote without vp", unicast, Bridging::learnedRemoteMac, {}, false},
+  };
+  struct Layout {
+    std::uint32_t model;
+    int version;
+  } const layouts[] = {{2, 1}, {5, 1}, {8, 1}, {7, 2}, {7, 3}};
+  Qit::CapturingTraceSink sink;
+  Qit::TraceHandle::levelIs("KeldaL2xConversion", 8, true);
+  for (auto const& l : layouts) {
+    for (auto const& f : forms) {
+      SCOPED_TRACE(std::to_string(l.model) + "/" + std::to_string(l.version) + " " + f.name);
+      KeldaCentral::keldaAttributes()->aggrChip()->vfiForwardingIs(f.vfiForwarding);
+      bool const vxlanForm = !(f.vxl == KeldaL2::VxlanInfo()) || Bridging::isEntryTypeRemote(f.entryType);
+      std::vector<std::uint8_t> key(l.version == 3 ? 28 : 16, 0);
+      sink.records.clear();
+      bool const given = KeldaL2::populateL2Key(static_cast<int>(l.model), l.version, key.data(),
+                                                static_cast<int>(key.size()), f.mac, 100, f.entryType, f.vxl);
+      EXPECT_TRUE(sink.records.empty());
+      auto full = image(l.model, l.version);
+      bool fullStops = false;
+      try {
+        KeldaL2::populateL2Entry(static_cast<int>(l.model), l.version, full.data(),
+                                 static_cast<int>(full.size()), f.mac, 100, f.entryType, -1, 5,
+                                 PortType::fpPort, {3, 7}, {}, f.vxl);
+      } catch (Qit::AssertionFailure const&) {
+        fullStops = true;
+      }
+      if (fullStops) {
+        EXPECT_FALSE(given);
+        EXPECT_EQ(key, std::vector<std::uint8_t>(key.size(), 0));
+        continue;
+      }
+      ASSERT_TRUE(given);
+      KeldaL2::L2Entry const e(KeldaCentral::getChipType(l.model), full.data(),
+                               static_cast<std::uint16_t>(full.size()), true,
+                               static_cast<std::uint8_t>(l.version));
+      std::vector<std::uint8_t> expect(key.size(), 0);
+      KeldaL2::L2Entry x(KeldaCentral::getChipType(l.model), expect.data(),
+                         static_cast<std::uint16_t>(expect.size()), false,
+                         static_cast<std::uint8_t>(l.version));
+      x.vlanIdIs(e.vlanId());
+      x.macAddrIs(e.macAddr());
+      if (x.isKeyTypeValid()) x.keyTypeIs(e.keyType());
+      if (x.isVfiValid() && (f.vfiForwarding || vxlanForm)) x.vfiIs(e.vfi());
+      EXPECT_EQ(key, expect);
+    }
+  }
+  Qit::TraceHandle::levelIs("KeldaL2xConversion", 8, false);
+  KeldaCentral::keldaAttributes()->aggrChip()->vfiForwardingIs(false);
+
+  // While the views trace, no key: the hint must write no trace.
+  Qit::TraceHandle::levelIs("KeldaL2MetaInfo", 8, true);
+  std::vector<std::uint8_t> key(16, 0);
+  sink.records.clear();
+  EXPECT_FALSE(KeldaL2::populateL2Key(2, 1, key.data(), 16, unicast, 100, Bridging::learnedDynamicMac, {}));
+  Qit::TraceHandle::levelIs("KeldaL2MetaInfo", 8, false);
+  EXPECT_TRUE(sink.records.empty());
+  EXPECT_EQ(key, std::vector<std::uint8_t>(16, 0));
 }
 
 TEST_F(ConversionTest, BrokenInvariantsOfTheCallers) {

@@ -11,6 +11,7 @@
 #include "schan/KeldaL2SchanMsg.h"
 #include "src/schan/helpers/MacPath.h"
 #include "support/ExpectAssert.h"
+#include "types/KeldaL2Types.h"
 
 using namespace MacPathTest;
 using KeldaL2::L2Entry;
@@ -407,6 +408,49 @@ TEST_F(AnswerTest, DeleteWritesTheKeyAndTheFixedNoneDestination) {
   EXPECT_EQ(programmer().commonFieldCalls, 0);
   EXPECT_EQ(del->cmdType(), Ozo::macCmdDelete);
   EXPECT_EQ(mods[0]->addCmd(mac(5), 77, 3)->cmdType(), Ozo::macCmdAddUnicast);
+}
+
+// The look-ahead hint: the fill's header and address, the entry's key and nothing the fill does not write;
+// none (and never a stop or a trace) where the fill would stop the agent or trace.
+TEST_F(AnswerTest, TheLookAheadHintIsTheFillsHeaderAndKey) {
+  std::vector<Qit::Ptr<KeldaL2::KeldaMacSchanCmd>> const cmds = {mods[0]->addCmd(mac(7), 77, 1),
+                                                                 mods[0]->delCmd(mac(8), 78, 2)};
+  Qit::CapturingTraceSink sink;
+  for (auto const& cmd : cmds) {
+    std::vector<std::uint32_t> hint(16, 0), fill(6, 0);
+    ASSERT_EQ(cmd->fillAheadIntoBuf(reinterpret_cast<std::uint8_t*>(hint.data()), 16), 6u);
+    cmd->fillCmdIntoBuf(reinterpret_cast<std::uint8_t*>(fill.data()));
+    EXPECT_EQ(hint[0], fill[0]);
+    EXPECT_EQ(hint[1], fill[1]);
+    L2Entry h(0, reinterpret_cast<std::uint8_t*>(hint.data() + 2), 16, true, 1);
+    L2Entry f(0, reinterpret_cast<std::uint8_t*>(fill.data() + 2), 16, true, 1);
+    EXPECT_EQ(h.macAddr(), f.macAddr());
+    EXPECT_EQ(h.vlanId(), f.vlanId());
+    EXPECT_EQ(h.keyType(), f.keyType());
+    for (std::size_t i = 2; i < 16; ++i)
+      EXPECT_EQ(hint[i] & ~(i < 6 ? fill[i] : 0u), 0u) << "word " << i;  // a part of the fill
+  }
+  EXPECT_TRUE(sink.records.empty());
+
+  std::uint32_t buf[16] = {};
+  auto add = mods[0]->addCmd(mac(1), 10, 1);
+  EXPECT_EQ(add->fillAheadIntoBuf(reinterpret_cast<std::uint8_t*>(buf), 5), 0u);  // too long for the buffer
+  // Tracing of the fill, on by level or coverage: no hint.
+  Qit::TraceHandle::levelIs("KeldaL2Types", 8, true);
+  EXPECT_EQ(add->fillAheadIntoBuf(reinterpret_cast<std::uint8_t*>(buf), 16), 0u);
+  Qit::TraceHandle::levelIs("KeldaL2Types", 8, false);
+  KeldaL2::typesTrace().coverageIs(true);
+  EXPECT_EQ(add->fillAheadIntoBuf(reinterpret_cast<std::uint8_t*>(buf), 16), 0u);
+  KeldaL2::typesTrace().coverageIs(false);
+  EXPECT_TRUE(sink.records.empty());
+  // Where the fill stops the agent ("memParamInfo"), the hint is none.
+  auto dwide = mods[0]->addCmd(mac(1), 10, 1, KeldaL2::l2EntryDwide);
+  EXPECT_EQ(dwide->fillAheadIntoBuf(reinterpret_cast<std::uint8_t*>(buf), 16), 0u);
+  add->programmerIs(nullptr);
+  EXPECT_EQ(add->fillAheadIntoBuf(reinterpret_cast<std::uint8_t*>(buf), 16), 0u);
+  EXPECT_EQ(std::vector<std::uint32_t>(std::begin(buf), std::end(buf)), std::vector<std::uint32_t>(16, 0));
+  EXPECT_EQ(KeldaL2::keldaMacSchanCmdFactory(4)->fillAheadIntoBuf(reinterpret_cast<std::uint8_t*>(buf), 16),
+            0u);
 }
 
 // ---- through the ring to the simulated chip ----------------------------------------------------------
