@@ -141,7 +141,11 @@ void L2ModEventSm::L2ModEvents::macEventsAhead(MacEventSinkIf const& sink) const
   QitMacEvents const* const next = first != nullptr ? first->next_ : nullptr;
   if (next == nullptr) return;
   QitMacEvents const* const afterNext = next->next_;
-  if (afterNext != nullptr && afterNext->next_ != nullptr) Qit::prefetchObject(afterNext->next_);
+  if (afterNext != nullptr) {
+    // Its removal walks its bucket from the slot.
+    macEvents_.prefetchSlotOf(afterNext);
+    if (afterNext->next_ != nullptr) Qit::prefetchObject(afterNext->next_);
+  }
   sink.macEventsAhead(&next->value(), afterNext != nullptr ? &afterNext->value() : nullptr);
 }
 

@@ -112,10 +112,10 @@ class L2ModEventSm::L2ModEvents : public Qit::PtrInterface {
   L2ModEvents() = default;
   // Stores the event under its key: in place when the key is there, else at the end.
   void newMacEventIs(MacEvent const& event) { macEventsIs(macEventKey(event), event); }
-  // Before the oldest event is handed on: starts the load of the fourth oldest event's entry, so that it is
-  // in the cache by the time the drain reaches it (a burst's entries are written long before they are
-  // drained, and their cells are recycled in any order), and shows the second and third to `sink`
-  // (MacEventSinkIf::macEventsAhead). A hint only: nothing changes.
+  // Before the oldest event is handed on: starts the load of the fourth oldest event's entry and of the
+  // third one's bucket slot, so that they are in the cache by the time the drain reaches them (a burst's
+  // entries are written long before they are drained, and their cells are recycled in any order), and
+  // shows the second and third to `sink` (MacEventSinkIf::macEventsAhead). A hint only: nothing changes.
   void macEventsAhead(MacEventSinkIf const& sink) const;
   // Takes the oldest event out of the batch, telling the reactors as macEventsDel does, and hands it to
   // `use`; false when the batch is empty. The event is no longer in the batch while `use` runs (an event
