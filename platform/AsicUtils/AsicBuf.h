@@ -107,13 +107,13 @@ template <int Base, int Offset, int Width>
   std::memcpy(value, &v, static_cast<std::size_t>(valueLen));
 }
 
-template <int Base, int Offset, int Width>
+template <int Base, int Offset, int Width, bool Fits = false>
 [[gnu::always_inline]] inline void setSplit(U8* buf, void const* value, int valueLen) {
   constexpr int kShift = Offset - 8 * Base;
   U64 v = 0;
   std::memcpy(&v, value, static_cast<std::size_t>(valueLen));
   U64 const mask = lowMask(Width);
-  v &= mask;
+  if constexpr (!Fits) v &= mask;
   U64 lo, hi;
   std::memcpy(&lo, buf + Base, 8);
   std::memcpy(&hi, buf + Base + 8, 8);
@@ -134,15 +134,16 @@ template <int Base, int Offset, int Width>
   std::memcpy(value, &v, static_cast<std::size_t>(valueLen));
 }
 
-template <int Base, int Offset, int Width>
+template <int Base, int Offset, int Width, bool Fits = false>
 [[gnu::always_inline]] inline void setWord(U8* buf, void const* value, int valueLen) {
   U64 v = 0;
   std::memcpy(&v, value, static_cast<std::size_t>(valueLen));
   U64 const mask = lowMask(Width);
   constexpr int kShift = Offset - 8 * Base;
+  if constexpr (!Fits) v &= mask;
   U64 word;
   std::memcpy(&word, buf + Base, 8);
-  word = (word & ~(mask << kShift)) | ((v & mask) << kShift);
+  word = (word & ~(mask << kShift)) | (v << kShift);
   std::memcpy(buf + Base, &word, 8);
 }
 }  // namespace detail
@@ -180,19 +181,23 @@ template <int Offset, int Width>
   getBufAt<Offset, Width>(buf, len, value, valueLen);
 }
 
-template <int Offset, int Width>
+// Fits: the caller knows that the value has no bit set at or above Width (a range-checked value), so that
+// the copy does not mask it first.
+template <int Offset, int Width, bool Fits = false>
 [[gnu::always_inline]] inline void setBufAt(U8* buf, int len, void const* value, int valueLen) {
   using W = detail::Window<Offset, Width>;
   if (valueLen <= 8) {
     if constexpr (W::kAlignedFits) {
-      if (len >= W::kAligned + 8) return detail::setWord<W::kAligned, Offset, Width>(buf, value, valueLen);
+      if (len >= W::kAligned + 8)
+        return detail::setWord<W::kAligned, Offset, Width, Fits>(buf, value, valueLen);
     }
     if constexpr (W::kSplitFits) {
-      if (len >= W::kAligned + 16) return detail::setSplit<W::kAligned, Offset, Width>(buf, value, valueLen);
+      if (len >= W::kAligned + 16)
+        return detail::setSplit<W::kAligned, Offset, Width, Fits>(buf, value, valueLen);
     }
     if constexpr (W::kEndFits) {
       if (len >= W::kEnd + 8 && len >= W::kMinLen)
-        return detail::setWord<W::kEnd, Offset, Width>(buf, value, valueLen);
+        return detail::setWord<W::kEnd, Offset, Width, Fits>(buf, value, valueLen);
     }
   }
   setBufBits(buf, len, value, valueLen, Width, Offset);

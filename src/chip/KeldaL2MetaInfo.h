@@ -467,7 +467,10 @@ struct FieldCopy {
         if (U64(value) > (U64(1) << Width) - 1)
           MetaInfo::failRange(kFormatInfo<Format>, ViewOp::set, F, Width);
       }
-      AsicUtils::setBufAt<Offset, Width>(buf, len, &value, sizeof(T));
+      // Checked above, or no wider than the field: the value fits it, and is copied without a mask (as a
+      // 64-bit word, so that nothing is left to clear above the value's type either).
+      U64 const fitting = value;
+      AsicUtils::setBufAt<Offset, Width, true>(buf, len, &fitting, sizeof fitting);
     } else if constexpr (kind == FieldKind::ethAddr) {
       U64 const n = ethAddrNumber(value);
       AsicUtils::setBufAt<Offset, Width>(buf, len, &n, sizeof n);

@@ -93,6 +93,12 @@ void expectFixedFormsMatchGeneral() {
   AsicUtils::setBufAt<Offset, Width>(a.data(), Len, &value, 8);
   AsicUtils::setBufBits(b.data(), Len, &value, 8, Width, Offset);
   EXPECT_EQ(a, b) << "set offset " << Offset << " width " << Width << " len " << Len;
+  // A value that fits the field, copied without its mask.
+  a = image, b = image;
+  U64 const fitting = value & (Width >= 64 ? ~U64(0) : (U64(1) << Width) - 1);
+  AsicUtils::setBufAt<Offset, Width, true>(a.data(), Len, &fitting, 8);
+  AsicUtils::setBufBits(b.data(), Len, &fitting, 8, Width, Offset);
+  EXPECT_EQ(a, b) << "set fitting offset " << Offset << " width " << Width << " len " << Len;
 }
 
 TEST(BitCopy, fixedPositionFormsMatchTheGeneralForms) {
