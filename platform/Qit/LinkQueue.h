@@ -76,6 +76,8 @@ class LinkQueue {
     return e ? &e->value() : nullptr;
   }
   Entry* first() const noexcept { return size_ ? at(0) : nullptr; }
+  // The member `p` places behind the head (0: the head), or null: a drain fetches members ahead with it.
+  Entry* nth(std::size_t p) const noexcept { return p < size_ ? at(p) : nullptr; }
   Entry* last() const noexcept { return size_ ? at(size_ - 1) : nullptr; }
 
   // The index the next enqueue would give.

@@ -336,7 +336,7 @@ TEST(LinkQueue, anIteratorSurvivesDequeueOfItsMember) {
 // Random enqueues, dequeues, sets and removals by index (consecutive runs, gaps, the head side, across
 // the index wrap): after each step every member is found by its index as the entry the walk meets, the
 // walk runs in index order from the head, and an index between members is not found.
-TEST(LinkQueue, findByIndexAgreesWithTheWalkThroughGapsAndWrap) {
+TEST(LinkQueue, findByIndexAndByPlaceAgreeWithTheWalkThroughGapsAndWrap) {
   for (Qit::U32 start : {0u, 0xfffff000u}) {
     Qit::LinkQueue<Qit::U64> q;
     q.metadataIs({start, start});
@@ -377,6 +377,7 @@ TEST(LinkQueue, findByIndexAgreesWithTheWalkThroughGapsAndWrap) {
       for (auto it = q.iteratorConst(); it; ++it, ++n) {
         Qit::U32 const k = it.key();
         ASSERT_EQ(q.find(k), it.qitEntry()) << "step " << step;
+        ASSERT_EQ(q.nth(n), it.qitEntry()) << "step " << step;  // places counted from the head
         if (n > 0) {
           ASSERT_GT(Qit::U32(k - base), prev) << "step " << step;
           if (Qit::U32(k - base) > prev + 1) {
@@ -386,6 +387,7 @@ TEST(LinkQueue, findByIndexAgreesWithTheWalkThroughGapsAndWrap) {
         prev = Qit::U32(k - base);
       }
       ASSERT_EQ(n, q.size());
+      ASSERT_EQ(q.nth(n), nullptr);
       if (n) {
         ASSERT_EQ(q.first()->key(), base);
       }
