@@ -162,17 +162,24 @@ void MacEntryDb::KeyMap::clear() {
 }
 
 void MacEntryDb::KeyMap::grow() {
-  std::size_t n = capacity_ ? capacity_ * 2 : 64;
+  std::size_t const n = capacity_ ? capacity_ * 2 : 64;
   unsigned bits = 0;
   while ((std::size_t(1) << bits) < n) ++bits;
-  std::unique_ptr<Slot[]> old = std::move(slots_);
-  std::size_t oldCapacity = capacity_;
+  std::unique_ptr<Slot[]> const old = std::move(slots_);
+  std::size_t const oldCapacity = capacity_;
   slots_.reset(new Slot[n]());
   capacity_ = n;
   shift_ = 64 - bits;
-  size_ = 0;
-  for (std::size_t i = 0; i < oldCapacity; ++i)
-    if (old[i].key != 0) set(old[i].key, old[i].node);
+  // The old keys are distinct and the new table has room for them: each goes to the first free slot from
+  // its home, in the old order (where a `set` of each would put it), without the set's checks.
+  std::size_t const mask = n - 1;
+  for (std::size_t i = 0; i < oldCapacity; ++i) {
+    Slot const s = old[i];
+    if (s.key == 0) continue;
+    std::size_t j = home(s.key);
+    while (slots_[j].key != 0) j = (j + 1) & mask;
+    slots_[j] = s;
+  }
 }
 
 MacEntryDb::MacEntryDb(MacTblShadow const* macTblShadow) : macTblShadow_(macTblShadow) {}

@@ -19,6 +19,7 @@
 
 #include "Qit/Entity.h"
 #include "Qit/HashMap.h"
+#include "Qit/Prefetch.h"
 #include "Qit/QitType.h"
 #include "types/KeldaL2MacEntry.h"
 
@@ -37,6 +38,9 @@ struct MacVlanPairHash {
 // completions come back in it; for a full table the bucket array is megabytes, and its slot a cache miss
 // per look-up. A look-up out of order goes to the buckets and reads nothing more than before. Either road
 // finds the same member; the remembered members are always members (a removal moves past them).
+// While the look-ups go down the order, each also starts the load of the member after the one it found, so
+// that the next in-order look-up finds that member in the cache (a completion's look-up comes long after
+// the learn wrote the member).
 // It also remembers the last key a look-up did not find, until the next insertion: a learn asks for its
 // new key three times (the re-evaluation, the entry's update, the store) before the store inserts it, and
 // then reads it back.
@@ -67,6 +71,8 @@ class MacEntryHashMap : public Qit::HashMap<K, V, MacVlanPairHash, Qit::BlockCel
     last_ = e;
     lastKey_ = k;
     next_ = e->next_;
+    // Going down the order, the next look-up is likely the member after this one: its load starts now.
+    if (inOrder_ && next_ != nullptr) Qit::prefetchObject(next_);
     return e;
   }
   V const* findValue(Qit::Arg<K> k) const noexcept {

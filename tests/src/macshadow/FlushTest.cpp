@@ -122,6 +122,32 @@ TEST_F(FlushIndexes, RunsOfAddsBetweenRemovalsFileUnderTheirOwnNodes) {
   expectConsistent();
 }
 
+// The key-to-interface index doubles from 64 slots as keys come and moves every key at each doubling: every
+// key filed is found under its interface through six doublings, after removals that shift probe runs and
+// after the keys are filed again.
+TEST_F(FlushIndexes, KeysAreFoundUnderTheirInterfaceThroughGrowthAndRemovals) {
+  Nexo::IntfId const a("Ethernet1"), b("Ethernet2");
+  std::vector<Bridging::MacVlanPair> keys;
+  for (std::uint32_t n = 1; n <= 3000; ++n)
+    keys.push_back(key(n * 2654435761u >> 8, std::uint16_t(1 + n % 7)));
+  for (std::size_t i = 0; i < keys.size(); ++i) db->updateMacEntryDb(keys[i], i % 2 ? a : b, true);
+  auto const expectFiled = [&](auto const& filed) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      Nexo::IntfId const want = filed(i) ? (i % 2 ? a : b) : Nexo::IntfId();
+      ASSERT_EQ(db->macInfo(keys[i]).intfId(), want) << i;
+      count += filed(i);
+    }
+    EXPECT_EQ(db->macInfoSize(), count);
+  };
+  expectFiled([](std::size_t) { return true; });
+  for (std::size_t i = 0; i < keys.size(); i += 3) db->updateMacEntryDb(keys[i], Nexo::IntfId(), false);
+  expectFiled([](std::size_t i) { return i % 3 != 0; });
+  for (std::size_t i = 0; i < keys.size(); i += 3) db->updateMacEntryDb(keys[i], i % 2 ? a : b, true);
+  expectFiled([](std::size_t) { return true; });
+  expectConsistent();
+}
+
 TEST(MacKeyList, AgreesWithAnOrderedSetOverRandomInsertsErasesAndWalks) {
   KeldaL2::MacKeyList list;
   std::set<std::uint64_t> model;
