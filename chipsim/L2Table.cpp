@@ -421,15 +421,20 @@ MemoryRegion const* L2Table::memoryOf(Chip::Request const& r) const {
   return chip_.memoryAt(r.header.dstBlk, r.header.accType, addr);
 }
 
+MemoryRegion const* L2Table::entryMemoryOf(Chip::Request const& r, bool* wide) const {
+  MemoryRegion const* const m = memoryOf(r);
+  *wide = m != nullptr && m == wide_;
+  if (m == nullptr || (m != narrow_ && !*wide) || r.addr() != m->startAddr) return nullptr;
+  if (r.header.dataBytes != m->entryWords * 4 || r.reqWords < m->entryWords + 2) return nullptr;
+  return m;
+}
+
 SchanAccel::SchanResult L2Table::execute(Chip::Request const& r, bool insert) {
   std::uint32_t const addr = r.addr();
-  MemoryRegion const* m = memoryOf(r);
-  bool const wide = m != nullptr && m == wide_;
-  if (m == nullptr || (m != narrow_ && !wide) || addr != m->startAddr)
-    return chip_.errorAnswer(r, addr, errAddress);
+  bool wide = false;
+  MemoryRegion const* const m = entryMemoryOf(r, &wide);
+  if (m == nullptr) return chip_.errorAnswer(r, addr, errAddress);
   std::uint32_t const words = m->entryWords;
-  if (r.header.dataBytes != words * 4 || r.reqWords < words + 2)
-    return chip_.errorAnswer(r, addr, errAddress);
   std::uint32_t const* entry = r.words + 2;
   Key const key = keyAt(entry, wide);
   KeyWords kw;
@@ -481,10 +486,8 @@ SchanAccel::SchanResult L2Table::execute(Chip::Request const& r, bool insert) {
 
 void L2Table::ahead(Chip::Request const& r) {
   // Only a message execute takes to the bucket: one it answers with an error reads nothing there.
-  MemoryRegion const* m = memoryOf(r);
-  bool const wide = m != nullptr && m == wide_;
-  if (m == nullptr || (m != narrow_ && !wide) || r.addr() != m->startAddr) return;
-  if (r.header.dataBytes != m->entryWords * 4 || r.reqWords < m->entryWords + 2) return;
+  bool wide = false;
+  if (entryMemoryOf(r, &wide) == nullptr) return;
   Looked& l = looked_[lookedNext_];
   lookedNext_ = (lookedNext_ + 1) % kLooked;
   l.key = keyAt(r.words + 2, wide);

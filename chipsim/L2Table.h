@@ -145,6 +145,9 @@ class L2Table {
   Key keyAt(std::uint32_t const* words, bool wide) const;
   // The memory a message names, as Chip::memoryAt finds it.
   MemoryRegion const* memoryOf(Chip::Request const& r) const;
+  // The table memory of an insert or delete that names one of the table's memories at its start, with the
+  // entry's size and words (*wide: the double-wide one); null where execute answers an address error.
+  MemoryRegion const* entryMemoryOf(Chip::Request const& r, bool* wide) const;
   // An entry's key words (its words under the mask), and a key's.
   void keyWordsOf(std::uint32_t const* entry, bool wide, KeyWords* out) const;
   void keyWordsOf(Key const& key, KeyWords* out) const;
