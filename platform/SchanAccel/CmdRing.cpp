@@ -202,7 +202,7 @@ void CmdRing::ahead(SchanDeviceRegistry const& registry, SchanCmd const& cmd) {
 }
 
 bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost, bool moreInPass) {
-  auto& registry = SchanDeviceRegistry::instance();
+  static SchanDeviceRegistry& registry = SchanDeviceRegistry::instance();  // lives as long as the process
   for (SchanCmd* cmd = batch->cmdHead(); cmd != nullptr; cmd = cmd->nextCmd()) {  // the batch holds them
     std::uint32_t const w = cmd->dwc_write();
     std::uint32_t const r = cmd->dwc_read();
@@ -219,10 +219,12 @@ bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost, bool moreInPas
     Fapmask const mask = cmd->fapmask();
     for (std::uint32_t word = 0; word < Fapmask::words; ++word) {
       for (std::uint32_t bits = mask.word(word); bits != 0; bits &= bits - 1) {
-        FapId const f(word * 32 + static_cast<std::uint32_t>(std::countr_zero(bits)));
+        // Below 128: the checked chip id is made only where a report names the chip.
+        std::uint32_t const id = word * 32 + static_cast<std::uint32_t>(std::countr_zero(bits));
         std::uint32_t* const resp = zeroed(resp_, std::max<std::uint32_t>(r, 1));
-        SchanDevice* const device = registry.attachedDevice(f.value());
+        SchanDevice* const device = registry.attachedDevice(id);
         if (device == nullptr) {
+          FapId const f(id);
           AccelErrorState error;
           error.fapId = f;
           error.kind = AccelErrorState::noCoprocessor;
@@ -233,19 +235,19 @@ bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost, bool moreInPas
         } else {
           SchanResult const result = device->schanExecute(req, w, resp, r);
           if (!result.completed) {
-            QTRACE(trace(), 3,
-                   "CmdRing::run " << config_->name() << " completion lost on chip " << f.value());
+            QTRACE(trace(), 3, "CmdRing::run " << config_->name() << " completion lost on chip " << id);
             lost->cmd = cmd;
-            lost->fap = f;
+            lost->fap = FapId(id);
             // The commands after it never ran: their words are still the batch's.
             for (SchanCmd* rest = cmd->nextCmd(); rest != nullptr; rest = rest->nextCmd())
               lost->words += rest->dwc_write() + rest->dwc_read();
             return false;
           }
           // Only a failed message is an error to interpret.
-          AccelErrorState error;
-          if (result.failed && interpreter_ && interpreter_->errorState(f, result, &error))
-            cmd->handleError(error, batch);
+          if (result.failed && interpreter_) {
+            AccelErrorState error;
+            if (interpreter_->errorState(FapId(id), result, &error)) cmd->handleError(error, batch);
+          }
         }
         if (stopped_) return false;
         if (r > 0) cmd->readRespFromBuf(reinterpret_cast<std::uint8_t const*>(resp));

@@ -15,20 +15,24 @@ namespace KeldaL2 {
 
 namespace {
 
-// Everything a fill's message depends on.
+// Everything a fill's message depends on, packed in eight words so that a look-up compares them at once:
+// the length, the record's address, the chip model, the header version, the variant, the memory, the
+// record's entry words, block and access type, and the opcode.
 struct FillKey {
-  std::uint32_t bufWords;
-  std::uint32_t startAddr;
-  std::uint32_t chipModel;
-  std::uint32_t hver;
-  int variant;
-  int memId;
-  std::uint16_t entryWords;
-  std::uint8_t dstBlk;
-  std::uint8_t accType;
-  std::uint8_t opcode;
-  bool operator==(FillKey const&) const = default;
+  std::array<std::uint32_t, 8> words{};
+  bool operator==(FillKey const& o) const {
+    return std::memcmp(words.data(), o.words.data(), sizeof words) == 0;
+  }
 };
+
+FillKey fillKey(std::uint32_t bufWords, L2MemRegParam const& memParam, int variant, std::uint32_t chipModel,
+                int memId, std::uint8_t opcode, std::uint32_t hver) {
+  return FillKey{{bufWords, memParam.startAddr(), chipModel, hver, static_cast<std::uint32_t>(variant),
+                  static_cast<std::uint32_t>(memId),
+                  std::uint32_t{memParam.entryWords()} | std::uint32_t{memParam.dstBlk()} << 16 |
+                      std::uint32_t{memParam.accType()} << 24,
+                  opcode}};
+}
 
 // Header, address and an entry of up to 14 words (the widest L2 entry has 7).
 constexpr std::uint32_t kFilledWordsMax = 16;
@@ -46,6 +50,7 @@ struct FilledMsgs {
   Qit::FirstThread owner;
   std::array<FilledMsg, 8> msgs;
   unsigned next = 0;
+  unsigned last = 0;  // the message the last fill found or kept: the road fills the same one in a row
 };
 FilledMsgs filledMsgs;
 
@@ -54,6 +59,27 @@ void traceWideEntry() {
          "keldaFillSchanCmd"
              << ": setting wide entry");
 }
+
+// Copies a kept message of `bytes` (8 to 64, whole words) with two fixed-size copies that may overlap,
+// instead of a copy of variable length.
+inline void copyKept(std::uint8_t* buf, std::uint8_t const* kept, std::size_t bytes) {
+  if (bytes >= 32) {
+    std::memcpy(buf, kept, 32);
+    std::memcpy(buf + bytes - 32, kept + bytes - 32, 32);
+  } else if (bytes >= 16) {
+    std::memcpy(buf, kept, 16);
+    std::memcpy(buf + bytes - 16, kept + bytes - 16, 16);
+  } else {
+    std::memcpy(buf, kept, 8);
+    std::memcpy(buf + bytes - 8, kept + bytes - 8, 8);
+  }
+}
+
+// Lays the message out (see keldaFillSchanCmd) and keeps it when `keep`.
+[[gnu::noinline]] void layOutSchanCmd(std::uint8_t* buf, std::uint32_t bufWords,
+                                      L2MemRegParam const& memParam, int variant,
+                                      KeldaCentral::ChipInfo const& chipInfo, int memId, std::uint8_t opcode,
+                                      std::uint32_t hver, FillKey const& key, bool keep);
 
 }  // namespace
 
@@ -115,27 +141,37 @@ void keldaFillSchanCmd(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam 
 void keldaFillSchanCmd(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam const& memParam, int variant,
                        KeldaCentral::ChipInfo const& chipInfo, int memId, std::uint8_t opcode,
                        std::uint32_t hver) {
-  FillKey const key{bufWords,
-                    memParam.startAddr(),
-                    chipInfo.chipModel,
-                    hver,
-                    variant,
-                    memId,
-                    memParam.entryWords(),
-                    memParam.dstBlk(),
-                    memParam.accType(),
-                    opcode};
+  FillKey const key = fillKey(bufWords, memParam, variant, chipInfo.chipModel, memId, opcode, hver);
   // Kept and reused only while the views trace nothing, and only on the owning thread.
   bool const keep = bufWords <= kFilledWordsMax && !MetaInfo::traceMayFormatAny() && filledMsgs.owner.mine();
   if (keep) {
-    for (FilledMsg const& m : filledMsgs.msgs) {
-      if (m.used && m.key == key) {
-        std::memcpy(buf, m.bytes.data(), static_cast<std::size_t>(bufWords) * 4);
-        if (m.wide) traceWideEntry();
-        return;
+    // A kept message has at least its two words (its layout checked the length).
+    FilledMsg const* found = &filledMsgs.msgs[filledMsgs.last];
+    if (!(found->used && found->key == key)) {
+      found = nullptr;
+      for (unsigned i = 0; i < filledMsgs.msgs.size(); ++i) {
+        FilledMsg const& m = filledMsgs.msgs[i];
+        if (m.used && m.key == key) {
+          found = &m;
+          filledMsgs.last = i;
+          break;
+        }
       }
     }
+    if (found != nullptr) {
+      copyKept(buf, found->bytes.data(), static_cast<std::size_t>(bufWords) * 4);
+      if (found->wide) traceWideEntry();
+      return;
+    }
   }
+  layOutSchanCmd(buf, bufWords, memParam, variant, chipInfo, memId, opcode, hver, key, keep);
+}
+
+namespace {
+
+void layOutSchanCmd(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam const& memParam, int variant,
+                    KeldaCentral::ChipInfo const& chipInfo, int memId, std::uint8_t opcode,
+                    std::uint32_t hver, FillKey const& key, bool keep) {
   std::memset(buf, 0, static_cast<std::size_t>(bufWords) * 4);
   std::uint32_t const entryBytes = static_cast<std::uint32_t>(memParam.entryWords()) * 4;
   std::uint32_t const word0 =
@@ -171,6 +207,7 @@ void keldaFillSchanCmd(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam 
   }
   if (keep) {
     FilledMsg& m = filledMsgs.msgs[filledMsgs.next];
+    filledMsgs.last = filledMsgs.next;
     filledMsgs.next = (filledMsgs.next + 1) % filledMsgs.msgs.size();
     m.key = key;
     m.used = true;
@@ -178,5 +215,7 @@ void keldaFillSchanCmd(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam 
     std::memcpy(m.bytes.data(), buf, static_cast<std::size_t>(bufWords) * 4);
   }
 }
+
+}  // namespace
 
 }  // namespace KeldaL2
