@@ -1,5 +1,8 @@
 #include "mac/KeldaL2xConversionUtil.h"
 
+#include <ostream>
+#include <sstream>
+
 #include "Blinklog/Blinklog.h"
 #include "KeldaCentral/KeldaAttributes.h"
 #include "KeldaCentral/KeldaChipModels.h"
@@ -29,6 +32,13 @@ void requireDestTypeModel(std::uint32_t chipModel) {
 
 bool vfiForwarding() { return KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding(); }
 
+// The chip type of a model, as KeldaCentral::getChipType answers it: the model table's row read inline, and
+// getChipType itself (which stops the agent) for a model without one.
+[[gnu::always_inline]] inline ChipType_ chipTypeOf(std::uint32_t model) {
+  KeldaCentral::ChipModelRow const* const row = KeldaCentral::chipModelRow(model);
+  return __builtin_expect(row != nullptr, 1) ? row->chipType : KeldaCentral::getChipType(model);
+}
+
 std::uint64_t undecodable = 0;
 
 MacEntry refuse(char const* what, Nexo::EthAddr mac, std::uint32_t vlan) {
@@ -46,6 +56,38 @@ Qit::TraceHandle& xConversionTrace() {
   return handle;
 }
 
+namespace {
+
+// The encoder's trace gate: the facility's state word (zero while every level and coverage are off), bound
+// on the first test that finds it not zero; before that a word that is never zero. One load per entry
+// packed, instead of a test of the handle per statement.
+constexpr std::uint32_t kUnboundState = 1;
+std::uint32_t const* conversionState = &kUnboundState;
+
+[[gnu::cold, gnu::noinline]] bool conversionMayTraceSlow() {
+  conversionState = &xConversionTrace().stateWord();
+  return *conversionState != 0;
+}
+
+// Whether some statement of the facility may have to be formatted (a level or coverage is on).
+[[gnu::always_inline]] inline bool conversionMayTrace() {
+  return __builtin_expect(*conversionState != 0, 0) && conversionMayTraceSlow();
+}
+
+// One level-8 statement of the encoder, tested, formatted (text(stream)) and delivered out of line as a
+// QTRACE in `function` at `line` is, so that the pack keeps no stream code and inlines into each view's
+// branch.
+template <class Text>
+[[gnu::cold, gnu::noinline]] void traceLine(char const* function, int line, Text const& text) {
+  Qit::TraceHandle& h = xConversionTrace();
+  if (!h.formats(8)) return;
+  std::ostringstream os;
+  text(os);
+  Qit::traceHelper(h.component(), "<unknown>", os.str(), 8, h.enabled(8), __FILE__, line, function);
+}
+
+}  // namespace
+
 MacEntry emptyMacEntry() {
   return MacEntry(Bridging::MacVlanPair(Nexo::EthAddr(), Bridging::VlanId::unchecked(0)));
 }
@@ -56,7 +98,7 @@ namespace {
 
 // A VXLAN entry (a virtual port, or a remote entry type) has the VXLAN form: VFI key, virtual port
 // destination.
-bool isVxlanForm(Bridging::EntryType entryType, VxlanInfo const& vxlInfo) {
+[[gnu::always_inline]] inline bool isVxlanForm(Bridging::EntryType entryType, VxlanInfo const& vxlInfo) {
   return !(vxlInfo == VxlanInfo()) || Bridging::isEntryTypeRemote(entryType);
 }
 
@@ -74,18 +116,26 @@ void packVxlanKey(View& e, VxlanInfo const& vxlInfo) {
   if (!(vxlInfo == VxlanInfo())) e.vfiIs(vxlInfo.vfi());
 }
 
-// The pack of one MAC entry into an L2 entry view (the format's view or a fixed one).
+// The pack of one MAC entry into an L2 entry view (the format's view or a fixed one), inline into each
+// view's branch. vfiKey: vfiForwarding(); traced: conversionMayTrace(), both read once per entry.
 template <class View>
-void packL2Entry(View& e, std::uint32_t model, int version, Nexo::EthAddr mac, std::uint32_t vlanId,
-                 Bridging::EntryType entryType, std::int64_t mcId, std::uint32_t classId, PortType portType,
-                 KeldaCentral::KeldaPortId sp, KeldaCentral::KeldaLag lag, VxlanInfo const& vxlInfo) {
+[[gnu::always_inline]] inline void packL2Entry(View& e, std::uint32_t model, int version,
+                                               Nexo::EthAddr const& mac, std::uint32_t vlanId,
+                                               Bridging::EntryType entryType, std::int64_t mcId,
+                                               std::uint32_t classId, PortType portType,
+                                               KeldaCentral::KeldaPortId const& sp,
+                                               KeldaCentral::KeldaLag lag, VxlanInfo const& vxlInfo,
+                                               bool vfiKey, bool traced) {
   e.vlanIdIs(static_cast<std::uint16_t>(vlanId));
   e.macAddrIs(mac);
-  if (vfiForwarding()) packVfiKey(e, vlanId);
-  QTRACE(xConversionTrace(), 8,
-         "KeldaMacAddSchanCmd::"
-             << "populateL2Entry"
-             << " sp: " << sp << " portType " << portType << " macAddr " << mac.stringValue());
+  if (vfiKey) packVfiKey(e, vlanId);
+  if (__builtin_expect(traced, 0)) {
+    traceLine("packL2Entry", __LINE__, [&](std::ostream& os) {
+      os << "KeldaMacAddSchanCmd::"
+         << "populateL2Entry"
+         << " sp: " << sp << " portType " << portType << " macAddr " << mac.stringValue();
+    });
+  }
   bool const vxlanForm = isVxlanForm(entryType, vxlInfo);
   if (!vxlanForm) {
     if (mac.isMulticast()) {
@@ -110,11 +160,14 @@ void packL2Entry(View& e, std::uint32_t model, int version, Nexo::EthAddr mac, s
       e.moduleIdIs(static_cast<std::uint8_t>(sp.module));
     }
   } else {
-    QTRACE(xConversionTrace(), 8,
-           "KeldaMacAddSchanCmd::"
-               << "populateL2Entry"
-               << " vxlan Type"
-               << " vfi: " << vxlInfo.vfi() << " vp: " << vxlInfo.vp());
+    if (__builtin_expect(traced, 0)) {
+      traceLine("packL2Entry", __LINE__, [&](std::ostream& os) {
+        os << "KeldaMacAddSchanCmd::"
+           << "populateL2Entry"
+           << " vxlan Type"
+           << " vfi: " << vxlInfo.vfi() << " vp: " << vxlInfo.vp();
+      });
+    }
     QIT_ASSERT(version == 1);
     packVxlanKey(e, vxlInfo);
     if (!(vxlInfo == VxlanInfo())) e.vpgIs(vxlInfo.vp());
@@ -251,41 +304,115 @@ MacEntry unpackL2Entry(View const& e, Qit::Ptr<KeldaCentral::FeatureAgentCommonS
 
 }  // namespace
 
-void populateL2Entry(int chipModel, int version, void* entry, int length, Nexo::EthAddr mac,
-                     std::uint32_t vlanId, Bridging::EntryType entryType, std::int64_t mcId,
-                     std::uint32_t classId, PortType portType, KeldaCentral::KeldaPortId sp,
-                     KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo) {
-  QTRACE(xConversionTrace(), 8,
-         "populateL2Entry"
-             << " for " << mac.stringValue() << "/" << vlanId << " type: " << entryType);
-  std::uint32_t const model = static_cast<std::uint32_t>(chipModel);
-  withView<L2Entry>(
-      KeldaCentral::getChipType(model), static_cast<std::uint8_t*>(entry), static_cast<std::uint16_t>(length),
-      false, static_cast<std::uint8_t>(version), [&](auto& e) KELDA_VIEW_LAMBDA {
-        packL2Entry(e, model, version, mac, vlanId, entryType, mcId, classId, portType, sp, lag, vxlInfo);
-      });
+namespace {
+
+// The fixed L2 entry view of layout column `column` (one of the format's) over the image, handed to fn: a
+// chain of tests of constants that fn inlines into, and that calls nothing else.
+template <int C = 0, class Fn>
+[[gnu::always_inline]] inline void withFixedColumn(int column, ChipType_ chipType, std::uint8_t* buf,
+                                                   std::uint16_t len, std::uint8_t variant, Fn const& fn) {
+  if constexpr (C + 1 < L2EntryFormat::columns) {
+    if (column != C) return withFixedColumn<C + 1>(column, chipType, buf, len, variant, fn);
+  }
+  L2Entry::AtColumn<C> view(chipType, buf, len, false, variant);
+  fn(view);
 }
 
-bool populateL2Key(int chipModel, int version, void* entry, int length, Nexo::EthAddr const& mac,
-                   std::uint32_t vlanId, Bridging::EntryType entryType, VxlanInfo const& vxlInfo) {
+// The column of the fixed view that withView would take for the chip type whatever the variant, while the
+// views' facility has no level or coverage on; else -1 (withView then decides).
+[[gnu::always_inline]] inline int fixedColumnOf(ChipType_ chipType) {
+  return __builtin_expect(*MetaInfo::boundState == 0, 1) ? viewColumnOf<L2Entry>(chipType) : -1;
+}
+
+// The pack through withView, with the traces: every case but a fixed view while nothing traces. Out of
+// line, so that the fixed views' road builds no closure and keeps its arguments where they came.
+[[gnu::noinline]] void packAnyView(ChipType_ chipType, std::uint32_t model, int version, void* entry,
+                                   int length, Nexo::EthAddr const& mac, std::uint32_t vlanId,
+                                   Bridging::EntryType entryType, std::int64_t mcId, std::uint32_t classId,
+                                   PortType portType, KeldaCentral::KeldaPortId const& sp,
+                                   KeldaCentral::KeldaLag lag, VxlanInfo const& vxlInfo, bool traced) {
+  if (__builtin_expect(traced, 0)) {
+    traceLine("populateL2Entry", __LINE__, [&](std::ostream& os) {
+      os << "populateL2Entry"
+         << " for " << mac.stringValue() << "/" << vlanId << " type: " << entryType;
+    });
+  }
+  bool const vfiKey = vfiForwarding();
+  withView<L2Entry>(chipType, static_cast<std::uint8_t*>(entry), static_cast<std::uint16_t>(length), false,
+                    static_cast<std::uint8_t>(version), [&](auto& e) KELDA_VIEW_LAMBDA {
+                      packL2Entry(e, model, version, mac, vlanId, entryType, mcId, classId, portType, sp, lag,
+                                  vxlInfo, vfiKey, traced);
+                    });
+}
+
+// The key alone through withView (a chip type whose column depends on the variant).
+[[gnu::noinline]] bool packKeyAnyView(ChipType_ chipType, int version, void* entry, int length,
+                                      Nexo::EthAddr const& mac, std::uint32_t vlanId,
+                                      VxlanInfo const& vxlInfo, bool vxlanForm, bool vfiKey);
+
+// The key fields of the full pack, where the view has them (false, nothing written, where a VFI key is
+// asked for and the layout has no single key type and VFI).
+template <class View>
+[[gnu::always_inline]] inline bool packKey(View& e, Nexo::EthAddr const& mac, std::uint32_t vlanId,
+                                           VxlanInfo const& vxlInfo, bool vxlanForm, bool vfiKey) {
+  if ((vfiKey || vxlanForm) && !(e.isKeyTypeValid() && e.isVfiValid())) return false;
+  e.vlanIdIs(static_cast<std::uint16_t>(vlanId));
+  e.macAddrIs(mac);
+  if (vfiKey) packVfiKey(e, vlanId);
+  if (vxlanForm) packVxlanKey(e, vxlInfo);
+  return true;
+}
+
+bool packKeyAnyView(ChipType_ chipType, int version, void* entry, int length, Nexo::EthAddr const& mac,
+                    std::uint32_t vlanId, VxlanInfo const& vxlInfo, bool vxlanForm, bool vfiKey) {
+  return withView<L2Entry>(chipType, static_cast<std::uint8_t*>(entry), static_cast<std::uint16_t>(length),
+                           false, static_cast<std::uint8_t>(version), [&](auto& e) KELDA_VIEW_LAMBDA {
+                             return packKey(e, mac, vlanId, vxlInfo, vxlanForm, vfiKey);
+                           });
+}
+
+}  // namespace
+
+// Flattened: the pack of each fixed view inlines whole into its branch (the small tests of the entry type,
+// the VXLAN form and the port included); the traces and every other view are out of line.
+[[gnu::flatten]] void populateL2Entry(int chipModel, int version, void* entry, int length, Nexo::EthAddr mac,
+                                      std::uint32_t vlanId, Bridging::EntryType entryType, std::int64_t mcId,
+                                      std::uint32_t classId, PortType portType, KeldaCentral::KeldaPortId sp,
+                                      KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo) {
+  std::uint32_t const model = static_cast<std::uint32_t>(chipModel);
+  ChipType_ const chipType = chipTypeOf(model);
+  bool const traced = conversionMayTrace();
+  int const column = fixedColumnOf(chipType);
+  if (__builtin_expect(!traced && column >= 0, 1)) {
+    bool const vfiKey = vfiForwarding();
+    withFixedColumn(column, chipType, static_cast<std::uint8_t*>(entry), static_cast<std::uint16_t>(length),
+                    static_cast<std::uint8_t>(version), [&](auto& e) KELDA_VIEW_LAMBDA {
+                      packL2Entry(e, model, version, mac, vlanId, entryType, mcId, classId, portType, sp, lag,
+                                  vxlInfo, vfiKey, false);
+                    });
+    return;
+  }
+  packAnyView(chipType, model, version, entry, length, mac, vlanId, entryType, mcId, classId, portType, sp,
+              lag, vxlInfo, traced);
+}
+
+[[gnu::flatten]] bool populateL2Key(int chipModel, int version, void* entry, int length,
+                                    Nexo::EthAddr const& mac, std::uint32_t vlanId,
+                                    Bridging::EntryType entryType, VxlanInfo const& vxlInfo) {
   // The views trace while their trace is on; the full pack stops the agent on a VXLAN entry of another
   // version, and on a VFI key where the layout has no single key type and VFI.
   bool const vxlanForm = isVxlanForm(entryType, vxlInfo);
   if (MetaInfo::traceMayFormatAny() || (vxlanForm && version != 1)) return false;
   bool const vfiKey = vfiForwarding();
-  bool given = true;
-  withView<L2Entry>(KeldaCentral::getChipType(static_cast<std::uint32_t>(chipModel)),
-                    static_cast<std::uint8_t*>(entry), static_cast<std::uint16_t>(length), false,
-                    static_cast<std::uint8_t>(version), [&](auto& e) KELDA_VIEW_LAMBDA {
-                      if ((vfiKey || vxlanForm) && !(e.isKeyTypeValid() && e.isVfiValid())) {
-                        given = false;
-                        return;
-                      }
-                      e.vlanIdIs(static_cast<std::uint16_t>(vlanId));
-                      e.macAddrIs(mac);
-                      if (vfiKey) packVfiKey(e, vlanId);
-                      if (vxlanForm) packVxlanKey(e, vxlInfo);
-                    });
+  ChipType_ const chipType = chipTypeOf(static_cast<std::uint32_t>(chipModel));
+  int const column = viewColumnOf<L2Entry>(chipType);
+  if (__builtin_expect(column < 0, 0))
+    return packKeyAnyView(chipType, version, entry, length, mac, vlanId, vxlInfo, vxlanForm, vfiKey);
+  bool given = false;
+  withFixedColumn(column, chipType, static_cast<std::uint8_t*>(entry), static_cast<std::uint16_t>(length),
+                  static_cast<std::uint8_t>(version), [&](auto& e) KELDA_VIEW_LAMBDA {
+                    given = packKey(e, mac, vlanId, vxlInfo, vxlanForm, vfiKey);
+                  });
   return given;
 }
 

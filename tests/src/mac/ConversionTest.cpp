@@ -388,6 +388,74 @@ TEST_F(ConversionTest, TheKeyAloneIsTheFullPacksKey) {
   EXPECT_EQ(key, std::vector<std::uint8_t>(16, 0));
 }
 
+// The encoder's trace lines (function, text) while its facility's level 8 is on; with the level off and
+// coverage on they are formatted and counted, not written; either way the image is the one the untraced
+// pack writes.
+TEST_F(ConversionTest, TheEncoderTracesEachFormOnceAndWritesTheSameImage) {
+  struct Form {
+    char const* name;
+    std::uint32_t model;
+    Nexo::EthAddr mac;
+    Bridging::EntryType entryType;
+    PortType portType;
+    KeldaL2::VxlanInfo vxl;
+    std::vector<std::pair<std::string, std::string>> lines;
+  } const forms[] = {
+      {"port",
+       8,
+       unicast,
+       Bridging::learnedDynamicMac,
+       PortType::fpPort,
+       {},
+       {{"populateL2Entry", "populateL2Entry for 00:1c:73:00:00:42/100 type: learnedDynamicMac"},
+        {"packL2Entry",
+         "KeldaMacAddSchanCmd::populateL2Entry sp: 3/7 portType fpPort macAddr 00:1c:73:00:00:42"}}},
+      {"vxlan",
+       2,
+       unicast,
+       Bridging::learnedRemoteMac,
+       PortType::vxlanPort,
+       KeldaL2::VxlanInfo(300, 7),
+       {{"populateL2Entry", "populateL2Entry for 00:1c:73:00:00:42/100 type: learnedRemoteMac"},
+        {"packL2Entry",
+         "KeldaMacAddSchanCmd::populateL2Entry sp: 3/7 portType vxlanPort macAddr 00:1c:73:00:00:42"},
+        {"packL2Entry", "KeldaMacAddSchanCmd::populateL2Entry vxlan Type vfi: 300 vp: 7"}}},
+  };
+  auto pack = [](Form const& f) {
+    std::vector<std::uint8_t> buf(16, 0);
+    KeldaL2::populateL2Entry(static_cast<int>(f.model), 1, buf.data(), 16, f.mac, 100, f.entryType, -1, 5,
+                             f.portType, {3, 7}, {}, f.vxl);
+    return buf;
+  };
+  Qit::CapturingTraceSink sink;
+  for (auto const& f : forms) {
+    SCOPED_TRACE(f.name);
+    std::vector<std::uint8_t> const untraced = pack(f);
+    EXPECT_TRUE(sink.records.empty());
+    Qit::TraceHandle::levelIs("KeldaL2xConversion", 8, true);
+    std::vector<std::uint8_t> const traced = pack(f);
+    Qit::TraceHandle::levelIs("KeldaL2xConversion", 8, false);
+    EXPECT_EQ(traced, untraced);
+    std::vector<std::pair<std::string, std::string>> lines;
+    for (auto const& r : sink.records) {
+      EXPECT_EQ(r.facility, "KeldaL2xConversion");
+      EXPECT_EQ(r.level, 8);
+      lines.emplace_back(r.function, r.message);
+    }
+    EXPECT_EQ(lines, f.lines);
+    sink.records.clear();
+
+    Qit::TraceHandle& handle = Qit::TraceHandle::handle("KeldaL2xConversion");
+    std::uint64_t const counted = Qit::traceCoverageCount();
+    handle.coverageIs(true);
+    std::vector<std::uint8_t> const covered = pack(f);
+    handle.coverageIs(false);
+    EXPECT_EQ(covered, untraced);
+    EXPECT_TRUE(sink.records.empty());
+    EXPECT_EQ(Qit::traceCoverageCount(), counted + f.lines.size());
+  }
+}
+
 TEST_F(ConversionTest, BrokenInvariantsOfTheCallers) {
   auto buf = image(7, 2);
   EXPECT_QIT_ASSERT(KeldaL2::populateL2Entry(7, 2, buf.data(), 16, unicast, 10, Bridging::learnedRemoteMac,
