@@ -27,6 +27,13 @@ inline std::uint32_t* zeroed(std::vector<std::uint32_t>& buf, std::uint32_t word
     std::memset(p, 0, std::size_t(words) * sizeof(std::uint32_t));
   return p;
 }
+
+// Half `half` (0 or 1) of a chip mask, chips 64 * half to 64 * half + 63 at bits 0 to 63: the ring walks a
+// mask's set bits two words at a time.
+inline std::uint64_t maskHalf(Fapmask const& mask, std::uint32_t half) {
+  static_assert(Fapmask::words == 4);
+  return mask.word(2 * half) | std::uint64_t{mask.word(2 * half + 1)} << 32;
+}
 }  // namespace
 
 Qit::Seconds CmdRing::defaultCompletionTimeout() { return defaultTimeout; }
@@ -186,10 +193,10 @@ void CmdRing::expireLost() {
 void CmdRing::ahead(SchanDeviceRegistry const& registry, SchanCmd const& cmd) {
   std::uint32_t words = 0;
   Fapmask const mask = cmd.fapmask();
-  for (std::uint32_t word = 0; word < Fapmask::words; ++word) {
-    for (std::uint32_t bits = mask.word(word); bits != 0; bits &= bits - 1) {
+  for (std::uint32_t half = 0; half < 2; ++half) {
+    for (std::uint64_t bits = maskHalf(mask, half); bits != 0; bits &= bits - 1) {
       SchanDevice* const device =
-          registry.attachedDevice(word * 32 + static_cast<std::uint32_t>(std::countr_zero(bits)));
+          registry.attachedDevice(half * 64 + static_cast<std::uint32_t>(std::countr_zero(bits)));
       if (device == nullptr) continue;
       if (words == 0) {  // the hint is written once, for the first chip that can take it
         ahead_.fill(0);
@@ -215,12 +222,12 @@ bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost, bool moreInPas
                                  : moreInPass && !queue_.empty() ? queue_.front()->cmdHead()
                                                                  : nullptr;
     if (next != nullptr) ahead(registry, *next);
-    // The mask's chips in id order, a word's set bits at a time.
+    // The mask's chips in id order, the set bits of two words at a time.
     Fapmask const mask = cmd->fapmask();
-    for (std::uint32_t word = 0; word < Fapmask::words; ++word) {
-      for (std::uint32_t bits = mask.word(word); bits != 0; bits &= bits - 1) {
+    for (std::uint32_t half = 0; half < 2; ++half) {
+      for (std::uint64_t bits = maskHalf(mask, half); bits != 0; bits &= bits - 1) {
         // Below 128: the checked chip id is made only where a report names the chip.
-        std::uint32_t const id = word * 32 + static_cast<std::uint32_t>(std::countr_zero(bits));
+        std::uint32_t const id = half * 64 + static_cast<std::uint32_t>(std::countr_zero(bits));
         std::uint32_t* const resp = zeroed(resp_, std::max<std::uint32_t>(r, 1));
         SchanDevice* const device = registry.attachedDevice(id);
         if (device == nullptr) {

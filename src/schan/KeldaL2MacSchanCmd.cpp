@@ -52,15 +52,16 @@ std::uint32_t KeldaMacSchanCmd::fillKeyAhead(std::uint8_t* buf, std::uint32_t bu
   KeldaSchanMacProgrammerIf const* p = programmer();
   // The header fill traces (a wide entry) while the trace's levels or coverage are on.
   if (p == nullptr || typesTrace().stateWord() != 0) return 0;
+  KeldaCentral::ChipInfo const& chip = p->chipInfo();
   // Found as memParamInfo finds and keeps it, but a hint never stops the agent.
-  if (record_ == nullptr) record_ = L2MemRegInfo::memRegRecord(p->chipInfo().chipModel, memId);
+  if (record_ == nullptr) record_ = L2MemRegInfo::memRegRecord(chip.chipModel, memId);
   if (record_ == nullptr) return 0;
   L2MemRegParam const& memParam = *record_;
   std::uint32_t const words = memParam.entryWords() + 2u;
   if (words > bufWords) return 0;
-  keldaFillSchanCmd(buf, words, memParam, memParam.version(), p->chipInfo(), memId, opcode, p->schanHver());
-  if (!populateL2Key(static_cast<int>(p->chipInfo().chipModel), memParam.version(), buf + 8,
-                     memParam.entryWords() * 4, macaddr, vlanId, entryType, vxlInfo))
+  keldaFillSchanCmd(buf, words, memParam, memParam.version(), chip, memId, opcode, p->schanHver());
+  if (!populateL2Key(static_cast<int>(chip.chipModel), memParam.version(), buf + 8, memParam.entryWords() * 4,
+                     macaddr, vlanId, entryType, vxlInfo))
     return 0;
   return words;
 }
@@ -249,7 +250,8 @@ void KeldaMacAddSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
   L2MemRegParam const& memParam = memParamInfo(memId_);
   KeldaSchanMacProgrammerIf const* p = programmer();
   std::uint32_t const words = memParam.entryWords() + 2u;
-  keldaFillSchanCmd(buf, words, memParam, memParam.version(), p->chipInfo(), memId_, keldaSchanL2Insert,
+  KeldaCentral::ChipInfo const& chip = p->chipInfo();
+  keldaFillSchanCmd(buf, words, memParam, memParam.version(), chip, memId_, keldaSchanL2Insert,
                     p->schanHver());
   QTRACE(trace, 5,
          "KeldaMacAddSchanCmd::"
@@ -259,8 +261,8 @@ void KeldaMacAddSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
              << mcId_ << " classId " << classId_ << " portType " << portType_ << " sp " << sp_ << " lag "
              << std::int32_t(lag_) << " vfi " << vxlInfo_.vfi() << " vp " << vxlInfo_.vp());
   int const entryBytes = memParam.entryWords() * 4;
-  p->populateL2Entry(static_cast<int>(p->chipInfo().chipModel), memParam.version(), buf + 8, entryBytes,
-                     macaddr_, vlanId_, entryType_, mcId_, classId_, portType_, sp_, lag_, vxlInfo_);
+  p->populateL2Entry(static_cast<int>(chip.chipModel), memParam.version(), buf + 8, entryBytes, macaddr_,
+                     vlanId_, entryType_, mcId_, classId_, portType_, sp_, lag_, vxlInfo_);
   std::uint32_t w0;
   std::memcpy(&w0, buf, 4);
   p->setEntryCommonFields(memParam.version(), buf + 8, static_cast<int>(keldaSchanDataBytes(w0)), portType_,
@@ -294,11 +296,12 @@ void KeldaMacDelSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
   L2MemRegParam const& memParam = memParamInfo(memId_);
   KeldaSchanMacProgrammerIf const* p = programmer();
   std::uint32_t const words = memParam.entryWords() + 2u;
-  keldaFillSchanCmd(buf, words, memParam, memParam.version(), p->chipInfo(), memId_, keldaSchanL2Delete,
+  KeldaCentral::ChipInfo const& chip = p->chipInfo();
+  keldaFillSchanCmd(buf, words, memParam, memParam.version(), chip, memId_, keldaSchanL2Delete,
                     p->schanHver());
   // Only the key matters to the chip; the destination is the fixed "none" destination.
-  p->populateL2Entry(static_cast<int>(p->chipInfo().chipModel), memParam.version(), buf + 8,
-                     memParam.entryWords() * 4, macaddr_, vlanId_, entryType_, -1, 0, PortType::fpPort,
+  p->populateL2Entry(static_cast<int>(chip.chipModel), memParam.version(), buf + 8, memParam.entryWords() * 4,
+                     macaddr_, vlanId_, entryType_, -1, 0, PortType::fpPort,
                      KeldaCentral::KeldaPortId(64, 1023), KeldaCentral::KeldaLag(-1), vxlInfo_);
 }
 
