@@ -42,9 +42,6 @@ void KeldaAttributes::reset() {
   recircSupported_ = false;
 }
 
-KeldaAttributes* keldaAttributes() {
-  static KeldaAttributes attributes;
-  return &attributes;
-}
+constinit KeldaAttributes detail::keldaAttributes;
 
 }  // namespace KeldaCentral

@@ -60,6 +60,8 @@ class ChipAttributes {
 
 class KeldaAttributes {
  public:
+  constexpr KeldaAttributes() = default;
+
   ChipAttributes* aggrChip() { return &aggr_; }
   ChipAttributes const* aggrChip() const { return &aggr_; }
   ChipAttributes* aggrChipAttributes() { return &aggr_; }
@@ -93,6 +95,12 @@ class KeldaAttributes {
   bool recircSupported_ = false;
 };
 
-KeldaAttributes* keldaAttributes();
+namespace detail {
+// The process-wide record, initialized before any code runs (no guard is tested on the way to it).
+extern constinit KeldaAttributes keldaAttributes;
+}  // namespace detail
+
+// Inline: the hot roads ask for it on every command they build.
+inline KeldaAttributes* keldaAttributes() { return &detail::keldaAttributes; }
 
 }  // namespace KeldaCentral

@@ -98,7 +98,7 @@ void TimerWheel::NotifieeConst::notifierIs(Qit::Ptr<TimerWheel const> const& w) 
   link();
 }
 
-void TimerWheel::NotifieeConst::timeMinIs(Qit::Seconds const& t) {
+void TimerWheel::NotifieeConst::timeMinChange(Qit::Seconds const& t) {
   Qit::Seconds const time = std::isnan(t) ? Qit::infinity : t;
   if (time == timeMin_ && (linked_ || time == Qit::infinity)) return;
   unlink();

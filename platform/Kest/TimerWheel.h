@@ -98,14 +98,19 @@ class TimerWheel : public Qit::PtrInterface {
     }
 
     Qit::Seconds timeMin() const { return timeMin_; }
-    // Arms for the absolute time t; a later arming replaces the earlier one; infinity disarms.
-    void timeMinIs(Qit::Seconds const& t);
+    // Arms for the absolute time t; a later arming replaces the earlier one; infinity disarms. The same
+    // arming again changes nothing (inline: the hot roads re-arm for the time already set on every item).
+    void timeMinIs(Qit::Seconds const& t) {
+      if (t == timeMin_ && (linked_ || t == Qit::infinity)) return;
+      timeMinChange(t);
+    }
 
     virtual void onTime() {}
 
    private:
     friend class TimerWheel;
     TimerWheel const* wheel() const { return static_cast<TimerWheel const*>(qitNotifier()); }
+    void timeMinChange(Qit::Seconds const& t);
     void link();
     void unlink();
 

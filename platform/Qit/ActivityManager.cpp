@@ -20,7 +20,9 @@ TraceHandle& trace() { return TraceHandle::handle("QitActivityManager"); }
 
 }  // namespace
 
-ActivityManager::ActivityManager() : clock_(new Clock()), config_(new ActivityConfig(clock_)) {}
+ActivityManager::ActivityManager() : clock_(new Clock()), config_(new ActivityConfig(clock_)) {
+  detail::loopClock = clock_.ptr();
+}
 
 ActivityManager* activityManager() {
   // Never destroyed: descriptor objects and timers in other static objects may outlive any order of

@@ -9,15 +9,13 @@
 
 namespace Qit {
 
-namespace {
+constinit Clock* detail::loopClock = nullptr;
 
-Seconds systemNow() {
+Seconds Clock::systemNow() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<Seconds>(ts.tv_sec) + static_cast<Seconds>(ts.tv_nsec) * 1e-9;
 }
-
-}  // namespace
 
 Clock::~Clock() {
   // Timers outliving their clock just stop: they read infinity and are no longer linked.
@@ -27,8 +25,6 @@ Clock::~Clock() {
     entry.second->clock_ = nullptr;
   }
 }
-
-Seconds Clock::now() const { return manual_ ? manualNow_ : systemNow(); }
 
 void Clock::manualTimeIs(Seconds start) {
   QIT_ASSERT(std::isfinite(start));
@@ -76,7 +72,7 @@ void Clock::NotifieeConst::notifierIs(Clock const* clock) {
   link();
 }
 
-void Clock::NotifieeConst::timeMinIs(Seconds const& time) {
+void Clock::NotifieeConst::timeMinChange(Seconds const& time) {
   Seconds const t = std::isnan(time) ? infinity : time;
   if (t == timeMin_ && (linked_ || t == infinity)) return;
   unlink();
@@ -97,7 +93,7 @@ void Clock::NotifieeConst::unlink() {
   linked_ = false;
 }
 
-Seconds now() { return activityManager()->clock()->now(); }
+Seconds detail::firstNow() { return activityManager()->clock()->now(); }
 
 ManualClockScope::ManualClockScope(Seconds start) : wasManual_(activityManager()->clock()->manual()) {
   activityManager()->clock()->manualTimeIs(start);

@@ -55,7 +55,9 @@ class Clock : public PtrInterface {
   ~Clock() override;
 
   // The current time in seconds: the monotonic system clock, or the manual time.
-  Seconds now() const;
+  Seconds now() const { return manual_ ? manualNow_ : systemNow(); }
+  // The monotonic system clock.
+  static Seconds systemNow();
 
   bool manual() const { return manual_; }
   // Switches to manual time starting at `start` (tests, harness). The timers keep their times.
@@ -87,14 +89,19 @@ class Clock : public PtrInterface {
 
     Seconds timeMin() const { return timeMin_; }
     // Arms for the absolute time t (a later arming replaces the earlier one); infinity disarms. A time
-    // in the past fires on the next pass of the loop.
-    void timeMinIs(Seconds const& t);
+    // in the past fires on the next pass of the loop. The same arming again changes nothing (inline:
+    // the hot roads re-arm for the time already set on every item).
+    void timeMinIs(Seconds const& t) {
+      if (t == timeMin_ && (linked_ || t == infinity)) return;
+      timeMinChange(t);
+    }
 
     // Called on the loop once the clock has reached timeMin (which reads infinity again by then).
     virtual void onTime() {}
 
    private:
     friend class Clock;
+    void timeMinChange(Seconds const& t);
     void link();
     void unlink();
 
@@ -117,8 +124,18 @@ class Clock : public PtrInterface {
   Seconds manualNow_ = 0.0;
 };
 
+namespace detail {
+// The activity manager's clock, set when the manager is made (it is never destroyed).
+extern constinit Clock* loopClock;
+// now() before the activity manager exists: makes it.
+Seconds firstNow();
+}  // namespace detail
+
 // The activity manager's clock, now.
-Seconds now();
+inline Seconds now() {
+  Clock const* const clock = detail::loopClock;
+  return clock != nullptr ? clock->now() : detail::firstNow();
+}
 
 // Switches the activity manager's clock to manual time for the life of the scope, then back to the
 // system clock. Tests and the host harness use it so that no timing rule needs a sleep.
