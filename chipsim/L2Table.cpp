@@ -81,6 +81,8 @@ L2Table::L2Table(Chip& chip)
       s.first = chip.memoryAt(s.memory->dstBlk, s.memory->accType, s.memory->startAddr) == s.memory;
   }
   narrowOnly_ = wide_ == nullptr && side_[0].storage.block >= 0;
+  std::uint32_t const zeroBucket = bucketOf(Key{});
+  for (Looked& l : looked_) l.bucket = zeroBucket;
   Chip::PartAhead const look = [](void* t, Chip const&, Chip::Request const& r) {
     static_cast<L2Table*>(t)->ahead(r);
   };
@@ -115,12 +117,16 @@ L2Table::Key L2Table::keyOf(std::uint32_t const* words, bool wide) const { retur
 
 void L2Table::keyWordsOf(std::uint32_t const* entry, bool wide, KeyWords* out) const {
   KeyBits const& k = side_[wide ? 1 : 0].key;
-  for (std::uint32_t i = 0; i < k.words; ++i) out->w[i] = entry[i] & k.mask[i];
+  // Made apart and stored whole: stores through `out` would have the mask and count read again.
+  KeyWords kw{};
+  std::uint32_t const n = k.words;
+  for (std::uint32_t i = 0; i < n; ++i) kw.w[i] = entry[i] & k.mask[i];
+  *out = kw;
 }
 
 void L2Table::keyWordsOf(Key const& key, KeyWords* out) const {
   KeyBits const& k = side_[key.wide ? 1 : 0].key;
-  std::fill_n(out->w, k.words, 0u);
+  *out = KeyWords{};
   bitsIs(out->w, k.keyType.offset, k.keyType.width, key.keyType);
   bitsIs(out->w, k.vlanOrVfi.offset, k.vlanOrVfi.width, key.vlanOrVfi);
   bitsIs(out->w, k.mac.offset, k.mac.width, key.mac);
@@ -240,7 +246,7 @@ bool L2Table::pairValid(std::uint32_t pair) const {
 }
 
 L2Table::Probe L2Table::probe(Key const& key, std::uint32_t bucket) const {
-  return probeWords(key, bucket, nullptr);
+  return probeWords(key.wide, bucket, nullptr, &key);
 }
 
 [[gnu::always_inline]] inline unsigned L2Table::validMask(bool wide, std::uint32_t index,
@@ -279,12 +285,18 @@ L2Table::Probe L2Table::probe(Key const& key, std::uint32_t bucket) const {
   return mask;
 }
 
-L2Table::Probe L2Table::probeWords(Key const& key, std::uint32_t bucket, KeyWords const* kw) const {
+[[gnu::always_inline]] inline L2Table::Probe L2Table::probeWords(bool wide, std::uint32_t bucket,
+                                                                 KeyWords const* kw, Key const* key) const {
+  if (wide && wide_ == nullptr) return Probe{};
+  if (narrowOnly_) return probeNarrow(bucket, kw, key);
+  return probeMixed(wide, bucket, kw, key);
+}
+
+L2Table::Probe L2Table::probeMixed(bool wide, std::uint32_t bucket, KeyWords const* kw,
+                                   Key const* key) const {
   static_assert(std::endian::native == std::endian::little, "written flags are read as little-endian words");
   Probe p;
-  if (key.wide && wide_ == nullptr) return p;
-  if (narrowOnly_) return probeNarrow(key, bucket, kw);
-  KeyBits const& k = side_[key.wide ? 1 : 0].key;
+  KeyBits const& k = side_[wide ? 1 : 0].key;
   KeyWords made;
   std::uint32_t const first = bucket * bucketSlots;
   // The bucket's valid entries: bit i of `narrow` for slot first + i, bit j of `pairs` for the double-wide
@@ -300,13 +312,13 @@ L2Table::Probe L2Table::probeWords(Key const& key, std::uint32_t bucket, KeyWord
   std::uint32_t scratch[maxEntryWords];
   // A valid entry of the key's size holds the key when its words agree with the key's under the key's mask;
   // they are met in slot order.
-  unsigned const candidates = key.wide ? wides : narrow;
-  std::uint32_t const step = key.wide ? 2 : 1;
+  unsigned const candidates = wide ? wides : narrow;
+  std::uint32_t const step = wide ? 2 : 1;
   for (unsigned m = candidates; m != 0; m &= m - 1) {
     std::uint32_t const s = first + step * static_cast<std::uint32_t>(std::countr_zero(m));
-    std::uint32_t const* const w = key.wide ? stored(true, s / 2, scratch) : stored(false, s, scratch);
+    std::uint32_t const* const w = wide ? stored(true, s / 2, scratch) : stored(false, s, scratch);
     if (kw == nullptr) {
-      keyWordsOf(key, &made);
+      keyWordsOf(*key, &made);
       kw = &made;
     }
     bool same = true;
@@ -319,7 +331,7 @@ L2Table::Probe L2Table::probeWords(Key const& key, std::uint32_t bucket, KeyWord
   // The first slot an entry of the key's size can take (a double-wide one: a pair of free slots); only one
   // before the key's slot counts.
   unsigned free = ~taken & 0xffu;
-  if (key.wide) free &= (free >> 1) & 0x55u;
+  if (wide) free &= (free >> 1) & 0x55u;
   if (free != 0) {
     std::uint32_t const s = first + static_cast<std::uint32_t>(std::countr_zero(free));
     if (!p.at || s < *p.at) p.free = s;
@@ -327,8 +339,8 @@ L2Table::Probe L2Table::probeWords(Key const& key, std::uint32_t bucket, KeyWord
   return p;
 }
 
-[[gnu::always_inline]] inline L2Table::Probe L2Table::probeNarrow(Key const& key, std::uint32_t bucket,
-                                                                  KeyWords const* kw) const {
+[[gnu::always_inline]] inline L2Table::Probe L2Table::probeNarrow(std::uint32_t bucket, KeyWords const* kw,
+                                                                  Key const* key) const {
   // The table of a chip without double-wide entries, kept as an image block: the bucket's written flags
   // are read eight at a time, and the entries of the flags set are read in place, in slot order, each
   // valid one matched against the key as it is met. Slots before the key's are all met, so the first free
@@ -358,7 +370,7 @@ L2Table::Probe L2Table::probeWords(Key const& key, std::uint32_t bucket, KeyWord
     if ((w[v.word] & v.mask) == 0) continue;
     taken |= 1u << i;
     if (kw == nullptr) {
-      keyWordsOf(key, &made);
+      keyWordsOf(*key, &made);
       kw = &made;
     }
     bool same = true;
@@ -397,16 +409,11 @@ std::uint32_t L2Table::count() const {
   return n;
 }
 
-void L2Table::answer(Chip::Request const& r, std::uint32_t respType, std::uint32_t slot,
+void L2Table::answer(Chip::Request const& r, Named const& n, std::uint32_t respType, std::uint32_t slot,
                      std::uint32_t const* data, std::uint32_t dataWords) {
   if (r.respWords == 0) return;
-  SchanHeader h;
-  h.opcode = ackOpcode(r.header.opcode);
-  h.dstBlk = r.header.dstBlk;
-  h.accType = r.header.accType;
   std::uint32_t const fit = r.respWords > 2 ? std::min(dataWords, r.respWords - 2) : 0;
-  h.dataBytes = static_cast<std::uint8_t>((fit * 4) & 0x7c);
-  r.resp[0] = h.encode(chip_.hver());
+  r.resp[0] = n.ack | ((fit * 4) & 0x7c) << 7;
   if (r.respWords > 1) r.resp[1] = respType << 28 | (slot & 0xfffffu);
   if (data != nullptr) std::copy(data, data + fit, r.resp + 2);
 }
@@ -421,26 +428,44 @@ MemoryRegion const* L2Table::memoryOf(Chip::Request const& r) const {
   return chip_.memoryAt(r.header.dstBlk, r.header.accType, addr);
 }
 
-MemoryRegion const* L2Table::entryMemoryOf(Chip::Request const& r, bool* wide) const {
+[[gnu::always_inline]] inline L2Table::Named const* L2Table::entryMemoryOf(Chip::Request const& r) {
+  // The header word holds every field of the header the checks read; the chip hands on no message of
+  // fewer than two words.
+  Named const* n = &named_[r.header.opcode == opL2Insert ? 0 : 1];
+  if (n->memory == nullptr || r.words[0] != n->header || r.words[1] != n->addr) {
+    n = named(r);
+    if (n == nullptr) return nullptr;
+  }
+  if (r.reqWords < n->memory->entryWords + 2) return nullptr;
+  return n;
+}
+
+L2Table::Named const* L2Table::named(Chip::Request const& r) {
+  std::uint32_t const addr = r.addr();
   MemoryRegion const* const m = memoryOf(r);
-  *wide = m != nullptr && m == wide_;
-  if (m == nullptr || (m != narrow_ && !*wide) || r.addr() != m->startAddr) return nullptr;
-  if (r.header.dataBytes != m->entryWords * 4 || r.reqWords < m->entryWords + 2) return nullptr;
-  return m;
+  bool const wide = m != nullptr && m == wide_;
+  if (m == nullptr || (m != narrow_ && !wide) || addr != m->startAddr) return nullptr;
+  if (r.header.dataBytes != m->entryWords * 4) return nullptr;
+  SchanHeader h;
+  h.opcode = ackOpcode(r.header.opcode);
+  h.dstBlk = r.header.dstBlk;
+  h.accType = r.header.accType;
+  Named& n = named_[r.header.opcode == opL2Insert ? 0 : 1];
+  n = Named{r.words[0], addr, m, wide, h.encode(chip_.hver())};
+  return &n;
 }
 
 SchanAccel::SchanResult L2Table::execute(Chip::Request const& r, bool insert) {
   std::uint32_t const addr = r.addr();
-  bool wide = false;
-  MemoryRegion const* const m = entryMemoryOf(r, &wide);
-  if (m == nullptr) return chip_.errorAnswer(r, addr, errAddress);
-  std::uint32_t const words = m->entryWords;
+  Named const* const n = entryMemoryOf(r);
+  if (n == nullptr) return chip_.errorAnswer(r, addr, errAddress);
+  bool const wide = n->wide;
+  std::uint32_t const words = n->memory->entryWords;
   std::uint32_t const* entry = r.words + 2;
-  Key const key = keyAt(entry, wide);
   KeyWords kw;
   keyWordsOf(entry, wide, &kw);
   std::uint32_t bucket = 0;
-  if (!lookedBucket(key, &bucket)) bucket = bucketOf(key);
+  if (!lookedBucket(kw, wide, &bucket)) bucket = bucketOf(keyAt(entry, wide));
   std::uint32_t const first = bucket * bucketSlots;
 
   // Every slot of the bucket, both slots of each pair of a double-wide entry included.
@@ -451,28 +476,28 @@ SchanAccel::SchanResult L2Table::execute(Chip::Request const& r, bool insert) {
     }
   }
   if (!insert) {
-    std::optional<std::uint32_t> const at = probeWords(key, bucket, &kw).at;
+    std::optional<std::uint32_t> const at = probeWords(wide, bucket, &kw, nullptr).at;
     if (!at) {
       ++notFound_;
-      answer(r, 1, 0, nullptr, 0);
+      answer(r, *n, 1, 0, nullptr, 0);
       return {};
     }
     std::uint32_t const zeros[maxEntryWords] = {};
     chip_.storeEntry(side_[wide ? 1 : 0].storage, wide ? *at / 2 : *at, zeros, words);
     ++deleted_;
-    answer(r, 5, *at, nullptr, 0);
+    answer(r, *n, 5, *at, nullptr, 0);
     return {};
   }
   std::uint32_t slot = 0;
   std::uint32_t old[maxEntryWords];
-  switch (placeKey(entry, key, bucket, kw, &slot, old)) {
+  switch (placeKey(entry, wide, bucket, kw, &slot, old)) {
     case Placed::replaced:
       ++replaced_;
-      answer(r, 4, slot, old, words);
+      answer(r, *n, 4, slot, old, words);
       return {};
     case Placed::inserted:
       ++inserted_;
-      answer(r, 3, slot, nullptr, 0);
+      answer(r, *n, 3, slot, nullptr, 0);
       return {};
     case Placed::full:
       break;
@@ -480,19 +505,20 @@ SchanAccel::SchanResult L2Table::execute(Chip::Request const& r, bool insert) {
   ++full_;
   QTRACE(trace(), 5,
          "L2Table::execute modId " << chip_.modId() << " bucket " << first / bucketSlots << " full");
-  answer(r, 2, 0, nullptr, 0);
+  answer(r, *n, 2, 0, nullptr, 0);
   return {};
 }
 
 void L2Table::ahead(Chip::Request const& r) {
   // Only a message execute takes to the bucket: one it answers with an error reads nothing there.
-  bool wide = false;
-  if (entryMemoryOf(r, &wide) == nullptr) return;
+  Named const* const n = entryMemoryOf(r);
+  if (n == nullptr) return;
+  bool const wide = n->wide;
   Looked& l = looked_[lookedNext_];
   lookedNext_ = (lookedNext_ + 1) % kLooked;
-  l.key = keyAt(r.words + 2, wide);
-  l.bucket = bucketOf(l.key);
-  l.used = true;
+  keyWordsOf(r.words + 2, wide, &l.key);
+  l.wide = wide;
+  l.bucket = bucketOf(keyAt(r.words + 2, wide));
   std::uint32_t const first = l.bucket * bucketSlots;
   // A probe reads the bucket's single-wide slots and, on a chip with double-wide entries, the pairs over
   // them, each where written.
@@ -501,11 +527,21 @@ void L2Table::ahead(Chip::Request const& r) {
     chip_.ahead(side_[1].storage).fetch(first / 2, bucketSlots / 2 * 4 * wide_->entryWords);
 }
 
-bool L2Table::lookedBucket(Key const& key, std::uint32_t* bucket) const {
-  for (unsigned i = 1; i <= kLooked; ++i) {
-    Looked const& l = looked_[(lookedNext_ + kLooked - i) % kLooked];
-    if (!l.used) return false;
-    if (l.key == key) {
+[[gnu::always_inline]] inline bool L2Table::lookedBucket(KeyWords const& kw, bool wide,
+                                                         std::uint32_t* bucket) const {
+  static_assert((kLooked & (kLooked - 1)) == 0 && maxEntryWords % 2 == 0);
+  // Any look of the same key words has the key's bucket; the one before the newest is tried first, as the
+  // ring looks at the next message before it sends one.
+  for (unsigned i = 2; i < kLooked + 2; ++i) {
+    Looked const& l = looked_[(lookedNext_ - i) & (kLooked - 1)];
+    std::uint64_t differ = l.wide != wide;
+    for (unsigned j = 0; j < maxEntryWords; j += 2) {
+      std::uint64_t a = 0, b = 0;
+      std::memcpy(&a, l.key.w + j, 8);
+      std::memcpy(&b, kw.w + j, 8);
+      differ |= a ^ b;
+    }
+    if (differ == 0) {
       *bucket = l.bucket;
       return true;
     }
@@ -516,26 +552,26 @@ bool L2Table::lookedBucket(Key const& key, std::uint32_t* bucket) const {
 L2Table::Placed L2Table::place(std::uint32_t const* entry, bool wide, std::uint32_t* slot,
                                std::uint32_t* old) {
   QIT_ASSERT(!wide || wide_ != nullptr);
-  Key const key = keyAt(entry, wide);
   KeyWords kw;
   keyWordsOf(entry, wide, &kw);
-  return placeKey(entry, key, bucketOf(key), kw, slot, old);
+  return placeKey(entry, wide, bucketOf(keyAt(entry, wide)), kw, slot, old);
 }
 
-L2Table::Placed L2Table::placeKey(std::uint32_t const* entry, Key const& key, std::uint32_t bucket,
-                                  KeyWords const& kw, std::uint32_t* slot, std::uint32_t* old) {
-  Side const& side = side_[key.wide ? 1 : 0];
+[[gnu::always_inline]] inline L2Table::Placed L2Table::placeKey(std::uint32_t const* entry, bool wide,
+                                                                std::uint32_t bucket, KeyWords const& kw,
+                                                                std::uint32_t* slot, std::uint32_t* old) {
+  Side const& side = side_[wide ? 1 : 0];
   std::uint32_t const words = side.memory->entryWords;
-  Probe const p = probeWords(key, bucket, &kw);
+  Probe const p = probeWords(wide, bucket, &kw, nullptr);
   if (p.at) {
-    std::uint32_t const index = key.wide ? *p.at / 2 : *p.at;
+    std::uint32_t const index = wide ? *p.at / 2 : *p.at;
     if (old != nullptr) chip_.loadEntry(side.storage, index, old, words);
     chip_.storeEntry(side.storage, index, entry, words);
     *slot = *p.at;
     return Placed::replaced;
   }
   if (!p.free) return Placed::full;
-  storeAt(*p.free, entry, key.wide);
+  storeAt(*p.free, entry, wide);
   *slot = *p.free;
   return Placed::inserted;
 }

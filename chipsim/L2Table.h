@@ -20,9 +20,10 @@
 // with an S-channel error; so is an insert or delete that meets a slot with an injected address fault.
 //
 // A message the ring will send soon (Chip::schanAhead) has its key's bucket fetched into the cache ahead
-// of its execution, and the bucket kept by the message's key for the insert or delete that follows (a
-// bucket is a function of the key alone: a look never followed, or followed by another message, changes
-// no answer).
+// of its execution, and the bucket kept by the message's key words for the insert or delete that follows
+// (a bucket is a function of the key alone: a look never followed, or followed by another message, changes
+// no answer). The memory the last message of each opcode named is kept by its header and address words, so
+// that the next one naming it again is not checked against the layout again.
 //
 // Installed on one chip (the chip's handlers for opcodes 36 and 46), which it borrows and must outlive
 // it; removed again when the table goes.
@@ -121,7 +122,7 @@ class L2Table {
     std::uint32_t mask[maxEntryWords] = {};
     std::uint32_t words = 0;
   };
-  // A key as an entry's words hold it: the words under the key's mask.
+  // A key as an entry's words hold it: the words under the key's mask, zeros past its last word.
   struct KeyWords {
     std::uint32_t w[maxEntryWords];
   };
@@ -137,27 +138,43 @@ class L2Table {
 
   SchanAccel::SchanResult execute(Chip::Request const& r, bool insert);
   // An insert or delete the ring will send soon (Chip::schanAhead): fetches the written flags and entries
-  // of its key's bucket that execute will read, and keeps the bucket by the key (looked_).
+  // of its key's bucket that execute will read, and keeps the bucket by the key words (looked_).
   void ahead(Chip::Request const& r);
-  // The bucket of a key a look kept.
-  bool lookedBucket(Key const& key, std::uint32_t* bucket) const;
+  // The bucket of key words of an entry size that a look kept.
+  bool lookedBucket(KeyWords const& kw, bool wide, std::uint32_t* bucket) const;
   // keyOf, inline for the table's own messages.
   Key keyAt(std::uint32_t const* words, bool wide) const;
   // The memory a message names, as Chip::memoryAt finds it.
   MemoryRegion const* memoryOf(Chip::Request const& r) const;
+  // The last message of each opcode (insert, delete) that named a table memory as execute takes it: its
+  // header and address words, the memory (null: none yet), whether it is the double-wide one, and the
+  // answer's header word with no data. A message of the same two words names the same memory with the
+  // same data length.
+  struct Named {
+    std::uint32_t header = 0;
+    std::uint32_t addr = 0;
+    MemoryRegion const* memory = nullptr;
+    bool wide = false;
+    std::uint32_t ack = 0;
+  };
   // The table memory of an insert or delete that names one of the table's memories at its start, with the
-  // entry's size and words (*wide: the double-wide one); null where execute answers an address error.
-  MemoryRegion const* entryMemoryOf(Chip::Request const& r, bool* wide) const;
+  // entry's size and words; null where execute answers an address error. Kept for the next message of the
+  // opcode with the same header and address words (named_).
+  Named const* entryMemoryOf(Chip::Request const& r);
+  // The check of entryMemoryOf for a message unlike the one kept: keeps it where it passes.
+  Named const* named(Chip::Request const& r);
   // An entry's key words (its words under the mask), and a key's.
   void keyWordsOf(std::uint32_t const* entry, bool wide, KeyWords* out) const;
   void keyWordsOf(Key const& key, KeyWords* out) const;
-  // probe, for a key whose bucket the caller has, and its key words when it has them (null: made when a
-  // valid slot is met).
-  Probe probeWords(Key const& key, std::uint32_t bucket, KeyWords const* kw) const;
-  // probeWords for the table of a chip without double-wide entries kept as an image block (narrowOnly_).
-  Probe probeNarrow(Key const& key, std::uint32_t bucket, KeyWords const* kw) const;
-  // place, for an entry whose key, bucket and key words the caller has.
-  Placed placeKey(std::uint32_t const* entry, Key const& key, std::uint32_t bucket, KeyWords const& kw,
+  // probe, for an entry size and a bucket the caller has, with the key's words when it has them (kw), else
+  // made from `key` when a valid slot is met.
+  Probe probeWords(bool wide, std::uint32_t bucket, KeyWords const* kw, Key const* key) const;
+  // probeWords for the table of a chip without double-wide entries kept as an image block (narrowOnly_),
+  // and for any other.
+  Probe probeNarrow(std::uint32_t bucket, KeyWords const* kw, Key const* key) const;
+  Probe probeMixed(bool wide, std::uint32_t bucket, KeyWords const* kw, Key const* key) const;
+  // place, for an entry whose size, bucket and key words the caller has.
+  Placed placeKey(std::uint32_t const* entry, bool wide, std::uint32_t bucket, KeyWords const& kw,
                   std::uint32_t* slot, std::uint32_t* old);
   // The stored words of an entry (a double-wide one by its pair's number) in place, null when never
   // written; `scratch` holds maxEntryWords words for an entry kept shorter.
@@ -176,8 +193,9 @@ class L2Table {
   }
   ValidBit validBitOf(bool wide) const;
   KeyBits keyBitsOf(bool wide) const;
-  void answer(Chip::Request const& r, std::uint32_t respType, std::uint32_t slot, std::uint32_t const* data,
-              std::uint32_t dataWords);
+  // Answers a message whose memory is `n`.
+  void answer(Chip::Request const& r, Named const& n, std::uint32_t respType, std::uint32_t slot,
+              std::uint32_t const* data, std::uint32_t dataWords);
 
   Chip& chip_;
   std::uint32_t chipType_;
@@ -186,15 +204,17 @@ class L2Table {
   Side side_[2];  // single-wide, double-wide
   std::uint32_t slots_ = 0;
   bool narrowOnly_ = false;  // no double-wide entries, and the single-wide ones kept as an image block
-  // The last looks' keys and buckets, newest at lookedNext_ - 1 (a ring).
+  // The last looks' key words and buckets, newest at lookedNext_ - 1 (a ring). Each starts as the key of
+  // all zeros of the single-wide size with its bucket, so that every one holds a key and its bucket.
   struct Looked {
-    Key key;
+    KeyWords key{};
+    bool wide = false;
     std::uint32_t bucket = 0;
-    bool used = false;
   };
   static constexpr unsigned kLooked = 4;
   std::array<Looked, kLooked> looked_{};
   unsigned lookedNext_ = 0;
+  std::array<Named, 2> named_{};
   std::uint64_t inserted_ = 0, replaced_ = 0, full_ = 0, deleted_ = 0, notFound_ = 0;
 };
 

@@ -41,13 +41,14 @@ class L2TableTest : public ::testing::Test {
     e.classIdIs(static_cast<std::uint16_t>(extra));
     return w;
   }
-  Answer send(std::uint8_t opcode, std::vector<std::uint32_t> const& data, std::uint32_t dataBytes = 16) {
+  Answer send(std::uint8_t opcode, std::vector<std::uint32_t> const& data, std::uint32_t dataBytes = 16,
+              std::uint32_t addrAfterStart = 0) {
     ChipSim::SchanHeader h;
     h.opcode = opcode;
     h.dstBlk = p->dstBlk();
     h.accType = p->accType();
     h.dataBytes = static_cast<std::uint8_t>(dataBytes);
-    std::vector<std::uint32_t> req = {h.encode(0), p->startAddr()};
+    std::vector<std::uint32_t> req = {h.encode(0), p->startAddr() + addrAfterStart};
     req.insert(req.end(), data.begin(), data.end());
     Answer a;
     a.words.assign(6, 0);
@@ -92,6 +93,32 @@ TEST_F(L2TableTest, InsertReplaceDeleteAndAbsent) {
 TEST_F(L2TableTest, MalformedMessagesAndDamagedSlotsAreSchanErrors) {
   EXPECT_TRUE(send(36, entry(1, 1), 12).result.failed);  // not the entry's size
   Answer ok = send(36, entry(2, 1));
+  EXPECT_FALSE(send(46, entry(9, 1)).result.failed);
+  // Each right after a well-formed message of its opcode, which the next one like it is not checked again
+  // for: a message unlike it is.
+  struct Malformed {
+    char const* what;
+    std::uint8_t opcode;
+    std::vector<std::uint32_t> data;
+    std::uint32_t dataBytes;
+    std::uint32_t addrAfterStart;
+  };
+  std::vector<std::uint32_t> cut = entry(3, 1);
+  cut.resize(3);
+  for (Malformed const& m :
+       {Malformed{"not the entry's size", 36, entry(3, 1), 12, 0}, Malformed{"cut short", 36, cut, 16, 0},
+        Malformed{"not the table's first entry", 36, entry(3, 1), 16, 1},
+        Malformed{"a delete not at the first entry", 46, entry(2, 1), 16, 1},
+        Malformed{"a delete cut short", 46, cut, 16, 0}}) {
+    SCOPED_TRACE(m.what);
+    EXPECT_FALSE(send(m.opcode, entry(4, 1)).result.failed);
+    Answer const a = send(m.opcode, m.data, m.dataBytes, m.addrAfterStart);
+    EXPECT_TRUE(a.result.failed);
+    EXPECT_EQ(a.result.errorCode, ChipSim::errAddress);
+    EXPECT_EQ(a.result.failedAddr, p->startAddr() + m.addrAfterStart);
+  }
+  EXPECT_EQ(send(36, entry(3, 1)).respType(), 3u);
+  EXPECT_EQ(send(46, entry(3, 1)).respType(), 5u);
   // A slot of the key's bucket with an injected fault: the message fails there.
   std::uint32_t const first = ok.index() - ok.index() % ChipSim::L2Table::bucketSlots;
   chip.faults().errorAtIs(p->startAddr() + first + 7);
@@ -361,10 +388,11 @@ TEST(L2TableModelsTest, ALookAheadAtAMessageChangesNothing) {
     ChipSim::L2Table ta(a), tb(b);
     std::vector<bool> sizes = {false};
     if (ta.hasWide()) sizes.push_back(true);
-    auto message = [&](std::uint8_t opcode, bool wide, std::uint64_t mac, std::uint16_t extra) {
+    auto message = [&](std::uint8_t opcode, bool wide, std::uint64_t mac, std::uint16_t extra,
+                       std::uint16_t vlan = 9) {
       auto const param =
           KeldaL2::L2MemRegInfo::memRegParam(model, wide ? KeldaL2::l2EntryDwide : KeldaL2::l2Entry);
-      std::vector<std::uint32_t> const w = validEntry(model, wide, mac, 9, extra);
+      std::vector<std::uint32_t> const w = validEntry(model, wide, mac, vlan, extra);
       ChipSim::SchanHeader h;
       h.opcode = opcode;
       h.dstBlk = param->dstBlk();
@@ -390,6 +418,11 @@ TEST(L2TableModelsTest, ALookAheadAtAMessageChangesNothing) {
         if (m % 4 == 0) run.push_back(message(46, wide, m, 0));
         if (m % 5 == 0) run.push_back(message(46, wide, m + 0x1000, 0));
       }
+    }
+    for (bool wide : sizes) {  // the key of all zeros
+      run.push_back(message(36, wide, 0, 3, 0));
+      run.push_back(message(36, wide, 0, 4, 0));
+      run.push_back(message(46, wide, 0, 0, 0));
     }
     std::vector<std::uint32_t> shortData = message(36, false, 0x77, 0);
     shortData[0] = [&] {
