@@ -12,12 +12,6 @@ namespace KeldaL2 {
 
 KELDA_L2_DEFINE_PLAIN_TYPE(KeldaL2::L2ModEventSm, "KeldaL2::L2ModEventSm")
 
-Ozo::MacEntryKey macEventKey(MacEvent const& event) {
-  std::uint8_t const hwType =
-      getMacBridgingType(event) == Bridging::learnedRemoteMac ? Ozo::macHwKeyVfi() : Ozo::macHwKeyBridge();
-  return Ozo::MacEntryKey(event.host().macAddr(), event.host().vlanId(), hwType);
-}
-
 Qit::Ptr<L2ModEventSm> L2ModEventSm::L2ModEventSmIs(MacEventSinkIf* macHelper,
                                                     Qit::Ptr<Kest::TimerWheel> const& timerWheel) {
   return new L2ModEventSm(macHelper, timerWheel);
@@ -146,7 +140,8 @@ void L2ModEventSm::L2ModEvents::macEventsAhead(MacEventSinkIf const& sink) const
     macEvents_.prefetchSlotOf(afterNext);
     if (afterNext->next_ != nullptr) Qit::prefetchObject(afterNext->next_);
   }
-  sink.macEventsAhead(&next->value(), afterNext != nullptr ? &afterNext->value() : nullptr);
+  // The keys as stored: the entries' first lines, not their events' (nothing is keyed again).
+  sink.macEventsAhead(&next->key(), afterNext != nullptr ? &afterNext->key() : nullptr);
 }
 
 L2ModEventSm::QitMacEventTimer::QitMacEventTimer(Qit::Ptr<Kest::TimerWheel const> const& wheel,

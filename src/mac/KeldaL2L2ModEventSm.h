@@ -32,6 +32,7 @@
 #include "Qit/HashMap.h"
 #include "Qit/PtrInterface.h"
 #include "agent/KeldaL2TypeRecord.h"
+#include "mac/KeldaL2MacBridgingType.h"
 #include "types/KeldaL2MacEvent.h"
 
 namespace KeldaL2 {
@@ -39,7 +40,11 @@ namespace KeldaL2 {
 class MacEventSinkIf;
 
 // The key under which the batcher keeps an event.
-Ozo::MacEntryKey macEventKey(MacEvent const& event);
+inline Ozo::MacEntryKey macEventKey(MacEvent const& event) {
+  std::uint8_t const hwType =
+      getMacBridgingType(event) == Bridging::learnedRemoteMac ? Ozo::macHwKeyVfi() : Ozo::macHwKeyBridge();
+  return Ozo::MacEntryKey(event.host().macAddr(), event.host().vlanId(), hwType);
+}
 
 // A module's batch: its entries come from blocks, so that a burst of a table's worth of new addresses (a
 // first learn, an aging pass) asks the heap once per block rather than once per event.
@@ -115,7 +120,8 @@ class L2ModEventSm::L2ModEvents : public Qit::PtrInterface {
   // Before the oldest event is handed on: starts the load of the fourth oldest event's entry and of the
   // third one's bucket slot, so that they are in the cache by the time the drain reaches them (a burst's
   // entries are written long before they are drained, and their cells are recycled in any order), and
-  // shows the second and third to `sink` (MacEventSinkIf::macEventsAhead). A hint only: nothing changes.
+  // shows the second's and third's keys to `sink` (MacEventSinkIf::macEventsAhead). A hint only: nothing
+  // changes.
   void macEventsAhead(MacEventSinkIf const& sink) const;
   // Takes the oldest event out of the batch, telling the reactors as macEventsDel does, and hands it to
   // `use`; false when the batch is empty. The event is no longer in the batch while `use` runs (an event

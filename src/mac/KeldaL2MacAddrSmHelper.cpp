@@ -505,15 +505,16 @@ bool KeldaL2MacAddrSmHelper::Ifs::vlanHasVxlanMapping(Bridging::VlanId vlan) con
   return config && config->vlanMapping(vlan);
 }
 
-void KeldaL2MacAddrSmHelper::macEventsAhead(MacEvent const* next, MacEvent const* afterNext) const {
-  // The queue's key-map slot of the command a learn queues: keyed as the batcher keys the event, which is
-  // the command's key unless the learn turns out otherwise (then the hint was only a wasted fetch).
-  if (afterNext != nullptr && macQueueMgr_) macQueueMgr_->addrOpPrefetch(macEventKey(*afterNext));
+void KeldaL2MacAddrSmHelper::macEventsAhead(Ozo::MacEntryKey const* next,
+                                            Ozo::MacEntryKey const* afterNext) const {
+  // The queue's key-map slot of the command a learn queues: the batcher's key of the event, which is the
+  // command's key unless the learn turns out otherwise (then the hint was only a wasted fetch).
+  if (afterNext != nullptr && macQueueMgr_) macQueueMgr_->addrOpPrefetch(*afterNext);
   // The shadow's look-up and filing of a learned key: its slots two events ahead, the member its bucket
   // chain starts with one event ahead (that slot fetched by the call before).
   if (MacTblShadow const* const shadow = macTblShadow_.ptr()) {
-    if (next != nullptr) shadow->prefetchLearnMembers(next->host());
-    if (afterNext != nullptr) shadow->prefetchLearnSlots(afterNext->host());
+    if (next != nullptr) shadow->prefetchLearnMembers(next->macVlanPair());
+    if (afterNext != nullptr) shadow->prefetchLearnSlots(afterNext->macVlanPair());
   }
 }
 

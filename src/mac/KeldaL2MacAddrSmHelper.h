@@ -334,7 +334,7 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   // event after next will begin its command's queueing with (the command queue's key-map slot for its
   // key), and those of the shadow's look-up and filing of the next two events' keys. A hint only: nothing
   // changes.
-  void macEventsAhead(MacEvent const* next, MacEvent const* afterNext) const;
+  void macEventsAhead(Ozo::MacEntryKey const* next, Ozo::MacEntryKey const* afterNext) const;
 
   // ---- debug answers ----
   // The state machine's block of "l2 status": queue sizes, counters, the FIFO counters and queue counts of
@@ -472,7 +472,7 @@ class KeldaL2MacAddrSmHelper::Ifs final : public KeldaL2MacAddrSmHelperIf,
   }
   void handleLearningEvent(MacEvent const& event) override { h_->handleLearningEvent(event); }
   void handleAgingEvent(MacEvent const& event) override { h_->handleAgingEvent(event); }
-  void macEventsAhead(MacEvent const* next, MacEvent const* afterNext) const override {
+  void macEventsAhead(Ozo::MacEntryKey const* next, Ozo::MacEntryKey const* afterNext) const override {
     h_->macEventsAhead(next, afterNext);
   }
 

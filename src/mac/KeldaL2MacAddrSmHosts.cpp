@@ -52,7 +52,7 @@ bool getKeldaPort(Nexo::IntfId const& intf, PortType& portType, KeldaCentral::Ke
     BLINKLOG(8, "%s%s", text, intf.stringValue());
     return false;
   };
-  if (intf == emptyIntf()) {
+  if (intf.empty()) {
     portType = PortType::dropPort;
     return true;
   }
@@ -125,7 +125,7 @@ bool MacAddrSm::getKeldaPort(Nexo::IntfId const& intf, PortType& portType, Kelda
 }
 
 bool MacAddrSm::intfExist(Nexo::IntfId const& intf) const {
-  if (intf == emptyIntf() || Nexo::VxlanTunnelIntfId::isVxlanTunnelIntfId(intf) ||
+  if (intf.empty() || Nexo::VxlanTunnelIntfId::isVxlanTunnelIntfId(intf) ||
       Nexo::PortChannelIntfId::isRecirc(intf) || Nexo::FabricIntfId::isFabricIntfId(intf))
     return true;
   if (Nexo::CpuIntfId::isCpuIntfId(intf)) {
@@ -160,13 +160,13 @@ std::uint8_t MacAddrSm::hwTypeForMacEntry(VxlanInfo const& vxlInfo, Nexo::EthAdd
                                           Nexo::IntfId const& intf) const {
   if (!(vxlInfo == VxlanInfo())) {
     // A virtual port without an interface is a remote tunnel endpoint's.
-    if (fcsd()->keldaVirtualPortToIntf(KeldaCentral::VirtualPort(vxlInfo.vp())) == emptyIntf())
+    if (fcsd()->keldaVirtualPortToIntf(KeldaCentral::VirtualPort(vxlInfo.vp())).empty())
       return Ozo::macHwKeyVfi();
   }
   // The shadow keeps the answer for its chip model: every learned address asks.
   bool const dwide = macTblShadow() ? macTblShadow()->hasDoubleWideEntries() : hasDwideMemory(0);
   if (!dwide) return Ozo::macHwKeyBridge();
-  if (intf == emptyIntf() && !mac.isMulticast()) return Ozo::macHwKeyBridgeDwide();
+  if (intf.empty() && !mac.isMulticast()) return Ozo::macHwKeyBridgeDwide();
   return Ozo::macHwKeyBridge();
 }
 
@@ -219,7 +219,7 @@ Qit::Ptr<KeldaMacAddrCmd> MacAddrSm::keldaMacAddrCmdIs(Ozo::IndirectAccessMacCmd
 
 Qit::Ptr<KeldaMacAddrCmd> MacAddrSm::keldaMacAddrCleanupCmdIs(Bridging::MacVlanPair const& key,
                                                               Nexo::IntfId const& intf) {
-  std::uint8_t const hwType = intf == emptyIntf() ? Ozo::macHwKeyBridge() : Ozo::macHwKeyBridgeDwide();
+  std::uint8_t const hwType = intf.empty() ? Ozo::macHwKeyBridge() : Ozo::macHwKeyBridgeDwide();
   std::uint64_t const reqBitmap = macTblShadow()->modInserted() & ~macTblShadow()->getModBitmap(key);
   return keldaMacAddrCmdIs(Ozo::macCmdDelete, Ozo::MacEntryKey(key.macAddr(), key.vlanId(), hwType),
                            emptyIntf(), Bridging::learnedDynamicMac, 0, 0, reqBitmap, VxlanInfo());
@@ -333,7 +333,7 @@ OzoTypes::TableAddStatus MacAddrSm::addHost(Bridging::MacVlanPair const& key, Ne
       vfiId = mappingVfi;
       vp = *svp;
       classId = routingStatus() && routingStatus()->routerMacAddr() == key.macAddr() ? 5 : 0;
-    } else if (intf == emptyIntf()) {
+    } else if (intf.empty()) {
       if (!Bridging::isEntryTypeConfigured(entryType)) {
         QTRACE(trace, 8, "addHost Invalid intf for non static mac ");
         return done;
@@ -411,6 +411,8 @@ OzoTypes::TableAddStatus MacAddrSm::addHost(Bridging::MacVlanPair const& key, Ne
                              lag, vxlInfo, -1, classId, learned, true, true, intf);
   }
 
+  // The forwarding library's event, only when someone listens (its kind is worked out for it alone).
+  if (!OzoHelper::macEventListened()) return done;
   if (Nexo::VxlanTunnelIntfId::isVxlanTunnelIntfId(intf)) {
     std::uint32_t const eventType =
         Bridging::isEntryTypeDynamic(entryType) || Bridging::isEntryTypeController(entryType) ? 1 : 6;
@@ -418,7 +420,7 @@ OzoTypes::TableAddStatus MacAddrSm::addHost(Bridging::MacVlanPair const& key, Ne
   } else {
     std::uint32_t const portKind = Nexo::PortChannelIntfId::isPortChannelIntfId(intf) ? 1 : 0;
     std::uint32_t eventType = 1;
-    if (intf == emptyIntf()) {
+    if (intf.empty()) {
       eventType = 9;
     } else if (entryType == Bridging::configuredStaticMac) {
       eventType = 6;

@@ -61,7 +61,7 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
   PortType const& portType = port.portType;
   KeldaCentral::KeldaPortId const& portId = port.portId;
   KeldaCentral::KeldaLag const& lag = port.lag;
-  if (event.port() == Nexo::IntfId() || !getKeldaPort(event.port(), port.portType, port.portId, port.lag) ||
+  if (event.port().empty() || !getKeldaPort(event.port(), port.portType, port.portId, port.lag) ||
       (!learningEnabled(event.port()) && event.operation() != L2MOD_OP_BULK_REPLACE)) {
     QTRACE(trace, 5,
            "handleLearningEvent macAddr: " << macText() << " vlanId: " << vlanNumber
@@ -86,7 +86,7 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
   std::uint64_t modBitmap = event.unit().value() < 64 ? std::uint64_t(1) << event.unit().value() : 0;
   if (portType == PortType::trunkPort) {
     Nexo::IntfId const lagIntf = fcsd()->keldaLagToIntf(lag);
-    if (!(lagIntf == Nexo::IntfId()))
+    if (!lagIntf.empty())
       for (auto const& member : fcsd()->keldaLagToPortId(lagIntf).port)
         if (member.module < 64) modBitmap |= std::uint64_t(1) << member.module;
   }
@@ -126,8 +126,7 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
              " Remove normal mac " << macText() << " in vlan " << vlanNumber << " since this is Vxlan vlan");
       return reject(Bridging::learnedDynamicMac);
     }
-  } else if (vfi &&
-             !(fcsd()->keldaVirtualPortToIntf(KeldaCentral::VirtualPort(event.vpg())) == Nexo::IntfId())) {
+  } else if (vfi && !fcsd()->keldaVirtualPortToIntf(KeldaCentral::VirtualPort(event.vpg())).empty()) {
     std::uint16_t const vfiId = static_cast<std::uint16_t>(event.vfi());
     std::uint16_t const vp = event.vpg();
     Nexo::IntfId const intf = fcsd()->keldaVirtualPortToIntf(KeldaCentral::VirtualPort(vp));

@@ -14,9 +14,9 @@
 //     none names an edge port);
 //   - the batcher's dispatch: `handleLearningEvent` and `handleAgingEvent`, one call per batched event;
 //   - the batcher's look-ahead: before each event it hands on that has a successor in its batch,
-//     `macEventsAhead(next, afterNext)` shows the two that follow it (`afterNext` null when only one does),
-//     so that the state machine can start the loads their handling will wait on. A hint only: it changes
-//     nothing, and by default does nothing.
+//     `macEventsAhead(next, afterNext)` shows the keys of the two that follow it, as the batcher keys them
+//     (`afterNext` null when only one does), so that the state machine can start the loads their handling
+//     will wait on. A hint only: it changes nothing, and by default does nothing.
 // The names and forms follow the state machine's other interface (KeldaL2MacAddrSmHelperIf), so that one
 // override serves both. Every call runs on the host's loop; the intake and the batcher keep no reference
 // to what they are given.
@@ -25,6 +25,7 @@
 #include <cstdint>
 
 #include "KeldaCentral/ModId.h"
+#include "Ozo/IndirectAccessMacCmd.h"
 #include "Qit/Ptr.h"
 #include "Records/Bridging.h"
 #include "Records/Nexo.h"
@@ -48,7 +49,7 @@ class MacEventSinkIf {
 
   virtual void handleLearningEvent(MacEvent const& event) = 0;
   virtual void handleAgingEvent(MacEvent const& event) = 0;
-  virtual void macEventsAhead(MacEvent const* next, MacEvent const* afterNext) const {
+  virtual void macEventsAhead(Ozo::MacEntryKey const* next, Ozo::MacEntryKey const* afterNext) const {
     (void)next;
     (void)afterNext;
   }

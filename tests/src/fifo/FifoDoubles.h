@@ -94,9 +94,8 @@ struct SinkDouble : KeldaL2::MacEventSinkIf {
     if (onHandle) onHandle(e);
   }
   // The look-ahead: the addresses shown (0 for none).
-  void macEventsAhead(KeldaL2::MacEvent const* next, KeldaL2::MacEvent const* afterNext) const override {
-    ahead.emplace_back(next ? next->host().macAddr().toU64() : 0,
-                       afterNext ? afterNext->host().macAddr().toU64() : 0);
+  void macEventsAhead(Ozo::MacEntryKey const* next, Ozo::MacEntryKey const* afterNext) const override {
+    ahead.emplace_back(next ? next->mac().toU64() : 0, afterNext ? afterNext->mac().toU64() : 0);
   }
 
   Qit::Ptr<KeldaL2::L2ModEventSm> batcher;
