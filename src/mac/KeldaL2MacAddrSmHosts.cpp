@@ -208,7 +208,8 @@ Qit::Ptr<KeldaMacAddrCmd> MacAddrSm::keldaMacAddrCmdIs(Ozo::IndirectAccessMacCmd
       break;
   }
   std::uint64_t const transactionId = createTransactionId();
-  Qit::Ptr<KeldaMacAddrCmd> const cmd = keldaMacAddrCmdFactory(
+  // Not const: returned without a copy (no count traffic).
+  Qit::Ptr<KeldaMacAddrCmd> cmd = keldaMacAddrCmdFactory(
       type, key, intf, entryType, groupIndex, transactionId, classId, portType, portId, lag, vxlInfo);
   QTRACE(macTrace(), 8,
          "KeldaL2MacAddrSmHelper::keldaMacAddrCmdIs classId " << classId << " bitmap 0x" << std::hex << bitmap
@@ -380,11 +381,12 @@ OzoTypes::TableAddStatus MacAddrSm::addHost(Bridging::MacVlanPair const& key, Ne
   bool const program = needsReprogramming || reqBitmap != 0;
   if (program) {
     if (macTblShadow()->isViewSwitchingNeeded(key, intf, &resolved)) {
-      if (Qit::Ptr<KeldaMacAddrCmd> const cleanup = keldaMacAddrCleanupCmdIs(key, intf))
+      if (Qit::Ptr<Ozo::IndirectAccessMacCmd> const cleanup = keldaMacAddrCleanupCmdIs(key, intf))
         macQueueMgr()->handleAddrOp(cleanup);
     }
     std::uint8_t const hwType = hwTypeForMacEntry(vxlInfo, key.macAddr(), intf);
-    if (Qit::Ptr<KeldaMacAddrCmd> const add =
+    // Held as the queue takes it: the command's reference moves in, and no converted copy is counted.
+    if (Qit::Ptr<Ozo::IndirectAccessMacCmd> const add =
             keldaMacAddrCmdIs(Ozo::macCmdAddUnicast, Ozo::MacEntryKey(key.macAddr(), vlan, hwType), intf,
                               entryType, 0, classId, reqBitmap, vxlInfo, &resolved))
       macQueueMgr()->handleAddrOp(add);

@@ -194,7 +194,7 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
   OzoHelper::newMacEventIs(static_cast<Ozo::OzoEvent const&>(event));
   // The old form's delete goes ahead of the add, unless the host add still sees the switch and queues it.
   if (viewSwitch && !macTblShadow()->isViewSwitchingNeeded(host, event.port(), &port)) {
-    if (Qit::Ptr<KeldaMacAddrCmd> const cleanup = keldaMacAddrCleanupCmdIs(host, event.port()))
+    if (Qit::Ptr<Ozo::IndirectAccessMacCmd> const cleanup = keldaMacAddrCleanupCmdIs(host, event.port()))
       macQueueMgr()->handleAddrOp(cleanup);
   }
   // The queue keeps one operation per key: an add on the key of the delete just queued would supersede it
