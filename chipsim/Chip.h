@@ -26,6 +26,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -149,9 +150,7 @@ class Chip : public SchanAccel::SchanDevice {
     } else {
       std::uint32_t const size = s.region->entryWords;
       std::uint32_t const n = count < size ? count : size;
-      std::uint32_t* e = image_.blockEntryRef(s.block, s.offset + index);
-      for (std::uint32_t i = 0; i < n; ++i) e[i] = words[i];
-      for (std::uint32_t i = n; i < size; ++i) e[i] = 0;
+      copyWords(image_.blockEntryRef(s.block, s.offset + index), words, n, size);
     }
     if (observer_.fn != nullptr) observer_.fn(observer_.part, *s.region, index);
   }
@@ -209,9 +208,7 @@ class Chip : public SchanAccel::SchanDevice {
     } else {
       e = sparseEntry(*s.region, index, &size);
     }
-    std::uint32_t const n = e == nullptr ? 0 : count < size ? count : size;
-    for (std::uint32_t i = 0; i < n; ++i) out[i] = e[i];
-    for (std::uint32_t i = n; i < count; ++i) out[i] = 0;
+    copyWords(out, e, e == nullptr ? 0 : count < size ? count : size, count);
   }
 
   // Counters: messages received, those of one opcode (`Opcode`), and messages answered with an error.
@@ -243,6 +240,17 @@ class Chip : public SchanAccel::SchanDevice {
   std::uint32_t const* sparseEntry(MemoryRegion const& region, std::uint32_t index,
                                    std::uint32_t* size) const;
   static constexpr std::uint32_t kMaxDirectWords = 32;
+  // Copies `n` words to `to`, then zeros up to `size` words; two words at a time (an entry is a few words).
+  [[gnu::always_inline]] static void copyWords(std::uint32_t* to, std::uint32_t const* from, std::uint32_t n,
+                                               std::uint32_t size) {
+    std::uint32_t i = 0;
+    for (; i + 2 <= n; i += 2) std::memcpy(to + i, from + i, 8);
+    if (i < n) {
+      to[i] = from[i];
+      ++i;
+    }
+    for (; i < size; ++i) to[i] = 0;
+  }
 
   ChipConfig config_;
   DmaAccess* dma_;

@@ -77,8 +77,9 @@ L2Table::L2Table(Chip& chip)
     side_[1].key = keyBitsOf(true);
   }
   for (Side& s : side_) {
-    if (s.memory != nullptr)
-      s.first = chip.memoryAt(s.memory->dstBlk, s.memory->accType, s.memory->startAddr) == s.memory;
+    if (s.memory == nullptr) continue;
+    s.first = chip.memoryAt(s.memory->dstBlk, s.memory->accType, s.memory->startAddr) == s.memory;
+    s.keyIn4 = s.key.words <= 4 && s.memory->entryWords >= 4;
   }
   narrowOnly_ = wide_ == nullptr && side_[0].storage.block >= 0;
   std::uint32_t const zeroBucket = bucketOf(Key{});
@@ -115,12 +116,41 @@ L2Table::~L2Table() {
 
 L2Table::Key L2Table::keyOf(std::uint32_t const* words, bool wide) const { return keyAt(words, wide); }
 
-void L2Table::keyWordsOf(std::uint32_t const* entry, bool wide, KeyWords* out) const {
+[[gnu::always_inline]] inline L2Table::Key L2Table::keyOfWords(KeyWords const& kw, bool wide) const {
+  // The key words hold the entry's key bits where the entry does, and two words of zeros past the last
+  // entry word: each run is read from three words at once.
   KeyBits const& k = side_[wide ? 1 : 0].key;
+  auto const at = [&kw](BitRun const& r) {
+    unsigned const i = r.offset / 32, s = r.offset % 32;
+    std::uint64_t const low = kw.w[i] | static_cast<std::uint64_t>(kw.w[i + 1]) << 32;
+    std::uint64_t const high = kw.w[i + 2];
+    return (low >> s | (high << 1) << (63 - s)) & r.mask;
+  };
+  Key key;
+  key.keyType = static_cast<std::uint8_t>(at(k.keyType));
+  key.vlanOrVfi = static_cast<std::uint16_t>(at(k.vlanOrVfi));
+  key.mac = at(k.mac);
+  key.wide = wide;
+  return key;
+}
+
+[[gnu::always_inline]] inline void L2Table::keyWordsOf(std::uint32_t const* entry, bool wide,
+                                                       KeyWords* out) const {
+  Side const& side = side_[wide ? 1 : 0];
+  KeyBits const& k = side.key;
   // Made apart and stored whole: stores through `out` would have the mask and count read again.
   KeyWords kw{};
-  std::uint32_t const n = k.words;
-  for (std::uint32_t i = 0; i < n; ++i) kw.w[i] = entry[i] & k.mask[i];
+  if (side.keyIn4) {
+    std::uint64_t e[2], m[2];
+    std::memcpy(e, entry, 16);
+    std::memcpy(m, k.mask, 16);
+    e[0] &= m[0];
+    e[1] &= m[1];
+    std::memcpy(kw.w, e, 16);
+  } else {
+    std::uint32_t const n = k.words;
+    for (std::uint32_t i = 0; i < n; ++i) kw.w[i] = entry[i] & k.mask[i];
+  }
   *out = kw;
 }
 
@@ -321,9 +351,7 @@ L2Table::Probe L2Table::probeMixed(bool wide, std::uint32_t bucket, KeyWords con
       keyWordsOf(*key, &made);
       kw = &made;
     }
-    bool same = true;
-    for (std::uint32_t i = 0; i < k.words; ++i) same &= (w[i] & k.mask[i]) == kw->w[i];
-    if (same) {
+    if (side_[wide ? 1 : 0].keyIn4 ? sameIn4(w, k, *kw) : same(w, k, *kw)) {
       p.at = s;
       break;
     }
@@ -337,6 +365,23 @@ L2Table::Probe L2Table::probeMixed(bool wide, std::uint32_t bucket, KeyWords con
     if (!p.at || s < *p.at) p.free = s;
   }
   return p;
+}
+
+[[gnu::always_inline]] inline bool L2Table::same(std::uint32_t const* w, KeyBits const& k,
+                                                 KeyWords const& kw) {
+  bool same = true;
+  for (std::uint32_t j = 0; j < k.words; ++j) same &= (w[j] & k.mask[j]) == kw.w[j];
+  return same;
+}
+
+[[gnu::always_inline]] inline bool L2Table::sameIn4(std::uint32_t const* w, KeyBits const& k,
+                                                    KeyWords const& kw) {
+  // The words past the key's are zeros under the mask and in the key words.
+  std::uint64_t e[2], m[2], key[2];
+  std::memcpy(e, w, 16);
+  std::memcpy(m, k.mask, 16);
+  std::memcpy(key, kw.w, 16);
+  return (((e[0] & m[0]) ^ key[0]) | ((e[1] & m[1]) ^ key[1])) == 0;
 }
 
 [[gnu::always_inline]] inline L2Table::Probe L2Table::probeNarrow(std::uint32_t bucket, KeyWords const* kw,
@@ -373,9 +418,7 @@ L2Table::Probe L2Table::probeMixed(bool wide, std::uint32_t bucket, KeyWords con
       keyWordsOf(*key, &made);
       kw = &made;
     }
-    bool same = true;
-    for (std::uint32_t j = 0; j < k.words; ++j) same &= (w[j] & k.mask[j]) == kw->w[j];
-    if (same) {
+    if (side.keyIn4 ? sameIn4(w, k, *kw) : same(w, k, *kw)) {
       p.at = first + i;
       end = i;
       break;
@@ -465,7 +508,7 @@ SchanAccel::SchanResult L2Table::execute(Chip::Request const& r, bool insert) {
   KeyWords kw;
   keyWordsOf(entry, wide, &kw);
   std::uint32_t bucket = 0;
-  if (!lookedBucket(kw, wide, &bucket)) bucket = bucketOf(keyAt(entry, wide));
+  if (!lookedBucket(kw, wide, &bucket)) bucket = bucketOf(keyOfWords(kw, wide));
   std::uint32_t const first = bucket * bucketSlots;
 
   // Every slot of the bucket, both slots of each pair of a double-wide entry included.
@@ -518,7 +561,7 @@ void L2Table::ahead(Chip::Request const& r) {
   lookedNext_ = (lookedNext_ + 1) % kLooked;
   keyWordsOf(r.words + 2, wide, &l.key);
   l.wide = wide;
-  l.bucket = bucketOf(keyAt(r.words + 2, wide));
+  l.bucket = bucketOf(keyOfWords(l.key, wide));
   std::uint32_t const first = l.bucket * bucketSlots;
   // A probe reads the bucket's single-wide slots and, on a chip with double-wide entries, the pairs over
   // them, each where written.
@@ -554,7 +597,7 @@ L2Table::Placed L2Table::place(std::uint32_t const* entry, bool wide, std::uint3
   QIT_ASSERT(!wide || wide_ != nullptr);
   KeyWords kw;
   keyWordsOf(entry, wide, &kw);
-  return placeKey(entry, wide, bucketOf(keyAt(entry, wide)), kw, slot, old);
+  return placeKey(entry, wide, bucketOf(keyOfWords(kw, wide)), kw, slot, old);
 }
 
 [[gnu::always_inline]] inline L2Table::Placed L2Table::placeKey(std::uint32_t const* entry, bool wide,
@@ -571,7 +614,7 @@ L2Table::Placed L2Table::place(std::uint32_t const* entry, bool wide, std::uint3
     return Placed::replaced;
   }
   if (!p.free) return Placed::full;
-  storeAt(*p.free, entry, wide);
+  chip_.storeEntry(side.storage, wide ? *p.free / 2 : *p.free, entry, words);
   *slot = *p.free;
   return Placed::inserted;
 }

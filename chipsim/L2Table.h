@@ -122,9 +122,10 @@ class L2Table {
     std::uint32_t mask[maxEntryWords] = {};
     std::uint32_t words = 0;
   };
-  // A key as an entry's words hold it: the words under the key's mask, zeros past its last word.
+  // A key as an entry's words hold it: the words under the key's mask, zeros past its last word (and in
+  // two words past the last entry word, for keyOfWords).
   struct KeyWords {
-    std::uint32_t w[maxEntryWords];
+    std::uint32_t w[maxEntryWords + 2];
   };
   // One entry size of the table: its memory, where the chip keeps it, its layout variant, valid bit and key.
   struct Side {
@@ -133,7 +134,8 @@ class L2Table {
     std::uint8_t variant = 0;
     ValidBit valid;
     KeyBits key;
-    bool first = false;  // the memory is the first of the layout at its start address (memoryAt finds it)
+    bool first = false;   // the memory is the first of the layout at its start address (memoryAt finds it)
+    bool keyIn4 = false;  // entries of at least four words, the key in the first four (sameIn4)
   };
 
   SchanAccel::SchanResult execute(Chip::Request const& r, bool insert);
@@ -142,8 +144,9 @@ class L2Table {
   void ahead(Chip::Request const& r);
   // The bucket of key words of an entry size that a look kept.
   bool lookedBucket(KeyWords const& kw, bool wide, std::uint32_t* bucket) const;
-  // keyOf, inline for the table's own messages.
+  // keyOf, inline for the table's own messages, and for an entry's key words.
   Key keyAt(std::uint32_t const* words, bool wide) const;
+  Key keyOfWords(KeyWords const& kw, bool wide) const;
   // The memory a message names, as Chip::memoryAt finds it.
   MemoryRegion const* memoryOf(Chip::Request const& r) const;
   // The last message of each opcode (insert, delete) that named a table memory as execute takes it: its
@@ -163,6 +166,10 @@ class L2Table {
   Named const* entryMemoryOf(Chip::Request const& r);
   // The check of entryMemoryOf for a message unlike the one kept: keeps it where it passes.
   Named const* named(Chip::Request const& r);
+  // Whether an entry's words hold key words: under the mask, word by word, or for a side whose keyIn4 is
+  // set, its first four words at once.
+  static bool same(std::uint32_t const* w, KeyBits const& k, KeyWords const& kw);
+  static bool sameIn4(std::uint32_t const* w, KeyBits const& k, KeyWords const& kw);
   // An entry's key words (its words under the mask), and a key's.
   void keyWordsOf(std::uint32_t const* entry, bool wide, KeyWords* out) const;
   void keyWordsOf(Key const& key, KeyWords* out) const;

@@ -238,6 +238,9 @@ TEST(L2TableModelsTest, TwoEntriesAreOneExactlyWhenTheViewReadsTheSameKey) {
       EXPECT_EQ(table.find(key), first);
       bool const same = viewKey(flipped) == key;
       EXPECT_EQ(table.keyOf(flipped.data(), wide), viewKey(flipped)) << "bit " << bit;
+      // Met in the base's bucket, the entry holds the flipped key exactly when it is the same.
+      EXPECT_EQ(table.probe(table.keyOf(flipped.data(), wide), table.bucketOf(key)).at == first, same)
+          << "bit " << bit;
       EXPECT_EQ(table.place(flipped.data(), wide, &second),
                 same ? ChipSim::L2Table::Placed::replaced : ChipSim::L2Table::Placed::inserted)
           << "bit " << bit;
