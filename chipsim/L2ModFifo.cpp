@@ -50,14 +50,12 @@ L2ModFifo::Layout const& L2ModFifo::layout(std::uint32_t chipModel) {
   return layouts_.back();
 }
 
-L2ModFifo::Unit& L2ModFifo::unitOf(std::uint32_t unit, std::uint32_t chipModel) {
-  if (last_.records == nullptr || last_.unit != unit || last_.chipModel != chipModel) {
-    last_.layout = &layout(chipModel);
-    last_.records = &units_[unit];
-    last_.records->recordBytes = last_.layout->bytes;
-    last_.unit = unit;
-    last_.chipModel = chipModel;
-  }
+L2ModFifo::Unit& L2ModFifo::unitFor(std::uint32_t unit, std::uint32_t chipModel) {
+  last_.layout = &layout(chipModel);
+  last_.records = &units_[unit];
+  last_.records->recordBytes = last_.layout->bytes;
+  last_.unit = unit;
+  last_.chipModel = chipModel;
   return *last_.records;
 }
 

@@ -83,8 +83,13 @@ class L2ModFifo : private Qit::Clock::NotifieeConst {
     std::uint32_t bytes = 0;
   };
   Layout const& layout(std::uint32_t chipModel);
-  // The records of a unit of a chip model, resolved through last_.
-  Unit& unitOf(std::uint32_t unit, std::uint32_t chipModel);
+  // The records of a unit of a chip model, resolved through last_ (unitFor: when they are not last_'s).
+  Unit& unitOf(std::uint32_t unit, std::uint32_t chipModel) {
+    if (last_.records == nullptr || last_.unit != unit || last_.chipModel != chipModel)
+      return unitFor(unit, chipModel);
+    return *last_.records;
+  }
+  Unit& unitFor(std::uint32_t unit, std::uint32_t chipModel);
 
   void onTime() override;
 

@@ -44,8 +44,14 @@ L2SourceHits::L2SourceHits(Chip& chip)
     wideBits_ = seenBitsOf(*wide_, wideVariant_);
   }
   if (hitState_ != nullptr) hitStateStorage_ = chip.storage(*hitState_);
+  // Most writes are the table's own entries (every insert, delete and learn), which this part ignores:
+  // told apart before the call.
   chip_.writeObserverIs(
-      [](void* h, MemoryRegion const& r, std::uint32_t i) { static_cast<L2SourceHits*>(h)->written(r, i); },
+      [](void* h, MemoryRegion const& r, std::uint32_t i) {
+        auto* const hits = static_cast<L2SourceHits*>(h);
+        if (hits->writing_ || &r == hits->table_ || &r == hits->wide_) return;
+        hits->written(r, i);
+      },
       this);
 }
 
@@ -163,8 +169,6 @@ void L2SourceHits::seenAt(std::uint32_t slot, bool wide) {
 }
 
 void L2SourceHits::written(MemoryRegion const& region, std::uint32_t index) {
-  // Most writes are the table's own entries (every insert, delete and learn), which this part ignores.
-  if (writing_ || &region == table_ || &region == wide_) return;
   if (&region == hitState_) {
     // One word per slot: the single-wide entry there, or the double-wide entry whose pair starts there.
     std::uint32_t h = 0;

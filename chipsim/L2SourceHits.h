@@ -47,6 +47,7 @@ class L2SourceHits {
   std::uint64_t cleared() const { return cleared_; }
 
  private:
+  // A write of another memory than the table's while sourceSeenIs is not writing.
   void written(MemoryRegion const& region, std::uint32_t index);
   // sourceSeenIs of a valid entry at `slot`, double-wide or not.
   void seenAt(std::uint32_t slot, bool wide);

@@ -119,18 +119,29 @@ L2Table::Key L2Table::keyOf(std::uint32_t const* words, bool wide) const { retur
 [[gnu::always_inline]] inline L2Table::Key L2Table::keyOfWords(KeyWords const& kw, bool wide) const {
   // The key words hold the entry's key bits where the entry does, and two words of zeros past the last
   // entry word: each run is read from three words at once.
-  KeyBits const& k = side_[wide ? 1 : 0].key;
+  Side const& side = side_[wide ? 1 : 0];
+  KeyBits const& k = side.key;
+  Key key;
+  key.wide = wide;
+  if (side.keyIn4) {
+    // The key in the first four words: one 128-bit run of bits, shifted for each field.
+    unsigned __int128 v = 0;
+    std::memcpy(&v, kw.w, 16);
+    auto const at = [v](BitRun const& r) { return static_cast<std::uint64_t>(v >> r.offset) & r.mask; };
+    key.keyType = static_cast<std::uint8_t>(at(k.keyType));
+    key.vlanOrVfi = static_cast<std::uint16_t>(at(k.vlanOrVfi));
+    key.mac = at(k.mac);
+    return key;
+  }
   auto const at = [&kw](BitRun const& r) {
     unsigned const i = r.offset / 32, s = r.offset % 32;
     std::uint64_t const low = kw.w[i] | static_cast<std::uint64_t>(kw.w[i + 1]) << 32;
     std::uint64_t const high = kw.w[i + 2];
     return (low >> s | (high << 1) << (63 - s)) & r.mask;
   };
-  Key key;
   key.keyType = static_cast<std::uint8_t>(at(k.keyType));
   key.vlanOrVfi = static_cast<std::uint16_t>(at(k.vlanOrVfi));
   key.mac = at(k.mac);
-  key.wide = wide;
   return key;
 }
 
