@@ -1,5 +1,6 @@
 #include "mac/KeldaL2xConversionUtil.h"
 
+#include <array>
 #include <ostream>
 #include <sstream>
 
@@ -31,13 +32,6 @@ void requireDestTypeModel(std::uint32_t chipModel) {
 }
 
 bool vfiForwarding() { return KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding(); }
-
-// The chip type of a model, as KeldaCentral::getChipType answers it: the model table's row read inline, and
-// getChipType itself (which stops the agent) for a model without one.
-[[gnu::always_inline]] inline ChipType_ chipTypeOf(std::uint32_t model) {
-  KeldaCentral::ChipModelRow const* const row = KeldaCentral::chipModelRow(model);
-  return __builtin_expect(row != nullptr, 1) ? row->chipType : KeldaCentral::getChipType(model);
-}
 
 std::uint64_t undecodable = 0;
 
@@ -318,10 +312,26 @@ template <int C = 0, class Fn>
   fn(view);
 }
 
-// The column of the fixed view that withView would take for the chip type whatever the variant, while the
-// views' facility has no level or coverage on; else -1 (withView then decides).
-[[gnu::always_inline]] inline int fixedColumnOf(ChipType_ chipType) {
-  return __builtin_expect(*MetaInfo::boundState == 0, 1) ? viewColumnOf<L2Entry>(chipType) : -1;
+// What the pack needs of a chip model: its chip type (as KeldaCentral::getChipType answers it) and the L2
+// entry view's column of that chip type where the column does not depend on the variant (viewColumnOf;
+// else negative). Made at compile time from the model table and the format, one load per entry packed.
+struct ModelLayout {
+  ChipType_ chipType = 0;
+  std::int8_t column = -1;
+  bool known = false;
+};
+constexpr std::array<ModelLayout, KeldaCentral::kChipModelSlots> kModelLayouts = [] {
+  std::array<ModelLayout, KeldaCentral::kChipModelSlots> layouts{};
+  for (KeldaCentral::ChipModelRow const& row : KeldaCentral::kChipModels)
+    layouts[row.model] = {row.chipType, static_cast<std::int8_t>(viewColumnOf<L2Entry>(row.chipType)), true};
+  return layouts;
+}();
+
+// The layout of a model; a model without a row stops the agent in getChipType.
+[[gnu::always_inline]] inline ModelLayout modelLayout(std::uint32_t model) {
+  if (__builtin_expect(model < kModelLayouts.size() && kModelLayouts[model].known, 1))
+    return kModelLayouts[model];
+  return ModelLayout{KeldaCentral::getChipType(model), -1, true};
 }
 
 // The pack through withView, with the traces: every case but a fixed view while nothing traces. Out of
@@ -380,9 +390,11 @@ bool packKeyAnyView(ChipType_ chipType, int version, void* entry, int length, Ne
                                       std::uint32_t classId, PortType portType, KeldaCentral::KeldaPortId sp,
                                       KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo) {
   std::uint32_t const model = static_cast<std::uint32_t>(chipModel);
-  ChipType_ const chipType = chipTypeOf(model);
+  ModelLayout const layout = modelLayout(model);
+  ChipType_ const chipType = layout.chipType;
   bool const traced = conversionMayTrace();
-  int const column = fixedColumnOf(chipType);
+  // The fixed view withView would take: a column that does not depend on the variant, the views silent.
+  int const column = __builtin_expect(*MetaInfo::boundState == 0, 1) ? layout.column : -1;
   if (__builtin_expect(!traced && column >= 0, 1)) {
     bool const vfiKey = vfiForwarding();
     withFixedColumn(column, chipType, static_cast<std::uint8_t*>(entry), static_cast<std::uint16_t>(length),
@@ -404,8 +416,9 @@ bool packKeyAnyView(ChipType_ chipType, int version, void* entry, int length, Ne
   bool const vxlanForm = isVxlanForm(entryType, vxlInfo);
   if (MetaInfo::traceMayFormatAny() || (vxlanForm && version != 1)) return false;
   bool const vfiKey = vfiForwarding();
-  ChipType_ const chipType = chipTypeOf(static_cast<std::uint32_t>(chipModel));
-  int const column = viewColumnOf<L2Entry>(chipType);
+  ModelLayout const layout = modelLayout(static_cast<std::uint32_t>(chipModel));
+  ChipType_ const chipType = layout.chipType;
+  int const column = layout.column;
   if (__builtin_expect(column < 0, 0))
     return packKeyAnyView(chipType, version, entry, length, mac, vlanId, vxlInfo, vxlanForm, vfiKey);
   bool given = false;

@@ -294,6 +294,15 @@ std::uint32_t MacEvent::fifoEntryBytes(std::uint32_t chipModel) const {
   return 0;
 }
 
+// The fields the decode stores as read, 0 or 1, where it tests the bit: one bit wide on every layout.
+constexpr bool oneBitEverywhere(int field) {
+  for (int c = 0; c < L2EntryFormat::columns; ++c) {
+    if (L2EntryFormat::fields[field].pos[c].width > 1) return false;
+  }
+  return true;
+}
+static_assert(oneBitEverywhere(L2EntryFormat::localSa) && oneBitEverywhere(L2EntryFormat::hitsa));
+
 // Inline into each view's branch: an instance of this member template called from the decode is a call
 // through the library's procedure linkage table, and its views would live in memory.
 template <class EntryView>
@@ -302,15 +311,25 @@ template <class EntryView>
   staticEntry_ = (e.isStaticBitValid() ? e.staticBit() : e.staticBit0()) != 0;
   stale_ = e.stale() != 0;
   valid_ = (e.isValidValid() ? e.valid() : e.valid0()) != 0;
-  localSA_ = e.localSa();
-  hitSA_ = e.hitsa();
+  // One bit on every layout (oneBitEverywhere): the value is whether it is set.
+  localSA_ = e.localSa() != 0;
+  hitSA_ = e.hitsa() != 0;
   confirmed_ = e.confirmed() != 0;
   if (e.isSrcDiscardValid()) srcDiscard_ = e.srcDiscard() != 0;
   if (e.isDstDiscardValid()) dstDiscard_ = e.dstDiscard() != 0;
   keyType_ = e.isKeyTypeValid() ? e.keyType() : e.keyType0();
   if (e.isDestTypeValid()) destType_ = e.destType();
 
-  if ((e.isTValid() && e.t() == 1) || e.destType() == trunkDestType) {
+  bool trunk;
+  if constexpr (std::is_same_v<EntryView, L2Entry>) {
+    // The format's view traces each read: every one as it stands, in its order.
+    trunk = (e.isTValid() && e.t() == 1) || e.destType() == trunkDestType;
+  } else {
+    // A fixed view traces nothing: the destination type (on every layout) is the one just stored.
+    static_assert(L2EntryFormat::fields[L2EntryFormat::destType].pos[EntryView::column()].present());
+    trunk = (e.isTValid() && e.t() == 1) || destType_ == trunkDestType;
+  }
+  if (trunk) {
     trunk_ = true;
     trunkId_ = e.tgid();
   } else if (keyType_ == 3) {
