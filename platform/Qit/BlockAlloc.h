@@ -6,12 +6,13 @@
 // blocks of kBlockBytes (aligned to their size, so a cell finds its block from its own address); a dropped
 // object's cell goes onto its block's free list and is handed out again before a new cell is carved. The
 // system is asked for memory once per block (a mapping of its own), not once per object, and a cell
-// carries no heap header. A block whose last object goes stays as the class's one empty spare, or else
-// rests: its pages past the first are given back to the system lazily (MADV_FREE: taken away only when
-// memory runs short) and the block is the first one used again when the class grows. A road that makes
-// and drops a whole table's worth of objects again (the next download, the next burst of learns) so
-// finds its pages in place, without a page fault and the kernel's zeroing of each fresh page, while the
-// resident memory of the blocks at rest stays the system's to take.
+// carries no heap header. A fresh block's pages are made resident 256 KiB at a time, ahead of the cells
+// carved from them (MADV_POPULATE_WRITE: one call in place of a page fault per page). A block whose last
+// object goes stays as the class's one empty spare, or else rests: its pages past the first are given back to
+// the system lazily (MADV_FREE: taken away only when memory runs short) and the block is the first one used
+// again when the class grows. A road that makes and drops a whole table's worth of objects again (the next
+// download, the next burst of learns) so finds its pages in place, without a page fault and the kernel's
+// zeroing of each fresh page, while the resident memory of the blocks at rest stays the system's to take.
 //
 // Handing out a dropped cell reads its link to the next; that next cell is fetched then, ahead of the next
 // object made (a cell dropped long ago is no longer in the cache).
@@ -99,6 +100,7 @@ class BlockAlloc {
     Pool* pool;
     Cell* free = nullptr;    // dropped cells
     std::size_t carved = 0;  // cells handed out from the block's fresh end
+    std::size_t ready = 0;   // cells whose pages were made resident ahead of their carving
     std::size_t live = 0;
     Block* prev = nullptr;  // on the pool's list of blocks with room
     Block* next = nullptr;
@@ -108,6 +110,7 @@ class BlockAlloc {
   static constexpr std::size_t kCellBytes = (sizeof(T) + kAlign - 1) / kAlign * kAlign;
   static constexpr std::size_t kFirstCell = (sizeof(Block) + kAlign - 1) / kAlign * kAlign;
   static constexpr std::size_t kCells = (kBlockBytes - kFirstCell) / kCellBytes;
+  static constexpr std::size_t kResidentBytes = std::size_t(256) << 10;
 
   static Block* blockOf(void* p) noexcept {
     return reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(p) & ~(std::uintptr_t(kBlockBytes) - 1));
@@ -130,6 +133,20 @@ class BlockAlloc {
   }
   static Cell* cellAt(Block* b, std::size_t i) noexcept {
     return reinterpret_cast<Cell*>(reinterpret_cast<unsigned char*>(b) + kFirstCell + i * kCellBytes);
+  }
+  // Makes the pages from cell `i`'s on resident in one call, kResidentBytes at a time (a page fault per
+  // page costs the kernel's fault entry and exit on top of the page's allocation and zeroing; pages
+  // already resident are only looked at); returns the cells now resident ahead. A kernel without the
+  // call leaves the pages to fault in as they are touched.
+  static std::size_t makeResident(Block* b, std::size_t i) noexcept {
+    std::size_t const page = pageBytes();
+    std::size_t const from = (kFirstCell + i * kCellBytes) / page * page;
+    std::size_t const to = from + kResidentBytes < kBlockBytes ? from + kResidentBytes : kBlockBytes;
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(reinterpret_cast<unsigned char*>(b) + from, to - from, MADV_POPULATE_WRITE);
+#endif
+    std::size_t const cells = (to - kFirstCell) / kCellBytes;
+    return cells < kCells ? cells : kCells;
   }
 
   struct Pool {
@@ -163,10 +180,13 @@ class BlockAlloc {
           b = rest;
           rest = b->next;
           --resting;
+          // Its pages are mostly still there (given back lazily); asking for them again would cost more
+          // than the few faults on those the system took.
+          b = new (b) Block{this};
+          b->ready = kCells;
         } else {
-          b = static_cast<Block*>(mapBlock());
+          b = new (mapBlock()) Block{this};
         }
-        b = new (b) Block{this};
         ++blocks;
         list(b);
       }
@@ -176,6 +196,7 @@ class BlockAlloc {
         b->free = c->next;
         if (b->free) __builtin_prefetch(b->free, 1);
       } else {
+        if (b->carved == b->ready) b->ready = makeResident(b, b->carved);
         c = cellAt(b, b->carved++);
       }
       ++b->live;
