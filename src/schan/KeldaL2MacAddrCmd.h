@@ -88,13 +88,15 @@ class KeldaMacAddrCmd : public Ozo::IndirectAccessMacCmd, public Qit::BlockAlloc
   KeldaCentral::KeldaPortId const sp_;
   KeldaCentral::KeldaLag const lag_;
   VxlanInfo const vxlInfo_;
+  // Beside the four-byte members, so that the record ends on the bitmaps: a table download holds one
+  // per entry at once.
+  bool failureLogged_ = false;
   Qit::Ptr<VxlanSvpList> flushSvpList_;
   std::uint64_t reqBitmap_ = 0;
   std::uint64_t successBitmap_ = 0;
   std::uint64_t genericErrBitmap_ = 0;
   std::uint64_t parityErrorBitmap_ = 0;
   std::uint64_t tblFullBitmap_ = 0;
-  bool failureLogged_ = false;
 };
 
 Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCmdFactory(Ozo::IndirectAccessMacCmdType op,
