@@ -16,7 +16,6 @@
 #include <atomic>
 #include <cstddef>
 #include <new>
-#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QIT_FREE_LIST_OFF 1
@@ -26,22 +25,41 @@
 #endif
 #endif
 
+#if defined(__has_builtin)
+#if __has_builtin(__builtin_thread_pointer)
+#define QIT_THREAD_POINTER 1
+#endif
+#endif
+
 namespace Qit {
 
 // The thread that first asks (the event loop's, for the hot roads): a per-process cache that only that
 // thread uses needs no lock and no thread-local look-up; every other thread takes the uncached road.
+//
+// A thread is told by its thread pointer (the register that addresses its thread control block: one
+// load, where asking the thread library for its id is a call per object made or dropped); like a thread
+// id, it is distinct among the threads alive.
 class FirstThread {
  public:
   // Whether the calling thread is the owner; the first caller becomes it.
   bool mine() noexcept {
-    std::thread::id const self = std::this_thread::get_id();
-    std::thread::id seen = owner_.load(std::memory_order_relaxed);
+    void const* const self = current();
+    void const* seen = owner_.load(std::memory_order_relaxed);
     if (seen == self) return true;
-    return seen == std::thread::id() && owner_.compare_exchange_strong(seen, self, std::memory_order_acquire);
+    return seen == nullptr && owner_.compare_exchange_strong(seen, self, std::memory_order_acquire);
   }
 
  private:
-  std::atomic<std::thread::id> owner_{};  // none until first asked
+  static void const* current() noexcept {
+#ifdef QIT_THREAD_POINTER
+    return __builtin_thread_pointer();
+#else
+    static thread_local char const self = 0;
+    return &self;
+#endif
+  }
+
+  std::atomic<void const*> owner_{nullptr};  // none until first asked
 };
 
 template <class T, std::size_t kKept = 8192>

@@ -1,9 +1,11 @@
 // Qit::FreeListAlloc: a dropped object's block is handed to the next object of its class, at most kKept
-// blocks are kept, and a subclass of another size never touches the list.
+// blocks are kept, and a subclass of another size never touches the list; the first thread to ask is the
+// owner, and only it.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "Qit/FreeList.h"
@@ -49,6 +51,25 @@ TEST(FreeList, BlocksAreReusedUpToTheBoundAndABiggerSubclassTakesTheHeap) {
   EXPECT_EQ(Small::kept(), 3u);
   big.reset();
   EXPECT_EQ(Small::kept(), 3u);
+}
+
+TEST(FreeList, TheFirstThreadToAskIsTheOwnerAndNoOtherIs) {
+  Qit::FirstThread owner;
+  bool firstOnOther = false, againOnOther = true;
+  std::thread([&] {
+    firstOnOther = owner.mine();
+    againOnOther = owner.mine();
+  }).join();
+  EXPECT_TRUE(firstOnOther);
+  EXPECT_TRUE(againOnOther);
+  // The owner has ended; this thread is still not it.
+  EXPECT_FALSE(owner.mine());
+  Qit::FirstThread mainOwned;
+  EXPECT_TRUE(mainOwned.mine());
+  bool other = true;
+  std::thread([&] { other = mainOwned.mine(); }).join();
+  EXPECT_FALSE(other);
+  EXPECT_TRUE(mainOwned.mine());
 }
 
 }  // namespace
