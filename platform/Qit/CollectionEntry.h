@@ -43,6 +43,10 @@ class CollectionEntry
   using Value = V;
 
   CollectionEntry(K const& k, V const& v, std::size_t h) : key_(k), value_(v), hash_(h) {}
+  // The value built in place from `args` (V's constructor arguments), without a value to copy from.
+  template <class... A>
+  CollectionEntry(std::in_place_t, K const& k, std::size_t h, A&&... args)
+      : key_(k), value_(std::forward<A>(args)...), hash_(h) {}
 
   K const& key() const noexcept { return key_; }
   V const& value() const noexcept { return value_; }

@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "Qit/CollectionEntry.h"
 #include "Qit/Hash.h"
@@ -67,6 +68,14 @@ class HashMap {
   Entry* insertNew(K const& k, V const& v) { return insertBefore(nullptr, k, v); }
   // Inserts a new member before `pos` in the order (null: at the end); the key must not be present.
   Entry* insertBefore(Entry* pos, K const& k, V const& v) { return insertHashed(pos, k, v, H()(k)); }
+  // Inserts a new member at the end of the order, its value built in place from `args` (V's constructor
+  // arguments) instead of copied from a value; the key must not be present.
+  template <class... A>
+  Entry* emplaceNew(K const& k, A&&... args) {
+    std::size_t const h = H()(k);
+    if (size_ + 1 > bucketCount_) grow();
+    return link(nullptr, new Entry(std::in_place, k, h, std::forward<A>(args)...), h);
+  }
 
   // Stores `v` under `k`: inserts a new member or rewrites the present one in place. Returns whether
   // anything changed (an equal value already stored changes nothing). The key is hashed once.
@@ -133,7 +142,11 @@ class HashMap {
   }
   Entry* insertHashed(Entry* pos, K const& k, V const& v, std::size_t h) {
     if (size_ + 1 > bucketCount_) grow();
-    Entry* e = new Entry(k, v, h);
+    return link(pos, new Entry(k, v, h), h);
+  }
+  // Links a new member `e` of hash `h` into its bucket and into the order before `pos` (null: at the end);
+  // the bucket table has room for it.
+  Entry* link(Entry* pos, Entry* e, std::size_t h) noexcept {
     Entry*& b = buckets_[slot(h)];
     e->hnext_ = b;
     b = e;

@@ -131,6 +131,8 @@ std::vector<std::string> CapturingTraceSink::messages(char const* facility) cons
   return out;
 }
 
+void traceColdPath() noexcept {}
+
 void traceHelper(char const* facility, char const*, std::string const& text, int level, bool levelOn,
                  char const* file, int line, char const* function) {
   if (!levelOn) {

@@ -98,6 +98,9 @@ class CapturingTraceSink : public TraceSink {
   TraceSink* previous_;
 };
 
+// Does nothing. Called first on a formatting path of QTRACE: a call of a cold function marks that path
+// as rarely taken (see QTRACE).
+[[gnu::cold, gnu::noinline]] void traceColdPath() noexcept;
 // Delivers one trace line. `levelOn` false (a coverage-only statement) counts it without writing it.
 void traceHelper(char const* facility, char const* unknown, std::string const& text, int level, bool levelOn,
                  char const* file, int line, char const* function);
@@ -108,10 +111,13 @@ std::uint64_t traceCoverageCount();
 }  // namespace Qit
 
 // QTRACE(handle, level, a << b << c): formats and delivers the line only when `level` (or coverage) is on.
+// The formatting starts with a call of the cold `traceColdPath`, so that the compiler moves it to the
+// function's cold part, away from the hot code, which stays compact and saves fewer registers.
 #define QTRACE(handle, level, expr)                                                                \
   do {                                                                                             \
     ::Qit::TraceHandle& qitTraceHandle_ = (handle);                                                \
     if (qitTraceHandle_.formats(level)) {                                                          \
+      ::Qit::traceColdPath();                                                                      \
       std::ostringstream qitTraceStream_;                                                          \
       qitTraceStream_ << expr;                                                                     \
       ::Qit::traceHelper(qitTraceHandle_.component(), "<unknown>", qitTraceStream_.str(), (level), \

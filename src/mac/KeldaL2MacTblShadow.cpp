@@ -245,11 +245,11 @@ void MacTblShadow::invalidate(MacEntry& entry) {
   wordIs(entryCountWord, word(entryCountWord) - 1);
 }
 
-void MacTblShadow::addEntry(std::uint64_t bitmap, std::int32_t hwTblIndex, Nexo::EthAddr macAddr,
-                            std::uint32_t vlanId, Bridging::EntryType entryType, PortType portType,
-                            KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
-                            VxlanInfo vxlInfo, std::int64_t mcId, std::uint32_t classId, bool learned,
-                            bool pending, bool overwrite, Nexo::IntfId const& intfId) {
+// Inlined into both callers below: a completion's copy has `learned`, `pending` and `overwrite` false, and
+// keeps only the update of a stored entry.
+void MacTblShadow::addEntry(AddValues const& values) {
+  auto const& [bitmap, hwTblIndex, macAddr, vlanId, entryType, portType, sp, lag, vxlInfo, mcId, classId,
+               learned, pending, overwrite, intfId] = values;
   Qit::TraceHandle& trace = trace_;
   QTRACE(trace, 5,
          "addEntry"
@@ -363,17 +363,27 @@ void MacTblShadow::addEntry(std::uint64_t bitmap, std::int32_t hwTblIndex, Nexo:
       return true;
     });
   } else {
-    tbl_->macEntryIs(MacEntry(key, intfId, f));
+    tbl_->macEntryCreate(key, intfId, f);
   }
   wordIs(entryCountWord, word(entryCountWord) + 1);
+}
+
+void MacTblShadow::addEntry(std::uint64_t bitmap, std::int32_t hwTblIndex, Nexo::EthAddr macAddr,
+                            std::uint32_t vlanId, Bridging::EntryType entryType, PortType portType,
+                            KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
+                            VxlanInfo vxlInfo, std::int64_t mcId, std::uint32_t classId, bool learned,
+                            bool pending, bool overwrite, Nexo::IntfId const& intfId) {
+  addEntry(AddValues{bitmap, hwTblIndex, macAddr, vlanId, entryType, portType, sp, lag, vxlInfo, mcId,
+                     classId, learned, pending, overwrite, intfId});
 }
 
 void MacTblShadow::entryIs(Qit::Ptr<KeldaMacAddrCmd> const& keldaCmd) {
   QIT_ASSERT(keldaCmd);
   Ozo::MacEntryKey const& k = keldaCmd->key();
-  addEntry(keldaCmd->successBitmap(), std::int32_t(keldaCmd->tblIndex()), k.mac(), k.vlanId().value(),
-           keldaCmd->entryType(), keldaCmd->portType(), keldaCmd->sp(), keldaCmd->lag(), keldaCmd->vxlInfo(),
-           keldaCmd->groupIndex(), keldaCmd->classId(), false, false, false, keldaCmd->intf());
+  addEntry(AddValues{keldaCmd->successBitmap(), std::int32_t(keldaCmd->tblIndex()), k.mac(),
+                     k.vlanId().value(), keldaCmd->entryType(), keldaCmd->portType(), keldaCmd->sp(),
+                     keldaCmd->lag(), keldaCmd->vxlInfo(), keldaCmd->groupIndex(), keldaCmd->classId(), false,
+                     false, false, keldaCmd->intf()});
 }
 
 bool MacTblShadow::keyTypeMatches(MacEntry const& entry, std::uint8_t k) const {

@@ -238,6 +238,28 @@ class MacTblShadow : public MacTblShadowIf {
   bool viewSwitchingNeeded(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf,
                            KeldaPortForm const* form) const;
   void invalidate(MacEntry& entry);
+  // An add's values, as `addEntry` takes them.
+  struct AddValues {
+    std::uint64_t bitmap;
+    std::int32_t hwTblIndex;
+    Nexo::EthAddr macAddr;
+    std::uint32_t vlanId;
+    Bridging::EntryType entryType;
+    PortType portType;
+    KeldaCentral::KeldaPortId const& sp;
+    KeldaCentral::KeldaLag lag;
+    VxlanInfo vxlInfo;
+    std::int64_t mcId;
+    std::uint32_t classId;
+    bool learned;
+    bool pending;
+    bool overwrite;
+    Nexo::IntfId const& intfId;
+  };
+  // The add itself, inlined into the public add and into the completion (`entryIs`), where the constants
+  // it is given leave out what a completion never does. Named as they are: a trace line starts with its
+  // function's name.
+  [[gnu::always_inline]] inline void addEntry(AddValues const& values);
   bool keyTypeMatches(MacEntry const& entry, std::uint8_t hwKeyType) const;
   std::uint16_t expectedVpg(Nexo::IntfId const& intf, Bridging::VlanId vlan) const;
   Nexo::IntfId intfOfHwForm(MacEntry const& entry) const;

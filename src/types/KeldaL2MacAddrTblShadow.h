@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "Qit/Entity.h"
 #include "Qit/HashMap.h"
@@ -91,13 +92,11 @@ class MacEntryHashMap : public Qit::HashMap<K, V, MacVlanPairHash, Qit::BlockCel
   }
   // The base's insertions; the new member is the one remembered, and no key is remembered missing.
   Entry* insertNew(K const& k, V const& v) { return insertBefore(nullptr, k, v); }
-  Entry* insertBefore(Entry* pos, K const& k, V const& v) {
-    missing_ = false;
-    Entry* const e = Base::insertBefore(pos, k, v);
-    last_ = e;
-    lastKey_ = k;
-    next_ = e->next_;
-    return e;
+  Entry* insertBefore(Entry* pos, K const& k, V const& v) { return inserted(Base::insertBefore(pos, k, v)); }
+  // The base's in-place insertion at the end, remembered as the others are.
+  template <class... A>
+  Entry* emplaceNew(K const& k, A&&... args) {
+    return inserted(Base::emplaceNew(k, std::forward<A>(args)...));
   }
   bool take(Qit::Arg<K> k, V& out) {
     Entry* const e = find(k);
@@ -120,6 +119,13 @@ class MacEntryHashMap : public Qit::HashMap<K, V, MacVlanPairHash, Qit::BlockCel
   }
 
  private:
+  Entry* inserted(Entry* e) noexcept {
+    missing_ = false;
+    last_ = e;
+    lastKey_ = e->key();
+    next_ = e->next_;
+    return e;
+  }
   // A MAC address and VLAN are eight bytes without padding, equal exactly when their bytes are: one compare
   // of a word instead of the address's byte by byte.
   static bool sameKey(K const& a, K const& b) noexcept {
@@ -160,6 +166,14 @@ class MacAddrTblShadow : public Qit::Entity {
   }
   [[gnu::always_inline]] void macEntryPrefetchChain(Bridging::MacVlanPair const& key) const {
     macEntry_.prefetchChain(key);
+  }
+  // Stores a new entry of `key`, which has none, built in place from its interface and numbers (no entry
+  // value made apart and copied in); counts and notifies as `macEntryIs` does for a new entry.
+  void macEntryCreate(Bridging::MacVlanPair const& key, Nexo::IntfId const& intfId,
+                      MacEntry::Fields const& fields) {
+    macEntry_.emplaceNew(key, key, intfId, fields);
+    qitChanged();
+    macEntryNotify(key);
   }
   // Edits the stored entry of `key` in place, without a copy out and back: `edit(MacEntry&)` changes
   // anything but the key and returns whether it changed the entry; a change counts and notifies as

@@ -88,6 +88,24 @@ TEST(MacAddrTblShadow, aNewKeyAddsOneMemberAndNotifiesOnce) {
   EXPECT_EQ(f.shadow->macEntrySize(), 2u);
   EXPECT_EQ(f.log, (std::vector<std::string>{"a:" + key(1).stringValue(), "a:" + key(2).stringValue()}));
   EXPECT_EQ(f.shadow->macEntry(key(2)), entry(2));
+
+  // Made in place: the same member, count and notification, after the key was asked for and missed (the
+  // miss is remembered until an insertion), then found; through the table's growth, in insertion order.
+  for (std::uint8_t last = 3; last < 40; ++last) {
+    auto const count = f.shadow->changeCount();
+    f.log.clear();
+    ASSERT_EQ(f.shadow->macEntryFind(key(last)), nullptr);
+    MacEntry const e = entry(last, last);
+    f.shadow->macEntryCreate(key(last), e.intfId(), e.fields());
+    EXPECT_EQ(f.log, std::vector<std::string>{"a:" + key(last).stringValue()});
+    EXPECT_EQ(f.shadow->changeCount(), count + 1);
+    MacEntry const* const stored = f.shadow->macEntryFind(key(last));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(*stored, e);
+  }
+  EXPECT_EQ(f.shadow->macEntrySize(), 39u);
+  std::uint8_t last = 1;
+  for (auto it = f.shadow->macEntryIteratorConst(); it; ++it) EXPECT_EQ(it.key(), key(last++));
 }
 
 TEST(MacAddrTblShadow, aMissingKeyReadsAndDeletesAsTheDefaultEntry) {
