@@ -129,6 +129,8 @@ class MacTblShadow : public MacTblShadowIf {
   KeldaCentral::KeldaUftHelper const& uftHelper() const { return uftHelper_; }
   // The entries, reached through the shadow (the collection `macEntry` of `tbl`).
   MacEntry macEntry(Bridging::MacVlanPair const& key) const { return tbl_->macEntry(key); }
+  // The stored entry of `key` read in place (null when there is none), without a counted copy of `tbl`.
+  MacEntry const* macEntryFind(Bridging::MacVlanPair const& key) const { return tbl_->macEntryFind(key); }
   void macEntryIs(MacEntry const& entry) { tbl_->macEntryIs(entry); }
   MacEntry macEntryDel(Bridging::MacVlanPair const& key) { return tbl_->macEntryDel(key); }
 
