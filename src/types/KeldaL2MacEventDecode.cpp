@@ -409,9 +409,11 @@ template <class RecordView>
 }
 
 // A record on road R of its model: the record column's fixed view, made with the road's length, and the
-// road's entry columns. The record is one the chip wrote, read once: its views read it at rest.
+// road's entry columns. The record is one the chip wrote, read once: its views read it at rest. Each road
+// starts on a 64-byte boundary: its time per record moved by a few percent with where the linker put it.
 template <int R>
-bool MacEvent::decodeOnRoad(MacEvent& event, std::uint32_t chipModel, std::uint8_t* record) {
+[[gnu::aligned(64)]] bool MacEvent::decodeOnRoad(MacEvent& event, std::uint32_t chipModel,
+                                                 std::uint8_t* record) {
   constexpr Road road = kRoads.road[R];
   L2ModFifoEntryAt<road.record, 0, true> const view(models[chipModel].chipType, record,
                                                     roadRecordBytes(road.record), true, 0);
