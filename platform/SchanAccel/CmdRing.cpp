@@ -34,14 +34,6 @@ inline std::uint64_t maskHalf(Fapmask const& mask, std::uint32_t half) {
   static_assert(Fapmask::words == 4);
   return mask.word(2 * half) | std::uint64_t{mask.word(2 * half + 1)} << 32;
 }
-
-// The ring's reports of a chip it could not run a command on, out of line: the pass's own code stays small.
-[[gnu::cold, gnu::noinline]] void traceNoCoprocessor(CmdRingConfig const& config, std::uint32_t chip) {
-  QTRACE(trace(), 3, "CmdRing::run " << config.name() << " no attached coprocessor for chip " << chip);
-}
-[[gnu::cold, gnu::noinline]] void traceCompletionLost(CmdRingConfig const& config, std::uint32_t chip) {
-  QTRACE(trace(), 3, "CmdRing::run " << config.name() << " completion lost on chip " << chip);
-}
 }  // namespace
 
 Qit::Seconds CmdRing::defaultCompletionTimeout() { return defaultTimeout; }
@@ -244,12 +236,13 @@ bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost, bool moreInPas
           error.fapId = f;
           error.kind = AccelErrorState::noCoprocessor;
           error.failedAddr = w > 1 ? req[1] : 0;
-          traceNoCoprocessor(*config_, id);
+          QTRACE(trace(), 3,
+                 "CmdRing::run " << config_->name() << " no attached coprocessor for chip " << f.value());
           cmd->handleError(error, batch);
         } else {
           SchanResult const result = device->schanExecute(req, w, resp, r);
           if (!result.completed) {
-            traceCompletionLost(*config_, id);
+            QTRACE(trace(), 3, "CmdRing::run " << config_->name() << " completion lost on chip " << id);
             lost->cmd = cmd;
             lost->fap = FapId(id);
             // The commands after it never ran: their words are still the batch's.
