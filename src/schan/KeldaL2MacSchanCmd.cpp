@@ -78,24 +78,14 @@ void KeldaMacSchanCmd::handleCmdError(std::uint32_t failedAddr) {
   cmdSkippedIs(true);
 }
 
-namespace {
-
-[[gnu::cold, gnu::noinline]] void traceUnreported(std::uint64_t modId, std::uint64_t transactionId,
-                                                  char const* path) {
-  QTRACE(typesTrace(), 3,
-         "KeldaMacSchanCmd::readRespFromBuf modId " << modId << " transactionId " << transactionId << " "
-                                                    << path
-                                                    << ": no programmer to report to, answer dropped");
-}
-
-}  // namespace
-
-// Inline in the answer's paths (the decoded one runs once per command); the trace of a dropped report
-// stays out of line.
+// Inline in the answer's paths (the decoded one runs once per command).
 [[gnu::always_inline]] inline bool KeldaMacSchanCmd::report(char const* path) {
   KeldaSchanMacProgrammerIf* p = programmer();
   if (p == nullptr) [[unlikely]] {
-    traceUnreported(modId_, transactionId_, path);
+    QTRACE(typesTrace(), 3,
+           "KeldaMacSchanCmd::readRespFromBuf modId " << modId_ << " transactionId " << transactionId_ << " "
+                                                      << path
+                                                      << ": no programmer to report to, answer dropped");
     return false;
   }
   p->handleCmdResponse(transactionId_, tblIndex_, cmdStatus_);

@@ -75,11 +75,11 @@ inline void copyKept(std::uint8_t* buf, std::uint8_t const* kept, std::size_t by
   }
 }
 
-// Lays the message out (see keldaFillSchanCmd) and keeps it when `keep`.
-[[gnu::noinline]] void layOutSchanCmd(std::uint8_t* buf, std::uint32_t bufWords,
-                                      L2MemRegParam const& memParam, int variant,
-                                      KeldaCentral::ChipInfo const& chipInfo, int memId, std::uint8_t opcode,
-                                      std::uint32_t hver, FillKey const& key, bool keep);
+// Lays out the empty entry after header and address (see keldaFillSchanCmd) and keeps the message when
+// `keep`.
+[[gnu::noinline]] void layOutEntry(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam const& memParam,
+                                   int variant, KeldaCentral::ChipInfo const& chipInfo, int memId,
+                                   std::uint32_t word0, FillKey const& key, bool keep);
 
 }  // namespace
 
@@ -164,14 +164,6 @@ void keldaFillSchanCmd(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam 
       return;
     }
   }
-  layOutSchanCmd(buf, bufWords, memParam, variant, chipInfo, memId, opcode, hver, key, keep);
-}
-
-namespace {
-
-void layOutSchanCmd(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam const& memParam, int variant,
-                    KeldaCentral::ChipInfo const& chipInfo, int memId, std::uint8_t opcode,
-                    std::uint32_t hver, FillKey const& key, bool keep) {
   std::memset(buf, 0, static_cast<std::size_t>(bufWords) * 4);
   std::uint32_t const entryBytes = static_cast<std::uint32_t>(memParam.entryWords()) * 4;
   std::uint32_t const word0 =
@@ -180,7 +172,15 @@ void layOutSchanCmd(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam con
   std::memcpy(buf, &word0, 4);
   std::memcpy(buf + 4, &word1, 4);
   QIT_ASSERT(bufWords >= 2u + memParam.entryWords());
-  std::memset(buf + 8, 0, entryBytes);
+  layOutEntry(buf, bufWords, memParam, variant, chipInfo, memId, word0, key, keep);
+}
+
+namespace {
+
+void layOutEntry(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam const& memParam, int variant,
+                 KeldaCentral::ChipInfo const& chipInfo, int memId, std::uint32_t word0, FillKey const& key,
+                 bool keep) {
+  std::memset(buf + 8, 0, static_cast<std::size_t>(memParam.entryWords()) * 4);
 
   L2Entry entry(KeldaCentral::getChipType(chipInfo.chipModel), buf + 8,
                 static_cast<std::uint16_t>(keldaSchanDataBytes(word0)), false,
