@@ -180,7 +180,11 @@ void KeldaSchanMacProgrammer::qitDoZombieReactors(bool zombie) {
 
 std::uint32_t KeldaSchanMacProgrammer::hver() const { return hverReader_.hver(); }
 
-ChipType_ KeldaSchanMacProgrammer::chipType() const { return KeldaCentral::getChipType(chipModel()); }
+ChipType_ KeldaSchanMacProgrammer::chipType() const {
+  // The model's row read in place (asked per command); an unsupported model fails as getChipType fails.
+  if (KeldaCentral::ChipModelRow const* row = KeldaCentral::chipModelRow(chipModel())) return row->chipType;
+  return KeldaCentral::getChipType(chipModel());
+}
 
 void KeldaSchanMacProgrammer::releaseCommands(CmdsPtr const& cmds) {
   for (std::uint32_t i = 0; i < cmds->cmdCount(); ++i) {
@@ -496,32 +500,34 @@ void KeldaSchanMacProgrammer::populateL2Entry(int chipModel, int version, void* 
 void KeldaSchanMacProgrammer::setEntryCommonFields(int version, std::uint8_t* entry, int len,
                                                    PortType portType, KeldaCentral::KeldaPortId const& sp,
                                                    KeldaCentral::KeldaLag lag) const {
-  L2Entry e(chipType(), entry, static_cast<std::uint16_t>(len), false, static_cast<std::uint8_t>(version));
   std::uint16_t const me = modId().value();
-  auto setLocalSa =
-      [&] {
-        e.localSaIs(1);
-        QTRACE(macTrace(), 8,
-               "KeldaMacAddSchanCmd::"
-                   << "setEntryCommonFields"
-                   << " set localSA for module " << me);
-      };
-  if (portType == PortType::cpuPort && e.destType() == 0) {
-    e.moduleIdIs(static_cast<std::uint8_t>(me & 0xff));
-  } else if (portType == PortType::fpPort) {
-    if (sp.module == me) setLocalSa();
-  } else if (portType == PortType::trunkPort) {
-    if (!fcsd_) return;
-    // The LAG's member ports (the common data keys them by trunk id).
-    for (auto const& member : fcsd_->keldaLagToPortId(lag).port) {
-      if (member.module == me) {
-        setLocalSa();
-        break;
-      }
-    }
-  } else if (portType == PortType::vxlanPort) {
-    e.localSaIs(1);
-  }
+  // Per command: the fixed view of the entry's layout while the views trace nothing.
+  withView<L2Entry>(chipType(), entry, static_cast<std::uint16_t>(len), false,
+                    static_cast<std::uint8_t>(version), [&](auto& e) KELDA_VIEW_LAMBDA {
+                      auto setLocalSa = [&] {
+                        e.localSaIs(1);
+                        QTRACE(macTrace(), 8,
+                               "KeldaMacAddSchanCmd::"
+                                   << "setEntryCommonFields"
+                                   << " set localSA for module " << me);
+                      };
+                      if (portType == PortType::cpuPort && e.destType() == 0) {
+                        e.moduleIdIs(static_cast<std::uint8_t>(me & 0xff));
+                      } else if (portType == PortType::fpPort) {
+                        if (sp.module == me) setLocalSa();
+                      } else if (portType == PortType::trunkPort) {
+                        if (!fcsd_) return;
+                        // The LAG's member ports (the common data keys them by trunk id).
+                        for (auto const& member : fcsd_->keldaLagToPortId(lag).port) {
+                          if (member.module == me) {
+                            setLocalSa();
+                            break;
+                          }
+                        }
+                      } else if (portType == PortType::vxlanPort) {
+                        e.localSaIs(1);
+                      }
+                    });
 }
 
 MacEntry KeldaSchanMacProgrammer::populateMacEntry(std::uint8_t* entry, int len) const {
