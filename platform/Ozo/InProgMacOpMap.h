@@ -57,6 +57,19 @@ class InProgMacOpMap {
     return const_iterator(&v_, p);
   }
 
+  // Whether a member's command satisfies `pred`, asked in id order up to the first that does. The
+  // commands of a long walk are far apart in memory: each is fetched eight members ahead of its turn.
+  template <class Pred>
+  bool any(Pred pred) const {
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = head_; i < v_.size(); ++i) {
+      if (i + kAhead < v_.size())
+        if (IndirectAccessMacCmd const* ahead = v_[i + kAhead].second.ptr()) __builtin_prefetch(ahead);
+      if (IndirectAccessMacCmd const* c = v_[i].second.ptr(); c && pred(*c)) return true;
+    }
+    return false;
+  }
+
   // The command under `txn`, or null.
   CmdPtr find(std::uint64_t txn) const noexcept {
     std::size_t const p = place(txn);

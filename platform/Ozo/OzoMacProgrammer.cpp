@@ -180,13 +180,11 @@ void OzoMacProgrammer::processPendingOps() {
 
 void OzoMacProgrammer::armPollClock() {
   if (!pollReqClock_ || pollReqClock_->timeMin() != Qit::infinity) return;
-  for (auto const& [txn, cmd] : inProgMacOp_) {
-    MacProgramStatus const s = cmd->status();
-    if (s != macProgramSuccess && s != macProgramInProgress) {
-      pollReqClock_->timeMinIs(Qit::now() + pollReqFreq_);
-      return;
-    }
-  }
+  bool const failed = inProgMacOp_.any([](IndirectAccessMacCmd const& cmd) {
+    MacProgramStatus const s = cmd.status();
+    return s != macProgramSuccess && s != macProgramInProgress;
+  });
+  if (failed) pollReqClock_->timeMinIs(Qit::now() + pollReqFreq_);
 }
 
 void OzoMacProgrammer::pollInProgressOps() {

@@ -1,6 +1,6 @@
 // The in-progress commands by transaction id: random insertions (mostly growing ids, some below the last),
-// look-ups, removals and room made ahead agree with a standard ordered map, in size, look-up, order and upper
-// bound.
+// look-ups, removals and room made ahead agree with a standard ordered map, in size, look-up, order, upper
+// bound and the test of every member.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -65,6 +65,13 @@ TEST(InProgMacOpMap, agreesWithAnOrderedMap) {
         ++it;
       }
       ASSERT_TRUE(it == m.end());
+      // The test of every member finds a member, past the empty places, and nothing else.
+      if (!ref.empty()) {
+        Ozo::IndirectAccessMacCmd const* const last = ref.rbegin()->second.ptr();
+        EXPECT_TRUE(m.any([&](Ozo::IndirectAccessMacCmd const& c) { return &c == last; })) << "step " << step;
+      }
+      CmdPtr const outside = new Cmd;
+      EXPECT_FALSE(m.any([&](Ozo::IndirectAccessMacCmd const& c) { return &c == outside.ptr(); }));
     }
   }
 }
