@@ -169,8 +169,15 @@ class FlatHashMap {
     State state = unused;
     V value{};
   };
-  // 4096 nodes a block (1024 for large nodes): a block is one allocation of at most a few hundred KB.
-  static constexpr std::size_t kBlockShift = sizeof(Node) <= 64 ? 12 : 10;
+  // A block is one allocation of at most 64 KiB (up to 4096 nodes): below the size the heap serves
+  // from a mapping of its own, so a map made again after another was dropped (the next download's)
+  // takes much of its blocks from the heap's memory instead of fresh pages, each a page fault.
+  static constexpr std::size_t blockShift() {
+    std::size_t s = 12;
+    while (s > 4 && (std::size_t(1) << s) * sizeof(Node) > (std::size_t(64) << 10)) --s;
+    return s;
+  }
+  static constexpr std::size_t kBlockShift = blockShift();
   static constexpr std::size_t kBlockNodes = std::size_t(1) << kBlockShift;
   Node& node(Handle h) const noexcept { return blocks_[h >> kBlockShift][h & (kBlockNodes - 1)]; }
 
