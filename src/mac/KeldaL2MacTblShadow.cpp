@@ -246,18 +246,26 @@ void MacTblShadow::invalidate(MacEntry& entry) {
 }
 
 // Inlined into both callers below: a completion's copy has `learned`, `pending` and `overwrite` false, and
-// keeps only the update of a stored entry.
+// keeps only the update of a stored entry. The copy for traces off (`Quiet`: the handle's state word was 0
+// at the start) leaves its trace lines out at compile time; none of them can be switched on meanwhile, as
+// nothing the add calls before them formats a line or notifies anyone, except the completion's line after
+// its edit (the edit notifies), which is tested as always.
+#define ADD_TRACE(level, expr)                        \
+  do {                                                \
+    if constexpr (!Quiet) QTRACE(trace, level, expr); \
+  } while (0)
+
+template <bool Quiet>
 void MacTblShadow::addEntry(AddValues const& values) {
   auto const& [bitmap, hwTblIndex, macAddr, vlanId, entryType, portType, sp, lag, vxlInfo, mcId, classId,
                learned, pending, overwrite, intfId] = values;
   Qit::TraceHandle& trace = trace_;
-  QTRACE(trace, 5,
-         "addEntry"
-             << " macAddr: " << macAddr.stringValue() << " vlanId: " << vlanId << " type: " << entryType
-             << " mcId: " << mcId << " learned: " << learned << " pending: " << pending
-             << " overwrite: " << overwrite << " hwTblIndex: " << hwTblIndex
-             << " bitmap(hex): " << hex(bitmap) << " portType: " << portType << " sp.modId " << sp.module
-             << " sp.port " << sp.port << " lagId " << std::int32_t(lag) << " classId " << classId);
+  ADD_TRACE(5, "addEntry"
+                   << " macAddr: " << macAddr.stringValue() << " vlanId: " << vlanId << " type: " << entryType
+                   << " mcId: " << mcId << " learned: " << learned << " pending: " << pending
+                   << " overwrite: " << overwrite << " hwTblIndex: " << hwTblIndex << " bitmap(hex): "
+                   << hex(bitmap) << " portType: " << portType << " sp.modId " << sp.module << " sp.port "
+                   << sp.port << " lagId " << std::int32_t(lag) << " classId " << classId);
   Bridging::MacVlanPair key(macAddr, Bridging::VlanId::unchecked(std::uint16_t(vlanId)));
   // The stored entry is read in place: the roads that keep it (an update, a refused create) change it
   // there or not at all, and only a create builds a new entry.
@@ -274,12 +282,11 @@ void MacTblShadow::addEntry(AddValues const& values) {
   bool const newStatic = Bridging::isEntryTypeConfigured(entryType);
   bool const refused = valid && (stored->staticEntry() != 0) != newStatic && !overwrite;
   if (valid && stored->staticEntry() && !newStatic) {
-    QTRACE(trace, 3,
-           "addEntry"
-               << " static entry mismatch, "
-               << " markedForDeletion: " << int(stored->markedForDeletion()));
+    ADD_TRACE(3, "addEntry"
+                     << " static entry mismatch, "
+                     << " markedForDeletion: " << int(stored->markedForDeletion()));
     if (!stored->markedForDeletion()) {
-      QTRACE(trace, 3, " static entry already configured");
+      ADD_TRACE(3, " static entry already configured");
       tbl_->macEntryEdit(key, [&](MacEntry& e) {
         if (sameIntfAndType(e)) return false;
         intfAndTypeIs(e);
@@ -288,14 +295,13 @@ void MacTblShadow::addEntry(AddValues const& values) {
       return;
     }
   } else if (valid && !stored->staticEntry() && newStatic) {
-    QTRACE(trace, 3,
-           " dynamic entry mismatch"
-               << " markedForDeletion: " << int(stored->markedForDeletion()));
+    ADD_TRACE(3, " dynamic entry mismatch"
+                     << " markedForDeletion: " << int(stored->markedForDeletion()));
   } else if (valid && !overwrite) {
     // A completion: the modules that took the entry join its bitmaps and the entry is no longer pending.
-    QTRACE(trace, 7,
-           " updating entry at key " << key << " existing bitmap(hex): " << hex(stored->bitmap())
-                                     << " existing learningBitmap(hex): " << hex(stored->learningBitmap()));
+    ADD_TRACE(7, " updating entry at key "
+                     << key << " existing bitmap(hex): " << hex(stored->bitmap())
+                     << " existing learningBitmap(hex): " << hex(stored->learningBitmap()));
     std::uint64_t const bits = stored->bitmap() | bitmap;
     std::uint64_t const learningBits = learned || portType == PortType::vxlanPort
                                            ? stored->learningBitmap() | bitmap
@@ -316,11 +322,11 @@ void MacTblShadow::addEntry(AddValues const& values) {
   // A completion (overwrite false) for an entry whose kind changed meanwhile leaves the entry as it is,
   // so that record, count and indexes stay in step; without an entry, only an overwrite creates one.
   if (refused || (!valid && !overwrite)) {
-    QTRACE(trace, 3, " avoid creating entry at key " << key);
+    ADD_TRACE(3, " avoid creating entry at key " << key);
     return;
   }
   if (valid && (stored->staticEntry() != 0) == newStatic)
-    QTRACE(trace, 3, " entry at key " << key << " will be overwritten");
+    ADD_TRACE(3, " entry at key " << key << " will be overwritten");
 
   // The new value: the interface and entry type given, the stored entry's numbers (the defaults without
   // one) with the fields a creation sets. It is built apart, without a copy of the stored interface, and
@@ -334,26 +340,25 @@ void MacTblShadow::addEntry(AddValues const& values) {
   // written long before.
   bool refiled = false;
   if (valid) {
-    refiled = !intfId.empty() && !trace.formats(5) && macEntryDb_->filedUnder(key, intfId);
+    refiled = !intfId.empty() && (Quiet || !trace.formats(5)) && macEntryDb_->filedUnder(key, intfId);
     f.flag = std::uint16_t(f.flag & ~MacEntry::validMask);
     if (!refiled) macEntryDb_->updateMacEntryDb(key, Nexo::IntfId(), false);
     wordIs(entryCountWord, word(entryCountWord) - 1);
   }
-  QTRACE(trace, 5, " creating new entry at key " << key);
+  ADD_TRACE(5, " creating new entry at key " << key);
   populate(f, key, macAddr, vlanId, entryType, portType, sp, lag, vxlInfo, mcId);
   if (newStatic) f.flag |= MacEntry::staticEntryMask;
   f.classId = classId;
   f.flag = std::uint16_t((f.flag | MacEntry::validMask) &
                          ~(MacEntry::staleMask | MacEntry::markedForDeletionMask));
-  QTRACE(trace, 5, " markForDeletion reset");
+  ADD_TRACE(5, " markForDeletion reset");
   f.learningBitmap = learned || portType == PortType::vxlanPort ? bitmap : 0;
   f.flag = std::uint16_t(pending ? f.flag | MacEntry::pendingMask : f.flag & ~MacEntry::pendingMask);
   f.bitmap = pending ? 0 : bitmap;
   if (!refiled) macEntryDb_->updateMacEntryDb(key, intfId, true);
-  QTRACE(trace, 5,
-         " update/create entry. mac " << macAddr.stringValue() << " vlan " << vlanId << " entryType "
-                                      << entryType << " static "
-                                      << int((f.flag & MacEntry::staticEntryMask) != 0));
+  ADD_TRACE(5, " update/create entry. mac " << macAddr.stringValue() << " vlan " << vlanId << " entryType "
+                                            << entryType << " static "
+                                            << int((f.flag & MacEntry::staticEntryMask) != 0));
   if (stored) {
     tbl_->macEntryEdit(key, [&](MacEntry& e) {
       bool const sameIntf = e.intfId() == intfId;
@@ -368,22 +373,45 @@ void MacTblShadow::addEntry(AddValues const& values) {
   wordIs(entryCountWord, word(entryCountWord) + 1);
 }
 
+#undef ADD_TRACE
+
+void MacTblShadow::addEntryTraced(AddValues const& values) { addEntry<false>(values); }
+
 void MacTblShadow::addEntry(std::uint64_t bitmap, std::int32_t hwTblIndex, Nexo::EthAddr macAddr,
                             std::uint32_t vlanId, Bridging::EntryType entryType, PortType portType,
                             KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
                             VxlanInfo vxlInfo, std::int64_t mcId, std::uint32_t classId, bool learned,
                             bool pending, bool overwrite, Nexo::IntfId const& intfId) {
-  addEntry(AddValues{bitmap, hwTblIndex, macAddr, vlanId, entryType, portType, sp, lag, vxlInfo, mcId,
-                     classId, learned, pending, overwrite, intfId});
+  AddValues const values{bitmap,  hwTblIndex, macAddr, vlanId,  entryType, portType,  sp,    lag,
+                         vxlInfo, mcId,       classId, learned, pending,   overwrite, intfId};
+  if (trace_.stateWord() == 0)
+    addEntry<true>(values);
+  else
+    addEntryTraced(values);
 }
 
 void MacTblShadow::entryIs(Qit::Ptr<KeldaMacAddrCmd> const& keldaCmd) {
   QIT_ASSERT(keldaCmd);
   Ozo::MacEntryKey const& k = keldaCmd->key();
-  addEntry(AddValues{keldaCmd->successBitmap(), std::int32_t(keldaCmd->tblIndex()), k.mac(),
-                     k.vlanId().value(), keldaCmd->entryType(), keldaCmd->portType(), keldaCmd->sp(),
-                     keldaCmd->lag(), keldaCmd->vxlInfo(), keldaCmd->groupIndex(), keldaCmd->classId(), false,
-                     false, false, keldaCmd->intf()});
+  AddValues const values{keldaCmd->successBitmap(),
+                         std::int32_t(keldaCmd->tblIndex()),
+                         k.mac(),
+                         k.vlanId().value(),
+                         keldaCmd->entryType(),
+                         keldaCmd->portType(),
+                         keldaCmd->sp(),
+                         keldaCmd->lag(),
+                         keldaCmd->vxlInfo(),
+                         keldaCmd->groupIndex(),
+                         keldaCmd->classId(),
+                         false,
+                         false,
+                         false,
+                         keldaCmd->intf()};
+  if (trace_.stateWord() == 0)
+    addEntry<true>(values);
+  else
+    addEntryTraced(values);
 }
 
 bool MacTblShadow::keyTypeMatches(MacEntry const& entry, std::uint8_t k) const {

@@ -259,9 +259,12 @@ class MacTblShadow : public MacTblShadowIf {
     Nexo::IntfId const& intfId;
   };
   // The add itself, inlined into the public add and into the completion (`entryIs`), where the constants
-  // it is given leave out what a completion never does. Named as they are: a trace line starts with its
-  // function's name.
+  // it is given leave out what a completion never does; `Quiet` for the copy run while the shadow's traces
+  // are off. Named as they are: a trace line starts with its function's name.
+  template <bool Quiet>
   [[gnu::always_inline]] inline void addEntry(AddValues const& values);
+  // The add while the shadow's traces are on (out of line: traces are rarely on).
+  [[gnu::noinline, gnu::cold]] void addEntryTraced(AddValues const& values);
   bool keyTypeMatches(MacEntry const& entry, std::uint8_t hwKeyType) const;
   std::uint16_t expectedVpg(Nexo::IntfId const& intf, Bridging::VlanId vlan) const;
   Nexo::IntfId intfOfHwForm(MacEntry const& entry) const;

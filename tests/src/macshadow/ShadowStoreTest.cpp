@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Qit/Exception.h"
 #include "Qit/LogHandle.h"
@@ -250,6 +251,54 @@ TEST_F(ShadowStore, ADoubleWideDropEntryDeleteIsAcceptedAndOtherViewsAreRefused)
   shadow->entryDel(cmd(Ozo::macCmdDelete, key(2), "", 0x3, Ozo::macHwKeyBridgeDwide()));
   EXPECT_EQ(tbl->macEntrySize(), 0u);
   EXPECT_EQ(shadow->getShadowEntriesCount(), 0u);
+}
+
+// The add's trace lines, under its own name, on each of its roads (a create, an overwrite, a completion's
+// update), whether traces were on before it or only a level of them; with coverage alone on they are
+// formatted and counted, not written; with all off, none.
+TEST_F(ShadowStore, AnAddTracesItsLinesUnderItsNameOnEveryRoad) {
+  start();
+  Qit::CapturingTraceSink sink;
+  Qit::TraceHandle& trace = Qit::TraceHandle::handle("KeldaL2MacTblShadow");
+  auto const addLines = [&] {
+    std::vector<std::string> lines;
+    for (auto const& r : sink.records)
+      if (r.facility == "KeldaL2MacTblShadow" && r.function == "addEntry") lines.push_back(r.message);
+    sink.records.clear();
+    return lines;
+  };
+  auto const starts = [](std::vector<std::string> const& lines, std::vector<std::string> const& heads) {
+    if (lines.size() != heads.size()) return false;
+    for (std::size_t i = 0; i < heads.size(); ++i)
+      if (lines[i].rfind(heads[i], 0) != 0) return false;
+    return true;
+  };
+  trace.maskIs(0x20);  // level 5
+  learn(key(1), "Ethernet1");
+  std::vector<std::string> lines = addLines();
+  EXPECT_TRUE(starts(lines, {"addEntry macAddr: ", " creating new entry at key ", " markForDeletion reset",
+                             " update/create entry. mac "}))
+      << ::testing::PrintToString(lines);
+  trace.maskIs(0x88);  // levels 3 and 7
+  learn(key(1), "Ethernet1");
+  lines = addLines();
+  EXPECT_TRUE(starts(lines, {" entry at key "})) << ::testing::PrintToString(lines);
+  shadow->entryIs(cmd(Ozo::macCmdAddUnicast, key(1), "Ethernet1", 0x5));
+  lines = addLines();
+  EXPECT_TRUE(starts(lines, {" updating entry at key ", " updated bitmap(hex): 5"}))
+      << ::testing::PrintToString(lines);
+
+  trace.maskIs(0);
+  trace.coverageIs(true);
+  std::uint64_t const counted = Qit::traceCoverageCount();
+  learn(key(2), "Ethernet1");
+  EXPECT_GT(Qit::traceCoverageCount(), counted);
+  trace.coverageIs(false);
+  shadow->entryIs(cmd(Ozo::macCmdAddUnicast, key(2), "Ethernet1", 0x1));
+  learn(key(3), "Ethernet1");
+  EXPECT_TRUE(sink.records.empty());
+  EXPECT_EQ(shadow->macEntry(key(2)).bitmap(), 0x1u);
+  EXPECT_EQ(shadow->getShadowEntriesCount(), 3u);
 }
 
 TEST_F(ShadowStore, AnAddCompletionOfAnotherKindLeavesRecordCountAndIndexesInStep) {
