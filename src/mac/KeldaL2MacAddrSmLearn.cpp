@@ -93,7 +93,7 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
 
   // 5. A known address under another key type goes first.
   std::optional<Ozo::MacEntryKey> keyTypeDelete;
-  MacEntry const* const stored = macTblShadow()->tbl()->macEntryFind(host);
+  MacEntry const* const stored = macTblShadow()->macEntryFind(host);
   if (stored != nullptr && stored->keyType() != event.keyType()) {
     MacEntry const existing = *stored;
     QTRACE(trace, 0,
