@@ -111,19 +111,17 @@ void packVxlanKey(View& e, VxlanInfo const& vxlInfo) {
 }
 
 // The pack of one MAC entry into an L2 entry view (the format's view or a fixed one), inline into each
-// view's branch. vfiKey: vfiForwarding(); traced: conversionMayTrace(), both read once per entry.
+// view's branch (its signature is the one its assertion names).
 template <class View>
-[[gnu::always_inline]] inline void packL2Entry(View& e, std::uint32_t model, int version,
-                                               Nexo::EthAddr const& mac, std::uint32_t vlanId,
-                                               Bridging::EntryType entryType, std::int64_t mcId,
-                                               std::uint32_t classId, PortType portType,
-                                               KeldaCentral::KeldaPortId const& sp,
-                                               KeldaCentral::KeldaLag lag, VxlanInfo const& vxlInfo,
-                                               bool vfiKey, bool traced) {
+[[gnu::always_inline]] inline void packL2Entry(View& e, std::uint32_t model, int version, Nexo::EthAddr mac,
+                                               std::uint32_t vlanId, Bridging::EntryType entryType,
+                                               std::int64_t mcId, std::uint32_t classId, PortType portType,
+                                               KeldaCentral::KeldaPortId sp, KeldaCentral::KeldaLag lag,
+                                               VxlanInfo const& vxlInfo) {
   e.vlanIdIs(static_cast<std::uint16_t>(vlanId));
   e.macAddrIs(mac);
-  if (vfiKey) packVfiKey(e, vlanId);
-  if (__builtin_expect(traced, 0)) {
+  if (vfiForwarding()) packVfiKey(e, vlanId);
+  if (conversionMayTrace()) {
     traceLine("packL2Entry", __LINE__, [&](std::ostream& os) {
       os << "KeldaMacAddSchanCmd::"
          << "populateL2Entry"
@@ -154,7 +152,7 @@ template <class View>
       e.moduleIdIs(static_cast<std::uint8_t>(sp.module));
     }
   } else {
-    if (__builtin_expect(traced, 0)) {
+    if (conversionMayTrace()) {
       traceLine("packL2Entry", __LINE__, [&](std::ostream& os) {
         os << "KeldaMacAddSchanCmd::"
            << "populateL2Entry"
@@ -347,11 +345,10 @@ constexpr std::array<ModelLayout, KeldaCentral::kChipModelSlots> kModelLayouts =
          << " for " << mac.stringValue() << "/" << vlanId << " type: " << entryType;
     });
   }
-  bool const vfiKey = vfiForwarding();
   withView<L2Entry>(chipType, static_cast<std::uint8_t*>(entry), static_cast<std::uint16_t>(length), false,
                     static_cast<std::uint8_t>(version), [&](auto& e) KELDA_VIEW_LAMBDA {
                       packL2Entry(e, model, version, mac, vlanId, entryType, mcId, classId, portType, sp, lag,
-                                  vxlInfo, vfiKey, traced);
+                                  vxlInfo);
                     });
 }
 
@@ -396,11 +393,10 @@ bool packKeyAnyView(ChipType_ chipType, int version, void* entry, int length, Ne
   // The fixed view withView would take: a column that does not depend on the variant, the views silent.
   int const column = __builtin_expect(*MetaInfo::boundState == 0, 1) ? layout.column : -1;
   if (__builtin_expect(!traced && column >= 0, 1)) {
-    bool const vfiKey = vfiForwarding();
     withFixedColumn(column, chipType, static_cast<std::uint8_t*>(entry), static_cast<std::uint16_t>(length),
                     static_cast<std::uint8_t>(version), [&](auto& e) KELDA_VIEW_LAMBDA {
                       packL2Entry(e, model, version, mac, vlanId, entryType, mcId, classId, portType, sp, lag,
-                                  vxlInfo, vfiKey, false);
+                                  vxlInfo);
                     });
     return;
   }

@@ -461,6 +461,16 @@ TEST_F(ConversionTest, BrokenInvariantsOfTheCallers) {
   EXPECT_QIT_ASSERT(KeldaL2::populateL2Entry(7, 2, buf.data(), 16, unicast, 10, Bridging::learnedRemoteMac,
                                              -1, 0, PortType::vxlanPort, {}, {}, KeldaL2::VxlanInfo(10, 7)),
                     "version == 1");
+  // The stop names the pack as its own signature reads (the agent's stop log shows it).
+  try {
+    KeldaL2::populateL2Entry(7, 2, buf.data(), 16, unicast, 10, Bridging::learnedRemoteMac, -1, 0,
+                             PortType::vxlanPort, {}, {}, KeldaL2::VxlanInfo(10, 7));
+  } catch (Qit::AssertionFailure const& failure) {
+    EXPECT_EQ(failure.function().substr(0, failure.function().find(" [with")),
+              "void KeldaL2::{anonymous}::packL2Entry(View&, uint32_t, int, Nexo::EthAddr, uint32_t, "
+              "Bridging::EntryType, int64_t, uint32_t, KeldaL2::PortType, KeldaCentral::KeldaPortId, "
+              "KeldaCentral::KeldaLag, const KeldaL2::VxlanInfo&)");
+  }
   auto six = image(6, 1);
   EXPECT_QIT_ASSERT(decode(6, 1, six), "0 && \"unsupported chip type\"");
 }
