@@ -123,8 +123,10 @@ L2Table::Key L2Table::keyOf(std::uint32_t const* words, bool wide) const { retur
   KeyBits const& k = side.key;
   Key key;
   key.wide = wide;
+#ifdef __SIZEOF_INT128__
   if (side.keyIn4) {
-    // The key in the first four words: one 128-bit run of bits, shifted for each field.
+    // The key in the first four words: one 128-bit run of bits, shifted for each field (where the
+    // compiler has 128-bit integers; elsewhere the general read below gives the same fields).
     unsigned __int128 v = 0;
     std::memcpy(&v, kw.w, 16);
     auto const at = [v](BitRun const& r) { return static_cast<std::uint64_t>(v >> r.offset) & r.mask; };
@@ -133,6 +135,7 @@ L2Table::Key L2Table::keyOf(std::uint32_t const* words, bool wide) const { retur
     key.mac = at(k.mac);
     return key;
   }
+#endif
   auto const at = [&kw](BitRun const& r) {
     unsigned const i = r.offset / 32, s = r.offset % 32;
     std::uint64_t const low = kw.w[i] | static_cast<std::uint64_t>(kw.w[i + 1]) << 32;

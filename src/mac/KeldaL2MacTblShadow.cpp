@@ -272,12 +272,13 @@ void MacTblShadow::addEntry(AddValues const& values) {
   MacEntry const* const stored = tbl_->macEntryFind(key);
   bool const valid = stored != nullptr && stored->valid();
   // Whether the stored entry takes the interface and type given (every road stores them with the entry).
+  // (The lambdas read the values' members: a structured binding is not captured by every compiler.)
   auto const sameIntfAndType = [&](MacEntry const& e) {
-    return e.intfId() == intfId && e.entryType() == entryType;
+    return e.intfId() == values.intfId && e.entryType() == values.entryType;
   };
   auto const intfAndTypeIs = [&](MacEntry& e) {
-    if (!(e.intfId() == intfId)) e.intfIdIs(intfId);
-    e.entryTypeIs(entryType);
+    if (!(e.intfId() == values.intfId)) e.intfIdIs(values.intfId);
+    e.entryTypeIs(values.entryType);
   };
   bool const newStatic = Bridging::isEntryTypeConfigured(entryType);
   bool const refused = valid && (stored->staticEntry() != 0) != newStatic && !overwrite;
@@ -361,9 +362,9 @@ void MacTblShadow::addEntry(AddValues const& values) {
                                             << int((f.flag & MacEntry::staticEntryMask) != 0));
   if (stored) {
     tbl_->macEntryEdit(key, [&](MacEntry& e) {
-      bool const sameIntf = e.intfId() == intfId;
+      bool const sameIntf = e.intfId() == values.intfId;
       if (sameIntf && e.fields() == f) return false;
-      if (!sameIntf) e.intfIdIs(intfId);
+      if (!sameIntf) e.intfIdIs(values.intfId);
       e.fieldsIs(f);
       return true;
     });
