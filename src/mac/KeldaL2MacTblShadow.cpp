@@ -45,11 +45,13 @@ std::string hex(std::uint64_t v) {
 
 Nexo::IntfId const vxlan1("Vxlan1");
 
-// Fills the port, VXLAN and multicast fields of a new entry of `key`, which is (macAddr, vlanId).
-void populate(MacEntry::Fields& f, Bridging::MacVlanPair const& key, Nexo::EthAddr macAddr,
-              std::uint32_t vlanId, Bridging::EntryType entryType, PortType portType,
-              KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo,
-              std::int64_t mcId) {
+// Fills the port, VXLAN and multicast fields of a new entry of `key`, which is (macAddr, vlanId). Inline in
+// the add, which runs it for every learn and compares what it builds with the stored entry.
+[[gnu::always_inline]] inline void populate(MacEntry::Fields& f, Bridging::MacVlanPair const& key,
+                                            Nexo::EthAddr macAddr, std::uint32_t vlanId,
+                                            Bridging::EntryType entryType, PortType portType,
+                                            KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
+                                            VxlanInfo vxlInfo, std::int64_t mcId) {
   QIT_ASSERT_TEXT(key.vlanId().value() == vlanId, "l2Entry.vlanId() == vlanId");
   QIT_ASSERT_TEXT(key.macAddr() == macAddr, "l2Entry.macaddr() == macaddr");
   constexpr std::uint16_t discard = MacEntry::srcDiscardMask | MacEntry::dstDiscardMask;
@@ -343,8 +345,11 @@ void MacTblShadow::addEntry(AddValues const& values) {
   if (valid) {
     refiled = !intfId.empty() && (Quiet || !trace.formats(5)) && macEntryDb_->filedUnder(key, intfId);
     f.flag = std::uint16_t(f.flag & ~MacEntry::validMask);
-    if (!refiled) macEntryDb_->updateMacEntryDb(key, Nexo::IntfId(), false);
-    wordIs(entryCountWord, word(entryCountWord) - 1);
+    // The quiet copy takes the entry out below, once it knows whether the overwrite changes anything.
+    if constexpr (!Quiet) {
+      if (!refiled) macEntryDb_->updateMacEntryDb(key, Nexo::IntfId(), false);
+      wordIs(entryCountWord, word(entryCountWord) - 1);
+    }
   }
   ADD_TRACE(5, " creating new entry at key " << key);
   populate(f, key, macAddr, vlanId, entryType, portType, sp, lag, vxlInfo, mcId);
@@ -356,6 +361,17 @@ void MacTblShadow::addEntry(AddValues const& values) {
   f.learningBitmap = learned || portType == PortType::vxlanPort ? bitmap : 0;
   f.flag = std::uint16_t(pending ? f.flag | MacEntry::pendingMask : f.flag & ~MacEntry::pendingMask);
   f.bitmap = pending ? 0 : bitmap;
+  if constexpr (Quiet) {
+    if (valid) {
+      // An overwrite that stores what the entry holds, under the interface its key is filed under, changes
+      // nothing (the count goes down and up again, the filing stays, the store keeps its value): it ends
+      // here. Building the value touches nothing, so taking the entry out after it is as taking it out
+      // before (no trace line is written in this copy).
+      if (refiled && stored->intfId() == intfId && stored->fields() == f) return;
+      if (!refiled) macEntryDb_->updateMacEntryDb(key, Nexo::IntfId(), false);
+      wordIs(entryCountWord, word(entryCountWord) - 1);
+    }
+  }
   if (!refiled) macEntryDb_->updateMacEntryDb(key, intfId, true);
   ADD_TRACE(5, " update/create entry. mac " << macAddr.stringValue() << " vlan " << vlanId << " entryType "
                                             << entryType << " static "
@@ -383,36 +399,42 @@ void MacTblShadow::addEntry(std::uint64_t bitmap, std::int32_t hwTblIndex, Nexo:
                             KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
                             VxlanInfo vxlInfo, std::int64_t mcId, std::uint32_t classId, bool learned,
                             bool pending, bool overwrite, Nexo::IntfId const& intfId) {
-  AddValues const values{bitmap,  hwTblIndex, macAddr, vlanId,  entryType, portType,  sp,    lag,
-                         vxlInfo, mcId,       classId, learned, pending,   overwrite, intfId};
+  // A set of values for each road: the quiet one is never handed on by address, so that its values can stay
+  // where they came in.
   if (trace_.stateWord() == 0)
-    addEntry<true>(values);
+    addEntry<true>(AddValues{bitmap, hwTblIndex, macAddr, vlanId, entryType, portType, sp, lag, vxlInfo, mcId,
+                             classId, learned, pending, overwrite, intfId});
   else
-    addEntryTraced(values);
+    addEntryTraced(AddValues{bitmap, hwTblIndex, macAddr, vlanId, entryType, portType, sp, lag, vxlInfo, mcId,
+                             classId, learned, pending, overwrite, intfId});
 }
 
 void MacTblShadow::entryIs(Qit::Ptr<KeldaMacAddrCmd> const& keldaCmd) {
   QIT_ASSERT(keldaCmd);
-  Ozo::MacEntryKey const& k = keldaCmd->key();
-  AddValues const values{keldaCmd->successBitmap(),
-                         std::int32_t(keldaCmd->tblIndex()),
-                         k.mac(),
-                         k.vlanId().value(),
-                         keldaCmd->entryType(),
-                         keldaCmd->portType(),
-                         keldaCmd->sp(),
-                         keldaCmd->lag(),
-                         keldaCmd->vxlInfo(),
-                         keldaCmd->groupIndex(),
-                         keldaCmd->classId(),
-                         false,
-                         false,
-                         false,
-                         keldaCmd->intf()};
+  KeldaMacAddrCmd const& cmd = *keldaCmd;
+  Ozo::MacEntryKey const& k = cmd.key();
+  // Built apart for each road, as in the public add.
+  auto const values = [&] {
+    return AddValues{cmd.successBitmap(),
+                     std::int32_t(cmd.tblIndex()),
+                     k.mac(),
+                     k.vlanId().value(),
+                     cmd.entryType(),
+                     cmd.portType(),
+                     cmd.sp(),
+                     cmd.lag(),
+                     cmd.vxlInfo(),
+                     cmd.groupIndex(),
+                     cmd.classId(),
+                     false,
+                     false,
+                     false,
+                     cmd.intf()};
+  };
   if (trace_.stateWord() == 0)
-    addEntry<true>(values);
+    addEntry<true>(values());
   else
-    addEntryTraced(values);
+    addEntryTraced(values());
 }
 
 bool MacTblShadow::keyTypeMatches(MacEntry const& entry, std::uint8_t k) const {

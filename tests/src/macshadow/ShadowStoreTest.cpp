@@ -239,6 +239,37 @@ TEST_F(ShadowStore, ALearnAgainKeepsOneFilingAndALearnElsewhereMovesIt) {
   trace.maskIs(0);
 }
 
+// An overwrite that stores what the entry holds under the interface it is filed under (the state machine
+// writes a learn twice) changes no record, count or filing. One that stores the same value after a
+// completion gave the entry another interface (without refiling it) files the key under that interface.
+TEST_F(ShadowStore, AnOverwriteOfTheSameValueChangesNothingUnlessTheKeyIsFiledElsewhere) {
+  start();
+  learn(key(1), "Ethernet1");
+  std::uint64_t const changes = tbl->changeCount();
+  std::uint64_t const filings = shadow->macEntryDb()->changeCount();
+  MacEntry const before = shadow->macEntry(key(1));
+  learn(key(1), "Ethernet1");
+  EXPECT_EQ(shadow->macEntry(key(1)), before);
+  EXPECT_EQ(tbl->changeCount(), changes);
+  EXPECT_EQ(shadow->macEntryDb()->changeCount(), filings);
+  EXPECT_EQ(shadow->getShadowEntriesCount(), 1u);
+
+  // Ethernet9 has Ethernet1's port form, so that an overwrite through it builds the same numbers.
+  helper.forms["Ethernet9"] = helper.forms.at("Ethernet1");
+  shadow->entryIs(cmd(Ozo::macCmdAddUnicast, key(1), "Ethernet9", 0));
+  MacEntry const moved = shadow->macEntry(key(1));
+  ASSERT_EQ(moved.intfId(), Nexo::IntfId("Ethernet9"));
+  ASSERT_EQ(shadow->macEntryDb()->macInfo(key(1)).intfId(), Nexo::IntfId("Ethernet1"));
+  HelperDouble::Form const f = helper.forms.at("Ethernet9");
+  shadow->addEntry(0, -1, key(1).macAddr(), key(1).vlanId().value(), Bridging::EntryType(0), f.type, f.sp,
+                   f.lag, KeldaL2::VxlanInfo(), -1, 0, true, false, true, Nexo::IntfId("Ethernet9"));
+  EXPECT_EQ(shadow->macEntry(key(1)), moved);
+  EXPECT_EQ(shadow->macEntryDb()->macInfo(key(1)).intfId(), Nexo::IntfId("Ethernet9"));
+  EXPECT_EQ(shadow->macEntryDb()->portMacDb(Nexo::IntfId("Ethernet1")), nullptr);
+  EXPECT_EQ(shadow->macEntryDb()->portMacDb(Nexo::IntfId("Ethernet9"))->macListSize(), 1u);
+  EXPECT_EQ(shadow->getShadowEntriesCount(), 1u);
+}
+
 TEST_F(ShadowStore, ADoubleWideDropEntryDeleteIsAcceptedAndOtherViewsAreRefused) {
   start();
   shadow->addEntry(0x3, -1, key(2).macAddr(), 10, Bridging::EntryType(4), PortType::dropPort, KeldaPortId(),
