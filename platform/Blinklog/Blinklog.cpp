@@ -13,6 +13,10 @@
 
 namespace Blinklog {
 
+namespace detail {
+constinit unsigned char* mapped = nullptr;
+}  // namespace detail
+
 namespace {
 
 constexpr std::uint32_t fileMagic = 0x31474c42;  // "BLG1"
@@ -71,13 +75,14 @@ constexpr std::uint32_t payloadCapacity = recordBytes - sizeof(RecordHeader);
 
 struct State {
   int fd = -1;
-  unsigned char* map = nullptr;
+  // The mapping itself is detail::mapped (tested inline by isOpen).
   std::size_t bytes = 0;
   std::string path;
   std::uint64_t generation = 0;
-  FileHeader* header() const { return reinterpret_cast<FileHeader*>(map); }
+  FileHeader* header() const { return reinterpret_cast<FileHeader*>(detail::mapped); }
   MessageSlot* slot(std::uint32_t index) const {
-    return reinterpret_cast<MessageSlot*>(map + headerBytes + std::size_t(index) * messageSlotBytes);
+    return reinterpret_cast<MessageSlot*>(detail::mapped + headerBytes +
+                                          std::size_t(index) * messageSlotBytes);
   }
 };
 
@@ -97,7 +102,7 @@ void copyText(char* to, std::size_t room, char const* from) {
 bool initialize(char const* name, SizeSpec const& sizes, char const* directory, int flags,
                 int maxStringBytes) {
   State& st = state();
-  if (st.map || !name || !*name) return false;
+  if (detail::mapped || !name || !*name) return false;
 
   std::string fileName(name);
   if (auto at = fileName.find("%d"); at != std::string::npos)
@@ -130,7 +135,7 @@ bool initialize(char const* name, SizeSpec const& sizes, char const* directory, 
     return false;
   }
   st.fd = fd;
-  st.map = static_cast<unsigned char*>(map);
+  detail::mapped = static_cast<unsigned char*>(map);
   st.bytes = bytes;
   st.path = path;
   ++st.generation;
@@ -157,21 +162,19 @@ bool initialize(char const* name, SizeSpec const& sizes, char const* directory, 
   return true;
 }
 
-bool isOpen() { return state().map != nullptr; }
-
 std::string const& fileName() { return state().path; }
 
 void flush() {
   State& st = state();
-  if (st.map) msync(st.map, st.bytes, MS_SYNC);
+  if (detail::mapped) msync(detail::mapped, st.bytes, MS_SYNC);
 }
 
 void close() {
   State& st = state();
-  if (!st.map) return;
-  munmap(st.map, st.bytes);
+  if (!detail::mapped) return;
+  munmap(detail::mapped, st.bytes);
   ::close(st.fd);
-  st.map = nullptr;
+  detail::mapped = nullptr;
   st.fd = -1;
   st.bytes = 0;
   st.path.clear();
@@ -179,7 +182,7 @@ void close() {
 
 void Message::writeArgs(Arg const* args, std::size_t count) {
   State& st = state();
-  if (!st.map) return;
+  if (!detail::mapped) return;
   FileHeader* h = st.header();
   if (generation_ != st.generation) {
     generation_ = st.generation;
@@ -203,7 +206,7 @@ void Message::writeArgs(Arg const* args, std::size_t count) {
   }
 
   LevelHeader& lv = h->level[level_];
-  unsigned char* rec = st.map + lv.offset + (lv.written % lv.capacity) * recordBytes;
+  unsigned char* rec = detail::mapped + lv.offset + (lv.written % lv.capacity) * recordBytes;
   RecordHeader rh{};
   rh.time = Qit::now();
   rh.sequence = h->sequence++;
@@ -258,8 +261,8 @@ void Message::writeArgs(Arg const* args, std::size_t count) {
   ++lv.written;
 }
 
-BlockTimer::~BlockTimer() {
-  if (!timed_ || !isOpen()) return;
+void BlockTimer::finish() {
+  if (!isOpen()) return;
   double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   message_->write(seconds);
 }

@@ -50,7 +50,12 @@ inline constexpr std::uint32_t messageSlots = 2048;
 // `flags` is kept in the header; `maxStringBytes` cuts each string argument (at most 96).
 bool initialize(char const* name, SizeSpec const& sizes, char const* directory, int flags,
                 int maxStringBytes);
-bool isOpen();
+namespace detail {
+// The mapped file while it is open, else null.
+extern unsigned char* mapped;
+}  // namespace detail
+// Inline: every BLINKLOG statement asks, on and off the hot roads.
+inline bool isOpen() { return detail::mapped != nullptr; }
 // The path of the open file (empty when closed).
 std::string const& fileName();
 // Pushes the mapped pages to the file.
@@ -97,7 +102,8 @@ Arg arg(T const& value) {
 // One message: a format and its source position, registered in the file on first use.
 class Message {
  public:
-  Message(int level, char const* format, char const* file, int line)
+  // Constant: a message statement's static is made without a guard.
+  constexpr Message(int level, char const* format, char const* file, int line)
       : level_(level < 0         ? 0
                : level >= levels ? levels - 1
                                  : level),
@@ -129,11 +135,16 @@ class BlockTimer {
   explicit BlockTimer(Message* message) : message_(message), timed_(isOpen()) {
     if (timed_) start_ = std::chrono::steady_clock::now();
   }
-  ~BlockTimer();
+  ~BlockTimer() {
+    if (timed_) finish();
+  }
   BlockTimer(BlockTimer const&) = delete;
   BlockTimer& operator=(BlockTimer const&) = delete;
 
  private:
+  // Records the time taken, when the trace is still open.
+  void finish();
+
   Message* message_;
   bool timed_;
   std::chrono::steady_clock::time_point start_;

@@ -41,7 +41,35 @@ class IntfId {
   // Accepts any name; the text form of an interface id is its name.
   static IntfId fromString(std::string const& text) { return IntfId(text); }
 
-  friend bool operator==(IntfId const&, IntfId const&) = default;
+  // Inline: the MAC roads compare interface names several times per address. A name of 4 to 16 characters
+  // (nearly all of them) is compared as two overlapping words, a shorter one byte by byte, a longer one
+  // by memcmp.
+  friend bool operator==(IntfId const& a, IntfId const& b) noexcept {
+    std::size_t const n = a.name_.size();
+    if (n != b.name_.size()) return false;
+    char const* const p = a.name_.data();
+    char const* const q = b.name_.data();
+    if (n >= 8) {
+      if (n > 16) return std::memcmp(p, q, n) == 0;
+      std::uint64_t p0, p1, q0, q1;
+      std::memcpy(&p0, p, 8);
+      std::memcpy(&p1, p + n - 8, 8);
+      std::memcpy(&q0, q, 8);
+      std::memcpy(&q1, q + n - 8, 8);
+      return ((p0 ^ q0) | (p1 ^ q1)) == 0;
+    }
+    if (n >= 4) {
+      std::uint32_t p0, p1, q0, q1;
+      std::memcpy(&p0, p, 4);
+      std::memcpy(&p1, p + n - 4, 4);
+      std::memcpy(&q0, q, 4);
+      std::memcpy(&q1, q + n - 4, 4);
+      return ((p0 ^ q0) | (p1 ^ q1)) == 0;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+      if (p[i] != q[i]) return false;
+    return true;
+  }
   friend auto operator<=>(IntfId const&, IntfId const&) = default;
 
  private:

@@ -331,7 +331,7 @@ bool KeldaL2MacAddrSmHelper::learningEnabled(Nexo::IntfId const& intf) const {
   LearningMemo& memo = learningMemo_;
   bool allowed;
   if (memo.valid && memo.status.ptr() == status && memo.statusChanges == statusChanges &&
-      memo.fcsdChanges == fcsdChanges && memoIntfIs(memo.intf, intf)) {
+      memo.fcsdChanges == fcsdChanges && memo.intf == intf) {
     allowed = memo.allowed;
   } else if (Nexo::VxlanTunnelIntfId::isVxlanTunnelIntfId(intf)) {
     allowed = true;

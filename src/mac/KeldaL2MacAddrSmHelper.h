@@ -383,23 +383,6 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   Qit::Ptr<L2ModEventSm> l2ModEventSm_;
   Qit::Ptr<AgingSm> agingSm_;
 
- protected:
-  // Whether a memo's interface is `intf`: names of 8 to 16 characters (every front-panel port's) are
-  // compared as two overlapping words, others as strings. The memos are asked on every learned address.
-  static bool memoIntfIs(Nexo::IntfId const& memo, Nexo::IntfId const& intf) {
-    std::string const& a = memo.stringValue();
-    std::string const& b = intf.stringValue();
-    std::size_t const n = a.size();
-    if (n != b.size()) return false;
-    if (n < 8 || n > 16) return a == b;
-    std::uint64_t a0, a1, b0, b1;
-    std::memcpy(&a0, a.data(), 8);
-    std::memcpy(&a1, a.data() + n - 8, 8);
-    std::memcpy(&b0, b.data(), 8);
-    std::memcpy(&b1, b.data() + n - 8, 8);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-
  private:
   // The answer of `learningEnabled` for the interface asked last, kept while the common data and the
   // learn status record (the same record) stay unchanged: a burst of learns on one port asks once.

@@ -108,7 +108,7 @@ bool MacAddrSm::getKeldaPort(Nexo::IntfId const& intf, PortType& portType, Kelda
   FrontPanelMemo& memo = frontPanelMemo_;
   // The kept answer only while the resolution's level 8 lines are not written.
   bool const quiet = !macTrace().formats(8);
-  if (quiet && memo.valid && memo.fcsdChanges == data.changeCount() && memoIntfIs(memo.intf, intf)) {
+  if (quiet && memo.valid && memo.fcsdChanges == data.changeCount() && memo.intf == intf) {
     portType = PortType::fpPort;
     sp = memo.portId;
     return true;

@@ -147,6 +147,33 @@ TEST(IntfId, KindTestsAndShortNames) {
   EXPECT_EQ(Nexo::IntfId("Ethernet1"), Nexo::IntfId(std::string("Ethernet1")));
 }
 
+TEST(IntfId, EqualityIsTheNamesAtEveryLengthAndEveryDifferingPlace) {
+  // Names of every length around the inline compare's word sizes (4, 8, 16) and the string's own buffer
+  // (15), equal and differing in each one place (a change in the part two overlapping words share, too);
+  // one side a copy with its own storage.
+  for (std::size_t n = 0; n <= 24; ++n) {
+    std::string name;
+    for (std::size_t i = 0; i < n; ++i) name += char('a' + i);
+    Nexo::IntfId const a(name);
+    Nexo::IntfId const same{std::string(name.data(), name.size())};
+    EXPECT_TRUE(a == same) << n;
+    EXPECT_FALSE(a != same) << n;
+    EXPECT_FALSE(a == Nexo::IntfId(name + "x")) << n;
+    if (n > 0) {
+      EXPECT_FALSE(a == Nexo::IntfId(name.substr(0, n - 1))) << n;
+    }
+    for (std::size_t at = 0; at < n; ++at) {
+      std::string other = name;
+      other[at] = 'Z';
+      EXPECT_FALSE(a == Nexo::IntfId(other)) << n << " at " << at;
+      EXPECT_FALSE(Nexo::IntfId(other) == a) << n << " at " << at;
+    }
+  }
+  // An embedded zero is a character like any other.
+  EXPECT_FALSE(Nexo::IntfId(std::string("Eth\0rnet1", 9)) == Nexo::IntfId(std::string("Eth\0rnet2", 9)));
+  EXPECT_TRUE(Nexo::IntfId(std::string("Eth\0", 4)) == Nexo::IntfId(std::string("Eth\0", 4)));
+}
+
 TEST(EthAddr, BothTextFormsRoundTripAndBadTextIsRefused) {
   Nexo::EthAddr m = Nexo::EthAddr::fromU64(0x001c73abcdefull);
   EXPECT_EQ(m.stringValue(), "00:1c:73:ab:cd:ef");
