@@ -29,6 +29,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <utility>
 
 #include "Qit/CollectionEntry.h"
 #include "Qit/Exception.h"
@@ -89,16 +90,9 @@ class LinkQueue {
     }
     return idx;
   }
-  Entry* enqueue(V const& v) {
-    U32 idx = enqueueIndex();
-    if (size_ != 0 && idx + 1 == meta_.headIndex) throwRangeException("linkqueue index space full");
-    bool wasEmpty = size_ == 0;
-    Entry* e = insertAtPosition(size_, idx, v);
-    if (wasEmpty) meta_.headIndex = idx;
-    meta_.nextIndex = idx + 1;
-    ++modCount_;
-    return e;
-  }
+  Entry* enqueue(V const& v) { return enqueueValue(v); }
+  // The value moved in: the caller's reference becomes the queue's.
+  Entry* enqueue(V&& v) { return enqueueValue(std::move(v)); }
 
   // Stores `v` under `index` (see the rules above). Returns whether anything changed.
   bool set(U32 index, V const& v) {
@@ -150,8 +144,13 @@ class LinkQueue {
   // Removes the head; returns whether there was one.
   bool dequeue(V& out) {
     if (size_ == 0) return false;
-    out = at(0)->value();
-    removeAt(0);
+    Entry* const e = at(0);
+    // The value moves out unless an iterator still stands on the entry (it may read the value after).
+    if (e->references() == 1)
+      out = std::move(e->valueRef());
+    else
+      out = e->value();
+    removeHead();
     return true;
   }
   // Removes a member (indexes are unique, so its index finds it).
@@ -160,7 +159,7 @@ class LinkQueue {
     if (p != npos && at(p) == e) removeAt(p);
   }
   void clear() {
-    while (size_ != 0) removeAt(0);
+    while (size_ != 0) removeHead();
   }
 
   Iterator iterator() const noexcept { return Iterator(this, first()); }
@@ -201,6 +200,18 @@ class LinkQueue {
         hi = mid;
     }
     return lo < size_ && at(lo)->key() == index ? lo : npos;
+  }
+
+  template <class W>
+  Entry* enqueueValue(W&& v) {
+    U32 idx = enqueueIndex();
+    if (size_ != 0 && idx + 1 == meta_.headIndex) throwRangeException("linkqueue index space full");
+    bool wasEmpty = size_ == 0;
+    Entry* e = append(idx, std::forward<W>(v));
+    if (wasEmpty) meta_.headIndex = idx;
+    meta_.nextIndex = idx + 1;
+    ++modCount_;
+    return e;
   }
 
   void reserveOneMore() {
@@ -248,6 +259,38 @@ class LinkQueue {
     at(p) = e;
     ++size_;
     return e;
+  }
+
+  // insertAtPosition(size_, ...) for the common case: a new tail, built from the value in place.
+  template <class W>
+  Entry* append(U32 index, W&& v) {
+    reserveOneMore();
+    Entry* e = new Entry(std::in_place, index, 0, std::forward<W>(v));
+    if (size_ == 0) {
+      ordered_ = true;
+    } else {
+      Entry* const prev = at(size_ - 1);
+      if (ordered_) {
+        U32 const base = at(0)->key();
+        if (U32(prev->key() - base) >= U32(index - base)) ordered_ = false;
+      }
+      e->prev_ = prev;
+      prev->next_ = e;
+    }
+    at(size_) = e;
+    ++size_;
+    return e;
+  }
+
+  // removeAt(0) without the general shifts: the ring's start moves on by one.
+  void removeHead() noexcept {
+    Entry* const e = at(0);
+    if (e->next_) e->next_->prev_ = nullptr;
+    start_ = (start_ + 1) & mask_;
+    --size_;
+    Entry::retire(e);
+    meta_.headIndex = size_ == 0 ? meta_.nextIndex : at(0)->key();
+    ++modCount_;
   }
 
   // Unlinks the member at position p, closes the ring over it and drops the queue's reference.

@@ -331,6 +331,30 @@ TEST(LinkQueue, anIteratorSurvivesDequeueOfItsMember) {
   }
   EXPECT_EQ(seen, (std::vector<Qit::U64>{0, 1, 2, 3, 4}));
   EXPECT_EQ(q->cmdSize(), 0u);
+
+  // Counted values: a dequeue hands the head's value over, yet an iterator on that member still reads
+  // it, and the value is released once both let go.
+  Qit::LinkQueue<Qit::Ptr<Queues>, Qit::BlockCells> held;
+  Qit::Ptr<Queues> const a = new Queues, b = new Queues;
+  held.enqueue(a);
+  held.enqueue(Qit::Ptr<Queues>(b));
+  EXPECT_EQ(b->references(), 2u);  // moved in: the queue's and `b`
+  {
+    auto it = held.iteratorConst();
+    Qit::Ptr<Queues> out;
+    ASSERT_TRUE(held.dequeue(out));
+    EXPECT_EQ(out, a);
+    EXPECT_EQ(it.value(), a);
+    EXPECT_EQ(a->references(), 3u);
+    ++it;
+    EXPECT_EQ(it.value(), b);
+  }
+  EXPECT_EQ(a->references(), 1u);
+  Qit::Ptr<Queues> out;
+  ASSERT_TRUE(held.dequeue(out));
+  EXPECT_EQ(out, b);
+  EXPECT_EQ(b->references(), 2u);  // `out` and `b`: nothing left in the queue
+  EXPECT_TRUE(held.empty());
 }
 
 // Random enqueues, dequeues, sets and removals by index (consecutive runs, gaps, the head side, across
