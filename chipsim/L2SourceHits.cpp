@@ -44,6 +44,13 @@ L2SourceHits::L2SourceHits(Chip& chip)
     wideBits_ = seenBitsOf(*wide_, wideVariant_);
   }
   if (hitState_ != nullptr) hitStateStorage_ = chip.storage(*hitState_);
+  inPlace_ = hitState_ == nullptr && tableStorage_.block >= 0 && hitSaStorage_.size() < inPlaceOf_.size();
+  inPlaceOf_[0] = InPlace{tableStorage_.block, tableStorage_.offset, table_->entries};
+  for (Chip::Storage const& m : hitSaStorage_) {
+    inPlace_ = inPlace_ && m.block >= 0 && m.region->entryWords == 1;
+    inPlaceOf_[++inPlaceCopies_] = InPlace{m.block, m.offset, m.region->entries};
+    if (inPlaceCopies_ + 1 == inPlaceOf_.size()) break;
+  }
   // Most writes are the table's own entries (every insert, delete and learn), which this part ignores:
   // told apart before the call.
   chip_.writeObserverIs(
@@ -153,6 +160,20 @@ bool L2SourceHits::sourceSeenIs(std::uint32_t slot) {
 }
 
 void L2SourceHits::seenAt(std::uint32_t slot, bool wide) {
+  std::uint32_t const word = slot / entriesPerWord;
+  std::uint32_t const bits = (1u << (slot % entriesPerWord)) | (1u << (4 + slot % entriesPerWord));
+  if (!wide && inPlace_) {
+    // Every change in place, where the image keeps it: none goes through a write the observer is told of.
+    ChipImage& image = chip_.image();
+    std::uint32_t* const e = image.blockEntryRef(inPlaceOf_[0].block, inPlaceOf_[0].offset + slot);
+    e[tableBits_.hitsa.word] |= tableBits_.hitsa.mask;
+    e[tableBits_.localSa.word] |= tableBits_.localSa.mask;
+    for (std::uint32_t c = 1; c <= inPlaceCopies_; ++c) {
+      InPlace const& h = inPlaceOf_[c];
+      if (word < h.entries) *image.blockEntryRef(h.block, h.offset + word) |= bits;
+    }
+    return;
+  }
   writing_ = true;
   if (wide)
     seen(wideStorage_, slot / 2, wideVariant_, wideBits_);
@@ -160,8 +181,6 @@ void L2SourceHits::seenAt(std::uint32_t slot, bool wide) {
     seen(tableStorage_, slot, variant_, tableBits_);
   if (hitState_ != nullptr && slot < hitState_->entries)
     orWord(hitStateStorage_, slot, hitStateSa | hitStateLocalSa);
-  std::uint32_t const word = slot / entriesPerWord;
-  std::uint32_t const bits = (1u << (slot % entriesPerWord)) | (1u << (4 + slot % entriesPerWord));
   for (Chip::Storage const& m : hitSaStorage_) {
     if (word < m.region->entries) orWord(m, word, bits);
   }

@@ -17,6 +17,7 @@
 // Installed on one chip (its memory-write observer), which it borrows and must outlive it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -84,6 +85,18 @@ class L2SourceHits {
   Chip::Storage tableStorage_, wideStorage_, hitStateStorage_;
   std::vector<Chip::Storage> hitSaStorage_;
   SeenBits tableBits_, wideBits_;
+  // Where seenAt of a single-wide entry sets its bits, when the table and every source-hit copy are kept
+  // as image blocks (the copies of one-word entries) and the chip has no hit state memory: each one's
+  // block, the block index of its entry 0 and its entries, the table first. Every frame of a known or
+  // learned source reaches them.
+  struct InPlace {
+    int block = -1;
+    std::uint32_t offset = 0;
+    std::uint32_t entries = 0;
+  };
+  bool inPlace_ = false;
+  std::array<InPlace, 4> inPlaceOf_{};  // the table, then the copies
+  std::uint32_t inPlaceCopies_ = 0;
   bool writing_ = false;  // sourceSeenIs is writing: its own writes clear nothing
   std::uint64_t cleared_ = 0;
 };

@@ -152,19 +152,21 @@ L2Table::Key L2Table::keyOf(std::uint32_t const* words, bool wide) const { retur
                                                        KeyWords* out) const {
   Side const& side = side_[wide ? 1 : 0];
   KeyBits const& k = side.key;
-  // Made apart and stored whole: stores through `out` would have the mask and count read again.
-  KeyWords kw{};
   if (side.keyIn4) {
+    // Everything is read before the first store through `out`.
     std::uint64_t e[2], m[2];
     std::memcpy(e, entry, 16);
     std::memcpy(m, k.mask, 16);
     e[0] &= m[0];
     e[1] &= m[1];
-    std::memcpy(kw.w, e, 16);
-  } else {
-    std::uint32_t const n = k.words;
-    for (std::uint32_t i = 0; i < n; ++i) kw.w[i] = entry[i] & k.mask[i];
+    std::memcpy(out->w, e, 16);
+    std::memset(out->w + 4, 0, sizeof out->w - 16);
+    return;
   }
+  // Made apart and stored whole: stores through `out` would have the mask and count read again.
+  KeyWords kw{};
+  std::uint32_t const n = k.words;
+  for (std::uint32_t i = 0; i < n; ++i) kw.w[i] = entry[i] & k.mask[i];
   *out = kw;
 }
 

@@ -114,6 +114,20 @@ TEST_P(L2TrafficModels, aNewSourceIsLearnedWithARecordAMoveRewritesItAndEveryFra
     x.localSaIs(1);
     EXPECT_EQ(w, expected);
   }
+  // The source is marked in each source-hit word that covers it (every copy the chip has), or in its hit
+  // state word, and nowhere else.
+  std::size_t marked = 0;
+  for (char const* name : {"l2HitSaOnly", "l2HitSaOnlyX", "l2HitSaOnlyY"}) {
+    if (s.chip.memory(name) == nullptr) continue;
+    std::uint32_t const bits = (1u << (*at % 4)) | (1u << (4 + *at % 4));
+    EXPECT_EQ(s.chip.entry(name, *at / 4)[0], bits) << name;
+    ++marked;
+  }
+  if (s.chip.memory(ChipSim::hitStateMemory) != nullptr) {
+    EXPECT_EQ(s.chip.entry(ChipSim::hitStateMemory, *at)[0], 3u);
+    ++marked;
+  }
+  EXPECT_EQ(s.chip.image().entryCount(), 1 + marked);
   EXPECT_EQ(s.traffic.counters().learned, 1u);
   EXPECT_EQ(s.traffic.counters().sourceHits, 2u);
   ASSERT_EQ(s.fifo.pending(3), 1u);
