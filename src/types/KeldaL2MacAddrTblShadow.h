@@ -54,27 +54,12 @@ class MacEntryHashMap : public Qit::HashMap<K, V, MacVlanPairHash, Qit::BlockCel
  public:
   using typename Base::Entry;
 
-  Entry* find(Qit::Arg<K> k) const noexcept {
+  // The remembered keys are asked inline (a learn asks for its key about six times, mostly the last one
+  // found or missed); the rest of the look-up is out of line.
+  [[gnu::always_inline]] Entry* find(Qit::Arg<K> k) const noexcept {
     if (last_ && sameKey(lastKey_, k)) return last_;
     if (missing_ && sameKey(missingKey_, k)) return nullptr;
-    Entry* e;
-    if (inOrder_ && next_ && sameKey(next_->key(), k)) {
-      e = next_;
-    } else {
-      e = Base::find(k);
-      if (!e) {
-        missing_ = true;
-        missingKey_ = k;
-        return nullptr;
-      }
-      inOrder_ = e == next_;
-    }
-    last_ = e;
-    lastKey_ = k;
-    next_ = e->next_;
-    // Going down the order, the next look-up is likely the member after this one: its load starts now.
-    if (inOrder_ && next_ != nullptr) Qit::prefetchObject(next_);
-    return e;
+    return findFresh(k);
   }
   V const* findValue(Qit::Arg<K> k) const noexcept {
     Entry* e = find(k);
@@ -119,6 +104,27 @@ class MacEntryHashMap : public Qit::HashMap<K, V, MacVlanPairHash, Qit::BlockCel
   }
 
  private:
+  // A look-up of a key that is neither the last found nor the last missed.
+  [[gnu::noinline]] Entry* findFresh(Qit::Arg<K> k) const noexcept {
+    Entry* e;
+    if (inOrder_ && next_ && sameKey(next_->key(), k)) {
+      e = next_;
+    } else {
+      e = Base::find(k);
+      if (!e) {
+        missing_ = true;
+        missingKey_ = k;
+        return nullptr;
+      }
+      inOrder_ = e == next_;
+    }
+    last_ = e;
+    lastKey_ = k;
+    next_ = e->next_;
+    // Going down the order, the next look-up is likely the member after this one: its load starts now.
+    if (inOrder_ && next_ != nullptr) Qit::prefetchObject(next_);
+    return e;
+  }
   Entry* inserted(Entry* e) noexcept {
     missing_ = false;
     last_ = e;
@@ -180,7 +186,7 @@ class MacAddrTblShadow : public Qit::Entity {
   // `macEntryIs` does for a changed value. Returns whether there was an entry (with none, `edit` is not
   // called).
   template <class F>
-  bool macEntryEdit(Bridging::MacVlanPair const& key, F&& edit) {
+  [[gnu::always_inline]] bool macEntryEdit(Bridging::MacVlanPair const& key, F&& edit) {
     auto* const e = macEntry_.find(key);
     if (!e) return false;
     if (edit(e->valueRef())) {

@@ -17,7 +17,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <ostream>
+#include <type_traits>
 
 #include "Qit/Types.h"
 #include "Records/Bridging.h"
@@ -54,8 +56,19 @@ class MacEntry {
     std::uint8_t modId = 0;
     std::uint8_t port = 0;
     std::uint8_t keyType = 0;
+    // Not an attribute: always 0. It fills the struct's last byte, so that the struct has no padding and
+    // two of them are equal exactly when their bytes are.
+    std::uint8_t spare = 0;
 
-    bool operator==(Fields const&) const = default;
+    // Compared as five words (the fields' answers, since the spare byte is always 0).
+    bool operator==(Fields const& o) const {
+      static_assert(sizeof(Fields) == 5 * sizeof(std::uint64_t) &&
+                    std::has_unique_object_representations_v<Fields>);
+      std::uint64_t a[5], b[5];
+      std::memcpy(a, this, sizeof a);
+      std::memcpy(b, &o, sizeof b);
+      return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | (a[3] ^ b[3]) | (a[4] ^ b[4])) == 0;
+    }
   };
 
   // The entry of the all-zero key with every other attribute at its default.
