@@ -33,6 +33,7 @@
 #include "SchanAccel/Coprocessor.h"
 #include "mac/KeldaL2MacAddrSmHelper.h"
 #include "mac/KeldaL2MacBridgingType.h"
+#include "mac/KeldaL2MacTrace.h"
 #include "mac/KeldaL2VxlanL3StatusIf.h"
 #include "types/KeldaL2MacEntry.h"
 
@@ -84,8 +85,19 @@ class MacAddrSm : public KeldaL2MacAddrSmHelper {
 
   // ---- Interface resolution and MAC commands (KeldaL2MacAddrSm.cpp) ----
   bool intfExist(Nexo::IntfId const& intf) const;
+  // Final, so that the learn road's calls take the kept front-panel answer inline.
   bool getKeldaPort(Nexo::IntfId const& intf, PortType& portType, KeldaCentral::KeldaPortId& sp,
-                    KeldaCentral::KeldaLag& lag) const override;
+                    KeldaCentral::KeldaLag& lag) const final {
+    FrontPanelMemo const& memo = frontPanelMemo_;
+    // The kept answer only while the resolution's level 8 lines are not written.
+    if (memo.valid && memo.fcsdChanges == fcsd()->changeCount() && memo.intf == intf &&
+        !macTrace().formats(8)) {
+      portType = PortType::fpPort;
+      sp = memo.portId;
+      return true;
+    }
+    return resolveKeldaPort(intf, portType, sp, lag);
+  }
   Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCmdIs(Ozo::IndirectAccessMacCmdType type, Ozo::MacEntryKey const& key,
                                               Nexo::IntfId const& intf, Bridging::EntryType entryType,
                                               std::int64_t groupIndex, std::uint32_t classId,
@@ -101,7 +113,13 @@ class MacAddrSm : public KeldaL2MacAddrSmHelper {
   // The hardware form under which an entry is keyed in the command queue (0 ordinary, 1 behind a remote
   // tunnel endpoint, 2 double-wide drop entry).
   std::uint8_t hwTypeForMacEntry(VxlanInfo const& vxlInfo, Nexo::EthAddr const& mac,
-                                 Nexo::IntfId const& intf) const;
+                                 Nexo::IntfId const& intf) const {
+    // Inline for the common answer (no VXLAN form, a shadow without double-wide entries): every learned
+    // address asks.
+    if (vxlInfo == VxlanInfo() && macTblShadow() && !macTblShadow()->hasDoubleWideEntries())
+      return Ozo::macHwKeyBridge();
+    return hwTypeOfEntry(vxlInfo, mac, intf);
+  }
 
   // ---- Host add and remove (KeldaL2MacAddrSm.cpp) ----
   OzoTypes::TableAddStatus addHost(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf,
@@ -171,6 +189,14 @@ class MacAddrSm : public KeldaL2MacAddrSmHelper {
   class QitDeferredAddTimer;
   void deferAdd(Qit::Ptr<Ozo::IndirectAccessMacCmd> const& del, Bridging::MacVlanPair const& host,
                 Nexo::IntfId const& intf, std::uint16_t tunnelId, Bridging::EntryType entryType);
+
+  // getKeldaPort without the kept answer: resolved through the common data (and kept when a front-panel
+  // port).
+  bool resolveKeldaPort(Nexo::IntfId const& intf, PortType& portType, KeldaCentral::KeldaPortId& sp,
+                        KeldaCentral::KeldaLag& lag) const;
+  // hwTypeForMacEntry in full.
+  std::uint8_t hwTypeOfEntry(VxlanInfo const& vxlInfo, Nexo::EthAddr const& mac,
+                             Nexo::IntfId const& intf) const;
 
   Qit::Ptr<KeldaCentral::KeldaMiscConfig> miscConfig_;
   Qit::Ptr<Bridging::Config const> bridgingConfig_;

@@ -330,8 +330,7 @@ bool KeldaL2MacAddrSmHelper::learningEnabled(Nexo::IntfId const& intf) const {
   std::uint64_t const fcsdChanges = fcsd_ ? fcsd_->changeCount() : 0;
   LearningMemo& memo = learningMemo_;
   bool allowed;
-  if (memo.valid && memo.status.ptr() == status && memo.statusChanges == statusChanges &&
-      memo.fcsdChanges == fcsdChanges && memo.intf == intf) {
+  if (learningMemoHolds(intf)) {
     allowed = memo.allowed;
   } else if (Nexo::VxlanTunnelIntfId::isVxlanTunnelIntfId(intf)) {
     allowed = true;

@@ -65,6 +65,7 @@
 #include "mac/KeldaL2MacQueueMgr.h"
 #include "mac/KeldaL2MacShadowHelperIf.h"
 #include "mac/KeldaL2MacTblShadow.h"
+#include "mac/KeldaL2MacTrace.h"
 #include "mac/KeldaL2SchanMacProgrammer.h"
 #include "mac/KeldaL2VxlanL2StateIf.h"
 #include "mac/KeldaL2VxlanL3ConfigIf.h"
@@ -271,6 +272,11 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
 
   // Programmers: the key is the programmer's module; a null programmer is a range error.
   virtual void macProgrammerIs(Qit::Ptr<KeldaSchanMacProgrammer> const& programmer);
+  // A module's programmer in place (no counted copy); null when the module has none.
+  KeldaSchanMacProgrammer* macProgrammerPtr(KeldaCentral::ModId modId) const {
+    Qit::Ptr<KeldaSchanMacProgrammer> const* const kept = macProgrammer_.findValue(modId);
+    return kept != nullptr ? kept->ptr() : nullptr;
+  }
 
   // Transaction ids of MAC commands: 1, 2, 3, ...
   std::uint64_t createTransactionId();
@@ -294,6 +300,12 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   // port-channel without members never).
   void enableLearning(Nexo::IntfId const& intf, bool enable) override;
   bool learningEnabled(Nexo::IntfId const& intf) const;
+  // learningEnabled(intf) without its call while the answer kept for `intf` holds and its trace line is not
+  // written: a burst of learns on one port.
+  bool learningAllowed(Nexo::IntfId const& intf) const {
+    if (learningMemoHolds(intf) && !macTrace().formats(5)) return learningMemo_.allowed;
+    return learningEnabled(intf);
+  }
 
   // Port-channel id or member change from the unicast agent: handed to the shadow when it matters.
   void handleLagTransition(Nexo::IntfId const& intf, KeldaCentral::KeldaLag oldLag,
@@ -395,6 +407,13 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
     bool valid = false;
   };
   mutable LearningMemo learningMemo_;
+  bool learningMemoHolds(Nexo::IntfId const& intf) const {
+    LearningMemo const& memo = learningMemo_;
+    Kelda::KeldaPortLearnStatus const* const status = portLearnStatus().ptr();
+    return memo.valid && memo.status.ptr() == status &&
+           memo.statusChanges == (status ? status->changeCount() : 0) &&
+           memo.fcsdChanges == (fcsd_ ? fcsd_->changeCount() : 0) && memo.intf == intf;
+  }
 };
 
 // The helper as its children see it.
@@ -414,6 +433,9 @@ class KeldaL2MacAddrSmHelper::Ifs final : public KeldaL2MacAddrSmHelperIf,
   Qit::Ptr<MacTblShadowIf> macTblShadow() const override { return h_->macTblShadow().ptr(); }
   Qit::Ptr<KeldaSchanMacProgrammer> macProgrammer(KeldaCentral::ModId modId) const override {
     return h_->macProgrammer(modId);
+  }
+  KeldaSchanMacProgrammer* macProgrammerPtr(KeldaCentral::ModId modId) const override {
+    return h_->macProgrammerPtr(modId);
   }
   std::uint32_t hitbitDmaAddr() const override { return h_->hitbitDmaAddr(); }
   VxlanL2StateIf const* vxlanL2State() const override { return h_->vxlanL2State().ptr(); }
@@ -471,7 +493,7 @@ class KeldaL2MacAddrSmHelper::Ifs final : public KeldaL2MacAddrSmHelperIf,
     h_->newMacEventIs(unit, event);
   }
   KeldaSchanMacProgrammerIf* macProgrammerIf(KeldaCentral::ModId modId) const override {
-    return h_->macProgrammer(modId).ptr();
+    return h_->macProgrammerPtr(modId);
   }
   void handleLearningEvent(MacEvent const& event) override { h_->handleLearningEvent(event); }
   void handleAgingEvent(MacEvent const& event) override { h_->handleAgingEvent(event); }

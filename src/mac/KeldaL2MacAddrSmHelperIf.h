@@ -37,6 +37,11 @@ class KeldaL2MacAddrSmHelperIf {
   virtual Qit::Ptr<MacTblShadowIf> macTblShadow() const = 0;
   // The programmer of a module; null when the module has none.
   virtual Qit::Ptr<KeldaSchanMacProgrammer> macProgrammer(KeldaCentral::ModId modId) const = 0;
+  // The same programmer as a plain pointer, without a counted copy: for a caller that uses it while the
+  // helper keeps it (the helper drops a programmer only with its module).
+  virtual KeldaSchanMacProgrammer* macProgrammerPtr(KeldaCentral::ModId modId) const {
+    return macProgrammer(modId).ptr();
+  }
   // The bus address of the MAC table shadow's hit-bit area (zeros the hit-bit clearing copies).
   virtual std::uint32_t hitbitDmaAddr() const = 0;
   // The VXLAN state records, null when VXLAN is not running.

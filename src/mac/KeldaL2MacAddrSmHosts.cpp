@@ -102,17 +102,10 @@ bool getKeldaPort(Nexo::IntfId const& intf, PortType& portType, KeldaCentral::Ke
   return true;
 }
 
-bool MacAddrSm::getKeldaPort(Nexo::IntfId const& intf, PortType& portType, KeldaCentral::KeldaPortId& sp,
-                             KeldaCentral::KeldaLag& lag) const {
+bool MacAddrSm::resolveKeldaPort(Nexo::IntfId const& intf, PortType& portType, KeldaCentral::KeldaPortId& sp,
+                                 KeldaCentral::KeldaLag& lag) const {
   KeldaCentral::FeatureAgentCommonSmData const& data = *fcsd();
   FrontPanelMemo& memo = frontPanelMemo_;
-  // The kept answer only while the resolution's level 8 lines are not written.
-  bool const quiet = !macTrace().formats(8);
-  if (quiet && memo.valid && memo.fcsdChanges == data.changeCount() && memo.intf == intf) {
-    portType = PortType::fpPort;
-    sp = memo.portId;
-    return true;
-  }
   bool const found = KeldaL2::getKeldaPort(intf, portType, sp, lag, data);
   // Kept: a front-panel port (a software LAG also resolves to a port, through the LAG's members).
   if (found && portType == PortType::fpPort && !Nexo::PortChannelIntfId::isPortChannelIntfId(intf)) {
@@ -156,8 +149,8 @@ Bridging::EntryType getMacBridgingType(MacEntry const& entry) {
   return entry.staticEntry() != 0 ? Bridging::configuredStaticMac : Bridging::learnedDynamicMac;
 }
 
-std::uint8_t MacAddrSm::hwTypeForMacEntry(VxlanInfo const& vxlInfo, Nexo::EthAddr const& mac,
-                                          Nexo::IntfId const& intf) const {
+std::uint8_t MacAddrSm::hwTypeOfEntry(VxlanInfo const& vxlInfo, Nexo::EthAddr const& mac,
+                                      Nexo::IntfId const& intf) const {
   if (!(vxlInfo == VxlanInfo())) {
     // A virtual port without an interface is a remote tunnel endpoint's.
     if (fcsd()->keldaVirtualPortToIntf(KeldaCentral::VirtualPort(vxlInfo.vp())).empty())

@@ -62,7 +62,7 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
   KeldaCentral::KeldaPortId const& portId = port.portId;
   KeldaCentral::KeldaLag const& lag = port.lag;
   if (event.port().empty() || !getKeldaPort(event.port(), port.portType, port.portId, port.lag) ||
-      (!learningEnabled(event.port()) && event.operation() != L2MOD_OP_BULK_REPLACE)) {
+      (!learningAllowed(event.port()) && event.operation() != L2MOD_OP_BULK_REPLACE)) {
     QTRACE(trace, 5,
            "handleLearningEvent macAddr: " << macText() << " vlanId: " << vlanNumber
                                            << " port: " << event.port()
