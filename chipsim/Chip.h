@@ -243,6 +243,10 @@ class Chip : public SchanAccel::SchanDevice {
   // Copies `n` words to `to`, then zeros up to `size` words; two words at a time (an entry is a few words).
   [[gnu::always_inline]] static void copyWords(std::uint32_t* to, std::uint32_t const* from, std::uint32_t n,
                                                std::uint32_t size) {
+    if (n == 4 && size == 4) {  // every L2 table entry of a single-wide layout
+      std::memcpy(to, from, 16);
+      return;
+    }
     std::uint32_t i = 0;
     for (; i + 2 <= n; i += 2) std::memcpy(to + i, from + i, 8);
     if (i < n) {

@@ -468,13 +468,19 @@ std::uint32_t L2Table::count() const {
   return n;
 }
 
-void L2Table::answer(Chip::Request const& r, Named const& n, std::uint32_t respType, std::uint32_t slot,
-                     std::uint32_t const* data, std::uint32_t dataWords) {
+[[gnu::always_inline]] inline void L2Table::answer(Chip::Request const& r, Named const& n,
+                                                   std::uint32_t respType, std::uint32_t slot,
+                                                   std::uint32_t const* data, std::uint32_t dataWords) {
   if (r.respWords == 0) return;
   std::uint32_t const fit = r.respWords > 2 ? std::min(dataWords, r.respWords - 2) : 0;
   r.resp[0] = n.ack | ((fit * 4) & 0x7c) << 7;
   if (r.respWords > 1) r.resp[1] = respType << 28 | (slot & 0xfffffu);
-  if (data != nullptr) std::copy(data, data + fit, r.resp + 2);
+  if (data == nullptr) return;
+  if (fit == 4) {
+    std::memcpy(r.resp + 2, data, 16);
+    return;
+  }
+  for (std::uint32_t i = 0; i < fit; ++i) r.resp[2 + i] = data[i];
 }
 
 MemoryRegion const* L2Table::memoryOf(Chip::Request const& r) const {
