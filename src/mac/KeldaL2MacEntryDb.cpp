@@ -1,6 +1,7 @@
 #include "mac/KeldaL2MacEntryDb.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "Qit/Assert.h"
 #include "Qit/Trace.h"
@@ -45,15 +46,12 @@ std::uint64_t MacKeyList::atOrAfter(std::uint64_t k, std::uint64_t end) const {
   return v < end ? v : 0;
 }
 
-bool MacKeyList::insert(std::uint64_t k) {
-  // Past every key (addresses learned in order): appended to the last chunk, or to a new one when it is
-  // full, with no search; a run of appends leaves full chunks behind.
+bool MacKeyList::insertSorted(std::uint64_t k) {
+  // Past every key with the last chunk full: appended to a new chunk, with no search; a run of appends
+  // leaves full chunks behind.
   if (!chunks_.empty() && chunks_.back()->keys[chunks_.back()->count - 1] < k) {
-    Chunk* last = chunks_.back().get();
-    if (last->count == chunkKeys) {
-      chunks_.push_back(std::make_unique<Chunk>());
-      last = chunks_.back().get();
-    }
+    chunks_.push_back(std::make_unique<Chunk>());
+    Chunk* const last = chunks_.back().get();
     last->keys[last->count++] = k;
     ++size_;
     return true;
@@ -110,24 +108,6 @@ PortMacDb* MacEntryDb::KeyMap::find(std::uint64_t k) const {
     Slot const& s = slots_[i];
     if (s.key == k) return s.node;
     if (s.key == 0) return nullptr;
-  }
-}
-
-void MacEntryDb::KeyMap::set(std::uint64_t k, PortMacDb* node) {
-  if ((size_ + 1) * 4 > capacity_ * 3) grow();
-  std::size_t mask = capacity_ - 1;
-  for (std::size_t i = home(k);; i = (i + 1) & mask) {
-    Slot& s = slots_[i];
-    if (s.key == k) {
-      s.node = node;
-      return;
-    }
-    if (s.key == 0) {
-      s.key = k;
-      s.node = node;
-      ++size_;
-      return;
-    }
   }
 }
 
@@ -224,15 +204,14 @@ void MacEntryDb::updateMacEntryDb(Bridging::MacVlanPair const& key, Nexo::IntfId
   }
   std::uint64_t packed = packMacVlanKey(key);
   // A removal with the empty interface takes the one the key is filed under: a copy, since the removal can
-  // drop the node that holds it.
-  Nexo::IntfId filedIntf;
+  // drop the node that holds it (made only then).
+  std::optional<Nexo::IntfId> filedIntf;
   Nexo::IntfId const* intf = &intfId;
   if (intfId.empty()) {
     if (add) return;
     PortMacDb* filed = macInfo_.find(packed);
     if (!filed) return;
-    filedIntf = filed->intfId();
-    intf = &filedIntf;
+    intf = &filedIntf.emplace(filed->intfId());
   }
   QIT_ASSERT_TEXT(!intf->empty(), "!!intfId");
   if (add && lastFiled_ != nullptr && lastFiled_->vlanId() == vlanId && lastFiled_->intfId() == *intf) {

@@ -77,7 +77,19 @@ class MacKeyList {
   std::size_t size() const { return size_; }
   std::uint64_t atOrAfter(std::uint64_t k, std::uint64_t end = ~0ull) const;
   std::uint64_t after(std::uint64_t k, std::uint64_t end = ~0ull) const { return atOrAfter(k + 1, end); }
-  bool insert(std::uint64_t k);
+  // Past every key, with room in the last chunk (addresses learned in order): appended inline, with no
+  // search; anything else is `insertSorted`.
+  bool insert(std::uint64_t k) {
+    if (!chunks_.empty()) {
+      Chunk& last = *chunks_.back();
+      if (last.count < chunkKeys && last.keys[last.count - 1] < k) {
+        last.keys[last.count++] = k;
+        ++size_;
+        return true;
+      }
+    }
+    return insertSorted(k);
+  }
   bool erase(std::uint64_t k);
 
   // Calls f(key) for each key at or after `from` and below `end`, in order, until f returns false; returns
@@ -112,6 +124,7 @@ class MacKeyList {
     std::size_t count = 0;
     std::uint64_t keys[chunkKeys];
   };
+  bool insertSorted(std::uint64_t k);
   // The chunk that holds the first key at or after k, and that key's place in it (chunk count when none).
   void seek(std::uint64_t k, std::size_t& c, std::size_t& i) const;
   std::vector<std::unique_ptr<Chunk>> chunks_;
@@ -273,7 +286,24 @@ class MacEntryDb : public Qit::PtrInterface {
   class KeyMap {
    public:
     PortMacDb* find(std::uint64_t k) const;
-    void set(std::uint64_t k, PortMacDb* node);
+    // Inline: a learn files one key.
+    void set(std::uint64_t k, PortMacDb* node) {
+      if ((size_ + 1) * 4 > capacity_ * 3) grow();
+      std::size_t const mask = capacity_ - 1;
+      for (std::size_t i = home(k);; i = (i + 1) & mask) {
+        Slot& s = slots_[i];
+        if (s.key == k) {
+          s.node = node;
+          return;
+        }
+        if (s.key == 0) {
+          s.key = k;
+          s.node = node;
+          ++size_;
+          return;
+        }
+      }
+    }
     bool erase(std::uint64_t k);
     void clear();
     std::size_t size() const { return size_; }
