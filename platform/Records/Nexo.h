@@ -41,10 +41,10 @@ class IntfId {
   // Accepts any name; the text form of an interface id is its name.
   static IntfId fromString(std::string const& text) { return IntfId(text); }
 
-  // Inline: the MAC roads compare interface names several times per address. A name of 4 to 16 characters
-  // (nearly all of them) is compared as two overlapping words, a shorter one byte by byte, a longer one
-  // by memcmp.
-  friend bool operator==(IntfId const& a, IntfId const& b) noexcept {
+  // Inline (always: the MAC roads compare interface names several times per address). A name of 4 to 16
+  // characters (nearly all of them) is compared as two overlapping words, one of 1 to 3 by its first,
+  // middle and last characters (which are all of them), a longer one by memcmp.
+  [[gnu::always_inline]] friend bool operator==(IntfId const& a, IntfId const& b) noexcept {
     std::size_t const n = a.name_.size();
     if (n != b.name_.size()) return false;
     char const* const p = a.name_.data();
@@ -66,9 +66,7 @@ class IntfId {
       std::memcpy(&q1, q + n - 4, 4);
       return ((p0 ^ q0) | (p1 ^ q1)) == 0;
     }
-    for (std::size_t i = 0; i < n; ++i)
-      if (p[i] != q[i]) return false;
-    return true;
+    return n == 0 || (p[0] == q[0] && p[n / 2] == q[n / 2] && p[n - 1] == q[n - 1]);
   }
   friend auto operator<=>(IntfId const&, IntfId const&) = default;
 
