@@ -49,7 +49,8 @@ void SchanCmds::cmdRingStatusResponse(Qit::Ptr<CmdRingStatusSmBase> const& sm) {
     waitingSm_ = sm;  // reported when the last child has reported
     return;
   }
-  Qit::Ptr<SchanCmds> self(this);
+  // Held as the type the report takes, so that passing it makes no second counted copy.
+  Qit::Ptr<SchanAccel::SchanCmds> const self(this);
   sm->cmdRingStatusResponse(self);
   Qit::Ptr<SchanCmds> parent = std::move(parent_);
   if (parent) parent->childReported();

@@ -41,7 +41,7 @@ QitLinks& PtrInterface::qitLinks() const {
   return *links_;
 }
 
-PtrInterface::~PtrInterface() {
+void PtrInterface::qitDropLinks() noexcept {
   if (flags_ & kReferenced) qitForgetReference();
   if (!links_) return;
   // Reactors still attached hold no reference to us (they are weak): unlink them.

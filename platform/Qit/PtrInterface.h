@@ -94,7 +94,10 @@ class PtrInterface : public VFPtrInterface {
 
  protected:
   PtrInterface() noexcept = default;
-  virtual ~PtrInterface();
+  // Most objects have neither a reference number nor reactor links: then there is nothing to undo.
+  virtual ~PtrInterface() {
+    if ((flags_ & kReferenced) != 0 || links_ != nullptr) qitDropLinks();
+  }
 
   // Called by generated mutators after a change (Entity counts it).
   void qitChanged() noexcept {}
@@ -131,6 +134,8 @@ class PtrInterface : public VFPtrInterface {
   using PassCall = void (*)(void*, NotifieeConst*);
   void qitRunPass(AttributeId id, PassCall call, void* ctx) const;
   void qitLastReferenceGone();
+  // Forgets the reference number and unlinks the reactors still attached (the destructor's rare part).
+  void qitDropLinks() noexcept;
   void qitForgetReference() noexcept;
   QitLinks& qitLinks() const;
 

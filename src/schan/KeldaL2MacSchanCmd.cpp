@@ -31,7 +31,10 @@ void KeldaMacSchanCmd::fillCmdIntoBuf(std::uint8_t*) const {
 }
 
 void KeldaMacSchanCmd::programmerIs(KeldaSchanMacProgrammerIf* p) {
-  programmer_ = p != nullptr ? p->completionAnchor() : nullptr;
+  if (p != nullptr)
+    programmer_ = p->completionAnchor();
+  else
+    programmer_ = nullptr;
   record_ = nullptr;  // another programmer may be of another chip model
 }
 
@@ -216,7 +219,9 @@ void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
       break;
   }
   report("decoded");
-  programmerIs(nullptr);
+  // Lets go of the programmer as programmerIs(nullptr) does, without the virtual call.
+  programmer_ = nullptr;
+  record_ = nullptr;
 }
 
 // ---- KeldaMacAddSchanCmd ---------------------------------------------------------------------------------
