@@ -18,6 +18,7 @@ Qit::TraceHandle& trace() { return Qit::TraceHandle::handle("ChipSim"); }
 
 Chip::Chip(ChipConfig config, DmaAccess* dma)
     : config_(std::move(config)),
+      header_(SchanHeader::decode(0, config_.hver)),
       dma_(dma != nullptr ? dma : hostDma()),
       image_(config_.dmaImage, config_.keepImage),
       functions_(64) {
@@ -247,7 +248,7 @@ SchanAccel::SchanResult Chip::errorAnswer(Request const& r, std::uint32_t failed
 SchanAccel::SchanResult Chip::schanExecute(std::uint32_t const* req, std::uint32_t reqWords,
                                            std::uint32_t* resp, std::uint32_t respWords) {
   ++messages_;
-  Request r{SchanHeader::decode(reqWords > 0 ? req[0] : 0, config_.hver), req, reqWords, resp, respWords};
+  Request r{headerOf(reqWords > 0 ? req[0] : 0), req, reqWords, resp, respWords};
   if (reqWords > 0) ++byOpcode_[r.header.opcode & 0x3fu];
   bool const lost = faults_.takeLostCompletion();
   SchanAccel::SchanResult result;
@@ -269,7 +270,7 @@ SchanAccel::SchanResult Chip::schanExecute(std::uint32_t const* req, std::uint32
 
 void Chip::schanAhead(std::uint32_t const* req, std::uint32_t reqWords) {
   if (reqWords < 2) return;
-  Request const r{SchanHeader::decode(req[0], config_.hver), req, reqWords, nullptr, 0};
+  Request const r{headerOf(req[0]), req, reqWords, nullptr, 0};
   Handler const& h = handlers_[r.header.opcode];
   if (h.ahead != nullptr) h.ahead(h.part, *this, r);
 }

@@ -256,7 +256,19 @@ class Chip : public SchanAccel::SchanDevice {
     for (; i < size; ++i) to[i] = 0;
   }
 
+  // The header of a message's header word (SchanHeader::decode in this chip's version), kept for the
+  // word last decoded: the messages of a road come one kind after another.
+  [[gnu::always_inline]] SchanHeader headerOf(std::uint32_t word) {
+    if (word != headerWord_) {
+      headerWord_ = word;
+      header_ = SchanHeader::decode(word, config_.hver);
+    }
+    return header_;
+  }
+
   ChipConfig config_;
+  std::uint32_t headerWord_ = 0;
+  SchanHeader header_;  // of headerWord_
   DmaAccess* dma_;
   ChipImage image_;
   // By memory of the layout. A memory that lies inside another (the four bulk images inside the bulk
