@@ -104,12 +104,12 @@ class IndirectAccessMacCmd : public Qit::PtrInterface {
   virtual void statusIs(MacProgramStatus v) { status_ = v; }
 
  protected:
-  IndirectAccessMacCmd(IndirectAccessMacCmdType op, MacEntryKey const& key, Nexo::IntfId intf,
+  IndirectAccessMacCmd(IndirectAccessMacCmdType op, MacEntryKey const& key, Nexo::IntfId const& intf,
                        Bridging::EntryType entryType, std::int64_t const& groupIndex,
                        std::uint64_t const& transactionId)
       : op_(op),
         entryType_(entryType),
-        intf_(std::move(intf)),
+        intf_(intf),
         groupIndex_(groupIndex),
         transactionId_(transactionId),
         key_(key) {}

@@ -173,7 +173,26 @@ class BlockAlloc {
       if (b->next) b->next->prev = b->prev;
       b->listed = false;
     }
-    void* make() {
+    // Inline at every allocation: a cell of the first block with room, dropped or resident; what else a
+    // cell needs first is out of line (prepare).
+    [[gnu::always_inline]] void* make() {
+      Block* b = room;
+      if (b == nullptr || b == spare || (b->free == nullptr && b->carved == b->ready)) b = prepare();
+      Cell* c = b->free;
+      if (c) {
+        b->free = c->next;
+        if (b->free) __builtin_prefetch(b->free, 1);
+      } else {
+        c = cellAt(b, b->carved++);
+      }
+      ++b->live;
+      ++live;
+      if (!b->free && b->carved == kCells) unlist(b);
+      return c;
+    }
+    // A block with room (made, or taken from rest, when none has), no longer the spare, and a cell ready
+    // in it: a dropped one, or fresh pages made resident.
+    [[gnu::noinline]] Block* prepare() {
       Block* b = room;
       if (!b) {
         if (rest) {
@@ -191,18 +210,8 @@ class BlockAlloc {
         list(b);
       }
       if (b == spare) spare = nullptr;
-      Cell* c = b->free;
-      if (c) {
-        b->free = c->next;
-        if (b->free) __builtin_prefetch(b->free, 1);
-      } else {
-        if (b->carved == b->ready) b->ready = makeResident(b, b->carved);
-        c = cellAt(b, b->carved++);
-      }
-      ++b->live;
-      ++live;
-      if (!b->free && b->carved == kCells) unlist(b);
-      return c;
+      if (!b->free && b->carved == b->ready) b->ready = makeResident(b, b->carved);
+      return b;
     }
     void drop(Block* b, Cell* c) noexcept {
       c->next = b->free;
@@ -233,8 +242,10 @@ class BlockAlloc {
           !handedBack.compare_exchange_weak(head, c, std::memory_order_release, std::memory_order_relaxed));
     }
     // On the owner's thread: the cells handed back go to their blocks.
-    void takeBack() noexcept {
-      if (handedBack.load(std::memory_order_relaxed) == nullptr) return;
+    [[gnu::always_inline]] void takeBack() noexcept {
+      if (handedBack.load(std::memory_order_relaxed) != nullptr) takeBackAll();
+    }
+    [[gnu::noinline]] void takeBackAll() noexcept {
       Cell* c = handedBack.exchange(nullptr, std::memory_order_acquire);
       while (c) {
         Cell* const next = c->next;

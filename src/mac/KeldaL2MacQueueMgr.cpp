@@ -100,13 +100,20 @@ Ozo::MacProgramStatus KeldaL2MacQueueMgr::writeToHw(CmdPtr const& c) {
            static_cast<unsigned long long>(cmd->key().mac().toU64()), unsigned(cmd->key().vlanId().value()),
            unsigned(cmd->op()), static_cast<unsigned long long>(cmd->transactionId()),
            static_cast<unsigned long long>(cmd->reqBitmap()));
-  Qit::Ptr<MacTblShadowIf> const shadow = macHelper_ != nullptr ? macHelper_->macTblShadow() : nullptr;
+  // The shadow is looked up only for the commands that go to it instead of the modules.
+  auto shadowOf = [this]() -> Qit::Ptr<MacTblShadowIf> {
+    return macHelper_ != nullptr ? macHelper_->macTblShadow() : nullptr;
+  };
   if (cmd->reqBitmap() == 0) {
-    if (cmd->op() == Ozo::macCmdDelete && shadow && shadow->modInserted() == 0)
-      shadow->entryDel(Qit::Ptr<KeldaMacAddrCmd>(cmd));
+    if (cmd->op() == Ozo::macCmdDelete)
+      if (Qit::Ptr<MacTblShadowIf> const shadow = shadowOf(); shadow && shadow->modInserted() == 0)
+        shadow->entryDel(Qit::Ptr<KeldaMacAddrCmd>(cmd));
     return Ozo::macProgramSuccess;
   }
-  if (!cmd->addrOp()) return shadow ? shadow->flush(c) : Ozo::macProgramSuccess;
+  if (!cmd->addrOp()) {
+    Qit::Ptr<MacTblShadowIf> const shadow = shadowOf();
+    return shadow ? shadow->flush(c) : Ozo::macProgramSuccess;
+  }
   // Walks the requested modules by id; an immediate answer may complete the command meanwhile.
   std::uint64_t const transactionId = cmd->transactionId();
   for (unsigned m = 0; m < 64; ++m) {

@@ -41,7 +41,7 @@ namespace KeldaL2 {
 
 class KeldaL2MacAddrSmHelperIf;
 
-class KeldaL2MacQueueMgr : public Ozo::OzoMacProgrammer, public MacQueueMgrIf {
+class KeldaL2MacQueueMgr final : public Ozo::OzoMacProgrammer, public MacQueueMgrIf {
   KELDA_SCHAN_REFLECT(Ozo::OzoMacProgrammer, "KeldaL2::KeldaL2MacQueueMgr", "handleAddrOp", "writeToHw",
                       "writeToHwShadow", "handleModule", "processKeldaMacAddrCmdCompletion",
                       "handleFlushOpCompleted", "handleModCmdResponse")

@@ -203,6 +203,10 @@ void KeldaSchanMacProgrammer::cmdQueueEnq(CmdsPtr const& cmds) {
   std::uint32_t const index = cmdQueue_.enqueue(cmds)->key();
   cmdQueueNotify(index);
 }
+void KeldaSchanMacProgrammer::cmdQueueEnq(CmdsPtr&& cmds) {
+  std::uint32_t const index = cmdQueue_.enqueue(std::move(cmds))->key();
+  cmdQueueNotify(index);
+}
 KeldaSchanMacProgrammer::CmdsPtr KeldaSchanMacProgrammer::cmdQueueDeq() {
   CmdsPtr out;
   cmdQueue_.dequeue(out);
@@ -288,6 +292,10 @@ Qit::Ptr<Kest::TimerWheel const> KeldaSchanMacProgrammer::forceMacTblResyncTimer
 
 void KeldaSchanMacProgrammer::cmdEnqIs(CmdsPtr const& cmds) {
   cmdQueueEnq(cmds);
+  if (cmdQueueTimer_) cmdQueueTimer_->timeMinIs(Qit::now() + cmdEnqDelay);
+}
+void KeldaSchanMacProgrammer::cmdEnqIs(CmdsPtr&& cmds) {
+  cmdQueueEnq(std::move(cmds));
   if (cmdQueueTimer_) cmdQueueTimer_->timeMinIs(Qit::now() + cmdEnqDelay);
 }
 
@@ -434,14 +442,14 @@ Ozo::MacProgramStatus KeldaSchanMacProgrammer::addHost(MacCmdPtr const& macCmd) 
              << " modId: " << modId() << " macAddr: " << cmd->key().mac().stringValue() << " vlanId: "
              << cmd->key().vlanId().value() << " intf: " << cmd->intf() << " entryType: " << cmd->entryType()
              << " groupIndex: " << cmd->groupIndex() << " classId: " << cmd->classId());
-  Qit::Ptr<KeldaMacAddSchanCmd> const add = getMacAddSchanCmd(cmd, cop_.fapmask());
+  Qit::Ptr<KeldaMacAddSchanCmd> add = getMacAddSchanCmd(cmd, cop_.fapmask());
   add->transactionIdIs(cmd->transactionId());
   add->programmerIs(this);
   add->modIdIs(modId().value());
-  CmdsPtr const batch = keldaL2SchanCmdsFactory(cmd->transactionId());
-  batch->cmdEnq(add);
+  CmdsPtr batch = keldaL2SchanCmdsFactory(cmd->transactionId());
+  batch->cmdEnq(std::move(add));
   batch->macCmdIs(macCmd);
-  cmdEnqIs(batch);
+  cmdEnqIs(std::move(batch));
   return Ozo::macProgramInProgress;
 }
 
@@ -452,14 +460,14 @@ Ozo::MacProgramStatus KeldaSchanMacProgrammer::removeHost(MacCmdPtr const& macCm
              << "removeHost"
              << " modId: " << modId() << " macAddr: " << cmd->key().mac().stringValue()
              << " vlanId: " << cmd->key().vlanId().value() << " entryType: " << cmd->entryType());
-  Qit::Ptr<KeldaMacDelSchanCmd> const del = getMacDelSchanCmd(cmd, cop_.fapmask());
+  Qit::Ptr<KeldaMacDelSchanCmd> del = getMacDelSchanCmd(cmd, cop_.fapmask());
   del->transactionIdIs(cmd->transactionId());
   del->programmerIs(this);
   del->modIdIs(modId().value());
-  CmdsPtr const batch = keldaL2SchanCmdsFactory(cmd->transactionId());
-  batch->cmdEnq(del);
+  CmdsPtr batch = keldaL2SchanCmdsFactory(cmd->transactionId());
+  batch->cmdEnq(std::move(del));
   batch->macCmdIs(macCmd);
-  cmdEnqIs(batch);
+  cmdEnqIs(std::move(batch));
   return Ozo::macProgramInProgress;
 }
 

@@ -211,6 +211,7 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
   CmdQueue const& cmdQueue() const { return cmdQueue_; }
   CmdsPtr cmdQueue(std::uint32_t index) const;
   virtual void cmdQueueEnq(CmdsPtr const& cmds);
+  void cmdQueueEnq(CmdsPtr&& cmds);
   virtual CmdsPtr cmdQueueDeq();
   virtual void cmdQueueIs(std::uint32_t index, CmdsPtr const& cmds);
   virtual CmdsPtr cmdQueueDel(std::uint32_t index);
@@ -238,6 +239,8 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
 
   // Appends a batch and arms the queue timer 0.001 s ahead.
   void cmdEnqIs(CmdsPtr const& cmds);
+  // The same with the caller's reference handed to the queue.
+  void cmdEnqIs(CmdsPtr&& cmds);
   // The queue timer's handler.
   virtual void handleCmd();
 

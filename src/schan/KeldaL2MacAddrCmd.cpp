@@ -5,12 +5,12 @@
 namespace KeldaL2 {
 
 KeldaMacAddrCmd::KeldaMacAddrCmd(Ozo::IndirectAccessMacCmdType op, Ozo::MacEntryKey const& key,
-                                 Nexo::IntfId intf, Bridging::EntryType entryType,
+                                 Nexo::IntfId const& intf, Bridging::EntryType entryType,
                                  std::int64_t const& groupIndex, std::uint64_t const& transactionId,
                                  std::uint32_t classId, PortType portType,
                                  KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
                                  VxlanInfo vxlInfo)
-    : IndirectAccessMacCmd(op, key, std::move(intf), entryType, groupIndex, transactionId),
+    : IndirectAccessMacCmd(op, key, intf, entryType, groupIndex, transactionId),
       classId_(classId),
       portType_(portType),
       sp_(sp),

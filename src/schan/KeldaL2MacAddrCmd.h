@@ -38,7 +38,7 @@
 
 namespace KeldaL2 {
 
-class KeldaMacAddrCmd : public Ozo::IndirectAccessMacCmd, public Qit::BlockAlloc<KeldaMacAddrCmd> {
+class KeldaMacAddrCmd final : public Ozo::IndirectAccessMacCmd, public Qit::BlockAlloc<KeldaMacAddrCmd> {
   KELDA_SCHAN_REFLECT(Ozo::IndirectAccessMacCmd, "KeldaL2::KeldaMacAddrCmd", "classId", "portType", "sp",
                       "lag", "vxlInfo", "flushSvpList", "reqBitmap", "successBitmap", "genericErrBitmap",
                       "parityErrorBitmap", "tblFullBitmap", "failureBitmap", "failureLogged",
@@ -48,7 +48,7 @@ class KeldaMacAddrCmd : public Ozo::IndirectAccessMacCmd, public Qit::BlockAlloc
   static Qit::Ptr<KeldaMacAddrCmd> qitConstruct(Qit::GenericIf::List const& args);
 
  public:
-  KeldaMacAddrCmd(Ozo::IndirectAccessMacCmdType op, Ozo::MacEntryKey const& key, Nexo::IntfId intf,
+  KeldaMacAddrCmd(Ozo::IndirectAccessMacCmdType op, Ozo::MacEntryKey const& key, Nexo::IntfId const& intf,
                   Bridging::EntryType entryType, std::int64_t const& groupIndex,
                   std::uint64_t const& transactionId, std::uint32_t classId, PortType portType,
                   KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo);
