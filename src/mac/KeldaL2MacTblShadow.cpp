@@ -274,11 +274,12 @@ void MacTblShadow::addEntry(AddValues const& values) {
   MacEntry const* const stored = tbl_->macEntryFind(key);
   bool const valid = stored != nullptr && stored->valid();
   // Whether the stored entry takes the interface and type given (every road stores them with the entry).
-  // (The lambdas read the values' members: a structured binding is not captured by every compiler.)
-  auto const sameIntfAndType = [&](MacEntry const& e) {
+  // (The lambdas read the values' members: a structured binding is not captured by every compiler. They
+  // and the edits below are always inlined: a call of one costs the learn road a frame per entry.)
+  auto const sameIntfAndType = [&](MacEntry const& e) __attribute__((always_inline)) {
     return e.intfId() == values.intfId && e.entryType() == values.entryType;
   };
-  auto const intfAndTypeIs = [&](MacEntry& e) {
+  auto const intfAndTypeIs = [&](MacEntry & e) __attribute__((always_inline)) {
     if (!(e.intfId() == values.intfId)) e.intfIdIs(values.intfId);
     e.entryTypeIs(values.entryType);
   };
@@ -290,11 +291,12 @@ void MacTblShadow::addEntry(AddValues const& values) {
                      << " markedForDeletion: " << int(stored->markedForDeletion()));
     if (!stored->markedForDeletion()) {
       ADD_TRACE(3, " static entry already configured");
-      tbl_->macEntryEdit(key, [&](MacEntry& e) {
-        if (sameIntfAndType(e)) return false;
-        intfAndTypeIs(e);
-        return true;
-      });
+      tbl_->macEntryEdit(
+          key, [&](MacEntry & e) __attribute__((always_inline)) {
+            if (sameIntfAndType(e)) return false;
+            intfAndTypeIs(e);
+            return true;
+          });
       return;
     }
   } else if (valid && !stored->staticEntry() && newStatic) {
@@ -309,15 +311,16 @@ void MacTblShadow::addEntry(AddValues const& values) {
     std::uint64_t const learningBits = learned || portType == PortType::vxlanPort
                                            ? stored->learningBitmap() | bitmap
                                            : stored->learningBitmap();
-    tbl_->macEntryEdit(key, [&](MacEntry& e) {
-      if (sameIntfAndType(e) && e.bitmap() == bits && e.learningBitmap() == learningBits && !e.pending())
-        return false;
-      intfAndTypeIs(e);
-      e.bitmapIs(bits);
-      e.learningBitmapIs(learningBits);
-      e.pendingIs(0);
-      return true;
-    });
+    tbl_->macEntryEdit(
+        key, [&](MacEntry & e) __attribute__((always_inline)) {
+          if (sameIntfAndType(e) && e.bitmap() == bits && e.learningBitmap() == learningBits && !e.pending())
+            return false;
+          intfAndTypeIs(e);
+          e.bitmapIs(bits);
+          e.learningBitmapIs(learningBits);
+          e.pendingIs(0);
+          return true;
+        });
     QTRACE(trace, 7,
            " updated bitmap(hex): " << hex(bits) << " updated learningBitmap(hex): " << hex(learningBits));
     return;
@@ -377,13 +380,14 @@ void MacTblShadow::addEntry(AddValues const& values) {
                                             << entryType << " static "
                                             << int((f.flag & MacEntry::staticEntryMask) != 0));
   if (stored) {
-    tbl_->macEntryEdit(key, [&](MacEntry& e) {
-      bool const sameIntf = e.intfId() == values.intfId;
-      if (sameIntf && e.fields() == f) return false;
-      if (!sameIntf) e.intfIdIs(values.intfId);
-      e.fieldsIs(f);
-      return true;
-    });
+    tbl_->macEntryEdit(
+        key, [&](MacEntry & e) __attribute__((always_inline)) {
+          bool const sameIntf = e.intfId() == values.intfId;
+          if (sameIntf && e.fields() == f) return false;
+          if (!sameIntf) e.intfIdIs(values.intfId);
+          e.fieldsIs(f);
+          return true;
+        });
   } else {
     tbl_->macEntryCreate(key, intfId, f);
   }
