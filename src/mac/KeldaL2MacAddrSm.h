@@ -85,18 +85,22 @@ class MacAddrSm : public KeldaL2MacAddrSmHelper {
 
   // ---- Interface resolution and MAC commands (KeldaL2MacAddrSm.cpp) ----
   bool intfExist(Nexo::IntfId const& intf) const;
-  // Final, so that the learn road's calls take the kept front-panel answer inline.
   bool getKeldaPort(Nexo::IntfId const& intf, PortType& portType, KeldaCentral::KeldaPortId& sp,
                     KeldaCentral::KeldaLag& lag) const final {
+    return keptKeldaPort(intf, portType, sp) || resolveKeldaPort(intf, portType, sp, lag);
+  }
+  // getKeldaPort's kept answer, inline (the learn road asks it first): true, with the port's form, while
+  // the front-panel port resolved last is `intf`, the common data is unchanged and the resolution's level 8
+  // lines are not written.
+  [[gnu::always_inline]] bool keptKeldaPort(Nexo::IntfId const& intf, PortType& portType,
+                                            KeldaCentral::KeldaPortId& sp) const {
     FrontPanelMemo const& memo = frontPanelMemo_;
-    // The kept answer only while the resolution's level 8 lines are not written.
-    if (memo.valid && memo.fcsdChanges == fcsd()->changeCount() && memo.intf == intf &&
-        !macTrace().formats(8)) {
-      portType = PortType::fpPort;
-      sp = memo.portId;
-      return true;
-    }
-    return resolveKeldaPort(intf, portType, sp, lag);
+    if (!memo.valid || memo.fcsdChanges != fcsd()->changeCount() || !(memo.intf == intf) ||
+        macTrace().formats(8))
+      return false;
+    portType = PortType::fpPort;
+    sp = memo.portId;
+    return true;
   }
   Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCmdIs(Ozo::IndirectAccessMacCmdType type, Ozo::MacEntryKey const& key,
                                               Nexo::IntfId const& intf, Bridging::EntryType entryType,

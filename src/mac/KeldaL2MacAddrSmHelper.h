@@ -302,7 +302,7 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   bool learningEnabled(Nexo::IntfId const& intf) const;
   // learningEnabled(intf) without its call while the answer kept for `intf` holds and its trace line is not
   // written: a burst of learns on one port.
-  bool learningAllowed(Nexo::IntfId const& intf) const {
+  [[gnu::always_inline]] bool learningAllowed(Nexo::IntfId const& intf) const {
     if (learningMemoHolds(intf) && !macTrace().formats(5)) return learningMemo_.allowed;
     return learningEnabled(intf);
   }
@@ -407,7 +407,7 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
     bool valid = false;
   };
   mutable LearningMemo learningMemo_;
-  bool learningMemoHolds(Nexo::IntfId const& intf) const {
+  [[gnu::always_inline]] bool learningMemoHolds(Nexo::IntfId const& intf) const {
     LearningMemo const& memo = learningMemo_;
     Kelda::KeldaPortLearnStatus const* const status = portLearnStatus().ptr();
     return memo.valid && memo.status.ptr() == status &&
@@ -431,6 +431,7 @@ class KeldaL2MacAddrSmHelper::Ifs final : public KeldaL2MacAddrSmHelperIf,
   }
   KeldaL2MacQueueMgr* macQueueMgr() const override { return h_->macQueueMgr().ptr(); }
   Qit::Ptr<MacTblShadowIf> macTblShadow() const override { return h_->macTblShadow().ptr(); }
+  MacTblShadowIf* macTblShadowPtr() const override { return h_->macTblShadow().ptr(); }
   Qit::Ptr<KeldaSchanMacProgrammer> macProgrammer(KeldaCentral::ModId modId) const override {
     return h_->macProgrammer(modId);
   }

@@ -35,6 +35,9 @@ class KeldaL2MacAddrSmHelperIf {
   virtual KeldaL2MacQueueMgr* macQueueMgr() const = 0;
   // The MAC table shadow (null before the first module).
   virtual Qit::Ptr<MacTblShadowIf> macTblShadow() const = 0;
+  // The same shadow as a plain pointer, without a counted copy: for a caller that uses it while the helper
+  // keeps it.
+  virtual MacTblShadowIf* macTblShadowPtr() const { return macTblShadow().ptr(); }
   // The programmer of a module; null when the module has none.
   virtual Qit::Ptr<KeldaSchanMacProgrammer> macProgrammer(KeldaCentral::ModId modId) const = 0;
   // The same programmer as a plain pointer, without a counted copy: for a caller that uses it while the

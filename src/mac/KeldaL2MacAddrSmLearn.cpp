@@ -61,7 +61,9 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
   PortType const& portType = port.portType;
   KeldaCentral::KeldaPortId const& portId = port.portId;
   KeldaCentral::KeldaLag const& lag = port.lag;
-  if (event.port().empty() || !getKeldaPort(event.port(), port.portType, port.portId, port.lag) ||
+  if (event.port().empty() ||
+      (!keptKeldaPort(event.port(), port.portType, port.portId) &&
+       !getKeldaPort(event.port(), port.portType, port.portId, port.lag)) ||
       (!learningAllowed(event.port()) && event.operation() != L2MOD_OP_BULK_REPLACE)) {
     QTRACE(trace, 5,
            "handleLearningEvent macAddr: " << macText() << " vlanId: " << vlanNumber
