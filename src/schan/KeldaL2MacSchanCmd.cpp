@@ -1,6 +1,7 @@
 #include "schan/KeldaL2MacSchanCmd.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <tuple>
 
@@ -18,6 +19,18 @@ std::uint32_t word(std::uint8_t const* buf, std::uint32_t index) {
   std::uint32_t w;
   std::memcpy(&w, buf + 4 * index, 4);
   return w;
+}
+
+// The answer decode's trace handle (typesTrace()'s), kept on the first answer: the decode is too large for
+// the compiler to take typesTrace() inline, and this is one load.
+std::atomic<Qit::TraceHandle*> answerTraceHandle{nullptr};
+inline Qit::TraceHandle& answerTrace() {
+  Qit::TraceHandle* h = answerTraceHandle.load(std::memory_order_relaxed);
+  if (h == nullptr) [[unlikely]] {
+    h = &typesTrace();
+    answerTraceHandle.store(h, std::memory_order_relaxed);
+  }
+  return *h;
 }
 
 }  // namespace
@@ -48,10 +61,11 @@ L2MemRegParam const& KeldaMacSchanCmd::memParamInfo(L2MemRegId memId) const {
   return *record_;
 }
 
-std::uint32_t KeldaMacSchanCmd::fillKeyAhead(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegId memId,
-                                             std::uint8_t opcode, Nexo::EthAddr const& macaddr,
-                                             std::uint32_t vlanId, Bridging::EntryType entryType,
-                                             VxlanInfo const& vxlInfo) const {
+// Inline in both commands' hints (one call per command the ring shows ahead).
+[[gnu::always_inline]] inline std::uint32_t KeldaMacSchanCmd::fillKeyAhead(
+    std::uint8_t* buf, std::uint32_t bufWords, L2MemRegId memId, std::uint8_t opcode,
+    Nexo::EthAddr const& macaddr, std::uint32_t vlanId, Bridging::EntryType entryType,
+    VxlanInfo const& vxlInfo) const {
   KeldaSchanMacProgrammerIf const* p = programmer();
   // The header fill traces (a wide entry) while the trace's levels or coverage are on.
   if (p == nullptr || typesTrace().stateWord() != 0) return 0;
@@ -96,7 +110,7 @@ void KeldaMacSchanCmd::handleCmdError(std::uint32_t failedAddr) {
 }
 
 void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
-  Qit::TraceHandle& trace = typesTrace();
+  Qit::TraceHandle& trace = answerTrace();
   QTRACE(trace, 8,
          "KeldaMacSchanCmd::"
              << "readRespFromBuf"
@@ -109,7 +123,7 @@ void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
     return;
   }
   if (cmdSkipped_) {
-    cmdStatusIs(Ozo::macProgramFailed);
+    KeldaMacSchanCmd::cmdStatusIs(Ozo::macProgramFailed);
     report("skipped");
     return;
   }
@@ -124,7 +138,7 @@ void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
                << " Error: Schan error"
                << " opcode: " << opcode << " ebit: " << ebit << " ecode: " << ecode);
     BLINKLOG(0, "readRespFromBuf Error: Schan error. opcode: %u ebit: %u ecode: %u", opcode, ebit, ecode);
-    cmdStatusIs(Ozo::macProgramFailed);
+    KeldaMacSchanCmd::cmdStatusIs(Ozo::macProgramFailed);
     report("schan error");
     return;
   }
@@ -144,21 +158,21 @@ void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
                  << " response: " << resp);
       BLINKLOG(3, "readRespFromBuf Mac address operation in module: %llu at index: %u response: %u", module,
                index, resp);
-      cmdStatusIs(Ozo::macProgramSuccess);
+      KeldaMacSchanCmd::cmdStatusIs(Ozo::macProgramSuccess);
       break;
     case l2RespTableFull:
       QTRACE(trace, 0,
              "readRespFromBuf"
                  << " Error: Mac table full");
       BLINKLOG(0, "readRespFromBuf Error: Mac table full");
-      cmdStatusIs(Ozo::macProgramTableFull);
+      KeldaMacSchanCmd::cmdStatusIs(Ozo::macProgramTableFull);
       break;
     case l2RespInserted:
       QTRACE(trace, 3,
              "readRespFromBuf"
                  << " Mac address inserted in module: " << module << " at index: " << index);
       BLINKLOG(3, "readRespFromBuf Mac address inserted in module: %llu at index: %u", module, index);
-      cmdStatusIs(Ozo::macProgramSuccess);
+      KeldaMacSchanCmd::cmdStatusIs(Ozo::macProgramSuccess);
       break;
     case l2RespReplaced: {
       QTRACE(trace, 3,
@@ -184,7 +198,7 @@ void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
         MacEntry const replaced = p->populateMacEntry(entry, static_cast<int>(len));
         p->handleReplacedEntry(static_cast<int>(index), replaced);
       }
-      cmdStatusIs(Ozo::macProgramSuccess);
+      KeldaMacSchanCmd::cmdStatusIs(Ozo::macProgramSuccess);
       break;
     }
     case l2RespDeleted:
@@ -192,14 +206,14 @@ void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
              "readRespFromBuf"
                  << " Mac address deleted in module: " << module << " at index: " << index);
       BLINKLOG(3, "readRespFromBuf Mac address deleted in module: %llu at index: %u", module, index);
-      cmdStatusIs(Ozo::macProgramSuccess);
+      KeldaMacSchanCmd::cmdStatusIs(Ozo::macProgramSuccess);
       break;
     case l2RespOld:
       QTRACE(trace, 3,
              "readRespFromBuf"
                  << " Mac address in module: " << module << " at index: " << index << " is old");
       BLINKLOG(3, "readRespFromBuf Mac address in module: %llu at index: %u is old", module, index);
-      cmdStatusIs(Ozo::macProgramSuccess);
+      KeldaMacSchanCmd::cmdStatusIs(Ozo::macProgramSuccess);
       break;
     case l2RespOtherError:
       if (errInfo_ == l2ErrInfoModFifoFull) {
@@ -207,7 +221,7 @@ void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
                "readRespFromBuf"
                    << " Error: Mod fifo full in module:" << module);
         BLINKLOG(0, "readRespFromBuf Error: Mod fifo full in module:%llu", module);
-        cmdStatusIs(Ozo::macProgramBusy);
+        KeldaMacSchanCmd::cmdStatusIs(Ozo::macProgramBusy);
       }
       break;
     default:  // 7 to 14
@@ -215,7 +229,7 @@ void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
              "readRespFromBuf"
                  << " Error: Internal failure: " << resp << " in module: " << module);
       BLINKLOG(0, "readRespFromBuf Error: Internal failure: %u in module: %llu", resp, module);
-      cmdStatusIs(Ozo::macProgramFailed);
+      KeldaMacSchanCmd::cmdStatusIs(Ozo::macProgramFailed);
       break;
   }
   report("decoded");

@@ -29,9 +29,12 @@ void KeldaL2CmdRingStatusSm::cmdRingStatusResponse(Qit::Ptr<SchanAccel::SchanCmd
   QIT_ASSERT(cmds);
   // The MAC road's batch (one per command) is told by its exact type; any other by the full cast.
   SchanAccel::SchanCmds* const finished = cmds.ptr();
-  KeldaL2SchanCmdsBase* batch = typeid(*finished) == typeid(KeldaL2SchanCmds)
-                                    ? static_cast<KeldaL2SchanCmds*>(finished)
-                                    : dynamic_cast<KeldaL2SchanCmdsBase*>(finished);
+  if (typeid(*finished) == typeid(KeldaL2SchanCmds)) {
+    // Its completion hook is its own class's (the exact type is known): called without the vtable.
+    static_cast<KeldaL2SchanCmds*>(finished)->KeldaL2SchanCmds::handleCmdsResult();
+    return;
+  }
+  KeldaL2SchanCmdsBase* const batch = dynamic_cast<KeldaL2SchanCmdsBase*>(finished);
   QIT_ASSERT(batch != nullptr);
   batch->handleCmdsResult();
 }
