@@ -33,7 +33,10 @@ void CmdRingStatusSmBase::cmdRingStatusIs(Qit::Ptr<SchanAccel::CmdRingStatus> co
 
 void CmdRingStatusSmBase::onCmdBatchDone(Qit::Ptr<SchanAccel::SchanCmds> const& batch) {
   Qit::Ptr<CmdRingStatusSmBase> self(this);
-  HwTableBase::batchDoneIs(*batch);
+  // The tables follow only a batch with a command that names one (most name none): asked here, no call.
+  SchanAccel::SchanCmd const* c = batch->cmdHead();
+  while (c != nullptr && c->table() == nullptr) c = c->nextCmd();
+  if (c != nullptr) HwTableBase::batchDoneIs(*batch);
   if (batch->chipLibraryBatch()) {
     static_cast<SchanCmds*>(batch.ptr())->cmdRingStatusResponse(self);
   } else {
