@@ -139,10 +139,10 @@ void OzoMacProgrammer::startAddrOp(CmdPtr const& cmd) {
   // Transaction ids grow: a new one goes at the end of the collection without a search.
   inProgMacOp_.set(cmd->transactionId(), cmd);
   cmd->execStartTimeIs(Qit::now());
-  // Held across the call: an answer inside it may complete the command and drop it from progress.
-  CmdPtr const keep = cmd;
-  MacProgramStatus const status = writeToHw(keep);
-  if (status == macProgramSuccess) leaveInProgress(keep);
+  // `cmd` is the caller's own reference (processPendingOps'), which holds the command across the call: an
+  // answer inside it may complete the command and drop it from progress.
+  MacProgramStatus const status = writeToHw(cmd);
+  if (status == macProgramSuccess) leaveInProgress(cmd);
 }
 
 void OzoMacProgrammer::processPendingOps() {

@@ -101,18 +101,18 @@ Ozo::MacProgramStatus KeldaL2MacQueueMgr::writeToHw(CmdPtr const& c) {
            unsigned(cmd->op()), static_cast<unsigned long long>(cmd->transactionId()),
            static_cast<unsigned long long>(cmd->reqBitmap()));
   // The shadow is looked up only for the commands that go to it instead of the modules.
-  auto shadowOf = [this]() -> Qit::Ptr<MacTblShadowIf> {
-    return macHelper_ != nullptr ? macHelper_->macTblShadow() : nullptr;
+  auto shadowOf = [this]() -> MacTblShadowIf* {
+    return macHelper_ != nullptr ? macHelper_->macTblShadowPtr() : nullptr;
   };
   if (cmd->reqBitmap() == 0) {
     if (cmd->op() == Ozo::macCmdDelete)
-      if (Qit::Ptr<MacTblShadowIf> const shadow = shadowOf(); shadow && shadow->modInserted() == 0)
+      if (MacTblShadowIf* const shadow = shadowOf(); shadow != nullptr && shadow->modInserted() == 0)
         shadow->entryDel(Qit::Ptr<KeldaMacAddrCmd>(cmd));
     return Ozo::macProgramSuccess;
   }
   if (!cmd->addrOp()) {
-    Qit::Ptr<MacTblShadowIf> const shadow = shadowOf();
-    return shadow ? shadow->flush(c) : Ozo::macProgramSuccess;
+    MacTblShadowIf* const shadow = shadowOf();
+    return shadow != nullptr ? shadow->flush(c) : Ozo::macProgramSuccess;
   }
   // Walks the requested modules by id; an immediate answer may complete the command meanwhile.
   std::uint64_t const transactionId = cmd->transactionId();
@@ -120,9 +120,10 @@ Ozo::MacProgramStatus KeldaL2MacQueueMgr::writeToHw(CmdPtr const& c) {
     std::uint64_t const ahead = cmd->reqBitmap() >> m;
     if (ahead == 0) break;
     m += static_cast<unsigned>(std::countr_zero(ahead));
-    Qit::Ptr<KeldaSchanMacProgrammer> const p =
-        macHelper_ != nullptr ? macHelper_->macProgrammer(KeldaCentral::ModId(m)) : nullptr;
-    if (!p) continue;
+    // The helper keeps its programmers while their modules are there.
+    KeldaSchanMacProgrammer* const p =
+        macHelper_ != nullptr ? macHelper_->macProgrammerPtr(KeldaCentral::ModId(m)) : nullptr;
+    if (p == nullptr) continue;
     if (p->writeToHw(c) == Ozo::macProgramSuccess)
       handleModCmdResponse(transactionId, KeldaCentral::ModId(m), 0, Ozo::macProgramSuccess);
   }
@@ -133,11 +134,11 @@ Ozo::MacProgramStatus KeldaL2MacQueueMgr::writeToHw(CmdPtr const& c) {
 void KeldaL2MacQueueMgr::writeToHwShadow(CmdPtr const& c) {
   KeldaMacAddrCmd* const cmd = asKelda(c.ptr());
   // The shadow is looked up for the trace lines only while they are on, else only for an update.
-  auto shadowOf = [this]() -> Qit::Ptr<MacTblShadowIf> {
-    return macHelper_ != nullptr ? macHelper_->macTblShadow() : nullptr;
+  auto shadowOf = [this]() -> MacTblShadowIf* {
+    return macHelper_ != nullptr ? macHelper_->macTblShadowPtr() : nullptr;
   };
   if (macTrace().formats(7)) {
-    Qit::Ptr<MacTblShadowIf> const shadow = shadowOf();
+    MacTblShadowIf* const shadow = shadowOf();
     QTRACE(macTrace(), 7,
            "KeldaL2MacQueueMgr::"
                << "writeToHwShadow"
@@ -157,11 +158,10 @@ void KeldaL2MacQueueMgr::writeToHwShadow(CmdPtr const& c) {
   switch (cmd->op()) {
     case Ozo::macCmdAddUnicast:
     case Ozo::macCmdAddMulticast:
-      if (Qit::Ptr<MacTblShadowIf> const shadow = shadowOf()) shadow->entryIs(Qit::Ptr<KeldaMacAddrCmd>(cmd));
+      if (MacTblShadowIf* const shadow = shadowOf()) shadow->entryIs(Qit::Ptr<KeldaMacAddrCmd>(cmd));
       return;
     case Ozo::macCmdDelete:
-      if (Qit::Ptr<MacTblShadowIf> const shadow = shadowOf())
-        shadow->entryDel(Qit::Ptr<KeldaMacAddrCmd>(cmd));
+      if (MacTblShadowIf* const shadow = shadowOf()) shadow->entryDel(Qit::Ptr<KeldaMacAddrCmd>(cmd));
       return;
     case Ozo::macCmdFlushVlanPort:
     case Ozo::macCmdFlushPort:
@@ -175,9 +175,10 @@ void KeldaL2MacQueueMgr::writeToHwShadow(CmdPtr const& c) {
 
 void KeldaL2MacQueueMgr::handleModCmdResponse(std::uint64_t const& transactionId, KeldaCentral::ModId modId,
                                               std::uint32_t tblIndex, Ozo::MacProgramStatus status) {
+  Qit::TraceHandle& trace = macTrace();
   CmdPtr const c = inProgMacOp(transactionId);
   if (!c || c->transactionId() != transactionId) {
-    QTRACE(macTrace(), 0,
+    QTRACE(trace, 0,
            "KeldaL2MacQueueMgr::"
                << "handleModCmdResponse"
                << ": Can't find in progress command for transaction id: " << transactionId);
@@ -195,7 +196,7 @@ void KeldaL2MacQueueMgr::handleModCmdResponse(std::uint64_t const& transactionId
     return os.str();
   };
   if ((cmd->reqBitmap() & b) == 0 || (cmd->failureBitmap() & b) != 0 || (cmd->successBitmap() & b) != 0) {
-    QTRACE(macTrace(), 0, "handleModCmdResponse cmd bitmap status not sane: " << describe());
+    QTRACE(trace, 0, "handleModCmdResponse cmd bitmap status not sane: " << describe());
     BLINKLOG(0, "handleModCmdResponse cmd bitmap status not sane txnId: %llu modId: %u",
              static_cast<unsigned long long>(transactionId), unsigned(modId.value()));
     Qit::assertFailed("0 && \"cmd bitmap status not sane\"", __FILE__, __LINE__, __PRETTY_FUNCTION__);
@@ -204,9 +205,9 @@ void KeldaL2MacQueueMgr::handleModCmdResponse(std::uint64_t const& transactionId
     cmd->successBitmapIs(cmd->successBitmap() | b);
     cmd->reqBitmapIs(cmd->reqBitmap() & ~b);
     cmd->tblIndexIs(tblIndex);
-    QTRACE(macTrace(), 0, "txnId: " << transactionId << " status: " << status);
+    QTRACE(trace, 0, "txnId: " << transactionId << " status: " << status);
   } else {
-    QTRACE(macTrace(), 0, describe());
+    QTRACE(trace, 0, describe());
     BLINKLOG(0, "handleModCmdResponse txnId: %llu status: %u modId: %u",
              static_cast<unsigned long long>(transactionId), unsigned(status), unsigned(modId.value()));
     switch (status) {
@@ -229,7 +230,7 @@ void KeldaL2MacQueueMgr::handleModCmdResponse(std::uint64_t const& transactionId
         break;
     }
   }
-  QTRACE(macTrace(), 8, describe());
+  QTRACE(trace, 8, describe());
   if (cmd->reqBitmap() == cmd->failureBitmap()) complete(c);
 }
 
@@ -238,13 +239,14 @@ void KeldaL2MacQueueMgr::processKeldaMacAddrCmdCompletion(Qit::Ptr<KeldaMacAddrC
 }
 
 void KeldaL2MacQueueMgr::complete(CmdPtr const& c) {
+  Qit::TraceHandle& trace = macTrace();
   KeldaMacAddrCmd* const cmd = asKelda(c.ptr());
-  QTRACE(macTrace(), 8, "processKeldaMacAddrCmdCompletion");
+  QTRACE(trace, 8, "processKeldaMacAddrCmdCompletion");
   QIT_ASSERT(cmd->reqBitmap() == cmd->failureBitmap());
   if (cmd->addrOp()) writeToHwShadow(c);
   if (cmd->failureBitmap() == 0) {
     cmd->statusIs(Ozo::macProgramSuccess);
-    QTRACE(macTrace(), 8,
+    QTRACE(trace, 8,
            "KeldaL2 "
                << "processKeldaMacAddrCmdCompletion"
                << " complete/remove txnId: " << cmd->transactionId() << " key " << cmd->key());
