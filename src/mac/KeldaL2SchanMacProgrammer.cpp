@@ -538,6 +538,43 @@ void KeldaSchanMacProgrammer::setEntryCommonFields(int version, std::uint8_t* en
                     });
 }
 
+void KeldaSchanMacProgrammer::fillL2Entry(int chipModel, int version, std::uint8_t* entry, int entryBytes,
+                                          int dataBytes, L2EntryFields const& fields) const {
+  // One pass while setEntryCommonFields would trace nothing and reads the image's own length: its choices
+  // made first (they read nothing the pack writes but the destination type, which the encoder tests).
+  if (macTrace().stateWord() == 0 && dataBytes == entryBytes) {
+    std::uint16_t const me = modId().value();
+    L2EntryOwnBits own;
+    switch (fields.portType) {
+      case PortType::cpuPort:
+        own.cpuModule = me;
+        break;
+      case PortType::fpPort:
+        own.localSa = fields.sp.module == me;
+        break;
+      case PortType::trunkPort:
+        if (fcsd_) {
+          for (auto const& member : fcsd_->keldaLagToPortId(fields.lag).port) {
+            if (member.module == me) {
+              own.localSa = true;
+              break;
+            }
+          }
+        }
+        break;
+      case PortType::vxlanPort:
+        own.localSa = true;
+        break;
+      default:
+        break;
+    }
+    if (KeldaL2::populateInsertEntry(chipModel, version, entry, entryBytes, fields, own)) return;
+  }
+  populateL2Entry(chipModel, version, entry, entryBytes, fields.mac, fields.vlanId, fields.entryType,
+                  fields.mcId, fields.classId, fields.portType, fields.sp, fields.lag, fields.vxlInfo);
+  setEntryCommonFields(version, entry, dataBytes, fields.portType, fields.sp, fields.lag);
+}
+
 MacEntry KeldaSchanMacProgrammer::populateMacEntry(std::uint8_t* entry, int len) const {
   return KeldaL2::populateMacEntry(fcsd_, macHelper_ != nullptr ? macHelper_->vxlanL2State() : nullptr,
                                    chipModel(), l2xVersion_, entry, len);

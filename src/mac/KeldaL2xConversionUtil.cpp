@@ -110,6 +110,58 @@ void packVxlanKey(View& e, VxlanInfo const& vxlInfo) {
   if (!(vxlInfo == VxlanInfo())) e.vfiIs(vxlInfo.vfi());
 }
 
+// The pieces of the pack, inline: the key, the destination of an entry not of the VXLAN form (a multicast
+// group, a drop, the CPU port, a trunk or a port) and the flags after the destination (the static bit of a
+// configured entry type, the class id).
+template <class View>
+[[gnu::always_inline]] inline void packEntryKey(View& e, Nexo::EthAddr const& mac, std::uint32_t vlanId) {
+  e.vlanIdIs(static_cast<std::uint16_t>(vlanId));
+  e.macAddrIs(mac);
+  if (vfiForwarding()) packVfiKey(e, vlanId);
+}
+
+template <class View>
+[[gnu::always_inline]] inline void packPortDestination(View& e, std::uint32_t model, Nexo::EthAddr const& mac,
+                                                       std::int64_t mcId, PortType portType,
+                                                       KeldaCentral::KeldaPortId const& sp,
+                                                       KeldaCentral::KeldaLag lag) {
+  if (mac.isMulticast()) {
+    if (mcId != -1) e.l2McPtrIs(static_cast<std::uint16_t>(mcId & 0xffff));
+  } else if (portType == PortType::dropPort) {
+    e.portNumIs(0);
+    e.srcDiscardIs(1);
+    e.dstDiscardIs(1);
+  } else if (portType == PortType::cpuPort) {
+    e.moduleIdIs(static_cast<std::uint8_t>(sp.module));
+    e.portNumIs(static_cast<std::uint8_t>(sp.port));
+  } else if (portType == PortType::trunkPort) {
+    if (e.isTValid()) {
+      e.tIs(1);
+    } else {
+      requireDestTypeModel(model);
+      e.destTypeIs(trunkDestType);
+    }
+    e.tgidIs(static_cast<std::uint16_t>(static_cast<std::int32_t>(lag) & 0xffff));
+  } else {
+    if (!(sp == KeldaCentral::KeldaPortId())) e.portNumIs(static_cast<std::uint8_t>(sp.port));
+    e.moduleIdIs(static_cast<std::uint8_t>(sp.module));
+  }
+}
+
+template <class View>
+[[gnu::always_inline]] inline void packEntryFlags(View& e, Bridging::EntryType entryType,
+                                                  std::uint32_t classId) {
+  if (Bridging::isEntryTypeConfigured(entryType)) {
+    if (e.isStaticBitValid()) {
+      e.staticBitIs(1);
+    } else {
+      e.staticBit0Is(1);
+      e.staticBit1Is(1);
+    }
+  }
+  e.classIdIs(static_cast<std::uint16_t>(classId & 0xffff));
+}
+
 // The pack of one MAC entry into an L2 entry view (the format's view or a fixed one), inline into each
 // view's branch (its signature is the one its assertion names).
 template <class View>
@@ -118,9 +170,7 @@ template <class View>
                                                std::int64_t mcId, std::uint32_t classId, PortType portType,
                                                KeldaCentral::KeldaPortId sp, KeldaCentral::KeldaLag lag,
                                                VxlanInfo const& vxlInfo) {
-  e.vlanIdIs(static_cast<std::uint16_t>(vlanId));
-  e.macAddrIs(mac);
-  if (vfiForwarding()) packVfiKey(e, vlanId);
+  packEntryKey(e, mac, vlanId);
   if (conversionMayTrace()) {
     traceLine("packL2Entry", __LINE__, [&](std::ostream& os) {
       os << "KeldaMacAddSchanCmd::"
@@ -130,27 +180,7 @@ template <class View>
   }
   bool const vxlanForm = isVxlanForm(entryType, vxlInfo);
   if (!vxlanForm) {
-    if (mac.isMulticast()) {
-      if (mcId != -1) e.l2McPtrIs(static_cast<std::uint16_t>(mcId & 0xffff));
-    } else if (portType == PortType::dropPort) {
-      e.portNumIs(0);
-      e.srcDiscardIs(1);
-      e.dstDiscardIs(1);
-    } else if (portType == PortType::cpuPort) {
-      e.moduleIdIs(static_cast<std::uint8_t>(sp.module));
-      e.portNumIs(static_cast<std::uint8_t>(sp.port));
-    } else if (portType == PortType::trunkPort) {
-      if (e.isTValid()) {
-        e.tIs(1);
-      } else {
-        requireDestTypeModel(model);
-        e.destTypeIs(trunkDestType);
-      }
-      e.tgidIs(static_cast<std::uint16_t>(static_cast<std::int32_t>(lag) & 0xffff));
-    } else {
-      if (!(sp == KeldaCentral::KeldaPortId())) e.portNumIs(static_cast<std::uint8_t>(sp.port));
-      e.moduleIdIs(static_cast<std::uint8_t>(sp.module));
-    }
+    packPortDestination(e, model, mac, mcId, portType, sp, lag);
   } else {
     if (conversionMayTrace()) {
       traceLine("packL2Entry", __LINE__, [&](std::ostream& os) {
@@ -178,15 +208,7 @@ template <class View>
       e.cpuIs(1);
     }
   }
-  if (Bridging::isEntryTypeConfigured(entryType)) {
-    if (e.isStaticBitValid()) {
-      e.staticBitIs(1);
-    } else {
-      e.staticBit0Is(1);
-      e.staticBit1Is(1);
-    }
-  }
-  e.classIdIs(static_cast<std::uint16_t>(classId & 0xffff));
+  packEntryFlags(e, entryType, classId);
 }
 
 // The unpack of one L2 entry view (the format's view or a fixed one) into a MAC entry.
@@ -298,14 +320,32 @@ MacEntry unpackL2Entry(View const& e, Qit::Ptr<KeldaCentral::FeatureAgentCommonS
 
 namespace {
 
-// The fixed L2 entry view of layout column `column` (one of the format's) over the image, handed to fn: a
-// chain of tests of constants that fn inlines into, and that calls nothing else.
+// Per layout column, the image bytes in whole 64-bit words that hold every field of the column: over an
+// image of at least these, each field of the column moves through the aligned word (or two) that holds it,
+// and no length test of the fixed view fails.
+constexpr std::array<std::uint8_t, L2EntryFormat::columns> kColumnWordBytes = [] {
+  std::array<std::uint8_t, L2EntryFormat::columns> bytes{};
+  for (int c = 0; c < L2EntryFormat::columns; ++c) {
+    int end = 0;
+    for (FieldRow const& f : L2EntryFormat::fields) {
+      if (f.pos[c].present() && f.pos[c].offset + f.pos[c].width > end)
+        end = f.pos[c].offset + f.pos[c].width;
+    }
+    bytes[c] = static_cast<std::uint8_t>((end + 63) / 64 * 8);
+  }
+  return bytes;
+}();
+
+// The fixed L2 entry view of layout column `column` (one of the format's) over an image that the caller
+// found to hold the column's kColumnWordBytes, handed to fn: a chain of tests of constants that fn inlines
+// into, and that calls nothing else; the compiler drops the view's length tests.
 template <int C = 0, class Fn>
-[[gnu::always_inline]] inline void withFixedColumn(int column, ChipType_ chipType, std::uint8_t* buf,
+[[gnu::always_inline]] inline void withWholeColumn(int column, ChipType_ chipType, std::uint8_t* buf,
                                                    std::uint16_t len, std::uint8_t variant, Fn const& fn) {
   if constexpr (C + 1 < L2EntryFormat::columns) {
-    if (column != C) return withFixedColumn<C + 1>(column, chipType, buf, len, variant, fn);
+    if (column != C) return withWholeColumn<C + 1>(column, chipType, buf, len, variant, fn);
   }
+  if (len < kColumnWordBytes[C]) __builtin_unreachable();
   L2Entry::AtColumn<C> view(chipType, buf, len, false, variant);
   fn(view);
 }
@@ -317,11 +357,15 @@ struct ModelLayout {
   ChipType_ chipType = 0;
   std::int8_t column = -1;
   bool known = false;
+  std::uint8_t wordBytes = 0xff;  // kColumnWordBytes of the column (0xff: none)
 };
 constexpr std::array<ModelLayout, KeldaCentral::kChipModelSlots> kModelLayouts = [] {
   std::array<ModelLayout, KeldaCentral::kChipModelSlots> layouts{};
-  for (KeldaCentral::ChipModelRow const& row : KeldaCentral::kChipModels)
-    layouts[row.model] = {row.chipType, static_cast<std::int8_t>(viewColumnOf<L2Entry>(row.chipType)), true};
+  for (KeldaCentral::ChipModelRow const& row : KeldaCentral::kChipModels) {
+    int const column = viewColumnOf<L2Entry>(row.chipType);
+    layouts[row.model] = {row.chipType, static_cast<std::int8_t>(column), true,
+                          column >= 0 ? kColumnWordBytes[column] : std::uint8_t(0xff)};
+  }
   return layouts;
 }();
 
@@ -380,6 +424,46 @@ bool packKeyAnyView(ChipType_ chipType, int version, void* entry, int length, Ne
 
 }  // namespace
 
+namespace {
+
+// The pack of `fields` on the road of the fixed views (nothing traces, a column that does not depend on the
+// variant, an image that holds the column's words), and with Own the own bits after it in the same view, as
+// setEntryCommonFields writes them; false, nothing written, off that road. Inline into each caller, whose
+// every fixed view's branch then holds the whole pack.
+template <bool Own>
+[[gnu::always_inline]] inline bool packOnRoad(std::uint32_t model, int version, void* entry, int length,
+                                              L2EntryFields const& f, L2EntryOwnBits const& own) {
+  ModelLayout const layout = modelLayout(model);
+  std::uint16_t const len = static_cast<std::uint16_t>(length);
+  if (__builtin_expect(
+          conversionMayTrace() || *MetaInfo::boundState != 0 || layout.column < 0 || len < layout.wordBytes,
+          0))
+    return false;
+  withWholeColumn(layout.column, layout.chipType, static_cast<std::uint8_t*>(entry), len,
+                  static_cast<std::uint8_t>(version), [&](auto& e) KELDA_VIEW_LAMBDA {
+                    // While nothing traces, packL2Entry of an entry not of the VXLAN form is these three
+                    // pieces (here on the caller's fields, without packL2Entry's copies of them).
+                    if (__builtin_expect(!isVxlanForm(f.entryType, f.vxlInfo), 1)) {
+                      packEntryKey(e, f.mac, f.vlanId);
+                      packPortDestination(e, model, f.mac, f.mcId, f.portType, f.sp, f.lag);
+                      packEntryFlags(e, f.entryType, f.classId);
+                    } else {
+                      packL2Entry(e, model, version, f.mac, f.vlanId, f.entryType, f.mcId, f.classId,
+                                  f.portType, f.sp, f.lag, f.vxlInfo);
+                    }
+                    if constexpr (Own) {
+                      if (own.cpuModule >= 0) {
+                        if (e.destType() == 0) e.moduleIdIs(static_cast<std::uint8_t>(own.cpuModule & 0xff));
+                      } else if (own.localSa) {
+                        e.localSaIs(1);
+                      }
+                    }
+                  });
+  return true;
+}
+
+}  // namespace
+
 // Flattened: the pack of each fixed view inlines whole into its branch (the small tests of the entry type,
 // the VXLAN form and the port included); the traces and every other view are out of line.
 [[gnu::flatten]] void populateL2Entry(int chipModel, int version, void* entry, int length, Nexo::EthAddr mac,
@@ -387,21 +471,15 @@ bool packKeyAnyView(ChipType_ chipType, int version, void* entry, int length, Ne
                                       std::uint32_t classId, PortType portType, KeldaCentral::KeldaPortId sp,
                                       KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo) {
   std::uint32_t const model = static_cast<std::uint32_t>(chipModel);
-  ModelLayout const layout = modelLayout(model);
-  ChipType_ const chipType = layout.chipType;
-  bool const traced = conversionMayTrace();
-  // The fixed view withView would take: a column that does not depend on the variant, the views silent.
-  int const column = __builtin_expect(*MetaInfo::boundState == 0, 1) ? layout.column : -1;
-  if (__builtin_expect(!traced && column >= 0, 1)) {
-    withFixedColumn(column, chipType, static_cast<std::uint8_t*>(entry), static_cast<std::uint16_t>(length),
-                    static_cast<std::uint8_t>(version), [&](auto& e) KELDA_VIEW_LAMBDA {
-                      packL2Entry(e, model, version, mac, vlanId, entryType, mcId, classId, portType, sp, lag,
-                                  vxlInfo);
-                    });
-    return;
-  }
-  packAnyView(chipType, model, version, entry, length, mac, vlanId, entryType, mcId, classId, portType, sp,
-              lag, vxlInfo, traced);
+  L2EntryFields const fields{mac, vlanId, entryType, mcId, classId, portType, sp, lag, vxlInfo};
+  if (__builtin_expect(packOnRoad<false>(model, version, entry, length, fields, L2EntryOwnBits{}), 1)) return;
+  packAnyView(modelLayout(model).chipType, model, version, entry, length, mac, vlanId, entryType, mcId,
+              classId, portType, sp, lag, vxlInfo, conversionMayTrace());
+}
+
+[[gnu::flatten]] bool populateInsertEntry(int chipModel, int version, void* entry, int length,
+                                          L2EntryFields const& fields, L2EntryOwnBits own) {
+  return packOnRoad<true>(static_cast<std::uint32_t>(chipModel), version, entry, length, fields, own);
 }
 
 [[gnu::flatten]] bool populateL2Key(int chipModel, int version, void* entry, int length,
@@ -414,14 +492,14 @@ bool packKeyAnyView(ChipType_ chipType, int version, void* entry, int length, Ne
   bool const vfiKey = vfiForwarding();
   ModelLayout const layout = modelLayout(static_cast<std::uint32_t>(chipModel));
   ChipType_ const chipType = layout.chipType;
-  int const column = layout.column;
-  if (__builtin_expect(column < 0, 0))
+  std::uint16_t const len = static_cast<std::uint16_t>(length);
+  // Elsewhere than on the fixed views over the whole words of their column: the views as withView takes them.
+  if (__builtin_expect(layout.column < 0 || len < layout.wordBytes, 0))
     return packKeyAnyView(chipType, version, entry, length, mac, vlanId, vxlInfo, vxlanForm, vfiKey);
   bool given = false;
-  withFixedColumn(column, chipType, static_cast<std::uint8_t*>(entry), static_cast<std::uint16_t>(length),
-                  static_cast<std::uint8_t>(version), [&](auto& e) KELDA_VIEW_LAMBDA {
-                    given = packKey(e, mac, vlanId, vxlInfo, vxlanForm, vfiKey);
-                  });
+  withWholeColumn(
+      layout.column, chipType, static_cast<std::uint8_t*>(entry), len, static_cast<std::uint8_t>(version),
+      [&](auto& e) KELDA_VIEW_LAMBDA { given = packKey(e, mac, vlanId, vxlInfo, vxlanForm, vfiKey); });
   return given;
 }
 

@@ -6,6 +6,9 @@
 //                     multicast group, a drop, or a virtual port; then the static bit of a configured entry
 //                     type and the class id. Every other bit of the image stays as the caller left it (the
 //                     S-channel packer's header fields, the programmer's local-SA bit after it).
+//   populateInsertEntry  the whole entry of an insert in one pass: populateL2Entry of the command's fields,
+//                     then the bits of the programming module (L2EntryOwnBits) in the same view, or false
+//                     (nothing written) where the two steps would trace or check otherwise.
 //   populateL2Key     writes only the key, as populateL2Entry writes it, and no trace (false, nothing
 //                     written, while the entry views trace or where the full pack would stop the agent):
 //                     the look-ahead hint of an insert or delete, which the chip hashes to find its bucket.
@@ -31,6 +34,7 @@
 #include "Qit/Trace.h"
 #include "Records/Bridging.h"
 #include "Records/Nexo.h"
+#include "mac/KeldaL2L2EntryFields.h"
 #include "types/KeldaL2MacEntry.h"
 #include "types/KeldaL2PortType.h"
 #include "types/KeldaL2VxlanInfo.h"
@@ -49,6 +53,13 @@ void populateL2Entry(int chipModel, int version, void* entry, int length, Nexo::
                      std::uint32_t vlanId, Bridging::EntryType entryType, std::int64_t mcId,
                      std::uint32_t classId, PortType portType, KeldaCentral::KeldaPortId sp,
                      KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo);
+
+// The whole entry of an insert in one pass: populateL2Entry of `fields`, then the own bits, in one view of
+// the image. False, nothing written, where that one pass would differ from the two steps in what it traces
+// or how it checks (the encoder's or the views' trace on, a layout column that depends on the variant, an
+// image shorter than the words of its layout): the caller then writes the two steps itself.
+bool populateInsertEntry(int chipModel, int version, void* entry, int length, L2EntryFields const& fields,
+                         L2EntryOwnBits own);
 
 bool populateL2Key(int chipModel, int version, void* entry, int length, Nexo::EthAddr const& mac,
                    std::uint32_t vlanId, Bridging::EntryType entryType, VxlanInfo const& vxlInfo);

@@ -281,12 +281,11 @@ void KeldaMacAddSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
              << mcId_ << " classId " << classId_ << " portType " << portType_ << " sp " << sp_ << " lag "
              << std::int32_t(lag_) << " vfi " << vxlInfo_.vfi() << " vp " << vxlInfo_.vp());
   int const entryBytes = memParam.entryWords() * 4;
-  p->populateL2Entry(static_cast<int>(chip.chipModel), memParam.version(), buf + 8, entryBytes, macaddr_,
-                     vlanId_, entryType_, mcId_, classId_, portType_, sp_, lag_, vxlInfo_);
   std::uint32_t w0;
   std::memcpy(&w0, buf, 4);
-  p->setEntryCommonFields(memParam.version(), buf + 8, static_cast<int>(keldaSchanDataBytes(w0)), portType_,
-                          sp_, lag_);
+  L2EntryFields const fields{macaddr_, vlanId_, entryType_, mcId_, classId_, portType_, sp_, lag_, vxlInfo_};
+  p->fillL2Entry(static_cast<int>(chip.chipModel), memParam.version(), buf + 8, entryBytes,
+                 static_cast<int>(keldaSchanDataBytes(w0)), fields);
 }
 
 std::uint32_t KeldaMacAddSchanCmd::fillAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const {

@@ -7,7 +7,8 @@
 //   - the module's chip (`chipInfo`), which selects the catalogue record, the header layout and the key
 //     type of every message;
 //   - the L2 entry encoder (`populateL2Entry`, key and destination of an entry image) and the fields that
-//     depend on the programmer's own module (`setEntryCommonFields`);
+//     depend on the programmer's own module (`setEntryCommonFields`), or both at once (`fillL2Entry`, the
+//     insert's entry);
 //   - the decoding of an entry the chip reports as replaced (`populateMacEntry`, with the programmer's
 //     common chip data, VXLAN state and entry format version) and where it goes (`handleReplacedEntry`);
 //   - the result of one command (`handleCmdResponse`: transaction id, table index, status 0 to 4);
@@ -24,6 +25,7 @@
 #include "Ozo/IndirectAccessMacCmd.h"
 #include "Records/Bridging.h"
 #include "Records/Nexo.h"
+#include "mac/KeldaL2L2EntryFields.h"
 #include "schan/KeldaL2CompletionAnchor.h"
 #include "types/KeldaL2MacEntry.h"
 #include "types/KeldaL2PortType.h"
@@ -50,6 +52,16 @@ class KeldaSchanMacProgrammerIf : public CompletionTarget<KeldaSchanMacProgramme
   virtual void setEntryCommonFields(int version, std::uint8_t* entry, int len, PortType portType,
                                     KeldaCentral::KeldaPortId const& sp,
                                     KeldaCentral::KeldaLag lag) const = 0;
+
+  // The whole entry of an insert into an L2 entry image of `entryBytes` bytes, whose message header says
+  // `dataBytes`: populateL2Entry of `fields`, then setEntryCommonFields over `dataBytes`. A programmer may
+  // write both in one pass where that writes and traces the same.
+  virtual void fillL2Entry(int chipModel, int version, std::uint8_t* entry, int entryBytes, int dataBytes,
+                           L2EntryFields const& fields) const {
+    populateL2Entry(chipModel, version, entry, entryBytes, fields.mac, fields.vlanId, fields.entryType,
+                    fields.mcId, fields.classId, fields.portType, fields.sp, fields.lag, fields.vxlInfo);
+    setEntryCommonFields(version, entry, dataBytes, fields.portType, fields.sp, fields.lag);
+  }
 
   // The MAC entry an L2 entry image of `len` bytes describes, in the programmer's chip and format.
   virtual MacEntry populateMacEntry(std::uint8_t* entry, int len) const = 0;

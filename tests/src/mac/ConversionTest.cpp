@@ -388,6 +388,90 @@ TEST_F(ConversionTest, TheKeyAloneIsTheFullPacksKey) {
   EXPECT_EQ(key, std::vector<std::uint8_t>(16, 0));
 }
 
+// An insert's entry in one pass is the pack followed by the programming module's bits (the local-SA bit,
+// or the CPU module where the destination type reads 0), on every layout whose column does not depend on
+// the variant; elsewhere, or while the encoder or the views trace, it writes nothing and says so.
+TEST_F(ConversionTest, TheInsertEntryIsThePackAndTheOwnBitsInOnePass) {
+  KeldaL2::L2EntryOwnBits const none, localSa{true, -1}, cpu6{false, 6};
+  struct Form {
+    char const* name;
+    KeldaL2::L2EntryFields fields;
+    KeldaL2::L2EntryOwnBits own;
+  } const forms[] = {
+      {"own port",
+       {unicast, 100, Bridging::learnedDynamicMac, -1, 5, PortType::fpPort, {3, 7}, {}, {}},
+       localSa},
+      {"other port",
+       {unicast, 100, Bridging::learnedDynamicMac, -1, 5, PortType::fpPort, {3, 7}, {}, {}},
+       none},
+      {"static",
+       {unicast, 100, Bridging::configuredStaticMac, -1, 5, PortType::fpPort, {3, 7}, {}, {}},
+       localSa},
+      {"trunk", {unicast, 100, Bridging::learnedDynamicMac, -1, 5, PortType::trunkPort, {}, 12, {}}, localSa},
+      {"cpu", {unicast, 100, Bridging::configuredStaticMac, -1, 5, PortType::cpuPort, {0, 0}, {}, {}}, cpu6},
+      {"drop", {unicast, 100, Bridging::configuredStaticMac, -1, 5, PortType::dropPort, {}, {}, {}}, none},
+      {"group", {group, 100, Bridging::configuredStaticMac, 7, 5, PortType::fpPort, {}, {}, {}}, none},
+      {"vxlan",
+       {unicast, 100, Bridging::learnedRemoteMac, -1, 5, PortType::vxlanPort, {}, {}, {300, 7}},
+       localSa},
+      {"vxlan cpu",
+       {unicast, 100, Bridging::learnedRemoteMac, -1, 5, PortType::cpuPort, {}, {}, {300, 7}},
+       cpu6},
+  };
+  struct Layout {
+    std::uint32_t model;
+    int version;
+    bool onePass;
+  } const layouts[] = {{2, 1, true}, {5, 1, true}, {8, 1, true}, {10, 1, true}, {7, 2, false}, {7, 3, false}};
+  auto insert = [](Layout const& l, std::vector<std::uint8_t>& buf, Form const& f) {
+    return KeldaL2::populateInsertEntry(static_cast<int>(l.model), l.version, buf.data(),
+                                        static_cast<int>(buf.size()), f.fields, f.own);
+  };
+  for (auto const& l : layouts) {
+    for (auto const& f : forms) {
+      SCOPED_TRACE(std::to_string(l.model) + "/" + std::to_string(l.version) + " " + f.name);
+      auto const blank = image(l.model, l.version);
+      auto buf = blank;
+      if (!l.onePass) {
+        EXPECT_FALSE(insert(l, buf, f));
+        EXPECT_EQ(buf, blank);
+        continue;
+      }
+      auto expect = blank;
+      KeldaL2::L2EntryFields const& x = f.fields;
+      KeldaL2::populateL2Entry(static_cast<int>(l.model), l.version, expect.data(),
+                               static_cast<int>(expect.size()), x.mac, x.vlanId, x.entryType, x.mcId,
+                               x.classId, x.portType, x.sp, x.lag, x.vxlInfo);
+      KeldaL2::L2Entry e(KeldaCentral::getChipType(l.model), expect.data(),
+                         static_cast<std::uint16_t>(expect.size()), true,
+                         static_cast<std::uint8_t>(l.version));
+      if (f.own.cpuModule >= 0) {
+        if (e.destType() == 0) e.moduleIdIs(static_cast<std::uint8_t>(f.own.cpuModule));
+      } else if (f.own.localSa) {
+        e.localSaIs(1);
+      }
+      EXPECT_TRUE(insert(l, buf, f));
+      EXPECT_EQ(buf, expect);
+    }
+  }
+  // Off the one pass: while the encoder or the views trace, and on an image shorter than its layout's words.
+  Layout const model2{2, 1, true};
+  for (char const* facility : {"KeldaL2xConversion", "KeldaL2MetaInfo"}) {
+    SCOPED_TRACE(facility);
+    auto const blank = image(2, 1);
+    auto buf = blank;
+    Qit::CapturingTraceSink sink;
+    Qit::TraceHandle::levelIs(facility, 8, true);
+    EXPECT_FALSE(insert(model2, buf, forms[0]));
+    Qit::TraceHandle::levelIs(facility, 8, false);
+    EXPECT_EQ(buf, blank);
+    EXPECT_TRUE(sink.records.empty());
+  }
+  std::vector<std::uint8_t> shortImage(14, 0);
+  EXPECT_FALSE(insert(model2, shortImage, forms[0]));
+  EXPECT_EQ(shortImage, std::vector<std::uint8_t>(14, 0));
+}
+
 // The encoder's trace lines (function, text) while its facility's level 8 is on; with the level off and
 // coverage on they are formatted and counted, not written; either way the image is the one the untraced
 // pack writes.

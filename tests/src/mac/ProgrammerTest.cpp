@@ -122,22 +122,37 @@ TEST_F(ProgrammerTest, LocalSaFollowsTheDestination) {
       {PortType::fpPort, {2, 5}, bit(2)},
   };
   std::uint64_t txn = 200;
-  for (auto const& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.portType));
-    helper.shadow->hold(mac(txn), 20);
-    helper.queueMgr->handleAddrOp(addCmd(txn, mac(txn), 20, bit(1) | bit(2) | bit(4), c.portType, c.sp,
-                                         Ozo::macHwKeyBridge(), Ozo::macCmdAddUnicast,
-                                         KeldaCentral::KeldaLag(12)));
-    run();
-    for (Module* m : {&m1, &m2, &m4}) {
-      auto slot = slotOf(*m, mac(txn), 20);
-      ASSERT_TRUE(slot);
-      auto words = m->table.entryAt(*slot);
-      EXPECT_EQ(viewOf(words, *m).localSa(), (c.localSaOn & bit(m->info.modId().value())) ? 1 : 0)
-          << m->info.modId();
+  // Untraced, the insert's entry is written in one pass; while the programmer traces, in its two steps, the
+  // local-SA bit's line written for each module that sets it for a port or a trunk.
+  for (bool const traced : {false, true}) {
+    Qit::CapturingTraceSink sink;
+    Qit::TraceHandle::levelIs("KeldaL2MacAddrSmHelper", 8, traced);
+    for (auto const& c : cases) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(c.portType)) + (traced ? " traced" : ""));
+      sink.records.clear();
+      helper.shadow->hold(mac(txn), 20);
+      helper.queueMgr->handleAddrOp(addCmd(txn, mac(txn), 20, bit(1) | bit(2) | bit(4), c.portType, c.sp,
+                                           Ozo::macHwKeyBridge(), Ozo::macCmdAddUnicast,
+                                           KeldaCentral::KeldaLag(12)));
+      run();
+      std::uint64_t localSaLines = 0;
+      for (auto const& r : sink.records) {
+        std::string const head = "KeldaMacAddSchanCmd::setEntryCommonFields set localSA for module ";
+        if (r.message.rfind(head, 0) == 0) localSaLines |= bit(std::stoi(r.message.substr(head.size())));
+      }
+      // The bit of a VXLAN entry is set without a line.
+      EXPECT_EQ(localSaLines, traced && c.portType != PortType::vxlanPort ? c.localSaOn : 0);
+      for (Module* m : {&m1, &m2, &m4}) {
+        auto slot = slotOf(*m, mac(txn), 20);
+        ASSERT_TRUE(slot);
+        auto words = m->table.entryAt(*slot);
+        EXPECT_EQ(viewOf(words, *m).localSa(), (c.localSaOn & bit(m->info.modId().value())) ? 1 : 0)
+            << m->info.modId();
+      }
+      ++txn;
     }
-    ++txn;
   }
+  Qit::TraceHandle::levelIs("KeldaL2MacAddrSmHelper", 8, false);
 }
 
 TEST_F(ProgrammerTest, CpuEntryWithDestTypeZeroNamesTheModuleWritten) {
