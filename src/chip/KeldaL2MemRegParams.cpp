@@ -260,10 +260,7 @@ struct ModelRecords {
   bool resolved = false;
   std::array<L2MemRegParam const*, l2MemRegMax> record{};
 };
-// Chip model numbers below this have their records kept; a larger one (none is supported today) is
-// looked up each time.
-constexpr U32 kKeptModels = 64;
-std::array<ModelRecords, kKeptModels> keptModels;
+std::array<ModelRecords, L2MemRegInfo::kKeptModels> keptModels;
 
 [[gnu::noinline]] ModelRecords const& resolveModel(U32 chipModel) {
   ModelRecords& m = keptModels[chipModel];
@@ -276,11 +273,14 @@ std::array<ModelRecords, kKeptModels> keptModels;
 
 }  // namespace
 
-L2MemRegParam const* L2MemRegInfo::memRegRecord(U32 chipModel, L2MemRegId memRegId) {
+std::array<L2MemRegParam const* const*, L2MemRegInfo::kKeptModels> L2MemRegInfo::keptRecords_{};
+
+L2MemRegParam const* L2MemRegInfo::memRegRecordSlow(U32 chipModel, L2MemRegId memRegId) {
   if (chipModel >= kKeptModels || static_cast<U32>(memRegId) >= l2MemRegMax)
     return memRegParam(chipModel, memRegId).ptr();
   ModelRecords const& kept = keptModels[chipModel];
   ModelRecords const& m = kept.resolved ? kept : resolveModel(chipModel);
+  keptRecords_[chipModel] = m.record.data();
   return m.record[memRegId];
 }
 

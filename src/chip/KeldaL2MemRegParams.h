@@ -234,8 +234,18 @@ class L2MemRegInfo : public Qit::PtrInterface {
   // The same record for the hot roads (a FIFO record's decode, a MAC command's words): the catalogue's
   // own record, which lives as long as the process, or nullptr where the chip type lacks it. A chip
   // model's records are resolved once, on its first lookup (an unsupported model stops the agent as in
-  // memRegParam); every later lookup is two loads, with no counted handle and no trace.
-  static L2MemRegParam const* memRegRecord(U32 chipModel, L2MemRegId memRegId);
+  // memRegParam); every later lookup is two loads, with no counted handle and no trace. Inline: the
+  // first lookup of a model, and a model beyond the kept ones, go out of line.
+  static L2MemRegParam const* memRegRecord(U32 chipModel, L2MemRegId memRegId) {
+    if (__builtin_expect(chipModel < kKeptModels && static_cast<U32>(memRegId) < l2MemRegMax, 1)) {
+      L2MemRegParam const* const* const records = keptRecords_[chipModel];
+      if (__builtin_expect(records != nullptr, 1)) return records[memRegId];
+    }
+    return memRegRecordSlow(chipModel, memRegId);
+  }
+  // Chip model numbers below this have their records kept; a larger one (none is supported today) is
+  // looked up each time.
+  static constexpr U32 kKeptModels = 64;
 
   L2MemRegInfo();
 
@@ -252,6 +262,10 @@ class L2MemRegInfo : public Qit::PtrInterface {
   void handleInitialized();
 
  private:
+  // Per kept chip model, its records by id once its first lookup resolved them (else null).
+  static std::array<L2MemRegParam const* const*, kKeptModels> keptRecords_;
+  [[gnu::noinline]] static L2MemRegParam const* memRegRecordSlow(U32 chipModel, L2MemRegId memRegId);
+
   std::map<U32, L2AsicUtil::Ptr> asicUtil_;
   bool initialized_ = false;
 };

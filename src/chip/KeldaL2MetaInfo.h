@@ -491,14 +491,12 @@ struct FieldCopy {
   template <int F, int Offset, int Width, bool AtRest = false>
   KELDA_VIEW_HOT static FieldValue<Format::fields[F].kind> get(U8 const* buf, U16 len) {
     constexpr FieldKind kind = Format::fields[F].kind;
-    using T = FieldValue<kind>;
-    constexpr int kMinLen = (Offset + Width + 7) / 8;
-    if (len < kMinLen) MetaInfo::failLength(kFormatInfo<Format>, ViewOp::get, F, kMinLen);
     if constexpr (kind == FieldKind::ethAddr) {
-      U64 n = 0;
-      read<Offset, Width, AtRest>(buf, len, reinterpret_cast<U8*>(&n), sizeof n);
-      return ethAddrOfNumber(n);
+      return ethAddrOfNumber(getNumber<F, Offset, Width, AtRest>(buf, len));
     } else {
+      constexpr int kMinLen = (Offset + Width + 7) / 8;
+      if (len < kMinLen) MetaInfo::failLength(kFormatInfo<Format>, ViewOp::get, F, kMinLen);
+      using T = FieldValue<kind>;
       T value{};
       if constexpr (isIntegerKind(kind)) {
         read<Offset, Width, AtRest>(buf, len, reinterpret_cast<U8*>(&value), sizeof(T));
@@ -516,6 +514,18 @@ struct FieldCopy {
       }
       return value;
     }
+  }
+
+  // An ethAddr field as the number the image holds (first byte most significant), the getter's checks: the
+  // getter's address is ethAddrOfNumber of it.
+  template <int F, int Offset, int Width, bool AtRest = false>
+  KELDA_VIEW_HOT static U64 getNumber(U8 const* buf, U16 len) {
+    static_assert(Format::fields[F].kind == FieldKind::ethAddr);
+    constexpr int kMinLen = (Offset + Width + 7) / 8;
+    if (len < kMinLen) MetaInfo::failLength(kFormatInfo<Format>, ViewOp::get, F, kMinLen);
+    U64 n = 0;
+    read<Offset, Width, AtRest>(buf, len, reinterpret_cast<U8*>(&n), sizeof n);
+    return n;
   }
 
   // The same read of a wide Raw field into the caller's value, all of whose other bits are cleared: a value
@@ -979,6 +989,18 @@ class FixedView {
   U8 variant() const { return variant_; }
   static constexpr int column() { return Column; }
   static constexpr bool atRest() { return AtRest; }
+
+  // A MAC address field (kind ethAddr) as the 48-bit number the image holds, first byte most significant:
+  // the getter's address is ethAddrOfNumber of it, and its checks are the getter's.
+  template <int F>
+  KELDA_VIEW_HOT U64 ethAddrNumber() const {
+    if constexpr (kPos<F>.present()) {
+      return FieldCopy<Format>::template getNumber<F, Base + kPos<F>.offset, kPos<F>.width, AtRest>(buf_,
+                                                                                                    len_);
+    } else {
+      MetaInfo::failAbsent(kFormatInfo<Format>, ViewOp::get, F, chipType_, variant_);
+    }
+  }
 
  protected:
   template <int F>

@@ -307,7 +307,13 @@ static_assert(oneBitEverywhere(L2EntryFormat::localSa) && oneBitEverywhere(L2Ent
 // through the library's procedure linkage table, and its views would live in memory.
 template <class EntryView>
 [[gnu::always_inline]] inline void MacEvent::fillFromEntry(EntryView const& e) {
-  hostIs(Bridging::MacVlanPair(e.macAddr(), Bridging::VlanId::unchecked(e.vlanId())));
+  if constexpr (std::is_same_v<EntryView, L2Entry>) {
+    hostIs(Bridging::MacVlanPair(e.macAddr(), Bridging::VlanId::unchecked(e.vlanId())));
+  } else {
+    // A fixed view traces nothing: the key made from the numbers the image holds, with one store.
+    hostIs(
+        Bridging::MacVlanPair::fromNumbers(e.template ethAddrNumber<L2EntryFormat::macAddr>(), e.vlanId()));
+  }
   staticEntry_ = (e.isStaticBitValid() ? e.staticBit() : e.staticBit0()) != 0;
   stale_ = e.stale() != 0;
   valid_ = (e.isValidValid() ? e.valid() : e.valid0()) != 0;

@@ -104,6 +104,12 @@ void compareField(ChipType_ chipType, U8 variant, U16 len, bool existing, std::m
   EXPECT_EQ(outcome([&](std::vector<U8>& o) { bytesOf(o, fixed.template fieldGet<F>()); }), got);
   int const width = Format::fields[F].pos[C].width;
   constexpr FieldKind kind = Format::fields[F].kind;
+  if constexpr (kind == FieldKind::ethAddr) {
+    // The address as a number: the get's address is the number's (or the same failure).
+    EXPECT_EQ(
+        outcome([&](std::vector<U8>& o) { bytesOf(o, ethAddrOfNumber(fixed.template ethAddrNumber<F>())); }),
+        got);
+  }
   if constexpr (kind == FieldKind::raw128 || kind == FieldKind::raw256 || kind == FieldKind::raw512) {
     // The read into the caller's value gives what the get returns, whatever the value held before.
     auto const into = [&](auto& view) {
@@ -186,6 +192,9 @@ void compareCarriedField(ChipType_ chipType, U8 variant, std::mt19937_64& rng) {
             outcome([&](std::vector<U8>& o) { bytesOf(o, alone.template fieldOffsetOf<F>()); }));
   EXPECT_EQ(outcome([&](std::vector<U8>& o) { bytesOf(o, carried.template fieldGet<F>()); }),
             outcome([&](std::vector<U8>& o) { bytesOf(o, alone.template fieldGet<F>()); }));
+  if constexpr (L2EntryFormat::fields[F].kind == FieldKind::ethAddr) {
+    EXPECT_EQ(carried.template ethAddrNumber<F>(), ethAddrNumber(alone.template fieldGet<F>()));
+  }
   auto const value = valueFor<L2EntryFormat, F>(rng, L2EntryFormat::fields[F].pos[C].width, true);
   EXPECT_EQ(outcome([&](std::vector<U8>&) { carried.template fieldIs<F>(value); }),
             outcome([&](std::vector<U8>&) { alone.template fieldIs<F>(value); }));
