@@ -49,28 +49,24 @@ class IntfId {
     if (n != b.name_.size()) return false;
     char const* const p = a.name_.data();
     char const* const q = b.name_.data();
-    if (n >= 8) {
-      if (n > 16) return std::memcmp(p, q, n) == 0;
-      std::uint64_t p0, p1, q0, q1;
-      std::memcpy(&p0, p, 8);
-      std::memcpy(&p1, p + n - 8, 8);
-      std::memcpy(&q0, q, 8);
-      std::memcpy(&q1, q + n - 8, 8);
-      return ((p0 ^ q0) | (p1 ^ q1)) == 0;
-    }
-    if (n >= 4) {
-      std::uint32_t p0, p1, q0, q1;
-      std::memcpy(&p0, p, 4);
-      std::memcpy(&p1, p + n - 4, 4);
-      std::memcpy(&q0, q, 4);
-      std::memcpy(&q1, q + n - 4, 4);
-      return ((p0 ^ q0) | (p1 ^ q1)) == 0;
-    }
+    if (n >= 8) return n > 16 ? std::memcmp(p, q, n) == 0 : endsEqual<std::uint64_t>(p, q, n);
+    if (n >= 4) return endsEqual<std::uint32_t>(p, q, n);
     return n == 0 || (p[0] == q[0] && p[n / 2] == q[n / 2] && p[n - 1] == q[n - 1]);
   }
   friend auto operator<=>(IntfId const&, IntfId const&) = default;
 
  private:
+  // Whether two names of `n` characters (`n` at least the word's size) agree in their first and last words.
+  template <class Word>
+  [[gnu::always_inline]] static bool endsEqual(char const* p, char const* q, std::size_t n) noexcept {
+    Word p0, p1, q0, q1;
+    std::memcpy(&p0, p, sizeof(Word));
+    std::memcpy(&p1, p + n - sizeof(Word), sizeof(Word));
+    std::memcpy(&q0, q, sizeof(Word));
+    std::memcpy(&q1, q + n - sizeof(Word), sizeof(Word));
+    return ((p0 ^ q0) | (p1 ^ q1)) == 0;
+  }
+
   std::string name_;
 };
 
