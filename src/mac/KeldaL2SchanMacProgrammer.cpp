@@ -505,35 +505,55 @@ void KeldaSchanMacProgrammer::populateL2Entry(int chipModel, int version, void* 
                            portType, sp, lag, vxlInfo);
 }
 
+// Inline into both of its callers: the insert fill asks it per command.
+[[gnu::always_inline]] inline L2EntryOwnBits KeldaSchanMacProgrammer::ownBits(
+    PortType portType, KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag) const {
+  std::uint16_t const me = modId().value();
+  L2EntryOwnBits own;
+  switch (portType) {
+    case PortType::cpuPort:
+      own.cpuModule = me;
+      break;
+    case PortType::fpPort:
+      own.localSa = sp.module == me;
+      break;
+    case PortType::trunkPort:
+      // The LAG's member ports (the common data keys them by trunk id).
+      if (fcsd_) {
+        for (auto const& member : fcsd_->keldaLagToPortId(lag).port) {
+          if (member.module == me) {
+            own.localSa = true;
+            break;
+          }
+        }
+      }
+      break;
+    case PortType::vxlanPort:
+      own.localSa = true;
+      break;
+    default:
+      break;
+  }
+  return own;
+}
+
 void KeldaSchanMacProgrammer::setEntryCommonFields(int version, std::uint8_t* entry, int len,
                                                    PortType portType, KeldaCentral::KeldaPortId const& sp,
                                                    KeldaCentral::KeldaLag lag) const {
-  std::uint16_t const me = modId().value();
   // Per command: the fixed view of the entry's layout while the views trace nothing.
   withView<L2Entry>(chipType(), entry, static_cast<std::uint16_t>(len), false,
                     static_cast<std::uint8_t>(version), [&](auto& e) KELDA_VIEW_LAMBDA {
-                      auto setLocalSa = [&] {
+                      L2EntryOwnBits const own = ownBits(portType, sp, lag);
+                      if (own.cpuModule >= 0) {
+                        if (e.destType() == 0) e.moduleIdIs(static_cast<std::uint8_t>(own.cpuModule & 0xff));
+                      } else if (own.localSa) {
                         e.localSaIs(1);
-                        QTRACE(macTrace(), 8,
-                               "KeldaMacAddSchanCmd::"
-                                   << "setEntryCommonFields"
-                                   << " set localSA for module " << me);
-                      };
-                      if (portType == PortType::cpuPort && e.destType() == 0) {
-                        e.moduleIdIs(static_cast<std::uint8_t>(me & 0xff));
-                      } else if (portType == PortType::fpPort) {
-                        if (sp.module == me) setLocalSa();
-                      } else if (portType == PortType::trunkPort) {
-                        if (!fcsd_) return;
-                        // The LAG's member ports (the common data keys them by trunk id).
-                        for (auto const& member : fcsd_->keldaLagToPortId(lag).port) {
-                          if (member.module == me) {
-                            setLocalSa();
-                            break;
-                          }
-                        }
-                      } else if (portType == PortType::vxlanPort) {
-                        e.localSaIs(1);
+                        // A VXLAN port's entry always has the bit: only the module's own ports are traced.
+                        if (portType != PortType::vxlanPort)
+                          QTRACE(macTrace(), 8,
+                                 "KeldaMacAddSchanCmd::"
+                                     << "setEntryCommonFields"
+                                     << " set localSA for module " << modId().value());
                       }
                     });
 }
@@ -542,34 +562,10 @@ void KeldaSchanMacProgrammer::fillL2Entry(int chipModel, int version, std::uint8
                                           int dataBytes, L2EntryFields const& fields) const {
   // One pass while setEntryCommonFields would trace nothing and reads the image's own length: its choices
   // made first (they read nothing the pack writes but the destination type, which the encoder tests).
-  if (macTrace().stateWord() == 0 && dataBytes == entryBytes) {
-    std::uint16_t const me = modId().value();
-    L2EntryOwnBits own;
-    switch (fields.portType) {
-      case PortType::cpuPort:
-        own.cpuModule = me;
-        break;
-      case PortType::fpPort:
-        own.localSa = fields.sp.module == me;
-        break;
-      case PortType::trunkPort:
-        if (fcsd_) {
-          for (auto const& member : fcsd_->keldaLagToPortId(fields.lag).port) {
-            if (member.module == me) {
-              own.localSa = true;
-              break;
-            }
-          }
-        }
-        break;
-      case PortType::vxlanPort:
-        own.localSa = true;
-        break;
-      default:
-        break;
-    }
-    if (KeldaL2::populateInsertEntry(chipModel, version, entry, entryBytes, fields, own)) return;
-  }
+  if (macTrace().stateWord() == 0 && dataBytes == entryBytes &&
+      KeldaL2::populateInsertEntry(chipModel, version, entry, entryBytes, fields,
+                                   ownBits(fields.portType, fields.sp, fields.lag)))
+    return;
   populateL2Entry(chipModel, version, entry, entryBytes, fields.mac, fields.vlanId, fields.entryType,
                   fields.mcId, fields.classId, fields.portType, fields.sp, fields.lag, fields.vxlInfo);
   setEntryCommonFields(version, entry, dataBytes, fields.portType, fields.sp, fields.lag);

@@ -337,6 +337,12 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
   void releaseCommands(CmdsPtr const& cmds);
 
  private:
+  // The bits of an insert's entry that setEntryCommonFields sets for this module: a CPU port entry's module
+  // id, or the local-SA bit of an entry on one of the module's ports, a LAG with a member on it, or a VXLAN
+  // port.
+  L2EntryOwnBits ownBits(PortType portType, KeldaCentral::KeldaPortId const& sp,
+                         KeldaCentral::KeldaLag lag) const;
+
   // The module's answer of a bulk batch with a MAC command that timed out, unless it answered already.
   void answerTimedOut(CmdsPtr const& cmds);
 
