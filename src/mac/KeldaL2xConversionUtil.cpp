@@ -3,6 +3,7 @@
 #include <array>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 #include "Blinklog/Blinklog.h"
 #include "KeldaCentral/KeldaAttributes.h"
@@ -369,11 +370,17 @@ constexpr std::array<ModelLayout, KeldaCentral::kChipModelSlots> kModelLayouts =
   return layouts;
 }();
 
+// A model without a row: getChipType stops the agent on it. Cold and out of line: inline, GCC took the
+// model's look-up for the unlikely side and laid the callers' whole pack in their cold sections.
+[[gnu::cold, gnu::noinline]] ModelLayout unknownModelLayout(std::uint32_t model) {
+  return ModelLayout{KeldaCentral::getChipType(model), -1, true};
+}
+
 // The layout of a model; a model without a row stops the agent in getChipType.
 [[gnu::always_inline]] inline ModelLayout modelLayout(std::uint32_t model) {
   if (__builtin_expect(model < kModelLayouts.size() && kModelLayouts[model].known, 1))
     return kModelLayouts[model];
-  return ModelLayout{KeldaCentral::getChipType(model), -1, true};
+  return unknownModelLayout(model);
 }
 
 // The pack through withView, with the traces: every case but a fixed view while nothing traces. Out of
@@ -426,60 +433,93 @@ bool packKeyAnyView(ChipType_ chipType, int version, void* entry, int length, Ne
 
 namespace {
 
-// The pack of `fields` on the road of the fixed views (nothing traces, a column that does not depend on the
-// variant, an image that holds the column's words), and with Own the own bits after it in the same view, as
-// setEntryCommonFields writes them; false, nothing written, off that road. Inline into each caller, whose
-// every fixed view's branch then holds the whole pack.
+// The pack of `fields` into the fixed view of layout column C over an image that holds the column's words,
+// and with Own the own bits after it in the same view, as setEntryCommonFields writes them; true. One
+// function per column and Own, entered by a jump from the callers: inline into one caller for every column,
+// the pack's locals lived in memory across all of them.
+template <int C, bool Own>
+[[gnu::noinline, gnu::flatten]] bool packWholeColumn(std::uint32_t model, int version, std::uint8_t* buf,
+                                                     std::uint16_t len, L2EntryFields const& f,
+                                                     L2EntryOwnBits own) {
+  if (len < kColumnWordBytes[C]) __builtin_unreachable();
+  L2Entry::AtColumn<C> e(kModelLayouts[model].chipType, buf, len, false, static_cast<std::uint8_t>(version));
+  // While nothing traces, packL2Entry of an entry not of the VXLAN form is these three pieces (here on the
+  // caller's fields, without packL2Entry's copies of them).
+  if (__builtin_expect(!isVxlanForm(f.entryType, f.vxlInfo), 1)) {
+    packEntryKey(e, f.mac, f.vlanId);
+    packPortDestination(e, model, f.mac, f.mcId, f.portType, f.sp, f.lag);
+    packEntryFlags(e, f.entryType, f.classId);
+  } else {
+    packL2Entry(e, model, version, f.mac, f.vlanId, f.entryType, f.mcId, f.classId, f.portType, f.sp, f.lag,
+                f.vxlInfo);
+  }
+  if constexpr (Own) {
+    if (own.cpuModule >= 0) {
+      if (e.destType() == 0) e.moduleIdIs(static_cast<std::uint8_t>(own.cpuModule & 0xff));
+    } else if (own.localSa) {
+      e.localSaIs(1);
+    }
+  }
+  return true;
+}
+
+// packWholeColumn of each layout column, by column.
 template <bool Own>
-[[gnu::always_inline]] inline bool packOnRoad(std::uint32_t model, int version, void* entry, int length,
-                                              L2EntryFields const& f, L2EntryOwnBits const& own) {
+using PackColumn = bool (*)(std::uint32_t, int, std::uint8_t*, std::uint16_t, L2EntryFields const&,
+                            L2EntryOwnBits);
+template <bool Own>
+constexpr auto kPackColumns = []<int... C>(std::integer_sequence<int, C...>) {
+  return std::array<PackColumn<Own>, sizeof...(C)>{&packWholeColumn<C, Own>...};
+}
+(std::make_integer_sequence<int, L2EntryFormat::columns>{});
+
+// The pack of `fields` on the road of the fixed views (nothing traces, a column that does not depend on the
+// variant, an image that holds the column's words), and with Own the own bits after it; false, nothing
+// written, off that road. A model without a row stops the agent (getChipType) before anything is tested.
+// The callers' common case (a known model while nothing traces) is packFast; this is the rest, out of line.
+template <bool Own>
+[[gnu::noinline]] bool packOnRoad(std::uint32_t model, int version, void* entry, int length,
+                                  L2EntryFields const& f, L2EntryOwnBits own) {
   ModelLayout const layout = modelLayout(model);
   std::uint16_t const len = static_cast<std::uint16_t>(length);
-  if (__builtin_expect(
-          conversionMayTrace() || *MetaInfo::boundState != 0 || layout.column < 0 || len < layout.wordBytes,
-          0))
+  if (conversionMayTrace() || *MetaInfo::boundState != 0 || layout.column < 0 || len < layout.wordBytes)
     return false;
-  withWholeColumn(layout.column, layout.chipType, static_cast<std::uint8_t*>(entry), len,
-                  static_cast<std::uint8_t>(version), [&](auto& e) KELDA_VIEW_LAMBDA {
-                    // While nothing traces, packL2Entry of an entry not of the VXLAN form is these three
-                    // pieces (here on the caller's fields, without packL2Entry's copies of them).
-                    if (__builtin_expect(!isVxlanForm(f.entryType, f.vxlInfo), 1)) {
-                      packEntryKey(e, f.mac, f.vlanId);
-                      packPortDestination(e, model, f.mac, f.mcId, f.portType, f.sp, f.lag);
-                      packEntryFlags(e, f.entryType, f.classId);
-                    } else {
-                      packL2Entry(e, model, version, f.mac, f.vlanId, f.entryType, f.mcId, f.classId,
-                                  f.portType, f.sp, f.lag, f.vxlInfo);
-                    }
-                    if constexpr (Own) {
-                      if (own.cpuModule >= 0) {
-                        if (e.destType() == 0) e.moduleIdIs(static_cast<std::uint8_t>(own.cpuModule & 0xff));
-                      } else if (own.localSa) {
-                        e.localSaIs(1);
-                      }
-                    }
-                  });
-  return true;
+  return kPackColumns<Own>[static_cast<std::size_t>(layout.column)](
+      model, version, static_cast<std::uint8_t*>(entry), len, f, own);
+}
+
+// packOnRoad where the model has a row and neither the encoder's trace facility nor the views' has a level
+// or coverage on: the column's pack entered by a jump, or false.
+template <bool Own>
+[[gnu::always_inline]] inline bool packFast(std::uint32_t model, int version, void* entry, int length,
+                                            L2EntryFields const& f, L2EntryOwnBits own) {
+  if (__builtin_expect(model >= kModelLayouts.size() || !kModelLayouts[model].known ||
+                           (*conversionState | *MetaInfo::boundState) != 0,
+                       0))
+    return packOnRoad<Own>(model, version, entry, length, f, own);
+  ModelLayout const& layout = kModelLayouts[model];
+  std::uint16_t const len = static_cast<std::uint16_t>(length);
+  if (__builtin_expect(layout.column < 0 || len < layout.wordBytes, 0)) return false;
+  return kPackColumns<Own>[static_cast<std::size_t>(layout.column)](
+      model, version, static_cast<std::uint8_t*>(entry), len, f, own);
 }
 
 }  // namespace
 
-// Flattened: the pack of each fixed view inlines whole into its branch (the small tests of the entry type,
-// the VXLAN form and the port included); the traces and every other view are out of line.
-[[gnu::flatten]] void populateL2Entry(int chipModel, int version, void* entry, int length, Nexo::EthAddr mac,
-                                      std::uint32_t vlanId, Bridging::EntryType entryType, std::int64_t mcId,
-                                      std::uint32_t classId, PortType portType, KeldaCentral::KeldaPortId sp,
-                                      KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo) {
+void populateL2Entry(int chipModel, int version, void* entry, int length, Nexo::EthAddr mac,
+                     std::uint32_t vlanId, Bridging::EntryType entryType, std::int64_t mcId,
+                     std::uint32_t classId, PortType portType, KeldaCentral::KeldaPortId sp,
+                     KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo) {
   std::uint32_t const model = static_cast<std::uint32_t>(chipModel);
   L2EntryFields const fields{mac, vlanId, entryType, mcId, classId, portType, sp, lag, vxlInfo};
-  if (__builtin_expect(packOnRoad<false>(model, version, entry, length, fields, L2EntryOwnBits{}), 1)) return;
+  if (__builtin_expect(packFast<false>(model, version, entry, length, fields, L2EntryOwnBits{}), 1)) return;
   packAnyView(modelLayout(model).chipType, model, version, entry, length, mac, vlanId, entryType, mcId,
               classId, portType, sp, lag, vxlInfo, conversionMayTrace());
 }
 
-[[gnu::flatten]] bool populateInsertEntry(int chipModel, int version, void* entry, int length,
-                                          L2EntryFields const& fields, L2EntryOwnBits own) {
-  return packOnRoad<true>(static_cast<std::uint32_t>(chipModel), version, entry, length, fields, own);
+bool populateInsertEntry(int chipModel, int version, void* entry, int length, L2EntryFields const& fields,
+                         L2EntryOwnBits own) {
+  return packFast<true>(static_cast<std::uint32_t>(chipModel), version, entry, length, fields, own);
 }
 
 [[gnu::flatten]] bool populateL2Key(int chipModel, int version, void* entry, int length,
