@@ -11,7 +11,7 @@
 // Rows are designated (".model = 7, ..."), so a row says which column each value is.
 //
 // Invariants (checked at compile time): models are distinct and below kChipModelSlots; a decodable model
-// has FIFO records.
+// has FIFO records; chip types are below 0x8000.
 #pragma once
 
 #include <array>
@@ -99,16 +99,27 @@ inline constexpr std::array<std::int8_t, kChipModelSlots> kRowOfModel = [] {
   for (std::size_t i = 0; i < kRows; ++i) a[kChipModels[i].model] = static_cast<std::int8_t>(i);
   return a;
 }();
+// The chip type column by model number (-1: no row), for getChipType's one load.
+inline constexpr std::array<std::int16_t, kChipModelSlots> kChipTypeOfModel = [] {
+  std::array<std::int16_t, kChipModelSlots> a{};
+  a.fill(-1);
+  for (auto const& row : kChipModels) a[row.model] = static_cast<std::int16_t>(row.chipType);
+  return a;
+}();
 constexpr bool rowsHold() {
   std::size_t mapped = 0;
   for (auto r : kRowOfModel) mapped += r >= 0;
   if (mapped != kRows) return false;  // a model appears twice
   for (auto const& row : kChipModels) {
     if (row.fifoDecodable && row.fifoRecordBytes == 0) return false;
+    if (row.chipType > 0x7fff) return false;  // kChipTypeOfModel holds it
   }
   return true;
 }
-static_assert(rowsHold(), "chip models must be distinct, below kChipModelSlots, decodable only with records");
+static_assert(
+    rowsHold(),
+    "chip models must be distinct, below kChipModelSlots, decodable only with records, of chip types "
+    "below 0x8000");
 }  // namespace chipModelDetail
 
 // The row of a chip model; null for a model the system does not support.

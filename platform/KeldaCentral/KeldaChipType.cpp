@@ -1,15 +1,8 @@
 #include "KeldaCentral/KeldaChipType.h"
 
 #include "KeldaCentral/KeldaChipModels.h"
-#include "Qit/Assert.h"
 
 namespace KeldaCentral {
-
-ChipType_ getChipType(U32 chipModel) {
-  if (ChipModelRow const* row = chipModelRow(chipModel)) return row->chipType;
-  QIT_ASSERT(0 && "unsupported chip type");
-  return 0;
-}
 
 std::string supportedChipModelList() {
   std::string out;

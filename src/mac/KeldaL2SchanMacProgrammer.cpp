@@ -180,11 +180,7 @@ void KeldaSchanMacProgrammer::qitDoZombieReactors(bool zombie) {
 
 std::uint32_t KeldaSchanMacProgrammer::hver() const { return hverReader_.hver(); }
 
-ChipType_ KeldaSchanMacProgrammer::chipType() const {
-  // The model's row read in place (asked per command); an unsupported model fails as getChipType fails.
-  if (KeldaCentral::ChipModelRow const* row = KeldaCentral::chipModelRow(chipModel())) return row->chipType;
-  return KeldaCentral::getChipType(chipModel());
-}
+ChipType_ KeldaSchanMacProgrammer::chipType() const { return KeldaCentral::getChipType(chipModel()); }
 
 void KeldaSchanMacProgrammer::releaseCommands(CmdsPtr const& cmds) {
   for (std::uint32_t i = 0; i < cmds->cmdCount(); ++i) {
