@@ -121,6 +121,7 @@ bool CmdRing::enqueue(Qit::Ptr<SchanCmds> const& batch) {
 
 void CmdRing::onTime() {
   Qit::Ptr<CmdRing> self(this);  // a completion may release the accelerator that holds the ring
+  filledAhead_ = nullptr;        // a request written ahead is sent only in the pass that wrote it
   std::size_t todo = queue_.size();
   while (todo > 0 && !stopped_ && !queue_.empty()) {
     // A batch is sized before it runs only while lost batches hold a share of the ring (admission); a
@@ -200,8 +201,16 @@ void CmdRing::ahead(SchanDeviceRegistry const& registry, SchanCmd const& cmd) {
       if (device == nullptr) continue;
       if (words == 0) {  // the hint is written once, for the first chip that can take it
         ahead_.fill(0);
-        words = cmd.fillAheadIntoBuf(reinterpret_cast<std::uint8_t*>(ahead_.data()), kAheadWords);
-        if (words == 0) return;
+        // The whole request where the command can write it now (then not written again when it runs),
+        // else the command's own hint.
+        words = cmd.fillCmdAheadIntoBuf(reinterpret_cast<std::uint8_t*>(ahead_.data()), kAheadWords);
+        if (words != 0) {
+          filledAhead_ = &cmd;
+          filledAheadWords_ = words;
+        } else {
+          words = cmd.fillAheadIntoBuf(reinterpret_cast<std::uint8_t*>(ahead_.data()), kAheadWords);
+          if (words == 0) return;
+        }
       }
       device->schanAhead(ahead_.data(), words);
     }
@@ -214,8 +223,18 @@ bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost, bool moreInPas
     std::uint32_t const w = cmd->dwc_write();
     std::uint32_t const r = cmd->dwc_read();
     lost->words += w + r;
-    std::uint32_t* const req = zeroed(req_, std::max<std::uint32_t>(w, 2));
-    cmd->fillCmdIntoBuf(reinterpret_cast<std::uint8_t*>(req));
+    std::uint32_t* req;
+    // The request the command wrote ahead while the one before it ran, where it still holds (the hint's
+    // slot is zeroed beyond it, as the request's is); else written now.
+    if (cmd == filledAhead_ && w == filledAheadWords_ && cmd->filledAheadStill()) {
+      if (req_.size() < kAheadWords) req_.resize(kAheadWords);
+      req = req_.data();
+      std::memcpy(req, ahead_.data(), sizeof ahead_);
+    } else {
+      req = zeroed(req_, std::max<std::uint32_t>(w, 2));
+      cmd->fillCmdIntoBuf(reinterpret_cast<std::uint8_t*>(req));
+    }
+    filledAhead_ = nullptr;
     // The next command of this pass (of the batch, else the head of the next batch) is shown to its chips
     // now, so that they can fetch what it touches while this one runs and answers.
     SchanCmd const* const next = cmd->nextCmd() != nullptr       ? cmd->nextCmd()

@@ -9,7 +9,9 @@
 // that work runs on a later pass. Before a request is sent, the attached chips of the pass's next command
 // (the next of the batch, else the head of the next batch of the pass) are shown that command's look-ahead
 // hint (`fillAheadIntoBuf` to `SchanDevice::schanAhead`), so that they can fetch what it touches while the
-// current one runs; a hint changes nothing.
+// current one runs; a hint changes nothing. Where the command can write its whole request then
+// (`fillCmdAheadIntoBuf`), that request is the hint, and when the command runs next it is sent as it is,
+// if the command says it still holds (`filledAheadStill`), instead of being written again.
 //
 // A chip whose completion is lost leaves its batch in flight: the rest of the batch is not run and the
 // batch keeps its share of the ring until its completion time-out (`completionTimeout()`, per ring, from
@@ -125,6 +127,10 @@ class CmdRing : public Qit::PtrInterface, private Qit::Clock::NotifieeConst {
   // What is fetched of a command two batches ahead: the MAC insert, the most frequent command, whole.
   static constexpr std::size_t kCmdAheadBytes = 192;
   std::array<std::uint32_t, kAheadWords> ahead_{};
+  // The command whose whole request ahead_ holds (fillCmdAheadIntoBuf, filledAheadWords_ words), until it
+  // runs or the pass ends; never dereferenced.
+  SchanCmd const* filledAhead_ = nullptr;
+  std::uint32_t filledAheadWords_ = 0;
 };
 
 }  // namespace SchanAccel

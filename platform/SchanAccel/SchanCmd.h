@@ -2,7 +2,8 @@
 //
 // The ring asks a command, in this order: its request and answer sizes in 32-bit words (`dwc_write`,
 // `dwc_read`) and the chips it goes to (`fapmask`); then has it write its request into the ring slot
-// (`fillCmdIntoBuf`), and the next command its look-ahead hint (`fillAheadIntoBuf`); sends the request to
+// (`fillCmdIntoBuf`, unless the command wrote it ahead: `fillCmdAheadIntoBuf`, `filledAheadStill`), and
+// the next command its look-ahead hint (`fillCmdAheadIntoBuf`, else `fillAheadIntoBuf`); sends the request to
 // every chip of the mask; when a chip reports an S-channel error, hands the error (the chip and the failed
 // S-channel address) to `handleError`; and finally hands each chip's answer (`dwc_read` words, zeroed when
 // the chip answered nothing) to `readRespFromBuf`.
@@ -56,6 +57,20 @@ class SchanCmdBase : public Qit::PtrInterface {
     (void)bufWords;
     return 0;
   }
+  // The whole request written ahead, while an earlier command of the ring's pass runs: the dwc_write()
+  // words fillCmdIntoBuf would write, into buf (bufWords words, zeroed by the caller), which the ring then
+  // also shows the chips as the look-ahead hint. A command does it only where that fill writes no trace,
+  // cannot stop the agent and reads nothing an earlier command's answer can change. Returns the words
+  // written, or 0 (the default; nothing written): the ring then asks fillAheadIntoBuf for the hint.
+  virtual std::uint32_t fillCmdAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const {
+    (void)buf;
+    (void)bufWords;
+    return 0;
+  }
+  // Asked when the command runs, after its fillCmdAheadIntoBuf in the same pass: true when the request
+  // written then is still the one fillCmdIntoBuf would write (and trace nothing), so that the ring sends
+  // it without filling again; false, and the ring has fillCmdIntoBuf write the request.
+  virtual bool filledAheadStill() const { return false; }
   // Decodes one chip's answer of dwc_read() words.
   virtual void readRespFromBuf(std::uint8_t const* buf) { (void)buf; }
   // The ring met an error running this command; `batch` is the batch the command is in.

@@ -7,6 +7,8 @@
 
 #include "Blinklog/Blinklog.h"
 #include "Qit/Assert.h"
+#include "chip/KeldaL2MetaInfo.h"
+#include "mac/KeldaL2MacTrace.h"
 #include "mac/KeldaL2xConversionUtil.h"
 #include "schan/KeldaL2SchanMsg.h"
 #include "types/KeldaL2Types.h"
@@ -49,6 +51,7 @@ void KeldaMacSchanCmd::programmerIs(KeldaSchanMacProgrammerIf* p) {
   else
     programmer_ = nullptr;
   record_ = nullptr;  // another programmer may be of another chip model
+  filledAhead_ = false;
 }
 
 L2MemRegParam const& KeldaMacSchanCmd::memParamInfo(L2MemRegId memId) const {
@@ -81,6 +84,40 @@ L2MemRegParam const& KeldaMacSchanCmd::memParamInfo(L2MemRegId memId) const {
                      macaddr, vlanId, entryType, vxlInfo))
     return 0;
   return words;
+}
+
+namespace {
+// The state words (levels and coverage, zero when all are off) of the traces the fill of an insert or
+// delete may write besides the views': its own and the header's, the programmer's and the encoder's.
+struct FillTraceStates {
+  std::uint32_t const* types;
+  std::uint32_t const* mac;
+  std::uint32_t const* conversion;
+};
+FillTraceStates const& fillTraceStates() {
+  static FillTraceStates const states{&typesTrace().stateWord(), &macTrace().stateWord(),
+                                      &xConversionTrace().stateWord()};
+  return states;
+}
+// No trace the fill could write is on.
+[[gnu::always_inline]] inline bool fillTracesNothing() {
+  FillTraceStates const& s = fillTraceStates();
+  return (*s.types | *s.mac | *s.conversion) == 0 && !MetaInfo::traceMayFormatAny();
+}
+}  // namespace
+
+std::uint32_t KeldaMacSchanCmd::aheadWords(std::uint32_t bufWords, L2MemRegId memId) const {
+  KeldaSchanMacProgrammerIf const* p = programmer();
+  if (p == nullptr || !fillTracesNothing()) return 0;
+  // Found as memParamInfo finds and keeps it, but nothing written ahead stops the agent.
+  if (record_ == nullptr) record_ = L2MemRegInfo::memRegRecord(p->chipInfo().chipModel, memId);
+  if (record_ == nullptr) return 0;
+  std::uint32_t const words = record_->entryWords() + 2u;
+  return words <= bufWords ? words : 0;
+}
+
+bool KeldaMacSchanCmd::filledAheadStill() const {
+  return filledAhead_ && programmer() != nullptr && fillTracesNothing();
 }
 
 bool KeldaMacSchanCmd::isFailedAddrValid(std::uint32_t) const { return true; }
@@ -292,6 +329,18 @@ std::uint32_t KeldaMacAddSchanCmd::fillAheadIntoBuf(std::uint8_t* buf, std::uint
   return fillKeyAhead(buf, bufWords, memId_, keldaSchanL2Insert, macaddr_, vlanId_, entryType_, vxlInfo_);
 }
 
+std::uint32_t KeldaMacAddSchanCmd::fillCmdAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const {
+  // A trunk destination reads the LAG's members; an entry of the VXLAN form may stop the agent.
+  if (portType_ == PortType::trunkPort || !(vxlInfo_ == VxlanInfo()) ||
+      Bridging::isEntryTypeRemote(entryType_))
+    return 0;
+  std::uint32_t const words = aheadWords(bufWords, memId_);
+  if (words == 0) return 0;
+  KeldaMacAddSchanCmd::fillCmdIntoBuf(buf);
+  filledAheadIs();
+  return words;
+}
+
 // ---- KeldaMacDelSchanCmd ---------------------------------------------------------------------------------
 
 KeldaMacDelSchanCmd::KeldaMacDelSchanCmd(std::uint32_t hver, Nexo::EthAddr const& macaddr,
@@ -326,6 +375,16 @@ void KeldaMacDelSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
 
 std::uint32_t KeldaMacDelSchanCmd::fillAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const {
   return fillKeyAhead(buf, bufWords, memId_, keldaSchanL2Delete, macaddr_, vlanId_, entryType_, vxlInfo_);
+}
+
+std::uint32_t KeldaMacDelSchanCmd::fillCmdAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const {
+  // An entry of the VXLAN form may stop the agent.
+  if (!(vxlInfo_ == VxlanInfo()) || Bridging::isEntryTypeRemote(entryType_)) return 0;
+  std::uint32_t const words = aheadWords(bufWords, memId_);
+  if (words == 0) return 0;
+  KeldaMacDelSchanCmd::fillCmdIntoBuf(buf);
+  filledAheadIs();
+  return words;
 }
 
 // ---- factories -------------------------------------------------------------------------------------------

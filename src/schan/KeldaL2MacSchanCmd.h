@@ -8,7 +8,12 @@
 // entry 0, the entry image with key and destination), and hands it the chip's answer
 // (`readRespFromBuf`), which the common base decodes the same way for both commands. While an earlier
 // command runs, the ring may ask for the look-ahead hint (`fillAheadIntoBuf`: header, address and the
-// entry's key, no trace), which the chip uses to fetch the entry's bucket ahead:
+// entry's key, no trace), which the chip uses to fetch the entry's bucket ahead, or for the whole request
+// (`fillCmdAheadIntoBuf`), which it then sends as it is while the command says it holds
+// (`filledAheadStill`). The request is written ahead only while no trace of the fill is on, and not for an
+// entry whose fill reads a LAG's members or may stop the agent (a trunk destination, the VXLAN form); what
+// else the fill reads (the command's fields, the programmer's chip and module, the catalogue, the chip's
+// header version and VFI forwarding) no answer changes:
 //
 //   word 0  bits 31..26 answer opcode (37 or 47, either accepted), bit 6 error bit, 5..4 error code
 //   word 1  bits 31..28 response type, 27..24 error information, 19..0 table index
@@ -112,6 +117,16 @@ class KeldaMacSchanCmd : public KeldaCentral::ReadMemSchanCmd {
   std::uint32_t fillKeyAhead(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegId memId, std::uint8_t opcode,
                              Nexo::EthAddr const& macaddr, std::uint32_t vlanId,
                              Bridging::EntryType entryType, VxlanInfo const& vxlInfo) const;
+  // The words of the whole request written ahead (fillCmdAheadIntoBuf), or 0 where it is not: without a
+  // programmer or a catalogue record, while a trace of the fill could write, or when the request is longer
+  // than bufWords.
+  std::uint32_t aheadWords(std::uint32_t bufWords, L2MemRegId memId) const;
+  // Marks the request written ahead: it holds until the programmer is set again (filledAheadStill).
+  void filledAheadIs() const { filledAhead_ = true; }
+
+ public:
+  // The request written ahead still holds: the same programmer, and still no trace of the fill on.
+  bool filledAheadStill() const override;
 
  private:
   // Reports `cmdStatus` to the programmer; false (traced) when there is none to report to.
@@ -127,6 +142,7 @@ class KeldaMacSchanCmd : public KeldaCentral::ReadMemSchanCmd {
   mutable L2MemRegParam const* record_ = nullptr;  // of the programmer's chip, once found
   std::uint64_t modId_ = 0;
   bool cmdSkipped_ = false;
+  mutable bool filledAhead_ = false;  // fillCmdAheadIntoBuf wrote the request for this programmer
 };
 
 // Made and dropped once per MAC insert and module, and a table download holds one per entry at once: cells
@@ -150,6 +166,7 @@ class KeldaMacAddSchanCmd : public KeldaMacSchanCmd, public Qit::BlockAlloc<Keld
   SchanAccel::Fapmask fapmask() const override { return cmdmask_; }
   void fillCmdIntoBuf(std::uint8_t* buf) const override;
   std::uint32_t fillAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const override;
+  std::uint32_t fillCmdAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const override;
 
   Nexo::EthAddr const& macaddr() const { return macaddr_; }
   std::uint32_t vlanId() const { return vlanId_; }
@@ -193,6 +210,7 @@ class KeldaMacDelSchanCmd : public KeldaMacSchanCmd, public Qit::BlockAlloc<Keld
   SchanAccel::Fapmask fapmask() const override { return cmdmask_; }
   void fillCmdIntoBuf(std::uint8_t* buf) const override;
   std::uint32_t fillAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const override;
+  std::uint32_t fillCmdAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const override;
 
   Nexo::EthAddr const& macaddr() const { return macaddr_; }
   std::uint32_t vlanId() const { return vlanId_; }

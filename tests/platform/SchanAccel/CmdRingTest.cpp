@@ -435,6 +435,84 @@ TEST_F(CmdRingFixture, EachChipIsShownThePassesNextCommandWhileTheCurrentOneRuns
   EXPECT_EQ(log, (std::vector<std::string>{"0 run 2", "0 run 1"}));
 }
 
+// A read that writes its whole request ahead where asked, says whether that still holds, and counts both
+// kinds of fill.
+class AheadReadCmd : public TestReadCmd {
+ public:
+  using TestReadCmd::TestReadCmd;
+  std::uint32_t fillCmdAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const override {
+    if (bufWords < dwc_write()) return 0;
+    ++aheadFills;
+    TestReadCmd::fillCmdIntoBuf(buf);
+    return dwc_write();
+  }
+  bool filledAheadStill() const override { return still; }
+  void fillCmdIntoBuf(std::uint8_t* buf) const override {
+    ++fills;
+    TestReadCmd::fillCmdIntoBuf(buf);
+  }
+  mutable int fills = 0;
+  mutable int aheadFills = 0;
+  bool still = true;
+};
+
+// A request written ahead is the hint, and is sent as it is when its command runs next in the same pass
+// and says it still holds; otherwise the command fills it again.
+TEST_F(CmdRingFixture, ARequestWrittenAheadIsSentAsItIsOnlyWhileItHoldsInThePassThatWroteIt) {
+  for (std::uint32_t i = 1; i <= 7; ++i) {
+    chip0.entryIs("L2_ENTRY", i, {i, 0, 0, 0});
+    chip3.entryIs("L2_ENTRY", i, {30 + i, 0, 0, 0});
+  }
+  std::vector<std::string> log;
+  RecordingDevice rec0(0, &log), rec3(3, &log);
+  auto read = [](std::uint32_t index, Fapmask mask) { return new AheadReadCmd(kL2 + index, mask); };
+  Qit::Ptr<AheadReadCmd> r1 = read(1, mods({0})), r2 = read(2, mods({0})), r3 = read(3, mods({0}));
+  Qit::Ptr<AheadReadCmd> r4 = read(4, mods({0, 3}));
+  r3->still = false;
+  std::vector<Qit::Ptr<SchanCmds>> batches(3);
+  for (auto& b : batches) b = schanCmdsFactory();
+  batches[0]->cmdEnq(r1);
+  batches[0]->cmdEnq(r2);
+  batches[1]->cmdEnq(r3);
+  batches[2]->cmdEnq(r4);
+  for (auto const& b : batches) accel->cmdBatchEnqIs(b);
+  Qit::activityManager()->runOnce();
+  ASSERT_EQ(done.batches.size(), 3u);
+  EXPECT_EQ(log, (std::vector<std::string>{"0 ahead 2 2", "0 run 1", "0 ahead 3 2", "0 run 2", "0 ahead 4 2",
+                                           "3 ahead 4 2", "0 run 3", "0 run 4", "3 run 4"}));
+  EXPECT_EQ((std::vector<int>{r1->fills, r2->fills, r3->fills, r4->fills}), (std::vector<int>{1, 0, 1, 0}));
+  EXPECT_EQ((std::vector<int>{r1->aheadFills, r2->aheadFills, r3->aheadFills, r4->aheadFills}),
+            (std::vector<int>{0, 1, 1, 1}));
+  for (auto const& [cmd, index] : {std::pair{r1, 1u}, {r2, 2u}, {r3, 3u}}) {
+    ASSERT_EQ(cmd->answers.size(), 1u);
+    EXPECT_EQ(cmd->answers[0][1], index);
+  }
+  ASSERT_EQ(r4->answers.size(), 2u);
+  EXPECT_EQ(r4->answers[1][1], 34u);
+
+  // Written ahead while a batch whose completion is then lost runs, but held back by the full ring: written
+  // again when it runs on a later pass.
+  accel->ringSize = 14;  // two reads (2 request and 5 answer words each) fill it
+  accel->initializeCmdRing();
+  accel->cmdRing()->completionTimeoutIs(20.0);
+  chip0.faults().loseCompletionsIs(2);
+  Qit::Ptr<AheadReadCmd> held = read(7, mods({0}));
+  for (Qit::Ptr<AheadReadCmd> const& cmd :
+       std::vector<Qit::Ptr<AheadReadCmd>>{read(5, mods({0})), read(6, mods({0})), held}) {
+    Qit::Ptr<SchanCmds> b = schanCmdsFactory();
+    b->cmdEnq(cmd);
+    accel->cmdBatchEnqIs(b);
+  }
+  run();
+  EXPECT_EQ(accel->cmdRing()->queuedBatches(), 1u);
+  EXPECT_EQ(held->aheadFills, 1);
+  EXPECT_EQ(held->fills, 0);
+  Qit::activityManager()->runFor(20.0);
+  EXPECT_EQ(held->fills, 1);
+  ASSERT_EQ(held->answers.size(), 1u);
+  EXPECT_EQ(held->answers[0][1], 7u);
+}
+
 TEST_F(CmdRingFixture, FailedEntryOfABulkReadIsReReadAroundAndTheBatchWaitsForTheReRead) {
   for (std::uint32_t i = 0; i < 64; ++i) chip0.entryIs("L2_ENTRY", i, {i + 100, 0, 0, 0});
   chip0.faults().errorAtIs(kL2 + 40);

@@ -453,6 +453,75 @@ TEST_F(AnswerTest, TheLookAheadHintIsTheFillsHeaderAndKey) {
             0u);
 }
 
+// The whole request written ahead: the fill's own words, without a trace; it holds until the programmer is
+// set again or a trace of the fill goes on. None (nothing written) where the fill would read a LAG's members,
+// could stop the agent or trace.
+TEST_F(AnswerTest, TheRequestWrittenAheadIsTheFillsAndHoldsUntilItsProgrammerOrATraceChanges) {
+  auto words = [](std::uint32_t* b) { return reinterpret_cast<std::uint8_t*>(b); };
+  Qit::CapturingTraceSink sink;
+  std::vector<Qit::Ptr<KeldaL2::KeldaMacSchanCmd>> const cmds = {mods[0]->addCmd(mac(7), 77, 1),
+                                                                 mods[0]->delCmd(mac(8), 78, 2)};
+  for (auto const& cmd : cmds) {
+    std::uint32_t ahead[16] = {}, fill[16] = {};
+    EXPECT_FALSE(cmd->filledAheadStill());
+    ASSERT_EQ(cmd->fillCmdAheadIntoBuf(words(ahead), 16), 6u);
+    cmd->fillCmdIntoBuf(words(fill));
+    EXPECT_EQ(std::vector<std::uint32_t>(std::begin(ahead), std::end(ahead)),
+              std::vector<std::uint32_t>(std::begin(fill), std::end(fill)));
+    EXPECT_TRUE(cmd->filledAheadStill());
+  }
+  EXPECT_TRUE(sink.records.empty());
+
+  auto add = mods[0]->addCmd(mac(1), 10, 1);
+  std::uint32_t buf[16] = {};
+  EXPECT_EQ(add->fillCmdAheadIntoBuf(words(buf), 5), 0u);  // too long for the buffer
+  ASSERT_EQ(add->fillCmdAheadIntoBuf(words(buf), 16), 6u);
+  // The fill's own and the header's trace, the programmer's, the encoder's and the views'.
+  for (char const* facility :
+       {"KeldaL2Types", "KeldaL2MacAddrSmHelper", "KeldaL2xConversion", "KeldaL2MetaInfo"}) {
+    Qit::TraceHandle::levelIs(facility, 8, true);
+    EXPECT_FALSE(add->filledAheadStill()) << facility;
+    std::uint32_t none[16] = {};
+    EXPECT_EQ(add->fillCmdAheadIntoBuf(words(none), 16), 0u) << facility;
+    Qit::TraceHandle::levelIs(facility, 8, false);
+  }
+  KeldaL2::typesTrace().coverageIs(true);
+  EXPECT_FALSE(add->filledAheadStill());
+  KeldaL2::typesTrace().coverageIs(false);
+  EXPECT_TRUE(sink.records.empty());
+  EXPECT_TRUE(add->filledAheadStill());
+  add->programmerIs(&mods[0]->programmer);
+  EXPECT_FALSE(add->filledAheadStill());
+  add->programmerIs(nullptr);
+  EXPECT_EQ(add->fillCmdAheadIntoBuf(words(buf), 16), 0u);
+
+  // A trunk destination, the VXLAN form (a virtual port or a remote entry type), no catalogue record.
+  auto made = [&](Bridging::EntryType type, KeldaL2::PortType port, KeldaL2::VxlanInfo vxl,
+                  KeldaL2::L2MemRegId memId) -> Qit::Ptr<KeldaL2::KeldaMacSchanCmd> {
+    auto cmd = KeldaL2::keldaMacAddSchanCmdFactory(mods[0]->hver(), mac(3), 10, type, -1, 0, mods[0]->mask,
+                                                   port, KeldaCentral::KeldaPortId(0, 5),
+                                                   KeldaCentral::KeldaLag(3), memId, vxl);
+    cmd->programmerIs(&mods[0]->programmer);
+    return cmd;
+  };
+  using KeldaL2::PortType;
+  for (auto const& cmd : {made(Bridging::learnedDynamicMac, PortType::trunkPort, {}, KeldaL2::l2Entry),
+                          made(Bridging::learnedDynamicMac, PortType::vxlanPort, {5, 6}, KeldaL2::l2Entry),
+                          made(Bridging::learnedRemoteMac, PortType::fpPort, {}, KeldaL2::l2Entry),
+                          made(Bridging::learnedDynamicMac, PortType::fpPort, {}, KeldaL2::l2EntryDwide)}) {
+    std::uint32_t none[16] = {};
+    EXPECT_EQ(cmd->fillCmdAheadIntoBuf(words(none), 16), 0u);
+    EXPECT_EQ(std::vector<std::uint32_t>(std::begin(none), std::end(none)),
+              std::vector<std::uint32_t>(16, 0));
+    EXPECT_FALSE(cmd->filledAheadStill());
+  }
+  auto vxlDel = KeldaL2::keldaMacDelSchanCmdFactory(mods[0]->hver(), mac(3), 10, Bridging::learnedDynamicMac,
+                                                    mods[0]->mask, KeldaL2::l2Entry, {5, 6});
+  vxlDel->programmerIs(&mods[0]->programmer);
+  EXPECT_EQ(vxlDel->fillCmdAheadIntoBuf(words(buf), 16), 0u);
+  EXPECT_TRUE(sink.records.empty());
+}
+
 // ---- through the ring to the simulated chip ----------------------------------------------------------
 
 class MacRoadTest : public MacPathFixture {};
