@@ -136,16 +136,28 @@ inline constexpr std::uint8_t byType[] = {
     dynamic | remote | peer,     // peerLearnedRemoteMac
     configured | remote | peer,  // peerConfiguredRemoteMac
 };
-constexpr bool is(EntryType t, std::uint8_t kind) {
-  return std::uint32_t(t) < sizeof(byType) && (byType[std::uint32_t(t)] & kind) != 0;
+// The type numbers of one kind as a bit mask (bit n: type n), made from the table when compiled.
+constexpr std::uint32_t typesOf(std::uint8_t kind) {
+  static_assert(sizeof(byType) <= 32);
+  std::uint32_t mask = 0;
+  for (std::uint32_t t = 0; t < sizeof(byType); ++t)
+    if ((byType[t] & kind) != 0) mask |= std::uint32_t(1) << t;
+  return mask;
+}
+// A predicate tests its kind's mask, a constant of the code: the table is not read when the program runs (a
+// read of it from a shared library goes through the global offset table).
+template <std::uint8_t kind>
+constexpr bool is(EntryType t) {
+  constexpr std::uint32_t mask = typesOf(kind);
+  return std::uint32_t(t) < 32 && ((mask >> std::uint32_t(t)) & 1) != 0;
 }
 }  // namespace entryKinds
 
-constexpr bool isEntryTypeDynamic(EntryType t) { return entryKinds::is(t, entryKinds::dynamic); }
-constexpr bool isEntryTypeConfigured(EntryType t) { return entryKinds::is(t, entryKinds::configured); }
-constexpr bool isEntryTypeRemote(EntryType t) { return entryKinds::is(t, entryKinds::remote); }
-constexpr bool isEntryTypePeer(EntryType t) { return entryKinds::is(t, entryKinds::peer); }
-constexpr bool isEntryTypeController(EntryType t) { return entryKinds::is(t, entryKinds::controller); }
+constexpr bool isEntryTypeDynamic(EntryType t) { return entryKinds::is<entryKinds::dynamic>(t); }
+constexpr bool isEntryTypeConfigured(EntryType t) { return entryKinds::is<entryKinds::configured>(t); }
+constexpr bool isEntryTypeRemote(EntryType t) { return entryKinds::is<entryKinds::remote>(t); }
+constexpr bool isEntryTypePeer(EntryType t) { return entryKinds::is<entryKinds::peer>(t); }
+constexpr bool isEntryTypeController(EntryType t) { return entryKinds::is<entryKinds::controller>(t); }
 // A name, or a decimal number (also one without a name); anything else raises Qit::RangeException.
 EntryType entryTypeFromString(std::string const& text);
 

@@ -346,7 +346,7 @@ void MacTblShadow::addEntry(AddValues const& values) {
   // written long before.
   bool refiled = false;
   if (valid) {
-    refiled = !intfId.empty() && (Quiet || !trace.formats(5)) && macEntryDb_->filedUnder(key, intfId);
+    refiled = !intfId.empty() && (Quiet || !trace.formats(5)) && filedUnder(stored, key, intfId);
     f.flag = std::uint16_t(f.flag & ~MacEntry::validMask);
     // The quiet copy takes the entry out below, once it knows whether the overwrite changes anything.
     if constexpr (!Quiet) {
@@ -379,6 +379,7 @@ void MacTblShadow::addEntry(AddValues const& values) {
   ADD_TRACE(5, " update/create entry. mac " << macAddr.stringValue() << " vlan " << vlanId << " entryType "
                                             << entryType << " static "
                                             << int((f.flag & MacEntry::staticEntryMask) != 0));
+  MacEntry const* filed = stored;
   if (stored) {
     tbl_->macEntryEdit(
         key, [&](MacEntry & e) __attribute__((always_inline)) {
@@ -389,8 +390,10 @@ void MacTblShadow::addEntry(AddValues const& values) {
           return true;
         });
   } else {
-    tbl_->macEntryCreate(key, intfId, f);
+    filed = tbl_->macEntryCreate(key, intfId, f);
   }
+  // Filed above under the interface just stored (the empty one is never filed).
+  if (!intfId.empty()) filedIs(filed);
   wordIs(entryCountWord, word(entryCountWord) + 1);
 }
 

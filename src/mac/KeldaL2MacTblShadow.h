@@ -265,6 +265,21 @@ class MacTblShadow : public MacTblShadowIf {
   [[gnu::always_inline]] inline void addEntry(AddValues const& values);
   // The add while the shadow's traces are on (out of line: traces are rarely on).
   [[gnu::noinline, gnu::cold]] void addEntryTraced(AddValues const& values);
+  // Whether `key`, whose stored entry is `stored`, is filed under `intfId` in the flush indexes. An add files
+  // the entry it stores under the interface it gives it; while neither the entries nor the indexes have
+  // changed since (their change counts stand), that entry is still filed under its own interface, and the
+  // indexes are not asked (the learn road's second add of a key asks right after the first).
+  [[gnu::always_inline]] bool filedUnder(MacEntry const* stored, Bridging::MacVlanPair const& key,
+                                         Nexo::IntfId const& intfId) const {
+    if (stored == lastFiled_.entry && tbl_->changeCount() == lastFiled_.tblChanges &&
+        macEntryDb_->changeCount() == lastFiled_.dbChanges)
+      return stored->intfId() == intfId;
+    return macEntryDb_->filedUnder(key, intfId);
+  }
+  // Remembers `stored` as the entry the add just filed under its own interface.
+  [[gnu::always_inline]] void filedIs(MacEntry const* stored) {
+    lastFiled_ = LastFiled{stored, tbl_->changeCount(), macEntryDb_->changeCount()};
+  }
   bool keyTypeMatches(MacEntry const& entry, std::uint8_t hwKeyType) const;
   std::uint16_t expectedVpg(Nexo::IntfId const& intf, Bridging::VlanId vlan) const;
   Nexo::IntfId intfOfHwForm(MacEntry const& entry) const;
@@ -284,6 +299,13 @@ class MacTblShadow : public MacTblShadowIf {
   std::uint32_t macTblSize_ = 0;
   std::uint64_t modInserted_ = 0;
   Qit::Ptr<FlushSm> flushSm_;
+  // The entry the last add filed under its own interface, and the change counts of the entries and of the
+  // flush indexes right after (see `filedUnder`).
+  struct LastFiled {
+    MacEntry const* entry = nullptr;
+    std::uint64_t tblChanges = 0;
+    std::uint64_t dbChanges = 0;
+  } lastFiled_;
   // The chip model `dwide_` was asked for, once it was.
   mutable KeldaCentral::KeldaModel dwideModel_ = 0;
   mutable bool dwideKnown_ = false;

@@ -174,12 +174,14 @@ class MacAddrTblShadow : public Qit::Entity {
     macEntry_.prefetchChain(key);
   }
   // Stores a new entry of `key`, which has none, built in place from its interface and numbers (no entry
-  // value made apart and copied in); counts and notifies as `macEntryIs` does for a new entry.
-  void macEntryCreate(Bridging::MacVlanPair const& key, Nexo::IntfId const& intfId,
-                      MacEntry::Fields const& fields) {
-    macEntry_.emplaceNew(key, key, intfId, fields);
+  // value made apart and copied in); counts and notifies as `macEntryIs` does for a new entry. Returns the
+  // stored entry (valid until the collection changes).
+  MacEntry const* macEntryCreate(Bridging::MacVlanPair const& key, Nexo::IntfId const& intfId,
+                                 MacEntry::Fields const& fields) {
+    MacEntry const* const e = &macEntry_.emplaceNew(key, key, intfId, fields)->value();
     qitChanged();
     macEntryNotify(key);
+    return e;
   }
   // Edits the stored entry of `key` in place, without a copy out and back: `edit(MacEntry&)` changes
   // anything but the key and returns whether it changed the entry; a change counts and notifies as

@@ -60,16 +60,14 @@ class MacEntry {
     // two of them are equal exactly when their bytes are.
     std::uint8_t spare = 0;
 
-    // Compared as five words (the fields' answers, since the spare byte is always 0).
-    bool operator==(Fields const& o) const {
-      static_assert(sizeof(Fields) == 5 * sizeof(std::uint64_t) &&
-                    std::has_unique_object_representations_v<Fields>);
-      std::uint64_t a[5], b[5];
-      std::memcpy(a, this, sizeof a);
-      std::memcpy(b, &o, sizeof b);
-      return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | (a[3] ^ b[3]) | (a[4] ^ b[4])) == 0;
-    }
+    // Compared field by field, each at its own width. A writer builds a value with narrow stores and then
+    // compares it with the stored one at once: a load of a whole word over several narrow stores still
+    // in flight waits until they are written (the processor cannot forward them), which costs more than the
+    // loads saved.
+    bool operator==(Fields const& o) const = default;
   };
+  static_assert(sizeof(Fields) == 5 * sizeof(std::uint64_t) &&
+                std::has_unique_object_representations_v<Fields>);
 
   // The entry of the all-zero key with every other attribute at its default.
   MacEntry() = default;

@@ -83,6 +83,8 @@ TEST(EntryType, PredicatesByNumber) {
       {11, true, false, true, true, false},
       {12, false, true, true, true, false},
       {13, false, false, false, false, false},
+      {31, false, false, false, false, false},
+      {32, false, false, false, false, false},
       {0xffffffff, false, false, false, false, false},
   };
   for (auto const& c : cases) {
