@@ -1,6 +1,6 @@
 // Decoding one full 40964-byte FIFO read buffer into MAC events as the FIFO intake does (a decoder made for
-// the buffer's chip model, then one default event per record filled by it), beside hand-written decodes of
-// the same records into a plain struct.
+// the buffer's chip model, then one event for the buffer that each record is decoded into), beside
+// hand-written decodes of the same records into a plain struct.
 //
 // The hand-written decode that the goal is against reads the record a 64-bit word at a time, each field one
 // shift and mask at a position known at compile time, and fills what the event gets (every field the decode
@@ -185,23 +185,27 @@ void BM_FifoDecode(benchmark::State& state) {
   std::vector<std::uint8_t> const buf = buffer(model, bytes);
   std::size_t const records = buf.size() / bytes;
   bool agree = true;
+  KeldaL2::MacEvent::FifoDecoder const checking = KeldaL2::MacEvent::fifoDecoder(model);
+  KeldaL2::MacEvent held;
   for (std::size_t at = 0; at + bytes <= buf.size(); at += bytes) {
     KeldaL2::MacEvent event;
     agree = agree && event.convertFromL2Mod(model, buf.data() + at, std::int32_t(bytes)) &&
-            same(event, handDecode(buf.data() + at, t3)) && same(event, handDecodeWords(buf.data() + at, t3));
+            same(event, handDecode(buf.data() + at, t3)) &&
+            same(event, handDecodeWords(buf.data() + at, t3)) && checking.decodeInto(held, buf.data() + at) &&
+            held == event;
   }
   // Each timed loop keeps the buffer's address, its end and the record size in locals, as a caller has them,
   // instead of reading them through the closure after every DoNotOptimize.
   std::uint8_t const* const first = buf.data();
   std::uint8_t const* const end = first + records * bytes;
-  // The decode is the intake's: a decoder made for the buffer, then a fresh event per record.
+  // The decode is the intake's: a decoder made for the buffer, then one event each record is decoded into.
   auto const decode = [&] {
     KeldaL2::MacEvent::FifoDecoder const decoder = KeldaL2::MacEvent::fifoDecoder(model);
     std::uint32_t const n = decoder.recordBytes();
     bool ok = n == bytes;
+    KeldaL2::MacEvent event;
     for (std::uint8_t const* p = first; p != end; p += n) {
-      KeldaL2::MacEvent event;
-      ok = decoder.decode(event, p) && ok;
+      ok = decoder.decodeInto(event, p) && ok;
       benchmark::DoNotOptimize(event);
     }
     agree = agree && ok;

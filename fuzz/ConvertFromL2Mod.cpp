@@ -1,6 +1,7 @@
 // FIFO record decoding over arbitrary bytes and chip models: the decode never stops the agent, and a record
 // it takes decodes into exactly one destination form; a record it drops leaves the event unchanged; the
-// intake's decoder decodes a record of its size as convertFromL2Mod does.
+// intake's decoder decodes a record of its size as convertFromL2Mod does, also into an event that held
+// another record's decode.
 //
 // Input: 4 bytes of chip model (low byte first; the low byte alone picks one of the models of interest when
 // the high bytes are zero), 1 byte of flags (bit 0: call parseL2xEntry on a wide event directly), then the
@@ -34,6 +35,20 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     if (decoder.recordBytes() == 0 || decoder.recordBytes() == len) {
       KeldaL2::MacEvent viaDecoder;
       if (decoder.decode(viaDecoder, record) != decoded || !(viaDecoder == event)) __builtin_trap();
+      // Into an event that holds an earlier record's decode: the same answer and, when decoded, the same
+      // event.
+      KeldaL2::MacEvent held;
+      held.wideIs(true);
+      held.srcDiscardIs(true);
+      held.dstDiscardIs(true);
+      held.destTypeIs(2);
+      held.trunkIs(true);
+      held.trunkIdIs(7);
+      held.vfiIs(7);
+      held.vpgIs(7);
+      held.modIdIs(KeldaCentral::ModId(7));
+      held.portIdIs(7);
+      if (decoder.decodeInto(held, record) != decoded || (decoded && !(held == event))) __builtin_trap();
     }
   }
   if (decoded) {

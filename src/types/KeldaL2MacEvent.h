@@ -107,11 +107,23 @@ class MacEvent : public Ozo::OzoEvent {
         return road_(fresh, chipModel_, const_cast<std::uint8_t*>(record));
       return fresh.convertOffRoad(chipModel_, record, std::int32_t(recordBytes_));
     }
+    // As decode, into an event that may hold an earlier record's decode (one event for a whole buffer):
+    // true when decoded, and then every field that decode writes on a fresh event (`operation`, `wide`,
+    // `tblIndex`, `host`, the flags, `keyType`, `destType` and all three destination forms) holds what it
+    // holds on a fresh event decoded, whatever it held before; false when dropped (the same drops, counts
+    // and traces), and then those fields hold no particular value. `unit`, `mcId` and the forwarding
+    // library's part other than `host` are never touched: they stay the caller's.
+    bool decodeInto(MacEvent& event, std::uint8_t const* record) const {
+      if (__builtin_expect(into_ != nullptr && record != nullptr && (*typesState_ | *viewsState_) == 0, 1))
+        return into_(event, chipModel_, const_cast<std::uint8_t*>(record));
+      return event.convertOffRoadInto(chipModel_, record, std::int32_t(recordBytes_));
+    }
 
    private:
     friend class MacEvent;
-    using Road = bool (*)(MacEvent& fresh, std::uint32_t chipModel, std::uint8_t* record);
+    using Road = bool (*)(MacEvent& event, std::uint32_t chipModel, std::uint8_t* record);
     Road road_ = nullptr;  // the model's road for records of recordBytes_, null where there is none
+    Road into_ = nullptr;  // the same road for decodeInto
     std::uint32_t const* typesState_ = nullptr;
     std::uint32_t const* viewsState_ = nullptr;
     std::uint32_t chipModel_ = 0;
@@ -136,19 +148,24 @@ class MacEvent : public Ozo::OzoEvent {
   // The decode of a FIFO record, and the event's fields from an L2 entry, through a record or entry view
   // (the format's own view or a fixed one): the general decode, out of line, and the decode on a road of
   // the record's chip model (the record and entry columns fixed at compile time).
+  // With Into (decodeInto), every field the decode writes is written on every record it takes, the value a
+  // fresh event keeps where the decode of a fresh event writes nothing.
   bool convertOffRoad(std::uint32_t chipModel, std::uint8_t const* l2Entry, std::int32_t entryLen);
-  template <int Road>
+  bool convertOffRoadInto(std::uint32_t chipModel, std::uint8_t const* l2Entry, std::int32_t entryLen);
+  void decodedFieldsCleared();
+  template <int Road, bool Into>
   static bool decodeOnRoad(MacEvent& event, std::uint32_t chipModel, std::uint8_t* record);
+  template <bool Into>
   static FifoDecoder::Road roadDecode(std::uint8_t road);
-  template <class RecordView>
+  template <bool Into, class RecordView>
   bool decodeRecord(std::uint32_t chipModel, RecordView const& record, int singleColumn, int wideColumn);
   template <class RecordView>
   bool decodeFromCopy(std::uint32_t chipModel, bool recordWide, RecordView const& record);
   template <class RecordView>
   bool decodeFixedFromCopy(std::uint32_t chipModel, bool recordWide, std::uint8_t* bytes, std::uint16_t len);
-  template <class RecordView, class EntryView>
+  template <bool Into, class RecordView, class EntryView>
   bool takeRecord(std::uint32_t chipModel, bool recordWide, RecordView const& record, EntryView const& entry);
-  template <class EntryView>
+  template <bool Into, class EntryView>
   void fillFromEntry(EntryView const& entry);
 
   // Laid out without gaps (one flag in the forwarding library's part's last word, then the widest first),

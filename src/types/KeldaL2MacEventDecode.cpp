@@ -305,7 +305,7 @@ static_assert(oneBitEverywhere(L2EntryFormat::localSa) && oneBitEverywhere(L2Ent
 
 // Inline into each view's branch: an instance of this member template called from the decode is a call
 // through the library's procedure linkage table, and its views would live in memory.
-template <class EntryView>
+template <bool Into, class EntryView>
 [[gnu::always_inline]] inline void MacEvent::fillFromEntry(EntryView const& e) {
   if constexpr (std::is_same_v<EntryView, L2Entry>) {
     hostIs(Bridging::MacVlanPair(e.macAddr(), Bridging::VlanId::unchecked(e.vlanId())));
@@ -321,10 +321,22 @@ template <class EntryView>
   localSA_ = e.localSa() != 0;
   hitSA_ = e.hitsa() != 0;
   confirmed_ = e.confirmed() != 0;
-  if (e.isSrcDiscardValid()) srcDiscard_ = e.srcDiscard() != 0;
-  if (e.isDstDiscardValid()) dstDiscard_ = e.dstDiscard() != 0;
+  if (e.isSrcDiscardValid()) {
+    srcDiscard_ = e.srcDiscard() != 0;
+  } else if (Into) {
+    srcDiscard_ = false;
+  }
+  if (e.isDstDiscardValid()) {
+    dstDiscard_ = e.dstDiscard() != 0;
+  } else if (Into) {
+    dstDiscard_ = false;
+  }
   keyType_ = e.isKeyTypeValid() ? e.keyType() : e.keyType0();
-  if (e.isDestTypeValid()) destType_ = e.destType();
+  if (e.isDestTypeValid()) {
+    destType_ = e.destType();
+  } else if (Into) {
+    destType_ = 0;
+  }
 
   bool trunk;
   if constexpr (std::is_same_v<EntryView, L2Entry>) {
@@ -335,29 +347,71 @@ template <class EntryView>
     static_assert(L2EntryFormat::fields[L2EntryFormat::destType].pos[EntryView::column()].present());
     trunk = (e.isTValid() && e.t() == 1) || destType_ == trunkDestType;
   }
+  // One destination form; with Into the other two get a fresh event's values.
   if (trunk) {
     trunk_ = true;
     trunkId_ = e.tgid();
+    if (Into) {
+      vfi_ = 0;
+      vpg_ = 0;
+      modId_ = KeldaCentral::ModId();
+      portId_ = 0;
+    }
   } else if (keyType_ == 3) {
     vfi_ = e.vfi();
     // The single-wide entry of chip type 3 has no virtual port group: `vpg` keeps its value there.
-    if (e.isVpgValid()) vpg_ = e.vpg();
+    if (e.isVpgValid()) {
+      vpg_ = e.vpg();
+    } else if (Into) {
+      vpg_ = 0;
+    }
+    if (Into) {
+      trunk_ = false;
+      trunkId_ = 0;
+      modId_ = KeldaCentral::ModId();
+      portId_ = 0;
+    }
   } else {
     std::uint8_t const moduleId = e.moduleId();
-    if (moduleId <= 63) modId_ = KeldaCentral::ModId(moduleId);
+    if (moduleId <= 63) {
+      modId_ = KeldaCentral::ModId(moduleId);
+    } else if (Into) {
+      modId_ = KeldaCentral::ModId();
+    }
     portId_ = e.portNum();
+    if (Into) {
+      trunk_ = false;
+      trunkId_ = 0;
+      vfi_ = 0;
+      vpg_ = 0;
+    }
   }
 }
 
+// The fields fillFromEntry and takeRecord may leave as they are, and the width decodeRecord reads where the
+// record has none, at a fresh event's values.
+void MacEvent::decodedFieldsCleared() {
+  wide_ = false;
+  srcDiscard_ = false;
+  dstDiscard_ = false;
+  destType_ = 0;
+  trunk_ = false;
+  trunkId_ = 0;
+  vfi_ = 0;
+  vpg_ = 0;
+  modId_ = KeldaCentral::ModId();
+  portId_ = 0;
+}
+
 // The event from a record and the entry it carries, once the entry's halves are found to agree.
-template <class RecordView, class EntryView>
+template <bool Into, class RecordView, class EntryView>
 [[gnu::always_inline]] inline bool MacEvent::takeRecord(std::uint32_t chipModel, bool recordWide,
                                                         RecordView const& record, EntryView const& entry) {
   if (!halvesAgree(entry)) return drop("convertFromL2Mod", "double-wide halves disagree", chipModel);
   operation_ = record.operation();
   wide_ = recordWide;
   tblIndex_ = std::int32_t(record.entryAdr());
-  fillFromEntry(entry);
+  fillFromEntry<Into>(entry);
   return true;
 }
 
@@ -372,9 +426,10 @@ template <class RecordView>
   static_assert(sizeof(image.words) == entryImageBytes);
   EntryLayout layout;
   if (!entryLayout(model, recordWide, layout)) return drop("convertFromL2Mod", "no entry view", chipModel);
-  return withView<L2Entry>(
-      layout.chipType, reinterpret_cast<std::uint8_t*>(image.words), entryImageBytes, true, layout.variant,
-      [&](auto const& entry) KELDA_VIEW_LAMBDA { return takeRecord(chipModel, recordWide, record, entry); });
+  return withView<L2Entry>(layout.chipType, reinterpret_cast<std::uint8_t*>(image.words), entryImageBytes,
+                           true, layout.variant, [&](auto const& entry) KELDA_VIEW_LAMBDA {
+                             return takeRecord<false>(chipModel, recordWide, record, entry);
+                           });
 }
 
 // decodeFromCopy from a fixed record view, which comes here only where the record's chip types do not carry
@@ -390,10 +445,11 @@ template <class RecordView>
 // The decode of one record through a record view, with the entry columns of the model's single- and
 // double-wide entry (constants on a road): inline into each branch of a record view, for the same reasons
 // as fillFromEntry.
-template <class RecordView>
+template <bool Into, class RecordView>
 [[gnu::always_inline]] inline bool MacEvent::decodeRecord(std::uint32_t chipModel, RecordView const& record,
                                                           int singleColumn, int wideColumn) {
-  bool const recordWide = record.isEntryWidthValid() ? record.entryWidth() != 0 : wide_;
+  // Where the record has no width, the event's (false on a fresh event).
+  bool const recordWide = record.isEntryWidthValid() ? record.entryWidth() != 0 : !Into && wide_;
   if constexpr (!std::is_same_v<RecordView, L2ModFifoEntry>) {
     // The fixed record view: the views' facility is off (withView tested it), so the entry view is the
     // fixed one of the entry's column, laid over the record where that column is one the record's chip
@@ -406,8 +462,9 @@ template <class RecordView>
       return withCarriedEntry<recordColumn, RecordView::atRest()>(
           column, record.buf(), record.len(), model.chipType, variant,
           [&](auto const& entry)
-              KELDA_VIEW_LAMBDA { return takeRecord(chipModel, recordWide, record, entry); });
+              KELDA_VIEW_LAMBDA { return takeRecord<Into>(chipModel, recordWide, record, entry); });
     }
+    if (Into) decodedFieldsCleared();
     return decodeFixedFromCopy<RecordView>(chipModel, recordWide, record.buf(), record.len());
   } else {
     return decodeFromCopy(chipModel, recordWide, record);
@@ -417,19 +474,20 @@ template <class RecordView>
 // A record on road R of its model: the record column's fixed view, made with the road's length, and the
 // road's entry columns. The record is one the chip wrote, read once: its views read it at rest. Each road
 // starts on a 64-byte boundary: its time per record moved by a few percent with where the linker put it.
-template <int R>
+template <int R, bool Into>
 [[gnu::aligned(64)]] bool MacEvent::decodeOnRoad(MacEvent& event, std::uint32_t chipModel,
                                                  std::uint8_t* record) {
   constexpr Road road = kRoads.road[R];
   L2ModFifoEntryAt<road.record, 0, true> const view(models[chipModel].chipType, record,
                                                     roadRecordBytes(road.record), true, 0);
-  return event.decodeRecord(chipModel, view, road.single, road.wide);
+  return event.decodeRecord<Into>(chipModel, view, road.single, road.wide);
 }
 
 // The decode of road `road` (1 + its index in kRoads; 0: none).
+template <bool Into>
 MacEvent::FifoDecoder::Road MacEvent::roadDecode(std::uint8_t road) {
   static constexpr auto decodes = []<std::size_t... R>(std::index_sequence<R...>) {
-    return std::array<FifoDecoder::Road, sizeof...(R)>{&MacEvent::decodeOnRoad<int(R)>...};
+    return std::array<FifoDecoder::Road, sizeof...(R)>{&MacEvent::decodeOnRoad<int(R), Into>...};
   }
   (std::make_index_sequence<std::size_t(kRoads.count)>{});
   return road == 0 || road > decodes.size() ? nullptr : decodes[road - 1];
@@ -445,8 +503,10 @@ MacEvent::FifoDecoder MacEvent::fifoDecoder(std::uint32_t chipModel) {
   d.typesState_ = typesState;
   d.viewsState_ = MetaInfo::boundState;
   ModelDecode const* const model = decodableModel(chipModel);
-  if (model != nullptr && model->road != 0 && std::int64_t(d.recordBytes_) >= model->recordBytes)
-    d.road_ = roadDecode(model->road);
+  if (model != nullptr && model->road != 0 && std::int64_t(d.recordBytes_) >= model->recordBytes) {
+    d.road_ = roadDecode<false>(model->road);
+    d.into_ = roadDecode<true>(model->road);
+  }
   return d;
 }
 
@@ -460,9 +520,9 @@ bool MacEvent::convertFromL2Mod(std::uint32_t chipModel, std::uint8_t const* l2E
                          1)) {
       std::uint8_t* const record = const_cast<std::uint8_t*>(l2Entry);
       static_assert(kRoads.count <= 16);
-#define KELDAL2_ROAD(r)                                                               \
-  case r + 1:                                                                         \
-    if constexpr (r < kRoads.count) return decodeOnRoad<r>(*this, chipModel, record); \
+#define KELDAL2_ROAD(r)                                                                      \
+  case r + 1:                                                                                \
+    if constexpr (r < kRoads.count) return decodeOnRoad<r, false>(*this, chipModel, record); \
     break;
       switch (model.road) {
         KELDAL2_ROAD(0)
@@ -503,8 +563,15 @@ bool MacEvent::convertFromL2Mod(std::uint32_t chipModel, std::uint8_t const* l2E
   return withViewAt<L2ModFifoEntry>(
       model->recordColumn, model->chipType, const_cast<std::uint8_t*>(l2Entry), viewLength(entryLen), true, 0,
       [this, chipModel, model](auto const& record) KELDA_VIEW_LAMBDA {
-        return decodeRecord(chipModel, record, model->singleColumn, model->wideColumn);
+        return decodeRecord<false>(chipModel, record, model->singleColumn, model->wideColumn);
       });
+}
+
+// decodeInto off the road: the general decode of a fresh event's fields.
+[[gnu::noinline]] bool MacEvent::convertOffRoadInto(std::uint32_t chipModel, std::uint8_t const* l2Entry,
+                                                    std::int32_t entryLen) {
+  decodedFieldsCleared();
+  return convertOffRoad(chipModel, l2Entry, entryLen);
 }
 
 bool MacEvent::parseL2xEntry(std::uint32_t chipModel, std::uint8_t const* l2x, std::int32_t len) {
@@ -517,7 +584,7 @@ bool MacEvent::parseL2xEntry(std::uint32_t chipModel, std::uint8_t const* l2x, s
                            layout.variant, [&](auto const& entry) KELDA_VIEW_LAMBDA {
                              if (!halvesAgree(entry))
                                return drop("parseL2xEntry", "double-wide halves disagree", chipModel);
-                             fillFromEntry(entry);
+                             fillFromEntry<false>(entry);
                              return true;
                            });
 }

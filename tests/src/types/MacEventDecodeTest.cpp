@@ -273,6 +273,61 @@ std::vector<DecodeCase> const decodeCases = {
 
 class FifoRecordDecode : public ::testing::TestWithParam<DecodeCase> {};
 
+// The fields decodeInto leaves to its caller, at values a fresh event does not have.
+MacEvent callersFields(MacEvent e) {
+  e.unitIs(KeldaCentral::ModId(3));
+  e.mcIdIs(12);
+  e.eventTypeIs(Ozo::OzoEvent::ozoEventMacAge);
+  e.portIs(Nexo::IntfId("Ethernet7"));
+  e.tunnelIdIs(5);
+  return e;
+}
+
+// An event as the intake's one event per buffer may hold it after another record: every field the decode
+// writes away from a fresh event's value, and the caller's fields set.
+MacEvent heldEvent() {
+  MacEvent e = base(0x0a0b0c0d0e0f, 77, 9, 99);
+  e.wideIs(true);
+  e.staticEntryIs(true);
+  e.staleIs(true);
+  e.validIs(true);
+  e.confirmedIs(true);
+  e.localSAIs(1);
+  e.hitSAIs(1);
+  e.srcDiscardIs(true);
+  e.dstDiscardIs(true);
+  e.keyTypeIs(3);
+  e.destTypeIs(2);
+  e.trunkIs(true);
+  e.trunkIdIs(55);
+  e.vfiIs(66);
+  e.vpgIs(88);
+  e.modIdIs(KeldaCentral::ModId(9));
+  e.portIdIs(4);
+  return callersFields(e);
+}
+
+// decodeInto an event that held another record's decode: the decode's fields as on a fresh event, the
+// caller's as they were; on the road and, with the views' trace facility on, off it.
+TEST_P(FifoRecordDecode, aRecordDecodesIntoAnEventThatHeldAnother) {
+  DecodeCase const& c = GetParam();
+  std::vector<std::uint8_t> const bytes = c.record.bytes();
+  MacEvent::FifoDecoder const decoder = MacEvent::fifoDecoder(c.record.model);
+  MacEvent const want = callersFields(c.expected());
+  for (bool traced : {false, true}) {
+    Qit::CapturingTraceSink traces;
+    Qit::TraceHandle::levelIs("KeldaL2MetaInfo", 8, traced);
+    MacEvent held = heldEvent();
+    bool const decoded = decoder.decodeInto(held, bytes.data());
+    Qit::TraceHandle::levelIs("KeldaL2MetaInfo", 8, false);
+    EXPECT_TRUE(decoded) << traced;
+    EXPECT_EQ(held, want) << traced << "\n"
+                          << KeldaL2::valueToStrep(held) << "\n"
+                          << KeldaL2::valueToStrep(want);
+    EXPECT_EQ(traces.messages("KeldaL2MetaInfo").empty(), !traced);
+  }
+}
+
 TEST_P(FifoRecordDecode, aRecordDecodesIntoItsEvent) {
   DecodeCase const& c = GetParam();
   std::vector<std::uint8_t> bytes = c.record.bytes();
