@@ -4,7 +4,9 @@
 // one list in the order they were inserted; that list is the iteration order (the framework promises
 // no particular order for hash collections). Removing a member unlinks it at once; an iterator standing
 // on it keeps it alive and moves on to the member that followed it. The bucket table doubles when the
-// member count passes its size, and never shrinks while members remain.
+// member count passes its size, and never shrinks while members remain. A growth lays every chain out in
+// the members' order; `set` keeps it so (a new member goes at its chain's end), the other insertions put
+// their member at its chain's head.
 //
 // The collection stores and finds; it does not notify. Generated accessors (Qit/Attributes.h) notify
 // around these operations.
@@ -78,17 +80,13 @@ class HashMap {
   }
 
   // Stores `v` under `k`: inserts a new member or rewrites the present one in place. Returns whether
-  // anything changed (an equal value already stored changes nothing). The key is hashed once.
-  bool set(K const& k, V const& v) {
-    std::size_t const h = H()(k);
-    if (Entry* e = findHashed(k, h)) {
-      if (e->value() == v) return false;
-      e->valueRef() = v;
-      return true;
-    }
-    insertHashed(nullptr, k, v, h);
-    return true;
-  }
+  // anything changed (an equal value already stored changes nothing). The key is hashed once, and a new
+  // member goes at the end of its bucket's chain, where the look-up that missed it stopped: a chain of
+  // members that came through `set` is in the order they came, so a map emptied oldest first finds each
+  // member at the head of its chain when it is removed.
+  bool set(K const& k, V const& v) { return setHashed(k, v, H()(k)); }
+  // As the above, the value moved in (into the new member, or assigned to the present one).
+  bool set(K const& k, V&& v) { return setHashed(k, std::move(v), H()(k)); }
   // Removes the member of key `k`, handing its value to `out`. Returns whether there was one.
   bool take(Arg<K> k, V& out) {
     Entry* e = find(k);
@@ -140,6 +138,28 @@ class HashMap {
       if (e->hash() == h && e->key() == k) return e;
     return nullptr;
   }
+  // Inline in each `set` (as the one walk it is, not a call).
+  template <class W>
+  [[gnu::always_inline]] bool setHashed(K const& k, W&& v, std::size_t h) {
+    // One walk: it finds the member, or ends on the link a new one goes in.
+    Entry** at = nullptr;
+    if (buckets_) {
+      at = &buckets_[slot(h)];
+      for (Entry* e = *at; e; at = &e->hnext_, e = *at) {
+        if (e->hash() != h || !(e->key() == k)) continue;
+        if (e->value() == v) return false;
+        e->valueRef() = std::forward<W>(v);
+        return true;
+      }
+    }
+    if (size_ + 1 > bucketCount_) {
+      grow();
+      at = &buckets_[slot(h)];
+      while (*at) at = &(*at)->hnext_;
+    }
+    linkAt(at, new Entry(std::in_place, k, h, std::forward<W>(v)));
+    return true;
+  }
   Entry* insertHashed(Entry* pos, K const& k, V const& v, std::size_t h) {
     if (size_ + 1 > bucketCount_) grow();
     return link(pos, new Entry(k, v, h), h);
@@ -150,6 +170,16 @@ class HashMap {
     Entry*& b = buckets_[slot(h)];
     e->hnext_ = b;
     b = e;
+    return linkInOrder(pos, e);
+  }
+  // Links a new member `e` at the end of a bucket chain (`at`: the chain's last link) and of the order.
+  void linkAt(Entry** at, Entry* e) noexcept {
+    e->hnext_ = nullptr;
+    *at = e;
+    linkInOrder(nullptr, e);
+  }
+  // Links a new member `e`, already in its bucket, into the order before `pos` (null: at the end).
+  Entry* linkInOrder(Entry* pos, Entry* e) noexcept {
     if (pos) {
       e->next_ = pos;
       e->prev_ = pos->prev_;
@@ -180,7 +210,8 @@ class HashMap {
     while ((std::size_t(1) << bits) < n) ++bits;
     std::unique_ptr<Entry*[]> fresh(new Entry*[n]());
     shift_ = 64 - bits;
-    for (Entry* e = head_; e; e = e->next_) {
+    // Newest first, each put at the head of its chain: every chain is in the members' order.
+    for (Entry* e = tail_; e; e = e->prev_) {
       std::size_t s = slot(e->hash());
       e->hnext_ = fresh[s];
       fresh[s] = e;

@@ -117,6 +117,68 @@ TEST(Collection, growingKeepsEveryMemberFindable) {
   for (auto it = m.iteratorConst(); it; ++it) EXPECT_EQ(it.value(), order++);  // insertion order
 }
 
+// `set` through growth and removal in the order a batch sees (new keys at the end, the oldest taken
+// first, some keys stored again): every member stays findable, a key set again keeps its place, and a
+// removed one is gone.
+TEST(Collection, setKeepsMembersFindableWhileTheOldestAreTaken) {
+  Qit::HashMap<Qit::U64, int> m;
+  Qit::U64 oldest = 0;
+  for (Qit::U64 k = 0; k < 6000; ++k) {
+    EXPECT_TRUE(m.set(k << 12, int(k)));
+    if (k % 7 == 0) {
+      EXPECT_TRUE(m.set((k / 2) << 12, -int(k) - 1));  // a present key rewritten in place
+    }
+    if (k % 3 == 2) m.remove(m.find((oldest++) << 12));
+  }
+  EXPECT_EQ(m.size(), 6000u - oldest);
+  for (Qit::U64 k = 0; k < 6000; ++k) EXPECT_EQ(m.find(k << 12) != nullptr, k >= oldest) << k;
+  Qit::U64 next = oldest;
+  for (auto it = m.iteratorConst(); it; ++it) EXPECT_EQ(it.key(), (next++) << 12);  // the order of arrival
+  EXPECT_EQ(next, 6000u);
+}
+
+// `set` of an lvalue copies, of an rvalue moves; an equal value changes nothing and is not taken.
+struct Tracked {
+  static inline int copies = 0;
+  int v;
+  explicit Tracked(int x) : v(x) {}
+  Tracked(Tracked const& o) : v(o.v) { ++copies; }
+  Tracked(Tracked&& o) noexcept : v(o.v) { o.v = -1; }
+  Tracked& operator=(Tracked const& o) {
+    v = o.v;
+    ++copies;
+    return *this;
+  }
+  Tracked& operator=(Tracked&& o) noexcept {
+    v = o.v;
+    o.v = -1;
+    return *this;
+  }
+  bool operator==(Tracked const& o) const { return v == o.v; }
+};
+
+TEST(Collection, setMovesAnRvalueCopiesAnLvalueAndLeavesAnEqualValue) {
+  Qit::HashMap<Qit::U64, Tracked> m;
+  Tracked five(5);
+  EXPECT_TRUE(m.set(1, std::move(five)));  // new member, moved in
+  EXPECT_EQ(five.v, -1);
+  Tracked same(5);
+  EXPECT_FALSE(m.set(1, std::move(same)));  // equal: not taken
+  EXPECT_EQ(same.v, 5);
+  EXPECT_FALSE(m.set(1, same));
+  Tracked six(6);
+  EXPECT_TRUE(m.set(1, std::move(six)));  // present member, moved over
+  EXPECT_EQ(six.v, -1);
+  EXPECT_EQ(Tracked::copies, 0);
+  Tracked seven(7);
+  EXPECT_TRUE(m.set(2, seven));  // copied
+  EXPECT_EQ(seven.v, 7);
+  EXPECT_EQ(Tracked::copies, 1);
+  ASSERT_NE(m.findValue(1), nullptr);
+  EXPECT_EQ(m.findValue(1)->v, 6);
+  EXPECT_EQ(m.findValue(2)->v, 7);
+}
+
 // The look-up hints read at most a bucket slot and change nothing: safe on a map that has no buckets yet,
 // on an empty bucket, and with no member; the map answers and walks as before.
 TEST(Collection, lookUpHintsAreSafeOnAnEmptyMapAndChangeNothing) {
