@@ -23,8 +23,10 @@ struct SchanResult {
   bool completed = true;
   // true: the chip reported an S-channel error; failedAddr is the S-channel address it failed at.
   bool failed = false;
-  std::uint32_t failedAddr = 0;
+  // Before failedAddr: the result is eight bytes without padding between its fields, which the compiler
+  // hands back in one register (made and read there, not stored and loaded again piecewise).
   std::uint8_t errorCode = 0;
+  std::uint32_t failedAddr = 0;
 };
 
 class SchanDevice {
