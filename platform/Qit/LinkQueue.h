@@ -42,12 +42,195 @@ struct LinkQueueMetadata {
   bool operator==(LinkQueueMetadata const&) const = default;
 };
 
-// `Cells`: `BlockCells` for a queue whose members come from blocks (see Qit/CollectionEntry.h).
-template <class V, class Cells = void>
-class LinkQueue {
+// The index rules above, shared by the linked queue and the ring queue (Qit/RingQueue.h), which differ
+// only in how they hold their members. `Q` supplies `entryAt(p)` (the member `p` places behind the
+// head: a pointer with key(), value() and valueRef()), `insertAtPosition(p, index, v)` (a new member
+// at position p, after `orderWith`), `takeValue(p, out)` and `unlinkAt(p)` (which drops position p
+// and the size by one), and calls `headRemoved` after it dropped the head.
+template <class Q, class V>
+class QueueIndexRules {
  public:
   using Key = U32;
   using Value = V;
+
+  std::size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  LinkQueueMetadata metadata() const noexcept { return meta_; }
+  void metadataIs(LinkQueueMetadata m) noexcept {
+    meta_ = m;
+    ++modCount_;
+  }
+  U64 modCount() const noexcept { return modCount_; }
+
+  auto* find(U32 index) const noexcept {
+    std::size_t const p = position(index);
+    return p == npos ? nullptr : q().entryAt(p);
+  }
+  auto const* findValue(U32 index) const noexcept {
+    auto* e = find(index);
+    return e ? &e->value() : nullptr;
+  }
+  auto* first() const noexcept { return size_ ? q().entryAt(0) : nullptr; }
+  // The member `p` places behind the head (0: the head), or null: a drain fetches members ahead with it.
+  auto* nth(std::size_t p) const noexcept { return p < size_ ? q().entryAt(p) : nullptr; }
+  auto* last() const noexcept { return size_ ? q().entryAt(size_ - 1) : nullptr; }
+
+  // The index the next enqueue would give.
+  U32 enqueueIndex() const noexcept {
+    U32 idx = meta_.nextIndex;
+    if (size_ != 0) {
+      U32 const after = key(size_ - 1) + 1;
+      if (later(after, idx, meta_.headIndex)) idx = after;
+    }
+    return idx;
+  }
+
+  // Stores `v` under `index` (see the rules above). Returns whether anything changed.
+  bool set(U32 index, V const& v) {
+    if (auto* e = find(index)) {
+      if (e->value() == v) return false;
+      e->valueRef() = v;
+      ++modCount_;
+      return true;
+    }
+    insertAt(index, v);
+    return true;
+  }
+  auto* insertAt(U32 index, V const& v) {
+    if (size_ == 0) {
+      auto* e = place(0, index, v);
+      meta_.headIndex = index;
+      if (static_cast<I32>(index + 1 - meta_.nextIndex) > 0) meta_.nextIndex = index + 1;
+      ++modCount_;
+      return e;
+    }
+    U32 const head = meta_.headIndex;
+    if (static_cast<I32>(index - head) < 0) {  // before every member: the new head
+      auto* e = place(0, index, v);
+      meta_.headIndex = index;
+      ++modCount_;
+      return e;
+    }
+    std::size_t p = size_;
+    while (p != 0 && later(key(p - 1), index, head)) --p;
+    if (p == size_) {  // the new tail
+      if (index + 1 == head) throwRangeException("linkqueue index space full");
+      auto* e = place(p, index, v);
+      if (later(index + 1, meta_.nextIndex, head)) meta_.nextIndex = index + 1;
+      ++modCount_;
+      return e;
+    }
+    auto* e = place(p, index, v);
+    ++modCount_;
+    return e;
+  }
+
+  bool take(U32 index, V& out) {
+    std::size_t const p = position(index);
+    if (p == npos) return false;
+    q().takeValue(p, out);
+    removeAt(p);
+    return true;
+  }
+
+ protected:
+  static constexpr std::size_t npos = ~std::size_t(0);
+
+  // Whether index a comes after index b, judged from the head.
+  static bool later(U32 a, U32 b, U32 head) noexcept { return U32(a - head) > U32(b - head); }
+
+  U32 key(std::size_t p) const noexcept { return q().entryAt(p)->key(); }
+
+  // The member's position: its distance from the head member while the indexes run consecutively,
+  // else a binary search by that distance; a walk once a member was placed out of that order (an
+  // index set against a head index the metadata moved over the members).
+  std::size_t position(U32 index) const noexcept {
+    if (size_ == 0) return npos;
+    U32 const off = index - key(0);
+    if (off < size_ && key(off) == index) return off;
+    if (!ordered_) {
+      for (std::size_t p = 0; p < size_; ++p)
+        if (key(p) == index) return p;
+      return npos;
+    }
+    std::size_t const lo = lowerBound(off);
+    return lo < size_ && key(lo) == index ? lo : npos;
+  }
+  // The first position whose distance from the head member is not below `off` (members in order).
+  std::size_t lowerBound(U32 off) const noexcept {
+    U32 const base = key(0);
+    std::size_t lo = 0, hi = size_;
+    while (lo < hi) {
+      std::size_t const mid = lo + (hi - lo) / 2;
+      if (U32(key(mid) - base) < off)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    return lo;
+  }
+
+  // Keeps `ordered_` true only while the distances from the head member still grow along the queue
+  // with a member of `index` placed at position p (0 to size_).
+  void orderWith(std::size_t p, U32 index) noexcept {
+    if (size_ == 0) {
+      ordered_ = true;
+    } else if (ordered_ && p != 0) {
+      U32 const base = key(0);
+      U32 const d = index - base;
+      if (U32(key(p - 1) - base) >= d || (p < size_ && U32(key(p) - base) <= d)) ordered_ = false;
+    } else if (ordered_) {
+      // A new head member: every distance is now taken from it.
+      U32 last = 0;
+      for (std::size_t i = 0; i < size_ && ordered_; ++i) {
+        U32 const d = key(i) - index;
+        if (d <= last) ordered_ = false;
+        last = d;
+      }
+    }
+  }
+
+  // The head was dropped: the head index moves to the next member.
+  void headRemoved() noexcept {
+    meta_.headIndex = size_ == 0 ? meta_.nextIndex : key(0);
+    ++modCount_;
+  }
+
+  void removeAt(std::size_t p) {
+    bool const wasHead = p == 0;
+    bool const wasTail = p + 1 == size_;
+    if (wasTail && !wasHead) meta_.nextIndex = key(p - 1) + 1;
+    q().unlinkAt(p);
+    if (size_ == 0)
+      meta_.headIndex = meta_.nextIndex;
+    else if (wasHead)
+      meta_.headIndex = key(0);
+    ++modCount_;
+  }
+
+  std::size_t size_ = 0;
+  // Whether the members' distances from the head member grow along the queue (binary search holds).
+  bool ordered_ = true;
+  LinkQueueMetadata meta_;
+  U64 modCount_ = 0;
+
+ private:
+  Q& q() noexcept { return static_cast<Q&>(*this); }
+  Q const& q() const noexcept { return static_cast<Q const&>(*this); }
+  auto* place(std::size_t p, U32 index, V const& v) {
+    orderWith(p, index);
+    return q().insertAtPosition(p, index, v);
+  }
+};
+
+// `Cells`: `BlockCells` for a queue whose members come from blocks (see Qit/CollectionEntry.h).
+template <class V, class Cells = void>
+class LinkQueue : public QueueIndexRules<LinkQueue<V, Cells>, V> {
+  using Rules = QueueIndexRules<LinkQueue, V>;
+  friend Rules;
+  using Rules::meta_, Rules::modCount_, Rules::npos, Rules::position, Rules::size_;
+
+ public:
   using Entry = CollectionEntry<U32, V, Cells>;
   using Iterator = CollectionIterator<LinkQueue, Entry, false>;
   using IteratorConst = CollectionIterator<LinkQueue, Entry, true>;
@@ -59,88 +242,10 @@ class LinkQueue {
     while (size_ != 0) unlinkAt(0);
   }
 
-  std::size_t size() const noexcept { return size_; }
-  bool empty() const noexcept { return size_ == 0; }
-  LinkQueueMetadata metadata() const noexcept { return meta_; }
-  void metadataIs(LinkQueueMetadata m) noexcept {
-    meta_ = m;
-    ++modCount_;
-  }
-  U64 modCount() const noexcept { return modCount_; }
-
-  Entry* find(U32 index) const noexcept {
-    std::size_t const p = position(index);
-    return p == npos ? nullptr : at(p);
-  }
-  V const* findValue(U32 index) const noexcept {
-    Entry* e = find(index);
-    return e ? &e->value() : nullptr;
-  }
-  Entry* first() const noexcept { return size_ ? at(0) : nullptr; }
-  // The member `p` places behind the head (0: the head), or null: a drain fetches members ahead with it.
-  Entry* nth(std::size_t p) const noexcept { return p < size_ ? at(p) : nullptr; }
-  Entry* last() const noexcept { return size_ ? at(size_ - 1) : nullptr; }
-
-  // The index the next enqueue would give.
-  U32 enqueueIndex() const noexcept {
-    U32 idx = meta_.nextIndex;
-    if (Entry* t = last()) {
-      U32 after = t->key() + 1;
-      if (later(after, idx, meta_.headIndex)) idx = after;
-    }
-    return idx;
-  }
   Entry* enqueue(V const& v) { return enqueueValue(v); }
   // The value moved in: the caller's reference becomes the queue's.
   Entry* enqueue(V&& v) { return enqueueValue(std::move(v)); }
 
-  // Stores `v` under `index` (see the rules above). Returns whether anything changed.
-  bool set(U32 index, V const& v) {
-    if (Entry* e = find(index)) {
-      if (e->value() == v) return false;
-      e->valueRef() = v;
-      ++modCount_;
-      return true;
-    }
-    insertAt(index, v);
-    return true;
-  }
-  Entry* insertAt(U32 index, V const& v) {
-    if (size_ == 0) {
-      Entry* e = insertAtPosition(0, index, v);
-      meta_.headIndex = index;
-      if (static_cast<I32>(index + 1 - meta_.nextIndex) > 0) meta_.nextIndex = index + 1;
-      ++modCount_;
-      return e;
-    }
-    U32 head = meta_.headIndex;
-    if (static_cast<I32>(index - head) < 0) {  // before every member: the new head
-      Entry* e = insertAtPosition(0, index, v);
-      meta_.headIndex = index;
-      ++modCount_;
-      return e;
-    }
-    std::size_t p = size_;
-    while (p != 0 && later(at(p - 1)->key(), index, head)) --p;
-    if (p == size_) {  // the new tail
-      if (index + 1 == head) throwRangeException("linkqueue index space full");
-      Entry* e = insertAtPosition(p, index, v);
-      if (later(index + 1, meta_.nextIndex, head)) meta_.nextIndex = index + 1;
-      ++modCount_;
-      return e;
-    }
-    Entry* e = insertAtPosition(p, index, v);
-    ++modCount_;
-    return e;
-  }
-
-  bool take(U32 index, V& out) {
-    std::size_t const p = position(index);
-    if (p == npos) return false;
-    out = at(p)->value();
-    removeAt(p);
-    return true;
-  }
   // Removes the head; returns whether there was one.
   bool dequeue(V& out) {
     if (size_ == 0) return false;
@@ -156,14 +261,14 @@ class LinkQueue {
   // Removes a member (indexes are unique, so its index finds it).
   void remove(Entry* e) {
     std::size_t const p = position(e->key());
-    if (p != npos && at(p) == e) removeAt(p);
+    if (p != npos && at(p) == e) this->removeAt(p);
   }
   void clear() {
     while (size_ != 0) removeHead();
   }
 
-  Iterator iterator() const noexcept { return Iterator(this, first()); }
-  IteratorConst iteratorConst() const noexcept { return IteratorConst(this, first()); }
+  Iterator iterator() const noexcept { return Iterator(this, this->first()); }
+  IteratorConst iteratorConst() const noexcept { return IteratorConst(this, this->first()); }
   static Entry* qitNext(LinkQueue const*, Entry* e) noexcept {
     Entry* n = e->next_;
     while (n && n->removed()) n = n->next_;
@@ -171,42 +276,18 @@ class LinkQueue {
   }
 
  private:
-  static constexpr std::size_t npos = ~std::size_t(0);
-
-  // Whether index a comes after index b, judged from the head.
-  static bool later(U32 a, U32 b, U32 head) noexcept { return U32(a - head) > U32(b - head); }
-
   // The ring: positions 0 to size_ - 1 from the head member, stored from ring_[start_] on.
   Entry*& at(std::size_t p) const noexcept { return ring_[(start_ + p) & mask_]; }
-  // The member's position: its distance from the head member while the indexes run consecutively,
-  // else a binary search by that distance; a walk once a member was placed out of that order (an
-  // index set against a head index the metadata moved over the members).
-  std::size_t position(U32 index) const noexcept {
-    if (size_ == 0) return npos;
-    U32 const base = at(0)->key();
-    U32 const off = index - base;
-    if (off < size_ && at(off)->key() == index) return off;
-    if (!ordered_) {
-      for (std::size_t p = 0; p < size_; ++p)
-        if (at(p)->key() == index) return p;
-      return npos;
-    }
-    std::size_t lo = 0, hi = size_;
-    while (lo < hi) {
-      std::size_t const mid = lo + (hi - lo) / 2;
-      if (U32(at(mid)->key() - base) < off)
-        lo = mid + 1;
-      else
-        hi = mid;
-    }
-    return lo < size_ && at(lo)->key() == index ? lo : npos;
-  }
+  Entry* entryAt(std::size_t p) const noexcept { return at(p); }
+  // An iterator may still read a removed member's value: it is copied out.
+  void takeValue(std::size_t p, V& out) const { out = at(p)->value(); }
 
   template <class W>
   Entry* enqueueValue(W&& v) {
-    U32 idx = enqueueIndex();
+    U32 idx = this->enqueueIndex();
     if (size_ != 0 && idx + 1 == meta_.headIndex) throwRangeException("linkqueue index space full");
     bool wasEmpty = size_ == 0;
+    this->orderWith(size_, idx);
     Entry* e = append(idx, std::forward<W>(v));
     if (wasEmpty) meta_.headIndex = idx;
     meta_.nextIndex = idx + 1;
@@ -231,21 +312,6 @@ class LinkQueue {
     Entry* e = new Entry(index, v, 0);
     Entry* prev = p ? at(p - 1) : nullptr;
     Entry* next = p < size_ ? at(p) : nullptr;
-    if (size_ == 0) {
-      ordered_ = true;
-    } else if (ordered_ && p != 0) {
-      U32 const base = at(0)->key();
-      U32 const d = index - base;
-      if (U32(prev->key() - base) >= d || (next && U32(next->key() - base) <= d)) ordered_ = false;
-    } else if (ordered_) {
-      // A new head member: every distance is now taken from it.
-      U32 last = 0;
-      for (std::size_t q = 0; q < size_ && ordered_; ++q) {
-        U32 const d = at(q)->key() - index;
-        if (d <= last) ordered_ = false;
-        last = d;
-      }
-    }
     e->prev_ = prev;
     e->next_ = next;
     if (prev) prev->next_ = e;
@@ -266,14 +332,8 @@ class LinkQueue {
   Entry* append(U32 index, W&& v) {
     reserveOneMore();
     Entry* e = new Entry(std::in_place, index, 0, std::forward<W>(v));
-    if (size_ == 0) {
-      ordered_ = true;
-    } else {
+    if (size_ != 0) {
       Entry* const prev = at(size_ - 1);
-      if (ordered_) {
-        U32 const base = at(0)->key();
-        if (U32(prev->key() - base) >= U32(index - base)) ordered_ = false;
-      }
       e->prev_ = prev;
       prev->next_ = e;
     }
@@ -289,8 +349,7 @@ class LinkQueue {
     start_ = (start_ + 1) & mask_;
     --size_;
     Entry::retire(e);
-    meta_.headIndex = size_ == 0 ? meta_.nextIndex : at(0)->key();
-    ++modCount_;
+    this->headRemoved();
   }
 
   // Unlinks the member at position p, closes the ring over it and drops the queue's reference.
@@ -309,26 +368,9 @@ class LinkQueue {
     Entry::retire(e);
   }
 
-  void removeAt(std::size_t p) {
-    bool const wasHead = p == 0;
-    bool const wasTail = p + 1 == size_;
-    if (wasTail && !wasHead) meta_.nextIndex = at(p - 1)->key() + 1;
-    unlinkAt(p);
-    if (size_ == 0)
-      meta_.headIndex = meta_.nextIndex;
-    else if (wasHead)
-      meta_.headIndex = at(0)->key();
-    ++modCount_;
-  }
-
   std::unique_ptr<Entry*[]> ring_;
   std::size_t mask_ = 0;
   std::size_t start_ = 0;
-  std::size_t size_ = 0;
-  // Whether the members' distances from the head member grow along the queue (binary search holds).
-  bool ordered_ = true;
-  LinkQueueMetadata meta_;
-  U64 modCount_ = 0;
 };
 
 }  // namespace Qit

@@ -322,10 +322,8 @@ void KeldaSchanMacProgrammer::handleCmd() {
       cmdQueueTimer_->timeMinIs(Qit::now());
       return;
     }
-    // The queue drains in a tight loop over members made long ago: the member 16 places on and the
-    // batch of the one 8 places on (its member fetched eight turns ago) are fetched now, so that neither
-    // is a cache miss when its turn comes (a turn is shorter than a miss).
-    if (auto const* ahead = cmdQueue_.nth(16)) Qit::prefetchObject(ahead);
+    // The queue drains in a tight loop over batches made long ago: the batch 8 places on is fetched now,
+    // so that it is not a cache miss when its turn comes (a turn is shorter than a miss).
     if (auto const* ahead = cmdQueue_.nth(8)) Qit::prefetchObject(ahead->value().ptr());
     CmdsPtr const b = cmdQueue_.first()->value();
     if (!b->bulkOp()) {

@@ -39,6 +39,7 @@
 #include "Qit/Enum.h"
 #include "Qit/LinkQueue.h"
 #include "Qit/Ptr.h"
+#include "Qit/RingQueue.h"
 #include "SchanAccel/Coprocessor.h"
 #include "agent/KeldaL2TypeRecord.h"
 #include "chip/KeldaL2L2Entry.h"
@@ -132,9 +133,9 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
  public:
   using CmdsPtr = Qit::Ptr<KeldaL2SchanCmds>;
   using MacCmdPtr = Qit::Ptr<Ozo::IndirectAccessMacCmd>;
-  // A table download queues a batch per entry before the queue timer first runs: the queue's entries come
-  // from blocks.
-  using CmdQueue = Qit::LinkQueue<CmdsPtr, Qit::BlockCells>;
+  // A table download queues a batch per entry before the queue timer first runs, and every learned MAC
+  // queues one: the batches are held in place in a ring (appending and taking the head touch one place).
+  using CmdQueue = Qit::RingQueue<CmdsPtr>;
   using FlushCmdQueue = Qit::LinkQueue<MacCmdPtr>;
   using PseudoMacTable =
       std::unordered_map<Ozo::MacEntryKey, Qit::Ptr<PseudoMacTableEntry>, Ozo::MacEntryKeyHash>;

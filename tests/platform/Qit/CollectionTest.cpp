@@ -9,6 +9,7 @@
 #include "Qit/Entity.h"
 #include "Qit/HashMap.h"
 #include "Qit/LinkQueue.h"
+#include "Qit/RingQueue.h"
 #include "support/ExpectAssert.h"
 
 namespace {
@@ -383,7 +384,21 @@ TEST(LinkQueue, indexesWrapAndAFullIndexSpaceIsRefused) {
   EXPECT_EQ(full->cmdSize(), 1u);
 }
 
+template <class Q>
+void expectCountedValuesSurviveDequeue();
+
 TEST(LinkQueue, anIteratorSurvivesDequeueOfItsMember) {
+  Qit::RingQueue<Qit::U64> ring;
+  for (Qit::U64 v = 0; v < 5; ++v) ring.enqueue(v);
+  std::vector<Qit::U64> ringSeen;
+  for (auto it = ring.iteratorConst(); it; ++it) {
+    ringSeen.push_back(it.value());
+    Qit::U64 out = 0;
+    ring.dequeue(out);
+    EXPECT_FALSE(it);  // its member is gone
+  }
+  EXPECT_EQ(ringSeen, (std::vector<Qit::U64>{0, 1, 2, 3, 4}));
+
   Qit::Ptr<Queues> q = new Queues;
   for (Qit::U64 v = 0; v < 5; ++v) q->cmdEnq(v);
   std::vector<Qit::U64> seen;
@@ -394,9 +409,15 @@ TEST(LinkQueue, anIteratorSurvivesDequeueOfItsMember) {
   EXPECT_EQ(seen, (std::vector<Qit::U64>{0, 1, 2, 3, 4}));
   EXPECT_EQ(q->cmdSize(), 0u);
 
-  // Counted values: a dequeue hands the head's value over, yet an iterator on that member still reads
-  // it, and the value is released once both let go.
-  Qit::LinkQueue<Qit::Ptr<Queues>, Qit::BlockCells> held;
+  expectCountedValuesSurviveDequeue<Qit::LinkQueue<Qit::Ptr<Queues>, Qit::BlockCells>>();
+  expectCountedValuesSurviveDequeue<Qit::RingQueue<Qit::Ptr<Queues>>>();
+}
+
+// Counted values: a dequeue hands the head's value over, yet an iterator on that member still reads it,
+// and the value is released once both let go.
+template <class Q>
+void expectCountedValuesSurviveDequeue() {
+  Q held;
   Qit::Ptr<Queues> const a = new Queues, b = new Queues;
   held.enqueue(a);
   held.enqueue(Qit::Ptr<Queues>(b));
@@ -476,6 +497,120 @@ TEST(LinkQueue, findByIndexAndByPlaceAgreeWithTheWalkThroughGapsAndWrap) {
       ASSERT_EQ(q.nth(n), nullptr);
       if (n) {
         ASSERT_EQ(q.first()->key(), base);
+      }
+    }
+  }
+}
+
+// The ring queue keeps the linked queue's rules: random enqueues, dequeues, sets, removals by index,
+// clears and moves of the metadata (over members too, and up to a full index space) applied to both give
+// the same results, metadata, walks and look-ups after every step, and a walk that removes the member it
+// stands on goes on where the linked queue's does.
+TEST(RingQueue, followsTheLinkedQueueRulesStepForStep) {
+  for (Qit::U32 start : {0u, 0xffffff00u}) {
+    Qit::LinkQueue<Qit::U64> lq;
+    Qit::RingQueue<Qit::U64> rq;
+    lq.metadataIs({start, start});
+    rq.metadataIs({start, start});
+    std::uint64_t seed = 777 + start;
+    auto rnd = [&seed](Qit::U32 n) {
+      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+      return Qit::U32((seed >> 33) % n);
+    };
+    auto walk = [](auto const& q) {
+      std::vector<std::pair<Qit::U32, Qit::U64>> out;
+      for (auto it = q.iteratorConst(); it; ++it) out.emplace_back(it.key(), it.value());
+      return out;
+    };
+    for (int step = 0; step < 8000; ++step) {
+      Qit::U32 const head = lq.metadata().headIndex;
+      Qit::U64 lo = 0, ro = 0;
+      switch (rnd(12)) {
+        case 0:
+        case 1:
+        case 2:
+        case 3: {
+          bool lFull = false, rFull = false;
+          try {
+            lq.enqueue(step);
+          } catch (Qit::RangeException const&) {
+            lFull = true;
+          }
+          try {
+            ASSERT_EQ(rq.enqueue(step)->key(), lq.last()->key()) << "step " << step;
+          } catch (Qit::RangeException const& e) {
+            rFull = true;
+            EXPECT_STREQ(e.what(), "linkqueue index space full");
+          }
+          ASSERT_EQ(lFull, rFull) << "step " << step;
+          break;
+        }
+        case 4:
+        case 5:
+          ASSERT_EQ(lq.dequeue(lo), rq.dequeue(ro)) << "step " << step;
+          ASSERT_EQ(lo, ro) << "step " << step;
+          break;
+        case 6: {
+          Qit::U32 const i = head - 8 + rnd(Qit::U32(lq.size()) + 24);
+          ASSERT_EQ(lq.set(i, step % 7), rq.set(i, step % 7)) << "step " << step;
+          break;
+        }
+        case 7:
+        case 8: {
+          Qit::U32 const i = head + rnd(Qit::U32(lq.size()) + 4);
+          ASSERT_EQ(lq.take(i, lo), rq.take(i, ro)) << "step " << step;
+          ASSERT_EQ(lo, ro) << "step " << step;
+          break;
+        }
+        case 9:
+          if (lq.size() > 200) {
+            lq.clear();
+            rq.clear();
+          }
+          break;
+        case 10:
+          // The metadata moved over members, or (a queue of at most one) to a full index space.
+          if (rnd(20) == 0) {
+            Qit::LinkQueueMetadata const m = lq.size() > 1 || rnd(2)
+                                                 ? Qit::LinkQueueMetadata{head + rnd(6), head + rnd(40)}
+                                                 : Qit::LinkQueueMetadata{head, head - 1};
+            lq.metadataIs(m);
+            rq.metadataIs(m);
+          }
+          break;
+        case 11: {  // a walk that removes every third member it stands on
+          std::vector<Qit::U32> lSeen, rSeen;
+          int n = 0;
+          for (auto it = lq.iterator(); it; ++it) {
+            lSeen.push_back(it.key());
+            if (n++ % 3 == 0) lq.take(it.key(), lo);
+          }
+          n = 0;
+          for (auto it = rq.iterator(); it; ++it) {
+            rSeen.push_back(it.key());
+            if (n++ % 3 == 0) rq.take(it.key(), ro);
+          }
+          ASSERT_EQ(lSeen, rSeen) << "step " << step;
+          break;
+        }
+      }
+      ASSERT_EQ(lq.metadata(), rq.metadata()) << "step " << step;
+      ASSERT_EQ(lq.size(), rq.size()) << "step " << step;
+      ASSERT_EQ(lq.enqueueIndex(), rq.enqueueIndex()) << "step " << step;
+      ASSERT_EQ(walk(lq), walk(rq)) << "step " << step;
+      for (Qit::U32 d = 0; d < 6; ++d) {
+        Qit::U32 const i = lq.metadata().headIndex - 2 + rnd(Qit::U32(lq.size()) + 4);
+        Qit::U64 const* lv = lq.findValue(i);
+        Qit::U64 const* rv = rq.findValue(i);
+        ASSERT_EQ(lv == nullptr, rv == nullptr) << "step " << step << " index " << i;
+        if (lv) {
+          ASSERT_EQ(*lv, *rv) << "step " << step;
+        }
+      }
+      if (!lq.empty()) {
+        std::size_t const p = rnd(Qit::U32(lq.size()));
+        ASSERT_EQ(lq.nth(p)->key(), rq.nth(p)->key()) << "step " << step;
+        ASSERT_EQ(lq.first()->value(), rq.first()->value()) << "step " << step;
       }
     }
   }
