@@ -1,6 +1,10 @@
 #include "mac/KeldaL2MacEntryDb.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <new>
 #include <optional>
 
 #include "Qit/Assert.h"
@@ -135,19 +139,63 @@ bool MacEntryDb::KeyMap::erase(std::uint64_t k) {
 }
 
 void MacEntryDb::KeyMap::clear() {
-  slots_.reset();
+  release(slots_, capacity_);
+  slots_ = nullptr;
   capacity_ = 0;
   size_ = 0;
   shift_ = 64;
+}
+
+// A table from 256 KiB on (16384 slots; a burst of learns doubles it up to a chip table's size, and the keys
+// are spread over every page) is a mapping of its own, made resident in one call (MADV_POPULATE_WRITE) in
+// place of a page fault per page as the growth writes it, and from 2 MiB on aligned to 2 MiB with huge
+// pages asked for (MADV_HUGEPAGE: one page where there were 512). Both calls are hints: a kernel that
+// refuses them leaves the pages to fault in as before. The mapping is given back whole when the table
+// grows again or is emptied. A smaller table comes from the heap.
+namespace {
+constexpr std::size_t mappedTableBytes = std::size_t(256) << 10;
+constexpr std::size_t hugeTableBytes = std::size_t(2) << 20;
+}  // namespace
+
+MacEntryDb::KeyMap::Slot* MacEntryDb::KeyMap::slotsFor(std::size_t n) {
+  std::size_t const bytes = n * sizeof(Slot);
+  if (bytes < mappedTableBytes) return new Slot[n]();
+  std::size_t const align = bytes >= hugeTableBytes ? hugeTableBytes : 0;
+  void* const m = ::mmap(nullptr, bytes + align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m == MAP_FAILED) throw std::bad_alloc();
+  auto* start = static_cast<unsigned char*>(m);
+  if (align != 0) {
+    // The aligned table inside the mapping; the ends beyond it are unmapped again.
+    std::size_t const skip = (align - reinterpret_cast<std::uintptr_t>(m) % align) % align;
+    if (skip != 0) ::munmap(start, skip);
+    ::munmap(start + skip + bytes, align - skip);
+    start += skip;
+#ifdef MADV_HUGEPAGE
+    ::madvise(start, bytes, MADV_HUGEPAGE);
+#endif
+  }
+#ifdef MADV_POPULATE_WRITE
+  ::madvise(start, bytes, MADV_POPULATE_WRITE);
+#endif
+  // A fresh mapping reads as zeros: every slot is empty.
+  return reinterpret_cast<Slot*>(start);
+}
+
+void MacEntryDb::KeyMap::release(Slot* slots, std::size_t n) noexcept {
+  if (slots == nullptr) return;
+  if (n * sizeof(Slot) < mappedTableBytes)
+    delete[] slots;
+  else
+    ::munmap(slots, n * sizeof(Slot));
 }
 
 void MacEntryDb::KeyMap::grow() {
   std::size_t const n = capacity_ ? capacity_ * 2 : 64;
   unsigned bits = 0;
   while ((std::size_t(1) << bits) < n) ++bits;
-  std::unique_ptr<Slot[]> const old = std::move(slots_);
+  Slot* const old = slots_;
   std::size_t const oldCapacity = capacity_;
-  slots_.reset(new Slot[n]());
+  slots_ = slotsFor(n);
   capacity_ = n;
   shift_ = 64 - bits;
   // The old keys are distinct and the new table has room for them: each goes to the first free slot from
@@ -160,6 +208,7 @@ void MacEntryDb::KeyMap::grow() {
     while (slots_[j].key != 0) j = (j + 1) & mask;
     slots_[j] = s;
   }
+  release(old, oldCapacity);
 }
 
 MacEntryDb::MacEntryDb(MacTblShadow const* macTblShadow) : macTblShadow_(macTblShadow) {}

@@ -285,6 +285,10 @@ class MacEntryDb : public Qit::PtrInterface {
   // slot, since no filed key packs to 0).
   class KeyMap {
    public:
+    KeyMap() = default;
+    KeyMap(KeyMap const&) = delete;
+    KeyMap& operator=(KeyMap const&) = delete;
+    ~KeyMap() { clear(); }
     PortMacDb* find(std::uint64_t k) const;
     // Inline: a learn files one key.
     void set(std::uint64_t k, PortMacDb* node) {
@@ -318,7 +322,10 @@ class MacEntryDb : public Qit::PtrInterface {
     };
     std::size_t home(std::uint64_t k) const { return std::size_t((k * 0x9E3779B97F4A7C15ull) >> shift_); }
     void grow();
-    std::unique_ptr<Slot[]> slots_;
+    // A table of `n` empty slots, and its release (see the .cpp: a big one is a mapping of its own).
+    static Slot* slotsFor(std::size_t n);
+    static void release(Slot* slots, std::size_t n) noexcept;
+    Slot* slots_ = nullptr;
     std::size_t capacity_ = 0;
     std::size_t size_ = 0;
     unsigned shift_ = 64;

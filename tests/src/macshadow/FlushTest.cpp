@@ -123,13 +123,15 @@ TEST_F(FlushIndexes, RunsOfAddsBetweenRemovalsFileUnderTheirOwnNodes) {
 }
 
 // The key-to-interface index doubles from 64 slots as keys come and moves every key at each doubling: every
-// key filed is found under its interface through six doublings, after removals that shift probe runs and
-// after the keys are filed again.
+// key filed is found under its interface through eleven doublings (the last tables mapped apart from the
+// heap, from 256 KiB, and on huge pages, from 2 MiB), after removals that shift probe runs, after the keys
+// are filed again, and after the index is emptied.
 TEST_F(FlushIndexes, KeysAreFoundUnderTheirInterfaceThroughGrowthAndRemovals) {
   Nexo::IntfId const a("Ethernet1"), b("Ethernet2");
   std::vector<Bridging::MacVlanPair> keys;
-  for (std::uint32_t n = 1; n <= 3000; ++n)
-    keys.push_back(key(n * 2654435761u >> 8, std::uint16_t(1 + n % 7)));
+  // Distinct addresses (an odd multiplier is a bijection on 24 bits), spread over the index.
+  for (std::uint32_t n = 1; n <= 50000; ++n)
+    keys.push_back(key((n * 40503u) & 0xffffffu, std::uint16_t(1 + n % 7)));
   for (std::size_t i = 0; i < keys.size(); ++i) db->updateMacEntryDb(keys[i], i % 2 ? a : b, true);
   auto const expectFiled = [&](auto const& filed) {
     std::size_t count = 0;
@@ -146,6 +148,9 @@ TEST_F(FlushIndexes, KeysAreFoundUnderTheirInterfaceThroughGrowthAndRemovals) {
   for (std::size_t i = 0; i < keys.size(); i += 3) db->updateMacEntryDb(keys[i], i % 2 ? a : b, true);
   expectFiled([](std::size_t) { return true; });
   expectConsistent();
+  db->macInfoDelAll();
+  EXPECT_EQ(db->macInfoSize(), 0u);
+  EXPECT_EQ(db->macInfo(keys[1]).intfId(), Nexo::IntfId());
 }
 
 TEST(MacKeyList, AgreesWithAnOrderedSetOverRandomInsertsErasesAndWalks) {
