@@ -1,6 +1,7 @@
 #include "mac/KeldaL2xConversionUtil.h"
 
 #include <array>
+#include <cstring>
 #include <ostream>
 #include <sstream>
 #include <utility>
@@ -441,8 +442,14 @@ template <int C, bool Own>
 [[gnu::noinline, gnu::flatten]] bool packWholeColumn(std::uint32_t model, int version, std::uint8_t* buf,
                                                      std::uint16_t len, L2EntryFields const& f,
                                                      L2EntryOwnBits own) {
+  // The column's words are packed in a copy (registers), so that each field's write is not a load and a
+  // store of the image that waits for the one before it; the image gets them back in one copy.
   if (len < kColumnWordBytes[C]) __builtin_unreachable();
-  L2Entry::AtColumn<C> e(kModelLayouts[model].chipType, buf, len, false, static_cast<std::uint8_t>(version));
+  constexpr std::uint16_t kBytes = kColumnWordBytes[C];
+  std::uint64_t words[kBytes / 8];
+  std::memcpy(words, buf, kBytes);
+  L2Entry::AtColumn<C> e(kModelLayouts[model].chipType, reinterpret_cast<std::uint8_t*>(words), kBytes, false,
+                         static_cast<std::uint8_t>(version));
   // While nothing traces, packL2Entry of an entry not of the VXLAN form is these three pieces (here on the
   // caller's fields, without packL2Entry's copies of them).
   if (__builtin_expect(!isVxlanForm(f.entryType, f.vxlInfo), 1)) {
@@ -460,6 +467,7 @@ template <int C, bool Own>
       e.localSaIs(1);
     }
   }
+  std::memcpy(buf, words, kBytes);
   return true;
 }
 
