@@ -94,26 +94,34 @@ struct FillTraceStates {
   std::uint32_t const* mac;
   std::uint32_t const* conversion;
 };
-FillTraceStates const& fillTraceStates() {
+[[gnu::always_inline]] inline FillTraceStates const& fillTraceStates() {
   static FillTraceStates const states{&typesTrace().stateWord(), &macTrace().stateWord(),
                                       &xConversionTrace().stateWord()};
   return states;
 }
-// No trace the fill could write is on.
+// No trace the fill could write is on. The views' state word is read as it is bound; before the first view
+// bound it, it is never zero, and the views' own test binds it.
 [[gnu::always_inline]] inline bool fillTracesNothing() {
   FillTraceStates const& s = fillTraceStates();
-  return (*s.types | *s.mac | *s.conversion) == 0 && !MetaInfo::traceMayFormatAny();
+  if ((*s.types | *s.mac | *s.conversion | *MetaInfo::boundState) == 0) [[likely]]
+    return true;
+  return (*s.types | *s.mac | *s.conversion) == 0 && !MetaInfo::traceMayFormatAnySlow();
 }
 }  // namespace
 
-std::uint32_t KeldaMacSchanCmd::aheadWords(std::uint32_t bufWords, L2MemRegId memId) const {
+// Inline in both commands' requests written ahead.
+[[gnu::always_inline]] inline KeldaMacSchanCmd::AheadFill KeldaMacSchanCmd::aheadFill(
+    std::uint32_t bufWords, L2MemRegId memId) const {
+  AheadFill a;
   KeldaSchanMacProgrammerIf const* p = programmer();
-  if (p == nullptr || !fillTracesNothing()) return 0;
+  if (p == nullptr || !fillTracesNothing()) return a;
+  KeldaCentral::ChipInfo const& chip = p->chipInfo();
   // Found as memParamInfo finds and keeps it, but nothing written ahead stops the agent.
-  if (record_ == nullptr) record_ = L2MemRegInfo::memRegRecord(p->chipInfo().chipModel, memId);
-  if (record_ == nullptr) return 0;
+  if (record_ == nullptr) record_ = L2MemRegInfo::memRegRecord(chip.chipModel, memId);
+  if (record_ == nullptr) return a;
   std::uint32_t const words = record_->entryWords() + 2u;
-  return words <= bufWords ? words : 0;
+  if (words > bufWords) return a;
+  return {p, &chip, record_, words};
 }
 
 bool KeldaMacSchanCmd::filledAheadStill() const {
@@ -317,12 +325,19 @@ void KeldaMacAddSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
              << macaddr_.stringValue() << " vlanId " << vlanId_ << " entryType " << entryType_ << " mcId "
              << mcId_ << " classId " << classId_ << " portType " << portType_ << " sp " << sp_ << " lag "
              << std::int32_t(lag_) << " vfi " << vxlInfo_.vfi() << " vp " << vxlInfo_.vp());
-  int const entryBytes = memParam.entryWords() * 4;
+  fillEntry(buf, *p, chip, memParam);
+}
+
+// Inline in the fill and in the request written ahead.
+[[gnu::always_inline]] inline void KeldaMacAddSchanCmd::fillEntry(std::uint8_t* buf,
+                                                                  KeldaSchanMacProgrammerIf const& p,
+                                                                  KeldaCentral::ChipInfo const& chip,
+                                                                  L2MemRegParam const& memParam) const {
   std::uint32_t w0;
   std::memcpy(&w0, buf, 4);
   L2EntryFields const fields{macaddr_, vlanId_, entryType_, mcId_, classId_, portType_, sp_, lag_, vxlInfo_};
-  p->fillL2Entry(static_cast<int>(chip.chipModel), memParam.version(), buf + 8, entryBytes,
-                 static_cast<int>(keldaSchanDataBytes(w0)), fields);
+  p.fillL2Entry(static_cast<int>(chip.chipModel), memParam.version(), buf + 8, memParam.entryWords() * 4,
+                static_cast<int>(keldaSchanDataBytes(w0)), fields);
 }
 
 std::uint32_t KeldaMacAddSchanCmd::fillAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const {
@@ -334,11 +349,14 @@ std::uint32_t KeldaMacAddSchanCmd::fillCmdAheadIntoBuf(std::uint8_t* buf, std::u
   if (portType_ == PortType::trunkPort || !(vxlInfo_ == VxlanInfo()) ||
       Bridging::isEntryTypeRemote(entryType_))
     return 0;
-  std::uint32_t const words = aheadWords(bufWords, memId_);
-  if (words == 0) return 0;
-  KeldaMacAddSchanCmd::fillCmdIntoBuf(buf);
+  AheadFill const a = aheadFill(bufWords, memId_);
+  if (a.words == 0) return 0;
+  // As fillCmdIntoBuf writes it, where none of its traces is on.
+  keldaFillSchanCmd(buf, a.words, *a.record, a.record->version(), *a.chip, memId_, keldaSchanL2Insert,
+                    a.p->schanHver());
+  fillEntry(buf, *a.p, *a.chip, *a.record);
   filledAheadIs();
-  return words;
+  return a.words;
 }
 
 // ---- KeldaMacDelSchanCmd ---------------------------------------------------------------------------------
@@ -367,10 +385,18 @@ void KeldaMacDelSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
   KeldaCentral::ChipInfo const& chip = p->chipInfo();
   keldaFillSchanCmd(buf, words, memParam, memParam.version(), chip, memId_, keldaSchanL2Delete,
                     p->schanHver());
+  fillEntry(buf, *p, chip, memParam);
+}
+
+// Inline in the fill and in the request written ahead.
+[[gnu::always_inline]] inline void KeldaMacDelSchanCmd::fillEntry(std::uint8_t* buf,
+                                                                  KeldaSchanMacProgrammerIf const& p,
+                                                                  KeldaCentral::ChipInfo const& chip,
+                                                                  L2MemRegParam const& memParam) const {
   // Only the key matters to the chip; the destination is the fixed "none" destination.
-  p->populateL2Entry(static_cast<int>(chip.chipModel), memParam.version(), buf + 8, memParam.entryWords() * 4,
-                     macaddr_, vlanId_, entryType_, -1, 0, PortType::fpPort,
-                     KeldaCentral::KeldaPortId(64, 1023), KeldaCentral::KeldaLag(-1), vxlInfo_);
+  p.populateL2Entry(static_cast<int>(chip.chipModel), memParam.version(), buf + 8, memParam.entryWords() * 4,
+                    macaddr_, vlanId_, entryType_, -1, 0, PortType::fpPort,
+                    KeldaCentral::KeldaPortId(64, 1023), KeldaCentral::KeldaLag(-1), vxlInfo_);
 }
 
 std::uint32_t KeldaMacDelSchanCmd::fillAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const {
@@ -380,11 +406,14 @@ std::uint32_t KeldaMacDelSchanCmd::fillAheadIntoBuf(std::uint8_t* buf, std::uint
 std::uint32_t KeldaMacDelSchanCmd::fillCmdAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const {
   // An entry of the VXLAN form may stop the agent.
   if (!(vxlInfo_ == VxlanInfo()) || Bridging::isEntryTypeRemote(entryType_)) return 0;
-  std::uint32_t const words = aheadWords(bufWords, memId_);
-  if (words == 0) return 0;
-  KeldaMacDelSchanCmd::fillCmdIntoBuf(buf);
+  AheadFill const a = aheadFill(bufWords, memId_);
+  if (a.words == 0) return 0;
+  // As fillCmdIntoBuf writes it (it writes no trace of its own).
+  keldaFillSchanCmd(buf, a.words, *a.record, a.record->version(), *a.chip, memId_, keldaSchanL2Delete,
+                    a.p->schanHver());
+  fillEntry(buf, *a.p, *a.chip, *a.record);
   filledAheadIs();
-  return words;
+  return a.words;
 }
 
 // ---- factories -------------------------------------------------------------------------------------------

@@ -117,10 +117,17 @@ class KeldaMacSchanCmd : public KeldaCentral::ReadMemSchanCmd {
   std::uint32_t fillKeyAhead(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegId memId, std::uint8_t opcode,
                              Nexo::EthAddr const& macaddr, std::uint32_t vlanId,
                              Bridging::EntryType entryType, VxlanInfo const& vxlInfo) const;
-  // The words of the whole request written ahead (fillCmdAheadIntoBuf), or 0 where it is not: without a
-  // programmer or a catalogue record, while a trace of the fill could write, or when the request is longer
-  // than bufWords.
-  std::uint32_t aheadWords(std::uint32_t bufWords, L2MemRegId memId) const;
+  // What the whole request written ahead (fillCmdAheadIntoBuf) is written with: the programmer, its chip,
+  // the catalogue record (kept as memParamInfo keeps it) and the request's words; words 0 where it is not
+  // written: without a programmer or a catalogue record, while a trace of the fill could write, or when
+  // the request is longer than bufWords.
+  struct AheadFill {
+    KeldaSchanMacProgrammerIf const* p = nullptr;
+    KeldaCentral::ChipInfo const* chip = nullptr;
+    L2MemRegParam const* record = nullptr;
+    std::uint32_t words = 0;
+  };
+  AheadFill aheadFill(std::uint32_t bufWords, L2MemRegId memId) const;
   // Marks the request written ahead: it holds until the programmer is set again (filledAheadStill).
   void filledAheadIs() const { filledAhead_ = true; }
 
@@ -181,6 +188,10 @@ class KeldaMacAddSchanCmd : public KeldaMacSchanCmd, public Qit::BlockAlloc<Keld
   VxlanInfo vxlInfo() const { return vxlInfo_; }
 
  private:
+  // The entry image after the header the fill wrote (the fill's last step; no trace).
+  void fillEntry(std::uint8_t* buf, KeldaSchanMacProgrammerIf const& p, KeldaCentral::ChipInfo const& chip,
+                 L2MemRegParam const& memParam) const;
+
   Nexo::EthAddr macaddr_;
   std::uint32_t vlanId_;
   Bridging::EntryType entryType_;
@@ -220,6 +231,10 @@ class KeldaMacDelSchanCmd : public KeldaMacSchanCmd, public Qit::BlockAlloc<Keld
   VxlanInfo vxlInfo() const { return vxlInfo_; }
 
  private:
+  // The entry image after the header the fill wrote: the key and the fixed "none" destination.
+  void fillEntry(std::uint8_t* buf, KeldaSchanMacProgrammerIf const& p, KeldaCentral::ChipInfo const& chip,
+                 L2MemRegParam const& memParam) const;
+
   Nexo::EthAddr macaddr_;
   std::uint32_t vlanId_;
   Bridging::EntryType entryType_;
