@@ -378,7 +378,7 @@ L2Table::Probe L2Table::probeMixed(bool wide, std::uint32_t bucket, KeyWords con
   if (wide) free &= (free >> 1) & 0x55u;
   if (free != 0) {
     std::uint32_t const s = first + static_cast<std::uint32_t>(std::countr_zero(free));
-    if (!p.at || s < *p.at) p.free = s;
+    if (s < p.at) p.free = s;
   }
   return p;
 }
@@ -445,7 +445,10 @@ L2Table::Probe L2Table::probeMixed(bool wide, std::uint32_t bucket, KeyWords con
   return p;
 }
 
-std::optional<std::uint32_t> L2Table::find(Key const& key) const { return probe(key).at; }
+std::optional<std::uint32_t> L2Table::find(Key const& key) const {
+  Probe const p = probe(key);
+  return p.found() ? std::optional<std::uint32_t>(p.at) : std::nullopt;
+}
 
 std::vector<std::uint32_t> L2Table::entryAt(std::uint32_t slot, bool wide) const {
   MemoryRegion const* m = wide ? wide_ : narrow_;
@@ -541,16 +544,16 @@ SchanAccel::SchanResult L2Table::execute(Chip::Request const& r, bool insert) {
     }
   }
   if (!insert) {
-    std::optional<std::uint32_t> const at = probeWords(wide, bucket, &kw, nullptr).at;
-    if (!at) {
+    std::uint32_t const at = probeWords(wide, bucket, &kw, nullptr).at;
+    if (at == Probe::none) {
       ++notFound_;
       answer(r, *n, 1, 0, nullptr, 0);
       return {};
     }
     std::uint32_t const zeros[maxEntryWords] = {};
-    chip_.storeEntry(side_[wide ? 1 : 0].storage, wide ? *at / 2 : *at, zeros, words);
+    chip_.storeEntry(side_[wide ? 1 : 0].storage, wide ? at / 2 : at, zeros, words);
     ++deleted_;
-    answer(r, *n, 5, *at, nullptr, 0);
+    answer(r, *n, 5, at, nullptr, 0);
     return {};
   }
   std::uint32_t slot = 0;
@@ -628,16 +631,16 @@ L2Table::Placed L2Table::place(std::uint32_t const* entry, bool wide, std::uint3
   Side const& side = side_[wide ? 1 : 0];
   std::uint32_t const words = side.memory->entryWords;
   Probe const p = probeWords(wide, bucket, &kw, nullptr);
-  if (p.at) {
-    std::uint32_t const index = wide ? *p.at / 2 : *p.at;
+  if (p.found()) {
+    std::uint32_t const index = wide ? p.at / 2 : p.at;
     if (old != nullptr) chip_.loadEntry(side.storage, index, old, words);
     chip_.storeEntry(side.storage, index, entry, words);
-    *slot = *p.at;
+    *slot = p.at;
     return Placed::replaced;
   }
-  if (!p.free) return Placed::full;
-  chip_.storeEntry(side.storage, wide ? *p.free / 2 : *p.free, entry, words);
-  *slot = *p.free;
+  if (!p.hasFree()) return Placed::full;
+  chip_.storeEntry(side.storage, wide ? p.free / 2 : p.free, entry, words);
+  *slot = p.free;
   return Placed::inserted;
 }
 

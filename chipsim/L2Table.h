@@ -68,10 +68,14 @@ class L2Table {
   // The slot holding the key, if any.
   std::optional<std::uint32_t> find(Key const& key) const;
   // A key's bucket as an insert sees it: the slot holding the key, else the first slot an entry of the
-  // key's size can take (none: the bucket is full). One scan of the bucket.
+  // key's size can take (none: the bucket is full). One scan of the bucket. Two plain words (`none` for no
+  // slot), so that a probe is made and handed back in a register.
   struct Probe {
-    std::optional<std::uint32_t> at;
-    std::optional<std::uint32_t> free;
+    static constexpr std::uint32_t none = 0xffffffffu;  // no slot: slots are below 2^20
+    std::uint32_t at = none;
+    std::uint32_t free = none;
+    bool found() const { return at != none; }
+    bool hasFree() const { return free != none; }
   };
   Probe probe(Key const& key) const { return probe(key, bucketOf(key)); }
   // The same for a key whose bucket (bucketOf) the caller kept.

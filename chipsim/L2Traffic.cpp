@@ -223,28 +223,31 @@ void L2Traffic::frame(Frames const& f, std::uint64_t index, Pass& pass, std::uin
   bool const learns = learnable && *pass.portLearns;
   // One scan of the source's bucket finds it, or where it would be learned.
   L2Table::Probe const p = table_.probe(keyOf(f.vlan, src), srcBucket);
-  if (p.at) {
+  if (p.found()) {
     ++counters_.sourceHits;
-    known(f, src, *p.at, learnable, learns, pass);
-    hits_.validSourceSeenIs(*p.at);
+    known(f, src, p.at, learnable, learns, pass);
+    hits_.validSourceSeenIs(p.at);
   } else if (learnable) {
     if (!learns) {
       ++counters_.notLearned;
-    } else if (!p.free) {
+    } else if (!p.hasFree()) {
       ++counters_.tableFull;
       QTRACE(trace(), 5,
              "L2Traffic modId " << chip_.modId() << " bucket full, " << std::hex << src << std::dec
                                 << " vlan " << f.vlan << " not learned");
     } else {
       Entry const entry = learnedEntry(f, src, pass);
-      table_.storeAt(*p.free, entry.data(), false);
+      table_.storeAt(p.free, entry.data(), false);
       ++counters_.learned;
-      record(*p.free, entry, pass);
-      hits_.validSourceSeenIs(*p.free);
+      record(p.free, entry, pass);
+      hits_.validSourceSeenIs(p.free);
       if (src == (f.dstMac & macMask)) pass.dstAt.reset();
     }
   }
-  if (!pass.dstAt) pass.dstAt = table_.probe(keyOf(f.vlan, f.dstMac), pass.dstBucket).at;
+  if (!pass.dstAt) {
+    L2Table::Probe const d = table_.probe(keyOf(f.vlan, f.dstMac), pass.dstBucket);
+    pass.dstAt = d.found() ? std::optional<std::uint32_t>(d.at) : std::nullopt;
+  }
   if (std::optional<std::uint32_t> const at = *pass.dstAt) {
     if (dstHit_.size() < l2_->entries) dstHit_.resize(l2_->entries, false);
     dstHit_[*at] = true;
