@@ -340,6 +340,11 @@ void MacTblShadow::addEntry(AddValues const& values) {
   }
   if (valid && (stored->staticEntry() != 0) == newStatic)
     ADD_TRACE(3, " entry at key " << key << " will be overwritten");
+  // The learn's second write of a key: the overwrite below would end at its test of a change (the same
+  // numbers and interface, filed under it), known here without building the numbers.
+  if constexpr (Quiet) {
+    if (valid && repeatsLastAdd(stored, values)) return;
+  }
 
   // The new value: the interface and entry type given, the stored entry's numbers (the defaults without
   // one) with the fields a creation sets. It is built apart, without a copy of the stored interface, and
@@ -368,9 +373,9 @@ void MacTblShadow::addEntry(AddValues const& values) {
   f.flag = std::uint16_t((f.flag | MacEntry::validMask) &
                          ~(MacEntry::staleMask | MacEntry::markedForDeletionMask));
   ADD_TRACE(5, " markForDeletion reset");
-  f.learningBitmap = learned || portType == PortType::vxlanPort ? bitmap : 0;
+  f.learningBitmap = learningBitsOf(values);
   f.flag = std::uint16_t(pending ? f.flag | MacEntry::pendingMask : f.flag & ~MacEntry::pendingMask);
-  f.bitmap = pending ? 0 : bitmap;
+  f.bitmap = bitsOf(values);
   if constexpr (Quiet) {
     if (valid) {
       // An overwrite that stores what the entry holds, under the interface its key is filed under, changes
@@ -400,7 +405,7 @@ void MacTblShadow::addEntry(AddValues const& values) {
     filed = tbl_->macEntryCreate(key, intfId, f);
   }
   // Filed above under the interface just stored (the empty one is never filed).
-  if (!intfId.empty()) filedIs(filed);
+  if (!intfId.empty()) filedIs(filed, values);
   wordIs(entryCountWord, word(entryCountWord) + 1);
 }
 

@@ -276,9 +276,42 @@ class MacTblShadow : public MacTblShadowIf {
       return stored->intfId() == intfId;
     return macEntryDb_->filedUnder(key, intfId);
   }
-  // Remembers `stored` as the entry the add just filed under its own interface.
-  [[gnu::always_inline]] void filedIs(MacEntry const* stored) {
-    lastFiled_ = LastFiled{stored, tbl_->changeCount(), macEntryDb_->changeCount()};
+  // Remembers `stored` as the entry the add of `values` just stored and filed under its own interface.
+  [[gnu::always_inline]] void filedIs(MacEntry const* stored, AddValues const& values) {
+    LastFiled& l = lastFiled_;
+    l.entry = stored;
+    l.tblChanges = tbl_->changeCount();
+    l.dbChanges = macEntryDb_->changeCount();
+    l.entryType = values.entryType;
+    l.portType = values.portType;
+    l.sp = values.sp;
+    l.lag = values.lag;
+    l.vxlInfo = values.vxlInfo;
+    l.mcId = values.mcId;
+    l.classId = values.classId;
+    l.pending = values.pending;
+  }
+  // The modules an add of `values` stores as the entry's learning modules and as the modules it is on.
+  [[gnu::always_inline]] static std::uint64_t learningBitsOf(AddValues const& values) {
+    return values.learned || values.portType == PortType::vxlanPort ? values.bitmap : 0;
+  }
+  [[gnu::always_inline]] static std::uint64_t bitsOf(AddValues const& values) {
+    return values.pending ? 0 : values.bitmap;
+  }
+  // Whether an overwrite of the valid entry `stored` with `values` would store what it holds, without
+  // building its numbers: `stored` is the entry the last add stored and filed under its own interface, and
+  // nothing changed since (see `filedUnder`); `values` name that interface and give that add's values for
+  // everything the add's numbers are made of, except where the numbers show the same result (the learning
+  // modules and the modules the entry is on). The add's numbers depend on the stored ones only through the
+  // fields it keeps as they are, so an add repeated over its own result stores that result again.
+  [[gnu::always_inline]] bool repeatsLastAdd(MacEntry const* stored, AddValues const& values) const {
+    LastFiled const& l = lastFiled_;
+    return stored == l.entry && tbl_->changeCount() == l.tblChanges &&
+           macEntryDb_->changeCount() == l.dbChanges && values.entryType == l.entryType &&
+           values.portType == l.portType && values.sp == l.sp && values.lag == l.lag &&
+           values.vxlInfo == l.vxlInfo && values.mcId == l.mcId && values.classId == l.classId &&
+           values.pending == l.pending && learningBitsOf(values) == stored->learningBitmap() &&
+           bitsOf(values) == stored->bitmap() && stored->intfId() == values.intfId;
   }
   bool keyTypeMatches(MacEntry const& entry, std::uint8_t hwKeyType) const;
   std::uint16_t expectedVpg(Nexo::IntfId const& intf, Bridging::VlanId vlan) const;
@@ -299,12 +332,20 @@ class MacTblShadow : public MacTblShadowIf {
   std::uint32_t macTblSize_ = 0;
   std::uint64_t modInserted_ = 0;
   Qit::Ptr<FlushSm> flushSm_;
-  // The entry the last add filed under its own interface, and the change counts of the entries and of the
-  // flush indexes right after (see `filedUnder`).
+  // The entry the last add filed under its own interface, the change counts of the entries and of the
+  // flush indexes right after (see `filedUnder`), and that add's values (see `repeatsLastAdd`).
   struct LastFiled {
     MacEntry const* entry = nullptr;
     std::uint64_t tblChanges = 0;
     std::uint64_t dbChanges = 0;
+    Bridging::EntryType entryType = Bridging::EntryType(0);
+    PortType portType = PortType(0);
+    KeldaCentral::KeldaPortId sp;
+    KeldaCentral::KeldaLag lag;
+    VxlanInfo vxlInfo;
+    std::int64_t mcId = 0;
+    std::uint32_t classId = 0;
+    bool pending = false;
   } lastFiled_;
   // The chip model `dwide_` was asked for, once it was.
   mutable KeldaCentral::KeldaModel dwideModel_ = 0;

@@ -270,6 +270,60 @@ TEST_F(ShadowStore, AnOverwriteOfTheSameValueChangesNothingUnlessTheKeyIsFiledEl
   EXPECT_EQ(shadow->getShadowEntriesCount(), 1u);
 }
 
+// A learn written a second time with one value changed stores what the add stores with the shadow's traces
+// on (which builds every entry in full): the quiet add's shortcut for a repeated write (the same values
+// over the entry the last add stored) takes no other write for a repeat. Each case on a key of its own,
+// once quiet and once traced.
+TEST_F(ShadowStore, ASecondWriteOfALearnStoresWhatTheTracedAddStores) {
+  start();
+  Qit::CapturingTraceSink sink;
+  Qit::TraceHandle& trace = Qit::TraceHandle::handle("KeldaL2MacTblShadow");
+  struct Case {
+    char const* what;
+    std::uint64_t bitmap = 0;
+    PortType portType = PortType::fpPort;
+    KeldaPortId sp = KeldaPortId(0, 1);
+    KeldaL2::VxlanInfo vxl;
+    std::uint32_t classId = 0;
+    std::uint32_t entryType = 0;
+    bool learned = true, pending = true;
+    char const* intf = "Ethernet1";
+  };
+  std::vector<Case> cases(11);
+  cases[0].what = "the same values";
+  cases[1].what = "a class id", cases[1].classId = 5;
+  cases[2].what = "learning modules", cases[2].bitmap = 0x2;
+  cases[3].what = "modules, not learned", cases[3].bitmap = 0x2, cases[3].learned = false;
+  cases[4].what = "not pending", cases[4].bitmap = 0x3, cases[4].pending = false;
+  cases[5].what = "a VXLAN form", cases[5].vxl = KeldaL2::VxlanInfo(5, 9);
+  cases[6].what = "another port", cases[6].sp = KeldaPortId(2, 5);
+  cases[7].what = "another interface", cases[7].intf = "Ethernet2", cases[7].sp = KeldaPortId(2, 5);
+  cases[8].what = "a static type", cases[8].entryType = 4;
+  cases[9].what = "a drop port", cases[9].portType = PortType::dropPort;
+  cases[10].what = "a CPU port", cases[10].portType = PortType::cpuPort;
+  auto const write = [&](Bridging::MacVlanPair const& k, Case const& c) {
+    learn(k, "Ethernet1");
+    shadow->addEntry(c.bitmap, -1, k.macAddr(), k.vlanId().value(), Bridging::EntryType(c.entryType),
+                     c.portType, c.sp, KeldaLag(), c.vxl, -1, c.classId, c.learned, c.pending, true,
+                     Nexo::IntfId(c.intf));
+  };
+  for (std::uint32_t i = 0; i < cases.size(); ++i) {
+    trace.maskIs(0);
+    write(key(100 + i), cases[i]);
+    trace.maskIs(0x20);  // level 5: the traced add, which also refiles the long way
+    write(key(200 + i), cases[i]);
+    trace.maskIs(0);
+    MacEntry quiet = shadow->macEntry(key(100 + i));
+    MacEntry const traced = shadow->macEntry(key(200 + i));
+    EXPECT_EQ(MacEntry(key(200 + i), quiet.intfId(), quiet.fields()), traced) << cases[i].what;
+    EXPECT_EQ(shadow->macEntryDb()->macInfo(key(100 + i)).intfId(),
+              shadow->macEntryDb()->macInfo(key(200 + i)).intfId())
+        << cases[i].what;
+  }
+  EXPECT_EQ(shadow->getShadowEntriesCount(), 2 * cases.size());
+  EXPECT_EQ(shadow->macEntryDb()->portMacDb(Nexo::IntfId("Ethernet2"))->macListSize(), 2u);
+}
+
 TEST_F(ShadowStore, ADoubleWideDropEntryDeleteIsAcceptedAndOtherViewsAreRefused) {
   start();
   shadow->addEntry(0x3, -1, key(2).macAddr(), 10, Bridging::EntryType(4), PortType::dropPort, KeldaPortId(),
