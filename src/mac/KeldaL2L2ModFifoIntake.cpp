@@ -122,16 +122,23 @@ void L2ModFifoIntake::handleBuffer(std::uint8_t const* buf, std::uint32_t bytes)
   {
     Tally tally = tallyFor(unitId);
     TallyStore const store{*this, tally};
+    // One event for the whole buffer: each record's decode writes every field a decode writes, and what
+    // the filter may set on some roads only is put back at a fresh event's values before each record
+    // (the rest of the event is never written here). The sink copies what it keeps.
+    MacEvent event;
+    event.unitIs(unitId);
     // Whole records only: a trailing part record is never decoded.
     while (bytes - offset >= recordBytes) {
-      MacEvent event;
-      bool const decoded = decoder.decode(event, buf + offset);
+      bool const decoded = decoder.decodeInto(event, buf + offset);
       offset += recordBytes;
       if (!decoded) {
         ++tally.undecodableRecords;
         continue;
       }
-      event.unitIs(unitId);
+      event.eventTypeIs(Ozo::OzoEvent::ozoEventNone);
+      event.portTypeIs(Ozo::OzoEvent::ozoPortTypeEthernet);
+      if (!event.port().empty()) event.portIs(Nexo::IntfId());
+      event.tunnelIdIs(0);
       filter(event, tally);
     }
   }

@@ -3,14 +3,15 @@
 // Road: the chip event queue's descriptor reactor calls readMacEvents once per readable pass. One read
 // takes one FIFO buffer (at most 40964 bytes: a 4-byte header naming the chip unit, then records of the
 // unit's chip model, 28 or 40 bytes each) into the intake's own buffer, which is allocated once. Each whole
-// record is decoded into a fresh MacEvent (the model's MacEvent::FifoDecoder, made once per buffer: the
-// same as MacEvent::convertFromL2Mod), given the header's unit and
-// filtered (l2AddrCallback): out-of-range indexes and invalid entries are dropped; entries that must not
-// exist (a bridge key with a VFI destination, VLAN or VFI 0, a VLAN-keyed entry on a chip that forwards
-// through VFIs) are removed from the chip; learns without the local-source flag are skipped; the chip's
-// port, trunk or virtual port becomes an interface; the FIFO operation sets the event type. Every event
-// that passes is queued on the MAC address state machine (MacEventSinkIf::newMacEventIs), whose batcher
-// hands it on later. Counters per module (L2ModCounters) and for the whole intake say what happened.
+// record is decoded into the buffer's one MacEvent (the model's MacEvent::FifoDecoder, made once per
+// buffer, `decodeInto`: the same event as MacEvent::convertFromL2Mod on a fresh one, once the fields the
+// filter sets are back at their fresh values), given the header's unit and filtered (l2AddrCallback):
+// out-of-range indexes and invalid entries are dropped; entries that must not exist (a bridge key with a VFI
+// destination, VLAN or VFI 0, a VLAN-keyed entry on a chip that forwards through VFIs) are removed from the
+// chip; learns without the local-source flag are skipped; the chip's port, trunk or virtual port becomes an
+// interface; the FIFO operation sets the event type. Every event that passes is queued on the MAC address
+// state machine (MacEventSinkIf::newMacEventIs), whose batcher hands it on later. Counters per module
+// (L2ModCounters) and for the whole intake say what happened.
 //
 // The FIFO's bytes are outside input (a socket in simulation): a datagram of 1 to 4 bytes, a unit of 64
 // or more, a unit whose chip model has no FIFO record layout, a record the decode refuses and the bytes

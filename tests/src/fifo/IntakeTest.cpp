@@ -129,6 +129,33 @@ TEST_F(IntakeTest, ABufferOfThreeRecordsIsThreeEventsInOrderWithTheHeadersUnit) 
   EXPECT_EQ(intake->l2modCounters(ModId(3)).totalEvents(), 3u);
 }
 
+// The records of one buffer share one event: each queued event is the one its record gives alone, with
+// nothing left of the record before it (a port-channel port, then a multicast address that names no port,
+// an unexpected bulk replace that gets no event type, a delete, a learn).
+TEST_F(IntakeTest, EachRecordOfABufferGivesTheEventItGivesAlone) {
+  fcsd->keldaPortIdToLagIs(KeldaCentral::KeldaModPort(3, 8), Nexo::IntfId("Port-Channel3"));
+  std::vector<std::vector<std::uint8_t>> const records = {
+      record(KeldaL2::L2MOD_OP_LEARN, 1, Entry{.port = 8}),
+      record(KeldaL2::L2MOD_OP_LEARN, 2, Entry{.mac = 0x010000000002ull}),
+      record(KeldaL2::L2MOD_OP_BULK_REPLACE, 3, Entry{.mac = 0x03, .localSa = 1, .stale = 1}),
+      record(KeldaL2::L2MOD_OP_BULK_DELETE, 4, Entry{.mac = 0x04}),
+      record(KeldaL2::L2MOD_OP_LEARN, 5, Entry{.mac = 0x05}),
+  };
+  std::vector<MacEvent> alone;
+  for (auto const& r : records) {
+    feed(buffer(3, {r}));
+    ASSERT_EQ(sink.queued.size(), alone.size() + 1);
+    alone.push_back(sink.queued.back());
+  }
+  EXPECT_EQ(alone[0].portType(), Ozo::OzoEvent::ozoPortTypePortChannel);
+  EXPECT_TRUE(alone[1].port().empty());
+  EXPECT_EQ(alone[2].eventType(), Ozo::OzoEvent::ozoEventNone);
+  sink.queued.clear();
+  feed(buffer(3, records));
+  ASSERT_EQ(sink.queued.size(), alone.size());
+  for (std::size_t i = 0; i < alone.size(); ++i) EXPECT_EQ(sink.queued[i], alone[i]) << i;
+}
+
 // A chip port resolves through the common data as it is when its record comes: renamed, made a member of a
 // software LAG, then of a LAG with a trunk id (which learns on the port's own interface).
 TEST_F(IntakeTest, AChipPortResolvesThroughTheCommonDataOfTheMoment) {
