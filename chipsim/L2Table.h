@@ -226,6 +226,14 @@ class L2Table {
   std::array<Looked, kLooked> looked_{};
   unsigned lookedNext_ = 0;
   std::array<Named, 2> named_{};
+  // bucketOf's hash over the key type and VLAN/VFI of the last key it hashed (made in the constructor for
+  // the key of all zeros).
+  struct Prefix {
+    std::uint8_t keyType = 0;
+    std::uint16_t vlanOrVfi = 0;
+    std::uint64_t hash = 0;
+  };
+  mutable Prefix prefix_;
   std::uint64_t inserted_ = 0, replaced_ = 0, full_ = 0, deleted_ = 0, notFound_ = 0;
 };
 
