@@ -551,6 +551,87 @@ bool populateInsertEntry(int chipModel, int version, void* entry, int length, L2
   return given;
 }
 
+namespace {
+
+// The largest value each field the pack may write of an entry not of the VXLAN form and without a trunk
+// destination holds on a layout column (-1: the column lacks it), and the narrowest over a chip type's
+// columns.
+struct FieldLimits {
+  std::int32_t vlanId, vfi, keyType, l2McPtr, portNum, moduleId, srcDiscard, dstDiscard, classId, localSa;
+};
+constexpr std::int32_t fieldMax(int field, int column) {
+  FieldPos const p = L2EntryFormat::fields[field].pos[column];
+  return p.present() ? std::int32_t((std::uint64_t(1) << p.width) - 1) : -1;
+}
+constexpr FieldLimits columnLimits(int c) {
+  return {fieldMax(L2EntryFormat::vlanId, c),     fieldMax(L2EntryFormat::vfi, c),
+          fieldMax(L2EntryFormat::keyType, c),    fieldMax(L2EntryFormat::l2McPtr, c),
+          fieldMax(L2EntryFormat::portNum, c),    fieldMax(L2EntryFormat::moduleId, c),
+          fieldMax(L2EntryFormat::srcDiscard, c), fieldMax(L2EntryFormat::dstDiscard, c),
+          fieldMax(L2EntryFormat::classId, c),    fieldMax(L2EntryFormat::localSa, c)};
+}
+constexpr FieldLimits narrowest(FieldLimits a, FieldLimits const& b) {
+  auto lo = [](std::int32_t x, std::int32_t y) { return x < y ? x : y; };
+  return {lo(a.vlanId, b.vlanId),         lo(a.vfi, b.vfi),
+          lo(a.keyType, b.keyType),       lo(a.l2McPtr, b.l2McPtr),
+          lo(a.portNum, b.portNum),       lo(a.moduleId, b.moduleId),
+          lo(a.srcDiscard, b.srcDiscard), lo(a.dstDiscard, b.dstDiscard),
+          lo(a.classId, b.classId),       lo(a.localSa, b.localSa)};
+}
+// Per chip type, the narrowest of the columns its variants may take (every field absent where it has none).
+constexpr std::array<FieldLimits, kChipTypes> kChipTypeLimits = [] {
+  std::array<FieldLimits, kChipTypes> limits{};
+  for (std::uint8_t t = 0; t < kChipTypes; ++t) {
+    ChipLayouts const& l = L2EntryFormat::chips[t];
+    FieldLimits m{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    bool any = false;
+    auto take = [&](int c) {
+      m = any ? narrowest(m, columnLimits(c)) : columnLimits(c);
+      any = true;
+    };
+    if (l.any >= 0) take(l.any);
+    for (int i = 0; i < l.count; ++i) take(l.column[i]);
+    limits[t] = m;
+  }
+  return limits;
+}();
+// The own bits' CPU module is a module id (at most 63): every layout's module id field holds it.
+static_assert([] {
+  for (int c = 0; c < L2EntryFormat::columns; ++c) {
+    if (fieldMax(L2EntryFormat::moduleId, c) < 63) return false;
+  }
+  return true;
+}());
+
+bool fits(std::int32_t value, std::int32_t max) { return max >= 0 && value <= max; }
+
+}  // namespace
+
+bool entryFieldsFit(int chipModel, L2EntryFields const& f) {
+  std::uint32_t const model = static_cast<std::uint32_t>(chipModel);
+  if (model >= kModelLayouts.size() || !kModelLayouts[model].known) return false;
+  if (isVxlanForm(f.entryType, f.vxlInfo) || f.portType == PortType::trunkPort) return false;
+  FieldLimits const& m = kChipTypeLimits[kModelLayouts[model].chipType];
+  // The values as the pack writes them (its casts), in the pack's order of cases.
+  if (!fits(static_cast<std::uint16_t>(f.vlanId), m.vlanId) || !fits(1, m.localSa)) return false;
+  if (vfiForwarding() && !(fits(vfiKeyType, m.keyType) && fits(static_cast<std::uint16_t>(f.vlanId), m.vfi)))
+    return false;
+  if (f.mac.isMulticast()) {
+    if (f.mcId != -1 && !fits(static_cast<std::uint16_t>(f.mcId & 0xffff), m.l2McPtr)) return false;
+  } else if (f.portType == PortType::dropPort) {
+    if (!fits(0, m.portNum) || !fits(1, m.srcDiscard) || !fits(1, m.dstDiscard)) return false;
+  } else if (f.portType == PortType::cpuPort) {
+    if (!fits(static_cast<std::uint8_t>(f.sp.module), m.moduleId) ||
+        !fits(static_cast<std::uint8_t>(f.sp.port), m.portNum))
+      return false;
+  } else {
+    if (!(f.sp == KeldaCentral::KeldaPortId()) && !fits(static_cast<std::uint8_t>(f.sp.port), m.portNum))
+      return false;
+    if (!fits(static_cast<std::uint8_t>(f.sp.module), m.moduleId)) return false;
+  }
+  return fits(static_cast<std::uint16_t>(f.classId & 0xffff), m.classId);
+}
+
 MacEntry populateMacEntry(Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd,
                           VxlanL2StateIf const* vxlanL2State, std::uint32_t chipModel, int version,
                           std::uint8_t const* entry, int length) {

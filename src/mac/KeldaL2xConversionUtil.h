@@ -61,6 +61,12 @@ void populateL2Entry(int chipModel, int version, void* entry, int length, Nexo::
 bool populateInsertEntry(int chipModel, int version, void* entry, int length, L2EntryFields const& fields,
                          L2EntryOwnBits own);
 
+// Whether populateInsertEntry, populateL2Entry and the own bits of `fields` (an entry not of the VXLAN form,
+// without a trunk destination) write into chipModel's L2 entry only fields its layout has, each value within
+// its field's width, so that none of their checks can stop the agent. Where the layout column depends on the
+// variant, the narrowest of the chip type's columns is asked. False for any other entry and an unknown model.
+bool entryFieldsFit(int chipModel, L2EntryFields const& fields);
+
 bool populateL2Key(int chipModel, int version, void* entry, int length, Nexo::EthAddr const& mac,
                    std::uint32_t vlanId, Bridging::EntryType entryType, VxlanInfo const& vxlInfo);
 

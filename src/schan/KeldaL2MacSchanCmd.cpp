@@ -351,6 +351,10 @@ std::uint32_t KeldaMacAddSchanCmd::fillCmdAheadIntoBuf(std::uint8_t* buf, std::u
     return 0;
   AheadFill const a = aheadFill(bufWords, memId_);
   if (a.words == 0) return 0;
+  // A value too wide for the chip's entry stops the agent in the fill, after the previous command's answer.
+  if (!entryFieldsFit(static_cast<int>(a.chip->chipModel),
+                      {macaddr_, vlanId_, entryType_, mcId_, classId_, portType_, sp_, lag_, vxlInfo_}))
+    return 0;
   // As fillCmdIntoBuf writes it, where none of its traces is on.
   keldaFillSchanCmd(buf, a.words, *a.record, a.record->version(), *a.chip, memId_, keldaSchanL2Insert,
                     a.p->schanHver());
@@ -408,6 +412,11 @@ std::uint32_t KeldaMacDelSchanCmd::fillCmdAheadIntoBuf(std::uint8_t* buf, std::u
   if (!(vxlInfo_ == VxlanInfo()) || Bridging::isEntryTypeRemote(entryType_)) return 0;
   AheadFill const a = aheadFill(bufWords, memId_);
   if (a.words == 0) return 0;
+  // A key too wide for the chip's entry stops the agent in the fill, after the previous command's answer.
+  if (!entryFieldsFit(static_cast<int>(a.chip->chipModel),
+                      {macaddr_, vlanId_, entryType_, -1, 0, PortType::fpPort,
+                       KeldaCentral::KeldaPortId(64, 1023), KeldaCentral::KeldaLag(-1), vxlInfo_}))
+    return 0;
   // As fillCmdIntoBuf writes it (it writes no trace of its own).
   keldaFillSchanCmd(buf, a.words, *a.record, a.record->version(), *a.chip, memId_, keldaSchanL2Delete,
                     a.p->schanHver());

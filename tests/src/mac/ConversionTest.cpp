@@ -391,6 +391,103 @@ TEST_F(ConversionTest, TheKeyAloneIsTheFullPacksKey) {
 // An insert's entry in one pass is the pack followed by the programming module's bits (the local-SA bit,
 // or the CPU module where the destination type reads 0), on every layout whose column does not depend on
 // the variant; elsewhere, or while the encoder or the views trace, it writes nothing and says so.
+// entryFieldsFit says true only where neither the one pass nor the two steps can stop on a value or an absent
+// field, on every layout; the common entries fit everywhere, and a value one past its field does not.
+TEST_F(ConversionTest, EntryFieldsFitOnlyWhereThePackCannotStop) {
+  using KeldaL2::L2EntryFields;
+  struct Case {
+    char const* name;
+    L2EntryFields fields;
+    bool fitsEverywhere;
+    bool stopsOnModel2;  // a value one past its field there
+  } const cases[] = {
+      {"own port",
+       {unicast, 100, Bridging::learnedDynamicMac, -1, 5, PortType::fpPort, {3, 7}, {}, {}},
+       true,
+       false},
+      {"static",
+       {unicast, 4095, Bridging::configuredStaticMac, -1, 0, PortType::fpPort, {0, 127}, {}, {}},
+       true,
+       false},
+      {"cpu",
+       {unicast, 100, Bridging::configuredStaticMac, -1, 5, PortType::cpuPort, {0, 0}, {}, {}},
+       true,
+       false},
+      {"drop",
+       {unicast, 100, Bridging::configuredStaticMac, -1, 5, PortType::dropPort, {}, {}, {}},
+       false,
+       false},
+      {"group",
+       {group, 100, Bridging::configuredStaticMac, 0x1fff, 5, PortType::fpPort, {}, {}, {}},
+       true,
+       false},
+      {"delete",
+       {unicast, 100, Bridging::learnedDynamicMac, -1, 0, PortType::fpPort, {64, 1023}, {}, {}},
+       true,
+       false},
+      {"vlan 4096",
+       {unicast, 4096, Bridging::learnedDynamicMac, -1, 5, PortType::fpPort, {3, 7}, {}, {}},
+       false,
+       true},
+      {"class 64",
+       {unicast, 100, Bridging::learnedDynamicMac, -1, 64, PortType::fpPort, {3, 7}, {}, {}},
+       false,
+       true},
+      {"port 255",
+       {unicast, 100, Bridging::learnedDynamicMac, -1, 5, PortType::fpPort, {3, 255}, {}, {}},
+       false,
+       true},
+      {"group 0x7fff",
+       {group, 100, Bridging::configuredStaticMac, 0x7fff, 5, PortType::fpPort, {}, {}, {}},
+       false,
+       true},
+      {"trunk",
+       {unicast, 100, Bridging::learnedDynamicMac, -1, 5, PortType::trunkPort, {}, 12, {}},
+       false,
+       false},
+      {"vxlan",
+       {unicast, 100, Bridging::learnedRemoteMac, -1, 5, PortType::vxlanPort, {}, {}, {300, 7}},
+       false,
+       false},
+  };
+  struct Layout {
+    std::uint32_t model;
+    int version;
+  } const layouts[] = {{2, 1}, {5, 1}, {8, 1}, {10, 1}, {7, 2}, {7, 3}};
+  for (auto const& c : cases) {
+    bool everywhere = true;
+    for (auto const& l : layouts) {
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(l.model) + "/" + std::to_string(l.version));
+      bool const fit = KeldaL2::entryFieldsFit(static_cast<int>(l.model), c.fields);
+      everywhere = everywhere && fit;
+      if (!fit) continue;
+      auto buf = image(l.model, l.version);
+      L2EntryFields const& x = c.fields;
+      EXPECT_NO_THROW(KeldaL2::populateInsertEntry(static_cast<int>(l.model), l.version, buf.data(),
+                                                   static_cast<int>(buf.size()), x, {false, 6}));
+      EXPECT_NO_THROW(KeldaL2::populateL2Entry(static_cast<int>(l.model), l.version, buf.data(),
+                                               static_cast<int>(buf.size()), x.mac, x.vlanId, x.entryType,
+                                               x.mcId, x.classId, x.portType, x.sp, x.lag, x.vxlInfo));
+      KeldaL2::L2Entry e(KeldaCentral::getChipType(l.model), buf.data(),
+                         static_cast<std::uint16_t>(buf.size()), true, static_cast<std::uint8_t>(l.version));
+      EXPECT_NO_THROW(e.localSaIs(1));
+      EXPECT_NO_THROW(e.moduleIdIs(63));
+    }
+    EXPECT_EQ(everywhere, c.fitsEverywhere) << c.name;
+  }
+  // The values one past their fields stop the pack on model 2: the answer is not merely cautious there.
+  for (auto const& c : cases) {
+    if (!c.stopsOnModel2) continue;
+    auto buf = image(2, 1);
+    L2EntryFields const& x = c.fields;
+    EXPECT_ANY_THROW(KeldaL2::populateL2Entry(2, 1, buf.data(), static_cast<int>(buf.size()), x.mac, x.vlanId,
+                                              x.entryType, x.mcId, x.classId, x.portType, x.sp, x.lag,
+                                              x.vxlInfo))
+        << c.name;
+  }
+  EXPECT_FALSE(KeldaL2::entryFieldsFit(99, cases[0].fields));
+}
+
 TEST_F(ConversionTest, TheInsertEntryIsThePackAndTheOwnBitsInOnePass) {
   KeldaL2::L2EntryOwnBits const none, localSa{true, -1}, cpu6{false, 6};
   struct Form {

@@ -495,6 +495,16 @@ TEST_F(AnswerTest, TheRequestWrittenAheadIsTheFillsAndHoldsUntilItsProgrammerOrA
   add->programmerIs(nullptr);
   EXPECT_EQ(add->fillCmdAheadIntoBuf(words(buf), 16), 0u);
 
+  // A value too wide for the chip's entry: nothing written ahead, so the agent stops in the command's own
+  // fill (after the previous command's answer), not while the command before it runs.
+  for (auto const& wide : std::vector<Qit::Ptr<KeldaL2::KeldaMacSchanCmd>>{
+           mods[0]->addCmd(mac(3), 4096, 3), mods[0]->delCmd(mac(4), 4096, 4)}) {
+    std::uint32_t none[16] = {};
+    EXPECT_EQ(wide->fillCmdAheadIntoBuf(words(none), 16), 0u);
+    EXPECT_FALSE(wide->filledAheadStill());
+    EXPECT_QIT_ASSERT(wide->fillCmdIntoBuf(words(none)), "vlanId <= 0xfff");
+  }
+
   // A trunk destination, the VXLAN form (a virtual port or a remote entry type), no catalogue record.
   auto made = [&](Bridging::EntryType type, KeldaL2::PortType port, KeldaL2::VxlanInfo vxl,
                   KeldaL2::L2MemRegId memId) -> Qit::Ptr<KeldaL2::KeldaMacSchanCmd> {
