@@ -70,10 +70,7 @@ void L2ModFifo::recordIs(std::uint32_t unit, std::uint32_t chipModel, std::uint8
                          std::uint32_t const* entry, std::uint32_t entryWords, bool wide) {
   Unit& u = unitOf(unit, chipModel);
   Layout const& l = *last_.layout;
-  // Packed in place at the end of the unit's records, over zeros (no copy of the record afterwards).
-  std::size_t const at = u.records.size();
-  u.records.resize(at + l.bytes);
-  std::uint8_t* const record = u.records.data() + at;
+  std::uint8_t record[kMaxRecordBytes] = {};
   // The entry image: its words, the rest zeros.
   KeldaL2::Raw256 image{};
   std::copy_n(entry, std::min<std::uint32_t>(entryWords, 8), image.words);
@@ -84,6 +81,7 @@ void L2ModFifo::recordIs(std::uint32_t unit, std::uint32_t chipModel, std::uint8
                                                view.operationIs(op);
                                                if (view.isEntryWidthValid()) view.entryWidthIs(wide ? 1 : 0);
                                              });
+  u.records.insert(u.records.end(), record, record + l.bytes);
   if (autoDeliver_ && !armed_) {
     armed_ = true;
     timeMinIs(Qit::now());
