@@ -560,9 +560,7 @@ void KeldaSchanMacProgrammer::fillL2Entry(int chipModel, int version, std::uint8
       KeldaL2::populateInsertEntry(chipModel, version, entry, entryBytes, fields,
                                    ownBits(fields.portType, fields.sp, fields.lag)))
     return;
-  populateL2Entry(chipModel, version, entry, entryBytes, fields.mac, fields.vlanId, fields.entryType,
-                  fields.mcId, fields.classId, fields.portType, fields.sp, fields.lag, fields.vxlInfo);
-  setEntryCommonFields(version, entry, dataBytes, fields.portType, fields.sp, fields.lag);
+  KeldaSchanMacProgrammerIf::fillL2Entry(chipModel, version, entry, entryBytes, dataBytes, fields);
 }
 
 MacEntry KeldaSchanMacProgrammer::populateMacEntry(std::uint8_t* entry, int len) const {

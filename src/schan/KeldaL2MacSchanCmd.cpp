@@ -335,9 +335,8 @@ void KeldaMacAddSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
                                                                   L2MemRegParam const& memParam) const {
   std::uint32_t w0;
   std::memcpy(&w0, buf, 4);
-  L2EntryFields const fields{macaddr_, vlanId_, entryType_, mcId_, classId_, portType_, sp_, lag_, vxlInfo_};
   p.fillL2Entry(static_cast<int>(chip.chipModel), memParam.version(), buf + 8, memParam.entryWords() * 4,
-                static_cast<int>(keldaSchanDataBytes(w0)), fields);
+                static_cast<int>(keldaSchanDataBytes(w0)), entryFields());
 }
 
 std::uint32_t KeldaMacAddSchanCmd::fillAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const {
@@ -345,16 +344,12 @@ std::uint32_t KeldaMacAddSchanCmd::fillAheadIntoBuf(std::uint8_t* buf, std::uint
 }
 
 std::uint32_t KeldaMacAddSchanCmd::fillCmdAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const {
-  // A trunk destination reads the LAG's members; an entry of the VXLAN form may stop the agent.
-  if (portType_ == PortType::trunkPort || !(vxlInfo_ == VxlanInfo()) ||
-      Bridging::isEntryTypeRemote(entryType_))
-    return 0;
   AheadFill const a = aheadFill(bufWords, memId_);
   if (a.words == 0) return 0;
-  // A value too wide for the chip's entry stops the agent in the fill, after the previous command's answer.
-  if (!entryFieldsFit(static_cast<int>(a.chip->chipModel),
-                      {macaddr_, vlanId_, entryType_, mcId_, classId_, portType_, sp_, lag_, vxlInfo_}))
-    return 0;
+  // Not for a trunk destination (the fill reads the LAG's members) nor the VXLAN form (its fill may stop the
+  // agent), and a value too wide for the chip's entry stops the agent in the fill, after the previous
+  // command's answer: entryFieldsFit refuses all three.
+  if (!entryFieldsFit(static_cast<int>(a.chip->chipModel), entryFields())) return 0;
   // As fillCmdIntoBuf writes it, where none of its traces is on.
   keldaFillSchanCmd(buf, a.words, *a.record, a.record->version(), *a.chip, memId_, keldaSchanL2Insert,
                     a.p->schanHver());
@@ -397,10 +392,9 @@ void KeldaMacDelSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
                                                                   KeldaSchanMacProgrammerIf const& p,
                                                                   KeldaCentral::ChipInfo const& chip,
                                                                   L2MemRegParam const& memParam) const {
-  // Only the key matters to the chip; the destination is the fixed "none" destination.
+  L2EntryFields const f = entryFields();
   p.populateL2Entry(static_cast<int>(chip.chipModel), memParam.version(), buf + 8, memParam.entryWords() * 4,
-                    macaddr_, vlanId_, entryType_, -1, 0, PortType::fpPort,
-                    KeldaCentral::KeldaPortId(64, 1023), KeldaCentral::KeldaLag(-1), vxlInfo_);
+                    f.mac, f.vlanId, f.entryType, f.mcId, f.classId, f.portType, f.sp, f.lag, f.vxlInfo);
 }
 
 std::uint32_t KeldaMacDelSchanCmd::fillAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const {
@@ -408,15 +402,11 @@ std::uint32_t KeldaMacDelSchanCmd::fillAheadIntoBuf(std::uint8_t* buf, std::uint
 }
 
 std::uint32_t KeldaMacDelSchanCmd::fillCmdAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const {
-  // An entry of the VXLAN form may stop the agent.
-  if (!(vxlInfo_ == VxlanInfo()) || Bridging::isEntryTypeRemote(entryType_)) return 0;
   AheadFill const a = aheadFill(bufWords, memId_);
   if (a.words == 0) return 0;
-  // A key too wide for the chip's entry stops the agent in the fill, after the previous command's answer.
-  if (!entryFieldsFit(static_cast<int>(a.chip->chipModel),
-                      {macaddr_, vlanId_, entryType_, -1, 0, PortType::fpPort,
-                       KeldaCentral::KeldaPortId(64, 1023), KeldaCentral::KeldaLag(-1), vxlInfo_}))
-    return 0;
+  // Not for the VXLAN form (its fill may stop the agent), and a key too wide for the chip's entry stops the
+  // agent in the fill, after the previous command's answer: entryFieldsFit refuses both.
+  if (!entryFieldsFit(static_cast<int>(a.chip->chipModel), entryFields())) return 0;
   // As fillCmdIntoBuf writes it (it writes no trace of its own).
   keldaFillSchanCmd(buf, a.words, *a.record, a.record->version(), *a.chip, memId_, keldaSchanL2Delete,
                     a.p->schanHver());

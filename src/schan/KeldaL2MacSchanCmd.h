@@ -44,6 +44,7 @@
 #include "Records/Nexo.h"
 #include "SchanAccel/Fapmask.h"
 #include "chip/KeldaL2MemRegParams.h"
+#include "mac/KeldaL2L2EntryFields.h"
 #include "schan/KeldaL2SchanMacProgrammerIf.h"
 #include "schan/KeldaL2SchanReflect.h"
 #include "types/KeldaL2PortType.h"
@@ -188,6 +189,10 @@ class KeldaMacAddSchanCmd : public KeldaMacSchanCmd, public Qit::BlockAlloc<Keld
   VxlanInfo vxlInfo() const { return vxlInfo_; }
 
  private:
+  // The entry the insert writes: its key, entry type, destination and class id.
+  L2EntryFields entryFields() const {
+    return {macaddr_, vlanId_, entryType_, mcId_, classId_, portType_, sp_, lag_, vxlInfo_};
+  }
   // The entry image after the header the fill wrote (the fill's last step; no trace).
   void fillEntry(std::uint8_t* buf, KeldaSchanMacProgrammerIf const& p, KeldaCentral::ChipInfo const& chip,
                  L2MemRegParam const& memParam) const;
@@ -231,7 +236,20 @@ class KeldaMacDelSchanCmd : public KeldaMacSchanCmd, public Qit::BlockAlloc<Keld
   VxlanInfo vxlInfo() const { return vxlInfo_; }
 
  private:
-  // The entry image after the header the fill wrote: the key and the fixed "none" destination.
+  // The entry the delete writes: its key, with the fixed "none" destination (only the key matters to the
+  // chip).
+  L2EntryFields entryFields() const {
+    return {macaddr_,
+            vlanId_,
+            entryType_,
+            -1,
+            0,
+            PortType::fpPort,
+            KeldaCentral::KeldaPortId(64, 1023),
+            KeldaCentral::KeldaLag(-1),
+            vxlInfo_};
+  }
+  // The entry image after the header the fill wrote: entryFields.
   void fillEntry(std::uint8_t* buf, KeldaSchanMacProgrammerIf const& p, KeldaCentral::ChipInfo const& chip,
                  L2MemRegParam const& memParam) const;
 
