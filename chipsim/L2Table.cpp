@@ -36,17 +36,12 @@ KeldaL2::L2Entry readingView(std::uint32_t const* words, std::uint32_t chipType,
   return v & mask;
 }
 
-// One byte of FNV-1a, the bucket hash: the low byte of `v` into `h`.
-[[gnu::always_inline]] inline void mix(std::uint64_t& h, std::uint64_t v) {
-  h = (h ^ (v & 0xff)) * 0x100000001b3ull;
-}
-
 // The bucket hash over a key's first bytes: key type, then VLAN/VFI low byte first.
 std::uint64_t prefixHash(std::uint8_t keyType, std::uint16_t vlanOrVfi) {
   std::uint64_t h = 0xcbf29ce484222325ull;
-  mix(h, keyType);
-  mix(h, vlanOrVfi);
-  mix(h, vlanOrVfi >> 8);
+  bucketHashMix(h, keyType);
+  bucketHashMix(h, vlanOrVfi);
+  bucketHashMix(h, vlanOrVfi >> 8);
   return h;
 }
 
@@ -96,6 +91,7 @@ L2Table::L2Table(Chip& chip)
     s.keyIn4 = s.key.words <= 4 && s.memory->entryWords >= 4;
   }
   narrowOnly_ = wide_ == nullptr && side_[0].storage.block >= 0;
+  bucketsOf_ = Remainder(buckets());
   prefix_ = Prefix{0, 0, prefixHash(0, 0)};
   std::uint32_t const zeroBucket = bucketOf(Key{});
   for (Looked& l : looked_) l.bucket = zeroBucket;
@@ -204,20 +200,8 @@ void L2Table::macIs(std::uint32_t* words, std::uint64_t mac) const {
   if (run.words > 2) words[i + 2] |= static_cast<std::uint32_t>(v >> (64 - s));
 }
 
-std::uint32_t L2Table::bucketOf(Key const& key) const {
-  // FNV-1a over the key's bytes: key type, VLAN/VFI and MAC low byte first, then whether it is double-wide.
-  // The hash over the key type and VLAN/VFI is kept for the last pair: the keys of a road share them.
-  if (key.keyType != prefix_.keyType || key.vlanOrVfi != prefix_.vlanOrVfi)
-    prefix_ = Prefix{key.keyType, key.vlanOrVfi, prefixHash(key.keyType, key.vlanOrVfi)};
-  std::uint64_t h = prefix_.hash;
-  mix(h, key.mac);
-  mix(h, key.mac >> 8);
-  mix(h, key.mac >> 16);
-  mix(h, key.mac >> 24);
-  mix(h, key.mac >> 32);
-  mix(h, key.mac >> 40);
-  mix(h, key.wide ? 1 : 0);
-  return static_cast<std::uint32_t>(h % buckets());
+void L2Table::prefixIs(Key const& key) const {
+  prefix_ = Prefix{key.keyType, key.vlanOrVfi, prefixHash(key.keyType, key.vlanOrVfi)};
 }
 
 L2Table::ValidBit L2Table::validBitOf(bool wide) const {

@@ -52,6 +52,29 @@ class L2Table {
     friend bool operator==(Key const&, Key const&) = default;
   };
 
+  // The remainder of a 64-bit number by a fixed 32-bit divisor (above 0), by a multiply, a multiply and at
+  // most one subtraction instead of a division (where the compiler has 128-bit products; elsewhere by
+  // division). Exact: the quotient `h * floor((2^64 - 1) / d) / 2^64` is the true one or one less.
+  class Remainder {
+   public:
+    explicit Remainder(std::uint32_t divisor)
+        : divisor_(divisor), inverse_(divisor != 0 ? ~std::uint64_t(0) / divisor : 0) {}
+    std::uint32_t of(std::uint64_t h) const {
+#ifdef __SIZEOF_INT128__
+      auto const q = static_cast<std::uint64_t>((static_cast<unsigned __int128>(h) * inverse_) >> 64);
+      std::uint64_t r = h - q * divisor_;
+      if (r >= divisor_) r -= divisor_;
+      return static_cast<std::uint32_t>(r);
+#else
+      return static_cast<std::uint32_t>(h % divisor_);
+#endif
+    }
+
+   private:
+    std::uint64_t divisor_;
+    std::uint64_t inverse_;
+  };
+
   explicit L2Table(Chip& chip);
   ~L2Table();
   L2Table(L2Table const&) = delete;
@@ -64,6 +87,8 @@ class L2Table {
 
   // The key of an entry image of the narrow (or, `wide`, the double-wide) layout.
   Key keyOf(std::uint32_t const* words, bool wide) const;
+  // Inline, so that a key made in registers is hashed there (a key stored field by field and read back
+  // whole waits on the stores).
   std::uint32_t bucketOf(Key const& key) const;
   // The slot holding the key, if any.
   std::optional<std::uint32_t> find(Key const& key) const;
@@ -233,8 +258,31 @@ class L2Table {
     std::uint16_t vlanOrVfi = 0;
     std::uint64_t hash = 0;
   };
+  // Keeps the hash over the key type and VLAN/VFI of a key (out of line: a road's keys rarely change them).
+  void prefixIs(Key const& key) const;
   mutable Prefix prefix_;
+  Remainder bucketsOf_{0};  // of buckets()
   std::uint64_t inserted_ = 0, replaced_ = 0, full_ = 0, deleted_ = 0, notFound_ = 0;
 };
+
+// One byte of FNV-1a, the bucket hash: the low byte of `v` into `h`.
+[[gnu::always_inline]] inline void bucketHashMix(std::uint64_t& h, std::uint64_t v) {
+  h = (h ^ (v & 0xff)) * 0x100000001b3ull;
+}
+
+[[gnu::always_inline]] inline std::uint32_t L2Table::bucketOf(Key const& key) const {
+  // FNV-1a over the key's bytes: key type, VLAN/VFI and MAC low byte first, then whether it is double-wide.
+  // The hash over the key type and VLAN/VFI is kept for the last pair: the keys of a road share them.
+  if (key.keyType != prefix_.keyType || key.vlanOrVfi != prefix_.vlanOrVfi) prefixIs(key);
+  std::uint64_t h = prefix_.hash;
+  bucketHashMix(h, key.mac);
+  bucketHashMix(h, key.mac >> 8);
+  bucketHashMix(h, key.mac >> 16);
+  bucketHashMix(h, key.mac >> 24);
+  bucketHashMix(h, key.mac >> 32);
+  bucketHashMix(h, key.mac >> 40);
+  bucketHashMix(h, key.wide ? 1 : 0);
+  return bucketsOf_.of(h);
+}
 
 }  // namespace ChipSim

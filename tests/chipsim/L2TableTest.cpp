@@ -493,3 +493,63 @@ TEST(L2TableModelsTest, ALookAheadAtAMessageChangesNothing) {
 }
 
 }  // namespace
+
+// The bucket's remainder by a multiply is the remainder by division, for the table sizes of the models and
+// divisors at the edges, at numbers next to multiples of the divisor, the largest numbers and random ones.
+TEST(L2TableBucketTest, TheRemainderByAMultiplyIsTheRemainderByDivision) {
+  std::vector<std::uint32_t> divisors = {1,        2,           3,          7, 1u << 16, (1u << 31) - 1,
+                                         1u << 31, 0xfffffffeu, 0xffffffffu};
+  for (std::uint32_t const model : {2u, 5u, 7u, 8u}) {
+    divisors.push_back(KeldaL2::L2MemRegInfo::memRegParam(model, KeldaL2::l2Entry)->maxEntries() /
+                       ChipSim::L2Table::bucketSlots);
+  }
+  std::mt19937_64 random(19);
+  for (std::uint32_t const d : divisors) {
+    SCOPED_TRACE(testing::Message() << "divisor " << d);
+    ChipSim::L2Table::Remainder const r(d);
+    std::vector<std::uint64_t> numbers = {0,
+                                          1,
+                                          d - 1u,
+                                          d,
+                                          std::uint64_t(d) + 1,
+                                          ~std::uint64_t(0),
+                                          ~std::uint64_t(0) - 1,
+                                          ~std::uint64_t(0) - d};
+    for (std::uint64_t const k : {std::uint64_t(2), std::uint64_t(1) << 32, ~std::uint64_t(0) / d}) {
+      std::uint64_t const m = k * d;
+      numbers.insert(numbers.end(), {m - 1, m, m + 1});
+    }
+    for (int i = 0; i < 2000; ++i) numbers.push_back(random());
+    for (std::uint64_t const h : numbers) ASSERT_EQ(r.of(h), h % d) << "number " << h;
+  }
+}
+
+// A key's bucket is FNV-1a over key type, VLAN/VFI low byte first, the MAC address low byte first and the
+// size, modulo the buckets, on every model: the chip's recorded tables depend on it.
+TEST(L2TableBucketTest, AKeysBucketIsItsFnv1aHashModuloTheBuckets) {
+  auto reference = [](ChipSim::L2Table::Key const& k, std::uint32_t buckets) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    auto byte = [&h](std::uint64_t v) { h = (h ^ (v & 0xff)) * 0x100000001b3ull; };
+    byte(k.keyType);
+    byte(k.vlanOrVfi);
+    byte(k.vlanOrVfi >> 8);
+    for (int s = 0; s < 48; s += 8) byte(k.mac >> s);
+    byte(k.wide ? 1 : 0);
+    return static_cast<std::uint32_t>(h % buckets);
+  };
+  std::mt19937_64 random(7);
+  for (std::uint32_t const model : {2u, 5u, 7u, 8u}) {
+    SCOPED_TRACE(testing::Message() << "model " << model);
+    ChipSimTest::TestDma dma;
+    ChipSim::Chip chip(ChipSim::catalogueChipConfig(5, model, 0), &dma);
+    ChipSim::L2Table table(chip);
+    for (int i = 0; i < 3000; ++i) {
+      std::uint64_t const v = random();
+      // Runs of one key type and VLAN/VFI, as a road's keys come, and keys that change them.
+      ChipSim::L2Table::Key const k{static_cast<std::uint8_t>(i % 500 < 400 ? 0 : v >> 56),
+                                    static_cast<std::uint16_t>(i % 500 < 400 ? 10 : v >> 40),
+                                    v & 0xffffffffffffull, table.hasWide() && (v >> 39 & 1) != 0};
+      ASSERT_EQ(table.bucketOf(k), reference(k, table.buckets())) << "key " << i;
+    }
+  }
+}
