@@ -25,6 +25,7 @@
 // the reconciliation are the state machine's other half; they are the pure operations left here for it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -77,6 +78,47 @@
 namespace KeldaL2 {
 
 class KeldaL2MacAddrSmHelper;
+
+// The programmers' collection: ordered by module (the walks go by module id), with each member's programmer
+// also in a table by module number, so that finding a command's module's programmer is one load. Every
+// change of the collection (set, replace, removal, clear) passes through here, so the table follows it.
+template <class K, class V>
+class ModuleTableMap : public Qit::RbTreeMap<K, V> {
+  using Base = Qit::RbTreeMap<K, V>;
+
+ public:
+  using typename Base::Entry;
+  using Pointee = typename Qit::IsPtr<V>::Pointee;
+
+  Entry* insertNew(K const& k, V const& v) {
+    Entry* const e = Base::insertNew(k, v);
+    table_[k.value()] = v.ptr();
+    return e;
+  }
+  bool set(K const& k, V const& v) {
+    if (!Base::set(k, v)) return false;
+    table_[k.value()] = v.ptr();
+    return true;
+  }
+  bool take(Qit::Arg<K> k, V& out) {
+    if (!Base::take(k, out)) return false;
+    table_[k.value()] = nullptr;
+    return true;
+  }
+  void remove(Entry* e) {
+    table_[e->key().value()] = nullptr;
+    Base::remove(e);
+  }
+  void clear() noexcept {
+    Base::clear();
+    table_ = {};
+  }
+  // The member's value in place, null when there is none.
+  Pointee* ptrAt(K k) const { return table_[k.value()]; }
+
+ private:
+  std::array<Pointee*, K::null() + 1> table_{};
+};
 
 // Appends to `pieces` the parts of `text` between occurrences of `delimiter`: consecutive and leading
 // delimiters give empty parts, a trailing one none, an empty text none.
@@ -172,7 +214,7 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   A(VSCALAR, mlagHostTable, MlagHostTable, ::Qit::Ptr<::Mlag::HostTable const>)                             \
   A(VSCALAR, nonAgingMacStatus, NonAgingMacStatus, ::Qit::Ptr<::Ozo::NonAgingStatus const>)                 \
   A(VSCALAR, hitbitDmaAddr, HitbitDmaAddr, ::Qit::U32, 0)                                                   \
-  A(VCOLL, macProgrammer, MacProgrammer, ::Qit::RbTreeMap, ::KeldaCentral::ModId,                           \
+  A(VCOLL, macProgrammer, MacProgrammer, ::KeldaL2::ModuleTableMap, ::KeldaCentral::ModId,                  \
     ::Qit::Ptr<::KeldaL2::KeldaSchanMacProgrammer>)                                                         \
   A(FSCALAR, disableL2ModRead, DisableL2ModRead, bool)                                                      \
   A(FCOUNTER, l2modNumReads, L2modNumReads, ::Qit::U32)                                                     \
@@ -274,8 +316,7 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   virtual void macProgrammerIs(Qit::Ptr<KeldaSchanMacProgrammer> const& programmer);
   // A module's programmer in place (no counted copy); null when the module has none.
   KeldaSchanMacProgrammer* macProgrammerPtr(KeldaCentral::ModId modId) const {
-    Qit::Ptr<KeldaSchanMacProgrammer> const* const kept = macProgrammer_.findValue(modId);
-    return kept != nullptr ? kept->ptr() : nullptr;
+    return macProgrammer_.ptrAt(modId);
   }
 
   // Transaction ids of MAC commands: 1, 2, 3, ...
