@@ -92,7 +92,7 @@ L2Table::L2Table(Chip& chip)
   }
   narrowOnly_ = wide_ == nullptr && side_[0].storage.block >= 0;
   bucketsOf_ = Remainder(buckets());
-  prefix_ = Prefix{0, 0, prefixHash(0, 0)};
+  prefix_ = Prefix{0, prefixHash(0, 0)};
   std::uint32_t const zeroBucket = bucketOf(Key{});
   for (Looked& l : looked_) l.bucket = zeroBucket;
   Chip::PartAhead const look = [](void* t, Chip const&, Chip::Request const& r) {
@@ -201,7 +201,7 @@ void L2Table::macIs(std::uint32_t* words, std::uint64_t mac) const {
 }
 
 void L2Table::prefixIs(Key const& key) const {
-  prefix_ = Prefix{key.keyType, key.vlanOrVfi, prefixHash(key.keyType, key.vlanOrVfi)};
+  prefix_ = Prefix{Prefix::pairOf(key), prefixHash(key.keyType, key.vlanOrVfi)};
 }
 
 L2Table::ValidBit L2Table::validBitOf(bool wide) const {

@@ -254,8 +254,11 @@ class L2Table {
   // bucketOf's hash over the key type and VLAN/VFI of the last key it hashed (made in the constructor for
   // the key of all zeros).
   struct Prefix {
-    std::uint8_t keyType = 0;
-    std::uint16_t vlanOrVfi = 0;
+    // The key type in bits 7..0, the VLAN/VFI in bits 23..8.
+    static std::uint32_t pairOf(Key const& key) {
+      return key.keyType | static_cast<std::uint32_t>(key.vlanOrVfi) << 8;
+    }
+    std::uint32_t pair = 0;
     std::uint64_t hash = 0;
   };
   // Keeps the hash over the key type and VLAN/VFI of a key (out of line: a road's keys rarely change them).
@@ -273,7 +276,9 @@ class L2Table {
 [[gnu::always_inline]] inline std::uint32_t L2Table::bucketOf(Key const& key) const {
   // FNV-1a over the key's bytes: key type, VLAN/VFI and MAC low byte first, then whether it is double-wide.
   // The hash over the key type and VLAN/VFI is kept for the last pair: the keys of a road share them.
-  if (key.keyType != prefix_.keyType || key.vlanOrVfi != prefix_.vlanOrVfi) prefixIs(key);
+  // Compared as one number made in registers: the compiler would otherwise store the two fields and read
+  // them back as one word, which waits on the stores.
+  if (Prefix::pairOf(key) != prefix_.pair) prefixIs(key);
   std::uint64_t h = prefix_.hash;
   bucketHashMix(h, key.mac);
   bucketHashMix(h, key.mac >> 8);
