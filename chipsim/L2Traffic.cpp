@@ -95,11 +95,17 @@ void L2Traffic::forward(std::uint64_t frames) {
     std::uint64_t const n = std::min(frames, o.frames.count - o.done);
     Pass pass;
     pass.dstBucket = table_.bucketOf(keyOf(o.frames.vlan, o.frames.dstMac));
-    // The sources' buckets, kAhead frames ahead of the frame forwarded.
+    // The sources and their buckets, kAhead frames ahead of the frame forwarded. The frames are hashed in
+    // order: the source's index among the offer's sources is counted on, not divided out per frame.
+    std::uint64_t sources[kAhead];
     std::uint32_t ahead[kAhead];
     std::size_t const copies = std::min(hits_.hitSaStorage().size(), pass.hitWords.size());
+    std::uint64_t nextSource = o.done % o.frames.sources;
     auto const hashed = [&](std::uint64_t i) {
-      std::uint32_t const b = table_.bucketOf(keyOf(o.frames.vlan, sourceOf(o.frames, o.done + i)));
+      std::uint64_t const src = (o.frames.srcMac + nextSource) & macMask;
+      if (++nextSource == o.frames.sources) nextSource = 0;
+      sources[i % kAhead] = src;
+      std::uint32_t const b = table_.bucketOf(keyOf(o.frames.vlan, src));
       std::uint32_t const first = b * L2Table::bucketSlots;
       // Taken again while empty: the pass's first learn may make the blocks.
       if (pass.table.flags == nullptr) pass.table = chip_.ahead(l2Storage_);
@@ -121,9 +127,10 @@ void L2Traffic::forward(std::uint64_t frames) {
     }
     for (std::uint64_t i = 0; i < n && i < kAhead; ++i) ahead[i] = hashed(i);
     for (std::uint64_t i = 0; i < n; ++i) {
+      std::uint64_t const src = sources[i % kAhead];
       std::uint32_t const bucket = ahead[i % kAhead];
       if (i + kAhead < n) ahead[i % kAhead] = hashed(i + kAhead);
-      frame(o.frames, o.done + i, pass, bucket);
+      frame(o.frames, src, pass, bucket);
     }
     o.done += n;
     frames -= n;
@@ -208,13 +215,8 @@ L2Table::Key L2Traffic::keyOf(std::uint16_t vlan, std::uint64_t mac) {
   return key;
 }
 
-std::uint64_t L2Traffic::sourceOf(Frames const& f, std::uint64_t index) {
-  return (f.srcMac + index % f.sources) & macMask;
-}
-
-void L2Traffic::frame(Frames const& f, std::uint64_t index, Pass& pass, std::uint32_t srcBucket) {
+void L2Traffic::frame(Frames const& f, std::uint64_t src, Pass& pass, std::uint32_t srcBucket) {
   ++counters_.frames;
-  std::uint64_t const src = sourceOf(f, index);
   bool const learnable = f.vlan != 0 && ((src >> 40) & 1u) == 0 && f.port <= 0x7f;
   if (learnable && !pass.portLearns) {
     pass.portLearns = !learnFilter_ || learnFilter_(f.port);

@@ -112,10 +112,9 @@ class L2Traffic : private Qit::Clock::NotifieeConst {
     Chip::Ahead table;
     std::array<Chip::Ahead, 3> hitWords;
   };
-  // A frame of an offer, whose source's bucket the pass has hashed.
-  void frame(Frames const& f, std::uint64_t index, Pass& pass, std::uint32_t srcBucket);
-  // The source MAC address of frame `index` of an offer.
-  static std::uint64_t sourceOf(Frames const& f, std::uint64_t index);
+  // A frame of an offer from source MAC address `src` (frame i of the offer comes from srcMac plus i modulo
+  // its sources, within 48 bits), whose bucket the pass has hashed.
+  void frame(Frames const& f, std::uint64_t src, Pass& pass, std::uint32_t srcBucket);
   // A pass hashes the sources' buckets this many frames ahead and has the processor fetch them and their
   // source-hit words meanwhile.
   static constexpr std::uint32_t kAhead = 4;

@@ -254,6 +254,23 @@ TEST(L2Traffic, framesWithARateGoOnTheLoopsClockAndOffersRunInOrder) {
   EXPECT_EQ(s.traffic.counters().frames, 1010u);  // the second, rate-less, at once after the first
   EXPECT_EQ(s.traffic.counters().learned, 1010u);
   EXPECT_EQ(s.traffic.queued(), 0u);
+
+  // Frames that cycle through fewer sources than they are, over passes that end within a cycle: frame i
+  // comes from the i-th source modulo the sources in every pass, so each is learned once, by its first
+  // frame, and every later frame hits its source.
+  f.srcMac = kMac + 9000;
+  f.count = 500;
+  f.sources = 7;
+  f.rate = 1000;
+  s.traffic.offer(f);
+  Qit::activityManager()->runFor(0.0625);
+  EXPECT_GT(s.traffic.counters().frames, 1010u);
+  EXPECT_LT(s.traffic.counters().frames, 1510u);
+  Qit::activityManager()->runFor(0.5);
+  EXPECT_EQ(s.traffic.counters().frames, 1510u);
+  EXPECT_EQ(s.traffic.counters().learned, 1017u);
+  EXPECT_EQ(s.traffic.counters().sourceHits, 493u);
+  for (std::uint64_t m = 0; m < 8; ++m) EXPECT_EQ(s.slot(10, kMac + 9000 + m).has_value(), m < 7) << m;
 }
 
 TEST(L2Traffic, theFifoDeliversItsRecordsByItselfOnceTheAgentsSocketIsThere) {
