@@ -136,15 +136,10 @@ L2Table::Key L2Table::keyOf(std::uint32_t const* words, bool wide) const { retur
   key.wide = wide;
 #ifdef __SIZEOF_INT128__
   if (side.keyIn4) {
-    // The key in the first four words: one 128-bit run of bits, shifted for each field (where the
-    // compiler has 128-bit integers; elsewhere the general read below gives the same fields).
-    unsigned __int128 v = 0;
-    std::memcpy(&v, kw.w, 16);
-    auto const at = [v](BitRun const& r) { return static_cast<std::uint64_t>(v >> r.offset) & r.mask; };
-    key.keyType = static_cast<std::uint8_t>(at(k.keyType));
-    key.vlanOrVfi = static_cast<std::uint16_t>(at(k.vlanOrVfi));
-    key.mac = at(k.mac);
-    return key;
+    std::uint64_t lo = 0, hi = 0;
+    std::memcpy(&lo, kw.w, 8);
+    std::memcpy(&hi, kw.w + 2, 8);
+    return keyIn4(lo, hi, k, wide);
   }
 #endif
   auto const at = [&kw](BitRun const& r) {
@@ -157,6 +152,46 @@ L2Table::Key L2Table::keyOf(std::uint32_t const* words, bool wide) const { retur
   key.vlanOrVfi = static_cast<std::uint16_t>(at(k.vlanOrVfi));
   key.mac = at(k.mac);
   return key;
+}
+
+#ifdef __SIZEOF_INT128__
+[[gnu::always_inline]] inline L2Table::Key L2Table::keyIn4(std::uint64_t lo, std::uint64_t hi,
+                                                           KeyBits const& k, bool wide) {
+  // The key in the first four words: one 128-bit run of bits, shifted for each field (where the compiler
+  // has 128-bit integers; elsewhere the general read of keyOfWords gives the same fields).
+  unsigned __int128 const v = static_cast<unsigned __int128>(hi) << 64 | lo;
+  auto const at = [v](BitRun const& r) { return static_cast<std::uint64_t>(v >> r.offset) & r.mask; };
+  Key key;
+  key.keyType = static_cast<std::uint8_t>(at(k.keyType));
+  key.vlanOrVfi = static_cast<std::uint16_t>(at(k.vlanOrVfi));
+  key.mac = at(k.mac);
+  key.wide = wide;
+  return key;
+}
+#endif
+
+[[gnu::always_inline]] inline L2Table::Key L2Table::keyAndWordsOf(std::uint32_t const* entry, bool wide,
+                                                                  KeyWords* out) const {
+#ifdef __SIZEOF_INT128__
+  Side const& side = side_[wide ? 1 : 0];
+  if (side.keyIn4) {
+    // The masked words stay in registers for the key: read back from `out` in other widths than they
+    // were stored in, they would wait on the stores.
+    std::uint64_t lo = 0, hi = 0, maskLo = 0, maskHi = 0;
+    std::memcpy(&lo, entry, 8);
+    std::memcpy(&hi, entry + 2, 8);
+    std::memcpy(&maskLo, side.key.mask, 8);
+    std::memcpy(&maskHi, side.key.mask + 2, 8);
+    lo &= maskLo;
+    hi &= maskHi;
+    std::memcpy(out->w, &lo, 8);
+    std::memcpy(out->w + 2, &hi, 8);
+    std::memset(out->w + 4, 0, sizeof out->w - 16);
+    return keyIn4(lo, hi, side.key, wide);
+  }
+#endif
+  keyWordsOf(entry, wide, out);
+  return keyOfWords(*out, wide);
 }
 
 [[gnu::always_inline]] inline void L2Table::keyWordsOf(std::uint32_t const* entry, bool wide,
@@ -582,9 +617,8 @@ void L2Table::ahead(Chip::Request const& r) {
   bool const wide = n->wide;
   Looked& l = looked_[lookedNext_];
   lookedNext_ = (lookedNext_ + 1) % kLooked;
-  keyWordsOf(r.words + 2, wide, &l.key);
   l.wide = wide;
-  l.bucket = bucketOf(keyOfWords(l.key, wide));
+  l.bucket = bucketOf(keyAndWordsOf(r.words + 2, wide, &l.key));
   std::uint32_t const first = l.bucket * bucketSlots;
   // A probe reads the bucket's single-wide slots and, on a chip with double-wide entries, the pairs over
   // them, each where written.
@@ -619,8 +653,8 @@ L2Table::Placed L2Table::place(std::uint32_t const* entry, bool wide, std::uint3
                                std::uint32_t* old) {
   QIT_ASSERT(!wide || wide_ != nullptr);
   KeyWords kw;
-  keyWordsOf(entry, wide, &kw);
-  return placeKey(entry, wide, bucketOf(keyOfWords(kw, wide)), kw, slot, old);
+  std::uint32_t const bucket = bucketOf(keyAndWordsOf(entry, wide, &kw));
+  return placeKey(entry, wide, bucket, kw, slot, old);
 }
 
 [[gnu::always_inline]] inline L2Table::Placed L2Table::placeKey(std::uint32_t const* entry, bool wide,

@@ -176,6 +176,12 @@ class L2Table {
   // keyOf, inline for the table's own messages, and for an entry's key words.
   Key keyAt(std::uint32_t const* words, bool wide) const;
   Key keyOfWords(KeyWords const& kw, bool wide) const;
+  // keyWordsOf of an entry and keyOfWords of the words made, at once.
+  Key keyAndWordsOf(std::uint32_t const* entry, bool wide, KeyWords* out) const;
+#ifdef __SIZEOF_INT128__
+  // The key of a side whose key lies in the first four words (keyIn4), from those words' two halves.
+  static Key keyIn4(std::uint64_t lo, std::uint64_t hi, KeyBits const& k, bool wide);
+#endif
   // The memory a message names, as Chip::memoryAt finds it.
   MemoryRegion const* memoryOf(Chip::Request const& r) const;
   // The last message of each opcode (insert, delete) that named a table memory as execute takes it: its
