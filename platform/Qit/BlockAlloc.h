@@ -6,13 +6,20 @@
 // blocks of kBlockBytes (aligned to their size, so a cell finds its block from its own address); a dropped
 // object's cell goes onto its block's free list and is handed out again before a new cell is carved. The
 // system is asked for memory once per block (a mapping of its own), not once per object, and a cell
-// carries no heap header. A fresh block's pages are made resident 256 KiB at a time, ahead of the cells
-// carved from them (MADV_POPULATE_WRITE: one call in place of a page fault per page). A block whose last
-// object goes stays as the class's one empty spare, or else rests: its pages past the first are given back to
-// the system lazily (MADV_FREE: taken away only when memory runs short) and the block is the first one used
-// again when the class grows. A road that makes and drops a whole table's worth of objects again (the next
-// download, the next burst of learns) so finds its pages in place, without a page fault and the kernel's
-// zeroing of each fresh page, while the resident memory of the blocks at rest stays the system's to take.
+// carries no heap header. Blocks are 2 MiB, the size of a huge page (Qit/LargeMapping.h). A class's first
+// block is made resident 256 KiB at a time, ahead of the cells carved from it (MADV_POPULATE_WRITE: one call
+// in place of a page fault per page), so that a class that stays small stays so; every later block asks for
+// huge pages and is made resident whole in one call (one page and one address translation for its 2 MiB,
+// where objects reached at random, a table's entries, would otherwise cost a page walk each).
+//
+// A block whose last object goes stays as the class's one empty spare, or else rests, the latest first. Up
+// to four blocks rest with their pages in place: a burst that empties and fills blocks while it runs pays no
+// call to the system for them. Past those, a block's pages past the first are given back to the system
+// lazily (MADV_FREE: taken away only when memory runs short), and such blocks are used again after the
+// others, before a new block is mapped. A road that makes and drops a whole table's worth of objects again
+// (the next download, the next burst of learns) so finds its pages in place, without a page fault and the
+// kernel's zeroing of each fresh page, while the resident memory of the blocks given back stays the
+// system's to take.
 //
 // Handing out a dropped cell reads its link to the next; that next cell is fetched then, ahead of the next
 // object made (a cell dropped long ago is no longer in the cache).
@@ -26,9 +33,6 @@
 // The blocks are not given back when the process ends: an object may still be dropped then.
 #pragma once
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -36,10 +40,11 @@
 #include <new>
 
 #include "Qit/FreeList.h"
+#include "Qit/LargeMapping.h"
 
 namespace Qit {
 
-template <class T, std::size_t kBlockBytes = std::size_t(1) << 20>
+template <class T, std::size_t kBlockBytes = hugePageBytes>
 class BlockAlloc {
  public:
   static void* operator new(std::size_t size) {
@@ -81,11 +86,12 @@ class BlockAlloc {
     ::operator delete(p);
   }
 
-  // Objects of the class alive in blocks (on either set), the blocks in use (the spare included), and the
-  // blocks at rest.
+  // Objects of the class alive in blocks (on either set), the blocks in use (the spare included), the
+  // blocks at rest, and those of them whose pages were given back.
   static std::size_t live() { return mine_.live + others_.live; }
   static std::size_t blocks() { return mine_.blocks + others_.blocks; }
   static std::size_t resting() { return mine_.resting + others_.resting; }
+  static std::size_t givenBack() { return mine_.resting - mine_.inPlace + others_.resting - others_.inPlace; }
 
  protected:
   BlockAlloc() = default;
@@ -111,40 +117,22 @@ class BlockAlloc {
   static constexpr std::size_t kFirstCell = (sizeof(Block) + kAlign - 1) / kAlign * kAlign;
   static constexpr std::size_t kCells = (kBlockBytes - kFirstCell) / kCellBytes;
   static constexpr std::size_t kResidentBytes = std::size_t(256) << 10;
+  // Emptied blocks kept at rest with their pages in place (past the spare), before any is given back.
+  static constexpr std::size_t kKeptInPlace = 4;
 
   static Block* blockOf(void* p) noexcept {
     return reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(p) & ~(std::uintptr_t(kBlockBytes) - 1));
   }
-  // A block of kBlockBytes aligned to its size: twice that mapped, the ends beyond the aligned block
-  // unmapped again.
-  static void* mapBlock() {
-    void* const m =
-        ::mmap(nullptr, 2 * kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (m == MAP_FAILED) throw std::bad_alloc();
-    auto* const start = static_cast<unsigned char*>(m);
-    std::size_t const skip = (kBlockBytes - reinterpret_cast<std::uintptr_t>(m) % kBlockBytes) % kBlockBytes;
-    if (skip != 0) ::munmap(start, skip);
-    ::munmap(start + skip + kBlockBytes, kBlockBytes - skip);
-    return start + skip;
-  }
-  static std::size_t pageBytes() noexcept {
-    static std::size_t const page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    return page;
-  }
   static Cell* cellAt(Block* b, std::size_t i) noexcept {
     return reinterpret_cast<Cell*>(reinterpret_cast<unsigned char*>(b) + kFirstCell + i * kCellBytes);
   }
-  // Makes the pages from cell `i`'s on resident in one call, kResidentBytes at a time (a page fault per
-  // page costs the kernel's fault entry and exit on top of the page's allocation and zeroing; pages
-  // already resident are only looked at); returns the cells now resident ahead. A kernel without the
-  // call leaves the pages to fault in as they are touched.
-  static std::size_t makeResident(Block* b, std::size_t i) noexcept {
+  // Makes the pages from cell `i`'s on resident in one call, kResidentBytes at a time; returns the cells
+  // now resident ahead.
+  static std::size_t makeResidentFrom(Block* b, std::size_t i) noexcept {
     std::size_t const page = pageBytes();
     std::size_t const from = (kFirstCell + i * kCellBytes) / page * page;
     std::size_t const to = from + kResidentBytes < kBlockBytes ? from + kResidentBytes : kBlockBytes;
-#ifdef MADV_POPULATE_WRITE
-    ::madvise(reinterpret_cast<unsigned char*>(b) + from, to - from, MADV_POPULATE_WRITE);
-#endif
+    makeResident(reinterpret_cast<unsigned char*>(b) + from, to - from);
     std::size_t const cells = (to - kFirstCell) / kCellBytes;
     return cells < kCells ? cells : kCells;
   }
@@ -152,10 +140,13 @@ class BlockAlloc {
   struct Pool {
     Block* room = nullptr;   // blocks with a free or fresh cell, the one cells come from first
     Block* spare = nullptr;  // the empty block kept (also on `room`)
-    Block* rest = nullptr;   // blocks at rest, linked by `next`
+    Block* rest = nullptr;   // blocks at rest with their pages in place, linked by `next`, the latest first
+    Block* given = nullptr;  // blocks at rest whose cells' pages were given back, linked by `next`
     std::size_t live = 0;
     std::size_t blocks = 0;
-    std::size_t resting = 0;
+    std::size_t resting = 0;  // on `rest` and on `given`
+    std::size_t inPlace = 0;  // on `rest`
+    bool mappedOne = false;
     std::atomic<Cell*> handedBack{nullptr};  // cells dropped on another thread, for the owner
 
     void list(Block* b) noexcept {
@@ -198,19 +189,40 @@ class BlockAlloc {
         if (rest) {
           b = rest;
           rest = b->next;
+          --inPlace;
+          --resting;
+          std::size_t const ready = b->ready;  // its pages are still there
+          b = new (b) Block{this};
+          b->ready = ready;
+        } else if (given) {
+          b = given;
+          given = b->next;
           --resting;
           // Its pages are mostly still there (given back lazily); asking for them again would cost more
           // than the few faults on those the system took.
           b = new (b) Block{this};
           b->ready = kCells;
         } else {
-          b = new (mapBlock()) Block{this};
+          b = fresh();
         }
         ++blocks;
         list(b);
       }
       if (b == spare) spare = nullptr;
-      if (!b->free && b->carved == b->ready) b->ready = makeResident(b, b->carved);
+      if (!b->free && b->carved == b->ready) b->ready = makeResidentFrom(b, b->carved);
+      return b;
+    }
+    // A new block. The pool's first comes in 4 KiB pages made resident as its cells are carved, so that a
+    // pool that stays small stays so; a later block of huge-page size asks for huge pages and is made
+    // resident whole, before its header is written (a page written first would stand in the way of the
+    // huge page).
+    Block* fresh() {
+      void* const m = mapAligned(kBlockBytes, kBlockBytes);
+      bool const whole = kBlockBytes >= hugePageBytes && mappedOne;
+      if (whole) makeResidentLarge(m, kBlockBytes);
+      mappedOne = true;
+      Block* const b = new (m) Block{this};
+      if (whole) b->ready = kCells;
       return b;
     }
     void drop(Block* b, Cell* c) noexcept {
@@ -225,13 +237,18 @@ class BlockAlloc {
       }
       unlist(b);
       --blocks;
+      ++resting;
+      if (inPlace < kKeptInPlace) {
+        b->next = rest;
+        rest = b;
+        ++inPlace;
+        return;
+      }
       // The header stays in the first page (it links the blocks at rest); the cells' pages go lazily.
       std::size_t const page = pageBytes();
-      if (kBlockBytes > page)
-        ::madvise(reinterpret_cast<unsigned char*>(b) + page, kBlockBytes - page, MADV_FREE);
-      b->next = rest;
-      rest = b;
-      ++resting;
+      if (kBlockBytes > page) giveBackLazily(reinterpret_cast<unsigned char*>(b) + page, kBlockBytes - page);
+      b->next = given;
+      given = b;
     }
     // On another thread: the cell waits for the owner.
     void handBack(Cell* c) noexcept {

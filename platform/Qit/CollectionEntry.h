@@ -42,11 +42,11 @@ class CollectionEntry
   using Key = K;
   using Value = V;
 
-  CollectionEntry(K const& k, V const& v, std::size_t h) : key_(k), value_(v), hash_(h) {}
+  CollectionEntry(K const& k, V const& v, std::size_t h) : hash_(h), key_(k), value_(v) {}
   // The value built in place from `args` (V's constructor arguments), without a value to copy from.
   template <class... A>
   CollectionEntry(std::in_place_t, K const& k, std::size_t h, A&&... args)
-      : key_(k), value_(std::forward<A>(args)...), hash_(h) {}
+      : hash_(h), key_(k), value_(std::forward<A>(args)...) {}
 
   K const& key() const noexcept { return key_; }
   V const& value() const noexcept { return value_; }
@@ -80,18 +80,25 @@ class CollectionEntry
     release(e);
   }
 
-  // Links: bucket chain (hash collections), list order, and a container-private word.
+  // Links: bucket chain (hash collections), list order, and a container-private word. The key's hash sits
+  // beside the chain link and the count and flags after the links, all in the entry's first cache line
+  // (the key and value follow): a chain walk reads each chained member's link and hash together, and a
+  // removal or a walk of the order reads no second line of a member.
   CollectionEntry* hnext_ = nullptr;
+
+ private:
+  std::size_t hash_;
+
+ public:
   CollectionEntry* prev_ = nullptr;
   CollectionEntry* next_ = nullptr;
 
  private:
-  K key_;
-  V value_;
-  std::size_t hash_;
   U32 refs_ = 1;
   bool removed_ = false;
   bool holdsNext_ = false;
+  K key_;
+  V value_;
 
  public:
   std::size_t hash() const noexcept { return hash_; }

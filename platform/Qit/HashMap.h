@@ -20,6 +20,7 @@
 
 #include "Qit/CollectionEntry.h"
 #include "Qit/Hash.h"
+#include "Qit/LargeMapping.h"
 #include "Qit/Prefetch.h"
 
 namespace Qit {
@@ -36,7 +37,10 @@ class HashMap {
   HashMap() = default;
   HashMap(HashMap const&) = delete;
   HashMap& operator=(HashMap const&) = delete;
-  ~HashMap() { clear(); }
+  ~HashMap() {
+    clear();
+    releaseBuckets(buckets_, bucketCount_);
+  }
 
   std::size_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
@@ -208,7 +212,7 @@ class HashMap {
     std::size_t n = bucketCount_ ? bucketCount_ * 2 : 8;
     unsigned bits = 0;
     while ((std::size_t(1) << bits) < n) ++bits;
-    std::unique_ptr<Entry*[]> fresh(new Entry*[n]());
+    Entry** const fresh = allocateBuckets(n);
     shift_ = 64 - bits;
     // Newest first, each put at the head of its chain: every chain is in the members' order.
     for (Entry* e = tail_; e; e = e->prev_) {
@@ -216,11 +220,27 @@ class HashMap {
       e->hnext_ = fresh[s];
       fresh[s] = e;
     }
-    buckets_ = std::move(fresh);
+    releaseBuckets(buckets_, bucketCount_);
+    buckets_ = fresh;
     bucketCount_ = n;
   }
+  // A bucket table of `n` empty slots. From 256 KiB (32768 slots; a map that holds a chip table's worth of
+  // members doubles up to it, and a growth writes every page) it is a mapping of its own, reading as
+  // zeros and made resident in one call, with huge pages from 512 KiB (Qit/LargeMapping.h), in place of
+  // heap memory zeroed and faulted in page by page.
+  static Entry** allocateBuckets(std::size_t n) {
+    if (n * sizeof(Entry*) < kMappedBucketBytes) return new Entry*[n]();
+    return static_cast<Entry**>(mapResident(n * sizeof(Entry*)));
+  }
+  static void releaseBuckets(Entry** b, std::size_t n) noexcept {
+    if (n * sizeof(Entry*) < kMappedBucketBytes)
+      delete[] b;
+    else
+      unmapResident(b, n * sizeof(Entry*));
+  }
+  static constexpr std::size_t kMappedBucketBytes = std::size_t(256) << 10;
 
-  std::unique_ptr<Entry*[]> buckets_;
+  Entry** buckets_ = nullptr;
   std::size_t bucketCount_ = 0;
   unsigned shift_ = 64;
   Entry* head_ = nullptr;

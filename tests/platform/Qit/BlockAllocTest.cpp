@@ -1,9 +1,11 @@
 // Qit::BlockAlloc: objects come from blocks (many to a block, each object its own cell), a dropped
-// object's cell is handed out again, emptied blocks rest but one and are used again first (also blocks
-// of several pages, whose cells' pages were given back lazily), objects dropped on another thread
+// object's cell is handed out again, emptied blocks rest but one and are used again first (four with their
+// pages in place, then those whose cells' pages were given back lazily), a class's first 2 MiB block is made
+// resident as it is carved and every later one whole, objects dropped on another thread
 // reach their blocks again, another thread's objects are kept apart, and a subclass of another size takes
 // the heap.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <cstdint>
 #include <memory>
@@ -72,18 +74,22 @@ TEST(BlockAlloc, CellsAreReusedAndEmptyBlocksRestButOne) {
   EXPECT_EQ(Cmd::live(), 0u);
 }
 
-// Blocks of 16 pages: at rest, the pages past the first go back to the system lazily.
-struct Entry : Qit::BlockAlloc<Entry, 65536> {
-  explicit Entry(long v) : value(v) {}
+// Blocks of 16 pages, a class of them per tag (each test its own pools).
+template <int kTag>
+struct Small : Qit::BlockAlloc<Small<kTag>, 65536> {
+  explicit Small(long v) : value(v) {}
   long value;
   long pad[5] = {};
 };
+std::uintptr_t blockOf(void* p) { return reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t(65535); }
+
+// At rest, blocks are used again before new ones are mapped.
+using Entry = Small<0>;
 
 TEST(BlockAlloc, BlocksAtRestAreTakenBeforeNewOnes) {
 #ifdef QIT_FREE_LIST_OFF
   GTEST_SKIP() << "the address sanitizer's heap is used instead";
 #endif
-  auto const blockOf = [](void* p) { return reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t(65535); };
   for (int round = 0; round < 3; ++round) {
     std::vector<std::unique_ptr<Entry>> live;
     std::set<std::uintptr_t> blocks;
@@ -102,6 +108,86 @@ TEST(BlockAlloc, BlocksAtRestAreTakenBeforeNewOnes) {
     EXPECT_EQ(Entry::blocks(), 1u);
     EXPECT_EQ(Entry::resting(), first.size() - 1);
   }
+}
+
+// Blocks of 16 pages, of a class of their own: of the blocks emptied past the spare, four rest with their
+// pages in place and the others are given back; blocks are used again in place first, the latest rested
+// first, then those given back, the latest first.
+using Rec = Small<1>;
+
+TEST(BlockAlloc, FourEmptiedBlocksKeepTheirPagesAndAreUsedFirst) {
+#ifdef QIT_FREE_LIST_OFF
+  GTEST_SKIP() << "the address sanitizer's heap is used instead";
+#endif
+  std::vector<std::unique_ptr<Rec>> live;
+  auto const fill = [&] {
+    std::vector<std::uintptr_t> order;  // blocks in the order cells came from them
+    for (long i = 0; i < 20000; ++i) {
+      live.push_back(std::make_unique<Rec>(i));
+      if (order.empty() || order.back() != blockOf(live.back().get()))
+        order.push_back(blockOf(live.back().get()));
+    }
+    for (long i = 0; i < 20000; ++i) EXPECT_EQ(live[i]->value, i);
+    return order;
+  };
+  std::vector<std::uintptr_t> const first = fill();
+  std::size_t const n = first.size();
+  ASSERT_GE(n, 8u);
+  EXPECT_EQ(Rec::blocks(), n);
+  while (!live.empty()) live.pop_back();  // the last block empties first: it is the spare
+  EXPECT_EQ(Rec::blocks(), 1u);
+  EXPECT_EQ(Rec::resting(), n - 1);
+  EXPECT_EQ(Rec::givenBack(), n - 5);
+
+  std::vector<std::uintptr_t> expected = {first[n - 1], first[n - 5], first[n - 4], first[n - 3],
+                                          first[n - 2]};
+  for (std::size_t i = 0; i + 5 < n; ++i) expected.push_back(first[i]);
+  EXPECT_EQ(fill(), expected);
+  EXPECT_EQ(Rec::blocks(), n);
+  EXPECT_EQ(Rec::resting(), 0u);
+  EXPECT_EQ(Rec::givenBack(), 0u);
+  live.clear();
+}
+
+// Blocks of the default size, a huge page's: the class's first block is made resident 256 KiB at a time as
+// its cells are carved; a later one is resident whole once its first cell is made.
+struct Wide : Qit::BlockAlloc<Wide> {
+  char bytes[1000] = {};
+};
+
+TEST(BlockAlloc, AClassFirstBlockGrowsInPlaceAndLaterOnesAreResidentWhole) {
+#ifdef QIT_FREE_LIST_OFF
+  GTEST_SKIP() << "the address sanitizer's heap is used instead";
+#endif
+  std::size_t const page = Qit::pageBytes();
+  std::size_t const blockBytes = Qit::hugePageBytes;
+  auto const wideBlockOf = [&](void* p) {
+    return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t(blockBytes - 1));
+  };
+  auto const resident = [&](void* b) {
+    std::vector<unsigned char> v(blockBytes / page);
+    if (::mincore(b, blockBytes, v.data()) != 0) return std::size_t(0);
+    std::size_t n = 0;
+    for (unsigned char c : v) n += c & 1;
+    return n;
+  };
+  std::vector<std::unique_ptr<Wide>> live;
+  live.push_back(std::make_unique<Wide>());
+  void* const firstBlock = wideBlockOf(live.back().get());
+  EXPECT_LE(resident(firstBlock), (std::size_t(256) << 10) / page + 1);
+  while (wideBlockOf(live.back().get()) == firstBlock) live.push_back(std::make_unique<Wide>());
+  void* const second = wideBlockOf(live.back().get());
+#ifdef MADV_POPULATE_WRITE
+  void* const probe = Qit::mapAligned(page, page);
+  bool const populates = ::madvise(probe, page, MADV_POPULATE_WRITE) == 0;
+  Qit::unmap(probe, page);
+  if (populates) {
+    EXPECT_EQ(resident(second), blockBytes / page);
+  }
+#endif
+  for (auto const& w : live) ASSERT_EQ(w->bytes[999], 0);
+  live.clear();
+  EXPECT_EQ(Wide::live(), 0u);
 }
 
 TEST(BlockAlloc, ObjectsCrossingThreadsReachTheirBlocks) {

@@ -109,13 +109,19 @@ TEST(Collection, iteratorsSurviveRemovalAndRewriteOfTheCurrentMember) {
   EXPECT_FALSE(first);
 }
 
+// Through growth past the size from which the bucket table is a mapping of its own (32768 slots), and
+// emptied and filled again in it.
 TEST(Collection, growingKeepsEveryMemberFindable) {
   Qit::HashMap<Qit::U64, int> m;
-  for (Qit::U64 k = 0; k < 5000; ++k) m.insertNew(k << 12, int(k));
-  for (Qit::U64 k = 0; k < 5000; ++k) ASSERT_NE(m.find(k << 12), nullptr);
-  EXPECT_EQ(m.find(1), nullptr);
-  int order = 0;
-  for (auto it = m.iteratorConst(); it; ++it) EXPECT_EQ(it.value(), order++);  // insertion order
+  for (int round = 0; round < 2; ++round) {
+    for (Qit::U64 k = 0; k < 40000; ++k) m.insertNew(k << 12, int(k));
+    for (Qit::U64 k = 0; k < 40000; ++k) ASSERT_NE(m.find(k << 12), nullptr);
+    EXPECT_EQ(m.find(1), nullptr);
+    int order = 0;
+    for (auto it = m.iteratorConst(); it; ++it) ASSERT_EQ(it.value(), order++);  // insertion order
+    m.clear();
+    EXPECT_EQ(m.find(0), nullptr);
+  }
 }
 
 // `set` through growth and removal in the order a batch sees (new keys at the end, the oldest taken

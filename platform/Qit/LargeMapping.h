@@ -1,0 +1,49 @@
+// Qit large mappings: memory of its own for a large table or a pool's block, asked of the system directly
+// rather than of the heap, and the hints that make such memory cheap to reach.
+//
+// A fresh mapping reads as zeros, so a table that starts empty needs no zeroing pass. A page fault per page
+// costs the kernel's fault entry and exit on top of the page's allocation and zeroing: memory about to be
+// written all over is made resident in one call instead (MADV_POPULATE_WRITE). From 2 MiB on, memory
+// aligned to 2 MiB asks for huge pages first (MADV_HUGEPAGE): one page and one address translation where
+// there were 512, for the fault and for every later look-up reached at random. Every hint is only that: a
+// kernel without the call, or one that refuses it, leaves the pages to come in on first use as 4 KiB pages,
+// with the same bytes.
+#pragma once
+
+#include <cstddef>
+
+namespace Qit {
+
+// The size (and alignment) of a huge page.
+inline constexpr std::size_t hugePageBytes = std::size_t(2) << 20;
+
+// The system's page size.
+std::size_t pageBytes() noexcept;
+
+// `bytes` (a multiple of the page size) of fresh memory reading as zeros, aligned to `align` (a power of
+// two, at least the page size), not yet resident. Throws std::bad_alloc when the system has none.
+void* mapAligned(std::size_t bytes, std::size_t align);
+
+// A table of `bytes` (a multiple of the page size) reading as zeros, made resident in one call. From 512 KiB
+// on (a table reached at random, whose 4 KiB pages would each cost a translation of their own) it is
+// aligned to 2 MiB and rounded up to whole huge pages, asked for: a quarter-filled huge page costs less
+// to make than the translations it saves. Throws std::bad_alloc when the system has none.
+void* mapResident(std::size_t bytes);
+// Gives a table from `mapResident` of `bytes` back to the system.
+void unmapResident(void* p, std::size_t bytes) noexcept;
+
+// Gives a mapping from `mapAligned` (or a page-aligned part of one) back to the system.
+void unmap(void* p, std::size_t bytes) noexcept;
+
+// Hints on a mapped range [p, p + bytes), p page-aligned:
+// asks for huge pages where the range holds whole aligned 2 MiB pages (before the pages are made resident);
+void askHugePages(void* p, std::size_t bytes) noexcept;
+// makes the pages resident and writable now, in one call;
+void makeResident(void* p, std::size_t bytes) noexcept;
+// from 2 MiB on asks for huge pages, then makes the pages resident (a whole table about to be written);
+void makeResidentLarge(void* p, std::size_t bytes) noexcept;
+// gives the pages back to the system lazily: they stay in place until memory runs short, and a page taken
+// meanwhile reads as zeros again.
+void giveBackLazily(void* p, std::size_t bytes) noexcept;
+
+}  // namespace Qit
