@@ -63,7 +63,24 @@ class VlanId {
 class MacVlanPair {
  public:
   MacVlanPair() = default;
-  MacVlanPair(Nexo::EthAddr macAddr, VlanId vlanId) : macAddr_(macAddr), vlanId_(vlanId) {}
+  // On a little-endian machine the key's eight bytes are made as one word and stored at once: a key is
+  // compared and hashed as a word right after it is made, and a load of a word written as two narrower
+  // stores waits until both have gone through.
+  MacVlanPair(Nexo::EthAddr macAddr, VlanId vlanId) {
+    if constexpr (std::endian::native == std::endian::little) {
+      // The address read as a 4-byte and a 2-byte part (a 6-byte copy into a word is pieced together byte
+      // by byte, or through the stack).
+      std::uint32_t low;
+      std::uint16_t high;
+      std::memcpy(&low, macAddr.bytes().data(), 4);
+      std::memcpy(&high, macAddr.bytes().data() + 4, 2);
+      std::uint64_t const word = low | (std::uint64_t(high) << 32) | (std::uint64_t(vlanId.value()) << 48);
+      std::memcpy(static_cast<void*>(this), &word, 8);
+    } else {
+      macAddr_ = macAddr;
+      vlanId_ = vlanId;
+    }
+  }
   // The key of a MAC address as a 48-bit number (first byte most significant, as chip entries hold it)
   // and a VLAN number taken as it is: on a little-endian machine made with one 8-byte store.
   static MacVlanPair fromNumbers(std::uint64_t mac48, std::uint16_t vlan) {

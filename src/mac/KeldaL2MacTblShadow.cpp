@@ -45,13 +45,6 @@ std::string hex(std::uint64_t v) {
 
 Nexo::IntfId const vxlan1("Vxlan1");
 
-// The key of (macAddr, vlanId), made from the address's number: built in a register and written with one
-// 8-byte store. The add compares it as a word at once (with the look-up's remembered keys), and a word load
-// over the narrow stores of a key built field by field, still in flight, waits until they are written.
-[[gnu::always_inline]] inline Bridging::MacVlanPair keyOf(Nexo::EthAddr macAddr, std::uint32_t vlanId) {
-  return Bridging::MacVlanPair::fromNumbers(macAddr.toU64(), std::uint16_t(vlanId));
-}
-
 // Fills the port, VXLAN and multicast fields of a new entry of `key`, which is (macAddr, vlanId). Inline in
 // the add, which runs it for every learn and compares what it builds with the stored entry.
 [[gnu::always_inline]] inline void populate(MacEntry::Fields& f, Bridging::MacVlanPair const& key,
@@ -275,7 +268,7 @@ void MacTblShadow::addEntry(AddValues const& values) {
                    << " overwrite: " << overwrite << " hwTblIndex: " << hwTblIndex << " bitmap(hex): "
                    << hex(bitmap) << " portType: " << portType << " sp.modId " << sp.module << " sp.port "
                    << sp.port << " lagId " << std::int32_t(lag) << " classId " << classId);
-  Bridging::MacVlanPair const key = keyOf(macAddr, vlanId);
+  Bridging::MacVlanPair const key(macAddr, Bridging::VlanId::unchecked(std::uint16_t(vlanId)));
   // The stored entry is read in place: the roads that keep it (an update, a refused create) change it
   // there or not at all, and only a create builds a new entry.
   MacEntry const* const stored = tbl_->macEntryFind(key);

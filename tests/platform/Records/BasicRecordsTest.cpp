@@ -49,6 +49,8 @@ TEST(MacVlanPair, DefaultsToTheAllZeroKeyAndComparesAndHashesByContent) {
     Bridging::MacVlanPair const base(m, Bridging::VlanId::unchecked(0x0a0a));
     Bridging::MacVlanPair const other(Nexo::EthAddr::fromU64(mac), Bridging::VlanId::unchecked(vlan));
     EXPECT_NE(base, other) << bit;
+    EXPECT_EQ(other.macAddr().toU64(), mac) << bit;
+    EXPECT_EQ(other.vlanId().value(), vlan) << bit;
     EXPECT_EQ(other, Bridging::MacVlanPair(other.macAddr(), other.vlanId())) << bit;
     EXPECT_EQ(Bridging::MacVlanPair::fromNumbers(mac, vlan), other) << bit;
   }
