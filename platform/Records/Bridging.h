@@ -94,7 +94,19 @@ class MacVlanPair {
     return MacVlanPair(Nexo::EthAddr::fromU64(mac48 & 0xffffffffffffull), VlanId::unchecked(vlan));
   }
 
-  Nexo::EthAddr macAddr() const { return macAddr_; }
+  // The address taken out of one 8-byte load of the key: read as its own 4-byte and 2-byte parts and handed
+  // on by value, it was written to the stack and loaded back as a word (a wait on store forwarding); from the
+  // key's word the register goes straight through.
+  Nexo::EthAddr macAddr() const {
+    struct Word {
+      Nexo::EthAddr macAddr;
+      std::uint16_t vlanId;
+    };
+    static_assert(sizeof(Word) == 8);
+    std::uint64_t word;
+    std::memcpy(&word, static_cast<void const*>(this), 8);
+    return std::bit_cast<Word>(word).macAddr;
+  }
   VlanId vlanId() const { return vlanId_; }
   std::size_t hash() const { return macAddr_.hash() * 31u + vlanId_.value(); }
   // "00:1c:73:00:00:01/10" (traces)
