@@ -34,9 +34,7 @@ void CmdRingStatusSmBase::cmdRingStatusIs(Qit::Ptr<SchanAccel::CmdRingStatus> co
 void CmdRingStatusSmBase::onCmdBatchDone(Qit::Ptr<SchanAccel::SchanCmds> const& batch) {
   Qit::Ptr<CmdRingStatusSmBase> self(this);
   // The tables follow only a batch with a command that names one (most name none): asked here, no call.
-  SchanAccel::SchanCmd const* c = batch->cmdHead();
-  while (c != nullptr && c->table() == nullptr) c = c->nextCmd();
-  if (c != nullptr) HwTableBase::batchDoneIs(*batch);
+  if (namesTable(*batch)) HwTableBase::batchDoneIs(*batch);
   if (batch->chipLibraryBatch()) {
     static_cast<SchanCmds*>(batch.ptr())->cmdRingStatusResponse(self);
   } else {
@@ -55,8 +53,10 @@ void SchanCmds::cmdRingStatusResponse(Qit::Ptr<CmdRingStatusSmBase> const& sm) {
   // Held as the type the report takes, so that passing it makes no second counted copy.
   Qit::Ptr<SchanAccel::SchanCmds> const self(this);
   sm->cmdRingStatusResponse(self);
-  Qit::Ptr<SchanCmds> parent = std::move(parent_);
-  if (parent) parent->childReported();
+  if (parent_) {
+    Qit::Ptr<SchanCmds> const parent = std::move(parent_);
+    parent->childReported();
+  }
 }
 
 void SchanCmds::numChildCmdBatchDec(std::uint32_t n) { numChild_ = n > numChild_ ? 0 : numChild_ - n; }

@@ -34,6 +34,14 @@ class CmdRingStatusSmBase : public Qit::PtrInterface, public SchanAccel::CmdRing
   void onCmdBatchDone(Qit::Ptr<SchanAccel::SchanCmds> const& batch) override;
 
  protected:
+  // Whether a command of the batch names a shadow table (most batches' commands name none): then the tables
+  // follow the finished batch (HwTableBase::batchDoneIs).
+  static bool namesTable(SchanAccel::SchanCmds const& batch) {
+    SchanAccel::SchanCmd const* c = batch.cmdHead();
+    while (c != nullptr && c->table() == nullptr) c = c->nextCmd();
+    return c != nullptr;
+  }
+
   CmdRingStatusSmBase(Qit::Ptr<SchanAccel::CmdRingConfig> const& config,
                       Qit::Ptr<SchanAccel::CmdRingStatus> const& status);
 

@@ -90,7 +90,8 @@ CmdRing::CmdRing(Qit::Ptr<CmdRingConfig> const& config, Qit::Ptr<CmdRingStatus> 
       status_(status),
       interpreter_(interpreter),
       completionTimeout_(defaultTimeout),
-      expiry_(this) {
+      expiry_(this),
+      registry_(SchanDeviceRegistry::instance()) {
   QIT_ASSERT(config_);
   QIT_ASSERT(status_);
   QIT_ASSERT(config_->ring_ == nullptr);
@@ -140,7 +141,7 @@ void CmdRing::onTime() {
     --todo;
     // The next batch's command gets its look-ahead hint while this one runs; the two batches after it are
     // fetched now (the second's object, the first's head command), so that the hint finds them warm.
-    if (queue_.size() > 2) Qit::prefetchObject(queue_[2].ptr());
+    if (queue_.size() > 2) Qit::prefetchBytes(queue_[2].ptr(), kBatchAheadBytes);
     if (queue_.size() > 1) {
       if (SchanCmd const* const head = queue_[1]->cmdHead()) Qit::prefetchBytes(head, kCmdAheadBytes);
     }
@@ -191,13 +192,13 @@ void CmdRing::expireLost() {
   if (!queue_.empty() && timeMin() == Qit::infinity) timeMinIs(Qit::now());  // the freed share admits more
 }
 
-void CmdRing::ahead(SchanDeviceRegistry const& registry, SchanCmd const& cmd) {
+void CmdRing::ahead(SchanCmd const& cmd) {
   std::uint32_t words = 0;
   Fapmask const mask = cmd.fapmask();
   for (std::uint32_t half = 0; half < 2; ++half) {
     for (std::uint64_t bits = maskHalf(mask, half); bits != 0; bits &= bits - 1) {
       SchanDevice* const device =
-          registry.attachedDevice(half * 64 + static_cast<std::uint32_t>(std::countr_zero(bits)));
+          registry_.attachedDevice(half * 64 + static_cast<std::uint32_t>(std::countr_zero(bits)));
       if (device == nullptr) continue;
       if (words == 0) {  // the hint is written once, for the first chip that can take it
         ahead_.fill(0);
@@ -218,7 +219,6 @@ void CmdRing::ahead(SchanDeviceRegistry const& registry, SchanCmd const& cmd) {
 }
 
 bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost, bool moreInPass) {
-  static SchanDeviceRegistry& registry = SchanDeviceRegistry::instance();  // lives as long as the process
   for (SchanCmd* cmd = batch->cmdHead(); cmd != nullptr; cmd = cmd->nextCmd()) {  // the batch holds them
     std::uint32_t const w = cmd->dwc_write();
     std::uint32_t const r = cmd->dwc_read();
@@ -240,7 +240,7 @@ bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost, bool moreInPas
     SchanCmd const* const next = cmd->nextCmd() != nullptr       ? cmd->nextCmd()
                                  : moreInPass && !queue_.empty() ? queue_.front()->cmdHead()
                                                                  : nullptr;
-    if (next != nullptr) ahead(registry, *next);
+    if (next != nullptr) ahead(*next);
     // The mask's chips in id order, the set bits of two words at a time.
     Fapmask const mask = cmd->fapmask();
     for (std::uint32_t half = 0; half < 2; ++half) {
@@ -248,7 +248,7 @@ bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost, bool moreInPas
         // Below 128: the checked chip id is made only where a report names the chip.
         std::uint32_t const id = half * 64 + static_cast<std::uint32_t>(std::countr_zero(bits));
         std::uint32_t* const resp = zeroed(resp_, std::max<std::uint32_t>(r, 1));
-        SchanDevice* const device = registry.attachedDevice(id);
+        SchanDevice* const device = registry_.attachedDevice(id);
         if (device == nullptr) {
           FapId const f(id);
           AccelErrorState error;

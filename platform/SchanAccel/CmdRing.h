@@ -91,7 +91,7 @@ class CmdRing : public Qit::PtrInterface, private Qit::Clock::NotifieeConst {
   // stopped meanwhile. moreInPass: the batch at the queue's front runs next in this pass.
   bool run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost, bool moreInPass);
   // Shows the attached chips of a command's mask its look-ahead hint, if it has one.
-  [[gnu::always_inline]] inline void ahead(SchanDeviceRegistry const& registry, SchanCmd const& cmd);
+  [[gnu::always_inline]] inline void ahead(SchanCmd const& cmd);
   // Reports the lost batches whose time-out has passed; re-arms for the next.
   void expireLost();
   void armExpiry();
@@ -121,11 +121,15 @@ class CmdRing : public Qit::PtrInterface, private Qit::Clock::NotifieeConst {
   Qit::Seconds completionTimeout_;
   ExpiryTimer expiry_;
   bool stopped_ = false;
+  SchanDeviceRegistry const& registry_;  // the process's, asked for once
   std::vector<std::uint32_t> req_;
   std::vector<std::uint32_t> resp_;
   static constexpr std::uint32_t kAheadWords = 16;  // header, address and the widest L2 entry (7 words)
   // What is fetched of a command two batches ahead: the MAC insert, the most frequent command, whole.
   static constexpr std::size_t kCmdAheadBytes = 192;
+  // What is fetched of a batch three ahead: the MAC command's batch, the most frequent, whole (its report
+  // and release read its second line).
+  static constexpr std::size_t kBatchAheadBytes = 112;
   std::array<std::uint32_t, kAheadWords> ahead_{};
   // The command whose whole request ahead_ holds (fillCmdAheadIntoBuf, filledAheadWords_ words), until it
   // runs or the pass ends; never dereferenced.

@@ -20,7 +20,7 @@ namespace SchanAccel {
 
 class CmdRing;
 
-class CmdRingConfig : public Qit::PtrInterface {
+class CmdRingConfig final : public Qit::PtrInterface {
  public:
   static Qit::Ptr<CmdRingConfig> cmdRingConfigIs(Qit::Name const& name, std::uint32_t size);
 

@@ -17,7 +17,7 @@
 
 namespace SchanAccel {
 
-class CmdRingStatus : public Qit::PtrInterface {
+class CmdRingStatus final : public Qit::PtrInterface {
  public:
   class Watcher {
    public:

@@ -7,11 +7,12 @@ namespace SchanAccel {
 SchanCmds::~SchanCmds() {
   // Unlink front to back so that releasing one command never releases the rest of the chain from
   // inside its own destructor.
-  Qit::Ptr<SchanCmd> cur = std::move(head_);
-  while (cur) {
-    Qit::Ptr<SchanCmd> next = std::move(cur->next_);
+  SchanCmd* cur = head_.release();
+  while (cur != nullptr) {
+    SchanCmd* const next = cur->next_.release();
     cur->queued_ = false;
-    cur = std::move(next);
+    cur->deleteRef();  // the chain's reference
+    cur = next;
   }
 }
 

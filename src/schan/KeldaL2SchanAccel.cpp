@@ -1,5 +1,6 @@
 #include "schan/KeldaL2SchanAccel.h"
 
+#include <type_traits>
 #include <typeinfo>
 
 #include "Qit/Assert.h"
@@ -11,10 +12,16 @@ namespace KeldaL2 {
 
 namespace {
 
-Qit::TraceHandle& trace() {
+inline Qit::TraceHandle& trace() {
   static Qit::TraceHandle& handle = Qit::TraceHandle::handle("KeldaL2SchanAccel");
   return handle;
 }
+
+// The MAC command batch reports through the chip library's batch report, which it does not change: the
+// plain ones may skip it (onCmdBatchDone).
+static_assert(
+    std::is_same_v<decltype(&KeldaL2SchanCmds::cmdRingStatusResponse),
+                   void (KeldaCentral::SchanCmds::*)(Qit::Ptr<KeldaCentral::CmdRingStatusSmBase> const&)>);
 
 }  // namespace
 
@@ -37,6 +44,18 @@ void KeldaL2CmdRingStatusSm::cmdRingStatusResponse(Qit::Ptr<SchanAccel::SchanCmd
   KeldaL2SchanCmdsBase* const batch = dynamic_cast<KeldaL2SchanCmdsBase*>(finished);
   QIT_ASSERT(batch != nullptr);
   batch->handleCmdsResult();
+}
+
+void KeldaL2CmdRingStatusSm::onCmdBatchDone(Qit::Ptr<SchanAccel::SchanCmds> const& batch) {
+  SchanAccel::SchanCmds* const finished = batch.ptr();
+  if (typeid(*finished) == typeid(KeldaL2SchanCmds)) {
+    auto const* const macBatch = static_cast<KeldaL2SchanCmds const*>(finished);
+    if (macBatch->numChildCmdBatch() == 0 && !macBatch->parentCmdBatch() && !namesTable(*macBatch)) {
+      cmdRingStatusResponse(batch);
+      return;
+    }
+  }
+  CmdRingStatusSmBase::onCmdBatchDone(batch);
 }
 
 KeldaL2SchanAccelSm::KeldaL2SchanAccelSm(KeldaCentral::ModuleInfo const& modInfo,

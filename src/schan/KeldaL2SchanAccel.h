@@ -10,7 +10,9 @@
 //                           S-channel error helper (the chip library's, anew per call). The programmer
 //                           builds it with accelerator index 2 and the name prefix "KeldaL2-mact".
 //   KeldaL2CmdRingStatusSm  hands every finished batch to the batch's own handleCmdsResult(); every batch
-//                           on these rings is a KeldaL2SchanCmdsBase.
+//                           on these rings is a KeldaL2SchanCmdsBase. A plain MAC command batch (no
+//                           spawned or parent batch, no shadow table) is handed over without the chip
+//                           library's batch report around it.
 //
 // Lifetime: the accelerator goes with its programmer. Its clean-up (or destruction) stops the ring and
 // drops every batch still queued or in flight there, so nothing of a gone module is ever completed; a
@@ -39,7 +41,7 @@ inline constexpr KeldaCentral::AccelIndex macAccelIndex = 2;
 inline constexpr char const* macAccelPrefix = "KeldaL2-mact";
 inline constexpr std::uint32_t macCmdRingSize = 32768;
 
-class KeldaL2CmdRingStatusSm : public KeldaCentral::CmdRingStatusSmBase {
+class KeldaL2CmdRingStatusSm final : public KeldaCentral::CmdRingStatusSmBase {
   KELDA_SCHAN_REFLECT(KeldaCentral::CmdRingStatusSmBase, "KeldaL2::KeldaL2CmdRingStatusSm",
                       "cmdRingStatusResponse")
 
@@ -49,6 +51,10 @@ class KeldaL2CmdRingStatusSm : public KeldaCentral::CmdRingStatusSmBase {
   ~KeldaL2CmdRingStatusSm() override;
 
   void cmdRingStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const& cmds) override;
+  // A MAC command batch (exact type) that waits for no spawned batch, has no parent to tell and names no
+  // shadow table goes straight to cmdRingStatusResponse: its hook does nothing, so nothing can release this
+  // machine or the batch meanwhile. Any other batch takes the chip library's report.
+  void onCmdBatchDone(Qit::Ptr<SchanAccel::SchanCmds> const& batch) override;
 
   QIT_TYPE_RECORD()
 };

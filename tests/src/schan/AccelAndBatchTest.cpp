@@ -122,6 +122,28 @@ TEST_F(AccelTest, BatchReferencesAndReleaseOrder) {
   EXPECT_EQ(batch->scheduledTime(), 0.0);
 }
 
+// A MAC command batch that waits for a batch it spawned, or that was spawned by another, is reported
+// through the chip library's batch report like any other batch: it waits for its child, and tells its
+// parent once it is reported.
+TEST_F(AccelTest, AMacCommandBatchWithASpawnedOrParentBatchWaitsAndTellsAsAnyBatch) {
+  auto const& accel = mods[0]->accel;
+  auto parent = KeldaL2::keldaL2SchanCmdsFactory(7);
+  parent->numChildCmdBatchInc(1);
+  accel->cmdBatchEnqIs(parent);
+  run();
+  EXPECT_TRUE(parent->reportWaiting());
+  EXPECT_EQ(accel->cmdRingStatus()->totalBatches(), 1u);
+
+  auto child = KeldaL2::keldaL2SchanCmdsFactory(8);
+  child->parentCmdBatchIs(parent);
+  accel->cmdBatchEnqIs(child);
+  run();
+  EXPECT_EQ(accel->cmdRingStatus()->totalBatches(), 2u);
+  EXPECT_EQ(child->parentCmdBatch(), nullptr);
+  EXPECT_EQ(parent->numChildCmdBatch(), 0u);
+  EXPECT_FALSE(parent->reportWaiting());
+}
+
 TEST(MacAddrCmdTest, BitmapsAndFailureBitmap) {
   auto cmd = KeldaL2::keldaMacAddrCmdFactory(
       Ozo::macCmdFlushPort, Ozo::MacEntryKey(mac(1), Bridging::VlanId(10)), "Ethernet3",
