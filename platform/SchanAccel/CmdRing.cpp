@@ -208,6 +208,8 @@ void CmdRing::ahead(SchanCmd const& cmd) {
         if (words != 0) {
           filledAhead_ = &cmd;
           filledAheadWords_ = words;
+          filledAheadRead_ = cmd.dwc_read();
+          filledAheadMask_ = mask;
         } else {
           words = cmd.fillAheadIntoBuf(reinterpret_cast<std::uint8_t*>(ahead_.data()), kAheadWords);
           if (words == 0) return;
@@ -220,20 +222,28 @@ void CmdRing::ahead(SchanCmd const& cmd) {
 
 bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost, bool moreInPass) {
   for (SchanCmd* cmd = batch->cmdHead(); cmd != nullptr; cmd = cmd->nextCmd()) {  // the batch holds them
-    std::uint32_t const w = cmd->dwc_write();
-    std::uint32_t const r = cmd->dwc_read();
-    lost->words += w + r;
+    std::uint32_t w;
+    std::uint32_t r;
+    Fapmask chips;
     std::uint32_t* req;
-    // The request the command wrote ahead while the one before it ran, where it still holds (the hint's
-    // slot is zeroed beyond it, as the request's is); else written now.
-    if (cmd == filledAhead_ && w == filledAheadWords_ && cmd->filledAheadStill()) {
+    // The request the command wrote ahead while the one before it ran, where it still holds, with the sizes
+    // and chips it had then (the hint's slot is zeroed beyond it, as the request's is); else asked and
+    // written now.
+    bool const filled = cmd == filledAhead_ && cmd->filledAheadStill();
+    if (filled) {
+      w = filledAheadWords_;
+      r = filledAheadRead_;
+      chips = filledAheadMask_;
       if (req_.size() < kAheadWords) req_.resize(kAheadWords);
       req = req_.data();
       std::memcpy(req, ahead_.data(), sizeof ahead_);
     } else {
+      w = cmd->dwc_write();
+      r = cmd->dwc_read();
       req = zeroed(req_, std::max<std::uint32_t>(w, 2));
       cmd->fillCmdIntoBuf(reinterpret_cast<std::uint8_t*>(req));
     }
+    lost->words += w + r;
     filledAhead_ = nullptr;
     // The next command of this pass (of the batch, else the head of the next batch) is shown to its chips
     // now, so that they can fetch what it touches while this one runs and answers.
@@ -242,9 +252,9 @@ bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost, bool moreInPas
                                                                  : nullptr;
     if (next != nullptr) ahead(*next);
     // The mask's chips in id order, the set bits of two words at a time.
-    Fapmask const mask = cmd->fapmask();
+    if (!filled) chips = cmd->fapmask();
     for (std::uint32_t half = 0; half < 2; ++half) {
-      for (std::uint64_t bits = maskHalf(mask, half); bits != 0; bits &= bits - 1) {
+      for (std::uint64_t bits = maskHalf(chips, half); bits != 0; bits &= bits - 1) {
         // Below 128: the checked chip id is made only where a report names the chip.
         std::uint32_t const id = half * 64 + static_cast<std::uint32_t>(std::countr_zero(bits));
         std::uint32_t* const resp = zeroed(resp_, std::max<std::uint32_t>(r, 1));

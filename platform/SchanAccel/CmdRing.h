@@ -11,7 +11,8 @@
 // hint (`fillAheadIntoBuf` to `SchanDevice::schanAhead`), so that they can fetch what it touches while the
 // current one runs; a hint changes nothing. Where the command can write its whole request then
 // (`fillCmdAheadIntoBuf`), that request is the hint, and when the command runs next it is sent as it is,
-// if the command says it still holds (`filledAheadStill`), instead of being written again.
+// if the command says it still holds (`filledAheadStill`), instead of being written again; its sizes and
+// chips are then those it had when it was written, not asked again.
 //
 // A chip whose completion is lost leaves its batch in flight: the rest of the batch is not run and the
 // batch keeps its share of the ring until its completion time-out (`completionTimeout()`, per ring, from
@@ -131,10 +132,12 @@ class CmdRing : public Qit::PtrInterface, private Qit::Clock::NotifieeConst {
   // and release read its second line).
   static constexpr std::size_t kBatchAheadBytes = 112;
   std::array<std::uint32_t, kAheadWords> ahead_{};
-  // The command whose whole request ahead_ holds (fillCmdAheadIntoBuf, filledAheadWords_ words), until it
-  // runs or the pass ends; never dereferenced.
+  // The command whose whole request ahead_ holds (fillCmdAheadIntoBuf, filledAheadWords_ words), with its
+  // answer's size and its chips as they were then, until it runs or the pass ends; never dereferenced.
   SchanCmd const* filledAhead_ = nullptr;
   std::uint32_t filledAheadWords_ = 0;
+  std::uint32_t filledAheadRead_ = 0;
+  Fapmask filledAheadMask_;
 };
 
 }  // namespace SchanAccel

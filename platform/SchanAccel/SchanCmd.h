@@ -1,12 +1,12 @@
 // One S-channel command, as a command ring sees it.
 //
-// The ring asks a command, in this order: its request and answer sizes in 32-bit words (`dwc_write`,
-// `dwc_read`) and the chips it goes to (`fapmask`); then has it write its request into the ring slot
-// (`fillCmdIntoBuf`, unless the command wrote it ahead: `fillCmdAheadIntoBuf`, `filledAheadStill`), and
-// the next command its look-ahead hint (`fillCmdAheadIntoBuf`, else `fillAheadIntoBuf`); sends the request to
-// every chip of the mask; when a chip reports an S-channel error, hands the error (the chip and the failed
-// S-channel address) to `handleError`; and finally hands each chip's answer (`dwc_read` words, zeroed when
-// the chip answered nothing) to `readRespFromBuf`.
+// The ring asks a command its sizes in 32-bit words (`dwc_write`, `dwc_read`) and has it write its request
+// into the ring slot (`fillCmdIntoBuf`), unless it wrote it ahead (`fillCmdAheadIntoBuf`) and says it still
+// holds (`filledAheadStill`: sizes and chips are then those of then); has the next command write its hint
+// (`fillCmdAheadIntoBuf`, else `fillAheadIntoBuf`); asks the chips it goes to (`fapmask`) unless written
+// ahead; sends the request to every chip of the mask; when a chip reports an S-channel error, hands the error
+// (the chip and the failed S-channel address) to `handleError`; and finally hands each chip's answer
+// (`dwc_read` words, zeroed when the chip answered nothing) to `readRespFromBuf`.
 //
 // SchanCmdBase is the interface, the S-channel header version (`hver`, which chooses the header
 // layout) and the shadow table whose entry the command writes, if any (`tableIs`, held counted until the
@@ -68,8 +68,8 @@ class SchanCmdBase : public Qit::PtrInterface {
     return 0;
   }
   // Asked when the command runs, after its fillCmdAheadIntoBuf in the same pass: true when the request
-  // written then is still the one fillCmdIntoBuf would write (and trace nothing), so that the ring sends
-  // it without filling again; false, and the ring has fillCmdIntoBuf write the request.
+  // written then is still the one fillCmdIntoBuf would write (trace nothing), of the sizes and chips of then,
+  // so that the ring sends it without filling again or asking them; false: the ring asks and fills again.
   virtual bool filledAheadStill() const { return false; }
   // Decodes one chip's answer of dwc_read() words.
   virtual void readRespFromBuf(std::uint8_t const* buf) { (void)buf; }

@@ -133,7 +133,8 @@ class KeldaMacSchanCmd : public KeldaCentral::ReadMemSchanCmd {
   void filledAheadIs() const { filledAhead_ = true; }
 
  public:
-  // The request written ahead still holds: the same programmer, and still no trace of the fill on.
+  // The request written ahead still holds: the same programmer (so the same sizes; the chips are the
+  // command's own), and still no trace of the fill on.
   bool filledAheadStill() const override;
 
  private:
