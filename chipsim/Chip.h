@@ -144,7 +144,8 @@ class Chip : public SchanAccel::SchanDevice {
     if (s.block >= 0) return image_.blockEntry(s.block, s.offset + index);
     return entryWords(*s.region, index, scratch);
   }
-  void storeEntry(Storage const& s, std::uint32_t index, std::uint32_t const* words, std::uint32_t count) {
+  [[gnu::always_inline]] void storeEntry(Storage const& s, std::uint32_t index, std::uint32_t const* words,
+                                         std::uint32_t count) {
     if (s.block < 0) {
       storeSparse(*s.region, index, words, count);
     } else {
@@ -160,12 +161,22 @@ class Chip : public SchanAccel::SchanDevice {
   std::uint32_t* blockEntryRef(Storage const& s, std::uint32_t index) {
     return s.block >= 0 ? image_.blockEntryRef(s.block, s.offset + index) : nullptr;
   }
-  // For a memory kept as an image block, its written flags from its entry 0 on (ChipImage::blockWritten:
-  // null while nothing was written); `kept` tells whether the memory is kept as a block at all.
-  std::uint8_t const* writtenFlags(Storage const& s, bool* kept) const {
+  // A memory's written flags from its entry 0 on: the flags of its image block (ChipImage::blockWritten,
+  // a bit per entry) from the block's entry `offset` on.
+  struct Written {
+    std::uint8_t const* flags = nullptr;  // null while nothing was written
+    std::uint32_t offset = 0;
+    bool at(std::uint32_t index) const { return ChipImage::flagAt(flags, offset + index); }
+    // `n` (1 to 57) flags from entry `index` on, entry index's in bit 0.
+    std::uint64_t run(std::uint32_t index, unsigned n) const {
+      return ChipImage::flagsAt(flags, offset + index, n);
+    }
+  };
+  // For a memory kept as an image block, its written flags; `kept` tells whether the memory is kept as a
+  // block at all.
+  Written writtenFlags(Storage const& s, bool* kept) const {
     *kept = s.block >= 0;
-    std::uint8_t const* flags = *kept ? image_.blockWritten(s.block) : nullptr;
-    return flags != nullptr ? flags + s.offset : nullptr;
+    return Written{*kept ? image_.blockWritten(s.block) : nullptr, s.offset};
   }
   // For a memory kept as an image block, its entries side by side from its entry 0 (of the region's entry
   // words each): null while its written flags are (writtenFlags), and to be read only where they are set.
@@ -177,7 +188,8 @@ class Chip : public SchanAccel::SchanDevice {
   // processor fetch them ahead of its accesses (a hint: it changes nothing). Empty for a memory kept sparse
   // or not written yet; a part takes it again once a write may have made the block (a pass of frames).
   struct Ahead {
-    std::uint8_t const* flags = nullptr;
+    std::uint8_t const* flags = nullptr;  // the block's, from its entry `offset` on
+    std::uint32_t offset = 0;
     char const* entries = nullptr;
     std::uint32_t entryBytes = 0;
     std::uint32_t count = 0;
@@ -185,14 +197,16 @@ class Chip : public SchanAccel::SchanDevice {
     // compiler takes a call that only fetches for one without effect and drops it.
     [[gnu::always_inline]] void fetch(std::uint32_t index, std::uint32_t bytes) const {
       if (flags == nullptr || index >= count) return;
-      __builtin_prefetch(flags + index);
+      __builtin_prefetch(flags + ((offset + index) >> 3));
       Qit::prefetchBytes(entries + std::size_t(index) * entryBytes, bytes);
     }
   };
   Ahead ahead(Storage const& s) const {
     bool kept = false;
     Ahead a;
-    a.flags = writtenFlags(s, &kept);
+    Written const w = writtenFlags(s, &kept);
+    a.flags = w.flags;
+    a.offset = w.offset;
     if (a.flags == nullptr) return a;
     a.entries = reinterpret_cast<char const*>(blockEntries(s));
     a.entryBytes = 4 * s.region->entryWords;

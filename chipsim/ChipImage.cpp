@@ -1,6 +1,7 @@
 #include "chipsim/ChipImage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -16,9 +17,24 @@ constexpr std::uint64_t kMaxBlockWords = std::uint64_t(1) << 24;
 
 Qit::TraceHandle& trace() { return Qit::TraceHandle::handle("ChipSim"); }
 
-// A DMA block's written flags come first, padded to whole words, then the entries' words.
+// A DMA block's written flags come first, in a region of a byte per entry padded to whole words (the
+// flags take its first eighth, a bit each), then the entries' words.
 std::size_t flagBytes(std::uint32_t entries) {
   return (static_cast<std::size_t>(entries) + 3) & ~std::size_t(3);
+}
+
+// The bytes of the written flags of a block of process memory: a bit per entry, and seven bytes more for
+// an eight-byte read from the last flag's byte.
+std::size_t flagBitBytes(std::uint32_t entries) { return (static_cast<std::size_t>(entries) + 7) / 8 + 7; }
+
+// Calls fn(i) for each set flag of `entries` flags, in entry order.
+template <class Fn>
+void forEachSet(std::uint8_t const* flags, std::uint32_t entries, Fn fn) {
+  for (std::uint32_t i = 0; i < entries; i += 56) {
+    unsigned const n = entries - i < 56 ? entries - i : 56;
+    for (std::uint64_t w = ChipImage::flagsAt(flags, i, n); w != 0; w &= w - 1)
+      fn(i + static_cast<std::uint32_t>(std::countr_zero(w)));
+  }
 }
 
 }  // namespace
@@ -67,21 +83,17 @@ bool ChipImage::mapBlock(Block& b, std::size_t number) {
     clearBlock(b);
     return true;
   }
-  for (std::uint32_t i = 0; i < b.entries; ++i) {
-    if (b.written[i] > 1) b.written[i] = 1;  // only 0 and 1 are written; anything else counts as written
-    b.stored += b.written[i];
-  }
+  forEachSet(b.written, b.entries, [&b](std::uint32_t) { ++b.stored; });
   return true;
 }
 
 // Zeroes the entries written (only the pages they touch), so a block of untouched memory stays untouched.
 void ChipImage::clearBlock(Block& b) {
   if (b.written == nullptr) return;
-  for (std::uint32_t i = 0; i < b.entries; ++i) {
-    if (!b.written[i]) continue;
-    b.written[i] = 0;
+  forEachSet(b.written, b.entries, [&b](std::uint32_t i) {
     std::fill_n(b.words + static_cast<std::size_t>(i) * b.entryWords, b.entryWords, 0u);
-  }
+  });
+  std::fill_n(b.written, (static_cast<std::size_t>(b.entries) + 7) / 8, std::uint8_t(0));
   b.stored = 0;
 }
 
@@ -120,14 +132,10 @@ std::uint32_t* ChipImage::firstWrite(int block, std::uint32_t index) {
   if (!b.words) {
     std::size_t const n = static_cast<std::size_t>(b.entries) * b.entryWords;
     b.words = static_cast<std::uint32_t*>(std::calloc(n, sizeof(std::uint32_t)));
-    b.written = static_cast<std::uint8_t*>(std::calloc(b.entries, 1));
+    b.written = static_cast<std::uint8_t*>(std::calloc(flagBitBytes(b.entries), 1));
     if (!b.words || !b.written) throw std::bad_alloc();
   }
-  if (!b.written[index]) {
-    b.written[index] = 1;
-    ++b.stored;
-  }
-  return b.words + static_cast<std::size_t>(index) * b.entryWords;
+  return blockEntryRef(block, index);
 }
 
 int ChipImage::blockOf(std::uint64_t key, std::uint32_t* index) const {
@@ -176,8 +184,8 @@ void ChipImage::entryDel(std::uint64_t key) {
     return;
   }
   Block& b = blocks_[static_cast<std::size_t>(block)];
-  if (!b.written || !b.written[index]) return;
-  b.written[index] = 0;
+  if (!b.written || !flagAt(b.written, index)) return;
+  b.written[index >> 3] = static_cast<std::uint8_t>(b.written[index >> 3] & ~(1u << (index & 7)));
   --b.stored;
   std::fill_n(b.words + static_cast<std::size_t>(index) * b.entryWords, b.entryWords, 0u);
 }
@@ -192,10 +200,9 @@ void ChipImage::forEachEntry(
     std::function<void(std::uint64_t, std::uint32_t const*, std::uint32_t)> const& fn) const {
   for (Block const& b : blocks_) {
     if (b.stored == 0) continue;
-    for (std::uint32_t i = 0; i < b.entries; ++i) {
-      if (b.written[i])
-        fn(b.firstKey + i, b.words + static_cast<std::size_t>(i) * b.entryWords, b.entryWords);
-    }
+    forEachSet(b.written, b.entries, [&](std::uint32_t i) {
+      fn(b.firstKey + i, b.words + static_cast<std::size_t>(i) * b.entryWords, b.entryWords);
+    });
   }
   for (auto const& [k, w] : sparse_) fn(k, w.data(), static_cast<std::uint32_t>(w.size()));
 }

@@ -15,8 +15,10 @@
 // cleared). Sparse entries stay in the process. Without a DMA name everything lives in process memory.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,23 +50,39 @@ class ChipImage {
   // A block's entry: its words, or nullptr when it was never written (it reads as zeros).
   std::uint32_t const* blockEntry(int block, std::uint32_t index) const {
     Block const& b = blocks_[static_cast<std::size_t>(block)];
-    if (!b.written || !b.written[index]) return nullptr;
+    if (!b.written || !flagAt(b.written, index)) return nullptr;
     return b.words + static_cast<std::size_t>(index) * b.entryWords;
   }
   // The entry's words for writing (zeros when it was never written); it counts as written from now on.
   std::uint32_t* blockEntryRef(int block, std::uint32_t index) {
     Block& b = blocks_[static_cast<std::size_t>(block)];
     if (b.written == nullptr) return firstWrite(block, index);
-    if (!b.written[index]) {
-      b.written[index] = 1;
+    std::uint8_t& byte = b.written[index >> 3];
+    std::uint8_t const bit = static_cast<std::uint8_t>(1u << (index & 7));
+    if ((byte & bit) == 0) {
+      byte = static_cast<std::uint8_t>(byte | bit);
       ++b.stored;
     }
     return b.words + static_cast<std::size_t>(index) * b.entryWords;
   }
-  // A block's written flags by entry (non-zero: written), null while nothing was written to a block of
-  // process memory; they stay where they are until the image is cleared.
+  // A block's written flags, one bit per entry (set: written): entry i's is bit i % 8 of byte i / 8. Null
+  // while nothing was written to a block of process memory; they stay where they are until the image is
+  // cleared. Bits, not bytes, so that the flags of a table read at random stay in the processor's caches.
+  // Readable for seven bytes past the byte of the last entry's flag (flagsAt reads eight at a time).
   std::uint8_t const* blockWritten(int block) const {
     return blocks_[static_cast<std::size_t>(block)].written;
+  }
+  // The flag of entry `i` in written flags.
+  static bool flagAt(std::uint8_t const* flags, std::uint32_t i) {
+    return (flags[i >> 3] >> (i & 7) & 1) != 0;
+  }
+  // `n` (1 to 57) flags from entry `i` on, entry i's in bit 0.
+  static std::uint64_t flagsAt(std::uint8_t const* flags, std::uint32_t i, unsigned n) {
+    static_assert(std::endian::native == std::endian::little,
+                  "written flags are read as a little-endian word");
+    std::uint64_t w = 0;
+    std::memcpy(&w, flags + (i >> 3), 8);
+    return w >> (i & 7) & ((std::uint64_t(1) << n) - 1);
   }
   std::uint32_t blockWords(int block) const { return blocks_[static_cast<std::size_t>(block)].entryWords; }
   // A block's entries side by side from its entry 0 (entry i at i * blockWords), null while its written

@@ -117,12 +117,11 @@ void L2BulkEngine::finish() {
 }
 
 void L2BulkEngine::advance(std::uint32_t slots) {
-  static_assert(std::endian::native == std::endian::little, "written flags are read as little-endian words");
   std::uint32_t const last = position_ + std::min(slots, end_ - position_);
   bool kept = false, keptWide = wide_ == nullptr;
-  std::uint8_t const* const written = chip_.writtenFlags(tableStorage_, &kept);
-  std::uint8_t const* const wideWritten =
-      wide_ != nullptr ? chip_.writtenFlags(wideStorage_, &keptWide) : nullptr;
+  Chip::Written const written = chip_.writtenFlags(tableStorage_, &kept);
+  Chip::Written const wideWritten =
+      wide_ != nullptr ? chip_.writtenFlags(wideStorage_, &keptWide) : Chip::Written{};
   if (kept && keptWide) {
     // A slot never written holds no valid entry, nor does a pair never written: the walk passes over eight
     // slots at a time where their flags, and those of the four pairs over them, are all clear. (What the
@@ -132,57 +131,42 @@ void L2BulkEngine::advance(std::uint32_t slots) {
     auto const pairsWritten = [&](std::uint32_t from) {
       std::uint32_t const pair = (from + 1) / 2;
       if (pair >= pairs) return false;
-      std::uint32_t four = 0;
-      if (pairs - pair >= 4) {
-        std::memcpy(&four, wideWritten + pair, 4);
-      } else {
-        for (std::uint32_t p = pair; p < pairs; ++p) four |= wideWritten[p];
-      }
-      return four != 0;
+      return wideWritten.run(pair, std::min<std::uint32_t>(4, pairs - pair)) != 0;
     };
-    if (wideWritten == nullptr) {
-      // No double-wide entry was ever written: the slots' own flags say it all, read sixty-four at a time
+    if (wideWritten.flags == nullptr) {
+      // No double-wide entry was ever written: the slots' own flags say it all, read fifty-six at a time
       // to pass over slots never written, then eight at a time to meet the written ones in slot order.
-      if (written == nullptr) position_ = last;
+      if (written.flags == nullptr) position_ = last;
       while (position_ < last) {
-        if (last - position_ >= 64) {
-          std::uint64_t eights[8];
-          std::memcpy(eights, written + position_, sizeof eights);
-          std::uint64_t any = 0;
-          for (std::uint64_t e : eights) any |= e;
-          if (any == 0) {
-            position_ += 64;
-            continue;
-          }
+        if (last - position_ >= 56 && written.run(position_, 56) == 0) {
+          position_ += 56;
+          continue;
         }
         if (last - position_ >= 8) {
-          std::uint64_t eight = 0;
-          std::memcpy(&eight, written + position_, 8);
-          while (eight != 0) {
-            unsigned const i = static_cast<unsigned>(std::countr_zero(eight)) / 8;
-            eight &= ~(std::uint64_t(0xff) << (8 * i));
-            visit(tableStorage_, position_ + i, position_ + i, false);
+          for (std::uint64_t eight = written.run(position_, 8); eight != 0; eight &= eight - 1) {
+            std::uint32_t const i = position_ + static_cast<std::uint32_t>(std::countr_zero(eight));
+            visit(tableStorage_, i, i, false);
           }
           position_ += 8;
           continue;
         }
-        if (written[position_] != 0) visit(tableStorage_, position_, position_, false);
+        if (written.at(position_)) visit(tableStorage_, position_, position_, false);
         ++position_;
       }
     }
     while (position_ < last) {
       if (last - position_ >= 8) {
-        std::uint64_t eight = 0;
-        if (written != nullptr) std::memcpy(&eight, written + position_, 8);
+        std::uint64_t const eight = written.flags != nullptr ? written.run(position_, 8) : 0;
         if (eight == 0 && !pairsWritten(position_)) {
           position_ += 8;
           continue;
         }
       }
       // A double-wide entry takes the even slot of its pair and the one after it.
-      if (position_ % 2 == 0 && position_ / 2 < pairs && wideWritten[position_ / 2] != 0)
+      if (position_ % 2 == 0 && position_ / 2 < pairs && wideWritten.at(position_ / 2))
         visit(wideStorage_, position_ / 2, position_, true);
-      if (written != nullptr && written[position_] != 0) visit(tableStorage_, position_, position_, false);
+      if (written.flags != nullptr && written.at(position_))
+        visit(tableStorage_, position_, position_, false);
       ++position_;
     }
   }

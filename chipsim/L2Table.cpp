@@ -335,29 +335,18 @@ L2Table::Probe L2Table::probe(Key const& key, std::uint32_t bucket) const {
   std::uint32_t scratch[maxEntryWords];
   unsigned mask = 0;
   bool kept = false;
-  std::uint8_t const* const flags = chip_.writtenFlags(side.storage, &kept);
+  Chip::Written const flags = chip_.writtenFlags(side.storage, &kept);
   if (!kept) {
     for (std::uint32_t i = 0; i < n; ++i) {
       if (validBits(stored(wide, index + i, scratch), wide)) mask |= 1u << i;
     }
     return mask;
   }
-  if (flags == nullptr) return 0;
-  // Only entries written can be valid: their flags are read eight (or four) at a time, and the entries of
-  // the flags set are read in place.
-  std::uint64_t written = 0;
-  if (n == 8) {
-    std::memcpy(&written, flags + index, 8);
-  } else if (n == 4) {
-    std::uint32_t four = 0;
-    std::memcpy(&four, flags + index, 4);
-    written = four;
-  } else {
-    for (std::uint32_t i = 0; i < n; ++i) written |= static_cast<std::uint64_t>(flags[index + i]) << (8 * i);
-  }
-  while (written != 0) {
-    unsigned const i = static_cast<unsigned>(std::countr_zero(written)) / 8;
-    written &= ~(std::uint64_t(0xff) << (8 * i));
+  if (flags.flags == nullptr) return 0;
+  // Only entries written can be valid: their flags are read at once, and the entries of the flags set are
+  // read in place.
+  for (std::uint64_t written = flags.run(index, n); written != 0; written &= written - 1) {
+    unsigned const i = static_cast<unsigned>(std::countr_zero(written));
     std::uint32_t const* const w = chip_.entryWords(side.storage, index + i, scratch);
     if (w != nullptr && (w[v.word] & v.mask) != 0) mask |= 1u << i;
   }
@@ -373,7 +362,6 @@ L2Table::Probe L2Table::probe(Key const& key, std::uint32_t bucket) const {
 
 L2Table::Probe L2Table::probeMixed(bool wide, std::uint32_t bucket, KeyWords const* kw,
                                    Key const* key) const {
-  static_assert(std::endian::native == std::endian::little, "written flags are read as little-endian words");
   Probe p;
   KeyBits const& k = side_[wide ? 1 : 0].key;
   KeyWords made;
@@ -436,7 +424,7 @@ L2Table::Probe L2Table::probeMixed(bool wide, std::uint32_t bucket, KeyWords con
 [[gnu::always_inline]] inline L2Table::Probe L2Table::probeNarrow(std::uint32_t bucket, KeyWords const* kw,
                                                                   Key const* key) const {
   // The table of a chip without double-wide entries, kept as an image block: the bucket's written flags
-  // are read eight at a time, and the entries of the flags set are read in place, in slot order, each
+  // are read at once, and the entries of the flags set are read in place, in slot order, each
   // valid one matched against the key as it is met. Slots before the key's are all met, so the first free
   // one is known from them.
   Side const& side = side_[0];
@@ -445,21 +433,18 @@ L2Table::Probe L2Table::probeMixed(bool wide, std::uint32_t bucket, KeyWords con
   Probe p;
   std::uint32_t const first = bucket * bucketSlots;
   bool kept = false;
-  std::uint8_t const* const flags = chip_.writtenFlags(side.storage, &kept);
-  if (flags == nullptr) {
+  Chip::Written const flags = chip_.writtenFlags(side.storage, &kept);
+  if (flags.flags == nullptr) {
     p.free = first;
     return p;
   }
   std::uint32_t const words = side.memory->entryWords;
   std::uint32_t const* const entries = chip_.blockEntries(side.storage) + std::size_t(first) * words;
-  std::uint64_t written = 0;
-  std::memcpy(&written, flags + first, 8);
   KeyWords made;
   unsigned taken = 0;
   unsigned end = bucketSlots;
-  while (written != 0) {
-    unsigned const i = static_cast<unsigned>(std::countr_zero(written)) / 8;
-    written &= ~(std::uint64_t(0xff) << (8 * i));
+  for (std::uint64_t written = flags.run(first, bucketSlots); written != 0; written &= written - 1) {
+    unsigned const i = static_cast<unsigned>(std::countr_zero(written));
     std::uint32_t const* const w = entries + std::size_t(i) * words;
     if ((w[v.word] & v.mask) == 0) continue;
     taken |= 1u << i;

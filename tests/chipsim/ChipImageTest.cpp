@@ -2,6 +2,7 @@
 // both read, written, deleted, counted and walked alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -82,6 +83,67 @@ TEST(ChipImage, memoriesThatCannotBeBlocksStaySparse) {
   std::uint32_t const w[1] = {9};
   image.entryIs(ChipImage::key(1, 6, 12345), w, 1);
   EXPECT_EQ(read(image, ChipImage::key(1, 6, 12345)), (std::vector<std::uint32_t>{9}));
+}
+
+// A block's written flags are a bit per entry: read one by one and in runs across byte boundaries they
+// give the entries written, the walk meets those in order, and an image made again on its DMA memory
+// finds them (or, started empty, none), for a block of an entry count that fills no last byte.
+TEST(ChipImage, aBlocksWrittenFlagsAreABitPerEntryReadInRunsAndKeptInItsDmaMemory) {
+  std::vector<std::uint32_t> const written = {0, 7, 8, 9, 55, 56, 57, 63, 64, 70};
+  std::uint32_t const entries = 71;
+  auto check = [&](ChipImage const& image, int block, std::vector<std::uint32_t> const& expected) {
+    std::vector<bool> on(entries, false);
+    for (std::uint32_t i : expected) on[i] = true;
+    std::uint8_t const* const flags = image.blockWritten(block);
+    ASSERT_NE(flags, nullptr);
+    for (std::uint32_t i = 0; i < entries; ++i) {
+      ASSERT_EQ(ChipImage::flagAt(flags, i), on[i]) << "entry " << i;
+      ASSERT_EQ(image.blockEntry(block, i) != nullptr, on[i]) << "entry " << i;
+      for (unsigned n = 1; n <= 57 && i + n <= entries; ++n) {
+        std::uint64_t run = 0;
+        for (unsigned j = 0; j < n; ++j) run |= std::uint64_t(on[i + j]) << j;
+        ASSERT_EQ(ChipImage::flagsAt(flags, i, n), run) << "entries " << i << " + " << n;
+      }
+    }
+    std::vector<std::uint32_t> walked;
+    image.forEachEntry([&](std::uint64_t k, std::uint32_t const* w, std::uint32_t) {
+      walked.push_back(static_cast<std::uint32_t>(k - ChipImage::key(1, 4, 0x100)));
+      EXPECT_EQ(w[1], static_cast<std::uint32_t>(k));
+    });
+    EXPECT_EQ(walked, expected);
+    EXPECT_EQ(image.entryCount(), expected.size());
+  };
+  auto fill = [&](ChipImage& image, int block) {
+    for (std::uint32_t i : written)
+      image.blockEntryRef(block, i)[1] = static_cast<std::uint32_t>(ChipImage::key(1, 4, 0x100 + i));
+  };
+  {
+    ChipImage image;
+    int const block = image.blockIs(1, 4, 0x100, entries, 2);
+    fill(image, block);
+    check(image, block, written);
+    image.entryDel(ChipImage::key(1, 4, 0x100 + 56));
+    std::vector<std::uint32_t> less = written;
+    less.erase(std::find(less.begin(), less.end(), 56u));
+    check(image, block, less);
+  }
+  {
+    ChipImage image("T-flags", false);
+    int const block = image.blockIs(1, 4, 0x100, entries, 2);
+    fill(image, block);
+    check(image, block, written);
+  }
+  {
+    ChipImage again("T-flags", true);
+    int const block = again.blockIs(1, 4, 0x100, entries, 2);
+    check(again, block, written);
+  }
+  ChipImage fresh("T-flags", false);
+  int const block = fresh.blockIs(1, 4, 0x100, entries, 2);
+  EXPECT_EQ(fresh.entryCount(), 0u);
+  for (std::uint32_t i = 0; i < entries; ++i) EXPECT_EQ(fresh.blockEntry(block, i), nullptr) << i;
+  fill(fresh, block);
+  check(fresh, block, written);
 }
 
 }  // namespace
