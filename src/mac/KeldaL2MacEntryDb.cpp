@@ -1,13 +1,12 @@
 #include "mac/KeldaL2MacEntryDb.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <new>
 #include <optional>
 
 #include "Qit/Assert.h"
+#include "Qit/LargeMapping.h"
 #include "Qit/Trace.h"
 
 namespace KeldaL2 {
@@ -146,51 +145,41 @@ void MacEntryDb::KeyMap::clear() {
   shift_ = 64;
 }
 
-// A table from 256 KiB on (16384 slots; a burst of learns doubles it up to a chip table's size, and the keys
-// are spread over every page) is a mapping of its own, made resident in one call (MADV_POPULATE_WRITE) in
-// place of a page fault per page as the growth writes it, and from 2 MiB on aligned to 2 MiB with huge
-// pages asked for (MADV_HUGEPAGE: one page where there were 512). Both calls are hints: a kernel that
-// refuses them leaves the pages to fault in as before. The mapping is given back whole when the table
-// grows again or is emptied. A smaller table comes from the heap.
+// A small table comes from the heap. Past 128 KiB (8192 slots; a burst of learns goes on up to a chip
+// table's size, and the keys are spread over every page) the table is a mapping of its own of at least
+// 2 MiB (131072 slots): whole huge pages, made resident in one call (Qit::mapResident). A fresh page costs
+// the kernel its allocation and zeroing, 4 KiB pages far more a byte than a huge page: growing straight
+// to the first 2 MiB table makes one huge page in place of the 256 KiB, 512 KiB and 1 MiB tables of
+// doublings (and their rehashes). The mapping is given back whole when the table grows again or is
+// emptied.
 namespace {
-constexpr std::size_t mappedTableBytes = std::size_t(256) << 10;
-constexpr std::size_t hugeTableBytes = std::size_t(2) << 20;
+constexpr std::size_t heapTableBytes = std::size_t(128) << 10;
 }  // namespace
+
+std::size_t MacEntryDb::KeyMap::grownCapacity(std::size_t capacity) {
+  if (capacity == 0) return 64;
+  std::size_t const n = capacity * 2;
+  std::size_t const firstMapped = Qit::hugePageBytes / sizeof(Slot);
+  return n * sizeof(Slot) > heapTableBytes && n < firstMapped ? firstMapped : n;
+}
 
 MacEntryDb::KeyMap::Slot* MacEntryDb::KeyMap::slotsFor(std::size_t n) {
   std::size_t const bytes = n * sizeof(Slot);
-  if (bytes < mappedTableBytes) return new Slot[n]();
-  std::size_t const align = bytes >= hugeTableBytes ? hugeTableBytes : 0;
-  void* const m = ::mmap(nullptr, bytes + align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (m == MAP_FAILED) throw std::bad_alloc();
-  auto* start = static_cast<unsigned char*>(m);
-  if (align != 0) {
-    // The aligned table inside the mapping; the ends beyond it are unmapped again.
-    std::size_t const skip = (align - reinterpret_cast<std::uintptr_t>(m) % align) % align;
-    if (skip != 0) ::munmap(start, skip);
-    ::munmap(start + skip + bytes, align - skip);
-    start += skip;
-#ifdef MADV_HUGEPAGE
-    ::madvise(start, bytes, MADV_HUGEPAGE);
-#endif
-  }
-#ifdef MADV_POPULATE_WRITE
-  ::madvise(start, bytes, MADV_POPULATE_WRITE);
-#endif
+  if (bytes <= heapTableBytes) return new Slot[n]();
   // A fresh mapping reads as zeros: every slot is empty.
-  return reinterpret_cast<Slot*>(start);
+  return static_cast<Slot*>(Qit::mapResident(bytes));
 }
 
 void MacEntryDb::KeyMap::release(Slot* slots, std::size_t n) noexcept {
   if (slots == nullptr) return;
-  if (n * sizeof(Slot) < mappedTableBytes)
+  if (n * sizeof(Slot) <= heapTableBytes)
     delete[] slots;
   else
-    ::munmap(slots, n * sizeof(Slot));
+    Qit::unmapResident(slots, n * sizeof(Slot));
 }
 
 void MacEntryDb::KeyMap::grow() {
-  std::size_t const n = capacity_ ? capacity_ * 2 : 64;
+  std::size_t const n = grownCapacity(capacity_);
   unsigned bits = 0;
   while ((std::size_t(1) << bits) < n) ++bits;
   Slot* const old = slots_;

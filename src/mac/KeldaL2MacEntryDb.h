@@ -322,6 +322,9 @@ class MacEntryDb : public Qit::PtrInterface {
     };
     std::size_t home(std::uint64_t k) const { return std::size_t((k * 0x9E3779B97F4A7C15ull) >> shift_); }
     void grow();
+    // The capacity the table grows to from `capacity` (see the .cpp: a doubling, except that a table past
+    // the heap's sizes goes straight to 2 MiB).
+    static std::size_t grownCapacity(std::size_t capacity);
     // A table of `n` empty slots, and its release (see the .cpp: a big one is a mapping of its own).
     static Slot* slotsFor(std::size_t n);
     static void release(Slot* slots, std::size_t n) noexcept;

@@ -122,15 +122,15 @@ TEST_F(FlushIndexes, RunsOfAddsBetweenRemovalsFileUnderTheirOwnNodes) {
   expectConsistent();
 }
 
-// The key-to-interface index doubles from 64 slots as keys come and moves every key at each doubling: every
-// key filed is found under its interface through eleven doublings (the last tables mapped apart from the
-// heap, from 256 KiB, and on huge pages, from 2 MiB), after removals that shift probe runs, after the keys
-// are filed again, and after the index is emptied.
+// The key-to-interface index grows from 64 slots as keys come and moves every key at each growth: every key
+// filed is found under its interface through seven doublings on the heap, the growth straight to the first
+// table mapped apart (2 MiB) and a doubling of that one, after removals that shift probe runs, after the
+// keys are filed again, and after the index is emptied.
 TEST_F(FlushIndexes, KeysAreFoundUnderTheirInterfaceThroughGrowthAndRemovals) {
   Nexo::IntfId const a("Ethernet1"), b("Ethernet2");
   std::vector<Bridging::MacVlanPair> keys;
   // Distinct addresses (an odd multiplier is a bijection on 24 bits), spread over the index.
-  for (std::uint32_t n = 1; n <= 50000; ++n)
+  for (std::uint32_t n = 1; n <= 100000; ++n)
     keys.push_back(key((n * 40503u) & 0xffffffu, std::uint16_t(1 + n % 7)));
   for (std::size_t i = 0; i < keys.size(); ++i) db->updateMacEntryDb(keys[i], i % 2 ? a : b, true);
   auto const expectFiled = [&](auto const& filed) {
