@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Ozo/IndirectAccessMacCmd.h"
+#include "Qit/Prefetch.h"
 #include "Qit/Ptr.h"
 
 namespace Ozo {
@@ -57,16 +58,18 @@ class InProgMacOpMap {
     return const_iterator(&v_, p);
   }
 
-  // Whether a member's command satisfies `pred`, asked in id order up to the first that does. The
-  // commands of a long walk are far apart in memory: each is fetched eight members ahead of its turn.
+  // Whether a member's command satisfies `pred`, asked in id order up to the first that does.
   template <class Pred>
   bool any(Pred pred) const {
-    constexpr std::size_t kAhead = 8;
-    for (std::size_t i = head_; i < v_.size(); ++i) {
-      if (i + kAhead < v_.size())
-        if (IndirectAccessMacCmd const* ahead = v_[i + kAhead].second.ptr()) __builtin_prefetch(ahead);
-      if (IndirectAccessMacCmd const* c = v_[i].second.ptr(); c && pred(*c)) return true;
-    }
+    return anyFrom(head_, pred);
+  }
+  // The same, but when `since` is set only the members placed after those the last call found none in
+  // are asked: the caller knows that `pred` cannot have changed for a command asked then. A place whose
+  // command is replaced, or a closing up of the array, makes the next call ask from the start.
+  template <class Pred>
+  bool anySince(Pred pred, bool since) {
+    if (anyFrom(since && clean_ > head_ ? clean_ : head_, pred)) return true;
+    clean_ = v_.size();
     return false;
   }
 
@@ -74,6 +77,26 @@ class InProgMacOpMap {
   CmdPtr find(std::uint64_t txn) const noexcept {
     std::size_t const p = place(txn);
     return p == npos ? CmdPtr() : v_[p].second;
+  }
+  // The command under `txn`, or null, for a caller that handles ids in order: it also starts the loads
+  // its next calls wait on, the array's line four lines on and the first `bytes` of the command four
+  // places on (whose place the earlier calls fetched). Members and commands were made long before, so
+  // without the hint each look-up and each command is a cache miss. Nothing is read past the array.
+  CmdPtr findInOrder(std::uint64_t txn, std::size_t bytes) const noexcept {
+    std::size_t const p = place(txn);
+    if (p == npos) return CmdPtr();
+    // Each address is made opaque first: without it g++ 12 drops a prefetch under a condition.
+    if (p + kLineAhead < v_.size()) {
+      value_type const* const line = &v_[p + kLineAhead];
+      asm("" : : "r"(line));
+      __builtin_prefetch(line);
+    }
+    if (p + kCmdAhead < v_.size())
+      if (IndirectAccessMacCmd const* ahead = v_[p + kCmdAhead].second.ptr()) {
+        asm("" : : "r"(ahead));
+        Qit::prefetchBytes(ahead, bytes);
+      }
+    return v_[p].second;
   }
   // Stores `cmd` (not null) under `txn`, replacing any command there.
   void set(std::uint64_t txn, CmdPtr const& cmd) {
@@ -83,6 +106,7 @@ class InProgMacOpMap {
       return;
     }
     std::size_t const p = lowerBound(txn);
+    if (clean_ > p) clean_ = p;
     if (v_[p].first == txn) {
       if (!v_[p].second) ++live_;
       v_[p].second = cmd;
@@ -106,6 +130,7 @@ class InProgMacOpMap {
     if (live_ == 0) {
       v_.clear();
       head_ = 0;
+      clean_ = 0;
     } else if (v_.size() - head_ > 2 * live_ + 64 || head_ > v_.size() / 2 + 64) {
       closeUp();
     }
@@ -114,7 +139,26 @@ class InProgMacOpMap {
 
  private:
   static constexpr std::size_t npos = ~std::size_t(0);
+  // findInOrder's distances, in places: four array lines, and a command four answers on.
+  static constexpr std::size_t kLineAhead = 4 * Qit::cacheLineBytes / sizeof(value_type);
+  static constexpr std::size_t kCmdAhead = 4;
 
+  // Whether the command at a place from `from` on satisfies `pred`. The commands of a long walk are far
+  // apart in memory: each (the library's part, where the status is) is fetched eight places ahead of
+  // its turn.
+  template <class Pred>
+  bool anyFrom(std::size_t from, Pred& pred) const {
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = from; i < v_.size(); ++i) {
+      if (i + kAhead < v_.size())
+        if (IndirectAccessMacCmd const* ahead = v_[i + kAhead].second.ptr()) {
+          asm("" : : "r"(ahead));  // g++ 12 drops a prefetch under a condition without it
+          Qit::prefetchObject(ahead);
+        }
+      if (IndirectAccessMacCmd const* c = v_[i].second.ptr(); c && pred(*c)) return true;
+    }
+    return false;
+  }
   // The first place at or after the head whose id is not below `txn`.
   std::size_t lowerBound(std::uint64_t txn) const noexcept {
     std::size_t lo = head_, hi = v_.size();
@@ -144,11 +188,13 @@ class InProgMacOpMap {
       }
     v_.resize(out);
     head_ = 0;
+    clean_ = 0;
   }
 
   std::vector<value_type> v_;  // ids strictly increasing; a null command is an empty place
   std::size_t head_ = 0;       // no member before it
   std::size_t live_ = 0;
+  std::size_t clean_ = 0;  // places below it were found clean by anySince and hold the same commands
 };
 
 }  // namespace Ozo

@@ -15,6 +15,8 @@ constexpr std::array<char const*, 5> kStatusNames = {"macProgramSuccess", "macPr
                                                      "macProgramFailed"};
 }  // namespace
 
+std::atomic<std::uint64_t> IndirectAccessMacCmd::failureStatusStores_{0};
+
 std::string stringValue(IndirectAccessMacCmdType v) {
   return names::nameOf(kCmdTypeNames, "IndirectAccessMacCmdType", v);
 }

@@ -7,10 +7,14 @@
 // fixed at construction, the library keeps what the programmers report: the table index, a valid flag, the
 // time execution started and the status (`MacProgramStatus`), each through a virtual setter.
 //
+// The status setter also counts, for the whole process, the failure statuses it stores
+// (`failureStatusStores`), so that a walk looking for failed commands can leave out those it found clean.
+//
 // Chip families derive from it (KeldaL2::KeldaMacAddrCmd) to add what their chips need. A counted object
 // shared through Qit::Ptr; no reactors.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
@@ -44,6 +48,9 @@ enum MacProgramStatus : std::uint32_t {
   macProgramTableFull = 3,
   macProgramFailed = 4,
 };
+
+// In-progress status of a command handed to its modules and not yet answered by all of them.
+inline constexpr MacProgramStatus macProgramInProgress = static_cast<MacProgramStatus>(5);
 
 std::string stringValue(IndirectAccessMacCmdType v);
 std::string stringValue(MacProgramStatus v);
@@ -101,7 +108,17 @@ class IndirectAccessMacCmd : public Qit::PtrInterface {
   virtual void tblIndexIs(std::uint32_t v) { tblIndex_ = v; }
   virtual void validIs(bool v) { valid_ = v; }
   virtual void execStartTimeIs(double const& v) { execStartTime_ = v; }
-  virtual void statusIs(MacProgramStatus v) { status_ = v; }
+  virtual void statusIs(MacProgramStatus v) {
+    status_ = v;
+    if (v != macProgramSuccess && v != macProgramInProgress)
+      failureStatusStores_.fetch_add(1, std::memory_order_relaxed);
+  }
+  // How many times any command of the process has been given a failure status (neither success nor in
+  // progress): a walk that found no failed command in a collection need not ask again the commands it
+  // asked, while this count has not changed.
+  static std::uint64_t failureStatusStores() noexcept {
+    return failureStatusStores_.load(std::memory_order_relaxed);
+  }
 
  protected:
   IndirectAccessMacCmd(IndirectAccessMacCmdType op, MacEntryKey const& key, Nexo::IntfId const& intf,
@@ -129,6 +146,8 @@ class IndirectAccessMacCmd : public Qit::PtrInterface {
   // The MAC programming queue's handle to its key's commands: a hint it checks before each use.
   friend class OzoMacProgrammer;
   std::uint32_t addrOpHandle_ = ~std::uint32_t(0);
+
+  static std::atomic<std::uint64_t> failureStatusStores_;
 };
 
 }  // namespace Ozo

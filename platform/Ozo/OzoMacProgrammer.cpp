@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "Qit/Clock.h"
+#include "Qit/Prefetch.h"
 
 namespace Ozo {
 
@@ -158,6 +159,11 @@ void OzoMacProgrammer::processPendingOps() {
       if (updatePendingAddressClock_) updatePendingAddressClock_->timeMinIs(Qit::now());
       return;
     }
+    // The run walks commands made long before, in queue order: the one eight places on is fetched now.
+    if (IndirectAccessMacCmd const* ahead = pendingMacOp_.peek(8)) {
+      asm("" : : "r"(ahead));  // g++ 12 drops a prefetch under a condition without it
+      Qit::prefetchBytes(ahead, cmdBytes_);
+    }
     CmdPtr const cmd = pendingMacOpDeq();
     if (!cmd) continue;
     if (!cmd->valid()) {
@@ -180,11 +186,20 @@ void OzoMacProgrammer::processPendingOps() {
 
 void OzoMacProgrammer::armPollClock() {
   if (!pollReqClock_ || pollReqClock_->timeMin() != Qit::infinity) return;
-  bool const failed = inProgMacOp_.any([](IndirectAccessMacCmd const& cmd) {
-    MacProgramStatus const s = cmd.status();
-    return s != macProgramSuccess && s != macProgramInProgress;
-  });
-  if (failed) pollReqClock_->timeMinIs(Qit::now() + pollReqFreq_);
+  // Each run of the pending clock ends here, with every started command still in progress: while no
+  // command has been given a failure status since the last walk found none, only the commands placed
+  // after that walk's are asked.
+  std::uint64_t const stores = IndirectAccessMacCmd::failureStatusStores();
+  bool const failed = inProgMacOp_.anySince(
+      [](IndirectAccessMacCmd const& cmd) {
+        MacProgramStatus const s = cmd.status();
+        return s != macProgramSuccess && s != macProgramInProgress;
+      },
+      stores == cleanWalkStores_);
+  if (failed)
+    pollReqClock_->timeMinIs(Qit::now() + pollReqFreq_);
+  else
+    cleanWalkStores_ = stores;
 }
 
 void OzoMacProgrammer::pollInProgressOps() {

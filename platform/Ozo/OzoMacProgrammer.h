@@ -24,6 +24,7 @@
 // (counted). No threads: everything runs from the loop, the clocks firing on later passes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -37,9 +38,6 @@
 #include "Qit/PtrInterface.h"
 
 namespace Ozo {
-
-// In-progress status of a command handed to its modules and not yet answered by all of them.
-inline constexpr MacProgramStatus macProgramInProgress = static_cast<MacProgramStatus>(5);
 
 // The key's 64 bits (MAC above, VLAN and hardware type below) multiplied by the golden-ratio constant and
 // folded: the standard unordered map takes the hash modulo its bucket count, and the unmixed key (the MAC
@@ -134,6 +132,11 @@ class OzoMacProgrammer : public Qit::PtrInterface {
 
   InProgMacOpMap const& inProgMacOp() const { return inProgMacOp_; }
   CmdPtr inProgMacOp(std::uint64_t transactionId) const { return inProgMacOp_.find(transactionId); }
+  // The same, for a caller that handles answers in id order: it also starts the loads of the next
+  // commands' places and of their first `bytes`.
+  CmdPtr inProgMacOpInOrder(std::uint64_t transactionId, std::size_t bytes) const {
+    return inProgMacOp_.findInOrder(transactionId, bytes);
+  }
   void inProgMacOpIs(CmdPtr const& cmd) { inProgMacOp_.set(cmd->transactionId(), cmd); }
   CmdPtr inProgMacOpDel(std::uint64_t transactionId) { return inProgMacOp_.take(transactionId); }
 
@@ -172,6 +175,8 @@ class OzoMacProgrammer : public Qit::PtrInterface {
  protected:
   // Arms the poll clock when a failed command waits in progress.
   void armPollClock();
+  // The size of the family's commands (the base's by default), which a run fetches ahead of their turn.
+  void cmdBytesIs(std::size_t n) { cmdBytes_ = n; }
 
  private:
   template <class M, class K>
@@ -225,6 +230,9 @@ class OzoMacProgrammer : public Qit::PtrInterface {
   double pollReqFreq_ = 1.0;
   bool suspendPending_ = false;
   bool initialized_ = true;
+  std::size_t cmdBytes_ = sizeof(IndirectAccessMacCmd);
+  // The count of failure statuses stored when armPollClock last found no failed command.
+  std::uint64_t cleanWalkStores_ = 0;
 };
 
 class OzoMacProgrammer::PendingClock : public Kest::TimerWheel::NotifieeConst {

@@ -89,6 +89,10 @@ class PendingMacOpQueue {
     return out;
   }
 
+  // The command `n` places after the head, or null (none there).
+  IndirectAccessMacCmd const* peek(std::size_t n) const noexcept {
+    return n < size_ ? ring_[(head_ + n) & (capacity_ - 1)].ptr() : nullptr;
+  }
   // The tail (false when empty).
   Member last() const noexcept { return size_ ? Member(lastKey(), &at(lastKey())) : Member(0, nullptr); }
   IteratorConst iteratorConst() const noexcept { return IteratorConst(this, headKey_); }

@@ -37,7 +37,9 @@ Qit::Ptr<KeldaL2MacQueueMgr> KeldaL2MacQueueMgr::KeldaL2MacQueueMgrIs(Qit::Ptr<K
 
 KeldaL2MacQueueMgr::KeldaL2MacQueueMgr(Qit::Ptr<Kest::TimerWheel> const& timerWheel,
                                        KeldaL2MacAddrSmHelperIf* helper)
-    : Ozo::OzoMacProgrammer(timerWheel), macHelper_(helper) {}
+    : Ozo::OzoMacProgrammer(timerWheel), macHelper_(helper) {
+  cmdBytesIs(sizeof(KeldaMacAddrCmd));
+}
 
 void KeldaL2MacQueueMgr::handleAddrOp(CmdPtr const& c) {
   KeldaMacAddrCmd* const cmd = asKelda(c.ptr());
@@ -176,7 +178,8 @@ void KeldaL2MacQueueMgr::writeToHwShadow(CmdPtr const& c) {
 void KeldaL2MacQueueMgr::handleModCmdResponse(std::uint64_t const& transactionId, KeldaCentral::ModId modId,
                                               std::uint32_t tblIndex, Ozo::MacProgramStatus status) {
   Qit::TraceHandle& trace = macTrace();
-  CmdPtr const c = inProgMacOp(transactionId);
+  // A module answers its commands in id order, each made long before: the next ones are fetched now.
+  CmdPtr const c = inProgMacOpInOrder(transactionId, sizeof(KeldaMacAddrCmd));
   if (!c || c->transactionId() != transactionId) {
     QTRACE(trace, 0,
            "KeldaL2MacQueueMgr::"

@@ -1,10 +1,12 @@
 // The in-progress commands by transaction id: random insertions (mostly growing ids, some below the last),
-// look-ups, removals and room made ahead agree with a standard ordered map, in size, look-up, order, upper
-// bound and the test of every member.
+// look-ups, removals and room made ahead agree with a standard ordered map, in size, look-up (an in-order
+// caller's too), order, upper bound and the test of every member; the test that asks only the members
+// placed since its last clean walk agrees with a walk of every member.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <map>
+#include <set>
 
 #include "Ozo/InProgMacOpMap.h"
 #include "PlainMacCmd.h"
@@ -47,6 +49,7 @@ TEST(InProgMacOpMap, agreesWithAnOrderedMap) {
       std::uint64_t const txn = next - rnd(300);
       auto const it = ref.find(txn);
       ASSERT_EQ(m.find(txn), it == ref.end() ? CmdPtr() : it->second) << "step " << step;
+      ASSERT_EQ(m.findInOrder(txn, sizeof(Cmd)), m.find(txn)) << "step " << step;
       auto const ub = m.upper_bound(txn);
       auto const rub = ref.upper_bound(txn);
       ASSERT_EQ(ub == m.end(), rub == ref.end()) << "step " << step;
@@ -72,6 +75,64 @@ TEST(InProgMacOpMap, agreesWithAnOrderedMap) {
       }
       CmdPtr const outside = new Cmd;
       EXPECT_FALSE(m.any([&](Ozo::IndirectAccessMacCmd const& c) { return &c == outside.ptr(); }));
+    }
+  }
+}
+
+// anySince(pred, true) may leave out the members an earlier call found clean, as long as pred has not
+// changed for them: here pred is "marked", marks are added to members in place (then the caller must ask
+// everything), to new commands appended, placed below the last id, or replacing a member, and to commands
+// that come back to an id after it emptied.
+TEST(InProgMacOpMap, theTestSinceTheLastCleanWalkAgreesWithAWalkOfEveryMember) {
+  Ozo::InProgMacOpMap m;
+  std::map<std::uint64_t, CmdPtr> ref;
+  std::set<Ozo::IndirectAccessMacCmd const*> marked;
+  std::uint64_t seed = 11;
+  auto rnd = [&seed](std::uint64_t n) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return (seed >> 33) % n;
+  };
+  auto isMarked = [&](Ozo::IndirectAccessMacCmd const& c) { return marked.count(&c) != 0; };
+  bool markedInPlace = false;  // a member asked clean since got a mark: the caller asks everything
+  std::uint64_t next = 100;
+  for (int step = 0; step < 20000; ++step) {
+    std::uint64_t const r = rnd(12);
+    if (r < 4) {  // a new command, now and then marked: growing ids, some below the last or on a member
+      std::uint64_t const txn = rnd(6) == 0 ? next - rnd(60) : ++next;
+      CmdPtr const c = new Cmd;
+      if (rnd(40) == 0) marked.insert(c.ptr());
+      m.set(txn, c);
+      ref[txn] = c;
+    } else if (r < 8) {  // a completion, mostly of the oldest, now and then of the whole collection
+      if (rnd(500) == 0) {
+        while (!ref.empty()) {
+          ASSERT_EQ(m.take(ref.begin()->first), ref.begin()->second);
+          marked.erase(ref.begin()->second.ptr());
+          ref.erase(ref.begin());
+        }
+        continue;
+      }
+      std::uint64_t const txn = ref.empty() ? 0 : ref.begin()->first + rnd(3);
+      auto const it = ref.find(txn);
+      ASSERT_EQ(m.take(txn), it == ref.end() ? CmdPtr() : it->second) << "step " << step;
+      if (it != ref.end()) {
+        marked.erase(it->second.ptr());
+        ref.erase(it);
+      }
+    } else if (r == 8) {  // a mark on a member in place, or one taken off
+      if (!ref.empty()) {
+        auto it = ref.lower_bound(next - rnd(200));
+        if (it == ref.end()) --it;
+        if (marked.erase(it->second.ptr()) == 0) {
+          marked.insert(it->second.ptr());
+          markedInPlace = true;
+        }
+      }
+    } else {
+      bool want = false;
+      for (auto const& [txn, cmd] : ref) want = want || isMarked(*cmd);
+      ASSERT_EQ(m.anySince(isMarked, !markedInPlace), want) << "step " << step;
+      if (!want) markedInPlace = false;
     }
   }
 }

@@ -278,6 +278,49 @@ TEST_F(QueueMgrTest, BaseRetriesFailedCommandsAndDropsSupersededOnes) {
   EXPECT_FALSE(mgr().inProgMacOp(111));
 }
 
+// The end of a run of the pending clock asks only the in-progress commands placed since its last clean
+// walk while no failure status was stored: a failure given to a walked command outside the completion, or
+// a failed command put among the walked ones or after them, still arms the poll clock, which offers it
+// again.
+TEST_F(QueueMgrTest, AFailedCommandInProgressArmsThePollClockWhereverItCameFrom) {
+  struct Case {
+    char const* name;
+    std::uint64_t txn;  // of the failed command; the walked one is 131
+    bool failedFirst;   // its status failed before the clean walk, it enters progress after
+  } const cases[] = {
+      {"a walked command fails in place", 131, false},
+      {"a failed command placed after the walked ones", 140, true},
+      {"a failed command placed among the walked ones", 130, true},
+  };
+  insert(3, 2);
+  run();
+  std::uint64_t base = 0;
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.name);
+    base += 1000;
+    auto const walked = addCmd(base + 131, mac(30), 5, bit(3));
+    auto const failing = c.txn == 131 ? walked : addCmd(base + c.txn, mac(31), 5, bit(3));
+    if (c.failedFirst) failing->statusIs(Ozo::macProgramBusy);
+    auto const tail = addCmd(base + 135, mac(32), 5, bit(3));
+    inProgress(walked);
+    inProgress(tail);
+    mgr().processPendingOps();  // the clean walk: nothing failed in progress
+    if (c.failedFirst) {
+      mgr().inProgMacOpIs(failing);
+      mgr().inProgAddrOpIs(failing);
+    } else {
+      failing->statusIs(Ozo::macProgramBusy);
+    }
+    mgr().processPendingOps();
+    run(1.1);
+    EXPECT_EQ(failing->status(), Ozo::macProgramSuccess);
+    EXPECT_FALSE(mgr().inProgMacOp(base + c.txn));
+    for (auto const& cmd : {walked, tail}) mgr().inProgMacOpDel(cmd->transactionId());
+    mgr().inProgAddrOpDel(walked->key());
+    mgr().inProgAddrOpDel(tail->key());
+  }
+}
+
 TEST_F(QueueMgrTest, AKeysPendingAndInProgressCommandsAreHeldApartAndCountedApart) {
   auto const a = addCmd(120, mac(20), 5, bit(0));
   auto const b = addCmd(121, mac(20), 5, bit(0));
