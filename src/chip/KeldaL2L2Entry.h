@@ -75,4 +75,32 @@ class L2Entry : public EntryView<L2Entry, L2EntryFormat> {
   KELDA_VIEW_ACCESSORS(KELDA_L2_ENTRY_FIELDS)
 };
 
+// The bits of a new entry of an insert or delete before its key and destination, through any L2 entry view
+// (the format's or a fixed one): valid, the key type keyType() (asked after the valid bits are set) and
+// confirmed, and on a double-wide layout both wide bits, with beforeWide() run just before them. True where
+// it set the wide bits.
+template <class View, class KeyType, class BeforeWide>
+[[gnu::always_inline]] inline bool newL2EntryIs(View& e, KeyType const& keyTypeOf,
+                                                BeforeWide const& beforeWide) {
+  if (e.isValidValid()) {
+    e.validIs(1);
+  } else {
+    e.valid0Is(1);
+    e.valid1Is(1);
+  }
+  U8 const keyType = keyTypeOf();
+  if (e.isKeyTypeValid()) {
+    e.keyTypeIs(keyType);
+  } else {
+    e.keyType0Is(keyType);
+    e.keyType1Is(keyType);
+  }
+  e.confirmedIs(1);
+  if (!e.isWide0Valid()) return false;
+  beforeWide();
+  e.wide0Is(1);
+  e.wide1Is(1);
+  return true;
+}
+
 }  // namespace KeldaL2

@@ -563,6 +563,13 @@ void KeldaSchanMacProgrammer::fillL2Entry(int chipModel, int version, std::uint8
   KeldaSchanMacProgrammerIf::fillL2Entry(chipModel, version, entry, entryBytes, dataBytes, fields);
 }
 
+// As fillL2Entry's one pass chooses them; not for a trunk destination (its LAG's members are read).
+bool KeldaSchanMacProgrammer::insertOwnBits(L2EntryFields const& fields, L2EntryOwnBits& own) const {
+  if (macTrace().stateWord() != 0 || fields.portType == PortType::trunkPort) return false;
+  own = ownBits(fields.portType, fields.sp, fields.lag);
+  return true;
+}
+
 MacEntry KeldaSchanMacProgrammer::populateMacEntry(std::uint8_t* entry, int len) const {
   return KeldaL2::populateMacEntry(fcsd_, macHelper_ != nullptr ? macHelper_->vxlanL2State() : nullptr,
                                    chipModel(), l2xVersion_, entry, len);

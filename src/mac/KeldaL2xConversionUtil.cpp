@@ -116,10 +116,11 @@ void packVxlanKey(View& e, VxlanInfo const& vxlInfo) {
 // group, a drop, the CPU port, a trunk or a port) and the flags after the destination (the static bit of a
 // configured entry type, the class id).
 template <class View>
-[[gnu::always_inline]] inline void packEntryKey(View& e, Nexo::EthAddr const& mac, std::uint32_t vlanId) {
+[[gnu::always_inline]] inline void packEntryKey(View& e, Nexo::EthAddr const& mac, std::uint32_t vlanId,
+                                                bool vfiKey) {
   e.vlanIdIs(static_cast<std::uint16_t>(vlanId));
   e.macAddrIs(mac);
-  if (vfiForwarding()) packVfiKey(e, vlanId);
+  if (vfiKey) packVfiKey(e, vlanId);
 }
 
 template <class View>
@@ -164,6 +165,17 @@ template <class View>
   e.classIdIs(static_cast<std::uint16_t>(classId & 0xffff));
 }
 
+// The bits of the programming module after the pack, as setEntryCommonFields writes them: the CPU module
+// where the destination type reads 0, or the local-SA bit.
+template <class View>
+[[gnu::always_inline]] inline void packOwnBits(View& e, L2EntryOwnBits own) {
+  if (own.cpuModule >= 0) {
+    if (e.destType() == 0) e.moduleIdIs(static_cast<std::uint8_t>(own.cpuModule & 0xff));
+  } else if (own.localSa) {
+    e.localSaIs(1);
+  }
+}
+
 // The pack of one MAC entry into an L2 entry view (the format's view or a fixed one), inline into each
 // view's branch (its signature is the one its assertion names).
 template <class View>
@@ -172,7 +184,7 @@ template <class View>
                                                std::int64_t mcId, std::uint32_t classId, PortType portType,
                                                KeldaCentral::KeldaPortId sp, KeldaCentral::KeldaLag lag,
                                                VxlanInfo const& vxlInfo) {
-  packEntryKey(e, mac, vlanId);
+  packEntryKey(e, mac, vlanId, vfiForwarding());
   if (conversionMayTrace()) {
     traceLine("packL2Entry", __LINE__, [&](std::ostream& os) {
       os << "KeldaMacAddSchanCmd::"
@@ -453,20 +465,14 @@ template <int C, bool Own>
   // While nothing traces, packL2Entry of an entry not of the VXLAN form is these three pieces (here on the
   // caller's fields, without packL2Entry's copies of them).
   if (__builtin_expect(!isVxlanForm(f.entryType, f.vxlInfo), 1)) {
-    packEntryKey(e, f.mac, f.vlanId);
+    packEntryKey(e, f.mac, f.vlanId, vfiForwarding());
     packPortDestination(e, model, f.mac, f.mcId, f.portType, f.sp, f.lag);
     packEntryFlags(e, f.entryType, f.classId);
   } else {
     packL2Entry(e, model, version, f.mac, f.vlanId, f.entryType, f.mcId, f.classId, f.portType, f.sp, f.lag,
                 f.vxlInfo);
   }
-  if constexpr (Own) {
-    if (own.cpuModule >= 0) {
-      if (e.destType() == 0) e.moduleIdIs(static_cast<std::uint8_t>(own.cpuModule & 0xff));
-    } else if (own.localSa) {
-      e.localSaIs(1);
-    }
-  }
+  if constexpr (Own) packOwnBits(e, own);
   std::memcpy(buf, words, kBytes);
   return true;
 }
@@ -553,83 +559,153 @@ bool populateInsertEntry(int chipModel, int version, void* entry, int length, L2
 
 namespace {
 
-// The largest value each field the pack may write of an entry not of the VXLAN form and without a trunk
-// destination holds on a layout column (-1: the column lacks it), and the narrowest over a chip type's
-// columns.
-struct FieldLimits {
-  std::int32_t vlanId, vfi, keyType, l2McPtr, portNum, moduleId, srcDiscard, dstDiscard, classId, localSa;
-};
-constexpr std::int32_t fieldMax(int field, int column) {
-  FieldPos const p = L2EntryFormat::fields[field].pos[column];
-  return p.present() ? std::int32_t((std::uint64_t(1) << p.width) - 1) : -1;
-}
-constexpr FieldLimits columnLimits(int c) {
-  return {fieldMax(L2EntryFormat::vlanId, c),     fieldMax(L2EntryFormat::vfi, c),
-          fieldMax(L2EntryFormat::keyType, c),    fieldMax(L2EntryFormat::l2McPtr, c),
-          fieldMax(L2EntryFormat::portNum, c),    fieldMax(L2EntryFormat::moduleId, c),
-          fieldMax(L2EntryFormat::srcDiscard, c), fieldMax(L2EntryFormat::dstDiscard, c),
-          fieldMax(L2EntryFormat::classId, c),    fieldMax(L2EntryFormat::localSa, c)};
-}
-constexpr FieldLimits narrowest(FieldLimits a, FieldLimits const& b) {
-  auto lo = [](std::int32_t x, std::int32_t y) { return x < y ? x : y; };
-  return {lo(a.vlanId, b.vlanId),         lo(a.vfi, b.vfi),
-          lo(a.keyType, b.keyType),       lo(a.l2McPtr, b.l2McPtr),
-          lo(a.portNum, b.portNum),       lo(a.moduleId, b.moduleId),
-          lo(a.srcDiscard, b.srcDiscard), lo(a.dstDiscard, b.dstDiscard),
-          lo(a.classId, b.classId),       lo(a.localSa, b.localSa)};
-}
-// Per chip type, the narrowest of the columns its variants may take (every field absent where it has none).
-constexpr std::array<FieldLimits, kChipTypes> kChipTypeLimits = [] {
-  std::array<FieldLimits, kChipTypes> limits{};
-  for (std::uint8_t t = 0; t < kChipTypes; ++t) {
-    ChipLayouts const& l = L2EntryFormat::chips[t];
-    FieldLimits m{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    bool any = false;
-    auto take = [&](int c) {
-      m = any ? narrowest(m, columnLimits(c)) : columnLimits(c);
-      any = true;
-    };
-    if (l.any >= 0) take(l.any);
-    for (int i = 0; i < l.count; ++i) take(l.column[i]);
-    limits[t] = m;
+// A view of layout column C of the L2 entry that writes nothing: each setter tests what the fixed view's
+// setter checks (the field is on the column, the value within its width) and keeps whether all passed; its
+// getters read 0 and its validity tests are the column's (it has no lengths or offsets). The pack's own
+// pieces run through it say whether the pack could stop the agent.
+template <int C>
+class L2EntryFitBase {
+ public:
+  using KeldaViewFormat = L2EntryFormat;
+  bool fits() const { return fits_; }
+
+ protected:
+  template <int F>
+  static constexpr FieldPos kPos = L2EntryFormat::fields[F].pos[C];
+
+  template <int F>
+  [[gnu::always_inline]] void fieldIs(FieldValue<L2EntryFormat::fields[F].kind> value) {
+    constexpr FieldKind kind = L2EntryFormat::fields[F].kind;
+    if constexpr (!kPos<F>.present()) {
+      fits_ = false;
+    } else if constexpr (isIntegerKind(kind)) {
+      if constexpr (kPos<F>.width < 8 * sizeof(FieldValue<kind>))
+        fits_ = fits_ && U64(value) <= (U64(1) << kPos<F>.width) - 1;
+    }
   }
-  return limits;
-}();
+  template <int F>
+  FieldValue<L2EntryFormat::fields[F].kind> fieldGet() const {
+    return {};
+  }
+  template <int F>
+  static constexpr bool fieldValid() {
+    return kPos<F>.present();
+  }
+
+ private:
+  bool fits_ = true;
+};
+template <int C>
+class L2EntryFit : public L2EntryFitBase<C> {
+ public:
+  using KeldaViewFormat = L2EntryFormat;
+  KELDA_VIEW_ACCESSORS(KELDA_L2_ENTRY_FIELDS)
+};
+
+// Whether the pack of `f` (an entry not of the VXLAN form, without a trunk destination) and then `own`
+// write into layout column C only fields it has, each value within its width: where not, the fixed view's
+// checks would stop the agent. The destination type reads 0, so a CPU module is always asked.
+template <int C>
+[[gnu::always_inline]] inline bool fieldsFitColumn(std::uint32_t model, L2EntryFields const& f, bool vfiKey,
+                                                   L2EntryOwnBits own) {
+  L2EntryFit<C> e;
+  packEntryKey(e, f.mac, f.vlanId, vfiKey);
+  packPortDestination(e, model, f.mac, f.mcId, f.portType, f.sp, f.lag);
+  packEntryFlags(e, f.entryType, f.classId);
+  packOwnBits(e, own);
+  return e.fits();
+}
+
+template <int C>
+bool fitColumn(std::uint32_t model, L2EntryFields const& f, bool vfiKey, L2EntryOwnBits own) {
+  return fieldsFitColumn<C>(model, f, vfiKey, own);
+}
+using FitColumn = bool (*)(std::uint32_t, L2EntryFields const&, bool, L2EntryOwnBits);
+constexpr auto kFitColumns = []<int... C>(std::integer_sequence<int, C...>) {
+  return std::array<FitColumn, sizeof...(C)>{&fitColumn<C>...};
+}
+(std::make_integer_sequence<int, L2EntryFormat::columns>{});
+
 // The own bits' CPU module is a module id (at most 63): every layout's module id field holds it.
 static_assert([] {
   for (int c = 0; c < L2EntryFormat::columns; ++c) {
-    if (fieldMax(L2EntryFormat::moduleId, c) < 63) return false;
+    FieldPos const p = L2EntryFormat::fields[L2EntryFormat::moduleId].pos[c];
+    if (!p.present() || p.width < 6) return false;
   }
   return true;
 }());
 
-bool fits(std::int32_t value, std::int32_t max) { return max >= 0 && value <= max; }
+// The request of an insert in one pass over layout column C (an image of at least the column's words):
+// header and address from `head`, the new entry's bits, the pack of `f` and the own bits, in the column's
+// words in registers, written once; false, nothing written, where a value does not fit (fieldsFitColumn).
+template <int C>
+[[gnu::noinline, gnu::flatten]] bool packRequestColumn(std::uint32_t model, int version, std::uint8_t* buf,
+                                                       std::uint16_t entryBytes, L2RequestHead const& head,
+                                                       L2EntryFields const& f, L2EntryOwnBits own) {
+  if (entryBytes < kColumnWordBytes[C]) __builtin_unreachable();
+  bool const vfiKey = vfiForwarding();
+  if (!fieldsFitColumn<C>(model, f, vfiKey, own)) return false;
+  constexpr std::uint16_t kBytes = kColumnWordBytes[C];
+  std::uint64_t words[kBytes / 8] = {};
+  L2Entry::AtColumn<C> e(kModelLayouts[model].chipType, reinterpret_cast<std::uint8_t*>(words), kBytes, false,
+                         static_cast<std::uint8_t>(version));
+  newL2EntryIs(
+      e, [&] { return head.keyType; }, [] {});
+  packEntryKey(e, f.mac, f.vlanId, vfiKey);
+  packPortDestination(e, model, f.mac, f.mcId, f.portType, f.sp, f.lag);
+  packEntryFlags(e, f.entryType, f.classId);
+  packOwnBits(e, own);
+  std::memcpy(buf, head.words, sizeof head.words);
+  std::memcpy(buf + sizeof head.words, words, kBytes);
+  if (entryBytes > kBytes) std::memset(buf + sizeof head.words + kBytes, 0, entryBytes - kBytes);
+  return true;
+}
+
+using PackRequest = bool (*)(std::uint32_t, int, std::uint8_t*, std::uint16_t, L2RequestHead const&,
+                             L2EntryFields const&, L2EntryOwnBits);
+constexpr auto kPackRequests = []<int... C>(std::integer_sequence<int, C...>) {
+  return std::array<PackRequest, sizeof...(C)>{&packRequestColumn<C>...};
+}
+(std::make_integer_sequence<int, L2EntryFormat::columns>{});
+
+[[gnu::always_inline]] inline bool isVxlanOrTrunk(L2EntryFields const& f) {
+  return isVxlanForm(f.entryType, f.vxlInfo) || f.portType == PortType::trunkPort;
+}
 
 }  // namespace
 
 bool entryFieldsFit(int chipModel, L2EntryFields const& f) {
   std::uint32_t const model = static_cast<std::uint32_t>(chipModel);
-  if (model >= kModelLayouts.size() || !kModelLayouts[model].known) return false;
-  if (isVxlanForm(f.entryType, f.vxlInfo) || f.portType == PortType::trunkPort) return false;
-  FieldLimits const& m = kChipTypeLimits[kModelLayouts[model].chipType];
-  // The values as the pack writes them (its casts), in the pack's order of cases.
-  if (!fits(static_cast<std::uint16_t>(f.vlanId), m.vlanId) || !fits(1, m.localSa)) return false;
-  if (vfiForwarding() && !(fits(vfiKeyType, m.keyType) && fits(static_cast<std::uint16_t>(f.vlanId), m.vfi)))
-    return false;
-  if (f.mac.isMulticast()) {
-    if (f.mcId != -1 && !fits(static_cast<std::uint16_t>(f.mcId & 0xffff), m.l2McPtr)) return false;
-  } else if (f.portType == PortType::dropPort) {
-    if (!fits(0, m.portNum) || !fits(1, m.srcDiscard) || !fits(1, m.dstDiscard)) return false;
-  } else if (f.portType == PortType::cpuPort) {
-    if (!fits(static_cast<std::uint8_t>(f.sp.module), m.moduleId) ||
-        !fits(static_cast<std::uint8_t>(f.sp.port), m.portNum))
-      return false;
-  } else {
-    if (!(f.sp == KeldaCentral::KeldaPortId()) && !fits(static_cast<std::uint8_t>(f.sp.port), m.portNum))
-      return false;
-    if (!fits(static_cast<std::uint8_t>(f.sp.module), m.moduleId)) return false;
+  if (model >= kModelLayouts.size() || !kModelLayouts[model].known || isVxlanOrTrunk(f)) return false;
+  bool const vfiKey = vfiForwarding();
+  // The module's bits are not known here: the local-SA bit is asked (a CPU module fits every layout).
+  L2EntryOwnBits const own{true, -1};
+  // Every column the chip type's variants may take.
+  ChipLayouts const& l = L2EntryFormat::chips[kModelLayouts[model].chipType];
+  bool asked = false;
+  if (l.any >= 0) {
+    if (!kFitColumns[static_cast<std::size_t>(l.any)](model, f, vfiKey, own)) return false;
+    asked = true;
   }
-  return fits(static_cast<std::uint16_t>(f.classId & 0xffff), m.classId);
+  for (int i = 0; i < l.count; ++i) {
+    if (!kFitColumns[l.column[i]](model, f, vfiKey, own)) return false;
+    asked = true;
+  }
+  return asked;
+}
+
+bool populateInsertRequest(int chipModel, int version, std::uint8_t* buf, int entryBytes,
+                           L2RequestHead const& head, L2EntryFields const& fields, L2EntryOwnBits own) {
+  std::uint32_t const model = static_cast<std::uint32_t>(chipModel);
+  if (__builtin_expect(model >= kModelLayouts.size() || !kModelLayouts[model].known ||
+                           (*conversionState | *MetaInfo::boundState) != 0 || isVxlanOrTrunk(fields),
+                       0))
+    return false;
+  ModelLayout const& layout = kModelLayouts[model];
+  if (__builtin_expect(layout.column < 0 || entryBytes < layout.wordBytes || entryBytes > 0xffff, 0))
+    return false;
+  return kPackRequests[static_cast<std::size_t>(layout.column)](
+      model, version, buf, static_cast<std::uint16_t>(entryBytes), head, fields, own);
 }
 
 MacEntry populateMacEntry(Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd,

@@ -67,6 +67,19 @@ bool populateInsertEntry(int chipModel, int version, void* entry, int length, L2
 // variant, the narrowest of the chip type's columns is asked. False for any other entry and an unknown model.
 bool entryFieldsFit(int chipModel, L2EntryFields const& fields);
 
+// What an insert's request holds before its entry, as the S-channel packer writes it for one chip, memory
+// and header version: the header and address words, and the key type of a new entry.
+struct L2RequestHead {
+  std::uint32_t words[2] = {};
+  std::uint8_t keyType = 0;
+};
+// The whole request of an insert in one pass: `head`, then an entry image of `entryBytes` bytes as the
+// packer lays a new one out (zeros, valid, key type, confirmed, wide bits) and populateInsertEntry then
+// writes `fields` and `own` into it. False, nothing written, where populateInsertEntry would write nothing,
+// for the VXLAN form and a trunk destination, and where entryFieldsFit of the layout's column says no.
+bool populateInsertRequest(int chipModel, int version, std::uint8_t* buf, int entryBytes,
+                           L2RequestHead const& head, L2EntryFields const& fields, L2EntryOwnBits own);
+
 bool populateL2Key(int chipModel, int version, void* entry, int length, Nexo::EthAddr const& mac,
                    std::uint32_t vlanId, Bridging::EntryType entryType, VxlanInfo const& vxlInfo);
 

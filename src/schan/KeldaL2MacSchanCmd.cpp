@@ -346,10 +346,31 @@ std::uint32_t KeldaMacAddSchanCmd::fillAheadIntoBuf(std::uint8_t* buf, std::uint
 std::uint32_t KeldaMacAddSchanCmd::fillCmdAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const {
   AheadFill const a = aheadFill(bufWords, memId_);
   if (a.words == 0) return 0;
+  L2EntryFields const fields = entryFields();
+  int const model = static_cast<int>(a.chip->chipModel);
+  // Where the programmer's entry fill is the encoder's pack and its module's bits: the whole request in one
+  // pass, with the header, address and new entry the fill's packer writes (its kept message is the same).
+  L2EntryOwnBits own;
+  if (a.p->insertOwnBits(fields, own)) {
+    int const keyType = keldaL2KeyTypeOf(a.chip->chipModel, memId_);
+    std::uint32_t const entryBytes = a.record->entryWords() * 4u;
+    // The header's data byte count is the entry's (the entry fill's one pass asks the same).
+    if (keyType >= 0 && (entryBytes & 0x7cu) == entryBytes) {
+      L2RequestHead const head{{keldaSchanHeader(a.p->schanHver(), keldaSchanL2Insert, a.record->dstBlk(),
+                                                 a.record->accType(), entryBytes),
+                                a.record->startAddr()},
+                               static_cast<std::uint8_t>(keyType)};
+      if (populateInsertRequest(model, a.record->version(), buf, static_cast<int>(entryBytes), head, fields,
+                                own)) {
+        filledAheadIs();
+        return a.words;
+      }
+    }
+  }
   // Not for a trunk destination (the fill reads the LAG's members) nor the VXLAN form (its fill may stop the
   // agent), and a value too wide for the chip's entry stops the agent in the fill, after the previous
   // command's answer: entryFieldsFit refuses all three.
-  if (!entryFieldsFit(static_cast<int>(a.chip->chipModel), entryFields())) return 0;
+  if (!entryFieldsFit(model, fields)) return 0;
   // As fillCmdIntoBuf writes it, where none of its traces is on.
   keldaFillSchanCmd(buf, a.words, *a.record, a.record->version(), *a.chip, memId_, keldaSchanL2Insert,
                     a.p->schanHver());

@@ -8,7 +8,7 @@
 //     type of every message;
 //   - the L2 entry encoder (`populateL2Entry`, key and destination of an entry image) and the fields that
 //     depend on the programmer's own module (`setEntryCommonFields`), or both at once (`fillL2Entry`, the
-//     insert's entry);
+//     insert's entry), or those fields alone where both at once are the encoder's (`insertOwnBits`);
 //   - the decoding of an entry the chip reports as replaced (`populateMacEntry`, with the programmer's
 //     common chip data, VXLAN state and entry format version) and where it goes (`handleReplacedEntry`);
 //   - the result of one command (`handleCmdResponse`: transaction id, table index, status 0 to 4);
@@ -62,6 +62,10 @@ class KeldaSchanMacProgrammerIf : public CompletionTarget<KeldaSchanMacProgramme
                     fields.mcId, fields.classId, fields.portType, fields.sp, fields.lag, fields.vxlInfo);
     setEntryCommonFields(version, entry, dataBytes, fields.portType, fields.sp, fields.lag);
   }
+  // Where this programmer's fillL2Entry of `fields` over a whole entry is the encoder's pack followed by
+  // the bits of its module and writes no trace: those bits, true (the command may then write the whole
+  // request in one pass). False (the default): the command fills through fillL2Entry.
+  virtual bool insertOwnBits(L2EntryFields const&, L2EntryOwnBits&) const { return false; }
 
   // The MAC entry an L2 entry image of `len` bytes describes, in the programmer's chip and format.
   virtual MacEntry populateMacEntry(std::uint8_t* entry, int len) const = 0;

@@ -83,19 +83,6 @@ inline void copyKept(std::uint8_t* buf, std::uint8_t const* kept, std::size_t by
 
 }  // namespace
 
-std::uint32_t keldaSchanHeader(std::uint32_t hver, std::uint32_t opcode, std::uint32_t dstBlk,
-                               std::uint32_t accType, std::uint32_t dataBytes) {
-  std::uint32_t w = (opcode & 0x3f) << 26;
-  if (hver != 3) {
-    w |= (accType & 0x1f) << 14;
-    w |= (dstBlk & 0x7f) << 19;
-  } else {
-    w |= (accType & 0x7) << 14;
-    w |= (dstBlk & 0x3f) << 20;
-  }
-  return w | (dataBytes & 0x7c) << 7;
-}
-
 std::uint32_t keldaSchanHver(KeldaCentral::ChipInfo const& chipInfo) {
   KeldaCentral::ChipAttributes const* rec = KeldaCentral::keldaAttributes()->ownChip(chipInfo);
   // A chip without a record of its own stops the agent.
@@ -112,19 +99,10 @@ void KeldaSchanHverReader::findRecord(KeldaCentral::KeldaAttributes const& attrs
 }
 
 std::uint8_t keldaL2KeyType(std::uint32_t chipModel, int memId) {
-  switch (chipModel) {
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 8:
-    case 10:
-      return 0;
-    case 7:
-      return memId == l2Entry ? 0 : 1;
-    default:
-      Qit::assertFailed("0 && \"unsupported chip type\"", __FILE__, __LINE__, __PRETTY_FUNCTION__);
-  }
+  int const keyType = keldaL2KeyTypeOf(chipModel, memId);
+  if (keyType < 0)
+    Qit::assertFailed("0 && \"unsupported chip type\"", __FILE__, __LINE__, __PRETTY_FUNCTION__);
+  return static_cast<std::uint8_t>(keyType);
 }
 
 void keldaFillSchanCmd(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam::PtrConst const& memParam,
@@ -185,26 +163,8 @@ void layOutEntry(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam const&
   L2Entry entry(KeldaCentral::getChipType(chipInfo.chipModel), buf + 8,
                 static_cast<std::uint16_t>(keldaSchanDataBytes(word0)), false,
                 static_cast<std::uint8_t>(variant));
-  if (entry.isValidValid()) {
-    entry.validIs(1);
-  } else {
-    entry.valid0Is(1);
-    entry.valid1Is(1);
-  }
-  std::uint8_t const keyType = keldaL2KeyType(chipInfo.chipModel, memId);
-  if (entry.isKeyTypeValid()) {
-    entry.keyTypeIs(keyType);
-  } else {
-    entry.keyType0Is(keyType);
-    entry.keyType1Is(keyType);
-  }
-  entry.confirmedIs(1);
-  bool const wide = entry.isWide0Valid();
-  if (wide) {
-    traceWideEntry();
-    entry.wide0Is(1);
-    entry.wide1Is(1);
-  }
+  bool const wide = newL2EntryIs(
+      entry, [&] { return keldaL2KeyType(chipInfo.chipModel, memId); }, [] { traceWideEntry(); });
   if (keep) {
     FilledMsg& m = filledMsgs.msgs[filledMsgs.next];
     filledMsgs.last = filledMsgs.next;

@@ -39,8 +39,18 @@ enum KeldaSchanOpcode : std::uint8_t {
 };
 
 // Word 0 of a request: opcode, block and access type cut to the layout of `hver`, data byte count.
-std::uint32_t keldaSchanHeader(std::uint32_t hver, std::uint32_t opcode, std::uint32_t dstBlk,
-                               std::uint32_t accType, std::uint32_t dataBytes);
+inline std::uint32_t keldaSchanHeader(std::uint32_t hver, std::uint32_t opcode, std::uint32_t dstBlk,
+                                      std::uint32_t accType, std::uint32_t dataBytes) {
+  std::uint32_t w = (opcode & 0x3f) << 26;
+  if (hver != 3) {
+    w |= (accType & 0x1f) << 14;
+    w |= (dstBlk & 0x7f) << 19;
+  } else {
+    w |= (accType & 0x7) << 14;
+    w |= (dstBlk & 0x3f) << 20;
+  }
+  return w | (dataBytes & 0x7c) << 7;
+}
 inline std::uint32_t keldaSchanOpcode(std::uint32_t word) { return word >> 26; }
 inline std::uint32_t keldaSchanDataBytes(std::uint32_t word) { return (word >> 7) & 0x7f; }
 inline std::uint32_t keldaSchanEbit(std::uint32_t word) { return (word >> 6) & 1; }
@@ -69,7 +79,23 @@ class KeldaSchanHverReader {
   mutable std::uint64_t seen_ = 0;
 };
 
-// The key type of a new L2 entry of `memId` on `chipModel`.
+// The key type of a new L2 entry of `memId` on `chipModel`, or -1 for a model without one.
+inline int keldaL2KeyTypeOf(std::uint32_t chipModel, int memId) {
+  switch (chipModel) {
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 8:
+    case 10:
+      return 0;
+    case 7:
+      return memId == l2Entry ? 0 : 1;
+    default:
+      return -1;
+  }
+}
+// The same where the model must have one: a model without one stops the agent.
 std::uint8_t keldaL2KeyType(std::uint32_t chipModel, int memId);
 
 // Zeroes `bufWords` words of `buf`, then writes header, address and the empty L2 entry (see above).

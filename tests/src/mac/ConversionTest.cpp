@@ -2,6 +2,8 @@
 // from the chip that the decoder refuses.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "KeldaCentral/KeldaAttributes.h"
 #include "KeldaCentral/KeldaChipType.h"
 #include "Qit/Trace.h"
@@ -567,6 +569,86 @@ TEST_F(ConversionTest, TheInsertEntryIsThePackAndTheOwnBitsInOnePass) {
   std::vector<std::uint8_t> shortImage(14, 0);
   EXPECT_FALSE(insert(model2, shortImage, forms[0]));
   EXPECT_EQ(shortImage, std::vector<std::uint8_t>(14, 0));
+}
+
+// An insert's whole request in one pass is the head, then the new entry's bits and the one-pass entry over
+// every byte of the image (past the layout's words, zeros); nothing where the one pass writes nothing, for a
+// trunk, the VXLAN form or a value too wide for the layout, and while the encoder or the views trace.
+TEST_F(ConversionTest, TheInsertRequestIsTheHeadThenTheNewEntryAndTheOnePass) {
+  KeldaL2::L2RequestHead const head{{0x90001234u, 0x00abcdefu}, 1};
+  KeldaL2::L2EntryOwnBits const localSa{true, -1}, cpu6{false, 6};
+  struct Form {
+    char const* name;
+    KeldaL2::L2EntryFields fields;
+    KeldaL2::L2EntryOwnBits own;
+    bool written;
+  } const forms[] = {
+      {"own port",
+       {unicast, 100, Bridging::learnedDynamicMac, -1, 5, PortType::fpPort, {3, 7}, {}, {}},
+       localSa,
+       true},
+      {"cpu",
+       {unicast, 100, Bridging::configuredStaticMac, -1, 5, PortType::cpuPort, {0, 0}, {}, {}},
+       cpu6,
+       true},
+      {"group", {group, 100, Bridging::configuredStaticMac, 7, 5, PortType::fpPort, {}, {}, {}}, {}, true},
+      {"vlan 4096",
+       {unicast, 4096, Bridging::learnedDynamicMac, -1, 5, PortType::fpPort, {3, 7}, {}, {}},
+       localSa,
+       false},
+      {"trunk",
+       {unicast, 100, Bridging::learnedDynamicMac, -1, 5, PortType::trunkPort, {}, 12, {}},
+       {},
+       false},
+      {"vxlan",
+       {unicast, 100, Bridging::learnedRemoteMac, -1, 5, PortType::vxlanPort, {}, {}, {300, 7}},
+       localSa,
+       false},
+  };
+  struct Layout {
+    std::uint32_t model;
+    int version;
+    std::size_t entryBytes;
+    bool onePass;
+  } const layouts[] = {{2, 1, 16, true}, {8, 1, 16, true}, {10, 1, 24, true}, {7, 2, 16, false}};
+  // The encoder's and the views' trace gates are bound by a first pack.
+  auto scratch = image(2, 1);
+  KeldaL2::populateL2Entry(2, 1, scratch.data(), 16, unicast, 100, Bridging::learnedDynamicMac, -1, 0,
+                           PortType::fpPort, {3, 7}, {}, {});
+  auto request = [&](Layout const& l, Form const& f, std::vector<std::uint8_t>& buf) {
+    return KeldaL2::populateInsertRequest(static_cast<int>(l.model), l.version, buf.data(),
+                                          static_cast<int>(l.entryBytes), head, f.fields, f.own);
+  };
+  for (auto const& l : layouts) {
+    for (auto const& f : forms) {
+      SCOPED_TRACE(std::to_string(l.model) + "/" + std::to_string(l.version) + " " + f.name);
+      std::vector<std::uint8_t> buf(8 + l.entryBytes, 0xee);
+      if (!(l.onePass && f.written)) {
+        EXPECT_FALSE(request(l, f, buf));
+        EXPECT_EQ(buf, std::vector<std::uint8_t>(8 + l.entryBytes, 0xee));
+        continue;
+      }
+      std::vector<std::uint8_t> expect(8 + l.entryBytes, 0);
+      std::memcpy(expect.data(), head.words, 8);
+      KeldaL2::L2Entry e(KeldaCentral::getChipType(l.model), expect.data() + 8,
+                         static_cast<std::uint16_t>(l.entryBytes), false,
+                         static_cast<std::uint8_t>(l.version));
+      KeldaL2::newL2EntryIs(
+          e, [&] { return head.keyType; }, [] {});
+      ASSERT_TRUE(KeldaL2::populateInsertEntry(static_cast<int>(l.model), l.version, expect.data() + 8,
+                                               static_cast<int>(l.entryBytes), f.fields, f.own));
+      EXPECT_TRUE(request(l, f, buf));
+      EXPECT_EQ(buf, expect);
+    }
+  }
+  for (char const* facility : {"KeldaL2xConversion", "KeldaL2MetaInfo"}) {
+    SCOPED_TRACE(facility);
+    std::vector<std::uint8_t> buf(24, 0xee);
+    Qit::TraceHandle::levelIs(facility, 8, true);
+    EXPECT_FALSE(request(layouts[0], forms[0], buf));
+    Qit::TraceHandle::levelIs(facility, 8, false);
+    EXPECT_EQ(buf, std::vector<std::uint8_t>(24, 0xee));
+  }
 }
 
 // The encoder's trace lines (function, text) while its facility's level 8 is on; with the level off and

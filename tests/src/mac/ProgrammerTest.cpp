@@ -167,6 +167,67 @@ TEST_F(ProgrammerTest, CpuEntryWithDestTypeZeroNamesTheModuleWritten) {
   EXPECT_EQ(viewOf(words, m6).moduleId(), 6);
 }
 
+// The insert's request written ahead, in one pass where the programmer hands over its module's bits, is the
+// one the command's own fill writes, on every chip type and for every destination; none where the fill reads
+// a LAG's members or could stop the agent. While the programmer traces, its bits are not handed over.
+TEST_F(ProgrammerTest, TheInsertWrittenAheadIsTheFillOnEveryChipType) {
+  Nexo::EthAddr const group = Nexo::EthAddr::fromU64(0x01005e000007ull);
+  struct Form {
+    char const* name;
+    Nexo::EthAddr mac;
+    std::uint32_t vlan;
+    Bridging::EntryType type;
+    std::int64_t mcId;
+    PortType port;
+    KeldaCentral::KeldaPortId sp;
+    KeldaL2::VxlanInfo vxl;
+    bool ahead;
+  };
+  std::uint32_t modId = 1;
+  for (std::uint32_t const model : {2u, 5u, 8u, 10u, 7u}) {
+    Module& m = insert(modId, model);
+    std::uint16_t const me = static_cast<std::uint16_t>(modId);
+    Form const forms[] = {
+        {"own port", mac(1), 100, Bridging::learnedDynamicMac, -1, PortType::fpPort, {me, 5}, {}, true},
+        {"other port", mac(2), 100, Bridging::learnedDynamicMac, -1, PortType::fpPort, {60, 5}, {}, true},
+        {"static", mac(3), 4095, Bridging::configuredStaticMac, -1, PortType::fpPort, {me, 127}, {}, true},
+        {"cpu", mac(4), 100, Bridging::configuredStaticMac, -1, PortType::cpuPort, {0, 0}, {}, true},
+        {"drop", mac(5), 100, Bridging::configuredStaticMac, -1, PortType::dropPort, {}, {}, model != 7},
+        {"group", group, 100, Bridging::configuredStaticMac, 7, PortType::fpPort, {}, {}, true},
+        {"trunk", mac(6), 100, Bridging::learnedDynamicMac, -1, PortType::trunkPort, {}, {}, false},
+        {"vxlan", mac(7), 100, Bridging::learnedRemoteMac, -1, PortType::vxlanPort, {}, {300, 7}, false},
+        {"vlan 4096", mac(8), 4096, Bridging::learnedDynamicMac, -1, PortType::fpPort, {me, 5}, {}, false},
+    };
+    for (bool const traced : {false, true}) {
+      Qit::TraceHandle::levelIs("KeldaL2MacAddrSmHelper", 8, traced);
+      for (Form const& f : forms) {
+        SCOPED_TRACE(std::to_string(model) + " " + f.name + (traced ? " traced" : ""));
+        KeldaL2::L2EntryFields const fields{
+            f.mac, f.vlan, f.type, f.mcId, 5, f.port, f.sp, KeldaCentral::KeldaLag(12), f.vxl};
+        KeldaL2::L2EntryOwnBits own;
+        EXPECT_EQ(m.programmer->insertOwnBits(fields, own), !traced && f.port != PortType::trunkPort);
+        auto cmd = KeldaL2::keldaMacAddSchanCmdFactory(m.programmer->schanHver(), f.mac, f.vlan, f.type,
+                                                       f.mcId, 5, m.cop.fapmask(), f.port, f.sp,
+                                                       KeldaCentral::KeldaLag(12), KeldaL2::l2Entry, f.vxl);
+        cmd->programmerIs(m.programmer.ptr());
+        std::uint32_t ahead[16] = {}, fill[16] = {};
+        std::uint32_t const words = cmd->fillCmdAheadIntoBuf(reinterpret_cast<std::uint8_t*>(ahead), 16);
+        // The programmer's trace is one of the fill's: nothing is written ahead while it is on.
+        if (!f.ahead || traced) {
+          EXPECT_EQ(words, 0u);
+          continue;
+        }
+        ASSERT_EQ(words, cmd->dwc_write());
+        cmd->fillCmdIntoBuf(reinterpret_cast<std::uint8_t*>(fill));
+        EXPECT_EQ(std::vector<std::uint32_t>(std::begin(ahead), std::end(ahead)),
+                  std::vector<std::uint32_t>(std::begin(fill), std::end(fill)));
+      }
+    }
+    Qit::TraceHandle::levelIs("KeldaL2MacAddrSmHelper", 8, false);
+    ++modId;
+  }
+}
+
 TEST_F(ProgrammerTest, QueueIndexesAndTimer) {
   Module& m = insert(3, 2, false, false);
   auto& p = *m.programmer;
