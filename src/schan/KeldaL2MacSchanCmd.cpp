@@ -291,23 +291,28 @@ KeldaMacAddSchanCmd::KeldaMacAddSchanCmd(std::uint32_t hver, Nexo::EthAddr const
                                          SchanAccel::Fapmask const& cmdmask, PortType portType,
                                          KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
                                          L2MemRegId memId, VxlanInfo vxlInfo)
+    : KeldaMacAddSchanCmd(hver, {macaddr, vlanId, entryType, mcId, classId, portType, sp, lag, vxlInfo},
+                          cmdmask, memId) {}
+
+KeldaMacAddSchanCmd::KeldaMacAddSchanCmd(std::uint32_t hver, L2EntryFields const& fields,
+                                         SchanAccel::Fapmask const& cmdmask, L2MemRegId memId)
     : KeldaMacSchanCmd(hver),
-      macaddr_(macaddr),
-      vlanId_(vlanId),
-      entryType_(entryType),
-      mcId_(mcId),
-      classId_(classId),
+      macaddr_(fields.mac),
+      vlanId_(fields.vlanId),
+      entryType_(fields.entryType),
+      mcId_(fields.mcId),
+      classId_(fields.classId),
       cmdmask_(cmdmask),
-      portType_(portType),
-      sp_(sp),
-      lag_(lag),
+      portType_(fields.portType),
+      sp_(fields.sp),
+      lag_(fields.lag),
       memId_(memId),
-      vxlInfo_(vxlInfo) {
+      vxlInfo_(fields.vxlInfo) {
   cmdTypeIs(Ozo::macCmdAddUnicast);
 }
 
-std::uint32_t KeldaMacAddSchanCmd::dwc_write() const { return memParamInfo(memId_).entryWords() + 2u; }
-std::uint32_t KeldaMacAddSchanCmd::dwc_read() const { return memParamInfo(memId_).entryWords() + 2u; }
+std::uint32_t KeldaMacAddSchanCmd::dwc_write() const { return entryWordsOf(memId_) + 2u; }
+std::uint32_t KeldaMacAddSchanCmd::dwc_read() const { return entryWordsOf(memId_) + 2u; }
 
 void KeldaMacAddSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
   Qit::TraceHandle& trace = typesTrace();
@@ -395,8 +400,8 @@ KeldaMacDelSchanCmd::KeldaMacDelSchanCmd(std::uint32_t hver, Nexo::EthAddr const
   cmdTypeIs(Ozo::macCmdDelete);
 }
 
-std::uint32_t KeldaMacDelSchanCmd::dwc_write() const { return memParamInfo(memId_).entryWords() + 2u; }
-std::uint32_t KeldaMacDelSchanCmd::dwc_read() const { return memParamInfo(memId_).entryWords() + 2u; }
+std::uint32_t KeldaMacDelSchanCmd::dwc_write() const { return entryWordsOf(memId_) + 2u; }
+std::uint32_t KeldaMacDelSchanCmd::dwc_read() const { return entryWordsOf(memId_) + 2u; }
 
 void KeldaMacDelSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
   L2MemRegParam const& memParam = memParamInfo(memId_);
@@ -446,6 +451,12 @@ Qit::Ptr<KeldaMacAddSchanCmd> keldaMacAddSchanCmdFactory(
     KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag, L2MemRegId memId, VxlanInfo vxlInfo) {
   return new KeldaMacAddSchanCmd(hver, macaddr, vlanId, entryType, mcId, classId, cmdmask, portType, sp, lag,
                                  memId, vxlInfo);
+}
+
+Qit::Ptr<KeldaMacAddSchanCmd> keldaMacAddSchanCmdFactory(std::uint32_t hver, L2EntryFields const& fields,
+                                                         SchanAccel::Fapmask const& cmdmask,
+                                                         L2MemRegId memId) {
+  return new KeldaMacAddSchanCmd(hver, fields, cmdmask, memId);
 }
 
 Qit::Ptr<KeldaMacDelSchanCmd> keldaMacDelSchanCmdFactory(std::uint32_t hver, Nexo::EthAddr const& macaddr,
@@ -603,7 +614,7 @@ Qit::Ptr<KeldaMacSchanCmd> KeldaMacSchanCmd::qitConstruct(Qit::GenericIf::List c
 Qit::Ptr<KeldaMacAddSchanCmd> KeldaMacAddSchanCmd::qitConstruct(Qit::GenericIf::List const& list) {
   Qit::Reflect::ListArgs const a(list, "KeldaMacAddSchanCmd", 12);
   return std::apply(
-      keldaMacAddSchanCmdFactory,
+      [](auto const&... x) { return keldaMacAddSchanCmdFactory(x...); },
       std::tuple{a.at<std::uint32_t>(0, "hver"), a.at<Nexo::EthAddr>(1, "macaddr"),
                  a.at<std::uint32_t>(2, "vlanId"), a.at<Bridging::EntryType>(3, "entryType"),
                  a.at<std::int64_t>(4, "mcId"), a.at<std::uint32_t>(5, "classId"),

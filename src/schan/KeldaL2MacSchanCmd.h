@@ -112,6 +112,14 @@ class KeldaMacSchanCmd : public KeldaCentral::ReadMemSchanCmd {
   // catalogue's records live as long as the process): the ring asks for the sizes four times and the
   // fill once per command.
   L2MemRegParam const& memParamInfo(L2MemRegId memId) const;
+  // The record's entry words, as memParamInfo finds them; the record kept for a programmer still there is
+  // read in place (the sizes the ring asks for).
+  std::uint32_t entryWordsOf(L2MemRegId memId) const {
+    L2MemRegParam const* record = record_;
+    if (record == nullptr || programmer() == nullptr) [[unlikely]]
+      record = &memParamInfo(memId);
+    return record->entryWords();
+  }
   // The look-ahead hint of an insert or delete (`opcode`): header, address and the entry's key fields as the
   // fill writes them, the rest zero; 0 (no hint) without a programmer or a catalogue record, while a trace
   // of the fill could write, or when the request is longer than bufWords.
@@ -169,6 +177,10 @@ class KeldaMacAddSchanCmd : public KeldaMacSchanCmd, public Qit::BlockAlloc<Keld
                       SchanAccel::Fapmask const& cmdmask, PortType portType,
                       KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag, L2MemRegId memId,
                       VxlanInfo vxlInfo);
+  // The same with the entry's fields at once (mac, vlanId, entryType, mcId, classId, portType, sp, lag,
+  // vxlInfo).
+  KeldaMacAddSchanCmd(std::uint32_t hver, L2EntryFields const& fields, SchanAccel::Fapmask const& cmdmask,
+                      L2MemRegId memId);
 
   std::uint32_t dwc_write() const override;
   std::uint32_t dwc_read() const override;
@@ -188,16 +200,18 @@ class KeldaMacAddSchanCmd : public KeldaMacSchanCmd, public Qit::BlockAlloc<Keld
   KeldaCentral::KeldaLag lag() const { return lag_; }
   L2MemRegId memId() const { return memId_; }
   VxlanInfo vxlInfo() const { return vxlInfo_; }
-
- private:
   // The entry the insert writes: its key, entry type, destination and class id.
   L2EntryFields entryFields() const {
     return {macaddr_, vlanId_, entryType_, mcId_, classId_, portType_, sp_, lag_, vxlInfo_};
   }
+
+ private:
   // The entry image after the header the fill wrote (the fill's last step; no trace).
   void fillEntry(std::uint8_t* buf, KeldaSchanMacProgrammerIf const& p, KeldaCentral::ChipInfo const& chip,
                  L2MemRegParam const& memParam) const;
 
+  // One by one rather than an L2EntryFields: packed around the chip mask, the command is 192 bytes (three
+  // cache lines, which the ring fetches ahead); the entry's struct would pad it to 208.
   Nexo::EthAddr macaddr_;
   std::uint32_t vlanId_;
   Bridging::EntryType entryType_;
@@ -267,6 +281,9 @@ Qit::Ptr<KeldaMacAddSchanCmd> keldaMacAddSchanCmdFactory(
     std::uint32_t hver, Nexo::EthAddr const& macaddr, std::uint32_t vlanId, Bridging::EntryType entryType,
     std::int64_t const& mcId, std::uint32_t classId, SchanAccel::Fapmask const& cmdmask, PortType portType,
     KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag, L2MemRegId memId, VxlanInfo vxlInfo);
+Qit::Ptr<KeldaMacAddSchanCmd> keldaMacAddSchanCmdFactory(std::uint32_t hver, L2EntryFields const& fields,
+                                                         SchanAccel::Fapmask const& cmdmask,
+                                                         L2MemRegId memId);
 Qit::Ptr<KeldaMacDelSchanCmd> keldaMacDelSchanCmdFactory(std::uint32_t hver, Nexo::EthAddr const& macaddr,
                                                          std::uint32_t vlanId, Bridging::EntryType entryType,
                                                          SchanAccel::Fapmask const& cmdmask, L2MemRegId memId,
