@@ -62,25 +62,29 @@ inline constexpr std::uint8_t macHwKeyBridge() { return 0; }
 inline constexpr std::uint8_t macHwKeyVfi() { return 1; }
 inline constexpr std::uint8_t macHwKeyBridgeDwide() { return 2; }
 
-// The key of a MAC request: MAC address, VLAN id and hardware key type. A value.
+// The key of a MAC request: MAC address, VLAN id and hardware key type. A value. The address and VLAN are
+// held as one MAC/VLAN pair (eight bytes, copied and compared as one word), so that a key made from an
+// event's or an entry's pair is one copy, and its hash, which reads the pair as one word, does not wait on
+// narrower stores.
 class MacEntryKey {
  public:
   MacEntryKey() = default;
   MacEntryKey(Nexo::EthAddr mac, Bridging::VlanId vlanId, std::uint8_t macHwType = macHwKeyBridge())
-      : mac_(mac), vlanId_(vlanId), macHwType_(macHwType) {}
+      : pair_(mac, vlanId), macHwType_(macHwType) {}
+  MacEntryKey(Bridging::MacVlanPair const& pair, std::uint8_t macHwType)
+      : pair_(pair), macHwType_(macHwType) {}
 
-  Nexo::EthAddr mac() const { return mac_; }
-  Bridging::VlanId vlanId() const { return vlanId_; }
+  Nexo::EthAddr mac() const { return pair_.macAddr(); }
+  Bridging::VlanId vlanId() const { return pair_.vlanId(); }
   std::uint8_t macHwType() const { return macHwType_; }
-  Bridging::MacVlanPair macVlanPair() const { return Bridging::MacVlanPair(mac_, vlanId_); }
+  Bridging::MacVlanPair macVlanPair() const { return pair_; }
   // Hashed by content, so that keys can key the framework's hash collections.
-  std::size_t qitHash() const noexcept { return Qit::hashCombine(macVlanPair().hash(), macHwType_); }
+  std::size_t qitHash() const noexcept { return Qit::hashCombine(pair_.hash(), macHwType_); }
 
   friend bool operator==(MacEntryKey const&, MacEntryKey const&) = default;
 
  private:
-  Nexo::EthAddr mac_;
-  Bridging::VlanId vlanId_ = Bridging::VlanId::unchecked(0);
+  Bridging::MacVlanPair pair_;
   std::uint8_t macHwType_ = macHwKeyBridge();
 };
 

@@ -43,7 +43,7 @@ class MacEventSinkIf;
 inline Ozo::MacEntryKey macEventKey(MacEvent const& event) {
   std::uint8_t const hwType =
       getMacBridgingType(event) == Bridging::learnedRemoteMac ? Ozo::macHwKeyVfi() : Ozo::macHwKeyBridge();
-  return Ozo::MacEntryKey(event.host().macAddr(), event.host().vlanId(), hwType);
+  return Ozo::MacEntryKey(event.host(), hwType);
 }
 
 // A module's batch: its entries come from blocks, so that a burst of a table's worth of new addresses (a

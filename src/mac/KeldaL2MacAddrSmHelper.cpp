@@ -510,15 +510,11 @@ void KeldaL2MacAddrSmHelper::macEventsAhead(Ozo::MacEntryKey const* next,
   // command's key unless the learn turns out otherwise (then the hint was only a wasted fetch).
   if (afterNext != nullptr && macQueueMgr_) macQueueMgr_->addrOpPrefetch(*afterNext);
   // The shadow's look-up and filing of a learned key: its slots two events ahead, the member its bucket
-  // chain starts with one event ahead (that slot fetched by the call before). The shadow's key is made
-  // from the numbers with one store (built field by field, its hash's word load waited for the narrow
-  // stores to drain).
+  // chain starts with one event ahead (that slot fetched by the call before). The shadow's key is the
+  // batcher's key's pair, copied as one word.
   if (MacTblShadow const* const shadow = macTblShadow_.ptr()) {
-    auto const pairOf = [](Ozo::MacEntryKey const& key) {
-      return Bridging::MacVlanPair::fromNumbers(key.mac().toU64(), key.vlanId().value());
-    };
-    if (next != nullptr) shadow->prefetchLearnMembers(pairOf(*next));
-    if (afterNext != nullptr) shadow->prefetchLearnSlots(pairOf(*afterNext));
+    if (next != nullptr) shadow->prefetchLearnMembers(next->macVlanPair());
+    if (afterNext != nullptr) shadow->prefetchLearnSlots(afterNext->macVlanPair());
   }
 }
 

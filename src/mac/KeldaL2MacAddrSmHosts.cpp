@@ -215,8 +215,8 @@ Qit::Ptr<KeldaMacAddrCmd> MacAddrSm::keldaMacAddrCleanupCmdIs(Bridging::MacVlanP
                                                               Nexo::IntfId const& intf) {
   std::uint8_t const hwType = intf.empty() ? Ozo::macHwKeyBridge() : Ozo::macHwKeyBridgeDwide();
   std::uint64_t const reqBitmap = macTblShadow()->modInserted() & ~macTblShadow()->getModBitmap(key);
-  return keldaMacAddrCmdIs(Ozo::macCmdDelete, Ozo::MacEntryKey(key.macAddr(), key.vlanId(), hwType),
-                           emptyIntf(), Bridging::learnedDynamicMac, 0, 0, reqBitmap, VxlanInfo());
+  return keldaMacAddrCmdIs(Ozo::macCmdDelete, Ozo::MacEntryKey(key, hwType), emptyIntf(),
+                           Bridging::learnedDynamicMac, 0, 0, reqBitmap, VxlanInfo());
 }
 
 // ---- VXLAN and bridging questions ----
@@ -380,8 +380,8 @@ OzoTypes::TableAddStatus MacAddrSm::addHost(Bridging::MacVlanPair const& key, Ne
     std::uint8_t const hwType = hwTypeForMacEntry(vxlInfo, key.macAddr(), intf);
     // Held as the queue takes it: the command's reference moves in, and no converted copy is counted.
     if (Qit::Ptr<Ozo::IndirectAccessMacCmd> const add =
-            keldaMacAddrCmdIs(Ozo::macCmdAddUnicast, Ozo::MacEntryKey(key.macAddr(), vlan, hwType), intf,
-                              entryType, 0, classId, reqBitmap, vxlInfo, &resolved))
+            keldaMacAddrCmdIs(Ozo::macCmdAddUnicast, Ozo::MacEntryKey(key, hwType), intf, entryType, 0,
+                              classId, reqBitmap, vxlInfo, &resolved))
       macQueueMgr()->handleAddrOp(add);
   }
 
@@ -475,8 +475,8 @@ void MacAddrSm::doRemoveHost(Bridging::MacVlanPair const& key, Bridging::EntryTy
                                   << " entryType: " << entryType << " macHwType: " << unsigned(hwType));
   std::uint64_t const modInserted = macTblShadow()->modInserted();
   auto del = [&](std::uint8_t hw) {
-    return keldaMacAddrCmdIs(Ozo::macCmdDelete, Ozo::MacEntryKey(key.macAddr(), key.vlanId(), hw),
-                             emptyIntf(), entryType, 0, 0, modInserted, VxlanInfo());
+    return keldaMacAddrCmdIs(Ozo::macCmdDelete, Ozo::MacEntryKey(key, hw), emptyIntf(), entryType, 0, 0,
+                             modInserted, VxlanInfo());
   };
   Qit::Ptr<KeldaMacAddrCmd> const cmd = del(hwType);
   if (modInserted == 0) {

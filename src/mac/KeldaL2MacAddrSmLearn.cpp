@@ -105,8 +105,7 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
     Bridging::EntryType const existingType = getMacBridgingType(existing);
     removeHost(host, existingType);
     keyTypeDelete = Ozo::MacEntryKey(
-        host.macAddr(), host.vlanId(),
-        Bridging::isEntryTypeRemote(existingType) ? Ozo::macHwKeyVfi() : Ozo::macHwKeyBridge());
+        host, Bridging::isEntryTypeRemote(existingType) ? Ozo::macHwKeyVfi() : Ozo::macHwKeyBridge());
   }
 
   // 6 to 8. The accepted form, or a reject.
@@ -202,8 +201,7 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
   // The queue keeps one operation per key: an add on the key of the delete just queued would supersede it
   // and the entry of the other key type would stay in hardware. The add waits for the delete.
   if (keyTypeDelete &&
-      *keyTypeDelete == Ozo::MacEntryKey(host.macAddr(), host.vlanId(),
-                                         hwTypeForMacEntry(vxlInfo, host.macAddr(), event.port()))) {
+      *keyTypeDelete == Ozo::MacEntryKey(host, hwTypeForMacEntry(vxlInfo, host.macAddr(), event.port()))) {
     if (Qit::Ptr<Ozo::IndirectAccessMacCmd> const del = macQueueMgr()->pendingAddrOp(*keyTypeDelete)) {
       deferAdd(del, host, event.port(), event.tunnelId(), entryType);
       return;
