@@ -28,12 +28,33 @@ inline std::uint32_t* zeroed(std::vector<std::uint32_t>& buf, std::uint32_t word
   return p;
 }
 
-// Half `half` (0 or 1) of a chip mask, chips 64 * half to 64 * half + 63 at bits 0 to 63: the ring walks a
-// mask's set bits two words at a time.
-inline std::uint64_t maskHalf(Fapmask const& mask, std::uint32_t half) {
-  static_assert(Fapmask::words == 4);
-  return mask.word(2 * half) | std::uint64_t{mask.word(2 * half + 1)} << 32;
-}
+// The chips of a mask in id order: its set bits, two words at a time (chips 0 to 63, then 64 to 127), walked
+// in registers.
+class MaskChips {
+ public:
+  explicit MaskChips(Fapmask const& mask)
+      : bits_(mask.word(0) | std::uint64_t{mask.word(1)} << 32),
+        high_(mask.word(2) | std::uint64_t{mask.word(3)} << 32) {
+    static_assert(Fapmask::words == 4);
+  }
+  // The next chip's id (below 128) into *id; false after the last.
+  bool next(std::uint32_t* id) {
+    if (bits_ == 0) {
+      if (high_ == 0) return false;
+      bits_ = high_;
+      high_ = 0;
+      base_ = 64;
+    }
+    *id = base_ + static_cast<std::uint32_t>(std::countr_zero(bits_));
+    bits_ &= bits_ - 1;
+    return true;
+  }
+
+ private:
+  std::uint64_t bits_;
+  std::uint64_t high_;
+  std::uint32_t base_ = 0;
+};
 }  // namespace
 
 Qit::Seconds CmdRing::defaultCompletionTimeout() { return defaultTimeout; }
@@ -195,28 +216,30 @@ void CmdRing::expireLost() {
 void CmdRing::ahead(SchanCmd const& cmd) {
   std::uint32_t words = 0;
   Fapmask const mask = cmd.fapmask();
-  for (std::uint32_t half = 0; half < 2; ++half) {
-    for (std::uint64_t bits = maskHalf(mask, half); bits != 0; bits &= bits - 1) {
-      SchanDevice* const device =
-          registry_.attachedDevice(half * 64 + static_cast<std::uint32_t>(std::countr_zero(bits)));
-      if (device == nullptr) continue;
-      if (words == 0) {  // the hint is written once, for the first chip that can take it
-        ahead_.fill(0);
-        // The whole request where the command can write it now (then not written again when it runs),
-        // else the command's own hint.
-        words = cmd.fillCmdAheadIntoBuf(reinterpret_cast<std::uint8_t*>(ahead_.data()), kAheadWords);
-        if (words != 0) {
-          filledAhead_ = &cmd;
-          filledAheadWords_ = words;
-          filledAheadRead_ = cmd.dwc_read();
-          filledAheadMask_ = mask;
-        } else {
-          words = cmd.fillAheadIntoBuf(reinterpret_cast<std::uint8_t*>(ahead_.data()), kAheadWords);
-          if (words == 0) return;
-        }
+  // The slot the command before wrote ahead may be the request running now: this hint takes the other.
+  std::uint32_t* const slot = ahead_[aheadSlot_].data();
+  std::uint32_t id;
+  for (MaskChips chips(mask); chips.next(&id);) {
+    SchanDevice* const device = registry_.attachedDevice(id);
+    if (device == nullptr) continue;
+    if (words == 0) {  // the hint is written once, for the first chip that can take it
+      std::memset(slot, 0, kAheadWords * sizeof(std::uint32_t));
+      aheadSlot_ ^= 1;
+      // The whole request where the command can write it now (then not written again when it runs),
+      // else the command's own hint.
+      words = cmd.fillCmdAheadIntoBuf(reinterpret_cast<std::uint8_t*>(slot), kAheadWords);
+      if (words != 0) {
+        filledAhead_ = &cmd;
+        filledAheadReq_ = slot;
+        filledAheadWords_ = words;
+        filledAheadRead_ = cmd.dwc_read();
+        filledAheadMask_ = mask;
+      } else {
+        words = cmd.fillAheadIntoBuf(reinterpret_cast<std::uint8_t*>(slot), kAheadWords);
+        if (words == 0) return;
       }
-      device->schanAhead(ahead_.data(), words);
     }
+    device->schanAhead(slot, words);
   }
 }
 
@@ -225,23 +248,22 @@ bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost, bool moreInPas
     std::uint32_t w;
     std::uint32_t r;
     Fapmask chips;
-    std::uint32_t* req;
+    std::uint32_t const* req;
     // The request the command wrote ahead while the one before it ran, where it still holds, with the sizes
-    // and chips it had then (the hint's slot is zeroed beyond it, as the request's is); else asked and
-    // written now.
+    // and chips it had then, sent from the hint's slot (zeroed beyond it, as the request's is); else asked
+    // and written now.
     bool const filled = cmd == filledAhead_ && cmd->filledAheadStill();
     if (filled) {
       w = filledAheadWords_;
       r = filledAheadRead_;
       chips = filledAheadMask_;
-      if (req_.size() < kAheadWords) req_.resize(kAheadWords);
-      req = req_.data();
-      std::memcpy(req, ahead_.data(), sizeof ahead_);
+      req = filledAheadReq_;
     } else {
       w = cmd->dwc_write();
       r = cmd->dwc_read();
-      req = zeroed(req_, std::max<std::uint32_t>(w, 2));
-      cmd->fillCmdIntoBuf(reinterpret_cast<std::uint8_t*>(req));
+      std::uint32_t* const buf = zeroed(req_, std::max<std::uint32_t>(w, 2));
+      cmd->fillCmdIntoBuf(reinterpret_cast<std::uint8_t*>(buf));
+      req = buf;
     }
     lost->words += w + r;
     filledAhead_ = nullptr;
@@ -251,44 +273,41 @@ bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost, bool moreInPas
                                  : moreInPass && !queue_.empty() ? queue_.front()->cmdHead()
                                                                  : nullptr;
     if (next != nullptr) ahead(*next);
-    // The mask's chips in id order, the set bits of two words at a time.
+    // The mask's chips in id order (below 128: the checked chip id is made only where a report names one).
     if (!filled) chips = cmd->fapmask();
-    for (std::uint32_t half = 0; half < 2; ++half) {
-      for (std::uint64_t bits = maskHalf(chips, half); bits != 0; bits &= bits - 1) {
-        // Below 128: the checked chip id is made only where a report names the chip.
-        std::uint32_t const id = half * 64 + static_cast<std::uint32_t>(std::countr_zero(bits));
-        std::uint32_t* const resp = zeroed(resp_, std::max<std::uint32_t>(r, 1));
-        SchanDevice* const device = registry_.attachedDevice(id);
-        if (device == nullptr) {
-          FapId const f(id);
-          AccelErrorState error;
-          error.fapId = f;
-          error.kind = AccelErrorState::noCoprocessor;
-          error.failedAddr = w > 1 ? req[1] : 0;
-          QTRACE(trace(), 3,
-                 "CmdRing::run " << config_->name() << " no attached coprocessor for chip " << f.value());
-          cmd->handleError(error, batch);
-        } else {
-          SchanResult const result = device->schanExecute(req, w, resp, r);
-          if (!result.completed) {
-            QTRACE(trace(), 3, "CmdRing::run " << config_->name() << " completion lost on chip " << id);
-            lost->cmd = cmd;
-            lost->fap = FapId(id);
-            // The commands after it never ran: their words are still the batch's.
-            for (SchanCmd* rest = cmd->nextCmd(); rest != nullptr; rest = rest->nextCmd())
-              lost->words += rest->dwc_write() + rest->dwc_read();
-            return false;
-          }
-          // Only a failed message is an error to interpret.
-          if (result.failed && interpreter_) {
-            AccelErrorState error;
-            if (interpreter_->errorState(FapId(id), result, &error)) cmd->handleError(error, batch);
-          }
+    std::uint32_t id;
+    for (MaskChips walk(chips); walk.next(&id);) {
+      std::uint32_t* const resp = zeroed(resp_, std::max<std::uint32_t>(r, 1));
+      SchanDevice* const device = registry_.attachedDevice(id);
+      if (device == nullptr) {
+        FapId const f(id);
+        AccelErrorState error;
+        error.fapId = f;
+        error.kind = AccelErrorState::noCoprocessor;
+        error.failedAddr = w > 1 ? req[1] : 0;
+        QTRACE(trace(), 3,
+               "CmdRing::run " << config_->name() << " no attached coprocessor for chip " << f.value());
+        cmd->handleError(error, batch);
+      } else {
+        SchanResult const result = device->schanExecute(req, w, resp, r);
+        if (!result.completed) {
+          QTRACE(trace(), 3, "CmdRing::run " << config_->name() << " completion lost on chip " << id);
+          lost->cmd = cmd;
+          lost->fap = FapId(id);
+          // The commands after it never ran: their words are still the batch's.
+          for (SchanCmd* rest = cmd->nextCmd(); rest != nullptr; rest = rest->nextCmd())
+            lost->words += rest->dwc_write() + rest->dwc_read();
+          return false;
         }
-        if (stopped_) return false;
-        if (r > 0) cmd->readRespFromBuf(reinterpret_cast<std::uint8_t const*>(resp));
-        if (stopped_) return false;
+        // Only a failed message is an error to interpret.
+        if (result.failed && interpreter_) {
+          AccelErrorState error;
+          if (interpreter_->errorState(FapId(id), result, &error)) cmd->handleError(error, batch);
+        }
       }
+      if (stopped_) return false;
+      if (r > 0) cmd->readRespFromBuf(reinterpret_cast<std::uint8_t const*>(resp));
+      if (stopped_) return false;
     }
   }
   return true;

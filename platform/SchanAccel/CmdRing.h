@@ -131,10 +131,15 @@ class CmdRing : public Qit::PtrInterface, private Qit::Clock::NotifieeConst {
   // What is fetched of a batch three ahead: the MAC command's batch, the most frequent, whole (its report
   // and release read its second line).
   static constexpr std::size_t kBatchAheadBytes = 112;
-  std::array<std::uint32_t, kAheadWords> ahead_{};
-  // The command whose whole request ahead_ holds (fillCmdAheadIntoBuf, filledAheadWords_ words), with its
-  // answer's size and its chips as they were then, until it runs or the pass ends; never dereferenced.
+  // Two slots the hints take in turn: a request written ahead is sent from its slot while the next command's
+  // hint is written into the other.
+  std::array<std::array<std::uint32_t, kAheadWords>, 2> ahead_{};
+  std::uint32_t aheadSlot_ = 0;  // the slot the next hint takes
+  // The command whose whole request a slot holds (fillCmdAheadIntoBuf, filledAheadWords_ words at
+  // filledAheadReq_), with its answer's size and its chips as they were then, until it runs or the pass
+  // ends; never dereferenced.
   SchanCmd const* filledAhead_ = nullptr;
+  std::uint32_t const* filledAheadReq_ = nullptr;
   std::uint32_t filledAheadWords_ = 0;
   std::uint32_t filledAheadRead_ = 0;
   Fapmask filledAheadMask_;
