@@ -1,6 +1,7 @@
 #include "chipsim/L2ModFifo.h"
 
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -130,18 +131,33 @@ bool L2ModFifo::sendRaw(void const* bytes, std::uint32_t length) {
   return true;
 }
 
+bool L2ModFifo::sendBuffer(std::uint32_t unit, std::uint8_t const* records, std::size_t bytes) {
+  // The header and the records go out as one datagram straight from where they are.
+  std::uint8_t header[headerBytes];
+  std::memcpy(header, &unit, headerBytes);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, path_.c_str(), sizeof addr.sun_path - 1);
+  iovec parts[2] = {{header, headerBytes}, {const_cast<std::uint8_t*>(records), bytes}};
+  msghdr m{};
+  m.msg_name = &addr;
+  m.msg_namelen = sizeof addr;
+  m.msg_iov = parts;
+  m.msg_iovlen = 2;
+  ssize_t const n = sendmsg(fd_, &m, 0);
+  if (n != static_cast<ssize_t>(headerBytes + bytes)) return false;
+  ++sent_;
+  return true;
+}
+
 std::uint32_t L2ModFifo::deliver() {
   std::uint32_t datagrams = 0;
-  std::vector<std::uint8_t> buf(bufferBytes);
   for (auto& [unit, u] : units_) {
     std::uint32_t const perBuffer = (bufferBytes - headerBytes) / u.recordBytes;
     std::size_t done = 0;
     while (done < u.records.size()) {
       std::size_t const n = std::min<std::size_t>(perBuffer * u.recordBytes, u.records.size() - done);
-      std::uint32_t const header = unit;
-      std::memcpy(buf.data(), &header, headerBytes);
-      std::memcpy(buf.data() + headerBytes, u.records.data() + done, n);
-      if (!sendRaw(buf.data(), static_cast<std::uint32_t>(headerBytes + n))) break;
+      if (!sendBuffer(unit, u.records.data() + done, n)) break;
       done += n;
       ++datagrams;
     }

@@ -72,6 +72,9 @@ class L2ModFifo : private Qit::Clock::NotifieeConst {
   std::uint64_t datagramsSent() const { return sent_; }
 
  private:
+  // Sends a buffer of a unit's records (whole records, at most a buffer's worth) after the unit's header;
+  // true when sent.
+  bool sendBuffer(std::uint32_t unit, std::uint8_t const* records, std::size_t bytes);
   struct Unit {
     std::uint32_t recordBytes = 0;
     std::vector<std::uint8_t> records;  // whole records, oldest first
