@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "Qit/LargeMapping.h"
 #include "Qit/LogHandle.h"
 #include "Qit/Trace.h"
 
@@ -156,17 +157,10 @@ void* mapObject(std::string const& dir, std::string const& objName, std::uint32_
   // the object where the system keeps such (a folder on a file system with large folios): a block reached
   // at random, as a chip's hashed table is, then costs one translation per 2 MiB instead of per 4 KiB.
   // The bytes, the object and what other processes map are the same; a system that refuses keeps 4 KiB.
-  if (bytes >= (std::uint32_t(2) << 20)) {
-#ifdef MADV_HUGEPAGE
-    madvise(p, bytes, MADV_HUGEPAGE);
-#endif
-  }
-  // DMA memory is resident from its allocation on: its pages are made present and writable now, so that
-  // no later first write to a page of it stops for the system (no change to its bytes). A system that
+  // DMA memory is then resident from its allocation on: its pages are made present and writable now, so
+  // that no later first write to a page of it stops for the system (no change to its bytes). A system that
   // cannot do it leaves the pages to come in on first use, as before.
-#ifdef MADV_POPULATE_WRITE
-  madvise(p, bytes, MADV_POPULATE_WRITE);
-#endif
+  Qit::makeResidentLarge(p, bytes);
   return p;
 }
 

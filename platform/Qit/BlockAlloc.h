@@ -6,11 +6,9 @@
 // blocks of kBlockBytes (aligned to their size, so a cell finds its block from its own address); a dropped
 // object's cell goes onto its block's free list and is handed out again before a new cell is carved. The
 // system is asked for memory once per block (a mapping of its own), not once per object, and a cell
-// carries no heap header. Blocks are 2 MiB, the size of a huge page (Qit/LargeMapping.h). A class's first
-// block is made resident 256 KiB at a time, ahead of the cells carved from it (MADV_POPULATE_WRITE: one call
-// in place of a page fault per page), so that a class that stays small stays so; every later block asks for
-// huge pages and is made resident whole in one call (one page and one address translation for its 2 MiB,
-// where objects reached at random, a table's entries, would otherwise cost a page walk each).
+// carries no heap header. Blocks are 2 MiB; a block's pages are made resident 256 KiB at a time, ahead of
+// the cells carved from them (MADV_POPULATE_WRITE: one call in place of a page fault per page), so that a
+// class that stays small stays so and no page is zeroed that its objects do not reach.
 //
 // A block whose last object goes stays as the class's one empty spare, or else rests, the latest first. Up
 // to four blocks rest with their pages in place: a burst that empties and fills blocks while it runs pays no
@@ -44,7 +42,7 @@
 
 namespace Qit {
 
-template <class T, std::size_t kBlockBytes = hugePageBytes>
+template <class T, std::size_t kBlockBytes = std::size_t(2) << 20>
 class BlockAlloc {
  public:
   static void* operator new(std::size_t size) {
@@ -144,9 +142,8 @@ class BlockAlloc {
     Block* given = nullptr;  // blocks at rest whose cells' pages were given back, linked by `next`
     std::size_t live = 0;
     std::size_t blocks = 0;
-    std::size_t resting = 0;  // on `rest` and on `given`
-    std::size_t inPlace = 0;  // on `rest`
-    bool mappedOne = false;
+    std::size_t resting = 0;                 // on `rest` and on `given`
+    std::size_t inPlace = 0;                 // on `rest`
     std::atomic<Cell*> handedBack{nullptr};  // cells dropped on another thread, for the owner
 
     void list(Block* b) noexcept {
@@ -212,19 +209,10 @@ class BlockAlloc {
       if (!b->free && b->carved == b->ready) b->ready = makeResidentFrom(b, b->carved);
       return b;
     }
-    // A new block. The pool's first comes in 4 KiB pages made resident as its cells are carved, so that a
-    // pool that stays small stays so; a later block of huge-page size asks for huge pages and is made
-    // resident whole, before its header is written (a page written first would stand in the way of the
-    // huge page).
-    Block* fresh() {
-      void* const m = mapAligned(kBlockBytes, kBlockBytes);
-      bool const whole = kBlockBytes >= hugePageBytes && mappedOne;
-      if (whole) makeResidentLarge(m, kBlockBytes);
-      mappedOne = true;
-      Block* const b = new (m) Block{this};
-      if (whole) b->ready = kCells;
-      return b;
-    }
+    // A new block, its pages made resident as its cells are carved (no page zeroed that a burst does not
+    // reach). No huge pages are asked for: where the system has no free one at hand, each would cost a
+    // reclaim and compaction pass, more than the page walks it saves.
+    Block* fresh() { return new (mapAligned(kBlockBytes, kBlockBytes)) Block{this}; }
     void drop(Block* b, Cell* c) noexcept {
       c->next = b->free;
       b->free = c;

@@ -30,6 +30,9 @@
 #include <utility>
 #include <vector>
 
+#include "Qit/LargeMapping.h"
+#include "Qit/Prefetch.h"
+
 namespace Qit {
 
 template <class K, class V, class H>
@@ -41,6 +44,7 @@ class FlatHashMap {
   FlatHashMap() = default;
   FlatHashMap(FlatHashMap const&) = delete;
   FlatHashMap& operator=(FlatHashMap const&) = delete;
+  ~FlatHashMap() { releaseSlots(slots_, capacity()); }
 
   std::size_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
@@ -119,6 +123,16 @@ class FlatHashMap {
     __builtin_prefetch(s, 1);
   }
 
+  // Starts the load of member `h`'s node (its key and value), for a caller that reaches it by its handle a
+  // few steps later. Nothing for `noHandle` or a handle no node has: a stale handle is harmless.
+  void prefetchAt(Handle h) const noexcept {
+    if (h >= used_) return;
+    Node const* const n = &node(h);
+    // Opaque first, as in `prefetch`: g++ 12 drops the conditional prefetch of a computed address otherwise.
+    asm("" : : "r"(n));
+    prefetchObject(n);
+  }
+
   // The value under `k`, or null.
   V* find(K const& k) noexcept {
     Handle const h = handleOf(k);
@@ -147,7 +161,8 @@ class FlatHashMap {
   }
 
   void clear() noexcept {
-    slots_.reset();
+    releaseSlots(slots_, capacity());
+    slots_ = nullptr;
     blocks_.clear();
     used_ = 0;
     free_.clear();
@@ -197,8 +212,8 @@ class FlatHashMap {
   // A new index of `n` slots holding the members only; removed members' nodes become free.
   void rebuild(std::size_t n) {
     std::size_t const old = capacity();
-    std::unique_ptr<Slot[]> prev = std::move(slots_);
-    slots_.reset(new Slot[n]);
+    Slot* const prev = slots_;
+    slots_ = allocateSlots(n);
     mask_ = n - 1;
     bits_ = 0;
     while ((std::size_t(1) << bits_) < n) ++bits_;
@@ -218,12 +233,28 @@ class FlatHashMap {
     }
     indexed_ = size_;
     removed_ = 0;
+    releaseSlots(prev, old);
   }
+  // An index of `n` empty slots. From 256 KiB (32768 slots: the index of a map that holds a table download's
+  // or a burst's members) it is a mapping of its own, reading as zeros and made resident in one call
+  // (Qit/LargeMapping.h), in place of heap memory zeroed and faulted in page by page.
+  static Slot* allocateSlots(std::size_t n) {
+    if (n * sizeof(Slot) < kMappedIndexBytes) return new Slot[n];
+    return static_cast<Slot*>(mapResident(n * sizeof(Slot)));
+  }
+  static void releaseSlots(Slot* s, std::size_t n) noexcept {
+    if (n * sizeof(Slot) < kMappedIndexBytes)
+      delete[] s;
+    else
+      unmapResident(s, n * sizeof(Slot));
+  }
+  static constexpr std::size_t kMappedIndexBytes = std::size_t(256) << 10;
+
   // The last member went: every slot still in use is a removed member's. A large index is wiped in one
   // pass; a small one loses each removed member's slot (every slot goes, so no probe run needs mending).
   void restart() noexcept {
     if (indexed_ * 16 >= capacity()) {
-      std::fill(slots_.get(), slots_.get() + capacity(), Slot{});
+      std::fill(slots_, slots_ + capacity(), Slot{});
     } else {
       for (std::size_t h = 0; h < used_; ++h) {
         Node const& n = node(static_cast<Handle>(h));
@@ -240,7 +271,7 @@ class FlatHashMap {
     removed_ = 0;
   }
 
-  std::unique_ptr<Slot[]> slots_;
+  Slot* slots_ = nullptr;
   std::vector<std::unique_ptr<Node[]>> blocks_;
   std::size_t used_ = 0;  // nodes handed out since the map was last empty: handles below it
   std::vector<Handle> free_;

@@ -226,8 +226,8 @@ class HashMap {
   }
   // A bucket table of `n` empty slots. From 256 KiB (32768 slots; a map that holds a chip table's worth of
   // members doubles up to it, and a growth writes every page) it is a mapping of its own, reading as
-  // zeros and made resident in one call, with huge pages from 512 KiB (Qit/LargeMapping.h), in place of
-  // heap memory zeroed and faulted in page by page.
+  // zeros and made resident in one call (Qit/LargeMapping.h), in place of heap memory zeroed and faulted
+  // in page by page.
   static Entry** allocateBuckets(std::size_t n) {
     if (n * sizeof(Entry*) < kMappedBucketBytes) return new Entry*[n]();
     return static_cast<Entry**>(mapResident(n * sizeof(Entry*)));

@@ -31,15 +31,6 @@ void advise(void* p, std::size_t bytes, int advice) noexcept {
   if (advice >= 0) ::madvise(p, bytes, advice);
 }
 
-// A table from this size on is made of huge pages.
-constexpr std::size_t hugeTableBytes = std::size_t(512) << 10;
-
-// The bytes `mapResident` maps for a table of `bytes`.
-std::size_t residentBytes(std::size_t bytes) noexcept {
-  if (bytes < hugeTableBytes) return bytes;
-  return (bytes + hugePageBytes - 1) / hugePageBytes * hugePageBytes;
-}
-
 }  // namespace
 
 std::size_t pageBytes() noexcept {
@@ -62,13 +53,12 @@ void* mapAligned(std::size_t bytes, std::size_t align) {
 }
 
 void* mapResident(std::size_t bytes) {
-  std::size_t const mapped = residentBytes(bytes);
-  void* const p = mapAligned(mapped, mapped >= hugePageBytes ? hugePageBytes : pageBytes());
-  makeResidentLarge(p, mapped);
+  void* const p = mapAligned(bytes, pageBytes());
+  makeResident(p, bytes);
   return p;
 }
 
-void unmapResident(void* p, std::size_t bytes) noexcept { unmap(p, residentBytes(bytes)); }
+void unmapResident(void* p, std::size_t bytes) noexcept { unmap(p, bytes); }
 
 void unmap(void* p, std::size_t bytes) noexcept {
   if (p != nullptr) ::munmap(p, bytes);

@@ -3,11 +3,10 @@
 //
 // A fresh mapping reads as zeros, so a table that starts empty needs no zeroing pass. A page fault per page
 // costs the kernel's fault entry and exit on top of the page's allocation and zeroing: memory about to be
-// written all over is made resident in one call instead (MADV_POPULATE_WRITE). From 2 MiB on, memory
-// aligned to 2 MiB asks for huge pages first (MADV_HUGEPAGE): one page and one address translation where
-// there were 512, for the fault and for every later look-up reached at random. Every hint is only that: a
-// kernel without the call, or one that refuses it, leaves the pages to come in on first use as 4 KiB pages,
-// with the same bytes.
+// written all over is made resident in one call instead (MADV_POPULATE_WRITE). Memory that lives long and is
+// reached at random (a chip's DMA tables) may ask for huge pages first (MADV_HUGEPAGE): one page and one
+// address translation where there were 512. Every hint is only that: a kernel without the call, or one that
+// refuses it, leaves the pages to come in on first use as 4 KiB pages, with the same bytes.
 #pragma once
 
 #include <cstddef>
@@ -24,10 +23,10 @@ std::size_t pageBytes() noexcept;
 // two, at least the page size), not yet resident. Throws std::bad_alloc when the system has none.
 void* mapAligned(std::size_t bytes, std::size_t align);
 
-// A table of `bytes` (a multiple of the page size) reading as zeros, made resident in one call. From 512 KiB
-// on (a table reached at random, whose 4 KiB pages would each cost a translation of their own) it is
-// aligned to 2 MiB and rounded up to whole huge pages, asked for: a quarter-filled huge page costs less
-// to make than the translations it saves. Throws std::bad_alloc when the system has none.
+// A table of `bytes` (a multiple of the page size) reading as zeros, made resident in one call, in 4 KiB
+// pages: no huge pages are asked for (where the system has no free one at hand, each costs a reclaim and
+// compaction pass, more than the translations it saves for a table made afresh). Throws std::bad_alloc
+// when the system has none.
 void* mapResident(std::size_t bytes);
 // Gives a table from `mapResident` of `bytes` back to the system.
 void unmapResident(void* p, std::size_t bytes) noexcept;

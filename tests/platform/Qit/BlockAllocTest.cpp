@@ -1,7 +1,7 @@
 // Qit::BlockAlloc: objects come from blocks (many to a block, each object its own cell), a dropped
 // object's cell is handed out again, emptied blocks rest but one and are used again first (four with their
-// pages in place, then those whose cells' pages were given back lazily), a class's first 2 MiB block is made
-// resident as it is carved and every later one whole, objects dropped on another thread
+// pages in place, then those whose cells' pages were given back lazily), a block is made resident as its
+// cells are carved, objects dropped on another thread
 // reach their blocks again, another thread's objects are kept apart, and a subclass of another size takes
 // the heap.
 #include <gtest/gtest.h>
@@ -149,18 +149,19 @@ TEST(BlockAlloc, FourEmptiedBlocksKeepTheirPagesAndAreUsedFirst) {
   live.clear();
 }
 
-// Blocks of the default size, a huge page's: the class's first block is made resident 256 KiB at a time as
-// its cells are carved; a later one is resident whole once its first cell is made.
+// Blocks of the default size (2 MiB): every block, the first and a later one, is made resident 256 KiB at a
+// time as its cells are carved, so no page past the carved cells' next 256 KiB is resident.
 struct Wide : Qit::BlockAlloc<Wide> {
   char bytes[1000] = {};
 };
 
-TEST(BlockAlloc, AClassFirstBlockGrowsInPlaceAndLaterOnesAreResidentWhole) {
+TEST(BlockAlloc, BlocksAreMadeResidentAsTheirCellsAreCarved) {
 #ifdef QIT_FREE_LIST_OFF
   GTEST_SKIP() << "the address sanitizer's heap is used instead";
 #endif
   std::size_t const page = Qit::pageBytes();
-  std::size_t const blockBytes = Qit::hugePageBytes;
+  std::size_t const blockBytes = std::size_t(2) << 20;
+  std::size_t const ahead = (std::size_t(256) << 10) / page + 1;  // a window, and the page it starts in
   auto const wideBlockOf = [&](void* p) {
     return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t(blockBytes - 1));
   };
@@ -174,15 +175,17 @@ TEST(BlockAlloc, AClassFirstBlockGrowsInPlaceAndLaterOnesAreResidentWhole) {
   std::vector<std::unique_ptr<Wide>> live;
   live.push_back(std::make_unique<Wide>());
   void* const firstBlock = wideBlockOf(live.back().get());
-  EXPECT_LE(resident(firstBlock), (std::size_t(256) << 10) / page + 1);
+  EXPECT_LE(resident(firstBlock), ahead);
   while (wideBlockOf(live.back().get()) == firstBlock) live.push_back(std::make_unique<Wide>());
   void* const second = wideBlockOf(live.back().get());
+  EXPECT_LE(resident(second), ahead);
 #ifdef MADV_POPULATE_WRITE
   void* const probe = Qit::mapAligned(page, page);
   bool const populates = ::madvise(probe, page, MADV_POPULATE_WRITE) == 0;
   Qit::unmap(probe, page);
   if (populates) {
-    EXPECT_EQ(resident(second), blockBytes / page);
+    EXPECT_GE(resident(second), ahead - 1);  // the first window, in one call
+    EXPECT_EQ(resident(firstBlock), blockBytes / page);
   }
 #endif
   for (auto const& w : live) ASSERT_EQ(w->bytes[999], 0);

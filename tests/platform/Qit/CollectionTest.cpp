@@ -419,6 +419,25 @@ TEST(LinkQueue, anIteratorSurvivesDequeueOfItsMember) {
   expectCountedValuesSurviveDequeue<Qit::RingQueue<Qit::Ptr<Queues>>>();
 }
 
+// A ring grown past the size from which it is a mapping of its own, across its wrap, keeps its members in
+// order and holds one reference per member: released as members go and when the queue goes.
+TEST(RingQueue, aLargeRingKeepsItsOrderAndReleasesItsValues) {
+  Qit::Ptr<Queues> const a = new Queues;
+  {
+    Qit::RingQueue<Qit::Ptr<Queues>> ring;
+    for (int i = 0; i < 30000; ++i) ring.enqueue(a);
+    Qit::Ptr<Queues> out;
+    for (int i = 0; i < 20000; ++i) ASSERT_TRUE(ring.dequeue(out));
+    for (int i = 0; i < 40000; ++i) ring.enqueue(a);
+    EXPECT_EQ(ring.size(), 50000u);
+    EXPECT_EQ(a->references(), 50002u);  // `a`, `out` and the members
+    Qit::U32 next = ring.first()->key();
+    for (auto it = ring.iteratorConst(); it; ++it) ASSERT_EQ(it.key(), next++);
+    EXPECT_EQ(next, 70000u);
+  }
+  EXPECT_EQ(a->references(), 1u);
+}
+
 // Counted values: a dequeue hands the head's value over, yet an iterator on that member still reads it,
 // and the value is released once both let go.
 template <class Q>

@@ -73,6 +73,8 @@ void agreesWithAStandardMap() {
     // Room made ahead (the index rebuilt at once, removed members dropped) changes no member or handle.
     if (step % 3001 == 0) m.reserve(m.size() + rnd(2000));
     m.prefetch(rnd(600));
+    m.prefetchAt(rnd(1200));  // a hint: a handle of a member, of no member or of no node changes nothing
+    m.prefetchAt(m.noHandle);
     if (step % 997 == 0)
       for (std::uint32_t j = 0; j < 600; ++j) {
         auto const* v = m.find(j);
@@ -100,20 +102,21 @@ void agreesWithAStandardMap() {
   EXPECT_EQ(*m.find(1), 5u);
 }
 
-// Values stay where they are while the map grows (its nodes are made in blocks, never moved) and while it
-// empties and fills again; a removed member's value is gone from its node.
+// Values stay where they are while the map grows (its nodes are made in blocks, never moved; its index
+// past the size from which it is a mapping of its own) and while it empties and fills again; a removed
+// member's value is gone from its node.
 TEST(FlatHashMap, aValueStaysInPlaceUntilItsMemberIsRemoved) {
   Qit::FlatHashMap<std::uint32_t, std::uint64_t, Spread> m;
   auto const h = m.insert(1).first;
   std::uint64_t* const first = &m.at(h);
   *first = 11;
-  for (std::uint32_t j = 2; j < 20000; ++j) m[j] = j;
+  for (std::uint32_t j = 2; j < 50000; ++j) m[j] = j;
   EXPECT_EQ(&m.at(m.handleOf(1)), first);
   EXPECT_EQ(*first, 11u);
-  for (std::uint32_t j = 1; j < 20000; ++j) ASSERT_TRUE(m.erase(j));
+  for (std::uint32_t j = 1; j < 50000; ++j) ASSERT_TRUE(m.erase(j));
   EXPECT_EQ(*first, 0u);
-  for (std::uint32_t j = 1; j < 20000; ++j) ASSERT_TRUE(m.insert(j + 7).second);
-  for (std::uint32_t j = 1; j < 20000; ++j) ASSERT_EQ(*m.find(j + 7), 0u) << j;
+  for (std::uint32_t j = 1; j < 50000; ++j) ASSERT_TRUE(m.insert(j + 7).second);
+  for (std::uint32_t j = 1; j < 50000; ++j) ASSERT_EQ(*m.find(j + 7), 0u) << j;
 }
 
 TEST(FlatHashMap, agreesWithAStandardMapUnderHeavyCollisions) { agreesWithAStandardMap<FewHomes>(); }

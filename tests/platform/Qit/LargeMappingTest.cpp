@@ -1,5 +1,5 @@
-// Qit large mappings: aligned as asked, reading as zeros, made resident in one call where the system can
-// (tables from 512 KiB in whole huge pages), and given back.
+// Qit large mappings: aligned as asked, reading as zeros, made resident in one call where the system can,
+// and given back.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
@@ -43,12 +43,9 @@ TEST(LargeMapping, MappingsAreAlignedZeroAndResidentWhereAsked) {
     p[bytes - 1] = 7;  // writable to its last byte
     Qit::unmap(p, bytes);
   }
-  // A table: resident at once, from 512 KiB aligned to 2 MiB (whole huge pages), zeros to its end.
-  for (std::size_t bytes : {std::size_t(256) << 10, std::size_t(512) << 10, std::size_t(3) << 20}) {
+  // A table: resident at once, zeros to its end.
+  for (std::size_t bytes : {std::size_t(256) << 10, std::size_t(3) << 20}) {
     auto* const p = static_cast<unsigned char*>(Qit::mapResident(bytes));
-    if (bytes >= (std::size_t(512) << 10)) {
-      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % Qit::hugePageBytes, 0u);
-    }
     if (populates()) {
       EXPECT_EQ(residentPages(p, bytes), bytes / page) << bytes;
     }
