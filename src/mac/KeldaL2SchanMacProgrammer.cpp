@@ -20,6 +20,7 @@
 #include "mac/KeldaL2MacQueueMgr.h"
 #include "mac/KeldaL2MacTblShadowIf.h"
 #include "mac/KeldaL2MacTrace.h"
+#include "mac/KeldaL2TraceGate.h"
 #include "mac/KeldaL2xConversionUtil.h"
 #include "schan/KeldaL2SchanMsg.h"
 
@@ -556,7 +557,7 @@ void KeldaSchanMacProgrammer::fillL2Entry(int chipModel, int version, std::uint8
                                           int dataBytes, L2EntryFields const& fields) const {
   // One pass while setEntryCommonFields would trace nothing and reads the image's own length: its choices
   // made first (they read nothing the pack writes but the destination type, which the encoder tests).
-  if (macTrace().stateWord() == 0 && dataBytes == entryBytes &&
+  if (!TraceGate<&macTrace>::on() && dataBytes == entryBytes &&
       KeldaL2::populateInsertEntry(chipModel, version, entry, entryBytes, fields,
                                    ownBits(fields.portType, fields.sp, fields.lag)))
     return;
@@ -565,7 +566,7 @@ void KeldaSchanMacProgrammer::fillL2Entry(int chipModel, int version, std::uint8
 
 // As fillL2Entry's one pass chooses them; not for a trunk destination (its LAG's members are read).
 bool KeldaSchanMacProgrammer::insertOwnBits(L2EntryFields const& fields, L2EntryOwnBits& own) const {
-  if (macTrace().stateWord() != 0 || fields.portType == PortType::trunkPort) return false;
+  if (TraceGate<&macTrace>::on() || fields.portType == PortType::trunkPort) return false;
   own = ownBits(fields.portType, fields.sp, fields.lag);
   return true;
 }

@@ -13,6 +13,7 @@
 #include "KeldaCentral/ModId.h"
 #include "Qit/Assert.h"
 #include "chip/KeldaL2L2Entry.h"
+#include "mac/KeldaL2TraceGate.h"
 #include "mac/KeldaL2VxlanL2StateIf.h"
 
 namespace KeldaL2 {
@@ -54,21 +55,11 @@ Qit::TraceHandle& xConversionTrace() {
 
 namespace {
 
-// The encoder's trace gate: the facility's state word (zero while every level and coverage are off), bound
-// on the first test that finds it not zero; before that a word that is never zero. One load per entry
-// packed, instead of a test of the handle per statement.
-constexpr std::uint32_t kUnboundState = 1;
-std::uint32_t const* conversionState = &kUnboundState;
-
-[[gnu::cold, gnu::noinline]] bool conversionMayTraceSlow() {
-  conversionState = &xConversionTrace().stateWord();
-  return *conversionState != 0;
-}
+// The encoder's trace gate: one load per entry packed, instead of a test of the handle per statement.
+using ConversionGate = TraceGate<&xConversionTrace>;
 
 // Whether some statement of the facility may have to be formatted (a level or coverage is on).
-[[gnu::always_inline]] inline bool conversionMayTrace() {
-  return __builtin_expect(*conversionState != 0, 0) && conversionMayTraceSlow();
-}
+[[gnu::always_inline]] inline bool conversionMayTrace() { return ConversionGate::on(); }
 
 // One level-8 statement of the encoder, tested, formatted (text(stream)) and delivered out of line as a
 // QTRACE in `function` at `line` is, so that the pack keeps no stream code and inlines into each view's
@@ -508,7 +499,7 @@ template <bool Own>
 [[gnu::always_inline]] inline bool packFast(std::uint32_t model, int version, void* entry, int length,
                                             L2EntryFields const& f, L2EntryOwnBits own) {
   if (__builtin_expect(model >= kModelLayouts.size() || !kModelLayouts[model].known ||
-                           (*conversionState | *MetaInfo::boundState) != 0,
+                           (ConversionGate::word() | *MetaInfo::boundState) != 0,
                        0))
     return packOnRoad<Own>(model, version, entry, length, f, own);
   ModelLayout const& layout = kModelLayouts[model];
@@ -698,7 +689,7 @@ bool populateInsertRequest(int chipModel, int version, std::uint8_t* buf, int en
                            L2RequestHead const& head, L2EntryFields const& fields, L2EntryOwnBits own) {
   std::uint32_t const model = static_cast<std::uint32_t>(chipModel);
   if (__builtin_expect(model >= kModelLayouts.size() || !kModelLayouts[model].known ||
-                           (*conversionState | *MetaInfo::boundState) != 0 || isVxlanOrTrunk(fields),
+                           (ConversionGate::word() | *MetaInfo::boundState) != 0 || isVxlanOrTrunk(fields),
                        0))
     return false;
   ModelLayout const& layout = kModelLayouts[model];

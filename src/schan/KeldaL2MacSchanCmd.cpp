@@ -9,6 +9,7 @@
 #include "Qit/Assert.h"
 #include "chip/KeldaL2MetaInfo.h"
 #include "mac/KeldaL2MacTrace.h"
+#include "mac/KeldaL2TraceGate.h"
 #include "mac/KeldaL2xConversionUtil.h"
 #include "schan/KeldaL2SchanMsg.h"
 #include "types/KeldaL2Types.h"
@@ -87,25 +88,20 @@ L2MemRegParam const& KeldaMacSchanCmd::memParamInfo(L2MemRegId memId) const {
 }
 
 namespace {
-// The state words (levels and coverage, zero when all are off) of the traces the fill of an insert or
-// delete may write besides the views': its own and the header's, the programmer's and the encoder's.
-struct FillTraceStates {
-  std::uint32_t const* types;
-  std::uint32_t const* mac;
-  std::uint32_t const* conversion;
-};
-[[gnu::always_inline]] inline FillTraceStates const& fillTraceStates() {
-  static FillTraceStates const states{&typesTrace().stateWord(), &macTrace().stateWord(),
-                                      &xConversionTrace().stateWord()};
-  return states;
-}
+// The gates of the traces the fill of an insert or delete may write besides the views': its own and the
+// header's, the programmer's and the encoder's.
+using TypesGate = TraceGate<&typesTrace>;
+using MacGate = TraceGate<&macTrace>;
+using ConversionGate = TraceGate<&xConversionTrace>;
 // No trace the fill could write is on. The views' state word is read as it is bound; before the first view
-// bound it, it is never zero, and the views' own test binds it.
+// bound it, it is never zero, and the views' own test binds it (as the first tests bind the gates).
+[[gnu::cold, gnu::noinline]] bool fillTracesNothingSlow() {
+  return !TypesGate::on() && !MacGate::on() && !ConversionGate::on() && !MetaInfo::traceMayFormatAnySlow();
+}
 [[gnu::always_inline]] inline bool fillTracesNothing() {
-  FillTraceStates const& s = fillTraceStates();
-  if ((*s.types | *s.mac | *s.conversion | *MetaInfo::boundState) == 0) [[likely]]
+  if ((TypesGate::word() | MacGate::word() | ConversionGate::word() | *MetaInfo::boundState) == 0) [[likely]]
     return true;
-  return (*s.types | *s.mac | *s.conversion) == 0 && !MetaInfo::traceMayFormatAnySlow();
+  return fillTracesNothingSlow();
 }
 }  // namespace
 
@@ -125,7 +121,7 @@ struct FillTraceStates {
 }
 
 bool KeldaMacSchanCmd::filledAheadStill() const {
-  return filledAhead_ && programmer() != nullptr && fillTracesNothing();
+  return __builtin_expect(filledAhead_ && programmer() != nullptr, 1) && fillTracesNothing();
 }
 
 bool KeldaMacSchanCmd::isFailedAddrValid(std::uint32_t) const { return true; }
