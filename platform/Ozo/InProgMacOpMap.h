@@ -82,9 +82,11 @@ class InProgMacOpMap {
   // its next calls wait on, the array's line four lines on and the first `bytes` of the command four
   // places on (whose place the earlier calls fetched). Members and commands were made long before, so
   // without the hint each look-up and each command is a cache miss. Nothing is read past the array.
-  CmdPtr findInOrder(std::uint64_t txn, std::size_t bytes) const noexcept {
+  // `near`, when found, gets the command two places on (fetched by the earlier calls), or null.
+  CmdPtr findInOrder(std::uint64_t txn, std::size_t bytes, IndirectAccessMacCmd const** near) const noexcept {
     std::size_t const p = place(txn);
     if (p == npos) return CmdPtr();
+    *near = p + kNear < v_.size() ? v_[p + kNear].second.ptr() : nullptr;
     // Each address is made opaque first: without it g++ 12 drops a prefetch under a condition.
     if (p + kLineAhead < v_.size()) {
       value_type const* const line = &v_[p + kLineAhead];
@@ -142,6 +144,7 @@ class InProgMacOpMap {
   // findInOrder's distances, in places: four array lines, and a command four answers on.
   static constexpr std::size_t kLineAhead = 4 * Qit::cacheLineBytes / sizeof(value_type);
   static constexpr std::size_t kCmdAhead = 4;
+  static constexpr std::size_t kNear = 2;
 
   // Whether the command at a place from `from` on satisfies `pred`. The commands of a long walk are far
   // apart in memory: each (the library's part, where the status is) is fetched eight places ahead of

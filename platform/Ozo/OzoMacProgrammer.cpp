@@ -159,11 +159,13 @@ void OzoMacProgrammer::processPendingOps() {
       if (updatePendingAddressClock_) updatePendingAddressClock_->timeMinIs(Qit::now());
       return;
     }
-    // The run walks commands made long before, in queue order: the one eight places on is fetched now.
+    // The run walks commands made long before, in queue order: the one eight places on is fetched now,
+    // and the key member of the one four places on (through its handle, fetched with it).
     if (IndirectAccessMacCmd const* ahead = pendingMacOp_.peek(8)) {
       asm("" : : "r"(ahead));  // g++ 12 drops a prefetch under a condition without it
       Qit::prefetchBytes(ahead, cmdBytes_);
     }
+    if (IndirectAccessMacCmd const* near = pendingMacOp_.peek(4)) addrOps_.prefetchAt(near->addrOpHandle_);
     CmdPtr const cmd = pendingMacOpDeq();
     if (!cmd) continue;
     if (!cmd->valid()) {

@@ -133,9 +133,12 @@ class OzoMacProgrammer : public Qit::PtrInterface {
   InProgMacOpMap const& inProgMacOp() const { return inProgMacOp_; }
   CmdPtr inProgMacOp(std::uint64_t transactionId) const { return inProgMacOp_.find(transactionId); }
   // The same, for a caller that handles answers in id order: it also starts the loads of the next
-  // commands' places and of their first `bytes`.
+  // commands' places, of their first `bytes` and of a next command's key member.
   CmdPtr inProgMacOpInOrder(std::uint64_t transactionId, std::size_t bytes) const {
-    return inProgMacOp_.findInOrder(transactionId, bytes);
+    IndirectAccessMacCmd const* near = nullptr;
+    CmdPtr c = inProgMacOp_.findInOrder(transactionId, bytes, &near);
+    if (near) addrOps_.prefetchAt(near->addrOpHandle_);
+    return c;
   }
   void inProgMacOpIs(CmdPtr const& cmd) { inProgMacOp_.set(cmd->transactionId(), cmd); }
   CmdPtr inProgMacOpDel(std::uint64_t transactionId) { return inProgMacOp_.take(transactionId); }
