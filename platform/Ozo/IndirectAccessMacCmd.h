@@ -76,7 +76,7 @@ class MacEntryKey {
 
   Nexo::EthAddr mac() const { return pair_.macAddr(); }
   Bridging::VlanId vlanId() const { return pair_.vlanId(); }
-  std::uint8_t macHwType() const { return macHwType_; }
+  std::uint8_t macHwType() const { return static_cast<std::uint8_t>(macHwType_); }
   Bridging::MacVlanPair macVlanPair() const { return pair_; }
   // Hashed by content, so that keys can key the framework's hash collections.
   std::size_t qitHash() const noexcept { return Qit::hashCombine(pair_.hash(), macHwType_); }
@@ -85,7 +85,9 @@ class MacEntryKey {
 
  private:
   Bridging::MacVlanPair pair_;
-  std::uint8_t macHwType_ = macHwKeyBridge();
+  // Two bytes (the key's size either way): a key is copied as 8 + 2 bytes, and a one-byte store read back
+  // as two would wait.
+  std::uint16_t macHwType_ = macHwKeyBridge();
 };
 
 std::ostream& operator<<(std::ostream& os, MacEntryKey const& k);
