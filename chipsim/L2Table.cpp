@@ -113,16 +113,21 @@ L2Table::~L2Table() {
   chip_.opcodeHandlerIs(opL2Delete, nullptr, nullptr);
 }
 
-[[gnu::always_inline]] inline L2Table::Key L2Table::keyAt(std::uint32_t const* words, bool wide) const {
-  Side const& s = side_[wide ? 1 : 0];
-  KeyBits const& k = s.key;
-  auto const at = [words](BitRun const& r) { return runAt(words, r.offset, r.words, r.mask); };
+// The key's fields, each read by `at` from its run of bits (the reads differ by where the entry's words are).
+template <class At>
+[[gnu::always_inline]] inline L2Table::Key L2Table::keyFrom(At const& at, KeyBits const& k, bool wide) {
   Key key;
   key.keyType = static_cast<std::uint8_t>(at(k.keyType));
   key.vlanOrVfi = static_cast<std::uint16_t>(at(k.vlanOrVfi));
   key.mac = at(k.mac);
   key.wide = wide;
   return key;
+}
+
+[[gnu::always_inline]] inline L2Table::Key L2Table::keyAt(std::uint32_t const* words, bool wide) const {
+  Side const& s = side_[wide ? 1 : 0];
+  KeyBits const& k = s.key;
+  return keyFrom([words](BitRun const& r) { return runAt(words, r.offset, r.words, r.mask); }, k, wide);
 }
 
 L2Table::Key L2Table::keyOf(std::uint32_t const* words, bool wide) const { return keyAt(words, wide); }
@@ -132,8 +137,6 @@ L2Table::Key L2Table::keyOf(std::uint32_t const* words, bool wide) const { retur
   // entry word: each run is read from three words at once.
   Side const& side = side_[wide ? 1 : 0];
   KeyBits const& k = side.key;
-  Key key;
-  key.wide = wide;
 #ifdef __SIZEOF_INT128__
   if (side.keyIn4) {
     std::uint64_t lo = 0, hi = 0;
@@ -148,10 +151,7 @@ L2Table::Key L2Table::keyOf(std::uint32_t const* words, bool wide) const { retur
     std::uint64_t const high = kw.w[i + 2];
     return (low >> s | (high << 1) << (63 - s)) & r.mask;
   };
-  key.keyType = static_cast<std::uint8_t>(at(k.keyType));
-  key.vlanOrVfi = static_cast<std::uint16_t>(at(k.vlanOrVfi));
-  key.mac = at(k.mac);
-  return key;
+  return keyFrom(at, k, wide);
 }
 
 #ifdef __SIZEOF_INT128__
@@ -160,13 +160,8 @@ L2Table::Key L2Table::keyOf(std::uint32_t const* words, bool wide) const { retur
   // The key in the first four words: one 128-bit run of bits, shifted for each field (where the compiler
   // has 128-bit integers; elsewhere the general read of keyOfWords gives the same fields).
   unsigned __int128 const v = static_cast<unsigned __int128>(hi) << 64 | lo;
-  auto const at = [v](BitRun const& r) { return static_cast<std::uint64_t>(v >> r.offset) & r.mask; };
-  Key key;
-  key.keyType = static_cast<std::uint8_t>(at(k.keyType));
-  key.vlanOrVfi = static_cast<std::uint16_t>(at(k.vlanOrVfi));
-  key.mac = at(k.mac);
-  key.wide = wide;
-  return key;
+  return keyFrom([v](BitRun const& r) { return static_cast<std::uint64_t>(v >> r.offset) & r.mask; }, k,
+                 wide);
 }
 #endif
 

@@ -173,6 +173,9 @@ class L2Table {
   void ahead(Chip::Request const& r);
   // The bucket of key words of an entry size that a look kept.
   bool lookedBucket(KeyWords const& kw, bool wide, std::uint32_t* bucket) const;
+  // The key from a read of each field's run of bits.
+  template <class At>
+  static Key keyFrom(At const& at, KeyBits const& k, bool wide);
   // keyOf, inline for the table's own messages, and for an entry's key words.
   Key keyAt(std::uint32_t const* words, bool wide) const;
   Key keyOfWords(KeyWords const& kw, bool wide) const;
