@@ -1,6 +1,7 @@
 #include "mac/KeldaL2MacEntryDb.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <new>
 #include <optional>
@@ -159,7 +160,9 @@ constexpr std::size_t heapTableBytes = std::size_t(128) << 10;
 std::size_t MacEntryDb::KeyMap::grownCapacity(std::size_t capacity) {
   if (capacity == 0) return 64;
   std::size_t const n = capacity * 2;
-  std::size_t const firstMapped = Qit::hugePageBytes / sizeof(Slot);
+  // A power of two like every capacity (the probe masks with it): 2 MiB of 16-byte slots, where a slot is
+  // smaller (12 bytes on a 32-bit target) the next power of two up.
+  std::size_t const firstMapped = std::bit_ceil(Qit::hugePageBytes / sizeof(Slot));
   return n * sizeof(Slot) > heapTableBytes && n < firstMapped ? firstMapped : n;
 }
 
