@@ -148,11 +148,10 @@ void MacEntryDb::KeyMap::clear() {
 
 // A small table comes from the heap. Past 128 KiB (8192 slots; a burst of learns goes on up to a chip
 // table's size, and the keys are spread over every page) the table is a mapping of its own of at least
-// 2 MiB (131072 slots): whole huge pages, made resident in one call (Qit::mapResident). A fresh page costs
-// the kernel its allocation and zeroing, 4 KiB pages far more a byte than a huge page: growing straight
-// to the first 2 MiB table makes one huge page in place of the 256 KiB, 512 KiB and 1 MiB tables of
-// doublings (and their rehashes). The mapping is given back whole when the table grows again or is
-// emptied.
+// 2 MiB (131072 slots), made resident in one call (Qit::mapResident). A fresh page costs the kernel its
+// allocation and zeroing: growing straight to the first 2 MiB table makes its pages once, in place of the
+// pages of the 256 KiB, 512 KiB and 1 MiB tables of doublings (and their rehashes). The mapping is given
+// back whole when the table grows again or is emptied.
 namespace {
 constexpr std::size_t heapTableBytes = std::size_t(128) << 10;
 }  // namespace
