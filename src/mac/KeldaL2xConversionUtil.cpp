@@ -156,6 +156,16 @@ template <class View>
   e.classIdIs(static_cast<std::uint16_t>(classId & 0xffff));
 }
 
+// The pack of an entry not of the VXLAN form while nothing traces: its key, its destination and its flags,
+// on the caller's fields (the fixed views' packs, and the fit test that runs the same pieces).
+template <class View>
+[[gnu::always_inline]] inline void packPlainEntry(View& e, std::uint32_t model, L2EntryFields const& f,
+                                                  bool vfiKey) {
+  packEntryKey(e, f.mac, f.vlanId, vfiKey);
+  packPortDestination(e, model, f.mac, f.mcId, f.portType, f.sp, f.lag);
+  packEntryFlags(e, f.entryType, f.classId);
+}
+
 // The bits of the programming module after the pack, as setEntryCommonFields writes them: the CPU module
 // where the destination type reads 0, or the local-SA bit.
 template <class View>
@@ -363,6 +373,9 @@ struct ModelLayout {
   std::int8_t column = -1;
   bool known = false;
   std::uint8_t wordBytes = 0xff;  // kColumnWordBytes of the column (0xff: none)
+  // The fixed view of the column serves an image of `bytes` bytes: the column does not depend on the variant
+  // and the image holds its words.
+  [[gnu::always_inline]] bool fixedViewOver(int bytes) const { return column >= 0 && bytes >= wordBytes; }
 };
 constexpr std::array<ModelLayout, KeldaCentral::kChipModelSlots> kModelLayouts = [] {
   std::array<ModelLayout, KeldaCentral::kChipModelSlots> layouts{};
@@ -380,10 +393,20 @@ constexpr std::array<ModelLayout, KeldaCentral::kChipModelSlots> kModelLayouts =
   return ModelLayout{KeldaCentral::getChipType(model), -1, true};
 }
 
+// The model has a row of the table.
+[[gnu::always_inline]] inline bool modelKnown(std::uint32_t model) {
+  return model < kModelLayouts.size() && kModelLayouts[model].known;
+}
+
+// The fixed views' road is open for the model: it has a row, and neither the encoder's trace facility nor the
+// views' has a level or coverage on (each state word as bound; an unbound one reads non-zero).
+[[gnu::always_inline]] inline bool fastRoadOpen(std::uint32_t model) {
+  return modelKnown(model) && (ConversionGate::word() | *MetaInfo::boundState) == 0;
+}
+
 // The layout of a model; a model without a row stops the agent in getChipType.
 [[gnu::always_inline]] inline ModelLayout modelLayout(std::uint32_t model) {
-  if (__builtin_expect(model < kModelLayouts.size() && kModelLayouts[model].known, 1))
-    return kModelLayouts[model];
+  if (__builtin_expect(modelKnown(model), 1)) return kModelLayouts[model];
   return unknownModelLayout(model);
 }
 
@@ -453,12 +476,10 @@ template <int C, bool Own>
   std::memcpy(words, buf, kBytes);
   L2Entry::AtColumn<C> e(kModelLayouts[model].chipType, reinterpret_cast<std::uint8_t*>(words), kBytes, false,
                          static_cast<std::uint8_t>(version));
-  // While nothing traces, packL2Entry of an entry not of the VXLAN form is these three pieces (here on the
-  // caller's fields, without packL2Entry's copies of them).
+  // While nothing traces, packL2Entry of an entry not of the VXLAN form is packPlainEntry (on the caller's
+  // fields, without packL2Entry's copies of them).
   if (__builtin_expect(!isVxlanForm(f.entryType, f.vxlInfo), 1)) {
-    packEntryKey(e, f.mac, f.vlanId, vfiForwarding());
-    packPortDestination(e, model, f.mac, f.mcId, f.portType, f.sp, f.lag);
-    packEntryFlags(e, f.entryType, f.classId);
+    packPlainEntry(e, model, f, vfiForwarding());
   } else {
     packL2Entry(e, model, version, f.mac, f.vlanId, f.entryType, f.mcId, f.classId, f.portType, f.sp, f.lag,
                 f.vxlInfo);
@@ -487,8 +508,7 @@ template <bool Own>
                                   L2EntryFields const& f, L2EntryOwnBits own) {
   ModelLayout const layout = modelLayout(model);
   std::uint16_t const len = static_cast<std::uint16_t>(length);
-  if (conversionMayTrace() || *MetaInfo::boundState != 0 || layout.column < 0 || len < layout.wordBytes)
-    return false;
+  if (conversionMayTrace() || *MetaInfo::boundState != 0 || !layout.fixedViewOver(len)) return false;
   return kPackColumns<Own>[static_cast<std::size_t>(layout.column)](
       model, version, static_cast<std::uint8_t*>(entry), len, f, own);
 }
@@ -498,13 +518,11 @@ template <bool Own>
 template <bool Own>
 [[gnu::always_inline]] inline bool packFast(std::uint32_t model, int version, void* entry, int length,
                                             L2EntryFields const& f, L2EntryOwnBits own) {
-  if (__builtin_expect(model >= kModelLayouts.size() || !kModelLayouts[model].known ||
-                           (ConversionGate::word() | *MetaInfo::boundState) != 0,
-                       0))
+  if (__builtin_expect(!fastRoadOpen(model), 0))
     return packOnRoad<Own>(model, version, entry, length, f, own);
   ModelLayout const& layout = kModelLayouts[model];
   std::uint16_t const len = static_cast<std::uint16_t>(length);
-  if (__builtin_expect(layout.column < 0 || len < layout.wordBytes, 0)) return false;
+  if (__builtin_expect(!layout.fixedViewOver(len), 0)) return false;
   return kPackColumns<Own>[static_cast<std::size_t>(layout.column)](
       model, version, static_cast<std::uint8_t*>(entry), len, f, own);
 }
@@ -539,7 +557,7 @@ bool populateInsertEntry(int chipModel, int version, void* entry, int length, L2
   ChipType_ const chipType = layout.chipType;
   std::uint16_t const len = static_cast<std::uint16_t>(length);
   // Elsewhere than on the fixed views over the whole words of their column: the views as withView takes them.
-  if (__builtin_expect(layout.column < 0 || len < layout.wordBytes, 0))
+  if (__builtin_expect(!layout.fixedViewOver(len), 0))
     return packKeyAnyView(chipType, version, entry, length, mac, vlanId, vxlInfo, vxlanForm, vfiKey);
   bool given = false;
   withWholeColumn(
@@ -600,9 +618,7 @@ template <int C>
 [[gnu::always_inline]] inline bool fieldsFitColumn(std::uint32_t model, L2EntryFields const& f, bool vfiKey,
                                                    L2EntryOwnBits own) {
   L2EntryFit<C> e;
-  packEntryKey(e, f.mac, f.vlanId, vfiKey);
-  packPortDestination(e, model, f.mac, f.mcId, f.portType, f.sp, f.lag);
-  packEntryFlags(e, f.entryType, f.classId);
+  packPlainEntry(e, model, f, vfiKey);
   packOwnBits(e, own);
   return e.fits();
 }
@@ -642,9 +658,7 @@ template <int C>
                          static_cast<std::uint8_t>(version));
   newL2EntryIs(
       e, [&] { return head.keyType; }, [] {});
-  packEntryKey(e, f.mac, f.vlanId, vfiKey);
-  packPortDestination(e, model, f.mac, f.mcId, f.portType, f.sp, f.lag);
-  packEntryFlags(e, f.entryType, f.classId);
+  packPlainEntry(e, model, f, vfiKey);
   packOwnBits(e, own);
   std::memcpy(buf, head.words, sizeof head.words);
   std::memcpy(buf + sizeof head.words, words, kBytes);
@@ -667,7 +681,7 @@ constexpr auto kPackRequests = []<int... C>(std::integer_sequence<int, C...>) {
 
 bool entryFieldsFit(int chipModel, L2EntryFields const& f) {
   std::uint32_t const model = static_cast<std::uint32_t>(chipModel);
-  if (model >= kModelLayouts.size() || !kModelLayouts[model].known || isVxlanOrTrunk(f)) return false;
+  if (!modelKnown(model) || isVxlanOrTrunk(f)) return false;
   bool const vfiKey = vfiForwarding();
   // The module's bits are not known here: the local-SA bit is asked (a CPU module fits every layout).
   L2EntryOwnBits const own{true, -1};
@@ -688,13 +702,9 @@ bool entryFieldsFit(int chipModel, L2EntryFields const& f) {
 bool populateInsertRequest(int chipModel, int version, std::uint8_t* buf, int entryBytes,
                            L2RequestHead const& head, L2EntryFields const& fields, L2EntryOwnBits own) {
   std::uint32_t const model = static_cast<std::uint32_t>(chipModel);
-  if (__builtin_expect(model >= kModelLayouts.size() || !kModelLayouts[model].known ||
-                           (ConversionGate::word() | *MetaInfo::boundState) != 0 || isVxlanOrTrunk(fields),
-                       0))
-    return false;
+  if (__builtin_expect(!fastRoadOpen(model) || isVxlanOrTrunk(fields), 0)) return false;
   ModelLayout const& layout = kModelLayouts[model];
-  if (__builtin_expect(layout.column < 0 || entryBytes < layout.wordBytes || entryBytes > 0xffff, 0))
-    return false;
+  if (__builtin_expect(!layout.fixedViewOver(entryBytes) || entryBytes > 0xffff, 0)) return false;
   return kPackRequests[static_cast<std::size_t>(layout.column)](
       model, version, buf, static_cast<std::uint16_t>(entryBytes), head, fields, own);
 }
