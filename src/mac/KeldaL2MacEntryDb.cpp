@@ -202,7 +202,8 @@ void MacEntryDb::KeyMap::grow() {
   release(old, oldCapacity);
 }
 
-MacEntryDb::MacEntryDb(MacTblShadow const* macTblShadow) : macTblShadow_(macTblShadow) {}
+MacEntryDb::MacEntryDb(MacTblShadow const* macTblShadow)
+    : trace_(_defaultTraceHandle()), macTblShadow_(macTblShadow) {}
 
 MacEntryDb::~MacEntryDb() {
   vlanMacDbDelAll();
@@ -255,9 +256,7 @@ void MacEntryDb::updateMacEntryDb(Bridging::MacVlanPair const& key, Nexo::IntfId
   }
   QIT_ASSERT_TEXT(!intf->empty(), "!!intfId");
   if (add && lastFiled_ != nullptr && lastFiled_->vlanId() == vlanId && lastFiled_->intfId() == *intf) {
-    ++changes_;
-    if (lastFiled_->port_->list_.insert(packed)) ++lastFiled_->size_;
-    macInfo_.set(packed, lastFiled_->port_.ptr());
+    fileAt(*lastFiled_, packed);
     return;
   }
 

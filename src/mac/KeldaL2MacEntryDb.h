@@ -34,6 +34,7 @@
 #include "Qit/Attributes.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
+#include "Qit/Trace.h"
 #include "Qit/Value.h"
 #include "Records/Bridging.h"
 #include "Records/Nexo.h"
@@ -253,6 +254,17 @@ class MacEntryDb : public Qit::PtrInterface {
   // Files `key` under `intfId` (add) or takes it out of every index (remove; the empty interface stands for
   // the one the key is filed under, and is what every remover passes).
   void updateMacEntryDb(Bridging::MacVlanPair const& key, Nexo::IntfId const& intfId, bool add);
+  // Files `key` under `intfId`, as `updateMacEntryDb(key, intfId, true)` does: inline, without the call,
+  // while the trace is off and the interface-and-VLAN node the last add filed under takes the key (a learn
+  // files one key, and learns come in runs from one port and VLAN); else through the call.
+  [[gnu::always_inline]] void fileKey(Bridging::MacVlanPair const& key, Nexo::IntfId const& intfId) {
+    PortVlanMacDb* const node = lastFiled_;
+    if (node != nullptr && trace_.stateWord() == 0 && node->vlanId() == key.vlanId() &&
+        node->intfId() == intfId)
+      fileAt(*node, packMacVlanKey(key));
+    else
+      updateMacEntryDb(key, intfId, true);
+  }
 
   // Lookups: null (or the default MacInfo) when absent.
   Qit::Ptr<VlanMacDb> vlanMacDb(Bridging::VlanId vlanId) const { return vlanMacDb_[vlanId.value() & 0xfff]; }
@@ -334,6 +346,15 @@ class MacEntryDb : public Qit::PtrInterface {
     unsigned shift_ = 64;
   };
 
+  // Files the packed key `packed` under `node`'s interface and VLAN (the key's VLAN).
+  [[gnu::always_inline]] void fileAt(PortVlanMacDb& node, std::uint64_t packed) {
+    ++changes_;
+    if (node.port_->list_.insert(packed)) ++node.size_;
+    macInfo_.set(packed, node.port_.ptr());
+  }
+
+  // The shadow's trace handle ("KeldaL2MacTblShadow").
+  Qit::TraceHandle& trace_;
   MacTblShadow const* macTblShadow_;
   Qit::Ptr<VlanMacDb> vlanMacDb_[4096];
   std::size_t vlanCount_ = 0;

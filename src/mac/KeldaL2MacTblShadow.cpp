@@ -333,11 +333,8 @@ void MacTblShadow::addEntry(AddValues const& values) {
   }
   if (valid && (stored->staticEntry() != 0) == newStatic)
     ADD_TRACE(3, " entry at key " << key << " will be overwritten");
-  // The learn's second write of a key: the overwrite below would end at its test of a change (the same
-  // numbers and interface, filed under it), known here without building the numbers.
-  if constexpr (Quiet) {
-    if (valid && repeatsLastAdd(stored, values)) return;
-  }
+  // (The learn's second write of a key, which the overwrite below would end at its test of a change, ends
+  // before, in the public add: see `repeatsLastAdd`.)
 
   // The new value: the interface and entry type given, the stored entry's numbers (the defaults without
   // one) with the fields a creation sets. It is built apart, without a copy of the stored interface, and
@@ -380,7 +377,12 @@ void MacTblShadow::addEntry(AddValues const& values) {
       wordIs(entryCountWord, word(entryCountWord) - 1);
     }
   }
-  if (!refiled) macEntryDb_->updateMacEntryDb(key, intfId, true);
+  if (!refiled) {
+    if constexpr (Quiet)
+      macEntryDb_->fileKey(key, intfId);
+    else
+      macEntryDb_->updateMacEntryDb(key, intfId, true);
+  }
   ADD_TRACE(5, " update/create entry. mac " << macAddr.stringValue() << " vlan " << vlanId << " entryType "
                                             << entryType << " static "
                                             << int((f.flag & MacEntry::staticEntryMask) != 0));
@@ -406,11 +408,11 @@ void MacTblShadow::addEntry(AddValues const& values) {
 
 void MacTblShadow::addEntryTraced(AddValues const& values) { addEntry<false>(values); }
 
-void MacTblShadow::addEntry(std::uint64_t bitmap, std::int32_t hwTblIndex, Nexo::EthAddr macAddr,
-                            std::uint32_t vlanId, Bridging::EntryType entryType, PortType portType,
-                            KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
-                            VxlanInfo vxlInfo, std::int64_t mcId, std::uint32_t classId, bool learned,
-                            bool pending, bool overwrite, Nexo::IntfId const& intfId) {
+void MacTblShadow::storeEntry(std::uint64_t bitmap, std::int32_t hwTblIndex, Nexo::EthAddr macAddr,
+                              std::uint32_t vlanId, Bridging::EntryType entryType, PortType portType,
+                              KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
+                              VxlanInfo vxlInfo, std::int64_t mcId, std::uint32_t classId, bool learned,
+                              bool pending, bool overwrite, Nexo::IntfId const& intfId) {
   // A set of values for each road: the quiet one is never handed on by address, so that its values can stay
   // where they came in.
   if (trace_.stateWord() == 0)
@@ -561,9 +563,7 @@ bool MacTblShadow::entryAged(MacEvent const& event) {
 
 // The replaced entry is read for the simulation of the replace and for the trace lines; with both off it
 // is not looked at.
-bool MacTblShadow::readsReplacedEntry() const {
-  return simulateMacReplace() || _defaultTraceHandle().stateWord() != 0;
-}
+bool MacTblShadow::readsReplacedEntry() const { return simulateMacReplace() || trace_.stateWord() != 0; }
 
 void MacTblShadow::entryReplaced(KeldaCentral::ModId modId, std::int32_t tblIndex,
                                  MacEntry const& replacedEntry) {

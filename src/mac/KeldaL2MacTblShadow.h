@@ -151,10 +151,31 @@ class MacTblShadow : public MacTblShadowIf {
   std::uint32_t headerGenId(unsigned modId) const { return word(genIdWord + modId); }
 
   // Entry updates and command completions.
-  void addEntry(std::uint64_t bitmap, std::int32_t hwTblIndex, Nexo::EthAddr macAddr, std::uint32_t vlanId,
-                Bridging::EntryType entryType, PortType portType, KeldaCentral::KeldaPortId const& sp,
-                KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo, std::int64_t mcId, std::uint32_t classId,
-                bool learned, bool pending, bool overwrite, Nexo::IntfId const& intfId);
+  // Inline up to the test of a repeat: the learn road writes each learned key twice, and with the shadow's
+  // traces off the second write (an overwrite that repeats the last add, see `repeatsLastAdd`) stores what
+  // the entry holds and ends here, without a call. Every other add is `storeEntry`.
+  [[gnu::always_inline]] void addEntry(std::uint64_t bitmap, std::int32_t hwTblIndex, Nexo::EthAddr macAddr,
+                                       std::uint32_t vlanId, Bridging::EntryType entryType, PortType portType,
+                                       KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
+                                       VxlanInfo vxlInfo, std::int64_t mcId, std::uint32_t classId,
+                                       bool learned, bool pending, bool overwrite,
+                                       Nexo::IntfId const& intfId) {
+    if (overwrite && trace_.stateWord() == 0) {
+      MacEntry const* const stored = tbl_->macEntryFind(
+          Bridging::MacVlanPair(macAddr, Bridging::VlanId::unchecked(std::uint16_t(vlanId))));
+      if (stored != nullptr && stored->valid() &&
+          repeatsLastAdd(stored, AddValues{bitmap, hwTblIndex, macAddr, vlanId, entryType, portType, sp, lag,
+                                           vxlInfo, mcId, classId, learned, pending, overwrite, intfId}))
+        return;
+    }
+    storeEntry(bitmap, hwTblIndex, macAddr, vlanId, entryType, portType, sp, lag, vxlInfo, mcId, classId,
+               learned, pending, overwrite, intfId);
+  }
+  // The add: stores the entry of (`macAddr`, `vlanId`) made from these values, as the add's rules say.
+  void storeEntry(std::uint64_t bitmap, std::int32_t hwTblIndex, Nexo::EthAddr macAddr, std::uint32_t vlanId,
+                  Bridging::EntryType entryType, PortType portType, KeldaCentral::KeldaPortId const& sp,
+                  KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo, std::int64_t mcId, std::uint32_t classId,
+                  bool learned, bool pending, bool overwrite, Nexo::IntfId const& intfId);
   void entryIs(Qit::Ptr<KeldaMacAddrCmd> const& keldaCmd) override;
   void entryDel(Qit::Ptr<KeldaMacAddrCmd> const& keldaCmd) override;
   std::uint64_t getModBitmap(Bridging::MacVlanPair const& key) const;

@@ -84,9 +84,19 @@ TEST_F(FlushIndexes, StayConsistentOverAddMoveAndRemove) {
 }
 
 // Adds in runs on one interface and VLAN, between runs elsewhere and removals that drop the nodes they
-// were filed under: every add lands in the node of its own interface and VLAN.
-TEST_F(FlushIndexes, RunsOfAddsBetweenRemovalsFileUnderTheirOwnNodes) {
+// were filed under: every add lands in the node of its own interface and VLAN, through the call and
+// through the inline filing of a learn (`fileKey`).
+class FilingRoads : public FlushIndexes, public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(CallAndInline, FilingRoads, ::testing::Bool());
+
+TEST_P(FilingRoads, RunsOfAddsBetweenRemovalsFileUnderTheirOwnNodes) {
   Nexo::IntfId a("Ethernet1"), b("Ethernet2");
+  auto const file = [&](Bridging::MacVlanPair const& k, Nexo::IntfId const& intf) {
+    if (GetParam())
+      db->fileKey(k, intf);
+    else
+      db->updateMacEntryDb(k, intf, true);
+  };
   struct Step {
     std::uint64_t n;
     std::uint16_t vlan;
@@ -104,7 +114,7 @@ TEST_F(FlushIndexes, RunsOfAddsBetweenRemovalsFileUnderTheirOwnNodes) {
       filed.erase(k);
     } else {
       if (filed.count(k)) db->updateMacEntryDb(k, Nexo::IntfId(), false);  // a move: out, then in
-      db->updateMacEntryDb(k, s.intf, true);
+      file(k, s.intf);
       filed[k] = s.intf;
     }
     expectConsistent();
@@ -117,7 +127,7 @@ TEST_F(FlushIndexes, RunsOfAddsBetweenRemovalsFileUnderTheirOwnNodes) {
     EXPECT_TRUE(db->vlanMacDb(k.vlanId())->portVlanMacDb(intf)->macList(k));
   }
   shadow->resetToCleanState();
-  db->updateMacEntryDb(key(11, 10), b, true);
+  file(key(11, 10), b);
   EXPECT_EQ(db->vlanMacDb(Bridging::VlanId(10))->portVlanMacDb(b)->macListSize(), 1u);
   expectConsistent();
 }
