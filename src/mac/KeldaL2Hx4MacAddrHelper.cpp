@@ -52,11 +52,9 @@ Qit::Ptr<KeldaMacAddSchanCmd> KeldaHx4SchanMacProgrammer::getMacAddSchanCmd(
   }
   // The multicast host's insert is encoded as a plain multicast entry: with a drop port type the encoder
   // would write discard bits the single-wide layout does not have.
-  PortType const portType =
-      memory == l2Entry && cmd->portType() == PortType::dropPort ? PortType::fpPort : cmd->portType();
-  return keldaMacAddSchanCmdFactory(hver(), cmd->key().mac(), cmd->key().vlanId().value(), cmd->entryType(),
-                                    cmd->groupIndex(), cmd->classId(), fapmask, portType, cmd->sp(),
-                                    cmd->lag(), memory, cmd->vxlInfo());
+  L2EntryFields fields = cmd->entryFields();
+  if (memory == l2Entry && fields.portType == PortType::dropPort) fields.portType = PortType::fpPort;
+  return keldaMacAddSchanCmdFactory(hver(), fields, fapmask, memory);
 }
 
 Ozo::MacProgramStatus KeldaHx4SchanMacProgrammer::addHost(MacCmdPtr const& macCmd) {

@@ -326,12 +326,14 @@ void KeldaSchanMacProgrammer::handleCmd() {
     // The queue drains in a tight loop over batches made long ago: the batch 8 places on is fetched now,
     // so that it is not a cache miss when its turn comes (a turn is shorter than a miss).
     if (auto const* ahead = cmdQueue_.nth(8)) Qit::prefetchObject(ahead->value().ptr());
-    CmdsPtr const b = cmdQueue_.first()->value();
-    if (!b->bulkOp()) {
-      schanAccelSm_->cmdBatchEnqIs(b);
+    // An ordinary batch goes to the accelerator from its place in the queue: the accelerator takes its own
+    // reference (it only queues the batch) before the queue lets go of it.
+    if (CmdsPtr const& head = cmdQueue_.first()->value(); !head->bulkOp()) {
+      schanAccelSm_->cmdBatchEnqIs(head);
       cmdQueueDeq();
       continue;
     }
+    CmdsPtr const b = cmdQueue_.first()->value();
     if (!b->awaitingResp()) {
       if (b->macCmd() && !b->macCmd()->valid()) {
         cmdQueueDeq();
@@ -468,9 +470,7 @@ Ozo::MacProgramStatus KeldaSchanMacProgrammer::removeHost(MacCmdPtr const& macCm
 
 Qit::Ptr<KeldaMacAddSchanCmd> KeldaSchanMacProgrammer::getMacAddSchanCmd(Qit::Ptr<KeldaMacAddrCmd> const& cmd,
                                                                          SchanAccel::Fapmask const& fapmask) {
-  return keldaMacAddSchanCmdFactory(hver(), cmd->key().mac(), cmd->key().vlanId().value(), cmd->entryType(),
-                                    cmd->groupIndex(), cmd->classId(), fapmask, cmd->portType(), cmd->sp(),
-                                    cmd->lag(), l2Entry, cmd->vxlInfo());
+  return keldaMacAddSchanCmdFactory(hver(), cmd->entryFields(), fapmask, l2Entry);
 }
 
 Qit::Ptr<KeldaMacDelSchanCmd> KeldaSchanMacProgrammer::getMacDelSchanCmd(Qit::Ptr<KeldaMacAddrCmd> const& cmd,

@@ -31,6 +31,7 @@
 #include "Qit/QitType.h"
 #include "Records/Bridging.h"
 #include "Records/Nexo.h"
+#include "mac/KeldaL2L2EntryFields.h"
 #include "schan/KeldaL2SchanReflect.h"
 #include "types/KeldaL2PortType.h"
 #include "types/KeldaL2VxlanInfo.h"
@@ -58,6 +59,12 @@ class KeldaMacAddrCmd final : public Ozo::IndirectAccessMacCmd, public Qit::Bloc
   KeldaCentral::KeldaPortId const& sp() const { return sp_; }
   KeldaCentral::KeldaLag lag() const { return lag_; }
   VxlanInfo vxlInfo() const { return vxlInfo_; }
+  // The entry an insert of this request writes: the key's MAC and VLAN, entry type, group index as the
+  // multicast index, class id and destination.
+  L2EntryFields entryFields() const {
+    return {key().mac(), key().vlanId().value(), entryType(), groupIndex(), classId_, portType_, sp_, lag_,
+            vxlInfo_};
+  }
 
   Qit::Ptr<VxlanSvpList> const& flushSvpList() const { return flushSvpList_; }
   void flushSvpListIs(Qit::Ptr<VxlanSvpList> const& list) {
