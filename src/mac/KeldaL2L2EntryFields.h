@@ -28,10 +28,29 @@ struct L2EntryFields {
 
 // The bits of an insert's entry that depend on the programming module (its programmer's choice, as
 // setEntryCommonFields makes it): the local-SA bit, or the module id of a CPU port entry, written only where
-// the entry's destination type reads 0 after the pack (-1: none).
-struct L2EntryOwnBits {
-  bool localSa = false;
-  std::int32_t cpuModule = -1;
+// the entry's destination type reads 0 after the pack, or neither. One word, so that it moves from the
+// programmer through the command to the encoder in a register: two fields stored apart and then loaded
+// as one word make the load wait until both stores have retired.
+class L2EntryOwnBits {
+ public:
+  constexpr L2EntryOwnBits() = default;  // neither
+  static constexpr L2EntryOwnBits localSaBit() { return L2EntryOwnBits(kLocalSa); }
+  static constexpr L2EntryOwnBits cpuModuleId(std::uint16_t module) { return L2EntryOwnBits(module); }
+  // A programmer's answer where it does not choose the bits ahead of its own fill (insertOwnBits).
+  static constexpr L2EntryOwnBits unknown() { return L2EntryOwnBits(kUnknown); }
+
+  constexpr bool known() const { return word_ != kUnknown; }
+  constexpr bool localSa() const { return word_ == kLocalSa; }
+  // The CPU port entry's module id, or -1.
+  constexpr std::int32_t cpuModule() const { return word_ >= 0 ? word_ : -1; }
+  constexpr bool operator==(L2EntryOwnBits const&) const = default;
+
+ private:
+  constexpr explicit L2EntryOwnBits(std::int32_t word) : word_(word) {}
+  static constexpr std::int32_t kNeither = -1;
+  static constexpr std::int32_t kLocalSa = -2;
+  static constexpr std::int32_t kUnknown = -3;
+  std::int32_t word_ = kNeither;  // a module id (0 up), or one of the three above
 };
 
 }  // namespace KeldaL2

@@ -504,32 +504,24 @@ void KeldaSchanMacProgrammer::populateL2Entry(int chipModel, int version, void* 
 [[gnu::always_inline]] inline L2EntryOwnBits KeldaSchanMacProgrammer::ownBits(
     PortType portType, KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag) const {
   std::uint16_t const me = modId().value();
-  L2EntryOwnBits own;
   switch (portType) {
     case PortType::cpuPort:
-      own.cpuModule = me;
-      break;
+      return L2EntryOwnBits::cpuModuleId(me);
     case PortType::fpPort:
-      own.localSa = sp.module == me;
-      break;
+      return sp.module == me ? L2EntryOwnBits::localSaBit() : L2EntryOwnBits();
     case PortType::trunkPort:
       // The LAG's member ports (the common data keys them by trunk id).
       if (fcsd_) {
         for (auto const& member : fcsd_->keldaLagToPortId(lag).port) {
-          if (member.module == me) {
-            own.localSa = true;
-            break;
-          }
+          if (member.module == me) return L2EntryOwnBits::localSaBit();
         }
       }
-      break;
+      return L2EntryOwnBits();
     case PortType::vxlanPort:
-      own.localSa = true;
-      break;
+      return L2EntryOwnBits::localSaBit();
     default:
-      break;
+      return L2EntryOwnBits();
   }
-  return own;
 }
 
 void KeldaSchanMacProgrammer::setEntryCommonFields(int version, std::uint8_t* entry, int len,
@@ -539,9 +531,10 @@ void KeldaSchanMacProgrammer::setEntryCommonFields(int version, std::uint8_t* en
   withView<L2Entry>(chipType(), entry, static_cast<std::uint16_t>(len), false,
                     static_cast<std::uint8_t>(version), [&](auto& e) KELDA_VIEW_LAMBDA {
                       L2EntryOwnBits const own = ownBits(portType, sp, lag);
-                      if (own.cpuModule >= 0) {
-                        if (e.destType() == 0) e.moduleIdIs(static_cast<std::uint8_t>(own.cpuModule & 0xff));
-                      } else if (own.localSa) {
+                      if (own.cpuModule() >= 0) {
+                        if (e.destType() == 0)
+                          e.moduleIdIs(static_cast<std::uint8_t>(own.cpuModule() & 0xff));
+                      } else if (own.localSa()) {
                         e.localSaIs(1);
                         // A VXLAN port's entry always has the bit: only the module's own ports are traced.
                         if (portType != PortType::vxlanPort)
@@ -565,10 +558,9 @@ void KeldaSchanMacProgrammer::fillL2Entry(int chipModel, int version, std::uint8
 }
 
 // As fillL2Entry's one pass chooses them; not for a trunk destination (its LAG's members are read).
-bool KeldaSchanMacProgrammer::insertOwnBits(L2EntryFields const& fields, L2EntryOwnBits& own) const {
-  if (TraceGate<&macTrace>::on() || fields.portType == PortType::trunkPort) return false;
-  own = ownBits(fields.portType, fields.sp, fields.lag);
-  return true;
+L2EntryOwnBits KeldaSchanMacProgrammer::insertOwnBits(L2EntryFields const& fields) const {
+  if (TraceGate<&macTrace>::on() || fields.portType == PortType::trunkPort) return L2EntryOwnBits::unknown();
+  return ownBits(fields.portType, fields.sp, fields.lag);
 }
 
 MacEntry KeldaSchanMacProgrammer::populateMacEntry(std::uint8_t* entry, int len) const {

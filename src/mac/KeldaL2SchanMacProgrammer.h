@@ -268,7 +268,7 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
                             KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag) const override;
   void fillL2Entry(int chipModel, int version, std::uint8_t* entry, int entryBytes, int dataBytes,
                    L2EntryFields const& fields) const override;
-  bool insertOwnBits(L2EntryFields const& fields, L2EntryOwnBits& own) const override;
+  L2EntryOwnBits insertOwnBits(L2EntryFields const& fields) const override;
   MacEntry populateMacEntry(std::uint8_t* entry, int len) const override;
 
   // ---- hardware aging, the modification FIFO and the bulk engine's register ----

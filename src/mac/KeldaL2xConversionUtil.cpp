@@ -170,9 +170,9 @@ template <class View>
 // where the destination type reads 0, or the local-SA bit.
 template <class View>
 [[gnu::always_inline]] inline void packOwnBits(View& e, L2EntryOwnBits own) {
-  if (own.cpuModule >= 0) {
-    if (e.destType() == 0) e.moduleIdIs(static_cast<std::uint8_t>(own.cpuModule & 0xff));
-  } else if (own.localSa) {
+  if (own.cpuModule() >= 0) {
+    if (e.destType() == 0) e.moduleIdIs(static_cast<std::uint8_t>(own.cpuModule() & 0xff));
+  } else if (own.localSa()) {
     e.localSaIs(1);
   }
 }
@@ -684,7 +684,7 @@ bool entryFieldsFit(int chipModel, L2EntryFields const& f) {
   if (!modelKnown(model) || isVxlanOrTrunk(f)) return false;
   bool const vfiKey = vfiForwarding();
   // The module's bits are not known here: the local-SA bit is asked (a CPU module fits every layout).
-  L2EntryOwnBits const own{true, -1};
+  L2EntryOwnBits const own = L2EntryOwnBits::localSaBit();
   // Every column the chip type's variants may take.
   ChipLayouts const& l = L2EntryFormat::chips[kModelLayouts[model].chipType];
   bool asked = false;

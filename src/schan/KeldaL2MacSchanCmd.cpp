@@ -351,8 +351,8 @@ std::uint32_t KeldaMacAddSchanCmd::fillCmdAheadIntoBuf(std::uint8_t* buf, std::u
   int const model = static_cast<int>(a.chip->chipModel);
   // Where the programmer's entry fill is the encoder's pack and its module's bits: the whole request in one
   // pass, with the header, address and new entry the fill's packer writes (its kept message is the same).
-  L2EntryOwnBits own;
-  if (a.p->insertOwnBits(fields, own)) {
+  L2EntryOwnBits const own = a.p->insertOwnBits(fields);
+  if (own.known()) {
     int const keyType = keldaL2KeyTypeOf(a.chip->chipModel, memId_);
     std::uint32_t const entryBytes = a.record->entryWords() * 4u;
     // The header's data byte count is the entry's (the entry fill's one pass asks the same).

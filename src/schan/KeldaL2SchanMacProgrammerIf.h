@@ -63,9 +63,9 @@ class KeldaSchanMacProgrammerIf : public CompletionTarget<KeldaSchanMacProgramme
     setEntryCommonFields(version, entry, dataBytes, fields.portType, fields.sp, fields.lag);
   }
   // Where this programmer's fillL2Entry of `fields` over a whole entry is the encoder's pack followed by
-  // the bits of its module and writes no trace: those bits, true (the command may then write the whole
-  // request in one pass). False (the default): the command fills through fillL2Entry.
-  virtual bool insertOwnBits(L2EntryFields const&, L2EntryOwnBits&) const { return false; }
+  // the bits of its module and writes no trace: those bits (the command may then write the whole request
+  // in one pass). Unknown (the default): the command fills through fillL2Entry.
+  virtual L2EntryOwnBits insertOwnBits(L2EntryFields const&) const { return L2EntryOwnBits::unknown(); }
 
   // The MAC entry an L2 entry image of `len` bytes describes, in the programmer's chip and format.
   virtual MacEntry populateMacEntry(std::uint8_t* entry, int len) const = 0;

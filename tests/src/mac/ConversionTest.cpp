@@ -466,7 +466,8 @@ TEST_F(ConversionTest, EntryFieldsFitOnlyWhereThePackCannotStop) {
       auto buf = image(l.model, l.version);
       L2EntryFields const& x = c.fields;
       EXPECT_NO_THROW(KeldaL2::populateInsertEntry(static_cast<int>(l.model), l.version, buf.data(),
-                                                   static_cast<int>(buf.size()), x, {false, 6}));
+                                                   static_cast<int>(buf.size()), x,
+                                                   KeldaL2::L2EntryOwnBits::cpuModuleId(6)));
       EXPECT_NO_THROW(KeldaL2::populateL2Entry(static_cast<int>(l.model), l.version, buf.data(),
                                                static_cast<int>(buf.size()), x.mac, x.vlanId, x.entryType,
                                                x.mcId, x.classId, x.portType, x.sp, x.lag, x.vxlInfo));
@@ -491,7 +492,8 @@ TEST_F(ConversionTest, EntryFieldsFitOnlyWhereThePackCannotStop) {
 }
 
 TEST_F(ConversionTest, TheInsertEntryIsThePackAndTheOwnBitsInOnePass) {
-  KeldaL2::L2EntryOwnBits const none, localSa{true, -1}, cpu6{false, 6};
+  KeldaL2::L2EntryOwnBits const none, localSa = KeldaL2::L2EntryOwnBits::localSaBit(),
+                                      cpu6 = KeldaL2::L2EntryOwnBits::cpuModuleId(6);
   struct Form {
     char const* name;
     KeldaL2::L2EntryFields fields;
@@ -544,9 +546,9 @@ TEST_F(ConversionTest, TheInsertEntryIsThePackAndTheOwnBitsInOnePass) {
       KeldaL2::L2Entry e(KeldaCentral::getChipType(l.model), expect.data(),
                          static_cast<std::uint16_t>(expect.size()), true,
                          static_cast<std::uint8_t>(l.version));
-      if (f.own.cpuModule >= 0) {
-        if (e.destType() == 0) e.moduleIdIs(static_cast<std::uint8_t>(f.own.cpuModule));
-      } else if (f.own.localSa) {
+      if (f.own.cpuModule() >= 0) {
+        if (e.destType() == 0) e.moduleIdIs(static_cast<std::uint8_t>(f.own.cpuModule()));
+      } else if (f.own.localSa()) {
         e.localSaIs(1);
       }
       EXPECT_TRUE(insert(l, buf, f));
@@ -576,7 +578,8 @@ TEST_F(ConversionTest, TheInsertEntryIsThePackAndTheOwnBitsInOnePass) {
 // trunk, the VXLAN form or a value too wide for the layout, and while the encoder or the views trace.
 TEST_F(ConversionTest, TheInsertRequestIsTheHeadThenTheNewEntryAndTheOnePass) {
   KeldaL2::L2RequestHead const head{{0x90001234u, 0x00abcdefu}, 1};
-  KeldaL2::L2EntryOwnBits const localSa{true, -1}, cpu6{false, 6};
+  KeldaL2::L2EntryOwnBits const localSa = KeldaL2::L2EntryOwnBits::localSaBit(),
+                                cpu6 = KeldaL2::L2EntryOwnBits::cpuModuleId(6);
   struct Form {
     char const* name;
     KeldaL2::L2EntryFields fields;

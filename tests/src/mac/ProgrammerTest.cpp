@@ -204,8 +204,7 @@ TEST_F(ProgrammerTest, TheInsertWrittenAheadIsTheFillOnEveryChipType) {
         SCOPED_TRACE(std::to_string(model) + " " + f.name + (traced ? " traced" : ""));
         KeldaL2::L2EntryFields const fields{
             f.mac, f.vlan, f.type, f.mcId, 5, f.port, f.sp, KeldaCentral::KeldaLag(12), f.vxl};
-        KeldaL2::L2EntryOwnBits own;
-        EXPECT_EQ(m.programmer->insertOwnBits(fields, own), !traced && f.port != PortType::trunkPort);
+        EXPECT_EQ(m.programmer->insertOwnBits(fields).known(), !traced && f.port != PortType::trunkPort);
         auto cmd = KeldaL2::keldaMacAddSchanCmdFactory(m.programmer->schanHver(), f.mac, f.vlan, f.type,
                                                        f.mcId, 5, m.cop.fapmask(), f.port, f.sp,
                                                        KeldaCentral::KeldaLag(12), KeldaL2::l2Entry, f.vxl);
