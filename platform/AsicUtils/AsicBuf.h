@@ -76,8 +76,9 @@ inline void getBuf(U8 const* buf, int len, U8* value, int valueLen, int width, i
 // The same copies for a field whose position is known at compile time (the entry views' fields), same
 // contracts. The field moves with one 64-bit load (and store) at a fixed byte with a fixed shift: the
 // aligned 8-byte word that holds the field where the image has it (so that neighbouring fields of one
-// entry share one word and its store), else the two aligned words it crosses, else the 8 bytes that end
-// with the field's last byte; anything else takes the general forms above.
+// entry share one word and its store), else the two aligned words it crosses (a set: of a short last word,
+// the bytes the field reaches), else the 8 bytes that end with the field's last byte; anything else takes
+// the general forms above.
 namespace detail {
 template <int Offset, int Width>
 struct Window {
@@ -92,6 +93,10 @@ struct Window {
   // one word followed by a load of 8 bytes that straddle it stalls the processor).
   static constexpr bool kSplitFits =
       Width > 0 && Width <= 64 && !kAlignedFits && (Offset % 64) + Width <= 128;
+  // Where the image ends inside that next word (a record whose last word is short), the next word's part
+  // is only the bytes the field reaches: a window that ends with the field's last byte would straddle the
+  // aligned word before it, and wait for that word's store (the neighbouring fields').
+  static constexpr int kTailBytes = kMinLen - kAligned - 8;
 };
 
 template <int Base, int Offset, int Width>
@@ -121,6 +126,24 @@ template <int Base, int Offset, int Width, bool Fits = false>
   hi = (hi & ~(mask >> (64 - kShift))) | (v >> (64 - kShift));
   std::memcpy(buf + Base, &lo, 8);
   std::memcpy(buf + Base + 8, &hi, 8);
+}
+
+// setSplit where the image holds only kTail bytes (1 .. 8) of the second word, all the field reaches.
+template <int Base, int Offset, int Width, int kTail, bool Fits = false>
+[[gnu::always_inline]] inline void setSplitTail(U8* buf, void const* value, int valueLen) {
+  static_assert(kTail >= 1 && kTail <= 8 && Offset + Width <= 8 * (Base + 8 + kTail));
+  constexpr int kShift = Offset - 8 * Base;
+  U64 v = 0;
+  std::memcpy(&v, value, static_cast<std::size_t>(valueLen));
+  U64 const mask = lowMask(Width);
+  if constexpr (!Fits) v &= mask;
+  U64 lo, hi = 0;
+  std::memcpy(&lo, buf + Base, 8);
+  std::memcpy(&hi, buf + Base + 8, kTail);
+  lo = (lo & ~(mask << kShift)) | (v << kShift);
+  hi = (hi & ~(mask >> (64 - kShift))) | (v >> (64 - kShift));
+  std::memcpy(buf + Base, &lo, 8);
+  std::memcpy(buf + Base + 8, &hi, kTail);
 }
 
 template <int Base, int Offset, int Width>
@@ -194,6 +217,8 @@ template <int Offset, int Width, bool Fits = false>
     if constexpr (W::kSplitFits) {
       if (len >= W::kAligned + 16)
         return detail::setSplit<W::kAligned, Offset, Width, Fits>(buf, value, valueLen);
+      if (len >= W::kMinLen)
+        return detail::setSplitTail<W::kAligned, Offset, Width, W::kTailBytes, Fits>(buf, value, valueLen);
     }
     if constexpr (W::kEndFits) {
       if (len >= W::kEnd + 8 && len >= W::kMinLen)

@@ -79,7 +79,8 @@ TEST(BitCopy, bitsBeyondTheImageAreNeitherReadNorWritten) {
 // The compile-time forms agree with the general forms, also for wide fields that fit neither an aligned
 // 8-byte word nor the 8 bytes ending with the field (the window would start after the field's first bit).
 // A field that crosses from one aligned word into the next moves as those two words where the image
-// holds both (len 16 and more), else by the window ending with the field or bit by bit (len 12, 10).
+// holds both (len 16 and more), else (a set) as the first word and the bytes of the second that the field
+// reaches, or (a get) by the window ending with the field or bit by bit (len 12, 10, 13, 28).
 template <int Offset, int Width, int Len = 16>
 void expectFixedFormsMatchGeneral() {
   std::vector<U8> image(Len + 4, 0xee);  // bytes past the image must stay as they are
@@ -112,6 +113,8 @@ TEST(BitCopy, fixedPositionFormsMatchTheGeneralForms) {
   expectFixedFormsMatchGeneral<20, 48, 12>();
   expectFixedFormsMatchGeneral<63, 2, 10>();
   expectFixedFormsMatchGeneral<100, 20, 24>();
+  expectFixedFormsMatchGeneral<40, 60, 13>();
+  expectFixedFormsMatchGeneral<190, 4, 28>();  // a FIFO record's operation code
 }
 
 // A wide field read a word at a time gives what the general form gives, at byte offsets and off them;
