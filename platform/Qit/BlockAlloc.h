@@ -20,7 +20,11 @@
 // system's to take.
 //
 // Handing out a dropped cell reads its link to the next; that next cell is fetched then, ahead of the next
-// object made (a cell dropped long ago is no longer in the cache).
+// object made (a cell dropped long ago is no longer in the cache). A block whose last object goes forgets
+// its free list: its cells are carved again from the first, in address order, so that making an object
+// from it reads nothing of its cell (no load waits on a cold line) and the hardware prefetcher follows
+// the carve. A road that makes and drops one object at a time so gets the same first cell back, still
+// in the cache.
 //
 // The blocks that hand out cells belong to the first thread that makes an object of the class (the event
 // loop's) and take no lock. Another thread takes its objects from a second set of blocks, under a mutex;
@@ -219,6 +223,10 @@ class BlockAlloc {
       --live;
       if (!b->listed) list(b);
       if (--b->live != 0) return;
+      // Every cell is free: the block is carved afresh from its first cell, in address order, in place of
+      // walking its free list (a link load per object, of a cell dropped long ago when a burst emptied it).
+      b->free = nullptr;
+      b->carved = 0;
       if (!spare) {
         spare = b;
         return;

@@ -44,7 +44,7 @@ class FlatHashMap {
   FlatHashMap() = default;
   FlatHashMap(FlatHashMap const&) = delete;
   FlatHashMap& operator=(FlatHashMap const&) = delete;
-  ~FlatHashMap() { releaseSlots(slots_, capacity()); }
+  ~FlatHashMap() { releaseSlots(slots_, capacity(), indexed_ == 0); }
 
   std::size_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
@@ -161,7 +161,7 @@ class FlatHashMap {
   }
 
   void clear() noexcept {
-    releaseSlots(slots_, capacity());
+    releaseSlots(slots_, capacity(), indexed_ == 0);
     slots_ = nullptr;
     blocks_.clear();
     used_ = 0;
@@ -242,9 +242,12 @@ class FlatHashMap {
     if (n * sizeof(Slot) < kMappedIndexBytes) return new Slot[n];
     return static_cast<Slot*>(mapResident(n * sizeof(Slot)));
   }
-  static void releaseSlots(Slot* s, std::size_t n) noexcept {
+  // `empty`: no slot is in use, so a mapped index needs no zeroing when it is taken again.
+  static void releaseSlots(Slot* s, std::size_t n, bool empty = false) noexcept {
     if (n * sizeof(Slot) < kMappedIndexBytes)
       delete[] s;
+    else if (empty)
+      unmapResidentZeroed(s, n * sizeof(Slot));
     else
       unmapResident(s, n * sizeof(Slot));
   }

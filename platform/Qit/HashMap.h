@@ -39,7 +39,7 @@ class HashMap {
   HashMap& operator=(HashMap const&) = delete;
   ~HashMap() {
     clear();
-    releaseBuckets(buckets_, bucketCount_);
+    releaseBuckets(buckets_, bucketCount_, true);
   }
 
   std::size_t size() const noexcept { return size_; }
@@ -226,15 +226,19 @@ class HashMap {
   }
   // A bucket table of `n` empty slots. From 256 KiB (32768 slots; a map that holds a chip table's worth of
   // members doubles up to it, and a growth writes every page) it is a mapping of its own, reading as
-  // zeros and made resident in one call (Qit/LargeMapping.h), in place of heap memory zeroed and faulted
-  // in page by page.
+  // zeros and made resident in one call, or a table of that size given back before (Qit/LargeMapping.h),
+  // in place of heap memory zeroed and faulted in page by page.
   static Entry** allocateBuckets(std::size_t n) {
     if (n * sizeof(Entry*) < kMappedBucketBytes) return new Entry*[n]();
     return static_cast<Entry**>(mapResident(n * sizeof(Entry*)));
   }
-  static void releaseBuckets(Entry** b, std::size_t n) noexcept {
+  // `empty`: every slot is null (the map was cleared), so a mapped table needs no zeroing when it is taken
+  // again.
+  static void releaseBuckets(Entry** b, std::size_t n, bool empty = false) noexcept {
     if (n * sizeof(Entry*) < kMappedBucketBytes)
       delete[] b;
+    else if (empty)
+      unmapResidentZeroed(b, n * sizeof(Entry*));
     else
       unmapResident(b, n * sizeof(Entry*));
   }

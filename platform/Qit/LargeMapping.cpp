@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
+#include <mutex>
 #include <new>
 
 namespace Qit {
@@ -52,13 +54,89 @@ void* mapAligned(std::size_t bytes, std::size_t align) {
   return start + skip;
 }
 
+namespace {
+
+// The tables given back and kept, oldest first. Any thread may make or drop a table (a chip's DMA
+// tables are made on the loop, a test's on its own threads): the list takes a lock, which costs nothing
+// beside the table's pages. It is never destroyed: a table may be given back while the process ends.
+class KeptTables {
+ public:
+  // A kept table of `bytes`, or null.
+  void* take(std::size_t bytes) noexcept {
+    Kept k{};
+    {
+      std::lock_guard<std::mutex> const g(lock_);
+      std::size_t i = count_;
+      while (i != 0 && kept_[i - 1].bytes != bytes) --i;
+      if (i == 0) return nullptr;
+      k = kept_[i - 1];
+      for (; i < count_; ++i) kept_[i - 1] = kept_[i];
+      --count_;
+      held_ -= bytes;
+    }
+    if (!k.zeroed) std::memset(k.p, 0, bytes);
+    return k.p;
+  }
+  // Keeps a table, giving the oldest back to the system where it would pass the bounds.
+  void keep(void* p, std::size_t bytes, bool zeroed) noexcept {
+    Kept out[kCount + 1];
+    std::size_t n = 0;
+    if (bytes > keptTableBytes) {
+      out[n++] = Kept{p, bytes, zeroed};
+    } else {
+      std::lock_guard<std::mutex> const g(lock_);
+      std::size_t drop = 0;
+      std::size_t held = held_;
+      while (count_ - drop == kCount || held + bytes > keptTableBytes) held -= kept_[drop++].bytes;
+      for (std::size_t i = 0; i < drop; ++i) out[n++] = kept_[i];
+      for (std::size_t i = drop; i < count_; ++i) kept_[i - drop] = kept_[i];
+      count_ -= drop;
+      kept_[count_++] = Kept{p, bytes, zeroed};
+      held_ = held + bytes;
+    }
+    for (std::size_t i = 0; i < n; ++i) unmap(out[i].p, out[i].bytes);
+  }
+  std::size_t held() noexcept {
+    std::lock_guard<std::mutex> const g(lock_);
+    return held_;
+  }
+
+ private:
+  struct Kept {
+    void* p;
+    std::size_t bytes;
+    bool zeroed;
+  };
+  static constexpr std::size_t kCount = 32;
+  std::mutex lock_;
+  Kept kept_[kCount] = {};
+  std::size_t count_ = 0;
+  std::size_t held_ = 0;
+};
+
+KeptTables& keptTables() noexcept {
+  static KeptTables* const k = new KeptTables;
+  return *k;
+}
+
+}  // namespace
+
 void* mapResident(std::size_t bytes) {
+  if (void* const kept = keptTables().take(bytes)) return kept;
   void* const p = mapAligned(bytes, pageBytes());
   makeResident(p, bytes);
   return p;
 }
 
-void unmapResident(void* p, std::size_t bytes) noexcept { unmap(p, bytes); }
+void unmapResident(void* p, std::size_t bytes) noexcept {
+  if (p != nullptr) keptTables().keep(p, bytes, false);
+}
+
+void unmapResidentZeroed(void* p, std::size_t bytes) noexcept {
+  if (p != nullptr) keptTables().keep(p, bytes, true);
+}
+
+std::size_t keptTablesNow() noexcept { return keptTables().held(); }
 
 void unmap(void* p, std::size_t bytes) noexcept {
   if (p != nullptr) ::munmap(p, bytes);

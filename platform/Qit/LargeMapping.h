@@ -27,9 +27,20 @@ void* mapAligned(std::size_t bytes, std::size_t align);
 // pages: no huge pages are asked for (where the system has no free one at hand, each costs a reclaim and
 // compaction pass, more than the translations it saves for a table made afresh). Throws std::bad_alloc
 // when the system has none.
+//
+// Tables given back are kept for the next table of the same size, the latest first, up to
+// `keptTableBytes` in all (the oldest go back to the system to make room): a map that grows hands its old
+// table to the next map growing through that size, and a table dropped when its map empties (a flush) or
+// its owner goes (an agent made again) is there, resident, for the next burst. A kept table is zeroed
+// when it is taken, unless it was given back as zeros.
 void* mapResident(std::size_t bytes);
-// Gives a table from `mapResident` of `bytes` back to the system.
+// Gives a table from `mapResident` of `bytes` back: kept, or to the system.
 void unmapResident(void* p, std::size_t bytes) noexcept;
+// As the above, for a table the caller left all zeros (an emptied map's): it needs no zeroing when taken.
+void unmapResidentZeroed(void* p, std::size_t bytes) noexcept;
+// The most the kept tables hold, and what they hold now.
+inline constexpr std::size_t keptTableBytes = std::size_t(16) << 20;
+std::size_t keptTablesNow() noexcept;
 
 // Gives a mapping from `mapAligned` (or a page-aligned part of one) back to the system.
 void unmap(void* p, std::size_t bytes) noexcept;

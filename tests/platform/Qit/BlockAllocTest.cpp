@@ -1,6 +1,7 @@
 // Qit::BlockAlloc: objects come from blocks (many to a block, each object its own cell), a dropped
 // object's cell is handed out again, emptied blocks rest but one and are used again first (four with their
-// pages in place, then those whose cells' pages were given back lazily), a block is made resident as its
+// pages in place, then those whose cells' pages were given back lazily), an emptied block is carved again in
+// address order, a block is made resident as its
 // cells are carved, objects dropped on another thread
 // reach their blocks again, another thread's objects are kept apart, and a subclass of another size takes
 // the heap.
@@ -108,6 +109,50 @@ TEST(BlockAlloc, BlocksAtRestAreTakenBeforeNewOnes) {
     EXPECT_EQ(Entry::blocks(), 1u);
     EXPECT_EQ(Entry::resting(), first.size() - 1);
   }
+}
+
+// A block whose last object went hands its cells out from its first again, in address order, whatever
+// order they were dropped in; a block still holding an object hands out its dropped cells, the latest
+// dropped first.
+using Note = Small<2>;
+
+TEST(BlockAlloc, AnEmptiedBlockIsCarvedAgainInAddressOrder) {
+#ifdef QIT_FREE_LIST_OFF
+  GTEST_SKIP() << "the address sanitizer's heap is used instead";
+#endif
+  std::vector<std::unique_ptr<Note>> live;
+  for (long i = 0; i < 200; ++i) live.push_back(std::make_unique<Note>(i));
+  std::vector<Note*> made;
+  for (auto const& n : live) made.push_back(n.get());
+  for (std::size_t i = 1; i < made.size(); ++i) ASSERT_LT(made[i - 1], made[i]);
+  ASSERT_EQ(blockOf(made.front()), blockOf(made.back()));
+
+  // Dropped in make order (completions), then in reverse, then odd before even: made again in address order.
+  for (int order = 0; order < 3; ++order) {
+    for (std::size_t k = 0; k < live.size(); ++k) {
+      std::size_t const i = order == 0   ? k
+                            : order == 1 ? live.size() - 1 - k
+                                         : (k * 2 + 1) % (live.size() + 1);
+      live[i].reset();
+    }
+    EXPECT_EQ(Note::live(), 0u);
+    for (long i = 0; i < 200; ++i) {
+      live[i] = std::make_unique<Note>(-i);
+      ASSERT_EQ(live[i].get(), made[i]) << "order " << order << " object " << i;
+    }
+  }
+  for (long i = 0; i < 200; ++i) ASSERT_EQ(live[i]->value, -i);
+
+  // One object kept: the dropped cells come back latest first.
+  live[10].reset();
+  live[20].reset();
+  live[30].reset();
+  EXPECT_EQ(std::make_unique<Note>(1).get(), made[30]);  // made and dropped again at once
+  live[30] = std::make_unique<Note>(30);
+  live[20] = std::make_unique<Note>(20);
+  EXPECT_EQ(live[30].get(), made[30]);
+  EXPECT_EQ(live[20].get(), made[20]);
+  live.clear();
 }
 
 // Blocks of 16 pages, of a class of their own: of the blocks emptied past the spare, four rest with their

@@ -1,9 +1,10 @@
 // Qit large mappings: aligned as asked, reading as zeros, made resident in one call where the system can,
-// and given back.
+// and given back; tables given back are kept, bounded, and taken again as zeros by the next of their size.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "Qit/LargeMapping.h"
@@ -53,6 +54,74 @@ TEST(LargeMapping, MappingsAreAlignedZeroAndResidentWhereAsked) {
     p[bytes - 1] = 1;
     Qit::unmapResident(p, bytes);
   }
+}
+
+TEST(LargeMapping, TablesGivenBackAreTakenAgainAsZerosByTheNextOfTheirSize) {
+  std::size_t const page = Qit::pageBytes();
+  std::size_t const bytes = std::size_t(320) << 10;  // a size no other test asks for
+  auto* const a = static_cast<unsigned char*>(Qit::mapResident(bytes));
+  auto* const b = static_cast<unsigned char*>(Qit::mapResident(bytes));
+  for (std::size_t i = 0; i < bytes; i += 61) a[i] = b[i] = 0x5a;
+  std::size_t const before = Qit::keptTablesNow();
+  Qit::unmapResident(a, bytes);
+  Qit::unmapResident(b, bytes);
+  EXPECT_EQ(Qit::keptTablesNow(), before + 2 * bytes);
+  // Another size takes neither.
+  void* const other = Qit::mapResident(bytes + page);
+  EXPECT_NE(other, a);
+  EXPECT_NE(other, b);
+  Qit::unmap(other, bytes + page);
+  // The latest given back first, zeros again and still resident.
+  auto* const again = static_cast<unsigned char*>(Qit::mapResident(bytes));
+  EXPECT_EQ(again, b);
+  for (std::size_t i = 0; i < bytes; i += 61) ASSERT_EQ(again[i], 0) << i;
+  if (populates()) {
+    EXPECT_EQ(residentPages(again, bytes), bytes / page);
+  }
+  // A table given back as zeros comes back as it was.
+  Qit::unmapResidentZeroed(Qit::mapResident(bytes), bytes);
+  EXPECT_EQ(Qit::mapResident(bytes), a);
+  Qit::unmapResident(again, bytes);
+  Qit::unmapResident(a, bytes);
+}
+
+TEST(LargeMapping, KeptTablesStayWithinTheirBoundOldestGoingFirst) {
+  std::size_t const bytes = std::size_t(3) << 20;
+  std::size_t const n = Qit::keptTableBytes / bytes + 2;
+  std::vector<void*> tables;
+  for (std::size_t i = 0; i < n; ++i) tables.push_back(Qit::mapResident(bytes));
+  for (void* t : tables) Qit::unmapResident(t, bytes);
+  EXPECT_LE(Qit::keptTablesNow(), Qit::keptTableBytes);
+  // The latest are kept, the oldest went back to the system.
+  std::size_t const kept = Qit::keptTableBytes / bytes;
+  std::vector<void*> taken;
+  for (std::size_t i = 0; i < kept; ++i) taken.push_back(Qit::mapResident(bytes));
+  for (std::size_t i = 0; i < kept; ++i) EXPECT_EQ(taken[i], tables[n - 1 - i]) << i;
+  for (void* t : taken) Qit::unmapResident(t, bytes);
+  // A table past the bound is not kept.
+  std::size_t const now = Qit::keptTablesNow();
+  Qit::unmapResident(Qit::mapResident(Qit::keptTableBytes + Qit::pageBytes()),
+                     Qit::keptTableBytes + Qit::pageBytes());
+  EXPECT_EQ(Qit::keptTablesNow(), now);
+}
+
+TEST(LargeMapping, TablesAreMadeAndGivenBackOnManyThreads) {
+  std::size_t const bytes = std::size_t(288) << 10;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([bytes, t] {
+      for (int i = 0; i < 50; ++i) {
+        auto* const p = static_cast<unsigned char*>(Qit::mapResident(bytes));
+        for (std::size_t j = 0; j < bytes; j += 4096) {
+          ASSERT_EQ(p[j], 0);
+          p[j] = static_cast<unsigned char>(t + 1);
+        }
+        Qit::unmapResident(p, bytes);
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_LE(Qit::keptTablesNow(), Qit::keptTableBytes);
 }
 
 }  // namespace
