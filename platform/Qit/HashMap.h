@@ -70,6 +70,13 @@ class HashMap {
     if (buckets_ && e) __builtin_prefetch(&buckets_[slot(e->hash())]);
   }
 
+  // Room for `n` members in all: the bucket table is made large enough now (one growth, one walk of the
+  // members) that up to `n` members make no growth. An owner about to take a known number of keys (a
+  // batch of learns) so skips the doublings, and their walks, of its growth.
+  void reserve(std::size_t n) {
+    if (n > bucketCount_) grow(n);
+  }
+
   // Inserts a new member at the end of the order; the key must not be present.
   Entry* insertNew(K const& k, V const& v) { return insertBefore(nullptr, k, v); }
   // Inserts a new member before `pos` in the order (null: at the end); the key must not be present.
@@ -208,8 +215,10 @@ class HashMap {
     // Fibonacci hashing spreads keys whose std::hash is the identity.
     return static_cast<std::size_t>((static_cast<U64>(h) * 0x9E3779B97F4A7C15ull) >> shift_);
   }
-  void grow() {
+  // To twice the slots, or at least `atLeast` (rounded up to a power of two).
+  void grow(std::size_t atLeast = 0) {
     std::size_t n = bucketCount_ ? bucketCount_ * 2 : 8;
+    while (n < atLeast) n *= 2;
     unsigned bits = 0;
     while ((std::size_t(1) << bits) < n) ++bits;
     Entry** const fresh = allocateBuckets(n);

@@ -124,6 +124,26 @@ TEST(Collection, growingKeepsEveryMemberFindable) {
   }
 }
 
+// Room made ahead, on an empty map and on one that holds members (past the mapped size): the members
+// stay findable and in their order, before it and after the room is filled.
+TEST(Collection, reservedRoomKeepsMembersFindableAndInOrder) {
+  Qit::HashMap<Qit::U64, int> m;
+  m.reserve(0);
+  EXPECT_EQ(m.find(1), nullptr);
+  for (Qit::U64 k = 0; k < 100; ++k) m.set(k << 12, int(k));
+  m.reserve(50);  // less than it holds: nothing changes
+  m.reserve(70000);
+  for (Qit::U64 k = 0; k < 100; ++k) ASSERT_NE(m.find(k << 12), nullptr) << k;
+  for (Qit::U64 k = 100; k < 70000; ++k) {
+    ASSERT_TRUE(m.set(k << 12, int(k)));
+    if (k % 10000 == 0) m.prefetchSlot(k << 12);
+  }
+  for (Qit::U64 k = 0; k < 70000; ++k) ASSERT_EQ(*m.findValue(k << 12), int(k)) << k;
+  int order = 0;
+  for (auto it = m.iteratorConst(); it; ++it) ASSERT_EQ(it.value(), order++);
+  EXPECT_EQ(order, 70000);
+}
+
 // `set` through growth and removal in the order a batch sees (new keys at the end, the oldest taken
 // first, some keys stored again): every member stays findable, a key set again keeps its place, and a
 // removed one is gone.
