@@ -1,6 +1,7 @@
 #include "chipsim/L2SourceHits.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "KeldaCentral/KeldaChipType.h"
 #include "Qit/Assert.h"
@@ -185,6 +186,44 @@ void L2SourceHits::seenAt(std::uint32_t slot, bool wide) {
     if (word < m.region->entries) orWord(m, word, bits);
   }
   writing_ = false;
+}
+
+bool L2SourceHits::burstIs(bool on) {
+  if (!inPlace_ || on == burst_) return burst_;
+  burst_ = on;
+  if (on) {
+    waiting_.resize((table_->entries + 63) / 64, 0);
+    return true;
+  }
+  // Bit j of waiting_[i] is slot 64i + j; a source-hit word covers four slots, so a waiting word holds
+  // sixteen source-hit words, each of its four bits setting the slot's source-hit and local-source bits.
+  ChipImage& image = chip_.image();
+  for (std::size_t i = 0; i < waiting_.size(); ++i) {
+    std::uint64_t const m = waiting_[i];
+    if (m == 0) continue;
+    waiting_[i] = 0;
+    // The lowest bit of each group of four that has one set.
+    std::uint64_t const groups = (m | m >> 1 | m >> 2 | m >> 3) & 0x1111111111111111ull;
+    for (std::uint64_t g = groups; g != 0; g &= g - 1) {
+      unsigned const at = static_cast<unsigned>(std::countr_zero(g));
+      std::uint32_t const seen = static_cast<std::uint32_t>(m >> at) & 0xfu;
+      std::uint32_t const word = static_cast<std::uint32_t>(16 * i + at / 4);
+      std::uint32_t const bits = seen | seen << 4;
+      for (std::uint32_t c = 1; c <= inPlaceCopies_; ++c) {
+        InPlace const& h = inPlaceOf_[c];
+        if (word < h.entries) *image.blockEntryRef(h.block, h.offset + word) |= bits;
+      }
+    }
+  }
+  return false;
+}
+
+void L2SourceHits::burstSeen(std::uint32_t slot) {
+  // The entry's own bits at once, as seenAt sets them.
+  std::uint32_t* const e = chip_.image().blockEntryRef(inPlaceOf_[0].block, inPlaceOf_[0].offset + slot);
+  e[tableBits_.hitsa.word] |= tableBits_.hitsa.mask;
+  e[tableBits_.localSa.word] |= tableBits_.localSa.mask;
+  waiting_[slot / 64] |= std::uint64_t(1) << (slot % 64);
 }
 
 void L2SourceHits::written(MemoryRegion const& region, std::uint32_t index) {

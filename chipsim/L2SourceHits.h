@@ -40,7 +40,19 @@ class L2SourceHits {
   // source seen on this module; false when the slot holds no valid entry.
   bool sourceSeenIs(std::uint32_t slot);
   // The same for a slot known to hold a valid single-wide entry (the caller has just found or stored it).
-  void validSourceSeenIs(std::uint32_t slot) { seenAt(slot, false); }
+  void validSourceSeenIs(std::uint32_t slot) {
+    if (burst_) {
+      burstSeen(slot);
+      return;
+    }
+    seenAt(slot, false);
+  }
+  // A burst of frames (a pass of many at once), during which nothing reads the source-hit words: while it
+  // lasts, validSourceSeenIs sets the entry's own bits at once and the words' bits when it ends (burstIs
+  // false), one word after another in order, instead of a word at random in each copy for every frame. The
+  // words end the same (their changes are or-s of bits). Whether the words wait (only where seenAt sets
+  // them in place): the caller need not fetch them ahead of its frames then.
+  bool burstIs(bool on);
   // Where the source-hit table and its copies are kept (one word for four slots), for a part that fetches
   // them ahead of sourceSeenIs.
   std::vector<Chip::Storage> const& hitSaStorage() const { return hitSaStorage_; }
@@ -98,6 +110,10 @@ class L2SourceHits {
   std::array<InPlace, 4> inPlaceOf_{};  // the table, then the copies
   std::uint32_t inPlaceCopies_ = 0;
   bool writing_ = false;  // sourceSeenIs is writing: its own writes clear nothing
+  // The burst: the slots whose words wait, a bit per table slot (all clear outside a burst).
+  void burstSeen(std::uint32_t slot);
+  bool burst_ = false;
+  std::vector<std::uint64_t> waiting_;
   std::uint64_t cleared_ = 0;
 };
 

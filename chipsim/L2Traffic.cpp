@@ -99,7 +99,11 @@ void L2Traffic::forward(std::uint64_t frames) {
     // order: the source's index among the offer's sources is counted on, not divided out per frame.
     std::uint64_t sources[kAhead];
     std::uint32_t ahead[kAhead];
-    std::size_t const copies = std::min(hits_.hitSaStorage().size(), pass.hitWords.size());
+    // A pass of at least as many frames as the table has words of 64 slots has the source-hit words set
+    // once it ends (L2SourceHits::burstIs), in order: each frame then reaches no word of them (their look
+    // at the end costs less than a frame's reach of them at random).
+    bool const burst = n >= l2_->entries / 64 && hits_.burstIs(true);
+    std::size_t const copies = burst ? 0 : std::min(hits_.hitSaStorage().size(), pass.hitWords.size());
     std::uint64_t nextSource = o.done % o.frames.sources;
     auto const hashed = [&](std::uint64_t i) {
       std::uint64_t const src = (o.frames.srcMac + nextSource) & macMask;
@@ -132,6 +136,7 @@ void L2Traffic::forward(std::uint64_t frames) {
       if (i + kAhead < n) ahead[i % kAhead] = hashed(i + kAhead);
       frame(o.frames, src, pass, bucket);
     }
+    if (burst) hits_.burstIs(false);
     o.done += n;
     frames -= n;
     if (o.done < o.frames.count) break;

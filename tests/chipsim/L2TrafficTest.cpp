@@ -5,9 +5,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -173,6 +175,53 @@ TEST_P(L2TrafficModels, aNewSourceIsLearnedWithARecordAMoveRewritesItAndEveryFra
   EXPECT_TRUE(s.traffic.destinationHit(*dst));
   EXPECT_EQ(s.traffic.counters().destinationHits, 3u);
   EXPECT_EQ(s.traffic.counters().flooded, s.traffic.counters().frames - 3);
+}
+
+// Everything a chip's image holds, by key.
+std::map<std::uint64_t, std::vector<std::uint32_t>> imageOf(ChipSim::Chip const& chip) {
+  std::map<std::uint64_t, std::vector<std::uint32_t>> all;
+  chip.image().forEachEntry(
+      [&](std::uint64_t key, std::uint32_t const* w, std::uint32_t n) { all[key].assign(w, w + n); });
+  return all;
+}
+
+TEST_P(L2TrafficModels, aPassOfManyFramesLeavesTheImageAndRecordsThatFrameByFrameLeaves) {
+  // A pass of at least a frame per 64 table slots sets the source-hit words when it ends; passes of fewer
+  // frames set them at each frame. Both leave the same image (entries, hit words, written entries) and
+  // the same records, with sources learned and sources seen again.
+  Qit::ManualClockScope clock(100.0);
+  struct Left {
+    std::map<std::uint64_t, std::vector<std::uint32_t>> image;
+    std::size_t entries = 0;
+    std::vector<std::uint8_t> records;
+    L2Traffic::Counters counters;
+  };
+  // The same sources, each seen twice: in one pass, or in passes of a frame per 128 slots (one chip at a
+  // time: both are module 3).
+  auto const left = [](bool onePass) {
+    Sim s(GetParam());
+    s.fifoLearnIs(true);
+    std::uint32_t const slots = s.chip.memory("l2Entry")->entries;
+    std::uint32_t const sources = slots / 64 + 100;
+    std::uint32_t const step = std::max<std::uint32_t>(1, slots / 128);
+    if (onePass) s.offer(4, 10, kMac, 2 * std::uint64_t(sources), sources);
+    for (int round = 0; round < 2 && !onePass; ++round) {
+      for (std::uint32_t done = 0; done < sources; done += step) {
+        std::uint32_t const n = std::min(step, sources - done);
+        s.offer(4, 10, kMac + done, n, n);
+      }
+    }
+    EXPECT_EQ(s.traffic.counters().learned + s.traffic.counters().tableFull, sources);
+    EXPECT_EQ(s.traffic.counters().sourceHits, s.traffic.counters().learned);
+    return Left{imageOf(s.chip), s.chip.image().entryCount(), s.fifo.pendingRecords(3), s.traffic.counters()};
+  };
+  Left const once = left(true);
+  Left const inSteps = left(false);
+  EXPECT_GT(once.counters.learned, 0u);
+  EXPECT_EQ(once.counters.learned, inSteps.counters.learned);
+  EXPECT_EQ(once.entries, inSteps.entries);
+  EXPECT_TRUE(once.image == inSteps.image);
+  EXPECT_TRUE(once.records == inSteps.records);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryModelWithALayout, L2TrafficModels, ::testing::Values(2u, 5u, 7u, 8u, 10u));
