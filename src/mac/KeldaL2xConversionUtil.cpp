@@ -568,6 +568,30 @@ bool populateInsertEntry(int chipModel, int version, void* entry, int length, L2
 
 namespace {
 
+// Whether `value` passes the fixed view's checks of field F on column C: the field is on the column, and an
+// integer is within its width.
+template <int C, int F>
+[[gnu::always_inline]] inline bool fieldTakes(FieldValue<L2EntryFormat::fields[F].kind> value) {
+  constexpr FieldPos pos = L2EntryFormat::fields[F].pos[C];
+  constexpr FieldKind kind = L2EntryFormat::fields[F].kind;
+  if constexpr (!pos.present()) {
+    return false;
+  } else if constexpr (isIntegerKind(kind) && pos.width < 8 * sizeof(FieldValue<kind>)) {
+    return U64(value) <= (U64(1) << pos.width) - 1;
+  } else {
+    return true;
+  }
+}
+
+// The L2 entry's accessors over a base that gives fieldIs, fieldGet and fieldValid (the two below).
+template <class Base>
+class L2EntryAccessors : public Base {
+ public:
+  using KeldaViewFormat = L2EntryFormat;
+  using Base::Base;
+  KELDA_VIEW_ACCESSORS(KELDA_L2_ENTRY_FIELDS)
+};
+
 // A view of layout column C of the L2 entry that writes nothing: each setter tests what the fixed view's
 // setter checks (the field is on the column, the value within its width) and keeps whether all passed; its
 // getters read 0 and its validity tests are the column's (it has no lengths or offsets). The pack's own
@@ -584,13 +608,7 @@ class L2EntryFitBase {
 
   template <int F>
   [[gnu::always_inline]] void fieldIs(FieldValue<L2EntryFormat::fields[F].kind> value) {
-    constexpr FieldKind kind = L2EntryFormat::fields[F].kind;
-    if constexpr (!kPos<F>.present()) {
-      fits_ = false;
-    } else if constexpr (isIntegerKind(kind)) {
-      if constexpr (kPos<F>.width < 8 * sizeof(FieldValue<kind>))
-        fits_ = fits_ && U64(value) <= (U64(1) << kPos<F>.width) - 1;
-    }
+    fits_ = fits_ && fieldTakes<C, F>(value);
   }
   template <int F>
   FieldValue<L2EntryFormat::fields[F].kind> fieldGet() const {
@@ -605,11 +623,37 @@ class L2EntryFitBase {
   bool fits_ = true;
 };
 template <int C>
-class L2EntryFit : public L2EntryFitBase<C> {
+using L2EntryFit = L2EntryAccessors<L2EntryFitBase<C>>;
+
+// The fixed view of layout column C that, in place of stopping the agent, keeps whether every value passed
+// its checks (as L2EntryFit tests them) and writes only those that did; its getters read the image. The
+// pack run through it once both writes the image and gives L2EntryFit's answer.
+template <int C>
+class L2EntryFitPackBase : public FixedView<L2EntryFormat, C> {
  public:
-  using KeldaViewFormat = L2EntryFormat;
-  KELDA_VIEW_ACCESSORS(KELDA_L2_ENTRY_FIELDS)
+  using FixedView<L2EntryFormat, C>::FixedView;
+  bool fits() const { return fits_; }
+  // The checks of field F alone (L2EntryFit asks one the pack may skip on what a getter reads).
+  template <int F>
+  [[gnu::always_inline]] void fitIs(FieldValue<L2EntryFormat::fields[F].kind> value) {
+    fits_ = fits_ && fieldTakes<C, F>(value);
+  }
+
+ protected:
+  template <int F>
+  [[gnu::always_inline]] void fieldIs(FieldValue<L2EntryFormat::fields[F].kind> value) {
+    if (!fieldTakes<C, F>(value)) {
+      fits_ = false;
+    } else if constexpr (L2EntryFormat::fields[F].pos[C].present()) {
+      FixedView<L2EntryFormat, C>::template fieldIs<F>(value);
+    }
+  }
+
+ private:
+  bool fits_ = true;
 };
+template <int C>
+using L2EntryFitPack = L2EntryAccessors<L2EntryFitPackBase<C>>;
 
 // Whether the pack of `f` (an entry not of the VXLAN form, without a trunk destination) and then `own`
 // write into layout column C only fields it has, each value within its width: where not, the fixed view's
@@ -644,22 +688,28 @@ static_assert([] {
 
 // The request of an insert in one pass over layout column C (an image of at least the column's words):
 // header and address from `head`, the new entry's bits, the pack of `f` and the own bits, in the column's
-// words in registers, written once; false, nothing written, where a value does not fit (fieldsFitColumn).
+// words in registers, written once; false, nothing written, where a value does not fit (fieldsFitColumn's
+// answer, from the same pass: L2EntryFitPack).
 template <int C>
 [[gnu::noinline, gnu::flatten]] bool packRequestColumn(std::uint32_t model, int version, std::uint8_t* buf,
                                                        std::uint16_t entryBytes, L2RequestHead const& head,
                                                        L2EntryFields const& f, L2EntryOwnBits own) {
   if (entryBytes < kColumnWordBytes[C]) __builtin_unreachable();
   bool const vfiKey = vfiForwarding();
-  if (!fieldsFitColumn<C>(model, f, vfiKey, own)) return false;
   constexpr std::uint16_t kBytes = kColumnWordBytes[C];
   std::uint64_t words[kBytes / 8] = {};
-  L2Entry::AtColumn<C> e(kModelLayouts[model].chipType, reinterpret_cast<std::uint8_t*>(words), kBytes, false,
-                         static_cast<std::uint8_t>(version));
+  ChipType_ const chipType = kModelLayouts[model].chipType;
+  std::uint8_t* const image = reinterpret_cast<std::uint8_t*>(words);
+  L2Entry::AtColumn<C> n(chipType, image, kBytes, false, static_cast<std::uint8_t>(version));
   newL2EntryIs(
-      e, [&] { return head.keyType; }, [] {});
+      n, [&] { return head.keyType; }, [] {});
+  L2EntryFitPack<C> e(chipType, image, kBytes, false, static_cast<std::uint8_t>(version));
   packPlainEntry(e, model, f, vfiKey);
+  // fieldsFitColumn asks the module id of a CPU module whatever the destination type reads.
+  if (own.cpuModule() >= 0)
+    e.template fitIs<L2EntryFormat::moduleId>(static_cast<std::uint8_t>(own.cpuModule() & 0xff));
   packOwnBits(e, own);
+  if (!e.fits()) return false;
   std::memcpy(buf, head.words, sizeof head.words);
   std::memcpy(buf + sizeof head.words, words, kBytes);
   if (entryBytes > kBytes) std::memset(buf + sizeof head.words + kBytes, 0, entryBytes - kBytes);

@@ -575,7 +575,8 @@ TEST_F(ConversionTest, TheInsertEntryIsThePackAndTheOwnBitsInOnePass) {
 
 // An insert's whole request in one pass is the head, then the new entry's bits and the one-pass entry over
 // every byte of the image (past the layout's words, zeros); nothing where the one pass writes nothing, for a
-// trunk, the VXLAN form or a value too wide for the layout, and while the encoder or the views trace.
+// trunk, the VXLAN form or a value too wide for the layout (exactly where entryFieldsFit says no: the pack
+// keeps its own fit answer), and while the encoder or the views trace.
 TEST_F(ConversionTest, TheInsertRequestIsTheHeadThenTheNewEntryAndTheOnePass) {
   KeldaL2::L2RequestHead const head{{0x90001234u, 0x00abcdefu}, 1};
   KeldaL2::L2EntryOwnBits const localSa = KeldaL2::L2EntryOwnBits::localSaBit(),
@@ -584,29 +585,26 @@ TEST_F(ConversionTest, TheInsertRequestIsTheHeadThenTheNewEntryAndTheOnePass) {
     char const* name;
     KeldaL2::L2EntryFields fields;
     KeldaL2::L2EntryOwnBits own;
-    bool written;
   } const forms[] = {
       {"own port",
        {unicast, 100, Bridging::learnedDynamicMac, -1, 5, PortType::fpPort, {3, 7}, {}, {}},
-       localSa,
-       true},
-      {"cpu",
-       {unicast, 100, Bridging::configuredStaticMac, -1, 5, PortType::cpuPort, {0, 0}, {}, {}},
-       cpu6,
-       true},
-      {"group", {group, 100, Bridging::configuredStaticMac, 7, 5, PortType::fpPort, {}, {}, {}}, {}, true},
+       localSa},
+      {"cpu", {unicast, 100, Bridging::configuredStaticMac, -1, 5, PortType::cpuPort, {0, 0}, {}, {}}, cpu6},
+      {"group", {group, 100, Bridging::configuredStaticMac, 7, 5, PortType::fpPort, {}, {}, {}}, {}},
       {"vlan 4096",
        {unicast, 4096, Bridging::learnedDynamicMac, -1, 5, PortType::fpPort, {3, 7}, {}, {}},
-       localSa,
-       false},
-      {"trunk",
-       {unicast, 100, Bridging::learnedDynamicMac, -1, 5, PortType::trunkPort, {}, 12, {}},
-       {},
-       false},
+       localSa},
+      {"class id 64",
+       {unicast, 100, Bridging::learnedDynamicMac, -1, 64, PortType::fpPort, {3, 7}, {}, {}},
+       {}},
+      // Fits the 8-bit port fields (models 8, 10), not the 7-bit one (model 2).
+      {"port 200",
+       {unicast, 100, Bridging::learnedDynamicMac, -1, 5, PortType::fpPort, {3, 200}, {}, {}},
+       {}},
+      {"trunk", {unicast, 100, Bridging::learnedDynamicMac, -1, 5, PortType::trunkPort, {}, 12, {}}, {}},
       {"vxlan",
        {unicast, 100, Bridging::learnedRemoteMac, -1, 5, PortType::vxlanPort, {}, {}, {300, 7}},
-       localSa,
-       false},
+       localSa},
   };
   struct Layout {
     std::uint32_t model;
@@ -626,7 +624,7 @@ TEST_F(ConversionTest, TheInsertRequestIsTheHeadThenTheNewEntryAndTheOnePass) {
     for (auto const& f : forms) {
       SCOPED_TRACE(std::to_string(l.model) + "/" + std::to_string(l.version) + " " + f.name);
       std::vector<std::uint8_t> buf(8 + l.entryBytes, 0xee);
-      if (!(l.onePass && f.written)) {
+      if (!(l.onePass && KeldaL2::entryFieldsFit(static_cast<int>(l.model), f.fields))) {
         EXPECT_FALSE(request(l, f, buf));
         EXPECT_EQ(buf, std::vector<std::uint8_t>(8 + l.entryBytes, 0xee));
         continue;
