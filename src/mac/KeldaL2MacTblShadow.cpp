@@ -633,7 +633,7 @@ std::uint16_t MacTblShadow::expectedVpg(Nexo::IntfId const& intf, Bridging::Vlan
   return macHelper_ ? macHelper_->edgeSvp(intf, vlan) : 0xffff;
 }
 
-bool MacTblShadow::reevaluateEntry(Bridging::MacVlanPair const& key, Bridging::EntryType entryType,
+bool MacTblShadow::reevaluateEntry(Whole, Bridging::MacVlanPair const& key, Bridging::EntryType entryType,
                                    std::uint16_t tunnelId, Nexo::IntfId const& intf, std::int64_t& mcId,
                                    std::uint32_t classId, std::uint8_t hwKeyType, KeldaPortForm const* form) {
   QTRACE(_defaultTraceHandle(), 5,

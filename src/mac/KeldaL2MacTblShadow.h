@@ -190,9 +190,15 @@ class MacTblShadow : public MacTblShadowIf {
 
   // Re-evaluation, view switching and the flush test of one entry. `form`, when given, is `intf`'s
   // hardware form as the caller resolved it; without it the interface is resolved here.
-  bool reevaluateEntry(Bridging::MacVlanPair const& key, Bridging::EntryType entryType,
-                       std::uint16_t tunnelId, Nexo::IntfId const& intf, std::int64_t& mcId,
-                       std::uint32_t classId, std::uint8_t hwKeyType, KeldaPortForm const* form = nullptr);
+  // A key without an entry needs programming and changes nothing: with the shadow's traces off that is
+  // answered inline (a learn asks for every new key); the rest is the whole re-evaluation, out of line.
+  [[gnu::always_inline]] bool reevaluateEntry(Bridging::MacVlanPair const& key, Bridging::EntryType entryType,
+                                              std::uint16_t tunnelId, Nexo::IntfId const& intf,
+                                              std::int64_t& mcId, std::uint32_t classId,
+                                              std::uint8_t hwKeyType, KeldaPortForm const* form = nullptr) {
+    if (trace_.stateWord() == 0 && tbl_->macEntryFind(key) == nullptr) return true;
+    return reevaluateEntry(Whole(), key, entryType, tunnelId, intf, mcId, classId, hwKeyType, form);
+  }
   // Whether the chip model keeps some entries double-wide (it has the double-wide L2 table view), asked of
   // the table at the first question and again when the chip model changed.
   bool hasDoubleWideEntries() const {
@@ -334,6 +340,11 @@ class MacTblShadow : public MacTblShadowIf {
            values.pending == l.pending && learningBitsOf(values) == stored->learningBitmap() &&
            bitsOf(values) == stored->bitmap() && stored->intfId() == values.intfId;
   }
+  // The whole re-evaluation (an overload of the public one, whose name its trace lines carry).
+  struct Whole {};
+  bool reevaluateEntry(Whole, Bridging::MacVlanPair const& key, Bridging::EntryType entryType,
+                       std::uint16_t tunnelId, Nexo::IntfId const& intf, std::int64_t& mcId,
+                       std::uint32_t classId, std::uint8_t hwKeyType, KeldaPortForm const* form);
   bool keyTypeMatches(MacEntry const& entry, std::uint8_t hwKeyType) const;
   std::uint16_t expectedVpg(Nexo::IntfId const& intf, Bridging::VlanId vlan) const;
   Nexo::IntfId intfOfHwForm(MacEntry const& entry) const;
@@ -342,6 +353,12 @@ class MacTblShadow : public MacTblShadowIf {
   std::string groupMembersHw(std::uint32_t modId, MacEntry const& entry,
                              Qit::Ptr<KeldaL2McastHelper> const& mcastHelper) const;
 
+  // The answer of `hasDoubleWideEntries` and the chip model it was asked for, once it was. First of the
+  // members: they fill the room the attributes leave before the next word, in the line of the trace handle
+  // (a learn reads both), and not one line more.
+  mutable bool dwideKnown_ = false;
+  mutable bool dwide_ = false;
+  mutable KeldaCentral::KeldaModel dwideModel_ = 0;
   // The shadow's trace handle ("KeldaL2MacTblShadow").
   Qit::TraceHandle& trace_;
   Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> fcsd_;
@@ -359,8 +376,11 @@ class MacTblShadow : public MacTblShadowIf {
     MacEntry const* entry = nullptr;
     std::uint64_t tblChanges = 0;
     std::uint64_t dbChanges = 0;
-    Bridging::EntryType entryType = Bridging::EntryType(0);
+    // The port type before the entry type, the other way round from the add's values: the compiler would
+    // otherwise compare the two as one word of the values, stored apart just before and loaded back whole
+    // (a load the processor cannot forward from two stores).
     PortType portType = PortType(0);
+    Bridging::EntryType entryType = Bridging::EntryType(0);
     KeldaCentral::KeldaPortId sp;
     KeldaCentral::KeldaLag lag;
     VxlanInfo vxlInfo;
@@ -368,10 +388,6 @@ class MacTblShadow : public MacTblShadowIf {
     std::uint32_t classId = 0;
     bool pending = false;
   } lastFiled_;
-  // The chip model `dwide_` was asked for, once it was.
-  mutable KeldaCentral::KeldaModel dwideModel_ = 0;
-  mutable bool dwideKnown_ = false;
-  mutable bool dwide_ = false;
 };
 
 }  // namespace KeldaL2
