@@ -78,33 +78,27 @@ class InProgMacOpMap {
     std::size_t const p = place(txn);
     return p == npos ? CmdPtr() : v_[p].second;
   }
-  // The command under `txn`, or null, for a caller that handles ids in order and lets go of it before the
-  // map does (no counted copy); `at` gets its place, for `fetchAfter`.
-  IndirectAccessMacCmd* findInOrder(std::uint64_t txn, std::size_t& at) const noexcept {
+  // The command under `txn`, or null, for a caller that handles ids in order: it also starts the loads
+  // its next calls wait on, the array's line four lines on and the first `bytes` of the command four
+  // places on (whose place the earlier calls fetched). Members and commands were made long before, so
+  // without the hint each look-up and each command is a cache miss. Nothing is read past the array.
+  // `near`, when found, gets the command two places on (fetched by the earlier calls), or null.
+  CmdPtr findInOrder(std::uint64_t txn, std::size_t bytes, IndirectAccessMacCmd const** near) const noexcept {
     std::size_t const p = place(txn);
-    if (p == npos) return nullptr;
-    at = p;
-    return v_[p].second.ptr();
-  }
-  // Starts the loads that the calls after the one that found place `at` wait on: the array's line four lines
-  // on and bytes [from, to) of the command four places on (whose place the earlier calls fetched). Members
-  // and commands were made long before, so without the hint each look-up and each command is a cache miss.
-  // Nothing is read past the array. Returns the command two places on (fetched by the earlier calls), or
-  // null.
-  IndirectAccessMacCmd const* fetchAfter(std::size_t at, std::size_t from, std::size_t to) const noexcept {
+    if (p == npos) return CmdPtr();
+    *near = p + kNear < v_.size() ? v_[p + kNear].second.ptr() : nullptr;
     // Each address is made opaque first: without it g++ 12 drops a prefetch under a condition.
-    if (at + kLineAhead < v_.size()) {
-      value_type const* const line = &v_[at + kLineAhead];
+    if (p + kLineAhead < v_.size()) {
+      value_type const* const line = &v_[p + kLineAhead];
       asm("" : : "r"(line));
       __builtin_prefetch(line);
     }
-    if (at + kCmdAhead < v_.size())
-      if (IndirectAccessMacCmd const* ahead = v_[at + kCmdAhead].second.ptr()) {
-        char const* const bytes = reinterpret_cast<char const*>(ahead) + from;
-        asm("" : : "r"(bytes));
-        Qit::prefetchBytes(bytes, to - from);
+    if (p + kCmdAhead < v_.size())
+      if (IndirectAccessMacCmd const* ahead = v_[p + kCmdAhead].second.ptr()) {
+        asm("" : : "r"(ahead));
+        Qit::prefetchBytes(ahead, bytes);
       }
-    return at + kNear < v_.size() ? v_[at + kNear].second.ptr() : nullptr;
+    return v_[p].second;
   }
   // Stores `cmd` (not null) under `txn`, replacing any command there.
   void set(std::uint64_t txn, CmdPtr const& cmd) {
@@ -147,7 +141,7 @@ class InProgMacOpMap {
 
  private:
   static constexpr std::size_t npos = ~std::size_t(0);
-  // fetchAfter's distances, in places: four array lines, and a command four answers on.
+  // findInOrder's distances, in places: four array lines, and a command four answers on.
   static constexpr std::size_t kLineAhead = 4 * Qit::cacheLineBytes / sizeof(value_type);
   static constexpr std::size_t kCmdAhead = 4;
   static constexpr std::size_t kNear = 2;

@@ -132,16 +132,13 @@ class OzoMacProgrammer : public Qit::PtrInterface {
 
   InProgMacOpMap const& inProgMacOp() const { return inProgMacOp_; }
   CmdPtr inProgMacOp(std::uint64_t transactionId) const { return inProgMacOp_.find(transactionId); }
-  // The same without a counted copy, for a caller that handles answers in id order and takes its own
-  // reference before the command can leave progress; `at` gets its place, for `inProgMacOpFetchAfter`.
-  IndirectAccessMacCmd* inProgMacOpInOrder(std::uint64_t transactionId, std::size_t& at) const {
-    return inProgMacOp_.findInOrder(transactionId, at);
-  }
-  // Starts the loads of the commands answered after the one found at `at`: bytes [from, to) of the command
-  // four places on and, when `key` is set, the key member of the command two places on.
-  void inProgMacOpFetchAfter(std::size_t at, std::size_t from, std::size_t to, bool key) const {
-    IndirectAccessMacCmd const* const near = inProgMacOp_.fetchAfter(at, from, to);
-    if (key && near) addrOps_.prefetchAt(near->addrOpHandle_);
+  // The same, for a caller that handles answers in id order: it also starts the loads of the next
+  // commands' places, of their first `bytes` and of a next command's key member.
+  CmdPtr inProgMacOpInOrder(std::uint64_t transactionId, std::size_t bytes) const {
+    IndirectAccessMacCmd const* near = nullptr;
+    CmdPtr c = inProgMacOp_.findInOrder(transactionId, bytes, &near);
+    if (near) addrOps_.prefetchAt(near->addrOpHandle_);
+    return c;
   }
   void inProgMacOpIs(CmdPtr const& cmd) { inProgMacOp_.set(cmd->transactionId(), cmd); }
   CmdPtr inProgMacOpDel(std::uint64_t transactionId) { return inProgMacOp_.take(transactionId); }

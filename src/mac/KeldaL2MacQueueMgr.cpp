@@ -6,7 +6,6 @@
 #include "Blinklog/Blinklog.h"
 #include "Qit/Assert.h"
 #include "Qit/Clock.h"
-#include "Qit/Prefetch.h"
 #include "mac/KeldaL2MacAddrSmHelperIf.h"
 #include "mac/KeldaL2MacTblShadowIf.h"
 #include "mac/KeldaL2MacTrace.h"
@@ -179,26 +178,17 @@ void KeldaL2MacQueueMgr::writeToHwShadow(CmdPtr const& c) {
 void KeldaL2MacQueueMgr::handleModCmdResponse(std::uint64_t const& transactionId, KeldaCentral::ModId modId,
                                               std::uint32_t tblIndex, Ozo::MacProgramStatus status) {
   Qit::TraceHandle& trace = macTrace();
-  // Progress holds the command while a success is recorded; a failure's counters may notify, so that path
-  // holds it itself, and so does the completion.
-  std::size_t at = 0;
-  Ozo::IndirectAccessMacCmd* const c = inProgMacOpInOrder(transactionId, at);
-  if (c == nullptr || c->transactionId() != transactionId) {
+  // A module answers its commands in id order, each made long before: the next ones are fetched now.
+  CmdPtr const c = inProgMacOpInOrder(transactionId, sizeof(KeldaMacAddrCmd));
+  if (!c || c->transactionId() != transactionId) {
     QTRACE(trace, 0,
            "KeldaL2MacQueueMgr::"
                << "handleModCmdResponse"
                << ": Can't find in progress command for transaction id: " << transactionId);
     return;
   }
-  KeldaMacAddrCmd* const cmd = asKelda(c);
-  CmdPtr held;
+  KeldaMacAddrCmd* const cmd = asKelda(c.ptr());  // `c` holds it through its completion
   std::uint64_t const b = bit(modId);
-  // A module answers its commands in id order, each made long before: the next ones are fetched now,
-  // taken to be answered as this one is. An answer that leaves its command waiting for another module
-  // reads only the command's id, table index and bitmaps (its last two lines); the answer that completes
-  // it reads the whole command and its key's member.
-  bool const last = (cmd->reqBitmap() & ~b) == cmd->failureBitmap();
-  inProgMacOpFetchAfter(at, last ? 0 : Qit::cacheLineBytes, sizeof(KeldaMacAddrCmd), last);
   auto describe = [&]() {
     std::ostringstream os;
     os << "txnId: " << transactionId << " status: " << status
@@ -220,7 +210,6 @@ void KeldaL2MacQueueMgr::handleModCmdResponse(std::uint64_t const& transactionId
     cmd->tblIndexIs(tblIndex);
     QTRACE(trace, 0, "txnId: " << transactionId << " status: " << status);
   } else {
-    held = c;
     QTRACE(trace, 0, describe());
     BLINKLOG(0, "handleModCmdResponse txnId: %llu status: %u modId: %u",
              static_cast<unsigned long long>(transactionId), unsigned(status), unsigned(modId.value()));
@@ -245,10 +234,7 @@ void KeldaL2MacQueueMgr::handleModCmdResponse(std::uint64_t const& transactionId
     }
   }
   QTRACE(trace, 8, describe());
-  if (cmd->reqBitmap() == cmd->failureBitmap()) {
-    if (!held) held = c;
-    complete(held);
-  }
+  if (cmd->reqBitmap() == cmd->failureBitmap()) complete(c);
 }
 
 void KeldaL2MacQueueMgr::processKeldaMacAddrCmdCompletion(Qit::Ptr<KeldaMacAddrCmd> const& cmd) {

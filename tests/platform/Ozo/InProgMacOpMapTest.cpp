@@ -49,10 +49,8 @@ TEST(InProgMacOpMap, agreesWithAnOrderedMap) {
       std::uint64_t const txn = next - rnd(300);
       auto const it = ref.find(txn);
       ASSERT_EQ(m.find(txn), it == ref.end() ? CmdPtr() : it->second) << "step " << step;
-      std::size_t at = 0;
-      Ozo::IndirectAccessMacCmd* const found = m.findInOrder(txn, at);
-      ASSERT_EQ(found, m.find(txn).ptr()) << "step " << step;
-      if (found) m.fetchAfter(at, 0, sizeof(Cmd));
+      Ozo::IndirectAccessMacCmd const* near = nullptr;
+      ASSERT_EQ(m.findInOrder(txn, sizeof(Cmd), &near), m.find(txn)) << "step " << step;
       auto const ub = m.upper_bound(txn);
       auto const rub = ref.upper_bound(txn);
       ASSERT_EQ(ub == m.end(), rub == ref.end()) << "step " << step;
