@@ -3,11 +3,28 @@
 #include <arpa/inet.h>
 
 #include <cstdio>
+#include <mutex>
 #include <string_view>
+#include <unordered_set>
 
 #include "Qit/Exception.h"
 
 namespace Nexo {
+
+std::string const* IntfId::intern(std::string name) {
+  if (name.empty()) return nullptr;
+  // Never destroyed: an id may be read while the process ends. The set's members keep their addresses.
+  static std::mutex* const lock = new std::mutex;
+  static std::unordered_set<std::string>* const names = new std::unordered_set<std::string>;
+  std::lock_guard<std::mutex> const g(*lock);
+  return &*names->insert(std::move(name)).first;
+}
+
+std::string const& IntfId::emptyName() noexcept {
+  static std::string const* const empty = new std::string;
+  return *empty;
+}
+
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -53,9 +70,9 @@ int hexValue(char c) {
 std::string IntfId::shortName() const {
   for (auto const& f : kForms) {
     std::string_view const prefix = f.prefix;
-    if (hasNumberedForm(name_, prefix)) return f.shortPrefix + name_.substr(prefix.size());
+    if (hasNumberedForm(stringValue(), prefix)) return f.shortPrefix + stringValue().substr(prefix.size());
   }
-  return name_;
+  return stringValue();
 }
 
 bool EthIntfId::isEthIntfId(IntfId const& intf) { return hasNumberedForm(intf.stringValue(), "Ethernet"); }

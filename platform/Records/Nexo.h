@@ -1,10 +1,11 @@
 // The host's basic network value types: interface ids, Ethernet (MAC) addresses and IPv4 addresses.
 //
 // Every feature record that names an interface or an address uses these. They are small values: copied,
-// compared and hashed by content, never shared. `Nexo::IntfId` is an interface name ("Ethernet1",
-// "Port-Channel10", "Vxlan1", "Cpu", ...) with kind tests by name form; the empty id names no interface (a
-// MAC entry on it is a drop entry). `Nexo::EthAddr` holds six bytes in wire order; `Nexo::IpAddr` holds an
-// IPv4 address in network byte order, as the host keeps it.
+// compared and hashed by content. `Nexo::IntfId` is an interface name ("Ethernet1", "Port-Channel10",
+// "Vxlan1", "Cpu", ...) with kind tests by name form; the empty id names no interface (a MAC entry on it is a
+// drop entry). An id holds one word: the address of the process's one copy of its name (see IntfId).
+// `Nexo::EthAddr` holds six bytes in wire order; `Nexo::IpAddr` holds an IPv4 address in network byte order,
+// as the host keeps it.
 //
 // Text: `stringValue()` is the full form ("00:1c:73:00:00:01", "10.0.0.1", "Ethernet1"); the MAC address
 // also has the dotted display form "001c.7300.0001" and the interface a short form ("Et1"). The parsers
@@ -25,49 +26,42 @@
 
 namespace Nexo {
 
+// An interface id is one pointer: every id of a name points to the process's one copy of that name, kept
+// in a table of names (under a lock, so that ids are made on any thread) from the id's first making on and
+// for the rest of the process; the empty id holds none. So a copy is one word, two ids are equal exactly
+// when they hold the same pointer, and records that hold an id (events, MAC entries, commands) stay small.
+// Order, hash and text are those of the name, as with a string. Names come from the host's records (ports,
+// port-channels, VXLAN and VLAN configuration), the code's own constants ("Vxlan1", "Cpu"), scenario files
+// and text read into a value (a record's or an event's text form, a value set by name): all bounded by the
+// host's interfaces, except text from outside, each new name of which stays in the table.
 class IntfId {
  public:
   IntfId() = default;
-  IntfId(std::string name) : name_(std::move(name)) {}
-  IntfId(char const* name) : name_(name ? name : "") {}
+  IntfId(std::string name) : name_(intern(std::move(name))) {}
+  IntfId(char const* name) : name_(name != nullptr && *name != '\0' ? intern(std::string(name)) : nullptr) {}
 
-  std::string const& stringValue() const { return name_; }
+  std::string const& stringValue() const { return name_ != nullptr ? *name_ : emptyName(); }
   // The short form: "Et1", "Po10", "Rc1", "Vx1", "Fa1", "Vl100", "PeEt1", "PePo5"; "Cpu" and names of
   // other forms stay as they are.
   std::string shortName() const;
-  bool empty() const { return name_.empty(); }
-  std::size_t hash() const { return std::hash<std::string>()(name_); }
+  bool empty() const { return name_ == nullptr; }
+  std::size_t hash() const { return std::hash<std::string>()(stringValue()); }
 
   // Accepts any name; the text form of an interface id is its name.
   static IntfId fromString(std::string const& text) { return IntfId(text); }
 
-  // Inline (always: the MAC roads compare interface names several times per address). A name of 4 to 16
-  // characters (nearly all of them) is compared as two overlapping words, one of 1 to 3 by its first,
-  // middle and last characters (which are all of them), a longer one by memcmp.
-  [[gnu::always_inline]] friend bool operator==(IntfId const& a, IntfId const& b) noexcept {
-    std::size_t const n = a.name_.size();
-    if (n != b.name_.size()) return false;
-    char const* const p = a.name_.data();
-    char const* const q = b.name_.data();
-    if (n >= 8) return n > 16 ? std::memcmp(p, q, n) == 0 : endsEqual<std::uint64_t>(p, q, n);
-    if (n >= 4) return endsEqual<std::uint32_t>(p, q, n);
-    return n == 0 || (p[0] == q[0] && p[n / 2] == q[n / 2] && p[n - 1] == q[n - 1]);
+  // Inline (the MAC roads compare interface names several times per address): one name, one copy.
+  friend bool operator==(IntfId const& a, IntfId const& b) noexcept { return a.name_ == b.name_; }
+  friend std::strong_ordering operator<=>(IntfId const& a, IntfId const& b) {
+    return a.stringValue() <=> b.stringValue();
   }
-  friend auto operator<=>(IntfId const&, IntfId const&) = default;
 
  private:
-  // Whether two names of `n` characters (`n` at least the word's size) agree in their first and last words.
-  template <class Word>
-  [[gnu::always_inline]] static bool endsEqual(char const* p, char const* q, std::size_t n) noexcept {
-    Word p0, p1, q0, q1;
-    std::memcpy(&p0, p, sizeof(Word));
-    std::memcpy(&p1, p + n - sizeof(Word), sizeof(Word));
-    std::memcpy(&q0, q, sizeof(Word));
-    std::memcpy(&q1, q + n - sizeof(Word), sizeof(Word));
-    return ((p0 ^ q0) | (p1 ^ q1)) == 0;
-  }
+  // The table's copy of `name` (added on its first making); null for the empty name.
+  static std::string const* intern(std::string name);
+  static std::string const& emptyName() noexcept;
 
-  std::string name_;
+  std::string const* name_ = nullptr;
 };
 
 // Interface kinds, by name form: a prefix followed by a number ("Ethernet3", "Ethernet3/1", "Port-Channel7").

@@ -3,7 +3,9 @@
 #include <compare>
 #include <functional>
 #include <string>
+#include <thread>
 #include <unordered_set>
+#include <vector>
 
 #include "Qit/Exception.h"
 #include "Qit/Strep.h"
@@ -152,9 +154,8 @@ TEST(IntfId, KindTestsAndShortNames) {
 }
 
 TEST(IntfId, EqualityIsTheNamesAtEveryLengthAndEveryDifferingPlace) {
-  // Names of every length around the inline compare's word sizes (4, 8, 16) and the string's own buffer
-  // (15), equal and differing in each one place (a change in the part two overlapping words share, too);
-  // one side a copy with its own storage.
+  // Names of every length up to 24 (a string's own buffer holds 15), equal and differing in each one place;
+  // one side made from a copy of the name with its own storage.
   for (std::size_t n = 0; n <= 24; ++n) {
     std::string name;
     for (std::size_t i = 0; i < n; ++i) name += char('a' + i);
@@ -176,6 +177,50 @@ TEST(IntfId, EqualityIsTheNamesAtEveryLengthAndEveryDifferingPlace) {
   // An embedded zero is a character like any other.
   EXPECT_FALSE(Nexo::IntfId(std::string("Eth\0rnet1", 9)) == Nexo::IntfId(std::string("Eth\0rnet2", 9)));
   EXPECT_TRUE(Nexo::IntfId(std::string("Eth\0", 4)) == Nexo::IntfId(std::string("Eth\0", 4)));
+}
+
+TEST(IntfId, IdsOfOneNameAgreeWhereverTheyAreMadeAndOrderAndHashAreTheNames) {
+  // Every way to make the empty id gives one id.
+  Nexo::IntfId const none;
+  for (Nexo::IntfId const& e :
+       {Nexo::IntfId(""), Nexo::IntfId(std::string()), Nexo::IntfId(static_cast<char const*>(nullptr)),
+        Nexo::IntfId::fromString("")}) {
+    EXPECT_TRUE(e.empty());
+    EXPECT_EQ(e, none);
+    EXPECT_EQ(e.stringValue(), "");
+  }
+  EXPECT_FALSE(Nexo::IntfId(" ").empty());
+  // Ids of the same names made on several threads at once are the ids made here, and copies stay equal.
+  std::vector<std::string> names;
+  for (int i = 0; i < 200; ++i)
+    names.push_back("Ethernet" + std::to_string(i % 50) + "/" + std::to_string(i));
+  std::vector<std::vector<Nexo::IntfId>> made(4);
+  {
+    std::vector<std::thread> threads;
+    for (auto& ids : made)
+      threads.emplace_back([&names, &ids] {
+        for (std::string const& n : names) ids.push_back(Nexo::IntfId(n));
+      });
+    for (auto& t : threads) t.join();
+  }
+  for (auto const& ids : made) {
+    ASSERT_EQ(ids.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      Nexo::IntfId const here(names[i].c_str());
+      Nexo::IntfId const copy = ids[i];
+      EXPECT_EQ(ids[i], here) << names[i];
+      EXPECT_EQ(copy, here) << names[i];
+      EXPECT_EQ(ids[i].stringValue(), names[i]);
+      EXPECT_EQ(ids[i].hash(), std::hash<std::string>()(names[i]));
+    }
+  }
+  // Order is the names' order, whatever order the names were first seen in.
+  for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+    Nexo::IntfId const a(names[i + 1]), b(names[i]);
+    EXPECT_TRUE((a <=> b) == (names[i + 1] <=> names[i])) << names[i];
+    EXPECT_EQ(a < b, names[i + 1] < names[i]) << names[i];
+  }
+  EXPECT_TRUE(Nexo::IntfId() < Nexo::IntfId("A"));
 }
 
 TEST(EthAddr, BothTextFormsRoundTripAndBadTextIsRefused) {
