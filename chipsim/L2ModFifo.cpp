@@ -61,7 +61,11 @@ L2ModFifo::Unit& L2ModFifo::unitFor(std::uint32_t unit, std::uint32_t chipModel)
 }
 
 void L2ModFifo::roomFor(std::uint32_t unit, std::uint32_t chipModel, std::uint64_t records) {
-  std::vector<std::uint8_t>& v = unitOf(unit, chipModel).records;
+  Unit& u = unitOf(unit, chipModel);
+  std::vector<std::uint8_t>& v = u.records;
+  // The delivered records go first: the pending ones move once here, not at each delivery.
+  v.erase(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(u.sent));
+  u.sent = 0;
   std::size_t const need = v.size() + static_cast<std::size_t>(records) * last_.layout->bytes;
   // Grown at least twofold, so that many small bursts still cost a move now and then only.
   if (need > v.capacity()) v.reserve(std::max(need, 2 * v.capacity()));
@@ -113,12 +117,14 @@ void L2ModFifo::onTime() {
 std::uint32_t L2ModFifo::pending(std::uint32_t unit) const {
   auto it = units_.find(unit);
   if (it == units_.end() || it->second.recordBytes == 0) return 0;
-  return static_cast<std::uint32_t>(it->second.records.size() / it->second.recordBytes);
+  return static_cast<std::uint32_t>(it->second.pendingBytes() / it->second.recordBytes);
 }
 
 std::vector<std::uint8_t> L2ModFifo::pendingRecords(std::uint32_t unit) const {
   auto it = units_.find(unit);
-  return it == units_.end() ? std::vector<std::uint8_t>() : it->second.records;
+  if (it == units_.end()) return {};
+  auto const& r = it->second.records;
+  return std::vector<std::uint8_t>(r.begin() + static_cast<std::ptrdiff_t>(it->second.sent), r.end());
 }
 
 bool L2ModFifo::sendRaw(void const* bytes, std::uint32_t length) {
@@ -154,14 +160,18 @@ std::uint32_t L2ModFifo::deliver() {
   std::uint32_t datagrams = 0;
   for (auto& [unit, u] : units_) {
     std::uint32_t const perBuffer = (bufferBytes - headerBytes) / u.recordBytes;
-    std::size_t done = 0;
+    std::size_t done = u.sent;
     while (done < u.records.size()) {
       std::size_t const n = std::min<std::size_t>(perBuffer * u.recordBytes, u.records.size() - done);
       if (!sendBuffer(unit, u.records.data() + done, n)) break;
       done += n;
       ++datagrams;
     }
-    u.records.erase(u.records.begin(), u.records.begin() + static_cast<std::ptrdiff_t>(done));
+    u.sent = done;
+    if (u.sent == u.records.size()) {
+      u.records.clear();
+      u.sent = 0;
+    }
   }
   return datagrams;
 }

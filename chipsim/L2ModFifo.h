@@ -77,7 +77,11 @@ class L2ModFifo : private Qit::Clock::NotifieeConst {
   bool sendBuffer(std::uint32_t unit, std::uint8_t const* records, std::size_t bytes);
   struct Unit {
     std::uint32_t recordBytes = 0;
-    std::vector<std::uint8_t> records;  // whole records, oldest first
+    // Whole records, oldest first, from byte `sent` on: the ones before it are delivered, and stay until
+    // every record is or the unit makes room for more (a delivery that sends part of them moves none).
+    std::vector<std::uint8_t> records;
+    std::size_t sent = 0;
+    std::size_t pendingBytes() const { return records.size() - sent; }
   };
   // A chip model's record, found once per model: its chip type and size.
   struct Layout {
