@@ -25,6 +25,8 @@
 // never trusted.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -231,6 +233,13 @@ class MacTblShadow : public MacTblShadowIf {
   // first (it reads the bucket slot that step one fetched).
   [[gnu::always_inline]] void prefetchLearnMembers(Bridging::MacVlanPair const& key) const {
     if (tbl_) tbl_->macEntryPrefetchChain(key);
+  }
+
+  // Room for `n` new entries ahead of a run of adds that may create up to that many (a drain of learns):
+  // the entries' table grows once, for at most a chip table's worth of new entries, instead of doubling
+  // on the way. Changes nothing else.
+  void reserveEntries(std::size_t n) {
+    if (tbl_) tbl_->macEntryReserve(tbl_->macEntrySize() + std::min<std::size_t>(n, macTblSize_));
   }
 
   // LAG transitions.

@@ -173,6 +173,9 @@ class MacAddrTblShadow : public Qit::Entity {
   [[gnu::always_inline]] void macEntryPrefetchChain(Bridging::MacVlanPair const& key) const {
     macEntry_.prefetchChain(key);
   }
+  // Room for `n` entries in all: the collection's buckets grow once now (and walk the members once) where
+  // adds up to `n` entries would double them on the way. Changes no entry, counts and notifies nothing.
+  void macEntryReserve(std::size_t n) { macEntry_.reserve(n); }
   // Stores a new entry of `key`, which has none, built in place from its interface and numbers (no entry
   // value made apart and copied in); counts and notifies as `macEntryIs` does for a new entry. Returns the
   // stored entry (valid until the collection changes).

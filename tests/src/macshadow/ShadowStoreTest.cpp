@@ -180,16 +180,23 @@ TEST_F(ShadowStore, ALearnIsPendingUntilItsModulesAnswerAndDeleteAcksRemoveItMod
 // The learn hints (a few events ahead of the learns) are safe on a shadow with no entries and no filings
 // yet and change nothing: no entry, count, filing or change of the record; the learns after them store and
 // file as without.
-TEST_F(ShadowStore, LearnHintsChangeNothing) {
+// The hints ahead of learns and the room reserved for them (before the first entry, among entries, and
+// more than a chip table holds) change nothing: entries, order, counts and filings are the learns'.
+TEST_F(ShadowStore, LearnHintsAndReservedRoomChangeNothing) {
   start();
   shadow->prefetchLearnSlots(key(1));
   shadow->prefetchLearnMembers(key(1));
+  shadow->reserveEntries(30);
   EXPECT_EQ(tbl->changeCount(), 0u);
   for (std::uint32_t n = 1; n <= 40; ++n) {
     shadow->prefetchLearnSlots(key(n + 2));
     shadow->prefetchLearnMembers(key(n + 1));
+    if (n == 21) shadow->reserveEntries(~std::size_t(0));
     learn(key(n), "Ethernet1");
   }
+  std::uint32_t expected = 1;
+  for (auto it = tbl->macEntryIteratorConst(); it; ++it) EXPECT_EQ(it.key(), key(expected++));
+  EXPECT_EQ(expected, 41u);
   std::uint64_t const changes = tbl->changeCount();
   for (std::uint32_t n = 0; n <= 60; ++n) {
     shadow->prefetchLearnSlots(key(n));
