@@ -64,12 +64,8 @@ void SchanAccelSmCore::cmdRingStatusSmIs(Qit::Ptr<CmdRingStatusSmBase> const& sm
 }
 
 void SchanAccelSmCore::cmdBatchEnqIs(Qit::Ptr<SchanAccel::SchanCmds> const& batch) {
-  cmdBatchEnqIs(Qit::Ptr<SchanAccel::SchanCmds>(batch));
-}
-
-void SchanAccelSmCore::cmdBatchEnqIs(Qit::Ptr<SchanAccel::SchanCmds>&& batch) {
   if (!batch) return;
-  if (!initialized_ || !cmdRingConfig_ || !cmdRingConfig_->doCmdBatchEnq(std::move(batch))) {
+  if (!initialized_ || !cmdRingConfig_ || !cmdRingConfig_->doCmdBatchEnq(batch)) {
     QTRACE(trace(), 3, "SchanAccelSmCore::cmdBatchEnqIs " << name_ << " ring not running, batch dropped");
     return;
   }

@@ -51,9 +51,6 @@ class SchanAccelSmCore : public Qit::PtrInterface,
   // Calls the system makes.
   virtual void initializeCmdRing();
   virtual void cmdBatchEnqIs(Qit::Ptr<SchanAccel::SchanCmds> const& batch);
-  // The same, handing the caller's reference to the ring (no second count on the batch), for a caller that
-  // lets go of the batch once it is queued. A class that overrides the one above hides this one.
-  void cmdBatchEnqIs(Qit::Ptr<SchanAccel::SchanCmds>&& batch);
   virtual void cleanup();
 
   Qit::Name const& name() const { return name_; }

@@ -78,9 +78,9 @@ bool SchanErrorInterpreter::errorState(FapId fapId, SchanResult const& result, A
   return true;
 }
 
-inline bool CmdRing::enqueue(Qit::Ptr<SchanCmds>&& batch) {
+inline bool CmdRing::enqueue(Qit::Ptr<SchanCmds> const& batch) {
   if (stopped_) return false;
-  queue_.push(std::move(batch));
+  queue_.push(batch);
   if (timeMin() == Qit::infinity) timeMinIs(Qit::now());
   return true;
 }
@@ -90,14 +90,9 @@ Qit::Ptr<CmdRingConfig> CmdRingConfig::cmdRingConfigIs(Qit::Name const& name, st
 }
 
 bool CmdRingConfig::doCmdBatchEnq(Qit::Ptr<SchanCmds> const& batch) {
-  return doCmdBatchEnq(Qit::Ptr<SchanCmds>(batch));
-}
-
-bool CmdRingConfig::doCmdBatchEnq(Qit::Ptr<SchanCmds>&& batch) {
   if (!batch || ring_ == nullptr) return false;
-  std::uint32_t const cmds = batch->cmdCount();
-  if (!ring_->enqueue(std::move(batch))) return false;
-  totalCmds_ += cmds;
+  if (!ring_->enqueue(batch)) return false;
+  totalCmds_ += batch->cmdCount();
   return true;
 }
 

@@ -80,8 +80,7 @@ class CmdRing : public Qit::PtrInterface, private Qit::Clock::NotifieeConst {
   friend class CmdRingConfig;
   CmdRing(Qit::Ptr<CmdRingConfig> const& config, Qit::Ptr<CmdRingStatus> const& status,
           Qit::Ptr<SchanErrorInterpreter> const& interpreter);
-  // Queues the batch with the caller's reference (false once stopped: the reference stays the caller's).
-  [[gnu::always_inline]] inline bool enqueue(Qit::Ptr<SchanCmds>&& batch);
+  [[gnu::always_inline]] inline bool enqueue(Qit::Ptr<SchanCmds> const& batch);
   void onTime() override;
   // Where a batch's completion was lost: the command and the chip.
   struct LostAt {
@@ -124,9 +123,9 @@ class CmdRing : public Qit::PtrInterface, private Qit::Clock::NotifieeConst {
     bool empty() const { return size_ == 0; }
     // The batch `i` places behind the front (below size()).
     SchanCmds* at(std::size_t i) const { return slots_[(head_ + i) & mask_].ptr(); }
-    void push(Qit::Ptr<SchanCmds>&& batch) {
+    void push(Qit::Ptr<SchanCmds> const& batch) {
       if (size_ == slots_.size()) grow();
-      slots_[(head_ + size_) & mask_] = std::move(batch);
+      slots_[(head_ + size_) & mask_] = batch;
       ++size_;
     }
     // Takes the front off (not empty), with its reference.

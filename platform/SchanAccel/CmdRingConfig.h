@@ -33,9 +33,6 @@ class CmdRingConfig final : public Qit::PtrInterface {
   bool hasRing() const { return ring_ != nullptr; }
 
   virtual bool doCmdBatchEnq(Qit::Ptr<SchanCmds> const& batch);
-  // The same, taking the caller's reference over (no second count on the batch); a refused batch stays the
-  // caller's.
-  bool doCmdBatchEnq(Qit::Ptr<SchanCmds>&& batch);
   virtual void doorbellIs(std::uint64_t const& rings) { doorbells_ += rings; }
 
  private:

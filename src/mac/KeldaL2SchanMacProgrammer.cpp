@@ -326,10 +326,10 @@ void KeldaSchanMacProgrammer::handleCmd() {
     // The queue drains in a tight loop over batches made long ago: the batch 8 places on is fetched now,
     // so that it is not a cache miss when its turn comes (a turn is shorter than a miss).
     if (auto const* ahead = cmdQueue_.nth(8)) Qit::prefetchObject(ahead->value().ptr());
-    // An ordinary batch goes to the accelerator from its place in the queue, with the queue's reference (it
-    // only queues the batch); the queue then lets go of the emptied place.
-    if (CmdsPtr& head = cmdQueue_.first()->valueRef(); !head->bulkOp()) {
-      schanAccelSm_->cmdBatchEnqIs(std::move(head));
+    // An ordinary batch goes to the accelerator from its place in the queue: the accelerator takes its own
+    // reference (it only queues the batch) before the queue lets go of it.
+    if (CmdsPtr const& head = cmdQueue_.first()->value(); !head->bulkOp()) {
+      schanAccelSm_->cmdBatchEnqIs(head);
       cmdQueueDeq();
       continue;
     }
