@@ -9,7 +9,6 @@ namespace KeldaCentral {
 
 namespace {
 Qit::TraceHandle& trace() { return Qit::TraceHandle::handle("KeldaCentralSchan"); }
-Qit::Ptr<SchanCmds> const noParent;
 }  // namespace
 
 CmdRingStatusSmBase::CmdRingStatusSmBase(Qit::Ptr<SchanAccel::CmdRingConfig> const& config,
@@ -45,57 +44,27 @@ void CmdRingStatusSmBase::onCmdBatchDone(Qit::Ptr<SchanAccel::SchanCmds> const& 
 
 SchanCmds::SchanCmds() : SchanAccel::SchanCmds(true) {}
 
-SchanCmds::Family& SchanCmds::family() {
-  if (family_ == nullptr) family_ = new Family;
-  return *family_;
-}
-
-void SchanCmds::familyDel() noexcept {
-  Family* const family = family_;
-  family_ = nullptr;
-  delete family;
-}
-
-Qit::Ptr<SchanCmds> const& SchanCmds::parentCmdBatch() const {
-  return family_ != nullptr ? family_->parent : noParent;
-}
-
-void SchanCmds::parentCmdBatchIs(Qit::Ptr<SchanCmds> const& parent) {
-  if (family_ != nullptr || parent) family().parent = parent;
-}
-
-void SchanCmds::numChildCmdBatchInc(std::uint32_t n) {
-  if (family_ != nullptr || n != 0) family().numChild += n;
-}
-
-void SchanCmds::numChildCmdBatchDec(std::uint32_t n) {
-  if (family_ == nullptr) return;
-  family_->numChild = n > family_->numChild ? 0 : family_->numChild - n;
-}
-
-void SchanCmds::numChildCmdBatchIs(std::uint32_t n) {
-  if (family_ != nullptr || n != 0) family().numChild = n;
-}
-
 void SchanCmds::cmdRingStatusResponse(Qit::Ptr<CmdRingStatusSmBase> const& sm) {
   QIT_ASSERT(sm);
-  if (numChildCmdBatch() > 0) {
-    family_->waitingSm = sm;  // reported when the last child has reported
+  if (numChild_ > 0) {
+    waitingSm_ = sm;  // reported when the last child has reported
     return;
   }
   // Held as the type the report takes, so that passing it makes no second counted copy.
   Qit::Ptr<SchanAccel::SchanCmds> const self(this);
   sm->cmdRingStatusResponse(self);
-  if (family_ != nullptr && family_->parent) {
-    Qit::Ptr<SchanCmds> const parent = std::move(family_->parent);
+  if (parent_) {
+    Qit::Ptr<SchanCmds> const parent = std::move(parent_);
     parent->childReported();
   }
 }
 
+void SchanCmds::numChildCmdBatchDec(std::uint32_t n) { numChild_ = n > numChild_ ? 0 : numChild_ - n; }
+
 void SchanCmds::childReported() {
   numChildCmdBatchDec(1);
-  if (numChildCmdBatch() == 0 && reportWaiting()) {
-    Qit::Ptr<CmdRingStatusSmBase> sm = std::move(family_->waitingSm);
+  if (numChild_ == 0 && waitingSm_) {
+    Qit::Ptr<CmdRingStatusSmBase> sm = std::move(waitingSm_);
     cmdRingStatusResponse(sm);
   }
 }

@@ -22,39 +22,26 @@ class CmdRingStatusSmBase;
 
 class SchanCmds : public SchanAccel::SchanCmds {
  public:
-  ~SchanCmds() override {
-    if (family_ != nullptr) familyDel();
-  }
-
   // The ring has finished this batch: report it to `sm`, now or once its children have reported.
   virtual void cmdRingStatusResponse(Qit::Ptr<CmdRingStatusSmBase> const& sm);
 
-  Qit::Ptr<SchanCmds> const& parentCmdBatch() const;
-  virtual void parentCmdBatchIs(Qit::Ptr<SchanCmds> const& parent);
-  std::uint32_t numChildCmdBatch() const { return family_ != nullptr ? family_->numChild : 0; }
-  virtual void numChildCmdBatchInc(std::uint32_t n);
+  Qit::Ptr<SchanCmds> const& parentCmdBatch() const { return parent_; }
+  virtual void parentCmdBatchIs(Qit::Ptr<SchanCmds> const& parent) { parent_ = parent; }
+  std::uint32_t numChildCmdBatch() const { return numChild_; }
+  virtual void numChildCmdBatchInc(std::uint32_t n) { numChild_ += n; }
   virtual void numChildCmdBatchDec(std::uint32_t n);
-  virtual void numChildCmdBatchIs(std::uint32_t n);
-  bool reportWaiting() const { return family_ != nullptr && family_->waitingSm; }
-  // Waits for no spawned batch and has no parent to tell (most batches): its report is the plain one.
-  bool reportsAlone() const { return family_ == nullptr || (family_->numChild == 0 && !family_->parent); }
+  virtual void numChildCmdBatchIs(std::uint32_t n) { numChild_ = n; }
+  bool reportWaiting() const { return static_cast<bool>(waitingSm_); }
 
  protected:
   SchanCmds();
 
  private:
-  // What only a batch that spawned batches or was spawned holds (the bulk read's re-reads): kept apart and
-  // made on first use, so that the batches of every other road stay small.
-  struct Family {
-    Qit::Ptr<SchanCmds> parent;
-    std::uint32_t numChild = 0;
-    Qit::Ptr<CmdRingStatusSmBase> waitingSm;
-  };
-  Family& family();
-  void familyDel() noexcept;
   void childReported();
 
-  Family* family_ = nullptr;  // owned: made by family(), dropped with the batch
+  Qit::Ptr<SchanCmds> parent_;
+  std::uint32_t numChild_ = 0;
+  Qit::Ptr<CmdRingStatusSmBase> waitingSm_;
 };
 
 // An empty batch of the chip library.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <utility>
 
 #include "Qit/ActivityManager.h"
 #include "Qit/Assert.h"
@@ -78,13 +77,6 @@ bool SchanErrorInterpreter::errorState(FapId fapId, SchanResult const& result, A
   return true;
 }
 
-inline bool CmdRing::enqueue(Qit::Ptr<SchanCmds> const& batch) {
-  if (stopped_) return false;
-  queue_.push(batch);
-  if (timeMin() == Qit::infinity) timeMinIs(Qit::now());
-  return true;
-}
-
 Qit::Ptr<CmdRingConfig> CmdRingConfig::cmdRingConfigIs(Qit::Name const& name, std::uint32_t size) {
   return new CmdRingConfig(name, size);
 }
@@ -135,26 +127,18 @@ void CmdRing::cleanup() {
   expiry_.timeMinIs(Qit::infinity);
   if (config_ && config_->ring_ == this) config_->ring_ = nullptr;
   // Release outside the containers: a batch's destructor may run code that looks at the ring.
-  BatchQueue queued;
+  std::deque<Qit::Ptr<SchanCmds>> queued;
   queued.swap(queue_);
   std::vector<Lost> lost;
   lost.swap(lost_);
   inFlightWords_ = 0;
 }
 
-void CmdRing::BatchQueue::swap(BatchQueue& other) noexcept {
-  slots_.swap(other.slots_);
-  std::swap(mask_, other.mask_);
-  std::swap(head_, other.head_);
-  std::swap(size_, other.size_);
-}
-
-void CmdRing::BatchQueue::grow() {
-  std::vector<Qit::Ptr<SchanCmds>> slots(slots_.empty() ? 1024 : 2 * slots_.size());
-  for (std::size_t i = 0; i < size_; ++i) slots[i].swap(slots_[(head_ + i) & mask_]);
-  slots_.swap(slots);
-  mask_ = slots_.size() - 1;
-  head_ = 0;
+bool CmdRing::enqueue(Qit::Ptr<SchanCmds> const& batch) {
+  if (stopped_) return false;
+  queue_.push_back(batch);
+  if (timeMin() == Qit::infinity) timeMinIs(Qit::now());
+  return true;
 }
 
 void CmdRing::onTime() {
@@ -166,20 +150,21 @@ void CmdRing::onTime() {
     // batch that is lost itself takes the words its commands asked for while it ran.
     std::uint32_t words = 0;
     if (inFlightWords_ != 0) {
-      words = queue_.at(0)->sizeInCmdRing();
+      words = queue_.front()->sizeInCmdRing();
       if (static_cast<std::uint64_t>(inFlightWords_) + words > config_->size()) {
         QTRACE(trace(), 3,
                "CmdRing::onTime " << config_->name() << " full: " << inFlightWords_ << " words in flight");
         return;  // lost completions hold the ring until they time out; nothing more is admitted
       }
     }
-    Qit::Ptr<SchanCmds> const batch = queue_.pop();
+    Qit::Ptr<SchanCmds> const batch = std::move(queue_.front());
+    queue_.pop_front();
     --todo;
     // The next batch's command gets its look-ahead hint while this one runs; the two batches after it are
     // fetched now (the second's object, the first's head command), so that the hint finds them warm.
-    if (queue_.size() > 2) Qit::prefetchBytes(queue_.at(2), kBatchAheadBytes);
+    if (queue_.size() > 2) Qit::prefetchBytes(queue_[2].ptr(), kBatchAheadBytes);
     if (queue_.size() > 1) {
-      if (SchanCmd const* const head = queue_.at(1)->cmdHead()) Qit::prefetchBytes(head, kCmdAheadBytes);
+      if (SchanCmd const* const head = queue_[1]->cmdHead()) Qit::prefetchBytes(head, kCmdAheadBytes);
     }
     LostAt at;
     if (run(batch, &at, todo > 0)) {
@@ -285,7 +270,7 @@ bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost, bool moreInPas
     // The next command of this pass (of the batch, else the head of the next batch) is shown to its chips
     // now, so that they can fetch what it touches while this one runs and answers.
     SchanCmd const* const next = cmd->nextCmd() != nullptr       ? cmd->nextCmd()
-                                 : moreInPass && !queue_.empty() ? queue_.at(0)->cmdHead()
+                                 : moreInPass && !queue_.empty() ? queue_.front()->cmdHead()
                                                                  : nullptr;
     if (next != nullptr) ahead(*next);
     // The mask's chips in id order (below 128: the checked chip id is made only where a report names one).

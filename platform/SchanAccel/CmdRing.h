@@ -30,8 +30,8 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "Qit/Clock.h"
@@ -80,7 +80,7 @@ class CmdRing : public Qit::PtrInterface, private Qit::Clock::NotifieeConst {
   friend class CmdRingConfig;
   CmdRing(Qit::Ptr<CmdRingConfig> const& config, Qit::Ptr<CmdRingStatus> const& status,
           Qit::Ptr<SchanErrorInterpreter> const& interpreter);
-  [[gnu::always_inline]] inline bool enqueue(Qit::Ptr<SchanCmds> const& batch);
+  bool enqueue(Qit::Ptr<SchanCmds> const& batch);
   void onTime() override;
   // Where a batch's completion was lost: the command and the chip.
   struct LostAt {
@@ -115,38 +115,8 @@ class CmdRing : public Qit::PtrInterface, private Qit::Clock::NotifieeConst {
 
   Qit::Ptr<CmdRingConfig> config_;
   Qit::Ptr<CmdRingStatus> status_;
-  // The queued batches, front first: a ring of slots (a power of two, doubled when full, kept when it
-  // empties), so that queueing a batch and taking the front make no allocation and no block walk.
-  class BatchQueue {
-   public:
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    // The batch `i` places behind the front (below size()).
-    SchanCmds* at(std::size_t i) const { return slots_[(head_ + i) & mask_].ptr(); }
-    void push(Qit::Ptr<SchanCmds> const& batch) {
-      if (size_ == slots_.size()) grow();
-      slots_[(head_ + size_) & mask_] = batch;
-      ++size_;
-    }
-    // Takes the front off (not empty), with its reference.
-    Qit::Ptr<SchanCmds> pop() {
-      Qit::Ptr<SchanCmds> front = std::move(slots_[head_]);
-      head_ = (head_ + 1) & mask_;
-      --size_;
-      return front;
-    }
-    void swap(BatchQueue& other) noexcept;
-
-   private:
-    void grow();
-    std::vector<Qit::Ptr<SchanCmds>> slots_;
-    std::size_t mask_ = 0;  // slots_.size() - 1
-    std::size_t head_ = 0;
-    std::size_t size_ = 0;
-  };
-
   Qit::Ptr<SchanErrorInterpreter> interpreter_;
-  BatchQueue queue_;
+  std::deque<Qit::Ptr<SchanCmds>> queue_;
   std::vector<Lost> lost_;  // in the order they were lost
   std::uint32_t inFlightWords_ = 0;
   Qit::Seconds completionTimeout_;

@@ -50,7 +50,7 @@ void KeldaL2CmdRingStatusSm::onCmdBatchDone(Qit::Ptr<SchanAccel::SchanCmds> cons
   SchanAccel::SchanCmds* const finished = batch.ptr();
   if (typeid(*finished) == typeid(KeldaL2SchanCmds)) {
     auto const* const macBatch = static_cast<KeldaL2SchanCmds const*>(finished);
-    if (macBatch->reportsAlone() && !namesTable(*macBatch)) {
+    if (macBatch->numChildCmdBatch() == 0 && !macBatch->parentCmdBatch() && !namesTable(*macBatch)) {
       cmdRingStatusResponse(batch);
       return;
     }

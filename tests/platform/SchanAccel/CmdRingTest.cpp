@@ -259,39 +259,6 @@ TEST_F(CmdRingFixture, BatchesCompleteInOrderAndWorkQueuedByACompletionRunsOnALa
   EXPECT_EQ(done.batches[4], after);
 }
 
-// The queue is a ring of slots that doubles when full: batches queued by completions while a pass drains
-// the front wrap around it and make it grow with the front mid-ring; every batch still runs once, in the
-// order queued, those queued during the pass on the next one.
-TEST_F(CmdRingFixture, BatchesQueuedWhileAPassDrainsAFullQueueRunInOrderOnTheNext) {
-  struct Requeue : CmdRingStatusSmBase {
-    explicit Requeue(TestAccel* a) : CmdRingStatusSmBase(a->cmdRingConfig(), a->cmdRingStatus()), accel(a) {}
-    void cmdRingStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const& cmds) override {
-      finished.push_back(cmds.ptr());
-      for (int i = 0; i < 2 && queued.size() < 3000; ++i) {
-        queued.push_back(schanCmdsFactory());
-        accel->cmdBatchEnqIs(queued.back());
-      }
-    }
-    TestAccel* accel;
-    std::vector<Qit::Ptr<SchanCmds>> queued;
-    std::vector<SchanAccel::SchanCmds*> finished;
-  };
-  Qit::Ptr<Requeue> const sm = new Requeue(accel.ptr());
-  accel->cmdRingStatusSmIs(sm);
-  for (int i = 0; i < 1000; ++i) {
-    sm->queued.push_back(schanCmdsFactory());
-    accel->cmdBatchEnqIs(sm->queued.back());
-  }
-  Qit::activityManager()->runOnce();
-  ASSERT_EQ(sm->finished.size(), 1000u);
-  EXPECT_EQ(accel->cmdRing()->queuedBatches(), 2000u);
-  Qit::activityManager()->runOnce();
-  ASSERT_EQ(sm->finished.size(), 3000u);
-  for (std::size_t i = 0; i < 3000; ++i) ASSERT_EQ(sm->finished[i], sm->queued[i].ptr()) << i;
-  EXPECT_EQ(accel->cmdRing()->queuedBatches(), 0u);
-  EXPECT_EQ(accel->cmdRingStatus()->totalBatches(), 3000u);
-}
-
 TEST_F(CmdRingFixture, BulkWriteOf5000EntriesAndBulkReadIntoAnotherBlockGiveEqualBytes) {
   std::uint32_t const n = 5000, bytes = n * kWords * 4;
   std::uint32_t const srcBus = dma.alloc(bytes);
