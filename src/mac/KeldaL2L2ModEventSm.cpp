@@ -103,6 +103,8 @@ void L2ModEventSm::dispatch(MacEvent const& event) {
 
 void L2ModEventSm::handleMacEvent() {
   if (!initialized_) return;
+  // Room first for what the whole batch may add (later slices of the same burst find it made).
+  if (std::uint64_t const pending = pendingEvents(); pending != 0) macHelper_->macEventsComing(pending);
   std::uint32_t budget = drainSlice_;
   std::size_t modules = l2modEventsSize();
   // Start with the module the previous slice stopped in, then the ones after it, then the ones before.

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "Blinklog/Blinklog.h"
@@ -516,6 +518,13 @@ void KeldaL2MacAddrSmHelper::macEventsAhead(Ozo::MacEntryKey const* next,
     if (next != nullptr) shadow->prefetchLearnMembers(next->macVlanPair());
     if (afterNext != nullptr) shadow->prefetchLearnSlots(afterNext->macVlanPair());
   }
+}
+
+void KeldaL2MacAddrSmHelper::macEventsComing(std::uint64_t events) {
+  // The shadow bounds the room by its chip table's size.
+  if (MacTblShadow* const shadow = macTblShadow_.ptr())
+    shadow->reserveEntries(
+        std::size_t(std::min<std::uint64_t>(events, std::numeric_limits<std::size_t>::max())));
 }
 
 }  // namespace KeldaL2

@@ -389,6 +389,9 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   // key), and those of the shadow's look-up and filing of the next two events' keys. A hint only: nothing
   // changes.
   void macEventsAhead(Ozo::MacEntryKey const* next, Ozo::MacEntryKey const* afterNext) const;
+  // The batcher's word before a drain (MacEventSinkIf::macEventsComing): the shadow makes room for as many
+  // entries more (at most a chip table's worth). Nothing else changes.
+  void macEventsComing(std::uint64_t events);
 
   // ---- debug answers ----
   // The state machine's block of "l2 status": queue sizes, counters, the FIFO counters and queue counts of
@@ -542,6 +545,7 @@ class KeldaL2MacAddrSmHelper::Ifs final : public KeldaL2MacAddrSmHelperIf,
   void macEventsAhead(Ozo::MacEntryKey const* next, Ozo::MacEntryKey const* afterNext) const override {
     h_->macEventsAhead(next, afterNext);
   }
+  void macEventsComing(std::uint64_t events) override { h_->macEventsComing(events); }
 
   // AgingSmOwnerIf (restarting as above); the last aging run lives in the shadow's persistent header.
   std::uint32_t lastAgingRuntime() const override;

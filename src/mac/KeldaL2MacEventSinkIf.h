@@ -16,7 +16,10 @@
 //   - the batcher's look-ahead: before each event it hands on that has a successor in its batch,
 //     `macEventsAhead(next, afterNext)` shows the keys of the two that follow it, as the batcher keys them
 //     (`afterNext` null when only one does), so that the state machine can start the loads their handling
-//     will wait on. A hint only: it changes nothing, and by default does nothing.
+//     will wait on. A hint only: it changes nothing, and by default does nothing;
+//   - the batcher's word before a drain: `macEventsComing(events)` tells how many events are batched over
+//     all modules, so that the state machine can make room at once for the entries their handling may add
+//     (a burst of first learns grows the shadow's table once, not once per doubling). A hint only, too.
 // The names and forms follow the state machine's other interface (KeldaL2MacAddrSmHelperIf), so that one
 // override serves both. Every call runs on the host's loop; the intake and the batcher keep no reference
 // to what they are given.
@@ -53,6 +56,7 @@ class MacEventSinkIf {
     (void)next;
     (void)afterNext;
   }
+  virtual void macEventsComing(std::uint64_t events) { (void)events; }
 
  protected:
   MacEventSinkIf() = default;

@@ -221,6 +221,8 @@ TEST_F(BatcherTest, ASliceHandsOnAtMostItsSizeAndResumesWhereItStopped) {
   std::vector<std::size_t> perPass;
   while (Qit::activityManager()->runOnce()) perPass.push_back(sink.learned.size());
   EXPECT_EQ(perPass, (std::vector<std::size_t>{3, 6, 7}));
+  // Each slice first announces what all batches hold, before any of its events is handed on.
+  EXPECT_EQ(sink.coming, (std::vector<std::pair<std::uint64_t, std::size_t>>{{7, 0}, {4, 3}, {1, 6}}));
   std::vector<std::int32_t> order;
   for (MacEvent const& e : sink.learned) order.push_back(e.tblIndex());
   EXPECT_EQ(order, (std::vector<std::int32_t>{0, 1, 2, 3, 4, 10, 11}));

@@ -97,6 +97,8 @@ struct SinkDouble : KeldaL2::MacEventSinkIf {
   void macEventsAhead(Ozo::MacEntryKey const* next, Ozo::MacEntryKey const* afterNext) const override {
     ahead.emplace_back(next ? next->mac().toU64() : 0, afterNext ? afterNext->mac().toU64() : 0);
   }
+  // The word before a drain: the events announced, beside how many had been handed on by then.
+  void macEventsComing(std::uint64_t events) override { coming.emplace_back(events, learned.size()); }
 
   Qit::Ptr<KeldaL2::L2ModEventSm> batcher;
   Qit::Ptr<ShadowDouble> shadow = new ShadowDouble;
@@ -105,6 +107,7 @@ struct SinkDouble : KeldaL2::MacEventSinkIf {
   std::vector<KeldaL2::MacEvent> queued, learned, aged, handled;
   std::vector<std::pair<Bridging::MacVlanPair, Bridging::EntryType>> removed;
   mutable std::vector<std::pair<std::uint64_t, std::uint64_t>> ahead;
+  std::vector<std::pair<std::uint64_t, std::size_t>> coming;
   std::function<void(KeldaL2::MacEvent const&)> onHandle;
   std::function<void(KeldaL2::MacEvent const&)> onQueue;  // before the event is queued; may throw
 };
