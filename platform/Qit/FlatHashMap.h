@@ -26,7 +26,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -106,7 +108,11 @@ class FlatHashMap {
   // Room for `n` members in all: the index is made large enough now (once, dropping removed members) that
   // inserting up to `n` members makes no index rebuild. A map about to take a known number of keys (a
   // download) so skips the rebuilds of its growth.
+  // A count no index can hold (its slots in bytes would pass the address space) throws std::length_error,
+  // as a standard container's reserve does, instead of doubling past it.
   void reserve(std::size_t n) {
+    if (n > std::numeric_limits<std::size_t>::max() / (8 * sizeof(Slot)))
+      throw std::length_error("Qit::FlatHashMap::reserve: more members than an index can hold");
     n = std::max(n, size_);
     if ((n + removed_) * 4 <= capacity() * 3) return;
     std::size_t cap = std::max<std::size_t>(capacity(), 16);

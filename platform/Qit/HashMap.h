@@ -15,7 +15,9 @@
 #pragma once
 
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 #include "Qit/CollectionEntry.h"
@@ -73,7 +75,11 @@ class HashMap {
   // Room for `n` members in all: the bucket table is made large enough now (one growth, one walk of the
   // members) that up to `n` members make no growth. An owner about to take a known number of keys (a
   // batch of learns) so skips the doublings, and their walks, of its growth.
+  // A count no table of slots can hold (its size in bytes would pass the address space) throws
+  // std::length_error, as a standard container's reserve does, instead of doubling past it.
   void reserve(std::size_t n) {
+    if (n > std::numeric_limits<std::size_t>::max() / (2 * sizeof(Entry*)))
+      throw std::length_error("Qit::HashMap::reserve: more members than a table can hold");
     if (n > bucketCount_) grow(n);
   }
 

@@ -2,7 +2,9 @@
 // or rewrite of the member they stand on.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
+#include <stdexcept>
 #include <vector>
 
 #include "Qit/Dir.h"
@@ -142,6 +144,10 @@ TEST(Collection, reservedRoomKeepsMembersFindableAndInOrder) {
   int order = 0;
   for (auto it = m.iteratorConst(); it; ++it) ASSERT_EQ(it.value(), order++);
   EXPECT_EQ(order, 70000);
+  // A count no table can hold is refused, and the map is as it was.
+  for (std::size_t n : {std::numeric_limits<std::size_t>::max(), std::numeric_limits<std::size_t>::max() / 2})
+    EXPECT_THROW(m.reserve(n), std::length_error) << n;
+  EXPECT_EQ(*m.findValue(Qit::U64(69999) << 12), 69999);
 }
 
 // `set` through growth and removal in the order a batch sees (new keys at the end, the oldest taken

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <map>
+#include <stdexcept>
 
 #include "Qit/FlatHashMap.h"
 
@@ -72,6 +74,10 @@ void agreesWithAStandardMap() {
     ASSERT_EQ(m.size(), ref.size());
     // Room made ahead (the index rebuilt at once, removed members dropped) changes no member or handle.
     if (step % 3001 == 0) m.reserve(m.size() + rnd(2000));
+    // A count no index can hold is refused and changes nothing.
+    if (step % 5003 == 0) {
+      EXPECT_THROW(m.reserve(std::numeric_limits<std::size_t>::max()), std::length_error);
+    }
     m.prefetch(rnd(600));
     m.prefetchAt(rnd(1200));  // a hint: a handle of a member, of no member or of no node changes nothing
     m.prefetchAt(m.noHandle);
