@@ -71,6 +71,17 @@ TEST(L2ModFifoTest, ADeliveryTakenInPartLeavesTheRestPendingInOrder) {
   ASSERT_NE(mkdtemp(dir), nullptr);
   std::string const path = std::string(dir) + "/fifo.sock";
   int const fd = socket(AF_UNIX, SOCK_DGRAM, 0);
+  // The socket and its folder go however the test ends (a failed assertion returns early).
+  struct Cleanup {
+    int fd;
+    char const* dir;
+    ~Cleanup() {
+      if (fd >= 0) close(fd);
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  } const cleanup{fd, dir};
+  ASSERT_GE(fd, 0);
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
@@ -121,8 +132,6 @@ TEST(L2ModFifoTest, ADeliveryTakenInPartLeavesTheRestPendingInOrder) {
   }
   EXPECT_EQ(fifo.pending(kUnit), 0u);
   EXPECT_TRUE(received == expected);
-  close(fd);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
