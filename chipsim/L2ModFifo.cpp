@@ -128,30 +128,31 @@ std::vector<std::uint8_t> L2ModFifo::pendingRecords(std::uint32_t unit) const {
 }
 
 bool L2ModFifo::sendRaw(void const* bytes, std::uint32_t length) {
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::strncpy(addr.sun_path, path_.c_str(), sizeof addr.sun_path - 1);
-  ssize_t const n = sendto(fd_, bytes, length, 0, reinterpret_cast<sockaddr const*>(&addr), sizeof addr);
-  if (n != static_cast<ssize_t>(length)) return false;
-  ++sent_;
-  return true;
+  iovec part{const_cast<void*>(bytes), length};
+  return sendParts(&part, 1);
 }
 
 bool L2ModFifo::sendBuffer(std::uint32_t unit, std::uint8_t const* records, std::size_t bytes) {
   // The header and the records go out as one datagram straight from where they are.
   std::uint8_t header[headerBytes];
   std::memcpy(header, &unit, headerBytes);
+  iovec parts[2] = {{header, headerBytes}, {const_cast<std::uint8_t*>(records), bytes}};
+  return sendParts(parts, 2);
+}
+
+bool L2ModFifo::sendParts(iovec* parts, std::size_t count) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   std::strncpy(addr.sun_path, path_.c_str(), sizeof addr.sun_path - 1);
-  iovec parts[2] = {{header, headerBytes}, {const_cast<std::uint8_t*>(records), bytes}};
   msghdr m{};
   m.msg_name = &addr;
   m.msg_namelen = sizeof addr;
   m.msg_iov = parts;
-  m.msg_iovlen = 2;
+  m.msg_iovlen = count;
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < count; ++i) length += parts[i].iov_len;
   ssize_t const n = sendmsg(fd_, &m, 0);
-  if (n != static_cast<ssize_t>(headerBytes + bytes)) return false;
+  if (n != static_cast<ssize_t>(length)) return false;
   ++sent_;
   return true;
 }

@@ -14,6 +14,7 @@
 // Owns its pending records and one unbound datagram socket; borrows nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -21,6 +22,8 @@
 
 #include "Qit/Clock.h"
 #include "schan/KeldaL2L2ModFifo.h"
+
+struct iovec;
 
 namespace ChipSim {
 
@@ -75,6 +78,8 @@ class L2ModFifo : private Qit::Clock::NotifieeConst {
   // Sends a buffer of a unit's records (whole records, at most a buffer's worth) after the unit's header;
   // true when sent.
   bool sendBuffer(std::uint32_t unit, std::uint8_t const* records, std::size_t bytes);
+  // Sends the parts as one datagram to the socket; true when all of it was sent (counted in datagramsSent).
+  bool sendParts(iovec* parts, std::size_t count);
   struct Unit {
     std::uint32_t recordBytes = 0;
     // Whole records, oldest first, from byte `sent` on: the ones before it are delivered, and stay until
