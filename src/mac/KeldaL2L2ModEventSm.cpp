@@ -61,21 +61,15 @@ void L2ModEventSm::handleInitialized() {
   handleMacEvent();
 }
 
-void L2ModEventSm::newMacEventIs(MacEvent const& event) {
-  // The batch in place (no counted copy): nothing here removes it before the event is stored.
-  Qit::Ptr<L2ModEvents> const* const kept = l2modEvents_.findValue(event.unit());
-  L2ModEvents* batch = kept != nullptr ? kept->ptr() : nullptr;
-  if (batch == nullptr) {
-    Qit::Ptr<L2ModEvents> const made = new L2ModEvents;
-    l2modEventsIs(event.unit(), made);
-    batch = made.ptr();
-  }
-  batch->newMacEventIs(event);
-  // Armed for now; a timer already due by now stays as it is (it fires on a later pass all the same).
-  if (macEventTimer_) {
-    Qit::Seconds const now = Qit::now();
-    if (macEventTimer_->timeMin() > now) macEventTimer_->timeMinIs(now);
-  }
+void L2ModEventSm::newMacEventIs(MacEvent const& event) { newMacEventIs(l2modEventsOf(event.unit()), event); }
+
+L2ModEventSm::L2ModEvents& L2ModEventSm::l2modEventsOf(KeldaCentral::ModId unit) {
+  // The batch in place (no counted copy): the collection keeps it.
+  if (Qit::Ptr<L2ModEvents> const* const kept = l2modEvents_.findValue(unit); kept != nullptr && *kept)
+    return **kept;
+  Qit::Ptr<L2ModEvents> const made = new L2ModEvents;
+  l2modEventsIs(unit, made);
+  return *made;
 }
 
 std::uint64_t L2ModEventSm::pendingEvents() const {

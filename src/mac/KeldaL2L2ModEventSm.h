@@ -88,6 +88,11 @@ class L2ModEventSm : public Qit::PtrInterface {
 
   // Queues one event under its unit and key, and arms the timer for now.
   void newMacEventIs(MacEvent const& event);
+  // The batch of `unit`: the module's, or a new empty one inserted under it when it has none.
+  L2ModEvents& l2modEventsOf(KeldaCentral::ModId unit);
+  // As newMacEventIs(event), with the batch of the event's unit in hand (l2modEventsOf): a caller that
+  // queues many events of one unit (the FIFO intake, for one read) looks the module up once.
+  inline void newMacEventIs(L2ModEvents& batch, MacEvent const& event);
   // Hands on at most one slice of the batched events; re-arms the timer when some are left.
   void handleMacEvent();
 
@@ -117,6 +122,11 @@ class L2ModEventSm::L2ModEvents : public Qit::PtrInterface {
   L2ModEvents() = default;
   // Stores the event under its key: in place when the key is there, else at the end.
   void newMacEventIs(MacEvent const& event) { macEventsIs(macEventKey(event), event); }
+  // A hint for a caller that will store an event under `key` shortly: starts the load of the key's bucket
+  // slot. Changes nothing.
+  [[gnu::always_inline]] void macEventsPrefetch(Ozo::MacEntryKey const& key) const {
+    macEvents_.prefetchSlot(key);
+  }
   // Before the oldest event is handed on: starts the load of the fourth oldest event's entry and of the
   // third one's bucket slot, so that they are in the cache by the time the drain reaches them (a burst's
   // entries are written long before they are drained, and their cells are recycled in any order), and
@@ -160,5 +170,14 @@ class L2ModEventSm::QitMacEventTimer : public Kest::TimerWheel::NotifieeConst {
  private:
   L2ModEventSm* l2ModEventSm_;
 };
+
+inline void L2ModEventSm::newMacEventIs(L2ModEvents& batch, MacEvent const& event) {
+  batch.newMacEventIs(event);
+  // Armed for now; a timer already due by now stays as it is (it fires on a later pass all the same).
+  if (macEventTimer_) {
+    Qit::Seconds const now = Qit::now();
+    if (macEventTimer_->timeMin() > now) macEventTimer_->timeMinIs(now);
+  }
+}
 
 }  // namespace KeldaL2

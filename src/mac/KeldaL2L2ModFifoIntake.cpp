@@ -216,6 +216,9 @@ void L2ModFifoIntake::filter(MacEvent& event, Tally& tally) {
   // The trace facility once: its levels are tested where each line is written.
   Qit::TraceHandle& tr = trace();
   KeldaCentral::ModId const unit = event.unit();
+  // The batch slot of the key the event is queued under, if it passes: loaded while the filter works. Only
+  // a VFI-keyed event's key changes here.
+  if (tally.batch && event.keyType() != vfiKeyType) tally.batch->macEventsPrefetch(macEventKey(event));
   QTRACE(tr, 2,
          "l2AddrCallback unit " << unit << " mac " << event.host().macAddr().stringValue() << " keyType "
                                 << unsigned(event.keyType()) << " vlan " << event.host().vlanId()
@@ -377,7 +380,20 @@ void L2ModFifoIntake::filter(MacEvent& event, Tally& tally) {
       logUnexpected(event, false);
       break;
   }
-  macHelper_->newMacEventIs(unit, event);
+  queue(event, tally);
+}
+
+void L2ModFifoIntake::queue(MacEvent const& event, Tally& tally) {
+  if (!tally.batch) {
+    L2ModEventSm* const batcher = macHelper_->macEventBatcher();
+    if (batcher == nullptr) {
+      macHelper_->newMacEventIs(event.unit(), event);
+      return;
+    }
+    tally.batcher = batcher;
+    tally.batch = &batcher->l2modEventsOf(event.unit());
+  }
+  tally.batcher->newMacEventIs(*tally.batch, event);
 }
 
 }  // namespace KeldaL2

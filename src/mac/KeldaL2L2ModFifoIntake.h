@@ -10,7 +10,9 @@
 // destination, VLAN or VFI 0, a VLAN-keyed entry on a chip that forwards through VFIs) are removed from the
 // chip; learns without the local-source flag are skipped; the chip's port, trunk or virtual port becomes an
 // interface; the FIFO operation sets the event type. Every event that passes is queued on the MAC address
-// state machine (MacEventSinkIf::newMacEventIs), whose batcher hands it on later. Counters per module
+// state machine (MacEventSinkIf::newMacEventIs), whose batcher hands it on later; when the state machine
+// names that batcher (MacEventSinkIf::macEventBatcher), a buffer's events are queued on it directly, the
+// unit's batch found once per buffer. Counters per module
 // (L2ModCounters) and for the whole intake say what happened.
 //
 // The FIFO's bytes are outside input (a socket in simulation): a datagram of 1 to 4 bytes, a unit of 64
@@ -36,6 +38,7 @@
 #include "Qit/Attributes.h"
 #include "Qit/HashMap.h"
 #include "Qit/PtrInterface.h"
+#include "mac/KeldaL2L2ModEventSm.h"
 #include "schan/KeldaL2L2ModFifo.h"
 #include "schan/KeldaL2L2ModFifoIntakeIf.h"
 #include "types/KeldaL2L2ModCounters.h"
@@ -114,6 +117,10 @@ class L2ModFifoIntake : public Qit::PtrInterface, public L2ModFifoIntakeIf {
     std::uint32_t invalidTblIndexEvents = 0;
     std::uint32_t totalVxlanEvents = 0;
     std::uint32_t undecodableRecords = 0;
+    // Where the accepted events go (`queue`): the sink's batcher and the unit's batch, found at the first
+    // accepted event; null while none was accepted or when the sink has no batcher to queue on directly.
+    Qit::Ptr<L2ModEventSm> batcher;
+    Qit::Ptr<L2ModEventSm::L2ModEvents> batch;
   };
   // Stores its tally when it goes, also when a record's handling throws (what the records before it
   // counted stays counted).
@@ -128,6 +135,9 @@ class L2ModFifoIntake : public Qit::PtrInterface, public L2ModFifoIntakeIf {
   };
   Tally tallyFor(KeldaCentral::ModId unit) const;
   void filter(MacEvent& event, Tally& tally);
+  // An accepted event to the sink: on its batcher's batch of the unit when it names one, else through
+  // newMacEventIs.
+  inline void queue(MacEvent const& event, Tally& tally);
   void tallyStore(Tally const& tally);
   void clearEntry(MacEvent const& event);
   void logUnexpected(MacEvent const& event, bool bulk);

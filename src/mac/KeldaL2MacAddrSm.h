@@ -142,6 +142,8 @@ class MacAddrSm : public KeldaL2MacAddrSmHelper {
   void handleLearningEvent(MacEvent const& event) override;
   // An event the FIFO filter accepted: queued on the batcher.
   void newMacEventIs(KeldaCentral::ModId unit, MacEvent const& event) override;
+  // That batcher (null while there is none): newMacEventIs only forwards to it.
+  L2ModEventSm* macEventBatcher() const override { return l2ModEventSm().ptr(); }
   // Learned adds waiting for the delete of the address's other key type on the same queue key.
   std::size_t deferredAdds() const { return deferredAdds_.size(); }
   void handleDeferredAdds();

@@ -382,6 +382,9 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   virtual std::uint16_t vlanSvp(Bridging::VlanId vlan) const = 0;
   virtual bool switchIntfNativeVlan(Nexo::IntfId const& intf, Bridging::VlanId* nativeVlan) const = 0;
   virtual void newMacEventIs(KeldaCentral::ModId unit, MacEvent const& event) = 0;
+  // The batcher newMacEventIs queues on, for the intake's direct queueing (MacEventSinkIf::macEventBatcher);
+  // null unless the implementation's newMacEventIs only forwards to it.
+  virtual L2ModEventSm* macEventBatcher() const { return nullptr; }
   virtual void handleLearningEvent(MacEvent const& event) = 0;
   virtual void handleAgingEvent(MacEvent const& event) = 0;
   // The batcher's look-ahead (MacEventSinkIf::macEventsAhead): starts the load that the handling of the
@@ -537,6 +540,7 @@ class KeldaL2MacAddrSmHelper::Ifs final : public KeldaL2MacAddrSmHelperIf,
   void newMacEventIs(KeldaCentral::ModId unit, MacEvent const& event) override {
     h_->newMacEventIs(unit, event);
   }
+  L2ModEventSm* macEventBatcher() const override { return h_->macEventBatcher(); }
   KeldaSchanMacProgrammerIf* macProgrammerIf(KeldaCentral::ModId modId) const override {
     return h_->macProgrammerPtr(modId);
   }

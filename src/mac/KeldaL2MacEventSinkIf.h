@@ -4,7 +4,10 @@
 // (L2ModEventSm) are the front of the learn and age road; the MAC address state machine is the rest of it.
 // They reach the state machine only through this interface, which the state machine derives from:
 //   - the filter's output: `newMacEventIs(unit, event)` queues an accepted event on the state machine's
-//     batcher (the state machine keeps the batcher and forwards);
+//     batcher (the state machine keeps the batcher and forwards). `macEventBatcher()` names that batcher to
+//     a caller that queues the events of one FIFO read on it directly (the unit's batch looked up once per
+//     read, L2ModEventSm::l2modEventsOf, then L2ModEventSm::newMacEventIs(batch, event) per event): the
+//     same queueing. Null (the default) when there is none or `newMacEventIs` does more than forward;
 //   - the filter's clean-up: `removeHost(key, entryType)` removes a host from the software table and the
 //     chips, `macProgrammerIf(unit)` is the module's MAC table programmer (null when the module has none),
 //     whose `clearL2xEntries` writes zeros into chip entries that must not exist;
@@ -37,6 +40,7 @@
 namespace KeldaL2 {
 
 class KeldaSchanMacProgrammerIf;
+class L2ModEventSm;
 class MacTblShadowIf;
 class VxlanL2StateIf;
 
@@ -45,6 +49,7 @@ class MacEventSinkIf {
   virtual ~MacEventSinkIf() = default;
 
   virtual void newMacEventIs(KeldaCentral::ModId unit, MacEvent const& event) = 0;
+  virtual L2ModEventSm* macEventBatcher() const { return nullptr; }
   virtual void removeHost(Bridging::MacVlanPair const& key, Bridging::EntryType entryType) = 0;
   virtual KeldaSchanMacProgrammerIf* macProgrammerIf(KeldaCentral::ModId modId) const = 0;
   virtual Qit::Ptr<MacTblShadowIf> macTblShadow() const = 0;

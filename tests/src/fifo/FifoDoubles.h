@@ -74,6 +74,8 @@ struct SinkDouble : KeldaL2::MacEventSinkIf {
     queued.push_back(event);
     if (batcher) batcher->newMacEventIs(event);
   }
+  // With `direct`, the intake queues on `batcher` itself, past newMacEventIs.
+  KeldaL2::L2ModEventSm* macEventBatcher() const override { return direct ? batcher.ptr() : nullptr; }
   void removeHost(Bridging::MacVlanPair const& key, Bridging::EntryType type) override {
     removed.emplace_back(key, type);
   }
@@ -101,6 +103,7 @@ struct SinkDouble : KeldaL2::MacEventSinkIf {
   void macEventsComing(std::uint64_t events) override { coming.emplace_back(events, learned.size()); }
 
   Qit::Ptr<KeldaL2::L2ModEventSm> batcher;
+  bool direct = false;
   Qit::Ptr<ShadowDouble> shadow = new ShadowDouble;
   Qit::Ptr<VxlanDouble> vxlan;  // VXLAN not running unless a test sets it
   std::map<std::uint16_t, ProgrammerDouble*> programmers;

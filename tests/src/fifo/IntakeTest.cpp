@@ -156,6 +156,47 @@ TEST_F(IntakeTest, EachRecordOfABufferGivesTheEventItGivesAlone) {
   for (std::size_t i = 0; i < alone.size(); ++i) EXPECT_EQ(sink.queued[i], alone[i]) << i;
 }
 
+// A sink that names its batcher has the events of a buffer queued on it directly: the batch holds what
+// queueing each event through newMacEventIs gives (a repeated key replaced in place, the dropped records
+// absent), and a buffer that queues nothing makes no batch.
+TEST_F(IntakeTest, EventsQueuedStraightOnTheBatcherAreBatchedAsThroughTheStateMachine) {
+  Qit::Ptr<Kest::TimerWheel> wheel =
+      Kest::TimerWheel::TimerWheelIs(nullptr, Qit::activityManager()->clock(), 10, 655350, true, 1024);
+  std::vector<std::uint8_t> const buf =
+      buffer(3, {record(KeldaL2::L2MOD_OP_LEARN, 40000, Entry{.mac = 0x01}),  // index out of range
+                 record(KeldaL2::L2MOD_OP_LEARN, 2, Entry{.mac = 0x02}),
+                 record(KeldaL2::L2MOD_OP_LEARN, 3, Entry{.mac = 0x03}),
+                 record(KeldaL2::L2MOD_OP_LEARN, 4, Entry{.mac = 0x02, .port = 9}),
+                 record(KeldaL2::L2MOD_OP_LEARN, 5, Entry{.mac = 0x05, .localSa = 0}),  // skipped
+                 record(KeldaL2::L2MOD_OP_BULK_DELETE, 6, Entry{.mac = 0x03})});
+  fcsd->keldaLogicalPortIdToIntfIs(KeldaCentral::KeldaModPort(3, 9), Nexo::IntfId("Ethernet9"));
+  std::vector<std::vector<MacEvent>> batches;
+  for (bool const direct : {false, true}) {
+    sink.queued.clear();
+    sink.direct = direct;
+    sink.batcher = KeldaL2::L2ModEventSm::L2ModEventSmIs(&sink, wheel);
+    feed(buffer(3, {record(KeldaL2::L2MOD_OP_LEARN, 40000)}));
+    EXPECT_FALSE(sink.batcher->l2modEvents(ModId(3))) << direct;
+    feed(buf);
+    feed(buffer(3, {record(KeldaL2::L2MOD_OP_LEARN, 7, Entry{.mac = 0x07})}));
+    EXPECT_EQ(sink.queued.size(), direct ? 0u : 5u);
+    ASSERT_TRUE(sink.batcher->l2modEvents(ModId(3))) << direct;
+    std::vector<MacEvent> batch;
+    for (auto it = sink.batcher->l2modEvents(ModId(3))->macEventsIteratorConst(); it; ++it) {
+      EXPECT_EQ(it.key(), KeldaL2::macEventKey(it.value()));
+      batch.push_back(it.value());
+    }
+    ASSERT_EQ(batch.size(), 3u) << direct;
+    EXPECT_EQ(batch[0].port(), Nexo::IntfId("Ethernet9"));
+    EXPECT_EQ(batch[1].eventType(), Ozo::OzoEvent::ozoEventMacDelete);
+    EXPECT_EQ(batch[2].tblIndex(), 7);
+    EXPECT_TRUE(sink.batcher->macEventTimer()->timeMin() <= Qit::now());
+    batches.push_back(batch);
+  }
+  EXPECT_EQ(batches[0], batches[1]);
+  sink.batcher = nullptr;
+}
+
 // A chip port resolves through the common data as it is when its record comes: renamed, made a member of a
 // software LAG, then of a LAG with a trunk id (which learns on the port's own interface).
 TEST_F(IntakeTest, AChipPortResolvesThroughTheCommonDataOfTheMoment) {
