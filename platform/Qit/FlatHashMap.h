@@ -46,7 +46,7 @@ class FlatHashMap {
   FlatHashMap() = default;
   FlatHashMap(FlatHashMap const&) = delete;
   FlatHashMap& operator=(FlatHashMap const&) = delete;
-  ~FlatHashMap() { releaseSlots(slots_, capacity(), indexed_ == 0); }
+  ~FlatHashMap() { releaseTable(slots_, capacity(), indexed_ == 0); }
 
   std::size_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
@@ -167,7 +167,7 @@ class FlatHashMap {
   }
 
   void clear() noexcept {
-    releaseSlots(slots_, capacity(), indexed_ == 0);
+    releaseTable(slots_, capacity(), indexed_ == 0);
     slots_ = nullptr;
     blocks_.clear();
     used_ = 0;
@@ -181,9 +181,10 @@ class FlatHashMap {
 
  private:
   enum State : std::uint8_t { unused, live, removed };
+  // All zeros is an empty slot (`Slot{}`, and a fresh index's every slot: the type is built trivially).
   struct Slot {
-    std::uint32_t tag = 0;
-    std::uint32_t node = 0;  // the node's handle + 1; 0 for an empty slot
+    std::uint32_t tag;
+    std::uint32_t node;  // the node's handle + 1; 0 for an empty slot
   };
   struct Node {
     K key{};
@@ -219,7 +220,7 @@ class FlatHashMap {
   void rebuild(std::size_t n) {
     std::size_t const old = capacity();
     Slot* const prev = slots_;
-    slots_ = allocateSlots(n);
+    slots_ = allocateTable<Slot>(n);
     mask_ = n - 1;
     bits_ = 0;
     while ((std::size_t(1) << bits_) < n) ++bits_;
@@ -239,26 +240,8 @@ class FlatHashMap {
     }
     indexed_ = size_;
     removed_ = 0;
-    releaseSlots(prev, old);
+    releaseTable(prev, old);
   }
-  // An index of `n` empty slots. From 256 KiB (32768 slots: the index of a map that holds a table download's
-  // or a burst's members) it is a mapping of its own, reading as zeros and made resident in one call
-  // (Qit/LargeMapping.h), in place of heap memory zeroed and faulted in page by page.
-  static Slot* allocateSlots(std::size_t n) {
-    if (n * sizeof(Slot) < kMappedIndexBytes) return new Slot[n];
-    return static_cast<Slot*>(mapResident(n * sizeof(Slot)));
-  }
-  // `empty`: no slot is in use, so a mapped index needs no zeroing when it is taken again.
-  static void releaseSlots(Slot* s, std::size_t n, bool empty = false) noexcept {
-    if (n * sizeof(Slot) < kMappedIndexBytes)
-      delete[] s;
-    else if (empty)
-      unmapResidentZeroed(s, n * sizeof(Slot));
-    else
-      unmapResident(s, n * sizeof(Slot));
-  }
-  static constexpr std::size_t kMappedIndexBytes = std::size_t(256) << 10;
-
   // The last member went: every slot still in use is a removed member's. A large index is wiped in one
   // pass; a small one loses each removed member's slot (every slot goes, so no probe run needs mending).
   void restart() noexcept {

@@ -41,7 +41,7 @@ class HashMap {
   HashMap& operator=(HashMap const&) = delete;
   ~HashMap() {
     clear();
-    releaseBuckets(buckets_, bucketCount_, true);
+    releaseTable(buckets_, bucketCount_, true);
   }
 
   std::size_t size() const noexcept { return size_; }
@@ -227,7 +227,7 @@ class HashMap {
     while (n < atLeast) n *= 2;
     unsigned bits = 0;
     while ((std::size_t(1) << bits) < n) ++bits;
-    Entry** const fresh = allocateBuckets(n);
+    Entry** const fresh = allocateTable<Entry*>(n);
     shift_ = 64 - bits;
     // Newest first, each put at the head of its chain: every chain is in the members' order.
     for (Entry* e = tail_; e; e = e->prev_) {
@@ -235,29 +235,10 @@ class HashMap {
       e->hnext_ = fresh[s];
       fresh[s] = e;
     }
-    releaseBuckets(buckets_, bucketCount_);
+    releaseTable(buckets_, bucketCount_);
     buckets_ = fresh;
     bucketCount_ = n;
   }
-  // A bucket table of `n` empty slots. From 256 KiB (32768 slots; a map that holds a chip table's worth of
-  // members doubles up to it, and a growth writes every page) it is a mapping of its own, reading as
-  // zeros and made resident in one call, or a table of that size given back before (Qit/LargeMapping.h),
-  // in place of heap memory zeroed and faulted in page by page.
-  static Entry** allocateBuckets(std::size_t n) {
-    if (n * sizeof(Entry*) < kMappedBucketBytes) return new Entry*[n]();
-    return static_cast<Entry**>(mapResident(n * sizeof(Entry*)));
-  }
-  // `empty`: every slot is null (the map was cleared), so a mapped table needs no zeroing when it is taken
-  // again.
-  static void releaseBuckets(Entry** b, std::size_t n, bool empty = false) noexcept {
-    if (n * sizeof(Entry*) < kMappedBucketBytes)
-      delete[] b;
-    else if (empty)
-      unmapResidentZeroed(b, n * sizeof(Entry*));
-    else
-      unmapResident(b, n * sizeof(Entry*));
-  }
-  static constexpr std::size_t kMappedBucketBytes = std::size_t(256) << 10;
 
   Entry** buckets_ = nullptr;
   std::size_t bucketCount_ = 0;

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
+#include <type_traits>
 
 namespace Qit {
 
@@ -41,6 +43,44 @@ void unmapResidentZeroed(void* p, std::size_t bytes) noexcept;
 // The most the kept tables hold, and what they hold now.
 inline constexpr std::size_t keptTableBytes = std::size_t(16) << 20;
 std::size_t keptTablesNow() noexcept;
+
+// A table of `n` members (a hash map's buckets or index, a queue's ring), each built as `T()` builds it.
+// Below `mappedTableBytes` it comes from the heap. From that size on (a map or queue that holds a chip
+// table's or a burst's worth of members, which a growth writes all over) it is a mapping of its own from
+// `mapResident`, reading as zeros and resident at once, in place of heap memory zeroed and faulted in page
+// by page: a member type built trivially takes those zeros as its value (null pointers, zero numbers),
+// any other is built in place. `releaseTable` gives it back the same way, its members destroyed where
+// their type needs it; `zeroed` says the caller left every byte zero (an emptied map's table), so the
+// table needs no zeroing when it is taken again.
+inline constexpr std::size_t mappedTableBytes = std::size_t(256) << 10;
+
+template <class T>
+T* allocateTable(std::size_t n) {
+  if (n * sizeof(T) < mappedTableBytes) {
+    if constexpr (std::is_trivially_default_constructible_v<T>)
+      return new T[n]();
+    else
+      return new T[n];
+  }
+  auto* const t = static_cast<T*>(mapResident(n * sizeof(T)));
+  if constexpr (!std::is_trivially_default_constructible_v<T>)
+    for (std::size_t i = 0; i < n; ++i) new (&t[i]) T();
+  return t;
+}
+
+template <class T>
+void releaseTable(T* t, std::size_t n, bool zeroed = false) noexcept {
+  if (n * sizeof(T) < mappedTableBytes) {
+    delete[] t;
+    return;
+  }
+  if constexpr (!std::is_trivially_destructible_v<T>)
+    for (std::size_t i = 0; i < n; ++i) t[i].~T();
+  if (zeroed)
+    unmapResidentZeroed(t, n * sizeof(T));
+  else
+    unmapResident(t, n * sizeof(T));
+}
 
 // Gives a mapping from `mapAligned` (or a page-aligned part of one) back to the system.
 void unmap(void* p, std::size_t bytes) noexcept;

@@ -118,7 +118,7 @@ class RingQueue : public QueueIndexRules<RingQueue<V>, V> {
   RingQueue() = default;
   RingQueue(RingQueue const&) = delete;
   RingQueue& operator=(RingQueue const&) = delete;
-  ~RingQueue() { releaseRing(ring_, capacity()); }
+  ~RingQueue() { releaseTable(ring_, capacity()); }
 
   Member* enqueue(V const& v) { return enqueueValue(v); }
   // The value moved in: the caller's reference becomes the queue's.
@@ -195,32 +195,13 @@ class RingQueue : public QueueIndexRules<RingQueue<V>, V> {
   void grow() {
     std::size_t const cap = capacity();
     std::size_t const n = cap ? cap * 2 : 16;
-    Member* const fresh = allocateRing(n);
+    Member* const fresh = allocateTable<Member>(n);
     for (std::size_t p = 0; p < size_; ++p) fresh[p] = std::move(at(p));
-    releaseRing(ring_, cap);
+    releaseTable(ring_, cap);
     ring_ = fresh;
     mask_ = n - 1;
     start_ = 0;
   }
-  // A ring of `n` empty places. From 256 KiB (a download's or a burst's batches, held all at once) its
-  // memory is a mapping of its own made resident in one call (Qit/LargeMapping.h), in place of heap memory
-  // faulted in page by page as the places are built.
-  static Member* allocateRing(std::size_t n) {
-    if (n * sizeof(Member) < kMappedRingBytes) return new Member[n];
-    auto* const r = static_cast<Member*>(mapResident(n * sizeof(Member)));
-    for (std::size_t i = 0; i < n; ++i) new (&r[i]) Member();
-    return r;
-  }
-  static void releaseRing(Member* r, std::size_t n) noexcept {
-    if (n * sizeof(Member) < kMappedRingBytes) {
-      delete[] r;
-      return;
-    }
-    for (std::size_t i = 0; i < n; ++i) r[i].~Member();
-    unmapResident(r, n * sizeof(Member));
-  }
-  static constexpr std::size_t kMappedRingBytes = std::size_t(256) << 10;
-
   // Makes a member at position p (0 to size_) between its neighbours.
   Member* insertAtPosition(std::size_t p, U32 index, V const& v) {
     if (size_ == capacity()) grow();
