@@ -46,6 +46,8 @@ class HashMap {
 
   std::size_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
+  // The bucket table's slots (0 before the first member): the table doubles when the members pass it.
+  std::size_t bucketCount() const noexcept { return bucketCount_; }
 
   Entry* find(Arg<K> k) const noexcept {
     if (!buckets_) return nullptr;

@@ -133,8 +133,12 @@ TEST(Collection, reservedRoomKeepsMembersFindableAndInOrder) {
   m.reserve(0);
   EXPECT_EQ(m.find(1), nullptr);
   for (Qit::U64 k = 0; k < 100; ++k) m.set(k << 12, int(k));
+  std::size_t const before = m.bucketCount();
   m.reserve(50);  // less than it holds: nothing changes
+  EXPECT_EQ(m.bucketCount(), before);
   m.reserve(70000);
+  std::size_t const reserved = m.bucketCount();
+  EXPECT_GE(reserved, 70000u);
   for (Qit::U64 k = 0; k < 100; ++k) ASSERT_NE(m.find(k << 12), nullptr) << k;
   for (Qit::U64 k = 100; k < 70000; ++k) {
     ASSERT_TRUE(m.set(k << 12, int(k)));
@@ -144,6 +148,7 @@ TEST(Collection, reservedRoomKeepsMembersFindableAndInOrder) {
   int order = 0;
   for (auto it = m.iteratorConst(); it; ++it) ASSERT_EQ(it.value(), order++);
   EXPECT_EQ(order, 70000);
+  EXPECT_EQ(m.bucketCount(), reserved);  // filled to the room made: no growth
   // A count no table can hold is refused, and the map is as it was.
   for (std::size_t n : {std::numeric_limits<std::size_t>::max(), std::numeric_limits<std::size_t>::max() / 2})
     EXPECT_THROW(m.reserve(n), std::length_error) << n;
