@@ -73,13 +73,35 @@ Component& componentNamed(std::string_view name) {
   return it->second;
 }
 
+// The process's state word's bit for "QITTRACE" set.
+constexpr std::uint32_t kEnvironmentSet = 1u << 30;
+
 }  // namespace
+
+std::uint32_t TraceHandle::processState_ = kEnvironmentSet;
+// The first count, as the library is set up (before it, every statement tests its own handle).
+bool const TraceHandle::processStateCounted_ = (processStateRecount(), true);
+
+void TraceHandle::processStateRecount() {
+  char const* env = std::getenv("QITTRACE");
+  std::uint32_t any = env != nullptr && *env != '\0' ? kEnvironmentSet : 0;
+  for (auto const& [name, c] : registry()) {
+    if (c.maskSet) any |= c.mask;  // the levels a handle made later takes
+    for (TraceHandle const* h : c.handles) any |= h->state_;
+  }
+  processState_ = any;
+}
+
+void TraceHandle::stateIs(std::uint32_t state) {
+  state_ = state;
+  processStateRecount();
+}
 
 TraceHandle::TraceHandle(char const* name, bool coverage) : component_(name) {
   Component& c = componentNamed(component_);
-  maskIs(c.maskSet ? c.mask : environmentMask(component_));
-  coverageIs(coverage);
   c.handles.push_back(this);
+  state_ = (c.maskSet ? c.mask : environmentMask(component_)) | (coverage ? kCoverage : 0);
+  processStateRecount();
 }
 
 TraceHandle::~TraceHandle() {
@@ -88,6 +110,7 @@ TraceHandle::~TraceHandle() {
   if (it == components.end()) return;
   auto& hs = it->second.handles;
   hs.erase(std::remove(hs.begin(), hs.end(), this), hs.end());
+  processStateRecount();
 }
 
 void TraceHandle::levelIs(int level, bool on) {
@@ -114,6 +137,7 @@ void TraceHandle::maskIs(char const* name, std::uint32_t mask) {
   c.maskSet = true;
   c.mask = mask & 0x3ffu;
   for (TraceHandle* h : c.handles) h->maskIs(mask);
+  processStateRecount();
 }
 
 void traceSinkIs(TraceSink* sink) { currentSink() = sink; }

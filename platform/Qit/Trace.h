@@ -7,7 +7,8 @@
 // the environment variable "QITTRACE", e.g. "KeldaL2MetaInfo/0-9,KeldaL2CmdRing/8,*/0".
 //
 // A trace statement is formatted only when its level is on (or the handle's coverage is on): QTRACE
-// tests one bit before it builds any text. Formatted lines go through Qit::traceHelper to the installed
+// tests one bit before it builds any text, and while every handle of the process is off, one word shared
+// by all of them, before it names its handle. Formatted lines go through Qit::traceHelper to the installed
 // sink; the text that reaches the sink begins with the function's name. The default sink writes the
 // lines to standard error (all levels are off unless switched on); tests install CapturingTraceSink.
 // With coverage on and the level off, the statement is formatted and counted, not written.
@@ -38,12 +39,17 @@ class TraceHandle {
   bool formats(int level) const { return coverage() || enabled(level); }
   std::uint32_t mask() const { return state_ & kLevels; }
   void levelIs(int level, bool on);
-  void maskIs(std::uint32_t mask) { state_ = (state_ & kCoverage) | (mask & kLevels); }
+  void maskIs(std::uint32_t mask) { stateIs((state_ & kCoverage) | (mask & kLevels)); }
   bool coverage() const { return (state_ & kCoverage) != 0; }
-  void coverageIs(bool on) { state_ = on ? (state_ | kCoverage) : (state_ & ~kCoverage); }
+  void coverageIs(bool on) { stateIs(on ? (state_ | kCoverage) : (state_ & ~kCoverage)); }
   // The levels and the coverage flag in one word, zero exactly when every level and coverage are off: the
   // hottest callers keep its address and test it with one load.
   std::uint32_t const& stateWord() const { return state_; }
+  // Whether a handle of the process may format a statement: the state words of every live handle and the
+  // levels set by name (a handle made later takes them) in one word, zero exactly when all of them are off
+  // and the environment variable sets no levels (a handle made later would read it). QTRACE tests it first,
+  // with one load, and names its handle only when it is not zero.
+  static bool anyFormats() { return processState_ != 0; }
 
   // The registered handle of a component, made on first use.
   static TraceHandle& handle(char const* component);
@@ -55,9 +61,40 @@ class TraceHandle {
   static constexpr std::uint32_t kLevels = 0x3ffu;
   static constexpr std::uint32_t kCoverage = 1u << 31;
 
+  // Sets state_ and brings processState_ up to date.
+  void stateIs(std::uint32_t state);
+  static void processStateRecount();
+
   std::string component_;
   // Bits 0..9: the levels that are on; bit 31: coverage.
   std::uint32_t state_ = 0;
+  // Every live handle's state_ and every component's levels set by name OR-ed, and bit 30 while "QITTRACE"
+  // is set; never zero before the first count, so a statement traced while the libraries are still being
+  // set up takes the handle's own test.
+  static std::uint32_t processState_;
+  static bool const processStateCounted_;
+};
+
+// A component's registered handle (TraceHandle::handle(Facility::name)), bound on first use: afterwards one
+// load of a pointer private to the shared object, where a function's static reference tests its guard and
+// reads the reference through the global offset table. For the accessors the hot roads call per item:
+//   struct MacFacility { static constexpr char name[] = "KeldaL2MacAddrSmHelper"; };
+//   inline Qit::TraceHandle& macTrace() { return Qit::BoundTraceHandle<MacFacility>::handle(); }
+template <class Facility>
+class BoundTraceHandle {
+ public:
+  [[gnu::always_inline]] static TraceHandle& handle() {
+    TraceHandle* const h = handle_;
+    if (__builtin_expect(h == nullptr, 0)) return bind();
+    return *h;
+  }
+
+ private:
+  [[gnu::cold, gnu::noinline]] static TraceHandle& bind() {
+    handle_ = &TraceHandle::handle(Facility::name);
+    return *handle_;
+  }
+  [[gnu::visibility("hidden")]] static inline TraceHandle* handle_ = nullptr;
 };
 
 struct TraceRecord {
@@ -111,16 +148,20 @@ std::uint64_t traceCoverageCount();
 }  // namespace Qit
 
 // QTRACE(handle, level, a << b << c): formats and delivers the line only when `level` (or coverage) is on.
-// The formatting starts with a call of the cold `traceColdPath`, so that the compiler moves it to the
-// function's cold part, away from the hot code, which stays compact and saves fewer registers.
-#define QTRACE(handle, level, expr)                                                                \
-  do {                                                                                             \
-    ::Qit::TraceHandle& qitTraceHandle_ = (handle);                                                \
-    if (qitTraceHandle_.formats(level)) {                                                          \
-      ::Qit::traceColdPath();                                                                      \
-      std::ostringstream qitTraceStream_;                                                          \
-      qitTraceStream_ << expr;                                                                     \
-      ::Qit::traceHelper(qitTraceHandle_.component(), "<unknown>", qitTraceStream_.str(), (level), \
-                         qitTraceHandle_.enabled(level), __FILE__, __LINE__, __func__);            \
-    }                                                                                              \
+// While no handle of the process formats anything (TraceHandle::anyFormats), the statement is one load and
+// a branch: the handle expression is not evaluated. The rest starts with a call of the cold
+// `traceColdPath`, so that the compiler moves it to the function's cold part, away from the hot code,
+// which stays compact and saves fewer registers.
+#define QTRACE(handle, level, expr)                                                                  \
+  do {                                                                                               \
+    if (__builtin_expect(::Qit::TraceHandle::anyFormats(), 0)) {                                     \
+      ::Qit::traceColdPath();                                                                        \
+      ::Qit::TraceHandle& qitTraceHandle_ = (handle);                                                \
+      if (qitTraceHandle_.formats(level)) {                                                          \
+        std::ostringstream qitTraceStream_;                                                          \
+        qitTraceStream_ << expr;                                                                     \
+        ::Qit::traceHelper(qitTraceHandle_.component(), "<unknown>", qitTraceStream_.str(), (level), \
+                           qitTraceHandle_.enabled(level), __FILE__, __LINE__, __func__);            \
+      }                                                                                              \
+    }                                                                                                \
   } while (0)

@@ -8,25 +8,31 @@
 
 namespace KeldaL2 {
 
-inline Qit::TraceHandle& macTrace() {
-  static Qit::TraceHandle& handle = Qit::TraceHandle::handle("KeldaL2MacAddrSmHelper");
-  return handle;
-}
-inline Qit::TraceHandle& t2MacTrace() {
-  static Qit::TraceHandle& handle = Qit::TraceHandle::handle("KeldaL2T2MacAddrHelper");
-  return handle;
-}
-inline Qit::TraceHandle& hx4MacTrace() {
-  static Qit::TraceHandle& handle = Qit::TraceHandle::handle("KeldaL2Hx4MacAddrHelper");
-  return handle;
-}
+// Bound on first use (one load per call afterwards).
+namespace traceFacility {
+struct Mac {
+  static constexpr char name[] = "KeldaL2MacAddrSmHelper";
+};
+struct T2Mac {
+  static constexpr char name[] = "KeldaL2T2MacAddrHelper";
+};
+struct Hx4Mac {
+  static constexpr char name[] = "KeldaL2Hx4MacAddrHelper";
+};
+struct EventHandler {
+  static constexpr char name[] = "KeldaL2EventHandler";
+};
+struct Dot1x {
+  static constexpr char name[] = "KeldaL2Dot1xHelper";
+};
+}  // namespace traceFacility
+
+inline Qit::TraceHandle& macTrace() { return Qit::BoundTraceHandle<traceFacility::Mac>::handle(); }
+inline Qit::TraceHandle& t2MacTrace() { return Qit::BoundTraceHandle<traceFacility::T2Mac>::handle(); }
+inline Qit::TraceHandle& hx4MacTrace() { return Qit::BoundTraceHandle<traceFacility::Hx4Mac>::handle(); }
 inline Qit::TraceHandle& eventHandlerTrace() {
-  static Qit::TraceHandle& handle = Qit::TraceHandle::handle("KeldaL2EventHandler");
-  return handle;
+  return Qit::BoundTraceHandle<traceFacility::EventHandler>::handle();
 }
-inline Qit::TraceHandle& dot1xTrace() {
-  static Qit::TraceHandle& handle = Qit::TraceHandle::handle("KeldaL2Dot1xHelper");
-  return handle;
-}
+inline Qit::TraceHandle& dot1xTrace() { return Qit::BoundTraceHandle<traceFacility::Dot1x>::handle(); }
 
 }  // namespace KeldaL2

@@ -399,9 +399,11 @@ constexpr std::array<ModelLayout, KeldaCentral::kChipModelSlots> kModelLayouts =
 }
 
 // The fixed views' road is open for the model: it has a row, and neither the encoder's trace facility nor the
-// views' has a level or coverage on (each state word as bound; an unbound one reads non-zero).
+// views' has a level or coverage on (one load while no handle of the process formats anything; else each
+// state word as bound, an unbound one reading non-zero).
 [[gnu::always_inline]] inline bool fastRoadOpen(std::uint32_t model) {
-  return modelKnown(model) && (ConversionGate::word() | *MetaInfo::boundState) == 0;
+  return modelKnown(model) &&
+         (!Qit::TraceHandle::anyFormats() || (ConversionGate::word() | *MetaInfo::boundState) == 0);
 }
 
 // The layout of a model; a model without a row stops the agent in getChipType.

@@ -93,13 +93,13 @@ namespace {
 using TypesGate = TraceGate<&typesTrace>;
 using MacGate = TraceGate<&macTrace>;
 using ConversionGate = TraceGate<&xConversionTrace>;
-// No trace the fill could write is on. The views' state word is read as it is bound; before the first view
-// bound it, it is never zero, and the views' own test binds it (as the first tests bind the gates).
+// No trace the fill could write is on: while no handle of the process formats anything, one load; else the
+// four facilities' own words (the first tests bind the gates and the views' handle).
 [[gnu::cold, gnu::noinline]] bool fillTracesNothingSlow() {
   return !TypesGate::on() && !MacGate::on() && !ConversionGate::on() && !MetaInfo::traceMayFormatAnySlow();
 }
 [[gnu::always_inline]] inline bool fillTracesNothing() {
-  if ((TypesGate::word() | MacGate::word() | ConversionGate::word() | *MetaInfo::boundState) == 0) [[likely]]
+  if (!Qit::TraceHandle::anyFormats()) [[likely]]
     return true;
   return fillTracesNothingSlow();
 }

@@ -19,10 +19,13 @@
 
 namespace KeldaL2 {
 
-// The "KeldaL2Types" trace facility.
-inline Qit::TraceHandle& typesTrace() {
-  static Qit::TraceHandle& handle = Qit::TraceHandle::handle("KeldaL2Types");
-  return handle;
-}
+namespace traceFacility {
+struct Types {
+  static constexpr char name[] = "KeldaL2Types";
+};
+}  // namespace traceFacility
+
+// The "KeldaL2Types" trace facility (bound on first use: one load per call afterwards).
+inline Qit::TraceHandle& typesTrace() { return Qit::BoundTraceHandle<traceFacility::Types>::handle(); }
 
 }  // namespace KeldaL2

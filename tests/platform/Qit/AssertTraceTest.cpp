@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "Qit/Assert.h"
 #include "Qit/Trace.h"
 #include "support/ExpectAssert.h"
@@ -39,4 +41,48 @@ TEST(Trace, aStatementAtALevelThatIsOffFormatsNothing) {
   // The line begins with the function that traced.
   EXPECT_EQ(sink.records[0].text.rfind("TestBody value counted", 0), 0u);
   EXPECT_EQ(&Qit::TraceHandle::handle("TestComponent"), &h);
+  h.levelIs(8, false);
+}
+
+// The process-wide word QTRACE tests first: while it is zero the handle expression is not evaluated; levels
+// set by name before the handle is made, coverage, and a handle's end all keep it in step.
+TEST(Trace, theProcessWordGatesTheHandleAndFollowsEveryWayALevelIsSet) {
+  Qit::CapturingTraceSink sink;
+  int named = 0;
+  auto handleOf = [&](char const* name) -> Qit::TraceHandle& {
+    ++named;
+    return Qit::TraceHandle::handle(name);
+  };
+  ASSERT_FALSE(Qit::TraceHandle::anyFormats());
+  QTRACE(handleOf("TestGateLater"), 3, "off");
+  EXPECT_EQ(named, 0);
+
+  // Levels set by name reach a handle made afterwards, through the word.
+  Qit::TraceHandle::levelIs("TestGateLater", 3, true);
+  EXPECT_TRUE(Qit::TraceHandle::anyFormats());
+  QTRACE(handleOf("TestGateLater"), 3, "on " << 1);
+  QTRACE(handleOf("TestGateLater"), 4, "level off");
+  EXPECT_EQ(named, 2);
+  ASSERT_EQ(sink.messages("TestGateLater"), std::vector<std::string>{"on 1"});
+  Qit::TraceHandle::levelIs("TestGateLater", 3, false);
+  EXPECT_FALSE(Qit::TraceHandle::anyFormats());
+
+  {
+    Qit::TraceHandle covered("TestGateCovered", true);
+    EXPECT_TRUE(Qit::TraceHandle::anyFormats());
+    covered.coverageIs(false);
+    EXPECT_FALSE(Qit::TraceHandle::anyFormats());
+    covered.levelIs(9, true);
+    EXPECT_TRUE(Qit::TraceHandle::anyFormats());
+  }
+  EXPECT_FALSE(Qit::TraceHandle::anyFormats());
+
+  setenv("QITTRACE", "TestGateEnv/5", 1);
+  Qit::TraceHandle::maskIs("TestGateOther", 0);  // any change counts again
+  EXPECT_TRUE(Qit::TraceHandle::anyFormats());
+  QTRACE(handleOf("TestGateEnv"), 5, "from the environment");
+  EXPECT_EQ(sink.messages("TestGateEnv"), std::vector<std::string>{"from the environment"});
+  unsetenv("QITTRACE");
+  Qit::TraceHandle::maskIs("TestGateEnv", 0);
+  EXPECT_FALSE(Qit::TraceHandle::anyFormats());
 }
