@@ -47,6 +47,15 @@ class L2SourceHits {
     }
     seenAt(slot, false);
   }
+  // The same for a slot whose entry was just stored with its hitsa and localSa bits set (a learn): only the
+  // source-hit words are left to set, at once or, in a burst, when it ends.
+  void learnedSourceSeenIs(std::uint32_t slot) {
+    if (burst_) {
+      waiting_[slot / 64] |= std::uint64_t(1) << (slot % 64);
+      return;
+    }
+    seenAt(slot, false);
+  }
   // A burst of frames (a pass of many at once), during which nothing reads the source-hit words: while it
   // lasts, validSourceSeenIs sets the entry's own bits at once and the words' bits when it ends (burstIs
   // false), one word after another in order, instead of a word at random in each copy for every frame. The

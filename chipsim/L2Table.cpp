@@ -98,14 +98,21 @@ L2Table::L2Table(Chip& chip)
   Chip::PartAhead const look = [](void* t, Chip const&, Chip::Request const& r) {
     static_cast<L2Table*>(t)->ahead(r);
   };
-  chip_.opcodeHandlerIs(
-      opL2Insert,
-      [](void* t, Chip&, Chip::Request const& r) { return static_cast<L2Table*>(t)->execute(r, true); }, this,
-      look);
-  chip_.opcodeHandlerIs(
-      opL2Delete,
-      [](void* t, Chip&, Chip::Request const& r) { return static_cast<L2Table*>(t)->execute(r, false); },
-      this, look);
+  // The table of narrowOnly_ answers through the instances that know it.
+  Chip::PartHandler const insert =
+      narrowOnly_ ? [](void* t, Chip&,
+                       Chip::Request const& r) { return static_cast<L2Table*>(t)->execute<true, true>(r); }
+                  : [](void* t, Chip&, Chip::Request const& r) {
+                      return static_cast<L2Table*>(t)->execute<true, false>(r);
+                    };
+  Chip::PartHandler const remove =
+      narrowOnly_ ? [](void* t, Chip&,
+                       Chip::Request const& r) { return static_cast<L2Table*>(t)->execute<false, true>(r); }
+                  : [](void* t, Chip&, Chip::Request const& r) {
+                      return static_cast<L2Table*>(t)->execute<false, false>(r);
+                    };
+  chip_.opcodeHandlerIs(opL2Insert, insert, this, look);
+  chip_.opcodeHandlerIs(opL2Delete, remove, this, look);
 }
 
 L2Table::~L2Table() {
@@ -212,8 +219,21 @@ L2Table::Key L2Table::keyOf(std::uint32_t const* words, bool wide) const { retur
 }
 
 void L2Table::keyWordsOf(Key const& key, KeyWords* out) const {
-  KeyBits const& k = side_[key.wide ? 1 : 0].key;
+  Side const& side = side_[key.wide ? 1 : 0];
+  KeyBits const& k = side.key;
   *out = KeyWords{};
+#ifdef __SIZEOF_INT128__
+  if (side.keyIn4) {
+    // keyIn4 backwards: each field's bits shifted to its run of the first four words, at once.
+    auto const at = [](BitRun const& r, std::uint64_t value) {
+      return static_cast<unsigned __int128>(value & r.mask) << r.offset;
+    };
+    unsigned __int128 const v =
+        at(k.keyType, key.keyType) | at(k.vlanOrVfi, key.vlanOrVfi) | at(k.mac, key.mac);
+    std::memcpy(out->w, &v, sizeof v);
+    return;
+  }
+#endif
   bitsIs(out->w, k.keyType.offset, k.keyType.width, key.keyType);
   bitsIs(out->w, k.vlanOrVfi.offset, k.vlanOrVfi.width, key.vlanOrVfi);
   bitsIs(out->w, k.mac.offset, k.mac.width, key.mac);
@@ -348,8 +368,10 @@ L2Table::Probe L2Table::probe(Key const& key, std::uint32_t bucket) const {
   return mask;
 }
 
+template <bool NarrowOnly>
 [[gnu::always_inline]] inline L2Table::Probe L2Table::probeWords(bool wide, std::uint32_t bucket,
                                                                  KeyWords const* kw, Key const* key) const {
+  if (NarrowOnly) return probeNarrow(bucket, kw, key);
   if (wide && wide_ == nullptr) return Probe{};
   if (narrowOnly_) return probeNarrow(bucket, kw, key);
   return probeMixed(wide, bucket, kw, key);
@@ -536,11 +558,12 @@ L2Table::Named const* L2Table::named(Chip::Request const& r) {
   return &n;
 }
 
-SchanAccel::SchanResult L2Table::execute(Chip::Request const& r, bool insert) {
+template <bool Insert, bool NarrowOnly>
+SchanAccel::SchanResult L2Table::execute(Chip::Request const& r) {
   std::uint32_t const addr = r.addr();
   Named const* const n = entryMemoryOf(r);
   if (n == nullptr) return chip_.errorAnswer(r, addr, errAddress);
-  bool const wide = n->wide;
+  bool const wide = !NarrowOnly && n->wide;
   std::uint32_t const words = n->memory->entryWords;
   std::uint32_t const* entry = r.words + 2;
   KeyWords kw;
@@ -556,8 +579,8 @@ SchanAccel::SchanResult L2Table::execute(Chip::Request const& r, bool insert) {
       return chip_.errorAnswer(r, narrow_->startAddr + s, faults.faultCode(narrow_->startAddr + s));
     }
   }
-  if (!insert) {
-    std::uint32_t const at = probeWords(wide, bucket, &kw, nullptr).at;
+  if (!Insert) {
+    std::uint32_t const at = probeWords<NarrowOnly>(wide, bucket, &kw, nullptr).at;
     if (at == Probe::none) {
       ++notFound_;
       answer(r, *n, 1, 0, nullptr, 0);
@@ -571,7 +594,7 @@ SchanAccel::SchanResult L2Table::execute(Chip::Request const& r, bool insert) {
   }
   std::uint32_t slot = 0;
   std::uint32_t old[maxEntryWords];
-  switch (placeKey(entry, wide, bucket, kw, &slot, old)) {
+  switch (placeKey<NarrowOnly>(entry, wide, bucket, kw, &slot, old)) {
     case Placed::replaced:
       ++replaced_;
       answer(r, *n, 4, slot, old, words);
@@ -637,12 +660,13 @@ L2Table::Placed L2Table::place(std::uint32_t const* entry, bool wide, std::uint3
   return placeKey(entry, wide, bucket, kw, slot, old);
 }
 
+template <bool NarrowOnly>
 [[gnu::always_inline]] inline L2Table::Placed L2Table::placeKey(std::uint32_t const* entry, bool wide,
                                                                 std::uint32_t bucket, KeyWords const& kw,
                                                                 std::uint32_t* slot, std::uint32_t* old) {
   Side const& side = side_[wide ? 1 : 0];
   std::uint32_t const words = side.memory->entryWords;
-  Probe const p = probeWords(wide, bucket, &kw, nullptr);
+  Probe const p = probeWords<NarrowOnly>(wide, bucket, &kw, nullptr);
   if (p.found()) {
     std::uint32_t const index = wide ? p.at / 2 : p.at;
     if (old != nullptr) chip_.loadEntry(side.storage, index, old, words);

@@ -167,7 +167,10 @@ class L2Table {
     bool keyIn4 = false;  // entries of at least four words, the key in the first four (sameIn4)
   };
 
-  SchanAccel::SchanResult execute(Chip::Request const& r, bool insert);
+  // An insert (or a delete) message; `NarrowOnly` for the table of narrowOnly_, whose entries are all of
+  // the single-wide size, kept as an image block.
+  template <bool Insert, bool NarrowOnly>
+  SchanAccel::SchanResult execute(Chip::Request const& r);
   // An insert or delete the ring will send soon (Chip::schanAhead): fetches the written flags and entries
   // of its key's bucket that execute will read, and keeps the bucket by the key words (looked_).
   void ahead(Chip::Request const& r);
@@ -213,12 +216,14 @@ class L2Table {
   void keyWordsOf(Key const& key, KeyWords* out) const;
   // probe, for an entry size and a bucket the caller has, with the key's words when it has them (kw), else
   // made from `key` when a valid slot is met.
+  template <bool NarrowOnly = false>
   Probe probeWords(bool wide, std::uint32_t bucket, KeyWords const* kw, Key const* key) const;
   // probeWords for the table of a chip without double-wide entries kept as an image block (narrowOnly_),
   // and for any other.
   Probe probeNarrow(std::uint32_t bucket, KeyWords const* kw, Key const* key) const;
   Probe probeMixed(bool wide, std::uint32_t bucket, KeyWords const* kw, Key const* key) const;
   // place, for an entry whose size, bucket and key words the caller has.
+  template <bool NarrowOnly = false>
   Placed placeKey(std::uint32_t const* entry, bool wide, std::uint32_t bucket, KeyWords const& kw,
                   std::uint32_t* slot, std::uint32_t* old);
   // The stored words of an entry (a double-wide one by its pair's number) in place, null when never

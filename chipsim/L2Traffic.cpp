@@ -247,7 +247,7 @@ void L2Traffic::frame(Frames const& f, std::uint64_t src, Pass& pass, std::uint3
       table_.storeAt(p.free, entry.data(), false);
       ++counters_.learned;
       record(p.free, entry, pass);
-      hits_.validSourceSeenIs(p.free);
+      hits_.learnedSourceSeenIs(p.free);
       if (src == (f.dstMac & macMask)) pass.dstAt.reset();
     }
   }
