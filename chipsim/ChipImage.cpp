@@ -128,14 +128,16 @@ int ChipImage::blockIs(std::uint32_t dstBlk, std::uint32_t accType, std::uint32_
 }
 
 std::uint32_t* ChipImage::firstWrite(int block, std::uint32_t index) {
-  Block& b = blocks_[static_cast<std::size_t>(block)];
-  if (!b.words) {
-    std::size_t const n = static_cast<std::size_t>(b.entries) * b.entryWords;
-    b.words = static_cast<std::uint32_t*>(std::calloc(n, sizeof(std::uint32_t)));
-    b.written = static_cast<std::uint8_t*>(std::calloc(flagBitBytes(b.entries), 1));
-    if (!b.words || !b.written) throw std::bad_alloc();
-  }
+  makeStorage(blocks_[static_cast<std::size_t>(block)]);
   return blockEntryRef(block, index);
+}
+
+void ChipImage::makeStorage(Block& b) {
+  if (b.words) return;
+  std::size_t const n = static_cast<std::size_t>(b.entries) * b.entryWords;
+  b.words = static_cast<std::uint32_t*>(std::calloc(n, sizeof(std::uint32_t)));
+  b.written = static_cast<std::uint8_t*>(std::calloc(flagBitBytes(b.entries), 1));
+  if (!b.words || !b.written) throw std::bad_alloc();
 }
 
 int ChipImage::blockOf(std::uint64_t key, std::uint32_t* index) const {

@@ -65,6 +65,26 @@ class ChipImage {
     }
     return b.words + static_cast<std::size_t>(index) * b.entryWords;
   }
+  // The same for the entries of `mask` from `index` on (bit i: entry index + i; at most 25 entries, all of
+  // the block): they count as written from now on, their flags set at once (four bytes of them, which the
+  // flags of any block hold from the byte of a flag on). The block's entries from `index` on are returned.
+  std::uint32_t* blockEntriesRef(int block, std::uint32_t index, std::uint32_t mask) {
+    Block& b = blocks_[static_cast<std::size_t>(block)];
+    if (b.written == nullptr) makeStorage(b);
+    std::uint8_t* const at = b.written + (index >> 3);
+    std::uint32_t flags = 0;
+    std::memcpy(&flags, at, 4);
+    std::uint32_t const set = mask << (index & 7);
+    // The flags newly set, counted in a few operations (a processor without a count instruction is
+    // assumed).
+    std::uint32_t n = set & ~flags;
+    n = n - ((n >> 1) & 0x55555555u);
+    n = (n & 0x33333333u) + ((n >> 2) & 0x33333333u);
+    b.stored += static_cast<std::size_t>((((n + (n >> 4)) & 0x0f0f0f0fu) * 0x01010101u) >> 24);
+    flags |= set;
+    std::memcpy(at, &flags, 4);
+    return b.words + static_cast<std::size_t>(index) * b.entryWords;
+  }
   // A block's written flags, one bit per entry (set: written): entry i's is bit i % 8 of byte i / 8. Null
   // while nothing was written to a block of process memory; they stay where they are until the image is
   // cleared. Bits, not bytes, so that the flags of a table read at random stay in the processor's caches.
@@ -128,6 +148,7 @@ class ChipImage {
   int blockOf(std::uint64_t key, std::uint32_t* index) const;
   // blockEntryRef of a block not written yet: makes its storage.
   std::uint32_t* firstWrite(int block, std::uint32_t index);
+  void makeStorage(Block& b);
   bool mapBlock(Block& b, std::size_t number);
   void clearBlock(Block& b);
   void mapRegs();

@@ -202,16 +202,46 @@ bool L2SourceHits::burstIs(bool on) {
     std::uint64_t const m = waiting_[i];
     if (m == 0) continue;
     waiting_[i] = 0;
-    // The lowest bit of each group of four that has one set.
+    // The lowest bit of each group of four that has one set, and those bits gathered: bit k for the
+    // source-hit word 16i + k.
     std::uint64_t const groups = (m | m >> 1 | m >> 2 | m >> 3) & 0x1111111111111111ull;
+    std::uint64_t w = (groups | groups >> 3) & 0x0303030303030303ull;
+    w = (w | w >> 6) & 0x000f000f000f000full;
+    w = (w | w >> 12) & 0x000000ff000000ffull;
+    std::uint32_t const touched = static_cast<std::uint32_t>((w | w >> 24) & 0xffffu);
+    std::uint32_t const first = static_cast<std::uint32_t>(16 * i);
+    if (std::uint32_t const rest = touched & (touched - 1); (rest & (rest - 1)) == 0) {
+      // One or two words: each set alone.
+      for (std::uint64_t g = groups; g != 0; g &= g - 1) {
+        unsigned const at = static_cast<unsigned>(std::countr_zero(g));
+        std::uint32_t const seen = static_cast<std::uint32_t>(m >> at) & 0xfu;
+        std::uint32_t const word = first + at / 4;
+        for (std::uint32_t c = 1; c <= inPlaceCopies_; ++c) {
+          InPlace const& h = inPlaceOf_[c];
+          if (word < h.entries) *image.blockEntryRef(h.block, h.offset + word) |= seen | seen << 4;
+        }
+      }
+      continue;
+    }
+    // More: the bits the sixteen words get (none for a word no slot of which was seen).
+    std::uint32_t bits[16] = {};
     for (std::uint64_t g = groups; g != 0; g &= g - 1) {
       unsigned const at = static_cast<unsigned>(std::countr_zero(g));
       std::uint32_t const seen = static_cast<std::uint32_t>(m >> at) & 0xfu;
-      std::uint32_t const word = static_cast<std::uint32_t>(16 * i + at / 4);
-      std::uint32_t const bits = seen | seen << 4;
-      for (std::uint32_t c = 1; c <= inPlaceCopies_; ++c) {
-        InPlace const& h = inPlaceOf_[c];
-        if (word < h.entries) *image.blockEntryRef(h.block, h.offset + word) |= bits;
+      bits[at / 4] = seen | seen << 4;
+    }
+    for (std::uint32_t c = 1; c <= inPlaceCopies_; ++c) {
+      InPlace const& h = inPlaceOf_[c];
+      if (first >= h.entries) continue;
+      // The copy's words among the sixteen, written at once (an or of no bits changes none).
+      std::uint32_t const n = std::min<std::uint32_t>(16, h.entries - first);
+      std::uint32_t const inCopy = n == 16 ? touched : touched & ((1u << n) - 1);
+      if (inCopy == 0) continue;
+      std::uint32_t* const words = image.blockEntriesRef(h.block, h.offset + first, inCopy);
+      if (n == 16) {
+        for (unsigned k = 0; k < 16; ++k) words[k] |= bits[k];
+      } else {
+        for (unsigned k = 0; k < n; ++k) words[k] |= bits[k];
       }
     }
   }

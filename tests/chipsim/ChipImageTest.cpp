@@ -117,6 +117,21 @@ TEST(ChipImage, aBlocksWrittenFlagsAreABitPerEntryReadInRunsAndKeptInItsDmaMemor
     for (std::uint32_t i : written)
       image.blockEntryRef(block, i)[1] = static_cast<std::uint32_t>(ChipImage::key(1, 4, 0x100 + i));
   };
+  // The same entries written in runs at once, one run to the block's last entry and one of entries
+  // written before (counted once).
+  auto fillRuns = [&](ChipImage& image, int block) {
+    for (std::uint32_t const start : {0u, 55u, 7u}) {
+      std::uint32_t mask = 0;
+      for (std::uint32_t i : written) {
+        if (i >= start && i - start < 25 && (start != 7 || i < 9)) mask |= 1u << (i - start);
+      }
+      std::uint32_t* const words = image.blockEntriesRef(block, start, mask);
+      for (std::uint32_t j = 0; j < 25; ++j) {
+        if ((mask >> j & 1) != 0)
+          words[2 * j + 1] = static_cast<std::uint32_t>(ChipImage::key(1, 4, 0x100 + start + j));
+      }
+    }
+  };
   {
     ChipImage image;
     int const block = image.blockIs(1, 4, 0x100, entries, 2);
@@ -126,6 +141,18 @@ TEST(ChipImage, aBlocksWrittenFlagsAreABitPerEntryReadInRunsAndKeptInItsDmaMemor
     std::vector<std::uint32_t> less = written;
     less.erase(std::find(less.begin(), less.end(), 56u));
     check(image, block, less);
+  }
+  {
+    ChipImage image;
+    int const block = image.blockIs(1, 4, 0x100, entries, 2);
+    fillRuns(image, block);
+    check(image, block, written);
+  }
+  {
+    ChipImage image("T-runs", false);
+    int const block = image.blockIs(1, 4, 0x100, entries, 2);
+    fillRuns(image, block);
+    check(image, block, written);
   }
   {
     ChipImage image("T-flags", false);
