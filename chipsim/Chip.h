@@ -110,9 +110,11 @@ class Chip : public SchanAccel::SchanDevice {
   // installing another handler for the opcode drops it.
   void opcodeHandlerIs(std::uint8_t opcode, PartHandler handler, void* part, PartAhead ahead = nullptr);
   void writeObserverIs(WriteObserver observer);
-  void writeObserverIs(PartWriteObserver observer, void* part) {
+  // `quiet`: up to two memories whose writes the part ignores, so that it is not told of them at all.
+  void writeObserverIs(PartWriteObserver observer, void* part, MemoryRegion const* quiet0 = nullptr,
+                       MemoryRegion const* quiet1 = nullptr) {
     writeObserver_ = nullptr;
-    observer_ = {observer, observer != nullptr ? part : nullptr};
+    observer_ = observer != nullptr ? Observer{observer, part, {quiet0, quiet1}} : Observer{};
   }
   // Told of every register write that reached the image through the S-channel, after it was stored.
   void regWriteObserverIs(RegWriteObserver observer) { regWriteObserver_ = std::move(observer); }
@@ -153,7 +155,8 @@ class Chip : public SchanAccel::SchanDevice {
       std::uint32_t const n = count < size ? count : size;
       copyWords(image_.blockEntryRef(s.block, s.offset + index), words, n, size);
     }
-    if (observer_.fn != nullptr) observer_.fn(observer_.part, *s.region, index);
+    if (observer_.fn != nullptr && s.region != observer_.quiet[0] && s.region != observer_.quiet[1])
+      observer_.fn(observer_.part, *s.region, index);
   }
   // An entry of a memory kept as an image block, for a change in place that no write observer is told of
   // (the part making it keeps its own state beside the image, or is the observer); it counts as written
@@ -303,6 +306,7 @@ class Chip : public SchanAccel::SchanDevice {
   struct Observer {
     PartWriteObserver fn = nullptr;
     void* part = nullptr;
+    std::array<MemoryRegion const*, 2> quiet{};  // memories it is not told of (null: none)
   };
   Observer observer_;
   WriteObserver writeObserver_;

@@ -53,14 +53,14 @@ L2SourceHits::L2SourceHits(Chip& chip)
     if (inPlaceCopies_ + 1 == inPlaceOf_.size()) break;
   }
   // Most writes are the table's own entries (every insert, delete and learn), which this part ignores:
-  // told apart before the call.
+  // the chip does not tell it of them.
   chip_.writeObserverIs(
       [](void* h, MemoryRegion const& r, std::uint32_t i) {
         auto* const hits = static_cast<L2SourceHits*>(h);
         if (hits->writing_ || &r == hits->table_ || &r == hits->wide_) return;
         hits->written(r, i);
       },
-      this);
+      this, table_, wide_);
 }
 
 L2SourceHits::~L2SourceHits() { chip_.writeObserverIs(nullptr, nullptr); }

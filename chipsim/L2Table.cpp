@@ -634,17 +634,22 @@ void L2Table::ahead(Chip::Request const& r) {
                                                          std::uint32_t* bucket) const {
   static_assert((kLooked & (kLooked - 1)) == 0 && maxEntryWords % 2 == 0);
   // Any look of the same key words has the key's bucket; the one before the newest is tried first, as the
-  // ring looks at the next message before it sends one.
+  // ring looks at the next message before it sends one. Key words of a side whose key lies in the first
+  // four words are zeros past them.
+  bool const in4 = side_[wide ? 1 : 0].keyIn4;
+  auto const differ = [&kw](Looked const& l, unsigned j) {
+    std::uint64_t a = 0, b = 0;
+    std::memcpy(&a, l.key.w + j, 8);
+    std::memcpy(&b, kw.w + j, 8);
+    return a ^ b;
+  };
   for (unsigned i = 2; i < kLooked + 2; ++i) {
     Looked const& l = looked_[(lookedNext_ - i) & (kLooked - 1)];
-    std::uint64_t differ = l.wide != wide;
-    for (unsigned j = 0; j < maxEntryWords; j += 2) {
-      std::uint64_t a = 0, b = 0;
-      std::memcpy(&a, l.key.w + j, 8);
-      std::memcpy(&b, kw.w + j, 8);
-      differ |= a ^ b;
+    std::uint64_t different = (l.wide != wide) | differ(l, 0) | differ(l, 2);
+    if (!in4) {
+      for (unsigned j = 4; j < maxEntryWords; j += 2) different |= differ(l, j);
     }
-    if (differ == 0) {
+    if (different == 0) {
       *bucket = l.bucket;
       return true;
     }
