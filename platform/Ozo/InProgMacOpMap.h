@@ -72,6 +72,10 @@ class InProgMacOpMap {
     clean_ = v_.size();
     return false;
   }
+  // Records every member as found clean without asking, for a caller that knows `pred` holds for none of
+  // them (it asked each command as it was placed, and `pred` has not changed for any since): the next
+  // anySince asks only the members placed after this.
+  void allClean() noexcept { clean_ = v_.size(); }
 
   // The command under `txn`, or null.
   CmdPtr find(std::uint64_t txn) const noexcept {

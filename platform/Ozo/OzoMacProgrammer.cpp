@@ -138,7 +138,7 @@ void OzoMacProgrammer::startAddrOp(CmdPtr const& cmd) {
   if (!ops.inProg) ++inProgAddrOps_;
   ops.inProg = cmd;
   // Transaction ids grow: a new one goes at the end of the collection without a search.
-  inProgMacOp_.set(cmd->transactionId(), cmd);
+  placeInProgress(cmd);
   cmd->execStartTimeIs(Qit::now());
   // `cmd` is the caller's own reference (processPendingOps'), which holds the command across the call: an
   // answer inside it may complete the command and drop it from progress.
@@ -188,20 +188,24 @@ void OzoMacProgrammer::processPendingOps() {
 
 void OzoMacProgrammer::armPollClock() {
   if (!pollReqClock_ || pollReqClock_->timeMin() != Qit::infinity) return;
-  // Each run of the pending clock ends here, with every started command still in progress: while no
-  // command has been given a failure status since the last walk found none, only the commands placed
-  // after that walk's are asked.
+  // Each run of the pending clock ends here, with every started command still in progress. A command
+  // placed since the last time none was found failed was asked as it was placed, and any failure status
+  // stored since counts in failureStatusStores: while that count holds still and none came failed, no
+  // command is asked. When only a failed one came, just the commands placed since are asked.
   std::uint64_t const stores = IndirectAccessMacCmd::failureStatusStores();
-  bool const failed = inProgMacOp_.anySince(
-      [](IndirectAccessMacCmd const& cmd) {
-        MacProgramStatus const s = cmd.status();
-        return s != macProgramSuccess && s != macProgramInProgress;
-      },
-      stores == cleanWalkStores_);
-  if (failed)
-    pollReqClock_->timeMinIs(Qit::now() + pollReqFreq_);
+  bool const since = stores == cleanWalkStores_;
+  bool isFailed = false;
+  if (since && !failedPlaced_)
+    inProgMacOp_.allClean();
   else
+    isFailed =
+        inProgMacOp_.anySince([](IndirectAccessMacCmd const& cmd) { return failed(cmd.status()); }, since);
+  if (isFailed) {
+    pollReqClock_->timeMinIs(Qit::now() + pollReqFreq_);
+  } else {
     cleanWalkStores_ = stores;
+    failedPlaced_ = false;
+  }
 }
 
 void OzoMacProgrammer::pollInProgressOps() {

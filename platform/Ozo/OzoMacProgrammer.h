@@ -140,7 +140,7 @@ class OzoMacProgrammer : public Qit::PtrInterface {
     if (near) addrOps_.prefetchAt(near->addrOpHandle_);
     return c;
   }
-  void inProgMacOpIs(CmdPtr const& cmd) { inProgMacOp_.set(cmd->transactionId(), cmd); }
+  void inProgMacOpIs(CmdPtr const& cmd) { placeInProgress(cmd); }
   CmdPtr inProgMacOpDel(std::uint64_t transactionId) { return inProgMacOp_.take(transactionId); }
 
   CmdPtr inProgAddrOp(MacEntryKey const& key) const { return addrOp(key, &AddrOps::inProg); }
@@ -216,6 +216,13 @@ class OzoMacProgrammer : public Qit::PtrInterface {
   // Drops the key's member `h` when nothing is left under it.
   void addrOpPrune(AddrOpMap::Handle h);
   void startAddrOp(CmdPtr const& cmd);
+  // Stores the command in `inProgMacOp` under its transaction id, noting whether it comes with a failure
+  // status (see armPollClock).
+  void placeInProgress(CmdPtr const& cmd) {
+    inProgMacOp_.set(cmd->transactionId(), cmd);
+    if (failed(cmd->status())) failedPlaced_ = true;
+  }
+  static bool failed(MacProgramStatus s) { return s != macProgramSuccess && s != macProgramInProgress; }
   // Drops a finished or abandoned command from both in-progress collections (the key only when its own).
   void leaveInProgress(CmdPtr const& cmd);
 
@@ -234,8 +241,10 @@ class OzoMacProgrammer : public Qit::PtrInterface {
   bool suspendPending_ = false;
   bool initialized_ = true;
   std::size_t cmdBytes_ = sizeof(IndirectAccessMacCmd);
-  // The count of failure statuses stored when armPollClock last found no failed command.
+  // The count of failure statuses stored when armPollClock last found no failed command, and whether a
+  // command placed in progress since then already had a failure status.
   std::uint64_t cleanWalkStores_ = 0;
+  bool failedPlaced_ = false;
 };
 
 class OzoMacProgrammer::PendingClock : public Kest::TimerWheel::NotifieeConst {

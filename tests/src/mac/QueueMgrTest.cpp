@@ -278,10 +278,10 @@ TEST_F(QueueMgrTest, BaseRetriesFailedCommandsAndDropsSupersededOnes) {
   EXPECT_FALSE(mgr().inProgMacOp(111));
 }
 
-// The end of a run of the pending clock asks only the in-progress commands placed since its last clean
-// walk while no failure status was stored: a failure given to a walked command outside the completion, or
-// a failed command put among the walked ones or after them, still arms the poll clock, which offers it
-// again.
+// The end of a run of the pending clock asks no in-progress command while no failure status was stored
+// since its last clean walk and none was placed failed: a failure given to a walked command outside the
+// completion, or a failed command put among the walked ones or after them, still arms the poll clock,
+// which offers it again.
 TEST_F(QueueMgrTest, AFailedCommandInProgressArmsThePollClockWhereverItCameFrom) {
   struct Case {
     char const* name;
