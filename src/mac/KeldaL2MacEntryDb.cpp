@@ -50,14 +50,20 @@ std::uint64_t MacKeyList::atOrAfter(std::uint64_t k, std::uint64_t end) const {
   return v < end ? v : 0;
 }
 
+void MacKeyList::tailIs() {
+  tail_ = chunks_.empty() ? nullptr : chunks_.back().get();
+  lastKey_ = tail_ != nullptr ? tail_->keys[tail_->count - 1] : 0;
+}
+
 bool MacKeyList::insertSorted(std::uint64_t k) {
   // Past every key with the last chunk full: appended to a new chunk, with no search; a run of appends
   // leaves full chunks behind.
-  if (!chunks_.empty() && chunks_.back()->keys[chunks_.back()->count - 1] < k) {
+  if (tail_ != nullptr && lastKey_ < k) {
     chunks_.push_back(std::make_unique<Chunk>());
     Chunk* const last = chunks_.back().get();
     last->keys[last->count++] = k;
     ++size_;
+    tailIs();
     return true;
   }
   std::size_t c, i;
@@ -91,6 +97,7 @@ bool MacKeyList::insertSorted(std::uint64_t k) {
   ch->keys[i] = k;
   ++ch->count;
   ++size_;
+  tailIs();
   return true;
 }
 
@@ -102,6 +109,7 @@ bool MacKeyList::erase(std::uint64_t k) {
   std::copy(ch->keys + i + 1, ch->keys + ch->count, ch->keys + i);
   if (--ch->count == 0) chunks_.erase(chunks_.begin() + std::ptrdiff_t(c));
   --size_;
+  tailIs();
   return true;
 }
 

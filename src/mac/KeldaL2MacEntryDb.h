@@ -80,14 +80,14 @@ class MacKeyList {
   std::uint64_t after(std::uint64_t k, std::uint64_t end = ~0ull) const { return atOrAfter(k + 1, end); }
   // Past every key, with room in the last chunk (addresses learned in order): appended inline, with no
   // search; anything else is `insertSorted`.
+  // The test reads the list's own tail pointer and last key, then the last chunk's count: no load of the
+  // chunk pointers' array, nor of the last chunk's last key.
   bool insert(std::uint64_t k) {
-    if (!chunks_.empty()) {
-      Chunk& last = *chunks_.back();
-      if (last.count < chunkKeys && last.keys[last.count - 1] < k) {
-        last.keys[last.count++] = k;
-        ++size_;
-        return true;
-      }
+    if (Chunk* const last = tail_; last != nullptr && last->count < chunkKeys && lastKey_ < k) {
+      last->keys[last->count++] = k;
+      lastKey_ = k;
+      ++size_;
+      return true;
     }
     return insertSorted(k);
   }
@@ -126,8 +126,14 @@ class MacKeyList {
     std::uint64_t keys[chunkKeys];
   };
   bool insertSorted(std::uint64_t k);
+  // Sets `tail_` and `lastKey_` from the chunks, after anything but an inline append changed them.
+  void tailIs();
   // The chunk that holds the first key at or after k, and that key's place in it (chunk count when none).
   void seek(std::uint64_t k, std::size_t& c, std::size_t& i) const;
+  // The last chunk (null with none) and the list's last key, its largest (0 with none): the inline append's
+  // test, beside the chunk pointers.
+  Chunk* tail_ = nullptr;
+  std::uint64_t lastKey_ = 0;
   std::vector<std::unique_ptr<Chunk>> chunks_;
   std::size_t size_ = 0;
 };
@@ -353,18 +359,19 @@ class MacEntryDb : public Qit::PtrInterface {
     macInfo_.set(packed, node.port_.ptr());
   }
 
+  // What a learn's filing reads comes first, together (its few lines, not two ends of the VLAN array).
   // The shadow's trace handle ("KeldaL2MacTblShadow").
   Qit::TraceHandle& trace_;
   MacTblShadow const* macTblShadow_;
-  Qit::Ptr<VlanMacDb> vlanMacDb_[4096];
-  std::size_t vlanCount_ = 0;
   std::uint64_t changes_ = 0;
-  std::unordered_map<std::string, Qit::Ptr<PortMacDb>> portMacDb_;
-  KeyMap macInfo_;
   // The interface-and-VLAN node the last add filed under (learns come in runs from one port and VLAN), so
   // that the next add there skips the interface and VLAN look-ups; cleared by every removal, which may drop
   // nodes.
   PortVlanMacDb* lastFiled_ = nullptr;
+  KeyMap macInfo_;
+  std::size_t vlanCount_ = 0;
+  std::unordered_map<std::string, Qit::Ptr<PortMacDb>> portMacDb_;
+  Qit::Ptr<VlanMacDb> vlanMacDb_[4096];
 };
 
 }  // namespace KeldaL2
