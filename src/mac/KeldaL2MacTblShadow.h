@@ -237,9 +237,14 @@ class MacTblShadow : public MacTblShadowIf {
 
   // Room for `n` new entries ahead of a run of adds that may create up to that many (a drain of learns):
   // the entries' table grows once, for at most a chip table's worth of new entries, instead of doubling
-  // on the way. Changes nothing else.
+  // on the way. A drain is a slice of a burst that goes on: when the room would run out, the table grows
+  // to room for twice what this drain may need (up to a chip table's size), so that a burst makes about
+  // half the growths, each a walk of every entry, and its chains stay shorter. Changes nothing else.
   void reserveEntries(std::size_t n) {
-    if (tbl_) tbl_->macEntryReserve(tbl_->macEntrySize() + std::min<std::size_t>(n, macTblSize_));
+    if (!tbl_) return;
+    std::size_t const need = tbl_->macEntrySize() + std::min<std::size_t>(n, macTblSize_);
+    if (need > tbl_->macEntryRoom())
+      tbl_->macEntryReserve(std::max<std::size_t>(need, std::min<std::size_t>(2 * need, macTblSize_)));
   }
 
   // LAG transitions.

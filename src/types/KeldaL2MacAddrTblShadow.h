@@ -176,6 +176,8 @@ class MacAddrTblShadow : public Qit::Entity {
   // Room for `n` entries in all: the collection's buckets grow once now (and walk the members once) where
   // adds up to `n` entries would double them on the way. Changes no entry, counts and notifies nothing.
   void macEntryReserve(std::size_t n) { macEntry_.reserve(n); }
+  // How many entries the collection's buckets take before they grow.
+  std::size_t macEntryRoom() const { return macEntry_.bucketCount(); }
   // Stores a new entry of `key`, which has none, built in place from its interface and numbers (no entry
   // value made apart and copied in); counts and notifies as `macEntryIs` does for a new entry. Returns the
   // stored entry (valid until the collection changes).
