@@ -77,7 +77,9 @@ class MacEntryKey {
   Nexo::EthAddr mac() const { return pair_.macAddr(); }
   Bridging::VlanId vlanId() const { return pair_.vlanId(); }
   std::uint8_t macHwType() const { return static_cast<std::uint8_t>(macHwType_); }
-  Bridging::MacVlanPair macVlanPair() const { return pair_; }
+  // By reference: a copy handed to a caller that reads the pair as one word (its hash, its address) is
+  // stored as an 8-byte and a 2-byte part, and that word's load waits on store forwarding.
+  Bridging::MacVlanPair const& macVlanPair() const { return pair_; }
   // Hashed by content, so that keys can key the framework's hash collections.
   std::size_t qitHash() const noexcept { return Qit::hashCombine(pair_.hash(), macHwType_); }
 
