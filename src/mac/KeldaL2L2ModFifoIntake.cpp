@@ -213,13 +213,11 @@ void L2ModFifoIntake::l2AddrCallback(MacEvent& event) {
 }
 
 void L2ModFifoIntake::filter(MacEvent& event, Tally& tally) {
-  // The trace facility once: its levels are tested where each line is written.
-  Qit::TraceHandle& tr = trace();
   KeldaCentral::ModId const unit = event.unit();
   // The batch slot of the key the event is queued under, if it passes: loaded while the filter works. Only
   // a VFI-keyed event's key changes here.
   if (tally.batch && event.keyType() != vfiKeyType) tally.batch->macEventsPrefetch(macEventKey(event));
-  QTRACE(tr, 2,
+  QTRACE(trace(), 2,
          "l2AddrCallback unit " << unit << " mac " << event.host().macAddr().stringValue() << " keyType "
                                 << unsigned(event.keyType()) << " vlan " << event.host().vlanId()
                                 << " static " << event.staticEntry() << " port " << event.portId()
@@ -233,11 +231,11 @@ void L2ModFifoIntake::filter(MacEvent& event, Tally& tally) {
 
   if (std::uint32_t(event.tblIndex()) >= tally.macTblSize) {
     ++tally.invalidTblIndexEvents;
-    QTRACE(tr, 1, "l2AddrCallback : ignore event with out of range index : " << event.tblIndex());
+    QTRACE(trace(), 1, "l2AddrCallback : ignore event with out of range index : " << event.tblIndex());
     return;
   }
   if (!event.valid()) {
-    QTRACE(tr, 8, "l2AddrCallback: invalid entry");
+    QTRACE(trace(), 8, "l2AddrCallback: invalid entry");
     return;
   }
 
@@ -248,27 +246,27 @@ void L2ModFifoIntake::filter(MacEvent& event, Tally& tally) {
   std::uint32_t const keyVlan = vfiKey ? event.vfi() : event.host().vlanId().value();
 
   if (event.keyType() == 0 && event.destType() == vfiDestType) {
-    QTRACE(tr, 2, "l2AddrCallback: destType(vfi) does not match keyType(bridge)");
+    QTRACE(trace(), 2, "l2AddrCallback: destType(vfi) does not match keyType(bridge)");
     macHelper_->removeHost(Bridging::MacVlanPair(event.host().macAddr(), event.host().vlanId()),
                            Bridging::learnedDynamicMac);
     counters.discardEventsInc();
     return;
   }
   if (keyVlan == 0) {
-    QTRACE(tr, 2, "l2AddrCallback: mac entry with vlanId 0. Remove entry.");
+    QTRACE(trace(), 2, "l2AddrCallback: mac entry with vlanId 0. Remove entry.");
     clearEntry(event);
     counters.discardEventsInc();
     return;
   }
   bool const vfiForwarding = tally.vfiForwarding;
   if (vfiForwarding && !vfiKey) {
-    QTRACE(tr, 2, "l2AddrCallback: vlan mode mac entry in VFI forwarding mode.");
+    QTRACE(trace(), 2, "l2AddrCallback: vlan mode mac entry in VFI forwarding mode.");
     clearEntry(event);
     counters.discardEventsInc();
     return;
   }
   if (event.operation() == L2MOD_OP_LEARN && event.localSA() != 1) {
-    QTRACE(tr, 2,
+    QTRACE(trace(), 2,
            "l2AddrCallback: learning without localSA. Skipped.  unit " << unit << " modId " << event.modId());
     counters.discardEventsInc();
     return;
@@ -303,7 +301,7 @@ void L2ModFifoIntake::filter(MacEvent& event, Tally& tally) {
         counters.nonLagEventsInc();
       }
     }
-    QTRACE(tr, 2,
+    QTRACE(trace(), 2,
            "l2AddrCallback Vxlan mac event  tunnelId: " << event.tunnelId()
                                                         << " port: " << event.port().stringValue()
                                                         << " portType: " << event.portType());
@@ -337,7 +335,7 @@ void L2ModFifoIntake::filter(MacEvent& event, Tally& tally) {
       counters.nonLagEventsInc();
     }
   } else {
-    QTRACE(tr, 8, "l2AddrCallback: invalid module id: " << event.modId());
+    QTRACE(trace(), 8, "l2AddrCallback: invalid module id: " << event.modId());
     counters.discardEventsInc();
     return;
   }
@@ -351,7 +349,7 @@ void L2ModFifoIntake::filter(MacEvent& event, Tally& tally) {
         counters.learnEventsInc();
       } else {
         counters.discardEventsInc();
-        QTRACE(tr, 2, "l2AddrCallback: learning on an out-of-date port.");
+        QTRACE(trace(), 2, "l2AddrCallback: learning on an out-of-date port.");
       }
       break;
     case L2MOD_OP_BULK_REPLACE:
@@ -364,7 +362,7 @@ void L2ModFifoIntake::filter(MacEvent& event, Tally& tally) {
           counters.relearnEventsInc();
         } else {
           counters.discardEventsInc();
-          QTRACE(tr, 2, "l2AddrCallback relearned on an out-of-date port.");
+          QTRACE(trace(), 2, "l2AddrCallback relearned on an out-of-date port.");
         }
       } else {
         counters.unexpectedEventsInc();

@@ -246,30 +246,28 @@ OzoTypes::TableAddStatus MacAddrSm::addHost(Bridging::MacVlanPair const& key, Ne
                                             KeldaPortForm const* form) {
   OzoTypes::TableAddStatus const done = OzoTypes::TableAddStatus::tableAddSuccess;
   OzoTypes::TableAddStatus const notReady = OzoTypes::TableAddStatus(tableAddNotReady);
-  // The trace facility once: its levels are tested where each line is written.
-  Qit::TraceHandle& trace = macTrace();
   bool const vfi = vfiForwarding();
   BLINKLOG(8, "addHost mac %llx vlan %u intf %s entryType %u",
            static_cast<unsigned long long>(key.macAddr().toU64()), unsigned(key.vlanId().value()),
            intf.stringValue(), unsigned(entryType));
   if (!initialized()) {
     QTRACE(
-        trace, 8,
+        macTrace(), 8,
         "KeldaL2MacAddrSmHelper::addHost vfiForwarding " << vfi << " helper is not initialized " << name());
     return done;
   }
-  QTRACE(trace, 8,
+  QTRACE(macTrace(), 8,
          "KeldaL2MacAddrSmHelper::addHost macAddr: "
              << key.macAddr().stringValue() << " vlanId: " << key.vlanId().value() << " intf: " << intf
              << " entryType: " << entryType << " vfiForwarding " << vfi);
   numAddHostsInc(1);
   // A resolved form implies the interface exists.
   if ((form == nullptr && !intfExist(intf)) || simulateMissingIntf()) {
-    QTRACE(trace, 8, "Intf " << intf << " does not exist ");
+    QTRACE(macTrace(), 8, "Intf " << intf << " does not exist ");
     return notReady;
   }
   if (!macTblShadow()) {
-    QTRACE(trace, 8, "KeldaL2MacAddrSmHelper::addHost macTblShadow not initialzied yet");
+    QTRACE(macTrace(), 8, "KeldaL2MacAddrSmHelper::addHost macTblShadow not initialzied yet");
     return done;
   }
   // The port form, resolved before anything is queued: a port-channel without members exists but has no
@@ -279,7 +277,7 @@ OzoTypes::TableAddStatus MacAddrSm::addHost(Bridging::MacVlanPair const& key, Ne
   KeldaCentral::KeldaPortId const& portId = resolved.portId;
   KeldaCentral::KeldaLag const& lag = resolved.lag;
   if (!portFormOf(*this, intf, form, resolved)) {
-    QTRACE(trace, 5, "KeldaL2MacAddrSmHelper::addHost kelda port is not availabe for intf " << intf);
+    QTRACE(macTrace(), 5, "KeldaL2MacAddrSmHelper::addHost kelda port is not availabe for intf " << intf);
     BLINKLOG(5, "addHost kelda port is not availabe for intf %s", intf.stringValue());
     return notReady;
   }
@@ -290,7 +288,7 @@ OzoTypes::TableAddStatus MacAddrSm::addHost(Bridging::MacVlanPair const& key, Ne
   std::uint16_t vp = 0;
   std::uint32_t classId = 0;
   auto tunnelNotValid = [&] {
-    QTRACE(trace, 8, "addHost Tunnel " << tunnelId << " is not valid  retrying ... ");
+    QTRACE(macTrace(), 8, "addHost Tunnel " << tunnelId << " is not valid  retrying ... ");
     return notReady;
   };
   bool const remoteVtep = vxlanL2State() && vxlanL2State()->isRemoteVtepSvp(tunnelId);
@@ -321,7 +319,7 @@ OzoTypes::TableAddStatus MacAddrSm::addHost(Bridging::MacVlanPair const& key, Ne
       std::optional<std::uint16_t> const svp =
           vxlanL3Status() ? vxlanL3Status()->vlanSvp(vlan) : std::nullopt;
       if (!svp) {
-        QTRACE(trace, 8, "addHost vlan svp not found, vlan " << vlan.value());
+        QTRACE(macTrace(), 8, "addHost vlan svp not found, vlan " << vlan.value());
         return notReady;
       }
       vfiId = mappingVfi;
@@ -329,14 +327,14 @@ OzoTypes::TableAddStatus MacAddrSm::addHost(Bridging::MacVlanPair const& key, Ne
       classId = routingStatus() && routingStatus()->routerMacAddr() == key.macAddr() ? 5 : 0;
     } else if (intf.empty()) {
       if (!Bridging::isEntryTypeConfigured(entryType)) {
-        QTRACE(trace, 8, "addHost Invalid intf for non static mac ");
+        QTRACE(macTrace(), 8, "addHost Invalid intf for non static mac ");
         return done;
       }
       vfiId = mappingVfi;
     } else {
       std::uint16_t const edge = vxlanL2State() ? vxlanL2State()->edgeSvp(intf, vlan) : std::uint16_t(0xffff);
       if (edge == 0xffff) {
-        QTRACE(trace, 8, "Intf " << intf << " vlan " << vlan.value() << " has no vPort  retrying ... ");
+        QTRACE(macTrace(), 8, "Intf " << intf << " vlan " << vlan.value() << " has no vPort  retrying ... ");
         return notReady;
       }
       vfiId = mappingVfi;
@@ -345,7 +343,7 @@ OzoTypes::TableAddStatus MacAddrSm::addHost(Bridging::MacVlanPair const& key, Ne
   }
   VxlanInfo vxlInfo;
   vxlInfo = VxlanInfo(vfiId, vp);
-  QTRACE(trace, 8,
+  QTRACE(macTrace(), 8,
          "addHost VxlInfo Vfi: " << vfiId << " vp: " << vp << " intf: '" << intf << "'"
                                  << " classId: " << classId);
 
@@ -356,17 +354,18 @@ OzoTypes::TableAddStatus MacAddrSm::addHost(Bridging::MacVlanPair const& key, Ne
   // A learned entry is programmed on every module whatever the shadow answers (below), so its
   // re-evaluation matters only for what it stores and traces: with a form in hand (no port resolution),
   // nothing to reset and the traces off, it is skipped, and so is the bitmap read.
-  bool const answerOnly = entryType == Bridging::learnedDynamicMac && form != nullptr && !trace.formats(5) &&
+  bool const answerOnly = entryType == Bridging::learnedDynamicMac && form != nullptr &&
+                          !(Qit::TraceHandle::anyFormats() && macTrace().formats(5)) &&
                           macTblShadow()->reevaluationIsSilent(key);
   if (!answerOnly) {
     needsReprogramming =
         macTblShadow()->reevaluateEntry(key, entryType, tunnelId, intf, mcId, classId, keyType, &resolved);
     modBitmap = macTblShadow()->getModBitmap(key);
   }
-  QTRACE(trace, 5,
+  QTRACE(macTrace(), 5,
          "addHost modBitmap: " << modBitmap << " needsReprogramming: " << (needsReprogramming ? 1 : 0));
   if (entryType == Bridging::learnedDynamicMac) {
-    QTRACE(trace, 5, "addHost dynamic entry, clear the stale bit");
+    QTRACE(macTrace(), 5, "addHost dynamic entry, clear the stale bit");
     modBitmap = 0;
     needsReprogramming = true;
   }

@@ -32,14 +32,12 @@ void MacAddrSm::newMacEventIs(KeldaCentral::ModId unit, MacEvent const& event) {
 
 void MacAddrSm::handleLearningEvent(MacEvent const& event) {
   BLINKLOG_BLOCK_TIMER(5, "handleLearningEvent");
-  // The trace facility once: its levels are tested where each line is written.
-  Qit::TraceHandle& trace = macTrace();
   Bridging::MacVlanPair const& host = event.host();
   // The address's text only for the trace lines that are written.
   auto const macText = [&host] { return host.macAddr().stringValue(); };
   std::uint32_t const vlanNumber = host.vlanId().value();
   if (!macTblShadow()) {
-    QTRACE(trace, 0, "handleLearningEvent no MAC table shadow: " << host << " dropped");
+    QTRACE(macTrace(), 0, "handleLearningEvent no MAC table shadow: " << host << " dropped");
     return;
   }
 
@@ -47,7 +45,7 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
   std::int64_t mcId = -1;
   bool const needsReprogramming = macTblShadow()->reevaluateEntry(
       host, Bridging::learnedDynamicMac, event.tunnelId(), event.port(), mcId, 0, event.keyType());
-  QTRACE(trace, 5,
+  QTRACE(macTrace(), 5,
          "handleLearningEvent macAddr: " << macText() << " vlanId: " << vlanNumber
                                          << " keyType: " << unsigned(event.keyType())
                                          << " needsReprogramming: " << (needsReprogramming ? 1 : 0));
@@ -65,7 +63,7 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
       (!keptKeldaPort(event.port(), port.portType, port.portId) &&
        !getKeldaPort(event.port(), port.portType, port.portId, port.lag)) ||
       (!learningAllowed(event.port()) && event.operation() != L2MOD_OP_BULK_REPLACE)) {
-    QTRACE(trace, 5,
+    QTRACE(macTrace(), 5,
            "handleLearningEvent macAddr: " << macText() << " vlanId: " << vlanNumber
                                            << " port: " << event.port()
                                            << " learned on out-of-date/learning-disabled port. Removed it");
@@ -76,7 +74,7 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
   // 3. A VLAN-keyed learn on chips that forward through VFIs: the FIFO filter never lets one through.
   bool const vfi = vfiForwarding();
   if (event.keyType() != vfiKeyType && vfi) {
-    QTRACE(trace, 5,
+    QTRACE(macTrace(), 5,
            "handleLearningEvent macAddr: " << macText() << " vlanId: " << vlanNumber
                                            << " port: " << event.port()
                                            << " learned in vlan mode ( possible traffic loss ). Removed it");
@@ -98,7 +96,7 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
   MacEntry const* const stored = macTblShadow()->macEntryFind(host);
   if (stored != nullptr && stored->keyType() != event.keyType()) {
     MacEntry const existing = *stored;
-    QTRACE(trace, 0,
+    QTRACE(macTrace(), 0,
            "handleLearningEvent KeyType mismatch, existing: " << unsigned(existing.keyType())
                                                               << " incoming: " << unsigned(event.keyType())
                                                               << " Del host with existing keyType ");
@@ -114,16 +112,17 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
   VxlanInfo vxlInfo;
   auto reject = [&](Bridging::EntryType type) { doRemoveHost(host, type); };
   auto vxlanTrace = [&] {
-    QTRACE(trace, 8, "handleLearningEvent Vxlan Mac Vfi: " << vxlInfo.vfi() << " vp: " << vxlInfo.vp());
+    QTRACE(macTrace(), 8, "handleLearningEvent Vxlan Mac Vfi: " << vxlInfo.vfi() << " vp: " << vxlInfo.vp());
   };
   std::optional<Bridging::VlanId> const keyVlan = vlanIdOf(vlanNumber);
   if (event.keyType() != vfiKeyType) {
     if (!keyVlan) {
-      QTRACE(trace, 0, "handleLearningEvent VLAN " << vlanNumber << " out of range: removed " << macText());
+      QTRACE(macTrace(), 0,
+             "handleLearningEvent VLAN " << vlanNumber << " out of range: removed " << macText());
       return reject(Bridging::learnedDynamicMac);
     }
     if (vxlanL3Config() && vxlanL3Config()->vlanMapping(*keyVlan)) {
-      QTRACE(trace, 8,
+      QTRACE(macTrace(), 8,
              " Remove normal mac " << macText() << " in vlan " << vlanNumber << " since this is Vxlan vlan");
       return reject(Bridging::learnedDynamicMac);
     }
@@ -133,11 +132,12 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
     Nexo::IntfId const intf = fcsd()->keldaVirtualPortToIntf(KeldaCentral::VirtualPort(vp));
     std::optional<Bridging::VlanId> const vfiVlan = vlanIdOf(event.vfi());
     if (!vfiVlan) {
-      QTRACE(trace, 0, "handleLearningEvent VFI " << event.vfi() << " out of range: removed " << macText());
+      QTRACE(macTrace(), 0,
+             "handleLearningEvent VFI " << event.vfi() << " out of range: removed " << macText());
       return reject(Bridging::learnedRemoteMac);
     }
     if (!vlanStatusDir() || !vlanStatusDir()->isMember(*vfiVlan, intf)) {
-      QTRACE(trace, 8, "handleLearningEvent intf " << intf << " is not member of vlan " << vfiId);
+      QTRACE(macTrace(), 8, "handleLearningEvent intf " << intf << " is not member of vlan " << vfiId);
       return reject(Bridging::learnedRemoteMac);
     }
     Bridging::VlanId native = Bridging::VlanId::unchecked(0);
@@ -151,11 +151,12 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
     vxlanTrace();
   } else {
     if (!keyVlan) {
-      QTRACE(trace, 0, "handleLearningEvent VLAN " << vlanNumber << " out of range: removed " << macText());
+      QTRACE(macTrace(), 0,
+             "handleLearningEvent VLAN " << vlanNumber << " out of range: removed " << macText());
       return reject(Bridging::learnedRemoteMac);
     }
     if (!vxlanL3Config() || !vxlanL3Config()->vlanMapping(*keyVlan)) {
-      QTRACE(trace, 8,
+      QTRACE(macTrace(), 8,
              " Remove Vxlan mac " << macText() << " in vlan " << vlanNumber
                                   << " since VTI is down or Vlan to Vni mapping removed");
       return reject(Bridging::learnedRemoteMac);
@@ -163,7 +164,7 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
     std::uint16_t const mappingVfi = vxlanL3Config()->mappingVfi(*keyVlan);
     if (event.tunnelId() != 0) {
       if (!vxlanL2State() || !vxlanL2State()->isRemoteVtepSvp(event.tunnelId())) {
-        QTRACE(trace, 8, "Vtep has no vp, remove remote mac");
+        QTRACE(macTrace(), 8, "Vtep has no vp, remove remote mac");
         return reject(Bridging::learnedRemoteMac);
       }
       entryType = Bridging::learnedRemoteMac;
@@ -173,7 +174,7 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
       std::uint16_t const edge =
           vxlanL2State() ? vxlanL2State()->edgeSvp(event.port(), *keyVlan) : std::uint16_t(0xffff);
       if (edge == 0xffff) {
-        QTRACE(trace, 8, "Intf " << event.port() << " has no vPort, remove Vxlan mac");
+        QTRACE(macTrace(), 8, "Intf " << event.port() << " has no vPort, remove Vxlan mac");
         return reject(Bridging::learnedRemoteMac);
       }
       vxlInfo = VxlanInfo(mappingVfi, edge);
