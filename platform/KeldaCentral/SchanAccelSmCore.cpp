@@ -64,8 +64,12 @@ void SchanAccelSmCore::cmdRingStatusSmIs(Qit::Ptr<CmdRingStatusSmBase> const& sm
 }
 
 void SchanAccelSmCore::cmdBatchEnqIs(Qit::Ptr<SchanAccel::SchanCmds> const& batch) {
+  cmdBatchEnqIs(Qit::Ptr<SchanAccel::SchanCmds>(batch));
+}
+
+void SchanAccelSmCore::cmdBatchEnqIs(Qit::Ptr<SchanAccel::SchanCmds>&& batch) {
   if (!batch) return;
-  if (!initialized_ || !cmdRingConfig_ || !cmdRingConfig_->doCmdBatchEnq(batch)) {
+  if (!initialized_ || !cmdRingConfig_ || !cmdRingConfig_->doCmdBatchEnq(std::move(batch))) {
     QTRACE(trace(), 3, "SchanAccelSmCore::cmdBatchEnqIs " << name_ << " ring not running, batch dropped");
     return;
   }

@@ -51,6 +51,8 @@ class SchanAccelSmCore : public Qit::PtrInterface,
   // Calls the system makes.
   virtual void initializeCmdRing();
   virtual void cmdBatchEnqIs(Qit::Ptr<SchanAccel::SchanCmds> const& batch);
+  // The same, taking the caller's reference over: the batch itself is not read or written on the way.
+  void cmdBatchEnqIs(Qit::Ptr<SchanAccel::SchanCmds>&& batch);
   virtual void cleanup();
 
   Qit::Name const& name() const { return name_; }

@@ -82,10 +82,16 @@ Qit::Ptr<CmdRingConfig> CmdRingConfig::cmdRingConfigIs(Qit::Name const& name, st
 }
 
 bool CmdRingConfig::doCmdBatchEnq(Qit::Ptr<SchanCmds> const& batch) {
+  return doCmdBatchEnq(Qit::Ptr<SchanCmds>(batch));
+}
+
+bool CmdRingConfig::doCmdBatchEnq(Qit::Ptr<SchanCmds>&& batch) {
   if (!batch || ring_ == nullptr) return false;
-  if (!ring_->enqueue(batch)) return false;
-  totalCmds_ += batch->cmdCount();
-  return true;
+  return ring_->enqueue(std::move(batch));
+}
+
+std::uint64_t CmdRingConfig::totalCmds() const {
+  return totalCmds_ + (ring_ != nullptr ? ring_->queuedCmds() : 0);
 }
 
 Qit::Ptr<CmdRingStatus> CmdRingStatus::cmdRingStatusIs(Qit::Name const& name) {
@@ -129,16 +135,26 @@ void CmdRing::cleanup() {
   // Release outside the containers: a batch's destructor may run code that looks at the ring.
   std::deque<Qit::Ptr<SchanCmds>> queued;
   queued.swap(queue_);
+  // The dropped batches were handed to the ring: their commands stay counted.
+  if (config_) {
+    for (Qit::Ptr<SchanCmds> const& b : queued) config_->totalCmds_ += b->cmdCount();
+  }
   std::vector<Lost> lost;
   lost.swap(lost_);
   inFlightWords_ = 0;
 }
 
-bool CmdRing::enqueue(Qit::Ptr<SchanCmds> const& batch) {
+bool CmdRing::enqueue(Qit::Ptr<SchanCmds>&& batch) {
   if (stopped_) return false;
-  queue_.push_back(batch);
+  queue_.push_back(std::move(batch));
   if (timeMin() == Qit::infinity) timeMinIs(Qit::now());
   return true;
+}
+
+std::uint64_t CmdRing::queuedCmds() const {
+  std::uint64_t cmds = 0;
+  for (Qit::Ptr<SchanCmds> const& b : queue_) cmds += b->cmdCount();
+  return cmds;
 }
 
 void CmdRing::onTime() {
@@ -160,6 +176,7 @@ void CmdRing::onTime() {
     Qit::Ptr<SchanCmds> const batch = std::move(queue_.front());
     queue_.pop_front();
     --todo;
+    config_->totalCmds_ += batch->cmdCount();
     // The next batch's command gets its look-ahead hint while this one runs; the two batches after it are
     // fetched now (the second's object, the first's head command), so that the hint finds them warm.
     if (queue_.size() > 2) Qit::prefetchBytes(queue_[2].ptr(), kBatchAheadBytes);

@@ -80,7 +80,9 @@ class CmdRing : public Qit::PtrInterface, private Qit::Clock::NotifieeConst {
   friend class CmdRingConfig;
   CmdRing(Qit::Ptr<CmdRingConfig> const& config, Qit::Ptr<CmdRingStatus> const& status,
           Qit::Ptr<SchanErrorInterpreter> const& interpreter);
-  bool enqueue(Qit::Ptr<SchanCmds> const& batch);
+  bool enqueue(Qit::Ptr<SchanCmds>&& batch);
+  // The commands of the batches still queued.
+  std::uint64_t queuedCmds() const;
   void onTime() override;
   // Where a batch's completion was lost: the command and the chip.
   struct LostAt {

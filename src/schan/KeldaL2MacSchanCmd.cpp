@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <tuple>
+#include <type_traits>
 
 #include "Blinklog/Blinklog.h"
 #include "Qit/Assert.h"
@@ -35,6 +36,14 @@ inline Qit::TraceHandle& answerTrace() {
   }
   return *h;
 }
+
+// The answer decode calls the answer's setters of its own class: the commands keep them.
+template <class Cmd>
+constexpr bool keepsAnswerSetters =
+    std::is_same_v<decltype(&Cmd::respTypeIs), void (KeldaMacSchanCmd::*)(int)>&&
+        std::is_same_v<decltype(&Cmd::tblIndexIs), void (KeldaMacSchanCmd::*)(std::uint32_t)>&&
+            std::is_same_v<decltype(&Cmd::errInfoIs), void (KeldaMacSchanCmd::*)(int)>;
+static_assert(keepsAnswerSetters<KeldaMacAddSchanCmd> && keepsAnswerSetters<KeldaMacDelSchanCmd>);
 
 }  // namespace
 
@@ -183,9 +192,10 @@ void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
     report("schan error");
     return;
   }
-  respTypeIs(static_cast<int>(w1 >> 28));
-  tblIndexIs(w1 & 0xfffffu);
-  errInfoIs(static_cast<int>((w1 >> 24) & 0xfu));
+  // This class's own setters (the commands do not change them: checked below), called without the vtable.
+  KeldaMacSchanCmd::respTypeIs(static_cast<int>(w1 >> 28));
+  KeldaMacSchanCmd::tblIndexIs(w1 & 0xfffffu);
+  KeldaMacSchanCmd::errInfoIs(static_cast<int>((w1 >> 24) & 0xfu));
 
   unsigned long long const module = modId_;
   std::uint32_t const index = tblIndex_;

@@ -188,6 +188,7 @@ TEST_F(CmdRingFixture, WriteBatchLandsOnBothChipsAndCompletesOnceLater) {
   accel->cmdBatchEnqIs(batch);
   EXPECT_TRUE(done.batches.empty());  // never inside the call
   EXPECT_EQ(chip0.messages(), 0u);
+  EXPECT_EQ(accel->cmdRingConfig()->totalCmds(), 2u);  // counted from the call on, while still queued
   run();
   ASSERT_EQ(done.batches.size(), 1u);
   EXPECT_EQ(done.batches[0], batch);
@@ -219,6 +220,17 @@ TEST_F(CmdRingFixture, WriteBatchLandsOnBothChipsAndCompletesOnceLater) {
             (std::vector<std::uint32_t>{5, 6, 7, 8}));
   run();
   EXPECT_EQ(done.batches.size(), 2u);  // nothing completes twice
+
+  // A command added to a batch while it waits on the ring runs with it and is counted handed over once.
+  Qit::Ptr<SchanCmds> grown = schanCmdsFactory();
+  grown->cmdEnq(writeEntry(mods({0}), 12, {9, 0, 0, 0}));
+  accel->cmdBatchEnqIs(grown);
+  grown->cmdEnq(writeEntry(mods({0}), 13, {9, 0, 0, 0}));
+  EXPECT_EQ(accel->cmdRingConfig()->totalCmds(), 6u);
+  run();
+  EXPECT_EQ(chip0.entry("L2_ENTRY", 13), (std::vector<std::uint32_t>{9, 0, 0, 0}));
+  EXPECT_EQ(accel->cmdRingConfig()->totalCmds(), 6u);
+  EXPECT_EQ(accel->cmdRingStatus()->totalCmds(), 6u) << "nothing is left pending";
 }
 
 TEST_F(CmdRingFixture, BatchesCompleteInOrderAndWorkQueuedByACompletionRunsOnALaterPass) {
@@ -618,16 +630,22 @@ TEST_F(CmdRingFixture, CleanupDropsPendingBatchesAndNothingCompletesLater) {
     accel->cmdBatchEnqIs(b);
   }
   EXPECT_EQ(liveBatches, 4);
+  EXPECT_EQ(accel->cmdRingConfig()->totalCmds(), 4u);
   accel->cleanup();
   EXPECT_EQ(liveBatches, 0);
+  EXPECT_EQ(accel->cmdRingConfig()->totalCmds(), 4u) << "the dropped batches were handed to the ring";
   Qit::activityManager()->runFor(2 * SchanAccel::CmdRing::defaultCompletionTimeout());
   EXPECT_TRUE(done.batches.empty()) << "no time-out reports a dropped batch";
   EXPECT_EQ(chip3.messages(), 0u);
-  // A batch queued after cleanup is dropped at once.
+  // A batch queued after cleanup is dropped at once, also one handed over (the caller's reference with it).
   Qit::Ptr<SchanCmds> late = new CountedBatch;
   accel->cmdBatchEnqIs(late);
   late = nullptr;
   EXPECT_EQ(liveBatches, 0);
+  Qit::Ptr<SchanCmds> handed = new CountedBatch;
+  accel->cmdBatchEnqIs(std::move(handed));
+  EXPECT_EQ(liveBatches, 0);
+  EXPECT_EQ(accel->cmdRingConfig()->totalCmds(), 4u);
 }
 
 TEST_F(CmdRingFixture, ReleasingTheAcceleratorFromACompletionStopsTheRest) {
