@@ -32,11 +32,17 @@ inline std::uint32_t* zeroed(std::vector<std::uint32_t>& buf, std::uint32_t word
 // in registers.
 class MaskChips {
  public:
-  explicit MaskChips(Fapmask const& mask)
-      : bits_(mask.word(0) | std::uint64_t{mask.word(1)} << 32),
-        high_(mask.word(2) | std::uint64_t{mask.word(3)} << 32) {
+  // A mask's bits as the walk takes them (kept so for a request written ahead).
+  struct Bits {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+  };
+  static Bits bitsOf(Fapmask const& mask) {
     static_assert(Fapmask::words == 4);
+    return {mask.word(0) | std::uint64_t{mask.word(1)} << 32,
+            mask.word(2) | std::uint64_t{mask.word(3)} << 32};
   }
+  explicit MaskChips(Bits const& bits) : bits_(bits.low), high_(bits.high) {}
   // The next chip's id (below 128) into *id; false after the last.
   bool next(std::uint32_t* id) {
     if (bits_ == 0) {
@@ -232,7 +238,7 @@ void CmdRing::expireLost() {
 
 void CmdRing::ahead(SchanCmd const& cmd) {
   std::uint32_t words = 0;
-  Fapmask const mask = cmd.fapmask();
+  MaskChips::Bits const mask = MaskChips::bitsOf(cmd.fapmask());
   // The slot the command before wrote ahead may be the request running now: this hint takes the other.
   std::uint32_t* const slot = ahead_[aheadSlot_].data();
   std::uint32_t id;
@@ -250,7 +256,8 @@ void CmdRing::ahead(SchanCmd const& cmd) {
         filledAheadReq_ = slot;
         filledAheadWords_ = words;
         filledAheadRead_ = cmd.dwc_read();
-        filledAheadMask_ = mask;
+        filledAheadMask_[0] = mask.low;
+        filledAheadMask_[1] = mask.high;
       } else {
         words = cmd.fillAheadIntoBuf(reinterpret_cast<std::uint8_t*>(slot), kAheadWords);
         if (words == 0) return;
@@ -261,10 +268,11 @@ void CmdRing::ahead(SchanCmd const& cmd) {
 }
 
 bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost, bool moreInPass) {
+  std::uint32_t words = 0;  // of the commands run so far: the batch's share of the ring should one be lost
   for (SchanCmd* cmd = batch->cmdHead(); cmd != nullptr; cmd = cmd->nextCmd()) {  // the batch holds them
     std::uint32_t w;
     std::uint32_t r;
-    Fapmask chips;
+    MaskChips::Bits chips;
     std::uint32_t const* req;
     // The request the command wrote ahead while the one before it ran, where it still holds, with the sizes
     // and chips it had then, sent from the hint's slot (zeroed beyond it, as the request's is); else asked
@@ -273,7 +281,7 @@ bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost, bool moreInPas
     if (filled) {
       w = filledAheadWords_;
       r = filledAheadRead_;
-      chips = filledAheadMask_;
+      chips = {filledAheadMask_[0], filledAheadMask_[1]};
       req = filledAheadReq_;
     } else {
       w = cmd->dwc_write();
@@ -282,7 +290,7 @@ bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost, bool moreInPas
       cmd->fillCmdIntoBuf(reinterpret_cast<std::uint8_t*>(buf));
       req = buf;
     }
-    lost->words += w + r;
+    words += w + r;
     filledAhead_ = nullptr;
     // The next command of this pass (of the batch, else the head of the next batch) is shown to its chips
     // now, so that they can fetch what it touches while this one runs and answers.
@@ -291,7 +299,7 @@ bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost, bool moreInPas
                                                                  : nullptr;
     if (next != nullptr) ahead(*next);
     // The mask's chips in id order (below 128: the checked chip id is made only where a report names one).
-    if (!filled) chips = cmd->fapmask();
+    if (!filled) chips = MaskChips::bitsOf(cmd->fapmask());
     std::uint32_t id;
     for (MaskChips walk(chips); walk.next(&id);) {
       std::uint32_t* const resp = zeroed(resp_, std::max<std::uint32_t>(r, 1));
@@ -313,7 +321,8 @@ bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost, bool moreInPas
           lost->fap = FapId(id);
           // The commands after it never ran: their words are still the batch's.
           for (SchanCmd* rest = cmd->nextCmd(); rest != nullptr; rest = rest->nextCmd())
-            lost->words += rest->dwc_write() + rest->dwc_read();
+            words += rest->dwc_write() + rest->dwc_read();
+          lost->words = words;
           return false;
         }
         // Only a failed message is an error to interpret.

@@ -144,7 +144,7 @@ class CmdRing : public Qit::PtrInterface, private Qit::Clock::NotifieeConst {
   std::uint32_t const* filledAheadReq_ = nullptr;
   std::uint32_t filledAheadWords_ = 0;
   std::uint32_t filledAheadRead_ = 0;
-  Fapmask filledAheadMask_;
+  std::uint64_t filledAheadMask_[2] = {};  // its chips, as the mask walk takes them (0 to 63, 64 to 127)
 };
 
 }  // namespace SchanAccel
