@@ -163,8 +163,9 @@ class KeldaMacSchanCmd : public KeldaCentral::ReadMemSchanCmd {
 };
 
 // Made and dropped once per MAC insert and module, and a table download holds one per entry at once: cells
-// come from the class's blocks (Qit::BlockAlloc).
-class KeldaMacAddSchanCmd : public KeldaMacSchanCmd, public Qit::BlockAlloc<KeldaMacAddSchanCmd> {
+// come from the class's blocks (Qit::BlockAlloc). Final, as the delete: what the programmer and the ring
+// call on a command of the exact type goes without the vtable.
+class KeldaMacAddSchanCmd final : public KeldaMacSchanCmd, public Qit::BlockAlloc<KeldaMacAddSchanCmd> {
   KELDA_SCHAN_REFLECT(KeldaMacSchanCmd, "KeldaL2::KeldaMacAddSchanCmd", "dwc_write", "dwc_read", "fapmask",
                       "macaddr", "vlanId", "entryType", "mcId", "classId", "cmdmask", "portType", "sp", "lag",
                       "memId", "vxlInfo")
@@ -225,7 +226,7 @@ class KeldaMacAddSchanCmd : public KeldaMacSchanCmd, public Qit::BlockAlloc<Keld
   VxlanInfo vxlInfo_;
 };
 
-class KeldaMacDelSchanCmd : public KeldaMacSchanCmd, public Qit::BlockAlloc<KeldaMacDelSchanCmd> {
+class KeldaMacDelSchanCmd final : public KeldaMacSchanCmd, public Qit::BlockAlloc<KeldaMacDelSchanCmd> {
   KELDA_SCHAN_REFLECT(KeldaMacSchanCmd, "KeldaL2::KeldaMacDelSchanCmd", "dwc_write", "dwc_read", "fapmask",
                       "macaddr", "vlanId", "entryType", "cmdmask", "memId", "vxlInfo")
   QIT_PLAIN_TYPE_RECORD()
