@@ -53,4 +53,21 @@ class L2EntryOwnBits {
   std::int32_t word_ = kNeither;  // a module id (0 up), or one of the three above
 };
 
+// The bits module `me` writes into an entry of any destination but a trunk (whose bits depend on the LAG's
+// members): a CPU port entry's module id, the local-SA bit for the module's own front-panel port and for a
+// VXLAN port, else neither.
+inline L2EntryOwnBits moduleOwnBits(std::uint16_t me, PortType portType,
+                                    KeldaCentral::KeldaPortId const& sp) {
+  switch (portType) {
+    case PortType::cpuPort:
+      return L2EntryOwnBits::cpuModuleId(me);
+    case PortType::fpPort:
+      return sp.module == me ? L2EntryOwnBits::localSaBit() : L2EntryOwnBits();
+    case PortType::vxlanPort:
+      return L2EntryOwnBits::localSaBit();
+    default:
+      return L2EntryOwnBits();
+  }
+}
+
 }  // namespace KeldaL2

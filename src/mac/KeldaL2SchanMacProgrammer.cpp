@@ -80,6 +80,8 @@ KeldaSchanMacProgrammer::KeldaSchanMacProgrammer(Qit::Ptr<Kest::TimerWheel> cons
       fcsd_(fcsd),
       macTblShadow_(macTblShadow),
       macHelper_(macHelper) {
+  // The chip, header version reader and module are const: the commands' fills read them without a call.
+  fillKeptIs({&modInfo_.chipInfo, &hverReader_, modId().value()});
   handleKeldaInitialized();
 }
 
@@ -504,24 +506,14 @@ void KeldaSchanMacProgrammer::populateL2Entry(int chipModel, int version, void* 
 [[gnu::always_inline]] inline L2EntryOwnBits KeldaSchanMacProgrammer::ownBits(
     PortType portType, KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag) const {
   std::uint16_t const me = modId().value();
-  switch (portType) {
-    case PortType::cpuPort:
-      return L2EntryOwnBits::cpuModuleId(me);
-    case PortType::fpPort:
-      return sp.module == me ? L2EntryOwnBits::localSaBit() : L2EntryOwnBits();
-    case PortType::trunkPort:
-      // The LAG's member ports (the common data keys them by trunk id).
-      if (fcsd_) {
-        for (auto const& member : fcsd_->keldaLagToPortId(lag).port) {
-          if (member.module == me) return L2EntryOwnBits::localSaBit();
-        }
-      }
-      return L2EntryOwnBits();
-    case PortType::vxlanPort:
-      return L2EntryOwnBits::localSaBit();
-    default:
-      return L2EntryOwnBits();
+  if (portType != PortType::trunkPort) return moduleOwnBits(me, portType, sp);
+  // The LAG's member ports (the common data keys them by trunk id).
+  if (fcsd_) {
+    for (auto const& member : fcsd_->keldaLagToPortId(lag).port) {
+      if (member.module == me) return L2EntryOwnBits::localSaBit();
+    }
   }
+  return L2EntryOwnBits();
 }
 
 void KeldaSchanMacProgrammer::setEntryCommonFields(int version, std::uint8_t* entry, int len,

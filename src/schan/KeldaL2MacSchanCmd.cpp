@@ -120,13 +120,19 @@ using ConversionGate = TraceGate<&xConversionTrace>;
   AheadFill a;
   KeldaSchanMacProgrammerIf const* p = programmer();
   if (p == nullptr || !fillTracesNothing()) return a;
-  KeldaCentral::ChipInfo const& chip = p->chipInfo();
+  KeldaSchanMacProgrammerIf::FillKept const& kept = p->fillKept();
+  KeldaCentral::ChipInfo const& chip = kept.chip != nullptr ? *kept.chip : p->chipInfo();
   // Found as memParamInfo finds and keeps it, but nothing written ahead stops the agent.
   if (record_ == nullptr) record_ = L2MemRegInfo::memRegRecord(chip.chipModel, memId);
   if (record_ == nullptr) return a;
   std::uint32_t const words = record_->entryWords() + 2u;
   if (words > bufWords) return a;
-  return {p, &chip, record_, words};
+  return {p, &chip, record_, words, kept.chip != nullptr ? &kept : nullptr};
+}
+
+// The programmer's schanHver(), read through the reader it keeps where it keeps one.
+[[gnu::always_inline]] inline std::uint32_t KeldaMacSchanCmd::aheadHver(AheadFill const& a) {
+  return a.kept != nullptr ? a.kept->hver->hver() : a.p->schanHver();
 }
 
 bool KeldaMacSchanCmd::filledAheadStill() const {
@@ -361,13 +367,18 @@ std::uint32_t KeldaMacAddSchanCmd::fillCmdAheadIntoBuf(std::uint8_t* buf, std::u
   int const model = static_cast<int>(a.chip->chipModel);
   // Where the programmer's entry fill is the encoder's pack and its module's bits: the whole request in one
   // pass, with the header, address and new entry the fill's packer writes (its kept message is the same).
-  L2EntryOwnBits const own = a.p->insertOwnBits(fields);
+  // A programmer that keeps its module gives its bits for every destination but a trunk (aheadFill found
+  // no trace of the fill on).
+  L2EntryOwnBits const own = a.kept == nullptr ? a.p->insertOwnBits(fields)
+                             : fields.portType == PortType::trunkPort
+                                 ? L2EntryOwnBits::unknown()
+                                 : moduleOwnBits(a.kept->module, fields.portType, fields.sp);
   if (own.known()) {
     int const keyType = keldaL2KeyTypeOf(a.chip->chipModel, memId_);
     std::uint32_t const entryBytes = a.record->entryWords() * 4u;
     // The header's data byte count is the entry's (the entry fill's one pass asks the same).
     if (keyType >= 0 && (entryBytes & 0x7cu) == entryBytes) {
-      L2RequestHead const head{{keldaSchanHeader(a.p->schanHver(), keldaSchanL2Insert, a.record->dstBlk(),
+      L2RequestHead const head{{keldaSchanHeader(aheadHver(a), keldaSchanL2Insert, a.record->dstBlk(),
                                                  a.record->accType(), entryBytes),
                                 a.record->startAddr()},
                                static_cast<std::uint8_t>(keyType)};
@@ -384,7 +395,7 @@ std::uint32_t KeldaMacAddSchanCmd::fillCmdAheadIntoBuf(std::uint8_t* buf, std::u
   if (!entryFieldsFit(model, fields)) return 0;
   // As fillCmdIntoBuf writes it, where none of its traces is on.
   keldaFillSchanCmd(buf, a.words, *a.record, a.record->version(), *a.chip, memId_, keldaSchanL2Insert,
-                    a.p->schanHver());
+                    aheadHver(a));
   fillEntry(buf, *a.p, *a.chip, *a.record);
   filledAheadIs();
   return a.words;
@@ -441,7 +452,7 @@ std::uint32_t KeldaMacDelSchanCmd::fillCmdAheadIntoBuf(std::uint8_t* buf, std::u
   if (!entryFieldsFit(static_cast<int>(a.chip->chipModel), entryFields())) return 0;
   // As fillCmdIntoBuf writes it (it writes no trace of its own).
   keldaFillSchanCmd(buf, a.words, *a.record, a.record->version(), *a.chip, memId_, keldaSchanL2Delete,
-                    a.p->schanHver());
+                    aheadHver(a));
   fillEntry(buf, *a.p, *a.chip, *a.record);
   filledAheadIs();
   return a.words;

@@ -135,8 +135,11 @@ class KeldaMacSchanCmd : public KeldaCentral::ReadMemSchanCmd {
     KeldaCentral::ChipInfo const* chip = nullptr;
     L2MemRegParam const* record = nullptr;
     std::uint32_t words = 0;
+    // What the programmer keeps for the fill (its chip, header version reader, module), or null: ask it.
+    KeldaSchanMacProgrammerIf::FillKept const* kept = nullptr;
   };
   AheadFill aheadFill(std::uint32_t bufWords, L2MemRegId memId) const;
+  static std::uint32_t aheadHver(AheadFill const& a);
   // Marks the request written ahead: it holds until the programmer is set again (filledAheadStill).
   void filledAheadIs() const { filledAhead_ = true; }
 

@@ -12,7 +12,9 @@
 //   - the decoding of an entry the chip reports as replaced (`populateMacEntry`, with the programmer's
 //     common chip data, VXLAN state and entry format version) and where it goes (`handleReplacedEntry`);
 //   - the result of one command (`handleCmdResponse`: transaction id, table index, status 0 to 4);
-//   - the clearing of table entries that a bulk read found damaged (`clearL2xEntries`).
+//   - the clearing of table entries that a bulk read found damaged (`clearL2xEntries`);
+//   - what a programmer whose chip and module never change keeps for the fill to read without a call
+//     (`fillKept`).
 //
 // Commands hold the programmer through its completion anchor (KeldaL2/CompletionAnchor.h): they never own
 // it, and a command answered after its programmer has gone drops the answer.
@@ -32,6 +34,8 @@
 #include "types/KeldaL2VxlanInfo.h"
 
 namespace KeldaL2 {
+
+class KeldaSchanHverReader;  // schan/KeldaL2SchanMsg.h
 
 class KeldaSchanMacProgrammerIf : public CompletionTarget<KeldaSchanMacProgrammerIf> {
  public:
@@ -83,8 +87,24 @@ class KeldaSchanMacProgrammerIf : public CompletionTarget<KeldaSchanMacProgramme
   virtual void clearL2xEntries(std::uint32_t memId, std::uint32_t hashIndex, std::uint32_t numEntries,
                                bool immediate) = 0;
 
+  // What the fill of a command written ahead reads of its programmer on every command, kept by a programmer
+  // whose answers never change, so that the command reads it without a virtual call: its chip (chipInfo()),
+  // the reader of its header version (schanHver()) and its module, whose bits insertOwnBits gives for every
+  // destination but a trunk while no trace of the fill is on (moduleOwnBits). `chip` null (the default):
+  // the command asks the virtual functions.
+  struct FillKept {
+    KeldaCentral::ChipInfo const* chip = nullptr;
+    KeldaSchanHverReader const* hver = nullptr;
+    std::uint16_t module = 0;
+  };
+  FillKept const& fillKept() const { return fillKept_; }
+
  protected:
   KeldaSchanMacProgrammerIf() = default;
+  void fillKeptIs(FillKept const& kept) { fillKept_ = kept; }
+
+ private:
+  FillKept fillKept_;
 };
 
 }  // namespace KeldaL2
