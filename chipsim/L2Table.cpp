@@ -239,17 +239,6 @@ void L2Table::keyWordsOf(Key const& key, KeyWords* out) const {
   bitsIs(out->w, k.mac.offset, k.mac.width, key.mac);
 }
 
-void L2Table::macIs(std::uint32_t* words, std::uint64_t mac) const {
-  // runAt backwards: the run's bits are zeros, so they are or-ed in.
-  BitRun const& run = side_[0].key.mac;
-  unsigned const i = run.offset / 32, s = run.offset % 32;
-  std::uint64_t const v = mac & run.mask;
-  std::uint64_t const low = v << s;
-  words[i] |= static_cast<std::uint32_t>(low);
-  if (run.words > 1) words[i + 1] |= static_cast<std::uint32_t>(low >> 32);
-  if (run.words > 2) words[i + 2] |= static_cast<std::uint32_t>(v >> (64 - s));
-}
-
 void L2Table::prefixIs(Key const& key) const {
   prefix_ = Prefix{Prefix::pairOf(key), prefixHash(key.keyType, key.vlanOrVfi)};
 }
@@ -683,11 +672,6 @@ template <bool NarrowOnly>
   chip_.storeEntry(side.storage, wide ? p.free / 2 : p.free, entry, words);
   *slot = p.free;
   return Placed::inserted;
-}
-
-void L2Table::storeAt(std::uint32_t slot, std::uint32_t const* entry, bool wide) {
-  Side const& side = side_[wide ? 1 : 0];
-  chip_.storeEntry(side.storage, wide ? slot / 2 : slot, entry, side.memory->entryWords);
 }
 
 }  // namespace ChipSim

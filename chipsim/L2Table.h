@@ -117,11 +117,23 @@ class L2Table {
   Placed place(std::uint32_t const* entry, bool wide, std::uint32_t* slot, std::uint32_t* old = nullptr);
   // Stores an entry image at a slot a probe of its key gave (a double-wide one at its pair's first slot),
   // as place does once it knows where; counts nothing.
-  void storeAt(std::uint32_t slot, std::uint32_t const* entry, bool wide);
+  void storeAt(std::uint32_t slot, std::uint32_t const* entry, bool wide) {
+    Side const& side = side_[wide ? 1 : 0];
+    chip_.storeEntry(side.storage, wide ? slot / 2 : slot, entry, side.memory->entryWords);
+  }
 
   // Sets the MAC address of a single-wide entry image whose MAC address bits are zero (the bits the entry
   // view's MAC address field takes).
-  void macIs(std::uint32_t* words, std::uint64_t mac) const;
+  void macIs(std::uint32_t* words, std::uint64_t mac) const {
+    // The key's read of the MAC address backwards: the run's bits are zeros, so they are or-ed in.
+    BitRun const& run = side_[0].key.mac;
+    unsigned const i = run.offset / 32, s = run.offset % 32;
+    std::uint64_t const v = mac & run.mask;
+    std::uint64_t const low = v << s;
+    words[i] |= static_cast<std::uint32_t>(low);
+    if (run.words > 1) words[i + 1] |= static_cast<std::uint32_t>(low >> 32);
+    if (run.words > 2) words[i + 2] |= static_cast<std::uint32_t>(v >> (64 - s));
+  }
 
   // Answers given, by kind.
   std::uint64_t inserted() const { return inserted_; }

@@ -169,14 +169,15 @@ L2Traffic::Entry L2Traffic::learnedEntry(std::uint16_t vlan, std::uint64_t mac, 
   return w;
 }
 
-L2Traffic::Entry L2Traffic::learnedEntry(Frames const& f, std::uint64_t mac, Pass& pass) const {
+[[gnu::always_inline]] inline L2Traffic::Entry L2Traffic::learnedEntry(Frames const& f, std::uint64_t mac,
+                                                                       Pass& pass) const {
   if (!pass.learned) pass.learned = learnedEntry(f.vlan, 0, f.port);
   Entry w = *pass.learned;
   table_.macIs(w.data(), mac);
   return w;
 }
 
-void L2Traffic::record(std::uint32_t slot, Entry const& entry, Pass& pass) {
+[[gnu::always_inline]] inline void L2Traffic::record(std::uint32_t slot, Entry const& entry, Pass& pass) {
   if (fifo_ == nullptr || recordBytes_ == 0) return;
   if (!pass.fifoLearns) pass.fifoLearns = fifoLearnEnabled();
   if (!*pass.fifoLearns) return;
