@@ -50,6 +50,21 @@ class TraceHandle {
   // and the environment variable sets no levels (a handle made later would read it). QTRACE tests it first,
   // with one load, and names its handle only when it is not zero.
   static bool anyFormats() { return processState_ != 0; }
+  // For quietAt: every level of the handle, and its coverage.
+  static constexpr int anyLevel = -1;
+  // Whether no statement of this handle at `level` (anyLevel: at any level) can be formatted: the process
+  // word first (anyFormats, one load), then the handle's level and coverage bits. The test the hot roads
+  // make before they skip a road whose only difference is its trace lines.
+  [[gnu::always_inline]] bool quietAt(int level) const {
+    return quietAt(level, [this]() -> TraceHandle const& { return *this; });
+  }
+  // The same for the handle that `handleOf()` returns, called only when the process word is not zero (so a
+  // handle bound on first use is not looked up while every handle is off):
+  //   if (Qit::TraceHandle::quietAt(5, macTrace)) ...
+  template <class HandleOf>
+  [[gnu::always_inline]] static bool quietAt(int level, HandleOf const& handleOf) {
+    return !anyFormats() || (handleOf().state_ & levelBits(level)) == 0;
+  }
 
   // The registered handle of a component, made on first use.
   static TraceHandle& handle(char const* component);
@@ -60,6 +75,10 @@ class TraceHandle {
  private:
   static constexpr std::uint32_t kLevels = 0x3ffu;
   static constexpr std::uint32_t kCoverage = 1u << 31;
+  // The bits of state_ of which one set makes a statement at `level` formatted (see formats).
+  static constexpr std::uint32_t levelBits(int level) {
+    return level == anyLevel ? ~0u : (level >= 0 && level < 10 ? 1u << level : 0u) | kCoverage;
+  }
 
   // Sets state_ and brings processState_ up to date.
   void stateIs(std::uint32_t state);

@@ -96,7 +96,7 @@ class MacAddrSm : public KeldaL2MacAddrSmHelper {
                                             KeldaCentral::KeldaPortId& sp) const {
     FrontPanelMemo const& memo = frontPanelMemo_;
     if (!memo.valid || memo.fcsdChanges != fcsd()->changeCount() || !(memo.intf == intf) ||
-        macTrace().formats(8))
+        !Qit::TraceHandle::quietAt(8, macTrace))
       return false;
     portType = PortType::fpPort;
     sp = memo.portId;

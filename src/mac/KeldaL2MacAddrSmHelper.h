@@ -344,8 +344,7 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   // learningEnabled(intf) without its call while the answer kept for `intf` holds and its trace line is not
   // written: a burst of learns on one port.
   [[gnu::always_inline]] bool learningAllowed(Nexo::IntfId const& intf) const {
-    if (learningMemoHolds(intf) && !(Qit::TraceHandle::anyFormats() && macTrace().formats(5)))
-      return learningMemo_.allowed;
+    if (learningMemoHolds(intf) && Qit::TraceHandle::quietAt(5, macTrace)) return learningMemo_.allowed;
     return learningEnabled(intf);
   }
 

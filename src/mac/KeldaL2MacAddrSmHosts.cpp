@@ -355,8 +355,7 @@ OzoTypes::TableAddStatus MacAddrSm::addHost(Bridging::MacVlanPair const& key, Ne
   // re-evaluation matters only for what it stores and traces: with a form in hand (no port resolution),
   // nothing to reset and the traces off, it is skipped, and so is the bitmap read.
   bool const answerOnly = entryType == Bridging::learnedDynamicMac && form != nullptr &&
-                          !(Qit::TraceHandle::anyFormats() && macTrace().formats(5)) &&
-                          macTblShadow()->reevaluationIsSilent(key);
+                          Qit::TraceHandle::quietAt(5, macTrace) && macTblShadow()->reevaluationIsSilent(key);
   if (!answerOnly) {
     needsReprogramming =
         macTblShadow()->reevaluateEntry(key, entryType, tunnelId, intf, mcId, classId, keyType, &resolved);

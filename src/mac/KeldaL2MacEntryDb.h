@@ -265,8 +265,8 @@ class MacEntryDb : public Qit::PtrInterface {
   // files one key, and learns come in runs from one port and VLAN); else through the call.
   [[gnu::always_inline]] void fileKey(Bridging::MacVlanPair const& key, Nexo::IntfId const& intfId) {
     PortVlanMacDb* const node = lastFiled_;
-    if (node != nullptr && (!Qit::TraceHandle::anyFormats() || trace_.stateWord() == 0) &&
-        node->vlanId() == key.vlanId() && node->intfId() == intfId)
+    if (node != nullptr && trace_.quietAt(Qit::TraceHandle::anyLevel) && node->vlanId() == key.vlanId() &&
+        node->intfId() == intfId)
       fileAt(*node, packMacVlanKey(key));
     else
       updateMacEntryDb(key, intfId, true);

@@ -415,7 +415,7 @@ void MacTblShadow::storeEntry(std::uint64_t bitmap, std::int32_t hwTblIndex, Nex
                               bool pending, bool overwrite, Nexo::IntfId const& intfId) {
   // A set of values for each road: the quiet one is never handed on by address, so that its values can stay
   // where they came in.
-  if (tracesOff())
+  if (trace_.quietAt(Qit::TraceHandle::anyLevel))
     addEntry<true>(AddValues{bitmap, hwTblIndex, macAddr, vlanId, entryType, portType, sp, lag, vxlInfo, mcId,
                              classId, learned, pending, overwrite, intfId});
   else
@@ -445,7 +445,7 @@ void MacTblShadow::entryIs(Qit::Ptr<KeldaMacAddrCmd> const& keldaCmd) {
                      false,
                      cmd.intf()};
   };
-  if (tracesOff())
+  if (trace_.quietAt(Qit::TraceHandle::anyLevel))
     addEntry<true>(values());
   else
     addEntryTraced(values());
@@ -563,7 +563,9 @@ bool MacTblShadow::entryAged(MacEvent const& event) {
 
 // The replaced entry is read for the simulation of the replace and for the trace lines; with both off it
 // is not looked at.
-bool MacTblShadow::readsReplacedEntry() const { return simulateMacReplace() || !tracesOff(); }
+bool MacTblShadow::readsReplacedEntry() const {
+  return simulateMacReplace() || !trace_.quietAt(Qit::TraceHandle::anyLevel);
+}
 
 void MacTblShadow::entryReplaced(KeldaCentral::ModId modId, std::int32_t tblIndex,
                                  MacEntry const& replacedEntry) {

@@ -162,7 +162,7 @@ class MacTblShadow : public MacTblShadowIf {
                                        VxlanInfo vxlInfo, std::int64_t mcId, std::uint32_t classId,
                                        bool learned, bool pending, bool overwrite,
                                        Nexo::IntfId const& intfId) {
-    if (overwrite && tracesOff()) {
+    if (overwrite && trace_.quietAt(Qit::TraceHandle::anyLevel)) {
       MacEntry const* const stored = tbl_->macEntryFind(
           Bridging::MacVlanPair(macAddr, Bridging::VlanId::unchecked(std::uint16_t(vlanId))));
       if (stored != nullptr && stored->valid() &&
@@ -198,7 +198,7 @@ class MacTblShadow : public MacTblShadowIf {
                                               std::uint16_t tunnelId, Nexo::IntfId const& intf,
                                               std::int64_t& mcId, std::uint32_t classId,
                                               std::uint8_t hwKeyType, KeldaPortForm const* form = nullptr) {
-    if (tracesOff() && tbl_->macEntryFind(key) == nullptr) return true;
+    if (trace_.quietAt(Qit::TraceHandle::anyLevel) && tbl_->macEntryFind(key) == nullptr) return true;
     return reevaluateEntry(Whole(), key, entryType, tunnelId, intf, mcId, classId, hwKeyType, form);
   }
   // Whether the chip model keeps some entries double-wide (it has the double-wide L2 table view), asked of
@@ -216,17 +216,11 @@ class MacTblShadow : public MacTblShadowIf {
   // has no entry, or one programmed on no module (a reset stores the bitmap it already has), and the shadow's
   // traces are off.
   bool reevaluationIsSilent(Bridging::MacVlanPair const& key) const {
-    if (!tracesOff()) return false;
+    if (!trace_.quietAt(Qit::TraceHandle::anyLevel)) return false;
     MacEntry const* const entry = tbl_->macEntryFind(key);
     return entry == nullptr || entry->bitmap() == 0;
   }
   bool maybeFlushL2Entry(MacEntry& entry, Ozo::IndirectAccessMacCmd const* cmd);
-
-  // Whether the shadow's traces are off. While no trace handle of the process may format anything (one
-  // word that every trace statement reads, so always at hand), the shadow's own handle is not read.
-  [[gnu::always_inline]] bool tracesOff() const {
-    return !Qit::TraceHandle::anyFormats() || trace_.stateWord() == 0;
-  }
 
   // Hints for a loop over learn events, called a few events before the learn of `key`: they start the loads
   // of what the learn's look-up and filing of a key the shadow has not seen miss on, and change nothing.

@@ -86,3 +86,51 @@ TEST(Trace, theProcessWordGatesTheHandleAndFollowsEveryWayALevelIsSet) {
   Qit::TraceHandle::maskIs("TestGateEnv", 0);
   EXPECT_FALSE(Qit::TraceHandle::anyFormats());
 }
+
+// quietAt answers what QTRACE would do at a level: quiet exactly when a statement there is not formatted.
+// The accessor form names its handle only while the process word is not zero.
+TEST(Trace, quietAtIsTheProcessWordThenTheLevelOrCoverage) {
+  int named = 0;
+  auto handleOf = [&]() -> Qit::TraceHandle& {
+    ++named;
+    return Qit::TraceHandle::handle("TestQuiet");
+  };
+  ASSERT_FALSE(Qit::TraceHandle::anyFormats());
+  EXPECT_TRUE(Qit::TraceHandle::quietAt(5, handleOf));
+  EXPECT_TRUE(Qit::TraceHandle::quietAt(Qit::TraceHandle::anyLevel, handleOf));
+  EXPECT_EQ(named, 0);
+
+  Qit::TraceHandle& h = handleOf();
+  struct Case {
+    std::uint32_t mask;
+    bool coverage;
+    int level;
+    bool quiet;
+  };
+  Case const cases[] = {
+      {0, false, 5, true},
+      {0, false, Qit::TraceHandle::anyLevel, true},
+      {1u << 5, false, 5, false},
+      {1u << 5, false, 4, true},
+      {1u << 5, false, Qit::TraceHandle::anyLevel, false},
+      {1u << 9, false, 9, false},
+      {0, true, 5, false},  // coverage formats every level
+      {0, true, Qit::TraceHandle::anyLevel, false},
+      {0, true, 12, false},  // out of range: only coverage formats it
+      {1u << 9, false, 12, true},
+  };
+  for (Case const& c : cases) {
+    h.maskIs(c.mask);
+    h.coverageIs(c.coverage);
+    SCOPED_TRACE(testing::Message() << "mask " << c.mask << " coverage " << c.coverage << " level "
+                                    << c.level);
+    EXPECT_EQ(h.quietAt(c.level), c.quiet);
+    EXPECT_EQ(Qit::TraceHandle::quietAt(c.level, handleOf), c.quiet);
+    if (c.level != Qit::TraceHandle::anyLevel) {
+      EXPECT_EQ(c.quiet, !h.formats(c.level));  // QTRACE's own test
+    }
+  }
+  h.maskIs(0);
+  h.coverageIs(false);
+  EXPECT_FALSE(Qit::TraceHandle::anyFormats());
+}
