@@ -48,6 +48,11 @@ class FirstThread {
     if (seen == self) return true;
     return seen == nullptr && owner_.compare_exchange_strong(seen, self, std::memory_order_acquire);
   }
+  // Whether the calling thread is the owner already (false before the first `mine`): one load and one
+  // compare, for the inline road; the caller asks `mine` when it says no.
+  [[gnu::always_inline]] bool mineNow() const noexcept {
+    return owner_.load(std::memory_order_relaxed) == current();
+  }
 
  private:
   static void const* current() noexcept {
