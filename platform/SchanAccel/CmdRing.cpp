@@ -184,10 +184,11 @@ void CmdRing::onTime() {
     --todo;
     config_->totalCmds_ += batch->cmdCount();
     // The next batch's command gets its look-ahead hint while this one runs; the two batches after it are
-    // fetched now (the second's object, the first's head command), so that the hint finds them warm.
-    if (queue_.size() > 2) Qit::prefetchBytes(queue_[2].ptr(), kBatchAheadBytes);
-    if (queue_.size() > 1) {
-      if (SchanCmd const* const head = queue_[1]->cmdHead()) Qit::prefetchBytes(head, kCmdAheadBytes);
+    // fetched now (the first's head command, the second's object), so that the hint finds them warm. Walked
+    // by iterator: the queue's index arithmetic costs more than the two steps.
+    if (auto ahead = queue_.begin(); ahead != queue_.end() && ++ahead != queue_.end()) {
+      if (SchanCmd const* const head = (*ahead)->cmdHead()) Qit::prefetchBytes(head, kCmdAheadBytes);
+      if (++ahead != queue_.end()) Qit::prefetchBytes(ahead->ptr(), kBatchAheadBytes);
     }
     LostAt at;
     if (run(batch, &at, todo > 0)) {

@@ -4,18 +4,6 @@
 
 namespace SchanAccel {
 
-SchanCmds::~SchanCmds() {
-  // Unlink front to back so that releasing one command never releases the rest of the chain from
-  // inside its own destructor.
-  SchanCmd* cur = head_.release();
-  while (cur != nullptr) {
-    SchanCmd* const next = cur->next_.release();
-    cur->queued_ = false;
-    cur->deleteRef();  // the chain's reference
-    cur = next;
-  }
-}
-
 void SchanCmds::cmdEnq(Qit::Ptr<SchanCmd> const& cmd) {
   QIT_ASSERT(cmd);
   QIT_ASSERT(!cmd->queued_);

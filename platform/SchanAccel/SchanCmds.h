@@ -18,7 +18,18 @@ namespace SchanAccel {
 
 class SchanCmds : public Qit::PtrInterface {
  public:
-  ~SchanCmds() override;
+  // Inline: a batch is released once per MAC command, and its commands with it.
+  ~SchanCmds() override {
+    // Unlink front to back so that releasing one command never releases the rest of the chain from
+    // inside its own destructor.
+    SchanCmd* cur = head_.release();
+    while (cur != nullptr) {
+      SchanCmd* const next = cur->next_.release();
+      cur->queued_ = false;
+      cur->deleteRef();  // the chain's reference
+      cur = next;
+    }
+  }
 
   // Appends a command; a command already queued in a batch is a broken invariant.
   virtual void cmdEnq(Qit::Ptr<SchanCmd> const& cmd);

@@ -55,15 +55,6 @@ void KeldaMacSchanCmd::fillCmdIntoBuf(std::uint8_t*) const {
   Qit::assertFailed("0 && \"unimplemented overridable function\"", __FILE__, __LINE__, __PRETTY_FUNCTION__);
 }
 
-void KeldaMacSchanCmd::programmerIs(KeldaSchanMacProgrammerIf* p) {
-  if (p != nullptr)
-    programmer_ = p->completionAnchor();
-  else
-    programmer_ = nullptr;
-  record_ = nullptr;  // another programmer may be of another chip model
-  filledAhead_ = false;
-}
-
 L2MemRegParam const& KeldaMacSchanCmd::memParamInfo(L2MemRegId memId) const {
   KeldaSchanMacProgrammerIf const* p = programmer();
   // A programmer that went (or was let go after the answer) leaves no record to use, kept or not.

@@ -102,7 +102,15 @@ class KeldaMacSchanCmd : public KeldaCentral::ReadMemSchanCmd {
   virtual void tblIndexIs(std::uint32_t v) { tblIndex_ = v; }
   virtual void errInfoIs(int v) { errInfo_ = v; }
   virtual void cmdStatusIs(Ozo::MacProgramStatus v) { cmdStatus_ = v; }
-  virtual void programmerIs(KeldaSchanMacProgrammerIf* p);
+  // Inline: set once per command, by the programmer that made it.
+  virtual void programmerIs(KeldaSchanMacProgrammerIf* p) {
+    if (p != nullptr)
+      programmer_ = p->completionAnchor();
+    else
+      programmer_ = nullptr;
+    record_ = nullptr;  // another programmer may be of another chip model
+    filledAhead_ = false;
+  }
   virtual void modIdIs(std::uint64_t v) { modId_ = v; }
   void cmdSkippedIs(bool v) override { cmdSkipped_ = v; }
 
