@@ -70,10 +70,11 @@ U32 PtrInterface::notifieeCount() const noexcept {
 
 void PtrInterface::qitLastReferenceGone() {
   if (links_ && !links_->reactors.empty()) {
-    refs_.store(1, std::memory_order_relaxed);  // keeps us alive while the reactors hear of it
+    std::atomic_ref<U32> const refs(refs_);
+    refs.store(1, std::memory_order_relaxed);  // keeps us alive while the reactors hear of it
     zeroReferencesIs(true);
-    U32 left = refs_.load(std::memory_order_relaxed) - 1;
-    refs_.store(left, std::memory_order_relaxed);
+    U32 left = refs.load(std::memory_order_relaxed) - 1;
+    refs.store(left, std::memory_order_relaxed);
     if (left != 0) return;  // a reactor took a new reference
   }
   delete this;

@@ -57,21 +57,19 @@ class PtrInterface : public VFPtrInterface {
 
   void newRef() const noexcept {
     if (enableThreadSafePointers)
-      refs_.fetch_add(1, std::memory_order_relaxed);
+      std::atomic_ref<U32>(refs_).fetch_add(1, std::memory_order_relaxed);
     else
-      refs_.store(refs_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+      ++refs_;
   }
   void deleteRef() const {
-    U32 left;
     if (enableThreadSafePointers) {
-      left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    } else {
-      left = refs_.load(std::memory_order_relaxed) - 1;
-      refs_.store(left, std::memory_order_relaxed);
+      if (std::atomic_ref<U32>(refs_).fetch_sub(1, std::memory_order_acq_rel) == 1)
+        const_cast<PtrInterface*>(this)->qitLastReferenceGone();
+    } else if (--refs_ == 0) {
+      const_cast<PtrInterface*>(this)->qitLastReferenceGone();
     }
-    if (left == 0) const_cast<PtrInterface*>(this)->qitLastReferenceGone();
   }
-  U32 references() const noexcept { return refs_.load(std::memory_order_relaxed); }
+  U32 references() const noexcept { return std::atomic_ref<U32>(refs_).load(std::memory_order_relaxed); }
 
   bool hasNotificationActive() const noexcept { return (flags_ & kNotificationActive) != 0; }
   virtual void hasNotificationActiveIs(bool active);
@@ -139,7 +137,9 @@ class PtrInterface : public VFPtrInterface {
   void qitForgetReference() noexcept;
   QitLinks& qitLinks() const;
 
-  mutable std::atomic<U32> refs_{0};
+  // The count, a plain word: changed in place by one instruction, and through std::atomic_ref while
+  // thread-safe pointers are on.
+  alignas(std::atomic_ref<U32>::required_alignment) mutable U32 refs_ = 0;
   mutable U32 flags_ = kNotificationActive;
   mutable QitLinks* links_ = nullptr;
 };
