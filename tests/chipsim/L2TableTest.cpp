@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <optional>
 #include <random>
+#include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "KeldaCentral/KeldaChipModels.h"
@@ -88,6 +90,22 @@ TEST_F(L2TableTest, InsertReplaceDeleteAndAbsent) {
   EXPECT_EQ(chip.entry("l2Entry", slot), std::vector<std::uint32_t>(4, 0));
   EXPECT_EQ(send(46, entry(0x1234, 7)).respType(), 1u);
   EXPECT_EQ(table.count(), 1u);
+}
+
+// Every store a message makes in the table is told to the chip's write observer, at its slot: the block's
+// first store, an insert into a block already made, a replace and a delete; a message that stores nothing
+// (a delete of an absent key) tells it nothing.
+TEST_F(L2TableTest, EveryStoreOfAMessageIsToldToTheWriteObserver) {
+  std::vector<std::pair<std::string, std::uint32_t>> told;
+  chip.writeObserverIs(
+      [&](ChipSim::MemoryRegion const& r, std::uint32_t i) { told.emplace_back(r.name, i); });
+  std::uint32_t const first = send(36, entry(0x51, 3)).index();
+  std::uint32_t const second = send(36, entry(0x52, 3)).index();
+  EXPECT_EQ(send(36, entry(0x51, 3, 9)).index(), first);
+  EXPECT_EQ(send(46, entry(0x52, 3)).index(), second);
+  EXPECT_EQ(send(46, entry(0x52, 3)).respType(), 1u);
+  using Told = std::vector<std::pair<std::string, std::uint32_t>>;
+  EXPECT_EQ(told, (Told{{"l2Entry", first}, {"l2Entry", second}, {"l2Entry", first}, {"l2Entry", second}}));
 }
 
 TEST_F(L2TableTest, MalformedMessagesAndDamagedSlotsAreSchanErrors) {
