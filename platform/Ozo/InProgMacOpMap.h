@@ -86,10 +86,12 @@ class InProgMacOpMap {
   // its next calls wait on, the array's line four lines on and the first `bytes` of the command four
   // places on (whose place the earlier calls fetched). Members and commands were made long before, so
   // without the hint each look-up and each command is a cache miss. Nothing is read past the array.
-  // `near`, when found, gets the command two places on (fetched by the earlier calls), or null.
-  CmdPtr findInOrder(std::uint64_t txn, std::size_t bytes, IndirectAccessMacCmd const** near) const noexcept {
+  // `near`, when found, gets the command two places on (fetched by the earlier calls), or null. The
+  // command is returned uncounted: the collection holds it, and a caller that may remove it holds it first.
+  IndirectAccessMacCmd* findInOrder(std::uint64_t txn, std::size_t bytes,
+                                    IndirectAccessMacCmd const** near) const noexcept {
     std::size_t const p = place(txn);
-    if (p == npos) return CmdPtr();
+    if (p == npos) return nullptr;
     *near = p + kNear < v_.size() ? v_[p + kNear].second.ptr() : nullptr;
     // Each address is made opaque first: without it g++ 12 drops a prefetch under a condition.
     if (p + kLineAhead < v_.size()) {
@@ -102,7 +104,7 @@ class InProgMacOpMap {
         asm("" : : "r"(ahead));
         Qit::prefetchBytes(ahead, bytes);
       }
-    return v_[p].second;
+    return v_[p].second.ptr();
   }
   // Stores `cmd` (not null) under `txn`, replacing any command there.
   void set(std::uint64_t txn, CmdPtr const& cmd) {

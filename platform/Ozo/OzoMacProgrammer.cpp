@@ -1,6 +1,7 @@
 #include "Ozo/OzoMacProgrammer.h"
 
 #include <iterator>
+#include <utility>
 
 #include "Qit/Clock.h"
 #include "Qit/Prefetch.h"
@@ -131,12 +132,13 @@ void OzoMacProgrammer::startAddrOp(CmdPtr const& cmd) {
   AddrOpMap::Handle h = addrOpOf(*cmd);
   if (h == AddrOpMap::noHandle) h = addrOpMade(*cmd);
   AddrOps& ops = addrOps_.at(h);
-  if (ops.pending == cmd) {
-    ops.pending = nullptr;
-    --pendingAddrOps_;
-  }
   if (!ops.inProg) ++inProgAddrOps_;
-  ops.inProg = cmd;
+  if (ops.pending == cmd) {
+    --pendingAddrOps_;
+    ops.inProg = std::move(ops.pending);  // the same reference, from one slot to the other
+  } else {
+    ops.inProg = cmd;
+  }
   // Transaction ids grow: a new one goes at the end of the collection without a search.
   placeInProgress(cmd);
   cmd->execStartTimeIs(Qit::now());

@@ -133,10 +133,11 @@ class OzoMacProgrammer : public Qit::PtrInterface {
   InProgMacOpMap const& inProgMacOp() const { return inProgMacOp_; }
   CmdPtr inProgMacOp(std::uint64_t transactionId) const { return inProgMacOp_.find(transactionId); }
   // The same, for a caller that handles answers in id order: it also starts the loads of the next
-  // commands' places, of their first `bytes` and of a next command's key member.
-  CmdPtr inProgMacOpInOrder(std::uint64_t transactionId, std::size_t bytes) const {
+  // commands' places, of their first `bytes` and of a next command's key member. Uncounted: the command
+  // stays the collection's, and a caller that may complete it (removing it from progress) holds it first.
+  IndirectAccessMacCmd* inProgMacOpInOrder(std::uint64_t transactionId, std::size_t bytes) const {
     IndirectAccessMacCmd const* near = nullptr;
-    CmdPtr c = inProgMacOp_.findInOrder(transactionId, bytes, &near);
+    IndirectAccessMacCmd* const c = inProgMacOp_.findInOrder(transactionId, bytes, &near);
     if (near) addrOps_.prefetchAt(near->addrOpHandle_);
     return c;
   }

@@ -179,15 +179,16 @@ void KeldaL2MacQueueMgr::handleModCmdResponse(std::uint64_t const& transactionId
                                               std::uint32_t tblIndex, Ozo::MacProgramStatus status) {
   Qit::TraceHandle& trace = macTrace();
   // A module answers its commands in id order, each made long before: the next ones are fetched now.
-  CmdPtr const c = inProgMacOpInOrder(transactionId, sizeof(KeldaMacAddrCmd));
-  if (!c || c->transactionId() != transactionId) {
+  Ozo::IndirectAccessMacCmd* const c = inProgMacOpInOrder(transactionId, sizeof(KeldaMacAddrCmd));
+  if (c == nullptr || c->transactionId() != transactionId) {
     QTRACE(trace, 0,
            "KeldaL2MacQueueMgr::"
                << "handleModCmdResponse"
                << ": Can't find in progress command for transaction id: " << transactionId);
     return;
   }
-  KeldaMacAddrCmd* const cmd = asKelda(c.ptr());  // `c` holds it through its completion
+  // Progress holds the command until its completion, which is given a reference of its own.
+  KeldaMacAddrCmd* const cmd = asKelda(c);
   std::uint64_t const b = bit(modId);
   auto describe = [&]() {
     std::ostringstream os;
@@ -234,7 +235,7 @@ void KeldaL2MacQueueMgr::handleModCmdResponse(std::uint64_t const& transactionId
     }
   }
   QTRACE(trace, 8, describe());
-  if (cmd->reqBitmap() == cmd->failureBitmap()) complete(c);
+  if (cmd->reqBitmap() == cmd->failureBitmap()) complete(CmdPtr(cmd));
 }
 
 void KeldaL2MacQueueMgr::processKeldaMacAddrCmdCompletion(Qit::Ptr<KeldaMacAddrCmd> const& cmd) {

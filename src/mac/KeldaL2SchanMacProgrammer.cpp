@@ -328,11 +328,10 @@ void KeldaSchanMacProgrammer::handleCmd() {
     // The queue drains in a tight loop over batches made long ago: the batch 8 places on is fetched now,
     // so that it is not a cache miss when its turn comes (a turn is shorter than a miss).
     if (auto const* ahead = cmdQueue_.nth(8)) Qit::prefetchObject(ahead->value().ptr());
-    // An ordinary batch goes to the accelerator from its place in the queue: the accelerator takes its own
-    // reference (it only queues the batch) before the queue lets go of it.
-    if (CmdsPtr const& head = cmdQueue_.first()->value(); !head->bulkOp()) {
-      schanAccelSm_->cmdBatchEnqIs(head);
-      cmdQueueDeq();
+    // An ordinary batch leaves the queue for the accelerator, which takes the queue's reference over (it
+    // only queues the batch).
+    if (!cmdQueue_.first()->value()->bulkOp()) {
+      schanAccelSm_->cmdBatchEnqIs(cmdQueueDeq());
       continue;
     }
     CmdsPtr const b = cmdQueue_.first()->value();
