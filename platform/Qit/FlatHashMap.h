@@ -72,7 +72,8 @@ class FlatHashMap {
   K const& keyAt(Handle h) const noexcept { return node(h).key; }
 
   // The member of key `k`, made with a default-constructed value when absent; says whether it was made.
-  std::pair<Handle, bool> insert(K const& k) {
+  // Inline at the caller; a full index's rebuild and a new block of nodes are out of line.
+  [[gnu::always_inline]] std::pair<Handle, bool> insert(K const& k) {
     if ((indexed_ + 1) * 4 > capacity() * 3) makeRoom();
     std::uint32_t const t = tag(k);
     std::size_t i = home(t);
@@ -88,14 +89,7 @@ class FlatHashMap {
       ++size_;
       return {s.node - 1, true};
     }
-    Handle h;
-    if (free_.empty()) {
-      if (used_ == blocks_.size() * kBlockNodes) blocks_.emplace_back(new Node[kBlockNodes]);
-      h = static_cast<Handle>(used_++);
-    } else {
-      h = free_.back();
-      free_.pop_back();
-    }
+    Handle const h = freeNode();
     Node& n = node(h);
     n.key = k;
     n.state = live;
@@ -211,8 +205,24 @@ class FlatHashMap {
   }
   std::size_t home(std::uint32_t t) const noexcept { return static_cast<std::size_t>(t >> (32 - bits_)); }
 
+  // A node for a new member: a freed one, else the next one never used (in a new block when the last is
+  // full).
+  [[gnu::always_inline]] Handle freeNode() {
+    if (free_.empty() && used_ != blocks_.size() * kBlockNodes) [[likely]]
+      return static_cast<Handle>(used_++);
+    return freeNodeSlow();
+  }
+  [[gnu::noinline]] Handle freeNodeSlow() {
+    if (!free_.empty()) {
+      Handle const h = free_.back();
+      free_.pop_back();
+      return h;
+    }
+    blocks_.emplace_back(new Node[kBlockNodes]);
+    return static_cast<Handle>(used_++);
+  }
   // The index is full: removed members leave it when they are at least half of it, else it doubles.
-  void makeRoom() {
+  [[gnu::noinline]] void makeRoom() {
     std::size_t const cap = capacity();
     rebuild(cap != 0 && removed_ * 2 >= indexed_ ? cap : (cap ? cap * 2 : 16));
   }

@@ -162,8 +162,20 @@ class RingQueue : public QueueIndexRules<RingQueue<V>, V> {
     return this->lowerBound(U32(w.key_ - base) + 1);
   }
 
+  // Inline at the caller: a queue that holds members and has room, whose next index follows its tail
+  // without reaching round to its head (a queue appended to and drained in order), takes the new member
+  // at its tail; anything else is `enqueueSlow`.
   template <class W>
-  Member* enqueueValue(W&& v) {
+  [[gnu::always_inline]] Member* enqueueValue(W&& v) {
+    if (size_ != 0 && size_ != mask_ + 1) {
+      U32 const idx = meta_.nextIndex;
+      if (at(size_ - 1).key_ + 1 == idx && idx != at(0).key_ && idx + 1 != meta_.headIndex) [[likely]]
+        return placeAtTail(idx, std::forward<W>(v));
+    }
+    return enqueueSlow(std::forward<W>(v));
+  }
+  template <class W>
+  [[gnu::noinline]] Member* enqueueSlow(W&& v) {
     U32 idx = meta_.nextIndex;
     if (size_ == 0) {
       if (capacity() == 0) grow();
@@ -182,6 +194,11 @@ class RingQueue : public QueueIndexRules<RingQueue<V>, V> {
       if (idx + 1 == meta_.headIndex) throwRangeException("linkqueue index space full");
       if (size_ == capacity()) grow();
     }
+    return placeAtTail(idx, std::forward<W>(v));
+  }
+  // The new member of index `idx` after the tail (the ring has room for it).
+  template <class W>
+  [[gnu::always_inline]] Member* placeAtTail(U32 idx, W&& v) {
     Member& m = at(size_);
     m.key_ = idx;
     m.value_ = std::forward<W>(v);
