@@ -108,11 +108,7 @@ void L2ModFifo::recordIs(std::uint32_t unit, std::uint32_t chipModel, std::uint8
   std::uint8_t* const record = u.records.append(l.bytes);
   // The entry image: its words, the rest zeros.
   KeldaL2::Raw256 image{};
-  if (entryWords == 4) {  // every single-wide L2 entry: copied as one block, not word by word
-    std::memcpy(image.words, entry, 16);
-  } else {
-    std::copy_n(entry, std::min<std::uint32_t>(entryWords, 8), image.words);
-  }
+  std::copy_n(entry, std::min<std::uint32_t>(entryWords, 8), image.words);
   KeldaL2::withView<KeldaL2::L2ModFifoEntry>(l.chipType, record, static_cast<std::uint16_t>(l.bytes), false,
                                              0, [&](auto& view) KELDA_VIEW_LAMBDA {
                                                view.l2EntryIs(image);
