@@ -250,12 +250,6 @@ SchanAccel::SchanResult Chip::schanExecute(std::uint32_t const* req, std::uint32
   ++messages_;
   Request r{headerOf(reqWords > 0 ? req[0] : 0), req, reqWords, resp, respWords};
   if (reqWords > 0) ++byOpcode_[r.header.opcode & 0x3fu];
-  // A message with no fault to take: its answer is the one of what executes it, as it stands.
-  if (reqWords >= 2 && !faults_.messageFaults()) {
-    if (builtIn_[r.header.opcode]) return builtIn(r);
-    if (Handler const& h = handlers_[r.header.opcode]; h.fn != nullptr) return h.fn(h.part, *this, r);
-    return errorAnswer(r, r.addr(), errOpcode);
-  }
   bool const lost = faults_.takeLostCompletion();
   SchanAccel::SchanResult result;
   std::uint8_t code = 0;

@@ -43,8 +43,6 @@ class FaultPlan {
   std::uint32_t loseCompletions() const { return loseCompletions_; }
   void clear();
 
-  // Whether the next message has a fault to take (takeErrorNext or takeLostCompletion would take one).
-  bool messageFaults() const { return (errorNext_ | loseCompletions_) != 0; }
   // Used by the chip, once per message.
   bool takeErrorNext(std::uint8_t& code) {
     if (errorNext_ == 0) return false;
