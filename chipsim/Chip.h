@@ -155,21 +155,9 @@ class Chip : public SchanAccel::SchanDevice {
       std::uint32_t const n = count < size ? count : size;
       copyWords(image_.blockEntryRef(s.block, s.offset + index), words, n, size);
     }
-    storedInPlace(s, index);
-  }
-  // Tells the write observer of a store a part made in place into an entry of a memory kept as an image
-  // block (ImageBlock), as storeEntry tells it of its own.
-  [[gnu::always_inline]] void storedInPlace(Storage const& s, std::uint32_t index) {
     if (observer_.fn != nullptr && s.region != observer_.quiet[0] && s.region != observer_.quiet[1])
       observer_.fn(observer_.part, *s.region, index);
   }
-  // A memory kept as an image block, for a part that reads and writes it in place: the block's parts
-  // (ChipImage::blockParts) and the block index of the memory's entry 0. `s` is kept as a block.
-  struct ImageBlock {
-    ChipImage::Parts parts;
-    std::uint32_t offset = 0;
-  };
-  ImageBlock imageBlock(Storage const& s) { return ImageBlock{image_.blockParts(s.block), s.offset}; }
   // An entry of a memory kept as an image block, for a change in place that no write observer is told of
   // (the part making it keeps its own state beside the image, or is the observer); it counts as written
   // from now on. Null for a memory kept sparse: such a change goes through storeEntry.
@@ -240,22 +228,6 @@ class Chip : public SchanAccel::SchanDevice {
     copyWords(out, e, e == nullptr ? 0 : count < size ? count : size, count);
   }
 
-  // Copies `n` words to `to`, then zeros up to `size` words; two words at a time (an entry is a few words).
-  [[gnu::always_inline]] static void copyWords(std::uint32_t* to, std::uint32_t const* from, std::uint32_t n,
-                                               std::uint32_t size) {
-    if (n == 4 && size == 4) {  // every L2 table entry of a single-wide layout
-      std::memcpy(to, from, 16);
-      return;
-    }
-    std::uint32_t i = 0;
-    for (; i + 2 <= n; i += 2) std::memcpy(to + i, from + i, 8);
-    if (i < n) {
-      to[i] = from[i];
-      ++i;
-    }
-    for (; i < size; ++i) to[i] = 0;
-  }
-
   // Counters: messages received, those of one opcode (`Opcode`), and messages answered with an error.
   std::uint64_t messages() const { return messages_; }
   std::uint64_t messagesOf(std::uint8_t opcode) const { return opcode < 64 ? byOpcode_[opcode] : 0; }
@@ -285,6 +257,22 @@ class Chip : public SchanAccel::SchanDevice {
   std::uint32_t const* sparseEntry(MemoryRegion const& region, std::uint32_t index,
                                    std::uint32_t* size) const;
   static constexpr std::uint32_t kMaxDirectWords = 32;
+  // Copies `n` words to `to`, then zeros up to `size` words; two words at a time (an entry is a few words).
+  [[gnu::always_inline]] static void copyWords(std::uint32_t* to, std::uint32_t const* from, std::uint32_t n,
+                                               std::uint32_t size) {
+    if (n == 4 && size == 4) {  // every L2 table entry of a single-wide layout
+      std::memcpy(to, from, 16);
+      return;
+    }
+    std::uint32_t i = 0;
+    for (; i + 2 <= n; i += 2) std::memcpy(to + i, from + i, 8);
+    if (i < n) {
+      to[i] = from[i];
+      ++i;
+    }
+    for (; i < size; ++i) to[i] = 0;
+  }
+
   // The header of a message's header word (SchanHeader::decode in this chip's version), kept for the
   // word last decoded: the messages of a road come one kind after another.
   [[gnu::always_inline]] SchanHeader headerOf(std::uint32_t word) {

@@ -57,32 +57,13 @@ class ChipImage {
   std::uint32_t* blockEntryRef(int block, std::uint32_t index) {
     Block& b = blocks_[static_cast<std::size_t>(block)];
     if (b.written == nullptr) return firstWrite(block, index);
-    return blockParts(block).entryRef(index);
-  }
-  // A block's entries and written flags at once, for a part that reads and writes several of its entries
-  // on every message (one look at the block for all of them). Both are null while nothing was written to
-  // a block of process memory. Good until the image is cleared.
-  struct Parts {
-    std::uint32_t* words = nullptr;
-    std::uint8_t* written = nullptr;
-    std::size_t* stored = nullptr;
-    std::uint32_t entryWords = 0;
-    // Entry i's words in place, to be read only where its flag is set.
-    std::uint32_t const* entry(std::uint32_t i) const { return words + std::size_t(i) * entryWords; }
-    // blockEntryRef of a block whose flags are made (written is not null).
-    std::uint32_t* entryRef(std::uint32_t i) const {
-      std::uint8_t& byte = written[i >> 3];
-      std::uint8_t const bit = static_cast<std::uint8_t>(1u << (i & 7));
-      if ((byte & bit) == 0) {
-        byte = static_cast<std::uint8_t>(byte | bit);
-        ++*stored;
-      }
-      return words + std::size_t(i) * entryWords;
+    std::uint8_t& byte = b.written[index >> 3];
+    std::uint8_t const bit = static_cast<std::uint8_t>(1u << (index & 7));
+    if ((byte & bit) == 0) {
+      byte = static_cast<std::uint8_t>(byte | bit);
+      ++b.stored;
     }
-  };
-  Parts blockParts(int block) {
-    Block& b = blocks_[static_cast<std::size_t>(block)];
-    return Parts{b.words, b.written, &b.stored, b.entryWords};
+    return b.words + static_cast<std::size_t>(index) * b.entryWords;
   }
   // The same for the entries of `mask` from `index` on (bit i: entry index + i; at most 25 entries, all of
   // the block): they count as written from now on, their flags set at once (four bytes of them, which the

@@ -6,7 +6,6 @@
 
 #include "KeldaCentral/KeldaChipType.h"
 #include "Qit/Assert.h"
-#include "Qit/Prefetch.h"
 #include "Qit/Trace.h"
 #include "chip/KeldaL2L2Entry.h"
 #include "chip/KeldaL2MemRegParams.h"
@@ -361,9 +360,9 @@ L2Table::Probe L2Table::probe(Key const& key, std::uint32_t bucket) const {
 template <bool NarrowOnly>
 [[gnu::always_inline]] inline L2Table::Probe L2Table::probeWords(bool wide, std::uint32_t bucket,
                                                                  KeyWords const* kw, Key const* key) const {
-  if (NarrowOnly) return probeNarrow(chip_.imageBlock(side_[0].storage), bucket, kw, key);
+  if (NarrowOnly) return probeNarrow(bucket, kw, key);
   if (wide && wide_ == nullptr) return Probe{};
-  if (narrowOnly_) return probeNarrow(chip_.imageBlock(side_[0].storage), bucket, kw, key);
+  if (narrowOnly_) return probeNarrow(bucket, kw, key);
   return probeMixed(wide, bucket, kw, key);
 }
 
@@ -428,11 +427,10 @@ L2Table::Probe L2Table::probeMixed(bool wide, std::uint32_t bucket, KeyWords con
   return (((e[0] & m[0]) ^ key[0]) | ((e[1] & m[1]) ^ key[1])) == 0;
 }
 
-[[gnu::always_inline]] inline L2Table::Probe L2Table::probeNarrow(Chip::ImageBlock const& b,
-                                                                  std::uint32_t bucket, KeyWords const* kw,
+[[gnu::always_inline]] inline L2Table::Probe L2Table::probeNarrow(std::uint32_t bucket, KeyWords const* kw,
                                                                   Key const* key) const {
-  // The table of a chip without double-wide entries, kept as an image block (`b`): the bucket's written
-  // flags are read at once, and the entries of the flags set are read in place, in slot order, each
+  // The table of a chip without double-wide entries, kept as an image block: the bucket's written flags
+  // are read at once, and the entries of the flags set are read in place, in slot order, each
   // valid one matched against the key as it is met. Slots before the key's are all met, so the first free
   // one is known from them.
   Side const& side = side_[0];
@@ -440,18 +438,20 @@ L2Table::Probe L2Table::probeMixed(bool wide, std::uint32_t bucket, KeyWords con
   KeyBits const& k = side.key;
   Probe p;
   std::uint32_t const first = bucket * bucketSlots;
-  if (b.parts.written == nullptr) {
+  bool kept = false;
+  Chip::Written const flags = chip_.writtenFlags(side.storage, &kept);
+  if (flags.flags == nullptr) {
     p.free = first;
     return p;
   }
-  std::uint32_t const at = b.offset + first;
+  std::uint32_t const words = side.memory->entryWords;
+  std::uint32_t const* const entries = chip_.blockEntries(side.storage) + std::size_t(first) * words;
   KeyWords made;
   unsigned taken = 0;
   unsigned end = bucketSlots;
-  for (std::uint64_t written = ChipImage::flagsAt(b.parts.written, at, bucketSlots); written != 0;
-       written &= written - 1) {
+  for (std::uint64_t written = flags.run(first, bucketSlots); written != 0; written &= written - 1) {
     unsigned const i = static_cast<unsigned>(std::countr_zero(written));
-    std::uint32_t const* const w = b.parts.entry(at + i);
+    std::uint32_t const* const w = entries + std::size_t(i) * words;
     if ((w[v.word] & v.mask) == 0) continue;
     taken |= 1u << i;
     if (kw == nullptr) {
@@ -549,8 +549,9 @@ L2Table::Named const* L2Table::named(Chip::Request const& r) {
 
 template <bool Insert, bool NarrowOnly>
 SchanAccel::SchanResult L2Table::execute(Chip::Request const& r) {
+  std::uint32_t const addr = r.addr();
   Named const* const n = entryMemoryOf(r);
-  if (n == nullptr) return chip_.errorAnswer(r, r.addr(), errAddress);
+  if (n == nullptr) return chip_.errorAnswer(r, addr, errAddress);
   bool const wide = !NarrowOnly && n->wide;
   std::uint32_t const words = n->memory->entryWords;
   std::uint32_t const* entry = r.words + 2;
@@ -611,15 +612,6 @@ void L2Table::ahead(Chip::Request const& r) {
   l.wide = wide;
   l.bucket = bucketOf(keyAndWordsOf(r.words + 2, wide, &l.key));
   std::uint32_t const first = l.bucket * bucketSlots;
-  if (narrowOnly_) {
-    // The image block looked at once for the bucket's written flags and entries.
-    Chip::ImageBlock const b = chip_.imageBlock(side_[0].storage);
-    if (b.parts.written == nullptr) return;
-    std::uint32_t const at = b.offset + first;
-    __builtin_prefetch(b.parts.written + (at >> 3));
-    Qit::prefetchBytes(b.parts.entry(at), bucketSlots * 4 * std::size_t(b.parts.entryWords));
-    return;
-  }
   // A probe reads the bucket's single-wide slots and, on a chip with double-wide entries, the pairs over
   // them, each where written.
   chip_.ahead(side_[0].storage).fetch(first, bucketSlots * 4 * narrow_->entryWords);
@@ -668,29 +660,6 @@ template <bool NarrowOnly>
                                                                 std::uint32_t* slot, std::uint32_t* old) {
   Side const& side = side_[wide ? 1 : 0];
   std::uint32_t const words = side.memory->entryWords;
-  if constexpr (NarrowOnly) {
-    // The block looked at once for the probe and the store, the entry read and written in place.
-    Chip::ImageBlock const b = chip_.imageBlock(side.storage);
-    Probe const p = probeNarrow(b, bucket, &kw, nullptr);
-    if (p.found()) {
-      // Its flag is set (only written entries are matched).
-      std::uint32_t* const w = b.parts.words + std::size_t(b.offset + p.at) * b.parts.entryWords;
-      if (old != nullptr) Chip::copyWords(old, w, words, words);
-      Chip::copyWords(w, entry, words, words);
-      chip_.storedInPlace(side.storage, p.at);
-      *slot = p.at;
-      return Placed::replaced;
-    }
-    if (!p.hasFree()) return Placed::full;
-    if (b.parts.written == nullptr) {
-      chip_.storeEntry(side.storage, p.free, entry, words);  // the block's first write makes it
-    } else {
-      Chip::copyWords(b.parts.entryRef(b.offset + p.free), entry, words, words);
-      chip_.storedInPlace(side.storage, p.free);
-    }
-    *slot = p.free;
-    return Placed::inserted;
-  }
   Probe const p = probeWords<NarrowOnly>(wide, bucket, &kw, nullptr);
   if (p.found()) {
     std::uint32_t const index = wide ? p.at / 2 : p.at;

@@ -232,8 +232,7 @@ class L2Table {
   Probe probeWords(bool wide, std::uint32_t bucket, KeyWords const* kw, Key const* key) const;
   // probeWords for the table of a chip without double-wide entries kept as an image block (narrowOnly_),
   // and for any other.
-  Probe probeNarrow(Chip::ImageBlock const& b, std::uint32_t bucket, KeyWords const* kw,
-                    Key const* key) const;
+  Probe probeNarrow(std::uint32_t bucket, KeyWords const* kw, Key const* key) const;
   Probe probeMixed(bool wide, std::uint32_t bucket, KeyWords const* kw, Key const* key) const;
   // place, for an entry whose size, bucket and key words the caller has.
   template <bool NarrowOnly = false>
