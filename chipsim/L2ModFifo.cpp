@@ -12,7 +12,6 @@
 #include "KeldaCentral/KeldaChipType.h"
 #include "Qit/ActivityManager.h"
 #include "Qit/Assert.h"
-#include "Qit/LargeMapping.h"
 #include "chip/KeldaL2L2ModFifoEntry.h"
 #include "chip/KeldaL2RawTypes.h"
 
@@ -35,39 +34,9 @@ std::uint32_t L2ModFifo::recordBytes(std::uint32_t chipModel) {
 
 namespace {
 
-// Tables are made in whole pages (so that the next FIFO's burst finds the same size kept).
-constexpr std::size_t kStorePage = 4096;
+constexpr std::uint32_t kMaxRecordBytes = 40;
 
 }  // namespace
-
-void L2ModFifo::Store::reserve(std::size_t bytes) {
-  if (bytes <= capacity_) return;
-  // Grown at least twofold, so that many small bursts still cost a move now and then only.
-  bytes = std::max(bytes, 2 * capacity_);
-  std::size_t const capacity = (bytes + kStorePage - 1) / kStorePage * kStorePage;
-  std::uint8_t* const data = Qit::allocateTable<std::uint8_t>(capacity);
-  std::size_t const size = size_;
-  if (size != 0) std::memcpy(data, data_, size);
-  release();
-  data_ = data;
-  size_ = size;
-  capacity_ = capacity;
-  highWater_ = size;
-}
-
-void L2ModFifo::Store::eraseFront(std::size_t bytes) {
-  if (bytes == 0) return;
-  std::memmove(data_, data_ + bytes, size_ - bytes);
-  size_ -= bytes;
-}
-
-void L2ModFifo::Store::release() {
-  if (data_ == nullptr) return;
-  std::memset(data_, 0, highWater_);
-  Qit::releaseTable(data_, capacity_, true);
-  data_ = nullptr;
-  size_ = capacity_ = highWater_ = 0;
-}
 
 L2ModFifo::Layout const& L2ModFifo::layout(std::uint32_t chipModel) {
   for (Layout const& l : layouts_) {
@@ -77,7 +46,7 @@ L2ModFifo::Layout const& L2ModFifo::layout(std::uint32_t chipModel) {
   l.chipModel = chipModel;
   l.chipType = KeldaCentral::getChipType(chipModel);
   l.bytes = recordBytes(chipModel);
-  QIT_ASSERT(l.bytes != 0 && l.bytes <= maxRecordBytes);
+  QIT_ASSERT(l.bytes != 0 && l.bytes <= kMaxRecordBytes);
   layouts_.push_back(l);
   return layouts_.back();
 }
@@ -93,19 +62,20 @@ L2ModFifo::Unit& L2ModFifo::unitFor(std::uint32_t unit, std::uint32_t chipModel)
 
 void L2ModFifo::roomFor(std::uint32_t unit, std::uint32_t chipModel, std::uint64_t records) {
   Unit& u = unitOf(unit, chipModel);
-  Store& s = u.records;
+  std::vector<std::uint8_t>& v = u.records;
   // The delivered records go first: the pending ones move once here, not at each delivery.
-  s.eraseFront(u.sent);
+  v.erase(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(u.sent));
   u.sent = 0;
-  s.reserve(s.size() + static_cast<std::size_t>(records) * last_.layout->bytes + maxRecordBytes);
+  std::size_t const need = v.size() + static_cast<std::size_t>(records) * last_.layout->bytes;
+  // Grown at least twofold, so that many small bursts still cost a move now and then only.
+  if (need > v.capacity()) v.reserve(std::max(need, 2 * v.capacity()));
 }
 
 void L2ModFifo::recordIs(std::uint32_t unit, std::uint32_t chipModel, std::uint8_t op, std::uint32_t index,
                          std::uint32_t const* entry, std::uint32_t entryWords, bool wide) {
   Unit& u = unitOf(unit, chipModel);
   Layout const& l = *last_.layout;
-  // Packed where it is kept, over zeros.
-  std::uint8_t* const record = u.records.append(l.bytes);
+  std::uint8_t record[kMaxRecordBytes] = {};
   // The entry image: its words, the rest zeros.
   KeldaL2::Raw256 image{};
   std::copy_n(entry, std::min<std::uint32_t>(entryWords, 8), image.words);
@@ -116,6 +86,7 @@ void L2ModFifo::recordIs(std::uint32_t unit, std::uint32_t chipModel, std::uint8
                                                view.operationIs(op);
                                                if (view.isEntryWidthValid()) view.entryWidthIs(wide ? 1 : 0);
                                              });
+  u.records.insert(u.records.end(), record, record + l.bytes);
   if (autoDeliver_ && !armed_) {
     armed_ = true;
     timeMinIs(Qit::now());
@@ -152,8 +123,8 @@ std::uint32_t L2ModFifo::pending(std::uint32_t unit) const {
 std::vector<std::uint8_t> L2ModFifo::pendingRecords(std::uint32_t unit) const {
   auto it = units_.find(unit);
   if (it == units_.end()) return {};
-  Store const& r = it->second.records;
-  return std::vector<std::uint8_t>(r.data() + it->second.sent, r.data() + r.size());
+  auto const& r = it->second.records;
+  return std::vector<std::uint8_t>(r.begin() + static_cast<std::ptrdiff_t>(it->second.sent), r.end());
 }
 
 bool L2ModFifo::sendRaw(void const* bytes, std::uint32_t length) {

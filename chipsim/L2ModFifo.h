@@ -14,10 +14,8 @@
 // Owns its pending records and one unbound datagram socket; borrows nothing.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -82,49 +80,11 @@ class L2ModFifo : private Qit::Clock::NotifieeConst {
   bool sendBuffer(std::uint32_t unit, std::uint8_t const* records, std::size_t bytes);
   // Sends the parts as one datagram to the socket; true when all of it was sent (counted in datagramsSent).
   bool sendParts(iovec* parts, std::size_t count);
-  // The most bytes of a record of any chip model.
-  static constexpr std::uint32_t maxRecordBytes = 40;
-  // A unit's records back to back, in a table of their own (Qit::allocateTable): one of a burst's size is
-  // made resident at once, and is kept for the next FIFO once this one goes, instead of heap memory
-  // faulted in page by page while the burst is recorded. A record is packed where it is kept (append).
-  class Store {
-   public:
-    Store() = default;
-    ~Store() { release(); }
-    Store(Store const&) = delete;
-    Store& operator=(Store const&) = delete;
-    std::uint8_t const* data() const { return data_; }
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    // Room for `bytes` in all, the bytes kept; grown at least twofold.
-    void reserve(std::size_t bytes);
-    // Room for a record of `bytes` at the end, zeroed; the record is counted from now on.
-    [[gnu::always_inline]] std::uint8_t* append(std::size_t bytes) {
-      // A record is zeroed whole (the most bytes of any), past its own bytes where it is shorter.
-      if (size_ + maxRecordBytes > capacity_) reserve(size_ + maxRecordBytes);
-      std::uint8_t* const at = data_ + size_;
-      std::memset(at, 0, maxRecordBytes);
-      size_ += bytes;
-      if (size_ > highWater_) highWater_ = size_;
-      return at;
-    }
-    // Drops the first `bytes`, moving the rest to the front.
-    void eraseFront(std::size_t bytes);
-    void clear() { size_ = 0; }
-
-   private:
-    // Gives the table back, every byte ever stored zeroed (the next table of its size is taken as zeros).
-    void release();
-    std::uint8_t* data_ = nullptr;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
-    std::size_t highWater_ = 0;  // the most bytes ever stored
-  };
   struct Unit {
     std::uint32_t recordBytes = 0;
     // Whole records, oldest first, from byte `sent` on: the ones before it are delivered, and stay until
     // every record is or the unit makes room for more (a delivery that sends part of them moves none).
-    Store records;
+    std::vector<std::uint8_t> records;
     std::size_t sent = 0;
     std::size_t pendingBytes() const { return records.size() - sent; }
   };

@@ -12,7 +12,6 @@
 
 #include "KeldaCentral/KeldaChipModels.h"
 #include "KeldaCentral/KeldaChipType.h"
-#include "Qit/LargeMapping.h"
 #include "chip/KeldaL2L2ModFifoEntry.h"
 #include "chip/KeldaL2RawTypes.h"
 #include "chipsim/L2ModFifo.h"
@@ -133,30 +132,6 @@ TEST(L2ModFifoTest, ADeliveryTakenInPartLeavesTheRestPendingInOrder) {
   }
   EXPECT_EQ(fifo.pending(kUnit), 0u);
   EXPECT_TRUE(received == expected);
-}
-
-// A burst's records are kept in a table of their own, which goes back to the kept tables when the FIFO
-// goes, every byte zeroed: the next table of its size is taken as zeros without being cleared again.
-TEST(L2ModFifoTest, ABurstsRecordTableGoesBackZeroed) {
-  constexpr std::uint32_t kModel = 5, kUnit = 1, kRecords = 20000;
-  std::uint32_t const bytes = ChipSim::L2ModFifo::recordBytes(kModel);
-  ASSERT_GE(std::uint64_t(kRecords) * bytes, Qit::mappedTableBytes);
-  std::size_t const before = Qit::keptTablesNow();
-  {
-    ChipSim::L2ModFifo fifo("/nonexistent/fifo.sock");
-    fifo.roomFor(kUnit, kModel, kRecords);
-    std::uint32_t const entry[4] = {~0u, ~0u, ~0u, ~0u};
-    for (std::uint32_t i = 0; i < kRecords; ++i) fifo.recordIs(kUnit, kModel, 15, 0xfffffu, entry, 4);
-    EXPECT_EQ(fifo.pending(kUnit), kRecords);
-  }
-  std::size_t const table = Qit::keptTablesNow() - before;
-  ASSERT_GE(table, std::size_t(kRecords) * bytes);
-  auto* const p = static_cast<std::uint8_t const*>(Qit::mapResident(table));
-  EXPECT_EQ(Qit::keptTablesNow(), before);
-  std::size_t nonzero = 0;
-  for (std::size_t i = 0; i < table; ++i) nonzero += p[i] != 0;
-  EXPECT_EQ(nonzero, 0u);
-  Qit::unmapResidentZeroed(const_cast<std::uint8_t*>(p), table);
 }
 
 }  // namespace
