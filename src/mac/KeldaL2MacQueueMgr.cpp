@@ -139,7 +139,7 @@ void KeldaL2MacQueueMgr::writeToHwShadow(CmdPtr const& c) {
   auto shadowOf = [this]() -> MacTblShadowIf* {
     return macHelper_ != nullptr ? macHelper_->macTblShadowPtr() : nullptr;
   };
-  if (macTrace().formats(7)) {
+  if (!Qit::TraceHandle::quietAt(7, macTrace)) {
     MacTblShadowIf* const shadow = shadowOf();
     QTRACE(macTrace(), 7,
            "KeldaL2MacQueueMgr::"

@@ -20,7 +20,6 @@
 #include "mac/KeldaL2MacQueueMgr.h"
 #include "mac/KeldaL2MacTblShadowIf.h"
 #include "mac/KeldaL2MacTrace.h"
-#include "mac/KeldaL2TraceGate.h"
 #include "mac/KeldaL2xConversionUtil.h"
 #include "schan/KeldaL2SchanMsg.h"
 
@@ -487,8 +486,8 @@ void KeldaSchanMacProgrammer::handleReplacedEntry(int tblIndex, MacEntry const& 
 // The decode writes trace lines and trace-file records of its own (an entry it cannot read), so it is
 // skipped only while those are off and the shadow would not read its result.
 bool KeldaSchanMacProgrammer::readsReplacedEntry() const {
-  return (macTblShadow_ && macTblShadow_->readsReplacedEntry()) || xConversionTrace().stateWord() != 0 ||
-         Blinklog::isOpen();
+  return (macTblShadow_ && macTblShadow_->readsReplacedEntry()) ||
+         !Qit::TraceHandle::quietAt(Qit::TraceHandle::anyLevel, xConversionTrace) || Blinklog::isOpen();
 }
 
 void KeldaSchanMacProgrammer::populateL2Entry(int chipModel, int version, void* entry, int entryBytes,
@@ -541,7 +540,7 @@ void KeldaSchanMacProgrammer::fillL2Entry(int chipModel, int version, std::uint8
                                           int dataBytes, L2EntryFields const& fields) const {
   // One pass while setEntryCommonFields would trace nothing and reads the image's own length: its choices
   // made first (they read nothing the pack writes but the destination type, which the encoder tests).
-  if (!TraceGate<&macTrace>::on() && dataBytes == entryBytes &&
+  if (Qit::TraceHandle::quietAt(Qit::TraceHandle::anyLevel, macTrace) && dataBytes == entryBytes &&
       KeldaL2::populateInsertEntry(chipModel, version, entry, entryBytes, fields,
                                    ownBits(fields.portType, fields.sp, fields.lag)))
     return;
@@ -550,7 +549,9 @@ void KeldaSchanMacProgrammer::fillL2Entry(int chipModel, int version, std::uint8
 
 // As fillL2Entry's one pass chooses them; not for a trunk destination (its LAG's members are read).
 L2EntryOwnBits KeldaSchanMacProgrammer::insertOwnBits(L2EntryFields const& fields) const {
-  if (TraceGate<&macTrace>::on() || fields.portType == PortType::trunkPort) return L2EntryOwnBits::unknown();
+  if (!Qit::TraceHandle::quietAt(Qit::TraceHandle::anyLevel, macTrace) ||
+      fields.portType == PortType::trunkPort)
+    return L2EntryOwnBits::unknown();
   return ownBits(fields.portType, fields.sp, fields.lag);
 }
 

@@ -13,7 +13,6 @@
 #include "KeldaCentral/ModId.h"
 #include "Qit/Assert.h"
 #include "chip/KeldaL2L2Entry.h"
-#include "mac/KeldaL2TraceGate.h"
 #include "mac/KeldaL2VxlanL2StateIf.h"
 
 namespace KeldaL2 {
@@ -55,11 +54,12 @@ Qit::TraceHandle& xConversionTrace() {
 
 namespace {
 
-// The encoder's trace gate: one load per entry packed, instead of a test of the handle per statement.
-using ConversionGate = TraceGate<&xConversionTrace>;
-
-// Whether some statement of the facility may have to be formatted (a level or coverage is on).
-[[gnu::always_inline]] inline bool conversionMayTrace() { return ConversionGate::on(); }
+// Whether some statement of the encoder may have to be formatted (a level or coverage is on): one load per
+// entry packed while no handle of the process formats anything, instead of a test of the handle per
+// statement.
+[[gnu::always_inline]] inline bool conversionMayTrace() {
+  return !Qit::TraceHandle::quietAt(Qit::TraceHandle::anyLevel, xConversionTrace);
+}
 
 // One level-8 statement of the encoder, tested, formatted (text(stream)) and delivered out of line as a
 // QTRACE in `function` at `line` is, so that the pack keeps no stream code and inlines into each view's
@@ -399,11 +399,11 @@ constexpr std::array<ModelLayout, KeldaCentral::kChipModelSlots> kModelLayouts =
 }
 
 // The fixed views' road is open for the model: it has a row, and neither the encoder's trace facility nor the
-// views' has a level or coverage on (one load while no handle of the process formats anything; else each
-// state word as bound, an unbound one reading non-zero).
+// views' has a level or coverage on (one load while no handle of the process formats anything; else the
+// encoder's state word and the views' as bound (unbound, the views' reads non-zero).
 [[gnu::always_inline]] inline bool fastRoadOpen(std::uint32_t model) {
   return modelKnown(model) &&
-         (!Qit::TraceHandle::anyFormats() || (ConversionGate::word() | *MetaInfo::boundState) == 0);
+         (!Qit::TraceHandle::anyFormats() || (xConversionTrace().stateWord() | *MetaInfo::boundState) == 0);
 }
 
 // The layout of a model; a model without a row stops the agent in getChipType.

@@ -10,7 +10,6 @@
 #include "Qit/Assert.h"
 #include "chip/KeldaL2MetaInfo.h"
 #include "mac/KeldaL2MacTrace.h"
-#include "mac/KeldaL2TraceGate.h"
 #include "mac/KeldaL2xConversionUtil.h"
 #include "schan/KeldaL2SchanMsg.h"
 #include "types/KeldaL2Types.h"
@@ -72,7 +71,7 @@ L2MemRegParam const& KeldaMacSchanCmd::memParamInfo(L2MemRegId memId) const {
     VxlanInfo const& vxlInfo) const {
   KeldaSchanMacProgrammerIf const* p = programmer();
   // The header fill traces (a wide entry) while the trace's levels or coverage are on.
-  if (p == nullptr || typesTrace().stateWord() != 0) return 0;
+  if (p == nullptr || !Qit::TraceHandle::quietAt(Qit::TraceHandle::anyLevel, typesTrace)) return 0;
   KeldaCentral::ChipInfo const& chip = p->chipInfo();
   // Found as memParamInfo finds and keeps it, but a hint never stops the agent.
   if (record_ == nullptr) record_ = L2MemRegInfo::memRegRecord(chip.chipModel, memId);
@@ -88,15 +87,14 @@ L2MemRegParam const& KeldaMacSchanCmd::memParamInfo(L2MemRegId memId) const {
 }
 
 namespace {
-// The gates of the traces the fill of an insert or delete may write besides the views': its own and the
-// header's, the programmer's and the encoder's.
-using TypesGate = TraceGate<&typesTrace>;
-using MacGate = TraceGate<&macTrace>;
-using ConversionGate = TraceGate<&xConversionTrace>;
-// No trace the fill could write is on: while no handle of the process formats anything, one load; else the
-// four facilities' own words (the first tests bind the gates and the views' handle).
+// No trace the fill of an insert or delete could write is on (besides the views': its own and the header's,
+// the programmer's and the encoder's): while no handle of the process formats anything, one load; else the
+// four facilities' own words (the first test binds the views' handle).
 [[gnu::cold, gnu::noinline]] bool fillTracesNothingSlow() {
-  return !TypesGate::on() && !MacGate::on() && !ConversionGate::on() && !MetaInfo::traceMayFormatAnySlow();
+  using Qit::TraceHandle;
+  return TraceHandle::quietAt(TraceHandle::anyLevel, typesTrace) &&
+         TraceHandle::quietAt(TraceHandle::anyLevel, macTrace) &&
+         TraceHandle::quietAt(TraceHandle::anyLevel, xConversionTrace) && !MetaInfo::traceMayFormatAnySlow();
 }
 [[gnu::always_inline]] inline bool fillTracesNothing() {
   if (!Qit::TraceHandle::anyFormats()) [[likely]]
