@@ -12,8 +12,10 @@
 // table writes on module 1); "chip_learn_ms" is the first part alone.
 //
 // Counters: "learned/s" (learned MACs per second of CPU time), "ratio_goal" (1,000,000 per second over the
-// rate: above 1 misses the goal), "goal_goal" (1), "chip_learn_ms". A run that misses the goal says so in
-// its label.
+// rate: above 1 misses the goal), "goal_goal" (1), "chip_learn_ms", and "first_ms" and "later_ms": the
+// first iteration's time and the mean of the others'. The first burst of a process is the one that makes
+// its memory resident (the pools' blocks, the tables' pages), so it takes longer than the later ones; the
+// two show how much of a run's time is that. A run that misses the goal says so in its label.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <time.h>
@@ -95,7 +97,7 @@ void BM_LearnRoadTwoModules(benchmark::State& state) {
   }
   std::filesystem::path const runDir(tmpl);
   KeldaHost::Scenario const scenario = KeldaHost::parseScenarioText(scenarioText(), "learn-road.json");
-  double roadNs = 0, chipNs = 0;
+  double roadNs = 0, chipNs = 0, firstNs = 0;
   std::uint64_t runs = 0;
   std::string failure;
   for (auto _ : state) {
@@ -123,6 +125,7 @@ void BM_LearnRoadTwoModules(benchmark::State& state) {
     double const offer = lines.marks[0].second, offered = lines.marks[1].second,
                  settled = lines.marks[2].second;
     state.SetIterationTime((settled - offer) * 1e-9);
+    if (runs == 0) firstNs = settled - offer;
     roadNs += settled - offer;
     chipNs += offered - offer;
     ++runs;
@@ -137,6 +140,8 @@ void BM_LearnRoadTwoModules(benchmark::State& state) {
   state.counters["ratio_goal"] = kGoalPerS / perS;
   state.counters["goal_goal"] = 1;
   state.counters["chip_learn_ms"] = chipNs / double(runs) * 1e-6;
+  state.counters["first_ms"] = firstNs * 1e-6;
+  if (runs > 1) state.counters["later_ms"] = (roadNs - firstNs) / double(runs - 1) * 1e-6;
   if (perS < kGoalPerS) state.SetLabel("under the 1,000,000 learned MACs per second goal");
 }
 BENCHMARK(BM_LearnRoadTwoModules)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
