@@ -12,6 +12,7 @@
 #include "KeldaCentral/KeldaChipType.h"
 #include "Qit/ActivityManager.h"
 #include "Qit/Assert.h"
+#include "Qit/LargeMapping.h"
 #include "chip/KeldaL2L2ModFifoEntry.h"
 #include "chip/KeldaL2RawTypes.h"
 
@@ -35,6 +36,14 @@ std::uint32_t L2ModFifo::recordBytes(std::uint32_t chipModel) {
 namespace {
 
 constexpr std::uint32_t kMaxRecordBytes = 40;
+
+// Makes the whole pages of [begin, end) resident in one call.
+void makePagesResident(std::uint8_t* begin, std::uint8_t* end) {
+  std::uintptr_t const page = Qit::pageBytes();
+  std::uintptr_t const first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) & ~(page - 1);
+  std::uintptr_t const last = reinterpret_cast<std::uintptr_t>(end) & ~(page - 1);
+  if (last > first) Qit::makeResident(reinterpret_cast<void*>(first), last - first);
+}
 
 }  // namespace
 
@@ -69,6 +78,9 @@ void L2ModFifo::roomFor(std::uint32_t unit, std::uint32_t chipModel, std::uint64
   std::size_t const need = v.size() + static_cast<std::size_t>(records) * last_.layout->bytes;
   // Grown at least twofold, so that many small bursts still cost a move now and then only.
   if (need > v.capacity()) v.reserve(std::max(need, 2 * v.capacity()));
+  // The room the burst is about to fill is made resident now, in one call, instead of page by page as
+  // its records arrive (a fresh allocation's pages would each stop for the system on the first record).
+  makePagesResident(v.data() + v.size(), v.data() + need);
 }
 
 void L2ModFifo::recordIs(std::uint32_t unit, std::uint32_t chipModel, std::uint8_t op, std::uint32_t index,
