@@ -91,11 +91,6 @@ bool CmdRingConfig::doCmdBatchEnq(Qit::Ptr<SchanCmds> const& batch) {
   return doCmdBatchEnq(Qit::Ptr<SchanCmds>(batch));
 }
 
-bool CmdRingConfig::doCmdBatchEnq(Qit::Ptr<SchanCmds>&& batch) {
-  if (!batch || ring_ == nullptr) return false;
-  return ring_->enqueue(std::move(batch));
-}
-
 std::uint64_t CmdRingConfig::totalCmds() const {
   return totalCmds_ + (ring_ != nullptr ? ring_->queuedCmds() : 0);
 }
@@ -148,13 +143,6 @@ void CmdRing::cleanup() {
   std::vector<Lost> lost;
   lost.swap(lost_);
   inFlightWords_ = 0;
-}
-
-bool CmdRing::enqueue(Qit::Ptr<SchanCmds>&& batch) {
-  if (stopped_) return false;
-  queue_.push_back(std::move(batch));
-  if (timeMin() == Qit::infinity) timeMinIs(Qit::now());
-  return true;
 }
 
 std::uint64_t CmdRing::queuedCmds() const {

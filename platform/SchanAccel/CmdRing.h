@@ -80,7 +80,7 @@ class CmdRing : public Qit::PtrInterface, private Qit::Clock::NotifieeConst {
   friend class CmdRingConfig;
   CmdRing(Qit::Ptr<CmdRingConfig> const& config, Qit::Ptr<CmdRingStatus> const& status,
           Qit::Ptr<SchanErrorInterpreter> const& interpreter);
-  bool enqueue(Qit::Ptr<SchanCmds>&& batch);
+  inline bool enqueue(Qit::Ptr<SchanCmds>&& batch);
   // The commands of the batches still queued.
   std::uint64_t queuedCmds() const;
   void onTime() override;
@@ -146,5 +146,18 @@ class CmdRing : public Qit::PtrInterface, private Qit::Clock::NotifieeConst {
   std::uint32_t filledAheadRead_ = 0;
   std::uint64_t filledAheadMask_[2] = {};  // its chips, as the mask walk takes them (0 to 63, 64 to 127)
 };
+
+// Inline: a burst of MAC commands queues one batch per command.
+inline bool CmdRingConfig::doCmdBatchEnq(Qit::Ptr<SchanCmds>&& batch) {
+  if (!batch || ring_ == nullptr) return false;
+  return ring_->enqueue(std::move(batch));
+}
+
+inline bool CmdRing::enqueue(Qit::Ptr<SchanCmds>&& batch) {
+  if (stopped_) return false;
+  queue_.push_back(std::move(batch));
+  if (timeMin() == Qit::infinity) timeMinIs(Qit::now());
+  return true;
+}
 
 }  // namespace SchanAccel

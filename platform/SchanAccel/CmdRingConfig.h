@@ -36,7 +36,7 @@ class CmdRingConfig final : public Qit::PtrInterface {
   bool hasRing() const { return ring_ != nullptr; }
 
   virtual bool doCmdBatchEnq(Qit::Ptr<SchanCmds> const& batch);
-  bool doCmdBatchEnq(Qit::Ptr<SchanCmds>&& batch);
+  inline bool doCmdBatchEnq(Qit::Ptr<SchanCmds>&& batch);  // inline, in SchanAccel/CmdRing.h
   virtual void doorbellIs(std::uint64_t const& rings) { doorbells_ += rings; }
 
  private:

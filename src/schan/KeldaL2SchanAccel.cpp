@@ -46,7 +46,8 @@ void KeldaL2CmdRingStatusSm::cmdRingStatusResponse(Qit::Ptr<SchanAccel::SchanCmd
   batch->handleCmdsResult();
 }
 
-void KeldaL2CmdRingStatusSm::onCmdBatchDone(Qit::Ptr<SchanAccel::SchanCmds> const& batch) {
+// Flattened: the MAC batch's report (cmdRingStatusResponse, once per MAC command) is run inline here.
+[[gnu::flatten]] void KeldaL2CmdRingStatusSm::onCmdBatchDone(Qit::Ptr<SchanAccel::SchanCmds> const& batch) {
   SchanAccel::SchanCmds* const finished = batch.ptr();
   if (typeid(*finished) == typeid(KeldaL2SchanCmds)) {
     auto const* const macBatch = static_cast<KeldaL2SchanCmds const*>(finished);
