@@ -228,6 +228,10 @@ void CmdRing::expireLost() {
 void CmdRing::ahead(SchanCmd const& cmd) {
   std::uint32_t words = 0;
   MaskChips::Bits const mask = MaskChips::bitsOf(cmd.fapmask());
+  // Kept at once (the command running now took its own chips before this), so that the mask is not held
+  // across the calls below; it counts only where the whole request is written.
+  filledAheadLow_ = mask.low;
+  filledAheadHigh_ = mask.high;
   // The slot the command before wrote ahead may be the request running now: this hint takes the other.
   std::uint32_t* const slot = ahead_[aheadSlot_].data();
   std::uint32_t id;
@@ -245,8 +249,6 @@ void CmdRing::ahead(SchanCmd const& cmd) {
         filledAheadReq_ = slot;
         filledAheadWords_ = words;
         filledAheadRead_ = cmd.dwc_read();
-        filledAheadMask_[0] = mask.low;
-        filledAheadMask_[1] = mask.high;
       } else {
         words = cmd.fillAheadIntoBuf(reinterpret_cast<std::uint8_t*>(slot), kAheadWords);
         if (words == 0) return;
@@ -270,7 +272,7 @@ bool CmdRing::run(Qit::Ptr<SchanCmds> const& batch, LostAt* lost, bool moreInPas
     if (filled) {
       w = filledAheadWords_;
       r = filledAheadRead_;
-      chips = {filledAheadMask_[0], filledAheadMask_[1]};
+      chips = {filledAheadLow_, filledAheadHigh_};
       req = filledAheadReq_;
     } else {
       w = cmd->dwc_write();

@@ -142,9 +142,13 @@ class CmdRing : public Qit::PtrInterface, private Qit::Clock::NotifieeConst {
   // ends; never dereferenced.
   SchanCmd const* filledAhead_ = nullptr;
   std::uint32_t const* filledAheadReq_ = nullptr;
+  // Its chips, as the mask walk takes them (0 to 63, 64 to 127): two words apart, stored one by one from the
+  // registers the mask comes back in (side by side, the compiler stores them as one 16-byte piece read back
+  // from the two 8-byte halves just written, which stalls until they reach the cache).
+  std::uint64_t filledAheadLow_ = 0;
   std::uint32_t filledAheadWords_ = 0;
   std::uint32_t filledAheadRead_ = 0;
-  std::uint64_t filledAheadMask_[2] = {};  // its chips, as the mask walk takes them (0 to 63, 64 to 127)
+  std::uint64_t filledAheadHigh_ = 0;
 };
 
 // Inline: a burst of MAC commands queues one batch per command.
