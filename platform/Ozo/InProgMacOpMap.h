@@ -92,6 +92,7 @@ class InProgMacOpMap {
                                     IndirectAccessMacCmd const** near) const noexcept {
     std::size_t const p = place(txn);
     if (p == npos) return nullptr;
+    found_ = p;
     *near = p + kNear < v_.size() ? v_[p + kNear].second.ptr() : nullptr;
     // Each address is made opaque first: without it g++ 12 drops a prefetch under a condition.
     if (p + kLineAhead < v_.size()) {
@@ -129,7 +130,9 @@ class InProgMacOpMap {
   }
   // Removes the command under `txn` (when `only` is given, only if it is that command); returns it.
   CmdPtr take(std::uint64_t txn, IndirectAccessMacCmd const* only = nullptr) {
-    std::size_t const p = place(txn);
+    // The completion of an answer takes the member its look-up found.
+    std::size_t const p =
+        found_ < v_.size() && v_[found_].first == txn && v_[found_].second ? found_ : place(txn);
     if (p == npos || (only && v_[p].second.ptr() != only)) return CmdPtr();
     CmdPtr out = std::move(v_[p].second);
     v_[p].second = nullptr;
@@ -204,6 +207,8 @@ class InProgMacOpMap {
   std::size_t head_ = 0;       // no member before it
   std::size_t live_ = 0;
   std::size_t clean_ = 0;  // places below it were found clean by anySince and hold the same commands
+  // The place findInOrder found last: a hint, checked against the id before each use.
+  mutable std::size_t found_ = npos;
 };
 
 }  // namespace Ozo

@@ -494,6 +494,8 @@ class KeldaL2MacAddrSmHelper::Ifs final : public KeldaL2MacAddrSmHelperIf,
   void numClearMacEntriesInc(std::uint32_t n) override { h_->numClearMacEntriesInc(n); }
   bool isVxlanStaticRouterMac(Nexo::EthAddr const& mac, std::uint32_t vlanId,
                               Nexo::IntfId const& intf) const override {
+    // Every completion asks: without a VXLAN routing configuration the answer is no, known here.
+    if (!h_->vxlanL3Config()) return false;
     return h_->isVxlanStaticRouterMac(mac, vlanId, intf);
   }
 

@@ -1,7 +1,8 @@
 // The in-progress commands by transaction id: random insertions (mostly growing ids, some below the last),
 // look-ups, removals and room made ahead agree with a standard ordered map, in size, look-up (an in-order
-// caller's too), order, upper bound and the test of every member; the test that asks only the members
-// placed since its last clean walk agrees with a walk of every member.
+// caller's too), order, upper bound and the test of every member, also when a removal follows the in-order
+// look-up of its id, whose place a removal uses (after places moved or went, too); the test that asks only
+// the members placed since its last clean walk agrees with a walk of every member.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -38,6 +39,14 @@ TEST(InProgMacOpMap, agreesWithAnOrderedMap) {
           rnd(3) == 0 ? next - rnd(200) : (ref.empty() ? 0 : ref.begin()->first + rnd(3));
       auto const it = ref.find(txn);
       CmdPtr const want = it == ref.end() ? CmdPtr() : it->second;
+      // An answer's completion: the look-up in order first, now and then of another id.
+      if (rnd(2) == 0) {
+        Ozo::IndirectAccessMacCmd const* near = nullptr;
+        std::uint64_t const looked = rnd(4) == 0 ? next - rnd(300) : txn;
+        auto const lit = ref.find(looked);
+        ASSERT_EQ(m.findInOrder(looked, sizeof(Cmd), &near), lit == ref.end() ? nullptr : lit->second.ptr())
+            << "step " << step;
+      }
       ASSERT_EQ(m.take(txn), want) << "step " << step;
       if (it != ref.end()) ref.erase(it);
     } else if (r == 8) {  // a removal that names another command removes nothing
