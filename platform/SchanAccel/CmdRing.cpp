@@ -151,7 +151,7 @@ std::uint64_t CmdRing::queuedCmds() const {
   return cmds;
 }
 
-void CmdRing::onTime() {
+[[gnu::flatten]] void CmdRing::onTime() {
   Qit::Ptr<CmdRing> self(this);  // a completion may release the accelerator that holds the ring
   filledAhead_ = nullptr;        // a request written ahead is sent only in the pass that wrote it
   std::size_t todo = queue_.size();
