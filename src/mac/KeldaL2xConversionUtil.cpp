@@ -400,7 +400,7 @@ constexpr std::array<ModelLayout, KeldaCentral::kChipModelSlots> kModelLayouts =
 
 // The fixed views' road is open for the model: it has a row, and neither the encoder's trace facility nor the
 // views' has a level or coverage on (one load while no handle of the process formats anything; else the
-// encoder's state word and the views' as bound (unbound, the views' reads non-zero).
+// encoder's state word and the views' word as bound, which reads non-zero while unbound).
 [[gnu::always_inline]] inline bool fastRoadOpen(std::uint32_t model) {
   return modelKnown(model) &&
          (!Qit::TraceHandle::anyFormats() || (xConversionTrace().stateWord() | *MetaInfo::boundState) == 0);
