@@ -18,6 +18,9 @@
 //   7. the end: the chips saved into DMA memory (for a later --warm process), then removed, the agent
 //      stopped, and the summary.
 // What the system lacks for a step is not faked: the step is "not run", with the reason, and the run fails.
+// Files: Harness.cpp runs the life cycle; the records are families of handlers, one handler per kind in
+// a table: the steps (HarnessSteps.cpp), the expectations (HarnessExpectations.cpp) and the comparisons
+// of software and chips the expectations use (HarnessComparisons.cpp).
 //
 // Owns the plug-in handle (kept loaded for the process), the simulated chips of the run and the clock
 // scope; borrows the report. One run at a time; a harness may run several scenarios one after another.
@@ -58,8 +61,11 @@ class Harness {
 
   static constexpr char const* agentTypeName = "KeldaL2::KeldaL2Agent";
 
- private:
+  // The run under way and what a record's handler works with (HarnessRun.h, the harness's own).
   struct Run;
+  struct Call;
+
+ private:
   // One line of the run: reported, recorded, and for a failure or what did not run, listed with the place
   // of the step's value (or `place`, the expectation's own).
   void line(Run& r, std::string const& outcome, std::string const& text, std::size_t index = SIZE_MAX,
@@ -76,7 +82,6 @@ class Harness {
   void stopAgent(Run& r);
   void reviewStages(Run& r);
   void readStaging(Run& r);
-  void command(Run& r, Step const& step, std::size_t index);
   void warmRestart(Run& r, std::size_t index);
   void insertChip(Run& r, ChipSpec const& spec, bool fromImage, std::size_t index = SIZE_MAX);
   void removeChip(Run& r, std::uint32_t module, std::size_t index = SIZE_MAX, bool atEnd = false);
@@ -87,29 +92,13 @@ class Harness {
   // machine once the chips are up, as the forwarding library does.
   void configureStaticMacs(Run& r);
   void advance(Run& r, double seconds, std::size_t index = SIZE_MAX);
+  // Runs one step by the handler of its kind (HarnessSteps.cpp), then lets the boot stages move on.
   void runStep(Run& r, Step const& step, std::size_t index);
-  void expect(Run& r, Step const& step, std::size_t index);
   void finish(Run& r);
   ChipRecord chipRecord(std::uint32_t module, bool restored) const;
   // The counters of a chip present ("l2Entries", the traffic counters, "l2Inserts" and "l2Deletes": the L2
   // insert and delete messages it took in this process).
   std::map<std::string, std::uint64_t> chipCounts(std::uint32_t module) const;
-  // The operator's and the network's side of the MAC table.
-  void traffic(Run& r, Step const& step, std::size_t index);
-  void macConfig(Run& r, Step const& step, std::size_t index);
-  void showMac(Run& r, std::size_t index);
-  // The IGMP snooping records: the scenario's snooping state changes, the VLAN's status is published anew.
-  void mcastConfig(Run& r, Step const& step, std::size_t index);
-  void publishSnooping(Run& r, std::uint16_t vlan);
-  // Where each chip's L2MC table and the group manager's shadow of it differ ("module 1: group 4093 holds
-  // Ethernet1/2 on the chip, Ethernet1/2 Ethernet1/3 in software"); `why` says why nothing could be
-  // compared.
-  std::vector<std::string> l2mcDifferences(Run const& r, std::string* why) const;
-  // What one expected group lacks ("" when it holds).
-  std::string mcastGroupFault(Run const& r, McastGroupSpec const& g, std::string* why) const;
-  // Where software and the chips present disagree, one line each ("module 0: VLAN 10 MAC ...: ...");
-  // `why` says why there is no software table to compare with.
-  std::vector<std::string> macDifferences(Run const& r, std::string* why) const;
 
   HarnessOptions options_;
   Report* report_;

@@ -1,0 +1,151 @@
+// The harness's own: the state of a run under way, what a record's handler works with, and the helpers the
+// record families share (Harness.cpp runs the life cycle; HarnessSteps.cpp, HarnessExpectations.cpp and
+// HarnessComparisons.cpp are the record families).
+//
+// A step kind or an expectation kind is one handler in its family's table: a new record is a new handler
+// and a new row, and nothing else grows.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Harness.h"
+#include "Qit/Assert.h"
+#include "Qit/Clock.h"
+#include "Records/BridgingConfig.h"
+#include "Records/IgmpSnooping.h"
+
+namespace OzoHelper {
+class OzoHelperMacAddrSm;
+}
+namespace KeldaL2 {
+class UnicastAgent;
+class KeldaL2McastHelper;
+}  // namespace KeldaL2
+
+namespace KeldaHost {
+
+constexpr char const* kAgentName = "KeldaL2";
+
+// The state of the run under way.
+struct Harness::Run {
+  Scenario const& scenario;
+  RunResult result;
+  std::unique_ptr<Qit::ManualClockScope> clock;
+  std::unique_ptr<HostWorld> world;
+  // The forwarding library's bridging configuration ("bridging/config"): the operator's static MACs, which
+  // a warm restart's reconciliation keeps. It outlives a world, as another agent's record outlives ours.
+  Qit::Ptr<Bridging::Config> bridgingConfig;
+  // The bridging library's IGMP snooping forwarding status ("bridging/igmpsnooping/forwarding/status"),
+  // which outlives a world too, and the snooping state it is published from: VLAN, group MAC, members.
+  Qit::Ptr<Bridging::IgmpSnooping::Status> igmpStatus;
+  std::map<std::uint16_t, std::map<std::uint64_t, std::set<std::string>>> snooping;
+  Qit::Ptr<KeldaCentral::FeatureAgentBase> agent;
+  std::string absent;           // why there is no agent
+  std::string stopped;          // why the agent stopped
+  std::size_t laterFaults = 0;  // exceptions that reached the host after the agent had stopped
+  std::size_t stageNext = 0;    // the boot stage under way (or next)
+  bool stageStarted = false;
+  std::set<std::uint32_t> restored;  // modules whose chip came from an earlier process's image
+  std::set<std::string> portsDown;   // interfaces whose link went down
+  double now() const { return Qit::now() - scenario.start; }
+};
+
+// What a record's handler works with: the harness, the run under way and the place of the step in the
+// scenario (SIZE_MAX: none).
+struct Harness::Call {
+  Harness& h;
+  Run& r;
+  std::size_t index;
+
+  void line(std::string const& outcome, std::string const& text, Place const* place = nullptr) const {
+    h.line(r, outcome, text, index, place);
+  }
+  template <class F>
+  bool guarded(std::string const& what, F f) const {
+    return h.guarded(r, what, f, index);
+  }
+  bool agentRunning() const { return h.agentRunning(r); }
+  std::string agentState() const { return h.agentState(r); }
+  // Why no agent runs: why it stopped, or why there is none.
+  std::string const& noAgent() const { return r.agent ? r.stopped : r.absent; }
+  ChipBank& chips() const { return h.chips_; }
+  Report* report() const { return h.report_; }
+  std::map<std::string, std::uint64_t> chipCounts(std::uint32_t module) const { return h.chipCounts(module); }
+  void advance(double seconds) const { h.advance(r, seconds, index); }
+  void insertChip(ChipSpec const& spec) const { h.insertChip(r, spec, false, index); }
+  void removeChip(std::uint32_t module) const { h.removeChip(r, module, index); }
+  void warmRestart() const { h.warmRestart(r, index); }
+  void readStaging() const { h.readStaging(r); }
+};
+
+template <class F>
+bool Harness::guarded(Run& r, std::string const& what, F f, std::size_t index) {
+  std::string fault;
+  try {
+    f();
+    return true;
+  } catch (Qit::AssertionFailure const& e) {
+    fault = "broken invariant \"" + e.expression() + "\" in " + e.function();
+  } catch (std::exception const& e) {
+    fault = std::string("exception: ") + e.what();
+    // A type the agent makes by name that the plug-in does not define (yet): say so.
+    std::string text = e.what();
+    if (text.rfind("unknown type ", 0) == 0 && !plugin_.listsType(text.substr(13))) {
+      fault += " (the plug-in defines no type " + text.substr(13) + ")";
+    }
+  }
+  if (!r.stopped.empty()) {
+    ++r.laterFaults;
+    return false;
+  }
+  r.stopped = what + ": " + fault;
+  r.result.agentStopped = r.stopped;
+  line(r, "failed", "agent stopped while " + what + ": " + fault, index);
+  return false;
+}
+
+// "00:1c:73:00:00:01".
+std::string macText(std::uint64_t mac);
+// The unicast agent of a running top agent, or null.
+KeldaL2::UnicastAgent* unicastOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent);
+// The MAC address state machine as the forwarding library sees it, or null.
+OzoHelper::OzoHelperMacAddrSm* macHelperOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent);
+// The multicast group manager of a top agent, or null.
+KeldaL2::KeldaL2McastHelper* mcastHelperOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent);
+// The number of entries of the chip's L2MC table (0: it has none).
+std::uint32_t l2mcEntries(std::uint32_t model);
+// A static MAC of the operator as its VLAN's forwarding database in the bridging configuration holds it.
+void configureHost(Bridging::Config& config, MacSpec const& mac);
+
+// The expectations of an "expect" step, each checked in order: the ones that hold are reported together on
+// one line, each that fails (or cannot be checked) on a line of its own at the place of its value.
+void checkExpectations(Harness::Call const& c, Step const& step);
+
+// The comparisons of software and chips.
+// One L2 entry of a chip, as the comparisons read it.
+struct ChipMac {
+  std::uint32_t module = 0;  // where the entry sends
+  std::uint32_t port = 0;
+  bool trunk = false;
+  std::uint32_t tgid = 0;
+  bool plainPort = true;      // a unicast entry to a port or trunk (not a drop or multicast entry)
+  std::uint32_t l2McPtr = 0;  // a multicast entry's L2MC group
+};
+// Every valid entry of a chip's L2 table by (VLAN or VFI, MAC).
+std::map<std::pair<std::uint16_t, std::uint64_t>, ChipMac> chipMacs(ChipBank::Held const& held);
+// Where software and the chips present disagree, one line each ("module 0: VLAN 10 MAC ...: ..."); `why`
+// says why there is no software table to compare with.
+std::vector<std::string> macDifferences(Harness::Call const& c, std::string* why);
+// Where each chip's L2MC table and the group manager's shadow of it differ ("module 1: group 4093 holds
+// Ethernet1/2 on the chip, Ethernet1/2 Ethernet1/3 in software"); `why` says why nothing could be compared.
+std::vector<std::string> l2mcDifferences(Harness::Call const& c, std::string* why);
+// What one expected group lacks ("" when it holds); `why` says why nothing could be compared.
+std::string mcastGroupFault(Harness::Call const& c, McastGroupSpec const& g, std::string* why);
+
+}  // namespace KeldaHost

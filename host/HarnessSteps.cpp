@@ -1,0 +1,397 @@
+// The steps of a scenario: one handler per step kind, in the table `kSteps`.
+#include <algorithm>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "HarnessRun.h"
+#include "Ozo/OzoHelperMacAddrSm.h"
+#include "Qit/ActivityManager.h"
+#include "types/KeldaL2MacAddrTblShadow.h"
+#include "unicast/KeldaL2UnicastAgent.h"
+
+namespace KeldaHost {
+
+namespace {
+
+using Call = Harness::Call;
+
+std::string seconds(double s) {
+  std::ostringstream o;
+  o.precision(12);
+  o << s << " s";
+  return o.str();
+}
+
+void advance(Call const& c, Step const& step) {
+  c.advance(step.seconds);
+  c.line("ok", "advanced " + seconds(step.seconds));
+}
+
+void insertChip(Call const& c, Step const& step) { c.insertChip(step.chip); }
+
+void removeChip(Call const& c, Step const& step) { c.removeChip(step.module); }
+
+void warmRestart(Call const& c, Step const&) { c.warmRestart(); }
+
+void expect(Call const& c, Step const& step) { checkExpectations(c, step); }
+
+void command(Call const& c, Step const& step) {
+  Harness::Run& r = c.r;
+  std::string what = "command \"" + step.commandText + "\"";
+  if (!c.agentRunning()) {
+    c.line("not run", what + ": there is no running agent to answer it (" + c.noAgent() + ")");
+    return;
+  }
+  std::string answer;
+  bool delivered = false;
+  if (!c.guarded(what + " was sent", [&] {
+        answer = r.world->command(step.commandType, step.commandText);
+        delivered = r.world->commandDelivered();
+      })) {
+    return;
+  }
+  std::vector<std::string> missing;
+  for (auto const& want : step.answerHolds) {
+    // Quoted as in the scenario file, so that a text of several lines reads on one.
+    if (answer.find(want) == std::string::npos) missing.push_back(nlohmann::json(want).dump());
+  }
+  std::string text = what + " (" + step.commandType + ")";
+  if (!delivered) {
+    c.line("failed",
+           text + ": expected an answer, found none: the agent took no request of this command type");
+  } else if (answer.empty()) {
+    c.line("failed", text + ": expected an answer, found none: the agent took the request and wrote nothing");
+  } else if (!missing.empty()) {
+    std::string list;
+    for (auto const& m : missing) list += (list.empty() ? "" : ", ") + m;
+    c.line("failed", text + ": expected an answer holding " + list + ", found " +
+                         std::to_string(answer.size()) + " bytes without " +
+                         (missing.size() > 1 ? "them" : "it"));
+  } else {
+    c.line("ok", text + ": answered, " + std::to_string(answer.size()) + " bytes");
+  }
+  r.result.steps.back().answer = answer;
+  if (c.report() && !answer.empty()) c.report()->answer(answer);
+}
+
+void traffic(Call const& c, Step const& step) {
+  TrafficSpec const& t = step.traffic;
+  std::string what = std::to_string(t.count) + " frame(s) on chip " + std::to_string(t.module) + " port " +
+                     std::to_string(t.port) + " VLAN " + std::to_string(t.vlan) + " from " + macText(t.src) +
+                     (t.sources > 1 ? " (" + std::to_string(t.sources) + " sources)" : "");
+  ChipSim::L2Traffic* traffic = c.chips().traffic(t.module);
+  if (!traffic) {
+    c.line("failed", what + ": there is no chip " + std::to_string(t.module));
+    return;
+  }
+  if (c.r.portsDown.count(portInterface(t.module, t.port))) {
+    c.line("ok", what + ": the link is down, the frames are dropped");
+    return;
+  }
+  auto const before = traffic->counters();
+  ChipSim::L2Traffic::Frames f;
+  f.port = t.port;
+  f.vlan = t.vlan;
+  f.srcMac = t.src;
+  f.dstMac = t.dst;
+  f.count = t.count;
+  f.sources = t.sources;
+  f.rate = t.rate;
+  c.guarded(what + " were offered", [&] { traffic->offer(f); });
+  if (t.rate > 0) {
+    c.line("ok", what + ": offered at " + std::to_string(static_cast<std::uint64_t>(t.rate)) + " per second");
+    return;
+  }
+  auto const& n = traffic->counters();
+  c.line("ok", what + ": " + std::to_string(n.learned - before.learned) + " learned, " +
+                   std::to_string(n.moved - before.moved) + " moved, " +
+                   std::to_string(n.tableFull - before.tableFull) + " not learned (bucket full), " +
+                   std::to_string(n.records - before.records) + " learn record(s)");
+}
+
+// The operator's configuration and the link state, handed to the MAC address state machine as the
+// forwarding library hands them: `hand` runs on the state machine, then the loop until it is idle.
+template <class F>
+void toMacStateMachine(Call const& c, std::string const& what, F hand) {
+  if (!c.agentRunning()) {
+    c.line("not run", what + ": there is no running agent (" + c.noAgent() + ")");
+    return;
+  }
+  OzoHelper::OzoHelperMacAddrSm* helper = macHelperOf(c.r.agent);
+  if (!helper) {
+    c.line("not run", what + ": the unicast agent has no MAC address state machine to hand it to");
+    return;
+  }
+  bool const ok = c.guarded(what, [&] {
+    hand(*helper);
+    Qit::activityManager()->runUntilIdle();
+  });
+  if (ok) c.line("ok", what);
+}
+
+Bridging::MacVlanPair macKey(MacSpec const& mac) {
+  return Bridging::MacVlanPair(Nexo::EthAddr::fromU64(mac.mac), Bridging::VlanId(mac.vlan));
+}
+
+void staticMac(Call const& c, Step const& step) {
+  std::string const what = "static MAC " + macText(step.mac.mac) + " VLAN " + std::to_string(step.mac.vlan) +
+                           " on " + step.mac.interface;
+  Bridging::MacVlanPair const key = macKey(step.mac);
+  toMacStateMachine(c, what, [&](OzoHelper::OzoHelperMacAddrSm& helper) {
+    configureHost(*c.r.bridgingConfig, step.mac);
+    helper.addHost(key, Nexo::IntfId(step.mac.interface), 0, false, Bridging::EntryType(4));
+  });
+}
+
+void removeStaticMac(Call const& c, Step const& step) {
+  std::string const what =
+      "static MAC " + macText(step.mac.mac) + " VLAN " + std::to_string(step.mac.vlan) + " removed";
+  Bridging::MacVlanPair const key = macKey(step.mac);
+  toMacStateMachine(c, what, [&](OzoHelper::OzoHelperMacAddrSm& helper) {
+    if (auto fdb = c.r.bridgingConfig->fdbConfig(step.mac.vlan)) fdb->configuredHostDel(key.macAddr());
+    helper.removeHost(key, Bridging::EntryType(4));
+  });
+}
+
+void agingTime(Call const& c, Step const& step) {
+  toMacStateMachine(
+      c, "aging time " + std::to_string(step.agingTime) + " s",
+      [&](OzoHelper::OzoHelperMacAddrSm& helper) { helper.configureAgingTime(step.agingTime); });
+}
+
+void flush(Call const& c, Step const& step) {
+  FlushSpec const& f = step.flush;
+  std::string const what = f.all ? std::string("flush of every MAC")
+                                 : "flush of " + (f.vlan ? "VLAN " + std::to_string(*f.vlan) : "every VLAN") +
+                                       (f.interface.empty() ? "" : " on " + f.interface);
+  toMacStateMachine(c, what, [&](OzoHelper::OzoHelperMacAddrSm& helper) {
+    std::int32_t const vlan = f.vlan ? *f.vlan : -1;
+    Nexo::IntfId const intf(f.interface);
+    if (f.all) {
+      helper.flushAll();
+    } else if (f.interface.empty()) {
+      helper.flushVlan(*f.vlan);
+    } else if (Nexo::PortChannelIntfId::isPortChannelIntfId(intf)) {
+      helper.flushVlanLag(vlan, intf);
+    } else {
+      helper.flushVlanPort(vlan, intf);
+    }
+  });
+}
+
+void portDown(Call const& c, Step const& step) {
+  // The frames on the port are dropped from now on, whether or not an agent hears of it.
+  c.r.portsDown.insert(step.interface);
+  toMacStateMachine(c, "link down on " + step.interface, [&](OzoHelper::OzoHelperMacAddrSm& helper) {
+    helper.flushVlanPort(-1, Nexo::IntfId(step.interface));
+  });
+}
+
+std::string entryTypeText(Bridging::EntryType type) {
+  switch (static_cast<std::uint32_t>(type)) {
+    case 0:
+      return "DYNAMIC";
+    case 4:
+      return "STATIC";
+    case 5:
+      return "PEER";
+    case 6:
+      return "SECURE";
+    case 7:
+      return "PEERSTATIC";
+    default:
+      return "TYPE" + std::to_string(static_cast<std::uint32_t>(type));
+  }
+}
+
+void showMac(Call const& c, Step const&) {
+  KeldaL2::UnicastAgent* unicast = c.agentRunning() ? unicastOf(c.r.agent) : nullptr;
+  if (!unicast || !unicast->macAddrTblShadow()) {
+    c.line("not run", "show mac: the agent has no software MAC table");
+    return;
+  }
+  std::vector<KeldaL2::MacEntry> entries;
+  for (auto it = unicast->macAddrTblShadow()->macEntryIteratorConst(); it; ++it)
+    entries.push_back(it.value());
+  std::sort(entries.begin(), entries.end(), [](KeldaL2::MacEntry const& a, KeldaL2::MacEntry const& b) {
+    auto ka = std::make_pair(a.key().macAddr().toU64(), a.key().vlanId().value());
+    auto kb = std::make_pair(b.key().macAddr().toU64(), b.key().vlanId().value());
+    return ka < kb;
+  });
+  std::ostringstream o;
+  o << "          Mac Address Table\n"
+    << "------------------------------------------------------------------\n\n"
+    << "Vlan    Mac Address       Type        Interface         Modules\n"
+    << "----    -----------       ----        ---------         -------\n";
+  for (auto const& e : entries) {
+    std::string modules;
+    for (std::uint32_t m = 0; m < 64; ++m) {
+      if (e.bitmap() >> m & 1u) modules += (modules.empty() ? "" : ",") + std::to_string(m);
+    }
+    char row[160];
+    std::snprintf(row, sizeof row, "%4u    %-17s %-11s %-17s %s\n",
+                  static_cast<unsigned>(e.key().vlanId().value()), e.key().macAddr().stringValue().c_str(),
+                  entryTypeText(e.entryType()).c_str(), e.intfId().stringValue().c_str(),
+                  modules.empty() ? "none" : modules.c_str());
+    o << row;
+  }
+  o << "Total Mac Addresses for this criterion: " << entries.size() << "\n";
+  c.line("ok", "show mac: " + std::to_string(entries.size()) + " MAC(s)");
+  c.r.result.steps.back().answer = o.str();
+  if (c.report()) c.report()->answer(o.str());
+}
+
+// The IGMP snooping records: the scenario's snooping state changes, then the VLAN's status is published
+// anew.
+
+void publishSnooping(Harness::Run& r, std::uint16_t vlan) {
+  Bridging::VlanId const vlanId(vlan);
+  auto const it = r.snooping.find(vlan);
+  if (it == r.snooping.end()) {
+    r.igmpStatus->vlanStatusDel(vlanId);
+    return;
+  }
+  // A new record for every change: the readers follow the replaced pointer.
+  Qit::Ptr<Bridging::IgmpSnooping::VlanStatus> const status = new Bridging::IgmpSnooping::VlanStatus(vlanId);
+  for (auto const& [mac, members] : it->second) {
+    Nexo::EthAddr const addr = Nexo::EthAddr::fromU64(mac);
+    Qit::Ptr<Bridging::IgmpSnooping::EthGroupStatus> const group =
+        new Bridging::IgmpSnooping::EthGroupStatus(addr);
+    for (auto const& m : members) group->intfIs(Nexo::IntfId(m), true);
+    status->ethGroupIs(addr, group);
+  }
+  r.igmpStatus->vlanStatusIs(vlanId, status);
+}
+
+// The VLAN's snooping status changed (`text` says how): published, and programmed by a running agent.
+void snoopingChanged(Call const& c, std::uint16_t vlan, std::string const& text) {
+  if (!c.agentRunning()) {
+    publishSnooping(c.r, vlan);
+    c.line("ok", text + " (published; there is no running agent to program it)");
+    return;
+  }
+  if (c.guarded("the IGMP snooping status changed", [&] {
+        publishSnooping(c.r, vlan);
+        Qit::activityManager()->runUntilIdle();
+      })) {
+    c.line("ok", text);
+  }
+}
+
+std::string groupText(McastGroupSpec const& g) {
+  return "multicast group VLAN " + std::to_string(g.vlan) + " MAC " + macText(g.mac);
+}
+
+std::string memberList(std::set<std::string> const& m) {
+  std::string out;
+  for (auto const& i : m) out += (out.empty() ? "" : " ") + i;
+  return out.empty() ? std::string("no member") : out;
+}
+
+// The members of a snooped group, or null when the scenario has not snooped it.
+std::set<std::string>* snoopedMembers(Harness::Run& r, McastGroupSpec const& g) {
+  auto const vlan = r.snooping.find(g.vlan);
+  if (vlan == r.snooping.end()) return nullptr;
+  auto const it = vlan->second.find(g.mac);
+  return it == vlan->second.end() ? nullptr : &it->second;
+}
+
+void igmpSnooping(Call const& c, Step const& step) {
+  std::uint16_t const vlan = step.group.vlan;
+  std::string text;
+  if (step.enabled) {
+    c.r.snooping[vlan];
+    text = "IGMP snooping on in VLAN " + std::to_string(vlan);
+  } else {
+    auto const it = c.r.snooping.find(vlan);
+    std::size_t const dropped = it == c.r.snooping.end() ? 0 : it->second.size();
+    c.r.snooping.erase(vlan);
+    text = "IGMP snooping off in VLAN " + std::to_string(vlan) +
+           (dropped ? ", its " + std::to_string(dropped) + " group(s) gone" : "");
+  }
+  snoopingChanged(c, vlan, text);
+}
+
+void mcastGroup(Call const& c, Step const& step) {
+  McastGroupSpec const& g = step.group;
+  std::set<std::string>& m = c.r.snooping[g.vlan][g.mac];
+  m = std::set<std::string>(g.interfaces.begin(), g.interfaces.end());
+  snoopingChanged(c, g.vlan, groupText(g) + " snooped with " + memberList(m));
+}
+
+void mcastMember(Call const& c, McastGroupSpec const& g, bool add) {
+  std::string const group = groupText(g);
+  std::string const& intf = g.interfaces.front();
+  std::set<std::string>* const known = snoopedMembers(c.r, g);
+  if (!known) {
+    c.line("failed", "no " + group + " to " + (add ? "add " + intf + " to" : "remove " + intf + " from"));
+    return;
+  }
+  if (add ? !known->insert(intf).second : known->erase(intf) == 0) {
+    c.line("failed", group + (add ? " already has " : " has no member ") + intf);
+    return;
+  }
+  snoopingChanged(c, g.vlan,
+                  group + ": " + intf + (add ? " joined" : " left") + ", members " + memberList(*known));
+}
+
+void addMcastMember(Call const& c, Step const& step) { mcastMember(c, step.group, true); }
+
+void removeMcastMember(Call const& c, Step const& step) { mcastMember(c, step.group, false); }
+
+void removeMcastGroup(Call const& c, Step const& step) {
+  McastGroupSpec const& g = step.group;
+  if (!snoopedMembers(c.r, g)) {
+    c.line("failed", "no " + groupText(g) + " to remove");
+    return;
+  }
+  c.r.snooping[g.vlan].erase(g.mac);
+  snoopingChanged(c, g.vlan, groupText(g) + " gone");
+}
+
+struct StepHandler {
+  StepKind kind;
+  void (*run)(Call const& c, Step const& step);
+};
+
+constexpr StepHandler kSteps[] = {
+    {StepKind::advance, advance},
+    {StepKind::insertChip, insertChip},
+    {StepKind::removeChip, removeChip},
+    {StepKind::command, command},
+    {StepKind::warmRestart, warmRestart},
+    {StepKind::expect, expect},
+    {StepKind::traffic, traffic},
+    {StepKind::staticMac, staticMac},
+    {StepKind::removeStaticMac, removeStaticMac},
+    {StepKind::agingTime, agingTime},
+    {StepKind::flush, flush},
+    {StepKind::portDown, portDown},
+    {StepKind::showMac, showMac},
+    {StepKind::igmpSnooping, igmpSnooping},
+    {StepKind::mcastGroup, mcastGroup},
+    {StepKind::addMcastMember, addMcastMember},
+    {StepKind::removeMcastMember, removeMcastMember},
+    {StepKind::removeMcastGroup, removeMcastGroup},
+};
+
+}  // namespace
+
+void Harness::runStep(Run& r, Step const& step, std::size_t index) {
+  if (step.at >= 0 && r.now() < step.at) advance(r, step.at - r.now(), index);
+  if (!step.note.empty() && report_) report_->step(r.now(), "ok", "# " + step.note);
+  Call const c{*this, r, index};
+  auto const handler = std::find_if(std::begin(kSteps), std::end(kSteps),
+                                    [&](StepHandler const& h) { return h.kind == step.kind; });
+  if (handler == std::end(kSteps)) {
+    c.line("failed", std::string("the harness has no handler for a ") + stepKindName(step.kind) + " step");
+  } else {
+    handler->run(c, step);
+  }
+  reviewStages(r);
+}
+
+}  // namespace KeldaHost
