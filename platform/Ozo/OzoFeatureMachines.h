@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 #include "Ozo/OzoCommonSmData.h"
 #include "Qit/ActivityManager.h"
@@ -25,6 +26,7 @@
 #include "Qit/Entity.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
+#include "Records/Bridging.h"
 
 namespace Ozo {
 
@@ -93,10 +95,17 @@ class MacAddrSm : public InitializedMachine {
   MachineInput const& dot1xHelper() const { return dot1xHelper_; }
   void dot1xHelperIs(MachineInput const& helper) { dot1xHelper_ = helper; }
 
+  // The update list: MAC updates the machine holds, not yet handed to its MAC helper (the "l2 status"
+  // count). This stand-in hands nothing on by itself: it holds what is queued on it until it is emptied.
+  std::size_t updateListSize() const { return updateList_.size(); }
+  void updateListEnq(Bridging::MacVlanPair const& key) { updateList_.push_back(key); }
+  void updateListDelAll() { updateList_.clear(); }
+
  private:
   Inputs inputs_;
   MachineInput nonAgingMacStatus_;
   MachineInput dot1xHelper_;
+  std::vector<Bridging::MacVlanPair> updateList_;
 };
 
 class SubIntfIntVlanToTagMapStatusDir : public Qit::Entity {

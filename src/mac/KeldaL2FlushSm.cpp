@@ -51,11 +51,13 @@ Ozo::MacProgramStatus FlushSm::flush(Qit::Ptr<Ozo::IndirectAccessMacCmd> const& 
   bool sameTxn = flushReq() && flushReq()->transactionId() == cmd->transactionId();
   if (status() == smDone && sameTxn) return Ozo::macProgramSuccess;
   if (vlanFlushType(cmd->op()) && !vlanInRange(cmd->key().vlanId().value())) {
-    // Such a command can never be walked: refuse it at once rather than hold it busy forever.
+    // Such a command can never be walked: refuse it at once rather than hold it busy forever. It ends
+    // there, so it ends failed: a command keeps the success status it was made with until told otherwise.
     QTRACE(_defaultTraceHandle(), 0,
            "FlushSm::flush"
                << " refused: vlanId " << cmd->key().vlanId().value() << " out of range for op " << cmd->op()
                << " transactionId: " << cmd->transactionId());
+    cmd->statusIs(Ozo::macProgramFailed);
     return Ozo::macProgramFailed;
   }
   if (status() != smIdle && sameTxn) {

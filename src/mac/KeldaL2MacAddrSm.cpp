@@ -117,7 +117,9 @@ void MacAddrSm::handleModuleDeletion(std::uint64_t modId) {
     entry.bitmapIs(entry.bitmap() & ~bit);
     entry.learningBitmapIs(entry.learningBitmap() & ~bit);
     tbl->macEntryIs(entry);
-    if (entry.entryType() == Bridging::configuredStaticMac) continue;
+    // A configured entry stays, also one a learn has since given a dynamic entry type: the learn keeps the
+    // static flag, and the operator's entry must outlive the module it was configured on.
+    if (entry.entryType() == Bridging::configuredStaticMac || entry.staticEntry() != 0) continue;
     QTRACE(macTrace(), 3,
            "handleModuleDeletion modId " << static_cast<unsigned>(entry.modId()) << " " << entry);
     bool const multicast = entry.key().macAddr().isMulticast();

@@ -19,8 +19,9 @@ namespace KeldaL2 {
 
 namespace {
 
-// Confirms each record of a multicast MAC table that the shadow holds and adds the others; a corrupt
-// table ends its walk. Returns how many were added.
+// Confirms each record of a multicast MAC table that the shadow holds and adds the others; any error of
+// the shared-memory table (a corruption or another of its exceptions) ends its walk. Returns how many were
+// added.
 std::uint16_t reconcileMcastTable(MacAddrSm& sm, Qit::Ptr<McastMacAddrStatus const> const& table) {
   std::uint16_t added = 0;
   if (!table) return added;
@@ -37,7 +38,7 @@ std::uint16_t reconcileMcastTable(MacAddrSm& sm, Qit::Ptr<McastMacAddrStatus con
       sm.addMcastHost(info.key(), mcId, info.classId());
       ++added;
     }
-  } catch (Kimbo::CorruptionDetectedException const& e) {
+  } catch (Kimbo::Exception const& e) {
     const_cast<McastMacAddrStatus*>(table.ptr())->corruptionDetected(e.msg());
   }
   return added;

@@ -28,7 +28,8 @@ Qit::TraceHandle& _defaultTraceHandle() {
 // Raised when the persistent header found at start-up does not hold together and is rewritten.
 Qit::LogHandle KELDAL2_MAC_SHADOW_HEADER_RESET(
     "KELDAL2_MAC_SHADOW_HEADER_RESET", 4,
-    "MAC table shadow header is inconsistent (table size %u, entry count %u); it has been reinitialized",
+    "MAC table shadow header is inconsistent (table size %u, entry count %u, restart count %u); it has been "
+    "reinitialized",
     "The persistent header of the software MAC table found after a restart did not hold together. It was "
     "rewritten and its saved values (last aging time, restart count, module generation ids) were dropped.",
     Qit::NoActionRequired, 0.0, 1.0, 0);
@@ -133,9 +134,12 @@ void MacTblShadow::wordIs(std::uint32_t n, std::uint32_t v) {
 }
 
 bool MacTblShadow::headerHoldsTogether() const {
-  // A written header always names a table size, and never counts more entries than the table holds.
+  // A written header always names a table size, and never counts more entries than the table holds. Its
+  // restart count is raised by one per start and cleared once every module has initialised: a count in
+  // the upper half of its range cannot come from counting starts, and the raise of the highest would wrap
+  // to 0, which reads as a clean previous start.
   std::uint32_t size = word(tableSizeWord);
-  return size != 0 && word(entryCountWord) <= size;
+  return size != 0 && word(entryCountWord) <= size && word(restartCountWord) <= maxRestartCount;
 }
 
 void MacTblShadow::handleInitialized() {
@@ -162,16 +166,19 @@ void MacTblShadow::handleInitialized() {
   bool fresh = word(magicWord) != headerMagic;
   if (!fresh && !headerHoldsTogether()) {
     // Nothing of such a header can be trusted: start over as with a new block, restart count included.
-    Qit::log(KELDAL2_MAC_SHADOW_HEADER_RESET, word(tableSizeWord), word(entryCountWord));
+    Qit::log(KELDAL2_MAC_SHADOW_HEADER_RESET, word(tableSizeWord), word(entryCountWord),
+             word(restartCountWord));
     QTRACE(_defaultTraceHandle(), 0,
            "handleInitialized"
                << " inconsistent header: size: " << word(tableSizeWord) << " count: " << word(entryCountWord)
-               << " reinitializing");
+               << " restartCount: " << word(restartCountWord) << " reinitializing");
     macEntryDelAll();
     wordIs(restartCountWord, 0);
     fresh = true;
   }
   if (fresh) {
+    // A new block keeps the restart count it holds, unless that count could not have been counted.
+    if (word(restartCountWord) > maxRestartCount) wordIs(restartCountWord, 0);
     wordIs(magicWord, headerMagic);
     wordIs(tableSizeWord, macTblSize());
     wordIs(entryCountWord, 0);

@@ -70,6 +70,8 @@ class MacTblShadow : public MacTblShadowIf {
   static constexpr std::uint32_t headerWords = 69;
   static constexpr std::uint32_t dmaBlockBytes = hitBitAreaBytes + headerWords * 4;
   static constexpr std::uint32_t headerMagic = 0xdeadbeef;
+  // The highest restart count a header may hold: see headerHoldsTogether.
+  static constexpr std::uint32_t maxRestartCount = 0x7fffffff;
   enum HeaderWord : std::uint32_t {
     magicWord = 0,
     tableSizeWord = 1,

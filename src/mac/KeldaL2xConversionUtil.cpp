@@ -290,7 +290,8 @@ MacEntry unpackL2Entry(View const& e, Qit::Ptr<KeldaCentral::FeatureAgentCommonS
   } else {
     std::uint8_t const module = e.moduleId();
     std::uint8_t const port = e.portNum();
-    if (module > 64) return refuse("module id above 64", mac, vlan);
+    // Module bitmaps hold modules 0 to 63: the null module (64) and above name no chip of the system.
+    if (module >= 64) return refuse("module id 64 or above", mac, vlan);
     m.modIdIs(module);
     m.portIs(port);
     KeldaCentral::KeldaModPort const key(module, port);

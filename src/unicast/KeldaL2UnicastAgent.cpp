@@ -9,6 +9,7 @@
 #include "Hivedb/EntityManager.h"
 #include "KeldaCentral/KeldaAttributes.h"
 #include "KeldaCentral/SystemStatus.h"
+#include "Ozo/OzoMacTable.h"
 #include "Qit/Assert.h"
 #include "Qit/Format.h"
 #include "Qit/Trace.h"
@@ -442,14 +443,12 @@ void UnicastAgent::showL2Status(Qit::U32 fd, bool detail) const {
   std::string out = "\n" + dashes + "\n";
   out += "                    KeldaL2 Mac Agent Status\n";
   out += dashes + "\n";
-  // The MAC table: the addresses software holds with an interface, as the MAC table shadow files them
-  // (the count "MACT_COUNT" gives). The forwarding library's own table is not kept current in this host,
-  // only a warm restart's reconciliation writes it. The update list is the library's MAC address
-  // machine's, updates it has not yet handed to the MAC state machine: this host hands each one on as it
-  // comes, so none waits.
-  Qit::Ptr<MacTblShadow> const shadow = macAddrSmHelper() ? macAddrSmHelper()->macTblShadow() : nullptr;
-  Qit::U32 const macTableEntries = shadow ? static_cast<Qit::U32>(shadow->macEntryDb()->macInfoSize()) : 0;
-  Qit::U32 const macUpdateList = 0;
+  // The forwarding library's MAC table (the hosts a warm restart's reconciliation hands it) and the
+  // update list of its MAC address machine (updates not yet handed to the MAC state machine); 0 while
+  // the table is not mounted or the machine not built.
+  auto const* table = dynamic_cast<OzoTypes::MacTable const*>(macTable().ptr());
+  Qit::U32 const macTableEntries = table ? static_cast<Qit::U32>(table->macEntrySize()) : 0;
+  Qit::U32 const macUpdateList = macAddrSm() ? static_cast<Qit::U32>(macAddrSm()->updateListSize()) : 0;
   out += Qit::format("Mac table                       %10u\n", macTableEntries);
   out += Qit::format("Mac update list                 %10u\n", macUpdateList);
   writeFd(fd, out);

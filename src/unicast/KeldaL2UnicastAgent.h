@@ -81,6 +81,8 @@ class TraceHandle;
 namespace KeldaL2 {
 
 class KeldaL2Agent;
+// The top agent's back pointer as one type name (the by-name device spells its type in casts).
+using KeldaL2AgentPtr = KeldaL2Agent*;
 
 // An owned machine, helper or manager of a subsystem not built yet; null until that subsystem fills it.
 using PendingMember = ::Qit::Ptr<::Qit::PtrInterface>;
@@ -90,9 +92,10 @@ Qit::TraceHandle& unicastAgentTrace();
 
 class UnicastAgent : public UnicastAgentBase {
  public:
-  // In declaration order (the attribute catalogue). `l2Agent`, `topoLibIntfFilter` and `chipInfo` are plain
-  // members below.
+  // In declaration order (the attribute catalogue). `l2Agent` and `chipInfo` are plain members below,
+  // reached by name as properties; `topoLibIntfFilter` is a plain member that reflection does not reach.
 #define KELDA_L2_UNICAST_AGENT_ATTRS(A)                                                                     \
+  A(PROPERTY, l2Agent, L2Agent, ::KeldaL2::KeldaL2AgentPtr)                                                 \
   A(SCALAR, ethPhyIntfConfigDir, EthPhyIntfConfigDir, ::KeldaL2::HostRecordConst)                           \
   A(SCALAR, ethPhyIntfStatusDir, EthPhyIntfStatusDir, ::KeldaL2::HostRecord)                                \
   A(SCALAR, ethIntfStatusDir, EthIntfStatusDir, ::KeldaL2::HostRecordConst)                                 \
@@ -277,6 +280,7 @@ class UnicastAgent : public UnicastAgentBase {
   A(SCALAR, moduleMask, ModuleMask, ::Qit::U64, 0)                                                          \
   A(SCALAR, offsetMask, OffsetMask, ::Qit::U64, 0)                                                          \
   A(SCALAR, ignoreFabricChip, IgnoreFabricChip, bool, false)                                                \
+  A(PROPERTY, chipInfo, ChipInfo, ::KeldaCentral::ChipInfo)                                                 \
   A(OPERATION, fapType, FapType)                                                                            \
   A(OPERATION, showL2Status, ShowL2Status, ::Qit::U32, bool)                                                \
   A(OPERATION, doUnicastAgentCleanup, DoUnicastAgentCleanup)

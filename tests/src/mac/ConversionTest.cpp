@@ -299,7 +299,8 @@ TEST_F(ConversionTest, InconsistentChipEntriesAreCountedAndDropped) {
          e.keyTypeIs(3);
          e.vfiIs(0x1000 | 100);
        }},
-      {"module above 64", 2, 1, [](KeldaL2::L2Entry& e) { e.moduleIdIs(65); }},
+      {"the null module 64", 2, 1, [](KeldaL2::L2Entry& e) { e.moduleIdIs(64); }},
+      {"module 255", 8, 1, [](KeldaL2::L2Entry& e) { e.moduleIdIs(255); }},
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.name);

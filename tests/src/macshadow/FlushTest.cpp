@@ -381,7 +381,9 @@ TEST_F(FlushWorker, AVlanFlushWithAVlanOutOfRangeIsRefusedAtOnce) {
   Qit::TraceHandle::levelIs("KeldaL2MacTblShadow", 0, true);
   for (auto op : {Ozo::macCmdFlushVlanPort, Ozo::macCmdFlushVlan, Ozo::macCmdFlushVlanLag}) {
     for (std::uint16_t vlan : {std::uint16_t(0), std::uint16_t(4095)}) {
-      EXPECT_EQ(flush(flushCmd(op, vlan, "Ethernet1", 50 + vlan)), Ozo::macProgramFailed);
+      auto const cmd = flushCmd(op, vlan, "Ethernet1", 50 + vlan);
+      EXPECT_EQ(flush(cmd), Ozo::macProgramFailed);
+      EXPECT_EQ(cmd->status(), Ozo::macProgramFailed);  // completed, not left as made (success)
     }
   }
   Qit::TraceHandle::levelIs("KeldaL2MacTblShadow", 0, false);

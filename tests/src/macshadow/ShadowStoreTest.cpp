@@ -111,12 +111,17 @@ TEST_F(ShadowStore, AHeaderThatDoesNotHoldTogetherIsRewrittenAndLogged) {
     char const* what;
     std::uint32_t size;
     std::uint32_t count;
-  } const cases[] = {{"count above the table size", 294912, 294913}, {"no table size", 0, 0}};
+    std::uint32_t restarts = 5;
+  } const cases[] = {{"count above the table size", 294912, 294913},
+                     {"no table size", 0, 0},
+                     // Raised at this start it would wrap to 0 and read as a clean previous start.
+                     {"restart count at the top of its range", 294912, 3, 0xffffffffu},
+                     {"restart count no start could have counted", 294912, 3, 0x80000000u}};
   for (Case const& c : cases) {
     SCOPED_TRACE(c.what);
     blockWordIs(0x2004, c.size);
     blockWordIs(0x2008, c.count);
-    blockWordIs(0x2010, 5);
+    blockWordIs(0x2010, c.restarts);
     blockWordIs(0x2020, 33);
     Qit::CapturingLogSink logs;
     shadow = makeShadow();
@@ -128,6 +133,14 @@ TEST_F(ShadowStore, AHeaderThatDoesNotHoldTogetherIsRewrittenAndLogged) {
     EXPECT_EQ(shadow->lastAgingRuntime(), 0u);
     EXPECT_EQ(shadow->restartCount(), 0u);
     EXPECT_EQ(blockWord(0x2020), 0u);
+    shadow = nullptr;
+  }
+  // A new block (no magic) keeps its restart count, but not one that could not have been counted.
+  for (std::uint32_t const restarts : {7u, 0xffffffffu}) {
+    blockWordIs(0x2000, 0);
+    blockWordIs(0x2010, restarts);
+    shadow = makeShadow();
+    EXPECT_EQ(shadow->restartCount(), restarts == 7u ? 7u : 0u);
     shadow = nullptr;
   }
 }

@@ -112,6 +112,7 @@ TEST_F(MacSmModuleTest, RemovalRemovesWhatOnlyTheRemovedModuleLearned) {
     Bridging::EntryType type;
     bool valid;
     bool removed;
+    bool staticFlag = false;
   };
   Case const cases[] = {
       {"learned on a port of the removed module", 1, 5, false, bit(5), 0, Bridging::learnedDynamicMac, true,
@@ -119,6 +120,8 @@ TEST_F(MacSmModuleTest, RemovalRemovesWhatOnlyTheRemovedModuleLearned) {
       {"learned on a port of another module", 2, 3, false, bit(3), 0, Bridging::learnedDynamicMac, true,
        false},
       {"configured", 3, 5, false, 0, 0, Bridging::configuredStaticMac, true, false},
+      {"configured, then learned on another module (static flag kept, entry type dynamic)", 9, 5, false, 0, 0,
+       Bridging::learnedDynamicMac, true, false, true},
       {"LAG entry still learned elsewhere", 4, 5, true, bit(3) | bit(5), 0, Bridging::learnedDynamicMac, true,
        false},
       {"LAG entry learned only there", 5, 5, true, bit(5), 0, Bridging::learnedDynamicMac, true, true},
@@ -137,7 +140,7 @@ TEST_F(MacSmModuleTest, RemovalRemovesWhatOnlyTheRemovedModuleLearned) {
     e.bitmapIs(bit(3) | bit(5));
     e.keyTypeIs(c.keyType);
     e.entryTypeIs(c.type);
-    e.staticEntryIs(Bridging::isEntryTypeConfigured(c.type) ? 1 : 0);
+    e.staticEntryIs(Bridging::isEntryTypeConfigured(c.type) || c.staticFlag ? 1 : 0);
     record->macEntryIs(e);
   }
   remove(5);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Quill/Kimbo.h"
 #include "mac/KeldaL2VxlanL3ConfigIf.h"
 #include "src/macsm/MacSmWorld.h"
 
@@ -30,6 +31,7 @@ class RecordingSm : public KeldaL2::MacAddrSm {
   OzoTypes::TableAddStatus addMcastHost(Bridging::MacVlanPair const& k, std::int64_t mcastId,
                                         std::uint32_t classId) override {
     if (!record) return MacAddrSm::addMcastHost(k, mcastId, classId);
+    if (!mcastAddError.empty()) throw Kimbo::Exception(mcastAddError);
     mcastAdded.push_back(k.stringValue() + " " + std::to_string(mcastId));
     return OzoTypes::TableAddStatus::tableAddSuccess;
   }
@@ -37,6 +39,8 @@ class RecordingSm : public KeldaL2::MacAddrSm {
   bool record = true;
   OzoTypes::TableAddStatus addAnswer = OzoTypes::TableAddStatus::tableAddSuccess;
   std::vector<std::string> added, removed, mcastAdded;
+  // When set, addMcastHost raises the shared-memory library's base exception with it.
+  std::string mcastAddError;
 };
 
 class HelperVxlanL3Config : public KeldaL2::VxlanL3ConfigIf {

@@ -174,6 +174,24 @@ TEST_F(ReconcileWorld, PublishedMulticastEntriesTheShadowLacksAreAddedFromBothTa
   EXPECT_EQ(sm->macTblShadow()->macEntry(group(1)).stale(), 0);  // confirmed, not swept
 }
 
+// Any error of a shared-memory table, not only a corruption, ends that table's walk and is reported to it;
+// the other table is still walked.
+TEST_F(ReconcileWorld, AnErrorOfAMulticastTableEndsItsWalkAndTheOtherTableIsStillWalked) {
+  staging->stagingCompleteIs(true);
+  auto group = [](std::uint64_t n) {
+    return Bridging::MacVlanPair(Nexo::EthAddr::fromU64(0x01005e000000ull + n), Bridging::VlanId(10));
+  };
+  KeldaL2::McastMacAddrInfo info;
+  info.keyIs(group(1));
+  mcast->mcastMacAddrIs(info);
+  info.keyIs(group(2));
+  vfiMcast->mcastMacAddrIs(info);
+  rsm->mcastAddError = "mcastMacAddr full (16 entries)";
+  reconcile();
+  EXPECT_EQ(mcast->corruptionsDetected(), std::vector<Qit::String8>{"mcastMacAddr full (16 entries)"});
+  EXPECT_EQ(vfiMcast->corruptionsDetected(), std::vector<Qit::String8>{"mcastMacAddr full (16 entries)"});
+}
+
 }  // namespace
 
 namespace {

@@ -136,6 +136,26 @@ TEST(UnicastAgent, isMadeByTypeNameWithFreshDefaultsAndItsConstants) {
   EXPECT_LT(UnicastAgent::AttrId::cmdRingManager, UnicastAgent::AttrId::flexCounter);
   EXPECT_LT(UnicastAgent::AttrId::flexCounter, UnicastAgent::AttrId::fapType);
   EXPECT_EQ(UnicastAgent::qitAttributeId("topoLibIntfFilter"), -1);
+  // The two plain members are reached by name too, in their places: the back pointer first, the chip
+  // identity before the chip model it gives.
+  EXPECT_LT(UnicastAgent::AttrId::l2Agent, UnicastAgent::AttrId::ethPhyIntfConfigDir);
+  EXPECT_LT(UnicastAgent::AttrId::ignoreFabricChip, UnicastAgent::AttrId::chipInfo);
+  EXPECT_LT(UnicastAgent::AttrId::chipInfo, UnicastAgent::AttrId::fapType);
+  {
+    using Op = Qit::GenericIf::AttributeOp;
+    Qit::Ptr<Qit::GenericIf> const gi = Qit::genericIf(agent);
+    Qit::AttributeId const info = gi->attributeId("chipInfo");
+    EXPECT_EQ(gi->attributeOp(Op(info, Op::read), nullptr, nullptr)->valueAs<KeldaCentral::ChipInfo>(),
+              KeldaCentral::ChipInfo(7, "chip7"));
+    gi->attributeOp(Op(info, Op::set), nullptr, Qit::genericIfValue(KeldaCentral::ChipInfo(8, "chip8")));
+    EXPECT_EQ(agent->fapType(), 8u);
+    auto* const top = reinterpret_cast<KeldaL2::KeldaL2Agent*>(0x1000);
+    Qit::AttributeId const back = gi->attributeId("l2Agent");
+    gi->attributeOp(Op(back, Op::set), nullptr, Qit::genericIfValue(top));
+    EXPECT_EQ(agent->l2Agent(), top);
+    EXPECT_EQ(gi->attributeOp(Op(back, Op::read), nullptr, nullptr)->valueAs<KeldaL2::KeldaL2Agent*>(), top);
+    agent->l2AgentIs(nullptr);
+  }
   EXPECT_EQ(KeldaL2::unicastAgentFactory("other")->name(), "other");
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "DmaMem/DmaMem.h"
+#include "Ozo/OzoMacTable.h"
 #include "mac/KeldaL2MacTblShadow.h"
 #include "src/unicast/helpers/UnicastChipWorld.h"
 #include "support/ExpectAssert.h"
@@ -294,22 +295,29 @@ TEST(UnicastChips, theStatusBlockIsWrittenByteForByte) {
   ChipWorld w;
   auto& helper = w.withHelper();
   std::string const dashes(70, '-');
-  auto status = [&](bool detail, char const* macTable) {
+  auto status = [&](bool detail, char const* macTable, char const* updateList) {
     std::string const helperBlock = written([&](Qit::U32 fd) { helper.showL2Status(fd, detail); });
     EXPECT_EQ(written([&](Qit::U32 fd) { w.agent->showL2Status(fd, detail); }),
               "\n" + dashes + "\n                    KeldaL2 Mac Agent Status\n" + dashes + "\nMac table" +
-                  macTable + "\nMac update list                          0\n" + helperBlock + "\n");
+                  macTable + "\nMac update list" + updateList + "\n" + helperBlock + "\n");
   };
-  // Before the first chip there is no MAC table shadow.
-  for (bool detail : {false, true}) status(detail, "                                0");
-  // The MAC table counts the addresses the shadow files under an interface.
-  helper.macTblShadowIs(w.model, KeldaL2::macAddrTblShadowFactory("macAddrTblShadow"));
-  auto const db = helper.macTblShadow()->macEntryDb();
-  for (std::uint64_t n = 1; n <= 3; ++n)
-    db->updateMacEntryDb(
-        Bridging::MacVlanPair(Nexo::EthAddr::fromU64(0x001c73000000 + n), Bridging::VlanId(10)),
-        Nexo::IntfId("Ethernet" + std::to_string(n)), true);
-  for (bool detail : {false, true}) status(detail, "                                3");
+  // No MAC table mounted and no MAC address machine built yet.
+  for (bool detail : {false, true})
+    status(detail, "                                0", "                          0");
+  // The forwarding library's MAC table and its MAC address machine's update list are counted.
+  Qit::Ptr<OzoTypes::MacTable> const table = new OzoTypes::MacTable(Qit::Name("macTable"));
+  for (std::uint64_t n = 1; n <= 3; ++n) {
+    Bridging::MacVlanPair const key(Nexo::EthAddr::fromU64(0x001c73000000 + n), Bridging::VlanId(10));
+    table->macEntryIs(OzoTypes::MacAddressTableEntry(key, Nexo::IntfId("Ethernet1"), Bridging::EntryType(0)));
+  }
+  w.agent->macTableIs(table);
+  Qit::Ptr<Ozo::MacAddrSm> const sm = Ozo::MacAddrSm::MacAddrSmIs(Ozo::MacAddrSm::Inputs{});
+  for (std::uint64_t n = 1; n <= 2; ++n)
+    sm->updateListEnq(
+        Bridging::MacVlanPair(Nexo::EthAddr::fromU64(0x001c73000000 + n), Bridging::VlanId(10)));
+  w.agent->macAddrSmIs(sm);
+  for (bool detail : {false, true})
+    status(detail, "                                3", "                          2");
 }
 
 }  // namespace
