@@ -28,6 +28,7 @@ constexpr std::uint64_t macMask = 0xffffffffffffull;
 L2Traffic::L2Traffic(Chip& chip, L2Table& table, L2SourceHits& hits, L2ModFifo* fifo)
     : Qit::Clock::NotifieeConst(Qit::activityManager()->clock()),
       chip_(chip),
+      xlate_(chip),
       table_(table),
       hits_(hits),
       fifo_(fifo),
@@ -93,8 +94,11 @@ void L2Traffic::forward(std::uint64_t frames) {
   while (frames > 0 && !offers_.empty()) {
     Offer& o = offers_.front();
     std::uint64_t const n = std::min(frames, o.frames.count - o.done);
+    // The pass's frames as the ingress VLAN translation leaves them.
+    Frames f = o.frames;
+    f.vlan = xlate_.ingressVlan(f.port, f.trunk, f.vlan);
     Pass pass;
-    pass.dstBucket = table_.bucketOf(keyOf(o.frames.vlan, o.frames.dstMac));
+    pass.dstBucket = table_.bucketOf(keyOf(f.vlan, f.dstMac));
     // The sources and their buckets, kAhead frames ahead of the frame forwarded. The frames are hashed in
     // order: the source's index among the offer's sources is counted on, not divided out per frame.
     std::uint64_t sources[kAhead];
@@ -109,7 +113,7 @@ void L2Traffic::forward(std::uint64_t frames) {
       std::uint64_t const src = (o.frames.srcMac + nextSource) & macMask;
       if (++nextSource == o.frames.sources) nextSource = 0;
       sources[i % kAhead] = src;
-      std::uint32_t const b = table_.bucketOf(keyOf(o.frames.vlan, src));
+      std::uint32_t const b = table_.bucketOf(keyOf(f.vlan, src));
       std::uint32_t const first = b * L2Table::bucketSlots;
       // Taken again while empty: the pass's first learn may make the blocks.
       if (pass.table.flags == nullptr) pass.table = chip_.ahead(l2Storage_);
@@ -134,7 +138,7 @@ void L2Traffic::forward(std::uint64_t frames) {
       std::uint64_t const src = sources[i % kAhead];
       std::uint32_t const bucket = ahead[i % kAhead];
       if (i + kAhead < n) ahead[i % kAhead] = hashed(i + kAhead);
-      frame(o.frames, src, pass, bucket);
+      frame(f, src, pass, bucket);
     }
     if (burst) hits_.burstIs(false);
     o.done += n;

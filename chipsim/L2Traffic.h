@@ -20,8 +20,10 @@
 // Learning per port follows a filter the owner installs (all ports learn without one): the harness reads
 // the chip layer's port learn status there. Only VLAN-keyed (bridge) entries are learned; a frame on VLAN 0
 // or with a multicast source learns nothing. Frames of one offer cycle through `sources` consecutive
-// source MACs from `srcMac`. With a rate the frames go on the loop's clock in steps of stepSeconds; without
-// one they all go at once. Offers run in order.
+// source MACs from `srcMac`. Before any of it the chip's ingress VLAN translation (ChipSim::VlanXlateLookup)
+// may give the frames of a pass another VLAN, in which they are then forwarded and learned. With a rate the
+// frames go on the loop's clock in steps of stepSeconds; without one they all go at once. Offers run in
+// order.
 //
 // Borrows the chip, its table, its source hits and the FIFO (which may be null: no records), all of which
 // must outlive it. Owns its queue of offers and the destination-hit bits.
@@ -37,6 +39,7 @@
 #include "Qit/Clock.h"
 #include "chipsim/Chip.h"
 #include "chipsim/L2Table.h"
+#include "chipsim/VlanXlateLookup.h"
 
 namespace ChipSim {
 
@@ -48,8 +51,9 @@ class L2Traffic : private Qit::Clock::NotifieeConst {
   static constexpr double stepSeconds = 0.001;
 
   struct Frames {
-    std::uint32_t port = 0;  // the ingress port on this chip
-    std::uint16_t vlan = 1;
+    std::uint32_t port = 0;   // the ingress port on this chip
+    std::uint16_t vlan = 1;   // as the frames arrive; the chip's VLAN translation may give them another
+    std::int32_t trunk = -1;  // the trunk the port is a member of (-1: none), for the VLAN translation
     std::uint64_t srcMac = 0;
     std::uint64_t dstMac = 0;
     std::uint64_t count = 1;    // frames
@@ -127,6 +131,7 @@ class L2Traffic : private Qit::Clock::NotifieeConst {
   void record(std::uint32_t slot, Entry const& entry, Pass& pass);
 
   Chip& chip_;
+  VlanXlateLookup xlate_;
   L2Table& table_;
   L2SourceHits& hits_;
   L2ModFifo* fifo_;

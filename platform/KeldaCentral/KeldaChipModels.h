@@ -40,6 +40,8 @@ struct ChipModelRow {
   // destination code, so its entries cannot be told apart).
   bool fifoDecodable = false;
   MacProgrammerFamily macProgrammer = MacProgrammerFamily::none;
+  // The VLAN_XLATE key is hashed as read (88 bits) rather than shifted left by one (72 bits).
+  bool vlanXlateKeyUnshifted = false;
 };
 
 inline constexpr ChipModelRow kChipModels[] = {
@@ -79,13 +81,15 @@ inline constexpr ChipModelRow kChipModels[] = {
      .family = "TorrentChip",
      .fifoRecordBytes = 28,
      .fifoDecodable = true,
-     .macProgrammer = MacProgrammerFamily::torrent},
+     .macProgrammer = MacProgrammerFamily::torrent,
+     .vlanXlateKeyUnshifted = true},
     {.model = 10,
      .chipType = 2,
      .family = "TorrentChip",
      .fifoRecordBytes = 28,
      .fifoDecodable = true,
-     .macProgrammer = MacProgrammerFamily::torrent},
+     .macProgrammer = MacProgrammerFamily::torrent,
+     .vlanXlateKeyUnshifted = true},
 };
 
 // Models are looked up by number in constant time: the FIFO decode asks per record.

@@ -1,6 +1,7 @@
 // The host bridging library's mounted records that the layer-2 agent reads or writes:
 //   Bridging::Config                       the bridging configuration ("bridging/config"): per switch
-//                                          interface (`switchIntfConfig`) its native VLAN, per VLAN
+//                                          interface (`switchIntfConfig`) its native VLAN and switchport
+//                                          mode, per VLAN
 //                                          (`fdbConfig`) the configured static hosts by MAC address
 //   Bridging::StormControl::Config         the storm-control configuration ("bridging/stormcontrol/config")
 //   Bridging::StormControl::AllStatus      the storm-control status the agent writes
@@ -21,11 +22,19 @@
 
 namespace Bridging {
 
-// The configuration of one switch interface: its native (untagged) VLAN.
+// How a switch interface carries VLANs: 0 untagged in its native VLAN only, else tagged.
+enum class SwitchportMode : std::uint32_t { access = 0, trunk = 1, dot1qTunnel = 2 };
+
+// The configuration of one switch interface: the interface it belongs to, its native (untagged) VLAN and
+// its switchport mode.
 struct SwitchIntfConfig {
+  Nexo::IntfId intfId;
   VlanId nativeVlan = VlanId::unchecked(0);
+  SwitchportMode switchportMode = SwitchportMode::access;
   SwitchIntfConfig() = default;
   explicit SwitchIntfConfig(VlanId native) : nativeVlan(native) {}
+  SwitchIntfConfig(Nexo::IntfId const& intf, VlanId native, SwitchportMode mode)
+      : intfId(intf), nativeVlan(native), switchportMode(mode) {}
   friend bool operator==(SwitchIntfConfig const&, SwitchIntfConfig const&) = default;
 };
 

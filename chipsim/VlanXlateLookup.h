@@ -1,0 +1,47 @@
+// The simulated chip's ingress VLAN translation: the lookup of a frame's (source, VLAN) in the chip's
+// VLAN_XLATE table, as the ingress pipeline makes it before forwarding and learning.
+//
+// The frame's outer-VLAN key (key type 4: this chip's module and the ingress port, or the trunk the port is
+// a member of) is hashed as the ingress VLAN translation manager hashes it (KeldaL2::vlanXlateHashInput and
+// the central library's CRCs), and looked for in the key's bucket of each bank (KeldaCentral::multiHashBucket
+// under the chip's bank hash selects, bank 0 first), way by way; the multi-hash service places keys through
+// the same functions, so the chip finds an entry where the service put it. A valid entry with the key and
+// its VLAN action valid gives the frame its new outer VLAN. A chip without a VLAN_XLATE table translates
+// nothing.
+//
+// Borrows the chip, which must outlive it; keeps no state but where the table is.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "chipsim/Chip.h"
+
+namespace ChipSim {
+
+class VlanXlateLookup {
+ public:
+  // The table's geometry and the hash select of each bank, as the ingress manager sets up its tables.
+  static constexpr std::uint32_t banks = 2;
+  static constexpr std::uint32_t buckets = 2048;
+  static constexpr std::uint32_t ways = 4;
+  static constexpr std::uint32_t bankHashSelect[banks] = {2, 1};
+
+  explicit VlanXlateLookup(Chip const& chip);
+
+  struct Hit {
+    std::uint32_t entryId = 0;
+    std::uint16_t newOvid = 0;
+  };
+  // The entry a frame of `vlan` arriving on `port` (a member of `trunk`, or -1) hits, if any.
+  std::optional<Hit> lookup(std::uint32_t port, std::int32_t trunk, std::uint16_t vlan) const;
+  // The VLAN the frame is forwarded and learned in: the hit's new outer VLAN, else its own.
+  std::uint16_t ingressVlan(std::uint32_t port, std::int32_t trunk, std::uint16_t vlan) const;
+
+ private:
+  Chip const& chip_;
+  MemoryRegion const* table_;
+  std::uint32_t chipType_;
+};
+
+}  // namespace ChipSim

@@ -1,0 +1,18 @@
+#include "vlanxlate/KeldaL2VlanHelper.h"
+
+namespace KeldaL2 {
+
+std::string VlanHelper::verify() const { return std::string(); }
+
+void VlanHelper::doCreateHwVlan(Bridging::VlanId) {}
+
+void VlanHelper::doUpdateVlan(Bridging::VlanId vlanId) { updateVlanDone(vlanId, 0); }
+
+void VlanHelper::doUpdateVlanFid(Bridging::VlanId, Qit::U16) {}
+
+Qit::Ptr<VlanHelper> vlanHelperFactory(Qit::Name const& name) { return new VlanHelper(name); }
+
+}  // namespace KeldaL2
+
+QIT_DEFINE_TYPE(KeldaL2::VlanHelper, "KeldaL2::VlanHelper")
+QIT_DEFINE_NEW_ENTITY(KeldaL2::VlanHelper)
