@@ -13,20 +13,12 @@
 #include "KeldaCentral/ModuleInfo.h"
 #include "Ozo/OzoHelperDot1x.h"
 #include "Ozo/OzoParityEvent.h"
+#include "Ozo/OzoTypes.h"
 #include "Qit/Entity.h"
 #include "Qit/Enum.h"
 #include "Records/Bridging.h"
 #include "Records/Nexo.h"
 #include "SchanAccel/Coprocessor.h"
-
-namespace OzoTypes {
-
-// The answer of a table add: 0 done; the other numbers are the library's refusals.
-#define OZO_TABLE_ADD_STATUS(E) E(tableAddSuccess, 0)
-QIT_ENUM(TableAddStatus, std::uint32_t, "TableAddStatus", OZO_TABLE_ADD_STATUS)
-#undef OZO_TABLE_ADD_STATUS
-
-}  // namespace OzoTypes
 
 namespace OzoHelper {
 

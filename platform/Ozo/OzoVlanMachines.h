@@ -14,9 +14,10 @@
 //                       to the hooks
 //   Ozo::VlanHelper     the VLANs in hardware: `createVlan`, `updateVlan` (the chip family reports the
 //                       update with `updateVlanDone`, also from inside `doUpdateVlan`), `updateVlanFid`
+//   Ozo::VlanPhyIntfSm  the VLAN physical interfaces in hardware, through the chip family's VLAN helper;
+//                       the stand-in keeps its inputs and its `initialized` flag
 //
-// OzoTypes::TableAddStatus is the answer of an add hook: 0 programmed, 1 refused, 2 not programmed (the
-// hardware had no room or failed), 3 no egress port group left, 4 the machine is not ready.
+// An add hook answers an OzoTypes::TableAddStatus (Ozo/OzoTypes.h).
 //
 // Stand-ins: only the behaviour named here is built; the host library does much more around it.
 #pragma once
@@ -27,6 +28,7 @@
 #include <tuple>
 
 #include "Ozo/OzoCommonSmData.h"
+#include "Ozo/OzoTypes.h"
 #include "Qit/Attributes.h"
 #include "Qit/Clock.h"
 #include "Qit/Entity.h"
@@ -37,16 +39,6 @@
 #include "Records/BridgingConfig.h"
 #include "Records/BridgingVlanXlate.h"
 #include "Records/Nexo.h"
-
-namespace OzoTypes {
-
-#define OZO_TABLE_ADD_STATUS(E) \
-  E(tableAddSuccess, 0)         \
-  E(tableAddRefused, 1) E(tableAddHwFailure, 2) E(tableAddPortGroupFull, 3) E(tableAddNotReady, 4)
-QIT_ENUM(TableAddStatus, std::uint32_t, "TableAddStatus", OZO_TABLE_ADD_STATUS)
-#undef OZO_TABLE_ADD_STATUS
-
-}  // namespace OzoTypes
 
 namespace Ozo {
 
@@ -188,6 +180,33 @@ class VlanHelper : public VlanHelperBase {
   virtual void doCreateHwVlan(Bridging::VlanId vlanId) = 0;
   virtual void doUpdateVlan(Bridging::VlanId vlanId) = 0;
   virtual void doUpdateVlanFid(Bridging::VlanId vlanId, Qit::U16 fid) = 0;
+};
+
+class VlanPhyIntfSm : public OzoBaseSm {
+ public:
+  VlanPhyIntfSm(Qit::Ptr<OzoCommonSmData> const& fcsd, Qit::Ptr<VlanHelper> const& vlanHelper,
+                Qit::Ptr<Bridging::Config const> const& bridgingConfig,
+                Qit::Ptr<Qit::PtrInterface> const& vlanPhyIntfStatusDir)
+      : fcsd_(fcsd),
+        vlanHelper_(vlanHelper),
+        bridgingConfig_(bridgingConfig),
+        vlanPhyIntfStatusDir_(vlanPhyIntfStatusDir) {}
+  static Qit::Ptr<VlanPhyIntfSm> VlanPhyIntfSmIs(Qit::Ptr<OzoCommonSmData> const& fcsd,
+                                                 Qit::Ptr<VlanHelper> const& vlanHelper,
+                                                 Qit::Ptr<Bridging::Config const> const& bridgingConfig,
+                                                 Qit::Ptr<Qit::PtrInterface> const& vlanPhyIntfStatusDir) {
+    return new VlanPhyIntfSm(fcsd, vlanHelper, bridgingConfig, vlanPhyIntfStatusDir);
+  }
+  Qit::Ptr<OzoCommonSmData> const& fcsd() const { return fcsd_; }
+  Qit::Ptr<VlanHelper> const& vlanHelper() const { return vlanHelper_; }
+  Qit::Ptr<Bridging::Config const> const& bridgingConfig() const { return bridgingConfig_; }
+  Qit::Ptr<Qit::PtrInterface> const& vlanPhyIntfStatusDir() const { return vlanPhyIntfStatusDir_; }
+
+ private:
+  Qit::Ptr<OzoCommonSmData> fcsd_;
+  Qit::Ptr<VlanHelper> vlanHelper_;
+  Qit::Ptr<Bridging::Config const> bridgingConfig_;
+  Qit::Ptr<Qit::PtrInterface> vlanPhyIntfStatusDir_;
 };
 
 }  // namespace Ozo

@@ -10,6 +10,7 @@
 #include "KeldaCentral/KeldaAttributes.h"
 #include "KeldaCentral/SystemStatus.h"
 #include "Ozo/OzoMacTable.h"
+#include "Ozo/OzoVlanMachines.h"
 #include "Qit/Assert.h"
 #include "Qit/Format.h"
 #include "Qit/Trace.h"
@@ -19,6 +20,7 @@
 #include "agent/KeldaL2FdWrite.h"
 #include "cmdring/KeldaL2CmdRing.h"
 #include "mac/KeldaL2MacTblShadow.h"
+#include "vlanxlate/KeldaL2VlanHelper.h"
 
 QIT_DEFINE_TYPE_OF(KeldaL2::UnicastAgent, "KeldaL2::UnicastAgent", "KeldaCentral::FeatureAgentBase")
 Qit::Ptr<Qit::Entity> KeldaL2::UnicastAgent::_Type::newEntity(Qit::Name const& name, Qit::Dir*) const {
@@ -546,8 +548,7 @@ void UnicastAgent::makePortStatus() {
   vlanStatusDirIs(Qit::Name("vlanStatusDir"));
   vlanPhyIntfStatusDirIs(Qit::Name("vlanPhyIntfStatusDir"));
   topoLibStateIs();
-  // The chip family's VLAN helper belongs to the VLAN translation subsystem, which is not built: the
-  // common data keeps the helper it has.
+  vlanHelperIs(vlanHelperFactory(Qit::Name("vlanHelper")));
   topoLibIntfFilterIs(std::make_unique<Topology::Library::LocalIntfFilter>());
   topoLibSmIs(Topology::Library::LibSmMode::libSmModeDefault, false, true,
               static_cast<Qit::U64>(reinterpret_cast<std::uintptr_t>(topoLibIntfFilter())));
@@ -687,8 +688,14 @@ void UnicastAgent::bindQosAndVlanXlate(Hivedb::EntityManager const& em, bool vla
 }
 
 void UnicastAgent::bindFeatureInputs(Hivedb::EntityManager const& em, bool subIntf) {
-  // The VLAN physical-interface machine needs the chip family's VLAN helper, which belongs to the VLAN
-  // translation subsystem (not built): it is not made.
+  if (!vlanPhyIntfSm()) {
+    Qit::Ptr<Ozo::VlanPhyIntfSm> const sm = Ozo::VlanPhyIntfSm::VlanPhyIntfSmIs(
+        Qit::Ptr<Ozo::OzoCommonSmData>(fcsd().ptr()),
+        Qit::Ptr<Ozo::VlanHelper>(dynamic_cast<Ozo::VlanHelper*>(vlanHelper().ptr())), bridgingConfig(),
+        Qit::Ptr<Qit::PtrInterface>(vlanPhyIntfStatusDir().ptr()));
+    sm->hasNotificationActiveIs(true);
+    vlanPhyIntfSmIs(sm);
+  }
   topoHelperIs(macAddrSmHelper());
   stpSmIs();
   l2LagHelperIs(scls(), fcsd(), this);

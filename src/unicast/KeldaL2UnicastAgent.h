@@ -409,6 +409,9 @@ class UnicastAgent : public UnicastAgentBase {
   // ---- chip bookkeeping ----
   KeldaCentral::ChipInfo const& chipInfo() const override { return chipInfo_; }
   L2CmdRingManager* cmdRingShow() const override { return cmdRingManager().ptr(); }
+  VlanXlateShowIf* vlanXlateShow() const override {
+    return dynamic_cast<VlanXlateShowIf*>(vlanXlateManager().ptr());
+  }
   void chipInfoIs(KeldaCentral::ChipInfo const& info) { chipInfo_ = info; }
   // The chip model of `chipInfo`; no storage of its own.
   KeldaCentral::KeldaModel fapType() const { return chipInfo_.chipModel; }

@@ -150,7 +150,7 @@ TEST(KeldaL2Agent, activationBuildsTheSharedPartsAndStartsBothSubAgents) {
   w.host.sysStatus()->l2McTableSizeIs(4096);
   auto trunkRequests =
       Qit::Ptr<KeldaCentral::PortTabWriteRequestDir>(new KeldaCentral::PortTabWriteRequestDir("KeldaL2"));
-  trunkRequests->requestIs(3, 1);
+  trunkRequests->requestIs(KeldaCentral::PortTabWriteRequestKey(3, 3, 5, 1), 1);
   w.host.entityManager()->entityIs("hardware/kelda/globalStatus/keldalag/tableMgrDir/sourceTrunkMap/KeldaL2",
                                    trunkRequests);
   auto agent = w.startAgent();
