@@ -70,6 +70,9 @@ struct Space {
   std::map<std::string, Mapping> byName;
   std::map<std::uint32_t, Mapping*> byBus;
   std::vector<Mapping> replaced;  // mappings of replaced blocks, still mapped until the namespace is dropped
+  // The size the registry object had when this process opened it, when that was short of a registry but not
+  // empty: it was cut, and the records it lost cannot be told from free ones. Cleared once started cold.
+  std::optional<std::uint64_t> cutTo;
 };
 
 // Objects of a namespace: "/kdma.<ns>.<id>" and "/kdma.<ns>.reg" in POSIX shared memory, or files of those
@@ -127,9 +130,17 @@ std::map<std::pair<std::string, std::string>, std::unique_ptr<Space>>& spaces() 
   return *s;
 }
 
-void* mapObject(std::string const& dir, std::string const& objName, std::uint32_t bytes, bool create) {
+// Why an existing block's object could not be mapped: missing, or shorter than its record says (damage
+// between two processes); empty for any other failure.
+struct MapFailure {
+  std::string damage;
+};
+
+void* mapObject(std::string const& dir, std::string const& objName, std::uint32_t bytes, bool create,
+                MapFailure* failure = nullptr) {
   int flags = O_RDWR | (create ? (O_CREAT | O_EXCL) : 0);
   int fd = openObject(dir, objName, flags);
+  if (fd < 0 && !create && errno == ENOENT && failure) failure->damage = "its object is missing";
   if (fd < 0 && create && errno == EEXIST) {
     // A leftover of a namespace that was never dropped. The registry was checked under its lock before
     // this allocation: every id it names lies below nextId, the id of the new block, so no record names
@@ -145,7 +156,11 @@ void* mapObject(std::string const& dir, std::string const& objName, std::uint32_
     struct stat st;
     // Compared in 64 bits: on a 32-bit process a size of 2 GiB or more does not fit off_t, and a damaged
     // registry record must not map more than its block holds.
-    ok = fstat(fd, &st) == 0 && st.st_size >= 0 && static_cast<std::uint64_t>(st.st_size) >= bytes;
+    bool const known = fstat(fd, &st) == 0 && st.st_size >= 0;
+    ok = known && static_cast<std::uint64_t>(st.st_size) >= bytes;
+    if (known && !ok && failure)
+      failure->damage =
+          "its object holds " + std::to_string(st.st_size) + " of its " + std::to_string(bytes) + " bytes";
   }
   void* p = ok ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
   close(fd);
@@ -168,6 +183,12 @@ Qit::LogHandle DMAMEM_REGISTRY_DAMAGED(
     "DMAMEM_REGISTRY_DAMAGED", Qit::logError, "The DMA memory registry of namespace %s is damaged (%s)",
     "The registry contradicts itself, so no block it names can be trusted: the namespace starts cold, its "
     "blocks are removed and made again, zero-filled, when next asked for.",
+    Qit::NoActionRequired, 0.0, 1.0, 0);
+
+Qit::LogHandle DMAMEM_BLOCK_DAMAGED(
+    "DMAMEM_BLOCK_DAMAGED", Qit::logError, "The DMA memory block %s of namespace %s is damaged (%s)",
+    "The block's memory was removed or cut short since it was made: it has been made again, zero-filled, "
+    "at the size and bus address its record names, so its owner starts it afresh.",
     Qit::NoActionRequired, 0.0, 1.0, 0);
 
 // The registry's lock, across processes: an exclusive flock on the registry object, held around every
@@ -296,8 +317,11 @@ Space* openSpace(std::string const& ns, bool create) {
   if (fd < 0) return nullptr;
   struct stat st;
   bool ok = fstat(fd, &st) == 0;
+  std::optional<std::uint64_t> cutTo;
   if (ok && st.st_size < static_cast<off_t>(sizeof(Registry))) {
-    // Growing only ever adds zeros, so two processes doing it at once agree.
+    // Growing only ever adds zeros, so two processes doing it at once agree. A registry is made in one step
+    // from nothing to its whole size, so one of any size between was cut.
+    if (st.st_size > 0) cutTo = static_cast<std::uint64_t>(st.st_size);
     ok = create && ftruncate(fd, sizeof(Registry)) == 0;
   }
   void* p = ok ? mmap(nullptr, sizeof(Registry), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
@@ -309,6 +333,7 @@ Space* openSpace(std::string const& ns, bool create) {
   space->dir = dir;
   space->reg = static_cast<Registry*>(p);
   space->fd = fd;
+  space->cutTo = cutTo;
   Space* raw = space.get();
   all.emplace(std::make_pair(dir, ns), std::move(space));
   return raw;
@@ -343,7 +368,19 @@ class LockedSpace {
         continue;
       }
       Registry* reg = space->reg;
-      if (reg->magic == 0 && allZero(reg, sizeof(Registry))) {
+      if (space->cutTo) {
+        std::uint64_t const cut = *space->cutTo;
+        space->cutTo.reset();
+        // What is left of the header may still name the ids and bus addresses handed out: kept where sound.
+        if (reg->magic != kMagic || reg->version != kVersion || reg->capacity != kCapacity) {
+          std::uint32_t const nextId = reg->nextId, nextBus = reg->nextBus;
+          std::memset(static_cast<void*>(reg), 0, sizeof(Registry));
+          reg->nextId = nextId;
+          reg->nextBus = nextBus;
+        }
+        coldStart(ns, space,
+                  "cut to " + std::to_string(cut) + " of its " + std::to_string(sizeof(Registry)) + " bytes");
+      } else if (reg->magic == 0 && allZero(reg, sizeof(Registry))) {
         reg->version = kVersion;
         reg->nextBus = kFirstBus;
         reg->nextId = 1;
@@ -393,7 +430,17 @@ Mapping* mapEntry(Space* space, std::string const& ns, RegistryEntry const& e, b
     if (it->second.id == e.id) return &it->second;
     forgetMapping(space, name);  // another process replaced the block
   }
-  void* p = mapObject(space->dir, objectName(space->dir, ns, e.id), e.bytes, create);
+  std::string const objName = objectName(space->dir, ns, e.id);
+  MapFailure failure;
+  void* p = mapObject(space->dir, objName, e.bytes, create, &failure);
+  if (!p && !failure.damage.empty()) {
+    // The record stands (its name, size and bus address are sound): only its memory went. Made again in
+    // its place, zero-filled, so that the owner finds a block that holds nothing rather than none at all.
+    QTRACE(th(), 0, "block " << name << " of namespace " << ns << ": " << failure.damage << "; made again");
+    Qit::log(DMAMEM_BLOCK_DAMAGED, name, ns, failure.damage);
+    unlinkObject(space->dir, objName);
+    p = mapObject(space->dir, objName, e.bytes, true);
+  }
   if (!p) return nullptr;
   Mapping m;
   m.name = name;
@@ -413,7 +460,75 @@ void forgetAllMappings(Space* space) {
   space->byBus.clear();
 }
 
+// The namespaces this process holds the claim of, by folder and namespace: the open lock object of each.
+std::map<std::pair<std::string, std::string>, int>& claims() {
+  static auto* c = new std::map<std::pair<std::string, std::string>, int>();
+  return *c;
+}
+
+std::string lockName(std::string const& dir, std::string const& ns) { return dir + "/kdma." + ns + ".lock"; }
+
+std::string placeText(std::string const& dir, std::string const& ns) {
+  return "DMA namespace " + ns + (dir.empty() ? std::string() : " in " + dir);
+}
+
 }  // namespace
+
+bool claimNamespace(std::string* why) {
+  std::string const& ns = nsRef();
+  std::string const& dir = dirRef();
+  if (claims().count({dir, ns})) return true;
+  std::string const name = lockName(dir, ns);
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    int fd = openObject(dir, name, O_RDWR | O_CREAT);
+    if (fd < 0) {
+      if (why) *why = placeText(dir, ns) + ": its lock cannot be opened: " + std::strerror(errno);
+      return false;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      int const err = errno;
+      char text[24] = {};
+      ssize_t const n = pread(fd, text, sizeof text - 1, 0);
+      long const holder = n > 0 ? std::strtol(text, nullptr, 10) : 0;
+      close(fd);
+      if (why) {
+        *why = placeText(dir, ns) + (err == EWOULDBLOCK
+                                         ? " is in use by another process" +
+                                               (holder > 0 ? " (process " + std::to_string(holder) + ")" : "")
+                                         : ": its lock cannot be taken: " + std::string(std::strerror(err)));
+      }
+      return false;
+    }
+    // A holder that released it may have removed the object just before: the lock must be on the object
+    // that the name still finds, or another process could take a second one.
+    struct stat held, named;
+    int const namedFd = openObject(dir, name, O_RDONLY);
+    bool const same = namedFd >= 0 && fstat(fd, &held) == 0 && fstat(namedFd, &named) == 0 &&
+                      held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+    if (namedFd >= 0) close(namedFd);
+    if (!same) {
+      close(fd);
+      continue;
+    }
+    std::string const pid = std::to_string(static_cast<long>(getpid())) + "\n";
+    if (ftruncate(fd, 0) != 0 || pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size()))
+      QTRACE(th(), 0,
+             "the lock of namespace " << ns << " does not name its holder: " << std::strerror(errno));
+    claims()[{dir, ns}] = fd;
+    return true;
+  }
+  if (why) *why = placeText(dir, ns) + ": its lock keeps changing hands";
+  return false;
+}
+
+void releaseNamespace() {
+  auto it = claims().find({dirRef(), nsRef()});
+  if (it == claims().end()) return;
+  // Removed while still held, so that a process that opens it next makes a new one and takes that.
+  unlinkObject(it->first.first, lockName(it->first.first, it->first.second));
+  close(it->second);
+  claims().erase(it);
+}
 
 std::string const& currentNamespace() { return nsRef(); }
 

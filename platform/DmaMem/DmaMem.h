@@ -28,6 +28,11 @@
 // addresses going on past the old ones), so no name ever reaches another block's bytes. An object a
 // record names is never removed to make room for a new block.
 //
+// A block whose memory went or was cut short since it was made (its record still sound) is made again,
+// zero-filled, at its recorded size and bus address, with the log message "DMAMEM_BLOCK_DAMAGED": its owner
+// finds a block that holds nothing, as on a first start, rather than none. A registry object cut short is
+// damaged like one that contradicts itself.
+//
 // Invariants: a block's bytes are zero when it is first made; a block is resident from the time a process
 // maps it (its pages are made present and writable then, not on first use); a name has at most one block per
 // namespace; asking for a known name with another size replaces the block by a new, zero-filled one (the old
@@ -58,6 +63,15 @@ void directoryIs(std::string const& dir);
 // Switches this process to another namespace (letters, digits, '.', '_' and '-', at most 64 characters);
 // false for a name that is not allowed. Blocks of the previous namespace stay mapped.
 bool namespaceIs(std::string const& name);
+// Claims the current namespace (in the current folder) for this process alone: an exclusive lock that the
+// system releases when the process ends, however it ends. False when another process holds it, with the
+// reason in `why` (the namespace, the folder, the holder's process id). Claiming one already held by this
+// process succeeds. Two processes that both change one namespace's blocks (a MAC table shadow, a trace file
+// beside them) would corrupt each other's state, so a process that keeps warm-restart state claims its
+// namespace before it allocates anything.
+bool claimNamespace(std::string* why);
+// Gives up this process's claim of the current namespace (nothing when it holds none).
+void releaseNamespace();
 // Removes every block of a namespace and its registry from the system and unmaps them in this process.
 // Memory of the namespace that another process still maps stays valid for that process.
 void dropNamespace(std::string const& name);

@@ -50,6 +50,30 @@ class DmaMemTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // Runs the helper program with these arguments; its exit status, and what it printed in `out`.
+  int runHelperWith(std::vector<std::string> const& args, std::string* out = nullptr) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+      dup2(pipeFds[1], STDOUT_FILENO);
+      std::vector<char*> argv{const_cast<char*>(DMAMEM_HELPER_PATH)};
+      for (auto const& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(DMAMEM_HELPER_PATH, argv.data());
+      _exit(127);
+    }
+    close(pipeFds[1]);
+    char buf[512];
+    ssize_t n;
+    while ((n = read(pipeFds[0], buf, sizeof buf)) > 0)
+      if (out) out->append(buf, static_cast<std::size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
   std::string ns_;
   std::string previous_;
 };
@@ -394,6 +418,64 @@ TEST_F(DmaMemTest, ADamagedRegistryStartsTheNamespaceColdAndNeverAliasesTwoBlock
     DmaMem::dropNamespace(ns_);
     EXPECT_EQ(objectsLeft(ns_), std::vector<std::string>{});
   }
+}
+
+// Damage between two processes: a block's memory deleted or cut short while its record stands. The later
+// process gets the block back zero-filled, at the bus address the chip was given, and the damage is logged.
+TEST_F(DmaMemTest, ABlockWhoseMemoryWentOrWasCutComesBackZeroFilledAtItsBusAddress) {
+  struct Case {
+    char const* name;
+    std::function<void(std::string const&)> damage;
+  } const cases[] = {
+      {"deleted", [](std::string const& path) { ASSERT_EQ(unlink(path.c_str()), 0); }},
+      {"cutTo4096", [](std::string const& path) { ASSERT_EQ(truncate(path.c_str(), 4096), 0); }},
+      {"cutTo0", [](std::string const& path) { ASSERT_EQ(truncate(path.c_str(), 0), 0); }},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    DmaMem::dropNamespace(ns_);
+    std::uint32_t const bus = dmamem_alloc_func("KeldaL2-HwMacTblShadow", 8468, "t");
+    ASSERT_NE(bus, 0u);
+    std::memset(dmamem_map("KeldaL2-HwMacTblShadow", 1, 0, 0), 0x5a, 8468);
+    c.damage("/dev/shm/kdma." + ns_ + ".1");
+    EXPECT_EQ(runHelperWith({"--fresh", ns_, "KeldaL2-HwMacTblShadow", "8468", std::to_string(bus),
+                             "DMAMEM_BLOCK_DAMAGED"}),
+              0);
+    DmaMem::BlockInfo info;
+    ASSERT_TRUE(DmaMem::blockInfo("KeldaL2-HwMacTblShadow", &info));
+    EXPECT_EQ(info.bytes, 8468u);
+    EXPECT_EQ(info.busAddr, bus);
+  }
+}
+
+// A registry cut short has lost records that cannot be told from free ones: the namespace starts cold with
+// the registry's log message, as for any other damage of it.
+TEST_F(DmaMemTest, ARegistryCutShortStartsTheNamespaceColdWithItsLogMessage) {
+  for (off_t cut : {off_t(100), off_t(2)}) {
+    SCOPED_TRACE(cut);
+    DmaMem::dropNamespace(ns_);
+    ASSERT_NE(dmamem_alloc_func("KeldaL2-HwMacTblShadow", 8468, "t"), 0u);
+    std::memset(dmamem_map("KeldaL2-HwMacTblShadow", 1, 0, 0), 0x5a, 8468);
+    ASSERT_EQ(truncate(("/dev/shm/kdma." + ns_ + ".reg").c_str(), cut), 0);
+    EXPECT_EQ(
+        runHelperWith({"--fresh", ns_, "KeldaL2-HwMacTblShadow", "8468", "0", "DMAMEM_REGISTRY_DAMAGED"}), 0);
+  }
+}
+
+TEST_F(DmaMemTest, ANamespaceIsClaimedByOneProcessAtATimeUntilItsHolderGoes) {
+  std::string why;
+  ASSERT_TRUE(DmaMem::claimNamespace(&why)) << why;
+  EXPECT_TRUE(DmaMem::claimNamespace(&why)) << "claimed again by its holder";
+  std::string out;
+  EXPECT_EQ(runHelperWith({"--claim", ns_}, &out), 6);
+  EXPECT_EQ(out, "DMA namespace " + ns_ + " is in use by another process (process " +
+                     std::to_string(getpid()) + ")");
+  DmaMem::releaseNamespace();
+  // The helper claims it and ends without giving it up: its end releases it.
+  EXPECT_EQ(runHelperWith({"--claim", ns_}), 0);
+  EXPECT_TRUE(DmaMem::claimNamespace(&why)) << why;
+  DmaMem::releaseNamespace();
+  EXPECT_EQ(access(("/dev/shm/kdma." + ns_ + ".lock").c_str(), F_OK), -1) << "a release removes the lock";
 }
 
 }  // namespace
