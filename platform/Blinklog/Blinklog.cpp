@@ -1,6 +1,7 @@
 #include "Blinklog/Blinklog.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,9 +75,13 @@ static_assert(sizeof(RecordHeader) == 24);
 constexpr std::uint32_t payloadCapacity = recordBytes - sizeof(RecordHeader);
 
 struct State {
-  int fd = -1;
+  int fd = -1;  // holds the file's lock while open
   // The mapping itself is detail::mapped (tested inline by isOpen).
   std::size_t bytes = 0;
+  // Where each ring lies and how many records it holds, as this process laid them out: records are placed
+  // by these, never by the file's header, which only this process should write but any process can.
+  std::uint64_t ringOffset[levels] = {};
+  std::uint32_t ringCapacity[levels] = {};
   std::string path;
   std::uint64_t generation = 0;
   FileHeader* header() const { return reinterpret_cast<FileHeader*>(detail::mapped); }
@@ -123,9 +128,15 @@ bool initialize(char const* name, SizeSpec const& sizes, char const* directory, 
     bytes += std::uint64_t(capacity[l]) * recordBytes;
   }
 
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A file that another process has open for its trace (two agents on one folder) is left alone: cutting
+  // it would take the memory from under that process's mapping. The lock goes with the descriptor.
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  if (ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return false;
+  }
+  if (ftruncate(fd, 0) != 0 || ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
     ::close(fd);
     return false;
   }
@@ -156,6 +167,8 @@ bool initialize(char const* name, SizeSpec const& sizes, char const* directory, 
   for (int l = 0; l < levels; ++l) {
     h->level[l].offset = offset;
     h->level[l].capacity = capacity[l];
+    st.ringOffset[l] = offset;
+    st.ringCapacity[l] = capacity[l];
     offset += std::uint64_t(capacity[l]) * recordBytes;
   }
   copyText(h->name, sizeof h->name, fileName.c_str());
@@ -206,7 +219,8 @@ void Message::writeArgs(Arg const* args, std::size_t count) {
   }
 
   LevelHeader& lv = h->level[level_];
-  unsigned char* rec = detail::mapped + lv.offset + (lv.written % lv.capacity) * recordBytes;
+  unsigned char* rec =
+      detail::mapped + st.ringOffset[level_] + (lv.written % st.ringCapacity[level_]) * recordBytes;
   RecordHeader rh{};
   rh.time = Qit::now();
   rh.sequence = h->sequence++;

@@ -45,8 +45,9 @@ using SizeSpec = std::array<std::uint32_t, levels>;
 inline constexpr std::uint32_t recordBytes = 128;
 inline constexpr std::uint32_t messageSlots = 2048;
 
-// Opens (creates or truncates) the trace file. Returns false when already open or when the file cannot
-// be made (the agent goes on without a ring-buffer trace). `directory` null: $BLINKLOGDIR or /tmp.
+// Opens (creates or empties) the trace file. Returns false when already open, when another process has
+// the file open for its trace (it is never emptied under that process), or when the file cannot be made
+// (the agent goes on without a ring-buffer trace). `directory` null: $BLINKLOGDIR or /tmp.
 // `flags` is kept in the header; `maxStringBytes` cuts each string argument (at most 96).
 bool initialize(char const* name, SizeSpec const& sizes, char const* directory, int flags,
                 int maxStringBytes);

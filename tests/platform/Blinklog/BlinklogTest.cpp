@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -148,6 +149,43 @@ TEST(Blinklog, aDamagedFileReadsAsNoEntries) {
   }
   EXPECT_TRUE(Blinklog::readFile(good).empty());
   EXPECT_TRUE(Blinklog::readFile(dir.path + "/absent.blg").empty());
+}
+
+// Two agents on one trace folder: the second one gets no trace of its own rather than emptying the file the
+// first one has mapped, and a header that another process overwrote never places a record outside its ring.
+TEST(Blinklog, aFileAnotherProcessTracesIntoIsLeftAloneAndItsHeaderNeverPlacesARecord) {
+  TraceDir dir;
+  ASSERT_TRUE(Blinklog::initialize("KeldaL2.blg", tiny, dir.path.c_str(), 0, 24));
+  BLINKLOG(0, "first %d", 1);
+  std::string const path = Blinklog::fileName();
+  auto const bytes = fs::file_size(path);
+  pid_t pid = fork();
+  if (pid == 0) {
+    Blinklog::close();  // this copy of the parent's; the parent's lock stays
+    _exit(Blinklog::initialize("KeldaL2.blg", tiny, dir.path.c_str(), 0, 24) ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second open is refused";
+  EXPECT_EQ(fs::file_size(path), bytes);
+  ASSERT_EQ(Blinklog::readFile(path).size(), 1u);
+
+  {
+    std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(64 + 24 * 0 + 16);  // level 0's capacity
+    std::uint32_t const zero = 0;
+    f.write(reinterpret_cast<char const*>(&zero), sizeof zero);
+  }
+  BLINKLOG(0, "second %d", 2);  // placed by this process's own layout of the rings
+  {
+    std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(64 + 16);
+    std::uint32_t const eight = 8;
+    f.write(reinterpret_cast<char const*>(&eight), sizeof eight);
+  }
+  auto const entries = Blinklog::readFile(path);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1].text, "second 2");
 }
 
 }  // namespace
