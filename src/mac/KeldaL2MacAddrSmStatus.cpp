@@ -102,6 +102,10 @@ void KeldaL2MacAddrSmHelper::showL2Status(std::uint32_t fd, bool detail) const {
   out += Qit::format("Number of other failures        %10u\n", numMacProgramFailed());
   out += Qit::format("Number of aging time reconfigs  %10u\n", numAgingTimeReconfig());
   out += Qit::format("Number of aging timer firings   %10u\n", numAgingTimerFiring());
+  MacTblShadow const* shadow = macTblShadow_.ptr();
+  out += Qit::format("Number of shadow header resets  %10u\n", shadow ? shadow->headerResets() : 0u);
+  out +=
+      Qit::format("Number of replaced-module MACs  %10u\n", shadow ? shadow->replacedModuleDeletions() : 0u);
   out += Qit::format("L2mod number of reads           %10u\n", fifoCount(&L2ModFifoIntake::l2modNumReads));
   out +=
       Qit::format("L2mod number of spurious reads  %10u\n", fifoCount(&L2ModFifoIntake::l2modSpuriousReads));

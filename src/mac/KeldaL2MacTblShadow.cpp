@@ -34,6 +34,35 @@ Qit::LogHandle KELDAL2_MAC_SHADOW_HEADER_RESET(
     "rewritten and its saved values (last aging time, restart count, module generation ids) were dropped.",
     Qit::NoActionRequired, 0.0, 1.0, 0);
 
+// Raised when the header found at start-up is not one this agent wrote (its magic is another number).
+Qit::LogHandle KELDAL2_MAC_SHADOW_HEADER_UNKNOWN(
+    "KELDAL2_MAC_SHADOW_HEADER_UNKNOWN", 4,
+    "MAC table shadow header has magic 0x%x, not 0xdeadbeef; it has been reinitialized",
+    "The persistent header of the software MAC table found after a restart was not written by this agent "
+    "or was damaged. It was rewritten and its saved values (last aging time, module generation ids) were "
+    "dropped; the MAC table is recovered from the chips.",
+    Qit::NoActionRequired, 0.0, 1.0, 0);
+
+// Raised when the entries kept from before the restart are wiped: the table size changed, or the previous
+// start never had all its modules initialised.
+Qit::LogHandle KELDAL2_MAC_SHADOW_WIPED(
+    "KELDAL2_MAC_SHADOW_WIPED", 4,
+    "MAC table shadow from before the restart was wiped (table size %u, now %u; restart count %u)",
+    "The table size changed since the header was written, or the previous agent start ended before every "
+    "chip module finished its initial table read. The saved entries were dropped; the MAC table is "
+    "recovered from the chips.",
+    Qit::NoActionRequired, 0.0, 1.0, 0);
+
+// Raised by the sweep after a restart for a module that came back with another generation id.
+Qit::LogHandle KELDAL2_MAC_MODULE_REPLACED(
+    "KELDAL2_MAC_MODULE_REPLACED", 4,
+    "Chip module %u came back with generation id %u where the MAC table shadow had %u; %u dynamic MAC "
+    "entries learned on it were deleted",
+    "A module whose generation id changed across an agent restart is taken as another chip: the dynamic "
+    "entries learned on it before the restart are deleted from the chips and the software table, and are "
+    "learned again from traffic. Static entries stay.",
+    Qit::NoActionRequired, 0.0, 0.0, 0);
+
 bool vfiForwarding() { return KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding(); }
 
 char const* keyTypeName(unsigned k) { return k == 3 ? "VFI" : "BRIDGE"; }
@@ -164,8 +193,17 @@ void MacTblShadow::handleInitialized() {
   modInsertedIs(0);
 
   bool fresh = word(magicWord) != headerMagic;
+  if (fresh && std::any_of(buf_, buf_ + 4 * headerWords, [](std::uint8_t b) { return b != 0; })) {
+    // Not the zeros of a new block: a header of something else, or a damaged one.
+    ++headerResets_;
+    Qit::log(KELDAL2_MAC_SHADOW_HEADER_UNKNOWN, word(magicWord));
+    QTRACE(_defaultTraceHandle(), 0,
+           "handleInitialized"
+               << " unknown header magic: 0x" << hex(word(magicWord)) << " reinitializing");
+  }
   if (!fresh && !headerHoldsTogether()) {
     // Nothing of such a header can be trusted: start over as with a new block, restart count included.
+    ++headerResets_;
     Qit::log(KELDAL2_MAC_SHADOW_HEADER_RESET, word(tableSizeWord), word(entryCountWord),
              word(restartCountWord));
     QTRACE(_defaultTraceHandle(), 0,
@@ -189,6 +227,8 @@ void MacTblShadow::handleInitialized() {
            "handleInitialized"
                << " uft config change: old size: " << word(tableSizeWord) << " new size: " << macTblSize()
                << " restartCount: " << word(restartCountWord) << " wiping out shadow table contents");
+    ++headerResets_;
+    Qit::log(KELDAL2_MAC_SHADOW_WIPED, word(tableSizeWord), macTblSize(), word(restartCountWord));
     macEntryDelAll();
     wordIs(entryCountWord, 0);
     wordIs(tableSizeWord, macTblSize());
@@ -998,21 +1038,32 @@ void MacTblShadow::sweepStaleMacEntries() {
          "MacTblShadow::"
              << "sweepStaleMacEntries"
              << " modInserted(hex): " << hex(modInserted()) << " removedMods(hex): " << hex(removed));
+  // Deletions owed to modules that came back with another generation id, by module: the chips may still
+  // hold these entries, so each such module is logged with its count.
+  std::uint32_t replacedDeletions[64] = {};
   for (auto it = tbl_->macEntryIteratorConst(); it; ++it) {
     Bridging::MacVlanPair key = it.key();
     MacEntry entry = tbl_->macEntry(key);
+    std::uint64_t const heldOn = entry.bitmap() | entry.learningBitmap();
     entry.bitmapIs(entry.bitmap() & ~removed);
     entry.learningBitmapIs(entry.learningBitmap() & ~removed);
     tbl_->macEntryIs(entry);
     char const* reason = nullptr;
-    if (entry.stale() || entry.markedForDeletion())
+    std::uint64_t lostTo = 0;
+    if (entry.stale() || entry.markedForDeletion()) {
       reason = " entry is stale";
-    else if (!entry.staticEntry() && (entry.bitmap() == 0 || entry.learningBitmap() == 0))
+    } else if (!entry.staticEntry() && (entry.bitmap() == 0 || entry.learningBitmap() == 0)) {
       reason = " dynamic entry not on any module";
-    else if (!entry.staticEntry() && !entry.trunkPort() && entry.modId() < 64 &&
-             (removed & (std::uint64_t(1) << entry.modId())) != 0)
+      lostTo = heldOn & removed;
+    } else if (!entry.staticEntry() && !entry.trunkPort() && entry.modId() < 64 &&
+               (removed & (std::uint64_t(1) << entry.modId())) != 0) {
       reason = " non-lag entry learned from a removed module";
+      lostTo = std::uint64_t(1) << entry.modId();
+    }
     if (!reason) continue;
+    if (!entry.trunkPort() && entry.modId() < 64 && (lostTo & (std::uint64_t(1) << entry.modId())) != 0)
+      lostTo = std::uint64_t(1) << entry.modId();
+    if (lostTo != 0) ++replacedDeletions[__builtin_ctzll(lostTo)];
     QTRACE(_defaultTraceHandle(), 5,
            "MacTblShadow::"
                << "sweepStaleMacEntries" << reason);
@@ -1022,6 +1073,13 @@ void MacTblShadow::sweepStaleMacEntries() {
                << " Deleting stale entry macAddr: " << key.macAddr().stringValue()
                << " vlanId: " << key.vlanId().value() << " at index: " << entry);
     if (macHelper_) macHelper_->removeHost(key, Bridging::EntryType(0));
+  }
+  for (unsigned m = 0; m < 64; ++m) {
+    std::uint32_t const running = runningGenId(KeldaCentral::ModId(m));
+    // An absent module holds nothing the chips could still have; one that is back with another id may.
+    if ((removed & (std::uint64_t(1) << m)) == 0 || running == 0) continue;
+    replacedModuleDeletions_ += replacedDeletions[m];
+    Qit::log(KELDAL2_MAC_MODULE_REPLACED, m, running, word(genIdWord + m), replacedDeletions[m]);
   }
   for (unsigned m = 0; m < 64; ++m) wordIs(genIdWord + m, 0);
   for (auto it = runningGenIdIteratorConst(); it; ++it)

@@ -22,7 +22,8 @@
 // on, `learningBitmap` the modules that learned it; `modInserted` follows module insertion and removal and
 // `restartCount` goes back to 0 once every inserted module has finished its initial table read. A header
 // that does not hold together (wrong magic, a count above the table size, no table size) is rewritten,
-// never trusted.
+// never trusted. Whatever a start drops of the kept state (such a header, a wipe, the dynamic entries of a
+// module back with another generation id) is logged and counted.
 #pragma once
 
 #include <algorithm>
@@ -153,6 +154,11 @@ class MacTblShadow : public MacTblShadowIf {
   std::uint32_t restartCount() const { return word(restartCountWord); }
   void restartCountIs(std::uint32_t count) { wordIs(restartCountWord, count); }
   std::uint32_t headerGenId(unsigned modId) const { return word(genIdWord + modId); }
+  // What this run dropped of the state kept from before it, for "l2 status": headers found not to be this
+  // agent's, not holding together or wiped at start-up; dynamic entries deleted because the module they
+  // were learned on came back with another generation id.
+  std::uint32_t headerResets() const { return headerResets_; }
+  std::uint32_t replacedModuleDeletions() const { return replacedModuleDeletions_; }
 
   // Entry updates and command completions.
   // Inline up to the test of a repeat: the learn road writes each learned key twice, and with the shadow's
@@ -386,6 +392,8 @@ class MacTblShadow : public MacTblShadowIf {
   std::uint32_t macTblSize_ = 0;
   std::uint64_t modInserted_ = 0;
   Qit::Ptr<FlushSm> flushSm_;
+  std::uint32_t headerResets_ = 0;
+  std::uint32_t replacedModuleDeletions_ = 0;
   // The entry the last add filed under its own interface, the change counts of the entries and of the
   // flush indexes right after (see `filedUnder`), and that add's values (see `repeatsLastAdd`).
   struct LastFiled {

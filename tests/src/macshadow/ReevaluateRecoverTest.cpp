@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Blinklog/Blinklog.h"
+#include "Qit/LogHandle.h"
 #include "ShadowWorld.h"
 
 namespace ShadowTest {
@@ -269,9 +270,18 @@ TEST_F(ShadowRoads, RecoveryIndexesRecoveredEntriesAndSweepsModulesThatChanged) 
 
   // The reconciliation keeps all but the multicast entry.
   for (auto const& k : {key(1), key(2), key(3), key(4), key(6)}) EXPECT_TRUE(shadow->validateEntry(k));
+  Qit::CapturingLogSink logs;
   shadow->sweepStaleMacEntries();
   std::set<Bridging::MacVlanPair> removed(helper.removed.begin(), helper.removed.end());
   EXPECT_EQ(removed, (std::set<Bridging::MacVlanPair>{key(2), mc.key()}));
+  // Module 2 is back with another id, so the chip may still hold what it learned: said, with the count.
+  // Module 3 is gone, and the multicast entry went for its stale mark: neither is logged.
+  ASSERT_EQ(logs.records.size(), 1u);
+  EXPECT_EQ(logs.records[0].name, "KELDAL2_MAC_MODULE_REPLACED");
+  EXPECT_EQ(logs.records[0].text,
+            "Chip module 2 came back with generation id 21 where the MAC table shadow had 20; 1 dynamic MAC "
+            "entries learned on it were deleted");
+  EXPECT_EQ(shadow->replacedModuleDeletions(), 1u);
   // Removed modules 2 and 3 leave the bitmaps of what stays.
   EXPECT_EQ(shadow->macEntry(key(1)).bitmap(), 0x1u);
   EXPECT_EQ(shadow->macEntry(key(6)).bitmap(), 0x1u);

@@ -87,6 +87,7 @@ TEST_F(ShadowStore, RestartKeepsAgingTimeAndGenerationIdsAndASizeChangeWipes) {
 
   // Another table size (UFT mode 1 halves it): the entries go, the size and count are rewritten, the rest
   // of the header stays.
+  Qit::CapturingLogSink logs;
   shadow = makeShadow(1);
   Qit::TraceHandle::levelIs("KeldaL2MacTblShadow", 5, false);
   EXPECT_EQ(tbl->macEntrySize(), 0u);
@@ -99,6 +100,11 @@ TEST_F(ShadowStore, RestartKeepsAgingTimeAndGenerationIdsAndASizeChangeWipes) {
   for (auto const& m : sink.messages("KeldaL2MacTblShadow"))
     wiped = wiped || m.find(" uft config change: old size: 294912 new size: 147456") != std::string::npos;
   EXPECT_TRUE(wiped);
+  ASSERT_EQ(logs.records.size(), 1u);
+  EXPECT_EQ(
+      logs.records[0].text,
+      "MAC table shadow from before the restart was wiped (table size 294912, now 147456; restart count 1)");
+  EXPECT_EQ(shadow->headerResets(), 1u);
 }
 
 TEST_F(ShadowStore, AHeaderThatDoesNotHoldTogetherIsRewrittenAndLogged) {
@@ -111,14 +117,23 @@ TEST_F(ShadowStore, AHeaderThatDoesNotHoldTogetherIsRewrittenAndLogged) {
     char const* what;
     std::uint32_t size;
     std::uint32_t count;
+    std::uint32_t magic = 0xdeadbeef;
+    char const* log = "KELDAL2_MAC_SHADOW_HEADER_RESET";
     std::uint32_t restarts = 5;
+    std::uint32_t restartCountAfter =
+        0;  // a header of another magic is taken as new: its restart count stays
   } const cases[] = {{"count above the table size", 294912, 294913},
                      {"no table size", 0, 0},
                      // Raised at this start it would wrap to 0 and read as a clean previous start.
-                     {"restart count at the top of its range", 294912, 3, 0xffffffffu},
-                     {"restart count no start could have counted", 294912, 3, 0x80000000u}};
+                     {"restart count at the top of its range", 294912, 3, 0xdeadbeef,
+                      "KELDAL2_MAC_SHADOW_HEADER_RESET", 0xffffffffu},
+                     {"restart count no start could have counted", 294912, 3, 0xdeadbeef,
+                      "KELDAL2_MAC_SHADOW_HEADER_RESET", 0x80000000u},
+                     {"another magic", 294912, 0, 0xdeadbeee, "KELDAL2_MAC_SHADOW_HEADER_UNKNOWN", 5, 5},
+                     {"no magic but words", 294912, 0, 0, "KELDAL2_MAC_SHADOW_HEADER_UNKNOWN", 5, 5}};
   for (Case const& c : cases) {
     SCOPED_TRACE(c.what);
+    blockWordIs(0x2000, c.magic);
     blockWordIs(0x2004, c.size);
     blockWordIs(0x2008, c.count);
     blockWordIs(0x2010, c.restarts);
@@ -126,12 +141,13 @@ TEST_F(ShadowStore, AHeaderThatDoesNotHoldTogetherIsRewrittenAndLogged) {
     Qit::CapturingLogSink logs;
     shadow = makeShadow();
     ASSERT_EQ(logs.records.size(), 1u);
-    EXPECT_EQ(logs.records[0].name, "KELDAL2_MAC_SHADOW_HEADER_RESET");
+    EXPECT_EQ(logs.records[0].name, c.log);
+    EXPECT_EQ(shadow->headerResets(), 1u) << "counted for \"l2 status\"";
     EXPECT_EQ(blockWord(0x2000), 0xdeadbeefu);
     EXPECT_EQ(blockWord(0x2004), 294912u);
     EXPECT_EQ(blockWord(0x2008), 0u);
     EXPECT_EQ(shadow->lastAgingRuntime(), 0u);
-    EXPECT_EQ(shadow->restartCount(), 0u);
+    EXPECT_EQ(shadow->restartCount(), c.restartCountAfter);
     EXPECT_EQ(blockWord(0x2020), 0u);
     shadow = nullptr;
   }

@@ -124,6 +124,8 @@ TEST_F(StatusWorld, WithoutDetailTheCountersAndOneSummedModulePartFollowEvenWith
       "Number of other failures                 0\n"
       "Number of aging time reconfigs           0\n"
       "Number of aging timer firings            0\n"
+      "Number of shadow header resets           0\n"
+      "Number of replaced-module MACs           0\n"
       "L2mod number of reads                    0\n"
       "L2mod number of spurious reads           0\n"
       "L2mod number of invalid index reads         12\n"
