@@ -14,6 +14,7 @@
 #include "KeldaCentral/KeldaAttributes.h"
 #include "Qit/Assert.h"
 #include "Qit/Exception.h"
+#include "Qit/LogHandle.h"
 #include "Qit/Trace.h"
 #include "Quill/Kimbo.h"
 #include "agent/KeldaL2FdWrite.h"
@@ -39,6 +40,13 @@ void writeSocket(Qit::U32 socket, std::string const& text) {
 }
 
 bool vfiForwarding() { return KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding(); }
+
+// Raised when a new hardware group finds no id left in the L2MC table.
+Qit::LogHandle KELDAL2_MCAST_TABLE_FULL(
+    "KELDAL2_MCAST_TABLE_FULL", 4, "L2 multicast table is full (%u ids): a group of %s got no id",
+    "Every id of the L2 multicast table is in use. The new group is not programmed; its entries flood "
+    "until an id is freed and the forwarding library reviews its overflowed groups.",
+    "Reduce the number of distinct multicast member sets.", 0.0, 1.0, 0);
 
 std::optional<long long> floodGroupId() {
   auto const index = Ozo::MulticastOverflow::instance().floodGroupIndex();
@@ -113,6 +121,8 @@ long long KeldaL2McastHelper::takeMcastId(OzoTypes::Bitmap const& bitmap) {
     recycledMcastIdDel(id);
   } else {
     MTRACE(1, "L2Mcast table is full");
+    ++groupsRefusedTableFull_;
+    Qit::log(KELDAL2_MCAST_TABLE_FULL, limit, bitmap.stringValue());
     return -1;
   }
   MTRACE(1, "L2Mcast Group " << id << " assigned for Hardware");
@@ -349,6 +359,7 @@ void KeldaL2McastHelper::showL2Status(Qit::U32 socket, bool detail) const {
                     static_cast<unsigned>(hwMcastGrpEntrySize() + pendingMcastGroupSize()));
   out += formatText("Number of pending groups                    %10u\n",
                     static_cast<unsigned>(pendingMcastGroupSize()));
+  out += formatText("Number of groups refused for a full table   %10u\n", groupsRefusedTableFull_);
   out += formatText("Number of write-cmds                        %10u\n", totalNumSchanWriteCmds());
   out += formatText("Number of write-cmds for reserved groups    %10u\n",
                     totalNumSchanWriteCmdsOnReservedEntries());

@@ -169,7 +169,7 @@ class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanI
   // The id for a new hardware group of `bitmap`: the id recovered for exactly this bitmap after a warm
   // restart, else the next id from the top of the id space (limit - allocated - 1 while limit exceeds
   // allocated + 4; limit 20 with "KELDAL2_SMALLMCASTTABLES_ENABLE" set), else the id freed longest ago;
-  // -1 when none is left ("L2Mcast table is full").
+  // -1 when none is left ("L2Mcast table is full"; logged and counted).
   long long takeMcastId(OzoTypes::Bitmap const& bitmap);
   // Frees the group that holds `mcastId`: the id joins the reuse queue and set (its index bit cleared), the
   // pending and programmed records go. Writes nothing to any chip. An id freed twice stops the agent.
@@ -320,6 +320,8 @@ class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanI
   std::size_t readsWaiting_ = 0;
   Qit::U8* mcIndexHwShadowPtr_ = nullptr;
   Qit::U8* numMcIndicesInHwShadowPtr_ = nullptr;
+  // New groups that found the table full and got no id (shown in "l2 status").
+  Qit::U32 groupsRefusedTableFull_ = 0;
 };
 
 Qit::Ptr<KeldaL2McastHelper> keldaL2McastHelperFactory(

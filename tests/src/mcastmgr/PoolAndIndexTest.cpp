@@ -8,6 +8,7 @@
 
 #include "DmaMem/DmaMem.h"
 #include "McastMgrWorld.h"
+#include "Qit/LogHandle.h"
 #include "support/ExpectAssert.h"
 
 namespace mcastmgr {
@@ -44,8 +45,16 @@ TEST_F(Pool, smallTablesHandOutSixteenIdsThenReuseThenFull) {
   for (std::uint32_t i = 0; i < 16; ++i) groups.push_back(group(ports({{0, i + 1}})));
   EXPECT_EQ(groups.front()->groupIndex(), 19);
   EXPECT_EQ(groups.back()->groupIndex(), 4);
-  EXPECT_EQ(group(ports({{1, 1}}))->groupIndex(), -1);
-  EXPECT_TRUE(traced("L2Mcast table is full"));
+  {
+    Qit::CapturingLogSink logs;
+    EXPECT_EQ(group(ports({{1, 1}}))->groupIndex(), -1);
+    EXPECT_TRUE(traced("L2Mcast table is full"));
+    ASSERT_EQ(logs.records.size(), 1u);
+    EXPECT_EQ(logs.records[0].name, "KELDAL2_MCAST_TABLE_FULL");
+    std::string const status = answer([&](Qit::U32 s) { helper->showL2Status(s, false); }, false);
+    EXPECT_NE(status.find("Number of groups refused for a full table            1\n"), std::string::npos)
+        << status;
+  }
 
   for (long long id : {10, 7, 12}) groups[static_cast<std::size_t>(19 - id)]->prepareToDie();
   EXPECT_EQ(helper->recycledMcastIdSize(), 3u);

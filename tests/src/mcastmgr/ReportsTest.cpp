@@ -36,6 +36,7 @@ TEST_F(Reports, statusBlockCountsProgrammedAndPendingGroups) {
   std::string const expected =
       "Number of groups                                     2\n"
       "Number of pending groups                             1\n"
+      "Number of groups refused for a full table            0\n"
       "Number of write-cmds                                 7\n"
       "Number of write-cmds for reserved groups             2\n"
       "Number of read-cmds                                  0\n"
