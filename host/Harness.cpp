@@ -67,8 +67,9 @@ std::string stageName(std::uint32_t stage) {
 
 // A run's folder: while the run lasts, the DMA memory's files, the agent's ring-buffer trace file
 // ("BLINKLOGDIR") and the modification FIFO's simulation socket ("KELDA_L2MOD_FIFO_DIR") go there; the
-// caller's settings come back when the run is over. A cold start removes the
-// trace files (".blg") an earlier run left there; the DMA namespace is emptied by the run itself.
+// caller's settings come back when the run is over. A cold start removes the trace files (".blg") an
+// earlier run left there (once the run holds its DMA namespace); the DMA namespace is emptied by the run
+// itself. The folder must be private to its user: the agent refuses to open its FIFO socket in any other.
 class RunFolderScope {
  public:
   RunFolderScope() = default;
@@ -87,9 +88,9 @@ class RunFolderScope {
       unsetenv(name);
     }
   }
-  // Makes the folder when missing (mode 0700) and refuses one that is not a folder of this user that
-  // only this user may write to.
-  bool enter(std::string const& dir, bool cold, std::string* why) {
+  // Makes the folder when missing (mode 0700) and refuses one that is not a folder of this user that no
+  // one else may reach (mode 0700 or less).
+  bool enter(std::string const& dir, std::string* why) {
     std::error_code ec;
     std::filesystem::path const path(dir);
     if (!std::filesystem::exists(path, ec)) {
@@ -104,17 +105,19 @@ class RunFolderScope {
       *why = "is not a folder";
       return false;
     }
-    if (st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-      *why = "belongs to another user or others may write to it; choose a private folder";
+    if (st.st_uid != geteuid()) {
+      *why = "belongs to user " + std::to_string(st.st_uid) + ", not to user " + std::to_string(geteuid()) +
+             "; choose a folder of your own";
       return false;
     }
-    if (cold) {
-      for (auto const& entry : std::filesystem::directory_iterator(path, ec)) {
-        if (entry.path().extension() == ".blg" && entry.is_regular_file(ec))
-          std::filesystem::remove(entry, ec);
-      }
+    if ((st.st_mode & 077) != 0) {
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+      *why = std::string("has mode ") + mode + "; it must be private to its user (mode 0700)";
+      return false;
     }
     entered_ = true;
+    dir_ = dir;
     previousDir_ = DmaMem::directory();
     char const* trace = std::getenv("BLINKLOGDIR");
     hadTraceDir_ = trace != nullptr;
@@ -127,14 +130,42 @@ class RunFolderScope {
     setenv("KELDA_L2MOD_FIFO_DIR", dir.c_str(), 1);
     return true;
   }
+  // The trace files an earlier run left in the folder.
+  void removeTraceFiles() {
+    std::error_code ec;
+    for (auto const& entry : std::filesystem::directory_iterator(dir_, ec)) {
+      if (entry.path().extension() == ".blg" && entry.is_regular_file(ec)) std::filesystem::remove(entry, ec);
+    }
+  }
 
  private:
   bool entered_ = false;
+  std::string dir_;
   std::string previousDir_;
   bool hadTraceDir_ = false;
   std::string previousTraceDir_;
   bool hadFifoDir_ = false;
   std::string previousFifoDir_;
+};
+
+// The run's claim of its DMA namespace (in its folder), held while the run lasts; the system releases it
+// too when the process ends. A namespace this process held before the run stays held.
+class NamespaceClaim {
+ public:
+  NamespaceClaim() = default;
+  NamespaceClaim(NamespaceClaim const&) = delete;
+  NamespaceClaim& operator=(NamespaceClaim const&) = delete;
+  ~NamespaceClaim() {
+    if (taken_) DmaMem::releaseNamespace();
+  }
+  bool take(std::string* why) {
+    if (DmaMem::namespaceClaimed()) return true;
+    taken_ = DmaMem::claimNamespace(why);
+    return taken_;
+  }
+
+ private:
+  bool taken_ = false;
 };
 
 // While the run lasts the agent is told it runs on simulated chips ("SIMULATION_VMID", unless the caller set
@@ -659,25 +690,35 @@ RunResult Harness::run(Scenario const& scenario) {
                      (scenario.about.empty() ? "" : ": " + scenario.about));
   }
 
-  // 1. The run folder and the DMA memory.
+  // 1. The run folder and the DMA memory. The namespace is claimed before anything of an earlier run is
+  // removed: a second process on it (and its folder) is refused and touches nothing of the first's.
   RunFolderScope folder;
   if (options_.runDir.empty()) simulation.privateFifoFolder();
   if (!options_.runDir.empty()) {
     std::string why;
-    if (!folder.enter(options_.runDir, !options_.warm, &why)) {
+    if (!folder.enter(options_.runDir, &why)) {
       line(r, "failed", "run folder " + options_.runDir + ": " + why);
       if (report_) report_->summary(r.result);
       return r.result;
     }
-    r.result.runDir = options_.runDir;
-    line(r, "ok",
-         "run folder " + options_.runDir + ": the trace file and the DMA memory of this run are kept here" +
-             (options_.warm ? "" : "; the previous run's were removed"));
   }
   if (!options_.dmaNamespace.empty() && !DmaMem::namespaceIs(options_.dmaNamespace)) {
     line(r, "failed", "DMA namespace \"" + options_.dmaNamespace + "\" is not a valid name");
     if (report_) report_->summary(r.result);
     return r.result;
+  }
+  NamespaceClaim claim;
+  if (std::string why; !claim.take(&why)) {
+    line(r, "failed", why + "; this run was refused and changed nothing");
+    if (report_) report_->summary(r.result);
+    return r.result;
+  }
+  if (!options_.runDir.empty()) {
+    if (!options_.warm) folder.removeTraceFiles();
+    r.result.runDir = options_.runDir;
+    line(r, "ok",
+         "run folder " + options_.runDir + ": the trace file and the DMA memory of this run are kept here" +
+             (options_.warm ? "" : "; the previous run's were removed"));
   }
   r.result.dmaNamespace = DmaMem::currentNamespace();
   if (!options_.warm) DmaMem::dropNamespace(r.result.dmaNamespace);

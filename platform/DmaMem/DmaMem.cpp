@@ -521,6 +521,8 @@ bool claimNamespace(std::string* why) {
   return false;
 }
 
+bool namespaceClaimed() { return claims().count({dirRef(), nsRef()}) != 0; }
+
 void releaseNamespace() {
   auto it = claims().find({dirRef(), nsRef()});
   if (it == claims().end()) return;

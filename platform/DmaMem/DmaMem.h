@@ -70,6 +70,8 @@ bool namespaceIs(std::string const& name);
 // beside them) would corrupt each other's state, so a process that keeps warm-restart state claims its
 // namespace before it allocates anything.
 bool claimNamespace(std::string* why);
+// Whether this process holds the claim of the current namespace.
+bool namespaceClaimed();
 // Gives up this process's claim of the current namespace (nothing when it holds none).
 void releaseNamespace();
 // Removes every block of a namespace and its registry from the system and unmaps them in this process.

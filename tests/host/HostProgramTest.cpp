@@ -167,15 +167,25 @@ TEST_F(HostProgram, aRunLeavesNoFileOutsideItsRunFolderAndAColdStartCleansThePre
   EXPECT_TRUE(filesIn(run).count("Old.blg"));
 }
 
-TEST_F(HostProgram, aRunFolderThatOthersMayWriteToIsRefused) {
-  std::string const open = dir_ + "/open";
-  ASSERT_EQ(mkdir(open.c_str(), 0777), 0);
-  ASSERT_EQ(chmod(open.c_str(), 0777), 0);
-  Ran r = host("--run-dir '" + open + "' --json");
-  EXPECT_EQ(r.status, 2);
-  auto j = nlohmann::json::parse(r.out);
-  EXPECT_EQ(j["started"], false);
-  EXPECT_NE(j["failures"][0].get<std::string>().find("others may write to it"), std::string::npos) << r.out;
+// The agent opens its FIFO socket only in a folder no one else may reach: a run folder that others may read
+// or enter (not only write to) is refused at the start, naming the folder and the mode it needs.
+TEST_F(HostProgram, aRunFolderThatIsNotPrivateToItsUserIsRefused) {
+  for (mode_t const mode : {0777, 0755, 0750, 0701}) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
+    SCOPED_TRACE(text);
+    std::string const open = dir_ + "/open";
+    ASSERT_EQ(mkdir(open.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(open.c_str(), mode), 0);
+    Ran r = host("--run-dir '" + open + "' --json");
+    EXPECT_EQ(r.status, 2);
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["started"], false);
+    EXPECT_EQ(j["failures"][0],
+              "run folder " + open + ": has mode " + text + "; it must be private to its user (mode 0700)")
+        << r.out;
+    EXPECT_EQ(rmdir(open.c_str()), 0) << "nothing was made in it";
+  }
 }
 
 TEST_F(HostProgram, theInstalledTreeFindsItsPluginAndScenarioAndRunsTheDefaultScenario) {
