@@ -6,7 +6,6 @@ QIT_DEFINE_NEW_ENTITY(Ozo::IgmpSnoopingPrivateVlanReflectorLib::Status)
 QIT_DEFINE_PLAIN_TYPE(Ozo::IgmpSnoopingPrivateVlanReflectorLib::LibSm,
                       "Ozo::IgmpSnoopingPrivateVlanReflectorLib::LibSm", "Qit::PtrInterface")
 QIT_DEFINE_PLAIN_TYPE(Ozo::MulticastSm, "Ozo::MulticastSm", "Qit::PtrInterface")
-QIT_DEFINE_PLAIN_TYPE(Ozo::MlagStatusSm, "Ozo::MlagStatusSm", "Qit::PtrInterface")
 
 namespace Ozo::IgmpSnoopingPrivateVlanReflectorLib {
 

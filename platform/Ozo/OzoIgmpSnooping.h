@@ -7,8 +7,7 @@
 //                          router ports the library counts in all VLANs and the operations it calls
 //   Ozo::MulticastSm       the library's multicast machine over the common data, the IGMP snooping status
 //                          and the chip family's IGMP snooping helper; `initialized` starts it
-//   Ozo::MlagStatusSm      the library's MLAG status machine over the MLAG status and a chip family's
-//                          MLAG helper
+//   Ozo::MlagStatusSm      the library's MLAG status machine (Ozo/OzoMlagStatusSm.h)
 //
 // Stand-in: this host has no private VLAN, so the reflector gives every VLAN status of the forwarding
 // status unchanged (the same record); the machines keep their inputs, readable by name, so that an agent
@@ -30,6 +29,7 @@
 
 #include "KeldaCommon/PrivateVlanLib.h"
 #include "Ozo/OzoFeatureMachines.h"
+#include "Ozo/OzoMlagStatusSm.h"
 #include "Ozo/OzoMulticast.h"
 #include "Ozo/OzoVerify.h"
 #include "Qit/Attributes.h"
@@ -199,27 +199,6 @@ class MulticastSm : public Qit::PtrInterface {
   std::map<Bridging::MacVlanPair, Entry> entries_;
   std::set<Bridging::VlanId> snoopingVlans_;
   std::int64_t nextVirtualGroup_ = 1;
-};
-
-class MlagStatusSm : public Qit::PtrInterface {
- public:
-#define OZO_MLAG_STATUS_SM_ATTRS(A)                                   \
-  A(SCALAR, mlagStatus, MlagStatus, ::Qit::Ptr<::Mlag::Status const>) \
-  A(SCALAR, fcsd, Fcsd, ::Qit::Ptr<::Qit::Entity>)                    \
-  A(SCALAR, mlagHelper, MlagHelper, ::Qit::Ptr<::Qit::PtrInterface>)
-  QIT_DECLARE(MlagStatusSm, Qit::PtrInterface, "Ozo::MlagStatusSm", OZO_MLAG_STATUS_SM_ATTRS)
-#undef OZO_MLAG_STATUS_SM_ATTRS
-  QIT_PLAIN_TYPE_RECORD()
-
-  static Qit::Ptr<MlagStatusSm> MlagStatusSmIs(Qit::Ptr<Mlag::Status const> const& mlagStatus,
-                                               Qit::Ptr<Qit::Entity> const& fcsd,
-                                               Qit::Ptr<Qit::PtrInterface> const& mlagHelper) {
-    Qit::Ptr<MlagStatusSm> sm = new MlagStatusSm;
-    sm->mlagStatusIs(mlagStatus);
-    sm->fcsdIs(fcsd);
-    sm->mlagHelperIs(mlagHelper);
-    return sm;
-  }
 };
 
 }  // namespace Ozo

@@ -1,5 +1,6 @@
 // The host MLAG library's records read by the layer-2 agents:
-//   Mlag::Status      the MLAG status ("mlag/status"): `mlagState`, the library's number of the MLAG state
+//   Mlag::Status      the MLAG status ("mlag/status"): `mlagState`, the library's number of the MLAG state,
+//                     and `peerLinkIntf`, the interface of the MLAG peer link (empty: none)
 //   Mlag::HostTable   the hosts the MLAG peer reported, keyed by (VLAN, MAC): for each, the interface as
 //                     text (a tunnel interface and an endpoint address, "Vxlan1:10.0.0.2", for a MAC behind a
 //                     remote endpoint) and the bridging entry type
@@ -20,7 +21,9 @@ namespace Mlag {
 
 class Status : public Qit::Entity {
  public:
-#define MLAG_STATUS_ATTRS(A) A(SCALAR, mlagState, MlagState, ::Qit::U32, 0)
+#define MLAG_STATUS_ATTRS(A)                     \
+  A(SCALAR, mlagState, MlagState, ::Qit::U32, 0) \
+  A(SCALAR, peerLinkIntf, PeerLinkIntf, ::Nexo::IntfId, ::Nexo::IntfId())
   QIT_DECLARE(Status, Qit::Entity, "Mlag::Status", MLAG_STATUS_ATTRS)
 #undef MLAG_STATUS_ATTRS
   explicit Status(Qit::Name const& name) : Qit::Entity(name) {}

@@ -160,6 +160,7 @@ void KeldaL2Agent::maybeEnableNotifications() {
   modNotificationIs(true);
   moduleSmIs(this, sysStatus());
   if (unicastAgent()) unicastAgent()->parityNotificationIs(true);
+  if (multicastAgent()) multicastAgent()->parityNotificationIs(true);
 }
 
 // ---- activation ----

@@ -228,10 +228,10 @@ Qit::Ptr<KeldaCommon::KeldaPruningSm> MulticastAgent::pruningSmIs() {
 }
 
 Qit::Ptr<Ozo::MlagStatusSm> MulticastAgent::mlagStatusSmIs(Qit::Ptr<MlagHelperIf> const& helper) {
-  if (mlagStatusSm() && mlagStatusSm()->mlagHelper() == Qit::Ptr<Qit::PtrInterface>(helper))
+  if (mlagStatusSm() && mlagStatusSm()->mlagHelper() == Qit::Ptr<OzoHelper::MlagHelper>(helper))
     return mlagStatusSm();
   Qit::Ptr<Ozo::MlagStatusSm> sm = Ozo::MlagStatusSm::MlagStatusSmIs(
-      mlagStatus(), Qit::Ptr<Qit::Entity>(fcsd()), Qit::Ptr<Qit::PtrInterface>(helper));
+      mlagStatus(), Qit::Ptr<Ozo::OzoCommonSmData const>(fcsd()), Qit::Ptr<OzoHelper::MlagHelper>(helper));
   sm->hasNotificationActiveIs(true);
   mlagStatusSmIs(sm);
   return sm;

@@ -39,6 +39,13 @@ void MulticastAgent::postHandleModuleDeletion(KeldaCentral::ModuleInfo const& mo
   if (mlagHelper()) mlagHelper()->handleModule(modInfo, cop, false);
 }
 
+void MulticastAgent::handleParityEvent(Ozo::ParityEvent::Key const& key) {
+  // The egress mask table's events are the MLAG helper's; the L2MC table's are repaired by the unicast
+  // agent's road.
+  if (key.tableId != egrMaskParityTableId || !mlagHelper()) return;
+  mlagHelper()->handleParityEvent(key);
+}
+
 void MulticastAgent::processModuleComplete() {
   KELDA_MCAST_AGENT_TRACE("MulticastAgent::processModuleComplete");
   if (l2mcStagingConfig()) l2mcStagingConfig()->allPreInitModulesRcvdIs(true);

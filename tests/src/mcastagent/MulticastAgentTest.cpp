@@ -25,7 +25,8 @@ namespace {
 // The MLAG helper's face, recording what the agent tells it.
 class MlagHelperDouble : public KeldaL2::MlagHelperIf {
  public:
-  explicit MlagHelperDouble(std::vector<std::string>* log) : log_(log) {}
+  explicit MlagHelperDouble(std::vector<std::string>* log)
+      : MlagHelperIf(Qit::Name("mlagDouble")), log_(log) {}
   void fcsdIs(Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd) override {
     log_->push_back(fcsd ? "fcsd" : "no fcsd");
   }

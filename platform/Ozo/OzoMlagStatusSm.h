@@ -1,0 +1,60 @@
+// Ozo::MlagStatusSm: the forwarding library's MLAG status machine, as far as it reaches a chip family's
+// MLAG helper.
+//
+// Built over the MLAG status ("mlag/status"), the common data and the family's helper. It tells the helper
+// the peer link (`Mlag::Status::peerLinkIntf`: a change leaves the old interface, then joins the new one)
+// and the ports of MLAG interfaces (the common data's `mlagIntfPort`: an entry set true drops peer-link
+// floods on that port, one removed or set false stops it). At construction it replays what it finds, so a
+// helper made after the records were written still hears all of it. `verifyIntfs()` hands the helper the
+// library's view of the peer link and of every MLAG interface port (`verifyIntf`).
+//
+// Stand-in: the library's MLAG protocol, its states and its LAG handling are not here; a peer link that
+// is a port-channel reaches the helper as that one interface, which the helper resolves to a chip port or
+// ignores. A hook that throws is traced ("OzoMlagStatusSm") and the machine goes on.
+//
+// Holds counted references to its three inputs and its two reactors.
+#pragma once
+
+#include "Ozo/OzoCommonSmData.h"
+#include "Ozo/OzoHelperMlag.h"
+#include "Qit/Attributes.h"
+#include "Qit/Ptr.h"
+#include "Qit/PtrInterface.h"
+#include "Qit/QitType.h"
+#include "Records/Mlag.h"
+#include "Records/Nexo.h"
+
+namespace Ozo {
+
+class MlagStatusSm : public Qit::PtrInterface {
+ public:
+#define OZO_MLAG_STATUS_SM_ATTRS(A)                                   \
+  A(RO, mlagStatus, MlagStatus, ::Qit::Ptr<::Mlag::Status const>)     \
+  A(RO, fcsd, Fcsd, ::Qit::Ptr<::Ozo::OzoCommonSmData const>)         \
+  A(RO, mlagHelper, MlagHelper, ::Qit::Ptr<::OzoHelper::MlagHelper>)  \
+  A(RO, peerLinkIntf, PeerLinkIntf, ::Nexo::IntfId, ::Nexo::IntfId()) \
+  A(OPERATION, verifyIntfs, VerifyIntfs)
+  QIT_DECLARE(MlagStatusSm, Qit::PtrInterface, "Ozo::MlagStatusSm", OZO_MLAG_STATUS_SM_ATTRS)
+#undef OZO_MLAG_STATUS_SM_ATTRS
+  QIT_PLAIN_TYPE_RECORD()
+
+  static Qit::Ptr<MlagStatusSm> MlagStatusSmIs(Qit::Ptr<Mlag::Status const> const& mlagStatus,
+                                               Qit::Ptr<OzoCommonSmData const> const& fcsd,
+                                               Qit::Ptr<OzoHelper::MlagHelper> const& mlagHelper);
+  ~MlagStatusSm() override;
+
+  // The library's view of the peer link and of every MLAG interface port, handed to the helper.
+  void verifyIntfs();
+
+ private:
+  class StatusReactor;
+  class DataReactor;
+  MlagStatusSm() = default;
+  void reviewPeerLink();
+  void reviewMlagIntfPort(Nexo::IntfId const& intf);
+
+  Qit::Ptr<StatusReactor> statusReactor_;
+  Qit::Ptr<DataReactor> dataReactor_;
+};
+
+}  // namespace Ozo

@@ -1,0 +1,136 @@
+// What travels on a module's command ring when its egress mask table is written, and the ring's status
+// machine that turns each finished batch into a completed request.
+//
+//   EgrMaskSchanCmd           one entry, an S-channel write-memory message (opcode 9). The mask is chosen
+//                             when the ring fills the message, from the MLAG helper's state at that moment
+//                             (a queued write always carries the latest value); the answer decides success
+//                             ((W & 0xFC000040) == 0x28000000) and on success records the mask in the
+//                             module's software copy.
+//   EgrMaskBulkWriteSchanCmd  a run of up to 2048 consecutive entries the chip fetches by DMA from the
+//                             module's shadow (opcode 6, five words, no answer).
+//   EgrMaskSchanCmds          the batch of one request, tagged with the low 32 bits of its transaction id.
+//   EgrMaskCmdRingStatusSm    per finished batch: finds the request, fails it when no processor is
+//                             attached, settles a bulk write and records it in the software copy, and
+//                             reports the request into the module's completed-request box.
+//
+// Borrowed, never owned: the MLAG helper (commands) and the request machine (status machine). The batch
+// owns its commands; the request machine owns the status machine.
+#pragma once
+
+#include <cstdint>
+
+#include "KeldaCentral/ChipInfo.h"
+#include "KeldaCentral/CmdRingStatusSmBase.h"
+#include "KeldaCentral/ModId.h"
+#include "Kest/PerUnitBitmap.h"
+#include "Qit/Ptr.h"
+#include "Qit/Types.h"
+#include "SchanAccel/Fapmask.h"
+#include "SchanAccel/SchanCmd.h"
+#include "SchanAccel/SchanCmds.h"
+
+namespace KeldaL2 {
+
+class MlagHelper;
+class EgrMaskSchanSm;
+
+// Entries one bulk write command moves.
+inline constexpr std::uint32_t egrMaskBulkRun = 2048;
+
+class EgrMaskSchanCmd : public SchanAccel::SchanCmd {
+ public:
+  EgrMaskSchanCmd(std::uint32_t hver, KeldaCentral::KeldaModel chipModel, KeldaCentral::ModId modId,
+                  std::uint32_t transactionId, std::uint32_t index, SchanAccel::Fapmask const& cmdmask,
+                  MlagHelper* mlagHelper);
+
+  KeldaCentral::KeldaModel chipModel() const { return chipModel_; }
+  KeldaCentral::ModId modId() const { return modId_; }
+  std::uint32_t transactionId() const { return transactionId_; }
+  std::uint32_t index() const { return index_; }
+  SchanAccel::Fapmask const& cmdmask() const { return cmdmask_; }
+  MlagHelper* mlagHelper() const { return mlagHelper_; }
+  // The mask last placed in a message.
+  Kest::PerUnitBitmap const& bitmap() const { return bitmap_; }
+  void bitmapIs(Kest::PerUnitBitmap const& bitmap) const { bitmap_ = bitmap; }
+
+  std::uint32_t dwc_write() const override;
+  std::uint32_t dwc_read() const override;
+  SchanAccel::Fapmask fapmask() const override;
+  void fillCmdIntoBuf(std::uint8_t* buf) const override;
+  void readRespFromBuf(std::uint8_t const* buf) override;
+
+ private:
+  KeldaCentral::KeldaModel const chipModel_;
+  KeldaCentral::ModId const modId_;
+  std::uint32_t const transactionId_;
+  std::uint32_t const index_;
+  SchanAccel::Fapmask const cmdmask_;
+  MlagHelper* const mlagHelper_;
+  mutable Kest::PerUnitBitmap bitmap_;
+};
+
+class EgrMaskBulkWriteSchanCmd : public SchanAccel::SchanCmd {
+ public:
+  EgrMaskBulkWriteSchanCmd(std::uint32_t hver, KeldaCentral::KeldaModel chipModel,
+                           SchanAccel::Fapmask const& cmdmask, std::uint32_t pos, std::uint32_t dmaAddr,
+                           std::uint32_t count);
+
+  KeldaCentral::KeldaModel chipModel() const { return chipModel_; }
+  SchanAccel::Fapmask const& cmdmask() const { return cmdmask_; }
+  std::uint32_t pos() const { return pos_; }
+  std::uint32_t dmaAddr() const { return dmaAddr_; }
+  std::uint32_t count() const { return count_; }
+
+  std::uint32_t dwc_write() const override { return 5; }
+  std::uint32_t dwc_read() const override { return 0; }
+  SchanAccel::Fapmask fapmask() const override { return cmdmask_; }
+  void fillCmdIntoBuf(std::uint8_t* buf) const override;
+
+ private:
+  KeldaCentral::KeldaModel const chipModel_;
+  SchanAccel::Fapmask const cmdmask_;
+  std::uint32_t const pos_;
+  std::uint32_t const dmaAddr_;
+  std::uint32_t const count_;
+};
+
+class EgrMaskSchanCmds : public SchanAccel::SchanCmds {
+ public:
+  explicit EgrMaskSchanCmds(std::uint32_t transactionId) : transactionId_(transactionId) {}
+  std::uint32_t transactionId() const { return transactionId_; }
+
+ private:
+  std::uint32_t const transactionId_;
+};
+
+class EgrMaskCmdRingStatusSm : public KeldaCentral::CmdRingStatusSmBase {
+ public:
+  static Qit::Ptr<EgrMaskCmdRingStatusSm> EgrMaskCmdRingStatusSmIs(
+      Qit::Ptr<SchanAccel::CmdRingConfig> const& config, Qit::Ptr<SchanAccel::CmdRingStatus> const& status,
+      EgrMaskSchanSm* egrMaskSchanSm);
+
+  EgrMaskSchanSm* egrMaskSchanSm() const { return egrMaskSchanSm_; }
+  void egrMaskSchanSmIs(EgrMaskSchanSm* sm) { egrMaskSchanSm_ = sm; }
+
+  void cmdRingStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const& cmds) override;
+
+ private:
+  EgrMaskCmdRingStatusSm(Qit::Ptr<SchanAccel::CmdRingConfig> const& config,
+                         Qit::Ptr<SchanAccel::CmdRingStatus> const& status, EgrMaskSchanSm* egrMaskSchanSm)
+      : CmdRingStatusSmBase(config, status), egrMaskSchanSm_(egrMaskSchanSm) {}
+
+  EgrMaskSchanSm* egrMaskSchanSm_;
+};
+
+Qit::Ptr<EgrMaskSchanCmd> egrMaskSchanCmdFactory(std::uint32_t hver, KeldaCentral::KeldaModel chipModel,
+                                                 KeldaCentral::ModId modId, std::uint32_t transactionId,
+                                                 std::uint32_t index, SchanAccel::Fapmask const& cmdmask,
+                                                 MlagHelper* mlagHelper);
+Qit::Ptr<EgrMaskBulkWriteSchanCmd> egrMaskBulkWriteSchanCmdFactory(std::uint32_t hver,
+                                                                   KeldaCentral::KeldaModel chipModel,
+                                                                   SchanAccel::Fapmask const& cmdmask,
+                                                                   std::uint32_t pos, std::uint32_t dmaAddr,
+                                                                   std::uint32_t count);
+Qit::Ptr<EgrMaskSchanCmds> egrMaskSchanCmdsFactory(std::uint32_t transactionId);
+
+}  // namespace KeldaL2

@@ -1,0 +1,276 @@
+// The MLAG helper end to end on two simulated chips: start-up bulk writes, single writes afterwards,
+// retries, time-outs, parity repair, the checks and the status dump.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "MlagWorld.h"
+#include "Qit/Exception.h"
+#include "Qit/LogHandle.h"
+#include "Qit/Trace.h"
+#include "support/ExpectAssert.h"
+
+namespace mlag {
+namespace {
+
+constexpr std::uint32_t kPorts = 128;
+
+// What a file descriptor receives from the status dump.
+std::string dump(MlagHelper& helper) {
+  int fds[2];
+  EXPECT_EQ(pipe(fds), 0);
+  helper.showEgrMaskStatus(static_cast<Qit::U32>(fds[1]));
+  close(fds[1]);
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
+  return out;
+}
+
+bool endsWith(std::string const& s, std::string const& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+class MlagHelperTest : public MlagWorld {};
+
+TEST_F(MlagHelperTest, peerLinkMasksTheOtherModulesMlagPortsAfterStartUp) {
+  chipIs(2, kPorts);
+  insert(0);
+  insert(1);
+  // During start-up the hooks change the helper's values and write nothing.
+  helper->joinPeerLink(intf(1, 7));
+  helper->setMlagIntfDropOnPort(intf(0, 3));
+  pump();
+  EXPECT_EQ(programmer(0)->updateListSize(), 0u);
+  EXPECT_TRUE(chipEntry(0, 1 * kPorts + 7).empty());
+  EXPECT_FALSE(helper->verify());
+
+  helper->processModuleComplete();
+  pump();
+  Qit::U32 const index = 1 * kPorts + 7;
+  EXPECT_EQ(chipEntry(0, index), ports({3}));
+  EXPECT_TRUE(chipEntry(1, index).empty());
+  // The reserved last index belongs to module 63: every present module holds its own bitmap there.
+  EXPECT_EQ(chipEntry(0, 8191), ports({3}));
+  for (std::uint16_t m : {0, 1}) {
+    for (std::uint32_t i = 0; i < 8192; ++i) ASSERT_EQ(chipEntry(m, i), copyEntry(m, i)) << m << " " << i;
+  }
+  EXPECT_TRUE(endsWith(dump(*helper), "Stable : True\n"));
+
+  // Running: a change is one single write of the entry, with the value at write time.
+  helper->setMlagIntfDropOnPort(intf(0, 5));
+  helper->clearMlagIntfDropOnPort(intf(0, 3));
+  pump();
+  EXPECT_EQ(chipEntry(0, index), ports({5}));
+  EXPECT_EQ(copyEntry(0, index), ports({5}));
+  EXPECT_TRUE(helper->verify());
+
+  // Leaving the peer link clears the entry; removing module 1 drops its indexes from the peer link.
+  helper->leavePeerLink(intf(1, 7));
+  pump();
+  EXPECT_TRUE(chipEntry(0, index).empty());
+  EXPECT_TRUE(helper->verify());
+}
+
+TEST_F(MlagHelperTest, aModuleInsertedAfterStartUpIsBulkWrittenAtOnce) {
+  chipIs(2, kPorts);
+  insert(0);
+  helper->processModuleComplete();
+  helper->joinPeerLink(intf(0, 2));
+  pump();
+  fcsd->keldaIntfToPortIdIs(intf(1, 4), KeldaCentral::KeldaPortId(1, 4));
+  helper->setMlagIntfDropOnPort(intf(1, 4));  // before its chip arrives: kept
+  insert(1);
+  Qit::Ptr<SchanAccel::CmdRingConfig> const ring = programmer(1)->egrMaskSchanSm()->cmdRingConfig();
+  // The whole table of 8192 entries in one batch of 2048-entry runs.
+  EXPECT_EQ(ring->totalCmds(), 4u);
+  EXPECT_EQ(ring->doorbells(), 1u);
+  pump();
+  EXPECT_EQ(chipEntry(1, 2), ports({4}));
+  EXPECT_EQ(chipEntry(1, 8191), ports({4}));  // the last run reached the table's end
+  EXPECT_TRUE(helper->verify());
+
+  // Removal: module 0's peer-link index goes, module 1's entry is rewritten empty.
+  helper->handleModule(modules[0].info, modules[0].cop, false);
+  pump();
+  EXPECT_FALSE(helper->peerLinkPortIndex(2));
+  EXPECT_TRUE(chipEntry(1, 2).empty());
+  EXPECT_FALSE(helper->egrMaskProgrammer(KeldaCentral::ModId(0)));
+  EXPECT_TRUE(helper->mlagPbmp(KeldaCentral::ModId(0)).empty());
+}
+
+TEST_F(MlagHelperTest, aBulkWriteOfAnOddSizedTableEndsInAShortRun) {
+  chipIs(2, kPorts);
+  helper->egrMaskTableSizeIs(4097);
+  insert(0);
+  helper->processModuleComplete();
+  EXPECT_EQ(programmer(0)->egrMaskSchanSm()->cmdRingConfig()->totalCmds(), 3u);
+}
+
+TEST_F(MlagHelperTest, failedSingleWritesAreRetriedAndUnansweredOnesTimedOut) {
+  chipIs(2, kPorts);
+  insert(0);
+  insert(1);
+  helper->processModuleComplete();
+  pump();
+  helper->joinPeerLink(intf(1, 7));
+  pump();
+  Qit::U32 const index = 1 * kPorts + 7;
+  Qit::CapturingTraceSink traces;
+  Qit::TraceHandle::levelIs("KeldaL2MlagHelper", 3, true);
+  Qit::TraceHandle::levelIs("KeldaL2MlagHelper", 5, true);
+
+  // An error answer: the index is written again with its count raised to 1.
+  modules[0].chip->faults().errorNextIs(1, ChipSim::errParity);
+  helper->setMlagIntfDropOnPort(intf(0, 3));
+  pump();
+  EXPECT_EQ(chipEntry(0, index), ports({3}));
+  std::vector<std::string> sent;
+  for (std::string const& line : traces.messages("KeldaL2MlagHelper")) {
+    if (line.rfind("EgrMaskSchanSm::addPendingOperation modId 0 index 135 retriedCount", 0) == 0)
+      sent.push_back(line.substr(0, line.find(" transactionId")));
+  }
+  EXPECT_EQ(sent, (std::vector<std::string>{
+                      "EgrMaskSchanSm::addPendingOperation modId 0 index 135 retriedCount 0",
+                      "EgrMaskSchanSm::addPendingOperation modId 0 index 135 retriedCount 1"}));
+  Qit::TraceHandle::levelIs("KeldaL2MlagHelper", 3, false);
+  Qit::TraceHandle::levelIs("KeldaL2MlagHelper", 5, false);
+  EXPECT_TRUE(helper->verify());
+
+  // A lost completion: outstanding just before 15 s, timed out at the review at 15 s and written again.
+  modules[0].chip->faults().loseCompletionsIs(1);
+  helper->setMlagIntfDropOnPort(intf(0, 4));
+  pump();
+  Qit::Ptr<EgrMaskSchanSm> const sm = programmer(0)->egrMaskSchanSm();
+  ASSERT_EQ(sm->requestSize(), 1u);
+  Qit::U64 const lost = sm->requests().begin()->first;
+  Qit::activityManager()->runFor(14.9);
+  EXPECT_TRUE(sm->request(lost));
+  EXPECT_EQ(copyEntry(0, index), ports({3}));
+  Qit::activityManager()->runFor(0.2);
+  EXPECT_FALSE(sm->request(lost));
+  Qit::activityManager()->runFor(60.0);
+  EXPECT_EQ(copyEntry(0, index), ports({3, 4}));
+  EXPECT_TRUE(helper->verify());
+}
+
+TEST_F(MlagHelperTest, aBulkWriteFinishingWithoutProcessorFailsAndIsNotRetried) {
+  chipIs(2, kPorts);
+  insert(0);
+  insert(1);
+  helper->joinPeerLink(intf(1, 7));
+  helper->setMlagIntfDropOnPort(intf(0, 3));
+  Qit::CapturingTraceSink traces;
+  Qit::TraceHandle::levelIs("KeldaL2MlagHelper", 0, true);
+  modules[0].chip->detachedIs(true);
+  helper->processModuleComplete();
+  pump();
+  Qit::TraceHandle::levelIs("KeldaL2MlagHelper", 0, false);
+  std::vector<std::string> const lines = traces.messages("KeldaL2MlagHelper");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "EgrMask bulk write operation failed"), 1);
+  EXPECT_TRUE(copyEntry(0, 1 * kPorts + 7).empty());
+  EXPECT_EQ(copyEntry(1, 8191), Kest::PerUnitBitmap());
+  EXPECT_EQ(programmer(0)->updateListSize(), 0u);
+  EXPECT_EQ(programmer(0)->egrMaskSchanSm()->requestSize(), 0u);
+}
+
+TEST_F(MlagHelperTest, aParityErrorMarksTheEntryQueuesItsRewriteAndLogsOnce) {
+  chipIs(2, 106);
+  insert(2);
+  helper->processModuleComplete();
+  pump();
+  Ozo::ParityEvent::Key const key{2, 1011, 300};
+  Ozo::ParityEvent event;
+  event.key = key;
+  event.logCorrection = true;
+  fcsd->parityEventIs(key, event);
+  Qit::CapturingLogSink logs;
+  helper->handleParityEvent(key);
+  Kest::PerUnitBitmap const marker = copyEntry(2, 300);
+  for (int w = 0; w < 4; ++w) EXPECT_EQ(marker.word(w), 0xdeadbeefu) << w;
+  EXPECT_EQ(marker.word(4), 0u);
+  EXPECT_TRUE(programmer(2)->updateListHas(300));
+  ASSERT_EQ(logs.records.size(), 1u);
+  EXPECT_EQ(logs.records[0].name, "HARDWARE_PERR_CORRECTED");
+  EXPECT_EQ(logs.records[0].severity, 6);
+  EXPECT_EQ(logs.records[0].text,
+            "Parity error detected in a Kelda switching ASIC (chip: Kelda-2, table: 1011, index: 300) is "
+            "corrected.");
+  pump();
+  EXPECT_TRUE(copyEntry(2, 300).empty());
+  EXPECT_EQ(logs.records.size(), 1u);
+  EXPECT_TRUE(helper->verify());
+
+  // Other tables, and indexes past the table, change nothing.
+  helper->handleParityEvent({2, 1012, 301});
+  helper->handleParityEvent({2, 1011, 8192});
+  EXPECT_FALSE(programmer(2)->updateListHas(301));
+  EXPECT_EQ(logs.records.size(), 1u);
+}
+
+TEST_F(MlagHelperTest, theStatusDumpSplitsIndexesByPortsPerModule) {
+  EXPECT_EQ(dump(*helper), "no switch asic seen yet\n");
+  chipIs(2, 4);
+  fcsd->keldaIntfToPortIdIs(intf(2, 1), KeldaCentral::KeldaPortId(2, 1));
+  fcsd->keldaIntfToPortIdIs(intf(0, 0), KeldaCentral::KeldaPortId(0, 0));
+  fcsd->keldaIntfToPortIdIs(intf(0, 33), KeldaCentral::KeldaPortId(0, 33));
+  helper->joinPeerLink(intf(2, 1));
+  helper->setMlagIntfDropOnPort(intf(0, 0));
+  helper->setMlagIntfDropOnPort(intf(0, 33));
+  std::string const out = dump(*helper);
+  EXPECT_NE(out.find(" module 0  [ 00000000 00000000 00000002 00000001 ] \n"), std::string::npos) << out;
+  EXPECT_NE(out.find(" module 2  port 1   index 9   \n"), std::string::npos) << out;
+  EXPECT_NE(out.find(" module 2047 port 3   index 8191\n"), std::string::npos) << out;
+  EXPECT_TRUE(endsWith(out, "Stable : False\n"));  // still starting
+}
+
+TEST_F(MlagHelperTest, badInputIsRefusedAndChangesNothing) {
+  chipIs(2, kPorts);
+  insert(0);
+  fcsd->keldaIntfToPortIdIs(intf(0, 160), KeldaCentral::KeldaPortId(0, 160));
+  EXPECT_THROW(helper->setMlagIntfDropOnPort(intf(0, 160)), Qit::RangeException);
+  EXPECT_TRUE(helper->mlagPbmp(KeldaCentral::ModId(0)).empty());
+  EXPECT_EQ(helper->mlagPortSize(), 0u);
+
+  // The same module again with another coprocessor.
+  SchanAccel::Coprocessor const other("copX", 9, SchanAccel::Fapmask(1));
+  try {
+    helper->handleModule(modules[0].info, other, true);
+    ADD_FAILURE() << "no error";
+  } catch (Qit::Exception const& e) {
+    EXPECT_NE(std::string(e.what()).find("Reinstantiating the pointer interface where constructor parameter "
+                                         "attribute _cop has a different "
+                                         "value of "),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(programmer(0)->cop(), modules[0].cop);
+
+  // An unknown interface only traces; the hooks need a chip model.
+  helper->joinPeerLink(Nexo::IntfId("Ethernet999"));
+  EXPECT_EQ(helper->peerLinkPortIndexSize(), 1u);
+  Qit::Ptr<MlagHelper> fresh = mlagHelperFactory(wheel);
+  EXPECT_QIT_ASSERT(fresh->egrMaskTableSize(), "!!chipModel() && \"unknown chip model\"");
+}
+
+TEST_F(MlagHelperTest, verifyIntfComparesTheLibrarysViewWithTheHelpers) {
+  chipIs(2, kPorts);
+  helper->joinPeerLink(intf(1, 7));
+  fcsd->keldaIntfToPortIdIs(intf(1, 7), KeldaCentral::KeldaPortId(1, 7));
+  fcsd->keldaIntfToPortIdIs(intf(0, 3), KeldaCentral::KeldaPortId(0, 3));
+  helper->joinPeerLink(intf(1, 7));
+  helper->setMlagIntfDropOnPort(intf(0, 3));
+  helper->verifyIntf(intf(1, 7), true, false);
+  helper->verifyIntf(intf(0, 3), false, true);
+  helper->verifyIntf(Nexo::IntfId("Ethernet999"), true, true);  // unknown: traced only
+  EXPECT_QIT_ASSERT(helper->verifyIntf(intf(1, 7), false, false),
+                    "peerLinkPortIndexIteratorConst().isMemberOf( index ) == inPeerLink");
+  EXPECT_QIT_ASSERT(helper->verifyIntf(intf(0, 3), false, false),
+                    "mlagPortIteratorConst().isMemberOf( sp ) == isMlagIntf");
+}
+
+}  // namespace
+}  // namespace mlag
