@@ -265,6 +265,8 @@ SchanAccel::SchanResult Chip::schanExecute(std::uint32_t const* req, std::uint32
     result = errorAnswer(r, r.addr(), errOpcode);
   }
   if (lost) result.completed = false;
+  if (respWords > 0 && faults_.takeWrongAck())
+    resp[0] = (resp[0] & 0x03ffffffu) | (static_cast<std::uint32_t>(r.header.opcode & 0x3fu) << 26);
   return result;
 }
 

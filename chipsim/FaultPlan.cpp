@@ -6,6 +6,7 @@ void FaultPlan::clear() {
   errorNext_ = 0;
   errorNextCode_ = errParity;
   loseCompletions_ = 0;
+  wrongAckNext_ = 0;
   errorAt_.clear();
 }
 

@@ -8,6 +8,8 @@
 //   succeeds and clears it.
 // - loseCompletions(n): the next n messages execute, but their completions never reach the ring, so
 //   their batches stay in flight (their owners' time-outs deal with them).
+// - wrongAckNext(n): the next n messages execute, but their answer carries the request's own opcode in
+//   place of its acknowledgement's (a chip answering out of protocol), without the error bit.
 // A detached coprocessor is set on the chip itself (Chip::detachedIs), since the accelerators are told.
 //
 // The plan is plain data owned by its chip; the chip consults it for every message.
@@ -40,6 +42,8 @@ class FaultPlan {
   bool errorAt(std::uint32_t addr) const { return errorAt_.count(addr) != 0; }
   bool anyAddressFault() const { return !errorAt_.empty(); }
   void loseCompletionsIs(std::uint32_t count) { loseCompletions_ = count; }
+  void wrongAckNextIs(std::uint32_t count) { wrongAckNext_ = count; }
+  std::uint32_t wrongAckNext() const { return wrongAckNext_; }
   std::uint32_t loseCompletions() const { return loseCompletions_; }
   void clear();
 
@@ -48,6 +52,11 @@ class FaultPlan {
     if (errorNext_ == 0) return false;
     --errorNext_;
     code = errorNextCode_;
+    return true;
+  }
+  bool takeWrongAck() {
+    if (wrongAckNext_ == 0) return false;
+    --wrongAckNext_;
     return true;
   }
   bool takeLostCompletion() {
@@ -68,6 +77,7 @@ class FaultPlan {
   std::uint32_t errorNext_ = 0;
   std::uint8_t errorNextCode_ = errParity;
   std::uint32_t loseCompletions_ = 0;
+  std::uint32_t wrongAckNext_ = 0;
   std::map<std::uint32_t, AddressFault> errorAt_;
 };
 

@@ -372,6 +372,17 @@ void MlagHelper::handleModule(KeldaCentral::ModuleInfo const& modInfo, SchanAcce
     egrMaskProgrammerDel(m);
     return;
   }
+  if (modInfo.chipInfo.chipModel != chipModel_ && !egrMaskProgrammer(m)) {
+    // The masks are laid out and indexed for the helper's chip model (the first switch chip's): a chip of
+    // another family gets no programmer, and the system goes on without its egress masks.
+    QTRACE(mlagHelperTrace(), 0,
+           "MlagHelper::handleModule modId " << m << " chipModel " << modInfo.chipInfo.chipModel
+                                             << " is not the helper's chipModel " << chipModel_
+                                             << ": its egress masks are not kept");
+    BLINKLOG(0, "MlagHelper::handleModule modId %u chipModel %u is not the helper's chipModel %u",
+             unsigned(m.value()), modInfo.chipInfo.chipModel, chipModel_);
+    return;
+  }
   if (!mlagPbmpIteratorConst().isMemberOf(m)) mlagPbmpIs(m, Kest::PerUnitBitmap());
   hwEgrMaskEntryListIs(m);
   egrMaskProgrammerIs(modInfo, cop, this);

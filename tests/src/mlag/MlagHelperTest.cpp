@@ -10,6 +10,7 @@
 #include "Qit/Exception.h"
 #include "Qit/LogHandle.h"
 #include "Qit/Trace.h"
+#include "chipsim/EgressMask.h"
 #include "support/ExpectAssert.h"
 
 namespace mlag {
@@ -60,6 +61,14 @@ TEST_F(MlagHelperTest, peerLinkMasksTheOtherModulesMlagPortsAfterStartUp) {
   }
   EXPECT_TRUE(endsWith(dump(*helper), "Stable : True\n"));
 
+  // A flood of VLAN ports 1 to 4 entering on the peer link (port 7 of module 1) leaves module 0 by all of
+  // them but the MLAG port; one entering on another port of module 1 by all four.
+  ChipSim::EgressMask egress(*modules[0].chip, kPorts);
+  EXPECT_EQ(egress.egress(1, 7, ports({1, 2, 3, 4})), ports({1, 2, 4}));
+  EXPECT_EQ(egress.dropped(), 1u);
+  EXPECT_EQ(egress.egress(1, 6, ports({1, 2, 3, 4})), ports({1, 2, 3, 4}));
+  EXPECT_EQ(egress.dropped(), 1u);
+
   // Running: a change is one single write of the entry, with the value at write time.
   helper->setMlagIntfDropOnPort(intf(0, 5));
   helper->clearMlagIntfDropOnPort(intf(0, 3));
@@ -102,6 +111,21 @@ TEST_F(MlagHelperTest, aModuleInsertedAfterStartUpIsBulkWrittenAtOnce) {
   EXPECT_TRUE(helper->mlagPbmp(KeldaCentral::ModId(0)).empty());
 }
 
+TEST_F(MlagHelperTest, aChipOfAnotherModelIsLeftWithoutEgressMasks) {
+  chipIs(5, kPorts);
+  insert(0);
+  chipModel = 8;
+  insert(1);
+  EXPECT_TRUE(programmer(0));
+  EXPECT_FALSE(programmer(1));
+  EXPECT_FALSE(helper->hwEgrMaskEntryList(KeldaCentral::ModId(1)));
+  helper->processModuleComplete();
+  pump();
+  EXPECT_TRUE(helper->verify());
+  helper->handleModule(modules[1].info, modules[1].cop, false);  // only traced
+  EXPECT_TRUE(programmer(0));
+}
+
 TEST_F(MlagHelperTest, aBulkWriteOfAnOddSizedTableEndsInAShortRun) {
   chipIs(2, kPorts);
   helper->egrMaskTableSizeIs(4097);
@@ -139,6 +163,16 @@ TEST_F(MlagHelperTest, failedSingleWritesAreRetriedAndUnansweredOnesTimedOut) {
   Qit::TraceHandle::levelIs("KeldaL2MlagHelper", 3, false);
   Qit::TraceHandle::levelIs("KeldaL2MlagHelper", 5, false);
   EXPECT_TRUE(helper->verify());
+
+  // An answer of the wrong kind is a failure too: the write is sent again.
+  modules[0].chip->faults().wrongAckNextIs(1);
+  helper->clearMlagIntfDropOnPort(intf(0, 3));
+  pump();
+  EXPECT_TRUE(chipEntry(0, index).empty());
+  EXPECT_EQ(modules[0].chip->faults().wrongAckNext(), 0u);
+  EXPECT_TRUE(helper->verify());
+  helper->setMlagIntfDropOnPort(intf(0, 3));
+  pump();
 
   // A lost completion: outstanding just before 15 s, timed out at the review at 15 s and written again.
   modules[0].chip->faults().loseCompletionsIs(1);
