@@ -22,12 +22,6 @@ namespace KeldaL2 {
 
 namespace {
 
-L2MemRegParam const& egressMaskRecord(KeldaCentral::KeldaModel chipModel) {
-  L2MemRegParam const* const record = L2MemRegInfo::memRegRecord(chipModel, l2EgressMask);
-  QIT_ASSERT_TEXT(record != nullptr, "memParamInfo");
-  return *record;
-}
-
 // The name-in-use error of a programmer made again with another value of constructor attribute `attr`.
 [[noreturn]] void reinstantiated(std::string const& attr, std::string const& given,
                                  std::string const& current) {

@@ -13,13 +13,13 @@
 
 namespace KeldaL2 {
 
-namespace {
-
 L2MemRegParam const& egressMaskRecord(KeldaCentral::KeldaModel chipModel) {
   L2MemRegParam const* const record = L2MemRegInfo::memRegRecord(chipModel, l2EgressMask);
   QIT_ASSERT_TEXT(record != nullptr, "memParamInfo");
   return *record;
 }
+
+namespace {
 
 void storeWord(std::uint8_t* buf, std::uint32_t word, std::uint32_t value) {
   std::memcpy(buf + 4 * word, &value, 4);

@@ -34,6 +34,11 @@ namespace KeldaL2 {
 class MlagHelper;
 class EgrMaskSchanSm;
 
+class L2MemRegParam;
+
+// The catalogue's record of the egress mask table on a chip model; none stops the agent ("memParamInfo").
+L2MemRegParam const& egressMaskRecord(KeldaCentral::KeldaModel chipModel);
+
 // Entries one bulk write command moves.
 inline constexpr std::uint32_t egrMaskBulkRun = 2048;
 
