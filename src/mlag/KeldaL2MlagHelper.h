@@ -43,7 +43,6 @@
 #include "Qit/RbTreeMap.h"
 #include "Qit/Types.h"
 #include "SchanAccel/Coprocessor.h"
-#include "agent/KeldaL2CliTargets.h"
 #include "mcastagent/KeldaL2MlagHelperIf.h"
 #include "mlag/KeldaL2EgrMaskProgrammerSm.h"
 #include "mlag/KeldaL2EgrMaskRecords.h"
