@@ -40,6 +40,8 @@ class MultiChipShadowTable : public KeldaCentral::HwTableBaseMultiChip {
   // pending on the attached chips of the moment.
   virtual int updateEntry(Param const& param) = 0;
   virtual void verify(Param const& param) const = 0;
+  // The record an entry holds, read back (after a restart, to trace what is withdrawn).
+  virtual Param getParam(std::uint32_t entryId) const = 0;
 
  protected:
   explicit MultiChipShadowTable(Qit::String8 name) : HwTableBaseMultiChip(std::move(name)) {}

@@ -21,6 +21,7 @@
 #include "cmdring/KeldaL2CmdRing.h"
 #include "mac/KeldaL2MacTblShadow.h"
 #include "vlanxlate/KeldaL2VlanHelper.h"
+#include "vlanxlate/KeldaL2VlanXlateCollections.h"
 
 QIT_DEFINE_TYPE_OF(KeldaL2::UnicastAgent, "KeldaL2::UnicastAgent", "KeldaCentral::FeatureAgentBase")
 Qit::Ptr<Qit::Entity> KeldaL2::UnicastAgent::_Type::newEntity(Qit::Name const& name, Qit::Dir*) const {
@@ -680,7 +681,27 @@ void UnicastAgent::bindVxlanLocalRecords(Hivedb::EntityManager const& em, bool v
 void UnicastAgent::bindQosAndVlanXlate(Hivedb::EntityManager const& em, bool vlanXlate) {
   qosTrustStatusDirIs(em.getEntity<Qit::Dir>("qos/hardware/kelda/trust/status/slice"));
   if (!vlanXlate) return;
-  // The fifteen translation collections belong to the VLAN translation data models, not built yet.
+  // The ingress translation collections, empty and unmounted, once for the agent, in the order their
+  // writers and readers are made; the six egress ones belong to the egress data model, not built yet.
+  auto once = [](HostRecord const& held, auto make) { return held ? held : HostRecord(make()); };
+  portVlanXlateConfigDirIs(
+      once(portVlanXlateConfigDir(), [] { return new PortVlanXlateConfigDir("portVlanXlateConfigDir"); }));
+  vlanXlateSvpConfigDirIs(
+      once(vlanXlateSvpConfigDir(), [] { return new VlanXlateSvpConfigDir("vlanXlateSvpConfigDir"); }));
+  portVlanXlateStatusDirIs(
+      once(portVlanXlateStatusDir(), [] { return new PortVlanXlateStatusDir("portVlanXlateStatusDir"); }));
+  portVlanXlateInverseConfigDirIs(once(portVlanXlateInverseConfigDir(), [] {
+    return new PortVlanXlateInverseConfigDir("portVlanXlateInverseConfigDir");
+  }));
+  vlanXlateSvpVlanStatusDirIs(once(vlanXlateSvpVlanStatusDir(), [] {
+    return new VlanXlateSvpVlanStatusDir("vlanXlateSvpVlanStatusDir");
+  }));
+  vlanXlateDipConfigDirIs(
+      once(vlanXlateDipConfigDir(), [] { return new VlanXlateDipConfigDir("vlanXlateDipConfigDir"); }));
+  vlanXlateDipStatusDirIs(
+      once(vlanXlateDipStatusDir(), [] { return new VlanXlateDipStatusDir("vlanXlateDipStatusDir"); }));
+  vlanSvpConfigDirIs(once(vlanSvpConfigDir(), [] { return new VlanSvpConfigDir("vlanSvpConfigDir"); }));
+  vlanSvpStatusDirIs(once(vlanSvpStatusDir(), [] { return new VlanSvpStatusDir("vlanSvpStatusDir"); }));
   fxL2VlanXlateConfigIs(fetchRecordConst(em, "hardware/kelda/centralStatus/feature/l2/fxL2VlanXlateConfig",
                                          "KeldaL2::FxL2VlanXlateConfig"));
   fxL2VlanXlateStatusIs(fetchRecord(em, "hardware/kelda/centralStatus/feature/l2/fxL2VlanXlateStatus",

@@ -1,6 +1,7 @@
 #include "unicast/KeldaL2UnicastManagers.h"
 
 #include "unicast/KeldaL2UnicastMachines.h"
+#include "vlanxlate/KeldaL2VlanTagActionProfileManager.h"
 
 namespace KeldaL2 {
 
@@ -12,7 +13,12 @@ Qit::Ptr<EgrVlanXlateManagerIf>& egrVlanXlateManager = *new Qit::Ptr<EgrVlanXlat
 Qit::Ptr<VtapManagerIf>& vtapManager = *new Qit::Ptr<VtapManagerIf>();
 
 UnicastManagerFactories& unicastManagerFactories() {
-  static UnicastManagerFactories* factories = new UnicastManagerFactories();
+  // The managers built so far, unless replaced.
+  static UnicastManagerFactories* factories = [] {
+    auto* f = new UnicastManagerFactories();
+    f->vtap = &vtapManagerFactory;
+    return f;
+  }();
   return *factories;
 }
 

@@ -80,7 +80,8 @@ struct UnicastManagerFactories {
       egrVlanXlate;
   std::function<Qit::Ptr<VtapManagerIf>(UnicastAgent const&, VtapManagerArgs const&)> vtap;
 };
-// The installed factories (none at first); a subsystem installs its own entry.
+// The installed factories: at first those of the managers built (the tag-action profile manager's);
+// a subsystem installs its own entry.
 UnicastManagerFactories& unicastManagerFactories();
 void unicastManagerFactoriesIs(UnicastManagerFactories const& factories);
 

@@ -22,3 +22,15 @@ QIT_DEFINE_VALUE_TYPE(KeldaL2::EgrVlanXlateDvpVfiParam, "KeldaL2::EgrVlanXlateDv
                       "KeldaL2::EgrVlanXlateParamBase")
 QIT_DEFINE_VALUE_TYPE(KeldaL2::EgrVlanXlateVxlanVfiParam, "KeldaL2::EgrVlanXlateVxlanVfiParam",
                       "KeldaL2::EgrVlanXlateParamBase")
+
+namespace KeldaL2 {
+
+VlanXlateEntryType sequenceToValue(Qit::StrIt& it, Qit::StrIt const& end, VlanXlateEntryType* out) {
+  Qit::String8 name;
+  Qit::sequenceToValue(it, end, &name);
+  VlanXlateEntryType const v = VlanXlateEntryTypeInstance(name);
+  if (out) *out = v;
+  return v;
+}
+
+}  // namespace KeldaL2

@@ -27,6 +27,9 @@ namespace KeldaL2 {
 #define KELDAL2_VLAN_XLATE_ENTRY_TYPES(E) E(vlanXlateInvalid, 0) E(vlanXlate, 1) E(vxlanDip, 2)
 QIT_ENUM(VlanXlateEntryType, Qit::U32, "VlanXlateEntryType", KELDAL2_VLAN_XLATE_ENTRY_TYPES)
 #undef KELDAL2_VLAN_XLATE_ENTRY_TYPES
+// Read back by value name only (an unnamed number's text is refused); declared beside the enumeration, so
+// that every reader of its text finds it.
+VlanXlateEntryType sequenceToValue(Qit::StrIt& it, Qit::StrIt const& end, VlanXlateEntryType* out);
 
 class VlanXlateParamBase : public Qit::Value {
  public:
@@ -41,7 +44,15 @@ class VlanXlateParamBase : public Qit::Value {
 #undef KELDAL2_VLAN_XLATE_PARAM_BASE_ATTRS
 };
 
-class VlanXlateParam : public VlanXlateParamBase {
+// The base of a derived record by name: the derived record numbers its own attribute ids from 130, after
+// its base's 2 to 6, so that an id names the same attribute in every record of the family.
+template <class Base>
+class DerivedFromParamBase : public Base {
+ public:
+  static constexpr Qit::AttributeId qitAttrEnd = 130;
+};
+
+class VlanXlateParam : public DerivedFromParamBase<VlanXlateParamBase> {
  public:
 #define KELDAL2_VLAN_XLATE_PARAM_ATTRS(A)                              \
   A(SCALAR, lag, Lag, bool, false)                                     \
@@ -59,15 +70,16 @@ class VlanXlateParam : public VlanXlateParamBase {
   A(SCALAR, vlanActionValid, VlanActionValid, bool, false)             \
   A(SCALAR, sourceField, SourceField, Qit::U32, 0)                     \
   A(SCALAR, ividType, IvidType, bool, false)
-  QIT_VALUE(VlanXlateParam, VlanXlateParamBase, "KeldaL2::VlanXlateParam", KELDAL2_VLAN_XLATE_PARAM_ATTRS)
+  QIT_VALUE(VlanXlateParam, DerivedFromParamBase<VlanXlateParamBase>, "KeldaL2::VlanXlateParam",
+            KELDAL2_VLAN_XLATE_PARAM_ATTRS)
 #undef KELDAL2_VLAN_XLATE_PARAM_ATTRS
 };
 
-class VlanXlateVxlanDipParam : public VlanXlateParamBase {
+class VlanXlateVxlanDipParam : public DerivedFromParamBase<VlanXlateParamBase> {
  public:
 #define KELDAL2_VLAN_XLATE_VXLAN_DIP_PARAM_ATTRS(A) A(SCALAR, dip, Dip, ::Nexo::IpAddr, )
-  QIT_VALUE(VlanXlateVxlanDipParam, VlanXlateParamBase, "KeldaL2::VlanXlateVxlanDipParam",
-            KELDAL2_VLAN_XLATE_VXLAN_DIP_PARAM_ATTRS)
+  QIT_VALUE(VlanXlateVxlanDipParam, DerivedFromParamBase<VlanXlateParamBase>,
+            "KeldaL2::VlanXlateVxlanDipParam", KELDAL2_VLAN_XLATE_VXLAN_DIP_PARAM_ATTRS)
 #undef KELDAL2_VLAN_XLATE_VXLAN_DIP_PARAM_ATTRS
 };
 
