@@ -21,10 +21,10 @@
 #include "chip/KeldaL2L2Entry.h"
 #include "chip/KeldaL2L2ModFifoEntry.h"
 #include "chip/KeldaL2RawTypes.h"
-#include "mac/KeldaL2L2ModEventSm.h"
-#include "mac/KeldaL2L2ModFifoIntake.h"
-#include "mac/KeldaL2MacEventSinkIf.h"
-#include "mac/KeldaL2MacTblShadowIf.h"
+#include "mac/intake/KeldaL2L2ModEventSm.h"
+#include "mac/intake/KeldaL2L2ModFifoIntake.h"
+#include "mac/intake/KeldaL2MacEventSinkIf.h"
+#include "mac/shadow/KeldaL2MacTblShadowIf.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "chipsim/CatalogueLayout.h"
 #include "chipsim/Chip.h"
 #include "chipsim/HostDma.h"
-#include "mac/KeldaL2Hx4MacAddrHelper.h"
-#include "mac/KeldaL2MacAddrSm.h"
-#include "mac/KeldaL2T2MacAddrHelper.h"
+#include "mac/machine/KeldaL2MacAddrSm.h"
+#include "mac/program/KeldaL2Hx4MacAddrHelper.h"
+#include "mac/program/KeldaL2T2MacAddrHelper.h"
 
 namespace {
 

@@ -36,8 +36,8 @@
 #include "chipsim/L2BulkEngine.h"
 #include "chipsim/L2ModFifo.h"
 #include "chipsim/L2Table.h"
-#include "mac/KeldaL2MacAddrSm.h"
-#include "mac/KeldaL2T2MacAddrHelper.h"
+#include "mac/machine/KeldaL2MacAddrSm.h"
+#include "mac/program/KeldaL2T2MacAddrHelper.h"
 
 namespace {
 

@@ -20,13 +20,13 @@
 #include "chipsim/CatalogueLayout.h"
 #include "chipsim/Chip.h"
 #include "chipsim/L2Table.h"
-#include "mac/KeldaL2MacAddrSmHelperIf.h"
-#include "mac/KeldaL2MacQueueMgr.h"
-#include "mac/KeldaL2MacTblShadowIf.h"
-#include "mac/KeldaL2T2MacAddrHelper.h"
-#include "mac/KeldaL2xConversionUtil.h"
+#include "mac/program/KeldaL2MacAddrSmHelperIf.h"
+#include "mac/program/KeldaL2MacQueueMgr.h"
+#include "mac/program/KeldaL2T2MacAddrHelper.h"
+#include "mac/shadow/KeldaL2MacTblShadowIf.h"
 #include "schan/KeldaL2SchanMsg.h"
 #include "types/KeldaL2MacAddrTblShadow.h"
+#include "types/KeldaL2xConversionUtil.h"
 
 namespace {
 

@@ -27,8 +27,8 @@
 #include "KeldaCentral/FeatureAgentCommonSmData.h"
 #include "Qit/ActivityManager.h"
 #include "Qit/Clock.h"
-#include "mac/KeldaL2MacShadowHelperIf.h"
-#include "mac/KeldaL2MacTblShadow.h"
+#include "mac/shadow/KeldaL2MacShadowHelperIf.h"
+#include "mac/shadow/KeldaL2MacTblShadow.h"
 
 namespace {
 

@@ -24,10 +24,10 @@
 #include "Qit/ActivityManager.h"
 #include "Qit/Clock.h"
 #include "agent/KeldaL2Agent.h"
-#include "agent/KeldaL2Helper.h"
 #include "cmdring/KeldaL2CmdRing.h"
 #include "cmdring/KeldaL2CmdRingCommon.h"
-#include "mac/KeldaL2MacAddrSm.h"
+#include "common/KeldaL2Helper.h"
+#include "mac/machine/KeldaL2MacAddrSm.h"
 #include "types/KeldaL2MacAddrTblShadow.h"
 
 namespace {

@@ -15,12 +15,12 @@
 #include "Kest/TimerWheel.h"
 #include "Qit/ActivityManager.h"
 #include "Qit/Clock.h"
-#include "mac/KeldaL2L2ModEventSm.h"
-#include "mac/KeldaL2L2ModFifoIntake.h"
-#include "mac/KeldaL2MacEventSinkIf.h"
-#include "mac/KeldaL2MacTblShadowIf.h"
-#include "mac/KeldaL2VxlanL2StateIf.h"
+#include "mac/intake/KeldaL2L2ModEventSm.h"
+#include "mac/intake/KeldaL2L2ModFifoIntake.h"
+#include "mac/intake/KeldaL2MacEventSinkIf.h"
+#include "mac/shadow/KeldaL2MacTblShadowIf.h"
 #include "schan/KeldaL2SchanMacProgrammerIf.h"
+#include "types/KeldaL2VxlanL2StateIf.h"
 
 namespace {
 

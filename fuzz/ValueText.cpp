@@ -10,7 +10,7 @@
 #include "Qit/Exception.h"
 #include "Qit/Strep.h"
 #include "Records/Bridging.h"
-#include "agent/KeldaL2StagedModId.h"
+#include "common/KeldaL2StagedModId.h"
 #include "types/KeldaL2Bitmap64.h"
 #include "types/KeldaL2L2ModCounters.h"
 #include "types/KeldaL2MacEntry.h"

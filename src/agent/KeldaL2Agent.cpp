@@ -10,8 +10,8 @@
 #include "Qit/Format.h"
 #include "Qit/Trace.h"
 #include "Quill/QitQuillMount.h"
-#include "agent/KeldaL2Helper.h"
-#include "mac/KeldaL2MacAddrSm.h"
+#include "common/KeldaL2Helper.h"
+#include "mac/machine/KeldaL2MacAddrSm.h"
 
 namespace KeldaL2 {
 

@@ -43,12 +43,12 @@
 #include "Records/Mlag.h"
 #include "agent/KeldaL2CapacitySm.h"
 #include "agent/KeldaL2CliCallback.h"
-#include "agent/KeldaL2L2StagingStatus.h"
-#include "agent/KeldaL2L2mcStagingConfig.h"
-#include "agent/KeldaL2L2xStagingConfig.h"
 #include "agent/KeldaL2StagingSm.h"
-#include "agent/KeldaL2SubAgents.h"
-#include "mac/KeldaL2MacAddrSmHelper.h"
+#include "common/KeldaL2L2StagingStatus.h"
+#include "common/KeldaL2L2mcStagingConfig.h"
+#include "common/KeldaL2L2xStagingConfig.h"
+#include "common/KeldaL2SubAgents.h"
+#include "mac/machine/KeldaL2MacAddrSmHelper.h"
 
 namespace KeldaL2 {
 

@@ -2,8 +2,8 @@
 
 #include "Qit/Trace.h"
 #include "agent/KeldaL2Agent.h"
-#include "mac/KeldaL2MacAddrSmHelper.h"
-#include "mac/KeldaL2MacTblShadow.h"
+#include "mac/machine/KeldaL2MacAddrSmHelper.h"
+#include "mac/shadow/KeldaL2MacTblShadow.h"
 #include "types/KeldaL2MacAddrTblShadow.h"
 
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::KeldaL2CapacitySm, "KeldaL2CapacitySm", "Hardware::Capacity::CapacityHelperSm")

@@ -11,11 +11,11 @@
 #include "Qit/GenericIf.h"
 #include "Qit/Trace.h"
 #include "agent/KeldaL2Agent.h"
-#include "agent/KeldaL2Helper.h"
 #include "cmdring/KeldaL2CmdRing.h"
 #include "cmdring/KeldaL2ShadowShow.h"
-#include "mac/KeldaL2MacAddrSmHelper.h"
-#include "mac/KeldaL2MacTblShadow.h"
+#include "common/KeldaL2Helper.h"
+#include "mac/machine/KeldaL2MacAddrSmHelper.h"
+#include "mac/shadow/KeldaL2MacTblShadow.h"
 
 QIT_DEFINE_TYPE_OF(KeldaL2::CliCallback, "KeldaL2::CliCallback", "Agent::AgentCommandCallback")
 

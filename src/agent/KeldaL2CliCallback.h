@@ -24,7 +24,7 @@
 #include "Qit/Attributes.h"
 #include "Qit/QitType.h"
 #include "Qit/Types.h"
-#include "agent/KeldaL2CliTargets.h"
+#include "common/KeldaL2CliTargets.h"
 
 namespace KeldaL2 {
 

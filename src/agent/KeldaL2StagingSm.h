@@ -32,9 +32,9 @@
 #include "Qit/Attributes.h"
 #include "Qit/PtrInterface.h"
 #include "Qit/QitType.h"
-#include "agent/KeldaL2L2StagingStatus.h"
-#include "agent/KeldaL2L2mcStagingConfig.h"
-#include "agent/KeldaL2L2xStagingConfig.h"
+#include "common/KeldaL2L2StagingStatus.h"
+#include "common/KeldaL2L2mcStagingConfig.h"
+#include "common/KeldaL2L2xStagingConfig.h"
 
 namespace KeldaL2 {
 

@@ -11,7 +11,6 @@
 #include "KeldaCentral/KeldaChipType.h"
 #include "Qit/Assert.h"
 #include "Qit/Entity.h"
-#include "agent/KeldaL2FdWrite.h"
 #include "chip/KeldaL2EgrVfiEntry.h"
 #include "chip/KeldaL2EgrVlanXlateVxlanVfiEntry.h"
 #include "chip/KeldaL2EgrVtapEntry.h"
@@ -22,6 +21,7 @@
 #include "cmdring/KeldaL2CmdRing.h"
 #include "cmdring/KeldaL2CmdRingCommon.h"
 #include "cmdring/KeldaL2HwTables.h"
+#include "common/KeldaL2FdWrite.h"
 
 namespace KeldaL2 {
 

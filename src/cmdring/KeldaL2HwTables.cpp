@@ -6,7 +6,6 @@
 
 #include "KeldaCentral/KeldaChipType.h"
 #include "Qit/Assert.h"
-#include "agent/KeldaL2FapType.h"
 #include "chip/KeldaL2EgrVfiEntry.h"
 #include "chip/KeldaL2EgrVlanXlateDvpVfiEntry.h"
 #include "chip/KeldaL2EgrVlanXlateEntry.h"
@@ -19,6 +18,7 @@
 #include "chip/KeldaL2VlanXlateEntry.h"
 #include "chip/KeldaL2VlanXlateVxlanDipEntry.h"
 #include "cmdring/KeldaL2CmdRingCommon.h"
+#include "cmdring/KeldaL2FapType.h"
 
 // A field check: the failure text is the comparison as written, reported by the shadows' component.
 #define KELDA_HW_CHECK(cond) QIT_ASSERT_AT(cond, #cond, "KeldaL2HwTable")

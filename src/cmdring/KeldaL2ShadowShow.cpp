@@ -8,7 +8,6 @@
 
 #include "Qit/Assert.h"
 #include "Records/Nexo.h"
-#include "agent/KeldaL2FapType.h"
 #include "chip/KeldaL2EgrVfiEntry.h"
 #include "chip/KeldaL2EgrVlanXlateDvpVfiEntry.h"
 #include "chip/KeldaL2EgrVlanXlateEntry.h"
@@ -16,6 +15,7 @@
 #include "chip/KeldaL2VfiEntry.h"
 #include "chip/KeldaL2VlanXlateEntry.h"
 #include "chip/KeldaL2VlanXlateVxlanDipEntry.h"
+#include "cmdring/KeldaL2FapType.h"
 #include "cmdring/KeldaL2HwTables.h"
 
 namespace KeldaL2 {

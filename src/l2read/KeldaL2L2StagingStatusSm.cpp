@@ -4,10 +4,10 @@
 
 #include "Blinklog/Blinklog.h"
 #include "Qit/Trace.h"
-#include "agent/KeldaL2StagedModId.h"
+#include "common/KeldaL2StagedModId.h"
 #include "l2read/KeldaL2L2TableReadSm.h"
-#include "mac/KeldaL2MacAddrSmHelper.h"
-#include "mac/KeldaL2MacTrace.h"
+#include "mac/machine/KeldaL2MacAddrSmHelper.h"
+#include "types/KeldaL2MacTrace.h"
 
 namespace KeldaL2 {
 

@@ -17,7 +17,7 @@
 #include "Qit/Attributes.h"
 #include "Qit/PtrInterface.h"
 #include "Qit/QitType.h"
-#include "agent/KeldaL2L2StagingStatus.h"
+#include "common/KeldaL2L2StagingStatus.h"
 #include "schan/KeldaL2SchanCmds.h"
 
 namespace KeldaL2 {

@@ -12,9 +12,9 @@
 #include "chip/KeldaL2MemRegParams.h"
 #include "l2read/KeldaL2L2TableReadSm.h"
 #include "l2read/KeldaL2L2TableReadWide.h"
-#include "mac/KeldaL2MacAddrSmHelper.h"
-#include "mac/KeldaL2MacTrace.h"
-#include "mac/KeldaL2xConversionUtil.h"
+#include "mac/machine/KeldaL2MacAddrSmHelper.h"
+#include "types/KeldaL2MacTrace.h"
+#include "types/KeldaL2xConversionUtil.h"
 
 namespace KeldaL2 {
 

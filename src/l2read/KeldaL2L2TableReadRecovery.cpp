@@ -12,15 +12,15 @@
 #include "KeldaCentral/WriteMemSchanCmds.h"
 #include "Qit/Assert.h"
 #include "Qit/Trace.h"
-#include "agent/KeldaL2StagedModId.h"
 #include "chip/KeldaL2L2Entry.h"
 #include "chip/KeldaL2MemRegParams.h"
+#include "common/KeldaL2StagedModId.h"
 #include "l2read/KeldaL2L2TableReadSm.h"
 #include "l2read/KeldaL2L2TableReadWide.h"
-#include "mac/KeldaL2MacAddrSmHelper.h"
-#include "mac/KeldaL2MacTrace.h"
+#include "mac/machine/KeldaL2MacAddrSmHelper.h"
 #include "schan/KeldaL2SchanCmds.h"
 #include "schan/KeldaL2SchanMsg.h"
+#include "types/KeldaL2MacTrace.h"
 
 namespace KeldaL2 {
 

@@ -13,14 +13,14 @@
 #include "Qit/Assert.h"
 #include "Qit/Format.h"
 #include "Qit/Trace.h"
-#include "agent/KeldaL2FdWrite.h"
-#include "agent/KeldaL2StagedModId.h"
 #include "chip/KeldaL2MemRegParams.h"
-#include "mac/KeldaL2MacAddrSmHelper.h"
-#include "mac/KeldaL2MacTrace.h"
+#include "common/KeldaL2FdWrite.h"
+#include "common/KeldaL2StagedModId.h"
+#include "mac/machine/KeldaL2MacAddrSmHelper.h"
 #include "schan/KeldaL2ReadMemBulkSchanCmd.h"
 #include "schan/KeldaL2SchanCmds.h"
 #include "schan/KeldaL2SchanMsg.h"
+#include "types/KeldaL2MacTrace.h"
 
 namespace KeldaL2 {
 

@@ -23,7 +23,7 @@
 #include "Qit/HashMap.h"
 #include "Qit/QitType.h"
 #include "Records/Nexo.h"
-#include "agent/KeldaL2L2mcStagingConfig.h"
+#include "common/KeldaL2L2mcStagingConfig.h"
 #include "mcast/KeldaL2McastDataFactory.h"
 
 namespace KeldaL2 {

@@ -11,9 +11,9 @@
 #include "Qit/Assert.h"
 #include "Qit/LogHandle.h"
 #include "Qit/Trace.h"
-#include "agent/KeldaL2Helper.h"
 #include "chip/KeldaL2L2McEntry.h"
 #include "chip/KeldaL2MemRegParams.h"
+#include "common/KeldaL2Helper.h"
 
 namespace KeldaL2 {
 

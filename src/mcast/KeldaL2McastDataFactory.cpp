@@ -3,7 +3,7 @@
 #include "Blinklog/Blinklog.h"
 #include "Qit/Assert.h"
 #include "Qit/Trace.h"
-#include "agent/KeldaL2Helper.h"
+#include "common/KeldaL2Helper.h"
 #include "mcast/KeldaL2McastHelper.h"
 #include "mcast/KeldaL2McastHwGroup.h"
 

@@ -17,8 +17,8 @@
 #include "Qit/LogHandle.h"
 #include "Qit/Trace.h"
 #include "Quill/Kimbo.h"
-#include "agent/KeldaL2FdWrite.h"
-#include "agent/KeldaL2Helper.h"
+#include "common/KeldaL2FdWrite.h"
+#include "common/KeldaL2Helper.h"
 #include "mcast/KeldaL2McastHelperTrace.h"
 
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::KeldaL2McastHelper, "KeldaL2::KeldaL2McastHelper", "Ozo::MulticastHelper")

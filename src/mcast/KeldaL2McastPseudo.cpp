@@ -8,9 +8,9 @@
 #include "KeldaCentral/KeldaChipType.h"
 #include "Qit/Assert.h"
 #include "Qit/Trace.h"
-#include "agent/KeldaL2Helper.h"
 #include "chip/KeldaL2L2McEntry.h"
 #include "chip/KeldaL2MemRegParams.h"
+#include "common/KeldaL2Helper.h"
 
 namespace KeldaL2 {
 

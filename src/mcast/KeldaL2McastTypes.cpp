@@ -4,7 +4,7 @@
 
 #include "Qit/Exception.h"
 #include "Qit/Strep.h"
-#include "agent/KeldaL2Helper.h"
+#include "common/KeldaL2Helper.h"
 
 namespace KeldaL2 {
 

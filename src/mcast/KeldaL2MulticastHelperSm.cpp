@@ -9,7 +9,7 @@
 #include "Qit/Assert.h"
 #include "Qit/Exception.h"
 #include "Qit/GenericIf.h"
-#include "agent/KeldaL2FdWrite.h"
+#include "common/KeldaL2FdWrite.h"
 #include "mcast/KeldaL2McastHelperTrace.h"
 #include "mcast/KeldaL2McastHwGroup.h"
 

@@ -5,7 +5,7 @@
 #include "KeldaCentral/FeatureAgentCommonSmData.h"
 #include "Qit/Assert.h"
 #include "Qit/LogHandle.h"
-#include "agent/KeldaL2FdWrite.h"
+#include "common/KeldaL2FdWrite.h"
 #include "mcast/KeldaL2McastHelperTrace.h"
 #include "mcast/KeldaL2MulticastHelperSm.h"
 

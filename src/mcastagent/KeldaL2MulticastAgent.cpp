@@ -10,7 +10,7 @@
 #include "Qit/Trace.h"
 #include "Quill/QitQuillMount.h"
 #include "agent/KeldaL2Agent.h"
-#include "agent/KeldaL2FdWrite.h"
+#include "common/KeldaL2FdWrite.h"
 #include "mcast/KeldaL2McastCopyUpdater.h"
 #include "mcast/KeldaL2McastDataFactory.h"
 #include "mcast/KeldaL2McastHelper.h"

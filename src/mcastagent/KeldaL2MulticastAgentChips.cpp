@@ -3,7 +3,7 @@
 #include "Qit/Assert.h"
 #include "Qit/Exception.h"
 #include "Qit/Trace.h"
-#include "agent/KeldaL2Helper.h"
+#include "common/KeldaL2Helper.h"
 #include "mcast/KeldaL2McastHelper.h"
 #include "mcastagent/KeldaL2MulticastAgent.h"
 

@@ -9,10 +9,10 @@
 #include "Blinklog/Blinklog.h"
 #include "Qit/Assert.h"
 #include "chip/KeldaL2MetaInfo.h"
-#include "mac/KeldaL2MacTrace.h"
-#include "mac/KeldaL2xConversionUtil.h"
 #include "schan/KeldaL2SchanMsg.h"
+#include "types/KeldaL2MacTrace.h"
 #include "types/KeldaL2Types.h"
+#include "types/KeldaL2xConversionUtil.h"
 
 namespace KeldaL2 {
 

@@ -44,9 +44,9 @@
 #include "Records/Nexo.h"
 #include "SchanAccel/Fapmask.h"
 #include "chip/KeldaL2MemRegParams.h"
-#include "mac/KeldaL2L2EntryFields.h"
 #include "schan/KeldaL2SchanMacProgrammerIf.h"
 #include "schan/KeldaL2SchanReflect.h"
+#include "types/KeldaL2L2EntryFields.h"
 #include "types/KeldaL2PortType.h"
 #include "types/KeldaL2VxlanInfo.h"
 

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "KeldaCentral/FeatureAgentLagHelper.h"
-#include "agent/KeldaL2TypeRecord.h"
+#include "common/KeldaL2TypeRecord.h"
 
 namespace KeldaL2 {
 

@@ -17,9 +17,9 @@
 #include "Quill/QitQuillMount.h"
 #include "Records/FastServerFailover.h"
 #include "agent/KeldaL2Agent.h"
-#include "agent/KeldaL2FdWrite.h"
 #include "cmdring/KeldaL2CmdRing.h"
-#include "mac/KeldaL2MacTblShadow.h"
+#include "common/KeldaL2FdWrite.h"
+#include "mac/shadow/KeldaL2MacTblShadow.h"
 #include "vlanxlate/KeldaL2VlanHelper.h"
 #include "vlanxlate/KeldaL2VlanXlateCollections.h"
 

@@ -58,14 +58,13 @@
 #include "Records/Mlag.h"
 #include "Topology/TopologyLibrary.h"
 #include "Wup/DebugConfig.h"
-#include "agent/KeldaL2SubAgents.h"
-#include "agent/KeldaL2WupShutdownSm.h"
 #include "cmdring/KeldaL2CmdRing.h"
-#include "mac/KeldaL2Dot1xHelper.h"
-#include "mac/KeldaL2MacAddrSmHelper.h"
-#include "mac/KeldaL2McastMacAddrSm.h"
-#include "mac/KeldaL2TopoHelper.h"
-#include "mac/KeldaL2VfiModeFlushSm.h"
+#include "common/KeldaL2SubAgents.h"
+#include "mac/machine/KeldaL2Dot1xHelper.h"
+#include "mac/machine/KeldaL2MacAddrSmHelper.h"
+#include "mac/machine/KeldaL2McastMacAddrSm.h"
+#include "mac/machine/KeldaL2TopoHelper.h"
+#include "mac/shadow/KeldaL2VfiModeFlushSm.h"
 #include "schan/KeldaL2AsyncEventHandler.h"
 #include "types/KeldaL2KeldaPortStatus.h"
 #include "types/KeldaL2MacAddrTblShadow.h"
@@ -73,6 +72,7 @@
 #include "unicast/KeldaL2UnicastMachines.h"
 #include "unicast/KeldaL2UnicastManagers.h"
 #include "unicast/KeldaL2WriterFdbStatusSm.h"
+#include "unicast/KeldaL2WupShutdownSm.h"
 
 namespace Qit {
 class TraceHandle;

@@ -22,7 +22,7 @@
 #include "Qit/Entity.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
-#include "mac/KeldaL2VxlanL2StateIf.h"
+#include "types/KeldaL2VxlanL2StateIf.h"
 
 namespace KeldaL2 {
 

@@ -7,11 +7,11 @@
 #include "KeldaCentral/WriteMemSchanCmds.h"
 #include "Qit/Assert.h"
 #include "Qit/Trace.h"
-#include "agent/KeldaL2HwLogMessages.h"
 #include "chip/KeldaL2EgrVlanXlateCtrl.h"
 #include "chip/KeldaL2EgrVlanXlateEccEntry.h"
 #include "chip/KeldaL2VlanXlateDbgCtrl0.h"
 #include "chip/KeldaL2VlanXlateEccEntry.h"
+#include "common/KeldaL2HwLogMessages.h"
 #include "unicast/KeldaL2UnicastAgent.h"
 
 namespace KeldaL2 {

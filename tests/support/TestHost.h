@@ -35,7 +35,7 @@
 #include "KeldaCentral/ModuleInfo.h"
 #include "Qit/Assert.h"
 #include "Qit/Clock.h"
-#include "agent/KeldaL2Helper.h"
+#include "common/KeldaL2Helper.h"
 
 namespace KeldaTest {
 

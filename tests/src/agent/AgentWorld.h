@@ -10,7 +10,7 @@
 #include "Qit/Assert.h"
 #include "TestSubAgents.h"
 #include "agent/KeldaL2Agent.h"
-#include "agent/KeldaL2Helper.h"
+#include "common/KeldaL2Helper.h"
 #include "support/TestHost.h"
 
 namespace KeldaTest {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "Qit/LogHandle.h"
-#include "agent/KeldaL2HwLogMessages.h"
-#include "agent/KeldaL2IntfLogMessages.h"
+#include "common/KeldaL2HwLogMessages.h"
+#include "common/KeldaL2IntfLogMessages.h"
 
 TEST(LogMessages, aCorrectedParityErrorIsLoggedAsOneFilledText) {
   Qit::CapturingLogSink logs;

@@ -3,7 +3,7 @@
 
 #include "Qit/Exception.h"
 #include "Qit/Strep.h"
-#include "agent/KeldaL2StagedModId.h"
+#include "common/KeldaL2StagedModId.h"
 
 using KeldaL2::StagedModId;
 

@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "AgentWorld.h"
-#include "agent/KeldaL2Helper.h"
-#include "agent/KeldaL2L2StagingStatus.h"
-#include "agent/KeldaL2L2mcStagingConfig.h"
-#include "agent/KeldaL2L2xStagingConfig.h"
+#include "common/KeldaL2Helper.h"
+#include "common/KeldaL2L2StagingStatus.h"
+#include "common/KeldaL2L2mcStagingConfig.h"
+#include "common/KeldaL2L2xStagingConfig.h"
 #include "support/ExpectAssert.h"
 
 using KeldaCentral::ModId;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "agent/KeldaL2Agent.h"
-#include "agent/KeldaL2SubAgents.h"
+#include "common/KeldaL2SubAgents.h"
 
 namespace KeldaTest {
 

@@ -8,8 +8,8 @@
 #include "Qit/GenericIf.h"
 #include "Qit/QitType.h"
 #include "agent/KeldaL2Agent.h"
-#include "agent/KeldaL2L2mcStagingConfig.h"
-#include "agent/KeldaL2L2xStagingConfig.h"
+#include "common/KeldaL2L2mcStagingConfig.h"
+#include "common/KeldaL2L2xStagingConfig.h"
 
 namespace {
 

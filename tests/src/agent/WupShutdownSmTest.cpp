@@ -8,9 +8,9 @@
 #include "KeldaCommon/L2ModDmaDrv.h"
 #include "Qit/GenericIf.h"
 #include "Qit/Trace.h"
-#include "agent/KeldaL2WupShutdownSm.h"
 #include "support/ExpectAssert.h"
 #include "support/TestHost.h"
+#include "unicast/KeldaL2WupShutdownSm.h"
 
 using KeldaCommon::L2ModDmaDrv;
 

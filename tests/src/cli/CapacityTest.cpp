@@ -6,7 +6,7 @@
 
 #include "CliWorld.h"
 #include "agent/KeldaL2CapacitySm.h"
-#include "agent/KeldaL2StagedModId.h"
+#include "common/KeldaL2StagedModId.h"
 #include "types/KeldaL2MacEntry.h"
 
 namespace CliTest {

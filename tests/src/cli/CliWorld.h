@@ -23,12 +23,12 @@
 #include "Qit/Trace.h"
 #include "agent/KeldaL2Agent.h"
 #include "agent/KeldaL2CliCallback.h"
-#include "agent/KeldaL2Helper.h"
 #include "cmdring/KeldaL2CmdRing.h"
 #include "cmdring/KeldaL2CmdRingCommon.h"
 #include "cmdring/KeldaL2HwTables.h"
 #include "cmdring/KeldaL2ShadowShow.h"
-#include "src/machelper/HelperWorld.h"
+#include "common/KeldaL2Helper.h"
+#include "src/mac/machine/helper/HelperWorld.h"
 #include "support/TestHost.h"
 
 namespace CliTest {

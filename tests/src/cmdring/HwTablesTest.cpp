@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "agent/KeldaL2FapType.h"
 #include "chip/KeldaL2EgrVfiEntry.h"
 #include "chip/KeldaL2EgrVlanXlateEntry.h"
 #include "chip/KeldaL2EgrVlanXlateVxlanVfiEntry.h"
@@ -15,6 +14,7 @@
 #include "chip/KeldaL2VlanXlateEccEntry.h"
 #include "chip/KeldaL2VlanXlateEntry.h"
 #include "chip/KeldaL2VlanXlateVxlanDipEntry.h"
+#include "cmdring/KeldaL2FapType.h"
 #include "cmdring/KeldaL2HwTables.h"
 #include "src/cmdring/helpers/CmdRingWorld.h"
 #include "support/ExpectAssert.h"

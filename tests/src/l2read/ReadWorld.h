@@ -24,9 +24,9 @@
 #include "chipsim/HostDma.h"
 #include "l2read/KeldaL2L2StagingStatusSm.h"
 #include "l2read/KeldaL2L2TableReadSm.h"
-#include "mac/KeldaL2Hx4MacAddrHelper.h"
-#include "mac/KeldaL2T2MacAddrHelper.h"
-#include "src/machelper/HelperWorld.h"
+#include "mac/program/KeldaL2Hx4MacAddrHelper.h"
+#include "mac/program/KeldaL2T2MacAddrHelper.h"
+#include "src/mac/machine/helper/HelperWorld.h"
 
 namespace ReadTest {
 

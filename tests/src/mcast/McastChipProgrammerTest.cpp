@@ -12,8 +12,8 @@
 #include "Qit/Exception.h"
 #include "Qit/LogHandle.h"
 #include "Qit/Strep.h"
-#include "agent/KeldaL2Helper.h"
 #include "chip/KeldaL2L2McEntry.h"
+#include "common/KeldaL2Helper.h"
 #include "mcast/KeldaL2McastChipProgrammer.h"
 #include "support/ExpectAssert.h"
 

@@ -9,7 +9,7 @@
 
 #include "Qit/Exception.h"
 #include "Qit/Strep.h"
-#include "agent/KeldaL2Helper.h"
+#include "common/KeldaL2Helper.h"
 #include "mcast/KeldaL2McastPendingGroup.h"
 #include "mcast/KeldaL2McastReadPendingGroup.h"
 #include "support/ExpectAssert.h"

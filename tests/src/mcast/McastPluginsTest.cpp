@@ -11,7 +11,7 @@
 #include "Qit/Assert.h"
 #include "Qit/Exception.h"
 #include "Records/KeldaL2Mcast.h"
-#include "agent/KeldaL2Helper.h"
+#include "common/KeldaL2Helper.h"
 #include "mcast/KeldaL2McastDataFactory.h"
 #include "mcast/KeldaL2McastHelper.h"
 #include "mcast/KeldaL2McastHwGroup.h"

@@ -10,7 +10,7 @@
 #include "Qit/Exception.h"
 #include "Qit/GenericIf.h"
 #include "Qit/QitType.h"
-#include "agent/KeldaL2Helper.h"
+#include "common/KeldaL2Helper.h"
 #include "mcast/KeldaL2McastPseudo.h"
 #include "support/ExpectAssert.h"
 

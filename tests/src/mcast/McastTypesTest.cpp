@@ -13,7 +13,7 @@
 #include "Qit/GenericIf.h"
 #include "Qit/QitType.h"
 #include "Qit/Strep.h"
-#include "agent/KeldaL2Helper.h"
+#include "common/KeldaL2Helper.h"
 #include "mcast/KeldaL2McastTypes.h"
 
 namespace {

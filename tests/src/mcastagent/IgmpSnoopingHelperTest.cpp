@@ -10,7 +10,7 @@
 #include "Qit/ActivityManager.h"
 #include "Qit/GenericIf.h"
 #include "Qit/QitType.h"
-#include "agent/KeldaL2L2mcStagingConfig.h"
+#include "common/KeldaL2L2mcStagingConfig.h"
 #include "mcastagent/KeldaL2IgmpSnoopingSmHelper.h"
 #include "support/ExpectAssert.h"
 

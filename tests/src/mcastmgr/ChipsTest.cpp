@@ -13,8 +13,8 @@
 
 #include "ChipsWorld.h"
 #include "Qit/LogHandle.h"
-#include "mac/KeldaL2MacTblShadow.h"
-#include "src/macshadow/ShadowWorld.h"
+#include "mac/shadow/KeldaL2MacTblShadow.h"
+#include "src/mac/shadow/ShadowWorld.h"
 #include "support/ExpectAssert.h"
 
 namespace mcastmgr {

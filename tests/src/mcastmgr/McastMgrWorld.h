@@ -16,7 +16,7 @@
 #include "KeldaCentral/KeldaAttributes.h"
 #include "Qit/Assert.h"
 #include "Qit/Trace.h"
-#include "agent/KeldaL2Helper.h"
+#include "common/KeldaL2Helper.h"
 #include "mcast/KeldaL2McastHelper.h"
 #include "mcast/KeldaL2McastPseudoHelper.h"
 

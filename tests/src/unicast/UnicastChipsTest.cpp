@@ -8,7 +8,7 @@
 
 #include "DmaMem/DmaMem.h"
 #include "Ozo/OzoMacTable.h"
-#include "mac/KeldaL2MacTblShadow.h"
+#include "mac/shadow/KeldaL2MacTblShadow.h"
 #include "src/unicast/helpers/UnicastChipWorld.h"
 #include "support/ExpectAssert.h"
 

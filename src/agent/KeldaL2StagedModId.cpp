@@ -1,6 +1,0 @@
-#include "agent/KeldaL2StagedModId.h"
-
-#include "Qit/QitType.h"
-
-QIT_DEFINE_VALUE_TYPE(KeldaL2::StagedModId, "KeldaL2::StagedModId", "")
-QIT_DEFINE_ENUM_TYPE(KeldaL2::StagedModId::Stage, "KeldaL2::StagedModId::Stage", "")

@@ -1,0 +1,244 @@
+// KeldaL2::MacAddrSm: the MAC address state machine, the chip-family half of the forwarding library's MAC
+// state machine (the one "macHelper" of the agent).
+//
+// Role on the MAC road: it completes the MAC helper (KeldaL2MacAddrSmHelper, which holds the attributes,
+// the children and the services) with the operations that decide: chip modules coming and going
+// (`handleModule`: the shadow on the first module, one programmer per module, the table cleaned of what
+// only a removed module learned), the hardware form of an interface (`getKeldaPort`, `intfExist`), MAC
+// command building (`keldaMacAddrCmdIs`, `keldaMacAddrCleanupCmdIs`), host add and remove (`addHost`,
+// `removeHost`, `doRemoveHost`) and the learn events of the FIFO batcher (`handleLearningEvent`), as well
+// as the age and delete events, the flushes, the download, the reconciliation, the multicast MAC entries,
+// the parity repair and the reports.
+//
+// Owns what the helper owns (shadow, queue manager, programmers, batcher, aging clock); borrows the
+// construction records, among them the miscellaneous configuration and the bridging configuration that
+// this half reads. Every command it builds goes to the queue manager (`handleAddrOp`); it never touches a
+// chip itself.
+//
+// Invariants: a command is built only for an interface that resolves (a port-channel without members is
+// refused before anything is queued); transaction ids come only from `createTransactionId`; the shadow
+// exists once a non-fabric module was handed in; module ids are 0 to 63.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "KeldaCentral/ModuleInfo.h"
+#include "KeldaCentral/SystemStatus.h"
+#include "Ozo/OzoEvent.h"
+#include "Ozo/OzoMacTable.h"
+#include "Records/BridgingConfig.h"
+#include "Records/KeldaL2Mcast.h"
+#include "Records/Mlag.h"
+#include "SchanAccel/Coprocessor.h"
+#include "mac/intake/KeldaL2MacBridgingType.h"
+#include "mac/machine/KeldaL2MacAddrSmHelper.h"
+#include "mac/machine/KeldaL2VxlanL3StatusIf.h"
+#include "types/KeldaL2MacEntry.h"
+#include "types/KeldaL2MacTrace.h"
+
+namespace KeldaL2 {
+
+// The hardware form of an interface (drop, recirculation, tunnel, fabric, CPU, trunk or front-panel port):
+// true when it has one. Outputs a case does not name keep the caller's values; after false the outputs are
+// not to be used.
+bool getKeldaPort(Nexo::IntfId const& intf, PortType& portType, KeldaCentral::KeldaPortId& portId,
+                  KeldaCentral::KeldaLag& lag, KeldaCentral::FeatureAgentCommonSmData const& fcsd);
+
+// The bridging entry type a shadow entry stands for (the event form is in KeldaL2MacBridgingType.h).
+Bridging::EntryType getMacBridgingType(MacEntry const& entry);
+
+class MacAddrSm : public KeldaL2MacAddrSmHelper {
+ public:
+  // The answer of `addHost` when an input is not ready yet (the forwarding library tries again).
+  static constexpr std::uint32_t tableAddNotReady = 4;
+
+#define KELDAL2_MAC_ADDR_SM_ATTRS(A)                                                       \
+  A(OPERATION, doRemoveHost, DoRemoveHost, ::Bridging::MacVlanPair, ::Bridging::EntryType) \
+  A(OPERATION, handleModuleDeletion, HandleModuleDeletion, ::Qit::U64)                     \
+  A(OPERATION, handleLearningEvent, HandleLearningEvent, ::KeldaL2::MacEvent)              \
+  A(OPERATION, intfExist, IntfExist, ::Nexo::IntfId)                                       \
+  A(OPERATION, keldaMacAddrCleanupCmdIs, KeldaMacAddrCleanupCmdIs, ::Bridging::MacVlanPair, ::Nexo::IntfId)
+  QIT_DECLARE(MacAddrSm, KeldaL2MacAddrSmHelper, "KeldaL2::MacAddrSm", KELDAL2_MAC_ADDR_SM_ATTRS)
+#undef KELDAL2_MAC_ADDR_SM_ATTRS
+  QIT_PLAIN_TYPE_RECORD()
+
+  MacAddrSm(Qit::Name const& name, Qit::Ptr<Kest::TimerWheel> const& timerWheel,
+            Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd, std::uint32_t uftMode,
+            Qit::Ptr<L2xStagingConfig> const& l2xStagingConfig,
+            Qit::Ptr<L2StagingStatus const> const& l2StagingStatus,
+            Qit::Ptr<KeldaCentral::KeldaMiscConfig> const& miscConfig,
+            Qit::Ptr<Bridging::Config const> const& bridgingConfig);
+  ~MacAddrSm() override;
+  // By-name construction: the eight constructor arguments in order.
+  static Qit::Ptr<MacAddrSm> qitConstruct(Qit::GenericIf::List const& args);
+
+  Qit::Ptr<KeldaCentral::KeldaMiscConfig> const& miscConfig() const { return miscConfig_; }
+  Qit::Ptr<Bridging::Config const> const& bridgingConfig() const { return bridgingConfig_; }
+
+  // ---- Chip modules (KeldaL2MacAddrSm.cpp) ----
+  // Insertion or removal of a chip module; fabric modules are ignored.
+  void handleModule(KeldaCentral::ModuleInfo const& modInfo, SchanAccel::Coprocessor const& cop,
+                    bool inserted) override;
+  // Removes from the software table what was learned only through module `modId`.
+  void handleModuleDeletion(std::uint64_t modId);
+
+  // ---- Interface resolution and MAC commands (KeldaL2MacAddrSm.cpp) ----
+  bool intfExist(Nexo::IntfId const& intf) const;
+  bool getKeldaPort(Nexo::IntfId const& intf, PortType& portType, KeldaCentral::KeldaPortId& sp,
+                    KeldaCentral::KeldaLag& lag) const final {
+    return keptKeldaPort(intf, portType, sp) || resolveKeldaPort(intf, portType, sp, lag);
+  }
+  // getKeldaPort's kept answer, inline (the learn road asks it first): true, with the port's form, while
+  // the front-panel port resolved last is `intf`, the common data is unchanged and the resolution's level 8
+  // lines are not written.
+  [[gnu::always_inline]] bool keptKeldaPort(Nexo::IntfId const& intf, PortType& portType,
+                                            KeldaCentral::KeldaPortId& sp) const {
+    FrontPanelMemo const& memo = frontPanelMemo_;
+    if (!memo.valid || memo.fcsdChanges != fcsd()->changeCount() || !(memo.intf == intf) ||
+        !Qit::TraceHandle::quietAt(8, macTrace))
+      return false;
+    portType = PortType::fpPort;
+    sp = memo.portId;
+    return true;
+  }
+  Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCmdIs(Ozo::IndirectAccessMacCmdType type, Ozo::MacEntryKey const& key,
+                                              Nexo::IntfId const& intf, Bridging::EntryType entryType,
+                                              std::int64_t groupIndex, std::uint32_t classId,
+                                              std::uint64_t bitmap, VxlanInfo vxlInfo) override;
+  // The same with `intf`'s hardware form as the caller resolved it (nullptr: resolved here).
+  Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCmdIs(Ozo::IndirectAccessMacCmdType type, Ozo::MacEntryKey const& key,
+                                              Nexo::IntfId const& intf, Bridging::EntryType entryType,
+                                              std::int64_t groupIndex, std::uint32_t classId,
+                                              std::uint64_t bitmap, VxlanInfo vxlInfo,
+                                              KeldaPortForm const* form);
+  Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCleanupCmdIs(Bridging::MacVlanPair const& key,
+                                                     Nexo::IntfId const& intf) override;
+  // The hardware form under which an entry is keyed in the command queue (0 ordinary, 1 behind a remote
+  // tunnel endpoint, 2 double-wide drop entry).
+  std::uint8_t hwTypeForMacEntry(VxlanInfo const& vxlInfo, Nexo::EthAddr const& mac,
+                                 Nexo::IntfId const& intf) const {
+    // Inline for the common answer (no VXLAN form, a shadow without double-wide entries): every learned
+    // address asks.
+    if (vxlInfo == VxlanInfo() && macTblShadow() && !macTblShadow()->hasDoubleWideEntries())
+      return Ozo::macHwKeyBridge();
+    return hwTypeOfEntry(vxlInfo, mac, intf);
+  }
+
+  // ---- Host add and remove (KeldaL2MacAddrSm.cpp) ----
+  OzoTypes::TableAddStatus addHost(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf,
+                                   std::uint16_t tunnelId, bool movedToLocal,
+                                   Bridging::EntryType entryType) override;
+  // The same with `intf`'s hardware form as the caller resolved it (nullptr: resolved here, after the
+  // interface's existence is checked; a resolved form exists).
+  OzoTypes::TableAddStatus addHost(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf,
+                                   std::uint16_t tunnelId, bool movedToLocal, Bridging::EntryType entryType,
+                                   KeldaPortForm const* form);
+  void removeHost(Bridging::MacVlanPair const& key, Bridging::EntryType entryType) override;
+  // The hardware delete of a MAC and VLAN on every inserted module; the configuration is not touched.
+  void doRemoveHost(Bridging::MacVlanPair const& key, Bridging::EntryType entryType);
+
+  // ---- Learn events (KeldaL2MacAddrSmLearn.cpp) ----
+  void handleLearningEvent(MacEvent const& event) override;
+  // An event the FIFO filter accepted: queued on the batcher.
+  void newMacEventIs(KeldaCentral::ModId unit, MacEvent const& event) override;
+  // That batcher (null while there is none): newMacEventIs only forwards to it.
+  L2ModEventSm* macEventBatcher() const override { return l2ModEventSm().ptr(); }
+  // Learned adds waiting for the delete of the address's other key type on the same queue key.
+  std::size_t deferredAdds() const { return deferredAdds_.size(); }
+  void handleDeferredAdds();
+
+  // ---- VXLAN and bridging questions ----
+  std::uint16_t vlanSvp(Bridging::VlanId vlan) const override;
+  bool switchIntfNativeVlan(Nexo::IntfId const& intf, Bridging::VlanId* nativeVlan) const override;
+
+  // ---- Age and delete events, flushes, download, reconciliation, multicast MAC entries, parity repair,
+  // reports ----
+  void handleAgingEvent(MacEvent const& event) override;
+  // Whether an aged entry that the MLAG peer learned behind a remote endpoint stays: the peer's tunnel
+  // interface is active, its VLAN maps to a VNI there, and the endpoint is the one the entry's virtual
+  // port stands for.
+  bool keptForThePeersRemoteMac(MacEvent const& event, Mlag::HostEntry const& peer) const;
+  void flushVlanPort(std::int32_t vlan, Nexo::IntfId const& intf) override;
+  void flushVlan(std::uint16_t vlan) override;
+  void flushVlanLag(std::int32_t vlan, Nexo::IntfId const& intf) override;
+  void flushAll() override;
+  void syncMacTbl(std::uint64_t reqBitmap, bool forceResync) override;
+  void handleParityEvent(Ozo::ParityEvent::Key key) override;
+  OzoTypes::TableAddStatus addMcastHost(Bridging::MacVlanPair const& key, std::int64_t mcastId,
+                                        std::uint32_t classId) override;
+  // The end of start-up: every module reports its entries and gets the software table; `restarting` ends.
+  void processModuleComplete() override;
+  // The MLAG host table input (a `Mlag::HostTable`; any other record counts as none).
+  void mlagHostTableIs(Qit::Ptr<Qit::Entity const> const& mlagHostTable) override;
+  // After an agent restart, before the forwarding library's MAC machine is made: the shadow kept from
+  // before is reconciled with the bridging status and what is wanted; `macTable` (a `OzoTypes::MacTable`)
+  // receives the unicast hosts that stay (found in the shadow, or programmed again). `vxlanConfigDir` is
+  // not read; `mlagHostTable` is a `Mlag::HostTable`.
+  void reconcileMacTable(Qit::Ptr<Bridging::Config const> const& bridgingConfig,
+                         Qit::Ptr<Qit::Entity const> const& mlagHostTable,
+                         Qit::Ptr<Qit::Entity const> const& vxlanConfigDir,
+                         Qit::Ptr<Qit::Entity> const& macTable,
+                         Qit::Ptr<McastMacAddrStatus const> const& mcastMacAddrStatus,
+                         Qit::Ptr<McastMacAddrStatus const> const& vfiMcastMacAddrStatus) override;
+
+ private:
+  // How often a deferred add looks whether its delete has left the queue.
+  static constexpr double deferredAddPoll = 0.01;
+  struct DeferredAdd {
+    Qit::Ptr<Ozo::IndirectAccessMacCmd> del;
+    Bridging::MacVlanPair host;
+    Nexo::IntfId intf;
+    std::uint16_t tunnelId;
+    Bridging::EntryType entryType;
+  };
+  class QitDeferredAddTimer;
+  void deferAdd(Qit::Ptr<Ozo::IndirectAccessMacCmd> const& del, Bridging::MacVlanPair const& host,
+                Nexo::IntfId const& intf, std::uint16_t tunnelId, Bridging::EntryType entryType);
+
+  // getKeldaPort without the kept answer: resolved through the common data (and kept when a front-panel
+  // port).
+  bool resolveKeldaPort(Nexo::IntfId const& intf, PortType& portType, KeldaCentral::KeldaPortId& sp,
+                        KeldaCentral::KeldaLag& lag) const;
+  // hwTypeForMacEntry in full.
+  std::uint8_t hwTypeOfEntry(VxlanInfo const& vxlInfo, Nexo::EthAddr const& mac,
+                             Nexo::IntfId const& intf) const;
+
+  Qit::Ptr<KeldaCentral::KeldaMiscConfig> miscConfig_;
+  Qit::Ptr<Bridging::Config const> bridgingConfig_;
+  // The chip port of the front-panel interface resolved last, kept while the common data stays unchanged
+  // (its change count): a burst of learns on one port looks its interface up once.
+  struct FrontPanelMemo {
+    Nexo::IntfId intf;
+    KeldaCentral::KeldaPortId portId;
+    std::uint64_t fcsdChanges = 0;
+    bool valid = false;
+  };
+  mutable FrontPanelMemo frontPanelMemo_;
+  std::vector<DeferredAdd> deferredAdds_;
+  Qit::Ptr<QitDeferredAddTimer> deferredAddTimer_;
+};
+
+class MacAddrSm::QitDeferredAddTimer : public Kest::TimerWheel::NotifieeConst {
+ public:
+  QitDeferredAddTimer(Qit::Ptr<Kest::TimerWheel const> const& wheel, MacAddrSm* owner)
+      : NotifieeConst(wheel, owner), owner_(owner) {}
+  void onTime() override {
+    if (owner_ != nullptr) owner_->handleDeferredAdds();
+  }
+  void ownerIs(MacAddrSm* o) { owner_ = o; }
+
+ private:
+  MacAddrSm* owner_;
+};
+
+// Makes the state machine (the top agent's "macHelper").
+Qit::Ptr<MacAddrSm> keldaL2MacAddrSmHelperFactory(
+    Qit::Name const& name, Qit::Ptr<Kest::TimerWheel> const& timerWheel,
+    Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd, std::uint32_t uftMode,
+    Qit::Ptr<L2xStagingConfig> const& l2xStagingConfig,
+    Qit::Ptr<L2StagingStatus const> const& l2StagingStatus,
+    Qit::Ptr<KeldaCentral::KeldaMiscConfig> const& miscConfig,
+    Qit::Ptr<Bridging::Config const> const& bridgingConfig);
+
+}  // namespace KeldaL2

@@ -1,0 +1,216 @@
+// The MAC address state machine's whole-table work: the download of the software MAC table to chip
+// modules (one that came up, one that needs a forced resync after a repair, all of them at the end of
+// start-up), and the MAC entries of multicast groups.
+#include <cstring>
+#include <optional>
+#include <sstream>
+#include <unordered_map>
+
+#include "Blinklog/Blinklog.h"
+#include "KeldaCentral/KeldaAttributes.h"
+#include "Qit/Prefetch.h"
+#include "Qit/Trace.h"
+#include "mac/machine/KeldaL2MacAddrSm.h"
+#include "types/KeldaL2MacTrace.h"
+
+namespace KeldaL2 {
+
+namespace {
+
+std::string hex(std::uint64_t v) {
+  std::ostringstream os;
+  os << std::hex << v;
+  return os.str();
+}
+
+// The hash of an interface name for the download's map of the interfaces seen, asked once per entry: the
+// name's first and last eight bytes (all of it up to 16 bytes) and its length, mixed by one multiply. Names
+// that differ only in the middle of a longer name share a bucket; equality still tells them apart.
+struct IntfNameHash {
+  std::size_t operator()(Nexo::IntfId const& intf) const noexcept {
+    std::string const& s = intf.stringValue();
+    std::size_t const n = s.size();
+    std::uint64_t a = 0, b = 0;
+    if (n >= 8) {
+      std::memcpy(&a, s.data(), 8);
+      std::memcpy(&b, s.data() + n - 8, 8);
+    } else {
+      std::memcpy(&a, s.data(), n);
+    }
+    std::uint64_t const h = (a ^ (b * 0x9E3779B97F4A7C15ull) ^ n) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+};
+
+}  // namespace
+
+// ---- download ----
+
+void MacAddrSm::syncMacTbl(std::uint64_t reqBitmap, bool forceResync) {
+  if (reqBitmap == 0) return;
+  QTRACE(macTrace(), 5,
+         "syncMacTbl"
+             << " Start syncing mac table to module "
+             << " forceResync: " << (forceResync ? 1 : 0) << " reqBitmap: 0x" << hex(reqBitmap));
+  std::uint32_t count = 0;
+  if (macTblShadow()) {
+    // The command's VXLAN information and key of an entry. Queueing a command changes neither the table
+    // nor what the key depends on (the chip model, the virtual ports' interfaces), so an entry's key,
+    // worked out a turn early for the prefetch, is still its key on its own turn.
+    struct CmdKey {
+      VxlanInfo vxlInfo;
+      Ozo::MacEntryKey key;
+    };
+    auto const cmdKeyOf = [this](MacEntry const& entry) {
+      CmdKey k;
+      k.vxlInfo = entry.keyType() == vfiKeyType
+                      ? VxlanInfo(static_cast<std::uint16_t>(entry.vfi() & 0xffff), entry.vpg())
+                      : VxlanInfo();
+      k.key = Ozo::MacEntryKey(entry.key().macAddr(), entry.key().vlanId(),
+                               hwTypeForMacEntry(k.vxlInfo, entry.key().macAddr(), entry.intfId()));
+      return k;
+    };
+    // The interfaces found to exist, each with the port form of its first unicast add: a table has a few
+    // interfaces under many entries, so each is looked up once. The form's look-up traces at level 8, so
+    // it is handed on only while that level is not formatted.
+    struct KnownIntf {
+      bool hasForm = false;
+      KeldaPortForm form;
+    };
+    std::unordered_map<Nexo::IntfId, KnownIntf, IntfNameHash> known;
+    bool const carryForm = !macTrace().formats(8);
+    // The queue takes up to one command per entry: its collections are made that large once. While an entry
+    // is looked at, the queue's key-map memory for the next entry's key is fetched, and so is the shadow's
+    // entry after the next one (whose key is worked out on the next turn): for a large table each is a
+    // cache miss.
+    KeldaL2MacQueueMgr* const queue = macQueueMgr().ptr();
+    if (queue) queue->addrOpReserve(macTblShadow()->tbl()->macEntrySize());
+    std::optional<CmdKey> nextKey;
+    for (auto it = macTblShadow()->tbl()->macEntryIteratorConst(); it; ++it) {
+      MacEntry const& entry = it.value();
+      std::optional<CmdKey> const ownKey = nextKey;
+      nextKey.reset();
+      if (queue) {
+        auto next = it;
+        if (++next) {
+          if (auto const* after = next.qitEntry()->next_) Qit::prefetchObject(after);
+          nextKey = cmdKeyOf(next.value());
+          queue->addrOpPrefetch(nextKey->key);
+        }
+      }
+      // The key's text only for the trace lines that are written.
+      auto const pair = [&entry] { return entry.key().stringValue(); };
+      if (!entry.valid()) {
+        QTRACE(macTrace(), 5, "skip mac entry sync due to invalid entry " << pair());
+        continue;
+      }
+      if (entry.markedForDeletion()) {
+        QTRACE(macTrace(), 5, "skip mac entry sync due to entry marked for deletion" << pair());
+        continue;
+      }
+      if (entry.stale()) {
+        QTRACE(macTrace(), 5, "skip mac entry sync due to stale entry " << pair());
+        continue;
+      }
+      Nexo::IntfId const& intf = entry.intfId();
+      auto at = known.find(intf);
+      if (at == known.end()) {
+        if (!intfExist(intf)) {
+          QTRACE(
+              macTrace(), 5,
+              "skip mac entry sync due to non-existing intf " << pair() << " intf: " << intf.stringValue());
+          continue;
+        }
+        at = known.emplace(intf, KnownIntf()).first;
+      }
+      KnownIntf& seen = at->second;
+      std::uint64_t const target = forceResync ? reqBitmap : reqBitmap & ~entry.bitmap();
+      if (target == 0) {
+        QTRACE(macTrace(), 5,
+               "skip mac entry sync due to modBitmap 0x" << hex(entry.bitmap()) << " " << pair());
+        continue;
+      }
+      CmdKey const own = ownKey ? *ownKey : cmdKeyOf(entry);
+      bool const multicast = entry.key().macAddr().isMulticast();
+      auto const type = multicast ? Ozo::macCmdAddMulticast : Ozo::macCmdAddUnicast;
+      KeldaPortForm const* const form = !multicast && carryForm && seen.hasForm ? &seen.form : nullptr;
+      Qit::Ptr<KeldaMacAddrCmd> const cmd =
+          keldaMacAddrCmdIs(type, own.key, intf, entry.entryType(), static_cast<std::int64_t>(entry.mcId()),
+                            entry.classId(), target, own.vxlInfo, form);
+      // An interface that exists without a hardware form (a port-channel without members) gets no
+      // command; the entry is skipped (the builder traced why) and not counted.
+      if (!cmd) continue;
+      if (!multicast && carryForm && !seen.hasForm) {
+        seen.form.portType = cmd->portType();
+        seen.form.portId = cmd->sp();
+        seen.form.lag = cmd->lag();
+        seen.hasForm = true;
+      }
+      macQueueMgr()->handleAddrOp(cmd);
+      ++count;
+    }
+  }
+  numSyncMacEntriesInc(count);
+  QTRACE(macTrace(), 2,
+         "syncMacTbl"
+             << " Finished syncing " << count << " entries to reqBitmap 0x" << hex(reqBitmap));
+}
+
+void MacAddrSm::processModuleComplete() {
+  QTRACE(macTrace(), 2,
+         "KeldaL2MacAddrSmHelper::"
+             << "processModuleComplete");
+  std::uint64_t bitmap = 0;
+  for (auto it = macProgrammerIteratorConst(); it; ++it) {
+    it.value()->readNewMacEntries();
+    if (it.key().value() < 64) bitmap |= std::uint64_t(1) << it.key().value();
+  }
+  syncMacTbl(bitmap, false);
+  QTRACE(macTrace(), 2,
+         "processModuleComplete"
+             << " syncMacTblModBitmap: 0x" << hex(bitmap));
+  restartingIs(false);
+}
+
+// ---- multicast MAC entries ----
+
+OzoTypes::TableAddStatus MacAddrSm::addMcastHost(Bridging::MacVlanPair const& key, std::int64_t mcId,
+                                                 std::uint32_t classId) {
+  if (!initialized()) {
+    QTRACE(macTrace(), 8, "addMcastHost " << name() << " is not initialized");
+    return OzoTypes::TableAddStatus::tableAddSuccess;
+  }
+  std::string const mac = key.macAddr().stringValue();
+  QTRACE(macTrace(), 8,
+         "addMcastHost macAddr: " << mac << " vlanId: " << key.vlanId().value() << " mcId: " << mcId
+                                  << " classId: " << classId);
+  BLINKLOG(8, "addMcastHost mac %s vlan %u mcId %d classId %u", mac, key.vlanId().value(), mcId, classId);
+  if (!macTblShadow()) {
+    // The multicast MAC machine starts only with the shadow; the base may ask before the first module.
+    QTRACE(macTrace(), 8, "addMcastHost macTblShadow not initialzied yet");
+    return OzoTypes::TableAddStatus::tableAddSuccess;
+  }
+  Nexo::IntfId const noIntf;
+  bool const vfiForwarding = KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding();
+  std::uint8_t const hwKeyType = vfiForwarding ? vfiKeyType : 0;
+  VxlanInfo const vxlInfo = vfiForwarding ? VxlanInfo(key.vlanId().value(), 0) : VxlanInfo();
+  bool const changed = macTblShadow()->reevaluateEntry(key, Bridging::configuredStaticMac, 0, noIntf, mcId,
+                                                       classId, hwKeyType);
+  std::uint64_t const bitmap = macTblShadow()->getModBitmap(key);
+  QTRACE(macTrace(), 5, "addMcastHost bitmap 0x" << hex(bitmap));
+  std::uint64_t const missing = macTblShadow()->modInserted() & ~bitmap;
+  if (!changed && missing == 0) return OzoTypes::TableAddStatus::tableAddSuccess;
+  numAddMcastHostsInc(1);
+  if (macTblShadow()->isViewSwitchingNeeded(key, noIntf))
+    macQueueMgr()->handleAddrOp(keldaMacAddrCleanupCmdIs(key, noIntf));
+  Ozo::MacEntryKey const cmdKey(key.macAddr(), key.vlanId(), Ozo::macHwKeyBridge());
+  macQueueMgr()->handleAddrOp(keldaMacAddrCmdIs(Ozo::macCmdAddMulticast, cmdKey, noIntf,
+                                                Bridging::configuredStaticMac, mcId, classId, missing,
+                                                vxlInfo));
+  macTblShadow()->addEntry(0, -1, key.macAddr(), key.vlanId().value(), Bridging::configuredStaticMac,
+                           PortType::fpPort, KeldaCentral::KeldaPortId(64, 1023), KeldaCentral::KeldaLag(-1),
+                           vxlInfo, mcId, classId, false, true, true, noIntf);
+  return OzoTypes::TableAddStatus::tableAddSuccess;
+}
+
+}  // namespace KeldaL2

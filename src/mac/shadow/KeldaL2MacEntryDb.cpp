@@ -1,0 +1,296 @@
+#include "mac/shadow/KeldaL2MacEntryDb.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <new>
+#include <optional>
+
+#include "Qit/Assert.h"
+#include "Qit/LargeMapping.h"
+#include "Qit/Trace.h"
+
+namespace KeldaL2 {
+
+namespace {
+
+Qit::TraceHandle& _defaultTraceHandle() {
+  static Qit::TraceHandle& handle = Qit::TraceHandle::handle("KeldaL2MacTblShadow");
+  return handle;
+}
+
+}  // namespace
+
+KELDA_L2_DEFINE_PLAIN_TYPE(KeldaL2::MacEntryDb, "KeldaL2::MacEntryDb")
+
+void MacKeyList::seek(std::uint64_t k, std::size_t& c, std::size_t& i) const {
+  auto it = std::lower_bound(
+      chunks_.begin(), chunks_.end(), k,
+      [](std::unique_ptr<Chunk> const& ch, std::uint64_t v) { return ch->keys[ch->count - 1] < v; });
+  c = std::size_t(it - chunks_.begin());
+  if (c == chunks_.size()) {
+    i = 0;
+    return;
+  }
+  Chunk const& ch = **it;
+  i = std::size_t(std::lower_bound(ch.keys, ch.keys + ch.count, k) - ch.keys);
+}
+
+bool MacKeyList::has(std::uint64_t k) const {
+  std::size_t c, i;
+  seek(k, c, i);
+  return c < chunks_.size() && chunks_[c]->keys[i] == k;
+}
+
+std::uint64_t MacKeyList::atOrAfter(std::uint64_t k, std::uint64_t end) const {
+  std::size_t c, i;
+  seek(k, c, i);
+  if (c == chunks_.size()) return 0;
+  std::uint64_t v = chunks_[c]->keys[i];
+  return v < end ? v : 0;
+}
+
+void MacKeyList::tailIs() {
+  tail_ = chunks_.empty() ? nullptr : chunks_.back().get();
+  lastKey_ = tail_ != nullptr ? tail_->keys[tail_->count - 1] : 0;
+}
+
+bool MacKeyList::insertSorted(std::uint64_t k) {
+  // Past every key with the last chunk full: appended to a new chunk, with no search; a run of appends
+  // leaves full chunks behind.
+  if (tail_ != nullptr && lastKey_ < k) {
+    chunks_.push_back(std::make_unique<Chunk>());
+    Chunk* const last = chunks_.back().get();
+    last->keys[last->count++] = k;
+    ++size_;
+    tailIs();
+    return true;
+  }
+  std::size_t c, i;
+  seek(k, c, i);
+  if (c < chunks_.size() && chunks_[c]->keys[i] == k) return false;
+  if (chunks_.empty()) {
+    chunks_.push_back(std::make_unique<Chunk>());
+    c = 0;
+    i = 0;
+  } else if (c == chunks_.size()) {
+    // Past every key: append to the last chunk.
+    c = chunks_.size() - 1;
+    i = chunks_[c]->count;
+  }
+  Chunk* ch = chunks_[c].get();
+  if (ch->count == chunkKeys) {
+    // Split the full chunk in halves and insert into the half the key belongs to.
+    auto upper = std::make_unique<Chunk>();
+    std::size_t half = chunkKeys / 2;
+    std::copy(ch->keys + half, ch->keys + chunkKeys, upper->keys);
+    upper->count = chunkKeys - half;
+    ch->count = half;
+    chunks_.insert(chunks_.begin() + std::ptrdiff_t(c) + 1, std::move(upper));
+    if (i > half) {
+      ++c;
+      i -= half;
+      ch = chunks_[c].get();
+    }
+  }
+  std::copy_backward(ch->keys + i, ch->keys + ch->count, ch->keys + ch->count + 1);
+  ch->keys[i] = k;
+  ++ch->count;
+  ++size_;
+  tailIs();
+  return true;
+}
+
+bool MacKeyList::erase(std::uint64_t k) {
+  std::size_t c, i;
+  seek(k, c, i);
+  if (c == chunks_.size() || chunks_[c]->keys[i] != k) return false;
+  Chunk* ch = chunks_[c].get();
+  std::copy(ch->keys + i + 1, ch->keys + ch->count, ch->keys + i);
+  if (--ch->count == 0) chunks_.erase(chunks_.begin() + std::ptrdiff_t(c));
+  --size_;
+  tailIs();
+  return true;
+}
+
+PortMacDb* MacEntryDb::KeyMap::find(std::uint64_t k) const {
+  if (!size_) return nullptr;
+  std::size_t mask = capacity_ - 1;
+  for (std::size_t i = home(k);; i = (i + 1) & mask) {
+    Slot const& s = slots_[i];
+    if (s.key == k) return s.node;
+    if (s.key == 0) return nullptr;
+  }
+}
+
+bool MacEntryDb::KeyMap::erase(std::uint64_t k) {
+  if (!size_) return false;
+  std::size_t mask = capacity_ - 1;
+  std::size_t i = home(k);
+  while (slots_[i].key != k) {
+    if (slots_[i].key == 0) return false;
+    i = (i + 1) & mask;
+  }
+  // Backward-shift deletion: pull later members of the probe run into the hole when their home allows it.
+  std::size_t hole = i;
+  for (std::size_t j = (hole + 1) & mask; slots_[j].key != 0; j = (j + 1) & mask) {
+    std::size_t h = home(slots_[j].key);
+    bool movable = hole <= j ? (h <= hole || h > j) : (h <= hole && h > j);
+    if (movable) {
+      slots_[hole] = slots_[j];
+      hole = j;
+    }
+  }
+  slots_[hole] = Slot{0, nullptr};
+  --size_;
+  return true;
+}
+
+void MacEntryDb::KeyMap::clear() {
+  release(slots_, capacity_);
+  slots_ = nullptr;
+  capacity_ = 0;
+  size_ = 0;
+  shift_ = 64;
+}
+
+// A small table comes from the heap. Past 128 KiB (8192 slots; a burst of learns goes on up to a chip
+// table's size, and the keys are spread over every page) the table is a mapping of its own of at least
+// 2 MiB (131072 slots), made resident in one call (Qit::mapResident). A fresh page costs the kernel its
+// allocation and zeroing: growing straight to the first 2 MiB table makes its pages once, in place of the
+// pages of the 256 KiB, 512 KiB and 1 MiB tables of doublings (and their rehashes). The mapping is given
+// back whole when the table grows again or is emptied.
+namespace {
+constexpr std::size_t heapTableBytes = std::size_t(128) << 10;
+}  // namespace
+
+std::size_t MacEntryDb::KeyMap::grownCapacity(std::size_t capacity) {
+  if (capacity == 0) return 64;
+  std::size_t const n = capacity * 2;
+  // A power of two like every capacity (the probe masks with it): 2 MiB of 16-byte slots, where a slot is
+  // smaller (12 bytes on a 32-bit target) the next power of two up.
+  std::size_t const firstMapped = std::bit_ceil(Qit::hugePageBytes / sizeof(Slot));
+  return n * sizeof(Slot) > heapTableBytes && n < firstMapped ? firstMapped : n;
+}
+
+MacEntryDb::KeyMap::Slot* MacEntryDb::KeyMap::slotsFor(std::size_t n) {
+  std::size_t const bytes = n * sizeof(Slot);
+  if (bytes <= heapTableBytes) return new Slot[n]();
+  // A fresh mapping reads as zeros: every slot is empty.
+  return static_cast<Slot*>(Qit::mapResident(bytes));
+}
+
+void MacEntryDb::KeyMap::release(Slot* slots, std::size_t n) noexcept {
+  if (slots == nullptr) return;
+  if (n * sizeof(Slot) <= heapTableBytes)
+    delete[] slots;
+  else
+    Qit::unmapResident(slots, n * sizeof(Slot));
+}
+
+void MacEntryDb::KeyMap::grow() {
+  std::size_t const n = grownCapacity(capacity_);
+  unsigned bits = 0;
+  while ((std::size_t(1) << bits) < n) ++bits;
+  Slot* const old = slots_;
+  std::size_t const oldCapacity = capacity_;
+  slots_ = slotsFor(n);
+  capacity_ = n;
+  shift_ = 64 - bits;
+  // The old keys are distinct and the new table has room for them: each goes to the first free slot from
+  // its home, in the old order (where a `set` of each would put it), without the set's checks.
+  std::size_t const mask = n - 1;
+  for (std::size_t i = 0; i < oldCapacity; ++i) {
+    Slot const s = old[i];
+    if (s.key == 0) continue;
+    std::size_t j = home(s.key);
+    while (slots_[j].key != 0) j = (j + 1) & mask;
+    slots_[j] = s;
+  }
+  release(old, oldCapacity);
+}
+
+MacEntryDb::MacEntryDb(MacTblShadow const* macTblShadow)
+    : trace_(_defaultTraceHandle()), macTblShadow_(macTblShadow) {}
+
+MacEntryDb::~MacEntryDb() {
+  vlanMacDbDelAll();
+  portMacDbDelAll();
+  macInfoDelAll();
+}
+
+MacInfo MacEntryDb::macInfo(Bridging::MacVlanPair const& key) const {
+  PortMacDb* node = macInfo_.find(packMacVlanKey(key));
+  return node ? MacInfo(node->intfId()) : MacInfo();
+}
+
+void MacEntryDb::macInfoDelAll() { macInfo_.clear(); }
+
+void MacEntryDb::vlanMacDbDelAll() {
+  ++changes_;
+  lastFiled_ = nullptr;
+  for (auto& v : vlanMacDb_) v = nullptr;
+  vlanCount_ = 0;
+}
+
+void MacEntryDb::portMacDbDelAll() {
+  ++changes_;
+  lastFiled_ = nullptr;
+  portMacDb_.clear();
+}
+
+void MacEntryDb::updateMacEntryDb(Bridging::MacVlanPair const& key, Nexo::IntfId const& intfId, bool add) {
+  QTRACE(_defaultTraceHandle(), 5,
+         "updateMacEntryDb"
+             << " vlanId: " << key.vlanId().value() << " mac: " << key.macAddr().stringValue()
+             << " intfId: " << intfId.stringValue() << " add: " << (add ? 1 : 0));
+  QIT_ASSERT_TEXT(key.vlanId().value() != 0, "key.vlanId()");
+  Bridging::VlanId vlanId(key.vlanId().value());  // refuses VLANs above 4094
+  Qit::Ptr<VlanMacDb>& vlanNode = vlanMacDb_[vlanId.value()];
+  if (!vlanNode) {
+    vlanNode = new VlanMacDb(vlanId);
+    ++vlanCount_;
+  }
+  std::uint64_t packed = packMacVlanKey(key);
+  // A removal with the empty interface takes the one the key is filed under: a copy, since the removal can
+  // drop the node that holds it (made only then).
+  std::optional<Nexo::IntfId> filedIntf;
+  Nexo::IntfId const* intf = &intfId;
+  if (intfId.empty()) {
+    if (add) return;
+    PortMacDb* filed = macInfo_.find(packed);
+    if (!filed) return;
+    intf = &filedIntf.emplace(filed->intfId());
+  }
+  QIT_ASSERT_TEXT(!intf->empty(), "!!intfId");
+  if (add && lastFiled_ != nullptr && lastFiled_->vlanId() == vlanId && lastFiled_->intfId() == *intf) {
+    fileAt(*lastFiled_, packed);
+    return;
+  }
+
+  Qit::Ptr<PortMacDb>& portNode = portMacDb_[intf->stringValue()];
+  if (!portNode) portNode = new PortMacDb(*intf);
+  Qit::Ptr<PortVlanMacDb>& portVlanNode = vlanNode->portVlanMacDb_[*intf];
+  if (!portVlanNode) portVlanNode = new PortVlanMacDb(*intf, vlanId, portNode);
+
+  ++changes_;
+  if (add) {
+    if (portNode->list_.insert(packed)) ++portVlanNode->size_;
+    macInfo_.set(packed, portNode.ptr());
+    lastFiled_ = portVlanNode.ptr();
+    return;
+  }
+  lastFiled_ = nullptr;
+  QIT_ASSERT_TEXT(portVlanNode->macList(key), "portVlanMacDb->macList( key )");
+  QIT_ASSERT_TEXT(portNode->macList(key), "portMacDb->macList( key )");
+  portNode->list_.erase(packed);
+  if (--portVlanNode->size_ == 0) vlanNode->portVlanMacDb_.erase(*intf);
+  if (vlanNode->portVlanMacDb_.empty()) {
+    vlanNode = nullptr;
+    --vlanCount_;
+  }
+  if (portNode->list_.size() == 0) portMacDb_.erase(intf->stringValue());
+  macInfo_.erase(packed);
+}
+
+}  // namespace KeldaL2

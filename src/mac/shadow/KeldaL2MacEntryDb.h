@@ -1,0 +1,377 @@
+// KeldaL2::MacEntryDb: the flush indexes of the MAC table shadow.
+//
+// Role: the shadow's writers (entry creation and invalidation, the recovery pass) file every shadow key that
+// has an interface here through `updateMacEntryDb`; the background flush worker walks the indexes to find
+// the keys of a port, LAG or VLAN flush without walking the whole table, and the debug output reads their
+// sizes. Nothing else changes them.
+//
+// Three indexes over the shadow's keys:
+//   macInfo        key -> the interface the key is filed under
+//   portMacDb      interface -> PortMacDb, the keys on that interface
+//   vlanMacDb      VLAN -> VlanMacDb, whose portVlanMacDb maps an interface to PortVlanMacDb, the keys of
+//                  that VLAN on that interface
+// Key lists are ordered (by VLAN, then MAC address), so a walk can resume at the position of a key that is
+// no longer listed: it starts at the first key after it. A PortVlanMacDb's list is the run of its VLAN's
+// keys inside the interface's PortMacDb list (one ordered set per interface, no second copy of each key);
+// a VlanMacDb's interfaces are ordered by name.
+//
+// Owns every node; holds the shadow as a plain back pointer. Invariants: a key is in macInfo under
+// interface I exactly when it is in the lists of I's PortMacDb and of I's PortVlanMacDb under the key's
+// VLAN; only non-empty interfaces are filed; a removal leaves no empty PortMacDb or PortVlanMacDb node and no
+// VlanMacDb without interfaces (an add with the empty interface may leave an empty VlanMacDb behind); every
+// key under VlanMacDb V has VLAN V. Keys carry a VLAN from 1 to 4094.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Qit/Attributes.h"
+#include "Qit/Ptr.h"
+#include "Qit/PtrInterface.h"
+#include "Qit/Trace.h"
+#include "Qit/Value.h"
+#include "Records/Bridging.h"
+#include "Records/Nexo.h"
+#include "common/KeldaL2TypeRecord.h"
+
+namespace KeldaL2 {
+
+class MacTblShadow;
+class MacEntryDb;
+
+// A key as one ordered number: VLAN in bits 48 to 59, MAC address in bits 0 to 47.
+inline std::uint64_t packMacVlanKey(Bridging::MacVlanPair const& k) {
+  return (std::uint64_t(k.vlanId().value()) << 48) | k.macAddr().toU64();
+}
+inline Bridging::MacVlanPair unpackMacVlanKey(std::uint64_t v) {
+  return Bridging::MacVlanPair(Nexo::EthAddr::fromU64(v & 0xffffffffffffull),
+                               Bridging::VlanId::unchecked(std::uint16_t(v >> 48)));
+}
+
+// The interface a key is filed under. The default holds the empty interface.
+class MacInfo : public Qit::Value {
+ public:
+#define KELDAL2_MAC_INFO_ATTRS(A) A(SCALAR, intfId, IntfId, ::Nexo::IntfId, ::Nexo::IntfId())
+  QIT_VALUE(MacInfo, Qit::Value, "KeldaL2::MacInfo", KELDAL2_MAC_INFO_ATTRS)
+#undef KELDAL2_MAC_INFO_ATTRS
+};
+// The text form of a MacInfo is the text form of its interface id.
+inline Qit::String8 valueToStrep(MacInfo const& v) { return Nexo::valueToStrep(v.intfId()); }
+
+// An ordered list of keys, walked by position: `atOrAfter(key)` and `after(key)` give the packed key or 0 (no
+// key packs to 0: VLAN 0 is never filed). The keys lie in sorted runs of at most 128 (chunks, found by a
+// binary search over the chunks' last keys), so a walk reads them in order from few cache lines and a key
+// costs about 8 to 16 bytes; an insert or erase moves at most one chunk's keys and the chunk pointers.
+class MacKeyList {
+ public:
+  MacKeyList() = default;
+  MacKeyList(MacKeyList const&) = delete;
+  MacKeyList& operator=(MacKeyList const&) = delete;
+
+  bool has(std::uint64_t k) const;
+  std::size_t size() const { return size_; }
+  std::uint64_t atOrAfter(std::uint64_t k, std::uint64_t end = ~0ull) const;
+  std::uint64_t after(std::uint64_t k, std::uint64_t end = ~0ull) const { return atOrAfter(k + 1, end); }
+  // Past every key, with room in the last chunk (addresses learned in order): appended inline, with no
+  // search; anything else is `insertSorted`.
+  // The test reads the list's own tail pointer and last key, then the last chunk's count: no load of the
+  // chunk pointers' array, nor of the last chunk's last key.
+  bool insert(std::uint64_t k) {
+    if (Chunk* const last = tail_; last != nullptr && last->count < chunkKeys && lastKey_ < k) {
+      last->keys[last->count++] = k;
+      lastKey_ = k;
+      ++size_;
+      return true;
+    }
+    return insertSorted(k);
+  }
+  bool erase(std::uint64_t k);
+
+  // Calls f(key) for each key at or after `from` and below `end`, in order, until f returns false; returns
+  // the key f refused, or 0 when the keys ran out. f may change the indexes: when `changes` moved during a
+  // call, the walk finds its place again after the key it was on.
+  template <class F>
+  std::uint64_t walk(std::uint64_t from, std::uint64_t end, std::uint64_t const& changes, F&& f) const {
+    std::size_t c = 0, i = 0;
+    seek(from, c, i);
+    while (c < chunks_.size()) {
+      Chunk const& ch = *chunks_[c];
+      if (i >= ch.count) {
+        ++c;
+        i = 0;
+        continue;
+      }
+      std::uint64_t k = ch.keys[i];
+      if (k >= end) return 0;
+      std::uint64_t before = changes;
+      if (!f(k)) return k;
+      if (changes != before)
+        seek(k + 1, c, i);
+      else
+        ++i;
+    }
+    return 0;
+  }
+
+ private:
+  static constexpr std::size_t chunkKeys = 128;
+  struct Chunk {
+    std::size_t count = 0;
+    std::uint64_t keys[chunkKeys];
+  };
+  bool insertSorted(std::uint64_t k);
+  // Sets `tail_` and `lastKey_` from the chunks, after anything but an inline append changed them.
+  void tailIs();
+  // The chunk that holds the first key at or after k, and that key's place in it (chunk count when none).
+  void seek(std::uint64_t k, std::size_t& c, std::size_t& i) const;
+  // The last chunk (null with none) and the list's last key, its largest (0 with none): the inline append's
+  // test, beside the chunk pointers.
+  Chunk* tail_ = nullptr;
+  std::uint64_t lastKey_ = 0;
+  std::vector<std::unique_ptr<Chunk>> chunks_;
+  std::size_t size_ = 0;
+};
+
+// The keys on one interface (all VLANs).
+class PortMacDb : public Qit::PtrInterface {
+ public:
+  explicit PortMacDb(Nexo::IntfId intfId) : intfId_(std::move(intfId)) {}
+  Nexo::IntfId const& intfId() const { return intfId_; }
+
+  // Whether the key is listed (every listed key maps to true).
+  bool macList(Bridging::MacVlanPair const& key) const { return list_.has(packMacVlanKey(key)); }
+  std::size_t macListSize() const { return list_.size(); }
+  // Position walk in list order; a default (all-zero) key when nothing is at or after the position.
+  Bridging::MacVlanPair macListFirst() const { return unpack(list_.atOrAfter(0)); }
+  Bridging::MacVlanPair macListAtOrAfter(Bridging::MacVlanPair const& key) const {
+    return unpack(list_.atOrAfter(packMacVlanKey(key)));
+  }
+  Bridging::MacVlanPair macListNext(Bridging::MacVlanPair const& key) const {
+    return unpack(list_.after(packMacVlanKey(key)));
+  }
+  // Walks the keys at or after `from` (see MacKeyList::walk); `changes` is the indexes' change count.
+  template <class F>
+  Bridging::MacVlanPair macListWalk(Bridging::MacVlanPair const& from, std::uint64_t const& changes,
+                                    F&& f) const {
+    return unpack(list_.walk(packMacVlanKey(from), ~0ull, changes,
+                             [&](std::uint64_t k) { return f(unpackMacVlanKey(k)); }));
+  }
+
+ private:
+  friend class MacEntryDb;
+  friend class PortVlanMacDb;
+  static Bridging::MacVlanPair unpack(std::uint64_t v) {
+    return v ? unpackMacVlanKey(v) : Bridging::MacVlanPair();
+  }
+  Nexo::IntfId intfId_;
+  MacKeyList list_;
+};
+
+// The keys of one VLAN on one interface: the VLAN's run of its interface's list.
+class PortVlanMacDb : public Qit::PtrInterface {
+ public:
+  PortVlanMacDb(Nexo::IntfId intfId, Bridging::VlanId vlanId, Qit::Ptr<PortMacDb> port)
+      : intfId_(std::move(intfId)), vlanId_(vlanId), port_(port) {}
+  Nexo::IntfId const& intfId() const { return intfId_; }
+  Bridging::VlanId vlanId() const { return vlanId_; }
+
+  bool macList(Bridging::MacVlanPair const& key) const {
+    return key.vlanId() == vlanId_ && port_->macList(key);
+  }
+  std::size_t macListSize() const { return size_; }
+  Bridging::MacVlanPair macListFirst() const { return PortMacDb::unpack(port_->list_.atOrAfter(lo(), hi())); }
+  Bridging::MacVlanPair macListAtOrAfter(Bridging::MacVlanPair const& key) const {
+    std::uint64_t k = packMacVlanKey(key);
+    return PortMacDb::unpack(port_->list_.atOrAfter(k < lo() ? lo() : k, hi()));
+  }
+  Bridging::MacVlanPair macListNext(Bridging::MacVlanPair const& key) const {
+    std::uint64_t k = packMacVlanKey(key);
+    if (k < lo()) return macListFirst();
+    return PortMacDb::unpack(port_->list_.after(k, hi()));
+  }
+  template <class F>
+  Bridging::MacVlanPair macListWalk(Bridging::MacVlanPair const& from, std::uint64_t const& changes,
+                                    F&& f) const {
+    std::uint64_t k = packMacVlanKey(from);
+    return PortMacDb::unpack(port_->list_.walk(k < lo() ? lo() : k, hi(), changes,
+                                               [&](std::uint64_t x) { return f(unpackMacVlanKey(x)); }));
+  }
+
+ private:
+  friend class MacEntryDb;
+  std::uint64_t lo() const { return std::uint64_t(vlanId_.value()) << 48; }
+  std::uint64_t hi() const { return std::uint64_t(vlanId_.value() + 1u) << 48; }
+  Nexo::IntfId intfId_;
+  Bridging::VlanId vlanId_;
+  Qit::Ptr<PortMacDb> port_;
+  std::size_t size_ = 0;
+};
+
+// The interfaces that have keys in one VLAN, ordered by interface name.
+class VlanMacDb : public Qit::PtrInterface {
+ public:
+  using PortVlanMap = std::map<Nexo::IntfId, Qit::Ptr<PortVlanMacDb>>;
+  explicit VlanMacDb(Bridging::VlanId vlanId) : vlanId_(vlanId) {}
+  Bridging::VlanId vlanId() const { return vlanId_; }
+
+  Qit::Ptr<PortVlanMacDb> portVlanMacDb(Nexo::IntfId const& intfId) const {
+    auto it = portVlanMacDb_.find(intfId);
+    return it == portVlanMacDb_.end() ? Qit::Ptr<PortVlanMacDb>() : it->second;
+  }
+  std::size_t portVlanMacDbSize() const { return portVlanMacDb_.size(); }
+  // The first interface node at or after `intfId` in name order (null: none).
+  Qit::Ptr<PortVlanMacDb> portVlanMacDbAtOrAfter(Nexo::IntfId const& intfId) const {
+    auto it = portVlanMacDb_.lower_bound(intfId);
+    return it == portVlanMacDb_.end() ? Qit::Ptr<PortVlanMacDb>() : it->second;
+  }
+  Qit::Ptr<PortVlanMacDb> portVlanMacDbNext(Nexo::IntfId const& intfId) const {
+    auto it = portVlanMacDb_.upper_bound(intfId);
+    return it == portVlanMacDb_.end() ? Qit::Ptr<PortVlanMacDb>() : it->second;
+  }
+  PortVlanMap const& portVlanMacDbs() const { return portVlanMacDb_; }
+
+ private:
+  friend class MacEntryDb;
+  Bridging::VlanId vlanId_;
+  PortVlanMap portVlanMacDb_;
+};
+
+class MacEntryDb : public Qit::PtrInterface {
+ public:
+#define KELDAL2_MAC_ENTRY_DB_ATTRS(A) \
+  A(OPERATION, updateMacEntryDb, UpdateMacEntryDb, ::Bridging::MacVlanPair, ::Nexo::IntfId, bool)
+  QIT_DECLARE(MacEntryDb, Qit::PtrInterface, "KeldaL2::MacEntryDb", KELDAL2_MAC_ENTRY_DB_ATTRS)
+#undef KELDAL2_MAC_ENTRY_DB_ATTRS
+  KELDA_L2_PLAIN_TYPE_RECORD()
+
+  explicit MacEntryDb(MacTblShadow const* macTblShadow);
+  ~MacEntryDb() override;
+
+  MacTblShadow const* macTblShadow() const { return macTblShadow_; }
+  // Advances with every change of the key lists (walks use it to know when to find their place again).
+  std::uint64_t const& changeCount() const { return changes_; }
+
+  // Files `key` under `intfId` (add) or takes it out of every index (remove; the empty interface stands for
+  // the one the key is filed under, and is what every remover passes).
+  void updateMacEntryDb(Bridging::MacVlanPair const& key, Nexo::IntfId const& intfId, bool add);
+  // Files `key` under `intfId`, as `updateMacEntryDb(key, intfId, true)` does: inline, without the call,
+  // while the trace is off and the interface-and-VLAN node the last add filed under takes the key (a learn
+  // files one key, and learns come in runs from one port and VLAN); else through the call.
+  [[gnu::always_inline]] void fileKey(Bridging::MacVlanPair const& key, Nexo::IntfId const& intfId) {
+    PortVlanMacDb* const node = lastFiled_;
+    if (node != nullptr && trace_.quietAt(Qit::TraceHandle::anyLevel) && node->vlanId() == key.vlanId() &&
+        node->intfId() == intfId)
+      fileAt(*node, packMacVlanKey(key));
+    else
+      updateMacEntryDb(key, intfId, true);
+  }
+
+  // Lookups: null (or the default MacInfo) when absent.
+  Qit::Ptr<VlanMacDb> vlanMacDb(Bridging::VlanId vlanId) const { return vlanMacDb_[vlanId.value() & 0xfff]; }
+  std::size_t vlanMacDbSize() const { return vlanCount_; }
+  Qit::Ptr<PortMacDb> portMacDb(Nexo::IntfId const& intfId) const {
+    auto it = portMacDb_.find(intfId.stringValue());
+    return it == portMacDb_.end() ? Qit::Ptr<PortMacDb>() : it->second;
+  }
+  std::size_t portMacDbSize() const { return portMacDb_.size(); }
+  MacInfo macInfo(Bridging::MacVlanPair const& key) const;
+  // Whether `key` is filed under `intfId` (the empty interface: never).
+  bool filedUnder(Bridging::MacVlanPair const& key, Nexo::IntfId const& intfId) const {
+    PortMacDb const* node = macInfo_.find(packMacVlanKey(key));
+    return node != nullptr && node->intfId() == intfId;
+  }
+  std::size_t macInfoSize() const { return macInfo_.size(); }
+  // A hint ahead of filing `key` (or asking where it is filed): fetches its home slot in macInfo, the
+  // cache miss of a filing on a big table. Changes nothing.
+  [[gnu::always_inline]] void prefetchFiling(Bridging::MacVlanPair const& key) const {
+    macInfo_.prefetch(packMacVlanKey(key));
+  }
+
+  // The clean-state reset empties the three indexes, in this order.
+  void macInfoDelAll();
+  void vlanMacDbDelAll();
+  void portMacDbDelAll();
+
+ private:
+  // macInfo: packed key -> the interface's PortMacDb node (open addressing, linear probing; 0 is the empty
+  // slot, since no filed key packs to 0).
+  class KeyMap {
+   public:
+    KeyMap() = default;
+    KeyMap(KeyMap const&) = delete;
+    KeyMap& operator=(KeyMap const&) = delete;
+    ~KeyMap() { clear(); }
+    PortMacDb* find(std::uint64_t k) const;
+    // Inline: a learn files one key.
+    void set(std::uint64_t k, PortMacDb* node) {
+      if ((size_ + 1) * 4 > capacity_ * 3) grow();
+      std::size_t const mask = capacity_ - 1;
+      for (std::size_t i = home(k);; i = (i + 1) & mask) {
+        Slot& s = slots_[i];
+        if (s.key == k) {
+          s.node = node;
+          return;
+        }
+        if (s.key == 0) {
+          s.key = k;
+          s.node = node;
+          ++size_;
+          return;
+        }
+      }
+    }
+    bool erase(std::uint64_t k);
+    void clear();
+    std::size_t size() const { return size_; }
+    [[gnu::always_inline]] void prefetch(std::uint64_t k) const {
+      if (slots_) __builtin_prefetch(&slots_[home(k)]);
+    }
+
+   private:
+    struct Slot {
+      std::uint64_t key;
+      PortMacDb* node;
+    };
+    std::size_t home(std::uint64_t k) const { return std::size_t((k * 0x9E3779B97F4A7C15ull) >> shift_); }
+    void grow();
+    // The capacity the table grows to from `capacity` (see the .cpp: a doubling, except that a table past
+    // the heap's sizes goes straight to 2 MiB).
+    static std::size_t grownCapacity(std::size_t capacity);
+    // A table of `n` empty slots, and its release (see the .cpp: a big one is a mapping of its own).
+    static Slot* slotsFor(std::size_t n);
+    static void release(Slot* slots, std::size_t n) noexcept;
+    Slot* slots_ = nullptr;
+    std::size_t capacity_ = 0;
+    std::size_t size_ = 0;
+    unsigned shift_ = 64;
+  };
+
+  // Files the packed key `packed` under `node`'s interface and VLAN (the key's VLAN).
+  [[gnu::always_inline]] void fileAt(PortVlanMacDb& node, std::uint64_t packed) {
+    ++changes_;
+    if (node.port_->list_.insert(packed)) ++node.size_;
+    macInfo_.set(packed, node.port_.ptr());
+  }
+
+  // What a learn's filing reads comes first, together (its few lines, not two ends of the VLAN array).
+  // The shadow's trace handle ("KeldaL2MacTblShadow").
+  Qit::TraceHandle& trace_;
+  MacTblShadow const* macTblShadow_;
+  std::uint64_t changes_ = 0;
+  // The interface-and-VLAN node the last add filed under (learns come in runs from one port and VLAN), so
+  // that the next add there skips the interface and VLAN look-ups; cleared by every removal, which may drop
+  // nodes.
+  PortVlanMacDb* lastFiled_ = nullptr;
+  KeyMap macInfo_;
+  std::size_t vlanCount_ = 0;
+  std::unordered_map<std::string, Qit::Ptr<PortMacDb>> portMacDb_;
+  Qit::Ptr<VlanMacDb> vlanMacDb_[4096];
+};
+
+}  // namespace KeldaL2
