@@ -140,6 +140,8 @@ void KeldaL2Agent::agentMountsCompleteIs(bool value) {
   maybeEnableNotifications();
 }
 
+L2TopAgentIf* topAgentIf(KeldaL2Agent* agent) { return agent; }
+
 void KeldaL2Agent::unicastAgentMountsCompleteIs(bool value) {
   if (value == unicastAgentMountsComplete_) return;
   unicastAgentMountsComplete_ = value;

@@ -52,7 +52,7 @@
 
 namespace KeldaL2 {
 
-class KeldaL2Agent : public KeldaCentral::FeatureAgentBase {
+class KeldaL2Agent : public KeldaCentral::FeatureAgentBase, public L2TopAgentIf {
  public:
   // In declaration order; the owned children are CHILD attributes, everything else a reference.
 #define KELDA_L2_AGENT_ATTRS(A)                                                                            \
@@ -105,10 +105,11 @@ class KeldaL2Agent : public KeldaCentral::FeatureAgentBase {
   // ---- the sub-agents' mounts ----
   bool unicastAgentMountsComplete() const { return unicastAgentMountsComplete_; }
   // Called with true by the unicast sub-agent as the last step of its mounts-complete hook.
-  void unicastAgentMountsCompleteIs(bool value);
+  void unicastAgentMountsCompleteIs(bool value) override;
   bool multicastAgentMountsComplete() const { return multicastAgentMountsComplete_; }
   // Called with true by the multicast sub-agent as the last step of its mounts-complete hook.
-  void multicastAgentMountsCompleteIs(bool value);
+  void multicastAgentMountsCompleteIs(bool value) override;
+  Qit::Ptr<L2xStagingConfig> topL2xStagingConfig() const override { return l2xStagingConfig(); }
   // Switches module and parity notifications on once all three agents have mounted.
   void maybeEnableNotifications();
 

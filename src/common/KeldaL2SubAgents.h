@@ -25,7 +25,24 @@ namespace KeldaL2 {
 
 class KeldaL2Agent;
 class KeldaL2MacAddrSmHelper;
+class L2xStagingConfig;
 class L2CmdRingManager;
+
+// What a sub-agent tells the top agent that made it (KeldaL2::KeldaL2Agent), and reads of it: a sub-agent
+// holds the top agent's plain back pointer and reaches it only through this face (`topAgentIf`).
+class L2TopAgentIf {
+ public:
+  virtual ~L2TopAgentIf() = default;
+  // Called with true by the unicast sub-agent as the last step of its mounts-complete hook.
+  virtual void unicastAgentMountsCompleteIs(bool value) = 0;
+  // Called with true by the multicast sub-agent as the last step of its mounts-complete hook.
+  virtual void multicastAgentMountsCompleteIs(bool value) = 0;
+  // The top agent's L2X staging record (null before it is made).
+  virtual Qit::Ptr<L2xStagingConfig> topL2xStagingConfig() const = 0;
+};
+
+// The face of a top agent (null for none); defined with the top agent.
+L2TopAgentIf* topAgentIf(KeldaL2Agent* agent);
 
 // What both sub-agents are given.
 class L2SubAgentBase : public KeldaCentral::FeatureAgentBase {

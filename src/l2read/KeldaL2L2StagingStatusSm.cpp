@@ -4,9 +4,12 @@
 
 #include "Blinklog/Blinklog.h"
 #include "Qit/Trace.h"
+#include "common/KeldaL2L2xStagingConfig.h"
 #include "common/KeldaL2StagedModId.h"
 #include "l2read/KeldaL2L2TableReadSm.h"
-#include "mac/machine/KeldaL2MacAddrSmHelper.h"
+#include "mac/program/KeldaL2MacAddrSmHelperIf.h"
+#include "mac/program/KeldaL2SchanMacProgrammer.h"
+#include "mac/shadow/KeldaL2MacTblShadow.h"
 #include "types/KeldaL2MacTrace.h"
 
 namespace KeldaL2 {
@@ -34,11 +37,11 @@ void L2StagingStatusSm::QitL2StagingStatus::onL2xCandidateModId() {
 }
 
 Qit::Ptr<L2StagingStatusSm> L2StagingStatusSm::L2StagingStatusSmIs(
-    KeldaL2MacAddrSmHelper* macHelper, Qit::Ptr<L2StagingStatus const> const& l2StagingStatus) {
+    KeldaL2MacAddrSmHelperIf* macHelper, Qit::Ptr<L2StagingStatus const> const& l2StagingStatus) {
   return new L2StagingStatusSm(macHelper, l2StagingStatus);
 }
 
-L2StagingStatusSm::L2StagingStatusSm(KeldaL2MacAddrSmHelper* macHelper,
+L2StagingStatusSm::L2StagingStatusSm(KeldaL2MacAddrSmHelperIf* macHelper,
                                      Qit::Ptr<L2StagingStatus const> const& l2StagingStatus)
     : macHelper_(macHelper) {
   if (l2StagingStatus) reactor_ = new QitL2StagingStatus(l2StagingStatus, this);
@@ -85,7 +88,7 @@ Qit::Ptr<Qit::GenericIf> L2StagingStatusSm::qitReflectOp(Qit::GenericIf::Attribu
       noIndex("macHelper", i);
       if (op.op != Qit::GenericIf::AttributeOp::read)
         Qit::GenericIf::throwOpNotSupportedException("macHelper", op.op, false);
-      return targetIf(Qit::Ptr<KeldaL2MacAddrSmHelper>(macHelper_), c);
+      return targetIf(Qit::Ptr<OzoHelper::OzoHelperMacAddrSm>(macHelper()), c);
     case 1:
       noIndex("l2StagingStatus", i);
       if (op.op != Qit::GenericIf::AttributeOp::read)

@@ -18,11 +18,10 @@
 #include "Qit/PtrInterface.h"
 #include "Qit/QitType.h"
 #include "common/KeldaL2L2StagingStatus.h"
+#include "mac/program/KeldaL2MacAddrSmHelperIf.h"
 #include "schan/KeldaL2SchanCmds.h"
 
 namespace KeldaL2 {
-
-class KeldaL2MacAddrSmHelper;
 
 class L2StagingStatusSm : public KeldaL2BaseSm {
   // By name: the helper and the watched record (read), `initialized` (read and write), the candidate handler
@@ -35,12 +34,13 @@ class L2StagingStatusSm : public KeldaL2BaseSm {
   class QitL2StagingStatus;
 
   static Qit::Ptr<L2StagingStatusSm> L2StagingStatusSmIs(
-      KeldaL2MacAddrSmHelper* macHelper, Qit::Ptr<L2StagingStatus const> const& l2StagingStatus);
-  L2StagingStatusSm(KeldaL2MacAddrSmHelper* macHelper,
+      KeldaL2MacAddrSmHelperIf* macHelper, Qit::Ptr<L2StagingStatus const> const& l2StagingStatus);
+  L2StagingStatusSm(KeldaL2MacAddrSmHelperIf* macHelper,
                     Qit::Ptr<L2StagingStatus const> const& l2StagingStatus);
   ~L2StagingStatusSm() override;
 
-  KeldaL2MacAddrSmHelper* macHelper() const { return macHelper_; }
+  // The helper whose reader this is.
+  OzoHelper::OzoHelperMacAddrSm* macHelper() const { return macHelper_ ? macHelper_->owner() : nullptr; }
   // The watched record (null without a reactor).
   Qit::Ptr<L2StagingStatus const> l2StagingStatus() const;
   // The same record changes nothing; null retires the reactor; another record re-attaches it (walking the
@@ -61,7 +61,7 @@ class L2StagingStatusSm : public KeldaL2BaseSm {
  private:
   void reportUninitialized(KeldaCentral::ModId modId);
 
-  KeldaL2MacAddrSmHelper* macHelper_;
+  KeldaL2MacAddrSmHelperIf* macHelper_;
   Qit::Ptr<QitL2StagingStatus> reactor_;
   bool initialized_ = false;
 };

@@ -10,9 +10,12 @@
 #include "Qit/Trace.h"
 #include "chip/KeldaL2L2Entry.h"
 #include "chip/KeldaL2MemRegParams.h"
+#include "common/KeldaL2L2xStagingConfig.h"
 #include "l2read/KeldaL2L2TableReadSm.h"
 #include "l2read/KeldaL2L2TableReadWide.h"
-#include "mac/machine/KeldaL2MacAddrSmHelper.h"
+#include "mac/program/KeldaL2MacAddrSmHelperIf.h"
+#include "mac/program/KeldaL2SchanMacProgrammer.h"
+#include "mac/shadow/KeldaL2MacTblShadow.h"
 #include "types/KeldaL2MacTrace.h"
 #include "types/KeldaL2xConversionUtil.h"
 
@@ -42,7 +45,7 @@ void L2TableReadSm::buildIndex(std::uint32_t modIdValue) {
   tblIndexDelAll();
   KeldaCentral::ModId const modId(modIdValue);
   Qit::Ptr<KeldaSchanMacProgrammer> const programmer = macHelper_->macProgrammer(modId);
-  Qit::Ptr<MacTblShadow> const shadow = macHelper_->macTblShadow();
+  Qit::Ptr<MacTblShadow> const shadow = macHelper_->macTblShadowWhole();
   if (!programmer || !shadow) return;
   std::uint32_t const chipModel = programmer->chipModel();
   L2MemRegParam::PtrConst const rec = L2MemRegInfo::memRegParam(chipModel, l2Entry);
@@ -96,7 +99,7 @@ void L2TableReadSm::analyzeMacTableDiff(std::uint32_t socket, std::uint32_t modI
   QTRACE(macTrace(), 8, "L2TableReadSm::analyzeMacTableDiff socket " << socket << " modId " << modIdValue);
   KeldaCentral::ModId const modId(modIdValue);
   Qit::Ptr<KeldaSchanMacProgrammer> const programmer = macHelper_->macProgrammer(modId);
-  Qit::Ptr<MacTblShadow> const shadow = macHelper_->macTblShadow();
+  Qit::Ptr<MacTblShadow> const shadow = macHelper_->macTblShadowWhole();
   if (!programmer || !shadow) {
     QTRACE(macTrace(), 8, "analyzeMacTableDiff modId " << modIdValue << " removed");
     return;
@@ -108,7 +111,7 @@ void L2TableReadSm::analyzeMacTableDiff(std::uint32_t socket, std::uint32_t modI
   std::uint32_t const slot = 4u * rec->entryWords();
   ChipType_ const chipType = KeldaCentral::getChipType(chipModel);
   Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const fcsd = macHelper_->fcsd();
-  VxlanL2StateIf const* const vxlan = macHelper_->vxlanL2State().ptr();
+  VxlanL2StateIf const* const vxlan = macHelper_->vxlanL2State();
   for (auto it = shadow->tbl()->macEntryIteratorConst(); it; ++it) {
     Bridging::MacVlanPair const key = it.key();
     auto const* const slotIndex = tblIndex_.findValue(key);
@@ -163,7 +166,7 @@ void L2TableReadSm::updateMismatchEntryDiff(Bridging::MacVlanPair const& key, st
 void L2TableReadSm::analyzeMacTableMissing(std::uint32_t socket, std::uint32_t modIdValue) {
   QTRACE(macTrace(), 8, "L2TableReadSm::analyzeMacTableMissing socket " << socket << " modId " << modIdValue);
   KeldaCentral::ModId const modId(modIdValue);
-  Qit::Ptr<MacTblShadow> const shadow = macHelper_->macTblShadow();
+  Qit::Ptr<MacTblShadow> const shadow = macHelper_->macTblShadowWhole();
   if (!macHelper_->macProgrammer(modId) || !shadow) {
     QTRACE(macTrace(), 8, "analyzeMacTableMissing modId " << modIdValue << " removed");
     return;

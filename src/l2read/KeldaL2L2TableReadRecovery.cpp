@@ -14,10 +14,13 @@
 #include "Qit/Trace.h"
 #include "chip/KeldaL2L2Entry.h"
 #include "chip/KeldaL2MemRegParams.h"
+#include "common/KeldaL2L2xStagingConfig.h"
 #include "common/KeldaL2StagedModId.h"
 #include "l2read/KeldaL2L2TableReadSm.h"
 #include "l2read/KeldaL2L2TableReadWide.h"
-#include "mac/machine/KeldaL2MacAddrSmHelper.h"
+#include "mac/program/KeldaL2MacAddrSmHelperIf.h"
+#include "mac/program/KeldaL2SchanMacProgrammer.h"
+#include "mac/shadow/KeldaL2MacTblShadow.h"
 #include "schan/KeldaL2SchanCmds.h"
 #include "schan/KeldaL2SchanMsg.h"
 #include "types/KeldaL2MacTrace.h"
@@ -133,7 +136,7 @@ void L2TableReadSm::buildL2xHardwareShadow(KeldaCentral::ModId modId) {
   QIT_ASSERT_TEXT(!modId.isNull(), "!!modId && \"null modId\"");
   QTRACE(macTrace(), 2, "buildL2xHardwareShadow modId " << modId);
   BLINKLOG(2, "buildL2xHardwareShadow modId %u", modId.value());
-  Qit::Ptr<MacTblShadow> const shadow = macHelper_->macTblShadow();
+  Qit::Ptr<MacTblShadow> const shadow = macHelper_->macTblShadowWhole();
   Qit::Ptr<KeldaSchanMacProgrammer> const programmer = macHelper_->macProgrammer(modId);
   Qit::Ptr<L2xStagingConfig> const staging = macHelper_->l2xStagingConfig();
   if (!programmer || !shadow) {

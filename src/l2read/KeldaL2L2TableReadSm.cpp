@@ -15,8 +15,11 @@
 #include "Qit/Trace.h"
 #include "chip/KeldaL2MemRegParams.h"
 #include "common/KeldaL2FdWrite.h"
+#include "common/KeldaL2L2xStagingConfig.h"
 #include "common/KeldaL2StagedModId.h"
-#include "mac/machine/KeldaL2MacAddrSmHelper.h"
+#include "mac/program/KeldaL2MacAddrSmHelperIf.h"
+#include "mac/program/KeldaL2SchanMacProgrammer.h"
+#include "mac/shadow/KeldaL2MacTblShadow.h"
 #include "schan/KeldaL2ReadMemBulkSchanCmd.h"
 #include "schan/KeldaL2SchanCmds.h"
 #include "schan/KeldaL2SchanMsg.h"
@@ -69,12 +72,13 @@ void L2TableReadSm::QitL2TableReadTimer::onTime() {
 
 // ---- construction -------------------------------------------------------------------------------------
 
-Qit::Ptr<L2TableReadSm> L2TableReadSm::L2TableReadSmIs(KeldaL2MacAddrSmHelper* macHelper,
+Qit::Ptr<L2TableReadSm> L2TableReadSm::L2TableReadSmIs(KeldaL2MacAddrSmHelperIf* macHelper,
                                                        Qit::Ptr<Kest::TimerWheel> const& timerWheel) {
   return new L2TableReadSm(macHelper, timerWheel);
 }
 
-L2TableReadSm::L2TableReadSm(KeldaL2MacAddrSmHelper* macHelper, Qit::Ptr<Kest::TimerWheel> const& timerWheel)
+L2TableReadSm::L2TableReadSm(KeldaL2MacAddrSmHelperIf* macHelper,
+                             Qit::Ptr<Kest::TimerWheel> const& timerWheel)
     : macHelper_(macHelper), timerWheel_(timerWheel) {
   handleInitialized();
 }
@@ -302,7 +306,7 @@ std::uint32_t L2TableReadSm::entriesRead(std::uint32_t chipModel) const {
   L2MemRegParam::PtrConst const rec = L2MemRegInfo::memRegParam(chipModel, l2Entry);
   QIT_ASSERT_TEXT(rec, "l2EntryMemInfo");
   std::uint32_t const entryBytes = 4u * rec->entryWords();
-  std::uint32_t const n = macHelper_->macTblShadow() ? macHelper_->macTblShadow()->macTblSize() : 0;
+  std::uint32_t const n = macHelper_->macTblShadowWhole() ? macHelper_->macTblShadowWhole()->macTblSize() : 0;
   return std::min({n, rec->maxEntries(), readCacheBytes() / entryBytes});
 }
 
@@ -313,7 +317,8 @@ void L2TableReadSm::insertSchanReadReq(L2TableReadReq const& req) {
   L2MemRegParam::PtrConst const rec = L2MemRegInfo::memRegParam(model, l2Entry);
   QIT_ASSERT_TEXT(rec, "l2EntryMemInfo");
   std::uint32_t const entryBytes = 4u * rec->entryWords();
-  std::uint32_t const shadowSize = macHelper_->macTblShadow() ? macHelper_->macTblShadow()->macTblSize() : 0;
+  std::uint32_t const shadowSize =
+      macHelper_->macTblShadowWhole() ? macHelper_->macTblShadowWhole()->macTblSize() : 0;
   std::uint32_t const n = entriesRead(model);
   // The shadow is sized by the first module's chip model; a module of a smaller table is read to its end
   // only (past it every read fails at the chip).

@@ -34,6 +34,7 @@
 #include "Qit/QitType.h"
 #include "Records/Bridging.h"
 #include "l2read/KeldaL2L2TableReadReq.h"
+#include "mac/program/KeldaL2MacAddrSmHelperIf.h"
 #include "schan/KeldaL2TableReadSmIf.h"
 #include "types/KeldaL2MacEntry.h"
 
@@ -55,7 +56,6 @@
 
 namespace KeldaL2 {
 
-class KeldaL2MacAddrSmHelper;
 class KeldaL2McastHelper;
 class L2Entry;
 
@@ -117,13 +117,14 @@ class L2TableReadSm : public Qit::PtrInterface, public L2TableReadSmIf {
 #undef KELDA_L2_TABLE_READ_SM_ATTRS
   QIT_PLAIN_TYPE_RECORD()
 
-  static Qit::Ptr<L2TableReadSm> L2TableReadSmIs(KeldaL2MacAddrSmHelper* macHelper,
+  static Qit::Ptr<L2TableReadSm> L2TableReadSmIs(KeldaL2MacAddrSmHelperIf* macHelper,
                                                  Qit::Ptr<Kest::TimerWheel> const& timerWheel);
   // Sets every attribute to its initial value and ends with `handleInitialized`.
-  L2TableReadSm(KeldaL2MacAddrSmHelper* macHelper, Qit::Ptr<Kest::TimerWheel> const& timerWheel);
+  L2TableReadSm(KeldaL2MacAddrSmHelperIf* macHelper, Qit::Ptr<Kest::TimerWheel> const& timerWheel);
   ~L2TableReadSm() override;
 
-  KeldaL2MacAddrSmHelper* macHelper() const { return macHelper_; }
+  // The helper whose reader this is.
+  OzoHelper::OzoHelperMacAddrSm* macHelper() const { return macHelper_ ? macHelper_->owner() : nullptr; }
   Qit::Ptr<Kest::TimerWheel> const& timerWheel() const { return timerWheel_; }
   KeldaL2McastHelper* mcastHelper() const { return mcastHelper_; }
   void mcastHelperIs(KeldaL2McastHelper* h) { mcastHelper_ = h; }
@@ -165,7 +166,7 @@ class L2TableReadSm : public Qit::PtrInterface, public L2TableReadSmIf {
   bool readTimedOut() const { return reviewTime() - enterStateTime() > maxDelay(); }
   void giveUpRecovery(L2TableReadReq const& head);
 
-  KeldaL2MacAddrSmHelper* macHelper_;
+  KeldaL2MacAddrSmHelperIf* macHelper_;
   Qit::Ptr<Kest::TimerWheel> timerWheel_;
   KeldaL2McastHelper* mcastHelper_ = nullptr;
   Qit::Ptr<QitL2TableReadTimer> l2TableReadTimer_;

@@ -9,7 +9,6 @@
 #include "Qit/Assert.h"
 #include "Qit/Trace.h"
 #include "Quill/QitQuillMount.h"
-#include "agent/KeldaL2Agent.h"
 #include "common/KeldaL2FdWrite.h"
 #include "mcast/KeldaL2McastCopyUpdater.h"
 #include "mcast/KeldaL2McastDataFactory.h"
@@ -319,7 +318,7 @@ void MulticastAgent::doAgentMountsComplete(Hivedb::MountStatus mountStatus,
   multicastSmIs(ozoL3IntfTable());
   mlagHelperIs();
 
-  if (l2Agent()) l2Agent()->multicastAgentMountsCompleteIs(true);
+  if (l2Agent()) topAgentIf(l2Agent())->multicastAgentMountsCompleteIs(true);
 }
 
 // ---- report ----

@@ -16,7 +16,6 @@
 #include "Qit/Trace.h"
 #include "Quill/QitQuillMount.h"
 #include "Records/FastServerFailover.h"
-#include "agent/KeldaL2Agent.h"
 #include "cmdring/KeldaL2CmdRing.h"
 #include "common/KeldaL2FdWrite.h"
 #include "mac/shadow/KeldaL2MacTblShadow.h"
@@ -479,7 +478,7 @@ void UnicastAgent::doAgentMountsComplete(Hivedb::MountStatus mountStatus,
   bindFeatureInputs(em, aggr.subIntfSupported());
   bindChipLimits(em);
 
-  if (l2Agent()) l2Agent()->unicastAgentMountsCompleteIs(true);
+  if (l2Agent()) topAgentIf(l2Agent())->unicastAgentMountsCompleteIs(true);
   if (shutdownStagesHelper()) shutdownStagesHelper()->waitForStage("DmaDriverShutdown");
 }
 

@@ -9,7 +9,6 @@
 #include "Qit/Reference.h"
 #include "Qit/Trace.h"
 #include "Quill/QitQuillMount.h"
-#include "agent/KeldaL2Agent.h"
 #include "unicast/KeldaL2UnicastAgent.h"
 
 namespace KeldaL2 {
@@ -29,7 +28,7 @@ constexpr Qit::U32 kLocalDynamicSource = 8;
 
 Qit::Ptr<L2xStagingConfig> UnicastAgent::l2xStagingConfig() const {
   if (macAddrSmHelper()) return macAddrSmHelper()->l2xStagingConfig();
-  return l2Agent() ? l2Agent()->l2xStagingConfig() : Qit::Ptr<L2xStagingConfig>();
+  return l2Agent() ? topAgentIf(l2Agent())->topL2xStagingConfig() : Qit::Ptr<L2xStagingConfig>();
 }
 
 // ---- the two gates ----

@@ -146,13 +146,13 @@ void KeldaL2MacAddrSmHelper::handleInitialized() {
 }
 
 Qit::Ptr<L2TableReadSm> KeldaL2MacAddrSmHelper::l2TableReadSmIs() {
-  if (!l2TableReadSm()) l2TableReadSmIs(L2TableReadSm::L2TableReadSmIs(this, timerWheel_));
+  if (!l2TableReadSm()) l2TableReadSmIs(L2TableReadSm::L2TableReadSmIs(&ifs(), timerWheel_));
   return l2TableReadSm();
 }
 
 Qit::Ptr<L2StagingStatusSm> KeldaL2MacAddrSmHelper::l2StagingStatusSmIs() {
   if (!l2StagingStatusSm())
-    l2StagingStatusSmIs(L2StagingStatusSm::L2StagingStatusSmIs(this, l2StagingStatus_));
+    l2StagingStatusSmIs(L2StagingStatusSm::L2StagingStatusSmIs(&ifs(), l2StagingStatus_));
   return l2StagingStatusSm();
 }
 

@@ -498,6 +498,15 @@ class KeldaL2MacAddrSmHelper::Ifs final : public KeldaL2MacAddrSmHelperIf,
     if (!h_->vxlanL3Config()) return false;
     return h_->isVxlanStaticRouterMac(mac, vlanId, intf);
   }
+  OzoHelper::OzoHelperMacAddrSm* owner() const override { return h_; }
+  MacTblShadow* macTblShadowWhole() const override { return h_->macTblShadow().ptr(); }
+  Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> fcsd() const override { return h_->fcsd(); }
+  L2xStagingConfig* l2xStagingConfig() const override { return h_->l2xStagingConfig().ptr(); }
+  L2TableReadSm* l2TableReadSmIs() override { return h_->l2TableReadSmIs().ptr(); }
+  void showMacTableHw(std::uint32_t fd, std::uint32_t modId,
+                      Qit::Ptr<KeldaL2McastHelper> const& mcastHelper) const override {
+    h_->showMacTableHw(fd, modId, mcastHelper);
+  }
 
   // MacShadowHelperIf
   void hitbitDmaAddrIs(std::uint32_t addr) override { h_->hitbitDmaAddrIs(addr); }

@@ -1,5 +1,6 @@
-// KeldaL2::KeldaL2MacAddrSmHelperIf: what the MAC table programmers and the MAC command queue manager need
-// of the MAC address state machine's helper (KeldaL2::KeldaL2MacAddrSmHelper), which owns them.
+// KeldaL2::KeldaL2MacAddrSmHelperIf: what the MAC table programmers, the MAC command queue manager and the L2
+// table readers (the table reader and the L2 staging status machine) need of the MAC address state machine's
+// helper (KeldaL2::KeldaL2MacAddrSmHelper), which owns them.
 //
 // The helper creates one module programmer per inserted chip module and one queue manager, and hands each
 // a plain pointer to itself (it owns them, so they hold no counted reference back). Through it they reach
@@ -10,14 +11,23 @@
 
 #include <cstdint>
 
+#include "KeldaCentral/FeatureAgentCommonSmData.h"
 #include "KeldaCentral/ModId.h"
 #include "Qit/Ptr.h"
 #include "Records/Bridging.h"
 #include "Records/Nexo.h"
 
+namespace OzoHelper {
+class OzoHelperMacAddrSm;
+}
+
 namespace KeldaL2 {
 
+class KeldaL2McastHelper;
 class KeldaL2MacQueueMgr;
+class L2TableReadSm;
+class L2xStagingConfig;
+class MacTblShadow;
 class KeldaSchanMacProgrammer;
 class MacTblShadowIf;
 class VxlanL2StateIf;
@@ -61,6 +71,28 @@ class KeldaL2MacAddrSmHelperIf {
   // Whether the MAC is a router MAC of a VXLAN routing VLAN pointing to a recirculation or fabric port.
   virtual bool isVxlanStaticRouterMac(Nexo::EthAddr const& mac, std::uint32_t vlanId,
                                       Nexo::IntfId const& intf) const = 0;
+
+  // ---- what the L2 table readers need besides ----
+  // An owner without readers (the programmers' own test doubles) answers none of these. The plain pointers
+  // are the helper's own objects, which it keeps while its readers live.
+  // The helper itself, as the forwarding library knows it: the readers' by-name "macHelper", and whose
+  // readers they are.
+  virtual OzoHelper::OzoHelperMacAddrSm* owner() const { return nullptr; }
+  // The MAC table shadow whole (its persistent header and flush indexes); null before the first module.
+  virtual MacTblShadow* macTblShadowWhole() const { return nullptr; }
+  // The feature agents' common data (interfaces and ports).
+  virtual Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> fcsd() const { return nullptr; }
+  // The L2X staging record the readers mark modules in.
+  virtual L2xStagingConfig* l2xStagingConfig() const { return nullptr; }
+  // The L2 table reader, made when missing.
+  virtual L2TableReadSm* l2TableReadSmIs() { return nullptr; }
+  // One module's hardware MAC table listing, once the reader has served its "MACT_HW_ALL" request.
+  virtual void showMacTableHw(std::uint32_t fd, std::uint32_t modId,
+                              Qit::Ptr<KeldaL2McastHelper> const& mcastHelper) const {
+    (void)fd;
+    (void)modId;
+    (void)mcastHelper;
+  }
 
  protected:
   KeldaL2MacAddrSmHelperIf() = default;
