@@ -1,9 +1,13 @@
-// The VLAN translation subsystem's entries in the unicast agent's factories: the switch-interface machine
-// (the agent builds it only when the chips forward through VFIs).
+// The VLAN translation subsystem's entries in the unicast agent's factories: the ingress VLAN translation
+// manager, the switch-interface machine (the agent builds it only when the chips forward through VFIs) and
+// the switchport VLAN mapping machine. The agent holds the translation collections by their entities; each
+// is taken here as the type the manager and the machines use (a collection of another type reads as none).
 #include "Qit/ActivityManager.h"
 #include "unicast/KeldaL2UnicastAgent.h"
 #include "unicast/KeldaL2UnicastMachines.h"
 #include "vlanxlate/KeldaL2SwitchIntfSm.h"
+#include "vlanxlate/KeldaL2VlanMappingSm.h"
+#include "vlanxlate/KeldaL2VlanXlateManager.h"
 
 namespace KeldaL2 {
 
@@ -19,6 +23,38 @@ class SwitchIntfSmHolder : public UnicastFeatureSmIf {
   Qit::Ptr<SwitchIntfSm> sm_;
 };
 
+template <class T>
+Qit::Ptr<T> as(HostRecord const& record) {
+  return Qit::Ptr<T>(dynamic_cast<T*>(record.ptr()));
+}
+
+// The agent's view of the switchport VLAN mapping machine.
+class VlanMappingSmHolder : public UnicastFeatureSmIf {
+ public:
+  explicit VlanMappingSmHolder(Qit::Ptr<VlanMappingSm> sm) : sm_(std::move(sm)) {}
+  void initializedIs(bool initialized) override { sm_->initializedIs(initialized); }
+
+ private:
+  Qit::Ptr<VlanMappingSm> sm_;
+};
+
+[[maybe_unused]] bool const managerInstalled = [] {
+  UnicastManagerFactories f = unicastManagerFactories();
+  f.vlanXlate = [](UnicastAgent const& agent, VlanXlateManagerArgs const& a) -> Qit::Ptr<VlanXlateManagerIf> {
+    return VlanXlateManager::VlanXlateManagerIs(
+        agent.fcsd(), a.tblSize, as<VlanXlateSvpConfigDir>(agent.vlanXlateSvpConfigDir()),
+        as<PortVlanXlateStatusDir>(agent.portVlanXlateStatusDir()),
+        as<VlanXlateDipConfigDir>(agent.vlanXlateDipConfigDir()),
+        as<VlanXlateDipStatusDir>(agent.vlanXlateDipStatusDir()),
+        as<PortVlanXlateConfigDir>(agent.portVlanXlateConfigDir()),
+        as<PortVlanXlateInverseConfigDir>(agent.portVlanXlateInverseConfigDir()),
+        as<VlanSvpConfigDir>(agent.vlanSvpConfigDir()), as<VlanSvpStatusDir>(agent.vlanSvpStatusDir()),
+        agent.vlanStatusDir(), as<VlanXlateSvpVlanStatusDir>(agent.vlanXlateSvpVlanStatusDir()), a.multichip);
+  };
+  unicastManagerFactoriesIs(f);
+  return true;
+}();
+
 [[maybe_unused]] bool const installed = [] {
   UnicastMachineFactories f = unicastMachineFactories();
   f.switchIntf = [](UnicastAgent& agent, Qit::Ptr<Qit::Clock const> const& clock,
@@ -27,6 +63,16 @@ class SwitchIntfSmHolder : public UnicastFeatureSmIf {
         switchIntfSmFactory(agent.fcsd(), clock, agent.bridgingConfig(), agent.trunkMapTblMgr(),
                             agent.miscConfig(), Qit::Ptr<Qit::PtrInterface const>(svpConfig.ptr()));
     return new SwitchIntfSmHolder(sm);
+  };
+  f.vlanMapping = [](UnicastAgent& agent, VlanMappingSmArgs const& a) -> Qit::Ptr<UnicastFeatureSmIf> {
+    // The egress collections come with the egress data model; until then the egress hooks answer 4.
+    Qit::Ptr<VlanMappingSm> const sm = VlanMappingSm::VlanMappingSmIs(
+        agent.fcsd(), a.clock, agent.bridgingConfig(),
+        as<Bridging::VlanXlateStatusDir>(agent.vlanXlateStatusDir()), &agent,
+        as<PortVlanXlateConfigDir>(a.portVlanXlateConfigDir), Qit::Ptr<EgrVlanXlateCollectionsIf>(),
+        as<PortVlanXlateInverseConfigDir>(a.portVlanXlateInverseConfigDir),
+        as<PortVlanXlateStatusDir const>(a.portVlanXlateStatusDir));
+    return new VlanMappingSmHolder(sm);
   };
   unicastMachineFactoriesIs(f);
   return true;

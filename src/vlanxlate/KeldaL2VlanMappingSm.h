@@ -1,0 +1,98 @@
+// KeldaL2::VlanMappingSm: this chip family's half of the forwarding library's switchport VLAN mapping
+// machine.
+//
+// Role on the road: the unicast agent builds it when its modules are complete (chips with VLAN translation)
+// and initializes it. The base asks for ingress and egress mappings of ready interfaces; each becomes a
+// change of one configuration record, which the VLAN translation managers turn into chip entries inside the
+// write: an ingress mapping writes the port VLAN translation (and the inverse set of the translated VLAN:
+// the arriving VLANs translated to it), an egress mapping the egress translation. An add answers from the
+// matching status record as the write left it: ingress 0 when the entry is programmed, 2 otherwise; egress
+// 0, 2 (failure) or 3 (no port group); 4 before initialization. A port-channel member (inLag) is programmed
+// through its port channel and answers 0. No chip is touched here.
+//
+// The egress collections belong to the egress VLAN translation data model; the machine reaches them
+// through `EgrVlanXlateCollectionsIf`. Without one the egress hooks write nothing and answer 4.
+//
+// Holds (counted) its five collections (owned by the unicast agent, which they outlive) and a plain
+// pointer to the agent, which outlives it. Trace facility "KeldaL2SwitchIntfSm".
+#pragma once
+
+#include "KeldaCentral/FeatureAgentBase.h"
+#include "KeldaCentral/FeatureAgentCommonSmData.h"
+#include "Ozo/OzoVlanMachines.h"
+#include "Qit/Ptr.h"
+#include "Qit/QitType.h"
+#include "vlanxlate/KeldaL2VlanXlateCollections.h"
+#include "vlanxlate/KeldaL2VlanXlateTypes.h"
+
+namespace KeldaL2 {
+
+// What the switchport mapping needs of the egress translation collections: write and remove one requested
+// egress translation, and read its status (false when the key has none).
+class EgrVlanXlateCollectionsIf : public Qit::PtrInterface {
+ public:
+  virtual void egrPortVlanXlateConfigIs(KeldaCentral::PortVlanKey const& key, Bridging::VlanId outVlanId,
+                                        bool tunnel, bool dropTag) = 0;
+  virtual void egrPortVlanXlateConfigDel(KeldaCentral::PortVlanKey const& key) = 0;
+  virtual bool egrPortVlanXlateStatus(KeldaCentral::PortVlanKey const& key,
+                                      hwProgramStatusType& status) const = 0;
+};
+
+class VlanMappingSm : public Ozo::VlanMappingSm {
+ public:
+  using Fcsd = KeldaCentral::FeatureAgentCommonSmData;
+  VlanMappingSm(Qit::Ptr<Fcsd> const& acsd, Qit::Ptr<Qit::Clock const> const& clock,
+                Qit::Ptr<Bridging::Config const> const& bridgingConfig,
+                Qit::Ptr<Bridging::VlanXlateStatusDir> const& vlanXlateStatusDir,
+                KeldaCentral::FeatureAgentBase* agent,
+                Qit::Ptr<PortVlanXlateConfigDir> const& portVlanXlateConfigDir,
+                Qit::Ptr<EgrVlanXlateCollectionsIf> const& egrPortVlanXlateConfigDir,
+                Qit::Ptr<PortVlanXlateInverseConfigDir> const& portVlanXlateInverseConfigDir,
+                Qit::Ptr<PortVlanXlateStatusDir const> const& portVlanXlateStatusDir);
+  QIT_PLAIN_TYPE_RECORD()
+  // Builds the machine and switches its notifications on.
+  static Qit::Ptr<VlanMappingSm> VlanMappingSmIs(
+      Qit::Ptr<Fcsd> const& acsd, Qit::Ptr<Qit::Clock const> const& clock,
+      Qit::Ptr<Bridging::Config const> const& bridgingConfig,
+      Qit::Ptr<Bridging::VlanXlateStatusDir> const& vlanXlateStatusDir, KeldaCentral::FeatureAgentBase* agent,
+      Qit::Ptr<PortVlanXlateConfigDir> const& portVlanXlateConfigDir,
+      Qit::Ptr<EgrVlanXlateCollectionsIf> const& egrCollections,
+      Qit::Ptr<PortVlanXlateInverseConfigDir> const& inverseConfigDir,
+      Qit::Ptr<PortVlanXlateStatusDir const> const& portVlanXlateStatusDir);
+
+  Qit::Ptr<Fcsd> fcsd() const { return fcsd_; }
+  KeldaCentral::FeatureAgentBase* agent() const { return agent_; }
+  Qit::Ptr<PortVlanXlateConfigDir> const& portVlanXlateConfigDir() const { return portVlanXlateConfigDir_; }
+  Qit::Ptr<EgrVlanXlateCollectionsIf> const& egrCollections() const { return egr_; }
+  Qit::Ptr<PortVlanXlateInverseConfigDir> const& portVlanXlateInverseConfigDir() const { return inverse_; }
+  Qit::Ptr<PortVlanXlateStatusDir const> const& portVlanXlateStatusDir() const { return status_; }
+
+  bool isPortReady(Nexo::IntfId const& intfId);
+  bool portReady(Nexo::IntfId const& intfId) override { return isPortReady(intfId); }
+
+  OzoTypes::TableAddStatus doAddIngressVlanMapping(Nexo::IntfId const& intfId, bool inLag,
+                                                   Bridging::VlanXlateKey const& key,
+                                                   Bridging::VlanXlateMapping const& mapping,
+                                                   bool xlateUntagged) override;
+  void doDelIngressVlanMapping(Nexo::IntfId const& intfId, bool inLag,
+                               Bridging::VlanXlateKey const& key) override;
+  OzoTypes::TableAddStatus doAddEgressVlanMapping(Nexo::IntfId const& intfId, bool inLag,
+                                                  Bridging::VlanXlateKey const& key,
+                                                  Bridging::VlanXlateMapping const& mapping,
+                                                  bool xlateUntagged) override;
+  void doDelEgressVlanMapping(Nexo::IntfId const& intfId, bool inLag,
+                              Bridging::VlanXlateKey const& key) override;
+  bool gracefulRestartSupported() const override { return true; }
+  void doInit() override;
+  void handleVerify() override;
+
+ private:
+  Qit::Ptr<Fcsd> fcsd_;
+  KeldaCentral::FeatureAgentBase* agent_;
+  Qit::Ptr<PortVlanXlateConfigDir> portVlanXlateConfigDir_;
+  Qit::Ptr<EgrVlanXlateCollectionsIf> egr_;
+  Qit::Ptr<PortVlanXlateInverseConfigDir> inverse_;
+  Qit::Ptr<PortVlanXlateStatusDir const> status_;
+};
+
+}  // namespace KeldaL2

@@ -1,0 +1,246 @@
+// KeldaL2::VlanXlateManager: the ingress VLAN translation manager, owner of every chip module's VLAN_XLATE
+// entries.
+//
+// Role on the road: the unicast agent makes the one manager of the process at the first chip insertion
+// (after the command ring), keeps it in `KeldaL2::vlanXlateManager`, tells it of every module insertion and
+// removal (`handleModule`) and raises `subIntfHwReady` once the chips are ready. The manager watches four
+// configuration collections (port VLAN translations, port-VLAN source virtual ports, VLAN-to-SVP entries of
+// the recirculation interface, VXLAN destination IPs) and the bridging layer's VLAN status. For every
+// configured key it builds the packed VLAN_XLATE key, hashes it (KeldaL2VlanXlateHashKey.h), adds the hash
+// key to the configuration of each module's multi-hash table and reacts to the table's answer, which comes
+// inside that call: an entry id, posted to the command ring as one parameter record, or none (the
+// resource-full log). It writes the outcome into the status collections.
+//
+// Owns: per module a hash table with its configuration, status and status reactor; the parameter record of
+// every configured hash key; per key the entry id each module gave it (HashTableEntryIdDir); the reactors on
+// the watched collections and one per VLAN status. Borrows (counted): the collections given at construction,
+// the common feature data. Uses the process-wide command ring (`KeldaL2::cmdRingManager`).
+//
+// Invariants: `hashTable`, `hashEntryConfig`, `hashEntryStatus` and `hashModuleStatus` hold the same modules,
+// each table built on that module's configuration and status, each reactor watching that status; a key is in
+// a module's configuration exactly while it is in its status; every id an entry-id record holds for a module
+// belongs to a key of that module's configuration; a key's parameter record is stored before the key is
+// configured and removed when it leaves the status. The manager never picks an index; every VLAN_XLATE
+// insertion and deletion is posted by the status handler, a deletion at an old index before the insertion
+// at a new one. Entries of port keys carry `programHw` = `subIntfHwReady`, destination-IP entries true.
+//
+// Everything runs on the loop; handlers re-enter (a configuration write runs its handler inside the write,
+// a hash configuration change runs the status handler inside the change).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "KeldaCentral/FeatureAgentCommonSmData.h"
+#include "KeldaCentral/ModId.h"
+#include "KeldaCentral/ModuleInfo.h"
+#include "KeldaCentral/MultiHash.h"
+#include "KeldaCentral/PortVlanKey.h"
+#include "Qit/Attributes.h"
+#include "Qit/HashMap.h"
+#include "Qit/Ptr.h"
+#include "Qit/QitType.h"
+#include "Records/Bridging.h"
+#include "Records/BridgingVlanStatus.h"
+#include "Records/Nexo.h"
+#include "agent/KeldaL2CliTargets.h"
+#include "unicast/KeldaL2UnicastManagers.h"
+#include "vlanxlate/KeldaL2HashTableEntryIdDir.h"
+#include "vlanxlate/KeldaL2VlanXlateCollections.h"
+#include "vlanxlate/KeldaL2VlanXlateParams.h"
+
+namespace KeldaL2 {
+
+// The destination-IP key of the running chip type in a zeroed 16-byte buffer (bytes 0..7, least significant
+// first), and the bits its CRCs cover: 88 on the models that hash unshifted, else 72 of the key shifted by
+// one.
+void getVlanXlateDipHash(Qit::U8* keyBuf, Qit::U8& keyBits, Nexo::IpAddr dip);
+
+// The recirculation interface: a translation key on it is a VLAN-to-SVP key.
+inline constexpr char const* kRecircIntfName = "T2Recirc";
+
+class VlanXlateManager : public VlanXlateManagerIf, public VlanXlateShowIf {
+ public:
+  class QitVlanXlateSvpConfigDir;
+  class QitPortVlanXlateConfigDir;
+  class QitVlanSvpConfigDir;
+  class QitVlanXlateDipConfigDir;
+  class QitVlanStatusDir;
+  class QitVlanStatus;
+  class QitHashModuleStatus;
+  using Fcsd = KeldaCentral::FeatureAgentCommonSmData;
+  using HashKey = KeldaCentral::HashEntryKey;
+  using PvKey = KeldaCentral::PortVlanKey;
+
+#define KELDAL2_VLAN_XLATE_MANAGER_ATTRS(A)                                                              \
+  A(RO, fcsd, Fcsd, ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>)                          \
+  A(RO, tblSize, TblSize, ::Qit::U32, 0)                                                                 \
+  A(REACTOR, vlanXlateSvpConfigDir, VlanXlateSvpConfigDir, ::KeldaL2::VlanXlateSvpConfigDir const,       \
+    QitVlanXlateSvpConfigDir)                                                                            \
+  A(RO, portVlanXlateStatusDir, PortVlanXlateStatusDir, ::Qit::Ptr<::KeldaL2::PortVlanXlateStatusDir>)   \
+  A(REACTOR, vlanXlateDipConfigDir, VlanXlateDipConfigDir, ::KeldaL2::VlanXlateDipConfigDir const,       \
+    QitVlanXlateDipConfigDir)                                                                            \
+  A(RO, vlanXlateDipStatusDir, VlanXlateDipStatusDir, ::Qit::Ptr<::KeldaL2::VlanXlateDipStatusDir>)      \
+  A(REACTOR, portVlanXlateConfigDir, PortVlanXlateConfigDir, ::KeldaL2::PortVlanXlateConfigDir const,    \
+    QitPortVlanXlateConfigDir)                                                                           \
+  A(RO, portVlanXlateInverseConfigDir, PortVlanXlateInverseConfigDir,                                    \
+    ::Qit::Ptr<::KeldaL2::PortVlanXlateInverseConfigDir const>)                                          \
+  A(REACTOR, vlanSvpConfigDir, VlanSvpConfigDir, ::KeldaL2::VlanSvpConfigDir const, QitVlanSvpConfigDir) \
+  A(RO, vlanSvpStatusDir, VlanSvpStatusDir, ::Qit::Ptr<::KeldaL2::VlanSvpStatusDir>)                     \
+  A(REACTOR, vlanStatusDir, VlanStatusDir, ::Bridging::VlanStatusDir const, QitVlanStatusDir)            \
+  A(RO, vlanXlateSvpVlanStatusDir, VlanXlateSvpVlanStatusDir,                                            \
+    ::Qit::Ptr<::KeldaL2::VlanXlateSvpVlanStatusDir>)                                                    \
+  A(RO, multichip, Multichip, bool, false)                                                               \
+  A(COLL, fabricMod, FabricMod, ::Qit::HashMap, ::KeldaCentral::ModId, bool)                             \
+  A(COLL, vlanXlateHashParam, VlanXlateHashParam, ::Qit::HashMap, ::KeldaCentral::HashEntryKey,          \
+    ::KeldaL2::VlanXlateParam)                                                                           \
+  A(COLL, vxlanDipHashParam, VxlanDipHashParam, ::Qit::HashMap, ::KeldaCentral::HashEntryKey,            \
+    ::KeldaL2::VlanXlateVxlanDipParam)                                                                   \
+  A(COLL, hashTable, HashTable, ::Qit::HashMap, ::KeldaCentral::ModId,                                   \
+    ::Qit::Ptr<::KeldaCentral::MultiHashTable>)                                                          \
+  A(COLL, hashEntryConfig, HashEntryConfig, ::Qit::HashMap, ::KeldaCentral::ModId,                       \
+    ::Qit::Ptr<::KeldaCentral::HashEntryConfig>)                                                         \
+  A(COLL, hashEntryStatus, HashEntryStatus, ::Qit::HashMap, ::KeldaCentral::ModId,                       \
+    ::Qit::Ptr<::KeldaCentral::HashEntryStatus>)                                                         \
+  A(COLL, hashModuleStatus, HashModuleStatusMember, ::Qit::HashMap, ::KeldaCentral::ModId,               \
+    ::Qit::Ptr<::KeldaL2::VlanXlateManager::QitHashModuleStatus>)                                        \
+  A(COLL, svpEntryIdDir, SvpEntryIdDir, ::Qit::HashMap, ::KeldaCentral::PortVlanKey,                     \
+    ::Qit::Ptr<::KeldaL2::HashTableEntryIdDir>)                                                          \
+  A(COLL, svpIvidEntryIdDir, SvpIvidEntryIdDir, ::Qit::HashMap, ::KeldaCentral::PortVlanKey,             \
+    ::Qit::Ptr<::KeldaL2::HashTableEntryIdDir>)                                                          \
+  A(COLL, dipEntryIdDir, DipEntryIdDir, ::Qit::HashMap, ::Nexo::IpAddr,                                  \
+    ::Qit::Ptr<::KeldaL2::HashTableEntryIdDir>)                                                          \
+  A(PROPERTY, subIntfHwReady, SubIntfHwReady, bool)                                                      \
+  A(COLL, vlanStatus, VlanStatusMember, ::Qit::HashMap, ::Bridging::VlanId,                              \
+    ::Qit::Ptr<::KeldaL2::VlanXlateManager::QitVlanStatus>)                                              \
+  A(SCALAR, initialized, Initialized, bool, false)                                                       \
+  A(OPERATION, handleModule, HandleModule, ::Qit::U32, bool)                                             \
+  A(OPERATION, handleInitialized, HandleInitialized)                                                     \
+  A(OPERATION, reconstructFromShadow, ReconstructFromShadow)                                             \
+  A(OPERATION, showVlanXlate, ShowVlanXlate, ::Qit::U32)                                                 \
+  A(OPERATION, showVlanXlateVp, ShowVlanXlateVp, ::Qit::U32)                                             \
+  A(OPERATION, showVlanXlateVxlanDip, ShowVlanXlateVxlanDip, ::Qit::U32)                                 \
+  A(OPERATION, verifyState, VerifyState)                                                                 \
+  A(OPERATION, verifyVxlanSvpState, VerifyVxlanSvpState)                                                 \
+  A(OPERATION, verifyVxlanDipState, VerifyVxlanDipState)                                                 \
+  A(OPERATION, deleteVlanXlate, DeleteVlanXlate, ::KeldaCentral::PortVlanKey)                            \
+  A(OPERATION, handlePortVlanXlate, HandlePortVlanXlate, ::KeldaCentral::PortVlanKey)                    \
+  A(OPERATION, handlePortVlanXlateNonVfiForwarding, HandlePortVlanXlateNonVfiForwarding,                 \
+    ::KeldaCentral::PortVlanKey)                                                                         \
+  A(OPERATION, handlePortVlanXlateVfiForwarding, HandlePortVlanXlateVfiForwarding,                       \
+    ::KeldaCentral::PortVlanKey)                                                                         \
+  A(OPERATION, handleVlanXlateSvp, HandleVlanXlateSvp, ::KeldaCentral::PortVlanKey)                      \
+  A(OPERATION, handleVlanXlateDip, HandleVlanXlateDip, ::Nexo::IpAddr)                                   \
+  A(OPERATION, handleVlanSvp, HandleVlanSvp, ::Bridging::VlanId)                                         \
+  A(OPERATION, handleVlanChangeVlanXlate, HandleVlanChangeVlanXlate, ::Qit::U16)
+  QIT_DECLARE(VlanXlateManager, VlanXlateManagerIf, "KeldaL2::VlanXlateManager",
+              KELDAL2_VLAN_XLATE_MANAGER_ATTRS)
+#undef KELDAL2_VLAN_XLATE_MANAGER_ATTRS
+  QIT_PLAIN_TYPE_RECORD()
+
+  // The factory: builds the manager (whose construction ends with handleInitialized), switches notification
+  // on for it and its reactors.
+  static Qit::Ptr<VlanXlateManager> VlanXlateManagerIs(
+      Qit::Ptr<Fcsd const> const& fcsd, Qit::U32 tblSize,
+      Qit::Ptr<VlanXlateSvpConfigDir const> const& vlanXlateSvpConfigDir,
+      Qit::Ptr<PortVlanXlateStatusDir> const& portVlanXlateStatusDir,
+      Qit::Ptr<VlanXlateDipConfigDir const> const& vlanXlateDipConfigDir,
+      Qit::Ptr<VlanXlateDipStatusDir> const& vlanXlateDipStatusDir,
+      Qit::Ptr<PortVlanXlateConfigDir const> const& portVlanXlateConfigDir,
+      Qit::Ptr<PortVlanXlateInverseConfigDir const> const& portVlanXlateInverseConfigDir,
+      Qit::Ptr<VlanSvpConfigDir const> const& vlanSvpConfigDir,
+      Qit::Ptr<VlanSvpStatusDir> const& vlanSvpStatusDir,
+      Qit::Ptr<Bridging::VlanStatusDir const> const& vlanStatusDir,
+      Qit::Ptr<VlanXlateSvpVlanStatusDir> const& vlanXlateSvpVlanStatusDir, bool multichip);
+  ~VlanXlateManager() override;
+
+  // ---- the frame ----
+  void handleModule(KeldaCentral::ModuleInfo const& modInfo, bool inserted) override;
+  void handleModule(Qit::U32 modId, bool inserted);
+  void handleInitialized();
+  void reconstructFromShadow();
+  bool subIntfHwReady() const override { return subIntfHwReady_; }
+  void subIntfHwReadyIs(bool ready) override { subIntfHwReady_ = ready; }
+  // Creates, re-points or (null) drops a module's status reactor.
+  void hashModuleStatusIs(KeldaCentral::ModId modId, Qit::Ptr<KeldaCentral::HashEntryStatus> const& status);
+  void vlanStatusIs(Qit::Ptr<Bridging::VlanStatus const> const& status);
+  // Drops the VLAN's reactor (the collection's vlanStatusDel, with the reactor muted first).
+  void dropVlanStatus(Bridging::VlanId vlanId);
+
+  // ---- commands ----
+  VlanXlateParam fillVlanXlateCommand(VlanXlateEntryType entryType, Qit::U32 moduleId, bool lag,
+                                      Qit::U32 tgid, Qit::U32 port, PvKey const& pvKey, bool svpValid,
+                                      Qit::U32 svp, bool outVlanValid, Qit::U16 outVlanId, Qit::U8 tapPtr,
+                                      bool vlanSvp, Qit::U32 sourceField, bool vlanActionValid, bool ividType,
+                                      bool deletion) const;
+  void postVlanXlateCommand(KeldaCentral::EntryId entryId, VlanXlateEntryType entryType, Qit::U32 moduleId,
+                            bool lag, Qit::U32 tgid, Qit::U32 port, PvKey const& pvKey, bool svpValid,
+                            Qit::U32 svp, bool outVlanValid, Qit::U16 outVlanId, Qit::U8 tapPtr, bool vlanSvp,
+                            Qit::U32 sourceField, bool vlanActionValid, bool ividType, bool deletion);
+  void postVlanXlateVxlanDipCommand(KeldaCentral::EntryId entryId, VlanXlateEntryType entryType,
+                                    Qit::U32 moduleId, Nexo::IpAddr dip, bool deletion);
+
+  // ---- placement ----
+  void addOrUpdateVlanXlate(PvKey const& pvKey, bool svpValid, Qit::U32 svpIndex, bool vlanValid,
+                            Qit::U16 outVlanId, Qit::U8 tagActionProfilePtr, bool ividType);
+  void deleteVlanXlate(PvKey const& pvKey);
+  // The status handler of module `key.modId()` for one key.
+  void handleHashModuleStatus(HashKey const& key);
+
+  // ---- port VLAN translations and source virtual ports ----
+  void handlePortVlanXlate(PvKey const& key);
+  void handlePortVlanXlateNonVfiForwarding(PvKey const& key);
+  void handlePortVlanXlateVfiForwarding(PvKey const& key);
+  void handlePortVlanXlate();
+  void handleVlanXlateSvp(PvKey const& key);
+  void handleVlanXlateSvp();
+
+  // ---- VLAN membership ----
+  void handleVlanChangeVlanXlate(Qit::U16 vlanId);
+  void handleVlanChangeVlanXlate();
+  void handleVlanPortChangeVlanXlate(Bridging::VlanId vlanId, Nexo::IntfId const& intf);
+
+  // ---- VLAN-to-SVP and destination-IP entries ----
+  void handleVlanSvp(Bridging::VlanId vlanId);
+  void handleVlanSvp();
+  void handleVlanXlateDip(Nexo::IpAddr dip);
+  void handleVlanXlateDip();
+
+  // ---- dump and verification ----
+  void showVlanXlate(Qit::U32 socket) override;
+  void showVlanXlateVxlanDip(Qit::U32 socket) const;
+  void showVlanXlateVp(Qit::U32 socket) const;
+  void verifyState() const;
+  void verifyVxlanSvpState() const;
+  void verifyVxlanDipState() const;
+
+ private:
+  VlanXlateManager(Qit::Ptr<Fcsd const> const& fcsd, Qit::U32 tblSize,
+                   Qit::Ptr<VlanXlateSvpConfigDir const> const& vlanXlateSvpConfigDir,
+                   Qit::Ptr<PortVlanXlateStatusDir> const& portVlanXlateStatusDir,
+                   Qit::Ptr<VlanXlateDipConfigDir const> const& vlanXlateDipConfigDir,
+                   Qit::Ptr<VlanXlateDipStatusDir> const& vlanXlateDipStatusDir,
+                   Qit::Ptr<PortVlanXlateConfigDir const> const& portVlanXlateConfigDir,
+                   Qit::Ptr<PortVlanXlateInverseConfigDir const> const& portVlanXlateInverseConfigDir,
+                   Qit::Ptr<VlanSvpConfigDir const> const& vlanSvpConfigDir,
+                   Qit::Ptr<VlanSvpStatusDir> const& vlanSvpStatusDir,
+                   Qit::Ptr<Bridging::VlanStatusDir const> const& vlanStatusDir,
+                   Qit::Ptr<VlanXlateSvpVlanStatusDir> const& vlanXlateSvpVlanStatusDir, bool multichip);
+  // The virtual port the membership rule gives an interface in VLAN `vlan` (tagged member: tagged, else
+  // native; 65535 when it has none).
+  Qit::U32 membershipVp(Nexo::IntfId const& intf, Bridging::VlanId vlan) const;
+  // Withdraws every placement of one entry-id record (the record stays).
+  void withdrawPlacements(Qit::Ptr<HashTableEntryIdDir> const& record);
+  // The translated VLAN of a withdrawn key's status, when it forms a VLAN id.
+  bool statusVlan(PvKey const& key, Bridging::VlanId& vlan) const;
+  void syncVlanStatusReactors();
+  void moveFlaggedEntry(char const* who, PvKey const& key, VpVlanKey const& flag, Qit::U32 newVp,
+                        Qit::U16 vlan);
+
+  bool subIntfHwReady_ = false;
+};
+
+}  // namespace KeldaL2
+
+// The nested reactors, complete wherever the manager is.
+#include "vlanxlate/KeldaL2VlanXlateManagerReactors.h"
