@@ -19,7 +19,6 @@
 #include "cmdring/KeldaL2CmdRing.h"
 #include "common/KeldaL2FdWrite.h"
 #include "mac/shadow/KeldaL2MacTblShadow.h"
-#include "vlanxlate/KeldaL2VlanHelper.h"
 #include "vlanxlate/KeldaL2VlanXlateCollections.h"
 
 QIT_DEFINE_TYPE_OF(KeldaL2::UnicastAgent, "KeldaL2::UnicastAgent", "KeldaCentral::FeatureAgentBase")
@@ -548,7 +547,8 @@ void UnicastAgent::makePortStatus() {
   vlanStatusDirIs(Qit::Name("vlanStatusDir"));
   vlanPhyIntfStatusDirIs(Qit::Name("vlanPhyIntfStatusDir"));
   topoLibStateIs();
-  vlanHelperIs(vlanHelperFactory(Qit::Name("vlanHelper")));
+  if (unicastMachineFactories().vlanHelper)
+    vlanHelperIs(unicastMachineFactories().vlanHelper(*this, Qit::Name("vlanHelper")));
   topoLibIntfFilterIs(std::make_unique<Topology::Library::LocalIntfFilter>());
   topoLibSmIs(Topology::Library::LibSmMode::libSmModeDefault, false, true,
               static_cast<Qit::U64>(reinterpret_cast<std::uintptr_t>(topoLibIntfFilter())));

@@ -119,6 +119,8 @@ struct VxlanHelperVniSmArgs {
 };
 
 struct UnicastMachineFactories {
+  // The chip family's VLAN helper, made at mounts complete under the name given.
+  std::function<HostRecord(UnicastAgent&, Qit::Name const&)> vlanHelper;
   std::function<Qit::Ptr<UnicastFeatureSmIf>(UnicastAgent&, Qit::Ptr<Qit::Clock const> const&,
                                              HostRecord const& svpConfig)>
       switchIntf;

@@ -1,11 +1,13 @@
 // The VLAN translation subsystem's entries in the unicast agent's factories: the ingress VLAN translation
-// manager, the switch-interface machine (the agent builds it only when the chips forward through VFIs) and
-// the switchport VLAN mapping machine. The agent holds the translation collections by their entities; each
-// is taken here as the type the manager and the machines use (a collection of another type reads as none).
+// manager, the VLAN helper, the switch-interface machine (the agent builds it only when the chips forward
+// through VFIs) and the switchport VLAN mapping machine. The agent holds the translation collections by their
+// entities; each is taken here as the type the manager and the machines use (a collection of another type
+// reads as none).
 #include "Qit/ActivityManager.h"
 #include "unicast/KeldaL2UnicastAgent.h"
 #include "unicast/KeldaL2UnicastMachines.h"
 #include "vlanxlate/KeldaL2SwitchIntfSm.h"
+#include "vlanxlate/KeldaL2VlanHelper.h"
 #include "vlanxlate/KeldaL2VlanMappingSm.h"
 #include "vlanxlate/KeldaL2VlanXlateManager.h"
 
@@ -64,6 +66,7 @@ class VlanMappingSmHolder : public UnicastFeatureSmIf {
                             agent.miscConfig(), Qit::Ptr<Qit::PtrInterface const>(svpConfig.ptr()));
     return new SwitchIntfSmHolder(sm);
   };
+  f.vlanHelper = [](UnicastAgent&, Qit::Name const& name) -> HostRecord { return vlanHelperFactory(name); };
   f.vlanMapping = [](UnicastAgent& agent, VlanMappingSmArgs const& a) -> Qit::Ptr<UnicastFeatureSmIf> {
     // The egress collections come with the egress data model; until then the egress hooks answer 4.
     Qit::Ptr<VlanMappingSm> const sm = VlanMappingSm::VlanMappingSmIs(
