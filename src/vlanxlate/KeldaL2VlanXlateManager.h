@@ -43,7 +43,7 @@
 #include "Records/Bridging.h"
 #include "Records/BridgingVlanStatus.h"
 #include "Records/Nexo.h"
-#include "agent/KeldaL2CliTargets.h"
+#include "common/KeldaL2CliTargets.h"
 #include "unicast/KeldaL2UnicastManagers.h"
 #include "vlanxlate/KeldaL2HashTableEntryIdDir.h"
 #include "vlanxlate/KeldaL2VlanXlateCollections.h"

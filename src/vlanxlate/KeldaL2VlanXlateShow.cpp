@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "Qit/Format.h"
-#include "agent/KeldaL2FdWrite.h"
+#include "common/KeldaL2FdWrite.h"
 #include "vlanxlate/KeldaL2VlanXlateManagerReactors.h"
 
 namespace KeldaL2 {

@@ -8,11 +8,11 @@
 #include <sstream>
 
 #include "Qit/LogHandle.h"
-#include "agent/KeldaL2FapType.h"
 #include "chip/KeldaL2VlanXlateEntry.h"
 #include "chipsim/L2SourceHits.h"
 #include "chipsim/L2Table.h"
 #include "chipsim/L2Traffic.h"
+#include "cmdring/KeldaL2FapType.h"
 #include "src/vlanxlate/helpers/ManagerWorld.h"
 
 namespace {
