@@ -34,6 +34,8 @@
 #include "chip/KeldaL2MemRegParams.h"
 #include "chipsim/CatalogueLayout.h"
 #include "common/KeldaL2Helper.h"
+#include "mac/machine/KeldaL2MacAddrSmHelper.h"
+#include "mac/shadow/KeldaL2MacTblShadow.h"
 #include "mcast/KeldaL2McastHelper.h"
 #include "mcastagent/KeldaL2MulticastAgent.h"
 #include "types/KeldaL2MacAddrTblShadow.h"
@@ -335,15 +337,34 @@ void Harness::startWorld(Run& r) {
 }
 
 void Harness::configureStaticMacs(Run& r) {
-  std::vector<MacSpec> const& statics = r.scenario.staticMacs;
-  if (statics.empty() || !agentRunning(r)) return;
+  if (!r.bridgingConfig || !agentRunning(r)) return;
   OzoHelper::OzoHelperMacAddrSm* helper = macHelperOf(r.agent);
-  if (!helper) return;
-  guarded(r, "the configured static MACs were handed to the MAC address state machine", [&] {
-    for (MacSpec const& m : statics) {
-      helper->addHost(Bridging::MacVlanPair(Nexo::EthAddr::fromU64(m.mac), Bridging::VlanId(m.vlan)),
-                      Nexo::IntfId(m.interface), 0, false, Bridging::EntryType(4));
+  KeldaL2::UnicastAgent* unicast = unicastOf(r.agent);
+  if (!helper || !unicast) return;
+  // Every static MAC of the bridging configuration, in VLAN order, that software does not already hold
+  // as a static entry on every module: a warm start keeps what its reconciliation found on the chips, and
+  // programs the statics configured while no agent ran.
+  KeldaL2::MacAddrTblShadow const* shadow = unicast->macAddrTblShadow().ptr();
+  std::uint64_t const modules = unicast->macAddrSmHelper() && unicast->macAddrSmHelper()->macTblShadow()
+                                    ? unicast->macAddrSmHelper()->macTblShadow()->modInserted()
+                                    : 0;
+  auto held = [&](Bridging::MacVlanPair const& key) {
+    if (!shadow) return false;
+    KeldaL2::MacEntry const e = shadow->macEntry(key);
+    return e.key() == key && e.valid() && e.staticEntry() && !e.markedForDeletion() && !e.pending() &&
+           (e.bitmap() & modules) == modules;
+  };
+  std::vector<std::pair<Bridging::MacVlanPair, Nexo::IntfId>> statics;
+  for (auto vlan = r.bridgingConfig->fdbConfigIteratorConst(); vlan; ++vlan) {
+    if (!vlan.value()) continue;
+    for (auto host = vlan.value()->configuredHostIteratorConst(); host; ++host) {
+      Bridging::MacVlanPair const key(host.key(), Bridging::VlanId::unchecked(vlan.key()));
+      if (!held(key)) statics.emplace_back(key, host.value().intf());
     }
+  }
+  if (statics.empty()) return;
+  guarded(r, "the configured static MACs were handed to the MAC address state machine", [&] {
+    for (auto const& [key, intf] : statics) helper->addHost(key, intf, 0, false, Bridging::EntryType(4));
     Qit::activityManager()->runUntilIdle();
   });
   line(r, "ok",
@@ -438,6 +459,11 @@ void Harness::reviewStages(Run& r) {
     line(r, "ok", "boot stage " + stage + " complete" + (awaited ? " (the agent reported its part)" : ""));
     ++r.stageNext;
     r.stageStarted = false;
+  }
+  // The agent is up (its warm restart reconciled): the configured static MACs follow.
+  if (r.staticsDue) {
+    r.staticsDue = false;
+    configureStaticMacs(r);
   }
 }
 
@@ -621,6 +647,7 @@ void Harness::warmRestart(Run& r, std::size_t index) {
   startWorld(r);
   startAgent(r);
   for (auto const& [module, held] : chips_.chips()) announceChip(r, held.spec, index);
+  r.staticsDue = true;
   bootChips(r);
 }
 
@@ -670,6 +697,7 @@ RunResult Harness::run(Scenario const& scenario) {
         {},
         0,
         0,
+        false,
         false,
         {},
         {}};
@@ -785,9 +813,9 @@ RunResult Harness::run(Scenario const& scenario) {
     return status->learnStatus(Nexo::IntfId(portInterface(module, port))) == KeldaCentral::learnStatusEnabled;
   });
   for (auto const& chip : scenario.chips) insertChip(r, chip, options_.warm);
+  // At every start, once the boot stages are complete, the configured static MACs are handed over.
+  r.staticsDue = true;
   bootChips(r);
-  // A warm start keeps what the agent reconciled; a cold one gets the configured static MACs.
-  if (!options_.warm) configureStaticMacs(r);
 
   // 6. The steps.
   for (std::size_t i = 0; i < scenario.steps.size(); ++i) {

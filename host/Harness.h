@@ -87,9 +87,10 @@ class Harness {
   void removeChip(Run& r, std::uint32_t module, std::size_t index = SIZE_MAX, bool atEnd = false);
   void announceChip(Run& r, ChipSpec const& spec, std::size_t index);
   void bootChips(Run& r);
-  // The scenario's configured static MACs (in the run's bridging configuration from the start, so a warm
-  // restart reconciles the chips' entries with them): on a cold start handed to the MAC address state
-  // machine once the chips are up, as the forwarding library does.
+  // The static MACs of the run's bridging configuration (the scenario's `staticMacs` from the start, then
+  // the `staticMac` steps): handed to the MAC address state machine once the chips are up at every start
+  // of an agent, cold or warm, as the forwarding library does; a warm start's reconciliation has kept those
+  // the chips hold, and the others (configured while no agent ran) are programmed.
   void configureStaticMacs(Run& r);
   void advance(Run& r, double seconds, std::size_t index = SIZE_MAX);
   // Runs one step by the handler of its kind (HarnessSteps.cpp), then lets the boot stages move on.

@@ -7,6 +7,8 @@
 #include "chip/KeldaL2L2McEntry.h"
 #include "chip/KeldaL2MemRegParams.h"
 #include "common/KeldaL2Helper.h"
+#include "mac/machine/KeldaL2MacAddrSmHelper.h"
+#include "mac/program/KeldaL2MacQueueMgr.h"
 #include "mcast/KeldaL2McastHelper.h"
 #include "types/KeldaL2MacAddrTblShadow.h"
 #include "unicast/KeldaL2UnicastAgent.h"
@@ -81,6 +83,23 @@ std::vector<std::string> macDifferences(Call const& c, std::string* why) {
   auto name = [](std::uint16_t vlan, std::uint64_t mac) {
     return "VLAN " + std::to_string(vlan) + " MAC " + macText(mac);
   };
+  // The modules software has (and so wants each entry on), and its queue's word on an entry one lacks.
+  Qit::Ptr<KeldaL2::KeldaL2MacAddrSmHelper> const helper = unicast->macAddrSmHelper();
+  std::uint64_t const wanted = helper && helper->macTblShadow() ? helper->macTblShadow()->modInserted() : 0;
+  auto whyNot = [&](Bridging::MacVlanPair const& key, std::uint32_t module) -> std::string {
+    Qit::Ptr<KeldaL2::KeldaL2MacQueueMgr> const queue = helper ? helper->macQueueMgr() : nullptr;
+    Ozo::OzoMacProgrammer::CmdPtr cmd;
+    for (std::uint8_t hw : {Ozo::macHwKeyBridge(), Ozo::macHwKeyVfi(), Ozo::macHwKeyBridgeDwide()}) {
+      if (queue && !cmd) cmd = queue->inProgAddrOp(Ozo::MacEntryKey(key, hw));
+    }
+    auto const* kelda = dynamic_cast<KeldaL2::KeldaMacAddrCmd const*>(cmd.ptr());
+    if (!kelda || !(kelda->reqBitmap() >> module & 1u)) return "no command for the module";
+    Ozo::MacProgramStatus const s = kelda->status();
+    if (s == Ozo::macProgramTableFull) return "table full";
+    if (s == Ozo::macProgramParityError) return "parity error";
+    if (s == Ozo::macProgramInProgress) return "being programmed";
+    return "failed";
+  };
   for (auto it = shadow.macEntryIteratorConst(); it; ++it) {
     KeldaL2::MacEntry const& e = it.value();
     std::uint16_t const vlan = e.key().vlanId().value();
@@ -113,9 +132,15 @@ std::vector<std::string> macDifferences(Call const& c, std::string* why) {
     }
     for (auto it = shadow.macEntryIteratorConst(); it; ++it) {
       KeldaL2::MacEntry const& e = it.value();
-      if (!(e.bitmap() >> module & 1u)) continue;
       std::uint16_t const vlan = e.key().vlanId().value();
       std::uint64_t const mac = e.key().macAddr().toU64();
+      if (!(e.bitmap() >> module & 1u)) {
+        // Software wants every entry it holds on every module it has: one the module lacks is named with
+        // why, as the command queue has it.
+        if (e.valid() && !e.pending() && !e.markedForDeletion() && wanted >> module & 1u)
+          out.push_back(at + name(vlan, mac) + " not programmed (" + whyNot(e.key(), module) + ")");
+        continue;
+      }
       if (!onChip.count({vlan, mac}))
         out.push_back(at + name(vlan, mac) + " is in software, not on the chip");
     }

@@ -51,6 +51,7 @@ struct Harness::Run {
   std::size_t laterFaults = 0;  // exceptions that reached the host after the agent had stopped
   std::size_t stageNext = 0;    // the boot stage under way (or next)
   bool stageStarted = false;
+  bool staticsDue = false;  // the configured static MACs go to the agent once its boot stages complete
   std::set<std::uint32_t> restored;  // modules whose chip came from an earlier process's image
   std::set<std::string> portsDown;   // interfaces whose link went down
   double now() const { return Qit::now() - scenario.start; }

@@ -9,6 +9,8 @@
 #include "HarnessRun.h"
 #include "Ozo/OzoHelperMacAddrSm.h"
 #include "Qit/ActivityManager.h"
+#include "mac/machine/KeldaL2MacAddrSmHelper.h"
+#include "mac/program/KeldaL2MacQueueMgr.h"
 #include "types/KeldaL2MacAddrTblShadow.h"
 #include "unicast/KeldaL2UnicastAgent.h"
 
@@ -239,6 +241,14 @@ void showMac(Call const& c, Step const&) {
     o << row;
   }
   o << "Total Mac Addresses for this criterion: " << entries.size() << "\n";
+  // The entries a module could not take (waiting for a retry), per module.
+  if (Qit::Ptr<KeldaL2::KeldaL2MacAddrSmHelper> const helper = unicast->macAddrSmHelper()) {
+    if (helper->macQueueMgr()) {
+      for (auto const& [module, n] : helper->macQueueMgr()->entriesNotTaken())
+        o << "Module " << module << ": " << n.entries << " MAC(s) not programmed (" << n.tableFull
+          << " table full)\n";
+    }
+  }
   c.line("ok", "show mac: " + std::to_string(entries.size()) + " MAC(s)");
   c.r.result.steps.back().answer = o.str();
   if (c.report()) c.report()->answer(o.str());

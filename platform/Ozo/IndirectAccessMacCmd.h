@@ -149,6 +149,10 @@ class IndirectAccessMacCmd : public Qit::PtrInterface {
   double execStartTime_ = 0.0;
   MacEntryKey key_;
   bool valid_ = true;
+  // The MAC programming queue's back-off of a command whose chips keep answering "table full": how many
+  // of its retries in a row it has made so (capped), and how many poll runs it still waits.
+  std::uint8_t tableFullRetries_ = 0;
+  std::uint8_t tableFullWait_ = 0;
   std::uint32_t tblIndex_ = 0;
   MacProgramStatus status_ = macProgramSuccess;
   // The MAC programming queue's handle to its key's commands: a hint it checks before each use.

@@ -226,6 +226,18 @@ void OzoMacProgrammer::pollInProgressOps() {
       leaveInProgress(cmd);
       continue;
     }
+    if (s == macProgramTableFull) {
+      if (cmd->tableFullWait_ > 0) {
+        --cmd->tableFullWait_;
+        continue;
+      }
+      std::uint8_t const n = cmd->tableFullRetries_;
+      cmd->tableFullWait_ = static_cast<std::uint8_t>((1u << n) - 1);
+      if (n < maxTableFullDoublings) cmd->tableFullRetries_ = static_cast<std::uint8_t>(n + 1);
+    } else {
+      cmd->tableFullRetries_ = 0;
+      cmd->tableFullWait_ = 0;
+    }
     if (writeToHw(cmd) == macProgramSuccess) leaveInProgress(cmd);
   }
   armPollClock();

@@ -18,7 +18,9 @@
 // success). A command it leaves in progress with a failure status (1 to 4) is retried by the poll clock
 // (`pollReqClock`, every `pollReqFreq` seconds while such commands exist): a valid one is offered to
 // `writeToHw` again, a not valid one is dropped from the in-progress collections (its key's entry only
-// when the entry is still its own).
+// when the entry is still its own). A table that is full frees room only as entries age or are flushed:
+// a command found "table full" again waits twice as many poll runs before each next retry (1, 2, 4, ...
+// up to 2^maxTableFullDoublings); any other failure is retried at every run and starts that count over.
 //
 // Owns the commands in its collections (counted) and its two clock timers; holds the timer wheel
 // (counted). No threads: everything runs from the loop, the clocks firing on later passes.
@@ -162,6 +164,8 @@ class OzoMacProgrammer : public Qit::PtrInterface {
   PendingClock* updatePendingAddressClock() const { return updatePendingAddressClock_.ptr(); }
   std::uint32_t updateQuantum() const { return updateQuantum_; }
   void updateQuantumIs(std::uint32_t n) { updateQuantum_ = n == 0 ? 1 : n; }
+  // The table-full back-off's bound: a retry at least every 2^maxTableFullDoublings poll runs.
+  static constexpr std::uint8_t maxTableFullDoublings = 6;
   double pollReqFreq() const { return pollReqFreq_; }
   void pollReqFreqIs(double s) { pollReqFreq_ = s; }
   bool suspendPending() const { return suspendPending_; }
@@ -171,7 +175,7 @@ class OzoMacProgrammer : public Qit::PtrInterface {
 
   // One run of the pending clock (also callable directly).
   void processPendingOps();
-  // One run of the poll clock.
+  // One run of the poll clock: retries the failed commands that are due (see the back-off above).
   void pollInProgressOps();
 
   void hasNotificationActiveIs(bool on) override;

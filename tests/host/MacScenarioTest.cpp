@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Harness.h"
 #include "KeldaTestPaths.h"
@@ -130,7 +131,8 @@ TEST(MacScenario, idleSourcesAgeOutOnBothChipsWhileActiveOnesStay) {
 }
 
 // The operator's static MACs live in the bridging configuration: configured at the start they reach every
-// chip, and a warm restart keeps exactly those the configuration still holds, without writing them again.
+// chip, and a warm restart keeps exactly those the configuration still holds, without writing them again,
+// and programs one configured while no agent ran.
 TEST(MacScenario, staticMacsLiveInTheBridgingConfigurationAndSurviveAWarmRestart) {
   std::string const chips = R"("chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}])";
   std::string const a = R"({"vlan": 10, "mac": "00:1c:73:ff:00:01", "interface": "Ethernet1/4"})";
@@ -138,6 +140,7 @@ TEST(MacScenario, staticMacsLiveInTheBridgingConfigurationAndSurviveAWarmRestart
   struct Case {
     char const* what;
     std::string scenario;
+    std::string warmProcess = "";  // played next by a --warm run on the chips the first left
   };
   Case const cases[] = {
       {"configured at the start", "{" + chips + R"(, "staticMacs": [)" + a + R"(],
@@ -157,10 +160,19 @@ TEST(MacScenario, staticMacsLiveInTheBridgingConfigurationAndSurviveAWarmRestart
          {"warmRestart": true}, {"advance": 2},
          {"expect": {"softwareMacs": 1, "macTablesAgree": true, "macsPresent": [)" +
            a + R"(]}}]})"},
+      {"configured while no agent ran, then a warm start",
+       "{" + chips + R"(, "staticMacs": [)" + a + R"(], "steps": [{"advance": 1}]})",
+       "{" + chips + R"(, "staticMacs": [)" + a + "," + b + R"(], "steps": [{"advance": 2}, {"advance": 1},
+         {"expect": {"softwareMacs": 2, "macTablesAgree": true, "macsPresent": [)" +
+           a + "," + b + R"(],
+                     "chipCounts": {"0": {"l2Inserts": 1, "l2Deletes": 0}, "1": {"l2Inserts": 1, "l2Deletes": 0}}}}]})"},
   };
   for (auto const& c : cases) {
     auto r = play(c.scenario);
     EXPECT_EQ(r.exitStatus(), 0) << c.what << "\n" << r.summaryTable();
+    if (c.warmProcess.empty()) continue;
+    auto warm = KeldaHostTest::play(c.warmProcess, true, KELDAL2_PLUGIN_PATH, "mac.json");
+    EXPECT_EQ(warm.exitStatus(), 0) << c.what << "\n" << warm.summaryTable();
   }
 }
 
@@ -184,6 +196,49 @@ TEST(MacScenario, theVlanMembershipOfTrafficAndStaticMacsIsPublishedAtEveryStart
       ++published;
   }
   EXPECT_EQ(published, 2u) << r.summaryTable();
+}
+
+// A chip whose buckets are full does not hide: the comparison names the module and how many entries it
+// lacks, "show mac" and "l2 status" count them, and the queue retries them ever less often.
+TEST(MacScenario, aFullChipIsNamedWithTheEntriesItLacksAndItsRetriesBackOff) {
+  auto r = play(R"({"chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
+    "steps": [
+      {"agingTime": 0},
+      {"traffic": {"module": 0, "port": 2, "vlan": 10, "src": "00:1c:73:10:00:00", "count": 150000,
+                   "sources": 150000}},
+      {"advance": 70},
+      {"expect": {"macTablesAgree": true}},
+      {"showMac": true},
+      {"command": {"text": "l2 status", "expect": "Module  1 entries not programmed"}},
+      {"advance": 60},
+      {"command": "l2 status"}
+    ]})");
+  ASSERT_EQ(r.failures.size(), 1u) << r.summaryTable();
+  std::string const& f = r.failures[0];
+  std::size_t const counted = f.find(" difference(s) (module 1: ");
+  ASSERT_NE(counted, std::string::npos) << f;
+  std::uint64_t const lacking = std::stoull(f.substr(f.rfind(' ', counted - 1) + 1));
+  EXPECT_GT(lacking, 1000u);
+  EXPECT_NE(f.find("(module 1: " + std::to_string(lacking) + "): module 1: VLAN 10 MAC "), std::string::npos)
+      << f;
+  EXPECT_NE(f.find(" not programmed (table full)"), std::string::npos) << f;
+  std::vector<std::string> answers;
+  for (auto const& s : r.steps) {
+    if (!s.answer.empty()) answers.push_back(s.answer);
+  }
+  ASSERT_EQ(answers.size(), 3u);
+  std::string const n = std::to_string(lacking);
+  EXPECT_NE(answers[0].find("Module 1: " + n + " MAC(s) not programmed (" + n + " table full)"),
+            std::string::npos);
+  // Over the 60 seconds after the first 70, each waiting entry is retried once or twice (the waits have
+  // doubled to 64 seconds), not once a second.
+  auto fullFailures = [](std::string const& status) {
+    std::size_t const at = status.find("Number of full failures");
+    return std::stoull(status.substr(at + 24));
+  };
+  std::uint64_t const retried = fullFailures(answers[2]) - fullFailures(answers[1]);
+  EXPECT_GE(retried, lacking);
+  EXPECT_LE(retried, 2 * lacking);
 }
 
 TEST(MacScenario, recordsThatDoNotHoldAreRefusedWithTheirPlace) {

@@ -100,6 +100,13 @@ void KeldaL2MacAddrSmHelper::showL2Status(std::uint32_t fd, bool detail) const {
   out += Qit::format("Number of busy failures         %10u\n", numMacProgramBusy());
   out += Qit::format("Number of parity failures       %10u\n", numMacProgramParityError());
   out += Qit::format("Number of other failures        %10u\n", numMacProgramFailed());
+  // What each module has not taken, while it waits for a retry: a full table shows here, not only as
+  // counted failures.
+  if (mgr) {
+    for (auto const& [modId, n] : mgr->entriesNotTaken())
+      out += Qit::format("Module %2u entries not programmed%10u (table full %u)\n", modId, n.entries,
+                         n.tableFull);
+  }
   out += Qit::format("Number of aging time reconfigs  %10u\n", numAgingTimeReconfig());
   out += Qit::format("Number of aging timer firings   %10u\n", numAgingTimerFiring());
   MacTblShadow const* shadow = macTblShadow_.ptr();

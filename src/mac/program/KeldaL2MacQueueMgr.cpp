@@ -318,6 +318,22 @@ void KeldaL2MacQueueMgr::handleModule(KeldaCentral::ModId modId, bool inserted) 
   }
 }
 
+std::map<std::uint32_t, KeldaL2MacQueueMgr::NotTaken> KeldaL2MacQueueMgr::entriesNotTaken() const {
+  std::map<std::uint32_t, NotTaken> out;
+  for (auto const& [txn, op] : inProgMacOp()) {
+    if (!op || !op->valid() || op->op() == Ozo::macCmdDelete || !op->addrOp()) continue;
+    Ozo::MacProgramStatus const s = op->status();
+    if (s == Ozo::macProgramSuccess || s == Ozo::macProgramInProgress) continue;
+    // A failed command keeps exactly its failed modules requested.
+    for (std::uint64_t left = asKelda(op.ptr())->reqBitmap(); left != 0; left &= left - 1) {
+      NotTaken& n = out[static_cast<std::uint32_t>(__builtin_ctzll(left))];
+      ++n.entries;
+      if (s == Ozo::macProgramTableFull) ++n.tableFull;
+    }
+  }
+  return out;
+}
+
 void KeldaL2MacQueueMgr::handleFlushOpCompleted() {
   QTRACE(macTrace(), 8, "KeldaL2MacQueueMgr::handleFlushOpCompleted");
   BLINKLOG(0, "KeldaL2MacQueueMgr::handleFlushOpCompleted");

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 
 #include "KeldaCentral/ModId.h"
 #include "Kest/TimerWheel.h"
@@ -65,6 +66,14 @@ class KeldaL2MacQueueMgr final : public Ozo::OzoMacProgrammer, public MacQueueMg
   void processKeldaMacAddrCmdCompletion(Qit::Ptr<KeldaMacAddrCmd> const& cmd);
   void handleModule(KeldaCentral::ModId modId, bool inserted);
   void handleFlushOpCompleted() override;
+
+  // The entries a module has not taken: per module id, the add commands that wait in progress after that
+  // module failed them (each retried by the queue base), and how many of those found its table full.
+  struct NotTaken {
+    std::uint32_t entries = 0;
+    std::uint32_t tableFull = 0;
+  };
+  std::map<std::uint32_t, NotTaken> entriesNotTaken() const;
 
  private:
   // The completion of a command the caller holds (`processKeldaMacAddrCmdCompletion`'s work).

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "Ozo/OzoMacProgrammer.h"
 
@@ -71,6 +72,49 @@ TEST(OzoMacProgrammer, aCommandFindsItsKeyWhetherOrNotItsHandleIsStillTheKeys) {
     EXPECT_EQ(p->inProgAddrOpSize(), 0u);
     EXPECT_EQ(p->pendingAddrOpSize(), c.moveKey ? 2u : 1u);
   }
+}
+
+// A family whose chips answer every attempt at once with the status it is told.
+struct Answering : Ozo::OzoMacProgrammer {
+  Answering() : Ozo::OzoMacProgrammer(nullptr) {}
+  Ozo::MacProgramStatus writeToHw(CmdPtr const& cmd) override {
+    ++attempts;
+    cmd->statusIs(answer);
+    return Ozo::macProgramInProgress;
+  }
+  Ozo::MacProgramStatus answer = Ozo::macProgramTableFull;
+  int attempts = 0;
+};
+
+// A command the chips keep refusing as "table full" is retried ever less often, doubling its wait up to 64
+// poll runs; another failure is retried at every run and starts the back-off over.
+TEST(OzoMacProgrammer, tableFullRetriesBackOffAndOtherFailuresRetryAtEveryRun) {
+  Qit::Ptr<Answering> p = new Answering;
+  CmdPtr const cmd = new Cmd(1, 1);
+  p->handleAddrOp(cmd);
+  p->processPendingOps();
+  ASSERT_EQ(p->attempts, 1);
+  std::vector<int> retriedAt;
+  auto poll = [&](int from, int to) {
+    for (int run = from; run <= to; ++run) {
+      int const before = p->attempts;
+      p->pollInProgressOps();
+      if (p->attempts != before) retriedAt.push_back(run);
+    }
+  };
+  poll(1, 300);
+  EXPECT_EQ(retriedAt, (std::vector<int>{1, 2, 4, 8, 16, 32, 64, 128, 192, 256}));
+  // Busy: every run; full again: the back-off starts from one run.
+  retriedAt.clear();
+  p->answer = Ozo::macProgramBusy;
+  poll(301, 400);  // the wait of the last full answer runs out first
+  EXPECT_EQ(retriedAt.size(), 400u - 320u + 1u);
+  EXPECT_EQ(retriedAt.front(), 320);
+  retriedAt.clear();
+  p->answer = Ozo::macProgramTableFull;
+  poll(401, 410);  // 401 still retries on the busy answer; the first full answer then counts as one
+  EXPECT_EQ(retriedAt, (std::vector<int>{401, 402, 403, 405, 409}));
+  EXPECT_EQ(p->inProgMacOp(1), cmd);
 }
 
 }  // namespace

@@ -154,6 +154,11 @@ TEST_F(QueueMgrTest, FinalStatusByFailureKinds) {
   EXPECT_EQ(helper.busy, 2u);
   EXPECT_EQ(helper.full, 2u);
   EXPECT_EQ(helper.failed, 1u);
+  // What each module has not taken: every failed module of a failed add, the full ones counted apart.
+  auto const notTaken = mgr().entriesNotTaken();
+  ASSERT_EQ(notTaken.size(), 2u);
+  EXPECT_EQ(std::make_pair(notTaken.at(3).entries, notTaken.at(3).tableFull), std::make_pair(5u, 1u));
+  EXPECT_EQ(std::make_pair(notTaken.at(40).entries, notTaken.at(40).tableFull), std::make_pair(2u, 1u));
 }
 
 TEST_F(QueueMgrTest, AnswersOutsideTheBookkeeping) {
