@@ -227,7 +227,8 @@ L2Table::Key L2Traffic::keyOf(std::uint16_t vlan, std::uint64_t mac) {
 
 void L2Traffic::frame(Frames const& f, std::uint64_t src, Pass& pass, std::uint32_t srcBucket) {
   ++counters_.frames;
-  bool const learnable = f.vlan != 0 && ((src >> 40) & 1u) == 0 && f.port <= 0x7f;
+  // A switch chip learns no multicast source (the group bit, bit 40 of the address) and no all-zero one.
+  bool const learnable = f.vlan != 0 && ((src >> 40) & 1u) == 0 && src != 0 && f.port <= 0x7f;
   if (learnable && !pass.portLearns) {
     pass.portLearns = !learnFilter_ || learnFilter_(f.port);
     pass.dstAt.reset();

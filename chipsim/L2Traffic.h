@@ -74,6 +74,8 @@ class L2Traffic : private Qit::Clock::NotifieeConst {
   };
 
   L2Traffic(Chip& chip, L2Table& table, L2SourceHits& hits, L2ModFifo* fifo);
+  // Whether every frame offered has been forwarded.
+  bool idle() const { return offers_.empty(); }
   ~L2Traffic() override;
   L2Traffic(L2Traffic const&) = delete;
   L2Traffic& operator=(L2Traffic const&) = delete;

@@ -554,9 +554,10 @@ void Harness::insertChip(Run& r, ChipSpec const& spec, bool fromImage, std::size
     if (auto saved = chips_.restore(spec.module, &why)) {
       inserted = *saved;
       r.restored.insert(spec.module);
-      std::uint64_t n = 0;
-      for (auto const& [mem, count] : ChipBank::entriesPerMemory(*chips_.chip(spec.module))) n += count;
-      how = "found as an earlier process left it (" + std::to_string(n) + " entries), inserted";
+      ChipBank::Held const& held = chips_.chips().at(spec.module);
+      for (auto const& [key, mac] : chipMacs(held)) r.foundMacs.insert(key);
+      how = "found as an earlier process left it (" + std::to_string(held.l2Table->count()) +
+            " L2 entries), inserted";
       if (saved->model != spec.model) {
         line(r, "failed",
              "chip " + std::to_string(spec.module) + " was a model " + std::to_string(saved->model) +
@@ -609,7 +610,9 @@ void Harness::removeChip(Run& r, std::uint32_t module, std::size_t index, bool a
     chips_.remove(module);
   }
   r.restored.erase(module);
-  line(r, "ok", "chip " + std::to_string(module) + (atEnd ? " let go of" : " removed"), index);
+  line(r, "ok",
+       "chip " + std::to_string(module) + (atEnd ? " left in DMA memory for a later process" : " removed"),
+       index);
 }
 
 void Harness::advance(Run& r, double secs, std::size_t index) {
@@ -699,6 +702,8 @@ RunResult Harness::run(Scenario const& scenario) {
         0,
         false,
         false,
+        {},
+        {},
         {},
         {}};
   r.result.scenario = scenario.name;

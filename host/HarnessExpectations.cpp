@@ -112,6 +112,35 @@ void macTablesAgree(Check const& check) {
   agree(check, "software and every chip hold the same MACs", diffs, why);
 }
 
+// Every MAC the chips held when this process found them (an earlier process's chips) is still in software
+// and on every chip present.
+void macsKept(Check const& check) {
+  std::string const what =
+      "every MAC the chips held when this process found them in software and on every chip";
+  KeldaL2::UnicastAgent* unicast = check.c.agentRunning() ? unicastOf(check.c.r.agent) : nullptr;
+  if (!unicast || !unicast->macAddrTblShadow()) {
+    check.notRun(what, "the agent has no software MAC table");
+    return;
+  }
+  std::map<std::uint32_t, std::map<std::pair<std::uint16_t, std::uint64_t>, ChipMac>> onChips;
+  for (auto const& [module, held] : check.c.chips().chips()) onChips[module] = chipMacs(held);
+  std::vector<std::string> lost;
+  for (auto const& key : check.c.r.foundMacs) {
+    std::string const name = "VLAN " + std::to_string(key.first) + " MAC " + macText(key.second);
+    Bridging::MacVlanPair const k(Nexo::EthAddr::fromU64(key.second), Bridging::VlanId::unchecked(key.first));
+    KeldaL2::MacEntry const e = unicast->macAddrTblShadow()->macEntry(k);
+    if (!(e.key() == k) || !e.valid()) lost.push_back(name + " not in software");
+    for (auto const& [module, macs] : onChips) {
+      if (!macs.count(key)) lost.push_back(name + " not on chip " + std::to_string(module));
+    }
+  }
+  std::string found;
+  for (std::size_t i = 0; i < lost.size() && i < 10; ++i) found += (i ? "; " : "") + lost[i];
+  if (lost.size() > 10) found += "; and " + std::to_string(lost.size() - 10) + " more";
+  check(lost.empty(), what + " (" + std::to_string(check.c.r.foundMacs.size()) + ")",
+        std::to_string(lost.size()) + " lost: " + found);
+}
+
 void l2mcTablesAgree(Check const& check) {
   std::string why;
   auto const diffs = l2mcDifferences(check.c, &why);
@@ -248,6 +277,7 @@ constexpr ExpectationHandler kExpectations[] = {
     {Expectation::Kind::dmaBlock, dmaBlock},
     {Expectation::Kind::chipEntries, chipEntries},
     {Expectation::Kind::macTablesAgree, macTablesAgree},
+    {Expectation::Kind::macsKept, macsKept},
     {Expectation::Kind::softwareMacs, softwareMacs},
     {Expectation::Kind::chipCount, chipCount},
     {Expectation::Kind::macPresent, macPresent},

@@ -19,6 +19,7 @@
 #include "Qit/Clock.h"
 #include "Records/BridgingConfig.h"
 #include "Records/IgmpSnooping.h"
+#include "chipsim/L2Traffic.h"
 
 namespace OzoHelper {
 class OzoHelperMacAddrSm;
@@ -53,7 +54,17 @@ struct Harness::Run {
   bool stageStarted = false;
   bool staticsDue = false;  // the configured static MACs go to the agent once its boot stages complete
   std::set<std::uint32_t> restored;  // modules whose chip came from an earlier process's image
-  std::set<std::string> portsDown;   // interfaces whose link went down
+  // The (VLAN or VFI, MAC) of every L2 entry on those chips when this process found them.
+  std::set<std::pair<std::uint16_t, std::uint64_t>> foundMacs;
+  std::set<std::string> portsDown;  // interfaces whose link went down
+  // Rate-limited traffic offered and not yet all forwarded: its chip, its text and the chip's counters
+  // when it was offered; reported once its chip has forwarded every frame.
+  struct Offered {
+    std::uint32_t module;
+    std::string what;
+    ChipSim::L2Traffic::Counters before;
+  };
+  std::vector<Offered> offered;
   double now() const { return Qit::now() - scenario.start; }
 };
 

@@ -79,6 +79,14 @@ void command(Call const& c, Step const& step) {
   if (c.report() && !answer.empty()) c.report()->answer(answer);
 }
 
+// What a chip's traffic did since `before`, under the names of its counters.
+std::string trafficText(ChipSim::L2Traffic::Counters const& before, ChipSim::L2Traffic::Counters const& n) {
+  return std::to_string(n.learned - before.learned) + " learned, " + std::to_string(n.moved - before.moved) +
+         " moved, " + std::to_string(n.tableFull - before.tableFull) + " table full (bucket full), " +
+         std::to_string(n.notLearned - before.notLearned) + " not learned (port not learning), " +
+         std::to_string(n.records - before.records) + " learn record(s)";
+}
+
 void traffic(Call const& c, Step const& step) {
   TrafficSpec const& t = step.traffic;
   std::string what = std::to_string(t.count) + " frame(s) on chip " + std::to_string(t.module) + " port " +
@@ -104,14 +112,13 @@ void traffic(Call const& c, Step const& step) {
   f.rate = t.rate;
   c.guarded(what + " were offered", [&] { traffic->offer(f); });
   if (t.rate > 0) {
-    c.line("ok", what + ": offered at " + std::to_string(static_cast<std::uint64_t>(t.rate)) + " per second");
+    c.line("ok", what + ": offered at " + std::to_string(static_cast<std::uint64_t>(t.rate)) +
+                     " per second (what it learned follows once it is forwarded)");
+    c.r.offered.push_back({t.module, what, before});
     return;
   }
   auto const& n = traffic->counters();
-  c.line("ok", what + ": " + std::to_string(n.learned - before.learned) + " learned, " +
-                   std::to_string(n.moved - before.moved) + " moved, " +
-                   std::to_string(n.tableFull - before.tableFull) + " not learned (bucket full), " +
-                   std::to_string(n.records - before.records) + " learn record(s)");
+  c.line("ok", what + ": " + trafficText(before, n));
 }
 
 // The operator's configuration and the link state, handed to the MAC address state machine as the
@@ -400,6 +407,17 @@ void Harness::runStep(Run& r, Step const& step, std::size_t index) {
     c.line("failed", std::string("the harness has no handler for a ") + stepKindName(step.kind) + " step");
   } else {
     handler->run(c, step);
+  }
+  // Rate-limited traffic whose chip has forwarded all it was offered says what it did (a later offer on
+  // the same chip counts in until then).
+  for (auto it = r.offered.begin(); it != r.offered.end();) {
+    ChipSim::L2Traffic* const traffic = chips_.traffic(it->module);
+    if (traffic && !traffic->idle()) {
+      ++it;
+      continue;
+    }
+    if (traffic) c.line("ok", it->what + ": forwarded, " + trafficText(it->before, traffic->counters()));
+    it = r.offered.erase(it);
   }
   reviewStages(r);
 }

@@ -1,6 +1,7 @@
 #include "Scenario.h"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -452,10 +453,10 @@ ChipSpec parseChip(Checker const& c, json const& v, std::string const& path) {
 }
 
 std::vector<Expectation> parseExpect(Checker const& c, json const& v, std::string const& path) {
-  c.object(
-      v, path,
-      {"agent", "chips", "stagesComplete", "staging", "dmaBlocks", "chipEntries", "macTablesAgree",
-       "softwareMacs", "chipCounts", "macsPresent", "l2mcTablesAgree", "mcastGroups", "mcastSchanWrites"});
+  c.object(v, path,
+           {"agent", "chips", "stagesComplete", "staging", "dmaBlocks", "chipEntries", "macTablesAgree",
+            "macsKept", "softwareMacs", "chipCounts", "macsPresent", "l2mcTablesAgree", "mcastGroups",
+            "mcastSchanWrites"});
   if (v.empty()) c.fail(v, path, "found an empty object", "at least one expectation");
   std::vector<Expectation> out;
   auto add = [&](Expectation::Kind kind, json const& value, std::string const& p) -> Expectation& {
@@ -507,6 +508,11 @@ std::vector<Expectation> parseExpect(Checker const& c, json const& v, std::strin
     std::string p = Checker::sub(path, "macTablesAgree");
     if (*it != json(true)) c.fail(*it, p, "found " + typeName(*it), "true");
     add(Expectation::Kind::macTablesAgree, *it, p);
+  }
+  if (auto it = v.find("macsKept"); it != v.end()) {
+    std::string p = Checker::sub(path, "macsKept");
+    if (*it != json(true)) c.fail(*it, p, "found " + typeName(*it), "true");
+    add(Expectation::Kind::macsKept, *it, p);
   }
   if (auto it = v.find("macsPresent"); it != v.end()) {
     std::string p = Checker::sub(path, "macsPresent");
@@ -810,22 +816,48 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
       s.chips.push_back(chip);
     }
   }
+  // The ports of each module's chip as the records reach it: frames on a port the chip does not have, and
+  // an interface no chip has ("Ethernet0/99", any "Port-Channel": the harness makes no LAG), are refused
+  // here, as no interface of the system names them.
+  std::map<std::uint32_t, std::uint32_t> portsOf;
+  for (ChipSpec const& chip : s.chips) portsOf[chip.module] = chip.ports;
+  auto interfaceOfAChip = [&](json const& v, std::string const& path, std::string const& intf) {
+    unsigned module = 0, port = 0;
+    char rest = 0;
+    if (std::sscanf(intf.c_str(), "Ethernet%u/%u%c", &module, &port, &rest) == 2) {
+      auto const chip = portsOf.find(module);
+      if (chip != portsOf.end() && port >= 1 && port <= chip->second) return;
+    }
+    std::string ports;
+    for (auto const& [m, n] : portsOf)
+      if (n > 0) ports += (ports.empty() ? "" : ", ") + portInterface(m, 1) + " to " + portInterface(m, n);
+    c.fail(v, path, "no chip has the interface \"" + intf + "\"",
+           ports.empty() ? "an interface of a chip (no chip has ports)"
+                         : "a front-panel port of a chip (" + ports + ")");
+  };
   if (json const* statics = member("staticMacs")) {
     c.array(*statics, "staticMacs", "static MACs");
-    for (std::size_t i = 0; i < statics->size(); ++i)
-      s.staticMacs.push_back(parseMacSpec(c, (*statics)[i], Checker::at("staticMacs", i), true));
+    for (std::size_t i = 0; i < statics->size(); ++i) {
+      std::string const p = Checker::at("staticMacs", i);
+      s.staticMacs.push_back(parseMacSpec(c, (*statics)[i], p, true));
+      interfaceOfAChip((*statics)[i].at("interface"), Checker::sub(p, "interface"),
+                       s.staticMacs.back().interface);
+    }
   }
   if (json const* steps = member("steps")) {
     c.array(*steps, "steps", "steps");
     double reached = 0;  // seconds after the start
-    // The ports of each module's chip as the steps reach it: frames on a port the chip does not have are
-    // refused here, as no interface of the system names that port.
-    std::map<std::uint32_t, std::uint32_t> portsOf;
-    for (ChipSpec const& chip : s.chips) portsOf[chip.module] = chip.ports;
     for (std::size_t i = 0; i < steps->size(); ++i) {
       std::string p = Checker::at("steps", i);
       Step step = parseStep(c, (*steps)[i], p);
       if (step.kind == StepKind::insertChip) portsOf[step.chip.module] = step.chip.ports;
+      json const& record = (*steps)[i].at(stepKindName(step.kind));
+      std::string const rp = Checker::sub(p, stepKindName(step.kind));
+      if (step.kind == StepKind::staticMac)
+        interfaceOfAChip(record.at("interface"), Checker::sub(rp, "interface"), step.mac.interface);
+      if (step.kind == StepKind::portDown) interfaceOfAChip(record, rp, step.interface);
+      if (step.kind == StepKind::flush && !step.flush.interface.empty())
+        interfaceOfAChip(record.at("interface"), Checker::sub(rp, "interface"), step.flush.interface);
       if (step.kind == StepKind::traffic) {
         auto const chip = portsOf.find(step.traffic.module);
         if (chip != portsOf.end() && step.traffic.port > chip->second) {

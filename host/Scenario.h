@@ -180,6 +180,7 @@ struct Expectation {
     dmaBlock,
     chipEntries,
     macTablesAgree,
+    macsKept,
     softwareMacs,
     chipCount,
     macPresent,

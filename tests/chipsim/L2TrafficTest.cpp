@@ -234,9 +234,10 @@ TEST(L2Traffic, nothingIsLearnedOnAPortThatDoesNotLearnAndStaticEntriesNeverMove
   s.offer(7, 10, kMac, 5);
   EXPECT_FALSE(s.slot(10, kMac));
   EXPECT_EQ(s.traffic.counters().notLearned, 5u);
-  // VLAN 0 and a multicast source learn nothing and are not counted as refused.
+  // VLAN 0, a multicast source and the all-zero source learn nothing and are not counted as refused.
   s.offer(1, 0, kMac);
   s.offer(1, 10, 0x010000000001ull);
+  s.offer(1, 10, 0);
   EXPECT_EQ(s.traffic.counters().learned, 0u);
   EXPECT_EQ(s.traffic.counters().notLearned, 5u);
 

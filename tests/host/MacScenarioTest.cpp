@@ -259,10 +259,19 @@ TEST(MacScenario, recordsThatDoNotHoldAreRefusedWithTheirPlace) {
        "steps[0].expect.chipCounts.0.learnt: unknown key \"learnt\""},
       {R"({"expect": {"macTablesAgree": false}})",
        "steps[0].expect.macTablesAgree: found false; expected true"},
+      // Interfaces the chips do not have (chip 0 has ports 1 to 8; the harness makes no LAG).
+      {R"({"staticMac": {"vlan": 10, "mac": "00:1c:73:00:00:01", "interface": "Ethernet0/99"}})",
+       "steps[0].staticMac.interface: no chip has the interface \"Ethernet0/99\"; expected a front-panel "
+       "port "
+       "of a chip (Ethernet0/1 to Ethernet0/8)"},
+      {R"({"flush": {"vlan": 10, "interface": "Port-Channel9999"}})",
+       "steps[0].flush.interface: no chip has the interface \"Port-Channel9999\""},
+      {R"({"portDown": "Ethernet3/1"})", "steps[0].portDown: no chip has the interface \"Ethernet3/1\""},
   };
   for (auto const& c : cases) {
     try {
-      KeldaHost::parseScenarioText(std::string(R"({"steps": [)") + c.step + "]}", "mac.json");
+      KeldaHost::parseScenarioText(
+          std::string(R"({"chips": [{"module": 0, "model": 5}], "steps": [)") + c.step + "]}", "mac.json");
       ADD_FAILURE() << c.step << " was taken";
     } catch (KeldaHost::ScenarioError const& e) {
       EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
