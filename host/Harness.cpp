@@ -554,8 +554,14 @@ void Harness::insertChip(Run& r, ChipSpec const& spec, bool fromImage, std::size
     if (auto saved = chips_.restore(spec.module, &why)) {
       inserted = *saved;
       r.restored.insert(spec.module);
+      // What the recovery must keep: the entries every chip found so held (one a delete of the earlier
+      // agent had reached on some chips only was on its way out).
       ChipBank::Held const& held = chips_.chips().at(spec.module);
-      for (auto const& [key, mac] : chipMacs(held)) r.foundMacs.insert(key);
+      std::set<std::pair<std::uint16_t, std::uint64_t>> here;
+      for (auto const& [key, mac] : chipMacs(held)) {
+        if (r.restored.size() == 1 || r.foundMacs.count(key)) here.insert(key);
+      }
+      r.foundMacs = std::move(here);
       how = "found as an earlier process left it (" + std::to_string(held.l2Table->count()) +
             " L2 entries), inserted";
       if (saved->model != spec.model) {

@@ -112,11 +112,11 @@ void macTablesAgree(Check const& check) {
   agree(check, "software and every chip hold the same MACs", diffs, why);
 }
 
-// Every MAC the chips held when this process found them (an earlier process's chips) is still in software
-// and on every chip present.
+// Every MAC that all the chips held when this process found them (an earlier process's chips) is still in
+// software and on every chip present.
 void macsKept(Check const& check) {
   std::string const what =
-      "every MAC the chips held when this process found them in software and on every chip";
+      "every MAC all chips held when this process found them in software and on every chip";
   KeldaL2::UnicastAgent* unicast = check.c.agentRunning() ? unicastOf(check.c.r.agent) : nullptr;
   if (!unicast || !unicast->macAddrTblShadow()) {
     check.notRun(what, "the agent has no software MAC table");

@@ -54,7 +54,7 @@ struct Harness::Run {
   bool stageStarted = false;
   bool staticsDue = false;  // the configured static MACs go to the agent once its boot stages complete
   std::set<std::uint32_t> restored;  // modules whose chip came from an earlier process's image
-  // The (VLAN or VFI, MAC) of every L2 entry on those chips when this process found them.
+  // The (VLAN or VFI, MAC) of every L2 entry that all of those chips held when this process found them.
   std::set<std::pair<std::uint16_t, std::uint64_t>> foundMacs;
   std::set<std::string> portsDown;  // interfaces whose link went down
   // Rate-limited traffic offered and not yet all forwarded: its chip, its text and the chip's counters
