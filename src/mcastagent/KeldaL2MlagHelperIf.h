@@ -19,11 +19,7 @@
 #include "Kest/TimerWheel.h"
 #include "Ozo/OzoHelperMlag.h"
 #include "SchanAccel/Coprocessor.h"
-#if __has_include("common/KeldaL2CliTargets.h")
 #include "common/KeldaL2CliTargets.h"
-#else
-#include "agent/KeldaL2CliTargets.h"
-#endif
 
 namespace KeldaL2 {
 

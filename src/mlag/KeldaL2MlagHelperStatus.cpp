@@ -4,17 +4,9 @@
 
 #include "Blinklog/Blinklog.h"
 #include "Qit/Assert.h"
-#if __has_include("common/KeldaL2FdWrite.h")
-#include "common/KeldaL2FdWrite.h"
-#else
-#include "agent/KeldaL2FdWrite.h"
-#endif
-#if __has_include("common/KeldaL2HwLogMessages.h")
-#include "common/KeldaL2HwLogMessages.h"
-#else
-#include "agent/KeldaL2HwLogMessages.h"
-#endif
 #include "chip/KeldaL2MemRegParams.h"
+#include "common/KeldaL2FdWrite.h"
+#include "common/KeldaL2HwLogMessages.h"
 #include "mlag/KeldaL2MlagHelper.h"
 
 namespace KeldaL2 {
