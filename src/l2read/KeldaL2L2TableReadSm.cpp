@@ -302,12 +302,19 @@ void L2TableReadSm::handleL2TableReadReq() {
 
 // ---- the table read -----------------------------------------------------------------------------------
 
+std::uint32_t L2TableReadSm::tableEntries(std::uint32_t chipModel) const {
+  L2MemRegParam::PtrConst const rec = L2MemRegInfo::memRegParam(chipModel, l2Entry);
+  QIT_ASSERT_TEXT(rec, "l2EntryMemInfo");
+  MacTblShadow const* const shadow = macHelper_->macTblShadowWhole();
+  if (!shadow) return 0;
+  return std::min(rec->maxEntries(), shadow->uftHelper().getTableSize(KeldaCentral::KeldaUftHelper::macTable,
+                                                                      chipModel, shadow->uftMode()));
+}
+
 std::uint32_t L2TableReadSm::entriesRead(std::uint32_t chipModel) const {
   L2MemRegParam::PtrConst const rec = L2MemRegInfo::memRegParam(chipModel, l2Entry);
   QIT_ASSERT_TEXT(rec, "l2EntryMemInfo");
-  std::uint32_t const entryBytes = 4u * rec->entryWords();
-  std::uint32_t const n = macHelper_->macTblShadowWhole() ? macHelper_->macTblShadowWhole()->macTblSize() : 0;
-  return std::min({n, rec->maxEntries(), readCacheBytes() / entryBytes});
+  return std::min(tableEntries(chipModel), readCacheBytes() / (4u * rec->entryWords()));
 }
 
 void L2TableReadSm::insertSchanReadReq(L2TableReadReq const& req) {
@@ -317,20 +324,20 @@ void L2TableReadSm::insertSchanReadReq(L2TableReadReq const& req) {
   L2MemRegParam::PtrConst const rec = L2MemRegInfo::memRegParam(model, l2Entry);
   QIT_ASSERT_TEXT(rec, "l2EntryMemInfo");
   std::uint32_t const entryBytes = 4u * rec->entryWords();
-  std::uint32_t const shadowSize =
-      macHelper_->macTblShadowWhole() ? macHelper_->macTblShadowWhole()->macTblSize() : 0;
+  std::uint32_t const shadowSize = macHelper_->macTblShadowWhole() ? macHelper_->macTblShadowWhole()->macTblSize() : 0;
+  std::uint32_t const table = tableEntries(model);
   std::uint32_t const n = entriesRead(model);
-  // The shadow is sized by the first module's chip model; a module of a smaller table is read to its end
-  // only (past it every read fails at the chip).
-  if (shadowSize > rec->maxEntries()) {
+  // The shadow is sized by the first module's chip model; every module is read to the end of its own
+  // table (past a smaller one every read fails at the chip; past the shadow's size a larger one still
+  // holds entries).
+  if (shadowSize != table) {
     QTRACE(macTrace(), 5,
-           "L2TableReadSm::insertSchanReadReq modId " << req.modId() << " holds " << rec->maxEntries()
-                                                      << " of the shadow's " << shadowSize << " entries");
+           "L2TableReadSm::insertSchanReadReq modId " << req.modId() << " holds " << table
+                                                      << " entries, the shadow " << shadowSize);
   }
-  if (std::uint64_t(std::min(shadowSize, rec->maxEntries())) * entryBytes > readCacheBytes()) {
+  if (std::uint64_t(table) * entryBytes > readCacheBytes()) {
     QTRACE(macTrace(), 0,
-           "L2TableReadSm::insertSchanReadReq table of " << std::min(shadowSize, rec->maxEntries())
-                                                         << " entries of modId " << req.modId()
+           "L2TableReadSm::insertSchanReadReq table of " << table << " entries of modId " << req.modId()
                                                          << " exceeds the read cache; reading " << n);
   }
   if (n == 0) {

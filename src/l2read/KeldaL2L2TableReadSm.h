@@ -140,9 +140,12 @@ class L2TableReadSm : public Qit::PtrInterface, public L2TableReadSmIf {
   void handleL2TableReadReq();
   bool maybeRemoveL2TableReadReq();
   void insertSchanReadReq(L2TableReadReq const& req);
+  // The entries of this chip model's MAC table in the shadow's table mode (0 without a shadow). The
+  // shadow takes the first module's size; a later module's table may be smaller or larger.
+  std::uint32_t tableEntries(std::uint32_t chipModel) const;
   // The entries a table read of a module of this chip model lays into the cache, from slot 0: the
-  // shadow's size, at most the model's own table and what the cache holds. What lies past them is an
-  // earlier read's (of another module) and is never walked.
+  // module's whole table, at most what the cache holds. What lies past them is an earlier read's (of
+  // another module) and is never walked.
   std::uint32_t entriesRead(std::uint32_t chipModel) const;
   void handleL2TableReadResult(L2TableReadReq const& req);
   void newReqIs(L2TableReadReq const& req);

@@ -102,10 +102,28 @@ void KeldaL2McastHelper::handleU32BitsetToPositionInit() {
 
 // ---- the id pool ----
 
+OzoTypes::Bitmap KeldaL2McastHelper::recoverableBitmap(OzoTypes::Bitmap const& bitmap) const {
+  OzoTypes::Bitmap out;
+  for (auto it = switchModIdIteratorConst(); it; ++it)
+    if (auto const index = intfToBitmapPositionMapper()->unitIdToBmpIndex(it.key()))
+      out.unitIs(*index, bitmap.unit(*index));
+  OzoTypes::BitmapPosition const cpu =
+      intfToBitmapPositionMapper()->intfToBitmapPosition(Nexo::IntfId("Cpu"));
+  if (bitmap.bit(cpu)) out.bitSet(cpu);
+  return out;
+}
+
 long long KeldaL2McastHelper::takeMcastId(OzoTypes::Bitmap const& bitmap) {
-  McastId const recovered = recoveredMcastGroup(bitmap);
+  // The recovery rebuilt each group from the modules that have an L2MC table; a group with members on a
+  // chip without one is found by its members on the others.
+  OzoTypes::Bitmap key = bitmap;
+  McastId recovered = recoveredMcastGroup(key);
+  if (recovered.value() == 0 && recoveredMcastGroupSize() != 0) {
+    key = recoverableBitmap(bitmap);
+    recovered = recoveredMcastGroup(key);
+  }
   if (recovered.value() != 0) {
-    recoveredMcastGroupDel(bitmap);
+    recoveredMcastGroupDel(key);
     MTRACE(1, "mcastId " << recovered << " assigned for Hardware from recoveredMcastGroup");
     return recovered.value();
   }

@@ -166,11 +166,15 @@ class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanI
   void handleU32BitsetToPositionInit();
 
   // ---- the id pool ----
-  // The id for a new hardware group of `bitmap`: the id recovered for exactly this bitmap after a warm
-  // restart, else the next id from the top of the id space (limit - allocated - 1 while limit exceeds
-  // allocated + 4; limit 20 with "KELDAL2_SMALLMCASTTABLES_ENABLE" set), else the id freed longest ago;
-  // -1 when none is left ("L2Mcast table is full"; logged and counted).
+  // The id for a new hardware group of `bitmap`: the id recovered after a warm restart for this bitmap
+  // (exactly, else for its part on the modules with an L2MC table), else the next id from the top of the
+  // id space (limit - allocated - 1 while limit exceeds allocated + 4; limit 20 with
+  // "KELDAL2_SMALLMCASTTABLES_ENABLE" set), else the id freed longest ago; -1 when none is left ("L2Mcast
+  // table is full"; logged and counted).
   long long takeMcastId(OzoTypes::Bitmap const& bitmap);
+  // The part of `bitmap` that the warm-restart recovery can rebuild: the units of the switch modules
+  // (those with an L2MC table) and the CPU's bit.
+  OzoTypes::Bitmap recoverableBitmap(OzoTypes::Bitmap const& bitmap) const;
   // Frees the group that holds `mcastId`: the id joins the reuse queue and set (its index bit cleared), the
   // pending and programmed records go. Writes nothing to any chip. An id freed twice stops the agent.
   void destroyGroupInHardware(McastId const& mcastId);
