@@ -5,6 +5,11 @@
 // the handler the same way); setting the value already held does nothing. The type declares handleX()
 // itself (an OPERATION line makes it callable by name). Simulated types use such a pair so that a test
 // makes them act at a moment of its choosing.
+//
+// A(VCOLL_TRIGGER, x, X, Container, K, V): a VCOLL whose insert-or-replace xIs(k, v) and removal xDel(k),
+// on a real change, store, run the type's own handleX(k) to its end and only then notify onX(k); by name
+// a set or delete runs it the same way. newX and xNotify run no handler. For a collection whose members
+// keep something outside the object in step (a DMA bit per member, say).
 #pragma once
 
 #include "Qit/Attributes.h"
@@ -20,4 +25,60 @@
     this->qitChanged();                                 \
     this->handle##Name();                               \
     QIT_NOTIFY_(name, on##Name());                      \
+  }
+
+#define QIT_STORE_VCOLL_TRIGGER(...) QIT_STORE_COLL(__VA_ARGS__)
+#define QIT_CB_VCOLL_TRIGGER(...) QIT_CB_COLL(__VA_ARGS__)
+#define QIT_ROP_VCOLL_TRIGGER(...) QIT_ROP_COLL(__VA_ARGS__)
+#define QIT_ACC_VCOLL_TRIGGER(name, Name, Cont, Key, Value)                                     \
+  using Qit##Name = typename Cont<Key, Value>::Entry;                                           \
+  using Name##Iterator = typename Cont<Key, Value>::Iterator;                                   \
+  using Name##IteratorConst = typename Cont<Key, Value>::IteratorConst;                         \
+  Value name(::Qit::Arg<Key> qitK) const {                                                      \
+    Value const* qitV = name##_.findValue(qitK);                                                \
+    return qitV ? *qitV : Value();                                                              \
+  }                                                                                             \
+  virtual void name##Is(::Qit::Arg<Key> qitK, ::Qit::Arg<Value> qitV) {                         \
+    if (::Qit::qitIsNull(qitV)) {                                                               \
+      name##Del(qitK);                                                                          \
+      return;                                                                                   \
+    }                                                                                           \
+    if (!name##_.set(qitK, qitV)) return;                                                       \
+    this->qitChanged();                                                                         \
+    ::Qit::AttrOps::adoptValue(qitV, this);                                                     \
+    this->handle##Name(qitK);                                                                   \
+    name##Notify(qitK);                                                                         \
+  }                                                                                             \
+  virtual Value name##Del(::Qit::Arg<Key> qitK) {                                               \
+    Value qitOld{};                                                                             \
+    if (name##_.take(qitK, qitOld)) {                                                           \
+      ::Qit::AttrOps::disownValue(qitOld, this);                                                \
+      this->qitChanged();                                                                       \
+      this->handle##Name(qitK);                                                                 \
+      name##Notify(qitK);                                                                       \
+    }                                                                                           \
+    return qitOld;                                                                              \
+  }                                                                                             \
+  template <class QitIt>                                                                        \
+  requires(std::is_same_v<QitIt, Name##Iterator> || std::is_same_v<QitIt, Name##IteratorConst>) \
+      Value name##Del(QitIt& qitIt) {                                                           \
+    if (!qitIt) return Value();                                                                 \
+    Key qitK = qitIt.key();                                                                     \
+    return name##Del(qitK);                                                                     \
+  }                                                                                             \
+  void name##DelAll() {                                                                         \
+    while (auto* qitE = name##_.first()) {                                                      \
+      Key qitK = qitE->key();                                                                   \
+      name##Del(qitK);                                                                          \
+    }                                                                                           \
+  }                                                                                             \
+  virtual void name##Notify(::Qit::Arg<Key> qitK) { QIT_NOTIFY_(name, on##Name(qitK)); }        \
+  std::size_t name##Size() const noexcept { return name##_.size(); }                            \
+  Name##Iterator name##Iterator() const { return name##_.iterator(); }                          \
+  Name##IteratorConst name##IteratorConst() const { return name##_.iteratorConst(); }           \
+  template <class... QitA>                                                                      \
+  auto new##Name(::Qit::Arg<Key> qitK, QitA&&... qitA) {                                        \
+    return ::Qit::AttrOps::collNew(                                                             \
+        this, name##_, qitK, [this] { this->qitChanged(); },                                    \
+        [this](::Qit::Arg<Key> qitNK) { name##Notify(qitNK); }, std::forward<QitA>(qitA)...);   \
   }

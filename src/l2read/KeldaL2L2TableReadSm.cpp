@@ -306,7 +306,8 @@ std::uint32_t L2TableReadSm::tableEntries(std::uint32_t chipModel) const {
   L2MemRegParam::PtrConst const rec = L2MemRegInfo::memRegParam(chipModel, l2Entry);
   QIT_ASSERT_TEXT(rec, "l2EntryMemInfo");
   MacTblShadow const* const shadow = macHelper_->macTblShadowWhole();
-  if (!shadow) return 0;
+  // No shadow, or a MAC table of no entries: nothing to read.
+  if (!shadow || shadow->macTblSize() == 0) return 0;
   return std::min(rec->maxEntries(), shadow->uftHelper().getTableSize(KeldaCentral::KeldaUftHelper::macTable,
                                                                       chipModel, shadow->uftMode()));
 }
@@ -324,7 +325,8 @@ void L2TableReadSm::insertSchanReadReq(L2TableReadReq const& req) {
   L2MemRegParam::PtrConst const rec = L2MemRegInfo::memRegParam(model, l2Entry);
   QIT_ASSERT_TEXT(rec, "l2EntryMemInfo");
   std::uint32_t const entryBytes = 4u * rec->entryWords();
-  std::uint32_t const shadowSize = macHelper_->macTblShadowWhole() ? macHelper_->macTblShadowWhole()->macTblSize() : 0;
+  std::uint32_t const shadowSize =
+      macHelper_->macTblShadowWhole() ? macHelper_->macTblShadowWhole()->macTblSize() : 0;
   std::uint32_t const table = tableEntries(model);
   std::uint32_t const n = entriesRead(model);
   // The shadow is sized by the first module's chip model; every module is read to the end of its own

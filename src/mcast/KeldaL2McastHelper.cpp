@@ -151,7 +151,6 @@ void KeldaL2McastHelper::recycleMcastId(McastId const& mcastId) {
   long long const key = mcastId.value();
   if (!recycledMcastIdIteratorConst().isMemberOf(key)) recycledMcastIdQEnq(mcastId);
   recycledMcastIdIs(key, mcastId);
-  handleRecycledMcastId(key);
 }
 
 void KeldaL2McastHelper::destroyGroupInHardware(McastId const& mcastId) {
@@ -162,6 +161,8 @@ void KeldaL2McastHelper::destroyGroupInHardware(McastId const& mcastId) {
   recycleMcastId(mcastId);
   pendingMcastGroupDel(mcastId);
   hwMcastGrpEntryDel(mcastId);
+  // A later group of this id starts with no failed writes counted against it.
+  std::erase_if(writeFailures_, [&](auto const& f) { return f.first.second == mcastId.value(); });
   MTRACE(1, "Mulitcast Group " << mcastId << " recycled");
 }
 
@@ -245,14 +246,15 @@ void KeldaL2McastHelper::startingMcastEntryIs(Qit::Ptr<Ozo::HardwareL2MulticastE
 
 bool KeldaL2McastHelper::updateMacTableEntry(Qit::Ptr<Ozo::HardwareL2MulticastEntry> const& entry) {
   Bridging::MacVlanPair const key(entry->macAddr(), Bridging::VlanId(entry->vlanId()));
-  deletePendingMcastMacAddr(key);
   long long const index = entry->hwL2MulticastBitmap()->groupIndex();
   if (index == -1) {
-    // The group got no id; the entry waits for the library's review of overflowed groups.
+    // The group got no id: nothing of the entry changes (a waiting one keeps waiting, a published one
+    // stays) until the library's review of overflowed groups gives it one.
     MTRACE(1, "updateMacTableEntry"
                   << " " << key.stringValue() << " L2Mcast table is full");
     return false;
   }
+  deletePendingMcastMacAddr(key);
   McastId const id(index);
   MTRACE(8, "updateMacTableEntry"
                 << " to add " << key.stringValue() << " to the pending list for mcastId " << id);

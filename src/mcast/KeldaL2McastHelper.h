@@ -32,6 +32,7 @@
 #include "Qit/LinkQueue.h"
 #include "Qit/QitType.h"
 #include "Qit/RbTreeMap.h"
+#include "Qit/Trigger.h"
 #include "Qit/Value.h"
 #include "Qit/VirtualScalar.h"
 #include "Records/Bridging.h"
@@ -73,6 +74,17 @@ class McastGroupShadowCliRequest : public Qit::Value {
   bool empty() const { return *this == McastGroupShadowCliRequest(); }
 };
 
+// The shadow-clear request's text is its socket alone, and reads back from it.
+inline Qit::String8 valueToStrep(McastGroupShadowCliRequest const& v) {
+  return Qit::valueToStrep(v.socket());
+}
+inline McastGroupShadowCliRequest sequenceToValue(Qit::StrIt& it, Qit::StrIt const& end,
+                                                  McastGroupShadowCliRequest* out) {
+  McastGroupShadowCliRequest const v(Qit::readOne<Qit::U32>(it, end));
+  if (out) *out = v;
+  return v;
+}
+
 class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanIf {
  public:
   using RecycledMcastIdQMetadata = Qit::LinkQueueMetadata;
@@ -86,7 +98,7 @@ class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanI
   A(VSCALAR, l2McTablePartitionSizeL2, L2McTablePartitionSizeL2, ::Qit::U32, 0)                              \
   A(VSCALAR, l2McTablePartitionSizeL3, L2McTablePartitionSizeL3, ::Qit::U32, 0)                              \
   A(VCOLL, allocatedMcastId, AllocatedMcastId, ::Qit::RbTreeMap, long long, ::KeldaL2::McastId)              \
-  A(VCOLL, recycledMcastId, RecycledMcastId, ::Qit::HashMap, long long, ::KeldaL2::McastId)                  \
+  A(VCOLL_TRIGGER, recycledMcastId, RecycledMcastId, ::Qit::HashMap, long long, ::KeldaL2::McastId)          \
   A(QUEUE, recycledMcastIdQ, RecycledMcastIdQ, ::KeldaL2::McastId)                                           \
   A(OPERATION, handleRecycledMcastId, HandleRecycledMcastId, long long)                                      \
   A(VCOLL, switchModId, SwitchModId, ::Qit::HashMap, ::KeldaCentral::ModId, bool)                            \
@@ -178,6 +190,8 @@ class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanI
   // Frees the group that holds `mcastId`: the id joins the reuse queue and set (its index bit cleared), the
   // pending and programmed records go. Writes nothing to any chip. An id freed twice stops the agent.
   void destroyGroupInHardware(McastId const& mcastId);
+  // Run by every insert into and removal from `recycledMcastId` (by name too), before its notification: an
+  // id that entered the set loses its bit in the index shadow.
   void handleRecycledMcastId(long long const& key);
   // Returns an id to the pool: queued unless already free, then made a member of the set (which clears its
   // index bit).
@@ -264,7 +278,8 @@ class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanI
   // the name-in-use error.
   Qit::Ptr<McastChipProgrammer> mcastChipProgrammerIs(KeldaCentral::ModuleInfo const& modInfo,
                                                       SchanAccel::Coprocessor const& cop);
-  // Withdraws the module's writes (outstanding or deferred) from every pending group.
+  // Withdraws the module's writes (outstanding or deferred) from every pending group and its reads from the
+  // outstanding read-back, and forgets its failed writes.
   void doModuleCleanup(KeldaCentral::ModId modId);
 
   // ---- resynchronising a module ----
@@ -300,7 +315,7 @@ class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanI
   void mcastGroupHwCliRequestCleanup();
   void clearShadowMcastGroupTable(Qit::U32 socket);
   void mcastGroupShadowCliRequestCleanup();
-  // Reads of the outstanding read-back not answered yet (waiting ones included).
+  // Reads of the outstanding read-back not answered yet (those waiting for a module's bulk read included).
   std::size_t readsOutstanding() const;
 
   // The module's engine (its programmer and engine must exist).
@@ -311,7 +326,6 @@ class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanI
   Qit::Ptr<HwGroup const> groupOf(McastId const& mcastId) const;
 
  private:
-  friend void readHardwareMcastGroupEntry(Qit::Ptr<KeldaL2McastHelper> const& helper, McastId const& mcastId);
   Qit::Ptr<SingleChipBitmap const> moduleBitmap(Qit::Ptr<McastChipProgrammer> const& p,
                                                 McastId const& mcastId,
                                                 Qit::Ptr<HwGroup const> const& group) const;
@@ -321,7 +335,6 @@ class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanI
 
   std::map<std::uint16_t, std::vector<std::function<void()>>> bulkReadWaiters_;
   std::map<std::pair<std::uint16_t, long long>, int> writeFailures_;
-  std::size_t readsWaiting_ = 0;
   Qit::U8* mcIndexHwShadowPtr_ = nullptr;
   Qit::U8* numMcIndicesInHwShadowPtr_ = nullptr;
   // New groups that found the table full and got no id (shown in "l2 status").

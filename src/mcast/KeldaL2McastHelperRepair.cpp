@@ -237,7 +237,7 @@ void KeldaL2McastHelper::showHardwareMcastGroupTable(Qit::U32 socket, bool showD
 std::size_t KeldaL2McastHelper::readsOutstanding() const {
   std::size_t n = 0;
   for (auto it = readPendingMcastGroupIteratorConst(); it; ++it) n += it.value()->pendingOperationSize();
-  return n + readsWaiting_;
+  return n;
 }
 
 void readHardwareMcastGroupEntry(Qit::Ptr<KeldaL2McastHelper> const& helper, McastId const& mcastId) {
@@ -249,29 +249,25 @@ void readHardwareMcastGroupEntry(Qit::Ptr<KeldaL2McastHelper> const& helper, Mca
     Qit::Ptr<McastChipProgrammer> const p = it.value();
     KeldaCentral::ChipAttributes const* const chip = KeldaCentral::keldaAttributes()->chip(p->chipInfo());
     QIT_ASSERT_TEXT(chip, "chipAttributes");
-    Qit::U32 const ports = chip->portsPerChip();
+    Qit::Ptr<RawUnitBitmap> const raw = record->rawUnitBmpIs(m, chip->portsPerChip());
     Qit::U32 const reqId = helper->mcastGroupHwCliReqId();
-    auto issue = [helper, m, mcastId, ports, reqId] {
+    auto issue = [helper, m, mcastId, raw, reqId] {
       if (helper->mcastGroupHwCliReqId() != reqId || helper->mcastGroupHwCliRequest().empty()) return;
       Qit::Ptr<ReadPendingMcastGroup> const rec = helper->readPendingMcastGroup(mcastId);
       if (!rec) return;
       Qit::U64 const tid = helper->engineOf(m)->createTransactionId();
-      Qit::Ptr<RawUnitBitmap> const raw = rec->rawUnitBmpIs(m, ports);
       rec->pendingOperationIs(SchanReadPendingOperation(m, tid, raw));
       helper->addReadPendingOperation(m, tid, mcastId, raw);
     };
     if (p->bulkReadInProgress()) {
-      // Read once the module's table is back in its shadow; the request waits for it.
-      ++helper->readsWaiting_;
-      helper->whenBulkReadDone(m, [helper, issue] {
-        --helper->readsWaiting_;
-        issue();
-      });
+      // Read once the module's table is back in its shadow: the group waits for the module (a read no
+      // engine hands out stands for it) and is printed with it.
+      record->pendingOperationIs(SchanReadPendingOperation(m, SchanMcastGroupPendingOperation::notSent, raw));
+      helper->whenBulkReadDone(m, issue);
     } else {
       issue();
     }
   }
-  (void)record;
 }
 
 void KeldaL2McastHelper::showHardwareMcastGroupEntry(McastId const& mcastId) {

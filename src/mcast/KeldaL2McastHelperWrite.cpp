@@ -41,6 +41,13 @@ std::string textOf(T const& v) {
   return os.str();
 }
 
+// The name-in-use text of re-making the module's programmer (a pointer interface) with another value of
+// constructor attribute `attr`.
+std::string reinstantiateText(char const* attr, std::string const& given, std::string const& current) {
+  return std::string("Reinstantiating the pointer interface where constructor parameter attribute ") + attr +
+         " has a different value of " + given + " than the current value of " + current + " not allowed";
+}
+
 SchanMcastGroupPendingOperation deferredOperation(KeldaCentral::ModId modId) {
   return SchanMcastGroupPendingOperation(modId, SchanMcastGroupPendingOperation::notSent, nullptr);
 }
@@ -203,11 +210,10 @@ Qit::Ptr<McastChipProgrammer> KeldaL2McastHelper::mcastChipProgrammerIs(
   KeldaCentral::ModId const m = modInfo.modId();
   if (Qit::Ptr<McastChipProgrammer> const existing = mcastChipProgrammer(m)) {
     if (!(existing->modInfo() == modInfo))
-      Qit::throwNameInUseException(Qit::reinstantiateError(Qit::quoted(name()), "_modInfo", textOf(modInfo),
-                                                           textOf(existing->modInfo())));
-    if (!(existing->cop() == cop))
       Qit::throwNameInUseException(
-          Qit::reinstantiateError(Qit::quoted(name()), "_cop", textOf(cop), textOf(existing->cop())));
+          reinstantiateText("_modInfo", textOf(modInfo), textOf(existing->modInfo())));
+    if (!(existing->cop() == cop))
+      Qit::throwNameInUseException(reinstantiateText("_cop", textOf(cop), textOf(existing->cop())));
     return existing;
   }
   Qit::Ptr<McastChipProgrammer> const p = mcastChipProgrammerFactory(modInfo, cop);
@@ -219,9 +225,18 @@ void KeldaL2McastHelper::doModuleCleanup(KeldaCentral::ModId modId) {
   MTRACE(8, "doModuleCleanup"
                 << " modId " << modId.value());
   bulkReadWaiters_.erase(modId.value());
+  // A module inserted again starts with no failed writes counted against it.
+  std::erase_if(writeFailures_, [&](auto const& f) { return f.first.first == modId.value(); });
   for (auto it = pendingMcastGroupIteratorConst(); it; ++it) {
     Qit::Ptr<PendingMcastGroup> const pending = it.value();
     pending->pendingOperationDel(modId);
+  }
+  // An outstanding read-back no longer waits for the module (nor prints it): a group whose last read it
+  // was is printed now, and the request ends with its last group.
+  for (auto it = readPendingMcastGroupIteratorConst(); it; ++it) {
+    Qit::Ptr<ReadPendingMcastGroup> const reading = it.value();
+    reading->rawUnitBmpDel(modId);
+    reading->pendingOperationDel(modId);
   }
 }
 

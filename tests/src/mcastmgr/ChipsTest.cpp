@@ -332,6 +332,69 @@ TEST_F(Chips, nothingIsSentToAModuleWhileItsTableIsBulkRead) {
   EXPECT_EQ(chipEntry(1, id.value()), unitOf({3}));
 }
 
+// A read-back waits for a module whose table is being bulk-read into its shadow and prints it with the
+// others once its read is in.
+TEST_F(Chips, aReadBackWaitsForAModuleBeingBulkReadAndPrintsIt) {
+  insert(0);
+  auto g = group(ports({{*mapper->unitIdToBmpIndex(KeldaCentral::ModId(0)), 4}}));
+  helper->writeGroupToHardware(g);
+  pump();
+  insert(1, true);
+  std::string const id = std::to_string(g->groupIndex());
+  EXPECT_EQ(readBack(false), "mcId=" + id +
+                                 ":\n"
+                                 "          modId =  0:     hwbmp = 00000000 00000000 00000010\n"
+                                 "          modId =  1:     hwbmp = 00000000 00000000 00000000\n");
+  EXPECT_TRUE(helper->mcastGroupHwCliRequest().empty());
+}
+
+// A module removed while a read-back waits for its bulk read no longer holds the read-back up: the group is
+// printed without it, the request ends, and the next read-back is answered.
+TEST_F(Chips, removingAModuleWhoseReadWaitsEndsTheReadBack) {
+  insert(0);
+  auto g = group(ports({{*mapper->unitIdToBmpIndex(KeldaCentral::ModId(0)), 4}}));
+  helper->writeGroupToHardware(g);
+  pump();
+  remove(0);
+  insert(0, true);
+  std::string const id = std::to_string(g->groupIndex());
+  EXPECT_EQ(answer([&](Qit::U32 s) {
+              helper->showHardwareMcastGroupTable(s, false, true, 0);
+              remove(0);
+              pump();
+            }),
+            "mcId=" + id + ":\n");
+  EXPECT_TRUE(helper->mcastGroupHwCliRequest().empty());
+  EXPECT_EQ(helper->readsOutstanding(), 0u);
+  insert(0);
+  pump();
+  EXPECT_EQ(readBack(false).find("mcId=" + id + ":\n          modId =  0:"), 0u);
+}
+
+// A module that goes while a write to it is being retried takes its count of failed writes with it: back
+// again, a write that keeps failing is retried three times before it is given up.
+TEST_F(Chips, aModuleThatGoesTakesItsFailedWritesWithIt) {
+  insert(0);
+  insert(1);
+  auto g = group(twoModuleBitmap());
+  McastId const id(g->groupIndex());
+  modules[1].chip->faults().loseCompletionsIs(1);
+  helper->writeGroupToHardware(g);
+  pump();
+  Qit::Ptr<SingleChipBitmap const> const bmp =
+      helper->pendingMcastGroup(id)->pendingOperation(KeldaCentral::ModId(1)).singleChipBmp();
+  modules[1].chip->faults().loseCompletionsIs(2);
+  EXPECT_TRUE(helper->handleFailedWrite(KeldaCentral::ModId(1), id, bmp));  // two failures counted
+  EXPECT_TRUE(helper->handleFailedWrite(KeldaCentral::ModId(1), id, bmp));
+  pump();
+  remove(1);
+  insert(1);
+  modules[1].chip->faults().errorAtIs(modules[1].chip->memory("l2Mc")->startAddr +
+                                      static_cast<std::uint32_t>(id.value()));
+  pump();
+  EXPECT_EQ(helper->mcastChipProgrammer(KeldaCentral::ModId(1))->numSchanWriteCmds(), 4u);  // 1 + 3 retries
+}
+
 // ---- a fabric module ----
 
 TEST_F(Chips, aFabricModuleHasNoBitmapIndexAndTakesPartInEveryGroupWithItsShare) {

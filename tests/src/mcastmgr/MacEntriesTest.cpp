@@ -74,12 +74,18 @@ TEST_F(MacEntries, movesBetweenGroupsWithoutADeleteAndWithdraws) {
 
 TEST_F(MacEntries, fullTableIdIsRefusedAndChangesNothing) {
   auto a = group(ports({{0, 3}}));
+  auto b = group(ports({{0, 4}}));
   programmed(a);
   helper->updateMacTableEntry(entry(1, macKey(1), a));
+  helper->pendingMcastGroupIs(McastId(b->groupIndex()))->hwBitmapIs(b);
+  helper->updateMacTableEntry(entry(2, macKey(2), b));                      // waits for B
   Qit::Ptr<TestGroup> full = new TestGroup(ports({{0, 9}}), helper.ptr());  // groupIndex -1: no id
   EXPECT_FALSE(helper->updateMacTableEntry(entry(1, macKey(1), full)));
+  EXPECT_FALSE(helper->updateMacTableEntry(entry(2, macKey(2), full)));
   EXPECT_EQ(record(macKey(1)).mcastId(), a->groupIndex());
-  EXPECT_EQ(helper->pendingMcastMacAddrSize(), 0u);
+  ASSERT_TRUE(helper->pendingMcastMacAddr(macKey(2)));  // still waits for B
+  EXPECT_EQ(helper->pendingMcastMacAddr(macKey(2))->mcastId().value(), b->groupIndex());
+  EXPECT_EQ(helper->pendingMcastMacAddrSize(), 1u);
   EXPECT_TRUE(traced("updateMacTableEntry " + macKey(1).stringValue() + " L2Mcast table is full"));
 }
 

@@ -80,6 +80,23 @@ TEST_F(Pool, freeingClearsTheIndexBitAndForgetsTheGroup) {
                     "!recycledMcastIdIteratorConst().isMemberOf( mcastId )");
 }
 
+// Every way into the freed set clears the id's index bit before anyone hears of it: the pool's own
+// freeing, the setter, and a set by name.
+TEST_F(Pool, anIdEnteringTheFreedSetLosesItsIndexBitByNameToo) {
+  auto gi = Qit::genericIf(helper);
+  Qit::AttributeId const attr = gi->attributeId("recycledMcastId");
+  for (long long id : {4000, 4001}) {
+    helper->allocatedMcastIdIs(id, McastId(id));
+    helper->setL2mcIndexInHwShadow(McastId(id));
+  }
+  helper->recycledMcastIdIs(4000, McastId(4000));
+  gi->attributeOp({attr, 128}, Qit::genericIfValue(4001LL), Qit::genericIfValue(McastId(4001)));
+  for (long long id : {4000, 4001}) {
+    EXPECT_TRUE(helper->recycledMcastIdIteratorConst().isMemberOf(id)) << id;
+    EXPECT_FALSE(helper->l2mcIndexIsInHwShadow(McastId(id))) << id;
+  }
+}
+
 TEST_F(Pool, recoveredBitmapReclaimsItsId) {
   auto const b = ports({{0, 5}, {1, 6}});
   helper->allocatedMcastIdIs(4000, McastId(4000));
@@ -88,6 +105,19 @@ TEST_F(Pool, recoveredBitmapReclaimsItsId) {
   EXPECT_EQ(helper->recoveredMcastGroupSize(), 0u);
   EXPECT_TRUE(traced("mcastId 4000 assigned for Hardware from recoveredMcastGroup"));
   EXPECT_EQ(group(b)->groupIndex(), 4094);  // the pair is claimed once; walked ids count as allocated
+}
+
+// After a warm restart the recovery rebuilt each group from the modules with an L2MC table only: a group
+// with members on a module without one claims the id recovered for its members on the others.
+TEST_F(Pool, aGroupWithMembersOnAModuleWithoutAnL2mcTableClaimsItsRecoveredId) {
+  helper->switchModIdIs(KeldaCentral::ModId(1), true);  // module 0 has no L2MC table: no programmer
+  std::uint32_t const unit1 = mapper->unitIdToBmpIndexIs(KeldaCentral::ModId(1));
+  std::uint32_t const unit0 = mapper->unitIdToBmpIndexIs(KeldaCentral::ModId(0));
+  helper->allocatedMcastIdIs(4000, McastId(4000));
+  helper->recoveredMcastGroupIs(ports({{unit1, 6}}), McastId(4000));
+  EXPECT_EQ(group(ports({{unit0, 2}, {unit1, 5}}))->groupIndex(), 4094);  // other members there: a new id
+  EXPECT_EQ(group(ports({{unit0, 2}, {unit1, 6}}))->groupIndex(), 4000);
+  EXPECT_EQ(helper->recoveredMcastGroupSize(), 0u);
 }
 
 TEST(IndexShadowSize, table) {
