@@ -60,6 +60,33 @@ TEST(McastScenario, groupsAreProgrammedOnEveryChipFollowTheirMembersAndSurviveAW
   for (auto const& c : r.chips) EXPECT_EQ(c.errors, 0u) << "chip " << c.module;
 }
 
+// Chips of two families: one without an L2MC table (model 5) beside one with it, and a model-2 chip (a
+// larger L2 table) beside a model-8 one. A group with a member on each keeps its id through a warm restart,
+// and neither its L2MC entry nor its MAC entry is written again (each chip took the one L2 insert of the
+// group's MAC before the restart).
+TEST(McastScenario, aGroupOnTwoChipsOfTwoFamiliesKeepsItsIdThroughAWarmRestartWithoutWrites) {
+  for (char const* chips : {R"("chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}])",
+                            R"("chips": [{"module": 0, "model": 8}, {"module": 1, "model": 2}])"}) {
+    auto r = play(std::string("{") + chips + R"(,
+      "steps": [
+        {"mcastGroup": {"vlan": 60, "mac": "01:00:5e:00:3c:01", "interfaces": ["Ethernet0/2", "Ethernet1/4"]}},
+        {"advance": 1},
+        {"expect": {"l2mcTablesAgree": true, "macTablesAgree": true,
+                    "chipCounts": {"0": {"l2Inserts": 1}, "1": {"l2Inserts": 1}},
+                    "mcastGroups": [{"vlan": 60, "mac": "01:00:5e:00:3c:01",
+                                     "interfaces": ["Ethernet0/2", "Ethernet1/4"], "id": 16382}]}},
+        {"warmRestart": true},
+        {"advance": 2},
+        {"advance": 2},
+        {"expect": {"agent": "active", "mcastSchanWrites": 0, "l2mcTablesAgree": true, "macTablesAgree": true,
+                    "chipCounts": {"0": {"l2Inserts": 1, "l2Deletes": 0}, "1": {"l2Inserts": 1, "l2Deletes": 0}},
+                    "mcastGroups": [{"vlan": 60, "mac": "01:00:5e:00:3c:01",
+                                     "interfaces": ["Ethernet0/2", "Ethernet1/4"], "id": 16382}]}}
+      ]})");
+    EXPECT_EQ(r.exitStatus(), 0) << chips << "\n" << r.summaryTable();
+  }
+}
+
 TEST(McastScenario, anL2mcExpectationThatFailsNamesTheGroupAndTheModuleAndFailsTheRun) {
   auto r = play(std::string("{") + kChips + R"(,
     "steps": [
