@@ -56,7 +56,7 @@ class SourceVpHwTable : public SourceVpShadowTable {
   void entryIs(std::uint32_t entryId, SourceVpParam const& param);
   void verify(SourceVpParam const& param) const override;
   void verifyShadow(std::uint32_t entryId, SourceVpParam const& param) const;
-  SourceVpParam getParam(std::uint32_t entryId) const;
+  SourceVpParam getParam(std::uint32_t entryId) const override;
   // The debug display (descriptor, request[, entry index]): only reads the shadow.
   void show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const;
   void showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Qit::U32 entryId) const;
@@ -83,7 +83,7 @@ class VfiHwTable : public VfiShadowTable {
   void entryIs(std::uint32_t entryId, VfiParam const& param);
   void verify(VfiParam const& param) const override;
   void verifyShadow(std::uint32_t entryId, VfiParam const& param) const;
-  VfiParam getParam(std::uint32_t entryId) const;
+  VfiParam getParam(std::uint32_t entryId) const override;
   // The debug display (descriptor, request[, entry index]): only reads the shadow.
   void show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const;
   void showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Qit::U32 entryId) const;
@@ -111,7 +111,7 @@ class EgrVfiHwTable : public EgrVfiShadowTable {
   void entryIs(std::uint32_t entryId, EgrVfiParam const& param);
   void verify(EgrVfiParam const& param) const override;
   void verifyShadow(std::uint32_t entryId, EgrVfiParam const& param) const;
-  EgrVfiParam getParam(std::uint32_t entryId) const;
+  EgrVfiParam getParam(std::uint32_t entryId) const override;
   // The debug display (descriptor, request[, entry index]): only reads the shadow.
   void show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const;
   void showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Qit::U32 entryId) const;
@@ -278,7 +278,7 @@ class IngVlanTagActionProfileHwTable : public IvtapShadowTable {
   void entryIs(std::uint32_t entryId, IvtapParam const& param);
   void verify(IvtapParam const& param) const override;
   void verifyShadow(std::uint32_t entryId, IvtapParam const& param) const;
-  IvtapParam getParam(std::uint32_t entryId) const;
+  IvtapParam getParam(std::uint32_t entryId) const override;
   // The debug display (descriptor, request[, entry index]): only reads the shadow.
   void show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const;
   void showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Qit::U32 entryId) const;
@@ -306,7 +306,7 @@ class EgrVlanTagActionProfileHwTable : public EvtapShadowTable {
   void entryIs(std::uint32_t entryId, EvtapParam const& param);
   void verify(EvtapParam const& param) const override;
   void verifyShadow(std::uint32_t entryId, EvtapParam const& param) const;
-  EvtapParam getParam(std::uint32_t entryId) const;
+  EvtapParam getParam(std::uint32_t entryId) const override;
   // The debug display (descriptor, request[, entry index]): only reads the shadow.
   void show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const;
   void showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Qit::U32 entryId) const;
