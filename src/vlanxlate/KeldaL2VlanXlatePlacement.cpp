@@ -136,7 +136,11 @@ void VlanXlateManager::addOrUpdateVlanXlate(PvKey const& pvKey, bool svpValid, Q
   QTRACE(vlanXlateTrace(), 3,
          "getVlanXlateHash"
              << " keyBuf " << std::hex << key);
-  auto const [crc16, crc32] = vlanXlateHash(key);
+  // Named copies of the two CRCs: the placement lambda below captures them, and a structured binding
+  // cannot be captured by every compiler the project builds with.
+  auto const [hash16, hash32] = vlanXlateHash(key);
+  auto const crc16 = hash16;
+  auto const crc32 = hash32;
 
   bool result = true;
   bool const vlanSvpFlag = KeldaCentral::keldaAttributes()->recircSupported();
