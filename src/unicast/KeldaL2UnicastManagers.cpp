@@ -1,7 +1,6 @@
 #include "unicast/KeldaL2UnicastManagers.h"
 
 #include "unicast/KeldaL2UnicastMachines.h"
-#include "vlanxlate/KeldaL2VlanTagActionProfileManager.h"
 
 namespace KeldaL2 {
 
@@ -13,12 +12,8 @@ Qit::Ptr<EgrVlanXlateManagerIf>& egrVlanXlateManager = *new Qit::Ptr<EgrVlanXlat
 Qit::Ptr<VtapManagerIf>& vtapManager = *new Qit::Ptr<VtapManagerIf>();
 
 UnicastManagerFactories& unicastManagerFactories() {
-  // The managers built so far, unless replaced.
-  static UnicastManagerFactories* factories = [] {
-    auto* f = new UnicastManagerFactories();
-    f->vtap = &vtapManagerFactory;
-    return f;
-  }();
+  // Empty until a subsystem installs its managers' factories (each at its library's load).
+  static UnicastManagerFactories* factories = new UnicastManagerFactories();
   return *factories;
 }
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "Qit/Exception.h"
-#include "src/vlanxlate/helpers/ManagerWorld.h"
-#include "vlanxlate/KeldaL2VlanMappingSm.h"
+#include "src/vlanxlatemgr/helpers/ManagerWorld.h"
+#include "vlanxlatemgr/KeldaL2VlanMappingSm.h"
 
 namespace {
 

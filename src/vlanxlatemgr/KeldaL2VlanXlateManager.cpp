@@ -1,6 +1,6 @@
 // The ingress VLAN translation manager's frame: construction and its reactors, the per-module hash tables,
 // the one-time start, the warm-restart clean-up, and the parameter records it posts.
-#include "vlanxlate/KeldaL2VlanXlateManager.h"
+#include "vlanxlatemgr/KeldaL2VlanXlateManager.h"
 
 #include "Blinklog/Blinklog.h"
 #include "Qit/Assert.h"
@@ -9,7 +9,7 @@
 #include "cmdring/KeldaL2CmdRingCommon.h"
 #include "cmdring/KeldaL2HwTables.h"
 #include "vlanxlate/KeldaL2VlanXlateLog.h"
-#include "vlanxlate/KeldaL2VlanXlateManagerReactors.h"
+#include "vlanxlatemgr/KeldaL2VlanXlateManagerReactors.h"
 
 namespace KeldaL2 {
 

@@ -18,8 +18,8 @@
 #include "cmdring/KeldaL2FapType.h"
 #include "mac/machine/KeldaL2MacAddrSm.h"
 #include "types/KeldaL2PortType.h"
-#include "vlanxlate/KeldaL2VlanTagActionProfileManager.h"
-#include "vlanxlate/KeldaL2VlanXlateManagerReactors.h"
+#include "vlanxlatemgr/KeldaL2VlanTagActionProfileManager.h"
+#include "vlanxlatemgr/KeldaL2VlanXlateManagerReactors.h"
 
 namespace KeldaL2 {
 

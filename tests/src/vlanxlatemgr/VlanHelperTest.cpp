@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Qit/QitType.h"
-#include "vlanxlate/KeldaL2VlanHelper.h"
+#include "vlanxlatemgr/KeldaL2VlanHelper.h"
 
 namespace {
 

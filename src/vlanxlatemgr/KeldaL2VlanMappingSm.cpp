@@ -1,11 +1,11 @@
-#include "vlanxlate/KeldaL2VlanMappingSm.h"
+#include "vlanxlatemgr/KeldaL2VlanMappingSm.h"
 
 #include "Blinklog/Blinklog.h"
 #include "KeldaCentral/KeldaAttributes.h"
 #include "Qit/Assert.h"
 #include "mac/machine/KeldaL2MacAddrSm.h"
 #include "types/KeldaL2PortType.h"
-#include "vlanxlate/KeldaL2SwitchIntfSm.h"
+#include "vlanxlatemgr/KeldaL2SwitchIntfSm.h"
 
 namespace KeldaL2 {
 

@@ -33,8 +33,8 @@
 #include "Qit/PtrInterface.h"
 #include "Qit/QitType.h"
 #include "Records/Bridging.h"
-#include "l2read/KeldaL2L2TableReadReq.h"
 #include "mac/program/KeldaL2MacAddrSmHelperIf.h"
+#include "mac/read/KeldaL2L2TableReadReq.h"
 #include "schan/KeldaL2TableReadSmIf.h"
 #include "types/KeldaL2MacEntry.h"
 

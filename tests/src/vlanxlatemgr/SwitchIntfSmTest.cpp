@@ -8,7 +8,7 @@
 
 #include "KeldaCentral/KeldaAttributes.h"
 #include "Qit/ActivityManager.h"
-#include "vlanxlate/KeldaL2SwitchIntfSm.h"
+#include "vlanxlatemgr/KeldaL2SwitchIntfSm.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "Qit/Trace.h"
 #include "src/cmdring/helpers/CmdRingWorld.h"
 #include "src/unicast/helpers/UnicastChipWorld.h"
-#include "vlanxlate/KeldaL2VlanTagActionProfileManager.h"
+#include "vlanxlatemgr/KeldaL2VlanTagActionProfileManager.h"
 
 namespace {
 

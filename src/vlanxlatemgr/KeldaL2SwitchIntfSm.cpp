@@ -1,4 +1,4 @@
-#include "vlanxlate/KeldaL2SwitchIntfSm.h"
+#include "vlanxlatemgr/KeldaL2SwitchIntfSm.h"
 
 #include "KeldaCentral/KeldaAttributes.h"
 #include "KeldaCentral/ModId.h"

@@ -1,15 +1,17 @@
 // The VLAN translation subsystem's entries in the unicast agent's factories: the ingress VLAN translation
-// manager, the VLAN helper, the switch-interface machine (the agent builds it only when the chips forward
-// through VFIs) and the switchport VLAN mapping machine. The agent holds the translation collections by their
+// manager, the tag-action profile manager (the agent's VTAP manager), the VLAN helper, the switch-interface
+// machine (the agent builds it only when the chips forward through VFIs) and the switchport VLAN mapping
+// machine. The agent holds the translation collections by their
 // entities; each is taken here as the type the manager and the machines use (a collection of another type
 // reads as none).
 #include "Qit/ActivityManager.h"
 #include "unicast/KeldaL2UnicastAgent.h"
 #include "unicast/KeldaL2UnicastMachines.h"
-#include "vlanxlate/KeldaL2SwitchIntfSm.h"
-#include "vlanxlate/KeldaL2VlanHelper.h"
-#include "vlanxlate/KeldaL2VlanMappingSm.h"
-#include "vlanxlate/KeldaL2VlanXlateManager.h"
+#include "vlanxlatemgr/KeldaL2SwitchIntfSm.h"
+#include "vlanxlatemgr/KeldaL2VlanHelper.h"
+#include "vlanxlatemgr/KeldaL2VlanMappingSm.h"
+#include "vlanxlatemgr/KeldaL2VlanTagActionProfileManager.h"
+#include "vlanxlatemgr/KeldaL2VlanXlateManager.h"
 
 namespace KeldaL2 {
 
@@ -53,6 +55,7 @@ class VlanMappingSmHolder : public UnicastFeatureSmIf {
         as<VlanSvpConfigDir>(agent.vlanSvpConfigDir()), as<VlanSvpStatusDir>(agent.vlanSvpStatusDir()),
         agent.vlanStatusDir(), as<VlanXlateSvpVlanStatusDir>(agent.vlanXlateSvpVlanStatusDir()), a.multichip);
   };
+  f.vtap = &vtapManagerFactory;
   unicastManagerFactoriesIs(f);
   return true;
 }();

@@ -1,4 +1,4 @@
-#include "l2read/KeldaL2L2StagingStatusSm.h"
+#include "mac/read/KeldaL2L2StagingStatusSm.h"
 
 #include <vector>
 
@@ -6,9 +6,9 @@
 #include "Qit/Trace.h"
 #include "common/KeldaL2L2xStagingConfig.h"
 #include "common/KeldaL2StagedModId.h"
-#include "l2read/KeldaL2L2TableReadSm.h"
 #include "mac/program/KeldaL2MacAddrSmHelperIf.h"
 #include "mac/program/KeldaL2SchanMacProgrammer.h"
+#include "mac/read/KeldaL2L2TableReadSm.h"
 #include "mac/shadow/KeldaL2MacTblShadow.h"
 #include "types/KeldaL2MacTrace.h"
 

@@ -13,7 +13,7 @@
 #include "chipsim/L2Table.h"
 #include "chipsim/L2Traffic.h"
 #include "cmdring/KeldaL2FapType.h"
-#include "src/vlanxlate/helpers/ManagerWorld.h"
+#include "src/vlanxlatemgr/helpers/ManagerWorld.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "vlanxlate/KeldaL2VlanTagActionProfileManager.h"
+#include "vlanxlatemgr/KeldaL2VlanTagActionProfileManager.h"
 
 #include "Blinklog/Blinklog.h"
 #include "KeldaCentral/KeldaAttributes.h"

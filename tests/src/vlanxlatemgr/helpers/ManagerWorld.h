@@ -7,8 +7,8 @@
 
 #include "KeldaCentral/KeldaAttributes.h"
 #include "src/cmdring/helpers/CmdRingWorld.h"
-#include "vlanxlate/KeldaL2VlanTagActionProfileManager.h"
-#include "vlanxlate/KeldaL2VlanXlateManager.h"
+#include "vlanxlatemgr/KeldaL2VlanTagActionProfileManager.h"
+#include "vlanxlatemgr/KeldaL2VlanXlateManager.h"
 
 namespace VlanXlateTest {
 

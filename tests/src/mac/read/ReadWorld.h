@@ -22,10 +22,10 @@
 #include "chipsim/CatalogueLayout.h"
 #include "chipsim/Chip.h"
 #include "chipsim/HostDma.h"
-#include "l2read/KeldaL2L2StagingStatusSm.h"
-#include "l2read/KeldaL2L2TableReadSm.h"
 #include "mac/program/KeldaL2Hx4MacAddrHelper.h"
 #include "mac/program/KeldaL2T2MacAddrHelper.h"
+#include "mac/read/KeldaL2L2StagingStatusSm.h"
+#include "mac/read/KeldaL2L2TableReadSm.h"
 #include "src/mac/machine/helper/HelperWorld.h"
 
 namespace ReadTest {

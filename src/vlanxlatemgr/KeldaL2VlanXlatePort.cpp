@@ -7,8 +7,8 @@
 #include "Blinklog/Blinklog.h"
 #include "KeldaCentral/KeldaAttributes.h"
 #include "Qit/Assert.h"
-#include "vlanxlate/KeldaL2VlanTagActionProfileManager.h"
-#include "vlanxlate/KeldaL2VlanXlateManagerReactors.h"
+#include "vlanxlatemgr/KeldaL2VlanTagActionProfileManager.h"
+#include "vlanxlatemgr/KeldaL2VlanXlateManagerReactors.h"
 
 namespace KeldaL2 {
 

@@ -5,7 +5,7 @@
 
 #include "Qit/Trace.h"
 #include "vlanxlate/KeldaL2VlanXlateLog.h"
-#include "vlanxlate/KeldaL2VlanXlateManager.h"
+#include "vlanxlatemgr/KeldaL2VlanXlateManager.h"
 
 namespace KeldaL2 {
 

@@ -1,4 +1,4 @@
-#include "vlanxlate/KeldaL2VlanHelper.h"
+#include "vlanxlatemgr/KeldaL2VlanHelper.h"
 
 namespace KeldaL2 {
 

@@ -2,7 +2,7 @@
 // recovered once, as one entry; halves that disagree or an odd start cleared, never an assertion; and the
 // difference report compares them in the form recovery stores them.
 #include "ReadWorld.h"
-#include "l2read/KeldaL2L2TableReadWide.h"
+#include "mac/read/KeldaL2L2TableReadWide.h"
 
 using namespace ReadTest;
 using KeldaL2::L2TableReadReq;

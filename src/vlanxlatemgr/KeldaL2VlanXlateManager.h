@@ -243,4 +243,4 @@ class VlanXlateManager : public VlanXlateManagerIf, public VlanXlateShowIf {
 }  // namespace KeldaL2
 
 // The nested reactors, complete wherever the manager is.
-#include "vlanxlate/KeldaL2VlanXlateManagerReactors.h"
+#include "vlanxlatemgr/KeldaL2VlanXlateManagerReactors.h"

@@ -1,4 +1,4 @@
-#include "l2read/KeldaL2L2TableReadReq.h"
+#include "mac/read/KeldaL2L2TableReadReq.h"
 
 #include "Qit/QitType.h"
 

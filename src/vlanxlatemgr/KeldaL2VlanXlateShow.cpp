@@ -6,7 +6,7 @@
 
 #include "Qit/Format.h"
 #include "common/KeldaL2FdWrite.h"
-#include "vlanxlate/KeldaL2VlanXlateManagerReactors.h"
+#include "vlanxlatemgr/KeldaL2VlanXlateManagerReactors.h"
 
 namespace KeldaL2 {
 

@@ -1,4 +1,4 @@
-#include "l2read/KeldaL2L2TableReadSm.h"
+#include "mac/read/KeldaL2L2TableReadSm.h"
 
 #include <unistd.h>
 
