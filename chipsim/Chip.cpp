@@ -302,8 +302,7 @@ SchanAccel::SchanResult Chip::writeMem(Request const& r) {
   if (m == nullptr) return errorAnswer(r, addr, errAddress);
   std::uint32_t const words = r.header.dataBytes / 4;
   if (words + 2 > r.reqWords) return errorAnswer(r, addr, errAddress);
-  if (faults_.errorAt(addr) && !faults_.healsOnWrite(addr))
-    return errorAnswer(r, addr, faults_.faultCode(addr));
+  if (faults_.failsWrite(addr)) return errorAnswer(r, addr, faults_.faultCode(addr));
   storeEntry(*m, addr - m->startAddr, r.words + 2, words);
   faults_.written(addr);
   ack(r, 0);
@@ -314,7 +313,7 @@ SchanAccel::SchanResult Chip::readMem(Request const& r) {
   std::uint32_t const addr = r.addr();
   MemoryRegion const* m = memoryAt(r.header.dstBlk, r.header.accType, addr);
   if (m == nullptr) return errorAnswer(r, addr, errAddress);
-  if (faults_.errorAt(addr)) return errorAnswer(r, addr, faults_.faultCode(addr));
+  if (faults_.failsRead(addr)) return errorAnswer(r, addr, faults_.faultCode(addr));
   ack(r, static_cast<std::uint8_t>((m->entryWords * 4) & 0x7c));
   if (r.respWords > 1)
     loadEntry(*m, addr - m->startAddr, r.resp + 1, std::min(m->entryWords, r.respWords - 1));
@@ -325,8 +324,7 @@ SchanAccel::SchanResult Chip::writeReg(Request const& r) {
   std::uint32_t const addr = r.addr();
   RegisterDef const* d = registerAt(r.header.dstBlk, r.header.accType, addr);
   if (d == nullptr) return errorAnswer(r, addr, errAddress);
-  if (faults_.errorAt(addr) && !faults_.healsOnWrite(addr))
-    return errorAnswer(r, addr, faults_.faultCode(addr));
+  if (faults_.failsWrite(addr)) return errorAnswer(r, addr, faults_.faultCode(addr));
   std::uint32_t const words = std::min<std::uint32_t>(r.header.dataBytes / 4, d->words);
   if (words + 2 > r.reqWords) return errorAnswer(r, addr, errAddress);
   std::uint64_t value = words > 0 ? r.words[2] : 0;
@@ -342,7 +340,7 @@ SchanAccel::SchanResult Chip::readReg(Request const& r) {
   std::uint32_t const addr = r.addr();
   RegisterDef const* d = registerAt(r.header.dstBlk, r.header.accType, addr);
   if (d == nullptr) return errorAnswer(r, addr, errAddress);
-  if (faults_.errorAt(addr)) return errorAnswer(r, addr, faults_.faultCode(addr));
+  if (faults_.failsRead(addr)) return errorAnswer(r, addr, faults_.faultCode(addr));
   std::uint64_t const value = image_.reg(ChipImage::key(d->dstBlk, d->accType, d->addr));
   ack(r, static_cast<std::uint8_t>(d->words * 4));
   if (r.respWords > 1) r.resp[1] = static_cast<std::uint32_t>(value);

@@ -6,6 +6,9 @@
 //   single accesses and bulk transfers alike; a bulk transfer moves the entries before the failed one and
 //   stops. With healOnWrite the fault behaves like a damaged entry: the first write of that address
 //   succeeds and clears it.
+// - errorIn(first, count, code, writesOnly): the same for every address of a range (a whole table, or a
+//   run of its entries); with writesOnly only what writes there fails (a chip that refuses the writes of
+//   a table but still answers its reads). A range never heals.
 // - loseCompletions(n): the next n messages execute, but their completions never reach the ring, so
 //   their batches stay in flight (their owners' time-outs deal with them).
 // - wrongAckNext(n): the next n messages execute, but their answer carries the request's own opcode in
@@ -18,6 +21,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "chipsim/ChipLayout.h"
 
@@ -28,6 +32,12 @@ class FaultPlan {
   struct AddressFault {
     std::uint8_t code = errParity;
     bool healOnWrite = false;
+    bool writesOnly = false;
+  };
+  struct RangeFault {
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+    AddressFault fault;
   };
 
   void errorNextIs(std::uint32_t count, std::uint8_t code = errParity) {
@@ -36,11 +46,15 @@ class FaultPlan {
   }
   std::uint32_t errorNext() const { return errorNext_; }
   void errorAtIs(std::uint32_t addr, std::uint8_t code = errParity, bool healOnWrite = false) {
-    errorAt_[addr] = AddressFault{code, healOnWrite};
+    errorAt_[addr] = AddressFault{code, healOnWrite, false};
   }
   void errorAtDel(std::uint32_t addr) { errorAt_.erase(addr); }
-  bool errorAt(std::uint32_t addr) const { return errorAt_.count(addr) != 0; }
-  bool anyAddressFault() const { return !errorAt_.empty(); }
+  // A fault of any kind covers addr (an address or a range; writes-only ones included).
+  bool errorAt(std::uint32_t addr) const { return faultAt(addr) != nullptr; }
+  void errorInIs(std::uint32_t first, std::uint32_t count, std::uint8_t code = errParity,
+                 bool writesOnly = false);
+  std::vector<RangeFault> const& errorRanges() const { return ranges_; }
+  bool anyAddressFault() const { return !errorAt_.empty() || !ranges_.empty(); }
   void loseCompletionsIs(std::uint32_t count) { loseCompletions_ = count; }
   void wrongAckNextIs(std::uint32_t count) { wrongAckNext_ = count; }
   std::uint32_t wrongAckNext() const { return wrongAckNext_; }
@@ -64,7 +78,10 @@ class FaultPlan {
     --loseCompletions_;
     return true;
   }
-  // The lowest faulty address in [first, first + count), if any; a write passes healing faults by.
+  // Whether a read (write) of addr fails: a writes-only fault lets reads by, a healing one a write.
+  bool failsRead(std::uint32_t addr) const;
+  bool failsWrite(std::uint32_t addr) const;
+  // The lowest address in [first, first + count) that fails a read (a write, with forWrite), if any.
   std::optional<std::uint32_t> firstFaultIn(std::uint32_t first, std::uint32_t count,
                                             bool forWrite = false) const;
   std::uint8_t faultCode(std::uint32_t addr) const;
@@ -74,11 +91,15 @@ class FaultPlan {
   bool healsOnWrite(std::uint32_t addr) const;
 
  private:
+  // The fault at addr: its own address fault first, else the first range over it; null: none.
+  AddressFault const* faultAt(std::uint32_t addr) const;
+
   std::uint32_t errorNext_ = 0;
   std::uint8_t errorNextCode_ = errParity;
   std::uint32_t loseCompletions_ = 0;
   std::uint32_t wrongAckNext_ = 0;
   std::map<std::uint32_t, AddressFault> errorAt_;
+  std::vector<RangeFault> ranges_;
 };
 
 }  // namespace ChipSim

@@ -281,6 +281,50 @@ TEST_F(ChipFixture, DamagedEntryHealsWhenWritten) {
   EXPECT_FALSE(send(chip, {hdr(0, 7, 1, 4, 0), 0x1000000 + 2}, 5).result.failed);
 }
 
+// A range fault over entries 4 to 7 of the table: every access there fails, or with writesOnly only the
+// writes; a bulk transfer that runs into the range stops at its first entry; a range never heals.
+TEST_F(ChipFixture, RangeFaultFailsTheTableOrOnlyItsWrites) {
+  std::uint32_t const base = 0x1000000;
+  struct Case {
+    char const* what;
+    bool writesOnly;
+    bool readFails;
+  } const cases[] = {{"reads and writes", false, true}, {"writes only", true, false}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    Chip chip(config(0), &dma);
+    for (std::uint32_t i = 0; i < 8; ++i) chip.entryIs("L2_ENTRY", i, {i + 1, 0, 0, 0});
+    chip.faults().errorInIs(base + 4, 4, 6, c.writesOnly);
+    Msg w = send(chip, {hdr(0, 9, 1, 4, 16), base + 5, 9, 9, 9, 9}, 1);
+    EXPECT_TRUE(w.result.failed);
+    EXPECT_EQ(w.result.failedAddr, base + 5);
+    EXPECT_EQ(w.result.errorCode, 6);
+    EXPECT_EQ(chip.entry("L2_ENTRY", 5)[0], 6u);  // nothing was written, and the fault stays
+    EXPECT_TRUE(send(chip, {hdr(0, 9, 1, 4, 16), base + 5, 9, 9, 9, 9}, 1).result.failed);
+    EXPECT_EQ(send(chip, {hdr(0, 7, 1, 4, 0), base + 7}, 5).result.failed, c.readFails);
+    EXPECT_FALSE(send(chip, {hdr(0, 7, 1, 4, 0), base + 8}, 5).result.failed);
+    EXPECT_FALSE(send(chip, {hdr(0, 9, 1, 4, 16), base + 3, 9, 9, 9, 9}, 1).result.failed);
+
+    // A bulk write from entry 2 moves entries 2 and 3, then fails at the range's first entry.
+    std::uint32_t const buf = dma.alloc(6 * 16);
+    std::memset(dma.host(buf), 0x77, 6 * 16);
+    Msg b = send(chip, {hdr(0, 6, 1, 4, 0), base + 2, buf, 16, 6}, 0);
+    EXPECT_TRUE(b.result.failed);
+    EXPECT_EQ(b.result.failedAddr, base + 4);
+    EXPECT_EQ(chip.entry("L2_ENTRY", 2)[0], 0x77777777u);
+    EXPECT_EQ(chip.entry("L2_ENTRY", 4)[0], 5u);
+    // A bulk read from inside the range fails at once, unless only writes are refused.
+    Msg rd = send(chip, {hdr(0, 5, 1, 4, 0), base + 6, buf, 16, 2}, 0);
+    EXPECT_EQ(rd.result.failed, c.readFails);
+    if (c.readFails) {
+      EXPECT_EQ(rd.result.failedAddr, base + 6);
+    }
+    chip.faults().clear();
+    EXPECT_FALSE(chip.faults().anyAddressFault());
+    EXPECT_FALSE(send(chip, {hdr(0, 9, 1, 4, 16), base + 5, 9, 9, 9, 9}, 1).result.failed);
+  }
+}
+
 TEST_F(ChipFixture, LostCompletionStillExecutes) {
   Chip chip(config(0), &dma);
   chip.faults().loseCompletionsIs(1);
