@@ -107,7 +107,19 @@ void MulticastEgressGetSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
              << "readRespFromBuf"
              << " mcastId " << mcIndex_ << " modId " << modId_ << " cmdSkipped " << (cmdSkipped_ ? 1 : 0));
   if (cmdSkipped_ || !rawBmp_) return;
-  auto const len = static_cast<std::uint16_t>(keldaSchanDataBytes(getWord(buf, 0)));
+  // The answer holds dwc_read() words: a header that claims more data than the entry's words is read as
+  // far as the answer goes, never past it; one that claims less holds no whole entry and is not decoded
+  // (the requester's bitmap stays as it was, as for a skipped read).
+  std::uint32_t const room = 4 * (dwc_read() - 1);
+  std::uint32_t const claimed = keldaSchanDataBytes(getWord(buf, 0));
+  if (claimed < room) {
+    QTRACE(trace(), 0,
+           "MulticastEgressGetSchanCmd::readRespFromBuf mcastId "
+               << mcIndex_ << " modId " << modId_ << ": answer of " << claimed
+               << " data bytes is shorter than the entry's " << room << ": not decoded");
+    return;
+  }
+  auto const len = static_cast<std::uint16_t>(room);
   // The view writes nothing here; it reads from a copy so that the ring's answer stays untouched.
   std::array<std::uint8_t, 128> entryBytes{};
   std::memcpy(entryBytes.data(), buf + 4, len);

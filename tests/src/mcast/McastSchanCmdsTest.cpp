@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "KeldaCentral/KeldaChipType.h"
@@ -99,6 +100,23 @@ TEST(McastSchanCmds, readAnswerFillsTheBitmapUnlessSkipped) {
   auto read = multicastEgressGetSchanCmdFactory(0, 9, mask, model, raw, KeldaCentral::ModId(2));
   read->readRespFromBuf(reinterpret_cast<std::uint8_t const*>(answer.data()));
   EXPECT_EQ(raw->data(), bitmap);
+
+  // A header that claims 124 data bytes: the answer's own 16 are read and nothing past them (the answer
+  // lies in a block of exactly its five words, so a read past it is a sanitizer error).
+  auto const exact = std::make_unique<std::uint32_t[]>(5);
+  std::copy(answer.begin(), answer.end(), exact.get());
+  exact[0] = 0x24083e00u;
+  auto rawLong = rawUnitBitmapFactory(KeldaCentral::ModId(2), 72);
+  multicastEgressGetSchanCmdFactory(0, 9, mask, model, rawLong, KeldaCentral::ModId(2))
+      ->readRespFromBuf(reinterpret_cast<std::uint8_t const*>(exact.get()));
+  EXPECT_EQ(rawLong->data(), bitmap);
+  // One that claims 4: no whole entry, not decoded; the requester's bitmap stays as it was.
+  exact[0] = 0x24080200u;
+  auto rawShort = rawUnitBitmapFactory(KeldaCentral::ModId(2), 72);
+  rawShort->dataIs(ports({7}));
+  multicastEgressGetSchanCmdFactory(0, 9, mask, model, rawShort, KeldaCentral::ModId(2))
+      ->readRespFromBuf(reinterpret_cast<std::uint8_t const*>(exact.get()));
+  EXPECT_EQ(rawShort->data(), ports({7}));
 
   // An S-channel error at the command's own address skips the answer; another address is not its own.
   auto raw2 = rawUnitBitmapFactory(KeldaCentral::ModId(2), 72);
