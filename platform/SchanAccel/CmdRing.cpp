@@ -212,9 +212,15 @@ void CmdRing::expireLost() {
       error.failedAddr = cmd->dwc_write() > 1 ? req[1] : 0;
       Fapmask const mask = cmd->fapmask();
       FapId f = cmd == lost.cmd.ptr() ? lost.fap : mask.nextFapId(FapId());
+      std::uint32_t const r = cmd->dwc_read();
       for (; !f.isNull() && !stopped_; f = mask.nextFapId(f)) {
         error.fapId = f;
         cmd->handleError(error, lost.batch);
+        // As after any other error, the command is handed its (empty) answer, so that one that waits for
+        // an answer to report its result is not left waiting.
+        if (r > 0 && !stopped_)
+          cmd->readRespFromBuf(
+              reinterpret_cast<std::uint8_t const*>(zeroed(resp_, std::max<std::uint32_t>(r, 1))));
       }
     }
     if (stopped_) return;

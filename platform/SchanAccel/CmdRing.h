@@ -20,7 +20,9 @@
 // programmer waits for its own commands, so that the programmer's time-out answers first). When it
 // expires, the batch is reported failed: the command whose completion was lost gets `handleError` with
 // the kind `completionTimedOut` for that chip and every chip after it in its mask, each later command of
-// the batch (never run) the same for every chip of its mask, and the batch is then reported finished,
+// the batch (never run) the same for every chip of its mask, each then handed an empty (zeroed) answer as
+// after any other error when it reads one (so a command that reports its result from its answer reports
+// the failure and is not left waiting), and the batch is then reported finished,
 // once, and its share of the ring freed. While lost batches fill the ring, nothing more is admitted. A
 // batch larger than the whole ring is admitted into an empty ring. `cleanup()` drops every queued and
 // in-flight batch, unhooks the ring from its records and stops it: nothing it held completes.

@@ -581,7 +581,11 @@ TEST_F(CmdRingFixture, ALostCompletionIsReportedFailedAtItsTimeOut) {
   EXPECT_EQ(second->failedAddrs, (std::vector<std::uint32_t>{kL2 + 2, kL2 + 2}));
   EXPECT_TRUE(first->error());
   EXPECT_TRUE(second->error());
-  EXPECT_TRUE(first->answers.empty());
+  // Each is then handed an empty answer, as after any other error, so a command that reports its result
+  // from its answer is not left waiting for one.
+  std::vector<std::uint32_t> const empty(first->dwc_read(), 0);
+  EXPECT_EQ(first->answers, (std::vector<std::vector<std::uint32_t>>{empty, empty}));
+  EXPECT_EQ(second->answers, (std::vector<std::vector<std::uint32_t>>{empty, empty}));
   EXPECT_EQ(accel->cmdRing()->inFlightBatches(), 0u);
   EXPECT_EQ(accel->cmdRing()->inFlightWords(), 0u);
   EXPECT_EQ(accel->cmdRingConfig()->totalCmds(), accel->cmdRingStatus()->totalCmds());
