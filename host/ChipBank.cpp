@@ -49,6 +49,9 @@ ChipSim::Chip& ChipBank::insert(ChipSpec const& spec, bool keep) {
   // A run tells the agent it runs on simulated chips, whose programmers take a started walk as complete at
   // their first poll: the walk is over by then, or the next one would cut it short.
   held.bulkEngine->walksAtOnceIs(true);
+  held.parity = std::make_unique<ChipSim::L2Parity>(ref, [this](Ozo::ParityEvent::Key const& key) {
+    if (parityReporter_) parityReporter_(key);
+  });
   if (learnFilter_) {
     auto filter = learnFilter_;
     std::uint32_t const module = spec.module;
@@ -71,6 +74,11 @@ void ChipBank::release(std::uint32_t module) {
 ChipSim::L2Traffic* ChipBank::traffic(std::uint32_t module) const {
   auto it = chips_.find(module);
   return it == chips_.end() ? nullptr : it->second.traffic.get();
+}
+
+ChipSim::L2Parity* ChipBank::parity(std::uint32_t module) const {
+  auto it = chips_.find(module);
+  return it == chips_.end() ? nullptr : it->second.parity.get();
 }
 
 void ChipBank::learnFilterIs(std::function<bool(std::uint32_t, std::uint32_t)> filter) {

@@ -15,7 +15,8 @@
 // Each chip carries the simulator's L2 table (ChipSim::L2Table), so the agent's L2 inserts and deletes are
 // answered as the chip answers them; its source hits (ChipSim::L2SourceHits); its forwarding of offered
 // frames (ChipSim::L2Traffic: hardware learning, moves, hit bits); and its L2 bulk engine
-// (ChipSim::L2BulkEngine), so flushes, aging passes and new-entry reads walk the table and complete. The
+// (ChipSim::L2BulkEngine), so flushes, aging passes and new-entry reads walk the table and complete; and
+// its parity errors (ChipSim::L2Parity), handed to the bank's parity reporter. The
 // learn and bulk records of every chip go to one modification FIFO (ChipSim::L2ModFifo), which delivers them
 // to the agent's socket by itself.
 //
@@ -34,6 +35,7 @@
 #include "chipsim/Chip.h"
 #include "chipsim/L2BulkEngine.h"
 #include "chipsim/L2ModFifo.h"
+#include "chipsim/L2Parity.h"
 #include "chipsim/L2SourceHits.h"
 #include "chipsim/L2Table.h"
 #include "chipsim/L2Traffic.h"
@@ -64,7 +66,9 @@ class ChipBank {
     std::unique_ptr<ChipSim::L2SourceHits> sourceHits;
     std::unique_ptr<ChipSim::L2Traffic> traffic;
     std::unique_ptr<ChipSim::L2BulkEngine> bulkEngine;
+    std::unique_ptr<ChipSim::L2Parity> parity;
     ~Held() {
+      parity.reset();
       bulkEngine.reset();
       traffic.reset();
       sourceHits.reset();
@@ -79,6 +83,10 @@ class ChipBank {
   ChipSim::L2Traffic* traffic(std::uint32_t module) const;
   // The modification FIFO of every chip (null before the first chip).
   ChipSim::L2ModFifo* fifo() const { return fifo_.get(); }
+  // The chip's parity errors (ChipSim::L2Parity), reported through the bank's parity reporter.
+  ChipSim::L2Parity* parity(std::uint32_t module) const;
+  // Where every chip's parity events go (the host's parity path); none: they are not reported.
+  void parityReporterIs(ChipSim::L2Parity::Reporter reporter) { parityReporter_ = std::move(reporter); }
   // Whether a chip's port learns (every port without one); applies to the chips present and later ones.
   void learnFilterIs(std::function<bool(std::uint32_t module, std::uint32_t port)> filter);
 
@@ -96,6 +104,7 @@ class ChipBank {
 
   std::unique_ptr<ChipSim::L2ModFifo> fifo_;  // before the chips: it goes after them
   std::function<bool(std::uint32_t, std::uint32_t)> learnFilter_;
+  ChipSim::L2Parity::Reporter parityReporter_;
   std::map<std::uint32_t, Held> chips_;
 };
 

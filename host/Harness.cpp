@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <set>
 #include <sstream>
 
+#include "ChipFaults.h"
 #include "DmaMem/DmaMem.h"
 #include "HarnessRun.h"
 #include "KeldaCentral/KeldaChipModels.h"
@@ -23,6 +25,7 @@
 #include "Qit/ActivityManager.h"
 #include "Qit/Assert.h"
 #include "Qit/Clock.h"
+#include "Qit/LogHandle.h"
 #include "Qit/QitType.h"
 #include "Records/BridgingConfig.h"
 #include "Records/BridgingVlanStatus.h"
@@ -214,6 +217,46 @@ class AssertHandlerScope {
 
  private:
   Qit::AssertHandler previous_;
+};
+
+// The host process ignores SIGPIPE, as a daemon does: a debug command's client that went away before its
+// answer was written makes the write fail (EPIPE), instead of ending the process without a word.
+class IgnorePipeScope {
+ public:
+  IgnorePipeScope() { previous_ = std::signal(SIGPIPE, SIG_IGN); }
+  ~IgnorePipeScope() { std::signal(SIGPIPE, previous_); }
+  IgnorePipeScope(IgnorePipeScope const&) = delete;
+  IgnorePipeScope& operator=(IgnorePipeScope const&) = delete;
+
+ private:
+  void (*previous_)(int) = SIG_DFL;
+};
+
+// Counts every log message written during the run by name, and hands it on to the sink that was there.
+class LogCount : public Qit::LogSink {
+ public:
+  explicit LogCount(std::map<std::string, std::uint64_t>& counts)
+      : counts_(counts), previous_(Qit::logSink()) {
+    Qit::logSinkIs(this);
+  }
+  ~LogCount() override { Qit::logSinkIs(previous_); }
+  LogCount(LogCount const&) = delete;
+  LogCount& operator=(LogCount const&) = delete;
+  void write(Qit::LogRecord const& record) override {
+    ++counts_[record.name];
+    if (previous_ != nullptr) {
+      previous_->write(record);
+    } else if (record.suppressed != 0) {  // as the default sink writes it
+      std::fprintf(stderr, "%%%s-%d: %s (%llu similar messages suppressed)\n", record.name.c_str(),
+                   record.severity, record.text.c_str(), static_cast<unsigned long long>(record.suppressed));
+    } else {
+      std::fprintf(stderr, "%%%s-%d: %s\n", record.name.c_str(), record.severity, record.text.c_str());
+    }
+  }
+
+ private:
+  std::map<std::string, std::uint64_t>& counts_;
+  Qit::LogSink* previous_;
 };
 
 // The plug-in's process-wide state goes with the host process. A restart in the same process plays a new
@@ -539,7 +582,9 @@ std::map<std::string, std::uint64_t> Harness::chipCounts(std::uint32_t module) c
           {"notLearned", t.notLearned},
           {"records", t.records},
           {"l2Inserts", held.chip->messagesOf(ChipSim::opL2Insert)},
-          {"l2Deletes", held.chip->messagesOf(ChipSim::opL2Delete)}};
+          {"l2Deletes", held.chip->messagesOf(ChipSim::opL2Delete)},
+          {"schanMessages", held.chip->messages()},
+          {"schanErrors", held.chip->errors()}};
 }
 
 void Harness::insertChip(Run& r, ChipSpec const& spec, bool fromImage, std::size_t index) {
@@ -579,7 +624,49 @@ void Harness::insertChip(Run& r, ChipSpec const& spec, bool fromImage, std::size
     chips_.insert(spec);
   }
   line(r, "ok", "chip " + std::to_string(spec.module) + " " + how + ": " + chipText(inserted), index);
+  // The chip's own faults are armed before the agent hears of it.
+  if (spec.faults) armFaults(r, spec.module, *spec.faults, index);
   announceChip(r, inserted, index);
+}
+
+void Harness::armFaults(Run& r, std::uint32_t module, FaultSpec const& spec, std::size_t index) {
+  // A parity error named by the VLAN and MAC of an entry hits the slot where the chip holds it.
+  FaultSpec faults = spec;
+  for (FaultSpec::Parity& p : faults.parity) {
+    if (!p.mac) continue;
+    auto const held = chips_.chips().find(module);
+    if (held == chips_.chips().end()) break;  // armFaults names the missing chip
+    auto const macs = chipMacs(held->second);
+    auto const at = macs.find({p.mac->vlan, p.mac->mac});
+    if (at == macs.end()) {
+      line(r, "failed",
+           "faults not armed: chip " + std::to_string(module) + " holds no VLAN " +
+               std::to_string(p.mac->vlan) + " MAC " + macText(p.mac->mac),
+           index);
+      return;
+    }
+    p.index = at->second.slot;
+  }
+  std::string const why = KeldaHost::armFaults(chips_, module, faults);
+  if (!why.empty()) {
+    line(r, "failed", "faults not armed: " + why, index);
+    return;
+  }
+  // The host's parity machinery hands an L2 table's event to the MAC address state machine's hook (and
+  // every event to the feature agents, through the common data, on the loop).
+  std::vector<Ozo::ParityEvent::Key> reported;
+  reported.swap(r.parityReported);
+  guarded(
+      r, "faults were armed",
+      [&] {
+        for (Ozo::ParityEvent::Key const& key : reported) {
+          if (OzoHelper::OzoHelperMacAddrSm* helper = agentRunning(r) ? macHelperOf(r.agent) : nullptr)
+            helper->handleParityEvent(key);
+        }
+        Qit::activityManager()->runUntilIdle();
+      },
+      index);
+  line(r, "ok", "faults armed on " + faultsText(module, faults), index);
 }
 
 void Harness::announceChip(Run& r, ChipSpec const& spec, std::size_t index) {
@@ -693,6 +780,7 @@ void Harness::finish(Run& r) {
 
 RunResult Harness::run(Scenario const& scenario) {
   AssertHandlerScope asserts;
+  IgnorePipeScope pipes;
   SimulationScope simulation;
   Run r{scenario,
         {},
@@ -808,6 +896,22 @@ RunResult Harness::run(Scenario const& scenario) {
     }
   }
 
+  // Every log message of the run is counted by name for the "logged" expectation, and written as before.
+  LogCount logCount(r.logged);
+  // A chip's parity errors reach the agent as the host's parity machinery files them: an event in the
+  // feature agents' common data, which the agent's parity machine hands on.
+  chips_.parityReporterIs([&r](Ozo::ParityEvent::Key const& key) {
+    if (!r.world) return;
+    Ozo::ParityEvent e = r.world->fcsd()->parityEvent(key);
+    e.key = key;
+    e.description = "parity error";
+    ++e.count;
+    e.time = Qit::now();
+    e.logCorrection = true;
+    r.world->fcsd()->parityEventIs(key, e);
+    r.parityReported.push_back(key);
+  });
+
   // 3. The clock; 4. the host's world and the agent.
   setUpSubAgents(r);
   r.clock = std::make_unique<Qit::ManualClockScope>(scenario.start);
@@ -839,6 +943,7 @@ RunResult Harness::run(Scenario const& scenario) {
   // 7. The end.
   finish(r);
   chips_.learnFilterIs(nullptr);
+  chips_.parityReporterIs(nullptr);
   chips_.clear();
   r.clock.reset();
   if (report_) report_->summary(r.result);

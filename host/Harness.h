@@ -86,6 +86,7 @@ class Harness {
   void insertChip(Run& r, ChipSpec const& spec, bool fromImage, std::size_t index = SIZE_MAX);
   void removeChip(Run& r, std::uint32_t module, std::size_t index = SIZE_MAX, bool atEnd = false);
   void announceChip(Run& r, ChipSpec const& spec, std::size_t index);
+  void armFaults(Run& r, std::uint32_t module, FaultSpec const& faults, std::size_t index);
   void bootChips(Run& r);
   // The static MACs of the run's bridging configuration (the scenario's `staticMacs` from the start, then
   // the `staticMac` steps): handed to the MAC address state machine once the chips are up at every start

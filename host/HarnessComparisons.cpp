@@ -48,7 +48,7 @@ std::map<std::pair<std::uint16_t, std::uint64_t>, ChipMac> chipMacs(ChipBank::He
   std::map<std::pair<std::uint16_t, std::uint64_t>, ChipMac> out;
   ChipSim::L2Table const& table = *held.l2Table;
   std::uint32_t const chipType = KeldaCentral::getChipType(held.spec.model);
-  auto read = [&](std::vector<std::uint32_t> w, bool wide) {
+  auto read = [&](std::vector<std::uint32_t> w, bool wide, std::uint32_t slot) {
     if (w.empty()) return;
     KeldaL2::L2MemRegId const id = wide ? KeldaL2::l2EntryDwide : KeldaL2::l2Entry;
     auto const p = KeldaL2::L2MemRegInfo::memRegParam(held.spec.model, id);
@@ -63,11 +63,12 @@ std::map<std::pair<std::uint16_t, std::uint64_t>, ChipMac> chipMacs(ChipBank::He
     m.tgid = e.tgid();
     m.l2McPtr = e.l2McPtr();
     m.plainPort = ((key.mac >> 40) & 1u) == 0 && !(e.isSrcDiscardValid() && e.srcDiscard() != 0);
+    m.slot = slot;
     out[{key.vlanOrVfi, key.mac}] = m;
   };
   for (std::uint32_t slot = 0; slot < table.slots(); ++slot) {
-    read(table.entryAt(slot), false);
-    if (table.hasWide() && slot % 2 == 0) read(table.entryAt(slot, true), true);
+    read(table.entryAt(slot), false, slot);
+    if (table.hasWide() && slot % 2 == 0) read(table.entryAt(slot, true), true, slot);
   }
   return out;
 }

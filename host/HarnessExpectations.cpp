@@ -222,6 +222,12 @@ void chipCount(Check const& check) {
   check(have == e.count, what, std::to_string(have));
 }
 
+void logged(Check const& check) {
+  std::string const what = check.e.text + " logged";
+  auto const it = check.c.r.logged.find(check.e.text);
+  check(it != check.c.r.logged.end(), what, "no " + check.e.text + " in this run");
+}
+
 // What the running agent reports of itself: `what` is checked by `ask` only while an agent runs.
 template <class F>
 void ofRunningAgent(Check const& check, std::string const& what, F ask) {
@@ -284,6 +290,7 @@ constexpr ExpectationHandler kExpectations[] = {
     {Expectation::Kind::l2mcTablesAgree, l2mcTablesAgree},
     {Expectation::Kind::mcastGroup, mcastGroup},
     {Expectation::Kind::mcastSchanWrites, mcastSchanWrites},
+    {Expectation::Kind::logged, logged},
 };
 
 }  // namespace

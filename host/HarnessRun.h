@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Harness.h"
+#include "Ozo/OzoParityEvent.h"
 #include "Qit/Assert.h"
 #include "Qit/Clock.h"
 #include "Records/BridgingConfig.h"
@@ -65,6 +66,8 @@ struct Harness::Run {
     ChipSim::L2Traffic::Counters before;
   };
   std::vector<Offered> offered;
+  std::map<std::string, std::uint64_t> logged{};        // log messages written in the run, by name
+  std::vector<Ozo::ParityEvent::Key> parityReported{};  // chips' parity events not yet handed on
   double now() const { return Qit::now() - scenario.start; }
 };
 
@@ -94,6 +97,10 @@ struct Harness::Call {
   void removeChip(std::uint32_t module) const { h.removeChip(r, module, index); }
   void warmRestart() const { h.warmRestart(r, index); }
   void readStaging() const { h.readStaging(r); }
+  // Arms faults on the chip of `module`; the step's line says what, or what the chip lacks.
+  void armFaults(std::uint32_t module, FaultSpec const& faults) const {
+    h.armFaults(r, module, faults, index);
+  }
 };
 
 template <class F>
@@ -148,6 +155,7 @@ struct ChipMac {
   std::uint32_t tgid = 0;
   bool plainPort = true;      // a unicast entry to a port or trunk (not a drop or multicast entry)
   std::uint32_t l2McPtr = 0;  // a multicast entry's L2MC group
+  std::uint32_t slot = 0;     // where it lies: its index in the L2 table ("l2Entry")
 };
 // Every valid entry of a chip's L2 table by (VLAN or VFI, MAC).
 std::map<std::pair<std::uint16_t, std::uint64_t>, ChipMac> chipMacs(ChipBank::Held const& held);

@@ -369,6 +369,8 @@ void removeMcastGroup(Call const& c, Step const& step) {
   snoopingChanged(c, g.vlan, groupText(g) + " gone");
 }
 
+void faults(Call const& c, Step const& step) { c.armFaults(step.faults.module, step.faults); }
+
 struct StepHandler {
   StepKind kind;
   void (*run)(Call const& c, Step const& step);
@@ -393,6 +395,7 @@ constexpr StepHandler kSteps[] = {
     {StepKind::addMcastMember, addMcastMember},
     {StepKind::removeMcastMember, removeMcastMember},
     {StepKind::removeMcastGroup, removeMcastGroup},
+    {StepKind::faults, faults},
 };
 
 }  // namespace

@@ -322,6 +322,7 @@ constexpr KindInfo kKinds[] = {
     {StepKind::addMcastMember, "addMcastMember"},
     {StepKind::removeMcastMember, "removeMcastMember"},
     {StepKind::removeMcastGroup, "removeMcastGroup"},
+    {StepKind::faults, "faults"},
 };
 
 // "00:1c:73:00:00:01" (six two-digit hexadecimal groups).
@@ -434,8 +435,126 @@ FlushSpec parseFlush(Checker const& c, json const& v, std::string const& path) {
   return f;
 }
 
+// What to arm on a chip; `withModule`: a "faults" step, which names its chip.
+FaultSpec parseFaults(Checker const& c, json const& v, std::string const& path, bool withModule) {
+  std::set<std::string> keys{"clear",  "errorNext",     "errorCode", "lostCompletions",
+                             "errors", "changeEntries", "parity",    "detached"};
+  if (withModule) keys.insert("module");
+  c.object(v, path, keys);
+  if (v.empty() || (withModule && v.size() == 1 && v.contains("module")))
+    c.fail(v, path, "found nothing to arm", "at least one fault, or \"clear\"");
+  FaultSpec f;
+  if (withModule) f.module = c.uint(c.required(v, path, "module"), Checker::sub(path, "module"), 0, 63);
+  auto flag = [&](char const* key, bool& out) {
+    auto it = v.find(key);
+    if (it == v.end()) return false;
+    if (!it->is_boolean()) c.fail(*it, Checker::sub(path, key), "found " + typeName(*it), "true or false");
+    out = it->get<bool>();
+    return true;
+  };
+  flag("clear", f.clear);
+  bool detached = false;
+  if (flag("detached", detached)) f.detached = detached;
+  if (auto it = v.find("errorNext"); it != v.end())
+    f.errorNext = c.uint(*it, Checker::sub(path, "errorNext"), 0, 1000000);
+  if (auto it = v.find("errorCode"); it != v.end())
+    f.errorNextCode = static_cast<std::uint8_t>(c.uint(*it, Checker::sub(path, "errorCode"), 1, 15));
+  if (auto it = v.find("lostCompletions"); it != v.end())
+    f.lostCompletions = c.uint(*it, Checker::sub(path, "lostCompletions"), 0, 1000000);
+  if (auto it = v.find("errors"); it != v.end()) {
+    std::string const p = Checker::sub(path, "errors");
+    c.array(*it, p, "error places");
+    for (std::size_t i = 0; i < it->size(); ++i) {
+      json const& e = (*it)[i];
+      std::string const ep = Checker::at(p, i);
+      c.object(e, ep, {"memory", "index", "entries", "register", "address", "code", "writesOnly"});
+      FaultSpec::Errors err;
+      int const places = int(e.contains("memory")) + int(e.contains("register")) + int(e.contains("address"));
+      if (places != 1)
+        c.fail(e, ep, places == 0 ? "no place" : "more than one place",
+               "one of a \"memory\" (with \"index\" and \"entries\" as needed), a \"register\" or an "
+               "\"address\"");
+      if (!e.contains("memory")) {
+        for (char const* k : {"index", "entries"}) {
+          if (e.contains(k))
+            c.failKey(e.at(k), Checker::sub(ep, k), std::string("\"") + k + "\" without a \"memory\"",
+                      "\"" + std::string(k) + "\" only with a \"memory\"");
+        }
+      }
+      if (auto x = e.find("address"); x != e.end()) {
+        err.address = c.uint(*x, Checker::sub(ep, "address"), 0, 0xffffffffu);
+      } else if (auto r = e.find("register"); r != e.end()) {
+        err.reg = c.nonEmptyText(*r, Checker::sub(ep, "register"));
+      } else {
+        err.memory = c.nonEmptyText(e.at("memory"), Checker::sub(ep, "memory"));
+        if (auto x = e.find("index"); x != e.end())
+          err.index = c.uint(*x, Checker::sub(ep, "index"), 0, 0xffffffffu);
+        if (auto x = e.find("entries"); x != e.end())
+          err.entries = c.uint(*x, Checker::sub(ep, "entries"), 1, 0xffffffffu);
+      }
+      if (auto x = e.find("code"); x != e.end())
+        err.code = static_cast<std::uint8_t>(c.uint(*x, Checker::sub(ep, "code"), 1, 15));
+      if (auto x = e.find("writesOnly"); x != e.end()) {
+        if (!x->is_boolean())
+          c.fail(*x, Checker::sub(ep, "writesOnly"), "found " + typeName(*x), "true or false");
+        err.writesOnly = x->get<bool>();
+      }
+      f.errors.push_back(std::move(err));
+    }
+  }
+  if (auto it = v.find("parity"); it != v.end()) {
+    std::string const p = Checker::sub(path, "parity");
+    c.array(*it, p, "damaged entries");
+    for (std::size_t i = 0; i < it->size(); ++i) {
+      json const& e = (*it)[i];
+      std::string const ep = Checker::at(p, i);
+      c.object(e, ep, {"memory", "index", "vlan", "mac"});
+      FaultSpec::Parity par;
+      if (auto x = e.find("memory"); x != e.end()) {
+        par.memory = c.text(*x, Checker::sub(ep, "memory"));
+        if (par.memory != "l2Entry" && par.memory != "l2EntryEccOnly")
+          c.fail(*x, Checker::sub(ep, "memory"), "found " + typeName(*x),
+                 "\"l2Entry\" or \"l2EntryEccOnly\"");
+      }
+      if (e.contains("vlan") || e.contains("mac")) {
+        if (e.contains("index"))
+          c.failKey(e.at("index"), Checker::sub(ep, "index"), "\"index\" beside a VLAN and MAC",
+                    "an \"index\", or the \"vlan\" and \"mac\" of the entry");
+        MacSpec m;
+        m.vlan = parseVlan(c, c.required(e, ep, "vlan"), Checker::sub(ep, "vlan"), 0);
+        m.mac = parseMac(c, c.required(e, ep, "mac"), Checker::sub(ep, "mac"));
+        par.mac = m;
+      } else {
+        par.index = c.uint(c.required(e, ep, "index"), Checker::sub(ep, "index"), 0, 0xffffffffu);
+      }
+      f.parity.push_back(par);
+    }
+  }
+  if (auto it = v.find("changeEntries"); it != v.end()) {
+    std::string const p = Checker::sub(path, "changeEntries");
+    c.array(*it, p, "changed entries");
+    for (std::size_t i = 0; i < it->size(); ++i) {
+      json const& e = (*it)[i];
+      std::string const ep = Checker::at(p, i);
+      c.object(e, ep, {"memory", "index", "words"});
+      FaultSpec::Change ch;
+      ch.memory = c.nonEmptyText(c.required(e, ep, "memory"), Checker::sub(ep, "memory"));
+      ch.index = c.uint(c.required(e, ep, "index"), Checker::sub(ep, "index"), 0, 0xffffffffu);
+      std::string const wp = Checker::sub(ep, "words");
+      json const& words = c.required(e, ep, "words");
+      c.array(words, wp, "32-bit words");
+      if (words.size() > 32)
+        c.fail(words, wp, "found " + std::to_string(words.size()) + " words", "at most 32");
+      for (std::size_t w = 0; w < words.size(); ++w)
+        ch.words.push_back(c.uint(words[w], Checker::at(wp, w), 0, 0xffffffffu));
+      f.changes.push_back(std::move(ch));
+    }
+  }
+  return f;
+}
+
 ChipSpec parseChip(Checker const& c, json const& v, std::string const& path) {
-  c.object(v, path, {"module", "model", "hver", "genId", "ports"});
+  c.object(v, path, {"module", "model", "hver", "genId", "ports", "faults"});
   ChipSpec chip;
   chip.module = c.uint(c.required(v, path, "module"), Checker::sub(path, "module"), 0, 63);
   std::string modelPath = Checker::sub(path, "model");
@@ -449,6 +568,8 @@ ChipSpec parseChip(Checker const& c, json const& v, std::string const& path) {
   if (auto it = v.find("genId"); it != v.end())
     chip.genId = c.uint(*it, Checker::sub(path, "genId"), 0, 0xffffffffu);
   if (auto it = v.find("ports"); it != v.end()) chip.ports = c.uint(*it, Checker::sub(path, "ports"), 0, 127);
+  if (auto it = v.find("faults"); it != v.end())
+    chip.faults = parseFaults(c, *it, Checker::sub(path, "faults"), false);
   return chip;
 }
 
@@ -456,7 +577,7 @@ std::vector<Expectation> parseExpect(Checker const& c, json const& v, std::strin
   c.object(v, path,
            {"agent", "chips", "stagesComplete", "staging", "dmaBlocks", "chipEntries", "macTablesAgree",
             "macsKept", "softwareMacs", "chipCounts", "macsPresent", "l2mcTablesAgree", "mcastGroups",
-            "mcastSchanWrites"});
+            "mcastSchanWrites", "logged"});
   if (v.empty()) c.fail(v, path, "found an empty object", "at least one expectation");
   std::vector<Expectation> out;
   auto add = [&](Expectation::Kind kind, json const& value, std::string const& p) -> Expectation& {
@@ -546,6 +667,14 @@ std::vector<Expectation> parseExpect(Checker const& c, json const& v, std::strin
     std::string p = Checker::sub(path, "mcastSchanWrites");
     add(Expectation::Kind::mcastSchanWrites, *it, p).count = c.uint(*it, p, 0, 0xffffffffu);
   }
+  if (auto it = v.find("logged"); it != v.end()) {
+    std::string p = Checker::sub(path, "logged");
+    c.array(*it, p, "log message names");
+    for (std::size_t i = 0; i < it->size(); ++i) {
+      std::string ip = Checker::at(p, i);
+      add(Expectation::Kind::logged, (*it)[i], ip).text = c.nonEmptyText((*it)[i], ip);
+    }
+  }
   if (auto it = v.find("softwareMacs"); it != v.end()) {
     std::string p = Checker::sub(path, "softwareMacs");
     add(Expectation::Kind::softwareMacs, *it, p).count = c.uint(*it, p, 0, 0xffffffffu);
@@ -558,7 +687,7 @@ std::vector<Expectation> parseExpect(Checker const& c, json const& v, std::strin
       std::uint32_t module = c.moduleKey(m.value(), m.key(), mp);
       c.object(m.value(), mp,
                {"l2Entries", "learned", "moved", "tableFull", "notLearned", "records", "frames", "l2Inserts",
-                "l2Deletes"});
+                "l2Deletes", "schanMessages", "schanErrors"});
       for (auto n = m.value().begin(); n != m.value().end(); ++n) {
         std::string np = Checker::sub(mp, n.key());
         Expectation& e = add(Expectation::Kind::chipCount, n.value(), np);
@@ -709,6 +838,9 @@ Step parseStep(Checker const& c, json const& v, std::string const& path) {
       break;
     case StepKind::removeMcastGroup:
       step.group = parseGroup(c, value, vp, Members::none);
+      break;
+    case StepKind::faults:
+      step.faults = parseFaults(c, value, vp, true);
       break;
   }
   return step;

@@ -42,6 +42,13 @@
 //                  snooped in the VLAN with exactly these members (snooping turns on in the VLAN)
 //   addMcastMember, removeMcastMember  {"vlan", "mac", "interface"}: one member joins or leaves the group
 //   removeMcastGroup  {"vlan", "mac"}: the group goes
+//   faults        {"module", and what to arm on its chip (as a chip's "faults" key, which is armed when the
+//                  chip is inserted): "clear" (true: lift every fault first), "errorNext" (the next n
+//                  messages fail), "errorCode", "lostCompletions" (n), "errors" ([{"memory", "index",
+//                  "entries", "code", "writesOnly"} or {"address", "code", "writesOnly"}]), "parity"
+//                  ([{"memory", "index"} or {"vlan", "mac"}]), "changeEntries" ([{"memory", "index",
+//                  "words"}]), "detached"
+//                  (true or false)}
 //   expect        {"agent": "active"|"absent", "chips": [module ids present],
 //                  "stagesComplete": [boot stages the agent has reported complete],
 //                  "staging": {"l2x": {"<module>": stage name}, "l2mc": {...},
@@ -62,7 +69,8 @@
 //                                 (with that id), its MAC on every chip pointing at it and every chip's
 //                                 L2MC entry holding that chip's members,
 //                  "mcastSchanWrites": the L2MC writes the agent's group manager has sent since it
-//                                      started}
+//                                      started,
+//                  "logged": [names of log messages the run has raised]}
 //                 each read into an Expectation that keeps the place of its value, so that a failure at
 //                 run time names the file, line and column as a refusal does.
 // Invariants of a parsed Scenario: modules of "chips" are distinct; every step has a known kind and a value
@@ -103,12 +111,58 @@ class ScenarioError : public std::runtime_error {
   std::string expected_;
 };
 
+struct MacSpec {
+  std::uint16_t vlan = 1;
+  std::uint64_t mac = 0;
+  std::string interface;  // staticMac only
+};
+
+// Faults armed on one simulated chip (ChipSim::FaultPlan, ChipSim::L2Parity, the chip's image and its
+// coprocessor), by a "faults" step or a chip's "faults" key. `clear` lifts every fault first.
+struct FaultSpec {
+  // S-channel error answers at an address, or on entries of a memory of the chip's layout: entry `index`
+  // on (default 0) for `entries` entries (default: one when an index is given, else the whole table).
+  struct Errors {
+    std::string memory;  // empty: `reg` names a register of the chip's layout, or else `address` the
+                         // S-channel address
+    std::string reg;
+    std::uint32_t address = 0;
+    std::optional<std::uint32_t> index;
+    std::optional<std::uint32_t> entries;
+    std::uint8_t code = 2;  // the chip's parity/ECC error code
+    bool writesOnly = false;
+  };
+  // A parity error in entry `index` of an L2 table memory ("l2Entry" or "l2EntryEccOnly"), reported to the
+  // host's parity path.
+  struct Parity {
+    std::string memory = "l2Entry";
+    std::uint32_t index = 0;
+    std::optional<MacSpec> mac;  // instead of the index: the entry that holds this VLAN and MAC
+  };
+  // An entry of a memory rewritten behind the agent's back (no S-channel message).
+  struct Change {
+    std::string memory;
+    std::uint32_t index = 0;
+    std::vector<std::uint32_t> words;
+  };
+  std::uint32_t module = 0;  // a "faults" step only
+  bool clear = false;
+  std::uint32_t errorNext = 0;
+  std::uint8_t errorNextCode = 2;
+  std::uint32_t lostCompletions = 0;
+  std::vector<Errors> errors;
+  std::vector<Parity> parity;
+  std::vector<Change> changes;
+  std::optional<bool> detached;
+};
+
 struct ChipSpec {
   std::uint32_t module = 0;
   std::uint32_t model = 0;
   std::uint32_t hver = 0;
   std::uint32_t genId = 1;
-  std::uint32_t ports = 8;  // front-panel ports 1..ports, named "Ethernet<module>/<port>"
+  std::uint32_t ports = 8;            // front-panel ports 1..ports, named "Ethernet<module>/<port>"
+  std::optional<FaultSpec> faults{};  // armed when the chip is inserted
 };
 
 // A front-panel interface of a chip port, as the harness names it.
@@ -123,12 +177,6 @@ struct TrafficSpec {
   std::uint64_t count = 1;
   std::uint32_t sources = 1;
   double rate = 0;
-};
-
-struct MacSpec {
-  std::uint16_t vlan = 1;
-  std::uint64_t mac = 0;
-  std::string interface;  // staticMac only
 };
 
 // A multicast group of a VLAN, as the IGMP snooping status holds it.
@@ -163,7 +211,8 @@ enum class StepKind {
   mcastGroup,
   addMcastMember,
   removeMcastMember,
-  removeMcastGroup
+  removeMcastGroup,
+  faults
 };
 char const* stepKindName(StepKind kind);
 // The kinds a step may name, for messages: "advance, insertChip, ...".
@@ -186,13 +235,14 @@ struct Expectation {
     macPresent,
     l2mcTablesAgree,
     mcastGroup,
-    mcastSchanWrites
+    mcastSchanWrites,
+    logged
   };
   Kind kind = Kind::agent;
   Place place;  // of the value that states it
   // agent: "active" or "absent"; stageComplete: the boot stage; staging: the stage name ("absent" for a
   // chip the record must not hold); dmaBlock: the block name; chipEntries: the memory name; chipCount: the
-  // counter's name.
+  // counter's name; logged: the log message's name.
   std::string text;
   std::string table;                   // staging: "l2x" or "l2mc"
   std::uint32_t module = 0;            // staging, chipEntries, chipCount
@@ -225,6 +275,7 @@ struct Step {
   McastGroupSpec group;                   // mcastGroup, addMcastMember, removeMcastMember, removeMcastGroup;
                                           // igmpSnooping: its VLAN
   bool enabled = false;                   // igmpSnooping
+  FaultSpec faults;                       // faults
 };
 
 struct Scenario {

@@ -64,12 +64,12 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
        "bad.json:4:6: steps[1].frobnicate: unknown record kind \"frobnicate\"; expected one of advance, "
        "insertChip, removeChip, command, warmRestart, expect, traffic, staticMac, removeStaticMac, "
        "agingTime, flush, portDown, showMac, igmpSnooping, mcastGroup, addMcastMember, removeMcastMember, "
-       "removeMcastGroup"},
+       "removeMcastGroup, faults"},
       {R"({"steps": [{"note": "only a note"}]})",
        "bad.json:1:12: steps[0]: no record kind; expected one of advance, insertChip, removeChip, command, "
        "warmRestart, expect, traffic, staticMac, removeStaticMac, agingTime, flush, portDown, showMac, "
        "igmpSnooping, mcastGroup, addMcastMember, removeMcastMember, "
-       "removeMcastGroup"},
+       "removeMcastGroup, faults"},
       {R"({"steps": [{"advance": 1, "removeChip": 0}]})",
        "bad.json:1:27: steps[0].removeChip: a second record kind \"removeChip\" beside \"advance\"; expected "
        "one "
@@ -117,6 +117,25 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
            {"traffic": {"module": 1, "port": 1, "vlan": 10, "src": "00:1c:73:00:00:01"}}]})",
        "bad.json:3:46: steps[1].traffic.port: chip 1 has no port 1; expected traffic on a chip that has "
        "ports"},
+      // Chip faults: a place of each error, something to arm, the shapes of their values.
+      {R"({"steps": [{"faults": {"module": 0}}]})",
+       "bad.json:1:23: steps[0].faults: found nothing to arm; expected at least one fault, or \"clear\""},
+      {R"({"steps": [{"faults": {"errorNext": 1}}]})",
+       "bad.json:1:23: steps[0].faults: no \"module\"; expected a key \"module\""},
+      {R"({"steps": [{"faults": {"module": 0, "errors": [{"memory": "l2Mc", "address": 5}]}}]})",
+       "bad.json:1:48: steps[0].faults.errors[0]: more than one place; expected one of a \"memory\" (with "
+       "\"index\" and \"entries\" as needed), a \"register\" or an \"address\""},
+      {R"({"steps": [{"faults": {"module": 0, "errors": [{"address": 5, "index": 1}]}}]})",
+       "bad.json:1:63: steps[0].faults.errors[0].index: \"index\" without a \"memory\"; expected \"index\" "
+       "only with a \"memory\""},
+      {R"({"steps": [{"faults": {"module": 0, "parity": [{"memory": "l2Mc", "index": 1}]}}]})",
+       "bad.json:1:59: steps[0].faults.parity[0].memory: found the text \"l2Mc\"; expected \"l2Entry\" or "
+       "\"l2EntryEccOnly\""},
+      {R"({"steps": [{"faults": {"module": 0, "detached": 1}}]})",
+       "bad.json:1:49: steps[0].faults.detached: found the number 1; expected true or false"},
+      {R"({"chips": [{"module": 0, "model": 8, "faults": {"module": 0, "clear": true}}]})",
+       "bad.json:1:49: chips[0].faults.module: unknown key \"module\"; expected one of changeEntries, clear, "
+       "detached, errorCode, errorNext, errors, lostCompletions, parity"},
       // Time may not run backwards.
       {R"({"steps": [{"advance": 5}, {"at": 3, "advance": 1}]})",
        "bad.json:1:35: steps[1].at: \"at\" 3 lies before 5, which the steps before reach; expected a time of "
