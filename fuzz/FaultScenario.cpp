@@ -7,26 +7,18 @@
 // reads them too). Whatever the chips do, nothing that reaches the host stops the agent, and the run ends
 // (no road retries without end within a step). The scenario is built as a file's text and read by the
 // scenario reader, so a failing input can be replayed with keldal2-host.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
+#include <cstdio>
 #include <sstream>
 #include <string>
 
-#include "DmaMem/DmaMem.h"
-#include "Harness.h"
-#include "Scenario.h"
+#include "HarnessPlay.h"
 #include "chipsim/CatalogueLayout.h"
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
+using FuzzPlay::check;
 
 constexpr std::uint32_t kModel = 8;
 
@@ -108,23 +100,10 @@ std::string faultAndStep(std::uint8_t const* b, std::uint32_t round) {
   return s.str();
 }
 
-std::string pluginPath() {
-  char buf[4096];
-  ssize_t const n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  std::string const exe(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
-  return (std::filesystem::path(exe).parent_path() / ".." / "lib" / "libKeldaL2.so").lexically_normal();
-}
-
-std::string const& dmaNamespace() {
-  static std::string const ns = "fuzz-faults-" + std::to_string(getpid());
-  return ns;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("BLINKLOG_DISABLE", "1", 1);
-  std::atexit([] { DmaMem::dropNamespace(dmaNamespace()); });
+  FuzzPlay::setUp("faults");
   return 0;
 }
 
@@ -144,12 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
 {"advance": 70},
 {"expect": {"agent": "active"}}
 ]})";
-  KeldaHost::Scenario const scenario = KeldaHost::parseScenarioText(text.str(), "fuzz-faults.json");
-  KeldaHost::HarnessOptions options;
-  options.pluginPath = pluginPath();
-  options.dmaNamespace = dmaNamespace();
-  KeldaHost::Harness harness(options, nullptr);
-  KeldaHost::RunResult const result = harness.run(scenario);
+  KeldaHost::RunResult const result = FuzzPlay::play(text.str(), "fuzz-faults.json");
   check(result.started);
   // Nothing that reached the host stopped the agent.
   check(result.agentStopped.empty());

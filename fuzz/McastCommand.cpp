@@ -4,36 +4,16 @@
 // back from the chips, one group by index, their comparison with software, the shadow clear, the status
 // report) with arbitrary text after it. Each gets an answer, nothing that reaches the host stops the
 // agent, and the groups still agree with the chips afterwards (but after a shadow clear).
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "DmaMem/DmaMem.h"
-#include "Harness.h"
-#include "Scenario.h"
+#include "HarnessPlay.h"
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-std::string pluginPath() {
-  char buf[4096];
-  ssize_t const n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  std::string const exe(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
-  return (std::filesystem::path(exe).parent_path() / ".." / "lib" / "libKeldaL2.so").lexically_normal();
-}
-
-std::string const& dmaNamespace() {
-  static std::string const ns = "fuzz-mcastcmd-" + std::to_string(getpid());
-  return ns;
-}
+using FuzzPlay::check;
 
 char const* const kKeywords[] = {"MCAST_ALL",       "MCAST_COUNT",   "HW_MCAST_ALL",   "HW_MCAST_MCIDX+",
                                  "HW_MCAST_MCIDX+", "HW_MCAST_DIFF", "HW_MCAST_CLEAR", "l2 status"};
@@ -41,8 +21,7 @@ char const* const kKeywords[] = {"MCAST_ALL",       "MCAST_COUNT",   "HW_MCAST_A
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("BLINKLOG_DISABLE", "1", 1);
-  std::atexit([] { DmaMem::dropNamespace(dmaNamespace()); });
+  FuzzPlay::setUp("mcastcmd");
   return 0;
 }
 
@@ -67,12 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     {"advance": 2},
     {"command": "HW_MCAST_DIFF"},
     {"expect": {"agent": "active", "l2mcTablesAgree": true}}]})";
-  KeldaHost::Scenario const scenario = KeldaHost::parseScenarioText(text, "fuzz-mcast-command.json");
-  KeldaHost::HarnessOptions options;
-  options.pluginPath = pluginPath();
-  options.dmaNamespace = dmaNamespace();
-  KeldaHost::Harness harness(options, nullptr);
-  KeldaHost::RunResult const result = harness.run(scenario);
+  KeldaHost::RunResult const result = FuzzPlay::play(text, "fuzz-mcast-command.json");
   check(result.started);
   check(result.agentStopped.empty());
   // Every command was answered, and the groups agree with the chips (unless the command cleared the

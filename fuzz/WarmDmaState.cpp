@@ -5,38 +5,18 @@
 // from the chips, the multicast recovery), learns and runs on. Whatever the blocks hold, nothing that
 // reaches the host stops the agent. Every block is put back as the first run left it before the next
 // input.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "DmaMem/DmaMem.h"
-#include "Harness.h"
-#include "Scenario.h"
+#include "HarnessPlay.h"
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-std::string pluginPath() {
-  char buf[4096];
-  ssize_t const n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  std::string const exe(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
-  return (std::filesystem::path(exe).parent_path() / ".." / "lib" / "libKeldaL2.so").lexically_normal();
-}
-
-std::string const& dmaNamespace() {
-  static std::string const ns = "fuzz-warm-" + std::to_string(getpid());
-  return ns;
-}
+using FuzzPlay::check;
 
 char const* const kChips = R"("chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}])";
 
@@ -52,21 +32,13 @@ std::uint8_t* mapped(Block const& b) {
 }
 
 KeldaHost::RunResult play(std::string const& steps, bool warm) {
-  KeldaHost::Scenario const scenario = KeldaHost::parseScenarioText(
-      std::string("{") + kChips + R"(, "steps": [)" + steps + "]}", "fuzz-warm.json");
-  KeldaHost::HarnessOptions options;
-  options.pluginPath = pluginPath();
-  options.dmaNamespace = dmaNamespace();
-  options.warm = warm;
-  KeldaHost::Harness harness(options, nullptr);
-  return harness.run(scenario);
+  return FuzzPlay::play(std::string("{") + kChips + R"(, "steps": [)" + steps + "]}", "fuzz-warm.json", warm);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("BLINKLOG_DISABLE", "1", 1);
-  std::atexit([] { DmaMem::dropNamespace(dmaNamespace()); });
+  FuzzPlay::setUp("warm");
   KeldaHost::RunResult const first = play(R"(
     {"advance": 1},
     {"traffic": {"module": 0, "port": 1, "vlan": 10, "src": "00:1c:73:00:00:01", "count": 30, "sources": 30}},
@@ -80,7 +52,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                                           false);
   check(first.exitStatus() == 0);
   blocks = new std::vector<Block>;
-  DmaMem::namespaceIs(dmaNamespace());
+  DmaMem::namespaceIs(FuzzPlay::dmaNamespace());
   for (std::string const& name : DmaMem::blockNames()) {
     DmaMem::BlockInfo info;
     if (!DmaMem::blockInfo(name.c_str(), &info)) continue;

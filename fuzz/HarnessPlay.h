@@ -1,0 +1,54 @@
+// What the fuzzers that play scenarios on the whole agent share: the plug-in beside the fuzzer's program
+// (../lib/libKeldaL2.so, as keldal2-host finds it), a DMA namespace of the process's own that is dropped at
+// exit, and one harness run of a scenario given as a file's text (so a failing input can be replayed with
+// keldal2-host).
+#pragma once
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "DmaMem/DmaMem.h"
+#include "Harness.h"
+#include "Scenario.h"
+
+namespace FuzzPlay {
+
+inline void check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+inline std::string pluginPath() {
+  char buf[4096];
+  ssize_t const n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  std::string const exe(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+  return (std::filesystem::path(exe).parent_path() / ".." / "lib" / "libKeldaL2.so").lexically_normal();
+}
+
+// The process's namespace, named after `what`; call once from LLVMFuzzerInitialize.
+inline std::string const& dmaNamespace(char const* what = nullptr) {
+  static std::string const ns =
+      std::string("fuzz-") + (what ? what : "play") + "-" + std::to_string(getpid());
+  return ns;
+}
+
+inline void setUp(char const* what) {
+  setenv("BLINKLOG_DISABLE", "1", 1);
+  dmaNamespace(what);
+  std::atexit([] { DmaMem::dropNamespace(dmaNamespace()); });
+}
+
+inline KeldaHost::RunResult play(std::string const& text, std::string const& file, bool warm = false) {
+  KeldaHost::Scenario const scenario = KeldaHost::parseScenarioText(text, file);
+  KeldaHost::HarnessOptions options;
+  options.pluginPath = pluginPath();
+  options.dmaNamespace = dmaNamespace();
+  options.warm = warm;
+  KeldaHost::Harness harness(options, nullptr);
+  return harness.run(scenario);
+}
+
+}  // namespace FuzzPlay
