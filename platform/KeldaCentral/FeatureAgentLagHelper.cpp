@@ -1,5 +1,6 @@
 #include "KeldaCentral/FeatureAgentLagHelper.h"
 
+QIT_DEFINE_PLAIN_TYPE(KeldaCentral::LagStatus, "KeldaCentral::LagStatus", "Qit::PtrInterface")
 QIT_DEFINE_TYPE(KeldaCentral::SCLagStatusDir, "KeldaCentral::SCLagStatusDir")
 QIT_DEFINE_NEW_ENTITY(KeldaCentral::SCLagStatusDir)
 

@@ -11,6 +11,7 @@
 #include "KeldaCentral/FeatureAgentCommonSmData.h"
 #include "Qit/Attributes.h"
 #include "Qit/Entity.h"
+#include "Qit/HashMap.h"
 #include "Qit/QitType.h"
 #include "Records/Nexo.h"
 
@@ -18,9 +19,28 @@ namespace KeldaCentral {
 
 class FeatureAgentBase;
 
+// One port-channel's status: its interface, its chip LAG id, its member ports and the port-channels that
+// share its transmit path (`sharedTxIntf`, a set).
+class LagStatus : public Qit::PtrInterface {
+ public:
+#define KELDA_LAG_STATUS_ATTRS(A)                               \
+  A(RO, intf, Intf, ::Nexo::IntfId)                             \
+  A(SCALAR, lagId, LagId, ::Qit::U32, 0)                        \
+  A(COLL, member, Member, ::Qit::HashMap, ::Nexo::IntfId, bool) \
+  A(COLL, sharedTxIntf, SharedTxIntf, ::Qit::HashMap, ::Nexo::IntfId, bool)
+  QIT_DECLARE(LagStatus, Qit::PtrInterface, "KeldaCentral::LagStatus", KELDA_LAG_STATUS_ATTRS)
+#undef KELDA_LAG_STATUS_ATTRS
+  explicit LagStatus(Nexo::IntfId const& intf) { intfIs(intf); }
+  QIT_PLAIN_TYPE_RECORD()
+};
+
+// The port-channel statuses, one per port-channel (`status`; an absent one reads as null).
 class SCLagStatusDir : public Qit::Entity {
  public:
-  QIT_DECLARE(SCLagStatusDir, Qit::Entity, "KeldaCentral::SCLagStatusDir", QIT_NO_ATTRS)
+#define KELDA_SC_LAG_STATUS_DIR_ATTRS(A) \
+  A(COLL, status, Status, ::Qit::HashMap, ::Nexo::IntfId, ::Qit::Ptr<::KeldaCentral::LagStatus>)
+  QIT_DECLARE(SCLagStatusDir, Qit::Entity, "KeldaCentral::SCLagStatusDir", KELDA_SC_LAG_STATUS_DIR_ATTRS)
+#undef KELDA_SC_LAG_STATUS_DIR_ATTRS
   explicit SCLagStatusDir(Qit::Name const& name) : Qit::Entity(name) {}
   QIT_TYPE_RECORD()
 };

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Qit/Hash.h"
+#include "Qit/Strep.h"
 #include "Qit/Types.h"
 
 namespace KeldaCentral {
@@ -64,10 +65,16 @@ class VirtualPort {
   VirtualPort(std::uint16_t index) : index_(index) {}
   operator std::uint16_t() const { return index_; }
   bool isNull() const { return index_ == 0xffff; }
+  // The SOURCE_VP index; 65535 is no virtual port (a failed allocation, an absent result).
+  std::uint16_t vpIndex() const { return index_; }
+  static constexpr std::uint16_t invalidVirtualPort() { return 0xffff; }
 
  private:
   std::uint16_t index_ = 0xffff;
 };
+// Prints and reads as its index.
+inline Qit::String8 valueToStrep(VirtualPort const& v) { return std::to_string(v.vpIndex()); }
+VirtualPort sequenceToValue(Qit::StrIt& it, Qit::StrIt const& end, VirtualPort* out);
 
 inline std::ostream& operator<<(std::ostream& os, KeldaModPort const& v) {
   return os << v.module << "/" << v.port;

@@ -2,7 +2,8 @@
 //   Bridging::Config                       the bridging configuration ("bridging/config"): per switch
 //                                          interface (`switchIntfConfig`) its native VLAN and switchport
 //                                          mode, per VLAN
-//                                          (`fdbConfig`) the configured static hosts by MAC address
+//                                          (`fdbConfig`) the configured static hosts by MAC address, and
+//                                          per configured VLAN (`vlanConfig`) its member interfaces
 //   Bridging::StormControl::Config         the storm-control configuration ("bridging/stormcontrol/config")
 //   Bridging::StormControl::AllStatus      the storm-control status the agent writes
 //                                          ("bridging/stormcontrol/status/all")
@@ -61,11 +62,24 @@ class FdbConfig : public Qit::PtrInterface {
   explicit FdbConfig(std::uint16_t fid) { fidIs(fid); }
 };
 
+// One configured VLAN: its configured member interfaces (`intf`, a set).
+class VlanConfig : public Qit::PtrInterface {
+ public:
+#define BRIDGING_VLAN_CONFIG_ATTRS(A)       \
+  A(RO, vlanId, VlanId, ::Bridging::VlanId) \
+  A(COLL, intf, Intf, ::Qit::HashMap, ::Nexo::IntfId, bool)
+  QIT_DECLARE(VlanConfig, Qit::PtrInterface, "Bridging::VlanConfig", BRIDGING_VLAN_CONFIG_ATTRS)
+#undef BRIDGING_VLAN_CONFIG_ATTRS
+  explicit VlanConfig(Bridging::VlanId vlan) { vlanIdIs(vlan); }
+  QIT_PLAIN_TYPE_RECORD()
+};
+
 class Config : public Qit::Entity {
  public:
 #define BRIDGING_CONFIG_ATTRS(A)                                                                            \
   A(COLL, switchIntfConfig, SwitchIntfConfig, ::Qit::HashMap, ::Nexo::IntfId, ::Bridging::SwitchIntfConfig) \
-  A(COLL, fdbConfig, FdbConfig, ::Qit::RbTreeMap, ::Qit::U16, ::Qit::Ptr<::Bridging::FdbConfig>)
+  A(COLL, fdbConfig, FdbConfig, ::Qit::RbTreeMap, ::Qit::U16, ::Qit::Ptr<::Bridging::FdbConfig>)            \
+  A(COLL, vlanConfig, VlanConfig, ::Qit::RbTreeMap, ::Bridging::VlanId, ::Qit::Ptr<::Bridging::VlanConfig>)
   QIT_DECLARE(Config, Qit::Entity, "Bridging::Config", BRIDGING_CONFIG_ATTRS)
 #undef BRIDGING_CONFIG_ATTRS
   explicit Config(Qit::Name const& name) : Qit::Entity(name) {}

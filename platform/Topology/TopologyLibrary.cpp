@@ -6,6 +6,8 @@ QIT_DEFINE_PLAIN_TYPE(Topology::Library::LibSm, "Topology::Library::LibSm", "Qit
 QIT_DEFINE_PLAIN_TYPE(Topology::Library::TopologyStatusLibSm, "Topology::Library::TopologyStatusLibSm",
                       "Qit::PtrInterface")
 QIT_DEFINE_PLAIN_TYPE(VlanStatusLib::LibSm, "VlanStatusLib::LibSm", "Qit::PtrInterface")
+QIT_DEFINE_PLAIN_TYPE(VlanPhyIntfStatusLib::VlanPhyIntfStatus, "VlanPhyIntfStatusLib::VlanPhyIntfStatus",
+                      "Qit::PtrInterface")
 QIT_DEFINE_TYPE_OF(VlanPhyIntfStatusLib::VlanPhyIntfStatusDir, "VlanPhyIntfStatusLib::VlanPhyIntfStatusDir",
                    "Qit::Entity")
 QIT_DEFINE_NEW_ENTITY(VlanPhyIntfStatusLib::VlanPhyIntfStatusDir)

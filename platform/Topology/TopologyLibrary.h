@@ -30,6 +30,7 @@
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
 #include "Qit/QitType.h"
+#include "Qit/RbTreeMap.h"
 #include "Records/BridgingConfig.h"
 #include "Records/BridgingTopology.h"
 #include "Records/BridgingVlanStatus.h"
@@ -177,9 +178,26 @@ class LibSm : public Qit::PtrInterface {
 
 namespace VlanPhyIntfStatusLib {
 
+// One VLAN's physical-interface status: the VLAN has physical member interfaces the library knows.
+class VlanPhyIntfStatus : public Qit::PtrInterface {
+ public:
+#define VLAN_PHY_INTF_STATUS_ATTRS(A) A(RO, vlanId, VlanId, ::Bridging::VlanId)
+  QIT_DECLARE(VlanPhyIntfStatus, Qit::PtrInterface, "VlanPhyIntfStatusLib::VlanPhyIntfStatus",
+              VLAN_PHY_INTF_STATUS_ATTRS)
+#undef VLAN_PHY_INTF_STATUS_ATTRS
+  explicit VlanPhyIntfStatus(Bridging::VlanId vlan) { vlanIdIs(vlan); }
+  QIT_PLAIN_TYPE_RECORD()
+};
+
+// One status per VLAN that has one (`status`; an absent VLAN reads as null).
 class VlanPhyIntfStatusDir : public Qit::Entity {
  public:
-  QIT_DECLARE(VlanPhyIntfStatusDir, Qit::Entity, "VlanPhyIntfStatusLib::VlanPhyIntfStatusDir", QIT_NO_ATTRS)
+#define VLAN_PHY_INTF_STATUS_DIR_ATTRS(A)                       \
+  A(COLL, status, Status, ::Qit::RbTreeMap, ::Bridging::VlanId, \
+    ::Qit::Ptr<::VlanPhyIntfStatusLib::VlanPhyIntfStatus>)
+  QIT_DECLARE(VlanPhyIntfStatusDir, Qit::Entity, "VlanPhyIntfStatusLib::VlanPhyIntfStatusDir",
+              VLAN_PHY_INTF_STATUS_DIR_ATTRS)
+#undef VLAN_PHY_INTF_STATUS_DIR_ATTRS
   explicit VlanPhyIntfStatusDir(Qit::Name const& name) : Qit::Entity(name) {}
   QIT_TYPE_RECORD()
 };

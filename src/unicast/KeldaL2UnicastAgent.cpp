@@ -84,6 +84,8 @@ UnicastAgent::~UnicastAgent() {
   vlanPhyIntfStatusDirDel();
   switchOff(qosTrustStatusSm());
   qosTrustStatusSmIs(nullptr);
+  vxlanL3ConfigIs(nullptr);
+  vxlanL3StatusIs(nullptr);
   vxlanInfoDel();
   remoteMacInfoDirDel();
   vtepConfigDirDel();
@@ -91,6 +93,7 @@ UnicastAgent::~UnicastAgent() {
   vtepGroupConfigDirDel();
   vtepGroupStatusDirDel();
   vtepEventDel();
+  vxlanL2StateIs(nullptr);
   dot1xHelperIs(nullptr);
   writerShimDel();
   shutdownStagesHelperIs(nullptr);
@@ -570,8 +573,22 @@ void UnicastAgent::makePortStatus() {
 }
 
 void UnicastAgent::bindVxlanAndEventInputs(Hivedb::EntityManager const& em, bool vxlan) {
-  // The VXLAN L2 state and the two layer-3 records belong to the VXLAN subsystem, not built: with VXLAN
-  // support they stay empty until it makes them.
+  // The VXLAN L2 state and the two layer-3 bundles, made once on every chip so that no VXLAN user holds
+  // null; each bundle references the directories mounted for it (one not mounted, or of another type,
+  // stays unset).
+  if (!vxlanL2State()) vxlanL2StateIs(vxlanL2StateFactory());
+  if (!vxlanL3Config()) vxlanL3ConfigIs(vxlanL3ConfigFactory());
+  vxlanL3Config()->vlanMappingDirIs(
+      em.getEntity<KeldaCentral::VlanMappingDir>("hardware/kelda/tunnel/vxlan/l3Config/vlanMapping"));
+  vxlanL3Config()->virtualPortListDirIs(
+      em.getEntity<KeldaCentral::VirtualPortListDir>("hardware/kelda/vfi/l2Status/virtualPortList"));
+  vxlanL3Config()->vlanSvpDirIs(
+      em.getEntity<KeldaCentral::VlanSvpDir>("hardware/kelda/tunnel/vxlan/l3Config/vlanSvp"));
+  if (!vxlanL3Status()) vxlanL3StatusIs(new VxlanL3Status());
+  vxlanL3Status()->vxlanL3StatusEntryDirIs(em.getEntity<KeldaCentral::VxlanL3StatusEntryDir>(
+      "hardware/kelda/tunnel/vxlan/l3Status/vxlanL3StatusEntry"));
+  vxlanL3Status()->vlanSvpDirIs(
+      em.getEntity<KeldaCentral::VlanSvpDir>("hardware/kelda/tunnel/vxlan/l3Status/vlanSvp"));
   nonAgingMacStatusIs(fetchRecord(em, "hardware/ozo/nonAging/status", "Ozo::NonAgingStatus"));
   if (KeldaCentral::keldaAttributes()->recircSupported()) {
     recircFeatureStatusIs(fetchRecordConst(em, "lag/recirc/status", "Lag::Recirc::RecircFeatureStatus"));
@@ -647,9 +664,9 @@ void UnicastAgent::handOverMacHelperInputs(bool vxlan) {
   helper.portLearnStatusIs(Qit::Ptr<Kelda::KeldaPortLearnStatus>(
       dynamic_cast<Kelda::KeldaPortLearnStatus*>(portLearnStatus().ptr())));
   helper.bridgingStatusIs(bridgingStatus());
-  helper.vxlanL3ConfigIs(vxlanL3Config());
-  helper.vxlanL3StatusIs(vxlanL3Status());
-  helper.vxlanL2StateIs(vxlanL2State());
+  helper.vxlanL3ConfigIs(vxlanL3ConfigReader(vxlanL3Config()));
+  helper.vxlanL3StatusIs(vxlanL3StatusReader(vxlanL3Status()));
+  helper.vxlanL2StateIs(vxlanL2StateReader(vxlanL2State()));
   // The shadow record was emptied when it was mounted; the helper builds its MAC table shadow on it with
   // the first module.
   helper.macAddrTblShadowIs(macAddrTblShadow());

@@ -132,8 +132,8 @@ class UnicastAgent : public UnicastAgentBase {
   A(SCALAR, ozoVxlanHwHerVtepStatusDir, OzoVxlanHwHerVtepStatusDir, ::KeldaL2::HostRecordConst)             \
   A(SCALAR, tunnelConfigDir, TunnelConfigDir, ::KeldaL2::HostRecord)                                        \
   A(SCALAR, tunnelStatusDir, TunnelStatusDir, ::KeldaL2::HostRecordConst)                                   \
-  A(SCALAR, vxlanL3Config, VxlanL3Config, ::Qit::Ptr<::KeldaL2::VxlanL3ConfigIf const>)                     \
-  A(SCALAR, vxlanL3Status, VxlanL3Status, ::Qit::Ptr<::KeldaL2::VxlanL3StatusIf const>)                     \
+  A(SCALAR, vxlanL3Config, VxlanL3Config, ::Qit::Ptr<::KeldaL2::VxlanL3Config>)                             \
+  A(SCALAR, vxlanL3Status, VxlanL3Status, ::Qit::Ptr<::KeldaL2::VxlanL3Status>)                             \
   A(SCALAR, controllerStatusBaseDir, ControllerStatusBaseDir, ::Qit::Ptr<::Qit::Dir const>)                 \
   A(SCALAR, orraStateBaseDir, OrraStateBaseDir, ::Qit::Ptr<::Qit::Dir const>)                               \
   A(SCALAR, orraStateClientView, OrraStateClientView, ::KeldaL2::HostRecord)                                \
@@ -155,7 +155,7 @@ class UnicastAgent : public UnicastAgentBase {
   A(SCALAR, vtepEvent, VtepEvent, ::Qit::Ptr<::Ozo::VXLAN::VtepEvent>)                                      \
   A(SCALAR, ozoVtepGroupConfigDir, OzoVtepGroupConfigDir, ::KeldaL2::HostRecord)                            \
   A(SCALAR, ozoVtepGroupStatusDir, OzoVtepGroupStatusDir, ::KeldaL2::HostRecordConst)                       \
-  A(SCALAR, vxlanL2State, VxlanL2State, ::Qit::Ptr<::KeldaL2::VxlanL2StateIf const>)                        \
+  A(SCALAR, vxlanL2State, VxlanL2State, ::Qit::Ptr<::KeldaL2::VxlanL2State>)                                \
   A(SCALAR, dot1xHostTable, Dot1xHostTable, ::KeldaL2::HostRecordConst)                                     \
   A(SCALAR, dot1xHelper, Dot1xHelper, ::Qit::Ptr<::KeldaL2::KeldaL2Dot1xHelper>)                            \
   A(SCALAR, dot1xStatus, Dot1xStatus, ::KeldaL2::HostRecordConst)                                           \

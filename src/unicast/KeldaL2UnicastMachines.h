@@ -22,7 +22,8 @@
 #include "Qit/Entity.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
-#include "types/KeldaL2VxlanL2StateIf.h"
+#include "vxlan/KeldaL2VxlanL2State.h"
+#include "vxlan/KeldaL2VxlanL3Bundles.h"
 
 namespace KeldaL2 {
 
@@ -53,7 +54,7 @@ class SubIntfOzoHelperIf : public Qit::PtrInterface {
 // The VTEP helper, the VTI status machine and the VXLAN L2 control machine follow the VXLAN L2 state.
 class VxlanL2StateTakerIf {
  public:
-  virtual void vxlanL2StateIs(Qit::Ptr<VxlanL2StateIf const> const& state) = 0;
+  virtual void vxlanL2StateIs(Qit::Ptr<VxlanL2State> const& state) = 0;
 
  protected:
   ~VxlanL2StateTakerIf() = default;

@@ -324,7 +324,7 @@ class HelperInputs : public KeldaL2::KeldaL2MacAddrSmHelper::NotifieeConst {
 };
 
 // The MAC helper gets its inputs when the mounts complete, in their order, after the chip event queue
-// machine runs; the VXLAN inputs stay empty while the chips have no VXLAN; no helper is a broken invariant.
+// machine runs; the VXLAN records are made on every chip; no helper is a broken invariant.
 TEST(UnicastAgent, mountsCompleteHandsTheMacHelperItsInputsInOrder) {
   for (bool vxlan : {false, true}) {
     SCOPED_TRACE(vxlan ? "VXLAN" : "no VXLAN");
@@ -359,13 +359,22 @@ TEST(UnicastAgent, mountsCompleteHandsTheMacHelperItsInputsInOrder) {
     // The remote MAC directory is made on every chip and handed over with VXLAN only.
     ASSERT_TRUE(agent->remoteMacInfoDir());
     EXPECT_EQ(h.remoteMacInfoDir(), vxlan ? agent->remoteMacInfoDir() : nullptr);
-    for (bool empty : {!h.vxlanL3Config(), !h.vxlanL3Status(), !h.vxlanL2State()}) EXPECT_TRUE(empty);
+    // The VXLAN state and the two layer-3 bundles are made on every chip; the bundles hold the mounted
+    // directories and the MAC helper reads all three through its narrow interfaces.
+    ASSERT_TRUE(agent->vxlanL2State() && agent->vxlanL3Config() && agent->vxlanL3Status());
+    EXPECT_TRUE(h.vxlanL3Config() && h.vxlanL3Status() && h.vxlanL2State());
+    EXPECT_EQ(agent->vxlanL3Config()->vlanMappingDir().ptr(),
+              em->getEntity("hardware/kelda/tunnel/vxlan/l3Config/vlanMapping").ptr());
+    EXPECT_EQ(agent->vxlanL3Status()->vlanSvpDir().ptr(),
+              em->getEntity("hardware/kelda/tunnel/vxlan/l3Status/vlanSvp").ptr());
+    EXPECT_TRUE(agent->vxlanL3Config()->vlanSvpDir() &&
+                agent->vxlanL3Config()->vlanSvpDir() != agent->vxlanL3Status()->vlanSvpDir());
     // The chip event queue machine reads the helper's FIFO and is over the agent's queue and ports.
     ASSERT_TRUE(agent->eventQueueSm());
     EXPECT_EQ(agent->eventQueueSm()->macAddrSmHelper(), h.l2ModFifoIntake().ptr());
     EXPECT_EQ(agent->eventQueueSm()->eventQueue(), agent->eventQueue());
     EXPECT_EQ(agent->eventQueueSm()->portStatusDir().ptr(), agent->portStatusDir().ptr());
-    EXPECT_FALSE(agent->eventQueueSm()->vxlanL2State());
+    EXPECT_EQ(agent->eventQueueSm()->vxlanL2State().ptr(), agent->vxlanL2State().ptr());
   }
   UnicastWorld w;
   auto agent = w.create(false);

@@ -169,7 +169,7 @@ class VxlanDouble : public If {
   VxlanDouble(std::string name, Calls* calls) : name_(std::move(name)), calls_(calls) {
     calls_->push_back(name_ + " made");
   }
-  void vxlanL2StateIs(Qit::Ptr<KeldaL2::VxlanL2StateIf const> const&) override {
+  void vxlanL2StateIs(Qit::Ptr<KeldaL2::VxlanL2State> const&) override {
     calls_->push_back(name_ + " state");
   }
 

@@ -1,0 +1,4 @@
+#include "KeldaCentral/VxlanSliceConfig.h"
+
+QIT_DEFINE_TYPE_OF(KeldaCentral::VxlanSliceConfig, "KeldaCentral::VxlanSliceConfig", "Qit::Entity")
+QIT_DEFINE_NEW_ENTITY(KeldaCentral::VxlanSliceConfig)
