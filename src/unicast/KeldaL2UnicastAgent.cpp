@@ -19,6 +19,7 @@
 #include "cmdring/KeldaL2CmdRing.h"
 #include "common/KeldaL2FdWrite.h"
 #include "mac/shadow/KeldaL2MacTblShadow.h"
+#include "vlanxlate/KeldaL2EgrVlanXlateCollections.h"
 #include "vlanxlate/KeldaL2VlanXlateCollections.h"
 
 QIT_DEFINE_TYPE_OF(KeldaL2::UnicastAgent, "KeldaL2::UnicastAgent", "KeldaCentral::FeatureAgentBase")
@@ -697,8 +698,8 @@ void UnicastAgent::bindVxlanLocalRecords(Hivedb::EntityManager const& em, bool v
 void UnicastAgent::bindQosAndVlanXlate(Hivedb::EntityManager const& em, bool vlanXlate) {
   qosTrustStatusDirIs(em.getEntity<Qit::Dir>("qos/hardware/kelda/trust/status/slice"));
   if (!vlanXlate) return;
-  // The ingress translation collections, empty and unmounted, once for the agent, in the order their
-  // writers and readers are made; the six egress ones belong to the egress data model, not built yet.
+  // The translation collections, empty and unmounted, once for the agent, in the order their writers
+  // and readers are made: the nine ingress ones, then the six egress ones.
   auto once = [](HostRecord const& held, auto make) { return held ? held : HostRecord(make()); };
   portVlanXlateConfigDirIs(
       once(portVlanXlateConfigDir(), [] { return new PortVlanXlateConfigDir("portVlanXlateConfigDir"); }));
@@ -718,6 +719,24 @@ void UnicastAgent::bindQosAndVlanXlate(Hivedb::EntityManager const& em, bool vla
       once(vlanXlateDipStatusDir(), [] { return new VlanXlateDipStatusDir("vlanXlateDipStatusDir"); }));
   vlanSvpConfigDirIs(once(vlanSvpConfigDir(), [] { return new VlanSvpConfigDir("vlanSvpConfigDir"); }));
   vlanSvpStatusDirIs(once(vlanSvpStatusDir(), [] { return new VlanSvpStatusDir("vlanSvpStatusDir"); }));
+  egrVlanXlateVxlanVfiConfigDirIs(once(egrVlanXlateVxlanVfiConfigDir(), [] {
+    return new EgrVlanXlateVxlanVfiConfigDir("egrVlanXlateVxlanVfiConfigDir");
+  }));
+  egrVlanXlateVxlanVfiStatusDirIs(once(egrVlanXlateVxlanVfiStatusDir(), [] {
+    return new EgrVlanXlateVxlanVfiStatusDir("egrVlanXlateVxlanVfiStatusDir");
+  }));
+  egrPortVlanXlateConfigDirIs(once(egrPortVlanXlateConfigDir(), [] {
+    return new EgrPortVlanXlateConfigDir("egrPortVlanXlateConfigDir");
+  }));
+  egrPortVlanXlateStatusDirIs(once(egrPortVlanXlateStatusDir(), [] {
+    return new EgrPortVlanXlateStatusDir("egrPortVlanXlateStatusDir");
+  }));
+  egrVxlanVlanXlateStatusDirIs(once(egrVxlanVlanXlateStatusDir(), [] {
+    return new EgrVxlanVlanXlateStatusDir("egrVxlanVlanXlateStatusDir");
+  }));
+  egrVlanXlateDvpVlanStatusDirIs(once(egrVlanXlateDvpVlanStatusDir(), [] {
+    return new EgrVlanXlateDvpVlanStatusDir("egrVlanXlateDvpVlanStatusDir");
+  }));
   fxL2VlanXlateConfigIs(fetchRecordConst(em, "hardware/kelda/centralStatus/feature/l2/fxL2VlanXlateConfig",
                                          "KeldaL2::FxL2VlanXlateConfig"));
   fxL2VlanXlateStatusIs(fetchRecord(em, "hardware/kelda/centralStatus/feature/l2/fxL2VlanXlateStatus",

@@ -2,6 +2,7 @@
 
 #include "Qit/QitType.h"
 #include "vlanxlate/KeldaL2EgrVlanXlateParams.h"
+#include "vlanxlate/KeldaL2VlanXlateTypes.h"
 
 // The records and their enumerations are registered by type name: created from an argument list, read and
 // set by name.
@@ -26,11 +27,7 @@ QIT_DEFINE_VALUE_TYPE(KeldaL2::EgrVlanXlateVxlanVfiParam, "KeldaL2::EgrVlanXlate
 namespace KeldaL2 {
 
 VlanXlateEntryType sequenceToValue(Qit::StrIt& it, Qit::StrIt const& end, VlanXlateEntryType* out) {
-  Qit::String8 name;
-  Qit::sequenceToValue(it, end, &name);
-  VlanXlateEntryType const v = VlanXlateEntryTypeInstance(name);
-  if (out) *out = v;
-  return v;
+  return readEnumByName(it, end, out, &VlanXlateEntryTypeInstance);
 }
 
 }  // namespace KeldaL2

@@ -60,11 +60,7 @@ Qit::U32 virtualPortKeyHash(Qit::U32 vp, Qit::U16 second) noexcept {
 }
 
 hwProgramStatusType sequenceToValue(Qit::StrIt& it, Qit::StrIt const& end, hwProgramStatusType* out) {
-  Qit::String8 name;
-  Qit::sequenceToValue(it, end, &name);
-  hwProgramStatusType const v = hwProgramStatusTypeInstance(name);
-  if (out) *out = v;
-  return v;
+  return readEnumByName(it, end, out, &hwProgramStatusTypeInstance);
 }
 
 Qit::U32 VpVlanKey::hash() const noexcept { return virtualPortKeyHash(vp(), vlanId().value()); }

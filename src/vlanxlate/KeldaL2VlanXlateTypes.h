@@ -26,6 +26,17 @@
 
 namespace KeldaL2 {
 
+// Reads an enumerator written as its value name; `byName` refuses every other text (the text of an unnamed
+// number included) with the range error naming the enumeration.
+template <class E>
+E readEnumByName(Qit::StrIt& it, Qit::StrIt const& end, E* out, E (*byName)(Qit::String8 const&)) {
+  Qit::String8 name;
+  Qit::sequenceToValue(it, end, &name);
+  E const v = byName(name);
+  if (out) *out = v;
+  return v;
+}
+
 // The hash of the keys of a virtual port and a 16-bit second attribute (a VLAN, a VFI): the one-at-a-time
 // hash over the four bytes of the port, least significant first, then the two of the second attribute.
 Qit::U32 virtualPortKeyHash(Qit::U32 vp, Qit::U16 second) noexcept;

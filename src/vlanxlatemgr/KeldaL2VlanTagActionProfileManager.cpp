@@ -63,32 +63,39 @@ VlanTagActionProfileManager::~VlanTagActionProfileManager() {
   miscConfigIs(nullptr);
 }
 
+namespace {
+
+// An index bitmap made again: the present one when made from the same values, else a new one in its place.
+Qit::Ptr<Kest::Bitmap> keepOrMake(Qit::Ptr<Kest::Bitmap>& slot, Qit::U64 id, Qit::U32 size,
+                                  Kest::HBitmap::BitState initialBitState) {
+  Kest::Bitmap const* b = slot.ptr();
+  if (!b || b->id() != id || b->size() != size || b->initialBitState() != initialBitState)
+    slot = Kest::bitmapFactory(id, size, initialBitState);
+  return slot;
+}
+
+}  // namespace
+
 Qit::Ptr<Kest::Bitmap> VlanTagActionProfileManager::newIvtapBitmap(Qit::U64 id, Qit::U32 size,
                                                                    Kest::HBitmap::BitState initialBitState) {
-  ivtapBitmap_ = Kest::bitmapFactory(id, size, initialBitState);
-  return ivtapBitmap_;
+  return ivtapBitmap_ = Kest::bitmapFactory(id, size, initialBitState);
 }
 
 Qit::Ptr<Kest::Bitmap> VlanTagActionProfileManager::ivtapBitmapIs(Qit::U64 id, Qit::U32 size,
                                                                   Kest::HBitmap::BitState initialBitState) {
-  Kest::Bitmap const* b = ivtapBitmap_.ptr();
-  if (b && b->id() == id && b->size() == size && b->initialBitState() == initialBitState) return ivtapBitmap_;
-  return newIvtapBitmap(id, size, initialBitState);
+  return keepOrMake(ivtapBitmap_, id, size, initialBitState);
 }
 
 Qit::Ptr<Kest::Bitmap> VlanTagActionProfileManager::ivtapBitmapDel() { return std::move(ivtapBitmap_); }
 
 Qit::Ptr<Kest::Bitmap> VlanTagActionProfileManager::newEvtapBitmap(Qit::U64 id, Qit::U32 size,
                                                                    Kest::HBitmap::BitState initialBitState) {
-  evtapBitmap_ = Kest::bitmapFactory(id, size, initialBitState);
-  return evtapBitmap_;
+  return evtapBitmap_ = Kest::bitmapFactory(id, size, initialBitState);
 }
 
 Qit::Ptr<Kest::Bitmap> VlanTagActionProfileManager::evtapBitmapIs(Qit::U64 id, Qit::U32 size,
                                                                   Kest::HBitmap::BitState initialBitState) {
-  Kest::Bitmap const* b = evtapBitmap_.ptr();
-  if (b && b->id() == id && b->size() == size && b->initialBitState() == initialBitState) return evtapBitmap_;
-  return newEvtapBitmap(id, size, initialBitState);
+  return keepOrMake(evtapBitmap_, id, size, initialBitState);
 }
 
 Qit::Ptr<Kest::Bitmap> VlanTagActionProfileManager::evtapBitmapDel() { return std::move(evtapBitmap_); }
