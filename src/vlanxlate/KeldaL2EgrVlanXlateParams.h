@@ -30,6 +30,8 @@ namespace KeldaL2 {
   E(egrVlanXlateInvalid, 0) E(egrVlanXlate, 1) E(egrVlanXlateDvp, 2) E(vxlanVfi, 3) E(vlanXlateVfi, 12)
 QIT_ENUM(EgrVlanXlateType, Qit::U32, "EgrVlanXlateType", KELDAL2_EGR_VLAN_XLATE_TYPES)
 #undef KELDAL2_EGR_VLAN_XLATE_TYPES
+// Read back by value name only: the text of an unnamed number ("EgrVlanXlateType(4)") is refused.
+EgrVlanXlateType sequenceToValue(Qit::StrIt& it, Qit::StrIt const& end, EgrVlanXlateType* out);
 
 class EgrVlanXlateParamBase : public Qit::Value {
  public:

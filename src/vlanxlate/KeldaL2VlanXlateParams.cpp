@@ -30,4 +30,8 @@ VlanXlateEntryType sequenceToValue(Qit::StrIt& it, Qit::StrIt const& end, VlanXl
   return readEnumByName(it, end, out, &VlanXlateEntryTypeInstance);
 }
 
+EgrVlanXlateType sequenceToValue(Qit::StrIt& it, Qit::StrIt const& end, EgrVlanXlateType* out) {
+  return readEnumByName(it, end, out, &EgrVlanXlateTypeInstance);
+}
+
 }  // namespace KeldaL2

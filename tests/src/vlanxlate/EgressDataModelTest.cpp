@@ -10,6 +10,7 @@
 #include "Qit/QitType.h"
 #include "Qit/Strep.h"
 #include "vlanxlate/KeldaL2EgrVlanXlateCollections.h"
+#include "vlanxlate/KeldaL2EgrVlanXlateParams.h"
 #include "vlanxlate/KeldaL2EgrVlanXlateTypes.h"
 
 namespace {
@@ -100,6 +101,20 @@ TEST(EgrVlanXlateTypes, parseErrorsNameTheTypeAndTheAttribute) {
   EXPECT_EQ(Qit::strepToValue<EgrVlanXlateVxlanVfiConfig>(
                 Qit::String8("Value('KeldaL2::EgrVlanXlateVxlanVfiConfig', ** {'vfi': 10})")),
             EgrVlanXlateVxlanVfiConfig(10, Vxlan::Vni()));
+}
+
+TEST(EgrVlanXlateTypes, theEntryKindParsesByNameOnly) {
+  EXPECT_EQ(stringValue(vlanXlateVfi), "vlanXlateVfi");
+  EXPECT_EQ(static_cast<Qit::U32>(vlanXlateVfi), 12u);
+  EXPECT_EQ(stringValue(static_cast<EgrVlanXlateType>(4)), "EgrVlanXlateType(4)");
+  EXPECT_EQ(Qit::strepToValue<EgrVlanXlateType>(Qit::String8("'vxlanVfi'")), vxlanVfi);
+  EXPECT_NE(errorOf([] { Qit::strepToValue<EgrVlanXlateType>(Qit::String8("'EgrVlanXlateType(4)'")); }),
+            "no error");
+  EXPECT_NE(errorOf([] {
+              Qit::strepToValue<EgrVlanXlateParamBase>(Qit::String8(
+                  "Value('KeldaL2::EgrVlanXlateParamBase', ** {'entryType': 'EgrVlanXlateType(3)'})"));
+            }),
+            "no error");
 }
 
 TEST(EgrVlanXlateTypes, keysHashAndOrderByTheVirtualPortFirst) {
