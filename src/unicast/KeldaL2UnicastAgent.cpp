@@ -476,6 +476,7 @@ void UnicastAgent::doAgentMountsComplete(Hivedb::MountStatus mountStatus,
   bindBridgingInputs(em);
   makePortStatus();
   bindVxlanAndEventInputs(em, aggr.vxlanSupported());
+  if (flexCounter()) flexCounter()->doMountsComplete(entityManager);
   bindVxlanLocalRecords(em, aggr.vxlanSupported());
   bindQosAndVlanXlate(em, aggr.vlanXlateSupported());
   bindFeatureInputs(em, aggr.subIntfSupported());

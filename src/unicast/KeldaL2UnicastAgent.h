@@ -73,6 +73,7 @@
 #include "unicast/KeldaL2UnicastManagers.h"
 #include "unicast/KeldaL2WriterFdbStatusSm.h"
 #include "unicast/KeldaL2WupShutdownSm.h"
+#include "vxlan/KeldaL2FlexCounter.h"
 
 namespace Qit {
 class TraceHandle;
@@ -90,7 +91,7 @@ using PendingMember = ::Qit::Ptr<::Qit::PtrInterface>;
 // The unicast agent's trace facility, "KeldaL2UnicastAgent".
 Qit::TraceHandle& unicastAgentTrace();
 
-class UnicastAgent : public UnicastAgentBase {
+class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
  public:
   // In declaration order (the attribute catalogue). `l2Agent` and `chipInfo` are plain members below,
   // reached by name as properties; `topoLibIntfFilter` is a plain member that reflection does not reach.
@@ -261,7 +262,7 @@ class UnicastAgent : public UnicastAgentBase {
   A(SCALAR, subIntfHwStatusDir, SubIntfHwStatusDir, ::KeldaL2::HostRecord)                                  \
   A(SCALAR, hwIntVlanToTagStatusDir, HwIntVlanToTagStatusDir,                                               \
     ::Qit::Ptr<::Ozo::SubIntfIntVlanToTagMapStatusDir>)                                                     \
-  A(SCALAR, flexCounter, FlexCounter, ::KeldaL2::PendingMember)                                             \
+  A(SCALAR, flexCounter, FlexCounter, ::Qit::Ptr<::KeldaL2::KeldaL2FlexCounter>)                            \
   A(OPERATION, resetGlobals, ResetGlobals)                                                                  \
   A(OPERATION, areGlobalsReset, AreGlobalsReset)                                                            \
   A(SCALAR, maxSwitchChips, MaxSwitchChips, ::Qit::U32, 0)                                                  \
@@ -409,6 +410,7 @@ class UnicastAgent : public UnicastAgentBase {
   // ---- chip bookkeeping ----
   KeldaCentral::ChipInfo const& chipInfo() const override { return chipInfo_; }
   L2CmdRingManager* cmdRingShow() const override { return cmdRingManager().ptr(); }
+  FlexCounterShowIf* flexCounterShow() const override { return flexCounter().ptr(); }
   VlanXlateShowIf* vlanXlateShow() const override {
     return dynamic_cast<VlanXlateShowIf*>(vlanXlateManager().ptr());
   }
@@ -496,7 +498,7 @@ class UnicastAgent : public UnicastAgentBase {
   void doUnicastAgentCleanup();
 
   // ---- life cycle ----
-  // Declares the 63 mounts in their fixed order.
+  // Declares the 63 mounts in their fixed order, then makes the flex counter owner, which declares its own.
   void doAgentInit(Qit::Ptr<Hivedb::MountGroup> const& mountGroup) override;
   // Binds the mounts and builds the records and first machines, then reports the mounts complete.
   void doAgentMountsComplete(Hivedb::MountStatus mountStatus,
@@ -511,6 +513,18 @@ class UnicastAgent : public UnicastAgentBase {
   // The shared-memory tables this agent mounted when its mounts completed (kept for the MAC helper).
   Qit::Ptr<MacAddrTblShadow> const& macAddrTblShadow() const { return macAddrTblShadow_; }
   Qit::Ptr<ModMcIdToPortBitmapDir> const& modMcIdToPortBitmapDir() const { return modMcIdToPortBitmapDir_; }
+
+  // What the flex counter owner reads of the agent (FlexCounterAgentIf).
+  Qit::Ptr<Hivedb::EntityManager> flexCounterEntityManager() const override { return entityManager(); }
+  Qit::Ptr<Qit::Entity const> flexCounterVxlanHwStatusDir() const override { return vxlanHwStatusDir(); }
+  Qit::Ptr<Qit::Entity const> flexCounterHerVtepStatusDir() const override {
+    return ozoVxlanHwHerVtepStatusDir();
+  }
+  Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir> flexCounterRemoteMacInfoDir() const override {
+    return remoteMacInfoDir();
+  }
+  Qit::PtrInterface const* flexCounterVfiManager() const override { return vfiManager().ptr(); }
+  Qit::PtrInterface const* flexCounterSvpManager() const override { return svpManager().ptr(); }
 
   // The path of the VFI-mode port status mount (set by the init hook, read by the mounts-complete hook).
   static Qit::String8 const& vfiModeStatusPath();

@@ -110,8 +110,9 @@ void UnicastAgent::doAgentInit(Qit::Ptr<Hivedb::MountGroup> const& mountGroup) {
   for (auto const& m : kLaterMounts) mountGroup->doMount(Hivedb::Mount(m.path, m.type, m.mode));
   for (auto const& m : kStageMounts)
     mountGroup->doMount(Hivedb::Mount(Cell::path(m.path, 0), m.type, m.mode));
-  // The flex counter's own mounts follow on the same group once the flex counter exists; it belongs to the
-  // VXLAN flex counter subsystem, which is not built yet, so `flexCounter` stays empty here.
+  // The flex counter owner's thirteen mounts follow on the same group.
+  flexCounterIs(KeldaL2::flexCounterIs(this));
+  flexCounter()->doMounts(mountGroup);
 }
 
 }  // namespace KeldaL2

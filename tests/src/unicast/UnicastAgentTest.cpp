@@ -216,11 +216,11 @@ TEST(UnicastAgent, createOrKeepKeepsWhatWasMadeFromTheSameInputsAndRefusesOthers
   EXPECT_EQ(phyDir->parent(), nullptr);
 }
 
-TEST(UnicastAgent, declaresItsSixtyThreeMountsInOrder) {
+TEST(UnicastAgent, declaresItsSixtyThreeMountsInOrderThenTheFlexCounterOwnersThirteen) {
   UnicastWorld w;
   w.start();
   auto const& mounts = w.host.entityManager()->mounts();
-  ASSERT_EQ(mounts.size(), 63u);
+  ASSERT_EQ(mounts.size(), 76u);
   struct Row {
     std::size_t number;
     char const* path;
@@ -241,6 +241,8 @@ TEST(UnicastAgent, declaresItsSixtyThreeMountsInOrder) {
       {61, "cell/1/stage/shutdown/config/inputDir/KeldaL2", "Stage::AgentConfig", "wcf"},
       {62, "cell/1/stage/shutdown/progress", "Stage::ProgressDir", "r"},
       {63, "cell/1/stage/shutdown/status", "Stage::Status", "r"},
+      {64, "flexCounter/agent/configDir", "Ozo::FlexCounterAgent::ConfigDir", "w"},
+      {76, "flexCounter/keldal2/vniEgressFlexCounterStatus", "Ozo::FlexCounter::VniFlexCounterStatus", "w"},
   };
   for (auto const& r : rows) {
     EXPECT_EQ(mounts[r.number - 1], Hivedb::Mount(r.path, r.type, r.mode)) << "mount " << r.number;

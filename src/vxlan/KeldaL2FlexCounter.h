@@ -1,0 +1,273 @@
+// KeldaL2::KeldaL2FlexCounter: the owner of the unicast agent's three VXLAN flex counter features, the
+// tunnel-endpoint (VTEP) decapsulation counters, the VNI ingress counters and the VNI egress counters.
+//
+// Role on the road: the unicast agent makes the one owner in its init hook (`flexCounter`), which declares
+// the thirteen flex counter mounts on the agent's mount group (`doMounts`) and, from the agent's
+// mounts-complete hook, binds them (`doMountsComplete`): it empties the counter information an earlier run
+// left, publishes one counter configuration per feature and, only on chips with flex counters and VXLAN,
+// sets the offset counts, the two VXLAN counter capability flags, and makes per feature a counter helper and
+// a control machine (KeldaL2VtepDecapFlexCounterControlSm, two KeldaL2VniFlexCounterControlSm), which from
+// then on follow the feature configuration on their own. The counter assignments the control machines'
+// children publish land in the three counter status records, which the unicast agent hands to the VFI
+// manager (VNI) and the SVP manager (VTEP) and the debug dumps print (KeldaL2FlexCounterShow.cpp; debug
+// commands "FCVDS", "FCVDV" and the four VNI flex counter commands).
+//
+// Owns: the three configurations, helpers and control machines (an owned attribute set from the same
+// inputs keeps its object; new inputs replace it, the old one switched off). Borrows (counted): the mounted
+// records. Its back pointer to the agent is plain: the agent outlives it.
+//
+// Invariants: the offset counts are 0 or 3, 4 and 2 (the enumerators of VtepDecapCounter, VniIngressCounter
+// and VniEgressCounter), and every helper and machine exists only with both support flags set; the
+// capability flags are only ever set true here. Destruction switches every helper and machine off before
+// any mounted reference goes.
+#pragma once
+
+#include "Hivedb/EntityManager.h"
+#include "Hivedb/MountGroup.h"
+#include "Ozo/OzoFlexCounter.h"
+#include "Ozo/OzoVxlanRemoteMac.h"
+#include "Qit/Attributes.h"
+#include "Qit/Ptr.h"
+#include "Qit/PtrInterface.h"
+#include "Qit/QitType.h"
+#include "Records/VxlanCounters.h"
+#include "common/KeldaL2CliTargets.h"
+#include "vxlan/KeldaL2FlexCounterTypes.h"
+#include "vxlan/KeldaL2VniFlexCounterControlSm.h"
+#include "vxlan/KeldaL2VtepDecapFlexCounterControlSm.h"
+
+namespace KeldaL2 {
+
+// What the owner reads of the unicast agent: the entity manager its feature-agent base keeps, its two VTEP
+// records, its remote MAC directory (whose `vniInfo` the VNI machines share) and its VFI and SVP managers
+// (null while there is none).
+class FlexCounterAgentIf {
+ public:
+  virtual Qit::Ptr<Hivedb::EntityManager> flexCounterEntityManager() const = 0;
+  virtual Qit::Ptr<Qit::Entity const> flexCounterVxlanHwStatusDir() const = 0;
+  virtual Qit::Ptr<Qit::Entity const> flexCounterHerVtepStatusDir() const = 0;
+  virtual Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir> flexCounterRemoteMacInfoDir() const = 0;
+  virtual Qit::PtrInterface const* flexCounterVfiManager() const = 0;
+  virtual Qit::PtrInterface const* flexCounterSvpManager() const = 0;
+
+ protected:
+  ~FlexCounterAgentIf() = default;
+};
+using FlexCounterAgentPtr = FlexCounterAgentIf*;
+
+class KeldaL2FlexCounter : public Qit::PtrInterface, public FlexCounterShowIf {
+ public:
+  using Config = Ozo::FlexCounter::Config;
+  using CounterInfoColl = KeldaCommon::FlexCounter::KeldaCounterInfoCollection;
+  using PoolDir = KeldaCommon::FlexCounterAgent::KeldaPoolResponseCollectionDir;
+  using Helper = KeldaCommon::FlexCounter::KeldaFlexCounterHelper;
+  using VniStatus = Ozo::FlexCounter::VniFlexCounterStatus;
+  using VtepStatus = Ozo::FlexCounter::VtepFlexCounterStatus;
+  using VniSm = KeldaL2VniFlexCounterControlSm;
+  using VtepSm = KeldaL2VtepDecapFlexCounterControlSm;
+  using CounterTablePtr = Qit::Ptr<FlexCounters::CounterTable const>;
+  using KeldaCounterInfoPtr = Qit::Ptr<KeldaCommon::FlexCounter::KeldaCounterInfo const>;
+
+#define KELDA_L2_FLEX_COUNTER_ATTRS(A)                                                                       \
+  A(PROPERTY, unicastAgent, UnicastAgent, ::KeldaL2::FlexCounterAgentPtr)                                    \
+  A(SCALAR, countersSupported, CountersSupported, bool, false)                                               \
+  A(SCALAR, vxlanSupported, VxlanSupported, bool, false)                                                     \
+  A(SCALAR, bridgingHwCapabilities, BridgingHwCapabilities, ::Qit::Ptr<::Bridging::HwCapabilities>)          \
+  A(SCALAR, vxlanHwCounter, VxlanHwCounter, ::Qit::Ptr<::Vxlan::VxlanHwCounter const>)                       \
+  A(SCALAR, flxCntAgentConfigDir, FlxCntAgentConfigDir, ::Qit::Ptr<::Ozo::FlexCounterAgent::ConfigDir>)      \
+  A(SCALAR, flxCntAgentStatusDir, FlxCntAgentStatusDir,                                                      \
+    ::Qit::Ptr<::Ozo::FlexCounterAgent::StatusDir const>)                                                    \
+  A(SCALAR, flxCntFeatureConfigDir, FlxCntFeatureConfigDir,                                                  \
+    ::Qit::Ptr<::Ozo::FlexCounter::FeatureConfigDir const>)                                                  \
+  A(SCALAR, flxCntFeatureStatusDir, FlxCntFeatureStatusDir,                                                  \
+    ::Qit::Ptr<::Ozo::FlexCounter::FeatureStatusDir>)                                                        \
+  A(SCALAR, keldaPoolResponseCollectionDir, KeldaPoolResponseCollectionDir,                                  \
+    ::Qit::Ptr<::KeldaCommon::FlexCounterAgent::KeldaPoolResponseCollectionDir const>)                       \
+  A(SCALAR, vtepDecapOffset, VtepDecapOffset, ::Qit::U32, 0)                                                 \
+  A(RO, vtepDecapFlxCntConfig, VtepDecapFlxCntConfig, ::Qit::Ptr<::Ozo::FlexCounter::Config const>)          \
+  A(SCALAR, vtepDecapFlxCntStatus, VtepDecapFlxCntStatus,                                                    \
+    ::Qit::Ptr<::Ozo::FlexCounter::VtepFlexCounterStatus>)                                                   \
+  A(SCALAR, vtepDecapFlxCntInfoColl, VtepDecapFlxCntInfoColl,                                                \
+    ::Qit::Ptr<::KeldaCommon::FlexCounter::KeldaCounterInfoCollection>)                                      \
+  A(RO, vtepDecapFeatureHelper, VtepDecapFeatureHelper,                                                      \
+    ::Qit::Ptr<::KeldaCommon::FlexCounter::KeldaFlexCounterHelper>)                                          \
+  A(RO, vtepDecapFlxCntCtrlSm, VtepDecapFlxCntCtrlSm,                                                        \
+    ::Qit::Ptr<::KeldaL2::KeldaL2VtepDecapFlexCounterControlSm>)                                             \
+  A(SCALAR, vniIngressOffset, VniIngressOffset, ::Qit::U32, 0)                                               \
+  A(RO, vniIngressFlxCntConfig, VniIngressFlxCntConfig, ::Qit::Ptr<::Ozo::FlexCounter::Config const>)        \
+  A(SCALAR, vniIngressFlxCntStatus, VniIngressFlxCntStatus,                                                  \
+    ::Qit::Ptr<::Ozo::FlexCounter::VniFlexCounterStatus>)                                                    \
+  A(SCALAR, vniIngressFlxCntInfoColl, VniIngressFlxCntInfoColl,                                              \
+    ::Qit::Ptr<::KeldaCommon::FlexCounter::KeldaCounterInfoCollection>)                                      \
+  A(RO, vniIngressFeatureHelper, VniIngressFeatureHelper,                                                    \
+    ::Qit::Ptr<::KeldaCommon::FlexCounter::KeldaFlexCounterHelper>)                                          \
+  A(RO, vniIngressFlxCntCtrlSm, VniIngressFlxCntCtrlSm,                                                      \
+    ::Qit::Ptr<::KeldaL2::KeldaL2VniFlexCounterControlSm>)                                                   \
+  A(SCALAR, vniEgressOffset, VniEgressOffset, ::Qit::U32, 0)                                                 \
+  A(RO, vniEgressFlxCntConfig, VniEgressFlxCntConfig, ::Qit::Ptr<::Ozo::FlexCounter::Config const>)          \
+  A(SCALAR, vniEgressFlxCntStatus, VniEgressFlxCntStatus,                                                    \
+    ::Qit::Ptr<::Ozo::FlexCounter::VniFlexCounterStatus>)                                                    \
+  A(SCALAR, vniEgressFlxCntInfoColl, VniEgressFlxCntInfoColl,                                                \
+    ::Qit::Ptr<::KeldaCommon::FlexCounter::KeldaCounterInfoCollection>)                                      \
+  A(RO, vniEgressFeatureHelper, VniEgressFeatureHelper,                                                      \
+    ::Qit::Ptr<::KeldaCommon::FlexCounter::KeldaFlexCounterHelper>)                                          \
+  A(RO, vniEgressFlxCntCtrlSm, VniEgressFlxCntCtrlSm, ::Qit::Ptr<::KeldaL2::KeldaL2VniFlexCounterControlSm>) \
+  A(OPERATION, dprintfFlexCounterValueInJson, DprintfFlexCounterValueInJson, ::Qit::U32, bool, ::Qit::U64,   \
+    ::Qit::U64)                                                                                              \
+  A(OPERATION, showFlexCountersValues, ShowFlexCountersValues, ::Qit::U32,                                   \
+    ::Qit::Ptr<::FlexCounters::CounterTable const>, ::Qit::U32, ::Qit::U32)                                  \
+  A(OPERATION, showVniCounterInfo, ShowVniCounterInfo, ::Qit::U32, ::Vxlan::Vni,                             \
+    ::Qit::Ptr<::KeldaCommon::FlexCounter::KeldaCounterInfo const>)                                          \
+  A(OPERATION, showVniIngressCounterInfo, ShowVniIngressCounterInfo, ::Qit::U32, ::Vxlan::Vni)               \
+  A(OPERATION, showVniEgressCounterInfo, ShowVniEgressCounterInfo, ::Qit::U32, ::Vxlan::Vni)                 \
+  A(OPERATION, showVniIngressFlexCountersSummary, ShowVniIngressFlexCountersSummary, ::Qit::U32)             \
+  A(OPERATION, showVniEgressFlexCountersSummary, ShowVniEgressFlexCountersSummary, ::Qit::U32)               \
+  A(OPERATION, showVniFlexCountersValues, ShowVniFlexCountersValues, ::Qit::U32, ::FlexCounters::FeatureId)  \
+  A(OPERATION, showVtepDecapCounterInfo, ShowVtepDecapCounterInfo, ::Qit::U32, ::Nexo::IpAddr)               \
+  A(OPERATION, showVtepDecapCounterValues, ShowVtepDecapCounterValues, ::Qit::U32, ::Nexo::IpAddr)           \
+  A(OPERATION, showVtepDecapSnapshotValues, ShowVtepDecapSnapshotValues, ::Qit::U32, ::Nexo::IpAddr)         \
+  A(OPERATION, showVtepDecapFlexCountersSummary, ShowVtepDecapFlexCountersSummary, ::Qit::U32)               \
+  A(OPERATION, showVtepDecapFlexCountersValues, ShowVtepDecapFlexCountersValues, ::Qit::U32)
+  QIT_DECLARE(KeldaL2FlexCounter, Qit::PtrInterface, "KeldaL2::KeldaL2FlexCounter",
+              KELDA_L2_FLEX_COUNTER_ATTRS)
+#undef KELDA_L2_FLEX_COUNTER_ATTRS
+  QIT_PLAIN_TYPE_RECORD()
+
+ public:
+  explicit KeldaL2FlexCounter(FlexCounterAgentIf* unicastAgent) : unicastAgent_(unicastAgent) {}
+
+  FlexCounterAgentIf* unicastAgent() const { return unicastAgent_; }
+  void unicastAgentIs(FlexCounterAgentIf* agent) { unicastAgent_ = agent; }
+
+  // ---- life cycle ----
+  // Declares the thirteen mounts and reads the two support flags.
+  void doMounts(Qit::Ptr<Hivedb::MountGroup> const& mountGroup);
+  // Binds the mounts and builds the configurations, and with both flags the helpers and machines.
+  void doMountsComplete(Qit::Ptr<Hivedb::EntityManager> const& entityManager);
+
+  // ---- owned attributes (an instance built from the same inputs stays) ----
+  Qit::Ptr<Config const> vtepDecapFlxCntConfigIs(FlexCounters::FeatureId featureId, bool aggregationNeeded,
+                                                 unsigned numCountersPerObject);
+  Qit::Ptr<Config const> vtepDecapFlxCntConfigDel();
+  static Qit::Ptr<Config const> newVtepDecapFlxCntConfig(FlexCounters::FeatureId featureId,
+                                                         bool aggregationNeeded,
+                                                         unsigned numCountersPerObject);
+  Qit::Ptr<Config const> vniIngressFlxCntConfigIs(FlexCounters::FeatureId featureId, bool aggregationNeeded,
+                                                  unsigned numCountersPerObject);
+  Qit::Ptr<Config const> vniIngressFlxCntConfigDel();
+  static Qit::Ptr<Config const> newVniIngressFlxCntConfig(FlexCounters::FeatureId featureId,
+                                                          bool aggregationNeeded,
+                                                          unsigned numCountersPerObject);
+  Qit::Ptr<Config const> vniEgressFlxCntConfigIs(FlexCounters::FeatureId featureId, bool aggregationNeeded,
+                                                 unsigned numCountersPerObject);
+  Qit::Ptr<Config const> vniEgressFlxCntConfigDel();
+  static Qit::Ptr<Config const> newVniEgressFlxCntConfig(FlexCounters::FeatureId featureId,
+                                                         bool aggregationNeeded,
+                                                         unsigned numCountersPerObject);
+
+  Qit::Ptr<Helper> vtepDecapFeatureHelperIs(Qit::Ptr<CounterInfoColl> const& keldaCounterInfoCollection,
+                                            Qit::Ptr<PoolDir const> const& keldaPoolResponseCollectionDir);
+  Qit::Ptr<Helper> vtepDecapFeatureHelperDel();
+  static Qit::Ptr<Helper> newVtepDecapFeatureHelper(
+      Qit::Ptr<CounterInfoColl> const& keldaCounterInfoCollection,
+      Qit::Ptr<PoolDir const> const& keldaPoolResponseCollectionDir);
+  Qit::Ptr<Helper> vniIngressFeatureHelperIs(Qit::Ptr<CounterInfoColl> const& keldaCounterInfoCollection,
+                                             Qit::Ptr<PoolDir const> const& keldaPoolResponseCollectionDir);
+  Qit::Ptr<Helper> vniIngressFeatureHelperDel();
+  static Qit::Ptr<Helper> newVniIngressFeatureHelper(
+      Qit::Ptr<CounterInfoColl> const& keldaCounterInfoCollection,
+      Qit::Ptr<PoolDir const> const& keldaPoolResponseCollectionDir);
+  Qit::Ptr<Helper> vniEgressFeatureHelperIs(Qit::Ptr<CounterInfoColl> const& keldaCounterInfoCollection,
+                                            Qit::Ptr<PoolDir const> const& keldaPoolResponseCollectionDir);
+  Qit::Ptr<Helper> vniEgressFeatureHelperDel();
+  static Qit::Ptr<Helper> newVniEgressFeatureHelper(
+      Qit::Ptr<CounterInfoColl> const& keldaCounterInfoCollection,
+      Qit::Ptr<PoolDir const> const& keldaPoolResponseCollectionDir);
+
+  Qit::Ptr<VtepSm> vtepDecapFlxCntCtrlSmIs(
+      Qit::Ptr<Config const> const& config, Qit::Ptr<Ozo::FlexCounterAgent::ConfigDir> const& agentConfigDir,
+      Qit::Ptr<Ozo::FlexCounterAgent::StatusDir const> const& agentStatusDir,
+      Qit::Ptr<Ozo::FlexCounter::FeatureConfigDir const> const& featureConfigDir,
+      Qit::Ptr<Ozo::FlexCounter::FeatureStatusDir> const& featureStatusDir,
+      Qit::Ptr<Ozo::FlexCounter::FlexCounterFeatureHelper> const& helper,
+      Qit::Ptr<Hivedb::EntityManager> const& entityManager, Qit::Ptr<VtepStatus> const& vtepFlexCounterStatus,
+      Qit::Ptr<Qit::Entity const> const& vxlanHwStatusDir,
+      Qit::Ptr<Qit::Entity const> const& ozoVxlanHwHerVtepStatusDir,
+      Qit::Ptr<Vxlan::VxlanHwCounter const> const& vxlanHwCounter);
+  Qit::Ptr<VtepSm> vtepDecapFlxCntCtrlSmDel();
+  Qit::Ptr<VniSm> vniIngressFlxCntCtrlSmIs(
+      Qit::Ptr<Config const> const& config, Qit::Ptr<Ozo::FlexCounterAgent::ConfigDir> const& agentConfigDir,
+      Qit::Ptr<Ozo::FlexCounterAgent::StatusDir const> const& agentStatusDir,
+      Qit::Ptr<Ozo::FlexCounter::FeatureConfigDir const> const& featureConfigDir,
+      Qit::Ptr<Ozo::FlexCounter::FeatureStatusDir> const& featureStatusDir,
+      Qit::Ptr<Ozo::FlexCounter::FlexCounterFeatureHelper> const& helper,
+      Qit::Ptr<Hivedb::EntityManager> const& entityManager, Qit::Ptr<VniStatus> const& vniFlexCounterStatus,
+      Qit::Ptr<Ozo::VXLAN::OzoVniInfo const> const& vniInfo,
+      Qit::Ptr<Vxlan::VxlanHwCounter const> const& vxlanHwCounter);
+  Qit::Ptr<VniSm> vniIngressFlxCntCtrlSmDel();
+  Qit::Ptr<VniSm> vniEgressFlxCntCtrlSmIs(
+      Qit::Ptr<Config const> const& config, Qit::Ptr<Ozo::FlexCounterAgent::ConfigDir> const& agentConfigDir,
+      Qit::Ptr<Ozo::FlexCounterAgent::StatusDir const> const& agentStatusDir,
+      Qit::Ptr<Ozo::FlexCounter::FeatureConfigDir const> const& featureConfigDir,
+      Qit::Ptr<Ozo::FlexCounter::FeatureStatusDir> const& featureStatusDir,
+      Qit::Ptr<Ozo::FlexCounter::FlexCounterFeatureHelper> const& helper,
+      Qit::Ptr<Hivedb::EntityManager> const& entityManager, Qit::Ptr<VniStatus> const& vniFlexCounterStatus,
+      Qit::Ptr<Ozo::VXLAN::OzoVniInfo const> const& vniInfo,
+      Qit::Ptr<Vxlan::VxlanHwCounter const> const& vxlanHwCounter);
+  Qit::Ptr<VniSm> vniEgressFlxCntCtrlSmDel();
+
+  static unsigned vtepDecapOffsetEnumVal(VtepDecapCounter offsetEnum) { return offsetEnum; }
+  static unsigned vniIngressOffsetEnumVal(VniIngressCounter offsetEnum) { return offsetEnum; }
+  static unsigned vniEgressOffsetEnumVal(VniEgressCounter offsetEnum) { return offsetEnum; }
+
+  // ---- debug dumps (written to `socket`, never closed here) ----
+  void dprintfFlexCounterValueInJson(Qit::U32 socket, bool cntInitialized, Qit::U64 const& octets,
+                                     Qit::U64 const& pkts) const;
+  void showFlexCountersValues(Qit::U32 socket, CounterTablePtr const& cntTbl, Qit::U32 cntIdx,
+                              Qit::U32 maxOffset) const;
+  void showVniCounterInfo(Qit::U32 socket, Vxlan::Vni vni, KeldaCounterInfoPtr const& keldaCntInfo) const;
+  void showVniIngressCounterInfo(Qit::U32 socket, Vxlan::Vni vni) const;
+  void showVniEgressCounterInfo(Qit::U32 socket, Vxlan::Vni vni) const;
+  void showVniIngressFlexCountersSummary(Qit::U32 socket) const;
+  void showVniEgressFlexCountersSummary(Qit::U32 socket) const;
+  void showVniFlexCountersValues(Qit::U32 socket, FlexCounters::FeatureId ftId) const;
+  void showVtepDecapCounterInfo(Qit::U32 socket, Nexo::IpAddr vtep) const;
+  void showVtepDecapCounterValues(Qit::U32 socket, Nexo::IpAddr vtep) const;
+  void showVtepDecapSnapshotValues(Qit::U32 socket, Nexo::IpAddr vtep) const;
+  void showVtepDecapFlexCountersSummary(Qit::U32 socket) const;
+  void showVtepDecapFlexCountersValues(Qit::U32 socket) const;
+
+  // The dispatcher's face (FlexCounterShowIf).
+  void showVtepDecapFlexCountersSummary(Qit::U32 socket) override {
+    std::as_const(*this).showVtepDecapFlexCountersSummary(socket);
+  }
+  void showVtepDecapFlexCountersValues(Qit::U32 socket) override {
+    std::as_const(*this).showVtepDecapFlexCountersValues(socket);
+  }
+  void showVniFlexCountersValues(Qit::U32 socket, Qit::U32 feature) override {
+    std::as_const(*this).showVniFlexCountersValues(socket, feature);
+  }
+  void showVniIngressFlexCountersSummary(Qit::U32 socket) override {
+    std::as_const(*this).showVniIngressFlexCountersSummary(socket);
+  }
+  void showVniEgressFlexCountersSummary(Qit::U32 socket) override {
+    std::as_const(*this).showVniEgressFlexCountersSummary(socket);
+  }
+
+ protected:
+  ~KeldaL2FlexCounter() override;
+
+ private:
+  KeldaCounterInfoPtr vniCounterInfo(VniStatus const* status, Vxlan::Vni vni) const;
+  KeldaCounterInfoPtr vtepCounterInfo(Nexo::IpAddr const& vtep) const;
+  void showVtepOffsets(Qit::U32 socket, Nexo::IpAddr const& vtep, bool snapshot) const;
+  template <class Body>
+  void showVteps(Qit::U32 socket, Body const& body) const;
+
+  FlexCounterAgentIf* unicastAgent_ = nullptr;
+};
+
+// The owner of a unicast agent (the same as the constructor).
+Qit::Ptr<KeldaL2FlexCounter> flexCounterIs(FlexCounterAgentIf* unicastAgent);
+
+}  // namespace KeldaL2

@@ -1,0 +1,167 @@
+// The flex counter owner: its mounts, what mounts-complete builds with and without counter and VXLAN
+// support, the owned attributes' keep-or-replace rule and the teardown.
+#include <gtest/gtest.h>
+
+#include "FlexCounterWorld.h"
+#include "Qit/GenericIf.h"
+
+namespace {
+
+using FlexCounterTest::World;
+using KeldaL2::KeldaL2FlexCounter;
+
+TEST(FlexCounterOwner, declaresItsThirteenMountsInOrder) {
+  struct Row {
+    char const* path;
+    char const* type;
+    char const* mode;
+  };
+  Row const rows[] = {
+      {"flexCounter/agent/configDir", "Ozo::FlexCounterAgent::ConfigDir", "w"},
+      {"flexCounter/agent/statusDir", "Ozo::FlexCounterAgent::StatusDir", "r"},
+      {"flexCounter/agent/poolResponseCollectionDir",
+       "KeldaCommon::FlexCounterAgent::KeldaPoolResponseCollectionDir", "r"},
+      {"flexCounter/featureConfigDir", "Ozo::FlexCounter::FeatureConfigDir", "r"},
+      {"flexCounter/featureStatusDir", "Ozo::FlexCounter::FeatureStatusDir", "w"},
+      {"bridging/hwcapabilities", "Bridging::HwCapabilities", "w"},
+      {"vxlan/hardware/counter", "Vxlan::VxlanHwCounter", "r"},
+      {"flexCounter/keldal2/vtepDecapCounterInfo", "KeldaCommon::FlexCounter::KeldaCounterInfoCollection",
+       "w"},
+      {"flexCounter/keldal2/vtepDecapFlexCounterStatus", "Ozo::FlexCounter::VtepFlexCounterStatus", "w"},
+      {"flexCounter/keldal2/vniIngressCounterInfo", "KeldaCommon::FlexCounter::KeldaCounterInfoCollection",
+       "w"},
+      {"flexCounter/keldal2/vniIngressFlexCounterStatus", "Ozo::FlexCounter::VniFlexCounterStatus", "w"},
+      {"flexCounter/keldal2/vniEgressCounterInfo", "KeldaCommon::FlexCounter::KeldaCounterInfoCollection",
+       "w"},
+      {"flexCounter/keldal2/vniEgressFlexCounterStatus", "Ozo::FlexCounter::VniFlexCounterStatus", "w"},
+  };
+  World w(true, false);
+  auto const& mounts = w.group->mounts();
+  ASSERT_EQ(mounts.size(), std::size(rows));
+  for (std::size_t i = 0; i < std::size(rows); ++i)
+    EXPECT_EQ(mounts[i], Hivedb::Mount(rows[i].path, rows[i].type, rows[i].mode)) << "mount " << i + 1;
+  EXPECT_TRUE(w.owner->countersSupported());
+  EXPECT_FALSE(w.owner->vxlanSupported());
+  // Every mount made its record, so every lookup finds one.
+  for (auto const& r : rows) EXPECT_TRUE(w.agent.em->getEntity(r.path)) << r.path;
+}
+
+// Without counters or without VXLAN: configurations made and info emptied, nothing else.
+TEST(FlexCounterOwner, withoutCountersOrVxlanMakesOnlyTheConfigurations) {
+  struct Row {
+    bool counters, vxlan;
+  };
+  for (Row const r : {Row{false, true}, Row{true, false}, Row{false, false}}) {
+    SCOPED_TRACE(::testing::Message() << "counters " << r.counters << " vxlan " << r.vxlan);
+    World w(r.counters, r.vxlan);
+    auto const leftover = w.at<KeldaCommon::FlexCounter::KeldaCounterInfoCollection>(
+        "flexCounter/keldal2/vniIngressCounterInfo");
+    leftover->keldaCounterInfoIs(5000, new KeldaCommon::FlexCounter::KeldaCounterInfo(1, 1, 8));
+    w.complete();
+    EXPECT_EQ(leftover->keldaCounterInfoSize(), 0u);
+    struct Want {
+      Qit::Ptr<Ozo::FlexCounter::Config const> config;
+      FlexCounters::FeatureId id;
+      Qit::U32 counters;
+    };
+    for (Want const& c :
+         {Want{w.owner->vtepDecapFlxCntConfig(), 24, 3}, Want{w.owner->vniIngressFlxCntConfig(), 21, 4},
+          Want{w.owner->vniEgressFlxCntConfig(), 22, 2}}) {
+      ASSERT_TRUE(c.config);
+      EXPECT_EQ(c.config->featureId(), c.id);
+      EXPECT_TRUE(c.config->aggregationNeeded());
+      EXPECT_EQ(c.config->numCountersPerObject(), c.counters);
+    }
+    EXPECT_EQ(w.owner->vtepDecapOffset() + w.owner->vniIngressOffset() + w.owner->vniEgressOffset(), 0u);
+    EXPECT_FALSE(w.owner->bridgingHwCapabilities()->vxlanVtepCtrSupported());
+    EXPECT_FALSE(w.owner->bridgingHwCapabilities()->vxlanVniCtrSupported());
+    EXPECT_FALSE(w.owner->vxlanHwCounter());
+    EXPECT_FALSE(w.owner->vtepDecapFeatureHelper() || w.owner->vniIngressFeatureHelper() ||
+                 w.owner->vniEgressFeatureHelper());
+    EXPECT_FALSE(w.owner->vtepDecapFlxCntCtrlSm() || w.owner->vniIngressFlxCntCtrlSm() ||
+                 w.owner->vniEgressFlxCntCtrlSm());
+    EXPECT_TRUE(w.owner->vniIngressFlxCntStatus() && w.owner->vniEgressFlxCntStatus() &&
+                w.owner->vtepDecapFlxCntStatus());
+  }
+}
+
+TEST(FlexCounterOwner, withBothMakesThreeHelpersAndMachinesAndKeepsThemOnTheSameInputs) {
+  World w(true, true);
+  w.complete();
+  EXPECT_EQ(w.owner->vtepDecapOffset(), 3u);
+  EXPECT_EQ(w.owner->vniIngressOffset(), 4u);
+  EXPECT_EQ(w.owner->vniEgressOffset(), 2u);
+  EXPECT_TRUE(w.owner->bridgingHwCapabilities()->vxlanVtepCtrSupported());
+  EXPECT_TRUE(w.owner->bridgingHwCapabilities()->vxlanVniCtrSupported());
+  EXPECT_TRUE(w.owner->vxlanHwCounter());
+  auto const vtep = w.owner->vtepDecapFlxCntCtrlSm();
+  auto const ingress = w.owner->vniIngressFlxCntCtrlSm();
+  auto const egress = w.owner->vniEgressFlxCntCtrlSm();
+  ASSERT_TRUE(vtep && ingress && egress);
+  EXPECT_TRUE(vtep->hasNotificationActive() && ingress->hasNotificationActive() &&
+              egress->hasNotificationActive());
+  EXPECT_EQ(ingress->featureId(), 21u);
+  EXPECT_EQ(egress->featureId(), 22u);
+  EXPECT_EQ(vtep->featureId(), 24u);
+  EXPECT_EQ(ingress->vniInfo(), egress->vniInfo());
+  EXPECT_EQ(ingress->vniInfo().ptr(), w.agent.remoteMacInfoDir->vniInfo().ptr());
+  EXPECT_EQ(ingress->vniFlexCounterStatus(), w.owner->vniIngressFlxCntStatus());
+  EXPECT_EQ(vtep->helper().ptr(), w.owner->vtepDecapFeatureHelper().ptr());
+  EXPECT_EQ(vtep->entityManager(), w.agent.em);
+  auto const helper = w.owner->vniIngressFeatureHelper();
+  auto const config = w.owner->vniIngressFlxCntConfig();
+
+  // Again over the same records: the same objects, and the counter info emptied again.
+  w.owner->vniIngressFlxCntInfoColl()->keldaCounterInfoIs(7,
+                                                          new KeldaCommon::FlexCounter::KeldaCounterInfo());
+  w.complete();
+  EXPECT_EQ(w.owner->vniIngressFlxCntInfoColl()->keldaCounterInfoSize(), 0u);
+  EXPECT_EQ(w.owner->vtepDecapFlxCntCtrlSm(), vtep);
+  EXPECT_EQ(w.owner->vniIngressFlxCntCtrlSm(), ingress);
+  EXPECT_EQ(w.owner->vniIngressFeatureHelper(), helper);
+  EXPECT_EQ(w.owner->vniIngressFlxCntConfig(), config);
+
+  // Other inputs replace the machine; the old one is switched off.
+  auto const replaced = w.owner->vniEgressFlxCntCtrlSmIs(
+      egress->config(), egress->agentConfigDir(), egress->agentStatusDir(), egress->featureConfigDir(),
+      egress->featureStatusDir(), egress->helper(), egress->entityManager(), egress->vniFlexCounterStatus(),
+      nullptr, egress->vxlanHwCounter());
+  EXPECT_NE(replaced, egress);
+  EXPECT_FALSE(egress->hasNotificationActive());
+  EXPECT_TRUE(replaced->hasNotificationActive());
+  EXPECT_NE(w.owner->vniEgressFlxCntConfigIs(22, false, 2), config);
+
+  // Teardown: machines and helpers off before the references go; the default VTEP is withdrawn.
+  w.featureConfig()->featureConfigIs(24, Ozo::FlexCounter::enabled_);
+  auto const child = vtep->vtepFlexCounterSm();
+  ASSERT_TRUE(child);
+  w.owner = nullptr;
+  EXPECT_FALSE(vtep->hasNotificationActive());
+  EXPECT_FALSE(ingress->hasNotificationActive());
+  EXPECT_FALSE(helper->hasNotificationActive());
+}
+
+TEST(FlexCounterOwner, offsetEnumerationsAndTheirTextForms) {
+  EXPECT_EQ(KeldaL2FlexCounter::vtepDecapOffsetEnumVal(KeldaL2::vtepDecapBUM), 2u);
+  EXPECT_EQ(KeldaL2FlexCounter::vniIngressOffsetEnumVal(KeldaL2::vniEncapBUM), 3u);
+  EXPECT_EQ(KeldaL2FlexCounter::vniEgressOffsetEnumVal(KeldaL2::vniEncap), 1u);
+  EXPECT_EQ(KeldaL2::stringValue(KeldaL2::VniIngressCounter(7)), "VniIngressCounter(7)");
+  EXPECT_EQ(KeldaL2::stringValue(KeldaL2::VtepDecapCounter(9)), "VtepDecapCounter(9)");
+  EXPECT_EQ(Qit::valueToStrep(KeldaL2::vniDecapBUM), "'vniDecapBUM'");
+  EXPECT_EQ(Qit::strepToValue<KeldaL2::VniEgressCounter>("'vniEncapDrop'"), KeldaL2::vniEncapDrop);
+  EXPECT_THROW(Qit::strepToValue<KeldaL2::VniEgressCounter>("'vniDecapBUM'"), Qit::RangeException);
+  EXPECT_THROW(KeldaL2::VtepDecapCounterInstance(3u), Qit::RangeException);
+}
+
+TEST(FlexCounterOwner, everyAttributeAndDumpIsReachableByName) {
+  World w(true, true);
+  w.complete();
+  auto g = Qit::genericIf(Qit::Ptr<KeldaL2FlexCounter>(w.owner.ptr()));
+  for (char const* name :
+       {"vtepDecapFlxCntConfig", "vniIngressFeatureHelper", "vniEgressFlxCntCtrlSm", "countersSupported",
+        "vniIngressOffset", "unicastAgent", "showVniIngressFlexCountersSummary",
+        "showVtepDecapFlexCountersValues", "dprintfFlexCounterValueInJson"})
+    EXPECT_GE(g->attributeId(name), 0) << name;
+}
+
+}  // namespace
