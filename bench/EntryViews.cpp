@@ -1,10 +1,10 @@
 // Field get and set through an entry view against a hand-written shift-and-mask of the same fields, in the
 // same run: the fixed view that the hot roads use (withView, goal: at most 1.5 times the hand-written code)
-// and the runtime view kept for access by name and debugging (no goal). Each benchmark times one of them
-// and the hand-written code over the same images, in turns, and reports the ratio view / hand-written. The
-// chip type is read at run time through an opaque read, as a caller has it; the hand-written code knows the
-// chip-type-0 positions at compile time. The values to set come from records in memory, as a caller's do, so
-// that the view's bound checks run as they do for a caller.
+// and the runtime view kept for access by name and debugging (the same goal). Each benchmark times one of
+// them and the hand-written code over the same images, in turns, and reports the ratio view / hand-written.
+// The chip type is read at run time through an opaque read, as a caller has it; the hand-written code knows
+// the chip-type-0 positions at compile time. The values to set come from records in memory, as a caller's do,
+// so that the view's bound checks run as they do for a caller.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -126,7 +126,7 @@ void fieldGet(benchmark::State& state, double goal) {
 }
 void BM_FieldGet(benchmark::State& state) { fieldGet<fixedGet>(state, kGoal); }
 BENCHMARK(BM_FieldGet);
-void BM_FieldGetRuntimeView(benchmark::State& state) { fieldGet<viewGet>(state, 0); }
+void BM_FieldGetRuntimeView(benchmark::State& state) { fieldGet<viewGet>(state, kGoal); }
 BENCHMARK(BM_FieldGetRuntimeView);
 
 template <SetFn view>
@@ -166,7 +166,7 @@ void fieldSet(benchmark::State& state, double goal) {
 }
 void BM_FieldSet(benchmark::State& state) { fieldSet<fixedSet>(state, kGoal); }
 BENCHMARK(BM_FieldSet);
-void BM_FieldSetRuntimeView(benchmark::State& state) { fieldSet<viewSet>(state, 0); }
+void BM_FieldSetRuntimeView(benchmark::State& state) { fieldSet<viewSet>(state, kGoal); }
 BENCHMARK(BM_FieldSetRuntimeView);
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Packing and unpacking a whole MAC entry into a chip-type-0 L2 entry image through the L2Entry view,
 // beside a hand-written pack of the same layout, in the same run, in turns; reports the ratio view /
-// hand-written: the fixed view of the hot roads (withView, goal: at most 1.5) and the runtime view (no
-// goal). Both sides start from and end in the same MAC entry record (the address
+// hand-written: the fixed view of the hot roads (withView, goal: at most 1.5) and the runtime view (the
+// same goal). Both sides start from and end in the same MAC entry record (the address
 // as six bytes), and the hand-written side converts the address with the same byte swap as the view; the chip
 // type reaches the view through an opaque read, as a caller has it at run time.
 #include <benchmark/benchmark.h>
@@ -152,7 +152,7 @@ void packMacEntry(benchmark::State& state, double goal) {
 }
 void BM_PackMacEntry(benchmark::State& state) { packMacEntry<fixedPack>(state, kGoal); }
 BENCHMARK(BM_PackMacEntry);
-void BM_PackMacEntryRuntimeView(benchmark::State& state) { packMacEntry<viewPack>(state, 0); }
+void BM_PackMacEntryRuntimeView(benchmark::State& state) { packMacEntry<viewPack>(state, kGoal); }
 BENCHMARK(BM_PackMacEntryRuntimeView);
 
 template <PackFn pack, UnpackFn view>
@@ -199,7 +199,9 @@ void unpackMacEntry(benchmark::State& state, double goal) {
 }
 void BM_UnpackMacEntry(benchmark::State& state) { unpackMacEntry<fixedPack, fixedUnpack>(state, kGoal); }
 BENCHMARK(BM_UnpackMacEntry);
-void BM_UnpackMacEntryRuntimeView(benchmark::State& state) { unpackMacEntry<viewPack, viewUnpack>(state, 0); }
+void BM_UnpackMacEntryRuntimeView(benchmark::State& state) {
+  unpackMacEntry<viewPack, viewUnpack>(state, kGoal);
+}
 BENCHMARK(BM_UnpackMacEntryRuntimeView);
 
 }  // namespace

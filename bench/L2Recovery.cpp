@@ -2,7 +2,8 @@
 // staging machine naming both modules candidates to both reported `initialized`, through the staging status
 // machine's FIFO register reads, the reader's two DMA table reads over the simulated chips, the rebuild of
 // the shadow from the reference module and the comparison of the other. Counters: CPU seconds per recovery of
-// the process (the simulated chips' S-channel and DMA work included), the goal (1 s), and entries per second.
+// the process (the simulated chips' S-channel and DMA work included), the goal (0.05 s), and entries per
+// second.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -26,6 +27,8 @@
 #include "mac/program/KeldaL2T2MacAddrHelper.h"
 
 namespace {
+
+constexpr double kGoalS = 0.05;  // CPU seconds per recovery
 
 double cpuSeconds() {
   timespec t;
@@ -124,8 +127,9 @@ void BM_WarmRestartRecoveryTwoModules(benchmark::State& state) {
   }
   double const n = static_cast<double>(state.iterations());
   state.counters["cpu_s"] = cpu / n;
-  state.counters["ratio_goal"] = cpu / n;  // the goal is one CPU second
+  state.counters["ratio_goal"] = cpu / n / kGoalS;
   state.counters["goal_goal"] = 1;
+  if (cpu / n > kGoalS) state.SetLabel("over the 0.05 s goal");
   state.counters["entries_per_s"] = 2.0 * entries * n / cpu;
 }
 BENCHMARK(BM_WarmRestartRecoveryTwoModules)->Iterations(3)->Unit(benchmark::kMillisecond);

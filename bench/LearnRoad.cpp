@@ -9,14 +9,26 @@
 // The time is the CPU time of the running thread (the only one) from the offer to the end of the loop's
 // run, read where the harness writes the step lines, so the agent's boot and stop are not counted. It
 // holds the simulated chips' share of the road (learning from the frames, the FIFO, the S-channel and
-// table writes on module 1); "chip_learn_ms" is the first part alone.
+// table writes on module 1), which the chips' own clock (ChipSim::ChipClock) counts apart: a real chip
+// does that work in hardware, so the agent's share alone is the road's time less the chips'.
+//
+// Every heap allocation of the process (malloc and its kin, which operator new calls) made from the offer
+// to the end of the run is counted: the steady state of the road makes none.
+//
+// Beside it, in the same run and in turns with it, the Linux bridge learns as many new sources from frames
+// (BridgeLearning below), where the process may make a network namespace.
 //
 // Counters: "learned/s" (learned MACs per second of CPU time), "ratio_goal" (1,000,000 per second over the
-// rate: above 1 misses the goal), "goal_goal" (1), "chip_learn_ms", and "first_ms" and "later_ms": the
-// first iteration's time and the mean of the others'. The first burst of a process is the one that makes
-// its memory resident (the pools' blocks, the tables' pages), so it takes longer than the later ones; the
-// two show how much of a run's time is that. A run that misses the goal says so in its label.
+// rate: above 1 misses the goal), "goal_goal" (1), "agent_learned/s" (the agent's share alone),
+// "ratio_agent_goal" (1,000,000 per second over it), "chip_ms" (the chips' time per burst),
+// "chip_learn_ms" (the chip's learning from the frames alone), "allocs/MAC" (heap allocations per learned
+// MAC in the bursts after the first), "first_allocs/MAC" (in the first), "first_ms" and "later_ms" (the
+// first iteration's time and the mean of the others': the first burst of a process is the one that makes
+// its memory resident, the pools' blocks and the tables' pages), and where the bridge ran
+// "bridge_learned/s" and "ratio_bridge" (the bridge's rate over the agent's share: below 1 the agent learns
+// faster). A run that misses the goal says so in its label, and so does one where the bridge could not run.
 #include <benchmark/benchmark.h>
+#include <errno.h>
 #include <stdlib.h>
 #include <time.h>
 
@@ -28,8 +40,65 @@
 #include <vector>
 
 #include "Harness.h"
+#include "LinuxBridge.h"
 #include "Report.h"
 #include "Scenario.h"
+#include "chipsim/ChipClock.h"
+
+// The counting allocator: the process's malloc and its kin, which count while `counting` is set and hand the
+// work to the C library's own. (operator new and the containers reach them through malloc.)
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __libc_free(void*);
+}
+
+namespace {
+
+struct AllocCount {
+  bool counting = false;
+  std::uint64_t n = 0;
+};
+AllocCount allocCount;
+
+inline void counted() {
+  if (allocCount.counting) ++allocCount.n;
+}
+
+}  // namespace
+
+extern "C" {
+void* malloc(size_t n) {
+  counted();
+  return __libc_malloc(n);
+}
+void* calloc(size_t n, size_t size) {
+  counted();
+  return __libc_calloc(n, size);
+}
+void* realloc(void* p, size_t n) {
+  counted();
+  return __libc_realloc(p, n);
+}
+void* memalign(size_t align, size_t n) {
+  counted();
+  return __libc_memalign(align, n);
+}
+void* aligned_alloc(size_t align, size_t n) {
+  counted();
+  return __libc_memalign(align, n);
+}
+int posix_memalign(void** out, size_t align, size_t n) {
+  counted();
+  void* const p = __libc_memalign(align, n);
+  if (p == nullptr) return ENOMEM;
+  *out = p;
+  return 0;
+}
+void free(void* p) { __libc_free(p); }
+}
 
 namespace {
 
@@ -45,21 +114,44 @@ double threadCpuNs() {
 // Keeps the thread's CPU time at the start of every line the report writes whose text holds a marker.
 class MarkedLines : public std::streambuf {
  public:
-  std::vector<std::pair<std::string, double>> marks;
+  // The CPU time, the chips' time and the allocations counted at each marked line. The allocations are
+  // counted from the "@offer" line to the "@settled" one, less the lines' own.
+  struct Mark {
+    std::string name;
+    double cpuNs;
+    double chipNs;
+  };
+  std::vector<Mark> marks;
+  std::uint64_t allocs = 0;
 
  protected:
   int overflow(int c) override {
     if (c == traits_type::eof()) return 0;
+    bool const wasCounting = allocCount.counting;
+    allocCount.counting = false;
     line_ += static_cast<char>(c);
     if (c == '\n') {
       double const now = threadCpuNs();
       for (char const* m : {"@offer", "@offered", "@settled"}) {
         if (line_.find(std::string(m) + " ") != std::string::npos ||
-            line_.find(std::string(m) + "\n") != std::string::npos)
-          marks.emplace_back(m, now);
+            line_.find(std::string(m) + "\n") != std::string::npos) {
+          marks.push_back({m, now, ChipSim::ChipClock::ns()});
+          if (marks.size() == 1) {
+            line_.clear();
+            allocCount.n = 0;
+            allocCount.counting = true;
+            return c;
+          }
+          if (marks.size() == 3) {
+            allocs = allocCount.n;
+            line_.clear();
+            return c;
+          }
+        }
       }
       line_.clear();
     }
+    allocCount.counting = wasCounting;
     return c;
   }
   std::streamsize xsputn(char const* s, std::streamsize n) override {
@@ -97,10 +189,25 @@ void BM_LearnRoadTwoModules(benchmark::State& state) {
   }
   std::filesystem::path const runDir(tmpl);
   KeldaHost::Scenario const scenario = KeldaHost::parseScenarioText(scenarioText(), "learn-road.json");
-  double roadNs = 0, chipNs = 0, firstNs = 0;
-  std::uint64_t runs = 0;
-  std::string failure;
+  ChipSim::ChipClock::onIs(true);
+  double roadNs = 0, chipNs = 0, chipLearnNs = 0, firstNs = 0;
+  double bridgeNs = 0, bridgeWallNs = 0;
+  std::uint64_t runs = 0, firstAllocs = 0, laterAllocs = 0, bridgeLearned = 0;
+  std::string failure, bridgeWhy;
   for (auto _ : state) {
+    // The bridge's burst in turns with the road's: before it on even iterations, after it on odd ones.
+    auto bridge = [&] {
+      if (!bridgeWhy.empty()) return;
+      KeldaBench::BridgeLearning const b = KeldaBench::linuxBridgeLearning(kSources);
+      if (!b.ran) {
+        bridgeWhy = b.why;
+        return;
+      }
+      bridgeLearned += b.learned;
+      bridgeNs += b.cpuNs;
+      bridgeWallNs += b.wallNs;
+    };
+    if (runs % 2 == 0) bridge();
     MarkedLines lines;
     std::ostream out(&lines);
     std::ostringstream err;
@@ -116,34 +223,66 @@ void BM_LearnRoadTwoModules(benchmark::State& state) {
       KeldaHost::Harness harness(options, &report);
       result = harness.run(scenario);
     }
+    allocCount.counting = false;
     if (result.exitStatus() != 0 || lines.marks.size() != 3) {
       failure = result.failures.empty() ? "the run failed" : result.failures.front();
       break;
     }
     // "@offer" is written before the traffic step runs, "@offered" after it (the chip has learned), and
     // "@settled" once the five seconds of the loop have run.
-    double const offer = lines.marks[0].second, offered = lines.marks[1].second,
-                 settled = lines.marks[2].second;
-    state.SetIterationTime((settled - offer) * 1e-9);
-    if (runs == 0) firstNs = settled - offer;
-    roadNs += settled - offer;
-    chipNs += offered - offer;
+    auto const& offer = lines.marks[0];
+    auto const& offered = lines.marks[1];
+    auto const& settled = lines.marks[2];
+    state.SetIterationTime((settled.cpuNs - offer.cpuNs) * 1e-9);
+    if (runs == 0) {
+      firstNs = settled.cpuNs - offer.cpuNs;
+      firstAllocs = lines.allocs;
+    } else {
+      laterAllocs += lines.allocs;
+    }
+    roadNs += settled.cpuNs - offer.cpuNs;
+    chipNs += settled.chipNs - offer.chipNs;
+    chipLearnNs += offered.chipNs - offer.chipNs;
     ++runs;
+    if (runs % 2 == 0) bridge();
   }
+  ChipSim::ChipClock::onIs(false);
   std::filesystem::remove_all(runDir);
   if (!failure.empty()) {
     state.SkipWithError(failure.c_str());
     return;
   }
-  double const perS = double(kSources) * double(runs) / (roadNs * 1e-9);
+  double const macs = double(kSources) * double(runs);
+  double const perS = macs / (roadNs * 1e-9);
+  double const agentPerS = macs / ((roadNs - chipNs) * 1e-9);
   state.counters["learned/s"] = perS;
   state.counters["ratio_goal"] = kGoalPerS / perS;
   state.counters["goal_goal"] = 1;
-  state.counters["chip_learn_ms"] = chipNs / double(runs) * 1e-6;
+  state.counters["agent_learned/s"] = agentPerS;
+  state.counters["ratio_agent_goal"] = kGoalPerS / agentPerS;
+  state.counters["goal_agent_goal"] = 1;
+  state.counters["chip_ms"] = chipNs / double(runs) * 1e-6;
+  state.counters["chip_learn_ms"] = chipLearnNs / double(runs) * 1e-6;
+  state.counters["first_allocs/MAC"] = double(firstAllocs) / double(kSources);
+  if (runs > 1) state.counters["allocs/MAC"] = double(laterAllocs) / (double(kSources) * double(runs - 1));
   state.counters["first_ms"] = firstNs * 1e-6;
   if (runs > 1) state.counters["later_ms"] = (roadNs - firstNs) / double(runs - 1) * 1e-6;
-  if (perS < kGoalPerS) state.SetLabel("under the 1,000,000 learned MACs per second goal");
+  std::string label;
+  if (perS < kGoalPerS) label = "under the 1,000,000 learned MACs per second goal";
+  if (agentPerS < kGoalPerS)
+    label += std::string(label.empty() ? "" : "; ") + "the agent's share alone under it";
+  if (bridgeWhy.empty() && bridgeNs > 0) {
+    double const bridgePerS = double(bridgeLearned) / (bridgeNs * 1e-9);
+    state.counters["bridge_learned/s"] = bridgePerS;
+    state.counters["bridge_wall_learned/s"] = double(bridgeLearned) / (bridgeWallNs * 1e-9);
+    state.counters["bridge_learned_share"] = double(bridgeLearned) / macs;
+    state.counters["ratio_bridge"] = bridgePerS / agentPerS;
+  } else {
+    label += std::string(label.empty() ? "" : "; ") +
+             "the Linux bridge did not run: " + (bridgeWhy.empty() ? std::string("no burst") : bridgeWhy);
+  }
+  if (!label.empty()) state.SetLabel(label);
 }
-BENCHMARK(BM_LearnRoadTwoModules)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LearnRoadTwoModules)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,7 +11,7 @@
 // module 2 and in its shadow bitmap: queue manager, programmer, batches, command ring and the simulated
 // chip's S-channel inserts (their share is included).
 //
-// Counters: "cpu_s" (CPU seconds of the thread per download), "ratio_goal" (over the 0.3 s goal; above 1
+// Counters: "cpu_s" (CPU seconds of the thread per download), "ratio_goal" (over the 0.1 s goal; above 1
 // misses it), "goal_goal" (1), "entries/s". A run that misses the goal says so in its label.
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -43,7 +43,7 @@ namespace {
 
 constexpr std::uint32_t kModel = 2;
 constexpr std::uint32_t kPorts = 64;
-constexpr double kGoalS = 0.3;
+constexpr double kGoalS = 0.1;
 
 // Profiling of the timed part alone: with $KELDAL2_PERF_CTL naming a perf control FIFO (perf record
 // --control fifo:<ctl> -D -1), the timed part is bracketed by "enable" and "disable".
@@ -211,7 +211,7 @@ void BM_FullTableDownloadToNewModule(benchmark::State& state) {
   state.counters["ratio_goal"] = perDownload / kGoalS;
   state.counters["goal_goal"] = 1;
   state.counters["entries/s"] = double(entries) / perDownload;
-  if (perDownload > kGoalS) state.SetLabel("over the 0.3 s goal");
+  if (perDownload > kGoalS) state.SetLabel("over the 0.1 s goal");
 }
 BENCHMARK(BM_FullTableDownloadToNewModule)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 

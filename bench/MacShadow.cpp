@@ -5,7 +5,7 @@
 // front-panel interfaces, 64 VLANs) against the same process with an empty shadow; the heap in use split
 // between the record collection alone (filled with the same entries in the same run) and the indexes.
 // Counters: resident and heap bytes per entry, the records' and the indexes' heap bytes per entry, and the
-// ratio of the resident figure to the goal of 256 bytes per entry.
+// ratio of the resident figure to the goal of 128 bytes per entry.
 //
 // Flush: 100,000 learned entries on one port (among 20,000 on another), flushed by port through FlushSm on
 // the manual clock (every slice runs to the end of the walk's keys), the CPU time of all its slices
@@ -156,8 +156,9 @@ void BM_ShadowMemoryPerEntry(benchmark::State& state) {
   state.counters["heapBytesPerEntry"] = heapPerEntry;
   state.counters["recordHeapBytesPerEntry"] = recordHeapPerEntry;
   state.counters["indexHeapBytesPerEntry"] = heapPerEntry - recordHeapPerEntry;
-  state.counters["ratio_goal256"] = residentPerEntry / 256.0;
-  state.counters["goal_goal256"] = 1;
+  state.counters["ratio_goal128"] = residentPerEntry / 128.0;
+  state.counters["goal_goal128"] = 1;
+  if (residentPerEntry > 128.0) state.SetLabel("over the 128 bytes per entry goal");
 }
 BENCHMARK(BM_ShadowMemoryPerEntry)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -214,6 +215,7 @@ void BM_FlushByPort(benchmark::State& state) {
   state.counters["ratio_floor"] = flushSec / floorSec;
   state.counters["ratio_goal50ms"] = flushSec * 1e3 / double(runs) / 50.0;
   state.counters["goal_goal50ms"] = 1;
+  if (flushSec * 1e3 / double(runs) > 50.0) state.SetLabel("over the 50 ms goal");
 }
 BENCHMARK(BM_FlushByPort)->Unit(benchmark::kMillisecond);
 

@@ -2,7 +2,7 @@
 // the same fields, in the same run: a zeroed scratch entry, the key fields of a port-and-VLAN VLAN_XLATE
 // key (and of an EGR_VLAN_XLATE port-group key), then the packed key read back for hashing. Each
 // benchmark times both in turns and reports the ratio view / hand-written: the fixed view of the hot roads
-// (withView, goal: at most 1.5) and the runtime view (no goal). The chip type
+// (withView, goal: at most 1.5) and the runtime view (the same goal). The chip type
 // is read at run time, as the managers have it; the hand-written code knows the chip-type-0 positions at
 // compile time.
 #include <benchmark/benchmark.h>
@@ -139,7 +139,7 @@ void BM_IngressPortVlanKeyRuntimeView(benchmark::State& state) {
       [chipType](U32 i) {
         return runtimeViewKey<KeldaL2::VlanXlateEntry, IngressKey>(chipType, i, i >> 3, i * 7);
       },
-      0);
+      kGoal);
 }
 BENCHMARK(BM_IngressPortVlanKeyRuntimeView);
 
@@ -161,7 +161,7 @@ void BM_EgressPortGroupKeyRuntimeView(benchmark::State& state) {
       [chipType](U32 i) {
         return runtimeViewKey<KeldaL2::EgrVlanXlateEntry, EgressKey>(chipType, i, i * 7, i * 3);
       },
-      0);
+      kGoal);
 }
 BENCHMARK(BM_EgressPortGroupKeyRuntimeView);
 

@@ -6,6 +6,7 @@
 
 #include "Qit/Assert.h"
 #include "Qit/Trace.h"
+#include "chipsim/ChipClock.h"
 #include "chipsim/HostDma.h"
 
 namespace ChipSim {
@@ -247,6 +248,7 @@ SchanAccel::SchanResult Chip::errorAnswer(Request const& r, std::uint32_t failed
 
 SchanAccel::SchanResult Chip::schanExecute(std::uint32_t const* req, std::uint32_t reqWords,
                                            std::uint32_t* resp, std::uint32_t respWords) {
+  ChipClock::Scope const chipTime;
   ++messages_;
   Request r{headerOf(reqWords > 0 ? req[0] : 0), req, reqWords, resp, respWords};
   if (reqWords > 0) ++byOpcode_[r.header.opcode & 0x3fu];
@@ -271,6 +273,7 @@ SchanAccel::SchanResult Chip::schanExecute(std::uint32_t const* req, std::uint32
 }
 
 void Chip::schanAhead(std::uint32_t const* req, std::uint32_t reqWords) {
+  ChipClock::Scope const chipTime;
   if (reqWords < 2) return;
   Request const r{headerOf(req[0]), req, reqWords, nullptr, 0};
   Handler const& h = handlers_[r.header.opcode];

@@ -15,6 +15,7 @@
 #include "Qit/LargeMapping.h"
 #include "chip/KeldaL2L2ModFifoEntry.h"
 #include "chip/KeldaL2RawTypes.h"
+#include "chipsim/ChipClock.h"
 
 namespace ChipSim {
 
@@ -170,6 +171,7 @@ bool L2ModFifo::sendParts(iovec* parts, std::size_t count) {
 }
 
 std::uint32_t L2ModFifo::deliver() {
+  ChipClock::Scope const chipTime;
   std::uint32_t datagrams = 0;
   for (auto& [unit, u] : units_) {
     std::uint32_t const perBuffer = (bufferBytes - headerBytes) / u.recordBytes;

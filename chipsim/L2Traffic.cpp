@@ -10,6 +10,7 @@
 #include "chip/KeldaL2L2Entry.h"
 #include "chip/KeldaL2L2ModFifoEntry.h"
 #include "chip/KeldaL2MemRegParams.h"
+#include "chipsim/ChipClock.h"
 #include "chipsim/L2ModFifo.h"
 #include "chipsim/L2SourceHits.h"
 #include "chipsim/L2Table.h"
@@ -91,6 +92,7 @@ void L2Traffic::onTime() {
 // Forwards up to `frames` frames of the offer at the head; an offer done makes way for the next, which
 // runs at once when it has no rate.
 void L2Traffic::forward(std::uint64_t frames) {
+  ChipClock::Scope const chipTime;
   while (frames > 0 && !offers_.empty()) {
     Offer& o = offers_.front();
     std::uint64_t const n = std::min(frames, o.frames.count - o.done);

@@ -2,6 +2,8 @@
 
 A ratio is a counter named "ratio" or "ratio_<name>"; its goal, where it has one, is "goal" or
 "goal_<name>" of the same benchmark. Repetition aggregates are skipped; with repetitions the mean is used.
+A benchmark's label (what missed its goal, what could not run) is the row's note; its other counters (rates,
+times, counts, not the per-side "_ns" times) are listed under the table as its figures.
 """
 import glob
 import json
@@ -9,8 +11,12 @@ import os
 import sys
 
 
+FIGURE_SKIP = ("ratio", "goal")
+
+
 def rows(folder):
     found = []
+    figures = []
     for path in sorted(glob.glob(os.path.join(folder, "bench_*.json"))):
         with open(path) as f:
             data = json.load(f)
@@ -24,32 +30,49 @@ def rows(folder):
             if "error_occurred" in b and b["error_occurred"]:
                 found.append((program, b["run_name"], "error", None, None, b.get("error_message", "")))
                 continue
+            label = b.get("label", "")
             for key, value in b.items():
                 if key != "ratio" and not key.startswith("ratio_"):
                     continue
                 goal = b.get("goal" + key[len("ratio"):])
-                found.append((program, b["run_name"], key, value, goal, ""))
-    return found, cores
+                found.append((program, b["run_name"], key, value, goal, label))
+            shown = []
+            for key, value in b.items():
+                if key.startswith(FIGURE_SKIP) or key.endswith("_ns") or not isinstance(value, (int, float)):
+                    continue
+                if key in ("iterations", "real_time", "cpu_time", "repetitions", "repetition_index",
+                           "threads", "family_index", "per_family_instance_index"):
+                    continue
+                shown.append(f"{key} {value:.4g}")
+            if shown:
+                figures.append((program, b["run_name"], ", ".join(shown)))
+    return found, cores, figures
 
 
-def table(found, cores):
+def table(found, cores, figures):
     lines = [
-        "| program | benchmark | ratio | value | goal | holds |",
-        "|---|---|---|---:|---:|---|",
+        "| program | benchmark | ratio | value | goal | holds | note |",
+        "|---|---|---|---:|---:|---|---|",
     ]
-    for program, name, key, value, goal, error in found:
+    for program, name, key, value, goal, note in found:
         if key == "error":
-            lines.append(f"| {program} | {name} | error | | | {error} |")
+            lines.append(f"| {program} | {name} | error | | | | {note} |")
             continue
         holds = "" if goal is None else ("yes" if value <= goal else "no")
         goal_text = "" if goal is None else f"{goal:g}"
-        lines.append(f"| {program} | {name} | {key} | {value:.2f} | {goal_text} | {holds} |")
+        lines.append(f"| {program} | {name} | {key} | {value:.2f} | {goal_text} | {holds} | {note} |")
     lines.append("")
     lines.append(f"cores: {cores}")
+    if figures:
+        lines.append("")
+        lines.append("| program | benchmark | figures |")
+        lines.append("|---|---|---|")
+        for program, name, text in figures:
+            lines.append(f"| {program} | {name} | {text} |")
     return "\n".join(lines) + "\n"
 
 
-def figure(found, path):
+def figure(found, cores, path):
     import matplotlib
 
     matplotlib.use("Agg")
@@ -77,7 +100,7 @@ def figure(found, path):
     ax.invert_yaxis()
     ax.set_xscale("log")
     ax.set_xlabel("ratio (log scale); black bar: goal; green: within it, red: above it, grey: no goal")
-    ax.set_title("Benchmark ratios against their goals")
+    ax.set_title(f"Benchmark ratios against their goals ({cores} cores)")
     fig.tight_layout()
     fig.savefig(path, dpi=100)
     plt.close(fig)
@@ -85,11 +108,11 @@ def figure(found, path):
 
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "build/default/bench-results"
-    found, cores = rows(folder)
-    text = table(found, cores)
+    found, cores, figures = rows(folder)
+    text = table(found, cores, figures)
     with open(os.path.join(folder, "ratios.md"), "w") as f:
         f.write(text)
-    figure(found, os.path.join(folder, "ratios.png"))
+    figure(found, cores, os.path.join(folder, "ratios.png"))
     sys.stdout.write(text)
     return 1 if any(r[2] == "error" for r in found) else 0
 
