@@ -5,7 +5,9 @@
 //
 // Counters: macCmdsPerSec (MAC commands, each reaching every module, through the queue manager),
 // moduleCmdsPerSec (the module commands they made), ringCmdsPerSec (the batch-and-ring road's module
-// commands) and ratio (the queue road's time per module command over the ring road's).
+// commands) and ratio (the queue road's time per module command over the ring road's); on two modules
+// "ratio_goal" (2,000,000 MAC commands per second over macCmdsPerSec: above 1 misses the goal) and
+// "goal_goal" (1).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -29,6 +31,8 @@
 #include "types/KeldaL2xConversionUtil.h"
 
 namespace {
+
+constexpr double kGoalMacCmdsPerS = 2e6;
 
 constexpr std::uint32_t kModel = 2;
 constexpr std::uint32_t kMacs = 1024;  // MAC commands of each kind per iteration
@@ -195,6 +199,13 @@ void BM_MacCommandsThroughQueueManagerAndProgrammers(benchmark::State& state) {
   state.counters["moduleCmdsPerSec"] = benchmark::Counter(static_cast<double>(moduleCmds) * 1e9 / queueNs);
   state.counters["ringCmdsPerSec"] = benchmark::Counter(static_cast<double>(moduleCmds) * 1e9 / ringNs);
   state.counters["ratio"] = benchmark::Counter(queueNs / ringNs);
+  // The goal on two modules: at least 2,000,000 MAC commands per second through the queue.
+  if (modules == 2) {
+    double const perS = static_cast<double>(macCmds) * 1e9 / queueNs;
+    state.counters["ratio_goal"] = kGoalMacCmdsPerS / perS;
+    state.counters["goal_goal"] = 1;
+    if (perS < kGoalMacCmdsPerS) state.SetLabel("under the 2,000,000 MAC commands per second goal");
+  }
   mods.clear();
   helper.programmers.clear();
   helper.queueMgr = nullptr;

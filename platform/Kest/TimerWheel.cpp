@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Qit/Assert.h"
+#include "Qit/LoopSpares.h"
 
 namespace Kest {
 
@@ -14,6 +15,11 @@ Qit::Clock const* clockOf(Qit::ActivityConfig const* config, Qit::Clock const* c
   if (config) return config->clock();
   return Qit::activityManager()->clock();
 }
+
+// The armed set's nodes and a pass's due list are kept for reuse: arming a timer makes no allocation.
+using Armed = std::map<std::pair<Qit::Seconds, std::uint64_t>, TimerWheel::NotifieeConst*>;
+using ArmedNodes = Qit::MapNodePool<Armed>;
+using Due = std::pair<std::pair<Qit::Seconds, std::uint64_t>, TimerWheel::NotifieeConst*>;
 
 }  // namespace
 
@@ -63,20 +69,21 @@ void TimerWheel::fire() {
   Qit::Ptr<TimerWheel> hold = references() > 0 ? this : nullptr;
   Qit::Seconds const now = clock_->now();
   std::uint64_t const passStart = Qit::activityManager()->passStart();
-  std::vector<std::pair<std::pair<Qit::Seconds, std::uint64_t>, NotifieeConst*>> due;
+  std::vector<Due> due = Qit::SpareVector<Due>::take();
   for (auto it = armed_.begin(); it != armed_.end() && it->first.first <= now; ++it)
     if (it->first.second < passStart) due.emplace_back(it->first, it->second);
   for (auto& [key, timer] : due) {
     // Disarmed, re-armed or destroyed by an earlier handler: only the arming that was due fires.
     auto it = armed_.find(key);
     if (it == armed_.end() || it->second != timer) continue;
-    armed_.erase(it);
+    ArmedNodes::erase(armed_, it);
     timer->linked_ = false;
     timer->timeMin_ = Qit::infinity;
     if (timer->qitZombie() || !timer->hasNotificationActive()) continue;
     Qit::Ptr<NotifieeConst> holdTimer = timer->references() > 0 ? timer : nullptr;
     timer->onTime();
   }
+  Qit::SpareVector<Due>::give(std::move(due));
   rearm();
 }
 
@@ -110,7 +117,7 @@ void TimerWheel::NotifieeConst::link() {
   TimerWheel const* w = wheel();
   if (!w || timeMin_ == Qit::infinity || linked_) return;
   key_ = {timeMin_, Qit::activityManager()->armingNumber()};
-  w->armed_.emplace(key_, this);
+  ArmedNodes::insert(w->armed_, key_, this);
   linked_ = true;
   if (w->armed_.begin()->second == this) w->rearm();
 }
@@ -119,7 +126,7 @@ void TimerWheel::NotifieeConst::unlink() {
   if (!linked_) return;
   TimerWheel const* w = wheel();
   bool const wasFirst = w->armed_.begin()->second == this;
-  w->armed_.erase(key_);
+  ArmedNodes::erase(w->armed_, key_);
   linked_ = false;
   if (wasFirst) w->rearm();
 }

@@ -6,10 +6,18 @@
 
 #include "Qit/ActivityManager.h"
 #include "Qit/Assert.h"
+#include "Qit/LoopSpares.h"
 
 namespace Qit {
 
 constinit Clock* detail::loopClock = nullptr;
+
+namespace {
+// The armed set's nodes and a pass's due list are kept for reuse: arming a timer makes no allocation.
+using Armed = std::map<std::pair<Seconds, std::uint64_t>, Clock::NotifieeConst*>;
+using ArmedNodes = MapNodePool<Armed>;
+using Due = std::pair<std::pair<Seconds, std::uint64_t>, Clock::NotifieeConst*>;
+}  // namespace
 
 Seconds Clock::systemNow() {
   timespec ts;
@@ -44,7 +52,7 @@ Seconds Clock::nextTimeMin() const { return armed_.empty() ? infinity : armed_.b
 
 std::size_t Clock::fireDue(std::uint64_t passStart) {
   Seconds const t = now();
-  std::vector<std::pair<std::pair<Seconds, std::uint64_t>, NotifieeConst*>> due;
+  std::vector<Due> due = SpareVector<Due>::take();
   for (auto it = armed_.begin(); it != armed_.end() && it->first.first <= t; ++it)
     if (it->first.second < passStart) due.emplace_back(it->first, it->second);
   std::size_t fired = 0;
@@ -58,6 +66,7 @@ std::size_t Clock::fireDue(std::uint64_t passStart) {
     ++fired;
     timer->onTime();
   }
+  SpareVector<Due>::give(std::move(due));
   return fired;
 }
 
@@ -83,13 +92,13 @@ void Clock::NotifieeConst::timeMinChange(Seconds const& time) {
 void Clock::NotifieeConst::link() {
   if (!clock_ || timeMin_ == infinity || linked_) return;
   key_ = {timeMin_, activityManager()->armingNumber()};
-  clock_->armed_.emplace(key_, this);
+  ArmedNodes::insert(clock_->armed_, key_, this);
   linked_ = true;
 }
 
 void Clock::NotifieeConst::unlink() {
   if (!linked_) return;
-  clock_->armed_.erase(key_);
+  ArmedNodes::erase(clock_->armed_, key_);
   linked_ = false;
 }
 

@@ -134,8 +134,7 @@ void CmdRing::cleanup() {
   expiry_.timeMinIs(Qit::infinity);
   if (config_ && config_->ring_ == this) config_->ring_ = nullptr;
   // Release outside the containers: a batch's destructor may run code that looks at the ring.
-  std::deque<Qit::Ptr<SchanCmds>> queued;
-  queued.swap(queue_);
+  std::vector<Qit::Ptr<SchanCmds>> const queued = queue_.takeAll();
   // The dropped batches were handed to the ring: their commands stay counted.
   if (config_) {
     for (Qit::Ptr<SchanCmds> const& b : queued) config_->totalCmds_ += b->cmdCount();

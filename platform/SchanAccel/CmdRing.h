@@ -32,8 +32,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <iterator>
 #include <vector>
 
 #include "Qit/Clock.h"
@@ -117,10 +118,51 @@ class CmdRing : public Qit::PtrInterface, private Qit::Clock::NotifieeConst {
     CmdRing* ring_;
   };
 
+  // The queued batches, oldest first: a vector and the place of its head, so that appending at the tail and
+  // taking the head make no allocation once the vector has grown to the deepest queue (a double-ended
+  // queue allocates and frees a chunk every few dozen batches that pass).
+  class BatchQueue {
+   public:
+    using Items = std::vector<Qit::Ptr<SchanCmds>>;
+    bool empty() const { return head_ == items_.size(); }
+    std::size_t size() const { return items_.size() - head_; }
+    Qit::Ptr<SchanCmds>& front() { return items_[head_]; }
+    Items::iterator begin() { return items_.begin() + static_cast<std::ptrdiff_t>(head_); }
+    Items::iterator end() { return items_.end(); }
+    Items::const_iterator begin() const { return items_.begin() + static_cast<std::ptrdiff_t>(head_); }
+    Items::const_iterator end() const { return items_.end(); }
+    void push_back(Qit::Ptr<SchanCmds>&& batch) {
+      // The taken places go once they are half the vector: each batch is moved at most once more.
+      if (head_ >= 64 && head_ * 2 >= items_.size()) {
+        items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(head_));
+        head_ = 0;
+      }
+      items_.push_back(std::move(batch));
+    }
+    void pop_front() {
+      items_[head_++] = nullptr;
+      if (head_ == items_.size()) {
+        items_.clear();
+        head_ = 0;
+      }
+    }
+    // Every queued batch, oldest first; the queue is left empty.
+    Items takeAll() {
+      Items all(std::make_move_iterator(begin()), std::make_move_iterator(end()));
+      items_.clear();
+      head_ = 0;
+      return all;
+    }
+
+   private:
+    Items items_;
+    std::size_t head_ = 0;
+  };
+
   Qit::Ptr<CmdRingConfig> config_;
   Qit::Ptr<CmdRingStatus> status_;
   Qit::Ptr<SchanErrorInterpreter> interpreter_;
-  std::deque<Qit::Ptr<SchanCmds>> queue_;
+  BatchQueue queue_;
   std::vector<Lost> lost_;  // in the order they were lost
   std::uint32_t inFlightWords_ = 0;
   Qit::Seconds completionTimeout_;

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "Qit/Attributes.h"
+#include "Qit/BlockAlloc.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
 #include "Qit/Trace.h"
@@ -121,7 +122,9 @@ class MacKeyList {
 
  private:
   static constexpr std::size_t chunkKeys = 128;
-  struct Chunk {
+  // Cells of the class's blocks, not the heap: a burst of learns that adds chunks takes those an earlier
+  // table dropped.
+  struct Chunk : Qit::BlockAlloc<Chunk> {
     std::size_t count = 0;
     std::uint64_t keys[chunkKeys];
   };
