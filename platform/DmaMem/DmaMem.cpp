@@ -14,6 +14,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "Qit/LargeMapping.h"
 #include "Qit/LogHandle.h"
@@ -179,11 +181,12 @@ void* mapObject(std::string const& dir, std::string const& objName, std::uint32_
   return p;
 }
 
-Qit::LogHandle DMAMEM_REGISTRY_DAMAGED(
-    "DMAMEM_REGISTRY_DAMAGED", Qit::logError, "The DMA memory registry of namespace %s is damaged (%s)",
-    "The registry contradicts itself, so no block it names can be trusted: the namespace starts cold, its "
-    "blocks are removed and made again, zero-filled, when next asked for.",
-    Qit::NoActionRequired, 0.0, 1.0, 0);
+Qit::LogHandle DMAMEM_REGISTRY_DAMAGED("DMAMEM_REGISTRY_DAMAGED", Qit::logError,
+                                       "The DMA memory registry of namespace %s is damaged (%s)",
+                                       "The registry is missing, cut short or contradicts itself, so no "
+                                       "block it names can be trusted: the namespace starts cold, its "
+                                       "blocks are removed and made again, zero-filled, when next asked for.",
+                                       Qit::NoActionRequired, 0.0, 1.0, 0);
 
 Qit::LogHandle DMAMEM_BLOCK_DAMAGED(
     "DMAMEM_BLOCK_DAMAGED", Qit::logError, "The DMA memory block %s of namespace %s is damaged (%s)",
@@ -257,11 +260,11 @@ std::string damage(Registry const& reg) {
 
 void forgetAllMappings(Space* space);
 
-// Removes every block object of a namespace from the system, named by the registry or not (a damaged
-// registry may have lost the names of some): the objects "kdma.<ns>.<id>" of the system's shared memory
-// (or of the folder).
-void removeBlockObjects(std::string const& dir, std::string const& ns) {
+// The block objects of a namespace in the system, named by the registry or not (a damaged registry may have
+// lost the names of some): the objects "kdma.<ns>.<id>" of the system's shared memory (or of the folder).
+std::vector<std::string> blockObjects(std::string const& dir, std::string const& ns) {
   std::string const prefix = "kdma." + ns + ".";
+  std::vector<std::string> out;
   std::error_code ec;
   for (auto const& f : std::filesystem::directory_iterator(dir.empty() ? "/dev/shm" : dir, ec)) {
     std::string const file = f.path().filename().string();
@@ -269,8 +272,14 @@ void removeBlockObjects(std::string const& dir, std::string const& ns) {
     if (!std::all_of(file.begin() + static_cast<std::ptrdiff_t>(prefix.size()), file.end(),
                      [](char c) { return c >= '0' && c <= '9'; }))
       continue;  // the registry, or an object of a namespace whose name continues with '.'
-    unlinkObject(dir, (dir.empty() ? "/" : dir + "/") + file);
+    out.push_back((dir.empty() ? "/" : dir + "/") + file);
   }
+  return out;
+}
+
+// Removes every block object of a namespace from the system.
+void removeBlockObjects(std::string const& dir, std::string const& ns) {
+  for (std::string const& object : blockObjects(dir, ns)) unlinkObject(dir, object);
 }
 
 // Starts a damaged namespace cold (under the lock): every block object of the namespace is removed, every
@@ -386,6 +395,11 @@ class LockedSpace {
         reg->nextId = 1;
         reg->capacity = kCapacity;
         reg->magic = kMagic;
+        // A namespace's registry goes only after all of its blocks (dropNamespace), so blocks found without
+        // one mean the registry itself was removed: what they held can no longer be found, and saying so
+        // tells a warm start that found nothing from one whose state was lost.
+        if (std::size_t const left = blockObjects(space->dir, ns).size(); left > 0)
+          coldStart(ns, space, "missing, while " + std::to_string(left) + " of its block objects are left");
       } else if (reg->magic != 0 && (reg->magic != kMagic || reg->version != kVersion)) {
         QTRACE(th(), 0, "registry of namespace " << ns << " has an unknown layout");
         lock_.reset();

@@ -448,18 +448,31 @@ TEST_F(DmaMemTest, ABlockWhoseMemoryWentOrWasCutComesBackZeroFilledAtItsBusAddre
   }
 }
 
-// A registry cut short has lost records that cannot be told from free ones: the namespace starts cold with
-// the registry's log message, as for any other damage of it.
-TEST_F(DmaMemTest, ARegistryCutShortStartsTheNamespaceColdWithItsLogMessage) {
-  for (off_t cut : {off_t(100), off_t(2)}) {
-    SCOPED_TRACE(cut);
+// A registry cut short has lost records that cannot be told from free ones, and one removed has lost them
+// all: the namespace starts cold with the registry's log message, as for any other damage of it.
+TEST_F(DmaMemTest, ARegistryCutShortOrRemovedStartsTheNamespaceColdWithItsLogMessage) {
+  std::string const reg = "/dev/shm/kdma." + ns_ + ".reg";
+  struct Case {
+    char const* name;
+    std::function<int()> damage;
+  } const cases[] = {
+      {"cut to 100 bytes", [&] { return truncate(reg.c_str(), 100); }},
+      {"cut to 2 bytes", [&] { return truncate(reg.c_str(), 2); }},
+      {"cut to 0 bytes", [&] { return truncate(reg.c_str(), 0); }},
+      {"removed", [&] { return unlink(reg.c_str()); }},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
     DmaMem::dropNamespace(ns_);
     ASSERT_NE(dmamem_alloc_func("KeldaL2-HwMacTblShadow", 8468, "t"), 0u);
     std::memset(dmamem_map("KeldaL2-HwMacTblShadow", 1, 0, 0), 0x5a, 8468);
-    ASSERT_EQ(truncate(("/dev/shm/kdma." + ns_ + ".reg").c_str(), cut), 0);
+    ASSERT_EQ(c.damage(), 0);
     EXPECT_EQ(
         runHelperWith({"--fresh", ns_, "KeldaL2-HwMacTblShadow", "8468", "0", "DMAMEM_REGISTRY_DAMAGED"}), 0);
   }
+  // A namespace that never had blocks starts quietly.
+  DmaMem::dropNamespace(ns_);
+  EXPECT_EQ(runHelperWith({"--fresh", ns_, "KeldaL2-HwMacTblShadow", "8468", "0", "-"}), 0);
 }
 
 TEST_F(DmaMemTest, ANamespaceIsClaimedByOneProcessAtATimeUntilItsHolderGoes) {

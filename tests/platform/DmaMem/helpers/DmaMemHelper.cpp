@@ -8,8 +8,8 @@
 // byte of block i. Exit status: 0 all good, 2 bad arguments, 3 an allocation failed, 4 no mapping.
 //   dmamem_helper --fresh <namespace> <name> <bytes> <expected bus address, or 0 for any> <log message>
 // finds a block whose memory or registry was damaged: it must come back zero-filled (at the bus address
-// given), with that one log message. Exit status: 0 all good, 3 wrong bus address, 4 no mapping, 5 not
-// zero, 6 not that log message.
+// given), with that one log message ("-": with none). Exit status: 0 all good, 3 wrong bus address, 4 no
+// mapping, 5 not zero, 6 not that log message.
 //   dmamem_helper --claim <namespace>
 // claims the namespace, printing the reason of a refusal. Exit status: 0 claimed, 6 refused.
 #include <cstdint>
@@ -35,6 +35,7 @@ int fresh(int argc, char** argv) {
   for (std::uint32_t i = 0; i < bytes; ++i) {
     if (p[i] != 0) return 5;
   }
+  if (std::string(argv[6]) == "-") return logs.records.empty() ? 0 : 6;
   if (logs.records.size() != 1 || logs.records[0].name != argv[6]) return 6;
   return 0;
 }
