@@ -5,16 +5,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <iomanip>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "ChipFaults.h"
 #include "DmaMem/DmaMem.h"
@@ -153,6 +157,17 @@ class RunFolderScope {
   std::string previousFifoDir_;
 };
 
+// A span of real time as the run's lines give it ("30 s", "0.52 s").
+std::string seconds(double s) {
+  std::ostringstream o;
+  if (s == std::floor(s) && s < 1e15)
+    o << static_cast<long long>(s);
+  else
+    o << std::fixed << std::setprecision(2) << s;
+  o << " s";
+  return o.str();
+}
+
 // The run's claim of its DMA namespace (in its folder), held while the run lasts; the system releases it
 // too when the process ends. A namespace this process held before the run stays held.
 class NamespaceClaim {
@@ -163,10 +178,17 @@ class NamespaceClaim {
   ~NamespaceClaim() {
     if (taken_) DmaMem::releaseNamespace();
   }
-  bool take(std::string* why) {
+  // Tries again every 20 ms for up to `wait` seconds of real time while another process holds it; `waiting`
+  // hears the first refusal's reason when it waits.
+  bool take(std::string* why, double wait, std::function<void(std::string const&)> const& waiting) {
     if (DmaMem::namespaceClaimed()) return true;
-    taken_ = DmaMem::claimNamespace(why);
-    return taken_;
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wait);
+    for (bool first = true;; first = false) {
+      taken_ = DmaMem::claimNamespace(why);
+      if (taken_ || std::chrono::steady_clock::now() >= deadline) return taken_;
+      if (first) waiting(*why);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
 
  private:
@@ -835,10 +857,26 @@ RunResult Harness::run(Scenario const& scenario) {
     return r.result;
   }
   NamespaceClaim claim;
-  if (std::string why; !claim.take(&why)) {
-    line(r, "failed", why + "; this run was refused and changed nothing");
+  double const wait = options_.namespaceWait >= 0 ? options_.namespaceWait
+                      : options_.warm             ? HarnessOptions::warmNamespaceWait
+                                                  : 0;
+  auto const asked = std::chrono::steady_clock::now();
+  bool waited = false;
+  auto waiting = [&](std::string const& held) {
+    waited = true;
+    line(r, "ok", held + "; waiting up to " + seconds(wait) + " for it to end");
+    if (report_) report_->flush();
+  };
+  if (std::string why; !claim.take(&why, wait, waiting)) {
+    line(r, "failed",
+         why + (waited ? "; after waiting " + seconds(wait) + " this run" : "; this run") +
+             " was refused and changed nothing");
     if (report_) report_->summary(r.result);
     return r.result;
+  }
+  if (waited) {
+    std::chrono::duration<double> const took = std::chrono::steady_clock::now() - asked;
+    line(r, "ok", "DMA namespace " + DmaMem::currentNamespace() + " claimed after " + seconds(took.count()));
   }
   if (!options_.runDir.empty()) {
     if (!options_.warm) folder.removeTraceFiles();

@@ -47,6 +47,11 @@ struct HarnessOptions {
   // The run's folder, which holds its DMA memory and trace file; empty: the process's settings (shared
   // memory, the trace file's own folder).
   std::string runDir;
+  // How long, in seconds of real time, the run waits for another process to give up the DMA namespace
+  // before it is refused. Below 0: a warm run waits `warmNamespaceWait` (the new process of a fast upgrade
+  // starts while the old one is still ending), any other run is refused at once.
+  double namespaceWait = -1;
+  static constexpr double warmNamespaceWait = 30;
 };
 
 class Harness {

@@ -39,6 +39,11 @@ class Report {
   // the file, line, column, path, what was found and what was expected, "exitStatus": 2).
   void refused(ScenarioError const& e);
   void summary(RunResult const& result);
+  // Writes out what is buffered: a run about to wait says so at once.
+  void flush() {
+    out_.flush();
+    err_.flush();
+  }
 
  private:
   void clearProgress();

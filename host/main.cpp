@@ -1,7 +1,7 @@
 // keldal2-host: plays the host driver agent around the plug-in on simulated chips.
 //
-//   keldal2-host [--plugin PATH] [--run-dir DIR] [--warm] [--dma-namespace NAME] [--quiet | --json]
-//                [SCENARIO.json]
+//   keldal2-host [--plugin PATH] [--run-dir DIR] [--warm] [--dma-namespace NAME] [--namespace-wait SECONDS]
+//                [--quiet | --json] [SCENARIO.json]
 //
 // Everything it needs is found from where the program lies, so that the build tree and an installed tree
 // both run: the plug-in beside it (<bin>/../lib/libKeldaL2.so, or $KELDAL2_PLUGIN), the default scenario
@@ -59,13 +59,17 @@ std::string defaultRunDir(std::string const& bin) {
 
 void usage(std::ostream& os) {
   os << "usage: keldal2-host [--plugin PATH] [--run-dir DIR] [--warm] [--dma-namespace NAME] "
-        "[--quiet | --json] [SCENARIO.json]\n"
+        "[--namespace-wait SECONDS] [--quiet | --json] [SCENARIO.json]\n"
         "  --plugin PATH         the plug-in library (default: $KELDAL2_PLUGIN, or ../lib/libKeldaL2.so\n"
         "                        beside this program)\n"
         "  --run-dir DIR         the folder for the run's trace file and DMA memory (default:\n"
         "                        $KELDAL2_RUN_DIR, the build folder's run/, $XDG_RUNTIME_DIR/keldal2-host)\n"
         "  --warm                start warm: keep the DMA memory and chips an earlier run left\n"
         "  --dma-namespace NAME  the DMA memory namespace (default: $KELDA_DMAMEM_NAMESPACE or \"default\")\n"
+        "  --namespace-wait SECONDS\n"
+        "                        how long to wait for another process to give up the DMA namespace before\n"
+        "                        the run is refused, 0 to 3600 (default: 30 with --warm, as after a fast\n"
+        "                        upgrade, else 0)\n"
         "  --quiet               print nothing but failures\n"
         "  --json                print only a machine-readable summary\n"
         "  SCENARIO.json         the scenario to play (default: scenarios/default.json)\n"
@@ -99,6 +103,15 @@ int main(int argc, char** argv) {
       options.warm = true;
     } else if (arg == "--dma-namespace") {
       options.dmaNamespace = value("--dma-namespace");
+    } else if (arg == "--namespace-wait") {
+      std::string const text = value("--namespace-wait");
+      char* end = nullptr;
+      double const wait = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end != '\0' || !(wait >= 0 && wait <= 3600)) {
+        std::cerr << "keldal2-host: --namespace-wait needs seconds from 0 to 3600, not \"" << text << "\"\n";
+        return 2;
+      }
+      options.namespaceWait = wait;
     } else if (arg == "--quiet") {
       quiet = true;
     } else if (arg == "--json") {

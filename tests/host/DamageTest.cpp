@@ -51,10 +51,10 @@ class Damage : public ::testing::Test {
     std::ofstream(path) << text;
     return path;
   }
-  std::string command(std::string const& args, std::string const& tag) const {
+  std::string command(std::string const& args, std::string const& tag, bool quiet = true) const {
     return std::string("BLINKLOG_DISABLE=1 '") + KELDAL2_HOST_PATH + "' --run-dir '" + run_ +
-           "' --dma-namespace " + ns_ + " --quiet " + args + " >'" + dir_ + "/" + tag + ".out' 2>'" + dir_ +
-           "/" + tag + ".err'";
+           "' --dma-namespace " + ns_ + (quiet ? " --quiet " : " ") + args + " >'" + dir_ + "/" + tag +
+           ".out' 2>'" + dir_ + "/" + tag + ".err'";
   }
   Ran collect(int raw, std::string const& tag) const {
     Ran r;
@@ -155,6 +155,9 @@ TEST_F(Damage, aWarmStartOnDamagedStateLogsEachDamageAndSoftwareAndChipsAgreeOnW
       {"registry cut to 100 bytes",
        [](Damage& t) { ASSERT_EQ(truncate((t.run_ + "/kdma." + t.ns_ + ".reg").c_str(), 100), 0); },
        "DMAMEM_REGISTRY_DAMAGED", false},
+      {"registry removed",
+       [](Damage& t) { ASSERT_EQ(unlink((t.run_ + "/kdma." + t.ns_ + ".reg").c_str()), 0); },
+       "DMAMEM_REGISTRY_DAMAGED", false},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
@@ -215,6 +218,73 @@ TEST_F(Damage, aSecondProcessOnTheSameNamespaceIsRefusedWhileTheFirstGoesOn) {
   ASSERT_EQ(waitpid(first, &status, 0), first);
   Ran firstRan = collect(status, "first");
   EXPECT_EQ(firstRan.status, 0) << firstRan.out << firstRan.err;
+}
+
+// This test process in the run's DMA folder and namespace while it lives, then back where it was.
+class InRunNamespace {
+ public:
+  InRunNamespace(std::string const& dir, std::string const& ns)
+      : dir_(DmaMem::directory()), ns_(DmaMem::currentNamespace()) {
+    DmaMem::directoryIs(dir);
+    DmaMem::namespaceIs(ns);
+  }
+  ~InRunNamespace() {
+    DmaMem::releaseNamespace();
+    DmaMem::directoryIs(dir_);
+    DmaMem::namespaceIs(ns_);
+  }
+  InRunNamespace(InRunNamespace const&) = delete;
+  InRunNamespace& operator=(InRunNamespace const&) = delete;
+
+ private:
+  std::string dir_;
+  std::string ns_;
+};
+
+// The new process of a fast upgrade starts warm while the old one is still ending: it waits for the
+// namespace, boundedly. This test process holds the namespace in the old one's place.
+TEST_F(Damage, aWarmStartWaitsBoundedlyForTheProcessHoldingItsNamespace) {
+  std::string const first = file("first.json", std::string("{") + kChips + R"(,
+  "steps": [
+    {"advance": 1},
+    {"traffic": {"module": 0, "port": 1, "vlan": 10, "src": "00:1c:73:00:10:00", "count": 5, "sources": 5}},
+    {"advance": 3}]})");
+  std::string const second = file("second.json", std::string("{") + kChips + R"(,
+  "steps": [{"advance": 3}, {"expect": {"agent": "active", "macsKept": true, "macTablesAgree": true}}]})");
+  Ran cold = host("'" + first + "'");
+  ASSERT_EQ(cold.status, 0) << cold.out << cold.err;
+
+  InRunNamespace in(run_, ns_);
+  std::string why;
+  ASSERT_TRUE(DmaMem::claimNamespace(&why)) << why;
+  std::string const held = "DMA namespace " + ns_ + " in " + run_ +
+                           " is in use by another process (process " + std::to_string(getpid()) + ")";
+
+  // Held past the wait: refused, naming the holder and the wait.
+  Ran refused = host("--warm --namespace-wait 0.3 '" + second + "'");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find(held + "; after waiting 0.30 s this run was refused and changed nothing"),
+            std::string::npos)
+      << refused.out << refused.err;
+
+  // Given up within the wait: the warm start goes on from what the first left.
+  pid_t waiter = fork();
+  if (waiter == 0) {
+    execl("/bin/sh", "sh", "-c", command("--warm '" + second + "'", "waiter", false).c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Given up once the waiter says it waits.
+  for (int i = 0; i < 3000 && readFile(dir_ + "/waiter.out").find("waiting up to") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  DmaMem::releaseNamespace();
+  int status = 0;
+  ASSERT_EQ(waitpid(waiter, &status, 0), waiter);
+  Ran ran = collect(status, "waiter");
+  EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+  EXPECT_NE(ran.out.find(held + "; waiting up to 30 s for it to end"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("DMA namespace " + ns_ + " claimed after "), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("warm start, "), std::string::npos) << ran.out;
 }
 
 }  // namespace
