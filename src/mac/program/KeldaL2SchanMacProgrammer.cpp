@@ -798,9 +798,9 @@ Ozo::MacProgramStatus KeldaSchanMacProgrammer::flush(MacCmdPtr const& cmd) {
   return Ozo::macProgramInProgress;
 }
 
-void KeldaSchanMacProgrammer::doBulkOperation(std::uint32_t reg, std::uint8_t const* matchData,
-                                              std::uint8_t const* matchMask, std::uint8_t const* replaceData,
-                                              std::uint8_t const* replaceMask,
+void KeldaSchanMacProgrammer::doBulkOperation(std::uint32_t reg, std::uint8_t const* matchMask,
+                                              std::uint8_t const* matchData, std::uint8_t const* replaceMask,
+                                              std::uint8_t const* replaceData,
                                               SchanAccel::Fapmask const& fapmask,
                                               std::uint64_t const& transactionId, MacCmdPtr const& macCmd) {
   QTRACE(macTrace(), 8, "doBulkOperation");
@@ -820,11 +820,11 @@ void KeldaSchanMacProgrammer::doBulkOperation(std::uint32_t reg, std::uint8_t co
   L2MemRegParam::PtrConst const bulkMatchParam = L2MemRegInfo::memRegParam(chipModel(), l2BulkMatchMask);
   QIT_ASSERT(bulkMatchParam);
   std::uint32_t const n = 4u * bulkMatchParam->entryWords();
-  imageWrite(l2BulkMatchMask, matchData, n);
-  imageWrite(l2BulkMatchData, matchMask, n);
-  if (replaceData != nullptr) {
-    imageWrite(l2BulkReplaceMask, replaceData, n);
-    imageWrite(l2BulkReplaceData, replaceMask, n);
+  imageWrite(l2BulkMatchMask, matchMask, n);
+  imageWrite(l2BulkMatchData, matchData, n);
+  if (replaceMask != nullptr) {
+    imageWrite(l2BulkReplaceMask, replaceMask, n);
+    imageWrite(l2BulkReplaceData, replaceData, n);
   }
   L2BulkControlReg r(chipType(), reinterpret_cast<std::uint8_t*>(&reg), 4, false, 0);
   r.startIs(1);

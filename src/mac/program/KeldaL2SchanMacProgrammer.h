@@ -283,12 +283,12 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
 
   // ---- flushes through the L2 bulk engine ----
   virtual Ozo::MacProgramStatus flush(MacCmdPtr const& cmd);
-  // Queues one bulk-engine batch: the match images (mask into the match mask memory, data into the match
-  // data memory; the argument names are the other way round), the replace images when `replaceData` is
-  // given, and the L2_BULK_CONTROL value with `start` and the walk's size.
-  virtual void doBulkOperation(std::uint32_t reg, std::uint8_t const* matchData,
-                               std::uint8_t const* matchMask, std::uint8_t const* replaceData,
-                               std::uint8_t const* replaceMask, SchanAccel::Fapmask const& fapmask,
+  // Queues one bulk-engine batch: the match images (the mask into the match mask memory, the data into the
+  // match data memory), the replace images likewise when `replaceMask` is given, and the L2_BULK_CONTROL
+  // value with `start` and the walk's size.
+  virtual void doBulkOperation(std::uint32_t reg, std::uint8_t const* matchMask,
+                               std::uint8_t const* matchData, std::uint8_t const* replaceMask,
+                               std::uint8_t const* replaceData, SchanAccel::Fapmask const& fapmask,
                                std::uint64_t const& transactionId, MacCmdPtr const& macCmd);
 
   // ---- the aging sweep and the read of unconfirmed entries ----
