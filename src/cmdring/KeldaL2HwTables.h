@@ -18,6 +18,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "AsicUtils/AsicTypes.h"
 #include "Qit/Attributes.h"
@@ -33,6 +35,25 @@ namespace KeldaL2 {
 
 // The trace facility of the shadows ("KeldaL2HwTable").
 Qit::TraceHandle& hwTableTrace();
+
+// One field of an entry form as its shadow treats it: set by the form's writer (`written`), its place in the
+// order of the form's entry check (`checkAt`, from 1; 0: not compared) with the check's failure text,
+// read back by the form's read-back (`returned`); `why` says why a field is not compared or not read back.
+// A marker that the view sets and the check compares, and a comparison of no field of its own, are rows too.
+struct HwTableField {
+  char const* field;
+  bool written;
+  int checkAt;
+  char const* text;
+  bool returned;
+  char const* why;
+};
+
+// The fields of an entry form, in the order in which its writer sets them, as the writer, the entry check and
+// the read-back run them: "sourceVp", "vfi", "egrVfi", "vlanXlate", "vlanXlateVxlanDip", "egrVlanXlate",
+// "egrVlanXlateDvp", "egrVlanXlateVxlanVfi", "egrVlanXlateDvpVfi", "ingVtap", "egrVtap"; none for any other
+// name.
+std::vector<HwTableField> hwTableFields(std::string_view form);
 
 // SOURCE_VP: one image for all attached chips.
 class SourceVpHwTable : public SourceVpShadowTable {
