@@ -711,7 +711,7 @@ void verifyCleared(KeldaCentral::HwTableBase const& t, std::uint32_t entryId) {
 
 // The write of a record: the entry cleared, then (unless a deletion) a new view laid over it and the rows
 // written, the fixed view of the column where `View` has one (the entries the VLAN translation managers
-// write most). Returns the cleared entry's bytes.
+// write most).
 template <class View, class Rows, class Param>
 void writeEntry(KeldaCentral::HwTableBase const& t, std::uint32_t entryId, Param const& p, Rows const& rows) {
   std::uint8_t* e = clearedEntry(t, entryId);
