@@ -4,9 +4,9 @@
 // aggregate of all chips of the system (does the system forward through VFIs, support VXLAN, VLAN
 // translation, sub-interfaces, flex counters); `chip(chipInfo)` is the record of one chip, found by
 // `ChipInfo` equality (VXLAN support of that chip, its VLAN translation table, its S-channel header version,
-// its ports per chip). A chip without a record of its own reads as a record with every flag clear and
-// every number 0, so a lookup never fails. Besides the chip records the record holds system-wide flags
-// (the recirculation channel).
+// its ports per chip, its egress port groups). A chip without a record of its own reads as a record with
+// every flag clear and every number 0, so a lookup never fails. Besides the chip records the record holds
+// system-wide flags (the recirculation channel).
 //
 // On a real switch the host derives all of this from the chips found; here a test or a scenario sets it
 // (`aggrChip()->vxlanSupportedIs(true)`, `chipIs(info)->hverIs(4)`) and `reset()` clears it again.
@@ -45,6 +45,12 @@ class ChipAttributes {
   void hverIs(std::uint8_t v) { hver_ = v; }
   std::uint32_t portsPerChip() const { return portsPerChip_; }
   void portsPerChipIs(std::uint32_t v) { portsPerChip_ = v; }
+  // The chip keys its egress port translations by port group (a small id per port of a module) rather
+  // than by port number, with ids 1 to `portGroupLimit` (an 8-bit number).
+  bool portGroups() const { return portGroups_; }
+  void portGroupsIs(bool v) { portGroups_ = v; }
+  std::uint8_t portGroupLimit() const { return portGroupLimit_; }
+  void portGroupLimitIs(std::uint8_t v) { portGroupLimit_ = v; }
 
  private:
   bool vfiForwarding_ = false;
@@ -56,6 +62,8 @@ class ChipAttributes {
   bool flexCounterSupported_ = false;
   std::uint8_t hver_ = 0;
   std::uint32_t portsPerChip_ = 0;
+  bool portGroups_ = false;
+  std::uint8_t portGroupLimit_ = 0;
 };
 
 class KeldaAttributes {

@@ -3,9 +3,9 @@
 // The host reports a chip model number per chip module. Whatever depends on the model itself reads its
 // column here: the chip type (by which every chip format and the memory catalogue are laid out, see
 // `getChipType`), the family name people see, the size of one L2 modification FIFO record, whether the
-// FIFO decode knows the model's records and L2 entries, and the family of MAC table programmer. A model
-// without a row is not supported: the agent stops on it (`getChipType`), the host harness refuses it, the
-// simulated chip has no FIFO for it.
+// FIFO decode knows the model's records and L2 entries, the family of MAC table programmer, and how the
+// VLAN translation keys are hashed. A model without a row is not supported: the agent stops on it
+// (`getChipType`), the host harness refuses it, the simulated chip has no FIFO for it.
 //
 // To add a column: a member of ChipModelRow with a default value, named in the rows that differ from it.
 // Rows are designated (".model = 7, ..."), so a row says which column each value is.
@@ -42,6 +42,11 @@ struct ChipModelRow {
   MacProgrammerFamily macProgrammer = MacProgrammerFamily::none;
   // The VLAN_XLATE key is hashed as read (88 bits) rather than shifted left by one (72 bits).
   bool vlanXlateKeyUnshifted = false;
+  // The left shift of a packed EGR_VLAN_XLATE key before it is hashed over 56 bits; -1: the model has no
+  // egress VLAN translation key (the unicast agent stops on it).
+  std::int8_t egrVlanXlateKeyShift = -1;
+  // The EGR_VLAN_XLATE key is hashed over 64 bits, shifted by 4 whatever egrVlanXlateKeyShift says.
+  bool egrVlanXlateKey64 = false;
 };
 
 inline constexpr ChipModelRow kChipModels[] = {
@@ -50,7 +55,8 @@ inline constexpr ChipModelRow kChipModels[] = {
      .family = "TitanChip",
      .fifoRecordBytes = 28,
      .fifoDecodable = true,
-     .macProgrammer = MacProgrammerFamily::t2},
+     .macProgrammer = MacProgrammerFamily::t2,
+     .egrVlanXlateKeyShift = 1},
     {.model = 3,
      .chipType = 0,
      .family = "TitanChip",
@@ -62,13 +68,15 @@ inline constexpr ChipModelRow kChipModels[] = {
      .family = "TitanChip",
      .fifoRecordBytes = 28,
      .fifoDecodable = true,
-     .macProgrammer = MacProgrammerFamily::t2},
+     .macProgrammer = MacProgrammerFamily::t2,
+     .egrVlanXlateKeyShift = 1},
     {.model = 5,
      .chipType = 4,
      .family = "TitanChip",
      .fifoRecordBytes = 28,
      .fifoDecodable = true,
-     .macProgrammer = MacProgrammerFamily::t2},
+     .macProgrammer = MacProgrammerFamily::t2,
+     .egrVlanXlateKeyShift = 0},
     {.model = 6, .chipType = 0, .family = "TitanChip", .fifoRecordBytes = 0, .fifoDecodable = false},
     {.model = 7,
      .chipType = 3,
@@ -82,14 +90,18 @@ inline constexpr ChipModelRow kChipModels[] = {
      .fifoRecordBytes = 28,
      .fifoDecodable = true,
      .macProgrammer = MacProgrammerFamily::torrent,
-     .vlanXlateKeyUnshifted = true},
+     .vlanXlateKeyUnshifted = true,
+     .egrVlanXlateKeyShift = 1,
+     .egrVlanXlateKey64 = true},
     {.model = 10,
      .chipType = 2,
      .family = "TorrentChip",
      .fifoRecordBytes = 28,
      .fifoDecodable = true,
      .macProgrammer = MacProgrammerFamily::torrent,
-     .vlanXlateKeyUnshifted = true},
+     .vlanXlateKeyUnshifted = true,
+     .egrVlanXlateKeyShift = 1,
+     .egrVlanXlateKey64 = true},
 };
 
 // Models are looked up by number in constant time: the FIFO decode asks per record.

@@ -4,6 +4,7 @@
 
 #include "Blinklog/Blinklog.h"
 #include "KeldaCentral/KeldaAttributes.h"
+#include "KeldaCentral/KeldaChipModels.h"
 #include "KeldaCommon/L2ModDmaDrv.h"
 #include "Qit/Assert.h"
 #include "Qit/Trace.h"
@@ -36,17 +37,8 @@ std::ostream& hex(std::ostream& os) { return os << std::hex; }
 
 // The egress VLAN translation key shift by the chip model of the manager's chip; -1 for a model without one.
 int keyShift(KeldaCentral::KeldaModel model) {
-  switch (model) {
-    case 2:
-    case 4:
-    case 8:
-    case 10:
-      return 1;
-    case 5:
-      return 0;
-    default:
-      return -1;
-  }
+  KeldaCentral::ChipModelRow const* row = KeldaCentral::chipModelRow(model);
+  return row ? row->egrVlanXlateKeyShift : -1;
 }
 
 }  // namespace
