@@ -414,6 +414,9 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   VlanXlateShowIf* vlanXlateShow() const override {
     return dynamic_cast<VlanXlateShowIf*>(vlanXlateManager().ptr());
   }
+  EgrVlanXlateShowIf* egrVlanXlateShow() const override {
+    return dynamic_cast<EgrVlanXlateShowIf*>(egrVlanXlateManager().ptr());
+  }
   void chipInfoIs(KeldaCentral::ChipInfo const& info) { chipInfo_ = info; }
   // The chip model of `chipInfo`; no storage of its own.
   KeldaCentral::KeldaModel fapType() const { return chipInfo_.chipModel; }

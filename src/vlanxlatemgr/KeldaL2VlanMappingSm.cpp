@@ -20,29 +20,32 @@ VlanMappingSm::VlanMappingSm(Qit::Ptr<Fcsd> const& acsd, Qit::Ptr<Qit::Clock con
                              Qit::Ptr<Bridging::VlanXlateStatusDir> const& vlanXlateStatusDir,
                              KeldaCentral::FeatureAgentBase* agent,
                              Qit::Ptr<PortVlanXlateConfigDir> const& portVlanXlateConfigDir,
-                             Qit::Ptr<EgrVlanXlateCollectionsIf> const& egrCollections,
+                             Qit::Ptr<EgrPortVlanXlateConfigDir> const& egrPortVlanXlateConfigDir,
                              Qit::Ptr<PortVlanXlateInverseConfigDir> const& inverseConfigDir,
-                             Qit::Ptr<PortVlanXlateStatusDir const> const& portVlanXlateStatusDir)
+                             Qit::Ptr<PortVlanXlateStatusDir const> const& portVlanXlateStatusDir,
+                             Qit::Ptr<EgrPortVlanXlateStatusDir const> const& egrPortVlanXlateStatusDir)
     : Ozo::VlanMappingSm(Qit::Ptr<Ozo::OzoCommonSmData>(acsd.ptr()), clock, bridgingConfig,
                          vlanXlateStatusDir),
       fcsd_(acsd),
       agent_(agent),
       portVlanXlateConfigDir_(portVlanXlateConfigDir),
-      egr_(egrCollections),
+      egrConfig_(egrPortVlanXlateConfigDir),
       inverse_(inverseConfigDir),
-      status_(portVlanXlateStatusDir) {}
+      status_(portVlanXlateStatusDir),
+      egrStatus_(egrPortVlanXlateStatusDir) {}
 
 Qit::Ptr<VlanMappingSm> VlanMappingSm::VlanMappingSmIs(
     Qit::Ptr<Fcsd> const& acsd, Qit::Ptr<Qit::Clock const> const& clock,
     Qit::Ptr<Bridging::Config const> const& bridgingConfig,
     Qit::Ptr<Bridging::VlanXlateStatusDir> const& vlanXlateStatusDir, KeldaCentral::FeatureAgentBase* agent,
     Qit::Ptr<PortVlanXlateConfigDir> const& portVlanXlateConfigDir,
-    Qit::Ptr<EgrVlanXlateCollectionsIf> const& egrCollections,
+    Qit::Ptr<EgrPortVlanXlateConfigDir> const& egrPortVlanXlateConfigDir,
     Qit::Ptr<PortVlanXlateInverseConfigDir> const& inverseConfigDir,
-    Qit::Ptr<PortVlanXlateStatusDir const> const& portVlanXlateStatusDir) {
-  Qit::Ptr<VlanMappingSm> const sm =
-      new VlanMappingSm(acsd, clock, bridgingConfig, vlanXlateStatusDir, agent, portVlanXlateConfigDir,
-                        egrCollections, inverseConfigDir, portVlanXlateStatusDir);
+    Qit::Ptr<PortVlanXlateStatusDir const> const& portVlanXlateStatusDir,
+    Qit::Ptr<EgrPortVlanXlateStatusDir const> const& egrPortVlanXlateStatusDir) {
+  Qit::Ptr<VlanMappingSm> const sm = new VlanMappingSm(
+      acsd, clock, bridgingConfig, vlanXlateStatusDir, agent, portVlanXlateConfigDir,
+      egrPortVlanXlateConfigDir, inverseConfigDir, portVlanXlateStatusDir, egrPortVlanXlateStatusDir);
   sm->hasNotificationActiveIs(true);
   return sm;
 }
@@ -163,20 +166,19 @@ OzoTypes::TableAddStatus VlanMappingSm::doAddEgressVlanMapping(Nexo::IntfId cons
     QTRACE(switchIntfSmTrace(), 5, intfId << " is part of a lag. Nothing to do.");
     return OzoTypes::tableAddSuccess;
   }
-  if (!egr_) {
+  if (!egrConfig_) {
     QTRACE(switchIntfSmTrace(), 3,
            "doAddEgressVlanMapping"
                << " no egress VLAN translation collections");
     return OzoTypes::tableAddNotReady;
   }
-  KeldaCentral::PortVlanKey egressKey(intfId, key.vlanId());
-  // The egress key's third field (the inner VLAN of an egress mapping) waits for the egress data model's
-  // key; the egress collections take it from there.
-  egr_->egrPortVlanXlateConfigIs(egressKey, outVlan, mapping.tunnel(), false);
+  KeldaCentral::PortVlanKey const egressKey(intfId, key.vlanId());
+  egrConfig_->egrPortVlanXlateConfigIs(EgrPortVlanXlateConfig(egressKey, outVlan, mapping.tunnel(), false));
   // The answer reports the write just made (the egress manager reacts inside it), not the status before it.
-  hwProgramStatusType status = vlanXlateSuccess;
-  if (!egr_->egrPortVlanXlateStatus(egressKey, status)) return OzoTypes::tableAddSuccess;
-  switch (status) {
+  EgrPortVlanXlateStatus const status =
+      egrStatus_ ? egrStatus_->egrPortVlanXlateStatus(egressKey) : EgrPortVlanXlateStatus();
+  if (!status) return OzoTypes::tableAddSuccess;
+  switch (status.hwProgramStatus()) {
     case vlanXlateFailure:
       return OzoTypes::tableAddHwFailure;
     case vlanXlateEgrPortToPgIdfull:
@@ -200,7 +202,7 @@ void VlanMappingSm::doDelEgressVlanMapping(Nexo::IntfId const& intfId, bool inLa
     QTRACE(switchIntfSmTrace(), 5, intfId << " is part of a lag. Nothing to do.");
     return;
   }
-  if (egr_) egr_->egrPortVlanXlateConfigDel(KeldaCentral::PortVlanKey(intfId, key.vlanId()));
+  if (egrConfig_) egrConfig_->egrPortVlanXlateConfigDel(KeldaCentral::PortVlanKey(intfId, key.vlanId()));
 }
 
 void VlanMappingSm::doInit() {

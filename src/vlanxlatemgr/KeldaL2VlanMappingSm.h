@@ -10,10 +10,7 @@
 // 0, 2 (failure) or 3 (no port group); 4 before initialization. A port-channel member (inLag) is programmed
 // through its port channel and answers 0. No chip is touched here.
 //
-// The egress collections belong to the egress VLAN translation data model; the machine reaches them
-// through `EgrVlanXlateCollectionsIf`. Without one the egress hooks write nothing and answer 4.
-//
-// Holds (counted) its five collections (owned by the unicast agent, which they outlive) and a plain
+// Holds (counted) its six collections (owned by the unicast agent, which they outlive) and a plain
 // pointer to the agent, which outlives it. Trace facility "KeldaL2SwitchIntfSm".
 #pragma once
 
@@ -22,21 +19,11 @@
 #include "Ozo/OzoVlanMachines.h"
 #include "Qit/Ptr.h"
 #include "Qit/QitType.h"
+#include "vlanxlate/KeldaL2EgrVlanXlateCollections.h"
 #include "vlanxlate/KeldaL2VlanXlateCollections.h"
 #include "vlanxlate/KeldaL2VlanXlateTypes.h"
 
 namespace KeldaL2 {
-
-// What the switchport mapping needs of the egress translation collections: write and remove one requested
-// egress translation, and read its status (false when the key has none).
-class EgrVlanXlateCollectionsIf : public Qit::PtrInterface {
- public:
-  virtual void egrPortVlanXlateConfigIs(KeldaCentral::PortVlanKey const& key, Bridging::VlanId outVlanId,
-                                        bool tunnel, bool dropTag) = 0;
-  virtual void egrPortVlanXlateConfigDel(KeldaCentral::PortVlanKey const& key) = 0;
-  virtual bool egrPortVlanXlateStatus(KeldaCentral::PortVlanKey const& key,
-                                      hwProgramStatusType& status) const = 0;
-};
 
 class VlanMappingSm : public Ozo::VlanMappingSm {
  public:
@@ -46,9 +33,10 @@ class VlanMappingSm : public Ozo::VlanMappingSm {
                 Qit::Ptr<Bridging::VlanXlateStatusDir> const& vlanXlateStatusDir,
                 KeldaCentral::FeatureAgentBase* agent,
                 Qit::Ptr<PortVlanXlateConfigDir> const& portVlanXlateConfigDir,
-                Qit::Ptr<EgrVlanXlateCollectionsIf> const& egrPortVlanXlateConfigDir,
+                Qit::Ptr<EgrPortVlanXlateConfigDir> const& egrPortVlanXlateConfigDir,
                 Qit::Ptr<PortVlanXlateInverseConfigDir> const& portVlanXlateInverseConfigDir,
-                Qit::Ptr<PortVlanXlateStatusDir const> const& portVlanXlateStatusDir);
+                Qit::Ptr<PortVlanXlateStatusDir const> const& portVlanXlateStatusDir,
+                Qit::Ptr<EgrPortVlanXlateStatusDir const> const& egrPortVlanXlateStatusDir);
   QIT_PLAIN_TYPE_RECORD()
   // Builds the machine and switches its notifications on.
   static Qit::Ptr<VlanMappingSm> VlanMappingSmIs(
@@ -56,16 +44,18 @@ class VlanMappingSm : public Ozo::VlanMappingSm {
       Qit::Ptr<Bridging::Config const> const& bridgingConfig,
       Qit::Ptr<Bridging::VlanXlateStatusDir> const& vlanXlateStatusDir, KeldaCentral::FeatureAgentBase* agent,
       Qit::Ptr<PortVlanXlateConfigDir> const& portVlanXlateConfigDir,
-      Qit::Ptr<EgrVlanXlateCollectionsIf> const& egrCollections,
+      Qit::Ptr<EgrPortVlanXlateConfigDir> const& egrPortVlanXlateConfigDir,
       Qit::Ptr<PortVlanXlateInverseConfigDir> const& inverseConfigDir,
-      Qit::Ptr<PortVlanXlateStatusDir const> const& portVlanXlateStatusDir);
+      Qit::Ptr<PortVlanXlateStatusDir const> const& portVlanXlateStatusDir,
+      Qit::Ptr<EgrPortVlanXlateStatusDir const> const& egrPortVlanXlateStatusDir);
 
   Qit::Ptr<Fcsd> fcsd() const { return fcsd_; }
   KeldaCentral::FeatureAgentBase* agent() const { return agent_; }
   Qit::Ptr<PortVlanXlateConfigDir> const& portVlanXlateConfigDir() const { return portVlanXlateConfigDir_; }
-  Qit::Ptr<EgrVlanXlateCollectionsIf> const& egrCollections() const { return egr_; }
+  Qit::Ptr<EgrPortVlanXlateConfigDir> const& egrPortVlanXlateConfigDir() const { return egrConfig_; }
   Qit::Ptr<PortVlanXlateInverseConfigDir> const& portVlanXlateInverseConfigDir() const { return inverse_; }
   Qit::Ptr<PortVlanXlateStatusDir const> const& portVlanXlateStatusDir() const { return status_; }
+  Qit::Ptr<EgrPortVlanXlateStatusDir const> const& egrPortVlanXlateStatusDir() const { return egrStatus_; }
 
   bool isPortReady(Nexo::IntfId const& intfId);
   bool portReady(Nexo::IntfId const& intfId) override { return isPortReady(intfId); }
@@ -90,9 +80,10 @@ class VlanMappingSm : public Ozo::VlanMappingSm {
   Qit::Ptr<Fcsd> fcsd_;
   KeldaCentral::FeatureAgentBase* agent_;
   Qit::Ptr<PortVlanXlateConfigDir> portVlanXlateConfigDir_;
-  Qit::Ptr<EgrVlanXlateCollectionsIf> egr_;
+  Qit::Ptr<EgrPortVlanXlateConfigDir> egrConfig_;
   Qit::Ptr<PortVlanXlateInverseConfigDir> inverse_;
   Qit::Ptr<PortVlanXlateStatusDir const> status_;
+  Qit::Ptr<EgrPortVlanXlateStatusDir const> egrStatus_;
 };
 
 }  // namespace KeldaL2

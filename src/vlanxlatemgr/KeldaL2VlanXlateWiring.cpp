@@ -1,12 +1,12 @@
-// The VLAN translation subsystem's entries in the unicast agent's factories: the ingress VLAN translation
-// manager, the tag-action profile manager (the agent's VTAP manager), the VLAN helper, the switch-interface
-// machine (the agent builds it only when the chips forward through VFIs) and the switchport VLAN mapping
-// machine. The agent holds the translation collections by their
-// entities; each is taken here as the type the manager and the machines use (a collection of another type
-// reads as none).
+// The VLAN translation subsystem's entries in the unicast agent's factories: the ingress and egress VLAN
+// translation managers, the tag-action profile manager (the agent's VTAP manager), the VLAN helper, the
+// switch-interface machine (the agent builds it only when the chips forward through VFIs) and the switchport
+// VLAN mapping machine. The agent holds the translation collections by their entities; each is taken here as
+// the type the managers and the machines use (a collection of another type reads as none).
 #include "Qit/ActivityManager.h"
 #include "unicast/KeldaL2UnicastAgent.h"
 #include "unicast/KeldaL2UnicastMachines.h"
+#include "vlanxlatemgr/KeldaL2EgrVlanXlateManager.h"
 #include "vlanxlatemgr/KeldaL2SwitchIntfSm.h"
 #include "vlanxlatemgr/KeldaL2VlanHelper.h"
 #include "vlanxlatemgr/KeldaL2VlanMappingSm.h"
@@ -56,6 +56,20 @@ class VlanMappingSmHolder : public UnicastFeatureSmIf {
         agent.vlanStatusDir(), as<VlanXlateSvpVlanStatusDir>(agent.vlanXlateSvpVlanStatusDir()), a.multichip);
   };
   f.vtap = &vtapManagerFactory;
+  f.egrVlanXlate = [](UnicastAgent const& agent,
+                      EgrVlanXlateManagerArgs const& a) -> Qit::Ptr<EgrVlanXlateManagerIf> {
+    return EgrVlanXlateManager::EgrVlanXlateManagerIs(
+        agent.fcsd(), a.tblSize, a.keyShift,
+        as<EgrVlanXlateVxlanVfiConfigDir>(agent.egrVlanXlateVxlanVfiConfigDir()),
+        as<EgrVlanXlateVxlanVfiStatusDir>(agent.egrVlanXlateVxlanVfiStatusDir()),
+        as<VlanXlateSvpConfigDir>(agent.vlanXlateSvpConfigDir()),
+        as<EgrPortVlanXlateConfigDir>(agent.egrPortVlanXlateConfigDir()),
+        as<EgrPortVlanXlateStatusDir>(agent.egrPortVlanXlateStatusDir()),
+        as<EgrVxlanVlanXlateStatusDir>(agent.egrVxlanVlanXlateStatusDir()), agent.vlanStatusDir(),
+        as<EgrVlanXlateDvpVlanStatusDir>(agent.egrVlanXlateDvpVlanStatusDir()),
+        as<Kelda::KeldaPortToPgId>(agent.egrPortToPgId()), as<VlanSvpConfigDir>(agent.vlanSvpConfigDir()),
+        as<VlanSvpStatusDir>(agent.vlanSvpStatusDir()), a.multichip);
+  };
   unicastManagerFactoriesIs(f);
   return true;
 }();
@@ -71,13 +85,14 @@ class VlanMappingSmHolder : public UnicastFeatureSmIf {
   };
   f.vlanHelper = [](UnicastAgent&, Qit::Name const& name) -> HostRecord { return vlanHelperFactory(name); };
   f.vlanMapping = [](UnicastAgent& agent, VlanMappingSmArgs const& a) -> Qit::Ptr<UnicastFeatureSmIf> {
-    // The egress collections come with the egress data model; until then the egress hooks answer 4.
-    Qit::Ptr<VlanMappingSm> const sm = VlanMappingSm::VlanMappingSmIs(
-        agent.fcsd(), a.clock, agent.bridgingConfig(),
-        as<Bridging::VlanXlateStatusDir>(agent.vlanXlateStatusDir()), &agent,
-        as<PortVlanXlateConfigDir>(a.portVlanXlateConfigDir), Qit::Ptr<EgrVlanXlateCollectionsIf>(),
-        as<PortVlanXlateInverseConfigDir>(a.portVlanXlateInverseConfigDir),
-        as<PortVlanXlateStatusDir const>(a.portVlanXlateStatusDir));
+    Qit::Ptr<VlanMappingSm> const sm =
+        VlanMappingSm::VlanMappingSmIs(agent.fcsd(), a.clock, agent.bridgingConfig(),
+                                       as<Bridging::VlanXlateStatusDir>(agent.vlanXlateStatusDir()), &agent,
+                                       as<PortVlanXlateConfigDir>(a.portVlanXlateConfigDir),
+                                       as<EgrPortVlanXlateConfigDir>(a.egrPortVlanXlateConfigDir),
+                                       as<PortVlanXlateInverseConfigDir>(a.portVlanXlateInverseConfigDir),
+                                       as<PortVlanXlateStatusDir const>(a.portVlanXlateStatusDir),
+                                       as<EgrPortVlanXlateStatusDir const>(a.egrPortVlanXlateStatusDir));
     return new VlanMappingSmHolder(sm);
   };
   unicastMachineFactoriesIs(f);

@@ -1,9 +1,10 @@
-// The switchport VLAN mapping machine: ingress mappings become port VLAN translation records and inverse
-// sets, answered from the ingress manager's status as the write left it; the refusals before
+// The switchport VLAN mapping machine: ingress and egress mappings become translation records (and, ingress,
+// inverse sets), answered from the managers' status as the write left it; the refusals before
 // initialization, for port-channel members and for a translated VLAN out of range.
 #include <gtest/gtest.h>
 
 #include "Qit/Exception.h"
+#include "src/vlanxlatemgr/helpers/EgrManagerWorld.h"
 #include "src/vlanxlatemgr/helpers/ManagerWorld.h"
 #include "vlanxlatemgr/KeldaL2VlanMappingSm.h"
 
@@ -16,8 +17,9 @@ struct MappingWorld : World {
   MappingWorld() : World(2, {3}) {
     sm = KeldaL2::VlanMappingSm::VlanMappingSmIs(
         fcsd, Qit::Ptr<Qit::Clock const>(Qit::activityManager()->clock()), Qit::Ptr<Bridging::Config const>(),
-        statusDir, nullptr, config, Qit::Ptr<KeldaL2::EgrVlanXlateCollectionsIf>(), inverse,
-        Qit::Ptr<KeldaL2::PortVlanXlateStatusDir const>(status));
+        statusDir, nullptr, config, Qit::Ptr<KeldaL2::EgrPortVlanXlateConfigDir>(), inverse,
+        Qit::Ptr<KeldaL2::PortVlanXlateStatusDir const>(status),
+        Qit::Ptr<KeldaL2::EgrPortVlanXlateStatusDir const>());
   }
   OzoTypes::TableAddStatus add(char const* intf, std::uint16_t vlan, std::uint16_t to, bool inLag = false,
                                bool tunnel = false) {
@@ -94,6 +96,43 @@ TEST(VlanMappingSm, refusesOutOfRangeVlansAndUnreadyPortsAndAnswersEgressWithout
   m.vlanIdIs(20);
   EXPECT_EQ(w.sm->doAddEgressVlanMapping(Nexo::IntfId("Port-Channel1"), false, k, m, false),
             OzoTypes::tableAddNotReady);
+}
+
+TEST(VlanMappingSm, anEgressMappingWritesItsRecordAndAnswersFromThePlacementAfterIt) {
+  EgrVlanXlateTest::World w(5, {1});
+  KeldaCentral::keldaAttributes()->aggrChip()->vfiForwardingIs(true);
+  w.fcsd->keldaIntfToVirtualPortNativeIs(Nexo::IntfId("Port-Channel1"), KeldaCentral::VirtualPort(300));
+  Qit::Ptr<Bridging::VlanXlateStatusDir> const bridging =
+      new Bridging::VlanXlateStatusDir(Qit::Name("bridging"));
+  Qit::Ptr<KeldaL2::VlanMappingSm> const sm = KeldaL2::VlanMappingSm::VlanMappingSmIs(
+      w.fcsd, Qit::Ptr<Qit::Clock const>(Qit::activityManager()->clock()), Qit::Ptr<Bridging::Config const>(),
+      bridging, nullptr, Qit::Ptr<KeldaL2::PortVlanXlateConfigDir>(), w.config,
+      Qit::Ptr<KeldaL2::PortVlanXlateInverseConfigDir>(), Qit::Ptr<KeldaL2::PortVlanXlateStatusDir const>(),
+      Qit::Ptr<KeldaL2::EgrPortVlanXlateStatusDir const>(w.status));
+  auto const add = [&](std::uint16_t vlan, std::uint16_t to, bool tunnel = false) {
+    Bridging::VlanXlateKey k;
+    k.vlanIdIs(Bridging::VlanId(vlan));
+    Bridging::VlanXlateMapping m;
+    m.vlanIdIs(to);
+    m.tunnelIs(tunnel);
+    return sm->doAddEgressVlanMapping(Nexo::IntfId("Port-Channel1"), false, k, m, false);
+  };
+  EXPECT_EQ(add(10, 20), OzoTypes::tableAddNotReady);
+  EXPECT_EQ(w.config->egrPortVlanXlateConfigSize(), 0u);
+  sm->initializedIs(true);
+  EXPECT_EQ(add(10, 20, true), OzoTypes::tableAddSuccess);
+  EXPECT_EQ(w.config->egrPortVlanXlateConfig(EgrVlanXlateTest::key("Port-Channel1", 10)),
+            KeldaL2::EgrPortVlanXlateConfig(EgrVlanXlateTest::key("Port-Channel1", 10), Bridging::VlanId(20),
+                                            true, false));
+  EXPECT_EQ(w.validEntries(1), 1u);
+  // A new key the chip has no room for answers 2 at once, from the status the write left.
+  w.mgr->hashTable(KeldaCentral::ModId(1))->forceFullIs(true);
+  EXPECT_EQ(add(11, 21), OzoTypes::tableAddHwFailure);
+  Bridging::VlanXlateKey k;
+  k.vlanIdIs(Bridging::VlanId(10));
+  sm->doDelEgressVlanMapping(Nexo::IntfId("Port-Channel1"), false, k);
+  EXPECT_TRUE(!w.config->egrPortVlanXlateConfig(EgrVlanXlateTest::key("Port-Channel1", 10)));
+  EXPECT_EQ(w.validEntries(1), 0u);
 }
 
 }  // namespace
