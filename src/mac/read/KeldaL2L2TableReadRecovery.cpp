@@ -53,20 +53,25 @@ struct HwEntry {
   Nexo::EthAddr mac;
 };
 
-HwEntry readHw(L2Entry& v, bool wide) {
-  HwEntry h;
-  h.wide = wide;
-  h.valid = wide ? v.valid0() : v.valid();
-  h.keyType = wide ? v.keyType0() : v.keyType();
-  h.staticBit = wide ? v.staticBit0() : v.staticBit();
-  h.srcDiscard = v.isSrcDiscardValid() ? v.srcDiscard() : 0;
-  h.dstDiscard = v.isDstDiscardValid() ? v.dstDiscard() : 0;
-  h.classId = v.classId();
-  h.trunk = v.isTValid() ? v.t() != 0 : v.destType() == 1;
-  h.stale = v.stale();
-  h.vlan = v.vlanId();
-  h.mac = v.macAddr();
-  return h;
+// Read through the fixed view of the entry's layout column (the view's own where the views trace): a table's
+// worth of entries is read here, field by field.
+HwEntry readHw(L2Entry& entry, bool wide) {
+  return withView<L2Entry>(entry.chipType(), entry.buf(), entry.len(), entry.existing(), entry.variant(),
+                           [wide](auto& v) KELDA_VIEW_LAMBDA {
+                             HwEntry h;
+                             h.wide = wide;
+                             h.valid = wide ? v.valid0() : v.valid();
+                             h.keyType = wide ? v.keyType0() : v.keyType();
+                             h.staticBit = wide ? v.staticBit0() : v.staticBit();
+                             h.srcDiscard = v.isSrcDiscardValid() ? v.srcDiscard() : 0;
+                             h.dstDiscard = v.isDstDiscardValid() ? v.dstDiscard() : 0;
+                             h.classId = v.classId();
+                             h.trunk = v.isTValid() ? v.t() != 0 : v.destType() == 1;
+                             h.stale = v.stale();
+                             h.vlan = v.vlanId();
+                             h.mac = v.macAddr();
+                             return h;
+                           });
 }
 
 }  // namespace
