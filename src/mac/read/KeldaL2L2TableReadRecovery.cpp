@@ -43,6 +43,13 @@ std::string words8(std::uint8_t const* p) {
   return out;
 }
 
+// What the table walk asks of a single-wide entry before anything else: wide, then valid, confirmed and key
+// type, each only while the ones before let the walk go on (the rest stay 0).
+struct SingleFirst {
+  bool wide = false;
+  std::uint8_t valid = 0, confirmed = 0, keyType = 0;
+};
+
 // What one hardware entry says, read once from the view.
 struct HwEntry {
   bool wide = false;
@@ -167,11 +174,28 @@ void L2TableReadSm::buildL2xHardwareShadow(KeldaCentral::ModId modId) {
   auto mark = [&](std::uint32_t i) { clearPendingL2xEntryIdIs(i, true); };
   std::uint32_t count = 0;
 
+  // What the walk asks of an entry first, in the order it asks it, through the fixed view of its layout
+  // column (the view's own while the views trace).
+  auto const singleFirst = [](auto& v) KELDA_VIEW_LAMBDA {
+    SingleFirst f;
+    f.wide = v.isWideValid() && v.wide() != 0;
+    if (f.wide) return f;
+    f.valid = v.valid();
+    if (f.valid == 0) return f;
+    f.confirmed = v.confirmed();
+    if (f.confirmed == 0) return f;
+    f.keyType = v.keyType();
+    return f;
+  };
+
   std::uint32_t i = 0;
   while (i < n) {
     std::uint8_t* const p = buf_ + std::size_t(i) * slot;
-    L2Entry single(chipType, p, static_cast<std::uint16_t>(slot), true, programmer->l2xVersion());
-    bool wide = single.isWideValid() && single.wide() != 0;
+    std::uint8_t const version = programmer->l2xVersion();
+    L2Entry single(chipType, p, static_cast<std::uint16_t>(slot), true, version);
+    SingleFirst const first =
+        withView<L2Entry>(chipType, p, static_cast<std::uint16_t>(slot), true, version, singleFirst);
+    bool const wide = first.wide;
     if (wide && (i % 2 != 0 || i + 1 >= n || !dwide)) {
       // A double-wide entry must start at an even slot and have its second half in the table.
       mark(i);
@@ -189,7 +213,7 @@ void L2TableReadSm::buildL2xHardwareShadow(KeldaCentral::ModId modId) {
     L2Entry& view = wide ? *dbl : single;
     std::uint32_t const step = wide ? 2 : 1;
     if (!wide) {
-      if (single.valid() == 0) {
+      if (first.valid == 0) {
         i += 1;
         continue;
       }
@@ -206,11 +230,11 @@ void L2TableReadSm::buildL2xHardwareShadow(KeldaCentral::ModId modId) {
         continue;
       }
     }
-    if (view.confirmed() == 0) {
+    if ((wide ? view.confirmed() : first.confirmed) == 0) {
       i += step;
       continue;
     }
-    if (!wide && single.keyType() != bridgeKeyType(chipModel, false) && !vfiForwarding) {
+    if (!wide && first.keyType != bridgeKeyType(chipModel, false) && !vfiForwarding) {
       mark(i);
       i += 1;
       continue;
