@@ -3,7 +3,8 @@
 //   Ozo::VerifyOutput  one recorded self-check failure: message, source file, line, operation, code
 //   Ozo::VerifyData    whether verification is required (`verifyRequired`), the passes asked for
 //                      (`doRequestVerify`, counted in `verifyRequests`), the CLI verify output lines
-//                      (`updateCliVerifyOutput`) and the recorded failures (`verifyOutputIs`)
+//                      (`updateCliVerifyOutput`) and the recorded failures (`verifyOutputIs`); a change of
+//                      `verify` is the library's signal that a pass runs now (its watchers verify)
 //
 // Stand-in: the library runs its verification passes itself; here the record keeps what it is told, so
 // that tests and the harness read it back.
@@ -30,9 +31,10 @@ struct VerifyOutput {
 
 class VerifyData : public Qit::PtrInterface {
  public:
-#define OZO_VERIFY_DATA_ATTRS(A)                         \
-  A(SCALAR, verifyRequired, VerifyRequired, bool, false) \
-  A(SCALAR, verifyRequests, VerifyRequests, ::Qit::U32, 0)
+#define OZO_VERIFY_DATA_ATTRS(A)                           \
+  A(SCALAR, verifyRequired, VerifyRequired, bool, false)   \
+  A(SCALAR, verifyRequests, VerifyRequests, ::Qit::U32, 0) \
+  A(SCALAR, verify, Verify, ::Qit::U32, 0)
   QIT_DECLARE(VerifyData, Qit::PtrInterface, "Ozo::VerifyData", OZO_VERIFY_DATA_ATTRS)
 #undef OZO_VERIFY_DATA_ATTRS
   QIT_PLAIN_TYPE_RECORD()

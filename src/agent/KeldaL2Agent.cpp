@@ -57,6 +57,7 @@ KeldaL2Agent::~KeldaL2Agent() {
   bootStagesHelperDel();
   ozoParitySmDel();
   l2StagingSmDel();
+  flowdexL2McastHelperSmDel();
   // Then the references, from the last declared to the first. The sub-agents are only released: they
   // belong to the agent directory.
   fatalErrorIs(nullptr);
@@ -249,6 +250,9 @@ void KeldaL2Agent::doAgentActive() {
 
   startUnicast();
   startMulticast();
+  // The flow port-group machine, unless the multicast sub-agent made it from its mounts-complete hook.
+  if (multicastAgentMountsComplete_ && !flowdexL2McastHelperSm() && multicastAgent())
+    flowdexL2McastHelperSmIs(multicastAgent()->commonMulticastData());
 
   // Debug-command requests.
   cliRequestDirIs(fetch<Qit::Dir>(cell + "/agent/commandRequest/config/keldaL2"));
@@ -273,6 +277,20 @@ void KeldaL2Agent::doAgentActive() {
   // The capacity machine is the last thing built.
   l2CapacitySmIs(Qit::Ptr<Qit::Clock const>(Qit::activityManager()->clock()));
   // The shared-memory mount goes with this scope; the tables stay mounted.
+}
+
+void KeldaL2Agent::flowdexL2McastHelperSmIs(KeldaL2CommonMulticastData* scmd) {
+  if (flowdexL2McastHelperSm() || !scmd) return;
+  KELDA_L2_AGENT_TRACE(5, "flowdexL2McastHelperSmIs");
+  flowdexL2McastHelperSmIs(FlowdexL2McastHelperSm::FlowdexL2McastHelperSmIs(
+      Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const>(fcsd()), fcsd(), fxL2McastConfigSliceDir(),
+      flowL2McastStatus(), Qit::Ptr<KeldaL2CommonMulticastData>(scmd)));
+}
+
+Qit::Ptr<FlowdexL2McastHelperSm> KeldaL2Agent::flowdexL2McastHelperSmDel() {
+  Qit::Ptr<FlowdexL2McastHelperSm> old = flowdexL2McastHelperSm();
+  flowdexL2McastHelperSmIs(Qit::Ptr<FlowdexL2McastHelperSm>());
+  return old;
 }
 
 void KeldaL2Agent::keldaMacAddrSmHelperIs(Qit::Name const& name) {

@@ -48,6 +48,7 @@
 #include "common/KeldaL2L2mcStagingConfig.h"
 #include "common/KeldaL2L2xStagingConfig.h"
 #include "common/KeldaL2SubAgents.h"
+#include "features/KeldaL2FlowMcastHelper.h"
 #include "mac/machine/KeldaL2MacAddrSmHelper.h"
 
 namespace KeldaL2 {
@@ -84,6 +85,7 @@ class KeldaL2Agent : public KeldaCentral::FeatureAgentBase, public L2TopAgentIf 
   A(SCALAR, parityEventStatusDir, ParityEventStatusDir, ::Qit::Ptr<::Qit::Dir>)                            \
   A(CHILD, ozoParitySm, OzoParitySm, ::Ozo::OzoParitySm)                                                   \
   A(CHILD, l2StagingSm, L2StagingSm, ::KeldaL2::L2StagingSm)                                               \
+  A(RO, flowdexL2McastHelperSm, FlowdexL2McastHelperSm, ::Qit::Ptr<::KeldaL2::FlowdexL2McastHelperSm>)     \
   A(SCALAR, fxL2McastConfigSliceDir, FxL2McastConfigSliceDir, ::Qit::Ptr<::Qit::Dir const>)                \
   A(SCALAR, fatalError, FatalError, ::Qit::Ptr<::Stage::FatalError>)                                       \
   A(OPERATION, issueFatalErrorRebootRequest, IssueFatalErrorRebootRequest, ::Qit::String8)
@@ -132,6 +134,13 @@ class KeldaL2Agent : public KeldaCentral::FeatureAgentBase, public L2TopAgentIf 
   // miscellaneous configuration (0 without one), the L2X staging record, the staging status, the
   // miscellaneous and the bridging configuration; one that exists is kept.
   void keldaMacAddrSmHelperIs(Qit::Name const& name);
+  // The flow port-group machine over the feature data, the slice directory, the flow status and the given
+  // common multicast data: made once, when there is none (a null `scmd` makes none).
+  void flowdexL2McastHelperSmIs(KeldaL2CommonMulticastData* scmd) override;
+  void flowdexL2McastHelperSmIs(Qit::Ptr<KeldaL2CommonMulticastData> const& scmd) {
+    flowdexL2McastHelperSmIs(scmd.ptr());
+  }
+  Qit::Ptr<FlowdexL2McastHelperSm> flowdexL2McastHelperSmDel();
   // Asks the host for a reboot (reached by name through the framework's generic interface).
   void issueFatalErrorRebootRequest(Qit::String8 reason);
 

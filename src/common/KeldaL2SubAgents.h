@@ -24,6 +24,7 @@
 namespace KeldaL2 {
 
 class KeldaL2Agent;
+class KeldaL2CommonMulticastData;
 class KeldaL2MacAddrSmHelper;
 class L2xStagingConfig;
 class L2CmdRingManager;
@@ -37,6 +38,10 @@ class L2TopAgentIf {
   virtual void unicastAgentMountsCompleteIs(bool value) = 0;
   // Called with true by the multicast sub-agent as the last step of its mounts-complete hook.
   virtual void multicastAgentMountsCompleteIs(bool value) = 0;
+  // The flow port-group machine over the multicast sub-agent's common multicast data: made when the top
+  // agent has none (the multicast sub-agent's mounts-complete hook or the top agent's activation, whichever
+  // comes second with both ready), kept otherwise.
+  virtual void flowdexL2McastHelperSmIs(KeldaL2CommonMulticastData* scmd) = 0;
   // The top agent's L2X staging record (null before it is made).
   virtual Qit::Ptr<L2xStagingConfig> topL2xStagingConfig() const = 0;
 };
@@ -106,6 +111,8 @@ class MulticastAgentBase : public L2SubAgentBase {
   // multicast helper) and its MLAG egress-mask manager; null while not there.
   virtual McastGroupShowIf* mcastGroupShow() const { return nullptr; }
   virtual EgrMaskShowIf* egrMaskShow() const { return nullptr; }
+  // Its common multicast data (null before its mounts are complete).
+  virtual KeldaL2CommonMulticastData* commonMulticastData() const { return nullptr; }
 
  protected:
   using L2SubAgentBase::L2SubAgentBase;

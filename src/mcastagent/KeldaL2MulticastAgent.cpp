@@ -318,6 +318,8 @@ void MulticastAgent::doAgentMountsComplete(Hivedb::MountStatus mountStatus,
   multicastSmIs(ozoL3IntfTable());
   mlagHelperIs();
 
+  // The top agent's flow port-group machine, made here when the top agent is active already.
+  if (l2Agent()) topAgentIf(l2Agent())->flowdexL2McastHelperSmIs(scmd().ptr());
   if (l2Agent()) topAgentIf(l2Agent())->multicastAgentMountsCompleteIs(true);
 }
 

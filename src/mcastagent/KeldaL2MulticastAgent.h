@@ -176,6 +176,7 @@ class MulticastAgent : public MulticastAgentBase {
   // without a group manager.
   void showL2Status(Qit::U32 fd, bool detail) const override;
   McastGroupShowIf* mcastGroupShow() const override;
+  KeldaL2CommonMulticastData* commonMulticastData() const override { return scmd().ptr(); }
   // The MLAG helper's status dump; null without a helper.
   EgrMaskShowIf* egrMaskShow() const override { return mlagHelper() ? mlagHelper()->egrMaskShow() : nullptr; }
   // Parity events of the egress mask table go to the MLAG helper.
