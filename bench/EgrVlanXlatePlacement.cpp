@@ -11,18 +11,12 @@
 // "entries/s".
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KeldaCentral/KeldaAttributes.h"
-#include "Qit/ActivityManager.h"
-#include "Qit/Clock.h"
-#include "chipsim/CatalogueLayout.h"
-#include "chipsim/Chip.h"
-#include "cmdring/KeldaL2CmdRing.h"
-#include "cmdring/KeldaL2CmdRingCommon.h"
-#include "cmdring/KeldaL2HwTables.h"
+#include "tests/src/cmdring/helpers/CmdRingWorld.h"
 #include "vlanxlatemgr/KeldaL2EgrVlanXlateManager.h"
 #include "vlanxlatemgr/KeldaL2VlanTagActionProfileManager.h"
 
@@ -31,32 +25,15 @@ namespace {
 constexpr std::uint32_t kModel = 2;
 constexpr std::uint32_t kSlots = 16384;
 
+// The manager over the command ring and simulated chips of the test worlds (CmdRingTest::World).
 struct World {
-  explicit World(std::vector<std::uint32_t> const& modules) : clock(100.0) {
+  explicit World(std::vector<std::uint32_t> const& modules) : ring(kModel, 8) {
     KeldaCentral::keldaAttributes()->reset();
-    KeldaL2::CmdRingShadowTableFactories f;
-    f.sourceVp = &KeldaL2::sourceVpHwTableFactory;
-    f.vfi = &KeldaL2::vfiHwTableFactory;
-    f.egrVfi = &KeldaL2::egrVfiHwTableFactory;
-    f.vlanXlate = &KeldaL2::vlanXlateHwTableFactory;
-    f.vlanXlateEcc = &KeldaL2::vlanXlateEccHwTableFactory;
-    f.egrVlanXlate = &KeldaL2::egrVlanXlateHwTableFactory;
-    f.ivtap = &KeldaL2::ingVlanTagActionProfileHwTableFactory;
-    f.evtap = &KeldaL2::egrVlanTagActionProfileHwTableFactory;
-    KeldaL2::cmdRingShadowTableFactoriesIs(f);
-    KeldaL2::attachedFapmaskIs(0);
-    KeldaCentral::ChipInfo const chipInfo(kModel, "chip");
-    ring = KeldaL2::l2CmdRingManagerFactory(chipInfo, 8, 0, 1);
-    KeldaL2::cmdRingManager = ring;
     KeldaL2::defaultEvtapEntryId = 2;
     for (std::uint32_t m : modules) {
-      chips[m] = std::make_unique<ChipSim::Chip>(ChipSim::catalogueChipConfig(m, kModel, 1));
-      KeldaCentral::ModuleInfo const info(KeldaCentral::ModId(m), chipInfo, 1, m + 1);
-      ring->handleModule(info,
-                         SchanAccel::Coprocessor("cop", 100 + m, SchanAccel::Fapmask(std::uint64_t(1) << m)),
-                         true, static_cast<std::uint16_t>(m));
-      fcsd->modInfoCacheIs(KeldaCentral::ModId(m), info);
-      infos.push_back(info);
+      ring.chip(m);
+      ring.insert(m, static_cast<std::uint16_t>(m));
+      fcsd->modInfoCacheIs(KeldaCentral::ModId(m), ring.module(m));
     }
     mgr = KeldaL2::EgrVlanXlateManager::EgrVlanXlateManagerIs(
         fcsd, kSlots, 1, nullptr, new KeldaL2::EgrVlanXlateVxlanVfiStatusDir(Qit::Name("vfiStatus")), nullptr,
@@ -64,28 +41,15 @@ struct World {
         new KeldaL2::EgrVlanXlateDvpVlanStatusDir(Qit::Name("flags")),
         new Kelda::KeldaPortToPgId(Qit::Name("egrPortToPgId")), nullptr,
         new KeldaL2::VlanSvpStatusDir(Qit::Name("vlanSvpStatus")), false);
-    for (auto const& info : infos) mgr->handleModule(info, true);
+    for (std::uint32_t m : modules) mgr->handleModule(ring.module(m), true);
   }
   ~World() {
     mgr = nullptr;
-    for (auto const& info : infos) {
-      std::uint32_t const m = info.modId().value();
-      ring->handleModule(info,
-                         SchanAccel::Coprocessor("cop", 100 + m, SchanAccel::Fapmask(std::uint64_t(1) << m)),
-                         false, 0);
-    }
-    KeldaL2::cmdRingManager = nullptr;
-    ring = nullptr;
-    chips.clear();
-    KeldaL2::attachedFapmaskIs(0);
     KeldaCentral::keldaAttributes()->reset();
   }
-  void run() { Qit::activityManager()->runUntilIdle(); }
+  void run() { ring.run(); }
 
-  Qit::ManualClockScope clock;
-  Qit::Ptr<KeldaL2::L2CmdRingManager> ring;
-  std::map<std::uint32_t, std::unique_ptr<ChipSim::Chip>> chips;
-  std::vector<KeldaCentral::ModuleInfo> infos;
+  CmdRingTest::World ring;
   Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> fcsd =
       new KeldaCentral::FeatureAgentCommonSmData(Qit::Name("fcsd"));
   Qit::Ptr<KeldaL2::EgrPortVlanXlateConfigDir> config =

@@ -12,15 +12,11 @@
 
 namespace ChipSim {
 
-namespace {
-constexpr std::uint32_t maxEntryWords = 8;
-}
-
 EgrVlanXlateLookup::EgrVlanXlateLookup(Chip const& chip, bool portGroups)
     : chip_(chip), table_(chip.memory("egrVlanXlate")), portGroups_(portGroups) {
   KeldaCentral::ChipModelRow const* row = KeldaCentral::chipModelRow(chip.chipModel());
   if (row == nullptr || row->egrVlanXlateKeyShift < 0) table_ = nullptr;
-  if (table_ != nullptr && table_->entryWords > maxEntryWords) table_ = nullptr;
+  if (table_ != nullptr && table_->entryWords > VlanXlateLookup::maxEntryWords) table_ = nullptr;
   if (table_ != nullptr) {
     chipType_ = KeldaCentral::getChipType(chip.chipModel());
     keyShift_ = row->egrVlanXlateKeyShift;
@@ -68,32 +64,18 @@ std::optional<EgrVlanXlateLookup::Hit> EgrVlanXlateLookup::find(std::uint64_t ke
       KeldaL2::egrVlanXlateHashInput(chip_.chipModel(), static_cast<std::uint32_t>(keyShift_), key);
   std::uint16_t const crc16 = KeldaCentral::getCrc16(in.buf.data(), in.bits);
   std::uint32_t const crc32 = KeldaCentral::getCrc32(in.buf.data(), in.bits);
-  std::uint16_t const len = static_cast<std::uint16_t>(4 * table_->entryWords);
-  for (std::uint32_t bank = 0; bank < VlanXlateLookup::banks; ++bank) {
-    std::uint32_t const bucket = KeldaCentral::multiHashBucket(VlanXlateLookup::bankHashSelect[bank], crc16,
-                                                               crc32, VlanXlateLookup::buckets);
-    for (std::uint32_t way = 0; way < VlanXlateLookup::ways; ++way) {
-      std::uint32_t const id =
-          KeldaCentral::multiHashEntryId(bank, bucket, way, VlanXlateLookup::buckets, VlanXlateLookup::ways);
-      if (id >= table_->entries) continue;
-      std::array<std::uint32_t, maxEntryWords> scratch{};
-      std::uint32_t const* words = chip_.entryWords(*table_, id, scratch.data());
-      if (words == nullptr) continue;
-      std::array<std::uint32_t, maxEntryWords> w{};
-      std::copy(words, words + table_->entryWords, w.begin());
-      auto* bytes = reinterpret_cast<std::uint8_t*>(w.data());
-      if (!KeldaL2::EgrVlanXlateEntry::isEgrVlanXlateEntry(type, bytes, len, 0)) continue;
-      KeldaL2::EgrVlanXlateEntry const e(type, bytes, len, true, 0);
-      if (e.key() != key) continue;
-      Hit hit;
-      hit.entryId = id;
-      hit.newOvid = e.newOvid();
-      hit.newIvid = e.entryType() == KeldaL2::egrVlanXlateDvpCode ? e.newIvid() : 0;
-      hit.tagActionProfilePtr = e.tagActionProfilePtr();
-      return hit;
-    }
-  }
-  return std::nullopt;
+  std::optional<Hit> hit;
+  VlanXlateLookup::forEachSlot(
+      chip_, *table_, crc16, crc32, [&](std::uint32_t id, std::uint8_t* bytes, std::uint16_t len) {
+        if (!KeldaL2::EgrVlanXlateEntry::isEgrVlanXlateEntry(type, bytes, len, 0)) return false;
+        KeldaL2::EgrVlanXlateEntry const e(type, bytes, len, true, 0);
+        if (e.key() != key) return false;
+        hit = Hit{id, e.newOvid(),
+                  e.entryType() == KeldaL2::egrVlanXlateDvpCode ? e.newIvid() : std::uint16_t(0),
+                  e.tagActionProfilePtr()};
+        return true;
+      });
+  return hit;
 }
 
 }  // namespace ChipSim

@@ -9,10 +9,6 @@
 
 namespace ChipSim {
 
-namespace {
-constexpr std::uint32_t maxEntryWords = 8;
-}
-
 VlanXlateLookup::VlanXlateLookup(Chip const& chip)
     : chip_(chip), table_(chip.memory("vlanXlate")), chipType_(0) {
   if (table_ != nullptr) chipType_ = KeldaCentral::getChipType(chip.chipModel());
@@ -32,26 +28,15 @@ std::optional<VlanXlateLookup::Hit> VlanXlateLookup::lookup(std::uint32_t port, 
   KeldaL2::VlanXlateHashInput const in = KeldaL2::vlanXlateHashInput(chip_.chipModel(), key);
   std::uint16_t const crc16 = KeldaCentral::getCrc16(in.buf.data(), in.bits);
   std::uint32_t const crc32 = KeldaCentral::getCrc32(in.buf.data(), in.bits);
-  std::uint16_t const len = static_cast<std::uint16_t>(4 * table_->entryWords);
-  for (std::uint32_t bank = 0; bank < banks; ++bank) {
-    std::uint32_t const bucket = KeldaCentral::multiHashBucket(bankHashSelect[bank], crc16, crc32, buckets);
-    for (std::uint32_t way = 0; way < ways; ++way) {
-      std::uint32_t const id = KeldaCentral::multiHashEntryId(bank, bucket, way, buckets, ways);
-      if (id >= table_->entries) continue;
-      std::array<std::uint32_t, maxEntryWords> scratch{};
-      std::uint32_t const* words = chip_.entryWords(*table_, id, scratch.data());
-      if (words == nullptr) continue;
-      std::array<std::uint32_t, maxEntryWords> w{};
-      std::copy(words, words + table_->entryWords, w.begin());
-      auto* bytes = reinterpret_cast<std::uint8_t*>(w.data());
-      if (!KeldaL2::VlanXlateEntry::isVlanXlateEntry(type, bytes, len, 0)) continue;
-      KeldaL2::VlanXlateEntry const e(type, bytes, len, true, 0);
-      if (e.key() != key) continue;
-      if (e.vlanActionValid() == 0) return std::nullopt;
-      return Hit{id, e.newOvid()};
-    }
-  }
-  return std::nullopt;
+  std::optional<Hit> hit;
+  forEachSlot(chip_, *table_, crc16, crc32, [&](std::uint32_t id, std::uint8_t* bytes, std::uint16_t len) {
+    if (!KeldaL2::VlanXlateEntry::isVlanXlateEntry(type, bytes, len, 0)) return false;
+    KeldaL2::VlanXlateEntry const e(type, bytes, len, true, 0);
+    if (e.key() != key) return false;
+    if (e.vlanActionValid() != 0) hit = Hit{id, e.newOvid()};
+    return true;
+  });
+  return hit;
 }
 
 std::uint16_t VlanXlateLookup::ingressVlan(std::uint32_t port, std::int32_t trunk, std::uint16_t vlan) const {

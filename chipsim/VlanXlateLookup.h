@@ -12,9 +12,12 @@
 // Borrows the chip, which must outlive it; keeps no state but where the table is.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "KeldaCentral/MultiHash.h"
 #include "chipsim/Chip.h"
 
 namespace ChipSim {
@@ -28,6 +31,13 @@ class VlanXlateLookup {
   static constexpr std::uint32_t bankHashSelect[banks] = {2, 1};
 
   explicit VlanXlateLookup(Chip const& chip);
+
+  // Offers `visit(entryId, bytes, len)` each readable slot of `table` a key of these CRCs may sit in, bank 0
+  // first and way by way, until it returns true; the egress lookup of EGR_VLAN_XLATE walks the same slots.
+  static constexpr std::uint32_t maxEntryWords = 8;
+  template <class Visit>
+  static void forEachSlot(Chip const& chip, MemoryRegion const& table, std::uint16_t crc16,
+                          std::uint32_t crc32, Visit visit);
 
   struct Hit {
     std::uint32_t entryId = 0;
@@ -43,5 +53,24 @@ class VlanXlateLookup {
   MemoryRegion const* table_;
   std::uint32_t chipType_;
 };
+
+template <class Visit>
+void VlanXlateLookup::forEachSlot(Chip const& chip, MemoryRegion const& table, std::uint16_t crc16,
+                                  std::uint32_t crc32, Visit visit) {
+  std::uint16_t const len = static_cast<std::uint16_t>(4 * table.entryWords);
+  for (std::uint32_t bank = 0; bank < banks; ++bank) {
+    std::uint32_t const bucket = KeldaCentral::multiHashBucket(bankHashSelect[bank], crc16, crc32, buckets);
+    for (std::uint32_t way = 0; way < ways; ++way) {
+      std::uint32_t const id = KeldaCentral::multiHashEntryId(bank, bucket, way, buckets, ways);
+      if (id >= table.entries) continue;
+      std::array<std::uint32_t, maxEntryWords> scratch{};
+      std::uint32_t const* words = chip.entryWords(table, id, scratch.data());
+      if (words == nullptr) continue;
+      std::array<std::uint32_t, maxEntryWords> w{};
+      std::copy(words, words + table.entryWords, w.begin());
+      if (visit(id, reinterpret_cast<std::uint8_t*>(w.data()), len)) return;
+    }
+  }
+}
 
 }  // namespace ChipSim

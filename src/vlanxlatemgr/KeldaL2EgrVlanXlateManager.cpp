@@ -48,7 +48,7 @@ EgrVlanXlateManager::EgrVlanXlateManager(
   multichipIs(multichip);
   subIntfHwReady_ = false;
   initializedIs(false);
-  syncVlanStatusReactors();
+  vlanXlateReactors::syncVlanStatusReactors(*this);
   handleInitialized();
 }
 
@@ -91,46 +91,16 @@ EgrVlanXlateManager::~EgrVlanXlateManager() {
 
 void EgrVlanXlateManager::hashModuleStatusIs(KeldaCentral::ModId modId,
                                              Qit::Ptr<KeldaCentral::HashEntryStatus> const& status) {
-  Qit::Ptr<QitHashModuleStatus> const held = hashModuleStatus(modId);
-  if (!status) {
-    if (held) held->managerIs(nullptr);
-    hashModuleStatusDel(modId);
-    return;
-  }
-  if (held) {
-    held->notifierIs(status);  // re-pointed: no replay
-    return;
-  }
-  hashModuleStatusIs(modId, Qit::Ptr<QitHashModuleStatus>(new QitHashModuleStatus(status, modId, this)));
+  vlanXlateReactors::hashModuleStatusUpkeep(*this, modId, status);
 }
 
 void EgrVlanXlateManager::vlanStatusIs(Qit::Ptr<Bridging::VlanStatus const> const& status) {
   if (!status) Qit::throwRangeException("vlanStatusIs: null VLAN status");
-  Bridging::VlanId const vlan = status->vlanId();
-  Qit::Ptr<QitVlanStatus> const held = vlanStatus(vlan);
-  if (held) {
-    if (held->notifier() != status) held->watch(status);
-    return;
-  }
-  vlanStatusIs(vlan, Qit::Ptr<QitVlanStatus>(new QitVlanStatus(status, this)));
+  vlanXlateReactors::vlanStatusUpkeep(*this, status);
 }
 
 void EgrVlanXlateManager::dropVlanStatus(Bridging::VlanId vlanId) {
-  Qit::Ptr<QitVlanStatus> const held = vlanStatus(vlanId);
-  if (!held) return;
-  held->managerIs(nullptr);
-  held->notifierIs(nullptr);
-  vlanStatusDel(vlanId);
-}
-
-void EgrVlanXlateManager::syncVlanStatusReactors() {
-  Qit::Ptr<Bridging::VlanStatusDir const> const dir = vlanStatusDir();
-  if (!dir) return;
-  for (auto it = dir->vlanStatusIteratorConst(); it; ++it)
-    vlanStatusIs(Qit::Ptr<Bridging::VlanStatus const>(it.value()));
-  for (auto it = vlanStatusIteratorConst(); it; ++it) {
-    if (!dir->vlanStatus(it.key())) dropVlanStatus(it.key());
-  }
+  vlanXlateReactors::dropVlanStatusReactor(*this, vlanId);
 }
 
 std::vector<KeldaCentral::ModId> EgrVlanXlateManager::modules() const {

@@ -313,7 +313,6 @@ class EgrVlanXlateManager : public EgrVlanXlateManagerIf, public EgrVlanXlateSho
   // The virtual port the membership rule gives an interface in VLAN `vlan`; `tagged` tells which.
   Qit::U32 membershipVp(Nexo::IntfId const& intf, Bridging::VlanId vlan, bool& tagged) const;
   void moveDvpVfiEntry(char const* who, PvKey const& key, Qit::U32 oldDvp, Qit::U32 newDvp);
-  void syncVlanStatusReactors();
 
   bool subIntfHwReady_ = false;
   // The (request, module) pairs holding a port-group reference, with the chip port.

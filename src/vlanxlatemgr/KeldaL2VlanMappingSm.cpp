@@ -172,6 +172,7 @@ OzoTypes::TableAddStatus VlanMappingSm::doAddEgressVlanMapping(Nexo::IntfId cons
                << " no egress VLAN translation collections");
     return OzoTypes::tableAddNotReady;
   }
+  // The chip library's key holds the interface and the VLAN; the mapping key's inner VLAN has no place in it.
   KeldaCentral::PortVlanKey const egressKey(intfId, key.vlanId());
   egrConfig_->egrPortVlanXlateConfigIs(EgrPortVlanXlateConfig(egressKey, outVlan, mapping.tunnel(), false));
   // The answer reports the write just made (the egress manager reacts inside it), not the status before it.

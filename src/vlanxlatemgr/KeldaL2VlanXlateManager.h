@@ -233,7 +233,6 @@ class VlanXlateManager : public VlanXlateManagerIf, public VlanXlateShowIf {
   void withdrawPlacements(Qit::Ptr<HashTableEntryIdDir> const& record);
   // The translated VLAN of a withdrawn key's status, when it forms a VLAN id.
   bool statusVlan(PvKey const& key, Bridging::VlanId& vlan) const;
-  void syncVlanStatusReactors();
   void moveFlaggedEntry(char const* who, PvKey const& key, VpVlanKey const& flag, Qit::U32 newVp,
                         Qit::U16 vlan);
 

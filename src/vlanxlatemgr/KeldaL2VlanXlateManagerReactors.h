@@ -6,6 +6,7 @@
 #include "Qit/Trace.h"
 #include "vlanxlate/KeldaL2VlanXlateLog.h"
 #include "vlanxlatemgr/KeldaL2VlanXlateManager.h"
+#include "vlanxlatemgr/KeldaL2VlanXlateReactorBases.h"
 
 namespace KeldaL2 {
 
@@ -91,36 +92,12 @@ class VlanXlateManager::QitVlanXlateDipConfigDir : public VlanXlateDipConfigDir:
   VlanXlateManager* manager_;
 };
 
-// The VLAN status directory: a VLAN's change runs its handler first, then the VLAN's reactor is brought in
-// step (made, re-pointed or dropped).
-class VlanXlateManager::QitVlanStatusDir : public Bridging::VlanStatusDir::NotifieeConst {
+class VlanXlateManager::QitVlanStatusDir
+    : public vlanXlateReactors::VlanStatusDirReactor<VlanXlateManager,
+                                                     &VlanXlateManager::handleVlanChangeVlanXlate,
+                                                     &VlanXlateManager::handleVlanChangeVlanXlate> {
  public:
-  QitVlanStatusDir(Qit::Ptr<Bridging::VlanStatusDir const> const& n, VlanXlateManager* m)
-      : NotifieeConst(m), manager_(m) {
-    notifierIs(n);
-  }
-  void managerIs(VlanXlateManager* m) { manager_ = m; }
-  VlanXlateManager* vlanXlateManager() const { return manager_; }
-  void onVlanStatus(Bridging::VlanId v) override {
-    if (!manager_) return;
-    manager_->handleVlanChangeVlanXlate(v.value());
-    if (!manager_) return;
-    Qit::Ptr<Bridging::VlanStatus> const status = notifier() ? notifier()->vlanStatus(v) : nullptr;
-    if (status) {
-      manager_->vlanStatusIs(Qit::Ptr<Bridging::VlanStatus const>(status));
-    } else {
-      manager_->dropVlanStatus(v);
-    }
-  }
-  void onVlanStatus() override {
-    if (!manager_) return;
-    manager_->handleVlanChangeVlanXlate();
-    if (manager_) manager_->syncVlanStatusReactors();
-  }
-  void onVlanStatusqitImmediate() override { onVlanStatus(); }
-
- private:
-  VlanXlateManager* manager_;
+  using VlanStatusDirReactor::VlanStatusDirReactor;
 };
 
 // One VLAN's port membership.
@@ -156,32 +133,10 @@ class VlanXlateManager::QitVlanStatus : public Bridging::VlanStatus::NotifieeCon
   VlanXlateManager* manager_;
 };
 
-// One module's hash-entry status: every change of one key runs the status handler for it.
-class VlanXlateManager::QitHashModuleStatus : public KeldaCentral::HashEntryStatus::NotifieeConst {
+class VlanXlateManager::QitHashModuleStatus
+    : public vlanXlateReactors::HashModuleStatusReactor<VlanXlateManager> {
  public:
-  QitHashModuleStatus(Qit::Ptr<KeldaCentral::HashEntryStatus> const& status, KeldaCentral::ModId modId,
-                      VlanXlateManager* m)
-      : NotifieeConst(m), manager_(m), modId_(modId) {
-    if (status) {
-      QTRACE(vlanXlateTrace(), 3, "handleHashModuleStatus");
-      for (auto it = status->statusIteratorConst(); it; ++it) manager_->handleHashModuleStatus(it.key());
-    }
-    notifierIs(status);
-    initialized_ = true;
-    QTRACE(vlanXlateTrace(), 8, "handleInitialized");
-  }
-  void managerIs(VlanXlateManager* m) { manager_ = m; }
-  VlanXlateManager* vlanXlateManager() const { return manager_; }
-  KeldaCentral::ModId modId() const { return modId_; }
-  bool initialized() const { return initialized_; }
-  void onStatus(KeldaCentral::HashEntryKey const& key) override {
-    if (manager_) manager_->handleHashModuleStatus(key);
-  }
-
- private:
-  VlanXlateManager* manager_;
-  KeldaCentral::ModId modId_;
-  bool initialized_ = false;
+  using HashModuleStatusReactor::HashModuleStatusReactor;
 };
 
 }  // namespace KeldaL2
