@@ -1,0 +1,12 @@
+#include "vfi/KeldaL2VfiRecords.h"
+
+QIT_DEFINE_VALUE_TYPE(KeldaL2::VfiConfig, "KeldaL2::VfiConfig", "")
+QIT_DEFINE_VALUE_TYPE(KeldaL2::VfiStatus, "KeldaL2::VfiStatus", "")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::VfiConfigDir, "KeldaL2::VfiConfigDir", "Qit::PtrInterface")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::VfiStatusDir, "KeldaL2::VfiStatusDir", "Qit::PtrInterface")
+
+namespace KeldaL2 {
+
+Qit::Ptr<VfiConfigDir> vfiConfigDirFactory() { return new VfiConfigDir(); }
+
+}  // namespace KeldaL2
