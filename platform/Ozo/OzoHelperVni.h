@@ -6,9 +6,11 @@
 //   OzoHelper::OzoHelperVniConfigEntry {vlanId, vni (VNI-or-none), intfId, action}; the default entry
 //                                      {1, none, empty interface, 2} is what a VLAN without one reads
 //   OzoHelper::OzoHelperVniConfig      the library's VNI configuration: one entry per VLAN (`configEntry`)
+//                                      and its hardware-initialisation request counter (`hwInit`)
 //   OzoHelper::OzoHelperVniStatusEntry {vlanId, vni (VNI-or-none), intfId, info}: the chip side's VNI
 //                                      status of a VLAN; `info` is the library's and is written as 0
 //   OzoHelper::OzoHelperVniStatus      the chip side's VNI status: one entry per VLAN (`statusEntry`)
+//                                      and the answer to that counter (`hwInit`)
 //   OzoHelper::OzoHelperVni            the named VNI helper object: the configuration and status records
 //                                      and the `initialized` flag, with the hardware VNI verification hook
 //   OzoHelper::OzoHelperVniSm          the VNI machine base: it watches the configuration and calls the
@@ -72,7 +74,8 @@ class OzoHelperVniConfig : public Qit::Entity {
  public:
 #define OZO_HELPER_VNI_CONFIG_ATTRS(A)                                      \
   A(COLL_V, configEntry, ConfigEntry, ::Qit::RbTreeMap, ::Bridging::VlanId, \
-    ::OzoHelper::OzoHelperVniConfigEntry, vlanId)
+    ::OzoHelper::OzoHelperVniConfigEntry, vlanId)                           \
+  A(SCALAR, hwInit, HwInit, ::Qit::U32, 0)
   QIT_DECLARE(OzoHelperVniConfig, Qit::Entity, "OzoHelper::OzoHelperVniConfig", OZO_HELPER_VNI_CONFIG_ATTRS)
 #undef OZO_HELPER_VNI_CONFIG_ATTRS
   QIT_TYPE_RECORD()
@@ -83,7 +86,8 @@ class OzoHelperVniStatus : public Qit::Entity {
  public:
 #define OZO_HELPER_VNI_STATUS_ATTRS(A)                                      \
   A(COLL_V, statusEntry, StatusEntry, ::Qit::RbTreeMap, ::Bridging::VlanId, \
-    ::OzoHelper::OzoHelperVniStatusEntry, vlanId)
+    ::OzoHelper::OzoHelperVniStatusEntry, vlanId)                           \
+  A(SCALAR, hwInit, HwInit, ::Qit::U32, 0)
   QIT_DECLARE(OzoHelperVniStatus, Qit::Entity, "OzoHelper::OzoHelperVniStatus", OZO_HELPER_VNI_STATUS_ATTRS)
 #undef OZO_HELPER_VNI_STATUS_ATTRS
   QIT_TYPE_RECORD()

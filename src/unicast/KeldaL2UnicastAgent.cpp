@@ -578,6 +578,7 @@ void UnicastAgent::bindVxlanAndEventInputs(Hivedb::EntityManager const& em, bool
   // The VXLAN L2 state and the two layer-3 bundles, made once on every chip so that no VXLAN user holds
   // null; each bundle references the directories mounted for it (one not mounted, or of another type,
   // stays unset).
+  if (!routerMacTable()) routerMacTableIs(HostRecord(new OzoTypes::MacTable(Qit::Name("routerMacTable"))));
   if (!vxlanL2State()) vxlanL2StateIs(vxlanL2StateFactory());
   if (!vxlanL3Config()) vxlanL3ConfigIs(vxlanL3ConfigFactory());
   vxlanL3Config()->vlanMappingDirIs(

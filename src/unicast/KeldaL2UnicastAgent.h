@@ -230,15 +230,15 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(SCALAR, cmdRingManager, CmdRingManager, ::Qit::Ptr<::KeldaL2::L2CmdRingManager>)                        \
   A(SCALAR, vxlanSliceConfig, VxlanSliceConfig, ::KeldaL2::HostRecord)                                      \
   A(SCALAR, vxlanSliceStatus, VxlanSliceStatus, ::KeldaL2::HostRecordConst)                                 \
-  A(SCALAR, nativeVlanList, NativeVlanList, ::KeldaL2::HostRecord)                                          \
+  A(SCALAR, nativeVlanList, NativeVlanList, ::Qit::Ptr<::KeldaL2::NativeVlanTrunkPortList>)                 \
   A(SCALAR, vxlanSwitchIntfSm, VxlanSwitchIntfSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                \
   A(SCALAR, helperVtep, HelperVtep, ::Qit::Ptr<::KeldaL2::VxlanHelperVtepIf>)                               \
-  A(SCALAR, helperVni, HelperVni, ::Qit::Ptr<::KeldaL2::VxlanHelperVniIf>)                                  \
+  A(SCALAR, helperVni, HelperVni, ::Qit::Ptr<::OzoHelper::OzoHelperVni>)                                    \
   A(SCALAR, vxlanL2Sm, VxlanL2Sm, ::Qit::Ptr<::KeldaL2::VxlanL2SmIf>)                                       \
   A(SCALAR, vfiModeFlushSm, VfiModeFlushSm, ::Qit::Ptr<::KeldaL2::VfiModeFlushSm>)                          \
   A(SCALAR, vxlanVtiStatusSm, VxlanVtiStatusSm, ::Qit::Ptr<::KeldaL2::VxlanVtiStatusSmIf>)                  \
   A(SCALAR, fabricStatus, FabricStatus, ::KeldaL2::HostRecordConst)                                         \
-  A(SCALAR, vxlanHelperVniSm, VxlanHelperVniSm, ::Qit::Ptr<::KeldaL2::VxlanHelperVniSmIf>)                  \
+  A(SCALAR, vxlanHelperVniSm, VxlanHelperVniSm, ::Qit::Ptr<::OzoHelper::OzoHelperVniSm>)                    \
   A(SCALAR, ozoVxlanMacAddrSm, OzoVxlanMacAddrSm, ::Qit::Ptr<::Ozo::VXLAN::VxlanMacAddrSm>)                 \
   A(SCALAR, ozoVxlanControllerMacAddrSm, OzoVxlanControllerMacAddrSm,                                       \
     ::Qit::Ptr<::Ozo::VXLAN::VxlanControllerMacAddrSm>)                                                     \
@@ -416,6 +416,9 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   }
   EgrVlanXlateShowIf* egrVlanXlateShow() const override {
     return dynamic_cast<EgrVlanXlateShowIf*>(egrVlanXlateManager().ptr());
+  }
+  VxlanVniShowIf* vxlanVniShow() const override {
+    return dynamic_cast<VxlanVniShowIf*>(vxlanHelperVniSm().ptr());
   }
   void chipInfoIs(KeldaCentral::ChipInfo const& info) { chipInfo_ = info; }
   // The chip model of `chipInfo`; no storage of its own.

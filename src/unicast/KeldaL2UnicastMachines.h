@@ -18,10 +18,12 @@
 
 #include "KeldaCentral/KeldaVTPortStatus.h"
 #include "KeldaCentral/ModuleInfo.h"
+#include "Ozo/OzoHelperVni.h"
 #include "Qit/Clock.h"
 #include "Qit/Entity.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
+#include "vxlan/KeldaL2NativeVlanTrunkPortList.h"
 #include "vxlan/KeldaL2VxlanL2State.h"
 #include "vxlan/KeldaL2VxlanL3Bundles.h"
 
@@ -62,14 +64,6 @@ class VxlanL2StateTakerIf {
 class VxlanHelperVtepIf : public Qit::PtrInterface, public VxlanL2StateTakerIf {};
 class VxlanL2SmIf : public Qit::PtrInterface, public VxlanL2StateTakerIf {};
 class VxlanVtiStatusSmIf : public UnicastFeatureSmIf, public VxlanL2StateTakerIf {};
-// The VNI helper: its configuration and status records, which the VNI bridging machine is built on.
-class VxlanHelperVniIf : public Qit::PtrInterface {
- public:
-  virtual Qit::Ptr<Qit::PtrInterface const> config() const = 0;
-  virtual Qit::Ptr<Qit::PtrInterface> status() const = 0;
-};
-// The VNI bridging machine, handed to the L2 control machine by plain pointer.
-class VxlanHelperVniSmIf : public Qit::PtrInterface {};
 
 // What each machine is made with, in the order its builder takes it; the factory reads the agent's common
 // data, bridging configuration and other attributes from the agent itself.
@@ -111,12 +105,12 @@ struct SubIntfSmArgs {
 };
 
 struct VxlanHelperVniSmArgs {
-  Qit::Ptr<Qit::PtrInterface const> config;
-  Qit::Ptr<Qit::PtrInterface> status;
+  Qit::Ptr<OzoHelper::OzoHelperVniConfig const> config;
+  Qit::Ptr<OzoHelper::OzoHelperVniStatus> status;
   HostRecordConst vlanRoutingStatus;
   Qit::U32 vfiForwarding;
   Qit::Ptr<Qit::PtrInterface const> bridgingConfig;
-  HostRecord nativeVlanList;
+  Qit::Ptr<NativeVlanTrunkPortList> nativeVlanList;
 };
 
 struct UnicastMachineFactories {
@@ -135,15 +129,20 @@ struct UnicastMachineFactories {
   std::function<Qit::Ptr<VxlanHelperVtepIf>(UnicastAgent&, Qit::Name const&, HostRecord const& svpConfig,
                                             HostRecord const& svpStatus)>
       helperVtep;
-  std::function<Qit::Ptr<VxlanHelperVniIf>(UnicastAgent&, Qit::Name const&)> helperVni;
-  std::function<HostRecord(UnicastAgent&)> nativeVlanList;
-  std::function<Qit::Ptr<UnicastFeatureSmIf>(UnicastAgent&, HostRecord const& nativeVlanList)>
+  // The VNI helper (the forwarding library's VNI helper object of this chip family).
+  std::function<Qit::Ptr<OzoHelper::OzoHelperVni>(UnicastAgent&, Qit::Name const&)> helperVni;
+  std::function<Qit::Ptr<NativeVlanTrunkPortList>(UnicastAgent&)> nativeVlanList;
+  std::function<Qit::Ptr<UnicastFeatureSmIf>(UnicastAgent&,
+                                             Qit::Ptr<NativeVlanTrunkPortList> const& nativeVlanList)>
       vxlanSwitchIntf;
-  std::function<Qit::Ptr<VxlanHelperVniSmIf>(UnicastAgent&, VxlanHelperVniSmArgs const&)> vxlanHelperVni;
+  // The VNI bridging helper, known here by its forwarding-library base.
+  std::function<Qit::Ptr<OzoHelper::OzoHelperVniSm>(UnicastAgent&, VxlanHelperVniSmArgs const&)>
+      vxlanHelperVni;
   std::function<Qit::Ptr<VxlanVtiStatusSmIf>(UnicastAgent&, Qit::Name const&, HostRecord const& svpConfig,
                                              HostRecord const& svpStatus)>
       vxlanVtiStatus;
-  std::function<Qit::Ptr<VxlanL2SmIf>(UnicastAgent&, VxlanVtiStatusSmIf*, VxlanHelperVniSmIf*)> vxlanL2;
+  std::function<Qit::Ptr<VxlanL2SmIf>(UnicastAgent&, VxlanVtiStatusSmIf*, OzoHelper::OzoHelperVniSm*)>
+      vxlanL2;
 };
 // The installed factories (none at first); a subsystem installs its own entry.
 UnicastMachineFactories& unicastMachineFactories();

@@ -356,33 +356,61 @@ void UnicastAgent::doInitVxlanSms() {
 
 void UnicastAgent::makeVxlanHelpers() {
   UnicastMachineFactories const& f = unicastMachineFactories();
-  if (!f.helperVtep || !f.helperVni || !f.nativeVlanList || !f.vxlanSwitchIntf || !f.vxlanHelperVni ||
-      !f.vxlanVtiStatus || !f.vxlanL2) {
+  // Each helper or machine is made when its subsystem installed its factory; a missing one is traced and its
+  // attribute stays null (a machine built on a missing one is not made either).
+  auto none = [](char const* what) {
     KELDA_UNICAST_TRACE(1, "UnicastAgent::"
                                << "doInitVxlanSms"
-                               << " no VXLAN helpers: their subsystem installed no factory");
-    return;
+                               << " no " << what << ": its subsystem installed no factory");
+  };
+  if (f.helperVtep) {
+    if (!helperVtep()) helperVtepIs(f.helperVtep(*this, "vtepHelper", svpConfig(), svpStatus()));
+    helperVtep()->vxlanL2StateIs(vxlanL2State());
+  } else {
+    none("VTEP helper");
   }
-  if (!helperVtep()) helperVtepIs(f.helperVtep(*this, "vtepHelper", svpConfig(), svpStatus()));
-  helperVtep()->vxlanL2StateIs(vxlanL2State());
-  if (!helperVni()) helperVniIs(f.helperVni(*this, "vniHelper"));
-  if (!nativeVlanList()) nativeVlanListIs(f.nativeVlanList(*this));
-  if (!vxlanSwitchIntfSm()) vxlanSwitchIntfSmIs(f.vxlanSwitchIntf(*this, nativeVlanList()));
+  if (f.helperVni) {
+    if (!helperVni()) helperVniIs(f.helperVni(*this, "vniHelper"));
+  } else {
+    none("VNI helper");
+  }
+  if (f.nativeVlanList) {
+    if (!nativeVlanList()) nativeVlanListIs(f.nativeVlanList(*this));
+  } else {
+    none("native VLAN list");
+  }
+  if (f.vxlanSwitchIntf) {
+    if (!vxlanSwitchIntfSm()) vxlanSwitchIntfSmIs(f.vxlanSwitchIntf(*this, nativeVlanList()));
+  } else {
+    none("VXLAN switch-interface machine");
+  }
   bool const vfiForwarding = KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding();
-  if (!vxlanHelperVniSm()) {
-    vxlanHelperVniSmIs(f.vxlanHelperVni(
-        *this, VxlanHelperVniSmArgs{helperVni()->config(), helperVni()->status(), vlanRoutingStatus(),
-                                    vfiForwarding ? 1u : 0u, bridgingConfig(), nativeVlanList()}));
+  if (f.vxlanHelperVni && helperVni()) {
+    if (!vxlanHelperVniSm()) {
+      vxlanHelperVniSmIs(f.vxlanHelperVni(
+          *this, VxlanHelperVniSmArgs{helperVni()->config(), helperVni()->status(), vlanRoutingStatus(),
+                                      vfiForwarding ? 1u : 0u, bridgingConfig(), nativeVlanList()}));
+    }
+  } else {
+    none("VNI bridging helper");
   }
   KELDA_UNICAST_TRACE(5, "UnicastAgent::"
                              << "doInitVxlanSms"
                              << " trunkMapTblMgr() = " << Qit::referenceToStrep(trunkMapTblMgr()));
-  if (!vxlanVtiStatusSm())
-    vxlanVtiStatusSmIs(f.vxlanVtiStatus(*this, "vxlanVtiStatusSm", svpConfig(), svpStatus()));
-  vxlanVtiStatusSm()->vxlanL2StateIs(vxlanL2State());
-  vxlanVtiStatusSm()->initializedIs(true);
-  if (!vxlanL2Sm()) vxlanL2SmIs(f.vxlanL2(*this, vxlanVtiStatusSm().ptr(), vxlanHelperVniSm().ptr()));
-  vxlanL2Sm()->vxlanL2StateIs(vxlanL2State());
+  if (f.vxlanVtiStatus) {
+    if (!vxlanVtiStatusSm())
+      vxlanVtiStatusSmIs(f.vxlanVtiStatus(*this, "vxlanVtiStatusSm", svpConfig(), svpStatus()));
+    vxlanVtiStatusSm()->vxlanL2StateIs(vxlanL2State());
+    vxlanVtiStatusSm()->initializedIs(true);
+  } else {
+    none("VTI status machine");
+  }
+  if (f.vxlanL2 && vxlanVtiStatusSm() && vxlanHelperVniSm()) {
+    if (!vxlanL2Sm()) vxlanL2SmIs(f.vxlanL2(*this, vxlanVtiStatusSm().ptr(), vxlanHelperVniSm().ptr()));
+    vxlanL2Sm()->vxlanL2StateIs(vxlanL2State());
+  } else {
+    none("VXLAN L2 control machine");
+  }
 }
 
 namespace {

@@ -184,19 +184,11 @@ class VtiStatusDouble : public VxlanDouble<KeldaL2::VxlanVtiStatusSmIf> {
     calls_->push_back(name_ + " initialized " + (initialized ? "1" : "0"));
   }
 };
-class VniHelperDouble : public KeldaL2::VxlanHelperVniIf {
+class VniSmDouble : public OzoHelper::OzoHelperVniSm {
  public:
-  explicit VniHelperDouble(Calls* calls) { calls->push_back("helperVni made"); }
-  Qit::Ptr<Qit::PtrInterface const> config() const override { return config_; }
-  Qit::Ptr<Qit::PtrInterface> status() const override { return status_; }
-
- private:
-  Qit::Ptr<Qit::PtrInterface> config_ = new Qit::Dir("vniConfig");
-  Qit::Ptr<Qit::PtrInterface> status_ = new Qit::Dir("vniStatus");
-};
-class VniSmDouble : public KeldaL2::VxlanHelperVniSmIf {
- public:
-  explicit VniSmDouble(Calls* calls) { calls->push_back("vxlanHelperVni made"); }
+  explicit VniSmDouble(Calls* calls) : OzoHelper::OzoHelperVniSm(nullptr, nullptr) {
+    calls->push_back("vxlanHelperVni made");
+  }
 };
 
 // What the factories were asked for, by manager.
@@ -267,19 +259,20 @@ struct ChipWorld {
       return Qit::Ptr<KeldaL2::VxlanHelperVtepIf>(
           new VxlanDouble<KeldaL2::VxlanHelperVtepIf>("helperVtep", &machineCalls));
     };
-    m.helperVni = [this](KeldaL2::UnicastAgent&, Qit::Name const&) {
-      return Qit::Ptr<KeldaL2::VxlanHelperVniIf>(new VniHelperDouble(&machineCalls));
+    m.helperVni = [this](KeldaL2::UnicastAgent&, Qit::Name const& name) {
+      machineCalls.push_back("helperVni made");
+      return Qit::Ptr<OzoHelper::OzoHelperVni>(new OzoHelper::OzoHelperVni(name));
     };
     m.nativeVlanList = [this](KeldaL2::UnicastAgent&) {
       machineCalls.push_back("nativeVlanList made");
-      return KeldaL2::HostRecord(new Qit::Dir("nativeVlanList"));
+      return KeldaL2::nativeVlanTrunkPortListFactory();
     };
-    m.vxlanSwitchIntf = [made](KeldaL2::UnicastAgent&, KeldaL2::HostRecord const&) {
+    m.vxlanSwitchIntf = [made](KeldaL2::UnicastAgent&, Qit::Ptr<KeldaL2::NativeVlanTrunkPortList> const&) {
       return Qit::Ptr<KeldaL2::UnicastFeatureSmIf>(made("vxlanSwitchIntf").ptr());
     };
     m.vxlanHelperVni = [this](KeldaL2::UnicastAgent&, KeldaL2::VxlanHelperVniSmArgs const& a) {
       vxlanHelperVniArgs = a;
-      return Qit::Ptr<KeldaL2::VxlanHelperVniSmIf>(new VniSmDouble(&machineCalls));
+      return Qit::Ptr<OzoHelper::OzoHelperVniSm>(new VniSmDouble(&machineCalls));
     };
     m.vxlanVtiStatus = [this](KeldaL2::UnicastAgent&, Qit::Name const& name, KeldaL2::HostRecord const&,
                               KeldaL2::HostRecord const&) {
@@ -287,7 +280,7 @@ struct ChipWorld {
       return Qit::Ptr<KeldaL2::VxlanVtiStatusSmIf>(new VtiStatusDouble("vxlanVtiStatus", &machineCalls));
     };
     m.vxlanL2 = [this](KeldaL2::UnicastAgent&, KeldaL2::VxlanVtiStatusSmIf* vti,
-                       KeldaL2::VxlanHelperVniSmIf* vni) {
+                       OzoHelper::OzoHelperVniSm* vni) {
       vxlanL2Args = {vti, vni};
       return Qit::Ptr<KeldaL2::VxlanL2SmIf>(new VxlanDouble<KeldaL2::VxlanL2SmIf>("vxlanL2", &machineCalls));
     };

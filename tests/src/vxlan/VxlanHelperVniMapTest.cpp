@@ -1,0 +1,268 @@
+// The VNI bridging helper's frame and its VLAN -> VNI map: construction and start-up, the mirrored
+// reactors, the records an add and the two removals write, the layer-3 status that completes a mapping, and
+// when a VLAN gets or loses its member machine.
+#include <gtest/gtest.h>
+
+#include "Qit/Exception.h"
+#include "src/vxlan/helpers/VniWorld.h"
+#include "support/ExpectAssert.h"
+
+namespace {
+
+using vxlantest::Calls;
+using vxlantest::VniWorld;
+
+Bridging::VlanId const v10(10);
+
+TEST(VxlanHelperVniSmFrame, theFactoryStartsTheHelperAndMirrorsVlansAndLags) {
+  VniWorld w;
+  w.vlanUp(10);
+  w.vlanUp(20);
+  w.scls->statusIs(Nexo::IntfId("Port-Channel1"), new KeldaCentral::LagStatus(Nexo::IntfId("Port-Channel1")));
+  // Outputs the start-up rebuilds are emptied first.
+  w.mapping->vlanMappingIs(KeldaCentral::VlanMapping(Bridging::VlanId(30), 30, 7));
+  w.announced->vlanSvpIs(Bridging::VlanId(30), 9);
+  w.vpList->virtualPortListIs(KeldaCentral::PortVlanKey(Nexo::IntfId("Ethernet1"), Bridging::VlanId(30)),
+                              KeldaCentral::VirtualPortInfo());
+  w.shimStatus->remoteVtepStatusIs(
+      KeldaCentral::RemoteVtepStatusEntry(KeldaCentral::RemoteVtepKey::single(Nexo::IpAddr(1)), 40));
+
+  KeldaL2::VxlanHelperVniSm& h = w.make();
+  EXPECT_TRUE(h.initialized());
+  EXPECT_TRUE(h.hasNotificationActive());
+  EXPECT_FALSE(h.recircFeatureStatus());
+  EXPECT_EQ(h.vlanConfigSize(), 2u);
+  EXPECT_TRUE(h.vlanConfig(Bridging::VlanId(20)));
+  EXPECT_EQ(h.statusSize(), 1u);
+  EXPECT_EQ(w.mapping->vlanMappings() + w.announced->vlanSvps() + w.vpList->virtualPortLists(), 0u);
+  EXPECT_EQ(w.shimStatus->remoteVtepStatusSize(), 0u);
+  EXPECT_EQ(h.recircIntf(), Nexo::IntfId());
+
+  // A change of one VLAN configuration brings its reactor in step; a whole-collection pass all of them.
+  w.bridging->vlanConfigDel(Bridging::VlanId(20));
+  EXPECT_FALSE(h.vlanConfig(Bridging::VlanId(20)));
+  w.scls->statusDel(Nexo::IntfId("Port-Channel1"));
+  EXPECT_EQ(h.statusSize(), 0u);
+  EXPECT_FALSE(h.vlanConfigDel(Bridging::VlanId(99)));
+  EXPECT_FALSE(h.statusDel(Nexo::IntfId("Port-Channel9")));
+  EXPECT_FALSE(h.vniSmDel(Bridging::VlanId(99)));
+}
+
+TEST(VxlanHelperVniSmFrame, aFabricSwitchRecirculatesOverItsFirstFabricInterface) {
+  VniWorld w;
+  w.fabric->fabricIntfIs(Nexo::IntfId("Fabric2"), true);
+  w.fabric->fabricIntfIs(Nexo::IntfId("Fabric1"), true);
+  w.fabric->fabricEnabledIs(true);
+  EXPECT_EQ(w.make().recircIntf(), Nexo::IntfId("Fabric1"));
+}
+
+TEST(VxlanHelperVniSmFrame, aSetterOfTheWatchedObjectChangesNothingAndNullStopsWatching) {
+  VniWorld w;
+  KeldaL2::VxlanHelperVniSm& h = w.make();
+  auto const reactor = h.bridgingConfigReactor();
+  h.bridgingConfigIs(Qit::Ptr<Bridging::Config const>(w.bridging));
+  EXPECT_EQ(h.bridgingConfigReactor(), reactor);
+  h.bridgingConfigIs(nullptr);
+  EXPECT_FALSE(h.bridgingConfig());
+  w.vlanUp(10);
+  EXPECT_EQ(h.vlanConfigSize(), 0u);
+}
+
+TEST(VxlanHelperVniSmMap, anAddWritesTheRecordsAndTheLayer3AnswerMakesTheMemberMachine) {
+  VniWorld w;
+  w.vlanUp(10);
+  KeldaL2::VxlanHelperVniSm& h = w.make();
+  w.mapVni(10, 5000);
+  EXPECT_EQ(w.mapping->vlanMapping(v10), KeldaCentral::VlanMapping(v10, 10, 5000));
+  EXPECT_EQ(w.slice->vniMapping(Vxlan::Vni(5000)), Bridging::VlanIdOrNone(10));
+  EXPECT_EQ(w.egrVfi->egrVlanXlateVxlanVfiConfig(10), KeldaL2::EgrVlanXlateVxlanVfiConfig(10, 5000));
+  // No layer-3 answer yet: no flood index, no status entry, no member machine.
+  EXPECT_EQ(w.state->vfi2McIndexLists(), 0u);
+  EXPECT_TRUE(w.calls.empty());
+
+  w.l3Entry(10, 4100, 5000);
+  EXPECT_EQ(w.state->vfi2McIndexList(10).value(), 4100);
+  EXPECT_EQ(w.vniHelper->status()->statusEntry(v10),
+            OzoHelper::OzoHelperVniStatusEntry(v10, Vxlan::VniOrNone(5000), Nexo::IntfId("Vxlan1"), 0));
+  EXPECT_EQ(w.calls, Calls{"made 10"});
+  ASSERT_TRUE(h.vniSm(v10));
+
+  // The same add again makes nothing new; a new flood index replaces the recorded one.
+  w.mapVni(10, 5000, OzoHelper::vlanVniMapAdd);
+  h.handleVlanVniMap(v10);
+  w.l3Entry(10, 4200, 5000);
+  EXPECT_EQ(w.state->vfi2McIndexList(10).value(), 4200);
+  EXPECT_EQ(w.calls, Calls{"made 10"});
+}
+
+TEST(VxlanHelperVniSmMap, onAVfiChipNoMemberMachineIsMade) {
+  VniWorld w;
+  w.vlanUp(10);
+  w.make(1);
+  w.l3Entry(10, 4100, 5000);
+  w.mapVni(10, 5000);
+  EXPECT_EQ(w.state->vfi2McIndexList(10).value(), 4100);
+  EXPECT_EQ(w.vniHelper->status()->statusEntrySize(), 1u);
+  EXPECT_TRUE(w.calls.empty());
+}
+
+TEST(VxlanHelperVniSmMap, removingBothDirectionsKeepsTheStatusWhileTheLayer3EntryExists) {
+  VniWorld w;
+  w.vlanUp(10);
+  KeldaL2::VxlanHelperVniSm& h = w.make();
+  w.l3Entry(10, 4100, 5000);
+  w.mapVni(10, 5000);
+  w.unmapVni(10);
+  EXPECT_EQ(w.mapping->vlanMappings(), 0u);
+  EXPECT_EQ(w.slice->vniMappingSize(), 0u);
+  EXPECT_EQ(w.egrVfi->egrVlanXlateVxlanVfiConfigSize(), 0u);
+  EXPECT_EQ(w.vniHelper->status()->statusEntrySize(), 1u);
+  EXPECT_EQ(w.state->vfi2McIndexLists(), 1u);
+  EXPECT_TRUE(h.vniSm(v10));
+  // The layer-3 side withdraws its entry: the index, the member machine and the status entry go.
+  w.l3Entries->vxlanL3StatusEntryDel(10);
+  EXPECT_EQ(w.state->vfi2McIndexLists(), 0u);
+  EXPECT_EQ(w.vniHelper->status()->statusEntrySize(), 0u);
+  EXPECT_FALSE(h.vniSm(v10));
+  EXPECT_EQ(w.calls, (Calls{"made 10", "gone 10"}));
+}
+
+TEST(VxlanHelperVniSmMap, removingBothDirectionsWithoutALayer3EntryRemovesEverything) {
+  VniWorld w;
+  w.vlanUp(10);
+  w.make();
+  w.mapVni(10, 5000);
+  w.vniHelper->status()->statusEntryIs(
+      OzoHelper::OzoHelperVniStatusEntry(v10, Vxlan::VniOrNone(5000), {}, 0));
+  w.unmapVni(10);
+  EXPECT_EQ(w.mapping->vlanMappings() + w.vniHelper->status()->statusEntrySize(), 0u);
+}
+
+TEST(VxlanHelperVniSmMap, removingOnlyTheVniToVlanDirectionKeepsTheEgressSide) {
+  VniWorld w;
+  w.vlanUp(10);
+  KeldaL2::VxlanHelperVniSm& h = w.make();
+  w.l3Entry(10, 4100, 5000);
+  w.mapVni(10, 5000);
+  w.mapVni(10, 5000, OzoHelper::vlanVniMapRemoveVniToVlan);
+  EXPECT_EQ(w.mapping->vlanMappings() + w.slice->vniMappingSize(), 0u);
+  EXPECT_EQ(w.egrVfi->egrVlanXlateVxlanVfiConfigSize(), 1u);
+  EXPECT_EQ(w.vniHelper->status()->statusEntrySize(), 1u);
+  EXPECT_EQ(w.state->vfi2McIndexLists(), 1u);
+  EXPECT_TRUE(h.vniSm(v10));
+  // A second such removal finds no mapping record and changes nothing.
+  h.handleVlanVniMap(v10);
+  EXPECT_EQ(w.egrVfi->egrVlanXlateVxlanVfiConfigSize(), 1u);
+}
+
+TEST(VxlanHelperVniSmMap, aVniChangeLeavesOnlyTheNewVniInTheSliceMap) {
+  VniWorld w;
+  w.vlanUp(10);
+  w.make();
+  w.mapVni(10, 5000);
+  w.mapVni(10, 6000);
+  EXPECT_EQ(w.slice->vniMappingSize(), 1u);
+  EXPECT_EQ(w.slice->vniMapping(Vxlan::Vni(6000)), Bridging::VlanIdOrNone(10));
+  EXPECT_EQ(w.egrVfi->egrVlanXlateVxlanVfiConfig(10).vni(), Vxlan::Vni(6000));
+  EXPECT_EQ(w.mapping->vlanMapping(v10).vni(), Vxlan::Vni(6000));
+}
+
+TEST(VxlanHelperVniSmMap, anAddWithoutAVniRaisesTheRangeErrorAndWritesNothing) {
+  VniWorld w;
+  KeldaL2::VxlanHelperVniSm& h = w.make();
+  w.vniHelper->config()->configEntryIs(
+      OzoHelper::OzoHelperVniConfigEntry(v10, Vxlan::VniOrNone(), {}, OzoHelper::vlanVniMapAdd));
+  // The notification's reactor contains the throw; a direct call shows it.
+  try {
+    h.handleVlanVniMap(v10);
+    FAIL();
+  } catch (Qit::RangeException const& e) {
+    EXPECT_EQ(e.message(), "Vni::value < Vni::min or > Vni::max not allowed");
+  }
+  EXPECT_EQ(
+      w.mapping->vlanMappings() + w.slice->vniMappingSize() + w.egrVfi->egrVlanXlateVxlanVfiConfigSize(), 0u);
+}
+
+TEST(VxlanHelperVniSmMap, nothingHappensBeforeTheStartUp) {
+  VniWorld w;
+  w.vlanUp(10);
+  KeldaL2::VxlanHelperVniSm& h = w.make();
+  h.initializedIs(false);
+  w.mapVni(10, 5000);
+  w.l3Entry(10, 4100, 5000);
+  EXPECT_EQ(w.mapping->vlanMappings() + w.state->vfi2McIndexLists(), 0u);
+  EXPECT_TRUE(w.calls.empty());
+}
+
+TEST(VxlanHelperVniSmMap, aLayer3EntryOfAnUnconfiguredVlanIsIgnored) {
+  VniWorld w;
+  w.vlanUp(10);
+  w.make();
+  w.l3Entry(10, 4100, 5000);
+  EXPECT_EQ(w.state->vfi2McIndexLists() + w.vniHelper->status()->statusEntrySize(), 0u);
+  EXPECT_TRUE(w.calls.empty());
+}
+
+TEST(VxlanHelperVniSmMap, aVlanLosingItsStatusOrConfigurationLosesItsMemberMachineUntilBothAreBack) {
+  VniWorld w;
+  w.vlanUp(10, {"Port-Channel1"});
+  KeldaL2::VxlanHelperVniSm& h = w.make();
+  w.l3Entry(10, 4100, 5000);
+  w.mapVni(10, 5000);
+  w.phy->statusDel(v10);
+  EXPECT_FALSE(h.vniSm(v10));
+  EXPECT_EQ(w.vniHelper->status()->statusEntrySize(), 1u);
+  w.phy->statusIs(v10, new VlanPhyIntfStatusLib::VlanPhyIntfStatus(v10));
+  EXPECT_TRUE(h.vniSm(v10));
+  // The configuration goes: the member machine first tears down its LAGs, then goes.
+  w.bridging->vlanConfigDel(v10);
+  EXPECT_EQ(w.calls, (Calls{"made 10", "gone 10", "made 10", "deleteAllLagsInVlan 10", "gone 10"}));
+}
+
+TEST(VxlanHelperVniSmMembership, aRemovedMemberReachesTheMemberMachineAndAnAddedOneDoesNot) {
+  VniWorld w;
+  w.vlanUp(10, {"Port-Channel1", "Ethernet1"});
+  w.make();
+  w.l3Entry(10, 4100, 5000);
+  w.mapVni(10, 5000);
+  Qit::Ptr<Bridging::VlanConfig> c = w.bridging->vlanConfig(v10);
+  c->intfIs(Nexo::IntfId("Ethernet2"), true);
+  c->intfDel(Nexo::IntfId("Port-Channel1"));
+  w.nativeVlans->trunkPortListIs(KeldaCentral::PortVlanKey(Nexo::IntfId("Ethernet1"), v10), true);
+  EXPECT_EQ(w.calls, (Calls{"made 10", "deleteLagFromVlan 10 Port-Channel1", "handleIntf 10 Ethernet1"}));
+}
+
+TEST(VxlanHelperVniSmFrame, destroyingTheHelperCleansUpEveryVlanBeforeDroppingTheMachines) {
+  VniWorld w;
+  w.vlanUp(10);
+  w.make();
+  w.l3Entry(10, 4100, 5000);
+  w.mapVni(10, 5000);
+  w.h = nullptr;
+  EXPECT_EQ(w.calls, (Calls{"made 10", "deleteAllLagsInVlan 10", "gone 10"}));
+  // No reactor is left on the inputs.
+  EXPECT_EQ(w.bridging->notifieeCount() + w.l3Entries->notifieeCount() + w.phy->notifieeCount(), 0u);
+}
+
+TEST(VxlanHelperVniSmMap, anUnknownActionStopsTheAgent) {
+  VniWorld w;
+  KeldaL2::VxlanHelperVniSm& h = w.make();
+  h.qitDoZombieReactors(true);
+  w.vniHelper->config()->configEntryIs(OzoHelper::OzoHelperVniConfigEntry(
+      v10, Vxlan::VniOrNone(5000), {}, static_cast<OzoHelper::VlanVniMapConfigAction>(7)));
+  EXPECT_QIT_ASSERT(h.handleVlanVniMap(v10), "Unknown action VlanVniMapConfigAction(7)");
+}
+
+TEST(VxlanHelperVniSmFrame, makingTheHelperAZombieMutesItsReactorsNotTheMemberMachines) {
+  VniWorld w;
+  w.vlanUp(10);
+  KeldaL2::VxlanHelperVniSm& h = w.make();
+  h.qitDoZombieReactors(true);
+  w.mapVni(20, 5000);
+  EXPECT_EQ(w.mapping->vlanMappings(), 0u);
+  h.qitDoZombieReactors(false);
+  w.mapVni(20, 6000);
+  EXPECT_EQ(w.mapping->vlanMappings(), 1u);
+}
+
+}  // namespace
