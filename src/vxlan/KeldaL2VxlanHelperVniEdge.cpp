@@ -300,8 +300,12 @@ void VxlanHelperVniSm::handlePortToLag(Nexo::IntfId const& port) {
 void VxlanHelperVniSm::handleLagToPort(Nexo::IntfId const& lag) {
   QIT_ASSERT_TEXT(initialized(), "initialized()");
   if (!fcsd()) return;
-  for (auto const& [port, member] : fcsd()->lagToPort(lag).entries()) {
+  Ozo::OzoPortList const members = fcsd()->lagToPort(lag);
+  for (auto const& [port, member] : members.entries()) {
     if (!member) continue;
+    QTRACE(vxlanSmTrace(), 8,
+           "handleLagToPort"
+               << " Updating SVPs using " << port);
     handlePortLearnStatus(port);
     handlePortTrustStatus(port);
   }

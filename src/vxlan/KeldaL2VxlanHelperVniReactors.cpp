@@ -2,6 +2,7 @@
 // handler (by key for one changed entry, the whole-collection form for many), while it has a helper.
 #include "Blinklog/Blinklog.h"
 #include "Qit/Trace.h"
+#include "Records/Nexo.h"
 #include "vxlan/KeldaL2VxlanHelperVniSm.h"
 
 namespace KeldaL2 {
@@ -272,9 +273,56 @@ Qit::Ptr<KeldaCentral::LagStatus const> VxlanHelperVniSm::QitStatus::lagStatus()
 }
 void VxlanHelperVniSm::QitStatus::onSharedTxIntf(Nexo::IntfId const& intf) { handleSharedTxIntf(intf); }
 void VxlanHelperVniSm::QitStatus::onSharedTxIntfqitImmediate() { handleSharedTxIntf(); }
-void VxlanHelperVniSm::QitStatus::handleSharedTxIntf(Nexo::IntfId const& intf) {
-  // The native-VLAN entries of the shared transmit path come with the port-channel membership handling.
-  (void)intf;
+void VxlanHelperVniSm::QitStatus::handleSharedTxIntf(Nexo::IntfId const& sharedIntf) {
+  if (!h_ || !h_->initialized()) return;
+  Qit::Ptr<KeldaCentral::LagStatus const> const s = lagStatus();
+  if (!s) return;
+  Nexo::IntfId const lag = s->intf();
+  bool const adding = s->sharedTxIntfIteratorConst().isMemberOf(sharedIntf);
+  QTRACE(vxlanSmTrace(), 8,
+         "handleSharedTxIntf"
+             << " lag " << lag << ", sharedLag " << sharedIntf << ", adding: " << (adding ? "yes" : "no"));
+  BLINKLOG(8, "handleSharedTxIntf lag %s, sharedLag %s, adding: %s", lag.stringValue().c_str(),
+           sharedIntf.stringValue().c_str(), adding ? "yes" : "no");
+  if (!Nexo::PortChannelIntfId::isPortChannelIntfId(lag) ||
+      !Nexo::PortChannelIntfId::isPortChannelIntfId(sharedIntf))
+    return;
+  Qit::Ptr<Bridging::Config const> const& config = h_->bridgingConfig();
+  if (!config || !config->switchIntfConfigIteratorConst().isMemberOf(sharedIntf)) {
+    BLINKLOG(8, "handleSharedTxIntf sharedIntf : %s Deleted", sharedIntf.stringValue().c_str());
+    return;
+  }
+  // The port-channel of the shared path has its configuration while it has members that share it; one
+  // without is a configuration withdrawn under us: nothing to copy.
+  if (!config->switchIntfConfigIteratorConst().isMemberOf(lag)) {
+    QTRACE(vxlanSmTrace(), 1,
+           "handleSharedTxIntf"
+               << " no switchport configuration of " << lag);
+    return;
+  }
+  Qit::U16 const lagNative = config->switchIntfConfig(lag).nativeVlan.value();
+  Qit::U16 const sharedNative = config->switchIntfConfig(sharedIntf).nativeVlan.value();
+  QTRACE(vxlanSmTrace(), 5,
+         "handleSharedTxIntf"
+             << "nativeVlandId extracted: sharedNative: " << sharedNative << "lagNative" << lagNative);
+  BLINKLOG(5, "handleSharedTxIntf sharedTxIntfNative : %u lagNative: %u", unsigned(sharedNative),
+           unsigned(lagNative));
+  if (sharedNative == lagNative || !h_->svpStatus()) return;
+  auto write = [&](Qit::U16 native, bool tagged, char const* what) {
+    KeldaCentral::PortVlanKey const key(sharedIntf, Bridging::VlanId(native));
+    KeldaCentral::VirtualPort const svp = h_->svpStatus()->edgeVportStatus(key).virtualPort();
+    if (svp.vpIndex() == KeldaCentral::VirtualPort::invalidVirtualPort()) return;
+    BLINKLOG(8, "handleSharedTxIntf %s %u", what, unsigned(svp.vpIndex()));
+    h_->vxlanL3Config()->virtualPortListIs(key,
+                                           KeldaCentral::VirtualPortInfo(svp, tagged ? 1 : 0, sharedIntf));
+  };
+  if (lagNative != 0) write(lagNative, !adding, "svpLag");
+  if (sharedNative != 0) write(sharedNative, adding, "svpShared");
+}
+void VxlanHelperVniSm::QitStatus::notifierIs(Qit::Ptr<Qit::PtrInterface const> const& notifier) {
+  NotifieeConst::notifierIs(notifier);
+  // Re-pointed to another record of the same port-channel (not while it is being built).
+  if (initialized_ && notifier) handleSharedTxIntf();
 }
 void VxlanHelperVniSm::QitStatus::handleSharedTxIntf() {
   Qit::Ptr<KeldaCentral::LagStatus const> const s = lagStatus();

@@ -33,6 +33,7 @@ RemoteVtepConfigEntry VxlanHelperVniSm::remoteVtepRequest(KeldaCentral::RemoteVt
 }
 
 void VxlanHelperVniSm::handleRemoteVtepSvpRequest(KeldaCentral::RemoteVtepKey const& key) {
+  if (!svpShimStatus()) return;
   bool const live = svpShimConfig() && svpShimConfig()->remoteVtepConfigIteratorConst().isMemberOf(key);
   auto resultSvp = [&] {
     return svpStatus() && svpStatus()->remoteVtepStatusIteratorConst().isMemberOf(key)
@@ -67,6 +68,7 @@ void VxlanHelperVniSm::handleRemoteVtepSvpRequest() {
 }
 
 void VxlanHelperVniSm::handleRemoteVtepSvpStatus(KeldaCentral::RemoteVtepKey const& key) {
+  if (!svpShimStatus()) return;
   if (!svpStatus() || !svpStatus()->remoteVtepStatusIteratorConst().isMemberOf(key)) {
     QTRACE(vxlanSmTrace(), 8,
            "handleRemoteVtepSvpStatus"

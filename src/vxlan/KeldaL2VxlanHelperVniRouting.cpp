@@ -165,6 +165,7 @@ void VxlanHelperVniSm::handleRecircFeature() { handleRecircFeature(Lag::Recirc::
 // ---- router MAC entries ----
 
 void VxlanHelperVniSm::updateRouterMacEntry(Nexo::EthAddr const& mac, Bridging::VlanId vlan, bool add) {
+  if (!routerMacTable()) return;
   Bridging::MacVlanPair const key(mac, vlan);
   if (!add) {
     routerMacTable()->macEntryDel(key);

@@ -64,7 +64,7 @@ void VxlanHelperVniSm::showVxlanVlans(Qit::U32 socket, bool detail) {
 
 void VxlanHelperVniSm::showVxlanRoutingInfo(Qit::U32 socket) {
   say(socket, "\n");
-  if (!fabricStatus()->fabricEnabled()) {
+  if (!fabricStatus() || !fabricStatus()->fabricEnabled()) {
     if (recircIntf() != Nexo::IntfId())
       say(socket, "Recirc-channel: %s\n\n", recircIntf().stringValue().c_str());
     else

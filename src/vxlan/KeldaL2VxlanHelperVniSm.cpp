@@ -110,14 +110,23 @@ VxlanHelperVniSm::~VxlanHelperVniSm() {
 
 void VxlanHelperVniSm::handleInitialized() {
   QTRACE(vxlanSmTrace(), 8, "handleInitialized");
-  // The outputs the replays rebuild.
-  vxlanL3Config()->vlanMappingDelAll();
-  vxlanL3Config()->virtualPortListDelAll();
-  vxlanL3Config()->vlanSvpDelAll();
-  routerMacTable()->macEntryDelAll();
-  svpShimStatus()->remoteVtepStatusDelAll();
+  // The outputs the replays rebuild. The agent gives every one; one missing is traced and skipped rather
+  // than followed.
+  if (!vxlanL3Config() || !routerMacTable() || !svpShimStatus() || !fabricStatus() || !vxlanL2State()) {
+    QTRACE(vxlanSmTrace(), 1,
+           "handleInitialized"
+               << " an output of the helper is missing");
+  }
+  if (vxlanL3Config()) {
+    vxlanL3Config()->vlanMappingDelAll();
+    vxlanL3Config()->virtualPortListDelAll();
+    vxlanL3Config()->vlanSvpDelAll();
+  }
+  if (routerMacTable()) routerMacTable()->macEntryDelAll();
+  if (svpShimStatus()) svpShimStatus()->remoteVtepStatusDelAll();
   initializedIs(true);
-  if (fabricStatus()->fabricEnabled()) {
+  if (!vxlanL3Config() || !vxlanL2State()) return;
+  if (fabricStatus() && fabricStatus()->fabricEnabled()) {
     auto first = fabricStatus()->fabricIntfIteratorConst();
     if (first) recircIntfIs(first.key());
   }

@@ -563,6 +563,7 @@ class VxlanHelperVniSm::QitStatus : public KeldaCentral::LagStatus::NotifieeCons
   void ownerIs(VxlanHelperVniSm* h) { h_ = h; }
   Qit::Ptr<KeldaCentral::LagStatus const> lagStatus() const;
   bool initialized() const { return initialized_; }
+  void notifierIs(Qit::Ptr<Qit::PtrInterface const> const& notifier) override;
   void onSharedTxIntf(Nexo::IntfId const& intf) override;
   void onSharedTxIntfqitImmediate() override;
   void handleSharedTxIntf(Nexo::IntfId const& intf);

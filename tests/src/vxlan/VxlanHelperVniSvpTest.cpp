@@ -196,6 +196,28 @@ TEST(VxlanHelperVniSmNative, anUntaggedPortPostsItsIndexThenValidAndAListedTrunk
   EXPECT_EQ(w.slice->portNativeVlanVpSize(), 0u);
 }
 
+TEST(VxlanHelperVniSmLag, aPortChannelSharingAnotherOnesTransmitPathCarriesItsNativeVlanUntagged) {
+  SvpWorld w;
+  Nexo::IntfId const pc2("Port-Channel2");
+  w.bridging->switchIntfConfigIs(
+      pc1, Bridging::SwitchIntfConfig(pc1, Bridging::VlanId(10), Bridging::SwitchportMode::trunk));
+  w.bridging->switchIntfConfigIs(
+      pc2, Bridging::SwitchIntfConfig(pc2, Bridging::VlanId(20), Bridging::SwitchportMode::trunk));
+  w.svpStatus->edgeVportStatusIs(KeldaL2::EdgeVportStatusEntry(PortVlanKey(pc2, v10), 70, false, false));
+  w.svpStatus->edgeVportStatusIs(
+      KeldaL2::EdgeVportStatusEntry(PortVlanKey(pc2, Bridging::VlanId(20)), 71, false, false));
+  Qit::Ptr<KeldaCentral::LagStatus> lag = new KeldaCentral::LagStatus(pc1);
+  w.scls->statusIs(pc1, lag);
+  w.make();
+  lag->sharedTxIntfIs(pc2, true);
+  EXPECT_EQ(w.vpList->virtualPortList(PortVlanKey(pc2, v10)), KeldaCentral::VirtualPortInfo(70, 0, pc2));
+  EXPECT_EQ(w.vpList->virtualPortList(PortVlanKey(pc2, Bridging::VlanId(20))),
+            KeldaCentral::VirtualPortInfo(71, 1, pc2));
+  lag->sharedTxIntfDel(pc2);
+  EXPECT_EQ(w.vpList->virtualPortList(PortVlanKey(pc2, v10)).tagged(), 1);
+  EXPECT_EQ(w.vpList->virtualPortList(PortVlanKey(pc2, Bridging::VlanId(20))).tagged(), 0);
+}
+
 // A routed VXLAN VLAN 10 with its flood index, mapped to VNI 5000.
 struct RoutingWorld : SvpWorld {
   Nexo::EthAddr const routerMac{0, 0x1c, 0x73, 0, 0, 1};
