@@ -122,12 +122,16 @@ TEST_F(RecoveryTest, ALostRecoveryReadIsSentAgainBoundedlyThenGivenUpWithALogMes
   EXPECT_EQ(reader().state(), KeldaL2::L2TableReadSm::l2TableReadSmIdle);
   EXPECT_EQ(stage(1), StagedModId::uninitialized);
   EXPECT_FALSE(reader().l2xHwShadowRecoveredFromReferenceModule());
-  ASSERT_EQ(logs.records.size(), 1u);
-  EXPECT_EQ(logs.records[0].name, "KELDAL2_L2_TABLE_RECOVERY_READ_FAILED");
-  EXPECT_NE(logs.records[0].text.find("module 1 "), std::string::npos);
+  // Only the give-up record counts: a shadow left by an earlier test of the same process may be reported too.
+  std::vector<Qit::LogRecord> failed;
+  for (auto const& r : logs.records) {
+    if (r.name == "KELDAL2_L2_TABLE_RECOVERY_READ_FAILED") failed.push_back(r);
+  }
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_NE(failed[0].text.find("module 1 "), std::string::npos);
   // Four reads of 30 s each, then given up.
-  EXPECT_GT(logs.records[0].time - start, 4 * 30.0);
-  EXPECT_LT(logs.records[0].time - start, 5 * 30.0);
+  EXPECT_GT(failed[0].time - start, 4 * 30.0);
+  EXPECT_LT(failed[0].time - start, 5 * 30.0);
   // Nothing is armed any more: the reader is idle and stopped.
   EXPECT_EQ(reader().l2TableReadTimer()->timeMin(), Qit::infinity);
 }
