@@ -76,8 +76,10 @@ bool ActivityManager::runOnce(bool wait, Seconds maxWait) {
     int n = epoll_wait(epollFd(), events, 64, timeoutMs);
     if (n < 0 && errno != EINTR) QIT_ASSERT_TEXT(false, std::string("epoll_wait: ") + std::strerror(errno));
     for (int i = 0; i < n; ++i) {
-      // Looked up by id on each event: an earlier handler of this pass may have destroyed the object.
-      auto it = polled_.find(events[i].data.u64);
+      // Looked up by id on each event: an earlier handler of this pass may have destroyed the object. The
+      // id is copied out first: the system's event record is packed, so its data field may be misaligned.
+      std::uint64_t const id = events[i].data.u64;
+      auto it = polled_.find(id);
       if (it == polled_.end()) continue;
       ran = true;
       it->second->handleEvents(events[i].events);
