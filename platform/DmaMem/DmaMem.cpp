@@ -681,6 +681,12 @@ std::uint32_t dmamem_alloc_func(char const* name, std::uint32_t bytes, char cons
     QTRACE(th(), 0, "no bus address space left for " << name << ", " << bytes << " bytes");
     return 0;
   }
+  // A next id at the top would wrap to 0, which the next look takes for damage and starts the namespace
+  // cold under every mapping handed out: refused like a bus range that is used up.
+  if (reg->nextId == 0xffffffffu) {
+    QTRACE(th(), 0, "no block id left for " << name);
+    return 0;
+  }
   RegistryEntry fresh{};
   std::strncpy(fresh.name, name, kNameLen - 1);
   std::strncpy(fresh.owner, owner ? owner : "", kOwnerLen - 1);

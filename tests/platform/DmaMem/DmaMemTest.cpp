@@ -372,6 +372,23 @@ struct RegistryBytes {
   std::uint8_t* p = nullptr;
 };
 
+// The last id is never handed out: its successor would wrap to 0, a damage that starts the namespace cold
+// under the blocks already mapped.
+TEST_F(DmaMemTest, AnAllocationThatWouldUseTheLastIdIsRefusedAndTheBlocksStay) {
+  std::uint32_t const bus = dmamem_alloc_func("kept", 100, "t");
+  ASSERT_NE(bus, 0u);
+  void* kept = dmamem_map("kept", 1, 0, 0);
+  {
+    RegistryBytes reg(ns_);
+    ASSERT_NE(reg.p, nullptr);
+    reg.header(RegistryBytes::nextId) = 0xffffffffu;
+  }
+  EXPECT_EQ(dmamem_alloc_func("more", 100, "t"), 0u);
+  EXPECT_EQ(dmamem_alloc_func("more", 100, "t"), 0u);
+  EXPECT_EQ(DmaMem::busToPtr(bus, 100), kept);
+  EXPECT_EQ(dmamem_alloc_func("kept", 100, "t"), bus);
+}
+
 TEST_F(DmaMemTest, ADamagedRegistryStartsTheNamespaceColdAndNeverAliasesTwoBlocks) {
   struct Case {
     char const* name;
