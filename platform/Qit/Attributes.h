@@ -66,7 +66,9 @@
 //       x(i) (V() beyond the end), xIs(i, v) (notifies onX(i) on a change), xSize(), xDelAll()
 //   A(REACTOR, x, X, NotifierType, ReactorType)   an object watched through the owner's own reactor;
 //       see the REACTOR section below
-//   A(OPERATION, x, X, ArgTypes...)     a hand-written operation x(args...) reachable by name (op 0)
+//   A(OPERATION, x, X, ArgTypes...)     a hand-written operation x(args...) reachable by name (op 0);
+//                                       a member byNameX(args...), where the type has one, takes the
+//                                       by-name calls (its checks of outside input first)
 //   A(INDEXED, x, X, K, V)              a hand-written member indexed by K (a fixed array, say):
 //                                       x(k), xIs(k, v) and xDel(k) are the owner's; by name it is read,
 //                                       set and deleted by key like a collection member
@@ -601,10 +603,20 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
 #define QIT_STORE_OPERATION(name, Name, ...)
 #define QIT_CB_OPERATION(name, Name, ...)
 #define QIT_ACC_OPERATION(name, Name, ...)
-#define QIT_ROP_OPERATION(name, Name, ...)         \
-  case AttrId::name:                               \
-    return ::Qit::Reflect::operation<__VA_ARGS__>( \
-        #name, qitOp, qitI, qitW, qitConst, [this](auto const&... qitA) { return this->name(qitA...); });
+// A type may give the by-name call of an operation its own checks of what comes from outside: a member
+// byNameX(args...) is called by name in its place (compiled callers call x as before).
+#define QIT_ROP_OPERATION(name, Name, ...)                                \
+  case AttrId::name:                                                      \
+    return ::Qit::Reflect::operation<__VA_ARGS__>(                        \
+        #name, qitOp, qitI, qitW, qitConst, [this](auto const&... qitA) { \
+          auto qitCall = [](auto* qitS, auto const&... qitB) {            \
+            if constexpr (requires { qitS->byName##Name(qitB...); })      \
+              return qitS->byName##Name(qitB...);                         \
+            else                                                          \
+              return qitS->name(qitB...);                                 \
+          };                                                              \
+          return qitCall(this, qitA...);                                  \
+        });
 
 // ---- INDEXED ----
 // A(INDEXED, x, X, Key, Value): the owner writes x(k), xIs(k, v) and xDel(k) (and whatever else the
