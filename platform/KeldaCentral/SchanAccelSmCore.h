@@ -67,6 +67,8 @@ class SchanAccelSmCore : public Qit::PtrInterface,
   Qit::Ptr<SchanAccel::CmdRingConfig> const& cmdRingConfig() const { return cmdRingConfig_; }
   Qit::Ptr<SchanAccel::CmdRingStatus> const& cmdRingStatus() const { return cmdRingStatus_; }
   Qit::Ptr<SchanAccel::CmdRing> const& cmdRing() const { return cmdRing_; }
+  // The command rings the accelerator runs: its one ring once initialised, none before.
+  std::uint32_t numCmdRings() const { return cmdRing_ ? 1u : 0u; }
   Qit::Ptr<CmdRingStatusSmBase> const& cmdRingStatusSm() const { return cmdRingStatusSm_; }
   // Installs the machine that receives the ring's finished batches (null: nobody does).
   virtual void cmdRingStatusSmIs(Qit::Ptr<CmdRingStatusSmBase> const& sm);

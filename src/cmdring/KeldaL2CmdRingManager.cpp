@@ -760,7 +760,7 @@ void L2CmdRingManager::updateStatus(Qit::Ptr<StatusResponse> const& response) co
   QIT_ASSERT_TEXT(response, "statusResponse");
   QIT_ASSERT_TEXT(schanAccelSm_ && schanAccelSm_->cmdRingConfig() && schanAccelSm_->cmdRingStatus(),
                   "schanAccelSm()->cmdRingConfig()");
-  response->numCmdRingsIs(schanAccelSm_->cmdRing() ? 1u : 0u);
+  response->numCmdRingsIs(schanAccelSm_->numCmdRings());
   response->numCopsAttachedIs(schanAccelSm_->attachedCoprocessor()->coprocessors());
   std::uint64_t const total = schanAccelSm_->cmdRingConfig()->totalCmds();
   StatusSchanAccel accel;

@@ -701,6 +701,16 @@ View existingView(KeldaCentral::HwTableBase const& t, std::uint32_t entryId) {
   return View(fapType(), t.entry(entryId), entryLen(t), true, 0);
 }
 
+// For a read-back asked by name: the entry must hold the form (its view's recognition predicate `holds`:
+// the marker bits), else the range error naming the entry, the table and the form.
+void requireWritten(KeldaCentral::HwTableBase const& t, std::uint32_t entryId, char const* form,
+                    bool (*holds)(ChipType_, U8 const*, U16, U8)) {
+  std::uint8_t const* const e = t.entry(entryId);
+  if (!holds(fapType(), e, entryLen(t), 0))
+    Qit::throwRangeException("entry id " + std::to_string(entryId) + " of table " + t.name() + " holds no " +
+                             form + " entry");
+}
+
 // A deleted entry holds no bit at all (a view over it would refuse its missing markers).
 void verifyCleared(KeldaCentral::HwTableBase const& t, std::uint32_t entryId) {
   std::uint8_t const* e = t.entry(entryId);
@@ -879,6 +889,11 @@ SourceVpParam SourceVpHwTable::getParam(std::uint32_t entryId) const {
   SourceVpParam p;
   p.remapProfileIs(0);
   return readMulti<SourceVpEntry>(*this, 2, entryId, kSourceVp, p);
+}
+
+SourceVpParam SourceVpHwTable::byNameGetParam(std::uint32_t entryId) const {
+  requireWritten(*this, entryId, "SOURCE_VP", &SourceVpEntry::isSourceVpEntry);
+  return getParam(entryId);
 }
 
 // ---- VFI -----------------------------------------------------------------------------------------------
@@ -1118,6 +1133,23 @@ EgrVlanXlateDvpParam EgrVlanXlateHwTable::getVxlanDvpParam(std::uint32_t entryId
   EgrVlanXlateEntry const e = existingView<EgrVlanXlateEntry>(*this, entryId);
   readFields(kEgrVlanXlateDvp, e, p);
   return p;
+}
+
+EgrVlanXlateDvpParam EgrVlanXlateHwTable::byNameGetVxlanDvpParam(std::uint32_t entryId) const {
+  requireWritten(*this, entryId, "EGR_VLAN_XLATE DVP", &EgrVlanXlateEntry::isEgrVlanXlateEntry);
+  return getVxlanDvpParam(entryId);
+}
+
+EgrVlanXlateVxlanVfiParam EgrVlanXlateHwTable::byNameGetVxlanVfiParam(std::uint32_t entryId) const {
+  requireWritten(*this, entryId, "EGR_VLAN_XLATE VXLAN VFI",
+                 &EgrVlanXlateVxlanVfiEntry::isEgrVlanXlateVxlanVfiEntry);
+  return getVxlanVfiParam(entryId);
+}
+
+EgrVlanXlateDvpVfiParam EgrVlanXlateHwTable::byNameGetEgrVlanXlateDvpVfiParam(std::uint32_t entryId) const {
+  requireWritten(*this, entryId, "EGR_VLAN_XLATE DVP VFI",
+                 &EgrVlanXlateDvpVfiEntry::isEgrVlanXlateDvpVfiEntry);
+  return getEgrVlanXlateDvpVfiParam(entryId);
 }
 
 EgrVlanXlateVxlanVfiParam EgrVlanXlateHwTable::getVxlanVfiParam(std::uint32_t entryId) const {

@@ -77,7 +77,10 @@ class SourceVpHwTable : public SourceVpShadowTable {
   void entryIs(std::uint32_t entryId, SourceVpParam const& param);
   void verify(SourceVpParam const& param) const override;
   void verifyShadow(std::uint32_t entryId, SourceVpParam const& param) const;
+  // A read-back of a written entry: one never written (without the entry's marker bits) is a broken
+  // invariant here, and the range error by name (`byNameGetParam`), where the id comes from outside.
   SourceVpParam getParam(std::uint32_t entryId) const override;
+  SourceVpParam byNameGetParam(std::uint32_t entryId) const;
   // The debug display (descriptor, request[, entry index]): only reads the shadow.
   void show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const;
   void showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Qit::U32 entryId) const;
@@ -257,9 +260,15 @@ class EgrVlanXlateHwTable : public EgrVlanXlateShadowTable {
 
   // The identity of the entry and the record's defaults, whatever the entry holds.
   EgrVlanXlateParam getParam(std::uint32_t entryId) const;
+  // The forms' read-backs need a written entry of the form: one that is not (without its marker bits) is a
+  // broken invariant here, and the range error by name (the byName... members), where the id comes from
+  // outside.
   EgrVlanXlateDvpParam getVxlanDvpParam(std::uint32_t entryId) const;
   EgrVlanXlateVxlanVfiParam getVxlanVfiParam(std::uint32_t entryId) const;
   EgrVlanXlateDvpVfiParam getEgrVlanXlateDvpVfiParam(std::uint32_t entryId) const;
+  EgrVlanXlateDvpParam byNameGetVxlanDvpParam(std::uint32_t entryId) const;
+  EgrVlanXlateVxlanVfiParam byNameGetVxlanVfiParam(std::uint32_t entryId) const;
+  EgrVlanXlateDvpVfiParam byNameGetEgrVlanXlateDvpVfiParam(std::uint32_t entryId) const;
   // Whether the entry holds a DVP+VFI form (hardware entry type 12); only reads.
   bool isEntryEgrVlanXlateVfi(std::uint32_t entryId) const;
 

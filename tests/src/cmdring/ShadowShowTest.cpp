@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Qit/Assert.h"
 #include "Qit/QitType.h"
 #include "cmdring/KeldaL2HwTables.h"
 #include "cmdring/KeldaL2ShadowShow.h"
@@ -367,6 +368,55 @@ TEST(HwTablesByName, RegisteredCalledByNameAndADeletionPassesItsCommandType) {
     f.del();
     EXPECT_EQ(egr.entryCmdsType(1), KeldaCentral::CmdsType(f.cmds));
   }
+}
+
+// A read-back asked by name of an entry never written (no marker bits of its form) is the range error
+// naming the entry, its table and the form, and the agent goes on; a written entry reads back by name; the
+// compiled read-back still takes an unwritten entry for a broken invariant.
+TEST(HwTablesByName, aNeverWrittenEntryReadBackByNameIsRefusedWithTheRangeError) {
+  World w(5, 1);
+  w.chip(0);
+  w.insert(0, 0);
+  auto& sv = table<KeldaL2::SourceVpHwTable>(w.mgr->sourceVpTable());
+  auto& egr = table<KeldaL2::EgrVlanXlateHwTable>(w.mgr->egrVlanXlateTable(0));
+  auto src = Qit::genericIf(Qit::Ptr<KeldaL2::SourceVpHwTable>(&sv));
+  auto eg = Qit::genericIf(Qit::Ptr<KeldaL2::EgrVlanXlateHwTable>(&egr));
+  struct Case {
+    Qit::Ptr<Qit::GenericIf> g;
+    char const* op;
+    char const* form;
+  };
+  Case const cases[] = {
+      {src, "getParam", "SOURCE_VP"},
+      {eg, "getVxlanDvpParam", "EGR_VLAN_XLATE DVP"},
+      {eg, "getVxlanVfiParam", "EGR_VLAN_XLATE VXLAN VFI"},
+      {eg, "getEgrVlanXlateDvpVfiParam", "EGR_VLAN_XLATE DVP VFI"},
+  };
+  for (Case const& c : cases) {
+    std::string const table = static_cast<KeldaCentral::HwTableBase*>(c.g->obj())->name();
+    try {
+      call(c.g, c.op, {Qit::genericIfValue(Qit::U32(6))});
+      ADD_FAILURE() << c.op;
+    } catch (Qit::RangeException const& e) {
+      EXPECT_EQ(std::string(e.what()), "entry id 6 of table " + table + " holds no " + c.form + " entry");
+    }
+  }
+  EXPECT_THROW(sv.getParam(6), Qit::AssertionFailure);
+
+  KeldaL2::SourceVpParam p;
+  p.entryIdIs(6);
+  p.vfiIs(9);
+  sv.updateEntry(p);
+  EXPECT_EQ(
+      call(src, "getParam", {Qit::genericIfValue(Qit::U32(6))})->valueAs<KeldaL2::SourceVpParam>().vfi(), 9u);
+  KeldaL2::EgrVlanXlateDvpParam d;
+  d.entryIdIs(6);
+  d.dvpIs(300);
+  egr.updateVxlanDvpEntry(d);
+  EXPECT_EQ(call(eg, "getVxlanDvpParam", {Qit::genericIfValue(Qit::U32(6))})
+                ->valueAs<KeldaL2::EgrVlanXlateDvpParam>()
+                .dvp(),
+            300u);
 }
 
 }  // namespace
