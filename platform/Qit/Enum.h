@@ -5,12 +5,12 @@
 //   QIT_NESTED_ENUM(Stage, Qit::U32, "StagedModId::Stage", KELDA_STAGES)  inside the enclosing class
 //
 // Each gives: the enumeration; stringValue(e), its bare name, or "<print name>(<number>)" for a number
-// without one; operator<< writing stringValue; EnumInstance(unsigned) (RangeException with the print
-// name for an unknown number) and EnumInstance(Qit::String8) (RangeException with the enumeration's
-// own name, e.g. "Stage", for an unknown name, compared exactly); and the text form of Qit/Strep.h
-// (valueToStrep gives the name between single quotes, sequenceToValue reads one back).
-// Nested, the Instance functions are static members and the rest are found by argument-dependent
-// lookup.
+// without one (QIT_ENUM_SIGNED_TEXT: the number as a signed 32-bit decimal); operator<< writing stringValue;
+// EnumInstance(unsigned) (RangeException with the print name for an unknown number) and
+// EnumInstance(Qit::String8) (RangeException with the enumeration's own name, e.g. "Stage", for an unknown
+// name, compared exactly); and the text form of Qit/Strep.h (valueToStrep gives the name between single
+// quotes, sequenceToValue reads one back). Nested, the Instance functions are static members and the rest are
+// found by argument-dependent lookup.
 #pragma once
 
 #include <ostream>
@@ -20,24 +20,31 @@
 #define QIT_ENUMERATOR_(name, value) name = value,
 #define QIT_ENUM_ENTRY_(name, value) {#name, value},
 
-#define QIT_ENUM_BODY_(Enum, Under, PrintName, LIST, prefix, statik)                                      \
-  enum Enum : Under { LIST(QIT_ENUMERATOR_) };                                                            \
-  prefix ::Qit::EnumInfo const& qitEnumInfo(Enum) {                                                       \
-    static constexpr ::Qit::EnumEntry entries[] = {LIST(QIT_ENUM_ENTRY_)};                                \
-    static constexpr ::Qit::EnumInfo info{PrintName, #Enum, entries, sizeof entries / sizeof entries[0]}; \
-    return info;                                                                                          \
-  }                                                                                                       \
-  prefix ::Qit::String8 stringValue(Enum qitV) {                                                          \
-    return ::Qit::enumName(qitEnumInfo(qitV), static_cast<long long>(qitV));                              \
-  }                                                                                                       \
-  prefix std::ostream& operator<<(std::ostream& qitOs, Enum qitV) { return qitOs << stringValue(qitV); }  \
-  statik Enum Enum##Instance(unsigned qitV) {                                                             \
-    return static_cast<Enum>(::Qit::enumFromNumber(qitEnumInfo(Enum{}), qitV));                           \
-  }                                                                                                       \
-  statik Enum Enum##Instance(::Qit::String8 const& qitName) {                                             \
-    return static_cast<Enum>(::Qit::enumFromName(qitEnumInfo(Enum{}), qitName));                          \
+#define QIT_ENUM_BODY_(Enum, Under, PrintName, LIST, prefix, statik) \
+  QIT_ENUM_BODY_TEXT_(Enum, Under, PrintName, LIST, prefix, statik, false)
+#define QIT_ENUM_BODY_TEXT_(Enum, Under, PrintName, LIST, prefix, statik, signedText)                    \
+  enum Enum : Under { LIST(QIT_ENUMERATOR_) };                                                           \
+  prefix ::Qit::EnumInfo const& qitEnumInfo(Enum) {                                                      \
+    static constexpr ::Qit::EnumEntry entries[] = {LIST(QIT_ENUM_ENTRY_)};                               \
+    static constexpr ::Qit::EnumInfo info{PrintName, #Enum, entries, sizeof entries / sizeof entries[0], \
+                                          signedText};                                                   \
+    return info;                                                                                         \
+  }                                                                                                      \
+  prefix ::Qit::String8 stringValue(Enum qitV) {                                                         \
+    return ::Qit::enumName(qitEnumInfo(qitV), static_cast<long long>(qitV));                             \
+  }                                                                                                      \
+  prefix std::ostream& operator<<(std::ostream& qitOs, Enum qitV) { return qitOs << stringValue(qitV); } \
+  statik Enum Enum##Instance(unsigned qitV) {                                                            \
+    return static_cast<Enum>(::Qit::enumFromNumber(qitEnumInfo(Enum{}), qitV));                          \
+  }                                                                                                      \
+  statik Enum Enum##Instance(::Qit::String8 const& qitName) {                                            \
+    return static_cast<Enum>(::Qit::enumFromName(qitEnumInfo(Enum{}), qitName));                         \
   }
 
 #define QIT_ENUM(Enum, Under, PrintName, LIST) QIT_ENUM_BODY_(Enum, Under, PrintName, LIST, inline, inline)
+// As QIT_ENUM, for an enumeration held unsigned whose unnamed numbers print as signed 32-bit decimals
+// ("PrintName(-1)" for 0xffffffff).
+#define QIT_ENUM_SIGNED_TEXT(Enum, Under, PrintName, LIST) \
+  QIT_ENUM_BODY_TEXT_(Enum, Under, PrintName, LIST, inline, inline, true)
 #define QIT_NESTED_ENUM(Enum, Under, PrintName, LIST) \
   QIT_ENUM_BODY_(Enum, Under, PrintName, LIST, friend, static)

@@ -9,6 +9,7 @@ namespace Qit {
 String8 enumName(EnumInfo const& info, long long value) {
   for (std::size_t i = 0; i < info.count; ++i)
     if (info.entries[i].value == value) return info.entries[i].name;
+  if (info.signedText) value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
   return String8(info.printName) + "(" + std::to_string(value) + ")";
 }
 

@@ -49,6 +49,7 @@ struct EnumInfo {
   char const* shortName;  // "Stage": errors of names
   EnumEntry const* entries;
   std::size_t count;
+  bool signedText = false;  // an unnamed number is printed as a signed 32-bit decimal ("X(-1)")
 };
 // The enumerator's name, or "<printName>(<number>)".
 String8 enumName(EnumInfo const& info, long long value);

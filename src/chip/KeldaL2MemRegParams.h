@@ -54,7 +54,7 @@ namespace KeldaL2 {
   E(vlanXlateControl0, 16)        \
   E(egrVlanXlateCtrl, 17)         \
   E(l2MemRegMax, 18)
-QIT_ENUM(L2MemRegId, Qit::U32, "L2MemRegId", KELDAL2_L2_MEM_REG_IDS)
+QIT_ENUM_SIGNED_TEXT(L2MemRegId, Qit::U32, "L2MemRegId", KELDAL2_L2_MEM_REG_IDS)
 #undef KELDAL2_L2_MEM_REG_IDS
 
 // The framework's text form, the name between single quotes ('l2Entry'); Qit::strepToValue<L2MemRegId>

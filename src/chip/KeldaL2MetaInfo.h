@@ -8,9 +8,9 @@
 // copies and clears nothing (except the marker bits some formats fix, below), and every read and write
 // goes straight to the caller's image. Views sit on the hottest roads (FIFO decode, MAC commands, table
 // shadows): a field access costs a few comparisons and one bit copy, allocates nothing, and builds trace
-// text only when the "KeldaL2MetaInfo" facility has the level on. The facility is looked at once, when the
-// view is made: a view made while every level (and coverage) is off traces none of its operations, so a
-// level switched on takes effect from the next view on.
+// text only when the "KeldaL2MetaInfo" facility has the level on. Each operation tests the process-wide
+// trace word first (one load, zero while no handle formats anything), so a level switched on takes effect
+// at the next operation, of a view made before it too.
 //
 // Bit n of an image is bit (n mod 8) of byte n/8. A field is a run of bits with one value kind (U8, U16,
 // U32, U64, a MAC address carried as a 48-bit big-endian number, a Raw type moved in one copy, or a port
@@ -318,9 +318,9 @@ Qit::TraceHandle& _defaultTraceHandle();
 [[gnu::visibility("hidden"), gnu::cold, gnu::noinline]] inline bool traceMayFormatAnySlow() {
   return bindTrace().stateWord() != 0;
 }
-// Whether some operation may have to go to traceLine: a level or coverage is on (the first view binds the
-// handle). One load of the handle's state word. A view tests it once, at construction; its operations
-// then test the answer it kept.
+// Whether some operation may have to go to traceLine: a level or coverage of the facility is on (the first
+// call binds the handle). One load of the handle's state word; for roads that skip work whose only
+// difference is the views' trace lines.
 [[gnu::always_inline]] inline bool traceMayFormatAny() {
   if (__builtin_expect(*boundState == 0, 1)) return false;
   return traceMayFormatAnySlow();
@@ -666,8 +666,7 @@ class EntryView : public AsicUtils::SwitchAsicBase {
 
   EntryView(ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant)
       : SwitchAsicBase(chipType, buf, len, existing, variant, 0),
-        columnBit_(columnBitFor(chipType_, variant_)),
-        traceGate_(MetaInfo::traceMayFormatAny()) {
+        columnBit_(columnBitFor(chipType_, variant_)) {
     tableIs(kRegister ? 0 : 1);
     if constexpr (requires { Format::markers; }) Markers<Format>::step(chipType_, buf_, len_, existing_);
   }
@@ -864,11 +863,12 @@ class EntryView : public AsicUtils::SwitchAsicBase {
   }
 
   // The operation's trace line, built only when its level is on or the facility's coverage is (a
-  // coverage-only line is handed over with its level marked off). The facility is looked at once per
-  // view (traceGate_): with every level and coverage off when the view was made, an operation costs
-  // one test of a byte the view holds; otherwise the cold side tests the operation's own level.
+  // coverage-only line is handed over with its level marked off). Every operation first tests the
+  // process-wide trace word (one load): while no handle formats anything that is all it costs; otherwise
+  // the cold side tests the facility's level for the operation, so a level switched on while a view
+  // lives takes effect at its next operation.
   KELDA_VIEW_HOT void traceOp(ViewOp op, int field, U32 fieldId = 0, int level = 8) const {
-    if (__builtin_expect(traceGate_, 0)) {
+    if (__builtin_expect(Qit::TraceHandle::anyFormats(), 0)) {
       MetaInfo::traceOpSlow(kInfo, op, field, chipType_, variant_, fieldId, level);
     }
   }
@@ -915,8 +915,6 @@ class EntryView : public AsicUtils::SwitchAsicBase {
   // The one-hot bit of the layout column of the view's chip type and variant (0: no layout), fixed at
   // construction so that a field access tests one byte instead of looking the column up.
   U8 columnBit_;
-  // Whether the trace facility had a level or coverage on when the view was made.
-  bool traceGate_;
 
   static constexpr std::array<U8, kChipTypes> kChipColumnBits = chipColumnBits<Format>();
   KELDA_VIEW_HOT static U8 columnBitFor(U8 chipType, U8 variant) {

@@ -375,22 +375,22 @@ TEST(L2Entry, everyOperationTracesItsSignatureChipTypeAndVariant) {
   EXPECT_EQ(sink.records[5].function, "keyTypeIs");
 }
 
-// The facility is looked at when a view is made: a view made with every level off stays silent after a
-// level is switched on, the next view traces; a view made with a level on traces only at levels that are on.
-TEST(L2Entry, aViewTakesTheTraceLevelsInForceWhenItIsMade) {
+// The facility's levels are looked at by every operation: a view made while every level was off traces once
+// a level is switched on, at the levels that are on only, and falls silent when they go off again.
+TEST(L2Entry, aViewTracesWhileTheLevelIsOnWhenItWasMadeOrNot) {
   Qit::CapturingTraceSink sink;
   U8 image[16] = {};
-  L2Entry quiet(0, image, 16, false, 0);
+  L2Entry view(0, image, 16, false, 0);
+  view.vlanIdIs(4);  // every level off: silent
   Qit::TraceHandle::maskIs("KeldaL2MetaInfo", 1u << 8);
-  quiet.vlanIdIs(5);
-  L2Entry traced(0, image, 16, true, 0);
-  EXPECT_EQ(traced.vlanId(), 5);
-  traced.setField64(356, 6);  // level 0: off
+  view.vlanIdIs(5);
+  EXPECT_EQ(view.vlanId(), 5);
+  view.setField64(356, 6);  // level 0: off
   Qit::TraceHandle::maskIs("KeldaL2MetaInfo", 0);
-  EXPECT_EQ(traced.vlanId(), 6);
+  EXPECT_EQ(view.vlanId(), 6);
   ASSERT_EQ(sink.records.size(), 2u);
-  EXPECT_EQ(sink.records[0].function, "vlanId");
-  EXPECT_EQ(sink.records[1].function, "vlanIdIs");
+  EXPECT_EQ(sink.records[0].function, "vlanIdIs");
+  EXPECT_EQ(sink.records[1].function, "vlanId");
 }
 
 TEST(L2Entry, anAssertionNamesTheOperation) {

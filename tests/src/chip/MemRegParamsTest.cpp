@@ -171,6 +171,7 @@ TEST(MemRegParams, variantsAskedOfTheViews) {
 TEST(MemRegId, namesNumbersAndTextForms) {
   EXPECT_EQ(stringValue(l2MemRegMax), "l2MemRegMax");
   EXPECT_EQ(stringValue(static_cast<L2MemRegId>(19)), "L2MemRegId(19)");
+  EXPECT_EQ(stringValue(static_cast<L2MemRegId>(0xffffffffu)), "L2MemRegId(-1)");  // a signed decimal
   EXPECT_EQ(valueToStrep(l2EntryDwide), "'l2EntryDwide'");
   std::ostringstream os;
   os << egrVlanXlateCtrl;
