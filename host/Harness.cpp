@@ -465,6 +465,10 @@ std::size_t publishVlanMembership(Scenario const& s, Bridging::VlanStatusDir& di
 }  // namespace
 
 void Harness::startAgent(Run& r) {
+  r.writesAtStart.clear();
+  for (auto const& [module, held] : chips_.chips())
+    for (ChipWriteKind const& k : kChipWriteKinds)
+      r.writesAtStart[module][k.opcode] = held.chip->messagesOf(k.opcode);
   r.agent = nullptr;
   r.stopped.clear();
   if (!plugin_.canMake(agentTypeName)) {
@@ -821,6 +825,7 @@ RunResult Harness::run(Scenario const& scenario) {
         {},
         {},
         {},
+        {},
         {}};
   r.result.scenario = scenario.name;
   r.result.scenarioSteps = scenario.steps.size();
@@ -954,6 +959,7 @@ RunResult Harness::run(Scenario const& scenario) {
   setUpSubAgents(r);
   r.clock = std::make_unique<Qit::ManualClockScope>(scenario.start);
   for (MacSpec const& m : scenario.staticMacs) configureHost(*r.bridgingConfig, m);
+  publishStartSnooping(r);
   startWorld(r);
   startAgent(r);
 

@@ -211,6 +211,32 @@ void mcastSchanWrites(Check const& check) {
   check(have == check.e.count, what, std::to_string(have));
 }
 
+// Every write of every kind the chips took since the running agent started (a warm restart that found
+// everything on the chips writes none); a difference names each module's writes by kind.
+void chipWrites(Check const& check) {
+  std::string const what = std::to_string(check.e.count) + " write(s) to the chips since the agent started";
+  if (!check.c.agentRunning()) {
+    check.notRun(what, "there is no running agent (" + check.c.noAgent() + ")");
+    return;
+  }
+  std::uint64_t total = 0;
+  std::string found;
+  for (auto const& [module, held] : check.c.chips().chips()) {
+    auto const at = check.c.r.writesAtStart.find(module);
+    std::string kinds;
+    for (ChipWriteKind const& k : kChipWriteKinds) {
+      std::uint64_t n = held.chip->messagesOf(k.opcode);
+      if (at != check.c.r.writesAtStart.end() && at->second.count(k.opcode)) n -= at->second.at(k.opcode);
+      if (n == 0) continue;
+      total += n;
+      kinds += (kinds.empty() ? "" : ", ") + std::to_string(n) + " " + k.name + "(s)";
+    }
+    if (!kinds.empty())
+      found += (found.empty() ? "" : "; ") + ("module " + std::to_string(module) + ": " + kinds);
+  }
+  check(total == check.e.count, what, std::to_string(total) + (found.empty() ? "" : " (" + found + ")"));
+}
+
 void chipCount(Check const& check) {
   Expectation const& e = check.e;
   std::string const what = "chip " + std::to_string(e.module) + " " + e.text + " " + std::to_string(e.count);
@@ -291,6 +317,7 @@ constexpr ExpectationHandler kExpectations[] = {
     {Expectation::Kind::mcastGroup, mcastGroup},
     {Expectation::Kind::mcastSchanWrites, mcastSchanWrites},
     {Expectation::Kind::logged, logged},
+    {Expectation::Kind::chipWrites, chipWrites},
 };
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "Records/BridgingConfig.h"
 #include "Records/IgmpSnooping.h"
 #include "chipsim/L2Traffic.h"
+#include "chipsim/SchanHeader.h"
 
 namespace OzoHelper {
 class OzoHelperMacAddrSm;
@@ -33,6 +34,18 @@ class KeldaL2McastHelper;
 namespace KeldaHost {
 
 constexpr char const* kAgentName = "KeldaL2";
+
+// The S-channel messages that write to a chip, every kind (memories, registers, bulk writes of whole
+// tables, L2 inserts and deletes), with the words a report names them by.
+struct ChipWriteKind {
+  std::uint8_t opcode;
+  char const* name;
+};
+inline constexpr ChipWriteKind kChipWriteKinds[] = {{ChipSim::opWriteMem, "memory write"},
+                                                    {ChipSim::opWriteReg, "register write"},
+                                                    {ChipSim::opBulkWriteFromDma, "bulk write"},
+                                                    {ChipSim::opL2Insert, "L2 insert"},
+                                                    {ChipSim::opL2Delete, "L2 delete"}};
 
 // The state of the run under way.
 struct Harness::Run {
@@ -68,6 +81,9 @@ struct Harness::Run {
   std::vector<Offered> offered;
   std::map<std::string, std::uint64_t> logged{};        // log messages written in the run, by name
   std::vector<Ozo::ParityEvent::Key> parityReported{};  // chips' parity events not yet handed on
+  // Each chip's writes by kind (S-channel opcode) when the running agent started (a chip inserted later:
+  // none), so that an expectation counts the writes since.
+  std::map<std::uint32_t, std::map<std::uint8_t, std::uint64_t>> writesAtStart{};
   double now() const { return Qit::now() - scenario.start; }
 };
 
@@ -167,5 +183,9 @@ std::vector<std::string> macDifferences(Harness::Call const& c, std::string* why
 std::vector<std::string> l2mcDifferences(Harness::Call const& c, std::string* why);
 // What one expected group lacks ("" when it holds); `why` says why nothing could be compared.
 std::string mcastGroupFault(Harness::Call const& c, McastGroupSpec const& g, std::string* why);
+
+// The scenario's start-time IGMP snooping groups taken into the run's snooping state and published, as the
+// bridging library's status holds them before the agent starts.
+void publishStartSnooping(Harness::Run& r);
 
 }  // namespace KeldaHost

@@ -425,4 +425,13 @@ void Harness::runStep(Run& r, Step const& step, std::size_t index) {
   reviewStages(r);
 }
 
+void publishStartSnooping(Harness::Run& r) {
+  std::set<std::uint16_t> vlans;
+  for (McastGroupSpec const& g : r.scenario.mcastGroups) {
+    r.snooping[g.vlan][g.mac].insert(g.interfaces.begin(), g.interfaces.end());
+    vlans.insert(g.vlan);
+  }
+  for (std::uint16_t vlan : vlans) publishSnooping(r, vlan);
+}
+
 }  // namespace KeldaHost

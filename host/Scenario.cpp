@@ -577,7 +577,7 @@ std::vector<Expectation> parseExpect(Checker const& c, json const& v, std::strin
   c.object(v, path,
            {"agent", "chips", "stagesComplete", "staging", "dmaBlocks", "chipEntries", "macTablesAgree",
             "macsKept", "softwareMacs", "chipCounts", "macsPresent", "l2mcTablesAgree", "mcastGroups",
-            "mcastSchanWrites", "logged"});
+            "mcastSchanWrites", "logged", "chipWrites"});
   if (v.empty()) c.fail(v, path, "found an empty object", "at least one expectation");
   std::vector<Expectation> out;
   auto add = [&](Expectation::Kind kind, json const& value, std::string const& p) -> Expectation& {
@@ -662,6 +662,10 @@ std::vector<Expectation> parseExpect(Checker const& c, json const& v, std::strin
       McastGroupSpec g = parseGroup(c, (*it)[i], ip, Members::list, true);
       add(Expectation::Kind::mcastGroup, (*it)[i], ip).group = std::move(g);
     }
+  }
+  if (auto it = v.find("chipWrites"); it != v.end()) {
+    std::string p = Checker::sub(path, "chipWrites");
+    add(Expectation::Kind::chipWrites, *it, p).count = c.uint(*it, p, 0, 0xffffffffu);
   }
   if (auto it = v.find("mcastSchanWrites"); it != v.end()) {
     std::string p = Checker::sub(path, "mcastSchanWrites");
@@ -923,7 +927,7 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
   }
   PlaceIndex index(text, doc);
   Checker c(file, index);
-  c.object(doc, "", {"name", "about", "start", "chips", "staticMacs", "steps"});
+  c.object(doc, "", {"name", "about", "start", "chips", "staticMacs", "mcastGroups", "steps"});
   Scenario s;
   s.file = file;
   auto member = [&](char const* key) -> json const* {
@@ -974,6 +978,17 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
       s.staticMacs.push_back(parseMacSpec(c, (*statics)[i], p, true));
       interfaceOfAChip((*statics)[i].at("interface"), Checker::sub(p, "interface"),
                        s.staticMacs.back().interface);
+    }
+  }
+  if (json const* groups = member("mcastGroups")) {
+    c.array(*groups, "mcastGroups", "multicast groups");
+    std::set<std::pair<std::uint16_t, std::uint64_t>> seen;
+    for (std::size_t i = 0; i < groups->size(); ++i) {
+      std::string const p = Checker::at("mcastGroups", i);
+      McastGroupSpec g = parseGroup(c, (*groups)[i], p, Members::list);
+      if (!seen.insert({g.vlan, g.mac}).second)
+        c.fail((*groups)[i], p, "the group is named twice", "each VLAN and MAC once");
+      s.mcastGroups.push_back(std::move(g));
     }
   }
   if (json const* steps = member("steps")) {

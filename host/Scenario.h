@@ -15,6 +15,9 @@
 //   "staticMacs"  array of {"vlan", "mac", "interface"}: the static MACs the operator has configured when
 //             the scenario starts (in the bridging configuration before the agent starts; on a --warm run,
 //             the configuration the switch kept)
+//   "mcastGroups"  array of {"vlan", "mac", "interfaces"}: the groups the bridging library's IGMP snooping
+//             holds when the scenario starts (snooping on in their VLANs; on a --warm run, what the switch
+//             kept), published before the agent starts
 //   "steps"   array of steps, played in order; each is an object with exactly one record kind among its
 //             keys (see StepKind) and optionally "at" (seconds after the start: the clock advances to it
 //             first; it may not lie before the time the steps before it have reached) and "note" (text
@@ -70,7 +73,9 @@
 //                                 L2MC entry holding that chip's members,
 //                  "mcastSchanWrites": the L2MC writes the agent's group manager has sent since it
 //                                      started,
-//                  "logged": [names of log messages the run has raised]}
+//                  "logged": [names of log messages the run has raised],
+//                  "chipWrites": the writes of every kind (memory, register and bulk writes, L2 inserts
+//                                and deletes) the chips took since the running agent started}
 //                 each read into an Expectation that keeps the place of its value, so that a failure at
 //                 run time names the file, line and column as a refusal does.
 // Invariants of a parsed Scenario: modules of "chips" are distinct; every step has a known kind and a value
@@ -236,7 +241,8 @@ struct Expectation {
     l2mcTablesAgree,
     mcastGroup,
     mcastSchanWrites,
-    logged
+    logged,
+    chipWrites
   };
   Kind kind = Kind::agent;
   Place place;  // of the value that states it
@@ -248,7 +254,7 @@ struct Expectation {
   std::uint32_t module = 0;            // staging, chipEntries, chipCount
   std::optional<std::uint32_t> modId;  // l2xReference: the module, or none
   std::vector<std::uint32_t> modules;  // chips, in increasing order
-  std::uint64_t count = 0;             // chipEntries, softwareMacs, chipCount, mcastSchanWrites
+  std::uint64_t count = 0;             // chipEntries, softwareMacs, chipCount, mcastSchanWrites, chipWrites
   MacSpec mac;                         // macPresent (an empty interface: any)
   McastGroupSpec group;                // mcastGroup
 };
@@ -285,6 +291,7 @@ struct Scenario {
   double start = 1000.0;
   std::vector<ChipSpec> chips;
   std::vector<MacSpec> staticMacs;
+  std::vector<McastGroupSpec> mcastGroups;  // snooped when the run starts
   std::vector<Step> steps;
 };
 

@@ -47,7 +47,8 @@ TEST(McastScenario, groupsAreProgrammedOnEveryChipFollowTheirMembersAndSurviveAW
       {"command": {"text": "MCAST_ALL", "expect": ["Et0/4 Et1/5", "Number of groups: 3"]}},
       {"warmRestart": true},
       {"advance": 1},
-      {"expect": {"agent": "active", "mcastSchanWrites": 0, "l2mcTablesAgree": true, "macTablesAgree": true,
+      {"expect": {"agent": "active", "mcastSchanWrites": 0, "chipWrites": 0, "l2mcTablesAgree": true,
+                  "macTablesAgree": true,
                   "mcastGroups": [
                     {"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": ["Ethernet0/2"], "id": 1019},
                     {"vlan": 10, "mac": "01:00:5e:00:00:03", "interfaces": ["Ethernet0/4", "Ethernet1/5"],
@@ -85,6 +86,29 @@ TEST(McastScenario, aGroupOnTwoChipsOfTwoFamiliesKeepsItsIdThroughAWarmRestartWi
       ]})");
     EXPECT_EQ(r.exitStatus(), 0) << chips << "\n" << r.summaryTable();
   }
+}
+
+// The warm-restart check counts every write to the chips since the running agent started, of every kind,
+// and a count that differs names each module's writes by kind.
+TEST(McastScenario, theChipWritesCheckCountsEveryKindSinceTheAgentStarted) {
+  auto r = play(std::string("{") + kChips + R"(,
+    "steps": [
+      {"mcastGroup": {"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": ["Ethernet0/2", "Ethernet1/3"]}},
+      {"advance": 1},
+      {"warmRestart": true},
+      {"advance": 3},
+      {"expect": {"chipWrites": 0}},
+      {"mcastGroup": {"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": ["Ethernet1/3"]}},
+      {"advance": 1},
+      {"expect": {"chipWrites": 0}}
+    ]})");
+  EXPECT_EQ(r.exitStatus(), 1);
+  ASSERT_EQ(r.failures.size(), 1u) << r.summaryTable();
+  EXPECT_NE(r.failures[0].find("expected 0 write(s) to the chips since the agent started, found "),
+            std::string::npos)
+      << r.failures[0];
+  EXPECT_NE(r.failures[0].find("memory write(s)"), std::string::npos) << r.failures[0];
+  EXPECT_NE(r.failures[0].find("L2 insert(s)"), std::string::npos) << r.failures[0];
 }
 
 TEST(McastScenario, anL2mcExpectationThatFailsNamesTheGroupAndTheModuleAndFailsTheRun) {

@@ -13,6 +13,7 @@ TEST(Scenario, aWellFormedScenarioHoldsItsChipsAndStepsInOrder) {
   auto s = KeldaHost::parseScenarioText(R"({
     "name": "two", "start": 50,
     "chips": [{"module": 3, "model": 7, "hver": 3}, {"module": 0, "model": 10, "genId": 9}],
+    "mcastGroups": [{"vlan": 60, "mac": "01:00:5e:00:3c:01", "interfaces": ["Ethernet0/2", "Ethernet3/4"]}],
     "steps": [
       {"advance": 1.5, "note": "settle"},
       {"at": 4, "command": "MACT_COUNT"},
@@ -41,7 +42,11 @@ TEST(Scenario, aWellFormedScenarioHoldsItsChipsAndStepsInOrder) {
   EXPECT_EQ(s.steps[4].module, 3u);
   EXPECT_EQ(s.steps[5].kind, StepKind::warmRestart);
   EXPECT_EQ(s.steps[6].kind, StepKind::expect);
-  EXPECT_EQ(s.steps[6].place.line, 11);
+  EXPECT_EQ(s.steps[6].place.line, 12);
+  ASSERT_EQ(s.mcastGroups.size(), 1u);
+  EXPECT_EQ(s.mcastGroups[0].vlan, 60);
+  EXPECT_EQ(s.mcastGroups[0].mac, 0x01005e003c01u);
+  EXPECT_EQ(s.mcastGroups[0].interfaces, (std::vector<std::string>{"Ethernet0/2", "Ethernet3/4"}));
   // Without a name, the file's name is the scenario's.
   EXPECT_EQ(KeldaHost::parseScenarioText("{}", "dir/quiet-one.json").name, "quiet-one");
 }
@@ -88,8 +93,11 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
        "bad.json:1:50: chips[1].module: module 1 is already a chip; expected a module id no other chip has"},
       {R"({"chips": [{"model": 5}]})", "bad.json:1:12: chips[0]: no \"module\"; expected a key \"module\""},
       {R"({"chip": []})",
-       "bad.json:1:2: chip: unknown key \"chip\"; expected one of about, chips, name, start, staticMacs, "
-       "steps"},
+       "bad.json:1:2: chip: unknown key \"chip\"; expected one of about, chips, mcastGroups, name, start, "
+       "staticMacs, steps"},
+      {R"({"mcastGroups": [{"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": ["E1"]},
+                  {"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": []}]})",
+       "bad.json:2:19: mcastGroups[1]: the group is named twice; expected each VLAN and MAC once"},
       {R"({"steps": [{"command": {"txt": "x"}}]})",
        "bad.json:1:25: steps[0].command.txt: unknown key \"txt\"; expected one of expect, text, type"},
       {R"({"steps": [{"mcastGroup": {"vlan": 10, "mac": "00:1c:73:00:00:01", "interfaces": []}}]})",
