@@ -385,12 +385,13 @@ TEST(L2Entry, aViewTracesWhileTheLevelIsOnWhenItWasMadeOrNot) {
   Qit::TraceHandle::maskIs("KeldaL2MetaInfo", 1u << 8);
   view.vlanIdIs(5);
   EXPECT_EQ(view.vlanId(), 5);
-  view.setField64(356, 6);  // level 0: off
+  view.setField64(356, 6);  // its own line is at level 0, off; the field's set inside it traces
   Qit::TraceHandle::maskIs("KeldaL2MetaInfo", 0);
   EXPECT_EQ(view.vlanId(), 6);
-  ASSERT_EQ(sink.records.size(), 2u);
+  ASSERT_EQ(sink.records.size(), 3u);
   EXPECT_EQ(sink.records[0].function, "vlanIdIs");
   EXPECT_EQ(sink.records[1].function, "vlanId");
+  EXPECT_EQ(sink.records[2].function, "vlanIdIs");
 }
 
 TEST(L2Entry, anAssertionNamesTheOperation) {
