@@ -211,30 +211,57 @@ void mcastSchanWrites(Check const& check) {
   check(have == check.e.count, what, std::to_string(have));
 }
 
-// Every write of every kind the chips took since the running agent started (a warm restart that found
-// everything on the chips writes none); a difference names each module's writes by kind.
+// Every write of every kind the chips took since the running agent started, in all or by module and kind
+// (a warm restart that found everything on the chips writes only what every start writes); a difference
+// names each module's writes by kind.
 void chipWrites(Check const& check) {
-  std::string const what = std::to_string(check.e.count) + " write(s) to the chips since the agent started";
+  Expectation const& e = check.e;
+  auto text = [](std::map<std::uint32_t, std::map<std::string, std::uint64_t>> const& writes) {
+    std::string out;
+    for (auto const& [module, kinds] : writes) {
+      std::string named;
+      for (ChipWriteKind const& k : kChipWriteKinds) {
+        auto const n = kinds.find(k.key);
+        if (n != kinds.end() && n->second != 0)
+          named += (named.empty() ? "" : ", ") + std::to_string(n->second) + " " + k.name + "(s)";
+      }
+      if (!named.empty())
+        out += (out.empty() ? "" : "; ") + ("module " + std::to_string(module) + ": " + named);
+    }
+    return out;
+  };
+  std::string const what = (e.writes.empty()         ? std::to_string(e.count) + " write(s)"
+                            : text(e.writes).empty() ? "no write"
+                                                     : text(e.writes)) +
+                           " to the chips since the agent started";
   if (!check.c.agentRunning()) {
     check.notRun(what, "there is no running agent (" + check.c.noAgent() + ")");
     return;
   }
   std::uint64_t total = 0;
-  std::string found;
+  std::map<std::uint32_t, std::map<std::string, std::uint64_t>> took;
   for (auto const& [module, held] : check.c.chips().chips()) {
     auto const at = check.c.r.writesAtStart.find(module);
-    std::string kinds;
     for (ChipWriteKind const& k : kChipWriteKinds) {
       std::uint64_t n = held.chip->messagesOf(k.opcode);
       if (at != check.c.r.writesAtStart.end() && at->second.count(k.opcode)) n -= at->second.at(k.opcode);
       if (n == 0) continue;
       total += n;
-      kinds += (kinds.empty() ? "" : ", ") + std::to_string(n) + " " + k.name + "(s)";
+      took[module][k.key] = n;
     }
-    if (!kinds.empty())
-      found += (found.empty() ? "" : "; ") + ("module " + std::to_string(module) + ": " + kinds);
   }
-  check(total == check.e.count, what, std::to_string(total) + (found.empty() ? "" : " (" + found + ")"));
+  bool holds = total == e.count;
+  if (!e.writes.empty()) {
+    // Kinds and modules not named took none: both sides without their zeros.
+    auto wanted = e.writes;
+    for (auto it = wanted.begin(); it != wanted.end();) {
+      std::erase_if(it->second, [](auto const& kind) { return kind.second == 0; });
+      it = it->second.empty() ? wanted.erase(it) : std::next(it);
+    }
+    holds = wanted == took;
+  }
+  std::string const found = text(took);
+  check(holds, what, std::to_string(total) + (found.empty() ? "" : " (" + found + ")"));
 }
 
 void chipCount(Check const& check) {

@@ -37,15 +37,17 @@ constexpr char const* kAgentName = "KeldaL2";
 
 // The S-channel messages that write to a chip, every kind (memories, registers, bulk writes of whole
 // tables, L2 inserts and deletes), with the words a report names them by.
+// `key` is the kind's name in a scenario's `chipWrites` by module.
 struct ChipWriteKind {
   std::uint8_t opcode;
+  char const* key;
   char const* name;
 };
-inline constexpr ChipWriteKind kChipWriteKinds[] = {{ChipSim::opWriteMem, "memory write"},
-                                                    {ChipSim::opWriteReg, "register write"},
-                                                    {ChipSim::opBulkWriteFromDma, "bulk write"},
-                                                    {ChipSim::opL2Insert, "L2 insert"},
-                                                    {ChipSim::opL2Delete, "L2 delete"}};
+inline constexpr ChipWriteKind kChipWriteKinds[] = {{ChipSim::opWriteMem, "memory", "memory write"},
+                                                    {ChipSim::opWriteReg, "register", "register write"},
+                                                    {ChipSim::opBulkWriteFromDma, "bulk", "bulk write"},
+                                                    {ChipSim::opL2Insert, "l2Insert", "L2 insert"},
+                                                    {ChipSim::opL2Delete, "l2Delete", "L2 delete"}};
 
 // The state of the run under way.
 struct Harness::Run {

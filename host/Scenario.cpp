@@ -665,7 +665,21 @@ std::vector<Expectation> parseExpect(Checker const& c, json const& v, std::strin
   }
   if (auto it = v.find("chipWrites"); it != v.end()) {
     std::string p = Checker::sub(path, "chipWrites");
-    add(Expectation::Kind::chipWrites, *it, p).count = c.uint(*it, p, 0, 0xffffffffu);
+    Expectation& e = add(Expectation::Kind::chipWrites, *it, p);
+    if (it->is_object()) {
+      for (auto m = it->begin(); m != it->end(); ++m) {
+        std::string const mp = Checker::sub(p, m.key());
+        std::uint32_t const module = c.moduleKey(m.value(), m.key(), mp);
+        c.object(m.value(), mp, {"memory", "register", "bulk", "l2Insert", "l2Delete"});
+        auto& kinds = e.writes[module];
+        for (auto k = m.value().begin(); k != m.value().end(); ++k)
+          kinds[k.key()] = c.uint(k.value(), Checker::sub(mp, k.key()), 0, 0xffffffffu);
+      }
+      if (e.writes.empty()) c.fail(*it, p, "found an empty object", "a number, or writes by module and kind");
+    } else {
+      e.count = c.uint(*it, p, 0, 0xffffffffu,
+                       "a number from 0 to 4294967295, or an object of writes by module and kind");
+    }
   }
   if (auto it = v.find("mcastSchanWrites"); it != v.end()) {
     std::string p = Checker::sub(path, "mcastSchanWrites");

@@ -75,7 +75,9 @@
 //                                      started,
 //                  "logged": [names of log messages the run has raised],
 //                  "chipWrites": the writes of every kind (memory, register and bulk writes, L2 inserts
-//                                and deletes) the chips took since the running agent started}
+//                                and deletes) the chips took since the running agent started: a number
+//                                (all of them), or {"<module>": {"<kind>": writes}} (a kind or a module
+//                                not named: none)}
 //                 each read into an Expectation that keeps the place of its value, so that a failure at
 //                 run time names the file, line and column as a refusal does.
 // Invariants of a parsed Scenario: modules of "chips" are distinct; every step has a known kind and a value
@@ -86,6 +88,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -257,6 +260,9 @@ struct Expectation {
   std::uint64_t count = 0;             // chipEntries, softwareMacs, chipCount, mcastSchanWrites, chipWrites
   MacSpec mac;                         // macPresent (an empty interface: any)
   McastGroupSpec group;                // mcastGroup
+  // chipWrites by module: each module's writes by kind ("memory", "register", "bulk", "l2Insert",
+  // "l2Delete"); a kind or a module not named took none. Empty: `count` is the total.
+  std::map<std::uint32_t, std::map<std::string, std::uint64_t>> writes;
 };
 
 struct Step {

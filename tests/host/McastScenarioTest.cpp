@@ -47,7 +47,7 @@ TEST(McastScenario, groupsAreProgrammedOnEveryChipFollowTheirMembersAndSurviveAW
       {"command": {"text": "MCAST_ALL", "expect": ["Et0/4 Et1/5", "Number of groups: 3"]}},
       {"warmRestart": true},
       {"advance": 1},
-      {"expect": {"agent": "active", "mcastSchanWrites": 0, "chipWrites": 0, "l2mcTablesAgree": true,
+      {"expect": {"agent": "active", "mcastSchanWrites": 0, "chipWrites": 12, "l2mcTablesAgree": true,
                   "macTablesAgree": true,
                   "mcastGroups": [
                     {"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": ["Ethernet0/2"], "id": 1019},
@@ -88,8 +88,12 @@ TEST(McastScenario, aGroupOnTwoChipsOfTwoFamiliesKeepsItsIdThroughAWarmRestartWi
   }
 }
 
-// The warm-restart check counts every write to the chips since the running agent started, of every kind,
-// and a count that differs names each module's writes by kind.
+// The warm-restart check counts every write to the chips since the running agent started, of every kind:
+// in all, or by module and kind. A warm restart that finds everything on the chips writes what every start
+// writes: the FIFO enable register, the new-entry read's match images and bulk control register on each
+// chip, and the whole egress mask table of the first chip's model (four bulk writes); a group changed after
+// it writes its L2MC entry and its MAC's L2 insert on each chip, and the difference names each module's
+// writes by kind.
 TEST(McastScenario, theChipWritesCheckCountsEveryKindSinceTheAgentStarted) {
   auto r = play(std::string("{") + kChips + R"(,
     "steps": [
@@ -97,18 +101,23 @@ TEST(McastScenario, theChipWritesCheckCountsEveryKindSinceTheAgentStarted) {
       {"advance": 1},
       {"warmRestart": true},
       {"advance": 3},
-      {"expect": {"chipWrites": 0}},
+      {"expect": {"chipWrites": 12}},
+      {"expect": {"chipWrites": {"0": {"memory": 2, "register": 2, "bulk": 4, "l2Insert": 0},
+                                 "1": {"memory": 2, "register": 2}, "2": {"l2Delete": 0}}}},
       {"mcastGroup": {"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": ["Ethernet1/3"]}},
       {"advance": 1},
-      {"expect": {"chipWrites": 0}}
+      {"expect": {"chipWrites": {"0": {"memory": 2, "register": 2, "bulk": 4}, "1": {"memory": 2, "register": 2}}}}
     ]})");
   EXPECT_EQ(r.exitStatus(), 1);
   ASSERT_EQ(r.failures.size(), 1u) << r.summaryTable();
-  EXPECT_NE(r.failures[0].find("expected 0 write(s) to the chips since the agent started, found "),
-            std::string::npos)
+  EXPECT_NE(
+      r.failures[0].find("steps[8].expect.chipWrites: expected module 0: 2 memory write(s), 2 register "
+                         "write(s), 4 bulk write(s); module 1: 2 memory write(s), 2 register write(s) to "
+                         "the chips since the agent started, found 16 (module 0: 3 memory write(s), 2 "
+                         "register write(s), 4 bulk write(s), 1 L2 insert(s); module 1: 3 memory "
+                         "write(s), 2 register write(s), 1 L2 insert(s))"),
+      std::string::npos)
       << r.failures[0];
-  EXPECT_NE(r.failures[0].find("memory write(s)"), std::string::npos) << r.failures[0];
-  EXPECT_NE(r.failures[0].find("L2 insert(s)"), std::string::npos) << r.failures[0];
 }
 
 TEST(McastScenario, anL2mcExpectationThatFailsNamesTheGroupAndTheModuleAndFailsTheRun) {
