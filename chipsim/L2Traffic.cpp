@@ -153,7 +153,8 @@ void L2Traffic::forward(std::uint64_t frames) {
   }
 }
 
-L2Traffic::Entry L2Traffic::learnedEntry(std::uint16_t vlan, std::uint64_t mac, std::uint32_t port) const {
+L2Traffic::Entry L2Traffic::learnedEntry(std::uint16_t vlan, std::uint64_t mac, std::uint32_t port,
+                                         std::int32_t trunk) const {
   Entry w{};
   KeldaL2::withView<KeldaL2::L2Entry>(chipType_, reinterpret_cast<std::uint8_t*>(w.data()),
                                       static_cast<std::uint16_t>(4 * l2_->entryWords), false, variant_,
@@ -167,8 +168,18 @@ L2Traffic::Entry L2Traffic::learnedEntry(std::uint16_t vlan, std::uint64_t mac, 
                                         }
                                         e.vlanIdIs(vlan);
                                         e.macAddrIs(Nexo::EthAddr::fromU64(mac));
-                                        e.moduleIdIs(static_cast<std::uint8_t>(chip_.modId()));
-                                        e.portNumIs(static_cast<std::uint8_t>(port));
+                                        if (trunk >= 0) {
+                                          // A member of a trunk learns the source on the trunk.
+                                          if (e.isTValid()) {
+                                            e.tIs(1);
+                                          } else {
+                                            e.destTypeIs(1);
+                                          }
+                                          e.tgidIs(static_cast<std::uint16_t>(trunk));
+                                        } else {
+                                          e.moduleIdIs(static_cast<std::uint8_t>(chip_.modId()));
+                                          e.portNumIs(static_cast<std::uint8_t>(port));
+                                        }
                                         e.hitsaIs(1);
                                         e.localSaIs(1);
                                       });
@@ -177,7 +188,7 @@ L2Traffic::Entry L2Traffic::learnedEntry(std::uint16_t vlan, std::uint64_t mac, 
 
 [[gnu::always_inline]] inline L2Traffic::Entry L2Traffic::learnedEntry(Frames const& f, std::uint64_t mac,
                                                                        Pass& pass) const {
-  if (!pass.learned) pass.learned = learnedEntry(f.vlan, 0, f.port);
+  if (!pass.learned) pass.learned = learnedEntry(f.vlan, 0, f.port, f.trunk);
   Entry w = *pass.learned;
   table_.macIs(w.data(), mac);
   return w;
@@ -201,22 +212,24 @@ void L2Traffic::known(Frames const& f, std::uint64_t src, std::uint32_t slot, bo
       true, variant_, [&](auto const& e) KELDA_VIEW_LAMBDA {
         bool const fixed = (e.isStaticBitValid() ? e.staticBit() : e.staticBit0()) != 0 ||
                            (e.isSrcDiscardValid() && e.srcDiscard() != 0);
-        // A trunk entry stays: which ports are its members is not simulated.
+        // A source stays where it is while it arrives there: on the same port of this module, or on any
+        // member of the trunk it was learned on.
         bool const trunk = (e.isTValid() && e.t() != 0) || (!e.isTValid() && e.destType() == 1);
-        bool const elsewhere = e.moduleId() != chip_.modId() || e.portNum() != f.port;
-        return fixed || trunk || !elsewhere;
+        bool const elsewhere = trunk ? static_cast<std::int32_t>(e.tgid()) != f.trunk
+                                     : f.trunk >= 0 || e.moduleId() != chip_.modId() || e.portNum() != f.port;
+        return fixed || !elsewhere;
       });
   if (stays || !learnable) return;
   if (!learns) {
     ++counters_.notLearned;
     return;
   }
-  Entry const moved = learnedEntry(f.vlan, src, f.port);
+  Entry const moved = learnedEntry(f.vlan, src, f.port, f.trunk);
   chip_.storeEntry(l2Storage_, slot, moved.data(), l2_->entryWords);
   ++counters_.moved;
   QTRACE(trace(), 5,
          "L2Traffic modId " << chip_.modId() << " station move of " << std::hex << src << std::dec << " vlan "
-                            << f.vlan << " to port " << f.port << " slot " << slot);
+                            << f.vlan << " to port " << f.port << " (trunk " << f.trunk << ") slot " << slot);
   record(slot, moved, pass);
 }
 

@@ -4,13 +4,16 @@
 // module is the ingress module) on an ingress port and VLAN, with a source and a destination MAC, a count
 // and a rate. For each frame, as the chip's ingress pipeline does:
 //
-//   source unknown, learning on       a learned entry (valid, VLAN key, MAC, this module and port, hitsa
-//   for the port                      and localSa set) goes into the chip's L2 table through its hash and
-//                                     bucket (ChipSim::L2Table); a full bucket is counted and the frame is
-//                                     not learned; a learn record (L2MOD_OP_LEARN) goes to the modification
+//   source unknown, learning on       a learned entry (valid, VLAN key, MAC, this module and port, or the
+//   for the port                      trunk of a port that is a trunk member; hitsa and localSa set) goes
+//                                     into the chip's L2 table through its hash and bucket
+//                                     (ChipSim::L2Table); a full bucket is counted and the frame is not
+//                                     learned; a learn record (L2MOD_OP_LEARN) goes to the modification
 //                                     FIFO when the chip's FIFO enable register has its learn bit set
 //   source known on another module    a station move (learning on): the entry is rewritten for this module
-//   or port, not static               and port and a learn record written likewise
+//   or port (for a trunk entry: on a  and port (or trunk) and a learn record written likewise; a trunk's
+//   port not of its trunk), not       source arriving on any member of the trunk stays
+//   static
 //   any frame whose source is in the  the source is seen on this module: the entry's hitsa and localSa and
 //   table                             its source-hit word are set (ChipSim::L2SourceHits), which the aging
 //                                     pass matches
@@ -53,7 +56,7 @@ class L2Traffic : private Qit::Clock::NotifieeConst {
   struct Frames {
     std::uint32_t port = 0;   // the ingress port on this chip
     std::uint16_t vlan = 1;   // as the frames arrive; the chip's VLAN translation may give them another
-    std::int32_t trunk = -1;  // the trunk the port is a member of (-1: none), for the VLAN translation
+    std::int32_t trunk = -1;  // the trunk the port is a member of (-1: none), 0 to 1023
     std::uint64_t srcMac = 0;
     std::uint64_t dstMac = 0;
     std::uint64_t count = 1;    // frames
@@ -125,7 +128,8 @@ class L2Traffic : private Qit::Clock::NotifieeConst {
   // source-hit words meanwhile.
   static constexpr std::uint32_t kAhead = 4;
   static L2Table::Key keyOf(std::uint16_t vlan, std::uint64_t mac);
-  Entry learnedEntry(std::uint16_t vlan, std::uint64_t mac, std::uint32_t port) const;
+  // The entry a source learned on `port` (a member of `trunk`, or -1) becomes: the port's, or the trunk's.
+  Entry learnedEntry(std::uint16_t vlan, std::uint64_t mac, std::uint32_t port, std::int32_t trunk) const;
   // The same for a new source of a pass: the pass's entry with the source's MAC address.
   Entry learnedEntry(Frames const& f, std::uint64_t mac, Pass& pass) const;
   // A known source's entry at `slot`: moves it to this port where it may move.

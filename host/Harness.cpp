@@ -397,6 +397,8 @@ void Harness::startWorld(Run& r) {
   }
   r.world->sysStatus()->l2McTableSizeIs(l2Mc);
   r.world->sysStatus()->multichipIs(r.scenario.chips.size() > 1);
+  // The chip layer's port-channels, before any chip: a recovery finds the trunks its entries name.
+  for (auto const& [name, lag] : r.lags) announceLag(r, lag);
   r.stageNext = 0;
   r.stageStarted = false;
 }
@@ -452,11 +454,23 @@ std::size_t publishVlanMembership(Scenario const& s, Bridging::VlanStatusDir& di
     ++published;
   };
   for (MacSpec const& m : s.staticMacs) member(m.vlan, m.interface);
+  // A LAG's member port carries its VLANs as the LAG: the LAGs as each traffic step finds them.
+  std::map<std::string, std::string> lagOf;  // member -> LAG
+  auto lagIs = [&](LagSpec const& lag) {
+    for (auto it = lagOf.begin(); it != lagOf.end();)
+      it = it->second == lag.interface ? lagOf.erase(it) : ++it;
+    for (std::string const& m : lag.members) lagOf[m] = lag.interface;
+  };
+  for (LagSpec const& lag : s.lags) lagIs(lag);
   for (Step const& step : s.steps) {
     if (step.kind == StepKind::traffic) {
-      member(step.traffic.vlan, portInterface(step.traffic.module, step.traffic.port));
+      std::string const port = portInterface(step.traffic.module, step.traffic.port);
+      auto const lag = lagOf.find(port);
+      member(step.traffic.vlan, lag == lagOf.end() ? port : lag->second);
     } else if (step.kind == StepKind::staticMac) {
       member(step.mac.vlan, step.mac.interface);
+    } else if (step.kind == StepKind::lag) {
+      lagIs(step.lag);
     }
   }
   return published;
@@ -826,6 +840,7 @@ RunResult Harness::run(Scenario const& scenario) {
         {},
         {},
         {},
+        {},
         {}};
   r.result.scenario = scenario.name;
   r.result.scenarioSteps = scenario.steps.size();
@@ -960,6 +975,7 @@ RunResult Harness::run(Scenario const& scenario) {
   r.clock = std::make_unique<Qit::ManualClockScope>(scenario.start);
   for (MacSpec const& m : scenario.staticMacs) configureHost(*r.bridgingConfig, m);
   publishStartSnooping(r);
+  for (LagSpec const& lag : scenario.lags) r.lags[lag.interface] = lag;
   startWorld(r);
   startAgent(r);
 

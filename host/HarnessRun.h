@@ -73,6 +73,9 @@ struct Harness::Run {
   // The (VLAN or VFI, MAC) of every L2 entry that all of those chips held when this process found them.
   std::set<std::pair<std::uint16_t, std::uint64_t>> foundMacs;
   std::set<std::string> portsDown;  // interfaces whose link went down
+  // The port-channels the chip layer has, by interface: the scenario's at start, then its LAG records'.
+  // They outlive a world: each new one gets them in its common data.
+  std::map<std::string, LagSpec> lags;
   // Rate-limited traffic offered and not yet all forwarded: its chip, its text and the chip's counters
   // when it was offered; reported once its chip has forwarded every frame.
   struct Offered {
@@ -185,6 +188,11 @@ std::vector<std::string> macDifferences(Harness::Call const& c, std::string* why
 std::vector<std::string> l2mcDifferences(Harness::Call const& c, std::string* why);
 // What one expected group lacks ("" when it holds); `why` says why nothing could be compared.
 std::string mcastGroupFault(Harness::Call const& c, McastGroupSpec const& g, std::string* why);
+
+// The LAG a front-panel port is a member of, or null.
+LagSpec const* lagOfPort(Harness::Run const& r, std::string const& intf);
+// The port-channel in the world's common data, as the chip layer writes it.
+void announceLag(Harness::Run& r, LagSpec const& lag);
 
 // The scenario's start-time IGMP snooping groups taken into the run's snooping state and published, as the
 // bridging library's status holds them before the agent starts.

@@ -101,9 +101,13 @@ void traffic(Call const& c, Step const& step) {
     c.line("ok", what + ": the link is down, the frames are dropped");
     return;
   }
+  // A member of a LAG: the chip learns its sources on the LAG's trunk.
+  LagSpec const* const lag = lagOfPort(c.r, portInterface(t.module, t.port));
+  if (lag) what += " (a member of " + lag->interface + ")";
   auto const before = traffic->counters();
   ChipSim::L2Traffic::Frames f;
   f.port = t.port;
+  f.trunk = lag ? static_cast<std::int32_t>(lag->trunk) : -1;
   f.vlan = t.vlan;
   f.srcMac = t.src;
   f.dstMac = t.dst;
@@ -371,6 +375,23 @@ void removeMcastGroup(Call const& c, Step const& step) {
 
 void faults(Call const& c, Step const& step) { c.armFaults(step.faults.module, step.faults); }
 
+// The chip layer makes a port-channel, or gives it other members: the common data holds it from then on
+// (and in every later world of the run).
+void lag(Call const& c, Step const& step) {
+  LagSpec const& l = step.lag;
+  bool const had = c.r.lags.count(l.interface) != 0;
+  c.r.lags[l.interface] = l;
+  std::string members;
+  for (std::string const& m : l.members) members += (members.empty() ? "" : " ") + m;
+  std::string const what = "LAG " + l.interface + " (trunk " + std::to_string(l.trunk) + ") " +
+                           (had ? "now has the members " : "made of ") + members;
+  if (!c.r.world) {
+    c.line("ok", what + " (recorded; there is no world to hold it)");
+    return;
+  }
+  if (c.guarded(what, [&] { announceLag(c.r, l); })) c.line("ok", what);
+}
+
 struct StepHandler {
   StepKind kind;
   void (*run)(Call const& c, Step const& step);
@@ -396,6 +417,7 @@ constexpr StepHandler kSteps[] = {
     {StepKind::removeMcastMember, removeMcastMember},
     {StepKind::removeMcastGroup, removeMcastGroup},
     {StepKind::faults, faults},
+    {StepKind::lag, lag},
 };
 
 }  // namespace
@@ -423,6 +445,23 @@ void Harness::runStep(Run& r, Step const& step, std::size_t index) {
     it = r.offered.erase(it);
   }
   reviewStages(r);
+}
+
+LagSpec const* lagOfPort(Harness::Run const& r, std::string const& intf) {
+  for (auto const& [name, lag] : r.lags)
+    if (std::find(lag.members.begin(), lag.members.end(), intf) != lag.members.end()) return &lag;
+  return nullptr;
+}
+
+void announceLag(Harness::Run& r, LagSpec const& lag) {
+  std::vector<HostWorld::LagMember> members;
+  for (std::string const& m : lag.members) {
+    unsigned module = 0, port = 0;
+    // The scenario's reader let only front-panel ports of its chips be members.
+    if (std::sscanf(m.c_str(), "Ethernet%u/%u", &module, &port) == 2)
+      members.push_back({Nexo::IntfId(m), module, port});
+  }
+  r.world->lagIs(Nexo::IntfId(lag.interface), static_cast<std::int32_t>(lag.trunk), members);
 }
 
 void publishStartSnooping(Harness::Run& r) {

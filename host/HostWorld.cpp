@@ -108,6 +108,28 @@ void HostWorld::portIs(Nexo::IntfId const& intf, unsigned modId, unsigned port) 
   fcsd()->keldaLogicalPortIdToIntfIs(portId.modPort(), intf);
 }
 
+void HostWorld::lagIs(Nexo::IntfId const& lag, std::int32_t trunk, std::vector<LagMember> const& members) {
+  KeldaCentral::FeatureAgentCommonSmData* const data = fcsd();
+  KeldaCentral::KeldaLag const id(trunk);
+  for (KeldaCentral::KeldaPortId const& old : data->keldaLagToPortId(id).port)
+    data->keldaPortIdToLagDel(old.modPort());
+  std::vector<Nexo::IntfId> gone;
+  for (auto it = data->portToLagIteratorConst(); it; ++it)
+    if (it.value() == lag) gone.push_back(it.key());
+  for (Nexo::IntfId const& intf : gone) data->portToLagDel(intf);
+  KeldaCentral::KeldaPortList ports;
+  for (LagMember const& m : members) {
+    KeldaCentral::KeldaPortId const portId(static_cast<Qit::U16>(m.modId), static_cast<Qit::U16>(m.port));
+    ports.port.push_back(portId);
+    data->keldaPortIdToLagIs(portId.modPort(), lag);
+    data->portToLagIs(m.intf, lag);
+  }
+  data->keldaIntfToLagIs(lag, id);
+  data->keldaLagToIntfIs(id, lag);
+  data->keldaLagToPortIdIs(id, ports);
+  runUntilIdle();
+}
+
 void HostWorld::stageStart(Qit::String8 const& stageClass, Qit::String8 const& stage) {
   Qit::String8 path = cellPath_ + "/stage/" + stageClass + "/progress";
   auto progress = em_->getEntity<Stage::ProgressDir>(path);

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Hivedb/EntityManager.h"
 #include "KeldaCentral/FeatureAgentBase.h"
@@ -76,6 +77,15 @@ class HostWorld {
   void modulesComplete();
   // A front-panel port of a module in the common data: interface, chip port and the reverse map.
   void portIs(Nexo::IntfId const& intf, unsigned modId, unsigned port);
+  // A port-channel in the common data, as the chip layer keeps it: the interface and its trunk id both
+  // ways, the trunk's member ports, each member's chip port and interface filed under the port-channel.
+  // Members it had before and has no longer leave it.
+  struct LagMember {
+    Nexo::IntfId intf;
+    unsigned modId;
+    unsigned port;
+  };
+  void lagIs(Nexo::IntfId const& lag, std::int32_t trunk, std::vector<LagMember> const& members);
 
   // ---- stages ----
   void stageStart(Qit::String8 const& stageClass, Qit::String8 const& stage);

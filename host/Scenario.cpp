@@ -323,6 +323,7 @@ constexpr KindInfo kKinds[] = {
     {StepKind::removeMcastMember, "removeMcastMember"},
     {StepKind::removeMcastGroup, "removeMcastGroup"},
     {StepKind::faults, "faults"},
+    {StepKind::lag, "lag"},
 };
 
 // "00:1c:73:00:00:01" (six two-digit hexadecimal groups).
@@ -551,6 +552,34 @@ FaultSpec parseFaults(Checker const& c, json const& v, std::string const& path, 
     }
   }
   return f;
+}
+
+// A LAG's shape: a port-channel interface, its trunk id and at least one member, each once. Whether the
+// members are ports of the chips is checked where the scenario's chips are known.
+LagSpec parseLag(Checker const& c, json const& v, std::string const& path) {
+  c.object(v, path, {"interface", "trunk", "members"});
+  LagSpec lag;
+  std::string const ip = Checker::sub(path, "interface");
+  json const& intf = c.required(v, path, "interface");
+  lag.interface = c.nonEmptyText(intf, ip);
+  unsigned n = 0;
+  char rest = 0;
+  if (std::sscanf(lag.interface.c_str(), "Port-Channel%u%c", &n, &rest) != 1 ||
+      lag.interface != "Port-Channel" + std::to_string(n))
+    c.fail(intf, ip, "found " + typeName(intf), "a port-channel interface, as \"Port-Channel10\"");
+  lag.trunk = c.uint(c.required(v, path, "trunk"), Checker::sub(path, "trunk"), 0, 1023);
+  std::string const mp = Checker::sub(path, "members");
+  json const& members = c.required(v, path, "members");
+  c.array(members, mp, "member interfaces");
+  if (members.empty()) c.fail(members, mp, "found an empty array", "at least one member interface");
+  std::set<std::string> seen;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    std::string const m = c.nonEmptyText(members[i], Checker::at(mp, i));
+    if (!seen.insert(m).second)
+      c.fail(members[i], Checker::at(mp, i), m + " is named twice", "each member once");
+    lag.members.push_back(m);
+  }
+  return lag;
 }
 
 ChipSpec parseChip(Checker const& c, json const& v, std::string const& path) {
@@ -859,9 +888,13 @@ Step parseStep(Checker const& c, json const& v, std::string const& path) {
       break;
     case StepKind::faults:
       step.faults = parseFaults(c, value, vp, true);
-      break;
   }
-  return step;
+
+  case StepKind::lag:
+    step.lag = parseLag(c, value, vp);
+    break;
+}
+return step;
 }
 
 std::string baseName(std::string const& path) {
@@ -941,7 +974,7 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
   }
   PlaceIndex index(text, doc);
   Checker c(file, index);
-  c.object(doc, "", {"name", "about", "start", "chips", "staticMacs", "mcastGroups", "steps"});
+  c.object(doc, "", {"name", "about", "start", "chips", "staticMacs", "mcastGroups", "lags", "steps"});
   Scenario s;
   s.file = file;
   auto member = [&](char const* key) -> json const* {
@@ -966,32 +999,78 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
       s.chips.push_back(chip);
     }
   }
-  // The ports of each module's chip as the records reach it: frames on a port the chip does not have, and
-  // an interface no chip has ("Ethernet0/99", any "Port-Channel": the harness makes no LAG), are refused
-  // here, as no interface of the system names them.
+  // The ports of each module's chip and the LAGs as the records reach them: frames on a port the chip does
+  // not have, and an interface no chip has ("Ethernet0/99", a "Port-Channel" no LAG record made), are
+  // refused here, as no interface of the system names them.
   std::map<std::uint32_t, std::uint32_t> portsOf;
   for (ChipSpec const& chip : s.chips) portsOf[chip.module] = chip.ports;
-  auto interfaceOfAChip = [&](json const& v, std::string const& path, std::string const& intf) {
+  std::map<std::string, LagSpec> lagsMade;  // by interface
+  auto portOfAChip = [&](std::string const& intf) {
     unsigned module = 0, port = 0;
     char rest = 0;
-    if (std::sscanf(intf.c_str(), "Ethernet%u/%u%c", &module, &port, &rest) == 2) {
-      auto const chip = portsOf.find(module);
-      if (chip != portsOf.end() && port >= 1 && port <= chip->second) return;
-    }
+    if (std::sscanf(intf.c_str(), "Ethernet%u/%u%c", &module, &port, &rest) != 2) return false;
+    auto const chip = portsOf.find(module);
+    return chip != portsOf.end() && port >= 1 && port <= chip->second;
+  };
+  auto interfaceOfAChip = [&](json const& v, std::string const& path, std::string const& intf, bool lagToo) {
+    if (portOfAChip(intf) || (lagToo && lagsMade.count(intf))) return;
     std::string ports;
     for (auto const& [m, n] : portsOf)
       if (n > 0) ports += (ports.empty() ? "" : ", ") + portInterface(m, 1) + " to " + portInterface(m, n);
-    c.fail(v, path, "no chip has the interface \"" + intf + "\"",
-           ports.empty() ? "an interface of a chip (no chip has ports)"
-                         : "a front-panel port of a chip (" + ports + ")");
+    std::string lags;
+    if (lagToo)
+      for (auto const& [name, lag] : lagsMade) lags += (lags.empty() ? "" : ", ") + name;
+    std::string const want = ports.empty() ? "an interface of a chip (no chip has ports)"
+                                           : "a front-panel port of a chip (" + ports + ")";
+    c.fail(
+        v, path, "no chip has the interface \"" + intf + "\"",
+        !lagToo ? want : want + " or a LAG made by then" + (lags.empty() ? " (none is)" : " (" + lags + ")"));
   };
+  // A LAG record: its members are ports of the chips, each a member of no other LAG; an interface keeps
+  // its trunk id and no two LAGs share one.
+  auto lagRecord = [&](json const& v, std::string const& path, LagSpec const& lag) {
+    json const& members = v.at("members");
+    for (std::size_t i = 0; i < lag.members.size(); ++i) {
+      std::string const mp = Checker::at(Checker::sub(path, "members"), i);
+      interfaceOfAChip(members[i], mp, lag.members[i], false);
+      for (auto const& [name, other] : lagsMade) {
+        if (name == lag.interface) continue;
+        for (std::string const& m : other.members)
+          if (m == lag.members[i])
+            c.fail(members[i], mp, lag.members[i] + " is a member of " + name,
+                   "a port that is a member of no other LAG");
+      }
+    }
+    for (auto const& [name, other] : lagsMade) {
+      if (name == lag.interface && other.trunk != lag.trunk)
+        c.fail(v.at("trunk"), Checker::sub(path, "trunk"),
+               name + " has trunk " + std::to_string(other.trunk) + ", not " + std::to_string(lag.trunk),
+               "the LAG's trunk " + std::to_string(other.trunk));
+      if (name != lag.interface && other.trunk == lag.trunk)
+        c.fail(v.at("trunk"), Checker::sub(path, "trunk"),
+               "trunk " + std::to_string(lag.trunk) + " is " + name + "'s", "a trunk id no other LAG has");
+    }
+    lagsMade[lag.interface] = lag;
+  };
+  if (json const* lags = member("lags")) {
+    c.array(*lags, "lags", "LAGs");
+    for (std::size_t i = 0; i < lags->size(); ++i) {
+      std::string const p = Checker::at("lags", i);
+      LagSpec lag = parseLag(c, (*lags)[i], p);
+      if (lagsMade.count(lag.interface))
+        c.fail((*lags)[i].at("interface"), Checker::sub(p, "interface"), lag.interface + " is named twice",
+               "each LAG once");
+      lagRecord((*lags)[i], p, lag);
+      s.lags.push_back(std::move(lag));
+    }
+  }
   if (json const* statics = member("staticMacs")) {
     c.array(*statics, "staticMacs", "static MACs");
     for (std::size_t i = 0; i < statics->size(); ++i) {
       std::string const p = Checker::at("staticMacs", i);
       s.staticMacs.push_back(parseMacSpec(c, (*statics)[i], p, true));
       interfaceOfAChip((*statics)[i].at("interface"), Checker::sub(p, "interface"),
-                       s.staticMacs.back().interface);
+                       s.staticMacs.back().interface, true);
     }
   }
   if (json const* groups = member("mcastGroups")) {
@@ -1015,10 +1094,11 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
       json const& record = (*steps)[i].at(stepKindName(step.kind));
       std::string const rp = Checker::sub(p, stepKindName(step.kind));
       if (step.kind == StepKind::staticMac)
-        interfaceOfAChip(record.at("interface"), Checker::sub(rp, "interface"), step.mac.interface);
-      if (step.kind == StepKind::portDown) interfaceOfAChip(record, rp, step.interface);
+        interfaceOfAChip(record.at("interface"), Checker::sub(rp, "interface"), step.mac.interface, true);
+      if (step.kind == StepKind::portDown) interfaceOfAChip(record, rp, step.interface, false);
       if (step.kind == StepKind::flush && !step.flush.interface.empty())
-        interfaceOfAChip(record.at("interface"), Checker::sub(rp, "interface"), step.flush.interface);
+        interfaceOfAChip(record.at("interface"), Checker::sub(rp, "interface"), step.flush.interface, true);
+      if (step.kind == StepKind::lag) lagRecord(record, rp, step.lag);
       if (step.kind == StepKind::traffic) {
         auto const chip = portsOf.find(step.traffic.module);
         if (chip != portsOf.end() && step.traffic.port > chip->second) {

@@ -18,6 +18,9 @@
 //   "mcastGroups"  array of {"vlan", "mac", "interfaces"}: the groups the bridging library's IGMP snooping
 //             holds when the scenario starts (snooping on in their VLANs; on a --warm run, what the switch
 //             kept), published before the agent starts
+//   "lags"    array of {"interface": "Port-Channel<n>", "trunk": 0-1023, "members": [front-panel ports]}:
+//             the port-channels the chip layer has when the scenario starts (on a --warm run, those the
+//             switch kept)
 //   "steps"   array of steps, played in order; each is an object with exactly one record kind among its
 //             keys (see StepKind) and optionally "at" (seconds after the start: the clock advances to it
 //             first; it may not lie before the time the steps before it have reached) and "note" (text
@@ -36,8 +39,10 @@
 //   staticMac     {"vlan", "mac", "interface"}: the operator configures a static MAC
 //   removeStaticMac {"vlan", "mac"}: the operator removes it
 //   agingTime     seconds (0: no aging)
-//   flush         "all", or {"vlan": a VLAN, "interface": a port or "Port-Channel..."} with one or both
-//   portDown      an interface: the link goes down (its MACs are flushed; frames on it are dropped)
+//   flush         "all", or {"vlan": a VLAN, "interface": a port or a LAG's "Port-Channel..."} with one
+//                  or both
+//   portDown      a front-panel port: the link goes down (its MACs are flushed; frames on it are dropped)
+//   lag           a LAG as in "lags": the chip layer makes the port-channel, or gives it these members
 //   showMac       true: prints the software MAC table as "show mac" does
 //   igmpSnooping  {"vlan", "enabled"}: the bridging library's IGMP snooping forwarding status gains a status
 //                  for the VLAN (true) or loses it with its groups (false)
@@ -82,9 +87,11 @@
 //                 run time names the file, line and column as a refusal does.
 // Invariants of a parsed Scenario: modules of "chips" are distinct; every step has a known kind and a value
 // of the shape its kind wants; traffic on a module's chip (from "chips" or the last insertChip before it)
-// names one of that chip's ports; the steps' "at" times never go backwards; arrays and objects are nested at
-// most kMaxNesting deep (a deeper file is refused before it is parsed, at the place where it goes too deep).
-// docs/scenarios.md describes the format for people.
+// names one of that chip's ports; an interface of a static MAC, a flush or a link going down is a port of
+// a chip the scenario has by then or (not for a link) a LAG it has made by then; a LAG keeps its trunk id,
+// no two LAGs share one, and a port is a member of one LAG at most; the steps' "at" times never go backwards;
+// arrays and objects are nested at most kMaxNesting deep (a deeper file is refused before it is parsed, at
+// the place where it goes too deep). docs/scenarios.md describes the format for people.
 #pragma once
 
 #include <cstdint>
@@ -195,6 +202,14 @@ struct McastGroupSpec {
   std::optional<std::int64_t> id;       // mcastGroups: the group id it must have
 };
 
+// A port-channel (LAG) as the chip layer holds it: its interface, its trunk id on the chips and its member
+// front-panel ports.
+struct LagSpec {
+  std::string interface;  // "Port-Channel<n>"
+  std::uint32_t trunk = 0;
+  std::vector<std::string> members;
+};
+
 struct FlushSpec {
   bool all = false;
   std::optional<std::uint16_t> vlan;
@@ -220,7 +235,8 @@ enum class StepKind {
   addMcastMember,
   removeMcastMember,
   removeMcastGroup,
-  faults
+  faults,
+  lag
 };
 char const* stepKindName(StepKind kind);
 // The kinds a step may name, for messages: "advance, insertChip, ...".
@@ -288,6 +304,7 @@ struct Step {
                                           // igmpSnooping: its VLAN
   bool enabled = false;                   // igmpSnooping
   FaultSpec faults;                       // faults
+  LagSpec lag;                            // lag
 };
 
 struct Scenario {
@@ -298,6 +315,7 @@ struct Scenario {
   std::vector<ChipSpec> chips;
   std::vector<MacSpec> staticMacs;
   std::vector<McastGroupSpec> mcastGroups;  // snooped when the run starts
+  std::vector<LagSpec> lags;                // the port-channels the chip layer has when the run starts
   std::vector<Step> steps;
 };
 

@@ -66,9 +66,10 @@ struct Sim {
                             static_cast<std::uint16_t>(4 * w.size()), true, variant());
   }
   void offer(std::uint32_t port, std::uint16_t vlan, std::uint64_t src, std::uint64_t count = 1,
-             std::uint32_t sources = 1, std::uint64_t dst = 0x001c7300ffffull) {
+             std::uint32_t sources = 1, std::uint64_t dst = 0x001c7300ffffull, std::int32_t trunk = -1) {
     L2Traffic::Frames f;
     f.port = port;
+    f.trunk = trunk;
     f.vlan = vlan;
     f.srcMac = src;
     f.dstMac = dst;
@@ -225,6 +226,57 @@ TEST_P(L2TrafficModels, aPassOfManyFramesLeavesTheImageAndRecordsThatFrameByFram
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryModelWithALayout, L2TrafficModels, ::testing::Values(2u, 5u, 7u, 8u, 10u));
+
+// The bits of a learned L2 entry that make it a trunk's, by chip model: the trunk bit (t, or the low bit
+// of the destination type) and the lowest bit of the 10-bit trunk id.
+struct TrunkBits {
+  std::uint32_t model;
+  std::uint32_t trunkBit;
+  std::uint32_t tgidLow;
+};
+constexpr TrunkBits kTrunkBits[] = {{2, 85, 70}, {5, 85, 70}, {7, 84, 68}, {8, 85, 69}, {10, 85, 69}};
+
+std::uint32_t bitsOf(std::vector<std::uint32_t> const& w, std::uint32_t low, std::uint32_t width) {
+  std::uint32_t v = 0;
+  for (std::uint32_t i = 0; i < width; ++i) v |= ((w[(low + i) / 32] >> ((low + i) % 32)) & 1u) << i;
+  return v;
+}
+
+// A port that is a trunk's member learns its sources on the trunk; a source on the trunk stays when it
+// arrives on another member, and moves to a port of no trunk or to another trunk like any source.
+TEST(L2Traffic, aTrunkMemberLearnsOnTheTrunkAndItsSourcesStayOnEveryMember) {
+  for (TrunkBits const& m : kTrunkBits) {
+    SCOPED_TRACE(m.model);
+    Qit::ManualClockScope clock(100.0);
+    Sim s(m.model);
+    s.fifoLearnIs(true);
+    s.offer(4, 10, kMac, 2, 1, 0x001c7300ffffull, 37);
+    auto const at = s.slot(10, kMac);
+    ASSERT_TRUE(at);
+    auto w = s.words(*at);
+    EXPECT_EQ(bitsOf(w, m.trunkBit, 1), 1u);
+    EXPECT_EQ(bitsOf(w, m.tgidLow, 10), 37u);
+    EXPECT_EQ(bitsOf(w, 106, 2), 3u);  // hitsa and localSa
+    EXPECT_EQ(s.traffic.counters().learned, 1u);
+    EXPECT_EQ(s.fifo.pending(3), 1u);
+    // Another member of the same trunk: the source stays, no record.
+    s.offer(6, 10, kMac, 1, 1, 0x001c7300ffffull, 37);
+    EXPECT_EQ(s.words(*at), w);
+    EXPECT_EQ(s.traffic.counters().moved, 0u);
+    EXPECT_EQ(s.fifo.pending(3), 1u);
+    // A port of no trunk, then another trunk: station moves.
+    s.offer(9, 10, kMac);
+    w = s.words(*at);
+    EXPECT_EQ(bitsOf(w, m.trunkBit, 1), 0u);
+    EXPECT_EQ(s.view(w).portNum(), 9u);
+    s.offer(4, 10, kMac, 1, 1, 0x001c7300ffffull, 38);
+    w = s.words(*at);
+    EXPECT_EQ(bitsOf(w, m.trunkBit, 1), 1u);
+    EXPECT_EQ(bitsOf(w, m.tgidLow, 10), 38u);
+    EXPECT_EQ(s.traffic.counters().moved, 2u);
+    EXPECT_EQ(s.fifo.pending(3), 3u);
+  }
+}
 
 TEST(L2Traffic, nothingIsLearnedOnAPortThatDoesNotLearnAndStaticEntriesNeverMove) {
   Qit::ManualClockScope clock(100.0);

@@ -241,6 +241,52 @@ TEST(MacScenario, aFullChipIsNamedWithTheEntriesItLacksAndItsRetriesBackOff) {
   EXPECT_LE(retried, 2 * lacking);
 }
 
+// A LAG with a member port on each chip: a chip learns the sources of its member ports on the LAG's
+// trunk, software holds them on the LAG and programs them on the other chip, where they stay when they
+// arrive on that chip's member; a warm restart, in this process and in a second one that names the LAG at
+// its start, finds them without a write; a flush of the LAG takes them from software and both chips.
+TEST(MacScenario, aLagLearnsOnItsTrunkOnEveryChipSurvivesWarmRestartsAndIsFlushedWhole) {
+  std::string const chips = R"("chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}])";
+  std::string const lag =
+      R"({"interface": "Port-Channel10", "trunk": 10, "members": ["Ethernet0/3", "Ethernet1/3"]})";
+  std::string const onLag =
+      R"("macsPresent": [{"vlan": 10, "mac": "00:1c:73:00:10:00", "interface": "Port-Channel10"},
+                                   {"vlan": 10, "mac": "00:1c:73:00:10:13", "interface": "Port-Channel10"},
+                                   {"vlan": 10, "mac": "00:1c:73:00:20:00", "interface": "Ethernet0/4"}])";
+  auto first = play("{" + chips + R"(, "steps": [
+      {"advance": 1},
+      {"lag": )" + lag +
+                    R"(},
+      {"traffic": {"module": 0, "port": 3, "vlan": 10, "src": "00:1c:73:00:10:00", "count": 20, "sources": 20}},
+      {"traffic": {"module": 0, "port": 4, "vlan": 10, "src": "00:1c:73:00:20:00", "count": 5, "sources": 5}},
+      {"advance": 1},
+      {"expect": {"macTablesAgree": true, "softwareMacs": 25, )" +
+                    onLag + R"(,
+                  "chipCounts": {"0": {"learned": 25}, "1": {"l2Inserts": 25}}}},
+      {"traffic": {"module": 1, "port": 3, "vlan": 10, "src": "00:1c:73:00:10:00", "count": 20, "sources": 20}},
+      {"advance": 1},
+      {"expect": {"macTablesAgree": true, "softwareMacs": 25,
+                  "chipCounts": {"1": {"moved": 0, "learned": 0, "records": 0}}}},
+      {"warmRestart": true},
+      {"advance": 3},
+      {"expect": {"agent": "active", "chipWrites": {"0": {"memory": 2, "register": 3, "bulk": 4}, "1": {"memory": 2, "register": 2}}, "macTablesAgree": true, "softwareMacs": 25, )" +
+                    onLag + R"(}}
+    ]})");
+  EXPECT_EQ(first.exitStatus(), 0) << first.summaryTable();
+  auto second = KeldaHostTest::play("{" + chips + R"(, "lags": [)" + lag + R"(], "steps": [
+      {"advance": 3},
+      {"expect": {"agent": "active", "chipWrites": {"0": {"memory": 2, "register": 3, "bulk": 4}, "1": {"memory": 2, "register": 2}}, "macTablesAgree": true, "macsKept": true,
+                  "softwareMacs": 25, )" +
+                                        onLag + R"(}},
+      {"flush": {"interface": "Port-Channel10"}},
+      {"advance": 3},
+      {"expect": {"macTablesAgree": true, "softwareMacs": 5,
+                  "chipCounts": {"0": {"l2Entries": 5}, "1": {"l2Entries": 5}}}}
+    ]})",
+                                    true, KELDAL2_PLUGIN_PATH, "mac.json");
+  EXPECT_EQ(second.exitStatus(), 0) << second.summaryTable();
+}
+
 TEST(MacScenario, recordsThatDoNotHoldAreRefusedWithTheirPlace) {
   struct Case {
     char const* step;
@@ -259,14 +305,40 @@ TEST(MacScenario, recordsThatDoNotHoldAreRefusedWithTheirPlace) {
        "steps[0].expect.chipCounts.0.learnt: unknown key \"learnt\""},
       {R"({"expect": {"macTablesAgree": false}})",
        "steps[0].expect.macTablesAgree: found false; expected true"},
-      // Interfaces the chips do not have (chip 0 has ports 1 to 8; the harness makes no LAG).
+      // Interfaces the chips do not have (chip 0 has ports 1 to 8), and LAGs no record made by then.
       {R"({"staticMac": {"vlan": 10, "mac": "00:1c:73:00:00:01", "interface": "Ethernet0/99"}})",
        "steps[0].staticMac.interface: no chip has the interface \"Ethernet0/99\"; expected a front-panel "
-       "port "
-       "of a chip (Ethernet0/1 to Ethernet0/8)"},
+       "port of a chip (Ethernet0/1 to Ethernet0/8) or a LAG made by then (none is)"},
       {R"({"flush": {"vlan": 10, "interface": "Port-Channel9999"}})",
        "steps[0].flush.interface: no chip has the interface \"Port-Channel9999\""},
+      {R"({"flush": {"interface": "Port-Channel2"}}, {"lag": {"interface": "Port-Channel2", "trunk": 2,
+           "members": ["Ethernet0/2"]}})",
+       "steps[0].flush.interface: no chip has the interface \"Port-Channel2\""},
       {R"({"portDown": "Ethernet3/1"})", "steps[0].portDown: no chip has the interface \"Ethernet3/1\""},
+      {R"({"lag": {"interface": "Port-Channel1", "trunk": 1, "members": ["Ethernet0/1"]}},
+          {"portDown": "Port-Channel1"})",
+       "steps[1].portDown: no chip has the interface \"Port-Channel1\"; expected a front-panel port of a "
+       "chip (Ethernet0/1 to Ethernet0/8)"},
+      // LAG records that do not hold.
+      {R"({"lag": {"interface": "Ethernet0/1", "trunk": 1, "members": ["Ethernet0/2"]}})",
+       "steps[0].lag.interface: found the text \"Ethernet0/1\"; expected a port-channel interface, as "
+       "\"Port-Channel10\""},
+      {R"({"lag": {"interface": "Port-Channel1", "trunk": 1024, "members": ["Ethernet0/2"]}})",
+       "steps[0].lag.trunk: found the number 1024; expected a whole number from 0 to 1023"},
+      {R"({"lag": {"interface": "Port-Channel1", "trunk": 1, "members": []}})",
+       "steps[0].lag.members: found an empty array; expected at least one member interface"},
+      {R"({"lag": {"interface": "Port-Channel1", "trunk": 1, "members": ["Ethernet0/9"]}})",
+       "steps[0].lag.members[0]: no chip has the interface \"Ethernet0/9\""},
+      {R"({"lag": {"interface": "Port-Channel1", "trunk": 1, "members": ["Ethernet0/1"]}},
+          {"lag": {"interface": "Port-Channel2", "trunk": 2, "members": ["Ethernet0/2", "Ethernet0/1"]}})",
+       "steps[1].lag.members[1]: Ethernet0/1 is a member of Port-Channel1; expected a port that is a member "
+       "of no other LAG"},
+      {R"({"lag": {"interface": "Port-Channel1", "trunk": 1, "members": ["Ethernet0/1"]}},
+          {"lag": {"interface": "Port-Channel2", "trunk": 1, "members": ["Ethernet0/2"]}})",
+       "steps[1].lag.trunk: trunk 1 is Port-Channel1's; expected a trunk id no other LAG has"},
+      {R"({"lag": {"interface": "Port-Channel1", "trunk": 1, "members": ["Ethernet0/1"]}},
+          {"lag": {"interface": "Port-Channel1", "trunk": 3, "members": ["Ethernet0/2"]}})",
+       "steps[1].lag.trunk: Port-Channel1 has trunk 1, not 3; expected the LAG's trunk 1"},
   };
   for (auto const& c : cases) {
     try {

@@ -63,14 +63,32 @@ TEST(McastScenario, groupsAreProgrammedOnEveryChipFollowTheirMembersAndSurviveAW
 
 // Chips of two families: one without an L2MC table (model 5) beside one with it, and a model-2 chip (a
 // larger L2 table) beside a model-8 one. A group with a member on each keeps its id through a warm restart,
-// and neither its L2MC entry nor its MAC entry is written again (each chip took the one L2 insert of the
-// group's MAC before the restart).
+// in this process and in a second one whose snooping names it at the start, and no table entry is written
+// again (each chip took the one L2 insert of the group's MAC before the restart): the chips take only what
+// every start writes (hardware aging off where the chip has the register, the FIFO on, the new-entry read,
+// the egress mask table of the first chip's model).
 TEST(McastScenario, aGroupOnTwoChipsOfTwoFamiliesKeepsItsIdThroughAWarmRestartWithoutWrites) {
-  for (char const* chips : {R"("chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}])",
-                            R"("chips": [{"module": 0, "model": 8}, {"module": 1, "model": 2}])"}) {
+  std::string const group =
+      R"({"vlan": 60, "mac": "01:00:5e:00:3c:01", "interfaces": ["Ethernet0/2", "Ethernet1/4"]})";
+  struct Case {
+    char const* chips;
+    char const* writes;  // what every start writes
+  } const cases[] = {
+      {R"("chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}])",
+       R"({"0": {"memory": 2, "register": 3, "bulk": 4}, "1": {"memory": 2, "register": 2}})"},
+      {R"("chips": [{"module": 0, "model": 8}, {"module": 1, "model": 2}])",
+       R"({"0": {"memory": 2, "register": 2, "bulk": 4}, "1": {"memory": 2, "register": 3}})"},
+  };
+  for (Case const& c : cases) {
+    char const* const chips = c.chips;
+    std::string const found = std::string(R"("agent": "active", "chipWrites": )") + c.writes +
+                              R"(, "mcastSchanWrites": 0, "l2mcTablesAgree": true,
+      "macTablesAgree": true, "mcastGroups": [{"vlan": 60, "mac": "01:00:5e:00:3c:01",
+                                               "interfaces": ["Ethernet0/2", "Ethernet1/4"], "id": 16382}])";
     auto r = play(std::string("{") + chips + R"(,
       "steps": [
-        {"mcastGroup": {"vlan": 60, "mac": "01:00:5e:00:3c:01", "interfaces": ["Ethernet0/2", "Ethernet1/4"]}},
+        {"mcastGroup": )" +
+                  group + R"(},
         {"advance": 1},
         {"expect": {"l2mcTablesAgree": true, "macTablesAgree": true,
                     "chipCounts": {"0": {"l2Inserts": 1}, "1": {"l2Inserts": 1}},
@@ -79,12 +97,17 @@ TEST(McastScenario, aGroupOnTwoChipsOfTwoFamiliesKeepsItsIdThroughAWarmRestartWi
         {"warmRestart": true},
         {"advance": 2},
         {"advance": 2},
-        {"expect": {"agent": "active", "mcastSchanWrites": 0, "l2mcTablesAgree": true, "macTablesAgree": true,
-                    "chipCounts": {"0": {"l2Inserts": 1, "l2Deletes": 0}, "1": {"l2Inserts": 1, "l2Deletes": 0}},
-                    "mcastGroups": [{"vlan": 60, "mac": "01:00:5e:00:3c:01",
-                                     "interfaces": ["Ethernet0/2", "Ethernet1/4"], "id": 16382}]}}
+        {"expect": {)" +
+                  found + R"(,
+                    "chipCounts": {"0": {"l2Inserts": 1, "l2Deletes": 0}, "1": {"l2Inserts": 1, "l2Deletes": 0}}}}
       ]})");
     EXPECT_EQ(r.exitStatus(), 0) << chips << "\n" << r.summaryTable();
+    auto second = KeldaHostTest::play(std::string("{") + chips + R"(, "mcastGroups": [)" + group + R"(],
+      "steps": [{"advance": 2}, {"advance": 2}, {"expect": {)" +
+                                          found + R"(,
+                  "chipCounts": {"0": {"l2Inserts": 0, "l2Deletes": 0}, "1": {"l2Inserts": 0, "l2Deletes": 0}}}}]})",
+                                      true, KELDAL2_PLUGIN_PATH, "mcast.json");
+    EXPECT_EQ(second.exitStatus(), 0) << chips << "\n" << second.summaryTable();
   }
 }
 

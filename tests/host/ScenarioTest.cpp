@@ -14,12 +14,14 @@ TEST(Scenario, aWellFormedScenarioHoldsItsChipsAndStepsInOrder) {
     "name": "two", "start": 50,
     "chips": [{"module": 3, "model": 7, "hver": 3}, {"module": 0, "model": 10, "genId": 9}],
     "mcastGroups": [{"vlan": 60, "mac": "01:00:5e:00:3c:01", "interfaces": ["Ethernet0/2", "Ethernet3/4"]}],
+    "lags": [{"interface": "Port-Channel1", "trunk": 1000, "members": ["Ethernet3/8"]}],
     "steps": [
       {"advance": 1.5, "note": "settle"},
       {"at": 4, "command": "MACT_COUNT"},
       {"command": {"text": "l2 status", "expect": ["Mac Agent Status", "Mcast"]}},
       {"insertChip": {"module": 5, "model": 5}},
       {"removeChip": 3},
+      {"lag": {"interface": "Port-Channel7", "trunk": 7, "members": ["Ethernet0/1", "Ethernet5/1"]}},
       {"warmRestart": true},
       {"expect": {"agent": "active", "staging": {"l2x": {"0": "unknown"}, "l2xReference": null}}}
     ]})",
@@ -30,7 +32,7 @@ TEST(Scenario, aWellFormedScenarioHoldsItsChipsAndStepsInOrder) {
   EXPECT_EQ(s.chips[0].module, 3u);
   EXPECT_EQ(s.chips[0].hver, 3u);
   EXPECT_EQ(s.chips[1].genId, 9u);
-  ASSERT_EQ(s.steps.size(), 7u);
+  ASSERT_EQ(s.steps.size(), 8u);
   EXPECT_EQ(s.steps[0].kind, StepKind::advance);
   EXPECT_EQ(s.steps[0].seconds, 1.5);
   EXPECT_EQ(s.steps[0].note, "settle");
@@ -40,9 +42,14 @@ TEST(Scenario, aWellFormedScenarioHoldsItsChipsAndStepsInOrder) {
   EXPECT_EQ(s.steps[2].answerHolds, (std::vector<std::string>{"Mac Agent Status", "Mcast"}));
   EXPECT_EQ(s.steps[3].chip.model, 5u);
   EXPECT_EQ(s.steps[4].module, 3u);
-  EXPECT_EQ(s.steps[5].kind, StepKind::warmRestart);
-  EXPECT_EQ(s.steps[6].kind, StepKind::expect);
-  EXPECT_EQ(s.steps[6].place.line, 12);
+  EXPECT_EQ(s.steps[5].lag.interface, "Port-Channel7");
+  EXPECT_EQ(s.steps[5].lag.trunk, 7u);
+  EXPECT_EQ(s.steps[5].lag.members, (std::vector<std::string>{"Ethernet0/1", "Ethernet5/1"}));
+  EXPECT_EQ(s.steps[6].kind, StepKind::warmRestart);
+  EXPECT_EQ(s.steps[7].kind, StepKind::expect);
+  EXPECT_EQ(s.steps[7].place.line, 14);
+  ASSERT_EQ(s.lags.size(), 1u);
+  EXPECT_EQ(s.lags[0].trunk, 1000u);
   ASSERT_EQ(s.mcastGroups.size(), 1u);
   EXPECT_EQ(s.mcastGroups[0].vlan, 60);
   EXPECT_EQ(s.mcastGroups[0].mac, 0x01005e003c01u);
@@ -69,12 +76,12 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
        "bad.json:4:6: steps[1].frobnicate: unknown record kind \"frobnicate\"; expected one of advance, "
        "insertChip, removeChip, command, warmRestart, expect, traffic, staticMac, removeStaticMac, "
        "agingTime, flush, portDown, showMac, igmpSnooping, mcastGroup, addMcastMember, removeMcastMember, "
-       "removeMcastGroup, faults"},
+       "removeMcastGroup, faults, lag"},
       {R"({"steps": [{"note": "only a note"}]})",
        "bad.json:1:12: steps[0]: no record kind; expected one of advance, insertChip, removeChip, command, "
        "warmRestart, expect, traffic, staticMac, removeStaticMac, agingTime, flush, portDown, showMac, "
        "igmpSnooping, mcastGroup, addMcastMember, removeMcastMember, "
-       "removeMcastGroup, faults"},
+       "removeMcastGroup, faults, lag"},
       {R"({"steps": [{"advance": 1, "removeChip": 0}]})",
        "bad.json:1:27: steps[0].removeChip: a second record kind \"removeChip\" beside \"advance\"; expected "
        "one "
@@ -93,8 +100,8 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
        "bad.json:1:50: chips[1].module: module 1 is already a chip; expected a module id no other chip has"},
       {R"({"chips": [{"model": 5}]})", "bad.json:1:12: chips[0]: no \"module\"; expected a key \"module\""},
       {R"({"chip": []})",
-       "bad.json:1:2: chip: unknown key \"chip\"; expected one of about, chips, mcastGroups, name, start, "
-       "staticMacs, steps"},
+       "bad.json:1:2: chip: unknown key \"chip\"; expected one of about, chips, lags, mcastGroups, name, "
+       "start, staticMacs, steps"},
       {R"({"mcastGroups": [{"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": ["E1"]},
                   {"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": []}]})",
        "bad.json:2:19: mcastGroups[1]: the group is named twice; expected each VLAN and MAC once"},
