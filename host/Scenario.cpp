@@ -888,13 +888,12 @@ Step parseStep(Checker const& c, json const& v, std::string const& path) {
       break;
     case StepKind::faults:
       step.faults = parseFaults(c, value, vp, true);
+      break;
+    case StepKind::lag:
+      step.lag = parseLag(c, value, vp);
+      break;
   }
-
-  case StepKind::lag:
-    step.lag = parseLag(c, value, vp);
-    break;
-}
-return step;
+  return step;
 }
 
 std::string baseName(std::string const& path) {
