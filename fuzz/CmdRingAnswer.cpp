@@ -3,7 +3,8 @@
 // of a few VLAN_XLATE entries (written to one chip, their acknowledgements read back) and VFI entries
 // (written to every chip, no answer). Whatever the chip says, the manager neither stops nor loops: once
 // the input is spent the chip answers well, the ring's time-outs end what was lost, and within a bounded
-// number of passes and minutes nothing is left in flight and no VLAN_XLATE entry is pending.
+// number of passes and minutes (a ring time-out per lost completion, then eight) nothing is left in flight
+// and no VLAN_XLATE entry is pending.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -59,6 +60,7 @@ class AnsweringChip : public SchanAccel::SchanDevice {
   }
 
   std::uint64_t messages = 0;
+  bool spent() const { return at_ >= size_; }
 
  private:
   std::uint32_t take() {
@@ -96,11 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     v.programHwIs(true);
     w.mgr->postVfiCommand(v);
   }
-  // Every answer of the input, then good ones: the ring's completion time-out (60 s) ends a lost batch.
+  // Every answer of the input, then good ones: the ring's completion time-out (60 s) ends a lost batch, so
+  // each lost completion of the input may cost a round of its own; eight more once the input is spent.
   Qit::ManualClockScope clock(100.0);
-  for (int round = 0; round < 8; ++round) {
+  for (std::size_t round = 0, after = 0; after < 8 && round < size + 8; ++round) {
     Qit::activityManager()->runUntilIdle(20000);
     clock.advance(61.0);
+    if (chip.spent()) ++after;
   }
   Qit::activityManager()->runUntilIdle(20000);
   auto table = w.mgr->vlanXlateTable(kModule);
