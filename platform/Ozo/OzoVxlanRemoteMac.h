@@ -3,8 +3,10 @@
 //   Ozo::VXLAN::VniEntry          the VNI a VLAN maps to on a tunnel interface (`vni`); valid with a VNI
 //                                 other than 0 (the all-zero entry is "no mapping")
 //   Ozo::VXLAN::VlanVniMapShadow  one tunnel interface's VLAN-to-VNI map (`vlanVniMap`, VLAN -> VniEntry);
-//                                 an absent VLAN reads as the invalid entry
-//   Ozo::VXLAN::OzoVniInfo        the VNI information the VFI manager and the VNI machine read
+//                                 an absent VLAN reads as the invalid entry; and back (`vniVlanMap`, VNI ->
+//                                 VLAN, an absent VNI reads as none)
+//   Ozo::VXLAN::OzoVniInfo        the VNI information the VFI manager and the VNI machine read: per tunnel
+//                                 interface its map shadow (`vlanVniMapShadow`)
 //   Ozo::VXLAN::VtepEvent         the tunnel-learn events of the remote endpoints
 //   Ozo::VXLAN::RemoteMacInfoTable one of the library's other remote MAC tables (hosts, host status,
 //                                 received hosts, next-hop and VLAN reference counts, tunnel information,
@@ -29,6 +31,7 @@
 #include "Qit/Value.h"
 #include "Records/Bridging.h"
 #include "Records/Nexo.h"
+#include "Records/Vxlan.h"
 
 namespace Ozo::VXLAN {
 
@@ -42,8 +45,9 @@ class VniEntry : public Qit::Value {
 
 class VlanVniMapShadow : public Qit::Entity {
  public:
-#define OZO_VXLAN_VLAN_VNI_MAP_SHADOW_ATTRS(A) \
-  A(COLL, vlanVniMap, VlanVniMap, ::Qit::HashMap, ::Bridging::VlanId, ::Ozo::VXLAN::VniEntry)
+#define OZO_VXLAN_VLAN_VNI_MAP_SHADOW_ATTRS(A)                                                \
+  A(COLL, vlanVniMap, VlanVniMap, ::Qit::HashMap, ::Bridging::VlanId, ::Ozo::VXLAN::VniEntry) \
+  A(COLL, vniVlanMap, VniVlanMap, ::Qit::HashMap, ::Vxlan::Vni, ::Bridging::VlanIdOrNone)
   QIT_DECLARE(VlanVniMapShadow, Qit::Entity, "Ozo::VXLAN::VlanVniMapShadow",
               OZO_VXLAN_VLAN_VNI_MAP_SHADOW_ATTRS)
 #undef OZO_VXLAN_VLAN_VNI_MAP_SHADOW_ATTRS
@@ -53,7 +57,11 @@ class VlanVniMapShadow : public Qit::Entity {
 
 class OzoVniInfo : public Qit::Entity {
  public:
-  QIT_DECLARE(OzoVniInfo, Qit::Entity, "Ozo::VXLAN::OzoVniInfo", QIT_NO_ATTRS)
+#define OZO_VXLAN_VNI_INFO_ATTRS(A)                                           \
+  A(COLL, vlanVniMapShadow, VlanVniMapShadow, ::Qit::HashMap, ::Nexo::IntfId, \
+    ::Qit::Ptr<::Ozo::VXLAN::VlanVniMapShadow>)
+  QIT_DECLARE(OzoVniInfo, Qit::Entity, "Ozo::VXLAN::OzoVniInfo", OZO_VXLAN_VNI_INFO_ATTRS)
+#undef OZO_VXLAN_VNI_INFO_ATTRS
   explicit OzoVniInfo(Qit::Name const& name) : Qit::Entity(name) {}
   QIT_TYPE_RECORD()
 };

@@ -1,0 +1,17 @@
+#include "KeldaCentral/VfiStatus.h"
+
+QIT_DEFINE_VALUE_TYPE(KeldaCentral::VfiMcIndex, "KeldaCentral::VfiMcIndex", "")
+QIT_DEFINE_TYPE_OF(KeldaCentral::VfiL3Status, "KeldaCentral::VfiL3Status", "Qit::Entity")
+QIT_DEFINE_NEW_ENTITY(KeldaCentral::VfiL3Status)
+QIT_DEFINE_TYPE_OF(KeldaCentral::McIndexDir, "KeldaCentral::McIndexDir", "Qit::Entity")
+QIT_DEFINE_NEW_ENTITY(KeldaCentral::McIndexDir)
+
+namespace KeldaCentral {
+
+McIndex sequenceToValue(Qit::StrIt& it, Qit::StrIt const& end, McIndex* out) {
+  McIndex const v(static_cast<std::uint16_t>(Qit::readUnsignedNumber(it, end, 0xffff)));
+  if (out) *out = v;
+  return v;
+}
+
+}  // namespace KeldaCentral

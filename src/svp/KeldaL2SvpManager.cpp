@@ -1,0 +1,224 @@
+#include "svp/KeldaL2SvpManager.h"
+
+#include "Blinklog/Blinklog.h"
+#include "KeldaCentral/KeldaAttributes.h"
+#include "Qit/Trace.h"
+#include "cmdring/KeldaL2CmdRing.h"
+#include "cmdring/KeldaL2CmdRingCommon.h"
+#include "svp/KeldaL2SvpManagerReactors.h"
+#include "vfi/KeldaL2VfiTrace.h"
+
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::SvpManager, "KeldaL2::SvpManager", "Qit::PtrInterface")
+
+namespace KeldaL2 {
+
+namespace {
+
+// Made when the library is loaded, as every operator message of the system is.
+Qit::LogHandle resourceFull(
+    "KELDA_VIRTUALPORT_RESOURCE_FULL", 3, "Hardware resources are insufficient to add virtual port for %s",
+    "The switch is unable to program virtual port (remote VTEP or edge vlan-port pair) for the vxlan end "
+    "point due "
+    "to insufficient hardware resources. Traffic forwarding will not happen on this virtual port.",
+    "Reconfigure the network to reduce the number of entries in the hardware table like remote VTEPs or edge "
+    "vlan-port pairs.",
+    0.0, 1.0, 0);
+
+}  // namespace
+
+Qit::LogHandle& virtualPortResourceFullLog() { return resourceFull; }
+
+SvpManager::SvpManager(Qit::U32 svpTableSize, Qit::Ptr<SvpConfig const> const& svpConfig,
+                       Qit::Ptr<SvpStatus> const& svpStatus,
+                       Qit::Ptr<KeldaCentral::SvpShimStatus> const& svpShimStatus,
+                       Qit::Ptr<KeldaCommon::Qos::TrustStatus const> const& qosTrustStatus,
+                       Qit::Ptr<VtepStatus const> const& vtepFlxCntStatus, Qit::Ptr<Fcsd const> const& fcsd) {
+  svpTableSizeIs(svpTableSize);
+  svpConfigIs(svpConfig);
+  svpStatusIs(svpStatus);
+  svpShimStatusIs(svpShimStatus);
+  qosTrustStatusIs(qosTrustStatus);
+  vtepFlxCntStatusIs(vtepFlxCntStatus);
+  fcsdIs(fcsd);
+  handleInitialized();
+}
+
+Qit::Ptr<SvpManager> SvpManager::SvpManagerIs(
+    Qit::U32 svpTableSize, Qit::Ptr<SvpConfig const> const& svpConfig, Qit::Ptr<SvpStatus> const& svpStatus,
+    Qit::Ptr<KeldaCentral::SvpShimStatus> const& svpShimStatus,
+    Qit::Ptr<KeldaCommon::Qos::TrustStatus const> const& qosTrustStatus,
+    Qit::Ptr<VtepStatus const> const& vtepFlxCntStatus, Qit::Ptr<Fcsd const> const& fcsd) {
+  Qit::Ptr<SvpManager> const m = new SvpManager(svpTableSize, svpConfig, svpStatus, svpShimStatus,
+                                                qosTrustStatus, vtepFlxCntStatus, fcsd);
+  m->hasNotificationActiveIs(true);
+  return m;
+}
+
+SvpManager::~SvpManager() {
+  if (auto const& r = svpConfigReactor()) r->svpManagerIs(nullptr);
+  if (auto const& r = qosTrustStatusReactor()) r->svpManagerIs(nullptr);
+  if (auto const& r = vtepFlxCntStatusReactor()) r->svpManagerIs(nullptr);
+  svpConfigIs(nullptr);
+  qosTrustStatusIs(nullptr);
+  vtepFlxCntStatusIs(nullptr);
+  svpBitmapDel();
+}
+
+void SvpManager::hasNotificationActiveIs(bool active) {
+  SvpManagerIf::hasNotificationActiveIs(active);
+  if (auto const& r = svpConfigReactor()) r->hasNotificationActiveIs(active);
+  if (auto const& r = qosTrustStatusReactor()) r->hasNotificationActiveIs(active);
+  if (auto const& r = vtepFlxCntStatusReactor()) r->hasNotificationActiveIs(active);
+}
+
+bool SvpManager::vfiForwarding() const {
+  return KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding();
+}
+
+// ---- indexes and posts ----
+
+Qit::U16 SvpManager::allocSvpIndex() {
+  Kest::Bitmap* const bitmap = svpBitmap().ptr();
+  if (!bitmap || bitmap->numBitsInSetState() >= svpTableSize()) {
+    svpAllocFailuresInc();
+    return kInvalidSvp;
+  }
+  Qit::I64 const found = bitmap->findClearBitInRange(0, bitmap->size() - 1, Kest::HBitmap::preferAny);
+  if (found < 0) {
+    svpAllocFailuresInc();
+    return kInvalidSvp;
+  }
+  Qit::U16 const index = static_cast<Qit::U16>(found);
+  bitmap->setBit(index);
+  svpAllocRequestsInc();
+  return index;
+}
+
+void SvpManager::freeSvpIndex(Qit::U16 svpIndex) {
+  if (svpIndex == kInvalidSvp) return;
+  svpFreeRequestsInc();
+  if (auto const& bitmap = svpBitmap(); bitmap && svpIndex < bitmap->size()) bitmap->clearBit(svpIndex);
+}
+
+SourceVpParam SvpManager::buildSvpParam(Qit::U32 entryId, Qit::U16 vfi, Qit::U8 cmlFlagsNew,
+                                        Qit::U8 cmlFlagsMove, bool networkPort, Qit::U16 classId,
+                                        Qit::U8 tpidEnable, Qit::U8 srcModid, Qit::U8 srcPort,
+                                        bool ipv4Enabled, bool ipv6Enabled, Trust const& trustStatus,
+                                        bool disableVlanChecks, bool deletion, bool programHw,
+                                        Qit::U8 flexCtrPoolId, Qit::U16 flexCtrBaseCounterIdx,
+                                        Qit::U8 flexCtrOffsetMode) const {
+  SourceVpParam p;
+  p.entryIdIs(entryId);
+  p.vfiIs(vfi);
+  p.cmlFlagsNewIs(cmlFlagsNew);
+  p.cmlFlagsMoveIs(cmlFlagsMove);
+  p.disableVlanChecksIs(disableVlanChecks);
+  p.networkPortIs(networkPort);
+  p.classIdIs(classId);
+  p.tpidEnableIs(tpidEnable);
+  p.srcModidIs(srcModid);
+  p.srcPortIs(srcPort);
+  p.deletionIs(deletion);
+  p.programHwIs(programHw);
+  p.ipv4EnabledIs(ipv4Enabled);
+  p.ipv6EnabledIs(ipv6Enabled);
+  p.trustDscpIs(trustStatus.trustMode() == Trust::trustDscp);
+  p.trustDscpProfileIs(trustStatus.dscpProfile());
+  p.trustCosProfileIs(trustStatus.cosProfile());
+  p.remapProfileIs(trustStatus.remapProfile());
+  p.flexCtrPoolIdIs(flexCtrPoolId);
+  p.flexCtrOffsetModeIs(flexCtrOffsetMode);
+  p.flexCtrBaseCounterIdxIs(flexCtrBaseCounterIdx);
+  return p;
+}
+
+void SvpManager::postSourceVpCommand(Qit::U32 entryId, Qit::U16 vfi, Qit::U8 cmlFlagsNew,
+                                     Qit::U8 cmlFlagsMove, bool networkPort, Qit::U16 classId,
+                                     Qit::U8 tpidEnable, Qit::U8 srcModid, Qit::U8 srcPort, bool ipv4Enabled,
+                                     bool ipv6Enabled, Trust const& trustStatus, bool disableVlanChecks,
+                                     bool deletion, bool programHw, Qit::U8 flexCtrPoolId,
+                                     Qit::U16 flexCtrBaseCounterIdx, Qit::U8 flexCtrOffsetMode) {
+  BLINKLOG(
+      8,
+      "postSourceVpCommand entryId: %u vfi: %u networkPort: %d ipv4: %d ipv6: %d deletion: %d programHw: %d "
+      "flexCtrPool: %u base: %u mode: %u",
+      entryId, vfi, networkPort, ipv4Enabled, ipv6Enabled, deletion, programHw, flexCtrPoolId,
+      flexCtrBaseCounterIdx, flexCtrOffsetMode);
+  SourceVpParam const p =
+      buildSvpParam(entryId, vfi, cmlFlagsNew, cmlFlagsMove, networkPort, classId, tpidEnable, srcModid,
+                    srcPort, ipv4Enabled, ipv6Enabled, trustStatus, disableVlanChecks, deletion, programHw,
+                    flexCtrPoolId, flexCtrBaseCounterIdx, flexCtrOffsetMode);
+  QTRACE(vfiTrace(), 3, "postSourceVpCommand" << p.qitStrep());
+  cmdRingManager->postSourceVpCommand(p);
+}
+
+// ---- start and default entries ----
+
+void SvpManager::handleInitialized() {
+  QTRACE(vfiTrace(), 8, "handleInitialized");
+  BLINKLOG(8, "handleInitialized");
+  if (!cmdRingManager) {
+    QTRACE(vfiTrace(), 3, "Table managers not initialized yet");
+    return;
+  }
+  if (initialized()) {
+    QTRACE(vfiTrace(), 3, "SourceVp manager already initialized");
+    BLINKLOG(3, "SourceVp manager already initialized");
+    return;
+  }
+  Qit::Ptr<Kest::Bitmap> const bitmap = svpBitmapIs(0, svpTableSize(), Kest::HBitmap::stateClear);
+  bitmap->setBit(0);
+  bitmap->setBit(1);
+  bitmap->setBit(3);
+  if (svpShimStatus()) svpShimStatus()->edgeVportStatusDelAll();
+  if (restarting) reconstructFromShadow();
+  initializedIs(true);
+  handleDefaultSvps();
+  if (auto const table = cmdRingManager->sourceVpTable()) table->initializedIs(true);
+  handleVfiEdgeVport();
+  handleEdgeVport();
+  handleRemoteVtep();
+  // VLAN requests present before start-up are replayed too, so that every request has its result.
+  handleVlanVport();
+}
+
+SvpManager::Trust SvpManager::globalTrust(bool cos) const {
+  Trust t;
+  t.trustModeIs(Trust::trustDscp);
+  if (auto const& q = qosTrustStatus()) {
+    t.dscpProfileIs(static_cast<Qit::U16>(q->dscpTableProfile()));
+    t.cosProfileIs(static_cast<Qit::U16>(cos ? q->globalCosProfile() : q->defDscpProfile()));
+  }
+  return t;
+}
+
+void SvpManager::handleDefaultSvps() {
+  if (!initialized()) return;
+  QTRACE(vfiTrace(), 8, "handleDefaultSvps");
+  BLINKLOG(8, "handleDefaultSvps");
+  bool const vfi = vfiForwarding();
+  Trust const ts = globalTrust(false);
+  postSourceVpCommand(1, 0, 0, 0, true, 2, 8, 0, 0, vfi, vfi, ts, true, false, true, 0, 0, 0);
+  if (vfi) {
+    svpBitmap()->setBit(2);
+    postSourceVpCommand(2, 0, 0, 0, false, 1, 9, 0, 0, true, true, globalTrust(true), true, false, true, 0, 0,
+                        0);
+  }
+  handleDefaultNetworkSvpFlexCounter(true);
+  postSourceVpCommand(3, 0, 0, 0, true, 2, 8, 0, 0, vfi, vfi, ts, true, false, true, 0, 0, 0);
+}
+
+void SvpManager::reconstructFromShadow() {
+  QTRACE(vfiTrace(), 8, "reconstructFromShadow");
+  BLINKLOG(8, "reconstructFromShadow");
+  auto const table = cmdRingManager->sourceVpTable();
+  if (!table) return;
+  for (Qit::U32 i = 0; i < svpTableSize() && i < table->maxEntries(); ++i) {
+    if (!table->isEntryValid(i)) continue;
+    QTRACE(vfiTrace(), 1, "EntryId " << i << " " << table->getParam(i).qitStrep());
+    table->updateValidEntryOnRestart(i, i);
+    postSourceVpCommand(i, 0, 0, 0, true, 0, 0, 0, 0, false, false, Trust(), false, true, false, 0, 0, 0);
+  }
+}
+
+}  // namespace KeldaL2

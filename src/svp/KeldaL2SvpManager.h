@@ -1,0 +1,164 @@
+// KeldaL2::SvpManager: owner of the SOURCE_VP index space.
+//
+// Role on the road: the VXLAN machines store SVP requests in SvpConfig (edge port-VLAN pairs, VFI edge
+// ports, remote VTEPs and VTEP groups, routed VXLAN VLANs). The manager's reactor runs the request's
+// handler inside the write: it takes an index from the bitmap (a VFI edge request names its own), posts a
+// SourceVpParam through the command ring, and stores the result, holding the index or 65535, in SvpStatus
+// (edge results also in the SVP shim status). It also keeps the default entries 1, 2 (VFI forwarding only)
+// and 3 with the current global QoS profiles, and writes the VTEP flex counters into the VTEPs' entries.
+// The unicast agent makes the one manager of the process at the first chip insertion, after the command
+// ring and the VFI manager, and keeps it in `KeldaL2::svpManager`.
+//
+// Owns: the index bitmap (reserved 0, 1, 3 and, with VFI forwarding, 2), the three reactors, the counters.
+// Borrows (counted): the request and result records, the shim status, the QoS trust and VTEP counter
+// statuses, the common feature data. Uses `KeldaL2::cmdRingManager` and `KeldaL2::restarting`.
+//
+// Invariants: whether a request reuses or allocates an index is decided by the presence of its result,
+// never by the bitmap; an index is released only through the withdrawal of its request. A withdrawn entry
+// is posted with `deletion` true and `programHw` false: it leaves the shadow, the chips keep it. Nothing is
+// ever posted or read at index 65535.
+//
+// Everything runs on the loop; a request write runs its handler inside the write.
+#pragma once
+
+#include <string>
+
+#include "KeldaCentral/FeatureAgentCommonSmData.h"
+#include "KeldaCentral/RemoteVtep.h"
+#include "KeldaCentral/SvpShim.h"
+#include "KeldaCommon/QosTrust.h"
+#include "Kest/Bitmap.h"
+#include "Ozo/OzoFlexCounterStatus.h"
+#include "Qit/Attributes.h"
+#include "Qit/LogHandle.h"
+#include "Qit/Ptr.h"
+#include "Qit/QitType.h"
+#include "Records/Bridging.h"
+#include "Records/Nexo.h"
+#include "common/KeldaL2CliTargets.h"
+#include "svp/KeldaL2SvpRecords.h"
+#include "unicast/KeldaL2UnicastManagers.h"
+#include "vxlan/KeldaL2VfiParams.h"
+
+namespace KeldaL2 {
+
+// "KELDA_VIRTUALPORT_RESOURCE_FULL": "Hardware resources are insufficient to add virtual port for %s".
+Qit::LogHandle& virtualPortResourceFullLog();
+
+class SvpManager : public SvpManagerIf, public SvpShowIf {
+ public:
+  class QitSvpConfig;
+  class QitQosTrustStatus;
+  class QitVtepFlxCntStatus;
+  using Fcsd = KeldaCentral::FeatureAgentCommonSmData;
+  using Trust = KeldaCommon::Qos::PortTrustStatus;
+  using VtepStatus = Ozo::FlexCounter::VtepFlexCounterStatus;
+
+  static constexpr Qit::U16 kInvalidSvp = KeldaCentral::VirtualPort::invalidVirtualPort();
+
+#define KELDAL2_SVP_MANAGER_ATTRS(A)                                                                   \
+  A(RO, svpTableSize, SvpTableSize, ::Qit::U32, 0)                                                     \
+  A(CHILD, svpBitmap, SvpBitmap, ::Kest::Bitmap)                                                       \
+  A(REACTOR, svpConfig, SvpConfig, ::KeldaL2::SvpConfig const, QitSvpConfig)                           \
+  A(RO, svpStatus, SvpStatus, ::Qit::Ptr<::KeldaL2::SvpStatus>)                                        \
+  A(RO, svpShimStatus, SvpShimStatus, ::Qit::Ptr<::KeldaCentral::SvpShimStatus>)                       \
+  A(REACTOR, qosTrustStatus, QosTrustStatus, ::KeldaCommon::Qos::TrustStatus const, QitQosTrustStatus) \
+  A(OPERATION, handleDefaultSvps, HandleDefaultSvps)                                                   \
+  A(REACTOR, vtepFlxCntStatus, VtepFlxCntStatus, ::Ozo::FlexCounter::VtepFlexCounterStatus const,      \
+    QitVtepFlxCntStatus)                                                                               \
+  A(RO, fcsd, Fcsd, ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>)                        \
+  A(SCALAR, svpAllocRequests, SvpAllocRequests, ::Qit::U32, 0)                                         \
+  A(SCALAR, svpFreeRequests, SvpFreeRequests, ::Qit::U32, 0)                                           \
+  A(SCALAR, svpAllocFailures, SvpAllocFailures, ::Qit::U32, 0)                                         \
+  A(OPERATION, handleEdgeVport, HandleEdgeVport, ::KeldaCentral::PortVlanKey)                          \
+  A(OPERATION, handleVfiEdgeVport, HandleVfiEdgeVport, ::KeldaL2::PortTagKey)                          \
+  A(OPERATION, handleRemoteVtep, HandleRemoteVtep, ::KeldaCentral::RemoteVtepKey)                      \
+  A(OPERATION, handleVlanVport, HandleVlanVport, ::Bridging::VlanId)                                   \
+  A(OPERATION, verifyRemoteVirtualPort, VerifyRemoteVirtualPort, ::KeldaCentral::RemoteVirtualPort)    \
+  A(OPERATION, hasFlexCounter, HasFlexCounter, ::Nexo::IpAddr)                                         \
+  A(OPERATION, handleDefaultNetworkSvpFlexCounter, HandleDefaultNetworkSvpFlexCounter, bool)           \
+  A(OPERATION, addVtepFlexCounter, AddVtepFlexCounter, ::Nexo::IpAddr)                                 \
+  A(OPERATION, removeVtepFlexCounter, RemoveVtepFlexCounter, ::Nexo::IpAddr)                           \
+  A(OPERATION, handleVtepFlexCounter, HandleVtepFlexCounter, ::Nexo::IpAddr)                           \
+  A(OPERATION, allocSvpIndex, AllocSvpIndex)                                                           \
+  A(OPERATION, freeSvpIndex, FreeSvpIndex, ::Qit::U16)                                                 \
+  A(OPERATION, reconstructFromShadow, ReconstructFromShadow)                                           \
+  A(OPERATION, handleInitialized, HandleInitialized)                                                   \
+  A(OPERATION, showVirtualPorts, ShowVirtualPorts, ::Qit::U32, bool)                                   \
+  A(OPERATION, showEdgeVports, ShowEdgeVports, ::Qit::U32, bool)                                       \
+  A(OPERATION, showRemoteVteps, ShowRemoteVteps, ::Qit::U32, bool)                                     \
+  A(OPERATION, verifyState, VerifyState)                                                               \
+  A(SCALAR, initialized, Initialized, bool, false)
+  QIT_DECLARE(SvpManager, SvpManagerIf, "KeldaL2::SvpManager", KELDAL2_SVP_MANAGER_ATTRS)
+#undef KELDAL2_SVP_MANAGER_ATTRS
+  QIT_PLAIN_TYPE_RECORD()
+
+  // The factory: builds the manager (whose construction ends with handleInitialized), then switches
+  // notification on for it and its reactors.
+  static Qit::Ptr<SvpManager> SvpManagerIs(
+      Qit::U32 svpTableSize, Qit::Ptr<SvpConfig const> const& svpConfig, Qit::Ptr<SvpStatus> const& svpStatus,
+      Qit::Ptr<KeldaCentral::SvpShimStatus> const& svpShimStatus,
+      Qit::Ptr<KeldaCommon::Qos::TrustStatus const> const& qosTrustStatus,
+      Qit::Ptr<VtepStatus const> const& vtepFlxCntStatus, Qit::Ptr<Fcsd const> const& fcsd);
+  SvpManager(Qit::U32 svpTableSize, Qit::Ptr<SvpConfig const> const& svpConfig,
+             Qit::Ptr<SvpStatus> const& svpStatus, Qit::Ptr<KeldaCentral::SvpShimStatus> const& svpShimStatus,
+             Qit::Ptr<KeldaCommon::Qos::TrustStatus const> const& qosTrustStatus,
+             Qit::Ptr<VtepStatus const> const& vtepFlxCntStatus, Qit::Ptr<Fcsd const> const& fcsd);
+  ~SvpManager() override;
+  void hasNotificationActiveIs(bool active) override;
+
+  // ---- indexes and posts ----
+  // A free index (its bit set, counted), or 65535 when every index is in use (counted as a failure).
+  Qit::U16 allocSvpIndex();
+  // Clears the bit of `svpIndex` and counts a release; 65535 changes and counts nothing.
+  void freeSvpIndex(Qit::U16 svpIndex);
+  SourceVpParam buildSvpParam(Qit::U32 entryId, Qit::U16 vfi, Qit::U8 cmlFlagsNew, Qit::U8 cmlFlagsMove,
+                              bool networkPort, Qit::U16 classId, Qit::U8 tpidEnable, Qit::U8 srcModid,
+                              Qit::U8 srcPort, bool ipv4Enabled, bool ipv6Enabled, Trust const& trustStatus,
+                              bool disableVlanChecks, bool deletion, bool programHw, Qit::U8 flexCtrPoolId,
+                              Qit::U16 flexCtrBaseCounterIdx, Qit::U8 flexCtrOffsetMode) const;
+  void postSourceVpCommand(Qit::U32 entryId, Qit::U16 vfi, Qit::U8 cmlFlagsNew, Qit::U8 cmlFlagsMove,
+                           bool networkPort, Qit::U16 classId, Qit::U8 tpidEnable, Qit::U8 srcModid,
+                           Qit::U8 srcPort, bool ipv4Enabled, bool ipv6Enabled, Trust const& trustStatus,
+                           bool disableVlanChecks, bool deletion, bool programHw, Qit::U8 flexCtrPoolId,
+                           Qit::U16 flexCtrBaseCounterIdx, Qit::U8 flexCtrOffsetMode);
+
+  // ---- start and default entries ----
+  void handleInitialized();
+  void handleDefaultSvps();
+  void reconstructFromShadow();
+
+  // ---- requests ----
+  void handleEdgeVport(KeldaCentral::PortVlanKey const& key);
+  void handleEdgeVport();
+  void handleVfiEdgeVport(PortTagKey const& key);
+  void handleVfiEdgeVport();
+  void handleRemoteVtep(KeldaCentral::RemoteVtepKey const& key);
+  void handleRemoteVtep();
+  void handleVlanVport(Bridging::VlanId vlan);
+  void handleVlanVport();
+  void verifyRemoteVirtualPort(KeldaCentral::RemoteVirtualPort const& vp);
+
+  // ---- VTEP flex counters (0.0.0.0: the default VTEP, entry 1) ----
+  bool hasFlexCounter(Nexo::IpAddr vtep) const;
+  void addVtepFlexCounter(Nexo::IpAddr vtep);
+  void removeVtepFlexCounter(Nexo::IpAddr vtep);
+  void handleVtepFlexCounter(Nexo::IpAddr vtep);
+  void handleVtepFlexCounter();
+  void handleDefaultNetworkSvpFlexCounter(bool add);
+
+  // ---- show and verification ----
+  void showVirtualPorts(Qit::U32 socket, bool detail) override;
+  void showEdgeVports(Qit::U32 socket, bool detail) const;
+  void showRemoteVteps(Qit::U32 socket, bool detail) const;
+  void verifyState() const;
+
+ private:
+  // The global trust of the default entries and VTEPs: DSCP trusted with the DSCP table and default DSCP
+  // profiles (or, for entry 2, the global CoS profile).
+  Trust globalTrust(bool cos) const;
+  bool vfiForwarding() const;
+  KeldaCommon::FlexCounter::KeldaCounterInfo const* vtepCounterInfo(Nexo::IpAddr vtep) const;
+};
+
+}  // namespace KeldaL2
