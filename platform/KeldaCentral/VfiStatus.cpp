@@ -5,13 +5,3 @@ QIT_DEFINE_TYPE_OF(KeldaCentral::VfiL3Status, "KeldaCentral::VfiL3Status", "Qit:
 QIT_DEFINE_NEW_ENTITY(KeldaCentral::VfiL3Status)
 QIT_DEFINE_TYPE_OF(KeldaCentral::McIndexDir, "KeldaCentral::McIndexDir", "Qit::Entity")
 QIT_DEFINE_NEW_ENTITY(KeldaCentral::McIndexDir)
-
-namespace KeldaCentral {
-
-McIndex sequenceToValue(Qit::StrIt& it, Qit::StrIt const& end, McIndex* out) {
-  McIndex const v(static_cast<std::uint16_t>(Qit::readUnsignedNumber(it, end, 0xffff)));
-  if (out) *out = v;
-  return v;
-}
-
-}  // namespace KeldaCentral

@@ -1,6 +1,6 @@
-// The central chip library's VFI records, which the layer-3 side and the VFI manager share.
+// The central chip library's VFI records, which the layer-3 side and the VFI manager share (the multicast
+// index, `KeldaCentral::McIndex`, is in KeldaCentral/VxlanL3Dirs.h).
 //
-//   KeldaCentral::McIndex      a 16-bit L2 multicast (flood group) index; prints and reads as its number
 //   KeldaCentral::VfiMcIndex   a multicast index together with the VLAN (the VFI) it floods
 //   KeldaCentral::VfiL3Status  mounted read-only from "hardware/kelda/vfi/l3Status": per VLAN the index of
 //                              its unknown-unicast flood group (`vfiUucL3StatusEntry`) and of its
@@ -11,47 +11,25 @@
 //                              (`vfiMcIndex`, VfiMcIndex -> true)
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <functional>
-#include <ostream>
-#include <string>
 
+#include "KeldaCentral/VxlanL3Dirs.h"
 #include "Qit/Attributes.h"
 #include "Qit/Entity.h"
 #include "Qit/HashMap.h"
 #include "Qit/QitType.h"
-#include "Qit/Strep.h"
 #include "Qit/Value.h"
 #include "Records/Bridging.h"
 
-namespace KeldaCentral {
-
-class McIndex {
- public:
-  using qitPassByValue = void;
-  McIndex() = default;
-  McIndex(std::uint16_t value) : value_(value) {}
-  std::uint16_t val() const { return value_; }
-  std::size_t hash() const { return std::hash<std::uint16_t>()(value_); }
-  friend bool operator==(McIndex, McIndex) = default;
-  friend bool operator<(McIndex a, McIndex b) { return a.value_ < b.value_; }
-
- private:
-  std::uint16_t value_ = 0;
-};
-
-inline Qit::String8 valueToStrep(McIndex const& v) { return std::to_string(v.val()); }
-McIndex sequenceToValue(Qit::StrIt& it, Qit::StrIt const& end, McIndex* out);
-inline std::ostream& operator<<(std::ostream& os, McIndex const& v) { return os << v.val(); }
-
-}  // namespace KeldaCentral
-
-namespace std {
+// The multicast index keys the VFI multicast index registrations (inside VfiMcIndex) and the routed
+// groups' VLANs.
 template <>
-struct hash<KeldaCentral::McIndex> {
-  size_t operator()(KeldaCentral::McIndex const& v) const noexcept { return v.hash(); }
+struct std::hash<KeldaCentral::McIndex> {
+  std::size_t operator()(KeldaCentral::McIndex const& v) const noexcept {
+    return std::hash<std::uint16_t>()(v.value());
+  }
 };
-}  // namespace std
 
 namespace KeldaCentral {
 

@@ -149,6 +149,7 @@ void SvpManager::postSourceVpCommand(Qit::U32 entryId, Qit::U16 vfi, Qit::U8 cml
                     srcPort, ipv4Enabled, ipv6Enabled, trustStatus, disableVlanChecks, deletion, programHw,
                     flexCtrPoolId, flexCtrBaseCounterIdx, flexCtrOffsetMode);
   QTRACE(vfiTrace(), 3, "postSourceVpCommand" << p.qitStrep());
+  if (!cmdRingManager) return;  // never made: nothing was initialized, nothing is posted
   cmdRingManager->postSourceVpCommand(p);
 }
 

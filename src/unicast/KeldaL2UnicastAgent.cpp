@@ -9,6 +9,7 @@
 #include "Hivedb/EntityManager.h"
 #include "KeldaCentral/KeldaAttributes.h"
 #include "KeldaCentral/SystemStatus.h"
+#include "KeldaCommon/QosTrust.h"
 #include "Ozo/OzoMacTable.h"
 #include "Ozo/OzoVlanMachines.h"
 #include "Qit/Assert.h"
@@ -683,9 +684,14 @@ void UnicastAgent::handOverMacHelperInputs(bool vxlan) {
 }
 
 void UnicastAgent::bindVxlanLocalRecords(Hivedb::EntityManager const& em, bool vxlan) {
-  // The VFI and source virtual-port records are made by their subsystems, not built yet; the shim inputs
-  // are bound with VXLAN only. The forwarding library's VXLAN records are made on every chip, so that the
-  // VXLAN machines built later never hold null.
+  // The VFI and source virtual-port records are made on every chip, empty and unmounted, once for the
+  // agent, so that no manager or machine holds null; the shim inputs are bound with VXLAN only. The
+  // forwarding library's VXLAN records are made on every chip too, so that the VXLAN machines built later
+  // never hold null.
+  if (!vfiConfigDir()) vfiConfigDirIs(vfiConfigDirFactory());
+  if (!vfiStatusDir()) vfiStatusDirIs(new VfiStatusDir());
+  if (!svpConfig()) svpConfigIs(svpConfigFactory());
+  if (!svpStatus()) svpStatusIs(svpStatusFactory());
   if (vxlan) {
     svpShimStatusIs(fetchRecord(em, "hardware/kelda/svp/shimstatus", "KeldaCentral::SvpShimStatus"));
     svpShimConfigIs(fetchRecordConst(em, "hardware/kelda/svp/shimconfig", "KeldaCentral::SvpShimConfig"));
@@ -699,6 +705,10 @@ void UnicastAgent::bindVxlanLocalRecords(Hivedb::EntityManager const& em, bool v
 
 void UnicastAgent::bindQosAndVlanXlate(Hivedb::EntityManager const& em, bool vlanXlate) {
   qosTrustStatusDirIs(em.getEntity<Qit::Dir>("qos/hardware/kelda/trust/status/slice"));
+  // The merged QoS trust status of the local slices, which the trust machine keeps and the source
+  // virtual-port manager reads.
+  if (!qosTrustStatusAllLocal())
+    qosTrustStatusAllLocalIs(new KeldaCommon::Qos::TrustStatus("qosTrustStatusAllLocal"));
   if (!vlanXlate) return;
   // The translation collections, empty and unmounted, once for the agent, in the order their writers
   // and readers are made: the nine ingress ones, then the six egress ones.

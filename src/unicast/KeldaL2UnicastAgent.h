@@ -66,6 +66,7 @@
 #include "mac/machine/KeldaL2TopoHelper.h"
 #include "mac/shadow/KeldaL2VfiModeFlushSm.h"
 #include "schan/KeldaL2AsyncEventHandler.h"
+#include "svp/KeldaL2SvpRecords.h"
 #include "types/KeldaL2KeldaPortStatus.h"
 #include "types/KeldaL2MacAddrTblShadow.h"
 #include "unicast/KeldaL2L2AgentLagHelper.h"
@@ -73,6 +74,7 @@
 #include "unicast/KeldaL2UnicastManagers.h"
 #include "unicast/KeldaL2WriterFdbStatusSm.h"
 #include "unicast/KeldaL2WupShutdownSm.h"
+#include "vfi/KeldaL2VfiRecords.h"
 #include "vxlan/KeldaL2FlexCounter.h"
 
 namespace Qit {
@@ -193,13 +195,13 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(SCALAR, l2McIndexDir, L2McIndexDir, ::KeldaL2::HostRecord)                                              \
   A(SCALAR, vlanToTopoDir, VlanToTopoDir, ::KeldaL2::HostRecordConst)                                       \
   A(SCALAR, vfiL3Status, VfiL3Status, ::KeldaL2::HostRecordConst)                                           \
-  A(SCALAR, vfiConfigDir, VfiConfigDir, ::KeldaL2::HostRecord)                                              \
-  A(SCALAR, vfiStatusDir, VfiStatusDir, ::KeldaL2::HostRecord)                                              \
+  A(SCALAR, vfiConfigDir, VfiConfigDir, ::Qit::Ptr<::KeldaL2::VfiConfigDir>)                                \
+  A(SCALAR, vfiStatusDir, VfiStatusDir, ::Qit::Ptr<::KeldaL2::VfiStatusDir>)                                \
   A(OPERATION, vfiTableSize, VfiTableSize)                                                                  \
   A(SCALAR, vfiManager, VfiManager, ::Qit::Ptr<::KeldaL2::VfiManagerIf>)                                    \
   A(OPERATION, svpTableSize, SvpTableSize)                                                                  \
-  A(SCALAR, svpConfig, SvpConfig, ::KeldaL2::HostRecord)                                                    \
-  A(SCALAR, svpStatus, SvpStatus, ::KeldaL2::HostRecord)                                                    \
+  A(SCALAR, svpConfig, SvpConfig, ::Qit::Ptr<::KeldaL2::SvpConfig>)                                         \
+  A(SCALAR, svpStatus, SvpStatus, ::Qit::Ptr<::KeldaL2::SvpStatus>)                                         \
   A(SCALAR, svpManager, SvpManager, ::Qit::Ptr<::KeldaL2::SvpManagerIf>)                                    \
   A(SCALAR, svpShimConfig, SvpShimConfig, ::KeldaL2::HostRecordConst)                                       \
   A(SCALAR, svpShimStatus, SvpShimStatus, ::KeldaL2::HostRecord)                                            \
@@ -420,6 +422,7 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   VxlanVniShowIf* vxlanVniShow() const override {
     return dynamic_cast<VxlanVniShowIf*>(vxlanHelperVniSm().ptr());
   }
+  SvpShowIf* svpShow() const override { return dynamic_cast<SvpShowIf*>(svpManager().ptr()); }
   void chipInfoIs(KeldaCentral::ChipInfo const& info) { chipInfo_ = info; }
   // The chip model of `chipInfo`; no storage of its own.
   KeldaCentral::KeldaModel fapType() const { return chipInfo_.chipModel; }

@@ -24,6 +24,7 @@
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
 #include "vxlan/KeldaL2NativeVlanTrunkPortList.h"
+#include "svp/KeldaL2SvpRecords.h"
 #include "vxlan/KeldaL2VxlanL2State.h"
 #include "vxlan/KeldaL2VxlanL3Bundles.h"
 
@@ -117,7 +118,7 @@ struct UnicastMachineFactories {
   // The chip family's VLAN helper, made at mounts complete under the name given.
   std::function<HostRecord(UnicastAgent&, Qit::Name const&)> vlanHelper;
   std::function<Qit::Ptr<UnicastFeatureSmIf>(UnicastAgent&, Qit::Ptr<Qit::Clock const> const&,
-                                             HostRecord const& svpConfig)>
+                                             Qit::Ptr<SvpConfig> const& svpConfig)>
       switchIntf;
   std::function<Qit::Ptr<UnicastFeatureSmIf>(UnicastAgent&, VlanMappingSmArgs const&)> vlanMapping;
   std::function<Qit::Ptr<UnicastFeatureSmIf>(UnicastAgent&, FlowVlanXlateArgs const&)> flowVlanXlate;
@@ -126,8 +127,9 @@ struct UnicastMachineFactories {
   std::function<Qit::Ptr<SubIntfOzoHelperIf>(UnicastAgent&, SubIntfOzoHelperArgs const&)> subIntfOzoHelper;
   std::function<Qit::Ptr<SubIntfSmIf>(UnicastAgent&, SubIntfSmArgs const&)> subIntf;
   // The VXLAN start-up's, in its order.
-  std::function<Qit::Ptr<VxlanHelperVtepIf>(UnicastAgent&, Qit::Name const&, HostRecord const& svpConfig,
-                                            HostRecord const& svpStatus)>
+  std::function<Qit::Ptr<VxlanHelperVtepIf>(UnicastAgent&, Qit::Name const&,
+                                            Qit::Ptr<SvpConfig> const& svpConfig,
+                                            Qit::Ptr<SvpStatus> const& svpStatus)>
       helperVtep;
   // The VNI helper (the forwarding library's VNI helper object of this chip family).
   std::function<Qit::Ptr<OzoHelper::OzoHelperVni>(UnicastAgent&, Qit::Name const&)> helperVni;
@@ -138,8 +140,9 @@ struct UnicastMachineFactories {
   // The VNI bridging helper, known here by its forwarding-library base.
   std::function<Qit::Ptr<OzoHelper::OzoHelperVniSm>(UnicastAgent&, VxlanHelperVniSmArgs const&)>
       vxlanHelperVni;
-  std::function<Qit::Ptr<VxlanVtiStatusSmIf>(UnicastAgent&, Qit::Name const&, HostRecord const& svpConfig,
-                                             HostRecord const& svpStatus)>
+  std::function<Qit::Ptr<VxlanVtiStatusSmIf>(UnicastAgent&, Qit::Name const&,
+                                             Qit::Ptr<SvpConfig> const& svpConfig,
+                                             Qit::Ptr<SvpStatus> const& svpStatus)>
       vxlanVtiStatus;
   std::function<Qit::Ptr<VxlanL2SmIf>(UnicastAgent&, VxlanVtiStatusSmIf*, OzoHelper::OzoHelperVniSm*)>
       vxlanL2;

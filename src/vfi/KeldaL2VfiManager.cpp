@@ -129,7 +129,7 @@ void VfiManager::handleVfiUucL3Status(Qit::U16 vfi) {
   KeldaCentral::McIndex const old = vfi2UucIndexList(vfi);
   if (!vfiL3Status()->vfiUucL3StatusEntryIteratorConst().isMemberOf(vlan)) {
     QTRACE(vfiTrace(), 1, "Deleting VFI: " << vfi << " uucIndex: " << old);
-    BLINKLOG(8, "handleVfiUucL3Status Deleting Vfi: %u uucIndex: %u", vfi, old.val());
+    BLINKLOG(8, "handleVfiUucL3Status Deleting Vfi: %u uucIndex: %u", vfi, old.value());
     vfi2UucIndexListDel(vfi);
     if (l2McIndexDir()) l2McIndexDir()->vfiMcIndexDel(KeldaCentral::VfiMcIndex(old, vlan));
     if (vfiConfigDir()) vfiConfigDir()->vfiConfigDel(vlan);
@@ -142,13 +142,14 @@ void VfiManager::handleVfiUucL3Status(Qit::U16 vfi) {
   QTRACE(vfiTrace(), 1,
          "UUC Index for VFI: " << vfi << " Old UUC Index: " << old << " New UUC Index: " << uuc
                                << " umcIndex: " << umc);
-  BLINKLOG(8, "handleVfiUucL3Status Adding Vfi: %u uucIndex: %u/%u umcIndex: %u", vfi, old.val(), uuc.val(),
-           umc.val());
+  BLINKLOG(8, "handleVfiUucL3Status Adding Vfi: %u uucIndex: %u/%u umcIndex: %u", vfi, old.value(),
+           uuc.value(), umc.value());
   if (l2McIndexDir()) {
     if (old != uuc) l2McIndexDir()->vfiMcIndexDel(KeldaCentral::VfiMcIndex(old, vlan));
     l2McIndexDir()->vfiMcIndexIs(KeldaCentral::VfiMcIndex(uuc, vlan), true);
   }
-  if (vfiConfigDir()) vfiConfigDir()->vfiConfigIs(VfiConfig(vlan, uuc.val(), umc.val(), kProtocolPktIndex));
+  if (vfiConfigDir())
+    vfiConfigDir()->vfiConfigIs(VfiConfig(vlan, uuc.value(), umc.value(), kProtocolPktIndex));
 }
 
 void VfiManager::handleVfiUucL3Status() {
@@ -171,8 +172,9 @@ void VfiManager::handleVfiUmcL3Status(Qit::U16 vfi) {
   KeldaCentral::McIndex const uuc = vfiL3Status()->vfiUucL3StatusEntry(vlan);
   vfi2UucIndexListIs(vfi, uuc);
   KeldaCentral::McIndex const umc = vfiL3Status()->vfiUmcL3StatusEntry(vlan);
-  BLINKLOG(8, "handleVfiUmcL3Status uucIndex: %u umcIndex:%u", uuc.val(), umc.val());
-  if (vfiConfigDir()) vfiConfigDir()->vfiConfigIs(VfiConfig(vlan, uuc.val(), umc.val(), kProtocolPktIndex));
+  BLINKLOG(8, "handleVfiUmcL3Status uucIndex: %u umcIndex:%u", uuc.value(), umc.value());
+  if (vfiConfigDir())
+    vfiConfigDir()->vfiConfigIs(VfiConfig(vlan, uuc.value(), umc.value(), kProtocolPktIndex));
 }
 
 void VfiManager::handleVfiUmcL3Status() {
@@ -224,11 +226,11 @@ void VfiManager::handleVfi(Bridging::VlanId vlanId) {
     return;
   }
   Vxlan::VniOrNone const vni = vlanToVni(vlanId);
-  if (vni != Vxlan::vniNone) {
-    if (hasFlexCounter(Vxlan::Vni(vni), FlexCounters::VniIngress_))
-      addVniFlexCounter(Vxlan::Vni(vni), FlexCounters::VniIngress_);
-    if (hasFlexCounter(Vxlan::Vni(vni), FlexCounters::VniEgress_))
-      addVniFlexCounter(Vxlan::Vni(vni), FlexCounters::VniEgress_);
+  if (!vni.isNone()) {
+    if (hasFlexCounter(vni.vni(), FlexCounters::VniIngress_))
+      addVniFlexCounter(vni.vni(), FlexCounters::VniIngress_);
+    if (hasFlexCounter(vni.vni(), FlexCounters::VniEgress_))
+      addVniFlexCounter(vni.vni(), FlexCounters::VniEgress_);
   }
   if (vfiStatusDir()) vfiStatusDir()->vfiStatusIs(VfiStatus(vlanId, uuc, umc, ppi, vlanId.value()));
 }
@@ -268,6 +270,7 @@ void VfiManager::postVfiCommand(Qit::U32 entryId, Qit::U16 uucIndx, Qit::U16 umc
   QTRACE(vfiTrace(), 3,
          "void KeldaL2::VfiManager::postVfiCommand(U32, U16, U16, U8, U16, U16, S8, U8, U16, U8, bool)"
              << p.qitStrep());
+  if (!cmdRingManager) return;  // never made: nothing was initialized, nothing is posted
   cmdRingManager->postVfiCommand(p);
 }
 
@@ -277,6 +280,7 @@ void VfiManager::postEgrVfiCommand(Qit::U32 entryId, Qit::U8 flexCtrPoolId, Qit:
   BLINKLOG(8, "postEgrVfiCommand entryId: %u, Deletion: %d", entryId, deletion);
   QTRACE(vfiTrace(), 3,
          "void KeldaL2::VfiManager::postEgrVfiCommand(U32, U8, U16, U8, U16, bool)" << p.qitStrep());
+  if (!cmdRingManager) return;
   cmdRingManager->postEgrVfiCommand(p);
 }
 

@@ -69,18 +69,18 @@ void VfiManager::verifyState() const {
       egrExpected.stgIs(t.stg);
       // A VLAN without a VNI is reported and the remaining VLANs are still checked (its entries are then
       // expected without counters).
-      if (vni > Vxlan::Vni::max()) {
-        check(true, "Failed(vlanToVni( vlanId ) <= Vni::max )", num(vni), num(Vxlan::Vni::max()));
+      if (vni.value() > Vxlan::Vni::max()) {
+        check(true, "Failed(vlanToVni( vlanId ) <= Vni::max )", num(vni.value()), num(Vxlan::Vni::max()));
       } else {
-        if (hasFlexCounter(Vxlan::Vni(vni), FlexCounters::VniIngress_)) {
-          auto const* info = counterInfo(Vxlan::Vni(vni), FlexCounters::VniIngress_);
+        if (hasFlexCounter(vni.vni(), FlexCounters::VniIngress_)) {
+          auto const* info = counterInfo(vni.vni(), FlexCounters::VniIngress_);
           QIT_ASSERT_TEXT(info != nullptr, "vniFlxCntInfo");
           expected.flexCtrPoolIdIs(info->poolId());
           expected.flexCtrOffsetModeIs(info->offsetMode());
           expected.flexCtrBaseCounterIdxIs(info->baseCounterIdx());
         }
-        if (hasFlexCounter(Vxlan::Vni(vni), FlexCounters::VniEgress_)) {
-          auto const* info = counterInfo(Vxlan::Vni(vni), FlexCounters::VniEgress_);
+        if (hasFlexCounter(vni.vni(), FlexCounters::VniEgress_)) {
+          auto const* info = counterInfo(vni.vni(), FlexCounters::VniEgress_);
           QIT_ASSERT_TEXT(info != nullptr, "vniFlxCntInfo");
           egrExpected.flexCtrPoolIdIs(info->poolId());
           egrExpected.flexCtrOffsetModeIs(info->offsetMode());
@@ -112,11 +112,11 @@ void VfiManager::verifyState() const {
     KeldaCentral::McIndex const uucIndex = vfiL3Status() ? vfiL3Status()->vfiUucL3StatusEntry(vlanId) : 0;
     KeldaCentral::McIndex const umcIndex = vfiL3Status() ? vfiL3Status()->vfiUmcL3StatusEntry(vlanId) : 0;
     VfiConfig const config = iter.value();
-    check(config.uucIndex() != uucIndex.val(),
-          "Failed(vfiConfigDir()->vfiConfig( iter.key() ).uucIndex() != uucIndex.val() )",
+    check(config.uucIndex() != uucIndex.value(),
+          "Failed(vfiConfigDir()->vfiConfig( iter.key() ).uucIndex() != uucIndex.value() )",
           num(config.uucIndex()), valueToStrep(uucIndex));
-    check(config.umcIndex() != umcIndex.val(),
-          "Failed(vfiConfigDir()->vfiConfig( iter.key() ).umcIndex() != umcIndex.val() )",
+    check(config.umcIndex() != umcIndex.value(),
+          "Failed(vfiConfigDir()->vfiConfig( iter.key() ).umcIndex() != umcIndex.value() )",
           num(config.umcIndex()), valueToStrep(umcIndex));
     if (!vfiForwarding)
       check(uucIndex != umcIndex, "Failed(uucIndex != umcIndex )", valueToStrep(uucIndex),

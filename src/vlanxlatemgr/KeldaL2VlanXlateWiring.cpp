@@ -77,7 +77,7 @@ class VlanMappingSmHolder : public UnicastFeatureSmIf {
 [[maybe_unused]] bool const installed = [] {
   UnicastMachineFactories f = unicastMachineFactories();
   f.switchIntf = [](UnicastAgent& agent, Qit::Ptr<Qit::Clock const> const& clock,
-                    HostRecord const& svpConfig) -> Qit::Ptr<UnicastFeatureSmIf> {
+                    Qit::Ptr<SvpConfig> const& svpConfig) -> Qit::Ptr<UnicastFeatureSmIf> {
     Qit::Ptr<SwitchIntfSm> const sm =
         switchIntfSmFactory(agent.fcsd(), clock, agent.bridgingConfig(), agent.trunkMapTblMgr(),
                             agent.miscConfig(), Qit::Ptr<Qit::PtrInterface const>(svpConfig.ptr()));

@@ -231,7 +231,7 @@ struct ChipWorld {
       return Qit::Ptr<MachineDouble>(new MachineDouble(name, &machineCalls));
     };
     m.switchIntf = [this, made](KeldaL2::UnicastAgent&, Qit::Ptr<Qit::Clock const> const& clock,
-                                KeldaL2::HostRecord const& svpConfig) {
+                                Qit::Ptr<KeldaL2::SvpConfig> const& svpConfig) {
       switchIntfArgs = {clock.ptr(), svpConfig.ptr()};
       return Qit::Ptr<KeldaL2::UnicastFeatureSmIf>(made("switchIntf").ptr());
     };
@@ -253,8 +253,8 @@ struct ChipWorld {
       subIntfArgs = a;
       return Qit::Ptr<KeldaL2::SubIntfSmIf>(made("subIntf").ptr());
     };
-    m.helperVtep = [this](KeldaL2::UnicastAgent&, Qit::Name const& name, KeldaL2::HostRecord const&,
-                          KeldaL2::HostRecord const&) {
+    m.helperVtep = [this](KeldaL2::UnicastAgent&, Qit::Name const& name, Qit::Ptr<KeldaL2::SvpConfig> const&,
+                          Qit::Ptr<KeldaL2::SvpStatus> const&) {
       machineCalls.push_back(std::string(name));
       return Qit::Ptr<KeldaL2::VxlanHelperVtepIf>(
           new VxlanDouble<KeldaL2::VxlanHelperVtepIf>("helperVtep", &machineCalls));
@@ -274,8 +274,8 @@ struct ChipWorld {
       vxlanHelperVniArgs = a;
       return Qit::Ptr<OzoHelper::OzoHelperVniSm>(new VniSmDouble(&machineCalls));
     };
-    m.vxlanVtiStatus = [this](KeldaL2::UnicastAgent&, Qit::Name const& name, KeldaL2::HostRecord const&,
-                              KeldaL2::HostRecord const&) {
+    m.vxlanVtiStatus = [this](KeldaL2::UnicastAgent&, Qit::Name const& name,
+                              Qit::Ptr<KeldaL2::SvpConfig> const&, Qit::Ptr<KeldaL2::SvpStatus> const&) {
       machineCalls.push_back(std::string(name));
       return Qit::Ptr<KeldaL2::VxlanVtiStatusSmIf>(new VtiStatusDouble("vxlanVtiStatus", &machineCalls));
     };

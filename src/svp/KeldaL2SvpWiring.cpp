@@ -1,0 +1,31 @@
+// The source virtual-port manager's entry in the unicast agent's factories. The shim status and the merged
+// QoS trust status are held by the agent through their entities and taken here as their types (another
+// type reads as none). The VTEP flex-counter status comes with the flex counter, which is not made here:
+// until then the manager has no counter input.
+#include "svp/KeldaL2SvpManager.h"
+#include "unicast/KeldaL2UnicastAgent.h"
+
+namespace KeldaL2 {
+
+namespace {
+
+template <class T, class R>
+Qit::Ptr<T> as(R const& record) {
+  return Qit::Ptr<T>(dynamic_cast<T*>(record.ptr()));
+}
+
+[[maybe_unused]] bool const installed = [] {
+  UnicastManagerFactories f = unicastManagerFactories();
+  f.svp = [](UnicastAgent const& agent, SvpManagerArgs const& a) -> Qit::Ptr<SvpManagerIf> {
+    return SvpManager::SvpManagerIs(a.svpTableSize, agent.svpConfig(), agent.svpStatus(),
+                                    as<KeldaCentral::SvpShimStatus>(agent.svpShimStatus()),
+                                    as<KeldaCommon::Qos::TrustStatus const>(agent.qosTrustStatusAllLocal()),
+                                    nullptr, agent.fcsd());
+  };
+  unicastManagerFactoriesIs(f);
+  return true;
+}();
+
+}  // namespace
+
+}  // namespace KeldaL2

@@ -1,0 +1,35 @@
+// The VFI manager's entry in the unicast agent's factories. The agent holds the host records it mounts by
+// their entities; each is taken here as the type the manager watches (a record of another type reads as
+// none). The VNI flex-counter statuses come with the flex counter, which is not made here: until then the
+// manager has no counter input.
+#include "unicast/KeldaL2UnicastAgent.h"
+#include "vfi/KeldaL2VfiManager.h"
+
+namespace KeldaL2 {
+
+namespace {
+
+template <class T, class R>
+Qit::Ptr<T> as(R const& record) {
+  return Qit::Ptr<T>(dynamic_cast<T*>(record.ptr()));
+}
+
+[[maybe_unused]] bool const installed = [] {
+  UnicastManagerFactories f = unicastManagerFactories();
+  f.vfi = [](UnicastAgent const& agent, VfiManagerArgs const& a) -> Qit::Ptr<VfiManagerIf> {
+    Qit::Ptr<Ozo::VXLAN::OzoVniInfo const> const vniInfo =
+        agent.remoteMacInfoDir() ? Qit::Ptr<Ozo::VXLAN::OzoVniInfo const>(agent.remoteMacInfoDir()->vniInfo())
+                                 : nullptr;
+    return VfiManager::VfiManagerIs(a.vfiTableSize, agent.vfiConfigDir(),
+                                    as<KeldaCentral::VfiL3Status const>(agent.vfiL3Status()),
+                                    agent.vfiStatusDir(), as<KeldaCentral::McIndexDir>(agent.l2McIndexDir()),
+                                    as<KeldaVlanTopo::VlanToTopoDir const>(agent.vlanToTopoDir()), vniInfo,
+                                    nullptr, nullptr, agent.fcsd());
+  };
+  unicastManagerFactoriesIs(f);
+  return true;
+}();
+
+}  // namespace
+
+}  // namespace KeldaL2

@@ -1,0 +1,345 @@
+// The SVP manager: reserved indexes and default entries, the four kinds of request on a simulated chip,
+// the VTEP counters and the QoS profiles, a full table, the usage report and the self-check.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "KeldaCentral/SvpShim.h"
+#include "Qit/Exception.h"
+#include "Qit/LogHandle.h"
+#include "src/vfi/helpers/VxlanTableWorld.h"
+#include "support/ExpectAssert.h"
+#include "svp/KeldaL2SvpManager.h"
+
+namespace {
+
+using KeldaCentral::PortVlanKey;
+using KeldaCentral::RemoteVtepKey;
+using VxlanTableTest::StderrCapture;
+
+PortVlanKey edgeKey(char const* port, std::uint16_t vlan) {
+  return PortVlanKey(Nexo::IntfId(port), Bridging::VlanId(vlan));
+}
+KeldaL2::EdgeVportConfigEntry edge(char const* port, std::uint16_t vlan, bool peerLink = false) {
+  KeldaL2::EdgeVportConfigEntry e(edgeKey(port, vlan), 8, peerLink ? 3 : 1, 1, 3, peerLink, true, false);
+  e.trustStatusIs(KeldaCommon::Qos::PortTrustStatus(1, 5, 6, 0));
+  return e;
+}
+RemoteVtepKey vtep(char const* addr, Qit::U8 kind = 1, Qit::U32 group = 0) {
+  return RemoteVtepKey(kind, Nexo::IpAddr::fromString(addr), Ozo::SwTunnelGroupId(group));
+}
+
+struct World : VxlanTableTest::ChipWorld {
+  explicit World(bool vfiForwarding = false, Qit::U32 tableSize = 0) : ChipWorld(2, vfiForwarding) {
+    qos->dscpTableProfileIs(3);
+    qos->defDscpProfileIs(4);
+    qos->globalCosProfileIs(5);
+    make(tableSize ? tableSize : (vfiForwarding ? 8192 : 16384));
+  }
+  ~World() { mgr = nullptr; }
+  void make(Qit::U32 size) {
+    mgr = KeldaL2::SvpManager::SvpManagerIs(size, config, status, shim, qos, vtepCounters, fcsd);
+  }
+  static KeldaL2::SourceVpShadowTable& table() { return *KeldaL2::cmdRingManager->sourceVpTable(); }
+  KeldaL2::SourceVpParam entry(std::uint32_t i) { return table().getParam(i); }
+  Qit::U16 edgeSvp(PortVlanKey const& k) { return status->edgeVportStatus(k).virtualPort().vpIndex(); }
+  std::string show() {
+    std::FILE* f = std::tmpfile();
+    mgr->showVirtualPorts(static_cast<Qit::U32>(fileno(f)), false);
+    std::rewind(f);
+    std::string out;
+    for (int c; (c = std::fgetc(f)) != EOF;) out.push_back(static_cast<char>(c));
+    std::fclose(f);
+    return out;
+  }
+
+  Qit::Ptr<KeldaL2::SvpConfig> config = KeldaL2::svpConfigFactory();
+  Qit::Ptr<KeldaL2::SvpStatus> status = KeldaL2::svpStatusFactory();
+  Qit::Ptr<KeldaCentral::SvpShimStatus> shim = new KeldaCentral::SvpShimStatus(Qit::Name("shimstatus"));
+  Qit::Ptr<KeldaCommon::Qos::TrustStatus> qos = new KeldaCommon::Qos::TrustStatus(Qit::Name("trust"));
+  Qit::Ptr<Ozo::FlexCounter::VtepFlexCounterStatus> vtepCounters =
+      new Ozo::FlexCounter::VtepFlexCounterStatus(Qit::Name("vtepCounters"));
+  Qit::Ptr<KeldaL2::SvpManager> mgr;
+};
+
+TEST(SvpManager, StartUpReservesIndexesAndPostsTheDefaultEntries) {
+  struct Case {
+    bool vfiForwarding;
+    Qit::U32 size;
+    std::uint32_t bits;
+    bool entry2;
+  };
+  for (Case const& c : {Case{false, 16384, 3, false}, Case{true, 8192, 4, true}}) {
+    World w(c.vfiForwarding);
+    EXPECT_EQ(w.mgr->svpTableSize(), c.size);
+    EXPECT_EQ(w.mgr->svpBitmap()->numBitsInSetState(), c.bits);
+    for (std::uint32_t i : {0u, 1u, 3u}) EXPECT_TRUE(w.mgr->svpBitmap()->isBitSet(i)) << i;
+    EXPECT_EQ(w.mgr->svpBitmap()->isBitSet(2), c.entry2);
+    EXPECT_FALSE(w.table().isEntryValid(0));
+    EXPECT_TRUE(w.table().isEntryValid(1));
+    EXPECT_EQ(w.table().isEntryValid(2), c.entry2);
+    EXPECT_TRUE(w.table().isEntryValid(3));
+    KeldaL2::SourceVpParam const e1 = w.entry(1);
+    EXPECT_TRUE(e1.networkPort());
+    EXPECT_EQ(e1.classId(), 2);
+    EXPECT_EQ(e1.tpidEnable(), 8);
+    EXPECT_TRUE(e1.disableVlanChecks());
+    EXPECT_TRUE(e1.trustDscp());
+    EXPECT_EQ(e1.trustDscpProfile(), 3);
+    EXPECT_EQ(e1.trustCosProfile(), 4);
+    EXPECT_EQ(e1.ipv4Enabled(), c.vfiForwarding);
+    if (c.entry2) {
+      EXPECT_FALSE(w.entry(2).networkPort());
+      EXPECT_EQ(w.entry(2).classId(), 1);
+      EXPECT_EQ(w.entry(2).tpidEnable(), 9);
+      EXPECT_EQ(w.entry(2).trustCosProfile(), 5);
+    }
+    w.expectChipHoldsShadow("sourceVp", w.table(), 3);
+    // No allocation hands out a reserved index.
+    Qit::U16 const first = w.mgr->allocSvpIndex();
+    EXPECT_EQ(first, c.entry2 ? 4 : 2);
+  }
+}
+
+TEST(SvpManager, AnEdgeRequestGetsAnSvpOnTheChipAndItsWithdrawalLeavesTheChipEntry) {
+  World w;
+  PortVlanKey const k = edgeKey("Ethernet3", 10);
+  w.config->edgeVportConfigIs(edge("Ethernet3", 10));
+  Qit::U16 const s = w.edgeSvp(k);
+  ASSERT_NE(s, 65535);
+  EXPECT_TRUE(w.mgr->svpBitmap()->isBitSet(s));
+  KeldaL2::SourceVpParam const e = w.entry(s);
+  EXPECT_EQ(e.vfi(), 10u);
+  EXPECT_EQ(e.tpidEnable(), 1);
+  EXPECT_TRUE(e.disableVlanChecks());
+  EXPECT_FALSE(e.networkPort());
+  EXPECT_EQ(e.cmlFlagsNew(), 8);
+  EXPECT_EQ(e.trustDscpProfile(), 5);
+  EXPECT_EQ(w.shim->edgeVportStatus(k), KeldaCentral::EdgeVportStatusEntry(k, s, true, false));
+  w.expectChipHoldsShadow("sourceVp", w.table(), s);
+  std::vector<std::uint32_t> const onChip = w.ring.chip(0).entry("sourceVp", s);
+
+  // A changed request re-posts the same index.
+  KeldaL2::EdgeVportConfigEntry changed = edge("Ethernet3", 10);
+  changed.ipv6EnabledIs(true);
+  w.config->edgeVportConfigIs(changed);
+  EXPECT_EQ(w.edgeSvp(k), s);
+  EXPECT_TRUE(w.entry(s).ipv6Enabled());
+  EXPECT_EQ(w.mgr->svpAllocRequests(), 1u);
+  w.ring.run();
+  std::vector<std::uint32_t> const changedOnChip = w.ring.chip(0).entry("sourceVp", s);
+
+  // The withdrawal leaves the shadow only.
+  std::uint64_t const writes = w.chipWrites();
+  w.config->edgeVportConfigDel(k);
+  w.ring.run();
+  EXPECT_EQ(w.chipWrites(), writes);
+  EXPECT_FALSE(w.table().isEntryValid(s));
+  EXPECT_EQ(w.ring.chip(0).entry("sourceVp", s), changedOnChip);
+  EXPECT_NE(onChip, changedOnChip);
+  EXPECT_EQ(w.status->edgeVportStatuss(), 0u);
+  EXPECT_EQ(w.shim->edgeVportStatusSize(), 0u);
+  EXPECT_FALSE(w.mgr->svpBitmap()->isBitSet(s));
+  EXPECT_EQ(w.mgr->svpFreeRequests(), 1u);
+  // 65535 is no index: released, it counts nothing.
+  w.mgr->freeSvpIndex(65535);
+  EXPECT_EQ(w.mgr->svpFreeRequests(), 1u);
+}
+
+TEST(SvpManager, APeerLinkEdgeIsANetworkPortWithoutTrust) {
+  World w;
+  w.config->edgeVportConfigIs(edge("Port-Channel9", 10, true));
+  KeldaL2::SourceVpParam const e = w.entry(w.edgeSvp(edgeKey("Port-Channel9", 10)));
+  EXPECT_TRUE(e.networkPort());
+  EXPECT_FALSE(e.trustDscp());
+  EXPECT_EQ(e.trustDscpProfile(), 0);
+  EXPECT_EQ(e.trustCosProfile(), 0);
+}
+
+TEST(SvpManager, AFullTableLogsTheRequestAndHoldsNoIndex) {
+  Qit::CapturingLogSink logs;
+  World w(false, 6);  // indexes 2, 4 and 5 can be handed out
+  for (char const* p : {"Ethernet1", "Ethernet2", "Ethernet4"}) w.config->edgeVportConfigIs(edge(p, 10));
+  EXPECT_EQ(w.mgr->svpAllocFailures(), 0u);
+  w.config->edgeVportConfigIs(edge("Ethernet3", 10));
+  EXPECT_EQ(w.edgeSvp(edgeKey("Ethernet3", 10)), 65535);
+  EXPECT_EQ(w.shim->edgeVportStatus(edgeKey("Ethernet3", 10)).virtualPort().vpIndex(), 65535);
+  EXPECT_EQ(w.mgr->svpAllocFailures(), 1u);
+  EXPECT_EQ(w.mgr->svpAllocRequests(), 3u);
+  ASSERT_EQ(logs.records.size(), 1u);
+  EXPECT_EQ(logs.records[0].name, "KELDA_VIRTUALPORT_RESOURCE_FULL");
+  EXPECT_EQ(
+      logs.records[0].text,
+      "Hardware resources are insufficient to add virtual port for vxlan edge port: Ethernet3, vlan: 10");
+  // The failed request is not retried while it stays; its withdrawal releases nothing.
+  KeldaL2::EdgeVportConfigEntry again = edge("Ethernet3", 10);
+  again.ipv4EnabledIs(false);
+  w.config->edgeVportConfigIs(again);
+  EXPECT_EQ(w.mgr->svpAllocFailures(), 1u);
+  w.config->edgeVportConfigDel(edgeKey("Ethernet3", 10));
+  EXPECT_EQ(w.mgr->svpFreeRequests(), 0u);
+
+  // A name from configuration longer than the message's room is cut at 127 characters.
+  std::string const longName = "Ethernet" + std::string(300, '7');
+  w.config->edgeVportConfigIs(edge(longName.c_str(), 20));
+  ASSERT_EQ(logs.records.size(), 2u);
+  std::string const prefix = "Hardware resources are insufficient to add virtual port for ";
+  EXPECT_EQ(logs.records[1].text, prefix + ("vxlan edge port: " + longName).substr(0, 127));
+}
+
+TEST(SvpManager, VfiEdgeRequestsProgramTheIndexTheyCarry) {
+  World w(true);
+  KeldaL2::PortTagKey const k(Nexo::IntfId("Ethernet3"), true);
+  KeldaL2::VfiEdgeVportConfigEntry req(k, 100, 8, 1, 0, 0, false, true, true);
+  w.config->vfiEdgeVportConfigIs(req);
+  EXPECT_EQ(w.status->vfiEdgeVportStatus(k), KeldaL2::VfiEdgeVportStatusEntry(k, 100, true, true));
+  EXPECT_TRUE(w.table().isEntryValid(100));
+  EXPECT_FALSE(w.entry(100).disableVlanChecks());
+  EXPECT_EQ(w.entry(100).vfi(), 0u);
+  EXPECT_FALSE(w.mgr->svpBitmap()->isBitSet(100));
+  // One carrying 65535 posts nothing and records 65535.
+  std::uint64_t const writes = w.chipWrites();
+  KeldaL2::PortTagKey const k2(Nexo::IntfId("Ethernet4"), false);
+  w.config->vfiEdgeVportConfigIs(KeldaL2::VfiEdgeVportConfigEntry(k2, 65535, 8, 1, 0, 0, false, true, true));
+  EXPECT_EQ(w.chipWrites(), writes);
+  EXPECT_EQ(w.status->vfiEdgeVportStatus(k2).virtualPort().vpIndex(), 65535);
+  // A withdrawal removes only the result.
+  w.config->vfiEdgeVportConfigDel(k);
+  EXPECT_EQ(w.status->vfiEdgeVportStatuss(), 1u);
+  EXPECT_TRUE(w.table().isEntryValid(100));
+  // An empty port is a broken invariant.
+  EXPECT_QIT_ASSERT(w.mgr->handleVfiEdgeVport(KeldaL2::PortTagKey()), "!!portTagKey.port()");
+}
+
+TEST(SvpManager, VtepCountersRideOnTheVtepsEntry) {
+  World w;
+  RemoteVtepKey const k = vtep("10.1.1.1");
+  // The VTEP's SVP is 100 (a result present before its request).
+  w.status->remoteVtepStatusIs(KeldaCentral::RemoteVtepStatusEntry(k, 100));
+  w.config->remoteVtepConfigIs(KeldaL2::RemoteVtepConfigEntry(k, 8, 0, 3, 4));
+  KeldaL2::SourceVpParam e = w.entry(100);
+  EXPECT_TRUE(e.networkPort());
+  EXPECT_EQ(e.tpidEnable(), 8);
+  EXPECT_FALSE(e.ipv4Enabled());
+  EXPECT_EQ(e.flexCtrPoolId(), 0);
+
+  w.vtepCounters->vtepCounterInfoIs(k.vtepAddr(), VxlanTableTest::counter(2, 1, 512));
+  e = w.entry(100);
+  EXPECT_EQ(e.flexCtrPoolId(), 2);
+  EXPECT_EQ(e.flexCtrOffsetMode(), 1);
+  EXPECT_EQ(e.flexCtrBaseCounterIdx(), 512);
+  EXPECT_EQ(e.classId(), 0);
+  EXPECT_TRUE(e.trustDscp());
+  EXPECT_EQ(e.trustDscpProfile(), 3);
+  EXPECT_EQ(e.trustCosProfile(), 4);
+  EXPECT_TRUE(e.programHw());
+  w.expectChipHoldsShadow("sourceVp", w.table(), 100);
+
+  w.vtepCounters->vtepCounterInfoDel(k.vtepAddr());
+  e = w.entry(100);
+  EXPECT_EQ(e.flexCtrPoolId(), 0);
+  EXPECT_EQ(e.flexCtrBaseCounterIdx(), 0);
+  EXPECT_EQ(e.cmlFlagsNew(), 8);
+
+  // The default VTEP's counter goes to entry 1.
+  w.vtepCounters->vtepCounterInfoIs(Nexo::IpAddr(), VxlanTableTest::counter(4, 0, 16));
+  EXPECT_EQ(w.entry(1).flexCtrPoolId(), 4);
+  EXPECT_EQ(w.entry(1).classId(), 2);
+  w.vtepCounters->vtepCounterInfoDel(Nexo::IpAddr());
+  EXPECT_EQ(w.entry(1).flexCtrPoolId(), 0);
+}
+
+TEST(SvpManager, QosProfileChangesRepostTheDefaultEntries) {
+  World w(true);
+  w.qos->globalCosProfileIs(7);
+  EXPECT_EQ(w.entry(2).trustCosProfile(), 7);
+  w.qos->defDscpProfileIs(8);
+  EXPECT_EQ(w.entry(1).trustCosProfile(), 8);
+  EXPECT_EQ(w.entry(3).trustCosProfile(), 8);
+  w.qos->dscpTableProfileIs(9);
+  for (std::uint32_t i : {1u, 2u, 3u}) EXPECT_EQ(w.entry(i).trustDscpProfile(), 9) << i;
+}
+
+TEST(SvpManager, VlanRequestsAllocateOnceAndWithdrawFromTheShadowOnly) {
+  World w;
+  w.config->vlanVportConfigIs(Bridging::VlanId(30), true);
+  Qit::U16 const s = w.status->vlanVportStatus(Bridging::VlanId(30)).vpIndex();
+  ASSERT_NE(s, 65535);
+  EXPECT_EQ(w.entry(s).vfi(), 30u);
+  EXPECT_EQ(w.entry(s).classId(), 1);
+  EXPECT_EQ(w.entry(s).tpidEnable(), 9);
+  std::uint64_t const writes = w.chipWrites();
+  w.mgr->handleVlanVport(Bridging::VlanId(30));
+  EXPECT_EQ(w.chipWrites(), writes);
+  w.config->vlanVportConfigDel(Bridging::VlanId(30));
+  EXPECT_EQ(w.chipWrites(), writes);
+  EXPECT_FALSE(w.table().isEntryValid(s));
+  EXPECT_EQ(w.status->vlanVportStatus(Bridging::VlanId(30)).vpIndex(), 65535);
+}
+
+TEST(SvpManager, UsageReportOfTheExample) {
+  World w;
+  w.config->edgeVportConfigIs(edge("Ethernet1", 10));
+  w.config->edgeVportConfigIs(edge("Ethernet2", 10));
+  w.config->edgeVportConfigIs(edge("Ethernet5", 10));
+  w.config->edgeVportConfigDel(edgeKey("Ethernet5", 10));
+  for (char const* a : {"10.0.0.1", "10.0.0.2", "10.0.0.3"})
+    w.config->remoteVtepConfigIs(KeldaL2::RemoteVtepConfigEntry(vtep(a), 8, 2, 3, 4));
+  w.config->remoteVtepConfigIs(KeldaL2::RemoteVtepConfigEntry(vtep("10.0.0.9", 2, 7), 8, 2, 3, 4));
+  EXPECT_EQ(w.show(),
+            "Usage statistics\n"
+            "----------------\n"
+            "SVP table size: 16384\n"
+            "  Edge SVPs: 2\n"
+            "  VTEPs: 3\n"
+            "  VTEP_GROUPs: 1\n"
+            "  Routable VLANs: 0\n"
+            "  Reserved: 3\n"
+            "Total used: 9\n"
+            "\nAlloc statistics\n"
+            "----------------\n"
+            "SVP alloc requests: 7\n"
+            "SVP free requests: 1\n"
+            "SVP alloc failures: 0\n");
+  // A result whose bit is clear shows as a mismatch.
+  w.mgr->svpBitmap()->clearBit(w.edgeSvp(edgeKey("Ethernet1", 10)));
+  EXPECT_NE(w.show().find("SVP usage mismatch: Actual 8, presumed 9\n"), std::string::npos);
+}
+
+TEST(SvpManager, VerifyStateChecksRequestsResultsBitmapAndShadow) {
+  World w;
+  // The port's trust as the QoS side publishes it (the VXLAN side copies it into the request).
+  w.qos->portTrustStatusIs(Nexo::IntfId("Ethernet1"), KeldaCommon::Qos::PortTrustStatus(1, 5, 6, 0));
+  w.config->edgeVportConfigIs(edge("Ethernet1", 10));
+  w.config->remoteVtepConfigIs(KeldaL2::RemoteVtepConfigEntry(vtep("10.0.0.1"), 8, 2, 3, 4));
+  w.config->vlanVportConfigIs(Bridging::VlanId(30), true);
+  {
+    StderrCapture err;
+    w.mgr->verifyState();
+    EXPECT_EQ(err.lines(), (std::vector<std::string>{
+                               "Verify Source_VP manager state", "  Verify Source_VP edgeVportConfig",
+                               "  Verify Source_VP vfiEdgeVportConfig", "  Verify Source_VP remoteVtepConfig",
+                               "  Verify Source_VP vlanVportConfig"}));
+  }
+  // A VTEP request without a result: its checks report it and read nothing at the missing index.
+  w.status->remoteVtepStatusDel(vtep("10.0.0.1"));
+  {
+    StderrCapture err;
+    w.mgr->verifyState();
+    std::vector<std::string> const lines = err.lines();
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[4], "Failed(vtepCnt != svpStatus()->remoteVtepStatuss() ), ( 1 != 0 )");
+    EXPECT_EQ(lines[5], "Failed(!!rvs != true ), ( 0 != 1 )");
+    EXPECT_EQ(lines[6], "Failed(svpBitmap()->isBitSet( rvs.virtualPort().vpIndex() ) != true ), ( 0 != 1 )");
+  }
+  EXPECT_EQ(w.fcsd->verifyData()->cliVerifyOutput().size(), 3u);
+  // In simulation the first failure ends the check.
+  setenv("SIMULATION_VMID", "1", 1);
+  StderrCapture err;
+  EXPECT_THROW(w.mgr->verifyState(), Qit::InternalException);
+  err.lines();
+}
+
+}  // namespace
