@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "KeldaCentral/KeldaAttributes.h"
-#include "svp/KeldaL2SvpManager.h"
+#include "svpmgr/KeldaL2SvpManager.h"
 #include "tests/src/cmdring/helpers/CmdRingWorld.h"
 
 namespace {

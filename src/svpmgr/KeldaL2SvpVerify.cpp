@@ -7,7 +7,7 @@
 #include "Qit/Format.h"
 #include "cmdring/KeldaL2CmdRing.h"
 #include "common/KeldaL2FdWrite.h"
-#include "svp/KeldaL2SvpManager.h"
+#include "svpmgr/KeldaL2SvpManager.h"
 #include "vfi/KeldaL2VfiTrace.h"
 
 namespace KeldaL2 {

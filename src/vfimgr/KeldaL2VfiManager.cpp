@@ -1,12 +1,12 @@
-#include "vfi/KeldaL2VfiManager.h"
+#include "vfimgr/KeldaL2VfiManager.h"
 
 #include "Blinklog/Blinklog.h"
 #include "Qit/Assert.h"
 #include "Qit/Trace.h"
 #include "cmdring/KeldaL2CmdRing.h"
 #include "cmdring/KeldaL2CmdRingCommon.h"
-#include "vfi/KeldaL2VfiManagerReactors.h"
 #include "vfi/KeldaL2VfiTrace.h"
+#include "vfimgr/KeldaL2VfiManagerReactors.h"
 
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::VfiManager, "KeldaL2::VfiManager", "Qit::PtrInterface")
 

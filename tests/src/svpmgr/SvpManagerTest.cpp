@@ -11,7 +11,7 @@
 #include "Qit/LogHandle.h"
 #include "src/vfi/helpers/VxlanTableWorld.h"
 #include "support/ExpectAssert.h"
-#include "svp/KeldaL2SvpManager.h"
+#include "svpmgr/KeldaL2SvpManager.h"
 
 namespace {
 

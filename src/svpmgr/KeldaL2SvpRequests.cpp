@@ -6,7 +6,7 @@
 #include "Blinklog/Blinklog.h"
 #include "Qit/Assert.h"
 #include "Qit/Trace.h"
-#include "svp/KeldaL2SvpManager.h"
+#include "svpmgr/KeldaL2SvpManager.h"
 #include "vfi/KeldaL2VfiTrace.h"
 
 namespace KeldaL2 {

@@ -3,7 +3,7 @@
 // replays that input's handler.
 #pragma once
 
-#include "vfi/KeldaL2VfiManager.h"
+#include "vfimgr/KeldaL2VfiManager.h"
 
 namespace KeldaL2 {
 

@@ -1,11 +1,11 @@
-#include "svp/KeldaL2SvpManager.h"
+#include "svpmgr/KeldaL2SvpManager.h"
 
 #include "Blinklog/Blinklog.h"
 #include "KeldaCentral/KeldaAttributes.h"
 #include "Qit/Trace.h"
 #include "cmdring/KeldaL2CmdRing.h"
 #include "cmdring/KeldaL2CmdRingCommon.h"
-#include "svp/KeldaL2SvpManagerReactors.h"
+#include "svpmgr/KeldaL2SvpManagerReactors.h"
 #include "vfi/KeldaL2VfiTrace.h"
 
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::SvpManager, "KeldaL2::SvpManager", "Qit::PtrInterface")

@@ -6,8 +6,8 @@
 #include "Qit/Assert.h"
 #include "Qit/Trace.h"
 #include "cmdring/KeldaL2CmdRing.h"
-#include "vfi/KeldaL2VfiManager.h"
 #include "vfi/KeldaL2VfiTrace.h"
+#include "vfimgr/KeldaL2VfiManager.h"
 
 namespace KeldaL2 {
 

@@ -5,7 +5,7 @@
 #include "Qit/Exception.h"
 #include "src/vfi/helpers/VxlanTableWorld.h"
 #include "support/ExpectAssert.h"
-#include "vfi/KeldaL2VfiManager.h"
+#include "vfimgr/KeldaL2VfiManager.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // it has one. Attaching at construction replays nothing; pointed at another object, a reactor replays.
 #pragma once
 
-#include "svp/KeldaL2SvpManager.h"
+#include "svpmgr/KeldaL2SvpManager.h"
 
 namespace KeldaL2 {
 

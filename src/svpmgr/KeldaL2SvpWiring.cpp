@@ -2,7 +2,7 @@
 // QoS trust status are held by the agent through their entities and taken here as their types (another
 // type reads as none). The VTEP flex-counter status comes with the flex counter, which is not made here:
 // until then the manager has no counter input.
-#include "svp/KeldaL2SvpManager.h"
+#include "svpmgr/KeldaL2SvpManager.h"
 #include "unicast/KeldaL2UnicastAgent.h"
 
 namespace KeldaL2 {

@@ -3,7 +3,7 @@
 // none). The VNI flex-counter statuses come with the flex counter, which is not made here: until then the
 // manager has no counter input.
 #include "unicast/KeldaL2UnicastAgent.h"
-#include "vfi/KeldaL2VfiManager.h"
+#include "vfimgr/KeldaL2VfiManager.h"
 
 namespace KeldaL2 {
 
