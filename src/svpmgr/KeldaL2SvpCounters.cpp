@@ -22,6 +22,13 @@ bool SvpManager::hasFlexCounter(Nexo::IpAddr vtep) const {
   return has;
 }
 
+bool SvpManager::remoteVtepSvp(Nexo::IpAddr const& vtep, Qit::U16& svp) const {
+  KeldaCentral::RemoteVtepKey const key = KeldaCentral::RemoteVtepKey::single(vtep);
+  if (!svpStatus() || !svpStatus()->remoteVtepStatusIteratorConst().isMemberOf(key)) return false;
+  svp = svpStatus()->remoteVtepStatus(key).virtualPort().vpIndex();
+  return true;
+}
+
 void SvpManager::handleVtepFlexCounter(Nexo::IpAddr vtep) {
   QTRACE(vfiTrace(), 1,
          "handleVtepFlexCounter"
@@ -79,10 +86,7 @@ void SvpManager::addVtepFlexCounter(Nexo::IpAddr vtep) {
   Qit::U16 const svp = vtepSvp(svpStatus().ptr(), key, vtep);
   if (svp == kInvalidSvp) return;
   bool const vfi = vfiForwarding();
-  Trust trust;
-  trust.trustModeIs(Trust::trustDscp);
-  trust.dscpProfileIs(static_cast<Qit::U16>(req.dscpTableProfile()));
-  trust.cosProfileIs(static_cast<Qit::U16>(req.defDscpProfile()));
+  Trust const trust = vtepTrust(req);
   postSourceVpCommand(svp, 0, req.cmlFlags(), req.cmlFlags(), true, req.classId(), 8, 0, 0, vfi, vfi, trust,
                       true, false, true, info->poolId(), info->baseCounterIdx(), info->offsetMode());
 }
@@ -101,10 +105,7 @@ void SvpManager::removeVtepFlexCounter(Nexo::IpAddr vtep) {
   RemoteVtepConfigEntry const req =
       svpConfig() ? svpConfig()->remoteVtepConfig(key) : RemoteVtepConfigEntry();
   bool const vfi = vfiForwarding();
-  Trust trust;
-  trust.trustModeIs(Trust::trustDscp);
-  trust.dscpProfileIs(static_cast<Qit::U16>(req.dscpTableProfile()));
-  trust.cosProfileIs(static_cast<Qit::U16>(req.defDscpProfile()));
+  Trust const trust = vtepTrust(req);
   postSourceVpCommand(svp, 0, req.cmlFlags(), req.cmlFlags(), true, req.classId(), 8, 0, 0, vfi, vfi, trust,
                       true, false, true, 0, 0, 0);
 }

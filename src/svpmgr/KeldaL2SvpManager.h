@@ -38,6 +38,7 @@
 #include "common/KeldaL2CliTargets.h"
 #include "svp/KeldaL2SvpRecords.h"
 #include "unicast/KeldaL2UnicastManagers.h"
+#include "vxlan/KeldaL2FlexCounterSources.h"
 #include "vxlan/KeldaL2VfiParams.h"
 
 namespace KeldaL2 {
@@ -45,7 +46,7 @@ namespace KeldaL2 {
 // "KELDA_VIRTUALPORT_RESOURCE_FULL": "Hardware resources are insufficient to add virtual port for %s".
 Qit::LogHandle& virtualPortResourceFullLog();
 
-class SvpManager : public SvpManagerIf, public SvpShowIf {
+class SvpManager : public SvpManagerIf, public SvpShowIf, public RemoteVtepSvpSourceIf {
  public:
   class QitSvpConfig;
   class QitQosTrustStatus;
@@ -141,6 +142,8 @@ class SvpManager : public SvpManagerIf, public SvpShowIf {
 
   // ---- VTEP flex counters (0.0.0.0: the default VTEP, entry 1) ----
   bool hasFlexCounter(Nexo::IpAddr vtep) const;
+  // The counter dumps': the SVP of the single VTEP at `vtep`; false without a result.
+  bool remoteVtepSvp(Nexo::IpAddr const& vtep, Qit::U16& svp) const override;
   void addVtepFlexCounter(Nexo::IpAddr vtep);
   void removeVtepFlexCounter(Nexo::IpAddr vtep);
   void handleVtepFlexCounter(Nexo::IpAddr vtep);
@@ -157,6 +160,8 @@ class SvpManager : public SvpManagerIf, public SvpShowIf {
   // The global trust of the default entries and VTEPs: DSCP trusted with the DSCP table and default DSCP
   // profiles (or, for entry 2, the global CoS profile).
   Trust globalTrust(bool cos) const;
+  // A remote VTEP's trust: DSCP trusted with the request's two profiles (their low 16 bits).
+  static Trust vtepTrust(RemoteVtepConfigEntry const& req);
   bool vfiForwarding() const;
   KeldaCommon::FlexCounter::KeldaCounterInfo const* vtepCounterInfo(Nexo::IpAddr vtep) const;
 };

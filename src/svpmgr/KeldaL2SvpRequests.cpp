@@ -86,6 +86,14 @@ void SvpManager::handleVfiEdgeVport() {
   for (auto it = svpConfig()->vfiEdgeVportConfigIteratorConst(); it; ++it) handleVfiEdgeVport(it.key());
 }
 
+SvpManager::Trust SvpManager::vtepTrust(RemoteVtepConfigEntry const& req) {
+  Trust t;
+  t.trustModeIs(Trust::trustDscp);
+  t.dscpProfileIs(static_cast<Qit::U16>(req.dscpTableProfile()));
+  t.cosProfileIs(static_cast<Qit::U16>(req.defDscpProfile()));
+  return t;
+}
+
 void SvpManager::handleRemoteVtep(KeldaCentral::RemoteVtepKey const& key) {
   if (!initialized() || !svpConfig() || !svpStatus()) return;
   RemoteVtepConfigEntry const req = svpConfig()->remoteVtepConfig(key);
@@ -106,10 +114,7 @@ void SvpManager::handleRemoteVtep(KeldaCentral::RemoteVtepKey const& key) {
   }
   if (index != kInvalidSvp) {
     bool const vfi = vfiForwarding();
-    Trust trust;
-    trust.trustModeIs(Trust::trustDscp);
-    trust.dscpProfileIs(static_cast<Qit::U16>(req.dscpTableProfile()));
-    trust.cosProfileIs(static_cast<Qit::U16>(req.defDscpProfile()));
+    Trust const trust = vtepTrust(req);
     postSourceVpCommand(index, 0, req.cmlFlags(), req.cmlFlags(), true, req.classId(), 8, 0, 0, vfi, vfi,
                         trust, true, withdrawn, !withdrawn, 0, 0, 0);
   }

@@ -1,7 +1,6 @@
 // The source virtual-port manager's entry in the unicast agent's factories. The shim status and the merged
 // QoS trust status are held by the agent through their entities and taken here as their types (another
-// type reads as none). The VTEP flex-counter status comes with the flex counter, which is not made here:
-// until then the manager has no counter input.
+// type reads as none). The VTEP counter status is the agent's flex counter's (none without one).
 #include "svpmgr/KeldaL2SvpManager.h"
 #include "unicast/KeldaL2UnicastAgent.h"
 

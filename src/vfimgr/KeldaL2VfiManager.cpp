@@ -314,6 +314,20 @@ Bridging::VlanIdOrNone VfiManager::vniToVlan(Vxlan::Vni vni) const {
   return {};
 }
 
+void VfiManager::mappedVnis(std::vector<Vxlan::Vni>& out) const {
+  if (!vniInfo()) return;
+  for (auto it = vniInfo()->vlanVniMapShadowIteratorConst(); it; ++it) {
+    if (!it.value()) continue;
+    for (auto m = it.value()->vniVlanMapIteratorConst(); m; ++m) out.push_back(m.key());
+  }
+}
+
+bool VfiManager::vfiIndex(Bridging::VlanId vlan, Qit::U32& index) const {
+  if (!vfiStatusDir() || !vfiStatusDir()->vfiStatusIteratorConst().isMemberOf(vlan)) return false;
+  index = vfiStatusDir()->vfiStatus(vlan).vfiIndex();
+  return true;
+}
+
 void VfiManager::showVfi(Qit::U32, bool) const {}
 
 // ---- VNI flex counters ----
@@ -360,16 +374,28 @@ void VfiManager::handleVniFlexCounter() {
       handleVniFlexCounter(it.key(), FlexCounters::VniEgress_);
 }
 
-void VfiManager::addVniFlexCounter(Vxlan::Vni vni, FlexCounters::FeatureId featureId) {
-  QTRACE(vfiTrace(), 7,
-         "addVniFlexCounter"
-             << " vni: " << vni << " featureId: " << featureId);
+Bridging::VlanIdOrNone VfiManager::counterVlan(char const* op, Vxlan::Vni vni,
+                                               FlexCounters::FeatureId featureId) const {
+  QTRACE(vfiTrace(), 7, op << " vni: " << vni << " featureId: " << featureId);
   Bridging::VlanIdOrNone const v = vniToVlan(vni);
   QTRACE(vfiTrace(), 7, " vlanId: " << v);
-  if (v.isNone()) {
-    QTRACE(vfiTrace(), 7, "Can't find vlan " << v << " for vni " << vni);
-    return;
-  }
+  if (v.isNone()) QTRACE(vfiTrace(), 7, "Can't find vlan " << v << " for vni " << vni);
+  return v;
+}
+
+void VfiManager::postCounter(Bridging::VlanId vlan, Qit::U16 uuc, Qit::U16 umc, Qit::U8 protocolPktIndex,
+                             FlexCounters::FeatureId featureId, Qit::U8 pool, Qit::U16 base, Qit::U8 mode) {
+  Topo const t = topoOf(vlan);
+  if (featureId == FlexCounters::VniIngress_)
+    postVfiCommand(vlan.value(), uuc, umc, protocolPktIndex, t.stg, t.classId, t.profile, pool, base, mode,
+                   false);
+  else
+    postEgrVfiCommand(vlan.value(), pool, base, mode, t.stg, false);
+}
+
+void VfiManager::addVniFlexCounter(Vxlan::Vni vni, FlexCounters::FeatureId featureId) {
+  Bridging::VlanIdOrNone const v = counterVlan("addVniFlexCounter", vni, featureId);
+  if (v.isNone()) return;
   Bridging::VlanId const vlan(v.value());
   if (!vfiConfigDir() || !vfiConfigDir()->vfiConfigIteratorConst().isMemberOf(vlan)) {
     QTRACE(vfiTrace(), 7, " config for vlanId: " << v << " missing!");
@@ -382,36 +408,20 @@ void VfiManager::addVniFlexCounter(Vxlan::Vni vni, FlexCounters::FeatureId featu
          " vni: " << vni << " featureId: " << featureId << " flexCtrPool: " << int(info->poolId())
                   << " flexCtrBaseCounterIdx: " << info->baseCounterIdx()
                   << " flexCtrOffsetMode: " << int(info->offsetMode()));
-  Topo const t = topoOf(vlan);
-  if (featureId == FlexCounters::VniIngress_)
-    postVfiCommand(vlan.value(), cfg.uucIndex(), cfg.umcIndex(), cfg.protocolPktIndex(), t.stg, t.classId,
-                   t.profile, info->poolId(), info->baseCounterIdx(), info->offsetMode(), false);
-  else
-    postEgrVfiCommand(vlan.value(), info->poolId(), info->baseCounterIdx(), info->offsetMode(), t.stg, false);
+  postCounter(vlan, cfg.uucIndex(), cfg.umcIndex(), cfg.protocolPktIndex(), featureId, info->poolId(),
+              info->baseCounterIdx(), info->offsetMode());
 }
 
 void VfiManager::removeVniFlexCounter(Vxlan::Vni vni, FlexCounters::FeatureId featureId) {
-  QTRACE(vfiTrace(), 7,
-         "removeVniFlexCounter"
-             << " vni: " << vni << " featureId: " << featureId);
-  Bridging::VlanIdOrNone const v = vniToVlan(vni);
-  QTRACE(vfiTrace(), 7, " vlanId: " << v);
-  if (v.isNone()) {
-    QTRACE(vfiTrace(), 7, "Can't find vlan " << v << " for vni " << vni);
-    return;
-  }
+  Bridging::VlanIdOrNone const v = counterVlan("removeVniFlexCounter", vni, featureId);
+  if (v.isNone()) return;
   Bridging::VlanId const vlan(v.value());
   if (!vfiStatusDir() || !vfiStatusDir()->vfiStatusIteratorConst().isMemberOf(vlan)) {
     QTRACE(vfiTrace(), 7, " status for vlanId: " << v << " missing!");
     return;
   }
   VfiStatus const st = vfiStatusDir()->vfiStatus(vlan);
-  Topo const t = topoOf(vlan);
-  if (featureId == FlexCounters::VniIngress_)
-    postVfiCommand(vlan.value(), st.uucIndex(), st.umcIndex(), st.protocolPktIndex(), t.stg, t.classId,
-                   t.profile, 0, 0, 0, false);
-  else
-    postEgrVfiCommand(vlan.value(), 0, 0, 0, t.stg, false);
+  postCounter(vlan, st.uucIndex(), st.umcIndex(), st.protocolPktIndex(), featureId, 0, 0, 0);
 }
 
 }  // namespace KeldaL2

@@ -22,6 +22,8 @@
 // Everything runs on the loop; a write into the configuration collection runs `handleVfi` inside the write.
 #pragma once
 
+#include <vector>
+
 #include "KeldaCentral/FeatureAgentCommonSmData.h"
 #include "KeldaCentral/VfiStatus.h"
 #include "KeldaCentral/VlanToTopoDir.h"
@@ -36,11 +38,12 @@
 #include "Records/Vxlan.h"
 #include "unicast/KeldaL2UnicastManagers.h"
 #include "vfi/KeldaL2VfiRecords.h"
+#include "vxlan/KeldaL2FlexCounterSources.h"
 #include "vxlan/KeldaL2VfiParams.h"
 
 namespace KeldaL2 {
 
-class VfiManager : public VfiManagerIf {
+class VfiManager : public VfiManagerIf, public VniCounterSourceIf {
  public:
   class QitVfiConfigDir;
   class QitVfiL3Status;
@@ -131,7 +134,10 @@ class VfiManager : public VfiManagerIf {
 
   // ---- lookups ----
   Vxlan::VniOrNone vlanToVni(Bridging::VlanId vlanId) const;
-  Bridging::VlanIdOrNone vniToVlan(Vxlan::Vni vni) const;
+  Bridging::VlanIdOrNone vniToVlan(Vxlan::Vni vni) const override;
+  // The counter dumps': the VNIs the map shadows map back to VLANs, and a VLAN's programmed VFI.
+  void mappedVnis(std::vector<Vxlan::Vni>& out) const override;
+  bool vfiIndex(Bridging::VlanId vlan, Qit::U32& index) const override;
 
   // ---- VNI flex counters (feature 21: the VFI entry; any other: the EGR_VFI entry) ----
   bool hasFlexCounter(Vxlan::Vni vni, FlexCounters::FeatureId featureId) const;
@@ -154,6 +160,11 @@ class VfiManager : public VfiManagerIf {
 
  private:
   // The counter info of `vni` in the feature's status, as this chip family's record (null when none).
+  // The VLAN of a VNI for a counter change (none when unmapped), traced as `op`.
+  Bridging::VlanIdOrNone counterVlan(char const* op, Vxlan::Vni vni, FlexCounters::FeatureId featureId) const;
+  // Posts the VLAN's VFI (feature 21) or EGR_VFI entry again with these counter fields.
+  void postCounter(Bridging::VlanId vlan, Qit::U16 uuc, Qit::U16 umc, Qit::U8 protocolPktIndex,
+                   FlexCounters::FeatureId featureId, Qit::U8 pool, Qit::U16 base, Qit::U8 mode);
   KeldaCommon::FlexCounter::KeldaCounterInfo const* counterInfo(Vxlan::Vni vni,
                                                                 FlexCounters::FeatureId featureId) const;
 };

@@ -1,7 +1,6 @@
 // The VFI manager's entry in the unicast agent's factories. The agent holds the host records it mounts by
 // their entities; each is taken here as the type the manager watches (a record of another type reads as
-// none). The VNI flex-counter statuses come with the flex counter, which is not made here: until then the
-// manager has no counter input.
+// none). The VNI flex-counter statuses are the agent's flex counter's (none without one).
 #include "unicast/KeldaL2UnicastAgent.h"
 #include "vfimgr/KeldaL2VfiManager.h"
 

@@ -219,6 +219,10 @@ TEST(SvpManager, VtepCountersRideOnTheVtepsEntry) {
   // The VTEP's SVP is 100 (a result present before its request).
   w.status->remoteVtepStatusIs(KeldaCentral::RemoteVtepStatusEntry(k, 100));
   w.config->remoteVtepConfigIs(KeldaL2::RemoteVtepConfigEntry(k, 8, 0, 3, 4));
+  Qit::U16 svp = 0;
+  EXPECT_TRUE(w.mgr->remoteVtepSvp(k.vtepAddr(), svp));
+  EXPECT_EQ(svp, 100);
+  EXPECT_FALSE(w.mgr->remoteVtepSvp(Nexo::IpAddr::fromString("10.9.9.9"), svp));
   KeldaL2::SourceVpParam e = w.entry(100);
   EXPECT_TRUE(e.networkPort());
   EXPECT_EQ(e.tpidEnable(), 8);
@@ -340,6 +344,38 @@ TEST(SvpManager, VerifyStateChecksRequestsResultsBitmapAndShadow) {
   StderrCapture err;
   EXPECT_THROW(w.mgr->verifyState(), Qit::InternalException);
   err.lines();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SvpManager, AWarmRestartWithdrawsTheShadowOnlyAndHandsOutIndexesAnew) {
+  World w;
+  w.config->edgeVportConfigIs(edge("Ethernet1", 10));
+  w.config->edgeVportConfigIs(edge("Ethernet2", 10));
+  w.config->vlanVportConfigIs(Bridging::VlanId(30), true);
+  Qit::U16 const before = w.edgeSvp(edgeKey("Ethernet2", 10));
+  w.mgr = nullptr;
+  w.ring.run();
+  // The requests stay; the results of the earlier process are gone.
+  w.config->edgeVportConfigDel(edgeKey("Ethernet1", 10));
+  w.status = KeldaL2::svpStatusFactory();
+
+  KeldaL2::restarting = true;
+  std::uint64_t const writes = w.chipWrites();
+  w.make(16384);
+  // Five valid entries (1, 3, two edges at 2 and 4, the VLAN at 5) withdrawn from the shadow alone; then
+  // entries 1 and 3, the remaining edge and the VLAN posted to the chip: four writes in all.
+  w.ring.run();
+  EXPECT_EQ(w.chipWrites(), writes + 4);
+  EXPECT_EQ(w.mgr->svpBitmap()->numBitsInSetState(), 3u + 2u);
+  Qit::U16 const now = w.edgeSvp(edgeKey("Ethernet2", 10));
+  EXPECT_EQ(now, 2);  // allocated anew, first free index
+  EXPECT_NE(now, before);
+  EXPECT_EQ(w.entry(before).vfi(), 30u);  // the VLAN's, now
+  EXPECT_FALSE(w.table().isEntryValid(5));
+  w.expectChipHoldsShadow("sourceVp", w.table(), now);
 }
 
 }  // namespace

@@ -162,6 +162,14 @@ TEST(VfiManager, VniCountersRidesOnTheVfiAndEgrVfiEntries) {
   EXPECT_EQ(w.mgr->vlanToVni(VlanId(11)).value(), 16777216u);
   EXPECT_EQ(w.mgr->vniToVlan(Vxlan::Vni(5000)).value(), 10);
   EXPECT_EQ(w.mgr->vniToVlan(Vxlan::Vni(6000)).value(), 0);
+  // What the counter dumps read.
+  std::vector<Vxlan::Vni> vnis;
+  w.mgr->mappedVnis(vnis);
+  EXPECT_EQ(vnis, std::vector<Vxlan::Vni>{Vxlan::Vni(5000)});
+  Qit::U32 vfi = 0;
+  EXPECT_TRUE(w.mgr->vfiIndex(VlanId(10), vfi));
+  EXPECT_EQ(vfi, 10u);
+  EXPECT_FALSE(w.mgr->vfiIndex(VlanId(11), vfi));
 
   w.vniIngress->vniCounterInfoIs(Vxlan::Vni(5000), VxlanTableTest::counter(1, 2, 100));
   KeldaL2::VfiParam v = w.vfiEntry(10);
