@@ -24,12 +24,12 @@
 
 // The multicast index keys the VFI multicast index registrations (inside VfiMcIndex) and the routed
 // groups' VLANs.
+namespace std {
 template <>
-struct std::hash<KeldaCentral::McIndex> {
-  std::size_t operator()(KeldaCentral::McIndex const& v) const noexcept {
-    return std::hash<std::uint16_t>()(v.value());
-  }
+struct hash<KeldaCentral::McIndex> {
+  size_t operator()(KeldaCentral::McIndex const& v) const noexcept { return hash<uint16_t>()(v.value()); }
 };
+}  // namespace std
 
 namespace KeldaCentral {
 
