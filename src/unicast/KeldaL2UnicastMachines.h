@@ -23,8 +23,8 @@
 #include "Qit/Entity.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
-#include "vxlan/KeldaL2NativeVlanTrunkPortList.h"
 #include "svp/KeldaL2SvpRecords.h"
+#include "vxlan/KeldaL2NativeVlanTrunkPortList.h"
 #include "vxlan/KeldaL2VxlanL2State.h"
 #include "vxlan/KeldaL2VxlanL3Bundles.h"
 
