@@ -6,6 +6,7 @@ QIT_DEFINE_PLAIN_TYPE(Topology::Library::LibSm, "Topology::Library::LibSm", "Qit
 QIT_DEFINE_PLAIN_TYPE(Topology::Library::TopologyStatusLibSm, "Topology::Library::TopologyStatusLibSm",
                       "Qit::PtrInterface")
 QIT_DEFINE_PLAIN_TYPE(VlanStatusLib::LibSm, "VlanStatusLib::LibSm", "Qit::PtrInterface")
+QIT_DEFINE_VALUE_TYPE(VlanPhyIntfStatusLib::VlanPhyIntf, "VlanPhyIntfStatusLib::VlanPhyIntf", "")
 QIT_DEFINE_PLAIN_TYPE(VlanPhyIntfStatusLib::VlanPhyIntfStatus, "VlanPhyIntfStatusLib::VlanPhyIntfStatus",
                       "Qit::PtrInterface")
 QIT_DEFINE_TYPE_OF(VlanPhyIntfStatusLib::VlanPhyIntfStatusDir, "VlanPhyIntfStatusLib::VlanPhyIntfStatusDir",

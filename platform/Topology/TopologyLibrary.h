@@ -27,10 +27,12 @@
 #include "Qit/ActivityManager.h"
 #include "Qit/Attributes.h"
 #include "Qit/Entity.h"
+#include "Qit/HashMap.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
 #include "Qit/QitType.h"
 #include "Qit/RbTreeMap.h"
+#include "Qit/Value.h"
 #include "Records/BridgingConfig.h"
 #include "Records/BridgingTopology.h"
 #include "Records/BridgingVlanStatus.h"
@@ -178,10 +180,29 @@ class LibSm : public Qit::PtrInterface {
 
 namespace VlanPhyIntfStatusLib {
 
-// One VLAN's physical-interface status: the VLAN has physical member interfaces the library knows.
+// One physical port's membership of a VLAN: the interface it is a member through (`bridgingIntf`: its
+// port-channel for a LAG member, the port itself otherwise) and how it carries the VLAN (`tagging`: 2 is
+// tagged, anything else untagged). The default entry {empty interface, 0} stands for a port that is not a
+// member.
+class VlanPhyIntf : public Qit::Value {
+ public:
+  static constexpr Qit::U32 taggedTagging = 2;
+#define VLAN_PHY_INTF_ATTRS(A)                                            \
+  A(SCALAR, bridgingIntf, BridgingIntf, ::Nexo::IntfId, ::Nexo::IntfId()) \
+  A(SCALAR, tagging, Tagging, ::Qit::U32, 0)
+  QIT_VALUE(VlanPhyIntf, Qit::Value, "VlanPhyIntfStatusLib::VlanPhyIntf", VLAN_PHY_INTF_ATTRS)
+#undef VLAN_PHY_INTF_ATTRS
+  bool tagged() const { return tagging() == taggedTagging; }
+};
+inline Qit::String8 valueToStrep(VlanPhyIntf const& v) { return v.qitStrep(); }
+
+// One VLAN's physical-interface status: the VLAN's physical member ports the library knows (`intf`, port
+// -> its membership).
 class VlanPhyIntfStatus : public Qit::PtrInterface {
  public:
-#define VLAN_PHY_INTF_STATUS_ATTRS(A) A(RO, vlanId, VlanId, ::Bridging::VlanId)
+#define VLAN_PHY_INTF_STATUS_ATTRS(A)       \
+  A(RO, vlanId, VlanId, ::Bridging::VlanId) \
+  A(COLL, intf, Intf, ::Qit::HashMap, ::Nexo::IntfId, ::VlanPhyIntfStatusLib::VlanPhyIntf)
   QIT_DECLARE(VlanPhyIntfStatus, Qit::PtrInterface, "VlanPhyIntfStatusLib::VlanPhyIntfStatus",
               VLAN_PHY_INTF_STATUS_ATTRS)
 #undef VLAN_PHY_INTF_STATUS_ATTRS

@@ -195,12 +195,6 @@ void VxlanHelperVniSm::handleVlanPhyIntfStatus() {
 Qit::Ptr<VxlanVniSmIf> VxlanHelperVniSm::vniSmIs(Bridging::VlanId vlan) {
   if (Qit::Ptr<VxlanVniSmIf> const held = vniSm(vlan)) return held;
   VxlanVniSmFactory const& make = vxlanVniSmFactory();
-  if (!make) {
-    QTRACE(vxlanSmTrace(), 2,
-           "vniSmIs"
-               << " no member machine for vlan " << vlan << ": none can be made here");
-    return nullptr;
-  }
   VxlanVniSmInputs in;
   in.vlanId = vlan;
   in.helper = this;

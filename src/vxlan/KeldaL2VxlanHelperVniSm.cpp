@@ -5,6 +5,7 @@
 #include "Blinklog/Blinklog.h"
 #include "Qit/Exception.h"
 #include "Qit/Trace.h"
+#include "vxlan/KeldaL2VxlanVniSm.h"
 
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::VxlanHelperVniSm, "KeldaL2::VxlanHelperVniSm", "OzoHelper::OzoHelperVniSm")
 
@@ -17,15 +18,21 @@ Qit::TraceHandle& vxlanSmTrace() {
 
 namespace {
 
+VxlanVniSmFactory ownBuilder() {
+  return [](VxlanVniSmInputs const& in) -> Qit::Ptr<VxlanVniSmIf> { return VxlanVniSm::VxlanVniSmIs(in); };
+}
+
 VxlanVniSmFactory& factorySlot() {
-  static VxlanVniSmFactory* f = new VxlanVniSmFactory();
+  static VxlanVniSmFactory* f = new VxlanVniSmFactory(ownBuilder());
   return *f;
 }
 
 }  // namespace
 
 VxlanVniSmFactory const& vxlanVniSmFactory() { return factorySlot(); }
-void vxlanVniSmFactoryIs(VxlanVniSmFactory factory) { factorySlot() = std::move(factory); }
+void vxlanVniSmFactoryIs(VxlanVniSmFactory factory) {
+  factorySlot() = factory ? std::move(factory) : ownBuilder();
+}
 
 // ---- construction ----
 

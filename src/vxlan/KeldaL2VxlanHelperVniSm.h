@@ -67,11 +67,13 @@ namespace KeldaL2 {
 
 class VxlanHelperVniSm;
 
-// The per-VLAN member machine, as the helper knows it: it turns the VLAN's member ports into edge SVPs and
-// ingress translations (its own subsystem); the helper creates it, hands it removals and native-VLAN
-// changes, and drops it.
+// The per-VLAN member machine (`VxlanVniSm`), as the helper knows it: it turns the VLAN's member ports into
+// edge SVPs and ingress translations; the helper creates it, hands it removals and native-VLAN changes,
+// verifies what it built, and drops it.
 class VxlanVniSmIf : public Qit::PtrInterface {
  public:
+  // The VLAN's physical-interface status the machine follows (null when it follows none).
+  virtual Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatus const> memberStatus() const = 0;
   // Re-evaluates one member interface (its native VLAN changed).
   virtual void handleIntf(Nexo::IntfId const& intf) = 0;
   // Tears down the edge SVP of one port-channel member that left the VLAN.
@@ -99,8 +101,8 @@ struct VxlanVniSmInputs {
   Qit::Ptr<Bridging::VlanConfig const> vlanConfig;
 };
 
-// The member machines' builder, installed by their subsystem; while none is installed no member machine is
-// made (the helper traces it).
+// The member machines' builder: `VxlanVniSm::VxlanVniSmIs` unless another is installed (a test's double);
+// installing an empty one puts the machine's own builder back.
 using VxlanVniSmFactory = std::function<Qit::Ptr<VxlanVniSmIf>(VxlanVniSmInputs const&)>;
 VxlanVniSmFactory const& vxlanVniSmFactory();
 void vxlanVniSmFactoryIs(VxlanVniSmFactory factory);
@@ -236,6 +238,7 @@ class VxlanHelperVniSm : public OzoHelper::OzoHelperVniSm, public VxlanVniShowIf
   // The same for the per-LAG reactors, keyed by the port-channel's interface.
   Qit::Ptr<KeldaCentral::LagStatus const> status(Nexo::IntfId const& lag) const;
   Qit::Ptr<QitStatus> statusReactor(Nexo::IntfId const& lag) const;
+  std::map<Nexo::IntfId, Qit::Ptr<QitStatus>> const& statusReactors() const { return status_; }
   std::size_t statusSize() const { return status_.size(); }
   Qit::Ptr<QitStatus> statusIs(Qit::Ptr<KeldaCentral::LagStatus const> const& lagStatus);
   void statusIs(Nexo::IntfId const& lag, Qit::Ptr<KeldaCentral::LagStatus const> const& lagStatus);

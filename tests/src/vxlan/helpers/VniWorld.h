@@ -1,5 +1,6 @@
-// A small world for the VNI bridging helper: every record it reads and writes, a recording stand-in for the
-// per-VLAN member machines, and the layer-3 side played by hand (its status entries and VLAN SVP answers).
+// A small world for the VNI bridging helper: every record it reads and writes, a recording double of the
+// per-VLAN member machines (or the real ones), and the layer-3 side played by hand (its status entries and
+// VLAN SVP answers).
 #pragma once
 
 #include <string>
@@ -28,6 +29,7 @@ class VniSmDouble : public KeldaL2::VxlanVniSmIf {
   void deleteAllLagsInVlan() override {
     calls_->push_back("deleteAllLagsInVlan " + std::to_string(vlan_.value()));
   }
+  Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatus const> memberStatus() const override { return nullptr; }
 
  private:
   Bridging::VlanId vlan_;
@@ -75,12 +77,14 @@ struct VniWorld {
   Calls calls;
   Qit::Ptr<KeldaL2::VxlanHelperVniSm> h;
 
-  VniWorld() {
+  // `realMembers`: the helper makes the real member machines, else recording doubles.
+  explicit VniWorld(bool realMembers = false) {
     l3Config->vlanMappingDirIs(mapping);
     l3Config->virtualPortListDirIs(vpList);
     l3Config->vlanSvpDirIs(announced);
     l3Status->vxlanL3StatusEntryDirIs(l3Entries);
     l3Status->vlanSvpDirIs(answered);
+    if (realMembers) return;
     KeldaL2::vxlanVniSmFactoryIs(
         [this](KeldaL2::VxlanVniSmInputs const& in) -> Qit::Ptr<KeldaL2::VxlanVniSmIf> {
           return new VniSmDouble(in.vlanId, &calls);
