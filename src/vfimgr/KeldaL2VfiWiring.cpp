@@ -3,6 +3,7 @@
 // none). The VNI flex-counter statuses are the agent's flex counter's (none without one).
 #include "unicast/KeldaL2UnicastAgent.h"
 #include "vfimgr/KeldaL2VfiManager.h"
+#include "vxlan/KeldaL2VxlanHelperVniSm.h"
 
 namespace KeldaL2 {
 
@@ -26,6 +27,10 @@ Qit::Ptr<T> as(R const& record) {
                                     nullptr, nullptr, agent.fcsd());
   };
   unicastManagerFactoriesIs(f);
+  // The VNI helper's verification ends with the process-wide manager's.
+  vfiStateVerifierIs([] {
+    if (auto const* mgr = dynamic_cast<VfiManager const*>(vfiManager.ptr())) mgr->verifyState();
+  });
   return true;
 }();
 

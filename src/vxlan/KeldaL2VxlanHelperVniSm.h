@@ -357,6 +357,12 @@ class VxlanHelperVniSm : public OzoHelper::OzoHelperVniSm, public VxlanVniShowIf
   bool zombieState_ = false;
 };
 
+// The process-wide VFI manager's own verification, the last step of the helper's; the VFI manager's room
+// installs it (while none is installed the step is traced and skipped).
+using VfiStateVerifier = std::function<void()>;
+VfiStateVerifier const& vfiStateVerifier();
+void vfiStateVerifierIs(VfiStateVerifier verifier);
+
 // The VNI bridging helper's trace facility, "L2VxlanSm".
 Qit::TraceHandle& vxlanSmTrace();
 // "KELDA_VXLAN_RECIRC_CHANNEL_NOT_CONFIGURED" and "KELDA_VXLAN_RECIRC_CHANNEL_CONFIGURED_RECOVERY": no

@@ -2,12 +2,15 @@
 // edge SVP maps and remote tunnel endpoints against the records they must agree with. Each broken
 // invariant is one report line on standard error; in simulation the first one ends the run, on hardware it
 // also goes to the common data's verify record and the run goes on.
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 
 #include "Qit/Exception.h"
+#include "Qit/Trace.h"
 #include "vxlan/KeldaL2VxlanHelperVniSm.h"
 
 namespace KeldaL2 {
@@ -28,7 +31,15 @@ std::string text(T const& v) {
   return os.str();
 }
 
+VfiStateVerifier& verifierSlot() {
+  static VfiStateVerifier* v = new VfiStateVerifier();
+  return *v;
+}
+
 }  // namespace
+
+VfiStateVerifier const& vfiStateVerifier() { return verifierSlot(); }
+void vfiStateVerifierIs(VfiStateVerifier verifier) { verifierSlot() = std::move(verifier); }
 
 void VxlanHelperVniSm::verifyReport(std::string const& failure, std::string const& left,
                                     std::string const& right) const {
@@ -91,11 +102,85 @@ void VxlanHelperVniSm::verifyL2VxlanState() const {
           vfiConfig.umcIndex());
   }
 
-  // Every member machine's VLAN is mapped.
+  // Every member machine's VLAN is mapped, and each of its members has its edge SVP everywhere the member
+  // machine writes it.
+  Qit::U32 allVpCount = 0;
+  Qit::U32 edgeVpCount = 0;
+  std::map<Bridging::VlanId, std::set<Nexo::IntfId>> portChannels;
+  auto listed = [this](KeldaCentral::PortVlanKey const& k) {
+    return nativeVlanList() && nativeVlanList()->trunkPortListIteratorConst().isMemberOf(k);
+  };
   for (auto it = vniSmIteratorConst(); it; ++it) {
-    checkTrue(!(vxlanL3Config()->vlanMapping(it.key()) == KeldaCentral::VlanMapping()),
+    Bridging::VlanId const vlan = it.key();
+    checkTrue(!(vxlanL3Config()->vlanMapping(vlan) == KeldaCentral::VlanMapping()),
               "Failed(!!vxlanL3Config()->vlanMapping( vniSmIter.key() ) != true )");
+    std::set<Nexo::IntfId>& lags = portChannels[vlan];
+    Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatus const> const members = it.value()->memberStatus();
+    if (!members) continue;
+    for (auto intfIter = members->intfIteratorConst(); intfIter; ++intfIter) {
+      Nexo::IntfId const member = intfIter.key();
+      if (Nexo::VxlanTunnelIntfId::isVxlanTunnelIntfId(member) || Nexo::CpuIntfId::isCpuIntfId(member))
+        continue;
+      ++allVpCount;
+      VlanPhyIntfStatusLib::VlanPhyIntf const phy = intfIter.value();
+      bool const inLag = phy.bridgingIntf() != member;
+      KeldaCentral::PortVlanKey const pvKey(inLag ? phy.bridgingIntf() : member, vlan);
+      KeldaCentral::PortVlanKey const pvIntfKey = inLag ? KeldaCentral::PortVlanKey(member, vlan) : pvKey;
+      if (inLag)
+        lags.insert(phy.bridgingIntf());
+      else
+        ++edgeVpCount;
+      checkTrue(svpConfig() && svpConfig()->edgeVportConfigIteratorConst().isMemberOf(pvKey),
+                "Failed(svpConfig()->edgeVportConfigIteratorConst().isMemberOf( pvKey ) != true )");
+      checkTrue(svpStatus() && svpStatus()->edgeVportStatusIteratorConst().isMemberOf(pvKey),
+                "Failed(svpStatus()->edgeVportStatusIteratorConst().isMemberOf( pvKey ) != true )");
+      Qit::U16 const svp = svpStatus() ? svpStatus()->edgeVportStatus(pvKey).virtualPort().vpIndex()
+                                       : KeldaCentral::VirtualPort::invalidVirtualPort();
+      Qit::U16 const listedSvp = vxlanL3Config()->virtualPortList(pvIntfKey).virtualPort().vpIndex();
+      Nexo::IntfId const edgeIntf = vxlanL2State()->edgeSvp2PortList(svp);
+      if (inLag) {
+        check(listedSvp == svp,
+              "Failed(vxlanL3Config()->virtualPortList( pvIntfKey ).virtualPort().vpIndex() != svp )",
+              listedSvp, svp);
+        check(edgeIntf == phy.bridgingIntf(),
+              "Failed(vxlanL2State()->edgeSvp2PortList( svp ) != intfIter->bridgingIntf() )", edgeIntf,
+              phy.bridgingIntf());
+      } else {
+        check(listedSvp == svp,
+              "Failed(vxlanL3Config()->virtualPortList( pvKey ).virtualPort().vpIndex() != svp )", listedSvp,
+              svp);
+        check(edgeIntf == member, "Failed(vxlanL2State()->edgeSvp2PortList( svp ) != intfIter.key() )",
+              edgeIntf, member);
+      }
+      Qit::U16 const mapped = vxlanL2State()->port2EdgeSvpList(pvKey).virtualPort().vpIndex();
+      check(mapped == svp,
+            "Failed(vxlanL2State()->port2EdgeSvpList( pvKey ).virtualPort().vpIndex() != svp )", mapped, svp);
+      auto checkXlate = [&] {
+        Qit::U32 const xlate =
+            vlanXlateSvpConfigDir() ? vlanXlateSvpConfigDir()->vlanXlateSvpConfig(pvKey).svp() : 0;
+        check(xlate == svp, "Failed(vlanXlateSvpConfigDir()->vlanXlateSvpConfig( pvKey ).svp() != svp )",
+              xlate, svp);
+      };
+      if (phy.tagged()) {
+        checkXlate();
+        continue;
+      }
+      if (inLag && listed(pvIntfKey)) checkXlate();
+      // The untagged membership is the member port's own: the native-VLAN map of a listed trunk port,
+      // else the port's source trunk map.
+      KeldaCentral::PortVlanKey const& nativePvKey = pvIntfKey;
+      if (listed(nativePvKey)) {
+        Qit::U32 const nativeVp = vxlanSliceConfig() ? vxlanSliceConfig()->portNativeVlanVp(nativePvKey) : 0;
+        check(nativeVp == svp, "Failed(vxlanSliceConfig()->portNativeVlanVp( nativePvKey ) != svp )",
+              nativeVp, svp);
+      } else {
+        Qit::U32 const svpCurr = readTrunkTableMap(member);
+        check(svpCurr == svp, "Failed(svpCurr != svp )", svpCurr, svp);
+      }
+    }
   }
+  std::uint64_t edgePortChannels = 0;
+  for (auto const& [vlan, lags] : portChannels) edgePortChannels += lags.size();
 
   // Edge and VLAN SVPs.
   std::set<Qit::U16> svps;
@@ -146,6 +231,35 @@ void VxlanHelperVniSm::verifyL2VxlanState() const {
     }
   }
 
+  // Lower bounds of the two edge maps.
+  checkTrue(vxlanL2State()->edgeSvp2PortLists() >= Qit::U32(edgeVpCount + Qit::U32(vlanSvpCount)),
+            "Failed(vxlanL2State()->edgeSvp2PortLists() >= ( edgeVpCount + vlanSvpCount) != true )");
+  checkTrue(std::uint64_t(vxlanL2State()->port2EdgeSvpLists()) >= allVpCount + edgePortChannels,
+            "Failed(vxlanL2State()->port2EdgeSvpLists() >= allVpCount + edgePortChannels != true )");
+
+  // Every edge map entry belongs to a VLAN with a status; a trunk member in its own name is translated.
+  for (auto iter = vxlanL2State()->port2EdgeSvpListIteratorConst(); iter; ++iter) {
+    KeldaCentral::PortVlanKey const& k = iter.key();
+    Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatus> const vpis =
+        vlanPhyIntfStatusDir() ? vlanPhyIntfStatusDir()->status(k.vlanId())
+                               : Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatus>();
+    checkTrue(vpis != nullptr, "Failed(vpis != NULL != true )");
+    // Without the VLAN's status the entry has nothing more to be checked against.
+    if (!vpis) continue;
+    bool const ownMember = vpis->intfIteratorConst().isMemberOf(k.intfId()) &&
+                           vpis->intf(k.intfId()).bridgingIntf() == k.intfId();
+    bool const trunk =
+        bridgingConfig() && bridgingConfig()->switchIntfConfigIteratorConst().isMemberOf(k.intfId()) &&
+        bridgingConfig()->switchIntfConfig(k.intfId()).switchportMode == Bridging::SwitchportMode::trunk;
+    if (ownMember && trunk) {
+      checkTrue(
+          vlanXlateSvpConfigDir() && vlanXlateSvpConfigDir()->vlanXlateSvpConfigIteratorConst().isMemberOf(k),
+          "Failed(vlanXlateSvpConfigDir()->vlanXlateSvpConfigIteratorConst(). isMemberOf( iter.key() ) != "
+          "true "
+          ")");
+    }
+  }
+
   // Remote tunnel endpoints: every result is published, every request is still asked for and carries the
   // current DSCP profiles.
   if (svpStatus()) {
@@ -169,12 +283,25 @@ void VxlanHelperVniSm::verifyL2VxlanState() const {
     }
   }
 
-  // Native-VLAN memberships in the slice are of listed trunk ports.
+  // Native-VLAN memberships in the slice are of untagged members that are listed trunk ports.
   if (vxlanSliceConfig()) {
     for (auto it = vxlanSliceConfig()->portNativeVlanVpIteratorConst(); it; ++it) {
-      checkTrue(nativeVlanList() && nativeVlanList()->trunkPortListIteratorConst().isMemberOf(it.key()),
-                "Failed(nativeVlanListIter.isMemberOf( pvKey ) != true )");
+      KeldaCentral::PortVlanKey const& pvKey = it.key();
+      Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatus> const vpis =
+          vlanPhyIntfStatusDir() ? vlanPhyIntfStatusDir()->status(pvKey.vlanId())
+                                 : Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatus>();
+      // A VLAN without a status has no tagging mode to hold against the entry.
+      bool const tag = vpis && vpis->intf(pvKey.intfId()).tagged();
+      check(!tag, "Failed(tag != false )", tag, false);
+      checkTrue(listed(pvKey), "Failed(nativeVlanListIter.isMemberOf( pvKey ) != true )");
     }
+  }
+
+  // The VFI manager checks its own state last.
+  if (VfiStateVerifier const& verifyVfis = vfiStateVerifier()) {
+    verifyVfis();
+  } else {
+    QTRACE(vxlanSmTrace(), 1, "verifyL2VxlanState no VFI manager to verify");
   }
 }
 

@@ -8,6 +8,7 @@
 #include "KeldaCentral/KeldaAttributes.h"
 #include "Qit/Assert.h"
 #include "Qit/Trace.h"
+#include "vxlan/KeldaL2VxlanPeerLink.h"
 #include "vxlan/KeldaL2VxlanVniSmCommon.h"
 
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::VxlanVniSm, "KeldaL2::VxlanVniSm", "Qit::PtrInterface")
@@ -37,8 +38,6 @@ template <class N>
 Qit::Ptr<Qit::PtrInterface const> asNotifier(Qit::Ptr<N> const& n) {
   return Qit::Ptr<Qit::PtrInterface const>(n.ptr());
 }
-
-bool mlagPeerLinkActive(Qit::U32 state) { return state == 3 || state == 4; }
 
 }  // namespace
 
@@ -190,7 +189,7 @@ void VxlanVniSm::requestEdgeVport(KeldaCentral::PortVlanKey const& portVlanKey) 
   Nexo::IntfId const peerLink = mlag ? mlag->peerLinkIntf() : Nexo::IntfId();
   Nexo::IntfId const& intf = portVlanKey.intfId();
   Bridging::VlanId const vlan = portVlanKey.vlanId();
-  if (mlag && mlagPeerLinkActive(mlag->mlagState()) && intf == peerLink) {
+  if (mlag && mlagPeerLinkActive(*mlag) && intf == peerLink) {
     QTRACE(vxlanSmTrace(), 2,
            "requestEdgeVport"
                << " portVlan: " << portVlanKey << " join peerLink ");

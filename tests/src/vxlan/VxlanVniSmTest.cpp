@@ -332,3 +332,49 @@ TEST(VxlanVniSmCleanup, everyOperationRefusesAVfiForwardingChip) {
 }
 
 }  // namespace
+
+// ---- the helper's verification of what the member machines built ----
+
+namespace {
+
+std::string verified(MemberWorld& m) {
+  unsetenv("SIMULATION_VMID");
+  testing::internal::CaptureStderr();
+  m.w.h->verifyL2VxlanState();
+  return testing::internal::GetCapturedStderr();
+}
+
+TEST(VxlanVniSmVerify, theMembersEdgeSvpsAreCheckedAndTheVfiManagerVerifiesLast) {
+  MemberWorld m;
+  m.config->intfIs(intf("Port-Channel1"), true);
+  m.member("Ethernet1", "Ethernet1", true);
+  m.member("Ethernet2", "Port-Channel1", false);
+  m.member("Vxlan1", "Vxlan1", true);
+  m.make();
+  m.w.h->vniSmIs(Bridging::VlanId(10), m.sm);
+  KeldaL2::VfiStateVerifier const before = KeldaL2::vfiStateVerifier();
+  KeldaL2::vfiStateVerifierIs([] { std::cerr << "vfi manager\n"; });
+  std::string const good = verified(m);
+  // What the machine built agrees; only the VLAN's missing flood index and VFI configuration are reported.
+  EXPECT_EQ(good.find("pvKey"), std::string::npos) << good;
+  EXPECT_EQ(good.find("svp )"), std::string::npos) << good;
+  EXPECT_EQ(good.find("vpis"), std::string::npos) << good;
+  EXPECT_EQ(good.find("tag != false"), std::string::npos) << good;
+  EXPECT_EQ(good.substr(good.size() - 12), "vfi manager\n");
+
+  Qit::U16 const svp = m.svpOf(key("Ethernet1"));
+  m.w.xlateSvp->vlanXlateSvpConfigDel(key("Ethernet1"));
+  m.w.slice->portNativeVlanVpIs(key("Ethernet1"), svp);
+  m.w.state->port2EdgeSvpListIs(key("Ethernet5", 30),
+                                KeldaCentral::VirtualPortInfo(900, 1, intf("Ethernet5")));
+  std::string const bad = verified(m);
+  KeldaL2::vfiStateVerifierIs(before);
+  for (std::string const& line :
+       {"Failed(vlanXlateSvpConfigDir()->vlanXlateSvpConfig( pvKey ).svp() != svp ), ( 0 != " +
+            std::to_string(svp) + " )\n",
+        std::string("Failed(vpis != NULL != true ), ( 0 != 1 )\n"),
+        std::string("Failed(tag != false ), ( 1 != 0 )\n")})
+    EXPECT_NE(bad.find(line), std::string::npos) << line << bad;
+}
+
+}  // namespace

@@ -102,6 +102,8 @@ struct MemberWorld {
     w.make();
   }
   ~MemberWorld() {
+    // The machine goes (cleaning up through the MAC recorder) while the world it reports to is whole.
+    w.h->vniSmDelAll();
     sm = nullptr;
     KeldaCentral::keldaAttributes()->reset();
   }
