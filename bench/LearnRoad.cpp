@@ -13,10 +13,11 @@
 // does that work in hardware, so the agent's share alone is the road's time less the chips'.
 //
 // Every heap allocation of the process (malloc and its kin, which operator new calls) made from the offer
-// to the end of the run is counted: the steady state of the road makes none.
+// to the end of the run is counted. Each iteration boots a fresh agent, whose containers still grow during
+// its burst; the cells, commands, batches and timers come from what the bursts before left.
 //
 // Beside it, in the same run and in turns with it, the Linux bridge learns as many new sources from frames
-// (BridgeLearning below), where the process may make a network namespace.
+// (LinuxBridge.h), where the process may make a network namespace.
 //
 // Counters: "learned/s" (learned MACs per second of CPU time), "ratio_goal" (1,000,000 per second over the
 // rate: above 1 misses the goal), "goal_goal" (1), "agent_learned/s" (the agent's share alone),
