@@ -1,9 +1,9 @@
 // IGMP snooping groups through the host harness and the forwarding library's stand-ins, as keldal2-host runs
 // them: the agent made by type name on two simulated chips (modules 0 and 1, two chip families), snooping on,
-// then one snooped group after another, each published as the harness publishes a change of the VLAN's
-// snooping status (Harness::publishSnooping) and programmed by the multicast machine
-// (Ozo::MulticastSm::syncVlan) before the next; the run ends with the chips' L2MC and MAC tables agreeing
-// with software.
+// then one snooped group after another, each published as the harness publishes a change of one group (the
+// group's new record in the VLAN's status record, Harness::publishSnooping) and programmed by the multicast
+// machine (Ozo::MulticastSm::syncGroup) before the next; the run ends with the chips' L2MC and MAC tables
+// agreeing with software.
 //
 // Each figure is the thread's CPU time of a whole run less that of the same run without groups (boot, stop),
 // the two run in turns: 1,000 and 4,000 groups in one VLAN, and 4,000 groups one per VLAN.
@@ -119,6 +119,6 @@ void BM_SnoopedGroups(benchmark::State& state) {
   if (fewS > 0) state.counters["ratio_linear"] = (manyS / 4000.0) / (fewS / 1000.0);
   if (manyS > kGoalS) state.SetLabel("over the 1.5 s goal for 4,000 groups in one VLAN");
 }
-BENCHMARK(BM_SnoopedGroups)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SnoopedGroups)->Iterations(4)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -266,36 +266,54 @@ void showMac(Call const& c, Step const&) {
 }
 
 // The IGMP snooping records: the scenario's snooping state changes, then the VLAN's status is published
-// anew.
+// anew, or the one group that changed is published in the VLAN's record.
 
-void publishSnooping(Harness::Run& r, std::uint16_t vlan) {
+Qit::Ptr<Bridging::IgmpSnooping::EthGroupStatus> groupStatus(std::uint64_t mac,
+                                                             std::set<std::string> const& members) {
+  Qit::Ptr<Bridging::IgmpSnooping::EthGroupStatus> const group =
+      new Bridging::IgmpSnooping::EthGroupStatus(Nexo::EthAddr::fromU64(mac));
+  for (auto const& m : members) group->intfIs(Nexo::IntfId(m), true);
+  return group;
+}
+
+void publishSnooping(Harness::Run& r, std::uint16_t vlan, std::optional<std::uint64_t> changedGroup) {
   Bridging::VlanId const vlanId(vlan);
   auto const it = r.snooping.find(vlan);
   if (it == r.snooping.end()) {
     r.igmpStatus->vlanStatusDel(vlanId);
     return;
   }
-  // A new record for every change: the readers follow the replaced pointer.
-  Qit::Ptr<Bridging::IgmpSnooping::VlanStatus> const status = new Bridging::IgmpSnooping::VlanStatus(vlanId);
-  for (auto const& [mac, members] : it->second) {
-    Nexo::EthAddr const addr = Nexo::EthAddr::fromU64(mac);
-    Qit::Ptr<Bridging::IgmpSnooping::EthGroupStatus> const group =
-        new Bridging::IgmpSnooping::EthGroupStatus(addr);
-    for (auto const& m : members) group->intfIs(Nexo::IntfId(m), true);
-    status->ethGroupIs(addr, group);
+  // One group changed in a VLAN already published: a new record of the group in the VLAN's record (its
+  // readers hear the group's key), so that a join costs the same whatever the VLAN's number of groups.
+  if (Qit::Ptr<Bridging::IgmpSnooping::VlanStatus> const published = r.igmpStatus->vlanStatus(vlanId);
+      published && changedGroup) {
+    Nexo::EthAddr const addr = Nexo::EthAddr::fromU64(*changedGroup);
+    auto const group = it->second.find(*changedGroup);
+    if (group == it->second.end()) {
+      published->ethGroupDel(addr);
+    } else {
+      published->ethGroupIs(addr, groupStatus(group->first, group->second));
+    }
+    return;
   }
+  // Otherwise a new record of the VLAN: the readers follow the replaced pointer.
+  Qit::Ptr<Bridging::IgmpSnooping::VlanStatus> const status = new Bridging::IgmpSnooping::VlanStatus(vlanId);
+  for (auto const& [mac, members] : it->second)
+    status->ethGroupIs(Nexo::EthAddr::fromU64(mac), groupStatus(mac, members));
   r.igmpStatus->vlanStatusIs(vlanId, status);
 }
 
-// The VLAN's snooping status changed (`text` says how): published, and programmed by a running agent.
-void snoopingChanged(Call const& c, std::uint16_t vlan, std::string const& text) {
+// The VLAN's snooping status changed (`text` says how; `changedGroup`: only that group's MAC changed):
+// published, and programmed by a running agent.
+void snoopingChanged(Call const& c, std::uint16_t vlan, std::string const& text,
+                     std::optional<std::uint64_t> changedGroup = std::nullopt) {
   if (!c.agentRunning()) {
-    publishSnooping(c.r, vlan);
+    publishSnooping(c.r, vlan, changedGroup);
     c.line("ok", text + " (published; there is no running agent to program it)");
     return;
   }
   if (c.guarded("the IGMP snooping status changed", [&] {
-        publishSnooping(c.r, vlan);
+        publishSnooping(c.r, vlan, changedGroup);
         Qit::activityManager()->runUntilIdle();
       })) {
     c.line("ok", text);
@@ -340,7 +358,7 @@ void mcastGroup(Call const& c, Step const& step) {
   McastGroupSpec const& g = step.group;
   std::set<std::string>& m = c.r.snooping[g.vlan][g.mac];
   m = std::set<std::string>(g.interfaces.begin(), g.interfaces.end());
-  snoopingChanged(c, g.vlan, groupText(g) + " snooped with " + memberList(m));
+  snoopingChanged(c, g.vlan, groupText(g) + " snooped with " + memberList(m), g.mac);
 }
 
 void mcastMember(Call const& c, McastGroupSpec const& g, bool add) {
@@ -356,7 +374,8 @@ void mcastMember(Call const& c, McastGroupSpec const& g, bool add) {
     return;
   }
   snoopingChanged(c, g.vlan,
-                  group + ": " + intf + (add ? " joined" : " left") + ", members " + memberList(*known));
+                  group + ": " + intf + (add ? " joined" : " left") + ", members " + memberList(*known),
+                  g.mac);
 }
 
 void addMcastMember(Call const& c, Step const& step) { mcastMember(c, step.group, true); }
@@ -370,7 +389,7 @@ void removeMcastGroup(Call const& c, Step const& step) {
     return;
   }
   c.r.snooping[g.vlan].erase(g.mac);
-  snoopingChanged(c, g.vlan, groupText(g) + " gone");
+  snoopingChanged(c, g.vlan, groupText(g) + " gone", g.mac);
 }
 
 void faults(Call const& c, Step const& step) { c.armFaults(step.faults.module, step.faults); }
@@ -470,7 +489,7 @@ void publishStartSnooping(Harness::Run& r) {
     r.snooping[g.vlan][g.mac].insert(g.interfaces.begin(), g.interfaces.end());
     vlans.insert(g.vlan);
   }
-  for (std::uint16_t vlan : vlans) publishSnooping(r, vlan);
+  for (std::uint16_t vlan : vlans) publishSnooping(r, vlan, std::nullopt);
 }
 
 }  // namespace KeldaHost

@@ -17,8 +17,10 @@
 // group's member interfaces and the VLAN's multicast-router interfaces, placed by the family's mapper); a
 // hardware group is shared by the entries of one bitmap, made through the family's data factory (id taken,
 // then written) for its first entry and let die after its last. A VLAN that gains a status gets snooping
-// enabled through the family's helper, one that loses it disabled. Queriers, timers, flooding and the
-// overflow review are not here.
+// enabled through the family's helper, one that loses it disabled. The machine watches each VLAN's status
+// record as well: a group changed in the record is brought in line alone (a join costs the same with one
+// group in the VLAN or thousands), a change of the VLAN's router interfaces brings the whole VLAN in line.
+// Queriers, timers, flooding and the overflow review are not here.
 #pragma once
 
 #include <map>
@@ -166,9 +168,12 @@ class MulticastSm : public Qit::PtrInterface {
 
   // Brings one VLAN's snooping state, groups and entries in line with the VLAN's status.
   void syncVlan(Bridging::VlanId vlanId);
+  // Brings the entry of one group MAC of a VLAN in line with the group's status in the VLAN's record.
+  void syncGroup(Bridging::VlanId vlanId, Nexo::EthAddr const& mac);
 
  private:
   class StatusReactor;
+  class VlanReactor;
   class StartTimer;
   struct Group {
     Qit::Ptr<HardwareL2MulticastBitmap> group;
@@ -178,6 +183,14 @@ class MulticastSm : public Qit::PtrInterface {
     Qit::Ptr<HardwareL2MulticastEntry> entry;
     std::string group;  // the key of its group in `groups_`
   };
+  // VLAN first, so that one VLAN's entries are one range.
+  struct EntryOrder {
+    bool operator()(Bridging::MacVlanPair const& a, Bridging::MacVlanPair const& b) const {
+      if (a.vlanId() != b.vlanId()) return a.vlanId() < b.vlanId();
+      return a.macAddr() < b.macAddr();
+    }
+  };
+  using Entries = std::map<Bridging::MacVlanPair, Entry, EntryOrder>;
 
   // The chip family's group manager, reached through the common multicast data; null without one.
   MulticastHelper* mcastHelper() const;
@@ -187,6 +200,13 @@ class MulticastSm : public Qit::PtrInterface {
   std::string groupUsed(OzoTypes::Bitmap const& bitmap, Bridging::VlanId vlanId);
   // One entry less on the group; the last one lets the group die.
   void groupReleased(std::string const& key);
+  // The entry of `mac` in `vlanId` made, or moved to the group of `bitmap`.
+  void entryPlaced(Bridging::VlanId vlanId, Nexo::EthAddr const& mac, OzoTypes::Bitmap const& bitmap);
+  // The entry withdrawn from the chips and its group released; returns the entry after it.
+  Entries::iterator entryWithdrawn(Entries::iterator it);
+  // The VLAN's record watched (a null record: not watched any more).
+  void vlanWatched(Bridging::VlanId vlanId, Qit::Ptr<Bridging::IgmpSnooping::VlanStatus const> const& record);
+  void vlansUnwatched();
 
   bool initialized_ = false;
   Qit::Ptr<StatusReactor> reactor_;
@@ -196,8 +216,9 @@ class MulticastSm : public Qit::PtrInterface {
   std::set<Bridging::MacVlanPair> startEntries_;  // made by the start, not updated yet
   void updateStartEntries();
   std::map<std::string, Group> groups_;
-  std::map<Bridging::MacVlanPair, Entry> entries_;
+  Entries entries_;
   std::set<Bridging::VlanId> snoopingVlans_;
+  std::map<Bridging::VlanId, Qit::Ptr<VlanReactor>> vlanReactors_;
   std::int64_t nextVirtualGroup_ = 1;
 };
 

@@ -32,6 +32,32 @@ class MulticastSm::StatusReactor : public IgmpSnoopingPrivateVlanReflectorLib::S
   MulticastSm* owner_;
 };
 
+// One VLAN's status record: a group changed in it is synced alone, any other change syncs the VLAN.
+class MulticastSm::VlanReactor : public Bridging::IgmpSnooping::VlanStatus::NotifieeConst {
+ public:
+  VlanReactor(Qit::Ptr<Bridging::IgmpSnooping::VlanStatus const> const& record, MulticastSm* owner)
+      : NotifieeConst(owner), owner_(owner), vlanId_(record->vlanId()) {
+    notifierIs(record);
+  }
+  void onEthGroup(Qit::Arg<Nexo::EthAddr> mac) override {
+    if (owner_) owner_->syncGroup(vlanId_, mac);
+  }
+  void onEthGroupqitImmediate() override { vlanSynced(); }
+  void onRouterIntf(Qit::Arg<Nexo::IntfId>) override { vlanSynced(); }
+  void onRouterIntfqitImmediate() override { vlanSynced(); }
+  void ownerDel() {
+    owner_ = nullptr;
+    notifierIs(nullptr);
+  }
+
+ private:
+  void vlanSynced() {
+    if (owner_) owner_->syncVlan(vlanId_);
+  }
+  MulticastSm* owner_;
+  Bridging::VlanId vlanId_;
+};
+
 Qit::Ptr<MulticastSm> MulticastSm::MulticastSmIs(
     Qit::Ptr<Qit::Entity> const& fcsd, Qit::Ptr<Qit::Entity> const& scmd,
     Qit::Ptr<Bridging::Config const> const& bridgingConfig,
@@ -80,6 +106,7 @@ void MulticastSm::updateStartEntries() {
 
 MulticastSm::~MulticastSm() {
   if (reactor_) reactor_->ownerDel();
+  vlansUnwatched();
   MulticastOverflow& overflow = MulticastOverflow::instance();
   if (overflow_ && overflow.floodBitmap().ptr() == overflow_.ptr()) overflow.floodBitmapIs(nullptr);
 }
@@ -90,6 +117,7 @@ void MulticastSm::initializedIs(bool initialized) {
   if (!initialized) {
     if (reactor_) reactor_->ownerDel();
     reactor_ = nullptr;
+    vlansUnwatched();
     return;
   }
   Qit::Ptr<IgmpSnoopingPrivateVlanReflectorLib::Status const> const status = igmpSnoopingStatus();
@@ -156,6 +184,65 @@ void MulticastSm::groupReleased(std::string const& key) {
   groups_.erase(it);
 }
 
+void MulticastSm::vlanWatched(Bridging::VlanId vlanId,
+                              Qit::Ptr<Bridging::IgmpSnooping::VlanStatus const> const& record) {
+  auto const it = vlanReactors_.find(vlanId);
+  if (!record) {
+    if (it == vlanReactors_.end()) return;
+    it->second->ownerDel();
+    vlanReactors_.erase(it);
+    return;
+  }
+  if (it == vlanReactors_.end()) {
+    vlanReactors_.emplace(vlanId, new VlanReactor(record, this));
+  } else if (it->second->notifier() != record) {
+    it->second->notifierIs(record);
+  }
+}
+
+void MulticastSm::vlansUnwatched() {
+  for (auto const& [vlan, reactor] : vlanReactors_) reactor->ownerDel();
+  vlanReactors_.clear();
+}
+
+MulticastSm::Entries::iterator MulticastSm::entryWithdrawn(Entries::iterator it) {
+  QTRACE(trace(), 5, "entry " << it->first.stringValue() << " withdrawn");
+  it->second.entry->deleteMacTableEntry();
+  std::string const group = it->second.group;
+  it = entries_.erase(it);
+  groupReleased(group);
+  return it;
+}
+
+void MulticastSm::entryPlaced(Bridging::VlanId vlanId, Nexo::EthAddr const& mac,
+                              OzoTypes::Bitmap const& bitmap) {
+  MulticastHelper* const helper = mcastHelper();
+  Bridging::MacVlanPair const key(mac, vlanId);
+  auto it = entries_.find(key);
+  if (it != entries_.end() && it->second.group == bitmap.stringValue()) return;
+  std::string const group = groupUsed(bitmap, vlanId);
+  if (it == entries_.end()) {
+    Qit::Ptr<HardwareL2MulticastEntry> const e =
+        helper->dataFactory()->getHardwareL2MulticastEntry(nextVirtualGroup_++, helper);
+    e->macAddrIs(mac);
+    e->vlanIdIs(vlanId.value());
+    it = entries_.emplace(key, Entry{e, ""}).first;
+  }
+  std::string const previous = it->second.group;
+  it->second.group = group;
+  it->second.entry->hwL2MulticastBitmapIs(groups_.at(group).group);
+  if (starting_ || startEntries_.count(key)) {
+    startEntries_.insert(key);
+    if (!previous.empty()) groupReleased(previous);
+    return;
+  }
+  OzoTypes::TableAddStatus const added = it->second.entry->updateMacTableEntry();
+  QTRACE(trace(), 5,
+         "entry " << key.stringValue() << " to group " << groups_.at(group).group->groupIndex() << ": "
+                  << static_cast<int>(added));
+  if (!previous.empty()) groupReleased(previous);
+}
+
 void MulticastSm::syncVlan(Bridging::VlanId vlanId) {
   MulticastHelper* const helper = mcastHelper();
   if (!initialized_ || !igmpSnoopingStatus() || !helper || !helper->dataFactory() ||
@@ -163,6 +250,7 @@ void MulticastSm::syncVlan(Bridging::VlanId vlanId) {
     return;
   }
   Qit::Ptr<Bridging::IgmpSnooping::VlanStatus> const vlanStatus = igmpSnoopingStatus()->vlanStatus(vlanId);
+  vlanWatched(vlanId, vlanStatus);
 
   // Snooping follows the VLAN's status.
   bool const snooping = vlanStatus != nullptr;
@@ -184,45 +272,39 @@ void MulticastSm::syncVlan(Bridging::VlanId vlanId) {
   }
 
   // Entries of groups the VLAN no longer has are withdrawn.
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    if (it->first.vlanId() == vlanId && !wanted.count(it->first.macAddr())) {
-      QTRACE(trace(), 5, "entry " << it->first.stringValue() << " withdrawn");
-      it->second.entry->deleteMacTableEntry();
-      std::string const group = it->second.group;
-      it = entries_.erase(it);
-      groupReleased(group);
+  for (auto it = entries_.lower_bound(Bridging::MacVlanPair(Nexo::EthAddr(), vlanId));
+       it != entries_.end() && it->first.vlanId() == vlanId;) {
+    if (!wanted.count(it->first.macAddr())) {
+      it = entryWithdrawn(it);
     } else {
       ++it;
     }
   }
 
   // New entries are made; an entry whose bitmap changed moves to the group of its new bitmap.
-  for (auto const& [mac, bitmap] : wanted) {
-    Bridging::MacVlanPair const key(mac, vlanId);
-    auto it = entries_.find(key);
-    if (it != entries_.end() && it->second.group == bitmap.stringValue()) continue;
-    std::string const group = groupUsed(bitmap, vlanId);
-    if (it == entries_.end()) {
-      Qit::Ptr<HardwareL2MulticastEntry> const e =
-          helper->dataFactory()->getHardwareL2MulticastEntry(nextVirtualGroup_++, helper);
-      e->macAddrIs(mac);
-      e->vlanIdIs(vlanId.value());
-      it = entries_.emplace(key, Entry{e, ""}).first;
-    }
-    std::string const previous = it->second.group;
-    it->second.group = group;
-    it->second.entry->hwL2MulticastBitmapIs(groups_.at(group).group);
-    if (starting_ || startEntries_.count(key)) {
-      startEntries_.insert(key);
-      if (!previous.empty()) groupReleased(previous);
-      continue;
-    }
-    OzoTypes::TableAddStatus const added = it->second.entry->updateMacTableEntry();
-    QTRACE(trace(), 5,
-           "entry " << key.stringValue() << " to group " << groups_.at(group).group->groupIndex() << ": "
-                    << static_cast<int>(added));
-    if (!previous.empty()) groupReleased(previous);
+  for (auto const& [mac, bitmap] : wanted) entryPlaced(vlanId, mac, bitmap);
+}
+
+void MulticastSm::syncGroup(Bridging::VlanId vlanId, Nexo::EthAddr const& mac) {
+  MulticastHelper* const helper = mcastHelper();
+  if (!initialized_ || !igmpSnoopingStatus() || !helper || !helper->dataFactory() ||
+      !helper->intfToBitmapPositionMapper()) {
+    return;
   }
+  Qit::Ptr<Bridging::IgmpSnooping::VlanStatus> const vlanStatus = igmpSnoopingStatus()->vlanStatus(vlanId);
+  auto const watched = vlanReactors_.find(vlanId);
+  if (!vlanStatus || watched == vlanReactors_.end() || watched->second->notifier() != vlanStatus) {
+    // The change came through a record the VLAN no longer publishes, or one not synced yet.
+    syncVlan(vlanId);
+    return;
+  }
+  Qit::Ptr<Bridging::IgmpSnooping::EthGroupStatus> const group = vlanStatus->ethGroup(mac);
+  if (!group) {
+    auto const it = entries_.find(Bridging::MacVlanPair(mac, vlanId));
+    if (it != entries_.end()) entryWithdrawn(it);
+    return;
+  }
+  entryPlaced(vlanId, mac, bitmapOf(*vlanStatus, group.ptr()));
 }
 
 }  // namespace Ozo

@@ -10,8 +10,9 @@
 //                                       ("bridging/igmpsnooping/hardware/config"): which multicast the
 //                                       software floods when snooping is off
 // The stand-in records carry the attributes the built subsystems read; the issues that read more add them.
-// The bridging library publishes a changed VLAN status as a new record (the readers follow the replaced
-// pointer), so a record it has published does not change.
+// The bridging library publishes a VLAN status as a new record (the readers follow the replaced pointer);
+// a change of one group in a published VLAN is made in the VLAN's record, as a new record of the group
+// (the readers hear the group's key), so a group record it has published does not change.
 #pragma once
 
 #include "Qit/Attributes.h"

@@ -61,6 +61,33 @@ TEST(McastScenario, groupsAreProgrammedOnEveryChipFollowTheirMembersAndSurviveAW
   for (auto const& c : r.chips) EXPECT_EQ(c.errors, 0u) << "chip " << c.module;
 }
 
+// A group change is published in the VLAN's record. Snooping turned on again in a VLAN that has it
+// publishes a new record with the same groups, and turned off and on a new empty one: in both, the changes
+// made in the new record afterwards (a group, a member joining, a group going) are the ones programmed.
+TEST(McastScenario, groupChangesInAVlanPublishedAnewAreProgrammedFromItsNewRecord) {
+  auto r = play(std::string("{") + kChips + R"(,
+    "steps": [
+      {"mcastGroup": {"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": ["Ethernet0/2"]}},
+      {"mcastGroup": {"vlan": 10, "mac": "01:00:5e:00:00:02", "interfaces": ["Ethernet1/3"]}},
+      {"igmpSnooping": {"vlan": 10, "enabled": true}},
+      {"addMcastMember": {"vlan": 10, "mac": "01:00:5e:00:00:01", "interface": "Ethernet1/5"}},
+      {"removeMcastGroup": {"vlan": 10, "mac": "01:00:5e:00:00:02"}},
+      {"advance": 1},
+      {"expect": {"l2mcTablesAgree": true, "macTablesAgree": true, "softwareMacs": 1,
+                  "mcastGroups": [{"vlan": 10, "mac": "01:00:5e:00:00:01",
+                                   "interfaces": ["Ethernet0/2", "Ethernet1/5"]}]}},
+      {"igmpSnooping": {"vlan": 10, "enabled": false}},
+      {"igmpSnooping": {"vlan": 10, "enabled": true}},
+      {"mcastGroup": {"vlan": 10, "mac": "01:00:5e:00:00:03", "interfaces": ["Ethernet0/2", "Ethernet1/3"]}},
+      {"addMcastMember": {"vlan": 10, "mac": "01:00:5e:00:00:03", "interface": "Ethernet1/5"}},
+      {"advance": 1},
+      {"expect": {"l2mcTablesAgree": true, "macTablesAgree": true, "softwareMacs": 1,
+                  "mcastGroups": [{"vlan": 10, "mac": "01:00:5e:00:00:03",
+                                   "interfaces": ["Ethernet0/2", "Ethernet1/3", "Ethernet1/5"]}]}}
+    ]})");
+  EXPECT_EQ(r.exitStatus(), 0) << r.summaryTable();
+}
+
 // Chips of two families: one without an L2MC table (model 5) beside one with it, and a model-2 chip (a
 // larger L2 table) beside a model-8 one. A group with a member on each keeps its id through a warm restart,
 // in this process and in a second one whose snooping names it at the start, and no table entry is written
