@@ -1,0 +1,263 @@
+// A chip module inserted into a system whose VLAN translations are configured already: the ingress and
+// egress VLAN translation managers replay every configured key onto the new module (each key hashed and
+// placed in the module's table, its entry posted through the command ring and written by the simulated
+// model-2 chip). Every key is on a port-channel, so every key goes to every module.
+//
+// BM_FullTableToNewModule: as many ingress translations as module 1's 16,384-slot VLAN_XLATE table holds
+// (keys offered in one order until the first finds no slot, the rest dropped again), then one new module
+// per iteration, timed from its insertion until the ring is idle. Counters: "cpu_s" (the thread's CPU time
+// per insertion, the chips' share included), "agent_cpu_s" (less the chips' time), "entries" (entries the
+// new module holds), "entries/s", "heap_B/entry" and "rss_B/entry" (what the new module added to the
+// heap in use and to the resident set, per entry: its shadow tables, hash table, entry ids and posted
+// parameters; the heap figure counts what is allocated, the resident one the pages touched).
+//
+// BM_InsertionReplays: 4,000 port mappings in each direction (40 port-channels x 100 VLANs) and 1,000 VFIs
+// mapped to VNIs, then one new module per iteration, timed likewise. Counters: "cpu_s", "agent_cpu_s",
+// "entries" (VLAN_XLATE and EGR_VLAN_XLATE entries the new module holds).
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "KeldaCentral/KeldaAttributes.h"
+#include "Qit/ActivityManager.h"
+#include "chipsim/ChipClock.h"
+#include "tests/src/cmdring/helpers/CmdRingWorld.h"
+#include "vlanxlatemgr/KeldaL2EgrVlanXlateManager.h"
+#include "vlanxlatemgr/KeldaL2VlanTagActionProfileManager.h"
+#include "vlanxlatemgr/KeldaL2VlanXlateManager.h"
+
+namespace {
+
+constexpr std::uint32_t kModel = 2;
+constexpr std::uint32_t kTable = 16384;
+constexpr std::uint32_t kLags = 128;
+
+double threadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+double heapBytes() {
+  struct mallinfo2 const m = mallinfo2();
+  return double(m.uordblks) + double(m.hblkhd);
+}
+
+double rssBytes() {
+  long pages = 0, resident = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return double(resident) * double(sysconf(_SC_PAGESIZE));
+}
+
+Nexo::IntfId lag(std::uint32_t i) { return Nexo::IntfId("Port-Channel" + std::to_string(i)); }
+Nexo::IntfId port(std::uint32_t m, std::uint32_t p) {
+  return Nexo::IntfId("Ethernet" + std::to_string(m) + "/" + std::to_string(p));
+}
+
+// The command ring over model-2 chips, the common data with kLags port-channels, both managers and their
+// collections, module 1 inserted.
+struct World {
+  World() : ring(kModel, 16) {
+    KeldaCentral::keldaAttributes()->reset();
+    KeldaL2::defaultIvtapEntryId = 1;
+    KeldaL2::defaultIvtapDot1qEntryId = 2;
+    KeldaL2::vlanSvpIvtapEntryId = 3;
+    KeldaL2::vlanSvpFabricIvtapEntryId = 4;
+    KeldaL2::defaultEvtapEntryId = 2;
+    KeldaL2::defaultEvtapDot1qEntryId = 3;
+    KeldaL2::defaultEvtapNoTagEntryId = 4;
+    KeldaL2::vlanSvpEvtapEntryId = 5;
+    KeldaL2::vlanSvpMchipEvtapEntryId = 6;
+    for (std::uint32_t i = 1; i <= kLags; ++i)
+      fcsd->keldaIntfToLagIs(lag(i), KeldaCentral::KeldaLag(static_cast<std::uint16_t>(i)));
+    ingress = KeldaL2::VlanXlateManager::VlanXlateManagerIs(fcsd, kTable, svpConfig, status, dipConfig,
+                                                            dipStatus, config, inverse, vlanSvpConfig,
+                                                            vlanSvpStatus, vlans, svpVlanStatus, false);
+    egress = KeldaL2::EgrVlanXlateManager::EgrVlanXlateManagerIs(
+        fcsd, kTable, 1, vfiConfig, vfiStatus, svpConfig, egrConfig, egrStatus, dvpStatus, vlans, flags,
+        pgIds, vlanSvpConfig, vlanSvpStatus, false);
+    egress->handleInitialized();
+    insert(1);
+    ingress->subIntfHwReadyIs(true);
+    egress->subIntfHwReadyIs(true);
+    ring.run();
+  }
+  ~World() {
+    ingress = nullptr;
+    egress = nullptr;
+    KeldaCentral::keldaAttributes()->reset();
+  }
+  void insert(std::uint32_t m) {
+    ring.insert(m, static_cast<std::uint16_t>(m));
+    KeldaCentral::ModuleInfo info = ring.module(m);
+    info.switchId = 1;
+    fcsd->modInfoCacheIs(KeldaCentral::ModId(m), info);
+    ingress->handleModule(info, true);
+    egress->handleModule(info, true);
+  }
+  void remove(std::uint32_t m) {
+    KeldaCentral::ModuleInfo const info = ring.module(m);
+    ingress->handleModule(info, false);
+    egress->handleModule(info, false);
+    ring.remove(m);
+    ring.run();
+  }
+  std::size_t validEntries(KeldaCentral::HwTableBase const& t) const {
+    std::size_t n = 0;
+    for (std::uint32_t id = 0; id < kTable; ++id) n += t.isEntryValid(id);
+    return n;
+  }
+  std::size_t ingressEntries(std::uint32_t m) const {
+    return validEntries(*KeldaL2::cmdRingManager->vlanXlateTable(m));
+  }
+  std::size_t egressEntries(std::uint32_t m) const {
+    return validEntries(*KeldaL2::cmdRingManager->egrVlanXlateTable(m));
+  }
+
+  CmdRingTest::World ring;
+  Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> fcsd =
+      new KeldaCentral::FeatureAgentCommonSmData(Qit::Name("fcsd"));
+  Qit::Ptr<KeldaL2::VlanXlateSvpConfigDir> svpConfig = new KeldaL2::VlanXlateSvpConfigDir(Qit::Name("svp"));
+  Qit::Ptr<KeldaL2::PortVlanXlateStatusDir> status = new KeldaL2::PortVlanXlateStatusDir(Qit::Name("status"));
+  Qit::Ptr<KeldaL2::VlanXlateDipConfigDir> dipConfig = new KeldaL2::VlanXlateDipConfigDir(Qit::Name("dip"));
+  Qit::Ptr<KeldaL2::VlanXlateDipStatusDir> dipStatus =
+      new KeldaL2::VlanXlateDipStatusDir(Qit::Name("dipStatus"));
+  Qit::Ptr<KeldaL2::PortVlanXlateConfigDir> config = new KeldaL2::PortVlanXlateConfigDir(Qit::Name("config"));
+  Qit::Ptr<KeldaL2::PortVlanXlateInverseConfigDir> inverse =
+      new KeldaL2::PortVlanXlateInverseConfigDir(Qit::Name("inverse"));
+  Qit::Ptr<KeldaL2::VlanSvpConfigDir> vlanSvpConfig = new KeldaL2::VlanSvpConfigDir(Qit::Name("vlanSvp"));
+  Qit::Ptr<KeldaL2::VlanSvpStatusDir> vlanSvpStatus =
+      new KeldaL2::VlanSvpStatusDir(Qit::Name("vlanSvpStatus"));
+  Qit::Ptr<Bridging::VlanStatusDir> vlans = new Bridging::VlanStatusDir(Qit::Name("vlans"));
+  Qit::Ptr<KeldaL2::VlanXlateSvpVlanStatusDir> svpVlanStatus =
+      new KeldaL2::VlanXlateSvpVlanStatusDir(Qit::Name("svpVlan"));
+  Qit::Ptr<KeldaL2::EgrVlanXlateVxlanVfiConfigDir> vfiConfig =
+      new KeldaL2::EgrVlanXlateVxlanVfiConfigDir(Qit::Name("vfiConfig"));
+  Qit::Ptr<KeldaL2::EgrVlanXlateVxlanVfiStatusDir> vfiStatus =
+      new KeldaL2::EgrVlanXlateVxlanVfiStatusDir(Qit::Name("vfiStatus"));
+  Qit::Ptr<KeldaL2::EgrPortVlanXlateConfigDir> egrConfig =
+      new KeldaL2::EgrPortVlanXlateConfigDir(Qit::Name("egrConfig"));
+  Qit::Ptr<KeldaL2::EgrPortVlanXlateStatusDir> egrStatus =
+      new KeldaL2::EgrPortVlanXlateStatusDir(Qit::Name("egrStatus"));
+  Qit::Ptr<KeldaL2::EgrVxlanVlanXlateStatusDir> dvpStatus =
+      new KeldaL2::EgrVxlanVlanXlateStatusDir(Qit::Name("dvpStatus"));
+  Qit::Ptr<KeldaL2::EgrVlanXlateDvpVlanStatusDir> flags =
+      new KeldaL2::EgrVlanXlateDvpVlanStatusDir(Qit::Name("flags"));
+  Qit::Ptr<Kelda::KeldaPortToPgId> pgIds = new Kelda::KeldaPortToPgId(Qit::Name("egrPortToPgId"));
+  Qit::Ptr<KeldaL2::VlanXlateManager> ingress;
+  Qit::Ptr<KeldaL2::EgrVlanXlateManager> egress;
+};
+
+struct Insertion {
+  double cpuNs = 0;
+  double chipNs = 0;
+  double heap = 0;
+  double rss = 0;
+};
+
+// Module m inserted (its simulated chip made first, untimed) and the ring run until idle.
+Insertion insertTimed(World& w, std::uint32_t m) {
+  w.ring.chip(m);
+  Insertion r;
+  double const heap0 = heapBytes(), rss0 = rssBytes();
+  ChipSim::ChipClock::nsReset();
+  double const t0 = threadCpuNs();
+  w.insert(m);
+  w.ring.run();
+  r.cpuNs = threadCpuNs() - t0;
+  r.chipNs = ChipSim::ChipClock::ns();
+  r.heap = heapBytes() - heap0;
+  r.rss = rssBytes() - rss0;
+  return r;
+}
+
+void BM_FullTableToNewModule(benchmark::State& state) {
+  World w;
+  // Keys offered until the first one module 1 cannot place; that one and the rest are dropped again.
+  std::uint32_t placed = 0;
+  for (std::uint32_t i = 0; i < kTable; ++i) {
+    KeldaCentral::PortVlanKey const key(lag(1 + i % kLags), Bridging::VlanId(1 + i / kLags));
+    w.config->portVlanXlateConfigIs(KeldaL2::PortVlanXlateConfig(key, Bridging::VlanId(4000), false));
+    if (!w.status->portVlanXlateStatus(key).hwProgramStatus()) {
+      w.config->portVlanXlateConfigDel(key);
+      break;
+    }
+    ++placed;
+  }
+  w.ring.run();
+  ChipSim::ChipClock::onIs(true);
+  Insertion sum;
+  double entries = 0;
+  std::uint32_t m = 2;
+  for (auto _ : state) {
+    Insertion const r = insertTimed(w, m);
+    sum.cpuNs += r.cpuNs;
+    sum.chipNs += r.chipNs;
+    sum.heap += r.heap;
+    sum.rss += r.rss;
+    entries += double(w.ingressEntries(m));
+    ++m;
+  }
+  ChipSim::ChipClock::onIs(false);
+  double const n = double(state.iterations());
+  state.counters["cpu_s"] = sum.cpuNs / n * 1e-9;
+  state.counters["agent_cpu_s"] = (sum.cpuNs - sum.chipNs) / n * 1e-9;
+  state.counters["entries"] = entries / n;
+  state.counters["entries/s"] = entries / (sum.cpuNs * 1e-9);
+  state.counters["heap_B/entry"] = sum.heap / entries;
+  state.counters["rss_B/entry"] = sum.rss / entries;
+  if (entries / n < placed) state.SetLabel("the new module took fewer entries than module 1");
+}
+BENCHMARK(BM_FullTableToNewModule)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_InsertionReplays(benchmark::State& state) {
+  World w;
+  // Mappings in both directions on 40 ports of module 2 (known to the common data, not inserted yet) x 100
+  // VLANs.
+  KeldaCentral::ModuleInfo info = w.ring.module(2);
+  info.switchId = 1;
+  w.fcsd->modInfoCacheIs(KeldaCentral::ModId(2), info);
+  for (std::uint16_t p = 1; p <= 40; ++p)
+    w.fcsd->keldaIntfToPortIdIs(port(2, p), KeldaCentral::KeldaPortId(2, p));
+  for (std::uint32_t i = 0; i < 4000; ++i) {
+    KeldaCentral::PortVlanKey const key(port(2, 1 + i % 40), Bridging::VlanId(1 + i / 40));
+    Bridging::VlanId const to(2000 + i / 40);
+    w.config->portVlanXlateConfigIs(KeldaL2::PortVlanXlateConfig(key, to, false));
+    w.egrConfig->egrPortVlanXlateConfigIs(KeldaL2::EgrPortVlanXlateConfig(key, to, false, false));
+  }
+  for (std::uint32_t vfi = 1; vfi <= 1000; ++vfi)
+    w.vfiConfig->egrVlanXlateVxlanVfiConfigIs(
+        KeldaL2::EgrVlanXlateVxlanVfiConfig(vfi, Vxlan::Vni(10000 + vfi)));
+  w.ring.run();
+  ChipSim::ChipClock::onIs(true);
+  Insertion sum;
+  double entries = 0;
+  bool inserted = false;
+  for (auto _ : state) {
+    // Module 2 taken out again (untimed) after the first insertion; its chip keeps what it held, and the
+    // insertion writes every entry again.
+    if (inserted) w.remove(2);
+    Insertion const r = insertTimed(w, 2);
+    inserted = true;
+    sum.cpuNs += r.cpuNs;
+    sum.chipNs += r.chipNs;
+    entries += double(w.ingressEntries(2) + w.egressEntries(2));
+  }
+  ChipSim::ChipClock::onIs(false);
+  double const n = double(state.iterations());
+  state.counters["cpu_s"] = sum.cpuNs / n * 1e-9;
+  state.counters["agent_cpu_s"] = (sum.cpuNs - sum.chipNs) / n * 1e-9;
+  state.counters["entries"] = entries / n;
+  if (entries / n < 9000) state.SetLabel("the new module took fewer than the 9,000 configured entries");
+}
+BENCHMARK(BM_InsertionReplays)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
