@@ -4,8 +4,9 @@
 //   Ozo::SwTunnelGroupIdManager            the software tunnel group ids, over the common data
 //   Ozo::MacAddrSm                         the chip-independent MAC address machine, over the agent's MAC
 //                                          inputs, its MAC helper and its layer-2 RIB tables
-//   OzoL3Intf::Table / OzoL3Intf::ConfigSm the layer-3 interface table and the machine that fills it from
-//                                          the bridging configuration and the VLAN interface status
+//   OzoL3Intf::Table / OzoL3Intf::ConfigSm the layer-3 interface table (layer-3 id -> interface) and the
+//                                          machine that fills it from the bridging configuration and the
+//                                          VLAN interface status
 //   Ozo::SubIntfIntVlanToTagMapStatusDir   the sub-interfaces' internal VLAN to tag map status
 //   KeldaCommon::Qos::TrustStatusSm        the QoS trust status machine over the trust status per slice
 //
@@ -17,6 +18,7 @@
 
 #include <array>
 #include <cstddef>
+#include <map>
 #include <vector>
 
 #include "Ozo/OzoCommonSmData.h"
@@ -27,6 +29,7 @@
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
 #include "Records/Bridging.h"
+#include "Records/Nexo.h"
 
 namespace Ozo {
 
@@ -121,9 +124,23 @@ class Table : public Qit::Entity {
  public:
   Table(Qit::Name const& name, bool flag) : Qit::Entity(name), flag_(flag) {}
   bool flag() const { return flag_; }
+  // The layer-3 interface of a layer-3 id (a sub-interface's internal VLAN); the empty interface when
+  // none. The library's machines file them; filing the empty interface removes one.
+  Nexo::IntfId l3IdToIntfId(Qit::U32 l3Id) const {
+    auto const it = l3IdToIntfId_.find(l3Id);
+    return it == l3IdToIntfId_.end() ? Nexo::IntfId() : it->second;
+  }
+  void l3IdToIntfIdIs(Qit::U32 l3Id, Nexo::IntfId const& intf) {
+    if (intf.empty()) {
+      l3IdToIntfId_.erase(l3Id);
+    } else {
+      l3IdToIntfId_[l3Id] = intf;
+    }
+  }
 
  private:
   bool flag_;
+  std::map<Qit::U32, Nexo::IntfId> l3IdToIntfId_;
 };
 
 class ConfigSm : public Ozo::InitializedMachine {
