@@ -21,18 +21,19 @@
 #include "KeldaCentral/PortVlanKey.h"
 #include "Qit/Types.h"
 #include "Qit/Value.h"
+#include "Qit/ValueKinds.h"
 #include "Records/Bridging.h"
 #include "Records/Vxlan.h"
 #include "vlanxlate/KeldaL2VlanXlateTypes.h"
 
 namespace KeldaL2 {
 
-class DvpVlanKey : public Qit::Value {
+class DvpVlanKey : public Qit::HashedValue<DvpVlanKey> {
  public:
 #define KELDAL2_DVP_VLAN_KEY_ATTRS(A) \
-  A(SCALAR, dvp, Dvp, Qit::U32, 0)    \
-  A(SCALAR, vlanId, VlanId, ::Bridging::VlanId, ::Bridging::VlanId(1))
-  QIT_VALUE(DvpVlanKey, Qit::Value, "KeldaL2::DvpVlanKey", KELDAL2_DVP_VLAN_KEY_ATTRS)
+  A(RO, dvp, Dvp, Qit::U32, 0)        \
+  A(RO, vlanId, VlanId, ::Bridging::VlanId, ::Bridging::VlanId(1))
+  QIT_VALUE(DvpVlanKey, Qit::HashedValue<DvpVlanKey>, "KeldaL2::DvpVlanKey", KELDAL2_DVP_VLAN_KEY_ATTRS)
 #undef KELDAL2_DVP_VLAN_KEY_ATTRS
   Qit::U32 hash() const noexcept { return virtualPortKeyHash(dvp(), vlanId().value()); }
   std::size_t qitHash() const noexcept { return hash(); }
@@ -42,12 +43,12 @@ class DvpVlanKey : public Qit::Value {
   friend bool operator>=(DvpVlanKey const& a, DvpVlanKey const& b) { return !(a < b); }
 };
 
-class DvpVfiKey : public Qit::Value {
+class DvpVfiKey : public Qit::HashedValue<DvpVfiKey> {
  public:
 #define KELDAL2_DVP_VFI_KEY_ATTRS(A) \
-  A(SCALAR, dvp, Dvp, Qit::U32, 0)   \
-  A(SCALAR, vfi, Vfi, Qit::U16, 0)
-  QIT_VALUE(DvpVfiKey, Qit::Value, "KeldaL2::DvpVfiKey", KELDAL2_DVP_VFI_KEY_ATTRS)
+  A(RO, dvp, Dvp, Qit::U32, 0)       \
+  A(RO, vfi, Vfi, Qit::U16, 0)
+  QIT_VALUE(DvpVfiKey, Qit::HashedValue<DvpVfiKey>, "KeldaL2::DvpVfiKey", KELDAL2_DVP_VFI_KEY_ATTRS)
 #undef KELDAL2_DVP_VFI_KEY_ATTRS
   Qit::U32 hash() const noexcept { return virtualPortKeyHash(dvp(), vfi()); }
   std::size_t qitHash() const noexcept { return hash(); }
@@ -59,10 +60,10 @@ class DvpVfiKey : public Qit::Value {
 
 class EgrPortVlanXlateConfig : public Qit::Value {
  public:
-#define KELDAL2_EGR_PORT_VLAN_XLATE_CONFIG_ATTRS(A)                          \
-  A(SCALAR, portVlanKey, PortVlanKey, ::KeldaCentral::PortVlanKey, )         \
-  A(SCALAR, outVlanId, OutVlanId, ::Bridging::VlanId, ::Bridging::VlanId(1)) \
-  A(SCALAR, tunnel, Tunnel, bool, false)                                     \
+#define KELDAL2_EGR_PORT_VLAN_XLATE_CONFIG_ATTRS(A)                      \
+  A(RO, portVlanKey, PortVlanKey, ::KeldaCentral::PortVlanKey, )         \
+  A(RO, outVlanId, OutVlanId, ::Bridging::VlanId, ::Bridging::VlanId(1)) \
+  A(RO, tunnel, Tunnel, bool, false)                                     \
   A(SCALAR, dropTag, DropTag, bool, false)
   QIT_VALUE(EgrPortVlanXlateConfig, Qit::Value, "KeldaL2::EgrPortVlanXlateConfig",
             KELDAL2_EGR_PORT_VLAN_XLATE_CONFIG_ATTRS)
@@ -75,10 +76,10 @@ class EgrPortVlanXlateConfig : public Qit::Value {
 
 class EgrPortVlanXlateStatus : public Qit::Value {
  public:
-#define KELDAL2_EGR_PORT_VLAN_XLATE_STATUS_ATTRS(A)                                             \
-  A(SCALAR, portVlanKey, PortVlanKey, ::KeldaCentral::PortVlanKey, )                            \
-  A(SCALAR, hwProgramStatus, HwProgramStatus, ::KeldaL2::hwProgramStatusType, vlanXlateSuccess) \
-  A(SCALAR, outVlanId, OutVlanId, Qit::U16, 0)
+#define KELDAL2_EGR_PORT_VLAN_XLATE_STATUS_ATTRS(A)                                         \
+  A(RO, portVlanKey, PortVlanKey, ::KeldaCentral::PortVlanKey, )                            \
+  A(RO, hwProgramStatus, HwProgramStatus, ::KeldaL2::hwProgramStatusType, vlanXlateSuccess) \
+  A(RO, outVlanId, OutVlanId, Qit::U16, 0)
   QIT_VALUE(EgrPortVlanXlateStatus, Qit::Value, "KeldaL2::EgrPortVlanXlateStatus",
             KELDAL2_EGR_PORT_VLAN_XLATE_STATUS_ATTRS)
 #undef KELDAL2_EGR_PORT_VLAN_XLATE_STATUS_ATTRS
@@ -87,11 +88,11 @@ class EgrPortVlanXlateStatus : public Qit::Value {
 
 class EgrVxlanVlanXlateStatus : public Qit::Value {
  public:
-#define KELDAL2_EGR_VXLAN_VLAN_XLATE_STATUS_ATTRS(A)                 \
-  A(SCALAR, portVlanKey, PortVlanKey, ::KeldaCentral::PortVlanKey, ) \
-  A(SCALAR, hwProgramStatus, HwProgramStatus, bool, false)           \
-  A(SCALAR, outVlanId, OutVlanId, Qit::U16, 0)                       \
-  A(SCALAR, svp, Svp, Qit::U32, 0)
+#define KELDAL2_EGR_VXLAN_VLAN_XLATE_STATUS_ATTRS(A)             \
+  A(RO, portVlanKey, PortVlanKey, ::KeldaCentral::PortVlanKey, ) \
+  A(RO, hwProgramStatus, HwProgramStatus, bool, false)           \
+  A(RO, outVlanId, OutVlanId, Qit::U16, 0)                       \
+  A(RO, svp, Svp, Qit::U32, 0)
   QIT_VALUE(EgrVxlanVlanXlateStatus, Qit::Value, "KeldaL2::EgrVxlanVlanXlateStatus",
             KELDAL2_EGR_VXLAN_VLAN_XLATE_STATUS_ATTRS)
 #undef KELDAL2_EGR_VXLAN_VLAN_XLATE_STATUS_ATTRS
@@ -101,8 +102,8 @@ class EgrVxlanVlanXlateStatus : public Qit::Value {
 class EgrVlanXlateVxlanVfiConfig : public Qit::Value {
  public:
 #define KELDAL2_EGR_VLAN_XLATE_VXLAN_VFI_CONFIG_ATTRS(A) \
-  A(SCALAR, vfi, Vfi, Qit::U32, 0)                       \
-  A(SCALAR, vni, Vni, ::Vxlan::Vni, )
+  A(RO, vfi, Vfi, Qit::U32, 0)                           \
+  A(RO, vni, Vni, ::Vxlan::Vni, )
   QIT_VALUE(EgrVlanXlateVxlanVfiConfig, Qit::Value, "KeldaL2::EgrVlanXlateVxlanVfiConfig",
             KELDAL2_EGR_VLAN_XLATE_VXLAN_VFI_CONFIG_ATTRS)
 #undef KELDAL2_EGR_VLAN_XLATE_VXLAN_VFI_CONFIG_ATTRS
@@ -112,8 +113,8 @@ class EgrVlanXlateVxlanVfiConfig : public Qit::Value {
 class EgrVlanXlateVxlanVfiStatus : public Qit::Value {
  public:
 #define KELDAL2_EGR_VLAN_XLATE_VXLAN_VFI_STATUS_ATTRS(A) \
-  A(SCALAR, vfi, Vfi, Qit::U32, 0)                       \
-  A(SCALAR, status, Status, bool, false)
+  A(RO, vfi, Vfi, Qit::U32, 0)                           \
+  A(RO, status, Status, bool, false)
   QIT_VALUE(EgrVlanXlateVxlanVfiStatus, Qit::Value, "KeldaL2::EgrVlanXlateVxlanVfiStatus",
             KELDAL2_EGR_VLAN_XLATE_VXLAN_VFI_STATUS_ATTRS)
 #undef KELDAL2_EGR_VLAN_XLATE_VXLAN_VFI_STATUS_ATTRS

@@ -21,6 +21,7 @@
 #include "Qit/Strep.h"
 #include "Qit/Types.h"
 #include "Qit/Value.h"
+#include "Qit/ValueKinds.h"
 #include "Records/Bridging.h"
 #include "vlanxlate/KeldaL2VlanXlateParams.h"
 
@@ -41,12 +42,12 @@ E readEnumByName(Qit::StrIt& it, Qit::StrIt const& end, E* out, E (*byName)(Qit:
 // hash over the four bytes of the port, least significant first, then the two of the second attribute.
 Qit::U32 virtualPortKeyHash(Qit::U32 vp, Qit::U16 second) noexcept;
 
-class VpVlanKey : public Qit::Value {
+class VpVlanKey : public Qit::HashedValue<VpVlanKey> {
  public:
 #define KELDAL2_VP_VLAN_KEY_ATTRS(A) \
-  A(SCALAR, vp, Vp, Qit::U32, 0)     \
-  A(SCALAR, vlanId, VlanId, ::Bridging::VlanId, ::Bridging::VlanId(1))
-  QIT_VALUE(VpVlanKey, Qit::Value, "KeldaL2::VpVlanKey", KELDAL2_VP_VLAN_KEY_ATTRS)
+  A(RO, vp, Vp, Qit::U32, 0)         \
+  A(RO, vlanId, VlanId, ::Bridging::VlanId, ::Bridging::VlanId(1))
+  QIT_VALUE(VpVlanKey, Qit::HashedValue<VpVlanKey>, "KeldaL2::VpVlanKey", KELDAL2_VP_VLAN_KEY_ATTRS)
 #undef KELDAL2_VP_VLAN_KEY_ATTRS
 
   Qit::U32 hash() const noexcept;

@@ -305,6 +305,48 @@ TEST(VpVlanKey, hashesOneAtATimeAndOrdersByVpFirst) {
             VpVlanKey(0, VlanId(9)));
 }
 
+// By name a key offers `hash` as a function of no arguments, and its attributes and the records' can be
+// read, not written.
+TEST(VpVlanKey, byNameItsHashIsAFunctionAndItsAttributesAndTheRecordsAreReadOnly) {
+  using Op = Qit::GenericIf::AttributeOp;
+  Qit::Ptr<Qit::GenericIf> const g = Qit::genericIfValue(VpVlanKey(1, VlanId(1)));
+  Qit::AttributeId const hash = g->attributeId("hash");
+  Qit::Ptr<Qit::GenericIf> const none = new Qit::GenericIf::List();
+  EXPECT_EQ(g->attributeOp(Op(hash, Op::read), nullptr, none)->valueAs<Qit::U32>(), 0xb705057cu);
+  Qit::Ptr<Qit::GenericIf::List> const one = new Qit::GenericIf::List();
+  one->itemIs(Qit::genericIfValue(Qit::U32(1)));
+  EXPECT_EQ(errorOf([&] { g->attributeOp(Op(hash, Op::read), nullptr, one); }),
+            errorOf([] { Qit::GenericIf::throwUnknownArgException("hash"); }));
+  EXPECT_EQ(errorOf([&] { g->attributeOp(Op(hash, Op::set), nullptr, none); }),
+            errorOf([] { Qit::GenericIf::throwOpNotSupportedException("hash", Op::set, false); }));
+  EXPECT_EQ(g->attributeId("vp"), 2);
+  EXPECT_EQ(g->attributeId("vlanId"), 3);
+  EXPECT_EQ(g->attributeOp(Op(2, Op::read), nullptr, nullptr)->valueAs<Qit::U32>(), 1u);
+  EXPECT_EQ(errorOf([&] { g->attributeOp(Op(2, Op::set), nullptr, Qit::genericIfValue(Qit::U32(5))); }),
+            errorOf([] { Qit::GenericIf::throwOpNotSupportedException("vp", Op::set, false); }));
+  std::vector<Qit::Member> members;
+  VpVlanKey::qitMembers(members);
+  EXPECT_EQ(members, (std::vector<Qit::Member>{{"hash", 1}, {"vp", 2}, {"vlanId", 3}}));
+
+  struct Case {
+    Qit::Ptr<Qit::GenericIf> record;
+    char const* attribute;
+  } const cases[] = {
+      {Qit::genericIfValue(PortVlanXlateConfig()), "tunnel"},
+      {Qit::genericIfValue(VlanXlateSvpConfig()), "svp"},
+      {Qit::genericIfValue(PortVlanXlateStatus()), "hwProgramStatus"},
+      {Qit::genericIfValue(VlanSvpConfig()), "svp"},
+      {Qit::genericIfValue(VlanSvpStatus()), "status"},
+  };
+  for (Case const& c : cases) {
+    Qit::AttributeId const id = c.record->attributeId(c.attribute);
+    EXPECT_TRUE(c.record->attributeOp(Op(id, Op::read), nullptr, nullptr)) << c.record->typeName();
+    EXPECT_EQ(errorOf([&] { c.record->attributeOp(Op(id, Op::set), nullptr, Qit::genericIfValue(true)); }),
+              errorOf([&] { Qit::GenericIf::throwOpNotSupportedException(c.attribute, Op::set, false); }))
+        << c.record->typeName();
+  }
+}
+
 TEST(VlanXlateEnums, namesNumbersAndTheUnnamed) {
   EXPECT_EQ(hwProgramStatusType(), vlanXlateSuccess);
   EXPECT_EQ(stringValue(vlanXlateEgrPortToPgIdfull), "vlanXlateEgrPortToPgIdfull");

@@ -127,6 +127,37 @@ TEST(EgrVlanXlateTypes, keysHashAndOrderByTheVirtualPortFirst) {
   EXPECT_EQ(Qit::strepToValue<DvpVlanKey>(Qit::String8("Value('KeldaL2::DvpVlanKey', ** {})")), DvpVlanKey());
 }
 
+// By name the two keys offer `hash`; of the records only `dropTag` of the egress configuration is
+// written.
+TEST(EgrVlanXlateTypes, byNameTheKeysHashAndOnlyDropTagIsWritten) {
+  using Op = Qit::GenericIf::AttributeOp;
+  Qit::Ptr<Qit::GenericIf> const none = new Qit::GenericIf::List();
+  for (Qit::Ptr<Qit::GenericIf> const& k :
+       {Qit::genericIfValue(DvpVlanKey(0, VlanId(1))), Qit::genericIfValue(DvpVfiKey(0, 1))}) {
+    EXPECT_EQ(k->attributeOp(Op(k->attributeId("hash"), Op::read), nullptr, none)->valueAs<Qit::U32>(),
+              0x20e9c0b3u)
+        << k->typeName();
+    EXPECT_EQ(errorOf([&] {
+                k->attributeOp(Op(k->attributeId("dvp"), Op::set), nullptr, Qit::genericIfValue(1u));
+              }),
+              errorOf([] { Qit::GenericIf::throwOpNotSupportedException("dvp", Op::set, false); }));
+  }
+  Qit::Ptr<Qit::GenericIf> const cfg =
+      Qit::genericIfValue(EgrPortVlanXlateConfig(key("Ethernet1", 5), VlanId(6), false));
+  cfg->attributeOp(Op(cfg->attributeId("dropTag"), Op::set), nullptr, Qit::genericIfValue(true));
+  EXPECT_TRUE(cfg->valueAs<EgrPortVlanXlateConfig>().dropTag());
+  EXPECT_EQ(errorOf([&] {
+              cfg->attributeOp(Op(cfg->attributeId("tunnel"), Op::set), nullptr, Qit::genericIfValue(true));
+            }),
+            errorOf([] { Qit::GenericIf::throwOpNotSupportedException("tunnel", Op::set, false); }));
+  Qit::Ptr<Qit::GenericIf> const status = Qit::genericIfValue(EgrVlanXlateVxlanVfiStatus());
+  EXPECT_EQ(errorOf([&] {
+              status->attributeOp(Op(status->attributeId("status"), Op::set), nullptr,
+                                  Qit::genericIfValue(true));
+            }),
+            errorOf([] { Qit::GenericIf::throwOpNotSupportedException("status", Op::set, false); }));
+}
+
 TEST(EgrVlanXlateTypes, defaultsStandForAbsent) {
   EXPECT_TRUE(!EgrPortVlanXlateConfig());
   EgrPortVlanXlateConfig c(key("Ethernet1", 5), VlanId(6), false);
