@@ -53,6 +53,7 @@
 #include "Kest/Bitmap.h"
 #include "Qit/Attributes.h"
 #include "Qit/HashMap.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/Ptr.h"
 #include "Qit/QitType.h"
 #include "Records/Bridging.h"
@@ -88,97 +89,111 @@ class EgrVlanXlateManager : public EgrVlanXlateManagerIf, public EgrVlanXlateSho
   using HashKey = KeldaCentral::HashEntryKey;
   using PvKey = KeldaCentral::PortVlanKey;
 
-#define KELDAL2_EGR_VLAN_XLATE_MANAGER_ATTRS(A)                                                             \
-  A(COLL, pgIdBitmap, PgIdBitmap, ::Qit::HashMap, ::KeldaCentral::ModId, ::Qit::Ptr<::Kest::Bitmap>)        \
-  A(RO, fcsd, Fcsd, ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>)                             \
-  A(RO, tblSize, TblSize, ::Qit::U32, 0)                                                                    \
-  A(RO, keyShift, KeyShift, ::Qit::U32, 0)                                                                  \
-  A(REACTOR, egrVlanXlateVfiConfigDir, EgrVlanXlateVfiConfigDir,                                            \
-    ::KeldaL2::EgrVlanXlateVxlanVfiConfigDir const, QitEgrVlanXlateVfiConfigDir)                            \
-  A(RO, egrVlanXlateVfiStatusDir, EgrVlanXlateVfiStatusDir,                                                 \
-    ::Qit::Ptr<::KeldaL2::EgrVlanXlateVxlanVfiStatusDir>)                                                   \
-  A(REACTOR, vlanXlateSvpConfigDir, VlanXlateSvpConfigDir, ::KeldaL2::VlanXlateSvpConfigDir const,          \
-    QitVlanXlateSvpConfigDir)                                                                               \
-  A(REACTOR, egrPortVlanXlateConfigDir, EgrPortVlanXlateConfigDir,                                          \
-    ::KeldaL2::EgrPortVlanXlateConfigDir const, QitEgrPortVlanXlateConfigDir)                               \
-  A(RO, egrPortVlanXlateStatusDir, EgrPortVlanXlateStatusDir,                                               \
-    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateStatusDir>)                                                       \
-  A(RO, egrVxlanVlanXlateStatusDir, EgrVxlanVlanXlateStatusDir,                                             \
-    ::Qit::Ptr<::KeldaL2::EgrVxlanVlanXlateStatusDir>)                                                      \
-  A(REACTOR, vlanStatusDir, VlanStatusDir, ::Bridging::VlanStatusDir const, QitVlanStatusDir)               \
-  A(RO, egrVlanXlateDvpVlanStatusDir, EgrVlanXlateDvpVlanStatusDir,                                         \
-    ::Qit::Ptr<::KeldaL2::EgrVlanXlateDvpVlanStatusDir>)                                                    \
-  A(RO, egrPortToPgId, EgrPortToPgId, ::Qit::Ptr<::Kelda::KeldaPortToPgId>)                                 \
-  A(REACTOR, vlanSvpConfigDir, VlanSvpConfigDir, ::KeldaL2::VlanSvpConfigDir const, QitVlanSvpConfigDir)    \
-  A(RO, vlanSvpStatusDir, VlanSvpStatusDir, ::Qit::Ptr<::KeldaL2::VlanSvpStatusDir>)                        \
-  A(RO, multichip, Multichip, bool, false)                                                                  \
-  A(COLL, fabricMod, FabricMod, ::Qit::HashMap, ::KeldaCentral::ModId, bool)                                \
-  A(COLL, egrVlanXlateHashParam, EgrVlanXlateHashParam, ::Qit::HashMap, ::KeldaCentral::HashEntryKey,       \
-    ::KeldaL2::EgrVlanXlateParam)                                                                           \
-  A(COLL, egrVlanXlateDvpHashParam, EgrVlanXlateDvpHashParam, ::Qit::HashMap, ::KeldaCentral::HashEntryKey, \
-    ::KeldaL2::EgrVlanXlateDvpParam)                                                                        \
-  A(COLL, egrVlanXlateDvpVfiHashParam, EgrVlanXlateDvpVfiHashParam, ::Qit::HashMap,                         \
-    ::KeldaCentral::HashEntryKey, ::KeldaL2::EgrVlanXlateDvpVfiParam)                                       \
-  A(COLL, egrVxlanVfiHashParam, EgrVxlanVfiHashParam, ::Qit::HashMap, ::KeldaCentral::HashEntryKey,         \
-    ::KeldaL2::EgrVlanXlateVxlanVfiParam)                                                                   \
-  A(COLL, hashTable, HashTable, ::Qit::HashMap, ::KeldaCentral::ModId,                                      \
-    ::Qit::Ptr<::KeldaCentral::MultiHashTable>)                                                             \
-  A(COLL, hashEntryConfig, HashEntryConfig, ::Qit::HashMap, ::KeldaCentral::ModId,                          \
-    ::Qit::Ptr<::KeldaCentral::HashEntryConfig>)                                                            \
-  A(COLL, hashEntryStatus, HashEntryStatus, ::Qit::HashMap, ::KeldaCentral::ModId,                          \
-    ::Qit::Ptr<::KeldaCentral::HashEntryStatus>)                                                            \
-  A(COLL, hashModuleStatus, HashModuleStatusMember, ::Qit::HashMap, ::KeldaCentral::ModId,                  \
-    ::Qit::Ptr<::KeldaL2::EgrVlanXlateManager::QitHashModuleStatus>)                                        \
-  A(COLL, vfiEntryIdDir, VfiEntryIdDir, ::Qit::HashMap, ::Qit::U32,                                         \
-    ::Qit::Ptr<::KeldaL2::HashTableEntryIdDir>)                                                             \
-  A(COLL, egrPortVlanEntryIdDir, EgrPortVlanEntryIdDir, ::Qit::HashMap, ::KeldaCentral::PortVlanKey,        \
-    ::Qit::Ptr<::KeldaL2::HashTableEntryIdDir>)                                                             \
-  A(COLL, dvpEntryIdDir, DvpEntryIdDir, ::Qit::HashMap, ::KeldaL2::DvpVlanKey,                              \
-    ::Qit::Ptr<::KeldaL2::HashTableEntryIdDir>)                                                             \
-  A(COLL, dvpVfiEntryIdDir, DvpVfiEntryIdDir, ::Qit::HashMap, ::KeldaL2::DvpVfiKey,                         \
-    ::Qit::Ptr<::KeldaL2::HashTableEntryIdDir>)                                                             \
-  A(PROPERTY, subIntfHwReady, SubIntfHwReady, bool)                                                         \
-  A(OPERATION, handleVlanSvp, HandleVlanSvp, ::Bridging::VlanId)                                            \
-  A(OPERATION, handleEgrVlanXlateDvpToTransVlan, HandleEgrVlanXlateDvpToTransVlan,                          \
-    ::KeldaCentral::PortVlanKey)                                                                            \
-  A(OPERATION, handleEgrPortVlanXlate, HandleEgrPortVlanXlate, ::KeldaCentral::PortVlanKey)                 \
-  A(OPERATION, handleModuleEgrPortVlanXlate, HandleModuleEgrPortVlanXlate, ::Qit::U32)                      \
-  A(OPERATION, handleEgrVlanXlateVfiToVni, HandleEgrVlanXlateVfiToVni, ::Qit::U32)                          \
-  A(OPERATION, handleEgrPortVlanXlateDvpVfi, HandleEgrPortVlanXlateDvpVfi, ::KeldaCentral::PortVlanKey)     \
-  A(OPERATION, handleEgrPortVlanXlateNonVfiForwarding, HandleEgrPortVlanXlateNonVfiForwarding,              \
-    ::KeldaCentral::PortVlanKey)                                                                            \
-  A(OPERATION, handleVlanChangeEgrVlanXlate, HandleVlanChangeEgrVlanXlate, ::Qit::U16)                      \
-  A(COLL, vlanStatus, VlanStatusMember, ::Qit::HashMap, ::Bridging::VlanId,                                 \
-    ::Qit::Ptr<::KeldaL2::EgrVlanXlateManager::QitVlanStatus>)                                              \
-  A(OPERATION, handlePortToPgId, HandlePortToPgId)                                                          \
-  A(OPERATION, portToPgIdMapping, PortToPgIdMapping, ::Qit::U32, ::Qit::U32, ::Qit::U32)                    \
-  A(OPERATION, addEgrPortVlanXlate, AddEgrPortVlanXlate, ::KeldaCentral::PortVlanKey, ::Qit::U16,           \
-    ::Qit::U16, ::Qit::U32)                                                                                 \
-  A(OPERATION, deleteEgrPortVlanXlate, DeleteEgrPortVlanXlate, ::KeldaCentral::PortVlanKey)                 \
-  A(OPERATION, addEgrVlanXlateDvp, AddEgrVlanXlateDvp, ::KeldaCentral::PortVlanKey, ::Qit::U32, ::Qit::U16, \
-    ::Qit::U32)                                                                                             \
-  A(OPERATION, deleteEgrVlanXlateDvp, DeleteEgrVlanXlateDvp, ::KeldaCentral::PortVlanKey, ::Qit::U32)       \
-  A(OPERATION, addEgrVlanXlateDvpVfi, AddEgrVlanXlateDvpVfi, ::KeldaCentral::PortVlanKey, ::Qit::U32,       \
-    ::Qit::U16, ::Qit::U32)                                                                                 \
-  A(OPERATION, deleteEgrVlanXlateDvpVfi, DeleteEgrVlanXlateDvpVfi, ::KeldaCentral::PortVlanKey, ::Qit::U32) \
-  A(OPERATION, postEgrVlanXlateCommand, PostEgrVlanXlateCommand, ::KeldaCentral::EntryId,                   \
-    ::KeldaL2::EgrVlanXlateType, ::Qit::U32, ::Qit::U32, ::Bridging::VlanId, ::Bridging::VlanIdOrNone,      \
-    ::Qit::U16, ::Qit::U32, bool)                                                                           \
-  A(OPERATION, postEgrVlanXlateDvpCommand, PostEgrVlanXlateDvpCommand, ::KeldaCentral::EntryId,             \
-    ::KeldaL2::EgrVlanXlateType, ::Qit::U32, ::KeldaL2::DvpVlanKey, ::Qit::U16, ::Qit::U16, ::Qit::U32,     \
-    bool, bool)                                                                                             \
-  A(OPERATION, postEgrVlanXlateVxlanVfiCommand, PostEgrVlanXlateVxlanVfiCommand, ::KeldaCentral::EntryId,   \
-    ::KeldaL2::EgrVlanXlateType, ::Qit::U32, ::Qit::U32, ::Vxlan::Vni, bool)                                \
-  A(OPERATION, postEgrVlanXlateDvpVfiCommand, PostEgrVlanXlateDvpVfiCommand, ::KeldaCentral::EntryId,       \
-    ::KeldaL2::EgrVlanXlateType, ::Qit::U32, ::KeldaL2::DvpVfiKey, ::Qit::U16, ::Qit::U32, bool)            \
-  A(OPERATION, verifyState, VerifyState)                                                                    \
-  A(OPERATION, verifyVxlanVfiState, VerifyVxlanVfiState)                                                    \
-  A(OPERATION, showEgrVlanXlate, ShowEgrVlanXlate, ::Qit::U32)                                              \
-  A(OPERATION, showEgrVlanXlateTag, ShowEgrVlanXlateTag, ::Qit::U32)                                        \
-  A(OPERATION, showEgrVlanXlateVxlanVfi, ShowEgrVlanXlateVxlanVfi, ::Qit::U32)                              \
-  A(OPERATION, reconstructFromShadow, ReconstructFromShadow)                                                \
-  A(OPERATION, handleModule, HandleModule, ::Qit::U32, bool)                                                \
-  A(OPERATION, handleInitialized, HandleInitialized)                                                        \
+#define KELDAL2_EGR_VLAN_XLATE_MANAGER_ATTRS(A)                                                              \
+  A(COLL, pgIdBitmap, PgIdBitmap, ::Qit::HashMap, ::KeldaCentral::ModId, ::Qit::Ptr<::Kest::Bitmap>)         \
+  A(RO, fcsd, Fcsd, ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>)                              \
+  A(RO, tblSize, TblSize, ::Qit::U32, 0)                                                                     \
+  A(RO, keyShift, KeyShift, ::Qit::U32, 0)                                                                   \
+  A(REACTOR, egrVlanXlateVfiConfigDir, EgrVlanXlateVfiConfigDir,                                             \
+    ::KeldaL2::EgrVlanXlateVxlanVfiConfigDir const, QitEgrVlanXlateVfiConfigDir)                             \
+  A(RO, egrVlanXlateVfiStatusDir, EgrVlanXlateVfiStatusDir,                                                  \
+    ::Qit::Ptr<::KeldaL2::EgrVlanXlateVxlanVfiStatusDir>)                                                    \
+  A(REACTOR, vlanXlateSvpConfigDir, VlanXlateSvpConfigDir, ::KeldaL2::VlanXlateSvpConfigDir const,           \
+    QitVlanXlateSvpConfigDir)                                                                                \
+  A(REACTOR, egrPortVlanXlateConfigDir, EgrPortVlanXlateConfigDir,                                           \
+    ::KeldaL2::EgrPortVlanXlateConfigDir const, QitEgrPortVlanXlateConfigDir)                                \
+  A(RO, egrPortVlanXlateStatusDir, EgrPortVlanXlateStatusDir,                                                \
+    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateStatusDir>)                                                        \
+  A(RO, egrVxlanVlanXlateStatusDir, EgrVxlanVlanXlateStatusDir,                                              \
+    ::Qit::Ptr<::KeldaL2::EgrVxlanVlanXlateStatusDir>)                                                       \
+  A(REACTOR, vlanStatusDir, VlanStatusDir, ::Bridging::VlanStatusDir const, QitVlanStatusDir)                \
+  A(RO, egrVlanXlateDvpVlanStatusDir, EgrVlanXlateDvpVlanStatusDir,                                          \
+    ::Qit::Ptr<::KeldaL2::EgrVlanXlateDvpVlanStatusDir>)                                                     \
+  A(RO, egrPortToPgId, EgrPortToPgId, ::Qit::Ptr<::Kelda::KeldaPortToPgId>)                                  \
+  A(REACTOR, vlanSvpConfigDir, VlanSvpConfigDir, ::KeldaL2::VlanSvpConfigDir const, QitVlanSvpConfigDir)     \
+  A(RO, vlanSvpStatusDir, VlanSvpStatusDir, ::Qit::Ptr<::KeldaL2::VlanSvpStatusDir>)                         \
+  A(RO, multichip, Multichip, bool, false)                                                                   \
+  A(COLL, fabricMod, FabricMod, ::Qit::HashMap, ::KeldaCentral::ModId, bool)                                 \
+  A(COLL, egrVlanXlateHashParam, EgrVlanXlateHashParam, ::Qit::HashMap, ::KeldaCentral::HashEntryKey,        \
+    ::KeldaL2::EgrVlanXlateParam)                                                                            \
+  A(COLL, egrVlanXlateDvpHashParam, EgrVlanXlateDvpHashParam, ::Qit::HashMap, ::KeldaCentral::HashEntryKey,  \
+    ::KeldaL2::EgrVlanXlateDvpParam)                                                                         \
+  A(COLL, egrVlanXlateDvpVfiHashParam, EgrVlanXlateDvpVfiHashParam, ::Qit::HashMap,                          \
+    ::KeldaCentral::HashEntryKey, ::KeldaL2::EgrVlanXlateDvpVfiParam)                                        \
+  A(COLL, egrVxlanVfiHashParam, EgrVxlanVfiHashParam, ::Qit::HashMap, ::KeldaCentral::HashEntryKey,          \
+    ::KeldaL2::EgrVlanXlateVxlanVfiParam)                                                                    \
+  A(COLL, hashTable, HashTable, ::Qit::HashMap, ::KeldaCentral::ModId,                                       \
+    ::Qit::Ptr<::KeldaCentral::MultiHashTable>)                                                              \
+  A(COLL, hashEntryConfig, HashEntryConfig, ::Qit::HashMap, ::KeldaCentral::ModId,                           \
+    ::Qit::Ptr<::KeldaCentral::HashEntryConfig>)                                                             \
+  A(COLL, hashEntryStatus, HashEntryStatus, ::Qit::HashMap, ::KeldaCentral::ModId,                           \
+    ::Qit::Ptr<::KeldaCentral::HashEntryStatus>)                                                             \
+  A(COLL, hashModuleStatus, HashModuleStatusMember, ::Qit::HashMap, ::KeldaCentral::ModId,                   \
+    ::Qit::Ptr<::KeldaL2::EgrVlanXlateManager::QitHashModuleStatus>)                                         \
+  A(COLL, vfiEntryIdDir, VfiEntryIdDir, ::Qit::HashMap, ::Qit::U32,                                          \
+    ::Qit::Ptr<::KeldaL2::HashTableEntryIdDir>)                                                              \
+  A(COLL, egrPortVlanEntryIdDir, EgrPortVlanEntryIdDir, ::Qit::HashMap, ::KeldaCentral::PortVlanKey,         \
+    ::Qit::Ptr<::KeldaL2::HashTableEntryIdDir>)                                                              \
+  A(COLL, dvpEntryIdDir, DvpEntryIdDir, ::Qit::HashMap, ::KeldaL2::DvpVlanKey,                               \
+    ::Qit::Ptr<::KeldaL2::HashTableEntryIdDir>)                                                              \
+  A(COLL, dvpVfiEntryIdDir, DvpVfiEntryIdDir, ::Qit::HashMap, ::KeldaL2::DvpVfiKey,                          \
+    ::Qit::Ptr<::KeldaL2::HashTableEntryIdDir>)                                                              \
+  A(PROPERTY, subIntfHwReady, SubIntfHwReady, bool)                                                          \
+  A(NAMED_OP, handleVlanSvp, HandleVlanSvp, ("vlanId"), ::Bridging::VlanId)                                  \
+  A(NAMED_OP, handleEgrVlanXlateDvpToTransVlan, HandleEgrVlanXlateDvpToTransVlan, ("portVlanKey"),           \
+    ::KeldaCentral::PortVlanKey)                                                                             \
+  A(NAMED_OP, handleEgrPortVlanXlate, HandleEgrPortVlanXlate, ("portVlanKey"), ::KeldaCentral::PortVlanKey)  \
+  A(NAMED_OP, handleModuleEgrPortVlanXlate, HandleModuleEgrPortVlanXlate, ("moduleId"), ::Qit::U32)          \
+  A(NAMED_OP, handleEgrVlanXlateVfiToVni, HandleEgrVlanXlateVfiToVni, ("vfi"), ::Qit::U32)                   \
+  A(NAMED_OP, handleEgrPortVlanXlateDvpVfi, HandleEgrPortVlanXlateDvpVfi, ("portVlanKey"),                   \
+    ::KeldaCentral::PortVlanKey)                                                                             \
+  A(NAMED_OP, handleEgrPortVlanXlateNonVfiForwarding, HandleEgrPortVlanXlateNonVfiForwarding,                \
+    ("portVlanKey"), ::KeldaCentral::PortVlanKey)                                                            \
+  A(NAMED_OP, handleVlanChangeEgrVlanXlate, HandleVlanChangeEgrVlanXlate, ("vlanId"), ::Qit::U16)            \
+  A(COLL, vlanStatus, VlanStatusMember, ::Qit::HashMap, ::Bridging::VlanId,                                  \
+    ::Qit::Ptr<::KeldaL2::EgrVlanXlateManager::QitVlanStatus>)                                               \
+  A(OPERATION, handlePortToPgId, HandlePortToPgId)                                                           \
+  A(NAMED_OP, portToPgIdMapping, PortToPgIdMapping, ("moduleId", "port", "ops"), ::Qit::U32, ::Qit::U32,     \
+    ::Qit::U32)                                                                                              \
+  A(NAMED_OP, addEgrPortVlanXlate, AddEgrPortVlanXlate,                                                      \
+    ("portVlanKey", "iVlanId", "outVlanId", "tagActionProfilePtr"), ::KeldaCentral::PortVlanKey, ::Qit::U16, \
+    ::Qit::U16, ::Qit::U32)                                                                                  \
+  A(NAMED_OP, deleteEgrPortVlanXlate, DeleteEgrPortVlanXlate, ("portVlanKey"), ::KeldaCentral::PortVlanKey)  \
+  A(NAMED_OP, addEgrVlanXlateDvp, AddEgrVlanXlateDvp,                                                        \
+    ("portVlanKey", "svp", "outVlanId", "tagActionProfilePtr"), ::KeldaCentral::PortVlanKey, ::Qit::U32,     \
+    ::Qit::U16, ::Qit::U32)                                                                                  \
+  A(NAMED_OP, deleteEgrVlanXlateDvp, DeleteEgrVlanXlateDvp, ("portVlanKey", "svp"),                          \
+    ::KeldaCentral::PortVlanKey, ::Qit::U32)                                                                 \
+  A(NAMED_OP, addEgrVlanXlateDvpVfi, AddEgrVlanXlateDvpVfi,                                                  \
+    ("portVlanKey", "dvp", "outVlanId", "tagActionProfilePtr"), ::KeldaCentral::PortVlanKey, ::Qit::U32,     \
+    ::Qit::U16, ::Qit::U32)                                                                                  \
+  A(NAMED_OP, deleteEgrVlanXlateDvpVfi, DeleteEgrVlanXlateDvpVfi, ("portVlanKey", "dvp"),                    \
+    ::KeldaCentral::PortVlanKey, ::Qit::U32)                                                                 \
+  A(NAMED_OP, postEgrVlanXlateCommand, PostEgrVlanXlateCommand,                                              \
+    ("eId", "entryType", "moduleId", "port", "vlanId", "iVlanId", "outVlanId", "tagActionProfilePtr",        \
+     "deletion"),                                                                                            \
+    ::KeldaCentral::EntryId, ::KeldaL2::EgrVlanXlateType, ::Qit::U32, ::Qit::U32, ::Bridging::VlanId,        \
+    ::Bridging::VlanIdOrNone, ::Qit::U16, ::Qit::U32, bool)                                                  \
+  A(NAMED_OP, postEgrVlanXlateDvpCommand, PostEgrVlanXlateDvpCommand,                                        \
+    ("entryId", "entryType", "moduleId", "dvKey", "outVlanId", "newIvid", "tagActionProfilePtr", "vlanSvp",  \
+     "deletion"),                                                                                            \
+    ::KeldaCentral::EntryId, ::KeldaL2::EgrVlanXlateType, ::Qit::U32, ::KeldaL2::DvpVlanKey, ::Qit::U16,     \
+    ::Qit::U16, ::Qit::U32, bool, bool)                                                                      \
+  A(NAMED_OP, postEgrVlanXlateVxlanVfiCommand, PostEgrVlanXlateVxlanVfiCommand,                              \
+    ("entryId", "entryType", "moduleId", "vfi", "vni", "deletion"), ::KeldaCentral::EntryId,                 \
+    ::KeldaL2::EgrVlanXlateType, ::Qit::U32, ::Qit::U32, ::Vxlan::Vni, bool)                                 \
+  A(NAMED_OP, postEgrVlanXlateDvpVfiCommand, PostEgrVlanXlateDvpVfiCommand,                                  \
+    ("entryId", "entryType", "moduleId", "dvpVfiKey", "outVlanId", "tagactionprofileptr", "deletion"),       \
+    ::KeldaCentral::EntryId, ::KeldaL2::EgrVlanXlateType, ::Qit::U32, ::KeldaL2::DvpVfiKey, ::Qit::U16,      \
+    ::Qit::U32, bool)                                                                                        \
+  A(OPERATION, verifyState, VerifyState)                                                                     \
+  A(OPERATION, verifyVxlanVfiState, VerifyVxlanVfiState)                                                     \
+  A(NAMED_OP, showEgrVlanXlate, ShowEgrVlanXlate, ("socket"), ::Qit::U32)                                    \
+  A(NAMED_OP, showEgrVlanXlateTag, ShowEgrVlanXlateTag, ("socket"), ::Qit::U32)                              \
+  A(NAMED_OP, showEgrVlanXlateVxlanVfi, ShowEgrVlanXlateVxlanVfi, ("socket"), ::Qit::U32)                    \
+  A(OPERATION, reconstructFromShadow, ReconstructFromShadow)                                                 \
+  A(NAMED_OP, handleModule, HandleModule, ("modId", "inserted"), ::Qit::U32, bool)                           \
+  A(OPERATION, handleInitialized, HandleInitialized)                                                         \
   A(SCALAR, initialized, Initialized, bool, false)
   QIT_DECLARE(EgrVlanXlateManager, EgrVlanXlateManagerIf, "KeldaL2::EgrVlanXlateManager",
               KELDAL2_EGR_VLAN_XLATE_MANAGER_ATTRS)

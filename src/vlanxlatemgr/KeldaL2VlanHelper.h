@@ -12,17 +12,18 @@
 
 #include "Ozo/OzoVlanMachines.h"
 #include "Qit/Attributes.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/QitType.h"
 
 namespace KeldaL2 {
 
 class VlanHelper : public Ozo::VlanHelper {
  public:
-#define KELDAL2_VLAN_HELPER_ATTRS(A)                               \
-  A(OPERATION, verify, Verify)                                     \
-  A(OPERATION, doCreateHwVlan, DoCreateHwVlan, ::Bridging::VlanId) \
-  A(OPERATION, doUpdateVlan, DoUpdateVlan, ::Bridging::VlanId)     \
-  A(OPERATION, doUpdateVlanFid, DoUpdateVlanFid, ::Bridging::VlanId, ::Qit::U16)
+#define KELDAL2_VLAN_HELPER_ATTRS(A)                                          \
+  A(OPERATION, verify, Verify)                                                \
+  A(NAMED_OP, doCreateHwVlan, DoCreateHwVlan, ("vlanId"), ::Bridging::VlanId) \
+  A(NAMED_OP, doUpdateVlan, DoUpdateVlan, ("vlanId"), ::Bridging::VlanId)     \
+  A(NAMED_OP, doUpdateVlanFid, DoUpdateVlanFid, ("vlanId", "fid"), ::Bridging::VlanId, ::Qit::U16)
   QIT_DECLARE(VlanHelper, Ozo::VlanHelper, "KeldaL2::VlanHelper", KELDAL2_VLAN_HELPER_ATTRS)
 #undef KELDAL2_VLAN_HELPER_ATTRS
   QIT_TYPE_RECORD()

@@ -25,6 +25,7 @@
 #include "KeldaCentral/SystemStatus.h"
 #include "Kest/Bitmap.h"
 #include "Qit/Attributes.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/Ptr.h"
 #include "Qit/QitType.h"
 #include "Qit/Trace.h"
@@ -46,20 +47,24 @@ extern Qit::U8 vlanSvpMchipEvtapEntryId;
 
 class VlanTagActionProfileManager : public VtapManagerIf {
  public:
-#define KELDAL2_VLAN_TAG_ACTION_PROFILE_MANAGER_ATTRS(A)                                                  \
-  A(RO, ivtapTableSize, IvtapTableSize, Qit::U32, 0)                                                      \
-  A(RO, evtapTableSize, EvtapTableSize, Qit::U32, 0)                                                      \
-  A(PROPERTY, ivtapBitmap, IvtapBitmap, ::Qit::Ptr<::Kest::Bitmap>)                                       \
-  A(PROPERTY, evtapBitmap, EvtapBitmap, ::Qit::Ptr<::Kest::Bitmap>)                                       \
-  A(SCALAR, miscConfig, MiscConfig, ::Qit::Ptr<::KeldaCentral::KeldaMiscConfig const>)                    \
-  A(OPERATION, allocIvtapIndex, AllocIvtapIndex)                                                          \
-  A(OPERATION, allocEvtapIndex, AllocEvtapIndex)                                                          \
-  A(OPERATION, postIvtapCommand, PostIvtapCommand, Qit::U32, Qit::U8, Qit::U8, Qit::U8, Qit::U8, Qit::U8, \
-    Qit::U8, bool)                                                                                        \
-  A(OPERATION, postEvtapCommand, PostEvtapCommand, Qit::U32, Qit::U8, Qit::U8, Qit::U8, Qit::U8, bool)    \
-  A(OPERATION, reconstructFromShadow, ReconstructFromShadow)                                              \
-  A(OPERATION, handleModule, HandleModule, ::KeldaCentral::ModuleInfo, bool)                              \
-  A(OPERATION, handleInitialized, HandleInitialized)                                                      \
+#define KELDAL2_VLAN_TAG_ACTION_PROFILE_MANAGER_ATTRS(A)                                                 \
+  A(RO, ivtapTableSize, IvtapTableSize, Qit::U32, 0)                                                     \
+  A(RO, evtapTableSize, EvtapTableSize, Qit::U32, 0)                                                     \
+  A(PROPERTY, ivtapBitmap, IvtapBitmap, ::Qit::Ptr<::Kest::Bitmap>)                                      \
+  A(PROPERTY, evtapBitmap, EvtapBitmap, ::Qit::Ptr<::Kest::Bitmap>)                                      \
+  A(SCALAR, miscConfig, MiscConfig, ::Qit::Ptr<::KeldaCentral::KeldaMiscConfig const>)                   \
+  A(OPERATION, allocIvtapIndex, AllocIvtapIndex)                                                         \
+  A(OPERATION, allocEvtapIndex, AllocEvtapIndex)                                                         \
+  A(NAMED_OP, postIvtapCommand, PostIvtapCommand,                                                        \
+    ("entryId", "utOtagAction", "sotOtagAction", "sotItagAction", "sotIpriAction", "dtOtagAction",       \
+     "dtItagAction", "deletion"),                                                                        \
+    Qit::U32, Qit::U8, Qit::U8, Qit::U8, Qit::U8, Qit::U8, Qit::U8, bool)                                \
+  A(NAMED_OP, postEvtapCommand, PostEvtapCommand,                                                        \
+    ("entryId", "utOtagAction", "sotOtagAction", "sotItagAction", "dtOtagAction", "deletion"), Qit::U32, \
+    Qit::U8, Qit::U8, Qit::U8, Qit::U8, bool)                                                            \
+  A(OPERATION, reconstructFromShadow, ReconstructFromShadow)                                             \
+  A(NAMED_OP, handleModule, HandleModule, ("modInfo", "inserted"), ::KeldaCentral::ModuleInfo, bool)     \
+  A(OPERATION, handleInitialized, HandleInitialized)                                                     \
   A(SCALAR, initialized, Initialized, bool, false)
   QIT_DECLARE(VlanTagActionProfileManager, VtapManagerIf, "KeldaL2::VlanTagActionProfileManager",
               KELDAL2_VLAN_TAG_ACTION_PROFILE_MANAGER_ATTRS)

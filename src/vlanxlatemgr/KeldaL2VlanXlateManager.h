@@ -38,6 +38,7 @@
 #include "KeldaCentral/PortVlanKey.h"
 #include "Qit/Attributes.h"
 #include "Qit/HashMap.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/Ptr.h"
 #include "Qit/QitType.h"
 #include "Records/Bridging.h"
@@ -72,67 +73,84 @@ class VlanXlateManager : public VlanXlateManagerIf, public VlanXlateShowIf {
   using HashKey = KeldaCentral::HashEntryKey;
   using PvKey = KeldaCentral::PortVlanKey;
 
-#define KELDAL2_VLAN_XLATE_MANAGER_ATTRS(A)                                                              \
-  A(RO, fcsd, Fcsd, ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>)                          \
-  A(RO, tblSize, TblSize, ::Qit::U32, 0)                                                                 \
-  A(REACTOR, vlanXlateSvpConfigDir, VlanXlateSvpConfigDir, ::KeldaL2::VlanXlateSvpConfigDir const,       \
-    QitVlanXlateSvpConfigDir)                                                                            \
-  A(RO, portVlanXlateStatusDir, PortVlanXlateStatusDir, ::Qit::Ptr<::KeldaL2::PortVlanXlateStatusDir>)   \
-  A(REACTOR, vlanXlateDipConfigDir, VlanXlateDipConfigDir, ::KeldaL2::VlanXlateDipConfigDir const,       \
-    QitVlanXlateDipConfigDir)                                                                            \
-  A(RO, vlanXlateDipStatusDir, VlanXlateDipStatusDir, ::Qit::Ptr<::KeldaL2::VlanXlateDipStatusDir>)      \
-  A(REACTOR, portVlanXlateConfigDir, PortVlanXlateConfigDir, ::KeldaL2::PortVlanXlateConfigDir const,    \
-    QitPortVlanXlateConfigDir)                                                                           \
-  A(RO, portVlanXlateInverseConfigDir, PortVlanXlateInverseConfigDir,                                    \
-    ::Qit::Ptr<::KeldaL2::PortVlanXlateInverseConfigDir const>)                                          \
-  A(REACTOR, vlanSvpConfigDir, VlanSvpConfigDir, ::KeldaL2::VlanSvpConfigDir const, QitVlanSvpConfigDir) \
-  A(RO, vlanSvpStatusDir, VlanSvpStatusDir, ::Qit::Ptr<::KeldaL2::VlanSvpStatusDir>)                     \
-  A(REACTOR, vlanStatusDir, VlanStatusDir, ::Bridging::VlanStatusDir const, QitVlanStatusDir)            \
-  A(RO, vlanXlateSvpVlanStatusDir, VlanXlateSvpVlanStatusDir,                                            \
-    ::Qit::Ptr<::KeldaL2::VlanXlateSvpVlanStatusDir>)                                                    \
-  A(RO, multichip, Multichip, bool, false)                                                               \
-  A(COLL, fabricMod, FabricMod, ::Qit::HashMap, ::KeldaCentral::ModId, bool)                             \
-  A(COLL, vlanXlateHashParam, VlanXlateHashParam, ::Qit::HashMap, ::KeldaCentral::HashEntryKey,          \
-    ::KeldaL2::VlanXlateParam)                                                                           \
-  A(COLL, vxlanDipHashParam, VxlanDipHashParam, ::Qit::HashMap, ::KeldaCentral::HashEntryKey,            \
-    ::KeldaL2::VlanXlateVxlanDipParam)                                                                   \
-  A(COLL, hashTable, HashTable, ::Qit::HashMap, ::KeldaCentral::ModId,                                   \
-    ::Qit::Ptr<::KeldaCentral::MultiHashTable>)                                                          \
-  A(COLL, hashEntryConfig, HashEntryConfig, ::Qit::HashMap, ::KeldaCentral::ModId,                       \
-    ::Qit::Ptr<::KeldaCentral::HashEntryConfig>)                                                         \
-  A(COLL, hashEntryStatus, HashEntryStatus, ::Qit::HashMap, ::KeldaCentral::ModId,                       \
-    ::Qit::Ptr<::KeldaCentral::HashEntryStatus>)                                                         \
-  A(COLL, hashModuleStatus, HashModuleStatusMember, ::Qit::HashMap, ::KeldaCentral::ModId,               \
-    ::Qit::Ptr<::KeldaL2::VlanXlateManager::QitHashModuleStatus>)                                        \
-  A(COLL, svpEntryIdDir, SvpEntryIdDir, ::Qit::HashMap, ::KeldaCentral::PortVlanKey,                     \
-    ::Qit::Ptr<::KeldaL2::HashTableEntryIdDir>)                                                          \
-  A(COLL, svpIvidEntryIdDir, SvpIvidEntryIdDir, ::Qit::HashMap, ::KeldaCentral::PortVlanKey,             \
-    ::Qit::Ptr<::KeldaL2::HashTableEntryIdDir>)                                                          \
-  A(COLL, dipEntryIdDir, DipEntryIdDir, ::Qit::HashMap, ::Nexo::IpAddr,                                  \
-    ::Qit::Ptr<::KeldaL2::HashTableEntryIdDir>)                                                          \
-  A(PROPERTY, subIntfHwReady, SubIntfHwReady, bool)                                                      \
-  A(COLL, vlanStatus, VlanStatusMember, ::Qit::HashMap, ::Bridging::VlanId,                              \
-    ::Qit::Ptr<::KeldaL2::VlanXlateManager::QitVlanStatus>)                                              \
-  A(SCALAR, initialized, Initialized, bool, false)                                                       \
-  A(OPERATION, handleModule, HandleModule, ::Qit::U32, bool)                                             \
-  A(OPERATION, handleInitialized, HandleInitialized)                                                     \
-  A(OPERATION, reconstructFromShadow, ReconstructFromShadow)                                             \
-  A(OPERATION, showVlanXlate, ShowVlanXlate, ::Qit::U32)                                                 \
-  A(OPERATION, showVlanXlateVp, ShowVlanXlateVp, ::Qit::U32)                                             \
-  A(OPERATION, showVlanXlateVxlanDip, ShowVlanXlateVxlanDip, ::Qit::U32)                                 \
-  A(OPERATION, verifyState, VerifyState)                                                                 \
-  A(OPERATION, verifyVxlanSvpState, VerifyVxlanSvpState)                                                 \
-  A(OPERATION, verifyVxlanDipState, VerifyVxlanDipState)                                                 \
-  A(OPERATION, deleteVlanXlate, DeleteVlanXlate, ::KeldaCentral::PortVlanKey)                            \
-  A(OPERATION, handlePortVlanXlate, HandlePortVlanXlate, ::KeldaCentral::PortVlanKey)                    \
-  A(OPERATION, handlePortVlanXlateNonVfiForwarding, HandlePortVlanXlateNonVfiForwarding,                 \
-    ::KeldaCentral::PortVlanKey)                                                                         \
-  A(OPERATION, handlePortVlanXlateVfiForwarding, HandlePortVlanXlateVfiForwarding,                       \
-    ::KeldaCentral::PortVlanKey)                                                                         \
-  A(OPERATION, handleVlanXlateSvp, HandleVlanXlateSvp, ::KeldaCentral::PortVlanKey)                      \
-  A(OPERATION, handleVlanXlateDip, HandleVlanXlateDip, ::Nexo::IpAddr)                                   \
-  A(OPERATION, handleVlanSvp, HandleVlanSvp, ::Bridging::VlanId)                                         \
-  A(OPERATION, handleVlanChangeVlanXlate, HandleVlanChangeVlanXlate, ::Qit::U16)
+#define KELDAL2_VLAN_XLATE_MANAGER_ATTRS(A)                                                                 \
+  A(RO, fcsd, Fcsd, ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>)                             \
+  A(RO, tblSize, TblSize, ::Qit::U32, 0)                                                                    \
+  A(REACTOR, vlanXlateSvpConfigDir, VlanXlateSvpConfigDir, ::KeldaL2::VlanXlateSvpConfigDir const,          \
+    QitVlanXlateSvpConfigDir)                                                                               \
+  A(RO, portVlanXlateStatusDir, PortVlanXlateStatusDir, ::Qit::Ptr<::KeldaL2::PortVlanXlateStatusDir>)      \
+  A(REACTOR, vlanXlateDipConfigDir, VlanXlateDipConfigDir, ::KeldaL2::VlanXlateDipConfigDir const,          \
+    QitVlanXlateDipConfigDir)                                                                               \
+  A(RO, vlanXlateDipStatusDir, VlanXlateDipStatusDir, ::Qit::Ptr<::KeldaL2::VlanXlateDipStatusDir>)         \
+  A(REACTOR, portVlanXlateConfigDir, PortVlanXlateConfigDir, ::KeldaL2::PortVlanXlateConfigDir const,       \
+    QitPortVlanXlateConfigDir)                                                                              \
+  A(RO, portVlanXlateInverseConfigDir, PortVlanXlateInverseConfigDir,                                       \
+    ::Qit::Ptr<::KeldaL2::PortVlanXlateInverseConfigDir const>)                                             \
+  A(REACTOR, vlanSvpConfigDir, VlanSvpConfigDir, ::KeldaL2::VlanSvpConfigDir const, QitVlanSvpConfigDir)    \
+  A(RO, vlanSvpStatusDir, VlanSvpStatusDir, ::Qit::Ptr<::KeldaL2::VlanSvpStatusDir>)                        \
+  A(REACTOR, vlanStatusDir, VlanStatusDir, ::Bridging::VlanStatusDir const, QitVlanStatusDir)               \
+  A(RO, vlanXlateSvpVlanStatusDir, VlanXlateSvpVlanStatusDir,                                               \
+    ::Qit::Ptr<::KeldaL2::VlanXlateSvpVlanStatusDir>)                                                       \
+  A(RO, multichip, Multichip, bool, false)                                                                  \
+  A(COLL, fabricMod, FabricMod, ::Qit::HashMap, ::KeldaCentral::ModId, bool)                                \
+  A(COLL, vlanXlateHashParam, VlanXlateHashParam, ::Qit::HashMap, ::KeldaCentral::HashEntryKey,             \
+    ::KeldaL2::VlanXlateParam)                                                                              \
+  A(COLL, vxlanDipHashParam, VxlanDipHashParam, ::Qit::HashMap, ::KeldaCentral::HashEntryKey,               \
+    ::KeldaL2::VlanXlateVxlanDipParam)                                                                      \
+  A(COLL, hashTable, HashTable, ::Qit::HashMap, ::KeldaCentral::ModId,                                      \
+    ::Qit::Ptr<::KeldaCentral::MultiHashTable>)                                                             \
+  A(COLL, hashEntryConfig, HashEntryConfig, ::Qit::HashMap, ::KeldaCentral::ModId,                          \
+    ::Qit::Ptr<::KeldaCentral::HashEntryConfig>)                                                            \
+  A(COLL, hashEntryStatus, HashEntryStatus, ::Qit::HashMap, ::KeldaCentral::ModId,                          \
+    ::Qit::Ptr<::KeldaCentral::HashEntryStatus>)                                                            \
+  A(COLL, hashModuleStatus, HashModuleStatusMember, ::Qit::HashMap, ::KeldaCentral::ModId,                  \
+    ::Qit::Ptr<::KeldaL2::VlanXlateManager::QitHashModuleStatus>)                                           \
+  A(COLL, svpEntryIdDir, SvpEntryIdDir, ::Qit::HashMap, ::KeldaCentral::PortVlanKey,                        \
+    ::Qit::Ptr<::KeldaL2::HashTableEntryIdDir>)                                                             \
+  A(COLL, svpIvidEntryIdDir, SvpIvidEntryIdDir, ::Qit::HashMap, ::KeldaCentral::PortVlanKey,                \
+    ::Qit::Ptr<::KeldaL2::HashTableEntryIdDir>)                                                             \
+  A(COLL, dipEntryIdDir, DipEntryIdDir, ::Qit::HashMap, ::Nexo::IpAddr,                                     \
+    ::Qit::Ptr<::KeldaL2::HashTableEntryIdDir>)                                                             \
+  A(PROPERTY, subIntfHwReady, SubIntfHwReady, bool)                                                         \
+  A(COLL, vlanStatus, VlanStatusMember, ::Qit::HashMap, ::Bridging::VlanId,                                 \
+    ::Qit::Ptr<::KeldaL2::VlanXlateManager::QitVlanStatus>)                                                 \
+  A(SCALAR, initialized, Initialized, bool, false)                                                          \
+  A(NAMED_OP, handleModule, HandleModule, ("modId", "inserted"), ::Qit::U32, bool)                          \
+  A(OPERATION, handleInitialized, HandleInitialized)                                                        \
+  A(OPERATION, reconstructFromShadow, ReconstructFromShadow)                                                \
+  A(NAMED_OP, showVlanXlate, ShowVlanXlate, ("socket"), ::Qit::U32)                                         \
+  A(NAMED_OP, showVlanXlateVp, ShowVlanXlateVp, ("socket"), ::Qit::U32)                                     \
+  A(NAMED_OP, showVlanXlateVxlanDip, ShowVlanXlateVxlanDip, ("socket"), ::Qit::U32)                         \
+  A(OPERATION, verifyState, VerifyState)                                                                    \
+  A(OPERATION, verifyVxlanSvpState, VerifyVxlanSvpState)                                                    \
+  A(OPERATION, verifyVxlanDipState, VerifyVxlanDipState)                                                    \
+  A(NAMED_OP, deleteVlanXlate, DeleteVlanXlate, ("pvKey"), ::KeldaCentral::PortVlanKey)                     \
+  A(NAMED_OP, handlePortVlanXlate, HandlePortVlanXlate, ("portVlanKey"), ::KeldaCentral::PortVlanKey)       \
+  A(NAMED_OP, handlePortVlanXlateNonVfiForwarding, HandlePortVlanXlateNonVfiForwarding, ("key"),            \
+    ::KeldaCentral::PortVlanKey)                                                                            \
+  A(NAMED_OP, handlePortVlanXlateVfiForwarding, HandlePortVlanXlateVfiForwarding, ("key"),                  \
+    ::KeldaCentral::PortVlanKey)                                                                            \
+  A(NAMED_OP, handleVlanXlateSvp, HandleVlanXlateSvp, ("portVlanKey"), ::KeldaCentral::PortVlanKey)         \
+  A(NAMED_OP, handleVlanXlateDip, HandleVlanXlateDip, ("dip"), ::Nexo::IpAddr)                              \
+  A(NAMED_OP, handleVlanSvp, HandleVlanSvp, ("vlanId"), ::Bridging::VlanId)                                 \
+  A(NAMED_OP, handleVlanChangeVlanXlate, HandleVlanChangeVlanXlate, ("vlanId"), ::Qit::U16)                 \
+  A(NAMED_OP, addOrUpdateVlanXlate, AddOrUpdateVlanXlate,                                                   \
+    ("pvKey", "svpValid", "svpIndex", "vlanValid", "outVlanId", "tagActionProfilePtr", "ividType"),         \
+    ::KeldaCentral::PortVlanKey, bool, ::Qit::U32, bool, ::Qit::U16, ::Qit::U8, bool)                       \
+  A(NAMED_OP, fillVlanXlateCommand, FillVlanXlateCommand,                                                   \
+    ("entryType", "moduleId", "lag", "tgid", "port", "pvKey", "svpValid", "svp", "outVlanValid",            \
+     "outVlanId", "tapPtr", "vlanSvp", "sourceField", "vlanActionValid", "ividType", "deletion"),           \
+    ::KeldaL2::VlanXlateEntryType, ::Qit::U32, bool, ::Qit::U32, ::Qit::U32, ::KeldaCentral::PortVlanKey,   \
+    bool, ::Qit::U32, bool, ::Qit::U16, ::Qit::U8, bool, ::Qit::U32, bool, bool, bool)                      \
+  A(NAMED_OP, postVlanXlateCommand, PostVlanXlateCommand,                                                   \
+    ("entryId", "entryType", "moduleId", "lag", "tgid", "port", "pvKey", "svpValid", "svp", "outVlanValid", \
+     "outVlanId", "tapPtr", "vlanSvp", "sourceField", "vlanActionValid", "ividType", "deletion"),           \
+    ::KeldaCentral::EntryId, ::KeldaL2::VlanXlateEntryType, ::Qit::U32, bool, ::Qit::U32, ::Qit::U32,       \
+    ::KeldaCentral::PortVlanKey, bool, ::Qit::U32, bool, ::Qit::U16, ::Qit::U8, bool, ::Qit::U32, bool,     \
+    bool, bool)                                                                                             \
+  A(NAMED_OP, postVlanXlateVxlanDipCommand, PostVlanXlateVxlanDipCommand,                                   \
+    ("entryId", "entryType", "moduleId", "dip", "deletion"), ::KeldaCentral::EntryId,                       \
+    ::KeldaL2::VlanXlateEntryType, ::Qit::U32, ::Nexo::IpAddr, bool)
   QIT_DECLARE(VlanXlateManager, VlanXlateManagerIf, "KeldaL2::VlanXlateManager",
               KELDAL2_VLAN_XLATE_MANAGER_ATTRS)
 #undef KELDAL2_VLAN_XLATE_MANAGER_ATTRS

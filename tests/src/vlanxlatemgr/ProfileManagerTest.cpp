@@ -9,6 +9,7 @@
 
 #include "KeldaCentral/KeldaAttributes.h"
 #include "Qit/Exception.h"
+#include "Qit/GenericIf.h"
 #include "Qit/Strep.h"
 #include "Qit/Trace.h"
 #include "src/cmdring/helpers/CmdRingWorld.h"
@@ -20,6 +21,16 @@ namespace {
 using KeldaL2::EvtapParam;
 using KeldaL2::IvtapParam;
 using KeldaL2::VlanTagActionProfileManager;
+
+template <class F>
+std::string errorOf(F f) {
+  try {
+    f();
+  } catch (Qit::Exception const& e) {
+    return e.what();
+  }
+  return "no error";
+}
 
 // The nine process-wide indexes, in allocation order.
 std::vector<unsigned> nineIds() {
@@ -199,6 +210,51 @@ TEST(VlanTagActionProfileManager, postsMapTheirArgumentsOntoTheRecordsFields) {
                       "postIvtapCommand EntryId: 7, utOtagAction: 1, sotOtagAction: 2, dtOtagAction: 5, "
                       "sotItagAction: 3, sotIpriAction: 4 deletion: 0"),
             lines.end());
+}
+
+// By name the posts take their arguments in order and name the first one missing or of another type.
+TEST(VlanTagActionProfileManager, byNameThePostsNameTheirArguments) {
+  using Op = Qit::GenericIf::AttributeOp;
+  Traces t;
+  CmdRingTest::World w(2, 1);
+  Qit::Ptr<VlanTagActionProfileManager> m = new VlanTagActionProfileManager(64, 64);
+  Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(m);
+  auto list = [](std::vector<Qit::Ptr<Qit::GenericIf>> items) {
+    return Qit::Ptr<Qit::GenericIf>(new Qit::GenericIf::List(std::move(items)));
+  };
+  auto u8 = [](unsigned v) { return Qit::genericIfValue(Qit::U8(v)); };
+  std::vector<Qit::Ptr<Qit::GenericIf>> egress = {
+      Qit::genericIfValue(Qit::U32(9)), u8(1), u8(2), u8(3), u8(4), Qit::genericIfValue(true)};
+  g->attributeOp(Op(g->attributeId("postEvtapCommand"), Op::read), nullptr, list(egress));
+  EvtapParam eg = evtap(9, 1, 2, 3, 4);
+  eg.deletionIs(true);
+  EXPECT_EQ(t.posts(), (std::vector<std::string>{Qit::valueToStrep(eg)}));
+
+  struct Case {
+    char const* op;
+    std::vector<Qit::Ptr<Qit::GenericIf>> args;
+    std::string error;
+  } const cases[] = {
+      {"postIvtapCommand", {Qit::genericIfValue(Qit::U32(7)), u8(1), u8(2)}, errorOf([] {
+         Qit::GenericIf::throwTypeException("sotItagAction");
+       })},
+      {"postEvtapCommand",
+       {Qit::genericIfValue(Qit::U32(7)), u8(1), Qit::genericIfValue(Qit::U32(2)), u8(3), u8(4),
+        Qit::genericIfValue(false)},
+       errorOf([] { Qit::GenericIf::throwTypeException("sotOtagAction"); })},
+      {"postEvtapCommand",
+       {Qit::genericIfValue(Qit::U32(7)), u8(1), u8(2), u8(3), u8(4), Qit::genericIfValue(false), u8(0)},
+       errorOf([] { Qit::GenericIf::throwUnknownArgException("postEvtapCommand"); })},
+      {"handleModule", {Qit::genericIfValue(w.module(0))}, errorOf([] {
+         Qit::GenericIf::throwTypeException("inserted");
+       })},
+  };
+  for (Case const& c : cases) {
+    EXPECT_EQ(errorOf([&] { g->attributeOp(Op(g->attributeId(c.op), Op::read), nullptr, list(c.args)); }),
+              c.error)
+        << c.op;
+  }
+  EXPECT_EQ(t.posts().size(), 1u);  // a refused call posts nothing
 }
 
 TEST(VlanTagActionProfileManager, aPostBeyondTheTableIsRefusedAndChangesNoImage) {

@@ -1,0 +1,100 @@
+// An operation of a framework type whose by-name callers see its parameter names.
+//
+//   A(NAMED_OP, x, X, ("a", "b"), A, B)   in a QIT_DECLARE list: the hand-written member operation
+//                                         x(a, b), reachable by name (op 0) as an OPERATION is, with the
+//                                         names of its parameters in order. A missing argument (or a null
+//                                         one, or one of another type) is the type error naming that
+//                                         parameter; one too many is the unexpected-argument error naming
+//                                         the operation. A member byNameX(args...), where the type has
+//                                         one, takes the by-name calls (its checks of outside input first).
+//                                         An argument of a counted-pointer type may be given as an
+//                                         interface bound to the object (Qit::genericIf) or as the pointer.
+//
+// The arguments come as a GenericIf::List, or as one value for a one-parameter operation. An operation
+// without parameters is declared as an OPERATION. Include this header beside Qit/Attributes.h in a header
+// that declares such an operation.
+#pragma once
+
+#include <cstddef>
+#include <iterator>
+#include <tuple>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "Qit/Attributes.h"
+#include "Qit/GenericIf.h"
+
+namespace Qit::Reflect {
+
+// An argument as a T. A counted pointer may also come as an interface bound to the object.
+template <class T>
+T namedArg(GenericIf const* g, char const* param) {
+  if (!g) GenericIf::throwTypeException(param);
+  if constexpr (IsPtr<T>::value) {
+    using U = typename IsPtr<T>::Pointee;
+    if (PtrInterface* o = g->obj()) {
+      if (U* u = dynamic_cast<U*>(o)) return T(u);
+      GenericIf::throwTypeException(param);
+    }
+  }
+  try {
+    return g->valueAs<T>();
+  } catch (TypeException const&) {
+    GenericIf::throwTypeException(param);
+  }
+}
+
+template <class... A, std::size_t... I, class F>
+auto callNamed(std::vector<GenericIf const*> const& args, char const* const* params, F const& f,
+               std::index_sequence<I...>) {
+  // Checked in order before the call, so that the first bad argument is the one named.
+  (void)(namedArg<std::remove_cvref_t<A>>(args[I], params[I]), ..., 0);
+  return f(namedArg<std::remove_cvref_t<A>>(args[I], params[I])...);
+}
+
+template <class... A, class F>
+Ptr<GenericIf> namedOperation(char const* name, char const* const* params, GenericIf::AttributeOp const& op,
+                              GenericIf const* index, GenericIf const* value, bool isConst, F const& f) {
+  if (index) GenericIf::throwBadIndexAttrException(name);
+  if (op.op != GenericIf::AttributeOp::read) GenericIf::throwOpNotSupportedException(name, op.op, false);
+  std::vector<GenericIf const*> args;
+  if (value && typeid(*value) == typeid(GenericIf::List)) {
+    for (auto const& item : static_cast<GenericIf::List const*>(value)->items()) args.push_back(item.ptr());
+  } else if (value) {
+    args.push_back(value);
+  }
+  if (args.size() > sizeof...(A)) GenericIf::throwUnknownArgException(name);
+  if (args.size() < sizeof...(A)) GenericIf::throwTypeException(params[args.size()]);
+  using R = decltype(callNamed<A...>(args, params, f, std::index_sequence_for<A...>()));
+  if constexpr (std::is_void_v<R>) {
+    callNamed<A...>(args, params, f, std::index_sequence_for<A...>());
+    return nullptr;
+  } else {
+    return wrap(callNamed<A...>(args, params, f, std::index_sequence_for<A...>()), isConst);
+  }
+}
+
+}  // namespace Qit::Reflect
+
+#define QIT_NAMED_OP_PARAMS_(...) __VA_ARGS__
+#define QIT_STORE_NAMED_OP(name, Name, ...)
+#define QIT_CB_NAMED_OP(name, Name, ...)
+#define QIT_ACC_NAMED_OP(name, Name, ...)
+#define QIT_ROP_NAMED_OP(name, Name, Params, ...)                                     \
+  case AttrId::name: {                                                                \
+    static constexpr char const* qitParams[] = {QIT_NAMED_OP_PARAMS_ Params};         \
+    static_assert(std::size(qitParams) == std::tuple_size_v<std::tuple<__VA_ARGS__>>, \
+                  "one parameter name per argument type");                            \
+    return ::Qit::Reflect::namedOperation<__VA_ARGS__>(                               \
+        #name, qitParams, qitOp, qitI, qitW, qitConst, [this](auto const&... qitA) {  \
+          auto qitCall = [](auto* qitS, auto const&... qitB) {                        \
+            if constexpr (requires { qitS->byName##Name(qitB...); })                  \
+              return qitS->byName##Name(qitB...);                                     \
+            else                                                                      \
+              return qitS->name(qitB...);                                             \
+          };                                                                          \
+          return qitCall(this, qitA...);                                              \
+        });                                                                           \
+  }
