@@ -15,6 +15,8 @@
 //                                virtual port; keldaVirtualPortToIntf the reverse
 //   parityEvent                  parity event key -> the host's record of the event
 //   verifyData                   the forwarding library's verification record (null: no verification)
+//   vlanHelper                   the chip family's VLAN helper, which the forwarding library's machines
+//                                consult (null until the unicast agent has made its own)
 // A lookup of a missing key yields the value type's default ("no port", trunk -1, virtual port 65535, the
 // empty interface) and never inserts. The host's chip layer writes these maps (here: the test host and the
 // scenarios); feature agents read them and watch them.
@@ -26,6 +28,7 @@
 #include "Ozo/OzoCommonSmData.h"
 #include "Ozo/OzoParityEvent.h"
 #include "Ozo/OzoVerify.h"
+#include "Ozo/OzoVlanMachines.h"
 #include "Qit/Attributes.h"
 #include "Qit/Entity.h"
 #include "Qit/HashMap.h"
@@ -59,7 +62,8 @@ class FeatureAgentCommonSmData : public Ozo::OzoCommonSmData {
   A(COLL, keldaVirtualPortToIntf, KeldaVirtualPortToIntf, ::Qit::HashMap, ::KeldaCentral::VirtualPort,       \
     ::Nexo::IntfId)                                                                                          \
   A(COLL, parityEvent, ParityEvent, ::Qit::HashMap, ::Ozo::ParityEvent::Key, ::Ozo::ParityEvent)             \
-  A(SCALAR, verifyData, VerifyData, ::Qit::Ptr<::Ozo::VerifyData>)
+  A(SCALAR, verifyData, VerifyData, ::Qit::Ptr<::Ozo::VerifyData>)                                           \
+  A(SCALAR, vlanHelper, VlanHelper, ::Qit::Ptr<::Ozo::VlanHelper>)
   QIT_DECLARE(FeatureAgentCommonSmData, Ozo::OzoCommonSmData, "KeldaCentral::FeatureAgentCommonSmData",
               KELDA_FCSD_ATTRS)
 #undef KELDA_FCSD_ATTRS

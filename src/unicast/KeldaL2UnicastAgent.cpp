@@ -98,6 +98,10 @@ UnicastAgent::~UnicastAgent() {
   vxlanL2StateIs(nullptr);
   dot1xHelperIs(nullptr);
   writerShimDel();
+  // The common data outlives the agent: it no longer names the agent's VLAN helper.
+  if (fcsd() && vlanHelper() && fcsd()->vlanHelper().ptr() == vlanHelper().ptr())
+    fcsd()->vlanHelperIs(nullptr);
+  vlanHelperIs(nullptr);
   shutdownStagesHelperIs(nullptr);
   l2WupShutdownSmIs(nullptr);
   switchIntfSmIs(nullptr);
@@ -555,6 +559,9 @@ void UnicastAgent::makePortStatus() {
   topoLibStateIs();
   if (unicastMachineFactories().vlanHelper)
     vlanHelperIs(unicastMachineFactories().vlanHelper(*this, Qit::Name("vlanHelper")));
+  // From here on the forwarding library's machines that read the common data use this agent's helper.
+  if (fcsd())
+    fcsd()->vlanHelperIs(Qit::Ptr<Ozo::VlanHelper>(dynamic_cast<Ozo::VlanHelper*>(vlanHelper().ptr())));
   topoLibIntfFilterIs(std::make_unique<Topology::Library::LocalIntfFilter>());
   topoLibSmIs(Topology::Library::LibSmMode::libSmModeDefault, false, true,
               static_cast<Qit::U64>(reinterpret_cast<std::uintptr_t>(topoLibIntfFilter())));

@@ -123,6 +123,26 @@ Qit::Ptr<SwitchIntfSm> switchIntfSmFactory(
   return SwitchIntfSm::SwitchIntfSmIs(acsd, clock, bridgingConfig, trunkMapTblMgr, miscConfig, svpConfig);
 }
 
+Qit::Ptr<SwitchIntfSm> SwitchIntfSm::qitConstruct(Qit::GenericIf::List const& list) {
+  using Qit::Reflect::namedArg;
+  static constexpr char const* params[] = {"acsd",           "clock",      "bridgingConfig",
+                                           "trunkMapTblMgr", "miscConfig", "svpConfig"};
+  auto const& items = list.items();
+  if (items.size() > std::size(params)) Qit::GenericIf::throwUnknownArgException("SwitchIntfSm");
+  // Read in order, so that the first missing or mistyped argument is the one named.
+  auto item = [&](std::size_t i) -> Qit::GenericIf const* {
+    if (i >= items.size()) Qit::GenericIf::throwTypeException(params[i]);
+    return items[i].ptr();
+  };
+  auto const acsd = namedArg<Qit::Ptr<Fcsd>>(item(0), params[0]);
+  auto const clock = namedArg<Qit::Ptr<Qit::Clock const>>(item(1), params[1]);
+  auto const bridgingConfig = namedArg<Qit::Ptr<Bridging::Config const>>(item(2), params[2]);
+  auto const trunkMapTblMgr = namedArg<Qit::Ptr<KeldaCentral::PortTabWriteRequestDir>>(item(3), params[3]);
+  auto const miscConfig = namedArg<Qit::Ptr<KeldaCentral::KeldaMiscConfig>>(item(4), params[4]);
+  auto const svpConfig = namedArg<ConfigRecord>(item(5), params[5]);
+  return switchIntfSmFactory(acsd, clock, bridgingConfig, trunkMapTblMgr, miscConfig, svpConfig);
+}
+
 }  // namespace KeldaL2
 
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::SwitchIntfSm, "KeldaL2::SwitchIntfSm", "Qit::PtrInterface")

@@ -21,6 +21,8 @@
 #include "KeldaCentral/PortTabWriteRequestDir.h"
 #include "KeldaCentral/SystemStatus.h"
 #include "Ozo/OzoVlanMachines.h"
+#include "Qit/Attributes.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/Ptr.h"
 #include "Qit/QitType.h"
 #include "Qit/Trace.h"
@@ -51,6 +53,32 @@ class SwitchIntfSm : public Ozo::SwitchIntfSm {
                Qit::Ptr<KeldaCentral::KeldaMiscConfig> const& miscConfig, ConfigRecord const& svpConfig);
   ~SwitchIntfSm() override;
   QIT_PLAIN_TYPE_RECORD()
+
+  // By name: the hooks, with their argument names (`activeCfg` as a configuration value).
+#define KELDAL2_SWITCH_INTF_SM_MEMBERS(A)                                                                \
+  A(NAMED_OP, hwInit, HwInit, ("intf"), ::Nexo::IntfId)                                                  \
+  A(NAMED_OP, doSetDefaultVlan, DoSetDefaultVlan, ("port", "nativeVlan"), ::Nexo::IntfId, std::uint16_t) \
+  A(NAMED_OP, doSetPortMapping, DoSetPortMapping, ("port", "nativeVlan", "activeCfg"), ::Nexo::IntfId,   \
+    std::uint16_t, ::Bridging::SwitchIntfConfig)                                                         \
+  A(NAMED_OP, doSetPortTagging, DoSetPortTagging, ("port", "dot1qtunnel"), ::Nexo::IntfId, bool)         \
+  A(NAMED_OP, doSetPortTpid, DoSetPortTpid, ("port", "vlanTpid"), ::Nexo::IntfId, std::uint16_t)         \
+  A(OPERATION, handleVerify, HandleVerify)
+  static constexpr char const* qitTypeName() noexcept { return "KeldaL2::SwitchIntfSm"; }
+  struct AttrId {
+    enum : ::Qit::AttributeId {
+      qitFirst_ = ::Qit::PtrInterface::qitAttrEnd - 1,
+      KELDAL2_SWITCH_INTF_SM_MEMBERS(QIT_ID_) qitEnd_
+    };
+  };
+  QIT_REFLECT(SwitchIntfSm, Ozo::SwitchIntfSm, KELDAL2_SWITCH_INTF_SM_MEMBERS)
+#undef KELDAL2_SWITCH_INTF_SM_MEMBERS
+
+  // The list constructor of the type record: the six arguments of switchIntfSmFactory, by their names.
+  static Qit::Ptr<SwitchIntfSm> qitConstruct(Qit::GenericIf::List const& list);
+  void byNameDoSetPortMapping(Nexo::IntfId const& port, std::uint16_t nativeVlan,
+                              Bridging::SwitchIntfConfig const& activeCfg) {
+    doSetPortMapping(port, nativeVlan, &activeCfg);
+  }
   // Builds the machine and switches its notifications on.
   static Qit::Ptr<SwitchIntfSm> SwitchIntfSmIs(
       Qit::Ptr<Fcsd> const& acsd, Qit::Ptr<Qit::Clock const> const& clock,

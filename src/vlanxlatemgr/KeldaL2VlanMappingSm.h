@@ -17,6 +17,8 @@
 #include "KeldaCentral/FeatureAgentBase.h"
 #include "KeldaCentral/FeatureAgentCommonSmData.h"
 #include "Ozo/OzoVlanMachines.h"
+#include "Qit/Attributes.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/Ptr.h"
 #include "Qit/QitType.h"
 #include "vlanxlate/KeldaL2EgrVlanXlateCollections.h"
@@ -38,6 +40,38 @@ class VlanMappingSm : public Ozo::VlanMappingSm {
                 Qit::Ptr<PortVlanXlateStatusDir const> const& portVlanXlateStatusDir,
                 Qit::Ptr<EgrPortVlanXlateStatusDir const> const& egrPortVlanXlateStatusDir);
   QIT_PLAIN_TYPE_RECORD()
+
+  // By name: `fcsd` (read only) and the operations, with their argument names.
+#define KELDAL2_VLAN_MAPPING_SM_MEMBERS(A)                                                                  \
+  A(RO, fcsd, Fcsd, ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData>)                                   \
+  A(NAMED_OP, doAddIngressVlanMapping, DoAddIngressVlanMapping,                                             \
+    ("intfId", "inLag", "key", "mapping", "xlateUntagged"), ::Nexo::IntfId, bool, ::Bridging::VlanXlateKey, \
+    ::Bridging::VlanXlateMapping, bool)                                                                     \
+  A(NAMED_OP, doDelIngressVlanMapping, DoDelIngressVlanMapping, ("intfId", "inLag", "key"), ::Nexo::IntfId, \
+    bool, ::Bridging::VlanXlateKey)                                                                         \
+  A(NAMED_OP, doAddEgressVlanMapping, DoAddEgressVlanMapping,                                               \
+    ("intfId", "inLag", "key", "mapping", "xlateUntagged"), ::Nexo::IntfId, bool, ::Bridging::VlanXlateKey, \
+    ::Bridging::VlanXlateMapping, bool)                                                                     \
+  A(NAMED_OP, doDelEgressVlanMapping, DoDelEgressVlanMapping, ("intfId", "inLag", "key"), ::Nexo::IntfId,   \
+    bool, ::Bridging::VlanXlateKey)                                                                         \
+  A(NAMED_OP, isPortReady, IsPortReady, ("intfId"), ::Nexo::IntfId)                                         \
+  A(OPERATION, doInit, DoInit)                                                                              \
+  A(OPERATION, handleVerify, HandleVerify)                                                                  \
+  A(OPERATION, gracefulRestartSupported, GracefulRestartSupported)
+  static constexpr char const* qitTypeName() noexcept { return "KeldaL2::VlanMappingSm"; }
+  struct AttrId {
+    enum : ::Qit::AttributeId {
+      qitFirst_ = ::Qit::PtrInterface::qitAttrEnd - 1,
+      KELDAL2_VLAN_MAPPING_SM_MEMBERS(QIT_ID_) qitEnd_
+    };
+  };
+  QIT_REFLECT(VlanMappingSm, Ozo::VlanMappingSm, KELDAL2_VLAN_MAPPING_SM_MEMBERS)
+#undef KELDAL2_VLAN_MAPPING_SM_MEMBERS
+
+  // The list constructor of the type record: the ten arguments of VlanMappingSmIs, by their names (`agent`
+  // an interface bound to the agent); it builds the machine through vlanMappingSmFactory.
+  static Qit::Ptr<VlanMappingSm> qitConstruct(Qit::GenericIf::List const& list);
+
   // Builds the machine and switches its notifications on.
   static Qit::Ptr<VlanMappingSm> VlanMappingSmIs(
       Qit::Ptr<Fcsd> const& acsd, Qit::Ptr<Qit::Clock const> const& clock,
@@ -49,7 +83,7 @@ class VlanMappingSm : public Ozo::VlanMappingSm {
       Qit::Ptr<PortVlanXlateStatusDir const> const& portVlanXlateStatusDir,
       Qit::Ptr<EgrPortVlanXlateStatusDir const> const& egrPortVlanXlateStatusDir);
 
-  Qit::Ptr<Fcsd> fcsd() const { return fcsd_; }
+  Qit::Ptr<Fcsd> const& fcsd() const { return fcsd_; }
   KeldaCentral::FeatureAgentBase* agent() const { return agent_; }
   Qit::Ptr<PortVlanXlateConfigDir> const& portVlanXlateConfigDir() const { return portVlanXlateConfigDir_; }
   Qit::Ptr<EgrPortVlanXlateConfigDir> const& egrPortVlanXlateConfigDir() const { return egrConfig_; }
@@ -85,5 +119,16 @@ class VlanMappingSm : public Ozo::VlanMappingSm {
   Qit::Ptr<PortVlanXlateStatusDir const> status_;
   Qit::Ptr<EgrPortVlanXlateStatusDir const> egrStatus_;
 };
+
+// Builds the machine through VlanMappingSmIs (the same ten arguments).
+Qit::Ptr<VlanMappingSm> vlanMappingSmFactory(
+    Qit::Ptr<VlanMappingSm::Fcsd> const& acsd, Qit::Ptr<Qit::Clock const> const& clock,
+    Qit::Ptr<Bridging::Config const> const& bridgingConfig,
+    Qit::Ptr<Bridging::VlanXlateStatusDir> const& vlanXlateStatusDir, KeldaCentral::FeatureAgentBase* agent,
+    Qit::Ptr<PortVlanXlateConfigDir> const& portVlanXlateConfigDir,
+    Qit::Ptr<EgrPortVlanXlateConfigDir> const& egrPortVlanXlateConfigDir,
+    Qit::Ptr<PortVlanXlateInverseConfigDir> const& portVlanXlateInverseConfigDir,
+    Qit::Ptr<PortVlanXlateStatusDir const> const& portVlanXlateStatusDir,
+    Qit::Ptr<EgrPortVlanXlateStatusDir const> const& egrPortVlanXlateStatusDir);
 
 }  // namespace KeldaL2

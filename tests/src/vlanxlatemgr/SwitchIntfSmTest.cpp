@@ -8,6 +8,9 @@
 
 #include "KeldaCentral/KeldaAttributes.h"
 #include "Qit/ActivityManager.h"
+#include "Qit/Exception.h"
+#include "Qit/GenericIf.h"
+#include "Qit/QitType.h"
 #include "vlanxlatemgr/KeldaL2SwitchIntfSm.h"
 
 namespace {
@@ -116,6 +119,52 @@ TEST(SwitchIntfSm, fcsdReactorFollowsItsData) {
   w.sm->fcsdIs(w.fcsd);
   w.sm->fcsdIs(nullptr);
   EXPECT_FALSE(w.sm->fcsd());
+}
+
+}  // namespace
+
+namespace {
+
+// By name the machine is made from its six named inputs, and its hooks are called with their arguments:
+// the port mapping hook takes the active configuration as a value.
+TEST(SwitchIntfSm, byNameItIsMadeFromItsSixInputsAndItsHooksTakeTheirArguments) {
+  using Op = Qit::GenericIf::AttributeOp;
+  World w;
+  Qit::QitType const* type = Qit::QitType::type("KeldaL2::SwitchIntfSm");
+  ASSERT_TRUE(type);
+  std::vector<Qit::Ptr<Qit::GenericIf>> args = {
+      Qit::genericIf(w.fcsd),
+      Qit::genericIfValue(Qit::Ptr<Qit::Clock const>(Qit::activityManager()->clock())),
+      Qit::genericIfValue(Qit::Ptr<Bridging::Config const>())};
+  try {
+    type->newInstance(Qit::GenericIf::List(args));
+    ADD_FAILURE() << "made from three inputs";
+  } catch (Qit::Exception const& e) {
+    EXPECT_STREQ(e.what(), "type mismatch: trunkMapTblMgr");
+  }
+  args.push_back(Qit::genericIf(w.dir));
+  args.push_back(Qit::genericIfValue(Qit::Ptr<KeldaCentral::KeldaMiscConfig>()));
+  args.push_back(Qit::genericIfValue(KeldaL2::SwitchIntfSm::ConfigRecord()));
+  Qit::Ptr<Qit::GenericIf> const g = type->newInstance(Qit::GenericIf::List(args));
+  ASSERT_TRUE(g);
+  auto* made = dynamic_cast<KeldaL2::SwitchIntfSm*>(g->obj());
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->fcsd(), w.fcsd);
+  EXPECT_EQ(made->trunkMapTblMgr(), w.dir);
+  EXPECT_TRUE(made->hasNotificationActive());
+
+  std::vector<Qit::Ptr<Qit::GenericIf>> call = {Qit::genericIfValue(Nexo::IntfId("Ethernet5")),
+                                                Qit::genericIfValue(std::uint16_t(1))};
+  try {
+    g->attributeOp(Op(g->attributeId("doSetPortMapping"), Op::read), nullptr, new Qit::GenericIf::List(call));
+    ADD_FAILURE() << "called without its configuration";
+  } catch (Qit::Exception const& e) {
+    EXPECT_STREQ(e.what(), "type mismatch: activeCfg");
+  }
+  call.push_back(Qit::genericIfValue(cfg("Ethernet5", Bridging::SwitchportMode::access)));
+  g->attributeOp(Op(g->attributeId("doSetPortMapping"), Op::read), nullptr, new Qit::GenericIf::List(call));
+  using Posted = std::vector<std::tuple<unsigned, unsigned, unsigned, unsigned, unsigned>>;
+  EXPECT_EQ(w.log->posted, (Posted{{3, 3, 5, 1, 100}, {3, 3, 5, 0, 1}}));
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // creating a VLAN and changing its FID reach no chip and change nothing.
 #include <gtest/gtest.h>
 
+#include "Hivedb/EntityManager.h"
 #include "Qit/QitType.h"
+#include "src/unicast/helpers/UnicastChipWorld.h"
 #include "vlanxlatemgr/KeldaL2VlanHelper.h"
 
 namespace {
@@ -39,6 +41,43 @@ TEST(VlanHelper, creatingAVlanAndChangingItsFidChangeNothingAndVerifyIsEmpty) {
   EXPECT_EQ(h->vlanUpdateReportsSize(), 0u);
   EXPECT_EQ(h->verify(), "");
   ASSERT_NE(Qit::QitType::type("KeldaL2::VlanHelper"), nullptr);
+}
+
+// The unicast agent makes the helper at its mounts and hands it to the common data, from which the
+// forwarding library's machines read it, and to the VLAN physical-interface machine.
+TEST(VlanHelper, theUnicastAgentHandsItsHelperToTheCommonData) {
+  UnicastTest::ChipWorld w(2);
+  KeldaL2::UnicastMachineFactories m = KeldaL2::unicastMachineFactories();
+  m.vlanHelper = [](KeldaL2::UnicastAgent&, Qit::Name const& name) -> KeldaL2::HostRecord {
+    return KeldaL2::vlanHelperFactory(name);
+  };
+  KeldaL2::unicastMachineFactoriesIs(m);
+  w.withHelper();
+  EXPECT_FALSE(w.agent->fcsd()->vlanHelper());
+  w.agent->doAgentMountsComplete(Hivedb::mountSuccess_, w.host.entityManager());
+  ASSERT_TRUE(w.agent->vlanHelper());
+  EXPECT_EQ(w.agent->vlanHelper()->name(), "vlanHelper");
+  EXPECT_EQ(w.agent->fcsd()->vlanHelper().ptr(), w.agent->vlanHelper().ptr());
+  ASSERT_TRUE(w.agent->vlanPhyIntfSm());
+  auto const* phy = dynamic_cast<Ozo::VlanPhyIntfSm const*>(w.agent->vlanPhyIntfSm().ptr());
+  ASSERT_TRUE(phy);
+  EXPECT_EQ(phy->vlanHelper(), w.agent->fcsd()->vlanHelper());
+}
+
+// By name the helper's operations take their named arguments.
+TEST(VlanHelper, byNameItsOperationsNameTheirArguments) {
+  using Op = Qit::GenericIf::AttributeOp;
+  Qit::Ptr<KeldaL2::VlanHelper> h = KeldaL2::vlanHelperFactory(Qit::Name("vlanHelper"));
+  Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(h);
+  Qit::Ptr<Qit::GenericIf> const one = new Qit::GenericIf::List({Qit::genericIfValue(Bridging::VlanId(20))});
+  try {
+    g->attributeOp(Op(g->attributeId("doUpdateVlanFid"), Op::read), nullptr, one);
+    ADD_FAILURE() << "called without a FID";
+  } catch (Qit::Exception const& e) {
+    EXPECT_STREQ(e.what(), "type mismatch: fid");
+  }
+  g->attributeOp(Op(g->attributeId("doUpdateVlan"), Op::read), nullptr, one);
+  EXPECT_EQ(h->vlanUpdateReports(Bridging::VlanId(20)), 1u);
 }
 
 }  // namespace

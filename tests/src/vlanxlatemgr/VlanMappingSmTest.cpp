@@ -3,10 +3,21 @@
 // initialization, for port-channel members and for a translated VLAN out of range.
 #include <gtest/gtest.h>
 
+#include "KeldaCentral/FeatureAgentBase.h"
+#include "KeldaCentral/SystemStatus.h"
 #include "Qit/Exception.h"
+#include "Qit/GenericIf.h"
+#include "Qit/QitType.h"
 #include "src/vlanxlatemgr/helpers/EgrManagerWorld.h"
 #include "src/vlanxlatemgr/helpers/ManagerWorld.h"
 #include "vlanxlatemgr/KeldaL2VlanMappingSm.h"
+
+// A feature agent that only has a module machine: it tells the mapping machine which modules are present.
+class PresentAgent : public KeldaCentral::FeatureAgentBase {
+ public:
+  QIT_DECLARE(PresentAgent, KeldaCentral::FeatureAgentBase, "Test::VlanMappingPresentAgent", QIT_NO_ATTRS)
+  explicit PresentAgent(Qit::Name const& name) : FeatureAgentBase(name) {}
+};
 
 namespace {
 
@@ -96,6 +107,102 @@ TEST(VlanMappingSm, refusesOutOfRangeVlansAndUnreadyPortsAndAnswersEgressWithout
   m.vlanIdIs(20);
   EXPECT_EQ(w.sm->doAddEgressVlanMapping(Nexo::IntfId("Port-Channel1"), false, k, m, false),
             OzoTypes::tableAddNotReady);
+}
+
+// A member port of a port-channel (inLag) is programmed through its port-channel: its own add answers 0
+// and writes nothing, and its delete leaves the port-channel's record; the same port outside a LAG gets
+// its own record. Both need the port ready: its module present on the agent.
+TEST(VlanMappingSm, aMemberPortOfAPortChannelWritesNothingOfItsOwn) {
+  MappingWorld w;
+  Qit::Ptr<PresentAgent> const agent = new PresentAgent(Qit::Name("present"));
+  Qit::Ptr<KeldaCentral::SCSystemStatus> const sys = new KeldaCentral::SCSystemStatus(Qit::Name("sys"));
+  sys->coprocessorIs(KeldaCentral::ModId(3), w.ring.cop(3));
+  sys->modInfoIs(KeldaCentral::ModId(3), w.ring.module(3));
+  agent->modNotificationIs(true);
+  agent->moduleSmIs(agent.ptr(), sys);
+  w.ring.run();
+  ASSERT_TRUE(agent->isModulePresent(3u));
+  w.sm = KeldaL2::VlanMappingSm::VlanMappingSmIs(
+      w.fcsd, Qit::Ptr<Qit::Clock const>(Qit::activityManager()->clock()), Qit::Ptr<Bridging::Config const>(),
+      w.statusDir, agent.ptr(), w.config, Qit::Ptr<KeldaL2::EgrPortVlanXlateConfigDir>(), w.inverse,
+      Qit::Ptr<KeldaL2::PortVlanXlateStatusDir const>(w.status),
+      Qit::Ptr<KeldaL2::EgrPortVlanXlateStatusDir const>());
+  w.sm->initializedIs(true);
+  ASSERT_TRUE(w.sm->isPortReady(Nexo::IntfId("Ethernet3/5")));
+
+  EXPECT_EQ(w.add("Port-Channel1", 10, 20, true), OzoTypes::tableAddSuccess);
+  EXPECT_EQ(w.add("Ethernet3/5", 10, 20, true), OzoTypes::tableAddSuccess);
+  EXPECT_EQ(w.config->portVlanXlateConfigSize(), 1u);
+  EXPECT_TRUE(!w.config->portVlanXlateConfig(key("Ethernet3/5", 10)));
+  EXPECT_FALSE(w.inverseHas("Ethernet3/5", 20, 10));
+  Bridging::VlanXlateKey k;
+  k.vlanIdIs(Bridging::VlanId(10));
+  w.sm->doDelIngressVlanMapping(Nexo::IntfId("Ethernet3/5"), true, k);
+  EXPECT_FALSE(!w.config->portVlanXlateConfig(key("Port-Channel1", 10)));
+
+  // Outside the LAG the port is programmed itself, and answers from its placement.
+  EXPECT_EQ(w.add("Ethernet3/5", 10, 20), OzoTypes::tableAddSuccess);
+  EXPECT_EQ(w.config->portVlanXlateConfig(key("Ethernet3/5", 10)).outVlanId().value(), 20u);
+  EXPECT_TRUE(w.inverseHas("Ethernet3/5", 20, 10));
+  EXPECT_TRUE(w.status->portVlanXlateStatus(key("Ethernet3/5", 10)).hwProgramStatus());
+  agent->moduleSmDel();
+}
+
+// By name the machine is made from its ten named inputs (through vlanMappingSmFactory), `fcsd` is read and
+// the hooks are called with their named arguments.
+TEST(VlanMappingSm, byNameItIsMadeFromItsTenInputsAndItsHooksNameTheirArguments) {
+  using Op = Qit::GenericIf::AttributeOp;
+  MappingWorld w;
+  Qit::QitType const* type = Qit::QitType::type("KeldaL2::VlanMappingSm");
+  ASSERT_TRUE(type);
+  std::vector<Qit::Ptr<Qit::GenericIf>> args = {
+      Qit::genericIf(w.fcsd),
+      Qit::genericIfValue(Qit::Ptr<Qit::Clock const>(Qit::activityManager()->clock())),
+      Qit::genericIfValue(Qit::Ptr<Bridging::Config const>()),
+      Qit::genericIf(w.statusDir),
+      Qit::genericIfValue(Qit::Ptr<KeldaCentral::FeatureAgentBase>()),
+      Qit::genericIf(w.config),
+      Qit::genericIfValue(Qit::Ptr<KeldaL2::EgrPortVlanXlateConfigDir>()),
+      Qit::genericIf(w.inverse)};
+  try {
+    type->newInstance(Qit::GenericIf::List(args));
+    ADD_FAILURE() << "made from eight inputs";
+  } catch (Qit::Exception const& e) {
+    EXPECT_STREQ(e.what(), "type mismatch: portVlanXlateStatusDir");
+  }
+  args.push_back(Qit::genericIf(w.status));
+  args.push_back(Qit::genericIfValue(Qit::Ptr<KeldaL2::EgrPortVlanXlateStatusDir const>()));
+  Qit::Ptr<Qit::GenericIf> const g = type->newInstance(Qit::GenericIf::List(args));
+  ASSERT_TRUE(g);
+  auto* made = dynamic_cast<KeldaL2::VlanMappingSm*>(g->obj());
+  ASSERT_TRUE(made);
+  EXPECT_TRUE(made->hasNotificationActive());
+  EXPECT_EQ(made->portVlanXlateStatusDir(), w.status);
+  EXPECT_EQ(g->attributeOp(Op(g->attributeId("fcsd"), Op::read), nullptr, nullptr)->obj(), w.fcsd.ptr());
+  made->initializedIs(true);
+
+  Bridging::VlanXlateKey k;
+  k.vlanIdIs(Bridging::VlanId(10));
+  Bridging::VlanXlateMapping m;
+  m.vlanIdIs(20);
+  std::vector<Qit::Ptr<Qit::GenericIf>> call = {Qit::genericIfValue(Nexo::IntfId("Port-Channel1")),
+                                                Qit::genericIfValue(false), Qit::genericIfValue(k),
+                                                Qit::genericIfValue(m)};
+  Qit::AttributeId const add = g->attributeId("doAddIngressVlanMapping");
+  try {
+    g->attributeOp(Op(add, Op::read), nullptr, new Qit::GenericIf::List(call));
+    ADD_FAILURE() << "called with four arguments";
+  } catch (Qit::Exception const& e) {
+    EXPECT_STREQ(e.what(), "type mismatch: xlateUntagged");
+  }
+  call.push_back(Qit::genericIfValue(false));
+  Qit::Ptr<Qit::GenericIf> const answer =
+      g->attributeOp(Op(add, Op::read), nullptr, new Qit::GenericIf::List(call));
+  EXPECT_EQ(answer->valueAs<OzoTypes::TableAddStatus>(), OzoTypes::tableAddSuccess);
+  EXPECT_EQ(w.config->portVlanXlateConfig(key("Port-Channel1", 10)).outVlanId().value(), 20u);
+  EXPECT_TRUE(g->attributeOp(Op(g->attributeId("isPortReady"), Op::read), nullptr,
+                             Qit::genericIfValue(Nexo::IntfId("Port-Channel9")))
+                  ->valueAs<bool>());
 }
 
 TEST(VlanMappingSm, anEgressMappingWritesItsRecordAndAnswersFromThePlacementAfterIt) {
