@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <iomanip>
+#include <tuple>
 
 #include "Blinklog/Blinklog.h"
 #include "KeldaCentral/KeldaChipType.h"
@@ -281,4 +282,143 @@ Qit::Ptr<EgrMaskSchanCmds> egrMaskSchanCmdsFactory(std::uint32_t transactionId) 
   return new EgrMaskSchanCmds(transactionId);
 }
 
+// ---- by-name access ----
+
+namespace {
+
+using Qit::GenericIf;
+
+void notConst(bool isConst) {
+  if (isConst) GenericIf::throwConstException("attempting to modify a const instance");
+}
+
+// A computed member: called with an empty argument list.
+template <class Get>
+Qit::Ptr<GenericIf> computed(char const* name, GenericIf::AttributeOp const& op, GenericIf const* i,
+                             GenericIf const* v, bool c, Get const& get) {
+  Reflect::callArgs(name, op, i, v, {});
+  return Qit::genericIfValue(get(), c);
+}
+
+}  // namespace
+
+Qit::Ptr<GenericIf> EgrMaskSchanCmd::qitReflectOp(GenericIf::AttributeOp const& op, GenericIf const* i,
+                                                  GenericIf const* v, bool c) {
+  using namespace Reflect;
+  switch (op.id - qitReflectFirst) {
+    case 0:
+      return computed("dwc_write", op, i, v, c, [&] { return dwc_write(); });
+    case 1:
+      return computed("dwc_read", op, i, v, c, [&] { return dwc_read(); });
+    case 2:
+      return computed("fapmask", op, i, v, c, [&] { return fapmask(); });
+    case 3:
+      return constructorMember("chipModel", op, i, c, [&] { return chipModel_; });
+    case 4:
+      return constructorMember("modId", op, i, c, [&] { return modId_; });
+    case 5:
+      return constructorMember("transactionId", op, i, c, [&] { return transactionId_; });
+    case 6:
+      return constructorMember("index", op, i, c, [&] { return index_; });
+    case 7:
+      return constructorMember("cmdmask", op, i, c, [&] { return cmdmask_; });
+    case 8:
+      return constructorMember("mlagHelper", op, i, c, [&] { return mlagHelper_; });
+    case 9:
+      return readWrite<Kest::PerUnitBitmap>(
+          "bitmap", op, i, v, c, [&]() -> Kest::PerUnitBitmap const& { return bitmap_; },
+          [&](Kest::PerUnitBitmap const& b) { bitmapIs(b); });
+    default:
+      return parentOp<SchanAccel::SchanCmd>(this, op, i, v, c);
+  }
+}
+
+Qit::Ptr<GenericIf> EgrMaskBulkWriteSchanCmd::qitReflectOp(GenericIf::AttributeOp const& op,
+                                                           GenericIf const* i, GenericIf const* v, bool c) {
+  using namespace Reflect;
+  switch (op.id - qitReflectFirst) {
+    case 0:
+      return computed("dwc_write", op, i, v, c, [&] { return dwc_write(); });
+    case 1:
+      return computed("dwc_read", op, i, v, c, [&] { return dwc_read(); });
+    case 2:
+      return computed("fapmask", op, i, v, c, [&] { return fapmask(); });
+    case 3:
+      return constructorMember("chipModel", op, i, c, [&] { return chipModel_; });
+    case 4:
+      return constructorMember("cmdmask", op, i, c, [&] { return cmdmask_; });
+    case 5:
+      return constructorMember("pos", op, i, c, [&] { return pos_; });
+    case 6:
+      return constructorMember("dmaAddr", op, i, c, [&] { return dmaAddr_; });
+    case 7:
+      return constructorMember("count", op, i, c, [&] { return count_; });
+    default:
+      return parentOp<SchanAccel::SchanCmd>(this, op, i, v, c);
+  }
+}
+
+Qit::Ptr<GenericIf> EgrMaskSchanCmds::qitReflectOp(GenericIf::AttributeOp const& op, GenericIf const* i,
+                                                   GenericIf const* v, bool c) {
+  using namespace Reflect;
+  if (op.id == qitReflectFirst)
+    return constructorMember("transactionId", op, i, c, [&] { return transactionId_; });
+  return parentOp<SchanAccel::SchanCmds>(this, op, i, v, c);
+}
+
+Qit::Ptr<GenericIf> EgrMaskCmdRingStatusSm::qitReflectOp(GenericIf::AttributeOp const& op, GenericIf const* i,
+                                                         GenericIf const* v, bool c) {
+  using namespace Reflect;
+  switch (op.id - qitReflectFirst) {
+    case 0:
+      return constructorMember("egrMaskSchanSm", op, i, c, [&] { return egrMaskSchanSm_; });
+    case 1: {
+      auto const args = callArgs("cmdRingStatusResponse", op, i, v, {"cmds"});
+      notConst(c);
+      Qit::Ptr<SchanAccel::SchanCmds> const cmds = objectOf<SchanAccel::SchanCmds>(args[0], "cmds");
+      if (!cmds) GenericIf::throwTypeException("cmds");
+      cmdRingStatusResponse(cmds);
+      return nullptr;
+    }
+    default:
+      return parentOp<KeldaCentral::CmdRingStatusSmBase>(this, op, i, v, c);
+  }
+}
+
+Qit::Ptr<EgrMaskSchanCmd> EgrMaskSchanCmd::qitConstruct(GenericIf::List const& list) {
+  Qit::Reflect::ListArgs const a(list, "EgrMaskSchanCmd", 7);
+  return std::apply(egrMaskSchanCmdFactory,
+                    std::tuple{a.at<std::uint32_t>(0, "hver"), a.at<KeldaCentral::KeldaModel>(1, "chipModel"),
+                               a.at<KeldaCentral::ModId>(2, "modId"), a.at<std::uint32_t>(3, "transactionId"),
+                               a.at<std::uint32_t>(4, "index"), a.at<SchanAccel::Fapmask>(5, "cmdmask"),
+                               a.at<MlagHelper*>(6, "mlagHelper")});
+}
+
+Qit::Ptr<EgrMaskBulkWriteSchanCmd> EgrMaskBulkWriteSchanCmd::qitConstruct(GenericIf::List const& list) {
+  Qit::Reflect::ListArgs const a(list, "EgrMaskBulkWriteSchanCmd", 6);
+  return std::apply(egrMaskBulkWriteSchanCmdFactory,
+                    std::tuple{a.at<std::uint32_t>(0, "hver"), a.at<KeldaCentral::KeldaModel>(1, "chipModel"),
+                               a.at<SchanAccel::Fapmask>(2, "cmdmask"), a.at<std::uint32_t>(3, "pos"),
+                               a.at<std::uint32_t>(4, "dmaAddr"), a.at<std::uint32_t>(5, "count")});
+}
+
+Qit::Ptr<EgrMaskSchanCmds> EgrMaskSchanCmds::qitConstruct(GenericIf::List const& list) {
+  Qit::Reflect::ListArgs const a(list, "EgrMaskSchanCmds", 1);
+  return egrMaskSchanCmdsFactory(a.at<std::uint32_t>(0, "transactionId"));
+}
+
+Qit::Ptr<EgrMaskCmdRingStatusSm> EgrMaskCmdRingStatusSm::qitConstruct(GenericIf::List const& list) {
+  Qit::Reflect::ListArgs const a(list, "EgrMaskCmdRingStatusSm", 3);
+  auto const config = a.at<Qit::Ptr<SchanAccel::CmdRingConfig>>(0, "config");
+  auto const status = a.at<Qit::Ptr<SchanAccel::CmdRingStatus>>(1, "status");
+  return EgrMaskCmdRingStatusSmIs(config, status, a.at<EgrMaskSchanSm*>(2, "egrMaskSchanSm"));
+}
+
 }  // namespace KeldaL2
+
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::EgrMaskSchanCmd, "KeldaL2::EgrMaskSchanCmd", "SchanAccel::SchanCmd")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::EgrMaskBulkWriteSchanCmd, "KeldaL2::EgrMaskBulkWriteSchanCmd",
+                      "SchanAccel::SchanCmd")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::EgrMaskSchanCmds, "KeldaL2::EgrMaskSchanCmds", "SchanAccel::SchanCmds")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::EgrMaskCmdRingStatusSm, "KeldaL2::EgrMaskCmdRingStatusSm",
+                      "KeldaCentral::CmdRingStatusSmBase")

@@ -15,6 +15,12 @@
 //
 // Borrowed, never owned: the MLAG helper (commands) and the request machine (status machine). The batch
 // owns its commands; the request machine owns the status machine.
+//
+// By name (registered under "KeldaL2::<class>"): each is made from its factory's arguments, by their
+// names; a command's attributes read (constructor values), its sizes and chip mask called without
+// arguments, a single write's `bitmap` read and set; the batch's `transactionId` read; the status
+// machine's `egrMaskSchanSm` read and `cmdRingStatusResponse(cmds)` called. The ring's buffer operations
+// (fillCmdIntoBuf, readRespFromBuf) take raw memory and are left to the ring.
 #pragma once
 
 #include <cstdint>
@@ -24,10 +30,12 @@
 #include "KeldaCentral/ModId.h"
 #include "Kest/PerUnitBitmap.h"
 #include "Qit/Ptr.h"
+#include "Qit/QitType.h"
 #include "Qit/Types.h"
 #include "SchanAccel/Fapmask.h"
 #include "SchanAccel/SchanCmd.h"
 #include "SchanAccel/SchanCmds.h"
+#include "schan/KeldaL2SchanReflect.h"
 
 namespace KeldaL2 {
 
@@ -43,7 +51,12 @@ L2MemRegParam const& egressMaskRecord(KeldaCentral::KeldaModel chipModel);
 inline constexpr std::uint32_t egrMaskBulkRun = 2048;
 
 class EgrMaskSchanCmd : public SchanAccel::SchanCmd {
+  KELDA_SCHAN_REFLECT(SchanAccel::SchanCmd, "KeldaL2::EgrMaskSchanCmd", "dwc_write", "dwc_read", "fapmask",
+                      "chipModel", "modId", "transactionId", "index", "cmdmask", "mlagHelper", "bitmap")
+
  public:
+  QIT_PLAIN_TYPE_RECORD()
+  static Qit::Ptr<EgrMaskSchanCmd> qitConstruct(Qit::GenericIf::List const& list);
   EgrMaskSchanCmd(std::uint32_t hver, KeldaCentral::KeldaModel chipModel, KeldaCentral::ModId modId,
                   std::uint32_t transactionId, std::uint32_t index, SchanAccel::Fapmask const& cmdmask,
                   MlagHelper* mlagHelper);
@@ -75,7 +88,12 @@ class EgrMaskSchanCmd : public SchanAccel::SchanCmd {
 };
 
 class EgrMaskBulkWriteSchanCmd : public SchanAccel::SchanCmd {
+  KELDA_SCHAN_REFLECT(SchanAccel::SchanCmd, "KeldaL2::EgrMaskBulkWriteSchanCmd", "dwc_write", "dwc_read",
+                      "fapmask", "chipModel", "cmdmask", "pos", "dmaAddr", "count")
+
  public:
+  QIT_PLAIN_TYPE_RECORD()
+  static Qit::Ptr<EgrMaskBulkWriteSchanCmd> qitConstruct(Qit::GenericIf::List const& list);
   EgrMaskBulkWriteSchanCmd(std::uint32_t hver, KeldaCentral::KeldaModel chipModel,
                            SchanAccel::Fapmask const& cmdmask, std::uint32_t pos, std::uint32_t dmaAddr,
                            std::uint32_t count);
@@ -100,7 +118,11 @@ class EgrMaskBulkWriteSchanCmd : public SchanAccel::SchanCmd {
 };
 
 class EgrMaskSchanCmds : public SchanAccel::SchanCmds {
+  KELDA_SCHAN_REFLECT(SchanAccel::SchanCmds, "KeldaL2::EgrMaskSchanCmds", "transactionId")
+
  public:
+  QIT_PLAIN_TYPE_RECORD()
+  static Qit::Ptr<EgrMaskSchanCmds> qitConstruct(Qit::GenericIf::List const& list);
   explicit EgrMaskSchanCmds(std::uint32_t transactionId) : transactionId_(transactionId) {}
   std::uint32_t transactionId() const { return transactionId_; }
 
@@ -109,7 +131,12 @@ class EgrMaskSchanCmds : public SchanAccel::SchanCmds {
 };
 
 class EgrMaskCmdRingStatusSm : public KeldaCentral::CmdRingStatusSmBase {
+  KELDA_SCHAN_REFLECT(KeldaCentral::CmdRingStatusSmBase, "KeldaL2::EgrMaskCmdRingStatusSm", "egrMaskSchanSm",
+                      "cmdRingStatusResponse")
+
  public:
+  QIT_PLAIN_TYPE_RECORD()
+  static Qit::Ptr<EgrMaskCmdRingStatusSm> qitConstruct(Qit::GenericIf::List const& list);
   static Qit::Ptr<EgrMaskCmdRingStatusSm> EgrMaskCmdRingStatusSmIs(
       Qit::Ptr<SchanAccel::CmdRingConfig> const& config, Qit::Ptr<SchanAccel::CmdRingStatus> const& status,
       EgrMaskSchanSm* egrMaskSchanSm);

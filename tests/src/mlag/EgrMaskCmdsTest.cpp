@@ -3,17 +3,32 @@
 
 #include <array>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Kest/TimerWheel.h"
 #include "Qit/ActivityManager.h"
 #include "Qit/Exception.h"
+#include "Qit/GenericIf.h"
+#include "Qit/QitType.h"
 #include "Qit/Strep.h"
+#include "mlag/KeldaL2EgrMaskSchanCmds.h"
 #include "mlag/KeldaL2MlagHelper.h"
 
 namespace mlag {
 namespace {
 
 using namespace KeldaL2;
+
+template <class F>
+std::string errorOf(F f) {
+  try {
+    f();
+  } catch (Qit::Exception const& e) {
+    return e.what();
+  }
+  return "no error";
+}
 
 struct HeaderCase {
   std::uint32_t chipModel;
@@ -98,6 +113,52 @@ TEST(EgrMaskCmds, anAnswerIsGoodOnlyAsAnAcknowledgementWithoutTheErrorBit) {
     cmd->readRespFromBuf(resp.data());
     EXPECT_EQ(copy->hwEgrMaskEntryIteratorConst().isMemberOf(9), a.good);
   }
+}
+
+// By name: each of the four is registered, made from its factory's named arguments and read.
+TEST(EgrMaskCmds, byNameTheCommandsTheBatchAndTheStatusMachineAreMadeAndRead) {
+  using Op = Qit::GenericIf::AttributeOp;
+  using Items = std::vector<Qit::Ptr<Qit::GenericIf>>;
+  auto u32 = [](std::uint32_t v) { return Qit::genericIfValue(v); };
+  auto call = [](Qit::Ptr<Qit::GenericIf> const& g, char const* name) {
+    return g->attributeOp(Op(g->attributeId(name), Op::read), nullptr, new Qit::GenericIf::List());
+  };
+  Qit::QitType const* bulk = Qit::QitType::type("KeldaL2::EgrMaskBulkWriteSchanCmd");
+  ASSERT_TRUE(bulk);
+  Items args = {u32(0), u32(2), Qit::genericIfValue(SchanAccel::Fapmask(std::uint64_t(1) << 3)), u32(2048),
+                u32(0x1000)};
+  EXPECT_EQ(errorOf([&] { bulk->newInstance(Qit::GenericIf::List(args)); }), "type mismatch: count");
+  args.push_back(u32(2048));
+  Qit::Ptr<Qit::GenericIf> const b = bulk->newInstance(Qit::GenericIf::List(args));
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->attributeOp(Op(b->attributeId("pos"), Op::read), nullptr, nullptr)->valueAs<std::uint32_t>(),
+            2048u);
+  EXPECT_EQ(call(b, "dwc_write")->valueAs<std::uint32_t>(), 5u);
+  EXPECT_EQ(call(b, "dwc_read")->valueAs<std::uint32_t>(), 0u);
+  EXPECT_EQ(call(b, "fapmask")->valueAs<SchanAccel::Fapmask>(), SchanAccel::Fapmask(std::uint64_t(1) << 3));
+  EXPECT_EQ(errorOf([&] { b->attributeOp(Op(b->attributeId("count"), Op::set), nullptr, u32(1)); }),
+            errorOf([] { Qit::GenericIf::throwOpNotSupportedException("count", Op::set, false); }));
+
+  Qit::Ptr<Qit::GenericIf> const single = Qit::QitType::newInstance(
+      "KeldaL2::EgrMaskSchanCmd",
+      Qit::GenericIf::List({u32(0), u32(2), Qit::genericIfValue(KeldaCentral::ModId(1)), u32(7), u32(263),
+                            Qit::genericIfValue(SchanAccel::Fapmask(2)),
+                            Qit::genericIfValue(static_cast<MlagHelper*>(nullptr))}));
+  ASSERT_TRUE(single);
+  EXPECT_EQ(single->attributeOp(Op(single->attributeId("index"), Op::read), nullptr, nullptr)
+                ->valueAs<std::uint32_t>(),
+            263u);
+  EXPECT_EQ(call(single, "dwc_write")->valueAs<std::uint32_t>(), 6u);  // 4 entry words + 2
+
+  Qit::Ptr<Qit::GenericIf> const batch =
+      Qit::QitType::newInstance("KeldaL2::EgrMaskSchanCmds", Qit::GenericIf::List({u32(9)}));
+  ASSERT_TRUE(batch);
+  EXPECT_EQ(batch->attributeOp(Op(batch->attributeId("transactionId"), Op::read), nullptr, nullptr)
+                ->valueAs<std::uint32_t>(),
+            9u);
+  Qit::QitType const* ring = Qit::QitType::type("KeldaL2::EgrMaskCmdRingStatusSm");
+  ASSERT_TRUE(ring);
+  EXPECT_EQ(errorOf([&] { ring->newInstance(Qit::GenericIf::List()); }), "type mismatch: config");
 }
 
 TEST(EgrMaskRecords, aNewOperationAndTheEnumerationsTextForms) {
