@@ -1,5 +1,6 @@
 #include "ChipBank.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "DmaMem/DmaMem.h"
@@ -110,10 +111,12 @@ std::map<std::string, std::uint64_t> ChipBank::entriesPerMemory(ChipSim::Chip co
     ChipSim::MemoryRegion const* region = chip.memory(m.name);
     if (!region) continue;
     std::uint64_t n = 0;
-    chip.image().forEachEntry([&](std::uint64_t key, std::uint32_t const*, std::uint32_t) {
+    // A slot once written and then cleared (a deletion writes zeros) holds no entry.
+    chip.image().forEachEntry([&](std::uint64_t key, std::uint32_t const* words, std::uint32_t count) {
       std::uint32_t addr = static_cast<std::uint32_t>(key);
       if (key >> 32 == ChipSim::ChipImage::key(region->dstBlk, region->accType, 0) >> 32 &&
-          addr >= region->startAddr && addr - region->startAddr < region->entries) {
+          addr >= region->startAddr && addr - region->startAddr < region->entries &&
+          std::any_of(words, words + count, [](std::uint32_t w) { return w != 0; })) {
         ++n;
       }
     });

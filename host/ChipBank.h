@@ -77,7 +77,8 @@ class ChipBank {
   };
   std::map<std::uint32_t, Held> const& chips() const { return chips_; }
 
-  // Entries stored per catalogued memory of a chip (memories holding none are left out).
+  // Entries held per catalogued memory of a chip: the slots holding a non-zero entry (a slot written and
+  // cleared again holds none; memories holding none are left out).
   static std::map<std::string, std::uint64_t> entriesPerMemory(ChipSim::Chip const& chip);
 
   ChipSim::L2Traffic* traffic(std::uint32_t module) const;

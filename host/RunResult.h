@@ -41,7 +41,7 @@ struct ChipRecord {
   bool restored = false;  // found in DMA memory left by an earlier process
   std::uint64_t messages = 0;
   std::uint64_t errors = 0;
-  std::map<std::string, std::uint64_t> entries;  // per memory, entries stored
+  std::map<std::string, std::uint64_t> entries;  // per memory, entries held (ChipBank::entriesPerMemory)
   // The L2 table's entries ("l2Entries"), what the chip's traffic did in this process ("frames",
   // "learned", "moved", "tableFull", "notLearned", "records") and the L2 insert and delete messages it took
   // in this process ("l2Inserts", "l2Deletes").
