@@ -4,7 +4,8 @@
 //                                         x(a, b), reachable by name (op 0) as an OPERATION is, with the
 //                                         names of its parameters in order. A missing argument (or a null
 //                                         one, or one of another type) is the type error naming that
-//                                         parameter; one too many is the unexpected-argument error naming
+//                                         parameter, the first in order that is bad; one too many is the
+//                                         unexpected-argument error naming
 //                                         the operation. A member byNameX(args...), where the type has
 //                                         one, takes the by-name calls (its checks of outside input first).
 //                                         An argument of a counted-pointer type may be given as an
@@ -46,11 +47,16 @@ T namedArg(GenericIf const* g, char const* param) {
   }
 }
 
+// Checks the arguments given, in order, so that the first bad one is the one named.
+template <class... A, std::size_t... I>
+void checkNamed(std::vector<GenericIf const*> const& args, char const* const* params,
+                std::index_sequence<I...>) {
+  ((I < args.size() ? (void)namedArg<std::remove_cvref_t<A>>(args[I], params[I]) : void()), ...);
+}
+
 template <class... A, std::size_t... I, class F>
 auto callNamed(std::vector<GenericIf const*> const& args, char const* const* params, F const& f,
                std::index_sequence<I...>) {
-  // Checked in order before the call, so that the first bad argument is the one named.
-  (void)(namedArg<std::remove_cvref_t<A>>(args[I], params[I]), ..., 0);
   return f(namedArg<std::remove_cvref_t<A>>(args[I], params[I])...);
 }
 
@@ -66,6 +72,7 @@ Ptr<GenericIf> namedOperation(char const* name, char const* const* params, Gener
     args.push_back(value);
   }
   if (args.size() > sizeof...(A)) GenericIf::throwUnknownArgException(name);
+  checkNamed<A...>(args, params, std::index_sequence_for<A...>());
   if (args.size() < sizeof...(A)) GenericIf::throwTypeException(params[args.size()]);
   using R = decltype(callNamed<A...>(args, params, f, std::index_sequence_for<A...>()));
   if constexpr (std::is_void_v<R>) {

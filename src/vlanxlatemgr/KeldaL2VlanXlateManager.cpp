@@ -2,8 +2,11 @@
 // the one-time start, the warm-restart clean-up, and the parameter records it posts.
 #include "vlanxlatemgr/KeldaL2VlanXlateManager.h"
 
+#include <string>
+
 #include "Blinklog/Blinklog.h"
 #include "Qit/Assert.h"
+#include "Qit/Exception.h"
 #include "Qit/Trace.h"
 #include "cmdring/KeldaL2CmdRing.h"
 #include "cmdring/KeldaL2CmdRingCommon.h"
@@ -242,6 +245,53 @@ void VlanXlateManager::postVlanXlateCommand(KeldaCentral::EntryId entryId, VlanX
                            outVlanId, tapPtr, vlanSvp, sourceField, vlanActionValid, ividType, deletion);
   p.entryIdIs(entryId);
   cmdRingManager->postVlanXlateCommand(p);
+}
+
+namespace {
+
+void refuseModuleWithoutTable(char const* op, Qit::U32 moduleId) {
+  if (cmdRingManager && moduleId <= 0xffff &&
+      cmdRingManager->modOffsetIteratorConst().isMemberOf(static_cast<Qit::U16>(moduleId)))
+    return;
+  Qit::throwRangeException(std::string(op) + ": module " + std::to_string(moduleId) +
+                           " has no VLAN_XLATE table");
+}
+
+void refuseCpu(char const* op, KeldaCentral::PortVlanKey const& pvKey) {
+  if (pvKey.intfId() == Nexo::IntfId("Cpu"))
+    Qit::throwRangeException(std::string(op) + ": the Cpu interface");
+}
+
+}  // namespace
+
+void VlanXlateManager::byNamePostVlanXlateCommand(KeldaCentral::EntryId entryId, VlanXlateEntryType entryType,
+                                                  Qit::U32 moduleId, bool lag, Qit::U32 tgid, Qit::U32 port,
+                                                  PvKey const& pvKey, bool svpValid, Qit::U32 svp,
+                                                  bool outVlanValid, Qit::U16 outVlanId, Qit::U8 tapPtr,
+                                                  bool vlanSvp, Qit::U32 sourceField, bool vlanActionValid,
+                                                  bool ividType, bool deletion) {
+  refuseModuleWithoutTable("postVlanXlateCommand", moduleId);
+  postVlanXlateCommand(entryId, entryType, moduleId, lag, tgid, port, pvKey, svpValid, svp, outVlanValid,
+                       outVlanId, tapPtr, vlanSvp, sourceField, vlanActionValid, ividType, deletion);
+}
+
+void VlanXlateManager::byNamePostVlanXlateVxlanDipCommand(KeldaCentral::EntryId entryId,
+                                                          VlanXlateEntryType entryType, Qit::U32 moduleId,
+                                                          Nexo::IpAddr dip, bool deletion) {
+  refuseModuleWithoutTable("postVlanXlateVxlanDipCommand", moduleId);
+  postVlanXlateVxlanDipCommand(entryId, entryType, moduleId, dip, deletion);
+}
+
+void VlanXlateManager::byNameAddOrUpdateVlanXlate(PvKey const& pvKey, bool svpValid, Qit::U32 svpIndex,
+                                                  bool vlanValid, Qit::U16 outVlanId,
+                                                  Qit::U8 tagActionProfilePtr, bool ividType) {
+  refuseCpu("addOrUpdateVlanXlate", pvKey);
+  addOrUpdateVlanXlate(pvKey, svpValid, svpIndex, vlanValid, outVlanId, tagActionProfilePtr, ividType);
+}
+
+void VlanXlateManager::byNameDeleteVlanXlate(PvKey const& pvKey) {
+  refuseCpu("deleteVlanXlate", pvKey);
+  deleteVlanXlate(pvKey);
 }
 
 void VlanXlateManager::postVlanXlateVxlanDipCommand(KeldaCentral::EntryId entryId,

@@ -198,6 +198,20 @@ class VlanXlateManager : public VlanXlateManagerIf, public VlanXlateShowIf {
   void postVlanXlateVxlanDipCommand(KeldaCentral::EntryId entryId, VlanXlateEntryType entryType,
                                     Qit::U32 moduleId, Nexo::IpAddr dip, bool deletion);
 
+  // By name these are outside input: the CPU interface (which no writer passes) and a module the command
+  // ring keeps no VLAN_XLATE table for are refused with a range error, where the compiled callers meet
+  // the assertions that guard them.
+  void byNamePostVlanXlateCommand(KeldaCentral::EntryId entryId, VlanXlateEntryType entryType,
+                                  Qit::U32 moduleId, bool lag, Qit::U32 tgid, Qit::U32 port,
+                                  PvKey const& pvKey, bool svpValid, Qit::U32 svp, bool outVlanValid,
+                                  Qit::U16 outVlanId, Qit::U8 tapPtr, bool vlanSvp, Qit::U32 sourceField,
+                                  bool vlanActionValid, bool ividType, bool deletion);
+  void byNamePostVlanXlateVxlanDipCommand(KeldaCentral::EntryId entryId, VlanXlateEntryType entryType,
+                                          Qit::U32 moduleId, Nexo::IpAddr dip, bool deletion);
+  void byNameAddOrUpdateVlanXlate(PvKey const& pvKey, bool svpValid, Qit::U32 svpIndex, bool vlanValid,
+                                  Qit::U16 outVlanId, Qit::U8 tagActionProfilePtr, bool ividType);
+  void byNameDeleteVlanXlate(PvKey const& pvKey);
+
   // ---- placement ----
   void addOrUpdateVlanXlate(PvKey const& pvKey, bool svpValid, Qit::U32 svpIndex, bool vlanValid,
                             Qit::U16 outVlanId, Qit::U8 tagActionProfilePtr, bool ividType);

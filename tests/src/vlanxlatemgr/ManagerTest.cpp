@@ -6,7 +6,11 @@
 
 #include <cstring>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "Qit/Exception.h"
+#include "Qit/GenericIf.h"
 #include "Qit/LogHandle.h"
 #include "chip/KeldaL2VlanXlateEntry.h"
 #include "chipsim/L2SourceHits.h"
@@ -196,6 +200,52 @@ TEST(Placement, recirculationKeysCarryTheWholeSourceFieldPerChipType) {
     EXPECT_EQ(w.validEntries(1) + w.validEntries(2), 0u);
     EXPECT_EQ(w.vlanSvpStatus->vlanSvpStatusSize(), 0u);
   }
+}
+
+// By name the placement and posting operations take their named arguments; what the compiled callers never
+// pass (the Cpu interface, a module without a table) is refused with a range error and posts nothing.
+TEST(ByName, placesAndPostsAndRefusesWhatNoWriterPasses) {
+  using Op = Qit::GenericIf::AttributeOp;
+  using Items = std::vector<Qit::Ptr<Qit::GenericIf>>;
+  World w(2, {3});
+  Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(w.mgr);
+  auto call = [&](char const* op, Items args) {
+    try {
+      g->attributeOp(Op(g->attributeId(op), Op::read), nullptr, new Qit::GenericIf::List(std::move(args)));
+    } catch (Qit::Exception const& e) {
+      return std::string(e.what());
+    }
+    return std::string("ok");
+  };
+  auto v = [](auto x) { return Qit::genericIfValue(x); };
+  Items const add = {v(key("Ethernet3/5", 100)), v(false),      v(Qit::U32(0)), v(true),
+                     v(Qit::U16(200)),           v(Qit::U8(1)), v(false)};
+  EXPECT_EQ(call("addOrUpdateVlanXlate", add), "ok");
+  EXPECT_EQ(w.validEntries(3), 1u);
+  Nexo::IpAddr const dip = Nexo::IpAddr::fromHostOrder(0x0a010203);
+  struct Case {
+    char const* op;
+    Items args;
+    std::string error;
+  } const cases[] = {
+      {"addOrUpdateVlanXlate",
+       {v(key("Cpu", 100)), v(false), v(Qit::U32(0)), v(true), v(Qit::U16(200)), v(Qit::U8(1)), v(false)},
+       "addOrUpdateVlanXlate: the Cpu interface"},
+      {"deleteVlanXlate", {v(key("Cpu", 100))}, "deleteVlanXlate: the Cpu interface"},
+      {"postVlanXlateVxlanDipCommand",
+       {v(KeldaCentral::EntryId(5)), v(KeldaL2::vxlanDip), v(Qit::U32(9)), v(dip), v(false)},
+       "postVlanXlateVxlanDipCommand: module 9 has no VLAN_XLATE table"},
+      {"postVlanXlateVxlanDipCommand",
+       {v(KeldaCentral::EntryId(5)), v(KeldaL2::vxlanDip), v(Qit::U32(3)), v(dip)},
+       "type mismatch: deletion"},
+      {"addOrUpdateVlanXlate",
+       {v(key("Ethernet3/5", 100)), v(false), v(Qit::U16(0))},
+       "type mismatch: svpIndex"},
+  };
+  for (Case const& c : cases) EXPECT_EQ(call(c.op, c.args), c.error) << c.op;
+  EXPECT_EQ(w.validEntries(3), 1u);
+  EXPECT_EQ(call("deleteVlanXlate", {v(key("Ethernet3/5", 100))}), "ok");
+  EXPECT_EQ(w.validEntries(3), 0u);
 }
 
 TEST(DestinationIp, keyBytesPerChipTypeAndOneEntryPerModule) {
