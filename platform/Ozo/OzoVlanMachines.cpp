@@ -97,7 +97,31 @@ class SwitchIntfSm::ConfigReactor : public Bridging::Config::NotifieeConst {
 SwitchIntfSm::SwitchIntfSm(Qit::Ptr<OzoCommonSmData> const& acsd, Qit::Ptr<Qit::Clock const> const& clock)
     : acsd_(acsd), clock_(clock) {}
 
-SwitchIntfSm::~SwitchIntfSm() { bridgingConfigIs(nullptr); }
+SwitchIntfSm::~SwitchIntfSm() {
+  bridgingConfigIs(nullptr);
+  for (auto& entry : configs_) entry.second->smIs(nullptr);
+}
+
+Bridging::SwitchIntfConfig SwitchIntfSm::QitConfig::config() const {
+  Bridging::SwitchIntfConfig own;
+  if (sm_) sm_->configOf(intf_, own);
+  return own;
+}
+
+Qit::Ptr<SwitchIntfSm::QitConfig> SwitchIntfSm::config(Nexo::IntfId const& intf) const {
+  auto const it = configs_.find(intf);
+  return it == configs_.end() ? Qit::Ptr<QitConfig>() : it->second;
+}
+
+Bridging::SwitchIntfConfig SwitchIntfSm::activeConfig(Nexo::IntfId const& intf) const {
+  Bridging::SwitchIntfConfig active;
+  configOf(intf, active);
+  if (acsd_) {
+    Nexo::IntfId const lag = acsd_->portToLag(intf);
+    if (lag != Nexo::IntfId()) configOf(lag, active);
+  }
+  return active;
+}
 
 Qit::Ptr<Bridging::Config const> SwitchIntfSm::bridgingConfig() const {
   return reactor_ ? reactor_->notifier() : Qit::Ptr<Bridging::Config const>();
@@ -131,15 +155,23 @@ bool SwitchIntfSm::configOf(Nexo::IntfId const& intf, Bridging::SwitchIntfConfig
 }
 
 void SwitchIntfSm::applySwitchIntf(Nexo::IntfId const& intf) {
+  if (!initialized()) return;
   Bridging::SwitchIntfConfig own;
-  if (!initialized() || !configOf(intf, own)) return;
-  Bridging::SwitchIntfConfig active = own;
-  if (acsd_) {
-    Nexo::IntfId const lag = acsd_->portToLag(intf);
-    if (lag != Nexo::IntfId()) configOf(lag, active);
+  if (!configOf(intf, own)) {
+    auto const gone = configs_.find(intf);
+    if (gone == configs_.end()) return;
+    gone->second->smIs(nullptr);
+    configs_.erase(gone);
+    doCleanup(intf);
+    return;
   }
+  Qit::Ptr<QitConfig>& record = configs_[intf];
+  if (!record) record = new QitConfig(intf, this);
+  bool const lagMember = acsd_ && acsd_->portToLag(intf) != Nexo::IntfId();
+  record->lagMemberIs(lagMember);
+  Bridging::SwitchIntfConfig const active = activeConfig(intf);
   std::uint16_t const native = own.nativeVlan.value();
-  doSetDefaultVlan(intf, native);
+  doSetDefaultVlan(intf, lagMember ? 0 : native);
   doSetPortMapping(intf, native, &active);
 }
 

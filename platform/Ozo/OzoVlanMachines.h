@@ -116,8 +116,35 @@ class VlanMappingSm : public OzoBaseSm {
   std::map<RequestKey, Request> unprogrammed_;
 };
 
+// The switch-interface machine base. For every interface with a switchport configuration it keeps a
+// per-interface record (`config`) and hands the configuration to the chip side's hooks once initialized: the
+// default (native) VLAN, the port mapping with the active configuration (a port-channel member's is its
+// port-channel's), and `doCleanup` when the configuration goes. A port-channel member's own native VLAN does
+// not apply: it is handed over as 0 and its record says `lagMember`.
 class SwitchIntfSm : public OzoBaseSm {
  public:
+  // One configured interface. `handleInitialized` hands its configuration to the hooks again.
+  class QitConfig : public Qit::PtrInterface {
+   public:
+    QitConfig(Nexo::IntfId const& intf, SwitchIntfSm* sm) : intf_(intf), sm_(sm) {}
+    Nexo::IntfId const& intf() const { return intf_; }
+    // The interface's own configuration (a default one when it has none any more).
+    Bridging::SwitchIntfConfig config() const;
+    // A port-channel member: its settings come from its port-channel.
+    bool lagMember() const { return lagMember_; }
+    void lagMemberIs(bool member) { lagMember_ = member; }
+    void handleInitialized() {
+      if (sm_) sm_->applySwitchIntf(intf_);
+    }
+    void smIs(SwitchIntfSm* sm) { sm_ = sm; }
+
+   private:
+    Nexo::IntfId intf_;
+    SwitchIntfSm* sm_;
+    bool lagMember_ = false;
+  };
+  using ConfigMap = std::map<Nexo::IntfId, Qit::Ptr<QitConfig>>;
+
   SwitchIntfSm(Qit::Ptr<OzoCommonSmData> const& acsd, Qit::Ptr<Qit::Clock const> const& clock);
   ~SwitchIntfSm() override;
   Qit::Ptr<OzoCommonSmData> const& acsd() const { return acsd_; }
@@ -131,7 +158,16 @@ class SwitchIntfSm : public OzoBaseSm {
   // Gives one interface's configuration to the hooks (nothing before initialization or without one).
   void applySwitchIntf(Nexo::IntfId const& intf);
 
+  // The per-interface records, by interface; `config(intf)` is null for an unconfigured interface.
+  ConfigMap const& configs() const { return configs_; }
+  Qit::Ptr<QitConfig> config(Nexo::IntfId const& intf) const;
+  // The configuration that applies to the interface: its port-channel's for a member, else its own (a
+  // default access configuration when there is none).
+  Bridging::SwitchIntfConfig activeConfig(Nexo::IntfId const& intf) const;
+
   virtual void hwInit(Nexo::IntfId const&) {}
+  // The interface's switchport configuration went.
+  virtual void doCleanup(Nexo::IntfId const&) {}
   virtual void doSetDefaultVlan(Nexo::IntfId const& port, std::uint16_t nativeVlan) = 0;
   virtual void doSetPortMapping(Nexo::IntfId const& port, std::uint16_t nativeVlan,
                                 Bridging::SwitchIntfConfig const* activeCfg) = 0;
@@ -144,6 +180,7 @@ class SwitchIntfSm : public OzoBaseSm {
   Qit::Ptr<OzoCommonSmData> acsd_;
   Qit::Ptr<Qit::Clock const> clock_;
   Qit::Ptr<ConfigReactor> reactor_;
+  ConfigMap configs_;
 };
 
 class VlanHelperBase : public Qit::Entity {

@@ -234,7 +234,7 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(SCALAR, vxlanSliceStatus, VxlanSliceStatus, ::KeldaL2::HostRecordConst)                                 \
   A(SCALAR, nativeVlanList, NativeVlanList, ::Qit::Ptr<::KeldaL2::NativeVlanTrunkPortList>)                 \
   A(SCALAR, vxlanSwitchIntfSm, VxlanSwitchIntfSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                \
-  A(SCALAR, helperVtep, HelperVtep, ::Qit::Ptr<::KeldaL2::VxlanHelperVtepIf>)                               \
+  A(SCALAR, helperVtep, HelperVtep, ::Qit::Ptr<::KeldaL2::VxlanHelperVtep>)                                 \
   A(SCALAR, helperVni, HelperVni, ::Qit::Ptr<::OzoHelper::OzoHelperVni>)                                    \
   A(SCALAR, vxlanL2Sm, VxlanL2Sm, ::Qit::Ptr<::KeldaL2::VxlanL2SmIf>)                                       \
   A(SCALAR, vfiModeFlushSm, VfiModeFlushSm, ::Qit::Ptr<::KeldaL2::VfiModeFlushSm>)                          \
@@ -423,6 +423,7 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
     return dynamic_cast<VxlanVniShowIf*>(vxlanHelperVniSm().ptr());
   }
   SvpShowIf* svpShow() const override { return dynamic_cast<SvpShowIf*>(svpManager().ptr()); }
+  VxlanL2ShowIf* vxlanL2Show() const override { return dynamic_cast<VxlanL2ShowIf*>(vxlanL2Sm().ptr()); }
   void chipInfoIs(KeldaCentral::ChipInfo const& info) { chipInfo_ = info; }
   // The chip model of `chipInfo`; no storage of its own.
   KeldaCentral::KeldaModel fapType() const { return chipInfo_.chipModel; }

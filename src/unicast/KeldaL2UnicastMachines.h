@@ -25,6 +25,7 @@
 #include "Qit/PtrInterface.h"
 #include "svp/KeldaL2SvpRecords.h"
 #include "vxlan/KeldaL2NativeVlanTrunkPortList.h"
+#include "vxlan/KeldaL2VxlanHelperVtep.h"
 #include "vxlan/KeldaL2VxlanL2State.h"
 #include "vxlan/KeldaL2VxlanL3Bundles.h"
 
@@ -54,7 +55,7 @@ class SubIntfOzoHelperIf : public Qit::PtrInterface {
   virtual void updateHwStatusIs(bool update) = 0;
 };
 
-// The VTEP helper, the VTI status machine and the VXLAN L2 control machine follow the VXLAN L2 state.
+// The VTI status machine and the VXLAN L2 control machine follow the VXLAN L2 state.
 class VxlanL2StateTakerIf {
  public:
   virtual void vxlanL2StateIs(Qit::Ptr<VxlanL2State> const& state) = 0;
@@ -62,7 +63,6 @@ class VxlanL2StateTakerIf {
  protected:
   ~VxlanL2StateTakerIf() = default;
 };
-class VxlanHelperVtepIf : public Qit::PtrInterface, public VxlanL2StateTakerIf {};
 class VxlanL2SmIf : public Qit::PtrInterface, public VxlanL2StateTakerIf {};
 class VxlanVtiStatusSmIf : public UnicastFeatureSmIf, public VxlanL2StateTakerIf {};
 
@@ -127,9 +127,10 @@ struct UnicastMachineFactories {
   std::function<Qit::Ptr<SubIntfOzoHelperIf>(UnicastAgent&, SubIntfOzoHelperArgs const&)> subIntfOzoHelper;
   std::function<Qit::Ptr<SubIntfSmIf>(UnicastAgent&, SubIntfSmArgs const&)> subIntf;
   // The VXLAN start-up's, in its order.
-  std::function<Qit::Ptr<VxlanHelperVtepIf>(UnicastAgent&, Qit::Name const&,
-                                            Qit::Ptr<SvpConfig> const& svpConfig,
-                                            Qit::Ptr<SvpStatus> const& svpStatus)>
+  // The VTEP helper (the forwarding library's VTEP helper of this chip family).
+  std::function<Qit::Ptr<VxlanHelperVtep>(UnicastAgent&, Qit::Name const&,
+                                          Qit::Ptr<SvpConfig> const& svpConfig,
+                                          Qit::Ptr<SvpStatus> const& svpStatus)>
       helperVtep;
   // The VNI helper (the forwarding library's VNI helper object of this chip family).
   std::function<Qit::Ptr<OzoHelper::OzoHelperVni>(UnicastAgent&, Qit::Name const&)> helperVni;

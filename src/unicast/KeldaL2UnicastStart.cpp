@@ -363,6 +363,11 @@ void UnicastAgent::makeVxlanHelpers() {
                                << "doInitVxlanSms"
                                << " no " << what << ": its subsystem installed no factory");
   };
+  auto unmade = [](char const* what) {
+    KELDA_UNICAST_TRACE(1, "UnicastAgent::"
+                               << "doInitVxlanSms"
+                               << " no " << what << ": an input it needs is missing");
+  };
   if (f.helperVtep) {
     if (!helperVtep()) helperVtepIs(f.helperVtep(*this, "vtepHelper", svpConfig(), svpStatus()));
     helperVtep()->vxlanL2StateIs(vxlanL2State());
@@ -381,6 +386,8 @@ void UnicastAgent::makeVxlanHelpers() {
   }
   if (f.vxlanSwitchIntf) {
     if (!vxlanSwitchIntfSm()) vxlanSwitchIntfSmIs(f.vxlanSwitchIntf(*this, nativeVlanList()));
+    // It follows the switchport configurations from now on.
+    if (vxlanSwitchIntfSm()) vxlanSwitchIntfSm()->initializedIs(true);
   } else {
     none("VXLAN switch-interface machine");
   }
@@ -400,14 +407,21 @@ void UnicastAgent::makeVxlanHelpers() {
   if (f.vxlanVtiStatus) {
     if (!vxlanVtiStatusSm())
       vxlanVtiStatusSmIs(f.vxlanVtiStatus(*this, "vxlanVtiStatusSm", svpConfig(), svpStatus()));
-    vxlanVtiStatusSm()->vxlanL2StateIs(vxlanL2State());
-    vxlanVtiStatusSm()->initializedIs(true);
+    if (vxlanVtiStatusSm()) {
+      vxlanVtiStatusSm()->vxlanL2StateIs(vxlanL2State());
+      vxlanVtiStatusSm()->initializedIs(true);
+    } else {
+      unmade("VTI status machine");
+    }
   } else {
     none("VTI status machine");
   }
   if (f.vxlanL2 && vxlanVtiStatusSm() && vxlanHelperVniSm()) {
     if (!vxlanL2Sm()) vxlanL2SmIs(f.vxlanL2(*this, vxlanVtiStatusSm().ptr(), vxlanHelperVniSm().ptr()));
-    vxlanL2Sm()->vxlanL2StateIs(vxlanL2State());
+    if (vxlanL2Sm())
+      vxlanL2Sm()->vxlanL2StateIs(vxlanL2State());
+    else
+      unmade("VXLAN L2 control machine");
   } else {
     none("VXLAN L2 control machine");
   }

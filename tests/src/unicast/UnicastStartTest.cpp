@@ -337,8 +337,8 @@ TEST(UnicastStart, theVxlanStartBuildsItsHelpersAndMachinesInOrder) {
                                 c.rfind("flowVlanXlate", 0) == 0 || c.rfind("subIntf", 0) == 0;
       if (!endOfStartUp) vxlan.push_back(c);
     }
-    EXPECT_EQ(vxlan, (Calls{"vtepHelper", "helperVtep made", "helperVtep state", "helperVni made",
-                            "nativeVlanList made", "vxlanSwitchIntf made", "vxlanHelperVni made",
+    EXPECT_EQ(vxlan, (Calls{"vtepHelper", "helperVtep made", "helperVni made", "nativeVlanList made",
+                            "vxlanSwitchIntf made", "vxlanSwitchIntf initialized 1", "vxlanHelperVni made",
                             "vxlanVtiStatusSm", "vxlanVtiStatus made", "vxlanVtiStatus state",
                             "vxlanVtiStatus initialized 1", "vxlanL2 made", "vxlanL2 state"}));
     auto const& a = w.vxlanHelperVniArgs;
@@ -346,6 +346,7 @@ TEST(UnicastStart, theVxlanStartBuildsItsHelpersAndMachinesInOrder) {
     EXPECT_EQ(a.status, w.agent->helperVni()->status());
     EXPECT_EQ(a.vfiForwarding, vfiForwarding ? 1u : 0u);
     EXPECT_EQ(a.nativeVlanList, w.agent->nativeVlanList());
+    EXPECT_EQ(w.agent->helperVtep()->vxlanL2State(), w.agent->vxlanL2State());
     EXPECT_EQ(w.vxlanL2Args.first, static_cast<void const*>(w.agent->vxlanVtiStatusSm().ptr()));
     EXPECT_EQ(w.vxlanL2Args.second, static_cast<void const*>(w.agent->vxlanHelperVniSm().ptr()));
 

@@ -256,8 +256,9 @@ struct ChipWorld {
     m.helperVtep = [this](KeldaL2::UnicastAgent&, Qit::Name const& name, Qit::Ptr<KeldaL2::SvpConfig> const&,
                           Qit::Ptr<KeldaL2::SvpStatus> const&) {
       machineCalls.push_back(std::string(name));
-      return Qit::Ptr<KeldaL2::VxlanHelperVtepIf>(
-          new VxlanDouble<KeldaL2::VxlanHelperVtepIf>("helperVtep", &machineCalls));
+      machineCalls.push_back("helperVtep made");
+      return Qit::Ptr<KeldaL2::VxlanHelperVtep>(
+          new KeldaL2::VxlanHelperVtep(name, nullptr, nullptr, nullptr));
     };
     m.helperVni = [this](KeldaL2::UnicastAgent&, Qit::Name const& name) {
       machineCalls.push_back("helperVni made");
