@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Qit/Trace.h"
 #include "src/vxlan/helpers/MemberWorld.h"
 #include "support/ExpectAssert.h"
 
@@ -209,6 +210,21 @@ TEST(VxlanVniSmRemoval, deleteAllLagsWithdrawsOnlyThisVlansPortChannels) {
   EXPECT_FALSE(m.w.state->port2EdgeSvpListIteratorConst().isMemberOf(key("Port-Channel1")));
   EXPECT_TRUE(m.w.state->port2EdgeSvpListIteratorConst().isMemberOf(key("Port-Channel1", 20)));
   EXPECT_TRUE(m.w.state->port2EdgeSvpListIteratorConst().isMemberOf(key("Ethernet1")));
+}
+
+TEST(VxlanVniSmRemoval, tunnelCpuAndPeerMembersAreIgnoredAndARemovalWithoutTheVlansStatusIsTraced) {
+  MemberWorld m;
+  KeldaL2::VxlanVniSm& sm = m.make();
+  Qit::CapturingTraceSink traces;
+  for (int level : {1, 3}) Qit::TraceHandle::levelIs("L2VxlanSm", level, true);
+  for (char const* port : {"Vxlan1", "Cpu", "PeerEthernet1"}) m.member(port, port, true);
+  sm.vlanPhyIntfStatusIs(nullptr);
+  sm.removeIntf(intf("Ethernet1"));
+  for (int level : {1, 3}) Qit::TraceHandle::levelIs("L2VxlanSm", level, false);
+  EXPECT_EQ(traces.messages("L2VxlanSm"), (Calls{"handleIntf Ignoring Vxlan1", "handleIntf Ignoring Cpu",
+                                                 "handleIntf Ignoring PeerEthernet1",
+                                                 "removeIntf no vlan status for intf: Ethernet1, vlan: 10"}));
+  EXPECT_EQ(m.w.svpConfig->edgeVportConfigs() + m.w.state->port2EdgeSvpLists(), 0u);
 }
 
 TEST(VxlanVniSmRemoval, removeIntfWithoutTheVlansStatusReturnsAndChangesNothing) {
