@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Qit/GenericIf.h"
 #include "Qit/Trace.h"
 #include "src/vxlan/helpers/MemberWorld.h"
 #include "support/ExpectAssert.h"
@@ -141,6 +142,20 @@ TEST(VxlanVniSmMembers, theMlagPeerLinkAsksAPeerLinkSvpWhileMlagIsActive) {
     EXPECT_EQ(e.peerLinkSvp(), c.peer) << c.state << " " << c.peerLink;
     EXPECT_EQ(e.classId(), c.peer ? 3 : 1);
   }
+}
+
+TEST(VxlanVniSmMembers, theMachineIsReachedByName) {
+  MemberWorld m;
+  m.member("Ethernet1", "Ethernet1", true);
+  m.make();
+  Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(m.sm);
+  for (char const* name :
+       {"vlanId", "vlanPhyIntfStatus", "fcsd", "vlanConfig", "portToLag", "lagToPort", "initialized",
+        "addIntfConfig", "deleteAllLagsInVlan", "doCleanup", "reformatMacs"})
+    EXPECT_GE(g->attributeId(name), 0) << name;
+  g->attributeOp(Qit::GenericIf::AttributeOp(g->attributeId("removeIntf"), 0), nullptr,
+                 new Qit::GenericIf::List({Qit::genericIfValue(intf("Ethernet1"))}));
+  EXPECT_EQ(m.w.state->port2EdgeSvpLists() + m.w.svpConfig->edgeVportConfigs(), 0u);
 }
 
 // ---- leaving ----
