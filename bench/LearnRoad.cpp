@@ -14,7 +14,8 @@
 //
 // Every heap allocation of the process (malloc and its kin, which operator new calls) made from the offer
 // to the end of the run is counted. Each iteration boots a fresh agent, whose containers still grow during
-// its burst; the cells, commands, batches and timers come from what the bursts before left.
+// its first burst; then the VLAN is flushed and the same sources are offered again, a second burst into the
+// agent whose table and containers the first one sized: the road's steady state.
 //
 // Beside it, in the same run and in turns with it, the Linux bridge learns as many new sources from frames
 // (LinuxBridge.h), where the process may make a network namespace.
@@ -23,7 +24,9 @@
 // rate: above 1 misses the goal), "goal_goal" (1), "agent_learned/s" (the agent's share alone),
 // "ratio_agent_goal" (1,000,000 per second over it), "chip_ms" (the chips' time per burst),
 // "chip_learn_ms" (the chip's learning from the frames alone), "allocs/MAC" (heap allocations per learned
-// MAC in the bursts after the first), "first_allocs/MAC" (in the first), "first_ms" and "later_ms" (the
+// MAC in the second burst of an agent), "again_allocs" (that burst's allocations: the harness's own step
+// texts, and the lists and port nodes of the VLAN that the flush let go), "again_ms" (that burst's time),
+// "first_allocs/MAC" (in an agent's first burst), "first_ms" and "later_ms" (the
 // first iteration's time and the mean of the others': the first burst of a process is the one that makes
 // its memory resident, the pools' blocks and the tables' pages), and where the bridge ran
 // "bridge_learned/s" and "ratio_bridge" (the bridge's rate over the agent's share: below 1 the agent learns
@@ -115,8 +118,8 @@ double threadCpuNs() {
 // Keeps the thread's CPU time at the start of every line the report writes whose text holds a marker.
 class MarkedLines : public std::streambuf {
  public:
-  // The CPU time, the chips' time and the allocations counted at each marked line. The allocations are
-  // counted from the "@offer" line to the "@settled" one, less the lines' own.
+  // The CPU time and the chips' time at each marked line, and the allocations counted from the "@offer"
+  // line to the "@settled" one and from the "@again" line to the "@againSettled" one, less the lines' own.
   struct Mark {
     std::string name;
     double cpuNs;
@@ -124,31 +127,36 @@ class MarkedLines : public std::streambuf {
   };
   std::vector<Mark> marks;
   std::uint64_t allocs = 0;
+  std::uint64_t againAllocs = 0;
+
+  Mark const* mark(std::string const& name) const {
+    for (Mark const& m : marks) {
+      if (m.name == name) return &m;
+    }
+    return nullptr;
+  }
 
  protected:
   int overflow(int c) override {
     if (c == traits_type::eof()) return 0;
-    bool const wasCounting = allocCount.counting;
+    bool wasCounting = allocCount.counting;
     allocCount.counting = false;
     line_ += static_cast<char>(c);
     if (c == '\n') {
       double const now = threadCpuNs();
-      for (char const* m : {"@offer", "@offered", "@settled"}) {
-        if (line_.find(std::string(m) + " ") != std::string::npos ||
-            line_.find(std::string(m) + "\n") != std::string::npos) {
-          marks.push_back({m, now, ChipSim::ChipClock::ns()});
-          if (marks.size() == 1) {
-            line_.clear();
-            allocCount.n = 0;
-            allocCount.counting = true;
-            return c;
-          }
-          if (marks.size() == 3) {
-            allocs = allocCount.n;
-            line_.clear();
-            return c;
-          }
+      for (char const* m : {"@offer", "@offered", "@settled", "@again", "@againSettled"}) {
+        std::string const name(m);
+        if (line_.find(name + " ") == std::string::npos && line_.find(name + "\n") == std::string::npos)
+          continue;
+        marks.push_back({name, now, ChipSim::ChipClock::ns()});
+        if (name == "@offer" || name == "@again") {
+          allocCount.n = 0;
+          wasCounting = true;
+        } else if (name == "@settled" || name == "@againSettled") {
+          (name == "@settled" ? allocs : againAllocs) = allocCount.n;
+          wasCounting = false;
         }
+        break;
       }
       line_.clear();
     }
@@ -176,7 +184,17 @@ std::string scenarioText() {
       {"advance": 0.001, "note": "@settled"},
       {"expect": {"softwareMacs": )"
      << kSources << R"(, "macTablesAgree": true, "chipCounts": {"0": {"learned": )" << kSources
-     << R"(, "l2Entries": )" << kSources << R"(, "tableFull": 0}, "1": {"l2Entries": )" << kSources << R"(}}}}
+     << R"(, "l2Entries": )" << kSources << R"(, "tableFull": 0}, "1": {"l2Entries": )" << kSources
+     << R"(}}}},
+      {"flush": {"vlan": 10}},
+      {"advance": 5},
+      {"expect": {"softwareMacs": 0, "macTablesAgree": true}},
+      {"traffic": {"module": 0, "port": 2, "vlan": 10, "src": "00:1c:73:10:00:00", "count": )"
+     << kSources << R"(, "sources": )" << kSources << R"(}, "note": "@again"},
+      {"advance": 5},
+      {"advance": 0.001, "note": "@againSettled"},
+      {"expect": {"softwareMacs": )"
+     << kSources << R"(, "macTablesAgree": true}}
     ]})";
   return os.str();
 }
@@ -193,7 +211,8 @@ void BM_LearnRoadTwoModules(benchmark::State& state) {
   ChipSim::ChipClock::onIs(true);
   double roadNs = 0, chipNs = 0, chipLearnNs = 0, firstNs = 0;
   double bridgeNs = 0, bridgeWallNs = 0;
-  std::uint64_t runs = 0, firstAllocs = 0, laterAllocs = 0, bridgeLearned = 0;
+  double againNs = 0;
+  std::uint64_t runs = 0, firstAllocs = 0, againAllocs = 0, bridgeLearned = 0;
   std::string failure, bridgeWhy;
   for (auto _ : state) {
     // The bridge's burst in turns with the road's: before it on even iterations, after it on odd ones.
@@ -225,22 +244,21 @@ void BM_LearnRoadTwoModules(benchmark::State& state) {
       result = harness.run(scenario);
     }
     allocCount.counting = false;
-    if (result.exitStatus() != 0 || lines.marks.size() != 3) {
+    if (result.exitStatus() != 0 || lines.marks.size() != 5) {
       failure = result.failures.empty() ? "the run failed" : result.failures.front();
       break;
     }
     // "@offer" is written before the traffic step runs, "@offered" after it (the chip has learned), and
-    // "@settled" once the five seconds of the loop have run.
-    auto const& offer = lines.marks[0];
-    auto const& offered = lines.marks[1];
-    auto const& settled = lines.marks[2];
+    // "@settled" once the five seconds of the loop have run; "@again" and "@againSettled" likewise around
+    // the second burst.
+    auto const& offer = *lines.mark("@offer");
+    auto const& offered = *lines.mark("@offered");
+    auto const& settled = *lines.mark("@settled");
     state.SetIterationTime((settled.cpuNs - offer.cpuNs) * 1e-9);
-    if (runs == 0) {
-      firstNs = settled.cpuNs - offer.cpuNs;
-      firstAllocs = lines.allocs;
-    } else {
-      laterAllocs += lines.allocs;
-    }
+    if (runs == 0) firstNs = settled.cpuNs - offer.cpuNs;
+    firstAllocs += lines.allocs;
+    againAllocs += lines.againAllocs;
+    againNs += lines.mark("@againSettled")->cpuNs - lines.mark("@again")->cpuNs;
     roadNs += settled.cpuNs - offer.cpuNs;
     chipNs += settled.chipNs - offer.chipNs;
     chipLearnNs += offered.chipNs - offer.chipNs;
@@ -264,8 +282,10 @@ void BM_LearnRoadTwoModules(benchmark::State& state) {
   state.counters["goal_agent_goal"] = 1;
   state.counters["chip_ms"] = chipNs / double(runs) * 1e-6;
   state.counters["chip_learn_ms"] = chipLearnNs / double(runs) * 1e-6;
-  state.counters["first_allocs/MAC"] = double(firstAllocs) / double(kSources);
-  if (runs > 1) state.counters["allocs/MAC"] = double(laterAllocs) / (double(kSources) * double(runs - 1));
+  state.counters["first_allocs/MAC"] = double(firstAllocs) / macs;
+  state.counters["allocs/MAC"] = double(againAllocs) / macs;
+  state.counters["again_allocs"] = double(againAllocs) / double(runs);
+  state.counters["again_ms"] = againNs / double(runs) * 1e-6;
   state.counters["first_ms"] = firstNs * 1e-6;
   if (runs > 1) state.counters["later_ms"] = (roadNs - firstNs) / double(runs - 1) * 1e-6;
   std::string label;
