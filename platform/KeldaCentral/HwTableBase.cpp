@@ -1,5 +1,6 @@
 #include "KeldaCentral/HwTableBase.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -269,7 +270,10 @@ void HwTableBaseMultiChip::verifyPending(std::uint32_t entryId, std::uint64_t co
 
 // ---- single-chip ----
 
-void HwTableBaseSingleChip::resetPending() { pending_.clear(); }
+void HwTableBaseSingleChip::resetPending() {
+  std::fill(pending_.begin(), pending_.end(), 0);
+  pendingCount_ = 0;
+}
 
 int HwTableBaseSingleChip::updateValidEntry(std::uint32_t entryId, std::uint32_t paramEntryId,
                                             CmdsType cmdsType, bool deletion, std::uint32_t traceLvl) {
@@ -277,7 +281,13 @@ int HwTableBaseSingleChip::updateValidEntry(std::uint32_t entryId, std::uint32_t
   validIs(entryId, !deletion);
   entryCmdsTypeIs(entryId, cmdsType);
   std::uint64_t const txn = nextTransactionId(entryId);
-  pending_.insert(entryId);
+  std::size_t const w = entryId / 64;
+  std::uint64_t const bit = std::uint64_t(1) << (entryId % 64);
+  if (w >= pending_.size()) pending_.resize(w + 1, 0);
+  if ((pending_[w] & bit) == 0) {
+    pending_[w] |= bit;
+    ++pendingCount_;
+  }
   pendingBitIs(entryId, true);
   QTRACE(trace(), traceLvl,
          "HwTableBaseSingleChip::updateValidEntry " << name() << " fapId " << fapId_ << " entry " << entryId
@@ -287,7 +297,11 @@ int HwTableBaseSingleChip::updateValidEntry(std::uint32_t entryId, std::uint32_t
 }
 
 bool HwTableBaseSingleChip::ackIs(std::uint32_t entryId, SchanAccel::Fapmask const&) {
-  bool const was = pending_.erase(entryId) != 0;
+  bool const was = pending(entryId);
+  if (was) {
+    pending_[entryId / 64] &= ~(std::uint64_t(1) << (entryId % 64));
+    --pendingCount_;
+  }
   pendingBitIs(entryId, false);
   return was;
 }
@@ -295,8 +309,12 @@ bool HwTableBaseSingleChip::ackIs(std::uint32_t entryId, SchanAccel::Fapmask con
 void HwTableBaseSingleChip::entryPendingFapmaskResetAll(bool moduleCleanup, std::uint32_t traceLvl) {
   QTRACE(trace(), traceLvl,
          "HwTableBaseSingleChip::entryPendingFapmaskResetAll " << name() << " cleanup " << moduleCleanup);
-  for (std::uint32_t id : pending_) pendingBitIs(id, false);
-  pending_.clear();
+  // In ascending id order.
+  for (std::size_t w = 0; w < pending_.size(); ++w) {
+    for (std::uint64_t bits = pending_[w]; bits != 0; bits &= bits - 1)
+      pendingBitIs(static_cast<std::uint32_t>(w * 64 + std::countr_zero(bits)), false);
+  }
+  resetPending();
 }
 
 }  // namespace KeldaCentral

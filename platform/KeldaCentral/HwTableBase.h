@@ -190,18 +190,24 @@ class HwTableBaseSingleChip : public HwTableBase {
                        std::uint32_t traceLvl);
   // No entry waits for the chip any longer.
   void entryPendingFapmaskResetAll(bool moduleCleanup, std::uint32_t traceLvl);
-  bool pending(std::uint32_t entryId) const { return pending_.count(entryId) != 0; }
-  std::uint32_t pendingEntriesCount() const { return static_cast<std::uint32_t>(pending_.size()); }
+  bool pending(std::uint32_t entryId) const {
+    std::size_t const w = entryId / 64;
+    return w < pending_.size() && (pending_[w] >> (entryId % 64) & 1u) != 0;
+  }
+  std::uint32_t pendingEntriesCount() const { return pendingCount_; }
 
  protected:
   explicit HwTableBaseSingleChip(Qit::String8 name) : HwTableBase(std::move(name)) {}
-  ~HwTableBaseSingleChip() override { pending_.clear(); }
+  ~HwTableBaseSingleChip() override = default;
   bool ackIs(std::uint32_t entryId, SchanAccel::Fapmask const& mask) override;
   void resetPending() override;
 
  private:
   std::uint32_t fapId_ = noFapId;
-  std::set<std::uint32_t> pending_;
+  // One bit per entry waiting for the chip (words grown to the highest id written): a whole table posted
+  // at once sets and clears bits, with no node per entry.
+  std::vector<std::uint64_t> pending_;
+  std::uint32_t pendingCount_ = 0;
 };
 
 // A named set of table collections (no operation of the library gives it a meaning). It prints as its
