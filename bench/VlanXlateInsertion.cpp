@@ -1,27 +1,27 @@
 // A chip module inserted into a system whose VLAN translations are configured already: the ingress and
 // egress VLAN translation managers replay every configured key onto the new module (each key hashed and
 // placed in the module's table, its entry posted through the command ring and written by the simulated
-// model-2 chip). Every key is on a port-channel, so every key goes to every module.
+// model-2 chip). The keys are on front-panel ports of the inserted module (module 2; module 1 is in
+// throughout), so the insertion places them on it alone. Each iteration takes module 2 out (untimed) and
+// inserts it again, timed from the insertion until the ring is idle; its chip keeps what it held, and the
+// insertion writes every entry again.
 //
-// BM_FullTableToNewModule: as many ingress translations as module 1's 16,384-slot VLAN_XLATE table holds
-// (keys offered in one order until the first finds no slot, the rest dropped again), then one new module
-// per iteration, timed from its insertion until the ring is idle. Counters: "cpu_s" (the thread's CPU time
-// per insertion, the chips' share included), "agent_cpu_s" (less the chips' time), "entries" (entries the
-// new module holds), "entries/s", "heap_B/entry" and "rss_B/entry" (what the new module added to the
-// heap in use and to the resident set, per entry: its shadow tables, hash table, entry ids and posted
-// parameters; the heap figure counts what is allocated, the resident one the pages touched).
+// BM_FullTableToNewModule: as many ingress translations as module 2's 16,384-slot VLAN_XLATE table holds.
+// Counters: "cpu_s" (the thread's CPU time per insertion, the chips' share included), "agent_cpu_s" (less
+// the chips' time), "entries" (entries the new module holds), "entries/s", "heap_B/entry" and
+// "shadow_B/entry" (per entry: what the insertion added to the heap in use, the module's hash table, entry
+// ids and posted parameters; and the bytes of the module's VLAN_XLATE shadow image in DMA memory).
 //
-// BM_InsertionReplays: 4,000 port mappings in each direction (40 port-channels x 100 VLANs) and 1,000 VFIs
-// mapped to VNIs, then one new module per iteration, timed likewise. Counters: "cpu_s", "agent_cpu_s",
-// "entries" (VLAN_XLATE and EGR_VLAN_XLATE entries the new module holds).
+// BM_InsertionReplays: 4,000 port mappings in each direction (40 ports x 100 VLANs) and 1,000 VFIs mapped
+// to VNIs, the VNI entries going to every module. Counters: "cpu_s", "agent_cpu_s", "entries" (VLAN_XLATE
+// and EGR_VLAN_XLATE entries the new module holds).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "KeldaCentral/KeldaAttributes.h"
 #include "Qit/ActivityManager.h"
@@ -35,7 +35,6 @@ namespace {
 
 constexpr std::uint32_t kModel = 2;
 constexpr std::uint32_t kTable = 16384;
-constexpr std::uint32_t kLags = 128;
 
 double threadCpuNs() {
   timespec t{};
@@ -48,22 +47,12 @@ double heapBytes() {
   return double(m.uordblks) + double(m.hblkhd);
 }
 
-double rssBytes() {
-  long pages = 0, resident = 0;
-  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return double(resident) * double(sysconf(_SC_PAGESIZE));
-}
-
-Nexo::IntfId lag(std::uint32_t i) { return Nexo::IntfId("Port-Channel" + std::to_string(i)); }
 Nexo::IntfId port(std::uint32_t m, std::uint32_t p) {
   return Nexo::IntfId("Ethernet" + std::to_string(m) + "/" + std::to_string(p));
 }
 
-// The command ring over model-2 chips, the common data with kLags port-channels, both managers and their
-// collections, module 1 inserted.
+// The command ring over model-2 chips, the common data, both managers and their collections, module 1
+// inserted.
 struct World {
   World() : ring(kModel, 16) {
     KeldaCentral::keldaAttributes()->reset();
@@ -76,8 +65,6 @@ struct World {
     KeldaL2::defaultEvtapNoTagEntryId = 4;
     KeldaL2::vlanSvpEvtapEntryId = 5;
     KeldaL2::vlanSvpMchipEvtapEntryId = 6;
-    for (std::uint32_t i = 1; i <= kLags; ++i)
-      fcsd->keldaIntfToLagIs(lag(i), KeldaCentral::KeldaLag(static_cast<std::uint16_t>(i)));
     ingress = KeldaL2::VlanXlateManager::VlanXlateManagerIs(fcsd, kTable, svpConfig, status, dipConfig,
                                                             dipStatus, config, inverse, vlanSvpConfig,
                                                             vlanSvpStatus, vlans, svpVlanStatus, false);
@@ -160,14 +147,13 @@ struct Insertion {
   double cpuNs = 0;
   double chipNs = 0;
   double heap = 0;
-  double rss = 0;
 };
 
 // Module m inserted (its simulated chip made first, untimed) and the ring run until idle.
 Insertion insertTimed(World& w, std::uint32_t m) {
   w.ring.chip(m);
   Insertion r;
-  double const heap0 = heapBytes(), rss0 = rssBytes();
+  double const heap0 = heapBytes();
   ChipSim::ChipClock::nsReset();
   double const t0 = threadCpuNs();
   w.insert(m);
@@ -175,36 +161,57 @@ Insertion insertTimed(World& w, std::uint32_t m) {
   r.cpuNs = threadCpuNs() - t0;
   r.chipNs = ChipSim::ChipClock::ns();
   r.heap = heapBytes() - heap0;
-  r.rss = rssBytes() - rss0;
   return r;
+}
+
+// Module 2's ports known to the common data (its module information too), before the module is inserted.
+void portsOfModule2(World& w, std::uint16_t ports) {
+  KeldaCentral::ModuleInfo info = w.ring.module(2);
+  info.switchId = 1;
+  w.fcsd->modInfoCacheIs(KeldaCentral::ModId(2), info);
+  for (std::uint16_t p = 1; p <= ports; ++p)
+    w.fcsd->keldaIntfToPortIdIs(port(2, p), KeldaCentral::KeldaPortId(2, p));
 }
 
 void BM_FullTableToNewModule(benchmark::State& state) {
   World w;
-  // Keys offered until the first one module 1 cannot place; that one and the rest are dropped again.
-  std::uint32_t placed = 0;
+  // Keys on 64 ports of module 2, offered with the module in until the first it cannot place (dropped
+  // again, with the rest); the module then taken out and inserted again once, and a key the replay did not
+  // place dropped too, so that every iteration downloads a table the module holds whole.
+  portsOfModule2(w, 64);
+  w.ring.chip(2);
+  w.insert(2);
+  w.ring.run();
   for (std::uint32_t i = 0; i < kTable; ++i) {
-    KeldaCentral::PortVlanKey const key(lag(1 + i % kLags), Bridging::VlanId(1 + i / kLags));
+    KeldaCentral::PortVlanKey const key(port(2, 1 + i % 64), Bridging::VlanId(1 + i / 64));
     w.config->portVlanXlateConfigIs(KeldaL2::PortVlanXlateConfig(key, Bridging::VlanId(4000), false));
     if (!w.status->portVlanXlateStatus(key).hwProgramStatus()) {
       w.config->portVlanXlateConfigDel(key);
       break;
     }
-    ++placed;
   }
   w.ring.run();
+  w.remove(2);
+  w.insert(2);
+  w.ring.run();
+  std::vector<KeldaCentral::PortVlanKey> unplaced;
+  for (auto it = w.config->portVlanXlateConfigIteratorConst(); it; ++it) {
+    if (!w.status->portVlanXlateStatus(it.key()).hwProgramStatus()) unplaced.push_back(it.key());
+  }
+  for (auto const& key : unplaced) w.config->portVlanXlateConfigDel(key);
+  w.ring.run();
+  double const configured = double(w.config->portVlanXlateConfigSize());
   ChipSim::ChipClock::onIs(true);
   Insertion sum;
   double entries = 0;
-  std::uint32_t m = 2;
   for (auto _ : state) {
-    Insertion const r = insertTimed(w, m);
+    // Taken out (untimed); its chip keeps what it held, and the insertion writes every entry again.
+    w.remove(2);
+    Insertion const r = insertTimed(w, 2);
     sum.cpuNs += r.cpuNs;
     sum.chipNs += r.chipNs;
     sum.heap += r.heap;
-    sum.rss += r.rss;
-    entries += double(w.ingressEntries(m));
-    ++m;
+    entries += double(w.ingressEntries(2));
   }
   ChipSim::ChipClock::onIs(false);
   double const n = double(state.iterations());
@@ -213,20 +220,17 @@ void BM_FullTableToNewModule(benchmark::State& state) {
   state.counters["entries"] = entries / n;
   state.counters["entries/s"] = entries / (sum.cpuNs * 1e-9);
   state.counters["heap_B/entry"] = sum.heap / entries;
-  state.counters["rss_B/entry"] = sum.rss / entries;
-  if (entries / n < placed) state.SetLabel("the new module took fewer entries than module 1");
+  KeldaCentral::HwTableBase const& shadow = *KeldaL2::cmdRingManager->vlanXlateTable(2);
+  state.counters["shadow_B/entry"] =
+      double(shadow.entrySzWords()) * 4.0 * double(shadow.maxEntries()) / (entries / n);
+  if (entries / n < configured) state.SetLabel("the new module took fewer entries than are configured");
 }
 BENCHMARK(BM_FullTableToNewModule)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_InsertionReplays(benchmark::State& state) {
   World w;
-  // Mappings in both directions on 40 ports of module 2 (known to the common data, not inserted yet) x 100
-  // VLANs.
-  KeldaCentral::ModuleInfo info = w.ring.module(2);
-  info.switchId = 1;
-  w.fcsd->modInfoCacheIs(KeldaCentral::ModId(2), info);
-  for (std::uint16_t p = 1; p <= 40; ++p)
-    w.fcsd->keldaIntfToPortIdIs(port(2, p), KeldaCentral::KeldaPortId(2, p));
+  // Mappings in both directions on 40 ports of module 2 (not inserted yet) x 100 VLANs.
+  portsOfModule2(w, 40);
   for (std::uint32_t i = 0; i < 4000; ++i) {
     KeldaCentral::PortVlanKey const key(port(2, 1 + i % 40), Bridging::VlanId(1 + i / 40));
     Bridging::VlanId const to(2000 + i / 40);
