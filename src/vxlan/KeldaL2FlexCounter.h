@@ -68,69 +68,57 @@ class KeldaL2FlexCounter : public Qit::PtrInterface, public FlexCounterShowIf {
   using CounterTablePtr = Qit::Ptr<FlexCounters::CounterTable const>;
   using KeldaCounterInfoPtr = Qit::Ptr<KeldaCommon::FlexCounter::KeldaCounterInfo const>;
 
-#define KELDA_L2_FLEX_COUNTER_ATTRS(A)                                                                       \
-  A(PROPERTY, unicastAgent, UnicastAgent, ::KeldaL2::FlexCounterAgentPtr)                                    \
-  A(SCALAR, countersSupported, CountersSupported, bool, false)                                               \
-  A(SCALAR, vxlanSupported, VxlanSupported, bool, false)                                                     \
-  A(SCALAR, bridgingHwCapabilities, BridgingHwCapabilities, ::Qit::Ptr<::Bridging::HwCapabilities>)          \
-  A(SCALAR, vxlanHwCounter, VxlanHwCounter, ::Qit::Ptr<::Vxlan::VxlanHwCounter const>)                       \
-  A(SCALAR, flxCntAgentConfigDir, FlxCntAgentConfigDir, ::Qit::Ptr<::Ozo::FlexCounterAgent::ConfigDir>)      \
-  A(SCALAR, flxCntAgentStatusDir, FlxCntAgentStatusDir,                                                      \
-    ::Qit::Ptr<::Ozo::FlexCounterAgent::StatusDir const>)                                                    \
-  A(SCALAR, flxCntFeatureConfigDir, FlxCntFeatureConfigDir,                                                  \
-    ::Qit::Ptr<::Ozo::FlexCounter::FeatureConfigDir const>)                                                  \
-  A(SCALAR, flxCntFeatureStatusDir, FlxCntFeatureStatusDir,                                                  \
-    ::Qit::Ptr<::Ozo::FlexCounter::FeatureStatusDir>)                                                        \
-  A(SCALAR, keldaPoolResponseCollectionDir, KeldaPoolResponseCollectionDir,                                  \
-    ::Qit::Ptr<::KeldaCommon::FlexCounterAgent::KeldaPoolResponseCollectionDir const>)                       \
-  A(SCALAR, vtepDecapOffset, VtepDecapOffset, ::Qit::U32, 0)                                                 \
-  A(RO, vtepDecapFlxCntConfig, VtepDecapFlxCntConfig, ::Qit::Ptr<::Ozo::FlexCounter::Config const>)          \
-  A(SCALAR, vtepDecapFlxCntStatus, VtepDecapFlxCntStatus,                                                    \
-    ::Qit::Ptr<::Ozo::FlexCounter::VtepFlexCounterStatus>)                                                   \
-  A(SCALAR, vtepDecapFlxCntInfoColl, VtepDecapFlxCntInfoColl,                                                \
-    ::Qit::Ptr<::KeldaCommon::FlexCounter::KeldaCounterInfoCollection>)                                      \
-  A(RO, vtepDecapFeatureHelper, VtepDecapFeatureHelper,                                                      \
-    ::Qit::Ptr<::KeldaCommon::FlexCounter::KeldaFlexCounterHelper>)                                          \
-  A(RO, vtepDecapFlxCntCtrlSm, VtepDecapFlxCntCtrlSm,                                                        \
-    ::Qit::Ptr<::KeldaL2::KeldaL2VtepDecapFlexCounterControlSm>)                                             \
-  A(SCALAR, vniIngressOffset, VniIngressOffset, ::Qit::U32, 0)                                               \
-  A(RO, vniIngressFlxCntConfig, VniIngressFlxCntConfig, ::Qit::Ptr<::Ozo::FlexCounter::Config const>)        \
-  A(SCALAR, vniIngressFlxCntStatus, VniIngressFlxCntStatus,                                                  \
-    ::Qit::Ptr<::Ozo::FlexCounter::VniFlexCounterStatus>)                                                    \
-  A(SCALAR, vniIngressFlxCntInfoColl, VniIngressFlxCntInfoColl,                                              \
-    ::Qit::Ptr<::KeldaCommon::FlexCounter::KeldaCounterInfoCollection>)                                      \
-  A(RO, vniIngressFeatureHelper, VniIngressFeatureHelper,                                                    \
-    ::Qit::Ptr<::KeldaCommon::FlexCounter::KeldaFlexCounterHelper>)                                          \
-  A(RO, vniIngressFlxCntCtrlSm, VniIngressFlxCntCtrlSm,                                                      \
-    ::Qit::Ptr<::KeldaL2::KeldaL2VniFlexCounterControlSm>)                                                   \
-  A(SCALAR, vniEgressOffset, VniEgressOffset, ::Qit::U32, 0)                                                 \
-  A(RO, vniEgressFlxCntConfig, VniEgressFlxCntConfig, ::Qit::Ptr<::Ozo::FlexCounter::Config const>)          \
-  A(SCALAR, vniEgressFlxCntStatus, VniEgressFlxCntStatus,                                                    \
-    ::Qit::Ptr<::Ozo::FlexCounter::VniFlexCounterStatus>)                                                    \
-  A(SCALAR, vniEgressFlxCntInfoColl, VniEgressFlxCntInfoColl,                                                \
-    ::Qit::Ptr<::KeldaCommon::FlexCounter::KeldaCounterInfoCollection>)                                      \
-  A(RO, vniEgressFeatureHelper, VniEgressFeatureHelper,                                                      \
-    ::Qit::Ptr<::KeldaCommon::FlexCounter::KeldaFlexCounterHelper>)                                          \
-  A(RO, vniEgressFlxCntCtrlSm, VniEgressFlxCntCtrlSm, ::Qit::Ptr<::KeldaL2::KeldaL2VniFlexCounterControlSm>) \
-  A(OPERATION, dprintfFlexCounterValueInJson, DprintfFlexCounterValueInJson, ::Qit::U32, bool, ::Qit::U64,   \
-    ::Qit::U64)                                                                                              \
-  A(OPERATION, showFlexCountersValues, ShowFlexCountersValues, ::Qit::U32,                                   \
-    ::Qit::Ptr<::FlexCounters::CounterTable const>, ::Qit::U32, ::Qit::U32)                                  \
-  A(OPERATION, showVniCounterInfo, ShowVniCounterInfo, ::Qit::U32, ::Vxlan::Vni,                             \
-    ::Qit::Ptr<::KeldaCommon::FlexCounter::KeldaCounterInfo const>)                                          \
-  A(OPERATION, showVniIngressCounterInfo, ShowVniIngressCounterInfo, ::Qit::U32, ::Vxlan::Vni)               \
-  A(OPERATION, showVniEgressCounterInfo, ShowVniEgressCounterInfo, ::Qit::U32, ::Vxlan::Vni)                 \
-  A(OPERATION, showVniIngressFlexCountersSummary, ShowVniIngressFlexCountersSummary, ::Qit::U32)             \
-  A(OPERATION, showVniEgressFlexCountersSummary, ShowVniEgressFlexCountersSummary, ::Qit::U32)               \
-  A(OPERATION, showVniFlexCountersValues, ShowVniFlexCountersValues, ::Qit::U32, ::FlexCounters::FeatureId)  \
-  A(OPERATION, showVtepDecapCounterInfo, ShowVtepDecapCounterInfo, ::Qit::U32, ::Nexo::IpAddr)               \
-  A(OPERATION, showVtepDecapCounterValues, ShowVtepDecapCounterValues, ::Qit::U32, ::Nexo::IpAddr)           \
-  A(OPERATION, showVtepDecapSnapshotValues, ShowVtepDecapSnapshotValues, ::Qit::U32, ::Nexo::IpAddr)         \
-  A(OPERATION, showVtepDecapFlexCountersSummary, ShowVtepDecapFlexCountersSummary, ::Qit::U32)               \
+// The six attributes each counter feature has, in this order: its counter offset, its configuration, its
+// counter status, its counter information, its helper and its control machine.
+#define KELDA_FLEX_COUNTER_FEATURE_ATTRS(A, f, F, Status, Sm)                                               \
+  A(SCALAR, f##Offset, F##Offset, ::Qit::U32, 0)                                                            \
+  A(RO, f##FlxCntConfig, F##FlxCntConfig, ::Qit::Ptr<::Ozo::FlexCounter::Config const>)                     \
+  A(SCALAR, f##FlxCntStatus, F##FlxCntStatus, ::Qit::Ptr<Status>)                                           \
+  A(SCALAR, f##FlxCntInfoColl, F##FlxCntInfoColl,                                                           \
+    ::Qit::Ptr<::KeldaCommon::FlexCounter::KeldaCounterInfoCollection>)                                     \
+  A(RO, f##FeatureHelper, F##FeatureHelper, ::Qit::Ptr<::KeldaCommon::FlexCounter::KeldaFlexCounterHelper>) \
+  A(RO, f##FlxCntCtrlSm, F##FlxCntCtrlSm, ::Qit::Ptr<Sm>)
+#define KELDA_L2_FLEX_COUNTER_ATTRS(A)                                                                      \
+  A(PROPERTY, unicastAgent, UnicastAgent, ::KeldaL2::FlexCounterAgentPtr)                                   \
+  A(SCALAR, countersSupported, CountersSupported, bool, false)                                              \
+  A(SCALAR, vxlanSupported, VxlanSupported, bool, false)                                                    \
+  A(SCALAR, bridgingHwCapabilities, BridgingHwCapabilities, ::Qit::Ptr<::Bridging::HwCapabilities>)         \
+  A(SCALAR, vxlanHwCounter, VxlanHwCounter, ::Qit::Ptr<::Vxlan::VxlanHwCounter const>)                      \
+  A(SCALAR, flxCntAgentConfigDir, FlxCntAgentConfigDir, ::Qit::Ptr<::Ozo::FlexCounterAgent::ConfigDir>)     \
+  A(SCALAR, flxCntAgentStatusDir, FlxCntAgentStatusDir,                                                     \
+    ::Qit::Ptr<::Ozo::FlexCounterAgent::StatusDir const>)                                                   \
+  A(SCALAR, flxCntFeatureConfigDir, FlxCntFeatureConfigDir,                                                 \
+    ::Qit::Ptr<::Ozo::FlexCounter::FeatureConfigDir const>)                                                 \
+  A(SCALAR, flxCntFeatureStatusDir, FlxCntFeatureStatusDir,                                                 \
+    ::Qit::Ptr<::Ozo::FlexCounter::FeatureStatusDir>)                                                       \
+  A(SCALAR, keldaPoolResponseCollectionDir, KeldaPoolResponseCollectionDir,                                 \
+    ::Qit::Ptr<::KeldaCommon::FlexCounterAgent::KeldaPoolResponseCollectionDir const>)                      \
+  KELDA_FLEX_COUNTER_FEATURE_ATTRS(A, vtepDecap, VtepDecap, ::Ozo::FlexCounter::VtepFlexCounterStatus,      \
+                                   ::KeldaL2::KeldaL2VtepDecapFlexCounterControlSm)                         \
+  KELDA_FLEX_COUNTER_FEATURE_ATTRS(A, vniIngress, VniIngress, ::Ozo::FlexCounter::VniFlexCounterStatus,     \
+                                   ::KeldaL2::KeldaL2VniFlexCounterControlSm)                               \
+  KELDA_FLEX_COUNTER_FEATURE_ATTRS(A, vniEgress, VniEgress, ::Ozo::FlexCounter::VniFlexCounterStatus,       \
+                                   ::KeldaL2::KeldaL2VniFlexCounterControlSm)                               \
+  A(OPERATION, dprintfFlexCounterValueInJson, DprintfFlexCounterValueInJson, ::Qit::U32, bool, ::Qit::U64,  \
+    ::Qit::U64)                                                                                             \
+  A(OPERATION, showFlexCountersValues, ShowFlexCountersValues, ::Qit::U32,                                  \
+    ::Qit::Ptr<::FlexCounters::CounterTable const>, ::Qit::U32, ::Qit::U32)                                 \
+  A(OPERATION, showVniCounterInfo, ShowVniCounterInfo, ::Qit::U32, ::Vxlan::Vni,                            \
+    ::Qit::Ptr<::KeldaCommon::FlexCounter::KeldaCounterInfo const>)                                         \
+  A(OPERATION, showVniIngressCounterInfo, ShowVniIngressCounterInfo, ::Qit::U32, ::Vxlan::Vni)              \
+  A(OPERATION, showVniEgressCounterInfo, ShowVniEgressCounterInfo, ::Qit::U32, ::Vxlan::Vni)                \
+  A(OPERATION, showVniIngressFlexCountersSummary, ShowVniIngressFlexCountersSummary, ::Qit::U32)            \
+  A(OPERATION, showVniEgressFlexCountersSummary, ShowVniEgressFlexCountersSummary, ::Qit::U32)              \
+  A(OPERATION, showVniFlexCountersValues, ShowVniFlexCountersValues, ::Qit::U32, ::FlexCounters::FeatureId) \
+  A(OPERATION, showVtepDecapCounterInfo, ShowVtepDecapCounterInfo, ::Qit::U32, ::Nexo::IpAddr)              \
+  A(OPERATION, showVtepDecapCounterValues, ShowVtepDecapCounterValues, ::Qit::U32, ::Nexo::IpAddr)          \
+  A(OPERATION, showVtepDecapSnapshotValues, ShowVtepDecapSnapshotValues, ::Qit::U32, ::Nexo::IpAddr)        \
+  A(OPERATION, showVtepDecapFlexCountersSummary, ShowVtepDecapFlexCountersSummary, ::Qit::U32)              \
   A(OPERATION, showVtepDecapFlexCountersValues, ShowVtepDecapFlexCountersValues, ::Qit::U32)
   QIT_DECLARE(KeldaL2FlexCounter, Qit::PtrInterface, "KeldaL2::KeldaL2FlexCounter",
               KELDA_L2_FLEX_COUNTER_ATTRS)
 #undef KELDA_L2_FLEX_COUNTER_ATTRS
+#undef KELDA_FLEX_COUNTER_FEATURE_ATTRS
   QIT_PLAIN_TYPE_RECORD()
 
  public:
@@ -146,44 +134,38 @@ class KeldaL2FlexCounter : public Qit::PtrInterface, public FlexCounterShowIf {
   void doMountsComplete(Qit::Ptr<Hivedb::EntityManager> const& entityManager);
 
   // ---- owned attributes (an instance built from the same inputs stays) ----
-  Qit::Ptr<Config const> vtepDecapFlxCntConfigIs(FlexCounters::FeatureId featureId, bool aggregationNeeded,
-                                                 unsigned numCountersPerObject);
-  Qit::Ptr<Config const> vtepDecapFlxCntConfigDel();
-  static Qit::Ptr<Config const> newVtepDecapFlxCntConfig(FlexCounters::FeatureId featureId,
-                                                         bool aggregationNeeded,
-                                                         unsigned numCountersPerObject);
-  Qit::Ptr<Config const> vniIngressFlxCntConfigIs(FlexCounters::FeatureId featureId, bool aggregationNeeded,
-                                                  unsigned numCountersPerObject);
-  Qit::Ptr<Config const> vniIngressFlxCntConfigDel();
-  static Qit::Ptr<Config const> newVniIngressFlxCntConfig(FlexCounters::FeatureId featureId,
-                                                          bool aggregationNeeded,
-                                                          unsigned numCountersPerObject);
-  Qit::Ptr<Config const> vniEgressFlxCntConfigIs(FlexCounters::FeatureId featureId, bool aggregationNeeded,
-                                                 unsigned numCountersPerObject);
-  Qit::Ptr<Config const> vniEgressFlxCntConfigDel();
-  static Qit::Ptr<Config const> newVniEgressFlxCntConfig(FlexCounters::FeatureId featureId,
-                                                         bool aggregationNeeded,
-                                                         unsigned numCountersPerObject);
-
-  Qit::Ptr<Helper> vtepDecapFeatureHelperIs(Qit::Ptr<CounterInfoColl> const& keldaCounterInfoCollection,
-                                            Qit::Ptr<PoolDir const> const& keldaPoolResponseCollectionDir);
-  Qit::Ptr<Helper> vtepDecapFeatureHelperDel();
-  static Qit::Ptr<Helper> newVtepDecapFeatureHelper(
-      Qit::Ptr<CounterInfoColl> const& keldaCounterInfoCollection,
-      Qit::Ptr<PoolDir const> const& keldaPoolResponseCollectionDir);
-  Qit::Ptr<Helper> vniIngressFeatureHelperIs(Qit::Ptr<CounterInfoColl> const& keldaCounterInfoCollection,
-                                             Qit::Ptr<PoolDir const> const& keldaPoolResponseCollectionDir);
-  Qit::Ptr<Helper> vniIngressFeatureHelperDel();
-  static Qit::Ptr<Helper> newVniIngressFeatureHelper(
-      Qit::Ptr<CounterInfoColl> const& keldaCounterInfoCollection,
-      Qit::Ptr<PoolDir const> const& keldaPoolResponseCollectionDir);
-  Qit::Ptr<Helper> vniEgressFeatureHelperIs(Qit::Ptr<CounterInfoColl> const& keldaCounterInfoCollection,
-                                            Qit::Ptr<PoolDir const> const& keldaPoolResponseCollectionDir);
-  Qit::Ptr<Helper> vniEgressFeatureHelperDel();
-  static Qit::Ptr<Helper> newVniEgressFeatureHelper(
-      Qit::Ptr<CounterInfoColl> const& keldaCounterInfoCollection,
-      Qit::Ptr<PoolDir const> const& keldaPoolResponseCollectionDir);
-
+// Per feature: its configuration, helper and (VNI features) control machine setters; each keeps the instance
+// it holds when it was built from the same inputs.
+#define KELDA_FLEX_COUNTER_CONFIG_DECLS(attr, Attr)                                                  \
+  Qit::Ptr<Config const> attr##Is(FlexCounters::FeatureId featureId, bool aggregationNeeded,         \
+                                  unsigned numCountersPerObject);                                    \
+  Qit::Ptr<Config const> attr##Del();                                                                \
+  static Qit::Ptr<Config const> new##Attr(FlexCounters::FeatureId featureId, bool aggregationNeeded, \
+                                          unsigned numCountersPerObject);
+#define KELDA_FLEX_COUNTER_HELPER_DECLS(attr, Attr)                                              \
+  Qit::Ptr<Helper> attr##Is(Qit::Ptr<CounterInfoColl> const& keldaCounterInfoCollection,         \
+                            Qit::Ptr<PoolDir const> const& keldaPoolResponseCollectionDir);      \
+  Qit::Ptr<Helper> attr##Del();                                                                  \
+  static Qit::Ptr<Helper> new##Attr(Qit::Ptr<CounterInfoColl> const& keldaCounterInfoCollection, \
+                                    Qit::Ptr<PoolDir const> const& keldaPoolResponseCollectionDir);
+#define KELDA_FLEX_COUNTER_VNI_SM_DECLS(attr)                                                          \
+  Qit::Ptr<VniSm> attr##Is(Qit::Ptr<Config const> const& config,                                       \
+                           Qit::Ptr<Ozo::FlexCounterAgent::ConfigDir> const& agentConfigDir,           \
+                           Qit::Ptr<Ozo::FlexCounterAgent::StatusDir const> const& agentStatusDir,     \
+                           Qit::Ptr<Ozo::FlexCounter::FeatureConfigDir const> const& featureConfigDir, \
+                           Qit::Ptr<Ozo::FlexCounter::FeatureStatusDir> const& featureStatusDir,       \
+                           Qit::Ptr<Ozo::FlexCounter::FlexCounterFeatureHelper> const& helper,         \
+                           Qit::Ptr<Hivedb::EntityManager> const& entityManager,                       \
+                           Qit::Ptr<VniStatus> const& vniFlexCounterStatus,                            \
+                           Qit::Ptr<Ozo::VXLAN::OzoVniInfo const> const& vniInfo,                      \
+                           Qit::Ptr<Vxlan::VxlanHwCounter const> const& vxlanHwCounter);               \
+  Qit::Ptr<VniSm> attr##Del();
+  KELDA_FLEX_COUNTER_CONFIG_DECLS(vtepDecapFlxCntConfig, VtepDecapFlxCntConfig)
+  KELDA_FLEX_COUNTER_CONFIG_DECLS(vniIngressFlxCntConfig, VniIngressFlxCntConfig)
+  KELDA_FLEX_COUNTER_CONFIG_DECLS(vniEgressFlxCntConfig, VniEgressFlxCntConfig)
+  KELDA_FLEX_COUNTER_HELPER_DECLS(vtepDecapFeatureHelper, VtepDecapFeatureHelper)
+  KELDA_FLEX_COUNTER_HELPER_DECLS(vniIngressFeatureHelper, VniIngressFeatureHelper)
+  KELDA_FLEX_COUNTER_HELPER_DECLS(vniEgressFeatureHelper, VniEgressFeatureHelper)
   Qit::Ptr<VtepSm> vtepDecapFlxCntCtrlSmIs(
       Qit::Ptr<Config const> const& config, Qit::Ptr<Ozo::FlexCounterAgent::ConfigDir> const& agentConfigDir,
       Qit::Ptr<Ozo::FlexCounterAgent::StatusDir const> const& agentStatusDir,
@@ -195,26 +177,11 @@ class KeldaL2FlexCounter : public Qit::PtrInterface, public FlexCounterShowIf {
       Qit::Ptr<Qit::Entity const> const& ozoVxlanHwHerVtepStatusDir,
       Qit::Ptr<Vxlan::VxlanHwCounter const> const& vxlanHwCounter);
   Qit::Ptr<VtepSm> vtepDecapFlxCntCtrlSmDel();
-  Qit::Ptr<VniSm> vniIngressFlxCntCtrlSmIs(
-      Qit::Ptr<Config const> const& config, Qit::Ptr<Ozo::FlexCounterAgent::ConfigDir> const& agentConfigDir,
-      Qit::Ptr<Ozo::FlexCounterAgent::StatusDir const> const& agentStatusDir,
-      Qit::Ptr<Ozo::FlexCounter::FeatureConfigDir const> const& featureConfigDir,
-      Qit::Ptr<Ozo::FlexCounter::FeatureStatusDir> const& featureStatusDir,
-      Qit::Ptr<Ozo::FlexCounter::FlexCounterFeatureHelper> const& helper,
-      Qit::Ptr<Hivedb::EntityManager> const& entityManager, Qit::Ptr<VniStatus> const& vniFlexCounterStatus,
-      Qit::Ptr<Ozo::VXLAN::OzoVniInfo const> const& vniInfo,
-      Qit::Ptr<Vxlan::VxlanHwCounter const> const& vxlanHwCounter);
-  Qit::Ptr<VniSm> vniIngressFlxCntCtrlSmDel();
-  Qit::Ptr<VniSm> vniEgressFlxCntCtrlSmIs(
-      Qit::Ptr<Config const> const& config, Qit::Ptr<Ozo::FlexCounterAgent::ConfigDir> const& agentConfigDir,
-      Qit::Ptr<Ozo::FlexCounterAgent::StatusDir const> const& agentStatusDir,
-      Qit::Ptr<Ozo::FlexCounter::FeatureConfigDir const> const& featureConfigDir,
-      Qit::Ptr<Ozo::FlexCounter::FeatureStatusDir> const& featureStatusDir,
-      Qit::Ptr<Ozo::FlexCounter::FlexCounterFeatureHelper> const& helper,
-      Qit::Ptr<Hivedb::EntityManager> const& entityManager, Qit::Ptr<VniStatus> const& vniFlexCounterStatus,
-      Qit::Ptr<Ozo::VXLAN::OzoVniInfo const> const& vniInfo,
-      Qit::Ptr<Vxlan::VxlanHwCounter const> const& vxlanHwCounter);
-  Qit::Ptr<VniSm> vniEgressFlxCntCtrlSmDel();
+  KELDA_FLEX_COUNTER_VNI_SM_DECLS(vniIngressFlxCntCtrlSm)
+  KELDA_FLEX_COUNTER_VNI_SM_DECLS(vniEgressFlxCntCtrlSm)
+#undef KELDA_FLEX_COUNTER_CONFIG_DECLS
+#undef KELDA_FLEX_COUNTER_HELPER_DECLS
+#undef KELDA_FLEX_COUNTER_VNI_SM_DECLS
 
   static unsigned vtepDecapOffsetEnumVal(VtepDecapCounter offsetEnum) { return offsetEnum; }
   static unsigned vniIngressOffsetEnumVal(VniIngressCounter offsetEnum) { return offsetEnum; }
