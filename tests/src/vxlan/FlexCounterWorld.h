@@ -76,6 +76,8 @@ class Agent : public KeldaL2::FlexCounterAgentIf {
   Qit::Ptr<VtepList> herStatus = new VtepList("herVtepStatus");
   Qit::Ptr<VfiDouble> vfi;
   Qit::Ptr<SvpDouble> svp;
+  // A real VFI manager, read in place of the double when set.
+  Qit::PtrInterface const* vfiManager = nullptr;
   Agent() { remoteMacInfoDir->vniInfoIs(Qit::Name("vniInfo")); }
   Qit::Ptr<Hivedb::EntityManager> flexCounterEntityManager() const override { return em; }
   Qit::Ptr<Qit::Entity const> flexCounterVxlanHwStatusDir() const override { return hwStatus; }
@@ -83,7 +85,9 @@ class Agent : public KeldaL2::FlexCounterAgentIf {
   Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir> flexCounterRemoteMacInfoDir() const override {
     return remoteMacInfoDir;
   }
-  Qit::PtrInterface const* flexCounterVfiManager() const override { return vfi.ptr(); }
+  Qit::PtrInterface const* flexCounterVfiManager() const override {
+    return vfiManager ? vfiManager : vfi.ptr();
+  }
   Qit::PtrInterface const* flexCounterSvpManager() const override { return svp.ptr(); }
 };
 
