@@ -47,6 +47,25 @@ T namedArg(GenericIf const* g, char const* param) {
   }
 }
 
+// The arguments of a list constructor, read by their names: `at<T>(i)` reads argument i as a T (a counted
+// pointer also from an interface bound to the object). Read them in order, one statement each, so that the
+// first missing or mistyped one is the one named; more arguments than names is the unexpected-argument
+// error naming the type.
+class NamedListArgs {
+ public:
+  template <std::size_t N>
+  NamedListArgs(GenericIf::List const& list, char const* shortName, char const* const (&params)[N])
+      : items_(list.items()), params_(params) {
+    if (items_.size() > N) GenericIf::throwUnknownArgException(shortName);
+  }
+  template <class T>
+  T at(std::size_t i) const;
+
+ private:
+  std::vector<Ptr<GenericIf>> const& items_;
+  char const* const* params_;
+};
+
 // Checks the arguments given, in order, so that the first bad one is the one named.
 template <class... A, std::size_t... I>
 void checkNamed(std::vector<GenericIf const*> const& args, char const* const* params,
@@ -81,6 +100,12 @@ Ptr<GenericIf> namedOperation(char const* name, char const* const* params, Gener
   } else {
     return wrap(callNamed<A...>(args, params, f, std::index_sequence_for<A...>()), isConst);
   }
+}
+
+template <class T>
+T NamedListArgs::at(std::size_t i) const {
+  if (i >= items_.size()) GenericIf::throwTypeException(params_[i]);
+  return namedArg<T>(items_[i].ptr(), params_[i]);
 }
 
 }  // namespace Qit::Reflect

@@ -300,6 +300,20 @@ Qit::Ptr<GenericIf> computed(char const* name, GenericIf::AttributeOp const& op,
   return Qit::genericIfValue(get(), c);
 }
 
+// The members both commands have first: their message and answer sizes and their chip mask.
+template <class Cmd>
+Qit::Ptr<GenericIf> sizesAndMask(Cmd const& cmd, int member, GenericIf::AttributeOp const& op,
+                                 GenericIf const* i, GenericIf const* v, bool c) {
+  switch (member) {
+    case 0:
+      return computed("dwc_write", op, i, v, c, [&] { return cmd.dwc_write(); });
+    case 1:
+      return computed("dwc_read", op, i, v, c, [&] { return cmd.dwc_read(); });
+    default:
+      return computed("fapmask", op, i, v, c, [&] { return cmd.fapmask(); });
+  }
+}
+
 }  // namespace
 
 Qit::Ptr<GenericIf> EgrMaskSchanCmd::qitReflectOp(GenericIf::AttributeOp const& op, GenericIf const* i,
@@ -307,11 +321,9 @@ Qit::Ptr<GenericIf> EgrMaskSchanCmd::qitReflectOp(GenericIf::AttributeOp const& 
   using namespace Reflect;
   switch (op.id - qitReflectFirst) {
     case 0:
-      return computed("dwc_write", op, i, v, c, [&] { return dwc_write(); });
     case 1:
-      return computed("dwc_read", op, i, v, c, [&] { return dwc_read(); });
     case 2:
-      return computed("fapmask", op, i, v, c, [&] { return fapmask(); });
+      return sizesAndMask(*this, op.id - qitReflectFirst, op, i, v, c);
     case 3:
       return constructorMember("chipModel", op, i, c, [&] { return chipModel_; });
     case 4:
@@ -338,11 +350,9 @@ Qit::Ptr<GenericIf> EgrMaskBulkWriteSchanCmd::qitReflectOp(GenericIf::AttributeO
   using namespace Reflect;
   switch (op.id - qitReflectFirst) {
     case 0:
-      return computed("dwc_write", op, i, v, c, [&] { return dwc_write(); });
     case 1:
-      return computed("dwc_read", op, i, v, c, [&] { return dwc_read(); });
     case 2:
-      return computed("fapmask", op, i, v, c, [&] { return fapmask(); });
+      return sizesAndMask(*this, op.id - qitReflectFirst, op, i, v, c);
     case 3:
       return constructorMember("chipModel", op, i, c, [&] { return chipModel_; });
     case 4:

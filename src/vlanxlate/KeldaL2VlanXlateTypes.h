@@ -2,7 +2,8 @@
 //
 //   VpVlanKey            (virtual port, VLAN): keys which source virtual ports have an ingress entry for
 //                        which VLAN, and which destination virtual ports an egress entry. Both attributes
-//                        are constructor arguments; keys order by `vp`, then `vlanId`, and hash
+//                        are constructor arguments, read-only (by name too; by name `hash` is a function of
+//                        no arguments); keys order by `vp`, then `vlanId`, and hash
 //                        with the one-at-a-time hash over the four bytes of `vp` (least significant first)
 //                        and the two of the VLAN (low byte first): the default key (0, 1) hashes to
 //                        0x20e9c0b3.

@@ -124,22 +124,15 @@ Qit::Ptr<SwitchIntfSm> switchIntfSmFactory(
 }
 
 Qit::Ptr<SwitchIntfSm> SwitchIntfSm::qitConstruct(Qit::GenericIf::List const& list) {
-  using Qit::Reflect::namedArg;
   static constexpr char const* params[] = {"acsd",           "clock",      "bridgingConfig",
                                            "trunkMapTblMgr", "miscConfig", "svpConfig"};
-  auto const& items = list.items();
-  if (items.size() > std::size(params)) Qit::GenericIf::throwUnknownArgException("SwitchIntfSm");
-  // Read in order, so that the first missing or mistyped argument is the one named.
-  auto item = [&](std::size_t i) -> Qit::GenericIf const* {
-    if (i >= items.size()) Qit::GenericIf::throwTypeException(params[i]);
-    return items[i].ptr();
-  };
-  auto const acsd = namedArg<Qit::Ptr<Fcsd>>(item(0), params[0]);
-  auto const clock = namedArg<Qit::Ptr<Qit::Clock const>>(item(1), params[1]);
-  auto const bridgingConfig = namedArg<Qit::Ptr<Bridging::Config const>>(item(2), params[2]);
-  auto const trunkMapTblMgr = namedArg<Qit::Ptr<KeldaCentral::PortTabWriteRequestDir>>(item(3), params[3]);
-  auto const miscConfig = namedArg<Qit::Ptr<KeldaCentral::KeldaMiscConfig>>(item(4), params[4]);
-  auto const svpConfig = namedArg<ConfigRecord>(item(5), params[5]);
+  Qit::Reflect::NamedListArgs const a(list, "SwitchIntfSm", params);
+  auto const acsd = a.at<Qit::Ptr<Fcsd>>(0);
+  auto const clock = a.at<Qit::Ptr<Qit::Clock const>>(1);
+  auto const bridgingConfig = a.at<Qit::Ptr<Bridging::Config const>>(2);
+  auto const trunkMapTblMgr = a.at<Qit::Ptr<KeldaCentral::PortTabWriteRequestDir>>(3);
+  auto const miscConfig = a.at<Qit::Ptr<KeldaCentral::KeldaMiscConfig>>(4);
+  auto const svpConfig = a.at<ConfigRecord>(5);
   return switchIntfSmFactory(acsd, clock, bridgingConfig, trunkMapTblMgr, miscConfig, svpConfig);
 }
 

@@ -66,7 +66,6 @@ Qit::Ptr<VlanMappingSm> vlanMappingSmFactory(
 }
 
 Qit::Ptr<VlanMappingSm> VlanMappingSm::qitConstruct(Qit::GenericIf::List const& list) {
-  using Qit::Reflect::namedArg;
   static constexpr char const* params[] = {"acsd",
                                            "clock",
                                            "bridgingConfig",
@@ -77,23 +76,17 @@ Qit::Ptr<VlanMappingSm> VlanMappingSm::qitConstruct(Qit::GenericIf::List const& 
                                            "portVlanXlateInverseConfigDir",
                                            "portVlanXlateStatusDir",
                                            "egrPortVlanXlateStatusDir"};
-  auto const& items = list.items();
-  if (items.size() > std::size(params)) Qit::GenericIf::throwUnknownArgException("VlanMappingSm");
-  // Read in order, so that the first missing or mistyped argument is the one named.
-  auto item = [&](std::size_t i) -> Qit::GenericIf const* {
-    if (i >= items.size()) Qit::GenericIf::throwTypeException(params[i]);
-    return items[i].ptr();
-  };
-  auto const acsd = namedArg<Qit::Ptr<Fcsd>>(item(0), params[0]);
-  auto const clock = namedArg<Qit::Ptr<Qit::Clock const>>(item(1), params[1]);
-  auto const bridgingConfig = namedArg<Qit::Ptr<Bridging::Config const>>(item(2), params[2]);
-  auto const statusDir = namedArg<Qit::Ptr<Bridging::VlanXlateStatusDir>>(item(3), params[3]);
-  auto const agent = namedArg<Qit::Ptr<KeldaCentral::FeatureAgentBase>>(item(4), params[4]);
-  auto const config = namedArg<Qit::Ptr<PortVlanXlateConfigDir>>(item(5), params[5]);
-  auto const egrConfig = namedArg<Qit::Ptr<EgrPortVlanXlateConfigDir>>(item(6), params[6]);
-  auto const inverse = namedArg<Qit::Ptr<PortVlanXlateInverseConfigDir>>(item(7), params[7]);
-  auto const status = namedArg<Qit::Ptr<PortVlanXlateStatusDir const>>(item(8), params[8]);
-  auto const egrStatus = namedArg<Qit::Ptr<EgrPortVlanXlateStatusDir const>>(item(9), params[9]);
+  Qit::Reflect::NamedListArgs const a(list, "VlanMappingSm", params);
+  auto const acsd = a.at<Qit::Ptr<Fcsd>>(0);
+  auto const clock = a.at<Qit::Ptr<Qit::Clock const>>(1);
+  auto const bridgingConfig = a.at<Qit::Ptr<Bridging::Config const>>(2);
+  auto const statusDir = a.at<Qit::Ptr<Bridging::VlanXlateStatusDir>>(3);
+  auto const agent = a.at<Qit::Ptr<KeldaCentral::FeatureAgentBase>>(4);
+  auto const config = a.at<Qit::Ptr<PortVlanXlateConfigDir>>(5);
+  auto const egrConfig = a.at<Qit::Ptr<EgrPortVlanXlateConfigDir>>(6);
+  auto const inverse = a.at<Qit::Ptr<PortVlanXlateInverseConfigDir>>(7);
+  auto const status = a.at<Qit::Ptr<PortVlanXlateStatusDir const>>(8);
+  auto const egrStatus = a.at<Qit::Ptr<EgrPortVlanXlateStatusDir const>>(9);
   return vlanMappingSmFactory(acsd, clock, bridgingConfig, statusDir, agent.ptr(), config, egrConfig, inverse,
                               status, egrStatus);
 }
