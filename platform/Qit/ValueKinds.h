@@ -54,9 +54,10 @@ class HashedValue : public Value {
     if (op.id != hashFunctionId) Reflect::noSuchAttributeId(op.id, op.op);
     if (index) GenericIf::throwBadIndexAttrException("hash");
     if (op.op != GenericIf::AttributeOp::read) GenericIf::throwOpNotSupportedException("hash", op.op, false);
-    if (!value || typeid(*value) != typeid(GenericIf::List))
+    GenericIf const* const args = value.ptr();
+    if (!args || typeid(*args) != typeid(GenericIf::List))
       GenericIf::throwTypeException("Qit::GenericIf::List_");
-    if (!static_cast<GenericIf::List const&>(*value).items().empty())
+    if (!static_cast<GenericIf::List const*>(args)->items().empty())
       GenericIf::throwUnknownArgException("hash");
     return genericIfValue(U32(static_cast<Self const*>(this)->hash()), isConst);
   }
