@@ -6,7 +6,9 @@
 #include <cstdlib>
 
 #include "Qit/Exception.h"
+#include "src/vfi/helpers/VxlanTableWorld.h"
 #include "src/vxlan/helpers/VniWorld.h"
+#include "svpmgr/KeldaL2SvpManager.h"
 #include "vxlan/KeldaL2VxlanHelperVtep.h"
 #include "vxlanctl/KeldaL2VxlanL2Sm.h"
 #include "vxlanctl/KeldaL2VxlanVtiStatusSm.h"
@@ -224,6 +226,41 @@ TEST(VxlanHelperVtep, VerificationComparesTheRemoteVtepBookkeeping) {
   EXPECT_THROW(w.helper->verifyL2VxlanState(), Qit::InternalException);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Verifying Vtep Helper state\n" + line);
   unsetenv("SIMULATION_VMID");
+}
+
+TEST(VxlanL2Sm, ARemoteVtepsSourceVpEntryFollowsLearningOnAModelTwoChip) {
+  VxlanTableTest::ChipWorld chip(2);
+  L2World w;
+  Qit::Ptr<Ozo::FlexCounter::VtepFlexCounterStatus> counters =
+      new Ozo::FlexCounter::VtepFlexCounterStatus(Qit::Name("vtepCounters"));
+  Qit::Ptr<KeldaL2::SvpManager> mgr = KeldaL2::SvpManager::SvpManagerIs(
+      16384, w.vni.svpConfig, w.vni.svpStatus, w.vni.shimStatus, w.vni.trust, counters, chip.fcsd);
+  w.make();
+  RemoteVtepKey const k = vtepKey("10.0.0.2");
+  w.vni.svpConfig->remoteVtepConfigIs(RemoteVtepConfigEntry(k, KeldaL2::cmlHwLearn, 2, 0, 0));
+  Qit::U16 const svp = w.vni.svpStatus->remoteVtepStatus(k).virtualPort().vpIndex();
+  ASSERT_NE(svp, 65535);
+  auto& table = *KeldaL2::cmdRingManager->sourceVpTable();
+  struct Step {
+    char const* what;
+    void (KeldaL2::VxlanHelperVtep::*ask)(Qit::U32);  // the request raised first (none for the first step)
+    std::uint8_t cml;
+  };
+  Step const steps[] = {
+      {"request", nullptr, 8},
+      {"learning disabled", &KeldaL2::VxlanHelperVtep::dataPathLearningDisableConfigInc<Qit::U32>, 0},
+      {"learning enabled", &KeldaL2::VxlanHelperVtep::dataPathLearningEnableConfigInc<Qit::U32>, 8}};
+  for (Step const& step : steps) {
+    if (step.ask) (w.helper.ptr()->*step.ask)(1);
+    EXPECT_EQ(w.request("10.0.0.2").cmlFlags(), step.cml) << step.what;
+    KeldaL2::SourceVpParam const e = table.getParam(svp);
+    EXPECT_TRUE(e.networkPort()) << step.what;
+    EXPECT_EQ(e.tpidEnable(), 8) << step.what;
+    EXPECT_EQ(e.classId(), 2) << step.what;
+    EXPECT_EQ(e.cmlFlagsNew(), step.cml) << step.what;
+    chip.expectChipHoldsShadow("sourceVp", table, svp);
+  }
+  mgr = nullptr;
 }
 
 }  // namespace
