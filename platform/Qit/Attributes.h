@@ -368,7 +368,12 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
 #define QIT_CB_COLL_V(name, Name, Cont, Key, Value, keyMember) QIT_CB_COLL(name, Name, Cont, Key, Value)
 
 #define QIT_ACC_COLL(name, Name, Cont, Key, Value) QIT_ACC_COLL_(, name, Name, Cont, Key, Value)
-#define QIT_ACC_COLL_(virt, name, Name, Cont, Key, Value)                                       \
+// A collection's accessors. hook(Name) runs after a real insert, replace or removal, before the
+// notification: nothing for plain collections, the type's own handler for the trigger kind.
+#define QIT_NO_HOOK_(Name)
+#define QIT_ACC_COLL_(virt, name, Name, Cont, Key, Value) \
+  QIT_ACC_COLL_HOOKED_(virt, name, Name, Cont, Key, Value, QIT_NO_HOOK_)
+#define QIT_ACC_COLL_HOOKED_(virt, name, Name, Cont, Key, Value, hook)                          \
   using Qit##Name = typename Cont<Key, Value>::Entry;                                           \
   using Name##Iterator = typename Cont<Key, Value>::Iterator;                                   \
   using Name##IteratorConst = typename Cont<Key, Value>::IteratorConst;                         \
@@ -384,6 +389,7 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
     if (!name##_.set(qitK, qitV)) return;                                                       \
     this->qitChanged();                                                                         \
     ::Qit::AttrOps::adoptValue(qitV, this);                                                     \
+    hook(Name);                                                                                 \
     name##Notify(qitK);                                                                         \
   }                                                                                             \
   virt Value name##Del(::Qit::Arg<Key> qitK) {                                                  \
@@ -391,6 +397,7 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
     if (name##_.take(qitK, qitOld)) {                                                           \
       ::Qit::AttrOps::disownValue(qitOld, this);                                                \
       this->qitChanged();                                                                       \
+      hook(Name);                                                                               \
       name##Notify(qitK);                                                                       \
     }                                                                                           \
     return qitOld;                                                                              \

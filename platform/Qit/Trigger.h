@@ -30,55 +30,6 @@
 #define QIT_STORE_VCOLL_TRIGGER(...) QIT_STORE_COLL(__VA_ARGS__)
 #define QIT_CB_VCOLL_TRIGGER(...) QIT_CB_COLL(__VA_ARGS__)
 #define QIT_ROP_VCOLL_TRIGGER(...) QIT_ROP_COLL(__VA_ARGS__)
-#define QIT_ACC_VCOLL_TRIGGER(name, Name, Cont, Key, Value)                                     \
-  using Qit##Name = typename Cont<Key, Value>::Entry;                                           \
-  using Name##Iterator = typename Cont<Key, Value>::Iterator;                                   \
-  using Name##IteratorConst = typename Cont<Key, Value>::IteratorConst;                         \
-  Value name(::Qit::Arg<Key> qitK) const {                                                      \
-    Value const* qitV = name##_.findValue(qitK);                                                \
-    return qitV ? *qitV : Value();                                                              \
-  }                                                                                             \
-  virtual void name##Is(::Qit::Arg<Key> qitK, ::Qit::Arg<Value> qitV) {                         \
-    if (::Qit::qitIsNull(qitV)) {                                                               \
-      name##Del(qitK);                                                                          \
-      return;                                                                                   \
-    }                                                                                           \
-    if (!name##_.set(qitK, qitV)) return;                                                       \
-    this->qitChanged();                                                                         \
-    ::Qit::AttrOps::adoptValue(qitV, this);                                                     \
-    this->handle##Name(qitK);                                                                   \
-    name##Notify(qitK);                                                                         \
-  }                                                                                             \
-  virtual Value name##Del(::Qit::Arg<Key> qitK) {                                               \
-    Value qitOld{};                                                                             \
-    if (name##_.take(qitK, qitOld)) {                                                           \
-      ::Qit::AttrOps::disownValue(qitOld, this);                                                \
-      this->qitChanged();                                                                       \
-      this->handle##Name(qitK);                                                                 \
-      name##Notify(qitK);                                                                       \
-    }                                                                                           \
-    return qitOld;                                                                              \
-  }                                                                                             \
-  template <class QitIt>                                                                        \
-  requires(std::is_same_v<QitIt, Name##Iterator> || std::is_same_v<QitIt, Name##IteratorConst>) \
-      Value name##Del(QitIt& qitIt) {                                                           \
-    if (!qitIt) return Value();                                                                 \
-    Key qitK = qitIt.key();                                                                     \
-    return name##Del(qitK);                                                                     \
-  }                                                                                             \
-  void name##DelAll() {                                                                         \
-    while (auto* qitE = name##_.first()) {                                                      \
-      Key qitK = qitE->key();                                                                   \
-      name##Del(qitK);                                                                          \
-    }                                                                                           \
-  }                                                                                             \
-  virtual void name##Notify(::Qit::Arg<Key> qitK) { QIT_NOTIFY_(name, on##Name(qitK)); }        \
-  std::size_t name##Size() const noexcept { return name##_.size(); }                            \
-  Name##Iterator name##Iterator() const { return name##_.iterator(); }                          \
-  Name##IteratorConst name##IteratorConst() const { return name##_.iteratorConst(); }           \
-  template <class... QitA>                                                                      \
-  auto new##Name(::Qit::Arg<Key> qitK, QitA&&... qitA) {                                        \
-    return ::Qit::AttrOps::collNew(                                                             \
-        this, name##_, qitK, [this] { this->qitChanged(); },                                    \
-        [this](::Qit::Arg<Key> qitNK) { name##Notify(qitNK); }, std::forward<QitA>(qitA)...);   \
-  }
+#define QIT_TRIGGER_HOOK_(Name) this->handle##Name(qitK)
+#define QIT_ACC_VCOLL_TRIGGER(name, Name, Cont, Key, Value) \
+  QIT_ACC_COLL_HOOKED_(virtual, name, Name, Cont, Key, Value, QIT_TRIGGER_HOOK_)
