@@ -5,11 +5,11 @@
 //                                         names of its parameters in order. A missing argument (or a null
 //                                         one, or one of another type) is the type error naming that
 //                                         parameter, the first in order that is bad; one too many is the
-//                                         unexpected-argument error naming
-//                                         the operation. A member byNameX(args...), where the type has
-//                                         one, takes the by-name calls (its checks of outside input first).
-//                                         An argument of a counted-pointer type may be given as an
-//                                         interface bound to the object (Qit::genericIf) or as the pointer.
+//                                         unexpected-argument error naming the operation. A member
+//                                         byNameX(args...), where the type has one, takes the by-name calls
+//                                         (its checks of outside input first). An argument of a
+//                                         counted-pointer type may be given as an interface bound to the
+//                                         object (Qit::genericIf) or as the pointer.
 //
 // The arguments come as a GenericIf::List, or as one value for a one-parameter operation. An operation
 // without parameters is declared as an OPERATION. Include this header beside Qit/Attributes.h in a header

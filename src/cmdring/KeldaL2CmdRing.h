@@ -30,6 +30,8 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <tuple>
 
 #include "KeldaCentral/ChipInfo.h"
 #include "KeldaCentral/CmdRingStatusSmBase.h"
@@ -37,6 +39,7 @@
 #include "KeldaCentral/ModuleInfo.h"
 #include "KeldaCentral/SchanAccelSmBaseBcast.h"
 #include "Qit/Attributes.h"
+#include "Qit/Clock.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
 #include "Qit/Types.h"
@@ -98,7 +101,11 @@ class ProgramCmdRingParam : public Qit::Value {
 };
 
 // The status machine of the accelerator's command ring: counts every finished batch and re-posts the
-// VLAN translation entries the chip asked to have written again.
+// VLAN translation entries the chip asked to have written again. The first re-post of an entry goes out at
+// once; an entry the chip keeps refusing is posted again after a delay that doubles from 0.05 s up to
+// 60 s (logged once when it starts to wait), so a chip that refuses every write neither holds the loop nor
+// floods the ring, and the entry is written as soon as the chip takes it again. A write the chip takes
+// ends its entry's wait.
 class CmdRingStatusSm : public KeldaCentral::CmdRingStatusSmBase {
  public:
   static Qit::Ptr<CmdRingStatusSm> CmdRingStatusSmIs(Qit::Ptr<SchanAccel::CmdRingConfig> const& config,
@@ -113,14 +120,35 @@ class CmdRingStatusSm : public KeldaCentral::CmdRingStatusSmBase {
   bool handleCmdRingSingleChipStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const& cmds);
   void handleCmdRingBulkStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const& cmds);
   void updateCmdRingStats(KeldaCentral::CmdsType cmdsType, KeldaCentral::EntryHdrResultType result);
+  // Entries waiting to be posted again (refused more than once in a row).
+  std::size_t retriesWaiting() const;
 
   QIT_TYPE_RECORD()
 
  private:
+  // (module, entry id, command type) of a re-posted entry.
+  using RetryKey = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>;
+  struct Retry {
+    std::uint32_t refusals = 0;
+    Qit::Seconds due = Qit::infinity;
+  };
+  class RetryTimer : public Qit::Clock::NotifieeConst {
+   public:
+    explicit RetryTimer(CmdRingStatusSm* owner);
+    void onTime() override { owner_->handleRetries(); }
+
+   private:
+    CmdRingStatusSm* owner_;
+  };
   CmdRingStatusSm(Qit::Ptr<SchanAccel::CmdRingConfig> const& config,
                   Qit::Ptr<SchanAccel::CmdRingStatus> const& status, SchanAccelSm* schanAccelSm);
   L2CmdRingManager* mgr() const;
+  void repost(RetryKey const& key);
+  void post(RetryKey const& key);
+  void handleRetries();
   SchanAccelSm* schanAccelSm_;
+  std::map<RetryKey, Retry> retries_;
+  RetryTimer retryTimer_;
 };
 
 // "CmdRingStatusSm(<ring status name>)::"

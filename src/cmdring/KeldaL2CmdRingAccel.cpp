@@ -1,10 +1,14 @@
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "KeldaCentral/KeldaChipType.h"
 #include "KeldaCentral/Reg.h"
 #include "KeldaCentral/RegSchanCmds.h"
+#include "Qit/ActivityManager.h"
 #include "Qit/Assert.h"
 #include "Qit/Entity.h"
+#include "Qit/LogHandle.h"
 #include "chip/KeldaL2EgrVlanXlateCtrl.h"
 #include "chip/KeldaL2VlanXlateDbgCtrl0.h"
 #include "cmdring/KeldaL2CmdRing.h"
@@ -296,7 +300,90 @@ std::ostream& operator<<(std::ostream& os, CmdRingStatusSm const* sm) {
 CmdRingStatusSm::CmdRingStatusSm(Qit::Ptr<SchanAccel::CmdRingConfig> const& config,
                                  Qit::Ptr<SchanAccel::CmdRingStatus> const& status,
                                  SchanAccelSm* schanAccelSm)
-    : CmdRingStatusSmBase(config, status), schanAccelSm_(schanAccelSm) {}
+    : CmdRingStatusSmBase(config, status), schanAccelSm_(schanAccelSm), retryTimer_(this) {}
+
+namespace {
+
+constexpr Qit::Seconds kFirstRetryDelay = 0.05;
+constexpr Qit::Seconds kLongestRetryDelay = 60.0;
+
+Qit::LogHandle& entryRefusedLog() {
+  static Qit::LogHandle handle(
+      "KELDAL2_CMDRING_WRITE_REFUSED", 4,
+      "Chip module %d keeps refusing the write of %s entry %d; it is written again after a growing delay",
+      "A chip module answered the write of a VLAN translation table entry with a request to write it again, "
+      "more than once in a row. The entry is written again, less and less often, until the chip takes it; "
+      "until then traffic matching the entry may not be translated on that module.",
+      Qit::NoActionRequired, 0.0, 1.0, 0);
+  return handle;
+}
+
+}  // namespace
+
+CmdRingStatusSm::RetryTimer::RetryTimer(CmdRingStatusSm* owner)
+    : Qit::Clock::NotifieeConst(Qit::activityManager()->clock()), owner_(owner) {}
+
+std::size_t CmdRingStatusSm::retriesWaiting() const {
+  std::size_t n = 0;
+  for (auto const& [key, r] : retries_) n += r.due != Qit::infinity;
+  return n;
+}
+
+void CmdRingStatusSm::post(RetryKey const& key) {
+  auto const [module, entry, type] = key;
+  auto const t = static_cast<KeldaCentral::CmdsType>(type);
+  if (t == KeldaCentral::cmdsTypeVlanXlate || t == KeldaCentral::cmdsTypeVlanXlateVxlanDip) {
+    schanAccelSm_->programVlanXlate(module, entry, t);
+  } else {
+    schanAccelSm_->programEgrVlanXlate(module, entry, t);
+  }
+}
+
+void CmdRingStatusSm::repost(RetryKey const& key) {
+  Retry& r = retries_[key];
+  ++r.refusals;
+  if (r.refusals == 1) {
+    post(key);
+    return;
+  }
+  Qit::Seconds delay = kFirstRetryDelay;
+  for (std::uint32_t i = 2; i < r.refusals && delay < kLongestRetryDelay; ++i) delay *= 2;
+  if (delay > kLongestRetryDelay) delay = kLongestRetryDelay;
+  r.due = Qit::now() + delay;
+  if (r.refusals == 2) {
+    auto const [module, entry, type] = key;
+    bool const ingress =
+        type == KeldaCentral::cmdsTypeVlanXlate || type == KeldaCentral::cmdsTypeVlanXlateVxlanDip;
+    Qit::log(entryRefusedLog(), static_cast<int>(module), ingress ? "VLAN_XLATE" : "EGR_VLAN_XLATE",
+             static_cast<int>(entry));
+  }
+  if (r.due < retryTimer_.timeMin()) retryTimer_.timeMinIs(r.due);
+}
+
+void CmdRingStatusSm::handleRetries() {
+  Qit::Ptr<CmdRingStatusSm> const self(this);
+  Qit::Seconds const now = Qit::now();
+  std::vector<RetryKey> due;
+  Qit::Seconds next = Qit::infinity;
+  for (auto& [key, r] : retries_) {
+    if (r.due == Qit::infinity) continue;
+    if (r.due <= now) {
+      due.push_back(key);
+      r.due = Qit::infinity;
+    } else if (r.due < next) {
+      next = r.due;
+    }
+  }
+  if (next != Qit::infinity) retryTimer_.timeMinIs(next);
+  for (RetryKey const& key : due) {
+    // A module that went meanwhile keeps no entry to write.
+    if (!mgr() || !mgr()->modOffsetIteratorConst().isMemberOf(static_cast<Qit::U16>(std::get<0>(key)))) {
+      retries_.erase(key);
+      continue;
+    }
+    post(key);
+  }
+}
 
 CmdRingStatusSm::~CmdRingStatusSm() { qitDoZombieReactors(true); }
 
@@ -330,12 +417,15 @@ void CmdRingStatusSm::cmdRingStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> cons
     case KeldaCentral::cmdsTypeEgrVlanXlateVxlanVfi:
     case KeldaCentral::cmdsTypeVlanXlateEcc:
     case KeldaCentral::cmdsTypeEgrVlanXlateEcc: {
-      if (!handleCmdRingSingleChipStatusResponse(cmds)) return;
-      auto* single = static_cast<SingleChipSchanCmds*>(batch);  // only such batches ask for a re-post
-      if (t == KeldaCentral::cmdsTypeVlanXlate || t == KeldaCentral::cmdsTypeVlanXlateVxlanDip) {
-        schanAccelSm_->programVlanXlate(single->moduleId(), single->entryId(), t);
-      } else if (t != KeldaCentral::cmdsTypeVlanXlateEcc && t != KeldaCentral::cmdsTypeEgrVlanXlateEcc) {
-        schanAccelSm_->programEgrVlanXlate(single->moduleId(), single->entryId(), t);
+      auto* single = dynamic_cast<SingleChipSchanCmds*>(batch);
+      bool const again = handleCmdRingSingleChipStatusResponse(cmds);
+      if (!single || t == KeldaCentral::cmdsTypeVlanXlateEcc || t == KeldaCentral::cmdsTypeEgrVlanXlateEcc)
+        return;
+      RetryKey const key(single->moduleId(), single->entryId(), static_cast<std::uint32_t>(t));
+      if (again) {
+        repost(key);
+      } else {
+        retries_.erase(key);  // the chip took it (or the module went)
       }
       return;
     }

@@ -379,6 +379,38 @@ TEST(CmdRingCompletion, RetriesCountAndRepostOnce) {
   EXPECT_FALSE(table->pending(11));
 }
 
+// A chip that refuses every write of an entry: the loop goes idle, the entry is written again after a
+// delay that doubles (0.05 s, 0.1 s, ... up to 60 s), logged once; once the chip takes writes again the next
+// re-post lands and the entry waits no more.
+TEST(CmdRingCompletion, AnEntryTheChipKeepsRefusingIsWrittenAgainLessAndLessOften) {
+  World w(2, 4);
+  w.chip(2);
+  w.insert(2, 0);
+  w.run();
+  auto& m = *w.mgr;
+  auto table = m.vlanXlateTable(2);
+  auto* sm = dynamic_cast<KeldaL2::CmdRingStatusSm*>(w.accel().cmdRingStatusSm().ptr());
+  ASSERT_NE(sm, nullptr);
+  std::uint64_t const retries = m.cmdsStats()->retry();
+  w.chip(2).faults().errorNextIs(1000000);
+  w.mgr->postVlanXlateCommand(vlanXlate(2, 11, 6));
+  w.run();                                         // returns: the refusals do not hold the loop
+  EXPECT_EQ(m.cmdsStats()->retry(), retries + 2);  // the write and its immediate re-post
+  EXPECT_EQ(sm->retriesWaiting(), 1u);
+  // Over the next 10 s: re-posts at +0.05, +0.15, +0.35, +0.75, +1.55, +3.15, +6.35 s.
+  for (int i = 0; i < 100; ++i) {
+    Qit::activityManager()->clock()->advance(0.1);
+    w.run();
+  }
+  EXPECT_EQ(m.cmdsStats()->retry(), retries + 2 + 7);
+  w.chip(2).faults().errorNextIs(0);
+  Qit::activityManager()->clock()->advance(60.0);
+  w.run();
+  EXPECT_EQ(m.cmdsStats()->retry(), retries + 2 + 7);
+  EXPECT_EQ(sm->retriesWaiting(), 0u);
+  EXPECT_EQ(w.chip(2).entry("vlanXlate", 11), World::shadowEntry(*table, 11));
+}
+
 TEST(CmdRingCompletion, WhatEachKindOfBatchCounts) {
   World w(2, 4);
   w.chip(2);
