@@ -6,6 +6,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -43,6 +44,13 @@ class DmaNamespaceScope {
   std::string const previous_;
   std::string const own_;
 };
+
+// The CPU time of the calling thread, in nanoseconds.
+inline double threadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
 
 // Wall time of one call of f, in nanoseconds.
 template <class F>

@@ -8,7 +8,6 @@
 // BM_EgressMaskSingleWrites: timed, 256 peer-link indexes joined at once and the loop run until every one
 // is written and acknowledged (one pass, 256 batches of one command each). Counter: "writes/s".
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <memory>
 #include <string>
@@ -29,11 +28,7 @@ namespace {
 constexpr std::uint32_t kModel = 2;
 constexpr std::uint32_t kPorts = 128;
 
-double threadCpuNs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
-}
+using KeldaBench::threadCpuNs;
 
 // One running helper with module 0 on a simulated chip; module 1's ports 0 to 255 are in the common data.
 struct World {

@@ -14,7 +14,6 @@
 // misses the goal says so in its label.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <time.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +21,7 @@
 #include <sstream>
 #include <string>
 
+#include "BenchSupport.h"
 #include "Harness.h"
 #include "Report.h"
 #include "Scenario.h"
@@ -30,11 +30,7 @@ namespace {
 
 constexpr double kGoalS = 1.5;
 
-double threadCpuNs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
-}
+using KeldaBench::threadCpuNs;
 
 // `groups` snooped groups, in one VLAN or one per VLAN (VLANs from 2).
 std::string scenarioText(std::uint32_t groups, bool vlanEach) {

@@ -24,8 +24,9 @@
 // rate: above 1 misses the goal), "goal_goal" (1), "agent_learned/s" (the agent's share alone),
 // "ratio_agent_goal" (1,000,000 per second over it), "chip_ms" (the chips' time per burst),
 // "chip_learn_ms" (the chip's learning from the frames alone), "allocs/MAC" (heap allocations per learned
-// MAC in the second burst of an agent), "again_allocs" (that burst's allocations: the harness's own step
-// texts, and the lists and port nodes of the VLAN that the flush let go), "again_ms" (that burst's time),
+// MAC in the second burst of an agent, less "known_allocs"), "again_allocs" (that burst's allocations),
+// "known_allocs" (those of the same steps once more with the sources known, so that nothing is learned:
+// the harness's own step texts), "again_ms" (the second burst's time),
 // "first_allocs/MAC" (in an agent's first burst), "first_ms" and "later_ms" (the
 // first iteration's time and the mean of the others': the first burst of a process is the one that makes
 // its memory resident, the pools' blocks and the tables' pages), and where the bridge ran
@@ -34,8 +35,8 @@
 #include <benchmark/benchmark.h>
 #include <errno.h>
 #include <stdlib.h>
-#include <time.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <sstream>
@@ -43,6 +44,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "Harness.h"
 #include "LinuxBridge.h"
 #include "Report.h"
@@ -109,17 +111,14 @@ namespace {
 constexpr std::uint64_t kSources = 50000;
 constexpr double kGoalPerS = 1e6;
 
-double threadCpuNs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
-}
+using KeldaBench::threadCpuNs;
 
 // Keeps the thread's CPU time at the start of every line the report writes whose text holds a marker.
 class MarkedLines : public std::streambuf {
  public:
   // The CPU time and the chips' time at each marked line, and the allocations counted from the "@offer"
-  // line to the "@settled" one and from the "@again" line to the "@againSettled" one, less the lines' own.
+  // line to the "@settled" one, from the "@again" line to the "@againSettled" one and from the "@known" line
+  // to the "@knownSettled" one, less the lines' own.
   struct Mark {
     std::string name;
     double cpuNs;
@@ -128,6 +127,7 @@ class MarkedLines : public std::streambuf {
   std::vector<Mark> marks;
   std::uint64_t allocs = 0;
   std::uint64_t againAllocs = 0;
+  std::uint64_t knownAllocs = 0;
 
   Mark const* mark(std::string const& name) const {
     for (Mark const& m : marks) {
@@ -144,16 +144,17 @@ class MarkedLines : public std::streambuf {
     line_ += static_cast<char>(c);
     if (c == '\n') {
       double const now = threadCpuNs();
-      for (char const* m : {"@offer", "@offered", "@settled", "@again", "@againSettled"}) {
+      for (char const* m :
+           {"@offer", "@offered", "@settled", "@again", "@againSettled", "@known", "@knownSettled"}) {
         std::string const name(m);
         if (line_.find(name + " ") == std::string::npos && line_.find(name + "\n") == std::string::npos)
           continue;
         marks.push_back({name, now, ChipSim::ChipClock::ns()});
-        if (name == "@offer" || name == "@again") {
+        if (name == "@offer" || name == "@again" || name == "@known") {
           allocCount.n = 0;
           wasCounting = true;
-        } else if (name == "@settled" || name == "@againSettled") {
-          (name == "@settled" ? allocs : againAllocs) = allocCount.n;
+        } else if (name == "@settled" || name == "@againSettled" || name == "@knownSettled") {
+          (name == "@settled" ? allocs : name == "@againSettled" ? againAllocs : knownAllocs) = allocCount.n;
           wasCounting = false;
         }
         break;
@@ -194,7 +195,13 @@ std::string scenarioText() {
       {"advance": 5},
       {"advance": 0.001, "note": "@againSettled"},
       {"expect": {"softwareMacs": )"
-     << kSources << R"(, "macTablesAgree": true}}
+     << kSources << R"(, "macTablesAgree": true}},
+      {"traffic": {"module": 0, "port": 2, "vlan": 10, "src": "00:1c:73:10:00:00", "count": )"
+     << kSources << R"(, "sources": )" << kSources << R"(}, "note": "@known"},
+      {"advance": 5},
+      {"advance": 0.001, "note": "@knownSettled"},
+      {"expect": {"softwareMacs": )"
+     << kSources << R"(, "chipCounts": {"0": {"learned": )" << 2 * kSources << R"(}}}}
     ]})";
   return os.str();
 }
@@ -212,7 +219,7 @@ void BM_LearnRoadTwoModules(benchmark::State& state) {
   double roadNs = 0, chipNs = 0, chipLearnNs = 0, firstNs = 0;
   double bridgeNs = 0, bridgeWallNs = 0;
   double againNs = 0;
-  std::uint64_t runs = 0, firstAllocs = 0, againAllocs = 0, bridgeLearned = 0;
+  std::uint64_t runs = 0, firstAllocs = 0, againAllocs = 0, knownAllocs = 0, bridgeLearned = 0;
   std::string failure, bridgeWhy;
   for (auto _ : state) {
     // The bridge's burst in turns with the road's: before it on even iterations, after it on odd ones.
@@ -244,7 +251,7 @@ void BM_LearnRoadTwoModules(benchmark::State& state) {
       result = harness.run(scenario);
     }
     allocCount.counting = false;
-    if (result.exitStatus() != 0 || lines.marks.size() != 5) {
+    if (result.exitStatus() != 0 || lines.marks.size() != 7) {
       failure = result.failures.empty() ? "the run failed" : result.failures.front();
       break;
     }
@@ -258,6 +265,7 @@ void BM_LearnRoadTwoModules(benchmark::State& state) {
     if (runs == 0) firstNs = settled.cpuNs - offer.cpuNs;
     firstAllocs += lines.allocs;
     againAllocs += lines.againAllocs;
+    knownAllocs += lines.knownAllocs;
     againNs += lines.mark("@againSettled")->cpuNs - lines.mark("@again")->cpuNs;
     roadNs += settled.cpuNs - offer.cpuNs;
     chipNs += settled.chipNs - offer.chipNs;
@@ -283,8 +291,11 @@ void BM_LearnRoadTwoModules(benchmark::State& state) {
   state.counters["chip_ms"] = chipNs / double(runs) * 1e-6;
   state.counters["chip_learn_ms"] = chipLearnNs / double(runs) * 1e-6;
   state.counters["first_allocs/MAC"] = double(firstAllocs) / macs;
-  state.counters["allocs/MAC"] = double(againAllocs) / macs;
+  // The second burst less the same steps' own (the harness's step texts) in the window of known sources.
+  double const roadAllocs = double(againAllocs) - std::min(double(knownAllocs), double(againAllocs));
+  state.counters["allocs/MAC"] = roadAllocs / macs;
   state.counters["again_allocs"] = double(againAllocs) / double(runs);
+  state.counters["known_allocs"] = double(knownAllocs) / double(runs);
   state.counters["again_ms"] = againNs / double(runs) * 1e-6;
   state.counters["first_ms"] = firstNs * 1e-6;
   if (runs > 1) state.counters["later_ms"] = (roadNs - firstNs) / double(runs - 1) * 1e-6;

@@ -14,7 +14,6 @@
 // Counters: "cpu_s" (CPU seconds of the thread per download), "ratio_goal" (over the 0.1 s goal; above 1
 // misses it), "goal_goal" (1), "entries/s". A run that misses the goal says so in its label.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -57,11 +56,7 @@ void perfControl(char const* what) {
   std::fflush(ctl);
 }
 
-double threadCpuNs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
-}
+using KeldaBench::threadCpuNs;
 
 // One step of the timed part: its thread CPU time in nanoseconds. Not inlined, so that a profiler can take
 // the timed part alone (perf through $KELDAL2_PERF_CTL; valgrind --tool=callgrind

@@ -17,12 +17,12 @@
 // and EGR_VLAN_XLATE entries the new module holds).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <time.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "KeldaCentral/KeldaAttributes.h"
 #include "Qit/ActivityManager.h"
 #include "chipsim/ChipClock.h"
@@ -36,11 +36,7 @@ namespace {
 constexpr std::uint32_t kModel = 2;
 constexpr std::uint32_t kTable = 16384;
 
-double threadCpuNs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
-}
+using KeldaBench::threadCpuNs;
 
 double heapBytes() {
   struct mallinfo2 const m = mallinfo2();
