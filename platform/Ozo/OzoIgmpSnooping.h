@@ -207,6 +207,9 @@ class MulticastSm : public Qit::PtrInterface {
   // The VLAN's record watched (a null record: not watched any more).
   void vlanWatched(Bridging::VlanId vlanId, Qit::Ptr<Bridging::IgmpSnooping::VlanStatus const> const& record);
   void vlansUnwatched();
+  // Whether the family's group manager is there to program through; a VLAN synced without it is marked
+  // for a whole sync.
+  bool familyReady(Bridging::VlanId vlanId);
 
   bool initialized_ = false;
   Qit::Ptr<StatusReactor> reactor_;
@@ -219,6 +222,7 @@ class MulticastSm : public Qit::PtrInterface {
   Entries entries_;
   std::set<Bridging::VlanId> snoopingVlans_;
   std::map<Bridging::VlanId, Qit::Ptr<VlanReactor>> vlanReactors_;
+  std::set<Bridging::VlanId> unsyncedVlans_;  // a sync found no group manager to program through
   std::int64_t nextVirtualGroup_ = 1;
 };
 

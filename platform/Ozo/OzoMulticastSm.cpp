@@ -243,14 +243,21 @@ void MulticastSm::entryPlaced(Bridging::VlanId vlanId, Nexo::EthAddr const& mac,
   if (!previous.empty()) groupReleased(previous);
 }
 
-void MulticastSm::syncVlan(Bridging::VlanId vlanId) {
+bool MulticastSm::familyReady(Bridging::VlanId vlanId) {
   MulticastHelper* const helper = mcastHelper();
-  if (!initialized_ || !igmpSnoopingStatus() || !helper || !helper->dataFactory() ||
-      !helper->intfToBitmapPositionMapper()) {
-    return;
-  }
+  if (helper && helper->dataFactory() && helper->intfToBitmapPositionMapper()) return true;
+  // Nothing can be programmed without the family's group manager: the VLAN's next change syncs it whole.
+  unsyncedVlans_.insert(vlanId);
+  return false;
+}
+
+void MulticastSm::syncVlan(Bridging::VlanId vlanId) {
+  if (!initialized_ || !igmpSnoopingStatus()) return;
   Qit::Ptr<Bridging::IgmpSnooping::VlanStatus> const vlanStatus = igmpSnoopingStatus()->vlanStatus(vlanId);
+  // Watched first, so that a change of the VLAN's record is heard even while nothing can be programmed.
   vlanWatched(vlanId, vlanStatus);
+  if (!familyReady(vlanId)) return;
+  unsyncedVlans_.erase(vlanId);
 
   // Snooping follows the VLAN's status.
   bool const snooping = vlanStatus != nullptr;
@@ -286,15 +293,12 @@ void MulticastSm::syncVlan(Bridging::VlanId vlanId) {
 }
 
 void MulticastSm::syncGroup(Bridging::VlanId vlanId, Nexo::EthAddr const& mac) {
-  MulticastHelper* const helper = mcastHelper();
-  if (!initialized_ || !igmpSnoopingStatus() || !helper || !helper->dataFactory() ||
-      !helper->intfToBitmapPositionMapper()) {
-    return;
-  }
+  if (!initialized_ || !igmpSnoopingStatus() || !familyReady(vlanId)) return;
   Qit::Ptr<Bridging::IgmpSnooping::VlanStatus> const vlanStatus = igmpSnoopingStatus()->vlanStatus(vlanId);
   auto const watched = vlanReactors_.find(vlanId);
-  if (!vlanStatus || watched == vlanReactors_.end() || watched->second->notifier() != vlanStatus) {
-    // The change came through a record the VLAN no longer publishes, or one not synced yet.
+  if (!vlanStatus || watched == vlanReactors_.end() || watched->second->notifier() != vlanStatus ||
+      unsyncedVlans_.count(vlanId) != 0) {
+    // The change came through a record the VLAN no longer publishes, or the VLAN missed a sync.
     syncVlan(vlanId);
     return;
   }
