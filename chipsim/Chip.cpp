@@ -47,6 +47,7 @@ Chip::Chip(ChipConfig config, DmaAccess* dma)
     if (s.block < 0) s.block = image_.blockIs(m.dstBlk, m.accType, m.startAddr, m.entries, m.entryWords);
     storages_.push_back(s);
   }
+  memoryWrites_.resize(memories.size());
   for (auto& r : config_.layout.registers) {
     r.dstBlk = blockOnWire(r.dstBlk, config_.hver);
     r.accType = accTypeOnWire(r.accType, config_.hver);
@@ -75,6 +76,11 @@ MemoryRegion const* Chip::memory(std::string_view name) const {
     if (m.name == name) return &m;
   }
   return nullptr;
+}
+
+Chip::MemoryWrites Chip::memoryWrites(std::string_view memory) const {
+  MemoryRegion const* m = this->memory(memory);
+  return m ? memoryWrites_[static_cast<std::size_t>(m - config_.layout.memories.data())] : MemoryWrites{};
 }
 
 MemoryRegion const* Chip::memoryAt(std::uint32_t dstBlk, std::uint32_t accType, std::uint32_t addr) const {
@@ -308,6 +314,7 @@ SchanAccel::SchanResult Chip::writeMem(Request const& r) {
   if (faults_.failsWrite(addr)) return errorAnswer(r, addr, faults_.faultCode(addr));
   storeEntry(*m, addr - m->startAddr, r.words + 2, words);
   faults_.written(addr);
+  ++memoryWrites_[static_cast<std::size_t>(m - config_.layout.memories.data())].single;
   ack(r, 0);
   return {};
 }
@@ -374,6 +381,7 @@ SchanAccel::SchanResult Chip::bulk(Request const& r, bool toDma) {
   if (fault) moved = *fault - addr;
 
   std::uint32_t const words = entryBytes / 4;
+  if (!toDma) ++memoryWrites_[static_cast<std::size_t>(m - config_.layout.memories.data())].bulk;
   std::vector<std::uint32_t> buf(words);
   for (std::uint32_t i = 0; i < moved; ++i) {
     std::uint8_t* slot = host + static_cast<std::size_t>(i) * entryBytes;

@@ -232,6 +232,13 @@ class Chip : public SchanAccel::SchanDevice {
   std::uint64_t messages() const { return messages_; }
   std::uint64_t messagesOf(std::uint8_t opcode) const { return opcode < 64 ? byOpcode_[opcode] : 0; }
   std::uint64_t errors() const { return errors_; }
+  // The S-channel writes that reached a memory of the layout: single-entry writes, and bulk writes from
+  // DMA (one per message, whatever its entry count). A memory the layout lacks took none.
+  struct MemoryWrites {
+    std::uint64_t single = 0;
+    std::uint64_t bulk = 0;
+  };
+  MemoryWrites memoryWrites(std::string_view memory) const;
 
   SchanAccel::SchanResult schanExecute(std::uint32_t const* req, std::uint32_t reqWords, std::uint32_t* resp,
                                        std::uint32_t respWords) override;
@@ -313,6 +320,7 @@ class Chip : public SchanAccel::SchanDevice {
   RegWriteObserver regWriteObserver_;
   std::uint64_t messages_ = 0;
   std::array<std::uint64_t, 64> byOpcode_{};
+  std::vector<MemoryWrites> memoryWrites_;  // by memory of the layout
   std::uint64_t errors_ = 0;
 };
 

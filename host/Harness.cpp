@@ -396,6 +396,30 @@ void Harness::startWorld(Run& r) {
     l2Mc = smallestL2Mc(models);
   }
   r.world->sysStatus()->l2McTableSizeIs(l2Mc);
+  // The system translates VLANs when every chip of the scenario has the tables and all are of one chip
+  // type: every translation table and its shadow is laid out for one chip type.
+  std::set<std::uint32_t> chipTypes;
+  bool tables = true;
+  auto admit = [&](ChipSpec const& chip) {
+    KeldaCentral::ChipModelRow const* row = KeldaCentral::chipModelRow(chip.model);
+    tables = tables && row && row->vlanXlateTables;
+    chipTypes.insert(KeldaCentral::getChipType(chip.model));
+  };
+  std::set<std::uint32_t> modules;
+  for (auto const& chip : r.scenario.chips) {
+    admit(chip);
+    modules.insert(chip.module);
+  }
+  for (auto const& step : r.scenario.steps) {
+    if (step.kind != StepKind::insertChip) continue;
+    admit(step.chip);
+    modules.insert(step.chip.module);
+  }
+  // One line card of every switch chip the scenario has: each takes one table offset of the agent's.
+  r.world->sysStatus()->numLinecardsIs(1);
+  r.world->sysStatus()->switchChipsPerLinecardIs(
+      static_cast<std::uint8_t>(std::max<std::size_t>(1, modules.size())));
+  KeldaCentral::keldaAttributes()->aggrChip()->vlanXlateSupportedIs(tables && chipTypes.size() == 1);
   r.world->sysStatus()->multichipIs(r.scenario.chips.size() > 1);
   // The chip layer's port-channels, before any chip: a recovery finds the trunks its entries name.
   for (auto const& [name, lag] : r.lags) announceLag(r, lag);
@@ -480,9 +504,13 @@ std::size_t publishVlanMembership(Scenario const& s, Bridging::VlanStatusDir& di
 
 void Harness::startAgent(Run& r) {
   r.writesAtStart.clear();
-  for (auto const& [module, held] : chips_.chips())
+  r.tableWritesAtStart.clear();
+  for (auto const& [module, held] : chips_.chips()) {
     for (ChipWriteKind const& k : kChipWriteKinds)
       r.writesAtStart[module][k.opcode] = held.chip->messagesOf(k.opcode);
+    for (AgreeTable const& t : kAgreeTables)
+      r.tableWritesAtStart[module][t.name] = held.chip->memoryWrites(t.memory);
+  }
   r.agent = nullptr;
   r.stopped.clear();
   if (!plugin_.canMake(agentTypeName)) {
@@ -547,6 +575,7 @@ void Harness::reviewStages(Run& r) {
   if (r.staticsDue) {
     r.staticsDue = false;
     configureStaticMacs(r);
+    replayVlanMappings(Call{*this, r, SIZE_MAX});
   }
 }
 
@@ -592,7 +621,7 @@ void Harness::line(Run& r, std::string const& outcome, std::string const& text, 
   r.result.steps.push_back(std::move(rec));
 }
 
-ChipRecord Harness::chipRecord(std::uint32_t module, bool restored) const {
+ChipRecord Harness::chipRecord(Run const& r, std::uint32_t module, bool restored) const {
   ChipRecord c;
   ChipSim::Chip const* chip = chips_.chip(module);
   ChipSpec const* spec = chips_.spec(module);
@@ -607,24 +636,28 @@ ChipRecord Harness::chipRecord(std::uint32_t module, bool restored) const {
   c.messages = chip->messages();
   c.errors = chip->errors();
   c.entries = ChipBank::entriesPerMemory(*chip);
-  c.counts = chipCounts(module);
+  c.counts = chipCounts(r, module);
   return c;
 }
 
-std::map<std::string, std::uint64_t> Harness::chipCounts(std::uint32_t module) const {
+std::map<std::string, std::uint64_t> Harness::chipCounts(Run const& r, std::uint32_t module) const {
   auto const& held = chips_.chips().at(module);
   auto const& t = held.traffic->counters();
-  return {{"l2Entries", held.l2Table->count()},
-          {"frames", t.frames},
-          {"learned", t.learned},
-          {"moved", t.moved},
-          {"tableFull", t.tableFull},
-          {"notLearned", t.notLearned},
-          {"records", t.records},
-          {"l2Inserts", held.chip->messagesOf(ChipSim::opL2Insert)},
-          {"l2Deletes", held.chip->messagesOf(ChipSim::opL2Delete)},
-          {"schanMessages", held.chip->messages()},
-          {"schanErrors", held.chip->errors()}};
+  auto const since = r.tableWritesAtStart.find(module);
+  std::map<std::string, std::uint64_t> counts =
+      tableCounts(*held.chip, since == r.tableWritesAtStart.end() ? nullptr : &since->second);
+  counts.insert({{"l2Entries", held.l2Table->count()},
+                 {"frames", t.frames},
+                 {"learned", t.learned},
+                 {"moved", t.moved},
+                 {"tableFull", t.tableFull},
+                 {"notLearned", t.notLearned},
+                 {"records", t.records},
+                 {"l2Inserts", held.chip->messagesOf(ChipSim::opL2Insert)},
+                 {"l2Deletes", held.chip->messagesOf(ChipSim::opL2Delete)},
+                 {"schanMessages", held.chip->messages()},
+                 {"schanErrors", held.chip->errors()}});
+  return counts;
 }
 
 void Harness::insertChip(Run& r, ChipSpec const& spec, bool fromImage, std::size_t index) {
@@ -719,6 +752,11 @@ void Harness::announceChip(Run& r, ChipSpec const& spec, std::size_t index) {
       [&] {
         // The chip's port bitmaps (L2MC entries, the group manager's read-back) have a position for the
         // CPU port 0 and for each front-panel port.
+        // What the chip layer reports the chip can do, from its model's row.
+        KeldaCentral::ChipModelRow const* row = KeldaCentral::chipModelRow(spec.model);
+        KeldaCentral::ChipAttributes* attrs = HostWorld::chipAttributes(spec.module, spec.model);
+        attrs->vlanXlateTableIs(row && row->vlanXlateTables);
+        attrs->vlanXlateEccViewIs(row && row->vlanXlateEccView);
         r.world->insertModule(spec.module, spec.model, spec.genId, false,
                               static_cast<std::uint8_t>(spec.hver), spec.ports + 1);
       },
@@ -792,7 +830,7 @@ void Harness::finish(Run& r) {
   if (!chips_.save(&why)) line(r, "failed", "the chips could not be saved for a later process: " + why);
   for (auto const& [module, held] : chips_.chips()) {
     (void)held;
-    r.result.chips.push_back(chipRecord(module, r.restored.count(module) != 0));
+    r.result.chips.push_back(chipRecord(r, module, r.restored.count(module) != 0));
   }
   // The agent's state as the scenario left it, before the chips go.
   if (KeldaL2::UnicastAgent* unicast = agentRunning(r) ? unicastOf(r.agent) : nullptr) {
@@ -976,6 +1014,11 @@ RunResult Harness::run(Scenario const& scenario) {
   for (MacSpec const& m : scenario.staticMacs) configureHost(*r.bridgingConfig, m);
   publishStartSnooping(r);
   for (LagSpec const& lag : scenario.lags) r.lags[lag.interface] = lag;
+  for (VlanMappingSpec const& m : scenario.vlanMappings) {
+    if (m.ingress) r.vlanMappings[{m.interface, false, m.vlan}] = {m.to, m.tunnel};
+    if (m.egress)
+      r.vlanMappings[{m.interface, true, m.ingress ? m.to : m.vlan}] = {m.ingress ? m.vlan : m.to, m.tunnel};
+  }
   startWorld(r);
   startAgent(r);
 

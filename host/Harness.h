@@ -102,10 +102,11 @@ class Harness {
   // Runs one step by the handler of its kind (HarnessSteps.cpp), then lets the boot stages move on.
   void runStep(Run& r, Step const& step, std::size_t index);
   void finish(Run& r);
-  ChipRecord chipRecord(std::uint32_t module, bool restored) const;
+  ChipRecord chipRecord(Run const& r, std::uint32_t module, bool restored) const;
   // The counters of a chip present ("l2Entries", the traffic counters, "l2Inserts" and "l2Deletes": the L2
-  // insert and delete messages it took in this process).
-  std::map<std::string, std::uint64_t> chipCounts(std::uint32_t module) const;
+  // insert and delete messages it took in this process; each agree table's entries, and the writes it took
+  // since the running agent started).
+  std::map<std::string, std::uint64_t> chipCounts(Run const& r, std::uint32_t module) const;
 
   HarnessOptions options_;
   Report* report_;

@@ -1,15 +1,33 @@
-// The comparisons of software and chips: the MAC tables, the L2MC tables and one multicast group.
+// The comparisons of software and chips: the MAC tables, the L2MC tables, one multicast group, and the
+// command-ring and egress-mask tables.
+#include <algorithm>
+#include <cstdio>
+
 #include "DmaMem/DmaMem.h"
 #include "HarnessRun.h"
 #include "KeldaCentral/KeldaChipType.h"
 #include "agent/KeldaL2Agent.h"
+#include "chip/KeldaL2EgrVfiEntry.h"
+#include "chip/KeldaL2EgrVlanXlateDvpVfiEntry.h"
+#include "chip/KeldaL2EgrVlanXlateEntry.h"
+#include "chip/KeldaL2EgrVlanXlateVxlanVfiEntry.h"
+#include "chip/KeldaL2EgrVtapEntry.h"
+#include "chip/KeldaL2EgressMaskEntry.h"
+#include "chip/KeldaL2IngVtapEntry.h"
 #include "chip/KeldaL2L2Entry.h"
 #include "chip/KeldaL2L2McEntry.h"
 #include "chip/KeldaL2MemRegParams.h"
+#include "chip/KeldaL2SourceVpEntry.h"
+#include "chip/KeldaL2VfiEntry.h"
+#include "chip/KeldaL2VlanXlateEntry.h"
+#include "chip/KeldaL2VlanXlateVxlanDipEntry.h"
+#include "cmdring/KeldaL2CmdRing.h"
 #include "common/KeldaL2Helper.h"
 #include "mac/machine/KeldaL2MacAddrSmHelper.h"
 #include "mac/program/KeldaL2MacQueueMgr.h"
 #include "mcast/KeldaL2McastHelper.h"
+#include "mcastagent/KeldaL2MulticastAgent.h"
+#include "mlag/KeldaL2MlagHelper.h"
 #include "types/KeldaL2MacAddrTblShadow.h"
 #include "unicast/KeldaL2UnicastAgent.h"
 
@@ -221,6 +239,293 @@ std::string mcastGroupFault(Call const& c, McastGroupSpec const& g, std::string*
     }
   }
   return faults;
+}
+
+}  // namespace KeldaHost
+
+namespace KeldaHost {
+
+namespace {
+
+// The field table of one entry format, as a comparison reads it: its rows and the layout column of each
+// chip type (variant 0; -1: no layout).
+struct FieldTable {
+  KeldaL2::FieldRow const* rows;
+  int count;
+  int column[KeldaL2::kChipTypes];
+};
+
+template <class Format>
+FieldTable fieldTable() {
+  FieldTable t{Format::fields, Format::fieldCount, {}};
+  for (int type = 0; type < KeldaL2::kChipTypes; ++type) {
+    KeldaL2::ChipLayouts const& l = Format::chips[type];
+    t.column[type] = l.any;
+    for (int i = 0; l.any < 0 && i < l.count; ++i) {
+      if (l.variant[i] == 0) t.column[type] = l.column[i];
+    }
+  }
+  return t;
+}
+
+using Words = std::vector<std::uint32_t>;
+
+std::uint32_t bitOf(Words const& w, std::uint32_t bit) {
+  return bit / 32 < w.size() ? (w[bit / 32] >> (bit % 32)) & 1u : 0;
+}
+
+// A field's value: a decimal number up to 64 bits, hexadecimal beyond.
+std::string fieldValue(Words const& w, KeldaL2::FieldPos p) {
+  if (p.width <= 64) {
+    std::uint64_t v = 0;
+    for (std::uint32_t b = 0; b < p.width; ++b) v |= std::uint64_t(bitOf(w, p.offset + b)) << b;
+    return std::to_string(v);
+  }
+  std::string hex;
+  for (int nibble = (p.width + 3) / 4 - 1; nibble >= 0; --nibble) {
+    std::uint32_t d = 0;
+    for (std::uint32_t b = 0; b < 4 && nibble * 4u + b < p.width; ++b)
+      d |= bitOf(w, p.offset + nibble * 4 + b) << b;
+    if (hex.empty() && d == 0 && nibble > 0) continue;
+    hex += "0123456789abcdef"[d];
+  }
+  return "0x" + hex;
+}
+
+bool sameBits(Words const& a, Words const& b, KeldaL2::FieldPos p) {
+  for (std::uint32_t i = 0; i < p.width; ++i) {
+    if (bitOf(a, p.offset + i) != bitOf(b, p.offset + i)) return false;
+  }
+  return true;
+}
+
+// The fields in which the chip's entry and software's differ, as "newOvid 20 on the chip, 30 in software",
+// joined by ", ". A field that holds a smaller differing field (an overlay such as a whole key) is left to
+// that field; bits no field names are told as words.
+std::string fieldDifferences(FieldTable const& t, std::uint32_t chipType, Words const& chip,
+                             Words const& sw) {
+  int const column = chipType < KeldaL2::kChipTypes ? t.column[chipType] : -1;
+  std::vector<KeldaL2::FieldRow const*> differ;
+  if (column >= 0) {
+    for (int f = 0; f < t.count; ++f) {
+      KeldaL2::FieldPos const p = t.rows[f].pos[column];
+      if (p.present() && !sameBits(chip, sw, p)) differ.push_back(&t.rows[f]);
+    }
+  }
+  auto holds = [&](KeldaL2::FieldPos a, KeldaL2::FieldPos b) {
+    return a.width > b.width && a.offset <= b.offset && b.offset + b.width <= a.offset + a.width;
+  };
+  std::string out;
+  for (KeldaL2::FieldRow const* f : differ) {
+    KeldaL2::FieldPos const p = f->pos[column];
+    bool const overlay = std::any_of(differ.begin(), differ.end(), [&](KeldaL2::FieldRow const* o) {
+      return o != f && holds(p, o->pos[column]);
+    });
+    if (overlay) continue;
+    out += std::string(out.empty() ? "" : ", ") + f->name + " " + fieldValue(chip, p) + " on the chip, " +
+           fieldValue(sw, p) + " in software";
+  }
+  if (!out.empty()) return out;
+  for (std::size_t i = 0; i < std::max(chip.size(), sw.size()); ++i) {
+    std::uint32_t const a = i < chip.size() ? chip[i] : 0;
+    std::uint32_t const b = i < sw.size() ? sw[i] : 0;
+    if (a == b) continue;
+    char text[96];
+    std::snprintf(text, sizeof text, "word %zu 0x%08x on the chip, 0x%08x in software", i, a, b);
+    out += std::string(out.empty() ? "" : ", ") + text;
+  }
+  return out;
+}
+
+// The format that reads an entry of a table, by the key or entry type the entry holds.
+FieldTable const& formatOf(std::string const& table, std::uint32_t chipType, Words const& w) {
+  static FieldTable const vlanXlate = fieldTable<KeldaL2::VlanXlateEntryFormat>();
+  static FieldTable const vxlanDip = fieldTable<KeldaL2::VlanXlateVxlanDipEntryFormat>();
+  static FieldTable const egrVlanXlate = fieldTable<KeldaL2::EgrVlanXlateEntryFormat>();
+  static FieldTable const egrVxlanVfi = fieldTable<KeldaL2::EgrVlanXlateVxlanVfiEntryFormat>();
+  static FieldTable const egrDvpVfi = fieldTable<KeldaL2::EgrVlanXlateDvpVfiEntryFormat>();
+  static FieldTable const sourceVp = fieldTable<KeldaL2::SourceVpEntryFormat>();
+  static FieldTable const vfi = fieldTable<KeldaL2::VfiEntryFormat>();
+  static FieldTable const egrVfi = fieldTable<KeldaL2::EgrVfiEntryFormat>();
+  static FieldTable const ingVtap = fieldTable<KeldaL2::IngVtapEntryFormat>();
+  static FieldTable const egrVtap = fieldTable<KeldaL2::EgrVtapEntryFormat>();
+  std::uint32_t const type = w.empty() ? 0 : (w[0] >> 1) & 0x1fu;  // both tables' type starts at bit 1
+  if (table == "vlanXlate") return type == 18 ? vxlanDip : vlanXlate;
+  if (table == "egrVlanXlate") {
+    if ((type & 0xf) == 8) return egrVxlanVfi;
+    if ((type & 0xf) == 12 && egrDvpVfi.column[chipType < KeldaL2::kChipTypes ? chipType : 0] >= 0)
+      return egrDvpVfi;
+    return egrVlanXlate;
+  }
+  if (table == "sourceVp") return sourceVp;
+  if (table == "vfi") return vfi;
+  if (table == "egrVfi") return egrVfi;
+  if (table == "ingVtap") return ingVtap;
+  return egrVtap;
+}
+
+bool allZero(Words const& w) {
+  return std::all_of(w.begin(), w.end(), [](std::uint32_t x) { return x == 0; });
+}
+
+// The command ring's shadow of a table for a module, or null (`why` says what is missing).
+KeldaCentral::HwTableBase const* shadowOf(KeldaL2::L2CmdRingManager const& ring, std::string const& table,
+                                          std::uint32_t module, std::string* chipMemory) {
+  Qit::Ptr<SchanAccel::HwShadow> const& shadow = ring.hwShadow();
+  if (!shadow) return nullptr;
+  auto named = [&](Qit::String8 const& name) {
+    return dynamic_cast<KeldaCentral::HwTableBase const*>(shadow->table(name).ptr());
+  };
+  if (table == "vlanXlate" || table == "egrVlanXlate") {
+    // One image per module; a model whose VLAN_XLATE shadow is the ECC view keeps one for all.
+    auto const m = static_cast<Qit::U16>(module);
+    std::string const base = table == "vlanXlate" ? ring.vlanXlateTableName() : ring.egrVlanXlateTableName();
+    if (ring.modOffsetIteratorConst().isMemberOf(m)) {
+      if (auto const* t = named(base + "-" + std::to_string(ring.modOffset(m)))) return t;
+    }
+    if (table == "vlanXlate") {
+      *chipMemory = "vlanXlateEcc";
+      return named(base + "Ecc");
+    }
+    return nullptr;
+  }
+  if (table == "sourceVp") return named(ring.sourceVpTableName());
+  if (table == "vfi") return named(ring.vfiTableName());
+  if (table == "egrVfi") return named(ring.egrVfiTableName());
+  if (table == "ingVtap") return named(ring.ivtapTableName());
+  return named(ring.evtapTableName());
+}
+
+Words chipWords(ChipSim::Chip const& chip, ChipSim::MemoryRegion const& region, std::uint32_t index) {
+  Words scratch(region.entryWords);
+  std::uint32_t const* w = chip.entryWords(region, index, scratch.data());
+  return w ? Words(w, w + region.entryWords) : Words(region.entryWords, 0);
+}
+
+void shadowDifferences(KeldaCentral::HwTableBase const& t, std::string const& table, std::uint32_t module,
+                       ChipSim::Chip const& chip, ChipSim::MemoryRegion const& region,
+                       std::vector<std::string>& out) {
+  std::string const at = "module " + std::to_string(module) + ": " + table + " ";
+  std::uint32_t const chipType = KeldaCentral::getChipType(chip.chipModel());
+  auto const* multi = dynamic_cast<KeldaCentral::HwTableBaseMultiChip const*>(&t);
+  auto const* single = dynamic_cast<KeldaCentral::HwTableBaseSingleChip const*>(&t);
+  std::uint32_t const entries = std::min(t.maxEntries(), region.entries);
+  for (std::uint32_t i = 0; i < entries; ++i) {
+    if ((multi && multi->pendingFapmask(i) >> module & 1u) || (single && single->pending(i)))
+      out.push_back(at + std::to_string(i) + " is pending in software");
+    Words const onChip = chipWords(chip, region, i);
+    std::uint32_t const* image = reinterpret_cast<std::uint32_t const*>(t.entry(i));
+    Words const sw(image, image + t.entrySzWords());
+    Words chipCut = onChip;
+    chipCut.resize(std::max(onChip.size(), sw.size()), 0);
+    Words swCut = sw;
+    swCut.resize(chipCut.size(), 0);
+    if (chipCut == swCut) continue;
+    if (allZero(swCut)) {
+      out.push_back(at + std::to_string(i) + " is on the chip, not in software");
+    } else if (allZero(chipCut)) {
+      out.push_back(at + std::to_string(i) + " is in software, not on the chip");
+    } else {
+      out.push_back(at + std::to_string(i) + " " +
+                    fieldDifferences(formatOf(table, chipType, swCut), chipType, chipCut, swCut));
+    }
+  }
+}
+
+Kest::PerUnitBitmap chipEgrMask(ChipSim::Chip const& chip, ChipSim::MemoryRegion const& region,
+                                std::uint32_t index) {
+  Words w = chipWords(chip, region, index);
+  KeldaL2::EgressMaskEntry const view(KeldaCentral::getChipType(chip.chipModel()),
+                                      reinterpret_cast<std::uint8_t*>(w.data()),
+                                      static_cast<std::uint16_t>(4 * w.size()), false, 0);
+  return view.egressMask();
+}
+
+}  // namespace
+
+KeldaL2::MlagHelper* mlagHelperOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent) {
+  auto* top = dynamic_cast<KeldaL2::KeldaL2Agent*>(agent.ptr());
+  auto* multicast = top ? dynamic_cast<KeldaL2::MulticastAgent*>(top->multicastAgent().ptr()) : nullptr;
+  return multicast ? dynamic_cast<KeldaL2::MlagHelper*>(multicast->mlagHelper().ptr()) : nullptr;
+}
+
+std::vector<std::string> tableDifferences(Call const& c, std::vector<std::string> const& tables,
+                                          std::string* why) {
+  std::vector<std::string> out;
+  KeldaL2::UnicastAgent* const unicast = c.agentRunning() ? unicastOf(c.r.agent) : nullptr;
+  KeldaL2::L2CmdRingManager const* ring = unicast ? unicast->cmdRingManager().ptr() : nullptr;
+  KeldaL2::MlagHelper const* mlag = c.agentRunning() ? mlagHelperOf(c.r.agent) : nullptr;
+  bool const wantsRing =
+      std::any_of(tables.begin(), tables.end(), [](auto const& t) { return t != "egrMask"; });
+  bool const wantsMask = std::find(tables.begin(), tables.end(), "egrMask") != tables.end();
+  if ((wantsRing && !ring) || (wantsMask && !mlag)) {
+    *why = wantsRing && !ring ? "the agent has no command ring" : "the agent has no MLAG helper";
+    return out;
+  }
+  for (auto const& [module, held] : c.chips().chips()) {
+    ChipSim::Chip const& chip = *held.chip;
+    for (std::string const& table : tables) {
+      std::string memory = table;
+      for (AgreeTable const& t : kAgreeTables) {
+        if (table == t.name) memory = t.memory;
+      }
+      if (table == "egrMask") {
+        ChipSim::MemoryRegion const* region = chip.memory(memory);
+        if (!region) continue;  // the model has no egress mask table
+        Qit::Ptr<KeldaL2::HwEgrMaskEntryList> const copy =
+            mlag->hwEgrMaskEntryList(KeldaCentral::ModId(module));
+        std::string const at = "module " + std::to_string(module) + ": egrMask ";
+        for (std::uint32_t i = 0; i < region->entries; ++i) {
+          Kest::PerUnitBitmap const software = copy && copy->hwEgrMaskEntryIteratorConst().isMemberOf(i)
+                                                   ? copy->hwEgrMaskEntry(i)
+                                                   : Kest::PerUnitBitmap();
+          Kest::PerUnitBitmap const onChip = chipEgrMask(chip, *region, i);
+          if (onChip == software) continue;
+          out.push_back(at + std::to_string(i) + " holds " + membersText(onChip, module, held.spec.ports) +
+                        " on the chip, " + membersText(software, module, held.spec.ports) + " in software");
+        }
+        continue;
+      }
+      KeldaCentral::HwTableBase const* shadow = shadowOf(*ring, table, module, &memory);
+      ChipSim::MemoryRegion const* region = chip.memory(memory);
+      if (!region) continue;  // the model has no such table
+      if (!shadow) {
+        out.push_back("module " + std::to_string(module) + ": " + table + " has no shadow in software");
+        continue;
+      }
+      shadowDifferences(*shadow, table, module, chip, *region, out);
+    }
+  }
+  return out;
+}
+
+std::map<std::string, std::uint64_t> tableCounts(
+    ChipSim::Chip const& chip, std::map<std::string, ChipSim::Chip::MemoryWrites> const* since) {
+  std::map<std::string, std::uint64_t> out;
+  for (AgreeTable const& t : kAgreeTables) {
+    std::string const name = t.name;
+    ChipSim::MemoryRegion const* region = chip.memory(t.memory);
+    ChipSim::Chip::MemoryWrites writes = chip.memoryWrites(t.memory);
+    if (since) {
+      auto const before = since->find(name);
+      if (before != since->end()) {
+        writes.single -= before->second.single;
+        writes.bulk -= before->second.bulk;
+      }
+    }
+    std::uint64_t entries = 0;
+    if (region) {
+      Words scratch(region->entryWords);
+      for (std::uint32_t i = 0; i < region->entries; ++i) {
+        std::uint32_t const* w = chip.entryWords(*region, i, scratch.data());
+        if (w && !std::all_of(w, w + region->entryWords, [](std::uint32_t x) { return x == 0; })) ++entries;
+      }
+    }
+    out[name + "Entries"] = entries;
+    out[name + "Writes"] = writes.single;
+    out[name + "BulkWrites"] = writes.bulk;
+  }
+  return out;
 }
 
 }  // namespace KeldaHost

@@ -147,6 +147,13 @@ void l2mcTablesAgree(Check const& check) {
   agree(check, "every chip's L2MC table holds what software holds", diffs, why);
 }
 
+void tablesAgree(Check const& check) {
+  std::string why;
+  auto const diffs = tableDifferences(check.c, check.e.tables, &why);
+  agree(check, "every chip holds what software holds of " + list(check.e.tables, " ", "no table"), diffs,
+        why);
+}
+
 void macPresent(Check const& check) {
   Expectation const& e = check.e;
   std::string const what = "VLAN " + std::to_string(e.mac.vlan) + " MAC " + macText(e.mac.mac) +
@@ -345,6 +352,7 @@ constexpr ExpectationHandler kExpectations[] = {
     {Expectation::Kind::mcastSchanWrites, mcastSchanWrites},
     {Expectation::Kind::logged, logged},
     {Expectation::Kind::chipWrites, chipWrites},
+    {Expectation::Kind::tablesAgree, tablesAgree},
 };
 
 }  // namespace

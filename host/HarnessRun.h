@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -29,6 +31,7 @@ class OzoHelperMacAddrSm;
 namespace KeldaL2 {
 class UnicastAgent;
 class KeldaL2McastHelper;
+class MlagHelper;
 }  // namespace KeldaL2
 
 namespace KeldaHost {
@@ -73,6 +76,10 @@ struct Harness::Run {
   // The (VLAN or VFI, MAC) of every L2 entry that all of those chips held when this process found them.
   std::set<std::pair<std::uint16_t, std::uint64_t>> foundMacs;
   std::set<std::string> portsDown;  // interfaces whose link went down
+  // The operator's switchport VLAN mappings, by interface, direction (true: egress) and the VLAN they key
+  // on: the VLAN they map to and whether it tunnels. The forwarding library keeps them in its configuration
+  // and hands every one to the VLAN mapping machine of each agent that starts.
+  std::map<std::tuple<std::string, bool, std::uint16_t>, std::pair<std::uint16_t, bool>> vlanMappings;
   // The port-channels the chip layer has, by interface: the scenario's at start, then its LAG records'.
   // They outlive a world: each new one gets them in its common data.
   std::map<std::string, LagSpec> lags;
@@ -89,6 +96,8 @@ struct Harness::Run {
   // Each chip's writes by kind (S-channel opcode) when the running agent started (a chip inserted later:
   // none), so that an expectation counts the writes since.
   std::map<std::uint32_t, std::map<std::uint8_t, std::uint64_t>> writesAtStart{};
+  // Likewise each chip's writes to the memory of each agree table (kAgreeTables), by table name.
+  std::map<std::uint32_t, std::map<std::string, ChipSim::Chip::MemoryWrites>> tableWritesAtStart{};
   double now() const { return Qit::now() - scenario.start; }
 };
 
@@ -112,7 +121,9 @@ struct Harness::Call {
   std::string const& noAgent() const { return r.agent ? r.stopped : r.absent; }
   ChipBank& chips() const { return h.chips_; }
   Report* report() const { return h.report_; }
-  std::map<std::string, std::uint64_t> chipCounts(std::uint32_t module) const { return h.chipCounts(module); }
+  std::map<std::string, std::uint64_t> chipCounts(std::uint32_t module) const {
+    return h.chipCounts(r, module);
+  }
   void advance(double seconds) const { h.advance(r, seconds, index); }
   void insertChip(ChipSpec const& spec) const { h.insertChip(r, spec, false, index); }
   void removeChip(std::uint32_t module) const { h.removeChip(r, module, index); }
@@ -188,6 +199,29 @@ std::vector<std::string> macDifferences(Harness::Call const& c, std::string* why
 std::vector<std::string> l2mcDifferences(Harness::Call const& c, std::string* why);
 // What one expected group lacks ("" when it holds); `why` says why nothing could be compared.
 std::string mcastGroupFault(Harness::Call const& c, McastGroupSpec const& g, std::string* why);
+
+// The MLAG helper of a top agent's multicast sub-agent, or null.
+KeldaL2::MlagHelper* mlagHelperOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent);
+// Where each chip present and software disagree on the tables named (kAgreeTables): per entry of the chip's
+// memory, the command ring's shadow of it (or the MLAG helper's software copy of the egress masks), one line
+// each naming module, table, index and the fields that differ ("module 1: vlanXlate 4711 newOvid 20 on the
+// chip, 30 in software"), and every entry still pending in software. A table the chip's model lacks is not
+// compared; `why` says why nothing could be.
+std::vector<std::string> tableDifferences(Harness::Call const& c, std::vector<std::string> const& tables,
+                                          std::string* why);
+// Per table of kAgreeTables, the chip's entries that are not all zero ("<table>Entries") and the single and
+// bulk writes it took ("<table>Writes", "<table>BulkWrites") beyond those of `since` (by table name; none:
+// all of this process's); 0 for a table it lacks.
+std::map<std::string, std::uint64_t> tableCounts(
+    ChipSim::Chip const& chip, std::map<std::string, ChipSim::Chip::MemoryWrites> const* since);
+
+// One switchport VLAN mapping handed to the running agent's VLAN mapping machine (ingress, or `egress`:
+// frames of `from` leave `interface` as `to`), with the machine's answer; null when it could not be handed
+// (the line says why) or the agent stopped.
+std::optional<std::uint32_t> playVlanMapping(Harness::Call const& c, std::string const& interface,
+                                             bool egress, std::uint16_t from, std::uint16_t to, bool tunnel);
+// The configured VLAN mappings handed to a newly started agent.
+void replayVlanMappings(Harness::Call const& c);
 
 // The LAG a front-panel port is a member of, or null.
 LagSpec const* lagOfPort(Harness::Run const& r, std::string const& intf);

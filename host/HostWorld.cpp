@@ -65,13 +65,18 @@ void HostWorld::startAgent(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent
   runUntilIdle();
 }
 
+KeldaCentral::ChipAttributes* HostWorld::chipAttributes(unsigned modId, KeldaCentral::KeldaModel chipModel) {
+  return KeldaCentral::keldaAttributes()->chipIs(
+      KeldaCentral::ChipInfo(chipModel, "chip" + std::to_string(modId)));
+}
+
 KeldaCentral::ModuleInfo HostWorld::insertModule(unsigned modId, KeldaCentral::KeldaModel chipModel,
                                                  Qit::U32 genId, bool fabric,
                                                  std::optional<std::uint8_t> hver,
                                                  std::optional<std::uint32_t> portsPerChip) {
   KeldaCentral::ModId id(modId);
   KeldaCentral::ChipInfo chip(chipModel, "chip" + std::to_string(modId));
-  KeldaCentral::ChipAttributes* attrs = KeldaCentral::keldaAttributes()->chipIs(chip);
+  KeldaCentral::ChipAttributes* attrs = chipAttributes(modId, chipModel);
   if (hver) attrs->hverIs(*hver);
   if (portsPerChip) attrs->portsPerChipIs(*portsPerChip);
   KeldaCentral::ModuleInfo info(id, chip, genId, fabric ? 0 : modId + 1);

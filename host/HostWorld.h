@@ -33,6 +33,7 @@
 
 #include "Hivedb/EntityManager.h"
 #include "KeldaCentral/FeatureAgentBase.h"
+#include "KeldaCentral/KeldaAttributes.h"
 #include "KeldaCentral/ModuleInfo.h"
 #include "Qit/Clock.h"
 
@@ -73,6 +74,9 @@ class HostWorld {
                                         Qit::U32 genId = 1, bool fabric = false,
                                         std::optional<std::uint8_t> hver = std::nullopt,
                                         std::optional<std::uint32_t> portsPerChip = std::nullopt);
+  // The attribute record of module `modId`'s chip of model `chipModel`, as insertModule names the chip (made
+  // when missing): what the chip layer reports the chip can do.
+  static KeldaCentral::ChipAttributes* chipAttributes(unsigned modId, KeldaCentral::KeldaModel chipModel);
   void removeModule(unsigned modId);
   void modulesComplete();
   // A front-panel port of a module in the common data: interface, chip port and the reverse map.

@@ -82,6 +82,14 @@ nlohmann::json RunResult::toJson() const {
                           {"counts", c.counts}});
   }
   j["softwareMacs"] = softwareMacs ? json(*softwareMacs) : json(nullptr);
+  j["vlanMappingAnswers"] = json::array();
+  for (auto const& a : vlanMappingAnswers) {
+    j["vlanMappingAnswers"].push_back({{"interface", a.interface},
+                                       {"vlan", a.vlan},
+                                       {"to", a.to},
+                                       {"direction", a.direction},
+                                       {"answer", a.answer}});
+  }
   StepCounts const counts = stepCounts();
   j["stepCounts"] = {
       {"steps", scenarioSteps}, {"held", counts.held}, {"failed", counts.failed}, {"notRun", counts.notRun}};

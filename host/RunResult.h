@@ -54,6 +54,16 @@ struct SubAgentRecord {
   std::string madeBy;  // "plug-in", "host process" (registered, not by the plug-in), "none"
 };
 
+// One answer of the VLAN mapping machine to a vlanMapping step: 0 programmed, 2 not programmed, 3 no egress
+// port group left, 4 the machine not ready.
+struct VlanMappingAnswer {
+  std::string interface;
+  std::uint16_t vlan = 0;
+  std::uint16_t to = 0;
+  std::string direction;  // "ingress" or "egress"
+  std::uint32_t answer = 0;
+};
+
 struct RunResult {
   std::string scenario;
   std::string file;
@@ -76,8 +86,9 @@ struct RunResult {
   std::optional<std::uint32_t> l2xReference;
   std::size_t scenarioSteps = 0;  // the steps of the scenario (the lines of `steps` are more)
   std::vector<StepRecord> steps;
-  std::vector<ChipRecord> chips;              // as they stood before they were removed at the end
-  std::optional<std::uint64_t> softwareMacs;  // entries of the agent's software MAC table at the end
+  std::vector<ChipRecord> chips;                      // as they stood before they were removed at the end
+  std::optional<std::uint64_t> softwareMacs;          // entries of the agent's software MAC table at the end
+  std::vector<VlanMappingAnswer> vlanMappingAnswers;  // in the order the steps asked
   std::vector<std::string> failures;
   std::vector<std::string> notRun;
 

@@ -1,5 +1,6 @@
 #include "Scenario.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -324,6 +325,8 @@ constexpr KindInfo kKinds[] = {
     {StepKind::removeMcastGroup, "removeMcastGroup"},
     {StepKind::faults, "faults"},
     {StepKind::lag, "lag"},
+    {StepKind::vlanMapping, "vlanMapping"},
+    {StepKind::removeVlanMapping, "removeVlanMapping"},
 };
 
 // "00:1c:73:00:00:01" (six two-digit hexadecimal groups).
@@ -350,6 +353,36 @@ std::uint64_t parseMac(Checker const& c, json const& v, std::string const& path)
 
 std::uint16_t parseVlan(Checker const& c, json const& v, std::string const& path, std::uint32_t lo = 1) {
   return static_cast<std::uint16_t>(c.uint(v, path, lo, 4094));
+}
+
+VlanMappingSpec parseVlanMapping(Checker const& c, json const& v, std::string const& path, bool removal) {
+  if (removal) {
+    c.object(v, path, {"interface", "vlan", "to", "direction"});
+  } else {
+    c.object(v, path, {"interface", "vlan", "to", "direction", "tunnel", "answer"});
+  }
+  VlanMappingSpec m;
+  m.interface = c.nonEmptyText(c.required(v, path, "interface"), Checker::sub(path, "interface"));
+  m.vlan = parseVlan(c, c.required(v, path, "vlan"), Checker::sub(path, "vlan"));
+  if (!removal || v.contains("to")) m.to = parseVlan(c, c.required(v, path, "to"), Checker::sub(path, "to"));
+  if (auto it = v.find("direction"); it != v.end()) {
+    std::string const p = Checker::sub(path, "direction");
+    std::string const d = c.text(*it, p);
+    if (d != "ingress" && d != "egress" && d != "both")
+      c.fail(*it, p, "found " + typeName(*it), "\"ingress\", \"egress\" or \"both\"");
+    m.ingress = d != "egress";
+    m.egress = d != "ingress";
+  }
+  // Both ways, the egress mapping is keyed by the VLAN the ingress mapping translates to.
+  if (removal && m.ingress && m.egress && !v.contains("to"))
+    c.fail(v, path, "no \"to\" for the egress mapping back", "a key \"to\" with direction \"both\"");
+  if (auto it = v.find("tunnel"); it != v.end()) {
+    if (!it->is_boolean())
+      c.fail(*it, Checker::sub(path, "tunnel"), "found " + typeName(*it), "true or false");
+    m.tunnel = it->get<bool>();
+  }
+  if (auto it = v.find("answer"); it != v.end()) m.answer = c.uint(*it, Checker::sub(path, "answer"), 0, 4);
+  return m;
 }
 
 TrafficSpec parseTraffic(Checker const& c, json const& v, std::string const& path) {
@@ -602,11 +635,24 @@ ChipSpec parseChip(Checker const& c, json const& v, std::string const& path) {
   return chip;
 }
 
+}  // namespace
+
+std::set<std::string> chipCounterNames() {
+  std::set<std::string> names{"l2Entries", "learned",   "moved",     "tableFull",     "notLearned", "records",
+                              "frames",    "l2Inserts", "l2Deletes", "schanMessages", "schanErrors"};
+  for (AgreeTable const& t : kAgreeTables) {
+    for (char const* suffix : {"Entries", "Writes", "BulkWrites"}) names.insert(std::string(t.name) + suffix);
+  }
+  return names;
+}
+
+namespace {
+
 std::vector<Expectation> parseExpect(Checker const& c, json const& v, std::string const& path) {
   c.object(v, path,
            {"agent", "chips", "stagesComplete", "staging", "dmaBlocks", "chipEntries", "macTablesAgree",
             "macsKept", "softwareMacs", "chipCounts", "macsPresent", "l2mcTablesAgree", "mcastGroups",
-            "mcastSchanWrites", "logged", "chipWrites"});
+            "mcastSchanWrites", "logged", "chipWrites", "tablesAgree"});
   if (v.empty()) c.fail(v, path, "found an empty object", "at least one expectation");
   std::vector<Expectation> out;
   auto add = [&](Expectation::Kind kind, json const& value, std::string const& p) -> Expectation& {
@@ -710,6 +756,25 @@ std::vector<Expectation> parseExpect(Checker const& c, json const& v, std::strin
                        "a number from 0 to 4294967295, or an object of writes by module and kind");
     }
   }
+  if (auto it = v.find("tablesAgree"); it != v.end()) {
+    std::string p = Checker::sub(path, "tablesAgree");
+    c.array(*it, p, "table names");
+    if (it->empty()) c.fail(*it, p, "found an empty array", "at least one table name");
+    std::string names;
+    for (AgreeTable const& t : kAgreeTables)
+      names += std::string(names.empty() ? "" : ", ") + '"' + t.name + '"';
+    Expectation& e = add(Expectation::Kind::tablesAgree, *it, p);
+    for (std::size_t i = 0; i < it->size(); ++i) {
+      std::string const ip = Checker::at(p, i);
+      std::string const name = c.nonEmptyText((*it)[i], ip);
+      bool const known = std::any_of(std::begin(kAgreeTables), std::end(kAgreeTables),
+                                     [&](AgreeTable const& t) { return name == t.name; });
+      if (!known) c.fail((*it)[i], ip, "found the unknown table \"" + name + "\"", "one of " + names);
+      if (std::find(e.tables.begin(), e.tables.end(), name) != e.tables.end())
+        c.fail((*it)[i], ip, "found \"" + name + "\" a second time", "each table once");
+      e.tables.push_back(name);
+    }
+  }
   if (auto it = v.find("mcastSchanWrites"); it != v.end()) {
     std::string p = Checker::sub(path, "mcastSchanWrites");
     add(Expectation::Kind::mcastSchanWrites, *it, p).count = c.uint(*it, p, 0, 0xffffffffu);
@@ -732,9 +797,7 @@ std::vector<Expectation> parseExpect(Checker const& c, json const& v, std::strin
     for (auto m = it->begin(); m != it->end(); ++m) {
       std::string mp = Checker::sub(p, m.key());
       std::uint32_t module = c.moduleKey(m.value(), m.key(), mp);
-      c.object(m.value(), mp,
-               {"l2Entries", "learned", "moved", "tableFull", "notLearned", "records", "frames", "l2Inserts",
-                "l2Deletes", "schanMessages", "schanErrors"});
+      c.object(m.value(), mp, chipCounterNames());
       for (auto n = m.value().begin(); n != m.value().end(); ++n) {
         std::string np = Checker::sub(mp, n.key());
         Expectation& e = add(Expectation::Kind::chipCount, n.value(), np);
@@ -892,6 +955,10 @@ Step parseStep(Checker const& c, json const& v, std::string const& path) {
     case StepKind::lag:
       step.lag = parseLag(c, value, vp);
       break;
+    case StepKind::vlanMapping:
+    case StepKind::removeVlanMapping:
+      step.mapping = parseVlanMapping(c, value, vp, step.kind == StepKind::removeVlanMapping);
+      break;
   }
   return step;
 }
@@ -973,7 +1040,8 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
   }
   PlaceIndex index(text, doc);
   Checker c(file, index);
-  c.object(doc, "", {"name", "about", "start", "chips", "staticMacs", "mcastGroups", "lags", "steps"});
+  c.object(doc, "",
+           {"name", "about", "start", "chips", "staticMacs", "mcastGroups", "lags", "vlanMappings", "steps"});
   Scenario s;
   s.file = file;
   auto member = [&](char const* key) -> json const* {
@@ -1083,6 +1151,19 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
       s.mcastGroups.push_back(std::move(g));
     }
   }
+  if (json const* mappings = member("vlanMappings")) {
+    c.array(*mappings, "vlanMappings", "VLAN mappings");
+    for (std::size_t i = 0; i < mappings->size(); ++i) {
+      std::string const p = Checker::at("vlanMappings", i);
+      json const& m = (*mappings)[i];
+      if (m.is_object() && m.contains("answer"))
+        c.failKey(m.at("answer"), Checker::sub(p, "answer"), "unknown key \"answer\"",
+                  "the keys of a mapping the switch holds: direction, interface, to, tunnel, vlan");
+      s.vlanMappings.push_back(parseVlanMapping(c, m, p, false));
+      interfaceOfAChip(m.at("interface"), Checker::sub(p, "interface"), s.vlanMappings.back().interface,
+                       true);
+    }
+  }
   if (json const* steps = member("steps")) {
     c.array(*steps, "steps", "steps");
     double reached = 0;  // seconds after the start
@@ -1098,6 +1179,8 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
       if (step.kind == StepKind::flush && !step.flush.interface.empty())
         interfaceOfAChip(record.at("interface"), Checker::sub(rp, "interface"), step.flush.interface, true);
       if (step.kind == StepKind::lag) lagRecord(record, rp, step.lag);
+      if (step.kind == StepKind::vlanMapping || step.kind == StepKind::removeVlanMapping)
+        interfaceOfAChip(record.at("interface"), Checker::sub(rp, "interface"), step.mapping.interface, true);
       if (step.kind == StepKind::traffic) {
         auto const chip = portsOf.find(step.traffic.module);
         if (chip != portsOf.end() && step.traffic.port > chip->second) {

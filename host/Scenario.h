@@ -21,6 +21,9 @@
 //   "lags"    array of {"interface": "Port-Channel<n>", "trunk": 0-1023, "members": [front-panel ports]}:
 //             the port-channels the chip layer has when the scenario starts (on a --warm run, those the
 //             switch kept)
+//   "vlanMappings"  array of switchport VLAN mappings as a vlanMapping step's value (no "answer"): those the
+//             operator has configured when the scenario starts (on a --warm run, those the switch kept),
+//             handed to every agent's VLAN mapping machine once it is up, as the vlanMapping steps' are
 //   "steps"   array of steps, played in order; each is an object with exactly one record kind among its
 //             keys (see StepKind) and optionally "at" (seconds after the start: the clock advances to it
 //             first; it may not lie before the time the steps before it have reached) and "note" (text
@@ -50,6 +53,11 @@
 //                  snooped in the VLAN with exactly these members (snooping turns on in the VLAN)
 //   addMcastMember, removeMcastMember  {"vlan", "mac", "interface"}: one member joins or leaves the group
 //   removeMcastGroup  {"vlan", "mac"}: the group goes
+//   vlanMapping   {"interface" (a port of a chip or a LAG), "vlan", "to" (1-4094), "direction" ("ingress"
+//                  (default), "egress" or "both"), "tunnel" (default false), "answer" (0-4, optional: the
+//                  machine's answer the step expects)}: played through the VLAN mapping machine
+//   removeVlanMapping {"interface", "vlan", "direction", "to" (with "both": the VLAN the egress mapping back
+//                  is keyed by)}: the mapping goes
 //   faults        {"module", and what to arm on its chip (as a chip's "faults" key, which is armed when the
 //                  chip is inserted): "clear" (true: lift every fault first), "errorNext" (the next n
 //                  messages fail), "errorCode", "lostCompletions" (n), "errors" ([{"memory", "index",
@@ -70,7 +78,9 @@
 //                                 interface) and on every chip present,
 //                  "chipCounts": {"<module>": {"<counter>": value}}: the chip's L2 entries ("l2Entries")
 //                                or traffic counters ("learned", "moved", "tableFull", "notLearned",
-//                                "records", "frames"),
+//                                "records", "frames"), and per table of kAgreeTables its entries
+//                                ("<table>Entries") and the single and bulk writes it took since the
+//                                running agent started ("<table>Writes", "<table>BulkWrites"),
 //                  "l2mcTablesAgree": true (every chip's L2MC table holds what the group manager's shadow
 //                                     of it holds; no group pending),
 //                  "mcastGroups": [{"vlan", "mac", "interfaces", "id" (optional)}]: each group published
@@ -79,6 +89,9 @@
 //                  "mcastSchanWrites": the L2MC writes the agent's group manager has sent since it
 //                                      started,
 //                  "logged": [names of log messages the run has raised],
+//                  "tablesAgree": [names of kAgreeTables]: every chip present holds what its command-ring
+//                                 shadow (the egress-mask software copy for "egrMask") holds of each,
+//                                 entry by entry, none pending,
 //                  "chipWrites": the writes of every kind (memory, register and bulk writes, L2 inserts
 //                                and deletes) the chips took since the running agent started: a number
 //                                (all of them), or {"<module>": {"<kind>": writes}} (a kind or a module
@@ -97,6 +110,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -210,6 +224,19 @@ struct LagSpec {
   std::vector<std::string> members;
 };
 
+// A switchport VLAN mapping of the operator's, as the forwarding library's VLAN mapping machine takes it:
+// on `interface`, frames arriving in `vlan` go on in `to` (ingress), and frames leaving in `vlan` leave in
+// `to` (egress); "both" is the ingress mapping and the egress mapping back (`to` leaving as `vlan`).
+struct VlanMappingSpec {
+  std::string interface;
+  std::uint16_t vlan = 1;
+  std::uint16_t to = 1;  // a removal: only with both directions
+  bool ingress = true;
+  bool egress = false;
+  bool tunnel = false;
+  std::optional<std::uint32_t> answer;  // the machine's answer the step expects, each direction's
+};
+
 struct FlushSpec {
   bool all = false;
   std::optional<std::uint16_t> vlan;
@@ -236,7 +263,9 @@ enum class StepKind {
   removeMcastMember,
   removeMcastGroup,
   faults,
-  lag
+  lag,
+  vlanMapping,
+  removeVlanMapping
 };
 char const* stepKindName(StepKind kind);
 // The kinds a step may name, for messages: "advance, insertChip, ...".
@@ -261,7 +290,8 @@ struct Expectation {
     mcastGroup,
     mcastSchanWrites,
     logged,
-    chipWrites
+    chipWrites,
+    tablesAgree
   };
   Kind kind = Kind::agent;
   Place place;  // of the value that states it
@@ -279,6 +309,7 @@ struct Expectation {
   // chipWrites by module: each module's writes by kind ("memory", "register", "bulk", "l2Insert",
   // "l2Delete"); a kind or a module not named took none. Empty: `count` is the total.
   std::map<std::uint32_t, std::map<std::string, std::uint64_t>> writes;
+  std::vector<std::string> tables;  // tablesAgree: names of kAgreeTables, in the order given
 };
 
 struct Step {
@@ -305,6 +336,7 @@ struct Step {
   bool enabled = false;                   // igmpSnooping
   FaultSpec faults;                       // faults
   LagSpec lag;                            // lag
+  VlanMappingSpec mapping;                // vlanMapping, removeVlanMapping
 };
 
 struct Scenario {
@@ -314,10 +346,26 @@ struct Scenario {
   double start = 1000.0;
   std::vector<ChipSpec> chips;
   std::vector<MacSpec> staticMacs;
-  std::vector<McastGroupSpec> mcastGroups;  // snooped when the run starts
-  std::vector<LagSpec> lags;                // the port-channels the chip layer has when the run starts
+  std::vector<McastGroupSpec> mcastGroups;    // snooped when the run starts
+  std::vector<LagSpec> lags;                  // the port-channels the chip layer has when the run starts
+  std::vector<VlanMappingSpec> vlanMappings;  // the switchport VLAN mappings configured when the run starts
   std::vector<Step> steps;
 };
+
+// The command-ring and egress-mask tables a scenario compares (`tablesAgree`) and counts (`chipCounts`),
+// by the name a scenario gives them, with the memory of the simulated chip that holds each.
+struct AgreeTable {
+  char const* name;
+  char const* memory;
+};
+inline constexpr AgreeTable kAgreeTables[] = {{"vlanXlate", "vlanXlate"}, {"egrVlanXlate", "egrVlanXlate"},
+                                              {"sourceVp", "sourceVp"},   {"vfi", "vfi"},
+                                              {"egrVfi", "egrVfi"},       {"ingVtap", "ingVtap"},
+                                              {"egrVtap", "egrVtap"},     {"egrMask", "l2EgressMask"}};
+
+// The counters a chip's `chipCounts` may name: the L2 table's, the traffic's, the S-channel's, and each
+// agree table's "<table>Entries", "<table>Writes" and "<table>BulkWrites".
+std::set<std::string> chipCounterNames();
 
 // How deep arrays and objects may nest; a scenario needs six levels.
 inline constexpr int kMaxNesting = 32;

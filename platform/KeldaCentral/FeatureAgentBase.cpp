@@ -246,8 +246,11 @@ void FeatureAgentBase::deliverParityEvents() {
 }
 
 bool FeatureAgentBase::isModulePresent(unsigned int modId) const {
-  if (modId > ModId::max() || !moduleSm()) return false;
-  return moduleSm()->isModulePresent(ModId(modId));
+  if (modId > ModId::max()) return false;
+  if (moduleSm()) return moduleSm()->isModulePresent(ModId(modId));
+  // A sub-agent has no module machine of its own (its parent calls its chip hooks): a module is present
+  // while the system status holds it.
+  return sysStatus() && sysStatus()->modInfoIteratorConst().isMemberOf(ModId(modId));
 }
 
 Qit::Ptr<Qit::Entity> FeatureAgentBase::sharedEntityIs(Qit::Name const& name, Qit::String8 const& typeName) {

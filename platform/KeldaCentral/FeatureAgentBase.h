@@ -175,6 +175,8 @@ class FeatureAgentBase : public AgentBase::CAgent {
   // notifications are on (both call it); from then on it stays on for the agent's life.
   void maybeInitParityEventSm();
   bool parityEventSmInitialized() const { return parityEventSmInitialized_; }
+  // Whether the chip module is in: by the agent's module machine, or for a sub-agent (which has none) by
+  // the system status.
   bool isModulePresent(unsigned int modId) const;
 
   // Module offsets: module id to offset; a module without one reads 0.

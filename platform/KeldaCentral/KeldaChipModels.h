@@ -3,15 +3,16 @@
 // The host reports a chip model number per chip module. Whatever depends on the model itself reads its
 // column here: the chip type (by which every chip format and the memory catalogue are laid out, see
 // `getChipType`), the family name people see, the size of one L2 modification FIFO record, whether the
-// FIFO decode knows the model's records and L2 entries, the family of MAC table programmer, and how the
-// VLAN translation keys are hashed. A model without a row is not supported: the agent stops on it
+// FIFO decode knows the model's records and L2 entries, the family of MAC table programmer, how the
+// VLAN translation keys are hashed, and what the chip layer reports the model can do. A model without a row
+// is not supported: the agent stops on it
 // (`getChipType`), the host harness refuses it, the simulated chip has no FIFO for it.
 //
 // To add a column: a member of ChipModelRow with a default value, named in the rows that differ from it.
 // Rows are designated (".model = 7, ..."), so a row says which column each value is.
 //
 // Invariants (checked at compile time): models are distinct and below kChipModelSlots; a decodable model
-// has FIFO records; chip types are below 0x8000.
+// has FIFO records; chip types are below 0x8000; an ECC view needs the VLAN translation tables.
 #pragma once
 
 #include <array>
@@ -47,6 +48,11 @@ struct ChipModelRow {
   std::int8_t egrVlanXlateKeyShift = -1;
   // The EGR_VLAN_XLATE key is hashed over 64 bits, shifted by 4 whatever egrVlanXlateKeyShift says.
   bool egrVlanXlateKey64 = false;
+  // What the host's chip layer reports of the model in its chip attribute record: the model has the VLAN
+  // translation tables the agent programs (VLAN_XLATE, EGR_VLAN_XLATE, the virtual-port, VFI and
+  // tag-action tables), and its VLAN_XLATE table is also downloaded through its ECC view.
+  bool vlanXlateTables = false;
+  bool vlanXlateEccView = false;
 };
 
 inline constexpr ChipModelRow kChipModels[] = {
@@ -56,27 +62,32 @@ inline constexpr ChipModelRow kChipModels[] = {
      .fifoRecordBytes = 28,
      .fifoDecodable = true,
      .macProgrammer = MacProgrammerFamily::t2,
-     .egrVlanXlateKeyShift = 1},
+     .egrVlanXlateKeyShift = 1,
+     .vlanXlateTables = true},
     {.model = 3,
      .chipType = 0,
      .family = "TitanChip",
      .fifoRecordBytes = 28,
      .fifoDecodable = true,
-     .macProgrammer = MacProgrammerFamily::t2},
+     .macProgrammer = MacProgrammerFamily::t2,
+     .vlanXlateTables = true},
     {.model = 4,
      .chipType = 0,
      .family = "TitanChip",
      .fifoRecordBytes = 28,
      .fifoDecodable = true,
      .macProgrammer = MacProgrammerFamily::t2,
-     .egrVlanXlateKeyShift = 1},
+     .egrVlanXlateKeyShift = 1,
+     .vlanXlateTables = true},
     {.model = 5,
      .chipType = 4,
      .family = "TitanChip",
      .fifoRecordBytes = 28,
      .fifoDecodable = true,
      .macProgrammer = MacProgrammerFamily::t2,
-     .egrVlanXlateKeyShift = 0},
+     .egrVlanXlateKeyShift = 0,
+     .vlanXlateTables = true,
+     .vlanXlateEccView = true},
     {.model = 6, .chipType = 0, .family = "TitanChip", .fifoRecordBytes = 0, .fifoDecodable = false},
     {.model = 7,
      .chipType = 3,
@@ -92,7 +103,8 @@ inline constexpr ChipModelRow kChipModels[] = {
      .macProgrammer = MacProgrammerFamily::torrent,
      .vlanXlateKeyUnshifted = true,
      .egrVlanXlateKeyShift = 1,
-     .egrVlanXlateKey64 = true},
+     .egrVlanXlateKey64 = true,
+     .vlanXlateTables = true},
     {.model = 10,
      .chipType = 2,
      .family = "TorrentChip",
@@ -101,7 +113,8 @@ inline constexpr ChipModelRow kChipModels[] = {
      .macProgrammer = MacProgrammerFamily::torrent,
      .vlanXlateKeyUnshifted = true,
      .egrVlanXlateKeyShift = 1,
-     .egrVlanXlateKey64 = true},
+     .egrVlanXlateKey64 = true,
+     .vlanXlateTables = true},
 };
 
 // Models are looked up by number in constant time: the FIFO decode asks per record.
@@ -129,13 +142,14 @@ constexpr bool rowsHold() {
   for (auto const& row : kChipModels) {
     if (row.fifoDecodable && row.fifoRecordBytes == 0) return false;
     if (row.chipType > 0x7fff) return false;  // kChipTypeOfModel holds it
+    if (row.vlanXlateEccView && !row.vlanXlateTables) return false;
   }
   return true;
 }
 static_assert(
     rowsHold(),
     "chip models must be distinct, below kChipModelSlots, decodable only with records, of chip types "
-    "below 0x8000");
+    "below 0x8000, with an ECC view only with the VLAN translation tables");
 }  // namespace chipModelDetail
 
 // The row of a chip model; null for a model the system does not support.

@@ -41,6 +41,9 @@ using HostRecordConst = ::Qit::Ptr<::Qit::Entity const>;
 class UnicastFeatureSmIf : public Qit::PtrInterface {
  public:
   virtual void initializedIs(bool initialized) = 0;
+  // The machine itself, where the forwarding library drives it directly (the VLAN mapping machine takes
+  // the library's mapping requests); null otherwise.
+  virtual Qit::PtrInterface* libraryMachine() const { return nullptr; }
 };
 
 // The sub-interface machine, which also takes each switch module as it is inserted.

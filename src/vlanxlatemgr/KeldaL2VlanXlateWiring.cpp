@@ -37,6 +37,7 @@ class VlanMappingSmHolder : public UnicastFeatureSmIf {
  public:
   explicit VlanMappingSmHolder(Qit::Ptr<VlanMappingSm> sm) : sm_(std::move(sm)) {}
   void initializedIs(bool initialized) override { sm_->initializedIs(initialized); }
+  Qit::PtrInterface* libraryMachine() const override { return sm_.ptr(); }
 
  private:
   Qit::Ptr<VlanMappingSm> sm_;

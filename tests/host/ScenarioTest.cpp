@@ -76,12 +76,12 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
        "bad.json:4:6: steps[1].frobnicate: unknown record kind \"frobnicate\"; expected one of advance, "
        "insertChip, removeChip, command, warmRestart, expect, traffic, staticMac, removeStaticMac, "
        "agingTime, flush, portDown, showMac, igmpSnooping, mcastGroup, addMcastMember, removeMcastMember, "
-       "removeMcastGroup, faults, lag"},
+       "removeMcastGroup, faults, lag, vlanMapping, removeVlanMapping"},
       {R"({"steps": [{"note": "only a note"}]})",
        "bad.json:1:12: steps[0]: no record kind; expected one of advance, insertChip, removeChip, command, "
        "warmRestart, expect, traffic, staticMac, removeStaticMac, agingTime, flush, portDown, showMac, "
        "igmpSnooping, mcastGroup, addMcastMember, removeMcastMember, "
-       "removeMcastGroup, faults, lag"},
+       "removeMcastGroup, faults, lag, vlanMapping, removeVlanMapping"},
       {R"({"steps": [{"advance": 1, "removeChip": 0}]})",
        "bad.json:1:27: steps[0].removeChip: a second record kind \"removeChip\" beside \"advance\"; expected "
        "one "
@@ -101,7 +101,7 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
       {R"({"chips": [{"model": 5}]})", "bad.json:1:12: chips[0]: no \"module\"; expected a key \"module\""},
       {R"({"chip": []})",
        "bad.json:1:2: chip: unknown key \"chip\"; expected one of about, chips, lags, mcastGroups, name, "
-       "start, staticMacs, steps"},
+       "start, staticMacs, steps, vlanMappings"},
       {R"({"mcastGroups": [{"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": ["E1"]},
                   {"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": []}]})",
        "bad.json:2:19: mcastGroups[1]: the group is named twice; expected each VLAN and MAC once"},
@@ -151,6 +151,19 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
       {R"({"chips": [{"module": 0, "model": 8, "faults": {"module": 0, "clear": true}}]})",
        "bad.json:1:49: chips[0].faults.module: unknown key \"module\"; expected one of changeEntries, clear, "
        "detached, errorCode, errorNext, errors, lostCompletions, parity"},
+      // The tables a comparison names, and a VLAN mapping's VLANs and interface.
+      {R"({"steps": [{"expect": {"tablesAgree": ["vlanXlate", "vlanXlat"]}}]})",
+       "bad.json:1:53: steps[0].expect.tablesAgree[1]: found the unknown table \"vlanXlat\"; expected one of "
+       "\"vlanXlate\", \"egrVlanXlate\", \"sourceVp\", \"vfi\", \"egrVfi\", \"ingVtap\", \"egrVtap\", "
+       "\"egrMask\""},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "steps": [{"vlanMapping": {"interface": "Ethernet0/1", "vlan": 4095, "to": 20}}]})",
+       "bad.json:2:65: steps[0].vlanMapping.vlan: found the number 4095; expected a whole number from 1 to "
+       "4094"},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "steps": [{"vlanMapping": {"interface": "Ethernet0/9", "vlan": 10, "to": 20}}]})",
+       "bad.json:2:42: steps[0].vlanMapping.interface: no chip has the interface \"Ethernet0/9\"; expected a "
+       "front-panel port of a chip (Ethernet0/1 to Ethernet0/8) or a LAG made by then (none is)"},
       // Time may not run backwards.
       {R"({"steps": [{"advance": 5}, {"at": 3, "advance": 1}]})",
        "bad.json:1:35: steps[1].at: \"at\" 3 lies before 5, which the steps before reach; expected a time of "

@@ -1,0 +1,82 @@
+// The command-ring and egress-mask tables through the harness: switchport VLAN mappings programmed on the
+// chips and compared with software entry by entry, a chip entry changed behind the agent's back named by
+// module, table, index and field, and the per-table write counts.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "PlayScenario.h"
+
+namespace {
+
+using KeldaHostTest::has;
+
+std::string failures(KeldaHost::RunResult const& r) {
+  std::string out;
+  for (auto const& f : r.failures) out += f + "\n";
+  for (auto const& f : r.notRun) out += "not run: " + f + "\n";
+  return out;
+}
+
+// Two chips of one model with VLAN translation; an ingress mapping on a port of chip 1 and an egress one on
+// another. The placement is the stand-in hash service's: VLAN_XLATE entry 4868 of module 1 holds the
+// ingress mapping (key and newOvid 20 in its first two words), EGR_VLAN_XLATE entry 5724 the egress one.
+constexpr char const* kMapped = R"({"chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}],
+ "steps": [
+  {"advance": 1},
+  {"vlanMapping": {"interface": "Ethernet1/5", "vlan": 10, "to": 20, "answer": 0}},
+  {"vlanMapping": {"interface": "Ethernet1/6", "vlan": 30, "to": 20, "direction": "egress", "answer": 0}},
+  {"advance": 1},
+  {"traffic": {"module": 1, "port": 5, "vlan": 10, "src": "00:1c:73:00:0a:01"}},
+  {"advance": 1},
+  {"expect": {"tablesAgree": ["vlanXlate", "egrVlanXlate", "sourceVp", "vfi", "egrVfi", "ingVtap", "egrVtap", "egrMask"],
+              "macsPresent": [{"vlan": 20, "mac": "00:1c:73:00:0a:01", "interface": "Ethernet1/5"}],
+              "chipCounts": {"0": {"vlanXlateEntries": 0, "vlanXlateWrites": 0, "egrVlanXlateEntries": 0},
+                             "1": {"vlanXlateEntries": 1, "vlanXlateWrites": 1, "vlanXlateBulkWrites": 8,
+                                   "egrVlanXlateEntries": 1, "egrVlanXlateWrites": 1}}}})";
+
+TEST(TableScenario, mappingsReachTheChipsAndSoftwareAndChipsAgreeOnEveryTable) {
+  setenv("BLINKLOG_DISABLE", "1", 1);
+  KeldaHost::RunResult const r = KeldaHostTest::play(std::string(kMapped) + "]}");
+  EXPECT_EQ(r.exitStatus(), 0) << failures(r) << r.summaryTable();
+  ASSERT_EQ(r.vlanMappingAnswers.size(), 2u);
+  EXPECT_EQ(r.vlanMappingAnswers[0].direction, "ingress");
+  EXPECT_EQ(r.vlanMappingAnswers[1].direction, "egress");
+  for (auto const& a : r.vlanMappingAnswers) EXPECT_EQ(a.answer, 0u) << a.interface;
+  auto const j = r.toJson();
+  EXPECT_EQ(j["chips"][1]["counts"]["vlanXlateEntries"], 1);
+  EXPECT_EQ(j["vlanMappingAnswers"][1]["interface"], "Ethernet1/6");
+}
+
+TEST(TableScenario, aChipEntryChangedBehindTheAgentsBackFailsNamingModuleTableIndexAndField) {
+  setenv("BLINKLOG_DISABLE", "1", 1);
+  struct Case {
+    char const* change;  // the faults step's changeEntries
+    char const* named;   // what the failure names
+  } const cases[] = {
+      // newOvid 20 -> 30 (bits 51..62: word 1 from bit 19).
+      {R"({"memory": "vlanXlate", "index": 4868, "words": [335611209, 15728640, 16777216, 134217728]})",
+       "module 1: vlanXlate 4868 newOvid 30 on the chip, 20 in software"},
+      {R"({"memory": "vlanXlate", "index": 4868, "words": []})",
+       "module 1: vlanXlate 4868 is in software, not on the chip"},
+      {R"({"memory": "vlanXlate", "index": 17, "words": [1]})",
+       "module 1: vlanXlate 17 is on the chip, not in software"},
+      {R"({"memory": "l2EgressMask", "index": 12, "words": [4]})",
+       "module 1: egrMask 12 holds Ethernet1/2 on the chip, no port in software"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.named);
+    KeldaHost::RunResult const r =
+        KeldaHostTest::play(std::string(kMapped) + R"(, {"faults": {"module": 1, "changeEntries": [)" +
+                            c.change + R"(]}}, {"expect": {"tablesAgree": ["vlanXlate", "egrMask"]}}]})");
+    EXPECT_EQ(r.exitStatus(), 1) << failures(r);
+    EXPECT_TRUE(
+        has(r.failures, std::string("steps[8].expect.tablesAgree: expected every chip holds what software "
+                                    "holds of vlanXlate egrMask, found 1 difference(s): ") +
+                            c.named))
+        << failures(r);
+  }
+}
+
+}  // namespace
