@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "KeldaCentral/KeldaAttributes.h"
 #include "Qit/Exception.h"
 #include "src/vfi/helpers/VxlanTableWorld.h"
 #include "src/vxlan/helpers/VniWorld.h"
@@ -261,6 +262,39 @@ TEST(VxlanL2Sm, ARemoteVtepsSourceVpEntryFollowsLearningOnAModelTwoChip) {
     chip.expectChipHoldsShadow("sourceVp", table, svp);
   }
   mgr = nullptr;
+}
+
+TEST(VxlanL2Sm, TheMlagStatusMovesThePeerLinkOnAVfiChip) {
+  KeldaCentral::keldaAttributes()->reset();
+  KeldaCentral::keldaAttributes()->aggrChip()->vfiForwardingIs(true);
+  Nexo::IntfId const lag("Port-Channel1");
+  {
+    vxlantest::VniWorld w;
+    w.fcsd->keldaIntfToLagIs(lag, KeldaCentral::KeldaLag(7));
+    w.fcsd->keldaIntfToVirtualPortNativeIs(lag, KeldaCentral::VirtualPort(20));
+    w.fcsd->keldaIntfToVirtualPortTaggedIs(lag, KeldaCentral::VirtualPort(21));
+    Qit::Ptr<KeldaL2::VxlanHelperVtep> helper =
+        new KeldaL2::VxlanHelperVtep("vtepHelper", w.svpConfig, w.svpStatus, w.fcsd);
+    w.vtep = helper;
+    w.make(1);
+    Qit::Ptr<KeldaL2::VxlanL2Sm> sm = KeldaL2::VxlanL2Sm::VxlanL2SmIs(
+        helper, w.slice, new KeldaCentral::VxlanSliceStatus("sliceStatus"), w.mlag, nullptr, w.h.ptr());
+    sm->fcsdIs(w.fcsd);
+    sm->vxlanL2StateIs(w.state);
+    sm->svpConfigIs(w.svpConfig);
+    auto peerLink = [&] {
+      return w.svpConfig->vfiEdgeVportConfig(KeldaL2::PortTagKey(lag, true)).peerLinkSvp();
+    };
+    w.mlag->peerLinkIntfIs(lag);
+    EXPECT_FALSE(peerLink());
+    w.mlag->mlagStateIs(3);
+    EXPECT_TRUE(peerLink());
+    EXPECT_EQ(sm->currentPeerLinkIntfId(), lag);
+    w.mlag->mlagStateIs(0);
+    EXPECT_FALSE(peerLink());
+    EXPECT_EQ(sm->currentPeerLinkIntfId(), Nexo::IntfId());
+  }
+  KeldaCentral::keldaAttributes()->reset();
 }
 
 }  // namespace
