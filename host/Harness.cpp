@@ -375,6 +375,8 @@ void Harness::startWorld(Run& r) {
   r.world = std::make_unique<HostWorld>(true);  // the run has emptied the DMA namespace itself, or kept it
   r.world->entityManager()->entityIs("bridging/config", r.bridgingConfig);
   r.world->entityManager()->entityIs(kIgmpSnoopingStatusPath, r.igmpStatus);
+  r.world->entityManager()->entityIs("mlag/status", r.mlagStatus);
+  announceMlagInterfaces(r);
   // What the chip layer knows of the system before the chips come: the smallest L2 multicast table of the
   // scenario's chips, and whether there is more than one chip. Where no chip of the scenario has one in the
   // catalogue (model 5 has none there), the smallest of any supported model stands in: the system always
@@ -820,6 +822,12 @@ void Harness::warmRestart(Run& r, std::size_t index) {
   stopAgent(r);
   startWorld(r);
   startAgent(r);
+  // The chip layer knows every chip's front-panel ports before it reports any module: an interface of one
+  // chip is resolved while another is being admitted (the MLAG ports, for one).
+  for (auto const& [module, held] : chips_.chips()) {
+    for (std::uint32_t port = 1; port <= held.spec.ports; ++port)
+      r.world->portIs(portInterface(module, port), module, port);
+  }
   for (auto const& [module, held] : chips_.chips()) announceChip(r, held.spec, index);
   r.staticsDue = true;
   bootChips(r);
@@ -879,7 +887,13 @@ RunResult Harness::run(Scenario const& scenario) {
         {},
         {},
         {},
+        {},
+        {},
         {}};
+  r.mlagStatus = new Mlag::Status(Qit::Name("status"));
+  r.mlagStatus->mlagStateIs(scenario.mlag.state);
+  r.mlagStatus->peerLinkIntfIs(Nexo::IntfId(scenario.mlag.peerLink));
+  for (MlagInterfaceSpec const& m : scenario.mlagInterfaces) r.mlagInterfaces[m.interface] = m.ports;
   r.result.scenario = scenario.name;
   r.result.scenarioSteps = scenario.steps.size();
   r.result.file = scenario.file;
@@ -1030,6 +1044,13 @@ RunResult Harness::run(Scenario const& scenario) {
     if (!status) return true;
     return status->learnStatus(Nexo::IntfId(portInterface(module, port))) == KeldaCentral::learnStatusEnabled;
   });
+  // The chip layer knows every chip's front-panel ports before it reports any module (as at a warm restart).
+  if (r.world) {
+    for (auto const& chip : scenario.chips) {
+      for (std::uint32_t port = 1; port <= chip.ports; ++port)
+        r.world->portIs(portInterface(chip.module, port), chip.module, port);
+    }
+  }
   for (auto const& chip : scenario.chips) insertChip(r, chip, options_.warm);
   // At every start, once the boot stages are complete, the configured static MACs are handed over.
   r.staticsDue = true;

@@ -22,6 +22,7 @@
 #include "Qit/Clock.h"
 #include "Records/BridgingConfig.h"
 #include "Records/IgmpSnooping.h"
+#include "Records/Mlag.h"
 #include "chipsim/L2Traffic.h"
 #include "chipsim/SchanHeader.h"
 
@@ -76,6 +77,10 @@ struct Harness::Run {
   // The (VLAN or VFI, MAC) of every L2 entry that all of those chips held when this process found them.
   std::set<std::pair<std::uint16_t, std::uint64_t>> foundMacs;
   std::set<std::string> portsDown;  // interfaces whose link went down
+  // The host MLAG library's status ("mlag/status") and the ports of each MLAG interface (the common data's
+  // MLAG interface ports): they outlive a world, and each new one gets them.
+  Qit::Ptr<Mlag::Status> mlagStatus;
+  std::map<std::string, std::vector<std::string>> mlagInterfaces;
   // The operator's switchport VLAN mappings, by interface, direction (true: egress) and the VLAN they key
   // on: the VLAN they map to and whether it tunnels. The forwarding library keeps them in its configuration
   // and hands every one to the VLAN mapping machine of each agent that starts.
@@ -220,6 +225,8 @@ std::map<std::string, std::uint64_t> tableCounts(
 // (the line says why) or the agent stopped.
 std::optional<std::uint32_t> playVlanMapping(Harness::Call const& c, std::string const& interface,
                                              bool egress, std::uint16_t from, std::uint16_t to, bool tunnel);
+// The ports of every MLAG interface written into the world's common data, as the MLAG library keeps them.
+void announceMlagInterfaces(Harness::Run& r);
 // The configured VLAN mappings handed to a newly started agent.
 void replayVlanMappings(Harness::Call const& c);
 

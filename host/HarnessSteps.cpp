@@ -10,8 +10,12 @@
 #include "Ozo/OzoHelperMacAddrSm.h"
 #include "Ozo/OzoVlanMachines.h"
 #include "Qit/ActivityManager.h"
+#include "chipsim/EgrVlanXlateLookup.h"
+#include "chipsim/EgressMask.h"
+#include "chipsim/VlanXlateLookup.h"
 #include "mac/machine/KeldaL2MacAddrSmHelper.h"
 #include "mac/program/KeldaL2MacQueueMgr.h"
+#include "mlag/KeldaL2MlagHelper.h"
 #include "types/KeldaL2MacAddrTblShadow.h"
 #include "unicast/KeldaL2UnicastAgent.h"
 
@@ -88,6 +92,47 @@ std::string trafficText(ChipSim::L2Traffic::Counters const& before, ChipSim::L2T
          std::to_string(n.records - before.records) + " learn record(s)";
 }
 
+// Where flooded frames leave the switch: every chip's front-panel ports whose link is up but the one they
+// came in by, less
+// what the chip's egress mask holds for their source port (the MLAG ports, for a frame from the peer link;
+// each port taken away counted as the chip counts it), and in which VLAN: the one the ingress chip forwards
+// them in, or what a port's egress translation makes of it. Nothing without flooded frames.
+std::string floodText(Call const& c, TrafficSpec const& t, std::int32_t trunk, std::uint64_t flooded) {
+  if (flooded == 0) return "";
+  KeldaL2::MlagHelper const* const mlag = c.agentRunning() ? mlagHelperOf(c.r.agent) : nullptr;
+  std::uint32_t const perModule = mlag && mlag->chipModel() != 0 ? mlag->maxPortsPerModule() : 0;
+  ChipSim::Chip const* ingress = c.chips().chip(t.module);
+  std::uint16_t const vlan =
+      ingress ? ChipSim::VlanXlateLookup(*ingress).ingressVlan(t.port, trunk, t.vlan) : t.vlan;
+  std::uint64_t leave = 0;
+  std::string held, translated;
+  for (auto const& [module, chip] : c.chips().chips()) {
+    Kest::PerUnitBitmap candidates;
+    for (std::uint32_t port = 1; port <= chip.spec.ports; ++port) {
+      if ((module != t.module || port != t.port) && !c.r.portsDown.count(portInterface(module, port)))
+        candidates.bitSet(port);
+    }
+    Kest::PerUnitBitmap out = candidates;
+    if (perModule) {
+      ChipSim::EgressMask mask(*chip.chip, perModule);
+      out = mask.egress(t.module, t.port, candidates);
+    }
+    ChipSim::EgrVlanXlateLookup const egress(*chip.chip, false);
+    for (std::uint32_t port = 1; port <= chip.spec.ports; ++port) {
+      if (!out.bit(port)) {
+        if (candidates.bit(port)) held += " " + portInterface(module, port);
+        continue;
+      }
+      ++leave;
+      std::uint16_t const leaves = egress.egressVlan(port, vlan);
+      if (leaves != vlan)
+        translated += ", " + portInterface(module, port) + " in VLAN " + std::to_string(leaves);
+    }
+  }
+  return "; flooded in VLAN " + std::to_string(vlan) + " out of " + std::to_string(leave) + " port(s)" +
+         translated + (held.empty() ? std::string() : "; held back by the egress masks from" + held);
+}
+
 void traffic(Call const& c, Step const& step) {
   TrafficSpec const& t = step.traffic;
   std::string what = std::to_string(t.count) + " frame(s) on chip " + std::to_string(t.module) + " port " +
@@ -123,7 +168,7 @@ void traffic(Call const& c, Step const& step) {
     return;
   }
   auto const& n = traffic->counters();
-  c.line("ok", what + ": " + trafficText(before, n));
+  c.line("ok", what + ": " + trafficText(before, n) + floodText(c, t, f.trunk, n.flooded - before.flooded));
 }
 
 // The operator's configuration and the link state, handed to the MAC address state machine as the
@@ -507,6 +552,19 @@ std::optional<std::uint32_t> playVlanMapping(Call const& c, std::string const& i
   return value;
 }
 
+void announceMlagInterfaces(Harness::Run& r) {
+  if (!r.world) return;
+  KeldaCentral::FeatureAgentCommonSmData* const data = r.world->fcsd();
+  std::vector<Nexo::IntfId> gone;
+  for (auto it = data->mlagIntfPortIteratorConst(); it; ++it) gone.push_back(it.key());
+  std::set<std::string> ports;
+  for (auto const& [intf, members] : r.mlagInterfaces) ports.insert(members.begin(), members.end());
+  for (Nexo::IntfId const& intf : gone) {
+    if (!ports.count(intf.stringValue())) data->mlagIntfPortDel(intf);
+  }
+  for (std::string const& port : ports) data->mlagIntfPortIs(Nexo::IntfId(port), true);
+}
+
 void replayVlanMappings(Call const& c) {
   for (auto const& [key, value] : c.r.vlanMappings) {
     auto const& [interface, egress, from] = key;
@@ -515,6 +573,35 @@ void replayVlanMappings(Call const& c) {
 }
 
 namespace {
+
+void mlag(Call const& c, Step const& step) {
+  MlagSpec const& m = step.mlag;
+  std::string const what = "MLAG status: state " + std::to_string(m.state) + ", peer link " +
+                           (m.peerLink.empty() ? std::string("none") : m.peerLink);
+  c.guarded(what + " published", [&] {
+    c.r.mlagStatus->mlagStateIs(m.state);
+    c.r.mlagStatus->peerLinkIntfIs(Nexo::IntfId(m.peerLink));
+    Qit::activityManager()->runUntilIdle();
+  });
+  c.line("ok", what);
+}
+
+void mlagInterface(Call const& c, Step const& step) {
+  MlagInterfaceSpec const& m = step.mlagInterface;
+  if (m.ports.empty()) {
+    c.r.mlagInterfaces.erase(m.interface);
+  } else {
+    c.r.mlagInterfaces[m.interface] = m.ports;
+  }
+  std::string ports;
+  for (auto const& p : m.ports) ports += (ports.empty() ? "" : " ") + p;
+  std::string const what = "MLAG interface " + m.interface + (m.ports.empty() ? " gone" : ": " + ports);
+  c.guarded(what + " announced", [&] {
+    announceMlagInterfaces(c.r);
+    Qit::activityManager()->runUntilIdle();
+  });
+  c.line("ok", what);
+}
 
 constexpr StepHandler kSteps[] = {
     {StepKind::advance, advance},
@@ -539,6 +626,8 @@ constexpr StepHandler kSteps[] = {
     {StepKind::lag, lag},
     {StepKind::vlanMapping, vlanMapping},
     {StepKind::removeVlanMapping, removeVlanMapping},
+    {StepKind::mlag, mlag},
+    {StepKind::mlagInterface, mlagInterface},
 };
 
 }  // namespace

@@ -327,6 +327,8 @@ constexpr KindInfo kKinds[] = {
     {StepKind::lag, "lag"},
     {StepKind::vlanMapping, "vlanMapping"},
     {StepKind::removeVlanMapping, "removeVlanMapping"},
+    {StepKind::mlag, "mlag"},
+    {StepKind::mlagInterface, "mlagInterface"},
 };
 
 // "00:1c:73:00:00:01" (six two-digit hexadecimal groups).
@@ -353,6 +355,24 @@ std::uint64_t parseMac(Checker const& c, json const& v, std::string const& path)
 
 std::uint16_t parseVlan(Checker const& c, json const& v, std::string const& path, std::uint32_t lo = 1) {
   return static_cast<std::uint16_t>(c.uint(v, path, lo, 4094));
+}
+
+MlagSpec parseMlag(Checker const& c, json const& v, std::string const& path) {
+  c.object(v, path, {"state", "peerLink"});
+  MlagSpec m;
+  if (auto it = v.find("state"); it != v.end()) m.state = c.uint(*it, Checker::sub(path, "state"), 0, 15);
+  if (auto it = v.find("peerLink"); it != v.end()) m.peerLink = c.text(*it, Checker::sub(path, "peerLink"));
+  return m;
+}
+
+MlagInterfaceSpec parseMlagInterface(Checker const& c, json const& v, std::string const& path) {
+  c.object(v, path, {"interface", "ports"});
+  MlagInterfaceSpec m;
+  m.interface = c.nonEmptyText(c.required(v, path, "interface"), Checker::sub(path, "interface"));
+  json const& ports = c.required(v, path, "ports");
+  c.array(ports, Checker::sub(path, "ports"), "front-panel ports");
+  m.ports = c.texts(ports, Checker::sub(path, "ports"));
+  return m;
 }
 
 VlanMappingSpec parseVlanMapping(Checker const& c, json const& v, std::string const& path, bool removal) {
@@ -955,6 +975,12 @@ Step parseStep(Checker const& c, json const& v, std::string const& path) {
     case StepKind::lag:
       step.lag = parseLag(c, value, vp);
       break;
+    case StepKind::mlag:
+      step.mlag = parseMlag(c, value, vp);
+      break;
+    case StepKind::mlagInterface:
+      step.mlagInterface = parseMlagInterface(c, value, vp);
+      break;
     case StepKind::vlanMapping:
     case StepKind::removeVlanMapping:
       step.mapping = parseVlanMapping(c, value, vp, step.kind == StepKind::removeVlanMapping);
@@ -1041,7 +1067,8 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
   PlaceIndex index(text, doc);
   Checker c(file, index);
   c.object(doc, "",
-           {"name", "about", "start", "chips", "staticMacs", "mcastGroups", "lags", "vlanMappings", "steps"});
+           {"name", "about", "start", "chips", "staticMacs", "mcastGroups", "lags", "vlanMappings", "mlag",
+            "mlagInterfaces", "steps"});
   Scenario s;
   s.file = file;
   auto member = [&](char const* key) -> json const* {
@@ -1164,6 +1191,20 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
                        true);
     }
   }
+  if (json const* m = member("mlag")) {
+    s.mlag = parseMlag(c, *m, "mlag");
+    if (!s.mlag.peerLink.empty()) interfaceOfAChip(m->at("peerLink"), "mlag.peerLink", s.mlag.peerLink, true);
+  }
+  if (json const* list = member("mlagInterfaces")) {
+    c.array(*list, "mlagInterfaces", "MLAG interfaces");
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      std::string const p = Checker::at("mlagInterfaces", i);
+      s.mlagInterfaces.push_back(parseMlagInterface(c, (*list)[i], p));
+      for (std::size_t k = 0; k < s.mlagInterfaces.back().ports.size(); ++k)
+        interfaceOfAChip((*list)[i].at("ports").at(k), Checker::at(Checker::sub(p, "ports"), k),
+                         s.mlagInterfaces.back().ports[k], false);
+    }
+  }
   if (json const* steps = member("steps")) {
     c.array(*steps, "steps", "steps");
     double reached = 0;  // seconds after the start
@@ -1179,6 +1220,14 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
       if (step.kind == StepKind::flush && !step.flush.interface.empty())
         interfaceOfAChip(record.at("interface"), Checker::sub(rp, "interface"), step.flush.interface, true);
       if (step.kind == StepKind::lag) lagRecord(record, rp, step.lag);
+      if (step.kind == StepKind::mlag && !step.mlag.peerLink.empty())
+        interfaceOfAChip(record.at("peerLink"), Checker::sub(rp, "peerLink"), step.mlag.peerLink, true);
+      if (step.kind == StepKind::mlagInterface) {
+        for (std::size_t k = 0; k < step.mlagInterface.ports.size(); ++k) {
+          std::string const pp = Checker::at(Checker::sub(rp, "ports"), k);
+          interfaceOfAChip(record.at("ports").at(k), pp, step.mlagInterface.ports[k], false);
+        }
+      }
       if (step.kind == StepKind::vlanMapping || step.kind == StepKind::removeVlanMapping)
         interfaceOfAChip(record.at("interface"), Checker::sub(rp, "interface"), step.mapping.interface, true);
       if (step.kind == StepKind::traffic) {

@@ -24,6 +24,9 @@
 //   "vlanMappings"  array of switchport VLAN mappings as a vlanMapping step's value (no "answer"): those the
 //             operator has configured when the scenario starts (on a --warm run, those the switch kept),
 //             handed to every agent's VLAN mapping machine once it is up, as the vlanMapping steps' are
+//   "mlag", "mlagInterfaces"  the MLAG status and the MLAG interfaces (as an mlag step's value and an array
+//   of
+//             mlagInterface steps' values) when the scenario starts (on a --warm run, what the switch kept)
 //   "steps"   array of steps, played in order; each is an object with exactly one record kind among its
 //             keys (see StepKind) and optionally "at" (seconds after the start: the clock advances to it
 //             first; it may not lie before the time the steps before it have reached) and "note" (text
@@ -58,6 +61,10 @@
 //                  machine's answer the step expects)}: played through the VLAN mapping machine
 //   removeVlanMapping {"interface", "vlan", "direction", "to" (with "both": the VLAN the egress mapping back
 //                  is keyed by)}: the mapping goes
+//   mlag          {"state" (the MLAG library's state number, 0-15), "peerLink" (an interface; "" or absent:
+//                  none)}: the MLAG status the library publishes
+//   mlagInterface {"interface" (text), "ports": [front-panel ports]}: the MLAG interface's ports on this
+//                  switch (an empty list: the interface goes)
 //   faults        {"module", and what to arm on its chip (as a chip's "faults" key, which is armed when the
 //                  chip is inserted): "clear" (true: lift every fault first), "errorNext" (the next n
 //                  messages fail), "errorCode", "lostCompletions" (n), "errors" ([{"memory", "index",
@@ -237,6 +244,17 @@ struct VlanMappingSpec {
   std::optional<std::uint32_t> answer;  // the machine's answer the step expects, each direction's
 };
 
+// The MLAG status as the host's MLAG library publishes it: its state number and the peer link (empty: none).
+struct MlagSpec {
+  std::uint32_t state = 0;
+  std::string peerLink;
+};
+// An MLAG interface and the front-panel ports it has on this switch (none: it goes).
+struct MlagInterfaceSpec {
+  std::string interface;
+  std::vector<std::string> ports;
+};
+
 struct FlushSpec {
   bool all = false;
   std::optional<std::uint16_t> vlan;
@@ -265,7 +283,9 @@ enum class StepKind {
   faults,
   lag,
   vlanMapping,
-  removeVlanMapping
+  removeVlanMapping,
+  mlag,
+  mlagInterface
 };
 char const* stepKindName(StepKind kind);
 // The kinds a step may name, for messages: "advance, insertChip, ...".
@@ -337,6 +357,8 @@ struct Step {
   FaultSpec faults;                       // faults
   LagSpec lag;                            // lag
   VlanMappingSpec mapping;                // vlanMapping, removeVlanMapping
+  MlagSpec mlag;                          // mlag
+  MlagInterfaceSpec mlagInterface;        // mlagInterface
 };
 
 struct Scenario {
@@ -349,6 +371,8 @@ struct Scenario {
   std::vector<McastGroupSpec> mcastGroups;    // snooped when the run starts
   std::vector<LagSpec> lags;                  // the port-channels the chip layer has when the run starts
   std::vector<VlanMappingSpec> vlanMappings;  // the switchport VLAN mappings configured when the run starts
+  MlagSpec mlag;                              // the MLAG status when the run starts
+  std::vector<MlagInterfaceSpec> mlagInterfaces;  // the MLAG interfaces when the run starts
   std::vector<Step> steps;
 };
 

@@ -76,12 +76,12 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
        "bad.json:4:6: steps[1].frobnicate: unknown record kind \"frobnicate\"; expected one of advance, "
        "insertChip, removeChip, command, warmRestart, expect, traffic, staticMac, removeStaticMac, "
        "agingTime, flush, portDown, showMac, igmpSnooping, mcastGroup, addMcastMember, removeMcastMember, "
-       "removeMcastGroup, faults, lag, vlanMapping, removeVlanMapping"},
+       "removeMcastGroup, faults, lag, vlanMapping, removeVlanMapping, mlag, mlagInterface"},
       {R"({"steps": [{"note": "only a note"}]})",
        "bad.json:1:12: steps[0]: no record kind; expected one of advance, insertChip, removeChip, command, "
        "warmRestart, expect, traffic, staticMac, removeStaticMac, agingTime, flush, portDown, showMac, "
        "igmpSnooping, mcastGroup, addMcastMember, removeMcastMember, "
-       "removeMcastGroup, faults, lag, vlanMapping, removeVlanMapping"},
+       "removeMcastGroup, faults, lag, vlanMapping, removeVlanMapping, mlag, mlagInterface"},
       {R"({"steps": [{"advance": 1, "removeChip": 0}]})",
        "bad.json:1:27: steps[0].removeChip: a second record kind \"removeChip\" beside \"advance\"; expected "
        "one "
@@ -100,8 +100,8 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
        "bad.json:1:50: chips[1].module: module 1 is already a chip; expected a module id no other chip has"},
       {R"({"chips": [{"model": 5}]})", "bad.json:1:12: chips[0]: no \"module\"; expected a key \"module\""},
       {R"({"chip": []})",
-       "bad.json:1:2: chip: unknown key \"chip\"; expected one of about, chips, lags, mcastGroups, name, "
-       "start, staticMacs, steps, vlanMappings"},
+       "bad.json:1:2: chip: unknown key \"chip\"; expected one of about, chips, lags, mcastGroups, mlag, "
+       "mlagInterfaces, name, start, staticMacs, steps, vlanMappings"},
       {R"({"mcastGroups": [{"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": ["E1"]},
                   {"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": []}]})",
        "bad.json:2:19: mcastGroups[1]: the group is named twice; expected each VLAN and MAC once"},
@@ -164,6 +164,11 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
  "steps": [{"vlanMapping": {"interface": "Ethernet0/9", "vlan": 10, "to": 20}}]})",
        "bad.json:2:42: steps[0].vlanMapping.interface: no chip has the interface \"Ethernet0/9\"; expected a "
        "front-panel port of a chip (Ethernet0/1 to Ethernet0/8) or a LAG made by then (none is)"},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "steps": [{"mlagInterface": {"interface": "Port-Channel10", "ports": ["Ethernet0/3", "Ethernet3/1"]}}]})",
+       "bad.json:2:87: steps[0].mlagInterface.ports[1]: no chip has the interface \"Ethernet3/1\"; expected "
+       "a "
+       "front-panel port of a chip (Ethernet0/1 to Ethernet0/8)"},
       // Time may not run backwards.
       {R"({"steps": [{"advance": 5}, {"at": 3, "advance": 1}]})",
        "bad.json:1:35: steps[1].at: \"at\" 3 lies before 5, which the steps before reach; expected a time of "

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "PlayScenario.h"
 
@@ -77,6 +78,36 @@ TEST(TableScenario, aChipEntryChangedBehindTheAgentsBackFailsNamingModuleTableIn
                             c.named))
         << failures(r);
   }
+}
+
+// The MLAG peer link on chip 0 and an MLAG port on each chip: a frame from the peer link is flooded to
+// every port but chip 1's MLAG port (chip 1's egress mask for the peer-link port), and on another port it is
+// not held back; the masks on the chips are the MLAG helper's.
+TEST(TableScenario, aPeerLinkFrameIsNotFloodedToTheMlagPortsOfOtherChips) {
+  setenv("BLINKLOG_DISABLE", "1", 1);
+  KeldaHost::RunResult const r =
+      KeldaHostTest::play(R"({"chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}],
+ "steps": [
+  {"advance": 1},
+  {"mlag": {"state": 1, "peerLink": "Ethernet0/8"}},
+  {"mlagInterface": {"interface": "Port-Channel10", "ports": ["Ethernet0/4"]}},
+  {"mlagInterface": {"interface": "Port-Channel11", "ports": ["Ethernet1/8"]}},
+  {"advance": 1},
+  {"traffic": {"module": 0, "port": 8, "vlan": 30, "src": "00:1c:73:0b:00:01"}},
+  {"traffic": {"module": 0, "port": 7, "vlan": 30, "src": "00:1c:73:0b:00:02"}},
+  {"mlagInterface": {"interface": "Port-Channel11", "ports": []}},
+  {"advance": 1},
+  {"traffic": {"module": 0, "port": 8, "vlan": 30, "src": "00:1c:73:0b:00:03"}},
+  {"expect": {"tablesAgree": ["egrMask"]}}]})");
+  EXPECT_EQ(r.exitStatus(), 0) << failures(r);
+  std::vector<std::string> floods;
+  for (auto const& s : r.steps) {
+    if (s.kind == "traffic") floods.push_back(s.text.substr(s.text.find("; flooded")));
+  }
+  EXPECT_EQ(floods,
+            (std::vector<std::string>{
+                "; flooded in VLAN 30 out of 14 port(s); held back by the egress masks from Ethernet1/8",
+                "; flooded in VLAN 30 out of 15 port(s)", "; flooded in VLAN 30 out of 15 port(s)"}));
 }
 
 }  // namespace
