@@ -3,8 +3,8 @@
 // of a few VLAN_XLATE entries (written to one chip, their acknowledgements read back) and VFI entries
 // (written to every chip, no answer). Whatever the chip says, the manager neither stops nor loops: once
 // the input is spent the chip answers well, the ring's time-outs end what was lost, and within a bounded
-// number of passes and minutes (a ring time-out per lost completion, then eight) nothing is left in flight
-// and no VLAN_XLATE entry is pending.
+// number of passes and minutes (a ring time-out and a re-post delay per lost completion, then eight) nothing
+// is left in flight and no VLAN_XLATE entry is pending.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -98,10 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     v.programHwIs(true);
     w.mgr->postVfiCommand(v);
   }
-  // Every answer of the input, then good ones: the ring's completion time-out (60 s) ends a lost batch, so
-  // each lost completion of the input may cost a round of its own; eight more once the input is spent.
+  // Every answer of the input, then good ones: the ring's completion time-out (60 s) ends a lost batch, and
+  // an entry refused again in a row is posted again only after a growing delay (at most 60 s), so each lost
+  // completion of the input may cost two rounds of its own; eight more once the input is spent.
   Qit::ManualClockScope clock(100.0);
-  for (std::size_t round = 0, after = 0; after < 8 && round < size + 8; ++round) {
+  for (std::size_t round = 0, after = 0; after < 8 && round < 2 * size + 8; ++round) {
     Qit::activityManager()->runUntilIdle(20000);
     clock.advance(61.0);
     if (chip.spent()) ++after;
