@@ -634,7 +634,7 @@ void UnicastAgent::bindVxlanAndEventInputs(Hivedb::EntityManager const& em, bool
   vxlanConfigDirIs(fetchRecordConst(em, "vxlan/config", "Vxlan::VxlanConfigDir"));
   vxlanStatusDirIs(fetchRecordConst(em, "vxlan/status", "Vxlan::VxlanStatusDir"));
   vtiStatusDirIs(fetchRecordConst(em, "interface/status/eth/vxlan", "Vxlan::VtiStatusDir"));
-  vxlanHwStatusDirIs(fetchRecord(em, "vxlan/hardware/status", "Vxlan::VxlanHwStatusDir"));
+  vxlanHwStatusDirIs(em.getEntity<Vxlan::VxlanHwStatusDir>("vxlan/hardware/status"));
   evpnMacTableIs(fetchRecordConst(em, "vxlan/input/macaddr/IpRib", "Bridging::RemoteMacTable"));
   ozoVxlanHwHerVtepStatusDirIs(fetchRecordConst(em, "hardware/kelda/tunnel/vxlan/herVtepStatus",
                                                 "Ozo::VXLAN::OzoVxlanHwHerVtepStatusDir"));

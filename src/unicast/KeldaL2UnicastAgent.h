@@ -56,6 +56,7 @@
 #include "Records/KeldaL2Mcast.h"
 #include "Records/L2Rib.h"
 #include "Records/Mlag.h"
+#include "Records/VxlanHwStatus.h"
 #include "Topology/TopologyLibrary.h"
 #include "Wup/DebugConfig.h"
 #include "cmdring/KeldaL2CmdRing.h"
@@ -131,7 +132,7 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(SCALAR, vxlanConfigDir, VxlanConfigDir, ::KeldaL2::HostRecordConst)                                     \
   A(SCALAR, vxlanStatusDir, VxlanStatusDir, ::KeldaL2::HostRecordConst)                                     \
   A(SCALAR, vtiStatusDir, VtiStatusDir, ::KeldaL2::HostRecordConst)                                         \
-  A(SCALAR, vxlanHwStatusDir, VxlanHwStatusDir, ::KeldaL2::HostRecord)                                      \
+  A(SCALAR, vxlanHwStatusDir, VxlanHwStatusDir, ::Qit::Ptr<::Vxlan::VxlanHwStatusDir>)                      \
   A(SCALAR, ozoVxlanHwHerVtepStatusDir, OzoVxlanHwHerVtepStatusDir, ::KeldaL2::HostRecordConst)             \
   A(SCALAR, tunnelConfigDir, TunnelConfigDir, ::KeldaL2::HostRecord)                                        \
   A(SCALAR, tunnelStatusDir, TunnelStatusDir, ::KeldaL2::HostRecordConst)                                   \

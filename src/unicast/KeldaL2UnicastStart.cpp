@@ -448,9 +448,8 @@ constexpr Qit::U32 kVtepGroupTunnelType = 8;
 void UnicastAgent::makeVxlanMachines(bool vfiForwarding) {
   using namespace Ozo::VXLAN;
   Ozo::MachineInput const fcsdIn = fcsd();
-  // The flood status record that the VXLAN hardware status holds belongs to the VXLAN subsystem, not built:
-  // the machines that take it get none.
-  Ozo::MachineInput const bumStatus;
+  // The flood status the VXLAN hardware status holds, shared by the flood and central machines.
+  Ozo::MachineInput const bumStatus = vxlanHwStatusDir() ? vxlanHwStatusDir()->bumStatus() : nullptr;
   auto on = [](auto const& sm) {
     sm->hasNotificationActiveIs(true);
     return sm;

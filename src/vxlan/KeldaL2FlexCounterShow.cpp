@@ -8,6 +8,7 @@
 
 #include "Qit/Reference.h"
 #include "Qit/Trace.h"
+#include "Records/VxlanHwStatus.h"
 #include "vxlan/KeldaL2FlexCounter.h"
 #include "vxlan/KeldaL2FlexCounterSources.h"
 
@@ -31,7 +32,10 @@ RemoteVtepSvpSourceIf const* svpSource(FlexCounterAgentIf const* agent) {
   return agent ? dynamic_cast<RemoteVtepSvpSourceIf const*>(agent->flexCounterSvpManager()) : nullptr;
 }
 void vtepAddresses(Qit::Ptr<Qit::Entity const> const& record, std::vector<Nexo::IpAddr>& out) {
-  if (auto const* list = dynamic_cast<VtepAddressListIf const*>(record.ptr())) list->vtepAddresses(out);
+  if (auto const* hw = dynamic_cast<Vxlan::VxlanHwStatusDir const*>(record.ptr()))
+    hw->vtepAddresses(out);
+  else if (auto const* list = dynamic_cast<VtepAddressListIf const*>(record.ptr()))
+    list->vtepAddresses(out);
 }
 
 }  // namespace

@@ -39,9 +39,8 @@ class RemoteVtepSvpSourceIf {
   ~RemoteVtepSvpSourceIf() = default;
 };
 
-// A record that lists VTEP addresses: the VXLAN hardware status (every address under every interface entry,
-// interfaces and addresses in iteration order, an address under two interfaces twice), the head-end VTEP
-// status (its keys in iteration order).
+// A record that lists VTEP addresses: the head-end VTEP status (its keys in iteration order). The VXLAN
+// hardware status is read as the host's directory itself (`Vxlan::VxlanHwStatusDir::vtepAddresses`).
 class VtepAddressListIf {
  public:
   virtual void vtepAddresses(std::vector<Nexo::IpAddr>& out) const = 0;

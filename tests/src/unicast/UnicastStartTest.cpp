@@ -10,6 +10,7 @@
 
 #include "Ozo/OzoTunnel.h"
 #include "Quill/QitQuillMount.h"
+#include "Records/VxlanHwStatus.h"
 #include "src/unicast/helpers/UnicastChipWorld.h"
 #include "support/ExpectAssert.h"
 
@@ -327,6 +328,8 @@ TEST(UnicastStart, theVxlanStartBuildsItsHelpersAndMachinesInOrder) {
     remoteMacs->tunnelLearnEventIs(Qit::Name("tunnelLearnEvent"));
     auto const vxlanInfo = w.agent->vxlanInfoIs(Qit::Name("vxlanInfo"));
     auto const vtepConfigs = w.agent->vtepConfigDirIs(Qit::Name("vtepConfigDir"));
+    Qit::Ptr<Vxlan::VxlanHwStatusDir> const hwStatus = new Vxlan::VxlanHwStatusDir(Qit::Name("status"));
+    w.agent->vxlanHwStatusDirIs(hwStatus);
     w.insert(0);
     w.machineCalls.clear();
     w.modulesAndStagingComplete();
@@ -380,6 +383,18 @@ TEST(UnicastStart, theVxlanStartBuildsItsHelpersAndMachinesInOrder) {
     EXPECT_FALSE(vtep[8]);
     EXPECT_EQ(vtep[9], Ozo::MachineInput(w.agent->helperVtep()));
     EXPECT_EQ(vtep[10], Ozo::MachineInput(w.agent->swTunnelGroupIdManager()));
+    // The flood machine and the central machine share the hardware status's flood status: a remote VTEP
+    // added to it is seen through both.
+    ASSERT_TRUE(hwStatus->bumStatus());
+    auto const* floodSeen =
+        dynamic_cast<Vxlan::BumStatus const*>(w.agent->ozoVxlanBumStatusSm()->inputs().at(5).ptr());
+    auto const* centralSeen = dynamic_cast<Vxlan::BumStatus const*>(central->inputs().at(4).ptr());
+    ASSERT_TRUE(floodSeen && centralSeen);
+    EXPECT_EQ(central->inputs().at(3), Ozo::MachineInput(hwStatus));
+    auto const vtepAddr = Nexo::IpAddr::fromString("192.0.2.7");
+    hwStatus->bumStatus()->floodVtepIs(vtepAddr, true);
+    EXPECT_TRUE(floodSeen->floodVtep(vtepAddr));
+    EXPECT_TRUE(centralSeen->floodVtep(vtepAddr));
     // The VNI machine reads the remote MAC directory's VNI information.
     ASSERT_TRUE(remoteMacs->vniInfo());
     EXPECT_EQ(w.agent->ozoVniSm()->inputs().at(2), Ozo::MachineInput(remoteMacs->vniInfo()));

@@ -90,7 +90,7 @@ TEST(FlexCounterShow, vtepSummaryWritesEachAddressOnceWithTheKeyOfItsPass) {
   Dumps w;
   auto const a = Nexo::IpAddr::fromString("192.0.2.1");
   auto const b = Nexo::IpAddr::fromString("192.0.2.9");
-  w.agent.hwStatus->addresses = {a};
+  w.agent.hwStatus->newVxlanHwStatus(Nexo::IntfId("Vxlan1"))->vtepIs(a, true);
   w.agent.herStatus->addresses = {a, b};
   w.agent.svp->svps["192.0.2.1"] = 7;
   w.owner->vtepDecapFlxCntStatus()->vtepCounterInfoIs(a, info(2, 0, 12));
@@ -105,7 +105,9 @@ TEST(FlexCounterShow, vtepSummaryWritesEachAddressOnceWithTheKeyOfItsPass) {
 TEST(FlexCounterShow, vtepValuesReadTheChildsTablesAndACorruptTableIsReportedAndPrintedAsItsDefault) {
   Dumps w;
   auto const a = Nexo::IpAddr::fromString("192.0.2.1");
-  w.agent.hwStatus->addresses = {a, a};  // under two interfaces: written twice
+  // Under two interfaces: written twice.
+  w.agent.hwStatus->newVxlanHwStatus(Nexo::IntfId("Vxlan1"))->vtepIs(a, true);
+  w.agent.hwStatus->newVxlanHwStatus(Nexo::IntfId("Vxlan2"))->vtepIs(a, true);
   w.pools()->poolResponseIs(24, KeldaCommon::FlexCounterAgent::KeldaPoolResponse(2, 0, 12, 300));
   w.featureConfig()->featureConfigIs(24, Ozo::FlexCounter::enabled_);
   auto const child = w.owner->vtepDecapFlxCntCtrlSm()->vtepFlexCounterSm();

@@ -1,6 +1,6 @@
 // A small world for the VXLAN flex counter owner: an entity manager with the owner's mounts made, the agent's
-// face with a remote MAC directory, doubles of the VFI and SVP managers and of the two VTEP records, and a
-// descriptor whose text a test reads back.
+// face with a remote MAC directory, doubles of the VFI and SVP managers, the VXLAN hardware status and a
+// double of the head-end VTEP record, and a descriptor whose text a test reads back.
 #pragma once
 
 #include <stdio.h>
@@ -14,6 +14,7 @@
 #include "Hivedb/MountGroup.h"
 #include "KeldaCentral/KeldaAttributes.h"
 #include "Qit/Trace.h"
+#include "Records/VxlanHwStatus.h"
 #include "vxlan/KeldaL2FlexCounter.h"
 #include "vxlan/KeldaL2FlexCounterSources.h"
 
@@ -72,7 +73,7 @@ class Agent : public KeldaL2::FlexCounterAgentIf {
   Qit::Ptr<Hivedb::EntityManager> em = Hivedb::EntityManager::entityManagerIs();
   Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir> remoteMacInfoDir =
       new Ozo::VXLAN::RemoteMacInfoDir(Qit::Name("rmi"));
-  Qit::Ptr<VtepList> hwStatus = new VtepList("vxlanHwStatus");
+  Qit::Ptr<Vxlan::VxlanHwStatusDir> hwStatus = new Vxlan::VxlanHwStatusDir(Qit::Name("vxlanHwStatus"));
   Qit::Ptr<VtepList> herStatus = new VtepList("herVtepStatus");
   Qit::Ptr<VfiDouble> vfi;
   Qit::Ptr<SvpDouble> svp;
