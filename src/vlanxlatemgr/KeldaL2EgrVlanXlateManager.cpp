@@ -14,6 +14,7 @@
 #include "cmdring/KeldaL2CmdRingCommon.h"
 #include "cmdring/KeldaL2HwTables.h"
 #include "vlanxlatemgr/KeldaL2EgrVlanXlateManagerReactors.h"
+#include "vlanxlatemgr/KeldaL2XlateManagerShared.h"
 
 namespace KeldaL2 {
 
@@ -408,6 +409,68 @@ void EgrVlanXlateManager::postEgrVlanXlateDvpVfiCommand(KeldaCentral::EntryId en
   p.tagActionProfilePtrIs(tagactionprofileptr);
   QTRACE(egrVlanXlateTrace(), 3, "postEgrVlanXlateDvpVfiCommand" << p.qitStrep());
   cmdRingManager->postEgrVlanXlateDvpVfiCommand(p);
+}
+
+namespace {
+
+constexpr char const* kEgrTable = "EGR_VLAN_XLATE";
+
+}  // namespace
+
+void EgrVlanXlateManager::refuseModuleWithoutInfo(char const* op, Qit::U32 moduleId) const {
+  if (moduleId <= KeldaCentral::ModId::null() && fcsd() &&
+      fcsd()->modInfoCacheIteratorConst().isMemberOf(KeldaCentral::ModId(moduleId)))
+    return;
+  Qit::throwRangeException(std::string(op) + ": module " + std::to_string(moduleId) +
+                           " has no module information");
+}
+
+void EgrVlanXlateManager::byNamePostEgrVlanXlateCommand(KeldaCentral::EntryId eId, EgrVlanXlateType entryType,
+                                                        Qit::U32 moduleId, Qit::U32 port,
+                                                        Bridging::VlanId vlanId,
+                                                        Bridging::VlanIdOrNone iVlanId, Qit::U16 outVlanId,
+                                                        Qit::U32 tagActionProfilePtr, bool deletion) {
+  refuseModuleWithoutTable("postEgrVlanXlateCommand", moduleId, kEgrTable);
+  refuseModuleWithoutInfo("postEgrVlanXlateCommand", moduleId);
+  postEgrVlanXlateCommand(eId, entryType, moduleId, port, vlanId, iVlanId, outVlanId, tagActionProfilePtr,
+                          deletion);
+}
+
+void EgrVlanXlateManager::byNamePostEgrVlanXlateDvpCommand(KeldaCentral::EntryId entryId,
+                                                           EgrVlanXlateType entryType, Qit::U32 moduleId,
+                                                           DvpVlanKey const& dvKey, Qit::U16 outVlanId,
+                                                           Qit::U16 newIvid, Qit::U32 tagActionProfilePtr,
+                                                           bool vlanSvp, bool deletion) {
+  refuseModuleWithoutTable("postEgrVlanXlateDvpCommand", moduleId, kEgrTable);
+  postEgrVlanXlateDvpCommand(entryId, entryType, moduleId, dvKey, outVlanId, newIvid, tagActionProfilePtr,
+                             vlanSvp, deletion);
+}
+
+void EgrVlanXlateManager::byNamePostEgrVlanXlateVxlanVfiCommand(KeldaCentral::EntryId entryId,
+                                                                EgrVlanXlateType entryType, Qit::U32 moduleId,
+                                                                Qit::U32 vfi, Vxlan::Vni vni, bool deletion) {
+  refuseModuleWithoutTable("postEgrVlanXlateVxlanVfiCommand", moduleId, kEgrTable);
+  postEgrVlanXlateVxlanVfiCommand(entryId, entryType, moduleId, vfi, vni, deletion);
+}
+
+void EgrVlanXlateManager::byNamePostEgrVlanXlateDvpVfiCommand(KeldaCentral::EntryId entryId,
+                                                              EgrVlanXlateType entryType, Qit::U32 moduleId,
+                                                              DvpVfiKey const& key, Qit::U16 outVlanId,
+                                                              Qit::U32 tagactionprofileptr, bool deletion) {
+  refuseModuleWithoutTable("postEgrVlanXlateDvpVfiCommand", moduleId, kEgrTable);
+  postEgrVlanXlateDvpVfiCommand(entryId, entryType, moduleId, key, outVlanId, tagactionprofileptr, deletion);
+}
+
+Qit::U32 EgrVlanXlateManager::byNamePortToPgIdMapping(Qit::U32 moduleId, Qit::U32 port, Qit::U32 ops) {
+  // A new id is sized from the module's chip; a module that has neither ids nor module information has none.
+  if (moduleId > KeldaCentral::ModId::null()) refuseModuleWithoutInfo("portToPgIdMapping", moduleId);
+  if (port <= 0x3ff) {
+    KeldaCentral::ModId const m(moduleId);
+    KeldaCentral::KeldaModPort const key(m.value(), static_cast<std::uint16_t>(port));
+    bool const mapped = egrPortToPgId() && !(egrPortToPgId()->keldaPortToPgId(key) == Kelda::KeldaPgid());
+    if (!mapped && !pgIdBitmap(m)) refuseModuleWithoutInfo("portToPgIdMapping", moduleId);
+  }
+  return portToPgIdMapping(moduleId, port, ops);
 }
 
 }  // namespace KeldaL2

@@ -284,6 +284,23 @@ class EgrVlanXlateManager : public EgrVlanXlateManagerIf, public EgrVlanXlateSho
                                      Qit::U32 moduleId, DvpVfiKey const& key, Qit::U16 outVlanId,
                                      Qit::U32 tagactionprofileptr, bool deletion);
 
+  // By name the module number is outside input: a module the command ring keeps no EGR_VLAN_XLATE table for
+  // (and, for the port-group post and ids, a module without module information) is refused with a range
+  // error, where the compiled callers meet the assertions that guard them.
+  void byNamePostEgrVlanXlateCommand(KeldaCentral::EntryId eId, EgrVlanXlateType entryType, Qit::U32 moduleId,
+                                     Qit::U32 port, Bridging::VlanId vlanId, Bridging::VlanIdOrNone iVlanId,
+                                     Qit::U16 outVlanId, Qit::U32 tagActionProfilePtr, bool deletion);
+  void byNamePostEgrVlanXlateDvpCommand(KeldaCentral::EntryId entryId, EgrVlanXlateType entryType,
+                                        Qit::U32 moduleId, DvpVlanKey const& dvKey, Qit::U16 outVlanId,
+                                        Qit::U16 newIvid, Qit::U32 tagActionProfilePtr, bool vlanSvp,
+                                        bool deletion);
+  void byNamePostEgrVlanXlateVxlanVfiCommand(KeldaCentral::EntryId entryId, EgrVlanXlateType entryType,
+                                             Qit::U32 moduleId, Qit::U32 vfi, Vxlan::Vni vni, bool deletion);
+  void byNamePostEgrVlanXlateDvpVfiCommand(KeldaCentral::EntryId entryId, EgrVlanXlateType entryType,
+                                           Qit::U32 moduleId, DvpVfiKey const& key, Qit::U16 outVlanId,
+                                           Qit::U32 tagactionprofileptr, bool deletion);
+  Qit::U32 byNamePortToPgIdMapping(Qit::U32 moduleId, Qit::U32 port, Qit::U32 ops);
+
   // ---- dump and verification ----
   void showEgrVlanXlate(Qit::U32 socket) override;
   void showEgrVlanXlateTag(Qit::U32 socket) const;
@@ -328,6 +345,8 @@ class EgrVlanXlateManager : public EgrVlanXlateManagerIf, public EgrVlanXlateSho
   // The virtual port the membership rule gives an interface in VLAN `vlan`; `tagged` tells which.
   Qit::U32 membershipVp(Nexo::IntfId const& intf, Bridging::VlanId vlan, bool& tagged) const;
   void moveDvpVfiEntry(char const* who, PvKey const& key, Qit::U32 oldDvp, Qit::U32 newDvp);
+  // The by-name refusal of a module the common data has no module information for.
+  void refuseModuleWithoutInfo(char const* op, Qit::U32 moduleId) const;
 
   bool subIntfHwReady_ = false;
   // The (request, module) pairs holding a port-group reference, with the chip port.

@@ -13,6 +13,7 @@
 #include "cmdring/KeldaL2HwTables.h"
 #include "vlanxlate/KeldaL2VlanXlateLog.h"
 #include "vlanxlatemgr/KeldaL2VlanXlateManagerReactors.h"
+#include "vlanxlatemgr/KeldaL2XlateManagerShared.h"
 
 namespace KeldaL2 {
 
@@ -247,15 +248,15 @@ void VlanXlateManager::postVlanXlateCommand(KeldaCentral::EntryId entryId, VlanX
   cmdRingManager->postVlanXlateCommand(p);
 }
 
-namespace {
-
-void refuseModuleWithoutTable(char const* op, Qit::U32 moduleId) {
+void refuseModuleWithoutTable(char const* op, Qit::U32 moduleId, char const* table) {
   if (cmdRingManager && moduleId <= 0xffff &&
       cmdRingManager->modOffsetIteratorConst().isMemberOf(static_cast<Qit::U16>(moduleId)))
     return;
-  Qit::throwRangeException(std::string(op) + ": module " + std::to_string(moduleId) +
-                           " has no VLAN_XLATE table");
+  Qit::throwRangeException(std::string(op) + ": module " + std::to_string(moduleId) + " has no " + table +
+                           " table");
 }
+
+namespace {
 
 void refuseCpu(char const* op, KeldaCentral::PortVlanKey const& pvKey) {
   if (pvKey.intfId() == Nexo::IntfId("Cpu"))
@@ -270,7 +271,7 @@ void VlanXlateManager::byNamePostVlanXlateCommand(KeldaCentral::EntryId entryId,
                                                   bool outVlanValid, Qit::U16 outVlanId, Qit::U8 tapPtr,
                                                   bool vlanSvp, Qit::U32 sourceField, bool vlanActionValid,
                                                   bool ividType, bool deletion) {
-  refuseModuleWithoutTable("postVlanXlateCommand", moduleId);
+  refuseModuleWithoutTable("postVlanXlateCommand", moduleId, "VLAN_XLATE");
   postVlanXlateCommand(entryId, entryType, moduleId, lag, tgid, port, pvKey, svpValid, svp, outVlanValid,
                        outVlanId, tapPtr, vlanSvp, sourceField, vlanActionValid, ividType, deletion);
 }
@@ -278,7 +279,7 @@ void VlanXlateManager::byNamePostVlanXlateCommand(KeldaCentral::EntryId entryId,
 void VlanXlateManager::byNamePostVlanXlateVxlanDipCommand(KeldaCentral::EntryId entryId,
                                                           VlanXlateEntryType entryType, Qit::U32 moduleId,
                                                           Nexo::IpAddr dip, bool deletion) {
-  refuseModuleWithoutTable("postVlanXlateVxlanDipCommand", moduleId);
+  refuseModuleWithoutTable("postVlanXlateVxlanDipCommand", moduleId, "VLAN_XLATE");
   postVlanXlateVxlanDipCommand(entryId, entryType, moduleId, dip, deletion);
 }
 

@@ -608,6 +608,76 @@ TEST(EgrManager, startsOnlyWithACommandRingAndRunsItsReflectedOperations) {
   EXPECT_EQ(w.status->egrPortVlanXlateStatus(key("Ethernet1/3", 10)).outVlanId(), 20u);
 }
 
+// By name a module number is outside input: each post for a module the command ring keeps no table for, the
+// port-group post and a new port-group id for a module without module information are refused with a range
+// error naming the operation and the module, and nothing is posted; a post for a module in place is written.
+TEST(EgrManager, byNamePostsRefuseAModuleWithoutATableOrModuleInformation) {
+  using Items = std::vector<Qit::Ptr<Qit::GenericIf>>;
+  World w(2, {1}, true);
+  w.ring.chip(2);
+  w.ring.insert(2, 2);  // in the ring, but the common data has no module information for it
+  Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(w.mgr);
+  auto call = [&](char const* op, Items args) {
+    try {
+      g->attributeOp(Qit::GenericIf::AttributeOp(g->attributeId(op), Qit::GenericIf::AttributeOp::read),
+                     nullptr, new Qit::GenericIf::List(std::move(args)));
+    } catch (Qit::Exception const& e) {
+      return std::string(e.what());
+    }
+    return std::string("ok");
+  };
+  auto v = [](auto x) { return Qit::genericIfValue(x); };
+  auto portGroupPost = [&](Qit::U32 m) {
+    return Items{v(KeldaCentral::EntryId(5)),
+                 v(KeldaL2::egrVlanXlate),
+                 v(m),
+                 v(Qit::U32(3)),
+                 v(Bridging::VlanId(10)),
+                 v(Bridging::VlanIdOrNone()),
+                 v(Qit::U16(20)),
+                 v(Qit::U32(2)),
+                 v(false)};
+  };
+  KeldaL2::DvpVlanKey const dvp(77, Bridging::VlanId(10));
+  KeldaL2::DvpVfiKey const dvpVfi(77, 5);
+  struct Case {
+    char const* op;
+    Items args;
+    std::string error;
+  } const cases[] = {
+      {"postEgrVlanXlateCommand", portGroupPost(9),
+       "postEgrVlanXlateCommand: module 9 has no EGR_VLAN_XLATE table"},
+      {"postEgrVlanXlateCommand", portGroupPost(2),
+       "postEgrVlanXlateCommand: module 2 has no module information"},
+      {"postEgrVlanXlateDvpCommand",
+       {v(KeldaCentral::EntryId(5)), v(KeldaL2::egrVlanXlateDvp), v(Qit::U32(9)), v(dvp), v(Qit::U16(20)),
+        v(Qit::U16(0)), v(Qit::U32(2)), v(false), v(false)},
+       "postEgrVlanXlateDvpCommand: module 9 has no EGR_VLAN_XLATE table"},
+      {"postEgrVlanXlateVxlanVfiCommand",
+       {v(KeldaCentral::EntryId(5)), v(KeldaL2::vxlanVfi), v(Qit::U32(70)), v(Qit::U32(5)),
+        v(Vxlan::Vni(10005)), v(false)},
+       "postEgrVlanXlateVxlanVfiCommand: module 70 has no EGR_VLAN_XLATE table"},
+      {"postEgrVlanXlateDvpVfiCommand",
+       {v(KeldaCentral::EntryId(5)), v(KeldaL2::vlanXlateVfi), v(Qit::U32(9)), v(dvpVfi), v(Qit::U16(20)),
+        v(Qit::U32(2)), v(false)},
+       "postEgrVlanXlateDvpVfiCommand: module 9 has no EGR_VLAN_XLATE table"},
+      {"portToPgIdMapping",
+       {v(Qit::U32(9)), v(Qit::U32(3)), v(Qit::U32(1))},
+       "portToPgIdMapping: module 9 has no module information"},
+      {"portToPgIdMapping",
+       {v(Qit::U32(70)), v(Qit::U32(3)), v(Qit::U32(0))},
+       "portToPgIdMapping: module 70 has no module information"},
+  };
+  for (Case const& c : cases) EXPECT_EQ(call(c.op, c.args), c.error) << c.op;
+  EXPECT_EQ(w.validEntries(1) + w.validEntries(2), 0u);
+  EXPECT_EQ(w.pgIds->keldaPortToPgIdSize(), 0u);
+  // The same post for the module in place is written, with the port's group id.
+  EXPECT_EQ(call("postEgrVlanXlateCommand", portGroupPost(1)), "ok");
+  w.ring.run();
+  EXPECT_EQ(w.validEntries(1), 1u);
+  EXPECT_EQ(w.published(1, 3).id(), 1u);
+}
+
 TEST(EgrManager, theUnicastAgentMakesItAtTheFirstChipOverItsCollections) {
   ASSERT_TRUE(installed.egrVlanXlate);
   UnicastTest::ChipWorld w(2);
