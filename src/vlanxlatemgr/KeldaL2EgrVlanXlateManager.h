@@ -68,6 +68,7 @@
 #include "vlanxlate/KeldaL2EgrVlanXlateTypes.h"
 #include "vlanxlate/KeldaL2HashTableEntryIdDir.h"
 #include "vlanxlate/KeldaL2VlanXlateCollections.h"
+#include "vlanxlatemgr/KeldaL2XlateManagerShared.h"
 
 namespace KeldaL2 {
 
@@ -112,8 +113,7 @@ class EgrVlanXlateManager : public EgrVlanXlateManagerIf, public EgrVlanXlateSho
   A(RO, egrPortToPgId, EgrPortToPgId, ::Qit::Ptr<::Kelda::KeldaPortToPgId>)                                  \
   A(REACTOR, vlanSvpConfigDir, VlanSvpConfigDir, ::KeldaL2::VlanSvpConfigDir const, QitVlanSvpConfigDir)     \
   A(RO, vlanSvpStatusDir, VlanSvpStatusDir, ::Qit::Ptr<::KeldaL2::VlanSvpStatusDir>)                         \
-  A(RO, multichip, Multichip, bool, false)                                                                   \
-  A(COLL, fabricMod, FabricMod, ::Qit::HashMap, ::KeldaCentral::ModId, bool)                                 \
+  KELDAL2_XLATE_MANAGER_MODULE_ATTRS(A)                                                                      \
   A(COLL, egrVlanXlateHashParam, EgrVlanXlateHashParam, ::Qit::HashMap, ::KeldaCentral::HashEntryKey,        \
     ::KeldaL2::EgrVlanXlateParam)                                                                            \
   A(COLL, egrVlanXlateDvpHashParam, EgrVlanXlateDvpHashParam, ::Qit::HashMap, ::KeldaCentral::HashEntryKey,  \
@@ -122,14 +122,7 @@ class EgrVlanXlateManager : public EgrVlanXlateManagerIf, public EgrVlanXlateSho
     ::KeldaCentral::HashEntryKey, ::KeldaL2::EgrVlanXlateDvpVfiParam)                                        \
   A(COLL, egrVxlanVfiHashParam, EgrVxlanVfiHashParam, ::Qit::HashMap, ::KeldaCentral::HashEntryKey,          \
     ::KeldaL2::EgrVlanXlateVxlanVfiParam)                                                                    \
-  A(COLL, hashTable, HashTable, ::Qit::HashMap, ::KeldaCentral::ModId,                                       \
-    ::Qit::Ptr<::KeldaCentral::MultiHashTable>)                                                              \
-  A(COLL, hashEntryConfig, HashEntryConfig, ::Qit::HashMap, ::KeldaCentral::ModId,                           \
-    ::Qit::Ptr<::KeldaCentral::HashEntryConfig>)                                                             \
-  A(COLL, hashEntryStatus, HashEntryStatus, ::Qit::HashMap, ::KeldaCentral::ModId,                           \
-    ::Qit::Ptr<::KeldaCentral::HashEntryStatus>)                                                             \
-  A(COLL, hashModuleStatus, HashModuleStatusMember, ::Qit::HashMap, ::KeldaCentral::ModId,                   \
-    ::Qit::Ptr<::KeldaL2::EgrVlanXlateManager::QitHashModuleStatus>)                                         \
+  KELDAL2_XLATE_MANAGER_HASH_ATTRS(A, EgrVlanXlateManager)                                                   \
   A(COLL, vfiEntryIdDir, VfiEntryIdDir, ::Qit::HashMap, ::Qit::U32,                                          \
     ::Qit::Ptr<::KeldaL2::HashTableEntryIdDir>)                                                              \
   A(COLL, egrPortVlanEntryIdDir, EgrPortVlanEntryIdDir, ::Qit::HashMap, ::KeldaCentral::PortVlanKey,         \
@@ -192,8 +185,7 @@ class EgrVlanXlateManager : public EgrVlanXlateManagerIf, public EgrVlanXlateSho
   A(NAMED_OP, showEgrVlanXlateTag, ShowEgrVlanXlateTag, ("socket"), ::Qit::U32)                              \
   A(NAMED_OP, showEgrVlanXlateVxlanVfi, ShowEgrVlanXlateVxlanVfi, ("socket"), ::Qit::U32)                    \
   A(OPERATION, reconstructFromShadow, ReconstructFromShadow)                                                 \
-  A(NAMED_OP, handleModule, HandleModule, ("modId", "inserted"), ::Qit::U32, bool)                           \
-  A(OPERATION, handleInitialized, HandleInitialized)                                                         \
+  KELDAL2_XLATE_MANAGER_FRAME_OPS(A)                                                                         \
   A(SCALAR, initialized, Initialized, bool, false)
   QIT_DECLARE(EgrVlanXlateManager, EgrVlanXlateManagerIf, "KeldaL2::EgrVlanXlateManager",
               KELDAL2_EGR_VLAN_XLATE_MANAGER_ATTRS)

@@ -49,6 +49,7 @@
 #include "vlanxlate/KeldaL2HashTableEntryIdDir.h"
 #include "vlanxlate/KeldaL2VlanXlateCollections.h"
 #include "vlanxlate/KeldaL2VlanXlateParams.h"
+#include "vlanxlatemgr/KeldaL2XlateManagerShared.h"
 
 namespace KeldaL2 {
 
@@ -91,20 +92,12 @@ class VlanXlateManager : public VlanXlateManagerIf, public VlanXlateShowIf {
   A(REACTOR, vlanStatusDir, VlanStatusDir, ::Bridging::VlanStatusDir const, QitVlanStatusDir)               \
   A(RO, vlanXlateSvpVlanStatusDir, VlanXlateSvpVlanStatusDir,                                               \
     ::Qit::Ptr<::KeldaL2::VlanXlateSvpVlanStatusDir>)                                                       \
-  A(RO, multichip, Multichip, bool, false)                                                                  \
-  A(COLL, fabricMod, FabricMod, ::Qit::HashMap, ::KeldaCentral::ModId, bool)                                \
+  KELDAL2_XLATE_MANAGER_MODULE_ATTRS(A)                                                                     \
   A(COLL, vlanXlateHashParam, VlanXlateHashParam, ::Qit::HashMap, ::KeldaCentral::HashEntryKey,             \
     ::KeldaL2::VlanXlateParam)                                                                              \
   A(COLL, vxlanDipHashParam, VxlanDipHashParam, ::Qit::HashMap, ::KeldaCentral::HashEntryKey,               \
     ::KeldaL2::VlanXlateVxlanDipParam)                                                                      \
-  A(COLL, hashTable, HashTable, ::Qit::HashMap, ::KeldaCentral::ModId,                                      \
-    ::Qit::Ptr<::KeldaCentral::MultiHashTable>)                                                             \
-  A(COLL, hashEntryConfig, HashEntryConfig, ::Qit::HashMap, ::KeldaCentral::ModId,                          \
-    ::Qit::Ptr<::KeldaCentral::HashEntryConfig>)                                                            \
-  A(COLL, hashEntryStatus, HashEntryStatus, ::Qit::HashMap, ::KeldaCentral::ModId,                          \
-    ::Qit::Ptr<::KeldaCentral::HashEntryStatus>)                                                            \
-  A(COLL, hashModuleStatus, HashModuleStatusMember, ::Qit::HashMap, ::KeldaCentral::ModId,                  \
-    ::Qit::Ptr<::KeldaL2::VlanXlateManager::QitHashModuleStatus>)                                           \
+  KELDAL2_XLATE_MANAGER_HASH_ATTRS(A, VlanXlateManager)                                                     \
   A(COLL, svpEntryIdDir, SvpEntryIdDir, ::Qit::HashMap, ::KeldaCentral::PortVlanKey,                        \
     ::Qit::Ptr<::KeldaL2::HashTableEntryIdDir>)                                                             \
   A(COLL, svpIvidEntryIdDir, SvpIvidEntryIdDir, ::Qit::HashMap, ::KeldaCentral::PortVlanKey,                \
@@ -115,8 +108,7 @@ class VlanXlateManager : public VlanXlateManagerIf, public VlanXlateShowIf {
   A(COLL, vlanStatus, VlanStatusMember, ::Qit::HashMap, ::Bridging::VlanId,                                 \
     ::Qit::Ptr<::KeldaL2::VlanXlateManager::QitVlanStatus>)                                                 \
   A(SCALAR, initialized, Initialized, bool, false)                                                          \
-  A(NAMED_OP, handleModule, HandleModule, ("modId", "inserted"), ::Qit::U32, bool)                          \
-  A(OPERATION, handleInitialized, HandleInitialized)                                                        \
+  KELDAL2_XLATE_MANAGER_FRAME_OPS(A)                                                                        \
   A(OPERATION, reconstructFromShadow, ReconstructFromShadow)                                                \
   A(NAMED_OP, showVlanXlate, ShowVlanXlate, ("socket"), ::Qit::U32)                                         \
   A(NAMED_OP, showVlanXlateVp, ShowVlanXlateVp, ("socket"), ::Qit::U32)                                     \

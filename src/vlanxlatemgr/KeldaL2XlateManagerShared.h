@@ -1,7 +1,36 @@
-// What the ingress and egress VLAN translation managers share of their by-name checks.
+// What the ingress and egress VLAN translation managers share of their reflected members and by-name checks.
+//
+// The attribute lists below are spliced into each manager's QIT_DECLARE list where the members stood in
+// both, so that every attribute keeps its name, its parameter names and its place (id) in each manager:
+//   KELDAL2_XLATE_MANAGER_MODULE_ATTRS(A)          `multichip` and the fabric modules
+//   KELDAL2_XLATE_MANAGER_HASH_ATTRS(A, Manager)   per module the hash table, its configuration and status,
+//                                                  and the manager's reactor on that status
+//   KELDAL2_XLATE_MANAGER_FRAME_OPS(A)             the module hook by name and the start
 #pragma once
 
+#include "KeldaCentral/ModId.h"
+#include "KeldaCentral/MultiHash.h"
+#include "Qit/HashMap.h"
+#include "Qit/Ptr.h"
 #include "Qit/QitType.h"
+
+#define KELDAL2_XLATE_MANAGER_MODULE_ATTRS(A) \
+  A(RO, multichip, Multichip, bool, false)    \
+  A(COLL, fabricMod, FabricMod, ::Qit::HashMap, ::KeldaCentral::ModId, bool)
+
+#define KELDAL2_XLATE_MANAGER_HASH_ATTRS(A, Manager)                                       \
+  A(COLL, hashTable, HashTable, ::Qit::HashMap, ::KeldaCentral::ModId,                     \
+    ::Qit::Ptr<::KeldaCentral::MultiHashTable>)                                            \
+  A(COLL, hashEntryConfig, HashEntryConfig, ::Qit::HashMap, ::KeldaCentral::ModId,         \
+    ::Qit::Ptr<::KeldaCentral::HashEntryConfig>)                                           \
+  A(COLL, hashEntryStatus, HashEntryStatus, ::Qit::HashMap, ::KeldaCentral::ModId,         \
+    ::Qit::Ptr<::KeldaCentral::HashEntryStatus>)                                           \
+  A(COLL, hashModuleStatus, HashModuleStatusMember, ::Qit::HashMap, ::KeldaCentral::ModId, \
+    ::Qit::Ptr<::KeldaL2::Manager::QitHashModuleStatus>)
+
+#define KELDAL2_XLATE_MANAGER_FRAME_OPS(A)                                         \
+  A(NAMED_OP, handleModule, HandleModule, ("modId", "inserted"), ::Qit::U32, bool) \
+  A(OPERATION, handleInitialized, HandleInitialized)
 
 namespace KeldaL2 {
 
