@@ -23,13 +23,9 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "KeldaCentral/KeldaAttributes.h"
 #include "Qit/ActivityManager.h"
 #include "chipsim/ChipClock.h"
-#include "tests/src/cmdring/helpers/CmdRingWorld.h"
-#include "vlanxlatemgr/KeldaL2EgrVlanXlateManager.h"
-#include "vlanxlatemgr/KeldaL2VlanTagActionProfileManager.h"
-#include "vlanxlatemgr/KeldaL2VlanXlateManager.h"
+#include "tests/src/vlanxlatemgr/helpers/TranslationWorld.h"
 
 namespace {
 
@@ -47,26 +43,13 @@ Nexo::IntfId port(std::uint32_t m, std::uint32_t p) {
   return Nexo::IntfId("Ethernet" + std::to_string(m) + "/" + std::to_string(p));
 }
 
-// The command ring over model-2 chips, the common data, both managers and their collections, module 1
-// inserted.
-struct World {
-  World() : ring(kModel, 16) {
-    KeldaCentral::keldaAttributes()->reset();
-    KeldaL2::defaultIvtapEntryId = 1;
-    KeldaL2::defaultIvtapDot1qEntryId = 2;
-    KeldaL2::vlanSvpIvtapEntryId = 3;
-    KeldaL2::vlanSvpFabricIvtapEntryId = 4;
-    KeldaL2::defaultEvtapEntryId = 2;
-    KeldaL2::defaultEvtapDot1qEntryId = 3;
-    KeldaL2::defaultEvtapNoTagEntryId = 4;
-    KeldaL2::vlanSvpEvtapEntryId = 5;
-    KeldaL2::vlanSvpMchipEvtapEntryId = 6;
-    ingress = KeldaL2::VlanXlateManager::VlanXlateManagerIs(fcsd, kTable, svpConfig, status, dipConfig,
-                                                            dipStatus, config, inverse, vlanSvpConfig,
-                                                            vlanSvpStatus, vlans, svpVlanStatus, false);
-    egress = KeldaL2::EgrVlanXlateManager::EgrVlanXlateManagerIs(
-        fcsd, kTable, 1, vfiConfig, vfiStatus, svpConfig, egrConfig, egrStatus, dvpStatus, vlans, flags,
-        pgIds, vlanSvpConfig, vlanSvpStatus, false);
+// The translation world over model-2 chips with both managers, module 1 inserted.
+struct World : XlateTest::TranslationWorld {
+  World() : TranslationWorld(kModel, 16) {
+    ingressProfilesAtStart();
+    egressProfilesAtStart();
+    ingress = makeIngress(kTable);
+    egress = makeEgress(kTable, 1);
     egress->handleInitialized();
     insert(1);
     ingress->subIntfHwReadyIs(true);
@@ -76,13 +59,12 @@ struct World {
   ~World() {
     ingress = nullptr;
     egress = nullptr;
-    KeldaCentral::keldaAttributes()->reset();
   }
   void insert(std::uint32_t m) {
     ring.insert(m, static_cast<std::uint16_t>(m));
     KeldaCentral::ModuleInfo info = ring.module(m);
     info.switchId = 1;
-    fcsd->modInfoCacheIs(KeldaCentral::ModId(m), info);
+    moduleInfoIs(info);
     ingress->handleModule(info, true);
     egress->handleModule(info, true);
   }
@@ -105,36 +87,6 @@ struct World {
     return validEntries(*KeldaL2::cmdRingManager->egrVlanXlateTable(m));
   }
 
-  CmdRingTest::World ring;
-  Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> fcsd =
-      new KeldaCentral::FeatureAgentCommonSmData(Qit::Name("fcsd"));
-  Qit::Ptr<KeldaL2::VlanXlateSvpConfigDir> svpConfig = new KeldaL2::VlanXlateSvpConfigDir(Qit::Name("svp"));
-  Qit::Ptr<KeldaL2::PortVlanXlateStatusDir> status = new KeldaL2::PortVlanXlateStatusDir(Qit::Name("status"));
-  Qit::Ptr<KeldaL2::VlanXlateDipConfigDir> dipConfig = new KeldaL2::VlanXlateDipConfigDir(Qit::Name("dip"));
-  Qit::Ptr<KeldaL2::VlanXlateDipStatusDir> dipStatus =
-      new KeldaL2::VlanXlateDipStatusDir(Qit::Name("dipStatus"));
-  Qit::Ptr<KeldaL2::PortVlanXlateConfigDir> config = new KeldaL2::PortVlanXlateConfigDir(Qit::Name("config"));
-  Qit::Ptr<KeldaL2::PortVlanXlateInverseConfigDir> inverse =
-      new KeldaL2::PortVlanXlateInverseConfigDir(Qit::Name("inverse"));
-  Qit::Ptr<KeldaL2::VlanSvpConfigDir> vlanSvpConfig = new KeldaL2::VlanSvpConfigDir(Qit::Name("vlanSvp"));
-  Qit::Ptr<KeldaL2::VlanSvpStatusDir> vlanSvpStatus =
-      new KeldaL2::VlanSvpStatusDir(Qit::Name("vlanSvpStatus"));
-  Qit::Ptr<Bridging::VlanStatusDir> vlans = new Bridging::VlanStatusDir(Qit::Name("vlans"));
-  Qit::Ptr<KeldaL2::VlanXlateSvpVlanStatusDir> svpVlanStatus =
-      new KeldaL2::VlanXlateSvpVlanStatusDir(Qit::Name("svpVlan"));
-  Qit::Ptr<KeldaL2::EgrVlanXlateVxlanVfiConfigDir> vfiConfig =
-      new KeldaL2::EgrVlanXlateVxlanVfiConfigDir(Qit::Name("vfiConfig"));
-  Qit::Ptr<KeldaL2::EgrVlanXlateVxlanVfiStatusDir> vfiStatus =
-      new KeldaL2::EgrVlanXlateVxlanVfiStatusDir(Qit::Name("vfiStatus"));
-  Qit::Ptr<KeldaL2::EgrPortVlanXlateConfigDir> egrConfig =
-      new KeldaL2::EgrPortVlanXlateConfigDir(Qit::Name("egrConfig"));
-  Qit::Ptr<KeldaL2::EgrPortVlanXlateStatusDir> egrStatus =
-      new KeldaL2::EgrPortVlanXlateStatusDir(Qit::Name("egrStatus"));
-  Qit::Ptr<KeldaL2::EgrVxlanVlanXlateStatusDir> dvpStatus =
-      new KeldaL2::EgrVxlanVlanXlateStatusDir(Qit::Name("dvpStatus"));
-  Qit::Ptr<KeldaL2::EgrVlanXlateDvpVlanStatusDir> flags =
-      new KeldaL2::EgrVlanXlateDvpVlanStatusDir(Qit::Name("flags"));
-  Qit::Ptr<Kelda::KeldaPortToPgId> pgIds = new Kelda::KeldaPortToPgId(Qit::Name("egrPortToPgId"));
   Qit::Ptr<KeldaL2::VlanXlateManager> ingress;
   Qit::Ptr<KeldaL2::EgrVlanXlateManager> egress;
 };
@@ -164,7 +116,7 @@ Insertion insertTimed(World& w, std::uint32_t m) {
 void portsOfModule2(World& w, std::uint16_t ports) {
   KeldaCentral::ModuleInfo info = w.ring.module(2);
   info.switchId = 1;
-  w.fcsd->modInfoCacheIs(KeldaCentral::ModId(2), info);
+  w.moduleInfoIs(info);
   for (std::uint16_t p = 1; p <= ports; ++p)
     w.fcsd->keldaIntfToPortIdIs(port(2, p), KeldaCentral::KeldaPortId(2, p));
 }

@@ -72,7 +72,7 @@ TEST(EgrPortTranslation, endToEndOnAModelTwoChipWithPortGroups) {
   auto const k = key("Ethernet0/3", 100);
   w.translate("Ethernet0/3", 100, 200);
   w.ring.run();
-  EXPECT_EQ(w.status->egrPortVlanXlateStatus(k),
+  EXPECT_EQ(w.egrStatus->egrPortVlanXlateStatus(k),
             KeldaL2::EgrPortVlanXlateStatus(k, KeldaL2::vlanXlateSuccess, 200));
   std::uint32_t const id = w.portIdOf(k, 0);
   ASSERT_NE(id, KeldaCentral::noEntryId);
@@ -95,11 +95,11 @@ TEST(EgrPortTranslation, endToEndOnAModelTwoChipWithPortGroups) {
   EXPECT_EQ(egress.egressVlan(3, 101), 101u);
   EXPECT_EQ(egress.egressVlan(4, 100), 100u);
 
-  w.config->egrPortVlanXlateConfigDel(k);
+  w.egrConfig->egrPortVlanXlateConfigDel(k);
   w.ring.run();
   EXPECT_EQ(w.ring.chip(0).entry("egrVlanXlate", id), std::vector<std::uint32_t>(words.size(), 0));
   EXPECT_EQ(egress.egressVlan(3, 100), 100u);
-  EXPECT_TRUE(!w.status->egrPortVlanXlateStatus(k));
+  EXPECT_TRUE(!w.egrStatus->egrPortVlanXlateStatus(k));
   EXPECT_EQ(w.pgIds->keldaPortToPgIdSize(), 0u);
   EXPECT_FALSE(w.mgr->pgIdBitmap(ModId(0)));
 }
@@ -238,7 +238,7 @@ TEST(EgrPlacement, aFullTableLogsTheEntryAndPlacesNothingThere) {
   World w(2, {1});
   w.mgr->hashTable(ModId(1))->forceFullIs(true);
   w.translate("Ethernet1/3", 10, 20);
-  EXPECT_EQ(w.status->egrPortVlanXlateStatus(key("Ethernet1/3", 10)).hwProgramStatus(),
+  EXPECT_EQ(w.egrStatus->egrPortVlanXlateStatus(key("Ethernet1/3", 10)).hwProgramStatus(),
             KeldaL2::vlanXlateFailure);
 }
 
@@ -251,9 +251,9 @@ TEST(EgrPortGroups, idsAreHandedOutLowestFirstCountedPerPlacementAndLimited) {
     w.translate(World::intf(0, 2), 10, 21);  // a rewrite of the same slot
     w.translate(World::intf(0, 2), 11, 22);  // a second placement of the port
     EXPECT_EQ(w.published(0, 2), Kelda::KeldaPgid(2, 2));
-    w.config->egrPortVlanXlateConfigDel(key(World::intf(0, 2).c_str(), 10));
+    w.egrConfig->egrPortVlanXlateConfigDel(key(World::intf(0, 2).c_str(), 10));
     EXPECT_EQ(w.published(0, 2), Kelda::KeldaPgid(2, 1));
-    w.config->egrPortVlanXlateConfigDel(key(World::intf(0, 2).c_str(), 11));
+    w.egrConfig->egrPortVlanXlateConfigDel(key(World::intf(0, 2).c_str(), 11));
     EXPECT_EQ(w.published(0, 2), Kelda::KeldaPgid());
     EXPECT_EQ(w.mgr->portToPgIdMapping(0, 4, 0), 2u);
     EXPECT_EQ(w.mgr->portToPgIdMapping(0, 5, 0), 2u);  // a look-up takes nothing
@@ -275,12 +275,12 @@ TEST(EgrPortGroups, idsAreHandedOutLowestFirstCountedPerPlacementAndLimited) {
         logs.records[0].text,
         "Hardware resources are insufficient to program all egress VLAN translation operations (Module: , "
         "0, Port: , 128)");
-    EXPECT_EQ(w.status->egrPortVlanXlateStatus(key(World::intf(0, 128).c_str(), 10)).hwProgramStatus(),
+    EXPECT_EQ(w.egrStatus->egrPortVlanXlateStatus(key(World::intf(0, 128).c_str(), 10)).hwProgramStatus(),
               KeldaL2::vlanXlateEgrPortToPgIdfull);
     EXPECT_EQ(w.portIdOf(key(World::intf(0, 128).c_str(), 10), 0), KeldaCentral::noEntryId);
     // A port that has an id still gets its further translations.
     w.translate(World::intf(0, 7), 11, 20);
-    EXPECT_EQ(w.status->egrPortVlanXlateStatus(key(World::intf(0, 7).c_str(), 11)).hwProgramStatus(),
+    EXPECT_EQ(w.egrStatus->egrPortVlanXlateStatus(key(World::intf(0, 7).c_str(), 11)).hwProgramStatus(),
               KeldaL2::vlanXlateSuccess);
   }
   // Out of the key's range: the framework's range errors, nothing changes.
@@ -303,12 +303,12 @@ TEST(EgrPortGroups, aRemovedModuleKeepsItsIdsAndTheStartEmptiesThePublishedMap) 
   EXPECT_EQ(w.published(0, 5), Kelda::KeldaPgid(2, 1));  // the placement kept its one reference
   // Withdrawn while its module is away, a request gives its reference back.
   w.mgr->handleModule(w.info(0), false);
-  w.config->egrPortVlanXlateConfigDel(key("Ethernet0/3", 10));
+  w.egrConfig->egrPortVlanXlateConfigDel(key("Ethernet0/3", 10));
   EXPECT_EQ(w.published(0, 3), Kelda::KeldaPgid());
   w.mgr->handleModule(w.info(0), true);
   // A new manager's start withdraws what an earlier one published.
   Qit::Ptr<KeldaL2::EgrVlanXlateManager> const again = KeldaL2::EgrVlanXlateManager::EgrVlanXlateManagerIs(
-      w.fcsd, 16384, 1, nullptr, w.vfiStatus, nullptr, nullptr, w.status, w.dvpStatus, nullptr, w.flags,
+      w.fcsd, 16384, 1, nullptr, w.vfiStatus, nullptr, nullptr, w.egrStatus, w.dvpStatus, nullptr, w.flags,
       w.pgIds, nullptr, w.vlanSvpStatus, false);
   EXPECT_EQ(w.pgIds->keldaPortToPgIdSize(), 0u);
 }
@@ -321,7 +321,7 @@ TEST(EgrPortTranslation, aModuleNotInsertedYetGetsTheEntryAtItsInsertion) {
   w.fcsd->modInfoCacheIs(ModId(2), info);
   w.portIs(2, 3);
   w.translate("Ethernet2/3", 10, 20);
-  EXPECT_EQ(w.status->egrPortVlanXlateStatus(key("Ethernet2/3", 10)).hwProgramStatus(),
+  EXPECT_EQ(w.egrStatus->egrPortVlanXlateStatus(key("Ethernet2/3", 10)).hwProgramStatus(),
             KeldaL2::vlanXlateSuccess);
   EXPECT_EQ(w.mgr->egrPortVlanEntryIdDirSize(), 0u);
   w.mgr->handleModule(info, true);
@@ -345,9 +345,9 @@ TEST(EgrPortTranslation, aPortBeyondTheFieldOrAnUnknownInterfaceIsNotPlaced) {
   w.portIs(0, 200);
   w.translate("Ethernet0/200", 10, 20);
   w.translate("Ethernet9/1", 10, 20);
-  EXPECT_EQ(w.status->egrPortVlanXlateStatus(key("Ethernet0/200", 10)).hwProgramStatus(),
+  EXPECT_EQ(w.egrStatus->egrPortVlanXlateStatus(key("Ethernet0/200", 10)).hwProgramStatus(),
             KeldaL2::vlanXlateFailure);
-  EXPECT_EQ(w.status->egrPortVlanXlateStatus(key("Ethernet9/1", 10)).hwProgramStatus(),
+  EXPECT_EQ(w.egrStatus->egrPortVlanXlateStatus(key("Ethernet9/1", 10)).hwProgramStatus(),
             KeldaL2::vlanXlateFailure);
   EXPECT_EQ(w.validEntries(0), 0u);
 }
@@ -360,7 +360,7 @@ TEST(EgrDvp, vxlanEdgesGetDestinationVirtualPortEntriesOnEveryModule) {
   EXPECT_EQ(w.dvpStatus->egrVxlanVlanXlateStatusSize(), 0u);  // no request yet
   w.translate("Port-Channel1", 10, 20);
   EXPECT_EQ(w.dvpStatus->egrVxlanVlanXlateStatus(pc), KeldaL2::EgrVxlanVlanXlateStatus(pc, true, 20, 77));
-  EXPECT_EQ(w.status->egrPortVlanXlateStatusSize(), 0u);
+  EXPECT_EQ(w.egrStatus->egrPortVlanXlateStatusSize(), 0u);
   for (std::uint32_t m : {1u, 2u}) {
     std::uint32_t const id =
         World::idIn(w.mgr->dvpEntryIdDir(KeldaL2::DvpVlanKey(77, Bridging::VlanId(10))), m);
@@ -381,10 +381,10 @@ TEST(EgrDvp, vxlanEdgesGetDestinationVirtualPortEntriesOnEveryModule) {
   w.translate("Ethernet1/3", 10, 30);
   EXPECT_EQ(w.validEntries(1), 3u);
   EXPECT_EQ(w.validEntries(2), 2u);
-  w.config->egrPortVlanXlateConfigDel(fp);
+  w.egrConfig->egrPortVlanXlateConfigDel(fp);
   EXPECT_EQ(w.validEntries(1), 1u);
   EXPECT_TRUE(!w.dvpStatus->egrVxlanVlanXlateStatus(fp));
-  EXPECT_TRUE(!w.status->egrPortVlanXlateStatus(fp));
+  EXPECT_TRUE(!w.egrStatus->egrPortVlanXlateStatus(fp));
   // A virtual port beyond the field (none) is refused before anything is posted.
   w.svpConfig->vlanXlateSvpConfigIs(KeldaL2::VlanXlateSvpConfig(key("Ethernet2/3", 10), 65535, 0));
   w.translate("Ethernet2/3", 10, 30);
@@ -463,7 +463,7 @@ TEST(EgrDvpVfi, entriesFollowVlanMembershipOnVfiForwardingChips) {
   EXPECT_EQ(e.vfi(), 10u);
   EXPECT_EQ(e.dvp(), 100u);
   EXPECT_EQ(e.tagActionProfilePtr(), 3u);
-  EXPECT_EQ(w.status->egrPortVlanXlateStatus(key("Ethernet1/3", 10)).hwProgramStatus(),
+  EXPECT_EQ(w.egrStatus->egrPortVlanXlateStatus(key("Ethernet1/3", 10)).hwProgramStatus(),
             KeldaL2::vlanXlateSuccess);
   // Becoming a tagged member moves the entry to the tagged virtual port.
   w.memberIs("Ethernet1/3", Bridging::vlanPortTagged);
@@ -482,9 +482,9 @@ TEST(EgrDvpVfi, entriesFollowVlanMembershipOnVfiForwardingChips) {
   EXPECT_TRUE(w.flag(100));
   EXPECT_TRUE(w.flag(200));
   // The request goes: the entry under the port chosen now, its flag and status.
-  w.config->egrPortVlanXlateConfigDel(key("Ethernet1/3", 10));
+  w.egrConfig->egrPortVlanXlateConfigDel(key("Ethernet1/3", 10));
   EXPECT_FALSE(w.flag(100));
-  EXPECT_TRUE(!w.status->egrPortVlanXlateStatus(key("Ethernet1/3", 10)));
+  EXPECT_TRUE(!w.egrStatus->egrPortVlanXlateStatus(key("Ethernet1/3", 10)));
   EXPECT_EQ(w.idOf(100, 1), KeldaCentral::noEntryId);
 }
 
@@ -493,7 +493,7 @@ TEST(EgrDvpVfi, anInterfaceWithoutAVirtualPortIsNotPlaced) {
   w.portIs(1, 6);
   std::uint64_t const before = w.ring.queuedCmds();
   w.translate("Ethernet1/6", 10, 20);
-  EXPECT_EQ(w.status->egrPortVlanXlateStatus(key("Ethernet1/6", 10)).hwProgramStatus(),
+  EXPECT_EQ(w.egrStatus->egrPortVlanXlateStatus(key("Ethernet1/6", 10)).hwProgramStatus(),
             KeldaL2::vlanXlateFailure);
   EXPECT_EQ(w.ring.queuedCmds(), before);
   EXPECT_EQ(w.validEntries(1) + w.validEntries(2), 0u);
@@ -584,7 +584,7 @@ TEST(EgrManager, startsOnlyWithACommandRingAndRunsItsReflectedOperations) {
   Qit::Ptr<KeldaL2::L2CmdRingManager> const ring = KeldaL2::cmdRingManager;
   KeldaL2::cmdRingManager = nullptr;
   Qit::Ptr<KeldaL2::EgrVlanXlateManager> const m = KeldaL2::EgrVlanXlateManager::EgrVlanXlateManagerIs(
-      w.fcsd, 16384, 1, w.vfiConfig, w.vfiStatus, w.svpConfig, w.config, w.status, w.dvpStatus, w.vlans,
+      w.fcsd, 16384, 1, w.vfiConfig, w.vfiStatus, w.svpConfig, w.egrConfig, w.egrStatus, w.dvpStatus, w.vlans,
       w.flags, w.pgIds, w.vlanSvpConfig, w.vlanSvpStatus, false);
   EXPECT_FALSE(m->initialized());
   KeldaL2::cmdRingManager = ring;
@@ -600,12 +600,12 @@ TEST(EgrManager, startsOnlyWithACommandRingAndRunsItsReflectedOperations) {
   ASSERT_TRUE(got);
   EXPECT_EQ(got->valueAs<Qit::U32>(), 1u);  // the id a new port would get; a look-up publishes nothing
   EXPECT_EQ(w.pgIds->keldaPortToPgIdSize(), 0u);
-  w.config->egrPortVlanXlateConfigIs(
+  w.egrConfig->egrPortVlanXlateConfigIs(
       KeldaL2::EgrPortVlanXlateConfig(key("Ethernet1/3", 10), Bridging::VlanId(20), false));
-  w.status->egrPortVlanXlateStatusDel(key("Ethernet1/3", 10));
+  w.egrStatus->egrPortVlanXlateStatusDel(key("Ethernet1/3", 10));
   g->attributeOp(Qit::GenericIf::AttributeOp(g->attributeId("handleEgrPortVlanXlate"), 0), nullptr,
                  Qit::genericIfValue(key("Ethernet1/3", 10)));
-  EXPECT_EQ(w.status->egrPortVlanXlateStatus(key("Ethernet1/3", 10)).outVlanId(), 20u);
+  EXPECT_EQ(w.egrStatus->egrPortVlanXlateStatus(key("Ethernet1/3", 10)).outVlanId(), 20u);
 }
 
 // By name a module number is outside input: each post for a module the command ring keeps no table for, the

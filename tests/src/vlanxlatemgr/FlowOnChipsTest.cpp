@@ -43,7 +43,7 @@ struct World : EgrVlanXlateTest::World {
   Qit::Ptr<KeldaL2::FxL2VlanXlateConfig> rules = new KeldaL2::FxL2VlanXlateConfig(Qit::Name("rules"));
   Qit::Ptr<KeldaL2::FxL2VlanXlateStatus> statuses = new KeldaL2::FxL2VlanXlateStatus(Qit::Name("statuses"));
   Qit::Ptr<KeldaL2::FlowVlanXlate> flow =
-      KeldaL2::FlowVlanXlate::FlowVlanXlateIs(rules, statuses, config, status);
+      KeldaL2::FlowVlanXlate::FlowVlanXlateIs(rules, statuses, egrConfig, egrStatus);
 };
 
 TEST(FlowOnChips, aRuleIsProgrammedOnTheChipAndLeavesAnotherWritersTranslation) {

@@ -24,18 +24,12 @@ Nexo::IntfId const eth9("Ethernet9");
 // is absent) and the helper over both managers' collections.
 struct World : VlanXlateTest::World {
   World() : VlanXlateTest::World(2, {3}) {
-    KeldaL2::defaultEvtapEntryId = 2;
-    KeldaL2::defaultEvtapDot1qEntryId = 3;
-    KeldaL2::defaultEvtapNoTagEntryId = 4;
-    KeldaL2::vlanSvpEvtapEntryId = 5;
-    KeldaL2::vlanSvpMchipEvtapEntryId = 6;
+    egressProfilesAtStart();
     KeldaCentral::keldaAttributes()->chipIs(ring.chipInfo());
     fcsd->modInfoCacheIs(KeldaCentral::ModId(3), ring.module(3));
     fcsd->keldaIntfToPortIdIs(eth3, KeldaCentral::KeldaPortId(3, 3));
     fcsd->keldaIntfToPortIdIs(eth9, KeldaCentral::KeldaPortId(4, 9));
-    egr = KeldaL2::EgrVlanXlateManager::EgrVlanXlateManagerIs(fcsd, 16384, 1, vfiConfig, vfiStatus, svpConfig,
-                                                              egrConfig, egrStatus, dvpStatus, vlans, flags,
-                                                              pgIds, vlanSvpConfig, vlanSvpStatus, false);
+    egr = makeEgress(16384, 1);
     egr->handleModule(ring.module(3), true);
     mgr->subIntfHwReadyIs(true);
     egr->subIntfHwReadyIs(true);
@@ -60,19 +54,6 @@ struct World : VlanXlateTest::World {
   };
   Qit::Ptr<KeldaCentral::SCSystemStatus> sysStatus = new KeldaCentral::SCSystemStatus(Qit::Name("sysStatus"));
   Qit::Ptr<Agent> agent = new Agent();
-  Qit::Ptr<KeldaL2::EgrVlanXlateVxlanVfiConfigDir> vfiConfig =
-      new KeldaL2::EgrVlanXlateVxlanVfiConfigDir(Qit::Name("vfiConfig"));
-  Qit::Ptr<KeldaL2::EgrVlanXlateVxlanVfiStatusDir> vfiStatus =
-      new KeldaL2::EgrVlanXlateVxlanVfiStatusDir(Qit::Name("vfiStatus"));
-  Qit::Ptr<KeldaL2::EgrPortVlanXlateConfigDir> egrConfig =
-      new KeldaL2::EgrPortVlanXlateConfigDir(Qit::Name("egrConfig"));
-  Qit::Ptr<KeldaL2::EgrPortVlanXlateStatusDir> egrStatus =
-      new KeldaL2::EgrPortVlanXlateStatusDir(Qit::Name("egrStatus"));
-  Qit::Ptr<KeldaL2::EgrVxlanVlanXlateStatusDir> dvpStatus =
-      new KeldaL2::EgrVxlanVlanXlateStatusDir(Qit::Name("dvpStatus"));
-  Qit::Ptr<KeldaL2::EgrVlanXlateDvpVlanStatusDir> flags =
-      new KeldaL2::EgrVlanXlateDvpVlanStatusDir(Qit::Name("flags"));
-  Qit::Ptr<Kelda::KeldaPortToPgId> pgIds = new Kelda::KeldaPortToPgId(Qit::Name("egrPortToPgId"));
   Qit::Ptr<KeldaL2::EgrVlanXlateManager> egr;
   Qit::Ptr<KeldaCentral::KeldaVTPortStatus> vt = new KeldaCentral::KeldaVTPortStatus(Qit::Name("vt"));
   Qit::Ptr<KeldaL2::SubIntfPortVTSm> holder = KeldaL2::SubIntfPortVTSm::SubIntfPortVTSmIs(vt);

@@ -213,9 +213,9 @@ TEST(VlanMappingSm, anEgressMappingWritesItsRecordAndAnswersFromThePlacementAfte
       new Bridging::VlanXlateStatusDir(Qit::Name("bridging"));
   Qit::Ptr<KeldaL2::VlanMappingSm> const sm = KeldaL2::VlanMappingSm::VlanMappingSmIs(
       w.fcsd, Qit::Ptr<Qit::Clock const>(Qit::activityManager()->clock()), Qit::Ptr<Bridging::Config const>(),
-      bridging, nullptr, Qit::Ptr<KeldaL2::PortVlanXlateConfigDir>(), w.config,
+      bridging, nullptr, Qit::Ptr<KeldaL2::PortVlanXlateConfigDir>(), w.egrConfig,
       Qit::Ptr<KeldaL2::PortVlanXlateInverseConfigDir>(), Qit::Ptr<KeldaL2::PortVlanXlateStatusDir const>(),
-      Qit::Ptr<KeldaL2::EgrPortVlanXlateStatusDir const>(w.status));
+      Qit::Ptr<KeldaL2::EgrPortVlanXlateStatusDir const>(w.egrStatus));
   auto const add = [&](std::uint16_t vlan, std::uint16_t to, bool tunnel = false) {
     Bridging::VlanXlateKey k;
     k.vlanIdIs(Bridging::VlanId(vlan));
@@ -225,10 +225,10 @@ TEST(VlanMappingSm, anEgressMappingWritesItsRecordAndAnswersFromThePlacementAfte
     return sm->doAddEgressVlanMapping(Nexo::IntfId("Port-Channel1"), false, k, m, false);
   };
   EXPECT_EQ(add(10, 20), OzoTypes::tableAddNotReady);
-  EXPECT_EQ(w.config->egrPortVlanXlateConfigSize(), 0u);
+  EXPECT_EQ(w.egrConfig->egrPortVlanXlateConfigSize(), 0u);
   sm->initializedIs(true);
   EXPECT_EQ(add(10, 20, true), OzoTypes::tableAddSuccess);
-  EXPECT_EQ(w.config->egrPortVlanXlateConfig(EgrVlanXlateTest::key("Port-Channel1", 10)),
+  EXPECT_EQ(w.egrConfig->egrPortVlanXlateConfig(EgrVlanXlateTest::key("Port-Channel1", 10)),
             KeldaL2::EgrPortVlanXlateConfig(EgrVlanXlateTest::key("Port-Channel1", 10), Bridging::VlanId(20),
                                             true, false));
   EXPECT_EQ(w.validEntries(1), 1u);
@@ -238,7 +238,7 @@ TEST(VlanMappingSm, anEgressMappingWritesItsRecordAndAnswersFromThePlacementAfte
   Bridging::VlanXlateKey k;
   k.vlanIdIs(Bridging::VlanId(10));
   sm->doDelEgressVlanMapping(Nexo::IntfId("Port-Channel1"), false, k);
-  EXPECT_TRUE(!w.config->egrPortVlanXlateConfig(EgrVlanXlateTest::key("Port-Channel1", 10)));
+  EXPECT_TRUE(!w.egrConfig->egrPortVlanXlateConfig(EgrVlanXlateTest::key("Port-Channel1", 10)));
   EXPECT_EQ(w.validEntries(1), 0u);
 }
 
