@@ -9,6 +9,7 @@
 #include "Qit/Assert.h"
 #include "Qit/Trace.h"
 #include "cmdring/KeldaL2CmdRingCommon.h"
+#include "cmdring/KeldaL2VxlanTableDownload.h"
 #include "unicast/KeldaL2UnicastAgent.h"
 
 namespace KeldaL2 {
@@ -290,12 +291,7 @@ void UnicastAgent::postHandleModuleInsertion(KeldaCentral::ModuleInfo const& inf
 }
 
 void UnicastAgent::bulkDownloadVxlanTables(std::uint32_t module) {
-  SchanAccelSm& accel = *cmdRingManager()->schanAccelSm();
-  accel.bulkDownload(module, cmdRingManager()->vfiTable());
-  accel.bulkDownload(module, cmdRingManager()->egrVfiTable());
-  accel.bulkDownload(module, cmdRingManager()->sourceVpTable());
-  accel.bulkDownload(module, cmdRingManager()->ivtapTable());
-  accel.bulkDownload(module, cmdRingManager()->evtapTable());
+  KeldaL2::bulkDownloadVxlanTables(*cmdRingManager(), module);
 }
 
 }  // namespace KeldaL2
