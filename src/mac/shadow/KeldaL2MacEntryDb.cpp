@@ -239,6 +239,54 @@ void MacEntryDb::portMacDbDelAll() {
   portMacDb_.clear();
 }
 
+template <class T>
+void MacEntryDb::spareIs(std::vector<Qit::Ptr<T>>& list, Qit::Ptr<T>&& node) {
+  // One reference, `node`'s own: no walker or caller still reads it, so it may come back under another
+  // interface or VLAN.
+  if (node && node->references() == 1 && list.size() < maxSpares) list.push_back(std::move(node));
+  node = nullptr;
+}
+
+Qit::Ptr<VlanMacDb> MacEntryDb::newVlanMacDb(Bridging::VlanId vlanId) {
+  if (spares_.vlans.empty()) return new VlanMacDb(vlanId);
+  Qit::Ptr<VlanMacDb> node = std::move(spares_.vlans.back());
+  spares_.vlans.pop_back();
+  node->vlanId_ = vlanId;
+  return node;
+}
+
+Qit::Ptr<PortMacDb>& MacEntryDb::portMacDbSlot(Nexo::IntfId const& intfId) {
+  std::string const& name = intfId.stringValue();
+  if (auto it = portMacDb_.find(name); it != portMacDb_.end()) return it->second;
+  PortMap::iterator it;
+  if (spares_.portSlots.empty()) {
+    it = portMacDb_.emplace(name, nullptr).first;
+  } else {
+    PortMap::node_type slot = std::move(spares_.portSlots.back());
+    spares_.portSlots.pop_back();
+    slot.key() = name;
+    it = portMacDb_.insert(std::move(slot)).position;
+  }
+  if (spares_.ports.empty()) {
+    it->second = new PortMacDb(intfId);
+  } else {
+    it->second = std::move(spares_.ports.back());
+    spares_.ports.pop_back();
+    it->second->intfId_ = intfId;
+  }
+  return it->second;
+}
+
+Qit::Ptr<PortVlanMacDb>& MacEntryDb::portVlanMacDbSlot(VlanMacDb& vlan, Nexo::IntfId const& intfId) {
+  auto& map = vlan.portVlanMacDb_;
+  if (auto it = map.find(intfId); it != map.end()) return it->second;
+  if (spares_.portVlanSlots.empty()) return map[intfId];
+  VlanMacDb::PortVlanMap::node_type slot = std::move(spares_.portVlanSlots.back());
+  spares_.portVlanSlots.pop_back();
+  slot.key() = intfId;
+  return map.insert(std::move(slot)).position->second;
+}
+
 void MacEntryDb::updateMacEntryDb(Bridging::MacVlanPair const& key, Nexo::IntfId const& intfId, bool add) {
   QTRACE(_defaultTraceHandle(), 5,
          "updateMacEntryDb"
@@ -248,7 +296,7 @@ void MacEntryDb::updateMacEntryDb(Bridging::MacVlanPair const& key, Nexo::IntfId
   Bridging::VlanId vlanId(key.vlanId().value());  // refuses VLANs above 4094
   Qit::Ptr<VlanMacDb>& vlanNode = vlanMacDb_[vlanId.value()];
   if (!vlanNode) {
-    vlanNode = new VlanMacDb(vlanId);
+    vlanNode = newVlanMacDb(vlanId);
     ++vlanCount_;
   }
   std::uint64_t packed = packMacVlanKey(key);
@@ -268,10 +316,19 @@ void MacEntryDb::updateMacEntryDb(Bridging::MacVlanPair const& key, Nexo::IntfId
     return;
   }
 
-  Qit::Ptr<PortMacDb>& portNode = portMacDb_[intf->stringValue()];
-  if (!portNode) portNode = new PortMacDb(*intf);
-  Qit::Ptr<PortVlanMacDb>& portVlanNode = vlanNode->portVlanMacDb_[*intf];
-  if (!portVlanNode) portVlanNode = new PortVlanMacDb(*intf, vlanId, portNode);
+  Qit::Ptr<PortMacDb>& portNode = portMacDbSlot(*intf);
+  Qit::Ptr<PortVlanMacDb>& portVlanNode = portVlanMacDbSlot(*vlanNode, *intf);
+  if (!portVlanNode) {
+    if (spares_.portVlans.empty()) {
+      portVlanNode = new PortVlanMacDb(*intf, vlanId, portNode);
+    } else {
+      portVlanNode = std::move(spares_.portVlans.back());
+      spares_.portVlans.pop_back();
+      portVlanNode->intfId_ = *intf;
+      portVlanNode->vlanId_ = vlanId;
+      portVlanNode->port_ = portNode;
+    }
+  }
 
   ++changes_;
   if (add) {
@@ -284,12 +341,22 @@ void MacEntryDb::updateMacEntryDb(Bridging::MacVlanPair const& key, Nexo::IntfId
   QIT_ASSERT_TEXT(portVlanNode->macList(key), "portVlanMacDb->macList( key )");
   QIT_ASSERT_TEXT(portNode->macList(key), "portMacDb->macList( key )");
   portNode->list_.erase(packed);
-  if (--portVlanNode->size_ == 0) vlanNode->portVlanMacDb_.erase(*intf);
+  if (--portVlanNode->size_ == 0) {
+    VlanMacDb::PortVlanMap::node_type slot = vlanNode->portVlanMacDb_.extract(*intf);
+    // A spare holds no interface node: the port node can be kept too once it empties.
+    if (slot.mapped()->references() == 1) slot.mapped()->port_ = nullptr;
+    spareIs(spares_.portVlans, std::move(slot.mapped()));
+    if (spares_.portVlanSlots.size() < maxSpares) spares_.portVlanSlots.push_back(std::move(slot));
+  }
   if (vlanNode->portVlanMacDb_.empty()) {
-    vlanNode = nullptr;
+    spareIs(spares_.vlans, std::move(vlanNode));
     --vlanCount_;
   }
-  if (portNode->list_.size() == 0) portMacDb_.erase(intf->stringValue());
+  if (portNode->list_.size() == 0) {
+    PortMap::node_type slot = portMacDb_.extract(intf->stringValue());
+    spareIs(spares_.ports, std::move(slot.mapped()));
+    if (spares_.portSlots.size() < maxSpares) spares_.portSlots.push_back(std::move(slot));
+  }
   macInfo_.erase(packed);
 }
 

@@ -15,7 +15,11 @@
 // keys inside the interface's PortMacDb list (one ordered set per interface, no second copy of each key);
 // a VlanMacDb's interfaces are ordered by name.
 //
-// Owns every node; holds the shadow as a plain back pointer. Invariants: a key is in macInfo under
+// Owns every node; holds the shadow as a plain back pointer. A removal that empties a node keeps it, when
+// nothing else holds it, among a few spares of its kind (with the map slot that filed it), and a later add
+// takes a spare before the heap: a flush followed by learns on the same port and VLAN (a burst learned
+// again) reuses the nodes and their key lists' chunk-pointer capacity instead of making them anew. Spares
+// are not filed: the lookups and sizes never see them. Invariants: a key is in macInfo under
 // interface I exactly when it is in the lists of I's PortMacDb and of I's PortVlanMacDb under the key's
 // VLAN; only non-empty interfaces are filed; a removal leaves no empty PortMacDb or PortVlanMacDb node and no
 // VlanMacDb without interfaces (an add with the empty interface may leave an empty VlanMacDb behind); every
@@ -373,8 +377,27 @@ class MacEntryDb : public Qit::PtrInterface {
   PortVlanMacDb* lastFiled_ = nullptr;
   KeyMap macInfo_;
   std::size_t vlanCount_ = 0;
-  std::unordered_map<std::string, Qit::Ptr<PortMacDb>> portMacDb_;
+  using PortMap = std::unordered_map<std::string, Qit::Ptr<PortMacDb>>;
+  PortMap portMacDb_;
   Qit::Ptr<VlanMacDb> vlanMacDb_[4096];
+
+  // The nodes and map slots removals emptied, for the next adds (see the class comment): each list holds at
+  // most `maxSpares`, every node in them held by the list alone, with no keys and no interfaces.
+  static constexpr std::size_t maxSpares = 32;
+  struct Spares {
+    std::vector<Qit::Ptr<VlanMacDb>> vlans;
+    std::vector<Qit::Ptr<PortMacDb>> ports;
+    std::vector<Qit::Ptr<PortVlanMacDb>> portVlans;
+    std::vector<PortMap::node_type> portSlots;
+    std::vector<VlanMacDb::PortVlanMap::node_type> portVlanSlots;
+  };
+  Spares spares_;
+  // Keeps `node` (emptied, just unfiled) as a spare when nothing else holds it and its list has room.
+  template <class T>
+  static void spareIs(std::vector<Qit::Ptr<T>>& list, Qit::Ptr<T>&& node);
+  Qit::Ptr<VlanMacDb> newVlanMacDb(Bridging::VlanId vlanId);
+  Qit::Ptr<PortMacDb>& portMacDbSlot(Nexo::IntfId const& intfId);
+  Qit::Ptr<PortVlanMacDb>& portVlanMacDbSlot(VlanMacDb& vlan, Nexo::IntfId const& intfId);
 };
 
 }  // namespace KeldaL2

@@ -132,6 +132,40 @@ TEST_P(FilingRoads, RunsOfAddsBetweenRemovalsFileUnderTheirOwnNodes) {
   expectConsistent();
 }
 
+// An emptied node is kept for reuse only when nothing else holds it: a walker's node whose last key goes
+// keeps its interface, VLAN and (empty) list while the next adds, on another interface and VLAN, get nodes of
+// their own; the nodes let go come back under the names of later adds, listing only those adds' keys.
+TEST_F(FlushIndexes, AnEmptiedNodeHeldElsewhereIsNotReusedForLaterAdds) {
+  Nexo::IntfId const a("Ethernet1"), b("Ethernet2"), c("Ethernet3");
+  db->updateMacEntryDb(key(1, 10), a, true);
+  db->updateMacEntryDb(key(2, 30), c, true);
+  Qit::Ptr<KeldaL2::PortVlanMacDb> const heldVlanNode = db->vlanMacDb(Bridging::VlanId(10))->portVlanMacDb(a);
+  Qit::Ptr<KeldaL2::PortMacDb> const heldPort = db->portMacDb(a);
+  db->updateMacEntryDb(key(1, 10), Nexo::IntfId(), false);
+  db->updateMacEntryDb(key(2, 30), Nexo::IntfId(), false);  // c's nodes, held by nobody, are let go
+  EXPECT_FALSE(db->portMacDb(a));
+  EXPECT_FALSE(db->vlanMacDb(Bridging::VlanId(10)));
+  for (std::uint64_t n = 3; n < 6; ++n) db->updateMacEntryDb(key(n, 20), b, true);
+  db->updateMacEntryDb(key(6, 40), a, true);
+  EXPECT_EQ(heldVlanNode->intfId(), a);
+  EXPECT_EQ(heldVlanNode->vlanId(), Bridging::VlanId(10));
+  EXPECT_EQ(heldVlanNode->macListSize(), 0u);
+  EXPECT_EQ(heldVlanNode->macListFirst(), Bridging::MacVlanPair());
+  EXPECT_EQ(heldPort->intfId(), a);
+  EXPECT_EQ(heldPort->macListSize(), 0u);
+  EXPECT_NE(db->portMacDb(a), heldPort);
+  EXPECT_EQ(db->portMacDb(a)->macListSize(), 1u);
+  auto const bNode = db->vlanMacDb(Bridging::VlanId(20))->portVlanMacDb(b);
+  ASSERT_TRUE(bNode);
+  EXPECT_NE(bNode, heldVlanNode);
+  EXPECT_EQ(bNode->macListSize(), 3u);
+  EXPECT_EQ(bNode->macListFirst(), key(3, 20));
+  EXPECT_EQ(db->portMacDb(b)->macListSize(), 3u);
+  EXPECT_FALSE(db->portMacDb(c));
+  EXPECT_FALSE(db->vlanMacDb(Bridging::VlanId(30)));
+  expectConsistent();
+}
+
 // The key-to-interface index grows from 64 slots as keys come and moves every key at each growth: every key
 // filed is found under its interface through seven doublings on the heap, the growth straight to the first
 // table mapped apart (2 MiB) and a doubling of that one, after removals that shift probe runs, after the
