@@ -60,18 +60,31 @@ double timeNs(F&& f) {
   return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// CPU time of the calling thread in one call of f, in nanoseconds: what a single-threaded road costs a
+// core, whatever else the machine runs meanwhile.
+template <class F>
+double cpuTimeNs(F&& f) {
+  double const t0 = threadCpuNs();
+  f();
+  return threadCpuNs() - t0;
+}
+
 // Two sides timed in turns: every step runs both, the baseline first on even steps and second on odd
-// ones, so that neither always finds the caches as the other left them.
+// ones, so that neither always finds the caches as the other left them. Wall time, or with `Clock::cpu` the
+// thread's CPU time.
 class SideBySide {
  public:
+  enum class Clock { wall, cpu };
+  explicit SideBySide(Clock clock = Clock::wall) : clock_(clock) {}
+
   template <class Base, class Measured>
   void step(Base&& base, Measured&& measured) {
     if (steps_++ % 2 == 0) {
-      baseNs_ += timeNs(base);
-      measuredNs_ += timeNs(measured);
+      baseNs_ += time(base);
+      measuredNs_ += time(measured);
     } else {
-      measuredNs_ += timeNs(measured);
-      baseNs_ += timeNs(base);
+      measuredNs_ += time(measured);
+      baseNs_ += time(base);
     }
   }
   double baseNs() const { return baseNs_; }
@@ -91,6 +104,11 @@ class SideBySide {
   }
 
  private:
+  template <class F>
+  double time(F&& f) const {
+    return clock_ == Clock::cpu ? cpuTimeNs(f) : timeNs(f);
+  }
+  Clock clock_;
   double baseNs_ = 0;
   double measuredNs_ = 0;
   std::uint64_t steps_ = 0;

@@ -1,7 +1,9 @@
 // MAC add and delete commands through the MAC command queue manager, the module programmers (one per
 // module, each with its command queue, queue timer and accelerator) and the simulated chips' L2 tables of
 // 2 and 8 modules, beside the batch-and-ring road of the MAC S-channel benchmark (the same inserts and
-// deletes, batched by hand straight onto the same rings), both in each iteration, in turns.
+// deletes, batched by hand straight onto the same rings), both in each iteration, in turns. Each side is
+// timed by the CPU time of the thread (the only one): the rates are per core, as the learn road's are, and
+// do not fall when other programs share the machine.
 //
 // Counters: macCmdsPerSec (MAC commands, each reaching every module, through the queue manager),
 // moduleCmdsPerSec (the module commands they made), ringCmdsPerSec (the batch-and-ring road's module
@@ -145,7 +147,7 @@ void BM_MacCommandsThroughQueueManagerAndProgrammers(benchmark::State& state) {
   std::uint64_t const all = modules == 64 ? ~std::uint64_t(0) : bit(modules) - 1;
   std::uint64_t txn = 0;
   // The ring road first in one iteration, the queue road first in the next.
-  KeldaBench::SideBySide sides;
+  KeldaBench::SideBySide sides(KeldaBench::SideBySide::Clock::cpu);
   auto queueRoad = [&] {
     for (auto op : {Ozo::macCmdAddUnicast, Ozo::macCmdDelete}) {
       for (std::uint32_t i = 0; i < kMacs; ++i) {
