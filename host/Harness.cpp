@@ -376,6 +376,7 @@ void Harness::startWorld(Run& r) {
   r.world->entityManager()->entityIs("bridging/config", r.bridgingConfig);
   r.world->entityManager()->entityIs(kIgmpSnoopingStatusPath, r.igmpStatus);
   r.world->entityManager()->entityIs("mlag/status", r.mlagStatus);
+  publishVxlanRecords(r);
   announceMlagInterfaces(r);
   // What the chip layer knows of the system before the chips come: the smallest L2 multicast table of the
   // scenario's chips, and whether there is more than one chip. Where no chip of the scenario has one in the
@@ -402,9 +403,11 @@ void Harness::startWorld(Run& r) {
   // type: every translation table and its shadow is laid out for one chip type.
   std::set<std::uint32_t> chipTypes;
   bool tables = true;
+  bool vxlan = true;
   auto admit = [&](ChipSpec const& chip) {
     KeldaCentral::ChipModelRow const* row = KeldaCentral::chipModelRow(chip.model);
     tables = tables && row && row->vlanXlateTables;
+    vxlan = vxlan && row && row->vxlan;
     chipTypes.insert(KeldaCentral::getChipType(chip.model));
   };
   std::set<std::uint32_t> modules;
@@ -422,6 +425,8 @@ void Harness::startWorld(Run& r) {
   r.world->sysStatus()->switchChipsPerLinecardIs(
       static_cast<std::uint8_t>(std::max<std::size_t>(1, modules.size())));
   KeldaCentral::keldaAttributes()->aggrChip()->vlanXlateSupportedIs(tables && chipTypes.size() == 1);
+  // Likewise VXLAN bridging, when every chip is VXLAN capable.
+  KeldaCentral::keldaAttributes()->aggrChip()->vxlanSupportedIs(vxlan && chipTypes.size() == 1);
   r.world->sysStatus()->multichipIs(r.scenario.chips.size() > 1);
   // The chip layer's port-channels, before any chip: a recovery finds the trunks its entries name.
   for (auto const& [name, lag] : r.lags) announceLag(r, lag);
@@ -578,6 +583,7 @@ void Harness::reviewStages(Run& r) {
     r.staticsDue = false;
     configureStaticMacs(r);
     replayVlanMappings(Call{*this, r, SIZE_MAX});
+    replayVxlan(Call{*this, r, SIZE_MAX});
   }
 }
 
@@ -759,6 +765,7 @@ void Harness::announceChip(Run& r, ChipSpec const& spec, std::size_t index) {
         KeldaCentral::ChipAttributes* attrs = HostWorld::chipAttributes(spec.module, spec.model);
         attrs->vlanXlateTableIs(row && row->vlanXlateTables);
         attrs->vlanXlateEccViewIs(row && row->vlanXlateEccView);
+        attrs->vxlanSupportedIs(row && row->vxlan);
         r.world->insertModule(spec.module, spec.model, spec.genId, false,
                               static_cast<std::uint8_t>(spec.hver), spec.ports + 1);
       },
@@ -894,6 +901,7 @@ RunResult Harness::run(Scenario const& scenario) {
   r.mlagStatus->mlagStateIs(scenario.mlag.state);
   r.mlagStatus->peerLinkIntfIs(Nexo::IntfId(scenario.mlag.peerLink));
   for (MlagInterfaceSpec const& m : scenario.mlagInterfaces) r.mlagInterfaces[m.interface] = m.ports;
+  r.vxlan = vxlanRunOf(scenario);
   r.result.scenario = scenario.name;
   r.result.scenarioSteps = scenario.steps.size();
   r.result.file = scenario.file;

@@ -80,6 +80,7 @@ std::map<std::pair<std::uint16_t, std::uint64_t>, ChipMac> chipMacs(ChipBank::He
     m.trunk = (e.isTValid() && e.t() != 0) || (!e.isTValid() && e.isDestTypeValid() && e.destType() == 1);
     m.tgid = e.tgid();
     m.l2McPtr = e.l2McPtr();
+    m.vpg = e.isVpgValid() ? e.vpg() : 0;
     m.plainPort = ((key.mac >> 40) & 1u) == 0 && !(e.isSrcDiscardValid() && e.srcDiscard() != 0);
     m.slot = slot;
     out[{key.vlanOrVfi, key.mac}] = m;
@@ -140,6 +141,14 @@ std::vector<std::string> macDifferences(Call const& c, std::string* why) {
         continue;
       }
       if (!m.plainPort || e->srcDiscard() || e->key().macAddr().isMulticast()) continue;
+      // A host behind a remote VTEP goes to the VTEP's virtual port.
+      if (Nexo::VxlanTunnelIntfId::isVxlanTunnelIntfId(e->intfId())) {
+        if (m.vpg != e->vpg())
+          out.push_back(at + name(key.first, key.second) + " goes to virtual port " + std::to_string(m.vpg) +
+                        " on the chip, to " + e->intfId().stringValue() + " virtual port " +
+                        std::to_string(e->vpg()) + " in software");
+        continue;
+      }
       bool const same = m.trunk ? (e->trunkPort() && e->trunkId() == m.tgid)
                                 : (!e->trunkPort() && e->modId() == m.module && e->port() == m.port);
       if (!same) {

@@ -37,6 +37,8 @@ class MlagHelper;
 
 namespace KeldaHost {
 
+struct VxlanRun;
+
 constexpr char const* kAgentName = "KeldaL2";
 
 // The S-channel messages that write to a chip, every kind (memories, registers, bulk writes of whole
@@ -103,6 +105,9 @@ struct Harness::Run {
   std::map<std::uint32_t, std::map<std::uint8_t, std::uint64_t>> writesAtStart{};
   // Likewise each chip's writes to the memory of each agree table (kAgreeTables), by table name.
   std::map<std::uint32_t, std::map<std::string, ChipSim::Chip::MemoryWrites>> tableWritesAtStart{};
+  // The VXLAN configuration and the host records it is published in (HarnessVxlan.cpp); they outlive a
+  // world.
+  std::shared_ptr<VxlanRun> vxlan{};
   double now() const { return Qit::now() - scenario.start; }
 };
 
@@ -192,6 +197,7 @@ struct ChipMac {
   std::uint32_t tgid = 0;
   bool plainPort = true;      // a unicast entry to a port or trunk (not a drop or multicast entry)
   std::uint32_t l2McPtr = 0;  // a multicast entry's L2MC group
+  std::uint16_t vpg = 0;      // a VFI entry's virtual port (a remote VTEP's)
   std::uint32_t slot = 0;     // where it lies: its index in the L2 table ("l2Entry")
 };
 // Every valid entry of a chip's L2 table by (VLAN or VFI, MAC).
@@ -229,6 +235,19 @@ std::optional<std::uint32_t> playVlanMapping(Harness::Call const& c, std::string
 void announceMlagInterfaces(Harness::Run& r);
 // The configured VLAN mappings handed to a newly started agent.
 void replayVlanMappings(Harness::Call const& c);
+
+// The VXLAN records (HarnessVxlan.cpp): the run's VXLAN state from the scenario's start configuration; its
+// host records published into a new world; the forwarding library's side played into a newly started
+// agent; and the step handlers.
+std::shared_ptr<VxlanRun> vxlanRunOf(Scenario const& s);
+void publishVxlanRecords(Harness::Run& r);
+void replayVxlan(Harness::Call const& c);
+void vlanVniStep(Harness::Call const& c, Step const& step);
+void vlanVniRemoveStep(Harness::Call const& c, Step const& step);
+void vtepAddressStep(Harness::Call const& c, Step const& step);
+void vxlanUdpPortStep(Harness::Call const& c, Step const& step);
+void remoteVtepStep(Harness::Call const& c, Step const& step);
+void vxlanLearningStep(Harness::Call const& c, Step const& step);
 
 // The LAG a front-panel port is a member of, or null.
 LagSpec const* lagOfPort(Harness::Run const& r, std::string const& intf);

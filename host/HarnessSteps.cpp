@@ -628,6 +628,13 @@ constexpr StepHandler kSteps[] = {
     {StepKind::removeVlanMapping, removeVlanMapping},
     {StepKind::mlag, mlag},
     {StepKind::mlagInterface, mlagInterface},
+    {StepKind::vlanVni, vlanVniStep},
+    {StepKind::vlanVniRemove, vlanVniRemoveStep},
+    {StepKind::localVtep, vtepAddressStep},
+    {StepKind::anygateVtep, vtepAddressStep},
+    {StepKind::vxlanUdpPort, vxlanUdpPortStep},
+    {StepKind::remoteVtep, remoteVtepStep},
+    {StepKind::vxlanLearning, vxlanLearningStep},
 };
 
 }  // namespace

@@ -329,6 +329,13 @@ constexpr KindInfo kKinds[] = {
     {StepKind::removeVlanMapping, "removeVlanMapping"},
     {StepKind::mlag, "mlag"},
     {StepKind::mlagInterface, "mlagInterface"},
+    {StepKind::vlanVni, "vlanVni"},
+    {StepKind::vlanVniRemove, "vlanVniRemove"},
+    {StepKind::localVtep, "localVtep"},
+    {StepKind::anygateVtep, "anygateVtep"},
+    {StepKind::vxlanUdpPort, "vxlanUdpPort"},
+    {StepKind::remoteVtep, "remoteVtep"},
+    {StepKind::vxlanLearning, "vxlanLearning"},
 };
 
 // "00:1c:73:00:00:01" (six two-digit hexadecimal groups).
@@ -373,6 +380,111 @@ MlagInterfaceSpec parseMlagInterface(Checker const& c, json const& v, std::strin
   c.array(ports, Checker::sub(path, "ports"), "front-panel ports");
   m.ports = c.texts(ports, Checker::sub(path, "ports"));
   return m;
+}
+
+// An IPv4 address in dotted decimal, "10.0.0.2": four numbers 0 to 255 without leading zeros. `unicast`:
+// not 0.0.0.0, not multicast or broadcast (a remote VTEP's).
+std::uint32_t parseIpv4(Checker const& c, json const& v, std::string const& path, bool unicast) {
+  std::string const want =
+      unicast ? "a unicast IPv4 address as \"10.0.0.2\"" : "an IPv4 address as \"10.0.0.2\"";
+  std::string const t = c.text(v, path);
+  std::uint32_t address = 0;
+  std::size_t i = 0;
+  for (int part = 0; part < 4; ++part) {
+    if (part > 0) {
+      if (i >= t.size() || t[i] != '.') c.fail(v, path, "found " + typeName(v), want);
+      ++i;
+    }
+    std::size_t const start = i;
+    std::uint32_t n = 0;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9' && i - start < 3)
+      n = n * 10 + static_cast<std::uint32_t>(t[i++] - '0');
+    bool const leadingZero = i - start > 1 && t[start] == '0';
+    if (i == start || n > 255 || leadingZero) c.fail(v, path, "found " + typeName(v), want);
+    address = address << 8 | n;
+  }
+  if (i != t.size()) c.fail(v, path, "found " + typeName(v), want);
+  if (unicast && (address == 0 || address >> 28 == 0xe || address == 0xffffffffu))
+    c.fail(v, path, "found " + typeName(v), want);
+  return address;
+}
+
+VlanVniSpec parseVlanVni(Checker const& c, json const& v, std::string const& path, bool removal) {
+  VlanVniSpec m;
+  if (removal) {
+    c.object(v, path, {"vlan"});
+  } else {
+    c.object(v, path, {"vlan", "vni"});
+    m.vni = c.uint(c.required(v, path, "vni"), Checker::sub(path, "vni"), 1, 16777215);
+  }
+  m.vlan = parseVlan(c, c.required(v, path, "vlan"), Checker::sub(path, "vlan"));
+  return m;
+}
+
+std::uint32_t parseVtepAddress(Checker const& c, json const& v, std::string const& path) {
+  c.object(v, path, {"address"});
+  return parseIpv4(c, c.required(v, path, "address"), Checker::sub(path, "address"), false);
+}
+
+RemoteVtepSpec parseRemoteVtep(Checker const& c, json const& v, std::string const& path) {
+  c.object(v, path, {"address", "macs"});
+  RemoteVtepSpec r;
+  r.address = parseIpv4(c, c.required(v, path, "address"), Checker::sub(path, "address"), true);
+  json const& macs = c.required(v, path, "macs");
+  std::string const mp = Checker::sub(path, "macs");
+  c.array(macs, mp, "hosts {\"vlan\", \"mac\"}");
+  std::set<std::pair<std::uint16_t, std::uint64_t>> seen;
+  for (std::size_t i = 0; i < macs.size(); ++i) {
+    std::string const p = Checker::at(mp, i);
+    c.object(macs[i], p, {"vlan", "mac"});
+    MacSpec m;
+    m.vlan = parseVlan(c, c.required(macs[i], p, "vlan"), Checker::sub(p, "vlan"));
+    json const& mac = c.required(macs[i], p, "mac");
+    m.mac = parseMac(c, mac, Checker::sub(p, "mac"));
+    if (m.mac >> 40 & 1)
+      c.fail(mac, Checker::sub(p, "mac"), "found a multicast MAC", "a unicast MAC (first byte even)");
+    if (!seen.insert({m.vlan, m.mac}).second)
+      c.fail(macs[i], p, "the host is named twice", "each VLAN and MAC once");
+    r.macs.push_back(m);
+  }
+  return r;
+}
+
+VxlanSpec parseVxlan(Checker const& c, json const& v, std::string const& path) {
+  c.object(v, path, {"vlanVnis", "localVtep", "anygateVtep", "udpPort", "remoteVteps", "learning"});
+  VxlanSpec x;
+  if (auto it = v.find("vlanVnis"); it != v.end()) {
+    std::string const p = Checker::sub(path, "vlanVnis");
+    c.array(*it, p, "{\"vlan\", \"vni\"}");
+    std::set<std::uint16_t> vlans;
+    for (std::size_t i = 0; i < it->size(); ++i) {
+      x.vlanVnis.push_back(parseVlanVni(c, (*it)[i], Checker::at(p, i), false));
+      if (!vlans.insert(x.vlanVnis.back().vlan).second)
+        c.fail((*it)[i], Checker::at(p, i), "the VLAN is named twice", "each VLAN once");
+    }
+  }
+  if (auto it = v.find("localVtep"); it != v.end())
+    x.localVtep = parseIpv4(c, *it, Checker::sub(path, "localVtep"), false);
+  if (auto it = v.find("anygateVtep"); it != v.end())
+    x.anygateVtep = parseIpv4(c, *it, Checker::sub(path, "anygateVtep"), false);
+  if (auto it = v.find("udpPort"); it != v.end())
+    x.udpPort = static_cast<std::uint16_t>(c.uint(*it, Checker::sub(path, "udpPort"), 1, 65535));
+  if (auto it = v.find("remoteVteps"); it != v.end()) {
+    std::string const p = Checker::sub(path, "remoteVteps");
+    c.array(*it, p, "remote VTEPs");
+    std::set<std::uint32_t> addresses;
+    for (std::size_t i = 0; i < it->size(); ++i) {
+      x.remoteVteps.push_back(parseRemoteVtep(c, (*it)[i], Checker::at(p, i)));
+      if (!addresses.insert(x.remoteVteps.back().address).second)
+        c.fail((*it)[i], Checker::at(p, i), "the VTEP is named twice", "each VTEP address once");
+    }
+  }
+  if (auto it = v.find("learning"); it != v.end()) {
+    if (!it->is_boolean())
+      c.fail(*it, Checker::sub(path, "learning"), "found " + typeName(*it), "true or false");
+    x.learning = it->get<bool>();
+  }
+  return x;
 }
 
 VlanMappingSpec parseVlanMapping(Checker const& c, json const& v, std::string const& path, bool removal) {
@@ -985,6 +1097,24 @@ Step parseStep(Checker const& c, json const& v, std::string const& path) {
     case StepKind::removeVlanMapping:
       step.mapping = parseVlanMapping(c, value, vp, step.kind == StepKind::removeVlanMapping);
       break;
+    case StepKind::vlanVni:
+    case StepKind::vlanVniRemove:
+      step.vlanVni = parseVlanVni(c, value, vp, step.kind == StepKind::vlanVniRemove);
+      break;
+    case StepKind::localVtep:
+    case StepKind::anygateVtep:
+      step.address = parseVtepAddress(c, value, vp);
+      break;
+    case StepKind::vxlanUdpPort:
+      step.udpPort = static_cast<std::uint16_t>(c.uint(value, vp, 1, 65535));
+      break;
+    case StepKind::remoteVtep:
+      step.remoteVtep = parseRemoteVtep(c, value, vp);
+      break;
+    case StepKind::vxlanLearning:
+      if (!value.is_boolean()) c.fail(value, vp, "found " + typeName(value), "true or false");
+      step.learning = value.get<bool>();
+      break;
   }
   return step;
 }
@@ -999,6 +1129,11 @@ std::string baseName(std::string const& path) {
 
 std::string portInterface(std::uint32_t module, std::uint32_t port) {
   return "Ethernet" + std::to_string(module) + "/" + std::to_string(port);
+}
+
+std::string ipv4Text(std::uint32_t address) {
+  return std::to_string(address >> 24) + "." + std::to_string(address >> 16 & 0xff) + "." +
+         std::to_string(address >> 8 & 0xff) + "." + std::to_string(address & 0xff);
 }
 
 std::string placeText(std::string const& file, Place const& place) {
@@ -1068,7 +1203,7 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
   Checker c(file, index);
   c.object(doc, "",
            {"name", "about", "start", "chips", "staticMacs", "mcastGroups", "lags", "vlanMappings", "mlag",
-            "mlagInterfaces", "steps"});
+            "mlagInterfaces", "vxlan", "steps"});
   Scenario s;
   s.file = file;
   auto member = [&](char const* key) -> json const* {
@@ -1205,6 +1340,7 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
                          s.mlagInterfaces.back().ports[k], false);
     }
   }
+  if (json const* x = member("vxlan")) s.vxlan = parseVxlan(c, *x, "vxlan");
   if (json const* steps = member("steps")) {
     c.array(*steps, "steps", "steps");
     double reached = 0;  // seconds after the start

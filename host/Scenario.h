@@ -24,6 +24,9 @@
 //   "vlanMappings"  array of switchport VLAN mappings as a vlanMapping step's value (no "answer"): those the
 //             operator has configured when the scenario starts (on a --warm run, those the switch kept),
 //             handed to every agent's VLAN mapping machine once it is up, as the vlanMapping steps' are
+//   "vxlan"   the VXLAN configuration when the scenario starts (on a --warm run, what the switch kept):
+//             {"vlanVnis": [vlanVni values], "localVtep", "anygateVtep" (addresses), "udpPort",
+//             "remoteVteps": [remoteVtep values], "learning": true or false}
 //   "mlag", "mlagInterfaces"  the MLAG status and the MLAG interfaces (as an mlag step's value and an array
 //   of
 //             mlagInterface steps' values) when the scenario starts (on a --warm run, what the switch kept)
@@ -65,6 +68,13 @@
 //                  none)}: the MLAG status the library publishes
 //   mlagInterface {"interface" (text), "ports": [front-panel ports]}: the MLAG interface's ports on this
 //                  switch (an empty list: the interface goes)
+//   vlanVni       {"vlan", "vni" (1-16777215)}: the VLAN is bridged into the VNI; vlanVniRemove {"vlan"}
+//   localVtep, anygateVtep  {"address": an IPv4 address, "0.0.0.0": none}: the VXLAN tunnel interface's
+//                  source and anygate VTEP addresses
+//   vxlanUdpPort  the VXLAN tunnel interface's UDP port (1-65535)
+//   remoteVtep    {"address" (a unicast IPv4 address), "macs": [{"vlan", "mac"}] (the hosts behind it; an
+//                  empty list: the VTEP goes)}
+//   vxlanLearning true or false: the data path learns behind remote VTEPs
 //   faults        {"module", and what to arm on its chip (as a chip's "faults" key, which is armed when the
 //                  chip is inserted): "clear" (true: lift every fault first), "errorNext" (the next n
 //                  messages fail), "errorCode", "lostCompletions" (n), "errors" ([{"memory", "index",
@@ -255,6 +265,28 @@ struct MlagInterfaceSpec {
   std::vector<std::string> ports;
 };
 
+// The operator's VXLAN configuration: VLANs bridged into VNIs, the local and anygate VTEP addresses of the
+// VXLAN tunnel interface, its UDP port, the remote VTEPs with the MACs behind them, and whether the data
+// path learns behind remote VTEPs. Addresses are IPv4 numbers (0: none).
+struct VlanVniSpec {
+  std::uint16_t vlan = 1;
+  std::uint32_t vni = 1;  // 1 to 16777215
+};
+struct RemoteVtepSpec {
+  std::uint32_t address = 0;
+  std::vector<MacSpec> macs;  // VLAN and MAC of each host behind the VTEP
+};
+struct VxlanSpec {
+  std::vector<VlanVniSpec> vlanVnis;
+  std::uint32_t localVtep = 0;
+  std::uint32_t anygateVtep = 0;
+  std::uint16_t udpPort = 0;  // 0: the tunnel interface's default
+  std::vector<RemoteVtepSpec> remoteVteps;
+  bool learning = true;
+};
+// "10.0.0.2".
+std::string ipv4Text(std::uint32_t address);
+
 struct FlushSpec {
   bool all = false;
   std::optional<std::uint16_t> vlan;
@@ -285,7 +317,14 @@ enum class StepKind {
   vlanMapping,
   removeVlanMapping,
   mlag,
-  mlagInterface
+  mlagInterface,
+  vlanVni,
+  vlanVniRemove,
+  localVtep,
+  anygateVtep,
+  vxlanUdpPort,
+  remoteVtep,
+  vxlanLearning
 };
 char const* stepKindName(StepKind kind);
 // The kinds a step may name, for messages: "advance, insertChip, ...".
@@ -359,6 +398,11 @@ struct Step {
   VlanMappingSpec mapping;                // vlanMapping, removeVlanMapping
   MlagSpec mlag;                          // mlag
   MlagInterfaceSpec mlagInterface;        // mlagInterface
+  VlanVniSpec vlanVni;                    // vlanVni, vlanVniRemove (its VLAN)
+  std::uint32_t address = 0;              // localVtep, anygateVtep
+  std::uint16_t udpPort = 0;              // vxlanUdpPort
+  RemoteVtepSpec remoteVtep;              // remoteVtep
+  bool learning = true;                   // vxlanLearning
 };
 
 struct Scenario {
@@ -373,6 +417,7 @@ struct Scenario {
   std::vector<VlanMappingSpec> vlanMappings;  // the switchport VLAN mappings configured when the run starts
   MlagSpec mlag;                              // the MLAG status when the run starts
   std::vector<MlagInterfaceSpec> mlagInterfaces;  // the MLAG interfaces when the run starts
+  VxlanSpec vxlan;                                // the VXLAN configuration when the run starts
   std::vector<Step> steps;
 };
 

@@ -12,7 +12,8 @@
 // Rows are designated (".model = 7, ..."), so a row says which column each value is.
 //
 // Invariants (checked at compile time): models are distinct and below kChipModelSlots; a decodable model
-// has FIFO records; chip types are below 0x8000; an ECC view needs the VLAN translation tables.
+// has FIFO records; chip types are below 0x8000; an ECC view needs the VLAN translation tables; VXLAN needs
+// both VLAN translation keys.
 #pragma once
 
 #include <array>
@@ -53,6 +54,9 @@ struct ChipModelRow {
   // tag-action tables), and its VLAN_XLATE table is also downloaded through its ECC view.
   bool vlanXlateTables = false;
   bool vlanXlateEccView = false;
+  // The chip layer reports the model as VXLAN capable: it has the source virtual-port, VFI and egress VFI
+  // tables and both VLAN translation keys, so the agent bridges VLANs into VNIs on it.
+  bool vxlan = false;
 };
 
 inline constexpr ChipModelRow kChipModels[] = {
@@ -63,7 +67,8 @@ inline constexpr ChipModelRow kChipModels[] = {
      .fifoDecodable = true,
      .macProgrammer = MacProgrammerFamily::t2,
      .egrVlanXlateKeyShift = 1,
-     .vlanXlateTables = true},
+     .vlanXlateTables = true,
+     .vxlan = true},
     {.model = 3,
      .chipType = 0,
      .family = "TitanChip",
@@ -78,7 +83,8 @@ inline constexpr ChipModelRow kChipModels[] = {
      .fifoDecodable = true,
      .macProgrammer = MacProgrammerFamily::t2,
      .egrVlanXlateKeyShift = 1,
-     .vlanXlateTables = true},
+     .vlanXlateTables = true,
+     .vxlan = true},
     {.model = 5,
      .chipType = 4,
      .family = "TitanChip",
@@ -87,7 +93,8 @@ inline constexpr ChipModelRow kChipModels[] = {
      .macProgrammer = MacProgrammerFamily::t2,
      .egrVlanXlateKeyShift = 0,
      .vlanXlateTables = true,
-     .vlanXlateEccView = true},
+     .vlanXlateEccView = true,
+     .vxlan = true},
     {.model = 6, .chipType = 0, .family = "TitanChip", .fifoRecordBytes = 0, .fifoDecodable = false},
     {.model = 7,
      .chipType = 3,
@@ -104,7 +111,8 @@ inline constexpr ChipModelRow kChipModels[] = {
      .vlanXlateKeyUnshifted = true,
      .egrVlanXlateKeyShift = 1,
      .egrVlanXlateKey64 = true,
-     .vlanXlateTables = true},
+     .vlanXlateTables = true,
+     .vxlan = true},
     {.model = 10,
      .chipType = 2,
      .family = "TorrentChip",
@@ -114,7 +122,8 @@ inline constexpr ChipModelRow kChipModels[] = {
      .vlanXlateKeyUnshifted = true,
      .egrVlanXlateKeyShift = 1,
      .egrVlanXlateKey64 = true,
-     .vlanXlateTables = true},
+     .vlanXlateTables = true,
+     .vxlan = true},
 };
 
 // Models are looked up by number in constant time: the FIFO decode asks per record.
@@ -143,13 +152,15 @@ constexpr bool rowsHold() {
     if (row.fifoDecodable && row.fifoRecordBytes == 0) return false;
     if (row.chipType > 0x7fff) return false;  // kChipTypeOfModel holds it
     if (row.vlanXlateEccView && !row.vlanXlateTables) return false;
+    if (row.vxlan && (!row.vlanXlateTables || row.egrVlanXlateKeyShift < 0)) return false;
   }
   return true;
 }
 static_assert(
     rowsHold(),
     "chip models must be distinct, below kChipModelSlots, decodable only with records, of chip types "
-    "below 0x8000, with an ECC view only with the VLAN translation tables");
+    "below 0x8000, with an ECC view only with the VLAN translation tables, VXLAN only with both translation "
+    "keys");
 }  // namespace chipModelDetail
 
 // The row of a chip model; null for a model the system does not support.

@@ -82,7 +82,9 @@ TEST_F(HostProgram, aScenarioWithASyntaxErrorOrAnUnknownRecordKindIsRefusedAndNo
        "insertChip, "
        "removeChip, command, warmRestart, expect, traffic, staticMac, removeStaticMac, agingTime, flush, "
        "portDown, showMac, igmpSnooping, mcastGroup, addMcastMember, removeMcastMember, "
-       "removeMcastGroup, faults, lag, vlanMapping, removeVlanMapping, mlag, mlagInterface"},
+       "removeMcastGroup, faults, lag, vlanMapping, removeVlanMapping, mlag, mlagInterface, vlanVni, "
+       "vlanVniRemove, "
+       "localVtep, anygateVtep, vxlanUdpPort, remoteVtep, vxlanLearning"},
   };
   for (auto const& c : cases) {
     std::string path = file("bad.json", c.text);

@@ -76,12 +76,16 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
        "bad.json:4:6: steps[1].frobnicate: unknown record kind \"frobnicate\"; expected one of advance, "
        "insertChip, removeChip, command, warmRestart, expect, traffic, staticMac, removeStaticMac, "
        "agingTime, flush, portDown, showMac, igmpSnooping, mcastGroup, addMcastMember, removeMcastMember, "
-       "removeMcastGroup, faults, lag, vlanMapping, removeVlanMapping, mlag, mlagInterface"},
+       "removeMcastGroup, faults, lag, vlanMapping, removeVlanMapping, mlag, mlagInterface, vlanVni, "
+       "vlanVniRemove, "
+       "localVtep, anygateVtep, vxlanUdpPort, remoteVtep, vxlanLearning"},
       {R"({"steps": [{"note": "only a note"}]})",
        "bad.json:1:12: steps[0]: no record kind; expected one of advance, insertChip, removeChip, command, "
        "warmRestart, expect, traffic, staticMac, removeStaticMac, agingTime, flush, portDown, showMac, "
        "igmpSnooping, mcastGroup, addMcastMember, removeMcastMember, "
-       "removeMcastGroup, faults, lag, vlanMapping, removeVlanMapping, mlag, mlagInterface"},
+       "removeMcastGroup, faults, lag, vlanMapping, removeVlanMapping, mlag, mlagInterface, vlanVni, "
+       "vlanVniRemove, "
+       "localVtep, anygateVtep, vxlanUdpPort, remoteVtep, vxlanLearning"},
       {R"({"steps": [{"advance": 1, "removeChip": 0}]})",
        "bad.json:1:27: steps[0].removeChip: a second record kind \"removeChip\" beside \"advance\"; expected "
        "one "
@@ -101,7 +105,7 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
       {R"({"chips": [{"model": 5}]})", "bad.json:1:12: chips[0]: no \"module\"; expected a key \"module\""},
       {R"({"chip": []})",
        "bad.json:1:2: chip: unknown key \"chip\"; expected one of about, chips, lags, mcastGroups, mlag, "
-       "mlagInterfaces, name, start, staticMacs, steps, vlanMappings"},
+       "mlagInterfaces, name, start, staticMacs, steps, vlanMappings, vxlan"},
       {R"({"mcastGroups": [{"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": ["E1"]},
                   {"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": []}]})",
        "bad.json:2:19: mcastGroups[1]: the group is named twice; expected each VLAN and MAC once"},
@@ -169,6 +173,25 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
        "bad.json:2:87: steps[0].mlagInterface.ports[1]: no chip has the interface \"Ethernet3/1\"; expected "
        "a "
        "front-panel port of a chip (Ethernet0/1 to Ethernet0/8)"},
+      // A VTEP address is a dotted IPv4 address; a remote VTEP's is a unicast one.
+      {R"({"steps": [{"localVtep": {"address": "10.0.0.256"}}]})",
+       "bad.json:1:38: steps[0].localVtep.address: found the text \"10.0.0.256\"; expected an IPv4 address "
+       "as \"10.0.0.2\""},
+      {R"({"steps": [{"anygateVtep": {"address": "10.0.1"}}]})",
+       "bad.json:1:40: steps[0].anygateVtep.address: found the text \"10.0.1\"; expected an IPv4 address as "
+       "\"10.0.0.2\""},
+      {R"({"steps": [{"remoteVtep": {"address": "010.0.0.2", "macs": []}}]})",
+       "bad.json:1:39: steps[0].remoteVtep.address: found the text \"010.0.0.2\"; expected a unicast IPv4 "
+       "address as \"10.0.0.2\""},
+      {R"({"vxlan": {"remoteVteps": [{"address": "239.1.1.1", "macs": []}]}})",
+       "bad.json:1:40: vxlan.remoteVteps[0].address: found the text \"239.1.1.1\"; expected a unicast IPv4 "
+       "address as \"10.0.0.2\""},
+      {R"({"steps": [{"remoteVtep": {"address": "10.0.0.2", "macs": [{"vlan": 10, "mac": "01:00:5e:00:00:01"}]}}]})",
+       "bad.json:1:80: steps[0].remoteVtep.macs[0].mac: found a multicast MAC; expected a unicast MAC (first "
+       "byte even)"},
+      {R"({"steps": [{"vlanVni": {"vlan": 10, "vni": 16777216}}]})",
+       "bad.json:1:44: steps[0].vlanVni.vni: found the number 16777216; expected a whole number from 1 to "
+       "16777215"},
       // Time may not run backwards.
       {R"({"steps": [{"advance": 5}, {"at": 3, "advance": 1}]})",
        "bad.json:1:35: steps[1].at: \"at\" 3 lies before 5, which the steps before reach; expected a time of "

@@ -1,0 +1,388 @@
+// The VXLAN records: the operator's VLAN-to-VNI bridging, the tunnel interface's VTEP addresses and UDP port,
+// the remote VTEPs with the hosts behind them, and data-path learning behind remote VTEPs.
+//
+// The harness plays what lies around the agent on a real switch:
+//   - the layer-3 side's answer to a bridged VLAN: a flood index per VFI in the VXLAN layer-3 status entry
+//     ("hardware/kelda/tunnel/vxlan/l3Status/vxlanL3StatusEntry") and its unknown-unicast and
+//     unknown-multicast indexes in the VFI layer-3 status ("hardware/kelda/vfi/l3Status");
+//   - the host VXLAN library's tunnel-interface status of "Vxlan1" ("interface/status/eth/vxlan"): the
+//     local and anygate VTEP addresses and the UDP port;
+//   - the SVP shim configuration ("hardware/kelda/svp/shimconfig"): one key per remote VTEP, for which the
+//     agent gives the VTEP a source virtual port (read back from the shim status it writes);
+//   - the forwarding library's VXLAN machines: the VNI configuration of the agent's VNI helper, the VTEP
+//     helper's hardware-init and learning requests, and each host behind a remote VTEP handed to the MAC
+//     address state machine on the tunnel interface with the VTEP's virtual port.
+// The host records outlive a world (another agent's records outlive ours); the library's side is played
+// again into every agent that starts, once its boot stages are complete, as the library replays its own
+// configuration.
+#include <map>
+#include <set>
+#include <string>
+
+#include "HarnessRun.h"
+#include "KeldaCentral/SvpShim.h"
+#include "KeldaCentral/SvpShimConfig.h"
+#include "KeldaCentral/VfiStatus.h"
+#include "KeldaCentral/VxlanL3Dirs.h"
+#include "Ozo/OzoHelperMacAddrSm.h"
+#include "Ozo/OzoHelperVni.h"
+#include "Qit/ActivityManager.h"
+#include "Records/VxlanVti.h"
+#include "types/KeldaL2MacAddrTblShadow.h"
+#include "unicast/KeldaL2UnicastAgent.h"
+#include "vxlan/KeldaL2VxlanHelperVtep.h"
+
+namespace KeldaHost {
+
+namespace {
+
+constexpr char const* kVti = "Vxlan1";
+constexpr char const* kShimStatusPath = "hardware/kelda/svp/shimstatus";
+// The layer-3 side's multicast indexes of a bridged VLAN's VFI: one flood list per VNI, past the L2
+// multicast groups' ids (the VFI entry's index fields hold 13 bits).
+constexpr std::uint16_t kFloodIndexBase = 4096;
+
+using Call = Harness::Call;
+
+}  // namespace
+
+struct VxlanRun {
+  // The operator's configuration as the forwarding library holds it.
+  std::map<std::uint16_t, std::uint32_t> vnis;  // VLAN -> VNI
+  std::uint32_t localVtep = 0;
+  std::uint32_t anygateVtep = 0;
+  std::uint16_t udpPort = 0;
+  std::map<std::uint32_t, std::set<std::pair<std::uint16_t, std::uint64_t>>> remoteVteps;  // address -> hosts
+  bool learning = true;
+  // The host records the agent mounts.
+  Qit::Ptr<KeldaCentral::VxlanL3StatusEntryDir> l3Entries =
+      new KeldaCentral::VxlanL3StatusEntryDir(Qit::Name("vxlanL3StatusEntry"));
+  Qit::Ptr<KeldaCentral::VfiL3Status> vfiL3 = new KeldaCentral::VfiL3Status(Qit::Name("l3Status"));
+  Qit::Ptr<Vxlan::VtiStatusDir> vti = new Vxlan::VtiStatusDir(Qit::Name("vxlan"));
+  Qit::Ptr<KeldaCentral::SvpShimConfig> shimConfig = new KeldaCentral::SvpShimConfig(Qit::Name("shimconfig"));
+};
+
+namespace {
+
+std::uint16_t floodIndex(std::uint16_t vlan) { return static_cast<std::uint16_t>(kFloodIndexBase + vlan); }
+
+Nexo::IpAddr ipOf(std::uint32_t address) { return Nexo::IpAddr::fromHostOrder(address); }
+
+KeldaCentral::RemoteVtepKey vtepKey(std::uint32_t address) {
+  return KeldaCentral::RemoteVtepKey::single(ipOf(address));
+}
+
+// The layer-3 side's answer for a bridged VLAN (its VFI has the VLAN's number), or its withdrawal.
+void layer3Is(VxlanRun& x, std::uint16_t vlan, std::uint32_t const* vni) {
+  Bridging::VlanId const v(vlan);
+  if (!vni) {
+    x.l3Entries->vxlanL3StatusEntryDel(vlan);
+    x.vfiL3->vfiUmcL3StatusEntryDel(v);
+    x.vfiL3->vfiUucL3StatusEntryDel(v);
+    return;
+  }
+  KeldaCentral::McIndex const index(floodIndex(vlan));
+  x.vfiL3->vfiUucL3StatusEntryIs(v, index);
+  x.vfiL3->vfiUmcL3StatusEntryIs(v, index);
+  x.l3Entries->vxlanL3StatusEntryIs(KeldaCentral::VxlanL3StatusEntry(vlan, index, *vni));
+}
+
+Qit::Ptr<Vxlan::VtiStatus> vtiStatus(VxlanRun& x) {
+  Nexo::IntfId const intf(kVti);
+  Qit::Ptr<Vxlan::VtiStatus> status = x.vti->vtiStatus(intf);
+  if (!status) {
+    status = new Vxlan::VtiStatus(intf);
+    x.vti->vtiStatusIs(intf, status);
+  }
+  return status;
+}
+
+void vtiIs(VxlanRun& x) {
+  Qit::Ptr<Vxlan::VtiStatus> const status = vtiStatus(x);
+  status->udpPortIs(x.udpPort);
+  status->srcIpAddrIs(ipOf(x.localVtep));
+  status->anygateVtepAddrIs(ipOf(x.anygateVtep));
+}
+
+// The running agent's unicast side, when it bridges into VNIs; `why` says why not.
+KeldaL2::UnicastAgent* vxlanAgent(Call const& c, std::string* why) {
+  if (!c.agentRunning()) {
+    *why = "there is no running agent (" + c.noAgent() + ")";
+    return nullptr;
+  }
+  KeldaL2::UnicastAgent* const unicast = unicastOf(c.r.agent);
+  if (!unicast || !unicast->helperVni() || !unicast->helperVtep()) {
+    *why = "the unicast agent runs no VXLAN (its chips are not VXLAN capable, or VXLAN has not started)";
+    return nullptr;
+  }
+  return unicast;
+}
+
+// The forwarding library's VNI configuration of a VLAN, in the agent's VNI helper.
+void libraryVniIs(KeldaL2::UnicastAgent& unicast, std::uint16_t vlan, std::uint32_t const* vni) {
+  Qit::Ptr<OzoHelper::OzoHelperVniConfig> const config = unicast.helperVni()->config();
+  if (!vni) {
+    config->configEntryDel(Bridging::VlanId(vlan));
+    return;
+  }
+  config->configEntryIs(OzoHelper::OzoHelperVniConfigEntry(Bridging::VlanId(vlan), Vxlan::VniOrNone(*vni),
+                                                           Nexo::IntfId(kVti), OzoHelper::vlanVniMapAdd));
+}
+
+// The source virtual port the agent gave the remote VTEP (its shim status), or none.
+std::optional<std::uint16_t> vtepSvp(Call const& c, std::uint32_t address) {
+  if (!c.r.world) return std::nullopt;
+  auto const status = c.r.world->entityManager()->getEntity<KeldaCentral::SvpShimStatus>(kShimStatusPath);
+  KeldaCentral::RemoteVtepKey const key = vtepKey(address);
+  if (!status || !status->remoteVtepStatusIteratorConst().isMemberOf(key)) return std::nullopt;
+  std::uint16_t const svp = status->remoteVtepStatus(key).virtualPort().vpIndex();
+  if (svp == 0xffff) return std::nullopt;
+  return svp;
+}
+
+std::string hostText(std::pair<std::uint16_t, std::uint64_t> const& h) {
+  return "VLAN " + std::to_string(h.first) + " MAC " + macText(h.second);
+}
+
+// Whether software already holds the host on the tunnel interface at the VTEP's virtual port, on every
+// module: a warm start keeps what its reconciliation found on the chips.
+bool remoteHostHeld(Call const& c, Bridging::MacVlanPair const& key, std::uint16_t svp) {
+  KeldaL2::UnicastAgent* const unicast = unicastOf(c.r.agent);
+  if (!unicast || !unicast->macAddrTblShadow() || !unicast->macAddrSmHelper() ||
+      !unicast->macAddrSmHelper()->macTblShadow())
+    return false;
+  std::uint64_t const modules = unicast->macAddrSmHelper()->macTblShadow()->modInserted();
+  KeldaL2::MacEntry const e = unicast->macAddrTblShadow()->macEntry(key);
+  return e.key() == key && e.valid() && !e.markedForDeletion() && !e.pending() &&
+         e.intfId() == Nexo::IntfId(kVti) && e.vpg() == svp && (e.bitmap() & modules) == modules;
+}
+
+// Hands the hosts behind a remote VTEP to the MAC address state machine on the tunnel interface with the
+// VTEP's virtual port (the library's remote MAC machine), and takes those it no longer has away. `replay`:
+// only those software does not already hold so.
+void playRemoteHosts(Call const& c, std::uint32_t address,
+                     std::set<std::pair<std::uint16_t, std::uint64_t>> const& gone, bool replay = false) {
+  std::string const vtep = "remote VTEP " + ipv4Text(address);
+  OzoHelper::OzoHelperMacAddrSm* const helper = macHelperOf(c.r.agent);
+  if (!helper) {
+    c.line("not run", vtep + ": the agent has no MAC address state machine");
+    return;
+  }
+  for (auto const& h : gone) {
+    c.guarded(hostText(h) + " behind " + vtep + " removed", [&] {
+      helper->removeHost(Bridging::MacVlanPair(Nexo::EthAddr::fromU64(h.second), Bridging::VlanId(h.first)),
+                         Bridging::configuredRemoteMac);
+    });
+  }
+  auto const hosts = c.r.vxlan->remoteVteps.find(address);
+  if (hosts == c.r.vxlan->remoteVteps.end() || hosts->second.empty()) return;
+  std::optional<std::uint16_t> const svp = vtepSvp(c, address);
+  if (!svp) {
+    c.line("failed", vtep + ": the agent gave it no source virtual port, so its hosts cannot be programmed");
+    return;
+  }
+  std::size_t added = 0;
+  std::size_t held = 0;
+  for (auto const& h : hosts->second) {
+    Bridging::MacVlanPair const key(Nexo::EthAddr::fromU64(h.second), Bridging::VlanId(h.first));
+    if (replay && remoteHostHeld(c, key, *svp)) {
+      ++held;
+      continue;
+    }
+    std::uint32_t answer = 0;
+    if (!c.guarded(hostText(h) + " behind " + vtep, [&] {
+          answer = static_cast<std::uint32_t>(helper->addRemoteHost(key, Nexo::IntfId(kVti), 0, *svp, false,
+                                                                    Bridging::configuredRemoteMac, false));
+        }))
+      return;
+    if (answer != 0) {
+      c.line("failed", hostText(h) + " behind " + vtep + ": the MAC address state machine answered " +
+                           std::to_string(answer) + " (not programmed)");
+      continue;
+    }
+    ++added;
+  }
+  c.line("ok", vtep + " has source virtual port " + std::to_string(*svp) + "; " + std::to_string(added) +
+                   " host(s) behind it handed to the MAC address state machine" +
+                   (held ? ", " + std::to_string(held) + " already held" : ""));
+}
+
+void settle(Call const& c, std::string const& what) {
+  c.guarded(what, [] { Qit::activityManager()->runUntilIdle(); });
+}
+
+}  // namespace
+
+std::shared_ptr<VxlanRun> vxlanRunOf(Scenario const& s) {
+  auto x = std::make_shared<VxlanRun>();
+  for (VlanVniSpec const& m : s.vxlan.vlanVnis) {
+    x->vnis[m.vlan] = m.vni;
+    layer3Is(*x, m.vlan, &m.vni);
+  }
+  x->localVtep = s.vxlan.localVtep;
+  x->anygateVtep = s.vxlan.anygateVtep;
+  x->udpPort = s.vxlan.udpPort;
+  if (x->localVtep || x->anygateVtep || x->udpPort) vtiIs(*x);
+  for (RemoteVtepSpec const& v : s.vxlan.remoteVteps) {
+    auto& hosts = x->remoteVteps[v.address];
+    for (MacSpec const& m : v.macs) hosts.insert({m.vlan, m.mac});
+    x->shimConfig->remoteVtepConfigIs(vtepKey(v.address), true);
+  }
+  x->learning = s.vxlan.learning;
+  return x;
+}
+
+void publishVxlanRecords(Harness::Run& r) {
+  if (!r.vxlan || !r.world) return;
+  auto const& em = r.world->entityManager();
+  em->entityIs("hardware/kelda/tunnel/vxlan/l3Status/vxlanL3StatusEntry", r.vxlan->l3Entries);
+  em->entityIs("hardware/kelda/vfi/l3Status", r.vxlan->vfiL3);
+  em->entityIs("interface/status/eth/vxlan", r.vxlan->vti);
+  em->entityIs("hardware/kelda/svp/shimconfig", r.vxlan->shimConfig);
+}
+
+void replayVxlan(Call const& c) {
+  VxlanRun& x = *c.r.vxlan;
+  std::string why;
+  KeldaL2::UnicastAgent* const unicast = vxlanAgent(c, &why);
+  if (!unicast) {
+    if (!x.vnis.empty() || !x.remoteVteps.empty()) c.line("not run", "the VXLAN configuration: " + why);
+    return;
+  }
+  bool const ran = c.guarded("the VXLAN configuration replayed", [&] {
+    // The library's VTEP machine asks for the hardware set-up first, and for learning off if it is.
+    OzoHelper::OzoHelperVtep& vtep = *unicast->helperVtep().ptr();
+    vtep.hwInitConfigIs(vtep.hwInitConfig() + 1);
+    if (!x.learning) vtep.dataPathLearningDisableConfigIs(vtep.dataPathLearningDisableConfig() + 1);
+    for (auto const& [vlan, vni] : x.vnis) libraryVniIs(*unicast, vlan, &vni);
+    Qit::activityManager()->runUntilIdle();
+  });
+  if (!ran) return;
+  c.line("ok", "VXLAN configuration handed to the agent: " + std::to_string(x.vnis.size()) + " VNI(s), " +
+                   std::to_string(x.remoteVteps.size()) + " remote VTEP(s), learning " +
+                   (x.learning ? "on" : "off"));
+  for (auto const& [address, hosts] : x.remoteVteps) playRemoteHosts(c, address, {}, true);
+  settle(c, "the remote VTEPs' hosts handed to the agent");
+}
+
+void vlanVniStep(Call const& c, Step const& step) {
+  VxlanRun& x = *c.r.vxlan;
+  std::uint16_t const vlan = step.vlanVni.vlan;
+  std::uint32_t const vni = step.vlanVni.vni;
+  std::string what = "VLAN " + std::to_string(vlan) + " bridged into VNI " + std::to_string(vni);
+  if (auto const before = x.vnis.find(vlan); before != x.vnis.end() && before->second != vni)
+    what += " (was VNI " + std::to_string(before->second) + ": the VFI now carries only the new VNI)";
+  x.vnis[vlan] = vni;
+  layer3Is(x, vlan, &vni);
+  std::string why;
+  KeldaL2::UnicastAgent* const unicast = vxlanAgent(c, &why);
+  if (!unicast) {
+    c.line("not run", what + ": " + why);
+    return;
+  }
+  if (!c.guarded(what, [&] { libraryVniIs(*unicast, vlan, &vni); })) return;
+  settle(c, what);
+  c.line("ok", what + ", flood index " + std::to_string(floodIndex(vlan)));
+}
+
+void vlanVniRemoveStep(Call const& c, Step const& step) {
+  VxlanRun& x = *c.r.vxlan;
+  std::uint16_t const vlan = step.vlanVni.vlan;
+  std::string const what = "VLAN " + std::to_string(vlan) + " bridged into no VNI";
+  x.vnis.erase(vlan);
+  std::string why;
+  KeldaL2::UnicastAgent* const unicast = vxlanAgent(c, &why);
+  if (unicast && !c.guarded(what, [&] { libraryVniIs(*unicast, vlan, nullptr); })) return;
+  layer3Is(x, vlan, nullptr);
+  settle(c, what);
+  c.line(unicast ? "ok" : "not run", unicast ? what : what + ": " + why);
+}
+
+void vtepAddressStep(Call const& c, Step const& step) {
+  VxlanRun& x = *c.r.vxlan;
+  bool const local = step.kind == StepKind::localVtep;
+  (local ? x.localVtep : x.anygateVtep) = step.address;
+  std::string what = std::string(local ? "local" : "anygate") + " VTEP " +
+                     (step.address ? ipv4Text(step.address) : std::string("none"));
+  if (step.address && x.localVtep == x.anygateVtep)
+    what +=
+        " (the local and anygate VTEPs are one address: its destination-IP entry stays while either holds "
+        "it)";
+  if (!c.guarded(what, [&] { vtiIs(x); })) return;
+  settle(c, what);
+  c.line("ok", what);
+}
+
+void vxlanUdpPortStep(Call const& c, Step const& step) {
+  VxlanRun& x = *c.r.vxlan;
+  x.udpPort = step.udpPort;
+  std::string const what = "VXLAN UDP port " + std::to_string(step.udpPort);
+  if (!c.guarded(what, [&] { vtiIs(x); })) return;
+  settle(c, what);
+  c.line("ok", what);
+}
+
+void remoteVtepStep(Call const& c, Step const& step) {
+  VxlanRun& x = *c.r.vxlan;
+  std::uint32_t const address = step.remoteVtep.address;
+  std::set<std::pair<std::uint16_t, std::uint64_t>> hosts;
+  for (MacSpec const& m : step.remoteVtep.macs) hosts.insert({m.vlan, m.mac});
+  std::set<std::pair<std::uint16_t, std::uint64_t>> gone;
+  if (auto const before = x.remoteVteps.find(address); before != x.remoteVteps.end())
+    for (auto const& h : before->second)
+      if (!hosts.count(h)) gone.insert(h);
+  std::string const vtep = "remote VTEP " + ipv4Text(address);
+  if (hosts.empty()) {
+    x.remoteVteps.erase(address);
+  } else {
+    x.remoteVteps[address] = hosts;
+  }
+  bool const running = c.agentRunning();
+  if (running && !gone.empty()) playRemoteHosts(c, address, gone);
+  if (!c.guarded(vtep, [&] {
+        if (hosts.empty()) {
+          x.shimConfig->remoteVtepConfigDel(vtepKey(address));
+        } else {
+          x.shimConfig->remoteVtepConfigIs(vtepKey(address), true);
+        }
+        Qit::activityManager()->runUntilIdle();
+      }))
+    return;
+  std::string why;
+  if (!vxlanAgent(c, &why)) {
+    c.line("not run", vtep + ": " + why);
+    return;
+  }
+  if (hosts.empty()) {
+    c.line("ok", vtep + " gone, with its hosts");
+    return;
+  }
+  playRemoteHosts(c, address, {});
+  settle(c, vtep);
+}
+
+void vxlanLearningStep(Call const& c, Step const& step) {
+  VxlanRun& x = *c.r.vxlan;
+  x.learning = step.learning;
+  std::string const what =
+      std::string("data-path learning behind remote VTEPs ") + (x.learning ? "on" : "off");
+  std::string why;
+  KeldaL2::UnicastAgent* const unicast = vxlanAgent(c, &why);
+  if (!unicast) {
+    c.line("not run", what + ": " + why);
+    return;
+  }
+  if (!c.guarded(what, [&] {
+        OzoHelper::OzoHelperVtep& vtep = *unicast->helperVtep().ptr();
+        if (x.learning) {
+          vtep.dataPathLearningEnableConfigIs(vtep.dataPathLearningEnableConfig() + 1);
+        } else {
+          vtep.dataPathLearningDisableConfigIs(vtep.dataPathLearningDisableConfig() + 1);
+        }
+        Qit::activityManager()->runUntilIdle();
+      }))
+    return;
+  c.line("ok", what);
+}
+
+}  // namespace KeldaHost

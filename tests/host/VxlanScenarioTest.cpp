@@ -1,0 +1,71 @@
+// The VXLAN road through the harness: a VLAN bridged into a VNI with its layer-3 answer, a local VTEP, a
+// remote VTEP with its hosts on both chips pointing at its source virtual port, software and chips agreeing
+// on every command-ring table; a VNI changed on the mapped VLAN; the VTEP going with its hosts and the VNI
+// going with its VFI. (A withdrawn VTEP's SOURCE_VP entry stays on the chips by design, its shadow entry
+// left unprogrammed, so SOURCE_VP is not compared after the VTEP goes.)
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "PlayScenario.h"
+
+namespace {
+
+// Whether a line of the run holds `text`.
+bool said(KeldaHost::RunResult const& r, std::string const& text) {
+  for (auto const& s : r.steps)
+    if (s.text.find(text) != std::string::npos) return true;
+  return false;
+}
+
+std::string failures(KeldaHost::RunResult const& r) {
+  std::string out;
+  for (auto const& f : r.failures) out += f + "\n";
+  for (auto const& f : r.notRun) out += "not run: " + f + "\n";
+  return out;
+}
+
+constexpr char const* kAll =
+    R"(["vlanXlate", "egrVlanXlate", "sourceVp", "vfi", "egrVfi", "ingVtap", "egrVtap", "egrMask"])";
+
+std::string scenario() {
+  std::string const all = kAll;
+  return R"({"chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}],
+ "steps": [
+  {"advance": 1},
+  {"vlanVni": {"vlan": 10, "vni": 10010}},
+  {"localVtep": {"address": "10.0.0.1"}},
+  {"remoteVtep": {"address": "10.0.0.2", "macs": [{"vlan": 10, "mac": "00:1c:73:0c:02:01"},
+                                                  {"vlan": 10, "mac": "00:1c:73:0c:02:02"}]}},
+  {"advance": 1},
+  {"expect": {"softwareMacs": 2, "macTablesAgree": true, "tablesAgree": )" +
+         all + R"(,
+              "chipCounts": {"0": {"sourceVpEntries": 3, "vfiEntries": 1, "vlanXlateEntries": 1,
+                                   "egrVlanXlateEntries": 1, "l2Entries": 2},
+                             "1": {"sourceVpEntries": 3, "vfiEntries": 1, "vlanXlateEntries": 1,
+                                   "egrVlanXlateEntries": 1, "l2Entries": 2}}}},
+  {"vlanVni": {"vlan": 10, "vni": 10020}},
+  {"advance": 1},
+  {"expect": {"tablesAgree": )" +
+         all + R"(, "chipCounts": {"0": {"egrVlanXlateEntries": 1}, "1": {"egrVlanXlateEntries": 1}}}},
+  {"command": {"text": "VXLAN_VLAN detail", "expect": ["10020"]}},
+  {"remoteVtep": {"address": "10.0.0.2", "macs": []}},
+  {"vlanVniRemove": {"vlan": 10}},
+  {"advance": 1},
+  {"expect": {"softwareMacs": 0, "macTablesAgree": true,
+              "tablesAgree": ["vlanXlate", "egrVlanXlate", "vfi", "egrVfi", "ingVtap", "egrVtap", "egrMask"],
+              "chipCounts": {"0": {"vfiEntries": 0, "l2Entries": 0, "egrVlanXlateEntries": 0},
+                             "1": {"vfiEntries": 0, "l2Entries": 0, "egrVlanXlateEntries": 0}}}}
+ ]})";
+}
+
+TEST(VxlanScenario, aVniAndARemoteVtepsHostsReachBothChipsAndSoftwareAndChipsAgree) {
+  setenv("BLINKLOG_DISABLE", "1", 1);
+  KeldaHost::RunResult const r = KeldaHostTest::play(scenario());
+  EXPECT_EQ(r.exitStatus(), 0) << failures(r) << r.summaryTable();
+  EXPECT_TRUE(said(r, "remote VTEP 10.0.0.2 has source virtual port"));
+  EXPECT_TRUE(said(r, "(was VNI 10010: the VFI now carries only the new VNI)"));
+}
+
+}  // namespace
