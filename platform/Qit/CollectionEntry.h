@@ -34,13 +34,43 @@ inline constexpr std::size_t kCollectionEntryKept =
 // The entry's last parameter for a collection whose entries come from blocks.
 struct BlockCells {};
 
+// The entry's last parameter for a hash collection whose entries come from blocks and whose values carry
+// their own key (`V::key()`, the member's key: a collection of values filed under their own key): the
+// entry stores neither a second copy of the key nor its hash, which `H` works out again from the key (a
+// hash cheap enough to recompute). For a table's worth of small values, two words less per member.
+template <class H>
+struct KeyedBlockCells {};
+
+template <class Cells>
+struct CellKind {
+  static constexpr bool blocks = std::is_same_v<Cells, BlockCells>;
+  static constexpr bool keyed = false;
+};
+template <class H>
+struct CellKind<KeyedBlockCells<H>> {
+  static constexpr bool blocks = true;
+  static constexpr bool keyed = true;
+  using Hash = H;
+};
+
+// What a keyed entry stores in place of its hash or key: nothing (built from anything, it takes no room).
+template <int>
+struct NotStored {
+  template <class T>
+  constexpr explicit NotStored(T const&) noexcept {}
+};
+
 template <class K, class V, class Cells = void>
 class CollectionEntry
-    : public std::conditional_t<std::is_same_v<Cells, BlockCells>, BlockAlloc<CollectionEntry<K, V, Cells>>,
+    : public std::conditional_t<CellKind<Cells>::blocks, BlockAlloc<CollectionEntry<K, V, Cells>>,
                                 FreeListAlloc<CollectionEntry<K, V, Cells>, kCollectionEntryKept<K, V>>> {
+  static constexpr bool keyed = CellKind<Cells>::keyed;
+
  public:
   using Key = K;
   using Value = V;
+  // Whether the entry keeps its key's hash (a keyed entry works it out again).
+  static constexpr bool storesHash = !keyed;
 
   CollectionEntry(K const& k, V const& v, std::size_t h) : hash_(h), key_(k), value_(v) {}
   // The value built in place from `args` (V's constructor arguments), without a value to copy from.
@@ -48,7 +78,12 @@ class CollectionEntry
   CollectionEntry(std::in_place_t, K const& k, std::size_t h, A&&... args)
       : hash_(h), key_(k), value_(std::forward<A>(args)...) {}
 
-  K const& key() const noexcept { return key_; }
+  K const& key() const noexcept {
+    if constexpr (keyed)
+      return value_.key();
+    else
+      return key_;
+  }
   V const& value() const noexcept { return value_; }
   V& valueRef() noexcept { return value_; }
   bool removed() const noexcept { return removed_; }
@@ -83,11 +118,12 @@ class CollectionEntry
   // Links: bucket chain (hash collections), list order, and a container-private word. The key's hash sits
   // beside the chain link and the count and flags after the links, all in the entry's first cache line
   // (the key and value follow): a chain walk reads each chained member's link and hash together, and a
-  // removal or a walk of the order reads no second line of a member.
+  // removal or a walk of the order reads no second line of a member. A keyed entry has neither the hash
+  // nor the key apart: its value, with the key first, follows the count and flags in the same line.
   CollectionEntry* hnext_ = nullptr;
 
  private:
-  std::size_t hash_;
+  [[no_unique_address]] std::conditional_t<keyed, NotStored<0>, std::size_t> hash_;
 
  public:
   CollectionEntry* prev_ = nullptr;
@@ -97,11 +133,16 @@ class CollectionEntry
   U32 refs_ = 1;
   bool removed_ = false;
   bool holdsNext_ = false;
-  K key_;
+  [[no_unique_address]] std::conditional_t<keyed, NotStored<1>, K> key_;
   V value_;
 
  public:
-  std::size_t hash() const noexcept { return hash_; }
+  std::size_t hash() const noexcept {
+    if constexpr (keyed)
+      return typename CellKind<Cells>::Hash()(value_.key());
+    else
+      return hash_;
+  }
 };
 
 // Walks a collection in its order. `Coll` supplies `static Entry* qitNext(Coll const*, Entry*)`.

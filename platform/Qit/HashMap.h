@@ -4,14 +4,16 @@
 // one list in the order they were inserted; that list is the iteration order (the framework promises
 // no particular order for hash collections). Removing a member unlinks it at once; an iterator standing
 // on it keeps it alive and moves on to the member that followed it. The bucket table doubles when the
-// member count passes its size, and never shrinks while members remain. A growth lays every chain out in
+// member count passes its size, and never shrinks while members remain; the table it outgrew goes back to
+// the system. A growth lays every chain out in
 // the members' order; `set` keeps it so (a new member goes at its chain's end), the other insertions put
 // their member at its chain's head.
 //
 // The collection stores and finds; it does not notify. Generated accessors (Qit/Attributes.h) notify
 // around these operations.
 //
-// `Cells`: `BlockCells` for a map whose members come from blocks (see Qit/CollectionEntry.h).
+// `Cells`: `BlockCells` for a map whose members come from blocks, `KeyedBlockCells<H>` for one whose values
+// carry their own key as well (see Qit/CollectionEntry.h).
 #pragma once
 
 #include <cstring>
@@ -151,10 +153,17 @@ class HashMap {
   }
 
  private:
+  // Whether member `e` has key `k` of hash `h`: the stored hash first, where the entry keeps one.
+  [[gnu::always_inline]] static bool matches(Entry const* e, Arg<K> k, std::size_t h) noexcept {
+    if constexpr (Entry::storesHash)
+      return e->hash() == h && e->key() == k;
+    else
+      return e->key() == k;
+  }
   Entry* findHashed(Arg<K> k, std::size_t h) const noexcept {
     if (!buckets_) return nullptr;
     for (Entry* e = buckets_[slot(h)]; e; e = e->hnext_)
-      if (e->hash() == h && e->key() == k) return e;
+      if (matches(e, k, h)) return e;
     return nullptr;
   }
   // Inline in each `set` (as the one walk it is, not a call).
@@ -165,7 +174,7 @@ class HashMap {
     if (buckets_) {
       at = &buckets_[slot(h)];
       for (Entry* e = *at; e; at = &e->hnext_, e = *at) {
-        if (e->hash() != h || !(e->key() == k)) continue;
+        if (!matches(e, k, h)) continue;
         if (e->value() == v) return false;
         e->valueRef() = std::forward<W>(v);
         return true;
@@ -237,7 +246,7 @@ class HashMap {
       e->hnext_ = fresh[s];
       fresh[s] = e;
     }
-    releaseTable(buckets_, bucketCount_);
+    releaseOutgrownTable(buckets_, bucketCount_);
     buckets_ = fresh;
     bucketCount_ = n;
   }

@@ -31,10 +31,12 @@ void* mapAligned(std::size_t bytes, std::size_t align);
 // when the system has none.
 //
 // Tables given back are kept for the next table of the same size, the latest first, up to
-// `keptTableBytes` in all (the oldest go back to the system to make room): a map that grows hands its old
-// table to the next map growing through that size, and a table dropped when its map empties (a flush) or
-// its owner goes (an agent made again) is there, resident, for the next burst. A kept table is zeroed
-// when it is taken, unless it was given back as zeros.
+// `keptTableBytes` in all (the oldest go back to the system to make room): a table dropped when its map
+// empties (a flush) or its owner goes (an agent made again) is there, resident, for the next burst. A kept
+// table is zeroed when it is taken, unless it was given back as zeros. A hash map's growth gives the table
+// it leaves behind back to the system at once instead (`releaseOutgrownTable`): the map never takes a
+// smaller table again, and kept, the outgrown tables of a map grown to a chip table's size (together about
+// as large as its last one) would stay resident beside it.
 void* mapResident(std::size_t bytes);
 // Gives a table from `mapResident` of `bytes` back: kept, or to the system.
 void unmapResident(void* p, std::size_t bytes) noexcept;
@@ -84,6 +86,19 @@ void releaseTable(T* t, std::size_t n, bool zeroed = false) noexcept {
 
 // Gives a mapping from `mapAligned` (or a page-aligned part of one) back to the system.
 void unmap(void* p, std::size_t bytes) noexcept;
+
+// Gives back the table of `n` members a map's growth left behind (the map holds a larger one now): as
+// `releaseTable` does, except that a mapped table goes back to the system, not to the kept tables.
+template <class T>
+void releaseOutgrownTable(T* t, std::size_t n) noexcept {
+  if (n * sizeof(T) < mappedTableBytes) {
+    delete[] t;
+    return;
+  }
+  if constexpr (!std::is_trivially_destructible_v<T>)
+    for (std::size_t i = 0; i < n; ++i) t[i].~T();
+  unmap(t, n * sizeof(T));
+}
 
 // Hints on a mapped range [p, p + bytes), p page-aligned:
 // asks for huge pages where the range holds whole aligned 2 MiB pages (before the pages are made resident);

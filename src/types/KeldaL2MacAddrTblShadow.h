@@ -45,11 +45,14 @@ struct MacVlanPairHash {
 // It also remembers the last key a look-up did not find, until the next insertion: a learn asks for its
 // new key three times (the re-evaluation, the entry's update, the store) before the store inserts it, and
 // then reads it back.
-// Its members come from blocks (Qit::BlockCells): the table holds up to a chip table's worth of entries at
-// once, and a learn makes one, so that a new member costs no heap block.
+// Its members come from blocks (Qit::KeyedBlockCells): the table holds up to a chip table's worth of entries
+// at once, and a learn makes one, so that a new member costs no heap block; and a member is its entry, whose
+// key is the member's, with the links before it (no second copy of the key, no stored hash: the hash is one
+// exclusive-or away). A value stored under a key that is not its own is stored with that key, so that the
+// member's key and its value's key stay one.
 template <class K, class V>
-class MacEntryHashMap : public Qit::HashMap<K, V, MacVlanPairHash, Qit::BlockCells> {
-  using Base = Qit::HashMap<K, V, MacVlanPairHash, Qit::BlockCells>;
+class MacEntryHashMap : public Qit::HashMap<K, V, MacVlanPairHash, Qit::KeyedBlockCells<MacVlanPairHash>> {
+  using Base = Qit::HashMap<K, V, MacVlanPairHash, Qit::KeyedBlockCells<MacVlanPairHash>>;
 
  public:
   using typename Base::Entry;
@@ -67,6 +70,8 @@ class MacEntryHashMap : public Qit::HashMap<K, V, MacVlanPairHash, Qit::BlockCel
   }
   // The base's set and take, through this map's look-up and removal (the base's are not virtual).
   bool set(K const& k, V const& v) {
+    if (!sameKey(v.key(), k)) [[unlikely]]
+      return set(k, rekeyed(k, v));
     if (Entry* const e = find(k)) {
       if (e->value() == v) return false;
       e->valueRef() = v;
@@ -77,7 +82,11 @@ class MacEntryHashMap : public Qit::HashMap<K, V, MacVlanPairHash, Qit::BlockCel
   }
   // The base's insertions; the new member is the one remembered, and no key is remembered missing.
   Entry* insertNew(K const& k, V const& v) { return insertBefore(nullptr, k, v); }
-  Entry* insertBefore(Entry* pos, K const& k, V const& v) { return inserted(Base::insertBefore(pos, k, v)); }
+  Entry* insertBefore(Entry* pos, K const& k, V const& v) {
+    if (!sameKey(v.key(), k)) [[unlikely]]
+      return insertBefore(pos, k, rekeyed(k, v));
+    return inserted(Base::insertBefore(pos, k, v));
+  }
   // The base's in-place insertion at the end, remembered as the others are.
   template <class... A>
   Entry* emplaceNew(K const& k, A&&... args) {
@@ -132,6 +141,8 @@ class MacEntryHashMap : public Qit::HashMap<K, V, MacVlanPairHash, Qit::BlockCel
     next_ = e->next_;
     return e;
   }
+  // `v` with the key `k`.
+  static V rekeyed(K const& k, V const& v) { return V(k, v.intfId(), v.fields()); }
   // A MAC address and VLAN are eight bytes without padding, equal exactly when their bytes are: one compare
   // of a word instead of the address's byte by byte.
   static bool sameKey(K const& a, K const& b) noexcept {

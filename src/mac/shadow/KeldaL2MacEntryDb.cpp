@@ -79,6 +79,39 @@ bool MacKeyList::insertSorted(std::uint64_t k) {
     i = chunks_[c]->count;
   }
   Chunk* ch = chunks_[c].get();
+  if (ch->count == chunkKeys && c + 1 < chunks_.size() && chunks_[c + 1]->count < chunkKeys) {
+    // A full chunk with room after it: its last key (or the key itself, when it goes last) moves to the
+    // front of the next chunk, so that inserts into the middle of a list (keys of several VLANs learned in
+    // turns) fill chunks before they split them.
+    Chunk& next = *chunks_[c + 1];
+    std::copy_backward(next.keys, next.keys + next.count, next.keys + next.count + 1);
+    ++next.count;
+    ++size_;
+    if (i == chunkKeys) {
+      next.keys[0] = k;
+    } else {
+      next.keys[0] = ch->keys[chunkKeys - 1];
+      std::copy_backward(ch->keys + i, ch->keys + chunkKeys - 1, ch->keys + chunkKeys);
+      ch->keys[i] = k;
+    }
+    tailIs();
+    return true;
+  }
+  if (ch->count == chunkKeys && c > 0 && chunks_[c - 1]->count < chunkKeys) {
+    // Likewise with room before it: its first key (or the key itself, when it goes first) moves to the end
+    // of the chunk before.
+    Chunk& prev = *chunks_[c - 1];
+    ++size_;
+    if (i == 0) {
+      prev.keys[prev.count++] = k;
+    } else {
+      prev.keys[prev.count++] = ch->keys[0];
+      std::copy(ch->keys + 1, ch->keys + i, ch->keys);
+      ch->keys[i - 1] = k;
+    }
+    tailIs();
+    return true;
+  }
   if (ch->count == chunkKeys) {
     // Split the full chunk in halves and insert into the half the key belongs to.
     auto upper = std::make_unique<Chunk>();
@@ -159,7 +192,8 @@ void MacEntryDb::KeyMap::clear() {
 // 2 MiB (131072 slots), made resident in one call (Qit::mapResident). A fresh page costs the kernel its
 // allocation and zeroing: growing straight to the first 2 MiB table makes its pages once, in place of the
 // pages of the 256 KiB, 512 KiB and 1 MiB tables of doublings (and their rehashes). The mapping is given
-// back whole when the table grows again or is emptied.
+// back whole when the table grows again (to the system: the table never takes a smaller one again) or is
+// emptied (kept for the next table, Qit::unmapResident).
 namespace {
 constexpr std::size_t heapTableBytes = std::size_t(128) << 10;
 }  // namespace
@@ -180,10 +214,12 @@ MacEntryDb::KeyMap::Slot* MacEntryDb::KeyMap::slotsFor(std::size_t n) {
   return static_cast<Slot*>(Qit::mapResident(bytes));
 }
 
-void MacEntryDb::KeyMap::release(Slot* slots, std::size_t n) noexcept {
+void MacEntryDb::KeyMap::release(Slot* slots, std::size_t n, bool outgrown) noexcept {
   if (slots == nullptr) return;
   if (n * sizeof(Slot) <= heapTableBytes)
     delete[] slots;
+  else if (outgrown)
+    Qit::unmap(slots, n * sizeof(Slot));
   else
     Qit::unmapResident(slots, n * sizeof(Slot));
 }
@@ -207,7 +243,7 @@ void MacEntryDb::KeyMap::grow() {
     while (slots_[j].key != 0) j = (j + 1) & mask;
     slots_[j] = s;
   }
-  release(old, oldCapacity);
+  release(old, oldCapacity, true);
 }
 
 MacEntryDb::MacEntryDb(MacTblShadow const* macTblShadow)

@@ -350,9 +350,10 @@ class MacEntryDb : public Qit::PtrInterface {
     // The capacity the table grows to from `capacity` (see the .cpp: a doubling, except that a table past
     // the heap's sizes goes straight to 2 MiB).
     static std::size_t grownCapacity(std::size_t capacity);
-    // A table of `n` empty slots, and its release (see the .cpp: a big one is a mapping of its own).
+    // A table of `n` empty slots, and its release, `outgrown` after a growth (see the .cpp: a big one is a
+    // mapping of its own).
     static Slot* slotsFor(std::size_t n);
-    static void release(Slot* slots, std::size_t n) noexcept;
+    static void release(Slot* slots, std::size_t n, bool outgrown = false) noexcept;
     Slot* slots_ = nullptr;
     std::size_t capacity_ = 0;
     std::size_t size_ = 0;

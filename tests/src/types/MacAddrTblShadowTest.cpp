@@ -108,6 +108,32 @@ TEST(MacAddrTblShadow, aNewKeyAddsOneMemberAndNotifiesOnce) {
   for (auto it = f.shadow->macEntryIteratorConst(); it; ++it) EXPECT_EQ(it.key(), key(last++));
 }
 
+TEST(MacAddrTblShadow, aValueStoredUnderAnotherKeyIsStoredWithThatKey) {
+  // The member is its entry: the key it is filed and found under is the entry's own, for a new member and
+  // for one rewritten, and the entry's other attributes are the value's.
+  Fixture f;
+  f.shadow->macEntryIs(key(4), entry(5, 7));
+  f.shadow->macEntryIs(entry(6));
+  f.shadow->macEntryIs(key(6), entry(8, 9));
+  EXPECT_EQ(f.shadow->macEntrySize(), 2u);
+  for (auto [k, port] : {std::pair{key(4), 7}, std::pair{key(6), 9}}) {
+    MacEntry const* const stored = f.shadow->macEntryFind(k);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->key(), k);
+    EXPECT_EQ(stored->port(), port);
+  }
+  EXPECT_EQ(f.shadow->macEntryFind(key(5)), nullptr);
+  EXPECT_EQ(f.shadow->macEntryFind(key(8)), nullptr);
+  std::vector<Bridging::MacVlanPair> walked;
+  for (auto it = f.shadow->macEntryIteratorConst(); it; ++it) {
+    EXPECT_EQ(it.key(), it.value().key());
+    walked.push_back(it.key());
+  }
+  EXPECT_EQ(walked, (std::vector<Bridging::MacVlanPair>{key(4), key(6)}));
+  EXPECT_EQ(f.shadow->macEntryDel(key(4)).key(), key(4));
+  EXPECT_EQ(f.shadow->macEntrySize(), 1u);
+}
+
 TEST(MacAddrTblShadow, aMissingKeyReadsAndDeletesAsTheDefaultEntry) {
   Fixture f;
   f.shadow->macEntryIs(entry(1));
