@@ -124,6 +124,11 @@ template <int Base, int Offset, int Width, bool Fits = false>
   std::memcpy(&hi, buf + Base + 8, 8);
   lo = (lo & ~(mask << kShift)) | (v << kShift);
   hi = (hi & ~(mask >> (64 - kShift))) | (v >> (64 - kShift));
+#if defined(__x86_64__)
+  // The two words stay in general registers: as one 16-byte vector load and store, the load would wait for
+  // the 8-byte stores of the fields set just before.
+  asm("" : "+r"(hi));
+#endif
   std::memcpy(buf + Base, &lo, 8);
   std::memcpy(buf + Base + 8, &hi, 8);
 }

@@ -8,9 +8,9 @@
 // copies and clears nothing (except the marker bits some formats fix, below), and every read and write
 // goes straight to the caller's image. Views sit on the hottest roads (FIFO decode, MAC commands, table
 // shadows): a field access costs a few comparisons and one bit copy, allocates nothing, and builds trace
-// text only when the "KeldaL2MetaInfo" facility has the level on. Each operation tests the process-wide
-// trace word first (one load, zero while no handle formats anything), so a level switched on takes effect
-// at the next operation, of a view made before it too.
+// text only when the "KeldaL2MetaInfo" facility has the level on. Each operation tests a trace word first
+// (one load: the facility's state word, zero while it has every level and coverage off), so a level
+// switched on takes effect at the next operation, of a view made before it too.
 //
 // Bit n of an image is bit (n mod 8) of byte n/8. A field is a run of bits with one value kind (U8, U16,
 // U32, U64, a MAC address carried as a 48-bit big-endian number, a Raw type moved in one copy, or a port
@@ -306,6 +306,9 @@ Qit::TraceHandle& _defaultTraceHandle();
 // that is never zero, so that the first test takes the slow side, which binds.
 [[gnu::visibility("hidden")]] inline constexpr std::uint32_t kUnboundState = 1;
 [[gnu::visibility("hidden")]] inline constinit std::uint32_t const* boundState = &kUnboundState;
+// A word that is never zero: the gate of a view whose accesses all take the side that traces and picks the
+// column at run time.
+[[gnu::visibility("hidden")]] inline constexpr std::uint32_t kAlwaysSlow = 1;
 [[gnu::visibility("hidden"), gnu::cold, gnu::noinline]] inline Qit::TraceHandle& bindTrace() {
   boundTrace = &_defaultTraceHandle();
   boundState = &boundTrace->stateWord();
@@ -341,6 +344,58 @@ std::string shortName(FormatInfo const& info, ViewOp op, int field);
                                                                                 U32 fieldId, int level) {
   if (trace().formats(level)) traceLine(info, op, field, chipType, variant, fieldId, level);
 }
+
+template <class Format>
+constexpr FormatInfo const& kFormatInfoOf();
+
+// What the trace line of one operation of a field names, a constant per operation and field.
+struct TraceSite {
+  FormatInfo const* info;
+  ViewOp op;
+  int field;
+};
+template <class Format, ViewOp Op, int F>
+inline constexpr TraceSite kTraceSite{&kFormatInfoOf<Format>(), Op, F};
+
+// traceOpSlow of a field operation (level 8) behind a call that keeps every general register, so that a
+// view's accessors keep no value in a callee-saved register across it and need no stack frame of their
+// own. The call saves and restores the registers of the caller around traceOpSlow, moves the stack below
+// the caller's red zone and aligns it; the vector registers and the x87 stack count as clobbered.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+[[gnu::visibility("hidden"), gnu::no_caller_saved_registers, gnu::target("general-regs-only")]] inline void
+traceSiteKeepingRegisters(TraceSite const* site, std::uint64_t chipVariant) noexcept
+    asm("KeldaL2_MetaInfo_traceSiteKeepingRegisters");
+[[gnu::visibility("hidden"), gnu::cold, gnu::used, gnu::no_caller_saved_registers,
+  gnu::target("general-regs-only")]] inline void
+traceSiteKeepingRegisters(TraceSite const* site, std::uint64_t chipVariant) noexcept {
+  traceOpSlow(*site->info, site->op, site->field, static_cast<U8>(chipVariant),
+              static_cast<U8>(chipVariant >> 8), 0, 8);
+}
+[[gnu::always_inline]] inline void traceSite(TraceSite const& site, U8 chipType, U8 variant) {
+  std::uint64_t const chipVariant =
+      static_cast<std::uint64_t>(chipType) | (static_cast<std::uint64_t>(variant) << 8);
+  asm volatile(
+      "leaq -128(%%rsp), %%rsp\n\t"
+      "pushq %%r11\n\t"
+      "movq %%rsp, %%r11\n\t"
+      "andq $-16, %%rsp\n\t"
+      "pushq %%r11\n\t"
+      "pushq %%r11\n\t"
+      "call KeldaL2_MetaInfo_traceSiteKeepingRegisters\n\t"
+      "movq (%%rsp), %%rsp\n\t"
+      "popq %%r11\n\t"
+      "leaq 128(%%rsp), %%rsp"
+      :
+      : "D"(&site), "S"(chipVariant)
+      : "memory", "cc", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9",
+        "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "st", "st(1)", "st(2)", "st(3)", "st(4)",
+        "st(5)", "st(6)", "st(7)");
+}
+#else
+[[gnu::always_inline]] inline void traceSite(TraceSite const& site, U8 chipType, U8 variant) {
+  traceOpSlow(*site.info, site.op, site.field, chipType, variant, 0, 8);
+}
+#endif
 
 // Assertions; each names the operation and never returns.
 [[noreturn, gnu::cold]] void failAbsent(FormatInfo const& info, ViewOp op, int field, U8 chipType,
@@ -450,6 +505,12 @@ constexpr char const* allFieldsTypeName() {
 template <class Format>
 inline constexpr FormatInfo kFormatInfo{Format::className, allFieldsTypeName<typename Format::AllFields>(),
                                         Format::chips, Format::fields, Format::fieldCount};
+namespace MetaInfo {
+template <class Format>
+constexpr FormatInfo const& kFormatInfoOf() {
+  return kFormatInfo<Format>;
+}
+}  // namespace MetaInfo
 
 // The copy of field F at a position known at compile time, with the image length and value range checks
 // that stop the agent; shared by the runtime views and the fixed views, so both check and copy alike.
@@ -591,6 +652,45 @@ struct Markers {
     }
   }
 
+  // Where every chip type that has marker bits has the same ones, all in the first word: that chip type
+  // (else -1); and the chip types that have marker bits, as bits.
+  static constexpr int sharedFirstWord() {
+    if constexpr (requires { Format::markers; }) {
+      int first = -1;
+      for (int t = 0; t < kChipTypes; ++t) {
+        MarkerBits const& m = Format::markers[t];
+        if (m.count == 0) continue;
+        if (kMasks[t] == 0) return -1;
+        if (first < 0) {
+          first = t;
+        } else if (kMasks[t] != kMasks[first] || m.count != Format::markers[first].count) {
+          return -1;
+        }
+      }
+      return first;
+    } else {
+      return -1;
+    }
+  }
+  static constexpr int kSharedFirstWord = sharedFirstWord();
+  static constexpr unsigned withMarkers() {
+    unsigned bits = 0;
+    if constexpr (requires { Format::markers; }) {
+      for (int t = 0; t < kChipTypes; ++t) bits |= Format::markers[t].count != 0 ? 1u << t : 0u;
+    }
+    return bits;
+  }
+  // The step of the format's view: with the shared marker bits as constants where there are such, so that
+  // a local image stays in registers.
+  KELDA_VIEW_HOT static void stepAny(U8 chipType, U8* buf, U16 len, bool existing) {
+    if constexpr (kSharedFirstWord >= 0) {
+      if (chipType < kChipTypes && ((withMarkers() >> chipType) & 1) != 0)
+        stepWith(Format::markers[kSharedFirstWord], kMasks[kSharedFirstWord], buf, len, existing);
+    } else {
+      step(chipType, buf, len, existing);
+    }
+  }
+
   // The step with the chip type's marker bits and their first-word mask (constants in a fixed view).
   KELDA_VIEW_HOT static void stepWith(MarkerBits const& m, U64 mask, U8* buf, U16 len, bool existing) {
     // Markers in the first word of an image that holds it: one load (and store) of that word.
@@ -665,10 +765,25 @@ class EntryView : public AsicUtils::SwitchAsicBase {
   static constexpr auto kMasks = fieldMasks<Format, kAllWords>();
 
   EntryView(ChipType_ chipType, U8* buf, U16 len, bool existing, U8 variant)
-      : SwitchAsicBase(chipType, buf, len, existing, variant, 0),
-        columnBit_(columnBitFor(chipType_, variant_)) {
+      : SwitchAsicBase(chipType, buf, len, existing, variant, 0) {
     tableIs(kRegister ? 0 : 1);
-    if constexpr (requires { Format::markers; }) Markers<Format>::step(chipType_, buf_, len_, existing_);
+    if (__builtin_expect(isHotChipType(chipType_), 1)) {
+      columnBit_ = kHotBit;
+      gate_ = MetaInfo::boundState;
+      if constexpr (requires { Format::markers; }) {
+        constexpr int kShared = kHotColumn >= 0 ? Markers<Format>::sharedByColumn(kHotColumn) : -1;
+        if constexpr (kShared >= 0) {
+          Markers<Format>::stepWith(Format::markers[kShared], Markers<Format>::kMasks[kShared], buf_, len_,
+                                    existing_);
+        } else {
+          Markers<Format>::step(chipType_, buf_, len_, existing_);
+        }
+      }
+    } else {
+      columnBit_ = columnBitFor(chipType_, variant_);
+      gate_ = &MetaInfo::kAlwaysSlow;
+      if constexpr (requires { Format::markers; }) Markers<Format>::stepAny(chipType_, buf_, len_, existing_);
+    }
   }
 
   // ---- Geometry
@@ -782,25 +897,58 @@ class EntryView : public AsicUtils::SwitchAsicBase {
     return true;
   }
 
-  // ---- The five operations of one field. Each resolves the layout column at run time and then works
-  // with the field's position in that column as compile-time constants.
+  // ---- The five operations of one field. On a view of the hot column (below) whose gate is zero, the
+  // field's position there, as compile-time constants, with no trace; else the trace, then the layout
+  // column resolved at run time and the field's position in that column as compile-time constants.
   template <int F>
   KELDA_VIEW_HOT void fieldIs(FieldValue<Format::fields[F].kind> value) {
-    traceOp(ViewOp::set, F);
+    if constexpr (kHot<F>.present()) {
+      if (__builtin_expect(*gate_ == 0, 1)) {
+        setAt<F, kHot<F>.offset, kHot<F>.width>(value);
+        return;
+      }
+    }
+    traceFieldOp<ViewOp::set, F>();
     atColumn<void, F>(ViewOp::set, [&](auto offset, auto width) { setAt<F, offset(), width()>(value); });
   }
 
   template <int F>
   KELDA_VIEW_HOT FieldValue<Format::fields[F].kind> fieldGet() const {
     using T = FieldValue<Format::fields[F].kind>;
-    traceOp(ViewOp::get, F);
+    if constexpr (Format::fields[F].kind == FieldKind::ethAddr) {
+      // The two sides meet on the number, which stays in a register, rather than on the address.
+      return ethAddrOfNumber(fieldNumber<F>());
+    }
+    if constexpr (kHot<F>.present()) {
+      if (__builtin_expect(*gate_ == 0, 1)) return getAt<F, kHot<F>.offset, kHot<F>.width>();
+    }
+    traceFieldOp<ViewOp::get, F>();
     return atColumn<T, F>(ViewOp::get,
                           [&](auto offset, auto width) { return getAt<F, offset(), width()>(); });
   }
 
+  // A MAC address field as the number the image holds, with the getter's trace and checks.
+  template <int F>
+  KELDA_VIEW_HOT U64 fieldNumber() const {
+    if constexpr (kHot<F>.present()) {
+      if (__builtin_expect(*gate_ == 0, 1))
+        return FieldCopy<Format>::template getNumber<F, kHot<F>.offset, kHot<F>.width>(buf_, len_);
+    }
+    traceFieldOp<ViewOp::get, F>();
+    return atColumn<U64, F>(ViewOp::get, [&](auto offset, auto width) {
+      return FieldCopy<Format>::template getNumber<F, offset(), width()>(buf_, len_);
+    });
+  }
+
   template <int F>
   KELDA_VIEW_HOT void fieldGetInto(FieldValue<Format::fields[F].kind>& out) const {
-    traceOp(ViewOp::get, F);
+    if constexpr (kHot<F>.present()) {
+      if (__builtin_expect(*gate_ == 0, 1)) {
+        FieldCopy<Format>::template getInto<F, kHot<F>.offset, kHot<F>.width>(buf_, len_, out);
+        return;
+      }
+    }
+    traceFieldOp<ViewOp::get, F>();
     atColumn<void, F>(ViewOp::get, [&](auto offset, auto width) {
       FieldCopy<Format>::template getInto<F, offset(), width()>(buf_, len_, out);
     });
@@ -808,21 +956,42 @@ class EntryView : public AsicUtils::SwitchAsicBase {
 
   template <int F>
   KELDA_VIEW_HOT U16 fieldLen() const {
-    traceOp(ViewOp::len, F);
+    if (__builtin_expect(*gate_ == 0, 1)) return kHot<F>.width;
+    traceFieldOp<ViewOp::len, F>();
     return widthAt<F>();
   }
 
   template <int F>
   bool fieldValid() const {
-    traceOp(ViewOp::valid, F);
+    if (__builtin_expect(*gate_ == 0, 1)) return kHot<F>.present();
+    traceFieldOp<ViewOp::valid, F>();
     return fieldLen<F>() != 0;
   }
 
   template <int F>
   U16 fieldOffsetOf() const {
-    traceOp(ViewOp::offset, F);
+    traceFieldOp<ViewOp::offset, F>();
     return position(F, ViewOp::offset).offset;
   }
+
+  // The hot column: chip type 0's where it does not depend on the variant (kHotBit 0: none). A view of a
+  // chip type with that column has the facility's state word as its gate (zero: every level and coverage
+  // off, so no operation would trace), and takes each field at its position there after one test of the
+  // gate; every other view's gate is never zero, so its operations trace and pick the column as before.
+  static constexpr int kHotColumn = Format::chips[0].any;
+  static constexpr U8 kHotBit = kHotColumn >= 0 ? static_cast<U8>(1u << kHotColumn) : U8(0);
+  // The chip types whose column is the hot one whatever the variant, as bits.
+  static constexpr U32 kHotChipTypes = [] {
+    U32 bits = 0;
+    for (int t = 0; t < kChipTypes; ++t)
+      bits |= kHotColumn >= 0 && Format::chips[t].any == kHotColumn ? 1u << t : 0u;
+    return bits;
+  }();
+  KELDA_VIEW_HOT static bool isHotChipType(U8 chipType) {
+    return chipType < 32 && ((kHotChipTypes >> chipType) & 1) != 0;
+  }
+  template <int F>
+  static constexpr FieldPos kHot = kHotColumn >= 0 ? Format::fields[F].pos[kHotColumn] : FieldPos{};
 
   // Calls fn(offset, width) with the field's position in the view's column as integral constants; stops
   // where the field is absent. One test of the column bit per distinct position of the field.
@@ -863,13 +1032,20 @@ class EntryView : public AsicUtils::SwitchAsicBase {
   }
 
   // The operation's trace line, built only when its level is on or the facility's coverage is (a
-  // coverage-only line is handed over with its level marked off). Every operation first tests the
-  // process-wide trace word (one load): while no handle formats anything that is all it costs; otherwise
-  // the cold side tests the facility's level for the operation, so a level switched on while a view
-  // lives takes effect at its next operation.
+  // coverage-only line is handed over with its level marked off). It tests the process-wide trace word
+  // (one load) and whether the facility's handle is bound: while no handle formats anything that is all it
+  // costs; otherwise the cold side binds the handle and tests the facility's level for the operation, so a
+  // level switched on while a view lives takes effect at its next operation.
   KELDA_VIEW_HOT void traceOp(ViewOp op, int field, U32 fieldId = 0, int level = 8) const {
-    if (__builtin_expect(Qit::TraceHandle::anyFormats(), 0)) {
+    if (__builtin_expect(Qit::TraceHandle::anyFormats() || MetaInfo::boundTrace == nullptr, 0)) {
       MetaInfo::traceOpSlow(kInfo, op, field, chipType_, variant_, fieldId, level);
+    }
+  }
+  // traceOp of a field operation, through the call that keeps the caller's registers (traceSite).
+  template <ViewOp Op, int F>
+  KELDA_VIEW_HOT void traceFieldOp() const {
+    if (__builtin_expect(Qit::TraceHandle::anyFormats() || MetaInfo::boundTrace == nullptr, 0)) {
+      MetaInfo::traceSite(MetaInfo::kTraceSite<Format, Op, F>, chipType_, variant_);
     }
   }
 
@@ -915,11 +1091,19 @@ class EntryView : public AsicUtils::SwitchAsicBase {
   // The one-hot bit of the layout column of the view's chip type and variant (0: no layout), fixed at
   // construction so that a field access tests one byte instead of looking the column up.
   U8 columnBit_;
+  // The word each field operation tests first: the facility's state word on a view of the hot column
+  // (once the handle is bound), else MetaInfo::kAlwaysSlow.
+  std::uint32_t const* gate_;
 
-  static constexpr std::array<U8, kChipTypes> kChipColumnBits = chipColumnBits<Format>();
+  // The column bits of the chip types, one byte each, in one constant (no table load).
+  static constexpr U64 kChipColumnBits = [] {
+    U64 packed = 0;
+    for (int t = 0; t < kChipTypes; ++t) packed |= U64(chipColumnBits<Format>()[t]) << (8 * t);
+    return packed;
+  }();
   KELDA_VIEW_HOT static U8 columnBitFor(U8 chipType, U8 variant) {
     if (chipType >= kChipTypes) return 0;
-    U8 const bit = kChipColumnBits[chipType];
+    U8 const bit = static_cast<U8>(kChipColumnBits >> (8 * chipType));
     return bit != kVariantColumn ? bit : columnBitOf(Format::chips, chipType, variant);
   }
 };
