@@ -4,12 +4,14 @@
 // Off unless a benchmark turns it on: then every outermost Scope (the chip's S-channel execution, its
 // forwarding of offered frames, its FIFO delivery) adds the time from its start to its end. One
 // process-wide sum, read and reset by the one thread that runs the loop and the chips; a Scope inside
-// another adds nothing of its own.
+// another adds nothing of its own. The time is the clock's, not the thread's CPU time: a scope that the
+// system preempts counts the wait too, so on a busy machine the chips' share reads high.
 //
 // A road of many small messages enters a scope twice per message (its look-ahead and its execution), so the
 // clock read is most of what the scope costs: where the processor has a time-stamp counter a scope reads
-// that (a few nanoseconds, not the steady clock's tens), and the sum of ticks is turned into nanoseconds at
-// the rate the counter ran against the steady clock since the clock was turned on.
+// that (one instruction, about a third of a steady-clock read on a virtual machine), and the sum of ticks is
+// turned into nanoseconds at the rate the counter ran against the steady clock since the clock was turned
+// on.
 #pragma once
 
 #include <chrono>
