@@ -10,3 +10,6 @@ QIT_DEFINE_TYPE_OF(Ozo::VXLAN::VtepGroupConfigDir, "Ozo::VXLAN::VtepGroupConfigD
 QIT_DEFINE_NEW_ENTITY(Ozo::VXLAN::VtepGroupConfigDir)
 QIT_DEFINE_TYPE_OF(Ozo::VXLAN::VtepGroupStatusDir, "Ozo::VXLAN::VtepGroupStatusDir", "Qit::Entity")
 QIT_DEFINE_NEW_ENTITY(Ozo::VXLAN::VtepGroupStatusDir)
+QIT_DEFINE_TYPE_OF(Ozo::VXLAN::OzoVxlanHwHerVtepStatusDir, "Ozo::VXLAN::OzoVxlanHwHerVtepStatusDir",
+                   "Qit::Entity")
+QIT_DEFINE_NEW_ENTITY(Ozo::VXLAN::OzoVxlanHwHerVtepStatusDir)

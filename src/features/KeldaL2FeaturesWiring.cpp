@@ -67,10 +67,9 @@ Holder* holderOf(Qit::Ptr<If> const& p) {
 [[maybe_unused]] bool const installed = [] {
   UnicastMachineFactories f = unicastMachineFactories();
   f.flowVlanXlate = [](UnicastAgent& agent, FlowVlanXlateArgs const& a) -> Qit::Ptr<UnicastFeatureSmIf> {
-    Qit::Ptr<FlowVlanXlate> const sm = FlowVlanXlate::FlowVlanXlateIs(
-        as<FxL2VlanXlateConfig const>(a.fxL2VlanXlateConfig), as<FxL2VlanXlateStatus>(a.fxL2VlanXlateStatus),
-        as<EgrPortVlanXlateConfigDir>(a.egrPortVlanXlateConfigDir),
-        as<EgrPortVlanXlateStatusDir const>(a.egrPortVlanXlateStatusDir));
+    Qit::Ptr<FlowVlanXlate> const sm =
+        FlowVlanXlate::FlowVlanXlateIs(a.fxL2VlanXlateConfig, a.fxL2VlanXlateStatus,
+                                       a.egrPortVlanXlateConfigDir, a.egrPortVlanXlateStatusDir);
     sm->initializedIs(false);
     sm->agentIs(&agent);
     return new FlowVlanXlateHolder(sm);
@@ -85,11 +84,8 @@ Holder* holderOf(Qit::Ptr<If> const& p) {
     SubIntfPortVTHolder const* const holder = holderOf<SubIntfPortVTHolder>(a.subIntfPortVTSm);
     Qit::Ptr<SubIntfOzoHelper> const helper = new SubIntfOzoHelper(
         a.name, Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const>(agent.fcsd().ptr()), &agent,
-        as<PortVlanXlateConfigDir>(a.portVlanXlateConfigDir),
-        as<EgrPortVlanXlateConfigDir>(a.egrPortVlanXlateConfigDir),
-        as<PortVlanXlateInverseConfigDir>(a.portVlanXlateInverseConfigDir),
-        as<PortVlanXlateStatusDir const>(a.portVlanXlateStatusDir),
-        as<EgrPortVlanXlateStatusDir const>(a.egrPortVlanXlateStatusDir),
+        a.portVlanXlateConfigDir, a.egrPortVlanXlateConfigDir, a.portVlanXlateInverseConfigDir,
+        a.portVlanXlateStatusDir, a.egrPortVlanXlateStatusDir,
         holder ? holder->machine() : Qit::Ptr<SubIntfPortVTSm>());
     return new SubIntfOzoHelperHolder(helper);
   };
@@ -97,11 +93,8 @@ Holder* holderOf(Qit::Ptr<If> const& p) {
     SubIntfOzoHelperHolder const* const helper = holderOf<SubIntfOzoHelperHolder>(a.subIntfOzoHelper);
     Qit::Ptr<KeldaL2SubIntfSm> const sm = KeldaL2SubIntfSm::KeldaL2SubIntfSmIs(
         Qit::Ptr<Ozo::OzoCommonSmData>(dynamic_cast<Ozo::OzoCommonSmData*>(a.commonData.ptr())),
-        as<Interface::SubIntfStatusDir const>(a.subIntfStatusDir),
-        as<Interface::SubIntfConfigDir const>(a.subIntfConfigDir),
-        as<Pseudowire::Status const>(a.localConnectorInfoTable), as<OzoPw::PwHwStatus>(a.pwHwStatus),
-        as<Interface::Hardware::SubIntfStatusDir>(a.subIntfHwStatusDir),
-        as<Ozo::SubIntfIntVlanToTagMapStatusDir>(a.hwIntVlanToTagStatusDir), agent.ozoL3IntfTable(),
+        a.subIntfStatusDir, a.subIntfConfigDir, a.localConnectorInfoTable, a.pwHwStatus, a.subIntfHwStatusDir,
+        a.hwIntVlanToTagStatusDir, agent.ozoL3IntfTable(),
         helper ? Qit::Ptr<OzoHelper::OzoHelperSubIntf>(helper->helper().ptr())
                : Qit::Ptr<OzoHelper::OzoHelperSubIntf>(),
         a.clock,

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <type_traits>
 
 #include "AgentBase/Cell.h"
 #include "AgentBase/StageRecords.h"
@@ -41,8 +42,8 @@ Qit::Ptr<UnicastAgent> unicastAgentFactory(Qit::Name const& name) { return new U
 
 namespace {
 
-// The entity at `path` when it is of the type named `typeName`, else null. Records of types that are not
-// built yet are held through their entity; the name is what narrows them.
+// The entity at `path` when it is of the type named `typeName`, else null. The host records nothing here
+// reads are held through their entity; the name is what narrows them.
 HostRecord fetchRecord(Hivedb::EntityManager const& em, char const* path, char const* typeName) {
   auto entity = em.getEntity<Qit::Entity>(path);
   if (!entity) return {};
@@ -455,9 +456,8 @@ void UnicastAgent::showL2Status(Qit::U32 fd, bool detail) const {
   out += dashes + "\n";
   // The forwarding library's MAC table (the hosts a warm restart's reconciliation hands it) and the
   // update list of its MAC address machine (updates not yet handed to the MAC state machine); 0 while
-  // the table is not mounted or the machine not built.
-  auto const* table = dynamic_cast<OzoTypes::MacTable const*>(macTable().ptr());
-  Qit::U32 const macTableEntries = table ? static_cast<Qit::U32>(table->macEntrySize()) : 0;
+  // the table is not mounted or the machine not made yet.
+  Qit::U32 const macTableEntries = macTable() ? static_cast<Qit::U32>(macTable()->macEntrySize()) : 0;
   Qit::U32 const macUpdateList = macAddrSm() ? static_cast<Qit::U32>(macAddrSm()->updateListSize()) : 0;
   out += Qit::format("Mac table                       %10u\n", macTableEntries);
   out += Qit::format("Mac update list                 %10u\n", macUpdateList);
@@ -529,11 +529,11 @@ void UnicastAgent::bindSharedMemoryTables(Qit::Ptr<Hivedb::EntityManager> const&
 }
 
 void UnicastAgent::bindBridgingInputs(Hivedb::EntityManager const& em) {
-  routingStatusIs(fetchRecordConst(em, "hardware/kelda/centralStatus/feature/l3/routingStatus",
-                                   "KeldaL3::RoutingStatus"));
-  vlanRoutingStatusIs(fetchRecordConst(em, "hardware/kelda/centralStatus/feature/l3/vlanRoutingStatus",
-                                       "KeldaL3::VlanRoutingStatus"));
-  vlanXlateStatusDirIs(fetchRecord(em, "bridging/vlanxlate/status", "Bridging::VlanXlateStatusDir"));
+  routingStatusIs(
+      em.getEntity<KeldaL3::RoutingStatus const>("hardware/kelda/centralStatus/feature/l3/routingStatus"));
+  vlanRoutingStatusIs(em.getEntity<KeldaL3::VlanRoutingStatus const>(
+      "hardware/kelda/centralStatus/feature/l3/vlanRoutingStatus"));
+  vlanXlateStatusDirIs(em.getEntity<Bridging::VlanXlateStatusDir>("bridging/vlanxlate/status"));
   brTopoConfigIs(em.getEntity<Bridging::Topology::Config const>("bridging/topology/config"));
   fsfStatusIs(fetchRecordConst(em, "fastserverfailover/status", "FastServerFailover::Status"));
   // The fast-server-failover hardware status is told that this agent supports the feature; an absent
@@ -544,11 +544,10 @@ void UnicastAgent::bindBridgingInputs(Hivedb::EntityManager const& em) {
     KELDA_UNICAST_TRACE(0, "no fast-server-failover hardware status: support not announced");
   }
   flushRequestDirIs(fetchRecord(em, "bridging/flush", "Bridging::HostTableFlushRequestDir"));
-  mlagHostTableIs(fetchRecordConst(em, "mlag/hostTable", "Mlag::HostTable"));
-  portLearnStatusIs(fetchRecord(em, "hardware/kelda/centralStatus/feature/l2/portLearnStatus",
-                                "Kelda::KeldaPortLearnStatus"));
-  egrPortToPgIdIs(
-      fetchRecord(em, "hardware/kelda/feature/vlanxlate/egrPortToPgId", "Kelda::KeldaPortToPgId"));
+  mlagHostTableIs(em.getEntity<Mlag::HostTable const>("mlag/hostTable"));
+  portLearnStatusIs(
+      em.getEntity<Kelda::KeldaPortLearnStatus>("hardware/kelda/centralStatus/feature/l2/portLearnStatus"));
+  egrPortToPgIdIs(em.getEntity<Kelda::KeldaPortToPgId>("hardware/kelda/feature/vlanxlate/egrPortToPgId"));
 }
 
 void UnicastAgent::makePortStatus() {
@@ -560,8 +559,7 @@ void UnicastAgent::makePortStatus() {
   if (unicastMachineFactories().vlanHelper)
     vlanHelperIs(unicastMachineFactories().vlanHelper(*this, Qit::Name("vlanHelper")));
   // From here on the forwarding library's machines that read the common data use this agent's helper.
-  if (fcsd())
-    fcsd()->vlanHelperIs(Qit::Ptr<Ozo::VlanHelper>(dynamic_cast<Ozo::VlanHelper*>(vlanHelper().ptr())));
+  if (fcsd()) fcsd()->vlanHelperIs(vlanHelper());
   topoLibIntfFilterIs(std::make_unique<Topology::Library::LocalIntfFilter>());
   topoLibSmIs(Topology::Library::LibSmMode::libSmModeDefault, false, true,
               static_cast<Qit::U64>(reinterpret_cast<std::uintptr_t>(topoLibIntfFilter())));
@@ -571,7 +569,7 @@ void UnicastAgent::makePortStatus() {
   if (Qit::QitType::type("OzoTypes::MacTable")) {
     sharedEntityIs("macTables", "OzoTypes::MacTable");
     auto table = sharedEntity("macTables");
-    if (table && table->fwkType() && table->fwkType()->name() == "OzoTypes::MacTable") macTableIs(table);
+    macTableIs(Qit::Ptr<OzoTypes::MacTable>(dynamic_cast<OzoTypes::MacTable*>(table.ptr())));
   }
   portStatusDirIs(Qit::Name("kelda ports"));
   if (fcsd()) {
@@ -586,7 +584,7 @@ void UnicastAgent::bindVxlanAndEventInputs(Hivedb::EntityManager const& em, bool
   // The VXLAN L2 state and the two layer-3 bundles, made once on every chip so that no VXLAN user holds
   // null; each bundle references the directories mounted for it (one not mounted, or of another type,
   // stays unset).
-  if (!routerMacTable()) routerMacTableIs(HostRecord(new OzoTypes::MacTable(Qit::Name("routerMacTable"))));
+  if (!routerMacTable()) routerMacTableIs(new OzoTypes::MacTable(Qit::Name("routerMacTable")));
   if (!vxlanL2State()) vxlanL2StateIs(vxlanL2StateFactory());
   if (!vxlanL3Config()) vxlanL3ConfigIs(vxlanL3ConfigFactory());
   vxlanL3Config()->vlanMappingDirIs(
@@ -600,17 +598,17 @@ void UnicastAgent::bindVxlanAndEventInputs(Hivedb::EntityManager const& em, bool
       "hardware/kelda/tunnel/vxlan/l3Status/vxlanL3StatusEntry"));
   vxlanL3Status()->vlanSvpDirIs(
       em.getEntity<KeldaCentral::VlanSvpDir>("hardware/kelda/tunnel/vxlan/l3Status/vlanSvp"));
-  nonAgingMacStatusIs(fetchRecord(em, "hardware/ozo/nonAging/status", "Ozo::NonAgingStatus"));
+  nonAgingMacStatusIs(em.getEntity<Ozo::NonAgingStatus>("hardware/ozo/nonAging/status"));
   if (KeldaCentral::keldaAttributes()->recircSupported()) {
-    recircFeatureStatusIs(fetchRecordConst(em, "lag/recirc/status", "Lag::Recirc::RecircFeatureStatus"));
+    recircFeatureStatusIs(em.getEntity<Lag::Recirc::RecircFeatureStatus const>("lag/recirc/status"));
   }
   l2VirtualPortDirIs(
-      fetchRecord(em, "hardware/kelda/vfi/l2Status/virtualPortList", "KeldaCentral::VirtualPortListDir"));
-  l2McIndexDirIs(fetchRecord(em, "hardware/kelda/vfi/l2Status/mcIndex", "KeldaCentral::McIndexDir"));
-  vfiL3StatusIs(fetchRecordConst(em, "hardware/kelda/vfi/l3Status", "KeldaCentral::VfiL3Status"));
-  fabricStatusIs(fetchRecordConst(em, "interface/status/fabric", "Interface::FabricIntfStatusDir"));
-  vlanToTopoDirIs(fetchRecordConst(em, "hardware/kelda/centralStatus/feature/vlanTopo/vlanToTopo",
-                                   "KeldaVlanTopo::VlanToTopoDir"));
+      em.getEntity<KeldaCentral::VirtualPortListDir>("hardware/kelda/vfi/l2Status/virtualPortList"));
+  l2McIndexDirIs(em.getEntity<KeldaCentral::McIndexDir>("hardware/kelda/vfi/l2Status/mcIndex"));
+  vfiL3StatusIs(em.getEntity<KeldaCentral::VfiL3Status const>("hardware/kelda/vfi/l3Status"));
+  fabricStatusIs(em.getEntity<Interface::FabricIntfStatusDir const>("interface/status/fabric"));
+  vlanToTopoDirIs(em.getEntity<KeldaVlanTopo::VlanToTopoDir const>(
+      "hardware/kelda/centralStatus/feature/vlanTopo/vlanToTopo"));
   makeEventQueue();
   dot1xHostTableIs(fetchRecordConst(em, "dot1x/hostTable", "Dot1x::HostTable"));
   dot1xStatusIs(fetchRecordConst(em, "dot1x/status", "Dot1x::Status"));
@@ -633,17 +631,16 @@ void UnicastAgent::bindVxlanAndEventInputs(Hivedb::EntityManager const& em, bool
   if (!vxlan) return;
   vxlanConfigDirIs(fetchRecordConst(em, "vxlan/config", "Vxlan::VxlanConfigDir"));
   vxlanStatusDirIs(fetchRecordConst(em, "vxlan/status", "Vxlan::VxlanStatusDir"));
-  vtiStatusDirIs(fetchRecordConst(em, "interface/status/eth/vxlan", "Vxlan::VtiStatusDir"));
+  vtiStatusDirIs(em.getEntity<Vxlan::VtiStatusDir const>("interface/status/eth/vxlan"));
   vxlanHwStatusDirIs(em.getEntity<Vxlan::VxlanHwStatusDir>("vxlan/hardware/status"));
   evpnMacTableIs(fetchRecordConst(em, "vxlan/input/macaddr/IpRib", "Bridging::RemoteMacTable"));
-  ozoVxlanHwHerVtepStatusDirIs(fetchRecordConst(em, "hardware/kelda/tunnel/vxlan/herVtepStatus",
-                                                "Ozo::VXLAN::OzoVxlanHwHerVtepStatusDir"));
-  tunnelConfigDirIs(fetchRecord(em, "hardware/kelda/tunnel/configDir", "Ozo::OzoTunnelConfigDir"));
-  tunnelStatusDirIs(fetchRecordConst(em, "hardware/kelda/tunnel/statusDir", "Ozo::OzoTunnelStatusDir"));
-  vxlanSliceConfigIs(
-      fetchRecord(em, "hardware/kelda/tunnel/vxlan/sliceConfig", "KeldaCentral::VxlanSliceConfig"));
+  ozoVxlanHwHerVtepStatusDirIs(em.getEntity<Ozo::VXLAN::OzoVxlanHwHerVtepStatusDir const>(
+      "hardware/kelda/tunnel/vxlan/herVtepStatus"));
+  tunnelConfigDirIs(em.getEntity<Ozo::OzoTunnelConfigDir>("hardware/kelda/tunnel/configDir"));
+  tunnelStatusDirIs(em.getEntity<Ozo::OzoTunnelStatusDir const>("hardware/kelda/tunnel/statusDir"));
+  vxlanSliceConfigIs(em.getEntity<KeldaCentral::VxlanSliceConfig>("hardware/kelda/tunnel/vxlan/sliceConfig"));
   vxlanSliceStatusIs(
-      fetchRecordConst(em, "hardware/kelda/tunnel/vxlan/sliceStatus", "KeldaCentral::VxlanSliceStatus"));
+      em.getEntity<KeldaCentral::VxlanSliceStatus const>("hardware/kelda/tunnel/vxlan/sliceStatus"));
   controllerStatusBaseDirIs(em.getEntity<Qit::Dir const>("vxlancontroller/version2/vni"));
   orraStateBaseDirIs(em.getEntity<Qit::Dir const>("vxlancontroller/version2/orraState"));
   orraStateClientViewIs(
@@ -671,9 +668,7 @@ void UnicastAgent::handOverMacHelperInputs(bool vxlan) {
   // The top agent hands the MAC helper in before it starts this agent.
   QIT_ASSERT_TEXT(macAddrSmHelper(), "macAddrSmHelper()");
   KeldaL2MacAddrSmHelper& helper = *macAddrSmHelper();
-  // Records of an existing type are narrowed from their entity; a record of another type counts as none.
-  helper.portLearnStatusIs(Qit::Ptr<Kelda::KeldaPortLearnStatus>(
-      dynamic_cast<Kelda::KeldaPortLearnStatus*>(portLearnStatus().ptr())));
+  helper.portLearnStatusIs(portLearnStatus());
   helper.bridgingStatusIs(bridgingStatus());
   helper.vxlanL3ConfigIs(vxlanL3ConfigReader(vxlanL3Config()));
   helper.vxlanL3StatusIs(vxlanL3StatusReader(vxlanL3Status()));
@@ -682,10 +677,8 @@ void UnicastAgent::handOverMacHelperInputs(bool vxlan) {
   // the first module.
   helper.macAddrTblShadowIs(macAddrTblShadow());
   helper.modMcIdToPortBitmapDirIs(modMcIdToPortBitmapDir());
-  helper.nonAgingMacStatusIs(Qit::Ptr<Ozo::NonAgingStatus const>(
-      dynamic_cast<Ozo::NonAgingStatus const*>(nonAgingMacStatus().ptr())));
-  helper.routingStatusIs(Qit::Ptr<KeldaL3::RoutingStatus const>(
-      dynamic_cast<KeldaL3::RoutingStatus const*>(routingStatus().ptr())));
+  helper.nonAgingMacStatusIs(nonAgingMacStatus());
+  helper.routingStatusIs(routingStatus());
   helper.vlanStatusDirIs(vlanStatusDir());
   if (vxlan) helper.remoteMacInfoDirIs(Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir const>(remoteMacInfoDir()));
 }
@@ -700,8 +693,8 @@ void UnicastAgent::bindVxlanLocalRecords(Hivedb::EntityManager const& em, bool v
   if (!svpConfig()) svpConfigIs(svpConfigFactory());
   if (!svpStatus()) svpStatusIs(svpStatusFactory());
   if (vxlan) {
-    svpShimStatusIs(fetchRecord(em, "hardware/kelda/svp/shimstatus", "KeldaCentral::SvpShimStatus"));
-    svpShimConfigIs(fetchRecordConst(em, "hardware/kelda/svp/shimconfig", "KeldaCentral::SvpShimConfig"));
+    svpShimStatusIs(em.getEntity<KeldaCentral::SvpShimStatus>("hardware/kelda/svp/shimstatus"));
+    svpShimConfigIs(em.getEntity<KeldaCentral::SvpShimConfig const>("hardware/kelda/svp/shimconfig"));
   }
   vxlanInfoIs(Qit::Name("vxlanInfo"));
   vtepConfigDirIs(Qit::Name("vtepConfigDir"));
@@ -719,7 +712,10 @@ void UnicastAgent::bindQosAndVlanXlate(Hivedb::EntityManager const& em, bool vla
   if (!vlanXlate) return;
   // The translation collections, empty and unmounted, once for the agent, in the order their writers
   // and readers are made: the nine ingress ones, then the six egress ones.
-  auto once = [](HostRecord const& held, auto make) { return held ? held : HostRecord(make()); };
+  auto once = [](auto const& held, auto make) -> std::remove_cvref_t<decltype(held)> {
+    if (held) return held;
+    return make();
+  };
   portVlanXlateConfigDirIs(
       once(portVlanXlateConfigDir(), [] { return new PortVlanXlateConfigDir("portVlanXlateConfigDir"); }));
   vlanXlateSvpConfigDirIs(
@@ -756,17 +752,16 @@ void UnicastAgent::bindQosAndVlanXlate(Hivedb::EntityManager const& em, bool vla
   egrVlanXlateDvpVlanStatusDirIs(once(egrVlanXlateDvpVlanStatusDir(), [] {
     return new EgrVlanXlateDvpVlanStatusDir("egrVlanXlateDvpVlanStatusDir");
   }));
-  fxL2VlanXlateConfigIs(fetchRecordConst(em, "hardware/kelda/centralStatus/feature/l2/fxL2VlanXlateConfig",
-                                         "KeldaL2::FxL2VlanXlateConfig"));
-  fxL2VlanXlateStatusIs(fetchRecord(em, "hardware/kelda/centralStatus/feature/l2/fxL2VlanXlateStatus",
-                                    "KeldaL2::FxL2VlanXlateStatus"));
+  fxL2VlanXlateConfigIs(em.getEntity<KeldaL2::FxL2VlanXlateConfig const>(
+      "hardware/kelda/centralStatus/feature/l2/fxL2VlanXlateConfig"));
+  fxL2VlanXlateStatusIs(em.getEntity<KeldaL2::FxL2VlanXlateStatus>(
+      "hardware/kelda/centralStatus/feature/l2/fxL2VlanXlateStatus"));
 }
 
 void UnicastAgent::bindFeatureInputs(Hivedb::EntityManager const& em, bool subIntf) {
   if (!vlanPhyIntfSm()) {
     Qit::Ptr<Ozo::VlanPhyIntfSm> const sm = Ozo::VlanPhyIntfSm::VlanPhyIntfSmIs(
-        Qit::Ptr<Ozo::OzoCommonSmData>(fcsd().ptr()),
-        Qit::Ptr<Ozo::VlanHelper>(dynamic_cast<Ozo::VlanHelper*>(vlanHelper().ptr())), bridgingConfig(),
+        Qit::Ptr<Ozo::OzoCommonSmData>(fcsd().ptr()), vlanHelper(), bridgingConfig(),
         Qit::Ptr<Qit::PtrInterface>(vlanPhyIntfStatusDir().ptr()));
     sm->hasNotificationActiveIs(true);
     vlanPhyIntfSmIs(sm);
@@ -775,12 +770,12 @@ void UnicastAgent::bindFeatureInputs(Hivedb::EntityManager const& em, bool subIn
   stpSmIs();
   l2LagHelperIs(scls(), fcsd(), this);
   if (subIntf) {
-    subIntfStatusDirIs(fetchRecordConst(em, "interface/status/subintf", "Interface::SubIntfStatusDir"));
-    subIntfConfigDirIs(fetchRecordConst(em, "interface/config/subintf", "Interface::SubIntfConfigDir"));
-    localConnectorInfoTableIs(fetchRecordConst(em, "pseudowire/status", "Pseudowire::Status"));
-    pwHwStatusIs(fetchRecord(em, "hardware/ozo/pw/status", "OzoPw::PwHwStatus"));
+    subIntfStatusDirIs(em.getEntity<Interface::SubIntfStatusDir const>("interface/status/subintf"));
+    subIntfConfigDirIs(em.getEntity<Interface::SubIntfConfigDir const>("interface/config/subintf"));
+    localConnectorInfoTableIs(em.getEntity<Pseudowire::Status const>("pseudowire/status"));
+    pwHwStatusIs(em.getEntity<OzoPw::PwHwStatus>("hardware/ozo/pw/status"));
     subIntfHwStatusDirIs(
-        fetchRecord(em, "interface/hardware/status/subintf", "Interface::Hardware::SubIntfStatusDir"));
+        em.getEntity<Interface::Hardware::SubIntfStatusDir>("interface/hardware/status/subintf"));
     keldaVTPortStatusIs(em.getEntity<KeldaCentral::KeldaVTPortStatus>("hardware/kelda/xlate/vtportstatus"));
     KELDA_UNICAST_TRACE(2, "doAgentMountsComplete"
                                << " Del all KeldaVTPortStatus collection ");
@@ -791,7 +786,7 @@ void UnicastAgent::bindFeatureInputs(Hivedb::EntityManager const& em, bool subIn
       KELDA_UNICAST_TRACE(0, "no VT port status: nothing emptied");
     }
   }
-  vlanIntfStatusDirIs(fetchRecordConst(em, "interface/status/eth/vlan", "Interface::VlanIntfStatusDir"));
+  vlanIntfStatusDirIs(em.getEntity<Interface::VlanIntfStatusDir const>("interface/status/eth/vlan"));
   wupDebugConfigIs(em.getEntity<Wup::DebugConfig const>("wup/debug/config"));
 
   auto agentConfig =

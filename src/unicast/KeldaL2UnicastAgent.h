@@ -18,11 +18,14 @@
 // every mounted input and output, the shared-memory tables, the top agent's shared inputs. The back pointer
 // to the top agent is plain: the top agent outlives it.
 //
-// Members whose types belong to subsystems not built yet are declared through the narrowest interface those
-// subsystems will implement: a mounted or local record of such a type is held as a `Qit::Entity`
-// (`HostRecord`, bound only when the entity at its path is of the expected type name), an owned machine,
-// helper or manager as a `Qit::PtrInterface` (`PendingMember`); the hooks leave those empty until the
-// subsystem that owns the type fills them.
+// Members are held by their own types. Two kinds are held more narrowly: the machines and managers of the
+// rooms above this one through the faces the agent drives (`UnicastFeatureSmIf` and its kin, the manager
+// interfaces), made through the factories those rooms install; and the host records that nothing in this
+// system reads and the platform layer has no type for, which the agent only holds or hands on to the host's
+// library machines (the Ethernet interface records, the flush requests, the VXLAN configuration and status,
+// the VXLAN controller's records, the MLAG VXLAN status, the EVPN MAC table, the flood set, the VTEP group
+// records of the forwarding library, the 802.1X and fast-server-failover records), as a `Qit::Entity`
+// (`HostRecord`, bound only when the entity at its path is of the expected type name).
 //
 // Invariants: after construction every reference and owned object is null and every value is at its default;
 // the six table sizes are constants; `fapType()` is always the chip model of `chipInfo()`; `portStatus` holds
@@ -40,9 +43,20 @@
 #include "KeldaCentral/KeldaPortTypes.h"
 #include "KeldaCentral/KeldaVTPortStatus.h"
 #include "KeldaCentral/PortTabWriteRequestDir.h"
+#include "KeldaCentral/SvpShim.h"
+#include "KeldaCentral/SvpShimConfig.h"
 #include "KeldaCentral/VfiModeVfpPortStatus.h"
+#include "KeldaCentral/VfiStatus.h"
+#include "KeldaCentral/VlanToTopoDir.h"
+#include "KeldaCentral/VxlanL3Dirs.h"
+#include "KeldaCentral/VxlanSliceConfig.h"
+#include "KeldaCommon/QosTrust.h"
 #include "Ozo/OzoFeatureMachines.h"
 #include "Ozo/OzoIntfVlanIdData.h"
+#include "Ozo/OzoMacTable.h"
+#include "Ozo/OzoNonAgingStatus.h"
+#include "Ozo/OzoTunnel.h"
+#include "Ozo/OzoVlanMachines.h"
 #include "Ozo/OzoVxlanMachines.h"
 #include "Ozo/OzoVxlanRecords.h"
 #include "Ozo/OzoVxlanRemoteMac.h"
@@ -53,10 +67,20 @@
 #include "Records/BridgingStatus.h"
 #include "Records/BridgingTopology.h"
 #include "Records/BridgingVlanStatus.h"
+#include "Records/BridgingVlanXlate.h"
+#include "Records/FabricIntfStatus.h"
+#include "Records/FxL2VlanXlate.h"
+#include "Records/IgmpSnooping.h"
 #include "Records/KeldaL2Mcast.h"
+#include "Records/KeldaL3RoutingStatus.h"
+#include "Records/KeldaPortLearnStatus.h"
+#include "Records/KeldaPortToPgId.h"
 #include "Records/L2Rib.h"
 #include "Records/Mlag.h"
+#include "Records/RecircFeatureStatus.h"
+#include "Records/SubIntf.h"
 #include "Records/VxlanHwStatus.h"
+#include "Records/VxlanVti.h"
 #include "Topology/TopologyLibrary.h"
 #include "Wup/DebugConfig.h"
 #include "cmdring/KeldaL2CmdRing.h"
@@ -76,6 +100,8 @@
 #include "unicast/KeldaL2WriterFdbStatusSm.h"
 #include "unicast/KeldaL2WupShutdownSm.h"
 #include "vfi/KeldaL2VfiRecords.h"
+#include "vlanxlate/KeldaL2EgrVlanXlateCollections.h"
+#include "vlanxlate/KeldaL2VlanXlateCollections.h"
 #include "vxlan/KeldaL2FlexCounter.h"
 
 namespace Qit {
@@ -87,9 +113,6 @@ namespace KeldaL2 {
 class KeldaL2Agent;
 // The top agent's back pointer as one type name (the by-name device spells its type in casts).
 using KeldaL2AgentPtr = KeldaL2Agent*;
-
-// An owned machine, helper or manager of a subsystem not built yet; null until that subsystem fills it.
-using PendingMember = ::Qit::Ptr<::Qit::PtrInterface>;
 
 // The unicast agent's trace facility, "KeldaL2UnicastAgent".
 Qit::TraceHandle& unicastAgentTrace();
@@ -106,36 +129,37 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(VSCALAR, bridgingConfig, BridgingConfig, ::Qit::Ptr<::Bridging::Config const>)                          \
   A(SCALAR, bridgingStatus, BridgingStatus, ::Qit::Ptr<::Bridging::Status>)                                 \
   A(SCALAR, quillBridgingStatus, QuillBridgingStatus, ::Qit::Ptr<::Quill::Bridging::Status>)                \
-  A(SCALAR, vlanXlateStatusDir, VlanXlateStatusDir, ::KeldaL2::HostRecord)                                  \
+  A(SCALAR, vlanXlateStatusDir, VlanXlateStatusDir, ::Qit::Ptr<::Bridging::VlanXlateStatusDir>)             \
   A(VSCALAR, intfVlanIdData, IntfVlanIdData, ::Qit::Ptr<::Ozo::OzoIntfVlanIdData>)                          \
   A(SCALAR, vfiModeVfpPortStatus, VfiModeVfpPortStatus,                                                     \
     ::Qit::Ptr<::KeldaCentral::VfiModeVfpPortStatus const>)                                                 \
-  A(SCALAR, routingStatus, RoutingStatus, ::KeldaL2::HostRecordConst)                                       \
-  A(SCALAR, vlanRoutingStatus, VlanRoutingStatus, ::KeldaL2::HostRecordConst)                               \
+  A(SCALAR, routingStatus, RoutingStatus, ::Qit::Ptr<::KeldaL3::RoutingStatus const>)                       \
+  A(SCALAR, vlanRoutingStatus, VlanRoutingStatus, ::Qit::Ptr<::KeldaL3::VlanRoutingStatus const>)           \
   A(SCALAR, brTopoConfig, BrTopoConfig, ::Qit::Ptr<::Bridging::Topology::Config const>)                     \
   A(SCALAR, brTopoStatus, BrTopoStatus, ::Qit::Ptr<::Bridging::Topology::Status>)                           \
   A(SCALAR, brTopoInstStatus, BrTopoInstStatus, ::Qit::Ptr<::Bridging::Topology::Inst::Status>)             \
   A(SCALAR, flushRequestDir, FlushRequestDir, ::KeldaL2::HostRecord)                                        \
-  A(SCALAR, mlagHostTable, MlagHostTable, ::KeldaL2::HostRecordConst)                                       \
+  A(SCALAR, mlagHostTable, MlagHostTable, ::Qit::Ptr<::Mlag::HostTable const>)                              \
   A(VSCALAR, mlagStatus, MlagStatus, ::Qit::Ptr<::Mlag::Status const>)                                      \
   A(SCALAR, vlanStatusDir, VlanStatusDir, ::Qit::Ptr<::Bridging::VlanStatusDir>)                            \
   A(SCALAR, vlanPhyIntfStatusDir, VlanPhyIntfStatusDir,                                                     \
     ::Qit::Ptr<::VlanPhyIntfStatusLib::VlanPhyIntfStatusDir>)                                               \
   A(SCALAR, fsfStatus, FsfStatus, ::KeldaL2::HostRecordConst)                                               \
-  A(SCALAR, portLearnStatus, PortLearnStatus, ::KeldaL2::HostRecord)                                        \
-  A(SCALAR, egrPortToPgId, EgrPortToPgId, ::KeldaL2::HostRecord)                                            \
-  A(SCALAR, qosTrustStatusAllLocal, QosTrustStatusAllLocal, ::KeldaL2::HostRecord)                          \
+  A(SCALAR, portLearnStatus, PortLearnStatus, ::Qit::Ptr<::Kelda::KeldaPortLearnStatus>)                    \
+  A(SCALAR, egrPortToPgId, EgrPortToPgId, ::Qit::Ptr<::Kelda::KeldaPortToPgId>)                             \
+  A(SCALAR, qosTrustStatusAllLocal, QosTrustStatusAllLocal, ::Qit::Ptr<::KeldaCommon::Qos::TrustStatus>)    \
   A(SCALAR, qosTrustStatusDir, QosTrustStatusDir, ::Qit::Ptr<::Qit::Dir>)                                   \
   A(SCALAR, qosTrustStatusSm, QosTrustStatusSm, ::Qit::Ptr<::KeldaCommon::Qos::TrustStatusSm>)              \
   A(VSCALAR, mcastMacAddrStatus, McastMacAddrStatus, ::Qit::Ptr<::KeldaL2::McastMacAddrStatus const>)       \
   A(VSCALAR, vfiMcastMacAddrStatus, VfiMcastMacAddrStatus, ::Qit::Ptr<::KeldaL2::McastMacAddrStatus const>) \
   A(SCALAR, vxlanConfigDir, VxlanConfigDir, ::KeldaL2::HostRecordConst)                                     \
   A(SCALAR, vxlanStatusDir, VxlanStatusDir, ::KeldaL2::HostRecordConst)                                     \
-  A(SCALAR, vtiStatusDir, VtiStatusDir, ::KeldaL2::HostRecordConst)                                         \
+  A(SCALAR, vtiStatusDir, VtiStatusDir, ::Qit::Ptr<::Vxlan::VtiStatusDir const>)                            \
   A(SCALAR, vxlanHwStatusDir, VxlanHwStatusDir, ::Qit::Ptr<::Vxlan::VxlanHwStatusDir>)                      \
-  A(SCALAR, ozoVxlanHwHerVtepStatusDir, OzoVxlanHwHerVtepStatusDir, ::KeldaL2::HostRecordConst)             \
-  A(SCALAR, tunnelConfigDir, TunnelConfigDir, ::KeldaL2::HostRecord)                                        \
-  A(SCALAR, tunnelStatusDir, TunnelStatusDir, ::KeldaL2::HostRecordConst)                                   \
+  A(SCALAR, ozoVxlanHwHerVtepStatusDir, OzoVxlanHwHerVtepStatusDir,                                         \
+    ::Qit::Ptr<::Ozo::VXLAN::OzoVxlanHwHerVtepStatusDir const>)                                             \
+  A(SCALAR, tunnelConfigDir, TunnelConfigDir, ::Qit::Ptr<::Ozo::OzoTunnelConfigDir>)                        \
+  A(SCALAR, tunnelStatusDir, TunnelStatusDir, ::Qit::Ptr<::Ozo::OzoTunnelStatusDir const>)                  \
   A(SCALAR, vxlanL3Config, VxlanL3Config, ::Qit::Ptr<::KeldaL2::VxlanL3Config>)                             \
   A(SCALAR, vxlanL3Status, VxlanL3Status, ::Qit::Ptr<::KeldaL2::VxlanL3Status>)                             \
   A(SCALAR, controllerStatusBaseDir, ControllerStatusBaseDir, ::Qit::Ptr<::Qit::Dir const>)                 \
@@ -165,7 +189,7 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(SCALAR, dot1xStatus, Dot1xStatus, ::KeldaL2::HostRecordConst)                                           \
   A(SCALAR, writerShim, WriterShim, ::Qit::Ptr<::KeldaL2::WriterFdbStatusSm>)                               \
   A(SCALAR, macAddrSmHelper, MacAddrSmHelper, ::Qit::Ptr<::KeldaL2::KeldaL2MacAddrSmHelper>)                \
-  A(SCALAR, vlanHelper, VlanHelper, ::KeldaL2::HostRecord)                                                  \
+  A(SCALAR, vlanHelper, VlanHelper, ::Qit::Ptr<::Ozo::VlanHelper>)                                          \
   A(VSCALAR, trunkMapTblMgr, TrunkMapTblMgr, ::Qit::Ptr<::KeldaCentral::PortTabWriteRequestDir>)            \
   A(SCALAR, shutdownStagesHelper, ShutdownStagesHelper, ::Qit::Ptr<::AgentBase::StagesHelper>)              \
   A(SCALAR, l2WupShutdownSm, L2WupShutdownSm, ::Qit::Ptr<::KeldaL2::L2WupShutdownSm>)                       \
@@ -177,25 +201,25 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(SCALAR, topologyStatusLibSm, TopologyStatusLibSm, ::Qit::Ptr<::Topology::Library::TopologyStatusLibSm>) \
   A(SCALAR, vlanStatusLibSm, VlanStatusLibSm, ::Qit::Ptr<::VlanStatusLib::LibSm>)                           \
   A(SCALAR, vlanPhyIntfStatusLibSm, VlanPhyIntfStatusLibSm, ::Qit::Ptr<::VlanPhyIntfStatusLib::LibHwLagSm>) \
-  A(SCALAR, vlanPhyIntfSm, VlanPhyIntfSm, ::KeldaL2::PendingMember)                                         \
+  A(SCALAR, vlanPhyIntfSm, VlanPhyIntfSm, ::Qit::Ptr<::Ozo::VlanPhyIntfSm>)                                 \
   A(SCALAR, topoHelper, TopoHelper, ::Qit::Ptr<::KeldaL2::TopoHelper>)                                      \
   A(SCALAR, stpSm, StpSm, ::Qit::Ptr<::KeldaL2::StpSm>)                                                     \
-  A(SCALAR, macTable, MacTable, ::KeldaL2::HostRecord)                                                      \
+  A(SCALAR, macTable, MacTable, ::Qit::Ptr<::OzoTypes::MacTable>)                                           \
   A(COLL, portStatus, PortStatus, ::KeldaL2::KeldaModPortHashMap, ::KeldaCentral::KeldaModPort,             \
     ::Qit::Ptr<::KeldaL2::KeldaPortStatus>)                                                                 \
   A(CHILD, portStatusDir, PortStatusDir, ::KeldaL2::KeldaPortStatusDir)                                     \
   A(SCALAR, eventQueueSm, EventQueueSm, ::Qit::Ptr<::KeldaL2::KeldaL2EventQueueSm>)                         \
   A(SCALAR, eventQueue, EventQueue, ::Qit::Ptr<::Ozo::OzoEventQueue>)                                       \
-  A(SCALAR, nonAgingMacStatus, NonAgingMacStatus, ::KeldaL2::HostRecord)                                    \
-  A(SCALAR, routerMacTable, RouterMacTable, ::KeldaL2::HostRecord)                                          \
+  A(SCALAR, nonAgingMacStatus, NonAgingMacStatus, ::Qit::Ptr<::Ozo::NonAgingStatus>)                        \
+  A(SCALAR, routerMacTable, RouterMacTable, ::Qit::Ptr<::OzoTypes::MacTable>)                               \
   A(SCALAR, swTunnelGroupIdManager, SwTunnelGroupIdManager, ::Qit::Ptr<::Ozo::SwTunnelGroupIdManager>)      \
   A(SCALAR, macAddrSm, MacAddrSm, ::Qit::Ptr<::Ozo::MacAddrSm>)                                             \
   A(SCALAR, mcastMacAddrSm, McastMacAddrSm, ::Qit::Ptr<::KeldaL2::McastMacAddrSm>)                          \
   A(CHILD, l2LagHelper, L2LagHelper, ::KeldaL2::L2AgentLagHelper)                                           \
-  A(SCALAR, l2VirtualPortDir, L2VirtualPortDir, ::KeldaL2::HostRecord)                                      \
-  A(SCALAR, l2McIndexDir, L2McIndexDir, ::KeldaL2::HostRecord)                                              \
-  A(SCALAR, vlanToTopoDir, VlanToTopoDir, ::KeldaL2::HostRecordConst)                                       \
-  A(SCALAR, vfiL3Status, VfiL3Status, ::KeldaL2::HostRecordConst)                                           \
+  A(SCALAR, l2VirtualPortDir, L2VirtualPortDir, ::Qit::Ptr<::KeldaCentral::VirtualPortListDir>)             \
+  A(SCALAR, l2McIndexDir, L2McIndexDir, ::Qit::Ptr<::KeldaCentral::McIndexDir>)                             \
+  A(SCALAR, vlanToTopoDir, VlanToTopoDir, ::Qit::Ptr<::KeldaVlanTopo::VlanToTopoDir const>)                 \
+  A(SCALAR, vfiL3Status, VfiL3Status, ::Qit::Ptr<::KeldaCentral::VfiL3Status const>)                        \
   A(SCALAR, vfiConfigDir, VfiConfigDir, ::Qit::Ptr<::KeldaL2::VfiConfigDir>)                                \
   A(SCALAR, vfiStatusDir, VfiStatusDir, ::Qit::Ptr<::KeldaL2::VfiStatusDir>)                                \
   A(OPERATION, vfiTableSize, VfiTableSize)                                                                  \
@@ -204,35 +228,43 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(SCALAR, svpConfig, SvpConfig, ::Qit::Ptr<::KeldaL2::SvpConfig>)                                         \
   A(SCALAR, svpStatus, SvpStatus, ::Qit::Ptr<::KeldaL2::SvpStatus>)                                         \
   A(SCALAR, svpManager, SvpManager, ::Qit::Ptr<::KeldaL2::SvpManagerIf>)                                    \
-  A(SCALAR, svpShimConfig, SvpShimConfig, ::KeldaL2::HostRecordConst)                                       \
-  A(SCALAR, svpShimStatus, SvpShimStatus, ::KeldaL2::HostRecord)                                            \
-  A(SCALAR, portVlanXlateConfigDir, PortVlanXlateConfigDir, ::KeldaL2::HostRecord)                          \
-  A(SCALAR, portVlanXlateStatusDir, PortVlanXlateStatusDir, ::KeldaL2::HostRecord)                          \
-  A(SCALAR, portVlanXlateInverseConfigDir, PortVlanXlateInverseConfigDir, ::KeldaL2::HostRecord)            \
-  A(SCALAR, vlanXlateSvpConfigDir, VlanXlateSvpConfigDir, ::KeldaL2::HostRecord)                            \
-  A(SCALAR, vlanXlateDipConfigDir, VlanXlateDipConfigDir, ::KeldaL2::HostRecord)                            \
-  A(SCALAR, vlanXlateDipStatusDir, VlanXlateDipStatusDir, ::KeldaL2::HostRecord)                            \
-  A(SCALAR, vlanSvpConfigDir, VlanSvpConfigDir, ::KeldaL2::HostRecord)                                      \
-  A(SCALAR, vlanSvpStatusDir, VlanSvpStatusDir, ::KeldaL2::HostRecord)                                      \
+  A(SCALAR, svpShimConfig, SvpShimConfig, ::Qit::Ptr<::KeldaCentral::SvpShimConfig const>)                  \
+  A(SCALAR, svpShimStatus, SvpShimStatus, ::Qit::Ptr<::KeldaCentral::SvpShimStatus>)                        \
+  A(SCALAR, portVlanXlateConfigDir, PortVlanXlateConfigDir, ::Qit::Ptr<::KeldaL2::PortVlanXlateConfigDir>)  \
+  A(SCALAR, portVlanXlateStatusDir, PortVlanXlateStatusDir, ::Qit::Ptr<::KeldaL2::PortVlanXlateStatusDir>)  \
+  A(SCALAR, portVlanXlateInverseConfigDir, PortVlanXlateInverseConfigDir,                                   \
+    ::Qit::Ptr<::KeldaL2::PortVlanXlateInverseConfigDir>)                                                   \
+  A(SCALAR, vlanXlateSvpConfigDir, VlanXlateSvpConfigDir, ::Qit::Ptr<::KeldaL2::VlanXlateSvpConfigDir>)     \
+  A(SCALAR, vlanXlateDipConfigDir, VlanXlateDipConfigDir, ::Qit::Ptr<::KeldaL2::VlanXlateDipConfigDir>)     \
+  A(SCALAR, vlanXlateDipStatusDir, VlanXlateDipStatusDir, ::Qit::Ptr<::KeldaL2::VlanXlateDipStatusDir>)     \
+  A(SCALAR, vlanSvpConfigDir, VlanSvpConfigDir, ::Qit::Ptr<::KeldaL2::VlanSvpConfigDir>)                    \
+  A(SCALAR, vlanSvpStatusDir, VlanSvpStatusDir, ::Qit::Ptr<::KeldaL2::VlanSvpStatusDir>)                    \
   A(OPERATION, vlanXlateTableSize, VlanXlateTableSize)                                                      \
   A(SCALAR, vlanXlateManager, VlanXlateManager, ::Qit::Ptr<::KeldaL2::VlanXlateManagerIf>)                  \
-  A(SCALAR, egrVlanXlateVxlanVfiConfigDir, EgrVlanXlateVxlanVfiConfigDir, ::KeldaL2::HostRecord)            \
-  A(SCALAR, egrVlanXlateVxlanVfiStatusDir, EgrVlanXlateVxlanVfiStatusDir, ::KeldaL2::HostRecord)            \
-  A(SCALAR, egrPortVlanXlateConfigDir, EgrPortVlanXlateConfigDir, ::KeldaL2::HostRecord)                    \
-  A(SCALAR, egrPortVlanXlateStatusDir, EgrPortVlanXlateStatusDir, ::KeldaL2::HostRecord)                    \
-  A(SCALAR, egrVxlanVlanXlateStatusDir, EgrVxlanVlanXlateStatusDir, ::KeldaL2::HostRecord)                  \
-  A(SCALAR, vlanXlateSvpVlanStatusDir, VlanXlateSvpVlanStatusDir, ::KeldaL2::HostRecord)                    \
-  A(SCALAR, egrVlanXlateDvpVlanStatusDir, EgrVlanXlateDvpVlanStatusDir, ::KeldaL2::HostRecord)              \
-  A(SCALAR, fxL2VlanXlateConfig, FxL2VlanXlateConfig, ::KeldaL2::HostRecordConst)                           \
-  A(SCALAR, fxL2VlanXlateStatus, FxL2VlanXlateStatus, ::KeldaL2::HostRecord)                                \
+  A(SCALAR, egrVlanXlateVxlanVfiConfigDir, EgrVlanXlateVxlanVfiConfigDir,                                   \
+    ::Qit::Ptr<::KeldaL2::EgrVlanXlateVxlanVfiConfigDir>)                                                   \
+  A(SCALAR, egrVlanXlateVxlanVfiStatusDir, EgrVlanXlateVxlanVfiStatusDir,                                   \
+    ::Qit::Ptr<::KeldaL2::EgrVlanXlateVxlanVfiStatusDir>)                                                   \
+  A(SCALAR, egrPortVlanXlateConfigDir, EgrPortVlanXlateConfigDir,                                           \
+    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateConfigDir>)                                                       \
+  A(SCALAR, egrPortVlanXlateStatusDir, EgrPortVlanXlateStatusDir,                                           \
+    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateStatusDir>)                                                       \
+  A(SCALAR, egrVxlanVlanXlateStatusDir, EgrVxlanVlanXlateStatusDir,                                         \
+    ::Qit::Ptr<::KeldaL2::EgrVxlanVlanXlateStatusDir>)                                                      \
+  A(SCALAR, vlanXlateSvpVlanStatusDir, VlanXlateSvpVlanStatusDir,                                           \
+    ::Qit::Ptr<::KeldaL2::VlanXlateSvpVlanStatusDir>)                                                       \
+  A(SCALAR, egrVlanXlateDvpVlanStatusDir, EgrVlanXlateDvpVlanStatusDir,                                     \
+    ::Qit::Ptr<::KeldaL2::EgrVlanXlateDvpVlanStatusDir>)                                                    \
+  A(SCALAR, fxL2VlanXlateConfig, FxL2VlanXlateConfig, ::Qit::Ptr<::KeldaL2::FxL2VlanXlateConfig const>)     \
+  A(SCALAR, fxL2VlanXlateStatus, FxL2VlanXlateStatus, ::Qit::Ptr<::KeldaL2::FxL2VlanXlateStatus>)           \
   A(OPERATION, egrVlanXlateTableSize, EgrVlanXlateTableSize)                                                \
   A(SCALAR, egrVlanXlateManager, EgrVlanXlateManager, ::Qit::Ptr<::KeldaL2::EgrVlanXlateManagerIf>)         \
   A(OPERATION, ivtapTableSize, IvtapTableSize)                                                              \
   A(OPERATION, evtapTableSize, EvtapTableSize)                                                              \
   A(SCALAR, vtapManager, VtapManager, ::Qit::Ptr<::KeldaL2::VtapManagerIf>)                                 \
   A(SCALAR, cmdRingManager, CmdRingManager, ::Qit::Ptr<::KeldaL2::L2CmdRingManager>)                        \
-  A(SCALAR, vxlanSliceConfig, VxlanSliceConfig, ::KeldaL2::HostRecord)                                      \
-  A(SCALAR, vxlanSliceStatus, VxlanSliceStatus, ::KeldaL2::HostRecordConst)                                 \
+  A(SCALAR, vxlanSliceConfig, VxlanSliceConfig, ::Qit::Ptr<::KeldaCentral::VxlanSliceConfig>)               \
+  A(SCALAR, vxlanSliceStatus, VxlanSliceStatus, ::Qit::Ptr<::KeldaCentral::VxlanSliceStatus const>)         \
   A(SCALAR, nativeVlanList, NativeVlanList, ::Qit::Ptr<::KeldaL2::NativeVlanTrunkPortList>)                 \
   A(SCALAR, vxlanSwitchIntfSm, VxlanSwitchIntfSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                \
   A(SCALAR, helperVtep, HelperVtep, ::Qit::Ptr<::KeldaL2::VxlanHelperVtep>)                                 \
@@ -240,7 +272,7 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(SCALAR, vxlanL2Sm, VxlanL2Sm, ::Qit::Ptr<::KeldaL2::VxlanL2SmIf>)                                       \
   A(SCALAR, vfiModeFlushSm, VfiModeFlushSm, ::Qit::Ptr<::KeldaL2::VfiModeFlushSm>)                          \
   A(SCALAR, vxlanVtiStatusSm, VxlanVtiStatusSm, ::Qit::Ptr<::KeldaL2::VxlanVtiStatusSmIf>)                  \
-  A(SCALAR, fabricStatus, FabricStatus, ::KeldaL2::HostRecordConst)                                         \
+  A(SCALAR, fabricStatus, FabricStatus, ::Qit::Ptr<::Interface::FabricIntfStatusDir const>)                 \
   A(SCALAR, vxlanHelperVniSm, VxlanHelperVniSm, ::Qit::Ptr<::OzoHelper::OzoHelperVniSm>)                    \
   A(SCALAR, ozoVxlanMacAddrSm, OzoVxlanMacAddrSm, ::Qit::Ptr<::Ozo::VXLAN::VxlanMacAddrSm>)                 \
   A(SCALAR, ozoVxlanControllerMacAddrSm, OzoVxlanControllerMacAddrSm,                                       \
@@ -250,19 +282,19 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(SCALAR, ozoVniSm, OzoVniSm, ::Qit::Ptr<::Ozo::VXLAN::VniSm>)                                            \
   A(SCALAR, ozoVtepSm, OzoVtepSm, ::Qit::Ptr<::Ozo::VXLAN::VtepSm>)                                         \
   A(SCALAR, ozoVtepGroupSm, OzoVtepGroupSm, ::Qit::Ptr<::Ozo::VXLAN::VtepGroupSm>)                          \
-  A(SCALAR, recircFeatureStatus, RecircFeatureStatus, ::KeldaL2::HostRecordConst)                           \
-  A(SCALAR, vlanIntfStatusDir, VlanIntfStatusDir, ::KeldaL2::HostRecordConst)                               \
+  A(SCALAR, recircFeatureStatus, RecircFeatureStatus, ::Qit::Ptr<::Lag::Recirc::RecircFeatureStatus const>) \
+  A(SCALAR, vlanIntfStatusDir, VlanIntfStatusDir, ::Qit::Ptr<::Interface::VlanIntfStatusDir const>)         \
   A(SCALAR, ozoL3IntfSm, OzoL3IntfSm, ::Qit::Ptr<::OzoL3Intf::ConfigSm>)                                    \
   A(SCALAR, ozoL3IntfTable, OzoL3IntfTable, ::Qit::Ptr<::OzoL3Intf::Table>)                                 \
   A(SCALAR, keldaVTPortStatus, KeldaVTPortStatus, ::Qit::Ptr<::KeldaCentral::KeldaVTPortStatus>)            \
   A(SCALAR, subIntfPortVTSm, SubIntfPortVTSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                    \
   A(SCALAR, subIntfSm, SubIntfSm, ::Qit::Ptr<::KeldaL2::SubIntfSmIf>)                                       \
   A(SCALAR, subIntfOzoHelper, SubIntfOzoHelper, ::Qit::Ptr<::KeldaL2::SubIntfOzoHelperIf>)                  \
-  A(SCALAR, subIntfStatusDir, SubIntfStatusDir, ::KeldaL2::HostRecordConst)                                 \
-  A(SCALAR, subIntfConfigDir, SubIntfConfigDir, ::KeldaL2::HostRecordConst)                                 \
-  A(SCALAR, localConnectorInfoTable, LocalConnectorInfoTable, ::KeldaL2::HostRecordConst)                   \
-  A(SCALAR, pwHwStatus, PwHwStatus, ::KeldaL2::HostRecord)                                                  \
-  A(SCALAR, subIntfHwStatusDir, SubIntfHwStatusDir, ::KeldaL2::HostRecord)                                  \
+  A(SCALAR, subIntfStatusDir, SubIntfStatusDir, ::Qit::Ptr<::Interface::SubIntfStatusDir const>)            \
+  A(SCALAR, subIntfConfigDir, SubIntfConfigDir, ::Qit::Ptr<::Interface::SubIntfConfigDir const>)            \
+  A(SCALAR, localConnectorInfoTable, LocalConnectorInfoTable, ::Qit::Ptr<::Pseudowire::Status const>)       \
+  A(SCALAR, pwHwStatus, PwHwStatus, ::Qit::Ptr<::OzoPw::PwHwStatus>)                                        \
+  A(SCALAR, subIntfHwStatusDir, SubIntfHwStatusDir, ::Qit::Ptr<::Interface::Hardware::SubIntfStatusDir>)    \
   A(SCALAR, hwIntVlanToTagStatusDir, HwIntVlanToTagStatusDir,                                               \
     ::Qit::Ptr<::Ozo::SubIntfIntVlanToTagMapStatusDir>)                                                     \
   A(SCALAR, flexCounter, FlexCounter, ::Qit::Ptr<::KeldaL2::KeldaL2FlexCounter>)                            \
@@ -527,8 +559,10 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
 
   // What the flex counter owner reads of the agent (FlexCounterAgentIf).
   Qit::Ptr<Hivedb::EntityManager> flexCounterEntityManager() const override { return entityManager(); }
-  Qit::Ptr<Qit::Entity const> flexCounterVxlanHwStatusDir() const override { return vxlanHwStatusDir(); }
-  Qit::Ptr<Qit::Entity const> flexCounterHerVtepStatusDir() const override {
+  Qit::Ptr<Vxlan::VxlanHwStatusDir const> flexCounterVxlanHwStatusDir() const override {
+    return vxlanHwStatusDir();
+  }
+  Qit::Ptr<Ozo::VXLAN::OzoVxlanHwHerVtepStatusDir const> flexCounterHerVtepStatusDir() const override {
     return ozoVxlanHwHerVtepStatusDir();
   }
   Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir> flexCounterRemoteMacInfoDir() const override {

@@ -18,12 +18,19 @@
 
 #include "KeldaCentral/KeldaVTPortStatus.h"
 #include "KeldaCentral/ModuleInfo.h"
+#include "Ozo/OzoFeatureMachines.h"
 #include "Ozo/OzoHelperVni.h"
+#include "Ozo/OzoVlanMachines.h"
 #include "Qit/Clock.h"
 #include "Qit/Entity.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
+#include "Records/FxL2VlanXlate.h"
+#include "Records/KeldaL3RoutingStatus.h"
+#include "Records/SubIntf.h"
 #include "svp/KeldaL2SvpRecords.h"
+#include "vlanxlate/KeldaL2EgrVlanXlateCollections.h"
+#include "vlanxlate/KeldaL2VlanXlateCollections.h"
 #include "vxlan/KeldaL2NativeVlanTrunkPortList.h"
 #include "vxlan/KeldaL2VxlanHelperVtep.h"
 #include "vxlan/KeldaL2VxlanL2State.h"
@@ -33,7 +40,8 @@ namespace KeldaL2 {
 
 class UnicastAgent;
 
-// A record of a host or later-subsystem type not built yet, held through its entity.
+// A host record that nothing in this system reads (it is only handed on to the forwarding library's
+// machines), held through its entity.
 using HostRecord = ::Qit::Ptr<::Qit::Entity>;
 using HostRecordConst = ::Qit::Ptr<::Qit::Entity const>;
 
@@ -73,36 +81,36 @@ class VxlanVtiStatusSmIf : public UnicastFeatureSmIf, public VxlanL2StateTakerIf
 // data, bridging configuration and other attributes from the agent itself.
 struct VlanMappingSmArgs {
   Qit::Ptr<Qit::Clock const> clock;
-  HostRecord portVlanXlateConfigDir;
-  HostRecord egrPortVlanXlateConfigDir;
-  HostRecord portVlanXlateInverseConfigDir;
-  HostRecord portVlanXlateStatusDir;
-  HostRecord egrPortVlanXlateStatusDir;
+  Qit::Ptr<PortVlanXlateConfigDir> portVlanXlateConfigDir;
+  Qit::Ptr<EgrPortVlanXlateConfigDir> egrPortVlanXlateConfigDir;
+  Qit::Ptr<PortVlanXlateInverseConfigDir> portVlanXlateInverseConfigDir;
+  Qit::Ptr<PortVlanXlateStatusDir> portVlanXlateStatusDir;
+  Qit::Ptr<EgrPortVlanXlateStatusDir> egrPortVlanXlateStatusDir;
 };
 struct FlowVlanXlateArgs {
-  HostRecordConst fxL2VlanXlateConfig;
-  HostRecord fxL2VlanXlateStatus;
-  HostRecord egrPortVlanXlateConfigDir;
-  HostRecord egrPortVlanXlateStatusDir;
+  Qit::Ptr<FxL2VlanXlateConfig const> fxL2VlanXlateConfig;
+  Qit::Ptr<FxL2VlanXlateStatus> fxL2VlanXlateStatus;
+  Qit::Ptr<EgrPortVlanXlateConfigDir> egrPortVlanXlateConfigDir;
+  Qit::Ptr<EgrPortVlanXlateStatusDir> egrPortVlanXlateStatusDir;
 };
 struct SubIntfOzoHelperArgs {
   Qit::Name name;
-  HostRecord portVlanXlateConfigDir;
-  HostRecord egrPortVlanXlateConfigDir;
-  HostRecord portVlanXlateInverseConfigDir;
-  HostRecord portVlanXlateStatusDir;
-  HostRecord egrPortVlanXlateStatusDir;
+  Qit::Ptr<PortVlanXlateConfigDir> portVlanXlateConfigDir;
+  Qit::Ptr<EgrPortVlanXlateConfigDir> egrPortVlanXlateConfigDir;
+  Qit::Ptr<PortVlanXlateInverseConfigDir> portVlanXlateInverseConfigDir;
+  Qit::Ptr<PortVlanXlateStatusDir> portVlanXlateStatusDir;
+  Qit::Ptr<EgrPortVlanXlateStatusDir> egrPortVlanXlateStatusDir;
   Qit::Ptr<UnicastFeatureSmIf> subIntfPortVTSm;
 };
 struct SubIntfSmArgs {
   Qit::Ptr<Qit::PtrInterface> commonData;
-  HostRecordConst subIntfStatusDir;
-  HostRecordConst subIntfConfigDir;
-  HostRecordConst localConnectorInfoTable;
-  HostRecord pwHwStatus;
-  HostRecord subIntfHwStatusDir;
-  HostRecord hwIntVlanToTagStatusDir;
-  HostRecordConst ozoL3IntfTable;
+  Qit::Ptr<Interface::SubIntfStatusDir const> subIntfStatusDir;
+  Qit::Ptr<Interface::SubIntfConfigDir const> subIntfConfigDir;
+  Qit::Ptr<Pseudowire::Status const> localConnectorInfoTable;
+  Qit::Ptr<OzoPw::PwHwStatus> pwHwStatus;
+  Qit::Ptr<Interface::Hardware::SubIntfStatusDir> subIntfHwStatusDir;
+  Qit::Ptr<Ozo::SubIntfIntVlanToTagMapStatusDir> hwIntVlanToTagStatusDir;
+  Qit::Ptr<OzoL3Intf::Table const> ozoL3IntfTable;
   Qit::Ptr<SubIntfOzoHelperIf> subIntfOzoHelper;
   Qit::Ptr<Qit::Clock const> clock;
   Qit::Ptr<Qit::PtrInterface const> fcsd;
@@ -111,7 +119,7 @@ struct SubIntfSmArgs {
 struct VxlanHelperVniSmArgs {
   Qit::Ptr<OzoHelper::OzoHelperVniConfig const> config;
   Qit::Ptr<OzoHelper::OzoHelperVniStatus> status;
-  HostRecordConst vlanRoutingStatus;
+  Qit::Ptr<KeldaL3::VlanRoutingStatus const> vlanRoutingStatus;
   Qit::U32 vfiForwarding;
   Qit::Ptr<Qit::PtrInterface const> bridgingConfig;
   Qit::Ptr<NativeVlanTrunkPortList> nativeVlanList;
@@ -119,7 +127,7 @@ struct VxlanHelperVniSmArgs {
 
 struct UnicastMachineFactories {
   // The chip family's VLAN helper, made at mounts complete under the name given.
-  std::function<HostRecord(UnicastAgent&, Qit::Name const&)> vlanHelper;
+  std::function<Qit::Ptr<Ozo::VlanHelper>(UnicastAgent&, Qit::Name const&)> vlanHelper;
   std::function<Qit::Ptr<UnicastFeatureSmIf>(UnicastAgent&, Qit::Ptr<Qit::Clock const> const&,
                                              Qit::Ptr<SvpConfig> const& svpConfig)>
       switchIntf;
@@ -151,7 +159,7 @@ struct UnicastMachineFactories {
   std::function<Qit::Ptr<VxlanL2SmIf>(UnicastAgent&, VxlanVtiStatusSmIf*, OzoHelper::OzoHelperVniSm*)>
       vxlanL2;
 };
-// The installed factories (none at first); a subsystem installs its own entry.
+// The installed factories: each machine's room installs its own entry when the plug-in is loaded.
 UnicastMachineFactories& unicastMachineFactories();
 void unicastMachineFactoriesIs(UnicastMachineFactories const& factories);
 

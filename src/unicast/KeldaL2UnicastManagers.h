@@ -80,8 +80,7 @@ struct UnicastManagerFactories {
       egrVlanXlate;
   std::function<Qit::Ptr<VtapManagerIf>(UnicastAgent const&, VtapManagerArgs const&)> vtap;
 };
-// The installed factories: at first those of the managers built (the tag-action profile manager's);
-// a subsystem installs its own entry.
+// The installed factories: each manager's room installs its own entry when the plug-in is loaded.
 UnicastManagerFactories& unicastManagerFactories();
 void unicastManagerFactoriesIs(UnicastManagerFactories const& factories);
 

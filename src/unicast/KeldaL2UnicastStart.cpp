@@ -73,8 +73,7 @@ void UnicastAgent::handleModulesComplete() {
   }
   if (!dot1xHelper()) {
     dot1xHelperIs(new KeldaL2Dot1xHelper("dot1xHelper"));
-    dot1xHelper()->portLearnStatusIs(Qit::Ptr<Kelda::KeldaPortLearnStatus>(
-        dynamic_cast<Kelda::KeldaPortLearnStatus*>(portLearnStatus().ptr())));
+    dot1xHelper()->portLearnStatusIs(portLearnStatus());
   }
   // The MAC state machines need the MAC table shadow, which comes with the first module the helper takes;
   // without one the first module inserted later starts them.
@@ -169,11 +168,10 @@ void UnicastAgent::makeSubIntfMachines(Qit::Ptr<Qit::Clock const> const& clock) 
   }
   if (!subIntfSm()) {
     subIntfSmIs(f.subIntf(
-        *this,
-        SubIntfSmArgs{Qit::Ptr<Qit::PtrInterface>(fcsd().ptr()), subIntfStatusDir(), subIntfConfigDir(),
-                      localConnectorInfoTable(), pwHwStatus(), subIntfHwStatusDir(),
-                      HostRecord(hwIntVlanToTagStatusDir().ptr()), HostRecordConst(ozoL3IntfTable().ptr()),
-                      subIntfOzoHelper(), clock, Qit::Ptr<Qit::PtrInterface const>(fcsd().ptr())}));
+        *this, SubIntfSmArgs{Qit::Ptr<Qit::PtrInterface>(fcsd().ptr()), subIntfStatusDir(),
+                             subIntfConfigDir(), localConnectorInfoTable(), pwHwStatus(),
+                             subIntfHwStatusDir(), hwIntVlanToTagStatusDir(), ozoL3IntfTable(),
+                             subIntfOzoHelper(), clock, Qit::Ptr<Qit::PtrInterface const>(fcsd().ptr())}));
   }
   subIntfOzoHelper()->updateHwStatusIs(true);
   subIntfSm()->initializedIs(true);
@@ -430,13 +428,11 @@ void UnicastAgent::makeVxlanHelpers() {
 namespace {
 
 // The tunnel records of one tunnel type, or none.
-Ozo::MachineInput tunnelConfig(HostRecord const& dir, Qit::U32 type) {
-  auto const* configs = dynamic_cast<Ozo::OzoTunnelConfigDir const*>(dir.ptr());
-  return configs ? Ozo::MachineInput(configs->tunnelConfig(type)) : Ozo::MachineInput();
+Ozo::MachineInput tunnelConfig(Qit::Ptr<Ozo::OzoTunnelConfigDir> const& dir, Qit::U32 type) {
+  return dir ? Ozo::MachineInput(dir->tunnelConfig(type)) : Ozo::MachineInput();
 }
-Ozo::MachineInput tunnelStatus(HostRecordConst const& dir, Qit::U32 type) {
-  auto const* statuses = dynamic_cast<Ozo::OzoTunnelStatusDir const*>(dir.ptr());
-  return statuses ? Ozo::MachineInput(statuses->tunnelStatus(type)) : Ozo::MachineInput();
+Ozo::MachineInput tunnelStatus(Qit::Ptr<Ozo::OzoTunnelStatusDir const> const& dir, Qit::U32 type) {
+  return dir ? Ozo::MachineInput(dir->tunnelStatus(type)) : Ozo::MachineInput();
 }
 
 // The tunnel types of the VTEP machine and of the VTEP group machine.

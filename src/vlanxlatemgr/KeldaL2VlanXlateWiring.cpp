@@ -27,11 +27,6 @@ class SwitchIntfSmHolder : public UnicastFeatureSmIf {
   Qit::Ptr<SwitchIntfSm> sm_;
 };
 
-template <class T>
-Qit::Ptr<T> as(HostRecord const& record) {
-  return Qit::Ptr<T>(dynamic_cast<T*>(record.ptr()));
-}
-
 // The agent's view of the switchport VLAN mapping machine.
 class VlanMappingSmHolder : public UnicastFeatureSmIf {
  public:
@@ -47,29 +42,20 @@ class VlanMappingSmHolder : public UnicastFeatureSmIf {
   UnicastManagerFactories f = unicastManagerFactories();
   f.vlanXlate = [](UnicastAgent const& agent, VlanXlateManagerArgs const& a) -> Qit::Ptr<VlanXlateManagerIf> {
     return VlanXlateManager::VlanXlateManagerIs(
-        agent.fcsd(), a.tblSize, as<VlanXlateSvpConfigDir>(agent.vlanXlateSvpConfigDir()),
-        as<PortVlanXlateStatusDir>(agent.portVlanXlateStatusDir()),
-        as<VlanXlateDipConfigDir>(agent.vlanXlateDipConfigDir()),
-        as<VlanXlateDipStatusDir>(agent.vlanXlateDipStatusDir()),
-        as<PortVlanXlateConfigDir>(agent.portVlanXlateConfigDir()),
-        as<PortVlanXlateInverseConfigDir>(agent.portVlanXlateInverseConfigDir()),
-        as<VlanSvpConfigDir>(agent.vlanSvpConfigDir()), as<VlanSvpStatusDir>(agent.vlanSvpStatusDir()),
-        agent.vlanStatusDir(), as<VlanXlateSvpVlanStatusDir>(agent.vlanXlateSvpVlanStatusDir()), a.multichip);
+        agent.fcsd(), a.tblSize, agent.vlanXlateSvpConfigDir(), agent.portVlanXlateStatusDir(),
+        agent.vlanXlateDipConfigDir(), agent.vlanXlateDipStatusDir(), agent.portVlanXlateConfigDir(),
+        agent.portVlanXlateInverseConfigDir(), agent.vlanSvpConfigDir(), agent.vlanSvpStatusDir(),
+        agent.vlanStatusDir(), agent.vlanXlateSvpVlanStatusDir(), a.multichip);
   };
   f.vtap = &vtapManagerFactory;
   f.egrVlanXlate = [](UnicastAgent const& agent,
                       EgrVlanXlateManagerArgs const& a) -> Qit::Ptr<EgrVlanXlateManagerIf> {
     return EgrVlanXlateManager::EgrVlanXlateManagerIs(
-        agent.fcsd(), a.tblSize, a.keyShift,
-        as<EgrVlanXlateVxlanVfiConfigDir>(agent.egrVlanXlateVxlanVfiConfigDir()),
-        as<EgrVlanXlateVxlanVfiStatusDir>(agent.egrVlanXlateVxlanVfiStatusDir()),
-        as<VlanXlateSvpConfigDir>(agent.vlanXlateSvpConfigDir()),
-        as<EgrPortVlanXlateConfigDir>(agent.egrPortVlanXlateConfigDir()),
-        as<EgrPortVlanXlateStatusDir>(agent.egrPortVlanXlateStatusDir()),
-        as<EgrVxlanVlanXlateStatusDir>(agent.egrVxlanVlanXlateStatusDir()), agent.vlanStatusDir(),
-        as<EgrVlanXlateDvpVlanStatusDir>(agent.egrVlanXlateDvpVlanStatusDir()),
-        as<Kelda::KeldaPortToPgId>(agent.egrPortToPgId()), as<VlanSvpConfigDir>(agent.vlanSvpConfigDir()),
-        as<VlanSvpStatusDir>(agent.vlanSvpStatusDir()), a.multichip);
+        agent.fcsd(), a.tblSize, a.keyShift, agent.egrVlanXlateVxlanVfiConfigDir(),
+        agent.egrVlanXlateVxlanVfiStatusDir(), agent.vlanXlateSvpConfigDir(),
+        agent.egrPortVlanXlateConfigDir(), agent.egrPortVlanXlateStatusDir(),
+        agent.egrVxlanVlanXlateStatusDir(), agent.vlanStatusDir(), agent.egrVlanXlateDvpVlanStatusDir(),
+        agent.egrPortToPgId(), agent.vlanSvpConfigDir(), agent.vlanSvpStatusDir(), a.multichip);
   };
   unicastManagerFactoriesIs(f);
   return true;
@@ -84,16 +70,14 @@ class VlanMappingSmHolder : public UnicastFeatureSmIf {
                             agent.miscConfig(), Qit::Ptr<Qit::PtrInterface const>(svpConfig.ptr()));
     return new SwitchIntfSmHolder(sm);
   };
-  f.vlanHelper = [](UnicastAgent&, Qit::Name const& name) -> HostRecord { return vlanHelperFactory(name); };
+  f.vlanHelper = [](UnicastAgent&, Qit::Name const& name) -> Qit::Ptr<Ozo::VlanHelper> {
+    return vlanHelperFactory(name);
+  };
   f.vlanMapping = [](UnicastAgent& agent, VlanMappingSmArgs const& a) -> Qit::Ptr<UnicastFeatureSmIf> {
-    Qit::Ptr<VlanMappingSm> const sm =
-        VlanMappingSm::VlanMappingSmIs(agent.fcsd(), a.clock, agent.bridgingConfig(),
-                                       as<Bridging::VlanXlateStatusDir>(agent.vlanXlateStatusDir()), &agent,
-                                       as<PortVlanXlateConfigDir>(a.portVlanXlateConfigDir),
-                                       as<EgrPortVlanXlateConfigDir>(a.egrPortVlanXlateConfigDir),
-                                       as<PortVlanXlateInverseConfigDir>(a.portVlanXlateInverseConfigDir),
-                                       as<PortVlanXlateStatusDir const>(a.portVlanXlateStatusDir),
-                                       as<EgrPortVlanXlateStatusDir const>(a.egrPortVlanXlateStatusDir));
+    Qit::Ptr<VlanMappingSm> const sm = VlanMappingSm::VlanMappingSmIs(
+        agent.fcsd(), a.clock, agent.bridgingConfig(), agent.vlanXlateStatusDir(), &agent,
+        a.portVlanXlateConfigDir, a.egrPortVlanXlateConfigDir, a.portVlanXlateInverseConfigDir,
+        a.portVlanXlateStatusDir, a.egrPortVlanXlateStatusDir);
     return new VlanMappingSmHolder(sm);
   };
   unicastMachineFactoriesIs(f);

@@ -25,12 +25,14 @@
 #include "Hivedb/EntityManager.h"
 #include "Hivedb/MountGroup.h"
 #include "Ozo/OzoFlexCounter.h"
+#include "Ozo/OzoVxlanRecords.h"
 #include "Ozo/OzoVxlanRemoteMac.h"
 #include "Qit/Attributes.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
 #include "Qit/QitType.h"
 #include "Records/VxlanCounters.h"
+#include "Records/VxlanHwStatus.h"
 #include "common/KeldaL2CliTargets.h"
 #include "vxlan/KeldaL2FlexCounterTypes.h"
 #include "vxlan/KeldaL2VniFlexCounterControlSm.h"
@@ -44,8 +46,8 @@ namespace KeldaL2 {
 class FlexCounterAgentIf {
  public:
   virtual Qit::Ptr<Hivedb::EntityManager> flexCounterEntityManager() const = 0;
-  virtual Qit::Ptr<Qit::Entity const> flexCounterVxlanHwStatusDir() const = 0;
-  virtual Qit::Ptr<Qit::Entity const> flexCounterHerVtepStatusDir() const = 0;
+  virtual Qit::Ptr<Vxlan::VxlanHwStatusDir const> flexCounterVxlanHwStatusDir() const = 0;
+  virtual Qit::Ptr<Ozo::VXLAN::OzoVxlanHwHerVtepStatusDir const> flexCounterHerVtepStatusDir() const = 0;
   virtual Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir> flexCounterRemoteMacInfoDir() const = 0;
   virtual Qit::PtrInterface const* flexCounterVfiManager() const = 0;
   virtual Qit::PtrInterface const* flexCounterSvpManager() const = 0;

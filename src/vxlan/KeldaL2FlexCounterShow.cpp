@@ -8,7 +8,6 @@
 
 #include "Qit/Reference.h"
 #include "Qit/Trace.h"
-#include "Records/VxlanHwStatus.h"
 #include "vxlan/KeldaL2FlexCounter.h"
 #include "vxlan/KeldaL2FlexCounterSources.h"
 
@@ -31,11 +30,10 @@ VniCounterSourceIf const* vniSource(FlexCounterAgentIf const* agent) {
 RemoteVtepSvpSourceIf const* svpSource(FlexCounterAgentIf const* agent) {
   return agent ? dynamic_cast<RemoteVtepSvpSourceIf const*>(agent->flexCounterSvpManager()) : nullptr;
 }
-void vtepAddresses(Qit::Ptr<Qit::Entity const> const& record, std::vector<Nexo::IpAddr>& out) {
-  if (auto const* hw = dynamic_cast<Vxlan::VxlanHwStatusDir const*>(record.ptr()))
-    hw->vtepAddresses(out);
-  else if (auto const* list = dynamic_cast<VtepAddressListIf const*>(record.ptr()))
-    list->vtepAddresses(out);
+void vtepAddresses(Qit::Ptr<Ozo::VXLAN::OzoVxlanHwHerVtepStatusDir const> const& record,
+                   std::vector<Nexo::IpAddr>& out) {
+  if (!record) return;
+  for (auto it = record->herVtepStatusIteratorConst(); it; ++it) out.push_back(it.key());
 }
 
 }  // namespace
@@ -280,7 +278,7 @@ void KeldaL2FlexCounter::showVteps(Qit::U32 socket, Body const& body) const {
   std::vector<Nexo::IpAddr> first;
   std::vector<Nexo::IpAddr> second;
   if (FlexCounterAgentIf const* const agent = unicastAgent()) {
-    vtepAddresses(agent->flexCounterVxlanHwStatusDir(), first);
+    if (auto const hw = agent->flexCounterVxlanHwStatusDir()) hw->vtepAddresses(first);
     vtepAddresses(agent->flexCounterHerVtepStatusDir(), second);
   }
   for (Nexo::IpAddr const& vtep : first) {

@@ -1,9 +1,8 @@
-// What the VXLAN flex counter dumps read of the VXLAN managers and records that other rooms own.
+// What the VXLAN flex counter dumps read of the VXLAN managers that other rooms own.
 //
 // The owner of each source implements its face; the dumps find it by a checked cast of the unicast agent's
-// object (its VFI manager, its SVP manager, its VXLAN hardware status and head-end VTEP status records).
-// Where an object is absent or has no such face, the dumps print what is missing as missing: no VNI, no VFI
-// index, no SVP index, no VTEP.
+// object (its VFI manager, its SVP manager). Where an object is absent or has no such face, the dumps print
+// what is missing as missing: no VNI, no VFI index, no SVP index.
 #pragma once
 
 #include <vector>
@@ -37,16 +36,6 @@ class RemoteVtepSvpSourceIf {
 
  protected:
   ~RemoteVtepSvpSourceIf() = default;
-};
-
-// A record that lists VTEP addresses: the head-end VTEP status (its keys in iteration order). The VXLAN
-// hardware status is read as the host's directory itself (`Vxlan::VxlanHwStatusDir::vtepAddresses`).
-class VtepAddressListIf {
- public:
-  virtual void vtepAddresses(std::vector<Nexo::IpAddr>& out) const = 0;
-
- protected:
-  ~VtepAddressListIf() = default;
 };
 
 }  // namespace KeldaL2

@@ -25,26 +25,18 @@ Qit::Ptr<T> as(P const& p) {
                         VxlanHelperVniSmArgs const& a) -> Qit::Ptr<OzoHelper::OzoHelperVniSm> {
     Qit::Ptr<VxlanHelperVniSm> const sm = VxlanHelperVniSm::VxlanHelperVniSmIs(
         a.config, a.status, agent.trunkMapTblMgr(), agent.fcsd(), agent.vxlanL3Config(),
-        Qit::Ptr<VxlanL3Status const>(agent.vxlanL3Status()),
-        as<KeldaCentral::VxlanSliceConfig>(agent.vxlanSliceConfig()),
+        Qit::Ptr<VxlanL3Status const>(agent.vxlanL3Status()), agent.vxlanSliceConfig(),
         Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatusDir const>(agent.vlanPhyIntfStatusDir()),
-        as<KeldaL3::VlanRoutingStatus const>(a.vlanRoutingStatus),
-        as<KeldaL3::RoutingStatus const>(agent.routingStatus()), a.vfiForwarding,
-        as<VfiConfigDir>(agent.vfiConfigDir()), as<SvpConfig>(agent.svpConfig()),
-        as<SvpStatus const>(agent.svpStatus()), as<VlanXlateSvpConfigDir>(agent.vlanXlateSvpConfigDir()),
-        as<EgrVlanXlateVxlanVfiConfigDir>(agent.egrVlanXlateVxlanVfiConfigDir()),
-        as<VlanSvpConfigDir>(agent.vlanSvpConfigDir()), agent.vxlanL2State(), agent.bridgingStatus(),
-        agent.macAddrSmHelper(), agent.mlagStatus(), as<OzoTypes::MacTable>(agent.routerMacTable()),
-        as<Kelda::KeldaPortLearnStatus const>(agent.portLearnStatus()),
-        as<KeldaCentral::SvpShimConfig const>(agent.svpShimConfig()),
-        as<KeldaCentral::SvpShimStatus>(agent.svpShimStatus()),
-        as<KeldaCommon::Qos::TrustStatus const>(agent.qosTrustStatusAllLocal()),
-        as<Bridging::Config const>(a.bridgingConfig), agent.scls(),
-        as<Interface::FabricIntfStatusDir const>(agent.fabricStatus()),
-        Qit::Ptr<NativeVlanTrunkPortList const>(a.nativeVlanList),
+        a.vlanRoutingStatus, agent.routingStatus(), a.vfiForwarding, as<VfiConfigDir>(agent.vfiConfigDir()),
+        as<SvpConfig>(agent.svpConfig()), as<SvpStatus const>(agent.svpStatus()),
+        agent.vlanXlateSvpConfigDir(), agent.egrVlanXlateVxlanVfiConfigDir(), agent.vlanSvpConfigDir(),
+        agent.vxlanL2State(), agent.bridgingStatus(), agent.macAddrSmHelper(), agent.mlagStatus(),
+        agent.routerMacTable(), agent.portLearnStatus(), agent.svpShimConfig(), agent.svpShimStatus(),
+        agent.qosTrustStatusAllLocal(), as<Bridging::Config const>(a.bridgingConfig), agent.scls(),
+        agent.fabricStatus(), Qit::Ptr<NativeVlanTrunkPortList const>(a.nativeVlanList),
         as<OzoHelper::OzoHelperVtep const>(agent.helperVtep()));
     // The recirculation feature status is watched from now on; setting it runs no handler.
-    sm->recircFeatureStatusIs(as<Lag::Recirc::RecircFeatureStatus const>(agent.recircFeatureStatus()));
+    sm->recircFeatureStatusIs(agent.recircFeatureStatus());
     return sm;
   };
   unicastMachineFactoriesIs(f);

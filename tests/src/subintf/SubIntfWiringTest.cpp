@@ -22,27 +22,24 @@ TEST(SubIntfFactories, makeAHolderAHelperAndAMachineThatProgramsASubInterface) {
 
   Qit::Ptr<KeldaL2::UnicastFeatureSmIf> const holder = f.subIntfPortVT(*agent, w.vt);
   Qit::Ptr<KeldaL2::SubIntfOzoHelperIf> const helper = f.subIntfOzoHelper(
-      *agent, KeldaL2::SubIntfOzoHelperArgs{
-                  Qit::Name("subIntfHelper"), KeldaL2::HostRecord(w.m.config.ptr()),
-                  KeldaL2::HostRecord(w.m.egrConfig.ptr()), KeldaL2::HostRecord(w.inverse.ptr()),
-                  KeldaL2::HostRecord(w.m.status.ptr()), KeldaL2::HostRecord(w.m.egrStatus.ptr()), holder});
+      *agent, KeldaL2::SubIntfOzoHelperArgs{Qit::Name("subIntfHelper"), w.m.config, w.m.egrConfig, w.inverse,
+                                            w.m.status, w.m.egrStatus, holder});
   Qit::Ptr<Interface::SubIntfConfigDir> config = new Interface::SubIntfConfigDir(Qit::Name("config"));
   Qit::Ptr<Interface::SubIntfStatusDir> status = new Interface::SubIntfStatusDir(Qit::Name("status"));
   Qit::Ptr<Interface::Hardware::SubIntfStatusDir> hw =
       new Interface::Hardware::SubIntfStatusDir(Qit::Name("hw"));
-  Qit::Ptr<KeldaL2::SubIntfSmIf> const sm = f.subIntf(
-      *agent,
-      KeldaL2::SubIntfSmArgs{Qit::Ptr<Qit::PtrInterface>(w.fcsd.ptr()),
-                             KeldaL2::HostRecordConst(status.ptr()),
-                             KeldaL2::HostRecordConst(config.ptr()),
-                             {},
-                             {},
-                             KeldaL2::HostRecord(hw.ptr()),
-                             KeldaL2::HostRecord(new Ozo::SubIntfIntVlanToTagMapStatusDir(Qit::Name("map"))),
-                             KeldaL2::HostRecordConst(agent->ozoL3IntfTable().ptr()),
-                             helper,
-                             {},
-                             Qit::Ptr<Qit::PtrInterface const>(w.fcsd.ptr())});
+  Qit::Ptr<KeldaL2::SubIntfSmIf> const sm =
+      f.subIntf(*agent, KeldaL2::SubIntfSmArgs{Qit::Ptr<Qit::PtrInterface>(w.fcsd.ptr()),
+                                               status,
+                                               config,
+                                               {},
+                                               {},
+                                               hw,
+                                               new Ozo::SubIntfIntVlanToTagMapStatusDir(Qit::Name("map")),
+                                               agent->ozoL3IntfTable(),
+                                               helper,
+                                               {},
+                                               Qit::Ptr<Qit::PtrInterface const>(w.fcsd.ptr())});
   ASSERT_TRUE(sm);
   helper->updateHwStatusIs(true);
   sm->initializedIs(true);

@@ -288,7 +288,7 @@ TEST(UnicastStart, theLayerThreeAndQosMachinesAreKeptForTheSameInputs) {
 TEST(UnicastStart, theMacStartBuildsTheMacAddressMachineOverTheAgentsInputs) {
   VxlanWorld w;
   w.agent->l2RibInputDirIs(new Qit::Dir("inputDir"));
-  w.agent->nonAgingMacStatusIs(new Qit::Dir("nonAging"));
+  w.agent->nonAgingMacStatusIs(new Ozo::NonAgingStatus(Qit::Name("nonAging")));
   w.insert(0);
   w.modulesAndStagingComplete();
   auto const& tunnels = w.agent->swTunnelGroupIdManager();

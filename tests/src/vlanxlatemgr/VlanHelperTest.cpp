@@ -48,7 +48,7 @@ TEST(VlanHelper, creatingAVlanAndChangingItsFidChangeNothingAndVerifyIsEmpty) {
 TEST(VlanHelper, theUnicastAgentHandsItsHelperToTheCommonData) {
   UnicastTest::ChipWorld w(2);
   KeldaL2::UnicastMachineFactories m = KeldaL2::unicastMachineFactories();
-  m.vlanHelper = [](KeldaL2::UnicastAgent&, Qit::Name const& name) -> KeldaL2::HostRecord {
+  m.vlanHelper = [](KeldaL2::UnicastAgent&, Qit::Name const& name) -> Qit::Ptr<Ozo::VlanHelper> {
     return KeldaL2::vlanHelperFactory(name);
   };
   KeldaL2::unicastMachineFactoriesIs(m);
@@ -59,9 +59,7 @@ TEST(VlanHelper, theUnicastAgentHandsItsHelperToTheCommonData) {
   EXPECT_EQ(w.agent->vlanHelper()->name(), "vlanHelper");
   EXPECT_EQ(w.agent->fcsd()->vlanHelper().ptr(), w.agent->vlanHelper().ptr());
   ASSERT_TRUE(w.agent->vlanPhyIntfSm());
-  auto const* phy = dynamic_cast<Ozo::VlanPhyIntfSm const*>(w.agent->vlanPhyIntfSm().ptr());
-  ASSERT_TRUE(phy);
-  EXPECT_EQ(phy->vlanHelper(), w.agent->fcsd()->vlanHelper());
+  EXPECT_EQ(w.agent->vlanPhyIntfSm()->vlanHelper(), w.agent->fcsd()->vlanHelper());
 }
 
 // By name the helper's operations take their named arguments.

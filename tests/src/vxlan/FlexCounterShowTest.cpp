@@ -91,7 +91,8 @@ TEST(FlexCounterShow, vtepSummaryWritesEachAddressOnceWithTheKeyOfItsPass) {
   auto const a = Nexo::IpAddr::fromString("192.0.2.1");
   auto const b = Nexo::IpAddr::fromString("192.0.2.9");
   w.agent.hwStatus->newVxlanHwStatus(Nexo::IntfId("Vxlan1"))->vtepIs(a, true);
-  w.agent.herStatus->addresses = {a, b};
+  w.agent.herStatus->herVtepStatusIs(a, true);
+  w.agent.herStatus->herVtepStatusIs(b, true);
   w.agent.svp->svps["192.0.2.1"] = 7;
   w.owner->vtepDecapFlxCntStatus()->vtepCounterInfoIs(a, info(2, 0, 12));
   w.owner->showVtepDecapFlexCountersSummary(w.out.fd());

@@ -1,6 +1,6 @@
 // A small world for the VXLAN flex counter owner: an entity manager with the owner's mounts made, the agent's
-// face with a remote MAC directory, doubles of the VFI and SVP managers, the VXLAN hardware status and a
-// double of the head-end VTEP record, and a descriptor whose text a test reads back.
+// face with a remote MAC directory, doubles of the VFI and SVP managers, the VXLAN hardware status and the
+// head-end VTEP status, and a descriptor whose text a test reads back.
 #pragma once
 
 #include <stdio.h>
@@ -59,30 +59,24 @@ class SvpDouble : public Qit::PtrInterface, public KeldaL2::RemoteVtepSvpSourceI
   }
 };
 
-class VtepList : public Qit::Entity, public KeldaL2::VtepAddressListIf {
- public:
-  explicit VtepList(char const* name) : Qit::Entity(Qit::Name(name)) {}
-  std::vector<Nexo::IpAddr> addresses;
-  void vtepAddresses(std::vector<Nexo::IpAddr>& out) const override {
-    out.insert(out.end(), addresses.begin(), addresses.end());
-  }
-};
-
 class Agent : public KeldaL2::FlexCounterAgentIf {
  public:
   Qit::Ptr<Hivedb::EntityManager> em = Hivedb::EntityManager::entityManagerIs();
   Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir> remoteMacInfoDir =
       new Ozo::VXLAN::RemoteMacInfoDir(Qit::Name("rmi"));
   Qit::Ptr<Vxlan::VxlanHwStatusDir> hwStatus = new Vxlan::VxlanHwStatusDir(Qit::Name("vxlanHwStatus"));
-  Qit::Ptr<VtepList> herStatus = new VtepList("herVtepStatus");
+  Qit::Ptr<Ozo::VXLAN::OzoVxlanHwHerVtepStatusDir> herStatus =
+      new Ozo::VXLAN::OzoVxlanHwHerVtepStatusDir(Qit::Name("herVtepStatus"));
   Qit::Ptr<VfiDouble> vfi;
   Qit::Ptr<SvpDouble> svp;
   // A real VFI manager, read in place of the double when set.
   Qit::PtrInterface const* vfiManager = nullptr;
   Agent() { remoteMacInfoDir->vniInfoIs(Qit::Name("vniInfo")); }
   Qit::Ptr<Hivedb::EntityManager> flexCounterEntityManager() const override { return em; }
-  Qit::Ptr<Qit::Entity const> flexCounterVxlanHwStatusDir() const override { return hwStatus; }
-  Qit::Ptr<Qit::Entity const> flexCounterHerVtepStatusDir() const override { return herStatus; }
+  Qit::Ptr<Vxlan::VxlanHwStatusDir const> flexCounterVxlanHwStatusDir() const override { return hwStatus; }
+  Qit::Ptr<Ozo::VXLAN::OzoVxlanHwHerVtepStatusDir const> flexCounterHerVtepStatusDir() const override {
+    return herStatus;
+  }
   Qit::Ptr<Ozo::VXLAN::RemoteMacInfoDir> flexCounterRemoteMacInfoDir() const override {
     return remoteMacInfoDir;
   }
