@@ -169,8 +169,6 @@ class MacAddrSm : public KeldaL2MacAddrSmHelper {
                                         std::uint32_t classId) override;
   // The end of start-up: every module reports its entries and gets the software table; `restarting` ends.
   void processModuleComplete() override;
-  // The MLAG host table input (a `Mlag::HostTable`; any other record counts as none).
-  void mlagHostTableIs(Qit::Ptr<Qit::Entity const> const& mlagHostTable) override;
   // After an agent restart, before the forwarding library's MAC machine is made: the shadow kept from
   // before is reconciled with the bridging status and what is wanted; `macTable` (a `OzoTypes::MacTable`)
   // receives the unicast hosts that stay (found in the shadow, or programmed again). `vxlanConfigDir` is

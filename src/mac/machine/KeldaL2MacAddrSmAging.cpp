@@ -27,12 +27,6 @@ bool peerHostsKept(std::uint32_t mlagState) { return mlagState == 3 || mlagState
 
 // ---- age and delete events ----
 
-void MacAddrSm::mlagHostTableIs(Qit::Ptr<Qit::Entity const> const& record) {
-  auto const* table = dynamic_cast<Mlag::HostTable const*>(record.ptr());
-  if (record && !table) QTRACE(macTrace(), 0, "mlagHostTableIs: the record is no Mlag::HostTable");
-  KeldaL2MacAddrSmHelper::mlagHostTableIs(Qit::Ptr<Mlag::HostTable const>(table));
-}
-
 bool MacAddrSm::keptForThePeersRemoteMac(MacEvent const& event, Mlag::HostEntry const& peer) const {
   // The peer names the entry "<tunnel interface>:<endpoint address>".
   std::string const text = peer.intf();

@@ -411,10 +411,10 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   // What the unicast agent asks of the state machine's other half besides the chip modules (`handleModule`
   // of the forwarding library's base; the MAC table shadow comes with the first module in): all modules
   // reported (new entries read, the table
-  // synchronised, `restarting` cleared), the MLAG host table input, the reconciliation of the MAC
-  // database loaded from the shadow with the configuration and the published multicast MAC entries.
+  // synchronised, `restarting` cleared), the reconciliation of the MAC database loaded from the shadow
+  // with the configuration and the published multicast MAC entries. The MLAG host table input is the
+  // attribute `mlagHostTable`.
   virtual void processModuleComplete() = 0;
-  virtual void mlagHostTableIs(Qit::Ptr<Qit::Entity const> const& mlagHostTable) = 0;
   virtual void reconcileMacTable(Qit::Ptr<Bridging::Config const> const& bridgingConfig,
                                  Qit::Ptr<Qit::Entity const> const& mlagHostTable,
                                  Qit::Ptr<Qit::Entity const> const& vxlanConfigDir,

@@ -57,6 +57,13 @@ struct UnicastWorld {
     host.entityManager()->entityIs(path, record);
     return record;
   }
+  // Places a record of its own type at `path` before the agent mounts it.
+  template <class T>
+  Qit::Ptr<T> place(char const* path) {
+    Qit::Ptr<T> record = new T(Qit::Name("record"));
+    host.entityManager()->entityIs(path, record);
+    return record;
+  }
   // The agent as the top agent makes it, with the MAC helper handed in (`withHelper`).
   Qit::Ptr<UnicastAgent> create(bool withHelper = true) {
     auto made = host.createAgent("KeldaL2::UnicastAgent", "unicast");
@@ -276,14 +283,14 @@ TEST(UnicastAgent, mountsCompleteBindsEachGatedBlockOnlyUnderItsFlag) {
     attrs->aggrChip()->subIntfSupportedIs(r.subIntf);
     attrs->recircSupportedIs(r.recirc);
     auto vxlanConfig = w.publish("vxlan/config", "Vxlan::VxlanConfigDir");
-    auto shimStatus = w.publish("hardware/kelda/svp/shimstatus", "KeldaCentral::SvpShimStatus");
-    auto fxConfig = w.publish("hardware/kelda/centralStatus/feature/l2/fxL2VlanXlateConfig",
-                              "KeldaL2::FxL2VlanXlateConfig");
-    auto subIntfStatus = w.publish("interface/status/subintf", "Interface::SubIntfStatusDir");
-    auto recirc = w.publish("lag/recirc/status", "Lag::Recirc::RecircFeatureStatus");
+    auto shimStatus = w.place<KeldaCentral::SvpShimStatus>("hardware/kelda/svp/shimstatus");
+    auto fxConfig =
+        w.place<KeldaL2::FxL2VlanXlateConfig>("hardware/kelda/centralStatus/feature/l2/fxL2VlanXlateConfig");
+    auto subIntfStatus = w.place<Interface::SubIntfStatusDir>("interface/status/subintf");
+    auto recirc = w.place<Lag::Recirc::RecircFeatureStatus>("lag/recirc/status");
     // Bound on every chip.
-    auto nonAging = w.publish("hardware/ozo/nonAging/status", "Ozo::NonAgingStatus");
-    auto fabric = w.publish("interface/status/fabric", "Interface::FabricIntfStatusDir");
+    auto nonAging = w.place<Ozo::NonAgingStatus>("hardware/ozo/nonAging/status");
+    auto fabric = w.place<Interface::FabricIntfStatusDir>("interface/status/fabric");
     auto agent = w.start();
     EXPECT_EQ(agent->vxlanConfigDir() == vxlanConfig, r.vxlan);
     EXPECT_EQ(agent->svpShimStatus() == shimStatus, r.vxlan);

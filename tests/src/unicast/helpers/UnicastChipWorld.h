@@ -53,7 +53,7 @@ class HelperDouble : public KeldaL2::KeldaL2MacAddrSmHelper {
     }
   }
   void processModuleComplete() override { calls_->push_back("mac processModuleComplete"); }
-  void mlagHostTableIs(Qit::Ptr<Qit::Entity const> const&) override {
+  void mlagHostTableIs(Qit::Arg<Qit::Ptr<Mlag::HostTable const>>) override {
     calls_->push_back("mac mlagHostTable");
   }
   void reconcileMacTable(Qit::Ptr<Bridging::Config const> const&, Qit::Ptr<Qit::Entity const> const&,

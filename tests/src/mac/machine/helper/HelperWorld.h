@@ -88,7 +88,6 @@ class TestHelper : public KeldaL2::KeldaL2MacAddrSmHelper {
   void handleAgingEvent(KeldaL2::MacEvent const&) override {}
   void handleModule(KeldaCentral::ModuleInfo const&, SchanAccel::Coprocessor const&, bool) override {}
   void processModuleComplete() override {}
-  void mlagHostTableIs(Qit::Ptr<Qit::Entity const> const&) override {}
   void reconcileMacTable(Qit::Ptr<Bridging::Config const> const&, Qit::Ptr<Qit::Entity const> const&,
                          Qit::Ptr<Qit::Entity const> const&, Qit::Ptr<Qit::Entity> const&,
                          Qit::Ptr<KeldaL2::McastMacAddrStatus const> const&,
