@@ -377,6 +377,8 @@ void Harness::startWorld(Run& r) {
   r.world->entityManager()->entityIs(kIgmpSnoopingStatusPath, r.igmpStatus);
   r.world->entityManager()->entityIs("mlag/status", r.mlagStatus);
   publishVxlanRecords(r);
+  publishHostFeatureRecords(r);
+  publishCounterRecords(r);
   announceMlagInterfaces(r);
   // What the chip layer knows of the system before the chips come: the smallest L2 multicast table of the
   // scenario's chips, and whether there is more than one chip. Where no chip of the scenario has one in the
@@ -427,6 +429,11 @@ void Harness::startWorld(Run& r) {
   KeldaCentral::keldaAttributes()->aggrChip()->vlanXlateSupportedIs(tables && chipTypes.size() == 1);
   // Likewise VXLAN bridging, when every chip is VXLAN capable.
   KeldaCentral::keldaAttributes()->aggrChip()->vxlanSupportedIs(vxlan && chipTypes.size() == 1);
+  // Sub-interfaces are mapped through the VLAN translation tables: the system has them when it translates.
+  KeldaCentral::keldaAttributes()->aggrChip()->subIntfSupportedIs(tables && chipTypes.size() == 1);
+  // Every simulated chip has the flex counter fields the agent programs (its VXLAN counters also need the
+  // system's VXLAN attribute).
+  KeldaCentral::keldaAttributes()->aggrChip()->flexCounterSupportedIs(true);
   r.world->sysStatus()->multichipIs(r.scenario.chips.size() > 1);
   // The chip layer's port-channels, before any chip: a recovery finds the trunks its entries name.
   for (auto const& [name, lag] : r.lags) announceLag(r, lag);
@@ -902,6 +909,8 @@ RunResult Harness::run(Scenario const& scenario) {
   r.mlagStatus->peerLinkIntfIs(Nexo::IntfId(scenario.mlag.peerLink));
   for (MlagInterfaceSpec const& m : scenario.mlagInterfaces) r.mlagInterfaces[m.interface] = m.ports;
   r.vxlan = vxlanRunOf(scenario);
+  makeHostFeatureRecords(r);
+  makeCounterRecords(r);
   r.result.scenario = scenario.name;
   r.result.scenarioSteps = scenario.steps.size();
   r.result.file = scenario.file;

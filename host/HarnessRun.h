@@ -17,12 +17,17 @@
 #include <vector>
 
 #include "Harness.h"
+#include "Ozo/OzoFlexCounter.h"
 #include "Ozo/OzoParityEvent.h"
 #include "Qit/Assert.h"
 #include "Qit/Clock.h"
+#include "Qit/Dir.h"
 #include "Records/BridgingConfig.h"
+#include "Records/FlowL2McastStatus.h"
+#include "Records/FxL2VlanXlate.h"
 #include "Records/IgmpSnooping.h"
 #include "Records/Mlag.h"
+#include "Records/SubIntf.h"
 #include "chipsim/L2Traffic.h"
 #include "chipsim/SchanHeader.h"
 
@@ -108,6 +113,17 @@ struct Harness::Run {
   // The VXLAN configuration and the host records it is published in (HarnessVxlan.cpp); they outlive a
   // world.
   std::shared_ptr<VxlanRun> vxlan{};
+  // The host's sub-interface configuration and status (each sub-interface's internal VLAN), the flow
+  // feature's egress VLAN rewrite rules and its directory of port-group slices: the scenario's at start,
+  // then its records'. They outlive a world, and each new one gets them before its agent mounts them.
+  Qit::Ptr<Interface::SubIntfConfigDir> subIntfConfig{};
+  Qit::Ptr<Interface::SubIntfStatusDir> subIntfStatus{};
+  Qit::Ptr<KeldaL2::FxL2VlanXlateConfig> flowRules{};
+  Qit::Ptr<Qit::Dir> flowSlices{};
+  // The operator's counter features (they outlive a world), and the counter pool of the world's flex
+  // counter service (HarnessCounters.cpp), which answers what the world's agent files with it.
+  Qit::Ptr<Ozo::FlexCounter::FeatureConfigDir> counterFeatures{};
+  Qit::Ptr<Qit::PtrInterface> counterPool{};
   double now() const { return Qit::now() - scenario.start; }
 };
 
@@ -248,6 +264,22 @@ void vtepAddressStep(Harness::Call const& c, Step const& step);
 void vxlanUdpPortStep(Harness::Call const& c, Step const& step);
 void remoteVtepStep(Harness::Call const& c, Step const& step);
 void vxlanLearningStep(Harness::Call const& c, Step const& step);
+// The host's sub-interface and flow records (HarnessSubIntf.cpp): made from the scenario's start, placed in
+// each new world's state database, and the steps that change them.
+void makeHostFeatureRecords(Harness::Run& r);
+void publishHostFeatureRecords(Harness::Run& r);
+void subInterface(Harness::Call const& c, Step const& step);
+void removeSubInterface(Harness::Call const& c, Step const& step);
+void flowRule(Harness::Call const& c, Step const& step);
+void removeFlowRule(Harness::Call const& c, Step const& step);
+void flowPortGroup(Harness::Call const& c, Step const& step);
+void removeFlowPortGroup(Harness::Call const& c, Step const& step);
+
+// The host's flex counter service (HarnessCounters.cpp): the operator's counter features made from the
+// scenario's start, the service placed in each new world's state database, and the step that changes them.
+void makeCounterRecords(Harness::Run& r);
+void publishCounterRecords(Harness::Run& r);
+void counterFeature(Harness::Call const& c, Step const& step);
 
 // The LAG a front-panel port is a member of, or null.
 LagSpec const* lagOfPort(Harness::Run const& r, std::string const& intf);

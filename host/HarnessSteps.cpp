@@ -635,6 +635,13 @@ constexpr StepHandler kSteps[] = {
     {StepKind::vxlanUdpPort, vxlanUdpPortStep},
     {StepKind::remoteVtep, remoteVtepStep},
     {StepKind::vxlanLearning, vxlanLearningStep},
+    {StepKind::subInterface, subInterface},
+    {StepKind::removeSubInterface, removeSubInterface},
+    {StepKind::flowRule, flowRule},
+    {StepKind::removeFlowRule, removeFlowRule},
+    {StepKind::flowPortGroup, flowPortGroup},
+    {StepKind::removeFlowPortGroup, removeFlowPortGroup},
+    {StepKind::counterFeature, counterFeature},
 };
 
 }  // namespace

@@ -336,6 +336,13 @@ constexpr KindInfo kKinds[] = {
     {StepKind::vxlanUdpPort, "vxlanUdpPort"},
     {StepKind::remoteVtep, "remoteVtep"},
     {StepKind::vxlanLearning, "vxlanLearning"},
+    {StepKind::subInterface, "subInterface"},
+    {StepKind::removeSubInterface, "removeSubInterface"},
+    {StepKind::flowRule, "flowRule"},
+    {StepKind::removeFlowRule, "removeFlowRule"},
+    {StepKind::flowPortGroup, "flowPortGroup"},
+    {StepKind::removeFlowPortGroup, "removeFlowPortGroup"},
+    {StepKind::counterFeature, "counterFeature"},
 };
 
 // "00:1c:73:00:00:01" (six two-digit hexadecimal groups).
@@ -515,6 +522,97 @@ VlanMappingSpec parseVlanMapping(Checker const& c, json const& v, std::string co
   }
   if (auto it = v.find("answer"); it != v.end()) m.answer = c.uint(*it, Checker::sub(path, "answer"), 0, 4);
   return m;
+}
+
+// A record as a step plays it (`outcome`: with the key the step may expect), as the start of a scenario
+// holds it (neither) or as its removal names it (`removal`).
+enum class Record { step, start, removal };
+
+SubInterfaceSpec parseSubInterface(Checker const& c, json const& v, std::string const& path, Record r) {
+  if (r == Record::removal) {
+    c.object(v, path, {"parent", "tag"});
+  } else if (r == Record::start) {
+    c.object(v, path, {"parent", "tag", "internalVlan"});
+  } else {
+    c.object(v, path, {"parent", "tag", "internalVlan", "programmed"});
+  }
+  SubInterfaceSpec s;
+  s.parent = c.nonEmptyText(c.required(v, path, "parent"), Checker::sub(path, "parent"));
+  s.tag = parseVlan(c, c.required(v, path, "tag"), Checker::sub(path, "tag"));
+  if (r != Record::removal)
+    s.internalVlan = parseVlan(c, c.required(v, path, "internalVlan"), Checker::sub(path, "internalVlan"));
+  if (auto it = v.find("programmed"); it != v.end()) {
+    if (!it->is_boolean())
+      c.fail(*it, Checker::sub(path, "programmed"), "found " + typeName(*it), "true or false");
+    s.programmed = it->get<bool>();
+  }
+  return s;
+}
+
+FlowRuleSpec parseFlowRule(Checker const& c, json const& v, std::string const& path, Record r) {
+  if (r == Record::removal) {
+    c.object(v, path, {"name"});
+  } else if (r == Record::start) {
+    c.object(v, path, {"name", "interface", "vlan", "newVlan"});
+  } else {
+    c.object(v, path, {"name", "interface", "vlan", "newVlan", "status"});
+  }
+  FlowRuleSpec f;
+  f.name = c.nonEmptyText(c.required(v, path, "name"), Checker::sub(path, "name"));
+  if (r == Record::removal) return f;
+  f.interface = c.nonEmptyText(c.required(v, path, "interface"), Checker::sub(path, "interface"));
+  f.vlan = parseVlan(c, c.required(v, path, "vlan"), Checker::sub(path, "vlan"));
+  f.newVlan = parseVlan(c, c.required(v, path, "newVlan"), Checker::sub(path, "newVlan"));
+  if (auto it = v.find("status"); it != v.end()) {
+    std::string const p = Checker::sub(path, "status");
+    f.status = c.uint(*it, p, 1, 9, "1 (programmed) or 9 (hardware error)");
+    if (*f.status != 1 && *f.status != 9)
+      c.fail(*it, p, "found " + typeName(*it), "1 (programmed) or 9 (hardware error)");
+  }
+  return f;
+}
+
+FlowPortGroupSpec parseFlowPortGroup(Checker const& c, json const& v, std::string const& path, Record r) {
+  if (r == Record::removal) {
+    c.object(v, path, {"slice", "flow"});
+  } else {
+    c.object(v, path, {"slice", "flow", "cookie", "ports", "classId"});
+  }
+  FlowPortGroupSpec f;
+  f.slice = c.nonEmptyText(c.required(v, path, "slice"), Checker::sub(path, "slice"));
+  f.flow = c.nonEmptyText(c.required(v, path, "flow"), Checker::sub(path, "flow"));
+  if (r == Record::removal) return f;
+  f.cookie = c.number(c.required(v, path, "cookie"), Checker::sub(path, "cookie"), 0, 1e15);
+  json const& ports = c.required(v, path, "ports");
+  c.array(ports, Checker::sub(path, "ports"), "front-panel ports");
+  f.ports = c.texts(ports, Checker::sub(path, "ports"));
+  if (auto it = v.find("classId"); it != v.end()) {
+    if (!it->is_boolean())
+      c.fail(*it, Checker::sub(path, "classId"), "found " + typeName(*it), "true or false");
+    f.classId = it->get<bool>();
+  }
+  return f;
+}
+
+CounterFeatureSpec parseCounterFeature(Checker const& c, json const& v, std::string const& path) {
+  c.object(v, path, {"feature", "enabled"});
+  CounterFeatureSpec f;
+  std::string const p = Checker::sub(path, "feature");
+  json const& feature = c.required(v, path, "feature");
+  f.feature = c.text(feature, p);
+  if (f.feature == "vxlanEncap") {
+    f.id = 19;
+  } else if (f.feature == "vxlanDecap") {
+    f.id = 20;
+  } else {
+    c.fail(feature, p, "found " + typeName(feature), "\"vxlanEncap\" or \"vxlanDecap\"");
+  }
+  if (auto it = v.find("enabled"); it != v.end()) {
+    if (!it->is_boolean())
+      c.fail(*it, Checker::sub(path, "enabled"), "found " + typeName(*it), "true or false");
+    f.enabled = it->get<bool>();
+  }
+  return f;
 }
 
 TrafficSpec parseTraffic(Checker const& c, json const& v, std::string const& path) {
@@ -1115,6 +1213,24 @@ Step parseStep(Checker const& c, json const& v, std::string const& path) {
       if (!value.is_boolean()) c.fail(value, vp, "found " + typeName(value), "true or false");
       step.learning = value.get<bool>();
       break;
+    case StepKind::subInterface:
+    case StepKind::removeSubInterface:
+      step.subInterface = parseSubInterface(
+          c, value, vp, step.kind == StepKind::subInterface ? Record::step : Record::removal);
+      break;
+    case StepKind::flowRule:
+    case StepKind::removeFlowRule:
+      step.flowRule =
+          parseFlowRule(c, value, vp, step.kind == StepKind::flowRule ? Record::step : Record::removal);
+      break;
+    case StepKind::flowPortGroup:
+    case StepKind::removeFlowPortGroup:
+      step.flowPortGroup = parseFlowPortGroup(
+          c, value, vp, step.kind == StepKind::flowPortGroup ? Record::step : Record::removal);
+      break;
+    case StepKind::counterFeature:
+      step.counterFeature = parseCounterFeature(c, value, vp);
+      break;
   }
   return step;
 }
@@ -1203,7 +1319,8 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
   Checker c(file, index);
   c.object(doc, "",
            {"name", "about", "start", "chips", "staticMacs", "mcastGroups", "lags", "vlanMappings", "mlag",
-            "mlagInterfaces", "vxlan", "steps"});
+            "mlagInterfaces", "vxlan", "subInterfaces", "flowRules", "flowPortGroups", "counterFeatures",
+            "steps"});
   Scenario s;
   s.file = file;
   auto member = [&](char const* key) -> json const* {
@@ -1341,6 +1458,50 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
     }
   }
   if (json const* x = member("vxlan")) s.vxlan = parseVxlan(c, *x, "vxlan");
+  // The sub-interfaces, flow rules and flow port groups of the start: on interfaces of the chips, each once.
+  if (json const* list = member("subInterfaces")) {
+    c.array(*list, "subInterfaces", "sub-interfaces");
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      std::string const p = Checker::at("subInterfaces", i);
+      s.subInterfaces.push_back(parseSubInterface(c, (*list)[i], p, Record::start));
+      interfaceOfAChip((*list)[i].at("parent"), Checker::sub(p, "parent"), s.subInterfaces.back().parent,
+                       true);
+      if (!names.insert(s.subInterfaces.back().name()).second)
+        c.fail((*list)[i], p, s.subInterfaces.back().name() + " is named twice", "each sub-interface once");
+    }
+  }
+  if (json const* list = member("flowRules")) {
+    c.array(*list, "flowRules", "flow rules");
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      std::string const p = Checker::at("flowRules", i);
+      s.flowRules.push_back(parseFlowRule(c, (*list)[i], p, Record::start));
+      interfaceOfAChip((*list)[i].at("interface"), Checker::sub(p, "interface"), s.flowRules.back().interface,
+                       true);
+      if (!names.insert(s.flowRules.back().name).second)
+        c.fail((*list)[i], p, "the flow " + s.flowRules.back().name + " is named twice", "each flow once");
+    }
+  }
+  if (json const* list = member("flowPortGroups")) {
+    c.array(*list, "flowPortGroups", "flow port groups");
+    std::set<std::pair<std::string, std::string>> names;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      std::string const p = Checker::at("flowPortGroups", i);
+      FlowPortGroupSpec const& f =
+          s.flowPortGroups.emplace_back(parseFlowPortGroup(c, (*list)[i], p, Record::start));
+      for (std::size_t k = 0; k < f.ports.size(); ++k)
+        interfaceOfAChip((*list)[i].at("ports").at(k), Checker::at(Checker::sub(p, "ports"), k), f.ports[k],
+                         false);
+      if (!names.insert({f.slice, f.flow}).second)
+        c.fail((*list)[i], p, "the flow " + f.slice + "/" + f.flow + " is named twice", "each flow once");
+    }
+  }
+  if (json const* list = member("counterFeatures")) {
+    c.array(*list, "counterFeatures", "counter features");
+    for (std::size_t i = 0; i < list->size(); ++i)
+      s.counterFeatures.push_back(parseCounterFeature(c, (*list)[i], Checker::at("counterFeatures", i)));
+  }
   if (json const* steps = member("steps")) {
     c.array(*steps, "steps", "steps");
     double reached = 0;  // seconds after the start
@@ -1366,6 +1527,17 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
       }
       if (step.kind == StepKind::vlanMapping || step.kind == StepKind::removeVlanMapping)
         interfaceOfAChip(record.at("interface"), Checker::sub(rp, "interface"), step.mapping.interface, true);
+      if (step.kind == StepKind::subInterface || step.kind == StepKind::removeSubInterface)
+        interfaceOfAChip(record.at("parent"), Checker::sub(rp, "parent"), step.subInterface.parent, true);
+      if (step.kind == StepKind::flowRule)
+        interfaceOfAChip(record.at("interface"), Checker::sub(rp, "interface"), step.flowRule.interface,
+                         true);
+      if (step.kind == StepKind::flowPortGroup) {
+        for (std::size_t k = 0; k < step.flowPortGroup.ports.size(); ++k) {
+          std::string const pp = Checker::at(Checker::sub(rp, "ports"), k);
+          interfaceOfAChip(record.at("ports").at(k), pp, step.flowPortGroup.ports[k], false);
+        }
+      }
       if (step.kind == StepKind::traffic) {
         auto const chip = portsOf.find(step.traffic.module);
         if (chip != portsOf.end() && step.traffic.port > chip->second) {

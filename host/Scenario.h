@@ -30,6 +30,10 @@
 //   "mlag", "mlagInterfaces"  the MLAG status and the MLAG interfaces (as an mlag step's value and an array
 //   of
 //             mlagInterface steps' values) when the scenario starts (on a --warm run, what the switch kept)
+//   "subInterfaces", "flowRules", "flowPortGroups"  arrays of the values of subInterface, flowRule and
+//             flowPortGroup steps (no expected outcome): the sub-interfaces, flow rewrite rules and flow
+//             port groups the host has when the scenario starts (on a --warm run, those the switch kept)
+//   "counterFeatures"  array of counterFeature steps' values: the counter features configured at the start
 //   "steps"   array of steps, played in order; each is an object with exactly one record kind among its
 //             keys (see StepKind) and optionally "at" (seconds after the start: the clock advances to it
 //             first; it may not lie before the time the steps before it have reached) and "note" (text
@@ -75,6 +79,18 @@
 //   remoteVtep    {"address" (a unicast IPv4 address), "macs": [{"vlan", "mac"}] (the hosts behind it; an
 //                  empty list: the VTEP goes)}
 //   vxlanLearning true or false: the data path learns behind remote VTEPs
+//   subInterface  {"parent" (a port of a chip or a LAG), "tag" (1-4094), "internalVlan" (1-4094),
+//                  "programmed" (optional: what the machine must report)}: the sub-interface "<parent>.<tag>"
+//                  is configured and gets its internal VLAN, through the sub-interface machine
+//   removeSubInterface {"parent", "tag"}: the sub-interface goes
+//   flowRule      {"name", "interface" (a port of a chip or a LAG), "vlan", "newVlan", "status" (optional: 1
+//                  or 9, the code the flow must get)}: the flow feature's egress VLAN rewrite rule
+//   removeFlowRule {"name"}: the rule goes
+//   flowPortGroup {"slice", "flow", "cookie" (0: not to be programmed), "ports" ([ports of a chip]),
+//                  "classId" (default false)}: a flow's port group in a configuration slice
+//   removeFlowPortGroup {"slice", "flow"}: the flow leaves its slice
+//   counterFeature {"feature" ("vxlanEncap" or "vxlanDecap"), "enabled" (default true)}: the operator's flex
+//                  counter configuration; the harness's counter pool answers what the agent files for it
 //   faults        {"module", and what to arm on its chip (as a chip's "faults" key, which is armed when the
 //                  chip is inserted): "clear" (true: lift every fault first), "errorNext" (the next n
 //                  messages fail), "errorCode", "lostCompletions" (n), "errors" ([{"memory", "index",
@@ -286,6 +302,44 @@ struct VxlanSpec {
 };
 // "10.0.0.2".
 std::string ipv4Text(std::uint32_t address);
+// A sub-interface as the host configures it: a VLAN tag on a parent interface (a front-panel port or a LAG),
+// named "<parent>.<tag>", with the internal VLAN the host gave it. The sub-interface machine maps the tag
+// arriving on the parent to the internal VLAN and the internal VLAN leaving it back to the tag.
+struct SubInterfaceSpec {
+  std::string parent;
+  std::uint16_t tag = 1;
+  std::uint16_t internalVlan = 1;  // a removal: not read
+  std::optional<bool> programmed;  // what the step expects the machine to report
+  std::string name() const { return parent + "." + std::to_string(tag); }
+};
+
+// A flow's egress VLAN rewrite rule, as the flow feature publishes it: frames of `vlan` leave `interface`
+// as `newVlan`.
+struct FlowRuleSpec {
+  std::string name;
+  std::string interface;  // a removal: only the name is read
+  std::uint16_t vlan = 1;
+  std::uint16_t newVlan = 1;
+  std::optional<std::uint32_t> status;  // the flow's status code the step expects (1 programmed, 9 error)
+};
+
+// A flow's port group in a configuration slice of the flow feature: programmed while its cookie is not 0,
+// with one L2 multicast group per distinct port list and, with `classId`, a class id.
+struct FlowPortGroupSpec {
+  std::string slice;
+  std::string flow;
+  double cookie = 0;  // a removal: not read
+  std::vector<std::string> ports;
+  bool classId = false;
+};
+
+// A counter feature of the operator's flex counter configuration: "vxlanEncap" or "vxlanDecap" (the VXLAN
+// counters of the VNIs and of the decapsulating VTEPs), turned on or off.
+struct CounterFeatureSpec {
+  std::string feature;
+  std::uint32_t id = 19;  // the feature's id in the flex counter configuration
+  bool enabled = true;
+};
 
 struct FlushSpec {
   bool all = false;
@@ -324,7 +378,14 @@ enum class StepKind {
   anygateVtep,
   vxlanUdpPort,
   remoteVtep,
-  vxlanLearning
+  vxlanLearning,
+  subInterface,
+  removeSubInterface,
+  flowRule,
+  removeFlowRule,
+  flowPortGroup,
+  removeFlowPortGroup,
+  counterFeature
 };
 char const* stepKindName(StepKind kind);
 // The kinds a step may name, for messages: "advance, insertChip, ...".
@@ -403,6 +464,10 @@ struct Step {
   std::uint16_t udpPort = 0;              // vxlanUdpPort
   RemoteVtepSpec remoteVtep;              // remoteVtep
   bool learning = true;                   // vxlanLearning
+  SubInterfaceSpec subInterface;          // subInterface, removeSubInterface
+  FlowRuleSpec flowRule;                  // flowRule, removeFlowRule
+  FlowPortGroupSpec flowPortGroup;        // flowPortGroup, removeFlowPortGroup
+  CounterFeatureSpec counterFeature;      // counterFeature
 };
 
 struct Scenario {
@@ -416,8 +481,12 @@ struct Scenario {
   std::vector<LagSpec> lags;                  // the port-channels the chip layer has when the run starts
   std::vector<VlanMappingSpec> vlanMappings;  // the switchport VLAN mappings configured when the run starts
   MlagSpec mlag;                              // the MLAG status when the run starts
-  std::vector<MlagInterfaceSpec> mlagInterfaces;  // the MLAG interfaces when the run starts
-  VxlanSpec vxlan;                                // the VXLAN configuration when the run starts
+  std::vector<MlagInterfaceSpec> mlagInterfaces;    // the MLAG interfaces when the run starts
+  VxlanSpec vxlan;                                  // the VXLAN configuration when the run starts
+  std::vector<SubInterfaceSpec> subInterfaces;      // the sub-interfaces configured when the run starts
+  std::vector<FlowRuleSpec> flowRules;              // the flow rewrite rules published when the run starts
+  std::vector<FlowPortGroupSpec> flowPortGroups;    // the flows' port groups published when the run starts
+  std::vector<CounterFeatureSpec> counterFeatures;  // the counter features configured when the run starts
   std::vector<Step> steps;
 };
 

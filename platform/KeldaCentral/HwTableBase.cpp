@@ -199,6 +199,7 @@ void HwTableBase::batchDoneIs(SchanAccel::SchanCmds const& batch) {
   for (auto const& [table, module] : bulkDone) {
     std::uint32_t const n = table->copWritingBulk(module);
     if (n > 0) table->copWritingBulkIs(module, n - 1);
+    table->bulkDownloadDone(module);
   }
 }
 
@@ -273,6 +274,7 @@ void HwTableBaseMultiChip::verifyPending(std::uint32_t entryId, std::uint64_t co
 void HwTableBaseSingleChip::resetPending() {
   std::fill(pending_.begin(), pending_.end(), 0);
   pendingCount_ = 0;
+  forDownload_.clear();
 }
 
 int HwTableBaseSingleChip::updateValidEntry(std::uint32_t entryId, std::uint32_t paramEntryId,
@@ -304,6 +306,17 @@ bool HwTableBaseSingleChip::ackIs(std::uint32_t entryId, SchanAccel::Fapmask con
   }
   pendingBitIs(entryId, false);
   return was;
+}
+
+void HwTableBaseSingleChip::entryForDownloadIs(std::uint32_t entryId) {
+  forDownload_[entryId] = transactionId(entryId);
+}
+
+void HwTableBaseSingleChip::bulkDownloadDone(std::uint32_t) {
+  for (auto const& [entryId, txn] : forDownload_) {
+    if (transactionId(entryId) == txn) ackIs(entryId, SchanAccel::Fapmask());
+  }
+  forDownload_.clear();
 }
 
 void HwTableBaseSingleChip::entryPendingFapmaskResetAll(bool moduleCleanup, std::uint32_t traceLvl) {

@@ -125,6 +125,8 @@ class HwTableBase : public SchanAccel::HwTableBase {
   // entry was pending on any of them.
   virtual bool ackIs(std::uint32_t entryId, SchanAccel::Fapmask const& mask) = 0;
   virtual void resetPending() = 0;
+  // A bulk download of the table to `module` has ended.
+  virtual void bulkDownloadDone(std::uint32_t module) { (void)module; }
 
  private:
   TableId tableId_ = TableId(0);
@@ -195,15 +197,21 @@ class HwTableBaseSingleChip : public HwTableBase {
     return w < pending_.size() && (pending_[w] >> (entryId % 64) & 1u) != 0;
   }
   std::uint32_t pendingEntriesCount() const { return pendingCount_; }
+  // The entry's present contents reach the chip with the table's next download, not by a write of its own:
+  // the end of that download clears its pending mark, unless the entry has been written again since.
+  void entryForDownloadIs(std::uint32_t entryId);
 
  protected:
   explicit HwTableBaseSingleChip(Qit::String8 name) : HwTableBase(std::move(name)) {}
   ~HwTableBaseSingleChip() override = default;
   bool ackIs(std::uint32_t entryId, SchanAccel::Fapmask const& mask) override;
   void resetPending() override;
+  void bulkDownloadDone(std::uint32_t module) override;
 
  private:
   std::uint32_t fapId_ = noFapId;
+  // The entries waiting for the next download, with the transaction id of the write the download carries.
+  std::map<std::uint32_t, std::uint64_t> forDownload_;
   // One bit per entry waiting for the chip (words grown to the highest id written): a whole table posted
   // at once sets and clears bits, with no node per entry.
   std::vector<std::uint64_t> pending_;

@@ -628,7 +628,12 @@ void L2CmdRingManager::postVlanXlateCommand(VlanXlateParam const& param) {
                     << " param " << param);
   auto const t = vlanXlateTable(param.moduleId());
   t->updateEntry(param);
-  if (!param.programHw()) return;
+  if (!param.programHw()) {
+    // Nothing is queued, so no answer will clear the entry's pending mark: the download of the module's
+    // table that follows the chips' readiness writes it, and its end clears the mark.
+    t->entryForDownloadIs(t->hwEntryId(param));
+    return;
+  }
   schanAccelSm_->programVlanXlate(param.moduleId(), t->hwEntryId(param), t->cmdsType());
 }
 
@@ -663,7 +668,12 @@ void L2CmdRingManager::postEgrVlanXlateCommand(EgrVlanXlateParam const& param) {
                     << " param " << param);
   auto const t = egrVlanXlateTable(param.moduleId());
   t->updateEntry(param);
-  if (!param.programHw()) return;
+  if (!param.programHw()) {
+    // Nothing is queued, so no answer will clear the entry's pending mark: the download of the module's
+    // table that follows the chips' readiness writes it, and its end clears the mark.
+    t->entryForDownloadIs(t->hwEntryId(param));
+    return;
+  }
   schanAccelSm_->programEgrVlanXlate(param.moduleId(), t->hwEntryId(param), t->cmdsType());
 }
 

@@ -84,7 +84,8 @@ TEST_F(HostProgram, aScenarioWithASyntaxErrorOrAnUnknownRecordKindIsRefusedAndNo
        "portDown, showMac, igmpSnooping, mcastGroup, addMcastMember, removeMcastMember, "
        "removeMcastGroup, faults, lag, vlanMapping, removeVlanMapping, mlag, mlagInterface, vlanVni, "
        "vlanVniRemove, "
-       "localVtep, anygateVtep, vxlanUdpPort, remoteVtep, vxlanLearning"},
+       "localVtep, anygateVtep, vxlanUdpPort, remoteVtep, vxlanLearning, subInterface, removeSubInterface, "
+       "flowRule, removeFlowRule, flowPortGroup, removeFlowPortGroup, counterFeature"},
   };
   for (auto const& c : cases) {
     std::string path = file("bad.json", c.text);

@@ -78,14 +78,16 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
        "agingTime, flush, portDown, showMac, igmpSnooping, mcastGroup, addMcastMember, removeMcastMember, "
        "removeMcastGroup, faults, lag, vlanMapping, removeVlanMapping, mlag, mlagInterface, vlanVni, "
        "vlanVniRemove, "
-       "localVtep, anygateVtep, vxlanUdpPort, remoteVtep, vxlanLearning"},
+       "localVtep, anygateVtep, vxlanUdpPort, remoteVtep, vxlanLearning, subInterface, removeSubInterface, "
+       "flowRule, removeFlowRule, flowPortGroup, removeFlowPortGroup, counterFeature"},
       {R"({"steps": [{"note": "only a note"}]})",
        "bad.json:1:12: steps[0]: no record kind; expected one of advance, insertChip, removeChip, command, "
        "warmRestart, expect, traffic, staticMac, removeStaticMac, agingTime, flush, portDown, showMac, "
        "igmpSnooping, mcastGroup, addMcastMember, removeMcastMember, "
        "removeMcastGroup, faults, lag, vlanMapping, removeVlanMapping, mlag, mlagInterface, vlanVni, "
        "vlanVniRemove, "
-       "localVtep, anygateVtep, vxlanUdpPort, remoteVtep, vxlanLearning"},
+       "localVtep, anygateVtep, vxlanUdpPort, remoteVtep, vxlanLearning, subInterface, removeSubInterface, "
+       "flowRule, removeFlowRule, flowPortGroup, removeFlowPortGroup, counterFeature"},
       {R"({"steps": [{"advance": 1, "removeChip": 0}]})",
        "bad.json:1:27: steps[0].removeChip: a second record kind \"removeChip\" beside \"advance\"; expected "
        "one "
@@ -104,8 +106,9 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
        "bad.json:1:50: chips[1].module: module 1 is already a chip; expected a module id no other chip has"},
       {R"({"chips": [{"model": 5}]})", "bad.json:1:12: chips[0]: no \"module\"; expected a key \"module\""},
       {R"({"chip": []})",
-       "bad.json:1:2: chip: unknown key \"chip\"; expected one of about, chips, lags, mcastGroups, mlag, "
-       "mlagInterfaces, name, start, staticMacs, steps, vlanMappings, vxlan"},
+       "bad.json:1:2: chip: unknown key \"chip\"; expected one of about, chips, counterFeatures, "
+       "flowPortGroups, flowRules, lags, mcastGroups, mlag, mlagInterfaces, name, start, staticMacs, steps, "
+       "subInterfaces, vlanMappings, vxlan"},
       {R"({"mcastGroups": [{"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": ["E1"]},
                   {"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": []}]})",
        "bad.json:2:19: mcastGroups[1]: the group is named twice; expected each VLAN and MAC once"},
@@ -192,6 +195,41 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
       {R"({"steps": [{"vlanVni": {"vlan": 10, "vni": 16777216}}]})",
        "bad.json:1:44: steps[0].vlanVni.vni: found the number 16777216; expected a whole number from 1 to "
        "16777215"},
+      // A sub-interface's tag and parent, a flow rule's interface and status, a flow port group's ports, and
+      // a
+      // sub-interface the start names twice.
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "steps": [{"subInterface": {"parent": "Ethernet0/3", "tag": 0, "internalVlan": 1006}}]})",
+       "bad.json:2:62: steps[0].subInterface.tag: found the number 0; expected a whole number from 1 to "
+       "4094"},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "steps": [{"subInterface": {"parent": "Ethernet0/3", "tag": 4095, "internalVlan": 1006}}]})",
+       "bad.json:2:62: steps[0].subInterface.tag: found the number 4095; expected a whole number from 1 to "
+       "4094"},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "steps": [{"removeSubInterface": {"parent": "Port-Channel3", "tag": 100}}]})",
+       "bad.json:2:46: steps[0].removeSubInterface.parent: no chip has the interface \"Port-Channel3\"; "
+       "expected a front-panel port of a chip (Ethernet0/1 to Ethernet0/8) or a LAG made by then (none is)"},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "steps": [{"flowRule": {"name": "f1", "interface": "Ethernet2/1", "vlan": 40, "newVlan": 41}}]})",
+       "bad.json:2:53: steps[0].flowRule.interface: no chip has the interface \"Ethernet2/1\"; expected a "
+       "front-panel port of a chip (Ethernet0/1 to Ethernet0/8) or a LAG made by then (none is)"},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "steps": [{"flowRule": {"name": "f1", "interface": "Ethernet0/1", "vlan": 40, "newVlan": 41, "status": 2}}]})",
+       "bad.json:2:105: steps[0].flowRule.status: found the number 2; expected 1 (programmed) or 9 (hardware "
+       "error)"},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "steps": [{"flowPortGroup": {"slice": "s", "flow": "f", "cookie": 1, "ports": ["Ethernet0/1", "Ethernet0/0"]}}]})",
+       "bad.json:2:96: steps[0].flowPortGroup.ports[1]: no chip has the interface \"Ethernet0/0\"; expected "
+       "a "
+       "front-panel port of a chip (Ethernet0/1 to Ethernet0/8)"},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "subInterfaces": [{"parent": "Ethernet0/3", "tag": 100, "internalVlan": 1006},
+                   {"parent": "Ethernet0/3", "tag": 100, "internalVlan": 1007}]})",
+       "bad.json:3:20: subInterfaces[1]: Ethernet0/3.100 is named twice; expected each sub-interface once"},
+      {R"({"counterFeatures": [{"feature": "vniIngress"}]})",
+       "bad.json:1:34: counterFeatures[0].feature: found the text \"vniIngress\"; expected \"vxlanEncap\" or "
+       "\"vxlanDecap\""},
       // Time may not run backwards.
       {R"({"steps": [{"advance": 5}, {"at": 3, "advance": 1}]})",
        "bad.json:1:35: steps[1].at: \"at\" 3 lies before 5, which the steps before reach; expected a time of "

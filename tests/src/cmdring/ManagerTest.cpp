@@ -341,6 +341,28 @@ TEST(CmdRingManager, SingleChipPostsGoToTheirModuleWhenAttached) {
                     "modOffsetIteratorConst().isMemberOf( moduleId )");
 }
 
+// Before the chips are ready for translations the managers post with programHw false: nothing is queued, and
+// the entry waits for the download that follows, whose end leaves nothing waiting for an answer that would
+// never come; an entry written again with a write of its own waits for that write's answer.
+TEST(CmdRingManager, AnEntryPostedForTheDownloadWaitsUntilTheDownloadEnds) {
+  World w(2, 4);
+  w.chip(2);
+  w.insert(2, 1);
+  w.run();
+  auto const table = w.mgr->vlanXlateTable(2);
+  std::uint64_t const cmds = w.queuedCmds();
+  w.mgr->postVlanXlateCommand(vlanXlate(2, 9, 5, false));
+  w.mgr->postVlanXlateCommand(vlanXlate(2, 10, 5, false));
+  EXPECT_EQ(w.queuedCmds(), cmds);
+  EXPECT_TRUE(table->pending(9));
+  w.mgr->downloadVlanXlateTable();
+  w.mgr->postVlanXlateCommand(vlanXlate(2, 10, 7));  // its own write, queued after the download
+  w.run();
+  EXPECT_EQ(table->pendingEntriesCount(), 0u);
+  for (std::uint32_t e : {9u, 10u}) EXPECT_EQ(w.chip(2).entry("vlanXlate", e), World::shadowEntry(*table, e));
+  EXPECT_EQ(w.mgr->perCmdsStats(KeldaCentral::cmdsTypeVlanXlate)->success(), 1u);
+}
+
 TEST(CmdRingCompletion, RetriesCountAndRepostOnce) {
   World w(2, 4);
   w.chip(2);
@@ -491,7 +513,7 @@ TEST(CmdRingDownload, AWholeTableIsEightCommandsAndLandsInTheChip) {
   m.updateStatus(response);
   auto const first = response->cmdRingPrgm();
   EXPECT_EQ(first->downloadingVlanXlates(), 2u);
-  EXPECT_EQ(first->pendingVlanXlates(), 4u);  // written with programHw false: still waiting for the chip
+  EXPECT_EQ(first->pendingVlanXlates(), 4u);  // written with programHw false: waiting for the download
   EXPECT_EQ(order->log, (std::vector<std::string>{"rings 1", "cops 1", "accel", "child"}));
   w.run();
   EXPECT_EQ(table->copWritingBulk(1), 0u);
@@ -501,6 +523,7 @@ TEST(CmdRingDownload, AWholeTableIsEightCommandsAndLandsInTheChip) {
   }
   order->log.clear();
   m.updateStatus(response);
+  EXPECT_EQ(response->cmdRingPrgm()->pendingVlanXlates(), 0u);  // the downloads carried them
   // Every fill makes a new child; the old one is detached.
   EXPECT_NE(response->cmdRingPrgm(), first);
   EXPECT_EQ(first->parent(), nullptr);
