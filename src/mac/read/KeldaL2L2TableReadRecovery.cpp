@@ -188,8 +188,18 @@ void L2TableReadSm::buildL2xHardwareShadow(KeldaCentral::ModId modId) {
     return f;
   };
 
+  // The reference pass fills the shadow's collection: once an eighth of the slots are walked, its buckets
+  // are made large enough for the rest of the table at the density seen so far, in one growth, in place of
+  // the doublings on the way (each a walk of every member). Only a hint: the entries are the same.
+  bool roomMade = !reference;
+  std::uint32_t const roomAt = n / 8;
+
   std::uint32_t i = 0;
   while (i < n) {
+    if (!roomMade && i >= roomAt && i != 0) {
+      roomMade = true;
+      tbl->macEntryReserve(tbl->macEntrySize() + std::size_t(count) * (n - i) / i);
+    }
     std::uint8_t* const p = buf_ + std::size_t(i) * slot;
     std::uint8_t const version = programmer->l2xVersion();
     L2Entry single(chipType, p, static_cast<std::uint16_t>(slot), true, version);
@@ -340,21 +350,29 @@ void L2TableReadSm::buildL2xHardwareShadow(KeldaCentral::ModId modId) {
                "buildL2xHardwareShadow recover key " << key.stringValue() << " bitmap " << entry.bitmap());
       }
     } else {
-      MacEntry entry = tbl->macEntry(key);
-      if (!(entry.key() == key)) {
+      // The comparison edits the stored entry in place (its module bits, where the module agrees).
+      bool agrees = false;
+      std::uint64_t bitmap = 0;
+      bool const present = tbl->macEntryEdit(key, [&](MacEntry& e) {
+        std::uint64_t const bits = e.bitmap(), learningBits = e.learningBitmap();
+        agrees = updateMacTblShadowEntry(modId, static_cast<int>(i), view, e, h.mac, wide, fcsd);
+        bitmap = e.bitmap();
+        if (agrees)
+          QTRACE(macTrace(), 5,
+                 "buildL2xHardwareShadow" << h.mac << " vlan " << h.vlan << " entryType " << e.entryType()
+                                          << " static " << int(e.staticEntry()));
+        return agrees && (e.bitmap() != bits || e.learningBitmap() != learningBits);
+      });
+      if (!present) {
         mark(i);
         if (wide) mark(i + 1);
         i += step;
         continue;
       }
-      if (updateMacTblShadowEntry(modId, static_cast<int>(i), view, entry, h.mac, wide, fcsd)) {
+      if (agrees) {
         ++count;
-        QTRACE(macTrace(), 5,
-               "buildL2xHardwareShadow" << h.mac << " vlan " << h.vlan << " entryType " << entry.entryType()
-                                        << " static " << int(entry.staticEntry()));
-        tbl->macEntryIs(entry);
         QTRACE(macTrace(), 8,
-               "buildL2xHardwareShadow recover key " << key.stringValue() << " bitmap " << entry.bitmap());
+               "buildL2xHardwareShadow recover key " << key.stringValue() << " bitmap " << bitmap);
       } else {
         mark(i);
         if (wide) mark(i + 1);
