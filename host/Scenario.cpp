@@ -1457,7 +1457,26 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
                          s.mlagInterfaces.back().ports[k], false);
     }
   }
-  if (json const* x = member("vxlan")) s.vxlan = parseVxlan(c, *x, "vxlan");
+  // The VLANs bridged into a VNI as the records reach them: a host behind a remote VTEP is in one of them.
+  std::set<std::uint16_t> bridged;
+  auto hostsBridged = [&](json const& v, std::string const& path, RemoteVtepSpec const& vtep) {
+    for (std::size_t i = 0; i < vtep.macs.size(); ++i) {
+      std::uint16_t const vlan = vtep.macs[i].vlan;
+      if (bridged.count(vlan)) continue;
+      std::string vlans;
+      for (std::uint16_t b : bridged) vlans += (vlans.empty() ? "" : ", ") + std::to_string(b);
+      std::string const vp = Checker::sub(Checker::at(Checker::sub(path, "macs"), i), "vlan");
+      c.fail(v.at("macs").at(i).at("vlan"), vp, "VLAN " + std::to_string(vlan) + " is bridged into no VNI",
+             "a VLAN bridged into a VNI by then" +
+                 (vlans.empty() ? std::string(" (none is)") : " (" + vlans + ")"));
+    }
+  };
+  if (json const* x = member("vxlan")) {
+    s.vxlan = parseVxlan(c, *x, "vxlan");
+    for (VlanVniSpec const& m : s.vxlan.vlanVnis) bridged.insert(m.vlan);
+    for (std::size_t i = 0; i < s.vxlan.remoteVteps.size(); ++i)
+      hostsBridged(x->at("remoteVteps").at(i), Checker::at("vxlan.remoteVteps", i), s.vxlan.remoteVteps[i]);
+  }
   // The sub-interfaces, flow rules and flow port groups of the start: on interfaces of the chips, each once.
   if (json const* list = member("subInterfaces")) {
     c.array(*list, "subInterfaces", "sub-interfaces");
@@ -1525,6 +1544,9 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
           interfaceOfAChip(record.at("ports").at(k), pp, step.mlagInterface.ports[k], false);
         }
       }
+      if (step.kind == StepKind::vlanVni) bridged.insert(step.vlanVni.vlan);
+      if (step.kind == StepKind::vlanVniRemove) bridged.erase(step.vlanVni.vlan);
+      if (step.kind == StepKind::remoteVtep) hostsBridged(record, rp, step.remoteVtep);
       if (step.kind == StepKind::vlanMapping || step.kind == StepKind::removeVlanMapping)
         interfaceOfAChip(record.at("interface"), Checker::sub(rp, "interface"), step.mapping.interface, true);
       if (step.kind == StepKind::subInterface || step.kind == StepKind::removeSubInterface)

@@ -192,6 +192,10 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
       {R"({"steps": [{"remoteVtep": {"address": "10.0.0.2", "macs": [{"vlan": 10, "mac": "01:00:5e:00:00:01"}]}}]})",
        "bad.json:1:80: steps[0].remoteVtep.macs[0].mac: found a multicast MAC; expected a unicast MAC (first "
        "byte even)"},
+      {R"({"steps": [{"vlanVni": {"vlan": 10, "vni": 10010}},
+ {"remoteVtep": {"address": "10.0.0.2", "macs": [{"vlan": 10, "mac": "00:1c:73:00:00:01"}, {"vlan": 20, "mac": "00:1c:73:00:00:02"}]}}]})",
+       "bad.json:2:101: steps[1].remoteVtep.macs[1].vlan: VLAN 20 is bridged into no VNI; expected a VLAN "
+       "bridged into a VNI by then (10)"},
       {R"({"steps": [{"vlanVni": {"vlan": 10, "vni": 16777216}}]})",
        "bad.json:1:44: steps[0].vlanVni.vni: found the number 16777216; expected a whole number from 1 to "
        "16777215"},
