@@ -604,8 +604,10 @@ CounterFeatureSpec parseCounterFeature(Checker const& c, json const& v, std::str
     f.id = 19;
   } else if (f.feature == "vxlanDecap") {
     f.id = 20;
+  } else if (f.feature == "vtepDecap") {
+    f.id = 24;
   } else {
-    c.fail(feature, p, "found " + typeName(feature), "\"vxlanEncap\" or \"vxlanDecap\"");
+    c.fail(feature, p, "found " + typeName(feature), "\"vxlanEncap\", \"vxlanDecap\" or \"vtepDecap\"");
   }
   if (auto it = v.find("enabled"); it != v.end()) {
     if (!it->is_boolean())

@@ -89,7 +89,8 @@
 //   flowPortGroup {"slice", "flow", "cookie" (0: not to be programmed), "ports" ([ports of a chip]),
 //                  "classId" (default false)}: a flow's port group in a configuration slice
 //   removeFlowPortGroup {"slice", "flow"}: the flow leaves its slice
-//   counterFeature {"feature" ("vxlanEncap" or "vxlanDecap"), "enabled" (default true)}: the operator's flex
+//   counterFeature {"feature" ("vxlanEncap", "vxlanDecap" or "vtepDecap"), "enabled" (default true)}: the
+//   flex
 //                  counter configuration; the harness's counter pool answers what the agent files for it
 //   faults        {"module", and what to arm on its chip (as a chip's "faults" key, which is armed when the
 //                  chip is inserted): "clear" (true: lift every fault first), "errorNext" (the next n
@@ -333,8 +334,9 @@ struct FlowPortGroupSpec {
   bool classId = false;
 };
 
-// A counter feature of the operator's flex counter configuration: "vxlanEncap" or "vxlanDecap" (the VXLAN
-// counters of the VNIs and of the decapsulating VTEPs), turned on or off.
+// A counter feature of the operator's flex counter configuration, turned on or off: "vxlanEncap" and
+// "vxlanDecap" (the VNIs' counters of encapsulated and decapsulated traffic), "vtepDecap" (the counters of
+// the traffic decapsulated per remote VTEP).
 struct CounterFeatureSpec {
   std::string feature;
   std::uint32_t id = 19;  // the feature's id in the flex counter configuration

@@ -1,5 +1,5 @@
-// Sub-interfaces, flow rewrite rules and flow port groups through the harness: the host's records taken in
-// by the agent's machines, what they put on the chips, and what stays once a record goes.
+// Sub-interfaces, flow rewrite rules, flow port groups and the counter pool through the harness: the host's
+// records taken in by the agent's machines, what they put on the chips, and what stays once a record goes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -143,6 +143,36 @@ TEST(FeatureScenario, withoutVlanTranslationTheStepsAreNotRunAndSayWhy) {
   EXPECT_TRUE(has(r.notRun, "configured, but the unicast agent has no sub-interface machine")) << failures(r);
   EXPECT_TRUE(has(r.notRun, "published, but the unicast agent has no flow VLAN translation machine"))
       << failures(r);
+}
+
+// The counter pool answers what the agent's VXLAN counters file for the features turned on: the VNI ingress
+// counters (21) follow encapsulation or decapsulation, the egress ones (22) encapsulation, the VTEP ones (24)
+// their own feature; a feature configured at the start is served from the start, and again after a warm
+// restart; a pool goes back when its configuration goes.
+TEST(FeatureScenario, theCounterPoolServesTheCountedFeaturesOfTheFeaturesTurnedOn) {
+  setenv("BLINKLOG_DISABLE", "1", 1);
+  std::string const text = std::string("{") + kTwoChips + R"(,
+ "counterFeatures": [{"feature": "vtepDecap"}],
+ "steps": [
+  {"advance": 1},
+  {"counterFeature": {"feature": "vxlanEncap"}},
+  {"counterFeature": {"feature": "vxlanDecap"}},
+  {"counterFeature": {"feature": "vxlanEncap", "enabled": false}},
+  {"warmRestart": true},
+  {"advance": 3},
+  {"counterFeature": {"feature": "vtepDecap", "enabled": false}},
+  {"counterFeature": {"feature": "vxlanDecap", "enabled": false}}]})";
+  KeldaHost::RunResult const r = KeldaHostTest::play(text);
+  EXPECT_EQ(r.exitStatus(), 0) << failures(r) << r.summaryTable();
+  std::vector<std::string> served;
+  for (auto const& l : lines(r))
+    if (l.rfind("counter feature ", 0) == 0) served.push_back(l);
+  EXPECT_EQ(served, (std::vector<std::string>{
+                        "counter feature vxlanEncap on; the counter pool serves feature(s) 21, 22, 24",
+                        "counter feature vxlanDecap on; the counter pool serves feature(s) 21, 22, 24",
+                        "counter feature vxlanEncap off; the counter pool serves feature(s) 21, 24",
+                        "counter feature vtepDecap off; the counter pool serves feature(s) 21",
+                        "counter feature vxlanDecap off; the counter pool serves feature(s) none"}));
 }
 
 }  // namespace

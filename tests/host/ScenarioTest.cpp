@@ -232,8 +232,8 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
                    {"parent": "Ethernet0/3", "tag": 100, "internalVlan": 1007}]})",
        "bad.json:3:20: subInterfaces[1]: Ethernet0/3.100 is named twice; expected each sub-interface once"},
       {R"({"counterFeatures": [{"feature": "vniIngress"}]})",
-       "bad.json:1:34: counterFeatures[0].feature: found the text \"vniIngress\"; expected \"vxlanEncap\" or "
-       "\"vxlanDecap\""},
+       "bad.json:1:34: counterFeatures[0].feature: found the text \"vniIngress\"; expected \"vxlanEncap\", "
+       "\"vxlanDecap\" or \"vtepDecap\""},
       // Time may not run backwards.
       {R"({"steps": [{"advance": 5}, {"at": 3, "advance": 1}]})",
        "bad.json:1:35: steps[1].at: \"at\" 3 lies before 5, which the steps before reach; expected a time of "
