@@ -9,14 +9,8 @@
 
 namespace {
 
+using KeldaHostTest::failures;
 using KeldaHostTest::has;
-
-std::string failures(KeldaHost::RunResult const& r) {
-  std::string out;
-  for (auto const& f : r.failures) out += f + "\n";
-  for (auto const& f : r.notRun) out += "not run: " + f + "\n";
-  return out;
-}
 
 std::vector<std::string> lines(KeldaHost::RunResult const& r) {
   std::vector<std::string> out;

@@ -22,6 +22,14 @@ inline KeldaHost::RunResult play(std::string const& text, bool warm = false,
   return harness.run(KeldaHost::parseScenarioText(text, file));
 }
 
+// A run's failures and what did not run, one a line, for a test's message.
+inline std::string failures(KeldaHost::RunResult const& r) {
+  std::string out;
+  for (auto const& f : r.failures) out += f + "\n";
+  for (auto const& f : r.notRun) out += "not run: " + f + "\n";
+  return out;
+}
+
 // Whether any line of `v` holds `text`.
 inline bool has(std::vector<std::string> const& v, std::string const& text) {
   for (auto const& s : v) {

@@ -11,14 +11,8 @@
 
 namespace {
 
+using KeldaHostTest::failures;
 using KeldaHostTest::has;
-
-std::string failures(KeldaHost::RunResult const& r) {
-  std::string out;
-  for (auto const& f : r.failures) out += f + "\n";
-  for (auto const& f : r.notRun) out += "not run: " + f + "\n";
-  return out;
-}
 
 // Two chips of one model with VLAN translation; an ingress mapping on a port of chip 1 and an egress one on
 // another. The placement is the stand-in hash service's: VLAN_XLATE entry 4868 of module 1 holds the

@@ -12,18 +12,13 @@
 
 namespace {
 
+using KeldaHostTest::failures;
+
 // Whether a line of the run holds `text`.
 bool said(KeldaHost::RunResult const& r, std::string const& text) {
   for (auto const& s : r.steps)
     if (s.text.find(text) != std::string::npos) return true;
   return false;
-}
-
-std::string failures(KeldaHost::RunResult const& r) {
-  std::string out;
-  for (auto const& f : r.failures) out += f + "\n";
-  for (auto const& f : r.notRun) out += "not run: " + f + "\n";
-  return out;
 }
 
 constexpr char const* kAll =
