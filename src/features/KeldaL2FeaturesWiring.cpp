@@ -1,6 +1,5 @@
 // The feature adapters' entries in the unicast agent's machine factories: the flow VLAN translation machine
-// and the sub-interface holder, helper and machine, over the agent's records and translation collections (a
-// record of another type reads as none).
+// and the sub-interface holder, helper and machine, over the agent's records and translation collections.
 #include "features/KeldaL2FlowVlanXlate.h"
 #include "features/KeldaL2SubIntfSm.h"
 #include "unicast/KeldaL2UnicastAgent.h"
@@ -9,11 +8,6 @@
 namespace KeldaL2 {
 
 namespace {
-
-template <class T, class R>
-Qit::Ptr<T> as(R const& record) {
-  return Qit::Ptr<T>(dynamic_cast<T*>(record.ptr()));
-}
 
 // The agent's view of the flow VLAN translation machine: it only initializes it.
 class FlowVlanXlateHolder : public UnicastFeatureSmIf {
