@@ -9,7 +9,8 @@
 //     local and anygate VTEP addresses and the UDP port;
 //   - the SVP shim configuration ("hardware/kelda/svp/shimconfig"): one key per remote VTEP, for which the
 //     agent gives the VTEP a source virtual port (read back from the shim status it writes);
-//   - the forwarding library's VXLAN machines: the VNI configuration of the agent's VNI helper, the VTEP
+//   - the forwarding library's VXLAN machines: the VNI configuration of the agent's VNI helper and the
+//     tunnel interface's VLAN<->VNI map, the remote VTEPs in the tunnel's hardware status, the VTEP
 //     helper's hardware-init and learning requests, and each host behind a remote VTEP handed to the MAC
 //     address state machine on the tunnel interface with the VTEP's virtual port.
 // The host records outlive a world (another agent's records outlive ours); the library's side is played
@@ -26,7 +27,9 @@
 #include "KeldaCentral/VxlanL3Dirs.h"
 #include "Ozo/OzoHelperMacAddrSm.h"
 #include "Ozo/OzoHelperVni.h"
+#include "Ozo/OzoVxlanRemoteMac.h"
 #include "Qit/ActivityManager.h"
+#include "Records/VxlanHwStatus.h"
 #include "Records/VxlanVti.h"
 #include "types/KeldaL2MacAddrTblShadow.h"
 #include "unicast/KeldaL2UnicastAgent.h"
@@ -118,15 +121,61 @@ KeldaL2::UnicastAgent* vxlanAgent(Call const& c, std::string* why) {
   return unicast;
 }
 
-// The forwarding library's VNI configuration of a VLAN, in the agent's VNI helper.
+// The forwarding library's VLAN<->VNI map of the tunnel interface, which the VFI manager reads (the VNI
+// counters, the flex-counter dumps): the VLAN's entry in both directions, or none. A VNI changed on a
+// mapped VLAN leaves no entry of the old VNI behind.
+void libraryVniMapIs(KeldaL2::UnicastAgent& unicast, std::uint16_t vlan, std::uint32_t const* vni) {
+  if (!unicast.remoteMacInfoDir() || !unicast.remoteMacInfoDir()->vniInfo()) return;
+  Ozo::VXLAN::OzoVniInfo& info = *unicast.remoteMacInfoDir()->vniInfo().ptr();
+  Nexo::IntfId const intf(kVti);
+  Qit::Ptr<Ozo::VXLAN::VlanVniMapShadow> map = info.vlanVniMapShadow(intf);
+  if (!map) {
+    if (!vni) return;
+    map = new Ozo::VXLAN::VlanVniMapShadow(Qit::Name(kVti));
+    info.vlanVniMapShadowIs(intf, map);
+  }
+  Bridging::VlanId const v(vlan);
+  if (Ozo::VXLAN::VniEntry const before = map->vlanVniMap(v); before.valid()) {
+    Vxlan::Vni const old(before.vni());
+    if (map->vniVlanMap(old) == Bridging::VlanIdOrNone(vlan)) map->vniVlanMapDel(old);
+  }
+  if (!vni) {
+    map->vlanVniMapDel(v);
+    return;
+  }
+  map->vlanVniMapIs(v, Ozo::VXLAN::VniEntry(*vni));
+  map->vniVlanMapIs(Vxlan::Vni(*vni), Bridging::VlanIdOrNone(vlan));
+}
+
+// The forwarding library's VNI configuration of a VLAN, in the agent's VNI helper, and its VLAN<->VNI map.
 void libraryVniIs(KeldaL2::UnicastAgent& unicast, std::uint16_t vlan, std::uint32_t const* vni) {
   Qit::Ptr<OzoHelper::OzoHelperVniConfig> const config = unicast.helperVni()->config();
+  libraryVniMapIs(unicast, vlan, vni);
   if (!vni) {
     config->configEntryDel(Bridging::VlanId(vlan));
     return;
   }
   config->configEntryIs(OzoHelper::OzoHelperVniConfigEntry(Bridging::VlanId(vlan), Vxlan::VniOrNone(*vni),
                                                            Nexo::IntfId(kVti), OzoHelper::vlanVniMapAdd));
+}
+
+// The remote VTEP in the forwarding library's hardware status of the tunnel interface (the VTEPs it has
+// programmed, which the VTEP counter dumps list), or out of it.
+void libraryVtepIs(KeldaL2::UnicastAgent& unicast, std::uint32_t address, bool present) {
+  Qit::Ptr<Vxlan::VxlanHwStatusDir> const dir = unicast.vxlanHwStatusDir();
+  if (!dir) return;
+  Nexo::IntfId const intf(kVti);
+  Qit::Ptr<Vxlan::VxlanHwStatus> status = dir->vxlanHwStatus(intf);
+  if (!status) {
+    if (!present) return;
+    status = new Vxlan::VxlanHwStatus(intf);
+    dir->vxlanHwStatusIs(intf, status);
+  }
+  if (present) {
+    status->vtepIs(ipOf(address), true);
+  } else {
+    status->vtepDel(ipOf(address));
+  }
 }
 
 // The source virtual port the agent gave the remote VTEP (its shim status), or none.
@@ -255,6 +304,7 @@ void replayVxlan(Call const& c) {
     vtep.hwInitConfigIs(vtep.hwInitConfig() + 1);
     if (!x.learning) vtep.dataPathLearningDisableConfigIs(vtep.dataPathLearningDisableConfig() + 1);
     for (auto const& [vlan, vni] : x.vnis) libraryVniIs(*unicast, vlan, &vni);
+    for (auto const& [address, hosts] : x.remoteVteps) libraryVtepIs(*unicast, address, true);
     Qit::activityManager()->runUntilIdle();
   });
   if (!ran) return;
@@ -349,10 +399,16 @@ void remoteVtepStep(Call const& c, Step const& step) {
       }))
     return;
   std::string why;
-  if (!vxlanAgent(c, &why)) {
+  KeldaL2::UnicastAgent* const unicast = vxlanAgent(c, &why);
+  if (!unicast) {
     c.line("not run", vtep + ": " + why);
     return;
   }
+  if (!c.guarded(vtep + " in the tunnel's hardware status", [&] {
+        libraryVtepIs(*unicast, address, !hosts.empty());
+        Qit::activityManager()->runUntilIdle();
+      }))
+    return;
   if (hosts.empty()) {
     c.line("ok", vtep + " gone, with its hosts");
     return;

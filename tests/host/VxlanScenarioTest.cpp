@@ -1,8 +1,9 @@
 // The VXLAN road through the harness: a VLAN bridged into a VNI with its layer-3 answer, a local VTEP, a
 // remote VTEP with its hosts on both chips pointing at its source virtual port, software and chips agreeing
-// on every command-ring table; a VNI changed on the mapped VLAN; the VTEP going with its hosts and the VNI
-// going with its VFI. (A withdrawn VTEP's SOURCE_VP entry stays on the chips by design, its shadow entry
-// left unprogrammed, so SOURCE_VP is not compared after the VTEP goes.)
+// on every command-ring table, and the VNI and VTEP in the flex-counter summaries; a VNI changed on the
+// mapped VLAN (the summaries list only the new one); the VTEP going with its hosts and the VNI going with its
+// VFI (the summaries empty). (A withdrawn VTEP's SOURCE_VP entry stays on the chips by design, its shadow
+// entry left unprogrammed, so SOURCE_VP is not compared after the VTEP goes.)
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,6 +25,12 @@ bool said(KeldaHost::RunResult const& r, std::string const& text) {
 constexpr char const* kAll =
     R"(["vlanXlate", "egrVlanXlate", "sourceVp", "vfi", "egrVfi", "ingVtap", "egrVtap", "egrMask"])";
 
+// A VNI counter summary listing exactly one VNI, through VFI 10, with no counter pool; as a JSON string.
+std::string vniForm(unsigned vni) {
+  return R"( { \")" + std::to_string(vni) +
+         R"(\" :  { \"vfiIndex\" : 10         ,\"poolId\" : -1,\"offsetMode\" : -1,\"baseCounterIndex\" : -1 },  } )";
+}
+
 std::string scenario() {
   std::string const all = kAll;
   return R"({"chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}],
@@ -40,14 +47,21 @@ std::string scenario() {
                                    "egrVlanXlateEntries": 1, "l2Entries": 2},
                              "1": {"sourceVpEntries": 3, "vfiEntries": 1, "vlanXlateEntries": 1,
                                    "egrVlanXlateEntries": 1, "l2Entries": 2}}}},
+  {"command": {"text": "VniIngressFlexCountersSummary", "expect": ")" +
+         vniForm(10010) + R"("}},
+  {"command": {"text": "FCVDS", "expect": "'10.0.0.2' :  { 'svpIndex' : 2 "}},
   {"vlanVni": {"vlan": 10, "vni": 10020}},
   {"advance": 1},
   {"expect": {"tablesAgree": )" +
          all + R"(, "chipCounts": {"0": {"egrVlanXlateEntries": 1}, "1": {"egrVlanXlateEntries": 1}}}},
   {"command": {"text": "VXLAN_VLAN detail", "expect": ["10020"]}},
+  {"command": {"text": "VniEgressFlexCountersSummary", "expect": ")" +
+         vniForm(10020) + R"("}},
   {"remoteVtep": {"address": "10.0.0.2", "macs": []}},
   {"vlanVniRemove": {"vlan": 10}},
   {"advance": 1},
+  {"command": {"text": "VniIngressFlexCountersSummary", "expect": " {  } "}},
+  {"command": {"text": "FCVDS", "expect": " {  } "}},
   {"expect": {"softwareMacs": 0, "macTablesAgree": true,
               "tablesAgree": ["vlanXlate", "egrVlanXlate", "vfi", "egrVfi", "ingVtap", "egrVtap", "egrMask"],
               "chipCounts": {"0": {"vfiEntries": 0, "l2Entries": 0, "egrVlanXlateEntries": 0},
