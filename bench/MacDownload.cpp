@@ -12,8 +12,13 @@
 // chip's S-channel inserts (their share is included).
 //
 // Counters: "cpu_s" (CPU seconds of the thread per download), "ratio_goal" (over the 0.1 s goal; above 1
-// misses it), "goal_goal" (1), "entries/s". A run that misses the goal says so in its label.
+// misses it), "goal_goal" (1), "entries/s"; beside them, per download, "agent_cpu_s" (less the simulated
+// chips' time, ChipSim::ChipClock: a real chip inserts in hardware), "chip_ms" (the chips' time) and
+// "kernel_s" (the system's share of the thread's CPU time: mostly the pages made resident for the commands
+// and batches the download holds at once, since the new module's queue waits behind its read of new
+// entries while every command is made). A run that misses the goal says so in its label.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +36,7 @@
 #include "chip/KeldaL2MemRegParams.h"
 #include "chipsim/CatalogueLayout.h"
 #include "chipsim/Chip.h"
+#include "chipsim/ChipClock.h"
 #include "chipsim/HostDma.h"
 #include "chipsim/L2BulkEngine.h"
 #include "chipsim/L2ModFifo.h"
@@ -58,17 +64,39 @@ void perfControl(char const* what) {
 
 using KeldaBench::threadCpuNs;
 
-// One step of the timed part: its thread CPU time in nanoseconds. Not inlined, so that a profiler can take
-// the timed part alone (perf through $KELDAL2_PERF_CTL; valgrind --tool=callgrind
-// --toggle-collect='*timedStep*').
+// The system's share of the calling thread's CPU time, in nanoseconds.
+double threadKernelNs() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return double(u.ru_stime.tv_sec) * 1e9 + double(u.ru_stime.tv_usec) * 1e3;
+}
+
+// The times of the timed part, in nanoseconds: the thread's CPU time, the chips' share of it and the
+// system's.
+struct Times {
+  double cpu = 0;
+  double chip = 0;
+  double kernel = 0;
+  Times& operator+=(Times const& o) {
+    cpu += o.cpu;
+    chip += o.chip;
+    kernel += o.kernel;
+    return *this;
+  }
+};
+
+// One step of the timed part. Not inlined, so that a profiler can take the timed part alone (perf through
+// $KELDAL2_PERF_CTL; valgrind --tool=callgrind --toggle-collect='*timedStep*').
 template <class F>
-[[gnu::noinline]] double timedStep(F&& f) {
+[[gnu::noinline]] Times timedStep(F&& f) {
   perfControl("enable\n");
   double const t0 = threadCpuNs();
+  double const k0 = threadKernelNs();
+  double const c0 = ChipSim::ChipClock::ns();
   f();
-  double const ns = threadCpuNs() - t0;
+  Times const t{threadCpuNs() - t0, ChipSim::ChipClock::ns() - c0, threadKernelNs() - k0};
   perfControl("disable\n");
-  return ns;
+  return t;
 }
 
 struct Module {
@@ -122,7 +150,8 @@ void fill(Module& m) {
 
 void BM_FullTableDownloadToNewModule(benchmark::State& state) {
   Qit::ManualClockScope clock;
-  double cpuNs = 0;
+  ChipSim::ChipClock::onIs(true);
+  Times sum;
   std::uint32_t entries = 0;
   std::uint64_t downloads = 0;
   std::string failure;
@@ -173,10 +202,10 @@ void BM_FullTableDownloadToNewModule(benchmark::State& state) {
         failure = "module 1 was not recovered whole";
       } else {
         auto second = std::make_unique<Module>(2, fifo);
-        double ns = timedStep([&] { helper->handleModule(second->info, second->cop, true); });
+        Times t = timedStep([&] { helper->handleModule(second->info, second->cop, true); });
         // The loop runs in slices; the count of the chip's entries between them is not timed.
         for (int step = 0; step < 2000 && second->table.count() < entries; ++step)
-          ns += timedStep([] { Qit::activityManager()->runFor(0.01); });
+          t += timedStep([] { Qit::activityManager()->runFor(0.01); });
         std::uint64_t const bit2 = std::uint64_t(1) << 2;
         std::uint32_t held = 0;
         for (auto it = helper->macTblShadow()->tbl()->macEntryIteratorConst(); it; ++it)
@@ -185,9 +214,9 @@ void BM_FullTableDownloadToNewModule(benchmark::State& state) {
           failure = "the download left entries off module 2 (" + std::to_string(second->table.count()) +
                     " on the chip, " + std::to_string(held) + " in the shadow bitmap)";
         } else {
-          cpuNs += ns;
+          sum += t;
           ++downloads;
-          state.SetIterationTime(ns * 1e-9);
+          state.SetIterationTime(t.cpu * 1e-9);
         }
         helper->handleModule(second->info, second->cop, false);
       }
@@ -197,15 +226,20 @@ void BM_FullTableDownloadToNewModule(benchmark::State& state) {
     KeldaCentral::keldaAttributes()->reset();
     if (!failure.empty()) break;
   }
+  ChipSim::ChipClock::onIs(false);
   if (!failure.empty()) {
     state.SkipWithError(failure.c_str());
     return;
   }
-  double const perDownload = cpuNs / double(downloads) * 1e-9;
+  double const n = double(downloads);
+  double const perDownload = sum.cpu / n * 1e-9;
   state.counters["cpu_s"] = perDownload;
   state.counters["ratio_goal"] = perDownload / kGoalS;
   state.counters["goal_goal"] = 1;
   state.counters["entries/s"] = double(entries) / perDownload;
+  state.counters["agent_cpu_s"] = (sum.cpu - sum.chip) / n * 1e-9;
+  state.counters["chip_ms"] = sum.chip / n * 1e-6;
+  state.counters["kernel_s"] = sum.kernel / n * 1e-9;
   if (perDownload > kGoalS) state.SetLabel("over the 0.1 s goal");
 }
 BENCHMARK(BM_FullTableDownloadToNewModule)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
