@@ -434,9 +434,21 @@ void Harness::startWorld(Run& r) {
   // Every simulated chip has the flex counter fields the agent programs (its VXLAN counters also need the
   // system's VXLAN attribute).
   KeldaCentral::keldaAttributes()->aggrChip()->flexCounterSupportedIs(true);
+  // Whether the chips forward through VFIs is the chip layer's to say; the scenario tells the harness.
+  KeldaCentral::keldaAttributes()->aggrChip()->vfiForwardingIs(r.scenario.vfiForwarding);
   r.world->sysStatus()->multichipIs(r.scenario.chips.size() > 1);
   // The chip layer's port-channels, before any chip: a recovery finds the trunks its entries name.
   for (auto const& [name, lag] : r.lags) announceLag(r, lag);
+  // And the virtual ports it gave the edge interfaces.
+  std::size_t vps = 0;
+  for (VirtualPortSpec const& vp : r.scenario.virtualPorts) {
+    r.world->virtualPortsIs(Nexo::IntfId(vp.interface), vp.native, vp.tagged);
+    vps += (vp.native != 0xffff) + (vp.tagged != 0xffff);
+  }
+  if (r.scenario.vfiForwarding)
+    line(r, "ok",
+         "chip layer: the chips forward through VFIs; " + std::to_string(vps) + " virtual port(s) of " +
+             std::to_string(r.scenario.virtualPorts.size()) + " edge interface(s)");
   r.stageNext = 0;
   r.stageStarted = false;
 }

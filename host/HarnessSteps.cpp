@@ -548,7 +548,19 @@ std::optional<std::uint32_t> playVlanMapping(Call const& c, std::string const& i
   }
   auto const value = static_cast<std::uint32_t>(answer);
   c.r.result.vlanMappingAnswers.push_back({interface, from, to, egress ? "egress" : "ingress", value});
-  c.line("ok", text + ": the machine answered " + std::to_string(value));
+  // An ingress entry refused because its interface has no virtual port to carry: the status the
+  // translation manager kept for the key records the virtual port it would have been given, 65535.
+  std::string refused;
+  if (!egress && value != 0) {
+    KeldaL2::UnicastAgent* const unicast = unicastOf(c.r.agent);
+    if (unicast && unicast->portVlanXlateStatusDir()) {
+      KeldaL2::PortVlanXlateStatus const status = unicast->portVlanXlateStatusDir()->portVlanXlateStatus(
+          KeldaCentral::PortVlanKey(Nexo::IntfId(interface), Bridging::VlanId(from)));
+      if (!status.hwProgramStatus() && status.svp() == 0xffff)
+        refused = " (not placed: " + interface + " has no virtual port)";
+    }
+  }
+  c.line("ok", text + ": the machine answered " + std::to_string(value) + refused);
   return value;
 }
 

@@ -135,6 +135,20 @@ void HostWorld::lagIs(Nexo::IntfId const& lag, std::int32_t trunk, std::vector<L
   runUntilIdle();
 }
 
+void HostWorld::virtualPortsIs(Nexo::IntfId const& intf, std::uint16_t native, std::uint16_t tagged) {
+  KeldaCentral::FeatureAgentCommonSmData* const data = fcsd();
+  constexpr std::uint16_t none = 0xffff;
+  if (native != none) {
+    data->keldaIntfToVirtualPortNativeIs(intf, KeldaCentral::VirtualPort(native));
+    data->keldaVirtualPortToIntfIs(KeldaCentral::VirtualPort(native), intf);
+  }
+  if (tagged != none) {
+    data->keldaIntfToVirtualPortTaggedIs(intf, KeldaCentral::VirtualPort(tagged));
+    data->keldaVirtualPortToIntfIs(KeldaCentral::VirtualPort(tagged), intf);
+  }
+  runUntilIdle();
+}
+
 void HostWorld::stageStart(Qit::String8 const& stageClass, Qit::String8 const& stage) {
   Qit::String8 path = cellPath_ + "/stage/" + stageClass + "/progress";
   auto progress = em_->getEntity<Stage::ProgressDir>(path);

@@ -90,6 +90,10 @@ class HostWorld {
     unsigned port;
   };
   void lagIs(Nexo::IntfId const& lag, std::int32_t trunk, std::vector<LagMember> const& members);
+  // An edge interface's virtual ports in the common data, as the chip layer assigns them on chips that
+  // forward through VFIs: untagged (native) and tagged, 65535 for none of a kind, and each back to the
+  // interface.
+  void virtualPortsIs(Nexo::IntfId const& intf, std::uint16_t native, std::uint16_t tagged);
 
   // ---- stages ----
   void stageStart(Qit::String8 const& stageClass, Qit::String8 const& stage);

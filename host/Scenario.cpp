@@ -847,6 +847,18 @@ LagSpec parseLag(Checker const& c, json const& v, std::string const& path) {
   return lag;
 }
 
+VirtualPortSpec parseVirtualPort(Checker const& c, json const& v, std::string const& path) {
+  c.object(v, path, {"interface", "native", "tagged"});
+  VirtualPortSpec vp;
+  vp.interface = c.nonEmptyText(c.required(v, path, "interface"), Checker::sub(path, "interface"));
+  for (auto const& [kind, number] :
+       {std::pair<char const*, std::uint16_t*>{"native", &vp.native}, {"tagged", &vp.tagged}}) {
+    if (auto it = v.find(kind); it != v.end())
+      *number = static_cast<std::uint16_t>(c.uint(*it, Checker::sub(path, kind), 1, kMaxVirtualPort));
+  }
+  return vp;
+}
+
 ChipSpec parseChip(Checker const& c, json const& v, std::string const& path) {
   c.object(v, path, {"module", "model", "hver", "genId", "ports", "faults"});
   ChipSpec chip;
@@ -1322,7 +1334,7 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
   c.object(doc, "",
            {"name", "about", "start", "chips", "staticMacs", "mcastGroups", "lags", "vlanMappings", "mlag",
             "mlagInterfaces", "vxlan", "subInterfaces", "flowRules", "flowPortGroups", "counterFeatures",
-            "steps"});
+            "vfiForwarding", "virtualPorts", "steps"});
   Scenario s;
   s.file = file;
   auto member = [&](char const* key) -> json const* {
@@ -1522,6 +1534,40 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
     c.array(*list, "counterFeatures", "counter features");
     for (std::size_t i = 0; i < list->size(); ++i)
       s.counterFeatures.push_back(parseCounterFeature(c, (*list)[i], Checker::at("counterFeatures", i)));
+  }
+  if (json const* v = member("vfiForwarding")) {
+    if (!v->is_boolean()) c.fail(*v, "vfiForwarding", "found " + typeName(*v), "true or false");
+    s.vfiForwarding = v->get<bool>();
+  }
+  // The virtual ports: only where the chips forward through VFIs, on interfaces of the chips, each interface
+  // once and each number of one interface and kind (the chip layer maps a virtual port back to its
+  // interface).
+  if (json const* list = member("virtualPorts")) {
+    c.array(*list, "virtualPorts", "interfaces' virtual ports");
+    if (!s.vfiForwarding && !list->empty())
+      c.fail(*list, "virtualPorts", "virtual ports on chips that do not forward through VFIs",
+             "\"vfiForwarding\": true (the chip layer assigns virtual ports only then)");
+    std::map<std::uint16_t, std::string> owner;  // virtual port -> "interface kind"
+    std::set<std::string> interfaces;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      std::string const p = Checker::at("virtualPorts", i);
+      json const& v = (*list)[i];
+      VirtualPortSpec vp = parseVirtualPort(c, v, p);
+      interfaceOfAChip(v.at("interface"), Checker::sub(p, "interface"), vp.interface, true);
+      if (!interfaces.insert(vp.interface).second)
+        c.fail(v.at("interface"), Checker::sub(p, "interface"), vp.interface + " is named twice",
+               "each interface once");
+      for (auto const& [kind, number] : {std::pair{"native", vp.native}, std::pair{"tagged", vp.tagged}}) {
+        if (number == 0xffff) continue;
+        std::string const mine = vp.interface + " " + kind;
+        auto const [it, fresh] = owner.emplace(number, mine);
+        if (!fresh)
+          c.fail(v.at(kind), Checker::sub(p, kind),
+                 "virtual port " + std::to_string(number) + " is " + it->second + "'s",
+                 "a virtual port no other interface or kind has");
+      }
+      s.virtualPorts.push_back(std::move(vp));
+    }
   }
   if (json const* steps = member("steps")) {
     c.array(*steps, "steps", "steps");

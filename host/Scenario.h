@@ -34,6 +34,11 @@
 //             flowPortGroup steps (no expected outcome): the sub-interfaces, flow rewrite rules and flow
 //             port groups the host has when the scenario starts (on a --warm run, those the switch kept)
 //   "counterFeatures"  array of counterFeature steps' values: the counter features configured at the start
+//   "vfiForwarding"  true: the chip layer reports that the chips forward through VFIs (default false)
+//   "virtualPorts"  array of {"interface" (a port of a chip or a LAG), "native", "tagged" (virtual port
+//             numbers 1 to 8191, each optional)}: on chips that forward through VFIs, the virtual ports the
+//             chip layer gave each edge interface for frames arriving untagged and tagged; an interface left
+//             out has none
 //   "steps"   array of steps, played in order; each is an object with exactly one record kind among its
 //             keys (see StepKind) and optionally "at" (seconds after the start: the clock advances to it
 //             first; it may not lie before the time the steps before it have reached) and "note" (text
@@ -303,6 +308,17 @@ struct VxlanSpec {
 };
 // "10.0.0.2".
 std::string ipv4Text(std::uint32_t address);
+// An edge interface's virtual ports, as the chip layer assigns them on chips that forward through VFIs: one
+// for frames arriving untagged (native), one for tagged frames; 65535: none of that kind.
+struct VirtualPortSpec {
+  std::string interface;
+  std::uint16_t native = 0xffff;
+  std::uint16_t tagged = 0xffff;
+};
+// The highest virtual port number: the source virtual-port table holds 8192 entries on chips that forward
+// through VFIs.
+inline constexpr std::uint16_t kMaxVirtualPort = 8191;
+
 // A sub-interface as the host configures it: a VLAN tag on a parent interface (a front-panel port or a LAG),
 // named "<parent>.<tag>", with the internal VLAN the host gave it. The sub-interface machine maps the tag
 // arriving on the parent to the internal VLAN and the internal VLAN leaving it back to the tag.
@@ -489,6 +505,8 @@ struct Scenario {
   std::vector<FlowRuleSpec> flowRules;              // the flow rewrite rules published when the run starts
   std::vector<FlowPortGroupSpec> flowPortGroups;    // the flows' port groups published when the run starts
   std::vector<CounterFeatureSpec> counterFeatures;  // the counter features configured when the run starts
+  bool vfiForwarding = false;                       // the chips forward through VFIs
+  std::vector<VirtualPortSpec> virtualPorts;        // the edge interfaces' virtual ports (VFI forwarding)
   std::vector<Step> steps;
 };
 

@@ -108,7 +108,7 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
       {R"({"chip": []})",
        "bad.json:1:2: chip: unknown key \"chip\"; expected one of about, chips, counterFeatures, "
        "flowPortGroups, flowRules, lags, mcastGroups, mlag, mlagInterfaces, name, start, staticMacs, steps, "
-       "subInterfaces, vlanMappings, vxlan"},
+       "subInterfaces, vfiForwarding, virtualPorts, vlanMappings, vxlan"},
       {R"({"mcastGroups": [{"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": ["E1"]},
                   {"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": []}]})",
        "bad.json:2:19: mcastGroups[1]: the group is named twice; expected each VLAN and MAC once"},
@@ -231,6 +231,28 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
  "subInterfaces": [{"parent": "Ethernet0/3", "tag": 100, "internalVlan": 1006},
                    {"parent": "Ethernet0/3", "tag": 100, "internalVlan": 1007}]})",
        "bad.json:3:20: subInterfaces[1]: Ethernet0/3.100 is named twice; expected each sub-interface once"},
+      // Virtual ports only where the chips forward through VFIs, on interfaces of the chips, within the
+      // table, each interface and each number once.
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "virtualPorts": [{"interface": "Ethernet0/1", "native": 100}]})",
+       "bad.json:2:18: virtualPorts: virtual ports on chips that do not forward through VFIs; expected "
+       "\"vfiForwarding\": true (the chip layer assigns virtual ports only then)"},
+      {R"({"chips": [{"module": 0, "model": 8}], "vfiForwarding": true,
+ "virtualPorts": [{"interface": "Ethernet0/9", "native": 100}]})",
+       "bad.json:2:33: virtualPorts[0].interface: no chip has the interface \"Ethernet0/9\"; expected a "
+       "front-panel port of a chip (Ethernet0/1 to Ethernet0/8) or a LAG made by then (none is)"},
+      {R"({"chips": [{"module": 0, "model": 8}], "vfiForwarding": true,
+ "virtualPorts": [{"interface": "Ethernet0/1", "tagged": 8192}]})",
+       "bad.json:2:58: virtualPorts[0].tagged: found the number 8192; expected a whole number from 1 to "
+       "8191"},
+      {R"({"chips": [{"module": 0, "model": 8}], "vfiForwarding": true,
+ "virtualPorts": [{"interface": "Ethernet0/1", "native": 100}, {"interface": "Ethernet0/2", "tagged": 100}]})",
+       "bad.json:2:103: virtualPorts[1].tagged: virtual port 100 is Ethernet0/1 native's; expected a "
+       "virtual port no other interface or kind has"},
+      {R"({"chips": [{"module": 0, "model": 8}], "vfiForwarding": true,
+ "virtualPorts": [{"interface": "Ethernet0/1", "native": 100}, {"interface": "Ethernet0/1", "tagged": 101}]})",
+       "bad.json:2:78: virtualPorts[1].interface: Ethernet0/1 is named twice; expected each interface "
+       "once"},
       {R"({"counterFeatures": [{"feature": "vniIngress"}]})",
        "bad.json:1:34: counterFeatures[0].feature: found the text \"vniIngress\"; expected \"vxlanEncap\", "
        "\"vxlanDecap\" or \"vtepDecap\""},
