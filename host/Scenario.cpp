@@ -1608,6 +1608,10 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
           interfaceOfAChip(record.at("ports").at(k), pp, step.flowPortGroup.ports[k], false);
         }
       }
+      if (step.kind == StepKind::traffic && s.vfiForwarding)
+        c.fail((*steps)[i].at("traffic"), Checker::sub(p, "traffic"),
+               "frames on chips that forward through VFIs",
+               "no traffic with \"vfiForwarding\": true (the simulated chips learn by VLAN, not by VFI)");
       if (step.kind == StepKind::traffic) {
         auto const chip = portsOf.find(step.traffic.module);
         if (chip != portsOf.end() && step.traffic.port > chip->second) {

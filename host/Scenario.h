@@ -34,7 +34,8 @@
 //             flowPortGroup steps (no expected outcome): the sub-interfaces, flow rewrite rules and flow
 //             port groups the host has when the scenario starts (on a --warm run, those the switch kept)
 //   "counterFeatures"  array of counterFeature steps' values: the counter features configured at the start
-//   "vfiForwarding"  true: the chip layer reports that the chips forward through VFIs (default false)
+//   "vfiForwarding"  true: the chip layer reports that the chips forward through VFIs (default false; no
+//             traffic steps then: the simulated chips learn by VLAN only)
 //   "virtualPorts"  array of {"interface" (a port of a chip or a LAG), "native", "tagged" (virtual port
 //             numbers 1 to 8191, each optional)}: on chips that forward through VFIs, the virtual ports the
 //             chip layer gave each edge interface for frames arriving untagged and tagged; an interface left

@@ -253,6 +253,10 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
  "virtualPorts": [{"interface": "Ethernet0/1", "native": 100}, {"interface": "Ethernet0/1", "tagged": 101}]})",
        "bad.json:2:78: virtualPorts[1].interface: Ethernet0/1 is named twice; expected each interface "
        "once"},
+      {R"({"chips": [{"module": 0, "model": 8}], "vfiForwarding": true,
+ "steps": [{"traffic": {"module": 0, "port": 1, "vlan": 10, "src": "00:1c:73:00:00:01", "dst": "00:1c:73:00:00:02"}}]})",
+       "bad.json:2:24: steps[0].traffic: frames on chips that forward through VFIs; expected no traffic with "
+       "\"vfiForwarding\": true (the simulated chips learn by VLAN, not by VFI)"},
       {R"({"counterFeatures": [{"feature": "vniIngress"}]})",
        "bad.json:1:34: counterFeatures[0].feature: found the text \"vniIngress\"; expected \"vxlanEncap\", "
        "\"vxlanDecap\" or \"vtepDecap\""},
