@@ -35,6 +35,7 @@
 #include "Records/BridgingVlanStatus.h"
 #include "Records/IgmpSnooping.h"
 #include "Records/KeldaPortLearnStatus.h"
+#include "Topology/TopologyLibrary.h"
 #include "agent/KeldaL2Agent.h"
 #include "chip/KeldaL2L2Entry.h"
 #include "chip/KeldaL2L2McEntry.h"
@@ -526,6 +527,32 @@ std::size_t publishVlanMembership(Scenario const& s, Bridging::VlanStatusDir& di
   return published;
 }
 
+// The configured VLAN memberships as the host's bridging libraries derive them: each member port in the VLAN
+// status (tagged or untagged; over the rule above) and in the VLAN's physical-interface status, a member
+// through itself. The number of VLANs published.
+std::size_t publishVlanMembers(Scenario const& s, Bridging::VlanStatusDir& vlans,
+                               VlanPhyIntfStatusLib::VlanPhyIntfStatusDir& phy) {
+  for (VlanMembersSpec const& m : s.vlanMembers) {
+    Bridging::VlanId const vlan(m.vlan);
+    auto const status = vlans.newVlanStatus(vlan);
+    Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatus> const ports =
+        new VlanPhyIntfStatusLib::VlanPhyIntfStatus(vlan);
+    for (bool const tagged : {true, false}) {
+      for (std::string const& port : tagged ? m.tagged : m.untagged) {
+        Nexo::IntfId const intf(port);
+        status->vlanPortStatusIs(
+            intf, Bridging::VlanPortStatus(tagged ? Bridging::vlanPortTagged : Bridging::vlanPortUntagged));
+        VlanPhyIntfStatusLib::VlanPhyIntf member;
+        member.bridgingIntfIs(intf);
+        member.taggingIs(tagged ? VlanPhyIntfStatusLib::VlanPhyIntf::taggedTagging : 1);
+        ports->intfIs(intf, member);
+      }
+    }
+    phy.statusIs(vlan, ports);
+  }
+  return s.vlanMembers.size();
+}
+
 }  // namespace
 
 void Harness::startAgent(Run& r) {
@@ -565,6 +592,14 @@ void Harness::startAgent(Run& r) {
          "VLAN membership: " + std::to_string(n) + " tagged member interface(s) in " +
              std::to_string(unicast->vlanStatusDir()->vlanStatusSize()) +
              " VLAN(s) published into the unicast agent's VLAN status");
+  }
+  if (unicast && unicast->vlanStatusDir() && unicast->vlanPhyIntfStatusDir() &&
+      !r.scenario.vlanMembers.empty()) {
+    std::size_t const n =
+        publishVlanMembers(r.scenario, *unicast->vlanStatusDir(), *unicast->vlanPhyIntfStatusDir());
+    line(r, "ok",
+         "configured VLAN membership: " + std::to_string(n) +
+             " VLAN(s) published into the unicast agent's VLAN status and physical-interface status");
   }
 }
 
@@ -1055,6 +1090,13 @@ RunResult Harness::run(Scenario const& scenario) {
   setUpSubAgents(r);
   r.clock = std::make_unique<Qit::ManualClockScope>(scenario.start);
   for (MacSpec const& m : scenario.staticMacs) configureHost(*r.bridgingConfig, m);
+  // The configured VLAN memberships: each VLAN's member interfaces, true for those carrying it tagged.
+  for (VlanMembersSpec const& m : scenario.vlanMembers) {
+    Qit::Ptr<Bridging::VlanConfig> const config = new Bridging::VlanConfig(Bridging::VlanId(m.vlan));
+    for (std::string const& port : m.tagged) config->intfIs(Nexo::IntfId(port), true);
+    for (std::string const& port : m.untagged) config->intfIs(Nexo::IntfId(port), false);
+    r.bridgingConfig->vlanConfigIs(Bridging::VlanId(m.vlan), config);
+  }
   publishStartSnooping(r);
   for (LagSpec const& lag : scenario.lags) r.lags[lag.interface] = lag;
   for (VlanMappingSpec const& m : scenario.vlanMappings) {

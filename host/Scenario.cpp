@@ -1334,7 +1334,7 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
   c.object(doc, "",
            {"name", "about", "start", "chips", "staticMacs", "mcastGroups", "lags", "vlanMappings", "mlag",
             "mlagInterfaces", "vxlan", "subInterfaces", "flowRules", "flowPortGroups", "counterFeatures",
-            "vfiForwarding", "virtualPorts", "steps"});
+            "vlanMembers", "vfiForwarding", "virtualPorts", "steps"});
   Scenario s;
   s.file = file;
   auto member = [&](char const* key) -> json const* {
@@ -1535,6 +1535,38 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
     for (std::size_t i = 0; i < list->size(); ++i)
       s.counterFeatures.push_back(parseCounterFeature(c, (*list)[i], Checker::at("counterFeatures", i)));
   }
+  // The VLAN memberships: each VLAN once, its members front-panel ports of the chips, each port once.
+  if (json const* list = member("vlanMembers")) {
+    c.array(*list, "vlanMembers", "VLAN memberships");
+    std::set<std::uint16_t> vlans;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      std::string const p = Checker::at("vlanMembers", i);
+      json const& v = (*list)[i];
+      c.object(v, p, {"vlan", "tagged", "untagged"});
+      VlanMembersSpec m;
+      json const& vlan = c.required(v, p, "vlan");
+      m.vlan = static_cast<std::uint16_t>(c.uint(vlan, Checker::sub(p, "vlan"), 1, 4094));
+      if (!vlans.insert(m.vlan).second)
+        c.fail(vlan, Checker::sub(p, "vlan"), "VLAN " + std::to_string(m.vlan) + " is named twice",
+               "each VLAN once");
+      std::set<std::string> ports;
+      for (auto const& [kind, out] : {std::pair<char const*, std::vector<std::string>*>{"tagged", &m.tagged},
+                                      {"untagged", &m.untagged}}) {
+        auto const it = v.find(kind);
+        if (it == v.end()) continue;
+        std::string const kp = Checker::sub(p, kind);
+        c.array(*it, kp, "front-panel ports");
+        for (std::size_t k = 0; k < it->size(); ++k) {
+          std::string const port = c.nonEmptyText((*it)[k], Checker::at(kp, k));
+          interfaceOfAChip((*it)[k], Checker::at(kp, k), port, false);
+          if (!ports.insert(port).second)
+            c.fail((*it)[k], Checker::at(kp, k), port + " is named twice", "each member port once");
+          out->push_back(port);
+        }
+      }
+      s.vlanMembers.push_back(std::move(m));
+    }
+  }
   if (json const* v = member("vfiForwarding")) {
     if (!v->is_boolean()) c.fail(*v, "vfiForwarding", "found " + typeName(*v), "true or false");
     s.vfiForwarding = v->get<bool>();
@@ -1606,6 +1638,20 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
         for (std::size_t k = 0; k < step.flowPortGroup.ports.size(); ++k) {
           std::string const pp = Checker::at(Checker::sub(rp, "ports"), k);
           interfaceOfAChip(record.at("ports").at(k), pp, step.flowPortGroup.ports[k], false);
+        }
+      }
+      if (step.kind == StepKind::traffic && bridged.count(step.traffic.vlan)) {
+        std::string const port = portInterface(step.traffic.module, step.traffic.port);
+        for (VlanMembersSpec const& m : s.vlanMembers) {
+          if (m.vlan != step.traffic.vlan) continue;
+          bool const member = std::find(m.tagged.begin(), m.tagged.end(), port) != m.tagged.end() ||
+                              std::find(m.untagged.begin(), m.untagged.end(), port) != m.untagged.end();
+          if (member)
+            c.fail((*steps)[i].at("traffic"), Checker::sub(p, "traffic"),
+                   "frames on " + port + ", an edge of VLAN " + std::to_string(m.vlan) +
+                       ", which is bridged into a VNI",
+                   "traffic on a port that is no configured member of a bridged VLAN (the simulated chips "
+                   "learn by VLAN, not by the VFI of an edge's virtual port)");
         }
       }
       if (step.kind == StepKind::traffic && s.vfiForwarding)

@@ -34,6 +34,9 @@
 //             flowPortGroup steps (no expected outcome): the sub-interfaces, flow rewrite rules and flow
 //             port groups the host has when the scenario starts (on a --warm run, those the switch kept)
 //   "counterFeatures"  array of counterFeature steps' values: the counter features configured at the start
+//   "vlanMembers"  array of {"vlan", "tagged": [front-panel ports], "untagged": [front-panel ports]}: the
+//             VLANs' member ports as the operator configured them (switchport membership), in the bridging
+//             configuration and the VLAN and physical-interface status the bridging libraries derive from it
 //   "vfiForwarding"  true: the chip layer reports that the chips forward through VFIs (default false; no
 //             traffic steps then: the simulated chips learn by VLAN only)
 //   "virtualPorts"  array of {"interface" (a port of a chip or a LAG), "native", "tagged" (virtual port
@@ -309,6 +312,14 @@ struct VxlanSpec {
 };
 // "10.0.0.2".
 std::string ipv4Text(std::uint32_t address);
+// A VLAN's member ports as the operator configures them (switchport membership): those carrying it tagged
+// and those carrying it untagged.
+struct VlanMembersSpec {
+  std::uint16_t vlan = 1;
+  std::vector<std::string> tagged;
+  std::vector<std::string> untagged;
+};
+
 // An edge interface's virtual ports, as the chip layer assigns them on chips that forward through VFIs: one
 // for frames arriving untagged (native), one for tagged frames; 65535: none of that kind.
 struct VirtualPortSpec {
@@ -506,6 +517,7 @@ struct Scenario {
   std::vector<FlowRuleSpec> flowRules;              // the flow rewrite rules published when the run starts
   std::vector<FlowPortGroupSpec> flowPortGroups;    // the flows' port groups published when the run starts
   std::vector<CounterFeatureSpec> counterFeatures;  // the counter features configured when the run starts
+  std::vector<VlanMembersSpec> vlanMembers;         // the configured VLAN memberships
   bool vfiForwarding = false;                       // the chips forward through VFIs
   std::vector<VirtualPortSpec> virtualPorts;        // the edge interfaces' virtual ports (VFI forwarding)
   std::vector<Step> steps;

@@ -108,7 +108,7 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
       {R"({"chip": []})",
        "bad.json:1:2: chip: unknown key \"chip\"; expected one of about, chips, counterFeatures, "
        "flowPortGroups, flowRules, lags, mcastGroups, mlag, mlagInterfaces, name, start, staticMacs, steps, "
-       "subInterfaces, vfiForwarding, virtualPorts, vlanMappings, vxlan"},
+       "subInterfaces, vfiForwarding, virtualPorts, vlanMappings, vlanMembers, vxlan"},
       {R"({"mcastGroups": [{"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": ["E1"]},
                   {"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": []}]})",
        "bad.json:2:19: mcastGroups[1]: the group is named twice; expected each VLAN and MAC once"},
@@ -257,6 +257,21 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
  "steps": [{"traffic": {"module": 0, "port": 1, "vlan": 10, "src": "00:1c:73:00:00:01", "dst": "00:1c:73:00:00:02"}}]})",
        "bad.json:2:24: steps[0].traffic: frames on chips that forward through VFIs; expected no traffic with "
        "\"vfiForwarding\": true (the simulated chips learn by VLAN, not by VFI)"},
+      // A VLAN's members: ports of the chips, each once; no frames on an edge of a bridged VLAN.
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "vlanMembers": [{"vlan": 10, "tagged": ["Ethernet0/1"], "untagged": ["Ethernet0/1"]}]})",
+       "bad.json:2:71: vlanMembers[0].untagged[0]: Ethernet0/1 is named twice; expected each member port "
+       "once"},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "vlanMembers": [{"vlan": 10, "tagged": ["Port-Channel1"]}]})",
+       "bad.json:2:42: vlanMembers[0].tagged[0]: no chip has the interface \"Port-Channel1\"; expected a "
+       "front-panel port of a chip (Ethernet0/1 to Ethernet0/8)"},
+      {R"({"chips": [{"module": 0, "model": 8}], "vlanMembers": [{"vlan": 10, "tagged": ["Ethernet0/1"]}],
+ "steps": [{"vlanVni": {"vlan": 10, "vni": 10010}},
+  {"traffic": {"module": 0, "port": 1, "vlan": 10, "src": "00:1c:73:00:00:01", "dst": "00:1c:73:00:00:02"}}]})",
+       "bad.json:3:15: steps[1].traffic: frames on Ethernet0/1, an edge of VLAN 10, which is bridged into a "
+       "VNI; expected traffic on a port that is no configured member of a bridged VLAN (the simulated chips "
+       "learn by VLAN, not by the VFI of an edge's virtual port)"},
       {R"({"counterFeatures": [{"feature": "vniIngress"}]})",
        "bad.json:1:34: counterFeatures[0].feature: found the text \"vniIngress\"; expected \"vxlanEncap\", "
        "\"vxlanDecap\" or \"vtepDecap\""},

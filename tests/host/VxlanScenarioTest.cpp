@@ -77,4 +77,45 @@ TEST(VxlanScenario, aVniAndARemoteVtepsHostsReachBothChipsAndSoftwareAndChipsAgr
   EXPECT_TRUE(said(r, "(was VNI 10010: the VFI now carries only the new VNI)"));
 }
 
+// The operator's members of VLAN 10 (two tagged on the two chips, one untagged) become VXLAN edges once the
+// VLAN is bridged: each gets a source virtual port on every chip and each tagged member an SVP entry in its
+// chip's VLAN_XLATE; a VLAN translated into VLAN 10 on a member carries the member's virtual port. A warm
+// restart keeps them; when the VNI goes the SVP entries go with it and the translation stays, without one.
+TEST(VxlanScenario, theMembersOfABridgedVlanBecomeEdgesWithTheirVirtualPorts) {
+  setenv("BLINKLOG_DISABLE", "1", 1);
+  std::string const all = kAll;
+  std::string const text = R"({"chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}],
+ "vlanMembers": [{"vlan": 10, "tagged": ["Ethernet0/1", "Ethernet1/1"], "untagged": ["Ethernet0/2"]}],
+ "steps": [
+  {"advance": 1},
+  {"vlanVni": {"vlan": 10, "vni": 10010}},
+  {"vlanMapping": {"interface": "Ethernet0/1", "vlan": 20, "to": 10, "answer": 0}},
+  {"advance": 1},
+  {"command": {"text": "VXLAN_VLAN detail",
+               "expect": ["Ethernet0/1: SVP 2", "Ethernet1/1: SVP 4", "Ethernet0/2: SVP 5"]}},
+  {"command": {"text": "VLAN_XLATE_STATUS",
+               "expect": ["Et0/1   10             -              2 ", "Et1/1   10             -              4 ",
+                          "Et0/1   20             10             2 "]}},
+  {"expect": {"tablesAgree": )" +
+                           all + R"(,
+              "chipCounts": {"0": {"vlanXlateEntries": 2, "sourceVpWrites": 3},
+                             "1": {"vlanXlateEntries": 1, "sourceVpWrites": 3}}}},
+  {"warmRestart": true},
+  {"advance": 2},
+  {"command": {"text": "VXLAN_VLAN detail",
+               "expect": ["Ethernet0/1: SVP 2", "Ethernet1/1: SVP 4", "Ethernet0/2: SVP 5"]}},
+  {"command": {"text": "VLAN_XLATE_STATUS", "expect": "Et0/1   20             10             2 "}},
+  {"expect": {"tablesAgree": )" +
+                           all + R"(}},
+  {"vlanVniRemove": {"vlan": 10}},
+  {"advance": 1},
+  {"command": {"text": "VLAN_XLATE_STATUS", "expect": "Et0/1   20             10             - "}},
+  {"expect": {"tablesAgree": ["vlanXlate", "egrVlanXlate", "vfi", "egrVfi", "ingVtap", "egrVtap", "egrMask"],
+              "chipCounts": {"0": {"vlanXlateEntries": 1}, "1": {"vlanXlateEntries": 0}}}}
+ ]})";
+  KeldaHost::RunResult const r = KeldaHostTest::play(text);
+  EXPECT_EQ(r.exitStatus(), 0) << failures(r) << r.summaryTable();
+  EXPECT_TRUE(said(r, "configured VLAN membership: 1 VLAN(s) published"));
+}
+
 }  // namespace
