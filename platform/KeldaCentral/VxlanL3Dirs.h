@@ -100,6 +100,8 @@ class VlanMappingDir : public Qit::Entity {
   QIT_TYPE_RECORD()
   explicit VlanMappingDir(Qit::Name const& name) : Qit::Entity(name) {}
   Qit::U32 vlanMappings() const { return static_cast<Qit::U32>(vlanMappingSize()); }
+  // The VLAN's stored mapping in place (vlanMapping copies it out); null for a VLAN without one.
+  VlanMapping const* vlanMappingFound(Bridging::VlanId vlan) const { return vlanMapping_.findValue(vlan); }
 };
 
 class VirtualPortListDir : public Qit::Entity {

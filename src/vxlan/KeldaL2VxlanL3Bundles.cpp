@@ -130,12 +130,23 @@ namespace {
 class VxlanL3ConfigReader : public VxlanL3ConfigIf {
  public:
   explicit VxlanL3ConfigReader(Qit::Ptr<VxlanL3Config const> config) : config_(std::move(config)) {}
+  // The learn road asks these of every MAC: the mapping is read where the directory keeps it, not copied.
   bool vlanMapping(Bridging::VlanId vlan) const override {
-    return !(config_->vlanMapping(vlan) == KeldaCentral::VlanMapping());
+    KeldaCentral::VlanMapping const* const m = stored(vlan);
+    return m != nullptr && !(*m == KeldaCentral::VlanMapping());
   }
-  std::uint16_t mappingVfi(Bridging::VlanId vlan) const override { return config_->vlanMapping(vlan).vfi(); }
+  std::uint16_t mappingVfi(Bridging::VlanId vlan) const override {
+    KeldaCentral::VlanMapping const* const m = stored(vlan);
+    return m != nullptr ? m->vfi() : KeldaCentral::VlanMapping().vfi();
+  }
 
  private:
+  // The VLAN's mapping in the directory; null without a directory or a mapping (both read the default).
+  KeldaCentral::VlanMapping const* stored(Bridging::VlanId vlan) const {
+    Qit::Ptr<KeldaCentral::VlanMappingDir> const& dir = config_->vlanMappingDir();
+    return dir ? dir->vlanMappingFound(vlan) : nullptr;
+  }
+
   Qit::Ptr<VxlanL3Config const> config_;
 };
 
