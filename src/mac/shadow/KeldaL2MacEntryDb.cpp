@@ -1,14 +1,13 @@
 #include "mac/shadow/KeldaL2MacEntryDb.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <new>
 #include <optional>
 
 #include "Qit/Assert.h"
-#include "Qit/LargeMapping.h"
 #include "Qit/Trace.h"
+#include "mac/shadow/KeldaL2MacTblShadow.h"
 
 namespace KeldaL2 {
 
@@ -134,6 +133,12 @@ bool MacKeyList::insertSorted(std::uint64_t k) {
   return true;
 }
 
+void MacKeyList::clear() {
+  chunks_.clear();
+  size_ = 0;
+  tailIs();
+}
+
 bool MacKeyList::erase(std::uint64_t k) {
   std::size_t c, i;
   seek(k, c, i);
@@ -146,106 +151,6 @@ bool MacKeyList::erase(std::uint64_t k) {
   return true;
 }
 
-PortMacDb* MacEntryDb::KeyMap::find(std::uint64_t k) const {
-  if (!size_) return nullptr;
-  std::size_t mask = capacity_ - 1;
-  for (std::size_t i = home(k);; i = (i + 1) & mask) {
-    Slot const& s = slots_[i];
-    if (s.key == k) return s.node;
-    if (s.key == 0) return nullptr;
-  }
-}
-
-bool MacEntryDb::KeyMap::erase(std::uint64_t k) {
-  if (!size_) return false;
-  std::size_t mask = capacity_ - 1;
-  std::size_t i = home(k);
-  while (slots_[i].key != k) {
-    if (slots_[i].key == 0) return false;
-    i = (i + 1) & mask;
-  }
-  // Backward-shift deletion: pull later members of the probe run into the hole when their home allows it.
-  std::size_t hole = i;
-  for (std::size_t j = (hole + 1) & mask; slots_[j].key != 0; j = (j + 1) & mask) {
-    std::size_t h = home(slots_[j].key);
-    bool movable = hole <= j ? (h <= hole || h > j) : (h <= hole && h > j);
-    if (movable) {
-      slots_[hole] = slots_[j];
-      hole = j;
-    }
-  }
-  slots_[hole] = Slot{0, nullptr};
-  --size_;
-  return true;
-}
-
-void MacEntryDb::KeyMap::clear() {
-  release(slots_, capacity_);
-  slots_ = nullptr;
-  capacity_ = 0;
-  size_ = 0;
-  shift_ = 64;
-}
-
-// A small table comes from the heap. Past 128 KiB (8192 slots; a burst of learns goes on up to a chip
-// table's size, and the keys are spread over every page) the table is a mapping of its own of at least
-// 2 MiB (131072 slots), made resident in one call (Qit::mapResident). A fresh page costs the kernel its
-// allocation and zeroing: growing straight to the first 2 MiB table makes its pages once, in place of the
-// pages of the 256 KiB, 512 KiB and 1 MiB tables of doublings (and their rehashes). The mapping is given
-// back whole when the table grows again (to the system: the table never takes a smaller one again) or is
-// emptied (kept for the next table, Qit::unmapResident).
-namespace {
-constexpr std::size_t heapTableBytes = std::size_t(128) << 10;
-}  // namespace
-
-std::size_t MacEntryDb::KeyMap::grownCapacity(std::size_t capacity) {
-  if (capacity == 0) return 64;
-  std::size_t const n = capacity * 2;
-  // A power of two like every capacity (the probe masks with it): 2 MiB of 16-byte slots, where a slot is
-  // smaller (12 bytes on a 32-bit target) the next power of two up.
-  std::size_t const firstMapped = std::bit_ceil(Qit::hugePageBytes / sizeof(Slot));
-  return n * sizeof(Slot) > heapTableBytes && n < firstMapped ? firstMapped : n;
-}
-
-MacEntryDb::KeyMap::Slot* MacEntryDb::KeyMap::slotsFor(std::size_t n) {
-  std::size_t const bytes = n * sizeof(Slot);
-  if (bytes <= heapTableBytes) return new Slot[n]();
-  // A fresh mapping reads as zeros: every slot is empty.
-  return static_cast<Slot*>(Qit::mapResident(bytes));
-}
-
-void MacEntryDb::KeyMap::release(Slot* slots, std::size_t n, bool outgrown) noexcept {
-  if (slots == nullptr) return;
-  if (n * sizeof(Slot) <= heapTableBytes)
-    delete[] slots;
-  else if (outgrown)
-    Qit::unmap(slots, n * sizeof(Slot));
-  else
-    Qit::unmapResident(slots, n * sizeof(Slot));
-}
-
-void MacEntryDb::KeyMap::grow() {
-  std::size_t const n = grownCapacity(capacity_);
-  unsigned bits = 0;
-  while ((std::size_t(1) << bits) < n) ++bits;
-  Slot* const old = slots_;
-  std::size_t const oldCapacity = capacity_;
-  slots_ = slotsFor(n);
-  capacity_ = n;
-  shift_ = 64 - bits;
-  // The old keys are distinct and the new table has room for them: each goes to the first free slot from
-  // its home, in the old order (where a `set` of each would put it), without the set's checks.
-  std::size_t const mask = n - 1;
-  for (std::size_t i = 0; i < oldCapacity; ++i) {
-    Slot const s = old[i];
-    if (s.key == 0) continue;
-    std::size_t j = home(s.key);
-    while (slots_[j].key != 0) j = (j + 1) & mask;
-    slots_[j] = s;
-  }
-  release(old, oldCapacity, true);
-}
-
 MacEntryDb::MacEntryDb(MacTblShadow const* macTblShadow)
     : trace_(_defaultTraceHandle()), macTblShadow_(macTblShadow) {}
 
@@ -255,12 +160,52 @@ MacEntryDb::~MacEntryDb() {
   macInfoDelAll();
 }
 
+Nexo::IntfId const& MacEntryDb::entryIntf(Bridging::MacVlanPair const& key) const {
+  static Nexo::IntfId const none;
+  MacEntry const* const entry = macTblShadow_ != nullptr ? macTblShadow_->macEntryFind(key) : nullptr;
+  return entry != nullptr ? entry->intfId() : none;
+}
+
+PortMacDb* MacEntryDb::portNodeOf(Nexo::IntfId const& intfId) const {
+  if (lastFiled_ != nullptr && lastFiled_->intfId() == intfId) return lastFiled_->port_.ptr();
+  if (lastFound_ != nullptr && lastFound_->intfId() == intfId) return lastFound_;
+  auto it = portMacDb_.find(intfId.stringValue());
+  return it == portMacDb_.end() ? nullptr : it->second.ptr();
+}
+
+PortMacDb* MacEntryDb::filedNode(std::uint64_t packed, Nexo::IntfId const& hint) const {
+  if (filed_ == 0) return nullptr;
+  PortMacDb* const asked = hint.empty() ? nullptr : portNodeOf(hint);
+  if (asked != nullptr && asked->list_.has(packed)) return lastFound_ = asked;
+  PortMacDb* const last = lastFound_;
+  if (last != nullptr && last != asked && last->list_.has(packed)) return last;
+  for (auto const& [name, node] : portMacDb_) {
+    if (node.ptr() != asked && node.ptr() != last && node->list_.has(packed)) return lastFound_ = node.ptr();
+  }
+  return nullptr;
+}
+
 MacInfo MacEntryDb::macInfo(Bridging::MacVlanPair const& key) const {
-  PortMacDb* node = macInfo_.find(packMacVlanKey(key));
+  PortMacDb const* const node = filedNode(packMacVlanKey(key), entryIntf(key));
   return node ? MacInfo(node->intfId()) : MacInfo();
 }
 
-void MacEntryDb::macInfoDelAll() { macInfo_.clear(); }
+bool MacEntryDb::filedUnder(Bridging::MacVlanPair const& key, Nexo::IntfId const& intfId) const {
+  if (intfId.empty()) return false;
+  PortMacDb const* const node = portNodeOf(intfId);
+  return node != nullptr && node->list_.has(packMacVlanKey(key));
+}
+
+void MacEntryDb::macInfoDelAll() {
+  ++changes_;
+  lastFiled_ = nullptr;
+  for (auto const& [name, node] : portMacDb_) node->list_.clear();
+  for (auto const& vlan : vlanMacDb_) {
+    if (!vlan) continue;
+    for (auto const& [intf, node] : vlan->portVlanMacDb_) node->size_ = 0;
+  }
+  filed_ = 0;
+}
 
 void MacEntryDb::vlanMacDbDelAll() {
   ++changes_;
@@ -272,6 +217,7 @@ void MacEntryDb::vlanMacDbDelAll() {
 void MacEntryDb::portMacDbDelAll() {
   ++changes_;
   lastFiled_ = nullptr;
+  lastFound_ = nullptr;
   portMacDb_.clear();
 }
 
@@ -342,7 +288,7 @@ void MacEntryDb::updateMacEntryDb(Bridging::MacVlanPair const& key, Nexo::IntfId
   Nexo::IntfId const* intf = &intfId;
   if (intfId.empty()) {
     if (add) return;
-    PortMacDb* filed = macInfo_.find(packed);
+    PortMacDb* filed = filedNode(packed, entryIntf(key));
     if (!filed) return;
     intf = &filedIntf.emplace(filed->intfId());
   }
@@ -368,15 +314,19 @@ void MacEntryDb::updateMacEntryDb(Bridging::MacVlanPair const& key, Nexo::IntfId
 
   ++changes_;
   if (add) {
-    if (portNode->list_.insert(packed)) ++portVlanNode->size_;
-    macInfo_.set(packed, portNode.ptr());
+    if (portNode->list_.insert(packed)) {
+      ++portVlanNode->size_;
+      ++filed_;
+    }
     lastFiled_ = portVlanNode.ptr();
     return;
   }
   lastFiled_ = nullptr;
-  QIT_ASSERT_TEXT(portVlanNode->macList(key), "portVlanMacDb->macList( key )");
-  QIT_ASSERT_TEXT(portNode->macList(key), "portMacDb->macList( key )");
-  portNode->list_.erase(packed);
+  // The interface-and-VLAN node's list is the run of the key's VLAN in the interface's list: one erase
+  // takes the key out of both, and fails exactly when the key is in neither.
+  bool const listed = portNode->list_.erase(packed);
+  QIT_ASSERT_TEXT(listed, "portVlanMacDb->macList( key )");
+  --filed_;
   if (--portVlanNode->size_ == 0) {
     VlanMacDb::PortVlanMap::node_type slot = vlanNode->portVlanMacDb_.extract(*intf);
     // A spare holds no interface node: the port node can be kept too once it empties.
@@ -389,11 +339,11 @@ void MacEntryDb::updateMacEntryDb(Bridging::MacVlanPair const& key, Nexo::IntfId
     --vlanCount_;
   }
   if (portNode->list_.size() == 0) {
+    if (lastFound_ == portNode.ptr()) lastFound_ = nullptr;
     PortMap::node_type slot = portMacDb_.extract(intf->stringValue());
     spareIs(spares_.ports, std::move(slot.mapped()));
     if (spares_.portSlots.size() < maxSpares) spares_.portSlots.push_back(std::move(slot));
   }
-  macInfo_.erase(packed);
 }
 
 }  // namespace KeldaL2

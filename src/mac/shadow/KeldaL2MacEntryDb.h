@@ -13,15 +13,19 @@
 // Key lists are ordered (by VLAN, then MAC address), so a walk can resume at the position of a key that is
 // no longer listed: it starts at the first key after it. A PortVlanMacDb's list is the run of its VLAN's
 // keys inside the interface's PortMacDb list (one ordered set per interface, no second copy of each key);
-// a VlanMacDb's interfaces are ordered by name.
+// a VlanMacDb's interfaces are ordered by name. macInfo is no table of its own (a table of every key would
+// cost as much as the lists): the interface a key is filed under is the one whose PortMacDb lists it. It is
+// asked first of the interface the shadow's entry of the key holds (the one the key was filed with, unless
+// a writer changed the entry in place since), then of the interface the last such search ended at (entries
+// changed in place come in runs: a LAG's, a port's), and only then of every interface.
 //
 // Owns every node; holds the shadow as a plain back pointer. A removal that empties a node keeps it, when
 // nothing else holds it, among a few spares of its kind (with the map slot that filed it), and a later add
 // takes a spare before the heap: a flush followed by learns on the same port and VLAN (a burst learned
 // again) reuses the nodes and their key lists' chunk-pointer capacity instead of making them anew. Spares
-// are not filed: the lookups and sizes never see them. Invariants: a key is in macInfo under
-// interface I exactly when it is in the lists of I's PortMacDb and of I's PortVlanMacDb under the key's
-// VLAN; only non-empty interfaces are filed; a removal leaves no empty PortMacDb or PortVlanMacDb node and no
+// are not filed: the lookups and sizes never see them. Invariants: a key is in I's PortMacDb list exactly
+// when it is in the list of I's PortVlanMacDb under the key's VLAN (macInfo then answers I); only non-empty
+// interfaces are filed; a removal leaves no empty PortMacDb or PortVlanMacDb node and no
 // VlanMacDb without interfaces (an add with the empty interface may leave an empty VlanMacDb behind); every
 // key under VlanMacDb V has VLAN V. Keys carry a VLAN from 1 to 4094.
 #pragma once
@@ -97,6 +101,8 @@ class MacKeyList {
     return insertSorted(k);
   }
   bool erase(std::uint64_t k);
+  // Takes every key out (the chunks go back to their blocks).
+  void clear();
 
   // Calls f(key) for each key at or after `from` and below `end`, in order, until f returns false; returns
   // the key f refused, or 0 when the keys ran out. f may change the indexes: when `changes` moved during a
@@ -289,83 +295,31 @@ class MacEntryDb : public Qit::PtrInterface {
   std::size_t portMacDbSize() const { return portMacDb_.size(); }
   MacInfo macInfo(Bridging::MacVlanPair const& key) const;
   // Whether `key` is filed under `intfId` (the empty interface: never).
-  bool filedUnder(Bridging::MacVlanPair const& key, Nexo::IntfId const& intfId) const {
-    PortMacDb const* node = macInfo_.find(packMacVlanKey(key));
-    return node != nullptr && node->intfId() == intfId;
-  }
-  std::size_t macInfoSize() const { return macInfo_.size(); }
-  // A hint ahead of filing `key` (or asking where it is filed): fetches its home slot in macInfo, the
-  // cache miss of a filing on a big table. Changes nothing.
-  [[gnu::always_inline]] void prefetchFiling(Bridging::MacVlanPair const& key) const {
-    macInfo_.prefetch(packMacVlanKey(key));
-  }
+  bool filedUnder(Bridging::MacVlanPair const& key, Nexo::IntfId const& intfId) const;
+  // The number of keys filed (every list's keys once).
+  std::size_t macInfoSize() const { return filed_; }
 
-  // The clean-state reset empties the three indexes, in this order.
+  // The clean-state reset empties the three indexes, in this order. With macInfo emptied no key is filed:
+  // the key lists are emptied, and their nodes stay (empty) until the two others drop them.
   void macInfoDelAll();
   void vlanMacDbDelAll();
   void portMacDbDelAll();
 
  private:
-  // macInfo: packed key -> the interface's PortMacDb node (open addressing, linear probing; 0 is the empty
-  // slot, since no filed key packs to 0).
-  class KeyMap {
-   public:
-    KeyMap() = default;
-    KeyMap(KeyMap const&) = delete;
-    KeyMap& operator=(KeyMap const&) = delete;
-    ~KeyMap() { clear(); }
-    PortMacDb* find(std::uint64_t k) const;
-    // Inline: a learn files one key.
-    void set(std::uint64_t k, PortMacDb* node) {
-      if ((size_ + 1) * 4 > capacity_ * 3) grow();
-      std::size_t const mask = capacity_ - 1;
-      for (std::size_t i = home(k);; i = (i + 1) & mask) {
-        Slot& s = slots_[i];
-        if (s.key == k) {
-          s.node = node;
-          return;
-        }
-        if (s.key == 0) {
-          s.key = k;
-          s.node = node;
-          ++size_;
-          return;
-        }
-      }
-    }
-    bool erase(std::uint64_t k);
-    void clear();
-    std::size_t size() const { return size_; }
-    [[gnu::always_inline]] void prefetch(std::uint64_t k) const {
-      if (slots_) __builtin_prefetch(&slots_[home(k)]);
-    }
-
-   private:
-    struct Slot {
-      std::uint64_t key;
-      PortMacDb* node;
-    };
-    std::size_t home(std::uint64_t k) const { return std::size_t((k * 0x9E3779B97F4A7C15ull) >> shift_); }
-    void grow();
-    // The capacity the table grows to from `capacity` (see the .cpp: a doubling, except that a table past
-    // the heap's sizes goes straight to 2 MiB).
-    static std::size_t grownCapacity(std::size_t capacity);
-    // A table of `n` empty slots, and its release, `outgrown` after a growth (see the .cpp: a big one is a
-    // mapping of its own).
-    static Slot* slotsFor(std::size_t n);
-    static void release(Slot* slots, std::size_t n, bool outgrown = false) noexcept;
-    Slot* slots_ = nullptr;
-    std::size_t capacity_ = 0;
-    std::size_t size_ = 0;
-    unsigned shift_ = 64;
-  };
-
   // Files the packed key `packed` under `node`'s interface and VLAN (the key's VLAN).
   [[gnu::always_inline]] void fileAt(PortVlanMacDb& node, std::uint64_t packed) {
     ++changes_;
-    if (node.port_->list_.insert(packed)) ++node.size_;
-    macInfo_.set(packed, node.port_.ptr());
+    if (node.port_->list_.insert(packed)) {
+      ++node.size_;
+      ++filed_;
+    }
   }
+  // `intfId`'s node (null: none), from the last filing's node or the last found when it is that one.
+  PortMacDb* portNodeOf(Nexo::IntfId const& intfId) const;
+  // The PortMacDb that lists `packed` (null: none), asked first of `hint`'s (see the class comment).
+  PortMacDb* filedNode(std::uint64_t packed, Nexo::IntfId const& hint) const;
+  // The interface the shadow's entry of `key` holds (empty without an entry).
+  Nexo::IntfId const& entryIntf(Bridging::MacVlanPair const& key) const;
 
   // What a learn's filing reads comes first, together (its few lines, not two ends of the VLAN array).
   // The shadow's trace handle ("KeldaL2MacTblShadow").
@@ -376,7 +330,11 @@ class MacEntryDb : public Qit::PtrInterface {
   // that the next add there skips the interface and VLAN look-ups; cleared by every removal, which may drop
   // nodes.
   PortVlanMacDb* lastFiled_ = nullptr;
-  KeyMap macInfo_;
+  // The keys filed, and the node the last search for a key's filing ended at (see the class comment; a
+  // flush's removals come from one interface, and every removal clears `lastFiled_`): null once it is
+  // dropped.
+  std::size_t filed_ = 0;
+  mutable PortMacDb* lastFound_ = nullptr;
   std::size_t vlanCount_ = 0;
   using PortMap = std::unordered_map<std::string, Qit::Ptr<PortMacDb>>;
   PortMap portMacDb_;

@@ -232,10 +232,9 @@ class MacTblShadow : public MacTblShadowIf {
 
   // Hints for a loop over learn events, called a few events before the learn of `key`: they start the loads
   // of what the learn's look-up and filing of a key the shadow has not seen miss on, and change nothing.
-  // Step one, about two events ahead: the key's bucket slot in the entries and its slot in the flush index.
+  // Step one, about two events ahead: the key's bucket slot in the entries.
   [[gnu::always_inline]] void prefetchLearnSlots(Bridging::MacVlanPair const& key) const {
     if (tbl_) tbl_->macEntryPrefetchSlot(key);
-    if (macEntryDb_) macEntryDb_->prefetchFiling(key);
   }
   // Step two, about one event ahead and after step one for the same key: the entry the look-up compares
   // first (it reads the bucket slot that step one fetched).

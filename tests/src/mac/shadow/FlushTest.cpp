@@ -83,6 +83,51 @@ TEST_F(FlushIndexes, StayConsistentOverAddMoveAndRemove) {
   expectConsistent();
 }
 
+// The interface a key is filed under stays the one it was filed with, whatever its shadow entry holds by
+// then (a writer that changes the entry in place leaves the filing): asked, found and removed there, with
+// the entry naming that interface, another one with keys of its own, one with no keys, no interface, or with
+// no entry at all.
+TEST_F(FlushIndexes, AKeyIsFoundAndRemovedUnderTheInterfaceItWasFiledWith) {
+  Nexo::IntfId const a("Ethernet1"), b("Ethernet2"), c("Ethernet3");
+  struct Case {
+    char const* name;
+    Nexo::IntfId entryIntf;
+    bool entry;
+  };
+  Case const cases[] = {{"filed", a, true},
+                        {"other with keys", b, true},
+                        {"other without keys", c, true},
+                        {"empty", Nexo::IntfId(), true},
+                        {"no entry", a, false}};
+  for (Case const& t : cases) {
+    SCOPED_TRACE(t.name);
+    shadow->resetToCleanState();
+    for (std::uint32_t n = 1; n <= 3; ++n) learn(key(n), "Ethernet1");
+    learn(key(4), "Ethernet2");
+    if (t.entry) {
+      KeldaL2::MacEntry e = tbl->macEntry(key(2));
+      e.intfIdIs(t.entryIntf);
+      tbl->macEntryIs(e);
+    } else {
+      tbl->macEntryDel(key(2));
+    }
+    EXPECT_EQ(db->macInfo(key(2)).intfId(), a);
+    EXPECT_TRUE(db->filedUnder(key(2), a));
+    EXPECT_FALSE(db->filedUnder(key(2), b));
+    db->updateMacEntryDb(key(2), Nexo::IntfId(), false);
+    EXPECT_EQ(db->macInfo(key(2)).intfId(), Nexo::IntfId());
+    EXPECT_FALSE(db->portMacDb(a)->macList(key(2)));
+    EXPECT_EQ(db->portMacDb(a)->macListSize(), 2u);
+    EXPECT_EQ(db->portMacDb(b)->macListSize(), 1u);
+    EXPECT_FALSE(db->portMacDb(c));
+    EXPECT_EQ(db->macInfoSize(), 3u);
+    // Removing it again changes nothing.
+    db->updateMacEntryDb(key(2), Nexo::IntfId(), false);
+    EXPECT_EQ(db->macInfoSize(), 3u);
+    expectConsistent();
+  }
+}
+
 // Adds in runs on one interface and VLAN, between runs elsewhere and removals that drop the nodes they
 // were filed under: every add lands in the node of its own interface and VLAN, through the call and
 // through the inline filing of a learn (`fileKey`).
@@ -166,10 +211,9 @@ TEST_F(FlushIndexes, AnEmptiedNodeHeldElsewhereIsNotReusedForLaterAdds) {
   expectConsistent();
 }
 
-// The key-to-interface index grows from 64 slots as keys come and moves every key at each growth: every key
-// filed is found under its interface through seven doublings on the heap, the growth straight to the first
-// table mapped apart (2 MiB) and a doubling of that one, after removals that shift probe runs, after the
-// keys are filed again, and after the index is emptied.
+// Many keys on two interfaces, filed in no order (the key lists split and spill their chunks): every key
+// filed is found under its interface, after removals, after the keys are filed again, and after macInfo
+// is emptied.
 TEST_F(FlushIndexes, KeysAreFoundUnderTheirInterfaceThroughGrowthAndRemovals) {
   Nexo::IntfId const a("Ethernet1"), b("Ethernet2");
   std::vector<Bridging::MacVlanPair> keys;
