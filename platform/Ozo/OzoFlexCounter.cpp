@@ -1,5 +1,10 @@
 #include "Ozo/OzoFlexCounter.h"
 
+#include <algorithm>
+
+#include "Ozo/OzoVxlanRecords.h"
+#include "Records/VxlanHwStatus.h"
+
 QIT_DEFINE_VALUE_TYPE(FlexCounters::CounterIndex, "FlexCounters::CounterIndex", "")
 QIT_DEFINE_VALUE_TYPE(FlexCounters::QuillFlexCounter, "FlexCounters::QuillFlexCounter", "")
 QIT_DEFINE_TYPE_OF(FlexCounters::CounterTable, "FlexCounters::CounterTable", "Qit::Entity")
@@ -122,6 +127,35 @@ Qit::Ptr<FlexCounters::CounterTable> FlexCounterSmBase::table(CounterTableKey co
   return made;
 }
 
+// Follows the tunnel interfaces' maps: a map set, replaced or removed.
+class VniFlexCounterSm::QitVniInfo : public VXLAN::OzoVniInfo::NotifieeConst {
+ public:
+  QitVniInfo(Qit::Ptr<VXLAN::OzoVniInfo const> const& info, VniFlexCounterSm* owner)
+      : NotifieeConst(owner), owner_(owner) {
+    notifierIs(info);
+  }
+  void onVlanVniMapShadow(Nexo::IntfId const& intf) override { owner_->handleMapShadow(intf); }
+
+ private:
+  VniFlexCounterSm* owner_;
+};
+
+// Follows one map's VNI -> VLAN entries.
+class VniFlexCounterSm::QitVlanVniMapShadow : public VXLAN::VlanVniMapShadow::NotifieeConst {
+ public:
+  QitVlanVniMapShadow(Nexo::IntfId const& intf, Qit::Ptr<VXLAN::VlanVniMapShadow const> const& map,
+                      VniFlexCounterSm* owner)
+      : NotifieeConst(owner), intf_(intf), owner_(owner) {
+    notifierIs(map);
+  }
+  Nexo::IntfId const& intf() const { return intf_; }
+  void onVniVlanMap(Vxlan::Vni vni) override { owner_->handleVni(vni); }
+
+ private:
+  Nexo::IntfId intf_;
+  VniFlexCounterSm* owner_;
+};
+
 VniFlexCounterSm::VniFlexCounterSm(Qit::Ptr<Config const> const& config,
                                    Qit::Ptr<FlexCounterAgent::ConfigDir> const& agentConfigDir,
                                    Qit::Ptr<FlexCounterAgent::StatusDir const> const& agentStatusDir,
@@ -131,9 +165,18 @@ VniFlexCounterSm::VniFlexCounterSm(Qit::Ptr<Config const> const& config,
                                    Qit::Ptr<VXLAN::OzoVniInfo const> const& vniInfo)
     : FlexCounterSmBase(config, agentConfigDir, agentStatusDir, helper, entityManager),
       status_(vniFlexCounterStatus),
-      vniInfo_(vniInfo) {}
+      vniInfo_(vniInfo) {
+  if (!vniInfo_) return;
+  vniInfoReactor_ = new QitVniInfo(vniInfo_, this);
+  // The VNIs mapped before the counters came on count from the start.
+  std::vector<Nexo::IntfId> intfs;
+  for (auto it = vniInfo_->vlanVniMapShadowIteratorConst(); it; ++it) intfs.push_back(it.key());
+  for (Nexo::IntfId const& intf : intfs) handleMapShadow(intf);
+}
 
 VniFlexCounterSm::~VniFlexCounterSm() {
+  if (vniInfoReactor_) vniInfoReactor_->notifierIs(nullptr);
+  for (auto const& r : mapReactors_) r->notifierIs(nullptr);
   if (!status_) return;
   while (auto it = status_->vniCounterInfoIterator()) vniCounterDel(it.key());
 }
@@ -151,6 +194,90 @@ void VniFlexCounterSm::vniCounterDel(Vxlan::Vni vni) {
   if (status_) status_->vniCounterInfoDel(vni);
 }
 
+bool VniFlexCounterSm::vniMapped(Vxlan::Vni vni) const {
+  if (!vniInfo_) return false;
+  for (auto it = vniInfo_->vlanVniMapShadowIteratorConst(); it; ++it) {
+    if (it.value() && it.value()->vniVlanMapIteratorConst().isMemberOf(vni)) return true;
+  }
+  return false;
+}
+
+void VniFlexCounterSm::handleVni(Vxlan::Vni vni) {
+  if (!status_) return;
+  bool const counted = static_cast<bool>(status_->vniCounterInfo(vni));
+  if (vniMapped(vni)) {
+    if (!counted) vniCounterIs(vni);
+  } else if (counted) {
+    vniCounterDel(vni);
+  }
+}
+
+void VniFlexCounterSm::handleMapShadow(Nexo::IntfId const& intf) {
+  std::vector<Vxlan::Vni> vnis;
+  Qit::Ptr<VXLAN::VlanVniMapShadow const> const map = vniInfo_ ? vniInfo_->vlanVniMapShadow(intf) : nullptr;
+  auto held = std::find_if(mapReactors_.begin(), mapReactors_.end(),
+                           [&](Qit::Ptr<QitVlanVniMapShadow> const& r) { return r->intf() == intf; });
+  if (held != mapReactors_.end()) {
+    if (auto const old = (*held)->notifier(); old && old != map) {
+      for (auto it = old->vniVlanMapIteratorConst(); it; ++it) vnis.push_back(it.key());
+    }
+    if (map) {
+      (*held)->notifierIs(map);
+    } else {
+      (*held)->notifierIs(nullptr);
+      mapReactors_.erase(held);
+    }
+  } else if (map) {
+    mapReactors_.push_back(new QitVlanVniMapShadow(intf, map, this));
+  }
+  if (map) {
+    for (auto it = map->vniVlanMapIteratorConst(); it; ++it) vnis.push_back(it.key());
+  }
+  for (Vxlan::Vni const vni : vnis) handleVni(vni);
+}
+
+// Follows the VXLAN hardware status: a tunnel interface's status set, replaced or removed.
+class VtepFlexCounterSm::QitVxlanHwStatusDir : public Vxlan::VxlanHwStatusDir::NotifieeConst {
+ public:
+  QitVxlanHwStatusDir(Vxlan::VxlanHwStatusDir const* dir, VtepFlexCounterSm* owner)
+      : NotifieeConst(owner), owner_(owner) {
+    notifierIs(dir);
+  }
+  void onVxlanHwStatus(Nexo::IntfId const& intf) override { owner_->handleHwStatus(intf); }
+
+ private:
+  VtepFlexCounterSm* owner_;
+};
+
+// Follows one tunnel interface's programmed VTEPs.
+class VtepFlexCounterSm::QitVxlanHwStatus : public Vxlan::VxlanHwStatus::NotifieeConst {
+ public:
+  QitVxlanHwStatus(Nexo::IntfId const& intf, Qit::Ptr<Vxlan::VxlanHwStatus const> const& status,
+                   VtepFlexCounterSm* owner)
+      : NotifieeConst(owner), intf_(intf), owner_(owner) {
+    notifierIs(status);
+  }
+  Nexo::IntfId const& intf() const { return intf_; }
+  void onVtep(Nexo::IpAddr vtep) override { owner_->handleVtep(vtep); }
+
+ private:
+  Nexo::IntfId intf_;
+  VtepFlexCounterSm* owner_;
+};
+
+// Follows the VTEPs flooded frames are replicated to.
+class VtepFlexCounterSm::QitHerVtepStatusDir : public VXLAN::OzoVxlanHwHerVtepStatusDir::NotifieeConst {
+ public:
+  QitHerVtepStatusDir(VXLAN::OzoVxlanHwHerVtepStatusDir const* dir, VtepFlexCounterSm* owner)
+      : NotifieeConst(owner), owner_(owner) {
+    notifierIs(dir);
+  }
+  void onHerVtepStatus(Nexo::IpAddr vtep) override { owner_->handleVtep(vtep); }
+
+ private:
+  VtepFlexCounterSm* owner_;
+};
+
 VtepFlexCounterSm::VtepFlexCounterSm(Qit::Ptr<Config const> const& config,
                                      Qit::Ptr<FlexCounterAgent::ConfigDir> const& agentConfigDir,
                                      Qit::Ptr<FlexCounterAgent::StatusDir const> const& agentStatusDir,
@@ -162,21 +289,95 @@ VtepFlexCounterSm::VtepFlexCounterSm(Qit::Ptr<Config const> const& config,
     : FlexCounterSmBase(config, agentConfigDir, agentStatusDir, helper, entityManager),
       status_(vtepFlexCounterStatus),
       vxlanHwStatusDir_(vxlanHwStatusDir),
-      herVtepStatusDir_(ozoVxlanHwHerVtepStatusDir) {}
-
-VtepFlexCounterSm::~VtepFlexCounterSm() {
-  if (!status_) return;
-  while (auto it = status_->vtepCounterInfoIterator()) removeVtepFlexCounter(it.key());
+      herVtepStatusDir_(ozoVxlanHwHerVtepStatusDir) {
+  // The VTEPs listed before the counters came on count from the start.
+  if (auto const* dir = dynamic_cast<Vxlan::VxlanHwStatusDir const*>(vxlanHwStatusDir_.ptr())) {
+    hwStatusDirReactor_ = new QitVxlanHwStatusDir(dir, this);
+    std::vector<Nexo::IntfId> intfs;
+    for (auto it = dir->vxlanHwStatusIteratorConst(); it; ++it) intfs.push_back(it.key());
+    for (Nexo::IntfId const& intf : intfs) handleHwStatus(intf);
+  }
+  if (auto const* her = dynamic_cast<VXLAN::OzoVxlanHwHerVtepStatusDir const*>(herVtepStatusDir_.ptr())) {
+    herReactor_ = new QitHerVtepStatusDir(her, this);
+    std::vector<Nexo::IpAddr> vteps;
+    for (auto it = her->herVtepStatusIteratorConst(); it; ++it) vteps.push_back(it.key());
+    for (Nexo::IpAddr const& vtep : vteps) handleVtep(vtep);
+  }
 }
 
-void VtepFlexCounterSm::addVtepFlexCounter(Nexo::IpAddr const& vtep) {
+VtepFlexCounterSm::~VtepFlexCounterSm() {
+  if (hwStatusDirReactor_) hwStatusDirReactor_->notifierIs(nullptr);
+  for (auto const& r : hwStatusReactors_) r->notifierIs(nullptr);
+  if (herReactor_) herReactor_->notifierIs(nullptr);
+  if (!status_) return;
+  while (auto it = status_->vtepCounterInfoIterator()) vtepCounterDel(it.key());
+}
+
+void VtepFlexCounterSm::vtepCounterIs(Nexo::IpAddr const& vtep) {
   if (!status_ || !helper() || !config()) return;
   if (auto info = helper()->counterInfoIs(*config(), vtep.value())) status_->vtepCounterInfoIs(vtep, info);
 }
 
-void VtepFlexCounterSm::removeVtepFlexCounter(Nexo::IpAddr const& vtep) {
+void VtepFlexCounterSm::vtepCounterDel(Nexo::IpAddr const& vtep) {
   if (helper()) helper()->counterInfoDel(vtep.value());
   if (status_) status_->vtepCounterInfoDel(vtep);
+}
+
+void VtepFlexCounterSm::addVtepFlexCounter(Nexo::IpAddr const& vtep) {
+  if (std::find(requested_.begin(), requested_.end(), vtep) == requested_.end()) requested_.push_back(vtep);
+  vtepCounterIs(vtep);
+}
+
+void VtepFlexCounterSm::removeVtepFlexCounter(Nexo::IpAddr const& vtep) {
+  requested_.erase(std::remove(requested_.begin(), requested_.end(), vtep), requested_.end());
+  if (!vtepListed(vtep)) vtepCounterDel(vtep);
+}
+
+bool VtepFlexCounterSm::vtepListed(Nexo::IpAddr const& vtep) const {
+  if (auto const* dir = dynamic_cast<Vxlan::VxlanHwStatusDir const*>(vxlanHwStatusDir_.ptr())) {
+    for (auto it = dir->vxlanHwStatusIteratorConst(); it; ++it) {
+      if (it.value() && it.value()->vtepIteratorConst().isMemberOf(vtep)) return true;
+    }
+  }
+  auto const* her = dynamic_cast<VXLAN::OzoVxlanHwHerVtepStatusDir const*>(herVtepStatusDir_.ptr());
+  return her && her->herVtepStatusIteratorConst().isMemberOf(vtep);
+}
+
+void VtepFlexCounterSm::handleVtep(Nexo::IpAddr const& vtep) {
+  if (!status_) return;
+  bool const counted = static_cast<bool>(status_->vtepCounterInfo(vtep));
+  bool const wanted =
+      vtepListed(vtep) || std::find(requested_.begin(), requested_.end(), vtep) != requested_.end();
+  if (wanted && !counted) {
+    vtepCounterIs(vtep);
+  } else if (!wanted && counted) {
+    vtepCounterDel(vtep);
+  }
+}
+
+void VtepFlexCounterSm::handleHwStatus(Nexo::IntfId const& intf) {
+  auto const* dir = dynamic_cast<Vxlan::VxlanHwStatusDir const*>(vxlanHwStatusDir_.ptr());
+  std::vector<Nexo::IpAddr> vteps;
+  Qit::Ptr<Vxlan::VxlanHwStatus const> const status = dir ? dir->vxlanHwStatus(intf) : nullptr;
+  auto held = std::find_if(hwStatusReactors_.begin(), hwStatusReactors_.end(),
+                           [&](Qit::Ptr<QitVxlanHwStatus> const& r) { return r->intf() == intf; });
+  if (held != hwStatusReactors_.end()) {
+    if (auto const old = (*held)->notifier(); old && old != status) {
+      for (auto it = old->vtepIteratorConst(); it; ++it) vteps.push_back(it.key());
+    }
+    if (status) {
+      (*held)->notifierIs(status);
+    } else {
+      (*held)->notifierIs(nullptr);
+      hwStatusReactors_.erase(held);
+    }
+  } else if (status) {
+    hwStatusReactors_.push_back(new QitVxlanHwStatus(intf, status, this));
+  }
+  if (status) {
+    for (auto it = status->vtepIteratorConst(); it; ++it) vteps.push_back(it.key());
+  }
+  for (Nexo::IpAddr const& vtep : vteps) handleVtep(vtep);
 }
 
 class FlexCounterControlSmBase::QitFeatureConfigDir : public FeatureConfigDir::NotifieeConst {

@@ -29,7 +29,13 @@
 //                                         keeps the live and snapshot counter tables of its feature (keyed
 //                                         {feature id, 0xFFFFFFFF}, the aggregated tables, placed in the
 //                                         state database so that the counter producer and readers find
-//                                         them), and publishes each counted object's block in its status
+//                                         them), and publishes each counted object's block in its status.
+//                                         Which objects count is the child's to decide: the VNI child
+//                                         counts every VNI that a tunnel interface's VLAN<->VNI map
+//                                         (`vniInfo`) maps a VLAN to, the VTEP child every endpoint that the
+//                                         VXLAN hardware status or the head-end replication status lists,
+//                                         and what it is asked for by address (the default endpoint); each
+//                                         follows its records as they change and withdraws what leaves them
 //   Ozo::FlexCounter::VniFlexCounterControlSm / VtepFlexCounterControlSm
 //                                         the control machine bases: they hold their inputs, watch the
 //                                         feature configuration (once their notifications are on) and call
@@ -42,6 +48,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Hivedb/EntityManager.h"
 #include "Ozo/OzoFlexCounterStatus.h"
@@ -345,10 +352,22 @@ class VniFlexCounterSm : public FlexCounterSmBase {
   // Counts the VNI from now on: its block is published in the status (false: no block to be had).
   bool vniCounterIs(Vxlan::Vni vni);
   void vniCounterDel(Vxlan::Vni vni);
+  // Whether a tunnel interface's VLAN<->VNI map maps a VLAN to the VNI.
+  bool vniMapped(Vxlan::Vni vni) const;
+  // Brings the VNI's counter in line with the maps: counted while mapped, withdrawn once no map has it.
+  void handleVni(Vxlan::Vni vni);
 
  private:
+  class QitVniInfo;
+  class QitVlanVniMapShadow;
+  // A tunnel interface's map was set, replaced or removed: the VNIs of the old and the new map follow.
+  void handleMapShadow(Nexo::IntfId const& intf);
+
   Qit::Ptr<VniFlexCounterStatus> status_;
   Qit::Ptr<VXLAN::OzoVniInfo const> vniInfo_;
+  Qit::Ptr<QitVniInfo> vniInfoReactor_;
+  // One reactor per map watched (a tunnel interface has one map; the system has one tunnel interface).
+  std::vector<Qit::Ptr<QitVlanVniMapShadow>> mapReactors_;
 };
 
 class VtepFlexCounterSm : public FlexCounterSmBase {
@@ -365,14 +384,33 @@ class VtepFlexCounterSm : public FlexCounterSmBase {
   ~VtepFlexCounterSm() override;
   Qit::Ptr<VtepFlexCounterStatus> const& vtepFlexCounterStatus() const { return status_; }
 
-  // The endpoint counts from now on (its block published in the status), or no longer.
+  // The endpoint counts from now on (its block published in the status), or no longer, unless a VTEP
+  // status still lists it.
   void addVtepFlexCounter(Nexo::IpAddr const& vtep);
   void removeVtepFlexCounter(Nexo::IpAddr const& vtep);
+  // Whether the VXLAN hardware status (under any tunnel interface) or the head-end replication status lists
+  // the endpoint.
+  bool vtepListed(Nexo::IpAddr const& vtep) const;
+  // Brings the endpoint's counter in line: counted while listed or asked for, withdrawn otherwise.
+  void handleVtep(Nexo::IpAddr const& vtep);
 
  private:
+  class QitVxlanHwStatusDir;
+  class QitVxlanHwStatus;
+  class QitHerVtepStatusDir;
+  // A tunnel interface's hardware status was set, replaced or removed: the VTEPs of both follow.
+  void handleHwStatus(Nexo::IntfId const& intf);
+  void vtepCounterIs(Nexo::IpAddr const& vtep);
+  void vtepCounterDel(Nexo::IpAddr const& vtep);
+
   Qit::Ptr<VtepFlexCounterStatus> status_;
   Qit::Ptr<Qit::Entity const> vxlanHwStatusDir_;
   Qit::Ptr<Qit::Entity const> herVtepStatusDir_;
+  // The endpoints asked for by address (the default endpoint 0.0.0.0), counted whatever the statuses list.
+  std::vector<Nexo::IpAddr> requested_;
+  Qit::Ptr<QitVxlanHwStatusDir> hwStatusDirReactor_;
+  std::vector<Qit::Ptr<QitVxlanHwStatus>> hwStatusReactors_;
+  Qit::Ptr<QitHerVtepStatusDir> herReactor_;
 };
 
 // The inputs both control machines hold, in their constructor's order.

@@ -16,10 +16,11 @@ Qit::Ptr<T> as(R const& record) {
 [[maybe_unused]] bool const installed = [] {
   UnicastManagerFactories f = unicastManagerFactories();
   f.svp = [](UnicastAgent const& agent, SvpManagerArgs const& a) -> Qit::Ptr<SvpManagerIf> {
+    KeldaL2FlexCounter const* const counters = agent.flexCounter().ptr();
     return SvpManager::SvpManagerIs(a.svpTableSize, agent.svpConfig(), agent.svpStatus(),
                                     as<KeldaCentral::SvpShimStatus>(agent.svpShimStatus()),
                                     as<KeldaCommon::Qos::TrustStatus const>(agent.qosTrustStatusAllLocal()),
-                                    nullptr, agent.fcsd());
+                                    counters ? counters->vtepDecapFlxCntStatus() : nullptr, agent.fcsd());
   };
   unicastManagerFactoriesIs(f);
   return true;

@@ -20,11 +20,13 @@ Qit::Ptr<T> as(R const& record) {
     Qit::Ptr<Ozo::VXLAN::OzoVniInfo const> const vniInfo =
         agent.remoteMacInfoDir() ? Qit::Ptr<Ozo::VXLAN::OzoVniInfo const>(agent.remoteMacInfoDir()->vniInfo())
                                  : nullptr;
+    KeldaL2FlexCounter const* const counters = agent.flexCounter().ptr();
     return VfiManager::VfiManagerIs(a.vfiTableSize, agent.vfiConfigDir(),
                                     as<KeldaCentral::VfiL3Status const>(agent.vfiL3Status()),
                                     agent.vfiStatusDir(), as<KeldaCentral::McIndexDir>(agent.l2McIndexDir()),
                                     as<KeldaVlanTopo::VlanToTopoDir const>(agent.vlanToTopoDir()), vniInfo,
-                                    nullptr, nullptr, agent.fcsd());
+                                    counters ? counters->vniIngressFlxCntStatus() : nullptr,
+                                    counters ? counters->vniEgressFlxCntStatus() : nullptr, agent.fcsd());
   };
   unicastManagerFactoriesIs(f);
   // The VNI helper's verification ends with the process-wide manager's.

@@ -1,9 +1,11 @@
 // The VXLAN road through the harness: a VLAN bridged into a VNI with its layer-3 answer, a local VTEP, a
 // remote VTEP with its hosts on both chips pointing at its source virtual port, software and chips agreeing
-// on every command-ring table, and the VNI and VTEP in the flex-counter summaries; a VNI changed on the
-// mapped VLAN (the summaries list only the new one); the VTEP going with its hosts and the VNI going with its
-// VFI (the summaries empty). (A withdrawn VTEP's SOURCE_VP entry stays on the chips by design, its shadow
-// entry left unprogrammed, so SOURCE_VP is not compared after the VTEP goes.)
+// on every command-ring table, and the VNI and VTEP in the flex-counter summaries; the counter features
+// turned on once both exist: the VNI and the VTEP get their counter blocks, written into their VFI, EGR_VFI
+// and SOURCE_VP entries; a VNI changed on the mapped VLAN (the summaries list only the new one, counted); the
+// VTEP going with its hosts and the VNI going with its VFI (the summaries empty). (A withdrawn VTEP's
+// SOURCE_VP entry stays on the chips by design, its shadow entry left unprogrammed, so SOURCE_VP is not
+// compared after the VTEP goes.)
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,10 +27,14 @@ bool said(KeldaHost::RunResult const& r, std::string const& text) {
 constexpr char const* kAll =
     R"(["vlanXlate", "egrVlanXlate", "sourceVp", "vfi", "egrVfi", "ingVtap", "egrVtap", "egrMask"])";
 
-// A VNI counter summary listing exactly one VNI, through VFI 10, with no counter pool; as a JSON string.
-std::string vniForm(unsigned vni) {
-  return R"( { \")" + std::to_string(vni) +
-         R"(\" :  { \"vfiIndex\" : 10         ,\"poolId\" : -1,\"offsetMode\" : -1,\"baseCounterIndex\" : -1 },  } )";
+// A VNI counter summary listing exactly one VNI, through VFI 10, with no counter or the first block of a
+// pool counted in offset mode 1; as a JSON string.
+std::string vniForm(unsigned vni, int pool = -1) {
+  std::string const counter = pool < 0
+                                  ? R"(\"poolId\" : -1,\"offsetMode\" : -1,\"baseCounterIndex\" : -1 })"
+                                  : R"(\"poolId\" : )" + std::to_string(pool) +
+                                        R"(     ,\"offsetMode\" : 1     ,\"baseCounterIndex\" : 0      })";
+  return R"( { \")" + std::to_string(vni) + R"(\" :  { \"vfiIndex\" : 10         ,)" + counter + ",  } ";
 }
 
 std::string scenario() {
@@ -50,13 +56,24 @@ std::string scenario() {
   {"command": {"text": "VniIngressFlexCountersSummary", "expect": ")" +
          vniForm(10010) + R"("}},
   {"command": {"text": "FCVDS", "expect": "'10.0.0.2' :  { 'svpIndex' : 2 "}},
+  {"counterFeature": {"feature": "vxlanEncap"}},
+  {"counterFeature": {"feature": "vtepDecap"}},
+  {"advance": 1},
+  {"command": {"text": "VniIngressFlexCountersSummary", "expect": ")" +
+         vniForm(10010, 1) + R"("}},
+  {"command": {"text": "FCVDS", "expect":
+     " { '10.0.0.2' :  { 'svpIndex' : 2     ,'poolId' : 3     ,'offsetMode' : 0     ,'baseCounterIndex' : 0      },  } "}},
+  {"expect": {"tablesAgree": )" +
+         all + R"(,
+              "chipCounts": {"0": {"sourceVpWrites": 3, "vfiWrites": 3, "egrVfiWrites": 3},
+                             "1": {"sourceVpWrites": 3, "vfiWrites": 3, "egrVfiWrites": 3}}}},
   {"vlanVni": {"vlan": 10, "vni": 10020}},
   {"advance": 1},
   {"expect": {"tablesAgree": )" +
          all + R"(, "chipCounts": {"0": {"egrVlanXlateEntries": 1}, "1": {"egrVlanXlateEntries": 1}}}},
   {"command": {"text": "VXLAN_VLAN detail", "expect": ["10020"]}},
   {"command": {"text": "VniEgressFlexCountersSummary", "expect": ")" +
-         vniForm(10020) + R"("}},
+         vniForm(10020, 2) + R"("}},
   {"remoteVtep": {"address": "10.0.0.2", "macs": []}},
   {"vlanVniRemove": {"vlan": 10}},
   {"advance": 1},
