@@ -13,10 +13,13 @@
 //
 // Counters: "cpu_s" (CPU seconds of the thread per download), "ratio_goal" (over the 0.1 s goal; above 1
 // misses it), "goal_goal" (1), "entries/s"; beside them, per download, "agent_cpu_s" (less the simulated
-// chips' time, ChipSim::ChipClock: a real chip inserts in hardware), "chip_ms" (the chips' time) and
-// "kernel_s" (the system's share of the thread's CPU time: mostly the pages made resident for the commands
-// and batches the download holds at once, since the new module's queue waits behind its read of new
-// entries while every command is made). A run that misses the goal says so in its label.
+// chips' share; a real chip inserts in hardware), "chip_ms" (the chips' share) and "kernel_s" (the system's
+// share of the thread's CPU time: mostly the pages made resident for the commands and batches the download
+// holds at once, since the new module's queue waits behind its read of new entries while every command is
+// made). The chips' clock (ChipSim::ChipClock) costs a few percent of the download: it runs in every other
+// download only, which gives the chips' share of the time; "cpu_s" is the mean of the others, and the
+// agent's and the chips' figures are that mean split by the share. A run that misses the goal says so in
+// its label.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -150,8 +153,8 @@ void fill(Module& m) {
 
 void BM_FullTableDownloadToNewModule(benchmark::State& state) {
   Qit::ManualClockScope clock;
-  ChipSim::ChipClock::onIs(true);
-  Times sum;
+  Times plain, clocked;
+  std::uint64_t clockedDownloads = 0;
   std::uint32_t entries = 0;
   std::uint64_t downloads = 0;
   std::string failure;
@@ -202,6 +205,8 @@ void BM_FullTableDownloadToNewModule(benchmark::State& state) {
         failure = "module 1 was not recovered whole";
       } else {
         auto second = std::make_unique<Module>(2, fifo);
+        bool const clockOn = downloads % 2 == 1;
+        ChipSim::ChipClock::onIs(clockOn);
         Times t = timedStep([&] { helper->handleModule(second->info, second->cop, true); });
         // The loop runs in slices; the count of the chip's entries between them is not timed.
         for (int step = 0; step < 2000 && second->table.count() < entries; ++step)
@@ -214,10 +219,12 @@ void BM_FullTableDownloadToNewModule(benchmark::State& state) {
           failure = "the download left entries off module 2 (" + std::to_string(second->table.count()) +
                     " on the chip, " + std::to_string(held) + " in the shadow bitmap)";
         } else {
-          sum += t;
+          (clockOn ? clocked : plain) += t;
+          if (clockOn) ++clockedDownloads;
           ++downloads;
           state.SetIterationTime(t.cpu * 1e-9);
         }
+        ChipSim::ChipClock::onIs(false);
         helper->handleModule(second->info, second->cop, false);
       }
       helper->handleModule(first->info, first->cop, false);
@@ -226,22 +233,21 @@ void BM_FullTableDownloadToNewModule(benchmark::State& state) {
     KeldaCentral::keldaAttributes()->reset();
     if (!failure.empty()) break;
   }
-  ChipSim::ChipClock::onIs(false);
   if (!failure.empty()) {
     state.SkipWithError(failure.c_str());
     return;
   }
-  double const n = double(downloads);
-  double const perDownload = sum.cpu / n * 1e-9;
+  double const perDownload = plain.cpu / double(downloads - clockedDownloads) * 1e-9;
+  double const chipShare = clocked.cpu > 0 ? clocked.chip / clocked.cpu : 0;
   state.counters["cpu_s"] = perDownload;
   state.counters["ratio_goal"] = perDownload / kGoalS;
   state.counters["goal_goal"] = 1;
   state.counters["entries/s"] = double(entries) / perDownload;
-  state.counters["agent_cpu_s"] = (sum.cpu - sum.chip) / n * 1e-9;
-  state.counters["chip_ms"] = sum.chip / n * 1e-6;
-  state.counters["kernel_s"] = sum.kernel / n * 1e-9;
+  state.counters["agent_cpu_s"] = perDownload * (1 - chipShare);
+  state.counters["chip_ms"] = perDownload * chipShare * 1e3;
+  state.counters["kernel_s"] = (plain.kernel + clocked.kernel) / double(downloads) * 1e-9;
   if (perDownload > kGoalS) state.SetLabel("over the 0.1 s goal");
 }
-BENCHMARK(BM_FullTableDownloadToNewModule)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullTableDownloadToNewModule)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
