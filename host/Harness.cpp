@@ -528,8 +528,8 @@ std::size_t publishVlanMembership(Scenario const& s, Bridging::VlanStatusDir& di
 }
 
 // The configured VLAN memberships as the host's bridging libraries derive them: each member port in the VLAN
-// status (tagged or untagged; over the rule above) and in the VLAN's physical-interface status, a member
-// through itself. The number of VLANs published.
+// status (tagged or untagged, in place of what the rule above made it) and in the VLAN's physical-interface
+// status, a member through itself. The number of VLANs published.
 std::size_t publishVlanMembers(Scenario const& s, Bridging::VlanStatusDir& vlans,
                                VlanPhyIntfStatusLib::VlanPhyIntfStatusDir& phy) {
   for (VlanMembersSpec const& m : s.vlanMembers) {
