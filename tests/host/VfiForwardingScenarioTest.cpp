@@ -23,9 +23,9 @@ bool said(KeldaHost::RunResult const& r, std::string const& text) {
 constexpr char const* kAll =
     R"(["vlanXlate", "egrVlanXlate", "sourceVp", "vfi", "egrVfi", "ingVtap", "egrVtap", "egrMask"])";
 
-// The ingress translation status: Ethernet0/1 and Ethernet1/1 carry their native virtual ports (neither is
-// a member of VLAN 20), Ethernet0/2 has none and its entry is not placed.
-constexpr char const* kStatus = R"(["Et0/1   10             20             100 ",
+// The ingress translation status: Ethernet0/1, a tagged member of VLAN 20, carries its tagged virtual port,
+// Ethernet1/1, no member, its native one; Ethernet0/2 has none and its entry is not placed.
+constexpr char const* kStatus = R"(["Et0/1   10             20             101 ",
    "Et0/2   10             20             65535 ", "Et1/1   10             20             110 "])";
 
 std::string scenario() {
@@ -37,6 +37,7 @@ std::string scenario() {
       R"({"command": {"text": "VLAN_XLATE_STATUS", "expect": )" + std::string(kStatus) + "}}";
   return R"({"chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}],
  "vfiForwarding": true,
+ "vlanMembers": [{"vlan": 20, "tagged": ["Ethernet0/1"]}],
  "virtualPorts": [{"interface": "Ethernet0/1", "native": 100, "tagged": 101},
                   {"interface": "Ethernet1/1", "native": 110}],
  "steps": [
