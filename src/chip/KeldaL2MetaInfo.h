@@ -360,7 +360,9 @@ inline constexpr TraceSite kTraceSite{&kFormatInfoOf<Format>(), Op, F};
 // traceOpSlow of a field operation (level 8) behind a call that keeps every general register, so that a
 // view's accessors keep no value in a callee-saved register across it and need no stack frame of their
 // own. The call saves and restores the registers of the caller around traceOpSlow, moves the stack below
-// the caller's red zone and aligns it; the vector registers and the x87 stack count as clobbered.
+// the caller's red zone and aligns it; the vector registers and the x87 stack count as clobbered. Its two
+// arguments come in whatever registers the compiler picked (through the stack into rdi and rsi, which are
+// saved and restored too), so that no value of the caller has to move out of rdi or rsi for it.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 [[gnu::visibility("hidden"), gnu::no_caller_saved_registers, gnu::target("general-regs-only")]] inline void
 traceSiteKeepingRegisters(TraceSite const* site, std::uint64_t chipVariant) noexcept
@@ -376,6 +378,12 @@ traceSiteKeepingRegisters(TraceSite const* site, std::uint64_t chipVariant) noex
       static_cast<std::uint64_t>(chipType) | (static_cast<std::uint64_t>(variant) << 8);
   asm volatile(
       "leaq -128(%%rsp), %%rsp\n\t"
+      "pushq %%rdi\n\t"
+      "pushq %%rsi\n\t"
+      "pushq %0\n\t"
+      "pushq %1\n\t"
+      "popq %%rsi\n\t"
+      "popq %%rdi\n\t"
       "pushq %%r11\n\t"
       "movq %%rsp, %%r11\n\t"
       "andq $-16, %%rsp\n\t"
@@ -384,9 +392,11 @@ traceSiteKeepingRegisters(TraceSite const* site, std::uint64_t chipVariant) noex
       "call KeldaL2_MetaInfo_traceSiteKeepingRegisters\n\t"
       "movq (%%rsp), %%rsp\n\t"
       "popq %%r11\n\t"
+      "popq %%rsi\n\t"
+      "popq %%rdi\n\t"
       "leaq 128(%%rsp), %%rsp"
       :
-      : "D"(&site), "S"(chipVariant)
+      : "r"(&site), "r"(chipVariant)
       : "memory", "cc", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9",
         "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "st", "st(1)", "st(2)", "st(3)", "st(4)",
         "st(5)", "st(6)", "st(7)");
@@ -899,7 +909,8 @@ class EntryView : public AsicUtils::SwitchAsicBase {
 
   // ---- The five operations of one field. On a view of the hot column (below) whose gate is zero, the
   // field's position there, as compile-time constants, with no trace; else the trace, then the layout
-  // column resolved at run time and the field's position in that column as compile-time constants.
+  // column resolved at run time and the field's position in that column as compile-time constants (and the
+  // view stays on that side: leaveHotSide).
   template <int F>
   KELDA_VIEW_HOT void fieldIs(FieldValue<Format::fields[F].kind> value) {
     if constexpr (kHot<F>.present()) {
@@ -908,6 +919,7 @@ class EntryView : public AsicUtils::SwitchAsicBase {
         return;
       }
     }
+    leaveHotSide();
     traceFieldOp<ViewOp::set, F>();
     atColumn<void, F>(ViewOp::set, [&](auto offset, auto width) { setAt<F, offset(), width()>(value); });
   }
@@ -922,6 +934,7 @@ class EntryView : public AsicUtils::SwitchAsicBase {
     if constexpr (kHot<F>.present()) {
       if (__builtin_expect(*gate_ == 0, 1)) return getAt<F, kHot<F>.offset, kHot<F>.width>();
     }
+    leaveHotSide();
     traceFieldOp<ViewOp::get, F>();
     return atColumn<T, F>(ViewOp::get,
                           [&](auto offset, auto width) { return getAt<F, offset(), width()>(); });
@@ -934,6 +947,7 @@ class EntryView : public AsicUtils::SwitchAsicBase {
       if (__builtin_expect(*gate_ == 0, 1))
         return FieldCopy<Format>::template getNumber<F, kHot<F>.offset, kHot<F>.width>(buf_, len_);
     }
+    leaveHotSide();
     traceFieldOp<ViewOp::get, F>();
     return atColumn<U64, F>(ViewOp::get, [&](auto offset, auto width) {
       return FieldCopy<Format>::template getNumber<F, offset(), width()>(buf_, len_);
@@ -948,6 +962,7 @@ class EntryView : public AsicUtils::SwitchAsicBase {
         return;
       }
     }
+    leaveHotSide();
     traceFieldOp<ViewOp::get, F>();
     atColumn<void, F>(ViewOp::get, [&](auto offset, auto width) {
       FieldCopy<Format>::template getInto<F, offset(), width()>(buf_, len_, out);
@@ -957,6 +972,7 @@ class EntryView : public AsicUtils::SwitchAsicBase {
   template <int F>
   KELDA_VIEW_HOT U16 fieldLen() const {
     if (__builtin_expect(*gate_ == 0, 1)) return kHot<F>.width;
+    leaveHotSide();
     traceFieldOp<ViewOp::len, F>();
     return widthAt<F>();
   }
@@ -964,6 +980,7 @@ class EntryView : public AsicUtils::SwitchAsicBase {
   template <int F>
   bool fieldValid() const {
     if (__builtin_expect(*gate_ == 0, 1)) return kHot<F>.present();
+    leaveHotSide();
     traceFieldOp<ViewOp::valid, F>();
     return fieldLen<F>() != 0;
   }
@@ -987,11 +1004,20 @@ class EntryView : public AsicUtils::SwitchAsicBase {
       bits |= kHotColumn >= 0 && Format::chips[t].any == kHotColumn ? 1u << t : 0u;
     return bits;
   }();
+  // The bound is expected to hold, so that the hot side runs straight through without a taken branch.
   KELDA_VIEW_HOT static bool isHotChipType(U8 chipType) {
-    return chipType < 32 && ((kHotChipTypes >> chipType) & 1) != 0;
+    return __builtin_expect(chipType < 32, 1) && ((kHotChipTypes >> chipType) & 1) != 0;
   }
   template <int F>
   static constexpr FieldPos kHot = kHotColumn >= 0 ? Format::fields[F].pos[kHotColumn] : FieldPos{};
+  // A view whose operation took the side that traces stays on that side for the rest of its life (its gate
+  // becomes MetaInfo::kAlwaysSlow). The trace call may write any memory whose address has been taken, the
+  // caller's image too, so after it the image is read back from memory; were the next operation free to
+  // go back to the hot positions, the hot code would meet that side with an image it knows nothing of, and
+  // the fields of a local image the caller cleared would not fold into constants. The side that traces
+  // still traces only while a level or coverage is on and copies the fields at the same positions, so a
+  // view reads, writes and traces the same either way.
+  KELDA_VIEW_HOT void leaveHotSide() const { gate_ = &MetaInfo::kAlwaysSlow; }
 
   // Calls fn(offset, width) with the field's position in the view's column as integral constants; stops
   // where the field is absent. One test of the column bit per distinct position of the field.
@@ -1092,8 +1118,9 @@ class EntryView : public AsicUtils::SwitchAsicBase {
   // construction so that a field access tests one byte instead of looking the column up.
   U8 columnBit_;
   // The word each field operation tests first: the facility's state word on a view of the hot column
-  // (once the handle is bound), else MetaInfo::kAlwaysSlow.
-  std::uint32_t const* gate_;
+  // (once the handle is bound) until one of its operations takes the side that traces, else
+  // MetaInfo::kAlwaysSlow.
+  mutable std::uint32_t const* gate_;
 
   // The column bits of the chip types, one byte each, in one constant (no table load).
   static constexpr U64 kChipColumnBits = [] {

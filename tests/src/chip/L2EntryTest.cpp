@@ -388,10 +388,18 @@ TEST(L2Entry, aViewTracesWhileTheLevelIsOnWhenItWasMadeOrNot) {
   view.setField64(356, 6);  // its own line is at level 0, off; the field's set inside it traces
   Qit::TraceHandle::maskIs("KeldaL2MetaInfo", 0);
   EXPECT_EQ(view.vlanId(), 6);
-  ASSERT_EQ(sink.records.size(), 3u);
+  // A view that has traced keeps its values where a view that never traced reads them, silent while the
+  // levels are off and tracing again once one is back on.
+  view.vlanIdIs(7);
+  EXPECT_EQ(L2Entry(0, image, 16, true, 0).vlanId(), 7);
+  Qit::TraceHandle::maskIs("KeldaL2MetaInfo", 1u << 8);
+  EXPECT_EQ(view.vlanId(), 7);
+  Qit::TraceHandle::maskIs("KeldaL2MetaInfo", 0);
+  ASSERT_EQ(sink.records.size(), 4u);
   EXPECT_EQ(sink.records[0].function, "vlanIdIs");
   EXPECT_EQ(sink.records[1].function, "vlanId");
   EXPECT_EQ(sink.records[2].function, "vlanIdIs");
+  EXPECT_EQ(sink.records[3].function, "vlanId");
 }
 
 TEST(L2Entry, anAssertionNamesTheOperation) {
