@@ -1004,9 +1004,14 @@ class EntryView : public AsicUtils::SwitchAsicBase {
       bits |= kHotColumn >= 0 && Format::chips[t].any == kHotColumn ? 1u << t : 0u;
     return bits;
   }();
-  // The bound is expected to hold, so that the hot side runs straight through without a taken branch.
+  // One compare where a single chip type has the hot column; else a bound expected to hold, so that the
+  // hot side runs straight through without a taken branch, and a bit test.
   KELDA_VIEW_HOT static bool isHotChipType(U8 chipType) {
-    return __builtin_expect(chipType < 32, 1) && ((kHotChipTypes >> chipType) & 1) != 0;
+    if constexpr (std::has_single_bit(kHotChipTypes)) {
+      return chipType == std::countr_zero(kHotChipTypes);
+    } else {
+      return __builtin_expect(chipType < 32, 1) && ((kHotChipTypes >> chipType) & 1) != 0;
+    }
   }
   template <int F>
   static constexpr FieldPos kHot = kHotColumn >= 0 ? Format::fields[F].pos[kHotColumn] : FieldPos{};
