@@ -162,7 +162,8 @@ MacEntryDb::~MacEntryDb() {
 
 Nexo::IntfId const& MacEntryDb::entryIntf(Bridging::MacVlanPair const& key) const {
   static Nexo::IntfId const none;
-  MacEntry const* const entry = macTblShadow_ != nullptr ? macTblShadow_->macEntryFind(key) : nullptr;
+  MacEntry const* const entry =
+      macTblShadow_ != nullptr && macTblShadow_->tbl() ? macTblShadow_->macEntryFind(key) : nullptr;
   return entry != nullptr ? entry->intfId() : none;
 }
 

@@ -14,8 +14,8 @@
 // no longer listed: it starts at the first key after it. A PortVlanMacDb's list is the run of its VLAN's
 // keys inside the interface's PortMacDb list (one ordered set per interface, no second copy of each key);
 // a VlanMacDb's interfaces are ordered by name. macInfo is no table of its own (a table of every key would
-// cost as much as the lists): the interface a key is filed under is the one whose PortMacDb lists it. It is
-// asked first of the interface the shadow's entry of the key holds (the one the key was filed with, unless
+// cost twice what the lists do): the interface a key is filed under is the one whose PortMacDb lists it. It
+// is asked first of the interface the shadow's entry of the key holds (the one the key was filed with, unless
 // a writer changed the entry in place since), then of the interface the last such search ended at (entries
 // changed in place come in runs: a LAG's, a port's), and only then of every interface.
 //
