@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "Qit/Assert.h"
@@ -215,7 +216,28 @@ void HwTableBaseMultiChip::initTbl(std::uint32_t traceLvl) {
   initialized_ = false;
 }
 
-void HwTableBaseMultiChip::resetPending() { pending_.assign(maxEntries(), 0); }
+void HwTableBaseMultiChip::resetPending() {
+  pending_.assign(maxEntries(), 0);
+  forDownload_.clear();
+}
+
+void HwTableBaseMultiChip::entryForDownloadIs(std::uint32_t entryId) {
+  forDownload_[entryId] = transactionId(entryId);
+}
+
+void HwTableBaseMultiChip::bulkDownloadDone(std::uint32_t module) {
+  std::uint64_t const chip = module < 64 ? std::uint64_t(1) << module : 0;
+  for (auto it = forDownload_.begin(); it != forDownload_.end();) {
+    std::uint32_t const entryId = it->first;
+    if (transactionId(entryId) == it->second && (pending_[entryId] & chip) != 0) {
+      pending_[entryId] &= ~chip;
+      pendingBitIs(entryId, pending_[entryId] != 0);
+    }
+    // A record is kept while its write still waits for the download to another chip.
+    bool const done = transactionId(entryId) != it->second || pending_[entryId] == 0;
+    it = done ? forDownload_.erase(it) : std::next(it);
+  }
+}
 
 int HwTableBaseMultiChip::updateValidEntry(std::uint32_t entryId, std::uint32_t paramEntryId,
                                            CmdsType cmdsType, bool deletion, std::uint64_t const& mask,

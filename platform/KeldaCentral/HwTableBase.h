@@ -171,14 +171,21 @@ class HwTableBaseMultiChip : public HwTableBase {
                      bool strict) const;
   bool initialized() const { return initialized_; }
   void initializedIs(bool v) { initialized_ = v; }
+  // The entry's present contents reach the chips with the table's next download to each, not by a write of
+  // its own: the end of a download to a chip clears the entry's mark for that chip, unless the entry has
+  // been written again since.
+  void entryForDownloadIs(std::uint32_t entryId);
 
  protected:
   explicit HwTableBaseMultiChip(Qit::String8 name) : HwTableBase(std::move(name)) {}
   bool ackIs(std::uint32_t entryId, SchanAccel::Fapmask const& mask) override;
   void resetPending() override;
+  void bulkDownloadDone(std::uint32_t module) override;
 
  private:
   std::vector<std::uint64_t> pending_;
+  // The entries waiting for downloads, with the transaction id of the write the downloads carry.
+  std::map<std::uint32_t, std::uint64_t> forDownload_;
   bool initialized_ = false;
 };
 

@@ -574,7 +574,12 @@ void L2CmdRingManager::postSourceVpCommand(SourceVpParam const& param) {
                     << " param " << param);
   auto const t = sourceVpTable();
   t->updateEntry(param);
-  if (!param.programHw()) return;
+  if (!param.programHw()) {
+    // Nothing is queued: the chips take the entry with the table's next download to each (or a later post
+    // of it), and the end of that download clears its pending mark.
+    t->entryForDownloadIs(t->hwEntryId(param));
+    return;
+  }
   schanAccelSm_->programSourceVp(t->hwEntryId(param));
 }
 

@@ -3,9 +3,9 @@
 // on every command-ring table, and the VNI and VTEP in the flex-counter summaries; the counter features
 // turned on once both exist: the VNI and the VTEP get their counter blocks, written into their VFI, EGR_VFI
 // and SOURCE_VP entries; a VNI changed on the mapped VLAN (the summaries list only the new one, counted); the
-// VTEP going with its hosts and the VNI going with its VFI (the summaries empty). (A withdrawn VTEP's
-// SOURCE_VP entry stays on the chips by design, its shadow entry left unprogrammed, so SOURCE_VP is not
-// compared after the VTEP goes.)
+// VTEP going with its hosts, its SOURCE_VP entry cleared on both chips, and the VNI going with its VFI (the
+// summaries empty). A warm start whose configuration no longer holds one of the VTEPs: the entry the replay
+// does not take back leaves the chips.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -79,10 +79,10 @@ std::string scenario() {
   {"advance": 1},
   {"command": {"text": "VniIngressFlexCountersSummary", "expect": " {  } "}},
   {"command": {"text": "FCVDS", "expect": " {  } "}},
-  {"expect": {"softwareMacs": 0, "macTablesAgree": true,
-              "tablesAgree": ["vlanXlate", "egrVlanXlate", "vfi", "egrVfi", "ingVtap", "egrVtap", "egrMask"],
-              "chipCounts": {"0": {"vfiEntries": 0, "l2Entries": 0, "egrVlanXlateEntries": 0},
-                             "1": {"vfiEntries": 0, "l2Entries": 0, "egrVlanXlateEntries": 0}}}}
+  {"expect": {"softwareMacs": 0, "macTablesAgree": true, "tablesAgree": )" +
+         all + R"(,
+              "chipCounts": {"0": {"sourceVpEntries": 2, "vfiEntries": 0, "l2Entries": 0, "egrVlanXlateEntries": 0},
+                             "1": {"sourceVpEntries": 2, "vfiEntries": 0, "l2Entries": 0, "egrVlanXlateEntries": 0}}}}
  ]})";
 }
 
@@ -127,12 +127,40 @@ TEST(VxlanScenario, theMembersOfABridgedVlanBecomeEdgesWithTheirVirtualPorts) {
   {"vlanVniRemove": {"vlan": 10}},
   {"advance": 1},
   {"command": {"text": "VLAN_XLATE_STATUS", "expect": "Et0/1   20             10             - "}},
-  {"expect": {"tablesAgree": ["vlanXlate", "egrVlanXlate", "vfi", "egrVfi", "ingVtap", "egrVtap", "egrMask"],
+  {"expect": {"tablesAgree": )" +
+                           all + R"(,
               "chipCounts": {"0": {"vlanXlateEntries": 1}, "1": {"vlanXlateEntries": 0}}}}
  ]})";
   KeldaHost::RunResult const r = KeldaHostTest::play(text);
   EXPECT_EQ(r.exitStatus(), 0) << failures(r) << r.summaryTable();
   EXPECT_TRUE(said(r, "configured VLAN membership: 1 VLAN(s) published"));
+}
+
+// The first process gives the two VTEPs the virtual ports 2 and 4; the warm process's configuration holds
+// only the second, which the replay hands index 2. Index 4 is then in no request: the restart pass took it
+// from the shadow alone, and the VXLAN tables' download at start clears it on the chips.
+TEST(VxlanScenario, aWarmStartClearsTheVirtualPortOfAVtepTheConfigurationNoLongerHolds) {
+  setenv("BLINKLOG_DISABLE", "1", 1);
+  std::string const chips = R"("chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}])";
+  std::string const vtep2 = R"({"address": "10.0.0.2", "macs": [{"vlan": 10, "mac": "00:1c:73:0c:02:01"}]})";
+  std::string const vtep3 = R"({"address": "10.0.0.3", "macs": [{"vlan": 10, "mac": "00:1c:73:0c:03:01"}]})";
+  auto vxlan = [](std::string const& vteps) {
+    return R"("vxlan": {"vlanVnis": [{"vlan": 10, "vni": 10010}], "localVtep": "10.0.0.1", "remoteVteps": [)" +
+           vteps + "]}";
+  };
+  std::string const first = "{" + chips + "," + vxlan(vtep2 + "," + vtep3) + R"(, "steps": [{"advance": 1},
+    {"command": {"text": "FCVDS", "expect": ["'10.0.0.2' :  { 'svpIndex' : 2 ", "'10.0.0.3' :  { 'svpIndex' : 4 "]}},
+    {"expect": {"tablesAgree": ["sourceVp"],
+                "chipCounts": {"0": {"sourceVpEntries": 4}, "1": {"sourceVpEntries": 4}}}}]})";
+  KeldaHost::RunResult const r = KeldaHostTest::play(first);
+  ASSERT_EQ(r.exitStatus(), 0) << failures(r) << r.summaryTable();
+  std::string const warm = "{" + chips + "," + vxlan(vtep3) + R"(, "steps": [{"advance": 2}, {"advance": 1},
+    {"command": {"text": "FCVDS", "expect": "'10.0.0.3' :  { 'svpIndex' : 2 "}},
+    {"expect": {"macTablesAgree": true, "tablesAgree": )" +
+                           std::string(kAll) + R"(,
+                "chipCounts": {"0": {"sourceVpEntries": 3}, "1": {"sourceVpEntries": 3}}}}]})";
+  KeldaHost::RunResult const w = KeldaHostTest::play(warm, true);
+  EXPECT_EQ(w.exitStatus(), 0) << failures(w) << w.summaryTable();
 }
 
 }  // namespace

@@ -363,6 +363,49 @@ TEST(CmdRingManager, AnEntryPostedForTheDownloadWaitsUntilTheDownloadEnds) {
   EXPECT_EQ(w.mgr->perCmdsStats(KeldaCentral::cmdsTypeVlanXlate)->success(), 1u);
 }
 
+// The same for a table with one image for all chips: a SOURCE_VP entry withdrawn from the shadow alone waits
+// for each chip's download of the table, and leaves it once that chip has taken the table.
+TEST(CmdRingManager, AMultiChipEntryPostedForTheDownloadWaitsForEachChipsDownload) {
+  World w(2, 4);
+  for (std::uint32_t m : {0u, 3u}) {
+    w.chip(m);
+    w.insert(m, static_cast<std::uint16_t>(m));
+  }
+  w.run();
+  auto const table = w.mgr->sourceVpTable();
+  auto post = [&](std::uint32_t entryId, bool deletion, bool programHw) {
+    KeldaL2::SourceVpParam p;
+    p.entryIdIs(entryId);
+    p.vfiIs(10);
+    p.deletionIs(deletion);
+    p.programHwIs(programHw);
+    w.mgr->postSourceVpCommand(p);
+  };
+  post(7, false, true);
+  post(8, false, true);
+  w.run();
+  std::vector<std::uint32_t> const held = w.chip(0).entry("sourceVp", 7);
+  std::uint64_t const cmds = w.queuedCmds();
+  post(7, true, false);
+  post(8, true, false);
+  EXPECT_EQ(w.queuedCmds(), cmds);
+  EXPECT_EQ(table->pendingFapmask(7), 0x9u);
+  EXPECT_EQ(w.chip(3).entry("sourceVp", 7), held);  // the chips keep it until they take the table
+
+  w.mgr->schanAccelSm()->bulkDownload(0, table);
+  post(8, false, true);  // written again with a write of its own: it waits for that write's answer
+  w.run();
+  EXPECT_EQ(table->pendingFapmask(7), 0x8u);
+  EXPECT_EQ(w.chip(0).entry("sourceVp", 7), World::shadowEntry(*table, 7));
+  EXPECT_EQ(table->pendingFapmask(8), 0u);
+  w.mgr->schanAccelSm()->bulkDownload(3, table);
+  w.run();
+  EXPECT_EQ(table->pendingFapmaskCount(), 0u);
+  for (std::uint32_t e : {7u, 8u}) {
+    for (std::uint32_t m : {0u, 3u}) EXPECT_EQ(w.chip(m).entry("sourceVp", e), World::shadowEntry(*table, e));
+  }
+}
+
 TEST(CmdRingCompletion, RetriesCountAndRepostOnce) {
   World w(2, 4);
   w.chip(2);

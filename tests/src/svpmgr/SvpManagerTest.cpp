@@ -9,6 +9,7 @@
 #include "KeldaCentral/SvpShim.h"
 #include "Qit/Exception.h"
 #include "Qit/LogHandle.h"
+#include "cmdring/KeldaL2VxlanTableDownload.h"
 #include "src/vfi/helpers/VxlanTableWorld.h"
 #include "support/ExpectAssert.h"
 #include "svpmgr/KeldaL2SvpManager.h"
@@ -103,7 +104,7 @@ TEST(SvpManager, StartUpReservesIndexesAndPostsTheDefaultEntries) {
   }
 }
 
-TEST(SvpManager, AnEdgeRequestGetsAnSvpOnTheChipAndItsWithdrawalLeavesTheChipEntry) {
+TEST(SvpManager, AnEdgeRequestGetsAnSvpOnTheChipAndItsWithdrawalClearsItThere) {
   World w;
   PortVlanKey const k = edgeKey("Ethernet3", 10);
   w.config->edgeVportConfigIs(edge("Ethernet3", 10));
@@ -131,14 +132,16 @@ TEST(SvpManager, AnEdgeRequestGetsAnSvpOnTheChipAndItsWithdrawalLeavesTheChipEnt
   w.ring.run();
   std::vector<std::uint32_t> const changedOnChip = w.ring.chip(0).entry("sourceVp", s);
 
-  // The withdrawal leaves the shadow only.
+  EXPECT_NE(onChip, changedOnChip);
+
+  // The withdrawal clears the entry in the shadow and, with one write, on the chip.
   std::uint64_t const writes = w.chipWrites();
   w.config->edgeVportConfigDel(k);
   w.ring.run();
-  EXPECT_EQ(w.chipWrites(), writes);
+  EXPECT_EQ(w.chipWrites(), writes + 1);
   EXPECT_FALSE(w.table().isEntryValid(s));
-  EXPECT_EQ(w.ring.chip(0).entry("sourceVp", s), changedOnChip);
-  EXPECT_NE(onChip, changedOnChip);
+  EXPECT_EQ(w.table().pendingFapmask(s), 0u);
+  EXPECT_EQ(w.ring.chip(0).entry("sourceVp", s), std::vector<std::uint32_t>(changedOnChip.size(), 0));
   EXPECT_EQ(w.status->edgeVportStatuss(), 0u);
   EXPECT_EQ(w.shim->edgeVportStatusSize(), 0u);
   EXPECT_FALSE(w.mgr->svpBitmap()->isBitSet(s));
@@ -253,6 +256,16 @@ TEST(SvpManager, VtepCountersRideOnTheVtepsEntry) {
   EXPECT_EQ(w.entry(1).classId(), 2);
   w.vtepCounters->vtepCounterInfoDel(Nexo::IpAddr());
   EXPECT_EQ(w.entry(1).flexCtrPoolId(), 0);
+
+  // The VTEP going clears its entry on the chip too, and leaves nothing waiting for the chip.
+  std::uint64_t const writes = w.chipWrites();
+  w.config->remoteVtepConfigDel(k);
+  w.ring.run();
+  EXPECT_EQ(w.chipWrites(), writes + 1);
+  EXPECT_FALSE(w.table().isEntryValid(100));
+  EXPECT_EQ(w.table().pendingFapmaskCount(), 0u);
+  w.expectChipHoldsShadow("sourceVp", w.table(), 100);
+  EXPECT_EQ(w.status->remoteVtepStatuss(), 0u);
 }
 
 TEST(SvpManager, QosProfileChangesRepostTheDefaultEntries) {
@@ -266,7 +279,7 @@ TEST(SvpManager, QosProfileChangesRepostTheDefaultEntries) {
   for (std::uint32_t i : {1u, 2u, 3u}) EXPECT_EQ(w.entry(i).trustDscpProfile(), 9) << i;
 }
 
-TEST(SvpManager, VlanRequestsAllocateOnceAndWithdrawFromTheShadowOnly) {
+TEST(SvpManager, VlanRequestsAllocateOnceAndTheirWithdrawalClearsTheChipEntry) {
   World w;
   w.config->vlanVportConfigIs(Bridging::VlanId(30), true);
   Qit::U16 const s = w.status->vlanVportStatus(Bridging::VlanId(30)).vpIndex();
@@ -278,9 +291,11 @@ TEST(SvpManager, VlanRequestsAllocateOnceAndWithdrawFromTheShadowOnly) {
   w.mgr->handleVlanVport(Bridging::VlanId(30));
   EXPECT_EQ(w.chipWrites(), writes);
   w.config->vlanVportConfigDel(Bridging::VlanId(30));
-  EXPECT_EQ(w.chipWrites(), writes);
+  EXPECT_EQ(w.chipWrites(), writes + 1);
   EXPECT_FALSE(w.table().isEntryValid(s));
   EXPECT_EQ(w.status->vlanVportStatus(Bridging::VlanId(30)).vpIndex(), 65535);
+  w.expectChipHoldsShadow("sourceVp", w.table(), s);
+  EXPECT_EQ(w.table().pendingFapmask(s), 0u);
 }
 
 TEST(SvpManager, UsageReportOfTheExample) {
@@ -374,8 +389,15 @@ TEST(SvpManager, AWarmRestartWithdrawsTheShadowOnlyAndHandsOutIndexesAnew) {
   EXPECT_EQ(now, 2);  // allocated anew, first free index
   EXPECT_NE(now, before);
   EXPECT_EQ(w.entry(before).vfi(), 30u);  // the VLAN's, now
-  EXPECT_FALSE(w.table().isEntryValid(5));
   w.expectChipHoldsShadow("sourceVp", w.table(), now);
+  // The VLAN's old entry 5 is in no request now: the chip keeps it, waiting for the table's download,
+  // which the agent's VXLAN start makes; after it the chip holds exactly the shadow, and nothing waits.
+  EXPECT_FALSE(w.table().isEntryValid(5));
+  EXPECT_NE(w.ring.chip(0).entry("sourceVp", 5), CmdRingTest::World::shadowEntry(w.table(), 5));
+  EXPECT_EQ(w.table().pendingFapmaskCount(), 1u);
+  KeldaL2::bulkDownloadVxlanTables(*KeldaL2::cmdRingManager, 0);
+  for (std::uint32_t i : {1u, 2u, 3u, 4u, 5u}) w.expectChipHoldsShadow("sourceVp", w.table(), i);
+  EXPECT_EQ(w.table().pendingFapmaskCount(), 0u);
 }
 
 }  // namespace
