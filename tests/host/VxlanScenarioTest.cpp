@@ -4,8 +4,9 @@
 // turned on once both exist: the VNI and the VTEP get their counter blocks, written into their VFI, EGR_VFI
 // and SOURCE_VP entries; a VNI changed on the mapped VLAN (the summaries list only the new one, counted); the
 // VTEP going with its hosts, its SOURCE_VP entry cleared on both chips, and the VNI going with its VFI (the
-// summaries empty). A warm start whose configuration no longer holds one of the VTEPs: the entry the replay
-// does not take back leaves the chips.
+// summaries empty). The members of a bridged VLAN as edges, whose entries leave the chips when the VNI goes.
+// A warm start whose configuration no longer holds one of the VTEPs: the entry the replay does not take
+// back leaves the chips.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
