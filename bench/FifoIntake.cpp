@@ -4,9 +4,10 @@
 // buffer into default events, the floor under any intake.
 //
 // Reported per chip model (2: 1462 records of 28 bytes; 7: 1024 records of 40 bytes): "events/s" of the whole
-// intake, "decode/s" of the decode alone, "ratio" (intake time per event over decode time per event) and
-// "goal" (events/s over the goal of 5,000,000 per second per core; at least 1 meets it). Both sides are
-// timed in CPU time of the running thread.
+// intake, "decode/s" of the decode alone, "ratio" (intake time per event over decode time per event, no
+// goal) and "ratio_goal" (the goal of 5,000,000 events per second per core over events/s; at most its
+// "goal_goal" of 1 meets it, as the report reads every ratio). Both sides are timed in CPU time of the
+// running thread.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -147,7 +148,8 @@ void BM_FifoIntake(benchmark::State& state) {
   state.counters["events/s"] = eventsPerSecond;
   state.counters["decode/s"] = double(decoded) / (decodeNs * 1e-9);
   state.counters["ratio"] = (intakeNs / double(events)) / (decodeNs / double(decoded));
-  state.counters["goal"] = eventsPerSecond / goalEventsPerSecond;
+  state.counters["ratio_goal"] = goalEventsPerSecond / eventsPerSecond;
+  state.counters["goal_goal"] = 1;
 }
 BENCHMARK(BM_FifoIntake)->Arg(2)->Arg(7)->Unit(benchmark::kMicrosecond);
 
