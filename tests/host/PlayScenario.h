@@ -38,4 +38,15 @@ inline bool has(std::vector<std::string> const& v, std::string const& text) {
   return false;
 }
 
+// Whether any step of the run said `text`.
+inline bool said(KeldaHost::RunResult const& r, std::string const& text) {
+  for (auto const& s : r.steps)
+    if (s.text.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// Every table a `tablesAgree` expectation can name, as a JSON list.
+inline constexpr char const* kAllTables =
+    R"(["vlanXlate", "egrVlanXlate", "sourceVp", "vfi", "egrVfi", "ingVtap", "egrVtap", "egrMask"])";
+
 }  // namespace KeldaHostTest

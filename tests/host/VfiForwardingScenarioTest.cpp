@@ -14,14 +14,8 @@ namespace {
 
 using KeldaHostTest::failures;
 
-bool said(KeldaHost::RunResult const& r, std::string const& text) {
-  for (auto const& s : r.steps)
-    if (s.text.find(text) != std::string::npos) return true;
-  return false;
-}
-
-constexpr char const* kAll =
-    R"(["vlanXlate", "egrVlanXlate", "sourceVp", "vfi", "egrVfi", "ingVtap", "egrVtap", "egrMask"])";
+using KeldaHostTest::said;
+constexpr char const* kAll = KeldaHostTest::kAllTables;
 
 // The ingress translation status: Ethernet0/1, a tagged member of VLAN 20, carries its tagged virtual port,
 // Ethernet1/1, no member, its native one; Ethernet0/2 has none and its entry is not placed.

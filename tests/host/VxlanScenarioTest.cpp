@@ -18,15 +18,8 @@ namespace {
 
 using KeldaHostTest::failures;
 
-// Whether a line of the run holds `text`.
-bool said(KeldaHost::RunResult const& r, std::string const& text) {
-  for (auto const& s : r.steps)
-    if (s.text.find(text) != std::string::npos) return true;
-  return false;
-}
-
-constexpr char const* kAll =
-    R"(["vlanXlate", "egrVlanXlate", "sourceVp", "vfi", "egrVfi", "ingVtap", "egrVtap", "egrMask"])";
+using KeldaHostTest::said;
+constexpr char const* kAll = KeldaHostTest::kAllTables;
 
 // A VNI counter summary listing exactly one VNI, through VFI 10, with no counter or the first block of a
 // pool counted in offset mode 1; as a JSON string.
