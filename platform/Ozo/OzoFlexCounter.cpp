@@ -127,6 +127,31 @@ Qit::Ptr<FlexCounters::CounterTable> FlexCounterSmBase::table(CounterTableKey co
   return made;
 }
 
+// A directory's child of one tunnel interface was set, replaced or removed: `reactors` keeps one reactor per
+// child followed, moved to the new child, dropped with the child or made for a new one. Returns the keys of
+// the child followed before (when it was replaced or removed) and of the new child, each of which the caller
+// brings in line; `keysOf(child, out)` appends a child's keys.
+template <class Key, class Reactor, class Child, class Owner, class KeysOf>
+std::vector<Key> followChild(std::vector<Qit::Ptr<Reactor>>& reactors, Nexo::IntfId const& intf,
+                             Qit::Ptr<Child const> const& child, Owner* owner, KeysOf keysOf) {
+  std::vector<Key> keys;
+  auto held = std::find_if(reactors.begin(), reactors.end(),
+                           [&](Qit::Ptr<Reactor> const& r) { return r->intf() == intf; });
+  if (held != reactors.end()) {
+    if (auto const old = (*held)->notifier(); old && old != child) keysOf(*old, keys);
+    if (child) {
+      (*held)->notifierIs(child);
+    } else {
+      (*held)->notifierIs(nullptr);
+      reactors.erase(held);
+    }
+  } else if (child) {
+    reactors.push_back(new Reactor(intf, child, owner));
+  }
+  if (child) keysOf(*child, keys);
+  return keys;
+}
+
 // Follows the tunnel interfaces' maps: a map set, replaced or removed.
 class VniFlexCounterSm::QitVniInfo : public VXLAN::OzoVniInfo::NotifieeConst {
  public:
@@ -213,27 +238,11 @@ void VniFlexCounterSm::handleVni(Vxlan::Vni vni) {
 }
 
 void VniFlexCounterSm::handleMapShadow(Nexo::IntfId const& intf) {
-  std::vector<Vxlan::Vni> vnis;
   Qit::Ptr<VXLAN::VlanVniMapShadow const> const map = vniInfo_ ? vniInfo_->vlanVniMapShadow(intf) : nullptr;
-  auto held = std::find_if(mapReactors_.begin(), mapReactors_.end(),
-                           [&](Qit::Ptr<QitVlanVniMapShadow> const& r) { return r->intf() == intf; });
-  if (held != mapReactors_.end()) {
-    if (auto const old = (*held)->notifier(); old && old != map) {
-      for (auto it = old->vniVlanMapIteratorConst(); it; ++it) vnis.push_back(it.key());
-    }
-    if (map) {
-      (*held)->notifierIs(map);
-    } else {
-      (*held)->notifierIs(nullptr);
-      mapReactors_.erase(held);
-    }
-  } else if (map) {
-    mapReactors_.push_back(new QitVlanVniMapShadow(intf, map, this));
-  }
-  if (map) {
-    for (auto it = map->vniVlanMapIteratorConst(); it; ++it) vnis.push_back(it.key());
-  }
-  for (Vxlan::Vni const vni : vnis) handleVni(vni);
+  auto const vnisOf = [](VXLAN::VlanVniMapShadow const& m, std::vector<Vxlan::Vni>& out) {
+    for (auto it = m.vniVlanMapIteratorConst(); it; ++it) out.push_back(it.key());
+  };
+  for (Vxlan::Vni const vni : followChild<Vxlan::Vni>(mapReactors_, intf, map, this, vnisOf)) handleVni(vni);
 }
 
 // Follows the VXLAN hardware status: a tunnel interface's status set, replaced or removed.
@@ -291,13 +300,13 @@ VtepFlexCounterSm::VtepFlexCounterSm(Qit::Ptr<Config const> const& config,
       vxlanHwStatusDir_(vxlanHwStatusDir),
       herVtepStatusDir_(ozoVxlanHwHerVtepStatusDir) {
   // The VTEPs listed before the counters came on count from the start.
-  if (auto const* dir = dynamic_cast<Vxlan::VxlanHwStatusDir const*>(vxlanHwStatusDir_.ptr())) {
+  if (auto const* dir = hwStatusDir()) {
     hwStatusDirReactor_ = new QitVxlanHwStatusDir(dir, this);
     std::vector<Nexo::IntfId> intfs;
     for (auto it = dir->vxlanHwStatusIteratorConst(); it; ++it) intfs.push_back(it.key());
     for (Nexo::IntfId const& intf : intfs) handleHwStatus(intf);
   }
-  if (auto const* her = dynamic_cast<VXLAN::OzoVxlanHwHerVtepStatusDir const*>(herVtepStatusDir_.ptr())) {
+  if (auto const* her = herStatusDir()) {
     herReactor_ = new QitHerVtepStatusDir(her, this);
     std::vector<Nexo::IpAddr> vteps;
     for (auto it = her->herVtepStatusIteratorConst(); it; ++it) vteps.push_back(it.key());
@@ -334,12 +343,12 @@ void VtepFlexCounterSm::removeVtepFlexCounter(Nexo::IpAddr const& vtep) {
 }
 
 bool VtepFlexCounterSm::vtepListed(Nexo::IpAddr const& vtep) const {
-  if (auto const* dir = dynamic_cast<Vxlan::VxlanHwStatusDir const*>(vxlanHwStatusDir_.ptr())) {
+  if (auto const* dir = hwStatusDir()) {
     for (auto it = dir->vxlanHwStatusIteratorConst(); it; ++it) {
       if (it.value() && it.value()->vtepIteratorConst().isMemberOf(vtep)) return true;
     }
   }
-  auto const* her = dynamic_cast<VXLAN::OzoVxlanHwHerVtepStatusDir const*>(herVtepStatusDir_.ptr());
+  auto const* her = herStatusDir();
   return her && her->herVtepStatusIteratorConst().isMemberOf(vtep);
 }
 
@@ -356,28 +365,21 @@ void VtepFlexCounterSm::handleVtep(Nexo::IpAddr const& vtep) {
 }
 
 void VtepFlexCounterSm::handleHwStatus(Nexo::IntfId const& intf) {
-  auto const* dir = dynamic_cast<Vxlan::VxlanHwStatusDir const*>(vxlanHwStatusDir_.ptr());
-  std::vector<Nexo::IpAddr> vteps;
+  Vxlan::VxlanHwStatusDir const* const dir = hwStatusDir();
   Qit::Ptr<Vxlan::VxlanHwStatus const> const status = dir ? dir->vxlanHwStatus(intf) : nullptr;
-  auto held = std::find_if(hwStatusReactors_.begin(), hwStatusReactors_.end(),
-                           [&](Qit::Ptr<QitVxlanHwStatus> const& r) { return r->intf() == intf; });
-  if (held != hwStatusReactors_.end()) {
-    if (auto const old = (*held)->notifier(); old && old != status) {
-      for (auto it = old->vtepIteratorConst(); it; ++it) vteps.push_back(it.key());
-    }
-    if (status) {
-      (*held)->notifierIs(status);
-    } else {
-      (*held)->notifierIs(nullptr);
-      hwStatusReactors_.erase(held);
-    }
-  } else if (status) {
-    hwStatusReactors_.push_back(new QitVxlanHwStatus(intf, status, this));
-  }
-  if (status) {
-    for (auto it = status->vtepIteratorConst(); it; ++it) vteps.push_back(it.key());
-  }
-  for (Nexo::IpAddr const& vtep : vteps) handleVtep(vtep);
+  auto const vtepsOf = [](Vxlan::VxlanHwStatus const& st, std::vector<Nexo::IpAddr>& out) {
+    for (auto it = st.vtepIteratorConst(); it; ++it) out.push_back(it.key());
+  };
+  for (Nexo::IpAddr const& vtep : followChild<Nexo::IpAddr>(hwStatusReactors_, intf, status, this, vtepsOf))
+    handleVtep(vtep);
+}
+
+Vxlan::VxlanHwStatusDir const* VtepFlexCounterSm::hwStatusDir() const {
+  return dynamic_cast<Vxlan::VxlanHwStatusDir const*>(vxlanHwStatusDir_.ptr());
+}
+
+VXLAN::OzoVxlanHwHerVtepStatusDir const* VtepFlexCounterSm::herStatusDir() const {
+  return dynamic_cast<VXLAN::OzoVxlanHwHerVtepStatusDir const*>(herVtepStatusDir_.ptr());
 }
 
 class FlexCounterControlSmBase::QitFeatureConfigDir : public FeatureConfigDir::NotifieeConst {

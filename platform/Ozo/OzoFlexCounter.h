@@ -292,6 +292,14 @@ class KeldaFlexCounterHelper : public Ozo::FlexCounter::FlexCounterFeatureHelper
 
 }  // namespace KeldaCommon::FlexCounter
 
+// The VTEP statuses the VTEP child follows (their headers are the .cpp's).
+namespace Vxlan {
+class VxlanHwStatusDir;
+}  // namespace Vxlan
+namespace Ozo::VXLAN {
+class OzoVxlanHwHerVtepStatusDir;
+}  // namespace Ozo::VXLAN
+
 namespace Ozo::FlexCounter {
 
 // What both child counter machines share: the feature's configuration filed with the flex-counter agent
@@ -400,6 +408,9 @@ class VtepFlexCounterSm : public FlexCounterSmBase {
   class QitHerVtepStatusDir;
   // A tunnel interface's hardware status was set, replaced or removed: the VTEPs of both follow.
   void handleHwStatus(Nexo::IntfId const& intf);
+  // The two VTEP statuses in their own types (null: none, or a record of another type).
+  Vxlan::VxlanHwStatusDir const* hwStatusDir() const;
+  VXLAN::OzoVxlanHwHerVtepStatusDir const* herStatusDir() const;
   void vtepCounterIs(Nexo::IpAddr const& vtep);
   void vtepCounterDel(Nexo::IpAddr const& vtep);
 
