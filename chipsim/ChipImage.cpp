@@ -1,5 +1,7 @@
 #include "chipsim/ChipImage.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -27,6 +29,39 @@ std::size_t flagBytes(std::uint32_t entries) {
 // an eight-byte read from the last flag's byte.
 std::size_t flagBitBytes(std::uint32_t entries) { return (static_cast<std::size_t>(entries) + 7) / 8 + 7; }
 
+// A block of process memory at least this large is mapped on its own, aligned to and in whole large pages
+// that the system is asked to back as such: the chip's parts probe its tables at hashed places, and with
+// small pages nearly every probe of a large table misses the address translation cache.
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+
+// Zeroed storage of `bytes` for a block: large-page mapped (its length kept in *mapped) or from the heap
+// (*mapped 0); null when the system has none.
+void* blockStorage(std::size_t bytes, std::size_t* mapped) {
+  *mapped = 0;
+  if (bytes < kLargePage) return std::calloc(bytes, 1);
+  std::size_t const len = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+  void* const m = mmap(nullptr, len + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m == MAP_FAILED) return std::calloc(bytes, 1);
+  // The mapping's start rounded up to a large page; what lies before and after the aligned length goes.
+  auto const start = reinterpret_cast<std::uintptr_t>(m);
+  std::uintptr_t const aligned = (start + kLargePage - 1) & ~std::uintptr_t(kLargePage - 1);
+  if (aligned != start) munmap(m, aligned - start);
+  std::size_t const tail = kLargePage - (aligned - start);
+  if (tail != 0) munmap(reinterpret_cast<void*>(aligned + len), tail);
+  void* const p = reinterpret_cast<void*>(aligned);
+  // A hint only: without large pages the mapping is used as it is.
+  (void)madvise(p, len, MADV_HUGEPAGE);
+  *mapped = len;
+  return p;
+}
+
+void freeBlockStorage(void* p, std::size_t mapped) {
+  if (mapped != 0)
+    munmap(p, mapped);
+  else
+    std::free(p);
+}
+
 // Calls fn(i) for each set flag of `entries` flags, in entry order.
 template <class Fn>
 void forEachSet(std::uint8_t const* flags, std::uint32_t entries, Fn fn) {
@@ -46,7 +81,7 @@ ChipImage::ChipImage(std::string dmaName, bool keep) : dmaName_(std::move(dmaNam
 ChipImage::~ChipImage() {
   for (Block& b : blocks_) {
     if (b.dma) continue;
-    std::free(b.words);
+    freeBlockStorage(b.words, b.mapped);
     std::free(b.written);
   }
 }
@@ -107,7 +142,7 @@ int ChipImage::blockIs(std::uint32_t dstBlk, std::uint32_t accType, std::uint32_
     if ((b.firstKey >> 32) == (first >> 32) && first < b.firstKey + b.entries && b.firstKey < first + entries)
       return -1;
   }
-  blocks_.push_back(Block{first, entries, words, nullptr, nullptr, 0, false});
+  blocks_.push_back(Block{first, entries, words, nullptr, nullptr, 0, 0, false});
   int const block = static_cast<int>(blocks_.size() - 1);
   if (!dmaName_.empty() && !mapBlock(blocks_.back(), blocks_.size() - 1)) {
     QTRACE(trace(), 0,
@@ -135,7 +170,7 @@ std::uint32_t* ChipImage::firstWrite(int block, std::uint32_t index) {
 void ChipImage::makeStorage(Block& b) {
   if (b.words) return;
   std::size_t const n = static_cast<std::size_t>(b.entries) * b.entryWords;
-  b.words = static_cast<std::uint32_t*>(std::calloc(n, sizeof(std::uint32_t)));
+  b.words = static_cast<std::uint32_t*>(blockStorage(n * sizeof(std::uint32_t), &b.mapped));
   b.written = static_cast<std::uint8_t*>(std::calloc(flagBitBytes(b.entries), 1));
   if (!b.words || !b.written) throw std::bad_alloc();
 }
@@ -239,9 +274,10 @@ void ChipImage::clear() {
       clearBlock(b);
       continue;
     }
-    std::free(b.words);
+    freeBlockStorage(b.words, b.mapped);
     std::free(b.written);
     b.words = nullptr;
+    b.mapped = 0;
     b.written = nullptr;
     b.stored = 0;
   }

@@ -4,8 +4,9 @@
 // layout carries them. An entry never written reads as zeros. The memories of the chip's layout are
 // declared as blocks (blockIs): a block keeps its entries side by side, by index, so that the chip reaches
 // an entry with one index instead of a search; in process memory it costs memory only for the pages its
-// written entries touch (the storage is zeroed lazily by the system), in DMA memory it is resident whole, as
-// the chip's memory is. Any other key is kept in a sparse map. Memories and
+// written entries touch (the storage is zeroed lazily by the system; a block of 2 MiB or more in large
+// pages, which its hashed probes reach without address-translation misses), in DMA memory it is resident
+// whole, as the chip's memory is. Any other key is kept in a sparse map. Memories and
 // registers are two address spaces, as on the chip, where different opcodes reach them.
 //
 // A chip outlives the agent that drives it. An image made with a DMA name keeps its blocks and registers in
@@ -136,6 +137,7 @@ class ChipImage {
     // block is declared, never freed (it outlives the process).
     std::uint32_t* words = nullptr;
     std::uint8_t* written = nullptr;
+    std::size_t mapped = 0;  // process memory mapped on its own (large pages): its length; else 0
     std::size_t stored = 0;
     bool dma = false;
   };

@@ -71,6 +71,29 @@ TEST(ChipImage, blockAndSparseEntriesReadWriteDeleteCountAndWalkAlike) {
   EXPECT_EQ(image.blockEntry(block, 15), nullptr);
 }
 
+// A table of a few MiB (its own large-page mapping): its first and last entries are there, clear() gives
+// the mapping back and a later write finds zeroed storage again.
+TEST(ChipImage, aLargeBlockKeepsItsEdgesAndStartsZeroedAfterClear) {
+  ChipImage image;
+  std::uint32_t const entries = 3 * (1u << 17) + 5;  // 3 x 128 Ki + 5 entries of 3 words: past 4.5 MiB
+  int const block = image.blockIs(1, 4, 0, entries, 3);
+  ASSERT_GE(block, 0);
+  for (int round = 0; round < 2; ++round) {
+    for (std::uint32_t i : {0u, entries / 2, entries - 1}) {
+      std::uint32_t* e = image.blockEntryRef(block, i);
+      EXPECT_EQ(std::vector<std::uint32_t>(e, e + 3), (std::vector<std::uint32_t>{0, 0, 0})) << i;
+      e[0] = i + 1;
+      e[2] = ~i;
+    }
+    EXPECT_EQ(read(image, ChipImage::key(1, 4, entries - 1)),
+              (std::vector<std::uint32_t>{entries, 0, ~(entries - 1)}));
+    EXPECT_EQ(image.blockEntry(block, entries - 2), nullptr);
+    EXPECT_EQ(image.entryCount(), 3u);
+    image.clear();
+    EXPECT_EQ(image.blockEntry(block, entries - 1), nullptr);
+  }
+}
+
 TEST(ChipImage, memoriesThatCannotBeBlocksStaySparse) {
   ChipImage image;
   EXPECT_GE(image.blockIs(1, 4, 0x1000, 16, 3), 0);
