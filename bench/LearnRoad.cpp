@@ -10,7 +10,12 @@
 // run, read where the harness writes the step lines, so the agent's boot and stop are not counted. It
 // holds the simulated chips' share of the road (learning from the frames, the FIFO, the S-channel and
 // table writes on module 1), which the chips' own clock (ChipSim::ChipClock) counts apart: a real chip
-// does that work in hardware, so the agent's share alone is the road's time less the chips'.
+// does that work in hardware, so the agent's share alone is the road's time less the chips'. The clock
+// reads the time-stamp counter four times per MAC (two scopes per S-channel message), about 5% of the
+// road: it runs in half the iterations only (two in every four, so that the bursts just after the
+// bridge's and those just before it are as many in each half), which give the chips' share of the
+// time; the road's figures are those of the other iterations, and the agent's and the chips' are the
+// road's time split by that share.
 //
 // Every heap allocation of the process (malloc and its kin, which operator new calls) made from the offer
 // to the end of the run is counted. Each iteration boots a fresh agent, whose containers still grow during
@@ -28,8 +33,9 @@
 // "known_allocs" (those of the same steps once more with the sources known, so that nothing is learned:
 // the harness's own step texts), "again_ms" (the second burst's time),
 // "first_allocs/MAC" (in an agent's first burst), "first_ms" and "later_ms" (the
-// first iteration's time and the mean of the others': the first burst of a process is the one that makes
-// its memory resident, the pools' blocks and the tables' pages), and where the bridge ran
+// first iteration's time and the mean of the others' without the clock: the first burst of a process is
+// the one that makes its memory resident, the pools' blocks and the tables' pages), "clocked_ms" (the
+// mean time of the bursts the chips' clock ran in), and where the bridge ran
 // "bridge_learned/s" and "ratio_bridge" (the bridge's rate over the agent's share: below 1 the agent learns
 // faster). A run that misses the goal says so in its label, and so does one where the bridge could not run.
 #include <benchmark/benchmark.h>
@@ -215,11 +221,12 @@ void BM_LearnRoadTwoModules(benchmark::State& state) {
   }
   std::filesystem::path const runDir(tmpl);
   KeldaHost::Scenario const scenario = KeldaHost::parseScenarioText(scenarioText(), "learn-road.json");
-  ChipSim::ChipClock::onIs(true);
-  double roadNs = 0, chipNs = 0, chipLearnNs = 0, firstNs = 0;
+  // Of the iterations without the chips' clock and, apart, of those with it.
+  double roadNs = 0, firstNs = 0, againNs = 0;
+  double clockedNs = 0, chipNs = 0, chipLearnNs = 0;
   double bridgeNs = 0, bridgeWallNs = 0;
-  double againNs = 0;
-  std::uint64_t runs = 0, firstAllocs = 0, againAllocs = 0, knownAllocs = 0, bridgeLearned = 0;
+  std::uint64_t runs = 0, clockedRuns = 0, firstAllocs = 0, againAllocs = 0, knownAllocs = 0,
+                bridgeLearned = 0;
   std::string failure, bridgeWhy;
   for (auto _ : state) {
     // The bridge's burst in turns with the road's: before it on even iterations, after it on odd ones.
@@ -235,6 +242,9 @@ void BM_LearnRoadTwoModules(benchmark::State& state) {
       bridgeWallNs += b.wallNs;
     };
     if (runs % 2 == 0) bridge();
+    bool const clockOn = runs / 2 % 2 == 1;
+    if (clockOn) ChipSim::ChipClock::nsReset();
+    ChipSim::ChipClock::onIs(clockOn);
     MarkedLines lines;
     std::ostream out(&lines);
     std::ostringstream err;
@@ -251,6 +261,7 @@ void BM_LearnRoadTwoModules(benchmark::State& state) {
       result = harness.run(scenario);
     }
     allocCount.counting = false;
+    ChipSim::ChipClock::onIs(false);
     if (result.exitStatus() != 0 || lines.marks.size() != 7) {
       failure = result.failures.empty() ? "the run failed" : result.failures.front();
       break;
@@ -261,44 +272,58 @@ void BM_LearnRoadTwoModules(benchmark::State& state) {
     auto const& offer = *lines.mark("@offer");
     auto const& offered = *lines.mark("@offered");
     auto const& settled = *lines.mark("@settled");
-    state.SetIterationTime((settled.cpuNs - offer.cpuNs) * 1e-9);
-    if (runs == 0) firstNs = settled.cpuNs - offer.cpuNs;
+    double const burstNs = settled.cpuNs - offer.cpuNs;
+    state.SetIterationTime(burstNs * 1e-9);
+    if (runs == 0) firstNs = burstNs;
     firstAllocs += lines.allocs;
     againAllocs += lines.againAllocs;
     knownAllocs += lines.knownAllocs;
-    againNs += lines.mark("@againSettled")->cpuNs - lines.mark("@again")->cpuNs;
-    roadNs += settled.cpuNs - offer.cpuNs;
-    chipNs += settled.chipNs - offer.chipNs;
-    chipLearnNs += offered.chipNs - offer.chipNs;
+    if (clockOn) {
+      clockedNs += burstNs;
+      chipNs += settled.chipNs - offer.chipNs;
+      chipLearnNs += offered.chipNs - offer.chipNs;
+      ++clockedRuns;
+    } else {
+      roadNs += burstNs;
+      againNs += lines.mark("@againSettled")->cpuNs - lines.mark("@again")->cpuNs;
+    }
     ++runs;
     if (runs % 2 == 0) bridge();
   }
-  ChipSim::ChipClock::onIs(false);
   std::filesystem::remove_all(runDir);
   if (!failure.empty()) {
     state.SkipWithError(failure.c_str());
     return;
   }
+  double const plainRuns = double(runs - clockedRuns);
+  if (plainRuns == 0 || clockedRuns == 0) {
+    state.SkipWithError(
+        "fewer than four iterations: the road did not run both with and without the chips' clock");
+    return;
+  }
   double const macs = double(kSources) * double(runs);
-  double const perS = macs / (roadNs * 1e-9);
-  double const agentPerS = macs / ((roadNs - chipNs) * 1e-9);
+  double const perBurstNs = roadNs / plainRuns;
+  double const chipShare = chipNs / clockedNs;
+  double const perS = double(kSources) / (perBurstNs * 1e-9);
+  double const agentPerS = perS / (1 - chipShare);
   state.counters["learned/s"] = perS;
   state.counters["ratio_goal"] = kGoalPerS / perS;
   state.counters["goal_goal"] = 1;
   state.counters["agent_learned/s"] = agentPerS;
   state.counters["ratio_agent_goal"] = kGoalPerS / agentPerS;
   state.counters["goal_agent_goal"] = 1;
-  state.counters["chip_ms"] = chipNs / double(runs) * 1e-6;
-  state.counters["chip_learn_ms"] = chipLearnNs / double(runs) * 1e-6;
+  state.counters["chip_ms"] = perBurstNs * chipShare * 1e-6;
+  state.counters["chip_learn_ms"] = perBurstNs * (chipLearnNs / clockedNs) * 1e-6;
+  state.counters["clocked_ms"] = clockedNs / double(clockedRuns) * 1e-6;
   state.counters["first_allocs/MAC"] = double(firstAllocs) / macs;
   // The second burst less the same steps' own (the harness's step texts) in the window of known sources.
   double const roadAllocs = double(againAllocs) - std::min(double(knownAllocs), double(againAllocs));
   state.counters["allocs/MAC"] = roadAllocs / macs;
   state.counters["again_allocs"] = double(againAllocs) / double(runs);
   state.counters["known_allocs"] = double(knownAllocs) / double(runs);
-  state.counters["again_ms"] = againNs / double(runs) * 1e-6;
+  state.counters["again_ms"] = againNs / plainRuns * 1e-6;
   state.counters["first_ms"] = firstNs * 1e-6;
-  if (runs > 1) state.counters["later_ms"] = (roadNs - firstNs) / double(runs - 1) * 1e-6;
+  if (plainRuns > 1) state.counters["later_ms"] = (roadNs - firstNs) / (plainRuns - 1) * 1e-6;
   std::string label;
   if (perS < kGoalPerS) label = "under the 1,000,000 learned MACs per second goal";
   if (agentPerS < kGoalPerS)
@@ -315,6 +340,6 @@ void BM_LearnRoadTwoModules(benchmark::State& state) {
   }
   if (!label.empty()) state.SetLabel(label);
 }
-BENCHMARK(BM_LearnRoadTwoModules)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LearnRoadTwoModules)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
