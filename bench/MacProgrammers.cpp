@@ -64,7 +64,12 @@ class Helper : public KeldaL2::KeldaL2MacAddrSmHelperIf {
   KeldaL2::KeldaL2MacQueueMgr* macQueueMgr() const override { return queueMgr.ptr(); }
   Qit::Ptr<KeldaL2::MacTblShadowIf> macTblShadow() const override { return shadow; }
   Qit::Ptr<KeldaL2::KeldaSchanMacProgrammer> macProgrammer(KeldaCentral::ModId m) const override {
-    return m.value() < programmers.size() ? programmers[m.value()] : nullptr;
+    return macProgrammerPtr(m);
+  }
+  // Without a counted copy, as the agent's helper answers the queue manager per command and module.
+  KeldaL2::MacTblShadowIf* macTblShadowPtr() const override { return shadow.ptr(); }
+  KeldaL2::KeldaSchanMacProgrammer* macProgrammerPtr(KeldaCentral::ModId m) const override {
+    return m.value() < programmers.size() ? programmers[m.value()].ptr() : nullptr;
   }
   std::uint32_t hitbitDmaAddr() const override { return 0; }
   KeldaL2::VxlanL2StateIf const* vxlanL2State() const override { return nullptr; }

@@ -1,13 +1,12 @@
 #include "chipsim/ChipImage.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
 
 #include "DmaMem/DmaMem.h"
+#include "Qit/LargeMapping.h"
 #include "Qit/Trace.h"
 
 namespace ChipSim {
@@ -29,35 +28,23 @@ std::size_t flagBytes(std::uint32_t entries) {
 // an eight-byte read from the last flag's byte.
 std::size_t flagBitBytes(std::uint32_t entries) { return (static_cast<std::size_t>(entries) + 7) / 8 + 7; }
 
-// A block of process memory at least this large is mapped on its own, aligned to and in whole large pages
-// that the system is asked to back as such: the chip's parts probe its tables at hashed places, and with
-// small pages nearly every probe of a large table misses the address translation cache.
-constexpr std::size_t kLargePage = std::size_t(2) << 20;
-
-// Zeroed storage of `bytes` for a block: large-page mapped (its length kept in *mapped) or from the heap
-// (*mapped 0); null when the system has none.
+// Zeroed storage of `bytes` for a block: from the heap, or from 2 MiB on a mapping of its own in whole huge
+// pages, which the system is asked to back as such (its length kept in *mapped, else 0): the chip's parts
+// probe its tables at hashed places, and with small pages nearly every probe of a large table misses the
+// address translation cache. Null when the heap has none.
 void* blockStorage(std::size_t bytes, std::size_t* mapped) {
   *mapped = 0;
-  if (bytes < kLargePage) return std::calloc(bytes, 1);
-  std::size_t const len = (bytes + kLargePage - 1) & ~(kLargePage - 1);
-  void* const m = mmap(nullptr, len + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (m == MAP_FAILED) return std::calloc(bytes, 1);
-  // The mapping's start rounded up to a large page; what lies before and after the aligned length goes.
-  auto const start = reinterpret_cast<std::uintptr_t>(m);
-  std::uintptr_t const aligned = (start + kLargePage - 1) & ~std::uintptr_t(kLargePage - 1);
-  if (aligned != start) munmap(m, aligned - start);
-  std::size_t const tail = kLargePage - (aligned - start);
-  if (tail != 0) munmap(reinterpret_cast<void*>(aligned + len), tail);
-  void* const p = reinterpret_cast<void*>(aligned);
-  // A hint only: without large pages the mapping is used as it is.
-  (void)madvise(p, len, MADV_HUGEPAGE);
+  if (bytes < Qit::hugePageBytes) return std::calloc(bytes, 1);
+  std::size_t const len = (bytes + Qit::hugePageBytes - 1) & ~(Qit::hugePageBytes - 1);
+  void* const p = Qit::mapAligned(len, Qit::hugePageBytes);
+  Qit::askHugePages(p, len);
   *mapped = len;
   return p;
 }
 
 void freeBlockStorage(void* p, std::size_t mapped) {
   if (mapped != 0)
-    munmap(p, mapped);
+    Qit::unmap(p, mapped);
   else
     std::free(p);
 }
