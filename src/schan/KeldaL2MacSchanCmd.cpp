@@ -124,6 +124,26 @@ namespace {
   return a.kept != nullptr ? a.kept->hver->hver() : a.p->schanHver();
 }
 
+// Inline in both commands' requests written ahead.
+[[gnu::always_inline]] inline bool KeldaMacSchanCmd::packRequestAhead(std::uint8_t* buf, AheadFill const& a,
+                                                                      L2MemRegId memId, std::uint8_t opcode,
+                                                                      L2EntryFields const& fields,
+                                                                      L2EntryOwnBits own) const {
+  int const keyType = keldaL2KeyTypeOf(a.chip->chipModel, memId);
+  std::uint32_t const entryBytes = a.record->entryWords() * 4u;
+  // The header's data byte count is the entry's (the entry fill's one pass asks the same).
+  if (keyType < 0 || (entryBytes & 0x7cu) != entryBytes) return false;
+  L2RequestHead const head{
+      {keldaSchanHeader(aheadHver(a), opcode, a.record->dstBlk(), a.record->accType(), entryBytes),
+       a.record->startAddr()},
+      static_cast<std::uint8_t>(keyType)};
+  if (!populateInsertRequest(static_cast<int>(a.chip->chipModel), a.record->version(), buf,
+                             static_cast<int>(entryBytes), head, fields, own))
+    return false;
+  filledAheadIs();
+  return true;
+}
+
 bool KeldaMacSchanCmd::filledAheadStill() const {
   return __builtin_expect(filledAhead_ && programmer() != nullptr, 1) && fillTracesNothing();
 }
@@ -362,22 +382,7 @@ std::uint32_t KeldaMacAddSchanCmd::fillCmdAheadIntoBuf(std::uint8_t* buf, std::u
                              : fields.portType == PortType::trunkPort
                                  ? L2EntryOwnBits::unknown()
                                  : moduleOwnBits(a.kept->module, fields.portType, fields.sp);
-  if (own.known()) {
-    int const keyType = keldaL2KeyTypeOf(a.chip->chipModel, memId_);
-    std::uint32_t const entryBytes = a.record->entryWords() * 4u;
-    // The header's data byte count is the entry's (the entry fill's one pass asks the same).
-    if (keyType >= 0 && (entryBytes & 0x7cu) == entryBytes) {
-      L2RequestHead const head{{keldaSchanHeader(aheadHver(a), keldaSchanL2Insert, a.record->dstBlk(),
-                                                 a.record->accType(), entryBytes),
-                                a.record->startAddr()},
-                               static_cast<std::uint8_t>(keyType)};
-      if (populateInsertRequest(model, a.record->version(), buf, static_cast<int>(entryBytes), head, fields,
-                                own)) {
-        filledAheadIs();
-        return a.words;
-      }
-    }
-  }
+  if (own.known() && packRequestAhead(buf, a, memId_, keldaSchanL2Insert, fields, own)) return a.words;
   // Not for a trunk destination (the fill reads the LAG's members) nor the VXLAN form (its fill may stop the
   // agent), and a value too wide for the chip's entry stops the agent in the fill, after the previous
   // command's answer: entryFieldsFit refuses all three.
@@ -436,9 +441,15 @@ std::uint32_t KeldaMacDelSchanCmd::fillAheadIntoBuf(std::uint8_t* buf, std::uint
 std::uint32_t KeldaMacDelSchanCmd::fillCmdAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const {
   AheadFill const a = aheadFill(bufWords, memId_);
   if (a.words == 0) return 0;
+  // Where the programmer keeps what its fill reads, its entry fill is the encoder's: the whole request in
+  // one pass, with the header, address and new entry the fill's packer writes, then the key and the fixed
+  // destination (a delete carries no bits of the module). It refuses what entryFieldsFit refuses below.
+  L2EntryFields const fields = entryFields();
+  if (a.kept != nullptr && packRequestAhead(buf, a, memId_, keldaSchanL2Delete, fields, L2EntryOwnBits()))
+    return a.words;
   // Not for the VXLAN form (its fill may stop the agent), and a key too wide for the chip's entry stops the
   // agent in the fill, after the previous command's answer: entryFieldsFit refuses both.
-  if (!entryFieldsFit(static_cast<int>(a.chip->chipModel), entryFields())) return 0;
+  if (!entryFieldsFit(static_cast<int>(a.chip->chipModel), fields)) return 0;
   // As fillCmdIntoBuf writes it (it writes no trace of its own).
   keldaFillSchanCmd(buf, a.words, *a.record, a.record->version(), *a.chip, memId_, keldaSchanL2Delete,
                     aheadHver(a));

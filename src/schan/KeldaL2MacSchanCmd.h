@@ -148,6 +148,11 @@ class KeldaMacSchanCmd : public KeldaCentral::ReadMemSchanCmd {
   };
   AheadFill aheadFill(std::uint32_t bufWords, L2MemRegId memId) const;
   static std::uint32_t aheadHver(AheadFill const& a);
+  // The whole request of an insert or delete (`opcode`) in one pass (populateInsertRequest: the packer's
+  // header, address and new entry, then `fields` and `own`), marked written ahead; false, nothing marked,
+  // where that pass refuses it.
+  bool packRequestAhead(std::uint8_t* buf, AheadFill const& a, L2MemRegId memId, std::uint8_t opcode,
+                        L2EntryFields const& fields, L2EntryOwnBits own) const;
   // Marks the request written ahead: it holds until the programmer is set again (filledAheadStill).
   void filledAheadIs() const { filledAhead_ = true; }
 

@@ -90,8 +90,8 @@ class KeldaSchanMacProgrammerIf : public CompletionTarget<KeldaSchanMacProgramme
   // What the fill of a command written ahead reads of its programmer on every command, kept by a programmer
   // whose answers never change, so that the command reads it without a virtual call: its chip (chipInfo()),
   // the reader of its header version (schanHver()) and its module, whose bits insertOwnBits gives for every
-  // destination but a trunk while no trace of the fill is on (moduleOwnBits). `chip` null (the default):
-  // the command asks the virtual functions.
+  // destination but a trunk while no trace of the fill is on (moduleOwnBits). Such a programmer's
+  // populateL2Entry is the encoder's. `chip` null (the default): the command asks the virtual functions.
   struct FillKept {
     KeldaCentral::ChipInfo const* chip = nullptr;
     KeldaSchanHverReader const* hver = nullptr;

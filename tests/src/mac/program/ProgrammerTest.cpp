@@ -169,8 +169,9 @@ TEST_F(ProgrammerTest, CpuEntryWithDestTypeZeroNamesTheModuleWritten) {
 
 // The insert's request written ahead, in one pass where the programmer hands over its module's bits, is the
 // one the command's own fill writes, on every chip type and for every destination; none where the fill reads
-// a LAG's members or could stop the agent. While the programmer traces, its bits are not handed over.
-TEST_F(ProgrammerTest, TheInsertWrittenAheadIsTheFillOnEveryChipType) {
+// a LAG's members or could stop the agent. While the programmer traces, its bits are not handed over, and
+// nothing is written ahead. The delete of each key likewise (its destination is fixed: the trunk's key too).
+TEST_F(ProgrammerTest, TheInsertAndDeleteWrittenAheadAreTheFillOnEveryChipType) {
   Nexo::EthAddr const group = Nexo::EthAddr::fromU64(0x01005e000007ull);
   struct Form {
     char const* name;
@@ -209,17 +210,25 @@ TEST_F(ProgrammerTest, TheInsertWrittenAheadIsTheFillOnEveryChipType) {
                                                        f.mcId, 5, m.cop.fapmask(), f.port, f.sp,
                                                        KeldaCentral::KeldaLag(12), KeldaL2::l2Entry, f.vxl);
         cmd->programmerIs(m.programmer.ptr());
-        std::uint32_t ahead[16] = {}, fill[16] = {};
-        std::uint32_t const words = cmd->fillCmdAheadIntoBuf(reinterpret_cast<std::uint8_t*>(ahead), 16);
-        // The programmer's trace is one of the fill's: nothing is written ahead while it is on.
-        if (!f.ahead || traced) {
-          EXPECT_EQ(words, 0u);
-          continue;
+        auto del = KeldaL2::keldaMacDelSchanCmdFactory(m.programmer->schanHver(), f.mac, f.vlan, f.type,
+                                                       m.cop.fapmask(), KeldaL2::l2Entry, f.vxl);
+        del->programmerIs(m.programmer.ptr());
+        bool const delAhead = f.port != PortType::vxlanPort && f.vlan <= 4095;
+        for (auto const& [c, written] : {std::pair<KeldaL2::KeldaMacSchanCmd*, bool>{cmd.ptr(), f.ahead},
+                                         std::pair<KeldaL2::KeldaMacSchanCmd*, bool>{del.ptr(), delAhead}}) {
+          SCOPED_TRACE(c == cmd.ptr() ? "insert" : "delete");
+          std::uint32_t ahead[16] = {}, fill[16] = {};
+          std::uint32_t const words = c->fillCmdAheadIntoBuf(reinterpret_cast<std::uint8_t*>(ahead), 16);
+          // The programmer's trace is one of the fill's: nothing is written ahead while it is on.
+          if (!written || traced) {
+            EXPECT_EQ(words, 0u);
+            continue;
+          }
+          ASSERT_EQ(words, c->dwc_write());
+          c->fillCmdIntoBuf(reinterpret_cast<std::uint8_t*>(fill));
+          EXPECT_EQ(std::vector<std::uint32_t>(std::begin(ahead), std::end(ahead)),
+                    std::vector<std::uint32_t>(std::begin(fill), std::end(fill)));
         }
-        ASSERT_EQ(words, cmd->dwc_write());
-        cmd->fillCmdIntoBuf(reinterpret_cast<std::uint8_t*>(fill));
-        EXPECT_EQ(std::vector<std::uint32_t>(std::begin(ahead), std::end(ahead)),
-                  std::vector<std::uint32_t>(std::begin(fill), std::end(fill)));
       }
     }
     Qit::TraceHandle::levelIs("KeldaL2MacAddrSmHelper", 8, false);
