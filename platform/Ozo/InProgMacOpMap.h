@@ -107,6 +107,11 @@ class InProgMacOpMap {
       }
     return v_[p].second.ptr();
   }
+  // The command under `txn`, uncounted, or null.
+  IndirectAccessMacCmd const* peek(std::uint64_t txn) const noexcept {
+    std::size_t const p = place(txn);
+    return p == npos ? nullptr : v_[p].second.ptr();
+  }
   // Stores `cmd` (not null) under `txn`, replacing any command there.
   void set(std::uint64_t txn, CmdPtr const& cmd) {
     if (v_.size() == head_ || v_.back().first < txn) {

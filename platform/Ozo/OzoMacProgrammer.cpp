@@ -12,6 +12,7 @@ OzoMacProgrammer::OzoMacProgrammer(Qit::Ptr<Kest::TimerWheel> const& timerWheel)
   if (timerWheel_) {
     updatePendingAddressClock_ = new PendingClock(timerWheel_, this);
     pollReqClock_ = new PollClock(timerWheel_, this);
+    inFlightClock_ = new PendingClock(timerWheel_, this);
   }
 }
 
@@ -23,6 +24,10 @@ OzoMacProgrammer::~OzoMacProgrammer() {
   if (pollReqClock_) {
     pollReqClock_->ownerIs(nullptr);
     pollReqClock_->notifierIs(nullptr);
+  }
+  if (inFlightClock_) {
+    inFlightClock_->ownerIs(nullptr);
+    inFlightClock_->notifierIs(nullptr);
   }
 }
 
@@ -52,7 +57,44 @@ OzoMacProgrammer::CmdPtr OzoMacProgrammer::pendingMacOpDeq() { return pendingMac
 void OzoMacProgrammer::addrOpReserve(std::size_t n) {
   addrOps_.reserve(addrOps_.size() + n);
   pendingMacOp_.reserve(pendingMacOp_.size() + n);
-  inProgMacOp_.reserve(inProgMacOp_.size() + n);
+  // Under the bound only a slice of them is in progress at once.
+  inProgMacOp_.reserve(inProgMacOp_.size() + (inFlightMax_ != 0 && inFlightMax_ < n ? inFlightMax_ : n));
+}
+
+void OzoMacProgrammer::inFlightMaxIs(std::uint32_t n) {
+  if (n == inFlightMax_) return;
+  inFlightMax_ = n;
+  // A changed bound applies from the next start; a held queue looks again now.
+  if (inFlightHeld_) {
+    inFlightHeld_ = false;
+    if (updatePendingAddressClock_) updatePendingAddressClockNow();
+  }
+  if (n == 0) inFlight_.clear();
+}
+
+void OzoMacProgrammer::updatePendingAddressClockNow() { updatePendingAddressClock_->timeMinIs(Qit::now()); }
+
+bool OzoMacProgrammer::inFlightRoom() {
+  if (inFlightMax_ == 0) return true;
+  if (!inFlightHeld_) {
+    if (inFlight_.size() < inFlightMax_) return true;
+  } else if (inFlightSettled_ < inFlightWake_ && Qit::now() < inFlightLookAgain_) {
+    return false;
+  }
+  // A command has settled when it has left progress or waits in it with a failure status for the poll
+  // clock's retry.
+  std::erase_if(inFlight_, [this](std::uint64_t txn) {
+    IndirectAccessMacCmd const* const c = inProgMacOp_.peek(txn);
+    return c == nullptr || c->status() != macProgramInProgress;
+  });
+  std::size_t const resume = inFlightMax_ / 2;
+  inFlightHeld_ = inFlight_.size() > resume;
+  if (!inFlightHeld_) return true;
+  inFlightSettled_ = 0;
+  inFlightWake_ = inFlight_.size() - resume;
+  inFlightLookAgain_ = Qit::now() + inFlightRecheck;
+  if (inFlightClock_) inFlightClock_->timeMinIs(inFlightLookAgain_);
+  return false;
 }
 
 void OzoMacProgrammer::suspendPendingIs(bool v) {
@@ -122,6 +164,7 @@ OzoMacProgrammer::DisplacedAddrOps OzoMacProgrammer::pendingAddrOpReplace(CmdPtr
 }
 
 void OzoMacProgrammer::leaveInProgress(CmdPtr const& cmd) {
+  inFlightSettledOne();
   inProgMacOp_.take(cmd->transactionId(), cmd.ptr());
   if (cmd->addrOp()) addrOpDelIfOwn(&AddrOps::inProg, cmd);
 }
@@ -145,7 +188,12 @@ void OzoMacProgrammer::startAddrOp(CmdPtr const& cmd) {
   // `cmd` is the caller's own reference (processPendingOps'), which holds the command across the call: an
   // answer inside it may complete the command and drop it from progress.
   MacProgramStatus const status = writeToHw(cmd);
-  if (status == macProgramSuccess) leaveInProgress(cmd);
+  if (status == macProgramSuccess) {
+    leaveInProgress(cmd);
+  } else if (inFlightMax_ != 0) {
+    if (inFlight_.empty()) inFlight_.reserve(inFlightMax_);
+    inFlight_.push_back(cmd->transactionId());
+  }
 }
 
 void OzoMacProgrammer::processPendingOps() {
@@ -168,6 +216,10 @@ void OzoMacProgrammer::processPendingOps() {
       Qit::prefetchBytes(ahead, cmdBytes_);
     }
     if (IndirectAccessMacCmd const* near = pendingMacOp_.peek(4)) addrOps_.prefetchAt(near->addrOpHandle_);
+    // An address command waits while the bound holds (the settles of those in flight wake the queue).
+    if (IndirectAccessMacCmd const* head = pendingMacOp_.peek(0);
+        head && head->valid() && head->addrOp() && !inFlightRoom())
+      return;
     CmdPtr const cmd = pendingMacOpDeq();
     if (!cmd) continue;
     if (!cmd->valid()) {
@@ -185,10 +237,10 @@ void OzoMacProgrammer::processPendingOps() {
       return;
     }
   }
-  armPollClock();
+  pollClockArm();
 }
 
-void OzoMacProgrammer::armPollClock() {
+void OzoMacProgrammer::pollClockArm() {
   if (!pollReqClock_ || pollReqClock_->timeMin() != Qit::infinity) return;
   // Each run of the pending clock ends here, with every started command still in progress. A command
   // placed since the last time none was found failed was asked as it was placed, and any failure status
@@ -240,7 +292,7 @@ void OzoMacProgrammer::pollInProgressOps() {
     }
     if (writeToHw(cmd) == macProgramSuccess) leaveInProgress(cmd);
   }
-  armPollClock();
+  pollClockArm();
 }
 
 void OzoMacProgrammer::hasNotificationActiveIs(bool on) {
@@ -248,6 +300,7 @@ void OzoMacProgrammer::hasNotificationActiveIs(bool on) {
   Qit::PtrInterface::hasNotificationActiveIs(on);
   if (updatePendingAddressClock_) updatePendingAddressClock_->hasNotificationActiveIs(on);
   if (pollReqClock_) pollReqClock_->hasNotificationActiveIs(on);
+  if (inFlightClock_) inFlightClock_->hasNotificationActiveIs(on);
 }
 
 }  // namespace Ozo

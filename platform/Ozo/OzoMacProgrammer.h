@@ -10,6 +10,11 @@
 //   - an address command is entered in `inProgMacOp` (by transaction id) and `inProgAddrOp` (by key)
 //     before the family's `writeToHw` runs, so an answer given inside that call finds it; a command that
 //     `writeToHw` settles at once (status 0) leaves both again;
+//   - at most `inFlightMax` of the address commands it started are in flight at once (started, and not yet
+//     answered by every module): at the bound the queue holds, and it starts the next ones once half of
+//     those have settled (left progress or failed). A queue handed a whole table at once (a download) so
+//     sends it in slices: each slice's chip messages are made, sent, answered and freed before the next
+//     slice's are made, and their memory is reused while it is still in the cache;
 //   - a flush command is offered to `writeToHw`; while that answers busy (2) the flush holds the queue:
 //     nothing behind it starts, and it is offered again whenever the clock runs (the family arms it when
 //     its flush has finished), until it answers anything else.
@@ -30,6 +35,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "Kest/TimerWheel.h"
 #include "Ozo/InProgMacOpMap.h"
@@ -144,7 +150,10 @@ class OzoMacProgrammer : public Qit::PtrInterface {
     return c;
   }
   void inProgMacOpIs(CmdPtr const& cmd) { placeInProgress(cmd); }
-  CmdPtr inProgMacOpDel(std::uint64_t transactionId) { return inProgMacOp_.take(transactionId); }
+  CmdPtr inProgMacOpDel(std::uint64_t transactionId) {
+    inFlightSettledOne();
+    return inProgMacOp_.take(transactionId);
+  }
 
   CmdPtr inProgAddrOp(MacEntryKey const& key) const { return addrOp(key, &AddrOps::inProg); }
   void inProgAddrOpIs(CmdPtr const& cmd) { addrOpIs(cmd, &AddrOps::inProg); }
@@ -156,6 +165,19 @@ class OzoMacProgrammer : public Qit::PtrInterface {
 
   // The flush that holds the pending queue while its worker is busy, if any.
   CmdPtr const& flushInProgress() const { return flushInProgress_; }
+
+  // ---- the bound on address commands in flight ----
+  // 0: no bound. Commands retried by the poll clock, and flushes, are not held by it.
+  std::uint32_t inFlightMax() const { return inFlightMax_; }
+  void inFlightMaxIs(std::uint32_t n);
+  // The address commands started and not yet seen to have settled (their transaction ids, in start
+  // order; each is looked up again when the bound is reached).
+  std::size_t inFlightSize() const { return inFlight_.size(); }
+  // Whether the bound holds the pending queue.
+  bool inFlightHeld() const { return inFlightHeld_; }
+  // How long a held queue waits for the settles it counts before it looks at its commands anyway (a
+  // command that settles by a way the base does not see).
+  static constexpr double inFlightRecheck = 1.0;
 
   // ---- clocks and tunables ----
   class PendingClock;
@@ -181,8 +203,12 @@ class OzoMacProgrammer : public Qit::PtrInterface {
   void hasNotificationActiveIs(bool on) override;
 
  protected:
-  // Arms the poll clock when a failed command waits in progress.
-  void armPollClock();
+  // Arms the poll clock when a failed command waits in progress. The family calls it when a command it
+  // completed failed: that command no longer counts as in flight.
+  void armPollClock() {
+    inFlightSettledOne();
+    pollClockArm();
+  }
   // The size of the family's commands (the base's by default), which a run fetches ahead of their turn.
   void cmdBytesIs(std::size_t n) { cmdBytes_ = n; }
 
@@ -230,6 +256,16 @@ class OzoMacProgrammer : public Qit::PtrInterface {
   static bool failed(MacProgramStatus s) { return s != macProgramSuccess && s != macProgramInProgress; }
   // Drops a finished or abandoned command from both in-progress collections (the key only when its own).
   void leaveInProgress(CmdPtr const& cmd);
+  void pollClockArm();
+  // Whether the queue may start another address command under the in-flight bound. At the bound it drops
+  // the settled commands from `inFlight_`; it holds while more than half the bound are still in flight.
+  bool inFlightRoom();
+  // A command settled (it left progress, or failed): a held queue wakes once enough have.
+  void inFlightSettledOne() {
+    if (inFlightHeld_ && ++inFlightSettled_ == inFlightWake_ && updatePendingAddressClock_)
+      updatePendingAddressClockNow();
+  }
+  void updatePendingAddressClockNow();
 
   Qit::Ptr<Kest::TimerWheel> timerWheel_;
   PendingMacOp pendingMacOp_;
@@ -241,11 +277,22 @@ class OzoMacProgrammer : public Qit::PtrInterface {
   CmdPtr flushInProgress_;
   Qit::Ptr<PendingClock> updatePendingAddressClock_;
   Qit::Ptr<PollClock> pollReqClock_;
+  // Runs the pending queue once a held bound has waited `inFlightRecheck` (the settles it counts wake it
+  // sooner through the pending clock).
+  Qit::Ptr<PendingClock> inFlightClock_;
   std::uint32_t updateQuantum_ = 4096;
   double pollReqFreq_ = 1.0;
   bool suspendPending_ = false;
   bool initialized_ = true;
   std::size_t cmdBytes_ = sizeof(IndirectAccessMacCmd);
+  // The bound, the started commands not yet seen settled, and while the bound holds: how many settles
+  // it has counted, how many wake it, and when it looks again without them.
+  std::uint32_t inFlightMax_ = 4096;
+  std::vector<std::uint64_t> inFlight_;
+  bool inFlightHeld_ = false;
+  std::size_t inFlightSettled_ = 0;
+  std::size_t inFlightWake_ = 0;
+  double inFlightLookAgain_ = 0.0;
   // The count of failure statuses stored when armPollClock last found no failed command, and whether a
   // command placed in progress since then already had a failure status.
   std::uint64_t cleanWalkStores_ = 0;

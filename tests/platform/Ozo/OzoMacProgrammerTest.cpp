@@ -74,6 +74,53 @@ TEST(OzoMacProgrammer, aCommandFindsItsKeyWhetherOrNotItsHandleIsStillTheKeys) {
   }
 }
 
+// The bound on commands in flight: at the bound the queue holds until half of them have settled (left
+// progress, or failed and wait for their retry), then starts more; a superseded command at the head is
+// dropped without a start and does not wait for room.
+TEST(OzoMacProgrammer, theInFlightBoundHoldsTheQueueUntilHalfItsCommandsSettle) {
+  struct Exposed : Programmer {
+    using Programmer::armPollClock;
+  };
+  Qit::Ptr<Exposed> p = new Exposed;
+  p->inFlightMaxIs(4);
+  std::vector<CmdPtr> cmds;
+  for (std::uint64_t i = 1; i <= 8; ++i) {
+    cmds.push_back(new Cmd(i, i));
+    p->handleAddrOp(cmds.back());
+  }
+  auto started = [&] { return 8 - p->pendingMacOp().size(); };
+  p->processPendingOps();
+  EXPECT_EQ(started(), 4u);
+  EXPECT_TRUE(p->inFlightHeld());
+  // One settled of the two that wake it: still held.
+  p->inProgMacOpDel(1);
+  p->processPendingOps();
+  EXPECT_EQ(started(), 4u);
+  // A failure completes the second: two are left in flight, so two more start before the bound holds
+  // again.
+  cmds[1]->statusIs(Ozo::macProgramBusy);
+  p->armPollClock();
+  p->processPendingOps();
+  EXPECT_EQ(started(), 6u);
+  EXPECT_TRUE(p->inFlightHeld());
+  EXPECT_EQ(p->inProgMacOp(2), cmds[1]);  // the failed one stays in progress for its retry
+  // Command 7 is superseded while it waits: it goes unstarted once the queue moves again.
+  cmds[6]->validIs(false);
+  p->inProgMacOpDel(3);
+  p->inProgMacOpDel(4);
+  p->processPendingOps();
+  EXPECT_TRUE(p->pendingMacOp().empty());
+  EXPECT_FALSE(p->inProgMacOp(7));
+  EXPECT_EQ(p->inProgMacOp(8), cmds[7]);
+  EXPECT_FALSE(p->inFlightHeld());
+  // Without a bound everything pending starts at once.
+  Qit::Ptr<Programmer> unbounded = new Programmer;
+  unbounded->inFlightMaxIs(0);
+  for (std::uint64_t i = 1; i <= 8; ++i) unbounded->handleAddrOp(new Cmd(i, i));
+  unbounded->processPendingOps();
+  EXPECT_EQ(unbounded->inProgMacOp().size(), 8u);
+}
+
 // A family whose chips answer every attempt at once with the status it is told.
 struct Answering : Ozo::OzoMacProgrammer {
   Answering() : Ozo::OzoMacProgrammer(nullptr) {}

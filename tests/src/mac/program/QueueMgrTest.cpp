@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 #include "Qit/LogHandle.h"
 #include "helpers/MacWorld.h"
@@ -324,6 +325,44 @@ TEST_F(QueueMgrTest, AFailedCommandInProgressArmsThePollClockWhereverItCameFrom)
     mgr().inProgAddrOpDel(walked->key());
     mgr().inProgAddrOpDel(tail->key());
   }
+}
+
+// Under the bound on commands in flight a long queue reaches the chip in slices, each started as the
+// answers of the one before come back; adds the chip refuses (table full) stay in progress for their
+// retry and do not hold the queue.
+TEST_F(QueueMgrTest, ALongQueueGoesOutInSlicesAndRefusedAddsDoNotHoldIt) {
+  Module& m3 = insert(3, 2);
+  run();
+  mgr().inFlightMaxIs(4);
+  std::vector<Qit::Ptr<KeldaL2::KeldaMacAddrCmd>> cmds;
+  // The first four keys' buckets are full.
+  for (std::uint64_t i = 0; i < 16; ++i) {
+    if (i < 4) {
+      ChipSim::L2Table::Key const key{0, 5, mac(i + 1).toU64(), false};
+      std::uint32_t const first = m3.table.bucketOf(key) * ChipSim::L2Table::bucketSlots;
+      for (std::uint32_t s = 0; s < ChipSim::L2Table::bucketSlots; ++s) {
+        std::vector<std::uint32_t> words(4, 0);
+        auto e = viewOf(words, m3);
+        e.validIs(1);
+        e.macAddrIs(mac(1000 + 16 * i + s));
+        e.vlanIdIs(5);
+        m3.chip.entryIs("l2Entry", first + s, words);
+      }
+    }
+    cmds.push_back(addCmd(100 + i, mac(i + 1), 5, bit(3)));
+    mgr().handleAddrOp(cmds.back());
+  }
+  mgr().processPendingOps();
+  EXPECT_EQ(mgr().pendingMacOp().size(), 12u);
+  run();
+  EXPECT_TRUE(mgr().pendingMacOp().empty());
+  for (std::uint64_t i = 0; i < 16; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(cmds[i]->status(), i < 4 ? Ozo::macProgramTableFull : Ozo::macProgramSuccess);
+    EXPECT_EQ(slotOf(m3, mac(i + 1), 5).has_value(), i >= 4);
+  }
+  EXPECT_EQ(helper.shadow->applied.size(), 12u);
+  EXPECT_EQ(mgr().inProgMacOp().size(), 4u);
 }
 
 TEST_F(QueueMgrTest, AKeysPendingAndInProgressCommandsAreHeldApartAndCountedApart) {
