@@ -228,11 +228,13 @@ void BM_LearnRoadTwoModules(benchmark::State& state) {
   std::uint64_t runs = 0, clockedRuns = 0, firstAllocs = 0, againAllocs = 0, knownAllocs = 0,
                 bridgeLearned = 0;
   std::string failure, bridgeWhy;
+  // Its helper is forked at the first burst of the bridge, before the first iteration's agent is made.
+  KeldaBench::BridgeRunner bridgeRunner;
   for (auto _ : state) {
     // The bridge's burst in turns with the road's: before it on even iterations, after it on odd ones.
     auto bridge = [&] {
       if (!bridgeWhy.empty()) return;
-      KeldaBench::BridgeLearning const b = KeldaBench::linuxBridgeLearning(kSources);
+      KeldaBench::BridgeLearning const b = bridgeRunner.learn(kSources);
       if (!b.ran) {
         bridgeWhy = b.why;
         return;

@@ -6,8 +6,8 @@
 // the kernel) and, beside it, the wall time.
 //
 // The commands run are fixed texts (no outside input reaches them). The namespace, with its bridge, goes with
-// the child. Where the process may not make a namespace (not root, no unshare), or the bridge cannot be made,
-// the result says why.
+// the child, which a helper process forks (BridgeRunner). Where the process may not make a namespace (not
+// root, no unshare), or the bridge cannot be made, the result says why.
 #pragma once
 
 #include <arpa/inet.h>
@@ -146,54 +146,73 @@ inline void runChild(std::uint64_t sources, Answer* a) {
   a->learned = learnedOnPort();
 }
 
-}  // namespace BridgeDetail
+// Reads or writes all `bytes` of a stream socket, through interruptions; false at its end or on an error
+// (a write to a peer gone is one, not a signal).
+inline bool readAll(int fd, void* to, std::size_t bytes) {
+  std::size_t got = 0;
+  while (got < bytes) {
+    ssize_t const n = read(fd, static_cast<char*>(to) + got, bytes - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
 
-// `sources` frames of distinct sources into a fresh bridge (at most 2^24).
-inline BridgeLearning linuxBridgeLearning(std::uint64_t sources) {
-  BridgeLearning r;
-  if (geteuid() != 0) {
-    r.why = "not root: no network namespace for a bridge";
-    return r;
+inline bool writeAll(int fd, void const* from, std::size_t bytes) {
+  std::size_t put = 0;
+  while (put < bytes) {
+    ssize_t const n = send(fd, static_cast<char const*>(from) + put, bytes - put, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    put += static_cast<std::size_t>(n);
   }
-  int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-    r.why = std::string("no pipe: ") + strerror(errno);
-    return r;
-  }
+  return true;
+}
+
+// A connected pair of stream sockets, closed on exec; false (and `why` set) when the system has none.
+inline bool socketPair(int fds[2], Answer* why) {
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) == 0) return true;
+  fail(why, "no socket pair", errno);
+  return false;
+}
+
+// One burst in a child process of this one (runChild), its answer read back.
+inline Answer childBurst(std::uint64_t sources) {
+  Answer a;
+  int link[2];
+  if (!socketPair(link, &a)) return a;
   fflush(nullptr);
   pid_t const pid = fork();
   if (pid < 0) {
-    r.why = std::string("no child process: ") + strerror(errno);
-    close(pipeFds[0]);
-    close(pipeFds[1]);
-    return r;
+    fail(&a, "no child process", errno);
+    close(link[0]);
+    close(link[1]);
+    return a;
   }
   if (pid == 0) {
-    close(pipeFds[0]);
-    BridgeDetail::Answer a;
-    BridgeDetail::runChild(sources, &a);
-    ssize_t const w = write(pipeFds[1], &a, sizeof a);
-    _exit(w == static_cast<ssize_t>(sizeof a) ? 0 : 1);
+    close(link[0]);
+    Answer c;
+    runChild(sources, &c);
+    _exit(writeAll(link[1], &c, sizeof c) ? 0 : 1);
   }
-  close(pipeFds[1]);
-  BridgeDetail::Answer a;
-  std::size_t got = 0;
-  while (got < sizeof a) {
-    ssize_t const n = read(pipeFds[0], reinterpret_cast<char*>(&a) + got, sizeof a - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  close(pipeFds[0]);
+  close(link[1]);
+  bool const got = readAll(link[0], &a, sizeof a);
+  close(link[0]);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (got != sizeof a) {
-    r.why = "the bridge's child process gave no answer";
-    return r;
+  if (!got) {
+    a = Answer{};
+    fail(&a, "the bridge's child process gave no answer", 0);
   }
+  return a;
+}
+
+inline BridgeLearning learningOf(Answer const& a) {
+  BridgeLearning r;
   if (a.failed != 0) {
-    r.why = a.why;
+    r.why.assign(a.why, strnlen(a.why, sizeof a.why));
     return r;
   }
   r.ran = true;
@@ -203,5 +222,78 @@ inline BridgeLearning linuxBridgeLearning(std::uint64_t sources) {
   r.wallNs = a.wallNs;
   return r;
 }
+
+}  // namespace BridgeDetail
+
+// Bursts of `sources` frames of distinct sources (at most 2^24), each into a fresh bridge, run by a helper
+// process forked at the first burst and kept until the runner goes; the helper's own child makes each
+// burst's namespace (the commands it runs fork from the small helper too). The benchmark's process forks
+// once, before its own work has grown it: every fork marks the whole process memory copy-on-write, and a
+// road timed after a fork of the grown process would take a page fault at the first write of each page it
+// reuses (about a fifth of the learn road's burst).
+class BridgeRunner {
+ public:
+  BridgeRunner() = default;
+  BridgeRunner(BridgeRunner const&) = delete;
+  BridgeRunner& operator=(BridgeRunner const&) = delete;
+  ~BridgeRunner() {
+    if (helper_ < 0) return;
+    // The end of its requests ends the helper.
+    close(link_);
+    int status = 0;
+    while (waitpid(helper_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+
+  BridgeLearning learn(std::uint64_t sources) {
+    BridgeLearning r;
+    if (geteuid() != 0) {
+      r.why = "not root: no network namespace for a bridge";
+      return r;
+    }
+    if (helper_ < 0 && !start(&r.why)) return r;
+    BridgeDetail::Answer a;
+    if (!BridgeDetail::writeAll(link_, &sources, sizeof sources) ||
+        !BridgeDetail::readAll(link_, &a, sizeof a)) {
+      r.why = "the bridge's helper process gave no answer";
+      return r;
+    }
+    return BridgeDetail::learningOf(a);
+  }
+
+ private:
+  bool start(std::string* why) {
+    int link[2];
+    BridgeDetail::Answer failed;
+    if (!BridgeDetail::socketPair(link, &failed)) {
+      *why = BridgeDetail::learningOf(failed).why;
+      return false;
+    }
+    fflush(nullptr);
+    pid_t const pid = fork();
+    if (pid < 0) {
+      *why = std::string("no helper process: ") + strerror(errno);
+      close(link[0]);
+      close(link[1]);
+      return false;
+    }
+    if (pid == 0) {
+      close(link[0]);
+      std::uint64_t sources = 0;
+      while (BridgeDetail::readAll(link[1], &sources, sizeof sources)) {
+        BridgeDetail::Answer const a = BridgeDetail::childBurst(sources);
+        if (!BridgeDetail::writeAll(link[1], &a, sizeof a)) break;
+      }
+      _exit(0);
+    }
+    close(link[1]);
+    helper_ = pid;
+    link_ = link[0];
+    return true;
+  }
+
+  pid_t helper_ = -1;
+  int link_ = -1;  // to the helper: a burst's source count in, its BridgeDetail::Answer back
+};
 
 }  // namespace KeldaBench
