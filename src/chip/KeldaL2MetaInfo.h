@@ -146,11 +146,13 @@ inline U64 ethAddrNumber(Nexo::EthAddr const& a) {
   std::memcpy(&low, a.bytes().data() + 4, 2);
   return (U64(__builtin_bswap32(high)) << 16) | __builtin_bswap16(low);
 }
-inline Nexo::EthAddr ethAddrOfNumber(U64 n) {
-  U64 const s = __builtin_bswap64(n << 16);  // byte 0 of the address in the low byte
+// The number's six bytes in address order, byte 0 in the low byte of the word.
+inline U64 ethAddrBytesOfNumber(U64 n) { return __builtin_bswap64(n << 16); }
+inline Nexo::EthAddr ethAddrOfBytes(U64 s) {
   return Nexo::EthAddr(static_cast<U8>(s), static_cast<U8>(s >> 8), static_cast<U8>(s >> 16),
                        static_cast<U8>(s >> 24), static_cast<U8>(s >> 32), static_cast<U8>(s >> 40));
 }
+inline Nexo::EthAddr ethAddrOfNumber(U64 n) { return ethAddrOfBytes(ethAddrBytesOfNumber(n)); }
 
 // ---- Format tables -------------------------------------------------------------------------------------
 
@@ -928,8 +930,10 @@ class EntryView : public AsicUtils::SwitchAsicBase {
   KELDA_VIEW_HOT FieldValue<Format::fields[F].kind> fieldGet() const {
     using T = FieldValue<Format::fields[F].kind>;
     if constexpr (Format::fields[F].kind == FieldKind::ethAddr) {
-      // The two sides meet on the number, which stays in a register, rather than on the address.
-      return ethAddrOfNumber(fieldNumber<F>());
+      // The two sides meet on the address's six bytes in one word, which stays in a register, rather than
+      // on the address or its number: each side swaps its own number, so that on the hot side the number's
+      // mask folds into the swap's shift.
+      return ethAddrOfBytes(fieldAddrBytes<F>());
     }
     if constexpr (kHot<F>.present()) {
       if (__builtin_expect(*gate_ == 0, 1)) return getAt<F, kHot<F>.offset, kHot<F>.width>();
@@ -940,18 +944,20 @@ class EntryView : public AsicUtils::SwitchAsicBase {
                           [&](auto offset, auto width) { return getAt<F, offset(), width()>(); });
   }
 
-  // A MAC address field as the number the image holds, with the getter's trace and checks.
+  // A MAC address field as its six bytes in address order (ethAddrBytesOfNumber of the number the image
+  // holds), with the getter's trace and checks.
   template <int F>
-  KELDA_VIEW_HOT U64 fieldNumber() const {
+  KELDA_VIEW_HOT U64 fieldAddrBytes() const {
     if constexpr (kHot<F>.present()) {
       if (__builtin_expect(*gate_ == 0, 1))
-        return FieldCopy<Format>::template getNumber<F, kHot<F>.offset, kHot<F>.width>(buf_, len_);
+        return ethAddrBytesOfNumber(
+            FieldCopy<Format>::template getNumber<F, kHot<F>.offset, kHot<F>.width>(buf_, len_));
     }
     leaveHotSide();
     traceFieldOp<ViewOp::get, F>();
-    return atColumn<U64, F>(ViewOp::get, [&](auto offset, auto width) {
+    return ethAddrBytesOfNumber(atColumn<U64, F>(ViewOp::get, [&](auto offset, auto width) {
       return FieldCopy<Format>::template getNumber<F, offset(), width()>(buf_, len_);
-    });
+    }));
   }
 
   template <int F>
