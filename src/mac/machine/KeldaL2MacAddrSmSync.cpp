@@ -2,7 +2,6 @@
 // modules (one that came up, one that needs a forced resync after a repair, all of them at the end of
 // start-up), and the MAC entries of multicast groups.
 #include <cstring>
-#include <optional>
 #include <sstream>
 #include <unordered_map>
 
@@ -56,19 +55,19 @@ void MacAddrSm::syncMacTbl(std::uint64_t reqBitmap, bool forceResync) {
   if (macTblShadow()) {
     // The command's VXLAN information and key of an entry. Queueing a command changes neither the table
     // nor what the key depends on (the chip model, the virtual ports' interfaces), so an entry's key,
-    // worked out a turn early for the prefetch, is still its key on its own turn.
+    // worked out a turn early for the prefetch, is still its key on its own turn. The keys are written in
+    // place, field by field, into one of two slots (this entry's, the next one's): a key copied whole
+    // through the stack is read back as wider words than it was written in, and each such load waits.
     struct CmdKey {
       VxlanInfo vxlInfo;
       Ozo::MacEntryKey key;
     };
-    auto const cmdKeyOf = [this](MacEntry const& entry) {
-      CmdKey k;
+    auto const cmdKeyInto = [this](CmdKey& k, MacEntry const& entry) {
       k.vxlInfo = entry.keyType() == vfiKeyType
                       ? VxlanInfo(static_cast<std::uint16_t>(entry.vfi() & 0xffff), entry.vpg())
                       : VxlanInfo();
-      k.key = Ozo::MacEntryKey(entry.key().macAddr(), entry.key().vlanId(),
-                               hwTypeForMacEntry(k.vxlInfo, entry.key().macAddr(), entry.intfId()));
-      return k;
+      k.key =
+          Ozo::MacEntryKey(entry.key(), hwTypeForMacEntry(k.vxlInfo, entry.key().macAddr(), entry.intfId()));
     };
     // The interfaces found to exist, each with the port form of its first unicast add: a table has a few
     // interfaces under many entries, so each is looked up once. The form's look-up traces at level 8, so
@@ -79,25 +78,34 @@ void MacAddrSm::syncMacTbl(std::uint64_t reqBitmap, bool forceResync) {
     };
     std::unordered_map<Nexo::IntfId, KnownIntf, IntfNameHash> known;
     bool const carryForm = !macTrace().formats(8);
-    // The queue takes up to one command per entry: its collections are made that large once. While an entry
-    // is looked at, the queue's key-map memory for the next entry's key is fetched, and so is the shadow's
-    // entry after the next one (whose key is worked out on the next turn): for a large table each is a
-    // cache miss.
+    // The queue takes up to one command per entry: its collections are made that large once. The shadow's
+    // entries are fetched `kAhead` entries before their turn (most sit alone in their bucket, far from the
+    // entry before), and while an entry is looked at, the queue's key-map memory for the next entry's key
+    // is fetched: for a large table each is a cache miss.
+    constexpr int kAhead = 6;
     KeldaL2MacQueueMgr* const queue = macQueueMgr().ptr();
     if (queue) queue->addrOpReserve(macTblShadow()->tbl()->macEntrySize());
-    std::optional<CmdKey> nextKey;
+    CmdKey keys[2];
+    unsigned cur = 0;
+    bool nextKnown = false;
+    auto ahead = macTblShadow()->tbl()->macEntryIteratorConst();
+    for (int i = 1; i < kAhead && ahead; ++i) ++ahead;
     for (auto it = macTblShadow()->tbl()->macEntryIteratorConst(); it; ++it) {
       MacEntry const& entry = it.value();
-      std::optional<CmdKey> const ownKey = nextKey;
-      nextKey.reset();
+      CmdKey& ownKey = keys[cur];
+      bool const ownKnown = nextKnown;
+      nextKnown = false;
       if (queue) {
+        // The step reads the entry fetched on the turn before; the one it reaches is fetched now.
+        if (ahead && ++ahead) Qit::prefetchObject(ahead.qitEntry());
         auto next = it;
         if (++next) {
-          if (auto const* after = next.qitEntry()->next_) Qit::prefetchObject(after);
-          nextKey = cmdKeyOf(next.value());
-          queue->addrOpPrefetch(nextKey->key);
+          cmdKeyInto(keys[cur ^ 1], next.value());
+          queue->addrOpPrefetch(keys[cur ^ 1].key);
+          nextKnown = true;
         }
       }
+      cur ^= 1;
       // The key's text only for the trace lines that are written.
       auto const pair = [&entry] { return entry.key().stringValue(); };
       if (!entry.valid()) {
@@ -130,7 +138,8 @@ void MacAddrSm::syncMacTbl(std::uint64_t reqBitmap, bool forceResync) {
                "skip mac entry sync due to modBitmap 0x" << hex(entry.bitmap()) << " " << pair());
         continue;
       }
-      CmdKey const own = ownKey ? *ownKey : cmdKeyOf(entry);
+      if (!ownKnown) cmdKeyInto(ownKey, entry);
+      CmdKey const& own = ownKey;
       bool const multicast = entry.key().macAddr().isMulticast();
       auto const type = multicast ? Ozo::macCmdAddMulticast : Ozo::macCmdAddUnicast;
       KeldaPortForm const* const form = !multicast && carryForm && seen.hasForm ? &seen.form : nullptr;
