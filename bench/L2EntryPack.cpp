@@ -6,7 +6,9 @@
 // type reaches the view through an opaque read, as a caller has it at run time.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "bench/BenchSupport.h"
@@ -121,6 +123,19 @@ __attribute__((noinline)) void viewUnpack(ChipType_ chipType, U8* e, Mac& m) {
   unpackFrom(v, m);
 }
 
+// The decoded records of the unpack benchmark, half a page from the images modulo the page size. A load
+// whose address has the low 12 bits of an earlier store still in flight waits until the processor has told
+// the two apart; allocated back to back (the allocator's usual layout), record i lay where image i + 1 lies
+// modulo 4096, so every call's loads met the previous call's stores (the views' loads, which come
+// between their stores, more than the hand-written code's), and a run's figure hung on that layout.
+constexpr std::size_t kPage = 4096;
+std::span<Mac> recordsApartFrom(std::vector<Mac>& store, U8 const* images) {
+  std::size_t const gap =
+      (reinterpret_cast<std::uintptr_t>(store.data()) - reinterpret_cast<std::uintptr_t>(images)) % kPage;
+  std::size_t const shift = (kPage / 2 + kPage - gap) % kPage / sizeof(Mac);
+  return std::span<Mac>(store.data() + shift, kEntries);
+}
+
 using PackFn = void (*)(ChipType_, U8*, Mac const&);
 using UnpackFn = void (*)(ChipType_, U8*, Mac&);
 
@@ -161,7 +176,8 @@ void unpackMacEntry(benchmark::State& state, double goal) {
   std::vector<U8> images(16 * kEntries);
   for (int i = 0; i < kEntries; ++i) handPack(images.data() + 16 * i, m[i]);
   ChipType_ const chipType = runtimeChipType();
-  std::vector<Mac> out(kEntries);
+  std::vector<Mac> outStore(kEntries + kPage / sizeof(Mac));
+  std::span<Mac> const out = recordsApartFrom(outStore, images.data());
   KeldaBench::SideBySide sides;
   for (auto _ : state) {
     sides.step(
