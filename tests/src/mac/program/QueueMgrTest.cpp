@@ -365,6 +365,38 @@ TEST_F(QueueMgrTest, ALongQueueGoesOutInSlicesAndRefusedAddsDoNotHoldIt) {
   EXPECT_EQ(mgr().inProgMacOp().size(), 4u);
 }
 
+// The bound meets the two things that hold a queue: the module's read of new entries (a bulk-engine
+// batch at the head of its programmer's queue) holds the first slice, and a flush queued behind the adds
+// starts only after them and then holds the adds behind it until its worker is done.
+TEST_F(QueueMgrTest, UnderTheBoundAFlushStartsAfterTheAddsBeforeItAndABulkReadDelaysNothingForGood) {
+  bulkEngine = true;
+  Module& m = insert(3, 2, false, false);
+  m.programmer->hwInit();  // the read of new entries now holds the module's queue
+  mgr().inFlightMaxIs(4);
+  auto const add = [&](std::uint64_t i) {
+    auto cmd = addCmd(200 + i, mac(50 + i), 5, bit(3));
+    mgr().handleAddrOp(cmd);
+    return cmd;
+  };
+  for (std::uint64_t i = 0; i < 8; ++i) add(i);
+  auto flush = addCmd(300, mac(49), 5, bit(3), PortType::fpPort, {3, 7}, 0, Ozo::macCmdFlushAll);
+  mgr().handleFlushOp(flush);
+  auto const after = add(8);
+  run(0.001);
+  EXPECT_TRUE(helper.shadow->applied.empty());  // the first slice waits behind the read
+  EXPECT_EQ(mgr().pendingMacOp().size(), 6u);
+  run();
+  EXPECT_EQ(helper.shadow->applied.size(), 8u);
+  EXPECT_EQ(mgr().flushInProgress(), flush);
+  EXPECT_EQ(mgr().pendingMacOp().size(), 1u);
+  helper.shadow->flushStatus = Ozo::macProgramSuccess;
+  mgr().handleFlushOpCompleted();
+  run();
+  EXPECT_FALSE(mgr().flushInProgress());
+  EXPECT_EQ(helper.shadow->applied.back(), (ShadowDouble::Applied{'a', after->transactionId(), bit(3)}));
+  EXPECT_TRUE(slotOf(m, mac(50), 5).has_value());
+}
+
 TEST_F(QueueMgrTest, AKeysPendingAndInProgressCommandsAreHeldApartAndCountedApart) {
   auto const a = addCmd(120, mac(20), 5, bit(0));
   auto const b = addCmd(121, mac(20), 5, bit(0));
