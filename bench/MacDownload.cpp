@@ -14,12 +14,12 @@
 // Counters: "cpu_s" (CPU seconds of the thread per download), "ratio_goal" (over the 0.1 s goal; above 1
 // misses it), "goal_goal" (1), "entries/s"; beside them, per download, "agent_cpu_s" (less the simulated
 // chips' share; a real chip inserts in hardware), "chip_ms" (the chips' share) and "kernel_s" (the system's
-// share of the thread's CPU time: mostly the pages made resident for the commands and batches the download
-// holds at once, since the new module's queue waits behind its read of new entries while every command is
-// made). The chips' clock (ChipSim::ChipClock) costs a few percent of the download: it runs in every other
-// download only, which gives the chips' share of the time; "cpu_s" is the mean of the others, and the
-// agent's and the chips' figures are that mean split by the share. A run that misses the goal says so in
-// its label.
+// share of the thread's CPU time: mostly the pages made resident for the MAC commands, one per entry, which
+// the download makes in one walk and holds until each is answered; the queue sends them in slices, so the
+// chip messages and batches of only one slice are alive at a time). The chips' clock (ChipSim::ChipClock)
+// costs a few percent of the download: it runs in every other download only, which gives the chips' share of
+// the time; "cpu_s" is the mean of the others, and the agent's and the chips' figures are that mean split by
+// the share. A run that misses the goal says so in its label.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
