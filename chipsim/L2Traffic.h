@@ -125,8 +125,9 @@ class L2Traffic : private Qit::Clock::NotifieeConst {
   // its sources, within 48 bits), whose bucket the pass has hashed.
   void frame(Frames const& f, std::uint64_t src, Pass& pass, std::uint32_t srcBucket);
   // A pass hashes the sources' buckets this many frames ahead and has the processor fetch them and their
-  // source-hit words meanwhile.
-  static constexpr std::uint32_t kAhead = 4;
+  // source-hit words meanwhile: far enough (a microsecond or so of frames) for a fetch that also misses the
+  // address translation cache, as most do in a large table of small pages.
+  static constexpr std::uint32_t kAhead = 16;
   static L2Table::Key keyOf(std::uint16_t vlan, std::uint64_t mac);
   // The entry a source learned on `port` (a member of `trunk`, or -1) becomes: the port's, or the trunk's.
   Entry learnedEntry(std::uint16_t vlan, std::uint64_t mac, std::uint32_t port, std::int32_t trunk) const;
