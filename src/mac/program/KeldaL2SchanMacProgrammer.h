@@ -133,8 +133,9 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
  public:
   using CmdsPtr = Qit::Ptr<KeldaL2SchanCmds>;
   using MacCmdPtr = Qit::Ptr<Ozo::IndirectAccessMacCmd>;
-  // A table download queues a batch per entry before the queue timer first runs, and every learned MAC
-  // queues one: the batches are held in place in a ring (appending and taking the head touch one place).
+  // A table download queues a batch per entry of its slice (the queue base's `inFlightMax` started commands)
+  // before the queue timer first runs, and every learned MAC queues one: the batches are held in place in a
+  // ring (appending and taking the head touch one place).
   using CmdQueue = Qit::RingQueue<CmdsPtr>;
   using FlushCmdQueue = Qit::LinkQueue<MacCmdPtr>;
   using PseudoMacTable =
