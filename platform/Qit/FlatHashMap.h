@@ -3,7 +3,10 @@
 // The members (key and value) live in a dense array of nodes, in the order they were made (a freed node
 // is given to a later member; the array starts over whenever the map is empty). The array is kept in
 // blocks of a fixed number of nodes: it grows by a block, no node moves, and the blocks stay for later
-// members when the map empties (a map that fills again takes no memory). An index of
+// members when the map empties (a map that fills again takes no memory). A reservation makes the blocks
+// it needs at once, as one table (Qit::allocateTable: from a large map's size on, memory of its own made
+// resident in one call and kept for the next such table when the map goes), in place of a block and a
+// page fault per heap page as the members come. An index of
 // eight-byte slots (32 bits of the key's hash and the node's number) finds them by linear probing from
 // the slot the hash picks, so the index of even a large map stays small enough for the cache, and a probe
 // reads a node only when the hash bits match.
@@ -27,7 +30,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -46,7 +48,10 @@ class FlatHashMap {
   FlatHashMap() = default;
   FlatHashMap(FlatHashMap const&) = delete;
   FlatHashMap& operator=(FlatHashMap const&) = delete;
-  ~FlatHashMap() { releaseTable(slots_, capacity(), indexed_ == 0); }
+  ~FlatHashMap() {
+    releaseTable(slots_, capacity(), indexed_ == 0);
+    releaseBlocks();
+  }
 
   std::size_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
@@ -100,14 +105,17 @@ class FlatHashMap {
   }
 
   // Room for `n` members in all: the index is made large enough now (once, dropping removed members) that
-  // inserting up to `n` members makes no index rebuild. A map about to take a known number of keys (a
-  // download) so skips the rebuilds of its growth.
+  // inserting up to `n` members makes no index rebuild, and the nodes for them are made in one table. A
+  // map about to take a known number of keys (a download) so skips the rebuilds of its growth and the
+  // page faults of its nodes.
   // A count no index can hold (its slots in bytes would pass the address space) throws std::length_error,
   // as a standard container's reserve does, instead of doubling past it.
   void reserve(std::size_t n) {
     if (n > std::numeric_limits<std::size_t>::max() / (8 * sizeof(Slot)))
       throw std::length_error("Qit::FlatHashMap::reserve: more members than an index can hold");
     n = std::max(n, size_);
+    std::size_t const nodes = blocks_.size() * kBlockNodes;
+    if (n > nodes) makeBlocks((n - nodes + kBlockNodes - 1) / kBlockNodes);
     if ((n + removed_) * 4 <= capacity() * 3) return;
     std::size_t cap = std::max<std::size_t>(capacity(), 16);
     while (n * 4 > cap * 3) cap *= 2;
@@ -163,7 +171,7 @@ class FlatHashMap {
   void clear() noexcept {
     releaseTable(slots_, capacity(), indexed_ == 0);
     slots_ = nullptr;
-    blocks_.clear();
+    releaseBlocks();
     used_ = 0;
     free_.clear();
     mask_ = 0;
@@ -218,8 +226,20 @@ class FlatHashMap {
       free_.pop_back();
       return h;
     }
-    blocks_.emplace_back(new Node[kBlockNodes]);
+    makeBlocks(1);
     return static_cast<Handle>(used_++);
+  }
+  // `count` more blocks, made as one table.
+  [[gnu::noinline]] void makeBlocks(std::size_t count) {
+    std::size_t const n = count * kBlockNodes;
+    Node* const nodes = allocateTable<Node>(n);
+    tables_.push_back(NodeTable{nodes, n});
+    for (std::size_t i = 0; i < count; ++i) blocks_.push_back(nodes + i * kBlockNodes);
+  }
+  void releaseBlocks() noexcept {
+    for (NodeTable const& t : tables_) releaseTable(t.nodes, t.n);
+    tables_.clear();
+    blocks_.clear();
   }
   // The index is full: removed members leave it when they are at least half of it, else it doubles.
   [[gnu::noinline]] void makeRoom() {
@@ -274,7 +294,14 @@ class FlatHashMap {
   }
 
   Slot* slots_ = nullptr;
-  std::vector<std::unique_ptr<Node[]>> blocks_;
+  // The tables of nodes, and each block's first node (a table holds one block or, made by a reservation,
+  // several in a row).
+  struct NodeTable {
+    Node* nodes;
+    std::size_t n;
+  };
+  std::vector<NodeTable> tables_;
+  std::vector<Node*> blocks_;
   std::size_t used_ = 0;  // nodes handed out since the map was last empty: handles below it
   std::vector<Handle> free_;
   std::size_t mask_ = 0;

@@ -108,15 +108,26 @@ void agreesWithAStandardMap() {
   EXPECT_EQ(*m.find(1), 5u);
 }
 
-// Values stay where they are while the map grows (its nodes are made in blocks, never moved; its index
-// past the size from which it is a mapping of its own) and while it empties and fills again; a removed
-// member's value is gone from its node.
+// Values stay where they are while the map grows (its nodes are made in blocks, never moved, some of them
+// made at once by a reservation; its index past the size from which it is a mapping of its own) and while
+// it empties and fills again; a removed member's value is gone from its node. A map made after one with a
+// large reservation went (whose nodes' table may be handed to it again) starts with default values.
 TEST(FlatHashMap, aValueStaysInPlaceUntilItsMemberIsRemoved) {
+  {
+    Qit::FlatHashMap<std::uint32_t, std::uint64_t, Spread> gone;
+    gone.reserve(50000);
+    for (std::uint32_t j = 1; j < 50000; ++j) gone[j] = j;
+  }
   Qit::FlatHashMap<std::uint32_t, std::uint64_t, Spread> m;
   auto const h = m.insert(1).first;
+  EXPECT_EQ(m.at(h), 0u);
   std::uint64_t* const first = &m.at(h);
   *first = 11;
-  for (std::uint32_t j = 2; j < 50000; ++j) m[j] = j;
+  m.reserve(30000);
+  for (std::uint32_t j = 2; j < 50000; ++j) {
+    ASSERT_EQ(m[j], 0u) << j;
+    m[j] = j;
+  }
   EXPECT_EQ(&m.at(m.handleOf(1)), first);
   EXPECT_EQ(*first, 11u);
   for (std::uint32_t j = 1; j < 50000; ++j) ASSERT_TRUE(m.erase(j));
