@@ -23,11 +23,13 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -63,6 +65,8 @@ void perfControl(char const* what) {
   if (!ctl) return;
   std::fputs(what, ctl);
   std::fflush(ctl);
+  // perf takes the command a moment later: wait, so that no untimed work is sampled.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 using KeldaBench::threadCpuNs;
