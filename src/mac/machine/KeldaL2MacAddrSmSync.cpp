@@ -55,9 +55,10 @@ void MacAddrSm::syncMacTbl(std::uint64_t reqBitmap, bool forceResync) {
   if (macTblShadow()) {
     // The command's VXLAN information and key of an entry. Queueing a command changes neither the table
     // nor what the key depends on (the chip model, the virtual ports' interfaces), so an entry's key,
-    // worked out a turn early for the prefetch, is still its key on its own turn. The keys are written in
-    // place, field by field, into one of two slots (this entry's, the next one's): a key copied whole
-    // through the stack is read back as wider words than it was written in, and each such load waits.
+    // worked out a few turns early for the prefetch, is still its key on its own turn. The keys are
+    // written in place, field by field, into a ring of slots (this entry's and the next ones'): a key
+    // copied whole through the stack is read back as wider words than it was written in, and each such
+    // load waits.
     struct CmdKey {
       VxlanInfo vxlInfo;
       Ozo::MacEntryKey key;
@@ -80,32 +81,42 @@ void MacAddrSm::syncMacTbl(std::uint64_t reqBitmap, bool forceResync) {
     bool const carryForm = !macTrace().formats(8);
     // The queue takes up to one command per entry: its collections are made that large once. The shadow's
     // entries are fetched `kAhead` entries before their turn (most sit alone in their bucket, far from the
-    // entry before), and while an entry is looked at, the queue's key-map memory for the next entry's key
-    // is fetched: for a large table each is a cache miss.
+    // entry before), and the queue's key-map memory for an entry's key `kKeyAhead` entries before its
+    // turn (that entry fetched by then): for a large table each is a cache miss, and the key map's takes
+    // longer than one entry's turn.
     constexpr int kAhead = 6;
+    constexpr unsigned kKeyAhead = 3;
+    constexpr unsigned kKeySlots = kKeyAhead + 1;
     KeldaL2MacQueueMgr* const queue = macQueueMgr().ptr();
     if (queue) queue->addrOpReserve(macTblShadow()->tbl()->macEntrySize());
-    CmdKey keys[2];
+    CmdKey keys[kKeySlots];
+    bool keyKnown[kKeySlots] = {};
     unsigned cur = 0;
-    bool nextKnown = false;
     auto ahead = macTblShadow()->tbl()->macEntryIteratorConst();
     for (int i = 1; i < kAhead && ahead; ++i) ++ahead;
+    // The entry whose key is worked out next, and its slot.
+    auto keyed = macTblShadow()->tbl()->macEntryIteratorConst();
+    unsigned keyedSlot = 0;
+    auto const keyNext = [&] {
+      cmdKeyInto(keys[keyedSlot], keyed.value());
+      queue->addrOpPrefetch(keys[keyedSlot].key);
+      keyKnown[keyedSlot] = true;
+      keyedSlot = (keyedSlot + 1) % kKeySlots;
+      ++keyed;
+    };
+    if (queue)
+      for (unsigned i = 0; i < kKeyAhead && keyed; ++i) keyNext();
     for (auto it = macTblShadow()->tbl()->macEntryIteratorConst(); it; ++it) {
       MacEntry const& entry = it.value();
       CmdKey& ownKey = keys[cur];
-      bool const ownKnown = nextKnown;
-      nextKnown = false;
+      bool const ownKnown = keyKnown[cur];
+      keyKnown[cur] = false;
+      cur = (cur + 1) % kKeySlots;
       if (queue) {
         // The step reads the entry fetched on the turn before; the one it reaches is fetched now.
         if (ahead && ++ahead) Qit::prefetchObject(ahead.qitEntry());
-        auto next = it;
-        if (++next) {
-          cmdKeyInto(keys[cur ^ 1], next.value());
-          queue->addrOpPrefetch(keys[cur ^ 1].key);
-          nextKnown = true;
-        }
+        if (keyed) keyNext();
       }
-      cur ^= 1;
       // The key's text only for the trace lines that are written.
       auto const pair = [&entry] { return entry.key().stringValue(); };
       if (!entry.valid()) {
