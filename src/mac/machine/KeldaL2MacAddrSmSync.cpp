@@ -1,9 +1,10 @@
 // The MAC address state machine's whole-table work: the download of the software MAC table to chip
 // modules (one that came up, one that needs a forced resync after a repair, all of them at the end of
 // start-up), and the MAC entries of multicast groups.
-#include <cstring>
+#include <cstdint>
 #include <sstream>
-#include <unordered_map>
+#include <string>
+#include <vector>
 
 #include "Blinklog/Blinklog.h"
 #include "KeldaCentral/KeldaAttributes.h"
@@ -22,23 +23,55 @@ std::string hex(std::uint64_t v) {
   return os.str();
 }
 
-// The hash of an interface name for the download's map of the interfaces seen, asked once per entry: the
-// name's first and last eight bytes (all of it up to 16 bytes) and its length, mixed by one multiply. Names
-// that differ only in the middle of a longer name share a bucket; equality still tells them apart.
-struct IntfNameHash {
-  std::size_t operator()(Nexo::IntfId const& intf) const noexcept {
-    std::string const& s = intf.stringValue();
-    std::size_t const n = s.size();
-    std::uint64_t a = 0, b = 0;
-    if (n >= 8) {
-      std::memcpy(&a, s.data(), 8);
-      std::memcpy(&b, s.data() + n - 8, 8);
-    } else {
-      std::memcpy(&a, s.data(), n);
+// The interfaces a download found to exist, each with the port form of its first unicast add. Asked once
+// per entry, so found by the address of the id's one copy of its name (two ids are equal exactly when they
+// share it), without reading the name: a small open-addressing table, which stays in the cache (a table
+// has a few interfaces under many entries), grown at half full.
+class KnownIntfs {
+ public:
+  struct Known {
+    bool hasForm = false;
+    KeldaPortForm form;
+  };
+  Known* find(Nexo::IntfId const& intf) {
+    std::string const* const name = &intf.stringValue();
+    for (std::size_t i = home(name);; i = (i + 1) & mask()) {
+      if (slots_[i].name == name) return &slots_[i].known;
+      if (slots_[i].name == nullptr) return nullptr;
     }
-    std::uint64_t const h = (a ^ (b * 0x9E3779B97F4A7C15ull) ^ n) * 0xC2B2AE3D27D4EB4Full;
-    return static_cast<std::size_t>(h ^ (h >> 29));
   }
+  // Adds an interface not yet known.
+  Known& add(Nexo::IntfId const& intf) {
+    if ((size_ + 1) * 2 > slots_.size()) {
+      std::vector<Slot> old(slots_.size() * 2);
+      old.swap(slots_);
+      for (Slot const& s : old)
+        if (s.name != nullptr) place(s.name) = s;
+    }
+    ++size_;
+    Slot& s = place(&intf.stringValue());
+    s.name = &intf.stringValue();
+    return s.known;
+  }
+
+ private:
+  struct Slot {
+    std::string const* name = nullptr;
+    Known known;
+  };
+  std::size_t mask() const { return slots_.size() - 1; }
+  std::size_t home(std::string const* name) const {
+    std::uint64_t const h = std::uint64_t(reinterpret_cast<std::uintptr_t>(name)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h >> 32) & mask();
+  }
+  // The free slot where `name` goes.
+  Slot& place(std::string const* name) {
+    std::size_t i = home(name);
+    while (slots_[i].name != nullptr) i = (i + 1) & mask();
+    return slots_[i];
+  }
+  std::vector<Slot> slots_ = std::vector<Slot>(64);
+  std::size_t size_ = 0;
 };
 
 }  // namespace
@@ -70,14 +103,9 @@ void MacAddrSm::syncMacTbl(std::uint64_t reqBitmap, bool forceResync) {
       k.key =
           Ozo::MacEntryKey(entry.key(), hwTypeForMacEntry(k.vxlInfo, entry.key().macAddr(), entry.intfId()));
     };
-    // The interfaces found to exist, each with the port form of its first unicast add: a table has a few
-    // interfaces under many entries, so each is looked up once. The form's look-up traces at level 8, so
-    // it is handed on only while that level is not formatted.
-    struct KnownIntf {
-      bool hasForm = false;
-      KeldaPortForm form;
-    };
-    std::unordered_map<Nexo::IntfId, KnownIntf, IntfNameHash> known;
+    // Each interface is looked up once. The form's look-up traces at level 8, so it is handed on only
+    // while that level is not formatted.
+    KnownIntfs known;
     bool const carryForm = !macTrace().formats(8);
     // The queue takes up to one command per entry: its collections are made that large once. The shadow's
     // entries are fetched `kAhead` entries before their turn (most sit alone in their bucket, far from the
@@ -132,17 +160,17 @@ void MacAddrSm::syncMacTbl(std::uint64_t reqBitmap, bool forceResync) {
         continue;
       }
       Nexo::IntfId const& intf = entry.intfId();
-      auto at = known.find(intf);
-      if (at == known.end()) {
+      KnownIntfs::Known* at = known.find(intf);
+      if (at == nullptr) {
         if (!intfExist(intf)) {
           QTRACE(
               macTrace(), 5,
               "skip mac entry sync due to non-existing intf " << pair() << " intf: " << intf.stringValue());
           continue;
         }
-        at = known.emplace(intf, KnownIntf()).first;
+        at = &known.add(intf);
       }
-      KnownIntf& seen = at->second;
+      KnownIntfs::Known& seen = *at;
       std::uint64_t const target = forceResync ? reqBitmap : reqBitmap & ~entry.bitmap();
       if (target == 0) {
         QTRACE(macTrace(), 5,
