@@ -9,6 +9,7 @@
 #include "Blinklog/Blinklog.h"
 #include "Qit/Assert.h"
 #include "chip/KeldaL2MetaInfo.h"
+#include "schan/KeldaL2ColdTrace.h"
 #include "schan/KeldaL2SchanMsg.h"
 #include "types/KeldaL2MacTrace.h"
 #include "types/KeldaL2Types.h"
@@ -164,10 +165,10 @@ void KeldaMacSchanCmd::handleCmdError(std::uint32_t failedAddr) {
 [[gnu::always_inline]] inline bool KeldaMacSchanCmd::report(char const* path) {
   KeldaSchanMacProgrammerIf* p = programmer();
   if (p == nullptr) [[unlikely]] {
-    QTRACE(typesTrace(), 3,
-           "KeldaMacSchanCmd::readRespFromBuf modId " << modId_ << " transactionId " << transactionId_ << " "
-                                                      << path
-                                                      << ": no programmer to report to, answer dropped");
+    KELDA_QTRACE(typesTrace(), 3,
+                 "KeldaMacSchanCmd::readRespFromBuf modId "
+                     << modId_ << " transactionId " << transactionId_ << " " << path
+                     << ": no programmer to report to, answer dropped");
     return false;
   }
   p->handleCmdResponse(transactionId_, tblIndex_, cmdStatus_);
@@ -176,15 +177,15 @@ void KeldaMacSchanCmd::handleCmdError(std::uint32_t failedAddr) {
 
 void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
   Qit::TraceHandle& trace = answerTrace();
-  QTRACE(trace, 8,
-         "KeldaMacSchanCmd::"
-             << "readRespFromBuf"
-             << " modId " << modId_ << " cmdSkipped " << (cmdSkipped_ ? 1 : 0));
+  KELDA_QTRACE(trace, 8,
+               "KeldaMacSchanCmd::"
+                   << "readRespFromBuf"
+                   << " modId " << modId_ << " cmdSkipped " << (cmdSkipped_ ? 1 : 0));
   if (programmer() == nullptr) {
     // Answered after the programmer went, or a second time: nothing of it may be used.
-    QTRACE(trace, 3,
-           "KeldaMacSchanCmd::readRespFromBuf modId " << modId_ << " transactionId " << transactionId_
-                                                      << ": late answer dropped");
+    KELDA_QTRACE(trace, 3,
+                 "KeldaMacSchanCmd::readRespFromBuf modId " << modId_ << " transactionId " << transactionId_
+                                                            << ": late answer dropped");
     return;
   }
   if (cmdSkipped_) {
@@ -198,10 +199,10 @@ void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
   std::uint32_t const ebit = keldaSchanEbit(w0);
   if ((opcode != keldaSchanL2InsertAck && opcode != keldaSchanL2DeleteAck) || ebit != 0) {
     std::uint32_t const ecode = keldaSchanEcode(w0);
-    QTRACE(trace, 0,
-           "readRespFromBuf"
-               << " Error: Schan error"
-               << " opcode: " << opcode << " ebit: " << ebit << " ecode: " << ecode);
+    KELDA_QTRACE(trace, 0,
+                 "readRespFromBuf"
+                     << " Error: Schan error"
+                     << " opcode: " << opcode << " ebit: " << ebit << " ecode: " << ecode);
     BLINKLOG(0, "readRespFromBuf Error: Schan error. opcode: %u ebit: %u ecode: %u", opcode, ebit, ecode);
     KeldaMacSchanCmd::cmdStatusIs(Ozo::macProgramFailed);
     report("schan error");
@@ -218,32 +219,32 @@ void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
   switch (respType_) {
     case l2RespDone:
     case l2RespDoneAlt:
-      QTRACE(trace, 3,
-             "readRespFromBuf"
-                 << " Mac address operation in module: " << module << " at index: " << index
-                 << " response: " << resp);
+      KELDA_QTRACE(trace, 3,
+                   "readRespFromBuf"
+                       << " Mac address operation in module: " << module << " at index: " << index
+                       << " response: " << resp);
       BLINKLOG(3, "readRespFromBuf Mac address operation in module: %llu at index: %u response: %u", module,
                index, resp);
       KeldaMacSchanCmd::cmdStatusIs(Ozo::macProgramSuccess);
       break;
     case l2RespTableFull:
-      QTRACE(trace, 0,
-             "readRespFromBuf"
-                 << " Error: Mac table full");
+      KELDA_QTRACE(trace, 0,
+                   "readRespFromBuf"
+                       << " Error: Mac table full");
       BLINKLOG(0, "readRespFromBuf Error: Mac table full");
       KeldaMacSchanCmd::cmdStatusIs(Ozo::macProgramTableFull);
       break;
     case l2RespInserted:
-      QTRACE(trace, 3,
-             "readRespFromBuf"
-                 << " Mac address inserted in module: " << module << " at index: " << index);
+      KELDA_QTRACE(trace, 3,
+                   "readRespFromBuf"
+                       << " Mac address inserted in module: " << module << " at index: " << index);
       BLINKLOG(3, "readRespFromBuf Mac address inserted in module: %llu at index: %u", module, index);
       KeldaMacSchanCmd::cmdStatusIs(Ozo::macProgramSuccess);
       break;
     case l2RespReplaced: {
-      QTRACE(trace, 3,
-             "readRespFromBuf"
-                 << " Mac address replaced in module: " << module << " at index: " << index);
+      KELDA_QTRACE(trace, 3,
+                   "readRespFromBuf"
+                       << " Mac address replaced in module: " << module << " at index: " << index);
       BLINKLOG(3, "readRespFromBuf Mac address replaced in module: %llu at index: %u", module, index);
       // The replaced entry follows word 1; its length comes from the chip, so it is held to the answer's
       // size. An entry shorter than the table's entries is no entry image: decoding it would read fields
@@ -252,10 +253,10 @@ void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
       std::uint32_t const answerBytes = readWords > 2 ? (readWords - 2) * 4 : 0;
       std::uint32_t const len = std::min(keldaSchanDataBytes(w0), answerBytes);
       if (len < answerBytes) {
-        QTRACE(trace, 0,
-               "readRespFromBuf"
-                   << " replaced entry of " << len << " bytes is shorter than the table's " << answerBytes
-                   << ": not decoded");
+        KELDA_QTRACE(trace, 0,
+                     "readRespFromBuf"
+                         << " replaced entry of " << len << " bytes is shorter than the table's "
+                         << answerBytes << ": not decoded");
         BLINKLOG(0, "readRespFromBuf replaced entry of %u bytes is shorter than the table's %u: not decoded",
                  len, answerBytes);
       } else if (KeldaSchanMacProgrammerIf* p = programmer(); p->readsReplacedEntry()) {
@@ -268,32 +269,32 @@ void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
       break;
     }
     case l2RespDeleted:
-      QTRACE(trace, 3,
-             "readRespFromBuf"
-                 << " Mac address deleted in module: " << module << " at index: " << index);
+      KELDA_QTRACE(trace, 3,
+                   "readRespFromBuf"
+                       << " Mac address deleted in module: " << module << " at index: " << index);
       BLINKLOG(3, "readRespFromBuf Mac address deleted in module: %llu at index: %u", module, index);
       KeldaMacSchanCmd::cmdStatusIs(Ozo::macProgramSuccess);
       break;
     case l2RespOld:
-      QTRACE(trace, 3,
-             "readRespFromBuf"
-                 << " Mac address in module: " << module << " at index: " << index << " is old");
+      KELDA_QTRACE(trace, 3,
+                   "readRespFromBuf"
+                       << " Mac address in module: " << module << " at index: " << index << " is old");
       BLINKLOG(3, "readRespFromBuf Mac address in module: %llu at index: %u is old", module, index);
       KeldaMacSchanCmd::cmdStatusIs(Ozo::macProgramSuccess);
       break;
     case l2RespOtherError:
       if (errInfo_ == l2ErrInfoModFifoFull) {
-        QTRACE(trace, 0,
-               "readRespFromBuf"
-                   << " Error: Mod fifo full in module:" << module);
+        KELDA_QTRACE(trace, 0,
+                     "readRespFromBuf"
+                         << " Error: Mod fifo full in module:" << module);
         BLINKLOG(0, "readRespFromBuf Error: Mod fifo full in module:%llu", module);
         KeldaMacSchanCmd::cmdStatusIs(Ozo::macProgramBusy);
       }
       break;
     default:  // 7 to 14
-      QTRACE(trace, 0,
-             "readRespFromBuf"
-                 << " Error: Internal failure: " << resp << " in module: " << module);
+      KELDA_QTRACE(trace, 0,
+                   "readRespFromBuf"
+                       << " Error: Internal failure: " << resp << " in module: " << module);
       BLINKLOG(0, "readRespFromBuf Error: Internal failure: %u in module: %llu", resp, module);
       KeldaMacSchanCmd::cmdStatusIs(Ozo::macProgramFailed);
       break;

@@ -9,6 +9,7 @@
 #include "mac/program/KeldaL2MacAddrSmHelperIf.h"
 #include "mac/program/KeldaL2SchanMacProgrammer.h"
 #include "mac/shadow/KeldaL2MacTblShadowIf.h"
+#include "schan/KeldaL2ColdTrace.h"
 #include "types/KeldaL2MacTrace.h"
 
 namespace KeldaL2 {
@@ -43,11 +44,12 @@ KeldaL2MacQueueMgr::KeldaL2MacQueueMgr(Qit::Ptr<Kest::TimerWheel> const& timerWh
 
 void KeldaL2MacQueueMgr::handleAddrOp(CmdPtr const& c) {
   KeldaMacAddrCmd* const cmd = asKelda(c.ptr());
-  QTRACE(macTrace(), 8,
-         "virtual void KeldaL2::KeldaL2MacQueueMgr::handleAddrOp(const Ptr&)"
-             << " cmd: " << static_cast<void const*>(cmd) << " entry: " << cmd->key() << " transactionId: "
-             << cmd->transactionId() << " op: " << cmd->op() << " reqBitmap: 0x" << Hex{cmd->reqBitmap()}
-             << " entryType: " << cmd->entryType() << " classId: " << cmd->classId());
+  KELDA_QTRACE(macTrace(), 8,
+               "virtual void KeldaL2::KeldaL2MacQueueMgr::handleAddrOp(const Ptr&)"
+                   << " cmd: " << static_cast<void const*>(cmd) << " entry: " << cmd->key()
+                   << " transactionId: " << cmd->transactionId() << " op: " << cmd->op() << " reqBitmap: 0x"
+                   << Hex{cmd->reqBitmap()} << " entryType: " << cmd->entryType()
+                   << " classId: " << cmd->classId());
   BLINKLOG(1,
            "handleAddrOp cmd: %u mac %llx vlan %u transactionId: %llu op: %u reqBitmap: 0x%llx classId: %u",
            1u, static_cast<unsigned long long>(cmd->key().mac().toU64()),
@@ -56,17 +58,17 @@ void KeldaL2MacQueueMgr::handleAddrOp(CmdPtr const& c) {
   QIT_ASSERT(cmd->addrOp());
   Ozo::MacEntryKey const key = cmd->key();
   auto found = [&](KeldaMacAddrCmd const* old, char const* where) {
-    QTRACE(macTrace(), 8,
-           "handleAddrOp"
-               << " Found an entry " << old->key() << "transactionId: " << old->transactionId()
-               << " oldCmd: " << static_cast<void const*>(old) << " oldOp: " << old->op()
-               << " old reqBitmap: 0x" << Hex{old->reqBitmap()} << where);
+    KELDA_QTRACE(macTrace(), 8,
+                 "handleAddrOp"
+                     << " Found an entry " << old->key() << "transactionId: " << old->transactionId()
+                     << " oldCmd: " << static_cast<void const*>(old) << " oldOp: " << old->op()
+                     << " old reqBitmap: 0x" << Hex{old->reqBitmap()} << where);
     cmd->reqBitmapIs(cmd->reqBitmap() | old->reqBitmap());
   };
   auto updated = [&](char const* what) {
-    QTRACE(macTrace(), 8,
-           "handleAddrOp"
-               << " updated op reqBitmap 0x" << Hex{cmd->reqBitmap()} << what);
+    KELDA_QTRACE(macTrace(), 8,
+                 "handleAddrOp"
+                     << " updated op reqBitmap 0x" << Hex{cmd->reqBitmap()} << what);
   };
   if (CmdPtr const old = overflowAddrOp(key)) {
     found(asKelda(old.ptr()), " in overflow queue");
@@ -91,13 +93,13 @@ void KeldaL2MacQueueMgr::handleAddrOp(CmdPtr const& c) {
 
 Ozo::MacProgramStatus KeldaL2MacQueueMgr::writeToHw(CmdPtr const& c) {
   KeldaMacAddrCmd* const cmd = asKelda(c.ptr());
-  QTRACE(macTrace(), 7,
-         "KeldaL2MacQueueMgr::"
-             << "writeToHw"
-             << " macAddr: " << cmd->key().mac().stringValue() << " vlanId: " << cmd->key().vlanId().value()
-             << " intf: " << cmd->intf() << " op: " << cmd->op() << " txnId: " << cmd->transactionId()
-             << " reqBitmap: 0x" << Hex{cmd->reqBitmap()} << " entryType: " << cmd->entryType()
-             << " classId: " << cmd->classId());
+  KELDA_QTRACE(macTrace(), 7,
+               "KeldaL2MacQueueMgr::"
+                   << "writeToHw"
+                   << " macAddr: " << cmd->key().mac().stringValue() << " vlanId: "
+                   << cmd->key().vlanId().value() << " intf: " << cmd->intf() << " op: " << cmd->op()
+                   << " txnId: " << cmd->transactionId() << " reqBitmap: 0x" << Hex{cmd->reqBitmap()}
+                   << " entryType: " << cmd->entryType() << " classId: " << cmd->classId());
   BLINKLOG(7, "KeldaL2MacQueueMgr::writeToHw macAddr: %llx vlanId: %u op: %u txnId: %llu reqBitmap: 0x%llx",
            static_cast<unsigned long long>(cmd->key().mac().toU64()), unsigned(cmd->key().vlanId().value()),
            unsigned(cmd->op()), static_cast<unsigned long long>(cmd->transactionId()),
@@ -141,20 +143,21 @@ void KeldaL2MacQueueMgr::writeToHwShadow(CmdPtr const& c) {
   };
   if (!Qit::TraceHandle::quietAt(7, macTrace)) {
     MacTblShadowIf* const shadow = shadowOf();
-    QTRACE(macTrace(), 7,
-           "KeldaL2MacQueueMgr::"
-               << "writeToHwShadow"
-               << " macAddr: " << cmd->key().mac().stringValue() << " vlanId: " << cmd->key().vlanId().value()
-               << " intf: " << cmd->intf() << " op: " << cmd->op() << " txnId: " << cmd->transactionId()
-               << " successBitmap: 0x" << Hex{cmd->successBitmap()});
-    QTRACE(macTrace(), 7,
-           "KeldaL2MacQueueMgr::"
-               << "writeToHwShadow"
-               << " markedForDel: "
-               << ((shadow && shadow->tbl() &&
-                    shadow->tbl()->macEntry(cmd->key().macVlanPair()).markedForDeletion())
-                       ? 1
-                       : 0));
+    KELDA_QTRACE(macTrace(), 7,
+                 "KeldaL2MacQueueMgr::"
+                     << "writeToHwShadow"
+                     << " macAddr: " << cmd->key().mac().stringValue()
+                     << " vlanId: " << cmd->key().vlanId().value() << " intf: " << cmd->intf()
+                     << " op: " << cmd->op() << " txnId: " << cmd->transactionId() << " successBitmap: 0x"
+                     << Hex{cmd->successBitmap()});
+    KELDA_QTRACE(macTrace(), 7,
+                 "KeldaL2MacQueueMgr::"
+                     << "writeToHwShadow"
+                     << " markedForDel: "
+                     << ((shadow && shadow->tbl() &&
+                          shadow->tbl()->macEntry(cmd->key().macVlanPair()).markedForDeletion())
+                             ? 1
+                             : 0));
   }
   if (cmd->successBitmap() == 0) return;
   switch (cmd->op()) {
@@ -181,10 +184,10 @@ void KeldaL2MacQueueMgr::handleModCmdResponse(std::uint64_t const& transactionId
   // A module answers its commands in id order, each made long before: the next ones are fetched now.
   Ozo::IndirectAccessMacCmd* const c = inProgMacOpInOrder(transactionId, sizeof(KeldaMacAddrCmd));
   if (c == nullptr || c->transactionId() != transactionId) {
-    QTRACE(trace, 0,
-           "KeldaL2MacQueueMgr::"
-               << "handleModCmdResponse"
-               << ": Can't find in progress command for transaction id: " << transactionId);
+    KELDA_QTRACE(trace, 0,
+                 "KeldaL2MacQueueMgr::"
+                     << "handleModCmdResponse"
+                     << ": Can't find in progress command for transaction id: " << transactionId);
     return;
   }
   // Progress holds the command until its completion, which is given a reference of its own.
@@ -200,7 +203,7 @@ void KeldaL2MacQueueMgr::handleModCmdResponse(std::uint64_t const& transactionId
     return os.str();
   };
   if ((cmd->reqBitmap() & b) == 0 || (cmd->failureBitmap() & b) != 0 || (cmd->successBitmap() & b) != 0) {
-    QTRACE(trace, 0, "handleModCmdResponse cmd bitmap status not sane: " << describe());
+    KELDA_QTRACE(trace, 0, "handleModCmdResponse cmd bitmap status not sane: " << describe());
     BLINKLOG(0, "handleModCmdResponse cmd bitmap status not sane txnId: %llu modId: %u",
              static_cast<unsigned long long>(transactionId), unsigned(modId.value()));
     Qit::assertFailed("0 && \"cmd bitmap status not sane\"", __FILE__, __LINE__, __PRETTY_FUNCTION__);
@@ -209,9 +212,9 @@ void KeldaL2MacQueueMgr::handleModCmdResponse(std::uint64_t const& transactionId
     cmd->successBitmapIs(cmd->successBitmap() | b);
     cmd->reqBitmapIs(cmd->reqBitmap() & ~b);
     cmd->tblIndexIs(tblIndex);
-    QTRACE(trace, 0, "txnId: " << transactionId << " status: " << status);
+    KELDA_QTRACE(trace, 0, "txnId: " << transactionId << " status: " << status);
   } else {
-    QTRACE(trace, 0, describe());
+    KELDA_QTRACE(trace, 0, describe());
     BLINKLOG(0, "handleModCmdResponse txnId: %llu status: %u modId: %u",
              static_cast<unsigned long long>(transactionId), unsigned(status), unsigned(modId.value()));
     switch (status) {
@@ -234,7 +237,7 @@ void KeldaL2MacQueueMgr::handleModCmdResponse(std::uint64_t const& transactionId
         break;
     }
   }
-  QTRACE(trace, 8, describe());
+  KELDA_QTRACE(trace, 8, describe());
   if (cmd->reqBitmap() == cmd->failureBitmap()) complete(CmdPtr(cmd));
 }
 
@@ -245,15 +248,15 @@ void KeldaL2MacQueueMgr::processKeldaMacAddrCmdCompletion(Qit::Ptr<KeldaMacAddrC
 void KeldaL2MacQueueMgr::complete(CmdPtr const& c) {
   Qit::TraceHandle& trace = macTrace();
   KeldaMacAddrCmd* const cmd = asKelda(c.ptr());
-  QTRACE(trace, 8, "processKeldaMacAddrCmdCompletion");
+  KELDA_QTRACE(trace, 8, "processKeldaMacAddrCmdCompletion");
   QIT_ASSERT(cmd->reqBitmap() == cmd->failureBitmap());
   if (cmd->addrOp()) writeToHwShadow(c);
   if (cmd->failureBitmap() == 0) {
     cmd->statusIs(Ozo::macProgramSuccess);
-    QTRACE(trace, 8,
-           "KeldaL2 "
-               << "processKeldaMacAddrCmdCompletion"
-               << " complete/remove txnId: " << cmd->transactionId() << " key " << cmd->key());
+    KELDA_QTRACE(trace, 8,
+                 "KeldaL2 "
+                     << "processKeldaMacAddrCmdCompletion"
+                     << " complete/remove txnId: " << cmd->transactionId() << " key " << cmd->key());
     inProgMacOpDel(cmd->transactionId());
     if (cmd->addrOp() && cmd->valid()) inProgAddrOpDel(c);
   } else {

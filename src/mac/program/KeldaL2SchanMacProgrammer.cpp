@@ -19,6 +19,7 @@
 #include "mac/program/KeldaL2MacAddrSmHelperIf.h"
 #include "mac/program/KeldaL2MacQueueMgr.h"
 #include "mac/shadow/KeldaL2MacTblShadowIf.h"
+#include "schan/KeldaL2ColdTrace.h"
 #include "schan/KeldaL2SchanMsg.h"
 #include "types/KeldaL2MacTrace.h"
 #include "types/KeldaL2xConversionUtil.h"
@@ -394,9 +395,9 @@ void KeldaSchanMacProgrammer::handleCmd() {
 // ----------------------------------------------------------------------------------------------
 
 Ozo::MacProgramStatus KeldaSchanMacProgrammer::writeToHw(MacCmdPtr const& cmd) {
-  QTRACE(macTrace(), 8,
-         "writeToHw"
-             << " modId: " << modId());
+  KELDA_QTRACE(macTrace(), 8,
+               "writeToHw"
+                   << " modId: " << modId());
   switch (cmd->op()) {
     case Ozo::macCmdAddUnicast:
     case Ozo::macCmdAddMulticast:
@@ -422,10 +423,10 @@ void KeldaSchanMacProgrammer::handleCmdResponse(std::uint64_t const& transaction
                                                 Ozo::MacProgramStatus status) {
   KeldaL2MacQueueMgr* mgr = macHelper_ != nullptr ? macHelper_->macQueueMgr() : nullptr;
   if (mgr == nullptr) {
-    QTRACE(macTrace(), 0,
-           "handleCmdResponse"
-               << " modId: " << modId() << " txnId: " << transactionId
-               << ": no queue manager, answer dropped");
+    KELDA_QTRACE(macTrace(), 0,
+                 "handleCmdResponse"
+                     << " modId: " << modId() << " txnId: " << transactionId
+                     << ": no queue manager, answer dropped");
     return;
   }
   mgr->handleModCmdResponse(transactionId, modId(), tblIndex, status);
@@ -433,12 +434,13 @@ void KeldaSchanMacProgrammer::handleCmdResponse(std::uint64_t const& transaction
 
 Ozo::MacProgramStatus KeldaSchanMacProgrammer::addHost(MacCmdPtr const& macCmd) {
   Qit::Ptr<KeldaMacAddrCmd> const cmd = static_cast<KeldaMacAddrCmd*>(macCmd.ptr());
-  QTRACE(macTrace(), 8,
-         "KeldaSchanMacProgrammer::"
-             << "addHost"
-             << " modId: " << modId() << " macAddr: " << cmd->key().mac().stringValue() << " vlanId: "
-             << cmd->key().vlanId().value() << " intf: " << cmd->intf() << " entryType: " << cmd->entryType()
-             << " groupIndex: " << cmd->groupIndex() << " classId: " << cmd->classId());
+  KELDA_QTRACE(macTrace(), 8,
+               "KeldaSchanMacProgrammer::"
+                   << "addHost"
+                   << " modId: " << modId() << " macAddr: " << cmd->key().mac().stringValue()
+                   << " vlanId: " << cmd->key().vlanId().value() << " intf: " << cmd->intf()
+                   << " entryType: " << cmd->entryType() << " groupIndex: " << cmd->groupIndex()
+                   << " classId: " << cmd->classId());
   Qit::Ptr<KeldaMacAddSchanCmd> add = getMacAddSchanCmd(cmd, cop_.fapmask());
   add->transactionIdIs(cmd->transactionId());
   add->programmerIs(this);
@@ -452,11 +454,11 @@ Ozo::MacProgramStatus KeldaSchanMacProgrammer::addHost(MacCmdPtr const& macCmd) 
 
 Ozo::MacProgramStatus KeldaSchanMacProgrammer::removeHost(MacCmdPtr const& macCmd) {
   Qit::Ptr<KeldaMacAddrCmd> const cmd = static_cast<KeldaMacAddrCmd*>(macCmd.ptr());
-  QTRACE(macTrace(), 8,
-         "KeldaSchanMacProgrammer::"
-             << "removeHost"
-             << " modId: " << modId() << " macAddr: " << cmd->key().mac().stringValue()
-             << " vlanId: " << cmd->key().vlanId().value() << " entryType: " << cmd->entryType());
+  KELDA_QTRACE(macTrace(), 8,
+               "KeldaSchanMacProgrammer::"
+                   << "removeHost"
+                   << " modId: " << modId() << " macAddr: " << cmd->key().mac().stringValue()
+                   << " vlanId: " << cmd->key().vlanId().value() << " entryType: " << cmd->entryType());
   Qit::Ptr<KeldaMacDelSchanCmd> del = getMacDelSchanCmd(cmd, cop_.fapmask());
   del->transactionIdIs(cmd->transactionId());
   del->programmerIs(this);
