@@ -42,7 +42,9 @@ void CmdRingStatusSmBase::onCmdBatchDone(Qit::Ptr<SchanAccel::SchanCmds> const& 
   }
 }
 
-SchanCmds::SchanCmds() : SchanAccel::SchanCmds(true) {}
+// [[gnu::hot]] marks the MAC command road's per-command functions: the linker gathers them in one stretch of
+// the library's code, so that a pass over a burst of commands fetches a few code pages, not dozens.
+[[gnu::hot]] SchanCmds::SchanCmds() : SchanAccel::SchanCmds(true) {}
 
 void SchanCmds::cmdRingStatusResponse(Qit::Ptr<CmdRingStatusSmBase> const& sm) {
   QIT_ASSERT(sm);

@@ -99,7 +99,9 @@ Qit::Ptr<CmdRingStatus> CmdRingStatus::cmdRingStatusIs(Qit::Name const& name) {
   return new CmdRingStatus(name);
 }
 
-void CmdRingStatus::cmdBatchDoneIs(Qit::Ptr<SchanCmds> const& batch) {
+// [[gnu::hot]] marks the MAC command road's per-command functions: the linker gathers them in one stretch of
+// the library's code, so that a pass over a burst of commands fetches a few code pages, not dozens.
+[[gnu::hot]] void CmdRingStatus::cmdBatchDoneIs(Qit::Ptr<SchanCmds> const& batch) {
   totalCmds_ += batch->cmdCount();
   ++totalBatches_;
   if (watcher_ != nullptr) watcher_->onCmdBatchDone(batch);
@@ -150,7 +152,7 @@ std::uint64_t CmdRing::queuedCmds() const {
   return cmds;
 }
 
-[[gnu::flatten]] void CmdRing::onTime() {
+[[gnu::hot, gnu::flatten]] void CmdRing::onTime() {
   Qit::Ptr<CmdRing> self(this);  // a completion may release the accelerator that holds the ring
   filledAhead_ = nullptr;        // a request written ahead is sent only in the pass that wrote it
   std::size_t todo = queue_.size();

@@ -4,7 +4,9 @@
 
 namespace SchanAccel {
 
-void SchanCmds::cmdEnq(Qit::Ptr<SchanCmd> const& cmd) {
+// [[gnu::hot]] marks the MAC command road's per-command functions: the linker gathers them in one stretch of
+// the library's code, so that a pass over a burst of commands fetches a few code pages, not dozens.
+[[gnu::hot]] void SchanCmds::cmdEnq(Qit::Ptr<SchanCmd> const& cmd) {
   QIT_ASSERT(cmd);
   QIT_ASSERT(!cmd->queued_);
   cmd->queued_ = true;

@@ -33,13 +33,13 @@ void KeldaMacAddrCmd::clearAllFailureBitmaps() {
   tblFullBitmapIs(0);
 }
 
-Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCmdFactory(Ozo::IndirectAccessMacCmdType op,
-                                                 Ozo::MacEntryKey const& key, Nexo::IntfId const& intf,
-                                                 Bridging::EntryType entryType,
-                                                 std::int64_t const& groupIndex,
-                                                 std::uint64_t const& transactionId, std::uint32_t classId,
-                                                 PortType portType, KeldaCentral::KeldaPortId const& sp,
-                                                 KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo) {
+// [[gnu::hot]] marks the MAC command road's per-command functions: the linker gathers them in one stretch of
+// the library's code, so that a pass over a burst of commands fetches a few code pages, not dozens.
+[[gnu::hot]] Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCmdFactory(
+    Ozo::IndirectAccessMacCmdType op, Ozo::MacEntryKey const& key, Nexo::IntfId const& intf,
+    Bridging::EntryType entryType, std::int64_t const& groupIndex, std::uint64_t const& transactionId,
+    std::uint32_t classId, PortType portType, KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
+    VxlanInfo vxlInfo) {
   return new KeldaMacAddrCmd(op, key, intf, entryType, groupIndex, transactionId, classId, portType, sp, lag,
                              vxlInfo);
 }

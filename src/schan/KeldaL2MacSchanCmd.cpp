@@ -49,7 +49,9 @@ static_assert(keepsAnswerSetters<KeldaMacAddSchanCmd> && keepsAnswerSetters<Keld
 
 // ---- KeldaMacSchanCmd ------------------------------------------------------------------------------------
 
-KeldaMacSchanCmd::KeldaMacSchanCmd(std::uint32_t hver) { hverIs(hver); }
+// [[gnu::hot]] marks the MAC command road's per-command functions: the linker gathers them in one stretch of
+// the library's code, so that a pass over a burst of commands fetches a few code pages, not dozens.
+[[gnu::hot]] KeldaMacSchanCmd::KeldaMacSchanCmd(std::uint32_t hver) { hverIs(hver); }
 
 void KeldaMacSchanCmd::fillCmdIntoBuf(std::uint8_t*) const {
   Qit::assertFailed("0 && \"unimplemented overridable function\"", __FILE__, __LINE__, __PRETTY_FUNCTION__);
@@ -145,7 +147,7 @@ namespace {
   return true;
 }
 
-bool KeldaMacSchanCmd::filledAheadStill() const {
+[[gnu::hot]] bool KeldaMacSchanCmd::filledAheadStill() const {
   return __builtin_expect(filledAhead_ && programmer() != nullptr, 1) && fillTracesNothing();
 }
 
@@ -175,7 +177,7 @@ void KeldaMacSchanCmd::handleCmdError(std::uint32_t failedAddr) {
   return true;
 }
 
-void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
+[[gnu::hot]] void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
   Qit::TraceHandle& trace = answerTrace();
   KELDA_QTRACE(trace, 8,
                "KeldaMacSchanCmd::"
@@ -316,8 +318,8 @@ KeldaMacAddSchanCmd::KeldaMacAddSchanCmd(std::uint32_t hver, Nexo::EthAddr const
     : KeldaMacAddSchanCmd(hver, {macaddr, vlanId, entryType, mcId, classId, portType, sp, lag, vxlInfo},
                           cmdmask, memId) {}
 
-KeldaMacAddSchanCmd::KeldaMacAddSchanCmd(std::uint32_t hver, L2EntryFields const& fields,
-                                         SchanAccel::Fapmask const& cmdmask, L2MemRegId memId)
+[[gnu::hot]] KeldaMacAddSchanCmd::KeldaMacAddSchanCmd(std::uint32_t hver, L2EntryFields const& fields,
+                                                      SchanAccel::Fapmask const& cmdmask, L2MemRegId memId)
     : KeldaMacSchanCmd(hver),
       macaddr_(fields.mac),
       vlanId_(fields.vlanId),
@@ -333,8 +335,10 @@ KeldaMacAddSchanCmd::KeldaMacAddSchanCmd(std::uint32_t hver, L2EntryFields const
   cmdTypeIs(Ozo::macCmdAddUnicast);
 }
 
-std::uint32_t KeldaMacAddSchanCmd::dwc_write() const { return entryWordsOf(memId_) + 2u; }
-std::uint32_t KeldaMacAddSchanCmd::dwc_read() const { return entryWordsOf(memId_) + 2u; }
+[[gnu::hot]] KeldaMacAddSchanCmd::~KeldaMacAddSchanCmd() = default;
+
+[[gnu::hot]] std::uint32_t KeldaMacAddSchanCmd::dwc_write() const { return entryWordsOf(memId_) + 2u; }
+[[gnu::hot]] std::uint32_t KeldaMacAddSchanCmd::dwc_read() const { return entryWordsOf(memId_) + 2u; }
 
 void KeldaMacAddSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
   Qit::TraceHandle& trace = typesTrace();
@@ -370,7 +374,8 @@ std::uint32_t KeldaMacAddSchanCmd::fillAheadIntoBuf(std::uint8_t* buf, std::uint
   return fillKeyAhead(buf, bufWords, memId_, keldaSchanL2Insert, macaddr_, vlanId_, entryType_, vxlInfo_);
 }
 
-std::uint32_t KeldaMacAddSchanCmd::fillCmdAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const {
+[[gnu::hot]] std::uint32_t KeldaMacAddSchanCmd::fillCmdAheadIntoBuf(std::uint8_t* buf,
+                                                                    std::uint32_t bufWords) const {
   AheadFill const a = aheadFill(bufWords, memId_);
   if (a.words == 0) return 0;
   L2EntryFields const fields = entryFields();
@@ -398,10 +403,10 @@ std::uint32_t KeldaMacAddSchanCmd::fillCmdAheadIntoBuf(std::uint8_t* buf, std::u
 
 // ---- KeldaMacDelSchanCmd ---------------------------------------------------------------------------------
 
-KeldaMacDelSchanCmd::KeldaMacDelSchanCmd(std::uint32_t hver, Nexo::EthAddr const& macaddr,
-                                         std::uint32_t vlanId, Bridging::EntryType entryType,
-                                         SchanAccel::Fapmask const& cmdmask, L2MemRegId memId,
-                                         VxlanInfo vxlInfo)
+[[gnu::hot]] KeldaMacDelSchanCmd::KeldaMacDelSchanCmd(std::uint32_t hver, Nexo::EthAddr const& macaddr,
+                                                      std::uint32_t vlanId, Bridging::EntryType entryType,
+                                                      SchanAccel::Fapmask const& cmdmask, L2MemRegId memId,
+                                                      VxlanInfo vxlInfo)
     : KeldaMacSchanCmd(hver),
       macaddr_(macaddr),
       vlanId_(vlanId),
@@ -412,8 +417,10 @@ KeldaMacDelSchanCmd::KeldaMacDelSchanCmd(std::uint32_t hver, Nexo::EthAddr const
   cmdTypeIs(Ozo::macCmdDelete);
 }
 
-std::uint32_t KeldaMacDelSchanCmd::dwc_write() const { return entryWordsOf(memId_) + 2u; }
-std::uint32_t KeldaMacDelSchanCmd::dwc_read() const { return entryWordsOf(memId_) + 2u; }
+[[gnu::hot]] KeldaMacDelSchanCmd::~KeldaMacDelSchanCmd() = default;
+
+[[gnu::hot]] std::uint32_t KeldaMacDelSchanCmd::dwc_write() const { return entryWordsOf(memId_) + 2u; }
+[[gnu::hot]] std::uint32_t KeldaMacDelSchanCmd::dwc_read() const { return entryWordsOf(memId_) + 2u; }
 
 void KeldaMacDelSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
   L2MemRegParam const& memParam = memParamInfo(memId_);
@@ -439,7 +446,8 @@ std::uint32_t KeldaMacDelSchanCmd::fillAheadIntoBuf(std::uint8_t* buf, std::uint
   return fillKeyAhead(buf, bufWords, memId_, keldaSchanL2Delete, macaddr_, vlanId_, entryType_, vxlInfo_);
 }
 
-std::uint32_t KeldaMacDelSchanCmd::fillCmdAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const {
+[[gnu::hot]] std::uint32_t KeldaMacDelSchanCmd::fillCmdAheadIntoBuf(std::uint8_t* buf,
+                                                                    std::uint32_t bufWords) const {
   AheadFill const a = aheadFill(bufWords, memId_);
   if (a.words == 0) return 0;
   // Where the programmer keeps what its fill reads, its entry fill is the encoder's: the whole request in
@@ -471,16 +479,16 @@ Qit::Ptr<KeldaMacAddSchanCmd> keldaMacAddSchanCmdFactory(
                                  memId, vxlInfo);
 }
 
-Qit::Ptr<KeldaMacAddSchanCmd> keldaMacAddSchanCmdFactory(std::uint32_t hver, L2EntryFields const& fields,
-                                                         SchanAccel::Fapmask const& cmdmask,
-                                                         L2MemRegId memId) {
+[[gnu::hot]] Qit::Ptr<KeldaMacAddSchanCmd> keldaMacAddSchanCmdFactory(std::uint32_t hver,
+                                                                      L2EntryFields const& fields,
+                                                                      SchanAccel::Fapmask const& cmdmask,
+                                                                      L2MemRegId memId) {
   return new KeldaMacAddSchanCmd(hver, fields, cmdmask, memId);
 }
 
-Qit::Ptr<KeldaMacDelSchanCmd> keldaMacDelSchanCmdFactory(std::uint32_t hver, Nexo::EthAddr const& macaddr,
-                                                         std::uint32_t vlanId, Bridging::EntryType entryType,
-                                                         SchanAccel::Fapmask const& cmdmask, L2MemRegId memId,
-                                                         VxlanInfo vxlInfo) {
+[[gnu::hot]] Qit::Ptr<KeldaMacDelSchanCmd> keldaMacDelSchanCmdFactory(
+    std::uint32_t hver, Nexo::EthAddr const& macaddr, std::uint32_t vlanId, Bridging::EntryType entryType,
+    SchanAccel::Fapmask const& cmdmask, L2MemRegId memId, VxlanInfo vxlInfo) {
   return new KeldaMacDelSchanCmd(hver, macaddr, vlanId, entryType, cmdmask, memId, vxlInfo);
 }
 

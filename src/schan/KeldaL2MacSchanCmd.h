@@ -189,6 +189,7 @@ class KeldaMacAddSchanCmd final : public KeldaMacSchanCmd, public Qit::BlockAllo
   static Qit::Ptr<KeldaMacAddSchanCmd> qitConstruct(Qit::GenericIf::List const& args);
 
  public:
+  ~KeldaMacAddSchanCmd() override;
   KeldaMacAddSchanCmd(std::uint32_t hver, Nexo::EthAddr const& macaddr, std::uint32_t vlanId,
                       Bridging::EntryType entryType, std::int64_t const& mcId, std::uint32_t classId,
                       SchanAccel::Fapmask const& cmdmask, PortType portType,
@@ -249,6 +250,7 @@ class KeldaMacDelSchanCmd final : public KeldaMacSchanCmd, public Qit::BlockAllo
   static Qit::Ptr<KeldaMacDelSchanCmd> qitConstruct(Qit::GenericIf::List const& args);
 
  public:
+  ~KeldaMacDelSchanCmd() override;
   KeldaMacDelSchanCmd(std::uint32_t hver, Nexo::EthAddr const& macaddr, std::uint32_t vlanId,
                       Bridging::EntryType entryType, SchanAccel::Fapmask const& cmdmask, L2MemRegId memId,
                       VxlanInfo vxlInfo);

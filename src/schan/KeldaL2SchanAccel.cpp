@@ -31,7 +31,9 @@ KeldaL2CmdRingStatusSm::KeldaL2CmdRingStatusSm(Qit::Ptr<SchanAccel::CmdRingConfi
 
 KeldaL2CmdRingStatusSm::~KeldaL2CmdRingStatusSm() { qitDoZombieReactors(true); }
 
-void KeldaL2CmdRingStatusSm::cmdRingStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const& cmds) {
+// [[gnu::hot]] marks the MAC command road's per-command functions: the linker gathers them in one stretch of
+// the library's code, so that a pass over a burst of commands fetches a few code pages, not dozens.
+[[gnu::hot]] void KeldaL2CmdRingStatusSm::cmdRingStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const& cmds) {
   QTRACE(trace(), 8, "KeldaL2CmdRingStatusSm::cmdRingStatusResponse");
   QIT_ASSERT(cmds);
   // The MAC road's batch (one per command) is told by its exact type; any other by the full cast.
@@ -47,7 +49,8 @@ void KeldaL2CmdRingStatusSm::cmdRingStatusResponse(Qit::Ptr<SchanAccel::SchanCmd
 }
 
 // Flattened: the MAC batch's report (cmdRingStatusResponse, once per MAC command) is run inline here.
-[[gnu::flatten]] void KeldaL2CmdRingStatusSm::onCmdBatchDone(Qit::Ptr<SchanAccel::SchanCmds> const& batch) {
+[[gnu::hot, gnu::flatten]] void KeldaL2CmdRingStatusSm::onCmdBatchDone(
+    Qit::Ptr<SchanAccel::SchanCmds> const& batch) {
   SchanAccel::SchanCmds* const finished = batch.ptr();
   if (typeid(*finished) == typeid(KeldaL2SchanCmds)) {
     auto const* const macBatch = static_cast<KeldaL2SchanCmds const*>(finished);

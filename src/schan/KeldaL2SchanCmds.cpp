@@ -33,9 +33,13 @@ void KeldaL2SchanRegReadCmds::handleCmdsResult() {
   sm->handleCmdsResult(modId_);
 }
 
+// [[gnu::hot]] marks the MAC command road's per-command functions: the linker gathers them in one stretch of
+// the library's code, so that a pass over a burst of commands fetches a few code pages, not dozens.
+[[gnu::hot]] KeldaL2SchanCmds::~KeldaL2SchanCmds() = default;
+
 Qit::Ptr<KeldaL2SchanCmdsBase> keldaL2SchanCmdsBaseFactory() { return new KeldaL2SchanCmdsBase; }
 
-Qit::Ptr<KeldaL2SchanCmds> keldaL2SchanCmdsFactory(std::uint64_t const& transactionId) {
+[[gnu::hot]] Qit::Ptr<KeldaL2SchanCmds> keldaL2SchanCmdsFactory(std::uint64_t const& transactionId) {
   return new KeldaL2SchanCmds(transactionId);
 }
 

@@ -56,6 +56,7 @@ class KeldaL2SchanCmds : public KeldaL2SchanCmdsBase, public Qit::BlockAlloc<Kel
 
  public:
   explicit KeldaL2SchanCmds(std::uint64_t const& transactionId) : transactionId_(transactionId) {}
+  ~KeldaL2SchanCmds() override;
 
   void handleCmdsResult() override {}
 

@@ -689,14 +689,17 @@ static_assert([] {
   return true;
 }());
 
+// [[gnu::hot]] marks the MAC command road's per-command functions: the linker gathers them in one stretch of
+// the library's code, so that a pass over a burst of commands fetches a few code pages, not dozens.
 // The request of an insert in one pass over layout column C (an image of at least the column's words):
 // header and address from `head`, the new entry's bits, the pack of `f` and the own bits, in the column's
 // words in registers, written once; false, nothing written, where a value does not fit (fieldsFitColumn's
 // answer, from the same pass: L2EntryFitPack).
 template <int C>
-[[gnu::noinline, gnu::flatten]] bool packRequestColumn(std::uint32_t model, int version, std::uint8_t* buf,
-                                                       std::uint16_t entryBytes, L2RequestHead const& head,
-                                                       L2EntryFields const& f, L2EntryOwnBits own) {
+[[gnu::hot, gnu::noinline, gnu::flatten]] bool packRequestColumn(std::uint32_t model, int version,
+                                                                 std::uint8_t* buf, std::uint16_t entryBytes,
+                                                                 L2RequestHead const& head,
+                                                                 L2EntryFields const& f, L2EntryOwnBits own) {
   if (entryBytes < kColumnWordBytes[C]) __builtin_unreachable();
   bool const vfiKey = vfiForwarding();
   constexpr std::uint16_t kBytes = kColumnWordBytes[C];
@@ -752,8 +755,9 @@ bool entryFieldsFit(int chipModel, L2EntryFields const& f) {
   return asked;
 }
 
-bool populateInsertRequest(int chipModel, int version, std::uint8_t* buf, int entryBytes,
-                           L2RequestHead const& head, L2EntryFields const& fields, L2EntryOwnBits own) {
+[[gnu::hot]] bool populateInsertRequest(int chipModel, int version, std::uint8_t* buf, int entryBytes,
+                                        L2RequestHead const& head, L2EntryFields const& fields,
+                                        L2EntryOwnBits own) {
   std::uint32_t const model = static_cast<std::uint32_t>(chipModel);
   if (__builtin_expect(!fastRoadOpen(model) || isVxlanOrTrunk(fields), 0)) return false;
   ModelLayout const& layout = kModelLayouts[model];

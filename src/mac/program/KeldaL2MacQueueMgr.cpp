@@ -42,7 +42,9 @@ KeldaL2MacQueueMgr::KeldaL2MacQueueMgr(Qit::Ptr<Kest::TimerWheel> const& timerWh
   cmdBytesIs(sizeof(KeldaMacAddrCmd));
 }
 
-void KeldaL2MacQueueMgr::handleAddrOp(CmdPtr const& c) {
+// [[gnu::hot]] marks the MAC command road's per-command functions: the linker gathers them in one stretch of
+// the library's code, so that a pass over a burst of commands fetches a few code pages, not dozens.
+[[gnu::hot]] void KeldaL2MacQueueMgr::handleAddrOp(CmdPtr const& c) {
   KeldaMacAddrCmd* const cmd = asKelda(c.ptr());
   KELDA_QTRACE(macTrace(), 8,
                "virtual void KeldaL2::KeldaL2MacQueueMgr::handleAddrOp(const Ptr&)"
@@ -91,7 +93,7 @@ void KeldaL2MacQueueMgr::handleAddrOp(CmdPtr const& c) {
   if (updatePendingAddressClock() != nullptr) updatePendingAddressClock()->timeMinIs(Qit::now());
 }
 
-Ozo::MacProgramStatus KeldaL2MacQueueMgr::writeToHw(CmdPtr const& c) {
+[[gnu::hot]] Ozo::MacProgramStatus KeldaL2MacQueueMgr::writeToHw(CmdPtr const& c) {
   KeldaMacAddrCmd* const cmd = asKelda(c.ptr());
   KELDA_QTRACE(macTrace(), 7,
                "KeldaL2MacQueueMgr::"
@@ -135,7 +137,7 @@ Ozo::MacProgramStatus KeldaL2MacQueueMgr::writeToHw(CmdPtr const& c) {
   return Ozo::macProgramInProgress;
 }
 
-void KeldaL2MacQueueMgr::writeToHwShadow(CmdPtr const& c) {
+[[gnu::hot]] void KeldaL2MacQueueMgr::writeToHwShadow(CmdPtr const& c) {
   KeldaMacAddrCmd* const cmd = asKelda(c.ptr());
   // The shadow is looked up for the trace lines only while they are on, else only for an update.
   auto shadowOf = [this]() -> MacTblShadowIf* {
@@ -178,8 +180,9 @@ void KeldaL2MacQueueMgr::writeToHwShadow(CmdPtr const& c) {
   }
 }
 
-void KeldaL2MacQueueMgr::handleModCmdResponse(std::uint64_t const& transactionId, KeldaCentral::ModId modId,
-                                              std::uint32_t tblIndex, Ozo::MacProgramStatus status) {
+[[gnu::hot]] void KeldaL2MacQueueMgr::handleModCmdResponse(std::uint64_t const& transactionId,
+                                                           KeldaCentral::ModId modId, std::uint32_t tblIndex,
+                                                           Ozo::MacProgramStatus status) {
   Qit::TraceHandle& trace = macTrace();
   // A module answers its commands in id order, each made long before: the next ones are fetched now.
   Ozo::IndirectAccessMacCmd* const c = inProgMacOpInOrder(transactionId, sizeof(KeldaMacAddrCmd));
@@ -245,7 +248,7 @@ void KeldaL2MacQueueMgr::processKeldaMacAddrCmdCompletion(Qit::Ptr<KeldaMacAddrC
   complete(CmdPtr(cmd));
 }
 
-void KeldaL2MacQueueMgr::complete(CmdPtr const& c) {
+[[gnu::hot]] void KeldaL2MacQueueMgr::complete(CmdPtr const& c) {
   Qit::TraceHandle& trace = macTrace();
   KeldaMacAddrCmd* const cmd = asKelda(c.ptr());
   KELDA_QTRACE(trace, 8, "processKeldaMacAddrCmdCompletion");

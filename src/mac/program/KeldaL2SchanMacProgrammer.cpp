@@ -181,7 +181,9 @@ void KeldaSchanMacProgrammer::qitDoZombieReactors(bool zombie) {
 // ---- helpers
 // -----------------------------------------------------------------------------------------------
 
-std::uint32_t KeldaSchanMacProgrammer::hver() const { return hverReader_.hver(); }
+// [[gnu::hot]] marks the MAC command road's per-command functions: the linker gathers them in one stretch of
+// the library's code, so that a pass over a burst of commands fetches a few code pages, not dozens.
+[[gnu::hot]] std::uint32_t KeldaSchanMacProgrammer::hver() const { return hverReader_.hver(); }
 
 ChipType_ KeldaSchanMacProgrammer::chipType() const { return KeldaCentral::getChipType(chipModel()); }
 
@@ -202,11 +204,11 @@ void KeldaSchanMacProgrammer::cmdQueueEnq(CmdsPtr const& cmds) {
   std::uint32_t const index = cmdQueue_.enqueue(cmds)->key();
   cmdQueueNotify(index);
 }
-void KeldaSchanMacProgrammer::cmdQueueEnq(CmdsPtr&& cmds) {
+[[gnu::hot]] void KeldaSchanMacProgrammer::cmdQueueEnq(CmdsPtr&& cmds) {
   std::uint32_t const index = cmdQueue_.enqueue(std::move(cmds))->key();
   cmdQueueNotify(index);
 }
-KeldaSchanMacProgrammer::CmdsPtr KeldaSchanMacProgrammer::cmdQueueDeq() {
+[[gnu::hot]] KeldaSchanMacProgrammer::CmdsPtr KeldaSchanMacProgrammer::cmdQueueDeq() {
   CmdsPtr out;
   cmdQueue_.dequeue(out);
   return out;
@@ -293,7 +295,7 @@ void KeldaSchanMacProgrammer::cmdEnqIs(CmdsPtr const& cmds) {
   cmdQueueEnq(cmds);
   if (cmdQueueTimer_) cmdQueueTimer_->timeMinIs(Qit::now() + cmdEnqDelay);
 }
-void KeldaSchanMacProgrammer::cmdEnqIs(CmdsPtr&& cmds) {
+[[gnu::hot]] void KeldaSchanMacProgrammer::cmdEnqIs(CmdsPtr&& cmds) {
   cmdQueueEnq(std::move(cmds));
   if (cmdQueueTimer_) cmdQueueTimer_->timeMinIs(Qit::now() + cmdEnqDelay);
 }
@@ -314,7 +316,7 @@ void KeldaSchanMacProgrammer::answerTimedOut(CmdsPtr const& cmds) {
   handleBulkCmdResponse(cmds->transactionId(), Ozo::macProgramBusy);
 }
 
-void KeldaSchanMacProgrammer::handleCmd() {
+[[gnu::hot]] void KeldaSchanMacProgrammer::handleCmd() {
   BLINKLOG(9, "handleCmd");
   for (;;) {
     if (cmdQueue_.empty()) {
@@ -394,7 +396,7 @@ void KeldaSchanMacProgrammer::handleCmd() {
 // ---- commands
 // ----------------------------------------------------------------------------------------------
 
-Ozo::MacProgramStatus KeldaSchanMacProgrammer::writeToHw(MacCmdPtr const& cmd) {
+[[gnu::hot]] Ozo::MacProgramStatus KeldaSchanMacProgrammer::writeToHw(MacCmdPtr const& cmd) {
   KELDA_QTRACE(macTrace(), 8,
                "writeToHw"
                    << " modId: " << modId());
@@ -419,8 +421,9 @@ void KeldaSchanMacProgrammer::writeToHwShadow(MacCmdPtr const&) {
   Qit::assertFailed("0", __FILE__, __LINE__, __PRETTY_FUNCTION__);
 }
 
-void KeldaSchanMacProgrammer::handleCmdResponse(std::uint64_t const& transactionId, std::uint32_t tblIndex,
-                                                Ozo::MacProgramStatus status) {
+[[gnu::hot]] void KeldaSchanMacProgrammer::handleCmdResponse(std::uint64_t const& transactionId,
+                                                             std::uint32_t tblIndex,
+                                                             Ozo::MacProgramStatus status) {
   KeldaL2MacQueueMgr* mgr = macHelper_ != nullptr ? macHelper_->macQueueMgr() : nullptr;
   if (mgr == nullptr) {
     KELDA_QTRACE(macTrace(), 0,
@@ -432,7 +435,7 @@ void KeldaSchanMacProgrammer::handleCmdResponse(std::uint64_t const& transaction
   mgr->handleModCmdResponse(transactionId, modId(), tblIndex, status);
 }
 
-Ozo::MacProgramStatus KeldaSchanMacProgrammer::addHost(MacCmdPtr const& macCmd) {
+[[gnu::hot]] Ozo::MacProgramStatus KeldaSchanMacProgrammer::addHost(MacCmdPtr const& macCmd) {
   Qit::Ptr<KeldaMacAddrCmd> const cmd = static_cast<KeldaMacAddrCmd*>(macCmd.ptr());
   KELDA_QTRACE(macTrace(), 8,
                "KeldaSchanMacProgrammer::"
@@ -452,7 +455,7 @@ Ozo::MacProgramStatus KeldaSchanMacProgrammer::addHost(MacCmdPtr const& macCmd) 
   return Ozo::macProgramInProgress;
 }
 
-Ozo::MacProgramStatus KeldaSchanMacProgrammer::removeHost(MacCmdPtr const& macCmd) {
+[[gnu::hot]] Ozo::MacProgramStatus KeldaSchanMacProgrammer::removeHost(MacCmdPtr const& macCmd) {
   Qit::Ptr<KeldaMacAddrCmd> const cmd = static_cast<KeldaMacAddrCmd*>(macCmd.ptr());
   KELDA_QTRACE(macTrace(), 8,
                "KeldaSchanMacProgrammer::"
@@ -470,13 +473,13 @@ Ozo::MacProgramStatus KeldaSchanMacProgrammer::removeHost(MacCmdPtr const& macCm
   return Ozo::macProgramInProgress;
 }
 
-Qit::Ptr<KeldaMacAddSchanCmd> KeldaSchanMacProgrammer::getMacAddSchanCmd(Qit::Ptr<KeldaMacAddrCmd> const& cmd,
-                                                                         SchanAccel::Fapmask const& fapmask) {
+[[gnu::hot]] Qit::Ptr<KeldaMacAddSchanCmd> KeldaSchanMacProgrammer::getMacAddSchanCmd(
+    Qit::Ptr<KeldaMacAddrCmd> const& cmd, SchanAccel::Fapmask const& fapmask) {
   return keldaMacAddSchanCmdFactory(hver(), cmd->entryFields(), fapmask, l2Entry);
 }
 
-Qit::Ptr<KeldaMacDelSchanCmd> KeldaSchanMacProgrammer::getMacDelSchanCmd(Qit::Ptr<KeldaMacAddrCmd> const& cmd,
-                                                                         SchanAccel::Fapmask const& fapmask) {
+[[gnu::hot]] Qit::Ptr<KeldaMacDelSchanCmd> KeldaSchanMacProgrammer::getMacDelSchanCmd(
+    Qit::Ptr<KeldaMacAddrCmd> const& cmd, SchanAccel::Fapmask const& fapmask) {
   return keldaMacDelSchanCmdFactory(hver(), cmd->key().mac(), cmd->key().vlanId().value(), cmd->entryType(),
                                     fapmask, l2Entry, cmd->vxlInfo());
 }
