@@ -291,12 +291,14 @@ OzoTypes::TableAddStatus MacAddrSm::addHost(Bridging::MacVlanPair const& key, Ne
     QTRACE(macTrace(), 8, "addHost Tunnel " << tunnelId << " is not valid  retrying ... ");
     return notReady;
   };
-  bool const remoteVtep = vxlanL2State() && vxlanL2State()->isRemoteVtepSvp(tunnelId);
+  // Asked only on the roads that use it (a VXLAN interface or a mapped VLAN with a tunnel): a plain VLAN's
+  // learn never does.
+  auto const remoteVtep = [&] { return vxlanL2State() && vxlanL2State()->isRemoteVtepSvp(tunnelId); };
   if (vfi) {
     vfiId = vlan.value();
     Bridging::VlanId native = Bridging::VlanId::unchecked(0);
     if (intf.stringValue() == "Vxlan1") {
-      if (!remoteVtep) return tunnelNotValid();
+      if (!remoteVtep()) return tunnelNotValid();
       vp = tunnelId;
       classId = 4;
     } else if (Nexo::CpuIntfId::isCpuIntfId(intf)) {
@@ -311,7 +313,7 @@ OzoTypes::TableAddStatus MacAddrSm::addHost(Bridging::MacVlanPair const& key, Ne
   } else if (vxlanL3Config() && vxlanL3Config()->vlanMapping(vlan)) {
     std::uint16_t const mappingVfi = vxlanL3Config()->mappingVfi(vlan);
     if (tunnelId != 0) {
-      if (!remoteVtep) return tunnelNotValid();
+      if (!remoteVtep()) return tunnelNotValid();
       vfiId = mappingVfi;
       vp = tunnelId;
       classId = 4;
