@@ -294,13 +294,7 @@ class FlatHashMap {
   }
 
   Slot* slots_ = nullptr;
-  // The tables of nodes, and each block's first node (a table holds one block or, made by a reservation,
-  // several in a row).
-  struct NodeTable {
-    Node* nodes;
-    std::size_t n;
-  };
-  std::vector<NodeTable> tables_;
+  // Each block's first node.
   std::vector<Node*> blocks_;
   std::size_t used_ = 0;  // nodes handed out since the map was last empty: handles below it
   std::vector<Handle> free_;
@@ -309,6 +303,13 @@ class FlatHashMap {
   std::size_t size_ = 0;     // members
   std::size_t indexed_ = 0;  // slots in use: the members and the removed members still indexed
   std::size_t removed_ = 0;
+  // The tables the blocks are in (a table holds one block or, made by a reservation, several in a row),
+  // last: the members above are the ones every look-up reads.
+  struct NodeTable {
+    Node* nodes;
+    std::size_t n;
+  };
+  std::vector<NodeTable> tables_;
 };
 
 }  // namespace Qit
