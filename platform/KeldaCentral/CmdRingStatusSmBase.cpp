@@ -42,8 +42,7 @@ void CmdRingStatusSmBase::onCmdBatchDone(Qit::Ptr<SchanAccel::SchanCmds> const& 
   }
 }
 
-// [[gnu::hot]] marks the MAC command road's per-command functions: the linker gathers them in one stretch of
-// the library's code, so that a pass over a burst of commands fetches a few code pages, not dozens.
+// [[gnu::hot]]: the MAC command road's per-command functions (docs/architecture.md, Conventions).
 [[gnu::hot]] SchanCmds::SchanCmds() : SchanAccel::SchanCmds(true) {}
 
 void SchanCmds::cmdRingStatusResponse(Qit::Ptr<CmdRingStatusSmBase> const& sm) {

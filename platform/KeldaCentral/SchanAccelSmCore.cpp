@@ -67,8 +67,7 @@ void SchanAccelSmCore::cmdBatchEnqIs(Qit::Ptr<SchanAccel::SchanCmds> const& batc
   cmdBatchEnqIs(Qit::Ptr<SchanAccel::SchanCmds>(batch));
 }
 
-// [[gnu::hot]] marks the MAC command road's per-command functions: the linker gathers them in one stretch of
-// the library's code, so that a pass over a burst of commands fetches a few code pages, not dozens.
+// [[gnu::hot]]: the MAC command road's per-command functions (docs/architecture.md, Conventions).
 [[gnu::hot]] void SchanAccelSmCore::cmdBatchEnqIs(Qit::Ptr<SchanAccel::SchanCmds>&& batch) {
   if (!batch) return;
   if (!initialized_ || !cmdRingConfig_ || !cmdRingConfig_->doCmdBatchEnq(std::move(batch))) {

@@ -99,8 +99,7 @@ Qit::Ptr<CmdRingStatus> CmdRingStatus::cmdRingStatusIs(Qit::Name const& name) {
   return new CmdRingStatus(name);
 }
 
-// [[gnu::hot]] marks the MAC command road's per-command functions: the linker gathers them in one stretch of
-// the library's code, so that a pass over a burst of commands fetches a few code pages, not dozens.
+// [[gnu::hot]]: the MAC command road's per-command functions (docs/architecture.md, Conventions).
 [[gnu::hot]] void CmdRingStatus::cmdBatchDoneIs(Qit::Ptr<SchanCmds> const& batch) {
   totalCmds_ += batch->cmdCount();
   ++totalBatches_;

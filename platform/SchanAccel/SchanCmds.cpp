@@ -4,8 +4,7 @@
 
 namespace SchanAccel {
 
-// [[gnu::hot]] marks the MAC command road's per-command functions: the linker gathers them in one stretch of
-// the library's code, so that a pass over a burst of commands fetches a few code pages, not dozens.
+// [[gnu::hot]]: the MAC command road's per-command functions (docs/architecture.md, Conventions).
 [[gnu::hot]] void SchanCmds::cmdEnq(Qit::Ptr<SchanCmd> const& cmd) {
   QIT_ASSERT(cmd);
   QIT_ASSERT(!cmd->queued_);

@@ -33,8 +33,7 @@ void KeldaMacAddrCmd::clearAllFailureBitmaps() {
   tblFullBitmapIs(0);
 }
 
-// [[gnu::hot]] marks the MAC command road's per-command functions: the linker gathers them in one stretch of
-// the library's code, so that a pass over a burst of commands fetches a few code pages, not dozens.
+// [[gnu::hot]]: the MAC command road's per-command functions (docs/architecture.md, Conventions).
 [[gnu::hot]] Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCmdFactory(
     Ozo::IndirectAccessMacCmdType op, Ozo::MacEntryKey const& key, Nexo::IntfId const& intf,
     Bridging::EntryType entryType, std::int64_t const& groupIndex, std::uint64_t const& transactionId,

@@ -49,8 +49,7 @@ static_assert(keepsAnswerSetters<KeldaMacAddSchanCmd> && keepsAnswerSetters<Keld
 
 // ---- KeldaMacSchanCmd ------------------------------------------------------------------------------------
 
-// [[gnu::hot]] marks the MAC command road's per-command functions: the linker gathers them in one stretch of
-// the library's code, so that a pass over a burst of commands fetches a few code pages, not dozens.
+// [[gnu::hot]]: the MAC command road's per-command functions (docs/architecture.md, Conventions).
 [[gnu::hot]] KeldaMacSchanCmd::KeldaMacSchanCmd(std::uint32_t hver) { hverIs(hver); }
 
 void KeldaMacSchanCmd::fillCmdIntoBuf(std::uint8_t*) const {

@@ -31,8 +31,7 @@ KeldaL2CmdRingStatusSm::KeldaL2CmdRingStatusSm(Qit::Ptr<SchanAccel::CmdRingConfi
 
 KeldaL2CmdRingStatusSm::~KeldaL2CmdRingStatusSm() { qitDoZombieReactors(true); }
 
-// [[gnu::hot]] marks the MAC command road's per-command functions: the linker gathers them in one stretch of
-// the library's code, so that a pass over a burst of commands fetches a few code pages, not dozens.
+// [[gnu::hot]]: the MAC command road's per-command functions (docs/architecture.md, Conventions).
 [[gnu::hot]] void KeldaL2CmdRingStatusSm::cmdRingStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const& cmds) {
   QTRACE(trace(), 8, "KeldaL2CmdRingStatusSm::cmdRingStatusResponse");
   QIT_ASSERT(cmds);

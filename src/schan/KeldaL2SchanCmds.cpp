@@ -33,8 +33,7 @@ void KeldaL2SchanRegReadCmds::handleCmdsResult() {
   sm->handleCmdsResult(modId_);
 }
 
-// [[gnu::hot]] marks the MAC command road's per-command functions: the linker gathers them in one stretch of
-// the library's code, so that a pass over a burst of commands fetches a few code pages, not dozens.
+// [[gnu::hot]]: the MAC command road's per-command functions (docs/architecture.md, Conventions).
 [[gnu::hot]] KeldaL2SchanCmds::~KeldaL2SchanCmds() = default;
 
 Qit::Ptr<KeldaL2SchanCmdsBase> keldaL2SchanCmdsBaseFactory() { return new KeldaL2SchanCmdsBase; }

@@ -689,8 +689,7 @@ static_assert([] {
   return true;
 }());
 
-// [[gnu::hot]] marks the MAC command road's per-command functions: the linker gathers them in one stretch of
-// the library's code, so that a pass over a burst of commands fetches a few code pages, not dozens.
+// [[gnu::hot]]: the MAC command road's per-command functions (docs/architecture.md, Conventions).
 // The request of an insert in one pass over layout column C (an image of at least the column's words):
 // header and address from `head`, the new entry's bits, the pack of `f` and the own bits, in the column's
 // words in registers, written once; false, nothing written, where a value does not fit (fieldsFitColumn's

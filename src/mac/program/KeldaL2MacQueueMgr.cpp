@@ -42,8 +42,7 @@ KeldaL2MacQueueMgr::KeldaL2MacQueueMgr(Qit::Ptr<Kest::TimerWheel> const& timerWh
   cmdBytesIs(sizeof(KeldaMacAddrCmd));
 }
 
-// [[gnu::hot]] marks the MAC command road's per-command functions: the linker gathers them in one stretch of
-// the library's code, so that a pass over a burst of commands fetches a few code pages, not dozens.
+// [[gnu::hot]]: the MAC command road's per-command functions (docs/architecture.md, Conventions).
 [[gnu::hot]] void KeldaL2MacQueueMgr::handleAddrOp(CmdPtr const& c) {
   KeldaMacAddrCmd* const cmd = asKelda(c.ptr());
   KELDA_QTRACE(macTrace(), 8,

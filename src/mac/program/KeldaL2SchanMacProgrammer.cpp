@@ -181,8 +181,7 @@ void KeldaSchanMacProgrammer::qitDoZombieReactors(bool zombie) {
 // ---- helpers
 // -----------------------------------------------------------------------------------------------
 
-// [[gnu::hot]] marks the MAC command road's per-command functions: the linker gathers them in one stretch of
-// the library's code, so that a pass over a burst of commands fetches a few code pages, not dozens.
+// [[gnu::hot]]: the MAC command road's per-command functions (docs/architecture.md, Conventions).
 [[gnu::hot]] std::uint32_t KeldaSchanMacProgrammer::hver() const { return hverReader_.hver(); }
 
 ChipType_ KeldaSchanMacProgrammer::chipType() const { return KeldaCentral::getChipType(chipModel()); }
