@@ -56,6 +56,8 @@ class KeldaL2SchanCmds : public KeldaL2SchanCmdsBase, public Qit::BlockAlloc<Kel
 
  public:
   explicit KeldaL2SchanCmds(std::uint64_t const& transactionId) : transactionId_(transactionId) {}
+  KeldaL2SchanCmds(std::uint64_t const& transactionId, Qit::Ptr<Ozo::IndirectAccessMacCmd> const& macCmd)
+      : transactionId_(transactionId), macCmd_(macCmd) {}
   ~KeldaL2SchanCmds() override;
 
   void handleCmdsResult() override {}
@@ -152,6 +154,9 @@ class KeldaL2SchanRegReadCmds : public KeldaL2SchanCmds {
 
 Qit::Ptr<KeldaL2SchanCmdsBase> keldaL2SchanCmdsBaseFactory();
 Qit::Ptr<KeldaL2SchanCmds> keldaL2SchanCmdsFactory(std::uint64_t const& transactionId);
+// The batch of one MAC command's insert or delete, made with its MAC command.
+Qit::Ptr<KeldaL2SchanCmds> keldaL2SchanCmdsFactory(std::uint64_t const& transactionId,
+                                                   Qit::Ptr<Ozo::IndirectAccessMacCmd> const& macCmd);
 Qit::Ptr<KeldaL2SchanTblReadCmds> keldaL2SchanTblReadCmdsFactory(std::uint64_t const& transactionId,
                                                                  L2TableReadSmIf* l2TableReadSm,
                                                                  KeldaCentral::ModId modId);

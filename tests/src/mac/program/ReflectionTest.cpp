@@ -44,6 +44,15 @@ TEST_F(ReflectionTest, ProgrammerMembersByName) {
   call(g, "hwInit", list());
   EXPECT_EQ(m.programmer->hwState(), KeldaL2::reading);
   EXPECT_THROW(call(g, "readBulkControlReg", list()), Qit::TypeException);
+  // The insert of a MAC command, made by name; a missing command is refused as a wrong argument.
+  auto const mask = Qit::genericIfValue(SchanAccel::Fapmask(std::uint64_t(1) << 4));
+  auto const insert =
+      call(g, "getMacAddSchanCmd", list({Qit::genericIf(addCmd(9, mac(9), 5, bit(4))), mask}));
+  EXPECT_EQ(read(insert, "vlanId")->valueAs<std::uint32_t>(), 5u);
+  EXPECT_EQ(read(insert, "cmdmask")->valueAs<SchanAccel::Fapmask>(),
+            SchanAccel::Fapmask(std::uint64_t(1) << 4));
+  EXPECT_THROW(call(g, "getMacAddSchanCmd", list({nullptr, mask})), Qit::TypeException);
+  EXPECT_THROW(call(g, "getMacDelSchanCmd", list({nullptr, mask})), Qit::TypeException);
 }
 
 TEST_F(ReflectionTest, QueueManagerOperationsByName) {
