@@ -249,12 +249,14 @@ void CmdRing::ahead(SchanCmd const& cmd) {
       aheadSlot_ ^= 1;
       // The whole request where the command can write it now (then not written again when it runs),
       // else the command's own hint.
-      words = cmd.fillCmdAheadIntoBuf(reinterpret_cast<std::uint8_t*>(slot), kAheadWords);
+      AheadRequest const written =
+          cmd.fillCmdAheadIntoBuf(reinterpret_cast<std::uint8_t*>(slot), kAheadWords);
+      words = written.words;
       if (words != 0) {
         filledAhead_ = &cmd;
         filledAheadReq_ = slot;
         filledAheadWords_ = words;
-        filledAheadRead_ = cmd.dwc_read();
+        filledAheadRead_ = written.readWords;
       } else {
         words = cmd.fillAheadIntoBuf(reinterpret_cast<std::uint8_t*>(slot), kAheadWords);
         if (words == 0) return;

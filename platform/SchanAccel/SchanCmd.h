@@ -25,6 +25,13 @@ namespace SchanAccel {
 
 class SchanCmds;
 
+// What a command wrote of its whole request ahead (fillCmdAheadIntoBuf): the request's words (0: nothing
+// written) and its answer's (dwc_read() as it was then), so that the ring need not ask for the second.
+struct AheadRequest {
+  std::uint32_t words = 0;
+  std::uint32_t readWords = 0;
+};
+
 // An error the ring met while running a command on one chip.
 struct AccelErrorState {
   enum Kind : std::uint8_t {
@@ -61,11 +68,12 @@ class SchanCmdBase : public Qit::PtrInterface {
   // words fillCmdIntoBuf would write, into buf (bufWords words, zeroed by the caller), which the ring then
   // also shows the chips as the look-ahead hint. A command does it only where that fill writes no trace,
   // cannot stop the agent and reads nothing an earlier command's answer can change. Returns the words
-  // written, or 0 (the default; nothing written): the ring then asks fillAheadIntoBuf for the hint.
-  virtual std::uint32_t fillCmdAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const {
+  // written with the answer's words, or no words (the default; nothing written): the ring then asks
+  // fillAheadIntoBuf for the hint.
+  virtual AheadRequest fillCmdAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const {
     (void)buf;
     (void)bufWords;
-    return 0;
+    return {};
   }
   // Asked when the command runs, after its fillCmdAheadIntoBuf in the same pass: true when the request
   // written then is still the one fillCmdIntoBuf would write (trace nothing), of the sizes and chips of then,

@@ -373,10 +373,10 @@ std::uint32_t KeldaMacAddSchanCmd::fillAheadIntoBuf(std::uint8_t* buf, std::uint
   return fillKeyAhead(buf, bufWords, memId_, keldaSchanL2Insert, macaddr_, vlanId_, entryType_, vxlInfo_);
 }
 
-[[gnu::hot]] std::uint32_t KeldaMacAddSchanCmd::fillCmdAheadIntoBuf(std::uint8_t* buf,
-                                                                    std::uint32_t bufWords) const {
+[[gnu::hot]] SchanAccel::AheadRequest KeldaMacAddSchanCmd::fillCmdAheadIntoBuf(std::uint8_t* buf,
+                                                                               std::uint32_t bufWords) const {
   AheadFill const a = aheadFill(bufWords, memId_);
-  if (a.words == 0) return 0;
+  if (a.words == 0) return {};
   L2EntryFields const fields = entryFields();
   int const model = static_cast<int>(a.chip->chipModel);
   // Where the programmer's entry fill is the encoder's pack and its module's bits: the whole request in one
@@ -387,17 +387,17 @@ std::uint32_t KeldaMacAddSchanCmd::fillAheadIntoBuf(std::uint8_t* buf, std::uint
                              : fields.portType == PortType::trunkPort
                                  ? L2EntryOwnBits::unknown()
                                  : moduleOwnBits(a.kept->module, fields.portType, fields.sp);
-  if (own.known() && packRequestAhead(buf, a, memId_, keldaSchanL2Insert, fields, own)) return a.words;
+  if (own.known() && packRequestAhead(buf, a, memId_, keldaSchanL2Insert, fields, own)) return written(a);
   // Not for a trunk destination (the fill reads the LAG's members) nor the VXLAN form (its fill may stop the
   // agent), and a value too wide for the chip's entry stops the agent in the fill, after the previous
   // command's answer: entryFieldsFit refuses all three.
-  if (!entryFieldsFit(model, fields)) return 0;
+  if (!entryFieldsFit(model, fields)) return {};
   // As fillCmdIntoBuf writes it, where none of its traces is on.
   keldaFillSchanCmd(buf, a.words, *a.record, a.record->version(), *a.chip, memId_, keldaSchanL2Insert,
                     aheadHver(a));
   fillEntry(buf, *a.p, *a.chip, *a.record);
   filledAheadIs();
-  return a.words;
+  return written(a);
 }
 
 // ---- KeldaMacDelSchanCmd ---------------------------------------------------------------------------------
@@ -445,25 +445,25 @@ std::uint32_t KeldaMacDelSchanCmd::fillAheadIntoBuf(std::uint8_t* buf, std::uint
   return fillKeyAhead(buf, bufWords, memId_, keldaSchanL2Delete, macaddr_, vlanId_, entryType_, vxlInfo_);
 }
 
-[[gnu::hot]] std::uint32_t KeldaMacDelSchanCmd::fillCmdAheadIntoBuf(std::uint8_t* buf,
-                                                                    std::uint32_t bufWords) const {
+[[gnu::hot]] SchanAccel::AheadRequest KeldaMacDelSchanCmd::fillCmdAheadIntoBuf(std::uint8_t* buf,
+                                                                               std::uint32_t bufWords) const {
   AheadFill const a = aheadFill(bufWords, memId_);
-  if (a.words == 0) return 0;
+  if (a.words == 0) return {};
   // Where the programmer keeps what its fill reads, its entry fill is the encoder's: the whole request in
   // one pass, with the header, address and new entry the fill's packer writes, then the key and the fixed
   // destination (a delete carries no bits of the module). It refuses what entryFieldsFit refuses below.
   L2EntryFields const fields = entryFields();
   if (a.kept != nullptr && packRequestAhead(buf, a, memId_, keldaSchanL2Delete, fields, L2EntryOwnBits()))
-    return a.words;
+    return written(a);
   // Not for the VXLAN form (its fill may stop the agent), and a key too wide for the chip's entry stops the
   // agent in the fill, after the previous command's answer: entryFieldsFit refuses both.
-  if (!entryFieldsFit(static_cast<int>(a.chip->chipModel), fields)) return 0;
+  if (!entryFieldsFit(static_cast<int>(a.chip->chipModel), fields)) return {};
   // As fillCmdIntoBuf writes it (it writes no trace of its own).
   keldaFillSchanCmd(buf, a.words, *a.record, a.record->version(), *a.chip, memId_, keldaSchanL2Delete,
                     aheadHver(a));
   fillEntry(buf, *a.p, *a.chip, *a.record);
   filledAheadIs();
-  return a.words;
+  return written(a);
 }
 
 // ---- factories -------------------------------------------------------------------------------------------

@@ -147,6 +147,9 @@ class KeldaMacSchanCmd : public KeldaCentral::ReadMemSchanCmd {
     KeldaSchanMacProgrammerIf::FillKept const* kept = nullptr;
   };
   AheadFill aheadFill(std::uint32_t bufWords, L2MemRegId memId) const;
+  // What the ring is told of a request written ahead with `a`: its words, and as many for the answer (the
+  // sizes dwc_write and dwc_read give from the same record).
+  static SchanAccel::AheadRequest written(AheadFill const& a) { return {a.words, a.words}; }
   static std::uint32_t aheadHver(AheadFill const& a);
   // The whole request of an insert or delete (`opcode`) in one pass (populateInsertRequest: the packer's
   // header, address and new entry, then `fields` and `own`), marked written ahead; false, nothing marked,
@@ -205,7 +208,7 @@ class KeldaMacAddSchanCmd final : public KeldaMacSchanCmd, public Qit::BlockAllo
   SchanAccel::Fapmask fapmask() const override { return cmdmask_; }
   void fillCmdIntoBuf(std::uint8_t* buf) const override;
   std::uint32_t fillAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const override;
-  std::uint32_t fillCmdAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const override;
+  SchanAccel::AheadRequest fillCmdAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const override;
 
   Nexo::EthAddr const& macaddr() const { return macaddr_; }
   std::uint32_t vlanId() const { return vlanId_; }
@@ -260,7 +263,7 @@ class KeldaMacDelSchanCmd final : public KeldaMacSchanCmd, public Qit::BlockAllo
   SchanAccel::Fapmask fapmask() const override { return cmdmask_; }
   void fillCmdIntoBuf(std::uint8_t* buf) const override;
   std::uint32_t fillAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const override;
-  std::uint32_t fillCmdAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const override;
+  SchanAccel::AheadRequest fillCmdAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const override;
 
   Nexo::EthAddr const& macaddr() const { return macaddr_; }
   std::uint32_t vlanId() const { return vlanId_; }

@@ -452,11 +452,11 @@ TEST_F(CmdRingFixture, EachChipIsShownThePassesNextCommandWhileTheCurrentOneRuns
 class AheadReadCmd : public TestReadCmd {
  public:
   using TestReadCmd::TestReadCmd;
-  std::uint32_t fillCmdAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const override {
-    if (bufWords < dwc_write()) return 0;
+  SchanAccel::AheadRequest fillCmdAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const override {
+    if (bufWords < dwc_write()) return {};
     ++aheadFills;
     TestReadCmd::fillCmdIntoBuf(buf);
-    return dwc_write();
+    return {dwc_write(), dwc_read()};
   }
   bool filledAheadStill() const override { return still; }
   void fillCmdIntoBuf(std::uint8_t* buf) const override {

@@ -464,7 +464,7 @@ TEST_F(AnswerTest, TheRequestWrittenAheadIsTheFillsAndHoldsUntilItsProgrammerOrA
   for (auto const& cmd : cmds) {
     std::uint32_t ahead[16] = {}, fill[16] = {};
     EXPECT_FALSE(cmd->filledAheadStill());
-    ASSERT_EQ(cmd->fillCmdAheadIntoBuf(words(ahead), 16), 6u);
+    ASSERT_EQ(cmd->fillCmdAheadIntoBuf(words(ahead), 16).words, 6u);
     cmd->fillCmdIntoBuf(words(fill));
     EXPECT_EQ(std::vector<std::uint32_t>(std::begin(ahead), std::end(ahead)),
               std::vector<std::uint32_t>(std::begin(fill), std::end(fill)));
@@ -474,15 +474,15 @@ TEST_F(AnswerTest, TheRequestWrittenAheadIsTheFillsAndHoldsUntilItsProgrammerOrA
 
   auto add = mods[0]->addCmd(mac(1), 10, 1);
   std::uint32_t buf[16] = {};
-  EXPECT_EQ(add->fillCmdAheadIntoBuf(words(buf), 5), 0u);  // too long for the buffer
-  ASSERT_EQ(add->fillCmdAheadIntoBuf(words(buf), 16), 6u);
+  EXPECT_EQ(add->fillCmdAheadIntoBuf(words(buf), 5).words, 0u);  // too long for the buffer
+  ASSERT_EQ(add->fillCmdAheadIntoBuf(words(buf), 16).words, 6u);
   // The fill's own and the header's trace, the programmer's, the encoder's and the views'.
   for (char const* facility :
        {"KeldaL2Types", "KeldaL2MacAddrSmHelper", "KeldaL2xConversion", "KeldaL2MetaInfo"}) {
     Qit::TraceHandle::levelIs(facility, 8, true);
     EXPECT_FALSE(add->filledAheadStill()) << facility;
     std::uint32_t none[16] = {};
-    EXPECT_EQ(add->fillCmdAheadIntoBuf(words(none), 16), 0u) << facility;
+    EXPECT_EQ(add->fillCmdAheadIntoBuf(words(none), 16).words, 0u) << facility;
     Qit::TraceHandle::levelIs(facility, 8, false);
   }
   KeldaL2::typesTrace().coverageIs(true);
@@ -493,14 +493,14 @@ TEST_F(AnswerTest, TheRequestWrittenAheadIsTheFillsAndHoldsUntilItsProgrammerOrA
   add->programmerIs(&mods[0]->programmer);
   EXPECT_FALSE(add->filledAheadStill());
   add->programmerIs(nullptr);
-  EXPECT_EQ(add->fillCmdAheadIntoBuf(words(buf), 16), 0u);
+  EXPECT_EQ(add->fillCmdAheadIntoBuf(words(buf), 16).words, 0u);
 
   // A value too wide for the chip's entry: nothing written ahead, so the agent stops in the command's own
   // fill (after the previous command's answer), not while the command before it runs.
   for (auto const& wide : std::vector<Qit::Ptr<KeldaL2::KeldaMacSchanCmd>>{
            mods[0]->addCmd(mac(3), 4096, 3), mods[0]->delCmd(mac(4), 4096, 4)}) {
     std::uint32_t none[16] = {};
-    EXPECT_EQ(wide->fillCmdAheadIntoBuf(words(none), 16), 0u);
+    EXPECT_EQ(wide->fillCmdAheadIntoBuf(words(none), 16).words, 0u);
     EXPECT_FALSE(wide->filledAheadStill());
     EXPECT_QIT_ASSERT(wide->fillCmdIntoBuf(words(none)), "vlanId <= 0xfff");
   }
@@ -520,7 +520,7 @@ TEST_F(AnswerTest, TheRequestWrittenAheadIsTheFillsAndHoldsUntilItsProgrammerOrA
                           made(Bridging::learnedRemoteMac, PortType::fpPort, {}, KeldaL2::l2Entry),
                           made(Bridging::learnedDynamicMac, PortType::fpPort, {}, KeldaL2::l2EntryDwide)}) {
     std::uint32_t none[16] = {};
-    EXPECT_EQ(cmd->fillCmdAheadIntoBuf(words(none), 16), 0u);
+    EXPECT_EQ(cmd->fillCmdAheadIntoBuf(words(none), 16).words, 0u);
     EXPECT_EQ(std::vector<std::uint32_t>(std::begin(none), std::end(none)),
               std::vector<std::uint32_t>(16, 0));
     EXPECT_FALSE(cmd->filledAheadStill());
@@ -528,7 +528,7 @@ TEST_F(AnswerTest, TheRequestWrittenAheadIsTheFillsAndHoldsUntilItsProgrammerOrA
   auto vxlDel = KeldaL2::keldaMacDelSchanCmdFactory(mods[0]->hver(), mac(3), 10, Bridging::learnedDynamicMac,
                                                     mods[0]->mask, KeldaL2::l2Entry, {5, 6});
   vxlDel->programmerIs(&mods[0]->programmer);
-  EXPECT_EQ(vxlDel->fillCmdAheadIntoBuf(words(buf), 16), 0u);
+  EXPECT_EQ(vxlDel->fillCmdAheadIntoBuf(words(buf), 16).words, 0u);
   EXPECT_TRUE(sink.records.empty());
 }
 

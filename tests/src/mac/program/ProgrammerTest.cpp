@@ -218,13 +218,16 @@ TEST_F(ProgrammerTest, TheInsertAndDeleteWrittenAheadAreTheFillOnEveryChipType) 
                                          std::pair<KeldaL2::KeldaMacSchanCmd*, bool>{del.ptr(), delAhead}}) {
           SCOPED_TRACE(c == cmd.ptr() ? "insert" : "delete");
           std::uint32_t ahead[16] = {}, fill[16] = {};
-          std::uint32_t const words = c->fillCmdAheadIntoBuf(reinterpret_cast<std::uint8_t*>(ahead), 16);
+          SchanAccel::AheadRequest const request =
+              c->fillCmdAheadIntoBuf(reinterpret_cast<std::uint8_t*>(ahead), 16);
+          std::uint32_t const words = request.words;
           // The programmer's trace is one of the fill's: nothing is written ahead while it is on.
           if (!written || traced) {
             EXPECT_EQ(words, 0u);
             continue;
           }
           ASSERT_EQ(words, c->dwc_write());
+          EXPECT_EQ(request.readWords, c->dwc_read());
           c->fillCmdIntoBuf(reinterpret_cast<std::uint8_t*>(fill));
           EXPECT_EQ(std::vector<std::uint32_t>(std::begin(ahead), std::end(ahead)),
                     std::vector<std::uint32_t>(std::begin(fill), std::end(fill)));
