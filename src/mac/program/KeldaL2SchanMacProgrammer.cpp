@@ -330,11 +330,9 @@ void KeldaSchanMacProgrammer::answerTimedOut(CmdsPtr const& cmds) {
     // so that it is not a cache miss when its turn comes (a turn is shorter than a miss).
     if (auto const* ahead = cmdQueue_.nth(8)) Qit::prefetchObject(ahead->value().ptr());
     // An ordinary batch leaves the queue for the accelerator, which takes the queue's reference over (it
-    // only queues the batch); taken off the ring in place, as the loop reads it.
+    // only queues the batch).
     if (!cmdQueue_.first()->value()->bulkOp()) {
-      CmdsPtr head;
-      cmdQueue_.dequeue(head);
-      schanAccelSm_->cmdBatchEnqIs(std::move(head));
+      schanAccelSm_->cmdBatchEnqIs(cmdQueueDeq());
       continue;
     }
     CmdsPtr const b = cmdQueue_.first()->value();
