@@ -258,6 +258,9 @@ SchanAccel::SchanResult Chip::schanExecute(std::uint32_t const* req, std::uint32
   ++messages_;
   Request r{headerOf(reqWords > 0 ? req[0] : 0), req, reqWords, resp, respWords};
   if (reqWords > 0) ++byOpcode_[r.header.opcode & 0x3fu];
+  // With no fault planned for the next messages (none to lose, fail or answer out of protocol), the
+  // execution's result is handed back as it is, not taken apart for those faults' edits.
+  if (reqWords >= 2 && !faults_.anyMessageFault()) return dispatch(r);
   bool const lost = faults_.takeLostCompletion();
   SchanAccel::SchanResult result;
   std::uint8_t code = 0;
@@ -265,12 +268,8 @@ SchanAccel::SchanResult Chip::schanExecute(std::uint32_t const* req, std::uint32
     result = errorAnswer(r, 0, errAddress);
   } else if (faults_.takeErrorNext(code)) {
     result = errorAnswer(r, r.addr(), code);
-  } else if (builtIn_[r.header.opcode]) {
-    result = builtIn(r);
-  } else if (Handler const& h = handlers_[r.header.opcode]; h.fn != nullptr) {
-    result = h.fn(h.part, *this, r);
   } else {
-    result = errorAnswer(r, r.addr(), errOpcode);
+    result = dispatch(r);
   }
   if (lost) result.completed = false;
   if (respWords > 0 && faults_.takeWrongAck())

@@ -247,6 +247,13 @@ class Chip : public SchanAccel::SchanDevice {
   void schanAhead(std::uint32_t const* req, std::uint32_t reqWords) override;
 
  private:
+  // A message of at least two words, executed by the chip itself or its opcode's handler (none: an opcode
+  // error).
+  [[gnu::always_inline]] SchanAccel::SchanResult dispatch(Request const& r) {
+    if (builtIn_[r.header.opcode]) return builtIn(r);
+    if (Handler const& h = handlers_[r.header.opcode]; h.fn != nullptr) return h.fn(h.part, *this, r);
+    return errorAnswer(r, r.addr(), errOpcode);
+  }
   // The opcodes the chip executes itself (builtIn_), by opcode.
   SchanAccel::SchanResult builtIn(Request const& r);
   SchanAccel::SchanResult writeMem(Request const& r);

@@ -61,6 +61,9 @@ class FaultPlan {
   std::uint32_t loseCompletions() const { return loseCompletions_; }
   void clear();
 
+  // Whether a fault is planned for the next messages whatever they touch (errorNext, loseCompletions,
+  // wrongAckNext): the chip takes each of them from the plan only then.
+  bool anyMessageFault() const { return (errorNext_ | loseCompletions_ | wrongAckNext_) != 0; }
   // Used by the chip, once per message.
   bool takeErrorNext(std::uint8_t& code) {
     if (errorNext_ == 0) return false;
