@@ -432,7 +432,7 @@ L2Table::Probe L2Table::probeMixed(bool wide, std::uint32_t bucket, KeyWords con
   // The table of a chip without double-wide entries, kept as an image block: the bucket's written flags
   // are read at once, and the entries of the flags set are read in place, in slot order, each
   // valid one matched against the key as it is met. Slots before the key's are all met, so the first free
-  // one is known from them.
+  // one is known from them. A bucket with no entry written is free from its first slot.
   Side const& side = side_[0];
   ValidBit const& v = side.valid;
   KeyBits const& k = side.key;
@@ -444,26 +444,36 @@ L2Table::Probe L2Table::probeMixed(bool wide, std::uint32_t bucket, KeyWords con
     p.free = first;
     return p;
   }
+  std::uint64_t const writtenSlots = flags.run(first, bucketSlots);
+  if (writtenSlots == 0) {
+    p.free = first;
+    return p;
+  }
   std::uint32_t const words = side.memory->entryWords;
   std::uint32_t const* const entries = chip_.blockEntries(side.storage) + std::size_t(first) * words;
-  KeyWords made;
-  unsigned taken = 0;
+  // Slots before the key's that are not free: those written, less the written ones met invalid (few: a
+  // deleted entry), which the scan marks instead of marking every valid one.
+  unsigned invalid = 0;
   unsigned end = bucketSlots;
-  for (std::uint64_t written = flags.run(first, bucketSlots); written != 0; written &= written - 1) {
-    unsigned const i = static_cast<unsigned>(std::countr_zero(written));
-    std::uint32_t const* const w = entries + std::size_t(i) * words;
-    if ((w[v.word] & v.mask) == 0) continue;
-    taken |= 1u << i;
+  KeyWords made;
+  for (std::uint64_t written = writtenSlots; written != 0; written &= written - 1) {
+    auto const i = static_cast<std::size_t>(std::countr_zero(written));
+    std::uint32_t const* const w = entries + i * words;
+    if ((w[v.word] & v.mask) == 0) {
+      invalid |= 1u << i;
+      continue;
+    }
     if (kw == nullptr) {
       keyWordsOf(*key, &made);
       kw = &made;
     }
     if (side.keyIn4 ? sameIn4(w, k, *kw) : same(w, k, *kw)) {
-      p.at = first + i;
-      end = i;
+      p.at = first + static_cast<std::uint32_t>(i);
+      end = static_cast<unsigned>(i);
       break;
     }
   }
+  unsigned const taken = static_cast<unsigned>(writtenSlots) & ~invalid;
   unsigned const free = ~taken & ((1u << end) - 1);
   if (free != 0) p.free = first + static_cast<std::uint32_t>(std::countr_zero(free));
   return p;
@@ -524,11 +534,11 @@ MemoryRegion const* L2Table::memoryOf(Chip::Request const& r) const {
   // The header word holds every field of the header the checks read; the chip hands on no message of
   // fewer than two words.
   Named const* n = &named_[r.header.opcode == opL2Insert ? 0 : 1];
-  if (n->memory == nullptr || r.words[0] != n->header || r.words[1] != n->addr) {
+  if (r.words[0] != n->header || r.words[1] != n->addr) {
     n = named(r);
     if (n == nullptr) return nullptr;
   }
-  if (r.reqWords < n->memory->entryWords + 2) return nullptr;
+  if (r.reqWords < n->minWords) return nullptr;
   return n;
 }
 
@@ -543,15 +553,14 @@ L2Table::Named const* L2Table::named(Chip::Request const& r) {
   h.dstBlk = r.header.dstBlk;
   h.accType = r.header.accType;
   Named& n = named_[r.header.opcode == opL2Insert ? 0 : 1];
-  n = Named{r.words[0], addr, m, wide, h.encode(chip_.hver())};
+  n = Named{r.words[0], addr, m, m->entryWords + 2, wide, h.encode(chip_.hver())};
   return &n;
 }
 
 template <bool Insert, bool NarrowOnly>
 SchanAccel::SchanResult L2Table::execute(Chip::Request const& r) {
-  std::uint32_t const addr = r.addr();
   Named const* const n = entryMemoryOf(r);
-  if (n == nullptr) return chip_.errorAnswer(r, addr, errAddress);
+  if (n == nullptr) return chip_.errorAnswer(r, r.addr(), errAddress);
   bool const wide = !NarrowOnly && n->wide;
   std::uint32_t const words = n->memory->entryWords;
   std::uint32_t const* entry = r.words + 2;

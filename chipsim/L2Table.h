@@ -203,13 +203,15 @@ class L2Table {
   // The memory a message names, as Chip::memoryAt finds it.
   MemoryRegion const* memoryOf(Chip::Request const& r) const;
   // The last message of each opcode (insert, delete) that named a table memory as execute takes it: its
-  // header and address words, the memory (null: none yet), whether it is the double-wide one, and the
-  // answer's header word with no data. A message of the same two words names the same memory with the
-  // same data length.
+  // header and address words, the memory (null: none yet), the fewest words a message naming it holds (its
+  // entry's and the two before them), whether it is the double-wide one, and the answer's header word with
+  // no data. A message of the same two words names the same memory with the same data length. The header
+  // word is 0 while none is kept: no insert or delete has that word (its opcode field is not zero).
   struct Named {
     std::uint32_t header = 0;
     std::uint32_t addr = 0;
     MemoryRegion const* memory = nullptr;
+    std::uint32_t minWords = 0;
     bool wide = false;
     std::uint32_t ack = 0;
   };
