@@ -216,6 +216,17 @@ class Chip : public SchanAccel::SchanDevice {
     a.count = s.region->entries;
     return a;
   }
+  // Ahead(s).fetch(index, the bytes of `n` entries) at once, for a part that fetches once per message:
+  // the storage is read here, not gathered for later fetches first.
+  [[gnu::always_inline]] void fetchAhead(Storage const& s, std::uint32_t index, std::uint32_t n) const {
+    if (s.block < 0 || index >= s.region->entries) return;
+    std::uint8_t const* const flags = image_.blockWritten(s.block);
+    if (flags == nullptr) return;
+    std::uint32_t const i = s.offset + index;
+    std::uint32_t const words = s.region->entryWords;
+    __builtin_prefetch(flags + (i >> 3));
+    Qit::prefetchBytes(image_.blockEntries(s.block) + std::size_t(i) * words, std::size_t(4) * words * n);
+  }
   void loadEntry(Storage const& s, std::uint32_t index, std::uint32_t* out, std::uint32_t count) const {
     std::uint32_t size = 0;
     std::uint32_t const* e = nullptr;

@@ -623,9 +623,8 @@ void L2Table::ahead(Chip::Request const& r) {
   std::uint32_t const first = l.bucket * bucketSlots;
   // A probe reads the bucket's single-wide slots and, on a chip with double-wide entries, the pairs over
   // them, each where written.
-  chip_.ahead(side_[0].storage).fetch(first, bucketSlots * 4 * narrow_->entryWords);
-  if (wide_ != nullptr)
-    chip_.ahead(side_[1].storage).fetch(first / 2, bucketSlots / 2 * 4 * wide_->entryWords);
+  chip_.fetchAhead(side_[0].storage, first, bucketSlots);
+  if (wide_ != nullptr) chip_.fetchAhead(side_[1].storage, first / 2, bucketSlots / 2);
 }
 
 [[gnu::always_inline]] inline bool L2Table::lookedBucket(KeyWords const& kw, bool wide,
