@@ -95,8 +95,11 @@ L2Table::L2Table(Chip& chip)
   prefix_ = Prefix{0, prefixHash(0, 0)};
   std::uint32_t const zeroBucket = bucketOf(Key{});
   for (Looked& l : looked_) l.bucket = zeroBucket;
-  Chip::PartAhead const look = [](void* t, Chip const&, Chip::Request const& r) {
-    static_cast<L2Table*>(t)->ahead(r);
+  Chip::PartAhead const lookInsert = [](void* t, Chip const&, Chip::Request const& r) {
+    static_cast<L2Table*>(t)->ahead<true>(r);
+  };
+  Chip::PartAhead const lookDelete = [](void* t, Chip const&, Chip::Request const& r) {
+    static_cast<L2Table*>(t)->ahead<false>(r);
   };
   // The table of narrowOnly_ answers through the instances that know it.
   Chip::PartHandler const insert =
@@ -111,8 +114,8 @@ L2Table::L2Table(Chip& chip)
                   : [](void* t, Chip&, Chip::Request const& r) {
                       return static_cast<L2Table*>(t)->execute<false, false>(r);
                     };
-  chip_.opcodeHandlerIs(opL2Insert, insert, this, look);
-  chip_.opcodeHandlerIs(opL2Delete, remove, this, look);
+  chip_.opcodeHandlerIs(opL2Insert, insert, this, lookInsert);
+  chip_.opcodeHandlerIs(opL2Delete, remove, this, lookDelete);
 }
 
 L2Table::~L2Table() {
@@ -530,10 +533,11 @@ MemoryRegion const* L2Table::memoryOf(Chip::Request const& r) const {
   return chip_.memoryAt(r.header.dstBlk, r.header.accType, addr);
 }
 
+template <bool Insert>
 [[gnu::always_inline]] inline L2Table::Named const* L2Table::entryMemoryOf(Chip::Request const& r) {
   // The header word holds every field of the header the checks read; the chip hands on no message of
   // fewer than two words.
-  Named const* n = &named_[r.header.opcode == opL2Insert ? 0 : 1];
+  Named const* n = &named_[Insert ? 0 : 1];
   if (r.words[0] != n->header || r.words[1] != n->addr) {
     n = named(r);
     if (n == nullptr) return nullptr;
@@ -559,7 +563,7 @@ L2Table::Named const* L2Table::named(Chip::Request const& r) {
 
 template <bool Insert, bool NarrowOnly>
 SchanAccel::SchanResult L2Table::execute(Chip::Request const& r) {
-  Named const* const n = entryMemoryOf(r);
+  Named const* const n = entryMemoryOf<Insert>(r);
   if (n == nullptr) return chip_.errorAnswer(r, r.addr(), errAddress);
   bool const wide = !NarrowOnly && n->wide;
   std::uint32_t const words = n->memory->entryWords;
@@ -611,9 +615,10 @@ SchanAccel::SchanResult L2Table::execute(Chip::Request const& r) {
   return {};
 }
 
+template <bool Insert>
 void L2Table::ahead(Chip::Request const& r) {
   // Only a message execute takes to the bucket: one it answers with an error reads nothing there.
-  Named const* const n = entryMemoryOf(r);
+  Named const* const n = entryMemoryOf<Insert>(r);
   if (n == nullptr) return;
   bool const wide = n->wide;
   Looked& l = looked_[lookedNext_];

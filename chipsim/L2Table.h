@@ -184,7 +184,9 @@ class L2Table {
   template <bool Insert, bool NarrowOnly>
   SchanAccel::SchanResult execute(Chip::Request const& r);
   // An insert or delete the ring will send soon (Chip::schanAhead): fetches the written flags and entries
-  // of its key's bucket that execute will read, and keeps the bucket by the key words (looked_).
+  // of its key's bucket that execute will read, and keeps the bucket by the key words (looked_). `Insert`
+  // as for execute: each opcode's look is installed with it.
+  template <bool Insert>
   void ahead(Chip::Request const& r);
   // The bucket of key words of an entry size that a look kept.
   bool lookedBucket(KeyWords const& kw, bool wide, std::uint32_t* bucket) const;
@@ -217,7 +219,9 @@ class L2Table {
   };
   // The table memory of an insert or delete that names one of the table's memories at its start, with the
   // entry's size and words; null where execute answers an address error. Kept for the next message of the
-  // opcode with the same header and address words (named_).
+  // opcode with the same header and address words (named_); `Insert`: the message is an insert (else a
+  // delete), as the opcode's handler knows.
+  template <bool Insert>
   Named const* entryMemoryOf(Chip::Request const& r);
   // The check of entryMemoryOf for a message unlike the one kept: keeps it where it passes.
   Named const* named(Chip::Request const& r);
