@@ -31,28 +31,28 @@ KeldaHx4SchanMacProgrammer::KeldaHx4SchanMacProgrammer(
 }
 
 Qit::Ptr<KeldaMacAddSchanCmd> KeldaHx4SchanMacProgrammer::getMacAddSchanCmd(
-    KeldaMacAddrCmd const& cmd, SchanAccel::Fapmask const& fapmask) {
+    Qit::Ptr<KeldaMacAddrCmd> const& cmd, SchanAccel::Fapmask const& fapmask) {
   QTRACE(hx4MacTrace(), 8,
          "getMacAddSchanCmd"
-             << " macAddr: " << cmd.key().mac().stringValue() << " vlanId: " << cmd.key().vlanId().value()
-             << " portType: " << cmd.portType() << " macHwType: " << unsigned(cmd.key().macHwType()));
+             << " macAddr: " << cmd->key().mac().stringValue() << " vlanId: " << cmd->key().vlanId().value()
+             << " portType: " << cmd->portType() << " macHwType: " << unsigned(cmd->key().macHwType()));
   L2MemRegId memory = l2Entry;
-  if (cmd.portType() == PortType::dropPort && cmd.key().mac().isMulticast() &&
-      cmd.key().macHwType() == Ozo::macHwKeyBridge()) {
+  if (cmd->portType() == PortType::dropPort && cmd->key().mac().isMulticast() &&
+      cmd->key().macHwType() == Ozo::macHwKeyBridge()) {
     // A multicast host: no interface, so a drop destination, with the bridge key. Its entry points to the
     // multicast group, which the single-wide layout holds; it carries no discard bits.
     memory = l2Entry;
-  } else if (cmd.portType() == PortType::dropPort) {
-    QIT_ASSERT_TEXT(cmd.key().macHwType() == Ozo::macHwKeyBridgeDwide(),
+  } else if (cmd->portType() == PortType::dropPort) {
+    QIT_ASSERT_TEXT(cmd->key().macHwType() == Ozo::macHwKeyBridgeDwide(),
                     "cmd->key().macHwType() == Ozo::macHwKeyBridgeDwide()");
     memory = l2EntryDwide;
   } else {
-    QIT_ASSERT_TEXT(cmd.key().macHwType() == Ozo::macHwKeyBridge(),
+    QIT_ASSERT_TEXT(cmd->key().macHwType() == Ozo::macHwKeyBridge(),
                     "cmd->key().macHwType() == Ozo::macHwKeyBridge()");
   }
   // The multicast host's insert is encoded as a plain multicast entry: with a drop port type the encoder
   // would write discard bits the single-wide layout does not have.
-  L2EntryFields fields = cmd.entryFields();
+  L2EntryFields fields = cmd->entryFields();
   if (memory == l2Entry && fields.portType == PortType::dropPort) fields.portType = PortType::fpPort;
   return keldaMacAddSchanCmdFactory(hver(), fields, fapmask, memory);
 }
@@ -66,7 +66,7 @@ Ozo::MacProgramStatus KeldaHx4SchanMacProgrammer::addHost(MacCmdPtr const& macCm
              << cmd->key().vlanId().value() << " intf: " << cmd->intf() << " entryType: " << cmd->entryType()
              << " groupIndex: " << cmd->groupIndex() << " classId: " << cmd->classId());
   Qit::Ptr<KeldaL2SchanCmds> const batch = keldaL2SchanCmdsFactory(cmd->transactionId());
-  Qit::Ptr<KeldaMacAddSchanCmd> const add = getMacAddSchanCmd(*cmd, cop().fapmask());
+  Qit::Ptr<KeldaMacAddSchanCmd> const add = getMacAddSchanCmd(cmd, cop().fapmask());
   add->transactionIdIs(cmd->transactionId());
   add->programmerIs(this);
   add->modIdIs(modId().value());

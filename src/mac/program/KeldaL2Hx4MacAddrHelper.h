@@ -46,7 +46,7 @@ class KeldaHx4SchanMacProgrammer : public KeldaSchanMacProgrammer {
 
   Ozo::MacProgramStatus addHost(MacCmdPtr const& cmd) override;
   Ozo::MacProgramStatus removeHost(MacCmdPtr const& cmd) override;
-  Qit::Ptr<KeldaMacAddSchanCmd> getMacAddSchanCmd(KeldaMacAddrCmd const& cmd,
+  Qit::Ptr<KeldaMacAddSchanCmd> getMacAddSchanCmd(Qit::Ptr<KeldaMacAddrCmd> const& cmd,
                                                   SchanAccel::Fapmask const& fapmask) override;
   void clearHitSABits() override;
 };

@@ -137,12 +137,12 @@ Qit::Ptr<GenericIf> KeldaSchanMacProgrammer::qitReflectOp(GenericIf::AttributeOp
     case 22: {
       auto const a = callArgs("getMacAddSchanCmd", op, i, v, {"cmd", "fapmask"});
       mutable_(c);
-      return targetIf(getMacAddSchanCmd(*keldaCmdRequired(a[0]), a[1]->valueAs<SchanAccel::Fapmask>()), c);
+      return targetIf(getMacAddSchanCmd(keldaCmdRequired(a[0]), a[1]->valueAs<SchanAccel::Fapmask>()), c);
     }
     case 23: {
       auto const a = callArgs("getMacDelSchanCmd", op, i, v, {"cmd", "fapmask"});
       mutable_(c);
-      return targetIf(getMacDelSchanCmd(*keldaCmdRequired(a[0]), a[1]->valueAs<SchanAccel::Fapmask>()), c);
+      return targetIf(getMacDelSchanCmd(keldaCmdRequired(a[0]), a[1]->valueAs<SchanAccel::Fapmask>()), c);
     }
     case 24:
       return call0("hwInit", op, i, v, c, [&] { hwInit(); });
@@ -256,7 +256,7 @@ Qit::Ptr<GenericIf> KeldaHx4SchanMacProgrammer::qitReflectOp(GenericIf::Attribut
     case 2: {
       auto const a = callArgs("getMacAddSchanCmd", op, i, v, {"cmd", "fapmask"});
       mutable_(c);
-      return targetIf(getMacAddSchanCmd(*keldaCmdRequired(a[0]), a[1]->valueAs<SchanAccel::Fapmask>()), c);
+      return targetIf(getMacAddSchanCmd(keldaCmdRequired(a[0]), a[1]->valueAs<SchanAccel::Fapmask>()), c);
     }
     case 3:
       return call0("clearHitSABits", op, i, v, c, [&] { clearHitSABits(); });

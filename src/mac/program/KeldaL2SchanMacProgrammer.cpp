@@ -434,53 +434,52 @@ void KeldaSchanMacProgrammer::writeToHwShadow(MacCmdPtr const&) {
   mgr->handleModCmdResponse(transactionId, modId(), tblIndex, status);
 }
 
-// The MAC command is read through the caller's reference (the queue manager holds it while the command is
-// started), and its batch takes the one reference it keeps.
+// The batch is made with its MAC command, the one reference it keeps.
 [[gnu::hot]] Ozo::MacProgramStatus KeldaSchanMacProgrammer::addHost(MacCmdPtr const& macCmd) {
-  KeldaMacAddrCmd const& cmd = static_cast<KeldaMacAddrCmd const&>(*macCmd);
+  Qit::Ptr<KeldaMacAddrCmd> const cmd = static_cast<KeldaMacAddrCmd*>(macCmd.ptr());
   KELDA_QTRACE(macTrace(), 8,
                "KeldaSchanMacProgrammer::"
                    << "addHost"
-                   << " modId: " << modId() << " macAddr: " << cmd.key().mac().stringValue()
-                   << " vlanId: " << cmd.key().vlanId().value() << " intf: " << cmd.intf()
-                   << " entryType: " << cmd.entryType() << " groupIndex: " << cmd.groupIndex()
-                   << " classId: " << cmd.classId());
+                   << " modId: " << modId() << " macAddr: " << cmd->key().mac().stringValue()
+                   << " vlanId: " << cmd->key().vlanId().value() << " intf: " << cmd->intf()
+                   << " entryType: " << cmd->entryType() << " groupIndex: " << cmd->groupIndex()
+                   << " classId: " << cmd->classId());
   Qit::Ptr<KeldaMacAddSchanCmd> add = getMacAddSchanCmd(cmd, cop_.fapmask());
-  add->transactionIdIs(cmd.transactionId());
+  add->transactionIdIs(cmd->transactionId());
   add->programmerIs(this);
   add->modIdIs(modId().value());
-  CmdsPtr batch = keldaL2SchanCmdsFactory(cmd.transactionId(), macCmd);
+  CmdsPtr batch = keldaL2SchanCmdsFactory(cmd->transactionId(), macCmd);
   batch->cmdEnq(std::move(add));
   cmdEnqIs(std::move(batch));
   return Ozo::macProgramInProgress;
 }
 
 [[gnu::hot]] Ozo::MacProgramStatus KeldaSchanMacProgrammer::removeHost(MacCmdPtr const& macCmd) {
-  KeldaMacAddrCmd const& cmd = static_cast<KeldaMacAddrCmd const&>(*macCmd);
+  Qit::Ptr<KeldaMacAddrCmd> const cmd = static_cast<KeldaMacAddrCmd*>(macCmd.ptr());
   KELDA_QTRACE(macTrace(), 8,
                "KeldaSchanMacProgrammer::"
                    << "removeHost"
-                   << " modId: " << modId() << " macAddr: " << cmd.key().mac().stringValue()
-                   << " vlanId: " << cmd.key().vlanId().value() << " entryType: " << cmd.entryType());
+                   << " modId: " << modId() << " macAddr: " << cmd->key().mac().stringValue()
+                   << " vlanId: " << cmd->key().vlanId().value() << " entryType: " << cmd->entryType());
   Qit::Ptr<KeldaMacDelSchanCmd> del = getMacDelSchanCmd(cmd, cop_.fapmask());
-  del->transactionIdIs(cmd.transactionId());
+  del->transactionIdIs(cmd->transactionId());
   del->programmerIs(this);
   del->modIdIs(modId().value());
-  CmdsPtr batch = keldaL2SchanCmdsFactory(cmd.transactionId(), macCmd);
+  CmdsPtr batch = keldaL2SchanCmdsFactory(cmd->transactionId(), macCmd);
   batch->cmdEnq(std::move(del));
   cmdEnqIs(std::move(batch));
   return Ozo::macProgramInProgress;
 }
 
 [[gnu::hot]] Qit::Ptr<KeldaMacAddSchanCmd> KeldaSchanMacProgrammer::getMacAddSchanCmd(
-    KeldaMacAddrCmd const& cmd, SchanAccel::Fapmask const& fapmask) {
-  return keldaMacAddSchanCmdFactory(hver(), cmd.entryFields(), fapmask, l2Entry);
+    Qit::Ptr<KeldaMacAddrCmd> const& cmd, SchanAccel::Fapmask const& fapmask) {
+  return keldaMacAddSchanCmdFactory(hver(), cmd->entryFields(), fapmask, l2Entry);
 }
 
 [[gnu::hot]] Qit::Ptr<KeldaMacDelSchanCmd> KeldaSchanMacProgrammer::getMacDelSchanCmd(
-    KeldaMacAddrCmd const& cmd, SchanAccel::Fapmask const& fapmask) {
-  return keldaMacDelSchanCmdFactory(hver(), cmd.key().mac(), cmd.key().vlanId().value(), cmd.entryType(),
-                                    fapmask, l2Entry, cmd.vxlInfo());
+    Qit::Ptr<KeldaMacAddrCmd> const& cmd, SchanAccel::Fapmask const& fapmask) {
+  return keldaMacDelSchanCmdFactory(hver(), cmd->key().mac(), cmd->key().vlanId().value(), cmd->entryType(),
+                                    fapmask, l2Entry, cmd->vxlInfo());
 }
 
 void KeldaSchanMacProgrammer::handleReplacedEntry(int tblIndex, MacEntry const& entry) {

@@ -253,10 +253,9 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
                          Ozo::MacProgramStatus status) override;
   virtual Ozo::MacProgramStatus addHost(MacCmdPtr const& cmd);
   virtual Ozo::MacProgramStatus removeHost(MacCmdPtr const& cmd);
-  // The S-channel insert and delete of a MAC command (read only while they are made: no reference taken).
-  virtual Qit::Ptr<KeldaMacAddSchanCmd> getMacAddSchanCmd(KeldaMacAddrCmd const& cmd,
+  virtual Qit::Ptr<KeldaMacAddSchanCmd> getMacAddSchanCmd(Qit::Ptr<KeldaMacAddrCmd> const& cmd,
                                                           SchanAccel::Fapmask const& fapmask);
-  Qit::Ptr<KeldaMacDelSchanCmd> getMacDelSchanCmd(KeldaMacAddrCmd const& cmd,
+  Qit::Ptr<KeldaMacDelSchanCmd> getMacDelSchanCmd(Qit::Ptr<KeldaMacAddrCmd> const& cmd,
                                                   SchanAccel::Fapmask const& fapmask);
   void handleReplacedEntry(int tblIndex, MacEntry const& entry) override;
   bool readsReplacedEntry() const override;

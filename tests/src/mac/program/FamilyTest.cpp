@@ -181,10 +181,10 @@ TEST_F(FamilyTest, Hx4ChoosesTheTableByDestinationAndKeyType) {
   EXPECT_FALSE(slotOf(m, mac(2), 5));
 
   auto bad = addCmd(14, mac(3), 5, bit(7), PortType::dropPort, {}, Ozo::macHwKeyBridge());
-  EXPECT_QIT_ASSERT(m.programmer->getMacAddSchanCmd(*bad, m.cop.fapmask()),
+  EXPECT_QIT_ASSERT(m.programmer->getMacAddSchanCmd(bad, m.cop.fapmask()),
                     "cmd->key().macHwType() == Ozo::macHwKeyBridgeDwide()");
   auto bad2 = addCmd(15, mac(3), 5, bit(7), PortType::fpPort, {7, 3}, Ozo::macHwKeyBridgeDwide());
-  EXPECT_QIT_ASSERT(m.programmer->getMacAddSchanCmd(*bad2, m.cop.fapmask()),
+  EXPECT_QIT_ASSERT(m.programmer->getMacAddSchanCmd(bad2, m.cop.fapmask()),
                     "cmd->key().macHwType() == Ozo::macHwKeyBridge()");
 }
 

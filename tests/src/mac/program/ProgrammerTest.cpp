@@ -311,7 +311,7 @@ TEST_F(ProgrammerTest, ChipAnswerAfterTheBusyTimeoutIsDroppedNotCountedTwice) {
   helper.queueMgr->inProgAddrOpIs(cmd);
   // A bulk batch serving the command, whose chip completion is lost.
   auto batch = KeldaL2::keldaL2SchanCmdsFactory(400);
-  auto insertCmd = m.programmer->getMacAddSchanCmd(*cmd, m.cop.fapmask());
+  auto insertCmd = m.programmer->getMacAddSchanCmd(cmd, m.cop.fapmask());
   insertCmd->transactionIdIs(400);
   insertCmd->programmerIs(m.programmer.ptr());
   insertCmd->modIdIs(3);
