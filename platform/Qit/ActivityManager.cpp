@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
 
 #include "Qit/Assert.h"
+#include "Qit/BlockAlloc.h"
 #include "Qit/FileDescriptor.h"
 #include "Qit/Trace.h"
 
@@ -66,14 +68,35 @@ bool ActivityManager::runOnce(bool wait, Seconds maxWait) {
   bool ran = false;
 
   if (!polled_.empty() || wait) {
-    int timeoutMs = 0;
+    epoll_event events[64];
+    int n = 0;
     if (wait) {
       Seconds until = clock_->nextTimeMin() - clock_->now();
       if (until > maxWait) until = maxWait;
-      timeoutMs = until <= 0 ? 0 : static_cast<int>(std::ceil(until * 1000.0));
+      Seconds const end = clock_->now() + until;
+      for (;;) {
+        // About to wait: the pools' blocks that have rested long enough go back to the system now, off
+        // the work that emptied them; the wait is broken off when the next is due, to give that one back
+        // too, and then goes on.
+        bool early = false;
+        if (until > 0 && !clock_->manual()) {
+          RestClock::time_point const restNow = RestClock::now();
+          RestClock::time_point const due = giveBackRestedBlocks(restNow);
+          if (due != RestClock::time_point::max()) {
+            Seconds const d = std::chrono::duration<double>(due - restNow).count();
+            if (d < until) {
+              until = d;
+              early = true;
+            }
+          }
+        }
+        n = epoll_wait(epollFd(), events, 64, until <= 0 ? 0 : static_cast<int>(std::ceil(until * 1000.0)));
+        if (n != 0 || !early) break;
+        until = end - clock_->now();
+      }
+    } else {
+      n = epoll_wait(epollFd(), events, 64, 0);
     }
-    epoll_event events[64];
-    int n = epoll_wait(epollFd(), events, 64, timeoutMs);
     if (n < 0 && errno != EINTR) QIT_ASSERT_TEXT(false, std::string("epoll_wait: ") + std::strerror(errno));
     for (int i = 0; i < n; ++i) {
       // Looked up by id on each event: an earlier handler of this pass may have destroyed the object. The

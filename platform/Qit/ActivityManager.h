@@ -12,7 +12,9 @@
 // reference to each, so they live as long as the process). It only borrows the
 // descriptor objects and timers, which unlink themselves when they go.
 //
-// Running it: the host calls run() (passes until stop(), sleeping in epoll until the next timer).
+// Running it: the host calls run() (passes until stop(), sleeping in epoll until the next timer). Before
+// it sleeps (system time only), a pass gives back the object pools' blocks that have rested long enough
+// (Qit::BlockAlloc), and again whenever the next is due while it sleeps.
 // Tests never sleep: with the clock in manual time (Qit::ManualClockScope) they call
 //   runOnce()           one pass, no waiting; true when something ran
 //   runUntilIdle()      passes until one runs nothing (stops with a broken invariant after maxPasses,

@@ -11,14 +11,17 @@
 // class that stays small stays so and no page is zeroed that its objects do not reach.
 //
 // A block whose last object goes stays as the class's one empty spare (taken when no other block has a cell
-// to hand out), or else rests, the latest first. Up
-// to four blocks rest with their pages in place: a burst that empties and fills blocks while it runs pays no
-// call to the system for them. Past those, a block's pages past the first are given back to the system
-// lazily (MADV_FREE: taken away only when memory runs short), and such blocks are used again after the
-// others, before a new block is mapped. A road that makes and drops a whole table's worth of objects again
-// (the next download, the next burst of learns) so finds its pages in place, without a page fault and the
-// kernel's zeroing of each fresh page, while the resident memory of the blocks given back stays the
-// system's to take.
+// to hand out), or else rests, the latest first, with its pages in place: a burst that empties and fills
+// blocks while it runs, or that comes again soon (the next download, the next burst of learns), pays no
+// call to the system for them. A block that has rested `kRestSeconds` is given back, unless it is among the
+// four latest to rest: its pages past the first go to the system lazily (MADV_FREE: taken away only when
+// memory runs short), and such blocks are used again after the others, before a new block is mapped. The
+// blocks that have rested long enough go back at the class's next emptied block, or when the event loop
+// next waits for work (Qit::giveBackRestedBlocks, which a waiting loop calls and wakes up for), not while
+// the burst that emptied them runs: giving back a table's worth of blocks is a system call per block and a
+// walk of its page table. So a class holds in place, beyond its blocks in use and the spare, at most four
+// blocks and those emptied in the last `kRestSeconds` (and until the loop's next wait after that, or, for
+// blocks of a set the loop's thread does not own, the class's next emptied block).
 //
 // Handing out a dropped cell reads its link to the next; that next cell is fetched then, ahead of the next
 // object made (a cell dropped long ago is no longer in the cache). A block whose last object goes forgets
@@ -38,6 +41,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -47,6 +51,28 @@
 #include "Qit/LargeMapping.h"
 
 namespace Qit {
+
+// The clock of the blocks' rest.
+using RestClock = std::chrono::steady_clock;
+
+// Gives back the blocks of every class that have rested long enough by `now` (each class's
+// `giveBackRested`); returns when the next block at rest is due (the time_point's maximum when none is).
+// The event loop calls it before it waits for work, and wakes up when the next is due.
+RestClock::time_point giveBackRestedBlocks(RestClock::time_point now) noexcept;
+
+namespace detail {
+// A class with blocks at rest to give back later, on the list the event loop walks (a class joins it once a
+// block of it rests past the four kept in place, and never leaves it; no lock: a class may join from inside
+// its pool's lock while the loop walks the list).
+struct RestingClass {
+  RestClock::time_point (*giveBackRested)(RestClock::time_point) noexcept;
+  RestingClass* next = nullptr;
+  std::atomic<bool> listed{false};
+};
+void restingClassIs(RestingClass& c) noexcept;
+// A block at rest is due to be given back at `due`.
+void restingBlockDue(RestClock::time_point due) noexcept;
+}  // namespace detail
 
 template <class T, std::size_t kBlockBytes = std::size_t(2) << 20>
 class BlockAlloc {
@@ -91,6 +117,18 @@ class BlockAlloc {
   static std::size_t resting() { return mine_.resting + others_.resting; }
   static std::size_t givenBack() { return mine_.resting - mine_.inPlace + others_.resting - others_.inPlace; }
 
+  // Gives back the blocks that have rested `kRestSeconds` by `now` (past the four latest to rest), of the
+  // calling thread's set where it owns it and of the second set; returns when the next block at rest is
+  // due (the time_point's maximum when none is).
+  static RestClock::time_point giveBackRested(RestClock::time_point now) noexcept {
+    RestClock::time_point next = RestClock::time_point::max();
+    if (mine_.owner.mineNow()) next = mine_.giveBackRested(now);
+    std::lock_guard<std::mutex> const g(othersLock_);
+    RestClock::time_point const o = others_.giveBackRested(now);
+    return o < next ? o : next;
+  }
+  static constexpr std::chrono::seconds kRestSeconds{1};
+
  protected:
   BlockAlloc() = default;
   ~BlockAlloc() = default;
@@ -106,16 +144,17 @@ class BlockAlloc {
     unsigned char* fresh = nullptr;  // the next cell carved from the block's fresh end
     unsigned char* ready = nullptr;  // past the cells whose pages were made resident ahead of their carving
     std::size_t live = 0;
-    Block* prev = nullptr;  // on the pool's list of blocks with room
+    Block* prev = nullptr;  // on the pool's list of blocks with room, or on its list of blocks at rest
     Block* next = nullptr;
     bool listed = false;
+    RestClock::time_point restedAt{};  // when it came to rest with its pages in place
   };
   static constexpr std::size_t kAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
   static constexpr std::size_t kCellBytes = (sizeof(T) + kAlign - 1) / kAlign * kAlign;
   static constexpr std::size_t kFirstCell = (sizeof(Block) + kAlign - 1) / kAlign * kAlign;
   static constexpr std::size_t kCells = (kBlockBytes - kFirstCell) / kCellBytes;
   static constexpr std::size_t kResidentBytes = std::size_t(256) << 10;
-  // Emptied blocks kept at rest with their pages in place (past the spare), before any is given back.
+  // Emptied blocks kept at rest with their pages in place (past the spare) however long they rest.
   static constexpr std::size_t kKeptInPlace = 4;
 
   static Block* blockOf(void* p) noexcept {
@@ -145,9 +184,10 @@ class BlockAlloc {
     Block* room = nullptr;  // blocks with (or, once filled up, until the next make finds them full) a free
                             // or fresh cell, the one cells come from first; the spare is not among them
     std::size_t live = 0;
-    Block* spare = nullptr;  // the empty block kept, taken when no block has room
-    Block* rest = nullptr;   // blocks at rest with their pages in place, linked by `next`, the latest first
-    Block* given = nullptr;  // blocks at rest whose cells' pages were given back, linked by `next`
+    Block* spare = nullptr;     // the empty block kept, taken when no block has room
+    Block* rest = nullptr;      // blocks at rest with their pages in place, the latest first
+    Block* restLast = nullptr;  // the one of them that came to rest first (`prev` links back to `rest`)
+    Block* given = nullptr;     // blocks at rest whose cells' pages were given back, linked by `next`
     std::size_t blocks = 0;
     std::size_t resting = 0;  // on `rest` and on `given`
     std::size_t inPlace = 0;  // on `rest`
@@ -216,6 +256,10 @@ class BlockAlloc {
       if (rest) {
         b = rest;
         rest = b->next;
+        if (rest)
+          rest->prev = nullptr;
+        else
+          restLast = nullptr;
         --inPlace;
         --resting;
         unsigned char* const ready = b->ready;  // its pages are still there
@@ -255,7 +299,7 @@ class BlockAlloc {
     }
     // Every cell of `b` is free: the block is carved afresh from its first cell, in address order, in place
     // of walking its free list (a link load per object, of a cell dropped long ago when a burst emptied it).
-    // It becomes the spare, or rests.
+    // It becomes the spare, or rests in place; those that have rested long enough are given back.
     [[gnu::noinline]] void emptied(Block* b) noexcept {
       b->free = nullptr;
       b->fresh = firstCell(b);
@@ -266,17 +310,38 @@ class BlockAlloc {
       }
       --blocks;
       ++resting;
-      if (inPlace < kKeptInPlace) {
-        b->next = rest;
-        rest = b;
-        ++inPlace;
-        return;
+      ++inPlace;
+      RestClock::time_point const now = RestClock::now();
+      b->restedAt = now;
+      b->prev = nullptr;
+      b->next = rest;
+      if (rest)
+        rest->prev = b;
+      else
+        restLast = b;
+      rest = b;
+      giveBackRested(now);
+    }
+    // The blocks at rest in place since `kRestSeconds` before `now`, past the latest four, go back, the
+    // first to rest first; returns when the next one is due.
+    RestClock::time_point giveBackRested(RestClock::time_point now) noexcept {
+      while (inPlace > kKeptInPlace && now - restLast->restedAt >= kRestSeconds) {
+        Block* const b = restLast;
+        restLast = b->prev;
+        restLast->next = nullptr;  // four or more stay, so it has one before it
+        --inPlace;
+        // The header stays in the first page (it links the blocks at rest); the cells' pages go lazily.
+        std::size_t const page = pageBytes();
+        if (kBlockBytes > page)
+          giveBackLazily(reinterpret_cast<unsigned char*>(b) + page, kBlockBytes - page);
+        b->next = given;
+        given = b;
       }
-      // The header stays in the first page (it links the blocks at rest); the cells' pages go lazily.
-      std::size_t const page = pageBytes();
-      if (kBlockBytes > page) giveBackLazily(reinterpret_cast<unsigned char*>(b) + page, kBlockBytes - page);
-      b->next = given;
-      given = b;
+      if (inPlace <= kKeptInPlace) return RestClock::time_point::max();
+      if (!restingClass_.listed.load(std::memory_order_relaxed)) detail::restingClassIs(restingClass_);
+      RestClock::time_point const due = restLast->restedAt + kRestSeconds;
+      detail::restingBlockDue(due);
+      return due;
     }
     // On another thread: the cell waits for the owner.
     void handBack(Cell* c) noexcept {
@@ -330,6 +395,7 @@ class BlockAlloc {
   static inline Pool mine_;
   static inline Pool others_;
   static inline std::mutex othersLock_;
+  static inline detail::RestingClass restingClass_{&BlockAlloc::giveBackRested};
 };
 
 }  // namespace Qit

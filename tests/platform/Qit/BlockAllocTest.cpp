@@ -1,6 +1,6 @@
 // Qit::BlockAlloc: objects come from blocks (many to a block, each object its own cell), a dropped
-// object's cell is handed out again, emptied blocks rest but one and are used again first (four with their
-// pages in place, then those whose cells' pages were given back lazily), an emptied block is carved again in
+// object's cell is handed out again, emptied blocks rest but one and are used again first (in place, then
+// those whose cells' pages were given back lazily after a rest), an emptied block is carved again in
 // address order, a block is made resident as its
 // cells are carved, objects dropped on another thread
 // reach their blocks again, another thread's objects are kept apart, and a subclass of another size takes
@@ -155,12 +155,13 @@ TEST(BlockAlloc, AnEmptiedBlockIsCarvedAgainInAddressOrder) {
   live.clear();
 }
 
-// Blocks of 16 pages, of a class of their own: of the blocks emptied past the spare, four rest with their
-// pages in place and the others are given back; blocks are used again in place first, the latest rested
-// first, then those given back, the latest first.
+// Blocks of 16 pages, of a class of their own: the blocks emptied past the spare rest with their pages in
+// place; once they have rested a while, all but the four latest to rest are given back (asked of the class,
+// or of every class as the event loop asks before it waits); blocks are used again in place first, the
+// latest rested first, then those given back, the latest first.
 using Rec = Small<1>;
 
-TEST(BlockAlloc, FourEmptiedBlocksKeepTheirPagesAndAreUsedFirst) {
+TEST(BlockAlloc, EmptiedBlocksRestInPlaceAWhileThenAllButFourAreGivenBack) {
 #ifdef QIT_FREE_LIST_OFF
   GTEST_SKIP() << "the address sanitizer's heap is used instead";
 #endif
@@ -179,18 +180,43 @@ TEST(BlockAlloc, FourEmptiedBlocksKeepTheirPagesAndAreUsedFirst) {
   std::size_t const n = first.size();
   ASSERT_GE(n, 8u);
   EXPECT_EQ(Rec::blocks(), n);
+  auto const drained = Qit::RestClock::now();
   while (!live.empty()) live.pop_back();  // the last block empties first: it is the spare
   EXPECT_EQ(Rec::blocks(), 1u);
   EXPECT_EQ(Rec::resting(), n - 1);
+  EXPECT_EQ(Rec::givenBack(), 0u);
+  // Not yet rested long enough: nothing goes; the first to rest is due a rest's length after it did.
+  auto const rested = Qit::RestClock::now() + Rec::kRestSeconds;
+  auto const due = Rec::giveBackRested(drained);
+  EXPECT_GE(due, drained + Rec::kRestSeconds);
+  EXPECT_LE(due, rested);
+  EXPECT_EQ(Rec::givenBack(), 0u);
+  // By the time the first to rest has rested long enough, it goes (with any that rested in the same tick).
+  Rec::giveBackRested(due);
+  EXPECT_GE(Rec::givenBack(), 1u);
+  EXPECT_EQ(Rec::giveBackRested(rested), Qit::RestClock::time_point::max());
+  EXPECT_EQ(Rec::resting(), n - 1);
   EXPECT_EQ(Rec::givenBack(), n - 5);
 
-  std::vector<std::uintptr_t> expected = {first[n - 1], first[n - 5], first[n - 4], first[n - 3],
-                                          first[n - 2]};
-  for (std::size_t i = 0; i + 5 < n; ++i) expected.push_back(first[i]);
+  // The blocks rested latest first (first[0] emptied last), then those given back (the first to rest
+  // went first).
+  std::vector<std::uintptr_t> expected = {first[n - 1], first[0], first[1], first[2], first[3]};
+  for (std::size_t i = 4; i + 1 < n; ++i) expected.push_back(first[i]);
   EXPECT_EQ(fill(), expected);
   EXPECT_EQ(Rec::blocks(), n);
   EXPECT_EQ(Rec::resting(), 0u);
   EXPECT_EQ(Rec::givenBack(), 0u);
+
+  // Emptied again, and given back through the loop's call for every class once their rest is over.
+  live.clear();
+  EXPECT_EQ(Rec::givenBack(), 0u);
+  auto const later = Qit::RestClock::now() + Rec::kRestSeconds;
+  EXPECT_LE(Qit::giveBackRestedBlocks(Qit::RestClock::now()), later);
+  EXPECT_EQ(Rec::givenBack(), 0u);
+  EXPECT_EQ(Qit::giveBackRestedBlocks(later), Qit::RestClock::time_point::max());
+  EXPECT_EQ(Rec::resting(), n - 1);
+  EXPECT_EQ(Rec::givenBack(), n - 5);
+  live.push_back(std::make_unique<Rec>(1));
   live.clear();
 }
 
