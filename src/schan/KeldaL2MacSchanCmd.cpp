@@ -110,7 +110,10 @@ namespace {
     std::uint32_t bufWords, L2MemRegId memId) const {
   AheadFill a;
   KeldaSchanMacProgrammerIf const* p = programmer();
-  if (p == nullptr || !fillTracesNothing()) return a;
+  if (p == nullptr) return a;
+  bool const quiet = !Qit::TraceHandle::anyFormats();
+  if (!quiet && !fillTracesNothingSlow()) [[unlikely]]
+    return a;
   KeldaSchanMacProgrammerIf::FillKept const& kept = p->fillKept();
   KeldaCentral::ChipInfo const& chip = kept.chip != nullptr ? *kept.chip : p->chipInfo();
   // Found as memParamInfo finds and keeps it, but nothing written ahead stops the agent.
@@ -118,7 +121,7 @@ namespace {
   if (record_ == nullptr) return a;
   std::uint32_t const words = record_->entryWords() + 2u;
   if (words > bufWords) return a;
-  return {p, &chip, record_, words, kept.chip != nullptr ? &kept : nullptr};
+  return {p, &chip, record_, words, kept.chip != nullptr ? &kept : nullptr, quiet};
 }
 
 // The programmer's schanHver(), read through the reader it keeps where it keeps one.
@@ -127,21 +130,34 @@ namespace {
 }
 
 // Inline in both commands' requests written ahead.
-[[gnu::always_inline]] inline bool KeldaMacSchanCmd::packRequestAhead(std::uint8_t* buf, AheadFill const& a,
-                                                                      L2MemRegId memId, std::uint8_t opcode,
-                                                                      L2EntryFields const& fields,
-                                                                      L2EntryOwnBits own) const {
+[[gnu::always_inline]] inline bool KeldaMacSchanCmd::requestHead(AheadFill const& a, L2MemRegId memId,
+                                                                 std::uint8_t opcode, L2RequestHead& head) {
   int const keyType = keldaL2KeyTypeOf(a.chip->chipModel, memId);
   std::uint32_t const entryBytes = a.record->entryWords() * 4u;
   // The header's data byte count is the entry's (the entry fill's one pass asks the same).
   if (keyType < 0 || (entryBytes & 0x7cu) != entryBytes) return false;
-  L2RequestHead const head{
-      {keldaSchanHeader(aheadHver(a), opcode, a.record->dstBlk(), a.record->accType(), entryBytes),
-       a.record->startAddr()},
-      static_cast<std::uint8_t>(keyType)};
-  if (!populateInsertRequest(static_cast<int>(a.chip->chipModel), a.record->version(), buf,
-                             static_cast<int>(entryBytes), head, fields, own))
-    return false;
+  head = {{keldaSchanHeader(aheadHver(a), opcode, a.record->dstBlk(), a.record->accType(), entryBytes),
+           a.record->startAddr()},
+          static_cast<std::uint8_t>(keyType)};
+  return true;
+}
+
+// Inline in both commands' requests written ahead.
+[[gnu::always_inline]] inline bool KeldaMacSchanCmd::packRequestAhead(std::uint8_t* buf, AheadFill const& a,
+                                                                      L2MemRegId memId, std::uint8_t opcode,
+                                                                      L2EntryFields const& fields,
+                                                                      L2EntryOwnBits own) const {
+  L2RequestHead head;
+  if (!requestHead(a, memId, opcode, head)) return false;
+  std::uint32_t const model = a.chip->chipModel;
+  std::uint32_t const entryBytes = a.record->entryWords() * 4u;
+  // Without a trace on, an entry of neither the VXLAN form nor a trunk goes to its model's pack at once.
+  bool const packed =
+      a.quiet && fields.portType != PortType::trunkPort && !isL2VxlanForm(fields.entryType, fields.vxlInfo)
+          ? populateInsertRequestUntraced(model, a.record->version(), buf, entryBytes, head, fields, own)
+          : populateInsertRequest(static_cast<int>(model), a.record->version(), buf,
+                                  static_cast<int>(entryBytes), head, fields, own);
+  if (!packed) return false;
   filledAheadIs();
   return true;
 }
@@ -452,9 +468,22 @@ std::uint32_t KeldaMacDelSchanCmd::fillAheadIntoBuf(std::uint8_t* buf, std::uint
   // Where the programmer keeps what its fill reads, its entry fill is the encoder's: the whole request in
   // one pass, with the header, address and new entry the fill's packer writes, then the key and the fixed
   // destination (a delete carries no bits of the module). It refuses what entryFieldsFit refuses below.
+  if (a.kept != nullptr) {
+    // Without a trace on and for a key not of the VXLAN form, the key and its fixed destination go to the
+    // model's delete pack at once.
+    L2RequestHead head;
+    if (a.quiet && !isL2VxlanForm(entryType_, vxlInfo_)) {
+      if (requestHead(a, memId_, keldaSchanL2Delete, head) &&
+          populateDeleteRequestUntraced(a.chip->chipModel, a.record->version(), buf,
+                                        a.record->entryWords() * 4u, head, macaddr_, vlanId_, entryType_)) {
+        filledAheadIs();
+        return written(a);
+      }
+    } else if (packRequestAhead(buf, a, memId_, keldaSchanL2Delete, entryFields(), L2EntryOwnBits())) {
+      return written(a);
+    }
+  }
   L2EntryFields const fields = entryFields();
-  if (a.kept != nullptr && packRequestAhead(buf, a, memId_, keldaSchanL2Delete, fields, L2EntryOwnBits()))
-    return written(a);
   // Not for the VXLAN form (its fill may stop the agent), and a key too wide for the chip's entry stops the
   // agent in the fill, after the previous command's answer: entryFieldsFit refuses both.
   if (!entryFieldsFit(static_cast<int>(a.chip->chipModel), fields)) return {};

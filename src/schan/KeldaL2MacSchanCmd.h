@@ -52,6 +52,8 @@
 
 namespace KeldaL2 {
 
+struct L2RequestHead;
+
 // The response types of an L2 insert or delete answer.
 enum KeldaL2SchanRespType : int {
   l2RespDone = 0,
@@ -145,12 +147,18 @@ class KeldaMacSchanCmd : public KeldaCentral::ReadMemSchanCmd {
     std::uint32_t words = 0;
     // What the programmer keeps for the fill (its chip, header version reader, module), or null: ask it.
     KeldaSchanMacProgrammerIf::FillKept const* kept = nullptr;
+    // No trace of the process was on (Qit::TraceHandle::anyFormats() read 0).
+    bool quiet = false;
   };
   AheadFill aheadFill(std::uint32_t bufWords, L2MemRegId memId) const;
   // What the ring is told of a request written ahead with `a`: its words, and as many for the answer (the
   // sizes dwc_write and dwc_read give from the same record).
   static SchanAccel::AheadRequest written(AheadFill const& a) { return {a.words, a.words}; }
   static std::uint32_t aheadHver(AheadFill const& a);
+  // The header and address words of an insert or delete (`opcode`) and its new entry's key type, as the
+  // packer writes them; false where the one pass below refuses the request (no key type, a data byte count
+  // the header cannot hold).
+  static bool requestHead(AheadFill const& a, L2MemRegId memId, std::uint8_t opcode, L2RequestHead& head);
   // The whole request of an insert or delete (`opcode`) in one pass (populateInsertRequest: the packer's
   // header, address and new entry, then `fields` and `own`), marked written ahead; false, nothing marked,
   // where that pass refuses it.

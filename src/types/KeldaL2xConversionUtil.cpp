@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ostream>
 #include <sstream>
+#include <type_traits>
 #include <utility>
 
 #include "Blinklog/Blinklog.h"
@@ -695,10 +696,9 @@ static_assert([] {
 // words in registers, written once; false, nothing written, where a value does not fit (fieldsFitColumn's
 // answer, from the same pass: L2EntryFitPack).
 template <int C>
-[[gnu::hot, gnu::noinline, gnu::flatten]] bool packRequestColumn(std::uint32_t model, int version,
-                                                                 std::uint8_t* buf, std::uint16_t entryBytes,
-                                                                 L2RequestHead const& head,
-                                                                 L2EntryFields const& f, L2EntryOwnBits own) {
+[[gnu::always_inline]] inline bool packRequestIn(std::uint32_t model, int version, std::uint8_t* buf,
+                                                 std::uint16_t entryBytes, L2RequestHead const& head,
+                                                 L2EntryFields const& f, L2EntryOwnBits own) {
   if (entryBytes < kColumnWordBytes[C]) __builtin_unreachable();
   bool const vfiKey = vfiForwarding();
   constexpr std::uint16_t kBytes = kColumnWordBytes[C];
@@ -721,10 +721,41 @@ template <int C>
   return true;
 }
 
+template <int C>
+[[gnu::hot, gnu::noinline, gnu::flatten]] bool packRequestColumn(std::uint32_t model, int version,
+                                                                 std::uint8_t* buf, std::uint16_t entryBytes,
+                                                                 L2RequestHead const& head,
+                                                                 L2EntryFields const& f, L2EntryOwnBits own) {
+  return packRequestIn<C>(model, version, buf, entryBytes, head, f, own);
+}
+
+// packRequestColumn of a delete's entry: the key, the fixed "none" destination and no own bits, as constants
+// of the pack (its tests of the destination fold away).
+template <int C>
+[[gnu::hot, gnu::noinline, gnu::flatten]] bool packDeleteColumn(
+    std::uint32_t model, int version, std::uint8_t* buf, std::uint16_t entryBytes, L2RequestHead const& head,
+    Nexo::EthAddr const& mac, std::uint32_t vlanId, Bridging::EntryType entryType) {
+  L2EntryFields const f{mac,
+                        vlanId,
+                        entryType,
+                        -1,
+                        0,
+                        PortType::fpPort,
+                        KeldaCentral::KeldaPortId(64, 1023),
+                        KeldaCentral::KeldaLag(-1),
+                        VxlanInfo()};
+  return packRequestIn<C>(model, version, buf, entryBytes, head, f, L2EntryOwnBits());
+}
+
 using PackRequest = bool (*)(std::uint32_t, int, std::uint8_t*, std::uint16_t, L2RequestHead const&,
                              L2EntryFields const&, L2EntryOwnBits);
 constexpr auto kPackRequests = []<int... C>(std::integer_sequence<int, C...>) {
   return std::array<PackRequest, sizeof...(C)>{&packRequestColumn<C>...};
+}
+(std::make_integer_sequence<int, L2EntryFormat::columns>{});
+
+constexpr auto kPackDeletes = []<int... C>(std::integer_sequence<int, C...>) {
+  return std::array<L2RequestRoute::Delete, sizeof...(C)>{&packDeleteColumn<C>...};
 }
 (std::make_integer_sequence<int, L2EntryFormat::columns>{});
 
@@ -764,6 +795,22 @@ bool entryFieldsFit(int chipModel, L2EntryFields const& f) {
   return kPackRequests[static_cast<std::size_t>(layout.column)](
       model, version, buf, static_cast<std::uint16_t>(entryBytes), head, fields, own);
 }
+
+static_assert(l2RequestRouteSlots == KeldaCentral::kChipModelSlots);
+static_assert(std::is_same_v<L2RequestRoute::Insert, PackRequest>);
+
+// populateInsertRequest's road per model: the column's packs where the model has a row and its column does
+// not depend on the variant.
+constinit std::array<L2RequestRoute, l2RequestRouteSlots> const l2RequestRoutes = [] {
+  std::array<L2RequestRoute, l2RequestRouteSlots> routes{};
+  for (std::uint32_t m = 0; m < l2RequestRouteSlots; ++m) {
+    ModelLayout const& l = kModelLayouts[m];
+    if (!l.known || l.column < 0) continue;
+    routes[m] = {kPackRequests[static_cast<std::size_t>(l.column)],
+                 kPackDeletes[static_cast<std::size_t>(l.column)], l.wordBytes};
+  }
+  return routes;
+}();
 
 MacEntry populateMacEntry(Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd,
                           VxlanL2StateIf const* vxlanL2State, std::uint32_t chipModel, int version,

@@ -26,6 +26,7 @@
 // decoded to the empty entry, as is one whose destination nothing maps.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "KeldaCentral/FeatureAgentCommonSmData.h"
@@ -79,6 +80,56 @@ struct L2RequestHead {
 // for the VXLAN form and a trunk destination, and where entryFieldsFit of the layout's column says no.
 bool populateInsertRequest(int chipModel, int version, std::uint8_t* buf, int entryBytes,
                            L2RequestHead const& head, L2EntryFields const& fields, L2EntryOwnBits own);
+
+// An entry of the VXLAN form (a virtual port, or a remote entry type): VFI key, virtual port destination.
+[[gnu::always_inline]] inline bool isL2VxlanForm(Bridging::EntryType entryType, VxlanInfo const& vxlInfo) {
+  return !(vxlInfo == VxlanInfo()) || Bridging::isEntryTypeRemote(entryType);
+}
+
+// The one-pass request packs of one chip model, entered without populateInsertRequest's tests of the
+// model: its layout column's pack of an insert's entry (fields and own bits), the same pack of a delete's
+// (the key, with the fixed "none" destination, no own bits), both null where the model has no row or its
+// column depends on the variant, and the fewest entry bytes they take (the column's whole words).
+struct L2RequestRoute {
+  using Insert = bool (*)(std::uint32_t model, int version, std::uint8_t* buf, std::uint16_t entryBytes,
+                          L2RequestHead const& head, L2EntryFields const& fields, L2EntryOwnBits own);
+  using Delete = bool (*)(std::uint32_t model, int version, std::uint8_t* buf, std::uint16_t entryBytes,
+                          L2RequestHead const& head, Nexo::EthAddr const& mac, std::uint32_t vlanId,
+                          Bridging::EntryType entryType);
+  Insert insert = nullptr;
+  Delete del = nullptr;
+  std::uint8_t minBytes = 0xff;
+};
+inline constexpr std::uint32_t l2RequestRouteSlots = 16;  // the chip model table's slots
+extern std::array<L2RequestRoute, l2RequestRouteSlots> const l2RequestRoutes;
+
+// populateInsertRequest where the caller found no trace of the process on (Qit::TraceHandle::anyFormats()
+// read 0) and an entry neither of the VXLAN form nor with a trunk destination: the same bytes and answer.
+[[gnu::always_inline]] inline bool populateInsertRequestUntraced(std::uint32_t chipModel, int version,
+                                                                 std::uint8_t* buf, std::uint32_t entryBytes,
+                                                                 L2RequestHead const& head,
+                                                                 L2EntryFields const& fields,
+                                                                 L2EntryOwnBits own) {
+  if (chipModel >= l2RequestRouteSlots) return false;
+  L2RequestRoute const& r = l2RequestRoutes[chipModel];
+  if (r.insert == nullptr || entryBytes < r.minBytes || entryBytes > 0xffff) return false;
+  return r.insert(chipModel, version, buf, static_cast<std::uint16_t>(entryBytes), head, fields, own);
+}
+
+// The whole request of a delete in one pass, under the same conditions (no trace on, the key not of the
+// VXLAN form): populateInsertRequest of the key {mac, vlanId, entryType} with the fixed "none" destination
+// (mcId -1, class id 0, port 64/1023, LAG -1) and no own bits, the same bytes and answer.
+[[gnu::always_inline]] inline bool populateDeleteRequestUntraced(std::uint32_t chipModel, int version,
+                                                                 std::uint8_t* buf, std::uint32_t entryBytes,
+                                                                 L2RequestHead const& head,
+                                                                 Nexo::EthAddr const& mac,
+                                                                 std::uint32_t vlanId,
+                                                                 Bridging::EntryType entryType) {
+  if (chipModel >= l2RequestRouteSlots) return false;
+  L2RequestRoute const& r = l2RequestRoutes[chipModel];
+  if (r.del == nullptr || entryBytes < r.minBytes || entryBytes > 0xffff) return false;
+  return r.del(chipModel, version, buf, static_cast<std::uint16_t>(entryBytes), head, mac, vlanId, entryType);
+}
 
 bool populateL2Key(int chipModel, int version, void* entry, int length, Nexo::EthAddr const& mac,
                    std::uint32_t vlanId, Bridging::EntryType entryType, VxlanInfo const& vxlInfo);

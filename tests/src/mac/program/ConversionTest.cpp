@@ -653,6 +653,91 @@ TEST_F(ConversionTest, TheInsertRequestIsTheHeadThenTheNewEntryAndTheOnePass) {
   }
 }
 
+// Without a trace on, the untraced request packs (an insert's, a delete's with its fixed destination) answer
+// and write what populateInsertRequest does, for every model slot (with or without a row, a column that
+// depends on the variant or not) and entry length, and refuse what it refuses.
+TEST_F(ConversionTest, TheUntracedRequestPacksAreTheGeneralOnes) {
+  ASSERT_FALSE(Qit::TraceHandle::anyFormats());
+  KeldaL2::L2RequestHead const head{{0x90001234u, 0x00abcdefu}, 1};
+  struct Form {
+    char const* name;
+    KeldaL2::L2EntryFields fields;
+    KeldaL2::L2EntryOwnBits own;
+  } const forms[] = {
+      {"own port",
+       {unicast, 100, Bridging::learnedDynamicMac, -1, 5, PortType::fpPort, {3, 7}, {}, {}},
+       KeldaL2::L2EntryOwnBits::localSaBit()},
+      {"cpu",
+       {unicast, 100, Bridging::configuredStaticMac, -1, 5, PortType::cpuPort, {0, 0}, {}, {}},
+       KeldaL2::L2EntryOwnBits::cpuModuleId(6)},
+      {"group", {group, 100, Bridging::configuredStaticMac, 7, 5, PortType::fpPort, {}, {}, {}}, {}},
+      {"drop", {unicast, 4095, Bridging::learnedDynamicMac, -1, 0, PortType::dropPort, {}, {}, {}}, {}},
+      {"vlan 4096",
+       {unicast, 4096, Bridging::learnedDynamicMac, -1, 5, PortType::fpPort, {3, 7}, {}, {}},
+       {}},
+      {"port 200",
+       {unicast, 100, Bridging::learnedDynamicMac, -1, 5, PortType::fpPort, {3, 200}, {}, {}},
+       {}},
+  };
+  // The keys of deletes: the general pack gets them with the fixed "none" destination.
+  struct Key {
+    Nexo::EthAddr mac;
+    std::uint32_t vlanId;
+    Bridging::EntryType entryType;
+  } const keys[] = {{unicast, 100, Bridging::learnedDynamicMac},
+                    {group, 1, Bridging::configuredStaticMac},
+                    {unicast, 4095, Bridging::configuredStaticMac},
+                    {unicast, 4096, Bridging::learnedDynamicMac}};
+  auto scratch = image(2, 1);
+  KeldaL2::populateL2Entry(2, 1, scratch.data(), 16, unicast, 100, Bridging::learnedDynamicMac, -1, 0,
+                           PortType::fpPort, {3, 7}, {}, {});
+  auto same = [&](std::uint32_t model, int version, std::uint32_t bytes, auto const& untraced,
+                  KeldaL2::L2EntryFields const& fields, KeldaL2::L2EntryOwnBits own) {
+    std::vector<std::uint8_t> general(8 + bytes, 0xee), fast(8 + bytes, 0xee);
+    bool const wrote = KeldaL2::populateInsertRequest(static_cast<int>(model), version, general.data(),
+                                                      static_cast<int>(bytes), head, fields, own);
+    EXPECT_EQ(untraced(fast.data()), wrote);
+    EXPECT_EQ(fast, general);
+  };
+  for (std::uint32_t model = 0; model <= KeldaL2::l2RequestRouteSlots; ++model) {
+    for (int version : {1, 2}) {
+      for (std::uint32_t bytes : {8u, 16u, 24u}) {
+        std::string const at =
+            std::to_string(model) + "/" + std::to_string(version) + "/" + std::to_string(bytes);
+        for (auto const& f : forms) {
+          SCOPED_TRACE(at + " " + f.name);
+          same(
+              model, version, bytes,
+              [&](std::uint8_t* buf) {
+                return KeldaL2::populateInsertRequestUntraced(model, version, buf, bytes, head, f.fields,
+                                                              f.own);
+              },
+              f.fields, f.own);
+        }
+        for (auto const& k : keys) {
+          SCOPED_TRACE(at + " delete " + std::to_string(k.vlanId));
+          KeldaL2::L2EntryFields const none{k.mac,
+                                            k.vlanId,
+                                            k.entryType,
+                                            -1,
+                                            0,
+                                            PortType::fpPort,
+                                            KeldaCentral::KeldaPortId(64, 1023),
+                                            KeldaCentral::KeldaLag(-1),
+                                            {}};
+          same(
+              model, version, bytes,
+              [&](std::uint8_t* buf) {
+                return KeldaL2::populateDeleteRequestUntraced(model, version, buf, bytes, head, k.mac,
+                                                              k.vlanId, k.entryType);
+              },
+              none, KeldaL2::L2EntryOwnBits());
+        }
+      }
+    }
+  }
+}
+
 // The encoder's trace lines (function, text) while its facility's level 8 is on; with the level off and
 // coverage on they are formatted and counted, not written; either way the image is the one the untraced
 // pack writes.
