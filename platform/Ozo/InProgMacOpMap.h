@@ -112,6 +112,29 @@ class InProgMacOpMap {
     std::size_t const p = place(txn);
     return p == npos ? nullptr : v_[p].second.ptr();
   }
+  // Keeps in `txns` (in their order) only the ids whose command is here and still in progress (status
+  // macProgramInProgress). A look-up per id, as `peek`'s, with the array's bounds held in registers across
+  // the walk's stores.
+  void keepInProgress(std::vector<std::uint64_t>& txns) const {
+    std::uint64_t* out = txns.data();
+    std::size_t const n = v_.size();
+    std::size_t const head = head_;
+    if (head < n) {
+      value_type const* const v = v_.data();
+      std::uint64_t const first = v[head].first;
+      for (std::uint64_t const txn : txns) {
+        std::uint64_t const d = txn - first;  // wraps for an id below the head's: no direct place
+        std::size_t p = head + std::size_t(d);
+        if (d >= n - head || v[p].first != txn) {
+          p = lowerBound(txn);
+          if (p == n || v[p].first != txn) continue;
+        }
+        IndirectAccessMacCmd const* const c = v[p].second.ptr();
+        if (c != nullptr && c->status() == macProgramInProgress) *out++ = txn;
+      }
+    }
+    txns.resize(std::size_t(out - txns.data()));
+  }
   // Stores `cmd` (not null) under `txn`, replacing any command there.
   void set(std::uint64_t txn, CmdPtr const& cmd) {
     if (v_.size() == head_ || v_.back().first < txn) {

@@ -50,8 +50,6 @@ MacProgramStatus OzoMacProgrammer::writeToHw(CmdPtr const&) { return macProgramF
 
 void OzoMacProgrammer::writeToHwShadow(CmdPtr const&) {}
 
-std::uint32_t OzoMacProgrammer::pendingMacOpEnq(CmdPtr const& cmd) { return pendingMacOp_.enqueue(cmd); }
-
 OzoMacProgrammer::CmdPtr OzoMacProgrammer::pendingMacOpDeq() { return pendingMacOp_.dequeue(); }
 
 void OzoMacProgrammer::addrOpReserve(std::size_t n) {
@@ -74,19 +72,11 @@ void OzoMacProgrammer::inFlightMaxIs(std::uint32_t n) {
 
 void OzoMacProgrammer::updatePendingAddressClockNow() { updatePendingAddressClock_->timeMinIs(Qit::now()); }
 
-bool OzoMacProgrammer::inFlightRoom() {
-  if (inFlightMax_ == 0) return true;
-  if (!inFlightHeld_) {
-    if (inFlight_.size() < inFlightMax_) return true;
-  } else if (inFlightSettled_ < inFlightWake_ && Qit::now() < inFlightLookAgain_) {
-    return false;
-  }
+bool OzoMacProgrammer::inFlightRoomAtBound() {
+  if (inFlightHeld_ && inFlightSettled_ < inFlightWake_ && Qit::now() < inFlightLookAgain_) return false;
   // A command has settled when it has left progress or waits in it with a failure status for the poll
   // clock's retry.
-  std::erase_if(inFlight_, [this](std::uint64_t txn) {
-    IndirectAccessMacCmd const* const c = inProgMacOp_.peek(txn);
-    return c == nullptr || c->status() != macProgramInProgress;
-  });
+  inProgMacOp_.keepInProgress(inFlight_);
   std::size_t const resume = inFlightMax_ / 2;
   inFlightHeld_ = inFlight_.size() > resume;
   if (!inFlightHeld_) return true;
@@ -129,14 +119,19 @@ OzoMacProgrammer::CmdPtr OzoMacProgrammer::addrOpTake(AddrOpMap::Handle h, AddrO
 }
 
 OzoMacProgrammer::CmdPtr OzoMacProgrammer::inProgAddrOpDel(CmdPtr const& cmd) {
-  return addrOpTake(addrOpOf(*cmd), &AddrOps::inProg);
+  AddrOps* const ops = addrOpsOf(*cmd);
+  if (ops == nullptr) return CmdPtr();
+  CmdPtr out = std::move(ops->inProg);
+  if (out) --inProgAddrOps_;
+  if (!ops->pending) addrOps_.eraseClearedAt(cmd->addrOpHandle_);
+  return out;
 }
 
-OzoMacProgrammer::AddrOpMap::Handle OzoMacProgrammer::addrOpOf(IndirectAccessMacCmd& cmd) const {
-  if (addrOps_.holds(cmd.addrOpHandle_, cmd.key())) return cmd.addrOpHandle_;
+OzoMacProgrammer::AddrOps* OzoMacProgrammer::addrOpsLookUp(IndirectAccessMacCmd& cmd) {
   AddrOpMap::Handle const h = addrOps_.handleOf(cmd.key());
-  if (h != AddrOpMap::noHandle) cmd.addrOpHandle_ = h;
-  return h;
+  if (h == AddrOpMap::noHandle) return nullptr;
+  cmd.addrOpHandle_ = h;
+  return &addrOps_.at(h);
 }
 
 void OzoMacProgrammer::addrOpPrune(AddrOpMap::Handle h) {
@@ -145,21 +140,22 @@ void OzoMacProgrammer::addrOpPrune(AddrOpMap::Handle h) {
 }
 
 void OzoMacProgrammer::addrOpDelIfOwn(AddrOpSlot slot, CmdPtr const& cmd) {
-  AddrOpMap::Handle const h = addrOpOf(*cmd);
-  if (h == AddrOpMap::noHandle) return;
-  CmdPtr& held = addrOps_.at(h).*slot;
+  AddrOps* const ops = addrOpsOf(*cmd);
+  if (ops == nullptr) return;
+  CmdPtr& held = ops->*slot;
   if (held != cmd) return;
   held = nullptr;
   --addrOpCount(slot);
-  addrOpPrune(h);
+  if (!ops->pending && !ops->inProg) addrOps_.eraseClearedAt(cmd->addrOpHandle_);
 }
 
 OzoMacProgrammer::DisplacedAddrOps OzoMacProgrammer::pendingAddrOpReplace(CmdPtr const& cmd) {
-  AddrOps& ops = addrOps_.at(addrOpMade(*cmd));
-  DisplacedAddrOps out{std::move(ops.inProg), std::move(ops.pending)};
+  auto const [h, ops] = addrOps_.insertValue(cmd->key());
+  cmd->addrOpHandle_ = h;
+  DisplacedAddrOps out{std::move(ops->inProg), std::move(ops->pending)};
   if (out.inProg) --inProgAddrOps_;
   if (!out.pending) ++pendingAddrOps_;
-  ops.pending = cmd;
+  ops->pending = cmd;
   return out;
 }
 
@@ -172,15 +168,14 @@ void OzoMacProgrammer::leaveInProgress(CmdPtr const& cmd) {
 void OzoMacProgrammer::startAddrOp(CmdPtr const& cmd) {
   // The key's member through the command's handle: its pending command (when still this one) becomes
   // its in-progress one.
-  AddrOpMap::Handle h = addrOpOf(*cmd);
-  if (h == AddrOpMap::noHandle) h = addrOpMade(*cmd);
-  AddrOps& ops = addrOps_.at(h);
-  if (!ops.inProg) ++inProgAddrOps_;
-  if (ops.pending == cmd) {
+  AddrOps* ops = addrOpsOf(*cmd);
+  if (ops == nullptr) ops = &addrOps_.at(addrOpMade(*cmd));
+  if (!ops->inProg) ++inProgAddrOps_;
+  if (ops->pending == cmd) {
     --pendingAddrOps_;
-    ops.inProg = std::move(ops.pending);  // the same reference, from one slot to the other
+    ops->inProg = std::move(ops->pending);  // the same reference, from one slot to the other
   } else {
-    ops.inProg = cmd;
+    ops->inProg = cmd;
   }
   // Transaction ids grow: a new one goes at the end of the collection without a search.
   placeInProgress(cmd);

@@ -33,6 +33,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <vector>
@@ -58,6 +59,17 @@ struct MacEntryKeyHash {
     return static_cast<std::size_t>(h ^ (h >> 32));
   }
 };
+// The key map's hash: the key's MAC/VLAN pair read as the one word it is held in (no reordering of the
+// address's bytes), the hardware type above the VLAN, multiplied and folded as above. The map mixes it
+// again before it picks a slot.
+struct MacEntryKeyWordHash {
+  std::size_t operator()(MacEntryKey const& k) const noexcept {
+    std::uint64_t word;
+    std::memcpy(&word, static_cast<void const*>(&k.macVlanPair()), sizeof word);
+    std::uint64_t const h = (word ^ (std::uint64_t(k.macHwType()) << 60)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h ^ (h >> 32));
+  }
+};
 struct MacEntryKeyLess {
   bool operator()(MacEntryKey const& a, MacEntryKey const& b) const noexcept {
     if (a.mac().toU64() != b.mac().toU64()) return a.mac().toU64() < b.mac().toU64();
@@ -78,7 +90,7 @@ class OzoMacProgrammer : public Qit::PtrInterface {
     CmdPtr pending;
     CmdPtr inProg;
   };
-  using AddrOpMap = Qit::FlatHashMap<MacEntryKey, AddrOps, MacEntryKeyHash>;
+  using AddrOpMap = Qit::FlatHashMap<MacEntryKey, AddrOps, MacEntryKeyWordHash>;
   using OverflowAddrOpMap = std::map<MacEntryKey, CmdPtr, MacEntryKeyLess>;
   using InProgMacOpMap = Ozo::InProgMacOpMap;
 
@@ -104,7 +116,7 @@ class OzoMacProgrammer : public Qit::PtrInterface {
 
   // ---- collections ----
   PendingMacOp const& pendingMacOp() const { return pendingMacOp_; }
-  std::uint32_t pendingMacOpEnq(CmdPtr const& cmd);
+  std::uint32_t pendingMacOpEnq(CmdPtr const& cmd) { return pendingMacOp_.enqueue(cmd); }
   CmdPtr pendingMacOpDeq();
 
   CmdPtr pendingAddrOp(MacEntryKey const& key) const { return addrOp(key, &AddrOps::pending); }
@@ -242,8 +254,14 @@ class OzoMacProgrammer : public Qit::PtrInterface {
   // Clears the key's slot when it holds `cmd`, and drops the key when nothing is left under it.
   void addrOpDelIfOwn(AddrOpSlot slot, CmdPtr const& cmd);
   // The member of the command's key, through the command's handle when that is still the key's, else by a
-  // look-up (which renews the handle); `noHandle` when the key has none.
-  AddrOpMap::Handle addrOpOf(IndirectAccessMacCmd& cmd) const;
+  // look-up (which renews the handle, so that the command's handle is the member's after); null when the
+  // key has none.
+  AddrOps* addrOpsOf(IndirectAccessMacCmd& cmd) {
+    if (AddrOps* const ops = addrOps_.valueIf(cmd.addrOpHandle_, cmd.key())) [[likely]]
+      return ops;
+    return addrOpsLookUp(cmd);
+  }
+  AddrOps* addrOpsLookUp(IndirectAccessMacCmd& cmd);
   // Drops the key's member `h` when nothing is left under it.
   void addrOpPrune(AddrOpMap::Handle h);
   void startAddrOp(CmdPtr const& cmd);
@@ -259,7 +277,12 @@ class OzoMacProgrammer : public Qit::PtrInterface {
   void pollClockArm();
   // Whether the queue may start another address command under the in-flight bound. At the bound it drops
   // the settled commands from `inFlight_`; it holds while more than half the bound are still in flight.
-  bool inFlightRoom();
+  bool inFlightRoom() {
+    if (inFlightMax_ == 0 || (!inFlightHeld_ && inFlight_.size() < inFlightMax_)) return true;
+    return inFlightRoomAtBound();
+  }
+  // inFlightRoom at the bound, or while it holds.
+  bool inFlightRoomAtBound();
   // A command settled (it left progress, or failed): a held queue wakes once enough have.
   void inFlightSettledOne() {
     if (inFlightHeld_ && ++inFlightSettled_ == inFlightWake_ && updatePendingAddressClock_)

@@ -71,6 +71,13 @@ class FlatHashMap {
   bool holds(Handle h, K const& k) const noexcept {
     return h < used_ && node(h).state == live && node(h).key == k;
   }
+  // The value of member `h` when `h` is the handle of the member of key `k` (`holds`), else null: a caller
+  // that reaches a member by a kept handle checks it and takes its value with one reach of its node.
+  V* valueIf(Handle h, K const& k) noexcept {
+    if (h >= used_) return nullptr;
+    Node& n = node(h);
+    return n.state == live && n.key == k ? &n.value : nullptr;
+  }
   // The member's value and key; `h` must be a member's handle.
   V& at(Handle h) noexcept { return node(h).value; }
   V const& at(Handle h) const noexcept { return node(h).value; }
@@ -79,29 +86,13 @@ class FlatHashMap {
   // The member of key `k`, made with a default-constructed value when absent; says whether it was made.
   // Inline at the caller; a full index's rebuild and a new block of nodes are out of line.
   [[gnu::always_inline]] std::pair<Handle, bool> insert(K const& k) {
-    if ((indexed_ + 1) * 4 > capacity() * 3) makeRoom();
-    std::uint32_t const t = tag(k);
-    std::size_t i = home(t);
-    for (;; i = (i + 1) & mask_) {
-      Slot const s = slots_[i];
-      if (s.node == 0) break;
-      if (s.tag != t) continue;
-      Node& n = node(s.node - 1);
-      if (!(n.key == k)) continue;
-      if (n.state == live) return {s.node - 1, false};
-      n.state = live;  // a removed member's node, still in the index, taken up again
-      --removed_;
-      ++size_;
-      return {s.node - 1, true};
-    }
-    Handle const h = freeNode();
-    Node& n = node(h);
-    n.key = k;
-    n.state = live;
-    slots_[i] = Slot{t, h + 1};
-    ++indexed_;
-    ++size_;
-    return {h, true};
+    Made const m = make(k);
+    return {m.handle, m.made};
+  }
+  // The same, with the member's value: the caller that goes on to the value reaches the node only once.
+  [[gnu::always_inline]] std::pair<Handle, V*> insertValue(K const& k) {
+    Made const m = make(k);
+    return {m.handle, &m.node->value};
   }
 
   // Room for `n` members in all: the index is made large enough now (once, dropping removed members) that
@@ -167,6 +158,13 @@ class FlatHashMap {
     ++removed_;
     if (--size_ == 0) restart();
   }
+  // The same for a member whose value the caller has already made equal to a default-constructed one
+  // (there is nothing left in it to destroy).
+  void eraseClearedAt(Handle h) noexcept {
+    node(h).state = removed;
+    ++removed_;
+    if (--size_ == 0) restart();
+  }
 
   void clear() noexcept {
     releaseTable(slots_, capacity(), indexed_ == 0);
@@ -204,6 +202,39 @@ class FlatHashMap {
   static constexpr std::size_t kBlockShift = blockShift();
   static constexpr std::size_t kBlockNodes = std::size_t(1) << kBlockShift;
   Node& node(Handle h) const noexcept { return blocks_[h >> kBlockShift][h & (kBlockNodes - 1)]; }
+
+  // What `make` found or made: the member's handle and node, and whether it was made.
+  struct Made {
+    Handle handle;
+    Node* node;
+    bool made;
+  };
+  // The member of key `k`, made with a default-constructed value when absent (insert's work).
+  [[gnu::always_inline]] Made make(K const& k) {
+    if ((indexed_ + 1) * 4 > capacity() * 3) makeRoom();
+    std::uint32_t const t = tag(k);
+    std::size_t i = home(t);
+    for (;; i = (i + 1) & mask_) {
+      Slot const s = slots_[i];
+      if (s.node == 0) break;
+      if (s.tag != t) continue;
+      Node& n = node(s.node - 1);
+      if (!(n.key == k)) continue;
+      if (n.state == live) return {s.node - 1, &n, false};
+      n.state = live;  // a removed member's node, still in the index, taken up again
+      --removed_;
+      ++size_;
+      return {s.node - 1, &n, true};
+    }
+    Handle const h = freeNode();
+    Node& n = node(h);
+    n.key = k;
+    n.state = live;
+    slots_[i] = Slot{t, h + 1};
+    ++indexed_;
+    ++size_;
+    return {h, &n, true};
+  }
 
   std::size_t capacity() const noexcept { return slots_ ? mask_ + 1 : 0; }
   // Fibonacci hashing: the high 32 bits of the product are the stored hash bits, and their high bits

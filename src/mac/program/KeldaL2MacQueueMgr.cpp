@@ -71,11 +71,13 @@ KeldaL2MacQueueMgr::KeldaL2MacQueueMgr(Qit::Ptr<Kest::TimerWheel> const& timerWh
                  "handleAddrOp"
                      << " updated op reqBitmap 0x" << Hex{cmd->reqBitmap()} << what);
   };
-  if (CmdPtr const old = overflowAddrOp(key)) {
-    found(asKelda(old.ptr()), " in overflow queue");
-    updated(" Removing old overflow op");
-    overflowAddrOpDel(key);
-  }
+  // The overflow collection is most often empty: its look-up is skipped then.
+  if (!overflowAddrOp().empty())
+    if (CmdPtr const old = overflowAddrOp(key)) {
+      found(asKelda(old.ptr()), " in overflow queue");
+      updated(" Removing old overflow op");
+      overflowAddrOpDel(key);
+    }
   // The key's in-progress command leaves progress and its pending one is replaced, in one look-up.
   DisplacedAddrOps const old = pendingAddrOpReplace(c);
   if (old.inProg) {

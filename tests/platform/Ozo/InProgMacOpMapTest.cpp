@@ -1,13 +1,15 @@
 // The in-progress commands by transaction id: random insertions (mostly growing ids, some below the last),
 // look-ups, removals and room made ahead agree with a standard ordered map, in size, look-up (an in-order
 // caller's too), order, upper bound and the test of every member, also when a removal follows the in-order
-// look-up of its id, whose place a removal uses (after places moved or went, too); the test that asks only
-// the members placed since its last clean walk agrees with a walk of every member.
+// look-up of its id, whose place a removal uses (after places moved or went, too), and the keeping of the
+// ids still in progress out of a list; the test that asks only the members placed since its last clean walk
+// agrees with a walk of every member.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "Ozo/InProgMacOpMap.h"
 #include "PlainMacCmd.h"
@@ -32,6 +34,7 @@ TEST(InProgMacOpMap, agreesWithAnOrderedMap) {
     if (r < 4) {  // a new command: a growing id, now and then one skipped or one below the last
       std::uint64_t const txn = rnd(8) == 0 ? next - rnd(40) : (next += 1 + (rnd(6) == 0));
       CmdPtr const c = new Cmd;
+      if (rnd(3) != 0) c->statusIs(Ozo::macProgramInProgress);
       m.set(txn, c);
       ref[txn] = c;
     } else if (r < 8) {  // a completion, mostly of the oldest commands
@@ -85,6 +88,18 @@ TEST(InProgMacOpMap, agreesWithAnOrderedMap) {
       }
       CmdPtr const outside = new Cmd;
       EXPECT_FALSE(m.any([&](Ozo::IndirectAccessMacCmd const& c) { return &c == outside.ptr(); }));
+      // Of a list of ids (of members in progress and not, of no member, below the first), in no order,
+      // only those of members in progress are kept, in their order.
+      std::vector<std::uint64_t> ids;
+      std::vector<std::uint64_t> want;
+      for (int i = 0; i < 200; ++i) {
+        std::uint64_t const txn = rnd(5) == 0 ? rnd(100) : next - rnd(400);
+        ids.push_back(txn);
+        auto const it = ref.find(txn);
+        if (it != ref.end() && it->second->status() == Ozo::macProgramInProgress) want.push_back(txn);
+      }
+      m.keepInProgress(ids);
+      ASSERT_EQ(ids, want) << "step " << step;
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <stdexcept>
+#include <tuple>
 
 #include "Qit/FlatHashMap.h"
 
@@ -34,8 +35,21 @@ void agreesWithAStandardMap() {
     std::uint32_t const k = rnd(600);
     switch (rnd(3)) {
       case 0: {
-        auto const [h, made] = m.insert(k);
-        ASSERT_EQ(made, ref.count(k) == 0) << "step " << step;
+        bool const made = ref.count(k) == 0;
+        typename Qit::FlatHashMap<std::uint32_t, std::uint64_t, H>::Handle h;
+        if (step % 2 == 0) {
+          bool madeNow = false;
+          std::tie(h, madeNow) = m.insert(k);
+          ASSERT_EQ(madeNow, made) << "step " << step;
+        } else {
+          // The insertion that hands back the value: the member's own, default-constructed when made.
+          std::uint64_t* v = nullptr;
+          std::tie(h, v) = m.insertValue(k);
+          ASSERT_EQ(v, &m.at(h)) << "step " << step;
+          if (made) {
+            ASSERT_EQ(*v, 0u) << "step " << step;
+          }
+        }
         if (!made) {
           ASSERT_EQ(h, handles[k]) << "step " << step;
         }
@@ -45,7 +59,12 @@ void agreesWithAStandardMap() {
         break;
       }
       case 1:
-        if (step % 2 != 0 && ref.count(k) != 0) {
+        if (step % 4 == 3 && ref.count(k) != 0) {
+          // A removal of a member whose value the caller has cleared.
+          m.at(handles[k]) = 0;
+          m.eraseClearedAt(handles[k]);
+          ref.erase(k);
+        } else if (step % 2 != 0 && ref.count(k) != 0) {
           m.eraseAt(handles[k]);
           ref.erase(k);
         } else {
@@ -53,6 +72,7 @@ void agreesWithAStandardMap() {
         }
         if (handles.count(k) != 0) {
           ASSERT_FALSE(m.holds(handles[k], k)) << "step " << step;
+          ASSERT_EQ(m.valueIf(handles[k], k), nullptr) << "step " << step;
         }
         handles.erase(k);
         break;
@@ -64,6 +84,8 @@ void agreesWithAStandardMap() {
           ASSERT_EQ(*v, r->second) << "step " << step;
           ASSERT_EQ(m.handleOf(k), handles[k]) << "step " << step;
           ASSERT_TRUE(m.holds(handles[k], k));
+          ASSERT_EQ(m.valueIf(handles[k], k), v);
+          ASSERT_EQ(m.valueIf(handles[k], k + 1), nullptr);
           ASSERT_EQ(m.keyAt(handles[k]), k);
         } else {
           ASSERT_EQ(m.handleOf(k), m.noHandle);
