@@ -252,19 +252,25 @@ SchanAccel::SchanResult Chip::errorAnswer(Request const& r, std::uint32_t failed
   return result;
 }
 
-SchanAccel::SchanResult Chip::schanExecute(std::uint32_t const* req, std::uint32_t reqWords,
-                                           std::uint32_t* resp, std::uint32_t respWords) {
-  ChipClock::Scope const chipTime;
+[[gnu::always_inline]] inline SchanAccel::SchanResult Chip::execute(std::uint32_t const* req,
+                                                                    std::uint32_t reqWords,
+                                                                    std::uint32_t* resp,
+                                                                    std::uint32_t respWords) {
   ++messages_;
   Request r{headerOf(reqWords > 0 ? req[0] : 0), req, reqWords, resp, respWords};
   if (reqWords > 0) ++byOpcode_[r.header.opcode & 0x3fu];
   // With no fault planned for the next messages (none to lose, fail or answer out of protocol), the
-  // execution's result is handed back as it is, not taken apart for those faults' edits.
-  if (reqWords >= 2 && !faults_.anyMessageFault()) return dispatch(r);
+  // execution's result is handed back as it is, not taken apart for those faults' edits (out of line).
+  if (reqWords >= 2 && !faults_.anyMessageFault()) [[likely]]
+    return dispatch(r);
+  return executeFaulty(r);
+}
+
+SchanAccel::SchanResult Chip::executeFaulty(Request const& r) {
   bool const lost = faults_.takeLostCompletion();
   SchanAccel::SchanResult result;
   std::uint8_t code = 0;
-  if (reqWords < 2) {
+  if (r.reqWords < 2) {
     result = errorAnswer(r, 0, errAddress);
   } else if (faults_.takeErrorNext(code)) {
     result = errorAnswer(r, r.addr(), code);
@@ -272,17 +278,37 @@ SchanAccel::SchanResult Chip::schanExecute(std::uint32_t const* req, std::uint32
     result = dispatch(r);
   }
   if (lost) result.completed = false;
-  if (respWords > 0 && faults_.takeWrongAck())
-    resp[0] = (resp[0] & 0x03ffffffu) | (static_cast<std::uint32_t>(r.header.opcode & 0x3fu) << 26);
+  if (r.respWords > 0 && faults_.takeWrongAck())
+    r.resp[0] = (r.resp[0] & 0x03ffffffu) | (static_cast<std::uint32_t>(r.header.opcode & 0x3fu) << 26);
   return result;
 }
 
-void Chip::schanAhead(std::uint32_t const* req, std::uint32_t reqWords) {
+SchanAccel::SchanResult Chip::schanExecute(std::uint32_t const* req, std::uint32_t reqWords,
+                                           std::uint32_t* resp, std::uint32_t respWords) {
+  if (ChipClock::on()) [[unlikely]]
+    return timedExecute(req, reqWords, resp, respWords);
+  return execute(req, reqWords, resp, respWords);
+}
+
+SchanAccel::SchanResult Chip::timedExecute(std::uint32_t const* req, std::uint32_t reqWords,
+                                           std::uint32_t* resp, std::uint32_t respWords) {
   ChipClock::Scope const chipTime;
+  return execute(req, reqWords, resp, respWords);
+}
+
+void Chip::schanAhead(std::uint32_t const* req, std::uint32_t reqWords) {
+  // Only a message of at least two words whose opcode's handler has a look is looked at (the opcode is the
+  // header word's top six bits in either layout), and only that look is timed.
   if (reqWords < 2) return;
+  Handler const& h = handlers_[req[0] >> 26];
+  if (h.ahead == nullptr) return;
   Request const r{headerOf(req[0]), req, reqWords, nullptr, 0};
-  Handler const& h = handlers_[r.header.opcode];
-  if (h.ahead != nullptr) h.ahead(h.part, *this, r);
+  if (ChipClock::on()) [[unlikely]] {
+    ChipClock::Scope const chipTime;
+    h.ahead(h.part, *this, r);
+    return;
+  }
+  h.ahead(h.part, *this, r);
 }
 
 SchanAccel::SchanResult Chip::builtIn(Request const& r) {

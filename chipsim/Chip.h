@@ -258,6 +258,13 @@ class Chip : public SchanAccel::SchanDevice {
   void schanAhead(std::uint32_t const* req, std::uint32_t reqWords) override;
 
  private:
+  // schanExecute, within the chips' clock while it is on, and without.
+  SchanAccel::SchanResult timedExecute(std::uint32_t const* req, std::uint32_t reqWords, std::uint32_t* resp,
+                                       std::uint32_t respWords);
+  SchanAccel::SchanResult execute(std::uint32_t const* req, std::uint32_t reqWords, std::uint32_t* resp,
+                                  std::uint32_t respWords);
+  // execute's road while a fault is planned for the next messages, or for a message of fewer than two words.
+  SchanAccel::SchanResult executeFaulty(Request const& r);
   // A message of at least two words, executed by the chip itself or its opcode's handler (none: an opcode
   // error).
   [[gnu::always_inline]] SchanAccel::SchanResult dispatch(Request const& r) {

@@ -91,31 +91,58 @@ L2Table::L2Table(Chip& chip)
     s.keyIn4 = s.key.words <= 4 && s.memory->entryWords >= 4;
   }
   narrowOnly_ = wide_ == nullptr && side_[0].storage.block >= 0;
+  {
+    Side const& s = side_[0];
+    KeyBits const& k = s.key;
+    auto const inFirstHalf = [](BitRun const& r) { return r.offset + r.width <= 64; };
+    narrowKeyed_ = narrowOnly_ && s.memory->entryWords == 4 && s.storage.offset % 8 == 0 &&
+                   s.valid.word < 2 && inFirstHalf(k.keyType) && inFirstHalf(k.vlanOrVfi) &&
+                   k.mac.offset < 64;
+    if (narrowKeyed_) {
+      NarrowKeys& n = narrowKeys_;
+      std::memcpy(n.mask, k.mask, 16);
+      n.valid = std::uint64_t(s.valid.mask) << (32 * s.valid.word);
+      n.prefixBits = k.keyType.mask << k.keyType.offset | k.vlanOrVfi.mask << k.vlanOrVfi.offset;
+      n.keyType = k.keyType;
+      n.vlanOrVfi = k.vlanOrVfi;
+      n.mac = k.mac;
+      n.flagsByte = s.storage.offset / 8;
+      // The prefix bits are never all ones (narrowBucket's mark of a slot holding none) where the MAC
+      // address has bits beside them in the first half.
+      narrowKeyed_ = (n.prefixBits & k.mac.mask << k.mac.offset) == 0;
+    }
+  }
   bucketsOf_ = Remainder(buckets());
   prefix_ = Prefix{0, prefixHash(0, 0)};
   std::uint32_t const zeroBucket = bucketOf(Key{});
   for (Looked& l : looked_) l.bucket = zeroBucket;
-  Chip::PartAhead const lookInsert = [](void* t, Chip const&, Chip::Request const& r) {
-    static_cast<L2Table*>(t)->ahead<true>(r);
-  };
-  Chip::PartAhead const lookDelete = [](void* t, Chip const&, Chip::Request const& r) {
-    static_cast<L2Table*>(t)->ahead<false>(r);
-  };
-  // The table of narrowOnly_ answers through the instances that know it.
-  Chip::PartHandler const insert =
-      narrowOnly_ ? [](void* t, Chip&,
-                       Chip::Request const& r) { return static_cast<L2Table*>(t)->execute<true, true>(r); }
-                  : [](void* t, Chip&, Chip::Request const& r) {
-                      return static_cast<L2Table*>(t)->execute<true, false>(r);
-                    };
-  Chip::PartHandler const remove =
-      narrowOnly_ ? [](void* t, Chip&,
-                       Chip::Request const& r) { return static_cast<L2Table*>(t)->execute<false, true>(r); }
-                  : [](void* t, Chip&, Chip::Request const& r) {
-                      return static_cast<L2Table*>(t)->execute<false, false>(r);
-                    };
-  chip_.opcodeHandlerIs(opL2Insert, insert, this, lookInsert);
-  chip_.opcodeHandlerIs(opL2Delete, remove, this, lookDelete);
+  if (narrowKeyed_) {
+    chip_.opcodeHandlerIs(
+        opL2Insert,
+        [](void* t, Chip&, Chip::Request const& r) {
+          return static_cast<L2Table*>(t)->executeNarrow<true>(r);
+        },
+        this,
+        [](void* t, Chip const&, Chip::Request const& r) { static_cast<L2Table*>(t)->aheadNarrow<true>(r); });
+    chip_.opcodeHandlerIs(
+        opL2Delete,
+        [](void* t, Chip&, Chip::Request const& r) {
+          return static_cast<L2Table*>(t)->executeNarrow<false>(r);
+        },
+        this,
+        [](void* t, Chip const&, Chip::Request const& r) {
+          static_cast<L2Table*>(t)->aheadNarrow<false>(r);
+        });
+    return;
+  }
+  chip_.opcodeHandlerIs(
+      opL2Insert,
+      [](void* t, Chip&, Chip::Request const& r) { return static_cast<L2Table*>(t)->execute<true>(r); }, this,
+      [](void* t, Chip const&, Chip::Request const& r) { static_cast<L2Table*>(t)->ahead<true>(r); });
+  chip_.opcodeHandlerIs(
+      opL2Delete,
+      [](void* t, Chip&, Chip::Request const& r) { return static_cast<L2Table*>(t)->execute<false>(r); },
+      this, [](void* t, Chip const&, Chip::Request const& r) { static_cast<L2Table*>(t)->ahead<false>(r); });
 }
 
 L2Table::~L2Table() {
@@ -360,10 +387,8 @@ L2Table::Probe L2Table::probe(Key const& key, std::uint32_t bucket) const {
   return mask;
 }
 
-template <bool NarrowOnly>
 [[gnu::always_inline]] inline L2Table::Probe L2Table::probeWords(bool wide, std::uint32_t bucket,
                                                                  KeyWords const* kw, Key const* key) const {
-  if (NarrowOnly) return probeNarrow(bucket, kw, key);
   if (wide && wide_ == nullptr) return Probe{};
   if (narrowOnly_) return probeNarrow(bucket, kw, key);
   return probeMixed(wide, bucket, kw, key);
@@ -561,28 +586,22 @@ L2Table::Named const* L2Table::named(Chip::Request const& r) {
   return &n;
 }
 
-template <bool Insert, bool NarrowOnly>
+template <bool Insert>
 SchanAccel::SchanResult L2Table::execute(Chip::Request const& r) {
   Named const* const n = entryMemoryOf<Insert>(r);
   if (n == nullptr) return chip_.errorAnswer(r, r.addr(), errAddress);
-  bool const wide = !NarrowOnly && n->wide;
+  bool const wide = n->wide;
   std::uint32_t const words = n->memory->entryWords;
   std::uint32_t const* entry = r.words + 2;
   KeyWords kw;
   keyWordsOf(entry, wide, &kw);
   std::uint32_t bucket = 0;
   if (!lookedBucket(kw, wide, &bucket)) bucket = bucketOf(keyOfWords(kw, wide));
-  std::uint32_t const first = bucket * bucketSlots;
-
-  // Every slot of the bucket, both slots of each pair of a double-wide entry included.
-  FaultPlan const& faults = chip_.faults();
-  for (std::uint32_t s = first; s < first + bucketSlots && faults.anyAddressFault(); ++s) {
-    if (faults.errorAt(narrow_->startAddr + s)) {
-      return chip_.errorAnswer(r, narrow_->startAddr + s, faults.faultCode(narrow_->startAddr + s));
-    }
+  if (chip_.faults().anyAddressFault()) {
+    if (std::optional<SchanAccel::SchanResult> const failed = bucketFault(r, bucket)) return *failed;
   }
   if (!Insert) {
-    std::uint32_t const at = probeWords<NarrowOnly>(wide, bucket, &kw, nullptr).at;
+    std::uint32_t const at = probeWords(wide, bucket, &kw, nullptr).at;
     if (at == Probe::none) {
       ++notFound_;
       answer(r, *n, 1, 0, nullptr, 0);
@@ -596,7 +615,7 @@ SchanAccel::SchanResult L2Table::execute(Chip::Request const& r) {
   }
   std::uint32_t slot = 0;
   std::uint32_t old[maxEntryWords];
-  switch (placeKey<NarrowOnly>(entry, wide, bucket, kw, &slot, old)) {
+  switch (placeKey(entry, wide, bucket, kw, &slot, old)) {
     case Placed::replaced:
       ++replaced_;
       answer(r, *n, 4, slot, old, words);
@@ -608,11 +627,163 @@ SchanAccel::SchanResult L2Table::execute(Chip::Request const& r) {
     case Placed::full:
       break;
   }
+  return fullAnswer(r, *n, bucket);
+}
+
+std::optional<SchanAccel::SchanResult> L2Table::bucketFault(Chip::Request const& r, std::uint32_t bucket) {
+  // Every slot of the bucket, both slots of each pair of a double-wide entry included.
+  FaultPlan const& faults = chip_.faults();
+  std::uint32_t const first = narrow_->startAddr + bucket * bucketSlots;
+  for (std::uint32_t a = first; a < first + bucketSlots; ++a) {
+    if (faults.errorAt(a)) return chip_.errorAnswer(r, a, faults.faultCode(a));
+  }
+  return std::nullopt;
+}
+
+template <bool Insert>
+SchanAccel::SchanResult L2Table::executeNarrow(Chip::Request const& r) {
+  Named const* const n = entryMemoryOf<Insert>(r);
+  if (n == nullptr) return chip_.errorAnswer(r, r.addr(), errAddress);
+  NarrowKeys const& nk = narrowKeys_;
+  std::uint32_t const* const entry = r.words + 2;
+  std::uint64_t e[2];
+  std::memcpy(e, entry, 16);
+  std::uint64_t const lo = e[0] & nk.mask[0], hi = e[1] & nk.mask[1];
+  std::uint32_t bucket = 0;
+  if (!lookedNarrow(lo, hi, &bucket)) bucket = narrowBucket(lo, hi);
+  if (chip_.faults().anyAddressFault()) [[unlikely]] {
+    if (std::optional<SchanAccel::SchanResult> const failed = bucketFault(r, bucket)) return *failed;
+  }
+
+  // The bucket's scan, as probeNarrow's: the written slots in slot order, the invalid ones marked, up to
+  // the one holding the key.
+  Side const& side = side_[0];
+  bool kept = false;
+  Chip::Written const flags = chip_.writtenFlags(side.storage, &kept);
+  std::uint32_t const first = bucket * bucketSlots;
+  unsigned const written = flags.flags != nullptr ? flags.flags[nk.flagsByte + bucket] : 0u;
+  std::uint32_t const* const entries =
+      written != 0 ? chip_.blockEntries(side.storage) + std::size_t(first) * 4 : nullptr;
+  unsigned invalid = 0;
+  unsigned at = bucketSlots;
+  for (unsigned w = written; w != 0; w &= w - 1) {
+    unsigned const i = static_cast<unsigned>(std::countr_zero(w));
+    std::uint64_t s[2];
+    std::memcpy(s, entries + 4 * i, 16);
+    if ((s[0] & nk.valid) == 0) {
+      invalid |= 1u << i;
+      continue;
+    }
+    if ((((s[0] & nk.mask[0]) ^ lo) | ((s[1] & nk.mask[1]) ^ hi)) == 0) {
+      at = i;
+      break;
+    }
+  }
+  if (!Insert) {
+    if (at == bucketSlots) {
+      ++notFound_;
+      answer(r, *n, 1, 0, nullptr, 0);
+      return {};
+    }
+    std::uint32_t const zeros[4] = {};
+    chip_.storeEntry(side.storage, first + at, zeros, 4);
+    ++deleted_;
+    answer(r, *n, 5, first + at, nullptr, 0);
+    return {};
+  }
+  if (at != bucketSlots) {
+    std::uint32_t old[4];
+    std::memcpy(old, entries + 4 * at, 16);
+    chip_.storeEntry(side.storage, first + at, entry, 4);
+    ++replaced_;
+    answer(r, *n, 4, first + at, old, 4);
+    return {};
+  }
+  // The first slot before the key's that no valid entry takes.
+  unsigned const free = ~(written & ~invalid) & ((1u << at) - 1);
+  if (free != 0) {
+    std::uint32_t const slot = first + static_cast<std::uint32_t>(std::countr_zero(free));
+    chip_.storeEntry(side.storage, slot, entry, 4);
+    ++inserted_;
+    answer(r, *n, 3, slot, nullptr, 0);
+    return {};
+  }
+  return fullAnswer(r, *n, bucket);
+}
+
+SchanAccel::SchanResult L2Table::fullAnswer(Chip::Request const& r, Named const& n, std::uint32_t bucket) {
   ++full_;
-  QTRACE(trace(), 5,
-         "L2Table::execute modId " << chip_.modId() << " bucket " << first / bucketSlots << " full");
-  answer(r, *n, 2, 0, nullptr, 0);
+  QTRACE(trace(), 5, "L2Table::execute modId " << chip_.modId() << " bucket " << bucket << " full");
+  answer(r, n, 2, 0, nullptr, 0);
   return {};
+}
+
+template <bool Insert>
+void L2Table::aheadNarrow(Chip::Request const& r) {
+  // Only a message execute takes to the bucket: one it answers with an error reads nothing there.
+  Named const* const n = entryMemoryOf<Insert>(r);
+  if (n == nullptr) return;
+  NarrowKeys const& nk = narrowKeys_;
+  std::uint64_t e[2];
+  std::memcpy(e, r.words + 2, 16);
+  std::uint64_t const lo = e[0] & nk.mask[0], hi = e[1] & nk.mask[1];
+  Looked& l = looked_[lookedNext_];
+  lookedNext_ = (lookedNext_ + 1) % kLooked;
+  std::memcpy(l.key.w, &lo, 8);
+  std::memcpy(l.key.w + 2, &hi, 8);
+  std::uint32_t const bucket = narrowBucket(lo, hi);
+  l.bucket = bucket;
+  // The bucket's written flags and its entries: 128 bytes, over two or three cache lines.
+  Chip::Storage const& s = side_[0].storage;
+  ChipImage const& image = chip_.image();
+  std::uint8_t const* const flags = image.blockWritten(s.block);
+  if (flags == nullptr) return;
+  __builtin_prefetch(flags + nk.flagsByte + bucket);
+  auto const* const at = reinterpret_cast<char const*>(image.blockEntries(s.block) +
+                                                       (std::size_t(s.offset) + bucket * bucketSlots) * 4);
+  __builtin_prefetch(at);
+  __builtin_prefetch(at + 64);
+  __builtin_prefetch(at + 4 * 4 * bucketSlots - 1);
+}
+
+[[gnu::always_inline]] inline bool L2Table::lookedNarrow(std::uint64_t lo, std::uint64_t hi,
+                                                         std::uint32_t* bucket) const {
+  // As lookedBucket: the looks of this table are all of single-wide keys, zeros past their first four words.
+  for (unsigned i = 2; i < kLooked + 2; ++i) {
+    Looked const& l = looked_[(lookedNext_ - i) & (kLooked - 1)];
+    std::uint64_t k[2];
+    std::memcpy(k, l.key.w, 16);
+    if (((k[0] ^ lo) | (k[1] ^ hi)) == 0) {
+      *bucket = l.bucket;
+      return true;
+    }
+  }
+  return false;
+}
+
+[[gnu::always_inline]] inline std::uint32_t L2Table::narrowBucket(std::uint64_t lo, std::uint64_t hi) const {
+  // bucketOf's hash of the key of the halves: the key type and VLAN/VFI are read only when their hash is not
+  // kept, and the MAC address (from bit `offset` below 64 of the first half on) by two shifts.
+  NarrowKeys const& nk = narrowKeys_;
+  std::uint64_t const prefix = lo & nk.prefixBits;
+  PrefixBits& p = prefixes_[(prefix >> nk.vlanOrVfi.offset) % kPrefixSlots];
+  if (p.bits != prefix) [[unlikely]] {
+    p.bits = prefix;
+    p.hash = prefixHash(static_cast<std::uint8_t>(lo >> nk.keyType.offset & nk.keyType.mask),
+                        static_cast<std::uint16_t>(lo >> nk.vlanOrVfi.offset & nk.vlanOrVfi.mask));
+  }
+  unsigned const s = nk.mac.offset;
+  std::uint64_t mac = (lo >> s | (hi << 1) << (63 - s)) & nk.mac.mask;
+  std::uint64_t h = p.hash;
+  // Byte by byte, low byte first, each a shift from the last (the compiler keeps a loop of six rolled).
+  bucketHashMix(h, mac);
+  bucketHashMix(h, mac >>= 8);
+  bucketHashMix(h, mac >>= 8);
+  bucketHashMix(h, mac >>= 8);
+  bucketHashMix(h, mac >>= 8);
+  bucketHashMix(h, mac >> 8);
+  bucketHashMix(h, 0);  // single-wide
+  return bucketsOf_.of(h);
 }
 
 template <bool Insert>
@@ -667,13 +838,12 @@ L2Table::Placed L2Table::place(std::uint32_t const* entry, bool wide, std::uint3
   return placeKey(entry, wide, bucket, kw, slot, old);
 }
 
-template <bool NarrowOnly>
 [[gnu::always_inline]] inline L2Table::Placed L2Table::placeKey(std::uint32_t const* entry, bool wide,
                                                                 std::uint32_t bucket, KeyWords const& kw,
                                                                 std::uint32_t* slot, std::uint32_t* old) {
   Side const& side = side_[wide ? 1 : 0];
   std::uint32_t const words = side.memory->entryWords;
-  Probe const p = probeWords<NarrowOnly>(wide, bucket, &kw, nullptr);
+  Probe const p = probeWords(wide, bucket, &kw, nullptr);
   if (p.found()) {
     std::uint32_t const index = wide ? p.at / 2 : p.at;
     if (old != nullptr) chip_.loadEntry(side.storage, index, old, words);

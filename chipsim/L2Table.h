@@ -23,7 +23,9 @@
 // of its execution, and the bucket kept by the message's key words for the insert or delete that follows
 // (a bucket is a function of the key alone: a look never followed, or followed by another message, changes
 // no answer). The memory the last message of each opcode named is kept by its header and address words, so
-// that the next one naming it again is not checked against the layout again.
+// that the next one naming it again is not checked against the layout again. On a table of four-word
+// single-wide entries only, a message's key is the entry's two 64-bit halves under the key's mask, kept in
+// registers from the message to the scan of its bucket (NarrowKeys).
 //
 // Installed on one chip (the chip's handlers for opcodes 36 and 46), which it borrows and must outlive
 // it; removed again when the table goes.
@@ -179,15 +181,26 @@ class L2Table {
     bool keyIn4 = false;  // entries of at least four words, the key in the first four (sameIn4)
   };
 
-  // An insert (or a delete) message; `NarrowOnly` for the table of narrowOnly_, whose entries are all of
-  // the single-wide size, kept as an image block.
-  template <bool Insert, bool NarrowOnly>
+  // An insert (or a delete) message.
+  template <bool Insert>
   SchanAccel::SchanResult execute(Chip::Request const& r);
   // An insert or delete the ring will send soon (Chip::schanAhead): fetches the written flags and entries
   // of its key's bucket that execute will read, and keeps the bucket by the key words (looked_). `Insert`
   // as for execute: each opcode's look is installed with it.
   template <bool Insert>
   void ahead(Chip::Request const& r);
+  // execute and ahead for the table of narrowKeyed_: the key words are the entry's two 64-bit halves
+  // under the key's mask, held in registers from the message to the bucket's scan.
+  template <bool Insert>
+  SchanAccel::SchanResult executeNarrow(Chip::Request const& r);
+  template <bool Insert>
+  void aheadNarrow(Chip::Request const& r);
+  // The bucket of key words that a look kept, for the table of narrowKeyed_.
+  bool lookedNarrow(std::uint64_t lo, std::uint64_t hi, std::uint32_t* bucket) const;
+  // bucketOf of the key of such key words, the hash over its key type and VLAN/VFI kept by their bits.
+  std::uint32_t narrowBucket(std::uint64_t lo, std::uint64_t hi) const;
+  // The error answer of a message whose bucket has a slot with an injected address fault, if it has one.
+  std::optional<SchanAccel::SchanResult> bucketFault(Chip::Request const& r, std::uint32_t bucket);
   // The bucket of key words of an entry size that a look kept.
   bool lookedBucket(KeyWords const& kw, bool wide, std::uint32_t* bucket) const;
   // The key from a read of each field's run of bits.
@@ -234,14 +247,12 @@ class L2Table {
   void keyWordsOf(Key const& key, KeyWords* out) const;
   // probe, for an entry size and a bucket the caller has, with the key's words when it has them (kw), else
   // made from `key` when a valid slot is met.
-  template <bool NarrowOnly = false>
   Probe probeWords(bool wide, std::uint32_t bucket, KeyWords const* kw, Key const* key) const;
   // probeWords for the table of a chip without double-wide entries kept as an image block (narrowOnly_),
   // and for any other.
   Probe probeNarrow(std::uint32_t bucket, KeyWords const* kw, Key const* key) const;
   Probe probeMixed(bool wide, std::uint32_t bucket, KeyWords const* kw, Key const* key) const;
   // place, for an entry whose size, bucket and key words the caller has.
-  template <bool NarrowOnly = false>
   Placed placeKey(std::uint32_t const* entry, bool wide, std::uint32_t bucket, KeyWords const& kw,
                   std::uint32_t* slot, std::uint32_t* old);
   // The stored words of an entry (a double-wide one by its pair's number) in place, null when never
@@ -264,6 +275,8 @@ class L2Table {
   // Answers a message whose memory is `n`.
   void answer(Chip::Request const& r, Named const& n, std::uint32_t respType, std::uint32_t slot,
               std::uint32_t const* data, std::uint32_t dataWords);
+  // The answer of an insert that finds its bucket full (out of line, with its trace).
+  SchanAccel::SchanResult fullAnswer(Chip::Request const& r, Named const& n, std::uint32_t bucket);
 
   Chip& chip_;
   std::uint32_t chipType_;
@@ -272,6 +285,19 @@ class L2Table {
   Side side_[2];  // single-wide, double-wide
   std::uint32_t slots_ = 0;
   bool narrowOnly_ = false;  // no double-wide entries, and the single-wide ones kept as an image block
+  // The table of narrowOnly_ where every entry is of four words, its written flags start at a byte (its
+  // storage's offset a multiple of 8), and its valid bit and its key type and VLAN/VFI lie in the first
+  // two words (true of every model's layout): its messages are keyed as the entry's two 64-bit halves under
+  // the key's mask, and each field of the key is read from them with a shift or two.
+  struct NarrowKeys {
+    std::uint64_t mask[2] = {};
+    std::uint64_t valid = 0;       // the valid bit, in the first half
+    std::uint64_t prefixBits = 0;  // the key type's and the VLAN/VFI's bits, in the first half
+    BitRun keyType, vlanOrVfi, mac;
+    std::uint32_t flagsByte = 0;  // the written flags' byte of the table's first entry
+  };
+  bool narrowKeyed_ = false;
+  NarrowKeys narrowKeys_{};
   // The last looks' key words and buckets, newest at lookedNext_ - 1 (a ring). Each starts as the key of
   // all zeros of the single-wide size with its bucket, so that every one holds a key and its bucket.
   struct Looked {
@@ -296,6 +322,15 @@ class L2Table {
   // Keeps the hash over the key type and VLAN/VFI of a key (out of line: a road's keys rarely change them).
   void prefixIs(Key const& key) const;
   mutable Prefix prefix_;
+  // narrowBucket's hashes over the key type and VLAN/VFI, each kept by their bits in the key's first half
+  // (~0 for none: such bits lie outside them), in a slot by the VLAN/VFI's low bits: a download's keys come
+  // in many VLANs at once.
+  struct PrefixBits {
+    std::uint64_t bits = ~std::uint64_t(0);
+    std::uint64_t hash = 0;
+  };
+  static constexpr unsigned kPrefixSlots = 64;
+  mutable std::array<PrefixBits, kPrefixSlots> prefixes_{};
   Remainder bucketsOf_{0};  // of buckets()
   std::uint64_t inserted_ = 0, replaced_ = 0, full_ = 0, deleted_ = 0, notFound_ = 0;
 };

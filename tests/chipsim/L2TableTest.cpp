@@ -269,6 +269,60 @@ TEST(L2TableModelsTest, TwoEntriesAreOneExactlyWhenTheViewReadsTheSameKey) {
   });
 }
 
+// A message's key goes to the bucket that bucketOf gives its key, whether a look at it came first or not,
+// on every model and entry size: keys of random key types, VLANs and MAC addresses, in runs of one key type
+// and VLAN, beside keys whose VLAN shares its low bits with another's or whose key type alone differs. Each
+// is inserted, then deleted, at a slot of that bucket.
+TEST(L2TableModelsTest, AMessageTakesTheBucketOfItsKey) {
+  std::mt19937_64 rng(23);
+  forEachL2Memory([&](auto const& row, auto const& param, bool wide) {
+    ChipSimTest::TestDma dma;
+    ChipSim::Chip chip(ChipSim::catalogueChipConfig(5, row.model, 0), &dma);
+    ChipSim::L2Table table(chip);
+    std::uint32_t const words = param->entryWords();
+    auto send = [&](std::uint8_t opcode, std::vector<std::uint32_t> const& w, bool look) {
+      ChipSim::SchanHeader h;
+      h.opcode = opcode;
+      h.dstBlk = param->dstBlk();
+      h.accType = param->accType();
+      h.dataBytes = static_cast<std::uint8_t>(4 * words);
+      std::vector<std::uint32_t> req = {h.encode(0), param->startAddr()};
+      req.insert(req.end(), w.begin(), w.end());
+      if (look) chip.schanAhead(req.data(), static_cast<std::uint32_t>(req.size()));
+      std::vector<std::uint32_t> resp(2 + words, 0);
+      EXPECT_FALSE(chip.schanExecute(req.data(), static_cast<std::uint32_t>(req.size()), resp.data(),
+                                     static_cast<std::uint32_t>(resp.size()))
+                       .failed);
+      return resp[1];
+    };
+    std::uint16_t vlan = 0;
+    std::uint8_t keyType = 0;
+    for (int i = 0; i < 300; ++i) {
+      std::uint64_t const v = rng();
+      if (i % 10 == 0) {
+        vlan = static_cast<std::uint16_t>(v >> 48 & 0xfff);
+        keyType = static_cast<std::uint8_t>(v >> 60);
+      } else if (i % 10 == 1) {
+        vlan ^= 0x40;
+      } else if (i % 10 == 2) {
+        keyType ^= 1;
+      }
+      std::vector<std::uint32_t> w = validEntry(row.model, wide, v & 0xffffffffffffull, vlan, 0);
+      KeldaL2::L2Entry e(row.chipType, reinterpret_cast<std::uint8_t*>(w.data()),
+                         static_cast<std::uint16_t>(4 * words), true,
+                         static_cast<std::uint8_t>(param->version()));
+      e.isKeyTypeValid() ? e.keyTypeIs(keyType) : e.keyType0Is(keyType);
+      std::uint32_t const bucket = table.bucketOf(table.keyOf(w.data(), wide));
+      SCOPED_TRACE(testing::Message() << "key " << i);
+      std::uint32_t const inserted = send(36, w, i % 3 != 0);
+      ASSERT_EQ(inserted >> 28, 3u);
+      ASSERT_EQ((inserted & 0xfffff) / ChipSim::L2Table::bucketSlots, bucket);
+      std::uint32_t const deleted = send(46, w, i % 2 != 0);
+      ASSERT_EQ(deleted, (inserted & 0xfffff) | 5u << 28);
+    }
+  });
+}
+
 // A double-wide entry takes a pair of slots: a fault on the pair's second slot fails the message as one on
 // its first does.
 TEST(L2TableWideTest, AFaultOnEitherSlotOfAPairFailsADoubleWideMessage) {
