@@ -42,9 +42,6 @@ void CmdRingStatusSmBase::onCmdBatchDone(Qit::Ptr<SchanAccel::SchanCmds> const& 
   }
 }
 
-// [[gnu::hot]]: the MAC command road's per-command functions (docs/architecture.md, Conventions).
-[[gnu::hot]] SchanCmds::SchanCmds() : SchanAccel::SchanCmds(true) {}
-
 void SchanCmds::cmdRingStatusResponse(Qit::Ptr<CmdRingStatusSmBase> const& sm) {
   QIT_ASSERT(sm);
   if (numChild_ > 0) {

@@ -67,14 +67,8 @@ void SchanAccelSmCore::cmdBatchEnqIs(Qit::Ptr<SchanAccel::SchanCmds> const& batc
   cmdBatchEnqIs(Qit::Ptr<SchanAccel::SchanCmds>(batch));
 }
 
-// [[gnu::hot]]: the MAC command road's per-command functions (docs/architecture.md, Conventions).
-[[gnu::hot]] void SchanAccelSmCore::cmdBatchEnqIs(Qit::Ptr<SchanAccel::SchanCmds>&& batch) {
-  if (!batch) return;
-  if (!initialized_ || !cmdRingConfig_ || !cmdRingConfig_->doCmdBatchEnq(std::move(batch))) {
-    QTRACE(trace(), 3, "SchanAccelSmCore::cmdBatchEnqIs " << name_ << " ring not running, batch dropped");
-    return;
-  }
-  cmdRingConfig_->doorbellIs(1);
+void SchanAccelSmCore::cmdBatchEnqIs(BatchDropped) const {
+  QTRACE(trace(), 3, "SchanAccelSmCore::cmdBatchEnqIs " << name_ << " ring not running, batch dropped");
 }
 
 void SchanAccelSmCore::cleanup() {

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "KeldaCentral/CmdRingStatusSmBase.h"
 #include "KeldaCentral/SchanCmd.h"
@@ -51,7 +52,8 @@ class SchanAccelSmCore : public Qit::PtrInterface,
   // Calls the system makes.
   virtual void initializeCmdRing();
   virtual void cmdBatchEnqIs(Qit::Ptr<SchanAccel::SchanCmds> const& batch);
-  // The same, taking the caller's reference over: the batch itself is not read or written on the way.
+  // The same, taking the caller's reference over: the batch itself is not read or written on the way
+  // (inline: a burst of MAC commands queues one batch per command).
   void cmdBatchEnqIs(Qit::Ptr<SchanAccel::SchanCmds>&& batch);
   virtual void cleanup();
 
@@ -77,6 +79,10 @@ class SchanAccelSmCore : public Qit::PtrInterface,
   SchanAccelSmCore(Qit::Name name, AccelIndex accelIndex);
 
  private:
+  // The drop of a batch that cmdBatchEnqIs could not queue: its trace, out of line (and named after the call
+  // it reports).
+  struct BatchDropped {};
+  [[gnu::cold]] void cmdBatchEnqIs(BatchDropped) const;
   void onCoprocessorAttached(std::uint32_t fapId, bool attached) override;
   void onCoprocessor(Qit::String8 const& name) override;
   // Brings attachedCoprocessor in line with the registry for one coprocessor.
@@ -93,5 +99,14 @@ class SchanAccelSmCore : public Qit::PtrInterface,
   Qit::Ptr<SchanAccel::CmdRing> cmdRing_;
   Qit::Ptr<CmdRingStatusSmBase> cmdRingStatusSm_;
 };
+
+[[gnu::always_inline]] inline void SchanAccelSmCore::cmdBatchEnqIs(Qit::Ptr<SchanAccel::SchanCmds>&& batch) {
+  if (!batch) return;
+  if (!initialized_ || !cmdRingConfig_ || !cmdRingConfig_->doCmdBatchEnq(std::move(batch))) [[unlikely]] {
+    cmdBatchEnqIs(BatchDropped{});
+    return;
+  }
+  cmdRingConfig_->doorbellIs(1);
+}
 
 }  // namespace KeldaCentral

@@ -13,12 +13,11 @@
 
 #include <cstdint>
 
+#include "KeldaCentral/CmdRingStatusSmBase.h"
 #include "Qit/Ptr.h"
 #include "SchanAccel/SchanCmds.h"
 
 namespace KeldaCentral {
-
-class CmdRingStatusSmBase;
 
 class SchanCmds : public SchanAccel::SchanCmds {
  public:
@@ -34,7 +33,8 @@ class SchanCmds : public SchanAccel::SchanCmds {
   bool reportWaiting() const { return static_cast<bool>(waitingSm_); }
 
  protected:
-  SchanCmds();
+  // Inline: a MAC command's batch is made once per MAC command and module.
+  SchanCmds() : SchanAccel::SchanCmds(true) {}
 
  private:
   void childReported();

@@ -167,8 +167,7 @@ std::uint64_t CmdRing::queuedCmds() const {
         return;  // lost completions hold the ring until they time out; nothing more is admitted
       }
     }
-    Qit::Ptr<SchanCmds> const batch = std::move(queue_.front());
-    queue_.pop_front();
+    Qit::Ptr<SchanCmds> const batch = queue_.takeFront();
     --todo;
     config_->totalCmds_ += batch->cmdCount();
     // The next batch's command gets its look-ahead hint while this one runs; the two batches after it are

@@ -133,18 +133,18 @@ class CmdRing : public Qit::PtrInterface, private Qit::Clock::NotifieeConst {
     Items::const_iterator end() const { return items_.end(); }
     void push_back(Qit::Ptr<SchanCmds>&& batch) {
       // The taken places go once they are half the vector: each batch is moved at most once more.
-      if (head_ >= 64 && head_ * 2 >= items_.size()) {
-        items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(head_));
-        head_ = 0;
-      }
+      if (head_ >= 64 && head_ * 2 >= items_.size()) [[unlikely]]
+        dropTaken();
       items_.push_back(std::move(batch));
     }
-    void pop_front() {
-      items_[head_++] = nullptr;
-      if (head_ == items_.size()) {
+    // Takes the head batch off (the queue is not empty), its reference handed to the caller.
+    Qit::Ptr<SchanCmds> takeFront() {
+      Qit::Ptr<SchanCmds> front = std::move(items_[head_]);
+      if (++head_ == items_.size()) {
         items_.clear();
         head_ = 0;
       }
+      return front;
     }
     // Every queued batch, oldest first; the queue is left empty.
     Items takeAll() {
@@ -155,6 +155,10 @@ class CmdRing : public Qit::PtrInterface, private Qit::Clock::NotifieeConst {
     }
 
    private:
+    [[gnu::noinline]] void dropTaken() {
+      items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(head_));
+      head_ = 0;
+    }
     Items items_;
     std::size_t head_ = 0;
   };

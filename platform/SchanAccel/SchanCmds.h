@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
+#include "Qit/Assert.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
 #include "SchanAccel/SchanCmd.h"
@@ -33,6 +35,21 @@ class SchanCmds : public Qit::PtrInterface {
 
   // Appends a command; a command already queued in a batch is a broken invariant.
   virtual void cmdEnq(Qit::Ptr<SchanCmd> const& cmd);
+  // The same, the caller's reference becoming the chain's (inline: a MAC command's batch takes its one
+  // command so, once per MAC command).
+  void cmdEnq(Qit::Ptr<SchanCmd>&& cmd) {
+    QIT_ASSERT(cmd);
+    QIT_ASSERT(!cmd->queued_);
+    cmd->queued_ = true;
+    SchanCmd* const added = cmd.ptr();
+    if (tail_ == nullptr) {
+      head_ = std::move(cmd);
+    } else {
+      tail_->next_ = std::move(cmd);
+    }
+    tail_ = added;
+    ++count_;
+  }
   // Takes the first command off (null when empty).
   virtual Qit::Ptr<SchanCmd> cmdDeq();
   // The command at a position (null past the end).

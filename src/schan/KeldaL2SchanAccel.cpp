@@ -6,6 +6,7 @@
 #include "Qit/Assert.h"
 #include "Qit/Entity.h"
 #include "Qit/Trace.h"
+#include "schan/KeldaL2ColdTrace.h"
 #include "schan/KeldaL2SchanCmds.h"
 
 namespace KeldaL2 {
@@ -31,30 +32,35 @@ KeldaL2CmdRingStatusSm::KeldaL2CmdRingStatusSm(Qit::Ptr<SchanAccel::CmdRingConfi
 
 KeldaL2CmdRingStatusSm::~KeldaL2CmdRingStatusSm() { qitDoZombieReactors(true); }
 
+// The report of a MAC command batch of the exact type: its completion hook is its own class's, called without
+// the vtable. Inline where the type has been told.
+[[gnu::always_inline]] inline void KeldaL2CmdRingStatusSm::cmdRingStatusResponse(KeldaL2SchanCmds& macBatch) {
+  KELDA_QTRACE(trace(), 8, "KeldaL2CmdRingStatusSm::cmdRingStatusResponse");
+  macBatch.KeldaL2SchanCmds::handleCmdsResult();
+}
+
 // [[gnu::hot]]: the MAC command road's per-command functions (docs/architecture.md, Conventions).
 [[gnu::hot]] void KeldaL2CmdRingStatusSm::cmdRingStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const& cmds) {
-  QTRACE(trace(), 8, "KeldaL2CmdRingStatusSm::cmdRingStatusResponse");
-  QIT_ASSERT(cmds);
   // The MAC road's batch (one per command) is told by its exact type; any other by the full cast.
   SchanAccel::SchanCmds* const finished = cmds.ptr();
-  if (typeid(*finished) == typeid(KeldaL2SchanCmds)) {
-    // Its completion hook is its own class's (the exact type is known): called without the vtable.
-    static_cast<KeldaL2SchanCmds*>(finished)->KeldaL2SchanCmds::handleCmdsResult();
+  if (finished != nullptr && typeid(*finished) == typeid(KeldaL2SchanCmds)) {
+    cmdRingStatusResponse(*static_cast<KeldaL2SchanCmds*>(finished));
     return;
   }
+  KELDA_QTRACE(trace(), 8, "KeldaL2CmdRingStatusSm::cmdRingStatusResponse");
+  QIT_ASSERT(cmds);
   KeldaL2SchanCmdsBase* const batch = dynamic_cast<KeldaL2SchanCmdsBase*>(finished);
   QIT_ASSERT(batch != nullptr);
   batch->handleCmdsResult();
 }
 
-// Flattened: the MAC batch's report (cmdRingStatusResponse, once per MAC command) is run inline here.
-[[gnu::hot, gnu::flatten]] void KeldaL2CmdRingStatusSm::onCmdBatchDone(
-    Qit::Ptr<SchanAccel::SchanCmds> const& batch) {
+// A plain MAC command batch is reported here, without the chip library's report around it.
+[[gnu::hot]] void KeldaL2CmdRingStatusSm::onCmdBatchDone(Qit::Ptr<SchanAccel::SchanCmds> const& batch) {
   SchanAccel::SchanCmds* const finished = batch.ptr();
   if (typeid(*finished) == typeid(KeldaL2SchanCmds)) {
-    auto const* const macBatch = static_cast<KeldaL2SchanCmds const*>(finished);
+    auto* const macBatch = static_cast<KeldaL2SchanCmds*>(finished);
     if (macBatch->numChildCmdBatch() == 0 && !macBatch->parentCmdBatch() && !namesTable(*macBatch)) {
-      cmdRingStatusResponse(batch);
+      cmdRingStatusResponse(*macBatch);
       return;
     }
   }

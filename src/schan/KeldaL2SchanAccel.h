@@ -41,6 +41,8 @@ inline constexpr KeldaCentral::AccelIndex macAccelIndex = 2;
 inline constexpr char const* macAccelPrefix = "KeldaL2-mact";
 inline constexpr std::uint32_t macCmdRingSize = 32768;
 
+class KeldaL2SchanCmds;
+
 class KeldaL2CmdRingStatusSm final : public KeldaCentral::CmdRingStatusSmBase {
   KELDA_SCHAN_REFLECT(KeldaCentral::CmdRingStatusSmBase, "KeldaL2::KeldaL2CmdRingStatusSm",
                       "cmdRingStatusResponse")
@@ -57,6 +59,10 @@ class KeldaL2CmdRingStatusSm final : public KeldaCentral::CmdRingStatusSmBase {
   void onCmdBatchDone(Qit::Ptr<SchanAccel::SchanCmds> const& batch) override;
 
   QIT_TYPE_RECORD()
+
+ private:
+  // The report of a MAC command batch of the exact type.
+  void cmdRingStatusResponse(KeldaL2SchanCmds& macBatch);
 };
 
 class KeldaL2SchanAccelSm : public KeldaCentral::SchanAccelSmBase {

@@ -212,13 +212,15 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
   // ---- command queue ----
   CmdQueue const& cmdQueue() const { return cmdQueue_; }
   CmdsPtr cmdQueue(std::uint32_t index) const;
-  virtual void cmdQueueEnq(CmdsPtr const& cmds);
+  // The queue's own enqueue, dequeue and notification (final: the drain and the enqueue of every batch call
+  // them without the vtable).
+  virtual void cmdQueueEnq(CmdsPtr const& cmds) final;
   void cmdQueueEnq(CmdsPtr&& cmds);
-  virtual CmdsPtr cmdQueueDeq();
+  virtual CmdsPtr cmdQueueDeq() final;
   virtual void cmdQueueIs(std::uint32_t index, CmdsPtr const& cmds);
   virtual CmdsPtr cmdQueueDel(std::uint32_t index);
   void cmdQueueDelAll() { cmdQueue_.clear(); }
-  virtual void cmdQueueNotify(std::uint32_t) {}
+  virtual void cmdQueueNotify(std::uint32_t) final {}
   std::size_t cmdQueueSize() const { return cmdQueue_.size(); }
   Qit::LinkQueueMetadata cmdQueueMetadata() const { return cmdQueue_.metadata(); }
   void cmdQueueMetadataIs(Qit::LinkQueueMetadata m) { cmdQueue_.metadataIs(m); }
