@@ -213,11 +213,18 @@ class InProgMacOpMap {
   }
   // The place of the member under `txn`, or npos.
   std::size_t place(std::uint64_t txn) const noexcept {
-    if (head_ == v_.size() || txn < v_[head_].first) return npos;
-    std::uint64_t const d = txn - v_[head_].first;
-    std::size_t p = d < v_.size() - head_ ? head_ + std::size_t(d) : npos;
-    if (p == npos || v_[p].first != txn) p = lowerBound(txn);
-    return p < v_.size() && v_[p].first == txn && v_[p].second ? p : npos;
+    std::size_t const n = v_.size();
+    std::size_t const head = head_;
+    if (head == n) return npos;
+    std::uint64_t const first = v_[head].first;
+    std::uint64_t const d = txn - first;  // wraps for an id below the head's: no direct place
+    std::size_t p = head + std::size_t(d);
+    if (d >= n - head || v_[p].first != txn) {
+      if (txn < first) return npos;
+      p = lowerBound(txn);
+      if (p == n || v_[p].first != txn) return npos;
+    }
+    return v_[p].second ? p : npos;
   }
   void closeUp() {
     std::size_t out = 0;

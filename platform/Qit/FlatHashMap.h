@@ -174,6 +174,8 @@ class FlatHashMap {
     free_.clear();
     mask_ = 0;
     bits_ = 0;
+    homeShift_ = 32;
+    roomLimit_ = 0;
     size_ = 0;
     indexed_ = 0;
     removed_ = 0;
@@ -201,7 +203,12 @@ class FlatHashMap {
   }
   static constexpr std::size_t kBlockShift = blockShift();
   static constexpr std::size_t kBlockNodes = std::size_t(1) << kBlockShift;
-  Node& node(Handle h) const noexcept { return blocks_[h >> kBlockShift][h & (kBlockNodes - 1)]; }
+  // Most maps' nodes are one run (one block, or the blocks of a reservation): reached without the blocks.
+  Node& node(Handle h) const noexcept {
+    if (h < flatNodes_) [[likely]]
+      return flat_[h];
+    return blocks_[h >> kBlockShift][h & (kBlockNodes - 1)];
+  }
 
   // What `make` found or made: the member's handle and node, and whether it was made.
   struct Made {
@@ -211,7 +218,7 @@ class FlatHashMap {
   };
   // The member of key `k`, made with a default-constructed value when absent (insert's work).
   [[gnu::always_inline]] Made make(K const& k) {
-    if ((indexed_ + 1) * 4 > capacity() * 3) makeRoom();
+    if (indexed_ >= roomLimit_) makeRoom();
     std::uint32_t const t = tag(k);
     std::size_t i = home(t);
     for (;; i = (i + 1) & mask_) {
@@ -242,12 +249,12 @@ class FlatHashMap {
   static std::uint32_t tag(K const& k) noexcept {
     return static_cast<std::uint32_t>((static_cast<std::uint64_t>(H()(k)) * 0x9E3779B97F4A7C15ull) >> 32);
   }
-  std::size_t home(std::uint32_t t) const noexcept { return static_cast<std::size_t>(t >> (32 - bits_)); }
+  std::size_t home(std::uint32_t t) const noexcept { return static_cast<std::size_t>(t >> homeShift_); }
 
   // A node for a new member: a freed one, else the next one never used (in a new block when the last is
   // full).
   [[gnu::always_inline]] Handle freeNode() {
-    if (free_.empty() && used_ != blocks_.size() * kBlockNodes) [[likely]]
+    if (used_ != nodes_ && free_.empty()) [[likely]]
       return static_cast<Handle>(used_++);
     return freeNodeSlow();
   }
@@ -266,11 +273,20 @@ class FlatHashMap {
     Node* const nodes = allocateTable<Node>(n);
     tables_.push_back(NodeTable{nodes, n});
     for (std::size_t i = 0; i < count; ++i) blocks_.push_back(nodes + i * kBlockNodes);
+    // The first table's nodes, and those of each next table that lies right after the run, are one run
+    // from the first node.
+    std::size_t const before = nodes_;
+    nodes_ = blocks_.size() * kBlockNodes;
+    if (before == 0) flat_ = nodes;
+    if (flatNodes_ == before && flat_ + before == nodes) flatNodes_ = nodes_;
   }
   void releaseBlocks() noexcept {
     for (NodeTable const& t : tables_) releaseTable(t.nodes, t.n);
     tables_.clear();
     blocks_.clear();
+    nodes_ = 0;
+    flat_ = nullptr;
+    flatNodes_ = 0;
   }
   // The index is full: removed members leave it when they are at least half of it, else it doubles.
   [[gnu::noinline]] void makeRoom() {
@@ -285,6 +301,8 @@ class FlatHashMap {
     mask_ = n - 1;
     bits_ = 0;
     while ((std::size_t(1) << bits_) < n) ++bits_;
+    homeShift_ = 32 - bits_;
+    roomLimit_ = n / 4 * 3;
     for (std::size_t i = 0; i < old; ++i) {
       Slot const s = prev[i];
       if (s.node == 0) continue;
@@ -331,6 +349,14 @@ class FlatHashMap {
   std::vector<Handle> free_;
   std::size_t mask_ = 0;
   unsigned bits_ = 0;
+  unsigned homeShift_ = 32;  // 32 - bits_: a hash's top bits_ bits pick its home slot
+  // An insertion first makes room when this many slots are in use (three quarters of the index; 0 with
+  // no index).
+  std::size_t roomLimit_ = 0;
+  // The nodes of all blocks, and the run of them from the first node that lies in one stretch of memory.
+  std::size_t nodes_ = 0;
+  Node* flat_ = nullptr;
+  std::size_t flatNodes_ = 0;
   std::size_t size_ = 0;     // members
   std::size_t indexed_ = 0;  // slots in use: the members and the removed members still indexed
   std::size_t removed_ = 0;
