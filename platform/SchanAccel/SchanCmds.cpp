@@ -5,18 +5,8 @@
 namespace SchanAccel {
 
 // [[gnu::hot]]: the MAC command road's per-command functions (docs/architecture.md, Conventions).
-[[gnu::hot]] void SchanCmds::cmdEnq(Qit::Ptr<SchanCmd> const& cmd) {
-  QIT_ASSERT(cmd);
-  QIT_ASSERT(!cmd->queued_);
-  cmd->queued_ = true;
-  if (tail_ == nullptr) {
-    head_ = cmd;
-  } else {
-    tail_->next_ = cmd;
-  }
-  tail_ = cmd.ptr();
-  ++count_;
-}
+// The chain takes a reference of its own.
+[[gnu::hot]] void SchanCmds::cmdEnq(Qit::Ptr<SchanCmd> const& cmd) { cmdEnq(Qit::Ptr<SchanCmd>(cmd)); }
 
 Qit::Ptr<SchanCmd> SchanCmds::cmdDeq() {
   if (!head_) return nullptr;

@@ -84,12 +84,6 @@ std::uint64_t undecodableL2Entries() { return undecodable; }
 
 namespace {
 
-// A VXLAN entry (a virtual port, or a remote entry type) has the VXLAN form: VFI key, virtual port
-// destination.
-[[gnu::always_inline]] inline bool isVxlanForm(Bridging::EntryType entryType, VxlanInfo const& vxlInfo) {
-  return !(vxlInfo == VxlanInfo()) || Bridging::isEntryTypeRemote(entryType);
-}
-
 // The VFI key (type 3) of every entry on VFI-forwarding chips: the VLAN is the VFI.
 template <class View>
 void packVfiKey(View& e, std::uint32_t vlanId) {
@@ -194,7 +188,7 @@ template <class View>
          << " sp: " << sp << " portType " << portType << " macAddr " << mac.stringValue();
     });
   }
-  bool const vxlanForm = isVxlanForm(entryType, vxlInfo);
+  bool const vxlanForm = isL2VxlanForm(entryType, vxlInfo);
   if (!vxlanForm) {
     packPortDestination(e, model, mac, mcId, portType, sp, lag);
   } else {
@@ -482,7 +476,7 @@ template <int C, bool Own>
                          static_cast<std::uint8_t>(version));
   // While nothing traces, packL2Entry of an entry not of the VXLAN form is packPlainEntry (on the caller's
   // fields, without packL2Entry's copies of them).
-  if (__builtin_expect(!isVxlanForm(f.entryType, f.vxlInfo), 1)) {
+  if (__builtin_expect(!isL2VxlanForm(f.entryType, f.vxlInfo), 1)) {
     packPlainEntry(e, model, f, vfiForwarding());
   } else {
     packL2Entry(e, model, version, f.mac, f.vlanId, f.entryType, f.mcId, f.classId, f.portType, f.sp, f.lag,
@@ -554,7 +548,7 @@ bool populateInsertEntry(int chipModel, int version, void* entry, int length, L2
                                     Bridging::EntryType entryType, VxlanInfo const& vxlInfo) {
   // The views trace while their trace is on; the full pack stops the agent on a VXLAN entry of another
   // version, and on a VFI key where the layout has no single key type and VFI.
-  bool const vxlanForm = isVxlanForm(entryType, vxlInfo);
+  bool const vxlanForm = isL2VxlanForm(entryType, vxlInfo);
   if (MetaInfo::traceMayFormatAny() || (vxlanForm && version != 1)) return false;
   bool const vfiKey = vfiForwarding();
   ModelLayout const layout = modelLayout(static_cast<std::uint32_t>(chipModel));
@@ -760,7 +754,7 @@ constexpr auto kPackDeletes = []<int... C>(std::integer_sequence<int, C...>) {
 (std::make_integer_sequence<int, L2EntryFormat::columns>{});
 
 [[gnu::always_inline]] inline bool isVxlanOrTrunk(L2EntryFields const& f) {
-  return isVxlanForm(f.entryType, f.vxlInfo) || f.portType == PortType::trunkPort;
+  return isL2VxlanForm(f.entryType, f.vxlInfo) || f.portType == PortType::trunkPort;
 }
 
 }  // namespace
@@ -796,7 +790,6 @@ bool entryFieldsFit(int chipModel, L2EntryFields const& f) {
       model, version, buf, static_cast<std::uint16_t>(entryBytes), head, fields, own);
 }
 
-static_assert(l2RequestRouteSlots == KeldaCentral::kChipModelSlots);
 static_assert(std::is_same_v<L2RequestRoute::Insert, PackRequest>);
 
 // populateInsertRequest's road per model: the column's packs where the model has a row and its column does

@@ -30,6 +30,7 @@
 #include <cstdint>
 
 #include "KeldaCentral/FeatureAgentCommonSmData.h"
+#include "KeldaCentral/KeldaChipModels.h"
 #include "KeldaCentral/KeldaPortTypes.h"
 #include "Qit/Ptr.h"
 #include "Qit/Trace.h"
@@ -100,7 +101,7 @@ struct L2RequestRoute {
   Delete del = nullptr;
   std::uint8_t minBytes = 0xff;
 };
-inline constexpr std::uint32_t l2RequestRouteSlots = 16;  // the chip model table's slots
+inline constexpr std::uint32_t l2RequestRouteSlots = KeldaCentral::kChipModelSlots;
 extern std::array<L2RequestRoute, l2RequestRouteSlots> const l2RequestRoutes;
 
 // populateInsertRequest where the caller found no trace of the process on (Qit::TraceHandle::anyFormats()
