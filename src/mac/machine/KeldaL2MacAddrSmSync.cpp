@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Blinklog/Blinklog.h"
@@ -120,29 +121,45 @@ void MacAddrSm::syncMacTbl(std::uint64_t reqBitmap, bool forceResync) {
     CmdKey keys[kKeySlots];
     bool keyKnown[kKeySlots] = {};
     unsigned cur = 0;
-    auto ahead = macTblShadow()->tbl()->macEntryIteratorConst();
-    for (int i = 1; i < kAhead && ahead; ++i) ++ahead;
+    // The entry on its turn is held by the walk's iterator; the entries looked at ahead of it are not
+    // counted (a count taken and dropped per entry and look-ahead costs more than the rest of the
+    // look-ahead), and a step ahead reads only the link of the entry it leaves, which was fetched a turn
+    // before (not the entry it reaches, which is fetched then). They stay members while the table is
+    // unchanged, which the table's change count tells: should a turn change it, the look-ahead stops there
+    // and each later entry's key is worked out on its own turn.
+    MacAddrTblShadow const* const tbl = macTblShadow()->tbl().ptr();
+    std::uint64_t const tblChanges = tbl->changeCount();
+    auto it = tbl->macEntryIteratorConst();
+    // A member's link to the next is a member too (only a removed entry links to removed ones).
+    using WalkedEntry = std::remove_pointer_t<decltype(it.qitEntry())>;
+    auto const after = [](WalkedEntry const* e) { return e->next_; };
+    WalkedEntry* ahead = it.qitEntry();
+    for (int i = 1; i < kAhead && ahead; ++i) ahead = after(ahead);
     // The entry whose key is worked out next, and its slot.
-    auto keyed = macTblShadow()->tbl()->macEntryIteratorConst();
+    WalkedEntry* keyed = it.qitEntry();
     unsigned keyedSlot = 0;
     auto const keyNext = [&] {
-      cmdKeyInto(keys[keyedSlot], keyed.value());
+      cmdKeyInto(keys[keyedSlot], keyed->value());
       queue->addrOpPrefetch(keys[keyedSlot].key);
       keyKnown[keyedSlot] = true;
       keyedSlot = (keyedSlot + 1) % kKeySlots;
-      ++keyed;
+      keyed = after(keyed);
     };
     if (queue)
       for (unsigned i = 0; i < kKeyAhead && keyed; ++i) keyNext();
-    for (auto it = macTblShadow()->tbl()->macEntryIteratorConst(); it; ++it) {
+    for (; it; ++it) {
       MacEntry const& entry = it.value();
+      if (tbl->changeCount() != tblChanges) [[unlikely]] {
+        ahead = keyed = nullptr;
+        for (bool& k : keyKnown) k = false;
+      }
       CmdKey& ownKey = keys[cur];
       bool const ownKnown = keyKnown[cur];
       keyKnown[cur] = false;
       cur = (cur + 1) % kKeySlots;
       if (queue) {
         // The step reads the entry fetched on the turn before; the one it reaches is fetched now.
-        if (ahead && ++ahead) Qit::prefetchObject(ahead.qitEntry());
+        if (ahead && (ahead = after(ahead))) Qit::prefetchObject(ahead);
         if (keyed) keyNext();
       }
       // The key's text only for the trace lines that are written.
