@@ -4,19 +4,6 @@
 
 namespace KeldaL2 {
 
-KeldaMacAddrCmd::KeldaMacAddrCmd(Ozo::IndirectAccessMacCmdType op, Ozo::MacEntryKey const& key,
-                                 Nexo::IntfId const& intf, Bridging::EntryType entryType,
-                                 std::int64_t const& groupIndex, std::uint64_t const& transactionId,
-                                 std::uint32_t classId, PortType portType,
-                                 KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
-                                 VxlanInfo vxlInfo)
-    : IndirectAccessMacCmd(op, key, intf, entryType, groupIndex, transactionId),
-      classId_(classId),
-      portType_(portType),
-      sp_(sp),
-      lag_(lag),
-      vxlInfo_(vxlInfo) {}
-
 void KeldaMacAddrCmd::clearFailureBitmapForModule(std::uint16_t modId) {
   // Only module ids 0 to 63 have a bit; any other id (the null module id 64 among them) names no module, and
   // must not clear the bit of the module it would wrap around to.
@@ -31,16 +18,6 @@ void KeldaMacAddrCmd::clearAllFailureBitmaps() {
   genericErrBitmapIs(0);
   parityErrorBitmapIs(0);
   tblFullBitmapIs(0);
-}
-
-// [[gnu::hot]]: the MAC command road's per-command functions (docs/architecture.md, Conventions).
-[[gnu::hot]] Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCmdFactory(
-    Ozo::IndirectAccessMacCmdType op, Ozo::MacEntryKey const& key, Nexo::IntfId const& intf,
-    Bridging::EntryType entryType, std::int64_t const& groupIndex, std::uint64_t const& transactionId,
-    std::uint32_t classId, PortType portType, KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
-    VxlanInfo vxlInfo) {
-  return new KeldaMacAddrCmd(op, key, intf, entryType, groupIndex, transactionId, classId, portType, sp, lag,
-                             vxlInfo);
 }
 
 }  // namespace KeldaL2

@@ -106,12 +106,28 @@ class KeldaMacAddrCmd final : public Ozo::IndirectAccessMacCmd, public Qit::Bloc
   std::uint64_t tblFullBitmap_ = 0;
 };
 
-Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCmdFactory(Ozo::IndirectAccessMacCmdType op,
-                                                 Ozo::MacEntryKey const& key, Nexo::IntfId const& intf,
-                                                 Bridging::EntryType entryType,
-                                                 std::int64_t const& groupIndex,
-                                                 std::uint64_t const& transactionId, std::uint32_t classId,
-                                                 PortType portType, KeldaCentral::KeldaPortId const& sp,
-                                                 KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo);
+inline KeldaMacAddrCmd::KeldaMacAddrCmd(Ozo::IndirectAccessMacCmdType op, Ozo::MacEntryKey const& key,
+                                        Nexo::IntfId const& intf, Bridging::EntryType entryType,
+                                        std::int64_t const& groupIndex, std::uint64_t const& transactionId,
+                                        std::uint32_t classId, PortType portType,
+                                        KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
+                                        VxlanInfo vxlInfo)
+    : IndirectAccessMacCmd(op, key, intf, entryType, groupIndex, transactionId),
+      classId_(classId),
+      portType_(portType),
+      sp_(sp),
+      lag_(lag),
+      vxlInfo_(vxlInfo) {}
+
+// Inline: a table download makes one per entry, and its arguments, passed through a call, are written to
+// the stack and read back once more than the record needs.
+inline Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCmdFactory(
+    Ozo::IndirectAccessMacCmdType op, Ozo::MacEntryKey const& key, Nexo::IntfId const& intf,
+    Bridging::EntryType entryType, std::int64_t const& groupIndex, std::uint64_t const& transactionId,
+    std::uint32_t classId, PortType portType, KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
+    VxlanInfo vxlInfo) {
+  return new KeldaMacAddrCmd(op, key, intf, entryType, groupIndex, transactionId, classId, portType, sp, lag,
+                             vxlInfo);
+}
 
 }  // namespace KeldaL2
