@@ -19,7 +19,9 @@
 // chip messages and batches of only one slice are alive at a time). The chips' clock (ChipSim::ChipClock)
 // costs a few percent of the download: it runs in every other download only, which gives the chips' share of
 // the time; "cpu_s" is the mean of the others, and the agent's and the chips' figures are that mean split by
-// the share. A run that misses the goal says so in its label.
+// the share. Beside them, of those same downloads: "first_cpu_s" and "first_kernel_s", the process's first
+// download, which also makes the commands' pages resident, and "later_cpu_s", the mean of the later ones,
+// which find those pages in place. A run that misses the goal says so in its label.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -159,6 +161,11 @@ void BM_FullTableDownloadToNewModule(benchmark::State& state) {
   Qit::ManualClockScope clock;
   Times plain, clocked;
   std::uint64_t clockedDownloads = 0;
+  // The process's first download also makes its commands' memory resident (every command is held at once);
+  // the later ones find those pages in place.
+  static bool firstOfProcess = true;
+  Times firstDownload, later;
+  std::uint64_t laterDownloads = 0;
   std::uint32_t entries = 0;
   std::uint64_t downloads = 0;
   std::string failure;
@@ -225,6 +232,13 @@ void BM_FullTableDownloadToNewModule(benchmark::State& state) {
         } else {
           (clockOn ? clocked : plain) += t;
           if (clockOn) ++clockedDownloads;
+          if (!clockOn && firstOfProcess) {
+            firstDownload = t;
+            firstOfProcess = false;
+          } else if (!clockOn) {
+            later += t;
+            ++laterDownloads;
+          }
           ++downloads;
           state.SetIterationTime(t.cpu * 1e-9);
         }
@@ -250,6 +264,11 @@ void BM_FullTableDownloadToNewModule(benchmark::State& state) {
   state.counters["agent_cpu_s"] = perDownload * (1 - chipShare);
   state.counters["chip_ms"] = perDownload * chipShare * 1e3;
   state.counters["kernel_s"] = (plain.kernel + clocked.kernel) / double(downloads) * 1e-9;
+  if (firstDownload.cpu > 0) {
+    state.counters["first_cpu_s"] = firstDownload.cpu * 1e-9;
+    state.counters["first_kernel_s"] = firstDownload.kernel * 1e-9;
+  }
+  if (laterDownloads > 0) state.counters["later_cpu_s"] = later.cpu / double(laterDownloads) * 1e-9;
   if (perDownload > kGoalS) state.SetLabel("over the 0.1 s goal");
 }
 BENCHMARK(BM_FullTableDownloadToNewModule)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
