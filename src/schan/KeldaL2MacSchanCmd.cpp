@@ -335,20 +335,12 @@ KeldaMacAddSchanCmd::KeldaMacAddSchanCmd(std::uint32_t hver, Nexo::EthAddr const
 
 [[gnu::hot]] KeldaMacAddSchanCmd::KeldaMacAddSchanCmd(std::uint32_t hver, L2EntryFields const& fields,
                                                       SchanAccel::Fapmask const& cmdmask, L2MemRegId memId)
-    : KeldaMacSchanCmd(hver),
-      macaddr_(fields.mac),
-      vlanId_(fields.vlanId),
-      entryType_(fields.entryType),
-      mcId_(fields.mcId),
-      classId_(fields.classId),
-      cmdmask_(cmdmask),
-      portType_(fields.portType),
-      sp_(fields.sp),
-      lag_(fields.lag),
-      memId_(memId),
-      vxlInfo_(fields.vxlInfo) {
+    : KeldaMacSchanCmd(hver), cmdmask_(cmdmask), fields_(fields), memId_(memId) {
   cmdTypeIs(Ozo::macCmdAddUnicast);
 }
+
+// Three cache lines on a 64-bit build (the members' order in the header keeps it there).
+static_assert(sizeof(void*) != 8 || sizeof(KeldaMacAddSchanCmd) <= 192);
 
 [[gnu::hot]] KeldaMacAddSchanCmd::~KeldaMacAddSchanCmd() = default;
 
@@ -368,9 +360,11 @@ void KeldaMacAddSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
          "KeldaMacAddSchanCmd::"
              << "fillCmdIntoBuf"
              << " vesion: " << memParam.version() << " modId: " << modId() << " macaddr "
-             << macaddr_.stringValue() << " vlanId " << vlanId_ << " entryType " << entryType_ << " mcId "
-             << mcId_ << " classId " << classId_ << " portType " << portType_ << " sp " << sp_ << " lag "
-             << std::int32_t(lag_) << " vfi " << vxlInfo_.vfi() << " vp " << vxlInfo_.vp());
+             << fields_.mac.stringValue() << " vlanId " << fields_.vlanId << " entryType "
+             << fields_.entryType << " mcId " << fields_.mcId << " classId " << fields_.classId
+             << " portType " << fields_.portType << " sp " << fields_.sp << " lag "
+             << std::int32_t(fields_.lag) << " vfi " << fields_.vxlInfo.vfi() << " vp "
+             << fields_.vxlInfo.vp());
   fillEntry(buf, *p, chip, memParam);
 }
 
@@ -382,18 +376,19 @@ void KeldaMacAddSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
   std::uint32_t w0;
   std::memcpy(&w0, buf, 4);
   p.fillL2Entry(static_cast<int>(chip.chipModel), memParam.version(), buf + 8, memParam.entryWords() * 4,
-                static_cast<int>(keldaSchanDataBytes(w0)), entryFields());
+                static_cast<int>(keldaSchanDataBytes(w0)), fields_);
 }
 
 std::uint32_t KeldaMacAddSchanCmd::fillAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const {
-  return fillKeyAhead(buf, bufWords, memId_, keldaSchanL2Insert, macaddr_, vlanId_, entryType_, vxlInfo_);
+  return fillKeyAhead(buf, bufWords, memId_, keldaSchanL2Insert, fields_.mac, fields_.vlanId,
+                      fields_.entryType, fields_.vxlInfo);
 }
 
 [[gnu::hot]] SchanAccel::AheadRequest KeldaMacAddSchanCmd::fillCmdAheadIntoBuf(std::uint8_t* buf,
                                                                                std::uint32_t bufWords) const {
   AheadFill const a = aheadFill(bufWords, memId_);
   if (a.words == 0) return {};
-  L2EntryFields const fields = entryFields();
+  L2EntryFields const& fields = fields_;
   int const model = static_cast<int>(a.chip->chipModel);
   // Where the programmer's entry fill is the encoder's pack and its module's bits: the whole request in one
   // pass, with the header, address and new entry the fill's packer writes (its kept message is the same).
@@ -603,27 +598,27 @@ Qit::Ptr<Qit::GenericIf> KeldaMacAddSchanCmd::qitReflectOp(Qit::GenericIf::Attri
       callArgs("fapmask", op, i, v, {});
       return Qit::genericIfValue(fapmask(), c);
     case 3:
-      return constructorMember("macaddr", op, i, c, [&] { return macaddr_; });
+      return constructorMember("macaddr", op, i, c, [&] { return fields_.mac; });
     case 4:
-      return constructorMember("vlanId", op, i, c, [&] { return vlanId_; });
+      return constructorMember("vlanId", op, i, c, [&] { return fields_.vlanId; });
     case 5:
-      return constructorMember("entryType", op, i, c, [&] { return entryType_; });
+      return constructorMember("entryType", op, i, c, [&] { return fields_.entryType; });
     case 6:
-      return constructorMember("mcId", op, i, c, [&] { return mcId_; });
+      return constructorMember("mcId", op, i, c, [&] { return fields_.mcId; });
     case 7:
-      return constructorMember("classId", op, i, c, [&] { return classId_; });
+      return constructorMember("classId", op, i, c, [&] { return fields_.classId; });
     case 8:
       return constructorMember("cmdmask", op, i, c, [&] { return cmdmask_; });
     case 9:
-      return constructorMember("portType", op, i, c, [&] { return portType_; });
+      return constructorMember("portType", op, i, c, [&] { return fields_.portType; });
     case 10:
-      return constructorMember("sp", op, i, c, [&] { return sp_; });
+      return constructorMember("sp", op, i, c, [&] { return fields_.sp; });
     case 11:
-      return constructorMember("lag", op, i, c, [&] { return lag_; });
+      return constructorMember("lag", op, i, c, [&] { return fields_.lag; });
     case 12:
       return constructorMember("memId", op, i, c, [&] { return memId_; });
     case 13:
-      return constructorMember("vxlInfo", op, i, c, [&] { return vxlInfo_; });
+      return constructorMember("vxlInfo", op, i, c, [&] { return fields_.vxlInfo; });
     default:
       return parentOp<KeldaMacSchanCmd>(this, op, i, v, c);
   }

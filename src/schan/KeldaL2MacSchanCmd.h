@@ -182,11 +182,13 @@ class KeldaMacSchanCmd : public KeldaCentral::ReadMemSchanCmd {
   std::uint32_t tblIndex_ = 0;
   int errInfo_ = 0;
   Ozo::MacProgramStatus cmdStatus_ = Ozo::macProgramFailed;
+  // The two flags fill the place before the pointers, so that a command's own members start right after
+  // modId_ (the insert's entry and chip mask then keep it at three cache lines).
+  bool cmdSkipped_ = false;
+  mutable bool filledAhead_ = false;  // fillCmdAheadIntoBuf wrote the request for this programmer
   Qit::Ptr<KeldaSchanMacProgrammerIf::Anchor> programmer_;
   mutable L2MemRegParam const* record_ = nullptr;  // of the programmer's chip, once found
   std::uint64_t modId_ = 0;
-  bool cmdSkipped_ = false;
-  mutable bool filledAhead_ = false;  // fillCmdAheadIntoBuf wrote the request for this programmer
 };
 
 // Made and dropped once per MAC insert and module, and a table download holds one per entry at once: cells
@@ -218,40 +220,31 @@ class KeldaMacAddSchanCmd final : public KeldaMacSchanCmd, public Qit::BlockAllo
   std::uint32_t fillAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const override;
   SchanAccel::AheadRequest fillCmdAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const override;
 
-  Nexo::EthAddr const& macaddr() const { return macaddr_; }
-  std::uint32_t vlanId() const { return vlanId_; }
-  Bridging::EntryType entryType() const { return entryType_; }
-  std::int64_t mcId() const { return mcId_; }
-  std::uint32_t classId() const { return classId_; }
+  Nexo::EthAddr const& macaddr() const { return fields_.mac; }
+  std::uint32_t vlanId() const { return fields_.vlanId; }
+  Bridging::EntryType entryType() const { return fields_.entryType; }
+  std::int64_t mcId() const { return fields_.mcId; }
+  std::uint32_t classId() const { return fields_.classId; }
   SchanAccel::Fapmask const& cmdmask() const { return cmdmask_; }
-  PortType portType() const { return portType_; }
-  KeldaCentral::KeldaPortId const& sp() const { return sp_; }
-  KeldaCentral::KeldaLag lag() const { return lag_; }
+  PortType portType() const { return fields_.portType; }
+  KeldaCentral::KeldaPortId const& sp() const { return fields_.sp; }
+  KeldaCentral::KeldaLag lag() const { return fields_.lag; }
   L2MemRegId memId() const { return memId_; }
-  VxlanInfo vxlInfo() const { return vxlInfo_; }
+  VxlanInfo vxlInfo() const { return fields_.vxlInfo; }
   // The entry the insert writes: its key, entry type, destination and class id.
-  L2EntryFields entryFields() const {
-    return {macaddr_, vlanId_, entryType_, mcId_, classId_, portType_, sp_, lag_, vxlInfo_};
-  }
+  L2EntryFields entryFields() const { return fields_; }
 
  private:
   // The entry image after the header the fill wrote (the fill's last step; no trace).
   void fillEntry(std::uint8_t* buf, KeldaSchanMacProgrammerIf const& p, KeldaCentral::ChipInfo const& chip,
                  L2MemRegParam const& memParam) const;
 
-  // One by one rather than an L2EntryFields: packed around the chip mask, the command is 192 bytes (three
-  // cache lines, which the ring fetches ahead); the entry's struct would pad it to 208.
-  Nexo::EthAddr macaddr_;
-  std::uint32_t vlanId_;
-  Bridging::EntryType entryType_;
-  std::int64_t mcId_;
-  std::uint32_t classId_;
+  // The entry's fields as one struct, which the fill hands on by reference. The chip mask goes first and
+  // the memory after the struct, in its tail padding ([[no_unique_address]]): the command stays at 192
+  // bytes (three cache lines, which the ring fetches ahead).
   SchanAccel::Fapmask cmdmask_;
-  PortType portType_;
-  KeldaCentral::KeldaPortId sp_;
-  KeldaCentral::KeldaLag lag_;
+  [[no_unique_address]] L2EntryFields fields_;
   L2MemRegId memId_;
-  VxlanInfo vxlInfo_;
 };
 
 class KeldaMacDelSchanCmd final : public KeldaMacSchanCmd, public Qit::BlockAlloc<KeldaMacDelSchanCmd> {
