@@ -54,7 +54,7 @@ Chip::Chip(ChipConfig config, DmaAccess* dma)
     QIT_ASSERT(r.words == 1 || r.words == 2);
   }
   for (std::uint8_t op : {opWriteMem, opReadMem, opWriteReg, opReadReg, opBulkWriteFromDma, opBulkReadToDma})
-    builtIn_[op] = true;
+    handlers_[op].fn = builtInPart;
   auto& registry = SchanAccel::SchanDeviceRegistry::instance();
   QIT_ASSERT(registry.device(config_.modId) == nullptr);
   registry.deviceIs(config_.modId, this);
@@ -144,14 +144,12 @@ void Chip::opcodeHandlerIs(std::uint8_t opcode, OpcodeHandler handler) {
     };
     handlers_[opcode].part = &functions_[opcode];
   }
-  builtIn_[opcode] = false;
 }
 
 void Chip::opcodeHandlerIs(std::uint8_t opcode, PartHandler handler, void* part, PartAhead ahead) {
   QIT_ASSERT(opcode < 64);
   functions_[opcode] = nullptr;
-  handlers_[opcode] = {handler, handler != nullptr ? part : nullptr, handler != nullptr ? ahead : nullptr};
-  builtIn_[opcode] = false;
+  handlers_[opcode] = handler != nullptr ? Handler{handler, part, ahead} : Handler{};
 }
 
 void Chip::writeObserverIs(WriteObserver observer) {
@@ -257,12 +255,16 @@ SchanAccel::SchanResult Chip::errorAnswer(Request const& r, std::uint32_t failed
                                                                     std::uint32_t* resp,
                                                                     std::uint32_t respWords) {
   ++messages_;
-  Request r{headerOf(reqWords > 0 ? req[0] : 0), req, reqWords, resp, respWords};
-  if (reqWords > 0) ++byOpcode_[r.header.opcode & 0x3fu];
   // With no fault planned for the next messages (none to lose, fail or answer out of protocol), the
   // execution's result is handed back as it is, not taken apart for those faults' edits (out of line).
-  if (reqWords >= 2 && !faults_.anyMessageFault()) [[likely]]
+  // The opcode is the header word's top six bits in either layout.
+  if (reqWords >= 2 && !faults_.anyMessageFault()) [[likely]] {
+    ++byOpcode_[req[0] >> 26];
+    Request const r{headerOf(req[0]), req, reqWords, resp, respWords};
     return dispatch(r);
+  }
+  Request const r{headerOf(reqWords > 0 ? req[0] : 0), req, reqWords, resp, respWords};
+  if (reqWords > 0) ++byOpcode_[r.header.opcode & 0x3fu];
   return executeFaulty(r);
 }
 
@@ -292,7 +294,7 @@ SchanAccel::SchanResult Chip::schanExecute(std::uint32_t const* req, std::uint32
 
 SchanAccel::SchanResult Chip::timedExecute(std::uint32_t const* req, std::uint32_t reqWords,
                                            std::uint32_t* resp, std::uint32_t respWords) {
-  ChipClock::Scope const chipTime;
+  ChipClock::OnScope const chipTime;
   return execute(req, reqWords, resp, respWords);
 }
 
@@ -304,7 +306,7 @@ void Chip::schanAhead(std::uint32_t const* req, std::uint32_t reqWords) {
   if (h.ahead == nullptr) return;
   Request const r{headerOf(req[0]), req, reqWords, nullptr, 0};
   if (ChipClock::on()) [[unlikely]] {
-    ChipClock::Scope const chipTime;
+    ChipClock::OnScope const chipTime;
     h.ahead(h.part, *this, r);
     return;
   }

@@ -155,8 +155,20 @@ class Chip : public SchanAccel::SchanDevice {
       std::uint32_t const n = count < size ? count : size;
       copyWords(image_.blockEntryRef(s.block, s.offset + index), words, n, size);
     }
-    if (observer_.fn != nullptr && s.region != observer_.quiet[0] && s.region != observer_.quiet[1])
-      observer_.fn(observer_.part, *s.region, index);
+    observed(s, index);
+  }
+  // storeEntry of a whole entry of a memory of four-word entries kept as an image block (the storage's block
+  // at least 0).
+  [[gnu::always_inline]] void storeEntry4(Storage const& s, std::uint32_t index, std::uint32_t const* words) {
+    std::memcpy(image_.blockEntryRef(s.block, s.offset + index), words, 16);
+    observed(s, index);
+  }
+  // The same where the memory's written flags exist (writtenFlags gave them), with the flags byte of the
+  // entry as the caller read it (`byte`: the byte of entry s.offset + index's flag).
+  [[gnu::always_inline]] void storeEntry4(Storage const& s, std::uint32_t index, std::uint32_t const* words,
+                                          unsigned byte) {
+    std::memcpy(image_.blockEntryRef4(s.block, s.offset + index, byte), words, 16);
+    observed(s, index);
   }
   // An entry of a memory kept as an image block, for a change in place that no write observer is told of
   // (the part making it keeps its own state beside the image, or is the observer); it counts as written
@@ -266,14 +278,17 @@ class Chip : public SchanAccel::SchanDevice {
   // execute's road while a fault is planned for the next messages, or for a message of fewer than two words.
   SchanAccel::SchanResult executeFaulty(Request const& r);
   // A message of at least two words, executed by the chip itself or its opcode's handler (none: an opcode
-  // error).
+  // error): one call through the opcode's slot, which always holds a function.
   [[gnu::always_inline]] SchanAccel::SchanResult dispatch(Request const& r) {
-    if (builtIn_[r.header.opcode]) return builtIn(r);
-    if (Handler const& h = handlers_[r.header.opcode]; h.fn != nullptr) return h.fn(h.part, *this, r);
-    return errorAnswer(r, r.addr(), errOpcode);
+    Handler const& h = handlers_[r.header.opcode];
+    return h.fn(h.part, *this, r);
   }
-  // The opcodes the chip executes itself (builtIn_), by opcode.
+  // The opcodes the chip executes itself, by opcode; the slot of those and of an opcode nobody handles.
   SchanAccel::SchanResult builtIn(Request const& r);
+  static SchanAccel::SchanResult builtInPart(void*, Chip& chip, Request const& r) { return chip.builtIn(r); }
+  static SchanAccel::SchanResult unhandledPart(void*, Chip& chip, Request const& r) {
+    return chip.errorAnswer(r, r.addr(), errOpcode);
+  }
   SchanAccel::SchanResult writeMem(Request const& r);
   SchanAccel::SchanResult readMem(Request const& r);
   SchanAccel::SchanResult writeReg(Request const& r);
@@ -281,6 +296,11 @@ class Chip : public SchanAccel::SchanDevice {
   SchanAccel::SchanResult bulk(Request const& r, bool toDma);
   void ack(Request const& r, std::uint8_t dataBytes);
 
+  // Tells the write observer of a store through a storage, unless it ignores the memory.
+  [[gnu::always_inline]] void observed(Storage const& s, std::uint32_t index) {
+    if (observer_.fn != nullptr && s.region != observer_.quiet[0] && s.region != observer_.quiet[1])
+      observer_.fn(observer_.part, *s.region, index);
+  }
   // The storage of a memory for its entry `index`: the memory's own, or sparse where the index is past its
   // entries or the region is not one of this chip's memories.
   Storage storageFor(MemoryRegion const& region, std::uint32_t index) const;
@@ -324,16 +344,16 @@ class Chip : public SchanAccel::SchanDevice {
   // memory) shares that memory's block from its own start on.
   std::vector<Storage> storages_;
   FaultPlan faults_;
-  // By opcode, 64 slots: the handlers installed, each called through its plain function (a function
-  // object installed is called through one that calls it).
+  // By opcode, 64 slots: what executes a message of the opcode, called through its plain function: the
+  // chip itself (builtInPart), a handler installed (a function object through one that calls it), or the
+  // opcode error (unhandledPart). `ahead` only for a handler installed with its look.
   struct Handler {
-    PartHandler fn = nullptr;
+    PartHandler fn = unhandledPart;
     void* part = nullptr;
     PartAhead ahead = nullptr;
   };
   std::array<Handler, 64> handlers_{};
   std::vector<OpcodeHandler> functions_;  // by opcode, 64 slots: the function objects installed
-  std::array<bool, 64> builtIn_{};        // by opcode: executed by the chip itself (no handler installed)
   // The write observer, called through its plain function (a function object through one that calls it).
   struct Observer {
     PartWriteObserver fn = nullptr;

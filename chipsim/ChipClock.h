@@ -67,6 +67,24 @@ class ChipClock {
     bool timed_ = false;
     std::uint64_t start_ = 0;
   };
+  // A Scope made where the clock was seen on just before (on()): the same sum, without testing it again.
+  class OnScope {
+   public:
+    OnScope() : outer_(state().depth++ == 0) {
+      if (outer_) start_ = ticks();
+    }
+    ~OnScope() {
+      State& s = state();
+      --s.depth;
+      if (outer_) s.ticks += ticks() - start_;
+    }
+    OnScope(OnScope const&) = delete;
+    OnScope& operator=(OnScope const&) = delete;
+
+   private:
+    bool outer_;
+    std::uint64_t start_ = 0;
+  };
 
  private:
 #if defined(__x86_64__) || defined(__i386__)

@@ -66,6 +66,17 @@ class ChipImage {
     }
     return b.words + static_cast<std::size_t>(index) * b.entryWords;
   }
+  // The same for an entry of a block of four-word entries whose written flags exist (blockWritten is not
+  // null), whose flags byte (index / 8) the caller read as `byte`.
+  std::uint32_t* blockEntryRef4(int block, std::uint32_t index, unsigned byte) {
+    Block& b = blocks_[static_cast<std::size_t>(block)];
+    unsigned const bit = 1u << (index & 7);
+    if ((byte & bit) == 0) {
+      b.written[index >> 3] = static_cast<std::uint8_t>(byte | bit);
+      ++b.stored;
+    }
+    return b.words + static_cast<std::size_t>(index) * 4;
+  }
   // The same for the entries of `mask` from `index` on (bit i: entry index + i; at most 25 entries, all of
   // the block): they count as written from now on, their flags set at once (four bytes of them, which the
   // flags of any block hold from the byte of a flag on). The block's entries from `index` on are returned.

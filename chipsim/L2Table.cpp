@@ -102,14 +102,16 @@ L2Table::L2Table(Chip& chip)
       NarrowKeys& n = narrowKeys_;
       std::memcpy(n.mask, k.mask, 16);
       n.valid = std::uint64_t(s.valid.mask) << (32 * s.valid.word);
+      n.maskValid = n.mask[0] | n.valid;
       n.prefixBits = k.keyType.mask << k.keyType.offset | k.vlanOrVfi.mask << k.vlanOrVfi.offset;
       n.keyType = k.keyType;
       n.vlanOrVfi = k.vlanOrVfi;
       n.mac = k.mac;
       n.flagsByte = s.storage.offset / 8;
       // The prefix bits are never all ones (narrowBucket's mark of a slot holding none) where the MAC
-      // address has bits beside them in the first half.
-      narrowKeyed_ = (n.prefixBits & k.mac.mask << k.mac.offset) == 0;
+      // address has bits beside them in the first half; the valid bit is no key bit (the scan matches
+      // them at once).
+      narrowKeyed_ = (n.prefixBits & k.mac.mask << k.mac.offset) == 0 && (n.valid & n.mask[0]) == 0;
     }
   }
   bucketsOf_ = Remainder(buckets());
@@ -640,6 +642,17 @@ std::optional<SchanAccel::SchanResult> L2Table::bucketFault(Chip::Request const&
   return std::nullopt;
 }
 
+unsigned L2Table::invalidBefore(std::uint32_t const* entries, unsigned written, unsigned end) const {
+  unsigned invalid = 0;
+  for (unsigned w = written & ((1u << end) - 1); w != 0; w &= w - 1) {
+    unsigned const i = static_cast<unsigned>(std::countr_zero(w));
+    std::uint64_t s0 = 0;
+    std::memcpy(&s0, entries + 4 * i, 8);
+    if ((s0 & narrowKeys_.valid) == 0) invalid |= 1u << i;
+  }
+  return invalid;
+}
+
 template <bool Insert>
 SchanAccel::SchanResult L2Table::executeNarrow(Chip::Request const& r) {
   Named const* const n = entryMemoryOf<Insert>(r);
@@ -664,19 +677,28 @@ SchanAccel::SchanResult L2Table::executeNarrow(Chip::Request const& r) {
   unsigned const written = flags.flags != nullptr ? flags.flags[nk.flagsByte + bucket] : 0u;
   std::uint32_t const* const entries =
       written != 0 ? chip_.blockEntries(side.storage) + std::size_t(first) * 4 : nullptr;
-  unsigned invalid = 0;
+  // A slot's first half is matched with its valid bit at once (the valid bit lies outside the key's mask),
+  // and its second half is read only where the first agrees. The eight slots are each tested by their flag
+  // in place (unrolled): a bucket's written slots are mostly its first ones, and a slot not written costs a
+  // test. The first halves met are and-ed: when every one has the valid bit, no slot met is invalid, and
+  // only otherwise (a deleted entry) are they marked, in a second look.
+  std::uint64_t const loValid = lo | nk.valid;
+  std::uint64_t const maskValid = nk.maskValid;
+  std::uint64_t metValid = ~std::uint64_t(0);
   unsigned at = bucketSlots;
-  for (unsigned w = written; w != 0; w &= w - 1) {
-    unsigned const i = static_cast<unsigned>(std::countr_zero(w));
-    std::uint64_t s[2];
-    std::memcpy(s, entries + 4 * i, 16);
-    if ((s[0] & nk.valid) == 0) {
-      invalid |= 1u << i;
-      continue;
-    }
-    if ((((s[0] & nk.mask[0]) ^ lo) | ((s[1] & nk.mask[1]) ^ hi)) == 0) {
-      at = i;
-      break;
+#pragma GCC unroll 8
+  for (unsigned i = 0; i < bucketSlots; ++i) {
+    if ((written & 1u << i) == 0) continue;
+    std::uint64_t s0 = 0;
+    std::memcpy(&s0, entries + 4 * i, 8);
+    metValid &= s0;
+    if ((s0 & maskValid) == loValid) [[unlikely]] {
+      std::uint64_t s1 = 0;
+      std::memcpy(&s1, entries + 4 * i + 2, 8);
+      if ((s1 & nk.mask[1]) == hi) {
+        at = i;
+        break;
+      }
     }
   }
   if (!Insert) {
@@ -686,7 +708,7 @@ SchanAccel::SchanResult L2Table::executeNarrow(Chip::Request const& r) {
       return {};
     }
     std::uint32_t const zeros[4] = {};
-    chip_.storeEntry(side.storage, first + at, zeros, 4);
+    chip_.storeEntry4(side.storage, first + at, zeros, written);
     ++deleted_;
     answer(r, *n, 5, first + at, nullptr, 0);
     return {};
@@ -694,16 +716,21 @@ SchanAccel::SchanResult L2Table::executeNarrow(Chip::Request const& r) {
   if (at != bucketSlots) {
     std::uint32_t old[4];
     std::memcpy(old, entries + 4 * at, 16);
-    chip_.storeEntry(side.storage, first + at, entry, 4);
+    chip_.storeEntry4(side.storage, first + at, entry, written);
     ++replaced_;
     answer(r, *n, 4, first + at, old, 4);
     return {};
   }
   // The first slot before the key's that no valid entry takes.
+  unsigned const invalid = (metValid & nk.valid) != 0 ? 0u : invalidBefore(entries, written, at);
   unsigned const free = ~(written & ~invalid) & ((1u << at) - 1);
   if (free != 0) {
     std::uint32_t const slot = first + static_cast<std::uint32_t>(std::countr_zero(free));
-    chip_.storeEntry(side.storage, slot, entry, 4);
+    if (flags.flags != nullptr) {
+      chip_.storeEntry4(side.storage, slot, entry, written);
+    } else {
+      chip_.storeEntry4(side.storage, slot, entry);
+    }
     ++inserted_;
     answer(r, *n, 3, slot, nullptr, 0);
     return {};

@@ -195,6 +195,9 @@ class L2Table {
   SchanAccel::SchanResult executeNarrow(Chip::Request const& r);
   template <bool Insert>
   void aheadNarrow(Chip::Request const& r);
+  // The slots below `end` of a bucket of the table of narrowKeyed_ that are written (`written`, bit i for
+  // its slot i) but not valid; `entries` are the bucket's (null where none is written).
+  unsigned invalidBefore(std::uint32_t const* entries, unsigned written, unsigned end) const;
   // The bucket of key words that a look kept, for the table of narrowKeyed_.
   bool lookedNarrow(std::uint64_t lo, std::uint64_t hi, std::uint32_t* bucket) const;
   // bucketOf of the key of such key words, the hash over its key type and VLAN/VFI kept by their bits.
@@ -292,6 +295,7 @@ class L2Table {
   struct NarrowKeys {
     std::uint64_t mask[2] = {};
     std::uint64_t valid = 0;       // the valid bit, in the first half
+    std::uint64_t maskValid = 0;   // the key's mask of the first half and the valid bit
     std::uint64_t prefixBits = 0;  // the key type's and the VLAN/VFI's bits, in the first half
     BitRun keyType, vlanOrVfi, mac;
     std::uint32_t flagsByte = 0;  // the written flags' byte of the table's first entry
