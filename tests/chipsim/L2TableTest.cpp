@@ -450,6 +450,88 @@ TEST(L2TableModelsTest, SingleWideEntriesShareABucketSlotBySlot) {
   }
 }
 
+// Insert and delete messages of keys of one bucket against a model of its 8 slots, on the models without
+// double-wide entries: an insert answers the slot of its key (replaced, with the entry it replaced), else the
+// first free slot, else a full bucket; a delete answers the key's slot, else nothing to do. Free slots are
+// also written behind the table's back with a key of the bucket but the valid flag clear: such a slot is free
+// and holds no key, whether it lies before or after the key's slot.
+TEST(L2TableModelsTest, AMessageMeetsItsBucketSlotBySlot) {
+  for (std::uint32_t const model : {2u, 5u, 8u}) {
+    SCOPED_TRACE(testing::Message() << "model " << model);
+    ChipSimTest::TestDma dma;
+    ChipSim::Chip chip(ChipSim::catalogueChipConfig(5, model, 0), &dma);
+    ChipSim::L2Table table(chip);
+    auto const param = KeldaL2::L2MemRegInfo::memRegParam(model, KeldaL2::l2Entry);
+    std::vector<std::uint64_t> macs;
+    std::uint32_t const bucket =
+        table.bucketOf(table.keyOf(validEntry(model, false, 0x700, 5, 0).data(), false));
+    for (std::uint64_t mac = 0x700; macs.size() < 11; ++mac) {
+      if (table.bucketOf(table.keyOf(validEntry(model, false, mac, 5, 0).data(), false)) == bucket)
+        macs.push_back(mac);
+    }
+    auto send = [&](std::uint8_t opcode, std::vector<std::uint32_t> const& w) {
+      ChipSim::SchanHeader h;
+      h.opcode = opcode;
+      h.dstBlk = param->dstBlk();
+      h.accType = param->accType();
+      h.dataBytes = 16;
+      std::vector<std::uint32_t> req = {h.encode(0), param->startAddr()};
+      req.insert(req.end(), w.begin(), w.end());
+      Answer a;
+      a.words.assign(6, 0);
+      a.result = chip.schanExecute(req.data(), static_cast<std::uint32_t>(req.size()), a.words.data(), 6);
+      return a;
+    };
+    std::uint32_t const first = bucket * ChipSim::L2Table::bucketSlots;
+    int held[ChipSim::L2Table::bucketSlots];  // by slot: the key it holds, or -1 (free)
+    std::uint16_t classIds[ChipSim::L2Table::bucketSlots] = {};
+    std::fill(std::begin(held), std::end(held), -1);
+    std::mt19937 rng(11);
+    for (int step = 0; step < 600; ++step) {
+      int const k = static_cast<int>(rng() % macs.size());
+      int const* const at = std::find(std::begin(held), std::end(held), k);
+      std::uint32_t const slot = static_cast<std::uint32_t>(at - std::begin(held));
+      int const* const free = std::find(std::begin(held), std::end(held), -1);
+      SCOPED_TRACE(testing::Message() << "step " << step << " key " << k);
+      unsigned const what = rng() % 4;
+      if (what == 0 && free != std::end(held)) {
+        // A free slot written invalid, with this key.
+        std::vector<std::uint32_t> w = validEntry(model, false, macs[k], 5, 0x3f);
+        KeldaL2::L2Entry e(KeldaCentral::getChipType(model), reinterpret_cast<std::uint8_t*>(w.data()), 16,
+                           true, static_cast<std::uint8_t>(param->version() & 0xff));
+        e.isValidValid() ? e.validIs(0) : e.valid0Is(0);
+        chip.entryIs("l2Entry", first + static_cast<std::uint32_t>(free - std::begin(held)), w);
+      } else if (what == 1) {
+        Answer const d = send(46, validEntry(model, false, macs[k], 5, 0));
+        if (at == std::end(held)) {
+          ASSERT_EQ(d.respType(), 1u);
+        } else {
+          ASSERT_EQ(std::make_pair(d.respType(), d.index()), std::make_pair(5u, first + slot));
+          held[slot] = -1;
+        }
+      } else {
+        auto const classId = static_cast<std::uint16_t>(step % 64);
+        Answer const a = send(36, validEntry(model, false, macs[k], 5, classId));
+        if (at != std::end(held)) {
+          ASSERT_EQ(std::make_pair(a.respType(), a.index()), std::make_pair(4u, first + slot));
+          std::vector<std::uint32_t> const old(a.words.begin() + 2, a.words.end());
+          ASSERT_EQ(old, validEntry(model, false, macs[k], 5, classIds[slot]));
+          classIds[slot] = classId;
+        } else if (free != std::end(held)) {
+          std::uint32_t const to = static_cast<std::uint32_t>(free - std::begin(held));
+          ASSERT_EQ(std::make_pair(a.respType(), a.index()), std::make_pair(3u, first + to));
+          held[to] = k;
+          classIds[to] = classId;
+        } else {
+          ASSERT_EQ(a.respType(), 2u);
+        }
+      }
+    }
+    EXPECT_GT(table.full(), 0u);
+    EXPECT_GT(table.deleted(), 0u);
+  }
+}
+
 // A look ahead at a message (Chip::schanAhead) changes nothing: two chips of a model get the same run of
 // inserts and deletes of both sizes (a bucket filled past full, replaces, deletes of present and absent
 // keys), malformed messages, other opcodes and injected faults, one of them looking at every message, and
