@@ -106,7 +106,8 @@ class MacAddrSm : public KeldaL2MacAddrSmHelper {
                                               Nexo::IntfId const& intf, Bridging::EntryType entryType,
                                               std::int64_t groupIndex, std::uint32_t classId,
                                               std::uint64_t bitmap, VxlanInfo vxlInfo) override;
-  // The same with `intf`'s hardware form as the caller resolved it (nullptr: resolved here).
+  // The same with `intf`'s hardware form as the caller resolved it (nullptr: resolved here). Inline (below):
+  // a table download builds one per entry.
   Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCmdIs(Ozo::IndirectAccessMacCmdType type, Ozo::MacEntryKey const& key,
                                               Nexo::IntfId const& intf, Bridging::EntryType entryType,
                                               std::int64_t groupIndex, std::uint32_t classId,
@@ -198,6 +199,8 @@ class MacAddrSm : public KeldaL2MacAddrSmHelper {
   // port).
   bool resolveKeldaPort(Nexo::IntfId const& intf, PortType& portType, KeldaCentral::KeldaPortId& sp,
                         KeldaCentral::KeldaLag& lag) const;
+  // The traces of a command that names an interface without a hardware form (none is built).
+  [[gnu::cold]] void tracePortlessCmd(Nexo::IntfId const& intf) const;
   // hwTypeForMacEntry in full.
   std::uint8_t hwTypeOfEntry(VxlanInfo const& vxlInfo, Nexo::EthAddr const& mac,
                              Nexo::IntfId const& intf) const;
@@ -238,5 +241,39 @@ Qit::Ptr<MacAddrSm> keldaL2MacAddrSmHelperFactory(
     Qit::Ptr<L2StagingStatus const> const& l2StagingStatus,
     Qit::Ptr<KeldaCentral::KeldaMiscConfig> const& miscConfig,
     Qit::Ptr<Bridging::Config const> const& bridgingConfig);
+
+[[gnu::always_inline]] inline Qit::Ptr<KeldaMacAddrCmd> MacAddrSm::keldaMacAddrCmdIs(
+    Ozo::IndirectAccessMacCmdType type, Ozo::MacEntryKey const& key, Nexo::IntfId const& intf,
+    Bridging::EntryType entryType, std::int64_t groupIndex, std::uint32_t classId, std::uint64_t bitmap,
+    VxlanInfo vxlInfo, KeldaPortForm const* form) {
+  KeldaPortForm resolved;
+  switch (type) {
+    case Ozo::macCmdAddUnicast:
+    case Ozo::macCmdDelete:
+    case Ozo::macCmdFlushVlanPort:
+    case Ozo::macCmdFlushPort:
+    case Ozo::macCmdFlushVlanLag:
+    case Ozo::macCmdFlushLag:
+      if (!portFormOf(*this, intf, form, resolved)) [[unlikely]] {
+        // Callers resolve the interface first; a command for a port that has no hardware form would be
+        // programmed as module 64 port 1023, so none is built.
+        tracePortlessCmd(intf);
+        return nullptr;
+      }
+      break;
+    default:
+      break;
+  }
+  std::uint64_t const transactionId = createTransactionId();
+  // Not const: returned without a copy (no count traffic).
+  Qit::Ptr<KeldaMacAddrCmd> cmd =
+      keldaMacAddrCmdFactory(type, key, intf, entryType, groupIndex, transactionId, classId,
+                             resolved.portType, resolved.portId, resolved.lag, vxlInfo);
+  QTRACE(macTrace(), 8,
+         "KeldaL2MacAddrSmHelper::keldaMacAddrCmdIs classId " << classId << " bitmap 0x" << std::hex << bitmap
+                                                              << std::dec);
+  cmd->reqBitmapIs(bitmap);
+  return cmd;
+}
 
 }  // namespace KeldaL2

@@ -240,11 +240,6 @@ void KeldaL2MacAddrSmHelper::macProgrammerIs(Qit::Ptr<KeldaSchanMacProgrammer> c
   macProgrammerIs(programmer->modId(), programmer);
 }
 
-std::uint64_t KeldaL2MacAddrSmHelper::createTransactionId() {
-  nextTransactionIdInc(1);
-  return nextTransactionId();
-}
-
 // ---- aging ----
 
 void KeldaL2MacAddrSmHelper::configureAgingTime(int agingTime) {

@@ -319,8 +319,11 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
     return macProgrammer_.ptrAt(modId);
   }
 
-  // Transaction ids of MAC commands: 1, 2, 3, ...
-  std::uint64_t createTransactionId();
+  // Transaction ids of MAC commands: 1, 2, 3, ... Inline: a table download takes one per entry.
+  std::uint64_t createTransactionId() {
+    nextTransactionIdInc(1);
+    return nextTransactionId();
+  }
 
   // The base operations this helper supplies.
   OzoTypes::TableAddStatus addRemoteHost(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf,

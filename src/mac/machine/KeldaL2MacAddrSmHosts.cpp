@@ -173,42 +173,9 @@ Qit::Ptr<KeldaMacAddrCmd> MacAddrSm::keldaMacAddrCmdIs(Ozo::IndirectAccessMacCmd
   return keldaMacAddrCmdIs(type, key, intf, entryType, groupIndex, classId, bitmap, vxlInfo, nullptr);
 }
 
-Qit::Ptr<KeldaMacAddrCmd> MacAddrSm::keldaMacAddrCmdIs(Ozo::IndirectAccessMacCmdType type,
-                                                       Ozo::MacEntryKey const& key, Nexo::IntfId const& intf,
-                                                       Bridging::EntryType entryType, std::int64_t groupIndex,
-                                                       std::uint32_t classId, std::uint64_t bitmap,
-                                                       VxlanInfo vxlInfo, KeldaPortForm const* form) {
-  KeldaPortForm resolved;
-  PortType& portType = resolved.portType;
-  KeldaCentral::KeldaPortId& portId = resolved.portId;
-  KeldaCentral::KeldaLag& lag = resolved.lag;
-  switch (type) {
-    case Ozo::macCmdAddUnicast:
-    case Ozo::macCmdDelete:
-    case Ozo::macCmdFlushVlanPort:
-    case Ozo::macCmdFlushPort:
-    case Ozo::macCmdFlushVlanLag:
-    case Ozo::macCmdFlushLag:
-      if (!portFormOf(*this, intf, form, resolved)) {
-        // Callers resolve the interface first; a command for a port that has no hardware form would be
-        // programmed as module 64 port 1023, so none is built.
-        QTRACE(macTrace(), 8, "keldaMacAddrCmdIs failed on intf: " << intf);
-        BLINKLOG(8, "keldaMacAddrCmdIs failed on intf: %s", intf.stringValue());
-        return nullptr;
-      }
-      break;
-    default:
-      break;
-  }
-  std::uint64_t const transactionId = createTransactionId();
-  // Not const: returned without a copy (no count traffic).
-  Qit::Ptr<KeldaMacAddrCmd> cmd = keldaMacAddrCmdFactory(
-      type, key, intf, entryType, groupIndex, transactionId, classId, portType, portId, lag, vxlInfo);
-  QTRACE(macTrace(), 8,
-         "KeldaL2MacAddrSmHelper::keldaMacAddrCmdIs classId " << classId << " bitmap 0x" << std::hex << bitmap
-                                                              << std::dec);
-  cmd->reqBitmapIs(bitmap);
-  return cmd;
+void MacAddrSm::tracePortlessCmd(Nexo::IntfId const& intf) const {
+  QTRACE(macTrace(), 8, "keldaMacAddrCmdIs failed on intf: " << intf);
+  BLINKLOG(8, "keldaMacAddrCmdIs failed on intf: %s", intf.stringValue());
 }
 
 Qit::Ptr<KeldaMacAddrCmd> MacAddrSm::keldaMacAddrCleanupCmdIs(Bridging::MacVlanPair const& key,

@@ -138,7 +138,8 @@ void MacAddrSm::syncMacTbl(std::uint64_t reqBitmap, bool forceResync) {
     // The entry whose key is worked out next, and its slot.
     WalkedEntry* keyed = it.qitEntry();
     unsigned keyedSlot = 0;
-    auto const keyNext = [&] {
+    // Inline: called out of line, each of its captures is read through the closure.
+    auto const keyNext = [&]() __attribute__((always_inline)) {
       cmdKeyInto(keys[keyedSlot], keyed->value());
       queue->addrOpPrefetch(keys[keyedSlot].key);
       keyKnown[keyedSlot] = true;
