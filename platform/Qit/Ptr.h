@@ -59,6 +59,12 @@ class Ptr {
   explicit operator bool() const noexcept { return p_ != nullptr; }
   bool operator!() const noexcept { return p_ == nullptr; }
 
+  // A Ptr that takes over a reference the caller owns (one given up by release()), without adding one.
+  static Ptr adopt(T* p) noexcept {
+    Ptr r;
+    r.p_ = p;
+    return r;
+  }
   // Gives up the reference without dropping it; the caller owns it.
   T* release() noexcept {
     T* p = p_;

@@ -9,6 +9,14 @@
 #include "Qit/Prefetch.h"
 #include "Qit/Trace.h"
 
+// The pass calls the command's hooks as they are: GCC, seeing only their defaults here, would test for each
+// default before every call, though the MAC commands that fill the pass override them all.
+#if defined(__GNUC__) && !defined(__clang__)
+#define KELDA_RING_CALLS_STRAIGHT __attribute__((optimize("no-devirtualize-speculatively")))
+#else
+#define KELDA_RING_CALLS_STRAIGHT
+#endif
+
 namespace SchanAccel {
 
 namespace {
@@ -147,11 +155,11 @@ void CmdRing::cleanup() {
 
 std::uint64_t CmdRing::queuedCmds() const {
   std::uint64_t cmds = 0;
-  for (Qit::Ptr<SchanCmds> const& b : queue_) cmds += b->cmdCount();
+  for (SchanCmds const* b : queue_) cmds += b->cmdCount();
   return cmds;
 }
 
-[[gnu::hot, gnu::flatten]] void CmdRing::onTime() {
+[[gnu::hot, gnu::flatten]] KELDA_RING_CALLS_STRAIGHT void CmdRing::onTime() {
   Qit::Ptr<CmdRing> self(this);  // a completion may release the accelerator that holds the ring
   filledAhead_ = nullptr;        // a request written ahead is sent only in the pass that wrote it
   std::size_t todo = queue_.size();
@@ -175,7 +183,7 @@ std::uint64_t CmdRing::queuedCmds() const {
     // by iterator: the queue's index arithmetic costs more than the two steps.
     if (auto ahead = queue_.begin(); ahead != queue_.end() && ++ahead != queue_.end()) {
       if (SchanCmd const* const head = (*ahead)->cmdHead()) Qit::prefetchBytes(head, kCmdAheadBytes);
-      if (++ahead != queue_.end()) Qit::prefetchBytes(ahead->ptr(), kBatchAheadBytes);
+      if (++ahead != queue_.end()) Qit::prefetchBytes(*ahead, kBatchAheadBytes);
     }
     LostAt at;
     if (run(batch, &at, todo > 0)) {

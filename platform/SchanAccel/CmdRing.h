@@ -34,7 +34,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <vector>
 
 #include "Qit/Clock.h"
@@ -120,35 +119,44 @@ class CmdRing : public Qit::PtrInterface, private Qit::Clock::NotifieeConst {
 
   // The queued batches, oldest first: a vector and the place of its head, so that appending at the tail and
   // taking the head make no allocation once the vector has grown to the deepest queue (a double-ended
-  // queue allocates and frees a chunk every few dozen batches that pass).
+  // queue allocates and frees a chunk every few dozen batches that pass). Each place holds the batch's
+  // counted reference as a plain pointer, handed over whole on the way in and out: the places taken are
+  // left as they are, so emptying the vector walks no emptied references.
   class BatchQueue {
    public:
-    using Items = std::vector<Qit::Ptr<SchanCmds>>;
+    using Items = std::vector<SchanCmds*>;
+    BatchQueue() = default;
+    BatchQueue(BatchQueue const&) = delete;
+    BatchQueue& operator=(BatchQueue const&) = delete;
+    ~BatchQueue() {
+      for (SchanCmds* b : *this) b->deleteRef();
+    }
     bool empty() const { return head_ == items_.size(); }
     std::size_t size() const { return items_.size() - head_; }
-    Qit::Ptr<SchanCmds>& front() { return items_[head_]; }
-    Items::iterator begin() { return items_.begin() + static_cast<std::ptrdiff_t>(head_); }
-    Items::iterator end() { return items_.end(); }
+    SchanCmds* front() const { return items_[head_]; }
     Items::const_iterator begin() const { return items_.begin() + static_cast<std::ptrdiff_t>(head_); }
     Items::const_iterator end() const { return items_.end(); }
     void push_back(Qit::Ptr<SchanCmds>&& batch) {
       // The taken places go once they are half the vector: each batch is moved at most once more.
       if (head_ >= 64 && head_ * 2 >= items_.size()) [[unlikely]]
         dropTaken();
-      items_.push_back(std::move(batch));
+      items_.push_back(batch.ptr());
+      batch.release();  // the queue's reference now
     }
     // Takes the head batch off (the queue is not empty), its reference handed to the caller.
     Qit::Ptr<SchanCmds> takeFront() {
-      Qit::Ptr<SchanCmds> front = std::move(items_[head_]);
+      SchanCmds* const front = items_[head_];
       if (++head_ == items_.size()) {
         items_.clear();
         head_ = 0;
       }
-      return front;
+      return Qit::Ptr<SchanCmds>::adopt(front);
     }
     // Every queued batch, oldest first; the queue is left empty.
-    Items takeAll() {
-      Items all(std::make_move_iterator(begin()), std::make_move_iterator(end()));
+    std::vector<Qit::Ptr<SchanCmds>> takeAll() {
+      std::vector<Qit::Ptr<SchanCmds>> all;
+      all.reserve(size());
+      for (SchanCmds* b : *this) all.push_back(Qit::Ptr<SchanCmds>::adopt(b));
       items_.clear();
       head_ = 0;
       return all;
