@@ -9,11 +9,13 @@ void FaultPlan::clear() {
   wrongAckNext_ = 0;
   errorAt_.clear();
   ranges_.clear();
+  replanned();
 }
 
 void FaultPlan::errorInIs(std::uint32_t first, std::uint32_t count, std::uint8_t code, bool writesOnly) {
   if (count == 0) return;
   ranges_.push_back(RangeFault{first, count, AddressFault{code, false, writesOnly}});
+  replanned();
 }
 
 FaultPlan::AddressFault const* FaultPlan::faultAt(std::uint32_t addr) const {
@@ -67,7 +69,10 @@ std::uint8_t FaultPlan::faultCode(std::uint32_t addr) const {
 
 void FaultPlan::written(std::uint32_t addr) {
   auto it = errorAt_.find(addr);
-  if (it != errorAt_.end() && it->second.healOnWrite) errorAt_.erase(it);
+  if (it != errorAt_.end() && it->second.healOnWrite) {
+    errorAt_.erase(it);
+    replanned();
+  }
 }
 
 bool FaultPlan::healsOnWrite(std::uint32_t addr) const {

@@ -43,42 +43,56 @@ class FaultPlan {
   void errorNextIs(std::uint32_t count, std::uint8_t code = errParity) {
     errorNext_ = count;
     errorNextCode_ = code;
+    replanned();
   }
   std::uint32_t errorNext() const { return errorNext_; }
   void errorAtIs(std::uint32_t addr, std::uint8_t code = errParity, bool healOnWrite = false) {
     errorAt_[addr] = AddressFault{code, healOnWrite, false};
+    replanned();
   }
-  void errorAtDel(std::uint32_t addr) { errorAt_.erase(addr); }
+  void errorAtDel(std::uint32_t addr) {
+    errorAt_.erase(addr);
+    replanned();
+  }
   // A fault of any kind covers addr (an address or a range; writes-only ones included).
   bool errorAt(std::uint32_t addr) const { return faultAt(addr) != nullptr; }
   void errorInIs(std::uint32_t first, std::uint32_t count, std::uint8_t code = errParity,
                  bool writesOnly = false);
   std::vector<RangeFault> const& errorRanges() const { return ranges_; }
-  bool anyAddressFault() const { return !errorAt_.empty() || !ranges_.empty(); }
-  void loseCompletionsIs(std::uint32_t count) { loseCompletions_ = count; }
-  void wrongAckNextIs(std::uint32_t count) { wrongAckNext_ = count; }
+  bool anyAddressFault() const { return addressFaults_; }
+  void loseCompletionsIs(std::uint32_t count) {
+    loseCompletions_ = count;
+    replanned();
+  }
+  void wrongAckNextIs(std::uint32_t count) {
+    wrongAckNext_ = count;
+    replanned();
+  }
   std::uint32_t wrongAckNext() const { return wrongAckNext_; }
   std::uint32_t loseCompletions() const { return loseCompletions_; }
   void clear();
 
   // Whether a fault is planned for the next messages whatever they touch (errorNext, loseCompletions,
   // wrongAckNext): the chip takes each of them from the plan only then.
-  bool anyMessageFault() const { return (errorNext_ | loseCompletions_ | wrongAckNext_) != 0; }
+  bool anyMessageFault() const { return messageFaults_; }
   // Used by the chip, once per message.
   bool takeErrorNext(std::uint8_t& code) {
     if (errorNext_ == 0) return false;
     --errorNext_;
     code = errorNextCode_;
+    replanned();
     return true;
   }
   bool takeWrongAck() {
     if (wrongAckNext_ == 0) return false;
     --wrongAckNext_;
+    replanned();
     return true;
   }
   bool takeLostCompletion() {
     if (loseCompletions_ == 0) return false;
     --loseCompletions_;
+    replanned();
     return true;
   }
   // Whether a read (write) of addr fails: a writes-only fault lets reads by, a healing one a write.
@@ -96,6 +110,12 @@ class FaultPlan {
  private:
   // The fault at addr: its own address fault first, else the first range over it; null: none.
   AddressFault const* faultAt(std::uint32_t addr) const;
+  // Keeps the two tests the chip makes on every message (anyMessageFault, anyAddressFault) as one flag
+  // each, after every change of the plan.
+  void replanned() {
+    messageFaults_ = (errorNext_ | loseCompletions_ | wrongAckNext_) != 0;
+    addressFaults_ = !errorAt_.empty() || !ranges_.empty();
+  }
 
   std::uint32_t errorNext_ = 0;
   std::uint8_t errorNextCode_ = errParity;
@@ -103,6 +123,8 @@ class FaultPlan {
   std::uint32_t wrongAckNext_ = 0;
   std::map<std::uint32_t, AddressFault> errorAt_;
   std::vector<RangeFault> ranges_;
+  bool messageFaults_ = false;
+  bool addressFaults_ = false;
 };
 
 }  // namespace ChipSim

@@ -118,6 +118,7 @@ L2Table::L2Table(Chip& chip)
   prefix_ = Prefix{0, prefixHash(0, 0)};
   std::uint32_t const zeroBucket = bucketOf(Key{});
   for (Looked& l : looked_) l.bucket = zeroBucket;
+  for (NarrowLooked& l : narrowLooked_) l.bucket = zeroBucket;
   if (narrowKeyed_) {
     chip_.opcodeHandlerIs(
         opL2Insert,
@@ -654,7 +655,7 @@ unsigned L2Table::invalidBefore(std::uint32_t const* entries, unsigned written, 
 }
 
 template <bool Insert>
-SchanAccel::SchanResult L2Table::executeNarrow(Chip::Request const& r) {
+[[gnu::always_inline]] inline SchanAccel::SchanResult L2Table::executeNarrow(Chip::Request const& r) {
   Named const* const n = entryMemoryOf<Insert>(r);
   if (n == nullptr) return chip_.errorAnswer(r, r.addr(), errAddress);
   NarrowKeys const& nk = narrowKeys_;
@@ -746,7 +747,7 @@ SchanAccel::SchanResult L2Table::fullAnswer(Chip::Request const& r, Named const&
 }
 
 template <bool Insert>
-void L2Table::aheadNarrow(Chip::Request const& r) {
+[[gnu::always_inline]] inline void L2Table::aheadNarrow(Chip::Request const& r) {
   // Only a message execute takes to the bucket: one it answers with an error reads nothing there.
   Named const* const n = entryMemoryOf<Insert>(r);
   if (n == nullptr) return;
@@ -754,10 +755,10 @@ void L2Table::aheadNarrow(Chip::Request const& r) {
   std::uint64_t e[2];
   std::memcpy(e, r.words + 2, 16);
   std::uint64_t const lo = e[0] & nk.mask[0], hi = e[1] & nk.mask[1];
-  Looked& l = looked_[lookedNext_];
+  NarrowLooked& l = narrowLooked_[lookedNext_];
   lookedNext_ = (lookedNext_ + 1) % kLooked;
-  std::memcpy(l.key.w, &lo, 8);
-  std::memcpy(l.key.w + 2, &hi, 8);
+  l.lo = lo;
+  l.hi = hi;
   std::uint32_t const bucket = narrowBucket(lo, hi);
   l.bucket = bucket;
   // The bucket's written flags and its entries: 128 bytes, over two or three cache lines.
@@ -775,12 +776,10 @@ void L2Table::aheadNarrow(Chip::Request const& r) {
 
 [[gnu::always_inline]] inline bool L2Table::lookedNarrow(std::uint64_t lo, std::uint64_t hi,
                                                          std::uint32_t* bucket) const {
-  // As lookedBucket: the looks of this table are all of single-wide keys, zeros past their first four words.
+  // As lookedBucket: the looks of this table are all of single-wide keys.
   for (unsigned i = 2; i < kLooked + 2; ++i) {
-    Looked const& l = looked_[(lookedNext_ - i) & (kLooked - 1)];
-    std::uint64_t k[2];
-    std::memcpy(k, l.key.w, 16);
-    if (((k[0] ^ lo) | (k[1] ^ hi)) == 0) {
+    NarrowLooked const& l = narrowLooked_[(lookedNext_ - i) & (kLooked - 1)];
+    if (((l.lo ^ lo) | (l.hi ^ hi)) == 0) {
       *bucket = l.bucket;
       return true;
     }

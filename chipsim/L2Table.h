@@ -311,6 +311,12 @@ class L2Table {
   };
   static constexpr unsigned kLooked = 4;
   std::array<Looked, kLooked> looked_{};
+  // The same ring for the table of narrowKeyed_, its key words as the two halves: a look of 32 bytes.
+  struct alignas(32) NarrowLooked {
+    std::uint64_t lo = 0, hi = 0;
+    std::uint32_t bucket = 0;
+  };
+  std::array<NarrowLooked, kLooked> narrowLooked_{};
   unsigned lookedNext_ = 0;
   std::array<Named, 2> named_{};
   // bucketOf's hash over the key type and VLAN/VFI of the last key it hashed (made in the constructor for
