@@ -158,22 +158,18 @@ class InProgMacOpMap {
   }
   // Removes the command under `txn` (when `only` is given, only if it is that command); returns it.
   CmdPtr take(std::uint64_t txn, IndirectAccessMacCmd const* only = nullptr) {
-    // The completion of an answer takes the member its look-up found.
-    std::size_t const p =
-        found_ < v_.size() && v_[found_].first == txn && v_[found_].second ? found_ : place(txn);
+    std::size_t const p = placeToTake(txn);
     if (p == npos || (only && v_[p].second.ptr() != only)) return CmdPtr();
     CmdPtr out = std::move(v_[p].second);
-    v_[p].second = nullptr;
-    --live_;
-    while (head_ < v_.size() && !v_[head_].second) ++head_;
-    if (live_ == 0) {
-      v_.clear();
-      head_ = 0;
-      clean_ = 0;
-    } else if (v_.size() - head_ > 2 * live_ + 64 || head_ > v_.size() / 2 + 64) {
-      closeUp();
-    }
+    emptied();
     return out;
+  }
+  // Removes the command under `txn`, for a caller that holds it and wants nothing back.
+  [[gnu::always_inline]] void drop(std::uint64_t txn) {
+    std::size_t const p = placeToTake(txn);
+    if (p == npos) return;
+    v_[p].second = nullptr;
+    emptied();
   }
 
  private:
@@ -225,6 +221,24 @@ class InProgMacOpMap {
       if (p == n || v_[p].first != txn) return npos;
     }
     return v_[p].second ? p : npos;
+  }
+  // The place of the member under `txn`, or npos: the completion of an answer takes the member its
+  // look-up found.
+  std::size_t placeToTake(std::uint64_t txn) const noexcept {
+    return found_ < v_.size() && v_[found_].first == txn && v_[found_].second ? found_ : place(txn);
+  }
+  // A member's place was just emptied: the head moves past empty places, and the array starts over or
+  // closes up.
+  void emptied() {
+    --live_;
+    while (head_ < v_.size() && !v_[head_].second) ++head_;
+    if (live_ == 0) {
+      v_.clear();
+      head_ = 0;
+      clean_ = 0;
+    } else if (v_.size() - head_ > 2 * live_ + 64 || head_ > v_.size() / 2 + 64) {
+      closeUp();
+    }
   }
   void closeUp() {
     std::size_t out = 0;

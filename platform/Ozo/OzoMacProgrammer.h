@@ -166,6 +166,11 @@ class OzoMacProgrammer : public Qit::PtrInterface {
     inFlightSettledOne();
     return inProgMacOp_.take(transactionId);
   }
+  // The same for a caller that holds the command and wants nothing back.
+  [[gnu::always_inline]] void inProgMacOpDrop(std::uint64_t transactionId) {
+    inFlightSettledOne();
+    inProgMacOp_.drop(transactionId);
+  }
 
   CmdPtr inProgAddrOp(MacEntryKey const& key) const { return addrOp(key, &AddrOps::inProg); }
   void inProgAddrOpIs(CmdPtr const& cmd) { addrOpIs(cmd, &AddrOps::inProg); }
@@ -173,6 +178,8 @@ class OzoMacProgrammer : public Qit::PtrInterface {
   // Removes the in-progress command of `cmd`'s key (whichever it is), as the key's overload does, reaching
   // the key through the handle the command keeps when it is still the key's.
   CmdPtr inProgAddrOpDel(CmdPtr const& cmd);
+  // The same for a caller that holds the command and wants nothing back.
+  void inProgAddrOpDrop(IndirectAccessMacCmd& cmd);
   std::size_t inProgAddrOpSize() const { return inProgAddrOps_; }
 
   // The flush that holds the pending queue while its worker is busy, if any.

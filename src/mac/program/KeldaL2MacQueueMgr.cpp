@@ -138,8 +138,8 @@ KeldaL2MacQueueMgr::KeldaL2MacQueueMgr(Qit::Ptr<Kest::TimerWheel> const& timerWh
   return Ozo::macProgramInProgress;
 }
 
-[[gnu::hot]] void KeldaL2MacQueueMgr::writeToHwShadow(CmdPtr const& c) {
-  KeldaMacAddrCmd* const cmd = asKelda(c.ptr());
+[[gnu::always_inline]] inline void KeldaL2MacQueueMgr::shadowWrite(Qit::Ptr<KeldaMacAddrCmd> const& c) {
+  KeldaMacAddrCmd* const cmd = c.ptr();
   // The shadow is looked up for the trace lines only while they are on, else only for an update.
   auto shadowOf = [this]() -> MacTblShadowIf* {
     return macHelper_ != nullptr ? macHelper_->macTblShadowPtr() : nullptr;
@@ -166,10 +166,10 @@ KeldaL2MacQueueMgr::KeldaL2MacQueueMgr(Qit::Ptr<Kest::TimerWheel> const& timerWh
   switch (cmd->op()) {
     case Ozo::macCmdAddUnicast:
     case Ozo::macCmdAddMulticast:
-      if (MacTblShadowIf* const shadow = shadowOf()) shadow->entryIs(Qit::Ptr<KeldaMacAddrCmd>(cmd));
+      if (MacTblShadowIf* const shadow = shadowOf()) shadow->entryIs(c);
       return;
     case Ozo::macCmdDelete:
-      if (MacTblShadowIf* const shadow = shadowOf()) shadow->entryDel(Qit::Ptr<KeldaMacAddrCmd>(cmd));
+      if (MacTblShadowIf* const shadow = shadowOf()) shadow->entryDel(c);
       return;
     case Ozo::macCmdFlushVlanPort:
     case Ozo::macCmdFlushPort:
@@ -179,6 +179,10 @@ KeldaL2MacQueueMgr::KeldaL2MacQueueMgr(Qit::Ptr<Kest::TimerWheel> const& timerWh
     case Ozo::macCmdFlushAll:
       Qit::assertFailed("0", __FILE__, __LINE__, __PRETTY_FUNCTION__);
   }
+}
+
+void KeldaL2MacQueueMgr::writeToHwShadow(CmdPtr const& c) {
+  shadowWrite(Qit::Ptr<KeldaMacAddrCmd>(asKelda(c.ptr())));
 }
 
 [[gnu::hot]] void KeldaL2MacQueueMgr::handleModCmdResponse(std::uint64_t const& transactionId,
@@ -242,27 +246,27 @@ KeldaL2MacQueueMgr::KeldaL2MacQueueMgr(Qit::Ptr<Kest::TimerWheel> const& timerWh
     }
   }
   KELDA_QTRACE(trace, 8, describe());
-  if (cmd->reqBitmap() == cmd->failureBitmap()) complete(CmdPtr(cmd));
+  if (cmd->reqBitmap() == cmd->failureBitmap()) complete(Qit::Ptr<KeldaMacAddrCmd>(cmd));
 }
 
 void KeldaL2MacQueueMgr::processKeldaMacAddrCmdCompletion(Qit::Ptr<KeldaMacAddrCmd> const& cmd) {
-  complete(CmdPtr(cmd));
+  complete(cmd);
 }
 
-[[gnu::hot]] void KeldaL2MacQueueMgr::complete(CmdPtr const& c) {
+[[gnu::hot]] void KeldaL2MacQueueMgr::complete(Qit::Ptr<KeldaMacAddrCmd> const& c) {
   Qit::TraceHandle& trace = macTrace();
-  KeldaMacAddrCmd* const cmd = asKelda(c.ptr());
+  KeldaMacAddrCmd* const cmd = c.ptr();
   KELDA_QTRACE(trace, 8, "processKeldaMacAddrCmdCompletion");
   QIT_ASSERT(cmd->reqBitmap() == cmd->failureBitmap());
-  if (cmd->addrOp()) writeToHwShadow(c);
+  if (cmd->addrOp()) shadowWrite(c);
   if (cmd->failureBitmap() == 0) {
     cmd->statusIs(Ozo::macProgramSuccess);
     KELDA_QTRACE(trace, 8,
                  "KeldaL2 "
                      << "processKeldaMacAddrCmdCompletion"
                      << " complete/remove txnId: " << cmd->transactionId() << " key " << cmd->key());
-    inProgMacOpDel(cmd->transactionId());
-    if (cmd->addrOp() && cmd->valid()) inProgAddrOpDel(c);
+    inProgMacOpDrop(cmd->transactionId());
+    if (cmd->addrOp() && cmd->valid()) inProgAddrOpDrop(*cmd);
   } else {
     Ozo::MacProgramStatus s = Ozo::macProgramFailed;
     if (cmd->failureBitmap() == cmd->parityErrorBitmap())

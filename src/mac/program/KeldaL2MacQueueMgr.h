@@ -77,7 +77,10 @@ class KeldaL2MacQueueMgr final : public Ozo::OzoMacProgrammer, public MacQueueMg
 
  private:
   // The completion of a command the caller holds (`processKeldaMacAddrCmdCompletion`'s work).
-  void complete(CmdPtr const& c);
+  void complete(Qit::Ptr<KeldaMacAddrCmd> const& c);
+  // `writeToHwShadow`'s work for a command the caller holds as the shadow takes it (inline in the
+  // completion: no second counted pointer and no call per command).
+  void shadowWrite(Qit::Ptr<KeldaMacAddrCmd> const& c);
 
   KeldaL2MacAddrSmHelperIf* const macHelper_;
 };

@@ -1,9 +1,9 @@
 // The in-progress commands by transaction id: random insertions (mostly growing ids, some below the last),
-// look-ups, removals and room made ahead agree with a standard ordered map, in size, look-up (an in-order
-// caller's too), order, upper bound and the test of every member, also when a removal follows the in-order
-// look-up of its id, whose place a removal uses (after places moved or went, too), and the keeping of the
-// ids still in progress out of a list; the test that asks only the members placed since its last clean walk
-// agrees with a walk of every member.
+// look-ups, removals (some handing nothing back) and room made ahead agree with a standard ordered map, in
+// size, look-up (an in-order caller's too), order, upper bound and the test of every member, also when a
+// removal follows the in-order look-up of its id, whose place a removal uses (after places moved or went,
+// too), and the keeping of the ids still in progress out of a list; the test that asks only the members
+// placed since its last clean walk agrees with a walk of every member.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -50,7 +50,12 @@ TEST(InProgMacOpMap, agreesWithAnOrderedMap) {
         ASSERT_EQ(m.findInOrder(looked, sizeof(Cmd), &near), lit == ref.end() ? nullptr : lit->second.ptr())
             << "step " << step;
       }
-      ASSERT_EQ(m.take(txn), want) << "step " << step;
+      if (rnd(4) == 0) {  // the completion's removal that hands nothing back
+        m.drop(txn);
+        ASSERT_FALSE(m.find(txn)) << "step " << step;
+      } else {
+        ASSERT_EQ(m.take(txn), want) << "step " << step;
+      }
       if (it != ref.end()) ref.erase(it);
     } else if (r == 8) {  // a removal that names another command removes nothing
       if (!ref.empty()) {

@@ -33,7 +33,11 @@ TEST(OzoMacProgrammer, aCommandFindsItsKeyWhetherOrNotItsHandleIsStillTheKeys) {
   struct Case {
     char const* name;
     bool moveKey;  // the key dropped after the command was queued, then made again in another place
-  } const cases[] = {{"handle current", false}, {"handle out of date", true}};
+    bool drop;     // the completion's removal that hands nothing back
+  } const cases[] = {{"handle current", false, false},
+                     {"handle out of date", true, false},
+                     {"handle current, dropped", false, true},
+                     {"handle out of date, dropped", true, true}};
   for (auto const& c : cases) {
     SCOPED_TRACE(c.name);
     Qit::Ptr<Programmer> p = new Programmer;
@@ -62,8 +66,13 @@ TEST(OzoMacProgrammer, aCommandFindsItsKeyWhetherOrNotItsHandleIsStillTheKeys) {
     }
     EXPECT_EQ(p->inProgMacOp(a->transactionId()), a);
     // The completion takes the key's in-progress command and drops the key, leaving the others.
-    EXPECT_EQ(p->inProgAddrOpDel(a), a);
-    EXPECT_FALSE(p->inProgAddrOpDel(a));
+    if (c.drop) {
+      p->inProgAddrOpDrop(*a);
+      p->inProgAddrOpDrop(*a);  // nothing left under the key: changes nothing
+    } else {
+      EXPECT_EQ(p->inProgAddrOpDel(a), a);
+      EXPECT_FALSE(p->inProgAddrOpDel(a));
+    }
     EXPECT_FALSE(p->inProgAddrOp(a->key()));
     EXPECT_EQ(p->pendingAddrOp(other->key()), other);
     if (stranger) {
