@@ -120,22 +120,8 @@ L2Table::L2Table(Chip& chip)
   for (Looked& l : looked_) l.bucket = zeroBucket;
   for (NarrowLooked& l : narrowLooked_) l.bucket = zeroBucket;
   if (narrowKeyed_) {
-    chip_.opcodeHandlerIs(
-        opL2Insert,
-        [](void* t, Chip&, Chip::Request const& r) {
-          return static_cast<L2Table*>(t)->executeNarrow<true>(r);
-        },
-        this,
-        [](void* t, Chip const&, Chip::Request const& r) { static_cast<L2Table*>(t)->aheadNarrow<true>(r); });
-    chip_.opcodeHandlerIs(
-        opL2Delete,
-        [](void* t, Chip&, Chip::Request const& r) {
-          return static_cast<L2Table*>(t)->executeNarrow<false>(r);
-        },
-        this,
-        [](void* t, Chip const&, Chip::Request const& r) {
-          static_cast<L2Table*>(t)->aheadNarrow<false>(r);
-        });
+    chip_.opcodeHandlerIs(opL2Insert, narrowHandler<true>, this, narrowLook<true>);
+    chip_.opcodeHandlerIs(opL2Delete, narrowHandler<false>, this, narrowLook<false>);
     return;
   }
   chip_.opcodeHandlerIs(
@@ -671,13 +657,16 @@ template <bool Insert>
 
   // The bucket's scan, as probeNarrow's: the written slots in slot order, the invalid ones marked, up to
   // the one holding the key.
+  // The table's memory is kept as an image block (narrowOnly_): its flags and entries are the block's, read
+  // with no test of the storage.
   Side const& side = side_[0];
-  bool kept = false;
-  Chip::Written const flags = chip_.writtenFlags(side.storage, &kept);
+  ChipImage const& image = chip_.image();
+  std::uint8_t const* const flags = image.blockWritten(side.storage.block);
   std::uint32_t const first = bucket * bucketSlots;
-  unsigned const written = flags.flags != nullptr ? flags.flags[nk.flagsByte + bucket] : 0u;
+  unsigned const written = flags != nullptr ? flags[nk.flagsByte + bucket] : 0u;
   std::uint32_t const* const entries =
-      written != 0 ? chip_.blockEntries(side.storage) + std::size_t(first) * 4 : nullptr;
+      written != 0 ? image.blockEntries(side.storage.block) + (std::size_t(side.storage.offset) + first) * 4
+                   : nullptr;
   // A slot's first half is matched with its valid bit at once (the valid bit lies outside the key's mask),
   // and its second half is read only where the first agrees. The eight slots are each tested by their flag
   // in place (unrolled): a bucket's written slots are mostly its first ones, and a slot not written costs a
@@ -727,7 +716,7 @@ template <bool Insert>
   unsigned const free = ~(written & ~invalid) & ((1u << at) - 1);
   if (free != 0) {
     std::uint32_t const slot = first + static_cast<std::uint32_t>(std::countr_zero(free));
-    if (flags.flags != nullptr) {
+    if (flags != nullptr) {
       chip_.storeEntry4(side.storage, slot, entry, written);
     } else {
       chip_.storeEntry4(side.storage, slot, entry);
@@ -737,6 +726,11 @@ template <bool Insert>
     return {};
   }
   return fullAnswer(r, *n, bucket);
+}
+
+template <bool Insert>
+SchanAccel::SchanResult L2Table::narrowHandler(void* table, Chip&, Chip::Request const& r) {
+  return static_cast<L2Table*>(table)->executeNarrow<Insert>(r);
 }
 
 SchanAccel::SchanResult L2Table::fullAnswer(Chip::Request const& r, Named const& n, std::uint32_t bucket) {
@@ -772,6 +766,11 @@ template <bool Insert>
   __builtin_prefetch(at);
   __builtin_prefetch(at + 64);
   __builtin_prefetch(at + 4 * 4 * bucketSlots - 1);
+}
+
+template <bool Insert>
+void L2Table::narrowLook(void* table, Chip const&, Chip::Request const& r) {
+  static_cast<L2Table*>(table)->aheadNarrow<Insert>(r);
 }
 
 [[gnu::always_inline]] inline bool L2Table::lookedNarrow(std::uint64_t lo, std::uint64_t hi,
