@@ -120,8 +120,22 @@ L2Table::L2Table(Chip& chip)
   for (Looked& l : looked_) l.bucket = zeroBucket;
   for (NarrowLooked& l : narrowLooked_) l.bucket = zeroBucket;
   if (narrowKeyed_) {
-    chip_.opcodeHandlerIs(opL2Insert, narrowHandler<true>, this, narrowLook<true>);
-    chip_.opcodeHandlerIs(opL2Delete, narrowHandler<false>, this, narrowLook<false>);
+    chip_.opcodeHandlerIs(
+        opL2Insert,
+        [](void* t, Chip&, Chip::Request const& r) {
+          return static_cast<L2Table*>(t)->executeNarrow<true>(r);
+        },
+        this,
+        [](void* t, Chip const&, Chip::Request const& r) { static_cast<L2Table*>(t)->aheadNarrow<true>(r); });
+    chip_.opcodeHandlerIs(
+        opL2Delete,
+        [](void* t, Chip&, Chip::Request const& r) {
+          return static_cast<L2Table*>(t)->executeNarrow<false>(r);
+        },
+        this,
+        [](void* t, Chip const&, Chip::Request const& r) {
+          static_cast<L2Table*>(t)->aheadNarrow<false>(r);
+        });
     return;
   }
   chip_.opcodeHandlerIs(
@@ -728,11 +742,6 @@ template <bool Insert>
   return fullAnswer(r, *n, bucket);
 }
 
-template <bool Insert>
-SchanAccel::SchanResult L2Table::narrowHandler(void* table, Chip&, Chip::Request const& r) {
-  return static_cast<L2Table*>(table)->executeNarrow<Insert>(r);
-}
-
 SchanAccel::SchanResult L2Table::fullAnswer(Chip::Request const& r, Named const& n, std::uint32_t bucket) {
   ++full_;
   QTRACE(trace(), 5, "L2Table::execute modId " << chip_.modId() << " bucket " << bucket << " full");
@@ -766,11 +775,6 @@ template <bool Insert>
   __builtin_prefetch(at);
   __builtin_prefetch(at + 64);
   __builtin_prefetch(at + 4 * 4 * bucketSlots - 1);
-}
-
-template <bool Insert>
-void L2Table::narrowLook(void* table, Chip const&, Chip::Request const& r) {
-  static_cast<L2Table*>(table)->aheadNarrow<Insert>(r);
 }
 
 [[gnu::always_inline]] inline bool L2Table::lookedNarrow(std::uint64_t lo, std::uint64_t hi,

@@ -195,11 +195,6 @@ class L2Table {
   SchanAccel::SchanResult executeNarrow(Chip::Request const& r);
   template <bool Insert>
   void aheadNarrow(Chip::Request const& r);
-  // The two as the chip calls them (its plain handler and look of the opcode), each made with its body.
-  template <bool Insert>
-  static SchanAccel::SchanResult narrowHandler(void* table, Chip&, Chip::Request const& r);
-  template <bool Insert>
-  static void narrowLook(void* table, Chip const&, Chip::Request const& r);
   // The slots below `end` of a bucket of the table of narrowKeyed_ that are written (`written`, bit i for
   // its slot i) but not valid; `entries` are the bucket's (null where none is written).
   unsigned invalidBefore(std::uint32_t const* entries, unsigned written, unsigned end) const;
