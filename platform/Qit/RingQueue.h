@@ -30,7 +30,6 @@
 #include "Qit/Exception.h"
 #include "Qit/LargeMapping.h"
 #include "Qit/LinkQueue.h"
-#include "Qit/Ptr.h"
 #include "Qit/Types.h"
 
 namespace Qit {
@@ -129,9 +128,7 @@ class RingQueue : public QueueIndexRules<RingQueue<V>, V> {
   bool dequeue(V& out) {
     if (size_ == 0) return false;
     out = std::move(at(0).value_);
-    // A counted pointer moved from is null: its place is empty already.
-    if constexpr (!kMovedFromEmpty) at(0).value_ = V();
-    advanceHead();
+    removeHead();
     return true;
   }
   void clear() noexcept {
@@ -142,10 +139,6 @@ class RingQueue : public QueueIndexRules<RingQueue<V>, V> {
   IteratorConst iteratorConst() const { return IteratorConst(this, 0); }
 
  private:
-  // Whether a value moved from is the empty value (a counted pointer: null), so that a place emptied by a
-  // move needs no reset and a place outside the members needs no assignment.
-  static constexpr bool kMovedFromEmpty = IsPtr<V>::value;
-
   // The ring: positions 0 to size_ - 1 from the head member, stored from ring_[start_] on.
   Member& at(std::size_t p) const noexcept { return ring_[(start_ + p) & mask_]; }
   Member* entryAt(std::size_t p) const noexcept { return &at(p); }
@@ -208,12 +201,7 @@ class RingQueue : public QueueIndexRules<RingQueue<V>, V> {
   [[gnu::always_inline]] Member* placeAtTail(U32 idx, W&& v) {
     Member& m = at(size_);
     m.key_ = idx;
-    // A place outside the members holds an empty value: a counted pointer there is null, and is made
-    // anew in place without the assignment's test of what it held.
-    if constexpr (kMovedFromEmpty)
-      ::new (static_cast<void*>(&m.value_)) V(std::forward<W>(v));
-    else
-      m.value_ = std::forward<W>(v);
+    m.value_ = std::forward<W>(v);
     ++size_;
     meta_.nextIndex = idx + 1;
     ++modCount_;
@@ -249,10 +237,6 @@ class RingQueue : public QueueIndexRules<RingQueue<V>, V> {
 
   void removeHead() noexcept {
     at(0).value_ = V();
-    advanceHead();
-  }
-  // The head's place, emptied, leaves the queue.
-  void advanceHead() noexcept {
     start_ = (start_ + 1) & mask_;
     --size_;
     this->headRemoved();

@@ -54,9 +54,8 @@ KeldaL2CmdRingStatusSm::~KeldaL2CmdRingStatusSm() { qitDoZombieReactors(true); }
   batch->handleCmdsResult();
 }
 
-// A finished batch other than a plain MAC command batch of the exact type told at once, or any while a
-// trace may format (out of line, so that the plain one's report keeps no frame).
-[[gnu::noinline]] void KeldaL2CmdRingStatusSm::batchDone(Qit::Ptr<SchanAccel::SchanCmds> const& batch) {
+// A plain MAC command batch is reported here, without the chip library's report around it.
+[[gnu::hot]] void KeldaL2CmdRingStatusSm::onCmdBatchDone(Qit::Ptr<SchanAccel::SchanCmds> const& batch) {
   SchanAccel::SchanCmds* const finished = batch.ptr();
   if (typeid(*finished) == typeid(KeldaL2SchanCmds)) {
     auto* const macBatch = static_cast<KeldaL2SchanCmds*>(finished);
@@ -66,23 +65,6 @@ KeldaL2CmdRingStatusSm::~KeldaL2CmdRingStatusSm() { qitDoZombieReactors(true); }
     }
   }
   CmdRingStatusSmBase::onCmdBatchDone(batch);
-}
-
-// A plain MAC command batch is reported here, without the chip library's report around it. Its type is told
-// first by the address of its type record (one record in the process, as usual); a batch not told so takes
-// the full test.
-[[gnu::hot]] void KeldaL2CmdRingStatusSm::onCmdBatchDone(Qit::Ptr<SchanAccel::SchanCmds> const& batch) {
-  SchanAccel::SchanCmds* const finished = batch.ptr();
-  if (finished != nullptr && &typeid(*finished) == &typeid(KeldaL2SchanCmds) &&
-      !Qit::TraceHandle::anyFormats()) {
-    auto* const macBatch = static_cast<KeldaL2SchanCmds*>(finished);
-    if (macBatch->numChildCmdBatch() == 0 && !macBatch->parentCmdBatch() && !namesTable(*macBatch)) {
-      // Its report without a trace to write: its hook, which does nothing.
-      macBatch->KeldaL2SchanCmds::handleCmdsResult();
-      return;
-    }
-  }
-  batchDone(batch);
 }
 
 KeldaL2SchanAccelSm::KeldaL2SchanAccelSm(KeldaCentral::ModuleInfo const& modInfo,

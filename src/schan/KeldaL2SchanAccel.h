@@ -63,8 +63,6 @@ class KeldaL2CmdRingStatusSm final : public KeldaCentral::CmdRingStatusSmBase {
  private:
   // The report of a MAC command batch of the exact type.
   void cmdRingStatusResponse(KeldaL2SchanCmds& macBatch);
-  // The finished batches onCmdBatchDone does not report at once.
-  void batchDone(Qit::Ptr<SchanAccel::SchanCmds> const& batch);
 };
 
 class KeldaL2SchanAccelSm : public KeldaCentral::SchanAccelSmBase {
