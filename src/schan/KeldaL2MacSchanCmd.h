@@ -274,19 +274,8 @@ class KeldaMacDelSchanCmd final : public KeldaMacSchanCmd, public Qit::BlockAllo
   VxlanInfo vxlInfo() const { return vxlInfo_; }
 
  private:
-  // The entry the delete writes: its key, with the fixed "none" destination (only the key matters to the
-  // chip).
-  L2EntryFields entryFields() const {
-    return {macaddr_,
-            vlanId_,
-            entryType_,
-            -1,
-            0,
-            PortType::fpPort,
-            KeldaCentral::KeldaPortId(64, 1023),
-            KeldaCentral::KeldaLag(-1),
-            vxlInfo_};
-  }
+  // The entry the delete writes: its key, with the fixed "none" destination.
+  L2EntryFields entryFields() const { return deleteEntryFields(macaddr_, vlanId_, entryType_, vxlInfo_); }
   // The entry image after the header the fill wrote: entryFields.
   void fillEntry(std::uint8_t* buf, KeldaSchanMacProgrammerIf const& p, KeldaCentral::ChipInfo const& chip,
                  L2MemRegParam const& memParam) const;

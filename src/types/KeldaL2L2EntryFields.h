@@ -26,6 +26,21 @@ struct L2EntryFields {
   VxlanInfo vxlInfo;
 };
 
+// The entry a delete writes: its key, with the fixed "none" destination (multicast id -1, class id 0, port
+// 64/1023, no LAG); only the key matters to the chip.
+inline L2EntryFields deleteEntryFields(Nexo::EthAddr const& mac, std::uint32_t vlanId,
+                                       Bridging::EntryType entryType, VxlanInfo vxlInfo = VxlanInfo()) {
+  return {mac,
+          vlanId,
+          entryType,
+          -1,
+          0,
+          PortType::fpPort,
+          KeldaCentral::KeldaPortId(64, 1023),
+          KeldaCentral::KeldaLag(-1),
+          vxlInfo};
+}
+
 // The bits of an insert's entry that depend on the programming module (its programmer's choice, as
 // setEntryCommonFields makes it): the local-SA bit, or the module id of a CPU port entry, written only where
 // the entry's destination type reads 0 after the pack, or neither. One word, so that it moves from the

@@ -729,16 +729,8 @@ template <int C>
 [[gnu::hot, gnu::noinline, gnu::flatten]] bool packDeleteColumn(
     std::uint32_t model, int version, std::uint8_t* buf, std::uint16_t entryBytes, L2RequestHead const& head,
     Nexo::EthAddr const& mac, std::uint32_t vlanId, Bridging::EntryType entryType) {
-  L2EntryFields const f{mac,
-                        vlanId,
-                        entryType,
-                        -1,
-                        0,
-                        PortType::fpPort,
-                        KeldaCentral::KeldaPortId(64, 1023),
-                        KeldaCentral::KeldaLag(-1),
-                        VxlanInfo()};
-  return packRequestIn<C>(model, version, buf, entryBytes, head, f, L2EntryOwnBits());
+  return packRequestIn<C>(model, version, buf, entryBytes, head, deleteEntryFields(mac, vlanId, entryType),
+                          L2EntryOwnBits());
 }
 
 using PackRequest = bool (*)(std::uint32_t, int, std::uint8_t*, std::uint16_t, L2RequestHead const&,
