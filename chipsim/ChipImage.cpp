@@ -28,16 +28,20 @@ std::size_t flagBytes(std::uint32_t entries) {
 // an eight-byte read from the last flag's byte.
 std::size_t flagBitBytes(std::uint32_t entries) { return (static_cast<std::size_t>(entries) + 7) / 8 + 7; }
 
-// Zeroed storage of `bytes` for a block: from the heap, or from 2 MiB on a mapping of its own in whole huge
-// pages, which the system is asked to back as such (its length kept in *mapped, else 0): the chip's parts
-// probe its tables at hashed places, and with small pages nearly every probe of a large table misses the
-// address translation cache. Null when the heap has none.
+// Whether a block of process memory of `bytes` of entries has storage of its own, resident from the
+// block's declaration on (else heap storage made on its first write).
+bool residentBlock(std::size_t bytes) { return bytes >= Qit::hugePageBytes; }
+
+// Zeroed storage of `bytes` for a block: from the heap, or from 2 MiB on (residentBlock) a mapping of its
+// own in whole huge pages, which the system is asked to back as such and made resident at once (its length
+// kept in *mapped, else 0): the chip's parts probe its tables at hashed places, and with small pages nearly
+// every probe of a large table misses the address translation cache. Null when the heap has none.
 void* blockStorage(std::size_t bytes, std::size_t* mapped) {
   *mapped = 0;
-  if (bytes < Qit::hugePageBytes) return std::calloc(bytes, 1);
+  if (!residentBlock(bytes)) return std::calloc(bytes, 1);
   std::size_t const len = (bytes + Qit::hugePageBytes - 1) & ~(Qit::hugePageBytes - 1);
   void* const p = Qit::mapAligned(len, Qit::hugePageBytes);
-  Qit::askHugePages(p, len);
+  Qit::makeResidentLarge(p, len);
   *mapped = len;
   return p;
 }
@@ -136,6 +140,10 @@ int ChipImage::blockIs(std::uint32_t dstBlk, std::uint32_t accType, std::uint32_
            "ChipImage " << dmaName_ << ": block " << block << " of " << entries
                         << " entries kept in process memory, DMA memory refused it");
   }
+  // A large table exists, resident, before anything writes it, as the chip's does: its first writes (a
+  // download to a chip just made) stop for no page faults.
+  if (!blocks_.back().dma && residentBlock(std::size_t(entries) * words * sizeof(std::uint32_t)))
+    makeStorage(blocks_.back());
   // Entries stored before the block was declared move into it.
   for (auto it = sparse_.begin(); it != sparse_.end();) {
     if (it->first >= first && it->first < first + entries) {
@@ -257,7 +265,8 @@ void ChipImage::regIs(std::uint64_t key, std::uint64_t value) {
 
 void ChipImage::clear() {
   for (Block& b : blocks_) {
-    if (b.dma) {
+    // DMA memory and a resident table keep their storage, its written entries zeroed.
+    if (b.dma || b.mapped != 0) {
       clearBlock(b);
       continue;
     }

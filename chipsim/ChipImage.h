@@ -3,11 +3,13 @@
 // Entries and registers are keyed by (destination block, access type, address) as the chip's header
 // layout carries them. An entry never written reads as zeros. The memories of the chip's layout are
 // declared as blocks (blockIs): a block keeps its entries side by side, by index, so that the chip reaches
-// an entry with one index instead of a search; in process memory it costs memory only for the pages its
-// written entries touch (the storage is zeroed lazily by the system; a block of 2 MiB or more in large
-// pages, which its hashed probes reach without address-translation misses), in DMA memory it is resident
-// whole, as the chip's memory is. Any other key is kept in a sparse map. Memories and
-// registers are two address spaces, as on the chip, where different opcodes reach them.
+// an entry with one index instead of a search; in process memory a block below 2 MiB costs memory only for
+// the pages its written entries touch (its storage made on its first write and zeroed lazily by the
+// system), and a block of 2 MiB or more (a table the chip's parts probe at hashed places) is resident whole
+// from its declaration on, in large pages, which its probes reach without address-translation misses, as
+// the chip's table exists before anything writes it; in DMA memory it is resident whole, as the chip's
+// memory is. Any other key is kept in a sparse map. Memories and registers are two address spaces, as on
+// the chip, where different opcodes reach them.
 //
 // A chip outlives the agent that drives it. An image made with a DMA name keeps its blocks and registers in
 // named DMA memory ("<name>.m<block>", "<name>.regs") at all times, so that whatever kills the process, a
@@ -98,9 +100,9 @@ class ChipImage {
     return b.words + static_cast<std::size_t>(index) * b.entryWords;
   }
   // A block's written flags, one bit per entry (set: written): entry i's is bit i % 8 of byte i / 8. Null
-  // while nothing was written to a block of process memory; they stay where they are until the image is
-  // cleared. Bits, not bytes, so that the flags of a table read at random stay in the processor's caches.
-  // Readable for seven bytes past the byte of the last entry's flag (flagsAt reads eight at a time).
+  // while nothing was written to a block of process memory below 2 MiB; they stay where they are until the
+  // image is cleared. Bits, not bytes, so that the flags of a table read at random stay in the processor's
+  // caches. Readable for seven bytes past the byte of the last entry's flag (flagsAt reads eight at a time).
   std::uint8_t const* blockWritten(int block) const {
     return blocks_[static_cast<std::size_t>(block)].written;
   }
@@ -144,8 +146,8 @@ class ChipImage {
     std::uint64_t firstKey;  // key of entry 0
     std::uint32_t entries;
     std::uint32_t entryWords;
-    // Process memory: made on the first write, zeroed, freed with the image. DMA memory: mapped when the
-    // block is declared, never freed (it outlives the process).
+    // Process memory: made on the first write (from 2 MiB on, when the block is declared), zeroed, freed
+    // with the image. DMA memory: mapped when the block is declared, never freed (it outlives the process).
     std::uint32_t* words = nullptr;
     std::uint8_t* written = nullptr;
     std::size_t mapped = 0;  // process memory mapped on its own (large pages): its length; else 0

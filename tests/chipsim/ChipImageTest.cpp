@@ -71,14 +71,16 @@ TEST(ChipImage, blockAndSparseEntriesReadWriteDeleteCountAndWalkAlike) {
   EXPECT_EQ(image.blockEntry(block, 15), nullptr);
 }
 
-// A table of a few MiB (its own large-page mapping): its first and last entries are there, clear() gives
-// the mapping back and a later write finds zeroed storage again.
+// A table of a few MiB (its own large-page mapping, there from its declaration on): its first and last
+// entries are there, and after clear() a later write finds zeroed storage again.
 TEST(ChipImage, aLargeBlockKeepsItsEdgesAndStartsZeroedAfterClear) {
   ChipImage image;
   std::uint32_t const entries = 3 * (1u << 17) + 5;  // 3 x 128 Ki + 5 entries of 3 words: past 4.5 MiB
   int const block = image.blockIs(1, 4, 0, entries, 3);
   ASSERT_GE(block, 0);
   for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(image.entryCount(), 0u);
+    EXPECT_EQ(image.blockEntry(block, entries / 2), nullptr);
     for (std::uint32_t i : {0u, entries / 2, entries - 1}) {
       std::uint32_t* e = image.blockEntryRef(block, i);
       EXPECT_EQ(std::vector<std::uint32_t>(e, e + 3), (std::vector<std::uint32_t>{0, 0, 0})) << i;
