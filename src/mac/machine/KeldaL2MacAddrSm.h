@@ -119,12 +119,21 @@ class MacAddrSm : public KeldaL2MacAddrSmHelper {
   // tunnel endpoint, 2 double-wide drop entry).
   std::uint8_t hwTypeForMacEntry(VxlanInfo const& vxlInfo, Nexo::EthAddr const& mac,
                                  Nexo::IntfId const& intf) const {
+    return hwTypeForMacEntry(vxlInfo, mac, intf, [this] { return plainBridgeKeys(); });
+  }
+  // The same with `plain()` answering plainBridgeKeys(), asked only for an entry without a VXLAN form: a
+  // walk of the whole table (the shadow's chip model stays during it) asks once and hands the answer in.
+  template <class Plain>
+  std::uint8_t hwTypeForMacEntry(VxlanInfo const& vxlInfo, Nexo::EthAddr const& mac, Nexo::IntfId const& intf,
+                                 Plain const& plain) const {
     // Inline for the common answer (no VXLAN form, a shadow without double-wide entries): every learned
     // address asks.
-    if (vxlInfo == VxlanInfo() && macTblShadow() && !macTblShadow()->hasDoubleWideEntries())
-      return Ozo::macHwKeyBridge();
+    if (vxlInfo == VxlanInfo() && plain()) return Ozo::macHwKeyBridge();
     return hwTypeOfEntry(vxlInfo, mac, intf);
   }
+  // Whether an entry without a VXLAN form is keyed as an ordinary one: there is a shadow and its chip model
+  // keeps no entry double-wide.
+  bool plainBridgeKeys() const { return macTblShadow() && !macTblShadow()->hasDoubleWideEntries(); }
 
   // ---- Host add and remove (KeldaL2MacAddrSm.cpp) ----
   OzoTypes::TableAddStatus addHost(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf,

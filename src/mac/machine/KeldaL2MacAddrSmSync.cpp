@@ -97,12 +97,15 @@ void MacAddrSm::syncMacTbl(std::uint64_t reqBitmap, bool forceResync) {
       VxlanInfo vxlInfo;
       Ozo::MacEntryKey key;
     };
-    auto const cmdKeyInto = [this](CmdKey& k, MacEntry const& entry) {
+    // Asked once for the walk: queueing changes no chip model.
+    bool const plainKeys = plainBridgeKeys();
+    auto const cmdKeyInto = [this, plainKeys](CmdKey& k, MacEntry const& entry) {
       k.vxlInfo = entry.keyType() == vfiKeyType
                       ? VxlanInfo(static_cast<std::uint16_t>(entry.vfi() & 0xffff), entry.vpg())
                       : VxlanInfo();
       k.key =
-          Ozo::MacEntryKey(entry.key(), hwTypeForMacEntry(k.vxlInfo, entry.key().macAddr(), entry.intfId()));
+          Ozo::MacEntryKey(entry.key(), hwTypeForMacEntry(k.vxlInfo, entry.key().macAddr(), entry.intfId(),
+                                                          [plainKeys] { return plainKeys; }));
     };
     // Each interface is looked up once. The form's look-up traces at level 8, so it is handed on only
     // while that level is not formatted.
@@ -200,19 +203,22 @@ void MacAddrSm::syncMacTbl(std::uint64_t reqBitmap, bool forceResync) {
       bool const multicast = entry.key().macAddr().isMulticast();
       auto const type = multicast ? Ozo::macCmdAddMulticast : Ozo::macCmdAddUnicast;
       KeldaPortForm const* const form = !multicast && carryForm && seen.hasForm ? &seen.form : nullptr;
-      Qit::Ptr<KeldaMacAddrCmd> const cmd =
+      // Held as the queue's own pointer type (its reference taken over, not copied): the queue's entry
+      // for the command type would make a second counted pointer per entry.
+      Ozo::OzoMacProgrammer::CmdPtr const cmd =
           keldaMacAddrCmdIs(type, own.key, intf, entry.entryType(), static_cast<std::int64_t>(entry.mcId()),
                             entry.classId(), target, own.vxlInfo, form);
       // An interface that exists without a hardware form (a port-channel without members) gets no
       // command; the entry is skipped (the builder traced why) and not counted.
       if (!cmd) continue;
       if (!multicast && carryForm && !seen.hasForm) {
-        seen.form.portType = cmd->portType();
-        seen.form.portId = cmd->sp();
-        seen.form.lag = cmd->lag();
+        KeldaMacAddrCmd const* const built = static_cast<KeldaMacAddrCmd const*>(cmd.ptr());
+        seen.form.portType = built->portType();
+        seen.form.portId = built->sp();
+        seen.form.lag = built->lag();
         seen.hasForm = true;
       }
-      macQueueMgr()->handleAddrOp(cmd);
+      queue->handleAddrOp(cmd);
       ++count;
     }
   }
