@@ -2,15 +2,20 @@
 //
 // Transaction ids grow, so commands enter at the end: the members are one array in id order, a removed
 // member leaves its place empty (so places do not move) until the empty places outnumber the members,
-// when the array is closed up in one pass. A look-up goes straight to the place the id's distance from
-// the first place gives while ids run consecutively, else a binary search; an id below the last one is
-// inserted in order. Iteration (begin, upper_bound, end) runs in id order over the members; an
+// when the array is closed up in one pass. The places are moved as raw memory (a place is an id and one
+// pointer, which may move anywhere), so that closing up, growing and an insertion in order copy bytes
+// and touch no command's count, and an empty place needs no release. A look-up goes straight to the place the
+// id's distance from the first place gives while ids run consecutively, else a binary search; an id below the
+// last one is inserted in order. Iteration (begin, upper_bound, end) runs in id order over the members; an
 // insertion, or a removal that closes the array up, invalidates iterators (callers find their place
 // again by id after each step that may change the collection).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -25,6 +30,90 @@ class InProgMacOpMap {
   using CmdPtr = Qit::Ptr<IndirectAccessMacCmd>;
   using value_type = std::pair<std::uint64_t, CmdPtr>;
 
+ private:
+  // The array of places: `size()` places from `data()` on, in room for more. A place moves by a copy of its
+  // bytes (its command's reference goes with it), and an empty place (a null command) holds nothing to
+  // release, so the places the array gives up are left as they are.
+  class Places {
+   public:
+    Places() = default;
+    Places(Places const&) = delete;
+    Places& operator=(Places const&) = delete;
+    ~Places() {
+      clear();
+      release();
+    }
+
+    std::size_t size() const noexcept { return n_; }
+    value_type* data() noexcept { return d_; }
+    value_type const* data() const noexcept { return d_; }
+    value_type& operator[](std::size_t i) noexcept { return d_[i]; }
+    value_type const& operator[](std::size_t i) const noexcept { return d_[i]; }
+    value_type const& back() const noexcept { return d_[n_ - 1]; }
+
+    void clear() noexcept {
+      for (std::size_t i = 0; i < n_; ++i) d_[i].~value_type();
+      n_ = 0;
+    }
+    // Every place is empty: the array starts over.
+    void clearEmpty() noexcept { n_ = 0; }
+    void reserve(std::size_t n) {
+      if (n > cap_) grow(n);
+    }
+    [[gnu::always_inline]] void emplace_back(std::uint64_t txn, CmdPtr const& cmd) {
+      if (n_ == cap_) [[unlikely]]
+        grow(n_ + 1);
+      ::new (static_cast<void*>(d_ + n_)) value_type(txn, cmd);
+      ++n_;
+    }
+    // A new place at `p`, the places from `p` on moved up by one.
+    void insertAt(std::size_t p, std::uint64_t txn, CmdPtr const& cmd) {
+      if (n_ == cap_) grow(n_ + 1);
+      std::memmove(static_cast<void*>(d_ + p + 1), static_cast<void const*>(d_ + p),
+                   (n_ - p) * sizeof(value_type));
+      ::new (static_cast<void*>(d_ + p)) value_type(txn, cmd);
+      ++n_;
+    }
+    // Keeps only the places from `from` on that hold a command, in order, moved to the front; `live` of
+    // them hold one. A run without empty places moves in one copy.
+    void closeUp(std::size_t from, std::size_t live) noexcept {
+      if (n_ - from == live) {
+        if (from != 0)
+          std::memmove(static_cast<void*>(d_), static_cast<void const*>(d_ + from),
+                       live * sizeof(value_type));
+      } else {
+        std::size_t out = 0;
+        for (std::size_t i = from; i < n_; ++i)
+          if (d_[i].second) {
+            if (out != i)
+              std::memcpy(static_cast<void*>(d_ + out), static_cast<void const*>(d_ + i), sizeof(value_type));
+            ++out;
+          }
+      }
+      n_ = live;
+    }
+
+   private:
+    [[gnu::noinline]] void grow(std::size_t need) {
+      std::size_t cap = cap_ < 8 ? 8 : 2 * cap_;
+      if (cap < need) cap = need;
+      value_type* const d = std::allocator<value_type>().allocate(cap);
+      if (n_ != 0) std::memcpy(static_cast<void*>(d), static_cast<void const*>(d_), n_ * sizeof(value_type));
+      release();
+      d_ = d;
+      cap_ = cap;
+    }
+    void release() noexcept {
+      if (d_) std::allocator<value_type>().deallocate(d_, cap_);
+      d_ = nullptr;
+      cap_ = 0;
+    }
+    value_type* d_ = nullptr;
+    std::size_t n_ = 0;
+    std::size_t cap_ = 0;
+  };
+
+ public:
   class const_iterator {
    public:
     value_type const& operator*() const noexcept { return (*v_)[i_]; }
@@ -38,11 +127,11 @@ class InProgMacOpMap {
 
    private:
     friend class InProgMacOpMap;
-    const_iterator(std::vector<value_type> const* v, std::size_t i) noexcept : v_(v), i_(i) { skip(); }
+    const_iterator(Places const* v, std::size_t i) noexcept : v_(v), i_(i) { skip(); }
     void skip() noexcept {
       while (i_ < v_->size() && !(*v_)[i_].second) ++i_;
     }
-    std::vector<value_type> const* v_;
+    Places const* v_;
     std::size_t i_;
   };
   using iterator = const_iterator;
@@ -135,22 +224,15 @@ class InProgMacOpMap {
     }
     txns.resize(std::size_t(out - txns.data()));
   }
-  // Stores `cmd` (not null) under `txn`, replacing any command there.
-  void set(std::uint64_t txn, CmdPtr const& cmd) {
-    if (v_.size() == head_ || v_.back().first < txn) {
+  // Stores `cmd` (not null) under `txn`, replacing any command there. An id above the last goes at the
+  // end inline; the rest is out of line.
+  [[gnu::always_inline]] void set(std::uint64_t txn, CmdPtr const& cmd) {
+    if (v_.size() == head_ || v_.back().first < txn) [[likely]] {
       v_.emplace_back(txn, cmd);
       ++live_;
       return;
     }
-    std::size_t const p = lowerBound(txn);
-    if (clean_ > p) clean_ = p;
-    if (v_[p].first == txn) {
-      if (!v_[p].second) ++live_;
-      v_[p].second = cmd;
-      return;
-    }
-    v_.emplace(v_.begin() + std::ptrdiff_t(p), txn, cmd);
-    ++live_;
+    setInOrder(txn, cmd);
   }
   // Room for `n` members in all (at the end, in id order) without a growth of the array.
   void reserve(std::size_t n) {
@@ -161,7 +243,7 @@ class InProgMacOpMap {
     std::size_t const p = placeToTake(txn);
     if (p == npos || (only && v_[p].second.ptr() != only)) return CmdPtr();
     CmdPtr out = std::move(v_[p].second);
-    emptied();
+    emptied(p);
     return out;
   }
   // Removes the command under `txn`, for a caller that holds it and wants nothing back.
@@ -169,10 +251,23 @@ class InProgMacOpMap {
     std::size_t const p = placeToTake(txn);
     if (p == npos) return;
     v_[p].second = nullptr;
-    emptied();
+    emptied(p);
   }
 
  private:
+  // `set` for an id at or below the last: replaces the member there, or inserts one in order.
+  [[gnu::noinline]] void setInOrder(std::uint64_t txn, CmdPtr const& cmd) {
+    std::size_t const p = lowerBound(txn);
+    if (clean_ > p) clean_ = p;
+    if (v_[p].first == txn) {
+      if (!v_[p].second) ++live_;
+      v_[p].second = cmd;
+      return;
+    }
+    v_.insertAt(p, txn, cmd);
+    ++live_;
+  }
+
   static constexpr std::size_t npos = ~std::size_t(0);
   // findInOrder's distances, in places: four array lines, and a command four answers on.
   static constexpr std::size_t kLineAhead = 4 * Qit::cacheLineBytes / sizeof(value_type);
@@ -227,33 +322,32 @@ class InProgMacOpMap {
   std::size_t placeToTake(std::uint64_t txn) const noexcept {
     return found_ < v_.size() && v_[found_].first == txn && v_[found_].second ? found_ : place(txn);
   }
-  // A member's place was just emptied: the head moves past empty places, and the array starts over or
-  // closes up.
-  void emptied() {
-    --live_;
-    while (head_ < v_.size() && !v_[head_].second) ++head_;
-    if (live_ == 0) {
-      v_.clear();
-      head_ = 0;
-      clean_ = 0;
-    } else if (v_.size() - head_ > 2 * live_ + 64 || head_ > v_.size() / 2 + 64) {
-      closeUp();
+  // The member's place `p` was just emptied: the head moves past empty places, and once the empty places
+  // outnumber the members (by a margin, so that a close-up moves at most about one place per removal) the
+  // array closes up; without members it starts over.
+  [[gnu::always_inline]] void emptied(std::size_t p) {
+    std::size_t const live = --live_;
+    std::size_t const n = v_.size();
+    if (p == head_) {
+      std::size_t h = p + 1;
+      value_type const* const v = v_.data();
+      while (h < n && !v[h].second) ++h;
+      head_ = h;
     }
+    if (n > 2 * live + 64 || live == 0) [[unlikely]]
+      closeUp();
   }
-  void closeUp() {
-    std::size_t out = 0;
-    for (std::size_t i = head_; i < v_.size(); ++i)
-      if (v_[i].second) {
-        if (out != i) v_[out] = std::move(v_[i]);
-        ++out;
-      }
-    v_.resize(out);
+  [[gnu::noinline]] void closeUp() noexcept {
+    if (live_ == 0)
+      v_.clearEmpty();
+    else
+      v_.closeUp(head_, live_);
     head_ = 0;
     clean_ = 0;
   }
 
-  std::vector<value_type> v_;  // ids strictly increasing; a null command is an empty place
-  std::size_t head_ = 0;       // no member before it
+  Places v_;              // ids strictly increasing; a null command is an empty place
+  std::size_t head_ = 0;  // no member before it
   std::size_t live_ = 0;
   std::size_t clean_ = 0;  // places below it were found clean by anySince and hold the same commands
   // The place findInOrder found last: a hint, checked against the id before each use.

@@ -127,16 +127,6 @@ OzoMacProgrammer::CmdPtr OzoMacProgrammer::inProgAddrOpDel(CmdPtr const& cmd) {
   return out;
 }
 
-void OzoMacProgrammer::inProgAddrOpDrop(IndirectAccessMacCmd& cmd) {
-  AddrOps* const ops = addrOpsOf(cmd);
-  if (ops == nullptr) return;
-  if (ops->inProg) {
-    --inProgAddrOps_;
-    ops->inProg = nullptr;
-  }
-  if (!ops->pending) addrOps_.eraseClearedAt(cmd.addrOpHandle_);
-}
-
 OzoMacProgrammer::AddrOps* OzoMacProgrammer::addrOpsLookUp(IndirectAccessMacCmd& cmd) {
   AddrOpMap::Handle const h = addrOps_.handleOf(cmd.key());
   if (h == AddrOpMap::noHandle) return nullptr;

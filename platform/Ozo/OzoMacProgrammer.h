@@ -178,8 +178,17 @@ class OzoMacProgrammer : public Qit::PtrInterface {
   // Removes the in-progress command of `cmd`'s key (whichever it is), as the key's overload does, reaching
   // the key through the handle the command keeps when it is still the key's.
   CmdPtr inProgAddrOpDel(CmdPtr const& cmd);
-  // The same for a caller that holds the command and wants nothing back.
-  void inProgAddrOpDrop(IndirectAccessMacCmd& cmd);
+  // The same for a caller that holds the command and wants nothing back (inline: a completion's every
+  // command comes through it).
+  void inProgAddrOpDrop(IndirectAccessMacCmd& cmd) {
+    AddrOps* const ops = addrOpsOf(cmd);
+    if (ops == nullptr) return;
+    if (ops->inProg) {
+      --inProgAddrOps_;
+      ops->inProg = nullptr;
+    }
+    if (!ops->pending) addrOps_.eraseClearedAt(cmd.addrOpHandle_);
+  }
   std::size_t inProgAddrOpSize() const { return inProgAddrOps_; }
 
   // The flush that holds the pending queue while its worker is busy, if any.

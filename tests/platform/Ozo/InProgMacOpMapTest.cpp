@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -21,7 +22,8 @@ using CmdPtr = Ozo::InProgMacOpMap::CmdPtr;
 using Cmd = OzoTest::PlainMacCmd;
 
 TEST(InProgMacOpMap, agreesWithAnOrderedMap) {
-  Ozo::InProgMacOpMap m;
+  auto owned = std::make_unique<Ozo::InProgMacOpMap>();
+  Ozo::InProgMacOpMap& m = *owned;
   std::map<std::uint64_t, CmdPtr> ref;
   std::uint64_t seed = 7;
   auto rnd = [&seed](std::uint64_t n) {
@@ -53,6 +55,9 @@ TEST(InProgMacOpMap, agreesWithAnOrderedMap) {
       if (rnd(4) == 0) {  // the completion's removal that hands nothing back
         m.drop(txn);
         ASSERT_FALSE(m.find(txn)) << "step " << step;
+        if (want) {
+          ASSERT_EQ(want->references(), 2u) << "step " << step;  // `want`'s and the reference map's
+        }
       } else {
         ASSERT_EQ(m.take(txn), want) << "step " << step;
       }
@@ -83,6 +88,9 @@ TEST(InProgMacOpMap, agreesWithAnOrderedMap) {
         ASSERT_FALSE(it == m.end());
         ASSERT_EQ(it->first, txn);
         ASSERT_EQ(it->second, cmd);
+        // Places move as raw memory (closing up, growth, insertion in order): each member still holds
+        // exactly one reference, beside the reference map's.
+        ASSERT_EQ(cmd->references(), 2u) << "step " << step;
         ++it;
       }
       ASSERT_TRUE(it == m.end());
@@ -107,6 +115,10 @@ TEST(InProgMacOpMap, agreesWithAnOrderedMap) {
       ASSERT_EQ(ids, want) << "step " << step;
     }
   }
+  // The collection's end releases each member it still holds, once.
+  ASSERT_FALSE(ref.empty());
+  owned.reset();
+  for (auto const& [txn, cmd] : ref) ASSERT_EQ(cmd->references(), 1u) << "txn " << txn;
 }
 
 // anySince(pred, true) may leave out the members an earlier call found clean, as long as pred has not
