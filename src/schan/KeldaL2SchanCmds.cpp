@@ -41,10 +41,6 @@ Qit::Ptr<KeldaL2SchanCmdsBase> keldaL2SchanCmdsBaseFactory() { return new KeldaL
 [[gnu::hot]] Qit::Ptr<KeldaL2SchanCmds> keldaL2SchanCmdsFactory(std::uint64_t const& transactionId) {
   return new KeldaL2SchanCmds(transactionId);
 }
-[[gnu::hot]] Qit::Ptr<KeldaL2SchanCmds> keldaL2SchanCmdsFactory(
-    std::uint64_t const& transactionId, Qit::Ptr<Ozo::IndirectAccessMacCmd> const& macCmd) {
-  return new KeldaL2SchanCmds(transactionId, macCmd);
-}
 
 Qit::Ptr<KeldaL2SchanTblReadCmds> keldaL2SchanTblReadCmdsFactory(std::uint64_t const& transactionId,
                                                                  L2TableReadSmIf* l2TableReadSm,

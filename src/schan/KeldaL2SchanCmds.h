@@ -154,9 +154,12 @@ class KeldaL2SchanRegReadCmds : public KeldaL2SchanCmds {
 
 Qit::Ptr<KeldaL2SchanCmdsBase> keldaL2SchanCmdsBaseFactory();
 Qit::Ptr<KeldaL2SchanCmds> keldaL2SchanCmdsFactory(std::uint64_t const& transactionId);
-// The batch of one MAC command's insert or delete, made with its MAC command.
-Qit::Ptr<KeldaL2SchanCmds> keldaL2SchanCmdsFactory(std::uint64_t const& transactionId,
-                                                   Qit::Ptr<Ozo::IndirectAccessMacCmd> const& macCmd);
+// The batch of one MAC command's insert or delete, made with its MAC command. Inline: a programmer makes
+// one per MAC command and module, and queues its one command into it at once.
+inline Qit::Ptr<KeldaL2SchanCmds> keldaL2SchanCmdsFactory(std::uint64_t const& transactionId,
+                                                          Qit::Ptr<Ozo::IndirectAccessMacCmd> const& macCmd) {
+  return new KeldaL2SchanCmds(transactionId, macCmd);
+}
 Qit::Ptr<KeldaL2SchanTblReadCmds> keldaL2SchanTblReadCmdsFactory(std::uint64_t const& transactionId,
                                                                  L2TableReadSmIf* l2TableReadSm,
                                                                  KeldaCentral::ModId modId);
