@@ -192,7 +192,39 @@ void KeldaMacSchanCmd::handleCmdError(std::uint32_t failedAddr) {
   return true;
 }
 
+namespace {
+// The response types of a plain success: the decode sets the status to success and reports it, with nothing
+// else to do for them than a trace line and a log line.
+constexpr std::uint32_t kPlainSuccessResps =
+    1u << l2RespDone | 1u << l2RespDoneAlt | 1u << l2RespInserted | 1u << l2RespDeleted | 1u << l2RespOld;
+}  // namespace
+
 [[gnu::hot]] void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
+  // Nearly every answer is a good one of a plain success, to a command that has its programmer, while no
+  // trace can format and no log is open: it is decoded and reported here, in a few registers. Every other
+  // answer takes the whole decode below, whose results are the same for this one.
+  KeldaSchanMacProgrammerIf* const p = programmer();
+  if (!Qit::TraceHandle::anyFormats() && !Blinklog::isOpen() && p != nullptr && !cmdSkipped_) [[likely]] {
+    std::uint32_t const w0 = word(buf, 0);
+    std::uint32_t const w1 = word(buf, 1);
+    std::uint32_t const opcode = keldaSchanOpcode(w0);
+    if ((opcode == keldaSchanL2InsertAck || opcode == keldaSchanL2DeleteAck) && keldaSchanEbit(w0) == 0 &&
+        ((kPlainSuccessResps >> (w1 >> 28)) & 1u) != 0) [[likely]] {
+      KeldaMacSchanCmd::respTypeIs(static_cast<int>(w1 >> 28));
+      KeldaMacSchanCmd::tblIndexIs(w1 & 0xfffffu);
+      KeldaMacSchanCmd::errInfoIs(static_cast<int>((w1 >> 24) & 0xfu));
+      KeldaMacSchanCmd::cmdStatusIs(Ozo::macProgramSuccess);
+      p->handleCmdResponse(transactionId_, tblIndex_, cmdStatus_);
+      programmer_ = nullptr;
+      record_ = nullptr;
+      return;
+    }
+  }
+  readRespFromBuf(buf, WholeDecode{});
+}
+
+// Of the same name as the virtual one, whose traces name it.
+void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf, WholeDecode) {
   Qit::TraceHandle& trace = answerTrace();
   KELDA_QTRACE(trace, 8,
                "KeldaMacSchanCmd::"

@@ -175,6 +175,10 @@ class KeldaMacSchanCmd : public KeldaCentral::ReadMemSchanCmd {
  private:
   // Reports `cmdStatus` to the programmer; false (traced) when there is none to report to.
   bool report(char const* path);
+  // The whole decode of an answer, which readRespFromBuf leaves to it but for a plain success while nothing
+  // traces or logs.
+  struct WholeDecode {};
+  void readRespFromBuf(std::uint8_t const* buf, WholeDecode);
 
   std::uint64_t transactionId_ = 0;
   Ozo::IndirectAccessMacCmdType cmdType_ = Ozo::macCmdAddUnicast;

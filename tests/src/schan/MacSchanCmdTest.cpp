@@ -294,15 +294,31 @@ TEST_F(AnswerTest, ResponseTypesGiveTheModuleResult) {
       {37, 15, 0, 3, Ozo::macProgramFailed},  // other error information: the status stays as it was
       {47, 3, 0, 1, Ozo::macProgramSuccess},  // either acknowledgement is accepted
   };
-  for (auto const& c : cases) {
-    programmer().responses.clear();
-    auto cmd = decode(c.opcode << 26, c.respType << 28 | c.errInfo << 24 | 0xf00000u | c.index);
-    EXPECT_EQ(cmd->respType(), int(c.respType));
-    EXPECT_EQ(cmd->errInfo(), int(c.errInfo));
-    EXPECT_EQ(cmd->tblIndex(), c.index);  // bits 23..20 are not the index
-    EXPECT_EQ(cmd->cmdStatus(), c.status) << "respType " << c.respType;
-    EXPECT_EQ(programmer().responses, (std::vector<Response>{{9, c.index, c.status}}));
-    EXPECT_EQ(cmd->programmer(), nullptr);  // let go after the report
+  // The same results with no trace on and with the decode's lines written (each naming the command's hook):
+  // a quiet plain success is decoded on a shorter road than the rest.
+  for (bool const traced : {false, true}) {
+    Qit::CapturingTraceSink sink;
+    Qit::TraceHandle::levelIs("KeldaL2Types", 3, traced);
+    for (auto const& c : cases) {
+      programmer().responses.clear();
+      auto cmd = decode(c.opcode << 26, c.respType << 28 | c.errInfo << 24 | 0xf00000u | c.index);
+      EXPECT_EQ(cmd->respType(), int(c.respType));
+      EXPECT_EQ(cmd->errInfo(), int(c.errInfo));
+      EXPECT_EQ(cmd->tblIndex(), c.index);  // bits 23..20 are not the index
+      EXPECT_EQ(cmd->cmdStatus(), c.status) << "respType " << c.respType << " traced " << traced;
+      EXPECT_EQ(programmer().responses, (std::vector<Response>{{9, c.index, c.status}}));
+      EXPECT_EQ(cmd->programmer(), nullptr);  // let go after the report
+    }
+    Qit::TraceHandle::levelIs("KeldaL2Types", 3, false);
+    for (auto const& r : sink.records) EXPECT_EQ(r.function, "readRespFromBuf");
+    std::vector<std::string> const lines = {
+        "readRespFromBuf Mac address operation in module: 0 at index: 7 response: 0",
+        "readRespFromBuf Mac address operation in module: 0 at index: 7 response: 1",
+        "readRespFromBuf Mac address inserted in module: 0 at index: 291",
+        "readRespFromBuf Mac address deleted in module: 0 at index: 10",
+        "readRespFromBuf Mac address in module: 0 at index: 3 is old",
+        "readRespFromBuf Mac address inserted in module: 0 at index: 1"};
+    EXPECT_EQ(sink.messages("KeldaL2Types"), traced ? lines : std::vector<std::string>{});
   }
 }
 
