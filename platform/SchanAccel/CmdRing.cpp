@@ -23,17 +23,19 @@ namespace {
 Qit::TraceHandle& trace() { return Qit::TraceHandle::handle("SchanAccel"); }
 Qit::Seconds defaultTimeout = 60.0;
 
-// The first `words` words of the buffer, zeroed in place: the buffer only grows (to 16 words at least), and
-// a message of up to 16 words is cleared by a fixed 64-byte store instead of a call.
+// The words the request and answer buffers hold from the start; they only grow.
+constexpr std::uint32_t kSmall = 16;
+
+// The first `words` words of the buffer, zeroed in place: a message of up to 16 words, which the buffer
+// always holds, is cleared by a fixed 64-byte store, with no test of the buffer's size and no call.
 inline std::uint32_t* zeroed(std::vector<std::uint32_t>& buf, std::uint32_t words) {
-  constexpr std::uint32_t kSmall = 16;
-  if (buf.size() < std::max(words, kSmall)) buf.resize(std::max(words, kSmall));
-  std::uint32_t* const p = buf.data();
-  if (words <= kSmall)
-    std::memset(p, 0, kSmall * sizeof(std::uint32_t));
-  else
-    std::memset(p, 0, std::size_t(words) * sizeof(std::uint32_t));
-  return p;
+  if (words > kSmall) [[unlikely]] {
+    if (buf.size() < words) buf.resize(words);
+    std::memset(buf.data(), 0, std::size_t(words) * sizeof(std::uint32_t));
+    return buf.data();
+  }
+  std::memset(buf.data(), 0, kSmall * sizeof(std::uint32_t));
+  return buf.data();
 }
 
 // The chips of a mask in id order: its set bits, two words at a time (chips 0 to 63, then 64 to 127), walked
@@ -128,7 +130,9 @@ CmdRing::CmdRing(Qit::Ptr<CmdRingConfig> const& config, Qit::Ptr<CmdRingStatus> 
       interpreter_(interpreter),
       completionTimeout_(defaultTimeout),
       expiry_(this),
-      registry_(SchanDeviceRegistry::instance()) {
+      registry_(SchanDeviceRegistry::instance()),
+      req_(kSmall),
+      resp_(kSmall) {
   QIT_ASSERT(config_);
   QIT_ASSERT(status_);
   QIT_ASSERT(config_->ring_ == nullptr);
@@ -151,6 +155,26 @@ void CmdRing::cleanup() {
   std::vector<Lost> lost;
   lost.swap(lost_);
   inFlightWords_ = 0;
+}
+
+void CmdRing::enqueueAndArm(Qit::Ptr<SchanCmds>&& batch) {
+  queue_.push_back(std::move(batch));
+  if (timeMin() == Qit::infinity) timeMinIs(Qit::now());
+}
+
+void CmdRing::BatchQueue::makeRoom() {
+  std::size_t const places = static_cast<std::size_t>(last_ - items_.get());
+  std::size_t const queued = size();
+  if (places != 0 && static_cast<std::size_t>(head_ - items_.get()) * 2 >= places) {
+    std::copy(head_, tail_, items_.get());
+  } else {
+    std::unique_ptr<SchanCmds*[]> grown(new SchanCmds*[std::max<std::size_t>(places * 2, 64)]);
+    std::copy(head_, tail_, grown.get());
+    last_ = grown.get() + std::max<std::size_t>(places * 2, 64);
+    items_ = std::move(grown);
+  }
+  head_ = items_.get();
+  tail_ = head_ + queued;
 }
 
 std::uint64_t CmdRing::queuedCmds() const {

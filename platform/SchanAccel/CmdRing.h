@@ -34,6 +34,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Qit/Clock.h"
@@ -83,6 +84,8 @@ class CmdRing : public Qit::PtrInterface, private Qit::Clock::NotifieeConst {
   CmdRing(Qit::Ptr<CmdRingConfig> const& config, Qit::Ptr<CmdRingStatus> const& status,
           Qit::Ptr<SchanErrorInterpreter> const& interpreter);
   inline bool enqueue(Qit::Ptr<SchanCmds>&& batch);
+  // The rest of enqueue: makes room in the queue where there is none, and makes the pass due.
+  void enqueueAndArm(Qit::Ptr<SchanCmds>&& batch);
   // The commands of the batches still queued.
   std::uint64_t queuedCmds() const;
   void onTime() override;
@@ -117,39 +120,38 @@ class CmdRing : public Qit::PtrInterface, private Qit::Clock::NotifieeConst {
     CmdRing* ring_;
   };
 
-  // The queued batches, oldest first: a vector and the place of its head, so that appending at the tail and
-  // taking the head make no allocation once the vector has grown to the deepest queue (a double-ended
-  // queue allocates and frees a chunk every few dozen batches that pass). Each place holds the batch's
-  // counted reference as a plain pointer, handed over whole on the way in and out: the places taken are
-  // left as they are, so emptying the vector walks no emptied references.
+  // The queued batches, oldest first: an array and the places of its head and tail, so that appending at the
+  // tail and taking the head make no allocation once the array has grown to the deepest queue (a double-ended
+  // queue allocates and frees a chunk every few dozen batches that pass), and a push, a take and the tests
+  // of the pass are a few pointer steps. Each place holds the batch's counted reference as a plain pointer,
+  // handed over whole on the way in and out: the places taken are left as they are.
   class BatchQueue {
    public:
-    using Items = std::vector<SchanCmds*>;
     BatchQueue() = default;
     BatchQueue(BatchQueue const&) = delete;
     BatchQueue& operator=(BatchQueue const&) = delete;
     ~BatchQueue() {
       for (SchanCmds* b : *this) b->deleteRef();
     }
-    bool empty() const { return head_ == items_.size(); }
-    std::size_t size() const { return items_.size() - head_; }
-    SchanCmds* front() const { return items_[head_]; }
-    Items::const_iterator begin() const { return items_.begin() + static_cast<std::ptrdiff_t>(head_); }
-    Items::const_iterator end() const { return items_.end(); }
+    bool empty() const { return head_ == tail_; }
+    std::size_t size() const { return static_cast<std::size_t>(tail_ - head_); }
+    SchanCmds* front() const { return *head_; }
+    SchanCmds* const* begin() const { return head_; }
+    SchanCmds* const* end() const { return tail_; }
+    // No room at the tail: push_back makes some first (makeRoom).
+    bool full() const { return tail_ == last_; }
+    // Appends a batch (there is room), the caller's reference becoming the queue's.
+    void pushWithRoom(Qit::Ptr<SchanCmds>&& batch) { *tail_++ = batch.release(); }
     void push_back(Qit::Ptr<SchanCmds>&& batch) {
-      // The taken places go once they are half the vector: each batch is moved at most once more.
-      if (head_ >= 64 && head_ * 2 >= items_.size()) [[unlikely]]
-        dropTaken();
-      items_.push_back(batch.ptr());
-      batch.release();  // the queue's reference now
+      if (full()) [[unlikely]]
+        makeRoom();
+      pushWithRoom(std::move(batch));
     }
-    // Takes the head batch off (the queue is not empty), its reference handed to the caller.
+    // Takes the head batch off (the queue is not empty), its reference handed to the caller; an emptied queue
+    // starts again at the array's first place.
     Qit::Ptr<SchanCmds> takeFront() {
-      SchanCmds* const front = items_[head_];
-      if (++head_ == items_.size()) {
-        items_.clear();
-        head_ = 0;
-      }
+      SchanCmds* const front = *head_++;
+      if (head_ == tail_) head_ = tail_ = items_.get();
       return Qit::Ptr<SchanCmds>::adopt(front);
     }
     // Every queued batch, oldest first; the queue is left empty.
@@ -157,18 +159,18 @@ class CmdRing : public Qit::PtrInterface, private Qit::Clock::NotifieeConst {
       std::vector<Qit::Ptr<SchanCmds>> all;
       all.reserve(size());
       for (SchanCmds* b : *this) all.push_back(Qit::Ptr<SchanCmds>::adopt(b));
-      items_.clear();
-      head_ = 0;
+      head_ = tail_ = items_.get();
       return all;
     }
+    // Room for one more at the tail: the queued batches move to the front once the places taken are half the
+    // array (each batch is moved at most once more), else to an array twice as large.
+    void makeRoom();
 
    private:
-    [[gnu::noinline]] void dropTaken() {
-      items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(head_));
-      head_ = 0;
-    }
-    Items items_;
-    std::size_t head_ = 0;
+    std::unique_ptr<SchanCmds*[]> items_;
+    SchanCmds** head_ = nullptr;
+    SchanCmds** tail_ = nullptr;
+    SchanCmds** last_ = nullptr;  // past the array's last place
   };
 
   Qit::Ptr<CmdRingConfig> config_;
@@ -215,8 +217,13 @@ inline bool CmdRingConfig::doCmdBatchEnq(Qit::Ptr<SchanCmds>&& batch) {
 
 inline bool CmdRing::enqueue(Qit::Ptr<SchanCmds>&& batch) {
   if (stopped_) return false;
-  queue_.push_back(std::move(batch));
-  if (timeMin() == Qit::infinity) timeMinIs(Qit::now());
+  // With room in the queue and the pass already due (every batch of a burst but its first), a batch is a
+  // store at the queue's tail.
+  if (!queue_.full() && timeMin() != Qit::infinity) [[likely]] {
+    queue_.pushWithRoom(std::move(batch));
+    return true;
+  }
+  enqueueAndArm(std::move(batch));
   return true;
 }
 

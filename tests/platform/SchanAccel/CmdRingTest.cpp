@@ -271,6 +271,35 @@ TEST_F(CmdRingFixture, BatchesCompleteInOrderAndWorkQueuedByACompletionRunsOnALa
   EXPECT_EQ(done.batches[4], after);
 }
 
+// A deep queue that completions keep feeding: while its head is taken the queue grows, and later moves its
+// batches to its front; every batch completes once, in the order queued.
+TEST_F(CmdRingFixture, ADeepQueueFedByCompletionsCompletesEveryBatchOnceInOrder) {
+  struct Feeder : CmdRingStatusSmBase {
+    Feeder(TestAccel* a, Completions* d)
+        : CmdRingStatusSmBase(a->cmdRingConfig(), a->cmdRingStatus()), accel(a), done(d) {}
+    void queueOne() {
+      queued.push_back(schanCmdsFactory());
+      accel->cmdBatchEnqIs(queued.back());
+    }
+    void cmdRingStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const& cmds) override {
+      done->batches.push_back(cmds);
+      if (queued.size() < 300) queueOne();
+    }
+    TestAccel* accel;
+    Completions* done;
+    std::vector<Qit::Ptr<SchanAccel::SchanCmds>> queued;
+  };
+  auto* const feeder = new Feeder(accel.ptr(), &done);
+  accel->cmdRingStatusSmIs(feeder);
+  for (int i = 0; i < 50; ++i) feeder->queueOne();
+  Qit::activityManager()->runOnce();
+  EXPECT_EQ(done.batches.size(), 50u);  // those queued on the way run on later passes
+  EXPECT_EQ(accel->cmdRing()->queuedBatches(), 50u);
+  run();
+  EXPECT_EQ(done.batches, feeder->queued);
+  EXPECT_EQ(accel->cmdRing()->queuedBatches(), 0u);
+}
+
 TEST_F(CmdRingFixture, BulkWriteOf5000EntriesAndBulkReadIntoAnotherBlockGiveEqualBytes) {
   std::uint32_t const n = 5000, bytes = n * kWords * 4;
   std::uint32_t const srcBus = dma.alloc(bytes);
