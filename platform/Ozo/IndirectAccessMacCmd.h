@@ -140,7 +140,9 @@ class IndirectAccessMacCmd : public Qit::PtrInterface {
         key_(key) {}
 
  private:
-  // Ordered so that no member leaves a gap: a table download holds one command per entry at once.
+  // Ordered so that no member leaves a gap: a table download holds one command per entry at once. Two
+  // one-byte members fill the key's two-byte tail, and the last one leaves three bytes of the record's end
+  // free, where a derived record's own small members go.
   IndirectAccessMacCmdType op_;
   Bridging::EntryType entryType_;
   Nexo::IntfId intf_;
@@ -152,12 +154,12 @@ class IndirectAccessMacCmd : public Qit::PtrInterface {
   // The MAC programming queue's back-off of a command whose chips keep answering "table full": how many
   // of its retries in a row it has made so (capped), and how many poll runs it still waits.
   std::uint8_t tableFullRetries_ = 0;
-  std::uint8_t tableFullWait_ = 0;
   std::uint32_t tblIndex_ = 0;
   MacProgramStatus status_ = macProgramSuccess;
   // The MAC programming queue's handle to its key's commands: a hint it checks before each use.
   friend class OzoMacProgrammer;
   std::uint32_t addrOpHandle_ = ~std::uint32_t(0);
+  std::uint8_t tableFullWait_ = 0;
 
   static std::atomic<std::uint64_t> failureStatusStores_;
 };

@@ -1,8 +1,54 @@
 #include "schan/KeldaL2MacAddrCmd.h"
 
+#include <mutex>
 #include <tuple>
+#include <unordered_map>
+#include <utility>
 
 namespace KeldaL2 {
+
+namespace {
+
+// The flush lists of the commands that carry one, by command. A command's entry stays from its first list
+// to its end, so that a reference to its list stays one to its list; a lock, since a command may be dropped
+// on another thread than its own. Never destroyed: a command may still be dropped when the process ends.
+struct FlushSvpLists {
+  std::mutex lock;
+  std::unordered_map<KeldaMacAddrCmd const*, Qit::Ptr<VxlanSvpList>> byCmd;
+};
+
+FlushSvpLists& flushSvpLists() {
+  static FlushSvpLists* const lists = new FlushSvpLists;
+  return *lists;
+}
+
+}  // namespace
+
+Qit::Ptr<VxlanSvpList> const& KeldaMacAddrCmd::heldFlushSvpList() const {
+  FlushSvpLists& l = flushSvpLists();
+  std::lock_guard<std::mutex> const g(l.lock);
+  return l.byCmd.find(this)->second;
+}
+
+void KeldaMacAddrCmd::flushSvpListHeldIs(Qit::Ptr<VxlanSvpList> const& list) {
+  Qit::Ptr<VxlanSvpList> old;  // released after the lock
+  FlushSvpLists& l = flushSvpLists();
+  std::lock_guard<std::mutex> const g(l.lock);
+  Qit::Ptr<VxlanSvpList>& held = l.byCmd[this];
+  flushSvpListHeld_ = true;
+  if (held == list) return;
+  old = std::move(held);
+  held = list;
+}
+
+void KeldaMacAddrCmd::flushSvpListForget() noexcept {
+  Qit::Ptr<VxlanSvpList> old;  // released after the lock
+  FlushSvpLists& l = flushSvpLists();
+  std::lock_guard<std::mutex> const g(l.lock);
+  auto const it = l.byCmd.find(this);
+  old = std::move(it->second);
+  l.byCmd.erase(it);
+}
 
 void KeldaMacAddrCmd::clearFailureBitmapForModule(std::uint16_t modId) {
   // Only module ids 0 to 63 have a bit; any other id (the null module id 64 among them) names no module, and
@@ -41,7 +87,7 @@ Qit::Ptr<Qit::GenericIf> KeldaMacAddrCmd::qitReflectOp(Qit::GenericIf::Attribute
       return constructorMember("vxlInfo", op, i, c, [&] { return vxlInfo_; });
     case 5:
       return reference<VxlanSvpList>(
-          "flushSvpList", op, i, v, c, [&] { return flushSvpList_; },
+          "flushSvpList", op, i, v, c, [&] { return flushSvpList(); },
           [&](Qit::Ptr<VxlanSvpList> const& l) { flushSvpListIs(l); });
     case 6:
       return readWrite<std::uint64_t>(

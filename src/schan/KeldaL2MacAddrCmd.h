@@ -11,7 +11,8 @@
 // 8), the key, the interface, the entry type, the multicast group index and the transaction id. This part
 // adds what the chips need to write an entry (class id, destination kind, chip port or LAG, VXLAN
 // information, all fixed at construction), the source virtual ports a port or LAG flush also covers
-// (`flushSvpList`, counted), and the per-module result as five 64-bit module bitmaps (module m at bit m):
+// (`flushSvpList`, counted; held beside the record, since only such a flush has one), and the per-module
+// result as five 64-bit module bitmaps (module m at bit m):
 //
 //   reqBitmap          asked and not yet succeeded        successBitmap      answered 0 (success)
 //   genericErrBitmap   answered a failure, parity errors included
@@ -66,9 +67,14 @@ class KeldaMacAddrCmd final : public Ozo::IndirectAccessMacCmd, public Qit::Bloc
             vxlInfo_};
   }
 
-  Qit::Ptr<VxlanSvpList> const& flushSvpList() const { return flushSvpList_; }
+  // Only a port or LAG flush over VXLAN entries carries a list: a command that has one holds it beside
+  // itself (flushSvpListHeld_), so that the add commands a table download holds by the hundred thousand
+  // carry no empty pointer for it.
+  Qit::Ptr<VxlanSvpList> const& flushSvpList() const {
+    return flushSvpListHeld_ ? heldFlushSvpList() : noFlushSvpList_;
+  }
   void flushSvpListIs(Qit::Ptr<VxlanSvpList> const& list) {
-    if (list != flushSvpList_) flushSvpList_ = list;
+    if (list || flushSvpListHeld_) flushSvpListHeldIs(list);
   }
 
   std::uint64_t reqBitmap() const { return reqBitmap_; }
@@ -89,16 +95,25 @@ class KeldaMacAddrCmd final : public Ozo::IndirectAccessMacCmd, public Qit::Bloc
   void clearFailureBitmapForModule(std::uint16_t modId);
   void clearAllFailureBitmaps();
 
+  ~KeldaMacAddrCmd() override {
+    if (flushSvpListHeld_) flushSvpListForget();
+  }
+
  private:
+  Qit::Ptr<VxlanSvpList> const& heldFlushSvpList() const;
+  void flushSvpListHeldIs(Qit::Ptr<VxlanSvpList> const& list);
+  void flushSvpListForget() noexcept;
+  static inline Qit::Ptr<VxlanSvpList> const noFlushSvpList_{};
+
+  // First, in the free bytes at the end of the base record, so that no member leaves a gap: a table
+  // download holds one per entry at once.
+  bool failureLogged_ = false;
+  bool flushSvpListHeld_ = false;  // its flush list is held beside it (once set, until it goes)
   std::uint32_t const classId_;
   PortType const portType_;
   KeldaCentral::KeldaPortId const sp_;
   KeldaCentral::KeldaLag const lag_;
   VxlanInfo const vxlInfo_;
-  // Beside the four-byte members, so that the record ends on the bitmaps: a table download holds one
-  // per entry at once.
-  bool failureLogged_ = false;
-  Qit::Ptr<VxlanSvpList> flushSvpList_;
   std::uint64_t reqBitmap_ = 0;
   std::uint64_t successBitmap_ = 0;
   std::uint64_t genericErrBitmap_ = 0;

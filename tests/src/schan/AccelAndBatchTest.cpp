@@ -195,6 +195,25 @@ TEST(MacAddrCmdTest, BitmapsAndFailureBitmap) {
   EXPECT_EQ(list->references(), refs);
   cmd->flushSvpListIs(nullptr);
   EXPECT_EQ(list->references(), refs - 1);
+  EXPECT_EQ(cmd->flushSvpList(), nullptr);
+
+  // Each command holds its own list, and lets it go when it goes.
+  cmd->flushSvpListIs(list);
+  auto other = KeldaL2::vxlanSvpListFactory();
+  auto second = KeldaL2::keldaMacAddrCmdFactory(
+      Ozo::macCmdFlushLag, Ozo::MacEntryKey(mac(2), Bridging::VlanId(10)), "Port-Channel4",
+      Bridging::configuredStaticMac, -1, 100, 0, KeldaL2::PortType::trunkPort, KeldaCentral::KeldaPortId(),
+      KeldaCentral::KeldaLag(4), KeldaL2::VxlanInfo());
+  EXPECT_EQ(second->flushSvpList(), nullptr);
+  second->flushSvpListIs(other);
+  EXPECT_EQ(second->flushSvpList(), other);
+  EXPECT_EQ(cmd->flushSvpList(), list);
+  std::uint32_t const otherRefs = other->references();
+  second = nullptr;
+  EXPECT_EQ(other->references(), otherRefs - 1);
+  EXPECT_EQ(cmd->flushSvpList(), list);
+  cmd = nullptr;
+  EXPECT_EQ(list->references(), refs - 1);
 }
 
 }  // namespace
