@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <sstream>
+#include <string>
 
 #include "Blinklog/Blinklog.h"
 #include "Qit/Assert.h"
@@ -24,6 +25,20 @@ struct Hex {
   std::uint64_t v;
 };
 std::ostream& operator<<(std::ostream& os, Hex h) { return os << std::hex << h.v << std::dec; }
+
+// A module's answer and the command's bitmaps, as the answer's trace lines give them (out of line and cold:
+// only a line that is written asks for it).
+[[gnu::cold, gnu::noinline]] std::string describeAnswer(std::uint64_t transactionId,
+                                                        Ozo::MacProgramStatus status,
+                                                        KeldaMacAddrCmd const& cmd,
+                                                        KeldaCentral::ModId modId) {
+  std::ostringstream os;
+  os << "txnId: " << transactionId << " status: " << status << " macAddr: " << cmd.key().mac().stringValue()
+     << " vlanId: " << cmd.key().vlanId().value() << " op: " << cmd.op() << " modId: " << modId
+     << " reqBitmap: 0x" << Hex{cmd.reqBitmap()} << " successBitmap: 0x" << Hex{cmd.successBitmap()}
+     << " failureBitmap: 0x" << Hex{cmd.failureBitmap()};
+  return os.str();
+}
 
 }  // namespace
 
@@ -185,75 +200,9 @@ void KeldaL2MacQueueMgr::writeToHwShadow(CmdPtr const& c) {
   shadowWrite(Qit::Ptr<KeldaMacAddrCmd>(asKelda(c.ptr())));
 }
 
-[[gnu::hot]] void KeldaL2MacQueueMgr::handleModCmdResponse(std::uint64_t const& transactionId,
-                                                           KeldaCentral::ModId modId, std::uint32_t tblIndex,
-                                                           Ozo::MacProgramStatus status) {
-  Qit::TraceHandle& trace = macTrace();
-  // A module answers its commands in id order, each made long before: the next ones are fetched now.
-  Ozo::IndirectAccessMacCmd* const c = inProgMacOpInOrder(transactionId, sizeof(KeldaMacAddrCmd));
-  if (c == nullptr || c->transactionId() != transactionId) {
-    KELDA_QTRACE(trace, 0,
-                 "KeldaL2MacQueueMgr::"
-                     << "handleModCmdResponse"
-                     << ": Can't find in progress command for transaction id: " << transactionId);
-    return;
-  }
-  // Progress holds the command until its completion, which is given a reference of its own.
-  KeldaMacAddrCmd* const cmd = asKelda(c);
-  std::uint64_t const b = bit(modId);
-  auto describe = [&]() {
-    std::ostringstream os;
-    os << "txnId: " << transactionId << " status: " << status
-       << " macAddr: " << cmd->key().mac().stringValue() << " vlanId: " << cmd->key().vlanId().value()
-       << " op: " << cmd->op() << " modId: " << modId << " reqBitmap: 0x" << Hex{cmd->reqBitmap()}
-       << " successBitmap: 0x" << Hex{cmd->successBitmap()} << " failureBitmap: 0x"
-       << Hex{cmd->failureBitmap()};
-    return os.str();
-  };
-  if ((cmd->reqBitmap() & b) == 0 || (cmd->failureBitmap() & b) != 0 || (cmd->successBitmap() & b) != 0) {
-    KELDA_QTRACE(trace, 0, "handleModCmdResponse cmd bitmap status not sane: " << describe());
-    BLINKLOG(0, "handleModCmdResponse cmd bitmap status not sane txnId: %llu modId: %u",
-             static_cast<unsigned long long>(transactionId), unsigned(modId.value()));
-    Qit::assertFailed("0 && \"cmd bitmap status not sane\"", __FILE__, __LINE__, __PRETTY_FUNCTION__);
-  }
-  if (status == Ozo::macProgramSuccess) {
-    cmd->successBitmapIs(cmd->successBitmap() | b);
-    cmd->reqBitmapIs(cmd->reqBitmap() & ~b);
-    cmd->tblIndexIs(tblIndex);
-    KELDA_QTRACE(trace, 0, "txnId: " << transactionId << " status: " << status);
-  } else {
-    KELDA_QTRACE(trace, 0, describe());
-    BLINKLOG(0, "handleModCmdResponse txnId: %llu status: %u modId: %u",
-             static_cast<unsigned long long>(transactionId), unsigned(status), unsigned(modId.value()));
-    switch (status) {
-      case Ozo::macProgramParityError:
-        cmd->parityErrorBitmapIs(cmd->parityErrorBitmap() | b);
-        cmd->genericErrBitmapIs(cmd->genericErrBitmap() | b);
-        if (macHelper_ != nullptr) macHelper_->numMacProgramParityErrorInc(1);
-        break;
-      case Ozo::macProgramBusy:
-        cmd->genericErrBitmapIs(cmd->genericErrBitmap() | b);
-        if (macHelper_ != nullptr) macHelper_->numMacProgramBusyInc(1);
-        break;
-      case Ozo::macProgramTableFull:
-        cmd->tblFullBitmapIs(cmd->tblFullBitmap() | b);
-        if (macHelper_ != nullptr) macHelper_->numMacProgramFullInc(1);
-        break;
-      default:
-        cmd->genericErrBitmapIs(cmd->genericErrBitmap() | b);
-        if (macHelper_ != nullptr) macHelper_->numMacProgramFailedInc(1);
-        break;
-    }
-  }
-  KELDA_QTRACE(trace, 8, describe());
-  if (cmd->reqBitmap() == cmd->failureBitmap()) complete(Qit::Ptr<KeldaMacAddrCmd>(cmd));
-}
-
-void KeldaL2MacQueueMgr::processKeldaMacAddrCmdCompletion(Qit::Ptr<KeldaMacAddrCmd> const& cmd) {
-  complete(cmd);
-}
-
-[[gnu::hot]] void KeldaL2MacQueueMgr::complete(Qit::Ptr<KeldaMacAddrCmd> const& c) {
+// Inline in the answer of a module (the completion of nearly every command) and in the completion asked by
+// name.
+[[gnu::always_inline]] inline void KeldaL2MacQueueMgr::complete(Qit::Ptr<KeldaMacAddrCmd> const& c) {
   Qit::TraceHandle& trace = macTrace();
   KeldaMacAddrCmd* const cmd = c.ptr();
   KELDA_QTRACE(trace, 8, "processKeldaMacAddrCmdCompletion");
@@ -292,6 +241,67 @@ void KeldaL2MacQueueMgr::processKeldaMacAddrCmdCompletion(Qit::Ptr<KeldaMacAddrC
       cmd->failureLoggedIs(true);
     }
   }
+}
+
+[[gnu::hot]] void KeldaL2MacQueueMgr::handleModCmdResponse(std::uint64_t const& transactionId,
+                                                           KeldaCentral::ModId modId, std::uint32_t tblIndex,
+                                                           Ozo::MacProgramStatus status) {
+  Qit::TraceHandle& trace = macTrace();
+  // A module answers its commands in id order, each made long before: the next ones are fetched now.
+  Ozo::IndirectAccessMacCmd* const c = inProgMacOpInOrder(transactionId, sizeof(KeldaMacAddrCmd));
+  if (c == nullptr || c->transactionId() != transactionId) {
+    KELDA_QTRACE(trace, 0,
+                 "KeldaL2MacQueueMgr::"
+                     << "handleModCmdResponse"
+                     << ": Can't find in progress command for transaction id: " << transactionId);
+    return;
+  }
+  // Progress holds the command until its completion, which is given a reference of its own.
+  KeldaMacAddrCmd* const cmd = asKelda(c);
+  std::uint64_t const b = bit(modId);
+  if ((cmd->reqBitmap() & b) == 0 || (cmd->failureBitmap() & b) != 0 || (cmd->successBitmap() & b) != 0) {
+    KELDA_QTRACE(trace, 0,
+                 "handleModCmdResponse cmd bitmap status not sane: " << describeAnswer(transactionId, status,
+                                                                                       *cmd, modId));
+    BLINKLOG(0, "handleModCmdResponse cmd bitmap status not sane txnId: %llu modId: %u",
+             static_cast<unsigned long long>(transactionId), unsigned(modId.value()));
+    Qit::assertFailed("0 && \"cmd bitmap status not sane\"", __FILE__, __LINE__, __PRETTY_FUNCTION__);
+  }
+  if (status == Ozo::macProgramSuccess) {
+    cmd->successBitmapIs(cmd->successBitmap() | b);
+    cmd->reqBitmapIs(cmd->reqBitmap() & ~b);
+    cmd->tblIndexIs(tblIndex);
+    KELDA_QTRACE(trace, 0, "txnId: " << transactionId << " status: " << status);
+  } else {
+    KELDA_QTRACE(trace, 0, describeAnswer(transactionId, status, *cmd, modId));
+    BLINKLOG(0, "handleModCmdResponse txnId: %llu status: %u modId: %u",
+             static_cast<unsigned long long>(transactionId), unsigned(status), unsigned(modId.value()));
+    switch (status) {
+      case Ozo::macProgramParityError:
+        cmd->parityErrorBitmapIs(cmd->parityErrorBitmap() | b);
+        cmd->genericErrBitmapIs(cmd->genericErrBitmap() | b);
+        if (macHelper_ != nullptr) macHelper_->numMacProgramParityErrorInc(1);
+        break;
+      case Ozo::macProgramBusy:
+        cmd->genericErrBitmapIs(cmd->genericErrBitmap() | b);
+        if (macHelper_ != nullptr) macHelper_->numMacProgramBusyInc(1);
+        break;
+      case Ozo::macProgramTableFull:
+        cmd->tblFullBitmapIs(cmd->tblFullBitmap() | b);
+        if (macHelper_ != nullptr) macHelper_->numMacProgramFullInc(1);
+        break;
+      default:
+        cmd->genericErrBitmapIs(cmd->genericErrBitmap() | b);
+        if (macHelper_ != nullptr) macHelper_->numMacProgramFailedInc(1);
+        break;
+    }
+  }
+  KELDA_QTRACE(trace, 8, describeAnswer(transactionId, status, *cmd, modId));
+  if (cmd->reqBitmap() == cmd->failureBitmap()) complete(Qit::Ptr<KeldaMacAddrCmd>(cmd));
+}
+
+void KeldaL2MacQueueMgr::processKeldaMacAddrCmdCompletion(Qit::Ptr<KeldaMacAddrCmd> const& cmd) {
+  complete(cmd);
 }
 
 void KeldaL2MacQueueMgr::handleModule(KeldaCentral::ModId modId, bool inserted) {
