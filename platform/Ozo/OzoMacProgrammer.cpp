@@ -149,16 +149,6 @@ void OzoMacProgrammer::addrOpDelIfOwn(AddrOpSlot slot, CmdPtr const& cmd) {
   if (!ops->pending && !ops->inProg) addrOps_.eraseClearedAt(cmd->addrOpHandle_);
 }
 
-OzoMacProgrammer::DisplacedAddrOps OzoMacProgrammer::pendingAddrOpReplace(CmdPtr const& cmd) {
-  auto const [h, ops] = addrOps_.insertValue(cmd->key());
-  cmd->addrOpHandle_ = h;
-  DisplacedAddrOps out{std::move(ops->inProg), std::move(ops->pending)};
-  if (out.inProg) --inProgAddrOps_;
-  if (!out.pending) ++pendingAddrOps_;
-  ops->pending = cmd;
-  return out;
-}
-
 void OzoMacProgrammer::leaveInProgress(CmdPtr const& cmd) {
   inFlightSettledOne();
   inProgMacOp_.take(cmd->transactionId(), cmd.ptr());

@@ -36,6 +36,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "Kest/TimerWheel.h"
@@ -130,8 +131,17 @@ class OzoMacProgrammer : public Qit::PtrInterface {
     CmdPtr pending;
   };
   // Stores the command under its own key as the pending one and removes the key's in-progress command, in
-  // one look-up of the key; returns the two commands it displaced.
-  DisplacedAddrOps pendingAddrOpReplace(CmdPtr const& cmd);
+  // one look-up of the key; returns the two commands it displaced. Inline: a table download queues one
+  // command per entry, and the map's look-up is inline at the caller too.
+  [[gnu::always_inline]] DisplacedAddrOps pendingAddrOpReplace(CmdPtr const& cmd) {
+    auto const [h, ops] = addrOps_.insertValue(cmd->key());
+    cmd->addrOpHandle_ = h;
+    DisplacedAddrOps out{std::move(ops->inProg), std::move(ops->pending)};
+    if (out.inProg) --inProgAddrOps_;
+    if (!out.pending) ++pendingAddrOps_;
+    ops->pending = cmd;
+    return out;
+  }
 
   // Room for `n` more address commands than are queued now (keys, pending and in-progress places), made
   // at once: a caller about to queue a known number (a table download) so spares the collections' growth.

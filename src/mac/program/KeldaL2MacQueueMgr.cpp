@@ -72,7 +72,6 @@ KeldaL2MacQueueMgr::KeldaL2MacQueueMgr(Qit::Ptr<Kest::TimerWheel> const& timerWh
            unsigned(cmd->key().vlanId().value()), static_cast<unsigned long long>(cmd->transactionId()),
            unsigned(cmd->op()), static_cast<unsigned long long>(cmd->reqBitmap()), cmd->classId());
   QIT_ASSERT(cmd->addrOp());
-  Ozo::MacEntryKey const key = cmd->key();
   auto found = [&](KeldaMacAddrCmd const* old, char const* where) {
     KELDA_QTRACE(macTrace(), 8,
                  "handleAddrOp"
@@ -87,12 +86,14 @@ KeldaL2MacQueueMgr::KeldaL2MacQueueMgr(Qit::Ptr<Kest::TimerWheel> const& timerWh
                      << " updated op reqBitmap 0x" << Hex{cmd->reqBitmap()} << what);
   };
   // The overflow collection is most often empty: its look-up is skipped then.
-  if (!overflowAddrOp().empty())
+  if (!overflowAddrOp().empty()) {
+    Ozo::MacEntryKey const key = cmd->key();
     if (CmdPtr const old = overflowAddrOp(key)) {
       found(asKelda(old.ptr()), " in overflow queue");
       updated(" Removing old overflow op");
       overflowAddrOpDel(key);
     }
+  }
   // The key's in-progress command leaves progress and its pending one is replaced, in one look-up.
   DisplacedAddrOps const old = pendingAddrOpReplace(c);
   if (old.inProg) {
