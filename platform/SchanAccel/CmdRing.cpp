@@ -168,9 +168,10 @@ void CmdRing::BatchQueue::makeRoom() {
   if (places != 0 && static_cast<std::size_t>(head_ - items_.get()) * 2 >= places) {
     std::copy(head_, tail_, items_.get());
   } else {
-    std::unique_ptr<SchanCmds*[]> grown(new SchanCmds*[std::max<std::size_t>(places * 2, 64)]);
+    std::size_t const grownPlaces = std::max<std::size_t>(places * 2, 64);
+    std::unique_ptr<SchanCmds*[]> grown(new SchanCmds*[grownPlaces]);
     std::copy(head_, tail_, grown.get());
-    last_ = grown.get() + std::max<std::size_t>(places * 2, 64);
+    last_ = grown.get() + grownPlaces;
     items_ = std::move(grown);
   }
   head_ = items_.get();

@@ -197,7 +197,21 @@ namespace {
 // else to do for them than a trace line and a log line.
 constexpr std::uint32_t kPlainSuccessResps =
     1u << l2RespDone | 1u << l2RespDoneAlt | 1u << l2RespInserted | 1u << l2RespDeleted | 1u << l2RespOld;
+
+// An answer's word 0 is a good acknowledgement of an insert or a delete (no error bit).
+inline bool goodAck(std::uint32_t w0) {
+  std::uint32_t const opcode = keldaSchanOpcode(w0);
+  return (opcode == keldaSchanL2InsertAck || opcode == keldaSchanL2DeleteAck) && keldaSchanEbit(w0) == 0;
+}
 }  // namespace
+
+// This class's own setters (the commands do not change them: checked at the top of this file), called
+// without the vtable.
+inline void KeldaMacSchanCmd::answerWordIs(std::uint32_t w1) {
+  KeldaMacSchanCmd::respTypeIs(static_cast<int>(w1 >> 28));
+  KeldaMacSchanCmd::tblIndexIs(w1 & 0xfffffu);
+  KeldaMacSchanCmd::errInfoIs(static_cast<int>((w1 >> 24) & 0xfu));
+}
 
 [[gnu::hot]] void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
   // Nearly every answer is a good one of a plain success, to a command that has its programmer, while no
@@ -205,14 +219,9 @@ constexpr std::uint32_t kPlainSuccessResps =
   // answer takes the whole decode below, whose results are the same for this one.
   KeldaSchanMacProgrammerIf* const p = programmer();
   if (!Qit::TraceHandle::anyFormats() && !Blinklog::isOpen() && p != nullptr && !cmdSkipped_) [[likely]] {
-    std::uint32_t const w0 = word(buf, 0);
     std::uint32_t const w1 = word(buf, 1);
-    std::uint32_t const opcode = keldaSchanOpcode(w0);
-    if ((opcode == keldaSchanL2InsertAck || opcode == keldaSchanL2DeleteAck) && keldaSchanEbit(w0) == 0 &&
-        ((kPlainSuccessResps >> (w1 >> 28)) & 1u) != 0) [[likely]] {
-      KeldaMacSchanCmd::respTypeIs(static_cast<int>(w1 >> 28));
-      KeldaMacSchanCmd::tblIndexIs(w1 & 0xfffffu);
-      KeldaMacSchanCmd::errInfoIs(static_cast<int>((w1 >> 24) & 0xfu));
+    if (goodAck(word(buf, 0)) && ((kPlainSuccessResps >> (w1 >> 28)) & 1u) != 0) [[likely]] {
+      answerWordIs(w1);
       KeldaMacSchanCmd::cmdStatusIs(Ozo::macProgramSuccess);
       p->handleCmdResponse(transactionId_, tblIndex_, cmdStatus_);
       programmer_ = nullptr;
@@ -244,9 +253,9 @@ void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf, WholeDecode) {
   }
   std::uint32_t const w0 = word(buf, 0);
   std::uint32_t const w1 = word(buf, 1);
-  std::uint32_t const opcode = keldaSchanOpcode(w0);
-  std::uint32_t const ebit = keldaSchanEbit(w0);
-  if ((opcode != keldaSchanL2InsertAck && opcode != keldaSchanL2DeleteAck) || ebit != 0) {
+  if (!goodAck(w0)) {
+    std::uint32_t const opcode = keldaSchanOpcode(w0);
+    std::uint32_t const ebit = keldaSchanEbit(w0);
     std::uint32_t const ecode = keldaSchanEcode(w0);
     KELDA_QTRACE(trace, 0,
                  "readRespFromBuf"
@@ -257,10 +266,7 @@ void KeldaMacSchanCmd::readRespFromBuf(std::uint8_t const* buf, WholeDecode) {
     report("schan error");
     return;
   }
-  // This class's own setters (the commands do not change them: checked below), called without the vtable.
-  KeldaMacSchanCmd::respTypeIs(static_cast<int>(w1 >> 28));
-  KeldaMacSchanCmd::tblIndexIs(w1 & 0xfffffu);
-  KeldaMacSchanCmd::errInfoIs(static_cast<int>((w1 >> 24) & 0xfu));
+  answerWordIs(w1);
 
   unsigned long long const module = modId_;
   std::uint32_t const index = tblIndex_;

@@ -179,6 +179,8 @@ class KeldaMacSchanCmd : public KeldaCentral::ReadMemSchanCmd {
   // traces or logs.
   struct WholeDecode {};
   void readRespFromBuf(std::uint8_t const* buf, WholeDecode);
+  // Stores the response type, table index and error information of an answer's word 1.
+  void answerWordIs(std::uint32_t w1);
 
   std::uint64_t transactionId_ = 0;
   Ozo::IndirectAccessMacCmdType cmdType_ = Ozo::macCmdAddUnicast;

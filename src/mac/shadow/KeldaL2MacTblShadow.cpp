@@ -858,7 +858,9 @@ bool MacTblShadow::maybeFlushL2Entry(MacEntry& entry, Ozo::IndirectAccessMacCmd 
   }
   if (entry.keyType() == 3) {
     if (portCmd || lagCmd) {
-      bool inList = kcmd && kcmd->flushSvpList() && kcmd->flushSvpList()->svpList(entry.vpg());
+      bool inList = false;
+      if (kcmd)
+        if (Qit::Ptr<VxlanSvpList> const& list = kcmd->flushSvpList()) inList = list->svpList(entry.vpg());
       bool match = inList;
       if (!match && Nexo::VxlanTunnelIntfId::isVxlanTunnelIntfId(cmd->intf()))
         match = macHelper_ && macHelper_->isRemoteVtepSvp(entry.vpg());
