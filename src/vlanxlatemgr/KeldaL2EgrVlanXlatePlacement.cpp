@@ -473,15 +473,8 @@ void EgrVlanXlateManager::addEgrVlanXlateDvp(PvKey const& key, Qit::U32 svp, Qit
          "addEgrVlanXlateDvp"
              << "Intf " << intf << " Port " << (frontPanel ? portId.port : 0) << " mod "
              << (frontPanel ? portId.module : 0) << " vlan " << vlan.value());
-  // A virtual port beyond the entry's 14-bit field (65535: none) is refused before anything is posted.
-  if (svp > kDvpMax) {
-    QTRACE(egrVlanXlateTrace(), 1,
-           "addEgrVlanXlateDvp"
-               << " intf " << intf << " vlan " << vlan.value() << " svp " << svp
-               << " is no virtual port: nothing placed");
-    return;
-  }
-  // The entry under the key's former virtual port goes first.
+  // The entry under the key's former virtual port goes first, also when the new one is refused below:
+  // left on the chips, it would be withdrawn later by whichever key that virtual port is given to next.
   EgrVxlanVlanXlateStatus const former = egrVxlanVlanXlateStatusDir()->egrVxlanVlanXlateStatus(key);
   if (!!former && former.svp() != svp) {
     DvpVlanKey const formerKey(former.svp(), vlan);
@@ -489,6 +482,16 @@ void EgrVlanXlateManager::addEgrVlanXlateDvp(PvKey const& key, Qit::U32 svp, Qit
       withdrawPlacements(r);
       dvpEntryIdDirDel(formerKey);
     }
+  }
+  // A virtual port beyond the entry's 14-bit field (65535: none) is refused before anything is posted; the
+  // key keeps no status, so no later withdrawal names the former virtual port.
+  if (svp > kDvpMax) {
+    QTRACE(egrVlanXlateTrace(), 1,
+           "addEgrVlanXlateDvp"
+               << " intf " << intf << " vlan " << vlan.value() << " svp " << svp
+               << " is no virtual port: nothing placed");
+    if (!!former) egrVxlanVlanXlateStatusDir()->egrVxlanVlanXlateStatusDel(key);
+    return;
   }
   EgrVlanXlateHashInput const in =
       hashInput("getEgrVlanXlateDvpHash", egrVlanXlateDvpKey(fapType(), static_cast<U16>(svp), vlan.value()),

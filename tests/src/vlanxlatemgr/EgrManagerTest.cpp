@@ -392,6 +392,72 @@ TEST(EgrDvp, vxlanEdgesGetDestinationVirtualPortEntriesOnEveryModule) {
   EXPECT_EQ(w.validEntries(2), 2u);
 }
 
+// A key whose virtual port becomes none (65535) loses the entry under its former virtual port on every module
+// and keeps no status: once that virtual port is another edge's, withdrawing the first key leaves the new
+// owner's entries on both chips.
+TEST(EgrDvp, aRefusedVirtualPortWithdrawsTheEntryUnderTheFormerOne) {
+  using Step = std::function<void(World&)>;
+  struct Case {
+    char const* what;
+    KeldaCentral::PortVlanKey former;
+    Step own, refuse, drop;
+  } const cases[] = {
+      {"edge", key("Ethernet1/3", 10),
+       [](World& w) {
+         w.svpConfig->vlanXlateSvpConfigIs(KeldaL2::VlanXlateSvpConfig(key("Ethernet1/3", 10), 77, 0));
+         w.translate("Ethernet1/3", 10, 30);
+       },
+       [](World& w) {
+         w.svpConfig->vlanXlateSvpConfigIs(KeldaL2::VlanXlateSvpConfig(key("Ethernet1/3", 10), 65535, 0));
+       },
+       [](World& w) { w.egrConfig->egrPortVlanXlateConfigDel(key("Ethernet1/3", 10)); }},
+      {"recirculation VLAN", key("T2Recirc", 10),
+       [](World& w) { w.vlanSvpConfig->vlanSvpConfigIs(KeldaL2::VlanSvpConfig(Bridging::VlanId(10), 77)); },
+       [](World& w) {
+         w.vlanSvpConfig->vlanSvpConfigIs(KeldaL2::VlanSvpConfig(Bridging::VlanId(10), 65535));
+       },
+       [](World& w) { w.vlanSvpConfig->vlanSvpConfigDel(Bridging::VlanId(10)); }},
+  };
+  KeldaL2::DvpVlanKey const dvKey(77, Bridging::VlanId(10));
+  for (Case const& c : cases) {
+    World w(2, {1, 2});
+    KeldaCentral::keldaAttributes()->recircSupportedIs(true);
+    c.own(w);
+    w.ring.run();
+    std::uint32_t const formerIds[] = {World::idIn(w.mgr->dvpEntryIdDir(dvKey), 1),
+                                       World::idIn(w.mgr->dvpEntryIdDir(dvKey), 2)};
+    ASSERT_NE(formerIds[0], KeldaCentral::noEntryId) << c.what;
+    ASSERT_NE(formerIds[1], KeldaCentral::noEntryId) << c.what;
+    c.refuse(w);
+    w.ring.run();
+    EXPECT_FALSE(w.mgr->dvpEntryIdDir(dvKey)) << c.what;
+    EXPECT_TRUE(!w.dvpStatus->egrVxlanVlanXlateStatus(c.former)) << c.what;
+    for (std::uint32_t m : {1u, 2u}) {
+      EXPECT_FALSE(w.shadow(m).isEntryValid(formerIds[m - 1])) << c.what << m;
+      EXPECT_EQ(w.ring.chip(m).entry("egrVlanXlate", formerIds[m - 1]),
+                std::vector<std::uint32_t>(w.shadow(m).entrySzWords(), 0))
+          << c.what << m;
+    }
+    // The virtual port goes to another edge of the VLAN; the first key is then withdrawn.
+    auto const next = key("Ethernet2/3", 10);
+    w.svpConfig->vlanXlateSvpConfigIs(KeldaL2::VlanXlateSvpConfig(next, 77, 0));
+    w.translate("Ethernet2/3", 10, 40);
+    c.drop(w);
+    w.ring.run();
+    EXPECT_EQ(w.dvpStatus->egrVxlanVlanXlateStatus(next),
+              KeldaL2::EgrVxlanVlanXlateStatus(next, true, 40, 77))
+        << c.what;
+    for (std::uint32_t m : {1u, 2u}) {
+      std::uint32_t const id = World::idIn(w.mgr->dvpEntryIdDir(dvKey), m);
+      ASSERT_NE(id, KeldaCentral::noEntryId) << c.what << m;
+      auto words = CmdRingTest::World::shadowEntry(w.shadow(m), id);
+      EXPECT_EQ(view(words).dvp(), 77u) << c.what << m;
+      EXPECT_EQ(w.shadow(m).getVxlanDvpParam(id).outVlanId(), 40u) << c.what << m;
+      EXPECT_EQ(w.ring.chip(m).entry("egrVlanXlate", id), words) << c.what << m;
+    }
+  }
+}
+
 TEST(EgrDvp, vlanSvpEntriesTakeTheMultichipFormAndSkipFabricModules) {
   struct Case {
     bool multichip;
