@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 
 #include "KeldaCentral/KeldaChipModels.h"
@@ -1444,6 +1445,64 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
       s.mcastGroups.push_back(std::move(g));
     }
   }
+  // The MLAG configuration as the records reach it: each port in one MLAG interface at most, the peer link
+  // (a port, or a LAG and its members) no MLAG interface's port, an MLAG interface not named as a port.
+  std::map<std::string, std::vector<std::string>> mlagMade;  // ports by MLAG interface
+  std::string peerLink;
+  auto mlagInterfaceOf = [&](std::string const& port, std::string const& besides) -> std::string {
+    for (auto const& [name, ports] : mlagMade)
+      if (name != besides && std::find(ports.begin(), ports.end(), port) != ports.end()) return name;
+    return {};
+  };
+  auto peerLinkPorts = [&](std::string const& link) {
+    std::vector<std::string> ports{link};
+    if (auto const lag = lagsMade.find(link); lag != lagsMade.end())
+      ports.insert(ports.end(), lag->second.members.begin(), lag->second.members.end());
+    return ports;
+  };
+  auto mlagRecord = [&](json const& v, std::string const& path, MlagSpec const& m) {
+    peerLink = m.peerLink;
+    if (m.peerLink.empty()) return;
+    std::string const lp = Checker::sub(path, "peerLink");
+    interfaceOfAChip(v.at("peerLink"), lp, m.peerLink, true);
+    for (std::string const& port : peerLinkPorts(m.peerLink)) {
+      std::string const owner = mlagInterfaceOf(port, "");
+      if (!owner.empty())
+        c.fail(v.at("peerLink"), lp,
+               (port == m.peerLink ? port : m.peerLink + "'s member " + port) +
+                   " is a port of the MLAG interface " + owner,
+               "a peer link that is no MLAG interface's port");
+    }
+  };
+  auto mlagInterfaceRecord = [&](json const& v, std::string const& path, MlagInterfaceSpec const& m) {
+    unsigned module = 0, port = 0;
+    char rest = 0;
+    if (std::sscanf(m.interface.c_str(), "Ethernet%u/%u%c", &module, &port, &rest) == 2)
+      c.fail(v.at("interface"), Checker::sub(path, "interface"), m.interface + " is a front-panel port",
+             "an MLAG interface of its own, as \"Port-Channel10\"");
+    std::vector<std::string> const link =
+        peerLink.empty() ? std::vector<std::string>{} : peerLinkPorts(peerLink);
+    for (std::size_t k = 0; k < m.ports.size(); ++k) {
+      json const& pv = v.at("ports").at(k);
+      std::string const pp = Checker::at(Checker::sub(path, "ports"), k);
+      interfaceOfAChip(pv, pp, m.ports[k], false);
+      std::string const owner = mlagInterfaceOf(m.ports[k], m.interface);
+      if (!owner.empty())
+        c.fail(pv, pp, m.ports[k] + " is a port of the MLAG interface " + owner,
+               "a port of no other MLAG interface");
+      if (std::find(link.begin(), link.end(), m.ports[k]) != link.end())
+        c.fail(pv, pp,
+               m.ports[k] + (m.ports[k] == peerLink ? " is the peer link"
+                                                    : " is a member of the peer link " + peerLink),
+               "a port that is not the peer link");
+    }
+    if (m.ports.empty()) {
+      mlagMade.erase(m.interface);
+    } else {
+      mlagMade[m.interface] = m.ports;
+    }
+  };
+  std::map<std::tuple<std::string, bool, std::uint16_t>, std::string> mappingsMade;  // the record's place
   if (json const* mappings = member("vlanMappings")) {
     c.array(*mappings, "vlanMappings", "VLAN mappings");
     for (std::size_t i = 0; i < mappings->size(); ++i) {
@@ -1453,26 +1512,49 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
         c.failKey(m.at("answer"), Checker::sub(p, "answer"), "unknown key \"answer\"",
                   "the keys of a mapping the switch holds: direction, interface, to, tunnel, vlan");
       s.vlanMappings.push_back(parseVlanMapping(c, m, p, false));
-      interfaceOfAChip(m.at("interface"), Checker::sub(p, "interface"), s.vlanMappings.back().interface,
-                       true);
+      VlanMappingSpec const& mapping = s.vlanMappings.back();
+      interfaceOfAChip(m.at("interface"), Checker::sub(p, "interface"), mapping.interface, true);
+      // The switch keeps one mapping per interface, way and VLAN: a second one would replace the first.
+      for (bool const egress : {false, true}) {
+        if (!(egress ? mapping.egress : mapping.ingress)) continue;
+        std::uint16_t const from = egress && mapping.ingress ? mapping.to : mapping.vlan;
+        auto const [first, fresh] = mappingsMade.emplace(std::tuple(mapping.interface, egress, from), p);
+        if (!fresh)
+          c.fail(m, p,
+                 std::string("the ") + (egress ? "egress" : "ingress") + " mapping of VLAN " +
+                     std::to_string(from) + " on " + mapping.interface + " is " + first->second + "'s too",
+                 "each interface's mapping of a VLAN once each way");
+      }
     }
   }
   if (json const* m = member("mlag")) {
     s.mlag = parseMlag(c, *m, "mlag");
-    if (!s.mlag.peerLink.empty()) interfaceOfAChip(m->at("peerLink"), "mlag.peerLink", s.mlag.peerLink, true);
+    mlagRecord(*m, "mlag", s.mlag);
   }
   if (json const* list = member("mlagInterfaces")) {
     c.array(*list, "mlagInterfaces", "MLAG interfaces");
     for (std::size_t i = 0; i < list->size(); ++i) {
       std::string const p = Checker::at("mlagInterfaces", i);
       s.mlagInterfaces.push_back(parseMlagInterface(c, (*list)[i], p));
-      for (std::size_t k = 0; k < s.mlagInterfaces.back().ports.size(); ++k)
-        interfaceOfAChip((*list)[i].at("ports").at(k), Checker::at(Checker::sub(p, "ports"), k),
-                         s.mlagInterfaces.back().ports[k], false);
+      if (mlagMade.count(s.mlagInterfaces.back().interface))
+        c.fail((*list)[i].at("interface"), Checker::sub(p, "interface"),
+               s.mlagInterfaces.back().interface + " is named twice", "each MLAG interface once");
+      mlagInterfaceRecord((*list)[i], p, s.mlagInterfaces.back());
     }
   }
-  // The VLANs bridged into a VNI as the records reach them: a host behind a remote VTEP is in one of them.
+  // The VLANs bridged into a VNI as the records reach them: a host behind a remote VTEP is in one of them,
+  // and a VNI bridges one VLAN.
   std::set<std::uint16_t> bridged;
+  std::map<std::uint16_t, std::uint32_t> vniOf;  // by VLAN
+  auto vniRecord = [&](json const& v, std::string const& path, VlanVniSpec const& m) {
+    for (auto const& [vlan, vni] : vniOf)
+      if (vni == m.vni && vlan != m.vlan)
+        c.fail(v.at("vni"), Checker::sub(path, "vni"),
+               "VNI " + std::to_string(vni) + " bridges VLAN " + std::to_string(vlan),
+               "a VNI that bridges no other VLAN");
+    vniOf[m.vlan] = m.vni;
+    bridged.insert(m.vlan);
+  };
   auto hostsBridged = [&](json const& v, std::string const& path, RemoteVtepSpec const& vtep) {
     for (std::size_t i = 0; i < vtep.macs.size(); ++i) {
       std::uint16_t const vlan = vtep.macs[i].vlan;
@@ -1487,7 +1569,8 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
   };
   if (json const* x = member("vxlan")) {
     s.vxlan = parseVxlan(c, *x, "vxlan");
-    for (VlanVniSpec const& m : s.vxlan.vlanVnis) bridged.insert(m.vlan);
+    for (std::size_t i = 0; i < s.vxlan.vlanVnis.size(); ++i)
+      vniRecord(x->at("vlanVnis").at(i), Checker::at("vxlan.vlanVnis", i), s.vxlan.vlanVnis[i]);
     for (std::size_t i = 0; i < s.vxlan.remoteVteps.size(); ++i)
       hostsBridged(x->at("remoteVteps").at(i), Checker::at("vxlan.remoteVteps", i), s.vxlan.remoteVteps[i]);
   }
@@ -1616,16 +1699,13 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
       if (step.kind == StepKind::flush && !step.flush.interface.empty())
         interfaceOfAChip(record.at("interface"), Checker::sub(rp, "interface"), step.flush.interface, true);
       if (step.kind == StepKind::lag) lagRecord(record, rp, step.lag);
-      if (step.kind == StepKind::mlag && !step.mlag.peerLink.empty())
-        interfaceOfAChip(record.at("peerLink"), Checker::sub(rp, "peerLink"), step.mlag.peerLink, true);
-      if (step.kind == StepKind::mlagInterface) {
-        for (std::size_t k = 0; k < step.mlagInterface.ports.size(); ++k) {
-          std::string const pp = Checker::at(Checker::sub(rp, "ports"), k);
-          interfaceOfAChip(record.at("ports").at(k), pp, step.mlagInterface.ports[k], false);
-        }
+      if (step.kind == StepKind::mlag) mlagRecord(record, rp, step.mlag);
+      if (step.kind == StepKind::mlagInterface) mlagInterfaceRecord(record, rp, step.mlagInterface);
+      if (step.kind == StepKind::vlanVni) vniRecord(record, rp, step.vlanVni);
+      if (step.kind == StepKind::vlanVniRemove) {
+        bridged.erase(step.vlanVni.vlan);
+        vniOf.erase(step.vlanVni.vlan);
       }
-      if (step.kind == StepKind::vlanVni) bridged.insert(step.vlanVni.vlan);
-      if (step.kind == StepKind::vlanVniRemove) bridged.erase(step.vlanVni.vlan);
       if (step.kind == StepKind::remoteVtep) hostsBridged(record, rp, step.remoteVtep);
       if (step.kind == StepKind::vlanMapping || step.kind == StepKind::removeVlanMapping)
         interfaceOfAChip(record.at("interface"), Checker::sub(rp, "interface"), step.mapping.interface, true);

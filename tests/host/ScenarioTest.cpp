@@ -176,6 +176,50 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
        "bad.json:2:87: steps[0].mlagInterface.ports[1]: no chip has the interface \"Ethernet3/1\"; expected "
        "a "
        "front-panel port of a chip (Ethernet0/1 to Ethernet0/8)"},
+      // Records that contradict each other, whichever comes second: one mapping per interface, way and
+      // VLAN; a VNI bridges one VLAN; a port in one MLAG interface, never the peer link (nor a member of a
+      // peer-link LAG); an MLAG interface is not a port.
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "vlanMappings": [{"interface": "Ethernet0/1", "vlan": 10, "to": 20},
+                  {"interface": "Ethernet0/1", "vlan": 10, "to": 30}]})",
+       "bad.json:3:19: vlanMappings[1]: the ingress mapping of VLAN 10 on Ethernet0/1 is vlanMappings[0]'s "
+       "too; expected each interface's mapping of a VLAN once each way"},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "vlanMappings": [{"interface": "Ethernet0/1", "vlan": 10, "to": 20, "direction": "both"},
+                  {"interface": "Ethernet0/1", "vlan": 20, "to": 30, "direction": "egress"}]})",
+       "bad.json:3:19: vlanMappings[1]: the egress mapping of VLAN 20 on Ethernet0/1 is vlanMappings[0]'s "
+       "too; expected each interface's mapping of a VLAN once each way"},
+      {R"({"vxlan": {"vlanVnis": [{"vlan": 10, "vni": 10010}, {"vlan": 20, "vni": 10010}]}})",
+       "bad.json:1:73: vxlan.vlanVnis[1].vni: VNI 10010 bridges VLAN 10; expected a VNI that bridges no "
+       "other VLAN"},
+      {R"({"vxlan": {"vlanVnis": [{"vlan": 10, "vni": 10010}]},
+ "steps": [{"vlanVni": {"vlan": 20, "vni": 10010}}]})",
+       "bad.json:2:44: steps[0].vlanVni.vni: VNI 10010 bridges VLAN 10; expected a VNI that bridges no "
+       "other VLAN"},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "mlagInterfaces": [{"interface": "Port-Channel10", "ports": ["Ethernet0/4"]},
+                    {"interface": "Port-Channel11", "ports": ["Ethernet0/5", "Ethernet0/4"]}]})",
+       "bad.json:3:78: mlagInterfaces[1].ports[1]: Ethernet0/4 is a port of the MLAG interface "
+       "Port-Channel10; expected a port of no other MLAG interface"},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "mlagInterfaces": [{"interface": "Port-Channel10", "ports": ["Ethernet0/4"]},
+                    {"interface": "Port-Channel10", "ports": ["Ethernet0/5"]}]})",
+       "bad.json:3:35: mlagInterfaces[1].interface: Port-Channel10 is named twice; expected each MLAG "
+       "interface once"},
+      {R"({"chips": [{"module": 0, "model": 8}], "mlag": {"state": 1, "peerLink": "Ethernet0/8"},
+ "mlagInterfaces": [{"interface": "Port-Channel10", "ports": ["Ethernet0/8"]}]})",
+       "bad.json:2:63: mlagInterfaces[0].ports[0]: Ethernet0/8 is the peer link; expected a port that is "
+       "not the peer link"},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "lags": [{"interface": "Port-Channel1", "trunk": 1, "members": ["Ethernet0/7", "Ethernet0/8"]}],
+ "mlagInterfaces": [{"interface": "Port-Channel10", "ports": ["Ethernet0/8"]}],
+ "steps": [{"mlag": {"state": 1, "peerLink": "Port-Channel1"}}]})",
+       "bad.json:4:46: steps[0].mlag.peerLink: Port-Channel1's member Ethernet0/8 is a port of the MLAG "
+       "interface Port-Channel10; expected a peer link that is no MLAG interface's port"},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "steps": [{"mlagInterface": {"interface": "Ethernet0/3", "ports": ["Ethernet0/4"]}}]})",
+       "bad.json:2:44: steps[0].mlagInterface.interface: Ethernet0/3 is a front-panel port; expected an "
+       "MLAG interface of its own, as \"Port-Channel10\""},
       // A VTEP address is a dotted IPv4 address; a remote VTEP's is a unicast one.
       {R"({"steps": [{"localVtep": {"address": "10.0.0.256"}}]})",
        "bad.json:1:38: steps[0].localVtep.address: found the text \"10.0.0.256\"; expected an IPv4 address "
