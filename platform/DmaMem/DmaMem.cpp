@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -356,8 +357,8 @@ std::vector<std::unique_ptr<Space>>& droppedSpaces() {
 }
 
 // A namespace's view with its registry locked, made sound first: a new registry is set up, one that
-// another process dropped is opened again, one of an unknown layout is refused (null), and a damaged one is
-// started cold.
+// another process dropped is opened again, and a damaged one (also one of an unknown magic word or version)
+// is started cold.
 class LockedSpace {
  public:
   LockedSpace(std::string const& ns, bool create) {
@@ -401,9 +402,12 @@ class LockedSpace {
         if (std::size_t const left = blockObjects(space->dir, ns).size(); left > 0)
           coldStart(ns, space, "missing, while " + std::to_string(left) + " of its block objects are left");
       } else if (reg->magic != 0 && (reg->magic != kMagic || reg->version != kVersion)) {
-        QTRACE(th(), 0, "registry of namespace " << ns << " has an unknown layout");
-        lock_.reset();
-        return;
+        // Only this layout was ever written here, so another magic word or version is damage: taken as no
+        // registry, a later allocation would find none of its blocks and the owner could not tell a lost
+        // state from a first start.
+        char text[64];
+        std::snprintf(text, sizeof text, "unknown magic word 0x%08x, version %u", reg->magic, reg->version);
+        coldStart(ns, space, text);
       } else {
         std::string const why = reg->magic == 0 ? std::string("no header but records") : damage(*reg);
         if (!why.empty()) coldStart(ns, space, why);

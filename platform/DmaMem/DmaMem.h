@@ -23,10 +23,10 @@
 // replace, drop) holds an exclusive lock on the registry object (flock), so concurrent allocations keep
 // every record and never hand out a bus address or an object twice. A registry that contradicts itself
 // (a record whose id is not below the next id, two records sharing an id, a name or bus addresses, a
-// range beyond what was handed out, an unterminated name) is damaged: the namespace starts cold, with the
-// log message "DMAMEM_REGISTRY_DAMAGED" (every block object removed, every record cleared, ids and bus
-// addresses going on past the old ones), so no name ever reaches another block's bytes. An object a
-// record names is never removed to make room for a new block.
+// range beyond what was handed out, an unterminated name) or that has an unknown magic word or version is
+// damaged: the namespace starts cold, with the log message "DMAMEM_REGISTRY_DAMAGED" (every block object
+// removed, every record cleared, ids and bus addresses going on past the old ones), so no name ever
+// reaches another block's bytes. An object a record names is never removed to make room for a new block.
 //
 // A block whose memory went or was cut short since it was made (its record still sound) is made again,
 // zero-filled, at its recorded size and bus address, with the log message "DMAMEM_BLOCK_DAMAGED": its owner

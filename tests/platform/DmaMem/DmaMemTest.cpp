@@ -367,7 +367,7 @@ struct RegistryBytes {
   }
   char* name(std::size_t i) { return reinterpret_cast<char*>(p + 32 + 176 * i); }
   static constexpr std::size_t kSize = 32 + 176 * 512;
-  static constexpr std::size_t nextBus = 8, nextId = 12;              // header
+  static constexpr std::size_t magic = 0, version = 4, nextBus = 8, nextId = 12;  // header
   static constexpr std::size_t busAddr = 160, bytes = 164, id = 168;  // record
   std::uint8_t* p = nullptr;
 };
@@ -402,6 +402,8 @@ TEST_F(DmaMemTest, ADamagedRegistryStartsTheNamespaceColdAndNeverAliasesTwoBlock
       {"overlappingBlocks",
        [](RegistryBytes& r) { r.record(1, RegistryBytes::busAddr) = r.record(0, RegistryBytes::busAddr); }},
       {"nameWithoutEnd", [](RegistryBytes& r) { std::memset(r.name(0), 'x', 96); }},
+      {"unknownMagicWord", [](RegistryBytes& r) { r.header(RegistryBytes::magic) = 0x58585858u; }},
+      {"unknownVersion", [](RegistryBytes& r) { r.header(RegistryBytes::version) = 2; }},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
