@@ -120,11 +120,20 @@ std::vector<std::string> macDifferences(Call const& c, std::string* why) {
     if (s == Ozo::macProgramInProgress) return "being programmed";
     return "failed";
   };
+  // An entry no module has taken yet stays pending in software; one whose command a module refused (a full
+  // bucket, a parity error, a failed write) is named on that module with why, not as pending.
+  auto refusedBy = [&](KeldaL2::MacEntry const& e, std::uint32_t module) {
+    if (!e.pending() || e.bitmap() >> module & 1u || !(wanted >> module & 1u)) return false;
+    std::string const why = whyNot(e.key(), module);
+    return why != "no command for the module" && why != "being programmed";
+  };
   for (auto it = shadow.macEntryIteratorConst(); it; ++it) {
     KeldaL2::MacEntry const& e = it.value();
     std::uint16_t const vlan = e.key().vlanId().value();
     std::uint64_t const mac = e.key().macAddr().toU64();
-    if (e.pending()) out.push_back("software: " + name(vlan, mac) + " is pending");
+    bool refused = false;
+    for (auto const& [module, held] : c.chips().chips()) refused = refused || refusedBy(e, module);
+    if (e.pending() && !refused) out.push_back("software: " + name(vlan, mac) + " is pending");
     if (e.stale()) out.push_back("software: " + name(vlan, mac) + " is stale");
   }
   for (auto const& [module, held] : c.chips().chips()) {
@@ -165,7 +174,8 @@ std::vector<std::string> macDifferences(Call const& c, std::string* why) {
       if (!(e.bitmap() >> module & 1u)) {
         // Software wants every entry it holds on every module it has: one the module lacks is named with
         // why, as the command queue has it.
-        if (e.valid() && !e.pending() && !e.markedForDeletion() && wanted >> module & 1u)
+        if (e.valid() && (!e.pending() || refusedBy(e, module)) && !e.markedForDeletion() &&
+            wanted >> module & 1u)
           out.push_back(at + name(vlan, mac) + " not programmed (" + whyNot(e.key(), module) + ")");
         continue;
       }

@@ -124,15 +124,19 @@ void macsKept(Check const& check) {
   }
   std::map<std::uint32_t, std::map<std::pair<std::uint16_t, std::uint64_t>, ChipMac>> onChips;
   for (auto const& [module, held] : check.c.chips().chips()) onChips[module] = chipMacs(held);
+  // One line per MAC lost, naming everywhere it went from.
   std::vector<std::string> lost;
   for (auto const& key : check.c.r.foundMacs) {
-    std::string const name = "VLAN " + std::to_string(key.first) + " MAC " + macText(key.second);
     Bridging::MacVlanPair const k(Nexo::EthAddr::fromU64(key.second), Bridging::VlanId::unchecked(key.first));
     KeldaL2::MacEntry const e = unicast->macAddrTblShadow()->macEntry(k);
-    if (!(e.key() == k) || !e.valid()) lost.push_back(name + " not in software");
+    std::string where;
+    if (!(e.key() == k) || !e.valid()) where = " not in software";
     for (auto const& [module, macs] : onChips) {
-      if (!macs.count(key)) lost.push_back(name + " not on chip " + std::to_string(module));
+      if (!macs.count(key))
+        where += (where.empty() ? " not on chip " : ", not on chip ") + std::to_string(module);
     }
+    if (!where.empty())
+      lost.push_back("VLAN " + std::to_string(key.first) + " MAC " + macText(key.second) + where);
   }
   std::string found;
   for (std::size_t i = 0; i < lost.size() && i < 10; ++i) found += (i ? "; " : "") + lost[i];

@@ -3,6 +3,7 @@
 // records handed to the MAC address state machine.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -239,6 +240,54 @@ TEST(MacScenario, aFullChipIsNamedWithTheEntriesItLacksAndItsRetriesBackOff) {
   std::uint64_t const retried = fullFailures(answers[2]) - fullFailures(answers[1]);
   EXPECT_GE(retried, lacking);
   EXPECT_LE(retried, 2 * lacking);
+}
+
+// What the comparisons report is what went wrong, once: a multicast MAC that no module could take (its
+// bucket full on both chips) is named on each module with why, not as pending; a MAC lost after a warm start
+// counts once, naming every place it is missing.
+TEST(MacScenario, aMacNoChipCouldTakeIsNamedWithWhyAndALostMacCountsOnce) {
+  std::string groups;
+  for (int i = 1; i <= 40; ++i) {
+    char mac[32];
+    std::snprintf(mac, sizeof mac, "01:00:5e:00:00:%02x", i);
+    groups += std::string(R"({"mcastGroup": {"vlan": 10, "mac": ")") + mac +
+              R"(", "interfaces": ["Ethernet0/2", "Ethernet1/3"]}},)";
+  }
+  auto full = play(R"({"chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}],
+    "steps": [
+      {"agingTime": 0},
+      {"traffic": {"module": 0, "port": 2, "vlan": 10, "src": "00:1c:73:10:00:00", "count": 150000,
+                   "sources": 150000}},
+      {"advance": 1},
+      )" + groups + R"(
+      {"advance": 5},
+      {"expect": {"macTablesAgree": true}}]})");
+  ASSERT_EQ(full.failures.size(), 1u) << full.summaryTable();
+  EXPECT_EQ(full.failures[0].find(" is pending"), std::string::npos) << full.failures[0];
+  EXPECT_NE(full.failures[0].find(": module 0: VLAN 10 MAC 01:00:5e:00:00:"), std::string::npos)
+      << full.failures[0];
+  EXPECT_NE(full.failures[0].find(" not programmed (table full)"), std::string::npos) << full.failures[0];
+
+  std::string const chips = R"("chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}])";
+  auto first = play("{" + chips + R"(, "steps": [
+      {"advance": 1},
+      {"traffic": {"module": 0, "port": 1, "vlan": 10, "src": "00:1c:73:00:10:00", "count": 3, "sources": 3}},
+      {"traffic": {"module": 0, "port": 2, "vlan": 10, "src": "00:1c:73:00:20:00"}},
+      {"advance": 2},
+      {"expect": {"macTablesAgree": true, "softwareMacs": 4}}]})");
+  ASSERT_EQ(first.exitStatus(), 0) << first.summaryTable();
+  auto second = KeldaHostTest::play("{" + chips + R"(, "steps": [
+      {"advance": 3},
+      {"flush": {"interface": "Ethernet0/2"}},
+      {"advance": 2},
+      {"expect": {"macTablesAgree": true, "macsKept": true}}]})",
+                                    true, KELDAL2_PLUGIN_PATH, "mac.json");
+  ASSERT_EQ(second.failures.size(), 1u) << second.summaryTable();
+  EXPECT_NE(
+      second.failures[0].find("found 1 lost: VLAN 10 MAC 00:1c:73:00:20:00 not in software, not on chip "
+                              "0, not on chip 1"),
+      std::string::npos)
+      << second.failures[0];
 }
 
 // A LAG with a member port on each chip: a chip learns the sources of its member ports on the LAG's

@@ -368,7 +368,7 @@ struct RegistryBytes {
   char* name(std::size_t i) { return reinterpret_cast<char*>(p + 32 + 176 * i); }
   static constexpr std::size_t kSize = 32 + 176 * 512;
   static constexpr std::size_t magic = 0, version = 4, nextBus = 8, nextId = 12;  // header
-  static constexpr std::size_t busAddr = 160, bytes = 164, id = 168;  // record
+  static constexpr std::size_t busAddr = 160, bytes = 164, id = 168;              // record
   std::uint8_t* p = nullptr;
 };
 
