@@ -1,5 +1,7 @@
 #include "Harness.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,8 +171,72 @@ std::string seconds(double s) {
   return o.str();
 }
 
-// The run's claim of its DMA namespace (in its folder), held while the run lasts; the system releases it
-// too when the process ends. A namespace this process held before the run stays held.
+// The run's claim of its run folder, apart from the DMA namespace: the folder's FIFO socket and trace file
+// serve one process, whatever namespace it runs in, so a second process on the folder is refused even with
+// another namespace. An exclusive lock on "keldal2-host.lock" in the folder, naming its holder; the system
+// releases it too when the process ends.
+class FolderClaim {
+ public:
+  FolderClaim() = default;
+  FolderClaim(FolderClaim const&) = delete;
+  FolderClaim& operator=(FolderClaim const&) = delete;
+  ~FolderClaim() {
+    if (fd_ < 0) return;
+    // Removed while still held, so that a process that opens it next makes a new one and takes that.
+    ::unlink(name_.c_str());
+    ::close(fd_);
+  }
+  bool held() const { return fd_ >= 0; }
+  bool take(std::string const& dir, std::string* why) {
+    if (fd_ >= 0) return true;
+    std::string const name = dir + "/keldal2-host.lock";
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      int const fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+      if (fd < 0) {
+        *why = "run folder " + dir + ": its lock cannot be opened: " + std::strerror(errno);
+        return false;
+      }
+      if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int const err = errno;
+        char text[24] = {};
+        ssize_t const n = pread(fd, text, sizeof text - 1, 0);
+        long const holder = n > 0 ? std::strtol(text, nullptr, 10) : 0;
+        ::close(fd);
+        *why = "run folder " + dir +
+               (err == EWOULDBLOCK
+                    ? " is in use by another process" +
+                          (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string())
+                    : ": its lock cannot be taken: " + std::string(std::strerror(err)));
+        return false;
+      }
+      // A holder that ended may have removed the file just before: the lock must be on the file the name
+      // still finds, or a third process could take another.
+      struct stat heldStat, namedStat;
+      bool const same = fstat(fd, &heldStat) == 0 && ::stat(name.c_str(), &namedStat) == 0 &&
+                        heldStat.st_dev == namedStat.st_dev && heldStat.st_ino == namedStat.st_ino;
+      if (!same) {
+        ::close(fd);
+        continue;
+      }
+      std::string const pid = std::to_string(static_cast<long>(getpid())) + "\n";
+      if (ftruncate(fd, 0) != 0 || pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size()))
+        std::fprintf(stderr, "keldal2-host: the lock of run folder %s does not name its holder: %s\n",
+                     dir.c_str(), std::strerror(errno));
+      fd_ = fd;
+      name_ = name;
+      return true;
+    }
+    *why = "run folder " + dir + ": its lock keeps changing hands";
+    return false;
+  }
+
+ private:
+  int fd_ = -1;
+  std::string name_;
+};
+
+// The run's claim of its DMA namespace (in its folder) and of its run folder, held while the run lasts; the
+// system releases them too when the process ends. A namespace this process held before the run stays held.
 class NamespaceClaim {
  public:
   NamespaceClaim() = default;
@@ -179,14 +245,16 @@ class NamespaceClaim {
   ~NamespaceClaim() {
     if (taken_) DmaMem::releaseNamespace();
   }
-  // Tries again every 20 ms for up to `wait` seconds of real time while another process holds it; `waiting`
-  // hears the first refusal's reason when it waits.
-  bool take(std::string* why, double wait, std::function<void(std::string const&)> const& waiting) {
-    if (DmaMem::namespaceClaimed()) return true;
+  // Tries again every 20 ms for up to `wait` seconds of real time while another process holds either;
+  // `waiting` hears the first refusal's reason when it waits. The namespace is claimed first: a second
+  // process on the same namespace is refused naming it, as before there was a folder's claim.
+  bool take(std::string const& runDir, std::string* why, double wait,
+            std::function<void(std::string const&)> const& waiting) {
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wait);
     for (bool first = true;; first = false) {
-      taken_ = DmaMem::claimNamespace(why);
-      if (taken_ || std::chrono::steady_clock::now() >= deadline) return taken_;
+      if (!DmaMem::namespaceClaimed()) taken_ = DmaMem::claimNamespace(why);
+      bool const both = DmaMem::namespaceClaimed() && (runDir.empty() || folder_.take(runDir, why));
+      if (both || std::chrono::steady_clock::now() >= deadline) return both;
       if (first) waiting(*why);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -194,6 +262,7 @@ class NamespaceClaim {
 
  private:
   bool taken_ = false;
+  FolderClaim folder_;
 };
 
 // While the run lasts the agent is told it runs on simulated chips ("SIMULATION_VMID", unless the caller set
@@ -1003,7 +1072,7 @@ RunResult Harness::run(Scenario const& scenario) {
     line(r, "ok", held + "; waiting up to " + seconds(wait) + " for it to end");
     if (report_) report_->flush();
   };
-  if (std::string why; !claim.take(&why, wait, waiting)) {
+  if (std::string why; !claim.take(options_.runDir, &why, wait, waiting)) {
     line(r, "failed",
          why + (waited ? "; after waiting " + seconds(wait) + " this run" : "; this run") +
              " was refused and changed nothing");

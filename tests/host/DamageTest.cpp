@@ -51,10 +51,11 @@ class Damage : public ::testing::Test {
     std::ofstream(path) << text;
     return path;
   }
-  std::string command(std::string const& args, std::string const& tag, bool quiet = true) const {
+  std::string command(std::string const& args, std::string const& tag, bool quiet = true,
+                      std::string const& ns = {}) const {
     return std::string("BLINKLOG_DISABLE=1 '") + KELDAL2_HOST_PATH + "' --run-dir '" + run_ +
-           "' --dma-namespace " + ns_ + (quiet ? " --quiet " : " ") + args + " >'" + dir_ + "/" + tag +
-           ".out' 2>'" + dir_ + "/" + tag + ".err'";
+           "' --dma-namespace " + (ns.empty() ? ns_ : ns) + (quiet ? " --quiet " : " ") + args + " >'" +
+           dir_ + "/" + tag + ".out' 2>'" + dir_ + "/" + tag + ".err'";
   }
   Ran collect(int raw, std::string const& tag) const {
     Ran r;
@@ -63,7 +64,9 @@ class Damage : public ::testing::Test {
     r.err = readFile(dir_ + "/" + tag + ".err");
     return r;
   }
-  Ran host(std::string const& args) { return collect(std::system(command(args, "host").c_str()), "host"); }
+  Ran host(std::string const& args, std::string const& ns = {}) {
+    return collect(std::system(command(args, "host", true, ns).c_str()), "host");
+  }
 
   // The file in the run folder that holds the named block, as the registry's records name it: a 32-byte
   // header, then records of 176 bytes (name[96], owner[64], bus address, bytes, id, in-use mark).
@@ -190,7 +193,9 @@ TEST_F(Damage, aWarmStartOnDamagedStateLogsEachDamageAndSoftwareAndChipsAgreeOnW
   }
 }
 
-TEST_F(Damage, aSecondProcessOnTheSameNamespaceIsRefusedWhileTheFirstGoesOn) {
+// The run folder's FIFO socket and trace file serve one process: a second one is refused on the same
+// namespace and on another one alike, naming the holder, and changes nothing of the first's.
+TEST_F(Damage, aSecondProcessOnTheSameRunFolderIsRefusedWhileTheFirstGoesOn) {
   // Long enough that the first is still running when the second is refused: a learn storm aged twice.
   std::string const busy = file("busy.json", std::string("{") + kChips + R"(,
   "steps": [
@@ -210,12 +215,22 @@ TEST_F(Damage, aSecondProcessOnTheSameNamespaceIsRefusedWhileTheFirstGoesOn) {
   ASSERT_EQ(access(lock.c_str(), F_OK), 0) << "the first process never claimed the namespace";
 
   std::string const quick = file("quick.json", std::string("{") + kChips + "}");
-  Ran second = host("'" + quick + "'");
-  EXPECT_EQ(second.status, 2);
-  EXPECT_NE(
-      second.err.find("DMA namespace " + ns_ + " in " + run_ + " is in use by another process (process "),
-      std::string::npos)
-      << second.out << second.err;
+  std::string const holder = " is in use by another process (process ";
+  struct Case {
+    std::string ns;
+    std::string refusal;
+  } const cases[] = {
+      {ns_, "DMA namespace " + ns_ + " in " + run_ + holder},
+      {ns_ + "-other", "run folder " + run_ + holder},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.ns);
+    Ran second = host("'" + quick + "'", c.ns);
+    EXPECT_EQ(second.status, 2);
+    EXPECT_NE(second.err.find(c.refusal), std::string::npos) << second.out << second.err;
+  }
+  EXPECT_EQ(access((run_ + "/kdma." + ns_ + "-other.reg").c_str(), F_OK), -1)
+      << "the refused run made a registry";
 
   int status = 0;
   ASSERT_EQ(waitpid(first, &status, 0), first);
