@@ -491,6 +491,13 @@ std::vector<std::string> tableDifferences(Call const& c, std::vector<std::string
       if (table == "egrMask") {
         ChipSim::MemoryRegion const* region = chip.memory(memory);
         if (!region) continue;  // the model has no egress mask table
+        auto const other = mlag->unprogrammedModules().find(KeldaCentral::ModId(module));
+        if (other != mlag->unprogrammedModules().end()) {
+          out.push_back("module " + std::to_string(module) + ": egrMask not programmed (chip model " +
+                        std::to_string(other->second) + ", not the MLAG helper's " +
+                        std::to_string(mlag->chipModel()) + ")");
+          continue;
+        }
         Qit::Ptr<KeldaL2::HwEgrMaskEntryList> const copy =
             mlag->hwEgrMaskEntryList(KeldaCentral::ModId(module));
         std::string const at = "module " + std::to_string(module) + ": egrMask ";

@@ -4,6 +4,7 @@
 
 #include "Blinklog/Blinklog.h"
 #include "Qit/Assert.h"
+#include "Qit/LogHandle.h"
 #include "chip/KeldaL2MemRegParams.h"
 
 namespace KeldaL2 {
@@ -17,6 +18,20 @@ namespace {
   });
   return true;
 }();
+
+// A chip module whose egress masks the helper cannot keep: it is of another chip model than the first
+// switch chip's, for which the masks are laid out.
+Qit::LogHandle& otherChipModelLog() {
+  static Qit::LogHandle handle(
+      "KELDAL2_MLAG_EGRESS_MASKS_NOT_PROGRAMMED", 3,
+      "MLAG egress masks of chip module %d (chip model %d) are not programmed: they are kept for chip model "
+      "%d",
+      "The MLAG egress masks, which keep frames that arrive on the MLAG peer link from leaving by the ports "
+      "of MLAG interfaces, are laid out for one chip model, that of the first switch chip. A chip module of "
+      "another model gets none: on that module such frames may be flooded out of MLAG interface ports.",
+      Qit::NoActionRequired, 0.0, 1.0, 0);
+  return handle;
+}
 
 }  // namespace
 
@@ -361,6 +376,7 @@ void MlagHelper::handleModule(KeldaCentral::ModuleInfo const& modInfo, SchanAcce
            modInfo.chipInfo.chipModel, inserted ? " inserted " : " removed ");
   if (modInfo.isFabric()) return;
   if (!inserted) {
+    unprogrammedModules_.erase(m);
     Qit::Ptr<EgrMaskProgrammerSm> const programmer = egrMaskProgrammer(m);
     if (!programmer) {
       MLAG_TRACE(3, "handleModule"
@@ -374,13 +390,17 @@ void MlagHelper::handleModule(KeldaCentral::ModuleInfo const& modInfo, SchanAcce
   }
   if (modInfo.chipInfo.chipModel != chipModel_ && !egrMaskProgrammer(m)) {
     // The masks are laid out and indexed for the helper's chip model (the first switch chip's): a chip of
-    // another family gets no programmer, and the system goes on without its egress masks.
+    // another family gets no programmer. The system goes on (its unicast and multicast roads serve both
+    // families), but the module is logged, kept as not programmed, and fails the helper's check.
     QTRACE(mlagHelperTrace(), 0,
            "MlagHelper::handleModule modId " << m << " chipModel " << modInfo.chipInfo.chipModel
                                              << " is not the helper's chipModel " << chipModel_
                                              << ": its egress masks are not kept");
     BLINKLOG(0, "MlagHelper::handleModule modId %u chipModel %u is not the helper's chipModel %u",
              unsigned(m.value()), modInfo.chipInfo.chipModel, chipModel_);
+    if (unprogrammedModules_.emplace(m, modInfo.chipInfo.chipModel).second)
+      Qit::log(otherChipModelLog(), static_cast<int>(m.value()), static_cast<int>(modInfo.chipInfo.chipModel),
+               static_cast<int>(chipModel_));
     return;
   }
   if (!mlagPbmpIteratorConst().isMemberOf(m)) mlagPbmpIs(m, Kest::PerUnitBitmap());

@@ -158,6 +158,13 @@ class MlagHelper : public MlagHelperIf, public EgrMaskShowIf {
   void handleChipModelInit();
   void handleInitialized();
 
+  // The inserted modules of another chip model than the helper's, with their models: their egress masks
+  // are laid out otherwise, so they get no programmer and are not programmed (`verify()` is false while
+  // one is present, and the dump names it).
+  std::map<KeldaCentral::ModId, KeldaCentral::KeldaModel> const& unprogrammedModules() const {
+    return unprogrammedModules_;
+  }
+
   // ---- checks and the status dump ----
   bool verify() const;
   void showEgrMaskStatus(Qit::U32 socket) override;
@@ -175,6 +182,7 @@ class MlagHelper : public MlagHelperIf, public EgrMaskShowIf {
   Qit::U32 egrMaskTableSize_ = 0;
   Qit::U32 maxPortsPerModule_ = 0;
   std::map<KeldaCentral::ModId, Qit::Ptr<EgrMaskProgrammerSm>> egrMaskProgrammer_;
+  std::map<KeldaCentral::ModId, KeldaCentral::KeldaModel> unprogrammedModules_;
 };
 
 Qit::Ptr<MlagHelper> mlagHelperFactory(Qit::Ptr<Kest::TimerWheel const> const& timerWheel);

@@ -69,6 +69,12 @@ bool MlagHelper::verify() const {
                       << " still starting");
     return false;
   }
+  if (!unprogrammedModules_.empty()) {
+    auto const& [m, model] = *unprogrammedModules_.begin();
+    MLAG_TRACE(3, "verify"
+                      << " modId " << m << " chipModel " << model << " is not programmed");
+    return false;
+  }
   for (auto const& [m, programmer] : egrMaskProgrammer_) {
     if (!mlagPbmpIteratorConst().isMemberOf(m)) {
       MLAG_TRACE(7, "verify"
@@ -187,6 +193,12 @@ void MlagHelper::showEgrMaskStatus(Qit::U32 socket) {
     Kest::PerUnitBitmap const& b = it.value();
     std::snprintf(line, sizeof line, " module %-2d [ %08x %08x %08x %08x ] \n", int(it.key().value()),
                   b.word3(), b.word2(), b.word1(), b.word0());
+    out += line;
+  }
+  for (auto const& [m, model] : unprogrammedModules_) {
+    std::snprintf(line, sizeof line,
+                  " module %-2d not programmed: chip model %u is not the helper's chip model %u\n",
+                  int(m.value()), unsigned(model), unsigned(chipModel_));
     out += line;
   }
   out += "Peer Link Port: \n";

@@ -104,4 +104,35 @@ TEST(TableScenario, aPeerLinkFrameIsNotFloodedToTheMlagPortsOfOtherChips) {
                 "; flooded in VLAN 30 out of 15 port(s)", "; flooded in VLAN 30 out of 15 port(s)"}));
 }
 
+// A chip of another model than the first: the agent runs on without its egress masks, and says so in its
+// log, its check and its dump; the comparison names the module instead of agreeing over an empty table, and
+// the peer link's flood reaches that chip's MLAG port.
+TEST(TableScenario, theEgressMasksOfAChipOfAnotherModelAreNamedAsNotProgrammed) {
+  setenv("BLINKLOG_DISABLE", "1", 1);
+  KeldaHost::RunResult const r =
+      KeldaHostTest::play(R"({"chips": [{"module": 0, "model": 8}, {"module": 1, "model": 2}],
+ "mlag": {"state": 1, "peerLink": "Ethernet0/8"},
+ "mlagInterfaces": [{"interface": "Port-Channel11", "ports": ["Ethernet1/8"]}],
+ "vlanMembers": [{"vlan": 30, "tagged": ["Ethernet0/8", "Ethernet1/1", "Ethernet1/8"]}],
+ "steps": [
+  {"advance": 1},
+  {"expect": {"agent": "active", "logged": ["KELDAL2_MLAG_EGRESS_MASKS_NOT_PROGRAMMED"]}},
+  {"command": {"text": "EGR_MASK_STATUS",
+               "expect": [" module 1  not programmed: chip model 2 is not the helper's chip model 8", "Stable : False"]}},
+  {"traffic": {"module": 0, "port": 8, "vlan": 30, "src": "00:1c:73:0b:00:01"}},
+  {"expect": {"tablesAgree": ["egrMask"]}}]})");
+  EXPECT_EQ(r.exitStatus(), 1) << failures(r);
+  ASSERT_EQ(r.failures.size(), 1u) << failures(r);
+  EXPECT_TRUE(has(r.failures,
+                  "found 1 difference(s): module 1: egrMask not programmed (chip model 2, not the "
+                  "MLAG helper's 8)"))
+      << failures(r);
+  std::string flood;
+  for (auto const& s : r.steps) {
+    if (s.kind == "traffic") flood = s.text;
+  }
+  EXPECT_NE(flood.find("; flooded in VLAN 30"), std::string::npos) << flood;
+  EXPECT_EQ(flood.find("held back"), std::string::npos) << flood;
+}
+
 }  // namespace

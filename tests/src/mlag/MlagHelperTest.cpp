@@ -111,19 +111,37 @@ TEST_F(MlagHelperTest, aModuleInsertedAfterStartUpIsBulkWrittenAtOnce) {
   EXPECT_TRUE(helper->mlagPbmp(KeldaCentral::ModId(0)).empty());
 }
 
-TEST_F(MlagHelperTest, aChipOfAnotherModelIsLeftWithoutEgressMasks) {
+// A chip of another model keeps the agent up without egress masks, but is seen: logged once, naming the
+// module and both models, the check false and the dump naming it, until the module goes.
+TEST_F(MlagHelperTest, aChipOfAnotherModelIsLeftWithoutEgressMasksAndSaysSo) {
+  Qit::CapturingLogSink logs;
   chipIs(5, kPorts);
   insert(0);
   chipModel = 8;
   insert(1);
+  insert(1);  // inserted again: logged once
   EXPECT_TRUE(programmer(0));
   EXPECT_FALSE(programmer(1));
   EXPECT_FALSE(helper->hwEgrMaskEntryList(KeldaCentral::ModId(1)));
+  ASSERT_EQ(logs.records.size(), 1u);
+  EXPECT_EQ(logs.records[0].name, "KELDAL2_MLAG_EGRESS_MASKS_NOT_PROGRAMMED");
+  EXPECT_EQ(logs.records[0].severity, 3);
+  EXPECT_EQ(logs.records[0].text,
+            "MLAG egress masks of chip module 1 (chip model 8) are not programmed: they are kept for chip "
+            "model 5");
   helper->processModuleComplete();
   pump();
-  EXPECT_TRUE(helper->verify());
-  helper->handleModule(modules[1].info, modules[1].cop, false);  // only traced
+  EXPECT_FALSE(helper->verify());
+  std::string const shown = dump(*helper);
+  EXPECT_NE(shown.find(" module 1  not programmed: chip model 8 is not the helper's chip model 5\n"),
+            std::string::npos)
+      << shown;
+  EXPECT_TRUE(endsWith(shown, "Stable : False\n")) << shown;
+
+  helper->handleModule(modules[1].info, modules[1].cop, false);
   EXPECT_TRUE(programmer(0));
+  EXPECT_TRUE(helper->verify());
+  EXPECT_EQ(dump(*helper).find("not programmed"), std::string::npos);
 }
 
 TEST_F(MlagHelperTest, aBulkWriteOfAnOddSizedTableEndsInAShortRun) {
