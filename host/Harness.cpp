@@ -1114,11 +1114,13 @@ RunResult Harness::run(Scenario const& scenario) {
     return r.result;
   }
   r.result.started = true;
+  r.result.plugin = plugin_.runs();
   r.result.typesListed = plugin_.typeNames().size();
   r.result.typesUnregistered = plugin_.unregistered();
+  std::string const platform = Plugin::platformLibrary();
   line(r, "ok",
-       "plug-in " + options_.pluginPath + " loaded: " + std::to_string(plugin_.typeNames().size()) +
-           " type(s) listed in .qit.type, " +
+       "plug-in " + plugin_.runs() + (platform.empty() ? "" : " (platform library " + platform + ")") +
+           " loaded: " + std::to_string(plugin_.typeNames().size()) + " type(s) listed in .qit.type, " +
            std::to_string(plugin_.typeNames().size() - plugin_.unregistered().size()) + " registered");
   for (auto const& t : plugin_.unregistered())
     line(r, "failed", "type " + t + " is listed but has no type record");
@@ -1131,7 +1133,7 @@ RunResult Harness::run(Scenario const& scenario) {
     }
     if (!missing.empty()) {
       line(r, "failed",
-           "the plug-in " + options_.pluginPath + " registers no type " + missing +
+           "the plug-in " + plugin_.runs() + " registers no type " + missing +
                ": the top agent cannot make its sub-agents");
       r.result.started = false;
       if (report_) report_->summary(r.result);

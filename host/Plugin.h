@@ -21,6 +21,11 @@ class Plugin {
   bool load(std::string const& path);
 
   std::string const& path() const { return path_; }
+  // The file that runs once loaded (the loader's, made canonical); empty before.
+  std::string const& runs() const { return runs_; }
+  // The platform library this process runs on (the file holding its DMA memory service), canonical; empty
+  // when it is linked into the program.
+  static std::string platformLibrary();
   std::string const& error() const { return error_; }
   // The types the section lists, in section order, and those of them the registry has no record of.
   std::vector<std::string> const& typeNames() const { return typeNames_; }
@@ -31,6 +36,7 @@ class Plugin {
 
  private:
   std::string path_;
+  std::string runs_;
   std::string error_;
   std::vector<std::string> typeNames_;
   std::vector<std::string> unregistered_;

@@ -212,6 +212,30 @@ TEST_F(HostProgram, theInstalledTreeFindsItsPluginAndScenarioAndRunsTheDefaultSc
   EXPECT_EQ(j["scenario"], "default");
 }
 
+// A copy of the build folder runs what it holds: the program finds the platform library and the plug-in
+// beside itself, and the line that names the plug-in names the files that run.
+TEST_F(HostProgram, aCopiedBuildFolderRunsItsOwnLibraries) {
+  std::filesystem::path const copy = std::filesystem::canonical(dir_) / "copy";
+  std::filesystem::path const lib = std::filesystem::path(KELDAL2_PLUGIN_PATH).parent_path();
+  std::filesystem::create_directories(copy / "bin");
+  std::filesystem::create_directories(copy / "lib");
+  std::filesystem::copy_file(KELDAL2_HOST_PATH, copy / "bin/keldal2-host");
+  for (char const* f : {"libKeldaL2.so", "libKeldaPlatform.so"})
+    std::filesystem::copy_file(lib / f, copy / "lib" / f);
+  std::string const scenario = file("one.json", R"({"chips": [{"module": 0, "model": 5}]})");
+  std::string const out = dir_ + "/copy.out";
+  std::string const cmd = "env -u KELDAL2_PLUGIN BLINKLOG_DISABLE=1 '" +
+                          (copy / "bin/keldal2-host").string() + "' --run-dir '" + dir_ +
+                          "/run' --dma-namespace " + ns_ + " '" + scenario + "' >'" + out + "' 2>&1";
+  int const raw = std::system(cmd.c_str());
+  std::string const said = read(out);
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0) << said;
+  EXPECT_NE(said.find("plug-in " + (copy / "lib/libKeldaL2.so").string() + " (platform library " +
+                      (copy / "lib/libKeldaPlatform.so").string() + ") loaded: "),
+            std::string::npos)
+      << said;
+}
+
 TEST_F(HostProgram, badArgumentsAreRefused) {
   EXPECT_EQ(host("--frobnicate").status, 2);
   EXPECT_EQ(host("--quiet --json").status, 2);
