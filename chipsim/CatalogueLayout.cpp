@@ -6,7 +6,6 @@
 #include "chip/KeldaL2MemRegParams.h"
 #include "chipsim/Chip.h"
 #include "chipsim/CmdRingTables.h"
-#include "mac/program/KeldaL2Hx4MacAddrHelper.h"
 
 namespace ChipSim {
 

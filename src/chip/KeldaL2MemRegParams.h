@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <iosfwd>
 #include <map>
 #include <string>
@@ -269,6 +270,13 @@ class L2MemRegInfo : public Qit::PtrInterface {
   std::map<U32, L2AsicUtil::Ptr> asicUtil_;
   bool initialized_ = false;
 };
+
+// The hit state memory of chip type 3 (one word per L2 table entry), which the catalogue does not hold:
+// its MAC table programmers clear it with bulk writes, and the simulated chip keeps it.
+inline constexpr std::uint32_t hx4HitSaAddress = 0x18000000;
+inline constexpr std::uint8_t hx4HitSaAccType = 0;
+inline constexpr std::uint8_t hx4HitSaDstBlk = 16;
+inline constexpr std::uint8_t hx4HitSaEntryBytes = 4;
 
 }  // namespace KeldaL2
 

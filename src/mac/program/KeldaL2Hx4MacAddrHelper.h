@@ -22,12 +22,6 @@
 
 namespace KeldaL2 {
 
-// The hit state memory of chip type 3 that the clearing writes.
-inline constexpr std::uint32_t hx4HitSaAddress = 0x18000000;
-inline constexpr std::uint8_t hx4HitSaAccType = 0;
-inline constexpr std::uint8_t hx4HitSaDstBlk = 16;
-inline constexpr std::uint8_t hx4HitSaEntryBytes = 4;
-
 class KeldaHx4SchanMacProgrammer : public KeldaSchanMacProgrammer {
   KELDA_SCHAN_REFLECT(KeldaSchanMacProgrammer, "KeldaL2::KeldaHx4SchanMacProgrammer", "addHost", "removeHost",
                       "getMacAddSchanCmd", "clearHitSABits")
