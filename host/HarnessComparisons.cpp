@@ -421,17 +421,20 @@ Words chipWords(ChipSim::Chip const& chip, ChipSim::MemoryRegion const& region, 
   return w ? Words(w, w + region.entryWords) : Words(region.entryWords, 0);
 }
 
+// A SOURCE_VP entry withdrawn from software alone stays on the chips by design (no frame is classified by
+// it, and the next owner of the index overwrites it): a chip entry that this process's shadow has written
+// and then cleared, and that waits for no chip, is listed in `kept` rather than as a difference.
 void shadowDifferences(KeldaCentral::HwTableBase const& t, std::string const& table, std::uint32_t module,
                        ChipSim::Chip const& chip, ChipSim::MemoryRegion const& region,
-                       std::vector<std::string>& out) {
+                       std::vector<std::string>& out, std::vector<std::string>& kept) {
   std::string const at = "module " + std::to_string(module) + ": " + table + " ";
   std::uint32_t const chipType = KeldaCentral::getChipType(chip.chipModel());
   auto const* multi = dynamic_cast<KeldaCentral::HwTableBaseMultiChip const*>(&t);
   auto const* single = dynamic_cast<KeldaCentral::HwTableBaseSingleChip const*>(&t);
   std::uint32_t const entries = std::min(t.maxEntries(), region.entries);
   for (std::uint32_t i = 0; i < entries; ++i) {
-    if ((multi && multi->pendingFapmask(i) >> module & 1u) || (single && single->pending(i)))
-      out.push_back(at + std::to_string(i) + " is pending in software");
+    bool const pending = (multi && multi->pendingFapmask(i) >> module & 1u) || (single && single->pending(i));
+    if (pending) out.push_back(at + std::to_string(i) + " is pending in software");
     Words const onChip = chipWords(chip, region, i);
     std::uint32_t const* image = reinterpret_cast<std::uint32_t const*>(t.entry(i));
     Words const sw(image, image + t.entrySzWords());
@@ -441,7 +444,10 @@ void shadowDifferences(KeldaCentral::HwTableBase const& t, std::string const& ta
     swCut.resize(chipCut.size(), 0);
     if (chipCut == swCut) continue;
     if (allZero(swCut)) {
-      out.push_back(at + std::to_string(i) + " is on the chip, not in software");
+      if (table == "sourceVp" && !pending && !t.isEntryValid(i) && t.transactionId(i) != 0)
+        kept.push_back(at + std::to_string(i));
+      else
+        out.push_back(at + std::to_string(i) + " is on the chip, not in software");
     } else if (allZero(chipCut)) {
       out.push_back(at + std::to_string(i) + " is in software, not on the chip");
     } else {
@@ -469,8 +475,10 @@ KeldaL2::MlagHelper* mlagHelperOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const
 }
 
 std::vector<std::string> tableDifferences(Call const& c, std::vector<std::string> const& tables,
-                                          std::string* why) {
+                                          std::string* why, std::vector<std::string>* kept) {
   std::vector<std::string> out;
+  std::vector<std::string> keptHere;
+  if (!kept) kept = &keptHere;
   KeldaL2::UnicastAgent* const unicast = c.agentRunning() ? unicastOf(c.r.agent) : nullptr;
   KeldaL2::L2CmdRingManager const* ring = unicast ? unicast->cmdRingManager().ptr() : nullptr;
   KeldaL2::MlagHelper const* mlag = c.agentRunning() ? mlagHelperOf(c.r.agent) : nullptr;
@@ -519,7 +527,7 @@ std::vector<std::string> tableDifferences(Call const& c, std::vector<std::string
         out.push_back("module " + std::to_string(module) + ": " + table + " has no shadow in software");
         continue;
       }
-      shadowDifferences(*shadow, table, module, chip, *region, out);
+      shadowDifferences(*shadow, table, module, chip, *region, out, *kept);
     }
   }
   return out;

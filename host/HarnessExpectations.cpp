@@ -153,9 +153,16 @@ void l2mcTablesAgree(Check const& check) {
 
 void tablesAgree(Check const& check) {
   std::string why;
-  auto const diffs = tableDifferences(check.c, check.e.tables, &why);
-  agree(check, "every chip holds what software holds of " + list(check.e.tables, " ", "no table"), diffs,
-        why);
+  std::vector<std::string> kept;
+  auto const diffs = tableDifferences(check.c, check.e.tables, &why, &kept);
+  std::string what = "every chip holds what software holds of " + list(check.e.tables, " ", "no table");
+  if (!kept.empty()) {
+    std::string named;
+    for (std::size_t i = 0; i < kept.size() && i < 10; ++i) named += (i ? ", " : "") + kept[i];
+    if (kept.size() > 10) named += ", and " + std::to_string(kept.size() - 10) + " more";
+    what += " (kept on the chip after withdrawal: " + named + ")";
+  }
+  agree(check, what, diffs, why);
 }
 
 void macPresent(Check const& check) {

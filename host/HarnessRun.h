@@ -233,9 +233,10 @@ KeldaL2::MlagHelper* mlagHelperOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const
 // memory, the command ring's shadow of it (or the MLAG helper's software copy of the egress masks), one line
 // each naming module, table, index and the fields that differ ("module 1: vlanXlate 4711 newOvid 20 on the
 // chip, 30 in software"), and every entry still pending in software. A table the chip's model lacks is not
-// compared; `why` says why nothing could be.
+// compared; `why` says why nothing could be. A SOURCE_VP entry the chip keeps after software withdrew it is
+// no difference: it goes to `kept` ("module 1: sourceVp 5"), when given.
 std::vector<std::string> tableDifferences(Harness::Call const& c, std::vector<std::string> const& tables,
-                                          std::string* why);
+                                          std::string* why, std::vector<std::string>* kept = nullptr);
 // Per table of kAgreeTables, the chip's entries that are not all zero ("<table>Entries") and the single and
 // bulk writes it took ("<table>Writes", "<table>BulkWrites") beyond those of `since` (by table name; none:
 // all of this process's); 0 for a table it lacks.

@@ -134,7 +134,8 @@
 //                  "logged": [names of log messages the run has raised],
 //                  "tablesAgree": [names of kAgreeTables]: every chip present holds what its command-ring
 //                                 shadow (the egress-mask software copy for "egrMask") holds of each,
-//                                 entry by entry, none pending,
+//                                 entry by entry, none pending (a SOURCE_VP entry software withdrew and
+//                                 the chip keeps is listed apart, no difference),
 //                  "chipWrites": the writes of every kind (memory, register and bulk writes, L2 inserts
 //                                and deletes) the chips took since the running agent started: a number
 //                                (all of them), or {"<module>": {"<kind>": writes}} (a kind or a module

@@ -274,6 +274,13 @@ void HwTableBaseMultiChip::entryPendingFapmaskResetAll(SchanAccel::Fapmask const
   }
 }
 
+void HwTableBaseMultiChip::entryPendingFapmaskReset(std::uint32_t entryId) {
+  checkEntryId(entryId);
+  pending_[entryId] = 0;
+  pendingBitIs(entryId, false);
+  forDownload_.erase(entryId);
+}
+
 std::uint64_t HwTableBaseMultiChip::pendingFapmask(std::uint32_t entryId) const {
   checkEntryId(entryId);
   return pending_[entryId];

@@ -175,6 +175,8 @@ class HwTableBaseMultiChip : public HwTableBase {
   // its own: the end of a download to a chip clears the entry's mark for that chip, unless the entry has
   // been written again since.
   void entryForDownloadIs(std::uint32_t entryId);
+  // The entry waits for no chip: software alone changed it, and the chips keep what they hold.
+  void entryPendingFapmaskReset(std::uint32_t entryId);
 
  protected:
   explicit HwTableBaseMultiChip(Qit::String8 name) : HwTableBase(std::move(name)) {}

@@ -575,9 +575,13 @@ void L2CmdRingManager::postSourceVpCommand(SourceVpParam const& param) {
   auto const t = sourceVpTable();
   t->updateEntry(param);
   if (!param.programHw()) {
-    // Nothing is queued: the chips take the entry with the table's next download to each (or a later post
-    // of it), and the end of that download clears its pending mark.
-    t->entryForDownloadIs(t->hwEntryId(param));
+    // Nothing is queued. A withdrawal from software alone leaves the chips holding the entry on purpose,
+    // so it waits for no chip; other contents reach the chips with the table's next download to each (or
+    // a later post of the entry), and the end of that download clears the pending mark.
+    if (param.deletion())
+      t->entryPendingFapmaskReset(t->hwEntryId(param));
+    else
+      t->entryForDownloadIs(t->hwEntryId(param));
     return;
   }
   schanAccelSm_->programSourceVp(t->hwEntryId(param));

@@ -1,10 +1,9 @@
 // The SVP manager's answers to the four kinds of request: edge port-VLAN pairs, VFI edge ports, remote
 // VTEPs and routed VXLAN VLANs.
 //
-// A withdrawn edge, remote VTEP or VLAN entry is cleared on the chips too, not only in the shadow: its index
-// is free again, and an entry that no request or result accounts for would otherwise stay on the chips
-// until the table's next full download. Only the warm-restart pass over the shadow clears entries from
-// software alone, so that the chips go on classifying while the start-up replay posts again what stays.
+// A withdrawn edge, remote VTEP or VLAN entry leaves the shadow alone: the chips keep it. No VLAN
+// translation entry or port points at it any longer, so it classifies no frame, and the next request given
+// its index overwrites it on the chips.
 #include <cstdio>
 #include <string>
 
@@ -48,7 +47,7 @@ void SvpManager::handleEdgeVport(KeldaCentral::PortVlanKey const& key) {
     Trust const trust = req.peerLinkSvp() ? Trust() : req.trustStatus();
     postSourceVpCommand(index, withdrawn ? 0 : key.vlanId().value(), req.cmlFlags(), req.cmlFlags(),
                         req.peerLinkSvp(), req.classId(), 1, req.srcModid(), req.srcPort(), req.ipv4Enabled(),
-                        req.ipv6Enabled(), trust, true, withdrawn, true, 0, 0, 0);
+                        req.ipv6Enabled(), trust, true, withdrawn, !withdrawn, 0, 0, 0);
   }
   if (withdrawn) {
     svpStatus()->edgeVportStatusDel(key);
@@ -121,7 +120,7 @@ void SvpManager::handleRemoteVtep(KeldaCentral::RemoteVtepKey const& key) {
     bool const vfi = vfiForwarding();
     Trust const trust = vtepTrust(req);
     postSourceVpCommand(index, 0, req.cmlFlags(), req.cmlFlags(), true, req.classId(), 8, 0, 0, vfi, vfi,
-                        trust, true, withdrawn, true, 0, 0, 0);
+                        trust, true, withdrawn, !withdrawn, 0, 0, 0);
   }
   if (withdrawn) {
     svpStatus()->remoteVtepStatusDel(key);
@@ -160,7 +159,7 @@ void SvpManager::handleVlanVport(Bridging::VlanId vlan) {
   }
   Qit::U16 const index = svpStatus()->vlanVportStatus(vlan).vpIndex();
   if (index != kInvalidSvp)
-    postSourceVpCommand(index, vlan.value(), 0, 0, false, 1, 9, 0, 0, true, true, Trust(), true, true, true,
+    postSourceVpCommand(index, vlan.value(), 0, 0, false, 1, 9, 0, 0, true, true, Trust(), true, true, false,
                         0, 0, 0);
   svpStatus()->vlanVportStatusDel(vlan);
   freeSvpIndex(index);

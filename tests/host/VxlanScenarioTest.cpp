@@ -3,7 +3,8 @@
 // on every command-ring table, and the VNI and VTEP in the flex-counter summaries; the counter features
 // turned on once both exist: the VNI and the VTEP get their counter blocks, written into their VFI, EGR_VFI
 // and SOURCE_VP entries; a VNI changed on the mapped VLAN (the summaries list only the new one, counted); the
-// VTEP going with its hosts, its SOURCE_VP entry cleared on both chips, and the VNI going with its VFI (the
+// VTEP going with its hosts, its SOURCE_VP entry withdrawn from software alone and kept on both chips (the
+// comparison lists it apart; any other difference still fails it), and the VNI going with its VFI (the
 // summaries empty). The members of a bridged VLAN as edges, whose entries leave the chips when the VNI goes.
 // A warm start whose configuration no longer holds one of the VTEPs: the entry the replay does not take
 // back leaves the chips.
@@ -75,10 +76,19 @@ std::string scenario() {
   {"command": {"text": "FCVDS", "expect": " {  } "}},
   {"expect": {"softwareMacs": 0, "macTablesAgree": true, "tablesAgree": )" +
          all + R"(,
-              "chipCounts": {"0": {"sourceVpEntries": 2, "vfiEntries": 0, "l2Entries": 0, "egrVlanXlateEntries": 0},
-                             "1": {"sourceVpEntries": 2, "vfiEntries": 0, "l2Entries": 0, "egrVlanXlateEntries": 0}}}}
+              "chipCounts": {"0": {"sourceVpEntries": 3, "vfiEntries": 0, "l2Entries": 0, "egrVlanXlateEntries": 0},
+                             "1": {"sourceVpEntries": 3, "vfiEntries": 0, "l2Entries": 0, "egrVlanXlateEntries": 0}}}}
  ]})";
 }
+
+// The scenario above with further steps after its last.
+std::string scenarioThen(std::string const& steps) {
+  std::string s = scenario();
+  return s.substr(0, s.rfind(']')) + ", " + steps + "]}";
+}
+
+constexpr char const* kKept =
+    "(kept on the chip after withdrawal: module 0: sourceVp 2, module 1: sourceVp 2)";
 
 TEST(VxlanScenario, aVniAndARemoteVtepsHostsReachBothChipsAndSoftwareAndChipsAgree) {
   setenv("BLINKLOG_DISABLE", "1", 1);
@@ -86,6 +96,34 @@ TEST(VxlanScenario, aVniAndARemoteVtepsHostsReachBothChipsAndSoftwareAndChipsAgr
   EXPECT_EQ(r.exitStatus(), 0) << failures(r) << r.summaryTable();
   EXPECT_TRUE(said(r, "remote VTEP 10.0.0.2 has source virtual port"));
   EXPECT_TRUE(said(r, "(was VNI 10010: the VFI now carries only the new VNI)"));
+  EXPECT_TRUE(said(r, kKept));
+}
+
+// The VTEP's entry, kept on the chips after its withdrawal, is no difference; an entry software never wrote,
+// or one software holds that the chip lacks, still is.
+TEST(VxlanScenario, aSourceVpEntryKeptAfterWithdrawalIsListedApartAndOtherDifferencesStillFail) {
+  setenv("BLINKLOG_DISABLE", "1", 1);
+  struct Case {
+    char const* change;  // the faults step's changeEntries on chip 1
+    char const* named;   // the one difference the failure names
+  } const cases[] = {
+      {R"({"memory": "sourceVp", "index": 100, "words": [1]})",
+       "module 1: sourceVp 100 is on the chip, not in software"},
+      {R"({"memory": "sourceVp", "index": 1, "words": []})",
+       "module 1: sourceVp 1 is in software, not on the chip"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.named);
+    KeldaHost::RunResult const r = KeldaHostTest::play(
+        scenarioThen(R"({"faults": {"module": 1, "changeEntries": [)" + std::string(c.change) +
+                     R"(]}}, {"expect": {"tablesAgree": ["sourceVp"]}})"));
+    EXPECT_EQ(r.exitStatus(), 1) << failures(r);
+    EXPECT_TRUE(KeldaHostTest::has(r.failures,
+                                   "steps[26].expect.tablesAgree: expected every chip holds what "
+                                   "software holds of sourceVp " +
+                                       std::string(kKept) + ", found 1 difference(s): " + c.named))
+        << failures(r);
+  }
 }
 
 // The operator's members of VLAN 10 (two tagged on the two chips, one untagged) become VXLAN edges once the

@@ -363,8 +363,10 @@ TEST(CmdRingManager, AnEntryPostedForTheDownloadWaitsUntilTheDownloadEnds) {
   EXPECT_EQ(w.mgr->perCmdsStats(KeldaCentral::cmdsTypeVlanXlate)->success(), 1u);
 }
 
-// The same for a table with one image for all chips: a SOURCE_VP entry withdrawn from the shadow alone waits
-// for each chip's download of the table, and leaves it once that chip has taken the table.
+// The same for a table with one image for all chips: a SOURCE_VP entry written into the shadow alone waits
+// for each chip's download of the table, and leaves it once that chip has taken the table. A withdrawal from
+// the shadow alone waits for no chip: the chips keep the entry until a download (or the index's next owner)
+// writes it.
 TEST(CmdRingManager, AMultiChipEntryPostedForTheDownloadWaitsForEachChipsDownload) {
   World w(2, 4);
   for (std::uint32_t m : {0u, 3u}) {
@@ -373,27 +375,30 @@ TEST(CmdRingManager, AMultiChipEntryPostedForTheDownloadWaitsForEachChipsDownloa
   }
   w.run();
   auto const table = w.mgr->sourceVpTable();
-  auto post = [&](std::uint32_t entryId, bool deletion, bool programHw) {
+  auto post = [&](std::uint32_t entryId, std::uint16_t vfi, bool deletion, bool programHw) {
     KeldaL2::SourceVpParam p;
     p.entryIdIs(entryId);
-    p.vfiIs(10);
+    p.vfiIs(vfi);
     p.deletionIs(deletion);
     p.programHwIs(programHw);
     w.mgr->postSourceVpCommand(p);
   };
-  post(7, false, true);
-  post(8, false, true);
+  for (std::uint32_t e : {6u, 7u, 8u}) post(e, 10, false, true);
   w.run();
   std::vector<std::uint32_t> const held = w.chip(0).entry("sourceVp", 7);
+  ASSERT_EQ(w.chip(0).entry("sourceVp", 6), held);
   std::uint64_t const cmds = w.queuedCmds();
-  post(7, true, false);
-  post(8, true, false);
+  post(7, 20, false, false);
+  post(8, 20, false, false);
+  post(6, 0, true, false);
   EXPECT_EQ(w.queuedCmds(), cmds);
   EXPECT_EQ(table->pendingFapmask(7), 0x9u);
-  EXPECT_EQ(w.chip(3).entry("sourceVp", 7), held);  // the chips keep it until they take the table
+  EXPECT_EQ(table->pendingFapmask(6), 0u);
+  EXPECT_FALSE(table->isEntryValid(6));
+  for (std::uint32_t e : {6u, 7u}) EXPECT_EQ(w.chip(3).entry("sourceVp", e), held) << e;
 
   w.mgr->schanAccelSm()->bulkDownload(0, table);
-  post(8, false, true);  // written again with a write of its own: it waits for that write's answer
+  post(8, 30, false, true);  // written again with a write of its own: it waits for that write's answer
   w.run();
   EXPECT_EQ(table->pendingFapmask(7), 0x8u);
   EXPECT_EQ(w.chip(0).entry("sourceVp", 7), World::shadowEntry(*table, 7));
@@ -401,7 +406,7 @@ TEST(CmdRingManager, AMultiChipEntryPostedForTheDownloadWaitsForEachChipsDownloa
   w.mgr->schanAccelSm()->bulkDownload(3, table);
   w.run();
   EXPECT_EQ(table->pendingFapmaskCount(), 0u);
-  for (std::uint32_t e : {7u, 8u}) {
+  for (std::uint32_t e : {6u, 7u, 8u}) {
     for (std::uint32_t m : {0u, 3u}) EXPECT_EQ(w.chip(m).entry("sourceVp", e), World::shadowEntry(*table, e));
   }
 }

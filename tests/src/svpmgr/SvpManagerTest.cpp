@@ -104,7 +104,7 @@ TEST(SvpManager, StartUpReservesIndexesAndPostsTheDefaultEntries) {
   }
 }
 
-TEST(SvpManager, AnEdgeRequestGetsAnSvpOnTheChipAndItsWithdrawalClearsItThere) {
+TEST(SvpManager, AnEdgeRequestGetsAnSvpOnTheChipAndItsWithdrawalLeavesTheShadowAlone) {
   World w;
   PortVlanKey const k = edgeKey("Ethernet3", 10);
   w.config->edgeVportConfigIs(edge("Ethernet3", 10));
@@ -134,14 +134,14 @@ TEST(SvpManager, AnEdgeRequestGetsAnSvpOnTheChipAndItsWithdrawalClearsItThere) {
 
   EXPECT_NE(onChip, changedOnChip);
 
-  // The withdrawal clears the entry in the shadow and, with one write, on the chip.
+  // The withdrawal clears the entry in the shadow alone: no write, the chip keeps it, nothing waits for it.
   std::uint64_t const writes = w.chipWrites();
   w.config->edgeVportConfigDel(k);
   w.ring.run();
-  EXPECT_EQ(w.chipWrites(), writes + 1);
+  EXPECT_EQ(w.chipWrites(), writes);
   EXPECT_FALSE(w.table().isEntryValid(s));
   EXPECT_EQ(w.table().pendingFapmask(s), 0u);
-  EXPECT_EQ(w.ring.chip(0).entry("sourceVp", s), std::vector<std::uint32_t>(changedOnChip.size(), 0));
+  EXPECT_EQ(w.ring.chip(0).entry("sourceVp", s), changedOnChip);
   EXPECT_EQ(w.status->edgeVportStatuss(), 0u);
   EXPECT_EQ(w.shim->edgeVportStatusSize(), 0u);
   EXPECT_FALSE(w.mgr->svpBitmap()->isBitSet(s));
@@ -257,14 +257,17 @@ TEST(SvpManager, VtepCountersRideOnTheVtepsEntry) {
   w.vtepCounters->vtepCounterInfoDel(Nexo::IpAddr());
   EXPECT_EQ(w.entry(1).flexCtrPoolId(), 0);
 
-  // The VTEP going clears its entry on the chip too, and leaves nothing waiting for the chip.
+  // The VTEP going clears its entry in the shadow alone: the chip keeps it, and nothing waits for the chip.
+  w.ring.run();
+  std::vector<std::uint32_t> const onChip = w.ring.chip(0).entry("sourceVp", 100);
   std::uint64_t const writes = w.chipWrites();
   w.config->remoteVtepConfigDel(k);
   w.ring.run();
-  EXPECT_EQ(w.chipWrites(), writes + 1);
+  EXPECT_EQ(w.chipWrites(), writes);
   EXPECT_FALSE(w.table().isEntryValid(100));
   EXPECT_EQ(w.table().pendingFapmaskCount(), 0u);
-  w.expectChipHoldsShadow("sourceVp", w.table(), 100);
+  EXPECT_EQ(w.ring.chip(0).entry("sourceVp", 100), onChip);
+  EXPECT_NE(onChip, std::vector<std::uint32_t>(onChip.size(), 0));
   EXPECT_EQ(w.status->remoteVtepStatuss(), 0u);
 }
 
@@ -279,7 +282,7 @@ TEST(SvpManager, QosProfileChangesRepostTheDefaultEntries) {
   for (std::uint32_t i : {1u, 2u, 3u}) EXPECT_EQ(w.entry(i).trustDscpProfile(), 9) << i;
 }
 
-TEST(SvpManager, VlanRequestsAllocateOnceAndTheirWithdrawalClearsTheChipEntry) {
+TEST(SvpManager, VlanRequestsAllocateOnceAndTheirWithdrawalLeavesTheChipEntry) {
   World w;
   w.config->vlanVportConfigIs(Bridging::VlanId(30), true);
   Qit::U16 const s = w.status->vlanVportStatus(Bridging::VlanId(30)).vpIndex();
@@ -290,12 +293,21 @@ TEST(SvpManager, VlanRequestsAllocateOnceAndTheirWithdrawalClearsTheChipEntry) {
   std::uint64_t const writes = w.chipWrites();
   w.mgr->handleVlanVport(Bridging::VlanId(30));
   EXPECT_EQ(w.chipWrites(), writes);
+  w.ring.run();
+  std::vector<std::uint32_t> const onChip = w.ring.chip(0).entry("sourceVp", s);
   w.config->vlanVportConfigDel(Bridging::VlanId(30));
-  EXPECT_EQ(w.chipWrites(), writes + 1);
+  w.ring.run();
+  EXPECT_EQ(w.chipWrites(), writes);
   EXPECT_FALSE(w.table().isEntryValid(s));
   EXPECT_EQ(w.status->vlanVportStatus(Bridging::VlanId(30)).vpIndex(), 65535);
-  w.expectChipHoldsShadow("sourceVp", w.table(), s);
+  EXPECT_EQ(w.ring.chip(0).entry("sourceVp", s), onChip);
   EXPECT_EQ(w.table().pendingFapmask(s), 0u);
+  // The next request given the index overwrites the kept entry on the chip.
+  w.config->vlanVportConfigIs(Bridging::VlanId(40), true);
+  ASSERT_EQ(w.status->vlanVportStatus(Bridging::VlanId(40)).vpIndex(), s);
+  w.ring.run();
+  EXPECT_EQ(w.entry(s).vfi(), 40u);
+  w.expectChipHoldsShadow("sourceVp", w.table(), s);
 }
 
 TEST(SvpManager, UsageReportOfTheExample) {
@@ -390,11 +402,11 @@ TEST(SvpManager, AWarmRestartWithdrawsTheShadowOnlyAndHandsOutIndexesAnew) {
   EXPECT_NE(now, before);
   EXPECT_EQ(w.entry(before).vfi(), 30u);  // the VLAN's, now
   w.expectChipHoldsShadow("sourceVp", w.table(), now);
-  // The VLAN's old entry 5 is in no request now: the chip keeps it, waiting for the table's download,
-  // which the agent's VXLAN start makes; after it the chip holds exactly the shadow, and nothing waits.
+  // The VLAN's old entry 5 is in no request now: withdrawn from the shadow alone, the chip keeps it and
+  // nothing waits for the chip. The table's download, which the agent's VXLAN start makes, clears it there.
   EXPECT_FALSE(w.table().isEntryValid(5));
   EXPECT_NE(w.ring.chip(0).entry("sourceVp", 5), CmdRingTest::World::shadowEntry(w.table(), 5));
-  EXPECT_EQ(w.table().pendingFapmaskCount(), 1u);
+  EXPECT_EQ(w.table().pendingFapmaskCount(), 0u);
   KeldaL2::bulkDownloadVxlanTables(*KeldaL2::cmdRingManager, 0);
   for (std::uint32_t i : {1u, 2u, 3u, 4u, 5u}) w.expectChipHoldsShadow("sourceVp", w.table(), i);
   EXPECT_EQ(w.table().pendingFapmaskCount(), 0u);
