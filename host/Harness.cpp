@@ -922,10 +922,23 @@ void Harness::advance(Run& r, double secs, std::size_t index) {
   guarded(
       r, "time advanced",
       [&] {
+        double const end = Qit::now() + secs;
+        // While the boot stages are under way, time goes from timer to timer and the stages are reviewed
+        // after each, as the host's stage manager hears of an agent's part at once: a stage the agent
+        // completes within the advance completes then, and the configured static MACs and the rest of the
+        // operator's configuration follow at once, not when the step ends.
+        constexpr std::size_t stages = sizeof kBootStages / sizeof kBootStages[0];
+        Qit::Clock const* clock = Qit::activityManager()->clock();
+        while (clock->manual() && (r.stageNext < stages || r.staticsDue) && agentRunning(r)) {
+          Qit::Seconds const next = clock->nextTimeMin();
+          if (next > end) break;
+          Qit::activityManager()->advanceTo(std::max(next, Qit::now()));
+          reviewStages(r);
+        }
+        secs = end - Qit::now();
         // Long advances go in slices, so that a person sees the run move.
         constexpr int kSlices = 20;
         if (secs > 60 && report_) {
-          double end = Qit::now() + secs;
           for (int i = 1; i <= kSlices; ++i) {
             double to = i == kSlices ? end : Qit::now() + secs / kSlices;
             Qit::activityManager()->advanceTo(to);
