@@ -229,11 +229,12 @@ std::string HostWorld::command(Qit::String8 const& commandType, Qit::String8 con
   request->commandIs(text);
   request->socketPathIs(name);
   dir->entityIs(request->name(), Qit::Ptr<Qit::Entity>(request));
-  runUntilIdle();
 
   // The answer is complete when the agent closes the socket; one written later (on a later pass, after a
-  // timer) is read too. While nothing comes, the loop runs on: in manual time from timer to timer, for at
-  // most commandAnswerWait seconds of loop time.
+  // timer) is read too. The socket is read between the loop's passes, as a client reads while the agent
+  // runs: an answer larger than the socket holds reaches it while the agent drains its queue. While
+  // nothing comes, the loop runs on: in manual time from timer to timer, for at most commandAnswerWait
+  // seconds of loop time.
   std::string answer;
   int conn = -1;
   Qit::Clock* clock = Qit::activityManager()->clock();

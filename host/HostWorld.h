@@ -15,10 +15,11 @@
 //     progress, `stageCompleted` / `stageAwaited` read an agent's part, `stageCompleteIs` marks the stage
 //     complete for everyone;
 //   - debug commands: `command(type, text)` writes a request, runs the loop and returns the answer read
-//     from the requester's socket until the agent closes it (`commandDelivered()` tells whether the agent
-//     took the request at all), then deletes the request again, as a command-line client does. An answer
-//     written on a later pass or after a timer is read too: while nothing comes, the loop runs on (in
-//     manual time from timer to timer) for at most commandAnswerWait seconds of loop time.
+//     from the requester's socket (between the loop's passes, so a long answer flows) until the agent
+//     closes it (`commandDelivered()` tells whether the agent took the request at all), then deletes the
+//     request again, as a command-line client does. An answer written on a later pass or after a timer is
+//     read too: while nothing comes, the loop runs on (in manual time from timer to timer) for at most
+//     commandAnswerWait seconds of loop time.
 // The loop runs on the process's activity manager; the caller owns the clock (tests and the harness run it
 // in manual time). Nothing here sleeps in manual time.
 //

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 
 #include "KeldaCentral/KeldaAttributes.h"
@@ -13,6 +12,7 @@
 #include "agent/KeldaL2Agent.h"
 #include "cmdring/KeldaL2CmdRing.h"
 #include "cmdring/KeldaL2ShadowShow.h"
+#include "common/KeldaL2FdWrite.h"
 #include "common/KeldaL2Helper.h"
 #include "mac/machine/KeldaL2MacAddrSmHelper.h"
 #include "mac/shadow/KeldaL2MacTblShadow.h"
@@ -39,7 +39,7 @@ bool holds(std::string_view text, std::string_view token) {
 }
 
 void invalidCommand(Qit::U32 socket) {
-  dprintf(static_cast<int>(socket), "Invalid Command\n");
+  printFd(static_cast<int>(socket), "Invalid Command\n");
   close(static_cast<int>(socket));
 }
 
@@ -239,7 +239,7 @@ void CliCallback::handleCommand(unsigned int socket, Qit::String8 commandText) {
     }
     Qit::U32 const limit = MaxL2MulticastGroupsAll();
     if (index.negative || index.magnitude >= limit) {
-      dprintf(static_cast<int>(socket), "Entry outside of l2 partition (max:%d) \n",
+      printFd(static_cast<int>(socket), "Entry outside of l2 partition (max:%d) \n",
               static_cast<int>(limit - 1));
       close(static_cast<int>(socket));
       return;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstring>
 
 #include "Qit/Assert.h"
@@ -17,6 +16,7 @@
 #include "chip/KeldaL2VlanXlateVxlanDipEntry.h"
 #include "cmdring/KeldaL2FapType.h"
 #include "cmdring/KeldaL2HwTables.h"
+#include "common/KeldaL2FdWrite.h"
 
 namespace KeldaL2 {
 
@@ -30,17 +30,17 @@ Qit::Ptr<ShadowShow> ShadowShow::qitConstruct(Qit::GenericIf::List const& args) 
 void rawDump(Qit::U32 fd, char const* label, Qit::U32 entryId, Qit::U32* entryHdr, Qit::U32* entry,
              int words) {
   int const d = static_cast<int>(fd);
-  dprintf(d, "%s[%d]:  ", label, static_cast<int>(entryId));
+  printFd(d, "%s[%d]:  ", label, static_cast<int>(entryId));
   Qit::U32 hdr = 0;
   std::memcpy(&hdr, entryHdr, sizeof hdr);
-  dprintf(d, "0x%x ", hdr);
-  dprintf(d, " | ");
+  printFd(d, "0x%x ", hdr);
+  printFd(d, " | ");
   for (int i = 0; i < words; ++i) {
     Qit::U32 w = 0;
     std::memcpy(&w, entry + i, sizeof w);
-    dprintf(d, "0x%x ", w);
+    printFd(d, "0x%x ", w);
   }
-  dprintf(d, "\n");
+  printFd(d, "\n");
 }
 
 namespace {
@@ -76,7 +76,7 @@ void dumpEntry(KeldaCentral::HwTableBase const& t, Qit::U32 fd, char const* labe
   // The entry header is one byte per entry in the table base: shown as the header word.
   Qit::U32 hdr = *t.entryHdr(id);
   rawDump(fd, label, id, &hdr, reinterpret_cast<Qit::U32*>(t.entry(id)), static_cast<int>(t.entrySzWords()));
-  dprintf(static_cast<int>(fd), "\n");
+  printFd(static_cast<int>(fd), "\n");
 }
 
 Qit::U32 word(std::uint8_t const* p, int i) {
@@ -91,12 +91,12 @@ template <class Table, class Header>
 void showTable(Table const& t, Qit::U32 fd, ShadowShow const& req, Qit::U32 last, Header const& header) {
   int const d = static_cast<int>(fd);
   if (req.raw()) {
-    dprintf(d, "\nmaxEntries: %d, numEntries: %d\n", static_cast<int>(t.maxEntries()),
+    printFd(d, "\nmaxEntries: %d, numEntries: %d\n", static_cast<int>(t.maxEntries()),
             static_cast<int>(t.numEntries()));
     std::uint8_t const* b = t.buf();
     header(d, static_cast<void const*>(b), word(b, 0), static_cast<int>(word(b, 1)),
            static_cast<int>(word(b, 2)));
-    dprintf(d, "\n\n");
+    printFd(d, "\n\n");
   } else {
     header(d, nullptr, 0, 0, 0);
   }
@@ -128,9 +128,9 @@ void SourceVpHwTable::show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const {
   showTable(
       *this, fd, *req, lastIndex<SourceVpEntry>(*this), [](int d, void const* b, Qit::U32 m, int x, int n) {
         if (b)
-          dprintf(d, "SOURCE_VP Address: %p, magic: %08x, maxEntries: %d, numEntries: %d\n", b, m, x, n);
+          printFd(d, "SOURCE_VP Address: %p, magic: %08x, maxEntries: %d, numEntries: %d\n", b, m, x, n);
         else
-          dprintf(d, "SOURCE VP\n");
+          printFd(d, "SOURCE VP\n");
       });
 }
 
@@ -138,7 +138,7 @@ void SourceVpHwTable::showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Qi
   if (!bound(*this)) return;
   if (req->raw()) return dumpEntry(*this, fd, "SOURCE_VP", id);
   ShownEntry<SourceVpEntry> const e(*this, id);
-  dprintf(static_cast<int>(fd), "%-5d %-4d %-4d %-4d %-4d\n", static_cast<int>(id), int(e->vfi()),
+  printFd(static_cast<int>(fd), "%-5d %-4d %-4d %-4d %-4d\n", static_cast<int>(id), int(e->vfi()),
           int(e->cmlFlagsNew()), int(e->cmlFlagsMove()), int(e->networkPort()));
 }
 
@@ -148,9 +148,9 @@ void VfiHwTable::show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const {
   if (!bound(*this)) return;
   showTable(*this, fd, *req, lastIndex<VfiEntry>(*this), [](int d, void const* b, Qit::U32 m, int x, int n) {
     if (b)
-      dprintf(d, "VFI Address: %p, magic: %08x, maxEntries: %d, numEntries: %d\n", b, m, x, n);
+      printFd(d, "VFI Address: %p, magic: %08x, maxEntries: %d, numEntries: %d\n", b, m, x, n);
     else
-      dprintf(d, "VFI\n");
+      printFd(d, "VFI\n");
   });
 }
 
@@ -159,11 +159,11 @@ void VfiHwTable::showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Qit::U3
   if (req->raw()) return dumpEntry(*this, fd, "VFI", id);
   int const d = static_cast<int>(fd);
   ShownEntry<VfiEntry> const e(*this, id);
-  dprintf(d, "%-5d %-4d %-4d %-4d %-4d", static_cast<int>(id), int(e->bcIndex()), int(e->uucIndex()),
+  printFd(d, "%-5d %-4d %-4d %-4d %-4d", static_cast<int>(id), int(e->bcIndex()), int(e->uucIndex()),
           int(e->umcIndex()), int(e->protocolPktIndex()));
-  if (e->isClassIdValid()) dprintf(d, " 0x%-3x", unsigned(e->classId()));
-  if (e->isVfiClassIdValid()) dprintf(d, " 0x%-3x", unsigned(e->vfiClassId()));
-  dprintf(d, "\n");
+  if (e->isClassIdValid()) printFd(d, " 0x%-3x", unsigned(e->classId()));
+  if (e->isVfiClassIdValid()) printFd(d, " 0x%-3x", unsigned(e->vfiClassId()));
+  printFd(d, "\n");
 }
 
 // ---- EGR_VFI -------------------------------------------------------------------------------------------
@@ -173,9 +173,9 @@ void EgrVfiHwTable::show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const {
   showTable(*this, fd, *req, lastIndex<EgrVfiEntry>(*this),
             [](int d, void const* b, Qit::U32 m, int x, int n) {
               if (b)
-                dprintf(d, "EGR_VFI Address: %p, magic: %08x, maxEntries: %d, numEntries: %d\n", b, m, x, n);
+                printFd(d, "EGR_VFI Address: %p, magic: %08x, maxEntries: %d, numEntries: %d\n", b, m, x, n);
               else
-                dprintf(d, "EGR_VFI\n");
+                printFd(d, "EGR_VFI\n");
             });
 }
 
@@ -186,7 +186,7 @@ void EgrVfiHwTable::showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Qit:
   ShownEntry<EgrVfiEntry> const e(*this, id);
   // `stg` exists on chip type 4 only: 0 elsewhere.
   int const stg = e->isStgValid() ? int(e->stg()) : 0;
-  dprintf(static_cast<int>(fd), "%-5d %-4d %-4d %-4d %-4d\n", static_cast<int>(id),
+  printFd(static_cast<int>(fd), "%-5d %-4d %-4d %-4d %-4d\n", static_cast<int>(id),
           int(e->flexCtrPoolNumber()), int(e->flexCtrOffsetMode()), int(e->flexCtrBaseCounterIdx()), stg);
 }
 
@@ -197,9 +197,9 @@ void VlanXlateHwTable::show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const 
   showTable(
       *this, fd, *req, lastIndex<VlanXlateEntry>(*this), [](int d, void const* b, Qit::U32 m, int x, int n) {
         if (b)
-          dprintf(d, "VLAN_XLATE Address: %p, magic: %08x, maxEntries: %d, numEntries: %d\n", b, m, x, n);
+          printFd(d, "VLAN_XLATE Address: %p, magic: %08x, maxEntries: %d, numEntries: %d\n", b, m, x, n);
         else
-          dprintf(d,
+          printFd(d,
                   "Entry SrcType Valid MplsAct DisVlanCheck SVP Ovid NewVid Port ModId TAPP VlanAct Key\n");
       });
 }
@@ -211,7 +211,7 @@ void VlanXlateHwTable::showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Q
   switch (vlanXlateEntryType(id)) {
     case vlanXlate: {
       ShownEntry<VlanXlateEntry> const e(*this, id);
-      dprintf(d, "%-5d %-7d %-5d %-7d %-12d %-3d %-4d %-6d %-4d %-5d %-4d %-7d %-3d\n", static_cast<int>(id),
+      printFd(d, "%-5d %-7d %-5d %-7d %-12d %-3d %-4d %-6d %-4d %-5d %-4d %-7d %-3d\n", static_cast<int>(id),
               int(e->sourceType()), int(e->valid()), int(e->mplsAction()), int(e->disableVlanChecks()),
               int(e->sourceVp()), int(e->ovid()), int(e->newOvid()), int(e->portNum()), int(e->moduleId()),
               int(e->tagActionProfilePtr()), int(e->vlanActionValid()), int(e->keyType()));
@@ -220,7 +220,7 @@ void VlanXlateHwTable::showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Q
     case vxlanDip: {
       ShownEntry<VlanXlateVxlanDipEntry> const e(*this, id);
       std::string const dip = Nexo::IpAddr::fromHostOrder(e->dip()).stringValue();
-      dprintf(d, "%-5d %-4d %-16s %-4d \n", static_cast<int>(id), int(e->valid()), dip.c_str(),
+      printFd(d, "%-5d %-4d %-16s %-4d \n", static_cast<int>(id), int(e->valid()), dip.c_str(),
               int(e->keyType()));
       return;
     }
@@ -237,9 +237,9 @@ void EgrVlanXlateHwTable::show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) con
   Qit::U32 const last = std::min<Qit::U32>(0x3fff, maxEntries() - 1);
   showTable(*this, fd, *req, last, [](int d, void const* b, Qit::U32 m, int x, int n) {
     if (b)
-      dprintf(d, "EGR_VLAN_XLATE Address: %p, magic: %08x, maxEntries: %d, numEntries: %d\n", b, m, x, n);
+      printFd(d, "EGR_VLAN_XLATE Address: %p, magic: %08x, maxEntries: %d, numEntries: %d\n", b, m, x, n);
     else
-      dprintf(d, "Entry Valid Ovid PortGrpId NewVid TAPP EntryType \n");
+      printFd(d, "Entry Valid Ovid PortGrpId NewVid TAPP EntryType \n");
   });
 }
 
@@ -250,13 +250,13 @@ void EgrVlanXlateHwTable::showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req
   if (isEntryEgrVlanXlateVfi(id)) {
     ShownEntry<EgrVlanXlateDvpVfiEntry> const e(*this, id);
     int const vfi = e->isVfiValid() ? int(e->vfi()) : 0;
-    dprintf(d, "%-5d %-5d %-4d %-9d %-6d %-4d %-9d\n", static_cast<int>(id), int(e->valid()), vfi,
+    printFd(d, "%-5d %-5d %-4d %-9d %-6d %-4d %-9d\n", static_cast<int>(id), int(e->valid()), vfi,
             int(e->dvp()), int(e->newOvid()), int(e->tagActionProfilePtr()), int(e->entryType()));
     return;
   }
   ShownEntry<EgrVlanXlateEntry> const e(*this, id);
   if (e->entryType() != 0) return;
-  dprintf(d, "%-5d %-5d %-4d %-9d %-6d %-4d %-9d\n", static_cast<int>(id), int(e->valid()), int(e->ovid()),
+  printFd(d, "%-5d %-5d %-4d %-9d %-6d %-4d %-9d\n", static_cast<int>(id), int(e->valid()), int(e->ovid()),
           int(e->portGroupId()), int(e->newOvid()), int(e->tagActionProfilePtr()), int(e->entryType()));
 }
 

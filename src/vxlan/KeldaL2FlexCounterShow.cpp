@@ -1,6 +1,5 @@
 // The flex counter owner's debug dumps: the counter assignments and values of the VNI and VTEP counter
 // features, written fragment by fragment to the requester's descriptor.
-#include <stdio.h>
 
 #include <set>
 #include <string>
@@ -8,6 +7,7 @@
 
 #include "Qit/Reference.h"
 #include "Qit/Trace.h"
+#include "common/KeldaL2FdWrite.h"
 #include "vxlan/KeldaL2FlexCounter.h"
 #include "vxlan/KeldaL2FlexCounterSources.h"
 
@@ -20,9 +20,9 @@ constexpr Qit::U32 kNoVni = 16777216;
 
 template <class... Args>
 void put(Qit::U32 socket, char const* format, Args... args) {
-  dprintf(static_cast<int>(socket), format, args...);
+  printFd(static_cast<int>(socket), format, args...);
 }
-void put(Qit::U32 socket, char const* text) { dprintf(static_cast<int>(socket), "%s", text); }
+void put(Qit::U32 socket, char const* text) { printFd(static_cast<int>(socket), "%s", text); }
 
 VniCounterSourceIf const* vniSource(FlexCounterAgentIf const* agent) {
   return agent ? dynamic_cast<VniCounterSourceIf const*>(agent->flexCounterVfiManager()) : nullptr;

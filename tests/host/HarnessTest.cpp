@@ -124,6 +124,25 @@ TEST(Harness, aWarmStartFindsTheChipsTheEarlierRunLeftInDmaMemory) {
   EXPECT_TRUE(again.dmaFound.empty());
 }
 
+// Answers many times larger than a socket holds: 2,000 VLAN mappings and 20,000 MACs read back from both
+// chips. The agent queues what the socket cannot take and the harness reads while the loop runs, so
+// neither side waits for the other.
+TEST(Harness, debugAnswersLargerThanTheSocketReachTheHarnessWhole) {
+  std::string steps = R"({"advance": 1})";
+  for (int i = 0; i < 2000; ++i) {
+    steps += R"(, {"vlanMapping": {"interface": "Ethernet0/)" + std::to_string(1 + i % 8) + R"(", "vlan": )" +
+             std::to_string(10 + i / 8) + R"(, "to": )" + std::to_string(3000 + i / 8) + "}}";
+  }
+  steps += R"(, {"advance": 1}, {"command": {"text": "VLAN_XLATE_STATUS", "expect": "3249"}},
+    {"traffic": {"module": 0, "port": 1, "vlan": 10, "src": "00:1c:73:00:00:00", "count": 20000,
+                 "sources": 20000}},
+    {"advance": 5},
+    {"command": {"text": "MACT_HW_ALL 0,1", "expect": ["Switch chip1 Mac Table", "00:1c:73:00:4e:1f"]}})";
+  auto r =
+      play(R"({"chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}], "steps": [)" + steps + "]}");
+  EXPECT_TRUE(r.passed()) << KeldaHostTest::failures(r);
+}
+
 TEST(ChipBank, aChipIsFoundOnItsDmaMemoryWithoutASaveAndABrokenBlockIsRefused) {
   DmaMem::dropNamespace(DmaMem::currentNamespace());
   KeldaHost::ChipBank bank;

@@ -15,6 +15,7 @@
 #include "Qit/LogHandle.h"
 #include "Qit/Trace.h"
 #include "chip/KeldaL2MemRegParams.h"
+#include "common/KeldaL2FdWrite.h"
 
 namespace KeldaL2 {
 
@@ -1091,12 +1092,12 @@ void MacTblShadow::sweepStaleMacEntries() {
 // ---- debug output ----
 
 void MacTblShadow::showMacTableCount(std::uint32_t fd) const {
-  dprintf(int(fd), "Number of shadow entries : %d\n", int(macEntryDb_->macInfoSize()));
+  printFd(int(fd), "Number of shadow entries : %d\n", int(macEntryDb_->macInfoSize()));
 }
 
 void MacTblShadow::showMacTableRemoteCount(std::uint32_t fd) const {
   Qit::Ptr<PortMacDb> node = macEntryDb_->portMacDb(vxlan1);
-  dprintf(int(fd), "Number of remote entries : %d\n", node ? int(node->macListSize()) : 0);
+  printFd(int(fd), "Number of remote entries : %d\n", node ? int(node->macListSize()) : 0);
 }
 
 Nexo::IntfId MacTblShadow::interfaceColumn(MacEntry const& entry) const {
@@ -1119,9 +1120,10 @@ Nexo::IntfId MacTblShadow::interfaceColumn(MacEntry const& entry) const {
 }
 
 void MacTblShadow::printMacEntry(std::uint32_t fd, MacEntry const& entry) const {
-  int d = int(fd);
-  dprintf(d, "%8d", int(entry.key().vlanId().value()));
-  dprintf(d, "%16s", entry.key().macAddr().displayString().c_str());
+  // One write per entry: the fields are gathered into the line first.
+  std::string out;
+  appendFormat(out, "%8d", int(entry.key().vlanId().value()));
+  appendFormat(out, "%16s", entry.key().macAddr().displayString().c_str());
   std::string intf = "-";
   if (!multicastOrDropMac(entry)) {
     Nexo::IntfId i = interfaceColumn(entry);
@@ -1136,45 +1138,46 @@ void MacTblShadow::printMacEntry(std::uint32_t fd, MacEntry const& entry) const 
         intf += "/" + std::to_string(entry.vpg());
     }
   }
-  dprintf(d, "%12s", intf.c_str());
+  appendFormat(out, "%12s", intf.c_str());
   if (entry.key().macAddr().isMulticast())
-    dprintf(d, "%10d", int(entry.mcId()));
+    appendFormat(out, "%10d", int(entry.mcId()));
   else
-    dprintf(d, "%10s", "-");
+    appendFormat(out, "%10s", "-");
   char const* type = entry.srcDiscard() || entry.dstDiscard() ? "Drop"
                      : entry.staticEntry()                    ? "Static"
                                                               : "Dynamic";
-  dprintf(d, "%10s", type);
-  dprintf(d, "%#12llx", static_cast<unsigned long long>(entry.bitmap()));
-  dprintf(d, "%#12llx", static_cast<unsigned long long>(entry.learningBitmap()));
+  appendFormat(out, "%10s", type);
+  appendFormat(out, "%#12llx", static_cast<unsigned long long>(entry.bitmap()));
+  appendFormat(out, "%#12llx", static_cast<unsigned long long>(entry.learningBitmap()));
   char flags[4] = {entry.stale() ? 'S' : '-', entry.pending() ? 'P' : '-',
                    entry.markedForDeletion() ? 'D' : '-', 0};
-  dprintf(d, "%6s", flags);
-  dprintf(d, "%8d", int(entry.keyType()));
-  dprintf(d, "\n");
+  appendFormat(out, "%6s", flags);
+  appendFormat(out, "%8d", int(entry.keyType()));
+  out += '\n';
+  writeAllFd(int(fd), out);
 }
 
 void MacTblShadow::showMacTableAll(std::uint32_t fd) const {
   int d = int(fd);
   std::string line(96, '-');
-  dprintf(d, "%s\n", line.c_str());
-  dprintf(d, "%8s", "vlan");
-  dprintf(d, "%16s", "mac address");
-  dprintf(d, "%12s", "interface");
-  dprintf(d, "%10s", "mcastId");
-  dprintf(d, "%10s", "type");
-  dprintf(d, "%12s", "bitmap");
-  dprintf(d, "%12s", "source");
-  dprintf(d, "%6s", "flags");
-  dprintf(d, "%8s", "keyType");
-  dprintf(d, "\n");
-  dprintf(d, "%s\n", line.c_str());
+  printFd(d, "%s\n", line.c_str());
+  printFd(d, "%8s", "vlan");
+  printFd(d, "%16s", "mac address");
+  printFd(d, "%12s", "interface");
+  printFd(d, "%10s", "mcastId");
+  printFd(d, "%10s", "type");
+  printFd(d, "%12s", "bitmap");
+  printFd(d, "%12s", "source");
+  printFd(d, "%6s", "flags");
+  printFd(d, "%8s", "keyType");
+  printFd(d, "\n");
+  printFd(d, "%s\n", line.c_str());
   for (auto it = tbl_->macEntryIteratorConst(); it; ++it) {
     MacEntry entry = tbl_->macEntry(it.key());
     if (entry.valid()) printMacEntry(fd, entry);
   }
-  dprintf(d, "%s\n", line.c_str());
-  dprintf(d, "Number of entries : %d\n", int(macEntryDb_->macInfoSize()));
+  printFd(d, "%s\n", line.c_str());
+  printFd(d, "Number of entries : %d\n", int(macEntryDb_->macInfoSize()));
 }
 
 std::string MacTblShadow::portTextHw(MacEntry const& entry) const {
@@ -1275,7 +1278,7 @@ void MacTblShadow::printMacEntryHw(std::uint32_t fd, std::uint32_t modId, MacEnt
     type = entry.staticEntry() ? "STATIC" : "DYNAMIC";
     port = multicast ? groupMembersHw(modId, entry, mcastHelper) : portTextHw(entry);
   }
-  dprintf(int(fd), "%5d  %-19s %-9s %-15s\n", int(entry.key().vlanId().value()),
+  printFd(int(fd), "%5d  %-19s %-9s %-15s\n", int(entry.key().vlanId().value()),
           entry.key().macAddr().stringValue().c_str(), type.c_str(), port.c_str());
 }
 
@@ -1287,14 +1290,14 @@ void MacTblShadow::showMacTableHw(std::uint32_t fd, std::uint32_t modId,
   KeldaCentral::ModuleInfo const info = fcsd_ ? fcsd_->modInfoCache(module) : KeldaCentral::ModuleInfo();
   std::string const name = info == KeldaCentral::ModuleInfo() ? std::to_string(modId) : info.chipInfo.name;
   std::string const line(45, '-');
-  dprintf(d, "\n%s\n", line.c_str());
-  dprintf(d, "         Switch %s Mac Table\n", name.c_str());
-  dprintf(d, "%s\n", line.c_str());
-  dprintf(d, "%5s  %-19s %-9s %-15s\n", "Vlan", "Mac Address", "Type", "Port");
-  dprintf(d, "%5s  %-19s %-9s %-15s\n", "----", "-----------", "----", "----");
+  printFd(d, "\n%s\n", line.c_str());
+  printFd(d, "         Switch %s Mac Table\n", name.c_str());
+  printFd(d, "%s\n", line.c_str());
+  printFd(d, "%5s  %-19s %-9s %-15s\n", "Vlan", "Mac Address", "Type", "Port");
+  printFd(d, "%5s  %-19s %-9s %-15s\n", "----", "-----------", "----", "----");
   for (auto it = tbl_->macEntryIteratorConst(); it; ++it)
     printMacEntryHw(fd, modId, tbl_->macEntry(it.key()), mcastHelper);
-  dprintf(d, "%s\n", line.c_str());
+  printFd(d, "%s\n", line.c_str());
 }
 
 }  // namespace KeldaL2
