@@ -48,6 +48,16 @@ Qit::LogHandle KELDAL2_MCAST_TABLE_FULL(
     "until an id is freed and the forwarding library reviews its overflowed groups.",
     "Reduce the number of distinct multicast member sets.", 0.0, 1.0, 0);
 
+// Raised when the index shadow kept from an earlier process holds an id count no process can have written.
+Qit::LogHandle KELDAL2_MCAST_INDEX_SHADOW_DAMAGED(
+    "KELDAL2_MCAST_INDEX_SHADOW_DAMAGED", 4,
+    "L2 multicast index shadow %s holds the id count %u, beyond the %u ids above 3 of %u groups; it has been "
+    "cleared",
+    "The record of the programmed L2 multicast group ids, kept in DMA memory from an earlier run, is "
+    "damaged. It starts afresh: the warm restart recovers only the groups the L2 table's multicast entries "
+    "name, and every other group is written to the chips again.",
+    Qit::NoActionRequired, 0.0, 1.0, 0);
+
 std::optional<long long> floodGroupId() {
   auto const index = Ozo::MulticastOverflow::instance().floodGroupIndex();
   if (!index) return std::nullopt;
@@ -185,6 +195,17 @@ void KeldaL2McastHelper::attachToL2mcIndexHwShadow() {
   QIT_ASSERT_TEXT(ptr != nullptr, "ptr");
   mcIndexHwShadowPtrIs(ptr);
   numMcIndicesInHwShadowPtrIs(ptr + size - 4);
+  // The count is Max minus the lowest id above 3 ever set, so at most Max - 4; a larger one would send the
+  // recovery walk below id 0. Damage between two processes: the shadow starts afresh, as on a first start.
+  Qit::U32 const max = MaxL2MulticastGroupsAll();
+  Qit::U32 const count = numMcIndicesInHwShadow();
+  Qit::U32 const most = max > 4 ? max - 4 : 0;
+  if (count > most) {
+    MTRACE(0, "attachToL2mcIndexHwShadow"
+                  << " id count " << count << " beyond " << most << ", shadow cleared");
+    Qit::log(KELDAL2_MCAST_INDEX_SHADOW_DAMAGED, indexShadowName, count, most, max);
+    std::memset(ptr, 0, size);
+  }
 }
 
 Qit::U32 KeldaL2McastHelper::numMcIndicesInHwShadow() const {

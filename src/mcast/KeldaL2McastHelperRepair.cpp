@@ -49,8 +49,10 @@ void KeldaL2McastHelper::recoverMcastGroupFromHwShadow() {
   auto cpuBit = [&](Kest::PerUnitBitmap const& b) {
     return (b.word(static_cast<int>(cpu.bitPos / 32)) >> (cpu.bitPos % 32)) & 1u;
   };
-  for (long long c = start.value() - 1; static_cast<long long>(numMcIndicesInHwShadow()) + c >=
-                                        static_cast<long long>(MaxL2MulticastGroupsAll());
+  // Down to Max - count, and never below id 4: ids 0 to 3 are never counted (the count was checked when
+  // the shadow was attached; the bound keeps the walk inside the id space whatever the word holds).
+  for (long long c = start.value() - 1; c > 3 && static_cast<long long>(numMcIndicesInHwShadow()) + c >=
+                                                     static_cast<long long>(MaxL2MulticastGroupsAll());
        --c) {
     McastId const id(c);
     allocatedMcastIdIs(c, id);

@@ -155,6 +155,14 @@ TEST_F(Damage, aWarmStartOnDamagedStateLogsEachDamageAndSoftwareAndChipsAgreeOnW
          changeWord(t.blockFile("KeldaL2-HwMacTblShadow"), 0x2004, [](auto v) { return v ^ 0x00ff0000u; });
        },
        "KELDAL2_MAC_SHADOW_WIPED", true},
+      {"L2MC index shadow's id count set past the id space",
+       [](Damage& t) {
+         std::string const index = t.blockFile("KeldaL2mcIndexHwShadow");
+         struct stat st;
+         ASSERT_EQ(stat(index.c_str(), &st), 0);
+         changeWord(index, static_cast<long>(st.st_size) - 4, [](auto) { return 0x7fffffffu; });
+       },
+       "KELDAL2_MCAST_INDEX_SHADOW_DAMAGED", true},
       {"registry cut to 100 bytes",
        [](Damage& t) { ASSERT_EQ(truncate((t.run_ + "/kdma." + t.ns_ + ".reg").c_str(), 100), 0); },
        "DMAMEM_REGISTRY_DAMAGED", false},

@@ -164,6 +164,29 @@ TEST_F(IndexShadow, bitsSurviveARestartAndUseOfItBeforeAttachStops) {
             std::getenv("AGENT_PROCESS_NAME") ? std::getenv("AGENT_PROCESS_NAME") : "@KeldaL2McastHelper");
 }
 
+// A count no process can have written (above Max - 4: the lowest counted id is 4) is damage found at
+// attach: logged, and the shadow starts afresh; the largest sound count is kept as it is.
+TEST_F(IndexShadow, aCountBeyondTheIdsAboveThreeIsDamageAndTheShadowStartsAfresh) {
+  struct Case {
+    Qit::U32 count;
+    bool damaged;
+  } const cases[] = {{4092, false}, {4093, true}, {4096, true}, {0x7fffffff, true}, {0xffffffff, true}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.count);
+    helper->setL2mcIndexInHwShadow(McastId(50));
+    helper->numMcIndicesInHwShadowIs(c.count);
+    Qit::CapturingLogSink logs;
+    auto again = keldaL2McastHelperFactory("keldaL2McastHelper", mapper, nullptr, nullptr);
+    again->attachToL2mcIndexHwShadow();
+    EXPECT_EQ(again->numMcIndicesInHwShadow(), c.damaged ? 0u : c.count);
+    EXPECT_EQ(again->l2mcIndexIsInHwShadow(McastId(50)), !c.damaged);
+    ASSERT_EQ(logs.records.size(), c.damaged ? 1u : 0u);
+    if (c.damaged) {
+      EXPECT_EQ(logs.records[0].name, "KELDAL2_MCAST_INDEX_SHADOW_DAMAGED");
+    }
+  }
+}
+
 class SmallIndexShadow : public McastMgrWorld {
  protected:
   SmallIndexShadow() : McastMgrWorld(100) {}
