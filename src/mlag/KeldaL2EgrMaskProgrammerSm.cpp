@@ -1,7 +1,9 @@
 #include "mlag/KeldaL2EgrMaskProgrammerSm.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "Qit/ActivityManager.h"
 #include "Qit/Assert.h"
 #include "Qit/Exception.h"
+#include "Qit/LogHandle.h"
 #include "Qit/Reference.h"
 #include "Qit/Strep.h"
 #include "chip/KeldaL2EgressMaskEntry.h"
@@ -42,13 +45,41 @@ std::string textOf(SchanAccel::Coprocessor const& c) {
   return os.str();
 }
 
+// The re-post policy of the command ring's tables: a write that fails is posted again at once the first
+// time, then after a delay that doubles from 0.05 s with each further failure in a row, up to 60 s.
+constexpr Qit::Seconds kFirstRepostDelay = 0.05;
+constexpr Qit::Seconds kLongestRepostDelay = 60.0;
+
+// The delay after the `failures`-th failure in a row (the first: none).
+Qit::Seconds repostDelay(std::uint32_t failures) {
+  if (failures <= 1) return 0.0;
+  Qit::Seconds delay = kFirstRepostDelay;
+  for (std::uint32_t i = 2; i < failures && delay < kLongestRepostDelay; ++i) delay *= 2;
+  return delay < kLongestRepostDelay ? delay : kLongestRepostDelay;
+}
+
+Qit::LogHandle& writeRefusedLog() {
+  static Qit::LogHandle handle(
+      "KELDAL2_CMDRING_WRITE_REFUSED", 4,
+      "Chip module %d keeps refusing the write of %s entry %d; it is written again after a growing delay",
+      "A chip module refused the write of a table entry more than once in a row. The entry is written "
+      "again, less and less often, until the chip takes it; until then the module's MLAG egress masks may "
+      "let frames from the peer link out of MLAG interface ports, or hold them back from ports that left "
+      "them.",
+      Qit::NoActionRequired, 0.0, 1.0, 0);
+  return handle;
+}
+
 }  // namespace
 
 EgrMaskProgrammerSm::EgrMaskProgrammerSm(KeldaCentral::ModuleInfo const& modInfo,
                                          SchanAccel::Coprocessor const& cop, MlagHelper* mlagHelper)
-    : modInfo_(modInfo), cop_(cop), mlagHelper_(mlagHelper) {
+    : modInfo_(modInfo), cop_(cop), mlagHelper_(mlagHelper), retryTimer_(this) {
   handleInitialized();
 }
+
+EgrMaskProgrammerSm::RetryTimer::RetryTimer(EgrMaskProgrammerSm* owner)
+    : Qit::Clock::NotifieeConst(Qit::activityManager()->clock()), owner_(owner) {}
 
 Qit::Ptr<EgrMaskProgrammerSm> EgrMaskProgrammerSm::EgrMaskProgrammerSmIs(
     KeldaCentral::ModuleInfo const& modInfo, SchanAccel::Coprocessor const& cop, MlagHelper* mlagHelper) {
@@ -213,14 +244,17 @@ void EgrMaskProgrammerSm::handleUpdateList() {
       BLINKLOG(7, "EgrMaskProgrammerSm::handleUpdateList modId %u move index %u to block list",
                unsigned(modId().value()), index);
       blockedListIs(index, count);
-    } else if (blockedListHas(index)) {
-      QTRACE(mlagHelperTrace(), 7,
-             "EgrMaskProgrammerSm::"
-                 << "handleUpdateList"
-                 << " modId " << modId().value() << " unblock index " << index);
-      BLINKLOG(7, "EgrMaskProgrammerSm::handleUpdateList modId %u unblock index %u",
-               unsigned(modId().value()), index);
-      blockedListDel(index);
+    } else {
+      retryList_.erase(index);  // a fresh change sent meanwhile replaces a delayed re-post
+      if (blockedListHas(index)) {
+        QTRACE(mlagHelperTrace(), 7,
+               "EgrMaskProgrammerSm::"
+                   << "handleUpdateList"
+                   << " modId " << modId().value() << " unblock index " << index);
+        BLINKLOG(7, "EgrMaskProgrammerSm::handleUpdateList modId %u unblock index %u",
+                 unsigned(modId().value()), index);
+        blockedListDel(index);
+      }
     }
     // The entry sent (or parked) is the one taken: a new count queued meanwhile stays queued.
     auto const it = updateList_.find(index);
@@ -243,6 +277,93 @@ void EgrMaskProgrammerSm::maybeUnblock(Qit::U32 index) {
            unsigned(modId().value()), index, unsigned(count));
   blockedListDel(index);
   updateListIs(index, count);
+}
+
+// ---- re-posts ----
+
+void EgrMaskProgrammerSm::repost(Qit::U32 index, Qit::U16 count) {
+  Qit::Seconds const delay = repostDelay(count);
+  if (delay == 0.0) {
+    updateListIs(index, count);
+    return;
+  }
+  if (count == 2)
+    Qit::log(writeRefusedLog(), static_cast<int>(modId().value()), "EGR_MASK", static_cast<int>(index));
+  Retry& r = retryList_[index];
+  r.count = count;
+  r.due = Qit::now() + delay;
+  armRetryTimer(r.due);
+}
+
+void EgrMaskProgrammerSm::repostBulk() {
+  ++bulkFailures_;
+  if (bulkFailures_ == 2) Qit::log(writeRefusedLog(), static_cast<int>(modId().value()), "EGR_MASK bulk", 0);
+  bulkRetryDue_ = Qit::now() + repostDelay(bulkFailures_);
+  armRetryTimer(bulkRetryDue_);
+}
+
+void EgrMaskProgrammerSm::armRetryTimer(Qit::Seconds due) {
+  if (due < retryTimer_.timeMin()) retryTimer_.timeMinIs(due);
+}
+
+void EgrMaskProgrammerSm::handleRetries() {
+  Qit::Ptr<EgrMaskProgrammerSm> const self(this);
+  if (mlagHelper_ == nullptr || mlagHelper_->egrMaskProgrammer(modId()) != self) {
+    // The module went: nothing of it is written any more.
+    retryList_.clear();
+    bulkRetryDue_ = Qit::infinity;
+    return;
+  }
+  Qit::Seconds const now = Qit::now();
+  std::vector<std::pair<Qit::U32, Qit::U16>> due;
+  Qit::Seconds next = Qit::infinity;
+  for (auto it = retryList_.begin(); it != retryList_.end();) {
+    if (it->second.due <= now) {
+      due.emplace_back(it->first, it->second.count);
+      it = retryList_.erase(it);
+    } else {
+      next = std::min(next, it->second.due);
+      ++it;
+    }
+  }
+  bool const bulkDue = bulkRetryDue_ <= now;
+  if (!bulkDue) next = std::min(next, bulkRetryDue_);
+  retryTimer_.timeMinIs(next);
+  QTRACE(mlagHelperTrace(), 7,
+         "EgrMaskProgrammerSm::"
+             << "handleRetries"
+             << " modId " << modId().value() << " indexes " << due.size()
+             << (bulkDue ? " and the bulk write" : ""));
+  // An index queued meanwhile is written anyway.
+  for (auto const& [index, count] : due) {
+    if (!updateListHas(index)) updateListIs(index, count);
+  }
+  if (bulkDue) {
+    bulkRetryDue_ = Qit::infinity;
+    Qit::Ptr<EgrMaskSchanSm> const sm = egrMaskSchanSm();
+    // A bulk write posted meanwhile and still in flight decides for itself.
+    if (sm && !sm->requestIndexToTransactionIdIteratorConst().isMemberOf(SchanEgrMaskOperation::noIndex))
+      programAllEgrMasks();
+  }
+}
+
+void EgrMaskProgrammerSm::handleCoprocessorAttached() {
+  QTRACE(mlagHelperTrace(), 5,
+         "EgrMaskProgrammerSm::"
+             << "handleCoprocessorAttached"
+             << " modId " << modId().value() << " parked " << blockedList_.size() << " delayed "
+             << retryList_.size() << (bulkRetryWaiting() ? " and the bulk write" : ""));
+  BLINKLOG(5, "EgrMaskProgrammerSm::handleCoprocessorAttached modId %u", unsigned(modId().value()));
+  Qit::Ptr<EgrMaskProgrammerSm> const self(this);
+  Qit::Seconds const now = Qit::now();
+  for (auto& [index, r] : retryList_) r.due = now;
+  if (bulkRetryWaiting()) bulkRetryDue_ = now;
+  if (!retryList_.empty() || bulkRetryWaiting()) armRetryTimer(now);
+  // An index parked with nothing in flight was refused for want of a processor.
+  Qit::Ptr<EgrMaskSchanSm> const sm = egrMaskSchanSm();
+  for (auto const& [index, count] : std::map<Qit::U32, Qit::U16>(blockedList_)) {
+    if (sm && !sm->requestIndexToTransactionIdIteratorConst().isMemberOf(index)) updateListIs(index, count);
+  }
 }
 
 // ---- completions ----
@@ -292,6 +413,7 @@ void EgrMaskProgrammerSm::handleOperation(Qit::U64 const& transactionId) {
       if (loud) {
         BLINKLOG(7, "done - synced entry with index %u to modId %u", op->index(), unsigned(modId().value()));
       }
+      if (op->opType() == egrMaskBulkWrite) current->bulkFailures_ = 0;
       maybeUnblock(op->index());
       return;
     }
@@ -300,12 +422,13 @@ void EgrMaskProgrammerSm::handleOperation(Qit::U64 const& transactionId) {
       if (op->opType() == egrMaskBulkWrite) {
         QTRACE(mlagHelperTrace(), 0, "EgrMask bulk write operation failed");
         BLINKLOG(0, "EgrMask bulk write operation failed");
+        current->repostBulk();
         return;
       }
       QTRACE(mlagHelperTrace(), 3,
              "Resyncing entry with index " << op->index() << " to modId " << modId().value());
       BLINKLOG(3, "Resyncing entry with index %u to modId %u", op->index(), unsigned(modId().value()));
-      current->updateListIs(op->index(), static_cast<Qit::U16>(op->retriedCount() + 1u));
+      current->repost(op->index(), static_cast<Qit::U16>(op->retriedCount() + 1u));
       return;
     default:
       QIT_ASSERT_TEXT(false, "0 && \"transaction has not completed \"");
@@ -334,6 +457,7 @@ void EgrMaskProgrammerSm::programAllEgrMasks() {
              << " modId " << modId().value());
   BLINKLOG(0, "EgrMaskProgrammerSm::programAllEgrMasks modId %u", unsigned(modId().value()));
   QIT_ASSERT(egrMaskSchanSm());
+  bulkRetryDue_ = Qit::infinity;  // this write replaces a failed one's re-post
   Qit::Ptr<EgrMaskSchanSm> const sm = egrMaskSchanSm();
   Qit::U64 const transactionId = sm->createTransactionId();
   Qit::Ptr<SchanEgrMaskOperation> const op = schanEgrMaskOperationFactory(transactionId);

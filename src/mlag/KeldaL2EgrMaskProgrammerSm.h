@@ -5,9 +5,13 @@
 // first change) hands every queued index to the module's request machine (EgrMaskSchanSm), which refuses
 // an index whose write is in flight or a module without an attached processor: such an index is parked in
 // `blockedList` and queued again when the write in flight succeeds. A finished request arrives through the
-// module's completion box (`QitSchanCompletedReqSm`): a failed or timed-out single write is queued again
-// with its retry count raised by one, without limit; a failed bulk write is traced, not retried. The value
-// of a single write is chosen when its command is filled, not here.
+// module's completion box (`QitSchanCompletedReqSm`): a failed or timed-out write is posted again, without
+// limit but not without pause: the first failure in a row at once, each further one after a delay that
+// doubles from 0.05 s up to 60 s (`retryList`, a clock of its own), logged once a write fails twice in a row
+// ("KELDAL2_CMDRING_WRITE_REFUSED"). A failed bulk write is posted again in the same way, rebuilt from the
+// helper's state of then. When the module's coprocessor is attached again, every write that waits (parked
+// for want of a processor, or for its delay) is posted at once. The value of a single write is chosen when
+// its command is filled, not here.
 //
 // `programAllEgrMasks()` writes the whole table in one bulk transfer: the module's named DMA shadow
 // ("KeldaL2EgrMaskHwShadow<module>", no header, zeroed first) gets the module's MLAG port bitmap at every
@@ -28,6 +32,7 @@
 #include "KeldaCentral/ModuleInfo.h"
 #include "Kest/TimerWheel.h"
 #include "Qit/Attributes.h"
+#include "Qit/Clock.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
 #include "Qit/QitType.h"
@@ -96,6 +101,13 @@ class EgrMaskProgrammerSm : public Qit::PtrInterface {
   std::size_t blockedListSize() const { return blockedList_.size(); }
   void blockedListIs(Qit::U32 index, Qit::U16 count);
   Qit::U16 blockedListDel(Qit::U32 index);
+  // Indexes whose write failed more than once in a row, waiting for their delay; whether the failed bulk
+  // write waits to be posted again.
+  std::size_t retryListSize() const { return retryList_.size(); }
+  bool retryListHas(Qit::U32 index) const { return retryList_.count(index) != 0; }
+  bool bulkRetryWaiting() const { return bulkRetryDue_ != Qit::infinity; }
+  // The module's coprocessor is attached again: what waits for it, or for a delay, is posted now.
+  void handleCoprocessorAttached();
 
   void scheduleHandleUpdateList();
   void scheduleHandleUpdateList(Qit::U32 index);
@@ -117,11 +129,34 @@ class EgrMaskProgrammerSm : public Qit::PtrInterface {
   EgrMaskProgrammerSm(KeldaCentral::ModuleInfo const& modInfo, SchanAccel::Coprocessor const& cop,
                       MlagHelper* mlagHelper);
 
+  // A write that failed more than once in a row: the count it is queued with, and when.
+  struct Retry {
+    Qit::U16 count = 0;
+    Qit::Seconds due = Qit::infinity;
+  };
+  class RetryTimer : public Qit::Clock::NotifieeConst {
+   public:
+    explicit RetryTimer(EgrMaskProgrammerSm* owner);
+    void onTime() override { owner_->handleRetries(); }
+
+   private:
+    EgrMaskProgrammerSm* owner_;
+  };
+  // A single write of `index` failed for the `count`-th time in a row; the bulk write failed.
+  void repost(Qit::U32 index, Qit::U16 count);
+  void repostBulk();
+  void armRetryTimer(Qit::Seconds due);
+  void handleRetries();
+
   KeldaCentral::ModuleInfo const modInfo_;
   SchanAccel::Coprocessor const cop_;
   MlagHelper* mlagHelper_;
   std::map<Qit::U32, Qit::U16> updateList_;
   std::map<Qit::U32, Qit::U16> blockedList_;
+  std::map<Qit::U32, Retry> retryList_;
+  std::uint32_t bulkFailures_ = 0;  // in a row
+  Qit::Seconds bulkRetryDue_ = Qit::infinity;
+  RetryTimer retryTimer_;
   std::uint8_t* hwShadowPtr_ = nullptr;
 };
 

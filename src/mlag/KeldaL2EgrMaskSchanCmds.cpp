@@ -196,6 +196,18 @@ void EgrMaskBulkWriteSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
              << " address: " << std::hex << (record.startAddr() + pos_) << std::dec);
 }
 
+void EgrMaskBulkWriteSchanCmd::handleError(SchanAccel::AccelErrorState const& error,
+                                           Qit::Ptr<SchanAccel::SchanCmds> const& batch) {
+  QTRACE(mlagHelperTrace(), 3,
+         "EgrMaskBulkWriteSchanCmd::"
+             << "handleError"
+             << " kind " << unsigned(error.kind) << " failed address " << std::hex << error.failedAddr
+             << std::dec << " in the run from " << pos_);
+  BLINKLOG(3, "EgrMaskBulkWriteSchanCmd::handleError kind %u failed address %x in the run from %u",
+           unsigned(error.kind), error.failedAddr, pos_);
+  if (auto* const cmds = dynamic_cast<EgrMaskSchanCmds*>(batch.ptr())) cmds->failedIs(true);
+}
+
 // ---- completion of a batch ----
 
 Qit::Ptr<EgrMaskCmdRingStatusSm> EgrMaskCmdRingStatusSm::EgrMaskCmdRingStatusSmIs(
@@ -247,6 +259,18 @@ void EgrMaskCmdRingStatusSm::cmdRingStatusResponse(Qit::Ptr<SchanAccel::SchanCmd
   QTRACE(mlagHelperTrace(), 3,
          "egrMaskOperation opType " << op->opType() << " status " << op->status() << " modId " << m
                                     << " transactionId " << op->transactionId());
+  if (op->opType() == egrMaskBulkWrite && batch->failed() && op->status() != egrMaskCmdFailed) {
+    QTRACE(mlagHelperTrace(), 3,
+           "EgrMaskSchanSm::"
+               << "cmdRingStatusResponse"
+               << " modId " << m << " bulk write refused by the chip: failing transactionId "
+               << op->transactionId());
+    BLINKLOG(3,
+             "EgrMaskSchanSm::cmdRingStatusResponse modId %u bulk write refused by the chip: failing "
+             "transactionId %llu",
+             unsigned(m.value()), static_cast<unsigned long long>(op->transactionId()));
+    op->statusIs(egrMaskCmdFailed);
+  }
   if (op->opType() == egrMaskBulkWrite && op->status() != egrMaskCmdFailed) {
     op->statusIs(egrMaskCmdSuccess);
     if (MlagHelper* const helper = sm->mlagHelper()) {

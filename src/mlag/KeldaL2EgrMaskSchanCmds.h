@@ -7,10 +7,12 @@
 //                             ((W & 0xFC000040) == 0x28000000) and on success records the mask in the
 //                             module's software copy.
 //   EgrMaskBulkWriteSchanCmd  a run of up to 2048 consecutive entries the chip fetches by DMA from the
-//                             module's shadow (opcode 6, five words, no answer).
+//                             module's shadow (opcode 6, five words, no answer); an error the ring reports
+//                             on a run fails the batch.
 //   EgrMaskSchanCmds          the batch of one request, tagged with the low 32 bits of its transaction id.
 //   EgrMaskCmdRingStatusSm    per finished batch: finds the request, fails it when no processor is
-//                             attached, settles a bulk write and records it in the software copy, and
+//                             attached or (a bulk write) when a run failed, settles a bulk write and
+//                             records it in the software copy, and
 //                             reports the request into the module's completed-request box.
 //
 // Borrowed, never owned: the MLAG helper (commands) and the request machine (status machine). The batch
@@ -108,6 +110,9 @@ class EgrMaskBulkWriteSchanCmd : public SchanAccel::SchanCmd {
   std::uint32_t dwc_read() const override { return 0; }
   SchanAccel::Fapmask fapmask() const override { return cmdmask_; }
   void fillCmdIntoBuf(std::uint8_t* buf) const override;
+  // The chip failed the run (or its completion was lost): the batch's bulk write failed.
+  void handleError(SchanAccel::AccelErrorState const& error,
+                   Qit::Ptr<SchanAccel::SchanCmds> const& batch) override;
 
  private:
   KeldaCentral::KeldaModel const chipModel_;
@@ -125,9 +130,13 @@ class EgrMaskSchanCmds : public SchanAccel::SchanCmds {
   static Qit::Ptr<EgrMaskSchanCmds> qitConstruct(Qit::GenericIf::List const& list);
   explicit EgrMaskSchanCmds(std::uint32_t transactionId) : transactionId_(transactionId) {}
   std::uint32_t transactionId() const { return transactionId_; }
+  // A command of the batch met an error the ring reported (a bulk write's runs have no answer of their own).
+  bool failed() const { return failed_; }
+  void failedIs(bool failed) { failed_ = failed; }
 
  private:
   std::uint32_t const transactionId_;
+  bool failed_ = false;
 };
 
 class EgrMaskCmdRingStatusSm : public KeldaCentral::CmdRingStatusSmBase {

@@ -92,6 +92,13 @@ Qit::Ptr<KeldaCentral::CmdRingStatusSmBase> EgrMaskSchanSm::createCmdRingStatusS
   return EgrMaskCmdRingStatusSm::EgrMaskCmdRingStatusSmIs(cmdRingConfig(), cmdRingStatus(), this);
 }
 
+void EgrMaskSchanSm::handleAttachedCoprocessor(Qit::String8 const& copName) {
+  SchanAccelSmBase::handleAttachedCoprocessor(copName);
+  if (!coprocessorAttached() || mlagHelper_ == nullptr) return;
+  Qit::Ptr<EgrMaskProgrammerSm> const programmer = mlagHelper_->egrMaskProgrammer(modId());
+  if (programmer && programmer->egrMaskSchanSm().ptr() == this) programmer->handleCoprocessorAttached();
+}
+
 bool EgrMaskSchanSm::notable(Qit::U32 index) const {
   if (mlagHelper_ == nullptr) return false;
   return mlagHelper_->peerLinkPortIndexIteratorConst().isMemberOf(index) ||

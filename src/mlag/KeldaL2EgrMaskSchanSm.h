@@ -115,6 +115,8 @@ class EgrMaskSchanSm : public KeldaCentral::SchanAccelSmBase {
 
   // Hooks of the base machine.
   Qit::Ptr<KeldaCentral::CmdRingStatusSmBase> createCmdRingStatusSm() override;
+  // Attached again: the module's programmer posts what waits.
+  void handleAttachedCoprocessor(Qit::String8 const& copName) override;
   std::uint32_t cmdRingSize() const override { return egrMaskCmdRingSize; }
   void hasNotificationActiveIs(bool active) override;
   void qitDoZombieReactors(bool zombie) override;

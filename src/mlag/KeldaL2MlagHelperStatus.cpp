@@ -91,6 +91,11 @@ bool MlagHelper::verify() const {
                         << " modId " << m << " blockedList is not empty ");
       return false;
     }
+    if (programmer->retryListSize() != 0 || programmer->bulkRetryWaiting()) {
+      MLAG_TRACE(7, "verify"
+                        << " modId " << m << " failed writes wait to be posted again ");
+      return false;
+    }
     if (programmer->egrMaskSchanSm() && programmer->egrMaskSchanSm()->requestSize() != 0) {
       MLAG_TRACE(7, "verify"
                         << " modId " << m << " request list is not empty ");

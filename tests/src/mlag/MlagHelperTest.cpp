@@ -209,24 +209,61 @@ TEST_F(MlagHelperTest, failedSingleWritesAreRetriedAndUnansweredOnesTimedOut) {
   EXPECT_TRUE(helper->verify());
 }
 
-TEST_F(MlagHelperTest, aBulkWriteFinishingWithoutProcessorFailsAndIsNotRetried) {
+// A failed bulk write is posted again, rebuilt from the helper's state: at once the first time, then after
+// 0.05 s, 0.1 s ... (logged at the second failure in a row), and at once when the coprocessor is back, with
+// the writes parked for want of it; the check fails while anything waits.
+TEST_F(MlagHelperTest, aFailedBulkWriteIsPostedAgainLessAndLessOftenAndAtOnceWhenTheCoprocessorIsBack) {
+  Qit::CapturingLogSink logs;
   chipIs(2, kPorts);
   insert(0);
   insert(1);
   helper->joinPeerLink(intf(1, 7));
   helper->setMlagIntfDropOnPort(intf(0, 3));
-  Qit::CapturingTraceSink traces;
-  Qit::TraceHandle::levelIs("KeldaL2MlagHelper", 0, true);
-  modules[0].chip->detachedIs(true);
+  Qit::U32 const index = 1 * kPorts + 7;
+  // The chip refuses the first run of the first bulk write: written again at once, not logged.
+  modules[0].chip->faults().errorNextIs(1);
   helper->processModuleComplete();
   pump();
+  EXPECT_EQ(chipEntry(0, index), ports({3}));
+  EXPECT_EQ(copyEntry(0, index), ports({3}));
+  EXPECT_TRUE(helper->verify());
+  EXPECT_TRUE(logs.records.empty());
+
+  Qit::CapturingTraceSink traces;
+  Qit::TraceHandle::levelIs("KeldaL2MlagHelper", 0, true);
+  auto failures = [&] {
+    std::vector<std::string> const lines = traces.messages("KeldaL2MlagHelper");
+    return std::count(lines.begin(), lines.end(), "EgrMask bulk write operation failed");
+  };
+  modules[0].chip->detachedIs(true);
+  helper->syncAllEgrMasksToModule(KeldaCentral::ModId(0));
+  helper->setMlagIntfDropOnPort(intf(0, 4));  // parked: no processor
+  pump();
+  EXPECT_EQ(failures(), 2);
+  ASSERT_EQ(logs.records.size(), 1u);
+  EXPECT_EQ(logs.records[0].name, "KELDAL2_CMDRING_WRITE_REFUSED");
+  EXPECT_EQ(logs.records[0].text,
+            "Chip module 0 keeps refusing the write of EGR_MASK bulk entry 0; it is written again after a "
+            "growing delay");
+  EXPECT_TRUE(programmer(0)->bulkRetryWaiting());
+  EXPECT_TRUE(programmer(0)->blockedListHas(index));
+  EXPECT_FALSE(helper->verify());
+  Qit::activityManager()->runFor(0.04);
+  EXPECT_EQ(failures(), 2);
+  Qit::activityManager()->runFor(0.02);
+  EXPECT_EQ(failures(), 3);
+  Qit::activityManager()->runFor(0.1);
+  EXPECT_EQ(failures(), 4);
+  EXPECT_EQ(logs.records.size(), 1u);
+
+  modules[0].chip->detachedIs(false);
+  pump();
   Qit::TraceHandle::levelIs("KeldaL2MlagHelper", 0, false);
-  std::vector<std::string> const lines = traces.messages("KeldaL2MlagHelper");
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "EgrMask bulk write operation failed"), 1);
-  EXPECT_TRUE(copyEntry(0, 1 * kPorts + 7).empty());
-  EXPECT_EQ(copyEntry(1, 8191), Kest::PerUnitBitmap());
-  EXPECT_EQ(programmer(0)->updateListSize(), 0u);
-  EXPECT_EQ(programmer(0)->egrMaskSchanSm()->requestSize(), 0u);
+  EXPECT_EQ(failures(), 4);
+  EXPECT_FALSE(programmer(0)->bulkRetryWaiting());
+  EXPECT_EQ(chipEntry(0, index), ports({3, 4}));
+  EXPECT_EQ(copyEntry(0, index), ports({3, 4}));
+  EXPECT_TRUE(helper->verify());
 }
 
 TEST_F(MlagHelperTest, aParityErrorMarksTheEntryQueuesItsRewriteAndLogsOnce) {
