@@ -841,6 +841,49 @@ Param readBack(void const* table, int level, char const* op, std::uint32_t entry
   return p;
 }
 
+// What the shadow of a table of one entry form is made of: its entry view, its field table, its identity
+// (table id, command type, bulk command type), the magic of its region, whether a chip type without the
+// table stops the agent, the trace level of its verify and read-back, and, where a read-back asked by name
+// requires the entry to hold the form, the form's name and its view's recognition of its marker bits.
+template <class ViewT, class Rows>
+struct Layout {
+  using View = ViewT;
+  Rows const& rows;
+  std::uint32_t tableId, cmdsType, bulkCmdsType, magic;
+  Absent absent;
+  int level;
+  char const* form;
+  bool (*holds)(ChipType_, U8 const*, U16, U8);
+};
+
+// The view exists on every chip type for EGR_VFI: its absence is not tested.
+#define KELDAL2_HW_TABLE_LAYOUT(Table, View, rows, id, cmds, bulk, magic, absent, level, form, holds) \
+  constexpr Layout<View, decltype(rows)> layout(Table##Form) {                                        \
+    return {rows, id, cmds, bulk, magic, Absent::absent, level, form, holds};                         \
+  }
+KELDAL2_HW_TABLE_LAYOUT(SourceVpHwTable, SourceVpEntry, kSourceVp, 55, 43, 125, 0xa3b1c1d1, stop, 2,
+                        "SOURCE_VP", &SourceVpEntry::isSourceVpEntry)
+KELDAL2_HW_TABLE_LAYOUT(VfiHwTable, VfiEntry, kVfi, 56, 44, 126, 0xa3b1c1d2, stop, 1, nullptr, nullptr)
+KELDAL2_HW_TABLE_LAYOUT(EgrVfiHwTable, EgrVfiEntry, kEgrVfi, 57, 45, 127, 0xa3b1c1d7, ignore, 1, nullptr,
+                        nullptr)
+KELDAL2_HW_TABLE_LAYOUT(IngVlanTagActionProfileHwTable, IngVtapEntry, kIngVtap, 60, 53, 131, 0xa3b1c1d5, stop,
+                        2, nullptr, nullptr)
+KELDAL2_HW_TABLE_LAYOUT(EgrVlanTagActionProfileHwTable, EgrVtapEntry, kEgrVtap, 61, 54, 132, 0xa3b1c1d6, stop,
+                        2, nullptr, nullptr)
+#undef KELDAL2_HW_TABLE_LAYOUT
+
+template <class Form>
+using ViewOf = typename decltype(layout(Form()))::View;
+
+// The record a read-back fills: SOURCE_VP's returns remapProfile 0 (the entry's remap pointer is not read
+// back).
+template <class Param>
+Param readInto() {
+  Param p;
+  if constexpr (std::is_same_v<Param, SourceVpParam>) p.remapProfileIs(0);
+  return p;
+}
+
 }  // namespace
 
 std::vector<HwTableField> hwTableFields(std::string_view form) {
@@ -858,109 +901,67 @@ std::vector<HwTableField> hwTableFields(std::string_view form) {
   return {};
 }
 
-// ---- SOURCE_VP -----------------------------------------------------------------------------------------
+// ---- the tables of one entry form: SOURCE_VP, VFI, EGR_VFI, the tag-action profiles -------------------
 
-SourceVpHwTable::SourceVpHwTable(Qit::String8 name) : SourceVpShadowTable(std::move(name)) {
-  setIdentity(*this, 55, 43, 125);
+template <class Form>
+HwTable<Form>::HwTable(Qit::String8 name) : Shadow(std::move(name)) {
+  constexpr auto l = layout(Form());
+  setIdentity(*this, l.tableId, l.cmdsType, l.bulkCmdsType);
 }
 
-void SourceVpHwTable::init(std::uint8_t* dataBuf, std::uint8_t* hdrBufV, std::uint32_t phyAddrV,
-                           std::uint32_t chipModel) {
-  bindTable<SourceVpEntry, SourceVpEntry>(*this, dataBuf, hdrBufV, phyAddrV, chipModel, 0xa3b1c1d1,
-                                          Absent::stop);
+template <class Form>
+void HwTable<Form>::init(std::uint8_t* dataBuf, std::uint8_t* hdrBufV, std::uint32_t phyAddrV,
+                         std::uint32_t chipModel) {
+  constexpr auto l = layout(Form());
+  bindTable<ViewOf<Form>, ViewOf<Form>>(*this, dataBuf, hdrBufV, phyAddrV, chipModel, l.magic, l.absent);
 }
 
-int SourceVpHwTable::updateEntry(SourceVpParam const& param) {
-  entryIs(hwEntryId(param), param);
+template <class Form>
+int HwTable<Form>::updateEntry(Param const& param) {
+  entryIs(this->hwEntryId(param), param);
   return 0;
 }
 
-void SourceVpHwTable::entryIs(std::uint32_t entryId, SourceVpParam const& p) {
-  multiEntryIs<SourceVpEntry>(*this, entryId, p, kSourceVp);
+template <class Form>
+void HwTable<Form>::entryIs(std::uint32_t entryId, Param const& p) {
+  multiEntryIs<ViewOf<Form>>(*this, entryId, p, layout(Form()).rows);
 }
 
-void SourceVpHwTable::verify(SourceVpParam const& param) const { verifyMulti(*this, param, 2); }
-
-void SourceVpHwTable::verifyShadow(std::uint32_t entryId, SourceVpParam const& param) const {
-  checkEntry<SourceVpEntry>(*this, entryId, param, kSourceVp, __PRETTY_FUNCTION__);
+template <class Form>
+void HwTable<Form>::verify(Param const& param) const {
+  verifyMulti(*this, param, layout(Form()).level);
 }
 
-SourceVpParam SourceVpHwTable::getParam(std::uint32_t entryId) const {
-  SourceVpParam p;
-  p.remapProfileIs(0);
-  return readMulti<SourceVpEntry>(*this, 2, entryId, kSourceVp, p);
+template <class Form>
+void HwTable<Form>::verifyShadow(std::uint32_t entryId, Param const& param) const {
+  checkEntry<ViewOf<Form>>(*this, entryId, param, layout(Form()).rows, Form::check);
 }
 
-SourceVpParam SourceVpHwTable::byNameGetParam(std::uint32_t entryId) const {
-  requireWritten(*this, entryId, "SOURCE_VP", &SourceVpEntry::isSourceVpEntry);
+template <class Form>
+typename HwTable<Form>::Param HwTable<Form>::getParam(std::uint32_t entryId) const {
+  constexpr auto l = layout(Form());
+  return readMulti<ViewOf<Form>>(*this, l.level, entryId, l.rows, readInto<Param>());
+}
+
+template <class Form>
+typename HwTable<Form>::Param HwTable<Form>::byNameGetParam(std::uint32_t entryId) const
+    requires(Form::readByNameNeedsEntry) {
+  constexpr auto l = layout(Form());
+  static_assert(l.form != nullptr && l.holds != nullptr);
+  requireWritten(*this, entryId, l.form, l.holds);
   return getParam(entryId);
 }
 
-// ---- VFI -----------------------------------------------------------------------------------------------
-
-VfiHwTable::VfiHwTable(Qit::String8 name) : VfiShadowTable(std::move(name)) {
-  setIdentity(*this, 56, 44, 126);
-}
-
-void VfiHwTable::init(std::uint8_t* dataBuf, std::uint8_t* hdrBufV, std::uint32_t phyAddrV,
-                      std::uint32_t chipModel) {
-  bindTable<VfiEntry, VfiEntry>(*this, dataBuf, hdrBufV, phyAddrV, chipModel, 0xa3b1c1d2, Absent::stop);
-}
-
-int VfiHwTable::updateEntry(VfiParam const& param) {
-  entryIs(hwEntryId(param), param);
-  return 0;
-}
-
-void VfiHwTable::entryIs(std::uint32_t entryId, VfiParam const& p) {
-  multiEntryIs<VfiEntry>(*this, entryId, p, kVfi);
-}
-
-void VfiHwTable::verify(VfiParam const& param) const { verifyMulti(*this, param, 1); }
-
-void VfiHwTable::verifyShadow(std::uint32_t entryId, VfiParam const& param) const {
-  checkEntry<VfiEntry>(*this, entryId, param, kVfi, __PRETTY_FUNCTION__);
-}
-
-VfiParam VfiHwTable::getParam(std::uint32_t entryId) const {
-  return readMulti<VfiEntry, VfiParam>(*this, 1, entryId, kVfi);
-}
-
-// ---- EGR_VFI -------------------------------------------------------------------------------------------
-
-EgrVfiHwTable::EgrVfiHwTable(Qit::String8 name) : EgrVfiShadowTable(std::move(name)) {
-  setIdentity(*this, 57, 45, 127);
-}
-
-void EgrVfiHwTable::init(std::uint8_t* dataBuf, std::uint8_t* hdrBufV, std::uint32_t phyAddrV,
-                         std::uint32_t maxEntriesV) {
-  // The view exists on every chip type; its absence is not tested.
-  bindTable<EgrVfiEntry, EgrVfiEntry>(*this, dataBuf, hdrBufV, phyAddrV, maxEntriesV, 0xa3b1c1d7,
-                                      Absent::ignore);
-}
-
-int EgrVfiHwTable::updateEntry(EgrVfiParam const& param) {
-  entryIs(hwEntryId(param), param);
-  return 0;
-}
-
-void EgrVfiHwTable::entryIs(std::uint32_t entryId, EgrVfiParam const& p) {
-  multiEntryIs<EgrVfiEntry>(*this, entryId, p, kEgrVfi);
-}
-
-void EgrVfiHwTable::verify(EgrVfiParam const& param) const { verifyMulti(*this, param, 1); }
-
-void EgrVfiHwTable::verifyShadow(std::uint32_t entryId, EgrVfiParam const& param) const {
-  checkEntry<EgrVfiEntry>(*this, entryId, param, kEgrVfi, __PRETTY_FUNCTION__);
-}
-
-EgrVfiParam EgrVfiHwTable::getParam(std::uint32_t entryId) const {
-  return readMulti<EgrVfiEntry, EgrVfiParam>(*this, 1, entryId, kEgrVfi);
+template <class Form>
+Qit::Ptr<HwTable<Form>> HwTable<Form>::qitConstruct(Qit::GenericIf::List const& args) {
+  // The short name is the type name without its namespace.
+  Qit::Reflect::ListArgs const a(args, Form::typeName + sizeof("KeldaL2::") - 1, 1);
+  return new HwTable(a.at<Qit::String8>(0, "name"));
 }
 
 // ---- VLAN_XLATE ----------------------------------------------------------------------------------------
 
-VlanXlateHwTable::VlanXlateHwTable(Qit::String8 name) : VlanXlateShadowTable(std::move(name)) {
+VlanXlateHwTable::HwTable(Qit::String8 name) : VlanXlateShadowTable(std::move(name)) {
   setIdentity(*this, 58, 46, 128);
 }
 
@@ -1044,7 +1045,7 @@ VlanXlateVxlanDipParam VlanXlateHwTable::getVxlanDipParam(std::uint32_t entryId)
 
 // ---- EGR_VLAN_XLATE ------------------------------------------------------------------------------------
 
-EgrVlanXlateHwTable::EgrVlanXlateHwTable(Qit::String8 name) : EgrVlanXlateShadowTable(std::move(name)) {
+EgrVlanXlateHwTable::HwTable(Qit::String8 name) : EgrVlanXlateShadowTable(std::move(name)) {
   setIdentity(*this, 59, 48, 129);
 }
 
@@ -1186,101 +1187,11 @@ Qit::Ptr<EgrVlanXlateShadowTable> egrVlanXlateHwTableFactory(Qit::String8 const&
   return new EgrVlanXlateHwTable(name);
 }
 
-// ---- VLAN tag-action profiles --------------------------------------------------------------------------
-
-IngVlanTagActionProfileHwTable::IngVlanTagActionProfileHwTable(Qit::String8 name)
-    : IvtapShadowTable(std::move(name)) {
-  setIdentity(*this, 60, 53, 131);
-}
-
-void IngVlanTagActionProfileHwTable::init(std::uint8_t* dataBuf, std::uint8_t* hdrBufV,
-                                          std::uint32_t phyAddrV, std::uint32_t chipModel) {
-  bindTable<IngVtapEntry, IngVtapEntry>(*this, dataBuf, hdrBufV, phyAddrV, chipModel, 0xa3b1c1d5,
-                                        Absent::stop);
-}
-
-int IngVlanTagActionProfileHwTable::updateEntry(IvtapParam const& param) {
-  entryIs(hwEntryId(param), param);
-  return 0;
-}
-
-void IngVlanTagActionProfileHwTable::entryIs(std::uint32_t entryId, IvtapParam const& p) {
-  multiEntryIs<IngVtapEntry>(*this, entryId, p, kIngVtap);
-}
-
-void IngVlanTagActionProfileHwTable::verify(IvtapParam const& param) const { verifyMulti(*this, param, 2); }
-
-void IngVlanTagActionProfileHwTable::verifyShadow(std::uint32_t entryId, IvtapParam const& param) const {
-  checkEntry<IngVtapEntry>(*this, entryId, param, kIngVtap, __PRETTY_FUNCTION__);
-}
-
-IvtapParam IngVlanTagActionProfileHwTable::getParam(std::uint32_t entryId) const {
-  return readMulti<IngVtapEntry, IvtapParam>(*this, 2, entryId, kIngVtap);
-}
-
-EgrVlanTagActionProfileHwTable::EgrVlanTagActionProfileHwTable(Qit::String8 name)
-    : EvtapShadowTable(std::move(name)) {
-  setIdentity(*this, 61, 54, 132);
-}
-
-void EgrVlanTagActionProfileHwTable::init(std::uint8_t* dataBuf, std::uint8_t* hdrBufV,
-                                          std::uint32_t phyAddrV, std::uint32_t chipModel) {
-  bindTable<EgrVtapEntry, EgrVtapEntry>(*this, dataBuf, hdrBufV, phyAddrV, chipModel, 0xa3b1c1d6,
-                                        Absent::stop);
-}
-
-int EgrVlanTagActionProfileHwTable::updateEntry(EvtapParam const& param) {
-  entryIs(hwEntryId(param), param);
-  return 0;
-}
-
-void EgrVlanTagActionProfileHwTable::entryIs(std::uint32_t entryId, EvtapParam const& p) {
-  multiEntryIs<EgrVtapEntry>(*this, entryId, p, kEgrVtap);
-}
-
-void EgrVlanTagActionProfileHwTable::verify(EvtapParam const& param) const { verifyMulti(*this, param, 2); }
-
-void EgrVlanTagActionProfileHwTable::verifyShadow(std::uint32_t entryId, EvtapParam const& param) const {
-  checkEntry<EgrVtapEntry>(*this, entryId, param, kEgrVtap, __PRETTY_FUNCTION__);
-}
-
-EvtapParam EgrVlanTagActionProfileHwTable::getParam(std::uint32_t entryId) const {
-  return readMulti<EgrVtapEntry, EvtapParam>(*this, 2, entryId, kEgrVtap);
-}
-
-Qit::Ptr<IvtapShadowTable> ingVlanTagActionProfileHwTableFactory(Qit::String8 const& name) {
-  return new IngVlanTagActionProfileHwTable(name);
-}
-Qit::Ptr<EvtapShadowTable> egrVlanTagActionProfileHwTableFactory(Qit::String8 const& name) {
-  return new EgrVlanTagActionProfileHwTable(name);
-}
-
-Qit::Ptr<SourceVpShadowTable> sourceVpHwTableFactory(Qit::String8 const& name) {
-  return new SourceVpHwTable(name);
-}
-Qit::Ptr<VfiShadowTable> vfiHwTableFactory(Qit::String8 const& name) { return new VfiHwTable(name); }
-Qit::Ptr<EgrVfiShadowTable> egrVfiHwTableFactory(Qit::String8 const& name) { return new EgrVfiHwTable(name); }
-
 }  // namespace KeldaL2
 
 // ---- type records and list construction ----------------------------------------------------------------
 
 namespace KeldaL2 {
-
-Qit::Ptr<SourceVpHwTable> SourceVpHwTable::qitConstruct(Qit::GenericIf::List const& args) {
-  Qit::Reflect::ListArgs const a(args, "SourceVpHwTable", 1);
-  return new SourceVpHwTable(a.at<Qit::String8>(0, "name"));
-}
-
-Qit::Ptr<VfiHwTable> VfiHwTable::qitConstruct(Qit::GenericIf::List const& args) {
-  Qit::Reflect::ListArgs const a(args, "VfiHwTable", 1);
-  return new VfiHwTable(a.at<Qit::String8>(0, "name"));
-}
-
-Qit::Ptr<EgrVfiHwTable> EgrVfiHwTable::qitConstruct(Qit::GenericIf::List const& args) {
-  Qit::Reflect::ListArgs const a(args, "EgrVfiHwTable", 1);
-  return new EgrVfiHwTable(a.at<Qit::String8>(0, "name"));
-}
 
 Qit::Ptr<VlanXlateHwTable> VlanXlateHwTable::qitConstruct(Qit::GenericIf::List const& args) {
   Qit::Reflect::ListArgs const a(args, "VlanXlateHwTable", 1);
@@ -1297,31 +1208,41 @@ Qit::Ptr<EgrVlanXlateHwTable> EgrVlanXlateHwTable::qitConstruct(Qit::GenericIf::
   return new EgrVlanXlateHwTable(a.at<Qit::String8>(0, "name"));
 }
 
-Qit::Ptr<IngVlanTagActionProfileHwTable> IngVlanTagActionProfileHwTable::qitConstruct(
-    Qit::GenericIf::List const& args) {
-  Qit::Reflect::ListArgs const a(args, "IngVlanTagActionProfileHwTable", 1);
-  return new IngVlanTagActionProfileHwTable(a.at<Qit::String8>(0, "name"));
-}
-
-Qit::Ptr<EgrVlanTagActionProfileHwTable> EgrVlanTagActionProfileHwTable::qitConstruct(
-    Qit::GenericIf::List const& args) {
-  Qit::Reflect::ListArgs const a(args, "EgrVlanTagActionProfileHwTable", 1);
-  return new EgrVlanTagActionProfileHwTable(a.at<Qit::String8>(0, "name"));
-}
-
 }  // namespace KeldaL2
 
-QIT_DEFINE_PLAIN_TYPE(KeldaL2::SourceVpHwTable, "KeldaL2::SourceVpHwTable",
-                      "KeldaCentral::HwTableBaseMultiChip")
-QIT_DEFINE_PLAIN_TYPE(KeldaL2::VfiHwTable, "KeldaL2::VfiHwTable", "KeldaCentral::HwTableBaseMultiChip")
-QIT_DEFINE_PLAIN_TYPE(KeldaL2::EgrVfiHwTable, "KeldaL2::EgrVfiHwTable", "KeldaCentral::HwTableBaseMultiChip")
+// The tables of one entry form (KELDAL2_HW_TABLES_OF_ONE_FORM) are built here, each with its type record,
+// one a line (a record's registration is named after its line).
+#define KELDAL2_HW_TABLE_OF_ONE_FORM(Table)                                                       \
+  template <>                                                                                     \
+  QIT_DEFINE_PLAIN_TYPE(KeldaL2::Table, "KeldaL2::" #Table, "KeldaCentral::HwTableBaseMultiChip") \
+  template class KeldaL2::HwTable<KeldaL2::Table##Form>;
+KELDAL2_HW_TABLE_OF_ONE_FORM(SourceVpHwTable)
+KELDAL2_HW_TABLE_OF_ONE_FORM(VfiHwTable)
+KELDAL2_HW_TABLE_OF_ONE_FORM(EgrVfiHwTable)
+KELDAL2_HW_TABLE_OF_ONE_FORM(IngVlanTagActionProfileHwTable)
+KELDAL2_HW_TABLE_OF_ONE_FORM(EgrVlanTagActionProfileHwTable)
+#undef KELDAL2_HW_TABLE_OF_ONE_FORM
+
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::VlanXlateHwTable, "KeldaL2::VlanXlateHwTable",
                       "KeldaCentral::HwTableBaseSingleChip")
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::VlanXlateEccHwTable, "KeldaL2::VlanXlateEccHwTable",
                       "KeldaL2::VlanXlateHwTable")
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::EgrVlanXlateHwTable, "KeldaL2::EgrVlanXlateHwTable",
                       "KeldaCentral::HwTableBaseSingleChip")
-QIT_DEFINE_PLAIN_TYPE(KeldaL2::IngVlanTagActionProfileHwTable, "KeldaL2::IngVlanTagActionProfileHwTable",
-                      "KeldaCentral::HwTableBaseMultiChip")
-QIT_DEFINE_PLAIN_TYPE(KeldaL2::EgrVlanTagActionProfileHwTable, "KeldaL2::EgrVlanTagActionProfileHwTable",
-                      "KeldaCentral::HwTableBaseMultiChip")
+
+namespace KeldaL2 {
+
+Qit::Ptr<IvtapShadowTable> ingVlanTagActionProfileHwTableFactory(Qit::String8 const& name) {
+  return new IngVlanTagActionProfileHwTable(name);
+}
+Qit::Ptr<EvtapShadowTable> egrVlanTagActionProfileHwTableFactory(Qit::String8 const& name) {
+  return new EgrVlanTagActionProfileHwTable(name);
+}
+
+Qit::Ptr<SourceVpShadowTable> sourceVpHwTableFactory(Qit::String8 const& name) {
+  return new SourceVpHwTable(name);
+}
+Qit::Ptr<VfiShadowTable> vfiHwTableFactory(Qit::String8 const& name) { return new VfiHwTable(name); }
+Qit::Ptr<EgrVfiShadowTable> egrVfiHwTableFactory(Qit::String8 const& name) { return new EgrVfiHwTable(name); }
+
+}  // namespace KeldaL2

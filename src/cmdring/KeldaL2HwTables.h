@@ -55,93 +55,85 @@ struct HwTableField {
 // name.
 std::vector<HwTableField> hwTableFields(std::string_view form);
 
-// SOURCE_VP: one image for all attached chips.
-class SourceVpHwTable : public SourceVpShadowTable {
+// What each shadow is, for the command ring and by name: its type name (the table's), the command ring's face
+// it implements, the record of its first entry form, whether a read-back asked by name refuses an entry that
+// does not hold the form (see `byNameGetParam`), and the name under which its entry check reports a
+// difference. The rest of a table (its identity, its chip memory, the field tables of its entry forms) is
+// the shadows' own (KeldaL2HwTables.cpp).
+#define KELDAL2_HW_TABLE_FORM(Table, Face, Record, byNameNeedsEntry)                           \
+  struct Table##Form {                                                                         \
+    using Shadow = Face;                                                                       \
+    using Param = Record;                                                                      \
+    static constexpr char const* typeName = "KeldaL2::" #Table;                                \
+    static constexpr bool readByNameNeedsEntry = byNameNeedsEntry;                             \
+    static constexpr char const* check =                                                       \
+        "void KeldaL2::" #Table "::verifyShadow(uint32_t, const KeldaL2::" #Record "&) const"; \
+  };
+KELDAL2_HW_TABLE_FORM(SourceVpHwTable, SourceVpShadowTable, SourceVpParam, true)
+KELDAL2_HW_TABLE_FORM(VfiHwTable, VfiShadowTable, VfiParam, false)
+KELDAL2_HW_TABLE_FORM(EgrVfiHwTable, EgrVfiShadowTable, EgrVfiParam, false)
+KELDAL2_HW_TABLE_FORM(IngVlanTagActionProfileHwTable, IvtapShadowTable, IvtapParam, false)
+KELDAL2_HW_TABLE_FORM(EgrVlanTagActionProfileHwTable, EvtapShadowTable, EvtapParam, false)
+KELDAL2_HW_TABLE_FORM(VlanXlateHwTable, VlanXlateShadowTable, VlanXlateParam, false)
+KELDAL2_HW_TABLE_FORM(VlanXlateEccHwTable, VlanXlateShadowTable, VlanXlateParam, false)
+KELDAL2_HW_TABLE_FORM(EgrVlanXlateHwTable, EgrVlanXlateShadowTable, EgrVlanXlateParam, false)
+#undef KELDAL2_HW_TABLE_FORM
+
+// The shadow of one table. As it stands it is a table of one entry form with one image for all attached
+// chips (SOURCE_VP, VFI, EGR_VFI and the two tag-action profile tables); the per-module tables, whose
+// entries take several forms, add their forms' operations below.
+template <class Form>
+class HwTable : public Form::Shadow {
+  using Shadow = typename Form::Shadow;
+
  public:
-#define KELDAL2_SOURCE_VP_HW_TABLE_ATTRS(A)                \
-  A(OPERATION, updateEntry, UpdateEntry, SourceVpParam)    \
-  A(OPERATION, verify, Verify, SourceVpParam)              \
+  using Param = typename Form::Param;
+#define KELDAL2_HW_TABLE_ATTRS(A)                          \
+  A(OPERATION, updateEntry, UpdateEntry, Param)            \
+  A(OPERATION, verify, Verify, Param)                      \
   A(OPERATION, getParam, GetParam, Qit::U32)               \
   A(OPERATION, show, Show, Qit::U32, Qit::Ptr<ShadowShow>) \
   A(OPERATION, showEntry, ShowEntry, Qit::U32, Qit::Ptr<ShadowShow>, Qit::U32)
-  QIT_DECLARE(SourceVpHwTable, SourceVpShadowTable, "KeldaL2::SourceVpHwTable",
-              KELDAL2_SOURCE_VP_HW_TABLE_ATTRS)
-#undef KELDAL2_SOURCE_VP_HW_TABLE_ATTRS
+  QIT_DECLARE(HwTable, Shadow, Form::typeName, KELDAL2_HW_TABLE_ATTRS)
+#undef KELDAL2_HW_TABLE_ATTRS
   QIT_PLAIN_TYPE_RECORD()
   // Made by type name from a list of one argument, the table's name.
-  static Qit::Ptr<SourceVpHwTable> qitConstruct(Qit::GenericIf::List const& args);
-  explicit SourceVpHwTable(Qit::String8 name);
+  static Qit::Ptr<HwTable> qitConstruct(Qit::GenericIf::List const& args);
+  explicit HwTable(Qit::String8 name);
   void init(std::uint8_t* dataBuf, std::uint8_t* hdrBufV, std::uint32_t phyAddrV,
             std::uint32_t chipModel) override;
-  int updateEntry(SourceVpParam const& param) override;
-  void entryIs(std::uint32_t entryId, SourceVpParam const& param);
-  void verify(SourceVpParam const& param) const override;
-  void verifyShadow(std::uint32_t entryId, SourceVpParam const& param) const;
+  int updateEntry(Param const& param) override;
+  void entryIs(std::uint32_t entryId, Param const& param);
+  void verify(Param const& param) const override;
+  void verifyShadow(std::uint32_t entryId, Param const& param) const;
+  Param getParam(std::uint32_t entryId) const override;
   // A read-back of a written entry: one never written (without the entry's marker bits) is a broken
-  // invariant here, and the range error by name (`byNameGetParam`), where the id comes from outside.
-  SourceVpParam getParam(std::uint32_t entryId) const override;
-  SourceVpParam byNameGetParam(std::uint32_t entryId) const;
-  // The debug display (descriptor, request[, entry index]): only reads the shadow.
-  void show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const;
-  void showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Qit::U32 entryId) const;
+  // invariant here, and the range error by name, where the id comes from outside.
+  Param byNameGetParam(std::uint32_t entryId) const requires(Form::readByNameNeedsEntry);
+  // The debug display (descriptor, request[, entry index]): only reads the shadow; the tag-action profile
+  // tables show nothing.
+  void show(Qit::U32, Qit::Ptr<ShadowShow> const&) const {}
+  void showEntry(Qit::U32, Qit::Ptr<ShadowShow> const&, Qit::U32) const {}
 };
 
-// VFI: one image for all attached chips.
-class VfiHwTable : public VfiShadowTable {
- public:
-#define KELDAL2_VFI_HW_TABLE_ATTRS(A)                      \
-  A(OPERATION, updateEntry, UpdateEntry, VfiParam)         \
-  A(OPERATION, verify, Verify, VfiParam)                   \
-  A(OPERATION, getParam, GetParam, Qit::U32)               \
-  A(OPERATION, show, Show, Qit::U32, Qit::Ptr<ShadowShow>) \
-  A(OPERATION, showEntry, ShowEntry, Qit::U32, Qit::Ptr<ShadowShow>, Qit::U32)
-  QIT_DECLARE(VfiHwTable, VfiShadowTable, "KeldaL2::VfiHwTable", KELDAL2_VFI_HW_TABLE_ATTRS)
-#undef KELDAL2_VFI_HW_TABLE_ATTRS
-  QIT_PLAIN_TYPE_RECORD()
-  // Made by type name from a list of one argument, the table's name.
-  static Qit::Ptr<VfiHwTable> qitConstruct(Qit::GenericIf::List const& args);
-  explicit VfiHwTable(Qit::String8 name);
-  void init(std::uint8_t* dataBuf, std::uint8_t* hdrBufV, std::uint32_t phyAddrV,
-            std::uint32_t chipModel) override;
-  int updateEntry(VfiParam const& param) override;
-  void entryIs(std::uint32_t entryId, VfiParam const& param);
-  void verify(VfiParam const& param) const override;
-  void verifyShadow(std::uint32_t entryId, VfiParam const& param) const;
-  VfiParam getParam(std::uint32_t entryId) const override;
-  // The debug display (descriptor, request[, entry index]): only reads the shadow.
-  void show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const;
-  void showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Qit::U32 entryId) const;
-};
+template <>
+void HwTable<SourceVpHwTableForm>::show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const;
+template <>
+void HwTable<SourceVpHwTableForm>::showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req,
+                                             Qit::U32 entryId) const;
+template <>
+void HwTable<VfiHwTableForm>::show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const;
+template <>
+void HwTable<VfiHwTableForm>::showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Qit::U32 entryId) const;
+template <>
+void HwTable<EgrVfiHwTableForm>::show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const;
+template <>
+void HwTable<EgrVfiHwTableForm>::showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req,
+                                           Qit::U32 entryId) const;
 
-// EGR_VFI: one image for all attached chips.
-class EgrVfiHwTable : public EgrVfiShadowTable {
- public:
-#define KELDAL2_EGR_VFI_HW_TABLE_ATTRS(A)                  \
-  A(OPERATION, updateEntry, UpdateEntry, EgrVfiParam)      \
-  A(OPERATION, verify, Verify, EgrVfiParam)                \
-  A(OPERATION, getParam, GetParam, Qit::U32)               \
-  A(OPERATION, show, Show, Qit::U32, Qit::Ptr<ShadowShow>) \
-  A(OPERATION, showEntry, ShowEntry, Qit::U32, Qit::Ptr<ShadowShow>, Qit::U32)
-  QIT_DECLARE(EgrVfiHwTable, EgrVfiShadowTable, "KeldaL2::EgrVfiHwTable", KELDAL2_EGR_VFI_HW_TABLE_ATTRS)
-#undef KELDAL2_EGR_VFI_HW_TABLE_ATTRS
-  QIT_PLAIN_TYPE_RECORD()
-  // Made by type name from a list of one argument, the table's name.
-  static Qit::Ptr<EgrVfiHwTable> qitConstruct(Qit::GenericIf::List const& args);
-  explicit EgrVfiHwTable(Qit::String8 name);
-  // The fourth argument is the chip model.
-  void init(std::uint8_t* dataBuf, std::uint8_t* hdrBufV, std::uint32_t phyAddrV,
-            std::uint32_t maxEntriesV) override;
-  int updateEntry(EgrVfiParam const& param) override;
-  void entryIs(std::uint32_t entryId, EgrVfiParam const& param);
-  void verify(EgrVfiParam const& param) const override;
-  void verifyShadow(std::uint32_t entryId, EgrVfiParam const& param) const;
-  EgrVfiParam getParam(std::uint32_t entryId) const override;
-  // The debug display (descriptor, request[, entry index]): only reads the shadow.
-  void show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const;
-  void showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Qit::U32 entryId) const;
-};
-
-class VlanXlateHwTable : public VlanXlateShadowTable {
+// VLAN_XLATE: one image per module, the port-and-VLAN form and the VXLAN destination-IP form.
+template <>
+class HwTable<VlanXlateHwTableForm> : public VlanXlateShadowTable {
  public:
 #define KELDAL2_VLAN_XLATE_HW_TABLE_ATTRS(A)                                     \
   A(OPERATION, updateEntry, UpdateEntry, VlanXlateParam)                         \
@@ -154,13 +146,13 @@ class VlanXlateHwTable : public VlanXlateShadowTable {
   A(OPERATION, cmdsTypeVxlanDipIs, CmdsTypeVxlanDipIs, KeldaCentral::CmdsType)   \
   A(OPERATION, show, Show, Qit::U32, Qit::Ptr<ShadowShow>)                       \
   A(OPERATION, showEntry, ShowEntry, Qit::U32, Qit::Ptr<ShadowShow>, Qit::U32)
-  QIT_DECLARE(VlanXlateHwTable, VlanXlateShadowTable, "KeldaL2::VlanXlateHwTable",
+  QIT_DECLARE(HwTable, VlanXlateShadowTable, VlanXlateHwTableForm::typeName,
               KELDAL2_VLAN_XLATE_HW_TABLE_ATTRS)
 #undef KELDAL2_VLAN_XLATE_HW_TABLE_ATTRS
   QIT_PLAIN_TYPE_RECORD()
   // Made by type name from a list of one argument, the table's name.
-  static Qit::Ptr<VlanXlateHwTable> qitConstruct(Qit::GenericIf::List const& args);
-  explicit VlanXlateHwTable(Qit::String8 name);
+  static Qit::Ptr<HwTable> qitConstruct(Qit::GenericIf::List const& args);
+  explicit HwTable(Qit::String8 name);
   void init(std::uint8_t* dataBuf, std::uint8_t* hdrBufV, std::uint32_t phyAddrV,
             std::uint32_t chipModel) override;
   KeldaCentral::CmdsType cmdsTypeVxlanDip() const override { return cmdsTypeVxlanDip_; }
@@ -193,17 +185,20 @@ class VlanXlateHwTable : public VlanXlateShadowTable {
 };
 
 // A second VLAN_XLATE image, bound to the ECC view's address (chip model 5 only); only ever downloaded.
-class VlanXlateEccHwTable : public VlanXlateHwTable {
+template <>
+class HwTable<VlanXlateEccHwTableForm> : public HwTable<VlanXlateHwTableForm> {
  public:
-  QIT_DECLARE(VlanXlateEccHwTable, VlanXlateHwTable, "KeldaL2::VlanXlateEccHwTable", QIT_NO_ATTRS)
+  QIT_DECLARE(HwTable, HwTable<VlanXlateHwTableForm>, VlanXlateEccHwTableForm::typeName, QIT_NO_ATTRS)
   QIT_PLAIN_TYPE_RECORD()
-  static Qit::Ptr<VlanXlateEccHwTable> qitConstruct(Qit::GenericIf::List const& args);
-  using VlanXlateHwTable::VlanXlateHwTable;
+  static Qit::Ptr<HwTable> qitConstruct(Qit::GenericIf::List const& args);
+  using HwTable<VlanXlateHwTableForm>::HwTable;
   void init(std::uint8_t* dataBuf, std::uint8_t* hdrBufV, std::uint32_t phyAddrV,
             std::uint32_t chipModel) override;
 };
 
-class EgrVlanXlateHwTable : public EgrVlanXlateShadowTable {
+// EGR_VLAN_XLATE: one image per module, four entry forms told apart by their hardware entry type.
+template <>
+class HwTable<EgrVlanXlateHwTableForm> : public EgrVlanXlateShadowTable {
  public:
 #define KELDAL2_EGR_VLAN_XLATE_HW_TABLE_ATTRS(A)                                                      \
   A(OPERATION, updateEntry, UpdateEntry, EgrVlanXlateParam)                                           \
@@ -224,13 +219,13 @@ class EgrVlanXlateHwTable : public EgrVlanXlateShadowTable {
   A(OPERATION, cmdsTypeEgrVlanXlateDvpVfiIs, CmdsTypeEgrVlanXlateDvpVfiIs, KeldaCentral::CmdsType)    \
   A(OPERATION, show, Show, Qit::U32, Qit::Ptr<ShadowShow>)                                            \
   A(OPERATION, showEntry, ShowEntry, Qit::U32, Qit::Ptr<ShadowShow>, Qit::U32)
-  QIT_DECLARE(EgrVlanXlateHwTable, EgrVlanXlateShadowTable, "KeldaL2::EgrVlanXlateHwTable",
+  QIT_DECLARE(HwTable, EgrVlanXlateShadowTable, EgrVlanXlateHwTableForm::typeName,
               KELDAL2_EGR_VLAN_XLATE_HW_TABLE_ATTRS)
 #undef KELDAL2_EGR_VLAN_XLATE_HW_TABLE_ATTRS
   QIT_PLAIN_TYPE_RECORD()
   // Made by type name from a list of one argument, the table's name.
-  static Qit::Ptr<EgrVlanXlateHwTable> qitConstruct(Qit::GenericIf::List const& args);
-  explicit EgrVlanXlateHwTable(Qit::String8 name);
+  static Qit::Ptr<HwTable> qitConstruct(Qit::GenericIf::List const& args);
+  explicit HwTable(Qit::String8 name);
   void init(std::uint8_t* dataBuf, std::uint8_t* hdrBufV, std::uint32_t phyAddrV,
             std::uint32_t chipModel) override;
   KeldaCentral::CmdsType cmdsTypeVxlanDvp() const override { return cmdsTypeVxlanDvp_; }
@@ -282,69 +277,27 @@ class EgrVlanXlateHwTable : public EgrVlanXlateShadowTable {
   KeldaCentral::CmdsType cmdsTypeEgrVlanXlateDvpVfi_ = KeldaCentral::CmdsType(50);
 };
 
+// The eight shadows by their names; the tables of one entry form are built once, with their type records,
+// in the shadows' source.
+#define KELDAL2_HW_TABLES_OF_ONE_FORM(X) \
+  X(SourceVpHwTable)                     \
+  X(VfiHwTable) X(EgrVfiHwTable) X(IngVlanTagActionProfileHwTable) X(EgrVlanTagActionProfileHwTable)
+#define KELDAL2_HW_TABLE_OF_ONE_FORM(Table) \
+  using Table = HwTable<Table##Form>;       \
+  template <>                               \
+  Qit::QitType const& Table::_fwkType();    \
+  extern template class HwTable<Table##Form>;
+KELDAL2_HW_TABLES_OF_ONE_FORM(KELDAL2_HW_TABLE_OF_ONE_FORM)
+#undef KELDAL2_HW_TABLE_OF_ONE_FORM
+using VlanXlateHwTable = HwTable<VlanXlateHwTableForm>;
+using VlanXlateEccHwTable = HwTable<VlanXlateEccHwTableForm>;
+using EgrVlanXlateHwTable = HwTable<EgrVlanXlateHwTableForm>;
+
 Qit::Ptr<VlanXlateShadowTable> vlanXlateHwTableFactory(Qit::String8 const& name);
 Qit::Ptr<VlanXlateShadowTable> vlanXlateEccHwTableFactory(Qit::String8 const& name);
 Qit::Ptr<EgrVlanXlateShadowTable> egrVlanXlateHwTableFactory(Qit::String8 const& name);
-
-// The ingress VLAN tag-action profiles: one image for all attached chips.
-class IngVlanTagActionProfileHwTable : public IvtapShadowTable {
- public:
-#define KELDAL2_ING_VLAN_TAG_ACTION_PROFILE_HW_TABLE_ATTRS(A) \
-  A(OPERATION, updateEntry, UpdateEntry, IvtapParam)          \
-  A(OPERATION, verify, Verify, IvtapParam)                    \
-  A(OPERATION, getParam, GetParam, Qit::U32)                  \
-  A(OPERATION, show, Show, Qit::U32, Qit::Ptr<ShadowShow>)    \
-  A(OPERATION, showEntry, ShowEntry, Qit::U32, Qit::Ptr<ShadowShow>, Qit::U32)
-  QIT_DECLARE(IngVlanTagActionProfileHwTable, IvtapShadowTable, "KeldaL2::IngVlanTagActionProfileHwTable",
-              KELDAL2_ING_VLAN_TAG_ACTION_PROFILE_HW_TABLE_ATTRS)
-#undef KELDAL2_ING_VLAN_TAG_ACTION_PROFILE_HW_TABLE_ATTRS
-  QIT_PLAIN_TYPE_RECORD()
-  // Made by type name from a list of one argument, the table's name.
-  static Qit::Ptr<IngVlanTagActionProfileHwTable> qitConstruct(Qit::GenericIf::List const& args);
-  explicit IngVlanTagActionProfileHwTable(Qit::String8 name);
-  void init(std::uint8_t* dataBuf, std::uint8_t* hdrBufV, std::uint32_t phyAddrV,
-            std::uint32_t chipModel) override;
-  int updateEntry(IvtapParam const& param) override;
-  void entryIs(std::uint32_t entryId, IvtapParam const& param);
-  void verify(IvtapParam const& param) const override;
-  void verifyShadow(std::uint32_t entryId, IvtapParam const& param) const;
-  IvtapParam getParam(std::uint32_t entryId) const override;
-  // The debug display (descriptor, request[, entry index]): only reads the shadow.
-  void show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const;
-  void showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Qit::U32 entryId) const;
-};
-
-// The egress VLAN tag-action profiles: one image for all attached chips.
-class EgrVlanTagActionProfileHwTable : public EvtapShadowTable {
- public:
-#define KELDAL2_EGR_VLAN_TAG_ACTION_PROFILE_HW_TABLE_ATTRS(A) \
-  A(OPERATION, updateEntry, UpdateEntry, EvtapParam)          \
-  A(OPERATION, verify, Verify, EvtapParam)                    \
-  A(OPERATION, getParam, GetParam, Qit::U32)                  \
-  A(OPERATION, show, Show, Qit::U32, Qit::Ptr<ShadowShow>)    \
-  A(OPERATION, showEntry, ShowEntry, Qit::U32, Qit::Ptr<ShadowShow>, Qit::U32)
-  QIT_DECLARE(EgrVlanTagActionProfileHwTable, EvtapShadowTable, "KeldaL2::EgrVlanTagActionProfileHwTable",
-              KELDAL2_EGR_VLAN_TAG_ACTION_PROFILE_HW_TABLE_ATTRS)
-#undef KELDAL2_EGR_VLAN_TAG_ACTION_PROFILE_HW_TABLE_ATTRS
-  QIT_PLAIN_TYPE_RECORD()
-  // Made by type name from a list of one argument, the table's name.
-  static Qit::Ptr<EgrVlanTagActionProfileHwTable> qitConstruct(Qit::GenericIf::List const& args);
-  explicit EgrVlanTagActionProfileHwTable(Qit::String8 name);
-  void init(std::uint8_t* dataBuf, std::uint8_t* hdrBufV, std::uint32_t phyAddrV,
-            std::uint32_t chipModel) override;
-  int updateEntry(EvtapParam const& param) override;
-  void entryIs(std::uint32_t entryId, EvtapParam const& param);
-  void verify(EvtapParam const& param) const override;
-  void verifyShadow(std::uint32_t entryId, EvtapParam const& param) const;
-  EvtapParam getParam(std::uint32_t entryId) const override;
-  // The debug display (descriptor, request[, entry index]): only reads the shadow.
-  void show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const;
-  void showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Qit::U32 entryId) const;
-};
-
 Qit::Ptr<IvtapShadowTable> ingVlanTagActionProfileHwTableFactory(Qit::String8 const& name);
 Qit::Ptr<EvtapShadowTable> egrVlanTagActionProfileHwTableFactory(Qit::String8 const& name);
-
 Qit::Ptr<SourceVpShadowTable> sourceVpHwTableFactory(Qit::String8 const& name);
 Qit::Ptr<VfiShadowTable> vfiHwTableFactory(Qit::String8 const& name);
 Qit::Ptr<EgrVfiShadowTable> egrVfiHwTableFactory(Qit::String8 const& name);

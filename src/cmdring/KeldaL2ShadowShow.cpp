@@ -123,7 +123,8 @@ Qit::U32 lastIndex(KeldaCentral::HwTableBase const& t) {
 
 // ---- SOURCE_VP -----------------------------------------------------------------------------------------
 
-void SourceVpHwTable::show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const {
+template <>
+void HwTable<SourceVpHwTableForm>::show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const {
   if (!bound(*this)) return;
   showTable(
       *this, fd, *req, lastIndex<SourceVpEntry>(*this), [](int d, void const* b, Qit::U32 m, int x, int n) {
@@ -134,7 +135,9 @@ void SourceVpHwTable::show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const {
       });
 }
 
-void SourceVpHwTable::showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Qit::U32 id) const {
+template <>
+void HwTable<SourceVpHwTableForm>::showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req,
+                                             Qit::U32 id) const {
   if (!bound(*this)) return;
   if (req->raw()) return dumpEntry(*this, fd, "SOURCE_VP", id);
   ShownEntry<SourceVpEntry> const e(*this, id);
@@ -144,7 +147,8 @@ void SourceVpHwTable::showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Qi
 
 // ---- VFI -----------------------------------------------------------------------------------------------
 
-void VfiHwTable::show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const {
+template <>
+void HwTable<VfiHwTableForm>::show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const {
   if (!bound(*this)) return;
   showTable(*this, fd, *req, lastIndex<VfiEntry>(*this), [](int d, void const* b, Qit::U32 m, int x, int n) {
     if (b)
@@ -154,7 +158,8 @@ void VfiHwTable::show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const {
   });
 }
 
-void VfiHwTable::showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Qit::U32 id) const {
+template <>
+void HwTable<VfiHwTableForm>::showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Qit::U32 id) const {
   if (!bound(*this)) return;
   if (req->raw()) return dumpEntry(*this, fd, "VFI", id);
   int const d = static_cast<int>(fd);
@@ -168,7 +173,8 @@ void VfiHwTable::showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Qit::U3
 
 // ---- EGR_VFI -------------------------------------------------------------------------------------------
 
-void EgrVfiHwTable::show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const {
+template <>
+void HwTable<EgrVfiHwTableForm>::show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const {
   if (!bound(*this)) return;
   showTable(*this, fd, *req, lastIndex<EgrVfiEntry>(*this),
             [](int d, void const* b, Qit::U32 m, int x, int n) {
@@ -179,7 +185,8 @@ void EgrVfiHwTable::show(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req) const {
             });
 }
 
-void EgrVfiHwTable::showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Qit::U32 id) const {
+template <>
+void HwTable<EgrVfiHwTableForm>::showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Qit::U32 id) const {
   if (!bound(*this)) return;
   // The raw label is the VFI table's.
   if (req->raw()) return dumpEntry(*this, fd, "VFI", id);
@@ -259,13 +266,6 @@ void EgrVlanXlateHwTable::showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req
   printFd(d, "%-5d %-5d %-4d %-9d %-6d %-4d %-9d\n", static_cast<int>(id), int(e->valid()), int(e->ovid()),
           int(e->portGroupId()), int(e->newOvid()), int(e->tagActionProfilePtr()), int(e->entryType()));
 }
-
-// ---- tag-action profiles: nothing to show --------------------------------------------------------------
-
-void IngVlanTagActionProfileHwTable::show(Qit::U32, Qit::Ptr<ShadowShow> const&) const {}
-void IngVlanTagActionProfileHwTable::showEntry(Qit::U32, Qit::Ptr<ShadowShow> const&, Qit::U32) const {}
-void EgrVlanTagActionProfileHwTable::show(Qit::U32, Qit::Ptr<ShadowShow> const&) const {}
-void EgrVlanTagActionProfileHwTable::showEntry(Qit::U32, Qit::Ptr<ShadowShow> const&, Qit::U32) const {}
 
 }  // namespace KeldaL2
 
