@@ -285,9 +285,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
   std::string const command(reinterpret_cast<char const*>(data), size);
-  // A whole-table display (16384 lines) does not fit a socket that nobody reads while the agent writes:
-  // the client here reads only once the dispatcher has returned.
-  if (command.starts_with("ShadowShow") && command.find("+ALLENTRIES+") != std::string::npos) return 0;
   std::string const answer = world->host->command("keldaL2", command);
   check(world->host->commandDelivered());
   // Late answers are complete: the client read until the agent closed.

@@ -1,7 +1,9 @@
 // Arbitrary chip answers on the command ring's table writes: a chip whose every answer comes from the
 // input (the acknowledgement word, an S-channel error at any address, a lost completion) takes the writes
 // of a few VLAN_XLATE entries (written to one chip, their acknowledgements read back) and VFI entries
-// (written to every chip, no answer). Whatever the chip says, the manager neither stops nor loops: once
+// (written to every chip, no answer), and as the input's first byte picks them EGR_VLAN_XLATE entries (one
+// chip, acknowledged), SOURCE_VP and EGR_VFI entries, both VTAP tables' entries (every chip) and the bulk
+// downloads of both per-module tables. Whatever the chip says, the manager neither stops nor loops: once
 // the input is spent the chip answers well, the ring's time-outs end what was lost, and within a bounded
 // number of passes and minutes (a ring time-out and a re-post delay per lost completion, then eight) nothing
 // is left in flight and no VLAN_XLATE entry is pending.
@@ -79,7 +81,10 @@ class AnsweringChip : public SchanAccel::SchanDevice {
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
   if (size < 1) return 0;
+  // The first byte: the entries of each table (1 to 8), then which other tables are written.
   std::uint8_t const entries = 1 + data[0] % 8;
+  bool const egress = data[0] & 0x08, virtualPorts = data[0] & 0x10, egrVfi = data[0] & 0x20,
+             tagActions = data[0] & 0x40, downloads = data[0] & 0x80;
   CmdRingTest::World w(2, 4);
   AnsweringChip chip(data + 1, size - 1);
   w.insert(kModule, 0);
@@ -97,6 +102,45 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     v.uucIndxIs(static_cast<std::uint16_t>(i));
     v.programHwIs(true);
     w.mgr->postVfiCommand(v);
+    if (egress) {
+      KeldaL2::EgrVlanXlateParam e;
+      e.moduleIdIs(kModule);
+      e.entryIdIs(20 + i);
+      e.entryTypeIs(KeldaL2::egrVlanXlate);
+      e.portGroupIdIs(1 + i);
+      e.outVlanIdIs(static_cast<Qit::U16>(300 + i));
+      e.programHwIs(true);
+      w.mgr->postEgrVlanXlateCommand(e);
+    }
+    if (virtualPorts) {
+      KeldaL2::SourceVpParam p;
+      p.entryIdIs(200 + i);
+      p.vfiIs(100 + i);
+      p.programHwIs(true);
+      w.mgr->postSourceVpCommand(p);
+    }
+    if (egrVfi) {
+      KeldaL2::EgrVfiParam p;
+      p.entryIdIs(100 + i);
+      p.stgIs(static_cast<Qit::U16>(i));
+      w.mgr->postEgrVfiCommand(p);
+    }
+    if (tagActions) {
+      KeldaL2::IvtapParam in;
+      in.entryIdIs(1 + i);
+      in.utOtagActionIs(1);
+      in.programHwIs(true);
+      w.mgr->postIvtapCommand(in);
+      KeldaL2::EvtapParam out;
+      out.entryIdIs(1 + i);
+      out.sotOtagActionIs(2);
+      out.programHwIs(true);
+      w.mgr->postEvtapCommand(out);
+    }
+  }
+  if (downloads) {
+    w.mgr->downloadVlanXlateTable();
+    w.mgr->downloadEgrVlanXlateTable();
   }
   // Every answer of the input, then good ones: the ring's completion time-out (60 s) ends a lost batch, and
   // an entry refused again in a row is posted again only after a growing delay (at most 60 s), so each lost

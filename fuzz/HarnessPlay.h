@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "DmaMem/DmaMem.h"
@@ -20,6 +21,10 @@ namespace FuzzPlay {
 inline void check(bool ok) {
   if (!ok) __builtin_trap();
 }
+
+// Every table a `tablesAgree` expectation can name, as a JSON list.
+inline constexpr char const* kAllTables =
+    R"(["vlanXlate", "egrVlanXlate", "sourceVp", "vfi", "egrVfi", "ingVtap", "egrVtap", "egrMask"])";
 
 inline std::string pluginPath() {
   char buf[4096];
@@ -49,6 +54,18 @@ inline KeldaHost::RunResult play(std::string const& text, std::string const& fil
   options.warm = warm;
   KeldaHost::Harness harness(options, nullptr);
   return harness.run(scenario);
+}
+
+// The same, unless the scenario reader refuses the text (a generated record the configuration built so far
+// does not allow): then nothing is played.
+inline std::optional<KeldaHost::RunResult> playIfRead(std::string const& text, std::string const& file,
+                                                      bool warm = false) {
+  try {
+    KeldaHost::parseScenarioText(text, file);
+  } catch (KeldaHost::ScenarioError const&) {
+    return std::nullopt;
+  }
+  return play(text, file, warm);
 }
 
 }  // namespace FuzzPlay
