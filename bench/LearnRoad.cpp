@@ -38,6 +38,7 @@
 // mean time of the bursts the chips' clock ran in), and where the bridge ran
 // "bridge_learned/s" and "ratio_bridge" (the bridge's rate over the agent's share: below 1 the agent learns
 // faster). A run that misses the goal says so in its label, and so does one where the bridge could not run.
+// A second row learns the same burst behind a VXLAN edge, in the VFI form (BM_LearnRoadVxlanEdge).
 #include <benchmark/benchmark.h>
 #include <errno.h>
 #include <stdlib.h>
@@ -343,5 +344,82 @@ void BM_LearnRoadTwoModules(benchmark::State& state) {
   if (!label.empty()) state.SetLabel(label);
 }
 BENCHMARK(BM_LearnRoadTwoModules)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+
+// The same road behind a VXLAN edge: two chips of one model, VLAN 10 bridged into VNI 10010 with the tagged
+// member Ethernet0/2 as its edge, and the burst offered on that edge. The chip classifies the frames into
+// VLAN 10's VFI at the edge's source virtual port (its VLAN_XLATE entry) and learns them keyed by VFI at
+// that virtual port; the agent takes the VFI-keyed records and programs each MAC in that form on module 1.
+// Counters: "learned/s" (learned MACs per second of CPU time, from the offer to the end of the loop's run,
+// beside the VLAN-keyed row's) and "ratio_goal" as there.
+std::string vxlanEdgeScenarioText() {
+  std::ostringstream os;
+  os << R"({"name": "learn-road-vxlan-edge",
+    "chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}],
+    "vlanMembers": [{"vlan": 10, "tagged": ["Ethernet0/2"]}],
+    "vxlan": {"vlanVnis": [{"vlan": 10, "vni": 10010}], "localVtep": "10.0.0.1", "udpPort": 4789},
+    "steps": [
+      {"advance": 2, "note": "the boot settles, VLAN 10's VFI and its edge's virtual port are on the chips"},
+      {"traffic": {"module": 0, "port": 2, "vlan": 10, "src": "00:1c:73:10:00:00", "count": )"
+     << kSources << R"(, "sources": )" << kSources << R"(}, "note": "@offer"},
+      {"advance": 5, "note": "@offered"},
+      {"advance": 0.001, "note": "@settled"},
+      {"expect": {"softwareMacs": )"
+     << kSources << R"(, "macTablesAgree": true, "chipCounts": {"0": {"learned": )" << kSources
+     << R"(, "l2Entries": )" << kSources << R"(, "tableFull": 0}, "1": {"l2Entries": )" << kSources
+     << R"(}}}}
+    ]})";
+  return os.str();
+}
+
+void BM_LearnRoadVxlanEdge(benchmark::State& state) {
+  setenv("BLINKLOG_DISABLE", "1", 1);
+  std::string tmpl = (std::filesystem::temp_directory_path() / "keldal2-bench-learn.XXXXXX").string();
+  if (mkdtemp(tmpl.data()) == nullptr) {
+    state.SkipWithError("no run folder");
+    return;
+  }
+  std::filesystem::path const runDir(tmpl);
+  KeldaHost::Scenario const scenario =
+      KeldaHost::parseScenarioText(vxlanEdgeScenarioText(), "learn-road-vxlan-edge.json");
+  double roadNs = 0;
+  std::uint64_t runs = 0;
+  std::string failure;
+  for (auto _ : state) {
+    MarkedLines lines;
+    std::ostream out(&lines);
+    std::ostringstream err;
+    KeldaHost::Report report(KeldaHost::Report::Mode::normal, out, err);
+    KeldaHost::HarnessOptions options;
+    char const* plugin = getenv("KELDAL2_PLUGIN");
+    options.pluginPath = plugin != nullptr && *plugin != '\0' ? plugin : KELDAL2_PLUGIN_PATH;
+    options.runDir = (runDir / "run").string();
+    KeldaHost::RunResult result;
+    {
+      KeldaHost::Harness harness(options, &report);
+      result = harness.run(scenario);
+    }
+    allocCount.counting = false;
+    if (result.exitStatus() != 0 || !lines.mark("@offer") || !lines.mark("@settled")) {
+      failure = result.failures.empty() ? "the run failed" : result.failures.front();
+      break;
+    }
+    double const burstNs = lines.mark("@settled")->cpuNs - lines.mark("@offer")->cpuNs;
+    state.SetIterationTime(burstNs * 1e-9);
+    roadNs += burstNs;
+    ++runs;
+  }
+  std::filesystem::remove_all(runDir);
+  if (!failure.empty()) {
+    state.SkipWithError(failure.c_str());
+    return;
+  }
+  if (runs == 0) return;
+  double const perS = double(kSources) / (roadNs / double(runs) * 1e-9);
+  state.counters["learned/s"] = perS;
+  state.counters["ratio_goal"] = kGoalPerS / perS;
+  state.counters["goal_goal"] = 1;
+  if (perS < kGoalPerS) state.SetLabel("under the 1,000,000 learned MACs per second goal");
+}
+BENCHMARK(BM_LearnRoadVxlanEdge)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

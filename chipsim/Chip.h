@@ -46,6 +46,10 @@ struct ChipConfig {
   std::uint32_t modId = 0;      // the module, and the chip's FAP id on the command rings
   std::uint32_t chipModel = 0;  // the host's chip model number
   std::uint32_t hver = 0;       // the S-channel header version: 3 or any other
+  // The port positions of a module in the chip's source-port indexes (the egress mask's source module x
+  // this + source port): the CPU port 0 and each front-panel port of the chip. 0: the chip indexes no
+  // source by module.
+  std::uint32_t portsPerModule = 0;
   ChipLayout layout;
   // The image's DMA memory (ChipImage): empty for process memory; `keepImage` finds it as it was left.
   std::string dmaImage;
@@ -83,6 +87,7 @@ class Chip : public SchanAccel::SchanDevice {
   std::uint32_t modId() const { return config_.modId; }
   std::uint32_t chipModel() const { return config_.chipModel; }
   std::uint32_t hver() const { return config_.hver; }
+  std::uint32_t portsPerModule() const { return config_.portsPerModule; }
 
   FaultPlan& faults() { return faults_; }
   // A detached coprocessor: the chip executes nothing and the accelerators serving it are told.

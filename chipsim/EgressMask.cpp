@@ -19,6 +19,7 @@ Kest::PerUnitBitmap EgressMask::mask(std::uint32_t index) const {
 
 Kest::PerUnitBitmap EgressMask::egress(std::uint32_t srcModule, std::uint32_t srcPort,
                                        Kest::PerUnitBitmap const& candidates) {
+  if (portsPerModule_ == 0) return candidates;
   Kest::PerUnitBitmap const held = mask(srcModule * portsPerModule_ + srcPort);
   Kest::PerUnitBitmap out;
   for (int w = 0; w < Kest::PerUnitBitmap::words; ++w) {

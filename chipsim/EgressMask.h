@@ -3,9 +3,10 @@
 //
 // Role: the far end of the MLAG egress-mask road. The chip's "l2EgressMask" table (written by single
 // S-channel writes, opcode 9, and bulk writes from DMA, opcode 6, like every catalogued memory) is indexed by
-// the frame's source: source module x ports per module + source port. A frame about to leave this chip by
+// the frame's source: source module x the chip's own ports per module (ChipConfig) + source port. A frame about to leave this chip by
 // the ports of `candidates` (its VLAN's ports here) leaves by those the entry at its source index does not
-// hold; every port taken away is one drop, counted. A source index beyond the table has no mask.
+// hold; every port taken away is one drop, counted. A source index beyond the table has no mask, and a chip
+// of no ports per module masks nothing.
 //
 // Borrows the chip, which must outlive it.
 #pragma once
@@ -19,7 +20,7 @@ namespace ChipSim {
 
 class EgressMask {
  public:
-  EgressMask(Chip const& chip, std::uint32_t portsPerModule) : chip_(chip), portsPerModule_(portsPerModule) {}
+  explicit EgressMask(Chip const& chip) : chip_(chip), portsPerModule_(chip.portsPerModule()) {}
 
   // The ports of `candidates` a frame from port `srcPort` of module `srcModule` leaves this chip by.
   Kest::PerUnitBitmap egress(std::uint32_t srcModule, std::uint32_t srcPort,

@@ -23,6 +23,9 @@ Qit::TraceHandle& trace() { return Qit::TraceHandle::handle("ChipSim"); }
 
 constexpr std::uint32_t maxEntryWords = 8;
 constexpr std::uint64_t macMask = 0xffffffffffffull;
+// The key type of an entry keyed by VFI, and the destination type of a virtual port group.
+constexpr std::uint8_t vfiKeyType = 3;
+constexpr std::uint8_t vpDestType = 2;
 
 }  // namespace
 
@@ -96,11 +99,13 @@ void L2Traffic::forward(std::uint64_t frames) {
   while (frames > 0 && !offers_.empty()) {
     Offer& o = offers_.front();
     std::uint64_t const n = std::min(frames, o.frames.count - o.done);
-    // The pass's frames as the ingress VLAN translation leaves them.
+    // The pass's frames as the ingress classifies them: their VLAN, or their VFI.
     Frames f = o.frames;
-    f.vlan = xlate_.ingressVlan(f.port, f.trunk, f.vlan);
     Pass pass;
-    pass.dstBucket = table_.bucketOf(keyOf(f.vlan, f.dstMac));
+    pass.in = xlate_.ingress(f.port, f.trunk, f.vlan);
+    f.vlan = pass.in.vlan;
+    pass.keyType = pass.in.vfi ? vfiKeyType : 0;
+    pass.dstBucket = table_.bucketOf(keyOf(pass.keyType, f.vlan, f.dstMac));
     // The sources and their buckets, kAhead frames ahead of the frame forwarded. The frames are hashed in
     // order: the source's index among the offer's sources is counted on, not divided out per frame.
     std::uint64_t sources[kAhead];
@@ -115,7 +120,7 @@ void L2Traffic::forward(std::uint64_t frames) {
       std::uint64_t const src = (o.frames.srcMac + nextSource) & macMask;
       if (++nextSource == o.frames.sources) nextSource = 0;
       sources[i % kAhead] = src;
-      std::uint32_t const b = table_.bucketOf(keyOf(f.vlan, src));
+      std::uint32_t const b = table_.bucketOf(keyOf(pass.keyType, f.vlan, src));
       std::uint32_t const first = b * L2Table::bucketSlots;
       // Taken again while empty: the pass's first learn may make the blocks.
       if (pass.table.flags == nullptr) pass.table = chip_.ahead(l2Storage_);
@@ -153,22 +158,28 @@ void L2Traffic::forward(std::uint64_t frames) {
   }
 }
 
-L2Traffic::Entry L2Traffic::learnedEntry(std::uint16_t vlan, std::uint64_t mac, std::uint32_t port,
-                                         std::int32_t trunk) const {
+L2Traffic::Entry L2Traffic::learnedEntry(Pass const& pass, std::uint16_t vlan, std::uint64_t mac,
+                                         std::uint32_t port, std::int32_t trunk) const {
   Entry w{};
   KeldaL2::withView<KeldaL2::L2Entry>(chipType_, reinterpret_cast<std::uint8_t*>(w.data()),
                                       static_cast<std::uint16_t>(4 * l2_->entryWords), false, variant_,
                                       [&](auto& e) KELDA_VIEW_LAMBDA {
                                         if (e.isValidValid()) {
                                           e.validIs(1);
-                                          e.keyTypeIs(0);
+                                          e.keyTypeIs(pass.keyType);
                                         } else {
                                           e.valid0Is(1);
-                                          e.keyType0Is(0);
+                                          e.keyType0Is(pass.keyType);
                                         }
-                                        e.vlanIdIs(vlan);
                                         e.macAddrIs(Nexo::EthAddr::fromU64(mac));
-                                        if (trunk >= 0) {
+                                        if (pass.in.vfi) {
+                                          // The VFI in the key's VLAN bits, the source virtual port as
+                                          // the destination.
+                                          e.vfiIs(vlan);
+                                          e.destTypeIs(vpDestType);
+                                          e.vpgIs(pass.in.svp);
+                                        } else if (trunk >= 0) {
+                                          e.vlanIdIs(vlan);
                                           // A member of a trunk learns the source on the trunk.
                                           if (e.isTValid()) {
                                             e.tIs(1);
@@ -177,6 +188,7 @@ L2Traffic::Entry L2Traffic::learnedEntry(std::uint16_t vlan, std::uint64_t mac, 
                                           }
                                           e.tgidIs(static_cast<std::uint16_t>(trunk));
                                         } else {
+                                          e.vlanIdIs(vlan);
                                           e.moduleIdIs(static_cast<std::uint8_t>(chip_.modId()));
                                           e.portNumIs(static_cast<std::uint8_t>(port));
                                         }
@@ -188,7 +200,7 @@ L2Traffic::Entry L2Traffic::learnedEntry(std::uint16_t vlan, std::uint64_t mac, 
 
 [[gnu::always_inline]] inline L2Traffic::Entry L2Traffic::learnedEntry(Frames const& f, std::uint64_t mac,
                                                                        Pass& pass) const {
-  if (!pass.learned) pass.learned = learnedEntry(f.vlan, 0, f.port, f.trunk);
+  if (!pass.learned) pass.learned = learnedEntry(pass, f.vlan, 0, f.port, f.trunk);
   Entry w = *pass.learned;
   table_.macIs(w.data(), mac);
   return w;
@@ -203,7 +215,7 @@ L2Traffic::Entry L2Traffic::learnedEntry(std::uint16_t vlan, std::uint64_t mac, 
   ++counters_.records;
 }
 
-void L2Traffic::known(Frames const& f, std::uint64_t src, std::uint32_t slot, bool learnable, bool learns,
+void L2Traffic::known(Frames const& f, std::uint64_t src, std::uint32_t slot, bool learnable, bool moves,
                       Pass& pass) {
   Entry w{};
   chip_.loadEntry(l2Storage_, slot, w.data(), l2_->entryWords);
@@ -212,6 +224,11 @@ void L2Traffic::known(Frames const& f, std::uint64_t src, std::uint32_t slot, bo
       true, variant_, [&](auto const& e) KELDA_VIEW_LAMBDA {
         bool const fixed = (e.isStaticBitValid() ? e.staticBit() : e.staticBit0()) != 0 ||
                            (e.isSrcDiscardValid() && e.srcDiscard() != 0);
+        if (pass.in.vfi) {
+          // A VFI's source stays while it arrives from the virtual port it was learned at.
+          bool const here = e.isVpgValid() && e.destType() == vpDestType && e.vpg() == pass.in.svp;
+          return fixed || here;
+        }
         // A source stays where it is while it arrives there: on the same port of this module, or on any
         // member of the trunk it was learned on.
         bool const trunk = (e.isTValid() && e.t() != 0) || (!e.isTValid() && e.destType() == 1);
@@ -220,40 +237,51 @@ void L2Traffic::known(Frames const& f, std::uint64_t src, std::uint32_t slot, bo
         return fixed || !elsewhere;
       });
   if (stays || !learnable) return;
-  if (!learns) {
+  if (!moves) {
     ++counters_.notLearned;
     return;
   }
-  Entry const moved = learnedEntry(f.vlan, src, f.port, f.trunk);
+  Entry const moved = learnedEntry(pass, f.vlan, src, f.port, f.trunk);
   chip_.storeEntry(l2Storage_, slot, moved.data(), l2_->entryWords);
   ++counters_.moved;
   QTRACE(trace(), 5,
-         "L2Traffic modId " << chip_.modId() << " station move of " << std::hex << src << std::dec << " vlan "
-                            << f.vlan << " to port " << f.port << " (trunk " << f.trunk << ") slot " << slot);
+         "L2Traffic modId " << chip_.modId() << " station move of " << std::hex << src << std::dec
+                            << (pass.in.vfi ? " vfi " : " vlan ") << f.vlan << " to port " << f.port << " (trunk "
+                            << f.trunk << ", virtual port " << pass.in.svp << ") slot " << slot);
   record(slot, moved, pass);
 }
 
-L2Table::Key L2Traffic::keyOf(std::uint16_t vlan, std::uint64_t mac) {
+L2Table::Key L2Traffic::keyOf(std::uint8_t keyType, std::uint16_t vlanOrVfi, std::uint64_t mac) {
   L2Table::Key key;
-  key.vlanOrVfi = vlan;
+  key.keyType = keyType;
+  key.vlanOrVfi = vlanOrVfi;
   key.mac = mac & macMask;
   return key;
 }
 
 void L2Traffic::frame(Frames const& f, std::uint64_t src, Pass& pass, std::uint32_t srcBucket) {
   ++counters_.frames;
+  if (pass.in.vfi) ++counters_.vfiFrames;
   // A switch chip learns no multicast source (the group bit, bit 40 of the address) and no all-zero one.
   bool const learnable = f.vlan != 0 && ((src >> 40) & 1u) == 0 && src != 0 && f.port <= 0x7f;
   if (learnable && !pass.portLearns) {
-    pass.portLearns = !learnFilter_ || learnFilter_(f.port);
+    if (pass.in.vfi) {
+      // A virtual port's learning is its SOURCE_VP entry's, not the port's.
+      pass.portLearns = pass.in.learnsNew();
+      pass.portMoves = pass.in.learnsMove();
+    } else {
+      pass.portLearns = !learnFilter_ || learnFilter_(f.port);
+      pass.portMoves = pass.portLearns;
+    }
     pass.dstAt.reset();
   }
   bool const learns = learnable && *pass.portLearns;
+  bool const moves = learnable && *pass.portMoves;
   // One scan of the source's bucket finds it, or where it would be learned.
-  L2Table::Probe const p = table_.probe(keyOf(f.vlan, src), srcBucket);
+  L2Table::Probe const p = table_.probe(keyOf(pass.keyType, f.vlan, src), srcBucket);
   if (p.found()) {
     ++counters_.sourceHits;
-    known(f, src, p.at, learnable, learns, pass);
+    known(f, src, p.at, learnable, moves, pass);
     hits_.validSourceSeenIs(p.at);
   } else if (learnable) {
     if (!learns) {
@@ -262,7 +290,7 @@ void L2Traffic::frame(Frames const& f, std::uint64_t src, Pass& pass, std::uint3
       ++counters_.tableFull;
       QTRACE(trace(), 5,
              "L2Traffic modId " << chip_.modId() << " bucket full, " << std::hex << src << std::dec
-                                << " vlan " << f.vlan << " not learned");
+                                << (pass.in.vfi ? " vfi " : " vlan ") << f.vlan << " not learned");
     } else {
       Entry const entry = learnedEntry(f, src, pass);
       table_.storeAt(p.free, entry.data(), false);
@@ -273,16 +301,27 @@ void L2Traffic::frame(Frames const& f, std::uint64_t src, Pass& pass, std::uint3
     }
   }
   if (!pass.dstAt) {
-    L2Table::Probe const d = table_.probe(keyOf(f.vlan, f.dstMac), pass.dstBucket);
+    L2Table::Probe const d = table_.probe(keyOf(pass.keyType, f.vlan, f.dstMac), pass.dstBucket);
     pass.dstAt = d.found() ? std::optional<std::uint32_t>(d.at) : std::nullopt;
   }
   if (std::optional<std::uint32_t> const at = *pass.dstAt) {
     if (dstHit_.size() < l2_->entries) dstHit_.resize(l2_->entries, false);
     dstHit_[*at] = true;
     ++counters_.destinationHits;
+    if (pass.in.vfi && atVirtualPort(*at)) ++counters_.toVirtualPort;
   } else {
     ++counters_.flooded;
   }
+}
+
+bool L2Traffic::atVirtualPort(std::uint32_t slot) const {
+  Entry w{};
+  chip_.loadEntry(l2Storage_, slot, w.data(), l2_->entryWords);
+  return KeldaL2::withView<KeldaL2::L2Entry>(
+      chipType_, reinterpret_cast<std::uint8_t*>(w.data()), static_cast<std::uint16_t>(4 * l2_->entryWords),
+      true, variant_, [&](auto const& e) KELDA_VIEW_LAMBDA {
+        return e.isVpgValid() && e.destType() == vpDestType && !e.macAddr().isMulticast();
+      });
 }
 
 }  // namespace ChipSim

@@ -21,12 +21,17 @@
 //   destination unknown               the frame is flooded (counted)
 //
 // Learning per port follows a filter the owner installs (all ports learn without one): the harness reads
-// the chip layer's port learn status there. Only VLAN-keyed (bridge) entries are learned; a frame on VLAN 0
-// or with a multicast source learns nothing. Frames of one offer cycle through `sources` consecutive
-// source MACs from `srcMac`. Before any of it the chip's ingress VLAN translation (ChipSim::VlanXlateLookup)
-// may give the frames of a pass another VLAN, in which they are then forwarded and learned. With a rate the
-// frames go on the loop's clock in steps of stepSeconds; without one they all go at once. Offers run in
-// order.
+// the chip layer's port learn status there. A frame on VLAN 0 or with a multicast source learns nothing.
+// Frames of one offer cycle through `sources` consecutive source MACs from `srcMac`. Before any of it the
+// chip's ingress (ChipSim::VlanXlateLookup) classifies the frames of a pass: its VLAN translation may give
+// them another VLAN, in which they are then forwarded and learned (VLAN-keyed, bridge entries, key type 0);
+// an entry carrying a source virtual port puts them into their VLAN's VFI with that port. Such frames are
+// learned in the VFI form: key type 3, the VFI in the key's VLAN bits, the source virtual port as the
+// destination (`vpg`, destination type 2), with the learn record in that form; whether a new source is
+// learned, and whether a known one from another virtual port moves to this one, is the SOURCE_VP entry's
+// CML bits' (the port's learn filter is not asked); their destination is looked up by VFI, and a hit on an
+// entry at a virtual port (a remote host behind its VTEP) is counted apart. With a rate the frames go on
+// the loop's clock in steps of stepSeconds; without one they all go at once. Offers run in order.
 //
 // Borrows the chip, its table, its source hits and the FIFO (which may be null: no records), all of which
 // must outlive it. Owns its queue of offers and the destination-hit bits.
@@ -73,7 +78,9 @@ class L2Traffic : private Qit::Clock::NotifieeConst {
     std::uint64_t records = 0;     // learn records given to the FIFO
     std::uint64_t sourceHits = 0;  // frames whose source was in the table
     std::uint64_t destinationHits = 0;
-    std::uint64_t flooded = 0;  // destination unknown
+    std::uint64_t toVirtualPort = 0;  // of them, to an entry at a virtual port (a host behind a VTEP)
+    std::uint64_t flooded = 0;        // destination unknown
+    std::uint64_t vfiFrames = 0;      // frames classified into a VFI
   };
 
   L2Traffic(Chip& chip, L2Table& table, L2SourceHits& hits, L2ModFifo* fifo);
@@ -108,7 +115,10 @@ class L2Traffic : private Qit::Clock::NotifieeConst {
   // enable register lets the chip report learns (nothing runs between them that could change either), and
   // the bucket of their destination.
   struct Pass {
+    VlanXlateLookup::Ingress in;  // the frames' classification
+    std::uint8_t keyType = 0;     // of their keys: 0 (by VLAN) or 3 (by VFI)
     std::optional<bool> portLearns;
+    std::optional<bool> portMoves;
     std::optional<bool> fifoLearns;
     std::uint32_t dstBucket = 0;
     // The destination's slot, once looked up: it stays until a source of the destination's MAC address
@@ -128,14 +138,18 @@ class L2Traffic : private Qit::Clock::NotifieeConst {
   // source-hit words meanwhile: far enough (a microsecond or so of frames) for a fetch that also misses the
   // address translation cache, as most do in a large table of small pages.
   static constexpr std::uint32_t kAhead = 16;
-  static L2Table::Key keyOf(std::uint16_t vlan, std::uint64_t mac);
-  // The entry a source learned on `port` (a member of `trunk`, or -1) becomes: the port's, or the trunk's.
-  Entry learnedEntry(std::uint16_t vlan, std::uint64_t mac, std::uint32_t port, std::int32_t trunk) const;
+  static L2Table::Key keyOf(std::uint8_t keyType, std::uint16_t vlanOrVfi, std::uint64_t mac);
+  // The entry a source learned on `port` (a member of `trunk`, or -1) becomes: the port's, or the trunk's;
+  // for frames of a VFI, the VFI-keyed entry at their source virtual port.
+  Entry learnedEntry(Pass const& pass, std::uint16_t vlan, std::uint64_t mac, std::uint32_t port,
+                     std::int32_t trunk) const;
   // The same for a new source of a pass: the pass's entry with the source's MAC address.
   Entry learnedEntry(Frames const& f, std::uint64_t mac, Pass& pass) const;
   // A known source's entry at `slot`: moves it to this port where it may move.
-  void known(Frames const& f, std::uint64_t src, std::uint32_t slot, bool learnable, bool learns, Pass& pass);
+  void known(Frames const& f, std::uint64_t src, std::uint32_t slot, bool learnable, bool moves, Pass& pass);
   void record(std::uint32_t slot, Entry const& entry, Pass& pass);
+  // Whether the entry at a slot forwards to a virtual port group.
+  bool atVirtualPort(std::uint32_t slot) const;
 
   Chip& chip_;
   VlanXlateLookup xlate_;

@@ -4,15 +4,22 @@
 
 #include "KeldaCentral/KeldaChipType.h"
 #include "KeldaCentral/MultiHash.h"
+#include "chip/KeldaL2SourceVpEntry.h"
 #include "chip/KeldaL2VlanXlateEntry.h"
 #include "chip/KeldaL2VlanXlateHashKey.h"
 
 namespace ChipSim {
 
 VlanXlateLookup::VlanXlateLookup(Chip const& chip)
-    : chip_(chip), table_(chip.memory("vlanXlate")), chipType_(0) {
+    : chip_(chip),
+      table_(chip.memory("vlanXlate")),
+      vfi_(chip.memory("vfi")),
+      sourceVp_(chip.memory("sourceVp")),
+      chipType_(0) {
   if (table_ != nullptr) chipType_ = KeldaCentral::getChipType(chip.chipModel());
   if (table_ != nullptr && table_->entryWords > maxEntryWords) table_ = nullptr;
+  if (vfi_ != nullptr && vfi_->entryWords > maxEntryWords) vfi_ = nullptr;
+  if (sourceVp_ != nullptr && sourceVp_->entryWords > maxEntryWords) sourceVp_ = nullptr;
 }
 
 std::optional<VlanXlateLookup::Hit> VlanXlateLookup::lookup(std::uint32_t port, std::int32_t trunk,
@@ -33,7 +40,8 @@ std::optional<VlanXlateLookup::Hit> VlanXlateLookup::lookup(std::uint32_t port, 
     if (!KeldaL2::VlanXlateEntry::isVlanXlateEntry(type, bytes, len, 0)) return false;
     KeldaL2::VlanXlateEntry const e(type, bytes, len, true, 0);
     if (e.key() != key) return false;
-    if (e.vlanActionValid() != 0) hit = Hit{id, e.newOvid()};
+    Hit h{id, e.vlanActionValid() != 0, e.newOvid(), e.sourceVp()};
+    if (h.vlanAction || h.sourceVp != 0) hit = h;
     return true;
   });
   return hit;
@@ -41,7 +49,40 @@ std::optional<VlanXlateLookup::Hit> VlanXlateLookup::lookup(std::uint32_t port, 
 
 std::uint16_t VlanXlateLookup::ingressVlan(std::uint32_t port, std::int32_t trunk, std::uint16_t vlan) const {
   std::optional<Hit> const hit = lookup(port, trunk, vlan);
-  return hit ? hit->newOvid : vlan;
+  return hit && hit->vlanAction ? hit->newOvid : vlan;
+}
+
+bool VlanXlateLookup::held(MemoryRegion const* region, std::uint32_t index) const {
+  if (region == nullptr || index >= region->entries) return false;
+  std::array<std::uint32_t, maxEntryWords> scratch{};
+  std::uint32_t const* words = chip_.entryWords(*region, index, scratch.data());
+  if (words == nullptr) return false;
+  for (std::uint32_t i = 0; i < region->entryWords; ++i)
+    if (words[i] != 0) return true;
+  return false;
+}
+
+VlanXlateLookup::Ingress VlanXlateLookup::ingress(std::uint32_t port, std::int32_t trunk,
+                                                  std::uint16_t vlan) const {
+  Ingress in;
+  std::optional<Hit> const hit = lookup(port, trunk, vlan);
+  in.vlan = hit && hit->vlanAction ? hit->newOvid : vlan;
+  if (!hit || hit->sourceVp == 0 || !held(vfi_, in.vlan)) return in;
+  in.vfi = true;
+  in.svp = hit->sourceVp;
+  if (!held(sourceVp_, in.svp)) return in;  // an SVP the chip holds nothing for learns nothing
+  std::array<std::uint32_t, maxEntryWords> scratch{};
+  std::uint32_t const* words = chip_.entryWords(*sourceVp_, in.svp, scratch.data());
+  std::array<std::uint32_t, maxEntryWords> w{};
+  std::copy(words, words + sourceVp_->entryWords, w.begin());
+  auto const type = static_cast<ChipType_>(chipType_);
+  std::uint16_t const len = static_cast<std::uint16_t>(4 * sourceVp_->entryWords);
+  auto* const bytes = reinterpret_cast<std::uint8_t*>(w.data());
+  if (!KeldaL2::SourceVpEntry::isSourceVpEntry(type, bytes, len, 0)) return in;
+  KeldaL2::SourceVpEntry const e(type, bytes, len, true, 0);
+  in.cmlNew = e.cmlFlagsNew();
+  in.cmlMove = e.cmlFlagsMove();
+  return in;
 }
 
 }  // namespace ChipSim

@@ -9,7 +9,14 @@
 // its VLAN action valid gives the frame its new outer VLAN. A chip without a VLAN_XLATE table translates
 // nothing.
 //
-// Borrows the chip, which must outlive it; keeps no state but where the table is.
+// The same hit classifies the frame (ingress()): an entry carrying a source virtual port (its sourceVp not
+// 0: the edges' entries, and on chips forwarding through VFIs every entry of an interface's virtual port)
+// puts a frame whose VLAN (after the translation) has a VFI (the VFI table's entry of that number: a VLAN's
+// VFI is the VFI of its id) into that VFI with that source virtual port; the port's SOURCE_VP entry gives
+// the learning actions (its CML bits for a new source and for a moved one). Any other frame is forwarded
+// and learned by its VLAN.
+//
+// Borrows the chip, which must outlive it; keeps no state but where the tables are.
 #pragma once
 
 #include <algorithm>
@@ -41,16 +48,38 @@ class VlanXlateLookup {
 
   struct Hit {
     std::uint32_t entryId = 0;
+    bool vlanAction = false;
     std::uint16_t newOvid = 0;
+    std::uint16_t sourceVp = 0;  // 0: none
+  };
+  // A frame as the ingress pipeline classifies it.
+  struct Ingress {
+    std::uint16_t vlan = 0;  // the VLAN it is forwarded in, or its VFI
+    bool vfi = false;        // classified into the VFI `vlan`, from the source virtual port `svp`
+    std::uint16_t svp = 0;
+    std::uint8_t cmlNew = 0;   // the SOURCE_VP entry's CML bits for a new source
+    std::uint8_t cmlMove = 0;  // and for a known source arriving from another virtual port
+    // The CML bit that lets the chip learn (hardware learning).
+    static constexpr std::uint8_t cmlHwLearn = 8;
+    bool learnsNew() const { return (cmlNew & cmlHwLearn) != 0; }
+    bool learnsMove() const { return (cmlMove & cmlHwLearn) != 0; }
   };
   // The entry a frame of `vlan` arriving on `port` (a member of `trunk`, or -1) hits, if any.
   std::optional<Hit> lookup(std::uint32_t port, std::int32_t trunk, std::uint16_t vlan) const;
   // The VLAN the frame is forwarded and learned in: the hit's new outer VLAN, else its own.
   std::uint16_t ingressVlan(std::uint32_t port, std::int32_t trunk, std::uint16_t vlan) const;
+  // The frame's classification: its VLAN and, where the hit gives it a source virtual port and that VLAN a
+  // VFI, its VFI and source virtual port.
+  Ingress ingress(std::uint32_t port, std::int32_t trunk, std::uint16_t vlan) const;
 
  private:
+  // Whether entry `index` of `region` (null: the chip has no such table) holds anything.
+  bool held(MemoryRegion const* region, std::uint32_t index) const;
+
   Chip const& chip_;
   MemoryRegion const* table_;
+  MemoryRegion const* vfi_;
+  MemoryRegion const* sourceVp_;
   std::uint32_t chipType_;
 };
 

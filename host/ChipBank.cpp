@@ -38,6 +38,8 @@ ChipSim::Chip& ChipBank::insert(ChipSpec const& spec, bool keep) {
   ChipSim::ChipConfig config = ChipSim::catalogueChipConfig(spec.module, spec.model, spec.hver);
   config.dmaImage = imageName(spec.module);
   config.keepImage = keep;
+  // The CPU port and each front-panel port, as the chip layer reports them to the agent.
+  config.portsPerModule = spec.ports + 1;
   auto chip = std::make_unique<ChipSim::Chip>(std::move(config));
   ChipSim::Chip& ref = *chip;
   Held& held = chips_[spec.module];

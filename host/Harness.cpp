@@ -558,20 +558,11 @@ void Harness::configureStaticMacs(Run& r) {
        std::to_string(statics.size()) + " configured static MAC(s) handed to the MAC address state machine");
 }
 
-namespace {
-
-// The VLAN membership the host's VLAN status library publishes, as the harness's switch has it: every
-// front-panel port carries every VLAN tagged, so each interface the scenario's traffic and static MACs name
-// in a VLAN is a tagged member of that VLAN. Written into the unicast agent's VLAN status directory, where a
-// learn keyed by a VFI finds its interface's membership. The number of memberships written.
-std::size_t publishVlanMembership(Scenario const& s, Bridging::VlanStatusDir& dir) {
-  std::size_t published = 0;
+std::vector<std::pair<std::uint16_t, std::string>> vlanRuleMembers(Scenario const& s) {
+  std::vector<std::pair<std::uint16_t, std::string>> out;
   auto member = [&](std::uint32_t vlan, std::string const& intf) {
     if (vlan < Bridging::VlanId::min() || vlan > Bridging::VlanId::max() || intf.empty()) return;
-    auto const status = dir.newVlanStatus(Bridging::VlanId(vlan));
-    if (status->vlanPortStatus(Nexo::IntfId(intf)).member()) return;
-    status->vlanPortStatusIs(Nexo::IntfId(intf), Bridging::VlanPortStatus(Bridging::vlanPortTagged));
-    ++published;
+    out.emplace_back(static_cast<std::uint16_t>(vlan), intf);
   };
   for (MacSpec const& m : s.staticMacs) member(m.vlan, m.interface);
   // A LAG's member port carries its VLANs as the LAG: the LAGs as each traffic step finds them.
@@ -592,6 +583,23 @@ std::size_t publishVlanMembership(Scenario const& s, Bridging::VlanStatusDir& di
     } else if (step.kind == StepKind::lag) {
       lagIs(step.lag);
     }
+  }
+  return out;
+}
+
+namespace {
+
+// The VLAN membership the host's VLAN status library publishes, as the harness's switch has it: every
+// front-panel port carries every VLAN tagged, so each interface the scenario's traffic and static MACs name
+// in a VLAN is a tagged member of that VLAN. Written into the unicast agent's VLAN status directory, where a
+// learn keyed by a VFI finds its interface's membership. The number of memberships written.
+std::size_t publishVlanMembership(Scenario const& s, Bridging::VlanStatusDir& dir) {
+  std::size_t published = 0;
+  for (auto const& [vlan, intf] : vlanRuleMembers(s)) {
+    auto const status = dir.newVlanStatus(Bridging::VlanId(vlan));
+    if (status->vlanPortStatus(Nexo::IntfId(intf)).member()) continue;
+    status->vlanPortStatusIs(Nexo::IntfId(intf), Bridging::VlanPortStatus(Bridging::vlanPortTagged));
+    ++published;
   }
   return published;
 }

@@ -81,6 +81,7 @@ std::map<std::pair<std::uint16_t, std::uint64_t>, ChipMac> chipMacs(ChipBank::He
     m.tgid = e.tgid();
     m.l2McPtr = e.l2McPtr();
     m.vpg = e.isVpgValid() ? e.vpg() : 0;
+    m.vfiKey = key.keyType == 3 && e.isVpgValid() && e.destType() == 2;
     m.plainPort = ((key.mac >> 40) & 1u) == 0 && !(e.isSrcDiscardValid() && e.srcDiscard() != 0);
     m.slot = slot;
     out[{key.vlanOrVfi, key.mac}] = m;
@@ -150,12 +151,23 @@ std::vector<std::string> macDifferences(Call const& c, std::string* why) {
         continue;
       }
       if (!m.plainPort || e->srcDiscard() || e->key().macAddr().isMulticast()) continue;
-      // A host behind a remote VTEP goes to the VTEP's virtual port.
-      if (Nexo::VxlanTunnelIntfId::isVxlanTunnelIntfId(e->intfId())) {
-        if (m.vpg != e->vpg())
-          out.push_back(at + name(key.first, key.second) + " goes to virtual port " + std::to_string(m.vpg) +
+      // A host behind a remote VTEP goes to the VTEP's virtual port, one behind a VXLAN edge to the edge's:
+      // both are keyed by VFI, on the chip as in software (a VFI-keyed entry to a port, as every entry on
+      // chips forwarding through VFIs, has no virtual port).
+      bool const vxlanForm = e->keyType() == 3 && e->vpg() != 0;
+      if (vxlanForm || m.vfiKey || Nexo::VxlanTunnelIntfId::isVxlanTunnelIntfId(e->intfId())) {
+        if (!m.vfiKey) {
+          out.push_back(at + name(key.first, key.second) + " goes to " +
+                        (m.trunk ? "trunk " + std::to_string(m.tgid)
+                                 : "module " + std::to_string(m.module) + " port " + std::to_string(m.port)) +
                         " on the chip, to " + e->intfId().stringValue() + " virtual port " +
                         std::to_string(e->vpg()) + " in software");
+        } else if (!vxlanForm || m.vpg != e->vpg()) {
+          out.push_back(at + name(key.first, key.second) + " goes to virtual port " + std::to_string(m.vpg) +
+                        " (keyed by VFI) on the chip, to " + e->intfId().stringValue() +
+                        (vxlanForm ? " virtual port " + std::to_string(e->vpg()) : std::string(" (keyed by VLAN)")) +
+                        " in software");
+        }
         continue;
       }
       bool const same = m.trunk ? (e->trunkPort() && e->trunkId() == m.tgid)

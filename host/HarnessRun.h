@@ -213,7 +213,8 @@ struct ChipMac {
   std::uint32_t tgid = 0;
   bool plainPort = true;      // a unicast entry to a port or trunk (not a drop or multicast entry)
   std::uint32_t l2McPtr = 0;  // a multicast entry's L2MC group
-  std::uint16_t vpg = 0;      // a VFI entry's virtual port (a remote VTEP's)
+  std::uint16_t vpg = 0;      // a VFI entry's virtual port (a remote VTEP's, or a local edge's)
+  bool vfiKey = false;        // keyed by VFI (key type 3), sending to its virtual port group
   std::uint32_t slot = 0;     // where it lies: its index in the L2 table ("l2Entry")
 };
 // Every valid entry of a chip's L2 table by (VLAN or VFI, MAC).
@@ -257,6 +258,8 @@ void replayVlanMappings(Harness::Call const& c);
 // host records published into a new world; the forwarding library's side played into a newly started
 // agent; and the step handlers.
 std::shared_ptr<VxlanRun> vxlanRunOf(Scenario const& s);
+// The VNI the run has bridged a VLAN into, if any.
+std::optional<std::uint32_t> vniOfVlan(Harness::Run const& r, std::uint16_t vlan);
 void publishVxlanRecords(Harness::Run& r);
 void replayVxlan(Harness::Call const& c);
 void vlanVniStep(Harness::Call const& c, Step const& step);
@@ -284,6 +287,10 @@ void counterFeature(Harness::Call const& c, Step const& step);
 
 // The LAG a front-panel port is a member of, or null.
 LagSpec const* lagOfPort(Harness::Run const& r, std::string const& intf);
+// The VLAN rule of the harness's switch, whose every front-panel port carries every VLAN tagged: each
+// (VLAN, interface) the scenario's static MACs and traffic name (a LAG's member port as its LAG), in the
+// scenario's order, repeats kept.
+std::vector<std::pair<std::uint16_t, std::string>> vlanRuleMembers(Scenario const& s);
 // The port-channel in the world's common data, as the chip layer writes it.
 void announceLag(Harness::Run& r, LagSpec const& lag);
 

@@ -15,7 +15,6 @@
 #include "chipsim/VlanXlateLookup.h"
 #include "mac/machine/KeldaL2MacAddrSmHelper.h"
 #include "mac/program/KeldaL2MacQueueMgr.h"
-#include "mlag/KeldaL2MlagHelper.h"
 #include "types/KeldaL2MacAddrTblShadow.h"
 #include "unicast/KeldaL2UnicastAgent.h"
 
@@ -92,31 +91,52 @@ std::string trafficText(ChipSim::L2Traffic::Counters const& before, ChipSim::L2T
          std::to_string(n.records - before.records) + " learn record(s)";
 }
 
-// Where flooded frames leave the switch: every chip's front-panel ports whose link is up but the one they
-// came in by, less
-// what the chip's egress mask holds for their source port (the MLAG ports, for a frame from the peer link;
-// each port taken away counted as the chip counts it), and in which VLAN: the one the ingress chip forwards
-// them in, or what a port's egress translation makes of it. Nothing without flooded frames.
+// The front-panel ports of a VLAN on the harness's switch: its configured members (`vlanMembers`) and the
+// interfaces the VLAN rule makes members (vlanRuleMembers), a LAG by its member ports as the run has them.
+std::set<std::string> vlanPorts(Harness::Run const& r, std::uint16_t vlan) {
+  std::set<std::string> ports;
+  auto add = [&](std::string const& intf) {
+    auto const lag = r.lags.find(intf);
+    if (lag == r.lags.end()) {
+      ports.insert(intf);
+    } else {
+      ports.insert(lag->second.members.begin(), lag->second.members.end());
+    }
+  };
+  for (VlanMembersSpec const& m : r.scenario.vlanMembers) {
+    if (m.vlan != vlan) continue;
+    for (std::string const& p : m.tagged) add(p);
+    for (std::string const& p : m.untagged) add(p);
+  }
+  for (auto const& [v, intf] : vlanRuleMembers(r.scenario))
+    if (v == vlan) add(intf);
+  return ports;
+}
+
+// Where flooded frames leave the switch: the front-panel ports of the VLAN the ingress chip forwards them in
+// (vlanPorts) whose link is up, but the one they came in by, less what each chip's egress mask holds for
+// their source port (the MLAG ports, for a frame from the peer link; each port taken away counted as the
+// chip counts it; the chip indexes the mask by its own ports per module), and in which VLAN: the forwarding
+// one, or what a port's egress translation makes of it. Nothing without flooded frames.
 std::string floodText(Call const& c, TrafficSpec const& t, std::int32_t trunk, std::uint64_t flooded) {
   if (flooded == 0) return "";
-  KeldaL2::MlagHelper const* const mlag = c.agentRunning() ? mlagHelperOf(c.r.agent) : nullptr;
-  std::uint32_t const perModule = mlag && mlag->chipModel() != 0 ? mlag->maxPortsPerModule() : 0;
   ChipSim::Chip const* ingress = c.chips().chip(t.module);
-  std::uint16_t const vlan =
-      ingress ? ChipSim::VlanXlateLookup(*ingress).ingressVlan(t.port, trunk, t.vlan) : t.vlan;
+  ChipSim::VlanXlateLookup::Ingress in;
+  in.vlan = t.vlan;
+  if (ingress) in = ChipSim::VlanXlateLookup(*ingress).ingress(t.port, trunk, t.vlan);
+  std::uint16_t const vlan = in.vlan;
+  std::set<std::string> const members = vlanPorts(c.r, vlan);
   std::uint64_t leave = 0;
   std::string held, translated;
   for (auto const& [module, chip] : c.chips().chips()) {
     Kest::PerUnitBitmap candidates;
     for (std::uint32_t port = 1; port <= chip.spec.ports; ++port) {
-      if ((module != t.module || port != t.port) && !c.r.portsDown.count(portInterface(module, port)))
+      std::string const intf = portInterface(module, port);
+      if ((module != t.module || port != t.port) && members.count(intf) && !c.r.portsDown.count(intf))
         candidates.bitSet(port);
     }
-    Kest::PerUnitBitmap out = candidates;
-    if (perModule) {
-      ChipSim::EgressMask mask(*chip.chip, perModule);
-      out = mask.egress(t.module, t.port, candidates);
-    }
+    ChipSim::EgressMask mask(*chip.chip);
+    Kest::PerUnitBitmap const out = mask.egress(t.module, t.port, candidates);
     ChipSim::EgrVlanXlateLookup const egress(*chip.chip, false);
     for (std::uint32_t port = 1; port <= chip.spec.ports; ++port) {
       if (!out.bit(port)) {
@@ -129,8 +149,15 @@ std::string floodText(Call const& c, TrafficSpec const& t, std::int32_t trunk, s
         translated += ", " + portInterface(module, port) + " in VLAN " + std::to_string(leaves);
     }
   }
-  return "; flooded in VLAN " + std::to_string(vlan) + " out of " + std::to_string(leave) + " port(s)" +
-         translated + (held.empty() ? std::string() : "; held back by the egress masks from" + held);
+  // A frame of a VFI floods within it: its VLAN's ports here, and the remote VTEPs of its flood group.
+  std::string where = "VLAN " + std::to_string(vlan);
+  if (in.vfi) {
+    std::optional<std::uint32_t> const vni = vniOfVlan(c.r, vlan);
+    where = "VFI " + std::to_string(vlan) + (vni ? " (VNI " + std::to_string(*vni) + ")" : "");
+  }
+  return "; flooded in " + where + " out of " + std::to_string(leave) + " port(s)" +
+         (in.vfi ? " and to the remote VTEPs of its flood group" : "") + translated +
+         (held.empty() ? std::string() : "; held back by the egress masks from" + held);
 }
 
 void traffic(Call const& c, Step const& step) {
@@ -150,6 +177,12 @@ void traffic(Call const& c, Step const& step) {
   // A member of a LAG: the chip learns its sources on the LAG's trunk.
   LagSpec const* const lag = lagOfPort(c.r, portInterface(t.module, t.port));
   if (lag) what += " (a member of " + lag->interface + ")";
+  // Frames the chip's ingress classifies into a VFI, at a source virtual port (a VXLAN edge).
+  if (ChipSim::Chip const* chip = c.chips().chip(t.module)) {
+    ChipSim::VlanXlateLookup::Ingress const in =
+        ChipSim::VlanXlateLookup(*chip).ingress(t.port, lag ? static_cast<std::int32_t>(lag->trunk) : -1, t.vlan);
+    if (in.vfi) what += " (into VFI " + std::to_string(in.vlan) + " at virtual port " + std::to_string(in.svp) + ")";
+  }
   auto const before = traffic->counters();
   ChipSim::L2Traffic::Frames f;
   f.port = t.port;
@@ -168,7 +201,13 @@ void traffic(Call const& c, Step const& step) {
     return;
   }
   auto const& n = traffic->counters();
-  c.line("ok", what + ": " + trafficText(before, n) + floodText(c, t, f.trunk, n.flooded - before.flooded));
+  // Frames whose destination is a host at a virtual port (behind a remote VTEP, or a VXLAN edge).
+  std::string toVp;
+  if (n.toVirtualPort > before.toVirtualPort)
+    toVp = "; " + std::to_string(n.toVirtualPort - before.toVirtualPort) +
+           " forwarded to their destination's virtual port";
+  c.line("ok",
+         what + ": " + trafficText(before, n) + toVp + floodText(c, t, f.trunk, n.flooded - before.flooded));
 }
 
 // The operator's configuration and the link state, handed to the MAC address state machine as the
@@ -249,6 +288,13 @@ void portDown(Call const& c, Step const& step) {
   });
 }
 
+void portLearning(Call const& c, Step const& step) {
+  toMacStateMachine(c, std::string("learning ") + (step.enabled ? "on" : "off") + " on " + step.interface,
+                    [&](OzoHelper::OzoHelperMacAddrSm& helper) {
+                      helper.enableLearning(Nexo::IntfId(step.interface), step.enabled);
+                    });
+}
+
 std::string entryTypeText(Bridging::EntryType type) {
   switch (static_cast<std::uint32_t>(type)) {
     case 0:
@@ -261,6 +307,10 @@ std::string entryTypeText(Bridging::EntryType type) {
       return "SECURE";
     case 7:
       return "PEERSTATIC";
+    case 8:
+      return "REMOTE";
+    case 9:
+      return "STATICREMOTE";
     default:
       return "TYPE" + std::to_string(static_cast<std::uint32_t>(type));
   }
@@ -290,11 +340,19 @@ void showMac(Call const& c, Step const&) {
     for (std::uint32_t m = 0; m < 64; ++m) {
       if (e.bitmap() >> m & 1u) modules += (modules.empty() ? "" : ",") + std::to_string(m);
     }
-    char row[160];
-    std::snprintf(row, sizeof row, "%4u    %-17s %-11s %-17s %s\n",
+    // An entry keyed by VFI at a virtual port (a host behind a VXLAN edge, or behind a remote VTEP on the
+    // tunnel interface): its VLAN's VNI (or the VFI, which the VLAN's id numbers) and the virtual port.
+    std::string vxlan;
+    if (e.keyType() == 3 && e.vpg() != 0) {
+      std::optional<std::uint32_t> const vni = vniOfVlan(c.r, e.key().vlanId().value());
+      vxlan = "  " + (vni ? "VNI " + std::to_string(*vni) : "VFI " + std::to_string(e.vfi())) +
+              " virtual port " + std::to_string(e.vpg());
+    }
+    char row[200];
+    std::snprintf(row, sizeof row, "%4u    %-17s %-11s %-17s %s%s\n",
                   static_cast<unsigned>(e.key().vlanId().value()), e.key().macAddr().stringValue().c_str(),
                   entryTypeText(e.entryType()).c_str(), e.intfId().stringValue().c_str(),
-                  modules.empty() ? "none" : modules.c_str());
+                  modules.empty() ? "none" : modules.c_str(), vxlan.c_str());
     o << row;
   }
   o << "Total Mac Addresses for this criterion: " << entries.size() << "\n";
@@ -628,6 +686,7 @@ constexpr StepHandler kSteps[] = {
     {StepKind::agingTime, agingTime},
     {StepKind::flush, flush},
     {StepKind::portDown, portDown},
+    {StepKind::portLearning, portLearning},
     {StepKind::showMac, showMac},
     {StepKind::igmpSnooping, igmpSnooping},
     {StepKind::mcastGroup, mcastGroup},

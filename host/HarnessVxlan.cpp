@@ -262,6 +262,13 @@ void settle(Call const& c, std::string const& what) {
 
 }  // namespace
 
+std::optional<std::uint32_t> vniOfVlan(Harness::Run const& r, std::uint16_t vlan) {
+  if (!r.vxlan) return std::nullopt;
+  auto const it = r.vxlan->vnis.find(vlan);
+  if (it == r.vxlan->vnis.end()) return std::nullopt;
+  return it->second;
+}
+
 std::shared_ptr<VxlanRun> vxlanRunOf(Scenario const& s) {
   auto x = std::make_shared<VxlanRun>();
   for (VlanVniSpec const& m : s.vxlan.vlanVnis) {

@@ -318,6 +318,7 @@ constexpr KindInfo kKinds[] = {
     {StepKind::agingTime, "agingTime"},
     {StepKind::flush, "flush"},
     {StepKind::portDown, "portDown"},
+    {StepKind::portLearning, "portLearning"},
     {StepKind::showMac, "showMac"},
     {StepKind::igmpSnooping, "igmpSnooping"},
     {StepKind::mcastGroup, "mcastGroup"},
@@ -1173,6 +1174,14 @@ Step parseStep(Checker const& c, json const& v, std::string const& path) {
     case StepKind::portDown:
       step.interface = c.nonEmptyText(value, vp);
       break;
+    case StepKind::portLearning: {
+      c.object(value, vp, {"interface", "enabled"});
+      step.interface = c.nonEmptyText(c.required(value, vp, "interface"), Checker::sub(vp, "interface"));
+      json const& on = c.required(value, vp, "enabled");
+      if (!on.is_boolean()) c.fail(on, Checker::sub(vp, "enabled"), "found " + typeName(on), "true or false");
+      step.enabled = on.get<bool>();
+      break;
+    }
     case StepKind::showMac:
       if (value != json(true)) c.fail(value, vp, "found " + typeName(value), "true");
       break;
@@ -1696,6 +1705,8 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
       if (step.kind == StepKind::staticMac)
         interfaceOfAChip(record.at("interface"), Checker::sub(rp, "interface"), step.mac.interface, true);
       if (step.kind == StepKind::portDown) interfaceOfAChip(record, rp, step.interface, false);
+      if (step.kind == StepKind::portLearning)
+        interfaceOfAChip(record.at("interface"), Checker::sub(rp, "interface"), step.interface, false);
       if (step.kind == StepKind::flush && !step.flush.interface.empty())
         interfaceOfAChip(record.at("interface"), Checker::sub(rp, "interface"), step.flush.interface, true);
       if (step.kind == StepKind::lag) lagRecord(record, rp, step.lag);
@@ -1720,27 +1731,16 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
           interfaceOfAChip(record.at("ports").at(k), pp, step.flowPortGroup.ports[k], false);
         }
       }
-      if (step.kind == StepKind::traffic && bridged.count(step.traffic.vlan)) {
-        std::string const port = portInterface(step.traffic.module, step.traffic.port);
-        for (VlanMembersSpec const& m : s.vlanMembers) {
-          if (m.vlan != step.traffic.vlan) continue;
-          bool const member = std::find(m.tagged.begin(), m.tagged.end(), port) != m.tagged.end() ||
-                              std::find(m.untagged.begin(), m.untagged.end(), port) != m.untagged.end();
-          if (member)
-            c.fail((*steps)[i].at("traffic"), Checker::sub(p, "traffic"),
-                   "frames on " + port + ", an edge of VLAN " + std::to_string(m.vlan) +
-                       ", which is bridged into a VNI",
-                   "traffic on a port that is no configured member of a bridged VLAN (the simulated chips "
-                   "learn by VLAN, not by the VFI of an edge's virtual port)");
-        }
-      }
-      if (step.kind == StepKind::traffic && s.vfiForwarding)
-        c.fail((*steps)[i].at("traffic"), Checker::sub(p, "traffic"),
-               "frames on chips that forward through VFIs",
-               "no traffic with \"vfiForwarding\": true (the simulated chips learn by VLAN, not by VFI)");
       if (step.kind == StepKind::traffic) {
         auto const chip = portsOf.find(step.traffic.module);
-        if (chip != portsOf.end() && step.traffic.port > chip->second) {
+        if (chip == portsOf.end()) {
+          std::string modules;
+          for (auto const& [m, n] : portsOf) modules += (modules.empty() ? "" : ", ") + std::to_string(m);
+          c.fail((*steps)[i].at("traffic").at("module"), Checker::sub(Checker::sub(p, "traffic"), "module"),
+                 "no chip is module " + std::to_string(step.traffic.module),
+                 modules.empty() ? std::string("a chip to offer frames to (there is none)")
+                                 : "the module of a chip (" + modules + ")");
+        } else if (step.traffic.port > chip->second) {
           std::string const module = std::to_string(step.traffic.module);
           c.fail((*steps)[i].at("traffic").at("port"), Checker::sub(Checker::sub(p, "traffic"), "port"),
                  "chip " + module + " has no port " + std::to_string(step.traffic.port),

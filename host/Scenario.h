@@ -64,6 +64,8 @@
 //   flush         "all", or {"vlan": a VLAN, "interface": a port or a LAG's "Port-Channel..."} with one
 //                  or both
 //   portDown      a front-panel port: the link goes down (its MACs are flushed; frames on it are dropped)
+//   portLearning  {"interface": a front-panel port, "enabled"}: the operator turns learning on the port on or
+//                  off (the MAC address state machine writes its learn status)
 //   lag           a LAG as in "lags": the chip layer makes the port-channel, or gives it these members
 //   showMac       true: prints the software MAC table as "show mac" does
 //   igmpSnooping  {"vlan", "enabled"}: the bridging library's IGMP snooping forwarding status gains a status
@@ -391,6 +393,7 @@ enum class StepKind {
   agingTime,
   flush,
   portDown,
+  portLearning,
   showMac,
   igmpSnooping,
   mcastGroup,
@@ -481,10 +484,10 @@ struct Step {
   MacSpec mac;                            // staticMac, removeStaticMac
   int agingTime = 0;                      // agingTime
   FlushSpec flush;                        // flush
-  std::string interface;                  // portDown
+  std::string interface;                  // portDown, portLearning
   McastGroupSpec group;                   // mcastGroup, addMcastMember, removeMcastMember, removeMcastGroup;
                                           // igmpSnooping: its VLAN
-  bool enabled = false;                   // igmpSnooping
+  bool enabled = false;                   // igmpSnooping, portLearning
   FaultSpec faults;                       // faults
   LagSpec lag;                            // lag
   VlanMappingSpec mapping;                // vlanMapping, removeVlanMapping

@@ -81,7 +81,7 @@ TEST_F(HostProgram, aScenarioWithASyntaxErrorOrAnUnknownRecordKindIsRefusedAndNo
        "bad.json:3:30: steps[1].teleport: unknown record kind \"teleport\"; expected one of advance, "
        "insertChip, "
        "removeChip, command, warmRestart, expect, traffic, staticMac, removeStaticMac, agingTime, flush, "
-       "portDown, showMac, igmpSnooping, mcastGroup, addMcastMember, removeMcastMember, "
+       "portDown, portLearning, showMac, igmpSnooping, mcastGroup, addMcastMember, removeMcastMember, "
        "removeMcastGroup, faults, lag, vlanMapping, removeVlanMapping, mlag, mlagInterface, vlanVni, "
        "vlanVniRemove, "
        "localVtep, anygateVtep, vxlanUdpPort, remoteVtep, vxlanLearning, subInterface, removeSubInterface, "

@@ -75,14 +75,14 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
       {"{\n  \"steps\": [\n    {\"advance\": 1},\n    {\"frobnicate\": {}}\n  ]\n}",
        "bad.json:4:6: steps[1].frobnicate: unknown record kind \"frobnicate\"; expected one of advance, "
        "insertChip, removeChip, command, warmRestart, expect, traffic, staticMac, removeStaticMac, "
-       "agingTime, flush, portDown, showMac, igmpSnooping, mcastGroup, addMcastMember, removeMcastMember, "
+       "agingTime, flush, portDown, portLearning, showMac, igmpSnooping, mcastGroup, addMcastMember, removeMcastMember, "
        "removeMcastGroup, faults, lag, vlanMapping, removeVlanMapping, mlag, mlagInterface, vlanVni, "
        "vlanVniRemove, "
        "localVtep, anygateVtep, vxlanUdpPort, remoteVtep, vxlanLearning, subInterface, removeSubInterface, "
        "flowRule, removeFlowRule, flowPortGroup, removeFlowPortGroup, counterFeature"},
       {R"({"steps": [{"note": "only a note"}]})",
        "bad.json:1:12: steps[0]: no record kind; expected one of advance, insertChip, removeChip, command, "
-       "warmRestart, expect, traffic, staticMac, removeStaticMac, agingTime, flush, portDown, showMac, "
+       "warmRestart, expect, traffic, staticMac, removeStaticMac, agingTime, flush, portDown, portLearning, showMac, "
        "igmpSnooping, mcastGroup, addMcastMember, removeMcastMember, "
        "removeMcastGroup, faults, lag, vlanMapping, removeVlanMapping, mlag, mlagInterface, vlanVni, "
        "vlanVniRemove, "
@@ -139,6 +139,14 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
            {"traffic": {"module": 1, "port": 1, "vlan": 10, "src": "00:1c:73:00:00:01"}}]})",
        "bad.json:3:46: steps[1].traffic.port: chip 1 has no port 1; expected traffic on a chip that has "
        "ports"},
+      // Frames on a module no chip is (the edge port of another switch), and on a port past an edge's chip.
+      {R"({"chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}],
+ "steps": [{"traffic": {"module": 2, "port": 1, "vlan": 10, "src": "00:1c:73:00:00:01"}}]})",
+       "bad.json:2:35: steps[0].traffic.module: no chip is module 2; expected the module of a chip (0, 1)"},
+      {R"({"chips": [{"module": 0, "model": 8, "ports": 4}], "vlanMembers": [{"vlan": 10, "tagged": ["Ethernet0/4"]}],
+ "steps": [{"vlanVni": {"vlan": 10, "vni": 10010}},
+  {"traffic": {"module": 0, "port": 5, "vlan": 10, "src": "00:1c:73:00:00:01"}}]})",
+       "bad.json:3:37: steps[1].traffic.port: chip 0 has no port 5; expected a port of chip 0, from 1 to 4"},
       // Chip faults: a place of each error, something to arm, the shapes of their values.
       {R"({"steps": [{"faults": {"module": 0}}]})",
        "bad.json:1:23: steps[0].faults: found nothing to arm; expected at least one fault, or \"clear\""},
@@ -297,11 +305,7 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
  "virtualPorts": [{"interface": "Ethernet0/1", "native": 100}, {"interface": "Ethernet0/1", "tagged": 101}]})",
        "bad.json:2:78: virtualPorts[1].interface: Ethernet0/1 is named twice; expected each interface "
        "once"},
-      {R"({"chips": [{"module": 0, "model": 8}], "vfiForwarding": true,
- "steps": [{"traffic": {"module": 0, "port": 1, "vlan": 10, "src": "00:1c:73:00:00:01", "dst": "00:1c:73:00:00:02"}}]})",
-       "bad.json:2:24: steps[0].traffic: frames on chips that forward through VFIs; expected no traffic with "
-       "\"vfiForwarding\": true (the simulated chips learn by VLAN, not by VFI)"},
-      // A VLAN's members: ports of the chips, each once; no frames on an edge of a bridged VLAN.
+      // A VLAN's members: ports of the chips, each once.
       {R"({"chips": [{"module": 0, "model": 8}],
  "vlanMembers": [{"vlan": 10, "tagged": ["Ethernet0/1"], "untagged": ["Ethernet0/1"]}]})",
        "bad.json:2:71: vlanMembers[0].untagged[0]: Ethernet0/1 is named twice; expected each member port "
@@ -310,12 +314,6 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
  "vlanMembers": [{"vlan": 10, "tagged": ["Port-Channel1"]}]})",
        "bad.json:2:42: vlanMembers[0].tagged[0]: no chip has the interface \"Port-Channel1\"; expected a "
        "front-panel port of a chip (Ethernet0/1 to Ethernet0/8)"},
-      {R"({"chips": [{"module": 0, "model": 8}], "vlanMembers": [{"vlan": 10, "tagged": ["Ethernet0/1"]}],
- "steps": [{"vlanVni": {"vlan": 10, "vni": 10010}},
-  {"traffic": {"module": 0, "port": 1, "vlan": 10, "src": "00:1c:73:00:00:01", "dst": "00:1c:73:00:00:02"}}]})",
-       "bad.json:3:15: steps[1].traffic: frames on Ethernet0/1, an edge of VLAN 10, which is bridged into a "
-       "VNI; expected traffic on a port that is no configured member of a bridged VLAN (the simulated chips "
-       "learn by VLAN, not by the VFI of an edge's virtual port)"},
       {R"({"counterFeatures": [{"feature": "vniIngress"}]})",
        "bad.json:1:34: counterFeatures[0].feature: found the text \"vniIngress\"; expected \"vxlanEncap\", "
        "\"vxlanDecap\" or \"vtepDecap\""},

@@ -75,12 +75,16 @@ TEST(TableScenario, aChipEntryChangedBehindTheAgentsBackFailsNamingModuleTableIn
 }
 
 // The MLAG peer link on chip 0 and an MLAG port on each chip: a frame from the peer link is flooded to
-// every port but chip 1's MLAG port (chip 1's egress mask for the peer-link port), and on another port it is
+// every member port of its VLAN but chip 1's MLAG port (chip 1's egress mask for the peer-link port, which
+// the chip indexes by its own ports per module), never to a port out of the VLAN, and on another port it is
 // not held back; the masks on the chips are the MLAG helper's.
 TEST(TableScenario, aPeerLinkFrameIsNotFloodedToTheMlagPortsOfOtherChips) {
   setenv("BLINKLOG_DISABLE", "1", 1);
   KeldaHost::RunResult const r =
       KeldaHostTest::play(R"({"chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}],
+ "vlanMembers": [{"vlan": 30, "tagged": ["Ethernet0/1", "Ethernet0/2", "Ethernet0/3", "Ethernet0/4",
+   "Ethernet0/5", "Ethernet1/1", "Ethernet1/2", "Ethernet1/3", "Ethernet1/4", "Ethernet1/5", "Ethernet1/8"]},
+  {"vlan": 31, "tagged": ["Ethernet0/6", "Ethernet1/6", "Ethernet1/7"]}],
  "steps": [
   {"advance": 1},
   {"mlag": {"state": 1, "peerLink": "Ethernet0/8"}},
@@ -100,8 +104,8 @@ TEST(TableScenario, aPeerLinkFrameIsNotFloodedToTheMlagPortsOfOtherChips) {
   }
   EXPECT_EQ(floods,
             (std::vector<std::string>{
-                "; flooded in VLAN 30 out of 14 port(s); held back by the egress masks from Ethernet1/8",
-                "; flooded in VLAN 30 out of 15 port(s)", "; flooded in VLAN 30 out of 15 port(s)"}));
+                "; flooded in VLAN 30 out of 11 port(s); held back by the egress masks from Ethernet1/8",
+                "; flooded in VLAN 30 out of 12 port(s)", "; flooded in VLAN 30 out of 12 port(s)"}));
 }
 
 // A chip of another model than the first: the agent runs on without its egress masks, and says so in its

@@ -63,7 +63,7 @@ TEST_F(MlagHelperTest, peerLinkMasksTheOtherModulesMlagPortsAfterStartUp) {
 
   // A flood of VLAN ports 1 to 4 entering on the peer link (port 7 of module 1) leaves module 0 by all of
   // them but the MLAG port; one entering on another port of module 1 by all four.
-  ChipSim::EgressMask egress(*modules[0].chip, kPorts);
+  ChipSim::EgressMask egress(*modules[0].chip);
   EXPECT_EQ(egress.egress(1, 7, ports({1, 2, 3, 4})), ports({1, 2, 4}));
   EXPECT_EQ(egress.dropped(), 1u);
   EXPECT_EQ(egress.egress(1, 6, ports({1, 2, 3, 4})), ports({1, 2, 3, 4}));

@@ -48,9 +48,11 @@ class MlagWorld : public ::testing::Test {
     KeldaCentral::keldaAttributes()->reset();
   }
 
-  // The chip model and ports per module, as the multicast agent sets them for its first switch chip.
+  // The chip model and ports per module, as the multicast agent sets them for its first switch chip; the
+  // simulated chips inserted after it have the same count of their own.
   void chipIs(std::uint32_t model, std::uint32_t ports) {
     chipModel = model;
+    chipPorts = ports;
     helper->chipModelIs(model);
     helper->maxPortsPerModuleIs(ports);
   }
@@ -65,9 +67,11 @@ class MlagWorld : public ::testing::Test {
     KeldaCentral::keldaAttributes()->chipIs(mod.info.chipInfo)->hverIs(hver);
     for (std::uint16_t port = 0; port < 10; ++port)
       fcsd->keldaIntfToPortIdIs(intf(m, port), KeldaCentral::KeldaPortId(m, port));
-    if (!mod.chip)
-      mod.chip = std::make_unique<ChipSim::Chip>(ChipSim::catalogueChipConfig(m, chipModel, hver),
-                                                 ChipSim::hostDma());
+    if (!mod.chip) {
+      ChipSim::ChipConfig config = ChipSim::catalogueChipConfig(m, chipModel, hver);
+      config.portsPerModule = chipPorts;
+      mod.chip = std::make_unique<ChipSim::Chip>(std::move(config), ChipSim::hostDma());
+    }
     mod.cop =
         SchanAccel::Coprocessor("cop" + std::to_string(m), m, SchanAccel::Fapmask(std::uint64_t(1) << m));
     helper->handleModule(mod.info, mod.cop, true);
@@ -106,6 +110,7 @@ class MlagWorld : public ::testing::Test {
   Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> fcsd;
   Qit::Ptr<MlagHelper> helper;
   std::uint32_t chipModel = 2;
+  std::uint32_t chipPorts = 0;
   std::map<std::uint16_t, Module> modules;
 };
 
