@@ -365,8 +365,7 @@ std::string vxlanEdgeScenarioText() {
       {"advance": 0.001, "note": "@settled"},
       {"expect": {"softwareMacs": )"
      << kSources << R"(, "macTablesAgree": true, "chipCounts": {"0": {"learned": )" << kSources
-     << R"(, "l2Entries": )" << kSources << R"(, "tableFull": 0}, "1": {"l2Entries": )" << kSources
-     << R"(}}}}
+     << R"(, "l2Entries": )" << kSources << R"(, "tableFull": 0}, "1": {"l2Entries": )" << kSources << R"(}}}}
     ]})";
   return os.str();
 }

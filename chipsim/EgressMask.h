@@ -3,10 +3,10 @@
 //
 // Role: the far end of the MLAG egress-mask road. The chip's "l2EgressMask" table (written by single
 // S-channel writes, opcode 9, and bulk writes from DMA, opcode 6, like every catalogued memory) is indexed by
-// the frame's source: source module x the chip's own ports per module (ChipConfig) + source port. A frame about to leave this chip by
-// the ports of `candidates` (its VLAN's ports here) leaves by those the entry at its source index does not
-// hold; every port taken away is one drop, counted. A source index beyond the table has no mask, and a chip
-// of no ports per module masks nothing.
+// the frame's source: source module x the chip's own ports per module (ChipConfig) + source port. A frame
+// about to leave this chip by the ports of `candidates` (its VLAN's ports here) leaves by those the entry at
+// its source index does not hold; every port taken away is one drop, counted. A source index beyond the table
+// has no mask, and a chip of no ports per module masks nothing.
 //
 // Borrows the chip, which must outlive it.
 #pragma once

@@ -246,8 +246,9 @@ void L2Traffic::known(Frames const& f, std::uint64_t src, std::uint32_t slot, bo
   ++counters_.moved;
   QTRACE(trace(), 5,
          "L2Traffic modId " << chip_.modId() << " station move of " << std::hex << src << std::dec
-                            << (pass.in.vfi ? " vfi " : " vlan ") << f.vlan << " to port " << f.port << " (trunk "
-                            << f.trunk << ", virtual port " << pass.in.svp << ") slot " << slot);
+                            << (pass.in.vfi ? " vfi " : " vlan ") << f.vlan << " to port " << f.port
+                            << " (trunk " << f.trunk << ", virtual port " << pass.in.svp << ") slot "
+                            << slot);
   record(slot, moved, pass);
 }
 

@@ -163,10 +163,11 @@ std::vector<std::string> macDifferences(Call const& c, std::string* why) {
                         " on the chip, to " + e->intfId().stringValue() + " virtual port " +
                         std::to_string(e->vpg()) + " in software");
         } else if (!vxlanForm || m.vpg != e->vpg()) {
-          out.push_back(at + name(key.first, key.second) + " goes to virtual port " + std::to_string(m.vpg) +
-                        " (keyed by VFI) on the chip, to " + e->intfId().stringValue() +
-                        (vxlanForm ? " virtual port " + std::to_string(e->vpg()) : std::string(" (keyed by VLAN)")) +
-                        " in software");
+          out.push_back(
+              at + name(key.first, key.second) + " goes to virtual port " + std::to_string(m.vpg) +
+              " (keyed by VFI) on the chip, to " + e->intfId().stringValue() +
+              (vxlanForm ? " virtual port " + std::to_string(e->vpg()) : std::string(" (keyed by VLAN)")) +
+              " in software");
         }
         continue;
       }

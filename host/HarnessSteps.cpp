@@ -179,9 +179,10 @@ void traffic(Call const& c, Step const& step) {
   if (lag) what += " (a member of " + lag->interface + ")";
   // Frames the chip's ingress classifies into a VFI, at a source virtual port (a VXLAN edge).
   if (ChipSim::Chip const* chip = c.chips().chip(t.module)) {
-    ChipSim::VlanXlateLookup::Ingress const in =
-        ChipSim::VlanXlateLookup(*chip).ingress(t.port, lag ? static_cast<std::int32_t>(lag->trunk) : -1, t.vlan);
-    if (in.vfi) what += " (into VFI " + std::to_string(in.vlan) + " at virtual port " + std::to_string(in.svp) + ")";
+    ChipSim::VlanXlateLookup::Ingress const in = ChipSim::VlanXlateLookup(*chip).ingress(
+        t.port, lag ? static_cast<std::int32_t>(lag->trunk) : -1, t.vlan);
+    if (in.vfi)
+      what += " (into VFI " + std::to_string(in.vlan) + " at virtual port " + std::to_string(in.svp) + ")";
   }
   auto const before = traffic->counters();
   ChipSim::L2Traffic::Frames f;
@@ -310,7 +311,7 @@ std::string entryTypeText(Bridging::EntryType type) {
     case 8:
       return "REMOTE";
     case 9:
-      return "STATICREMOTE";
+      return "CONFREMOTE";
     default:
       return "TYPE" + std::to_string(static_cast<std::uint32_t>(type));
   }

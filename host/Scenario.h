@@ -37,8 +37,7 @@
 //   "vlanMembers"  array of {"vlan", "tagged": [front-panel ports], "untagged": [front-panel ports]}: the
 //             VLANs' member ports as the operator configured them (switchport membership), in the bridging
 //             configuration and the VLAN and physical-interface status the bridging libraries derive from it
-//   "vfiForwarding"  true: the chip layer reports that the chips forward through VFIs (default false; no
-//             traffic steps then: the simulated chips learn by VLAN only)
+//   "vfiForwarding"  true: the chip layer reports that the chips forward through VFIs (default false)
 //   "virtualPorts"  array of {"interface" (a port of a chip or a LAG), "native", "tagged" (virtual port
 //             numbers 1 to 8191, each optional)}: on chips that forward through VFIs, the virtual ports the
 //             chip layer gave each edge interface for frames arriving untagged and tagged; an interface left

@@ -75,14 +75,16 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
       {"{\n  \"steps\": [\n    {\"advance\": 1},\n    {\"frobnicate\": {}}\n  ]\n}",
        "bad.json:4:6: steps[1].frobnicate: unknown record kind \"frobnicate\"; expected one of advance, "
        "insertChip, removeChip, command, warmRestart, expect, traffic, staticMac, removeStaticMac, "
-       "agingTime, flush, portDown, portLearning, showMac, igmpSnooping, mcastGroup, addMcastMember, removeMcastMember, "
+       "agingTime, flush, portDown, portLearning, showMac, igmpSnooping, mcastGroup, addMcastMember, "
+       "removeMcastMember, "
        "removeMcastGroup, faults, lag, vlanMapping, removeVlanMapping, mlag, mlagInterface, vlanVni, "
        "vlanVniRemove, "
        "localVtep, anygateVtep, vxlanUdpPort, remoteVtep, vxlanLearning, subInterface, removeSubInterface, "
        "flowRule, removeFlowRule, flowPortGroup, removeFlowPortGroup, counterFeature"},
       {R"({"steps": [{"note": "only a note"}]})",
        "bad.json:1:12: steps[0]: no record kind; expected one of advance, insertChip, removeChip, command, "
-       "warmRestart, expect, traffic, staticMac, removeStaticMac, agingTime, flush, portDown, portLearning, showMac, "
+       "warmRestart, expect, traffic, staticMac, removeStaticMac, agingTime, flush, portDown, portLearning, "
+       "showMac, "
        "igmpSnooping, mcastGroup, addMcastMember, removeMcastMember, "
        "removeMcastGroup, faults, lag, vlanMapping, removeVlanMapping, mlag, mlagInterface, vlanVni, "
        "vlanVniRemove, "

@@ -416,13 +416,18 @@ void MacAddrSm::removeHost(Bridging::MacVlanPair const& key, Bridging::EntryType
   }
   macTblShadow()->markForDeletion(key);
   numRemoveHostsInc(1);
+  Bridging::EntryType removeType = entryType;
   if (inShadow) {
     MacEntry const before = macTblShadow()->macEntry(key);
     QTRACE(macTrace(), 8,
            "removeHost In shadow " << getMacBridgingType(before) << " markedForDeletion "
                                    << unsigned(before.markedForDeletion()));
+    // An entry software holds keyed by VFI (a host behind a VXLAN edge or a remote VTEP) is deleted in the
+    // key form the chips hold it in, whatever type the caller names: the aging and flush passes name 0,
+    // whose bridge key would leave the chips' entry in place and the shadow's entry waiting for its delete.
+    if (before.keyType() == vfiKeyType) removeType = getMacBridgingType(before);
   }
-  doRemoveHost(key, entryType);
+  doRemoveHost(key, removeType);
   postMacEvent(key, emptyIntf(), 2, 0, 0);
 }
 

@@ -1,0 +1,122 @@
+// VXLAN edges played through the harness on chips that do not forward through VFIs: the tagged members of
+// a VLAN bridged into a VNI are edges, a frame on one is classified by the chip into the VLAN's VFI at the
+// edge's source virtual port and learned keyed by VFI, and the agent takes the chip's learn record as it
+// would a real chip's: each host is programmed on both chips in that form, shown by "show mac" with its VNI
+// and virtual port, and compared like any other entry. Learning off on an edge's port (the SVP's learning
+// bits) and on again; hosts moving between edges, and a remote VTEP's host appearing locally (kept at the
+// VTEP while the VTEP has it, learned at the edge once the VTEP lets it go) and moving back to the VTEP;
+// aging and a flush of the VLAN; a warm restart, whose table read-back clears the VFI-keyed entries on such
+// chips: the remote hosts come back with the replay, the local ones with their next frame.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "PlayScenario.h"
+
+namespace {
+
+using KeldaHostTest::failures;
+using KeldaHostTest::said;
+
+constexpr char const* kEdges = R"SCN({"chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}],
+ "vlanMembers": [{"vlan": 10, "tagged": ["Ethernet0/2", "Ethernet0/3", "Ethernet1/2"]}],
+ "vxlan": {"vlanVnis": [{"vlan": 10, "vni": 10010}], "localVtep": "10.0.0.1", "udpPort": 4789,
+           "remoteVteps": [{"address": "10.0.0.2", "macs": [{"vlan": 10, "mac": "00:1c:73:0c:02:01"}]}]},
+ "steps": [
+  {"advance": 1},
+  {"traffic": {"module": 0, "port": 2, "vlan": 10, "src": "00:1c:73:e0:00:01", "dst": "00:1c:73:0c:02:01"}},
+  {"traffic": {"module": 1, "port": 2, "vlan": 10, "src": "00:1c:73:e1:00:01"}},
+  {"advance": 1},
+  {"expect": {"softwareMacs": 3, "macTablesAgree": true, "tablesAgree": ["vlanXlate", "egrVlanXlate", "sourceVp", "vfi", "egrVfi", "ingVtap", "egrVtap", "egrMask"],
+    "chipCounts": {"0": {"l2Entries": 3}, "1": {"l2Entries": 3}},
+    "macsPresent": [{"vlan": 10, "mac": "00:1c:73:e0:00:01", "interface": "Ethernet0/2"}, {"vlan": 10, "mac": "00:1c:73:e1:00:01", "interface": "Ethernet1/2"}]}},
+  {"showMac": true},
+  {"portLearning": {"interface": "Ethernet0/3", "enabled": false}},
+  {"advance": 1},
+  {"traffic": {"module": 0, "port": 3, "vlan": 10, "src": "00:1c:73:e0:00:03"}},
+  {"advance": 1},
+  {"expect": {"softwareMacs": 3, "macTablesAgree": true, "tablesAgree": ["sourceVp"], "chipCounts": {"0": {"notLearned": 1}}}},
+  {"portLearning": {"interface": "Ethernet0/3", "enabled": true}},
+  {"advance": 1},
+  {"traffic": {"module": 0, "port": 3, "vlan": 10, "src": "00:1c:73:e0:00:03"}},
+  {"advance": 1},
+  {"expect": {"softwareMacs": 4, "macTablesAgree": true, "tablesAgree": ["sourceVp"],
+    "macsPresent": [{"vlan": 10, "mac": "00:1c:73:e0:00:03", "interface": "Ethernet0/3"}]}},
+  {"traffic": {"module": 0, "port": 3, "vlan": 10, "src": "00:1c:73:e0:00:01"}},
+  {"traffic": {"module": 0, "port": 2, "vlan": 10, "src": "00:1c:73:e1:00:01"}},
+  {"advance": 1},
+  {"expect": {"softwareMacs": 4, "macTablesAgree": true, "chipCounts": {"0": {"moved": 2}},
+    "macsPresent": [{"vlan": 10, "mac": "00:1c:73:e0:00:01", "interface": "Ethernet0/3"}, {"vlan": 10, "mac": "00:1c:73:e1:00:01", "interface": "Ethernet0/2"}]}},
+  {"traffic": {"module": 1, "port": 2, "vlan": 10, "src": "00:1c:73:0c:02:01"}},
+  {"advance": 1},
+  {"expect": {"softwareMacs": 4, "macTablesAgree": true, "macsPresent": [{"vlan": 10, "mac": "00:1c:73:0c:02:01", "interface": "Vxlan1"}]}},
+  {"remoteVtep": {"address": "10.0.0.2", "macs": [{"vlan": 10, "mac": "00:1c:73:0c:02:02"}]}},
+  {"advance": 1},
+  {"traffic": {"module": 1, "port": 2, "vlan": 10, "src": "00:1c:73:0c:02:01"}},
+  {"advance": 1},
+  {"expect": {"softwareMacs": 5, "macTablesAgree": true, "macsPresent": [{"vlan": 10, "mac": "00:1c:73:0c:02:01", "interface": "Ethernet1/2"}]}},
+  {"remoteVtep": {"address": "10.0.0.2", "macs": [{"vlan": 10, "mac": "00:1c:73:0c:02:01"}, {"vlan": 10, "mac": "00:1c:73:0c:02:02"}]}},
+  {"advance": 1},
+  {"expect": {"softwareMacs": 5, "macTablesAgree": true, "macsPresent": [{"vlan": 10, "mac": "00:1c:73:0c:02:01", "interface": "Vxlan1"}]}},
+  {"showMac": true},
+  {"agingTime": 10},
+  {"traffic": {"module": 1, "port": 2, "vlan": 10, "src": "00:1c:73:e1:00:05", "count": 250, "rate": 10}},
+  {"advance": 35},
+  {"expect": {"softwareMacs": 3, "macTablesAgree": true, "macsPresent": [{"vlan": 10, "mac": "00:1c:73:e1:00:05", "interface": "Ethernet1/2"}, {"vlan": 10, "mac": "00:1c:73:0c:02:01", "interface": "Vxlan1"}]}},
+  {"agingTime": 0},
+  {"traffic": {"module": 0, "port": 2, "vlan": 10, "src": "00:1c:73:e0:00:06"}},
+  {"advance": 1},
+  {"flush": {"vlan": 10}},
+  {"advance": 1},
+  {"expect": {"softwareMacs": 2, "macTablesAgree": true, "macsPresent": [{"vlan": 10, "mac": "00:1c:73:0c:02:02", "interface": "Vxlan1"}]}},
+  {"traffic": {"module": 0, "port": 2, "vlan": 10, "src": "00:1c:73:e0:00:07"}},
+  {"advance": 1},
+  {"expect": {"softwareMacs": 3, "macTablesAgree": true}},
+  {"warmRestart": true},
+  {"advance": 3},
+  {"advance": 1},
+  {"expect": {"softwareMacs": 2, "macTablesAgree": true, "chipCounts": {"0": {"l2Entries": 2}, "1": {"l2Entries": 2}},
+    "tablesAgree": ["vlanXlate", "egrVlanXlate", "sourceVp", "vfi", "egrVfi", "ingVtap", "egrVtap", "egrMask"]}},
+  {"traffic": {"module": 0, "port": 2, "vlan": 10, "src": "00:1c:73:e0:00:07"}},
+  {"advance": 1},
+  {"expect": {"softwareMacs": 3, "macTablesAgree": true, "macsPresent": [{"vlan": 10, "mac": "00:1c:73:e0:00:07", "interface": "Ethernet0/2"}]}}
+ ]}
+)SCN";
+
+TEST(VxlanEdgeScenario, hostsBehindEdgesAreLearnedKeyedByVfiMoveAgeFlushAndAreReadBackAfterAWarmRestart) {
+  setenv("BLINKLOG_DISABLE", "1", 1);
+  KeldaHost::RunResult const r = KeldaHostTest::play(kEdges);
+  EXPECT_EQ(r.exitStatus(), 0) << failures(r) << r.summaryTable();
+  // Each edge's frames are classified into VFI 10 at the edge's virtual port; the frame to the remote
+  // host is forwarded to its VTEP's virtual port, the others flood within the VFI.
+  EXPECT_TRUE(said(r,
+                   "1 frame(s) on chip 0 port 2 VLAN 10 from 00:1c:73:e0:00:01 (into VFI 10 at virtual port "
+                   "4): 1 learned, 0 moved, 0 table full (bucket full), 0 not learned (port not learning), 1 "
+                   "learn record(s); 1 forwarded to their destination's virtual port"));
+  EXPECT_TRUE(said(r,
+                   "(into VFI 10 at virtual port 5): 0 learned, 0 moved, 0 table full (bucket full), 1 not "
+                   "learned (port not learning), 0 learn record(s); flooded in VFI 10 (VNI 10010) out of 2 "
+                   "port(s) and to the remote VTEPs of its flood group"));
+  std::string shown;
+  for (auto const& s : r.steps) {
+    if (s.kind == "showMac") {
+      shown = s.answer;
+      break;
+    }
+  }
+  EXPECT_NE(
+      shown.find("  10    00:1c:73:0c:02:01 CONFREMOTE  Vxlan1            0,1  VNI 10010 virtual port 2\n"),
+      std::string::npos)
+      << shown;
+  EXPECT_NE(
+      shown.find("  10    00:1c:73:e0:00:01 DYNAMIC     Ethernet0/2       0,1  VNI 10010 virtual port 4\n"),
+      std::string::npos)
+      << shown;
+  EXPECT_NE(
+      shown.find("  10    00:1c:73:e1:00:01 DYNAMIC     Ethernet1/2       0,1  VNI 10010 virtual port 6\n"),
+      std::string::npos)
+      << shown;
+}
+
+}  // namespace
