@@ -15,6 +15,7 @@
 #include "cmdring/KeldaL2HwTables.h"
 #include "vlanxlatemgr/KeldaL2EgrVlanXlateManagerReactors.h"
 #include "vlanxlatemgr/KeldaL2XlateManagerShared.h"
+#include "vlanxlatemgr/KeldaL2XlatePlacementCore.h"
 
 namespace KeldaL2 {
 
@@ -105,9 +106,7 @@ void EgrVlanXlateManager::dropVlanStatus(Bridging::VlanId vlanId) {
 }
 
 std::vector<KeldaCentral::ModId> EgrVlanXlateManager::modules() const {
-  std::vector<KeldaCentral::ModId> out;
-  for (auto it = hashTableIteratorConst(); it; ++it) out.push_back(it.key());
-  return out;
+  return xlatePlacement::tableModules(*this);
 }
 
 // ---- modules ----
@@ -123,17 +122,7 @@ void EgrVlanXlateManager::handleModule(KeldaCentral::ModuleInfo const& modInfo, 
     // An insertion without a removal first drops the ids of the old table, as a removal does: no record may
     // name a slot the new table never gave (a VFI would be skipped there, a withdrawal would find no key).
     if (hashTable(m)) dropModuleEntryIds(m);
-    Qit::Ptr<KeldaCentral::HashEntryConfig> const config = KeldaCentral::hashEntryConfigFactory();
-    Qit::Ptr<KeldaCentral::HashEntryStatus> const status = KeldaCentral::hashEntryStatusFactory();
-    Qit::Ptr<KeldaCentral::MultiHashTable> const table =
-        KeldaCentral::multiHashTableFactory(2, 2048, 4, config, status);
-    table->hashSelectIs(0, 2);
-    table->hashSelectIs(1, 1);
-    table->modIdIs(m);
-    hashTableIs(m, table);
-    hashEntryConfigIs(m, config);
-    hashEntryStatusIs(m, status);
-    hashModuleStatusIs(m, status);
+    xlatePlacement::addModuleTable(*this, m);
     handleModuleEgrPortVlanXlate(m.value());
     handleEgrVlanXlateDvpToTransVlan();
     handleEgrVlanXlateVfiToVni();
@@ -143,10 +132,7 @@ void EgrVlanXlateManager::handleModule(KeldaCentral::ModuleInfo const& modInfo, 
   }
   fabricModDel(m);
   dropModuleEntryIds(m);
-  hashTableDel(m);
-  hashEntryConfigDel(m);
-  hashEntryStatusDel(m);
-  hashModuleStatusIs(m, Qit::Ptr<KeldaCentral::HashEntryStatus>());
+  xlatePlacement::dropModuleTable(*this, m);
 }
 
 void EgrVlanXlateManager::dropModuleEntryIds(KeldaCentral::ModId m) {
@@ -206,7 +192,7 @@ void EgrVlanXlateManager::reconstructFromShadow() {
       }
       table->updateValidEntryOnRestart(id, id);
       // The deletion names the module walked: the command ring programs the shadow and chip it names.
-      postEgrVlanXlateVxlanVfiCommand(id, vxlanVfi, m.value(), 0, Vxlan::Vni(0), true);
+      postEgrVlanXlateVxlanVfiCommand(vxlanVfiRecord(m.value(), vxlanVfi, 0, Vxlan::Vni(0)), id, true);
     }
   }
 }
@@ -284,18 +270,12 @@ void EgrVlanXlateManager::handlePortToPgId() {
 
 void EgrVlanXlateManager::sendPortGroupRecord(EgrVlanXlateParam const& p, KeldaCentral::EntryId id,
                                               bool deletion, Qit::U32 group) {
-  EgrVlanXlateParam r;
-  r.moduleIdIs(p.moduleId());
+  EgrVlanXlateParam r = p;
   r.entryIdIs(id);
-  r.entryTypeIs(p.entryType());
   r.deletionIs(deletion);
   r.programHwIs(subIntfHwReady_);
   r.pvKeyIs(PvKey());
   r.portGroupIdIs(group);
-  r.vlanIdIs(p.vlanId());
-  r.innerVlanIdIs(p.innerVlanId());
-  r.outVlanIdIs(p.outVlanId());
-  r.tagActionProfilePtrIs(p.tagActionProfilePtr());
   QTRACE(egrVlanXlateTrace(), 3, "postEgrVlanXlateCommand" << r.qitStrep());
   cmdRingManager->postEgrVlanXlateCommand(r);
 }
@@ -321,24 +301,40 @@ void EgrVlanXlateManager::postPortGroupEntry(EgrVlanXlateParam const& p, KeldaCe
   sendPortGroupRecord(p, id, deletion, group);
 }
 
-void EgrVlanXlateManager::postEgrVlanXlateCommand(KeldaCentral::EntryId eId, EgrVlanXlateType entryType,
-                                                  Qit::U32 moduleId, Qit::U32 port, Bridging::VlanId vlanId,
-                                                  Bridging::VlanIdOrNone iVlanId, Qit::U16 outVlanId,
-                                                  Qit::U32 tagActionProfilePtr, bool deletion) {
-  BLINKLOG(3, "postEgrVlanXlateCommand Mod: %u, Port: %u, vlan: %u, deletion: %d, entryId : %d", moduleId,
-           port, unsigned(vlanId.value()), int(deletion), int(eId));
-  KeldaCentral::ModId const m(moduleId);
-  // Called by name: a reference taken per write and dropped per clear.
-  Qit::U32 group = port;
-  if (modulePortGroups(m.value())) group = portToPgIdMapping(moduleId, port, deletion ? 2 : 1);
+EgrVlanXlateParam portGroupRecord(Qit::U32 moduleId, EgrVlanXlateType entryType, Qit::U32 port,
+                                  Bridging::VlanId vlanId, Bridging::VlanIdOrNone iVlanId, Qit::U16 outVlanId,
+                                  Qit::U32 tagActionProfilePtr) {
   EgrVlanXlateParam p;
   p.moduleIdIs(moduleId);
   p.entryTypeIs(entryType);
+  p.portGroupIdIs(port);
   p.vlanIdIs(vlanId);
   p.innerVlanIdIs(iVlanId);
   p.outVlanIdIs(outVlanId);
   p.tagActionProfilePtrIs(tagActionProfilePtr);
-  sendPortGroupRecord(p, eId, deletion, group);
+  return p;
+}
+
+void EgrVlanXlateManager::postEgrVlanXlateCommand(EgrVlanXlateParam const& record, KeldaCentral::EntryId eId,
+                                                  bool deletion) {
+  Qit::U32 const moduleId = record.moduleId();
+  Qit::U32 const port = record.portGroupId();
+  BLINKLOG(3, "postEgrVlanXlateCommand Mod: %u, Port: %u, vlan: %u, deletion: %d, entryId : %d", moduleId,
+           port, unsigned(record.vlanId().value()), int(deletion), int(eId));
+  KeldaCentral::ModId const m(moduleId);
+  // Called by name: a reference taken per write and dropped per clear.
+  Qit::U32 group = port;
+  if (modulePortGroups(m.value())) group = portToPgIdMapping(moduleId, port, deletion ? 2 : 1);
+  sendPortGroupRecord(record, eId, deletion, group);
+}
+
+void EgrVlanXlateManager::postEgrVlanXlateCommand(KeldaCentral::EntryId eId, EgrVlanXlateType entryType,
+                                                  Qit::U32 moduleId, Qit::U32 port, Bridging::VlanId vlanId,
+                                                  Bridging::VlanIdOrNone iVlanId, Qit::U16 outVlanId,
+                                                  Qit::U32 tagActionProfilePtr, bool deletion) {
+  postEgrVlanXlateCommand(
+      portGroupRecord(moduleId, entryType, port, vlanId, iVlanId, outVlanId, tagActionProfilePtr), eId,
+      deletion);
 }
 
 void EgrVlanXlateManager::dropPortGroupRefs(PvKey const& key) {
@@ -349,66 +345,103 @@ void EgrVlanXlateManager::dropPortGroupRefs(PvKey const& key) {
   }
 }
 
+EgrVlanXlateDvpParam dvpRecord(Qit::U32 moduleId, EgrVlanXlateType entryType, DvpVlanKey const& dvKey,
+                               Qit::U16 outVlanId, Qit::U16 newIvid, Qit::U32 tagActionProfilePtr,
+                               bool vlanSvp) {
+  EgrVlanXlateDvpParam p;
+  p.moduleIdIs(moduleId);
+  p.entryTypeIs(entryType);
+  p.dvpIs(dvKey.dvp());
+  p.vlanIdIs(Bridging::VlanId(dvKey.vlanId().value()));
+  p.outVlanIdIs(outVlanId);
+  p.newIvidIs(newIvid);
+  p.tagActionProfilePtrIs(tagActionProfilePtr);
+  p.vlanSvpIs(vlanSvp);
+  return p;
+}
+
+EgrVlanXlateDvpVfiParam dvpVfiRecord(Qit::U32 moduleId, EgrVlanXlateType entryType, DvpVfiKey const& key,
+                                     Qit::U16 outVlanId, Qit::U32 tagActionProfilePtr) {
+  EgrVlanXlateDvpVfiParam p;
+  p.moduleIdIs(moduleId);
+  p.entryTypeIs(entryType);
+  p.programHwIs(true);
+  p.dvpIs(key.dvp());
+  p.vfiIs(key.vfi());
+  p.outVlanIdIs(outVlanId);
+  p.tagActionProfilePtrIs(tagActionProfilePtr);
+  return p;
+}
+
+EgrVlanXlateVxlanVfiParam vxlanVfiRecord(Qit::U32 moduleId, EgrVlanXlateType entryType, Qit::U32 vfi,
+                                         Vxlan::Vni vni) {
+  EgrVlanXlateVxlanVfiParam p;
+  p.moduleIdIs(moduleId);
+  p.entryTypeIs(entryType);
+  p.vfiIs(vfi);
+  p.vniIs(vni);
+  return p;
+}
+
+void EgrVlanXlateManager::postEgrVlanXlateDvpCommand(EgrVlanXlateDvpParam const& record,
+                                                     KeldaCentral::EntryId entryId, bool deletion) {
+  BLINKLOG(3, "postEgrVlanXlateDvpCommand Mod: %u, Dvp: %u, vlan: %u, deletion: %d, entryId : %d",
+           record.moduleId(), record.dvp(), unsigned(record.vlanId().value()), int(deletion), int(entryId));
+  EgrVlanXlateDvpParam p = record;
+  p.entryIdIs(entryId);
+  p.deletionIs(deletion);
+  p.programHwIs(true);
+  p.pvKeyIs(PvKey());
+  QTRACE(egrVlanXlateTrace(), 3, "postEgrVlanXlateDvpCommand" << p.qitStrep());
+  cmdRingManager->postEgrVlanXlateDvpCommand(p);
+}
+
 void EgrVlanXlateManager::postEgrVlanXlateDvpCommand(KeldaCentral::EntryId entryId,
                                                      EgrVlanXlateType entryType, Qit::U32 moduleId,
                                                      DvpVlanKey const& dvKey, Qit::U16 outVlanId,
                                                      Qit::U16 newIvid, Qit::U32 tagActionProfilePtr,
                                                      bool vlanSvp, bool deletion) {
-  BLINKLOG(3, "postEgrVlanXlateDvpCommand Mod: %u, Dvp: %u, vlan: %u, deletion: %d, entryId : %d", moduleId,
-           dvKey.dvp(), unsigned(dvKey.vlanId().value()), int(deletion), int(entryId));
-  Bridging::VlanId const vlan(dvKey.vlanId().value());
-  EgrVlanXlateDvpParam p;
-  p.moduleIdIs(moduleId);
+  postEgrVlanXlateDvpCommand(
+      dvpRecord(moduleId, entryType, dvKey, outVlanId, newIvid, tagActionProfilePtr, vlanSvp), entryId,
+      deletion);
+}
+
+void EgrVlanXlateManager::postEgrVlanXlateVxlanVfiCommand(EgrVlanXlateVxlanVfiParam const& record,
+                                                          KeldaCentral::EntryId entryId, bool deletion) {
+  BLINKLOG(3, "postEgrVlanXlateVxlanVfiCommand Mod: %u, Vfi: %u, Vni: %u, Delete: %d", record.moduleId(),
+           record.vfi(), record.vni().value(), int(deletion));
+  EgrVlanXlateVxlanVfiParam p = record;
   p.entryIdIs(entryId);
-  p.entryTypeIs(entryType);
   p.deletionIs(deletion);
   p.programHwIs(true);
-  p.pvKeyIs(PvKey());
-  p.dvpIs(dvKey.dvp());
-  p.vlanIdIs(vlan);
-  p.outVlanIdIs(outVlanId);
-  p.newIvidIs(newIvid);
-  p.tagActionProfilePtrIs(tagActionProfilePtr);
-  p.vlanSvpIs(vlanSvp);
-  QTRACE(egrVlanXlateTrace(), 3, "postEgrVlanXlateDvpCommand" << p.qitStrep());
-  cmdRingManager->postEgrVlanXlateDvpCommand(p);
+  QTRACE(egrVlanXlateTrace(), 3, "postEgrVlanXlateVxlanVfiCommand" << p.qitStrep());
+  cmdRingManager->postEgrVlanXlateVxlanVfiCommand(p);
 }
 
 void EgrVlanXlateManager::postEgrVlanXlateVxlanVfiCommand(KeldaCentral::EntryId entryId,
                                                           EgrVlanXlateType entryType, Qit::U32 moduleId,
                                                           Qit::U32 vfi, Vxlan::Vni vni, bool deletion) {
-  BLINKLOG(3, "postEgrVlanXlateVxlanVfiCommand Mod: %u, Vfi: %u, Vni: %u, Delete: %d", moduleId, vfi,
-           vni.value(), int(deletion));
-  EgrVlanXlateVxlanVfiParam p;
-  p.moduleIdIs(moduleId);
+  postEgrVlanXlateVxlanVfiCommand(vxlanVfiRecord(moduleId, entryType, vfi, vni), entryId, deletion);
+}
+
+void EgrVlanXlateManager::postEgrVlanXlateDvpVfiCommand(EgrVlanXlateDvpVfiParam const& record,
+                                                        KeldaCentral::EntryId entryId, bool deletion) {
+  BLINKLOG(3, "postEgrVlanXlateDvpVfiCommand Mod: %u, Dvp: %u, vfi: %u, deletion: %d, entryId : %d",
+           record.moduleId(), record.dvp(), unsigned(record.vfi()), int(deletion), int(entryId));
+  EgrVlanXlateDvpVfiParam p = record;
   p.entryIdIs(entryId);
-  p.entryTypeIs(entryType);
   p.deletionIs(deletion);
   p.programHwIs(true);
-  p.vfiIs(vfi);
-  p.vniIs(vni);
-  QTRACE(egrVlanXlateTrace(), 3, "postEgrVlanXlateVxlanVfiCommand" << p.qitStrep());
-  cmdRingManager->postEgrVlanXlateVxlanVfiCommand(p);
+  QTRACE(egrVlanXlateTrace(), 3, "postEgrVlanXlateDvpVfiCommand" << p.qitStrep());
+  cmdRingManager->postEgrVlanXlateDvpVfiCommand(p);
 }
 
 void EgrVlanXlateManager::postEgrVlanXlateDvpVfiCommand(KeldaCentral::EntryId entryId,
                                                         EgrVlanXlateType entryType, Qit::U32 moduleId,
                                                         DvpVfiKey const& key, Qit::U16 outVlanId,
                                                         Qit::U32 tagactionprofileptr, bool deletion) {
-  BLINKLOG(3, "postEgrVlanXlateDvpVfiCommand Mod: %u, Dvp: %u, vfi: %u, deletion: %d, entryId : %d", moduleId,
-           key.dvp(), unsigned(key.vfi()), int(deletion), int(entryId));
-  EgrVlanXlateDvpVfiParam p;
-  p.moduleIdIs(moduleId);
-  p.entryIdIs(entryId);
-  p.entryTypeIs(entryType);
-  p.deletionIs(deletion);
-  p.programHwIs(true);
-  p.dvpIs(key.dvp());
-  p.vfiIs(key.vfi());
-  p.outVlanIdIs(outVlanId);
-  p.tagActionProfilePtrIs(tagactionprofileptr);
-  QTRACE(egrVlanXlateTrace(), 3, "postEgrVlanXlateDvpVfiCommand" << p.qitStrep());
-  cmdRingManager->postEgrVlanXlateDvpVfiCommand(p);
+  postEgrVlanXlateDvpVfiCommand(dvpVfiRecord(moduleId, entryType, key, outVlanId, tagactionprofileptr),
+                                entryId, deletion);
 }
 
 namespace {
@@ -432,8 +465,9 @@ void EgrVlanXlateManager::byNamePostEgrVlanXlateCommand(KeldaCentral::EntryId eI
                                                         Qit::U32 tagActionProfilePtr, bool deletion) {
   refuseModuleWithoutTable("postEgrVlanXlateCommand", moduleId, kEgrTable);
   refuseModuleWithoutInfo("postEgrVlanXlateCommand", moduleId);
-  postEgrVlanXlateCommand(eId, entryType, moduleId, port, vlanId, iVlanId, outVlanId, tagActionProfilePtr,
-                          deletion);
+  postEgrVlanXlateCommand(
+      portGroupRecord(moduleId, entryType, port, vlanId, iVlanId, outVlanId, tagActionProfilePtr), eId,
+      deletion);
 }
 
 void EgrVlanXlateManager::byNamePostEgrVlanXlateDvpCommand(KeldaCentral::EntryId entryId,
@@ -442,8 +476,9 @@ void EgrVlanXlateManager::byNamePostEgrVlanXlateDvpCommand(KeldaCentral::EntryId
                                                            Qit::U16 newIvid, Qit::U32 tagActionProfilePtr,
                                                            bool vlanSvp, bool deletion) {
   refuseModuleWithoutTable("postEgrVlanXlateDvpCommand", moduleId, kEgrTable);
-  postEgrVlanXlateDvpCommand(entryId, entryType, moduleId, dvKey, outVlanId, newIvid, tagActionProfilePtr,
-                             vlanSvp, deletion);
+  postEgrVlanXlateDvpCommand(
+      dvpRecord(moduleId, entryType, dvKey, outVlanId, newIvid, tagActionProfilePtr, vlanSvp), entryId,
+      deletion);
 }
 
 void EgrVlanXlateManager::byNamePostEgrVlanXlateVxlanVfiCommand(KeldaCentral::EntryId entryId,

@@ -77,6 +77,19 @@ namespace KeldaL2 {
 void getEgrVlanXlateHash(Qit::U8* keyBuf, Qit::U8& keyLen, Qit::U32 portGroupId, Qit::U32 ovid, Qit::U32 ivid,
                          Qit::U32 keyShift);
 
+// The records of the four kinds from their fields (the rest of the record as a fresh one has it; the
+// DVP-and-VFI record is always sent).
+EgrVlanXlateParam portGroupRecord(Qit::U32 moduleId, EgrVlanXlateType entryType, Qit::U32 port,
+                                  Bridging::VlanId vlanId, Bridging::VlanIdOrNone iVlanId, Qit::U16 outVlanId,
+                                  Qit::U32 tagActionProfilePtr);
+EgrVlanXlateDvpParam dvpRecord(Qit::U32 moduleId, EgrVlanXlateType entryType, DvpVlanKey const& dvKey,
+                               Qit::U16 outVlanId, Qit::U16 newIvid, Qit::U32 tagActionProfilePtr,
+                               bool vlanSvp);
+EgrVlanXlateDvpVfiParam dvpVfiRecord(Qit::U32 moduleId, EgrVlanXlateType entryType, DvpVfiKey const& key,
+                                     Qit::U16 outVlanId, Qit::U32 tagActionProfilePtr);
+EgrVlanXlateVxlanVfiParam vxlanVfiRecord(Qit::U32 moduleId, EgrVlanXlateType entryType, Qit::U32 vfi,
+                                         Vxlan::Vni vni);
+
 class EgrVlanXlateManager : public EgrVlanXlateManagerIf, public EgrVlanXlateShowIf {
  public:
   class QitEgrVlanXlateVfiConfigDir;
@@ -263,6 +276,18 @@ class EgrVlanXlateManager : public EgrVlanXlateManagerIf, public EgrVlanXlateSho
   void handleEgrVlanXlateVfiToVni();
 
   // ---- posts ----
+  // The record road: each kind's record is made once, stored as the key's hash parameter and posted as it
+  // is at the slot the hash table gives, with the post's own id and deletion flag (`programHw` true; the
+  // port-group record's is `subIntfHwReady`, its port field the port's group where the chip groups ports,
+  // its request key left out). The positional posts are faces onto it.
+  void postEgrVlanXlateCommand(EgrVlanXlateParam const& record, KeldaCentral::EntryId eId, bool deletion);
+  void postEgrVlanXlateDvpCommand(EgrVlanXlateDvpParam const& record, KeldaCentral::EntryId entryId,
+                                  bool deletion);
+  void postEgrVlanXlateVxlanVfiCommand(EgrVlanXlateVxlanVfiParam const& record, KeldaCentral::EntryId entryId,
+                                       bool deletion);
+  void postEgrVlanXlateDvpVfiCommand(EgrVlanXlateDvpVfiParam const& record, KeldaCentral::EntryId entryId,
+                                     bool deletion);
+
   void postEgrVlanXlateCommand(KeldaCentral::EntryId eId, EgrVlanXlateType entryType, Qit::U32 moduleId,
                                Qit::U32 port, Bridging::VlanId vlanId, Bridging::VlanIdOrNone iVlanId,
                                Qit::U16 outVlanId, Qit::U32 tagActionProfilePtr, bool deletion);

@@ -18,6 +18,7 @@
 #include "types/KeldaL2PortType.h"
 #include "vlanxlatemgr/KeldaL2EgrVlanXlateManagerReactors.h"
 #include "vlanxlatemgr/KeldaL2VlanTagActionProfileManager.h"
+#include "vlanxlatemgr/KeldaL2XlatePlacementCore.h"
 
 namespace KeldaL2 {
 
@@ -46,14 +47,18 @@ KeldaCentral::HashEntryKey hashKey(EgrVlanXlateHashInput const& in, KeldaCentral
                                     KeldaCentral::getCrc32(in.buf.data(), in.bits), m);
 }
 
-// The (module, id) members of a record, taken before the withdrawals change it.
-std::vector<std::pair<KeldaCentral::ModId, KeldaCentral::EntryId>> members(
-    Qit::Ptr<HashTableEntryIdDir> const& record) {
-  std::vector<std::pair<KeldaCentral::ModId, KeldaCentral::EntryId>> out;
-  if (!record) return out;
-  for (auto it = record->entryIdIteratorConst(); it; ++it) out.emplace_back(it.key(), it.value());
-  return out;
-}
+// The egress manager's texts in the placement core; a key leaving clears its recorded slot only while no
+// other key of the module holds it.
+constexpr xlatePlacement::Texts kTexts{
+    .statusPresent = "hashEntStatus",
+    .configLacks = "! hashEntryConfig( iter.key() )-> configIterator().isMemberOf( key )",
+    .configHolds = "hashEntryConfig( iter.key() )-> configIterator().isMemberOf( key )",
+    .withdrawn = nullptr,
+    .deleted = "handleHashModuleStatus Delete entryId ",
+    .inserted = "handleHashModuleStatus Insert entryId ",
+    .removed = nullptr,
+    .ownSlotOnly = true,
+};
 
 // The port field of a port-group key holds 8 bits on chip type 2, 7 on the others.
 Qit::U32 portFieldMax() { return fapType() == 2 ? 0xff : 0x7f; }
@@ -72,82 +77,12 @@ void getEgrVlanXlateHash(Qit::U8* keyBuf, Qit::U8& keyLen, Qit::U32 portGroupId,
 // ---- placement ----
 
 bool EgrVlanXlateManager::place(KeldaCentral::ModId m, HashKey const& key) {
-  Qit::Ptr<KeldaCentral::HashEntryStatus> const status = hashEntryStatus(m);
-  QIT_ASSERT_TEXT(status, "hashEntStatus");
-  if (status->statusHas(key)) {
-    handleHashModuleStatus(key);
-  } else {
-    Qit::Ptr<KeldaCentral::HashEntryConfig> const config = hashEntryConfig(m);
-    QIT_ASSERT_TEXT(config && !config->configIteratorConst().isMemberOf(key),
-                    "! hashEntryConfig( iter.key() )-> configIterator().isMemberOf( key )");
-    config->configIs(key, true);
-  }
-  return status->status(key) != KeldaCentral::noEntryId;
+  return xlatePlacement::place(*this, m, key, kTexts, kTexts.configLacks);
 }
 
 void EgrVlanXlateManager::withdrawPlacements(Qit::Ptr<HashTableEntryIdDir> const& record) {
-  for (auto const& [module, id] : members(record)) {
-    Qit::Ptr<KeldaCentral::MultiHashTable> const table = hashTable(module);
-    if (!table || id == KeldaCentral::noEntryId) continue;
-    HashKey const key = table->hashTableEntry(id);
-    Qit::Ptr<KeldaCentral::HashEntryConfig> const config = hashEntryConfig(module);
-    QIT_ASSERT_TEXT(config && config->configIteratorConst().isMemberOf(key),
-                    "hashEntryConfig( iter.key() )-> configIterator().isMemberOf( key )");
-    config->configDel(key);
-  }
+  xlatePlacement::withdrawPlacements(*this, record, kTexts);
 }
-
-namespace {
-
-// One kind's part in the status handler: its entry-id record under the kind's id key, the post of its
-// parameter record, the removal of that record and the text of a full table.
-template <class Dir, class DirIs, class Post, class ParamDel, class FullText>
-void handleKey(EgrVlanXlateManager& mgr, KeldaCentral::HashEntryKey const& k, Dir dir, DirIs dirIs, Post post,
-               ParamDel paramDel, FullText fullText) {
-  KeldaCentral::ModId const m = k.modId();
-  Qit::Ptr<KeldaCentral::HashEntryStatus> const status = mgr.hashEntryStatus(m);
-  bool const present = status && status->statusHas(k);
-  KeldaCentral::EntryId const now =
-      present ? KeldaCentral::EntryId(status->status(k)) : KeldaCentral::noEntryId;
-  Qit::Ptr<HashTableEntryIdDir> const stored = dir();
-  Qit::Ptr<HashTableEntryIdDir> const record = stored ? stored : hashTableEntryIdDirFactory();
-  KeldaCentral::EntryId const old = record->entryId(m);
-  bool const holding = old != KeldaCentral::noEntryId;
-  if (holding && present && old != now) {
-    // Moved (the key keeps its port-group reference) or refused (it gives it back).
-    post(old, true, now == KeldaCentral::noEntryId ? 2u : 0u);
-    record->entryIdDel(m);
-    QTRACE(egrVlanXlateTrace(), 3,
-           "handleHashModuleStatus"
-               << " Delete entryId " << old);
-  }
-  if (!present) {
-    Qit::Ptr<HashTableEntryIdDir> const again = dir();
-    KeldaCentral::EntryId const id = again ? again->entryId(m) : KeldaCentral::noEntryId;
-    // The id recorded is this key's only while no other key of the module holds that slot.
-    Qit::Ptr<KeldaCentral::MultiHashTable> const table = mgr.hashTable(m);
-    bool const ours = !table || table->hashTableEntry(id) == KeldaCentral::HashEntryKey();
-    if (id != KeldaCentral::noEntryId && ours) {
-      post(id, true, 2u);
-      again->entryIdDel(m);
-    }
-    paramDel();
-    return;
-  }
-  if (now == KeldaCentral::noEntryId) {
-    Qit::log(vlanXlateResourceFullLog(), fullText());
-    mgr.hashEntryConfig(m)->configDel(k);
-    return;
-  }
-  post(now, false, holding ? 0u : 1u);
-  record->entryIdIs(m, now);
-  dirIs(record);
-  QTRACE(egrVlanXlateTrace(), 3,
-         "handleHashModuleStatus"
-             << " Insert entryId " << now);
-}
-
-}  // namespace
 
 void EgrVlanXlateManager::handleHashModuleStatus(HashKey const& k) {
   QTRACE(egrVlanXlateTrace(), 3,
@@ -155,60 +90,71 @@ void EgrVlanXlateManager::handleHashModuleStatus(HashKey const& k) {
              << " Key: " << k.qitStrep());
   if (egrVlanXlateHashParamIteratorConst().isMemberOf(k)) {
     EgrVlanXlateParam const p = egrVlanXlateHashParam(k);
-    handleKey(
-        *this, k, [&] { return egrPortVlanEntryIdDir(p.pvKey()); },
-        [&](Qit::Ptr<HashTableEntryIdDir> const& d) { egrPortVlanEntryIdDirIs(p.pvKey(), d); },
-        [&](KeldaCentral::EntryId id, bool deletion, Qit::U32 ref) {
-          postPortGroupEntry(p, id, deletion, ref == 0);
-        },
-        [&] { egrVlanXlateHashParamDel(k); },
-        [&] {
-          return Qit::format("egr vlan xlate %s,vlan: %d ", p.pvKey().intfId().stringValue(),
-                             unsigned(p.vlanId().value()));
-        });
+    xlatePlacement::handleHashModuleStatus(
+        *this, k,
+        xlatePlacement::kind(
+            [&] { return egrPortVlanEntryIdDir(p.pvKey()); },
+            [&](Qit::Ptr<HashTableEntryIdDir> const& d) { egrPortVlanEntryIdDirIs(p.pvKey(), d); },
+            [&](KeldaCentral::EntryId id, bool deletion, xlatePlacement::PostReason why) {
+              postPortGroupEntry(p, id, deletion, why == xlatePlacement::PostReason::moved);
+            },
+            [&] { egrVlanXlateHashParamDel(k); },
+            [&] {
+              return Qit::format("egr vlan xlate %s,vlan: %d ", p.pvKey().intfId().stringValue(),
+                                 unsigned(p.vlanId().value()));
+            }),
+        kTexts);
   } else if (egrVlanXlateDvpHashParamIteratorConst().isMemberOf(k)) {
     EgrVlanXlateDvpParam const p = egrVlanXlateDvpHashParam(k);
     DvpVlanKey const idKey(p.dvp(), p.vlanId());
-    handleKey(
-        *this, k, [&] { return dvpEntryIdDir(idKey); },
-        [&](Qit::Ptr<HashTableEntryIdDir> const& d) { dvpEntryIdDirIs(idKey, d); },
-        [&](KeldaCentral::EntryId id, bool deletion, Qit::U32) {
-          postEgrVlanXlateDvpCommand(id, p.entryType(), p.moduleId(), idKey, p.outVlanId(), p.newIvid(),
-                                     p.tagActionProfilePtr(), p.vlanSvp(), deletion);
-        },
-        [&] { egrVlanXlateDvpHashParamDel(k); },
-        [&] {
-          return Qit::format("egr vlan xlate VP: %d, %s, vlan: %d ", p.dvp(),
-                             p.pvKey().intfId().stringValue(), unsigned(p.vlanId().value()));
-        });
+    xlatePlacement::handleHashModuleStatus(
+        *this, k,
+        xlatePlacement::kind([&] { return dvpEntryIdDir(idKey); },
+                             [&](Qit::Ptr<HashTableEntryIdDir> const& d) { dvpEntryIdDirIs(idKey, d); },
+                             [&](KeldaCentral::EntryId id, bool deletion, xlatePlacement::PostReason) {
+                               postEgrVlanXlateDvpCommand(p, id, deletion);
+                             },
+                             [&] { egrVlanXlateDvpHashParamDel(k); },
+                             [&] {
+                               return Qit::format("egr vlan xlate VP: %d, %s, vlan: %d ", p.dvp(),
+                                                  p.pvKey().intfId().stringValue(),
+                                                  unsigned(p.vlanId().value()));
+                             }),
+        kTexts);
   } else if (egrVlanXlateDvpVfiHashParamIteratorConst().isMemberOf(k)) {
     EgrVlanXlateDvpVfiParam const p = egrVlanXlateDvpVfiHashParam(k);
     DvpVfiKey const idKey(p.dvp(), p.vfi());
-    handleKey(
-        *this, k, [&] { return dvpVfiEntryIdDir(idKey); },
-        [&](Qit::Ptr<HashTableEntryIdDir> const& d) { dvpVfiEntryIdDirIs(idKey, d); },
-        [&](KeldaCentral::EntryId id, bool deletion, Qit::U32) {
-          postEgrVlanXlateDvpVfiCommand(id, p.entryType(), p.moduleId(), idKey, p.outVlanId(),
-                                        p.tagActionProfilePtr(), deletion);
-        },
-        [&] { egrVlanXlateDvpVfiHashParamDel(k); },
-        [&] {
-          // The record names no interface: the one its virtual port stands for.
-          Nexo::IntfId const intf =
-              fcsd() ? fcsd()->keldaVirtualPortToIntf(KeldaCentral::VirtualPort(static_cast<U16>(p.dvp())))
-                     : Nexo::IntfId();
-          return Qit::format("egr vlan xlate %s,vlan: %d ", intf.stringValue(), unsigned(p.vfi()));
-        });
+    xlatePlacement::handleHashModuleStatus(
+        *this, k,
+        xlatePlacement::kind(
+            [&] { return dvpVfiEntryIdDir(idKey); },
+            [&](Qit::Ptr<HashTableEntryIdDir> const& d) { dvpVfiEntryIdDirIs(idKey, d); },
+            [&](KeldaCentral::EntryId id, bool deletion, xlatePlacement::PostReason) {
+              postEgrVlanXlateDvpVfiCommand(p, id, deletion);
+            },
+            [&] { egrVlanXlateDvpVfiHashParamDel(k); },
+            [&] {
+              // The record names no interface: the one its virtual port stands for.
+              Nexo::IntfId const intf =
+                  fcsd()
+                      ? fcsd()->keldaVirtualPortToIntf(KeldaCentral::VirtualPort(static_cast<U16>(p.dvp())))
+                      : Nexo::IntfId();
+              return Qit::format("egr vlan xlate %s,vlan: %d ", intf.stringValue(), unsigned(p.vfi()));
+            }),
+        kTexts);
   } else if (egrVxlanVfiHashParamIteratorConst().isMemberOf(k)) {
     EgrVlanXlateVxlanVfiParam const p = egrVxlanVfiHashParam(k);
-    handleKey(
-        *this, k, [&] { return vfiEntryIdDir(p.vfi()); },
-        [&](Qit::Ptr<HashTableEntryIdDir> const& d) { vfiEntryIdDirIs(p.vfi(), d); },
-        [&](KeldaCentral::EntryId id, bool deletion, Qit::U32) {
-          postEgrVlanXlateVxlanVfiCommand(id, p.entryType(), p.moduleId(), p.vfi(), p.vni(), deletion);
-        },
-        [&] { egrVxlanVfiHashParamDel(k); },
-        [&] { return Qit::format("vxlan Vlan: %d to VNI: %d map", p.vfi(), p.vni().value()); });
+    xlatePlacement::handleHashModuleStatus(
+        *this, k,
+        xlatePlacement::kind(
+            [&] { return vfiEntryIdDir(p.vfi()); },
+            [&](Qit::Ptr<HashTableEntryIdDir> const& d) { vfiEntryIdDirIs(p.vfi(), d); },
+            [&](KeldaCentral::EntryId id, bool deletion, xlatePlacement::PostReason) {
+              postEgrVlanXlateVxlanVfiCommand(p, id, deletion);
+            },
+            [&] { egrVxlanVfiHashParamDel(k); },
+            [&] { return Qit::format("vxlan Vlan: %d to VNI: %d map", p.vfi(), p.vni().value()); }),
+        kTexts);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "vlanxlate/KeldaL2VlanXlateLog.h"
 #include "vlanxlatemgr/KeldaL2VlanXlateManagerReactors.h"
 #include "vlanxlatemgr/KeldaL2XlateManagerShared.h"
+#include "vlanxlatemgr/KeldaL2XlatePlacementCore.h"
 
 namespace KeldaL2 {
 
@@ -114,17 +115,7 @@ void VlanXlateManager::handleModule(KeldaCentral::ModuleInfo const& modInfo, boo
       for (auto it = svpEntryIdDirIteratorConst(); it; ++it) it.value()->entryIdDel(module);
       for (auto it = svpIvidEntryIdDirIteratorConst(); it; ++it) it.value()->entryIdDel(module);
     }
-    Qit::Ptr<KeldaCentral::HashEntryConfig> const config = KeldaCentral::hashEntryConfigFactory();
-    Qit::Ptr<KeldaCentral::HashEntryStatus> const status = KeldaCentral::hashEntryStatusFactory();
-    Qit::Ptr<KeldaCentral::MultiHashTable> const table =
-        KeldaCentral::multiHashTableFactory(2, 2048, 4, config, status);
-    table->hashSelectIs(0, 2);
-    table->hashSelectIs(1, 1);
-    table->modIdIs(module);
-    hashTableIs(module, table);
-    hashEntryConfigIs(module, config);
-    hashEntryStatusIs(module, status);
-    hashModuleStatusIs(module, status);
+    xlatePlacement::addModuleTable(*this, module);
     handlePortVlanXlate();
     handleVlanXlateSvp();
     handleVlanXlateDip();
@@ -135,10 +126,7 @@ void VlanXlateManager::handleModule(KeldaCentral::ModuleInfo const& modInfo, boo
   for (auto it = dipEntryIdDirIteratorConst(); it; ++it) it.value()->entryIdDel(module);
   for (auto it = svpEntryIdDirIteratorConst(); it; ++it) it.value()->entryIdDel(module);
   for (auto it = svpIvidEntryIdDirIteratorConst(); it; ++it) it.value()->entryIdDel(module);
-  hashTableDel(module);
-  hashEntryConfigDel(module);
-  hashEntryStatusDel(module);
-  hashModuleStatusIs(module, Qit::Ptr<KeldaCentral::HashEntryStatus>());
+  xlatePlacement::dropModuleTable(*this, module);
 }
 
 void VlanXlateManager::handleModule(Qit::U32 modId, bool inserted) {
@@ -194,42 +182,88 @@ void VlanXlateManager::reconstructFromShadow() {
         QTRACE(vlanXlateTrace(), 3, "ModuleId: " << module.value() << "EntryId: " << id << " " << text);
       }
       table->updateValidEntryOnRestart(id, id);
-      postVlanXlateCommand(id, vlanXlate, module.value(), false, 0, 0, PvKey(), false, 0, false, 0, 0, false,
-                           0, false, false, true);
+      postVlanXlateCommand(vlanXlateParam({.moduleId = module.value()}), id, true);
     }
   }
 }
 
 // ---- commands ----
 
+VlanXlateParam vlanXlateParam(VlanXlateFields const& f) {
+  VlanXlateParam p;
+  p.moduleIdIs(f.moduleId);
+  p.entryTypeIs(f.entryType);
+  p.deletionIs(f.deletion);
+  p.programHwIs(f.programHw);
+  p.lagIs(f.lag);
+  p.tgidIs(f.tgid);
+  p.portIs(f.port);
+  p.pvKeyIs(f.pvKey);
+  p.vlanIdIs(f.pvKey.vlanId());
+  p.outVlanValidIs(f.outVlanValid);
+  p.outVlanIdIs(f.outVlanValid ? f.outVlanId : 0);
+  p.svpValidIs(f.svpValid);
+  p.svpIs(f.svpValid ? f.svp : 0);
+  p.disableVlanChecksIs(false);
+  p.tagActionProfilePtrIs(f.tapPtr);
+  p.vlanSvpIs(f.vlanSvp);
+  p.vlanActionValidIs(f.vlanActionValid);
+  p.sourceFieldIs(f.sourceField);
+  p.ividTypeIs(f.ividType);
+  return p;
+}
+
+VlanXlateVxlanDipParam vlanXlateDipParam(Qit::U32 moduleId, VlanXlateEntryType entryType, Nexo::IpAddr dip) {
+  VlanXlateVxlanDipParam p;
+  p.moduleIdIs(moduleId);
+  p.entryTypeIs(entryType);
+  p.dipIs(dip);
+  return p;
+}
+
+namespace recordTrace {
+
+// The trace of a record made (or made again for its post), under the name of the operation that makes it.
+void fillVlanXlateCommand(VlanXlateParam const& p) {
+  BLINKLOG(5, "fillVlanXlateCommand Mod: %u, Port: %u, vlan: %u, SVP: %u, deletion: %d", p.moduleId(),
+           p.port(), unsigned(p.pvKey().vlanId().value()), p.svp(), int(p.deletion()));
+  QTRACE(vlanXlateTrace(), 3, "fillVlanXlateCommand" << p.qitStrep());
+}
+
+}  // namespace recordTrace
+
+VlanXlateParam VlanXlateManager::fillVlanXlateCommand(VlanXlateFields const& fields) const {
+  VlanXlateFields f = fields;
+  f.programHw = subIntfHwReady_;
+  VlanXlateParam const p = vlanXlateParam(f);
+  recordTrace::fillVlanXlateCommand(p);
+  return p;
+}
+
+void VlanXlateManager::sendVlanXlateRecord(VlanXlateParam record, KeldaCentral::EntryId entryId,
+                                           bool deletion) {
+  if (!deletion && entryId == KeldaCentral::noEntryId) return;
+  record.deletionIs(deletion);
+  record.programHwIs(subIntfHwReady_);
+  recordTrace::fillVlanXlateCommand(record);
+  record.entryIdIs(entryId);
+  cmdRingManager->postVlanXlateCommand(record);
+}
+
+void VlanXlateManager::postVlanXlateCommand(VlanXlateParam const& record, KeldaCentral::EntryId entryId,
+                                            bool deletion) {
+  BLINKLOG(5, "postVlanXlateCommand Mod: %u, Port: %u, vlan: %u, SVP: %u, deletion: %d, entryId : %u",
+           record.moduleId(), record.port(), unsigned(record.pvKey().vlanId().value()), record.svp(),
+           int(deletion), entryId);
+  sendVlanXlateRecord(record, entryId, deletion);
+}
+
 VlanXlateParam VlanXlateManager::fillVlanXlateCommand(
     VlanXlateEntryType entryType, Qit::U32 moduleId, bool lag, Qit::U32 tgid, Qit::U32 port,
     PvKey const& pvKey, bool svpValid, Qit::U32 svp, bool outVlanValid, Qit::U16 outVlanId, Qit::U8 tapPtr,
     bool vlanSvp, Qit::U32 sourceField, bool vlanActionValid, bool ividType, bool deletion) const {
-  BLINKLOG(5, "fillVlanXlateCommand Mod: %u, Port: %u, vlan: %u, SVP: %u, deletion: %d", moduleId, port,
-           unsigned(pvKey.vlanId().value()), svp, int(deletion));
-  VlanXlateParam p;
-  p.moduleIdIs(moduleId);
-  p.entryTypeIs(entryType);
-  p.deletionIs(deletion);
-  p.programHwIs(subIntfHwReady_);
-  p.lagIs(lag);
-  p.tgidIs(tgid);
-  p.portIs(port);
-  p.pvKeyIs(pvKey);
-  p.vlanIdIs(pvKey.vlanId());
-  p.outVlanValidIs(outVlanValid);
-  p.outVlanIdIs(outVlanValid ? outVlanId : 0);
-  p.svpValidIs(svpValid);
-  p.svpIs(svpValid ? svp : 0);
-  p.disableVlanChecksIs(false);
-  p.tagActionProfilePtrIs(tapPtr);
-  p.vlanSvpIs(vlanSvp);
-  p.vlanActionValidIs(vlanActionValid);
-  p.sourceFieldIs(sourceField);
-  p.ividTypeIs(ividType);
-  QTRACE(vlanXlateTrace(), 3, "fillVlanXlateCommand" << p.qitStrep());
-  return p;
+  return fillVlanXlateCommand({entryType, moduleId, lag, tgid, port, pvKey, svpValid, svp, outVlanValid,
+                               outVlanId, tapPtr, vlanSvp, sourceField, vlanActionValid, ividType, deletion});
 }
 
 void VlanXlateManager::postVlanXlateCommand(KeldaCentral::EntryId entryId, VlanXlateEntryType entryType,
@@ -240,12 +274,10 @@ void VlanXlateManager::postVlanXlateCommand(KeldaCentral::EntryId entryId, VlanX
                                             bool ividType, bool deletion) {
   BLINKLOG(5, "postVlanXlateCommand Mod: %u, Port: %u, vlan: %u, SVP: %u, deletion: %d, entryId : %u",
            moduleId, port, unsigned(pvKey.vlanId().value()), svp, int(deletion), entryId);
-  if (!deletion && entryId == KeldaCentral::noEntryId) return;
-  VlanXlateParam p =
-      fillVlanXlateCommand(entryType, moduleId, lag, tgid, port, pvKey, svpValid, svp, outVlanValid,
-                           outVlanId, tapPtr, vlanSvp, sourceField, vlanActionValid, ividType, deletion);
-  p.entryIdIs(entryId);
-  cmdRingManager->postVlanXlateCommand(p);
+  sendVlanXlateRecord(
+      vlanXlateParam({entryType, moduleId, lag, tgid, port, pvKey, svpValid, svp, outVlanValid, outVlanId,
+                      tapPtr, vlanSvp, sourceField, vlanActionValid, ividType}),
+      entryId, deletion);
 }
 
 void refuseModuleWithoutTable(char const* op, Qit::U32 moduleId, char const* table) {
@@ -272,8 +304,12 @@ void VlanXlateManager::byNamePostVlanXlateCommand(KeldaCentral::EntryId entryId,
                                                   bool vlanSvp, Qit::U32 sourceField, bool vlanActionValid,
                                                   bool ividType, bool deletion) {
   refuseModuleWithoutTable("postVlanXlateCommand", moduleId, "VLAN_XLATE");
-  postVlanXlateCommand(entryId, entryType, moduleId, lag, tgid, port, pvKey, svpValid, svp, outVlanValid,
-                       outVlanId, tapPtr, vlanSvp, sourceField, vlanActionValid, ividType, deletion);
+  BLINKLOG(5, "postVlanXlateCommand Mod: %u, Port: %u, vlan: %u, SVP: %u, deletion: %d, entryId : %u",
+           moduleId, port, unsigned(pvKey.vlanId().value()), svp, int(deletion), entryId);
+  sendVlanXlateRecord(
+      vlanXlateParam({entryType, moduleId, lag, tgid, port, pvKey, svpValid, svp, outVlanValid, outVlanId,
+                      tapPtr, vlanSvp, sourceField, vlanActionValid, ividType}),
+      entryId, deletion);
 }
 
 void VlanXlateManager::byNamePostVlanXlateVxlanDipCommand(KeldaCentral::EntryId entryId,
@@ -295,20 +331,22 @@ void VlanXlateManager::byNameDeleteVlanXlate(PvKey const& pvKey) {
   deleteVlanXlate(pvKey);
 }
 
+void VlanXlateManager::postVlanXlateVxlanDipCommand(VlanXlateVxlanDipParam const& record,
+                                                    KeldaCentral::EntryId entryId, bool deletion) {
+  BLINKLOG(5, "postVlanXlateVxlanDipCommand Mod: %u, ipAddr: %s, entryId: %u, deletion: %d",
+           record.moduleId(), record.dip().stringValue(), entryId, int(deletion));
+  VlanXlateVxlanDipParam p = record;
+  p.entryIdIs(entryId);
+  p.deletionIs(deletion);
+  p.programHwIs(true);
+  QTRACE(vlanXlateTrace(), 3, "postVlanXlateVxlanDipCommand" << p.qitStrep());
+  cmdRingManager->postVlanXlateVxlanDipCommand(p);
+}
+
 void VlanXlateManager::postVlanXlateVxlanDipCommand(KeldaCentral::EntryId entryId,
                                                     VlanXlateEntryType entryType, Qit::U32 moduleId,
                                                     Nexo::IpAddr dip, bool deletion) {
-  BLINKLOG(5, "postVlanXlateVxlanDipCommand Mod: %u, ipAddr: %s, entryId: %u, deletion: %d", moduleId,
-           dip.stringValue(), entryId, int(deletion));
-  VlanXlateVxlanDipParam p;
-  p.moduleIdIs(moduleId);
-  p.entryIdIs(entryId);
-  p.entryTypeIs(entryType);
-  p.deletionIs(deletion);
-  p.programHwIs(true);
-  p.dipIs(dip);
-  QTRACE(vlanXlateTrace(), 3, "postVlanXlateVxlanDipCommand" << p.qitStrep());
-  cmdRingManager->postVlanXlateVxlanDipCommand(p);
+  postVlanXlateVxlanDipCommand(vlanXlateDipParam(moduleId, entryType, dip), entryId, deletion);
 }
 
 }  // namespace KeldaL2

@@ -61,6 +61,33 @@ void getVlanXlateDipHash(Qit::U8* keyBuf, Qit::U8& keyBits, Nexo::IpAddr dip);
 // The recirculation interface: a translation key on it is a VLAN-to-SVP key.
 inline constexpr char const* kRecircIntfName = "T2Recirc";
 
+// The named fields of a port entry's VLAN_XLATE record (the key, the actions, what the post is to do).
+struct VlanXlateFields {
+  VlanXlateEntryType entryType = vlanXlate;
+  Qit::U32 moduleId = 0;
+  bool lag = false;
+  Qit::U32 tgid = 0;
+  Qit::U32 port = 0;
+  KeldaCentral::PortVlanKey pvKey{};
+  bool svpValid = false;
+  Qit::U32 svp = 0;
+  bool outVlanValid = false;
+  Qit::U16 outVlanId = 0;
+  Qit::U8 tapPtr = 0;
+  bool vlanSvp = false;
+  Qit::U32 sourceField = 0;
+  bool vlanActionValid = false;
+  bool ividType = false;
+  bool deletion = false;
+  bool programHw = false;
+};
+
+// The record of those fields: the VLAN is the key's; the new outer VLAN and the virtual port are 0 where
+// their valid flags are off.
+VlanXlateParam vlanXlateParam(VlanXlateFields const& f);
+// The record of a destination-IP entry of module `moduleId`.
+VlanXlateVxlanDipParam vlanXlateDipParam(Qit::U32 moduleId, VlanXlateEntryType entryType, Nexo::IpAddr dip);
+
 class VlanXlateManager : public VlanXlateManagerIf, public VlanXlateShowIf {
  public:
   class QitVlanXlateSvpConfigDir;
@@ -178,6 +205,15 @@ class VlanXlateManager : public VlanXlateManagerIf, public VlanXlateShowIf {
   void dropVlanStatus(Bridging::VlanId vlanId);
 
   // ---- commands ----
+  // The record road: a port entry's record is made once from its named fields (traced as it is made),
+  // stored as the key's hash parameter, and posted as it is at the slot the hash table gives, with the
+  // post's own deletion flag and `programHw` = `subIntfHwReady`; a destination-IP record likewise, always
+  // sent. The positional operations below are faces onto it.
+  VlanXlateParam fillVlanXlateCommand(VlanXlateFields const& fields) const;
+  void postVlanXlateCommand(VlanXlateParam const& record, KeldaCentral::EntryId entryId, bool deletion);
+  void postVlanXlateVxlanDipCommand(VlanXlateVxlanDipParam const& record, KeldaCentral::EntryId entryId,
+                                    bool deletion);
+
   VlanXlateParam fillVlanXlateCommand(VlanXlateEntryType entryType, Qit::U32 moduleId, bool lag,
                                       Qit::U32 tgid, Qit::U32 port, PvKey const& pvKey, bool svpValid,
                                       Qit::U32 svp, bool outVlanValid, Qit::U16 outVlanId, Qit::U8 tapPtr,
@@ -253,6 +289,8 @@ class VlanXlateManager : public VlanXlateManagerIf, public VlanXlateShowIf {
   // The virtual port the membership rule gives an interface in VLAN `vlan` (tagged member: tagged, else
   // native; 65535 when it has none).
   Qit::U32 membershipVp(Nexo::IntfId const& intf, Bridging::VlanId vlan) const;
+  // The post of a record already made (no post trace of its own): nothing for an insertion without a slot.
+  void sendVlanXlateRecord(VlanXlateParam record, KeldaCentral::EntryId entryId, bool deletion);
   // Withdraws every placement of one entry-id record (the record stays).
   void withdrawPlacements(Qit::Ptr<HashTableEntryIdDir> const& record);
   // The translated VLAN of a withdrawn key's status, when it forms a VLAN id.

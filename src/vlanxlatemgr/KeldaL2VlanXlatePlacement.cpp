@@ -20,6 +20,7 @@
 #include "types/KeldaL2PortType.h"
 #include "vlanxlatemgr/KeldaL2VlanTagActionProfileManager.h"
 #include "vlanxlatemgr/KeldaL2VlanXlateManagerReactors.h"
+#include "vlanxlatemgr/KeldaL2XlatePlacementCore.h"
 
 namespace KeldaL2 {
 
@@ -39,28 +40,22 @@ std::pair<U16, U32> vlanXlateHash(U64 key) {
   return {KeldaCentral::getCrc16(in.buf.data(), in.bits), KeldaCentral::getCrc32(in.buf.data(), in.bits)};
 }
 
-// The (module, id) members of a record, taken before the withdrawals change it.
-std::vector<std::pair<KeldaCentral::ModId, KeldaCentral::EntryId>> members(
-    Qit::Ptr<HashTableEntryIdDir> const& record) {
-  std::vector<std::pair<KeldaCentral::ModId, KeldaCentral::EntryId>> out;
-  if (!record) return out;
-  for (auto it = record->entryIdIteratorConst(); it; ++it) out.emplace_back(it.key(), it.value());
-  return out;
-}
+// The ingress manager's texts in the placement core; a key leaving clears the slot its record names.
+constexpr xlatePlacement::Texts kTexts{
+    .statusPresent = "hashEntryStatus( modId )",
+    .configLacks = "!hashEntryConfig( modId )->config( key )",
+    .configHolds = "hashEntryConfig( modId )->config( key )",
+    .withdrawn = " remove entry: ",
+    .deleted = " Delete entryId ",
+    .inserted = " Insert entryId ",
+    .removed = " Remove hardware parameters",
+    .ownSlotOnly = false,
+};
 
 }  // namespace
 
 void VlanXlateManager::withdrawPlacements(Qit::Ptr<HashTableEntryIdDir> const& record) {
-  for (auto const& [module, id] : members(record)) {
-    Qit::Ptr<KeldaCentral::MultiHashTable> const table = hashTable(module);
-    if (!table || id == KeldaCentral::noEntryId) continue;
-    HashKey const key = table->hashTableEntry(id);
-    Qit::Ptr<KeldaCentral::HashEntryConfig> const config = hashEntryConfig(module);
-    QIT_ASSERT_TEXT(config && config->configIteratorConst().isMemberOf(key),
-                    "hashEntryConfig( modId )->config( key )");
-    QTRACE(vlanXlateTrace(), 2, " remove entry: " << id << " modid: " << module.value());
-    config->configDel(key);
-  }
+  xlatePlacement::withdrawPlacements(*this, record, kTexts);
 }
 
 void VlanXlateManager::addOrUpdateVlanXlate(PvKey const& pvKey, bool svpValid, Qit::U32 svpIndex,
@@ -148,25 +143,24 @@ void VlanXlateManager::addOrUpdateVlanXlate(PvKey const& pvKey, bool svpValid, Q
     Qit::Ptr<KeldaCentral::MultiHashTable> const table = hashTable(m);
     if (!table) return;
     HashKey const k(crc16, crc32, m);
-    vlanXlateHashParamIs(k, fillVlanXlateCommand(vlanXlate, m.value(), portChannel, tgid, port, pvKey,
-                                                 svpValid, svpIndex, vlanValid, outVlanId, profile, recirc,
-                                                 sourceField, vlanActionValid, ividType, false));
-    Qit::Ptr<KeldaCentral::HashEntryStatus> const status = hashEntryStatus(m);
-    QIT_ASSERT_TEXT(status, "hashEntryStatus( modId )");
-    if (status->statusHas(k)) {
-      handleHashModuleStatus(k);
-    } else {
-      Qit::Ptr<KeldaCentral::HashEntryConfig> const config = hashEntryConfig(m);
-      QIT_ASSERT_TEXT(!config->configIteratorConst().isMemberOf(k),
-                      "!hashEntryConfig( modId )->config( key )");
-      config->configIs(k, true);
-    }
-    if (status->status(k) == KeldaCentral::noEntryId) result = false;
+    vlanXlateHashParamIs(k, fillVlanXlateCommand({.moduleId = m.value(),
+                                                  .lag = portChannel,
+                                                  .tgid = tgid,
+                                                  .port = port,
+                                                  .pvKey = pvKey,
+                                                  .svpValid = svpValid,
+                                                  .svp = svpIndex,
+                                                  .outVlanValid = vlanValid,
+                                                  .outVlanId = outVlanId,
+                                                  .tapPtr = profile,
+                                                  .vlanSvp = recirc,
+                                                  .sourceField = sourceField,
+                                                  .vlanActionValid = vlanActionValid,
+                                                  .ividType = ividType}));
+    if (!xlatePlacement::place(*this, m, k, kTexts, kTexts.configLacks)) result = false;
   };
   if (recirc || portChannel) {
-    std::vector<KeldaCentral::ModId> modules;
-    for (auto it = hashTableIteratorConst(); it; ++it) modules.push_back(it.key());
-    for (KeldaCentral::ModId m : modules) {
+    for (KeldaCentral::ModId m : xlatePlacement::tableModules(*this)) {
       if (!recirc) {
         placeOn(m, tagActionProfilePtr, false);
       } else if (!ividType) {
@@ -215,66 +209,43 @@ void VlanXlateManager::handleHashModuleStatus(HashKey const& k) {
   QTRACE(vlanXlateTrace(), 3,
          "handleHashModuleStatus"
              << " Key: " << k.qitStrep());
-  KeldaCentral::ModId const m = k.modId();
-  Qit::Ptr<KeldaCentral::HashEntryStatus> const status = hashEntryStatus(m);
-  bool const present = status && status->statusHas(k);
-  bool const portEntry = vlanXlateHashParamIteratorConst().isMemberOf(k);
-  if (!portEntry && !vxlanDipHashParamIteratorConst().isMemberOf(k)) return;
-  VlanXlateParam const p = portEntry ? vlanXlateHashParam(k) : VlanXlateParam();
-  VlanXlateVxlanDipParam const d = portEntry ? VlanXlateVxlanDipParam() : vxlanDipHashParam(k);
-  Qit::Ptr<HashTableEntryIdDir> stored = !portEntry     ? dipEntryIdDir(d.dip())
-                                         : p.ividType() ? svpIvidEntryIdDir(p.pvKey())
-                                                        : svpEntryIdDir(p.pvKey());
-  Qit::Ptr<HashTableEntryIdDir> const record = stored ? stored : hashTableEntryIdDirFactory();
-  auto const post = [&](KeldaCentral::EntryId id, bool deletion) {
-    if (portEntry) {
-      postVlanXlateCommand(id, p.entryType(), p.moduleId(), p.lag(), p.tgid(), p.port(), p.pvKey(),
-                           p.svpValid(), p.svp(), p.outVlanValid(), p.outVlanId(),
-                           static_cast<Qit::U8>(p.tagActionProfilePtr()), p.vlanSvp(), p.sourceField(),
-                           p.vlanActionValid(), p.ividType(), deletion);
-    } else {
-      postVlanXlateVxlanDipCommand(id, d.entryType(), d.moduleId(), d.dip(), deletion);
-    }
-  };
-  KeldaCentral::EntryId const old = record->entryId(m);
-  if (old != KeldaCentral::noEntryId && present && old != KeldaCentral::EntryId(status->status(k))) {
-    post(old, true);
-    record->entryIdDel(m);
-    QTRACE(vlanXlateTrace(), 3, " Delete entryId " << old);
+  if (vlanXlateHashParamIteratorConst().isMemberOf(k)) {
+    VlanXlateParam const p = vlanXlateHashParam(k);
+    PvKey const& key = p.pvKey();
+    bool const ivid = p.ividType();
+    xlatePlacement::handleHashModuleStatus(
+        *this, k,
+        xlatePlacement::kind([&] { return ivid ? svpIvidEntryIdDir(key) : svpEntryIdDir(key); },
+                             [&](Qit::Ptr<HashTableEntryIdDir> const& r) {
+                               if (ivid) {
+                                 svpIvidEntryIdDirIs(key, r);
+                               } else {
+                                 svpEntryIdDirIs(key, r);
+                               }
+                             },
+                             [&](KeldaCentral::EntryId id, bool deletion, xlatePlacement::PostReason) {
+                               postVlanXlateCommand(p, id, deletion);
+                             },
+                             [&] { vlanXlateHashParamDel(k); },
+                             [&] {
+                               return Qit::format("vlan xlate %s vlan: %d, svp: %d ",
+                                                  key.intfId().stringValue(), unsigned(key.vlanId().value()),
+                                                  p.svp());
+                             }),
+        kTexts);
+  } else if (vxlanDipHashParamIteratorConst().isMemberOf(k)) {
+    VlanXlateVxlanDipParam const d = vxlanDipHashParam(k);
+    xlatePlacement::handleHashModuleStatus(
+        *this, k,
+        xlatePlacement::kind([&] { return dipEntryIdDir(d.dip()); },
+                             [&](Qit::Ptr<HashTableEntryIdDir> const& r) { dipEntryIdDirIs(d.dip(), r); },
+                             [&](KeldaCentral::EntryId id, bool deletion, xlatePlacement::PostReason) {
+                               postVlanXlateVxlanDipCommand(d, id, deletion);
+                             },
+                             [&] { vxlanDipHashParamDel(k); },
+                             [&] { return Qit::format("vxlan local VTEP: %s ", d.dip().stringValue()); }),
+        kTexts);
   }
-  if (!present) {
-    if (stored && stored->entryId(m) != KeldaCentral::noEntryId) {
-      post(stored->entryId(m), true);
-      stored->entryIdDel(m);
-    }
-    if (portEntry) {
-      vlanXlateHashParamDel(k);
-    } else {
-      vxlanDipHashParamDel(k);
-    }
-    QTRACE(vlanXlateTrace(), 8, " Remove hardware parameters");
-    return;
-  }
-  KeldaCentral::EntryId const id = status->status(k);
-  if (id == KeldaCentral::noEntryId) {
-    std::string const what =
-        portEntry ? Qit::format("vlan xlate %s vlan: %d, svp: %d ", p.pvKey().intfId().stringValue(),
-                                unsigned(p.pvKey().vlanId().value()), p.svp())
-                  : Qit::format("vxlan local VTEP: %s ", d.dip().stringValue());
-    Qit::log(vlanXlateResourceFullLog(), what);
-    hashEntryConfig(m)->configDel(k);
-    return;
-  }
-  post(id, false);
-  record->entryIdIs(m, id);
-  if (!portEntry) {
-    dipEntryIdDirIs(d.dip(), record);
-  } else if (p.ividType()) {
-    svpIvidEntryIdDirIs(p.pvKey(), record);
-  } else {
-    svpEntryIdDirIs(p.pvKey(), record);
-  }
-  QTRACE(vlanXlateTrace(), 3, " Insert entryId " << id);
 }
 
 // ---- destination-IP entries ----
@@ -309,23 +280,11 @@ void VlanXlateManager::handleVlanXlateDip(Nexo::IpAddr dip) {
     U16 const crc16 = KeldaCentral::getCrc16(buf.data(), bits);
     U32 const crc32 = KeldaCentral::getCrc32(buf.data(), bits);
     Qit::Ptr<HashTableEntryIdDir> const stored = dipEntryIdDir(dip);
-    std::vector<KeldaCentral::ModId> modules;
-    for (auto it = hashTableIteratorConst(); it; ++it) modules.push_back(it.key());
-    for (KeldaCentral::ModId m : modules) {
+    for (KeldaCentral::ModId m : xlatePlacement::tableModules(*this)) {
       if (stored && stored->entryId(m) != KeldaCentral::noEntryId) continue;
       HashKey const k(crc16, crc32, m);
-      VlanXlateVxlanDipParam p;
-      p.moduleIdIs(m.value());
-      p.entryTypeIs(vxlanDip);
-      p.dipIs(dip);
-      vxlanDipHashParamIs(k, p);
-      Qit::Ptr<KeldaCentral::HashEntryStatus> const status = hashEntryStatus(m);
-      QIT_ASSERT_TEXT(status, "hashEntryStatus( modId )");
-      if (status->statusHas(k)) {
-        handleHashModuleStatus(k);
-      } else {
-        hashEntryConfig(m)->configIs(k, true);
-      }
+      vxlanDipHashParamIs(k, vlanXlateDipParam(m.value(), vxlanDip, dip));
+      xlatePlacement::place(*this, m, k, kTexts, nullptr);
     }
     vlanXlateDipStatusDir()->vlanXlateDipStatusIs(dip, true);
     return;
