@@ -85,10 +85,11 @@ void SvpManager::addVtepFlexCounter(Nexo::IpAddr vtep) {
   QIT_ASSERT_TEXT(!!req, "!!rvtep");
   Qit::U16 const svp = vtepSvp(svpStatus().ptr(), key, vtep);
   if (svp == kInvalidSvp) return;
-  bool const vfi = vfiForwarding();
-  Trust const trust = vtepTrust(req);
-  postSourceVpCommand(svp, 0, req.cmlFlags(), req.cmlFlags(), true, req.classId(), 8, 0, 0, vfi, vfi, trust,
-                      true, false, true, info->poolId(), info->baseCounterIdx(), info->offsetMode());
+  SourceVpFields f = vtepFields(svp, req, vtepTrust(req));
+  f.flexCtrPoolId = info->poolId();
+  f.flexCtrBaseCounterIdx = info->baseCounterIdx();
+  f.flexCtrOffsetMode = info->offsetMode();
+  postSourceVpCommand(sourceVpParam(f));
 }
 
 void SvpManager::removeVtepFlexCounter(Nexo::IpAddr vtep) {
@@ -104,10 +105,7 @@ void SvpManager::removeVtepFlexCounter(Nexo::IpAddr vtep) {
   if (svp == kInvalidSvp) return;
   RemoteVtepConfigEntry const req =
       svpConfig() ? svpConfig()->remoteVtepConfig(key) : RemoteVtepConfigEntry();
-  bool const vfi = vfiForwarding();
-  Trust const trust = vtepTrust(req);
-  postSourceVpCommand(svp, 0, req.cmlFlags(), req.cmlFlags(), true, req.classId(), 8, 0, 0, vfi, vfi, trust,
-                      true, false, true, 0, 0, 0);
+  postSourceVpCommand(sourceVpParam(vtepFields(svp, req, vtepTrust(req))));
 }
 
 void SvpManager::handleDefaultNetworkSvpFlexCounter(bool add) {
@@ -128,9 +126,11 @@ void SvpManager::handleDefaultNetworkSvpFlexCounter(bool add) {
     mode = info->offsetMode();
     base = info->baseCounterIdx();
   }
-  bool const vfi = vfiForwarding();
-  postSourceVpCommand(1, 0, 0, 0, true, 2, 8, 0, 0, vfi, vfi, globalTrust(false), true, false, true, pool,
-                      base, mode);
+  SourceVpFields f = networkDefaultFields(1);
+  f.flexCtrPoolId = pool;
+  f.flexCtrBaseCounterIdx = base;
+  f.flexCtrOffsetMode = mode;
+  postSourceVpCommand(sourceVpParam(f));
 }
 
 }  // namespace KeldaL2

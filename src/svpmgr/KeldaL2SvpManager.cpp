@@ -100,6 +100,32 @@ void SvpManager::freeSvpIndex(Qit::U16 svpIndex) {
   if (auto const& bitmap = svpBitmap(); bitmap && svpIndex < bitmap->size()) bitmap->clearBit(svpIndex);
 }
 
+SourceVpParam sourceVpParam(SourceVpFields const& f) {
+  SourceVpParam p;
+  p.entryIdIs(f.entryId);
+  p.vfiIs(f.vfi);
+  p.cmlFlagsNewIs(f.cmlFlagsNew);
+  p.cmlFlagsMoveIs(f.cmlFlagsMove);
+  p.disableVlanChecksIs(f.disableVlanChecks);
+  p.networkPortIs(f.networkPort);
+  p.classIdIs(f.classId);
+  p.tpidEnableIs(f.tpidEnable);
+  p.srcModidIs(f.srcModid);
+  p.srcPortIs(f.srcPort);
+  p.deletionIs(f.deletion);
+  p.programHwIs(f.programHw);
+  p.ipv4EnabledIs(f.ipv4Enabled);
+  p.ipv6EnabledIs(f.ipv6Enabled);
+  p.trustDscpIs(f.trustStatus.trustMode() == SvpManager::Trust::trustDscp);
+  p.trustDscpProfileIs(f.trustStatus.dscpProfile());
+  p.trustCosProfileIs(f.trustStatus.cosProfile());
+  p.remapProfileIs(f.trustStatus.remapProfile());
+  p.flexCtrPoolIdIs(f.flexCtrPoolId);
+  p.flexCtrOffsetModeIs(f.flexCtrOffsetMode);
+  p.flexCtrBaseCounterIdxIs(f.flexCtrBaseCounterIdx);
+  return p;
+}
+
 SourceVpParam SvpManager::buildSvpParam(Qit::U32 entryId, Qit::U16 vfi, Qit::U8 cmlFlagsNew,
                                         Qit::U8 cmlFlagsMove, bool networkPort, Qit::U16 classId,
                                         Qit::U8 tpidEnable, Qit::U8 srcModid, Qit::U8 srcPort,
@@ -107,29 +133,21 @@ SourceVpParam SvpManager::buildSvpParam(Qit::U32 entryId, Qit::U16 vfi, Qit::U8 
                                         bool disableVlanChecks, bool deletion, bool programHw,
                                         Qit::U8 flexCtrPoolId, Qit::U16 flexCtrBaseCounterIdx,
                                         Qit::U8 flexCtrOffsetMode) const {
-  SourceVpParam p;
-  p.entryIdIs(entryId);
-  p.vfiIs(vfi);
-  p.cmlFlagsNewIs(cmlFlagsNew);
-  p.cmlFlagsMoveIs(cmlFlagsMove);
-  p.disableVlanChecksIs(disableVlanChecks);
-  p.networkPortIs(networkPort);
-  p.classIdIs(classId);
-  p.tpidEnableIs(tpidEnable);
-  p.srcModidIs(srcModid);
-  p.srcPortIs(srcPort);
-  p.deletionIs(deletion);
-  p.programHwIs(programHw);
-  p.ipv4EnabledIs(ipv4Enabled);
-  p.ipv6EnabledIs(ipv6Enabled);
-  p.trustDscpIs(trustStatus.trustMode() == Trust::trustDscp);
-  p.trustDscpProfileIs(trustStatus.dscpProfile());
-  p.trustCosProfileIs(trustStatus.cosProfile());
-  p.remapProfileIs(trustStatus.remapProfile());
-  p.flexCtrPoolIdIs(flexCtrPoolId);
-  p.flexCtrOffsetModeIs(flexCtrOffsetMode);
-  p.flexCtrBaseCounterIdxIs(flexCtrBaseCounterIdx);
-  return p;
+  return sourceVpParam({entryId, vfi, cmlFlagsNew, cmlFlagsMove, networkPort, classId, tpidEnable, srcModid,
+                        srcPort, ipv4Enabled, ipv6Enabled, trustStatus, disableVlanChecks, deletion,
+                        programHw, flexCtrPoolId, flexCtrBaseCounterIdx, flexCtrOffsetMode});
+}
+
+void SvpManager::postSourceVpCommand(SourceVpParam const& p) {
+  BLINKLOG(
+      8,
+      "postSourceVpCommand entryId: %u vfi: %u networkPort: %d ipv4: %d ipv6: %d deletion: %d programHw: %d "
+      "flexCtrPool: %u base: %u mode: %u",
+      p.entryId(), static_cast<Qit::U16>(p.vfi()), p.networkPort(), p.ipv4Enabled(), p.ipv6Enabled(),
+      p.deletion(), p.programHw(), p.flexCtrPoolId(), p.flexCtrBaseCounterIdx(), p.flexCtrOffsetMode());
+  QTRACE(vfiTrace(), 3, "postSourceVpCommand" << p.qitStrep());
+  if (!cmdRingManager) return;  // never made: nothing was initialized, nothing is posted
+  cmdRingManager->postSourceVpCommand(p);
 }
 
 void SvpManager::postSourceVpCommand(Qit::U32 entryId, Qit::U16 vfi, Qit::U8 cmlFlagsNew,
@@ -138,19 +156,52 @@ void SvpManager::postSourceVpCommand(Qit::U32 entryId, Qit::U16 vfi, Qit::U8 cml
                                      bool ipv6Enabled, Trust const& trustStatus, bool disableVlanChecks,
                                      bool deletion, bool programHw, Qit::U8 flexCtrPoolId,
                                      Qit::U16 flexCtrBaseCounterIdx, Qit::U8 flexCtrOffsetMode) {
-  BLINKLOG(
-      8,
-      "postSourceVpCommand entryId: %u vfi: %u networkPort: %d ipv4: %d ipv6: %d deletion: %d programHw: %d "
-      "flexCtrPool: %u base: %u mode: %u",
-      entryId, vfi, networkPort, ipv4Enabled, ipv6Enabled, deletion, programHw, flexCtrPoolId,
-      flexCtrBaseCounterIdx, flexCtrOffsetMode);
-  SourceVpParam const p =
-      buildSvpParam(entryId, vfi, cmlFlagsNew, cmlFlagsMove, networkPort, classId, tpidEnable, srcModid,
-                    srcPort, ipv4Enabled, ipv6Enabled, trustStatus, disableVlanChecks, deletion, programHw,
-                    flexCtrPoolId, flexCtrBaseCounterIdx, flexCtrOffsetMode);
-  QTRACE(vfiTrace(), 3, "postSourceVpCommand" << p.qitStrep());
-  if (!cmdRingManager) return;  // never made: nothing was initialized, nothing is posted
-  cmdRingManager->postSourceVpCommand(p);
+  postSourceVpCommand(
+      sourceVpParam({entryId, vfi, cmlFlagsNew, cmlFlagsMove, networkPort, classId, tpidEnable, srcModid,
+                     srcPort, ipv4Enabled, ipv6Enabled, trustStatus, disableVlanChecks, deletion, programHw,
+                     flexCtrPoolId, flexCtrBaseCounterIdx, flexCtrOffsetMode}));
+}
+
+SourceVpFields SvpManager::networkDefaultFields(Qit::U32 entryId) const {
+  bool const vfi = vfiForwarding();
+  return {.entryId = entryId,
+          .networkPort = true,
+          .classId = 2,
+          .tpidEnable = 8,
+          .ipv4Enabled = vfi,
+          .ipv6Enabled = vfi,
+          .trustStatus = globalTrust(false),
+          .disableVlanChecks = true,
+          .programHw = true};
+}
+
+SourceVpFields SvpManager::vtepFields(Qit::U32 index, RemoteVtepConfigEntry const& req,
+                                      Trust const& trust) const {
+  bool const vfi = vfiForwarding();
+  return {.entryId = index,
+          .cmlFlagsNew = req.cmlFlags(),
+          .cmlFlagsMove = req.cmlFlags(),
+          .networkPort = true,
+          .classId = req.classId(),
+          .tpidEnable = 8,
+          .ipv4Enabled = vfi,
+          .ipv6Enabled = vfi,
+          .trustStatus = trust,
+          .disableVlanChecks = true,
+          .programHw = true};
+}
+
+SourceVpFields SvpManager::vlanFields(Qit::U32 index, Bridging::VlanId vlan) {
+  return {.entryId = index,
+          .vfi = vlan.value(),
+          .networkPort = false,
+          .classId = 1,
+          .tpidEnable = 9,
+          .ipv4Enabled = true,
+          .ipv6Enabled = true,
+          .trustStatus = Trust(),
+          .disableVlanChecks = true,
+          .programHw = true};
 }
 
 // ---- start and default entries ----
@@ -197,16 +248,21 @@ void SvpManager::handleDefaultSvps() {
   if (!initialized()) return;
   QTRACE(vfiTrace(), 8, "handleDefaultSvps");
   BLINKLOG(8, "handleDefaultSvps");
-  bool const vfi = vfiForwarding();
-  Trust const ts = globalTrust(false);
-  postSourceVpCommand(1, 0, 0, 0, true, 2, 8, 0, 0, vfi, vfi, ts, true, false, true, 0, 0, 0);
-  if (vfi) {
+  postSourceVpCommand(sourceVpParam(networkDefaultFields(1)));
+  if (vfiForwarding()) {
     svpBitmap()->setBit(2);
-    postSourceVpCommand(2, 0, 0, 0, false, 1, 9, 0, 0, true, true, globalTrust(true), true, false, true, 0, 0,
-                        0);
+    postSourceVpCommand(sourceVpParam({.entryId = 2,
+                                       .networkPort = false,
+                                       .classId = 1,
+                                       .tpidEnable = 9,
+                                       .ipv4Enabled = true,
+                                       .ipv6Enabled = true,
+                                       .trustStatus = globalTrust(true),
+                                       .disableVlanChecks = true,
+                                       .programHw = true}));
   }
   handleDefaultNetworkSvpFlexCounter(true);
-  postSourceVpCommand(3, 0, 0, 0, true, 2, 8, 0, 0, vfi, vfi, ts, true, false, true, 0, 0, 0);
+  postSourceVpCommand(sourceVpParam(networkDefaultFields(3)));
 }
 
 void SvpManager::reconstructFromShadow() {
@@ -218,7 +274,8 @@ void SvpManager::reconstructFromShadow() {
     if (!table->isEntryValid(i)) continue;
     QTRACE(vfiTrace(), 1, "EntryId " << i << " " << table->getParam(i).qitStrep());
     table->updateValidEntryOnRestart(i, i);
-    postSourceVpCommand(i, 0, 0, 0, true, 0, 0, 0, 0, false, false, Trust(), false, true, false, 0, 0, 0);
+    postSourceVpCommand(
+        sourceVpParam({.entryId = i, .networkPort = true, .deletion = true, .programHw = false}));
   }
 }
 

@@ -47,6 +47,32 @@ namespace KeldaL2 {
 // "KELDA_VIRTUALPORT_RESOURCE_FULL": "Hardware resources are insufficient to add virtual port for %s".
 Qit::LogHandle& virtualPortResourceFullLog();
 
+// The named fields of a SOURCE_VP record: the entry, its VFI and flags, the trust it takes its QoS
+// profiles from, what the post is to do, and the flex counter it counts into.
+struct SourceVpFields {
+  Qit::U32 entryId = 0;
+  Qit::U16 vfi = 0;
+  Qit::U8 cmlFlagsNew = 0;
+  Qit::U8 cmlFlagsMove = 0;
+  bool networkPort = false;
+  Qit::U16 classId = 0;
+  Qit::U8 tpidEnable = 0;
+  Qit::U8 srcModid = 0;
+  Qit::U8 srcPort = 0;
+  bool ipv4Enabled = false;
+  bool ipv6Enabled = false;
+  KeldaCommon::Qos::PortTrustStatus trustStatus{};
+  bool disableVlanChecks = false;
+  bool deletion = false;
+  bool programHw = false;
+  Qit::U8 flexCtrPoolId = 0;
+  Qit::U16 flexCtrBaseCounterIdx = 0;
+  Qit::U8 flexCtrOffsetMode = 0;
+};
+
+// The record of those fields (DSCP trusted when the trust's mode says so, its three profiles taken over).
+SourceVpParam sourceVpParam(SourceVpFields const& f);
+
 class SvpManager : public SvpManagerIf, public SvpShowIf, public RemoteVtepSvpSourceIf {
  public:
   class QitSvpConfig;
@@ -114,6 +140,9 @@ class SvpManager : public SvpManagerIf, public SvpShowIf, public RemoteVtepSvpSo
   Qit::U16 allocSvpIndex();
   // Clears the bit of `svpIndex` and counts a release; 65535 changes and counts nothing.
   void freeSvpIndex(Qit::U16 svpIndex);
+  // The record road: a record made once from its named fields and posted as it is (nothing is posted
+  // while the command ring was never made). buildSvpParam and the positional post are faces onto it.
+  void postSourceVpCommand(SourceVpParam const& p);
   SourceVpParam buildSvpParam(Qit::U32 entryId, Qit::U16 vfi, Qit::U8 cmlFlagsNew, Qit::U8 cmlFlagsMove,
                               bool networkPort, Qit::U16 classId, Qit::U8 tpidEnable, Qit::U8 srcModid,
                               Qit::U8 srcPort, bool ipv4Enabled, bool ipv6Enabled, Trust const& trustStatus,
@@ -163,6 +192,12 @@ class SvpManager : public SvpManagerIf, public SvpShowIf, public RemoteVtepSvpSo
   Trust globalTrust(bool cos) const;
   // A remote VTEP's trust: DSCP trusted with the request's two profiles (their low 16 bits).
   static Trust vtepTrust(RemoteVtepConfigEntry const& req);
+  // The fields of the default network entries 1 and 3 (their counters none).
+  SourceVpFields networkDefaultFields(Qit::U32 entryId) const;
+  // The fields of a remote VTEP's entry at `index` with the trust given (its counters none).
+  SourceVpFields vtepFields(Qit::U32 index, RemoteVtepConfigEntry const& req, Trust const& trust) const;
+  // The fields of a routed VXLAN VLAN's entry at `index`.
+  static SourceVpFields vlanFields(Qit::U32 index, Bridging::VlanId vlan);
   bool vfiForwarding() const;
   KeldaCommon::FlexCounter::KeldaCounterInfo const* vtepCounterInfo(Nexo::IpAddr vtep) const;
 };

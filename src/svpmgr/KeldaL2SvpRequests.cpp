@@ -45,9 +45,21 @@ void SvpManager::handleEdgeVport(KeldaCentral::PortVlanKey const& key) {
   }
   if (index != kInvalidSvp) {
     Trust const trust = req.peerLinkSvp() ? Trust() : req.trustStatus();
-    postSourceVpCommand(index, withdrawn ? 0 : key.vlanId().value(), req.cmlFlags(), req.cmlFlags(),
-                        req.peerLinkSvp(), req.classId(), 1, req.srcModid(), req.srcPort(), req.ipv4Enabled(),
-                        req.ipv6Enabled(), trust, true, withdrawn, !withdrawn, 0, 0, 0);
+    postSourceVpCommand(sourceVpParam({.entryId = index,
+                                       .vfi = withdrawn ? Qit::U16(0) : key.vlanId().value(),
+                                       .cmlFlagsNew = req.cmlFlags(),
+                                       .cmlFlagsMove = req.cmlFlags(),
+                                       .networkPort = req.peerLinkSvp(),
+                                       .classId = req.classId(),
+                                       .tpidEnable = 1,
+                                       .srcModid = req.srcModid(),
+                                       .srcPort = req.srcPort(),
+                                       .ipv4Enabled = req.ipv4Enabled(),
+                                       .ipv6Enabled = req.ipv6Enabled(),
+                                       .trustStatus = trust,
+                                       .disableVlanChecks = true,
+                                       .deletion = withdrawn,
+                                       .programHw = !withdrawn}));
   }
   if (withdrawn) {
     svpStatus()->edgeVportStatusDel(key);
@@ -74,9 +86,20 @@ void SvpManager::handleVfiEdgeVport(PortTagKey const& key) {
   BLINKLOG(8, "handleVfiEdgeVport %s %s", key.port().stringValue(), key.tag() ? "tagged" : "untagged");
   Qit::U16 const index = req.virtualPort().vpIndex();
   if (index != kInvalidSvp)
-    postSourceVpCommand(index, 0, req.cmlFlags(), req.cmlFlags(), req.peerLinkSvp(), req.classId(), 1,
-                        req.srcModid(), req.srcPort(), req.ipv4Enabled(), req.ipv6Enabled(),
-                        req.trustStatus(), false, false, true, 0, 0, 0);
+    postSourceVpCommand(sourceVpParam({.entryId = index,
+                                       .cmlFlagsNew = req.cmlFlags(),
+                                       .cmlFlagsMove = req.cmlFlags(),
+                                       .networkPort = req.peerLinkSvp(),
+                                       .classId = req.classId(),
+                                       .tpidEnable = 1,
+                                       .srcModid = req.srcModid(),
+                                       .srcPort = req.srcPort(),
+                                       .ipv4Enabled = req.ipv4Enabled(),
+                                       .ipv6Enabled = req.ipv6Enabled(),
+                                       .trustStatus = req.trustStatus(),
+                                       .disableVlanChecks = false,
+                                       .deletion = false,
+                                       .programHw = true}));
   if (withdrawn) {
     svpStatus()->vfiEdgeVportStatusDel(key);
     return;
@@ -117,10 +140,10 @@ void SvpManager::handleRemoteVtep(KeldaCentral::RemoteVtepKey const& key) {
     }
   }
   if (index != kInvalidSvp) {
-    bool const vfi = vfiForwarding();
-    Trust const trust = vtepTrust(req);
-    postSourceVpCommand(index, 0, req.cmlFlags(), req.cmlFlags(), true, req.classId(), 8, 0, 0, vfi, vfi,
-                        trust, true, withdrawn, !withdrawn, 0, 0, 0);
+    SourceVpFields f = vtepFields(index, req, vtepTrust(req));
+    f.deletion = withdrawn;
+    f.programHw = !withdrawn;
+    postSourceVpCommand(sourceVpParam(f));
   }
   if (withdrawn) {
     svpStatus()->remoteVtepStatusDel(key);
@@ -150,17 +173,19 @@ void SvpManager::handleVlanVport(Bridging::VlanId vlan) {
     if (hasResult) return;
     Qit::U16 const index = allocSvpIndex();
     if (index != kInvalidSvp)
-      postSourceVpCommand(index, vlan.value(), 0, 0, false, 1, 9, 0, 0, true, true, Trust(), true, false,
-                          true, 0, 0, 0);
+      postSourceVpCommand(sourceVpParam(vlanFields(index, vlan)));
     else
       logResourceFull("vxlan vlan %d svp", int(vlan.value()));
     svpStatus()->vlanVportStatusIs(vlan, KeldaCentral::VirtualPort(index));
     return;
   }
   Qit::U16 const index = svpStatus()->vlanVportStatus(vlan).vpIndex();
-  if (index != kInvalidSvp)
-    postSourceVpCommand(index, vlan.value(), 0, 0, false, 1, 9, 0, 0, true, true, Trust(), true, true, false,
-                        0, 0, 0);
+  if (index != kInvalidSvp) {
+    SourceVpFields f = vlanFields(index, vlan);
+    f.deletion = true;
+    f.programHw = false;
+    postSourceVpCommand(sourceVpParam(f));
+  }
   svpStatus()->vlanVportStatusDel(vlan);
   freeSvpIndex(index);
 }

@@ -92,8 +92,7 @@ void SvpManager::verifyState() const {
 
   // Default entries.
   Trust const ts = globalTrust(false);
-  SourceVpParam entry1 =
-      buildSvpParam(1, 0, 0, 0, true, 2, 8, 0, 0, vfi, vfi, ts, true, false, true, 0, 0, 0);
+  SourceVpParam entry1 = sourceVpParam(networkDefaultFields(1));
   if (hasFlexCounter(Nexo::IpAddr())) {
     auto const* info = vtepCounterInfo(Nexo::IpAddr());
     QIT_ASSERT_TEXT(info != nullptr, "vtepFlxCntInfo");
@@ -103,9 +102,16 @@ void SvpManager::verifyState() const {
   }
   table->verify(entry1);
   if (vfi)
-    table->verify(buildSvpParam(2, 0, 0, 0, false, 1, 9, 0, 0, true, true, globalTrust(true), true, false,
-                                true, 0, 0, 0));
-  table->verify(buildSvpParam(3, 0, 0, 0, true, 2, 8, 0, 0, vfi, vfi, ts, true, false, true, 0, 0, 0));
+    table->verify(sourceVpParam({.entryId = 2,
+                                 .networkPort = false,
+                                 .classId = 1,
+                                 .tpidEnable = 9,
+                                 .ipv4Enabled = true,
+                                 .ipv6Enabled = true,
+                                 .trustStatus = globalTrust(true),
+                                 .disableVlanChecks = true,
+                                 .programHw = true}));
+  table->verify(sourceVpParam(networkDefaultFields(3)));
 
   heading("  Verify Source_VP edgeVportConfig");
   check(edgeVpCnt != status.edgeVportStatuss(), "Failed(edgeVpCnt != svpStatus()->edgeVportStatuss() )",
@@ -120,9 +126,21 @@ void SvpManager::verifyState() const {
     if (!inTable(index)) continue;
     Trust trust;
     if (auto const& q = qosTrustStatus()) trust = q->portTrustStatus(it.key().intfId());
-    table->verify(buildSvpParam(index, it.key().vlanId().value(), req.cmlFlags(), req.cmlFlags(),
-                                req.peerLinkSvp(), req.classId(), 1, req.srcModid(), req.srcPort(),
-                                evs.ipv4Enabled(), evs.ipv6Enabled(), trust, true, false, true, 0, 0, 0));
+    table->verify(sourceVpParam({.entryId = index,
+                                 .vfi = it.key().vlanId().value(),
+                                 .cmlFlagsNew = req.cmlFlags(),
+                                 .cmlFlagsMove = req.cmlFlags(),
+                                 .networkPort = req.peerLinkSvp(),
+                                 .classId = req.classId(),
+                                 .tpidEnable = 1,
+                                 .srcModid = req.srcModid(),
+                                 .srcPort = req.srcPort(),
+                                 .ipv4Enabled = evs.ipv4Enabled(),
+                                 .ipv6Enabled = evs.ipv6Enabled(),
+                                 .trustStatus = trust,
+                                 .disableVlanChecks = true,
+                                 .deletion = false,
+                                 .programHw = true}));
   }
 
   heading("  Verify Source_VP vfiEdgeVportConfig");
@@ -136,9 +154,20 @@ void SvpManager::verifyState() const {
     check(!evs, "Failed(!!evs != true )", num(!!evs ? 1 : 0), "1");
     Qit::U32 const index = evs.virtualPort().vpIndex();
     if (!inTable(index)) continue;
-    table->verify(buildSvpParam(index, 0, req.cmlFlags(), req.cmlFlags(), req.peerLinkSvp(), req.classId(), 1,
-                                req.srcModid(), req.srcPort(), evs.ipv4Enabled(), evs.ipv6Enabled(), Trust(),
-                                false, false, true, 0, 0, 0));
+    table->verify(sourceVpParam({.entryId = index,
+                                 .cmlFlagsNew = req.cmlFlags(),
+                                 .cmlFlagsMove = req.cmlFlags(),
+                                 .networkPort = req.peerLinkSvp(),
+                                 .classId = req.classId(),
+                                 .tpidEnable = 1,
+                                 .srcModid = req.srcModid(),
+                                 .srcPort = req.srcPort(),
+                                 .ipv4Enabled = evs.ipv4Enabled(),
+                                 .ipv6Enabled = evs.ipv6Enabled(),
+                                 .trustStatus = Trust(),
+                                 .disableVlanChecks = false,
+                                 .deletion = false,
+                                 .programHw = true}));
   }
 
   heading("  Verify Source_VP remoteVtepConfig");
@@ -153,8 +182,7 @@ void SvpManager::verifyState() const {
           num(bitOf(index)), "1");
     if (!inTable(index)) continue;
     Nexo::IpAddr const a = it.key().vtepAddr();
-    SourceVpParam expected = buildSvpParam(index, 0, req.cmlFlags(), req.cmlFlags(), true, req.classId(), 8,
-                                           0, 0, vfi, vfi, ts, true, false, true, 0, 0, 0);
+    SourceVpParam expected = sourceVpParam(vtepFields(index, req, ts));
     if (hasFlexCounter(a)) {
       auto const* info = vtepCounterInfo(a);
       QIT_ASSERT_TEXT(info != nullptr, "vtepFlxCntInfo");
@@ -175,8 +203,7 @@ void SvpManager::verifyState() const {
           num(valid), "1");
     check(!bitOf(vp), "Failed(svpBitmap()->isBitSet( vp.vpIndex() ) != true )", num(bitOf(vp)), "1");
     if (!inTable(vp)) continue;
-    table->verify(buildSvpParam(vp, it.key().value(), 0, 0, false, 1, 9, 0, 0, true, true, Trust(), true,
-                                false, true, 0, 0, 0));
+    table->verify(sourceVpParam(vlanFields(vp, it.key())));
   }
 
   std::size_t const expectedBits = edgeVpCnt + vtepCnt + vlanVpCnt + (vfi ? 4 : 3);

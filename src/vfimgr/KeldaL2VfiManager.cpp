@@ -114,7 +114,7 @@ void VfiManager::reconstructFromShadow() {
     if (!table->isEntryValid(id)) continue;
     QTRACE(vfiTrace(), 1, "EntryId " << id << " " << table->getParam(id).qitStrep());
     table->updateValidEntryOnRestart(id, id);
-    postVfiCommand(id, 0, 0, 0, 0, 0, 0, 0, 0, 0, true);
+    postVfiCommand(vfiParam({.entryId = id, .deletion = true}));
   }
 }
 
@@ -219,8 +219,15 @@ void VfiManager::handleVfi(Bridging::VlanId vlanId) {
     ppi = cfg.protocolPktIndex();
   }
   Topo const t = topoOf(vlanId);
-  postVfiCommand(vlanId.value(), uuc, umc, ppi, t.stg, t.classId, t.profile, 0, 0, 0, deletion);
-  postEgrVfiCommand(vlanId.value(), 0, 0, 0, t.stg, deletion);
+  postVfiCommand(vfiParam({.entryId = vlanId.value(),
+                           .uucIndx = uuc,
+                           .umcIndx = umc,
+                           .protocolPktIndex = ppi,
+                           .stg = t.stg,
+                           .classId = t.classId,
+                           .profilePtr = t.profile,
+                           .deletion = deletion}));
+  postEgrVfiCommand(egrVfiParam({.entryId = vlanId.value(), .stg = t.stg, .deletion = deletion}));
   if (deletion) {
     if (vfiStatusDir()) vfiStatusDir()->vfiStatusDel(vlanId);
     return;
@@ -246,27 +253,33 @@ void VfiManager::handleVfiUpdate(Bridging::VlanId vlanId) {
 
 void VfiManager::handleVfiUpdate() { handleVfi(); }
 
-void VfiManager::postVfiCommand(Qit::U32 entryId, Qit::U16 uucIndx, Qit::U16 umcIndx,
-                                Qit::U8 protocolPktIndex, Qit::U16 stg, Qit::U16 classId, Qit::I8 profilePtr,
-                                Qit::U8 flexCtrPoolId, Qit::U16 flexCtrBaseCounterIdx,
-                                Qit::U8 flxCtrOffsetMode, bool deletion) {
+VfiParam vfiParam(VfiFields const& f) {
   VfiParam p;
-  p.entryIdIs(entryId);
-  p.uucIndxIs(uucIndx);
-  p.umcIndxIs(umcIndx);
-  p.protocolPktIndexIs(protocolPktIndex);
-  p.l3IifIs(entryId);
-  p.stgIs(stg);
-  p.vfiClassIdIs(classId);
-  p.membershipProfilePtrIs(static_cast<Qit::U16>(entryId));
-  p.vfiProfilePtrIs(profilePtr);
-  p.flexCtrPoolIdIs(flexCtrPoolId);
-  p.flexCtrOffsetModeIs(flxCtrOffsetMode);
-  p.flexCtrBaseCounterIdxIs(flexCtrBaseCounterIdx);
-  p.deletionIs(deletion);
+  p.entryIdIs(f.entryId);
+  p.uucIndxIs(f.uucIndx);
+  p.umcIndxIs(f.umcIndx);
+  p.protocolPktIndexIs(f.protocolPktIndex);
+  p.l3IifIs(f.entryId);
+  p.stgIs(f.stg);
+  p.vfiClassIdIs(f.classId);
+  p.membershipProfilePtrIs(static_cast<Qit::U16>(f.entryId));
+  p.vfiProfilePtrIs(f.profilePtr);
+  p.flexCtrPoolIdIs(f.flexCtrPoolId);
+  p.flexCtrOffsetModeIs(f.flexCtrOffsetMode);
+  p.flexCtrBaseCounterIdxIs(f.flexCtrBaseCounterIdx);
+  p.deletionIs(f.deletion);
   p.programHwIs(true);
-  BLINKLOG(8, "postVfiCommand entryId: %u, uucIndex: %u, umcIndex: %u, Deletion: %d", entryId, uucIndx,
-           umcIndx, deletion);
+  return p;
+}
+
+EgrVfiParam egrVfiParam(EgrVfiFields const& f) {
+  return EgrVfiParam(f.entryId, f.flexCtrPoolId, f.flexCtrOffsetMode, f.flexCtrBaseCounterIdx, f.stg,
+                     f.deletion);
+}
+
+void VfiManager::postVfiCommand(VfiParam const& p) {
+  BLINKLOG(8, "postVfiCommand entryId: %u, uucIndex: %u, umcIndex: %u, Deletion: %d", p.entryId(),
+           p.uucIndx(), p.umcIndx(), p.deletion());
   QTRACE(vfiTrace(), 3,
          "void KeldaL2::VfiManager::postVfiCommand(U32, U16, U16, U8, U16, U16, S8, U8, U16, U8, bool)"
              << p.qitStrep());
@@ -274,14 +287,26 @@ void VfiManager::postVfiCommand(Qit::U32 entryId, Qit::U16 uucIndx, Qit::U16 umc
   cmdRingManager->postVfiCommand(p);
 }
 
-void VfiManager::postEgrVfiCommand(Qit::U32 entryId, Qit::U8 flexCtrPoolId, Qit::U16 flexCtrBaseCounterIdx,
-                                   Qit::U8 flxCtrOffsetMode, Qit::U16 stg, bool deletion) {
-  EgrVfiParam p(entryId, flexCtrPoolId, flxCtrOffsetMode, flexCtrBaseCounterIdx, stg, deletion);
-  BLINKLOG(8, "postEgrVfiCommand entryId: %u, Deletion: %d", entryId, deletion);
+void VfiManager::postVfiCommand(Qit::U32 entryId, Qit::U16 uucIndx, Qit::U16 umcIndx,
+                                Qit::U8 protocolPktIndex, Qit::U16 stg, Qit::U16 classId, Qit::I8 profilePtr,
+                                Qit::U8 flexCtrPoolId, Qit::U16 flexCtrBaseCounterIdx,
+                                Qit::U8 flxCtrOffsetMode, bool deletion) {
+  postVfiCommand(vfiParam({entryId, uucIndx, umcIndx, protocolPktIndex, stg, classId, profilePtr,
+                           flexCtrPoolId, flexCtrBaseCounterIdx, flxCtrOffsetMode, deletion}));
+}
+
+void VfiManager::postEgrVfiCommand(EgrVfiParam const& p) {
+  BLINKLOG(8, "postEgrVfiCommand entryId: %u, Deletion: %d", p.entryId(), p.deletion());
   QTRACE(vfiTrace(), 3,
          "void KeldaL2::VfiManager::postEgrVfiCommand(U32, U8, U16, U8, U16, bool)" << p.qitStrep());
   if (!cmdRingManager) return;
   cmdRingManager->postEgrVfiCommand(p);
+}
+
+void VfiManager::postEgrVfiCommand(Qit::U32 entryId, Qit::U8 flexCtrPoolId, Qit::U16 flexCtrBaseCounterIdx,
+                                   Qit::U8 flxCtrOffsetMode, Qit::U16 stg, bool deletion) {
+  postEgrVfiCommand(
+      egrVfiParam({entryId, flexCtrPoolId, flexCtrBaseCounterIdx, flxCtrOffsetMode, stg, deletion}));
 }
 
 // ---- lookups ----
@@ -387,10 +412,24 @@ void VfiManager::postCounter(Bridging::VlanId vlan, Qit::U16 uuc, Qit::U16 umc, 
                              FlexCounters::FeatureId featureId, Qit::U8 pool, Qit::U16 base, Qit::U8 mode) {
   Topo const t = topoOf(vlan);
   if (featureId == FlexCounters::VniIngress_)
-    postVfiCommand(vlan.value(), uuc, umc, protocolPktIndex, t.stg, t.classId, t.profile, pool, base, mode,
-                   false);
+    postVfiCommand(vfiParam({.entryId = vlan.value(),
+                             .uucIndx = uuc,
+                             .umcIndx = umc,
+                             .protocolPktIndex = protocolPktIndex,
+                             .stg = t.stg,
+                             .classId = t.classId,
+                             .profilePtr = t.profile,
+                             .flexCtrPoolId = pool,
+                             .flexCtrBaseCounterIdx = base,
+                             .flexCtrOffsetMode = mode,
+                             .deletion = false}));
   else
-    postEgrVfiCommand(vlan.value(), pool, base, mode, t.stg, false);
+    postEgrVfiCommand(egrVfiParam({.entryId = vlan.value(),
+                                   .flexCtrPoolId = pool,
+                                   .flexCtrBaseCounterIdx = base,
+                                   .flexCtrOffsetMode = mode,
+                                   .stg = t.stg,
+                                   .deletion = false}));
 }
 
 void VfiManager::addVniFlexCounter(Vxlan::Vni vni, FlexCounters::FeatureId featureId) {

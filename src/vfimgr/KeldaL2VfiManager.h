@@ -43,6 +43,34 @@
 
 namespace KeldaL2 {
 
+// The named fields of a VFI record; its layer-3 interface and membership profile are the entry's own
+// index, and it is always sent.
+struct VfiFields {
+  Qit::U32 entryId = 0;
+  Qit::U16 uucIndx = 0;
+  Qit::U16 umcIndx = 0;
+  Qit::U8 protocolPktIndex = 0;
+  Qit::U16 stg = 0;
+  Qit::U16 classId = 0;
+  Qit::I8 profilePtr = 0;
+  Qit::U8 flexCtrPoolId = 0;
+  Qit::U16 flexCtrBaseCounterIdx = 0;
+  Qit::U8 flexCtrOffsetMode = 0;
+  bool deletion = false;
+};
+VfiParam vfiParam(VfiFields const& f);
+
+// The named fields of an EGR_VFI record.
+struct EgrVfiFields {
+  Qit::U32 entryId = 0;
+  Qit::U8 flexCtrPoolId = 0;
+  Qit::U16 flexCtrBaseCounterIdx = 0;
+  Qit::U8 flexCtrOffsetMode = 0;
+  Qit::U16 stg = 0;
+  bool deletion = false;
+};
+EgrVfiParam egrVfiParam(EgrVfiFields const& f);
+
 class VfiManager : public VfiManagerIf, public VniCounterSourceIf {
  public:
   class QitVfiConfigDir;
@@ -126,6 +154,10 @@ class VfiManager : public VfiManagerIf, public VniCounterSourceIf {
   void handleVfiUpdate();
 
   // ---- posting ----
+  // The record road: a VFI or EGR_VFI record made once from its named fields and posted as it is
+  // (nothing is posted while the command ring was never made); the positional posts are faces onto it.
+  void postVfiCommand(VfiParam const& p);
+  void postEgrVfiCommand(EgrVfiParam const& p);
   void postVfiCommand(Qit::U32 entryId, Qit::U16 uucIndx, Qit::U16 umcIndx, Qit::U8 protocolPktIndex,
                       Qit::U16 stg, Qit::U16 classId, Qit::I8 profilePtr, Qit::U8 flexCtrPoolId,
                       Qit::U16 flexCtrBaseCounterIdx, Qit::U8 flxCtrOffsetMode, bool deletion);
