@@ -223,17 +223,7 @@ class EgrVlanXlateManager : public EgrVlanXlateManagerIf, public EgrVlanXlateSho
   ~EgrVlanXlateManager() override;
 
   // ---- the frame (24.101) ----
-  void handleModule(KeldaCentral::ModuleInfo const& modInfo, bool inserted) override;
-  void handleModule(Qit::U32 modId, bool inserted);
-  void handleInitialized();
-  void reconstructFromShadow();
-  bool subIntfHwReady() const override { return subIntfHwReady_; }
-  void subIntfHwReadyIs(bool ready) override { subIntfHwReady_ = ready; }
-  // Creates, re-points or (null) drops a module's status reactor.
-  void hashModuleStatusIs(KeldaCentral::ModId modId, Qit::Ptr<KeldaCentral::HashEntryStatus> const& status);
-  void vlanStatusIs(Qit::Ptr<Bridging::VlanStatus const> const& status);
-  // Drops the VLAN's reactor (the collection's vlanStatusDel, with the reactor muted first).
-  void dropVlanStatus(Bridging::VlanId vlanId);
+  KELDAL2_XLATE_MANAGER_FRAME_MEMBERS
 
   // ---- port-group ids ----
   // ops 0 looks up (or shows the id a new port would get), 2 drops a reference, any other value takes one;

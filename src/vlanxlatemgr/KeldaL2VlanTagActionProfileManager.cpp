@@ -161,56 +161,74 @@ Qit::U16 VlanTagActionProfileManager::allocEvtapIndex() {
   return allocIndex(evtapBitmap_.ptr(), evtapTableSize(), "evtap");
 }
 
-void VlanTagActionProfileManager::postIvtapCommand(Qit::U32 entryId, Qit::U8 utOtagAction,
-                                                   Qit::U8 sotOtagAction, Qit::U8 sotItagAction,
-                                                   Qit::U8 sotIpriAction, Qit::U8 dtOtagAction,
-                                                   Qit::U8 dtItagAction, bool deletion) {
+IvtapParam ivtapParam(IvtapFields const& f) {
+  IvtapParam p;
+  p.entryIdIs(f.entryId);
+  p.utOtagActionIs(f.utOtagAction);
+  p.sotOtagActionIs(f.sotOtagAction);
+  p.dtOtagActionIs(f.dtOtagAction);
+  p.dtItagActionIs(f.dtItagAction);
+  p.sotItagActionIs(f.sotItagAction);
+  p.sotIpriActionIs(f.sotIpriAction);
+  p.deletionIs(f.deletion);
+  p.programHwIs(true);
+  return p;
+}
+
+EvtapParam evtapParam(EvtapFields const& f) {
+  EvtapParam p;
+  p.entryIdIs(f.entryId);
+  p.utOtagActionIs(f.utOtagAction);
+  p.sotOtagActionIs(f.sotOtagAction);
+  p.sotItagActionIs(f.sotItagAction);
+  p.dtOtagActionIs(f.dtOtagAction);
+  p.deletionIs(f.deletion);
+  p.programHwIs(true);
+  return p;
+}
+
+void VlanTagActionProfileManager::postIvtapCommand(IvtapParam const& p) {
   VTAP_TRACE(3, "postIvtapCommand"
-                    << " EntryId: " << entryId << ", utOtagAction: " << n(utOtagAction)
-                    << ", sotOtagAction: " << n(sotOtagAction) << ", dtOtagAction: " << n(dtOtagAction)
-                    << ", sotItagAction: " << n(sotItagAction) << ", sotIpriAction: " << n(sotIpriAction)
-                    << " deletion: " << deletion);
+                    << " EntryId: " << p.entryId() << ", utOtagAction: " << n(p.utOtagAction())
+                    << ", sotOtagAction: " << n(p.sotOtagAction()) << ", dtOtagAction: "
+                    << n(p.dtOtagAction()) << ", sotItagAction: " << n(p.sotItagAction())
+                    << ", sotIpriAction: " << n(p.sotIpriAction()) << " deletion: " << p.deletion());
   BLINKLOG(
       3,
       "postIvtapCommand EntryId: %u, utOtagAction: %u, sotOtagAction: %u, sotItagAction: %u, sotIpriAction: "
       "%u deletion: %d",
-      entryId, n(utOtagAction), n(sotOtagAction), n(sotItagAction), n(sotIpriAction), deletion);
-  IvtapParam p;
-  p.entryIdIs(entryId);
-  p.utOtagActionIs(utOtagAction);
-  p.sotOtagActionIs(sotOtagAction);
-  p.dtOtagActionIs(dtOtagAction);
-  p.dtItagActionIs(dtItagAction);
-  p.sotItagActionIs(sotItagAction);
-  p.sotIpriActionIs(sotIpriAction);
-  p.deletionIs(deletion);
-  p.programHwIs(true);
+      p.entryId(), n(p.utOtagAction()), n(p.sotOtagAction()), n(p.sotItagAction()), n(p.sotIpriAction()),
+      p.deletion());
   VTAP_TRACE(
       3,
       "void KeldaL2::VlanTagActionProfileManager::postIvtapCommand(U32, U8, U8, U8, U8, U8, U8, bool)" << p);
   if (ringPresent("postIvtapCommand")) cmdRingManager->postIvtapCommand(p);
 }
 
-void VlanTagActionProfileManager::postEvtapCommand(Qit::U32 entryId, Qit::U8 utOtagAction,
+void VlanTagActionProfileManager::postIvtapCommand(Qit::U32 entryId, Qit::U8 utOtagAction,
                                                    Qit::U8 sotOtagAction, Qit::U8 sotItagAction,
-                                                   Qit::U8 dtOtagAction, bool deletion) {
+                                                   Qit::U8 sotIpriAction, Qit::U8 dtOtagAction,
+                                                   Qit::U8 dtItagAction, bool deletion) {
+  postIvtapCommand(ivtapParam({entryId, utOtagAction, sotOtagAction, sotItagAction, sotIpriAction,
+                               dtOtagAction, dtItagAction, deletion}));
+}
+
+void VlanTagActionProfileManager::postEvtapCommand(EvtapParam const& p) {
   VTAP_TRACE(3, "postEvtapCommand"
-                    << " EntryId: " << entryId << ", utOtagAction: " << n(utOtagAction)
-                    << ", sotOtagAction: " << n(sotOtagAction) << ", dtOtagAction: " << n(dtOtagAction)
-                    << " deletion: " << deletion);
-  BLINKLOG(3, "postEvtapCommand EntryId: %u, utOtagAction: %u, sotOtagAction: %u deletion: %d", entryId,
-           n(utOtagAction), n(sotOtagAction), deletion);
-  EvtapParam p;
-  p.entryIdIs(entryId);
-  p.utOtagActionIs(utOtagAction);
-  p.sotOtagActionIs(sotOtagAction);
-  p.sotItagActionIs(sotItagAction);
-  p.dtOtagActionIs(dtOtagAction);
-  p.deletionIs(deletion);
-  p.programHwIs(true);
+                    << " EntryId: " << p.entryId() << ", utOtagAction: " << n(p.utOtagAction())
+                    << ", sotOtagAction: " << n(p.sotOtagAction())
+                    << ", dtOtagAction: " << n(p.dtOtagAction()) << " deletion: " << p.deletion());
+  BLINKLOG(3, "postEvtapCommand EntryId: %u, utOtagAction: %u, sotOtagAction: %u deletion: %d", p.entryId(),
+           n(p.utOtagAction()), n(p.sotOtagAction()), p.deletion());
   VTAP_TRACE(3,
              "void KeldaL2::VlanTagActionProfileManager::postEvtapCommand(U32, U8, U8, U8, U8, bool)" << p);
   if (ringPresent("postEvtapCommand")) cmdRingManager->postEvtapCommand(p);
+}
+
+void VlanTagActionProfileManager::postEvtapCommand(Qit::U32 entryId, Qit::U8 utOtagAction,
+                                                   Qit::U8 sotOtagAction, Qit::U8 sotItagAction,
+                                                   Qit::U8 dtOtagAction, bool deletion) {
+  postEvtapCommand(evtapParam({entryId, utOtagAction, sotOtagAction, sotItagAction, dtOtagAction, deletion}));
 }
 
 void VlanTagActionProfileManager::reconstructFromShadow() {
@@ -222,14 +240,14 @@ void VlanTagActionProfileManager::reconstructFromShadow() {
     if (!ingress->isEntryValid(i)) continue;
     VTAP_TRACE(1, "EntryId " << i << " " << ingress->getParam(i));
     ingress->updateValidEntryOnRestart(i, i);
-    postIvtapCommand(i, 0, 0, 0, 0, 0, 0, true);
+    postIvtapCommand(ivtapParam({.entryId = i, .deletion = true}));
   }
   Qit::Ptr<EvtapShadowTable> const egress = cmdRingManager->evtapTable();
   for (Qit::U32 i = 0; i < evtapTableSize(); ++i) {
     if (!egress->isEntryValid(i)) continue;
     VTAP_TRACE(1, "EntryId " << i << " " << egress->getParam(i));
     egress->updateValidEntryOnRestart(i, i);
-    postEvtapCommand(i, 0, 0, 0, 0, true);
+    postEvtapCommand(evtapParam({.entryId = i, .deletion = true}));
   }
 }
 
@@ -253,7 +271,13 @@ void VlanTagActionProfileManager::handleModule(KeldaCentral::ModuleInfo const& m
       {&vlanSvpFabricIvtapEntryId, 0, 0, 0, 0, 4, 4},
   };
   for (IvtapRow const& r : ingress)
-    postIvtapCommand(r.entryId ? *r.entryId : 0, r.ut, r.sot, r.sotI, r.sotIpri, r.dt, r.dtI, false);
+    postIvtapCommand(ivtapParam({.entryId = r.entryId ? *r.entryId : Qit::U32(0),
+                                 .utOtagAction = r.ut,
+                                 .sotOtagAction = r.sot,
+                                 .sotItagAction = r.sotI,
+                                 .sotIpriAction = r.sotIpri,
+                                 .dtOtagAction = r.dt,
+                                 .dtItagAction = r.dtI}));
   // Egress 1 carries the no-tag profile's actions; egress 0 is reserved and never posted.
   EvtapRow const egress[] = {
       {&egressOne, 0, 3, 0, 3},
@@ -263,7 +287,12 @@ void VlanTagActionProfileManager::handleModule(KeldaCentral::ModuleInfo const& m
       {&vlanSvpMchipEvtapEntryId, 0, 2, 1, 0},
       {&defaultEvtapNoTagEntryId, 0, 3, 0, 3},
   };
-  for (EvtapRow const& r : egress) postEvtapCommand(*r.entryId, r.ut, r.sot, r.sotI, r.dt, false);
+  for (EvtapRow const& r : egress)
+    postEvtapCommand(evtapParam({.entryId = *r.entryId,
+                                 .utOtagAction = r.ut,
+                                 .sotOtagAction = r.sot,
+                                 .sotItagAction = r.sotI,
+                                 .dtOtagAction = r.dt}));
 }
 
 Qit::Ptr<VtapManagerIf> vtapManagerFactory(UnicastAgent const& agent, VtapManagerArgs const& args) {

@@ -31,6 +31,7 @@
 #include "Qit/Trace.h"
 #include "Qit/Types.h"
 #include "unicast/KeldaL2UnicastManagers.h"
+#include "vlanxlate/KeldaL2VlanXlateParams.h"
 
 namespace KeldaL2 {
 
@@ -44,6 +45,30 @@ extern Qit::U8 defaultEvtapDot1qEntryId;
 extern Qit::U8 defaultEvtapNoTagEntryId;
 extern Qit::U8 vlanSvpEvtapEntryId;
 extern Qit::U8 vlanSvpMchipEvtapEntryId;
+
+// The named fields of one ingress or egress tag-action profile (its action codes, and whether the post
+// withdraws it); the records made of them are always sent to the chips.
+struct IvtapFields {
+  Qit::U32 entryId = 0;
+  Qit::U8 utOtagAction = 0;
+  Qit::U8 sotOtagAction = 0;
+  Qit::U8 sotItagAction = 0;
+  Qit::U8 sotIpriAction = 0;
+  Qit::U8 dtOtagAction = 0;
+  Qit::U8 dtItagAction = 0;
+  bool deletion = false;
+};
+IvtapParam ivtapParam(IvtapFields const& f);
+
+struct EvtapFields {
+  Qit::U32 entryId = 0;
+  Qit::U8 utOtagAction = 0;
+  Qit::U8 sotOtagAction = 0;
+  Qit::U8 sotItagAction = 0;
+  Qit::U8 dtOtagAction = 0;
+  bool deletion = false;
+};
+EvtapParam evtapParam(EvtapFields const& f);
 
 class VlanTagActionProfileManager : public VtapManagerIf {
  public:
@@ -93,6 +118,9 @@ class VlanTagActionProfileManager : public VtapManagerIf {
   // The lowest free index, marked used; 65535 (nothing marked) when the table is full.
   Qit::U16 allocIvtapIndex();
   Qit::U16 allocEvtapIndex();
+  // One profile record to the command ring as it is; the positional posts below are faces onto it.
+  void postIvtapCommand(IvtapParam const& p);
+  void postEvtapCommand(EvtapParam const& p);
   // One profile entry to the command ring, sent to the chips (programHw). The argument order is the
   // tag states' (ut, sot, dt), not the record's field order.
   void postIvtapCommand(Qit::U32 entryId, Qit::U8 utOtagAction, Qit::U8 sotOtagAction, Qit::U8 sotItagAction,

@@ -192,17 +192,7 @@ class VlanXlateManager : public VlanXlateManagerIf, public VlanXlateShowIf {
   ~VlanXlateManager() override;
 
   // ---- the frame ----
-  void handleModule(KeldaCentral::ModuleInfo const& modInfo, bool inserted) override;
-  void handleModule(Qit::U32 modId, bool inserted);
-  void handleInitialized();
-  void reconstructFromShadow();
-  bool subIntfHwReady() const override { return subIntfHwReady_; }
-  void subIntfHwReadyIs(bool ready) override { subIntfHwReady_ = ready; }
-  // Creates, re-points or (null) drops a module's status reactor.
-  void hashModuleStatusIs(KeldaCentral::ModId modId, Qit::Ptr<KeldaCentral::HashEntryStatus> const& status);
-  void vlanStatusIs(Qit::Ptr<Bridging::VlanStatus const> const& status);
-  // Drops the VLAN's reactor (the collection's vlanStatusDel, with the reactor muted first).
-  void dropVlanStatus(Bridging::VlanId vlanId);
+  KELDAL2_XLATE_MANAGER_FRAME_MEMBERS
 
   // ---- commands ----
   // The record road: a port entry's record is made once from its named fields (traced as it is made),

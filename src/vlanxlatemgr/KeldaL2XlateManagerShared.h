@@ -6,6 +6,9 @@
 //   KELDAL2_XLATE_MANAGER_HASH_ATTRS(A, Manager)   per module the hash table, its configuration and status,
 //                                                  and the manager's reactor on that status
 //   KELDAL2_XLATE_MANAGER_FRAME_OPS(A)             the module hook by name and the start
+// and the frame's member functions both classes declare (KELDAL2_XLATE_MANAGER_FRAME_MEMBERS): the module
+// hook (compiled and by module number), the start, the warm-restart clean-up, the readiness of the chips for
+// port entries, and the upkeep of the per-module and per-VLAN reactors.
 #pragma once
 
 #include "KeldaCentral/ModId.h"
@@ -31,6 +34,20 @@
 #define KELDAL2_XLATE_MANAGER_FRAME_OPS(A)                                         \
   A(NAMED_OP, handleModule, HandleModule, ("modId", "inserted"), ::Qit::U32, bool) \
   A(OPERATION, handleInitialized, HandleInitialized)
+
+// `hashModuleStatusIs` creates, re-points or (null) drops a module's status reactor; `dropVlanStatus` drops
+// a VLAN's reactor (the collection's vlanStatusDel, with the reactor muted first).
+#define KELDAL2_XLATE_MANAGER_FRAME_MEMBERS                                             \
+  void handleModule(::KeldaCentral::ModuleInfo const& modInfo, bool inserted) override; \
+  void handleModule(::Qit::U32 modId, bool inserted);                                   \
+  void handleInitialized();                                                             \
+  void reconstructFromShadow();                                                         \
+  bool subIntfHwReady() const override { return subIntfHwReady_; }                      \
+  void subIntfHwReadyIs(bool ready) override { subIntfHwReady_ = ready; }               \
+  void hashModuleStatusIs(::KeldaCentral::ModId modId,                                  \
+                          ::Qit::Ptr<::KeldaCentral::HashEntryStatus> const& status);   \
+  void vlanStatusIs(::Qit::Ptr<::Bridging::VlanStatus const> const& status);            \
+  void dropVlanStatus(::Bridging::VlanId vlanId);
 
 namespace KeldaL2 {
 
