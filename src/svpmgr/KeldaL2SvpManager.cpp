@@ -175,6 +175,18 @@ SourceVpFields SvpManager::networkDefaultFields(Qit::U32 entryId) const {
           .programHw = true};
 }
 
+SourceVpFields SvpManager::accessDefaultFields() const {
+  return {.entryId = 2,
+          .networkPort = false,
+          .classId = 1,
+          .tpidEnable = 9,
+          .ipv4Enabled = true,
+          .ipv6Enabled = true,
+          .trustStatus = globalTrust(true),
+          .disableVlanChecks = true,
+          .programHw = true};
+}
+
 SourceVpFields SvpManager::vtepFields(Qit::U32 index, RemoteVtepConfigEntry const& req,
                                       Trust const& trust) const {
   bool const vfi = vfiForwarding();
@@ -251,15 +263,7 @@ void SvpManager::handleDefaultSvps() {
   postSourceVpCommand(sourceVpParam(networkDefaultFields(1)));
   if (vfiForwarding()) {
     svpBitmap()->setBit(2);
-    postSourceVpCommand(sourceVpParam({.entryId = 2,
-                                       .networkPort = false,
-                                       .classId = 1,
-                                       .tpidEnable = 9,
-                                       .ipv4Enabled = true,
-                                       .ipv6Enabled = true,
-                                       .trustStatus = globalTrust(true),
-                                       .disableVlanChecks = true,
-                                       .programHw = true}));
+    postSourceVpCommand(sourceVpParam(accessDefaultFields()));
   }
   handleDefaultNetworkSvpFlexCounter(true);
   postSourceVpCommand(sourceVpParam(networkDefaultFields(3)));

@@ -196,6 +196,28 @@ class SvpManager : public SvpManagerIf, public SvpShowIf, public RemoteVtepSvpSo
   SourceVpFields networkDefaultFields(Qit::U32 entryId) const;
   // The fields of a remote VTEP's entry at `index` with the trust given (its counters none).
   SourceVpFields vtepFields(Qit::U32 index, RemoteVtepConfigEntry const& req, Trust const& trust) const;
+  // The fields of the default access entry 2 (VFI forwarding only).
+  SourceVpFields accessDefaultFields() const;
+  // The fields of an edge port's entry at `index`: the request's flags, class and source port, with the VFI,
+  // address families, trust and VLAN checks given; sent to the chips.
+  template <class Req>
+  static SourceVpFields edgeFields(Qit::U32 index, Qit::U16 vfi, Req const& req, bool ipv4, bool ipv6,
+                                   Trust const& trust, bool disableVlanChecks) {
+    return {.entryId = index,
+            .vfi = vfi,
+            .cmlFlagsNew = req.cmlFlags(),
+            .cmlFlagsMove = req.cmlFlags(),
+            .networkPort = req.peerLinkSvp(),
+            .classId = req.classId(),
+            .tpidEnable = 1,
+            .srcModid = req.srcModid(),
+            .srcPort = req.srcPort(),
+            .ipv4Enabled = ipv4,
+            .ipv6Enabled = ipv6,
+            .trustStatus = trust,
+            .disableVlanChecks = disableVlanChecks,
+            .programHw = true};
+  }
   // The fields of a routed VXLAN VLAN's entry at `index`.
   static SourceVpFields vlanFields(Qit::U32 index, Bridging::VlanId vlan);
   bool vfiForwarding() const;

@@ -45,21 +45,11 @@ void SvpManager::handleEdgeVport(KeldaCentral::PortVlanKey const& key) {
   }
   if (index != kInvalidSvp) {
     Trust const trust = req.peerLinkSvp() ? Trust() : req.trustStatus();
-    postSourceVpCommand(sourceVpParam({.entryId = index,
-                                       .vfi = withdrawn ? Qit::U16(0) : key.vlanId().value(),
-                                       .cmlFlagsNew = req.cmlFlags(),
-                                       .cmlFlagsMove = req.cmlFlags(),
-                                       .networkPort = req.peerLinkSvp(),
-                                       .classId = req.classId(),
-                                       .tpidEnable = 1,
-                                       .srcModid = req.srcModid(),
-                                       .srcPort = req.srcPort(),
-                                       .ipv4Enabled = req.ipv4Enabled(),
-                                       .ipv6Enabled = req.ipv6Enabled(),
-                                       .trustStatus = trust,
-                                       .disableVlanChecks = true,
-                                       .deletion = withdrawn,
-                                       .programHw = !withdrawn}));
+    SourceVpFields f = edgeFields(index, withdrawn ? Qit::U16(0) : key.vlanId().value(), req,
+                                  req.ipv4Enabled(), req.ipv6Enabled(), trust, true);
+    f.deletion = withdrawn;
+    f.programHw = !withdrawn;
+    postSourceVpCommand(sourceVpParam(f));
   }
   if (withdrawn) {
     svpStatus()->edgeVportStatusDel(key);
@@ -86,20 +76,8 @@ void SvpManager::handleVfiEdgeVport(PortTagKey const& key) {
   BLINKLOG(8, "handleVfiEdgeVport %s %s", key.port().stringValue(), key.tag() ? "tagged" : "untagged");
   Qit::U16 const index = req.virtualPort().vpIndex();
   if (index != kInvalidSvp)
-    postSourceVpCommand(sourceVpParam({.entryId = index,
-                                       .cmlFlagsNew = req.cmlFlags(),
-                                       .cmlFlagsMove = req.cmlFlags(),
-                                       .networkPort = req.peerLinkSvp(),
-                                       .classId = req.classId(),
-                                       .tpidEnable = 1,
-                                       .srcModid = req.srcModid(),
-                                       .srcPort = req.srcPort(),
-                                       .ipv4Enabled = req.ipv4Enabled(),
-                                       .ipv6Enabled = req.ipv6Enabled(),
-                                       .trustStatus = req.trustStatus(),
-                                       .disableVlanChecks = false,
-                                       .deletion = false,
-                                       .programHw = true}));
+    postSourceVpCommand(sourceVpParam(
+        edgeFields(index, 0, req, req.ipv4Enabled(), req.ipv6Enabled(), req.trustStatus(), false)));
   if (withdrawn) {
     svpStatus()->vfiEdgeVportStatusDel(key);
     return;

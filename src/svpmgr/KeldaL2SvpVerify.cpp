@@ -101,16 +101,7 @@ void SvpManager::verifyState() const {
     entry1.flexCtrBaseCounterIdxIs(info->baseCounterIdx());
   }
   table->verify(entry1);
-  if (vfi)
-    table->verify(sourceVpParam({.entryId = 2,
-                                 .networkPort = false,
-                                 .classId = 1,
-                                 .tpidEnable = 9,
-                                 .ipv4Enabled = true,
-                                 .ipv6Enabled = true,
-                                 .trustStatus = globalTrust(true),
-                                 .disableVlanChecks = true,
-                                 .programHw = true}));
+  if (vfi) table->verify(sourceVpParam(accessDefaultFields()));
   table->verify(sourceVpParam(networkDefaultFields(3)));
 
   heading("  Verify Source_VP edgeVportConfig");
@@ -126,21 +117,8 @@ void SvpManager::verifyState() const {
     if (!inTable(index)) continue;
     Trust trust;
     if (auto const& q = qosTrustStatus()) trust = q->portTrustStatus(it.key().intfId());
-    table->verify(sourceVpParam({.entryId = index,
-                                 .vfi = it.key().vlanId().value(),
-                                 .cmlFlagsNew = req.cmlFlags(),
-                                 .cmlFlagsMove = req.cmlFlags(),
-                                 .networkPort = req.peerLinkSvp(),
-                                 .classId = req.classId(),
-                                 .tpidEnable = 1,
-                                 .srcModid = req.srcModid(),
-                                 .srcPort = req.srcPort(),
-                                 .ipv4Enabled = evs.ipv4Enabled(),
-                                 .ipv6Enabled = evs.ipv6Enabled(),
-                                 .trustStatus = trust,
-                                 .disableVlanChecks = true,
-                                 .deletion = false,
-                                 .programHw = true}));
+    table->verify(sourceVpParam(edgeFields(index, it.key().vlanId().value(), req, evs.ipv4Enabled(),
+                                           evs.ipv6Enabled(), trust, true)));
   }
 
   heading("  Verify Source_VP vfiEdgeVportConfig");
@@ -154,20 +132,8 @@ void SvpManager::verifyState() const {
     check(!evs, "Failed(!!evs != true )", num(!!evs ? 1 : 0), "1");
     Qit::U32 const index = evs.virtualPort().vpIndex();
     if (!inTable(index)) continue;
-    table->verify(sourceVpParam({.entryId = index,
-                                 .cmlFlagsNew = req.cmlFlags(),
-                                 .cmlFlagsMove = req.cmlFlags(),
-                                 .networkPort = req.peerLinkSvp(),
-                                 .classId = req.classId(),
-                                 .tpidEnable = 1,
-                                 .srcModid = req.srcModid(),
-                                 .srcPort = req.srcPort(),
-                                 .ipv4Enabled = evs.ipv4Enabled(),
-                                 .ipv6Enabled = evs.ipv6Enabled(),
-                                 .trustStatus = Trust(),
-                                 .disableVlanChecks = false,
-                                 .deletion = false,
-                                 .programHw = true}));
+    table->verify(
+        sourceVpParam(edgeFields(index, 0, req, evs.ipv4Enabled(), evs.ipv6Enabled(), Trust(), false)));
   }
 
   heading("  Verify Source_VP remoteVtepConfig");
