@@ -40,6 +40,50 @@ VxlanHelperVniSm::VxlanHelperVniSm(Qit::Ptr<OzoHelper::OzoHelperVniConfig const>
                                    Qit::Ptr<OzoHelper::OzoHelperVniStatus> const& helperVniStatus)
     : OzoHelper::OzoHelperVniSm(helperVniConfig, helperVniStatus) {}
 
+Qit::Ptr<VxlanHelperVniSm> VxlanHelperVniSm::VxlanHelperVniSmIs(VxlanHelperVniSmInputs const& in) {
+  Qit::Ptr<VxlanHelperVniSm> h = new VxlanHelperVniSm(in.helperVniConfig, in.helperVniStatus);
+  // The attributes in declaration order; a null watched input leaves its reactor absent.
+  h->trunkMapTblMgrIs(in.trunkMapTblMgr);
+  h->fcsdIs(in.fcsd);
+  h->vxlanL3ConfigIs(in.vxlanL3Config);
+  h->vxlanL3StatusIs(in.vxlanL3Status);
+  h->vxlanSliceConfigIs(in.vxlanSliceConfig);
+  h->vlanPhyIntfStatusDirIs(in.vlanPhyIntfStatusDir);
+  h->vlanRoutingStatusIs(in.vlanRoutingStatus);
+  h->routingStatusIs(in.routingStatus);
+  h->vfiForwardingIs(in.vfiForwarding);
+  h->vfiConfigDirIs(in.vfiConfigDir);
+  h->svpConfigIs(in.svpConfig);
+  h->svpStatusIs(in.svpStatus);
+  h->vlanXlateSvpConfigDirIs(in.vlanXlateSvpConfigDir);
+  h->egrVlanXlateVxlanVfiConfigDirIs(in.egrVlanXlateVxlanVfiConfigDir);
+  h->vlanSvpConfigDirIs(in.vlanSvpConfigDir);
+  h->vxlanL2StateIs(in.vxlanL2State);
+  h->bridgingStatusIs(in.bridgingStatus);
+  h->macHelperIs(in.macHelper);
+  h->mlagStatusIs(in.mlagStatus);
+  h->routerMacTableIs(in.routerMacTable);
+  h->portLearnStatusIs(in.portLearnStatus);
+  h->svpShimConfigIs(in.svpShimConfig);
+  h->svpShimStatusIs(in.svpShimStatus);
+  h->qosTrustStatusIs(in.qosTrustStatus);
+  h->bridgingConfigIs(in.bridgingConfig);
+  h->sclsIs(in.scls);
+  h->fabricStatusIs(in.fabricStatus);
+  h->nativeVlanListIs(in.nativeVlanList);
+  h->helperVtepIs(in.helperVtep);
+  // The two layer-3 status reactors watch the dirs the status bundle holds now.
+  h->reactVxlanL3StatusEntryDirIs(in.vxlanL3Status ? in.vxlanL3Status->vxlanL3StatusEntryDir()
+                                                   : Qit::Ptr<KeldaCentral::VxlanL3StatusEntryDir>());
+  h->reactVlanSvpDirIs(in.vxlanL3Status ? in.vxlanL3Status->vlanSvpDir()
+                                        : Qit::Ptr<KeldaCentral::VlanSvpDir>());
+  h->vlanConfigInStep();
+  h->statusInStep();
+  h->handleInitialized();
+  h->hasNotificationActiveIs(true);
+  return h;
+}
+
 Qit::Ptr<VxlanHelperVniSm> VxlanHelperVniSm::VxlanHelperVniSmIs(
     Qit::Ptr<OzoHelper::OzoHelperVniConfig const> const& helperVniConfig,
     Qit::Ptr<OzoHelper::OzoHelperVniStatus> const& helperVniStatus,
@@ -65,46 +109,37 @@ Qit::Ptr<VxlanHelperVniSm> VxlanHelperVniSm::VxlanHelperVniSmIs(
     Qit::Ptr<Interface::FabricIntfStatusDir const> const& fabricStatus,
     Qit::Ptr<NativeVlanTrunkPortList const> const& nativeVlanList,
     Qit::Ptr<OzoHelper::OzoHelperVtep const> const& helperVtep) {
-  Qit::Ptr<VxlanHelperVniSm> h = new VxlanHelperVniSm(helperVniConfig, helperVniStatus);
-  // The attributes in declaration order; a null watched input leaves its reactor absent.
-  h->trunkMapTblMgrIs(trunkMapTblMgr);
-  h->fcsdIs(fcsd);
-  h->vxlanL3ConfigIs(vxlanL3Config);
-  h->vxlanL3StatusIs(vxlanL3Status);
-  h->vxlanSliceConfigIs(vxlanSliceConfig);
-  h->vlanPhyIntfStatusDirIs(vlanPhyIntfStatusDir);
-  h->vlanRoutingStatusIs(vlanRoutingStatus);
-  h->routingStatusIs(routingStatus);
-  h->vfiForwardingIs(vfiForwarding);
-  h->vfiConfigDirIs(vfiConfigDir);
-  h->svpConfigIs(svpConfig);
-  h->svpStatusIs(svpStatus);
-  h->vlanXlateSvpConfigDirIs(vlanXlateSvpConfigDir);
-  h->egrVlanXlateVxlanVfiConfigDirIs(egrVlanXlateVxlanVfiConfigDir);
-  h->vlanSvpConfigDirIs(vlanSvpConfigDir);
-  h->vxlanL2StateIs(vxlanL2State);
-  h->bridgingStatusIs(bridgingStatus);
-  h->macHelperIs(macHelper);
-  h->mlagStatusIs(mlagStatus);
-  h->routerMacTableIs(routerMacTable);
-  h->portLearnStatusIs(portLearnStatus);
-  h->svpShimConfigIs(svpShimConfig);
-  h->svpShimStatusIs(svpShimStatus);
-  h->qosTrustStatusIs(qosTrustStatus);
-  h->bridgingConfigIs(bridgingConfig);
-  h->sclsIs(scls);
-  h->fabricStatusIs(fabricStatus);
-  h->nativeVlanListIs(nativeVlanList);
-  h->helperVtepIs(helperVtep);
-  // The two layer-3 status reactors watch the dirs the status bundle holds now.
-  h->reactVxlanL3StatusEntryDirIs(vxlanL3Status ? vxlanL3Status->vxlanL3StatusEntryDir()
-                                                : Qit::Ptr<KeldaCentral::VxlanL3StatusEntryDir>());
-  h->reactVlanSvpDirIs(vxlanL3Status ? vxlanL3Status->vlanSvpDir() : Qit::Ptr<KeldaCentral::VlanSvpDir>());
-  h->vlanConfigInStep();
-  h->statusInStep();
-  h->handleInitialized();
-  h->hasNotificationActiveIs(true);
-  return h;
+  return VxlanHelperVniSmIs(VxlanHelperVniSmInputs{helperVniConfig,
+                                                   helperVniStatus,
+                                                   trunkMapTblMgr,
+                                                   fcsd,
+                                                   vxlanL3Config,
+                                                   vxlanL3Status,
+                                                   vxlanSliceConfig,
+                                                   vlanPhyIntfStatusDir,
+                                                   vlanRoutingStatus,
+                                                   routingStatus,
+                                                   vfiForwarding,
+                                                   vfiConfigDir,
+                                                   svpConfig,
+                                                   svpStatus,
+                                                   vlanXlateSvpConfigDir,
+                                                   egrVlanXlateVxlanVfiConfigDir,
+                                                   vlanSvpConfigDir,
+                                                   vxlanL2State,
+                                                   bridgingStatus,
+                                                   macHelper,
+                                                   mlagStatus,
+                                                   routerMacTable,
+                                                   portLearnStatus,
+                                                   svpShimConfig,
+                                                   svpShimStatus,
+                                                   qosTrustStatus,
+                                                   bridgingConfig,
+                                                   scls,
+                                                   fabricStatus,
+                                                   nativeVlanList,
+                                                   helperVtep});
 }
 
 VxlanHelperVniSm::~VxlanHelperVniSm() {

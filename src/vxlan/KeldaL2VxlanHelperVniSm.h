@@ -94,7 +94,7 @@ struct VxlanVniSmInputs {
   Qit::Ptr<VlanXlateSvpConfigDir> vlanXlateSvpConfigDir;
   Qit::Ptr<VlanSvpConfigDir> vlanSvpConfigDir;
   Qit::Ptr<VxlanL2State> vxlanL2State;
-  Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> fcsd;
+  Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> fcsd;
   Qit::Ptr<Bridging::Status> bridgingStatus;
   Qit::Ptr<KeldaL2MacAddrSmHelper> macHelper;
   Qit::Ptr<Mlag::Status const> mlagStatus;
@@ -106,6 +106,42 @@ struct VxlanVniSmInputs {
 using VxlanVniSmFactory = std::function<Qit::Ptr<VxlanVniSmIf>(VxlanVniSmInputs const&)>;
 VxlanVniSmFactory const& vxlanVniSmFactory();
 void vxlanVniSmFactoryIs(VxlanVniSmFactory factory);
+
+// What the VNI helper is made with, in its factory's order: its inputs and outputs, each a counted pointer
+// (the eleventh, `vfiForwarding`, a number). A watched input left null leaves its reactor absent.
+struct VxlanHelperVniSmInputs {
+  Qit::Ptr<OzoHelper::OzoHelperVniConfig const> helperVniConfig;
+  Qit::Ptr<OzoHelper::OzoHelperVniStatus> helperVniStatus;
+  Qit::Ptr<KeldaCentral::PortTabWriteRequestDir> trunkMapTblMgr;
+  Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> fcsd;
+  Qit::Ptr<VxlanL3Config> vxlanL3Config;
+  Qit::Ptr<VxlanL3Status const> vxlanL3Status;
+  Qit::Ptr<KeldaCentral::VxlanSliceConfig> vxlanSliceConfig;
+  Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatusDir const> vlanPhyIntfStatusDir;
+  Qit::Ptr<KeldaL3::VlanRoutingStatus const> vlanRoutingStatus;
+  Qit::Ptr<KeldaL3::RoutingStatus const> routingStatus;
+  Qit::U32 vfiForwarding = 0;
+  Qit::Ptr<VfiConfigDir> vfiConfigDir;
+  Qit::Ptr<SvpConfig> svpConfig;
+  Qit::Ptr<SvpStatus const> svpStatus;
+  Qit::Ptr<VlanXlateSvpConfigDir> vlanXlateSvpConfigDir;
+  Qit::Ptr<EgrVlanXlateVxlanVfiConfigDir> egrVlanXlateVxlanVfiConfigDir;
+  Qit::Ptr<VlanSvpConfigDir> vlanSvpConfigDir;
+  Qit::Ptr<VxlanL2State> vxlanL2State;
+  Qit::Ptr<Bridging::Status> bridgingStatus;
+  Qit::Ptr<KeldaL2MacAddrSmHelper> macHelper;
+  Qit::Ptr<Mlag::Status const> mlagStatus;
+  Qit::Ptr<OzoTypes::MacTable> routerMacTable;
+  Qit::Ptr<Kelda::KeldaPortLearnStatus const> portLearnStatus;
+  Qit::Ptr<KeldaCentral::SvpShimConfig const> svpShimConfig;
+  Qit::Ptr<KeldaCentral::SvpShimStatus> svpShimStatus;
+  Qit::Ptr<KeldaCommon::Qos::TrustStatus const> qosTrustStatus;
+  Qit::Ptr<Bridging::Config const> bridgingConfig;
+  Qit::Ptr<KeldaCentral::SCLagStatusDir const> scls;
+  Qit::Ptr<Interface::FabricIntfStatusDir const> fabricStatus;
+  Qit::Ptr<NativeVlanTrunkPortList const> nativeVlanList;
+  Qit::Ptr<OzoHelper::OzoHelperVtep const> helperVtep;
+};
 
 class VxlanHelperVniSm : public OzoHelper::OzoHelperVniSm, public VxlanVniShowIf {
  public:
@@ -189,6 +225,8 @@ class VxlanHelperVniSm : public OzoHelper::OzoHelperVniSm, public VxlanVniShowIf
   QIT_PLAIN_TYPE_RECORD()
 
   // The factory: builds the helper (ending with its start-up) and switches its notifications on.
+  static Qit::Ptr<VxlanHelperVniSm> VxlanHelperVniSmIs(VxlanHelperVniSmInputs const& in);
+  // The same from the thirty-one inputs one by one, in the record's order.
   static Qit::Ptr<VxlanHelperVniSm> VxlanHelperVniSmIs(
       Qit::Ptr<OzoHelper::OzoHelperVniConfig const> const& helperVniConfig,
       Qit::Ptr<OzoHelper::OzoHelperVniStatus> const& helperVniStatus,

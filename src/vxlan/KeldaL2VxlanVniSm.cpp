@@ -43,32 +43,22 @@ Qit::Ptr<Qit::PtrInterface const> asNotifier(Qit::Ptr<N> const& n) {
 
 // ---- construction and start ----
 
-VxlanVniSm::VxlanVniSm(
-    Bridging::VlanId vlanId, VxlanHelperVniSm* helperVniSmPtr,
-    Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatus const> const& vlanPhyIntfStatus,
-    Qit::Ptr<KeldaL3::VlanRoutingStatus const> const& vlanRoutingStatus,
-    Qit::Ptr<VxlanL3Config> const& vxlanL3Config, Qit::Ptr<SvpConfig> const& svpConfig,
-    Qit::Ptr<SvpStatus const> const& svpStatus, Qit::Ptr<VlanXlateSvpConfigDir> const& vlanXlateSvpConfigDir,
-    Qit::Ptr<VlanSvpConfigDir> const& vlanSvpConfigDir, Qit::Ptr<VxlanL2State> const& vxlanL2State,
-    Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd,
-    Qit::Ptr<Bridging::Status> const& bridgingStatus, Qit::Ptr<KeldaL2MacAddrSmHelper> const& macHelper,
-    Qit::Ptr<Mlag::Status const> const& mlagStatus, Qit::Ptr<Bridging::VlanConfig const> const& vlanConfig)
-    : helperVniSmPtr_(helperVniSmPtr) {
-  vlanIdIs(vlanId);
+VxlanVniSm::VxlanVniSm(VxlanVniSmInputs const& in) : helperVniSmPtr_(in.helper) {
+  vlanIdIs(in.vlanId);
   // Making a reactor binds it without running a handler; the start below sweeps.
-  vlanPhyIntfStatusIs(vlanPhyIntfStatus);
-  vlanRoutingStatusIs(vlanRoutingStatus);
-  vxlanL3ConfigIs(vxlanL3Config);
-  svpConfigIs(svpConfig);
-  svpStatusIs(svpStatus);
-  vlanXlateSvpConfigDirIs(vlanXlateSvpConfigDir);
-  vlanSvpConfigDirIs(vlanSvpConfigDir);
-  vxlanL2StateIs(vxlanL2State);
-  fcsdIs(fcsd);
-  bridgingStatusIs(bridgingStatus);
-  macHelperIs(macHelper);
-  mlagStatusIs(mlagStatus);
-  vlanConfigIs(vlanConfig);
+  vlanPhyIntfStatusIs(in.vlanPhyIntfStatus);
+  vlanRoutingStatusIs(in.vlanRoutingStatus);
+  vxlanL3ConfigIs(in.vxlanL3Config);
+  svpConfigIs(in.svpConfig);
+  svpStatusIs(in.svpStatus);
+  vlanXlateSvpConfigDirIs(in.vlanXlateSvpConfigDir);
+  vlanSvpConfigDirIs(in.vlanSvpConfigDir);
+  vxlanL2StateIs(in.vxlanL2State);
+  fcsdIs(in.fcsd);
+  bridgingStatusIs(in.bridgingStatus);
+  macHelperIs(in.macHelper);
+  mlagStatusIs(in.mlagStatus);
+  vlanConfigIs(in.vlanConfig);
 }
 
 Qit::Ptr<VxlanVniSm> VxlanVniSm::VxlanVniSmIs(
@@ -81,20 +71,17 @@ Qit::Ptr<VxlanVniSm> VxlanVniSm::VxlanVniSmIs(
     Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd,
     Qit::Ptr<Bridging::Status> const& bridgingStatus, Qit::Ptr<KeldaL2MacAddrSmHelper> const& macHelper,
     Qit::Ptr<Mlag::Status const> const& mlagStatus, Qit::Ptr<Bridging::VlanConfig const> const& vlanConfig) {
-  Qit::Ptr<VxlanVniSm> const sm =
-      new VxlanVniSm(vlanId, helperVniSmPtr, vlanPhyIntfStatus, vlanRoutingStatus, vxlanL3Config, svpConfig,
-                     svpStatus, vlanXlateSvpConfigDir, vlanSvpConfigDir, vxlanL2State, fcsd, bridgingStatus,
-                     macHelper, mlagStatus, vlanConfig);
-  // The last step of construction, once the machine is held.
-  sm->handleInitialized();
-  return sm;
+  return VxlanVniSmIs(VxlanVniSmInputs{vlanId, helperVniSmPtr, vlanPhyIntfStatus, vlanRoutingStatus,
+                                       vxlanL3Config, svpConfig, svpStatus, vlanXlateSvpConfigDir,
+                                       vlanSvpConfigDir, vxlanL2State, fcsd, bridgingStatus, macHelper,
+                                       mlagStatus, vlanConfig});
 }
 
 Qit::Ptr<VxlanVniSm> VxlanVniSm::VxlanVniSmIs(VxlanVniSmInputs const& in) {
-  return VxlanVniSmIs(in.vlanId, in.helper, in.vlanPhyIntfStatus, in.vlanRoutingStatus, in.vxlanL3Config,
-                      in.svpConfig, in.svpStatus, in.vlanXlateSvpConfigDir, in.vlanSvpConfigDir,
-                      in.vxlanL2State, in.fcsd, in.bridgingStatus, in.macHelper, in.mlagStatus,
-                      in.vlanConfig);
+  Qit::Ptr<VxlanVniSm> const sm = new VxlanVniSm(in);
+  // The last step of construction, once the machine is held.
+  sm->handleInitialized();
+  return sm;
 }
 
 void VxlanVniSm::handleInitialized() {

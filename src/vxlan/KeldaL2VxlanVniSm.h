@@ -97,7 +97,7 @@ class VxlanVniSm : public VxlanVniSmIf {
       Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd,
       Qit::Ptr<Bridging::Status> const& bridgingStatus, Qit::Ptr<KeldaL2MacAddrSmHelper> const& macHelper,
       Qit::Ptr<Mlag::Status const> const& mlagStatus, Qit::Ptr<Bridging::VlanConfig const> const& vlanConfig);
-  // The same from the helper's bundle of inputs (the helper's member-machine builder).
+  // The same from the bundle of inputs, in the same order (the helper's member-machine builder).
   static Qit::Ptr<VxlanVniSm> VxlanVniSmIs(VxlanVniSmInputs const& in);
   ~VxlanVniSm() override;
 
@@ -142,18 +142,7 @@ class VxlanVniSm : public VxlanVniSmIf {
   }
 
  protected:
-  VxlanVniSm(Bridging::VlanId vlanId, VxlanHelperVniSm* helperVniSmPtr,
-             Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatus const> const& vlanPhyIntfStatus,
-             Qit::Ptr<KeldaL3::VlanRoutingStatus const> const& vlanRoutingStatus,
-             Qit::Ptr<VxlanL3Config> const& vxlanL3Config, Qit::Ptr<SvpConfig> const& svpConfig,
-             Qit::Ptr<SvpStatus const> const& svpStatus,
-             Qit::Ptr<VlanXlateSvpConfigDir> const& vlanXlateSvpConfigDir,
-             Qit::Ptr<VlanSvpConfigDir> const& vlanSvpConfigDir, Qit::Ptr<VxlanL2State> const& vxlanL2State,
-             Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd,
-             Qit::Ptr<Bridging::Status> const& bridgingStatus,
-             Qit::Ptr<KeldaL2MacAddrSmHelper> const& macHelper,
-             Qit::Ptr<Mlag::Status const> const& mlagStatus,
-             Qit::Ptr<Bridging::VlanConfig const> const& vlanConfig);
+  explicit VxlanVniSm(VxlanVniSmInputs const& in);
 
  private:
   // The SVP the SVP manager holds for a key (65535: none).

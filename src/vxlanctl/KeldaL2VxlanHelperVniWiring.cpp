@@ -23,18 +23,40 @@ Qit::Ptr<T> as(P const& p) {
   f.nativeVlanList = [](UnicastAgent&) { return nativeVlanTrunkPortListFactory(); };
   f.vxlanHelperVni = [](UnicastAgent& agent,
                         VxlanHelperVniSmArgs const& a) -> Qit::Ptr<OzoHelper::OzoHelperVniSm> {
-    Qit::Ptr<VxlanHelperVniSm> const sm = VxlanHelperVniSm::VxlanHelperVniSmIs(
-        a.config, a.status, agent.trunkMapTblMgr(), agent.fcsd(), agent.vxlanL3Config(),
-        Qit::Ptr<VxlanL3Status const>(agent.vxlanL3Status()), agent.vxlanSliceConfig(),
-        Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatusDir const>(agent.vlanPhyIntfStatusDir()),
-        a.vlanRoutingStatus, agent.routingStatus(), a.vfiForwarding, as<VfiConfigDir>(agent.vfiConfigDir()),
-        as<SvpConfig>(agent.svpConfig()), as<SvpStatus const>(agent.svpStatus()),
-        agent.vlanXlateSvpConfigDir(), agent.egrVlanXlateVxlanVfiConfigDir(), agent.vlanSvpConfigDir(),
-        agent.vxlanL2State(), agent.bridgingStatus(), agent.macAddrSmHelper(), agent.mlagStatus(),
-        agent.routerMacTable(), agent.portLearnStatus(), agent.svpShimConfig(), agent.svpShimStatus(),
-        agent.qosTrustStatusAllLocal(), as<Bridging::Config const>(a.bridgingConfig), agent.scls(),
-        agent.fabricStatus(), Qit::Ptr<NativeVlanTrunkPortList const>(a.nativeVlanList),
-        as<OzoHelper::OzoHelperVtep const>(agent.helperVtep()));
+    Qit::Ptr<VxlanHelperVniSm> const sm = VxlanHelperVniSm::VxlanHelperVniSmIs({
+        .helperVniConfig = a.config,
+        .helperVniStatus = a.status,
+        .trunkMapTblMgr = agent.trunkMapTblMgr(),
+        .fcsd = agent.fcsd(),
+        .vxlanL3Config = agent.vxlanL3Config(),
+        .vxlanL3Status = Qit::Ptr<VxlanL3Status const>(agent.vxlanL3Status()),
+        .vxlanSliceConfig = agent.vxlanSliceConfig(),
+        .vlanPhyIntfStatusDir =
+            Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatusDir const>(agent.vlanPhyIntfStatusDir()),
+        .vlanRoutingStatus = a.vlanRoutingStatus,
+        .routingStatus = agent.routingStatus(),
+        .vfiForwarding = a.vfiForwarding,
+        .vfiConfigDir = as<VfiConfigDir>(agent.vfiConfigDir()),
+        .svpConfig = as<SvpConfig>(agent.svpConfig()),
+        .svpStatus = as<SvpStatus const>(agent.svpStatus()),
+        .vlanXlateSvpConfigDir = agent.vlanXlateSvpConfigDir(),
+        .egrVlanXlateVxlanVfiConfigDir = agent.egrVlanXlateVxlanVfiConfigDir(),
+        .vlanSvpConfigDir = agent.vlanSvpConfigDir(),
+        .vxlanL2State = agent.vxlanL2State(),
+        .bridgingStatus = agent.bridgingStatus(),
+        .macHelper = agent.macAddrSmHelper(),
+        .mlagStatus = agent.mlagStatus(),
+        .routerMacTable = agent.routerMacTable(),
+        .portLearnStatus = agent.portLearnStatus(),
+        .svpShimConfig = agent.svpShimConfig(),
+        .svpShimStatus = agent.svpShimStatus(),
+        .qosTrustStatus = agent.qosTrustStatusAllLocal(),
+        .bridgingConfig = as<Bridging::Config const>(a.bridgingConfig),
+        .scls = agent.scls(),
+        .fabricStatus = agent.fabricStatus(),
+        .nativeVlanList = Qit::Ptr<NativeVlanTrunkPortList const>(a.nativeVlanList),
+        .helperVtep = as<OzoHelper::OzoHelperVtep const>(agent.helperVtep()),
+    });
     // The recirculation feature status is watched from now on; setting it runs no handler.
     sm->recircFeatureStatusIs(agent.recircFeatureStatus());
     return sm;
