@@ -176,7 +176,8 @@ void HwTableBase::batchDoneIs(SchanAccel::SchanCmds const& batch) {
   SchanAccel::SchanCmd* c = batch.cmdHead();
   while (c != nullptr && c->table() == nullptr) c = c->nextCmd();
   if (c == nullptr) return;
-  std::set<std::pair<HwTableBase*, std::uint32_t>> bulkDone;
+  // (table, module) of the downloads the batch carries: true while every command of it reached the chip.
+  std::map<std::pair<HwTableBase*, std::uint32_t>, bool> bulkDone;
   for (; c != nullptr; c = c->nextCmd()) {
     SchanAccel::HwTableBase* const named = c->table().ptr();
     if (named == nullptr) continue;
@@ -186,21 +187,32 @@ void HwTableBase::batchDoneIs(SchanAccel::SchanCmds const& batch) {
     if (table == nullptr) continue;
     SchanCmd::TableWrite const w = cmd->tableWrite();
     SchanAccel::Fapmask const mask = cmd->fapmask();
-    if (w.kind == SchanCmd::TableWrite::entry && cmd->dwc_read() == 0 && !cmd->error()) {
-      if (w.entryId < table->maxEntries_ && table->transactionIds_[w.entryId] == w.transactionId) {
-        table->ackIs(w.entryId, mask);
+    if (w.kind == SchanCmd::TableWrite::entry && cmd->dwc_read() == 0) {
+      // The chips the write reached took it; an error that names no chip leaves every chip waiting.
+      if (cmd->error() && w.failed.empty()) continue;
+      SchanAccel::Fapmask took;
+      for (auto f = mask.nextFapId(SchanAccel::FapId()); !f.isNull(); f = mask.nextFapId(f)) {
+        if (!w.failed.fapId(f)) took.fapIdIs(f, true);
+      }
+      if (!took.empty() && w.entryId < table->maxEntries_ &&
+          table->transactionIds_[w.entryId] == w.transactionId) {
+        table->ackIs(w.entryId, took);
       }
     } else if (w.kind == SchanCmd::TableWrite::bulk) {
       for (auto f = mask.nextFapId(SchanAccel::FapId()); !f.isNull(); f = mask.nextFapId(f)) {
-        bulkDone.insert({table, f.value()});
+        bool const failed = w.failed.fapId(f) || (cmd->error() && w.failed.empty());
+        auto const [at, fresh] = bulkDone.insert({{table, f.value()}, !failed});
+        if (!fresh && failed) at->second = false;
       }
     }
   }
-  // A download is one batch: it ends once, however many commands it took.
-  for (auto const& [table, module] : bulkDone) {
+  // A download is one batch: it ends once, however many commands it took; only one the chip took whole
+  // releases the entries that wait for it.
+  for (auto const& [key, took] : bulkDone) {
+    auto const [table, module] = key;
     std::uint32_t const n = table->copWritingBulk(module);
     if (n > 0) table->copWritingBulkIs(module, n - 1);
-    table->bulkDownloadDone(module);
+    if (took) table->bulkDownloadDone(module);
   }
 }
 

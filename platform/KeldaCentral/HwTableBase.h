@@ -13,8 +13,10 @@
 // of the given mask, a single-chip table on its one chip (`fapId`). An answer clears the mark when its
 // transaction id is the entry's current one: `processResp` for an acknowledged single-chip write (result 0
 // success, 1 retry on an error answer, 2 ignore for a stale or unexpected answer), and `batchDoneIs` for the
-// writes that read no answer (multi-chip writes once their batch is finished). A bulk download raises
-// `copWritingBulk` of its module; the finished bulk batch lowers it again (once per table and module).
+// writes that read no answer (multi-chip writes once their batch is finished, on the chips the ring reported
+// no error for). A bulk download raises `copWritingBulk` of its module; the finished bulk batch lowers it
+// again (once per table and module), and releases the entries that wait for the download only when the
+// chip took every command of it.
 //
 // The state outside the DMA image (pending masks, transaction ids, download counts) lives in process
 // memory; the valid and pending bits are mirrored in the entry-header bytes.

@@ -42,12 +42,14 @@ class SchanCmd : public SchanAccel::SchanCmd {
 
   // What the command writes of its shadow table (`table()`), so that the table can follow the command
   // once its batch is finished: nothing, one entry under a transaction id, or a bulk download of the
-  // table to the chip of the mask.
+  // table to the chip of the mask; and the chips of the mask the ring reported the write failed on
+  // (`handleError`), which did not take it.
   struct TableWrite {
     enum Kind : std::uint8_t { none, entry, bulk };
     Kind kind = none;
     std::uint32_t entryId = 0;
     std::uint64_t transactionId = 0;
+    SchanAccel::Fapmask failed;
   };
   virtual TableWrite tableWrite() const { return {}; }
 

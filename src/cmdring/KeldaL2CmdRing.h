@@ -14,13 +14,14 @@
 //
 // The road of one entry: post -> shadow table updateEntry (entry bits, header, pending on the attached
 // chips) -> SchanAccelSm builds one write command from the shadow entry, in a batch of one -> the ring
-// runs it on a later pass -> CmdRingStatusSm counts its result per command type and, for a VLAN
-// translation entry the chip answered with a retry, writes the entry again from the shadow.
+// runs it on a later pass -> CmdRingStatusSm counts its result per command type and writes the entry
+// again from the shadow to each chip that did not take it (a retry answer, an error the ring reported).
 //
 // Attachment: a module's coprocessor is registered with the accelerator under "KeldaL2-cop<id>"; when the
 // accelerator reports it attached, the module joins the attached-chip mask and `attachedModule` and its
 // VLAN translation tables' memory-write parity check is switched off (two register writes on every
-// attached chip). Single-entry writes and register writes reach only attached chips.
+// attached chip). Single-entry writes and register writes reach only attached chips; a coprocessor that
+// attaches again after it went gets every table written whole from the shadows.
 //
 // Owns: the accelerator, the statistics, the hardware shadow with its tables. Borrows: the DMA blocks,
 // which outlive it. Invariants: `initialized` once constructed; a module is in `attachedModule` only while
@@ -31,6 +32,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "KeldaCentral/ChipInfo.h"
@@ -100,12 +102,16 @@ class ProgramCmdRingParam : public Qit::Value {
   friend bool operator>=(ProgramCmdRingParam const& a, ProgramCmdRingParam const& b) { return !(a < b); }
 };
 
-// The status machine of the accelerator's command ring: counts every finished batch and re-posts the
-// VLAN translation entries the chip asked to have written again. The first re-post of an entry goes out at
-// once; an entry the chip keeps refusing is posted again after a delay that doubles from 0.05 s up to
-// 60 s (logged once when it starts to wait), so a chip that refuses every write neither holds the loop nor
-// floods the ring, and the entry is written as soon as the chip takes it again. A write the chip takes
-// ends its entry's wait.
+// The status machine of the accelerator's command ring: counts every finished batch and posts again every
+// write a chip did not take, of every table: a VLAN translation entry the chip answered with a retry, an
+// entry of a table shared by all chips on each chip the ring reported an error for (an error answer, no
+// coprocessor, a lost completion), and a download a chip did not take whole. The first re-post of a write
+// goes out at once; a write the chip keeps refusing is posted again after a delay that doubles from 0.05 s
+// up to 60 s (logged once when it starts to wait, "KELDAL2_CMDRING_WRITE_REFUSED"), so a chip that refuses
+// every write neither holds the loop nor floods the ring, and the write lands as soon as the chip takes it
+// again. A write the chip takes ends its wait; a newer write of the entry carries the wait on. A re-post
+// reaches only an attached chip: what a detached chip missed is written when it attaches again
+// (SchanAccelSm::handleAttachedCoprocessor).
 class CmdRingStatusSm : public KeldaCentral::CmdRingStatusSmBase {
  public:
   static Qit::Ptr<CmdRingStatusSm> CmdRingStatusSmIs(Qit::Ptr<SchanAccel::CmdRingConfig> const& config,
@@ -120,17 +126,24 @@ class CmdRingStatusSm : public KeldaCentral::CmdRingStatusSmBase {
   bool handleCmdRingSingleChipStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const& cmds);
   void handleCmdRingBulkStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const& cmds);
   void updateCmdRingStats(KeldaCentral::CmdsType cmdsType, KeldaCentral::EntryHdrResultType result);
-  // Entries waiting to be posted again (refused more than once in a row).
+  // Writes waiting to be posted again (refused more than once in a row).
   std::size_t retriesWaiting() const;
+  // Writes a chip did not take (counted per chip and write; a download once), and re-posts sent.
+  std::uint64_t failedWrites() const { return failedWrites_; }
+  std::uint64_t repostedWrites() const { return repostedWrites_; }
+  void repostedWritesInc() { ++repostedWrites_; }
+  // The module's coprocessor went: its re-posts are dropped (what it missed is written on re-attach).
+  void moduleDetached(std::uint32_t module);
 
   QIT_TYPE_RECORD()
 
  private:
-  // (module, entry id, command type) of a re-posted entry.
-  using RetryKey = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>;
+  // (chip module, entry id (0 for a download), command type, the table of a download) of a re-posted write.
+  using RetryKey = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, KeldaCentral::HwTableBase const*>;
   struct Retry {
     std::uint32_t refusals = 0;
     Qit::Seconds due = Qit::infinity;
+    Qit::Ptr<KeldaCentral::HwTableBase> table;  // of a download
   };
   class RetryTimer : public Qit::Clock::NotifieeConst {
    public:
@@ -143,12 +156,15 @@ class CmdRingStatusSm : public KeldaCentral::CmdRingStatusSmBase {
   CmdRingStatusSm(Qit::Ptr<SchanAccel::CmdRingConfig> const& config,
                   Qit::Ptr<SchanAccel::CmdRingStatus> const& status, SchanAccelSm* schanAccelSm);
   L2CmdRingManager* mgr() const;
-  void repost(RetryKey const& key);
+  // The chip did not take the write: posted again at once the first time, later after the growing delay.
+  void refused(RetryKey const& key, Qit::Ptr<KeldaCentral::HwTableBase> const& table = nullptr);
   void post(RetryKey const& key);
   void handleRetries();
   SchanAccelSm* schanAccelSm_;
   std::map<RetryKey, Retry> retries_;
   RetryTimer retryTimer_;
+  std::uint64_t failedWrites_ = 0;
+  std::uint64_t repostedWrites_ = 0;
 };
 
 // "CmdRingStatusSm(<ring status name>)::"
@@ -184,6 +200,9 @@ class SchanAccelSm : public KeldaCentral::SchanAccelSmBaseBcast {
   void programSourceVp(std::uint32_t entryId);
   void programIvtap(std::uint32_t entryId);
   void programEvtap(std::uint32_t entryId);
+  // An entry write of a table shared by all chips (command type 43, 44, 45, 53 or 54) to one chip, when it
+  // is attached: the re-post of a write that chip did not take.
+  void programMultiChipTo(std::uint32_t moduleId, KeldaCentral::CmdsType cmdsType, std::uint32_t entryId);
   // Entry writes of a module's table, as a write of `cmdsType`: to that module only, when it is attached.
   void programVlanXlate(std::uint32_t moduleId, std::uint32_t entryId, KeldaCentral::CmdsType cmdsType);
   void programEgrVlanXlate(std::uint32_t moduleId, std::uint32_t entryId, KeldaCentral::CmdsType cmdsType);
@@ -205,15 +224,24 @@ class SchanAccelSm : public KeldaCentral::SchanAccelSmBaseBcast {
   bool programReg32ByName(RegWriteParam const& param);
   // The whole table to one module as one batch of bulk writes of at most 2048 entries each.
   void bulkDownload(std::uint32_t moduleId, Qit::Ptr<KeldaCentral::HwTableBase> const& tbl);
+  // A module leaves: it is forgotten as detached (a module inserted again starts afresh).
+  void cleanup(std::uint32_t modId) override;
+  using KeldaCentral::SchanAccelSmBaseBcast::cleanup;
 
   QIT_TYPE_RECORD()
 
  private:
   SchanAccelSm(Qit::Name name, KeldaCentral::AccelIndex accelIndex, KeldaCentral::ChipInfo chipInfo,
                L2CmdRingManager* cmdRingMgr);
-  void programMultiChip(Qit::Ptr<KeldaCentral::HwTableBaseMultiChip> const& tbl, std::uint32_t entryId);
+  void programMultiChip(Qit::Ptr<KeldaCentral::HwTableBaseMultiChip> const& tbl, std::uint32_t entryId,
+                        SchanAccel::Fapmask const& mask);
+  // Every command-ring table written whole to a module whose coprocessor attached again, from the shadows:
+  // what it missed while detached (entries written meanwhile, or waiting for it when it went) reaches it.
+  void catchUp(std::uint32_t module);
   std::uint32_t hver() const;
   L2CmdRingManager* const cmdRingMgr_;
+  // Modules whose coprocessor was attached and went, not yet back.
+  std::set<std::uint32_t> detached_;
 };
 
 // "SchanAccelSm::"

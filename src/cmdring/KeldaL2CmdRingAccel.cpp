@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "KeldaCentral/KeldaAttributes.h"
 #include "KeldaCentral/KeldaChipType.h"
 #include "KeldaCentral/Reg.h"
 #include "KeldaCentral/RegSchanCmds.h"
@@ -13,6 +14,7 @@
 #include "chip/KeldaL2VlanXlateDbgCtrl0.h"
 #include "cmdring/KeldaL2CmdRing.h"
 #include "cmdring/KeldaL2CmdRingCommon.h"
+#include "common/KeldaL2RetryDelay.h"
 
 namespace KeldaL2 {
 
@@ -86,9 +88,8 @@ std::uint32_t SchanAccelSm::hver() const { return cmdRingMgr_->schanHdrVer() & 0
 // ---- entry writes ----
 
 void SchanAccelSm::programMultiChip(Qit::Ptr<KeldaCentral::HwTableBaseMultiChip> const& tbl,
-                                    std::uint32_t entryId) {
+                                    std::uint32_t entryId, SchanAccel::Fapmask const& mask) {
   auto batch = schanCmdsFactory(tbl->cmdsType(), entryId);
-  SchanAccel::Fapmask const mask(attachedFapmask());
   auto cmd = cmdForTableMultiChip(mask, tbl, entryId, tbl->cmdsType(), tbl->traceLvl());
   batch->cmdEnq(cmd.ptr());
   cmdBatchEnqIs(batch.ptr());
@@ -96,22 +97,22 @@ void SchanAccelSm::programMultiChip(Qit::Ptr<KeldaCentral::HwTableBaseMultiChip>
 
 void SchanAccelSm::programVfi(std::uint32_t entryId) {
   if (!coprocessorAttached()) return;
-  programMultiChip(cmdRingMgr_->vfiTable().ptr(), entryId);
+  programMultiChip(cmdRingMgr_->vfiTable().ptr(), entryId, SchanAccel::Fapmask(attachedFapmask()));
 }
 
 void SchanAccelSm::programEgrVfi(std::uint32_t entryId) {
   if (!coprocessorAttached()) return;
-  programMultiChip(cmdRingMgr_->egrVfiTable().ptr(), entryId);
+  programMultiChip(cmdRingMgr_->egrVfiTable().ptr(), entryId, SchanAccel::Fapmask(attachedFapmask()));
 }
 
 void SchanAccelSm::programSourceVp(std::uint32_t entryId) {
   if (!coprocessorAttached()) return;
-  programMultiChip(cmdRingMgr_->sourceVpTable().ptr(), entryId);
+  programMultiChip(cmdRingMgr_->sourceVpTable().ptr(), entryId, SchanAccel::Fapmask(attachedFapmask()));
 }
 
 void SchanAccelSm::programIvtap(std::uint32_t entryId) {
   if (!coprocessorAttached()) return;
-  programMultiChip(cmdRingMgr_->ivtapTable().ptr(), entryId);
+  programMultiChip(cmdRingMgr_->ivtapTable().ptr(), entryId, SchanAccel::Fapmask(attachedFapmask()));
 }
 
 void SchanAccelSm::programEvtap(std::uint32_t entryId) {
@@ -119,7 +120,35 @@ void SchanAccelSm::programEvtap(std::uint32_t entryId) {
          this << "programEvtap"
               << "entryId: " << entryId);
   if (!coprocessorAttached()) return;
-  programMultiChip(cmdRingMgr_->evtapTable().ptr(), entryId);
+  programMultiChip(cmdRingMgr_->evtapTable().ptr(), entryId, SchanAccel::Fapmask(attachedFapmask()));
+}
+
+namespace {
+// The shared table a single-entry write of the command type writes.
+Qit::Ptr<KeldaCentral::HwTableBaseMultiChip> multiChipTable(L2CmdRingManager const& mgr,
+                                                            KeldaCentral::CmdsType cmdsType) {
+  switch (cmdsType) {
+    case KeldaCentral::cmdsTypeSourceVp:
+      return mgr.sourceVpTable().ptr();
+    case KeldaCentral::cmdsTypeVfi:
+      return mgr.vfiTable().ptr();
+    case KeldaCentral::cmdsTypeEgrVfi:
+      return mgr.egrVfiTable().ptr();
+    case KeldaCentral::cmdsTypeIvtap:
+      return mgr.ivtapTable().ptr();
+    case KeldaCentral::cmdsTypeEvtap:
+      return mgr.evtapTable().ptr();
+    default:
+      QIT_ASSERT_TEXT(false, "a command type of a table shared by all chips");
+      return nullptr;
+  }
+}
+}  // namespace
+
+void SchanAccelSm::programMultiChipTo(std::uint32_t moduleId, KeldaCentral::CmdsType cmdsType,
+                                      std::uint32_t entryId) {
+  if (!coprocessorAttached() || moduleId >= 64 || (attachedFapmask() >> moduleId & 1u) == 0) return;
+  programMultiChip(multiChipTable(*cmdRingMgr_, cmdsType), entryId, oneChip(moduleId));
 }
 
 Qit::Ptr<WriteMemSchanCmd> SchanAccelSm::cmdForTableMultiChip(
@@ -245,8 +274,10 @@ void SchanAccelSm::handleAttachedCoprocessor(Qit::String8 const& copName) {
   KeldaCentral::ModId const modId(module);  // a module above 64 is the range error of ModId
   SchanAccel::Fapmask const mask = oneChip(module);
   if (!attached) {
+    if (cmdRingMgr_->attachedModuleIteratorConst().isMemberOf(module)) detached_.insert(module);
     cmdRingMgr_->attachedModuleDel(module);
     cmdRingMgr_->updateCopMask(mask, false, false);
+    if (auto* sm = dynamic_cast<CmdRingStatusSm*>(cmdRingStatusSm().ptr())) sm->moduleDetached(module);
     return;
   }
   cmdRingMgr_->updateCopMask(mask, true, false);
@@ -257,6 +288,42 @@ void SchanAccelSm::handleAttachedCoprocessor(Qit::String8 const& copName) {
     programReg32(RegWriteParam(Qit::Name(r.name), modId, r.accType, r.dstBlk, r.addr, 0, r.value));
   }
   cmdRingMgr_->attachedModuleIs(module, true);
+  if (detached_.erase(module) != 0) catchUp(module);
+}
+
+void SchanAccelSm::catchUp(std::uint32_t module) {
+  QTRACE(cmdRingTrace(), 0,
+         this << "catchUp"
+              << " module " << module << ": every command-ring table written whole again");
+  auto* sm = dynamic_cast<CmdRingStatusSm*>(cmdRingStatusSm().ptr());
+  auto download = [&](Qit::Ptr<KeldaCentral::HwTableBase> const& tbl) {
+    bulkDownload(module, tbl);
+    if (sm) sm->repostedWritesInc();
+  };
+  // The entries that wait for this chip were either written while it was detached (never sent) or sent
+  // after it went: the download carries them, and its end releases them.
+  auto singleChip = [&](auto const& tbl) {
+    for (std::uint32_t e = 0; e < tbl->maxEntries(); ++e) {
+      if (tbl->pending(e)) tbl->entryForDownloadIs(e);
+    }
+    download(tbl.ptr());
+  };
+  download(cmdRingMgr_->sourceVpTable().ptr());
+  download(cmdRingMgr_->vfiTable().ptr());
+  download(cmdRingMgr_->egrVfiTable().ptr());
+  download(cmdRingMgr_->ivtapTable().ptr());
+  download(cmdRingMgr_->evtapTable().ptr());
+  if (!cmdRingMgr_->modOffsetIteratorConst().isMemberOf(static_cast<Qit::U16>(module))) return;
+  if (KeldaCentral::keldaAttributes()->chip(chipInfo())->vlanXlateEccView()) {
+    singleChip(cmdRingMgr_->vlanXlateEccTable(module));
+  }
+  singleChip(cmdRingMgr_->vlanXlateTable(module));
+  singleChip(cmdRingMgr_->egrVlanXlateTable(module));
+}
+
+void SchanAccelSm::cleanup(std::uint32_t modId) {
+  detached_.erase(modId);
+  SchanAccelSmBaseBcast::cleanup(modId);
 }
 
 // ---- bulk download ----
@@ -304,18 +371,48 @@ CmdRingStatusSm::CmdRingStatusSm(Qit::Ptr<SchanAccel::CmdRingConfig> const& conf
 
 namespace {
 
-constexpr Qit::Seconds kFirstRetryDelay = 0.05;
-constexpr Qit::Seconds kLongestRetryDelay = 60.0;
-
 Qit::LogHandle& entryRefusedLog() {
   static Qit::LogHandle handle(
       "KELDAL2_CMDRING_WRITE_REFUSED", 4,
-      "Chip module %d keeps refusing the write of %s entry %d; it is written again after a growing delay",
-      "A chip module answered the write of a VLAN translation table entry with a request to write it again, "
-      "more than once in a row. The entry is written again, less and less often, until the chip takes it; "
-      "until then traffic matching the entry may not be translated on that module.",
+      "Chip module %d keeps refusing %s; it is made again after a growing delay",
+      "A chip module did not take a write of a command-ring table (an entry of a VLAN translation, VFI, "
+      "source virtual-port or VLAN tag-action table, or a download of such a table), more than once in a "
+      "row: it answered with an error or a request to write it again, or its answer was lost. The write is "
+      "made again, less and less often, until the chip takes it; until then traffic that the entry serves "
+      "may not be forwarded as configured on that module.",
       Qit::NoActionRequired, 0.0, 1.0, 0);
   return handle;
+}
+
+bool isBulk(std::uint32_t type) {
+  return type >= KeldaCentral::cmdsTypeSourceVpBulk && type <= KeldaCentral::cmdsTypeEvtapBulk;
+}
+
+// The chip table a write of the command type (an entry's or a download's) writes, as the log names it.
+char const* tableOf(std::uint32_t type) {
+  switch (type) {
+    case KeldaCentral::cmdsTypeSourceVp:
+    case KeldaCentral::cmdsTypeSourceVpBulk:
+      return "SOURCE_VP";
+    case KeldaCentral::cmdsTypeVfi:
+    case KeldaCentral::cmdsTypeVfiBulk:
+      return "VFI";
+    case KeldaCentral::cmdsTypeEgrVfi:
+    case KeldaCentral::cmdsTypeEgrVfiBulk:
+      return "EGR_VFI";
+    case KeldaCentral::cmdsTypeIvtap:
+    case KeldaCentral::cmdsTypeIvtapBulk:
+      return "ING_VLAN_TAG_ACTION_PROFILE";
+    case KeldaCentral::cmdsTypeEvtap:
+    case KeldaCentral::cmdsTypeEvtapBulk:
+      return "EGR_VLAN_TAG_ACTION_PROFILE";
+    case KeldaCentral::cmdsTypeVlanXlate:
+    case KeldaCentral::cmdsTypeVlanXlateVxlanDip:
+    case KeldaCentral::cmdsTypeVlanXlateBulk:
+      return "VLAN_XLATE";
+    default:
+      return "EGR_VLAN_XLATE";
+  }
 }
 
 }  // namespace
@@ -329,33 +426,61 @@ std::size_t CmdRingStatusSm::retriesWaiting() const {
   return n;
 }
 
-void CmdRingStatusSm::post(RetryKey const& key) {
-  auto const [module, entry, type] = key;
-  auto const t = static_cast<KeldaCentral::CmdsType>(type);
-  if (t == KeldaCentral::cmdsTypeVlanXlate || t == KeldaCentral::cmdsTypeVlanXlateVxlanDip) {
-    schanAccelSm_->programVlanXlate(module, entry, t);
-  } else {
-    schanAccelSm_->programEgrVlanXlate(module, entry, t);
+void CmdRingStatusSm::moduleDetached(std::uint32_t module) {
+  for (auto it = retries_.begin(); it != retries_.end();) {
+    it = std::get<0>(it->first) == module ? retries_.erase(it) : std::next(it);
   }
 }
 
-void CmdRingStatusSm::repost(RetryKey const& key) {
+void CmdRingStatusSm::post(RetryKey const& key) {
+  auto const [module, entry, type, table] = key;
+  // A module that went, or whose coprocessor went, takes nothing now: what it missed is written when it
+  // attaches again.
+  if (!mgr() || !mgr()->attachedModule(module)) {
+    retries_.erase(key);
+    return;
+  }
+  auto const t = static_cast<KeldaCentral::CmdsType>(type);
+  ++repostedWrites_;
+  switch (t) {
+    case KeldaCentral::cmdsTypeVlanXlate:
+    case KeldaCentral::cmdsTypeVlanXlateVxlanDip:
+      schanAccelSm_->programVlanXlate(module, entry, t);
+      return;
+    case KeldaCentral::cmdsTypeEgrVlanXlate:
+    case KeldaCentral::cmdsTypeEgrVlanXlateVxlanDvp:
+    case KeldaCentral::cmdsTypeEgrVlanXlateDvpVfi:
+    case KeldaCentral::cmdsTypeEgrVlanXlateVxlanVfi:
+      schanAccelSm_->programEgrVlanXlate(module, entry, t);
+      return;
+    default:
+      break;
+  }
+  if (isBulk(type)) {
+    auto const it = retries_.find(key);
+    if (it != retries_.end() && it->second.table) schanAccelSm_->bulkDownload(module, it->second.table);
+    return;
+  }
+  schanAccelSm_->programMultiChipTo(module, t, entry);
+}
+
+void CmdRingStatusSm::refused(RetryKey const& key, Qit::Ptr<KeldaCentral::HwTableBase> const& table) {
   Retry& r = retries_[key];
+  if (table) r.table = table;
   ++r.refusals;
   if (r.refusals == 1) {
     post(key);
     return;
   }
-  Qit::Seconds delay = kFirstRetryDelay;
-  for (std::uint32_t i = 2; i < r.refusals && delay < kLongestRetryDelay; ++i) delay *= 2;
-  if (delay > kLongestRetryDelay) delay = kLongestRetryDelay;
-  r.due = Qit::now() + delay;
+  // Already waiting (a second failure reported before the wait ended) keeps its time.
+  if (r.due != Qit::infinity) return;
+  r.due = Qit::now() + retryDelay(r.refusals);
   if (r.refusals == 2) {
-    auto const [module, entry, type] = key;
-    bool const ingress =
-        type == KeldaCentral::cmdsTypeVlanXlate || type == KeldaCentral::cmdsTypeVlanXlateVxlanDip;
-    Qit::log(entryRefusedLog(), static_cast<int>(module), ingress ? "VLAN_XLATE" : "EGR_VLAN_XLATE",
-             static_cast<int>(entry));
+    auto const [module, entry, type, tbl] = key;
+    std::string const what =
+        isBulk(type) ? std::string("the download of the whole ") + tableOf(type) + " table"
+                     : std::string("the write of ") + tableOf(type) + " entry " + std::to_string(entry);
+    Qit::log(entryRefusedLog(), static_cast<int>(module), what);
   }
   if (r.due < retryTimer_.timeMin()) retryTimer_.timeMinIs(r.due);
 }
@@ -421,9 +546,10 @@ void CmdRingStatusSm::cmdRingStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> cons
       bool const again = handleCmdRingSingleChipStatusResponse(cmds);
       if (!single || t == KeldaCentral::cmdsTypeVlanXlateEcc || t == KeldaCentral::cmdsTypeEgrVlanXlateEcc)
         return;
-      RetryKey const key(single->moduleId(), single->entryId(), static_cast<std::uint32_t>(t));
+      RetryKey const key(single->moduleId(), single->entryId(), static_cast<std::uint32_t>(t), nullptr);
       if (again) {
-        repost(key);
+        ++failedWrites_;
+        refused(key);
       } else {
         retries_.erase(key);  // the chip took it (or the module went)
       }
@@ -444,15 +570,40 @@ void CmdRingStatusSm::cmdRingStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> cons
 void CmdRingStatusSm::handleCmdRingMultiChipStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const& cmds) {
   auto* batch = static_cast<SchanCmds*>(cmds.ptr());
   while (batch->cmdCount() > 0) {
-    updateCmdRingStats(batch->cmdsType(), 0);
     Qit::Ptr<SchanAccel::SchanCmd> c = batch->cmdDeq();
     auto* cmd = dynamic_cast<WriteMemSchanCmd*>(c.ptr());
-    if (cmd == nullptr) continue;
+    if (cmd == nullptr) {
+      updateCmdRingStats(batch->cmdsType(), 0);
+      continue;
+    }
+    // The chips the ring reported an error for did not take the write; an error that names no chip is
+    // taken as the whole mask's.
+    SchanAccel::Fapmask const mask = cmd->fapmask();
+    SchanAccel::Fapmask const failed = cmd->error() && cmd->failedChips().empty() ? mask : cmd->failedChips();
+    updateCmdRingStats(batch->cmdsType(), failed.empty() ? 0 : 1);
     SchanCmdParam const& p = cmd->cmdParam();
     QTRACE(cmdRingTrace(), p.traceLvl(),
            this << "handleCmdRingMultiChipStatusResponse"
                 << " " << batch->cmdsType() << "," << p.tableId() << "," << p.entryId() << ","
                 << p.transactionId() << "," << cmd->entryHdrResult());
+    if (!failed.empty()) {
+      QTRACE(cmdRingTrace(), 0,
+             this << "handleCmdRingMultiChipStatusResponse"
+                  << " " << batch->cmdsType() << " entry " << p.entryId() << " not taken by " << failed);
+    }
+    // A failure of a write the entry has had a newer one since is that newer write's to settle.
+    auto* tbl = dynamic_cast<KeldaCentral::HwTableBase*>(cmd->table().ptr());
+    bool const current = tbl != nullptr && p.entryId() < tbl->maxEntries() &&
+                         tbl->transactionId(p.entryId()) == p.transactionId();
+    for (auto f = mask.nextFapId(SchanAccel::FapId()); !f.isNull(); f = mask.nextFapId(f)) {
+      RetryKey const key(f.value(), p.entryId(), static_cast<std::uint32_t>(batch->cmdsType()), nullptr);
+      if (!failed.fapId(f)) {
+        retries_.erase(key);
+        continue;
+      }
+      ++failedWrites_;
+      if (current) refused(key);
+    }
   }
 }
 
@@ -478,6 +629,8 @@ bool CmdRingStatusSm::handleCmdRingSingleChipStatusResponse(Qit::Ptr<SchanAccel:
 
 void CmdRingStatusSm::handleCmdRingBulkStatusResponse(Qit::Ptr<SchanAccel::SchanCmds> const& cmds) {
   auto* batch = static_cast<SchanCmds*>(cmds.ptr());
+  // (module, table) of each download the batch carries, and whether the chip did not take all of it.
+  std::map<std::pair<std::uint32_t, KeldaCentral::HwTableBase*>, bool> downloads;
   while (batch->cmdCount() > 0) {
     Qit::Ptr<SchanAccel::SchanCmd> c = batch->cmdDeq();
     auto* cmd = dynamic_cast<WriteMemBulkSchanCmd*>(c.ptr());
@@ -490,6 +643,22 @@ void CmdRingStatusSm::handleCmdRingBulkStatusResponse(Qit::Ptr<SchanAccel::Schan
                 << "," << p.transactionId());
     if (auto const& all = mgr()->cmdsStats()) all->successInc(1);
     if (auto s = mgr()->perCmdsStats(batch->cmdsType())) s->successInc(1);
+    auto* tbl = dynamic_cast<KeldaCentral::HwTableBase*>(cmd->table().ptr());
+    if (tbl == nullptr) continue;
+    bool const failed = cmd->error() && (cmd->failedChips().empty() || cmd->failedChips().fapId(module));
+    auto const [at, fresh] = downloads.insert({{module, tbl}, failed});
+    if (!fresh && failed) at->second = true;
+  }
+  // A download a chip did not take whole is made again, whole.
+  for (auto const& [key, failed] : downloads) {
+    auto const [module, tbl] = key;
+    RetryKey const retryKey(module, 0, static_cast<std::uint32_t>(batch->cmdsType()), tbl);
+    if (!failed) {
+      retries_.erase(retryKey);
+      continue;
+    }
+    ++failedWrites_;
+    refused(retryKey, Qit::Ptr<KeldaCentral::HwTableBase>(tbl));
   }
 }
 

@@ -96,6 +96,18 @@ void WriteMemSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
   entryHdrResultIs(result);
 }
 
+void WriteMemSchanCmd::handleError(SchanAccel::AccelErrorState const& error,
+                                   Qit::Ptr<SchanAccel::SchanCmds> const& batch) {
+  KeldaCentral::SchanCmd::handleError(error, batch);
+  if (!error.fapId.isNull()) failedChips_.fapIdIs(error.fapId, true);
+}
+
+void WriteMemBulkSchanCmd::handleError(SchanAccel::AccelErrorState const& error,
+                                       Qit::Ptr<SchanAccel::SchanCmds> const& batch) {
+  KeldaCentral::SchanCmd::handleError(error, batch);
+  if (!error.fapId.isNull()) failedChips_.fapIdIs(error.fapId, true);
+}
+
 void WriteMemBulkSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
   QTRACE(cmdRingPrgmTrace(), cmdParam_.traceLvl(), this << "fillCmdIntoBuf");
   std::memset(buf, 0, 4 * dwc_write());

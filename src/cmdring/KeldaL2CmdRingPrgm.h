@@ -73,8 +73,13 @@ class WriteMemSchanCmd : public KeldaCentral::SchanCmd {
   virtual void fapmaskIs(SchanAccel::Fapmask const& mask);
   void fillCmdIntoBuf(std::uint8_t* buf) const override;
   void readRespFromBuf(std::uint8_t const* buf) override;
+  // An error the ring met on one chip of the mask: the error flag, and the chip among those that did not
+  // take the write (the others did).
+  void handleError(SchanAccel::AccelErrorState const& error,
+                   Qit::Ptr<SchanAccel::SchanCmds> const& batch) override;
+  SchanAccel::Fapmask const& failedChips() const { return failedChips_; }
   TableWrite tableWrite() const override {
-    return {TableWrite::entry, cmdParam_.entryId(), cmdParam_.transactionId()};
+    return {TableWrite::entry, cmdParam_.entryId(), cmdParam_.transactionId(), failedChips_};
   }
 
   QIT_PLAIN_TYPE_RECORD()
@@ -84,6 +89,7 @@ class WriteMemSchanCmd : public KeldaCentral::SchanCmd {
  private:
   SchanCmdParam cmdParam_;
   std::vector<std::uint32_t> data_;
+  SchanAccel::Fapmask failedChips_;
 };
 
 // By name: what the write command has (it adds no attribute).
@@ -134,7 +140,11 @@ class WriteMemBulkSchanCmd : public KeldaCentral::SchanCmd {
   void fillCmdIntoBuf(std::uint8_t* buf) const override;
   // A bulk write reads no answer: being handed one is a broken invariant.
   void readRespFromBuf(std::uint8_t const* buf) override;
-  TableWrite tableWrite() const override { return {TableWrite::bulk, cmdParam_.entryId(), 0}; }
+  // As the write's: the error flag, and the chip among those that did not take the whole transfer.
+  void handleError(SchanAccel::AccelErrorState const& error,
+                   Qit::Ptr<SchanAccel::SchanCmds> const& batch) override;
+  SchanAccel::Fapmask const& failedChips() const { return failedChips_; }
+  TableWrite tableWrite() const override { return {TableWrite::bulk, cmdParam_.entryId(), 0, failedChips_}; }
 
   QIT_PLAIN_TYPE_RECORD()
   // Made by type name from (hver, cmdParam).
@@ -144,6 +154,7 @@ class WriteMemBulkSchanCmd : public KeldaCentral::SchanCmd {
   SchanCmdParam cmdParam_;
   std::uint32_t count_ = 0;
   std::uint32_t phyAddr_ = 0;
+  SchanAccel::Fapmask failedChips_;
 };
 
 Qit::Ptr<WriteMemSchanCmd> writeMemSchanCmdFactory(std::uint32_t hver, SchanCmdParam const& cmdParam);

@@ -464,6 +464,23 @@ void UnicastAgent::showL2Status(Qit::U32 fd, bool detail) const {
   writeFd(fd, out);
   if (macAddrSmHelper()) macAddrSmHelper()->showL2Status(fd, detail);
   writeFd(fd, "\n");
+  // The command ring's writes that a chip did not take, and those made again (a re-post, or a table
+  // written whole to a chip whose coprocessor attached again).
+  Qit::Ptr<L2CmdRingManager> const ring = cmdRingManager();
+  auto* const sm = ring && ring->schanAccelSm()
+                       ? dynamic_cast<CmdRingStatusSm*>(ring->schanAccelSm()->cmdRingStatusSm().ptr())
+                       : nullptr;
+  if (sm == nullptr) return;
+  std::string ringOut = dashes + "\n";
+  ringOut += "                    KeldaL2 Command Ring Status\n";
+  ringOut += dashes + "\n";
+  ringOut += Qit::format("Number of failed writes                     %10llu\n",
+                         static_cast<unsigned long long>(sm->failedWrites()));
+  ringOut += Qit::format("Number of re-posted writes                  %10llu\n",
+                         static_cast<unsigned long long>(sm->repostedWrites()));
+  ringOut += Qit::format("Number of writes waiting to be re-posted    %10llu\n\n",
+                         static_cast<unsigned long long>(sm->retriesWaiting()));
+  writeFd(fd, ringOut);
 }
 
 // ---- mounts complete ----

@@ -10,6 +10,7 @@
 #include "DmaMem/DmaMem.h"
 #include "Qit/GenericIf.h"
 #include "Qit/QitType.h"
+#include "common/KeldaL2RetryDelay.h"
 #include "src/cmdring/helpers/CmdRingWorld.h"
 #include "support/ExpectAssert.h"
 
@@ -479,6 +480,120 @@ TEST(CmdRingCompletion, AnEntryTheChipKeepsRefusingIsWrittenAgainLessAndLessOfte
   EXPECT_EQ(m.cmdsStats()->retry(), retries + 2 + 7);
   EXPECT_EQ(sm->retriesWaiting(), 0u);
   EXPECT_EQ(w.chip(2).entry("vlanXlate", 11), World::shadowEntry(*table, 11));
+}
+
+// The wait before each re-post of a write that keeps failing: none after the first failure, then doubling
+// from 0.05 s, never above 60 s.
+TEST(CmdRingCompletion, TheWaitBeforeEachRepostDoublesUpToAMinute) {
+  struct Case {
+    std::uint32_t failures;
+    double delay;
+  } const cases[] = {{0, 0.0}, {1, 0.0},   {2, 0.05},  {3, 0.1},
+                     {4, 0.2}, {12, 51.2}, {13, 60.0}, {4000000000u, 60.0}};
+  for (Case const& c : cases) EXPECT_DOUBLE_EQ(KeldaL2::retryDelay(c.failures), c.delay) << c.failures;
+}
+
+// A write of a table shared by all chips that one chip refuses: the chips that took it wait no more, the
+// refusing chip is written again on its own (at once, then after the growing delay), and once it takes
+// writes again the entry waits for no chip. The failures and re-posts are counted.
+TEST(CmdRingCompletion, ASharedEntryIsWrittenAgainOnlyToTheChipThatRefusedIt) {
+  World w(2, 4);
+  for (std::uint32_t m : {0u, 3u}) {
+    w.chip(m);
+    w.insert(m, static_cast<std::uint16_t>(m));
+  }
+  w.run();
+  auto& m = *w.mgr;
+  auto* sm = dynamic_cast<KeldaL2::CmdRingStatusSm*>(w.accel().cmdRingStatusSm().ptr());
+  ASSERT_NE(sm, nullptr);
+  auto const table = m.vfiTable();
+  std::uint64_t const chip0 = w.chip(0).messages();
+  std::uint64_t const successes = m.perCmdsStats(KeldaCentral::cmdsTypeVfi)->success();
+  w.chip(3).faults().errorNextIs(1000000);
+  m.postVfiCommand(vfi(5, 7));
+  w.run();
+  EXPECT_EQ(w.chip(0).entry("vfi", 5), World::shadowEntry(*table, 5));
+  EXPECT_EQ(table->pendingFapmask(5), 0x8u);  // chip 0 took it
+  EXPECT_EQ(sm->failedWrites(), 2u);          // the write and its immediate re-post
+  EXPECT_EQ(sm->repostedWrites(), 1u);
+  EXPECT_EQ(sm->retriesWaiting(), 1u);
+  EXPECT_EQ(m.perCmdsStats(KeldaCentral::cmdsTypeVfi)->retry(), 2u);
+  EXPECT_EQ(m.perCmdsStats(KeldaCentral::cmdsTypeVfi)->success(), successes);
+  for (int i = 0; i < 100; ++i) {  // 10 s: re-posts at +0.05, +0.15, +0.35, +0.75, +1.55, +3.15, +6.35 s
+    Qit::activityManager()->clock()->advance(0.1);
+    w.run();
+  }
+  EXPECT_EQ(sm->repostedWrites(), 8u);
+  w.chip(3).faults().errorNextIs(0);
+  Qit::activityManager()->clock()->advance(60.0);
+  w.run();
+  EXPECT_EQ(sm->repostedWrites(), 9u);
+  EXPECT_EQ(sm->failedWrites(), 9u);
+  EXPECT_EQ(sm->retriesWaiting(), 0u);
+  EXPECT_EQ(table->pendingFapmask(5), 0u);
+  EXPECT_EQ(w.chip(3).entry("vfi", 5), World::shadowEntry(*table, 5));
+  EXPECT_EQ(w.chip(0).messages(), chip0 + 1);  // the re-posts went to chip 3 alone
+}
+
+// A download the chip does not take whole is made again, whole; the entries that wait for it wait until
+// a download lands.
+TEST(CmdRingCompletion, ARefusedDownloadIsMadeAgainAndOnlyALandedOneReleasesItsEntries) {
+  World w(2, 4);
+  w.chip(3);
+  w.insert(3, 3);
+  w.run();
+  auto& m = *w.mgr;
+  auto* sm = dynamic_cast<KeldaL2::CmdRingStatusSm*>(w.accel().cmdRingStatusSm().ptr());
+  ASSERT_NE(sm, nullptr);
+  auto const table = m.sourceVpTable();
+  KeldaL2::SourceVpParam p;
+  p.entryIdIs(7);
+  p.vfiIs(10);
+  p.programHwIs(false);
+  m.postSourceVpCommand(p);
+  w.chip(3).faults().errorNextIs(1000000);
+  w.accel().bulkDownload(3, table);
+  w.run();
+  EXPECT_EQ(table->pendingFapmask(7), 0x8u);
+  EXPECT_EQ(table->downloadingBulk(), 0u);
+  EXPECT_EQ(sm->retriesWaiting(), 1u);
+  w.chip(3).faults().errorNextIs(0);
+  Qit::activityManager()->clock()->advance(1.0);
+  w.run();
+  EXPECT_EQ(sm->retriesWaiting(), 0u);
+  EXPECT_EQ(table->pendingFapmask(7), 0u);
+  EXPECT_EQ(w.chip(3).entry("sourceVp", 7), World::shadowEntry(*table, 7));
+}
+
+// A coprocessor that goes and comes back: what its chip missed meanwhile (an entry of a shared table, a
+// VLAN translation entry never sent) is written to it when it attaches again, and nothing waits for it.
+TEST(CmdRingCompletion, AChipWhoseCoprocessorAttachesAgainGetsWhatItMissed) {
+  World w(2, 4);
+  for (std::uint32_t m : {0u, 3u}) {
+    w.chip(m);
+    w.insert(m, static_cast<std::uint16_t>(m));
+  }
+  w.run();
+  auto& m = *w.mgr;
+  auto* sm = dynamic_cast<KeldaL2::CmdRingStatusSm*>(w.accel().cmdRingStatusSm().ptr());
+  ASSERT_NE(sm, nullptr);
+  w.chip(3).detachedIs(true);
+  w.run();
+  EXPECT_FALSE(m.attachedModuleIteratorConst().isMemberOf(3));
+  m.postVfiCommand(vfi(5, 7));
+  m.postVlanXlateCommand(vlanXlate(3, 9, 5));
+  w.run();
+  auto const vx = m.vlanXlateTable(3);
+  EXPECT_NE(w.chip(3).entry("vfi", 5), World::shadowEntry(*m.vfiTable(), 5));
+  EXPECT_TRUE(vx->pending(9));
+  w.chip(3).detachedIs(false);
+  w.run();
+  EXPECT_TRUE(m.attachedModule(3));
+  EXPECT_EQ(w.chip(3).entry("vfi", 5), World::shadowEntry(*m.vfiTable(), 5));
+  EXPECT_EQ(w.chip(3).entry("vlanXlate", 9), World::shadowEntry(*vx, 9));
+  EXPECT_EQ(vx->pendingEntriesCount(), 0u);
+  EXPECT_EQ(m.vfiTable()->pendingFapmaskCount(), 0u);
+  EXPECT_EQ(sm->repostedWrites(), 7u);  // the seven tables of the module, written whole
 }
 
 TEST(CmdRingCompletion, WhatEachKindOfBatchCounts) {
