@@ -814,11 +814,19 @@ void Harness::insertChip(Run& r, ChipSpec const& spec, bool fromImage, std::size
       // What the recovery must keep: the entries every chip found so held (one a delete of the earlier
       // agent had reached on some chips only was on its way out).
       ChipBank::Held const& held = chips_.chips().at(spec.module);
+      // On chips that do not forward through VFIs the recovery's read-back clears every entry keyed by VFI
+      // (hosts behind VXLAN edges and remote VTEPs): those are not for it to keep, and are counted apart.
       std::set<std::pair<std::uint16_t, std::uint64_t>> here;
+      std::size_t cleared = 0;
       for (auto const& [key, mac] : chipMacs(held)) {
+        if (mac.vfiKey && !r.scenario.vfiForwarding) {
+          ++cleared;
+          continue;
+        }
         if (r.restored.size() == 1 || r.foundMacs.count(key)) here.insert(key);
       }
       r.foundMacs = std::move(here);
+      r.foundVfiKeyed = std::max(r.foundVfiKeyed, cleared);
       how = "found as an earlier process left it (" + std::to_string(held.l2Table->count()) +
             " L2 entries), inserted";
       if (saved->model != spec.model) {

@@ -141,7 +141,12 @@ void macsKept(Check const& check) {
   std::string found;
   for (std::size_t i = 0; i < lost.size() && i < 10; ++i) found += (i ? "; " : "") + lost[i];
   if (lost.size() > 10) found += "; and " + std::to_string(lost.size() - 10) + " more";
-  check(lost.empty(), what + " (" + std::to_string(check.c.r.foundMacs.size()) + ")",
+  std::string const readBack = check.c.r.foundVfiKeyed == 0
+                                   ? std::string()
+                                   : "; " + std::to_string(check.c.r.foundVfiKeyed) +
+                                         " keyed by VFI left out, which the read-back clears on chips that "
+                                         "do not forward through VFIs";
+  check(lost.empty(), what + " (" + std::to_string(check.c.r.foundMacs.size()) + readBack + ")",
         std::to_string(lost.size()) + " lost: " + found);
 }
 

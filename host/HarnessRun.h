@@ -103,7 +103,10 @@ struct Harness::Run {
     ChipSim::L2Traffic::Counters before;
   };
   std::vector<Offered> offered;
-  std::map<std::string, std::uint64_t> logged{};        // log messages written in the run, by name
+  std::map<std::string, std::uint64_t> logged{};  // log messages written in the run, by name
+  // The most entries keyed by VFI one of the chips found held, on chips that do not forward through VFIs
+  // (left out of foundMacs: the recovery's read-back clears them).
+  std::size_t foundVfiKeyed{};
   std::vector<Ozo::ParityEvent::Key> parityReported{};  // chips' parity events not yet handed on
   // Each chip's writes by kind (S-channel opcode) when the running agent started (a chip inserted later:
   // none), so that an expectation counts the writes since.
