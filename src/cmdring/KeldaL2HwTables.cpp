@@ -947,7 +947,9 @@ template <class Form>
 typename HwTable<Form>::Param HwTable<Form>::byNameGetParam(std::uint32_t entryId) const
     requires(Form::readByNameNeedsEntry) {
   constexpr auto l = layout(Form());
-  static_assert(l.form != nullptr && l.holds != nullptr);
+  // Stated with the constraint: an explicit instantiation of the class may instantiate this body for a
+  // form without entry checks too (clang 14 does), where it is never called.
+  static_assert(!Form::readByNameNeedsEntry || (l.form != nullptr && l.holds != nullptr));
   requireWritten(*this, entryId, l.form, l.holds);
   return getParam(entryId);
 }
