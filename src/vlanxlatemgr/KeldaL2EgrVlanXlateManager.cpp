@@ -19,39 +19,34 @@
 
 namespace KeldaL2 {
 
-EgrVlanXlateManager::EgrVlanXlateManager(
-    Qit::Ptr<Fcsd const> const& fcsd, Qit::U32 tblSize, Qit::U32 keyShift,
-    Qit::Ptr<EgrVlanXlateVxlanVfiConfigDir const> const& egrVlanXlateVfiConfigDir,
-    Qit::Ptr<EgrVlanXlateVxlanVfiStatusDir> const& egrVlanXlateVfiStatusDir,
-    Qit::Ptr<VlanXlateSvpConfigDir const> const& vlanXlateSvpConfigDir,
-    Qit::Ptr<EgrPortVlanXlateConfigDir const> const& egrPortVlanXlateConfigDir,
-    Qit::Ptr<EgrPortVlanXlateStatusDir> const& egrPortVlanXlateStatusDir,
-    Qit::Ptr<EgrVxlanVlanXlateStatusDir> const& egrVxlanVlanXlateStatusDir,
-    Qit::Ptr<Bridging::VlanStatusDir const> const& vlanStatusDir,
-    Qit::Ptr<EgrVlanXlateDvpVlanStatusDir> const& egrVlanXlateDvpVlanStatusDir,
-    Qit::Ptr<Kelda::KeldaPortToPgId> const& egrPortToPgId,
-    Qit::Ptr<VlanSvpConfigDir const> const& vlanSvpConfigDir,
-    Qit::Ptr<VlanSvpStatusDir> const& vlanSvpStatusDir, bool multichip) {
-  fcsdIs(fcsd);
-  tblSizeIs(tblSize);
-  keyShiftIs(keyShift);
-  egrVlanXlateVfiStatusDirIs(egrVlanXlateVfiStatusDir);
-  egrPortVlanXlateStatusDirIs(egrPortVlanXlateStatusDir);
-  egrVxlanVlanXlateStatusDirIs(egrVxlanVlanXlateStatusDir);
-  egrVlanXlateDvpVlanStatusDirIs(egrVlanXlateDvpVlanStatusDir);
-  egrPortToPgIdIs(egrPortToPgId);
-  vlanSvpStatusDirIs(vlanSvpStatusDir);
+EgrVlanXlateManager::EgrVlanXlateManager(EgrVlanXlateManagerInputs const& in) {
+  fcsdIs(in.fcsd);
+  tblSizeIs(in.tblSize);
+  keyShiftIs(in.keyShift);
+  egrVlanXlateVfiStatusDirIs(in.egrVlanXlateVfiStatusDir);
+  egrPortVlanXlateStatusDirIs(in.egrPortVlanXlateStatusDir);
+  egrVxlanVlanXlateStatusDirIs(in.egrVxlanVlanXlateStatusDir);
+  egrVlanXlateDvpVlanStatusDirIs(in.egrVlanXlateDvpVlanStatusDir);
+  egrPortToPgIdIs(in.egrPortToPgId);
+  vlanSvpStatusDirIs(in.vlanSvpStatusDir);
   // Creating a reactor replays nothing.
-  if (egrVlanXlateVfiConfigDir) egrVlanXlateVfiConfigDirIs(egrVlanXlateVfiConfigDir);
-  if (vlanXlateSvpConfigDir) vlanXlateSvpConfigDirIs(vlanXlateSvpConfigDir);
-  if (egrPortVlanXlateConfigDir) egrPortVlanXlateConfigDirIs(egrPortVlanXlateConfigDir);
-  if (vlanStatusDir) vlanStatusDirIs(vlanStatusDir);
-  if (vlanSvpConfigDir) vlanSvpConfigDirIs(vlanSvpConfigDir);
-  multichipIs(multichip);
+  if (in.egrVlanXlateVfiConfigDir) egrVlanXlateVfiConfigDirIs(in.egrVlanXlateVfiConfigDir);
+  if (in.vlanXlateSvpConfigDir) vlanXlateSvpConfigDirIs(in.vlanXlateSvpConfigDir);
+  if (in.egrPortVlanXlateConfigDir) egrPortVlanXlateConfigDirIs(in.egrPortVlanXlateConfigDir);
+  if (in.vlanStatusDir) vlanStatusDirIs(in.vlanStatusDir);
+  if (in.vlanSvpConfigDir) vlanSvpConfigDirIs(in.vlanSvpConfigDir);
+  multichipIs(in.multichip);
   subIntfHwReady_ = false;
   initializedIs(false);
   vlanXlateReactors::syncVlanStatusReactors(*this);
   handleInitialized();
+}
+
+Qit::Ptr<EgrVlanXlateManager> EgrVlanXlateManager::EgrVlanXlateManagerIs(
+    EgrVlanXlateManagerInputs const& in) {
+  Qit::Ptr<EgrVlanXlateManager> const m = new EgrVlanXlateManager(in);
+  m->hasNotificationActiveIs(true);
+  return m;
 }
 
 Qit::Ptr<EgrVlanXlateManager> EgrVlanXlateManager::EgrVlanXlateManagerIs(
@@ -67,12 +62,10 @@ Qit::Ptr<EgrVlanXlateManager> EgrVlanXlateManager::EgrVlanXlateManagerIs(
     Qit::Ptr<Kelda::KeldaPortToPgId> const& egrPortToPgId,
     Qit::Ptr<VlanSvpConfigDir const> const& vlanSvpConfigDir,
     Qit::Ptr<VlanSvpStatusDir> const& vlanSvpStatusDir, bool multichip) {
-  Qit::Ptr<EgrVlanXlateManager> const m = new EgrVlanXlateManager(
+  return EgrVlanXlateManagerIs(EgrVlanXlateManagerInputs{
       fcsd, tblSize, keyShift, egrVlanXlateVfiConfigDir, egrVlanXlateVfiStatusDir, vlanXlateSvpConfigDir,
       egrPortVlanXlateConfigDir, egrPortVlanXlateStatusDir, egrVxlanVlanXlateStatusDir, vlanStatusDir,
-      egrVlanXlateDvpVlanStatusDir, egrPortToPgId, vlanSvpConfigDir, vlanSvpStatusDir, multichip);
-  m->hasNotificationActiveIs(true);
-  return m;
+      egrVlanXlateDvpVlanStatusDir, egrPortToPgId, vlanSvpConfigDir, vlanSvpStatusDir, multichip});
 }
 
 EgrVlanXlateManager::~EgrVlanXlateManager() {

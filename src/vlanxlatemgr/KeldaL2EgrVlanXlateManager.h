@@ -90,6 +90,25 @@ EgrVlanXlateDvpVfiParam dvpVfiRecord(Qit::U32 moduleId, EgrVlanXlateType entryTy
 EgrVlanXlateVxlanVfiParam vxlanVfiRecord(Qit::U32 moduleId, EgrVlanXlateType entryType, Qit::U32 vfi,
                                          Vxlan::Vni vni);
 
+// What the egress translation manager is made with, in its factory's order.
+struct EgrVlanXlateManagerInputs {
+  Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> fcsd;
+  Qit::U32 tblSize = 0;
+  Qit::U32 keyShift = 0;
+  Qit::Ptr<EgrVlanXlateVxlanVfiConfigDir const> egrVlanXlateVfiConfigDir;
+  Qit::Ptr<EgrVlanXlateVxlanVfiStatusDir> egrVlanXlateVfiStatusDir;
+  Qit::Ptr<VlanXlateSvpConfigDir const> vlanXlateSvpConfigDir;
+  Qit::Ptr<EgrPortVlanXlateConfigDir const> egrPortVlanXlateConfigDir;
+  Qit::Ptr<EgrPortVlanXlateStatusDir> egrPortVlanXlateStatusDir;
+  Qit::Ptr<EgrVxlanVlanXlateStatusDir> egrVxlanVlanXlateStatusDir;
+  Qit::Ptr<Bridging::VlanStatusDir const> vlanStatusDir;
+  Qit::Ptr<EgrVlanXlateDvpVlanStatusDir> egrVlanXlateDvpVlanStatusDir;
+  Qit::Ptr<Kelda::KeldaPortToPgId> egrPortToPgId;
+  Qit::Ptr<VlanSvpConfigDir const> vlanSvpConfigDir;
+  Qit::Ptr<VlanSvpStatusDir> vlanSvpStatusDir;
+  bool multichip = false;
+};
+
 class EgrVlanXlateManager : public EgrVlanXlateManagerIf, public EgrVlanXlateShowIf {
  public:
   class QitEgrVlanXlateVfiConfigDir;
@@ -207,6 +226,8 @@ class EgrVlanXlateManager : public EgrVlanXlateManagerIf, public EgrVlanXlateSho
 
   // The factory: builds the manager (whose construction ends with handleInitialized), switches notification
   // on for it and its reactors.
+  static Qit::Ptr<EgrVlanXlateManager> EgrVlanXlateManagerIs(EgrVlanXlateManagerInputs const& in);
+  // The same from the inputs one by one, in the record's order.
   static Qit::Ptr<EgrVlanXlateManager> EgrVlanXlateManagerIs(
       Qit::Ptr<Fcsd const> const& fcsd, Qit::U32 tblSize, Qit::U32 keyShift,
       Qit::Ptr<EgrVlanXlateVxlanVfiConfigDir const> const& egrVlanXlateVfiConfigDir,
@@ -316,18 +337,7 @@ class EgrVlanXlateManager : public EgrVlanXlateManagerIf, public EgrVlanXlateSho
   void verifyVxlanVfiState() const;
 
  private:
-  EgrVlanXlateManager(Qit::Ptr<Fcsd const> const& fcsd, Qit::U32 tblSize, Qit::U32 keyShift,
-                      Qit::Ptr<EgrVlanXlateVxlanVfiConfigDir const> const& egrVlanXlateVfiConfigDir,
-                      Qit::Ptr<EgrVlanXlateVxlanVfiStatusDir> const& egrVlanXlateVfiStatusDir,
-                      Qit::Ptr<VlanXlateSvpConfigDir const> const& vlanXlateSvpConfigDir,
-                      Qit::Ptr<EgrPortVlanXlateConfigDir const> const& egrPortVlanXlateConfigDir,
-                      Qit::Ptr<EgrPortVlanXlateStatusDir> const& egrPortVlanXlateStatusDir,
-                      Qit::Ptr<EgrVxlanVlanXlateStatusDir> const& egrVxlanVlanXlateStatusDir,
-                      Qit::Ptr<Bridging::VlanStatusDir const> const& vlanStatusDir,
-                      Qit::Ptr<EgrVlanXlateDvpVlanStatusDir> const& egrVlanXlateDvpVlanStatusDir,
-                      Qit::Ptr<Kelda::KeldaPortToPgId> const& egrPortToPgId,
-                      Qit::Ptr<VlanSvpConfigDir const> const& vlanSvpConfigDir,
-                      Qit::Ptr<VlanSvpStatusDir> const& vlanSvpStatusDir, bool multichip);
+  explicit EgrVlanXlateManager(EgrVlanXlateManagerInputs const& in);
   // Posts a port-group record from its stored parameter. A placed (key, module) holds one reference on its
   // port's group: the first write takes it, rewrites keep it, a move (`moved`: the clear before the write
   // at a new slot) keeps it, the clear of a key leaving the module gives it back. A module's removal keeps

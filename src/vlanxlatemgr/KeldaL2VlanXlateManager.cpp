@@ -18,36 +18,31 @@
 
 namespace KeldaL2 {
 
-VlanXlateManager::VlanXlateManager(
-    Qit::Ptr<Fcsd const> const& fcsd, Qit::U32 tblSize,
-    Qit::Ptr<VlanXlateSvpConfigDir const> const& vlanXlateSvpConfigDir,
-    Qit::Ptr<PortVlanXlateStatusDir> const& portVlanXlateStatusDir,
-    Qit::Ptr<VlanXlateDipConfigDir const> const& vlanXlateDipConfigDir,
-    Qit::Ptr<VlanXlateDipStatusDir> const& vlanXlateDipStatusDir,
-    Qit::Ptr<PortVlanXlateConfigDir const> const& portVlanXlateConfigDir,
-    Qit::Ptr<PortVlanXlateInverseConfigDir const> const& portVlanXlateInverseConfigDir,
-    Qit::Ptr<VlanSvpConfigDir const> const& vlanSvpConfigDir,
-    Qit::Ptr<VlanSvpStatusDir> const& vlanSvpStatusDir,
-    Qit::Ptr<Bridging::VlanStatusDir const> const& vlanStatusDir,
-    Qit::Ptr<VlanXlateSvpVlanStatusDir> const& vlanXlateSvpVlanStatusDir, bool multichip) {
-  fcsdIs(fcsd);
-  tblSizeIs(tblSize);
-  portVlanXlateStatusDirIs(portVlanXlateStatusDir);
-  vlanXlateDipStatusDirIs(vlanXlateDipStatusDir);
-  portVlanXlateInverseConfigDirIs(portVlanXlateInverseConfigDir);
-  vlanSvpStatusDirIs(vlanSvpStatusDir);
-  vlanXlateSvpVlanStatusDirIs(vlanXlateSvpVlanStatusDir);
-  multichipIs(multichip);
+VlanXlateManager::VlanXlateManager(VlanXlateManagerInputs const& in) {
+  fcsdIs(in.fcsd);
+  tblSizeIs(in.tblSize);
+  portVlanXlateStatusDirIs(in.portVlanXlateStatusDir);
+  vlanXlateDipStatusDirIs(in.vlanXlateDipStatusDir);
+  portVlanXlateInverseConfigDirIs(in.portVlanXlateInverseConfigDir);
+  vlanSvpStatusDirIs(in.vlanSvpStatusDir);
+  vlanXlateSvpVlanStatusDirIs(in.vlanXlateSvpVlanStatusDir);
+  multichipIs(in.multichip);
   // Creating a reactor replays nothing.
-  if (vlanXlateSvpConfigDir) vlanXlateSvpConfigDirIs(vlanXlateSvpConfigDir);
-  if (vlanXlateDipConfigDir) vlanXlateDipConfigDirIs(vlanXlateDipConfigDir);
-  if (portVlanXlateConfigDir) portVlanXlateConfigDirIs(portVlanXlateConfigDir);
-  if (vlanSvpConfigDir) vlanSvpConfigDirIs(vlanSvpConfigDir);
-  if (vlanStatusDir) {
-    vlanStatusDirIs(vlanStatusDir);
+  if (in.vlanXlateSvpConfigDir) vlanXlateSvpConfigDirIs(in.vlanXlateSvpConfigDir);
+  if (in.vlanXlateDipConfigDir) vlanXlateDipConfigDirIs(in.vlanXlateDipConfigDir);
+  if (in.portVlanXlateConfigDir) portVlanXlateConfigDirIs(in.portVlanXlateConfigDir);
+  if (in.vlanSvpConfigDir) vlanSvpConfigDirIs(in.vlanSvpConfigDir);
+  if (in.vlanStatusDir) {
+    vlanStatusDirIs(in.vlanStatusDir);
     vlanXlateReactors::syncVlanStatusReactors(*this);
   }
   handleInitialized();
+}
+
+Qit::Ptr<VlanXlateManager> VlanXlateManager::VlanXlateManagerIs(VlanXlateManagerInputs const& in) {
+  Qit::Ptr<VlanXlateManager> const m = new VlanXlateManager(in);
+  m->hasNotificationActiveIs(true);
+  return m;
 }
 
 Qit::Ptr<VlanXlateManager> VlanXlateManager::VlanXlateManagerIs(
@@ -62,12 +57,10 @@ Qit::Ptr<VlanXlateManager> VlanXlateManager::VlanXlateManagerIs(
     Qit::Ptr<VlanSvpStatusDir> const& vlanSvpStatusDir,
     Qit::Ptr<Bridging::VlanStatusDir const> const& vlanStatusDir,
     Qit::Ptr<VlanXlateSvpVlanStatusDir> const& vlanXlateSvpVlanStatusDir, bool multichip) {
-  Qit::Ptr<VlanXlateManager> const m = new VlanXlateManager(
+  return VlanXlateManagerIs(VlanXlateManagerInputs{
       fcsd, tblSize, vlanXlateSvpConfigDir, portVlanXlateStatusDir, vlanXlateDipConfigDir,
       vlanXlateDipStatusDir, portVlanXlateConfigDir, portVlanXlateInverseConfigDir, vlanSvpConfigDir,
-      vlanSvpStatusDir, vlanStatusDir, vlanXlateSvpVlanStatusDir, multichip);
-  m->hasNotificationActiveIs(true);
-  return m;
+      vlanSvpStatusDir, vlanStatusDir, vlanXlateSvpVlanStatusDir, multichip});
 }
 
 VlanXlateManager::~VlanXlateManager() {

@@ -88,6 +88,23 @@ VlanXlateParam vlanXlateParam(VlanXlateFields const& f);
 // The record of a destination-IP entry of module `moduleId`.
 VlanXlateVxlanDipParam vlanXlateDipParam(Qit::U32 moduleId, VlanXlateEntryType entryType, Nexo::IpAddr dip);
 
+// What the ingress translation manager is made with, in its factory's order.
+struct VlanXlateManagerInputs {
+  Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> fcsd;
+  Qit::U32 tblSize = 0;
+  Qit::Ptr<VlanXlateSvpConfigDir const> vlanXlateSvpConfigDir;
+  Qit::Ptr<PortVlanXlateStatusDir> portVlanXlateStatusDir;
+  Qit::Ptr<VlanXlateDipConfigDir const> vlanXlateDipConfigDir;
+  Qit::Ptr<VlanXlateDipStatusDir> vlanXlateDipStatusDir;
+  Qit::Ptr<PortVlanXlateConfigDir const> portVlanXlateConfigDir;
+  Qit::Ptr<PortVlanXlateInverseConfigDir const> portVlanXlateInverseConfigDir;
+  Qit::Ptr<VlanSvpConfigDir const> vlanSvpConfigDir;
+  Qit::Ptr<VlanSvpStatusDir> vlanSvpStatusDir;
+  Qit::Ptr<Bridging::VlanStatusDir const> vlanStatusDir;
+  Qit::Ptr<VlanXlateSvpVlanStatusDir> vlanXlateSvpVlanStatusDir;
+  bool multichip = false;
+};
+
 class VlanXlateManager : public VlanXlateManagerIf, public VlanXlateShowIf {
  public:
   class QitVlanXlateSvpConfigDir;
@@ -177,6 +194,8 @@ class VlanXlateManager : public VlanXlateManagerIf, public VlanXlateShowIf {
 
   // The factory: builds the manager (whose construction ends with handleInitialized), switches notification
   // on for it and its reactors.
+  static Qit::Ptr<VlanXlateManager> VlanXlateManagerIs(VlanXlateManagerInputs const& in);
+  // The same from the inputs one by one, in the record's order.
   static Qit::Ptr<VlanXlateManager> VlanXlateManagerIs(
       Qit::Ptr<Fcsd const> const& fcsd, Qit::U32 tblSize,
       Qit::Ptr<VlanXlateSvpConfigDir const> const& vlanXlateSvpConfigDir,
@@ -265,17 +284,7 @@ class VlanXlateManager : public VlanXlateManagerIf, public VlanXlateShowIf {
   void verifyVxlanDipState() const;
 
  private:
-  VlanXlateManager(Qit::Ptr<Fcsd const> const& fcsd, Qit::U32 tblSize,
-                   Qit::Ptr<VlanXlateSvpConfigDir const> const& vlanXlateSvpConfigDir,
-                   Qit::Ptr<PortVlanXlateStatusDir> const& portVlanXlateStatusDir,
-                   Qit::Ptr<VlanXlateDipConfigDir const> const& vlanXlateDipConfigDir,
-                   Qit::Ptr<VlanXlateDipStatusDir> const& vlanXlateDipStatusDir,
-                   Qit::Ptr<PortVlanXlateConfigDir const> const& portVlanXlateConfigDir,
-                   Qit::Ptr<PortVlanXlateInverseConfigDir const> const& portVlanXlateInverseConfigDir,
-                   Qit::Ptr<VlanSvpConfigDir const> const& vlanSvpConfigDir,
-                   Qit::Ptr<VlanSvpStatusDir> const& vlanSvpStatusDir,
-                   Qit::Ptr<Bridging::VlanStatusDir const> const& vlanStatusDir,
-                   Qit::Ptr<VlanXlateSvpVlanStatusDir> const& vlanXlateSvpVlanStatusDir, bool multichip);
+  explicit VlanXlateManager(VlanXlateManagerInputs const& in);
   // The virtual port the membership rule gives an interface in VLAN `vlan` (tagged member: tagged, else
   // native; 65535 when it has none).
   Qit::U32 membershipVp(Nexo::IntfId const& intf, Bridging::VlanId vlan) const;

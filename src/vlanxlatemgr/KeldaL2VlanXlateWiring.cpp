@@ -41,21 +41,42 @@ class VlanMappingSmHolder : public UnicastFeatureSmIf {
 [[maybe_unused]] bool const managerInstalled = [] {
   UnicastManagerFactories f = unicastManagerFactories();
   f.vlanXlate = [](UnicastAgent const& agent, VlanXlateManagerArgs const& a) -> Qit::Ptr<VlanXlateManagerIf> {
-    return VlanXlateManager::VlanXlateManagerIs(
-        agent.fcsd(), a.tblSize, agent.vlanXlateSvpConfigDir(), agent.portVlanXlateStatusDir(),
-        agent.vlanXlateDipConfigDir(), agent.vlanXlateDipStatusDir(), agent.portVlanXlateConfigDir(),
-        agent.portVlanXlateInverseConfigDir(), agent.vlanSvpConfigDir(), agent.vlanSvpStatusDir(),
-        agent.vlanStatusDir(), agent.vlanXlateSvpVlanStatusDir(), a.multichip);
+    return VlanXlateManager::VlanXlateManagerIs({
+        .fcsd = agent.fcsd(),
+        .tblSize = a.tblSize,
+        .vlanXlateSvpConfigDir = agent.vlanXlateSvpConfigDir(),
+        .portVlanXlateStatusDir = agent.portVlanXlateStatusDir(),
+        .vlanXlateDipConfigDir = agent.vlanXlateDipConfigDir(),
+        .vlanXlateDipStatusDir = agent.vlanXlateDipStatusDir(),
+        .portVlanXlateConfigDir = agent.portVlanXlateConfigDir(),
+        .portVlanXlateInverseConfigDir = agent.portVlanXlateInverseConfigDir(),
+        .vlanSvpConfigDir = agent.vlanSvpConfigDir(),
+        .vlanSvpStatusDir = agent.vlanSvpStatusDir(),
+        .vlanStatusDir = agent.vlanStatusDir(),
+        .vlanXlateSvpVlanStatusDir = agent.vlanXlateSvpVlanStatusDir(),
+        .multichip = a.multichip,
+    });
   };
   f.vtap = &vtapManagerFactory;
   f.egrVlanXlate = [](UnicastAgent const& agent,
                       EgrVlanXlateManagerArgs const& a) -> Qit::Ptr<EgrVlanXlateManagerIf> {
-    return EgrVlanXlateManager::EgrVlanXlateManagerIs(
-        agent.fcsd(), a.tblSize, a.keyShift, agent.egrVlanXlateVxlanVfiConfigDir(),
-        agent.egrVlanXlateVxlanVfiStatusDir(), agent.vlanXlateSvpConfigDir(),
-        agent.egrPortVlanXlateConfigDir(), agent.egrPortVlanXlateStatusDir(),
-        agent.egrVxlanVlanXlateStatusDir(), agent.vlanStatusDir(), agent.egrVlanXlateDvpVlanStatusDir(),
-        agent.egrPortToPgId(), agent.vlanSvpConfigDir(), agent.vlanSvpStatusDir(), a.multichip);
+    return EgrVlanXlateManager::EgrVlanXlateManagerIs({
+        .fcsd = agent.fcsd(),
+        .tblSize = a.tblSize,
+        .keyShift = a.keyShift,
+        .egrVlanXlateVfiConfigDir = agent.egrVlanXlateVxlanVfiConfigDir(),
+        .egrVlanXlateVfiStatusDir = agent.egrVlanXlateVxlanVfiStatusDir(),
+        .vlanXlateSvpConfigDir = agent.vlanXlateSvpConfigDir(),
+        .egrPortVlanXlateConfigDir = agent.egrPortVlanXlateConfigDir(),
+        .egrPortVlanXlateStatusDir = agent.egrPortVlanXlateStatusDir(),
+        .egrVxlanVlanXlateStatusDir = agent.egrVxlanVlanXlateStatusDir(),
+        .vlanStatusDir = agent.vlanStatusDir(),
+        .egrVlanXlateDvpVlanStatusDir = agent.egrVlanXlateDvpVlanStatusDir(),
+        .egrPortToPgId = agent.egrPortToPgId(),
+        .vlanSvpConfigDir = agent.vlanSvpConfigDir(),
+        .vlanSvpStatusDir = agent.vlanSvpStatusDir(),
+        .multichip = a.multichip,
+    });
   };
   unicastManagerFactoriesIs(f);
   return true;
