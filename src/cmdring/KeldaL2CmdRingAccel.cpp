@@ -373,8 +373,7 @@ namespace {
 
 Qit::LogHandle& entryRefusedLog() {
   static Qit::LogHandle handle(
-      "KELDAL2_CMDRING_WRITE_REFUSED", 4,
-      "Chip module %d keeps refusing %s; it is made again after a growing delay",
+      kWriteRefusedLogName, 4, kWriteRefusedLogFormat,
       "A chip module did not take a write of a command-ring table (an entry of a VLAN translation, VFI, "
       "source virtual-port or VLAN tag-action table, or a download of such a table), more than once in a "
       "row: it answered with an error or a request to write it again, or its answer was lost. The write is "

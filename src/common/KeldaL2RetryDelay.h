@@ -14,6 +14,13 @@ inline constexpr Qit::Seconds kFirstRetryDelay = 0.05;
 inline constexpr Qit::Seconds kLongestRetryDelay = 60.0;
 
 // The wait before the re-post that follows the `failures`-th failure in a row (from 1): 0 for the first.
+// The log line of a write that waits for its re-post, the same on every road that re-posts: its name and
+// format (the module, then what is refused: "the write of VFI entry 10", "the download of the whole VFI
+// table"); each road explains it in its own words.
+inline constexpr char kWriteRefusedLogName[] = "KELDAL2_CMDRING_WRITE_REFUSED";
+inline constexpr char kWriteRefusedLogFormat[] =
+    "Chip module %d keeps refusing %s; it is made again after a growing delay";
+
 constexpr Qit::Seconds retryDelay(std::uint32_t failures) {
   if (failures <= 1) return 0.0;
   Qit::Seconds delay = kFirstRetryDelay;

@@ -19,6 +19,7 @@
 #include "Qit/Strep.h"
 #include "chip/KeldaL2EgressMaskEntry.h"
 #include "chip/KeldaL2MemRegParams.h"
+#include "common/KeldaL2RetryDelay.h"
 #include "mlag/KeldaL2MlagHelper.h"
 
 namespace KeldaL2 {
@@ -45,23 +46,9 @@ std::string textOf(SchanAccel::Coprocessor const& c) {
   return os.str();
 }
 
-// The re-post policy of the command ring's tables: a write that fails is posted again at once the first
-// time, then after a delay that doubles from 0.05 s with each further failure in a row, up to 60 s.
-constexpr Qit::Seconds kFirstRepostDelay = 0.05;
-constexpr Qit::Seconds kLongestRepostDelay = 60.0;
-
-// The delay after the `failures`-th failure in a row (the first: none).
-Qit::Seconds repostDelay(std::uint32_t failures) {
-  if (failures <= 1) return 0.0;
-  Qit::Seconds delay = kFirstRepostDelay;
-  for (std::uint32_t i = 2; i < failures && delay < kLongestRepostDelay; ++i) delay *= 2;
-  return delay < kLongestRepostDelay ? delay : kLongestRepostDelay;
-}
-
 Qit::LogHandle& writeRefusedLog() {
   static Qit::LogHandle handle(
-      "KELDAL2_CMDRING_WRITE_REFUSED", 4,
-      "Chip module %d keeps refusing the write of %s entry %d; it is written again after a growing delay",
+      kWriteRefusedLogName, 4, kWriteRefusedLogFormat,
       "A chip module refused the write of a table entry more than once in a row. The entry is written "
       "again, less and less often, until the chip takes it; until then the module's MLAG egress masks may "
       "let frames from the peer link out of MLAG interface ports, or hold them back from ports that left "
@@ -282,13 +269,14 @@ void EgrMaskProgrammerSm::maybeUnblock(Qit::U32 index) {
 // ---- re-posts ----
 
 void EgrMaskProgrammerSm::repost(Qit::U32 index, Qit::U16 count) {
-  Qit::Seconds const delay = repostDelay(count);
+  Qit::Seconds const delay = retryDelay(count);
   if (delay == 0.0) {
     updateListIs(index, count);
     return;
   }
   if (count == 2)
-    Qit::log(writeRefusedLog(), static_cast<int>(modId().value()), "EGR_MASK", static_cast<int>(index));
+    Qit::log(writeRefusedLog(), static_cast<int>(modId().value()),
+             ("the write of EGR_MASK entry " + std::to_string(index)).c_str());
   Retry& r = retryList_[index];
   r.count = count;
   r.due = Qit::now() + delay;
@@ -297,8 +285,10 @@ void EgrMaskProgrammerSm::repost(Qit::U32 index, Qit::U16 count) {
 
 void EgrMaskProgrammerSm::repostBulk() {
   ++bulkFailures_;
-  if (bulkFailures_ == 2) Qit::log(writeRefusedLog(), static_cast<int>(modId().value()), "EGR_MASK bulk", 0);
-  bulkRetryDue_ = Qit::now() + repostDelay(bulkFailures_);
+  if (bulkFailures_ == 2)
+    Qit::log(writeRefusedLog(), static_cast<int>(modId().value()),
+             "the download of the whole EGR_MASK table");
+  bulkRetryDue_ = Qit::now() + retryDelay(bulkFailures_);
   armRetryTimer(bulkRetryDue_);
 }
 

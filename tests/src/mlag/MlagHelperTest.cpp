@@ -243,7 +243,7 @@ TEST_F(MlagHelperTest, aFailedBulkWriteIsPostedAgainLessAndLessOftenAndAtOnceWhe
   ASSERT_EQ(logs.records.size(), 1u);
   EXPECT_EQ(logs.records[0].name, "KELDAL2_CMDRING_WRITE_REFUSED");
   EXPECT_EQ(logs.records[0].text,
-            "Chip module 0 keeps refusing the write of EGR_MASK bulk entry 0; it is written again after a "
+            "Chip module 0 keeps refusing the download of the whole EGR_MASK table; it is made again after a "
             "growing delay");
   EXPECT_TRUE(programmer(0)->bulkRetryWaiting());
   EXPECT_TRUE(programmer(0)->blockedListHas(index));
