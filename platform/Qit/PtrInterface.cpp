@@ -1,10 +1,17 @@
 #include "Qit/PtrInterface.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <memory>
+#include <string>
+#include <typeinfo>
 
 #include "Qit/Assert.h"
+#include "Qit/QitType.h"
+#include "Qit/Trace.h"
 
 namespace Qit {
 
@@ -21,6 +28,41 @@ struct Pass {
   std::size_t count;
   Pass* next;
 };
+
+TraceHandle& notificationTrace() {
+  static TraceHandle h("QitNotification", false);
+  return h;
+}
+
+// The name of an object's class, as the source spells it.
+std::string className(std::type_info const& type) {
+  int status = 0;
+  char* const plain = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string const name = status == 0 && plain ? plain : type.name();
+  std::free(plain);
+  return name;
+}
+
+// Says, at level 1, which reactor's handler raised the error a pass is handling and what it said: the pass
+// contains the error, so this line is all the operator learns of it.
+void traceContained(PtrInterface const& notifier, AttributeId id,
+                    PtrInterface::NotifieeConst const& reactor) {
+  if (notificationTrace().quietAt(1)) return;
+  std::string what = "an error of no known kind";
+  try {
+    throw;
+  } catch (std::exception const& e) {
+    what = e.what();
+  } catch (...) {
+  }
+  std::string attribute = "attribute " + std::to_string(id);
+  if (QitType const* type = notifier.fwkType()) {
+    for (Member const& m : type->members()) {
+      if (m.id == id) attribute = m.name;
+    }
+  }
+  QTRACE(notificationTrace(), 1, className(typeid(reactor)) << " on " << attribute << " raised: " << what);
+}
 
 }  // namespace
 
@@ -136,6 +178,10 @@ void PtrInterface::qitRunPass(AttributeId id, PassCall call, void* ctx) const {
       broken = std::current_exception();
       break;
     } catch (...) {
+      try {
+        traceContained(*this, id, *r);
+      } catch (...) {
+      }
       try {
         r->onNotificationException(id);
       } catch (...) {

@@ -14,8 +14,9 @@
 // (an attribute-log stream adapter's reactor ahead of the others), each held by a counted reference for
 // the pass, each called synchronously. A reactor is passed over when, since the pass began, it detached,
 // was released by everyone but the snapshot, was made a zombie (qitDoZombieReactors(true)) or had its
-// notification switched off. A reactor callback that throws is reported to that reactor's
-// onNotificationException(attributeId) and the pass goes on. Passes nest: a callback that sets an
+// notification switched off. A reactor callback that throws is traced at level 1 on "QitNotification"
+// (the reactor's class, the attribute's name, the error's text), reported to that reactor's
+// onNotificationException(attributeId), and the pass goes on. Passes nest: a callback that sets an
 // attribute runs a complete inner pass before the outer pass visits its next reactor.
 // hasNotificationActiveIs(false) on a notifier stops its passes; on a reactor, delivery to that reactor.
 //

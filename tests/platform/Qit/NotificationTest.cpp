@@ -10,6 +10,7 @@
 #include "Qit/Attributes.h"
 #include "Qit/Entity.h"
 #include "Qit/HashMap.h"
+#include "Qit/Trace.h"
 
 namespace {
 
@@ -313,4 +314,23 @@ TEST(Notification, aBrokenInvariantInAReactorReachesTheCallerAfterTheStore) {
   f.a->onFlagDo = nullptr;
   f.rec->flagIs(false);
   EXPECT_EQ(calls, (Strings{"a:flag=1", "a:flag=0", "b:flag=0"}));
+}
+
+// The pass contains a reactor's error, so it says at level 1 whose handler raised it, on which attribute,
+// and what it said; the reactor still hears of it, and the pass goes on.
+TEST(Notification, aContainedErrorIsTracedNamingTheReactorTheAttributeAndTheError) {
+  Qit::CapturingTraceSink traces;
+  Qit::TraceHandle::levelIs("QitNotification", 1, true);
+  Fixture f;
+  f.a->onFlagDo = [] { throw std::runtime_error("boom"); };
+  f.b->onPortDo = [](Qit::U32 k) { Qit::throwRangeException("no port " + std::to_string(k)); };
+  f.rec->flagIs(true);
+  f.rec->portIs(4, 1);
+  Qit::TraceHandle::levelIs("QitNotification", 1, false);
+  f.rec->flagIs(false);  // with the level off, nothing is said
+  EXPECT_EQ(traces.messages("QitNotification"),
+            (Strings{"(anonymous namespace)::Watcher on attribute 130 raised: boom",
+                     "(anonymous namespace)::Watcher on attribute 133 raised: no port 4"}));
+  EXPECT_EQ(calls, (Strings{"a:flag=1", "a:exception 130", "b:flag=1", "a:port(4)=1", "b:port(4)=1",
+                            "b:exception 133", "a:flag=0", "a:exception 130", "b:flag=0"}));
 }

@@ -3,7 +3,12 @@
 // when a VLAN gets or loses its member machine.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "Qit/Exception.h"
+#include "Qit/Trace.h"
 #include "src/vxlan/helpers/VniWorld.h"
 #include "support/ExpectAssert.h"
 
@@ -181,6 +186,44 @@ TEST(VxlanHelperVniSmMap, anAddWithoutAVniRaisesTheRangeErrorAndWritesNothing) {
   }
   EXPECT_EQ(
       w.mapping->vlanMappings() + w.slice->vniMappingSize() + w.egrVfi->egrVlanXlateVxlanVfiConfigSize(), 0u);
+}
+
+// A range error raised by a handler that a notification runs is contained by the pass; the trace names the
+// reactor whose handler raised it and the error's text.
+TEST(VxlanHelperVniSmMap, anErrorRaisedInsideANotificationIsTracedWithItsReactorAndText) {
+  struct Case {
+    char const* what;
+    std::function<void(VniWorld&)> act;
+    char const* traced;
+  } const cases[] = {
+      {"an entry without a VNI",
+       [](VniWorld& w) {
+         w.vniHelper->config()->configEntryIs(
+             OzoHelper::OzoHelperVniConfigEntry(v10, Vxlan::VniOrNone(), {}, OzoHelper::vlanVniMapAdd));
+       },
+       "OzoHelper::OzoHelperVniSm::QitConfig on configEntry raised: Vni::value < Vni::min or > Vni::max not "
+       "allowed"},
+      {"a layer-3 status key that is no VLAN id", [](VniWorld& w) { w.l3Entry(4095, 4100, 5000); },
+       "KeldaL2::VxlanHelperVniSm::QitReactVxlanL3StatusEntryDir on vxlanL3StatusEntry raised: VlanId::value "
+       "< 1 or > 4094 not allowed"},
+      {"a layer-3 status VNI above 16,777,216",
+       [](VniWorld& w) {
+         w.mapVni(10, 5000);
+         w.l3Entry(10, 4100, 16777217);
+       },
+       "KeldaL2::VxlanHelperVniSm::QitReactVxlanL3StatusEntryDir on vxlanL3StatusEntry raised: "
+       "VniOrNone::value < 0 or > 16777216 not allowed"},
+  };
+  for (Case const& c : cases) {
+    VniWorld w;
+    w.vlanUp(10);
+    w.make();
+    Qit::CapturingTraceSink traces;
+    Qit::TraceHandle::levelIs("QitNotification", 1, true);
+    c.act(w);
+    Qit::TraceHandle::levelIs("QitNotification", 1, false);
+    EXPECT_EQ(traces.messages("QitNotification"), std::vector<std::string>{c.traced}) << c.what;
+  }
 }
 
 TEST(VxlanHelperVniSmMap, nothingHappensBeforeTheStartUp) {
