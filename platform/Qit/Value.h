@@ -109,11 +109,11 @@ int qitCompareField(T const& a, T const& b) {
         [this](Type const& qitV) { name##_ = qitV; });
 #define QIT_VSTORE_(kind, ...) QIT_VSTORE_##kind(__VA_ARGS__)
 #define QIT_VMEMBER_(kind, name, ...) qitOut.push_back({#name, AttrId::name});
-#define QIT_VCOUNT_(kind, ...) 1 +
-#define QIT_VCHECK_(kind, name, Name, Type, ...) \
-  (void)qitA.template at<Type>(static_cast<std::size_t>(AttrId::name - QitBase::qitAttrEnd), #name),
-#define QIT_VLARG_(kind, name, Name, Type, ...) \
-  qitA.template at<Type>(static_cast<std::size_t>(AttrId::name - QitBase::qitAttrEnd), #name),
+#define QIT_VARGID_(kind, ...) QIT_VARGID_##kind(__VA_ARGS__)
+#define QIT_VCHECK_(kind, ...) QIT_VCHECK_##kind(__VA_ARGS__)
+#define QIT_VLARG_(kind, ...) QIT_VLARG_##kind(__VA_ARGS__)
+#define QIT_VBARE_(kind, ...) QIT_VBARE_##kind(__VA_ARGS__)
+#define QIT_VPARSEBARE_(kind, ...) QIT_VPARSEBARE_##kind(__VA_ARGS__)
 #define QIT_VPARAM_(kind, ...) QIT_VPARAM_##kind(__VA_ARGS__)
 #define QIT_VASSIGN_(kind, ...) QIT_VASSIGN_##kind(__VA_ARGS__)
 #define QIT_VSTREP_(kind, ...) QIT_VSTREP_##kind(__VA_ARGS__)
@@ -150,6 +150,11 @@ int qitCompareField(T const& a, T const& b) {
 #define QIT_VCMP_SCALAR(name, Name, Type, ...) \
   if (int qitC = ::Qit::qitCompareField(name##_, qitO.name##_)) return qitC;
 #define QIT_VHASH_SCALAR(name, Name, Type, ...) qitH = ::Qit::hashCombine(qitH, ::Qit::Hasher()(name##_));
+#define QIT_VARGID_SCALAR(name, ...) name,
+#define QIT_VCHECK_SCALAR(name, Name, Type, ...) (void)qitA.template at<Type>(ArgId::name, #name),
+#define QIT_VLARG_SCALAR(name, Name, Type, ...) qitA.template at<Type>(ArgId::name, #name),
+#define QIT_VBARE_SCALAR(...)
+#define QIT_VPARSEBARE_SCALAR(...)
 
 #define QIT_VALUE(Self, Base, TypeName, LIST)                                                              \
  public:                                                                                                   \
@@ -160,27 +165,37 @@ int qitCompareField(T const& a, T const& b) {
     enum : ::Qit::AttributeId { qitFirst_ = Base::qitAttrEnd - 1, LIST(QIT_ID_) qitEnd_ };                 \
   };                                                                                                       \
   static constexpr ::Qit::AttributeId qitAttrEnd = AttrId::qitEnd_;                                        \
+  /* The place of each constructor argument among the type's own (a NOARG attribute is none). */           \
+  struct ArgId {                                                                                           \
+    enum : std::size_t { LIST(QIT_VARGID_) qitEnd_ };                                                      \
+  };                                                                                                       \
+  /* Whether the text form is one BARE attribute's own text, without the value frame. */                   \
+  static constexpr bool qitBare = LIST(QIT_VBARE_) false;                                                  \
   LIST(QIT_VACC_)                                                                                          \
   Self() = default;                                                                                        \
   Self(LIST(QIT_VPARAM_)::Qit::QitLastArg = {}){LIST(QIT_VASSIGN_)} Self(::Qit::StrIt& qitIt,              \
                                                                          ::Qit::StrIt const& qitEnd)       \
       : Self() {                                                                                           \
-    ::Qit::parseValueText(                                                                                 \
-        TypeName, qitIt, qitEnd,                                                                           \
-        [](void* qitV, ::Qit::String8 const& qitA, ::Qit::StrIt& qitI, ::Qit::StrIt const& qitE) {         \
-          return static_cast<Self*>(qitV)->qitParseField(qitA, qitI, qitE);                                \
-        },                                                                                                 \
-        this);                                                                                             \
+    if constexpr (qitBare) {                                                                               \
+      LIST(QIT_VPARSEBARE_)                                                                                \
+    } else {                                                                                               \
+      ::Qit::parseValueText(                                                                               \
+          TypeName, qitIt, qitEnd,                                                                         \
+          [](void* qitV, ::Qit::String8 const& qitA, ::Qit::StrIt& qitI, ::Qit::StrIt const& qitE) {       \
+            return static_cast<Self*>(qitV)->qitParseField(qitA, qitI, qitE);                              \
+          },                                                                                               \
+          this);                                                                                           \
+    }                                                                                                      \
   }                                                                                                        \
   void qitStrepFields(std::string& qitS, bool& qitFirst) const {                                           \
     Base::qitStrepFields(qitS, qitFirst);                                                                  \
     LIST(QIT_VSTREP_)                                                                                      \
   }                                                                                                        \
   ::Qit::String8 qitStrep() const {                                                                        \
-    std::string qitS = "Value('" TypeName "', ** {";                                                       \
+    std::string qitS = qitBare ? "" : "Value('" TypeName "', ** {";                                        \
     bool qitFirst = true;                                                                                  \
     qitStrepFields(qitS, qitFirst);                                                                        \
-    qitS += "})";                                                                                          \
+    if (!qitBare) qitS += "})";                                                                            \
     return qitS;                                                                                           \
   }                                                                                                        \
   bool qitParseField(::Qit::String8 const& qitAttr, ::Qit::StrIt& qitIt, ::Qit::StrIt const& qitEnd) {     \
@@ -214,7 +229,7 @@ int qitCompareField(T const& a, T const& b) {
     LIST(QIT_VMEMBER_)                                                                                     \
   }                                                                                                        \
   static Self qitConstruct(::Qit::GenericIf::List const& qitL) {                                           \
-    ::Qit::Reflect::ListArgs const qitA(qitL, ::Qit::shortTypeName(TypeName), LIST(QIT_VCOUNT_) 0);        \
+    ::Qit::Reflect::ListArgs const qitA(qitL, ::Qit::shortTypeName(TypeName), ArgId::qitEnd_);             \
     if (qitA.size() == 0) return Self();                                                                   \
     (void)(LIST(QIT_VCHECK_) 0); /* the arguments checked in order: the first that fails is named */       \
     return Self(LIST(QIT_VLARG_)::Qit::QitLastArg{});                                                      \

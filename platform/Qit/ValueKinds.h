@@ -1,10 +1,24 @@
-// Two additions to the value device (Qit/Value.h) for keys and records that are fixed once built.
+// Additions to the value device (Qit/Value.h) for keys and records whose attributes differ from a plain
+// SCALAR in one respect each; in every other respect (reader, store, text, comparison, hash) they are one.
 //
 //   A(RO, x, X, Type, default...)   in a QIT_VALUE list: an attribute given at construction and never
 //                                   changed afterwards. It has the reader x() and no setter; by name it
 //                                   can only be read (a set is the op-not-supported error naming it). It
 //                                   is a constructor argument, printed, parsed, compared and hashed as a
 //                                   SCALAR is.
+//
+//   A(NOARG, x, X, Type, default...) an attribute that is no constructor argument: the constructor from
+//                                   attributes and the list constructor of the type record leave it at
+//                                   its default, and it is set afterwards through xIs(v) (by name too).
+//
+//   A(WRAP, x, X, Type, default...) an integer attribute that, read from text, takes the number as a
+//                                   signed 64-bit integer and keeps the low bits its type holds, with no
+//                                   range check of its own ("255" reads as -1 into a signed 8-bit one);
+//                                   a number beyond 64 bits is the integer reader's range error naming it.
+//
+//   A(BARE, x, X, Type, default...) the value's only attribute, whose text is the whole text form of the
+//                                   value: printed and read without the "Value('<type>', ** {...})"
+//                                   frame (a value of one socket 7 prints as "7" and reads back from it).
 //
 //   Qit::HashedValue<Self>          the base (in place of Qit::Value) of a key type with a 32-bit
 //                                   `hash()`: by name the key offers `hash` as a function called with an
@@ -38,6 +52,67 @@
 #define QIT_VEQ_RO(...) QIT_VEQ_SCALAR(__VA_ARGS__)
 #define QIT_VCMP_RO(...) QIT_VCMP_SCALAR(__VA_ARGS__)
 #define QIT_VHASH_RO(...) QIT_VHASH_SCALAR(__VA_ARGS__)
+#define QIT_VARGID_RO(...) QIT_VARGID_SCALAR(__VA_ARGS__)
+#define QIT_VCHECK_RO(...) QIT_VCHECK_SCALAR(__VA_ARGS__)
+#define QIT_VLARG_RO(...) QIT_VLARG_SCALAR(__VA_ARGS__)
+#define QIT_VBARE_RO(...)
+#define QIT_VPARSEBARE_RO(...)
+
+#define QIT_VACC_NOARG(...) QIT_VACC_SCALAR(__VA_ARGS__)
+#define QIT_VROP_NOARG(...) QIT_VROP_SCALAR(__VA_ARGS__)
+#define QIT_VSTORE_NOARG(...) QIT_VSTORE_SCALAR(__VA_ARGS__)
+#define QIT_VPARAM_NOARG(...)
+#define QIT_VASSIGN_NOARG(...)
+#define QIT_VSTREP_NOARG(...) QIT_VSTREP_SCALAR(__VA_ARGS__)
+#define QIT_VPARSE_NOARG(...) QIT_VPARSE_SCALAR(__VA_ARGS__)
+#define QIT_VEQ_NOARG(...) QIT_VEQ_SCALAR(__VA_ARGS__)
+#define QIT_VCMP_NOARG(...) QIT_VCMP_SCALAR(__VA_ARGS__)
+#define QIT_VHASH_NOARG(...) QIT_VHASH_SCALAR(__VA_ARGS__)
+#define QIT_VARGID_NOARG(...)
+#define QIT_VCHECK_NOARG(...)
+#define QIT_VLARG_NOARG(...)
+#define QIT_VBARE_NOARG(...)
+#define QIT_VPARSEBARE_NOARG(...)
+
+#define QIT_VACC_WRAP(...) QIT_VACC_SCALAR(__VA_ARGS__)
+#define QIT_VROP_WRAP(...) QIT_VROP_SCALAR(__VA_ARGS__)
+#define QIT_VSTORE_WRAP(...) QIT_VSTORE_SCALAR(__VA_ARGS__)
+#define QIT_VPARAM_WRAP(...) QIT_VPARAM_SCALAR(__VA_ARGS__)
+#define QIT_VASSIGN_WRAP(...) QIT_VASSIGN_SCALAR(__VA_ARGS__)
+#define QIT_VSTREP_WRAP(...) QIT_VSTREP_SCALAR(__VA_ARGS__)
+#define QIT_VPARSE_WRAP(name, Name, Type, ...)                               \
+  if (qitAttr == #name) {                                                    \
+    try {                                                                    \
+      name##_ = static_cast<Type>(::Qit::readOne<long long>(qitIt, qitEnd)); \
+    } catch (::Qit::RangeException const& qitE) {                            \
+      ::Qit::rethrowFromDeserializeAttr(qitE, #name);                        \
+    }                                                                        \
+    return true;                                                             \
+  }
+#define QIT_VEQ_WRAP(...) QIT_VEQ_SCALAR(__VA_ARGS__)
+#define QIT_VCMP_WRAP(...) QIT_VCMP_SCALAR(__VA_ARGS__)
+#define QIT_VHASH_WRAP(...) QIT_VHASH_SCALAR(__VA_ARGS__)
+#define QIT_VARGID_WRAP(...) QIT_VARGID_SCALAR(__VA_ARGS__)
+#define QIT_VCHECK_WRAP(...) QIT_VCHECK_SCALAR(__VA_ARGS__)
+#define QIT_VLARG_WRAP(...) QIT_VLARG_SCALAR(__VA_ARGS__)
+#define QIT_VBARE_WRAP(...)
+#define QIT_VPARSEBARE_WRAP(...)
+
+#define QIT_VACC_BARE(...) QIT_VACC_SCALAR(__VA_ARGS__)
+#define QIT_VROP_BARE(...) QIT_VROP_SCALAR(__VA_ARGS__)
+#define QIT_VSTORE_BARE(...) QIT_VSTORE_SCALAR(__VA_ARGS__)
+#define QIT_VPARAM_BARE(...) QIT_VPARAM_SCALAR(__VA_ARGS__)
+#define QIT_VASSIGN_BARE(...) QIT_VASSIGN_SCALAR(__VA_ARGS__)
+#define QIT_VSTREP_BARE(name, ...) qitS += ::Qit::textOf(name##_);
+#define QIT_VPARSE_BARE(...)
+#define QIT_VEQ_BARE(...) QIT_VEQ_SCALAR(__VA_ARGS__)
+#define QIT_VCMP_BARE(...) QIT_VCMP_SCALAR(__VA_ARGS__)
+#define QIT_VHASH_BARE(...) QIT_VHASH_SCALAR(__VA_ARGS__)
+#define QIT_VARGID_BARE(...) QIT_VARGID_SCALAR(__VA_ARGS__)
+#define QIT_VCHECK_BARE(...) QIT_VCHECK_SCALAR(__VA_ARGS__)
+#define QIT_VLARG_BARE(...) QIT_VLARG_SCALAR(__VA_ARGS__)
+#define QIT_VBARE_BARE(...) true ||
+#define QIT_VPARSEBARE_BARE(name, ...) ::Qit::readValue(qitIt, qitEnd, &name##_);
 
 namespace Qit {
 

@@ -34,6 +34,7 @@
 #include "Qit/RbTreeMap.h"
 #include "Qit/Trigger.h"
 #include "Qit/Value.h"
+#include "Qit/ValueKinds.h"
 #include "Qit/VirtualScalar.h"
 #include "Records/Bridging.h"
 #include "Records/FlowL2McastStatus.h"
@@ -64,26 +65,16 @@ class McastGroupHwCliRequest : public Qit::Value {
   bool empty() const { return *this == McastGroupHwCliRequest(); }
 };
 
-// The outstanding shadow-clear debug request: its socket (0: none).
+// The outstanding shadow-clear debug request: its socket (0: none). Its text is the socket alone ("7"),
+// and reads back from it.
 class McastGroupShadowCliRequest : public Qit::Value {
  public:
-#define KELDAL2_MCAST_GROUP_SHADOW_CLI_REQUEST_ATTRS(A) A(SCALAR, socket, Socket, ::Qit::U32, 0)
+#define KELDAL2_MCAST_GROUP_SHADOW_CLI_REQUEST_ATTRS(A) A(BARE, socket, Socket, ::Qit::U32, 0)
   QIT_VALUE(McastGroupShadowCliRequest, Qit::Value, "KeldaL2::McastGroupShadowCliRequest",
             KELDAL2_MCAST_GROUP_SHADOW_CLI_REQUEST_ATTRS)
 #undef KELDAL2_MCAST_GROUP_SHADOW_CLI_REQUEST_ATTRS
   bool empty() const { return *this == McastGroupShadowCliRequest(); }
 };
-
-// The shadow-clear request's text is its socket alone, and reads back from it.
-inline Qit::String8 valueToStrep(McastGroupShadowCliRequest const& v) {
-  return Qit::valueToStrep(v.socket());
-}
-inline McastGroupShadowCliRequest sequenceToValue(Qit::StrIt& it, Qit::StrIt const& end,
-                                                  McastGroupShadowCliRequest* out) {
-  McastGroupShadowCliRequest const v(Qit::readOne<Qit::U32>(it, end));
-  if (out) *out = v;
-  return v;
-}
 
 class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanIf {
  public:

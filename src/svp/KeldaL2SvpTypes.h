@@ -14,6 +14,9 @@
 //
 // `cmlFlags` are `KeldaL2::CmlFlag` bits (mcast/KeldaL2McastTypes.h); four bits program.
 //
+// The two edge requests are built from their attributes without the trust, which is set afterwards; of
+// their attributes only `cmlFlags`, `trustStatus` and the two IP flags change after construction.
+//
 // Writers: the VXLAN machines store the requests, the SVP manager the results. Every type is a framework
 // value: compared attribute by attribute (the key included), printed and read in the framework's text form;
 // `operator!` tells the default value (what a lookup of a missing key returns) from a stored one.
@@ -27,6 +30,7 @@
 #include "KeldaCommon/QosTrust.h"
 #include "Qit/Types.h"
 #include "Qit/Value.h"
+#include "Qit/ValueKinds.h"
 #include "Records/Nexo.h"
 
 namespace KeldaL2 {
@@ -56,24 +60,19 @@ Qit::U32 oneAtATimeHash(unsigned char const* bytes, std::size_t n) noexcept;
 
 class EdgeVportConfigEntry : public Qit::Value {
  public:
-#define KELDAL2_EDGE_VPORT_CONFIG_ENTRY_ATTRS(A)                             \
-  A(SCALAR, portVlanKey, PortVlanKey, ::KeldaCentral::PortVlanKey, )         \
-  A(SCALAR, cmlFlags, CmlFlags, Qit::U8, 0)                                  \
-  A(SCALAR, trustStatus, TrustStatus, ::KeldaCommon::Qos::PortTrustStatus, ) \
-  A(SCALAR, classId, ClassId, Qit::U16, 0)                                   \
-  A(SCALAR, srcModid, SrcModid, Qit::U8, 0)                                  \
-  A(SCALAR, srcPort, SrcPort, Qit::U8, 0)                                    \
-  A(SCALAR, peerLinkSvp, PeerLinkSvp, bool, false)                           \
-  A(SCALAR, ipv4Enabled, Ipv4Enabled, bool, false)                           \
+#define KELDAL2_EDGE_VPORT_CONFIG_ENTRY_ATTRS(A)                            \
+  A(RO, portVlanKey, PortVlanKey, ::KeldaCentral::PortVlanKey, )            \
+  A(SCALAR, cmlFlags, CmlFlags, Qit::U8, 0)                                 \
+  A(NOARG, trustStatus, TrustStatus, ::KeldaCommon::Qos::PortTrustStatus, ) \
+  A(RO, classId, ClassId, Qit::U16, 0)                                      \
+  A(RO, srcModid, SrcModid, Qit::U8, 0)                                     \
+  A(RO, srcPort, SrcPort, Qit::U8, 0)                                       \
+  A(RO, peerLinkSvp, PeerLinkSvp, bool, false)                              \
+  A(SCALAR, ipv4Enabled, Ipv4Enabled, bool, false)                          \
   A(SCALAR, ipv6Enabled, Ipv6Enabled, bool, false)
   QIT_VALUE(EdgeVportConfigEntry, Qit::Value, "KeldaL2::EdgeVportConfigEntry",
             KELDAL2_EDGE_VPORT_CONFIG_ENTRY_ATTRS)
 #undef KELDAL2_EDGE_VPORT_CONFIG_ENTRY_ATTRS
-  // The request's writers build it without trust and set `trustStatus` afterwards.
-  EdgeVportConfigEntry(KeldaCentral::PortVlanKey const& key, Qit::U8 cml, Qit::U16 cls, Qit::U8 modid,
-                       Qit::U8 port, bool peerLink, bool v4, bool v6)
-      : EdgeVportConfigEntry(key, cml, KeldaCommon::Qos::PortTrustStatus(), cls, modid, port, peerLink, v4,
-                             v6) {}
   bool operator!() const { return *this == EdgeVportConfigEntry(); }
 };
 
@@ -92,24 +91,20 @@ class EdgeVportStatusEntry : public Qit::Value {
 
 class VfiEdgeVportConfigEntry : public Qit::Value {
  public:
-#define KELDAL2_VFI_EDGE_VPORT_CONFIG_ENTRY_ATTRS(A)                         \
-  A(SCALAR, portTagKey, PortTagKey, ::KeldaL2::PortTagKey, )                 \
-  A(SCALAR, virtualPort, VirtualPort, ::KeldaCentral::VirtualPort, )         \
-  A(SCALAR, cmlFlags, CmlFlags, Qit::U8, 0)                                  \
-  A(SCALAR, trustStatus, TrustStatus, ::KeldaCommon::Qos::PortTrustStatus, ) \
-  A(SCALAR, classId, ClassId, Qit::U16, 0)                                   \
-  A(SCALAR, srcModid, SrcModid, Qit::U8, 0)                                  \
-  A(SCALAR, srcPort, SrcPort, Qit::U8, 0)                                    \
-  A(SCALAR, peerLinkSvp, PeerLinkSvp, bool, false)                           \
-  A(SCALAR, ipv4Enabled, Ipv4Enabled, bool, false)                           \
+#define KELDAL2_VFI_EDGE_VPORT_CONFIG_ENTRY_ATTRS(A)                        \
+  A(RO, portTagKey, PortTagKey, ::KeldaL2::PortTagKey, )                    \
+  A(RO, virtualPort, VirtualPort, ::KeldaCentral::VirtualPort, )            \
+  A(SCALAR, cmlFlags, CmlFlags, Qit::U8, 0)                                 \
+  A(NOARG, trustStatus, TrustStatus, ::KeldaCommon::Qos::PortTrustStatus, ) \
+  A(RO, classId, ClassId, Qit::U16, 0)                                      \
+  A(RO, srcModid, SrcModid, Qit::U8, 0)                                     \
+  A(RO, srcPort, SrcPort, Qit::U8, 0)                                       \
+  A(RO, peerLinkSvp, PeerLinkSvp, bool, false)                              \
+  A(SCALAR, ipv4Enabled, Ipv4Enabled, bool, false)                          \
   A(SCALAR, ipv6Enabled, Ipv6Enabled, bool, false)
   QIT_VALUE(VfiEdgeVportConfigEntry, Qit::Value, "KeldaL2::VfiEdgeVportConfigEntry",
             KELDAL2_VFI_EDGE_VPORT_CONFIG_ENTRY_ATTRS)
 #undef KELDAL2_VFI_EDGE_VPORT_CONFIG_ENTRY_ATTRS
-  VfiEdgeVportConfigEntry(PortTagKey const& key, KeldaCentral::VirtualPort vp, Qit::U8 cml, Qit::U16 cls,
-                          Qit::U8 modid, Qit::U8 port, bool peerLink, bool v4, bool v6)
-      : VfiEdgeVportConfigEntry(key, vp, cml, KeldaCommon::Qos::PortTrustStatus(), cls, modid, port, peerLink,
-                                v4, v6) {}
   bool operator!() const { return *this == VfiEdgeVportConfigEntry(); }
 };
 

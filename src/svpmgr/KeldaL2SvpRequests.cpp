@@ -40,8 +40,10 @@ void SvpManager::handleEdgeVport(KeldaCentral::PortVlanKey const& key) {
     index = svpStatus()->edgeVportStatus(key).virtualPort().vpIndex();
   } else if (!withdrawn) {
     index = allocSvpIndex();
-    if (index == kInvalidSvp)
-      logResourceFull("vxlan edge port: %s, vlan: %d", port.c_str(), int(key.vlanId().value()));
+    if (index == kInvalidSvp) {
+      std::string const portText = Nexo::valueToStrep(key.intfId());
+      logResourceFull("vxlan edge port: %s, vlan: %d", portText.c_str(), int(key.vlanId().value()));
+    }
   }
   if (index != kInvalidSvp) {
     Trust const trust = req.peerLinkSvp() ? Trust() : req.trustStatus();

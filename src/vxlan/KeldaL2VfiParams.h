@@ -4,10 +4,12 @@
 // posts them (writes the DMA shadow shared by all chips and, for VFI and SOURCE_VP when `programHw` says
 // so, for EGR_VFI always, sends the entry to every attached chip); the hardware table shadows turn each
 // field into entry bits on the chip types that have the field. Plain framework values with the
-// framework's text form ("Value('KeldaL2::VfiParam', ** {'entryId': 100, ...})") and its parser.
+// framework's text form ("Value('KeldaL2::VfiParam', ** {'entryId': 100, ...})") and its parser; the
+// signed `vfiProfilePtr` is read from text by its low 8 bits ("255" reads as -1).
 #pragma once
 
 #include "Qit/Value.h"
+#include "Qit/ValueKinds.h"
 
 namespace KeldaL2 {
 
@@ -22,7 +24,7 @@ class VfiParam : public Qit::Value {
   A(SCALAR, stg, Stg, Qit::U16, 0)                                     \
   A(SCALAR, vfiClassId, VfiClassId, Qit::U16, 0)                       \
   A(SCALAR, membershipProfilePtr, MembershipProfilePtr, Qit::U16, 0)   \
-  A(SCALAR, vfiProfilePtr, VfiProfilePtr, Qit::I8, 0)                  \
+  A(WRAP, vfiProfilePtr, VfiProfilePtr, Qit::I8, 0)                    \
   A(SCALAR, flexCtrPoolId, FlexCtrPoolId, Qit::U8, 0)                  \
   A(SCALAR, flexCtrOffsetMode, FlexCtrOffsetMode, Qit::U8, 0)          \
   A(SCALAR, flexCtrBaseCounterIdx, FlexCtrBaseCounterIdx, Qit::U16, 0) \

@@ -138,13 +138,17 @@ void doProgramEdgeSvp(Nexo::IntfId const& intf, Bridging::VlanId vlan, bool peer
     for (bool tagged : {true, false}) {
       KeldaCentral::VirtualPort const vp =
           tagged ? fcsd->keldaIntfToVirtualPortTagged(intf) : fcsd->keldaIntfToVirtualPortNative(intf);
-      svpConfig->vfiEdgeVportConfigIs(VfiEdgeVportConfigEntry(
-          PortTagKey(intf, tagged), vp, cml, trust, classId, src.modid, src.port, peerLink, ipv4, ipv6));
+      VfiEdgeVportConfigEntry entry(PortTagKey(intf, tagged), vp, cml, classId, src.modid, src.port, peerLink,
+                                    ipv4, ipv6);
+      entry.trustStatusIs(trust);
+      svpConfig->vfiEdgeVportConfigIs(entry);
     }
     return;
   }
-  svpConfig->edgeVportConfigIs(EdgeVportConfigEntry(KeldaCentral::PortVlanKey(intf, vlan), cml, trust,
-                                                    classId, src.modid, src.port, peerLink, ipv4, ipv6));
+  EdgeVportConfigEntry entry(KeldaCentral::PortVlanKey(intf, vlan), cml, classId, src.modid, src.port,
+                             peerLink, ipv4, ipv6);
+  entry.trustStatusIs(trust);
+  svpConfig->edgeVportConfigIs(entry);
 }
 
 // ---- VFI-mode requests from the central library's assignments ----

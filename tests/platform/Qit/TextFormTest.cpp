@@ -8,6 +8,7 @@
 #include "Qit/Enum.h"
 #include "Qit/Strep.h"
 #include "Qit/Value.h"
+#include "Qit/ValueKinds.h"
 
 namespace Vt {
 
@@ -43,6 +44,24 @@ class Derived : public StagedModId {
  public:
 #define TEST_DERIVED_ATTRS(A) A(SCALAR, extra, Extra, Qit::U32, 5)
   QIT_VALUE(Derived, StagedModId, "Vt::Derived", TEST_DERIVED_ATTRS)
+};
+
+// The three kinds of Qit/ValueKinds.h that differ from a SCALAR: an attribute that is no constructor
+// argument, one read from text by its low bits, and one that is the whole text.
+class Late : public Qit::Value {
+ public:
+#define TEST_LATE_ATTRS(A)              \
+  A(SCALAR, first, First, Qit::U8, 0)   \
+  A(NOARG, later, Later, Qit::U8, 5)    \
+  A(WRAP, wrapped, Wrapped, Qit::I8, 0) \
+  A(SCALAR, last, Last, bool, false)
+  QIT_VALUE(Late, Qit::Value, "Vt::Late", TEST_LATE_ATTRS)
+};
+
+class Socket : public Qit::Value {
+ public:
+#define TEST_SOCKET_ATTRS(A) A(BARE, fd, Fd, Qit::U32, 0)
+  QIT_VALUE(Socket, Qit::Value, "Vt::Socket", TEST_SOCKET_ATTRS)
 };
 
 }  // namespace Vt
@@ -231,6 +250,57 @@ TEST(TextForm, anEnumeratorWithoutANameReadsBackAsItsNumber) {
   for (char const* text : {"'PortType(4294967296)'", "'PortType(-1)'", "'PortType()'", "'PortType(1x)'",
                            "'Other(1)'", "'PortType(1'"})
     EXPECT_EQ(rangeError([&] { Qit::strepToValue<Vt::PortType>(text); }), "PortType") << text;
+}
+
+TEST(ValueKinds, aLateAttributeIsNoArgumentAWrappedOneKeepsItsLowBitsABareOneIsTheText) {
+  using List = Qit::GenericIf::List;
+  // NOARG: neither constructor takes it; it is printed, read, compared and set like any other.
+  Vt::Late v(1, -2, true);
+  EXPECT_EQ(v.later(), 5);
+  v.laterIs(6);
+  EXPECT_EQ(Qit::valueToStrep(v),
+            "Value('Vt::Late', ** {'first': 1, 'later': 6, 'wrapped': -2, 'last': True})");
+  EXPECT_EQ(Qit::strepToValue<Vt::Late>(Qit::valueToStrep(v)), v);
+  EXPECT_NE(v, Vt::Late(1, -2, true));
+  Vt::Late const listed = Vt::Late::qitConstruct(
+      List({Qit::genericIfValue(Qit::U8(1)), Qit::genericIfValue(Qit::I8(-2)), Qit::genericIfValue(true)}));
+  EXPECT_EQ(listed, Vt::Late(1, -2, true));
+  EXPECT_THROW(Vt::Late::qitConstruct(List({Qit::genericIfValue(Qit::U8(1)), Qit::genericIfValue(Qit::I8(-2)),
+                                            Qit::genericIfValue(true), Qit::genericIfValue(true)})),
+               Qit::UnknownArgException);
+  try {
+    Vt::Late::qitConstruct(List({Qit::genericIfValue(Qit::U8(1))}));
+    ADD_FAILURE();
+  } catch (Qit::TypeException const& e) {
+    EXPECT_EQ(e.detail(), "wrapped");
+  }
+  // WRAP: the low bits of a 64-bit number, with no range check of their own.
+  struct Wrap {
+    char const* text;
+    int read;
+  } const wraps[] = {{"255", -1}, {"-1", -1}, {"128", -128}, {"256", 0}, {"-129", 127}};
+  for (Wrap const& w : wraps) {
+    EXPECT_EQ(Qit::strepToValue<Vt::Late>(std::string("Value('Vt::Late', ** {'wrapped': ") + w.text + "})")
+                  .wrapped(),
+              w.read)
+        << w.text;
+  }
+  EXPECT_EQ(rangeError([] {
+              Qit::strepToValue<Vt::Late>("Value('Vt::Late', ** {'wrapped': 18446744073709551616})");
+            }).rfind("wrapped: ", 0),
+            0u);
+  EXPECT_EQ(rangeError([] {
+              Qit::strepToValue<Vt::Late>("Value('Vt::Late', ** {'first': 256})");
+            }).rfind("first: ", 0),
+            0u);
+  // BARE: the attribute's own text, printed and read without the frame.
+  Vt::Socket const s(7);
+  EXPECT_EQ(s.qitStrep(), "7");
+  EXPECT_EQ(Qit::valueToStrep(s), "7");
+  EXPECT_EQ(Qit::strepToValue<Vt::Socket>(" 7"), s);
+  EXPECT_NE(rangeError([] { Qit::strepToValue<Vt::Socket>("Value('Vt::Socket', ** {'fd': 7})"); }),
+            "<no range error>");
+  EXPECT_NE(rangeError([] { Qit::strepToValue<Vt::Socket>("-1"); }), "<no range error>");
 }
 
 }  // namespace

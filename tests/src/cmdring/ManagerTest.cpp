@@ -868,6 +868,27 @@ TEST(CmdRingRecords, TextFormsReadBack) {
             "'l3Iif': 0, 'stg': 0, 'vfiClassId': 0, 'membershipProfilePtr': 0, 'vfiProfilePtr': 0, "
             "'flexCtrPoolId': 0, 'flexCtrOffsetMode': 0, 'flexCtrBaseCounterIdx': 0, 'deletion': False, "
             "'programHw': True})");
+  // The signed profile pointer prints sign-extended and is read by its low 8 bits, with no range check.
+  struct Ptr8 {
+    char const* text;
+    int read;
+  } const ptrs[] = {{"255", -1}, {"-1", -1}, {"256", 0}, {"-129", 127}, {"30", 30}};
+  for (Ptr8 const& c : ptrs) {
+    auto const p = Qit::strepToValue<KeldaL2::VfiParam>(
+        std::string("Value('KeldaL2::VfiParam', ** {'vfiProfilePtr': ") + c.text + "})");
+    EXPECT_EQ(p.vfiProfilePtr(), c.read) << c.text;
+  }
+  KeldaL2::VfiParam negative;
+  negative.vfiProfilePtrIs(-1);
+  EXPECT_NE(Qit::valueToStrep(negative).find("'vfiProfilePtr': -1,"), std::string::npos);
+  EXPECT_EQ(Qit::strepToValue<KeldaL2::VfiParam>(Qit::valueToStrep(negative)), negative);
+  try {
+    Qit::strepToValue<KeldaL2::VfiParam>(
+        "Value('KeldaL2::VfiParam', ** {'vfiProfilePtr': 99999999999999999999})");
+    ADD_FAILURE();
+  } catch (Qit::RangeException const& e) {
+    EXPECT_NE(std::string(e.what()).find("vfiProfilePtr"), std::string::npos) << e.what();
+  }
 }
 
 TEST(CmdRingParamValue, ProgramCmdRingParamOrderAndText) {

@@ -14,6 +14,7 @@
 #include "Qit/QitType.h"
 #include "Qit/Strep.h"
 #include "common/KeldaL2Helper.h"
+#include "mcast/KeldaL2McastHelper.h"
 #include "mcast/KeldaL2McastTypes.h"
 
 namespace {
@@ -254,6 +255,29 @@ TEST_F(McastTypes, registeredAndBuiltByName) {
             "McastId::value < McastId::min or > McastId::max not allowed");
   auto const q = QitType::newInstance("KeldaL2::McastMacAddrPendingQueue", Qit::GenericIf::List());
   EXPECT_EQ(read(q, "nextIndex")->valueAs<Qit::U32>(), 0u);
+}
+
+// The shadow-clear request's text is its socket alone on every road that prints or reads it; the read-back
+// request keeps the value frame.
+TEST(McastCliRequests, theShadowClearRequestIsItsSocketInEveryTextForm) {
+  McastGroupShadowCliRequest const r(7);
+  EXPECT_EQ(r.qitStrep(), "7");
+  EXPECT_EQ(streamed(r), "7");
+  EXPECT_EQ(Qit::valueToStrep(r), "7");
+  EXPECT_EQ(Qit::textOf(r), "7");
+  EXPECT_EQ(Qit::genericIfValue(r)->strRep(), "7");
+  Qit::String8 const text = " 7";
+  Qit::StrIt it = text.begin();
+  EXPECT_EQ(McastGroupShadowCliRequest(it, text.end()), r);
+  EXPECT_EQ(it, text.end());
+  EXPECT_EQ(Qit::strepToValue<McastGroupShadowCliRequest>("7"), r);
+  EXPECT_NE(rangeError([] {
+              Qit::strepToValue<McastGroupShadowCliRequest>(
+                  "Value('KeldaL2::McastGroupShadowCliRequest', ** {'socket': 7})");
+            }),
+            "(accepted)");
+  EXPECT_EQ(Qit::valueToStrep(McastGroupHwCliRequest(7, true)),
+            "Value('KeldaL2::McastGroupHwCliRequest', ** {'socket': 7, 'showDiff': True})");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "Qit/Exception.h"
+#include "Qit/GenericIf.h"
+#include "Qit/QitType.h"
 #include "Qit/Strep.h"
 #include "svp/KeldaL2SvpTypes.h"
 
@@ -58,6 +60,93 @@ TEST(SvpTypes, VfiEdgeStatusTextNestsItsKey) {
   } catch (Qit::RangeException const& e) {
     EXPECT_EQ(std::string(e.what()), "PortTagKey has no such attribute: vlan");
   }
+}
+
+template <class T>
+Qit::Ptr<Qit::GenericIf> v(T const& x) {
+  return Qit::genericIfValue(x);
+}
+
+// The detail of the framework error `f` raises, as "<kind>: <detail>".
+template <class F>
+std::string refusal(F f) {
+  try {
+    f();
+  } catch (Qit::OpNotSupportedException const& e) {
+    return "not supported: " + e.detail();
+  } catch (Qit::TypeException const& e) {
+    return "type: " + e.detail();
+  } catch (Qit::UnknownArgException const& e) {
+    return "unknown argument: " + e.detail();
+  } catch (Qit::ConstException const& e) {
+    return "const: " + e.message();
+  }
+  return "(accepted)";
+}
+
+// By name, the two edge requests are built from their constructor's arguments (the trust is none of them)
+// and only their four changeable attributes can be set.
+TEST(SvpTypes, EdgeRequestsByNameTakeTheirConstructorArgumentsAndChangeOnlyTheirChangeableAttributes) {
+  using Op = Qit::GenericIf::AttributeOp;
+  using List = Qit::GenericIf::List;
+  KeldaCentral::PortVlanKey const key(Nexo::IntfId("Ethernet3"), Bridging::VlanId(10));
+  PortTagKey const tagKey(Nexo::IntfId("Ethernet3"), true);
+  struct Case {
+    char const* type;
+    std::vector<Qit::Ptr<Qit::GenericIf>> args;  // the constructor's, in order
+    std::vector<char const*> fixed;              // refused by name
+  };
+  std::vector<Case> const cases = {
+      {"KeldaL2::EdgeVportConfigEntry",
+       {v(key), v(Qit::U8(8)), v(Qit::U16(1)), v(Qit::U8(2)), v(Qit::U8(3)), v(true), v(true), v(false)},
+       {"portVlanKey", "classId", "srcModid", "srcPort", "peerLinkSvp"}},
+      {"KeldaL2::VfiEdgeVportConfigEntry",
+       {v(tagKey), v(KeldaCentral::VirtualPort(100)), v(Qit::U8(8)), v(Qit::U16(1)), v(Qit::U8(2)),
+        v(Qit::U8(3)), v(true), v(true), v(false)},
+       {"portTagKey", "virtualPort", "classId", "srcModid", "srcPort", "peerLinkSvp"}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.type);
+    std::string const shortName = std::string(c.type).substr(9);
+    Qit::Ptr<Qit::GenericIf> g = Qit::QitType::newInstance(c.type, List(c.args));
+    auto op = [&](Qit::Ptr<Qit::GenericIf> const& h, char const* name, unsigned o,
+                  Qit::Ptr<Qit::GenericIf> const& value = nullptr) {
+      return h->attributeOp(Op(h->attributeId(name), o), nullptr, value);
+    };
+    EXPECT_EQ(op(g, "trustStatus", Op::read)->valueAs<KeldaCommon::Qos::PortTrustStatus>(),
+              KeldaCommon::Qos::PortTrustStatus());
+    EXPECT_EQ(op(g, "classId", Op::read)->valueAs<Qit::U16>(), 1);
+    EXPECT_EQ(op(g, "srcPort", Op::read)->valueAs<Qit::U8>(), 3);
+    EXPECT_TRUE(op(g, "ipv4Enabled", Op::read)->valueAs<bool>());
+    // One argument more is refused naming the type, one alone naming the first missing one.
+    std::vector<Qit::Ptr<Qit::GenericIf>> more = c.args;
+    more.push_back(v(false));
+    EXPECT_EQ(refusal([&] { Qit::QitType::newInstance(c.type, List(more)); }),
+              "unknown argument: " + shortName);
+    EXPECT_EQ(refusal([&] { Qit::QitType::newInstance(c.type, List({c.args[0]})); }),
+              std::string("type: ") + (shortName == "EdgeVportConfigEntry" ? "cmlFlags" : "virtualPort"));
+    // The changeable four are set on a writable handle; the others are refused.
+    op(g, "cmlFlags", Op::set, v(Qit::U8(1)));
+    op(g, "trustStatus", Op::set, v(KeldaCommon::Qos::PortTrustStatus(1, 2, 3, 4)));
+    op(g, "ipv4Enabled", Op::set, v(false));
+    op(g, "ipv6Enabled", Op::set, v(true));
+    EXPECT_EQ(op(g, "cmlFlags", Op::read)->valueAs<Qit::U8>(), 1);
+    EXPECT_EQ(op(g, "trustStatus", Op::read)->valueAs<KeldaCommon::Qos::PortTrustStatus>(),
+              KeldaCommon::Qos::PortTrustStatus(1, 2, 3, 4));
+    EXPECT_FALSE(op(g, "ipv4Enabled", Op::read)->valueAs<bool>());
+    EXPECT_TRUE(op(g, "ipv6Enabled", Op::read)->valueAs<bool>());
+    for (char const* name : c.fixed) {
+      Qit::Ptr<Qit::GenericIf> const current = op(g, name, Op::read);
+      EXPECT_EQ(refusal([&] { op(g, name, Op::set, current); }), std::string("not supported: ") + name);
+    }
+  }
+  // A read-only handle refuses even the changeable ones.
+  Qit::Ptr<Qit::GenericIf> constant =
+      Qit::genericIfValue(KeldaL2::EdgeVportConfigEntry(key, 8, 1, 2, 3, false, true, false), true);
+  EXPECT_EQ(refusal([&] {
+              constant->attributeOp(Op(constant->attributeId("cmlFlags"), Op::set), nullptr, v(Qit::U8(1)));
+            }),
+            "const: attempting to modify a const instance");
 }
 
 }  // namespace

@@ -175,7 +175,7 @@ TEST(SvpManager, AFullTableLogsTheRequestAndHoldsNoIndex) {
   EXPECT_EQ(logs.records[0].name, "KELDA_VIRTUALPORT_RESOURCE_FULL");
   EXPECT_EQ(
       logs.records[0].text,
-      "Hardware resources are insufficient to add virtual port for vxlan edge port: Ethernet3, vlan: 10");
+      "Hardware resources are insufficient to add virtual port for vxlan edge port: 'Ethernet3', vlan: 10");
   // The failed request is not retried while it stays; its withdrawal releases nothing.
   KeldaL2::EdgeVportConfigEntry again = edge("Ethernet3", 10);
   again.ipv4EnabledIs(false);
@@ -189,7 +189,7 @@ TEST(SvpManager, AFullTableLogsTheRequestAndHoldsNoIndex) {
   w.config->edgeVportConfigIs(edge(longName.c_str(), 20));
   ASSERT_EQ(logs.records.size(), 2u);
   std::string const prefix = "Hardware resources are insufficient to add virtual port for ";
-  EXPECT_EQ(logs.records[1].text, prefix + ("vxlan edge port: " + longName).substr(0, 127));
+  EXPECT_EQ(logs.records[1].text, prefix + ("vxlan edge port: '" + longName).substr(0, 127));
 }
 
 TEST(SvpManager, VfiEdgeRequestsProgramTheIndexTheyCarry) {
