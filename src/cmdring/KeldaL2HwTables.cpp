@@ -946,10 +946,10 @@ typename HwTable<Form>::Param HwTable<Form>::getParam(std::uint32_t entryId) con
 template <class Form>
 typename HwTable<Form>::Param HwTable<Form>::byNameGetParam(std::uint32_t entryId) const
     requires(Form::readByNameNeedsEntry) {
+  // A form that needs an entry to read by name names its entry form and marker test in its layout row
+  // (SOURCE_VP); that is not checked at build time, as the sanitizer builds cannot compare a function's
+  // address as a constant.
   constexpr auto l = layout(Form());
-  // Stated with the constraint: an explicit instantiation of the class may instantiate this body for a
-  // form without entry checks too (clang 14 does), where it is never called.
-  static_assert(!Form::readByNameNeedsEntry || (l.form != nullptr && l.holds != nullptr));
   requireWritten(*this, entryId, l.form, l.holds);
   return getParam(entryId);
 }
