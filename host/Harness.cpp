@@ -1189,6 +1189,9 @@ RunResult Harness::run(Scenario const& scenario) {
   // 3. The clock; 4. the host's world and the agent.
   setUpSubAgents(r);
   r.clock = std::make_unique<Qit::ManualClockScope>(scenario.start);
+  // The log handles live as long as the process: a run starts with their rate limits fresh, as a new
+  // process would, so an earlier run's window on the same clock times holds back none of this run's lines.
+  Qit::LogHandle::resetRateLimits();
   for (MacSpec const& m : scenario.staticMacs) configureHost(*r.bridgingConfig, m);
   // The configured VLAN memberships: each VLAN's member interfaces, true for those carrying it tagged.
   for (VlanMembersSpec const& m : scenario.vlanMembers) {

@@ -13,8 +13,8 @@ char const* const ContactSupport = "Contact technical support with the output of
 namespace {
 
 // Never destroyed: handles in static objects of any library may go after it.
-std::vector<LogHandle const*>& registry() {
-  static auto* handles = new std::vector<LogHandle const*>();
+std::vector<LogHandle*>& registry() {
+  static auto* handles = new std::vector<LogHandle*>();
   return *handles;
 }
 
@@ -65,6 +65,15 @@ std::vector<LogHandle const*> LogHandle::instances(std::string_view name) {
   for (LogHandle const* h : registry())
     if (h->name_ == name) found.push_back(h);
   return found;
+}
+
+void LogHandle::resetRateLimits() {
+  for (LogHandle* h : registry()) {
+    h->windowStart_ = -infinity;
+    h->inWindow_ = 0;
+    h->lastWritten_ = -infinity;
+    h->suppressedSinceWrite_ = 0;
+  }
 }
 
 void LogHandle::raise(std::string const& text) {

@@ -11,6 +11,9 @@
 // window of `rateInterval` seconds and never two within `minimumInterval` seconds; the messages it
 // holds back are counted, and the next message written carries that count (LogRecord::suppressed).
 // A rateInterval of 0 switches the limit off. The system builds every handle with 0.0, 1.0 and 0.
+// LogHandle::resetRateLimits() gives every live handle the rate-limit state of a new process (no window,
+// nothing written yet, nothing held back); a host that plays several runs in one process calls it as each
+// run starts, so one run's window cannot hold back the next run's first messages.
 //
 // Owns: its texts and its rate-limit state. Every live handle is listed by name (several components
 // may each build their own handle of one name), so a test can see that a component's handles exist.
@@ -80,6 +83,10 @@ class LogHandle {
 
   // The live handles of a name, in construction order.
   static std::vector<LogHandle const*> instances(std::string_view name);
+
+  // Every live handle's rate limit starts afresh, as in a new process: no window open, no message
+  // written or held back yet. The totals (written(), suppressed()) and the burst limits are kept.
+  static void resetRateLimits();
 
  private:
   std::string name_;

@@ -5,12 +5,15 @@
 #include <cstdlib>
 #include <memory>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "ChipBank.h"
 #include "DmaMem/DmaMem.h"
 #include "Harness.h"
 #include "KeldaTestPaths.h"
 #include "PlayScenario.h"
+#include "Qit/LogHandle.h"
 #include "Qit/QitType.h"
 #include "Scenario.h"
 #include "chipsim/CatalogueLayout.h"
@@ -141,6 +144,37 @@ TEST(Harness, debugAnswersLargerThanTheSocketReachTheHarnessWhole) {
   auto r =
       play(R"({"chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}], "steps": [)" + steps + "]}");
   EXPECT_TRUE(r.passed()) << KeldaHostTest::failures(r);
+}
+
+// Runs in one process on the same clock times: chip 1 refuses twelve VLAN translation entries at once, a
+// burst past the refusal message's limit of ten a second. The second run logs what the first logged, though
+// the first run's window, at the same times, was full.
+TEST(Harness, eachRunInAProcessStartsWithFreshLogRateLimits) {
+  std::string mappings;
+  for (int i = 0; i < 12; ++i) {
+    mappings += std::string(i ? ", " : "") + R"({"interface": "Ethernet1/1", "vlan": )" +
+                std::to_string(10 + i) + R"(, "to": )" + std::to_string(100 + i) + "}";
+  }
+  std::string const scenario =
+      R"({"chips": [{"module": 0, "model": 8},
+                    {"module": 1, "model": 8, "faults": {"errors": [{"memory": "vlanXlate", "writesOnly": true}]}}],
+          "vlanMappings": [)" +
+      mappings + R"(],
+          "steps": [{"advance": 5}, {"expect": {"logged": ["KELDAL2_CMDRING_WRITE_REFUSED"]}}]})";
+  auto refusals = [&scenario] {
+    Qit::CapturingLogSink logs;
+    auto r = play(scenario);
+    EXPECT_TRUE(r.passed()) << KeldaHostTest::failures(r);
+    std::vector<std::pair<double, std::uint64_t>> written;  // time, held back before it
+    for (auto const& record : logs.records)
+      if (record.name == "KELDAL2_CMDRING_WRITE_REFUSED")
+        written.emplace_back(record.time, record.suppressed);
+    return written;
+  };
+  auto const first = refusals();
+  auto const second = refusals();
+  ASSERT_EQ(first.size(), 10u) << "the fixture must fill a window";
+  EXPECT_EQ(second, first);
 }
 
 TEST(ChipBank, aChipIsFoundOnItsDmaMemoryWithoutASaveAndABrokenBlockIsRefused) {

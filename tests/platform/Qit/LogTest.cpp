@@ -97,6 +97,34 @@ TEST(Log, aMinimumIntervalSpacesMessagesAndTheLimitCanBeOff) {
   EXPECT_EQ(unlimited.written(), 100u);
 }
 
+TEST(Log, aResetGivesEveryHandleTheRateLimitOfANewProcess) {
+  Qit::ManualClockScope clock(0.0);
+  Qit::CapturingLogSink logs;
+  Qit::LogHandle burst("TEST_BURST", 4, "%d", "", Qit::NoActionRequired, 0.0, 1.0, 0);
+  Qit::LogHandle spaced("TEST_SPACED_RESET", 4, "%d", "", Qit::NoActionRequired, 5.0, 1.0, 0);
+  burst.burstLimitIs(2);
+  for (int i = 0; i < 4; ++i) Qit::log(burst, i);
+  Qit::log(spaced, 0);
+  Qit::log(spaced, 1);
+  ASSERT_EQ(logs.records.size(), 3u);
+  // Within the same window and minimum interval, as a second run on the same clock would be.
+  Qit::LogHandle::resetRateLimits();
+  Qit::log(burst, 4);
+  Qit::log(burst, 5);
+  Qit::log(burst, 6);
+  Qit::log(spaced, 2);
+  ASSERT_EQ(logs.records.size(), 6u);
+  EXPECT_EQ(logs.records[3].text, "4");
+  EXPECT_EQ(logs.records[3].suppressed, 0u) << "the held-back count belongs to the earlier run";
+  EXPECT_EQ(logs.records[4].text, "5");
+  EXPECT_EQ(logs.records[5].name, "TEST_SPACED_RESET");
+  EXPECT_EQ(logs.records[5].suppressed, 0u);
+  // Totals and the burst limit are kept.
+  EXPECT_EQ(burst.written(), 4u);
+  EXPECT_EQ(burst.suppressed(), 3u);
+  EXPECT_EQ(burst.burstLimit(), 2u);
+}
+
 TEST(Log, everyLiveHandleIsListedByNameEvenWhenComponentsShareAName) {
   auto before = Qit::LogHandle::instances("TEST_SHARED").size();
   {
