@@ -39,16 +39,8 @@
 #include "Records/KeldaPortLearnStatus.h"
 #include "Topology/TopologyLibrary.h"
 #include "agent/KeldaL2Agent.h"
-#include "chip/KeldaL2L2Entry.h"
-#include "chip/KeldaL2L2McEntry.h"
-#include "chip/KeldaL2MemRegParams.h"
 #include "chipsim/CatalogueLayout.h"
-#include "common/KeldaL2Helper.h"
-#include "mac/machine/KeldaL2MacAddrSmHelper.h"
-#include "mac/shadow/KeldaL2MacTblShadow.h"
-#include "mcast/KeldaL2McastHelper.h"
 #include "mcastagent/KeldaL2MulticastAgent.h"
-#include "types/KeldaL2MacAddrTblShadow.h"
 #include "unicast/KeldaL2UnicastAgent.h"
 
 namespace KeldaHost {
@@ -357,11 +349,7 @@ class LogCount : public Qit::LogSink {
 void resetPluginProcessState() {
   bool wasSimulated = std::getenv("SIMULATION_VMID") != nullptr;
   if (!wasSimulated) setenv("SIMULATION_VMID", "keldal2-host", 1);
-  try {
-    if (KeldaL2::MaxL2MulticastGroupsAll()) KeldaL2::MaxL2MulticastGroupsAllDel();
-  } catch (Qit::AssertionFailure const&) {
-    // not set: no activation ran
-  }
+  KeldaL2::processStateClear();
   if (!wasSimulated) unsetenv("SIMULATION_VMID");
 }
 
@@ -382,10 +370,28 @@ KeldaL2::UnicastAgent* unicastOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const&
   return dynamic_cast<KeldaL2::UnicastAgent*>(top->unicastAgent().ptr());
 }
 
+KeldaL2::AgentFaces* facesOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent) {
+  return KeldaL2::agentFaces(agent.ptr());
+}
+
+KeldaL2::MacTableFace const* macTableOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent) {
+  KeldaL2::AgentFaces const* faces = facesOf(agent);
+  return faces ? faces->macTable() : nullptr;
+}
+
+KeldaL2::LibraryFace* libraryOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent) {
+  KeldaL2::AgentFaces const* faces = facesOf(agent);
+  return faces ? faces->library() : nullptr;
+}
+
+KeldaL2::McastGroupFace const* mcastGroupsOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent) {
+  KeldaL2::AgentFaces const* faces = facesOf(agent);
+  return faces ? faces->mcastGroups() : nullptr;
+}
+
 OzoHelper::OzoHelperMacAddrSm* macHelperOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent) {
-  KeldaL2::UnicastAgent* unicast = unicastOf(agent);
-  if (!unicast || !unicast->macAddrSmHelper()) return nullptr;
-  return dynamic_cast<OzoHelper::OzoHelperMacAddrSm*>(unicast->macAddrSmHelper().ptr());
+  KeldaL2::LibraryFace const* library = libraryOf(agent);
+  return library ? library->macAddrSm() : nullptr;
 }
 
 KeldaL2::KeldaL2McastHelper* mcastHelperOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent) {
@@ -526,15 +532,12 @@ void Harness::startWorld(Run& r) {
 void Harness::configureStaticMacs(Run& r) {
   if (!r.bridgingConfig || !agentRunning(r)) return;
   OzoHelper::OzoHelperMacAddrSm* helper = macHelperOf(r.agent);
-  KeldaL2::UnicastAgent* unicast = unicastOf(r.agent);
-  if (!helper || !unicast) return;
+  if (!helper) return;
   // Every static MAC of the bridging configuration, in VLAN order, that software does not already hold
   // as a static entry on every module: a warm start keeps what its reconciliation found on the chips, and
   // programs the statics configured while no agent ran.
-  KeldaL2::MacAddrTblShadow const* shadow = unicast->macAddrTblShadow().ptr();
-  std::uint64_t const modules = unicast->macAddrSmHelper() && unicast->macAddrSmHelper()->macTblShadow()
-                                    ? unicast->macAddrSmHelper()->macTblShadow()->modInserted()
-                                    : 0;
+  KeldaL2::MacTableFace const* shadow = macTableOf(r.agent);
+  std::uint64_t const modules = shadow ? shadow->programmedModules().value_or(0) : 0;
   auto held = [&](Bridging::MacVlanPair const& key) {
     if (!shadow) return false;
     KeldaL2::MacEntry const e = shadow->macEntry(key);
@@ -662,18 +665,17 @@ void Harness::startAgent(Run& r) {
     return;
   line(r, agentState(r) == "active" ? "ok" : "failed",
        "agent " + std::string(kAgentName) + " " + agentState(r));
-  KeldaL2::UnicastAgent* unicast = agentRunning(r) ? unicastOf(r.agent) : nullptr;
-  if (unicast && unicast->vlanStatusDir()) {
-    std::size_t const n = publishVlanMembership(r.scenario, *unicast->vlanStatusDir());
+  KeldaL2::LibraryFace const* library = agentRunning(r) ? libraryOf(r.agent) : nullptr;
+  Bridging::VlanStatusDir* const vlans = library ? library->vlanStatusDir() : nullptr;
+  if (vlans) {
+    std::size_t const n = publishVlanMembership(r.scenario, *vlans);
     line(r, "ok",
          "VLAN membership: " + std::to_string(n) + " tagged member interface(s) in " +
-             std::to_string(unicast->vlanStatusDir()->vlanStatusSize()) +
+             std::to_string(vlans->vlanStatusSize()) +
              " VLAN(s) published into the unicast agent's VLAN status");
   }
-  if (unicast && unicast->vlanStatusDir() && unicast->vlanPhyIntfStatusDir() &&
-      !r.scenario.vlanMembers.empty()) {
-    std::size_t const n =
-        publishVlanMembers(r.scenario, *unicast->vlanStatusDir(), *unicast->vlanPhyIntfStatusDir());
+  if (vlans && library->vlanPhyIntfStatusDir() && !r.scenario.vlanMembers.empty()) {
+    std::size_t const n = publishVlanMembers(r.scenario, *vlans, *library->vlanPhyIntfStatusDir());
     line(r, "ok",
          "configured VLAN membership: " + std::to_string(n) +
              " VLAN(s) published into the unicast agent's VLAN status and physical-interface status");
@@ -722,20 +724,11 @@ void Harness::readStaging(Run& r) {
   r.result.l2xStaged.clear();
   r.result.l2mcStaged.clear();
   r.result.l2xReference.reset();
-  auto* agent = dynamic_cast<KeldaL2::KeldaL2Agent*>(r.agent.ptr());
-  if (!agent) return;
-  if (auto l2x = agent->l2xStagingConfig()) {
-    for (auto it = l2x->stagedModIdIteratorConst(); it; ++it)
-      r.result.l2xStaged[it.key().value()] = stageName(static_cast<std::uint32_t>(it.value().stage()));
-  }
-  if (auto l2mc = agent->l2mcStagingConfig()) {
-    for (auto it = l2mc->stagedModIdIteratorConst(); it; ++it)
-      r.result.l2mcStaged[it.key().value()] = stageName(static_cast<std::uint32_t>(it.value().stage()));
-  }
-  if (auto status = agent->l2StagingStatus()) {
-    auto const ref = status->l2xReferenceModId();
-    if (!ref.isNull()) r.result.l2xReference = ref.value();
-  }
+  KeldaL2::AgentFaces const* faces = facesOf(r.agent);
+  if (!faces) return;
+  for (auto const& [module, stage] : faces->l2xStaged()) r.result.l2xStaged[module] = stageName(stage);
+  for (auto const& [module, stage] : faces->l2mcStaged()) r.result.l2mcStaged[module] = stageName(stage);
+  r.result.l2xReference = faces->l2xReference();
 }
 
 Harness::Harness(HarnessOptions options, Report* report) : options_(std::move(options)), report_(report) {}
@@ -1000,9 +993,8 @@ void Harness::finish(Run& r) {
     r.result.chips.push_back(chipRecord(r, module, r.restored.count(module) != 0));
   }
   // The agent's state as the scenario left it, before the chips go.
-  if (KeldaL2::UnicastAgent* unicast = agentRunning(r) ? unicastOf(r.agent) : nullptr) {
-    if (unicast->macAddrTblShadow()) r.result.softwareMacs = unicast->macAddrTblShadow()->macEntrySize();
-  }
+  if (KeldaL2::MacTableFace const* macs = agentRunning(r) ? macTableOf(r.agent) : nullptr)
+    r.result.softwareMacs = macs->macEntryCount();
   if (r.agent) readStaging(r);
   r.result.agent = agentState(r);
   if (r.world) r.result.stagesComplete = r.world->stagesCompleted("boot", kAgentName);

@@ -5,31 +5,10 @@
 
 #include "DmaMem/DmaMem.h"
 #include "HarnessRun.h"
+#include "KeldaCentral/HwTableBase.h"
 #include "KeldaCentral/KeldaChipType.h"
-#include "agent/KeldaL2Agent.h"
-#include "chip/KeldaL2EgrVfiEntry.h"
-#include "chip/KeldaL2EgrVlanXlateDvpVfiEntry.h"
-#include "chip/KeldaL2EgrVlanXlateEntry.h"
-#include "chip/KeldaL2EgrVlanXlateVxlanVfiEntry.h"
-#include "chip/KeldaL2EgrVtapEntry.h"
-#include "chip/KeldaL2EgressMaskEntry.h"
-#include "chip/KeldaL2IngVtapEntry.h"
-#include "chip/KeldaL2L2Entry.h"
-#include "chip/KeldaL2L2McEntry.h"
-#include "chip/KeldaL2MemRegParams.h"
-#include "chip/KeldaL2SourceVpEntry.h"
-#include "chip/KeldaL2VfiEntry.h"
-#include "chip/KeldaL2VlanXlateEntry.h"
-#include "chip/KeldaL2VlanXlateVxlanDipEntry.h"
-#include "cmdring/KeldaL2CmdRing.h"
-#include "common/KeldaL2Helper.h"
-#include "mac/machine/KeldaL2MacAddrSmHelper.h"
-#include "mac/program/KeldaL2MacQueueMgr.h"
-#include "mcast/KeldaL2McastHelper.h"
-#include "mcastagent/KeldaL2MulticastAgent.h"
-#include "mlag/KeldaL2MlagHelper.h"
-#include "types/KeldaL2MacAddrTblShadow.h"
-#include "unicast/KeldaL2UnicastAgent.h"
+#include "Ozo/OzoMulticast.h"
+#include "chip/KeldaL2EntryFormats.h"
 
 namespace KeldaHost {
 
@@ -95,27 +74,21 @@ std::map<std::pair<std::uint16_t, std::uint64_t>, ChipMac> chipMacs(ChipBank::He
 
 std::vector<std::string> macDifferences(Call const& c, std::string* why) {
   std::vector<std::string> out;
-  KeldaL2::UnicastAgent* unicast = c.agentRunning() ? unicastOf(c.r.agent) : nullptr;
-  if (!unicast || !unicast->macAddrTblShadow()) {
+  KeldaL2::MacTableFace const* table = c.agentRunning() ? macTableOf(c.r.agent) : nullptr;
+  if (!table) {
     *why = "the agent has no software MAC table";
     return out;
   }
-  auto const& shadow = *unicast->macAddrTblShadow();
+  KeldaL2::MacTableFace const& shadow = *table;
   auto name = [](std::uint16_t vlan, std::uint64_t mac) {
     return "VLAN " + std::to_string(vlan) + " MAC " + macText(mac);
   };
   // The modules software has (and so wants each entry on), and its queue's word on an entry one lacks.
-  Qit::Ptr<KeldaL2::KeldaL2MacAddrSmHelper> const helper = unicast->macAddrSmHelper();
-  std::uint64_t const wanted = helper && helper->macTblShadow() ? helper->macTblShadow()->modInserted() : 0;
+  std::uint64_t const wanted = shadow.programmedModules().value_or(0);
   auto whyNot = [&](Bridging::MacVlanPair const& key, std::uint32_t module) -> std::string {
-    Qit::Ptr<KeldaL2::KeldaL2MacQueueMgr> const queue = helper ? helper->macQueueMgr() : nullptr;
-    Ozo::OzoMacProgrammer::CmdPtr cmd;
-    for (std::uint8_t hw : {Ozo::macHwKeyBridge(), Ozo::macHwKeyVfi(), Ozo::macHwKeyBridgeDwide()}) {
-      if (queue && !cmd) cmd = queue->inProgAddrOp(Ozo::MacEntryKey(key, hw));
-    }
-    auto const* kelda = dynamic_cast<KeldaL2::KeldaMacAddrCmd const*>(cmd.ptr());
-    if (!kelda || !(kelda->reqBitmap() >> module & 1u)) return "no command for the module";
-    Ozo::MacProgramStatus const s = kelda->status();
+    std::optional<Ozo::MacProgramStatus> const status = shadow.commandStatus(key, module);
+    if (!status) return "no command for the module";
+    Ozo::MacProgramStatus const s = *status;
     if (s == Ozo::macProgramTableFull) return "table full";
     if (s == Ozo::macProgramParityError) return "parity error";
     if (s == Ozo::macProgramInProgress) return "being programmed";
@@ -128,15 +101,14 @@ std::vector<std::string> macDifferences(Call const& c, std::string* why) {
     std::string const why = whyNot(e.key(), module);
     return why != "no command for the module" && why != "being programmed";
   };
-  for (auto it = shadow.macEntryIteratorConst(); it; ++it) {
-    KeldaL2::MacEntry const& e = it.value();
+  shadow.forEachMacEntry([&](KeldaL2::MacEntry const& e) {
     std::uint16_t const vlan = e.key().vlanId().value();
     std::uint64_t const mac = e.key().macAddr().toU64();
     bool refused = false;
     for (auto const& [module, held] : c.chips().chips()) refused = refused || refusedBy(e, module);
     if (e.pending() && !refused) out.push_back("software: " + name(vlan, mac) + " is pending");
     if (e.stale()) out.push_back("software: " + name(vlan, mac) + " is stale");
-  }
+  });
   for (auto const& [module, held] : c.chips().chips()) {
     auto const onChip = chipMacs(held);
     std::string const at = "module " + std::to_string(module) + ": ";
@@ -180,8 +152,7 @@ std::vector<std::string> macDifferences(Call const& c, std::string* why) {
                       " on the chip, to " + e->intfId().stringValue() + " in software");
       }
     }
-    for (auto it = shadow.macEntryIteratorConst(); it; ++it) {
-      KeldaL2::MacEntry const& e = it.value();
+    shadow.forEachMacEntry([&, module = module](KeldaL2::MacEntry const& e) {
       std::uint16_t const vlan = e.key().vlanId().value();
       std::uint64_t const mac = e.key().macAddr().toU64();
       if (!(e.bitmap() >> module & 1u)) {
@@ -190,38 +161,35 @@ std::vector<std::string> macDifferences(Call const& c, std::string* why) {
         if (e.valid() && (!e.pending() || refusedBy(e, module)) && !e.markedForDeletion() &&
             wanted >> module & 1u)
           out.push_back(at + name(vlan, mac) + " not programmed (" + whyNot(e.key(), module) + ")");
-        continue;
+        return;
       }
       if (!onChip.count({vlan, mac}))
         out.push_back(at + name(vlan, mac) + " is in software, not on the chip");
-    }
+    });
   }
   return out;
 }
 
 std::vector<std::string> l2mcDifferences(Call const& c, std::string* why) {
   std::vector<std::string> out;
-  KeldaL2::KeldaL2McastHelper* const helper = c.agentRunning() ? mcastHelperOf(c.r.agent) : nullptr;
-  if (!helper) {
+  KeldaL2::McastGroupFace const* const groups = c.agentRunning() ? mcastGroupsOf(c.r.agent) : nullptr;
+  if (!groups) {
     *why = "the agent has no multicast group manager";
     return out;
   }
-  for (auto it = helper->pendingMcastGroupIteratorConst(); it; ++it)
-    out.push_back("software: group " + std::to_string(it.key().value()) + " is pending");
+  for (std::uint32_t id : groups->pendingGroups())
+    out.push_back("software: group " + std::to_string(id) + " is pending");
   for (auto const& [module, held] : c.chips().chips()) {
     if (!held.chip->memory("l2Mc")) continue;  // nothing to compare on a chip without an L2MC table
     std::string const at = "module " + std::to_string(module) + ": ";
-    Qit::Ptr<KeldaL2::McastChipProgrammer> const p = helper->mcastChipProgrammer(KeldaCentral::ModId(module));
-    if (!p) {
+    if (!groups->programsModule(module)) {
       out.push_back(at + "the group manager has no programmer for the chip");
       continue;
     }
     std::uint32_t const entries = l2mcEntries(held.spec.model);
-    for (std::uint32_t id = 0; id < entries && id < KeldaL2::MaxL2MulticastGroupsAll(); ++id) {
+    for (std::uint32_t id = 0; id < entries && id < groups->groupIds(); ++id) {
       Kest::PerUnitBitmap const chip = chipL2mcBitmap(held, id);
-      Qit::Ptr<KeldaL2::SingleChipBitmap const> const shadow =
-          p->readL2mcEntryFromHwShadow(KeldaL2::McastId(id));
-      Kest::PerUnitBitmap const software = shadow ? shadow->bmp() : Kest::PerUnitBitmap();
+      Kest::PerUnitBitmap const software = groups->l2mcShadow(module, id);
       if (chip == software) continue;
       out.push_back(at + "group " + std::to_string(id) + " holds " +
                     membersText(chip, module, held.spec.ports) + " on the chip, " +
@@ -232,20 +200,21 @@ std::vector<std::string> l2mcDifferences(Call const& c, std::string* why) {
 }
 
 std::string mcastGroupFault(Call const& c, McastGroupSpec const& g, std::string* why) {
-  KeldaL2::KeldaL2McastHelper* const helper = c.agentRunning() ? mcastHelperOf(c.r.agent) : nullptr;
-  auto* top = c.agentRunning() ? dynamic_cast<KeldaL2::KeldaL2Agent*>(c.r.agent.ptr()) : nullptr;
-  if (!helper || !top || !top->mcastMacAddrStatus()) {
+  KeldaL2::McastGroupFace const* const groups = c.agentRunning() ? mcastGroupsOf(c.r.agent) : nullptr;
+  Bridging::MacVlanPair const key(Nexo::EthAddr::fromU64(g.mac), Bridging::VlanId::unchecked(g.vlan));
+  std::optional<KeldaL2::McastMacAddrInfo> const published =
+      groups ? groups->publishedMcastMac(key) : std::nullopt;
+  if (!published) {
     *why = "the agent has no multicast group manager";
     return "";
   }
   std::string const name = "VLAN " + std::to_string(g.vlan) + " MAC " + macText(g.mac);
-  Bridging::MacVlanPair const key(Nexo::EthAddr::fromU64(g.mac), Bridging::VlanId::unchecked(g.vlan));
-  KeldaL2::McastMacAddrInfo const info = top->mcastMacAddrStatus()->mcastMacAddr(key);
+  KeldaL2::McastMacAddrInfo const info = *published;
   if (info == KeldaL2::McastMacAddrInfo()) return "no entry for " + name + " published";
   std::int64_t const id = info.mcastId();
   std::string const group = "group " + std::to_string(id) + " (" + name + ")";
   if (g.id && *g.id != id) return name + " published with group " + std::to_string(id);
-  if (id < 0 || !helper->hwMcastGrpEntry(KeldaL2::McastId(id))) return group + " is not programmed";
+  if (id < 0 || !groups->groupProgrammed(static_cast<std::uint32_t>(id))) return group + " is not programmed";
   std::string faults;
   auto fault = [&](std::string const& f) { faults += (faults.empty() ? "" : "; ") + f; };
   for (auto const& [module, held] : c.chips().chips()) {
@@ -400,34 +369,6 @@ bool allZero(Words const& w) {
   return std::all_of(w.begin(), w.end(), [](std::uint32_t x) { return x == 0; });
 }
 
-// The command ring's shadow of a table for a module, or null (`why` says what is missing).
-KeldaCentral::HwTableBase const* shadowOf(KeldaL2::L2CmdRingManager const& ring, std::string const& table,
-                                          std::uint32_t module, std::string* chipMemory) {
-  Qit::Ptr<SchanAccel::HwShadow> const& shadow = ring.hwShadow();
-  if (!shadow) return nullptr;
-  auto named = [&](Qit::String8 const& name) {
-    return dynamic_cast<KeldaCentral::HwTableBase const*>(shadow->table(name).ptr());
-  };
-  if (table == "vlanXlate" || table == "egrVlanXlate") {
-    // One image per module; a model whose VLAN_XLATE shadow is the ECC view keeps one for all.
-    auto const m = static_cast<Qit::U16>(module);
-    std::string const base = table == "vlanXlate" ? ring.vlanXlateTableName() : ring.egrVlanXlateTableName();
-    if (ring.modOffsetIteratorConst().isMemberOf(m)) {
-      if (auto const* t = named(base + "-" + std::to_string(ring.modOffset(m)))) return t;
-    }
-    if (table == "vlanXlate") {
-      *chipMemory = "vlanXlateEcc";
-      return named(base + "Ecc");
-    }
-    return nullptr;
-  }
-  if (table == "sourceVp") return named(ring.sourceVpTableName());
-  if (table == "vfi") return named(ring.vfiTableName());
-  if (table == "egrVfi") return named(ring.egrVfiTableName());
-  if (table == "ingVtap") return named(ring.ivtapTableName());
-  return named(ring.evtapTableName());
-}
-
 Words chipWords(ChipSim::Chip const& chip, ChipSim::MemoryRegion const& region, std::uint32_t index) {
   Words scratch(region.entryWords);
   std::uint32_t const* w = chip.entryWords(region, index, scratch.data());
@@ -481,20 +422,14 @@ Kest::PerUnitBitmap chipEgrMask(ChipSim::Chip const& chip, ChipSim::MemoryRegion
 
 }  // namespace
 
-KeldaL2::MlagHelper* mlagHelperOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent) {
-  auto* top = dynamic_cast<KeldaL2::KeldaL2Agent*>(agent.ptr());
-  auto* multicast = top ? dynamic_cast<KeldaL2::MulticastAgent*>(top->multicastAgent().ptr()) : nullptr;
-  return multicast ? dynamic_cast<KeldaL2::MlagHelper*>(multicast->mlagHelper().ptr()) : nullptr;
-}
-
 std::vector<std::string> tableDifferences(Call const& c, std::vector<std::string> const& tables,
                                           std::string* why, std::vector<std::string>* kept) {
   std::vector<std::string> out;
   std::vector<std::string> keptHere;
   if (!kept) kept = &keptHere;
-  KeldaL2::UnicastAgent* const unicast = c.agentRunning() ? unicastOf(c.r.agent) : nullptr;
-  KeldaL2::L2CmdRingManager const* ring = unicast ? unicast->cmdRingManager().ptr() : nullptr;
-  KeldaL2::MlagHelper const* mlag = c.agentRunning() ? mlagHelperOf(c.r.agent) : nullptr;
+  KeldaL2::AgentFaces const* const faces = c.agentRunning() ? facesOf(c.r.agent) : nullptr;
+  KeldaL2::CmdRingFace const* ring = faces ? faces->cmdRing() : nullptr;
+  KeldaL2::EgrMaskFace const* mlag = faces ? faces->egrMasks() : nullptr;
   bool const wantsRing =
       std::any_of(tables.begin(), tables.end(), [](auto const& t) { return t != "egrMask"; });
   bool const wantsMask = std::find(tables.begin(), tables.end(), "egrMask") != tables.end();
@@ -512,20 +447,17 @@ std::vector<std::string> tableDifferences(Call const& c, std::vector<std::string
       if (table == "egrMask") {
         ChipSim::MemoryRegion const* region = chip.memory(memory);
         if (!region) continue;  // the model has no egress mask table
-        auto const other = mlag->unprogrammedModules().find(KeldaCentral::ModId(module));
-        if (other != mlag->unprogrammedModules().end()) {
+        std::map<std::uint32_t, std::uint32_t> const unprogrammed = mlag->unprogrammedModules();
+        auto const other = unprogrammed.find(module);
+        if (other != unprogrammed.end()) {
           out.push_back("module " + std::to_string(module) + ": egrMask not programmed (chip model " +
                         std::to_string(other->second) + ", not the MLAG helper's " +
                         std::to_string(mlag->chipModel()) + ")");
           continue;
         }
-        Qit::Ptr<KeldaL2::HwEgrMaskEntryList> const copy =
-            mlag->hwEgrMaskEntryList(KeldaCentral::ModId(module));
         std::string const at = "module " + std::to_string(module) + ": egrMask ";
         for (std::uint32_t i = 0; i < region->entries; ++i) {
-          Kest::PerUnitBitmap const software = copy && copy->hwEgrMaskEntryIteratorConst().isMemberOf(i)
-                                                   ? copy->hwEgrMaskEntry(i)
-                                                   : Kest::PerUnitBitmap();
+          Kest::PerUnitBitmap const software = mlag->egrMask(module, i);
           Kest::PerUnitBitmap const onChip = chipEgrMask(chip, *region, i);
           if (onChip == software) continue;
           out.push_back(at + std::to_string(i) + " holds " + membersText(onChip, module, held.spec.ports) +
@@ -533,7 +465,9 @@ std::vector<std::string> tableDifferences(Call const& c, std::vector<std::string
         }
         continue;
       }
-      KeldaCentral::HwTableBase const* shadow = shadowOf(*ring, table, module, &memory);
+      bool eccView = false;
+      KeldaCentral::HwTableBase const* shadow = ring->tableShadow(table, module, &eccView);
+      if (eccView) memory = "vlanXlateEcc";
       ChipSim::MemoryRegion const* region = chip.memory(memory);
       if (!region) continue;  // the model has no such table
       if (!shadow) {

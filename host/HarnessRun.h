@@ -28,6 +28,7 @@
 #include "Records/IgmpSnooping.h"
 #include "Records/Mlag.h"
 #include "Records/SubIntf.h"
+#include "agent/KeldaL2AgentFaces.h"
 #include "chipsim/L2Traffic.h"
 #include "chipsim/SchanHeader.h"
 
@@ -37,7 +38,6 @@ class OzoHelperMacAddrSm;
 namespace KeldaL2 {
 class UnicastAgent;
 class KeldaL2McastHelper;
-class MlagHelper;
 }  // namespace KeldaL2
 
 namespace KeldaHost {
@@ -194,6 +194,13 @@ bool Harness::guarded(Run& r, std::string const& what, F f, std::size_t index) {
 std::string macText(std::uint64_t mac);
 // The unicast agent of a running top agent, or null.
 KeldaL2::UnicastAgent* unicastOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent);
+// The faces of a top agent, or null; and those of its faces the harness reaches most, each null while the
+// agent has no such part: its software MAC table, its unicast side's machines and records the forwarding
+// library drives, and its multicast group manager.
+KeldaL2::AgentFaces* facesOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent);
+KeldaL2::MacTableFace const* macTableOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent);
+KeldaL2::LibraryFace* libraryOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent);
+KeldaL2::McastGroupFace const* mcastGroupsOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent);
 // The MAC address state machine as the forwarding library sees it, or null.
 OzoHelper::OzoHelperMacAddrSm* macHelperOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent);
 // The multicast group manager of a top agent, or null.
@@ -231,8 +238,6 @@ std::vector<std::string> l2mcDifferences(Harness::Call const& c, std::string* wh
 // What one expected group lacks ("" when it holds); `why` says why nothing could be compared.
 std::string mcastGroupFault(Harness::Call const& c, McastGroupSpec const& g, std::string* why);
 
-// The MLAG helper of a top agent's multicast sub-agent, or null.
-KeldaL2::MlagHelper* mlagHelperOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent);
 // Where each chip present and software disagree on the tables named (kAgreeTables): per entry of the chip's
 // memory, the command ring's shadow of it (or the MLAG helper's software copy of the egress masks), one line
 // each naming module, table, index and the fields that differ ("module 1: vlanXlate 4711 newOvid 20 on the

@@ -7,9 +7,6 @@
 
 #include "HarnessRun.h"
 #include "Qit/ActivityManager.h"
-#include "agent/KeldaL2Agent.h"
-#include "features/KeldaL2FlowMcastHelper.h"
-#include "unicast/KeldaL2UnicastAgent.h"
 
 namespace KeldaHost {
 
@@ -84,8 +81,8 @@ bool written(Call const& c, std::string const& what, F write) {
   return c.guarded(what, write);
 }
 
-KeldaL2::UnicastAgent* runningUnicast(Call const& c) {
-  return c.agentRunning() ? unicastOf(c.r.agent) : nullptr;
+KeldaL2::LibraryFace const* runningUnicast(Call const& c) {
+  return c.agentRunning() ? libraryOf(c.r.agent) : nullptr;
 }
 
 template <class T>
@@ -120,8 +117,8 @@ void publishHostFeatureRecords(Harness::Run& r) {
 void subInterface(Call const& c, Step const& step) {
   SubInterfaceSpec const& s = step.subInterface;
   std::string const what = subIntfText(s) + " with internal VLAN " + std::to_string(s.internalVlan);
-  KeldaL2::UnicastAgent* const unicast = runningUnicast(c);
-  bool const machine = unicast && unicast->subIntfSm();
+  KeldaL2::LibraryFace const* const unicast = runningUnicast(c);
+  bool const machine = unicast && unicast->subIntfMachine();
   if (!written(c, what + " was configured", [&] { configureSubInterface(c.r, s); })) return;
   if (!machine) {
     c.line("not run", what + ": configured, but " +
@@ -162,8 +159,8 @@ void flowRule(Call const& c, Step const& step) {
   FlowRuleSpec const& f = step.flowRule;
   std::string const what = "flow rule " + f.name + ": VLAN " + std::to_string(f.vlan) + " leaving " +
                            f.interface + " as VLAN " + std::to_string(f.newVlan);
-  KeldaL2::UnicastAgent* const unicast = runningUnicast(c);
-  bool const machine = unicast && unicast->flowVlanXlateSm();
+  KeldaL2::LibraryFace const* const unicast = runningUnicast(c);
+  bool const machine = unicast && unicast->flowVlanXlateMachine();
   if (!written(c, what + " was published", [&] { publishFlowRule(c.r, f); })) return;
   if (!machine) {
     c.line("not run",
@@ -203,8 +200,8 @@ void flowPortGroup(Call const& c, Step const& step) {
   FlowPortGroupSpec const& f = step.flowPortGroup;
   std::string const what = "flow " + f.slice + "/" + f.flow + " (cookie " + cookieText(f.cookie) + ") with " +
                            portsText(f.ports) + (f.classId ? ", a class id asked for" : "");
-  auto* const top = c.agentRunning() ? dynamic_cast<KeldaL2::KeldaL2Agent*>(c.r.agent.ptr()) : nullptr;
-  bool const machine = top && top->flowdexL2McastHelperSm();
+  KeldaL2::AgentFaces const* const top = c.agentRunning() ? facesOf(c.r.agent) : nullptr;
+  bool const machine = top && top->flowPortGroupMachine();
   if (!written(c, what + " was published", [&] {
         publishFlowPortGroup(c.r, f);
         if (machine) Qit::activityManager()->runUntilIdle();

@@ -27,13 +27,11 @@
 #include "KeldaCentral/VxlanL3Dirs.h"
 #include "Ozo/OzoHelperMacAddrSm.h"
 #include "Ozo/OzoHelperVni.h"
+#include "Ozo/OzoHelperVtep.h"
 #include "Ozo/OzoVxlanRemoteMac.h"
 #include "Qit/ActivityManager.h"
 #include "Records/VxlanHwStatus.h"
 #include "Records/VxlanVti.h"
-#include "types/KeldaL2MacAddrTblShadow.h"
-#include "unicast/KeldaL2UnicastAgent.h"
-#include "vxlan/KeldaL2VxlanHelperVtep.h"
 
 namespace KeldaHost {
 
@@ -108,13 +106,13 @@ void vtiIs(VxlanRun& x) {
 }
 
 // The running agent's unicast side, when it bridges into VNIs; `why` says why not.
-KeldaL2::UnicastAgent* vxlanAgent(Call const& c, std::string* why) {
+KeldaL2::LibraryFace* vxlanAgent(Call const& c, std::string* why) {
   if (!c.agentRunning()) {
     *why = "there is no running agent (" + c.noAgent() + ")";
     return nullptr;
   }
-  KeldaL2::UnicastAgent* const unicast = unicastOf(c.r.agent);
-  if (!unicast || !unicast->helperVni() || !unicast->helperVtep()) {
+  KeldaL2::LibraryFace* const unicast = libraryOf(c.r.agent);
+  if (!unicast || !unicast->vniHelper() || !unicast->vtepHelper()) {
     *why = "the unicast agent runs no VXLAN (its chips are not VXLAN capable, or VXLAN has not started)";
     return nullptr;
   }
@@ -124,7 +122,7 @@ KeldaL2::UnicastAgent* vxlanAgent(Call const& c, std::string* why) {
 // The forwarding library's VLAN<->VNI map of the tunnel interface, which the VFI manager reads (the VNI
 // counters, the flex-counter dumps): the VLAN's entry in both directions, or none. A VNI changed on a
 // mapped VLAN leaves no entry of the old VNI behind.
-void libraryVniMapIs(KeldaL2::UnicastAgent& unicast, std::uint16_t vlan, std::uint32_t const* vni) {
+void libraryVniMapIs(KeldaL2::LibraryFace const& unicast, std::uint16_t vlan, std::uint32_t const* vni) {
   if (!unicast.remoteMacInfoDir() || !unicast.remoteMacInfoDir()->vniInfo()) return;
   Ozo::VXLAN::OzoVniInfo& info = *unicast.remoteMacInfoDir()->vniInfo().ptr();
   Nexo::IntfId const intf(kVti);
@@ -148,8 +146,8 @@ void libraryVniMapIs(KeldaL2::UnicastAgent& unicast, std::uint16_t vlan, std::ui
 }
 
 // The forwarding library's VNI configuration of a VLAN, in the agent's VNI helper, and its VLAN<->VNI map.
-void libraryVniIs(KeldaL2::UnicastAgent& unicast, std::uint16_t vlan, std::uint32_t const* vni) {
-  Qit::Ptr<OzoHelper::OzoHelperVniConfig> const config = unicast.helperVni()->config();
+void libraryVniIs(KeldaL2::LibraryFace const& unicast, std::uint16_t vlan, std::uint32_t const* vni) {
+  Qit::Ptr<OzoHelper::OzoHelperVniConfig> const config = unicast.vniHelper()->config();
   libraryVniMapIs(unicast, vlan, vni);
   if (!vni) {
     config->configEntryDel(Bridging::VlanId(vlan));
@@ -161,7 +159,7 @@ void libraryVniIs(KeldaL2::UnicastAgent& unicast, std::uint16_t vlan, std::uint3
 
 // The remote VTEP in the forwarding library's hardware status of the tunnel interface (the VTEPs it has
 // programmed, which the VTEP counter dumps list), or out of it.
-void libraryVtepIs(KeldaL2::UnicastAgent& unicast, std::uint32_t address, bool present) {
+void libraryVtepIs(KeldaL2::LibraryFace const& unicast, std::uint32_t address, bool present) {
   Qit::Ptr<Vxlan::VxlanHwStatusDir> const dir = unicast.vxlanHwStatusDir();
   if (!dir) return;
   Nexo::IntfId const intf(kVti);
@@ -196,12 +194,11 @@ std::string hostText(std::pair<std::uint16_t, std::uint64_t> const& h) {
 // Whether software already holds the host on the tunnel interface at the VTEP's virtual port, on every
 // module: a warm start keeps what its reconciliation found on the chips.
 bool remoteHostHeld(Call const& c, Bridging::MacVlanPair const& key, std::uint16_t svp) {
-  KeldaL2::UnicastAgent* const unicast = unicastOf(c.r.agent);
-  if (!unicast || !unicast->macAddrTblShadow() || !unicast->macAddrSmHelper() ||
-      !unicast->macAddrSmHelper()->macTblShadow())
-    return false;
-  std::uint64_t const modules = unicast->macAddrSmHelper()->macTblShadow()->modInserted();
-  KeldaL2::MacEntry const e = unicast->macAddrTblShadow()->macEntry(key);
+  KeldaL2::MacTableFace const* const macs = macTableOf(c.r.agent);
+  std::optional<std::uint64_t> const programmed = macs ? macs->programmedModules() : std::nullopt;
+  if (!programmed) return false;
+  std::uint64_t const modules = *programmed;
+  KeldaL2::MacEntry const e = macs->macEntry(key);
   return e.key() == key && e.valid() && !e.markedForDeletion() && !e.pending() &&
          e.intfId() == Nexo::IntfId(kVti) && e.vpg() == svp && (e.bitmap() & modules) == modules;
 }
@@ -300,14 +297,14 @@ void publishVxlanRecords(Harness::Run& r) {
 void replayVxlan(Call const& c) {
   VxlanRun& x = *c.r.vxlan;
   std::string why;
-  KeldaL2::UnicastAgent* const unicast = vxlanAgent(c, &why);
+  KeldaL2::LibraryFace* const unicast = vxlanAgent(c, &why);
   if (!unicast) {
     if (!x.vnis.empty() || !x.remoteVteps.empty()) c.line("not run", "the VXLAN configuration: " + why);
     return;
   }
   bool const ran = c.guarded("the VXLAN configuration replayed", [&] {
     // The library's VTEP machine asks for the hardware set-up first, and for learning off if it is.
-    OzoHelper::OzoHelperVtep& vtep = *unicast->helperVtep().ptr();
+    OzoHelper::OzoHelperVtep& vtep = *unicast->vtepHelper();
     vtep.hwInitConfigIs(vtep.hwInitConfig() + 1);
     if (!x.learning) vtep.dataPathLearningDisableConfigIs(vtep.dataPathLearningDisableConfig() + 1);
     for (auto const& [vlan, vni] : x.vnis) libraryVniIs(*unicast, vlan, &vni);
@@ -332,7 +329,7 @@ void vlanVniStep(Call const& c, Step const& step) {
   x.vnis[vlan] = vni;
   layer3Is(x, vlan, &vni);
   std::string why;
-  KeldaL2::UnicastAgent* const unicast = vxlanAgent(c, &why);
+  KeldaL2::LibraryFace* const unicast = vxlanAgent(c, &why);
   if (!unicast) {
     c.line("not run", what + ": " + why);
     return;
@@ -348,7 +345,7 @@ void vlanVniRemoveStep(Call const& c, Step const& step) {
   std::string const what = "VLAN " + std::to_string(vlan) + " bridged into no VNI";
   x.vnis.erase(vlan);
   std::string why;
-  KeldaL2::UnicastAgent* const unicast = vxlanAgent(c, &why);
+  KeldaL2::LibraryFace* const unicast = vxlanAgent(c, &why);
   if (unicast && !c.guarded(what, [&] { libraryVniIs(*unicast, vlan, nullptr); })) return;
   layer3Is(x, vlan, nullptr);
   settle(c, what);
@@ -406,7 +403,7 @@ void remoteVtepStep(Call const& c, Step const& step) {
       }))
     return;
   std::string why;
-  KeldaL2::UnicastAgent* const unicast = vxlanAgent(c, &why);
+  KeldaL2::LibraryFace* const unicast = vxlanAgent(c, &why);
   if (!unicast) {
     c.line("not run", vtep + ": " + why);
     return;
@@ -430,13 +427,13 @@ void vxlanLearningStep(Call const& c, Step const& step) {
   std::string const what =
       std::string("data-path learning behind remote VTEPs ") + (x.learning ? "on" : "off");
   std::string why;
-  KeldaL2::UnicastAgent* const unicast = vxlanAgent(c, &why);
+  KeldaL2::LibraryFace* const unicast = vxlanAgent(c, &why);
   if (!unicast) {
     c.line("not run", what + ": " + why);
     return;
   }
   if (!c.guarded(what, [&] {
-        OzoHelper::OzoHelperVtep& vtep = *unicast->helperVtep().ptr();
+        OzoHelper::OzoHelperVtep& vtep = *unicast->vtepHelper();
         if (x.learning) {
           vtep.dataPathLearningEnableConfigIs(vtep.dataPathLearningEnableConfig() + 1);
         } else {

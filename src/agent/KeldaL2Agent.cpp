@@ -10,6 +10,7 @@
 #include "Qit/Format.h"
 #include "Qit/Trace.h"
 #include "Quill/QitQuillMount.h"
+#include "agent/KeldaL2AgentFaces.h"
 #include "common/KeldaL2Helper.h"
 #include "mac/machine/KeldaL2MacAddrSm.h"
 

@@ -24,6 +24,8 @@
 // It keeps no per-chip state.
 #pragma once
 
+#include <memory>
+
 #include "AgentBase/AgentCommand.h"
 #include "AgentBase/StageRecords.h"
 #include "AgentBase/StagesHelper.h"
@@ -52,6 +54,8 @@
 #include "mac/machine/KeldaL2MacAddrSmHelper.h"
 
 namespace KeldaL2 {
+
+class AgentFaces;
 
 class KeldaL2Agent : public KeldaCentral::FeatureAgentBase, public L2TopAgentIf {
  public:
@@ -143,6 +147,9 @@ class KeldaL2Agent : public KeldaCentral::FeatureAgentBase, public L2TopAgentIf 
   Qit::Ptr<FlowdexL2McastHelperSm> flowdexL2McastHelperSmDel();
   // Asks the host for a reboot (reached by name through the framework's generic interface).
   void issueFatalErrorRebootRequest(Qit::String8 reason);
+  // What a host driving the agent from outside reaches it through (agent/KeldaL2AgentFaces.h): made on
+  // first use, kept while the agent lives.
+  AgentFaces& faces();
 
  private:
   void startUnicast();
@@ -152,6 +159,7 @@ class KeldaL2Agent : public KeldaCentral::FeatureAgentBase, public L2TopAgentIf 
 
   bool unicastAgentMountsComplete_ = false;
   bool multicastAgentMountsComplete_ = false;
+  std::unique_ptr<AgentFaces> faces_;
 };
 
 // The exported factory: the same agent as the type's framework constructor.

@@ -14,6 +14,7 @@
 #include "Qit/ActivityManager.h"
 #include "Qit/Trace.h"
 #include "Quill/QitQuillMount.h"
+#include "agent/KeldaL2AgentFaces.h"
 #include "support/ExpectAssert.h"
 
 using KeldaTest::AgentWorld;
@@ -376,4 +377,46 @@ TEST(KeldaL2Agent, theFactoryAndTheTypeMakeEqualAgents) {
     EXPECT_FALSE(a->unicastAgentMountsComplete());
     EXPECT_EQ(a->fwkType()->name(), "KeldaL2::KeldaL2Agent");
   }
+}
+
+// A host reaches the agent through its faces: a feature agent that is not a top agent has none, and a face
+// whose part is not there (no sub-agent yet, or a sub-agent that is not this plug-in's) is null rather
+// than a face that reads nothing.
+TEST(KeldaL2Agent, itsFacesAreThereOnlyForThePartsItHas) {
+  AgentWorld w;
+  EXPECT_EQ(KeldaL2::agentFaces(nullptr), nullptr);
+  auto agent = w.createAgent();
+  KeldaL2::AgentFaces* const faces = KeldaL2::agentFaces(agent.ptr());
+  ASSERT_NE(faces, nullptr);
+  EXPECT_EQ(KeldaL2::agentFaces(agent.ptr()), faces);
+  auto check = [&](char const* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(faces->macTable(), nullptr);
+    EXPECT_EQ(faces->library(), nullptr);
+    EXPECT_EQ(faces->cmdRing(), nullptr);
+    EXPECT_EQ(faces->mcastGroups(), nullptr);
+    EXPECT_EQ(faces->egrMasks(), nullptr);
+  };
+  check("created");
+  EXPECT_TRUE(faces->l2xStaged().empty());
+  EXPECT_EQ(faces->l2xReference(), std::nullopt);
+  EXPECT_FALSE(faces->flowPortGroupMachine());
+
+  w.host.startAgent(agent);
+  ASSERT_TRUE(w.unicast(*agent));
+  EXPECT_EQ(KeldaL2::agentFaces(w.unicast(*agent)), nullptr);
+  check("started with stand-in sub-agents");
+}
+
+// A restart in one process plays a new process: the group limit an activation set is cleared (in a
+// simulated run), and clearing it unset is no fault.
+TEST(KeldaL2Agent, theProcessStateClearsForAnotherActivation) {
+  AgentWorld w;
+  setenv("SIMULATION_VMID", "1", 1);
+  EXPECT_NO_THROW(KeldaL2::processStateClear());
+  KeldaL2::MaxL2MulticastGroupsAllIs(16);
+  KeldaL2::processStateClear();
+  unsetenv("SIMULATION_VMID");
+  KeldaL2::MaxL2MulticastGroupsAllIs(32);
+  EXPECT_EQ(KeldaL2::MaxL2MulticastGroupsAll(), 32u);
 }
