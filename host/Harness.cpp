@@ -453,6 +453,7 @@ void Harness::startWorld(Run& r) {
   r.world->entityManager()->entityIs(kIgmpSnoopingStatusPath, r.igmpStatus);
   r.world->entityManager()->entityIs("mlag/status", r.mlagStatus);
   publishVxlanRecords(r);
+  publishSourceTrunkMap(r);
   publishHostFeatureRecords(r);
   publishCounterRecords(r);
   announceMlagInterfaces(r);
@@ -717,6 +718,7 @@ void Harness::reviewStages(Run& r) {
     configureStaticMacs(r);
     replayVlanMappings(Call{*this, r, SIZE_MAX});
     replayVxlan(Call{*this, r, SIZE_MAX});
+    checkSourceTrunkMap(Call{*this, r, SIZE_MAX});
   }
 }
 
@@ -1192,6 +1194,7 @@ RunResult Harness::run(Scenario const& scenario) {
     for (std::string const& port : m.untagged) config->intfIs(Nexo::IntfId(port), false);
     r.bridgingConfig->vlanConfigIs(Bridging::VlanId(m.vlan), config);
   }
+  publishSwitchIntfConfigs(Call{*this, r, SIZE_MAX});
   publishStartSnooping(r);
   for (LagSpec const& lag : scenario.lags) r.lags[lag.interface] = lag;
   for (VlanMappingSpec const& m : scenario.vlanMappings) {

@@ -262,6 +262,14 @@ void announceMlagInterfaces(Harness::Run& r);
 // The configured VLAN mappings handed to a newly started agent.
 void replayVlanMappings(Harness::Call const& c);
 
+// The edge interfaces' switchport configuration on chips that forward through VFIs (HarnessSwitchIntf.cpp):
+// published into the bridging configuration when the run starts, and the source trunk map requests the
+// agent's switch-interface machine makes from it checked after every start. The chip layer's source trunk
+// map request directory, which the agent writes those requests into, is placed in each new world.
+void publishSwitchIntfConfigs(Harness::Call const& c);
+void publishSourceTrunkMap(Harness::Run& r);
+void checkSourceTrunkMap(Harness::Call const& c);
+
 // The VXLAN records (HarnessVxlan.cpp): the run's VXLAN state from the scenario's start configuration; its
 // host records published into a new world; the forwarding library's side played into a newly started
 // agent; and the step handlers.

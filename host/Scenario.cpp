@@ -1078,6 +1078,7 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
   if (json const* list = member("vlanMembers")) {
     c.array(*list, "vlanMembers", "VLAN memberships");
     std::set<std::uint16_t> vlans;
+    std::map<std::string, std::uint16_t> nativeOf;  // a port carries one VLAN untagged, its native VLAN
     for (std::size_t i = 0; i < list->size(); ++i) {
       std::string const p = Checker::at("vlanMembers", i);
       json const& v = (*list)[i];
@@ -1100,6 +1101,13 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
           interfaceOfAChip((*it)[k], Checker::at(kp, k), port, false);
           if (!ports.insert(port).second)
             c.fail((*it)[k], Checker::at(kp, k), port + " is named twice", "each member port once");
+          if (out == &m.untagged) {
+            auto const [native, fresh] = nativeOf.emplace(port, m.vlan);
+            if (!fresh)
+              c.fail((*it)[k], Checker::at(kp, k),
+                     port + " is an untagged member of VLAN " + std::to_string(native->second) + " too",
+                     "each port untagged in one VLAN, its native VLAN");
+          }
           out->push_back(port);
         }
       }

@@ -36,12 +36,14 @@
 //   "counterFeatures"  array of counterFeature steps' values: the counter features configured at the start
 //   "vlanMembers"  array of {"vlan", "tagged": [front-panel ports], "untagged": [front-panel ports]}: the
 //             VLANs' member ports as the operator configured them (switchport membership), in the bridging
-//             configuration and the VLAN and physical-interface status the bridging libraries derive from it
+//             configuration and the VLAN and physical-interface status the bridging libraries derive from it;
+//             a port is untagged in one VLAN at most (its native VLAN)
 //   "vfiForwarding"  true: the chip layer reports that the chips forward through VFIs (default false)
 //   "virtualPorts"  array of {"interface" (a port of a chip or a LAG), "native", "tagged" (virtual port
 //             numbers 1 to 8191, each optional)}: on chips that forward through VFIs, the virtual ports the
 //             chip layer gave each edge interface for frames arriving untagged and tagged; an interface left
-//             out has none
+//             out has none. Each interface named gets its switchport configuration in the bridging
+//             configuration (native VLAN and mode, from vlanMembers and the VLAN mappings)
 //   "steps"   array of steps, played in order; each is an object with exactly one record kind among its
 //             keys (see StepKind) and optionally "at" (seconds after the start: the clock advances to it
 //             first; it may not lie before the time the steps before it have reached) and "note" (text

@@ -312,6 +312,12 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
  "vlanMembers": [{"vlan": 10, "tagged": ["Ethernet0/1"], "untagged": ["Ethernet0/1"]}]})",
        "bad.json:2:71: vlanMembers[0].untagged[0]: Ethernet0/1 is named twice; expected each member port "
        "once"},
+      // A port carries one VLAN untagged: its native VLAN.
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "vlanMembers": [{"vlan": 10, "untagged": ["Ethernet0/1"]}, {"vlan": 20, "untagged": ["Ethernet0/1"]}]})",
+       "bad.json:2:87: vlanMembers[1].untagged[0]: Ethernet0/1 is an untagged member of VLAN 10 too; "
+       "expected "
+       "each port untagged in one VLAN, its native VLAN"},
       {R"({"chips": [{"module": 0, "model": 8}],
  "vlanMembers": [{"vlan": 10, "tagged": ["Port-Channel1"]}]})",
        "bad.json:2:42: vlanMembers[0].tagged[0]: no chip has the interface \"Port-Channel1\"; expected a "

@@ -7,6 +7,12 @@
 // VTEP while the VTEP has it, learned at the edge once the VTEP lets it go) and moving back to the VTEP;
 // aging and a flush of the VLAN; a warm restart, whose table read-back clears the VFI-keyed entries on such
 // chips: the remote hosts come back with the replay, the local ones with their next frame.
+//
+// On chips that forward through VFIs the edges are the interfaces the chip layer gave virtual ports: a frame
+// translated on one is classified into the VFI at the interface's tagged virtual port (a tagged member of the
+// VLAN) or its native one (an untagged member), and the agent programs the host at the virtual port the
+// interface's switchport configuration gives (its native VLAN), which the harness publishes. The read-back
+// of a warm restart keeps every entry at an edge's virtual port, in process and in a second process.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -117,6 +123,102 @@ TEST(VxlanEdgeScenario, hostsBehindEdgesAreLearnedKeyedByVfiMoveAgeFlushAndAreRe
       shown.find("  10    00:1c:73:e1:00:01 DYNAMIC     Ethernet1/2       0,1  VNI 10010 virtual port 6\n"),
       std::string::npos)
       << shown;
+}
+
+// The records both processes start from: VLAN 20 bridged into VNI 10020, VLAN 10 translated into it on three
+// edges, Ethernet0/2 an untagged member of VLAN 20 (native VLAN 20), Ethernet1/2 an access port of VLAN 30.
+constexpr char const* kVfiRecords = R"SCN("chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}],
+ "vfiForwarding": true,
+ "vlanMembers": [{"vlan": 20, "tagged": ["Ethernet0/1", "Ethernet1/1"], "untagged": ["Ethernet0/2"]},
+                 {"vlan": 30, "untagged": ["Ethernet1/2"]}],
+ "virtualPorts": [{"interface": "Ethernet0/1", "native": 100, "tagged": 101},
+                  {"interface": "Ethernet0/2", "native": 102, "tagged": 103},
+                  {"interface": "Ethernet1/1", "native": 110, "tagged": 111},
+                  {"interface": "Ethernet1/2", "native": 112}],
+ "vlanMappings": [{"interface": "Ethernet0/1", "vlan": 10, "to": 20}, {"interface": "Ethernet0/2", "vlan": 10, "to": 20},
+                  {"interface": "Ethernet1/1", "vlan": 10, "to": 20}],
+ "vxlan": {"vlanVnis": [{"vlan": 20, "vni": 10020}], "localVtep": "10.0.0.1", "udpPort": 4789,
+           "remoteVteps": [{"address": "10.0.0.2", "macs": [{"vlan": 20, "mac": "00:1c:73:0c:02:01"}]}]},)SCN";
+
+// What a warm start writes to the chips here, every kind: the start's own writes (the VLAN translation and
+// VXLAN tables, the new-entry read's match images, the egress masks), and for the remote VTEP's host, whose
+// virtual port is no interface's and which the read-back therefore does not take, one L2 insert per chip as
+// the replay writes it again, after one memory write that clears it on chip 1 (the compared chip). No entry
+// at an edge's virtual port is written.
+constexpr char const* kWarmWrites = R"({"0": {"memory": 36, "register": 6, "bulk": 38, "l2Insert": 1},
+                    "1": {"memory": 25, "register": 4, "bulk": 38, "l2Insert": 1}})";
+
+TEST(VxlanEdgeScenario,
+     onChipsForwardingThroughVfisAnEdgeHostIsAtItsInterfacesVirtualPortAndAWarmStartKeepsIt) {
+  setenv("BLINKLOG_DISABLE", "1", 1);
+  std::string const all = KeldaHostTest::kAllTables;
+  std::string const warmWrites = kWarmWrites;
+  std::string const kept = R"("softwareMacs": 4, "macTablesAgree": true, "tablesAgree": )" + all + R"(,
+    "chipCounts": {"0": {"l2Entries": 4}, "1": {"l2Entries": 4}},
+    "macsPresent": [{"vlan": 20, "mac": "00:1c:73:e0:00:01", "interface": "Ethernet0/1"},
+                    {"vlan": 20, "mac": "00:1c:73:e0:00:02", "interface": "Ethernet1/1"}])";
+  std::string const first = std::string("{") + kVfiRecords + R"(
+ "steps": [
+  {"advance": 1},
+  {"traffic": {"module": 0, "port": 1, "vlan": 10, "src": "00:1c:73:e0:00:01", "dst": "00:1c:73:0c:02:01"}},
+  {"traffic": {"module": 0, "port": 2, "vlan": 10, "src": "00:1c:73:e0:00:02"}},
+  {"traffic": {"module": 1, "port": 1, "vlan": 10, "src": "00:1c:73:e1:00:01"}},
+  {"advance": 1},
+  {"expect": {"softwareMacs": 4, "macTablesAgree": true, "tablesAgree": )" +
+                            all + R"(, "chipCounts": {"0": {"l2Entries": 4}, "1": {"l2Entries": 4}}}},
+  {"showMac": true},
+  {"traffic": {"module": 1, "port": 1, "vlan": 10, "src": "00:1c:73:e0:00:02"}},
+  {"advance": 1},
+  {"expect": {"softwareMacs": 4, "macTablesAgree": true, "chipCounts": {"1": {"moved": 1}},
+    "macsPresent": [{"vlan": 20, "mac": "00:1c:73:e0:00:02", "interface": "Ethernet1/1"}]}},
+  {"warmRestart": true},
+  {"advance": 3},
+  {"advance": 1},
+  {"expect": {"chipWrites": )" +
+                            warmWrites + ", " + kept + R"(}}
+ ]})";
+  KeldaHost::RunResult const r = KeldaHostTest::play(first);
+  ASSERT_EQ(r.exitStatus(), 0) << failures(r) << r.summaryTable();
+  EXPECT_TRUE(
+      said(r,
+           "switchport configuration of 4 edge interface(s) in the bridging configuration: Ethernet0/1 "
+           "trunk (no native VLAN), Ethernet0/2 trunk (native VLAN 20), Ethernet1/1 trunk (no native "
+           "VLAN), Ethernet1/2 access (native VLAN 30)"));
+  // The switch-interface machine gives each port its source virtual port: the tagged one on a trunk, the
+  // native one on an access port.
+  EXPECT_TRUE(said(r,
+                   "source trunk map: the switch-interface machine asked for Ethernet0/1 virtual port 101 "
+                   "(tagged), Ethernet0/2 virtual port 103 (tagged), Ethernet1/1 virtual port 111 (tagged), "
+                   "Ethernet1/2 virtual port 112 (native), as the switchport configurations give"));
+  EXPECT_TRUE(said(r,
+                   "1 frame(s) on chip 0 port 2 VLAN 10 from 00:1c:73:e0:00:02 (into VFI 20 at virtual port "
+                   "102): 1 learned"));
+  std::string shown;
+  for (auto const& s : r.steps) {
+    if (s.kind == "showMac") shown = s.answer;
+  }
+  for (char const* host :
+       {"  20    00:1c:73:0c:02:01 CONFREMOTE  Vxlan1            0,1  VNI 10020 virtual port 4\n",
+        "  20    00:1c:73:e0:00:01 DYNAMIC     Ethernet0/1       0,1  VNI 10020 virtual port 101\n",
+        "  20    00:1c:73:e0:00:02 DYNAMIC     Ethernet0/2       0,1  VNI 10020 virtual port 102\n",
+        "  20    00:1c:73:e1:00:01 DYNAMIC     Ethernet1/1       0,1  VNI 10020 virtual port 111\n"})
+    EXPECT_NE(shown.find(host), std::string::npos) << host << shown;
+
+  // A second process on the chips the first left: the same entries, nothing written at an edge's virtual
+  // port; a new host behind an edge is learned there.
+  std::string const warm = std::string("{") + kVfiRecords + R"(
+ "steps": [
+  {"advance": 3},
+  {"advance": 1},
+  {"expect": {"chipWrites": )" +
+                           warmWrites + ", " + kept + R"(}},
+  {"traffic": {"module": 1, "port": 1, "vlan": 10, "src": "00:1c:73:e1:00:02"}},
+  {"advance": 1},
+  {"expect": {"softwareMacs": 5, "macTablesAgree": true,
+    "macsPresent": [{"vlan": 20, "mac": "00:1c:73:e1:00:02", "interface": "Ethernet1/1"}]}}
+ ]})";
+  KeldaHost::RunResult const w = KeldaHostTest::play(warm, true);
+  EXPECT_EQ(w.exitStatus(), 0) << failures(w) << w.summaryTable();
 }
 
 }  // namespace
