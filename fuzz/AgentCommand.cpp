@@ -12,40 +12,12 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "DebugKeywords.h"
 #include "HarnessPlay.h"
 
 namespace {
 
 using FuzzPlay::check;
-
-char const* const kKeywords[] = {"MCAST_ALL",
-                                 "MCAST_COUNT",
-                                 "HW_MCAST_ALL",
-                                 "HW_MCAST_MCIDX+",
-                                 "HW_MCAST_MCIDX+",
-                                 "HW_MCAST_DIFF",
-                                 "HW_MCAST_CLEAR",
-                                 "l2 status",
-                                 "MACT_ALL",
-                                 "MACT_COUNT",
-                                 "MACT_DIFF",
-                                 "MACT_MISSING",
-                                 "MACT_HW_ALL",
-                                 "FCVDS",
-                                 "FCVDV",
-                                 "VniIngressFlexCountersValues",
-                                 "VniEgressFlexCountersValues",
-                                 "VniIngressFlexCountersSummary",
-                                 "VniEgressFlexCountersSummary",
-                                 "ShadowShow",
-                                 "VLAN_XLATE_STATUS",
-                                 "EGR_VLAN_XLATE_STATUS",
-                                 "EGR_MASK_STATUS",
-                                 "VXLAN_VLAN",
-                                 "VXLAN_ROUTING_INFO",
-                                 "VXLAN_SVP_USAGE",
-                                 "VXLAN_DEBUG_STATE",
-                                 "REMOTE_MAC_COUNT"};
 
 // The step of the fuzzed command in the scenario below.
 constexpr char const* kCommandStep = "steps[18]";
@@ -59,7 +31,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
   if (size < 1 || size > 200) return 0;
-  std::string const command = kKeywords[data[0] % (sizeof kKeywords / sizeof kKeywords[0])] +
+  std::string const command = std::string(FuzzPlay::kDebugKeywords[data[0] % FuzzPlay::kDebugKeywordCount]) +
                               std::string(reinterpret_cast<char const*>(data + 1), size - 1);
   // A text the scenario's JSON cannot carry (not UTF-8) is not a command a client sends.
   std::string quoted;

@@ -13,11 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "AgentBase/AgentCommand.h"
 #include "ChipBank.h"
+#include "DebugKeywords.h"
 #include "DmaMem/DmaMem.h"
 #include "HostWorld.h"
 #include "KeldaCentral/KeldaAttributes.h"
@@ -157,39 +157,6 @@ std::size_t openSockets() {
   return n;
 }
 
-bool matchesAKeyword(std::string_view text) {
-  static char const* const keywords[] = {"MACT_ALL",
-                                         "MACT_COUNT",
-                                         "MACT_DIFF",
-                                         "MACT_MISSING",
-                                         "MACT_HW_ALL",
-                                         "FCVDS",
-                                         "FCVDV",
-                                         "VniIngressFlexCountersValues",
-                                         "VniEgressFlexCountersValues",
-                                         "VniIngressFlexCountersSummary",
-                                         "VniEgressFlexCountersSummary",
-                                         "ShadowShow",
-                                         "l2 status",
-                                         "MCAST_ALL",
-                                         "MCAST_COUNT",
-                                         "HW_MCAST_ALL",
-                                         "HW_MCAST_MCIDX+",
-                                         "HW_MCAST_DIFF",
-                                         "HW_MCAST_CLEAR",
-                                         "VLAN_XLATE_STATUS",
-                                         "EGR_VLAN_XLATE_STATUS",
-                                         "EGR_MASK_STATUS",
-                                         "VXLAN_VLAN",
-                                         "VXLAN_ROUTING_INFO",
-                                         "VXLAN_SVP_USAGE",
-                                         "VXLAN_DEBUG_STATE",
-                                         "REMOTE_MAC_COUNT"};
-  for (char const* k : keywords)
-    if (text.substr(0, std::strlen(k)) == k) return true;
-  return false;
-}
-
 struct World {
   World() {
     setenv("BLINKLOG_DISABLE", "1", 1);
@@ -291,6 +258,6 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
   world->host->runUntilIdle();
   check(world->multicast->mcast.late.fd < 0);
   check(openSockets() == world->baseline);
-  if (!matchesAKeyword(command)) check(answer == "Invalid Command\n");
+  if (!FuzzPlay::startsWithADebugKeyword(command)) check(answer == "Invalid Command\n");
   return 0;
 }
