@@ -1,9 +1,11 @@
-// Chip faults played from scenarios: the fault scenarios of scenarios/ run green (one per road), and the
-// faults a step arms reach the chip the way the step says, or the step fails naming what the chip lacks.
+// Chip faults played from scenarios: the fault scenarios of scenarios/ run green (one per road), each ending
+// by comparing every table with software, and the faults a step arms reach the chip the way the step says, or
+// the step fails naming what the chip lacks.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "Harness.h"
@@ -23,6 +25,23 @@ std::string failures(KeldaHost::RunResult const& r) {
   return out;
 }
 
+// Whether the scenario's last expectations compare every command-ring and egress-mask table: once a fault
+// is lifted, a table left behind on any road shows only there.
+bool endsComparingEveryTable(KeldaHost::Scenario const& s) {
+  std::set<std::string> const every = {"vlanXlate", "egrVlanXlate", "sourceVp", "vfi",
+                                       "egrVfi",    "ingVtap",      "egrVtap",  "egrMask"};
+  for (auto step = s.steps.rbegin(); step != s.steps.rend(); ++step) {
+    if (step->expectations.empty()) continue;
+    for (auto const& e : step->expectations) {
+      if (e.kind == KeldaHost::Expectation::Kind::tablesAgree &&
+          std::set<std::string>(e.tables.begin(), e.tables.end()) == every)
+        return true;
+    }
+    return false;
+  }
+  return false;
+}
+
 TEST(FaultScenarios, eachRoadsScenarioRunsGreen) {
   setenv("BLINKLOG_DISABLE", "1", 1);
   int played = 0;
@@ -33,6 +52,7 @@ TEST(FaultScenarios, eachRoadsScenarioRunsGreen) {
     SCOPED_TRACE(name);
     ++played;
     auto s = KeldaHost::parseScenarioFile(entry.path().string());
+    EXPECT_TRUE(endsComparingEveryTable(s)) << "its last expectations compare not every table";
     KeldaHost::HarnessOptions options;
     options.pluginPath = KELDAL2_PLUGIN_PATH;
     KeldaHost::Harness harness(options, nullptr);
