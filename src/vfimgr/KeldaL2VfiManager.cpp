@@ -18,26 +18,24 @@ constexpr char const* kInitSignature = "void KeldaL2::VfiManager::handleInitiali
 
 }  // namespace
 
-VfiManager::VfiManager(Qit::U32 vfiTableSize, Qit::Ptr<VfiConfigDir> const& vfiConfigDir,
-                       Qit::Ptr<KeldaCentral::VfiL3Status const> const& vfiL3Status,
-                       Qit::Ptr<VfiStatusDir> const& vfiStatusDir,
-                       Qit::Ptr<KeldaCentral::McIndexDir> const& l2McIndexDir,
-                       Qit::Ptr<KeldaVlanTopo::VlanToTopoDir const> const& vlanToTopoDir,
-                       Qit::Ptr<Ozo::VXLAN::OzoVniInfo const> const& vniInfo,
-                       Qit::Ptr<VniStatus const> const& vniIngressFlxCntStatus,
-                       Qit::Ptr<VniStatus const> const& vniEgressFlxCntStatus,
-                       Qit::Ptr<Fcsd const> const& fcsd) {
-  vfiTableSizeIs(vfiTableSize);
-  vfiConfigDirIs(vfiConfigDir);
-  vfiL3StatusIs(vfiL3Status);
-  vfiStatusDirIs(vfiStatusDir);
-  l2McIndexDirIs(l2McIndexDir);
-  vlanToTopoDirIs(vlanToTopoDir);
-  vniInfoIs(vniInfo);
-  vniIngressFlxCntStatusIs(vniIngressFlxCntStatus);
-  vniEgressFlxCntStatusIs(vniEgressFlxCntStatus);
-  fcsdIs(fcsd);
+VfiManager::VfiManager(VfiManagerInputs const& in) {
+  vfiTableSizeIs(in.vfiTableSize);
+  vfiConfigDirIs(in.vfiConfigDir);
+  vfiL3StatusIs(in.vfiL3Status);
+  vfiStatusDirIs(in.vfiStatusDir);
+  l2McIndexDirIs(in.l2McIndexDir);
+  vlanToTopoDirIs(in.vlanToTopoDir);
+  vniInfoIs(in.vniInfo);
+  vniIngressFlxCntStatusIs(in.vniIngressFlxCntStatus);
+  vniEgressFlxCntStatusIs(in.vniEgressFlxCntStatus);
+  fcsdIs(in.fcsd);
   handleInitialized();
+}
+
+Qit::Ptr<VfiManager> VfiManager::VfiManagerIs(VfiManagerInputs const& in) {
+  Qit::Ptr<VfiManager> const m = new VfiManager(in);
+  m->hasNotificationActiveIs(true);
+  return m;
 }
 
 Qit::Ptr<VfiManager> VfiManager::VfiManagerIs(
@@ -48,11 +46,9 @@ Qit::Ptr<VfiManager> VfiManager::VfiManagerIs(
     Qit::Ptr<Ozo::VXLAN::OzoVniInfo const> const& vniInfo,
     Qit::Ptr<VniStatus const> const& vniIngressFlxCntStatus,
     Qit::Ptr<VniStatus const> const& vniEgressFlxCntStatus, Qit::Ptr<Fcsd const> const& fcsd) {
-  Qit::Ptr<VfiManager> const m =
-      new VfiManager(vfiTableSize, vfiConfigDir, vfiL3Status, vfiStatusDir, l2McIndexDir, vlanToTopoDir,
-                     vniInfo, vniIngressFlxCntStatus, vniEgressFlxCntStatus, fcsd);
-  m->hasNotificationActiveIs(true);
-  return m;
+  return VfiManagerIs(VfiManagerInputs{vfiTableSize, vfiConfigDir, vfiL3Status, vfiStatusDir, l2McIndexDir,
+                                       vlanToTopoDir, vniInfo, vniIngressFlxCntStatus, vniEgressFlxCntStatus,
+                                       fcsd});
 }
 
 VfiManager::~VfiManager() {

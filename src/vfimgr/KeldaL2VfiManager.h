@@ -71,6 +71,20 @@ struct EgrVfiFields {
 };
 EgrVfiParam egrVfiParam(EgrVfiFields const& f);
 
+// What the manager is made with, in its factory's order.
+struct VfiManagerInputs {
+  Qit::U32 vfiTableSize = 0;
+  Qit::Ptr<VfiConfigDir> vfiConfigDir;
+  Qit::Ptr<KeldaCentral::VfiL3Status const> vfiL3Status;
+  Qit::Ptr<VfiStatusDir> vfiStatusDir;
+  Qit::Ptr<KeldaCentral::McIndexDir> l2McIndexDir;
+  Qit::Ptr<KeldaVlanTopo::VlanToTopoDir const> vlanToTopoDir;
+  Qit::Ptr<Ozo::VXLAN::OzoVniInfo const> vniInfo;
+  Qit::Ptr<Ozo::FlexCounter::VniFlexCounterStatus const> vniIngressFlxCntStatus;
+  Qit::Ptr<Ozo::FlexCounter::VniFlexCounterStatus const> vniEgressFlxCntStatus;
+  Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> fcsd;
+};
+
 class VfiManager : public VfiManagerIf, public VniCounterSourceIf {
  public:
   class QitVfiConfigDir;
@@ -119,6 +133,8 @@ class VfiManager : public VfiManagerIf, public VniCounterSourceIf {
 
   // The factory: builds the manager (whose construction ends with handleInitialized), then switches
   // notification on for it and its reactors.
+  static Qit::Ptr<VfiManager> VfiManagerIs(VfiManagerInputs const& in);
+  // The same from the inputs one by one, in the record's order.
   static Qit::Ptr<VfiManager> VfiManagerIs(Qit::U32 vfiTableSize, Qit::Ptr<VfiConfigDir> const& vfiConfigDir,
                                            Qit::Ptr<KeldaCentral::VfiL3Status const> const& vfiL3Status,
                                            Qit::Ptr<VfiStatusDir> const& vfiStatusDir,
@@ -128,14 +144,8 @@ class VfiManager : public VfiManagerIf, public VniCounterSourceIf {
                                            Qit::Ptr<VniStatus const> const& vniIngressFlxCntStatus,
                                            Qit::Ptr<VniStatus const> const& vniEgressFlxCntStatus,
                                            Qit::Ptr<Fcsd const> const& fcsd);
-  VfiManager(Qit::U32 vfiTableSize, Qit::Ptr<VfiConfigDir> const& vfiConfigDir,
-             Qit::Ptr<KeldaCentral::VfiL3Status const> const& vfiL3Status,
-             Qit::Ptr<VfiStatusDir> const& vfiStatusDir,
-             Qit::Ptr<KeldaCentral::McIndexDir> const& l2McIndexDir,
-             Qit::Ptr<KeldaVlanTopo::VlanToTopoDir const> const& vlanToTopoDir,
-             Qit::Ptr<Ozo::VXLAN::OzoVniInfo const> const& vniInfo,
-             Qit::Ptr<VniStatus const> const& vniIngressFlxCntStatus,
-             Qit::Ptr<VniStatus const> const& vniEgressFlxCntStatus, Qit::Ptr<Fcsd const> const& fcsd);
+  // Keeps the inputs as its attributes, makes the reactors of those given and ends with handleInitialized.
+  explicit VfiManager(VfiManagerInputs const& in);
   ~VfiManager() override;
   void hasNotificationActiveIs(bool active) override;
 

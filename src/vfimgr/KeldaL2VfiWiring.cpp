@@ -21,12 +21,18 @@ Qit::Ptr<T> as(R const& record) {
         agent.remoteMacInfoDir() ? Qit::Ptr<Ozo::VXLAN::OzoVniInfo const>(agent.remoteMacInfoDir()->vniInfo())
                                  : nullptr;
     KeldaL2FlexCounter const* const counters = agent.flexCounter().ptr();
-    return VfiManager::VfiManagerIs(a.vfiTableSize, agent.vfiConfigDir(),
-                                    as<KeldaCentral::VfiL3Status const>(agent.vfiL3Status()),
-                                    agent.vfiStatusDir(), as<KeldaCentral::McIndexDir>(agent.l2McIndexDir()),
-                                    as<KeldaVlanTopo::VlanToTopoDir const>(agent.vlanToTopoDir()), vniInfo,
-                                    counters ? counters->vniIngressFlxCntStatus() : nullptr,
-                                    counters ? counters->vniEgressFlxCntStatus() : nullptr, agent.fcsd());
+    return VfiManager::VfiManagerIs({
+        .vfiTableSize = a.vfiTableSize,
+        .vfiConfigDir = agent.vfiConfigDir(),
+        .vfiL3Status = as<KeldaCentral::VfiL3Status const>(agent.vfiL3Status()),
+        .vfiStatusDir = agent.vfiStatusDir(),
+        .l2McIndexDir = as<KeldaCentral::McIndexDir>(agent.l2McIndexDir()),
+        .vlanToTopoDir = as<KeldaVlanTopo::VlanToTopoDir const>(agent.vlanToTopoDir()),
+        .vniInfo = vniInfo,
+        .vniIngressFlxCntStatus = counters ? counters->vniIngressFlxCntStatus() : nullptr,
+        .vniEgressFlxCntStatus = counters ? counters->vniEgressFlxCntStatus() : nullptr,
+        .fcsd = agent.fcsd(),
+    });
   };
   unicastManagerFactoriesIs(f);
   // The VNI helper's verification ends with the process-wide manager's.

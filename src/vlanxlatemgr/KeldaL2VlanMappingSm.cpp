@@ -15,24 +15,22 @@ bool isPortChannel(Nexo::IntfId const& intf) { return Nexo::PortChannelIntfId::i
 
 }  // namespace
 
-VlanMappingSm::VlanMappingSm(Qit::Ptr<Fcsd> const& acsd, Qit::Ptr<Qit::Clock const> const& clock,
-                             Qit::Ptr<Bridging::Config const> const& bridgingConfig,
-                             Qit::Ptr<Bridging::VlanXlateStatusDir> const& vlanXlateStatusDir,
-                             KeldaCentral::FeatureAgentBase* agent,
-                             Qit::Ptr<PortVlanXlateConfigDir> const& portVlanXlateConfigDir,
-                             Qit::Ptr<EgrPortVlanXlateConfigDir> const& egrPortVlanXlateConfigDir,
-                             Qit::Ptr<PortVlanXlateInverseConfigDir> const& inverseConfigDir,
-                             Qit::Ptr<PortVlanXlateStatusDir const> const& portVlanXlateStatusDir,
-                             Qit::Ptr<EgrPortVlanXlateStatusDir const> const& egrPortVlanXlateStatusDir)
-    : Ozo::VlanMappingSm(Qit::Ptr<Ozo::OzoCommonSmData>(acsd.ptr()), clock, bridgingConfig,
-                         vlanXlateStatusDir),
-      fcsd_(acsd),
-      agent_(agent),
-      portVlanXlateConfigDir_(portVlanXlateConfigDir),
-      egrConfig_(egrPortVlanXlateConfigDir),
-      inverse_(inverseConfigDir),
-      status_(portVlanXlateStatusDir),
-      egrStatus_(egrPortVlanXlateStatusDir) {}
+VlanMappingSm::VlanMappingSm(VlanMappingSmInputs const& in)
+    : Ozo::VlanMappingSm(Qit::Ptr<Ozo::OzoCommonSmData>(in.acsd.ptr()), in.clock, in.bridgingConfig,
+                         in.vlanXlateStatusDir),
+      fcsd_(in.acsd),
+      agent_(in.agent),
+      portVlanXlateConfigDir_(in.portVlanXlateConfigDir),
+      egrConfig_(in.egrPortVlanXlateConfigDir),
+      inverse_(in.portVlanXlateInverseConfigDir),
+      status_(in.portVlanXlateStatusDir),
+      egrStatus_(in.egrPortVlanXlateStatusDir) {}
+
+Qit::Ptr<VlanMappingSm> VlanMappingSm::VlanMappingSmIs(VlanMappingSmInputs const& in) {
+  Qit::Ptr<VlanMappingSm> const sm = new VlanMappingSm(in);
+  sm->hasNotificationActiveIs(true);
+  return sm;
+}
 
 Qit::Ptr<VlanMappingSm> VlanMappingSm::VlanMappingSmIs(
     Qit::Ptr<Fcsd> const& acsd, Qit::Ptr<Qit::Clock const> const& clock,
@@ -43,11 +41,13 @@ Qit::Ptr<VlanMappingSm> VlanMappingSm::VlanMappingSmIs(
     Qit::Ptr<PortVlanXlateInverseConfigDir> const& inverseConfigDir,
     Qit::Ptr<PortVlanXlateStatusDir const> const& portVlanXlateStatusDir,
     Qit::Ptr<EgrPortVlanXlateStatusDir const> const& egrPortVlanXlateStatusDir) {
-  Qit::Ptr<VlanMappingSm> const sm = new VlanMappingSm(
+  return VlanMappingSmIs(VlanMappingSmInputs{
       acsd, clock, bridgingConfig, vlanXlateStatusDir, agent, portVlanXlateConfigDir,
-      egrPortVlanXlateConfigDir, inverseConfigDir, portVlanXlateStatusDir, egrPortVlanXlateStatusDir);
-  sm->hasNotificationActiveIs(true);
-  return sm;
+      egrPortVlanXlateConfigDir, inverseConfigDir, portVlanXlateStatusDir, egrPortVlanXlateStatusDir});
+}
+
+Qit::Ptr<VlanMappingSm> vlanMappingSmFactory(VlanMappingSmInputs const& in) {
+  return VlanMappingSm::VlanMappingSmIs(in);
 }
 
 Qit::Ptr<VlanMappingSm> vlanMappingSmFactory(
@@ -59,10 +59,10 @@ Qit::Ptr<VlanMappingSm> vlanMappingSmFactory(
     Qit::Ptr<PortVlanXlateInverseConfigDir> const& portVlanXlateInverseConfigDir,
     Qit::Ptr<PortVlanXlateStatusDir const> const& portVlanXlateStatusDir,
     Qit::Ptr<EgrPortVlanXlateStatusDir const> const& egrPortVlanXlateStatusDir) {
-  return VlanMappingSm::VlanMappingSmIs(acsd, clock, bridgingConfig, vlanXlateStatusDir, agent,
-                                        portVlanXlateConfigDir, egrPortVlanXlateConfigDir,
-                                        portVlanXlateInverseConfigDir, portVlanXlateStatusDir,
-                                        egrPortVlanXlateStatusDir);
+  return vlanMappingSmFactory(VlanMappingSmInputs{acsd, clock, bridgingConfig, vlanXlateStatusDir, agent,
+                                                  portVlanXlateConfigDir, egrPortVlanXlateConfigDir,
+                                                  portVlanXlateInverseConfigDir, portVlanXlateStatusDir,
+                                                  egrPortVlanXlateStatusDir});
 }
 
 Qit::Ptr<VlanMappingSm> VlanMappingSm::qitConstruct(Qit::GenericIf::List const& list) {
@@ -77,18 +77,20 @@ Qit::Ptr<VlanMappingSm> VlanMappingSm::qitConstruct(Qit::GenericIf::List const& 
                                            "portVlanXlateStatusDir",
                                            "egrPortVlanXlateStatusDir"};
   Qit::Reflect::NamedListArgs const a(list, "VlanMappingSm", params);
-  auto const acsd = a.at<Qit::Ptr<Fcsd>>(0);
-  auto const clock = a.at<Qit::Ptr<Qit::Clock const>>(1);
-  auto const bridgingConfig = a.at<Qit::Ptr<Bridging::Config const>>(2);
-  auto const statusDir = a.at<Qit::Ptr<Bridging::VlanXlateStatusDir>>(3);
-  auto const agent = a.at<Qit::Ptr<KeldaCentral::FeatureAgentBase>>(4);
-  auto const config = a.at<Qit::Ptr<PortVlanXlateConfigDir>>(5);
-  auto const egrConfig = a.at<Qit::Ptr<EgrPortVlanXlateConfigDir>>(6);
-  auto const inverse = a.at<Qit::Ptr<PortVlanXlateInverseConfigDir>>(7);
-  auto const status = a.at<Qit::Ptr<PortVlanXlateStatusDir const>>(8);
-  auto const egrStatus = a.at<Qit::Ptr<EgrPortVlanXlateStatusDir const>>(9);
-  return vlanMappingSmFactory(acsd, clock, bridgingConfig, statusDir, agent.ptr(), config, egrConfig, inverse,
-                              status, egrStatus);
+  // Read in order, so that the first argument that does not fit is the one named.
+  VlanMappingSmInputs in;
+  in.acsd = a.at<Qit::Ptr<Fcsd>>(0);
+  in.clock = a.at<Qit::Ptr<Qit::Clock const>>(1);
+  in.bridgingConfig = a.at<Qit::Ptr<Bridging::Config const>>(2);
+  in.vlanXlateStatusDir = a.at<Qit::Ptr<Bridging::VlanXlateStatusDir>>(3);
+  Qit::Ptr<KeldaCentral::FeatureAgentBase> const agent = a.at<Qit::Ptr<KeldaCentral::FeatureAgentBase>>(4);
+  in.agent = agent.ptr();
+  in.portVlanXlateConfigDir = a.at<Qit::Ptr<PortVlanXlateConfigDir>>(5);
+  in.egrPortVlanXlateConfigDir = a.at<Qit::Ptr<EgrPortVlanXlateConfigDir>>(6);
+  in.portVlanXlateInverseConfigDir = a.at<Qit::Ptr<PortVlanXlateInverseConfigDir>>(7);
+  in.portVlanXlateStatusDir = a.at<Qit::Ptr<PortVlanXlateStatusDir const>>(8);
+  in.egrPortVlanXlateStatusDir = a.at<Qit::Ptr<EgrPortVlanXlateStatusDir const>>(9);
+  return vlanMappingSmFactory(in);
 }
 
 bool VlanMappingSm::isPortReady(Nexo::IntfId const& intfId) {

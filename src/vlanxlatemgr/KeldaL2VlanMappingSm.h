@@ -27,18 +27,25 @@
 
 namespace KeldaL2 {
 
+// What the machine is made with, in its factory's order.
+struct VlanMappingSmInputs {
+  Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> acsd;
+  Qit::Ptr<Qit::Clock const> clock;
+  Qit::Ptr<Bridging::Config const> bridgingConfig;
+  Qit::Ptr<Bridging::VlanXlateStatusDir> vlanXlateStatusDir;
+  KeldaCentral::FeatureAgentBase* agent = nullptr;
+  Qit::Ptr<PortVlanXlateConfigDir> portVlanXlateConfigDir;
+  Qit::Ptr<EgrPortVlanXlateConfigDir> egrPortVlanXlateConfigDir;
+  Qit::Ptr<PortVlanXlateInverseConfigDir> portVlanXlateInverseConfigDir;
+  Qit::Ptr<PortVlanXlateStatusDir const> portVlanXlateStatusDir;
+  Qit::Ptr<EgrPortVlanXlateStatusDir const> egrPortVlanXlateStatusDir;
+};
+
 class VlanMappingSm : public Ozo::VlanMappingSm {
  public:
   using Fcsd = KeldaCentral::FeatureAgentCommonSmData;
-  VlanMappingSm(Qit::Ptr<Fcsd> const& acsd, Qit::Ptr<Qit::Clock const> const& clock,
-                Qit::Ptr<Bridging::Config const> const& bridgingConfig,
-                Qit::Ptr<Bridging::VlanXlateStatusDir> const& vlanXlateStatusDir,
-                KeldaCentral::FeatureAgentBase* agent,
-                Qit::Ptr<PortVlanXlateConfigDir> const& portVlanXlateConfigDir,
-                Qit::Ptr<EgrPortVlanXlateConfigDir> const& egrPortVlanXlateConfigDir,
-                Qit::Ptr<PortVlanXlateInverseConfigDir> const& portVlanXlateInverseConfigDir,
-                Qit::Ptr<PortVlanXlateStatusDir const> const& portVlanXlateStatusDir,
-                Qit::Ptr<EgrPortVlanXlateStatusDir const> const& egrPortVlanXlateStatusDir);
+  // Hands the first four inputs to the base and keeps the rest.
+  explicit VlanMappingSm(VlanMappingSmInputs const& in);
   QIT_PLAIN_TYPE_RECORD()
 
   // By name: `fcsd` (read only) and the operations, with their argument names.
@@ -73,6 +80,8 @@ class VlanMappingSm : public Ozo::VlanMappingSm {
   static Qit::Ptr<VlanMappingSm> qitConstruct(Qit::GenericIf::List const& list);
 
   // Builds the machine and switches its notifications on.
+  static Qit::Ptr<VlanMappingSm> VlanMappingSmIs(VlanMappingSmInputs const& in);
+  // The same from the inputs one by one, in the record's order.
   static Qit::Ptr<VlanMappingSm> VlanMappingSmIs(
       Qit::Ptr<Fcsd> const& acsd, Qit::Ptr<Qit::Clock const> const& clock,
       Qit::Ptr<Bridging::Config const> const& bridgingConfig,
@@ -120,7 +129,9 @@ class VlanMappingSm : public Ozo::VlanMappingSm {
   Qit::Ptr<EgrPortVlanXlateStatusDir const> egrStatus_;
 };
 
-// Builds the machine through VlanMappingSmIs (the same ten arguments).
+// Builds the machine through VlanMappingSmIs.
+Qit::Ptr<VlanMappingSm> vlanMappingSmFactory(VlanMappingSmInputs const& in);
+// The same from the ten inputs one by one, in the record's order.
 Qit::Ptr<VlanMappingSm> vlanMappingSmFactory(
     Qit::Ptr<VlanMappingSm::Fcsd> const& acsd, Qit::Ptr<Qit::Clock const> const& clock,
     Qit::Ptr<Bridging::Config const> const& bridgingConfig,

@@ -95,10 +95,18 @@ class VlanMappingSmHolder : public UnicastFeatureSmIf {
     return vlanHelperFactory(name);
   };
   f.vlanMapping = [](UnicastAgent& agent, VlanMappingSmArgs const& a) -> Qit::Ptr<UnicastFeatureSmIf> {
-    Qit::Ptr<VlanMappingSm> const sm = VlanMappingSm::VlanMappingSmIs(
-        agent.fcsd(), a.clock, agent.bridgingConfig(), agent.vlanXlateStatusDir(), &agent,
-        a.portVlanXlateConfigDir, a.egrPortVlanXlateConfigDir, a.portVlanXlateInverseConfigDir,
-        a.portVlanXlateStatusDir, a.egrPortVlanXlateStatusDir);
+    Qit::Ptr<VlanMappingSm> const sm = VlanMappingSm::VlanMappingSmIs({
+        .acsd = agent.fcsd(),
+        .clock = a.clock,
+        .bridgingConfig = agent.bridgingConfig(),
+        .vlanXlateStatusDir = agent.vlanXlateStatusDir(),
+        .agent = &agent,
+        .portVlanXlateConfigDir = a.portVlanXlateConfigDir,
+        .egrPortVlanXlateConfigDir = a.egrPortVlanXlateConfigDir,
+        .portVlanXlateInverseConfigDir = a.portVlanXlateInverseConfigDir,
+        .portVlanXlateStatusDir = a.portVlanXlateStatusDir,
+        .egrPortVlanXlateStatusDir = a.egrPortVlanXlateStatusDir,
+    });
     return new VlanMappingSmHolder(sm);
   };
   unicastMachineFactoriesIs(f);
