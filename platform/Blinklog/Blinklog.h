@@ -22,6 +22,7 @@
 // Usage:
 //   Blinklog::initialize("agent-%d.blg", {128, 320, 320, 320, 320, 320, 320, 640, 640, 640}, nullptr, 0, 24);
 //   BLINKLOG(1, "handleAddrOp cmd: %d mac %s vlan %u", cmd != nullptr, mac.stringValue(), vlan);
+//   BLINKLOG_LIST(1, "cmd: %d vlan %u", {Blinklog::arg(cmd != nullptr), Blinklog::arg(vlan)});  // the same
 //   { BLINKLOG_BLOCK_TIMER(0, "handleCmd"); ... }   // records how long the block took
 //   for (auto& e : Blinklog::readFile(Blinklog::fileName())) std::cout << e.text << "\n";
 #pragma once
@@ -176,6 +177,18 @@ std::vector<Entry> readFile(std::string const& path);
       static ::Blinklog::Message blinklogMessage_((level), (format), __FILE__, __LINE__); \
       blinklogMessage_.write(__VA_ARGS__);                                                \
     }                                                                                     \
+  } while (0)
+
+// BLINKLOG_LIST(level, format, {Blinklog::arg(a), Blinklog::arg(b), ...}): the record BLINKLOG(level,
+// format, a, b, ...) writes, its values gathered in one list first (a line with many values). The list is
+// not evaluated while the trace is closed.
+#define BLINKLOG_LIST(level, format, ...)                                                        \
+  do {                                                                                           \
+    if (::Blinklog::isOpen()) {                                                                  \
+      static ::Blinklog::Message blinklogMessage_((level), (format), __FILE__, __LINE__);        \
+      ::Blinklog::Arg const blinklogList_[] = __VA_ARGS__;                                       \
+      blinklogMessage_.writeArgs(blinklogList_, sizeof blinklogList_ / sizeof blinklogList_[0]); \
+    }                                                                                            \
   } while (0)
 
 #define BLINKLOG_CAT2_(a, b) a##b

@@ -110,7 +110,6 @@ int qitCompareField(T const& a, T const& b) {
 #define QIT_VSTORE_(kind, ...) QIT_VSTORE_##kind(__VA_ARGS__)
 #define QIT_VMEMBER_(kind, name, ...) qitOut.push_back({#name, AttrId::name});
 #define QIT_VARGID_(kind, ...) QIT_VARGID_##kind(__VA_ARGS__)
-#define QIT_VCHECK_(kind, ...) QIT_VCHECK_##kind(__VA_ARGS__)
 #define QIT_VLARG_(kind, ...) QIT_VLARG_##kind(__VA_ARGS__)
 #define QIT_VBARE_(kind, ...) QIT_VBARE_##kind(__VA_ARGS__)
 #define QIT_VPARSEBARE_(kind, ...) QIT_VPARSEBARE_##kind(__VA_ARGS__)
@@ -151,8 +150,7 @@ int qitCompareField(T const& a, T const& b) {
   if (int qitC = ::Qit::qitCompareField(name##_, qitO.name##_)) return qitC;
 #define QIT_VHASH_SCALAR(name, Name, Type, ...) qitH = ::Qit::hashCombine(qitH, ::Qit::Hasher()(name##_));
 #define QIT_VARGID_SCALAR(name, ...) name,
-#define QIT_VCHECK_SCALAR(name, Name, Type, ...) (void)qitA.template at<Type>(ArgId::name, #name),
-#define QIT_VLARG_SCALAR(name, Name, Type, ...) qitA.template at<Type>(ArgId::name, #name),
+#define QIT_VLARG_SCALAR(name, Name, Type, ...) qitV.name##_ = qitA.template at<Type>(ArgId::name, #name);
 #define QIT_VBARE_SCALAR(...)
 #define QIT_VPARSEBARE_SCALAR(...)
 
@@ -230,9 +228,11 @@ int qitCompareField(T const& a, T const& b) {
   }                                                                                                        \
   static Self qitConstruct(::Qit::GenericIf::List const& qitL) {                                           \
     ::Qit::Reflect::ListArgs const qitA(qitL, ::Qit::shortTypeName(TypeName), ArgId::qitEnd_);             \
-    if (qitA.size() == 0) return Self();                                                                   \
-    (void)(LIST(QIT_VCHECK_) 0); /* the arguments checked in order: the first that fails is named */       \
-    return Self(LIST(QIT_VLARG_)::Qit::QitLastArg{});                                                      \
+    Self qitV;                                                                                             \
+    if (qitA.size() == 0) return qitV;                                                                     \
+    /* Each argument read into its attribute in order: the first that fails is named. */                   \
+    LIST(QIT_VLARG_)                                                                                       \
+    return qitV;                                                                                           \
   }                                                                                                        \
   template <class QitD = void>                                                                             \
   ::Qit::Ptr<::Qit::GenericIf> qitAttributeOp(::Qit::GenericIf::AttributeOp const& qitOp,                  \

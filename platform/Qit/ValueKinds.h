@@ -53,7 +53,6 @@
 #define QIT_VCMP_RO(...) QIT_VCMP_SCALAR(__VA_ARGS__)
 #define QIT_VHASH_RO(...) QIT_VHASH_SCALAR(__VA_ARGS__)
 #define QIT_VARGID_RO(...) QIT_VARGID_SCALAR(__VA_ARGS__)
-#define QIT_VCHECK_RO(...) QIT_VCHECK_SCALAR(__VA_ARGS__)
 #define QIT_VLARG_RO(...) QIT_VLARG_SCALAR(__VA_ARGS__)
 #define QIT_VBARE_RO(...)
 #define QIT_VPARSEBARE_RO(...)
@@ -69,7 +68,6 @@
 #define QIT_VCMP_NOARG(...) QIT_VCMP_SCALAR(__VA_ARGS__)
 #define QIT_VHASH_NOARG(...) QIT_VHASH_SCALAR(__VA_ARGS__)
 #define QIT_VARGID_NOARG(...)
-#define QIT_VCHECK_NOARG(...)
 #define QIT_VLARG_NOARG(...)
 #define QIT_VBARE_NOARG(...)
 #define QIT_VPARSEBARE_NOARG(...)
@@ -93,7 +91,6 @@
 #define QIT_VCMP_WRAP(...) QIT_VCMP_SCALAR(__VA_ARGS__)
 #define QIT_VHASH_WRAP(...) QIT_VHASH_SCALAR(__VA_ARGS__)
 #define QIT_VARGID_WRAP(...) QIT_VARGID_SCALAR(__VA_ARGS__)
-#define QIT_VCHECK_WRAP(...) QIT_VCHECK_SCALAR(__VA_ARGS__)
 #define QIT_VLARG_WRAP(...) QIT_VLARG_SCALAR(__VA_ARGS__)
 #define QIT_VBARE_WRAP(...)
 #define QIT_VPARSEBARE_WRAP(...)
@@ -109,7 +106,6 @@
 #define QIT_VCMP_BARE(...) QIT_VCMP_SCALAR(__VA_ARGS__)
 #define QIT_VHASH_BARE(...) QIT_VHASH_SCALAR(__VA_ARGS__)
 #define QIT_VARGID_BARE(...) QIT_VARGID_SCALAR(__VA_ARGS__)
-#define QIT_VCHECK_BARE(...) QIT_VCHECK_SCALAR(__VA_ARGS__)
 #define QIT_VLARG_BARE(...) QIT_VLARG_SCALAR(__VA_ARGS__)
 #define QIT_VBARE_BARE(...) true ||
 #define QIT_VPARSEBARE_BARE(name, ...) ::Qit::readValue(qitIt, qitEnd, &name##_);

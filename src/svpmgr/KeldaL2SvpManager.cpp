@@ -139,12 +139,14 @@ SourceVpParam SvpManager::buildSvpParam(Qit::U32 entryId, Qit::U16 vfi, Qit::U8 
 }
 
 void SvpManager::postSourceVpCommand(SourceVpParam const& p) {
-  BLINKLOG(
+  using Blinklog::arg;
+  BLINKLOG_LIST(
       8,
       "postSourceVpCommand entryId: %u vfi: %u networkPort: %d ipv4: %d ipv6: %d deletion: %d programHw: %d "
       "flexCtrPool: %u base: %u mode: %u",
-      p.entryId(), static_cast<Qit::U16>(p.vfi()), p.networkPort(), p.ipv4Enabled(), p.ipv6Enabled(),
-      p.deletion(), p.programHw(), p.flexCtrPoolId(), p.flexCtrBaseCounterIdx(), p.flexCtrOffsetMode());
+      {arg(p.entryId()), arg(static_cast<Qit::U16>(p.vfi())), arg(p.networkPort()), arg(p.ipv4Enabled()),
+       arg(p.ipv6Enabled()), arg(p.deletion()), arg(p.programHw()), arg(p.flexCtrPoolId()),
+       arg(p.flexCtrBaseCounterIdx()), arg(p.flexCtrOffsetMode())});
   QTRACE(vfiTrace(), 3, "postSourceVpCommand" << p.qitStrep());
   if (!cmdRingManager) return;  // never made: nothing was initialized, nothing is posted
   cmdRingManager->postSourceVpCommand(p);

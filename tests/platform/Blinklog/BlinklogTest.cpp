@@ -79,6 +79,32 @@ TEST(Blinklog, recordsReadBackFromTheFileWithTheirArgumentsInOrder) {
   EXPECT_EQ(Blinklog::readFile(dir.path + "/t.blg").size(), 4u);
 }
 
+// A line's values gathered in one list make the record the values given one by one make; a closed trace
+// evaluates neither.
+TEST(Blinklog, aListOfValuesMakesTheRecordOfTheSameValuesOneByOne) {
+  TraceDir dir;
+  ASSERT_TRUE(Blinklog::initialize("t.blg", tiny, dir.path.c_str(), 0, 24));
+  char const* const format = "entryId: %u vfi: %u networkPort: %d lag: %s delta: %d ratio: %.2f";
+  std::uint16_t const vfi = 4094;
+  BLINKLOG(8, format, 7u, vfi, true, std::string("Port-Channel7"), -3, 0.5);
+  {
+    using Blinklog::arg;
+    BLINKLOG_LIST(8, format,
+                  {arg(7u), arg(vfi), arg(true), arg(std::string("Port-Channel7")), arg(-3), arg(0.5)});
+  }
+  auto const entries = Blinklog::readFile(Blinklog::fileName());
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].text, "entryId: 7 vfi: 4094 networkPort: 1 lag: Port-Channel7 delta: -3 ratio: 0.50");
+  EXPECT_EQ(entries[1].text, entries[0].text);
+  EXPECT_EQ(entries[1].format, entries[0].format);
+  EXPECT_EQ(entries[1].level, 8);
+  EXPECT_FALSE(entries[1].truncated);
+  Blinklog::close();
+  int evaluated = 0;
+  BLINKLOG_LIST(0, "%d", {Blinklog::arg(++evaluated)});
+  EXPECT_EQ(evaluated, 0);
+}
+
 TEST(Blinklog, eachLevelsRingKeepsItsLatestRecordsWhenItWraps) {
   TraceDir dir;
   ASSERT_TRUE(Blinklog::initialize("wrap.blg", tiny, dir.path.c_str(), 0, 24));
