@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -412,13 +413,35 @@ TEST(CmdRingManager, AMultiChipEntryPostedForTheDownloadWaitsForEachChipsDownloa
   }
 }
 
-TEST(CmdRingCompletion, RetriesCountAndRepostOnce) {
-  World w(2, 4);
-  w.chip(2);
-  w.insert(2, 0);
+// The completion tests' world: chip model 2 with room for four modules. `up({{module, offset}, ...})` makes
+// each module's chip, hands the module to the manager at its offset and lets the loop settle; `sm` is then
+// the ring's status machine, which counts the chips' answers and keeps the refused writes until they are
+// written again.
+class CmdRingCompletion : public ::testing::Test {
+ protected:
+  struct Chip {
+    std::uint32_t module;
+    std::uint16_t offset;
+  };
+  void up(std::initializer_list<Chip> chips) {
+    for (Chip const& c : chips) {
+      w.chip(c.module);
+      w.insert(c.module, c.offset);
+    }
+    w.run();
+    sm = dynamic_cast<KeldaL2::CmdRingStatusSm*>(w.accel().cmdRingStatusSm().ptr());
+    ASSERT_NE(sm, nullptr);
+  }
+
+  World w{2, 4};
+  KeldaL2::L2CmdRingManager& m = *w.mgr;
+  KeldaL2::CmdRingStatusSm* sm = nullptr;
+};
+
+TEST_F(CmdRingCompletion, RetriesCountAndRepostOnce) {
+  ASSERT_NO_FATAL_FAILURE(up({{2, 0}}));
   w.mgr->postVlanXlateCommand(vlanXlate(2, 9, 5, false));
   w.run();
-  auto& m = *w.mgr;
   auto table = m.vlanXlateTable(2);
   std::uint64_t const msgs = w.chip(2).messages();
 
@@ -429,8 +452,6 @@ TEST(CmdRingCompletion, RetriesCountAndRepostOnce) {
     cmd->entryHdrResultIs(r);
     batch->cmdEnq(cmd.ptr());
   }
-  auto sm = dynamic_cast<KeldaL2::CmdRingStatusSm*>(w.accel().cmdRingStatusSm().ptr());
-  ASSERT_NE(sm, nullptr);
   sm->cmdRingStatusResponse(batch.ptr());
   EXPECT_EQ(m.cmdsStats()->success(), 1u);
   EXPECT_EQ(m.cmdsStats()->retry(), 2u);
@@ -453,15 +474,9 @@ TEST(CmdRingCompletion, RetriesCountAndRepostOnce) {
 // A chip that refuses every write of an entry: the loop goes idle, the entry is written again after a
 // delay that doubles (0.05 s, 0.1 s, ... up to 60 s), logged once; once the chip takes writes again the next
 // re-post lands and the entry waits no more.
-TEST(CmdRingCompletion, AnEntryTheChipKeepsRefusingIsWrittenAgainLessAndLessOften) {
-  World w(2, 4);
-  w.chip(2);
-  w.insert(2, 0);
-  w.run();
-  auto& m = *w.mgr;
+TEST_F(CmdRingCompletion, AnEntryTheChipKeepsRefusingIsWrittenAgainLessAndLessOften) {
+  ASSERT_NO_FATAL_FAILURE(up({{2, 0}}));
   auto table = m.vlanXlateTable(2);
-  auto* sm = dynamic_cast<KeldaL2::CmdRingStatusSm*>(w.accel().cmdRingStatusSm().ptr());
-  ASSERT_NE(sm, nullptr);
   std::uint64_t const retries = m.cmdsStats()->retry();
   w.chip(2).faults().errorNextIs(1000000);
   w.mgr->postVlanXlateCommand(vlanXlate(2, 11, 6));
@@ -484,7 +499,7 @@ TEST(CmdRingCompletion, AnEntryTheChipKeepsRefusingIsWrittenAgainLessAndLessOfte
 
 // The wait before each re-post of a write that keeps failing: none after the first failure, then doubling
 // from 0.05 s, never above 60 s.
-TEST(CmdRingCompletion, TheWaitBeforeEachRepostDoublesUpToAMinute) {
+TEST(CmdRingRetryDelay, TheWaitBeforeEachRepostDoublesUpToAMinute) {
   struct Case {
     std::uint32_t failures;
     double delay;
@@ -496,16 +511,8 @@ TEST(CmdRingCompletion, TheWaitBeforeEachRepostDoublesUpToAMinute) {
 // A write of a table shared by all chips that one chip refuses: the chips that took it wait no more, the
 // refusing chip is written again on its own (at once, then after the growing delay), and once it takes
 // writes again the entry waits for no chip. The failures and re-posts are counted.
-TEST(CmdRingCompletion, ASharedEntryIsWrittenAgainOnlyToTheChipThatRefusedIt) {
-  World w(2, 4);
-  for (std::uint32_t m : {0u, 3u}) {
-    w.chip(m);
-    w.insert(m, static_cast<std::uint16_t>(m));
-  }
-  w.run();
-  auto& m = *w.mgr;
-  auto* sm = dynamic_cast<KeldaL2::CmdRingStatusSm*>(w.accel().cmdRingStatusSm().ptr());
-  ASSERT_NE(sm, nullptr);
+TEST_F(CmdRingCompletion, ASharedEntryIsWrittenAgainOnlyToTheChipThatRefusedIt) {
+  ASSERT_NO_FATAL_FAILURE(up({{0, 0}, {3, 3}}));
   auto const table = m.vfiTable();
   std::uint64_t const chip0 = w.chip(0).messages();
   std::uint64_t const successes = m.perCmdsStats(KeldaCentral::cmdsTypeVfi)->success();
@@ -537,14 +544,8 @@ TEST(CmdRingCompletion, ASharedEntryIsWrittenAgainOnlyToTheChipThatRefusedIt) {
 
 // A download the chip does not take whole is made again, whole; the entries that wait for it wait until
 // a download lands.
-TEST(CmdRingCompletion, ARefusedDownloadIsMadeAgainAndOnlyALandedOneReleasesItsEntries) {
-  World w(2, 4);
-  w.chip(3);
-  w.insert(3, 3);
-  w.run();
-  auto& m = *w.mgr;
-  auto* sm = dynamic_cast<KeldaL2::CmdRingStatusSm*>(w.accel().cmdRingStatusSm().ptr());
-  ASSERT_NE(sm, nullptr);
+TEST_F(CmdRingCompletion, ARefusedDownloadIsMadeAgainAndOnlyALandedOneReleasesItsEntries) {
+  ASSERT_NO_FATAL_FAILURE(up({{3, 3}}));
   auto const table = m.sourceVpTable();
   KeldaL2::SourceVpParam p;
   p.entryIdIs(7);
@@ -567,16 +568,8 @@ TEST(CmdRingCompletion, ARefusedDownloadIsMadeAgainAndOnlyALandedOneReleasesItsE
 
 // A coprocessor that goes and comes back: what its chip missed meanwhile (an entry of a shared table, a
 // VLAN translation entry never sent) is written to it when it attaches again, and nothing waits for it.
-TEST(CmdRingCompletion, AChipWhoseCoprocessorAttachesAgainGetsWhatItMissed) {
-  World w(2, 4);
-  for (std::uint32_t m : {0u, 3u}) {
-    w.chip(m);
-    w.insert(m, static_cast<std::uint16_t>(m));
-  }
-  w.run();
-  auto& m = *w.mgr;
-  auto* sm = dynamic_cast<KeldaL2::CmdRingStatusSm*>(w.accel().cmdRingStatusSm().ptr());
-  ASSERT_NE(sm, nullptr);
+TEST_F(CmdRingCompletion, AChipWhoseCoprocessorAttachesAgainGetsWhatItMissed) {
+  ASSERT_NO_FATAL_FAILURE(up({{0, 0}, {3, 3}}));
   w.chip(3).detachedIs(true);
   w.run();
   EXPECT_FALSE(m.attachedModuleIteratorConst().isMemberOf(3));
@@ -596,13 +589,8 @@ TEST(CmdRingCompletion, AChipWhoseCoprocessorAttachesAgainGetsWhatItMissed) {
   EXPECT_EQ(sm->repostedWrites(), 7u);  // the seven tables of the module, written whole
 }
 
-TEST(CmdRingCompletion, WhatEachKindOfBatchCounts) {
-  World w(2, 4);
-  w.chip(2);
-  w.insert(2, 0);
-  w.run();
-  auto& m = *w.mgr;
-  auto sm = dynamic_cast<KeldaL2::CmdRingStatusSm*>(w.accel().cmdRingStatusSm().ptr());
+TEST_F(CmdRingCompletion, WhatEachKindOfBatchCounts) {
+  ASSERT_NO_FATAL_FAILURE(up({{2, 0}}));
   auto counts = [&] {
     return std::vector<std::uint64_t>{m.cmdsStats()->success(), m.cmdsStats()->retry(),
                                       m.cmdsStats()->ignore()};
