@@ -275,6 +275,9 @@ void EgrMaskCmdRingStatusSm::cmdRingStatusResponse(Qit::Ptr<SchanAccel::SchanCmd
     op->statusIs(egrMaskCmdSuccess);
     if (MlagHelper* const helper = sm->mlagHelper()) {
       if (Qit::Ptr<HwEgrMaskEntryList> const copy = helper->hwEgrMaskEntryList(m)) {
+        // The download rewrote every entry: what the copy held before (a parity marker, an earlier
+        // write's mask) the chip holds no longer.
+        copy->hwEgrMaskEntryDelAll();
         for (auto it = op->bulkWriteIndexIteratorConst(); it; ++it)
           copy->hwEgrMaskEntryIs(it.key(), op->bulkWriteBitmap());
       }

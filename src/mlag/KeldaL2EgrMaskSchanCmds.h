@@ -12,7 +12,7 @@
 //   EgrMaskSchanCmds          the batch of one request, tagged with the low 32 bits of its transaction id.
 //   EgrMaskCmdRingStatusSm    per finished batch: finds the request, fails it when no processor is
 //                             attached or (a bulk write) when a run failed, settles a bulk write and
-//                             records it in the software copy, and
+//                             makes the software copy what it wrote (its entries, zero elsewhere), and
 //                             reports the request into the module's completed-request box.
 //
 // Borrowed, never owned: the MLAG helper (commands) and the request machine (status machine). The batch

@@ -300,6 +300,30 @@ TEST_F(MlagHelperTest, aParityErrorMarksTheEntryQueuesItsRewriteAndLogsOnce) {
   EXPECT_EQ(logs.records.size(), 1u);
 }
 
+// A download rewrites the whole table, so afterwards the software copy holds what it wrote everywhere: the
+// marker of a parity event met during start-up is gone, at an index the download clears and at a peer-link
+// index alike.
+TEST_F(MlagHelperTest, theDownloadLeavesTheCopyHoldingWhatItWroteEverywhere) {
+  chipIs(2, kPorts);
+  insert(0);
+  insert(1);
+  helper->joinPeerLink(intf(1, 7));
+  helper->setMlagIntfDropOnPort(intf(0, 3));
+  Qit::U32 const peerLink = 1 * kPorts + 7;
+  for (Qit::U32 const index : {Qit::U32(5), peerLink}) {
+    Ozo::ParityEvent::Key const key{0, 1011, index};
+    helper->handleParityEvent(key);
+    EXPECT_EQ(copyEntry(0, index).word(0), 0xdeadbeefu) << index;
+  }
+  helper->processModuleComplete();
+  pump();
+  EXPECT_TRUE(chipEntry(0, 5).empty());
+  EXPECT_TRUE(copyEntry(0, 5).empty());
+  EXPECT_EQ(chipEntry(0, peerLink), ports({3}));
+  EXPECT_EQ(copyEntry(0, peerLink), ports({3}));
+  EXPECT_TRUE(helper->verify());
+}
+
 TEST_F(MlagHelperTest, theStatusDumpSplitsIndexesByPortsPerModule) {
   EXPECT_EQ(dump(*helper), "no switch asic seen yet\n");
   chipIs(2, 4);
