@@ -38,7 +38,8 @@
 // mean time of the bursts the chips' clock ran in), and where the bridge ran
 // "bridge_learned/s" and "ratio_bridge" (the bridge's rate over the agent's share: below 1 the agent learns
 // faster). A run that misses the goal says so in its label, and so does one where the bridge could not run.
-// A second row learns the same burst behind a VXLAN edge, in the VFI form (BM_LearnRoadVxlanEdge).
+// A second row learns the same burst behind a VXLAN edge, in the VFI form (BM_LearnRoadVxlanEdge), in turns
+// with this row's first burst, and gives the two rates' ratio.
 #include <benchmark/benchmark.h>
 #include <errno.h>
 #include <stdlib.h>
@@ -349,8 +350,11 @@ BENCHMARK(BM_LearnRoadTwoModules)->UseManualTime()->Iterations(8)->Unit(benchmar
 // member Ethernet0/2 as its edge, and the burst offered on that edge. The chip classifies the frames into
 // VLAN 10's VFI at the edge's source virtual port (its VLAN_XLATE entry) and learns them keyed by VFI at
 // that virtual port; the agent takes the VFI-keyed records and programs each MAC in that form on module 1.
-// Counters: "learned/s" (learned MACs per second of CPU time, from the offer to the end of the loop's run,
-// beside the VLAN-keyed row's) and "ratio_goal" as there.
+// Beside it, in the same run and in turns with it (before the edge's burst on even iterations, after it on
+// odd ones), the VLAN-keyed row's scenario, whose first burst is timed as that row times it without the
+// chips' clock. Counters: "learned/s" (learned MACs per second of CPU time, from the offer to the end of the
+// loop's run) and "ratio_goal" as there, "vlan_learned/s" (the VLAN-keyed burst's rate in the same run) and
+// "ratio_vlan" (that rate over the edge's: above 1 the edge's road is the slower).
 std::string vxlanEdgeScenarioText() {
   std::ostringstream os;
   os << R"({"name": "learn-road-vxlan-edge",
@@ -370,6 +374,32 @@ std::string vxlanEdgeScenarioText() {
   return os.str();
 }
 
+// Plays a scenario once, without the chips' clock, and gives the CPU time from its "@offer" line to its
+// "@settled" one; a failed run gives its first failure instead.
+double timedBurstNs(KeldaHost::Scenario const& scenario, std::filesystem::path const& runDir,
+                    std::string* failure) {
+  ChipSim::ChipClock::onIs(false);
+  MarkedLines lines;
+  std::ostream out(&lines);
+  std::ostringstream err;
+  KeldaHost::Report report(KeldaHost::Report::Mode::normal, out, err);
+  KeldaHost::HarnessOptions options;
+  char const* plugin = getenv("KELDAL2_PLUGIN");
+  options.pluginPath = plugin != nullptr && *plugin != '\0' ? plugin : KELDAL2_PLUGIN_PATH;
+  options.runDir = (runDir / "run").string();
+  KeldaHost::RunResult result;
+  {
+    KeldaHost::Harness harness(options, &report);
+    result = harness.run(scenario);
+  }
+  allocCount.counting = false;
+  if (result.exitStatus() != 0 || !lines.mark("@offer") || !lines.mark("@settled")) {
+    *failure = scenario.name + ": " + (result.failures.empty() ? "the run failed" : result.failures.front());
+    return 0;
+  }
+  return lines.mark("@settled")->cpuNs - lines.mark("@offer")->cpuNs;
+}
+
 void BM_LearnRoadVxlanEdge(benchmark::State& state) {
   setenv("BLINKLOG_DISABLE", "1", 1);
   std::string tmpl = (std::filesystem::temp_directory_path() / "keldal2-bench-learn.XXXXXX").string();
@@ -380,32 +410,23 @@ void BM_LearnRoadVxlanEdge(benchmark::State& state) {
   std::filesystem::path const runDir(tmpl);
   KeldaHost::Scenario const scenario =
       KeldaHost::parseScenarioText(vxlanEdgeScenarioText(), "learn-road-vxlan-edge.json");
-  double roadNs = 0;
+  KeldaHost::Scenario const byVlan = KeldaHost::parseScenarioText(scenarioText(), "learn-road.json");
+  double roadNs = 0, vlanNs = 0;
   std::uint64_t runs = 0;
   std::string failure;
   for (auto _ : state) {
-    MarkedLines lines;
-    std::ostream out(&lines);
-    std::ostringstream err;
-    KeldaHost::Report report(KeldaHost::Report::Mode::normal, out, err);
-    KeldaHost::HarnessOptions options;
-    char const* plugin = getenv("KELDAL2_PLUGIN");
-    options.pluginPath = plugin != nullptr && *plugin != '\0' ? plugin : KELDAL2_PLUGIN_PATH;
-    options.runDir = (runDir / "run").string();
-    KeldaHost::RunResult result;
-    {
-      KeldaHost::Harness harness(options, &report);
-      result = harness.run(scenario);
-    }
-    allocCount.counting = false;
-    if (result.exitStatus() != 0 || !lines.mark("@offer") || !lines.mark("@settled")) {
-      failure = result.failures.empty() ? "the run failed" : result.failures.front();
-      break;
-    }
-    double const burstNs = lines.mark("@settled")->cpuNs - lines.mark("@offer")->cpuNs;
+    auto vlanBurst = [&] {
+      if (failure.empty()) vlanNs += timedBurstNs(byVlan, runDir, &failure);
+    };
+    if (runs % 2 == 0) vlanBurst();
+    if (!failure.empty()) break;
+    double const burstNs = timedBurstNs(scenario, runDir, &failure);
+    if (!failure.empty()) break;
     state.SetIterationTime(burstNs * 1e-9);
     roadNs += burstNs;
     ++runs;
+    if (runs % 2 == 0) vlanBurst();
+    if (!failure.empty()) break;
   }
   std::filesystem::remove_all(runDir);
   if (!failure.empty()) {
@@ -414,11 +435,14 @@ void BM_LearnRoadVxlanEdge(benchmark::State& state) {
   }
   if (runs == 0) return;
   double const perS = double(kSources) / (roadNs / double(runs) * 1e-9);
+  double const vlanPerS = double(kSources) / (vlanNs / double(runs) * 1e-9);
   state.counters["learned/s"] = perS;
   state.counters["ratio_goal"] = kGoalPerS / perS;
   state.counters["goal_goal"] = 1;
+  state.counters["vlan_learned/s"] = vlanPerS;
+  state.counters["ratio_vlan"] = vlanPerS / perS;
   if (perS < kGoalPerS) state.SetLabel("under the 1,000,000 learned MACs per second goal");
 }
-BENCHMARK(BM_LearnRoadVxlanEdge)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LearnRoadVxlanEdge)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace

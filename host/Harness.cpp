@@ -644,6 +644,8 @@ void Harness::startAgent(Run& r) {
       r.writesAtStart[module][k.opcode] = held.chip->messagesOf(k.opcode);
     for (AgreeTable const& t : kAgreeTables)
       r.tableWritesAtStart[module][t.name] = held.chip->memoryWrites(t.memory);
+    for (char const* memory : kL2Memories)
+      r.tableWritesAtStart[module][kL2Writes].single += held.chip->memoryWrites(memory).single;
   }
   r.agent = nullptr;
   r.stopped.clear();
@@ -780,7 +782,14 @@ std::map<std::string, std::uint64_t> Harness::chipCounts(Run const& r, std::uint
   auto const since = r.tableWritesAtStart.find(module);
   std::map<std::string, std::uint64_t> counts =
       tableCounts(*held.chip, since == r.tableWritesAtStart.end() ? nullptr : &since->second);
+  std::uint64_t l2Writes = 0;
+  for (char const* memory : kL2Memories) l2Writes += held.chip->memoryWrites(memory).single;
+  if (since != r.tableWritesAtStart.end()) {
+    auto const at = since->second.find(kL2Writes);
+    if (at != since->second.end()) l2Writes -= at->second.single;
+  }
   counts.insert({{"l2Entries", held.l2Table->count()},
+                 {kL2Writes, l2Writes},
                  {"frames", t.frames},
                  {"learned", t.learned},
                  {"moved", t.moved},

@@ -54,6 +54,11 @@ struct ChipWriteKind {
   char const* key;
   char const* name;
 };
+// The chips' L2 table memories, whose single-entry writes `chipCounts` counts as "l2Writes" (the L2 inserts
+// and deletes are messages of their own, counted apart).
+inline constexpr char const* kL2Memories[] = {"l2Entry", "l2EntryDwide"};
+inline constexpr char const* kL2Writes = "l2Writes";
+
 inline constexpr ChipWriteKind kChipWriteKinds[] = {{ChipSim::opWriteMem, "memory", "memory write"},
                                                     {ChipSim::opWriteReg, "register", "register write"},
                                                     {ChipSim::opBulkWriteFromDma, "bulk", "bulk write"},
@@ -111,7 +116,8 @@ struct Harness::Run {
   // Each chip's writes by kind (S-channel opcode) when the running agent started (a chip inserted later:
   // none), so that an expectation counts the writes since.
   std::map<std::uint32_t, std::map<std::uint8_t, std::uint64_t>> writesAtStart{};
-  // Likewise each chip's writes to the memory of each agree table (kAgreeTables), by table name.
+  // Likewise each chip's writes to the memory of each agree table (kAgreeTables), by table name, and to its
+  // L2 table (both widths) under kL2Writes.
   std::map<std::uint32_t, std::map<std::string, ChipSim::Chip::MemoryWrites>> tableWritesAtStart{};
   // The VXLAN configuration and the host records it is published in (HarnessVxlan.cpp); they outlive a
   // world.

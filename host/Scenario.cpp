@@ -331,8 +331,9 @@ VirtualPortSpec parseVirtualPort(Checker const& c, json const& v, std::string co
 }  // namespace
 
 std::set<std::string> chipCounterNames() {
-  std::set<std::string> names{"l2Entries", "learned",   "moved",     "tableFull",     "notLearned", "records",
-                              "frames",    "l2Inserts", "l2Deletes", "schanMessages", "schanErrors"};
+  std::set<std::string> names{"l2Entries", "l2Writes",   "learned",       "moved",
+                              "tableFull", "notLearned", "records",       "frames",
+                              "l2Inserts", "l2Deletes",  "schanMessages", "schanErrors"};
   for (AgreeTable const& t : kAgreeTables) {
     for (char const* suffix : {"Entries", "Writes", "BulkWrites"}) names.insert(std::string(t.name) + suffix);
   }

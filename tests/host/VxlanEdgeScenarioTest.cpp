@@ -6,7 +6,10 @@
 // bits) and on again; hosts moving between edges, and a remote VTEP's host appearing locally (kept at the
 // VTEP while the VTEP has it, learned at the edge once the VTEP lets it go) and moving back to the VTEP;
 // aging and a flush of the VLAN; a warm restart, whose table read-back clears the VFI-keyed entries on such
-// chips: the remote hosts come back with the replay, the local ones with their next frame.
+// chips: the remote hosts come back with the replay, the local ones with their next frame. Its writes are
+// pinned whole: each chip's read-back clears the three entries keyed by VFI (two remote hosts, one host
+// behind an edge), three memory writes of the L2 table on each chip, in the reference chip's pass as in the
+// compared one's; the replay inserts the two remote hosts again on each chip; the rest is the start's own.
 //
 // On chips that forward through VFIs the edges are the interfaces the chip layer gave virtual ports: a frame
 // translated on one is classified into the VFI at the interface's tagged virtual port (a tagged member of the
@@ -82,7 +85,8 @@ constexpr char const* kEdges = R"SCN({"chips": [{"module": 0, "model": 8}, {"mod
   {"warmRestart": true},
   {"advance": 3},
   {"advance": 1},
-  {"expect": {"softwareMacs": 2, "macTablesAgree": true, "chipCounts": {"0": {"l2Entries": 2}, "1": {"l2Entries": 2}},
+  {"expect": {"softwareMacs": 2, "macTablesAgree": true, "chipCounts": {"0": {"l2Entries": 2, "l2Writes": 3}, "1": {"l2Entries": 2, "l2Writes": 3}},
+    "chipWrites": {"0": {"memory": 35, "register": 6, "bulk": 38, "l2Insert": 2}, "1": {"memory": 23, "register": 4, "bulk": 38, "l2Insert": 2}},
     "tablesAgree": ["vlanXlate", "egrVlanXlate", "sourceVp", "vfi", "egrVfi", "ingVtap", "egrVtap", "egrMask"]}},
   {"traffic": {"module": 0, "port": 2, "vlan": 10, "src": "00:1c:73:e0:00:07"}},
   {"advance": 1},
@@ -143,8 +147,8 @@ constexpr char const* kVfiRecords = R"SCN("chips": [{"module": 0, "model": 8}, {
 // What a warm start writes to the chips here, every kind: the start's own writes (the VLAN translation and
 // VXLAN tables, the new-entry read's match images, the egress masks), and for the remote VTEP's host, whose
 // virtual port is no interface's and which the read-back therefore does not take, one L2 insert per chip as
-// the replay writes it again, after one memory write that clears it on chip 1 (the compared chip). No entry
-// at an edge's virtual port is written.
+// the replay writes it again, after one memory write that clears it on chip 1 (the compared chip): the one
+// write of an L2 table ("l2Writes"). No entry at an edge's virtual port is written.
 constexpr char const* kWarmWrites = R"({"0": {"memory": 36, "register": 6, "bulk": 38, "l2Insert": 1},
                     "1": {"memory": 25, "register": 4, "bulk": 38, "l2Insert": 1}})";
 
@@ -154,7 +158,7 @@ TEST(VxlanEdgeScenario,
   std::string const all = KeldaHostTest::kAllTables;
   std::string const warmWrites = kWarmWrites;
   std::string const kept = R"("softwareMacs": 4, "macTablesAgree": true, "tablesAgree": )" + all + R"(,
-    "chipCounts": {"0": {"l2Entries": 4}, "1": {"l2Entries": 4}},
+    "chipCounts": {"0": {"l2Entries": 4, "l2Writes": 0}, "1": {"l2Entries": 4, "l2Writes": 1}},
     "macsPresent": [{"vlan": 20, "mac": "00:1c:73:e0:00:01", "interface": "Ethernet0/1"},
                     {"vlan": 20, "mac": "00:1c:73:e0:00:02", "interface": "Ethernet1/1"}])";
   std::string const first = std::string("{") + kVfiRecords + R"(
@@ -205,12 +209,13 @@ TEST(VxlanEdgeScenario,
     EXPECT_NE(shown.find(host), std::string::npos) << host << shown;
 
   // A second process on the chips the first left: the same entries, nothing written at an edge's virtual
-  // port; a new host behind an edge is learned there.
+  // port, every entry the chips held when it found them still on both and in software; a new host behind
+  // an edge is learned there.
   std::string const warm = std::string("{") + kVfiRecords + R"(
  "steps": [
   {"advance": 3},
   {"advance": 1},
-  {"expect": {"chipWrites": )" +
+  {"expect": {"macsKept": true, "chipWrites": )" +
                            warmWrites + ", " + kept + R"(}},
   {"traffic": {"module": 1, "port": 1, "vlan": 10, "src": "00:1c:73:e1:00:02"}},
   {"advance": 1},
