@@ -129,6 +129,28 @@ TEST(VxlanEdgeScenario, hostsBehindEdgesAreLearnedKeyedByVfiMoveAgeFlushAndAreRe
       << shown;
 }
 
+// Data-path learning behind the remote VTEPs governs their virtual ports only: turned off, it posts each
+// remote VTEP's SOURCE_VP entry again without learning, and a new host behind an edge is still learned.
+TEST(VxlanEdgeScenario, learningOffBehindTheRemoteVtepsLeavesTheEdgesLearning) {
+  setenv("BLINKLOG_DISABLE", "1", 1);
+  KeldaHost::RunResult const r =
+      KeldaHostTest::play(R"({"chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}],
+ "vlanMembers": [{"vlan": 10, "tagged": ["Ethernet0/2"]}],
+ "vxlan": {"vlanVnis": [{"vlan": 10, "vni": 10010}], "localVtep": "10.0.0.1", "udpPort": 4789,
+           "remoteVteps": [{"address": "10.0.0.2", "macs": [{"vlan": 10, "mac": "00:1c:73:0c:02:01"}]}]},
+ "steps": [
+  {"advance": 1},
+  {"vxlanLearning": false},
+  {"advance": 1},
+  {"traffic": {"module": 0, "port": 2, "vlan": 10, "src": "00:1c:73:e0:00:01"}},
+  {"advance": 1},
+  {"expect": {"softwareMacs": 2, "macTablesAgree": true, "tablesAgree": ["sourceVp"],
+    "chipCounts": {"0": {"learned": 1, "notLearned": 0}},
+    "macsPresent": [{"vlan": 10, "mac": "00:1c:73:e0:00:01", "interface": "Ethernet0/2"}]}}
+ ]})");
+  EXPECT_EQ(r.exitStatus(), 0) << failures(r) << r.summaryTable();
+}
+
 // The records both processes start from: VLAN 20 bridged into VNI 10020, VLAN 10 translated into it on three
 // edges, Ethernet0/2 an untagged member of VLAN 20 (native VLAN 20), Ethernet1/2 an access port of VLAN 30.
 constexpr char const* kVfiRecords = R"SCN("chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}],
