@@ -495,9 +495,10 @@ void Harness::startWorld(Run& r) {
     modules.insert(chip.module);
   }
   for (auto const& step : r.scenario.steps) {
-    if (step.kind != StepKind::insertChip) continue;
-    admit(step.chip);
-    modules.insert(step.chip.module);
+    auto const* chip = std::get_if<InsertChipStep>(&step.body);
+    if (!chip) continue;
+    admit(*chip);
+    modules.insert(chip->module);
   }
   // One line card of every switch chip the scenario has: each takes one table offset of the agent's.
   r.world->sysStatus()->numLinecardsIs(1);
@@ -578,14 +579,14 @@ std::vector<std::pair<std::uint16_t, std::string>> vlanRuleMembers(Scenario cons
   };
   for (LagSpec const& lag : s.lags) lagIs(lag);
   for (Step const& step : s.steps) {
-    if (step.kind == StepKind::traffic) {
-      std::string const port = portInterface(step.traffic.module, step.traffic.port);
+    if (auto const* t = std::get_if<TrafficStep>(&step.body)) {
+      std::string const port = portInterface(t->module, t->port);
       auto const lag = lagOf.find(port);
-      member(step.traffic.vlan, lag == lagOf.end() ? port : lag->second);
-    } else if (step.kind == StepKind::staticMac) {
-      member(step.mac.vlan, step.mac.interface);
-    } else if (step.kind == StepKind::lag) {
-      lagIs(step.lag);
+      member(t->vlan, lag == lagOf.end() ? port : lag->second);
+    } else if (auto const* m = std::get_if<StaticMacStep>(&step.body)) {
+      member(m->vlan, m->interface);
+    } else if (auto const* l = std::get_if<LagStep>(&step.body)) {
+      lagIs(*l);
     }
   }
   return out;
@@ -744,7 +745,7 @@ void Harness::line(Run& r, std::string const& outcome, std::string const& text, 
   StepRecord rec;
   rec.index = index;
   bool const ofStep = index < r.scenario.steps.size();
-  rec.kind = ofStep ? stepKindName(r.scenario.steps[index].kind) : "host";
+  rec.kind = ofStep ? stepKindName(r.scenario.steps[index]) : "host";
   rec.time = r.clock ? r.now() : 0;
   rec.outcome = outcome;
   rec.text = text;
@@ -1069,7 +1070,7 @@ RunResult Harness::run(Scenario const& scenario) {
     double latest = 0;
     for (auto const& step : scenario.steps) {
       latest = std::max(latest, step.at);
-      if (step.kind == StepKind::advance) latest += step.seconds;
+      if (auto const* a = std::get_if<AdvanceStep>(&step.body)) latest += a->seconds;
     }
     report_->timeSpanIs(latest);
     report_->heading("keldal2-host: scenario " + scenario.name + " (" + scenario.file + ")" +

@@ -54,6 +54,9 @@ struct HarnessOptions {
   static constexpr double warmNamespaceWait = 30;
 };
 
+// What a record's handler works with (HarnessRun.h); a step's or an expectation's own header names it.
+struct HarnessCall;
+
 class Harness {
  public:
   // `report` may be null: nothing is written (tests read the RunResult).
@@ -68,7 +71,8 @@ class Harness {
 
   // The run under way and what a record's handler works with (HarnessRun.h, the harness's own).
   struct Run;
-  struct Call;
+  using Call = HarnessCall;
+  friend struct HarnessCall;
 
  private:
   // One line of the run: reported, recorded, and for a failure or what did not run, listed with the place

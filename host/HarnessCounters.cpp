@@ -85,8 +85,7 @@ void publishCounterRecords(Harness::Run& r) {
   r.counterPool = new CounterPoolService(requests, pools);
 }
 
-void counterFeature(Harness::Call const& c, Step const& step) {
-  CounterFeatureSpec const& f = step.counterFeature;
+void play(Harness::Call const& c, CounterFeatureStep const& f) {
   std::string const what = "counter feature " + f.feature + (f.enabled ? " on" : " off");
   auto turn = [&] {
     c.r.counterFeatures->featureConfigIs(

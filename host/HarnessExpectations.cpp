@@ -373,9 +373,9 @@ constexpr ExpectationHandler kExpectations[] = {
 
 }  // namespace
 
-void checkExpectations(Call const& c, Step const& step) {
+void checkExpectations(Call const& c, std::vector<Expectation> const& expectations) {
   std::vector<std::string> held;
-  for (Expectation const& e : step.expectations) {
+  for (Expectation const& e : expectations) {
     Check const check{c, e, held};
     auto const handler = std::find_if(std::begin(kExpectations), std::end(kExpectations),
                                       [&](ExpectationHandler const& h) { return h.kind == e.kind; });

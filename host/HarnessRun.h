@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -138,9 +139,9 @@ struct Harness::Run {
 
 // What a record's handler works with: the harness, the run under way and the place of the step in the
 // scenario (SIZE_MAX: none).
-struct Harness::Call {
+struct HarnessCall {
   Harness& h;
-  Run& r;
+  Harness::Run& r;
   std::size_t index;
 
   void line(std::string const& outcome, std::string const& text, Place const* place = nullptr) const {
@@ -218,7 +219,7 @@ void configureHost(Bridging::Config& config, MacSpec const& mac);
 
 // The expectations of an "expect" step, each checked in order: the ones that hold are reported together on
 // one line, each that fails (or cannot be checked) on a line of its own at the place of its value.
-void checkExpectations(Harness::Call const& c, Step const& step);
+void checkExpectations(Harness::Call const& c, std::vector<Expectation> const& expectations);
 
 // The comparisons of software and chips.
 // One L2 entry of a chip, as the comparisons read it.
@@ -278,34 +279,41 @@ void checkSourceTrunkMap(Harness::Call const& c);
 
 // The VXLAN records (HarnessVxlan.cpp): the run's VXLAN state from the scenario's start configuration; its
 // host records published into a new world; the forwarding library's side played into a newly started
-// agent; and the step handlers.
+// agent.
 std::shared_ptr<VxlanRun> vxlanRunOf(Scenario const& s);
 // The VNI the run has bridged a VLAN into, if any.
 std::optional<std::uint32_t> vniOfVlan(Harness::Run const& r, std::uint16_t vlan);
 void publishVxlanRecords(Harness::Run& r);
 void replayVxlan(Harness::Call const& c);
-void vlanVniStep(Harness::Call const& c, Step const& step);
-void vlanVniRemoveStep(Harness::Call const& c, Step const& step);
-void vtepAddressStep(Harness::Call const& c, Step const& step);
-void vxlanUdpPortStep(Harness::Call const& c, Step const& step);
-void remoteVtepStep(Harness::Call const& c, Step const& step);
-void vxlanLearningStep(Harness::Call const& c, Step const& step);
 // The host's sub-interface and flow records (HarnessSubIntf.cpp): made from the scenario's start, placed in
 // each new world's state database, and the steps that change them.
 void makeHostFeatureRecords(Harness::Run& r);
 void publishHostFeatureRecords(Harness::Run& r);
-void subInterface(Harness::Call const& c, Step const& step);
-void removeSubInterface(Harness::Call const& c, Step const& step);
-void flowRule(Harness::Call const& c, Step const& step);
-void removeFlowRule(Harness::Call const& c, Step const& step);
-void flowPortGroup(Harness::Call const& c, Step const& step);
-void removeFlowPortGroup(Harness::Call const& c, Step const& step);
 
 // The host's flex counter service (HarnessCounters.cpp): the operator's counter features made from the
 // scenario's start, the service placed in each new world's state database, and the step that changes them.
 void makeCounterRecords(Harness::Run& r);
 void publishCounterRecords(Harness::Run& r);
-void counterFeature(Harness::Call const& c, Step const& step);
+
+// What a chip's traffic did since `before`, under the names of its counters.
+std::string trafficText(ChipSim::L2Traffic::Counters const& before, ChipSim::L2Traffic::Counters const& n);
+// The operator's configuration and the link state, handed to the MAC address state machine as the
+// forwarding library hands them: `hand` runs on the state machine, then the loop until it is idle.
+void toMacStateMachine(Harness::Call const& c, std::string const& what,
+                       std::function<void(OzoHelper::OzoHelperMacAddrSm&)> const& hand);
+
+// The IGMP snooping records: the scenario's snooping state changes, then the VLAN's status is published
+// anew, or the one group that changed is published in the VLAN's record.
+// The VLAN's snooping status changed (`text` says how; `changedGroup`: only that group's MAC changed):
+// published, and programmed by a running agent.
+void snoopingChanged(Harness::Call const& c, std::uint16_t vlan, std::string const& text,
+                     std::optional<std::uint64_t> changedGroup = std::nullopt);
+// "multicast group VLAN 10 MAC 01:00:5e:00:00:01".
+std::string groupText(McastGroupSpec const& g);
+// The members, one space apart ("no member": none).
+std::string memberList(std::set<std::string> const& m);
+// The members of a snooped group, or null when the scenario has not snooped it.
+std::set<std::string>* snoopedMembers(Harness::Run& r, McastGroupSpec const& g);
 
 // The LAG a front-panel port is a member of, or null.
 LagSpec const* lagOfPort(Harness::Run const& r, std::string const& intf);

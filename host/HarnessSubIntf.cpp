@@ -114,8 +114,7 @@ void publishHostFeatureRecords(Harness::Run& r) {
   em.entityIs(kFlowSlicesPath, r.flowSlices);
 }
 
-void subInterface(Call const& c, Step const& step) {
-  SubInterfaceSpec const& s = step.subInterface;
+void play(Call const& c, SubInterfaceStep const& s) {
   std::string const what = subIntfText(s) + " with internal VLAN " + std::to_string(s.internalVlan);
   KeldaL2::LibraryFace const* const unicast = runningUnicast(c);
   bool const machine = unicast && unicast->subIntfMachine();
@@ -138,8 +137,7 @@ void subInterface(Call const& c, Step const& step) {
   c.line("ok", text);
 }
 
-void removeSubInterface(Call const& c, Step const& step) {
-  SubInterfaceSpec const& s = step.subInterface;
+void play(Call const& c, RemoveSubInterfaceStep const& s) {
   Nexo::IntfId const name(s.name());
   if (c.r.subIntfConfig->subIntfConfig(name).intfId() != name) {
     c.line("failed", "no " + subIntfText(s) + " to remove");
@@ -155,8 +153,7 @@ void removeSubInterface(Call const& c, Step const& step) {
   c.line("ok", what);
 }
 
-void flowRule(Call const& c, Step const& step) {
-  FlowRuleSpec const& f = step.flowRule;
+void play(Call const& c, FlowRuleStep const& f) {
   std::string const what = "flow rule " + f.name + ": VLAN " + std::to_string(f.vlan) + " leaving " +
                            f.interface + " as VLAN " + std::to_string(f.newVlan);
   KeldaL2::LibraryFace const* const unicast = runningUnicast(c);
@@ -186,8 +183,7 @@ void flowRule(Call const& c, Step const& step) {
   c.line("ok", text);
 }
 
-void removeFlowRule(Call const& c, Step const& step) {
-  FlowRuleSpec const& f = step.flowRule;
+void play(Call const& c, RemoveFlowRuleStep const& f) {
   if (!c.r.flowRules->fxL2VlanXlateCfgHas(Qit::String8(f.name))) {
     c.line("failed", "no flow rule " + f.name + " to remove");
     return;
@@ -196,8 +192,7 @@ void removeFlowRule(Call const& c, Step const& step) {
   if (written(c, what, [&] { c.r.flowRules->fxL2VlanXlateCfgDel(Qit::String8(f.name)); })) c.line("ok", what);
 }
 
-void flowPortGroup(Call const& c, Step const& step) {
-  FlowPortGroupSpec const& f = step.flowPortGroup;
+void play(Call const& c, FlowPortGroupStep const& f) {
   std::string const what = "flow " + f.slice + "/" + f.flow + " (cookie " + cookieText(f.cookie) + ") with " +
                            portsText(f.ports) + (f.classId ? ", a class id asked for" : "");
   KeldaL2::AgentFaces const* const top = c.agentRunning() ? facesOf(c.r.agent) : nullptr;
@@ -228,8 +223,7 @@ void flowPortGroup(Call const& c, Step const& step) {
                    cookieText(published->cookie()));
 }
 
-void removeFlowPortGroup(Call const& c, Step const& step) {
-  FlowPortGroupSpec const& f = step.flowPortGroup;
+void play(Call const& c, RemoveFlowPortGroupStep const& f) {
   Qit::Ptr<KeldaL2::FlowL2McastConfig> const slice(
       dynamic_cast<KeldaL2::FlowL2McastConfig*>(c.r.flowSlices->entity(Qit::Name(f.slice)).ptr()));
   std::string const flow = "flow " + f.slice + "/" + f.flow;

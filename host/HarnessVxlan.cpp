@@ -319,10 +319,10 @@ void replayVxlan(Call const& c) {
   settle(c, "the remote VTEPs' hosts handed to the agent");
 }
 
-void vlanVniStep(Call const& c, Step const& step) {
+void play(Call const& c, VlanVniStep const& step) {
   VxlanRun& x = *c.r.vxlan;
-  std::uint16_t const vlan = step.vlanVni.vlan;
-  std::uint32_t const vni = step.vlanVni.vni;
+  std::uint16_t const vlan = step.vlan;
+  std::uint32_t const vni = step.vni;
   std::string what = "VLAN " + std::to_string(vlan) + " bridged into VNI " + std::to_string(vni);
   if (auto const before = x.vnis.find(vlan); before != x.vnis.end() && before->second != vni)
     what += " (was VNI " + std::to_string(before->second) + ": the VFI now carries only the new VNI)";
@@ -339,9 +339,9 @@ void vlanVniStep(Call const& c, Step const& step) {
   c.line("ok", what + ", flood index " + std::to_string(floodIndex(vlan)));
 }
 
-void vlanVniRemoveStep(Call const& c, Step const& step) {
+void play(Call const& c, VlanVniRemoveStep const& step) {
   VxlanRun& x = *c.r.vxlan;
-  std::uint16_t const vlan = step.vlanVni.vlan;
+  std::uint16_t const vlan = step.vlan;
   std::string const what = "VLAN " + std::to_string(vlan) + " bridged into no VNI";
   x.vnis.erase(vlan);
   std::string why;
@@ -352,13 +352,15 @@ void vlanVniRemoveStep(Call const& c, Step const& step) {
   c.line(unicast ? "ok" : "not run", unicast ? what : what + ": " + why);
 }
 
-void vtepAddressStep(Call const& c, Step const& step) {
+namespace {
+
+// The tunnel interface's local (`local`) or anygate VTEP address.
+void vtepAddressIs(Call const& c, bool local, std::uint32_t address) {
   VxlanRun& x = *c.r.vxlan;
-  bool const local = step.kind == StepKind::localVtep;
-  (local ? x.localVtep : x.anygateVtep) = step.address;
+  (local ? x.localVtep : x.anygateVtep) = address;
   std::string what = std::string(local ? "local" : "anygate") + " VTEP " +
-                     (step.address ? ipv4Text(step.address) : std::string("none"));
-  if (step.address && x.localVtep == x.anygateVtep)
+                     (address ? ipv4Text(address) : std::string("none"));
+  if (address && x.localVtep == x.anygateVtep)
     what +=
         " (the local and anygate VTEPs are one address: its destination-IP entry stays while either holds "
         "it)";
@@ -367,20 +369,26 @@ void vtepAddressStep(Call const& c, Step const& step) {
   c.line("ok", what);
 }
 
-void vxlanUdpPortStep(Call const& c, Step const& step) {
+}  // namespace
+
+void play(Call const& c, LocalVtepStep const& step) { vtepAddressIs(c, true, step.address); }
+
+void play(Call const& c, AnygateVtepStep const& step) { vtepAddressIs(c, false, step.address); }
+
+void play(Call const& c, VxlanUdpPortStep const& step) {
   VxlanRun& x = *c.r.vxlan;
-  x.udpPort = step.udpPort;
-  std::string const what = "VXLAN UDP port " + std::to_string(step.udpPort);
+  x.udpPort = step.port;
+  std::string const what = "VXLAN UDP port " + std::to_string(step.port);
   if (!c.guarded(what, [&] { vtiIs(x); })) return;
   settle(c, what);
   c.line("ok", what);
 }
 
-void remoteVtepStep(Call const& c, Step const& step) {
+void play(Call const& c, RemoteVtepStep const& step) {
   VxlanRun& x = *c.r.vxlan;
-  std::uint32_t const address = step.remoteVtep.address;
+  std::uint32_t const address = step.address;
   std::set<std::pair<std::uint16_t, std::uint64_t>> hosts;
-  for (MacSpec const& m : step.remoteVtep.macs) hosts.insert({m.vlan, m.mac});
+  for (MacSpec const& m : step.macs) hosts.insert({m.vlan, m.mac});
   std::set<std::pair<std::uint16_t, std::uint64_t>> gone;
   if (auto const before = x.remoteVteps.find(address); before != x.remoteVteps.end())
     for (auto const& h : before->second)
@@ -421,9 +429,9 @@ void remoteVtepStep(Call const& c, Step const& step) {
   settle(c, vtep);
 }
 
-void vxlanLearningStep(Call const& c, Step const& step) {
+void play(Call const& c, VxlanLearningStep const& step) {
   VxlanRun& x = *c.r.vxlan;
-  x.learning = step.learning;
+  x.learning = step.enabled;
   std::string const what =
       std::string("data-path learning behind remote VTEPs ") + (x.learning ? "on" : "off");
   std::string why;

@@ -196,56 +196,88 @@ void Checker::failKey(json const& v, std::string const& path, std::string const&
 
 namespace {
 
-struct KindInfo {
-  StepKind kind;
+// A step kind: its name in a scenario, its alternative of StepBody and its reader.
+struct StepKindRow {
   char const* name;
-};
-constexpr KindInfo kKinds[] = {
-    {StepKind::advance, "advance"},
-    {StepKind::insertChip, "insertChip"},
-    {StepKind::removeChip, "removeChip"},
-    {StepKind::command, "command"},
-    {StepKind::warmRestart, "warmRestart"},
-    {StepKind::expect, "expect"},
-    {StepKind::traffic, "traffic"},
-    {StepKind::staticMac, "staticMac"},
-    {StepKind::removeStaticMac, "removeStaticMac"},
-    {StepKind::agingTime, "agingTime"},
-    {StepKind::flush, "flush"},
-    {StepKind::portDown, "portDown"},
-    {StepKind::portLearning, "portLearning"},
-    {StepKind::showMac, "showMac"},
-    {StepKind::igmpSnooping, "igmpSnooping"},
-    {StepKind::mcastGroup, "mcastGroup"},
-    {StepKind::addMcastMember, "addMcastMember"},
-    {StepKind::removeMcastMember, "removeMcastMember"},
-    {StepKind::removeMcastGroup, "removeMcastGroup"},
-    {StepKind::faults, "faults"},
-    {StepKind::lag, "lag"},
-    {StepKind::vlanMapping, "vlanMapping"},
-    {StepKind::removeVlanMapping, "removeVlanMapping"},
-    {StepKind::mlag, "mlag"},
-    {StepKind::mlagInterface, "mlagInterface"},
-    {StepKind::vlanVni, "vlanVni"},
-    {StepKind::vlanVniRemove, "vlanVniRemove"},
-    {StepKind::localVtep, "localVtep"},
-    {StepKind::anygateVtep, "anygateVtep"},
-    {StepKind::vxlanUdpPort, "vxlanUdpPort"},
-    {StepKind::remoteVtep, "remoteVtep"},
-    {StepKind::vxlanLearning, "vxlanLearning"},
-    {StepKind::subInterface, "subInterface"},
-    {StepKind::removeSubInterface, "removeSubInterface"},
-    {StepKind::flowRule, "flowRule"},
-    {StepKind::removeFlowRule, "removeFlowRule"},
-    {StepKind::flowPortGroup, "flowPortGroup"},
-    {StepKind::removeFlowPortGroup, "removeFlowPortGroup"},
-    {StepKind::counterFeature, "counterFeature"},
+  std::size_t index;
+  StepBody (*read)(Checker const& c, json const& v, std::string const& path);
 };
 
-std::uint32_t parseVtepAddress(Checker const& c, json const& v, std::string const& path) {
-  c.object(v, path, {"address"});
-  return parseIpv4(c, c.required(v, path, "address"), Checker::sub(path, "address"), false);
+template <class Kind, class Body>
+struct AlternativeOf;
+template <class Kind, class... Kinds>
+struct AlternativeOf<Kind, std::variant<Kinds...>> {
+  static constexpr std::size_t index = [] {
+    bool const same[] = {std::is_same_v<Kind, Kinds>...};
+    std::size_t i = 0;
+    while (!same[i]) ++i;
+    return i;
+  }();
+};
+
+// The row of the kind `read` reads.
+template <auto read>
+constexpr StepKindRow row(char const* name) {
+  using Kind = decltype(read(std::declval<Checker const&>(), std::declval<json const&>(),
+                             std::declval<std::string const&>()));
+  return {
+      name, AlternativeOf<Kind, StepBody>::index,
+      [](Checker const& c, json const& v, std::string const& path) { return StepBody(read(c, v, path)); }};
 }
+
+// The step kinds, in the order refusals list them.
+constexpr StepKindRow kStepKinds[] = {
+    row<readAdvance>("advance"),
+    row<readInsertChip>("insertChip"),
+    row<readRemoveChip>("removeChip"),
+    row<readCommand>("command"),
+    row<readWarmRestart>("warmRestart"),
+    row<readExpect>("expect"),
+    row<readTraffic>("traffic"),
+    row<readStaticMac>("staticMac"),
+    row<readRemoveStaticMac>("removeStaticMac"),
+    row<readAgingTime>("agingTime"),
+    row<readFlush>("flush"),
+    row<readPortDown>("portDown"),
+    row<readPortLearning>("portLearning"),
+    row<readShowMac>("showMac"),
+    row<readIgmpSnooping>("igmpSnooping"),
+    row<readMcastGroup>("mcastGroup"),
+    row<readAddMcastMember>("addMcastMember"),
+    row<readRemoveMcastMember>("removeMcastMember"),
+    row<readRemoveMcastGroup>("removeMcastGroup"),
+    row<readFaults>("faults"),
+    row<readLag>("lag"),
+    row<readVlanMapping>("vlanMapping"),
+    row<readRemoveVlanMapping>("removeVlanMapping"),
+    row<readMlag>("mlag"),
+    row<readMlagInterface>("mlagInterface"),
+    row<readVlanVni>("vlanVni"),
+    row<readVlanVniRemove>("vlanVniRemove"),
+    row<readLocalVtep>("localVtep"),
+    row<readAnygateVtep>("anygateVtep"),
+    row<readVxlanUdpPort>("vxlanUdpPort"),
+    row<readRemoteVtep>("remoteVtep"),
+    row<readVxlanLearning>("vxlanLearning"),
+    row<readSubInterface>("subInterface"),
+    row<readRemoveSubInterface>("removeSubInterface"),
+    row<readFlowRule>("flowRule"),
+    row<readRemoveFlowRule>("removeFlowRule"),
+    row<readFlowPortGroup>("flowPortGroup"),
+    row<readRemoveFlowPortGroup>("removeFlowPortGroup"),
+    row<readCounterFeature>("counterFeature"),
+};
+
+// Every alternative of StepBody is the kind of one row.
+constexpr bool eachKindOnce() {
+  bool seen[std::variant_size_v<StepBody>] = {};
+  for (StepKindRow const& k : kStepKinds) {
+    if (seen[k.index]) return false;
+    seen[k.index] = true;
+  }
+  return std::size(kStepKinds) == std::variant_size_v<StepBody>;
+}
+static_assert(eachKindOnce(), "each kind of StepBody has one row in kStepKinds");
 
 VxlanSpec parseVxlan(Checker const& c, json const& v, std::string const& path) {
   c.object(v, path, {"vlanVnis", "localVtep", "anygateVtep", "udpPort", "remoteVteps", "learning"});
@@ -284,38 +316,6 @@ VxlanSpec parseVxlan(Checker const& c, json const& v, std::string const& path) {
   return x;
 }
 
-TrafficSpec parseTraffic(Checker const& c, json const& v, std::string const& path) {
-  c.object(v, path, {"module", "port", "vlan", "src", "dst", "count", "sources", "rate"});
-  TrafficSpec t;
-  t.module = c.uint(c.required(v, path, "module"), Checker::sub(path, "module"), 0, 63);
-  t.port = c.uint(c.required(v, path, "port"), Checker::sub(path, "port"), 1, 127);
-  t.vlan = parseVlan(c, c.required(v, path, "vlan"), Checker::sub(path, "vlan"), 0);
-  t.src = parseMac(c, c.required(v, path, "src"), Checker::sub(path, "src"));
-  if (auto it = v.find("dst"); it != v.end()) t.dst = parseMac(c, *it, Checker::sub(path, "dst"));
-  if (auto it = v.find("count"); it != v.end())
-    t.count = c.uint(*it, Checker::sub(path, "count"), 1, 100000000);
-  if (auto it = v.find("sources"); it != v.end())
-    t.sources = c.uint(*it, Checker::sub(path, "sources"), 1, 1000000);
-  if (auto it = v.find("rate"); it != v.end()) t.rate = c.number(*it, Checker::sub(path, "rate"), 0, 1e9);
-  return t;
-}
-
-FlushSpec parseFlush(Checker const& c, json const& v, std::string const& path) {
-  FlushSpec f;
-  if (v.is_string()) {
-    if (v.get<std::string>() != "all")
-      c.fail(v, path, "found " + typeName(v), "\"all\", or an object with \"vlan\" and/or \"interface\"");
-    f.all = true;
-    return f;
-  }
-  c.object(v, path, {"vlan", "interface"});
-  if (v.empty()) c.fail(v, path, "found an empty object", "\"vlan\", \"interface\" or both");
-  if (auto it = v.find("vlan"); it != v.end()) f.vlan = parseVlan(c, *it, Checker::sub(path, "vlan"));
-  if (auto it = v.find("interface"); it != v.end())
-    f.interface = c.nonEmptyText(*it, Checker::sub(path, "interface"));
-  return f;
-}
-
 VirtualPortSpec parseVirtualPort(Checker const& c, json const& v, std::string const& path) {
   c.object(v, path, {"interface", "native", "tagged"});
   VirtualPortSpec vp;
@@ -339,8 +339,6 @@ std::set<std::string> chipCounterNames() {
   }
   return names;
 }
-
-namespace {
 
 std::vector<Expectation> parseExpect(Checker const& c, json const& v, std::string const& path) {
   c.object(v, path,
@@ -541,30 +539,18 @@ std::vector<Expectation> parseExpect(Checker const& c, json const& v, std::strin
   return out;
 }
 
-void parseCommand(Checker const& c, json const& v, std::string const& path, Step& step) {
-  step.commandType = "keldaL2";
-  if (v.is_string()) {
-    step.commandText = c.nonEmptyText(v, path);
-    return;
-  }
-  c.object(v, path, {"text", "type", "expect"});
-  step.commandText = c.nonEmptyText(c.required(v, path, "text"), Checker::sub(path, "text"));
-  if (auto it = v.find("type"); it != v.end())
-    step.commandType = c.nonEmptyText(*it, Checker::sub(path, "type"));
-  if (auto it = v.find("expect"); it != v.end())
-    step.answerHolds = c.texts(*it, Checker::sub(path, "expect"));
-}
+namespace {
 
 Step parseStep(Checker const& c, json const& v, std::string const& path) {
   if (!v.is_object()) c.fail(v, path, "found " + typeName(v), "a step object with one record kind");
   Step step;
   step.place = c.place(v, path);
-  KindInfo const* found = nullptr;
+  StepKindRow const* found = nullptr;
   for (auto it = v.begin(); it != v.end(); ++it) {
     std::string const& key = it.key();
     if (key == "at" || key == "note") continue;
-    KindInfo const* kind = nullptr;
-    for (auto const& k : kKinds) {
+    StepKindRow const* kind = nullptr;
+    for (auto const& k : kStepKinds) {
       if (key == k.name) kind = &k;
     }
     if (!kind) {
@@ -581,129 +567,10 @@ Step parseStep(Checker const& c, json const& v, std::string const& path) {
   if (!found) c.fail(v, path, "no record kind", "one of " + stepKindList());
   if (auto it = v.find("at"); it != v.end()) step.at = c.number(*it, Checker::sub(path, "at"), 0, 1e9);
   if (auto it = v.find("note"); it != v.end()) step.note = c.text(*it, Checker::sub(path, "note"));
-  step.kind = found->kind;
   std::string vp = Checker::sub(path, found->name);
   json const& value = v.at(found->name);
   step.valuePlace = c.place(value, vp);
-  switch (step.kind) {
-    case StepKind::advance:
-      step.seconds = c.number(value, vp, 0, 1e6);
-      break;
-    case StepKind::insertChip:
-      step.chip = parseChip(c, value, vp);
-      break;
-    case StepKind::removeChip:
-      step.module = c.uint(value, vp, 0, 63);
-      break;
-    case StepKind::command:
-      parseCommand(c, value, vp, step);
-      break;
-    case StepKind::warmRestart:
-      if (value != json(true)) c.fail(value, vp, "found " + typeName(value), "true");
-      break;
-    case StepKind::expect:
-      step.expectations = parseExpect(c, value, vp);
-      break;
-    case StepKind::traffic:
-      step.traffic = parseTraffic(c, value, vp);
-      break;
-    case StepKind::staticMac:
-      step.mac = parseMacSpec(c, value, vp, true);
-      break;
-    case StepKind::removeStaticMac:
-      step.mac = parseMacSpec(c, value, vp, false);
-      break;
-    case StepKind::agingTime:
-      step.agingTime = static_cast<int>(c.uint(value, vp, 0, 1000000));
-      break;
-    case StepKind::flush:
-      step.flush = parseFlush(c, value, vp);
-      break;
-    case StepKind::portDown:
-      step.interface = c.nonEmptyText(value, vp);
-      break;
-    case StepKind::portLearning: {
-      c.object(value, vp, {"interface", "enabled"});
-      step.interface = c.nonEmptyText(c.required(value, vp, "interface"), Checker::sub(vp, "interface"));
-      json const& on = c.required(value, vp, "enabled");
-      if (!on.is_boolean()) c.fail(on, Checker::sub(vp, "enabled"), "found " + typeName(on), "true or false");
-      step.enabled = on.get<bool>();
-      break;
-    }
-    case StepKind::showMac:
-      if (value != json(true)) c.fail(value, vp, "found " + typeName(value), "true");
-      break;
-    case StepKind::igmpSnooping: {
-      c.object(value, vp, {"vlan", "enabled"});
-      step.group.vlan = parseVlan(c, c.required(value, vp, "vlan"), Checker::sub(vp, "vlan"));
-      json const& on = c.required(value, vp, "enabled");
-      if (!on.is_boolean()) c.fail(on, Checker::sub(vp, "enabled"), "found " + typeName(on), "true or false");
-      step.enabled = on.get<bool>();
-      break;
-    }
-    case StepKind::mcastGroup:
-      step.group = parseGroup(c, value, vp, Members::list);
-      break;
-    case StepKind::addMcastMember:
-    case StepKind::removeMcastMember:
-      step.group = parseGroup(c, value, vp, Members::one);
-      break;
-    case StepKind::removeMcastGroup:
-      step.group = parseGroup(c, value, vp, Members::none);
-      break;
-    case StepKind::faults:
-      step.faults = parseFaults(c, value, vp, true);
-      break;
-    case StepKind::lag:
-      step.lag = parseLag(c, value, vp);
-      break;
-    case StepKind::mlag:
-      step.mlag = parseMlag(c, value, vp);
-      break;
-    case StepKind::mlagInterface:
-      step.mlagInterface = parseMlagInterface(c, value, vp);
-      break;
-    case StepKind::vlanMapping:
-    case StepKind::removeVlanMapping:
-      step.mapping = parseVlanMapping(c, value, vp, step.kind == StepKind::removeVlanMapping);
-      break;
-    case StepKind::vlanVni:
-    case StepKind::vlanVniRemove:
-      step.vlanVni = parseVlanVni(c, value, vp, step.kind == StepKind::vlanVniRemove);
-      break;
-    case StepKind::localVtep:
-    case StepKind::anygateVtep:
-      step.address = parseVtepAddress(c, value, vp);
-      break;
-    case StepKind::vxlanUdpPort:
-      step.udpPort = static_cast<std::uint16_t>(c.uint(value, vp, 1, 65535));
-      break;
-    case StepKind::remoteVtep:
-      step.remoteVtep = parseRemoteVtep(c, value, vp);
-      break;
-    case StepKind::vxlanLearning:
-      if (!value.is_boolean()) c.fail(value, vp, "found " + typeName(value), "true or false");
-      step.learning = value.get<bool>();
-      break;
-    case StepKind::subInterface:
-    case StepKind::removeSubInterface:
-      step.subInterface = parseSubInterface(
-          c, value, vp, step.kind == StepKind::subInterface ? Record::step : Record::removal);
-      break;
-    case StepKind::flowRule:
-    case StepKind::removeFlowRule:
-      step.flowRule =
-          parseFlowRule(c, value, vp, step.kind == StepKind::flowRule ? Record::step : Record::removal);
-      break;
-    case StepKind::flowPortGroup:
-    case StepKind::removeFlowPortGroup:
-      step.flowPortGroup = parseFlowPortGroup(
-          c, value, vp, step.kind == StepKind::flowPortGroup ? Record::step : Record::removal);
-      break;
-    case StepKind::counterFeature:
-      step.counterFeature = parseCounterFeature(c, value, vp);
-      break;
-  }
+  step.body = found->read(c, value, vp);
   return step;
 }
 
@@ -742,16 +609,16 @@ ScenarioError::ScenarioError(std::string file, Place place, std::string what, st
       problem_(std::move(what)),
       expected_(std::move(expected)) {}
 
-char const* stepKindName(StepKind kind) {
-  for (auto const& k : kKinds) {
-    if (k.kind == kind) return k.name;
+char const* stepKindName(Step const& step) {
+  for (auto const& k : kStepKinds) {
+    if (k.index == step.body.index()) return k.name;
   }
   return "?";
 }
 
 std::string stepKindList() {
   std::string out;
-  for (auto const& k : kKinds) out += (out.empty() ? "" : ", ") + std::string(k.name);
+  for (auto const& k : kStepKinds) out += (out.empty() ? "" : ", ") + std::string(k.name);
   return out;
 }
 
@@ -1155,51 +1022,52 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
     for (std::size_t i = 0; i < steps->size(); ++i) {
       std::string p = Checker::at("steps", i);
       Step step = parseStep(c, (*steps)[i], p);
-      if (step.kind == StepKind::insertChip) portsOf[step.chip.module] = step.chip.ports;
-      json const& record = (*steps)[i].at(stepKindName(step.kind));
-      std::string const rp = Checker::sub(p, stepKindName(step.kind));
-      if (step.kind == StepKind::staticMac)
-        interfaceOfAChip(record.at("interface"), Checker::sub(rp, "interface"), step.mac.interface, true);
-      if (step.kind == StepKind::portDown) interfaceOfAChip(record, rp, step.interface, false);
-      if (step.kind == StepKind::portLearning)
-        interfaceOfAChip(record.at("interface"), Checker::sub(rp, "interface"), step.interface, false);
-      if (step.kind == StepKind::flush && !step.flush.interface.empty())
-        interfaceOfAChip(record.at("interface"), Checker::sub(rp, "interface"), step.flush.interface, true);
-      if (step.kind == StepKind::lag) lagRecord(record, rp, step.lag);
-      if (step.kind == StepKind::mlag) mlagRecord(record, rp, step.mlag);
-      if (step.kind == StepKind::mlagInterface) mlagInterfaceRecord(record, rp, step.mlagInterface);
-      if (step.kind == StepKind::vlanVni) vniRecord(record, rp, step.vlanVni);
-      if (step.kind == StepKind::vlanVniRemove) {
-        bridged.erase(step.vlanVni.vlan);
-        vniOf.erase(step.vlanVni.vlan);
+      StepBody const& body = step.body;
+      if (auto const* chip = std::get_if<InsertChipStep>(&body)) portsOf[chip->module] = chip->ports;
+      json const& record = (*steps)[i].at(stepKindName(step));
+      std::string const rp = Checker::sub(p, stepKindName(step));
+      // The interface (or, as `lagToo` says, the LAG) a record names at `key` of its value.
+      auto named = [&](char const* key, std::string const& intf, bool lagToo) {
+        interfaceOfAChip(record.at(key), Checker::sub(rp, key), intf, lagToo);
+      };
+      if (auto const* m = std::get_if<StaticMacStep>(&body)) named("interface", m->interface, true);
+      if (auto const* d = std::get_if<PortDownStep>(&body)) interfaceOfAChip(record, rp, d->interface, false);
+      if (auto const* l = std::get_if<PortLearningStep>(&body)) named("interface", l->interface, false);
+      if (auto const* f = std::get_if<FlushStep>(&body); f && !f->interface.empty())
+        named("interface", f->interface, true);
+      if (auto const* l = std::get_if<LagStep>(&body)) lagRecord(record, rp, *l);
+      if (auto const* m = std::get_if<MlagStep>(&body)) mlagRecord(record, rp, *m);
+      if (auto const* m = std::get_if<MlagInterfaceStep>(&body)) mlagInterfaceRecord(record, rp, *m);
+      if (auto const* vni = std::get_if<VlanVniStep>(&body)) vniRecord(record, rp, *vni);
+      if (auto const* vni = std::get_if<VlanVniRemoveStep>(&body)) {
+        bridged.erase(vni->vlan);
+        vniOf.erase(vni->vlan);
       }
-      if (step.kind == StepKind::remoteVtep) hostsBridged(record, rp, step.remoteVtep);
-      if (step.kind == StepKind::vlanMapping || step.kind == StepKind::removeVlanMapping)
-        interfaceOfAChip(record.at("interface"), Checker::sub(rp, "interface"), step.mapping.interface, true);
-      if (step.kind == StepKind::subInterface || step.kind == StepKind::removeSubInterface)
-        interfaceOfAChip(record.at("parent"), Checker::sub(rp, "parent"), step.subInterface.parent, true);
-      if (step.kind == StepKind::flowRule)
-        interfaceOfAChip(record.at("interface"), Checker::sub(rp, "interface"), step.flowRule.interface,
-                         true);
-      if (step.kind == StepKind::flowPortGroup) {
-        for (std::size_t k = 0; k < step.flowPortGroup.ports.size(); ++k) {
+      if (auto const* vtep = std::get_if<RemoteVtepStep>(&body)) hostsBridged(record, rp, *vtep);
+      if (auto const* m = std::get_if<VlanMappingStep>(&body)) named("interface", m->interface, true);
+      if (auto const* m = std::get_if<RemoveVlanMappingStep>(&body)) named("interface", m->interface, true);
+      if (auto const* sub = std::get_if<SubInterfaceStep>(&body)) named("parent", sub->parent, true);
+      if (auto const* sub = std::get_if<RemoveSubInterfaceStep>(&body)) named("parent", sub->parent, true);
+      if (auto const* f = std::get_if<FlowRuleStep>(&body)) named("interface", f->interface, true);
+      if (auto const* f = std::get_if<FlowPortGroupStep>(&body)) {
+        for (std::size_t k = 0; k < f->ports.size(); ++k) {
           std::string const pp = Checker::at(Checker::sub(rp, "ports"), k);
-          interfaceOfAChip(record.at("ports").at(k), pp, step.flowPortGroup.ports[k], false);
+          interfaceOfAChip(record.at("ports").at(k), pp, f->ports[k], false);
         }
       }
-      if (step.kind == StepKind::traffic) {
-        auto const chip = portsOf.find(step.traffic.module);
+      if (auto const* t = std::get_if<TrafficStep>(&body)) {
+        auto const chip = portsOf.find(t->module);
         if (chip == portsOf.end()) {
           std::string modules;
           for (auto const& [m, n] : portsOf) modules += (modules.empty() ? "" : ", ") + std::to_string(m);
           c.fail((*steps)[i].at("traffic").at("module"), Checker::sub(Checker::sub(p, "traffic"), "module"),
-                 "no chip is module " + std::to_string(step.traffic.module),
+                 "no chip is module " + std::to_string(t->module),
                  modules.empty() ? std::string("a chip to offer frames to (there is none)")
                                  : "the module of a chip (" + modules + ")");
-        } else if (step.traffic.port > chip->second) {
-          std::string const module = std::to_string(step.traffic.module);
+        } else if (t->port > chip->second) {
+          std::string const module = std::to_string(t->module);
           c.fail((*steps)[i].at("traffic").at("port"), Checker::sub(Checker::sub(p, "traffic"), "port"),
-                 "chip " + module + " has no port " + std::to_string(step.traffic.port),
+                 "chip " + module + " has no port " + std::to_string(t->port),
                  chip->second == 0
                      ? "traffic on a chip that has ports"
                      : "a port of chip " + module + ", from 1 to " + std::to_string(chip->second));
@@ -1214,7 +1082,7 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
         }
         reached = step.at;
       }
-      if (step.kind == StepKind::advance) reached += step.seconds;
+      if (auto const* a = std::get_if<AdvanceStep>(&body)) reached += a->seconds;
       s.steps.push_back(std::move(step));
     }
   }

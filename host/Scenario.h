@@ -45,9 +45,9 @@
 //             out has none. Each interface named gets its switchport configuration in the bridging
 //             configuration (native VLAN and mode, from vlanMembers and the VLAN mappings)
 //   "steps"   array of steps, played in order; each is an object with exactly one record kind among its
-//             keys (see StepKind) and optionally "at" (seconds after the start: the clock advances to it
-//             first; it may not lie before the time the steps before it have reached) and "note" (text
-//             printed with the step).
+//             keys (see StepBody: each kind is a file pair under steps/) and optionally "at" (seconds
+//             after the start: the clock advances to it first; it may not lie before the time the steps
+//             before it have reached) and "note" (text printed with the step).
 // Record kinds and their values:
 //   advance       seconds to let pass (a number, 0 to 1e6); the loop runs through them
 //   insertChip    a chip as in "chips"
@@ -159,73 +159,41 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "ScenarioRecords.h"
+#include "steps/Advance.h"
+#include "steps/AgingTime.h"
+#include "steps/Chip.h"
+#include "steps/Command.h"
+#include "steps/CounterFeature.h"
+#include "steps/Expect.h"
+#include "steps/Faults.h"
+#include "steps/FlowPortGroup.h"
+#include "steps/FlowRule.h"
+#include "steps/Flush.h"
+#include "steps/IgmpSnooping.h"
+#include "steps/Lag.h"
+#include "steps/McastGroup.h"
+#include "steps/McastMember.h"
+#include "steps/Mlag.h"
+#include "steps/MlagInterface.h"
+#include "steps/PortDown.h"
+#include "steps/PortLearning.h"
+#include "steps/RemoteVtep.h"
+#include "steps/ShowMac.h"
+#include "steps/StaticMac.h"
+#include "steps/SubInterface.h"
+#include "steps/Traffic.h"
+#include "steps/VlanMapping.h"
+#include "steps/VlanVni.h"
+#include "steps/VtepAddress.h"
+#include "steps/VxlanLearning.h"
+#include "steps/VxlanUdpPort.h"
+#include "steps/WarmRestart.h"
 
 namespace KeldaHost {
-
-struct TrafficSpec {
-  std::uint32_t module = 0;
-  std::uint32_t port = 1;
-  std::uint16_t vlan = 1;
-  std::uint64_t src = 0;
-  std::uint64_t dst = 0;
-  std::uint64_t count = 1;
-  std::uint32_t sources = 1;
-  double rate = 0;
-};
-
-struct FlushSpec {
-  bool all = false;
-  std::optional<std::uint16_t> vlan;
-  std::string interface;  // empty: every interface
-};
-
-enum class StepKind {
-  advance,
-  insertChip,
-  removeChip,
-  command,
-  warmRestart,
-  expect,
-  traffic,
-  staticMac,
-  removeStaticMac,
-  agingTime,
-  flush,
-  portDown,
-  portLearning,
-  showMac,
-  igmpSnooping,
-  mcastGroup,
-  addMcastMember,
-  removeMcastMember,
-  removeMcastGroup,
-  faults,
-  lag,
-  vlanMapping,
-  removeVlanMapping,
-  mlag,
-  mlagInterface,
-  vlanVni,
-  vlanVniRemove,
-  localVtep,
-  anygateVtep,
-  vxlanUdpPort,
-  remoteVtep,
-  vxlanLearning,
-  subInterface,
-  removeSubInterface,
-  flowRule,
-  removeFlowRule,
-  flowPortGroup,
-  removeFlowPortGroup,
-  counterFeature
-};
-char const* stepKindName(StepKind kind);
-// The kinds a step may name, for messages: "advance, insertChip, ...".
-std::string stepKindList();
 
 // One expectation of an "expect" step.
 struct Expectation {
@@ -268,43 +236,28 @@ struct Expectation {
   std::vector<std::string> tables;  // tablesAgree: names of kAgreeTables, in the order given
 };
 
+// What a step's record may be: one kind each (steps/*.h), in the order of the kinds' table (Scenario.cpp).
+using StepBody =
+    std::variant<AdvanceStep, InsertChipStep, RemoveChipStep, CommandStep, WarmRestartStep, ExpectStep,
+                 TrafficStep, StaticMacStep, RemoveStaticMacStep, AgingTimeStep, FlushStep, PortDownStep,
+                 PortLearningStep, ShowMacStep, IgmpSnoopingStep, McastGroupStep, AddMcastMemberStep,
+                 RemoveMcastMemberStep, RemoveMcastGroupStep, FaultsStep, LagStep, VlanMappingStep,
+                 RemoveVlanMappingStep, MlagStep, MlagInterfaceStep, VlanVniStep, VlanVniRemoveStep,
+                 LocalVtepStep, AnygateVtepStep, VxlanUdpPortStep, RemoteVtepStep, VxlanLearningStep,
+                 SubInterfaceStep, RemoveSubInterfaceStep, FlowRuleStep, RemoveFlowRuleStep,
+                 FlowPortGroupStep, RemoveFlowPortGroupStep, CounterFeatureStep>;
+
 struct Step {
-  StepKind kind = StepKind::advance;
   double at = -1;  // seconds after the start, or -1 for "when the step before is done"
   std::string note;
   Place place;       // of the step object
   Place valuePlace;  // of its kind's value
-  // Filled for the kinds that carry them.
-  double seconds = 0;                     // advance
-  ChipSpec chip;                          // insertChip
-  std::uint32_t module = 0;               // removeChip
-  std::string commandType;                // command
-  std::string commandText;                // command
-  std::vector<std::string> answerHolds;   // command
-  std::vector<Expectation> expectations;  // expect, in the order they are checked
-  TrafficSpec traffic;                    // traffic
-  MacSpec mac;                            // staticMac, removeStaticMac
-  int agingTime = 0;                      // agingTime
-  FlushSpec flush;                        // flush
-  std::string interface;                  // portDown, portLearning
-  McastGroupSpec group;                   // mcastGroup, addMcastMember, removeMcastMember, removeMcastGroup;
-                                          // igmpSnooping: its VLAN
-  bool enabled = false;                   // igmpSnooping, portLearning
-  FaultSpec faults;                       // faults
-  LagSpec lag;                            // lag
-  VlanMappingSpec mapping;                // vlanMapping, removeVlanMapping
-  MlagSpec mlag;                          // mlag
-  MlagInterfaceSpec mlagInterface;        // mlagInterface
-  VlanVniSpec vlanVni;                    // vlanVni, vlanVniRemove (its VLAN)
-  std::uint32_t address = 0;              // localVtep, anygateVtep
-  std::uint16_t udpPort = 0;              // vxlanUdpPort
-  RemoteVtepSpec remoteVtep;              // remoteVtep
-  bool learning = true;                   // vxlanLearning
-  SubInterfaceSpec subInterface;          // subInterface, removeSubInterface
-  FlowRuleSpec flowRule;                  // flowRule, removeFlowRule
-  FlowPortGroupSpec flowPortGroup;        // flowPortGroup, removeFlowPortGroup
-  CounterFeatureSpec counterFeature;      // counterFeature
+  StepBody body;
 };
+// The name of the step's kind, as the scenario gives it ("advance").
+char const* stepKindName(Step const& step);
+// The kinds a step may name, for messages: "advance, insertChip, ...".
+std::string stepKindList();
 
 struct Scenario {
   std::string file;

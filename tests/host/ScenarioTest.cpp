@@ -6,8 +6,14 @@
 
 namespace {
 
+using KeldaHost::AdvanceStep;
+using KeldaHost::CommandStep;
+using KeldaHost::ExpectStep;
+using KeldaHost::InsertChipStep;
+using KeldaHost::LagStep;
+using KeldaHost::RemoveChipStep;
 using KeldaHost::ScenarioError;
-using KeldaHost::StepKind;
+using KeldaHost::WarmRestartStep;
 
 TEST(Scenario, aWellFormedScenarioHoldsItsChipsAndStepsInOrder) {
   auto s = KeldaHost::parseScenarioText(R"({
@@ -33,20 +39,21 @@ TEST(Scenario, aWellFormedScenarioHoldsItsChipsAndStepsInOrder) {
   EXPECT_EQ(s.chips[0].hver, 3u);
   EXPECT_EQ(s.chips[1].genId, 9u);
   ASSERT_EQ(s.steps.size(), 8u);
-  EXPECT_EQ(s.steps[0].kind, StepKind::advance);
-  EXPECT_EQ(s.steps[0].seconds, 1.5);
+  EXPECT_EQ(std::get<AdvanceStep>(s.steps[0].body).seconds, 1.5);
   EXPECT_EQ(s.steps[0].note, "settle");
   EXPECT_EQ(s.steps[1].at, 4);
-  EXPECT_EQ(s.steps[1].commandText, "MACT_COUNT");
-  EXPECT_EQ(s.steps[1].commandType, "keldaL2");
-  EXPECT_EQ(s.steps[2].answerHolds, (std::vector<std::string>{"Mac Agent Status", "Mcast"}));
-  EXPECT_EQ(s.steps[3].chip.model, 5u);
-  EXPECT_EQ(s.steps[4].module, 3u);
-  EXPECT_EQ(s.steps[5].lag.interface, "Port-Channel7");
-  EXPECT_EQ(s.steps[5].lag.trunk, 7u);
-  EXPECT_EQ(s.steps[5].lag.members, (std::vector<std::string>{"Ethernet0/1", "Ethernet5/1"}));
-  EXPECT_EQ(s.steps[6].kind, StepKind::warmRestart);
-  EXPECT_EQ(s.steps[7].kind, StepKind::expect);
+  EXPECT_EQ(std::get<CommandStep>(s.steps[1].body).text, "MACT_COUNT");
+  EXPECT_EQ(std::get<CommandStep>(s.steps[1].body).type, "keldaL2");
+  EXPECT_EQ(std::get<CommandStep>(s.steps[2].body).answerHolds,
+            (std::vector<std::string>{"Mac Agent Status", "Mcast"}));
+  EXPECT_EQ(std::get<InsertChipStep>(s.steps[3].body).model, 5u);
+  EXPECT_EQ(std::get<RemoveChipStep>(s.steps[4].body).module, 3u);
+  auto const& lag = std::get<LagStep>(s.steps[5].body);
+  EXPECT_EQ(lag.interface, "Port-Channel7");
+  EXPECT_EQ(lag.trunk, 7u);
+  EXPECT_EQ(lag.members, (std::vector<std::string>{"Ethernet0/1", "Ethernet5/1"}));
+  EXPECT_TRUE(std::holds_alternative<WarmRestartStep>(s.steps[6].body));
+  EXPECT_TRUE(std::holds_alternative<ExpectStep>(s.steps[7].body));
   EXPECT_EQ(s.steps[7].place.line, 14);
   ASSERT_EQ(s.lags.size(), 1u);
   EXPECT_EQ(s.lags[0].trunk, 1000u);

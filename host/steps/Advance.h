@@ -1,0 +1,15 @@
+// An "advance" step: seconds to let pass (0 to 1e6), the loop running through them.
+#pragma once
+
+#include "steps/StepBase.h"
+
+namespace KeldaHost {
+
+struct AdvanceStep {
+  double seconds = 0;
+};
+
+AdvanceStep readAdvance(Checker const& c, nlohmann::json const& v, std::string const& path);
+void play(HarnessCall const& c, AdvanceStep const& step);
+
+}  // namespace KeldaHost

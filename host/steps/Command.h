@@ -1,0 +1,20 @@
+// A "command" step: a debug command sent to the running agent, {"text", "type" (default "keldaL2"),
+// "expect": a text or texts its answer must hold}, or its text alone.
+#pragma once
+
+#include <vector>
+
+#include "steps/StepBase.h"
+
+namespace KeldaHost {
+
+struct CommandStep {
+  std::string type = "keldaL2";
+  std::string text;
+  std::vector<std::string> answerHolds;
+};
+
+CommandStep readCommand(Checker const& c, nlohmann::json const& v, std::string const& path);
+void play(HarnessCall const& c, CommandStep const& step);
+
+}  // namespace KeldaHost

@@ -1,0 +1,11 @@
+#include "steps/CounterFeature.h"
+
+#include "ScenarioRead.h"
+
+namespace KeldaHost {
+
+CounterFeatureStep readCounterFeature(Checker const& c, json const& v, std::string const& path) {
+  return CounterFeatureStep{parseCounterFeature(c, v, path)};
+}
+
+}  // namespace KeldaHost

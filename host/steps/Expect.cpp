@@ -1,0 +1,14 @@
+#include "steps/Expect.h"
+
+#include "HarnessRun.h"
+#include "ScenarioRead.h"
+
+namespace KeldaHost {
+
+ExpectStep readExpect(Checker const& c, json const& v, std::string const& path) {
+  return ExpectStep{parseExpect(c, v, path)};
+}
+
+void play(HarnessCall const& c, ExpectStep const& step) { checkExpectations(c, step.expectations); }
+
+}  // namespace KeldaHost

@@ -1,0 +1,19 @@
+// An "expect" step: expectations of the run so far (Expectation, in Scenario.h), each checked in order.
+#pragma once
+
+#include <vector>
+
+#include "steps/StepBase.h"
+
+namespace KeldaHost {
+
+struct Expectation;
+
+struct ExpectStep {
+  std::vector<Expectation> expectations;  // in the order they are checked
+};
+
+ExpectStep readExpect(Checker const& c, nlohmann::json const& v, std::string const& path);
+void play(HarnessCall const& c, ExpectStep const& step);
+
+}  // namespace KeldaHost

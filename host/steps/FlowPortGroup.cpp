@@ -1,0 +1,15 @@
+#include "steps/FlowPortGroup.h"
+
+#include "ScenarioRead.h"
+
+namespace KeldaHost {
+
+FlowPortGroupStep readFlowPortGroup(Checker const& c, json const& v, std::string const& path) {
+  return FlowPortGroupStep{parseFlowPortGroup(c, v, path, Record::step)};
+}
+
+RemoveFlowPortGroupStep readRemoveFlowPortGroup(Checker const& c, json const& v, std::string const& path) {
+  return RemoveFlowPortGroupStep{parseFlowPortGroup(c, v, path, Record::removal)};
+}
+
+}  // namespace KeldaHost

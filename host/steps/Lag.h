@@ -1,0 +1,14 @@
+// A "lag" step: the chip layer makes a port-channel (as a scenario's "lags" hold one), or gives it these
+// members.
+#pragma once
+
+#include "steps/StepBase.h"
+
+namespace KeldaHost {
+
+struct LagStep : LagSpec {};
+
+LagStep readLag(Checker const& c, nlohmann::json const& v, std::string const& path);
+void play(HarnessCall const& c, LagStep const& step);
+
+}  // namespace KeldaHost

@@ -1,0 +1,18 @@
+// The "addMcastMember" and "removeMcastMember" steps: one member {"vlan", "mac", "interface"} joins or
+// leaves a snooped group.
+#pragma once
+
+#include "steps/StepBase.h"
+
+namespace KeldaHost {
+
+struct AddMcastMemberStep : McastGroupSpec {};
+struct RemoveMcastMemberStep : McastGroupSpec {};
+
+AddMcastMemberStep readAddMcastMember(Checker const& c, nlohmann::json const& v, std::string const& path);
+RemoveMcastMemberStep readRemoveMcastMember(Checker const& c, nlohmann::json const& v,
+                                            std::string const& path);
+void play(HarnessCall const& c, AddMcastMemberStep const& step);
+void play(HarnessCall const& c, RemoveMcastMemberStep const& step);
+
+}  // namespace KeldaHost

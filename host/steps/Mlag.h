@@ -1,0 +1,13 @@
+// An "mlag" step: the MLAG status the host's MLAG library publishes, its state number and its peer link.
+#pragma once
+
+#include "steps/StepBase.h"
+
+namespace KeldaHost {
+
+struct MlagStep : MlagSpec {};
+
+MlagStep readMlag(Checker const& c, nlohmann::json const& v, std::string const& path);
+void play(HarnessCall const& c, MlagStep const& step);
+
+}  // namespace KeldaHost

@@ -1,0 +1,13 @@
+// An "mlagInterface" step: an MLAG interface's front-panel ports on this switch (none: the interface goes).
+#pragma once
+
+#include "steps/StepBase.h"
+
+namespace KeldaHost {
+
+struct MlagInterfaceStep : MlagInterfaceSpec {};
+
+MlagInterfaceStep readMlagInterface(Checker const& c, nlohmann::json const& v, std::string const& path);
+void play(HarnessCall const& c, MlagInterfaceStep const& step);
+
+}  // namespace KeldaHost

@@ -1,0 +1,15 @@
+// A "portDown" step: a front-panel port's link goes down (its MACs are flushed; frames on it are dropped).
+#pragma once
+
+#include "steps/StepBase.h"
+
+namespace KeldaHost {
+
+struct PortDownStep {
+  std::string interface;
+};
+
+PortDownStep readPortDown(Checker const& c, nlohmann::json const& v, std::string const& path);
+void play(HarnessCall const& c, PortDownStep const& step);
+
+}  // namespace KeldaHost

@@ -1,0 +1,11 @@
+#include "steps/RemoteVtep.h"
+
+#include "ScenarioRead.h"
+
+namespace KeldaHost {
+
+RemoteVtepStep readRemoteVtep(Checker const& c, json const& v, std::string const& path) {
+  return RemoteVtepStep{parseRemoteVtep(c, v, path)};
+}
+
+}  // namespace KeldaHost

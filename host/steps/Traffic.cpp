@@ -1,0 +1,161 @@
+#include "steps/Traffic.h"
+
+#include <optional>
+#include <set>
+
+#include "HarnessRun.h"
+#include "ScenarioRead.h"
+#include "chipsim/EgrVlanXlateLookup.h"
+#include "chipsim/EgressMask.h"
+#include "chipsim/VlanXlateLookup.h"
+
+namespace KeldaHost {
+
+TrafficStep readTraffic(Checker const& c, json const& v, std::string const& path) {
+  c.object(v, path, {"module", "port", "vlan", "src", "dst", "count", "sources", "rate"});
+  TrafficStep t;
+  t.module = c.uint(c.required(v, path, "module"), Checker::sub(path, "module"), 0, 63);
+  t.port = c.uint(c.required(v, path, "port"), Checker::sub(path, "port"), 1, 127);
+  t.vlan = parseVlan(c, c.required(v, path, "vlan"), Checker::sub(path, "vlan"), 0);
+  t.src = parseMac(c, c.required(v, path, "src"), Checker::sub(path, "src"));
+  if (auto it = v.find("dst"); it != v.end()) t.dst = parseMac(c, *it, Checker::sub(path, "dst"));
+  if (auto it = v.find("count"); it != v.end())
+    t.count = c.uint(*it, Checker::sub(path, "count"), 1, 100000000);
+  if (auto it = v.find("sources"); it != v.end())
+    t.sources = c.uint(*it, Checker::sub(path, "sources"), 1, 1000000);
+  if (auto it = v.find("rate"); it != v.end()) t.rate = c.number(*it, Checker::sub(path, "rate"), 0, 1e9);
+  return t;
+}
+
+// What a chip's traffic did since `before`, under the names of its counters.
+std::string trafficText(ChipSim::L2Traffic::Counters const& before, ChipSim::L2Traffic::Counters const& n) {
+  return std::to_string(n.learned - before.learned) + " learned, " + std::to_string(n.moved - before.moved) +
+         " moved, " + std::to_string(n.tableFull - before.tableFull) + " table full (bucket full), " +
+         std::to_string(n.notLearned - before.notLearned) + " not learned (port not learning), " +
+         std::to_string(n.records - before.records) + " learn record(s)";
+}
+
+namespace {
+
+// The front-panel ports of a VLAN on the harness's switch: its configured members (`vlanMembers`) and the
+// interfaces the VLAN rule makes members (vlanRuleMembers), a LAG by its member ports as the run has them.
+std::set<std::string> vlanPorts(Harness::Run const& r, std::uint16_t vlan) {
+  std::set<std::string> ports;
+  auto add = [&](std::string const& intf) {
+    auto const lag = r.lags.find(intf);
+    if (lag == r.lags.end()) {
+      ports.insert(intf);
+    } else {
+      ports.insert(lag->second.members.begin(), lag->second.members.end());
+    }
+  };
+  for (VlanMembersSpec const& m : r.scenario.vlanMembers) {
+    if (m.vlan != vlan) continue;
+    for (std::string const& p : m.tagged) add(p);
+    for (std::string const& p : m.untagged) add(p);
+  }
+  for (auto const& [v, intf] : vlanRuleMembers(r.scenario))
+    if (v == vlan) add(intf);
+  return ports;
+}
+
+// Where flooded frames leave the switch: the front-panel ports of the VLAN the ingress chip forwards them in
+// (vlanPorts) whose link is up, but the one they came in by, less what each chip's egress mask holds for
+// their source port (the MLAG ports, for a frame from the peer link; each port taken away counted as the
+// chip counts it; the chip indexes the mask by its own ports per module), and in which VLAN: the forwarding
+// one, or what a port's egress translation makes of it. Nothing without flooded frames.
+std::string floodText(HarnessCall const& c, TrafficStep const& t, std::int32_t trunk, std::uint64_t flooded) {
+  if (flooded == 0) return "";
+  ChipSim::Chip const* ingress = c.chips().chip(t.module);
+  ChipSim::VlanXlateLookup::Ingress in;
+  in.vlan = t.vlan;
+  if (ingress) in = ChipSim::VlanXlateLookup(*ingress).ingress(t.port, trunk, t.vlan);
+  std::uint16_t const vlan = in.vlan;
+  std::set<std::string> const members = vlanPorts(c.r, vlan);
+  std::uint64_t leave = 0;
+  std::string held, translated;
+  for (auto const& [module, chip] : c.chips().chips()) {
+    Kest::PerUnitBitmap candidates;
+    for (std::uint32_t port = 1; port <= chip.spec.ports; ++port) {
+      std::string const intf = portInterface(module, port);
+      if ((module != t.module || port != t.port) && members.count(intf) && !c.r.portsDown.count(intf))
+        candidates.bitSet(port);
+    }
+    ChipSim::EgressMask mask(*chip.chip);
+    Kest::PerUnitBitmap const out = mask.egress(t.module, t.port, candidates);
+    ChipSim::EgrVlanXlateLookup const egress(*chip.chip, false);
+    for (std::uint32_t port = 1; port <= chip.spec.ports; ++port) {
+      if (!out.bit(port)) {
+        if (candidates.bit(port)) held += " " + portInterface(module, port);
+        continue;
+      }
+      ++leave;
+      std::uint16_t const leaves = egress.egressVlan(port, vlan);
+      if (leaves != vlan)
+        translated += ", " + portInterface(module, port) + " in VLAN " + std::to_string(leaves);
+    }
+  }
+  // A frame of a VFI floods within it: its VLAN's ports here, and the remote VTEPs of its flood group.
+  std::string where = "VLAN " + std::to_string(vlan);
+  if (in.vfi) {
+    std::optional<std::uint32_t> const vni = vniOfVlan(c.r, vlan);
+    where = "VFI " + std::to_string(vlan) + (vni ? " (VNI " + std::to_string(*vni) + ")" : "");
+  }
+  return "; flooded in " + where + " out of " + std::to_string(leave) + " port(s)" +
+         (in.vfi ? " and to the remote VTEPs of its flood group" : "") + translated +
+         (held.empty() ? std::string() : "; held back by the egress masks from" + held);
+}
+
+}  // namespace
+
+void play(HarnessCall const& c, TrafficStep const& t) {
+  std::string what = std::to_string(t.count) + " frame(s) on chip " + std::to_string(t.module) + " port " +
+                     std::to_string(t.port) + " VLAN " + std::to_string(t.vlan) + " from " + macText(t.src) +
+                     (t.sources > 1 ? " (" + std::to_string(t.sources) + " sources)" : "");
+  ChipSim::L2Traffic* traffic = c.chips().traffic(t.module);
+  if (!traffic) {
+    c.line("failed", what + ": there is no chip " + std::to_string(t.module));
+    return;
+  }
+  if (c.r.portsDown.count(portInterface(t.module, t.port))) {
+    c.line("ok", what + ": the link is down, the frames are dropped");
+    return;
+  }
+  // A member of a LAG: the chip learns its sources on the LAG's trunk.
+  LagSpec const* const lag = lagOfPort(c.r, portInterface(t.module, t.port));
+  if (lag) what += " (a member of " + lag->interface + ")";
+  // Frames the chip's ingress classifies into a VFI, at a source virtual port (a VXLAN edge).
+  if (ChipSim::Chip const* chip = c.chips().chip(t.module)) {
+    ChipSim::VlanXlateLookup::Ingress const in = ChipSim::VlanXlateLookup(*chip).ingress(
+        t.port, lag ? static_cast<std::int32_t>(lag->trunk) : -1, t.vlan);
+    if (in.vfi)
+      what += " (into VFI " + std::to_string(in.vlan) + " at virtual port " + std::to_string(in.svp) + ")";
+  }
+  auto const before = traffic->counters();
+  ChipSim::L2Traffic::Frames f;
+  f.port = t.port;
+  f.trunk = lag ? static_cast<std::int32_t>(lag->trunk) : -1;
+  f.vlan = t.vlan;
+  f.srcMac = t.src;
+  f.dstMac = t.dst;
+  f.count = t.count;
+  f.sources = t.sources;
+  f.rate = t.rate;
+  c.guarded(what + " were offered", [&] { traffic->offer(f); });
+  if (t.rate > 0) {
+    c.line("ok", what + ": offered at " + std::to_string(static_cast<std::uint64_t>(t.rate)) +
+                     " per second (what it learned follows once it is forwarded)");
+    c.r.offered.push_back({t.module, what, before});
+    return;
+  }
+  auto const& n = traffic->counters();
+  // Frames whose destination is a host at a virtual port (behind a remote VTEP, or a VXLAN edge).
+  std::string toVp;
+  if (n.toVirtualPort > before.toVirtualPort)
+    toVp = "; " + std::to_string(n.toVirtualPort - before.toVirtualPort) +
+           " forwarded to their destination's virtual port";
+  c.line("ok",
+         what + ": " + trafficText(before, n) + toVp + floodText(c, t, f.trunk, n.flooded - before.flooded));
+}
+
+}  // namespace KeldaHost

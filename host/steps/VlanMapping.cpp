@@ -1,0 +1,130 @@
+#include "steps/VlanMapping.h"
+
+#include <optional>
+#include <vector>
+
+#include "HarnessRun.h"
+#include "Ozo/OzoVlanMachines.h"
+#include "ScenarioRead.h"
+#include "unicast/KeldaL2UnicastAgent.h"
+
+namespace KeldaHost {
+
+namespace {
+
+// The forwarding library's VLAN mapping machine of the running agent, or null (`why` says why).
+Ozo::VlanMappingSm* vlanMappingSmOf(HarnessCall const& c, std::string* why) {
+  if (!c.agentRunning()) {
+    *why = "there is no running agent (" + c.noAgent() + ")";
+    return nullptr;
+  }
+  KeldaL2::UnicastAgent* const unicast = unicastOf(c.r.agent);
+  auto* sm = unicast && unicast->vlanMappingSm()
+                 ? dynamic_cast<Ozo::VlanMappingSm*>(unicast->vlanMappingSm()->libraryMachine())
+                 : nullptr;
+  if (!sm) *why = "the unicast agent has no VLAN mapping machine (its chips have no VLAN translation)";
+  return sm;
+}
+
+}  // namespace
+
+VlanMappingStep readVlanMapping(Checker const& c, json const& v, std::string const& path) {
+  return VlanMappingStep{parseVlanMapping(c, v, path, false)};
+}
+
+RemoveVlanMappingStep readRemoveVlanMapping(Checker const& c, json const& v, std::string const& path) {
+  return RemoveVlanMappingStep{parseVlanMapping(c, v, path, true)};
+}
+
+void play(HarnessCall const& c, VlanMappingStep const& m) {
+  struct Direction {
+    bool egress;
+    std::uint16_t from, to;
+  };
+  std::vector<Direction> directions;
+  if (m.ingress) directions.push_back({false, m.vlan, m.to});
+  if (m.egress) directions.push_back({true, m.ingress ? m.to : m.vlan, m.ingress ? m.vlan : m.to});
+  for (Direction const& d : directions) {
+    c.r.vlanMappings[{m.interface, d.egress, d.from}] = {d.to, m.tunnel};
+    std::optional<std::uint32_t> const answer =
+        playVlanMapping(c, m.interface, d.egress, d.from, d.to, m.tunnel);
+    if (!answer) return;
+    if (m.answer && *m.answer != *answer)
+      c.line("failed",
+             "the machine answered " + std::to_string(*answer) + ", expected " + std::to_string(*m.answer));
+  }
+}
+
+void play(HarnessCall const& c, RemoveVlanMappingStep const& m) {
+  std::string why;
+  Ozo::VlanMappingSm* const sm = vlanMappingSmOf(c, &why);
+  std::string const what =
+      "VLAN mapping of VLAN " + std::to_string(m.vlan) + " on " + m.interface + " removed";
+  if (!sm) {
+    c.line("not run", what + ": " + why);
+    return;
+  }
+  Bridging::VlanXlateKey key;
+  key.vlanIdIs(Bridging::VlanId(m.vlan));
+  if (m.ingress) c.r.vlanMappings.erase({m.interface, false, m.vlan});
+  if (m.egress) c.r.vlanMappings.erase({m.interface, true, m.ingress ? m.to : m.vlan});
+  if (!c.guarded(what, [&] {
+        if (m.ingress) sm->ingressMappingDel(Nexo::IntfId(m.interface), false, key);
+        Bridging::VlanXlateKey back;
+        back.vlanIdIs(Bridging::VlanId(m.ingress ? m.to : m.vlan));
+        if (m.egress) sm->egressMappingDel(Nexo::IntfId(m.interface), false, back);
+      })) {
+    return;
+  }
+  c.line("ok", what);
+}
+
+std::optional<std::uint32_t> playVlanMapping(HarnessCall const& c, std::string const& interface, bool egress,
+                                             std::uint16_t from, std::uint16_t to, bool tunnel) {
+  std::string const text = std::string(egress ? "egress" : "ingress") + " VLAN mapping " +
+                           std::to_string(from) + " -> " + std::to_string(to) + " on " + interface;
+  std::string why;
+  Ozo::VlanMappingSm* const sm = vlanMappingSmOf(c, &why);
+  if (!sm) {
+    c.line("not run", text + ": " + why);
+    return std::nullopt;
+  }
+  Bridging::VlanXlateKey key;
+  key.vlanIdIs(Bridging::VlanId(from));
+  Bridging::VlanXlateMapping mapping;
+  mapping.vlanIdIs(to);
+  mapping.tunnelIs(tunnel);
+  OzoTypes::TableAddStatus answer = OzoTypes::TableAddStatus(4);
+  if (!c.guarded(text, [&] {
+        Nexo::IntfId const intf(interface);
+        answer = egress ? sm->egressMappingIs(intf, false, key, mapping, false)
+                        : sm->ingressMappingIs(intf, false, key, mapping, false);
+      })) {
+    return std::nullopt;
+  }
+  auto const value = static_cast<std::uint32_t>(answer);
+  c.r.result.vlanMappingAnswers.push_back({interface, from, to, egress ? "egress" : "ingress", value});
+  // An ingress entry refused because its interface has no virtual port to carry: the status the
+  // translation manager kept for the key records the virtual port it would have been given, 65535.
+  std::string refused;
+  if (!egress && value != 0) {
+    KeldaL2::UnicastAgent* const unicast = unicastOf(c.r.agent);
+    if (unicast && unicast->portVlanXlateStatusDir()) {
+      KeldaL2::PortVlanXlateStatus const status = unicast->portVlanXlateStatusDir()->portVlanXlateStatus(
+          KeldaCentral::PortVlanKey(Nexo::IntfId(interface), Bridging::VlanId(from)));
+      if (!status.hwProgramStatus() && status.svp() == 0xffff)
+        refused = " (not placed: " + interface + " has no virtual port)";
+    }
+  }
+  c.line("ok", text + ": the machine answered " + std::to_string(value) + refused);
+  return value;
+}
+
+void replayVlanMappings(HarnessCall const& c) {
+  for (auto const& [key, value] : c.r.vlanMappings) {
+    auto const& [interface, egress, from] = key;
+    if (!playVlanMapping(c, interface, egress, from, value.first, value.second)) return;
+  }
+}
+
+}  // namespace KeldaHost

@@ -1,0 +1,17 @@
+// The "vlanVni" and "vlanVniRemove" steps: a VLAN bridged into a VNI (1 to 16777215), and a VLAN bridged
+// into none.
+#pragma once
+
+#include "steps/StepBase.h"
+
+namespace KeldaHost {
+
+struct VlanVniStep : VlanVniSpec {};
+struct VlanVniRemoveStep : VlanVniSpec {};  // its VLAN
+
+VlanVniStep readVlanVni(Checker const& c, nlohmann::json const& v, std::string const& path);
+VlanVniRemoveStep readVlanVniRemove(Checker const& c, nlohmann::json const& v, std::string const& path);
+void play(HarnessCall const& c, VlanVniStep const& step);
+void play(HarnessCall const& c, VlanVniRemoveStep const& step);
+
+}  // namespace KeldaHost

@@ -1,0 +1,24 @@
+#include "steps/VtepAddress.h"
+
+#include "ScenarioRead.h"
+
+namespace KeldaHost {
+
+namespace {
+
+std::uint32_t parseVtepAddress(Checker const& c, json const& v, std::string const& path) {
+  c.object(v, path, {"address"});
+  return parseIpv4(c, c.required(v, path, "address"), Checker::sub(path, "address"), false);
+}
+
+}  // namespace
+
+LocalVtepStep readLocalVtep(Checker const& c, json const& v, std::string const& path) {
+  return LocalVtepStep{parseVtepAddress(c, v, path)};
+}
+
+AnygateVtepStep readAnygateVtep(Checker const& c, json const& v, std::string const& path) {
+  return AnygateVtepStep{parseVtepAddress(c, v, path)};
+}
+
+}  // namespace KeldaHost

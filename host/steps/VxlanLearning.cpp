@@ -1,0 +1,12 @@
+#include "steps/VxlanLearning.h"
+
+#include "ScenarioRead.h"
+
+namespace KeldaHost {
+
+VxlanLearningStep readVxlanLearning(Checker const& c, json const& v, std::string const& path) {
+  if (!v.is_boolean()) c.fail(v, path, "found " + typeName(v), "true or false");
+  return VxlanLearningStep{v.get<bool>()};
+}
+
+}  // namespace KeldaHost
