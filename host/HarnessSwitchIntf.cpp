@@ -52,7 +52,7 @@ void publishSwitchIntfConfigs(Harness::Call const& c) {
   }
   for (VlanMappingSpec const& m : s.vlanMappings) tagged.insert(m.interface);
   for (Step const& step : s.steps) {
-    if (step.kind == StepKind::vlanMapping) tagged.insert(step.mapping.interface);
+    if (auto const* m = std::get_if<VlanMappingStep>(&step.body)) tagged.insert(m->interface);
   }
   std::string text;
   for (VirtualPortSpec const& vp : s.virtualPorts) {
