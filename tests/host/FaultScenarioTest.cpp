@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <variant>
 
 #include "Harness.h"
 #include "KeldaTestPaths.h"
@@ -31,8 +32,9 @@ bool endsComparingEveryTable(KeldaHost::Scenario const& s) {
   std::set<std::string> const every = {"vlanXlate", "egrVlanXlate", "sourceVp", "vfi",
                                        "egrVfi",    "ingVtap",      "egrVtap",  "egrMask"};
   for (auto step = s.steps.rbegin(); step != s.steps.rend(); ++step) {
-    if (step->expectations.empty()) continue;
-    for (auto const& e : step->expectations) {
+    auto const* expect = std::get_if<KeldaHost::ExpectStep>(&step->body);
+    if (!expect) continue;
+    for (auto const& e : expect->expectations) {
       if (e.kind == KeldaHost::Expectation::Kind::tablesAgree &&
           std::set<std::string>(e.tables.begin(), e.tables.end()) == every)
         return true;
