@@ -18,9 +18,9 @@
 //   7. the end: the chips saved into DMA memory (for a later --warm process), then removed, the agent
 //      stopped, and the summary.
 // What the system lacks for a step is not faked: the step is "not run", with the reason, and the run fails.
-// Files: Harness.cpp runs the life cycle; the records are families of handlers, one handler per kind in
-// a table: the steps (HarnessSteps.cpp), the expectations (HarnessExpectations.cpp) and the comparisons
-// of software and chips the expectations use (HarnessComparisons.cpp).
+// Files: Harness.cpp runs the life cycle; the records are families of kinds, a file pair per kind and a row
+// of its family's table: the steps (steps/, with what they share in HarnessSteps.cpp) and the expectations
+// (expectations/), with the comparisons of software and chips the expectations use (HarnessComparisons.cpp).
 //
 // Owns the plug-in handle (kept loaded for the process), the simulated chips of the run and the clock
 // scope; borrows the report. One run at a time; a harness may run several scenarios one after another.

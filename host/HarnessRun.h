@@ -1,9 +1,10 @@
-// The harness's own: the state of a run under way, what a record's handler works with, and the helpers the
-// record families share (Harness.cpp runs the life cycle; HarnessSteps.cpp, HarnessExpectations.cpp and
-// HarnessComparisons.cpp are the record families).
+// The harness's own: the state of a run under way, what a record's player or check works with, and the
+// helpers the record families share (Harness.cpp runs the life cycle; steps/ and expectations/ are the
+// record families, HarnessSteps.cpp what the steps share, HarnessComparisons.cpp the comparisons of software
+// and chips the expectations use).
 //
-// A step kind or an expectation kind is one handler in its family's table: a new record is a new handler
-// and a new row, and nothing else grows.
+// A step kind is a file pair of steps/ and a row of the step kinds' table, an expectation kind a file pair
+// of expectations/ and a row of its table: a new record is its pair and a row, and nothing else grows.
 #pragma once
 
 #include <cstdint>
@@ -217,8 +218,9 @@ std::uint32_t l2mcEntries(std::uint32_t model);
 // A static MAC of the operator as its VLAN's forwarding database in the bridging configuration holds it.
 void configureHost(Bridging::Config& config, MacSpec const& mac);
 
-// The expectations of an "expect" step, each checked in order: the ones that hold are reported together on
-// one line, each that fails (or cannot be checked) on a line of its own at the place of its value.
+// The expectations of an "expect" step, each checked in order by its kind (expectations/): the ones that
+// hold are reported together on one line, each that fails (or cannot be checked) on a line of its own at
+// the place of its value.
 void checkExpectations(Harness::Call const& c, std::vector<Expectation> const& expectations);
 
 // The comparisons of software and chips.

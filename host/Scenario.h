@@ -163,6 +163,7 @@
 #include <vector>
 
 #include "ScenarioRecords.h"
+#include "expectations/Expectations.h"
 #include "steps/Advance.h"
 #include "steps/AgingTime.h"
 #include "steps/Chip.h"
@@ -194,47 +195,6 @@
 #include "steps/WarmRestart.h"
 
 namespace KeldaHost {
-
-// One expectation of an "expect" step.
-struct Expectation {
-  enum class Kind {
-    agent,
-    chips,
-    stageComplete,
-    staging,
-    l2xReference,
-    dmaBlock,
-    chipEntries,
-    macTablesAgree,
-    macsKept,
-    softwareMacs,
-    chipCount,
-    macPresent,
-    l2mcTablesAgree,
-    mcastGroup,
-    mcastSchanWrites,
-    logged,
-    chipWrites,
-    tablesAgree
-  };
-  Kind kind = Kind::agent;
-  Place place;  // of the value that states it
-  // agent: "active" or "absent"; stageComplete: the boot stage; staging: the stage name ("absent" for a
-  // chip the record must not hold); dmaBlock: the block name; chipEntries: the memory name; chipCount: the
-  // counter's name; logged: the log message's name.
-  std::string text;
-  std::string table;                   // staging: "l2x" or "l2mc"
-  std::uint32_t module = 0;            // staging, chipEntries, chipCount
-  std::optional<std::uint32_t> modId;  // l2xReference: the module, or none
-  std::vector<std::uint32_t> modules;  // chips, in increasing order
-  std::uint64_t count = 0;             // chipEntries, softwareMacs, chipCount, mcastSchanWrites, chipWrites
-  MacSpec mac;                         // macPresent (an empty interface: any)
-  McastGroupSpec group;                // mcastGroup
-  // chipWrites by module: each module's writes by kind ("memory", "register", "bulk", "l2Insert",
-  // "l2Delete"); a kind or a module not named took none. Empty: `count` is the total.
-  std::map<std::uint32_t, std::map<std::string, std::uint64_t>> writes;
-  std::vector<std::string> tables;  // tablesAgree: names of kAgreeTables, in the order given
-};
 
 // What a step's record may be: one kind each (steps/*.h), in the order of the kinds' table (Scenario.cpp).
 using StepBody =
@@ -292,10 +252,6 @@ inline constexpr AgreeTable kAgreeTables[] = {{"vlanXlate", "vlanXlate"}, {"egrV
                                               {"sourceVp", "sourceVp"},   {"vfi", "vfi"},
                                               {"egrVfi", "egrVfi"},       {"ingVtap", "ingVtap"},
                                               {"egrVtap", "egrVtap"},     {"egrMask", "l2EgressMask"}};
-
-// The counters a chip's `chipCounts` may name: the L2 table's, the traffic's, the S-channel's, and each
-// agree table's "<table>Entries", "<table>Writes" and "<table>BulkWrites".
-std::set<std::string> chipCounterNames();
 
 // How deep arrays and objects may nest; a scenario needs six levels.
 inline constexpr int kMaxNesting = 32;

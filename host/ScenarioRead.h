@@ -18,7 +18,6 @@ using json = nlohmann::json;
 
 // Line and column of every value of a parsed document (Scenario.cpp).
 class PlaceIndex;
-struct Expectation;
 
 // "the number 5", "the text \"x\"", "an object": what a refusal says it found.
 std::string typeName(json const& v);
@@ -164,8 +163,5 @@ FaultSpec parseFaults(Checker const& c, json const& v, std::string const& path, 
 LagSpec parseLag(Checker const& c, json const& v, std::string const& path);
 
 ChipSpec parseChip(Checker const& c, json const& v, std::string const& path);
-
-// The expectations of an "expect" step, in the order they are checked.
-std::vector<Expectation> parseExpect(Checker const& c, json const& v, std::string const& path);
 
 }  // namespace KeldaHost

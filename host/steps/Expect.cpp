@@ -2,11 +2,12 @@
 
 #include "HarnessRun.h"
 #include "ScenarioRead.h"
+#include "expectations/Expectations.h"
 
 namespace KeldaHost {
 
 ExpectStep readExpect(Checker const& c, json const& v, std::string const& path) {
-  return ExpectStep{parseExpect(c, v, path)};
+  return ExpectStep{readExpectations(c, v, path)};
 }
 
 void play(HarnessCall const& c, ExpectStep const& step) { checkExpectations(c, step.expectations); }

@@ -1,4 +1,5 @@
-// An "expect" step: expectations of the run so far (Expectation, in Scenario.h), each checked in order.
+// An "expect" step: expectations of the run so far (Expectation, in expectations/Expectations.h), each
+// checked in order.
 #pragma once
 
 #include <vector>

@@ -35,9 +35,8 @@ bool endsComparingEveryTable(KeldaHost::Scenario const& s) {
     auto const* expect = std::get_if<KeldaHost::ExpectStep>(&step->body);
     if (!expect) continue;
     for (auto const& e : expect->expectations) {
-      if (e.kind == KeldaHost::Expectation::Kind::tablesAgree &&
-          std::set<std::string>(e.tables.begin(), e.tables.end()) == every)
-        return true;
+      auto const* agree = std::get_if<KeldaHost::TablesAgreeExpectation>(&e.body);
+      if (agree && std::set<std::string>(agree->tables.begin(), agree->tables.end()) == every) return true;
     }
     return false;
   }

@@ -1,0 +1,18 @@
+// The "agent" expectation: the agent runs ("active") or there is none ("absent").
+#pragma once
+
+#include <string>
+
+#include "expectations/ExpectationKind.h"
+
+namespace KeldaHost {
+
+struct AgentExpectation {
+  std::string state;  // "active" or "absent"
+};
+
+void readAgentExpectation(Checker const& c, json const& v, std::string const& path,
+                          std::vector<Expectation>& out);
+void check(ExpectationCheck const& check, AgentExpectation const& e);
+
+}  // namespace KeldaHost

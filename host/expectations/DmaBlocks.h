@@ -1,0 +1,18 @@
+// The "dmaBlocks" expectation: a DMA block of this name exists, one expectation per name.
+#pragma once
+
+#include <string>
+
+#include "expectations/ExpectationKind.h"
+
+namespace KeldaHost {
+
+struct DmaBlockExpectation {
+  std::string block;
+};
+
+void readDmaBlocksExpectation(Checker const& c, json const& v, std::string const& path,
+                              std::vector<Expectation>& out);
+void check(ExpectationCheck const& check, DmaBlockExpectation const& e);
+
+}  // namespace KeldaHost

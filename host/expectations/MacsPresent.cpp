@@ -1,0 +1,51 @@
+#include "expectations/MacsPresent.h"
+
+#include "ScenarioRead.h"
+#include "expectations/ExpectationCheck.h"
+#include "expectations/Expectations.h"
+#include "types/KeldaL2MacAddrTblShadow.h"
+#include "unicast/KeldaL2UnicastAgent.h"
+
+namespace KeldaHost {
+
+void readMacsPresentExpectation(Checker const& c, json const& v, std::string const& path,
+                                std::vector<Expectation>& out) {
+  c.array(v, path, "MACs");
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    std::string ip = Checker::at(path, i);
+    json const& m = v[i];
+    c.object(m, ip, {"vlan", "mac", "interface"});
+    MacPresentExpectation e;
+    e.mac.vlan = parseVlan(c, c.required(m, ip, "vlan"), Checker::sub(ip, "vlan"));
+    e.mac.mac = parseMac(c, c.required(m, ip, "mac"), Checker::sub(ip, "mac"));
+    if (auto f = m.find("interface"); f != m.end())
+      e.mac.interface = c.nonEmptyText(*f, Checker::sub(ip, "interface"));
+    out.push_back({c.place(m, ip), std::move(e)});
+  }
+}
+
+void check(ExpectationCheck const& check, MacPresentExpectation const& e) {
+  std::string const what = "VLAN " + std::to_string(e.mac.vlan) + " MAC " + macText(e.mac.mac) +
+                           (e.mac.interface.empty() ? "" : " on " + e.mac.interface) +
+                           " in software and on every chip";
+  KeldaL2::UnicastAgent* unicast = check.c.agentRunning() ? unicastOf(check.c.r.agent) : nullptr;
+  if (!unicast || !unicast->macAddrTblShadow()) {
+    check.notRun(what, "the agent has no software MAC table");
+    return;
+  }
+  Bridging::MacVlanPair const k(Nexo::EthAddr::fromU64(e.mac.mac), Bridging::VlanId::unchecked(e.mac.vlan));
+  KeldaL2::MacEntry const entry = unicast->macAddrTblShadow()->macEntry(k);
+  std::string found;
+  if (!(entry.key() == k)) {
+    found = "not in software";
+  } else if (!e.mac.interface.empty() && entry.intfId().stringValue() != e.mac.interface) {
+    found = "in software on " + entry.intfId().stringValue();
+  }
+  for (auto const& [module, held] : check.c.chips().chips()) {
+    if (!found.empty()) break;
+    if (!chipMacs(held).count({e.mac.vlan, e.mac.mac})) found = "not on chip " + std::to_string(module);
+  }
+  check(found.empty(), what, found);
+}
+
+}  // namespace KeldaHost

@@ -1,0 +1,18 @@
+// The "softwareMacs" expectation: the software MAC table holds this many entries.
+#pragma once
+
+#include <cstdint>
+
+#include "expectations/ExpectationKind.h"
+
+namespace KeldaHost {
+
+struct SoftwareMacsExpectation {
+  std::uint64_t count = 0;
+};
+
+void readSoftwareMacsExpectation(Checker const& c, json const& v, std::string const& path,
+                                 std::vector<Expectation>& out);
+void check(ExpectationCheck const& check, SoftwareMacsExpectation const& e);
+
+}  // namespace KeldaHost
