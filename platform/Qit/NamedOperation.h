@@ -7,7 +7,10 @@
 //                                         parameter, the first in order that is bad; one too many is the
 //                                         unexpected-argument error naming the operation. A member
 //                                         byNameX(args...), where the type has one, takes the by-name calls
-//                                         (its checks of outside input first). An argument of a
+//                                         (its checks of outside input first); a member
+//                                         byNameX(NamedArgs<A, B> const&) takes them as one record, for an
+//                                         operation with too many parameters to be called with each one
+//                                         (it names them where it unpacks them). An argument of a
 //                                         counted-pointer type may be given as an interface bound to the
 //                                         object (Qit::genericIf) or as the pointer.
 //
@@ -73,10 +76,18 @@ void checkNamed(std::vector<GenericIf const*> const& args, char const* const* pa
   ((I < args.size() ? (void)namedArg<std::remove_cvref_t<A>>(args[I], params[I]) : void()), ...);
 }
 
+// The arguments of a named operation as one record, in the operation's order.
+template <class... A>
+struct NamedArgs {
+  std::tuple<A...> values;
+};
+
+// Reads the arguments (checked already) into one record and hands it to `f`.
 template <class... A, std::size_t... I, class F>
 auto callNamed(std::vector<GenericIf const*> const& args, char const* const* params, F const& f,
                std::index_sequence<I...>) {
-  return f(namedArg<std::remove_cvref_t<A>>(args[I], params[I])...);
+  NamedArgs<std::remove_cvref_t<A>...> const named{{namedArg<std::remove_cvref_t<A>>(args[I], params[I])...}};
+  return f(named);
 }
 
 template <class... A, class F>
@@ -120,13 +131,20 @@ T NamedListArgs::at(std::size_t i) const {
     static_assert(std::size(qitParams) == std::tuple_size_v<std::tuple<__VA_ARGS__>>, \
                   "one parameter name per argument type");                            \
     return ::Qit::Reflect::namedOperation<__VA_ARGS__>(                               \
-        #name, qitParams, qitOp, qitI, qitW, qitConst, [this](auto const&... qitA) {  \
-          auto qitCall = [](auto* qitS, auto const&... qitB) {                        \
-            if constexpr (requires { qitS->byName##Name(qitB...); })                  \
-              return qitS->byName##Name(qitB...);                                     \
+        #name, qitParams, qitOp, qitI, qitW, qitConst, [this](auto const& qitArgs) {  \
+          auto qitCall = [](auto* qitS, auto const& qitT) {                           \
+            if constexpr (requires { qitS->byName##Name(qitT); })                     \
+              return qitS->byName##Name(qitT);                                        \
             else                                                                      \
-              return qitS->name(qitB...);                                             \
+              return std::apply(                                                      \
+                  [qitS](auto const&... qitB) {                                       \
+                    if constexpr (requires { qitS->byName##Name(qitB...); })          \
+                      return qitS->byName##Name(qitB...);                             \
+                    else                                                              \
+                      return qitS->name(qitB...);                                     \
+                  },                                                                  \
+                  qitT.values);                                                       \
           };                                                                          \
-          return qitCall(this, qitA...);                                              \
+          return qitCall(this, qitArgs);                                              \
         });                                                                           \
   }

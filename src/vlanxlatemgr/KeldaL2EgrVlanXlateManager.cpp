@@ -451,11 +451,9 @@ void EgrVlanXlateManager::refuseModuleWithoutInfo(char const* op, Qit::U32 modul
                            " has no module information");
 }
 
-void EgrVlanXlateManager::byNamePostEgrVlanXlateCommand(KeldaCentral::EntryId eId, EgrVlanXlateType entryType,
-                                                        Qit::U32 moduleId, Qit::U32 port,
-                                                        Bridging::VlanId vlanId,
-                                                        Bridging::VlanIdOrNone iVlanId, Qit::U16 outVlanId,
-                                                        Qit::U32 tagActionProfilePtr, bool deletion) {
+void EgrVlanXlateManager::byNamePostEgrVlanXlateCommand(PostEgrVlanXlateArgs const& args) {
+  auto const& [eId, entryType, moduleId, port, vlanId, iVlanId, outVlanId, tagActionProfilePtr, deletion] =
+      args.values;
   refuseModuleWithoutTable("postEgrVlanXlateCommand", moduleId, kEgrTable);
   refuseModuleWithoutInfo("postEgrVlanXlateCommand", moduleId);
   postEgrVlanXlateCommand(
@@ -463,11 +461,9 @@ void EgrVlanXlateManager::byNamePostEgrVlanXlateCommand(KeldaCentral::EntryId eI
       deletion);
 }
 
-void EgrVlanXlateManager::byNamePostEgrVlanXlateDvpCommand(KeldaCentral::EntryId entryId,
-                                                           EgrVlanXlateType entryType, Qit::U32 moduleId,
-                                                           DvpVlanKey const& dvKey, Qit::U16 outVlanId,
-                                                           Qit::U16 newIvid, Qit::U32 tagActionProfilePtr,
-                                                           bool vlanSvp, bool deletion) {
+void EgrVlanXlateManager::byNamePostEgrVlanXlateDvpCommand(PostEgrVlanXlateDvpArgs const& args) {
+  auto const& [entryId, entryType, moduleId, dvKey, outVlanId, newIvid, tagActionProfilePtr, vlanSvp,
+               deletion] = args.values;
   refuseModuleWithoutTable("postEgrVlanXlateDvpCommand", moduleId, kEgrTable);
   postEgrVlanXlateDvpCommand(
       dvpRecord(moduleId, entryType, dvKey, outVlanId, newIvid, tagActionProfilePtr, vlanSvp), entryId,

@@ -243,7 +243,7 @@ class EgrVlanXlateManager : public EgrVlanXlateManagerIf, public EgrVlanXlateSho
       Qit::Ptr<VlanSvpStatusDir> const& vlanSvpStatusDir, bool multichip);
   ~EgrVlanXlateManager() override;
 
-  // ---- the frame (24.101) ----
+  // ---- the frame ----
   KELDAL2_XLATE_MANAGER_FRAME_MEMBERS
 
   // ---- port-group ids ----
@@ -314,14 +314,16 @@ class EgrVlanXlateManager : public EgrVlanXlateManagerIf, public EgrVlanXlateSho
 
   // By name the module number is outside input: a module the command ring keeps no EGR_VLAN_XLATE table for
   // (and, for the port-group post and ids, a module without module information) is refused with a range
-  // error, where the compiled callers meet the assertions that guard them.
-  void byNamePostEgrVlanXlateCommand(KeldaCentral::EntryId eId, EgrVlanXlateType entryType, Qit::U32 moduleId,
-                                     Qit::U32 port, Bridging::VlanId vlanId, Bridging::VlanIdOrNone iVlanId,
-                                     Qit::U16 outVlanId, Qit::U32 tagActionProfilePtr, bool deletion);
-  void byNamePostEgrVlanXlateDvpCommand(KeldaCentral::EntryId entryId, EgrVlanXlateType entryType,
-                                        Qit::U32 moduleId, DvpVlanKey const& dvKey, Qit::U16 outVlanId,
-                                        Qit::U16 newIvid, Qit::U32 tagActionProfilePtr, bool vlanSvp,
-                                        bool deletion);
+  // error, where the compiled callers meet the assertions that guard them. The port-group and DVP posts
+  // take their named arguments as one record each, in the operation's order.
+  using PostEgrVlanXlateArgs =
+      Qit::Reflect::NamedArgs<KeldaCentral::EntryId, EgrVlanXlateType, Qit::U32, Qit::U32, Bridging::VlanId,
+                              Bridging::VlanIdOrNone, Qit::U16, Qit::U32, bool>;
+  using PostEgrVlanXlateDvpArgs =
+      Qit::Reflect::NamedArgs<KeldaCentral::EntryId, EgrVlanXlateType, Qit::U32, DvpVlanKey, Qit::U16,
+                              Qit::U16, Qit::U32, bool, bool>;
+  void byNamePostEgrVlanXlateCommand(PostEgrVlanXlateArgs const& args);
+  void byNamePostEgrVlanXlateDvpCommand(PostEgrVlanXlateDvpArgs const& args);
   void byNamePostEgrVlanXlateVxlanVfiCommand(KeldaCentral::EntryId entryId, EgrVlanXlateType entryType,
                                              Qit::U32 moduleId, Qit::U32 vfi, Vxlan::Vni vni, bool deletion);
   void byNamePostEgrVlanXlateDvpVfiCommand(KeldaCentral::EntryId entryId, EgrVlanXlateType entryType,

@@ -251,12 +251,32 @@ void VlanXlateManager::postVlanXlateCommand(VlanXlateParam const& record, KeldaC
   sendVlanXlateRecord(record, entryId, deletion);
 }
 
+void VlanXlateManager::postVlanXlateFields(VlanXlateFields const& f, KeldaCentral::EntryId entryId) {
+  BLINKLOG(5, "postVlanXlateCommand Mod: %u, Port: %u, vlan: %u, SVP: %u, deletion: %d, entryId : %u",
+           f.moduleId, f.port, unsigned(f.pvKey.vlanId().value()), f.svp, int(f.deletion), entryId);
+  sendVlanXlateRecord(vlanXlateParam(f), entryId, f.deletion);
+}
+
 VlanXlateParam VlanXlateManager::fillVlanXlateCommand(
     VlanXlateEntryType entryType, Qit::U32 moduleId, bool lag, Qit::U32 tgid, Qit::U32 port,
     PvKey const& pvKey, bool svpValid, Qit::U32 svp, bool outVlanValid, Qit::U16 outVlanId, Qit::U8 tapPtr,
     bool vlanSvp, Qit::U32 sourceField, bool vlanActionValid, bool ividType, bool deletion) const {
-  return fillVlanXlateCommand({entryType, moduleId, lag, tgid, port, pvKey, svpValid, svp, outVlanValid,
-                               outVlanId, tapPtr, vlanSvp, sourceField, vlanActionValid, ividType, deletion});
+  return fillVlanXlateCommand({.entryType = entryType,
+                               .moduleId = moduleId,
+                               .lag = lag,
+                               .tgid = tgid,
+                               .port = port,
+                               .pvKey = pvKey,
+                               .svpValid = svpValid,
+                               .svp = svp,
+                               .outVlanValid = outVlanValid,
+                               .outVlanId = outVlanId,
+                               .tapPtr = tapPtr,
+                               .vlanSvp = vlanSvp,
+                               .sourceField = sourceField,
+                               .vlanActionValid = vlanActionValid,
+                               .ividType = ividType,
+                               .deletion = deletion});
 }
 
 void VlanXlateManager::postVlanXlateCommand(KeldaCentral::EntryId entryId, VlanXlateEntryType entryType,
@@ -265,12 +285,23 @@ void VlanXlateManager::postVlanXlateCommand(KeldaCentral::EntryId entryId, VlanX
                                             bool outVlanValid, Qit::U16 outVlanId, Qit::U8 tapPtr,
                                             bool vlanSvp, Qit::U32 sourceField, bool vlanActionValid,
                                             bool ividType, bool deletion) {
-  BLINKLOG(5, "postVlanXlateCommand Mod: %u, Port: %u, vlan: %u, SVP: %u, deletion: %d, entryId : %u",
-           moduleId, port, unsigned(pvKey.vlanId().value()), svp, int(deletion), entryId);
-  sendVlanXlateRecord(
-      vlanXlateParam({entryType, moduleId, lag, tgid, port, pvKey, svpValid, svp, outVlanValid, outVlanId,
-                      tapPtr, vlanSvp, sourceField, vlanActionValid, ividType}),
-      entryId, deletion);
+  postVlanXlateFields({.entryType = entryType,
+                       .moduleId = moduleId,
+                       .lag = lag,
+                       .tgid = tgid,
+                       .port = port,
+                       .pvKey = pvKey,
+                       .svpValid = svpValid,
+                       .svp = svp,
+                       .outVlanValid = outVlanValid,
+                       .outVlanId = outVlanId,
+                       .tapPtr = tapPtr,
+                       .vlanSvp = vlanSvp,
+                       .sourceField = sourceField,
+                       .vlanActionValid = vlanActionValid,
+                       .ividType = ividType,
+                       .deletion = deletion},
+                      entryId);
 }
 
 void refuseModuleWithoutTable(char const* op, Qit::U32 moduleId, char const* table) {
@@ -290,19 +321,48 @@ void refuseCpu(char const* op, KeldaCentral::PortVlanKey const& pvKey) {
 
 }  // namespace
 
-void VlanXlateManager::byNamePostVlanXlateCommand(KeldaCentral::EntryId entryId, VlanXlateEntryType entryType,
-                                                  Qit::U32 moduleId, bool lag, Qit::U32 tgid, Qit::U32 port,
-                                                  PvKey const& pvKey, bool svpValid, Qit::U32 svp,
-                                                  bool outVlanValid, Qit::U16 outVlanId, Qit::U8 tapPtr,
-                                                  bool vlanSvp, Qit::U32 sourceField, bool vlanActionValid,
-                                                  bool ividType, bool deletion) {
+VlanXlateParam VlanXlateManager::byNameFillVlanXlateCommand(FillVlanXlateArgs const& args) const {
+  auto const& [entryType, moduleId, lag, tgid, port, pvKey, svpValid, svp, outVlanValid, outVlanId, tapPtr,
+               vlanSvp, sourceField, vlanActionValid, ividType, deletion] = args.values;
+  return fillVlanXlateCommand({.entryType = entryType,
+                               .moduleId = moduleId,
+                               .lag = lag,
+                               .tgid = tgid,
+                               .port = port,
+                               .pvKey = pvKey,
+                               .svpValid = svpValid,
+                               .svp = svp,
+                               .outVlanValid = outVlanValid,
+                               .outVlanId = outVlanId,
+                               .tapPtr = tapPtr,
+                               .vlanSvp = vlanSvp,
+                               .sourceField = sourceField,
+                               .vlanActionValid = vlanActionValid,
+                               .ividType = ividType,
+                               .deletion = deletion});
+}
+
+void VlanXlateManager::byNamePostVlanXlateCommand(PostVlanXlateArgs const& args) {
+  auto const& [entryId, entryType, moduleId, lag, tgid, port, pvKey, svpValid, svp, outVlanValid, outVlanId,
+               tapPtr, vlanSvp, sourceField, vlanActionValid, ividType, deletion] = args.values;
   refuseModuleWithoutTable("postVlanXlateCommand", moduleId, "VLAN_XLATE");
-  BLINKLOG(5, "postVlanXlateCommand Mod: %u, Port: %u, vlan: %u, SVP: %u, deletion: %d, entryId : %u",
-           moduleId, port, unsigned(pvKey.vlanId().value()), svp, int(deletion), entryId);
-  sendVlanXlateRecord(
-      vlanXlateParam({entryType, moduleId, lag, tgid, port, pvKey, svpValid, svp, outVlanValid, outVlanId,
-                      tapPtr, vlanSvp, sourceField, vlanActionValid, ividType}),
-      entryId, deletion);
+  postVlanXlateFields({.entryType = entryType,
+                       .moduleId = moduleId,
+                       .lag = lag,
+                       .tgid = tgid,
+                       .port = port,
+                       .pvKey = pvKey,
+                       .svpValid = svpValid,
+                       .svp = svp,
+                       .outVlanValid = outVlanValid,
+                       .outVlanId = outVlanId,
+                       .tapPtr = tapPtr,
+                       .vlanSvp = vlanSvp,
+                       .sourceField = sourceField,
+                       .vlanActionValid = vlanActionValid,
+                       .ividType = ividType,
+                       .deletion = deletion},
+                      entryId);
 }
 
 void VlanXlateManager::byNamePostVlanXlateVxlanDipCommand(KeldaCentral::EntryId entryId,

@@ -237,12 +237,16 @@ class VlanXlateManager : public VlanXlateManagerIf, public VlanXlateShowIf {
 
   // By name these are outside input: the CPU interface (which no writer passes) and a module the command
   // ring keeps no VLAN_XLATE table for are refused with a range error, where the compiled callers meet
-  // the assertions that guard them.
-  void byNamePostVlanXlateCommand(KeldaCentral::EntryId entryId, VlanXlateEntryType entryType,
-                                  Qit::U32 moduleId, bool lag, Qit::U32 tgid, Qit::U32 port,
-                                  PvKey const& pvKey, bool svpValid, Qit::U32 svp, bool outVlanValid,
-                                  Qit::U16 outVlanId, Qit::U8 tapPtr, bool vlanSvp, Qit::U32 sourceField,
-                                  bool vlanActionValid, bool ividType, bool deletion);
+  // the assertions that guard them. The fill and the port post take their named arguments as one record
+  // each, in the operation's order.
+  using FillVlanXlateArgs =
+      Qit::Reflect::NamedArgs<VlanXlateEntryType, Qit::U32, bool, Qit::U32, Qit::U32, PvKey, bool, Qit::U32,
+                              bool, Qit::U16, Qit::U8, bool, Qit::U32, bool, bool, bool>;
+  using PostVlanXlateArgs = Qit::Reflect::NamedArgs<KeldaCentral::EntryId, VlanXlateEntryType, Qit::U32, bool,
+                                                    Qit::U32, Qit::U32, PvKey, bool, Qit::U32, bool, Qit::U16,
+                                                    Qit::U8, bool, Qit::U32, bool, bool, bool>;
+  VlanXlateParam byNameFillVlanXlateCommand(FillVlanXlateArgs const& args) const;
+  void byNamePostVlanXlateCommand(PostVlanXlateArgs const& args);
   void byNamePostVlanXlateVxlanDipCommand(KeldaCentral::EntryId entryId, VlanXlateEntryType entryType,
                                           Qit::U32 moduleId, Nexo::IpAddr dip, bool deletion);
   void byNameAddOrUpdateVlanXlate(PvKey const& pvKey, bool svpValid, Qit::U32 svpIndex, bool vlanValid,
@@ -290,6 +294,9 @@ class VlanXlateManager : public VlanXlateManagerIf, public VlanXlateShowIf {
   Qit::U32 membershipVp(Nexo::IntfId const& intf, Bridging::VlanId vlan) const;
   // The post of a record already made (no post trace of its own): nothing for an insertion without a slot.
   void sendVlanXlateRecord(VlanXlateParam record, KeldaCentral::EntryId entryId, bool deletion);
+  // The positional post's road: its trace line of the fields as given, then the record of the fields
+  // posted with their deletion flag.
+  void postVlanXlateFields(VlanXlateFields const& fields, KeldaCentral::EntryId entryId);
   // Withdraws every placement of one entry-id record (the record stays).
   void withdrawPlacements(Qit::Ptr<HashTableEntryIdDir> const& record);
   // The translated VLAN of a withdrawn key's status, when it forms a VLAN id.

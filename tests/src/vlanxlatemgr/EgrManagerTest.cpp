@@ -737,11 +737,28 @@ TEST(EgrManager, byNamePostsRefuseAModuleWithoutATableOrModuleInformation) {
   for (Case const& c : cases) EXPECT_EQ(call(c.op, c.args), c.error) << c.op;
   EXPECT_EQ(w.validEntries(1) + w.validEntries(2), 0u);
   EXPECT_EQ(w.pgIds->keldaPortToPgIdSize(), 0u);
-  // The same post for the module in place is written, with the port's group id.
+  // The same posts for the module in place are written, each argument in its own field: the port-group
+  // entry with the port's group id, the DVP entry with its two VLANs apart.
   EXPECT_EQ(call("postEgrVlanXlateCommand", portGroupPost(1)), "ok");
   w.ring.run();
   EXPECT_EQ(w.validEntries(1), 1u);
   EXPECT_EQ(w.published(1, 3).id(), 1u);
+  PortEntry const pe = portEntry(w, 1, 5);
+  EXPECT_EQ(pe.newOvid, 20u);
+  EXPECT_EQ(pe.profile, 2u);
+  EXPECT_EQ(call("postEgrVlanXlateDvpCommand",
+                 {v(KeldaCentral::EntryId(6)), v(KeldaL2::egrVlanXlateDvp), v(Qit::U32(1)), v(dvp),
+                  v(Qit::U16(20)), v(Qit::U16(30)), v(Qit::U32(2)), v(true), v(false)}),
+            "ok");
+  w.ring.run();
+  EXPECT_EQ(w.validEntries(1), 2u);
+  KeldaL2::EgrVlanXlateDvpParam const d = w.shadow(1).getVxlanDvpParam(6);
+  EXPECT_EQ(d.dvp(), 77u);
+  EXPECT_EQ(d.vlanId(), Bridging::VlanId(10));
+  EXPECT_EQ(d.outVlanId(), 20u);
+  auto words = CmdRingTest::World::shadowEntry(w.shadow(1), 6);
+  EXPECT_EQ(view(words).newIvid(), 30u);  // written for the chip, left out of the read-back
+  EXPECT_EQ(d.tagActionProfilePtr(), 2u);
 }
 
 TEST(EgrManager, theUnicastAgentMakesItAtTheFirstChipOverItsCollections) {

@@ -235,6 +235,11 @@ TEST(ByName, placesAndPostsAndRefusesWhatNoWriterPasses) {
       {"postVlanXlateVxlanDipCommand",
        {v(KeldaCentral::EntryId(5)), v(KeldaL2::vxlanDip), v(Qit::U32(9)), v(dip), v(false)},
        "postVlanXlateVxlanDipCommand: module 9 has no VLAN_XLATE table"},
+      {"postVlanXlateCommand",
+       {v(KeldaCentral::EntryId(5)), v(KeldaL2::vlanXlate), v(Qit::U32(9)), v(false), v(Qit::U32(0)),
+        v(Qit::U32(5)), v(key("Ethernet3/5", 100)), v(false), v(Qit::U32(0)), v(true), v(Qit::U16(200)),
+        v(Qit::U8(1)), v(false), v(Qit::U32(0)), v(false), v(false), v(false)},
+       "postVlanXlateCommand: module 9 has no VLAN_XLATE table"},
       {"postVlanXlateVxlanDipCommand",
        {v(KeldaCentral::EntryId(5)), v(KeldaL2::vxlanDip), v(Qit::U32(3)), v(dip)},
        "type mismatch: deletion"},
@@ -245,6 +250,101 @@ TEST(ByName, placesAndPostsAndRefusesWhatNoWriterPasses) {
   for (Case const& c : cases) EXPECT_EQ(call(c.op, c.args), c.error) << c.op;
   EXPECT_EQ(w.validEntries(3), 1u);
   EXPECT_EQ(call("deleteVlanXlate", {v(key("Ethernet3/5", 100))}), "ok");
+  EXPECT_EQ(w.validEntries(3), 0u);
+}
+
+// By name the fill takes sixteen arguments and the port post seventeen; each lands in its own field. The
+// bools run through three cases so that no two of them share a value in all three.
+TEST(ByName, theFillAndThePortPostReadEachArgumentIntoItsOwnField) {
+  using Op = Qit::GenericIf::AttributeOp;
+  using Items = std::vector<Qit::Ptr<Qit::GenericIf>>;
+  World w(2, {3});
+  Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(w.mgr);
+  auto call = [&](char const* op, Items args) {
+    return g->attributeOp(Op(g->attributeId(op), Op::read), nullptr,
+                          new Qit::GenericIf::List(std::move(args)));
+  };
+  auto v = [](auto x) { return Qit::genericIfValue(x); };
+  struct Case {
+    bool lag, vlanSvp, vlanActionValid, ividType, deletion;
+    Qit::U32 base;
+  } const cases[] = {{true, false, true, false, true, 10},
+                     {false, true, true, false, false, 20},
+                     {false, false, false, true, true, 30}};
+  for (Case const& c : cases) {
+    auto const k = key("Ethernet3/5", static_cast<std::uint16_t>(100 + c.base));
+    Items const fill = {v(KeldaL2::vlanXlate),
+                        v(Qit::U32(3)),
+                        v(c.lag),
+                        v(Qit::U32(c.base + 1)),  // tgid
+                        v(Qit::U32(c.base + 2)),  // port
+                        v(k),
+                        v(true),                  // svpValid
+                        v(Qit::U32(c.base + 3)),  // svp
+                        v(true),                  // outVlanValid
+                        v(Qit::U16(c.base + 4)),  // outVlanId
+                        v(Qit::U8(c.base + 5)),   // tapPtr
+                        v(c.vlanSvp),
+                        v(Qit::U32(c.base + 6)),  // sourceField
+                        v(c.vlanActionValid),
+                        v(c.ividType),
+                        v(c.deletion)};
+    auto const p = call("fillVlanXlateCommand", fill)->valueAs<KeldaL2::VlanXlateParam>();
+    EXPECT_EQ(p.entryType(), KeldaL2::vlanXlate);
+    EXPECT_EQ(p.moduleId(), 3u);
+    EXPECT_EQ(p.lag(), c.lag);
+    EXPECT_EQ(p.tgid(), c.base + 1);
+    EXPECT_EQ(p.port(), c.base + 2);
+    EXPECT_EQ(p.pvKey(), k);
+    EXPECT_EQ(p.vlanId(), k.vlanId());
+    EXPECT_TRUE(p.svpValid());
+    EXPECT_EQ(p.svp(), c.base + 3);
+    EXPECT_TRUE(p.outVlanValid());
+    EXPECT_EQ(p.outVlanId(), c.base + 4);
+    EXPECT_EQ(p.tagActionProfilePtr(), c.base + 5);
+    EXPECT_EQ(p.vlanSvp(), c.vlanSvp);
+    EXPECT_EQ(p.sourceField(), c.base + 6);
+    EXPECT_EQ(p.vlanActionValid(), c.vlanActionValid);
+    EXPECT_EQ(p.ividType(), c.ividType);
+    EXPECT_EQ(p.deletion(), c.deletion);
+    EXPECT_FALSE(p.programHw());
+  }
+  // The post writes its record at the id it is given; its deletion clears that id.
+  auto post = [&](bool deletion) {
+    Items args = {v(KeldaCentral::EntryId(9)),
+                  v(KeldaL2::vlanXlate),
+                  v(Qit::U32(3)),
+                  v(false),                    // lag
+                  v(Qit::U32(0)),              // tgid
+                  v(Qit::U32(5)),              // port
+                  v(key("Ethernet3/5", 100)),  // pvKey
+                  v(true),                     // svpValid
+                  v(Qit::U32(900)),            // svp
+                  v(true),                     // outVlanValid
+                  v(Qit::U16(200)),            // outVlanId
+                  v(Qit::U8(4)),               // tapPtr
+                  v(false),                    // vlanSvp
+                  v(Qit::U32(0)),              // sourceField
+                  v(true),                     // vlanActionValid
+                  v(false),                    // ividType
+                  v(deletion)};
+    call("postVlanXlateCommand", std::move(args));
+    w.ring.run();
+  };
+  post(false);
+  ASSERT_TRUE(w.shadow(3).isEntryValid(9));
+  EXPECT_EQ(w.validEntries(3), 1u);
+  auto words = CmdRingTest::World::shadowEntry(w.shadow(3), 9);
+  KeldaL2::VlanXlateEntry const e(KeldaL2::fapType(), reinterpret_cast<std::uint8_t*>(words.data()),
+                                  static_cast<std::uint16_t>(4 * words.size()), true, 0);
+  EXPECT_EQ(e.moduleId(), 3u);
+  EXPECT_EQ(e.portNum(), 5u);
+  EXPECT_EQ(e.ovid(), 100u);
+  EXPECT_EQ(e.newOvid(), 200u);
+  EXPECT_EQ(e.sourceVp(), 900u);
+  EXPECT_EQ(e.tagActionProfilePtr(), 4u);
+  EXPECT_EQ(e.vlanActionValid(), 1u);
+  post(true);
   EXPECT_EQ(w.validEntries(3), 0u);
 }
 
