@@ -379,7 +379,7 @@ KeldaL2::MacTableFace const* macTableOf(Qit::Ptr<KeldaCentral::FeatureAgentBase>
   return faces ? faces->macTable() : nullptr;
 }
 
-KeldaL2::LibraryFace* libraryOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent) {
+KeldaL2::LibraryFace const* libraryOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent) {
   KeldaL2::AgentFaces const* faces = facesOf(agent);
   return faces ? faces->library() : nullptr;
 }

@@ -207,7 +207,7 @@ KeldaL2::UnicastAgent* unicastOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const&
 // library drives, and its multicast group manager.
 KeldaL2::AgentFaces* facesOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent);
 KeldaL2::MacTableFace const* macTableOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent);
-KeldaL2::LibraryFace* libraryOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent);
+KeldaL2::LibraryFace const* libraryOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent);
 KeldaL2::McastGroupFace const* mcastGroupsOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent);
 // The MAC address state machine as the forwarding library sees it, or null.
 OzoHelper::OzoHelperMacAddrSm* macHelperOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent);

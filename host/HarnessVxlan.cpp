@@ -106,12 +106,12 @@ void vtiIs(VxlanRun& x) {
 }
 
 // The running agent's unicast side, when it bridges into VNIs; `why` says why not.
-KeldaL2::LibraryFace* vxlanAgent(Call const& c, std::string* why) {
+KeldaL2::LibraryFace const* vxlanAgent(Call const& c, std::string* why) {
   if (!c.agentRunning()) {
     *why = "there is no running agent (" + c.noAgent() + ")";
     return nullptr;
   }
-  KeldaL2::LibraryFace* const unicast = libraryOf(c.r.agent);
+  KeldaL2::LibraryFace const* const unicast = libraryOf(c.r.agent);
   if (!unicast || !unicast->vniHelper() || !unicast->vtepHelper()) {
     *why = "the unicast agent runs no VXLAN (its chips are not VXLAN capable, or VXLAN has not started)";
     return nullptr;
@@ -297,7 +297,7 @@ void publishVxlanRecords(Harness::Run& r) {
 void replayVxlan(Call const& c) {
   VxlanRun& x = *c.r.vxlan;
   std::string why;
-  KeldaL2::LibraryFace* const unicast = vxlanAgent(c, &why);
+  KeldaL2::LibraryFace const* const unicast = vxlanAgent(c, &why);
   if (!unicast) {
     if (!x.vnis.empty() || !x.remoteVteps.empty()) c.line("not run", "the VXLAN configuration: " + why);
     return;
@@ -329,7 +329,7 @@ void play(Call const& c, VlanVniStep const& step) {
   x.vnis[vlan] = vni;
   layer3Is(x, vlan, &vni);
   std::string why;
-  KeldaL2::LibraryFace* const unicast = vxlanAgent(c, &why);
+  KeldaL2::LibraryFace const* const unicast = vxlanAgent(c, &why);
   if (!unicast) {
     c.line("not run", what + ": " + why);
     return;
@@ -345,7 +345,7 @@ void play(Call const& c, VlanVniRemoveStep const& step) {
   std::string const what = "VLAN " + std::to_string(vlan) + " bridged into no VNI";
   x.vnis.erase(vlan);
   std::string why;
-  KeldaL2::LibraryFace* const unicast = vxlanAgent(c, &why);
+  KeldaL2::LibraryFace const* const unicast = vxlanAgent(c, &why);
   if (unicast && !c.guarded(what, [&] { libraryVniIs(*unicast, vlan, nullptr); })) return;
   layer3Is(x, vlan, nullptr);
   settle(c, what);
@@ -411,7 +411,7 @@ void play(Call const& c, RemoteVtepStep const& step) {
       }))
     return;
   std::string why;
-  KeldaL2::LibraryFace* const unicast = vxlanAgent(c, &why);
+  KeldaL2::LibraryFace const* const unicast = vxlanAgent(c, &why);
   if (!unicast) {
     c.line("not run", vtep + ": " + why);
     return;
@@ -435,7 +435,7 @@ void play(Call const& c, VxlanLearningStep const& step) {
   std::string const what =
       std::string("data-path learning behind remote VTEPs ") + (x.learning ? "on" : "off");
   std::string why;
-  KeldaL2::LibraryFace* const unicast = vxlanAgent(c, &why);
+  KeldaL2::LibraryFace const* const unicast = vxlanAgent(c, &why);
   if (!unicast) {
     c.line("not run", what + ": " + why);
     return;

@@ -41,7 +41,7 @@ class Faces final : public AgentFaces,
     UnicastAgent const* u = unicast();
     return u && u->macAddrTblShadow() ? this : nullptr;
   }
-  LibraryFace* library() const override { return unicast() ? const_cast<Faces*>(this) : nullptr; }
+  LibraryFace const* library() const override { return unicast() ? this : nullptr; }
   CmdRingFace const* cmdRing() const override {
     UnicastAgent const* u = unicast();
     return u && u->cmdRingManager() ? this : nullptr;

@@ -168,7 +168,7 @@ class AgentFaces {
   // Null unless the unicast agent runs with its MAC table mounted.
   virtual MacTableFace const* macTable() const = 0;
   // Null unless the unicast agent runs.
-  virtual LibraryFace* library() const = 0;
+  virtual LibraryFace const* library() const = 0;
   // Null unless the unicast agent has its command-ring manager.
   virtual CmdRingFace const* cmdRing() const = 0;
   // Null unless the multicast agent has its group manager.
