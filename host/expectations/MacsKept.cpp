@@ -5,8 +5,6 @@
 #include "ScenarioRead.h"
 #include "expectations/ExpectationCheck.h"
 #include "expectations/Expectations.h"
-#include "types/KeldaL2MacAddrTblShadow.h"
-#include "unicast/KeldaL2UnicastAgent.h"
 
 namespace KeldaHost {
 
@@ -19,8 +17,8 @@ void readMacsKeptExpectation(Checker const& c, json const& v, std::string const&
 void check(ExpectationCheck const& check, MacsKeptExpectation const&) {
   std::string const what =
       "every MAC all chips held when this process found them in software and on every chip";
-  KeldaL2::UnicastAgent* unicast = check.c.agentRunning() ? unicastOf(check.c.r.agent) : nullptr;
-  if (!unicast || !unicast->macAddrTblShadow()) {
+  KeldaL2::MacTableFace const* software = check.c.agentRunning() ? macTableOf(check.c.r.agent) : nullptr;
+  if (!software) {
     check.notRun(what, "the agent has no software MAC table");
     return;
   }
@@ -30,7 +28,7 @@ void check(ExpectationCheck const& check, MacsKeptExpectation const&) {
   std::vector<std::string> lost;
   for (auto const& key : check.c.r.foundMacs) {
     Bridging::MacVlanPair const k(Nexo::EthAddr::fromU64(key.second), Bridging::VlanId::unchecked(key.first));
-    KeldaL2::MacEntry const e = unicast->macAddrTblShadow()->macEntry(k);
+    KeldaL2::MacEntry const e = software->macEntry(k);
     std::string where;
     if (!(e.key() == k) || !e.valid()) where = " not in software";
     for (auto const& [module, macs] : onChips) {

@@ -3,8 +3,6 @@
 #include "ScenarioRead.h"
 #include "expectations/ExpectationCheck.h"
 #include "expectations/Expectations.h"
-#include "types/KeldaL2MacAddrTblShadow.h"
-#include "unicast/KeldaL2UnicastAgent.h"
 
 namespace KeldaHost {
 
@@ -28,13 +26,13 @@ void check(ExpectationCheck const& check, MacPresentExpectation const& e) {
   std::string const what = "VLAN " + std::to_string(e.mac.vlan) + " MAC " + macText(e.mac.mac) +
                            (e.mac.interface.empty() ? "" : " on " + e.mac.interface) +
                            " in software and on every chip";
-  KeldaL2::UnicastAgent* unicast = check.c.agentRunning() ? unicastOf(check.c.r.agent) : nullptr;
-  if (!unicast || !unicast->macAddrTblShadow()) {
+  KeldaL2::MacTableFace const* software = check.c.agentRunning() ? macTableOf(check.c.r.agent) : nullptr;
+  if (!software) {
     check.notRun(what, "the agent has no software MAC table");
     return;
   }
   Bridging::MacVlanPair const k(Nexo::EthAddr::fromU64(e.mac.mac), Bridging::VlanId::unchecked(e.mac.vlan));
-  KeldaL2::MacEntry const entry = unicast->macAddrTblShadow()->macEntry(k);
+  KeldaL2::MacEntry const entry = software->macEntry(k);
   std::string found;
   if (!(entry.key() == k)) {
     found = "not in software";

@@ -3,7 +3,6 @@
 #include "ScenarioRead.h"
 #include "expectations/ExpectationCheck.h"
 #include "expectations/Expectations.h"
-#include "mcast/KeldaL2McastHelper.h"
 
 namespace KeldaHost {
 
@@ -14,13 +13,12 @@ void readMcastSchanWritesExpectation(Checker const& c, json const& v, std::strin
 
 void check(ExpectationCheck const& check, McastSchanWritesExpectation const& e) {
   std::string const what = std::to_string(e.count) + " L2MC write(s) sent by the group manager";
-  KeldaL2::KeldaL2McastHelper const* helper =
-      check.c.agentRunning() ? mcastHelperOf(check.c.r.agent) : nullptr;
-  if (!helper) {
+  KeldaL2::McastGroupFace const* groups = check.c.agentRunning() ? mcastGroupsOf(check.c.r.agent) : nullptr;
+  if (!groups) {
     check.notRun(what, "the agent has no multicast group manager");
     return;
   }
-  std::uint64_t const have = helper->totalNumSchanWriteCmds();
+  std::uint64_t const have = groups->schanWrites();
   check(have == e.count, what, std::to_string(have));
 }
 

@@ -3,8 +3,6 @@
 #include "ScenarioRead.h"
 #include "expectations/ExpectationCheck.h"
 #include "expectations/Expectations.h"
-#include "types/KeldaL2MacAddrTblShadow.h"
-#include "unicast/KeldaL2UnicastAgent.h"
 
 namespace KeldaHost {
 
@@ -15,12 +13,12 @@ void readSoftwareMacsExpectation(Checker const& c, json const& v, std::string co
 
 void check(ExpectationCheck const& check, SoftwareMacsExpectation const& e) {
   std::string const what = std::to_string(e.count) + " MAC(s) in the software table";
-  KeldaL2::UnicastAgent* unicast = check.c.agentRunning() ? unicastOf(check.c.r.agent) : nullptr;
-  if (!unicast || !unicast->macAddrTblShadow()) {
+  KeldaL2::MacTableFace const* software = check.c.agentRunning() ? macTableOf(check.c.r.agent) : nullptr;
+  if (!software) {
     check.notRun(what, "the agent has no software MAC table");
     return;
   }
-  std::uint64_t const have = unicast->macAddrTblShadow()->macEntrySize();
+  std::uint64_t const have = software->macEntryCount();
   check(have == e.count, what, std::to_string(have));
 }
 
