@@ -7,10 +7,6 @@
 
 #include "HarnessRun.h"
 #include "ScenarioRead.h"
-#include "mac/machine/KeldaL2MacAddrSmHelper.h"
-#include "mac/program/KeldaL2MacQueueMgr.h"
-#include "types/KeldaL2MacAddrTblShadow.h"
-#include "unicast/KeldaL2UnicastAgent.h"
 
 namespace KeldaHost {
 
@@ -45,14 +41,13 @@ std::string entryTypeText(Bridging::EntryType type) {
 }  // namespace
 
 void play(HarnessCall const& c, ShowMacStep const&) {
-  KeldaL2::UnicastAgent* unicast = c.agentRunning() ? unicastOf(c.r.agent) : nullptr;
-  if (!unicast || !unicast->macAddrTblShadow()) {
+  KeldaL2::MacTableFace const* software = c.agentRunning() ? macTableOf(c.r.agent) : nullptr;
+  if (!software) {
     c.line("not run", "show mac: the agent has no software MAC table");
     return;
   }
   std::vector<KeldaL2::MacEntry> entries;
-  for (auto it = unicast->macAddrTblShadow()->macEntryIteratorConst(); it; ++it)
-    entries.push_back(it.value());
+  software->forEachMacEntry([&](KeldaL2::MacEntry const& e) { entries.push_back(e); });
   std::sort(entries.begin(), entries.end(), [](KeldaL2::MacEntry const& a, KeldaL2::MacEntry const& b) {
     auto ka = std::make_pair(a.key().macAddr().toU64(), a.key().vlanId().value());
     auto kb = std::make_pair(b.key().macAddr().toU64(), b.key().vlanId().value());
@@ -85,13 +80,9 @@ void play(HarnessCall const& c, ShowMacStep const&) {
   }
   o << "Total Mac Addresses for this criterion: " << entries.size() << "\n";
   // The entries a module could not take (waiting for a retry), per module.
-  if (Qit::Ptr<KeldaL2::KeldaL2MacAddrSmHelper> const helper = unicast->macAddrSmHelper()) {
-    if (helper->macQueueMgr()) {
-      for (auto const& [module, n] : helper->macQueueMgr()->entriesNotTaken())
-        o << "Module " << module << ": " << n.entries << " MAC(s) not programmed (" << n.tableFull
-          << " table full)\n";
-    }
-  }
+  for (auto const& [module, n] : software->entriesNotTaken())
+    o << "Module " << module << ": " << n.entries << " MAC(s) not programmed (" << n.tableFull
+      << " table full)\n";
   c.line("ok", "show mac: " + std::to_string(entries.size()) + " MAC(s)");
   c.r.result.steps.back().answer = o.str();
   if (c.report()) c.report()->answer(o.str());
