@@ -6,7 +6,6 @@
 #include "HarnessRun.h"
 #include "Ozo/OzoVlanMachines.h"
 #include "ScenarioRead.h"
-#include "unicast/KeldaL2UnicastAgent.h"
 
 namespace KeldaHost {
 
@@ -18,10 +17,8 @@ Ozo::VlanMappingSm* vlanMappingSmOf(HarnessCall const& c, std::string* why) {
     *why = "there is no running agent (" + c.noAgent() + ")";
     return nullptr;
   }
-  KeldaL2::UnicastAgent* const unicast = unicastOf(c.r.agent);
-  auto* sm = unicast && unicast->vlanMappingSm()
-                 ? dynamic_cast<Ozo::VlanMappingSm*>(unicast->vlanMappingSm()->libraryMachine())
-                 : nullptr;
+  KeldaL2::LibraryFace const* const library = libraryOf(c.r.agent);
+  Ozo::VlanMappingSm* const sm = library ? library->vlanMappingSm() : nullptr;
   if (!sm) *why = "the unicast agent has no VLAN mapping machine (its chips have no VLAN translation)";
   return sm;
 }
@@ -108,13 +105,11 @@ std::optional<std::uint32_t> playVlanMapping(HarnessCall const& c, std::string c
   // translation manager kept for the key records the virtual port it would have been given, 65535.
   std::string refused;
   if (!egress && value != 0) {
-    KeldaL2::UnicastAgent* const unicast = unicastOf(c.r.agent);
-    if (unicast && unicast->portVlanXlateStatusDir()) {
-      KeldaL2::PortVlanXlateStatus const status = unicast->portVlanXlateStatusDir()->portVlanXlateStatus(
-          KeldaCentral::PortVlanKey(Nexo::IntfId(interface), Bridging::VlanId(from)));
-      if (!status.hwProgramStatus() && status.svp() == 0xffff)
-        refused = " (not placed: " + interface + " has no virtual port)";
-    }
+    KeldaL2::LibraryFace const* const library = libraryOf(c.r.agent);
+    std::optional<KeldaL2::LibraryFace::PortVlanXlate> const status =
+        library ? library->portVlanXlate(Nexo::IntfId(interface), from) : std::nullopt;
+    if (status && !status->programmed && status->svp == 0xffff)
+      refused = " (not placed: " + interface + " has no virtual port)";
   }
   c.line("ok", text + ": the machine answered " + std::to_string(value) + refused);
   return value;
