@@ -38,10 +38,7 @@
 #include "Records/IgmpSnooping.h"
 #include "Records/KeldaPortLearnStatus.h"
 #include "Topology/TopologyLibrary.h"
-#include "agent/KeldaL2Agent.h"
 #include "chipsim/CatalogueLayout.h"
-#include "mcastagent/KeldaL2MulticastAgent.h"
-#include "unicast/KeldaL2UnicastAgent.h"
 
 namespace KeldaHost {
 
@@ -364,12 +361,6 @@ std::string chipText(ChipSpec const& c) {
 
 std::string macText(std::uint64_t mac) { return Nexo::EthAddr::fromU64(mac).stringValue(); }
 
-KeldaL2::UnicastAgent* unicastOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent) {
-  auto* top = dynamic_cast<KeldaL2::KeldaL2Agent*>(agent.ptr());
-  if (!top || !top->unicastAgent()) return nullptr;
-  return dynamic_cast<KeldaL2::UnicastAgent*>(top->unicastAgent().ptr());
-}
-
 KeldaL2::AgentFaces* facesOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent) {
   return KeldaL2::agentFaces(agent.ptr());
 }
@@ -392,13 +383,6 @@ KeldaL2::McastGroupFace const* mcastGroupsOf(Qit::Ptr<KeldaCentral::FeatureAgent
 OzoHelper::OzoHelperMacAddrSm* macHelperOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent) {
   KeldaL2::LibraryFace const* library = libraryOf(agent);
   return library ? library->macAddrSm() : nullptr;
-}
-
-KeldaL2::KeldaL2McastHelper* mcastHelperOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent) {
-  auto* top = dynamic_cast<KeldaL2::KeldaL2Agent*>(agent.ptr());
-  if (!top) return nullptr;
-  auto* multicast = dynamic_cast<KeldaL2::MulticastAgent*>(top->multicastAgent().ptr());
-  return multicast ? multicast->mcastHelper() : nullptr;
 }
 
 std::uint32_t l2mcEntries(std::uint32_t model) {

@@ -37,10 +37,6 @@
 namespace OzoHelper {
 class OzoHelperMacAddrSm;
 }
-namespace KeldaL2 {
-class UnicastAgent;
-class KeldaL2McastHelper;
-}  // namespace KeldaL2
 
 namespace KeldaHost {
 
@@ -200,8 +196,6 @@ bool Harness::guarded(Run& r, std::string const& what, F f, std::size_t index) {
 
 // "00:1c:73:00:00:01".
 std::string macText(std::uint64_t mac);
-// The unicast agent of a running top agent, or null.
-KeldaL2::UnicastAgent* unicastOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent);
 // The faces of a top agent, or null; and those of its faces the harness reaches most, each null while the
 // agent has no such part: its software MAC table, its unicast side's machines and records the forwarding
 // library drives, and its multicast group manager.
@@ -211,8 +205,6 @@ KeldaL2::LibraryFace const* libraryOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> c
 KeldaL2::McastGroupFace const* mcastGroupsOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent);
 // The MAC address state machine as the forwarding library sees it, or null.
 OzoHelper::OzoHelperMacAddrSm* macHelperOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent);
-// The multicast group manager of a top agent, or null.
-KeldaL2::KeldaL2McastHelper* mcastHelperOf(Qit::Ptr<KeldaCentral::FeatureAgentBase> const& agent);
 // The number of entries of the chip's L2MC table (0: it has none).
 std::uint32_t l2mcEntries(std::uint32_t model);
 // A static MAC of the operator as its VLAN's forwarding database in the bridging configuration holds it.
