@@ -242,17 +242,6 @@ struct Scenario {
   std::vector<Step> steps;
 };
 
-// The command-ring and egress-mask tables a scenario compares (`tablesAgree`) and counts (`chipCounts`),
-// by the name a scenario gives them, with the memory of the simulated chip that holds each.
-struct AgreeTable {
-  char const* name;
-  char const* memory;
-};
-inline constexpr AgreeTable kAgreeTables[] = {{"vlanXlate", "vlanXlate"}, {"egrVlanXlate", "egrVlanXlate"},
-                                              {"sourceVp", "sourceVp"},   {"vfi", "vfi"},
-                                              {"egrVfi", "egrVfi"},       {"ingVtap", "ingVtap"},
-                                              {"egrVtap", "egrVtap"},     {"egrMask", "l2EgressMask"}};
-
 // How deep arrays and objects may nest; a scenario needs six levels.
 inline constexpr int kMaxNesting = 32;
 

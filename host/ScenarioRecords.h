@@ -1,7 +1,7 @@
 // The records of a scenario shared by its start and its steps (and its expectations): the chips, static
 // MACs, groups, LAGs, VLAN mappings, MLAG, VXLAN, sub-interface, flow and counter configuration, as the
-// scenario reader (ScenarioRead.h) makes them and the harness plays them; and the place of a value in a
-// scenario file, with the refusal that names it.
+// scenario reader (ScenarioRead.h) makes them and the harness plays them; the tables a scenario compares
+// and counts by name; and the place of a value in a scenario file, with the refusal that names it.
 #pragma once
 
 #include <cstdint>
@@ -211,6 +211,17 @@ struct CounterFeatureSpec {
   std::uint32_t id = 19;  // the feature's id in the flex counter configuration
   bool enabled = true;
 };
+
+// The command-ring and egress-mask tables a scenario compares (`tablesAgree`) and counts (`chipCounts`),
+// by the name a scenario gives them, with the memory of the simulated chip that holds each.
+struct AgreeTable {
+  char const* name;
+  char const* memory;
+};
+inline constexpr AgreeTable kAgreeTables[] = {{"vlanXlate", "vlanXlate"}, {"egrVlanXlate", "egrVlanXlate"},
+                                              {"sourceVp", "sourceVp"},   {"vfi", "vfi"},
+                                              {"egrVfi", "egrVfi"},       {"ingVtap", "ingVtap"},
+                                              {"egrVtap", "egrVtap"},     {"egrMask", "l2EgressMask"}};
 
 // "<file>:<line>:<column>: <path>" (the parts that are known), as a refusal starts.
 std::string placeText(std::string const& file, Place const& place);

@@ -1,6 +1,5 @@
 #include "expectations/ChipCounts.h"
 
-#include "Scenario.h"
 #include "ScenarioRead.h"
 #include "expectations/ExpectationCheck.h"
 #include "expectations/Expectations.h"

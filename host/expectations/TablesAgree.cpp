@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "Scenario.h"
 #include "ScenarioRead.h"
 #include "expectations/ExpectationCheck.h"
 #include "expectations/Expectations.h"
