@@ -214,6 +214,27 @@ std::string scenarioText() {
   return os.str();
 }
 
+// Plays a scenario once with its report written into `lines`, in a run folder below `runDir`; allocations
+// are no longer counted afterwards. $KELDAL2_PLUGIN (with LD_LIBRARY_PATH naming its folder) times another
+// build's plug-in, so that two builds can run in turns.
+KeldaHost::RunResult playMarked(KeldaHost::Scenario const& scenario, std::filesystem::path const& runDir,
+                                MarkedLines& lines) {
+  std::ostream out(&lines);
+  std::ostringstream err;
+  KeldaHost::Report report(KeldaHost::Report::Mode::normal, out, err);
+  KeldaHost::HarnessOptions options;
+  char const* plugin = getenv("KELDAL2_PLUGIN");
+  options.pluginPath = plugin != nullptr && *plugin != '\0' ? plugin : KELDAL2_PLUGIN_PATH;
+  options.runDir = (runDir / "run").string();
+  KeldaHost::RunResult result;
+  {
+    KeldaHost::Harness harness(options, &report);
+    result = harness.run(scenario);
+  }
+  allocCount.counting = false;
+  return result;
+}
+
 void BM_LearnRoadTwoModules(benchmark::State& state) {
   setenv("BLINKLOG_DISABLE", "1", 1);
   std::string tmpl = (std::filesystem::temp_directory_path() / "keldal2-bench-learn.XXXXXX").string();
@@ -250,21 +271,7 @@ void BM_LearnRoadTwoModules(benchmark::State& state) {
     if (clockOn) ChipSim::ChipClock::nsReset();
     ChipSim::ChipClock::onIs(clockOn);
     MarkedLines lines;
-    std::ostream out(&lines);
-    std::ostringstream err;
-    KeldaHost::Report report(KeldaHost::Report::Mode::normal, out, err);
-    KeldaHost::HarnessOptions options;
-    // $KELDAL2_PLUGIN (with LD_LIBRARY_PATH naming its folder) times another build's plug-in, so that two
-    // builds can run in turns.
-    char const* plugin = getenv("KELDAL2_PLUGIN");
-    options.pluginPath = plugin != nullptr && *plugin != '\0' ? plugin : KELDAL2_PLUGIN_PATH;
-    options.runDir = (runDir / "run").string();
-    KeldaHost::RunResult result;
-    {
-      KeldaHost::Harness harness(options, &report);
-      result = harness.run(scenario);
-    }
-    allocCount.counting = false;
+    KeldaHost::RunResult const result = playMarked(scenario, runDir, lines);
     ChipSim::ChipClock::onIs(false);
     if (result.exitStatus() != 0 || lines.marks.size() != 7) {
       failure = result.failures.empty() ? "the run failed" : result.failures.front();
@@ -380,19 +387,7 @@ double timedBurstNs(KeldaHost::Scenario const& scenario, std::filesystem::path c
                     std::string* failure) {
   ChipSim::ChipClock::onIs(false);
   MarkedLines lines;
-  std::ostream out(&lines);
-  std::ostringstream err;
-  KeldaHost::Report report(KeldaHost::Report::Mode::normal, out, err);
-  KeldaHost::HarnessOptions options;
-  char const* plugin = getenv("KELDAL2_PLUGIN");
-  options.pluginPath = plugin != nullptr && *plugin != '\0' ? plugin : KELDAL2_PLUGIN_PATH;
-  options.runDir = (runDir / "run").string();
-  KeldaHost::RunResult result;
-  {
-    KeldaHost::Harness harness(options, &report);
-    result = harness.run(scenario);
-  }
-  allocCount.counting = false;
+  KeldaHost::RunResult const result = playMarked(scenario, runDir, lines);
   if (result.exitStatus() != 0 || !lines.mark("@offer") || !lines.mark("@settled")) {
     *failure = scenario.name + ": " + (result.failures.empty() ? "the run failed" : result.failures.front());
     return 0;
