@@ -15,9 +15,9 @@
 //
 // Invariants: whether a request reuses or allocates an index is decided by the presence of its result,
 // never by the bitmap; an index is released only through the withdrawal of its request. A withdrawn entry
-// is posted with `deletion` true and cleared on the chips as well; only the warm-restart pass posts its
-// deletions with `programHw` false (the shadow loses the entry, the chips keep it until the replay or the
-// VXLAN tables' download at start writes it). Nothing is ever posted or read at index 65535.
+// is posted with `deletion` true and `programHw` false, as the warm-restart pass posts its deletions: the
+// entry leaves the shadow and the chips keep it until the next request given its index, the replay or the
+// VXLAN tables' download at start writes it. Nothing is ever posted or read at index 65535.
 //
 // Everything runs on the loop; a request write runs its handler inside the write.
 #pragma once

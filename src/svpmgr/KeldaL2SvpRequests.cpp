@@ -1,9 +1,9 @@
 // The SVP manager's answers to the four kinds of request: edge port-VLAN pairs, VFI edge ports, remote
 // VTEPs and routed VXLAN VLANs.
 //
-// A withdrawn edge, remote VTEP or VLAN entry leaves the shadow alone: the chips keep it. No VLAN
-// translation entry or port points at it any longer, so it classifies no frame, and the next request given
-// its index overwrites it on the chips.
+// A withdrawn edge, remote VTEP or VLAN entry is posted with `programHw` false: it leaves the shadow and the
+// chips keep it. No VLAN translation entry or port points at it any longer, so it classifies no frame, and
+// the next request given its index overwrites it on the chips.
 #include <cstdio>
 #include <string>
 
