@@ -19,10 +19,10 @@ namespace KeldaL3 {
 
 class RoutingStatus : public Qit::Entity {
  public:
-#define KELDAL3_ROUTING_STATUS_ATTRS(A)                    \
-  A(SCALAR, routerMacAddr, RouterMacAddr, ::Nexo::EthAddr) \
-  A(SCALAR, vrMacAddr, VrMacAddr, ::Nexo::EthAddr)         \
-  A(SCALAR, peerRouterMacAddr, PeerRouterMacAddr, ::Nexo::EthAddr)
+#define KELDAL3_ROUTING_STATUS_ATTRS(A)                          \
+  A(SCALAR, routerMac, RouterMac, ::Nexo::EthAddr)               \
+  A(SCALAR, virtualRouterMac, VirtualRouterMac, ::Nexo::EthAddr) \
+  A(SCALAR, peerRouterMac, PeerRouterMac, ::Nexo::EthAddr)
   QIT_DECLARE(RoutingStatus, Qit::Entity, "KeldaL3::RoutingStatus", KELDAL3_ROUTING_STATUS_ATTRS)
 #undef KELDAL3_ROUTING_STATUS_ATTRS
   explicit RoutingStatus(Qit::Name const& name) : Qit::Entity(name) {}

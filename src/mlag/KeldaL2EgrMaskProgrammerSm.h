@@ -177,7 +177,14 @@ class EgrMaskProgrammerSm::QitSchanCompletedReqSm : public SchanCompletedReq::No
  public:
   QitSchanCompletedReqSm(Qit::Ptr<SchanCompletedReq> const& box, EgrMaskProgrammerSm* owner)
       : SchanCompletedReq::Notifiee(owner), owner_(owner) {
-    notifierIs(box);
+    SchanCompletedReq::Notifiee::notifierIs(box);
+  }
+  using SchanCompletedReq::Notifiee::notifierIs;
+  // Moved to another completion box: every operation it holds is handled, as the immediate form does.
+  void notifierIs(Qit::Ptr<Qit::PtrInterface const> const& notifier) override {
+    if (notifier.ptr() == qitNotifier()) return;
+    SchanCompletedReq::Notifiee::notifierIs(notifier);
+    if (owner_ != nullptr && notifier && !qitZombie() && hasNotificationActive()) owner_->handleOperation();
   }
   void onOperation(Qit::U64 transactionId) override {
     if (owner_ != nullptr) owner_->handleOperation(transactionId);

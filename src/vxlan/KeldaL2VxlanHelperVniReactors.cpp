@@ -14,6 +14,10 @@ Qit::Ptr<Qit::PtrInterface const> asNotifier(Qit::Ptr<N> const& n) {
   return Qit::Ptr<Qit::PtrInterface const>(n.ptr());
 }
 
+// Whether the reactor's callbacks would be delivered now (the framework's rule: not a zombie, notifications
+// on); a replay runs its handlers only then.
+bool active(Qit::PtrInterface::NotifieeConst const& r) { return !r.qitZombie() && r.hasNotificationActive(); }
+
 }  // namespace
 
 // ---- QitFcsd ----
@@ -64,6 +68,12 @@ void VxlanHelperVniSm::QitReactVlanSvpDir::onVlanSvp(Bridging::VlanId vlan) {
 void VxlanHelperVniSm::QitReactVlanSvpDir::onVlanSvp() {
   if (h_) h_->handleVlanSvp();
 }
+void VxlanHelperVniSm::QitReactVlanSvpDir::notifierIs(Qit::Ptr<Qit::PtrInterface const> const& notifier) {
+  if (notifier.ptr() == qitNotifier()) return;
+  NotifieeConst::notifierIs(notifier);
+  if (!h_ || !notifier) return;
+  if (active(*this)) h_->handleVlanSvp();
+}
 
 // ---- VLAN status, routing ----
 
@@ -78,6 +88,13 @@ void VxlanHelperVniSm::QitVlanPhyIntfStatusDir::onStatus(Bridging::VlanId vlan) 
 void VxlanHelperVniSm::QitVlanPhyIntfStatusDir::onStatus() {
   if (h_) h_->handleVlanPhyIntfStatus();
 }
+void VxlanHelperVniSm::QitVlanPhyIntfStatusDir::notifierIs(
+    Qit::Ptr<Qit::PtrInterface const> const& notifier) {
+  if (notifier.ptr() == qitNotifier()) return;
+  NotifieeConst::notifierIs(notifier);
+  if (!h_ || !notifier) return;
+  if (active(*this)) h_->handleVlanPhyIntfStatus();
+}
 
 VxlanHelperVniSm::QitVlanRoutingStatus::QitVlanRoutingStatus(
     Qit::Ptr<KeldaL3::VlanRoutingStatus const> const& n, VxlanHelperVniSm* h)
@@ -90,20 +107,35 @@ void VxlanHelperVniSm::QitVlanRoutingStatus::onVlanRoutingState(Qit::U32 vlanId)
 void VxlanHelperVniSm::QitVlanRoutingStatus::onVlanRoutingState() {
   if (h_) h_->handleVlanRoutingStatus();
 }
+void VxlanHelperVniSm::QitVlanRoutingStatus::notifierIs(Qit::Ptr<Qit::PtrInterface const> const& notifier) {
+  if (notifier.ptr() == qitNotifier()) return;
+  NotifieeConst::notifierIs(notifier);
+  if (!h_ || !notifier) return;
+  if (active(*this)) h_->handleVlanRoutingStatus();
+}
 
 VxlanHelperVniSm::QitRoutingStatus::QitRoutingStatus(Qit::Ptr<KeldaL3::RoutingStatus const> const& n,
                                                      VxlanHelperVniSm* h)
     : NotifieeConst(h), h_(h) {
   NotifieeConst::notifierIs(asNotifier(n));
 }
-void VxlanHelperVniSm::QitRoutingStatus::onRouterMacAddr() {
+void VxlanHelperVniSm::QitRoutingStatus::onRouterMac() {
   if (h_) h_->handleRouterMac();
 }
-void VxlanHelperVniSm::QitRoutingStatus::onVrMacAddr() {
+void VxlanHelperVniSm::QitRoutingStatus::onVirtualRouterMac() {
   if (h_) h_->handleVirtualRouterMac();
 }
-void VxlanHelperVniSm::QitRoutingStatus::onPeerRouterMacAddr() {
+void VxlanHelperVniSm::QitRoutingStatus::onPeerRouterMac() {
   if (h_) h_->handlePeerRouterMac();
+}
+void VxlanHelperVniSm::QitRoutingStatus::notifierIs(Qit::Ptr<Qit::PtrInterface const> const& notifier) {
+  if (notifier.ptr() == qitNotifier()) return;
+  NotifieeConst::notifierIs(notifier);
+  if (!h_ || !notifier) return;
+  // Each address in turn, as long as a handler has not retired the reactor.
+  if (active(*this)) h_->handleRouterMac();
+  if (h_ && active(*this)) h_->handleVirtualRouterMac();
+  if (h_ && active(*this)) h_->handlePeerRouterMac();
 }
 
 // ---- SVP results, recirculation, learning, shim, trust ----
@@ -118,17 +150,32 @@ void VxlanHelperVniSm::QitSvpStatus::onRemoteVtepStatus(KeldaCentral::RemoteVtep
 void VxlanHelperVniSm::QitSvpStatus::onRemoteVtepStatus() {
   if (h_) h_->handleRemoteVtepSvpStatus();
 }
+void VxlanHelperVniSm::QitSvpStatus::notifierIs(Qit::Ptr<Qit::PtrInterface const> const& notifier) {
+  if (notifier.ptr() == qitNotifier()) return;
+  NotifieeConst::notifierIs(notifier);
+  if (!h_ || !notifier) return;
+  if (active(*this)) h_->handleRemoteVtepSvpStatus();
+}
 
 VxlanHelperVniSm::QitRecircFeatureStatus::QitRecircFeatureStatus(
     Qit::Ptr<Lag::Recirc::RecircFeatureStatus const> const& n, VxlanHelperVniSm* h)
     : NotifieeConst(h), h_(h) {
   NotifieeConst::notifierIs(asNotifier(n));
+  // The record is set after the helper is made (after a restart it already names the channel): attaching
+  // takes its channel at once, so router MAC entries do not wait for the next change of that LAG.
+  if (h_ && n && active(*this)) h_->handleRecircFeature();
 }
 void VxlanHelperVniSm::QitRecircFeatureStatus::onFeatureToLag(Lag::Recirc::RecircFeature feature) {
   if (h_) h_->handleRecircFeature(feature);
 }
 void VxlanHelperVniSm::QitRecircFeatureStatus::onFeatureToLag() {
   if (h_) h_->handleRecircFeature();
+}
+void VxlanHelperVniSm::QitRecircFeatureStatus::notifierIs(Qit::Ptr<Qit::PtrInterface const> const& notifier) {
+  if (notifier.ptr() == qitNotifier()) return;
+  NotifieeConst::notifierIs(notifier);
+  if (!h_ || !notifier) return;
+  if (active(*this)) h_->handleRecircFeature();
 }
 
 VxlanHelperVniSm::QitPortLearnStatus::QitPortLearnStatus(Qit::Ptr<Kelda::KeldaPortLearnStatus const> const& n,
@@ -142,6 +189,12 @@ void VxlanHelperVniSm::QitPortLearnStatus::onLearnStatus(Nexo::IntfId const& int
 void VxlanHelperVniSm::QitPortLearnStatus::onLearnStatus() {
   if (h_) h_->handlePortLearnStatus();
 }
+void VxlanHelperVniSm::QitPortLearnStatus::notifierIs(Qit::Ptr<Qit::PtrInterface const> const& notifier) {
+  if (notifier.ptr() == qitNotifier()) return;
+  NotifieeConst::notifierIs(notifier);
+  if (!h_ || !notifier) return;
+  if (active(*this)) h_->handlePortLearnStatus();
+}
 
 VxlanHelperVniSm::QitSvpShimConfig::QitSvpShimConfig(Qit::Ptr<KeldaCentral::SvpShimConfig const> const& n,
                                                      VxlanHelperVniSm* h)
@@ -153,6 +206,12 @@ void VxlanHelperVniSm::QitSvpShimConfig::onRemoteVtepConfig(KeldaCentral::Remote
 }
 void VxlanHelperVniSm::QitSvpShimConfig::onRemoteVtepConfig() {
   if (h_) h_->handleRemoteVtepSvpRequest();
+}
+void VxlanHelperVniSm::QitSvpShimConfig::notifierIs(Qit::Ptr<Qit::PtrInterface const> const& notifier) {
+  if (notifier.ptr() == qitNotifier()) return;
+  NotifieeConst::notifierIs(notifier);
+  if (!h_ || !notifier) return;
+  if (active(*this)) h_->handleRemoteVtepSvpRequest();
 }
 
 VxlanHelperVniSm::QitQosTrustStatus::QitQosTrustStatus(Qit::Ptr<KeldaCommon::Qos::TrustStatus const> const& n,
@@ -171,6 +230,13 @@ void VxlanHelperVniSm::QitQosTrustStatus::onDscpTableProfile() {
 }
 void VxlanHelperVniSm::QitQosTrustStatus::onDefDscpProfile() {
   if (h_) h_->handleQosProfile();
+}
+void VxlanHelperVniSm::QitQosTrustStatus::notifierIs(Qit::Ptr<Qit::PtrInterface const> const& notifier) {
+  if (notifier.ptr() == qitNotifier()) return;
+  NotifieeConst::notifierIs(notifier);
+  if (!h_ || !notifier) return;
+  if (active(*this)) h_->handlePortTrustStatus();
+  if (h_ && active(*this)) h_->handleQosProfile();
 }
 
 // ---- the bridging configuration and its per-VLAN reactors ----
@@ -348,6 +414,12 @@ VxlanHelperVniSm::QitHelperVtep::QitHelperVtep(Qit::Ptr<OzoHelper::OzoHelperVtep
 }
 void VxlanHelperVniSm::QitHelperVtep::onControllerClientL3Mode() {
   if (h_) h_->handlePeerRouterMac();
+}
+void VxlanHelperVniSm::QitHelperVtep::notifierIs(Qit::Ptr<Qit::PtrInterface const> const& notifier) {
+  if (notifier.ptr() == qitNotifier()) return;
+  NotifieeConst::notifierIs(notifier);
+  if (!h_ || !notifier) return;
+  if (active(*this)) h_->handlePeerRouterMac();
 }
 
 }  // namespace KeldaL2

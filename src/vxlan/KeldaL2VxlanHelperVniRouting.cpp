@@ -236,13 +236,13 @@ void VxlanHelperVniSm::moveRouterMac(Nexo::EthAddr const& old, Nexo::EthAddr con
 
 void VxlanHelperVniSm::handleRouterMac() {
   if (!initialized()) return;
-  Nexo::EthAddr const now = routingStatus() ? routingStatus()->routerMacAddr() : Nexo::EthAddr();
+  Nexo::EthAddr const now = routingStatus() ? routingStatus()->routerMac() : Nexo::EthAddr();
   moveRouterMac(routerMac(), now, &VxlanHelperVniSm::routerMacIs);
 }
 
 void VxlanHelperVniSm::handleVirtualRouterMac() {
   if (!initialized()) return;
-  Nexo::EthAddr const now = routingStatus() ? routingStatus()->vrMacAddr() : Nexo::EthAddr();
+  Nexo::EthAddr const now = routingStatus() ? routingStatus()->virtualRouterMac() : Nexo::EthAddr();
   moveRouterMac(virtualRouterMac(), now, &VxlanHelperVniSm::virtualRouterMacIs);
 }
 
@@ -252,8 +252,7 @@ void VxlanHelperVniSm::handlePeerRouterMac() {
   QTRACE(vxlanSmTrace(), 8,
          "handlePeerRouterMac"
              << " vcc l3 mode " << l3Mode);
-  Nexo::EthAddr const now =
-      l3Mode && routingStatus() ? routingStatus()->peerRouterMacAddr() : Nexo::EthAddr();
+  Nexo::EthAddr const now = l3Mode && routingStatus() ? routingStatus()->peerRouterMac() : Nexo::EthAddr();
   moveRouterMac(peerRouterMac(), now, &VxlanHelperVniSm::peerRouterMacIs);
 }
 

@@ -70,8 +70,8 @@ void VxlanHelperVniSm::showVxlanRoutingInfo(Qit::U32 socket) {
     else
       say(socket, "Recirc-channel NOT configured\n\n");
   }
-  Nexo::EthAddr const router = routingStatus() ? routingStatus()->routerMacAddr() : Nexo::EthAddr();
-  Nexo::EthAddr const virtualRouter = routingStatus() ? routingStatus()->vrMacAddr() : Nexo::EthAddr();
+  Nexo::EthAddr const router = routingStatus() ? routingStatus()->routerMac() : Nexo::EthAddr();
+  Nexo::EthAddr const virtualRouter = routingStatus() ? routingStatus()->virtualRouterMac() : Nexo::EthAddr();
   say(socket, "Router MAC: %s\n", router.stringValue().c_str());
   if (virtualRouter == Nexo::EthAddr())
     say(socket, "Virtual router MAC not configured\n");

@@ -422,7 +422,10 @@ void handleKeldaIntfToVp(VxlanHelperVniSm* h, Nexo::IntfId const& intf, bool tag
 
 // ---- the reactors ----
 // Each holds a plain pointer back to the helper (cleared when the helper detaches it) and calls the
-// helper's handler while it has one; a zombie reactor hears nothing (the framework's delivery rule).
+// helper's handler while it has one; a zombie reactor hears nothing (the framework's delivery rule). A
+// reactor re-pointed to another non-null record replays the whole collection through its handler while it
+// is active, since the new record may hold anything; the recirculation reactor replays also when it is
+// attached, as its record is set only after the helper is made.
 
 class VxlanHelperVniSm::QitFcsd : public KeldaCentral::FeatureAgentCommonSmData::Notifiee {
  public:
@@ -455,6 +458,7 @@ class VxlanHelperVniSm::QitReactVlanSvpDir : public KeldaCentral::VlanSvpDir::No
  public:
   QitReactVlanSvpDir(Qit::Ptr<KeldaCentral::VlanSvpDir const> const& n, VxlanHelperVniSm* h);
   void ownerIs(VxlanHelperVniSm* h) { h_ = h; }
+  void notifierIs(Qit::Ptr<Qit::PtrInterface const> const& notifier) override;
   void onVlanSvp(Bridging::VlanId vlan) override;
   void onVlanSvp() override;
 
@@ -468,6 +472,7 @@ class VxlanHelperVniSm::QitVlanPhyIntfStatusDir
   QitVlanPhyIntfStatusDir(Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatusDir const> const& n,
                           VxlanHelperVniSm* h);
   void ownerIs(VxlanHelperVniSm* h) { h_ = h; }
+  void notifierIs(Qit::Ptr<Qit::PtrInterface const> const& notifier) override;
   void onStatus(Bridging::VlanId vlan) override;
   void onStatus() override;
 
@@ -479,6 +484,7 @@ class VxlanHelperVniSm::QitVlanRoutingStatus : public KeldaL3::VlanRoutingStatus
  public:
   QitVlanRoutingStatus(Qit::Ptr<KeldaL3::VlanRoutingStatus const> const& n, VxlanHelperVniSm* h);
   void ownerIs(VxlanHelperVniSm* h) { h_ = h; }
+  void notifierIs(Qit::Ptr<Qit::PtrInterface const> const& notifier) override;
   void onVlanRoutingState(Qit::U32 vlanId) override;
   void onVlanRoutingState() override;
 
@@ -490,9 +496,10 @@ class VxlanHelperVniSm::QitRoutingStatus : public KeldaL3::RoutingStatus::Notifi
  public:
   QitRoutingStatus(Qit::Ptr<KeldaL3::RoutingStatus const> const& n, VxlanHelperVniSm* h);
   void ownerIs(VxlanHelperVniSm* h) { h_ = h; }
-  void onRouterMacAddr() override;
-  void onVrMacAddr() override;
-  void onPeerRouterMacAddr() override;
+  void notifierIs(Qit::Ptr<Qit::PtrInterface const> const& notifier) override;
+  void onRouterMac() override;
+  void onVirtualRouterMac() override;
+  void onPeerRouterMac() override;
 
  private:
   VxlanHelperVniSm* h_;
@@ -502,6 +509,7 @@ class VxlanHelperVniSm::QitSvpStatus : public KeldaL2::SvpStatus::NotifieeConst 
  public:
   QitSvpStatus(Qit::Ptr<KeldaL2::SvpStatus const> const& n, VxlanHelperVniSm* h);
   void ownerIs(VxlanHelperVniSm* h) { h_ = h; }
+  void notifierIs(Qit::Ptr<Qit::PtrInterface const> const& notifier) override;
   void onRemoteVtepStatus(KeldaCentral::RemoteVtepKey const& key) override;
   void onRemoteVtepStatus() override;
 
@@ -513,6 +521,7 @@ class VxlanHelperVniSm::QitRecircFeatureStatus : public Lag::Recirc::RecircFeatu
  public:
   QitRecircFeatureStatus(Qit::Ptr<Lag::Recirc::RecircFeatureStatus const> const& n, VxlanHelperVniSm* h);
   void ownerIs(VxlanHelperVniSm* h) { h_ = h; }
+  void notifierIs(Qit::Ptr<Qit::PtrInterface const> const& notifier) override;
   void onFeatureToLag(Lag::Recirc::RecircFeature feature) override;
   void onFeatureToLag() override;
 
@@ -524,6 +533,7 @@ class VxlanHelperVniSm::QitPortLearnStatus : public Kelda::KeldaPortLearnStatus:
  public:
   QitPortLearnStatus(Qit::Ptr<Kelda::KeldaPortLearnStatus const> const& n, VxlanHelperVniSm* h);
   void ownerIs(VxlanHelperVniSm* h) { h_ = h; }
+  void notifierIs(Qit::Ptr<Qit::PtrInterface const> const& notifier) override;
   void onLearnStatus(Nexo::IntfId const& intf) override;
   void onLearnStatus() override;
 
@@ -535,6 +545,7 @@ class VxlanHelperVniSm::QitSvpShimConfig : public KeldaCentral::SvpShimConfig::N
  public:
   QitSvpShimConfig(Qit::Ptr<KeldaCentral::SvpShimConfig const> const& n, VxlanHelperVniSm* h);
   void ownerIs(VxlanHelperVniSm* h) { h_ = h; }
+  void notifierIs(Qit::Ptr<Qit::PtrInterface const> const& notifier) override;
   void onRemoteVtepConfig(KeldaCentral::RemoteVtepKey const& key) override;
   void onRemoteVtepConfig() override;
 
@@ -546,6 +557,7 @@ class VxlanHelperVniSm::QitQosTrustStatus : public KeldaCommon::Qos::TrustStatus
  public:
   QitQosTrustStatus(Qit::Ptr<KeldaCommon::Qos::TrustStatus const> const& n, VxlanHelperVniSm* h);
   void ownerIs(VxlanHelperVniSm* h) { h_ = h; }
+  void notifierIs(Qit::Ptr<Qit::PtrInterface const> const& notifier) override;
   void onPortTrustStatus(Nexo::IntfId const& intf) override;
   void onPortTrustStatus() override;
   void onDscpTableProfile() override;
@@ -635,6 +647,7 @@ class VxlanHelperVniSm::QitHelperVtep : public OzoHelper::OzoHelperVtep::Notifie
  public:
   QitHelperVtep(Qit::Ptr<OzoHelper::OzoHelperVtep const> const& n, VxlanHelperVniSm* h);
   void ownerIs(VxlanHelperVniSm* h) { h_ = h; }
+  void notifierIs(Qit::Ptr<Qit::PtrInterface const> const& notifier) override;
   void onControllerClientL3Mode() override;
 
  private:

@@ -57,7 +57,7 @@ Qit::Ptr<T> as(P const& p) {
         .nativeVlanList = Qit::Ptr<NativeVlanTrunkPortList const>(a.nativeVlanList),
         .helperVtep = as<OzoHelper::OzoHelperVtep const>(agent.helperVtep()),
     });
-    // The recirculation feature status is watched from now on; setting it runs no handler.
+    // The recirculation feature status is watched from now on; attaching it takes the channel it names.
     sm->recircFeatureStatusIs(agent.recircFeatureStatus());
     return sm;
   };

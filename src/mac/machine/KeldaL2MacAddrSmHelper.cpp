@@ -439,7 +439,7 @@ bool KeldaL2MacAddrSmHelper::isVxlanStaticRouterMac(Nexo::EthAddr const& mac, st
   if (!config->vlanMapping(Bridging::VlanId(vlan))) return false;
   KeldaL3::RoutingStatus const* routing = routingStatus().ptr();
   if (routing == nullptr) return false;
-  if (!(mac == routing->routerMacAddr()) && !(mac == routing->vrMacAddr())) return false;
+  if (!(mac == routing->routerMac()) && !(mac == routing->virtualRouterMac())) return false;
   return Nexo::PortChannelIntfId::isRecirc(intf) || Nexo::FabricIntfId::isFabricIntfId(intf);
 }
 

@@ -293,7 +293,7 @@ OzoTypes::TableAddStatus MacAddrSm::addHost(Bridging::MacVlanPair const& key, Ne
       }
       vfiId = mappingVfi;
       vp = *svp;
-      classId = routingStatus() && routingStatus()->routerMacAddr() == key.macAddr() ? 5 : 0;
+      classId = routingStatus() && routingStatus()->routerMac() == key.macAddr() ? 5 : 0;
     } else if (intf.empty()) {
       if (!Bridging::isEntryTypeConfigured(entryType)) {
         QTRACE(macTrace(), 8, "addHost Invalid intf for non static mac ");

@@ -84,6 +84,31 @@ TEST_F(MlagHelperTest, peerLinkMasksTheOtherModulesMlagPortsAfterStartUp) {
   EXPECT_TRUE(helper->verify());
 }
 
+// A programmer's completion reactor moved to another box handles every operation that box already holds,
+// as the immediate notification does; one moved back to the box it watches does nothing.
+TEST_F(MlagHelperTest, aCompletionReactorMovedToAnotherBoxHandlesTheOperationsItHolds) {
+  chipIs(2, kPorts);
+  insert(0);
+  helper->processModuleComplete();
+  pump();
+  Qit::Ptr<EgrMaskProgrammerSm> const p = programmer(0);
+  Qit::Ptr<SchanCompletedReq> const box = schanCompletedReqFactory();
+  for (Qit::U64 id : {77u, 78u}) {
+    Qit::Ptr<SchanEgrMaskOperation> const op = schanEgrMaskOperationFactory(id);
+    op->indexIs(static_cast<Qit::U32>(id - 70));
+    op->statusIs(egrMaskCmdSuccess);
+    box->operationIs(op);
+  }
+  p->schanCompletedReqIs(box);
+  EXPECT_EQ(box->operationSize(), 0u);
+  Qit::Ptr<SchanEgrMaskOperation> const late = schanEgrMaskOperationFactory(79);
+  late->indexIs(9);
+  late->statusIs(egrMaskCmdSuccess);
+  box->operationIs(late);  // handled at once by the reactor now on this box
+  EXPECT_EQ(box->operationSize(), 0u);
+  EXPECT_TRUE(helper->verify());
+}
+
 TEST_F(MlagHelperTest, aModuleInsertedAfterStartUpIsBulkWrittenAtOnce) {
   chipIs(2, kPorts);
   insert(0);

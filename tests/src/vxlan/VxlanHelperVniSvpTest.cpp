@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 
 #include "Qit/LogHandle.h"
@@ -224,7 +225,7 @@ struct RoutingWorld : SvpWorld {
   Qit::CapturingLogSink logs;
   RoutingWorld() {
     vlanUp(10);
-    routing->routerMacAddrIs(routerMac);
+    routing->routerMacIs(routerMac);
     make();
     l3Entry(10, 4100, 5000);
     mapVni(10, 5000);
@@ -290,10 +291,188 @@ std::string captured(std::function<void(Qit::U32)> const& view) {
   return out;
 }
 
+// After an agent restart the recirculation channel is configured before the helper exists: the record set
+// after the factory already names Port-Channel10 for feature 1. Attaching it takes the channel at once, so
+// the routed VLAN's router MAC entry goes on the channel and the recovery follows the one not-configured
+// message (before, recircIntf stayed empty until that LAG changed).
+TEST(VxlanHelperVniSmRouting, aRecirculationChannelConfiguredBeforeTheHelperIsTakenWhenItsRecordIsSet) {
+  RoutingWorld w;
+  w.vlanRouting->vlanRoutingStateIs(10, KeldaL3::VlanRoutingState(true, false));
+  w.answered->vlanSvpIs(v10, 40);
+  EXPECT_EQ(w.logged("KELDA_VXLAN_RECIRC_CHANNEL_NOT_CONFIGURED"), 1u);
+  Qit::Ptr<Lag::Recirc::RecircFeatureStatus> recirc = new Lag::Recirc::RecircFeatureStatus("recirc");
+  recirc->featureToLagIs(1, Nexo::IntfId("Port-Channel10"));
+  w.h->recircFeatureStatusIs(recirc);
+  EXPECT_EQ(w.h->recircIntf(), Nexo::IntfId("Port-Channel10"));
+  EXPECT_EQ(w.routerMacs->macEntry(Bridging::MacVlanPair(w.routerMac, v10)).intf(),
+            Nexo::IntfId("Port-Channel10"));
+  EXPECT_EQ(w.state->edgeSvp2PortList(40), Nexo::IntfId("Port-Channel10"));
+  EXPECT_EQ(w.logged("KELDA_VXLAN_RECIRC_CHANNEL_CONFIGURED_RECOVERY"), 1u);
+  EXPECT_NE(
+      captured([&](Qit::U32 s) { w.h->showVxlanRoutingInfo(s); }).find("Recirc-channel: Port-Channel10\n"),
+      std::string::npos);
+  // A record without feature 1 attached later takes the channel away again.
+  w.h->recircFeatureStatusIs(new Lag::Recirc::RecircFeatureStatus("other"));
+  EXPECT_EQ(w.h->recircIntf(), Nexo::IntfId());
+}
+
+// A reactor moved to another record replays that record's whole collection through its handler, while the
+// reactor is active; with the helper's notifications off the move changes nothing.
+TEST(VxlanHelperVniSmReactors, aReactorMovedToAnotherRecordReplaysItsWholeCollectionWhileActive) {
+  RemoteVtepKey const vtep = RemoteVtepKey::single(Nexo::IpAddr::fromString("10.0.0.2"));
+  Nexo::EthAddr const mac2(0, 0x1c, 0x73, 0, 0, 2), mac3(0, 0x1c, 0x73, 0, 0, 3),
+      peer(0, 0x1c, 0x73, 0, 0, 9);
+  auto routedAndAnswered = [](RoutingWorld& w) {
+    w.vlanRouting->vlanRoutingStateIs(10, KeldaL3::VlanRoutingState(true, false));
+    w.answered->vlanSvpIs(v10, 40);
+  };
+  auto edgeRequest = [](RoutingWorld& w) {
+    KeldaL2::doProgramEdgeSvp(eth1, v10, false, w.svpConfig, w.fcsd, w.vlanRouting, w.h);
+  };
+  auto routerMacs = [](RoutingWorld& w) {
+    std::string out;
+    for (auto it = w.routerMacs->macEntryIteratorConst(); it; ++it)
+      out += it.key().macAddr().stringValue() + " ";
+    return out;
+  };
+  struct Case {
+    char const* reactor;
+    std::function<void(RoutingWorld&)> before;
+    std::function<void(RoutingWorld&)> move;
+    std::function<std::string(RoutingWorld&)> seen;
+    std::string replayed;
+  };
+  Case const cases[] = {
+      {"QitVlanPhyIntfStatusDir: handleVlanPhyIntfStatus()",
+       [](RoutingWorld& w) {
+         w.bridging->vlanConfigIs(Bridging::VlanId(20), new Bridging::VlanConfig(Bridging::VlanId(20)));
+         w.l3Entry(20, 4200, 6000);
+         w.mapVni(20, 6000);
+       },
+       [](RoutingWorld& w) {
+         Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatusDir> phy =
+             new VlanPhyIntfStatusLib::VlanPhyIntfStatusDir("phy2");
+         for (unsigned vlan : {10u, 20u})
+           phy->statusIs(Bridging::VlanId(vlan),
+                         new VlanPhyIntfStatusLib::VlanPhyIntfStatus(Bridging::VlanId(vlan)));
+         w.h->vlanPhyIntfStatusDirIs(phy);
+       },
+       [](RoutingWorld& w) {
+         return std::string(w.h->vniSm(Bridging::VlanId(20)) ? "VLAN 20 machine" : "none");
+       },
+       "VLAN 20 machine"},
+      {"QitVlanRoutingStatus: handleVlanRoutingStatus()", [](RoutingWorld&) {},
+       [](RoutingWorld& w) {
+         Qit::Ptr<KeldaL3::VlanRoutingStatus> r = new KeldaL3::VlanRoutingStatus("vlanRouting2");
+         r->vlanRoutingStateIs(10, KeldaL3::VlanRoutingState(false, true));
+         w.h->vlanRoutingStatusIs(r);
+       },
+       [](RoutingWorld& w) { return "announced " + std::to_string(w.announced->vlanSvps()); }, "announced 1"},
+      {"QitReactVlanSvpDir: handleVlanSvp()",
+       [](RoutingWorld& w) { w.vlanRouting->vlanRoutingStateIs(10, KeldaL3::VlanRoutingState(true, false)); },
+       [](RoutingWorld& w) {
+         Qit::Ptr<KeldaCentral::VlanSvpDir> answer = new KeldaCentral::VlanSvpDir("vlanSvpStatus2");
+         answer->vlanSvpIs(v10, 40);
+         w.h->reactVlanSvpDirIs(answer);
+       },
+       routerMacs, "00:1c:73:00:00:01 "},
+      {"QitRecircFeatureStatus: handleRecircFeature()",
+       [](RoutingWorld& w) { w.h->recircFeatureStatusIs(new Lag::Recirc::RecircFeatureStatus("recirc")); },
+       [](RoutingWorld& w) {
+         Qit::Ptr<Lag::Recirc::RecircFeatureStatus> r = new Lag::Recirc::RecircFeatureStatus("recirc2");
+         r->featureToLagIs(1, Nexo::IntfId("Port-Channel10"));
+         w.h->recircFeatureStatusIs(r);
+       },
+       [](RoutingWorld& w) { return "recircIntf " + w.h->recircIntf().stringValue(); },
+       "recircIntf Port-Channel10"},
+      {"QitRoutingStatus: handleRouterMac(), handleVirtualRouterMac(), handlePeerRouterMac()",
+       routedAndAnswered,
+       [&](RoutingWorld& w) {
+         Qit::Ptr<KeldaL3::RoutingStatus> r = new KeldaL3::RoutingStatus("routing2");
+         r->routerMacIs(mac2);
+         r->virtualRouterMacIs(mac3);
+         r->peerRouterMacIs(peer);  // no entry: controller-client L3 mode is off
+         w.h->routingStatusIs(r);
+       },
+       routerMacs, "00:1c:73:00:00:02 00:1c:73:00:00:03 "},
+      {"QitHelperVtep: handlePeerRouterMac()",
+       [&](RoutingWorld& w) {
+         routedAndAnswered(w);
+         w.routing->peerRouterMacIs(peer);
+       },
+       [](RoutingWorld& w) {
+         Qit::Ptr<OzoHelper::OzoHelperVtep> v = new OzoHelper::OzoHelperVtep("vtepHelper2");
+         v->controllerClientL3ModeIs(true);
+         w.h->helperVtepIs(v);
+       },
+       routerMacs, "00:1c:73:00:00:01 00:1c:73:00:00:09 "},
+      {"QitSvpShimConfig: handleRemoteVtepSvpRequest()", [](RoutingWorld&) {},
+       [&](RoutingWorld& w) {
+         Qit::Ptr<KeldaCentral::SvpShimConfig> c = new KeldaCentral::SvpShimConfig("shimConfig2");
+         c->remoteVtepConfigIs(vtep, true);
+         w.h->svpShimConfigIs(c);
+       },
+       [&](RoutingWorld& w) {
+         return "remote SVP " + std::to_string(w.shimStatus->remoteVtepStatus(vtep).virtualPort().vpIndex());
+       },
+       "remote SVP 50"},
+      {"QitSvpStatus: handleRemoteVtepSvpStatus()",
+       [&](RoutingWorld& w) { w.shimConfig->remoteVtepConfigIs(vtep, true); },
+       [&](RoutingWorld& w) {
+         Qit::Ptr<KeldaL2::SvpStatus> st = new KeldaL2::SvpStatus();
+         st->remoteVtepStatusIs(KeldaCentral::RemoteVtepStatusEntry(vtep, 60));
+         w.h->svpStatusIs(st);
+       },
+       [&](RoutingWorld& w) {
+         return "remote SVP " + std::to_string(w.shimStatus->remoteVtepStatus(vtep).virtualPort().vpIndex());
+       },
+       "remote SVP 60"},
+      {"QitPortLearnStatus: handlePortLearnStatus()", edgeRequest,
+       [](RoutingWorld& w) {
+         Qit::Ptr<Kelda::KeldaPortLearnStatus> l = new Kelda::KeldaPortLearnStatus("learn2");
+         l->learnStatusIs(eth1, KeldaCentral::learnStatusDisabled);
+         w.h->portLearnStatusIs(l);
+       },
+       [](RoutingWorld& w) {
+         return "cml " + std::to_string(w.svpConfig->edgeVportConfig(PortVlanKey(eth1, v10)).cmlFlags());
+       },
+       "cml 0"},
+      {"QitQosTrustStatus: handlePortTrustStatus(), handleQosProfile()",
+       [&](RoutingWorld& w) {
+         edgeRequest(w);
+         w.shimConfig->remoteVtepConfigIs(vtep, true);
+       },
+       [](RoutingWorld& w) {
+         Qit::Ptr<KeldaCommon::Qos::TrustStatus> t = new KeldaCommon::Qos::TrustStatus("trust2");
+         t->portTrustStatusIs(eth1, KeldaCommon::Qos::PortTrustStatus(1, 9, 0, 0));
+         t->dscpTableProfileIs(4);
+         w.h->qosTrustStatusIs(t);
+       },
+       [&](RoutingWorld& w) {
+         bool const trusted = w.svpConfig->edgeVportConfig(PortVlanKey(eth1, v10)).trustStatus() ==
+                              KeldaCommon::Qos::PortTrustStatus(1, 9, 0, 0);
+         return std::string(trusted ? "edge trusted" : "edge untrusted") + ", remote DSCP table " +
+                std::to_string(w.svpConfig->remoteVtepConfig(vtep).dscpTableProfile());
+       },
+       "edge trusted, remote DSCP table 4"},
+  };
+  for (Case const& c : cases) {
+    for (bool active : {true, false}) {
+      RoutingWorld w;
+      c.before(w);
+      std::string const old = c.seen(w);
+      if (!active) w.h->hasNotificationActiveIs(false);
+      c.move(w);
+      EXPECT_EQ(c.seen(w), active ? c.replayed : old) << c.reactor << (active ? "" : ", inactive");
+      EXPECT_NE(c.replayed, old) << c.reactor;
+    }
+  }
+}
+
 TEST(VxlanHelperVniSmShow, theRoutingViewOfASwitchWithoutRecirculationChannelOrAnygateVtep) {
   SvpWorld w;
   Nexo::EthAddr const mac(0, 0x1c, 0x73, 0, 0, 1);
-  w.routing->routerMacAddrIs(mac);
+  w.routing->routerMacIs(mac);
   KeldaL2::VxlanHelperVniSm& h = w.make();
   EXPECT_EQ(captured([&](Qit::U32 s) { h.showVxlanRoutingInfo(s); }),
             "\n"

@@ -294,8 +294,8 @@ class RouterMacTest : public HelperWorld {
  protected:
   RouterMacTest() {
     config->mapped = {10, 4094};
-    routing->routerMacAddrIs(mac(1));
-    routing->vrMacAddrIs(mac(2));
+    routing->routerMacIs(mac(1));
+    routing->virtualRouterMacIs(mac(2));
     helper->routingStatusIs(routing);
   }
   Qit::Ptr<VxlanL3ConfigDouble> config = new VxlanL3ConfigDouble();
