@@ -24,6 +24,8 @@ std::string text(T const& v) {
   std::ostringstream os;
   if constexpr (std::is_same_v<T, bool>)
     os << (v ? 1 : 0);
+  else if constexpr (std::is_same_v<T, Nexo::IntfId>)
+    os << Nexo::valueToStrep(v);  // the text form: the name in single quotes
   else if constexpr (std::is_integral_v<T>)
     os << static_cast<long long>(v);
   else

@@ -23,7 +23,33 @@ void deleteEach(Bundle const& bundle, Qit::Ptr<Dir> const& (Bundle::*held)() con
   }
 }
 
+// The directory a view reads: the held one, or (while none is held) one that stays empty for the life of
+// the process, so that an iteration or a membership test finds nothing.
+template <class Dir>
+Dir const& heldOrEmpty(Qit::Ptr<Dir> const& held) {
+  static Qit::Ptr<Dir> const* const empty = new Qit::Ptr<Dir>(new Dir("empty"));
+  return held ? *held : **empty;
+}
+
 }  // namespace
+
+KeldaCentral::VlanMappingDir::VlanMappingIteratorConst VxlanL3Config::vlanMappingIteratorConst() const {
+  return heldOrEmpty(vlanMappingDir()).vlanMappingIteratorConst();
+}
+KeldaCentral::VirtualPortListDir::VirtualPortListIteratorConst VxlanL3Config::virtualPortListIteratorConst()
+    const {
+  return heldOrEmpty(virtualPortListDir()).virtualPortListIteratorConst();
+}
+KeldaCentral::VlanSvpDir::VlanSvpIteratorConst VxlanL3Config::vlanSvpIteratorConst() const {
+  return heldOrEmpty(vlanSvpDir()).vlanSvpIteratorConst();
+}
+KeldaCentral::VxlanL3StatusEntryDir::VxlanL3StatusEntryIteratorConst
+VxlanL3Status::vxlanL3StatusEntryIteratorConst() const {
+  return heldOrEmpty(vxlanL3StatusEntryDir()).vxlanL3StatusEntryIteratorConst();
+}
+KeldaCentral::VlanSvpDir::VlanSvpIteratorConst VxlanL3Status::vlanSvpIteratorConst() const {
+  return heldOrEmpty(vlanSvpDir()).vlanSvpIteratorConst();
+}
 
 Qit::Ptr<VxlanL3Config> VxlanL3Config::qitConstruct(Qit::GenericIf::List const& args) {
   Qit::Reflect::ListArgs const checked(args, "VxlanL3Config", 0);

@@ -8,11 +8,12 @@
 //                                      vlanSvpDir          VLAN -> the layer-3 side's VLAN SVP answer
 //
 // A bundle owns no entry and never makes a directory: it holds the references its owner (the unicast
-// agent, at mounts complete) sets, and every view (`vlanMapping(vlan)`, `vlanMappings()`, ...) reads the
-// held directory on each access; by name a view also writes or deletes one entry of that directory. While
-// a reference is unset its count reads 0, `virtualPortListDel` returns the default info, and a delete-all
-// deletes nothing. A delete-all removes the entries one by one through the directory's own delete, so the
-// directory's reactors hear of each. Setting a reference notifies nobody.
+// agent, at mounts complete) sets, and every view (`vlanMapping(vlan)`, `vlanMappings()`, the membership
+// and iteration view `vlanMappingIteratorConst()`, ...) reads the held directory on each access (an
+// iteration while a reference is unset walks an empty directory); by name a view also writes or deletes one
+// entry of that directory. While a reference is unset its count reads 0, `virtualPortListDel` returns the
+// default info, and a delete-all deletes nothing. A delete-all removes the entries one by one through the
+// directory's own delete, so the directory's reactors hear of each. Setting a reference notifies nobody.
 //
 // The MAC side reads the bundles through its narrow interfaces (`vxlanL3ConfigReader`,
 // `vxlanL3StatusReader`).
@@ -52,6 +53,7 @@ class VxlanL3Config : public Qit::PtrInterface {
   void vlanMappingIs(Bridging::VlanId vlan, KeldaCentral::VlanMapping const& mapping);
   void vlanMappingDel(Bridging::VlanId vlan);
   Qit::U32 vlanMappings() const;
+  KeldaCentral::VlanMappingDir::VlanMappingIteratorConst vlanMappingIteratorConst() const;
   void vlanMappingDelAll();
 
   // Views of the virtual-port list directory.
@@ -60,6 +62,7 @@ class VxlanL3Config : public Qit::PtrInterface {
   // The removed info; the default one (virtual port 65535) with no directory held.
   KeldaCentral::VirtualPortInfo virtualPortListDel(KeldaCentral::PortVlanKey const& key);
   Qit::U32 virtualPortLists() const;
+  KeldaCentral::VirtualPortListDir::VirtualPortListIteratorConst virtualPortListIteratorConst() const;
   void virtualPortListDelAll();
 
   // Views of the VLAN SVP announcement directory; an absent VLAN reads 65535.
@@ -67,6 +70,7 @@ class VxlanL3Config : public Qit::PtrInterface {
   void vlanSvpIs(Bridging::VlanId vlan, KeldaCentral::VirtualPort svp);
   void vlanSvpDel(Bridging::VlanId vlan);
   Qit::U32 vlanSvps() const;
+  KeldaCentral::VlanSvpDir::VlanSvpIteratorConst vlanSvpIteratorConst() const;
   void vlanSvpDelAll();
 };
 
@@ -91,6 +95,8 @@ class VxlanL3Status : public Qit::PtrInterface {
   void vxlanL3StatusEntryIs(Qit::U16 vfi, KeldaCentral::VxlanL3StatusEntry const& entry);
   void vxlanL3StatusEntryDel(Qit::U16 vfi);
   Qit::U32 vxlanL3StatusEntrys() const;
+  KeldaCentral::VxlanL3StatusEntryDir::VxlanL3StatusEntryIteratorConst vxlanL3StatusEntryIteratorConst()
+      const;
   void vxlanL3StatusEntryDelAll();
 
   // Views of the VLAN SVP answer directory; an absent VLAN reads 65535.
@@ -98,6 +104,7 @@ class VxlanL3Status : public Qit::PtrInterface {
   void vlanSvpIs(Bridging::VlanId vlan, KeldaCentral::VirtualPort svp);
   void vlanSvpDel(Bridging::VlanId vlan);
   Qit::U32 vlanSvps() const;
+  KeldaCentral::VlanSvpDir::VlanSvpIteratorConst vlanSvpIteratorConst() const;
   void vlanSvpDelAll();
 };
 

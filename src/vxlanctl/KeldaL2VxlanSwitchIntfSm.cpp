@@ -159,16 +159,16 @@ void VxlanSwitchIntfSm::handleVerify() {
     bool const listed = nativeVlanList()->trunkPortListIteratorConst().isMemberOf(pvKey);
     if (own.switchportMode == Bridging::SwitchportMode::trunk && !record->lagMember()) {
       if (!recorded)
-        verifyFailed("Expected intfId: " + intf.stringValue() + " to be a member of portToNativeVlan");
+        verifyFailed("Expected intfId: " + Nexo::valueToStrep(intf) + " to be a member of portToNativeVlan");
       if (!listed) verifyFailed("Expected pvKey: " + pvKey.qitStrep() + " to be a member of nativeVlanList");
       Qit::U16 const actual = portToNativeVlan(intf);
       if (actual != vlan) {
-        verifyFailed("Expected portToNativeVlan intf: " + intf.stringValue() +
+        verifyFailed("Expected portToNativeVlan intf: " + Nexo::valueToStrep(intf) +
                      " expected vlan: " + std::to_string(vlan) + " actual vlan: " + std::to_string(actual));
       }
     } else {
       if (recorded)
-        verifyFailed("Expected intf: " + intf.stringValue() + " to not be member of portToNativeVlan");
+        verifyFailed("Expected intf: " + Nexo::valueToStrep(intf) + " to not be member of portToNativeVlan");
       if (listed) verifyFailed("Expected pvKey: " + pvKey.qitStrep() + " to not be member of nativeVlanList");
     }
   }

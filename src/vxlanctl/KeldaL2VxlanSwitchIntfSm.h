@@ -27,6 +27,7 @@ class VxlanSwitchIntfSm : public Ozo::SwitchIntfSm {
   class QitReactAcsd;
 
 #define KELDAL2_VXLAN_SWITCH_INTF_SM_ATTRS(A)                                             \
+  A(OPERATION, reactAcsd, ReactAcsd)                                                      \
   A(RO, nativeVlanList, NativeVlanList, ::Qit::Ptr<::KeldaL2::NativeVlanTrunkPortList>)   \
   A(COLL, portToNativeVlan, PortToNativeVlan, ::Qit::HashMap, ::Nexo::IntfId, ::Qit::U16) \
   A(OPERATION, doSetDefaultVlan, DoSetDefaultVlan, ::Nexo::IntfId, ::Qit::U16)            \
@@ -57,6 +58,7 @@ class VxlanSwitchIntfSm : public Ozo::SwitchIntfSm {
   // T1-T3 for an expected trunk interface, N1-N2 for any other configured one with a native VLAN.
   void handleVerify() override;
 
+  // The reactor on the common data (read by name as well; it is set only through reactAcsdIs).
   Qit::Ptr<QitReactAcsd> const& reactAcsd() const { return reactAcsd_; }
   void reactAcsdIs(Qit::Ptr<Ozo::OzoCommonSmData const> const& commonData);
   Qit::Ptr<Ozo::OzoCommonSmData const> reactAcsdDel();

@@ -179,6 +179,36 @@ TEST(VxlanL3Bundles, viewsReadTheHeldDirectoriesAndAbsentKeysReadTheirDefaults) 
   EXPECT_EQ(ms->vlanSvp(Bridging::VlanId(20)), std::nullopt);
 }
 
+// Each collection view offers membership and iteration over the held directory, or over an empty one while
+// no directory is held.
+TEST(VxlanL3Bundles, membershipAndIterationReadTheHeldDirectoryOrAnEmptyOne) {
+  Bundles b;
+  Qit::Ptr<KeldaL2::VxlanL3Config> const bareConfig = KeldaL2::vxlanL3ConfigFactory();
+  Qit::Ptr<KeldaL2::VxlanL3Status> const bareStatus = new KeldaL2::VxlanL3Status();
+  EXPECT_FALSE(bareConfig->vlanMappingIteratorConst());
+  EXPECT_FALSE(
+      bareConfig->virtualPortListIteratorConst().isMemberOf(PortVlanKey(eth1, Bridging::VlanId(10))));
+  EXPECT_FALSE(bareConfig->vlanSvpIteratorConst());
+  EXPECT_FALSE(bareStatus->vxlanL3StatusEntryIteratorConst());
+  EXPECT_FALSE(bareStatus->vlanSvpIteratorConst().isMemberOf(Bridging::VlanId(10)));
+
+  for (unsigned vlan : {20u, 10u})
+    b.mapping->vlanMappingIs(VlanMapping(Bridging::VlanId(vlan), vlan, 5000 + vlan));
+  b.vpList->virtualPortListIs(PortVlanKey(eth1, Bridging::VlanId(10)), VirtualPortInfo(30, 1, eth1));
+  b.announced->vlanSvpIs(Bridging::VlanId(10), 40);
+  b.entries->vxlanL3StatusEntryIs(KeldaCentral::VxlanL3StatusEntry(10, 4100, 5010));
+  b.answered->vlanSvpIs(Bridging::VlanId(30), 41);
+  std::vector<unsigned> mapped;
+  for (auto it = b.config->vlanMappingIteratorConst(); it; ++it) mapped.push_back(it.key().value());
+  EXPECT_EQ(mapped, (std::vector<unsigned>{10, 20}));
+  EXPECT_TRUE(b.config->virtualPortListIteratorConst().isMemberOf(PortVlanKey(eth1, Bridging::VlanId(10))));
+  EXPECT_FALSE(b.config->virtualPortListIteratorConst().isMemberOf(PortVlanKey(eth1, Bridging::VlanId(20))));
+  EXPECT_EQ(b.config->vlanSvpIteratorConst().value().vpIndex(), 40);
+  EXPECT_EQ(b.status->vxlanL3StatusEntryIteratorConst().value().mcIndex().value(), 4100);
+  EXPECT_TRUE(b.status->vlanSvpIteratorConst().isMemberOf(Bridging::VlanId(30)));
+  EXPECT_FALSE(b.status->vlanSvpIteratorConst().isMemberOf(Bridging::VlanId(10)));
+}
+
 TEST(VxlanL3Bundles, deleteAllRemovesEntriesOneByOneThroughTheDirectory) {
   Bundles b;
   for (unsigned vlan : {10u, 20u, 30u})

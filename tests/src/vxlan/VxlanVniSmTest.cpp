@@ -398,11 +398,15 @@ TEST(VxlanVniSmVerify, theMembersEdgeSvpsAreCheckedAndTheVfiManagerVerifiesLast)
   m.w.slice->portNativeVlanVpIs(key("Ethernet1"), svp);
   m.w.state->port2EdgeSvpListIs(key("Ethernet5", 30),
                                 KeldaCentral::VirtualPortInfo(900, 1, intf("Ethernet5")));
+  m.w.state->edgeSvp2PortListIs(svp, intf("Ethernet8"));
   std::string const bad = verified(m);
   KeldaL2::vfiStateVerifierIs(before);
   for (std::string const& line :
        {"Failed(vlanXlateSvpConfigDir()->vlanXlateSvpConfig( pvKey ).svp() != svp ), ( 0 != " +
             std::to_string(svp) + " )\n",
+        // Interfaces are written in their text form, quoted.
+        std::string("Failed(vxlanL2State()->edgeSvp2PortList( svp ) != intfIter.key() ), ( 'Ethernet8' != "
+                    "'Ethernet1' )\n"),
         std::string("Failed(vpis != NULL != true ), ( 0 != 1 )\n"),
         std::string("Failed(tag != false ), ( 1 != 0 )\n")})
     EXPECT_NE(bad.find(line), std::string::npos) << line << bad;

@@ -8,6 +8,7 @@
 
 #include "KeldaCentral/FeatureAgentCommonSmData.h"
 #include "Qit/Exception.h"
+#include "Qit/GenericIf.h"
 #include "vxlanctl/KeldaL2VxlanSwitchIntfSm.h"
 
 namespace {
@@ -85,6 +86,23 @@ TEST(VxlanSwitchIntfSm, ANativeVlanChangeIsARemovalThenAnInsertion) {
   EXPECT_TRUE(w.list->trunkPortListIteratorConst().isMemberOf(pair("Ethernet7", 60)));
 }
 
+// By name the reactor on the common data is read (it is set only through reactAcsdIs).
+TEST(VxlanSwitchIntfSm, TheCommonDataReactorIsReadableByName) {
+  using Op = Qit::GenericIf::AttributeOp;
+  World w;
+  Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(w.sm);
+  Qit::AttributeId const id = g->attributeId("reactAcsd");
+  ASSERT_NE(id, -1);
+  using Reactor = Qit::Ptr<KeldaL2::VxlanSwitchIntfSm::QitReactAcsd>;
+  Qit::Ptr<Qit::GenericIf> const read = g->attributeOp(Op(id, Op::read), nullptr, nullptr);
+  ASSERT_TRUE(read);
+  ASSERT_TRUE(w.sm->reactAcsd());
+  EXPECT_EQ(read->valueAs<Reactor>(), w.sm->reactAcsd());
+  EXPECT_THROW(g->attributeOp(Op(id, Op::set), nullptr, read), Qit::Exception);
+  w.sm->reactAcsdDel();
+  EXPECT_FALSE(g->attributeOp(Op(id, Op::read), nullptr, nullptr)->valueAs<Reactor>());
+}
+
 TEST(VxlanSwitchIntfSm, VerificationReportsWhatTheMapAndTheListMiss) {
   World w;
   w.fcsd->verifyDataIs(new Ozo::VerifyData());
@@ -108,13 +126,13 @@ TEST(VxlanSwitchIntfSm, VerificationReportsWhatTheMapAndTheListMiss) {
   w.list->trunkPortListIs(pair("Ethernet4", 30), true);
   w.sm->portToNativeVlanIs(Nexo::IntfId("Ethernet5"), 7);
   std::string const three =
-      "Expected intfId: Ethernet3 to be a member of portToNativeVlan\n"
+      "Expected intfId: 'Ethernet3' to be a member of portToNativeVlan\n"
       "Expected pvKey: " +
       pair("Ethernet3", 10).qitStrep() +
       " to be a member of nativeVlanList\n"
-      "Expected portToNativeVlan intf: Ethernet3 expected vlan: 10 actual vlan: 0\n";
+      "Expected portToNativeVlan intf: 'Ethernet3' expected vlan: 10 actual vlan: 0\n";
   std::string const two =
-      "Expected intf: Ethernet4 to not be member of portToNativeVlan\n"
+      "Expected intf: 'Ethernet4' to not be member of portToNativeVlan\n"
       "Expected pvKey: " +
       pair("Ethernet4", 30).qitStrep() + " to not be member of nativeVlanList\n";
   EXPECT_EQ(verify(), three + two);
@@ -125,7 +143,7 @@ TEST(VxlanSwitchIntfSm, VerificationReportsWhatTheMapAndTheListMiss) {
   testing::internal::CaptureStderr();
   EXPECT_THROW(w.sm->handleVerify(), Qit::InternalException);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Expected intfId: Ethernet3 to be a member of portToNativeVlan\n");
+            "Expected intfId: 'Ethernet3' to be a member of portToNativeVlan\n");
   unsetenv("SIMULATION_VMID");
 }
 
