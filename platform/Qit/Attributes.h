@@ -74,6 +74,10 @@
 //                                       set and deleted by key like a collection member
 //   A(PROPERTY, x, X, Type)             a hand-written value: x() and xIs(v) (a virtual setter, say) are
 //                                       the owner's; by name it is read and set like a SCALAR
+//   A(MAKES, x, X, Type, ArgTypes...)   a hand-written owned object made from constructor values:
+//                                       x() (a Qit::Ptr<Type>), xIs(args...) and xDel() are the owner's;
+//                                       by name it is read, made from a GenericIf::List of the values in
+//                                       order (set) and deleted
 //   VSCALAR, VCOUNTER, VCOLL, VCOLL_V   as SCALAR, SCALAR, COLL, COLL_V with virtual mutators (see the
 //                                       end of this file)
 //
@@ -654,6 +658,24 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
     return ::Qit::Reflect::scalar<Type>(                                       \
         #name, qitOp, qitI, qitW, qitConst, [this]() { return Type(name()); }, \
         [this](Type const& qitV) { name##Is(qitV); });
+
+// ---- MAKES ----
+// A(MAKES, x, X, Type, ArgTypes...): the owner writes x(), xIs(args...) (the object made from the values,
+// or the present one when it was made from the same) and xDel() (removes it and returns it); by name a
+// set takes a GenericIf::List of the values in order (Qit::Reflect::makeFrom's errors), a delete removes
+// the object, a read gives it.
+#define QIT_STORE_MAKES(name, Name, Type, ...)
+#define QIT_CB_MAKES(name, Name, Type, ...)
+#define QIT_ACC_MAKES(name, Name, Type, ...)
+#define QIT_ROP_MAKES(name, Name, Type, ...)                                                  \
+  case AttrId::name:                                                                          \
+    return ::Qit::Reflect::child(                                                             \
+        #name, qitOp, qitI, qitW, qitConst, [this] { return name(); },                        \
+        [&](auto const& qitItems) {                                                           \
+          return ::Qit::Reflect::makeFrom<__VA_ARGS__>(                                       \
+              qitItems, #name, [&](auto const&... qitA) { return this->name##Is(qitA...); }); \
+        },                                                                                    \
+        [this] { return name##Del(); });
 
 // ---- by-name operations of each kind ----
 #define QIT_ROP_SCALAR(name, Name, Type, ...)                                           \

@@ -22,8 +22,10 @@
 
 #define QIT_ENUM_BODY_(Enum, Under, PrintName, LIST, prefix, statik) \
   QIT_ENUM_BODY_TEXT_(Enum, Under, PrintName, LIST, prefix, statik, false)
-#define QIT_ENUM_BODY_TEXT_(Enum, Under, PrintName, LIST, prefix, statik, signedText)                    \
-  enum Enum : Under { LIST(QIT_ENUMERATOR_) };                                                           \
+#define QIT_ENUM_BODY_TEXT_(Enum, Under, PrintName, LIST, prefix, statik, signedText) \
+  QIT_ENUM_BODY_DECL_(Enum, Under, PrintName, LIST, prefix, statik, signedText, QIT_ENUMERATOR_)
+#define QIT_ENUM_BODY_DECL_(Enum, Under, PrintName, LIST, prefix, statik, signedText, ENUMERATOR)        \
+  enum Enum : Under { LIST(ENUMERATOR) };                                                                \
   prefix ::Qit::EnumInfo const& qitEnumInfo(Enum) {                                                      \
     static constexpr ::Qit::EnumEntry entries[] = {LIST(QIT_ENUM_ENTRY_)};                               \
     static constexpr ::Qit::EnumInfo info{PrintName, #Enum, entries, sizeof entries / sizeof entries[0], \
@@ -42,6 +44,12 @@
   }
 
 #define QIT_ENUM(Enum, Under, PrintName, LIST) QIT_ENUM_BODY_(Enum, Under, PrintName, LIST, inline, inline)
+// As QIT_ENUM, with each enumerator declared as its name followed by an underscore (`vlanXlateSuccess_`),
+// so that a value name never collides with an attribute or function of the same name; texts, parsing and
+// the Instance functions use the name without it.
+#define QIT_ENUMERATOR_UNDERSCORED_(name, value) name##_ = value,
+#define QIT_ENUM_UNDERSCORED(Enum, Under, PrintName, LIST) \
+  QIT_ENUM_BODY_DECL_(Enum, Under, PrintName, LIST, inline, inline, false, QIT_ENUMERATOR_UNDERSCORED_)
 // As QIT_ENUM, for an enumeration held unsigned whose unnamed numbers print as signed 32-bit decimals
 // ("PrintName(-1)" for 0xffffffff).
 #define QIT_ENUM_SIGNED_TEXT(Enum, Under, PrintName, LIST) \

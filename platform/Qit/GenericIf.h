@@ -331,6 +331,21 @@ Ptr<GenericIf> child(char const* name, GenericIf::AttributeOp const& op, Generic
   }
 }
 
+// An owned object made by name from a List of its constructor values, in order: more values than that is
+// UnknownArgException naming the attribute, a missing value (or a null one) TypeException naming it, a
+// value of another type the value's own type error.
+template <class... A, std::size_t... I, class F>
+auto makeFromAt(std::vector<Ptr<GenericIf>> const& items, char const* name, F const& f,
+                std::index_sequence<I...>) {
+  return f(arg<std::remove_cvref_t<A>>(items[I].ptr(), name)...);
+}
+template <class... A, class F>
+auto makeFrom(std::vector<Ptr<GenericIf>> const& items, char const* name, F const& f) {
+  if (items.size() > sizeof...(A)) GenericIf::throwUnknownArgException(name);
+  if (items.size() < sizeof...(A)) GenericIf::throwTypeException(name);
+  return makeFromAt<A...>(items, name, f, std::index_sequence_for<A...>());
+}
+
 // The arguments of an operation call: a List, or one value for a one-argument operation.
 std::vector<GenericIf const*> callArgs(GenericIf const* value, std::size_t want, char const* name);
 

@@ -14,6 +14,9 @@
 //                                         counted-pointer type may be given as an interface bound to the
 //                                         object (Qit::genericIf) or as the pointer.
 //
+//   A(NAMED_OP_KEYLESS, x, X, ("k"), K)    a NAMED_OP of one key whose keyless overload x() (every key)
+//                                         is called by name with an empty argument list.
+//
 // The arguments come as a GenericIf::List, or as one value for a one-parameter operation. An operation
 // without parameters is declared as an OPERATION. Include this header beside Qit/Attributes.h in a header
 // that declares such an operation.
@@ -113,6 +116,21 @@ Ptr<GenericIf> namedOperation(char const* name, char const* const* params, Gener
   }
 }
 
+// A named operation with a keyless overload: an empty argument list (or none) calls `keyless`, the form that
+// handles every key; any other list is checked and passed as namedOperation does.
+template <class... A, class F, class K>
+Ptr<GenericIf> namedOperationOrKeyless(char const* name, char const* const* params,
+                                       GenericIf::AttributeOp const& op, GenericIf const* index,
+                                       GenericIf const* value, bool isConst, F const& f, K const& keyless) {
+  bool const empty = !value || (typeid(*value) == typeid(GenericIf::List) &&
+                                static_cast<GenericIf::List const*>(value)->items().empty());
+  if (!index && op.op == GenericIf::AttributeOp::read && empty) {
+    keyless();
+    return nullptr;
+  }
+  return namedOperation<A...>(name, params, op, index, value, isConst, f);
+}
+
 template <class T>
 T NamedListArgs::at(std::size_t i) const {
   if (i >= items_.size()) GenericIf::throwTypeException(params_[i]);
@@ -125,6 +143,23 @@ T NamedListArgs::at(std::size_t i) const {
 #define QIT_STORE_NAMED_OP(name, Name, ...)
 #define QIT_CB_NAMED_OP(name, Name, ...)
 #define QIT_ACC_NAMED_OP(name, Name, ...)
+// A(NAMED_OP_KEYLESS, x, X, ("k"), K): a NAMED_OP x(k) whose overload x() (every key) is called by name with
+// an empty argument list.
+#define QIT_STORE_NAMED_OP_KEYLESS(name, Name, ...)
+#define QIT_CB_NAMED_OP_KEYLESS(name, Name, ...)
+#define QIT_ACC_NAMED_OP_KEYLESS(name, Name, ...)
+#define QIT_ROP_NAMED_OP_KEYLESS(name, Name, Params, ...)                                                 \
+  case AttrId::name: {                                                                                    \
+    static constexpr char const* qitParams[] = {QIT_NAMED_OP_PARAMS_ Params};                             \
+    static_assert(std::size(qitParams) == std::tuple_size_v<std::tuple<__VA_ARGS__>>,                     \
+                  "one parameter name per argument type");                                                \
+    return ::Qit::Reflect::namedOperationOrKeyless<__VA_ARGS__>(                                          \
+        #name, qitParams, qitOp, qitI, qitW, qitConst,                                                    \
+        [this](auto const& qitArgs) {                                                                     \
+          return std::apply([this](auto const&... qitB) { return this->name(qitB...); }, qitArgs.values); \
+        },                                                                                                \
+        [this] { this->name(); });                                                                        \
+  }
 #define QIT_ROP_NAMED_OP(name, Name, Params, ...)                                     \
   case AttrId::name: {                                                                \
     static constexpr char const* qitParams[] = {QIT_NAMED_OP_PARAMS_ Params};         \

@@ -47,6 +47,10 @@ namespace Qit {
 class Value {
  public:
   static constexpr AttributeId qitAttrEnd = 2;
+  // A record built only by its setters declares `static constexpr bool qitEmptyListOnly = true;` in its
+  // class (its derived types inherit it): its list constructor takes the empty list alone and refuses
+  // any element with the unexpected-argument error naming the type.
+  static constexpr bool qitEmptyListOnly = false;
   static AttributeId qitAttributeId(String8 const&) { return -1; }
   static void qitMembers(std::vector<Member>&) {}
   template <class D = void>
@@ -227,7 +231,8 @@ int qitCompareField(T const& a, T const& b) {
     LIST(QIT_VMEMBER_)                                                                                     \
   }                                                                                                        \
   static Self qitConstruct(::Qit::GenericIf::List const& qitL) {                                           \
-    ::Qit::Reflect::ListArgs const qitA(qitL, ::Qit::shortTypeName(TypeName), ArgId::qitEnd_);             \
+    ::Qit::Reflect::ListArgs const qitA(qitL, ::Qit::shortTypeName(TypeName),                              \
+                                        Self::qitEmptyListOnly ? 0 : std::size_t(ArgId::qitEnd_));         \
     Self qitV;                                                                                             \
     if (qitA.size() == 0) return qitV;                                                                     \
     /* Each argument read into its attribute in order: the first that fails is named. */                   \
