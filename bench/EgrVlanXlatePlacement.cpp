@@ -80,7 +80,7 @@ void BM_EgrPlaceUntilFull(benchmark::State& state) {
     std::uint32_t n = 0;
     for (auto const& r : requests) {
       w->config->egrPortVlanXlateConfigIs(r);
-      if (w->status->egrPortVlanXlateStatus(r.portVlanKey()).hwProgramStatus() != KeldaL2::vlanXlateSuccess)
+      if (w->status->egrPortVlanXlateStatus(r.portVlanKey()).hwProgramStatus() != KeldaL2::vlanXlateSuccess_)
         break;
       ++n;
     }

@@ -221,7 +221,7 @@ void BM_InsertionReplays(benchmark::State& state) {
     KeldaCentral::PortVlanKey const key(port(2, 1 + i % 40), Bridging::VlanId(1 + i / 40));
     Bridging::VlanId const to(2000 + i / 40);
     w.config->portVlanXlateConfigIs(KeldaL2::PortVlanXlateConfig(key, to, false));
-    w.egrConfig->egrPortVlanXlateConfigIs(KeldaL2::EgrPortVlanXlateConfig(key, to, false, false));
+    w.egrConfig->egrPortVlanXlateConfigIs(KeldaL2::EgrPortVlanXlateConfig(key, to, false));
   }
   for (std::uint32_t vfi = 1; vfi <= 1000; ++vfi)
     w.vfiConfig->egrVlanXlateVxlanVfiConfigIs(

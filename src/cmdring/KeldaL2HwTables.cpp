@@ -1007,9 +1007,9 @@ VlanXlateEntryType VlanXlateHwTable::vlanXlateEntryType(std::uint32_t entryId) c
   EntryCopy c(*this, entryId);
   VlanXlateEntry const v(fapType(), c.bytes.data(), c.len, false, 0);
   U8 const k = v.keyType();
-  if (k == keyTypeOvid || k == keyTypeIvid) return vlanXlate;
-  if (k == keyTypeVxlanDip) return vxlanDip;
-  return vlanXlateInvalid;
+  if (k == keyTypeOvid || k == keyTypeIvid) return vlanXlate_;
+  if (k == keyTypeVxlanDip) return vxlanDip_;
+  return vlanXlateInvalid_;
 }
 
 void VlanXlateHwTable::verify(VlanXlateParam const& param) const {
@@ -1030,7 +1030,7 @@ void VlanXlateHwTable::verifyVxlanDipShadow(std::uint32_t entryId,
 }
 
 VlanXlateParam VlanXlateHwTable::getParam(std::uint32_t entryId) const {
-  auto p = readBack<VlanXlateParam>(this, 3, "getParam", entryId, vlanXlate);
+  auto p = readBack<VlanXlateParam>(this, 3, "getParam", entryId, vlanXlate_);
   EntryCopy c(*this, entryId);
   VlanXlateEntry const e(fapType(), c.bytes.data(), c.len, false, 0);
   readFields(kVlanXlate, e, p);
@@ -1038,7 +1038,7 @@ VlanXlateParam VlanXlateHwTable::getParam(std::uint32_t entryId) const {
 }
 
 VlanXlateVxlanDipParam VlanXlateHwTable::getVxlanDipParam(std::uint32_t entryId) const {
-  auto p = readBack<VlanXlateVxlanDipParam>(this, 3, "getVxlanDipParam", entryId, vxlanDip);
+  auto p = readBack<VlanXlateVxlanDipParam>(this, 3, "getVxlanDipParam", entryId, vxlanDip_);
   p.moduleIdIs(0);
   VlanXlateVxlanDipEntry const e = existingView<VlanXlateVxlanDipEntry>(*this, entryId);
   readFields(kVlanXlateVxlanDip, e, p);

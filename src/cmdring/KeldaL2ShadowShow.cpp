@@ -216,7 +216,7 @@ void VlanXlateHwTable::showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Q
   if (req->raw()) return dumpEntry(*this, fd, "VLAN_XLATE", id);
   int const d = static_cast<int>(fd);
   switch (vlanXlateEntryType(id)) {
-    case vlanXlate: {
+    case vlanXlate_: {
       ShownEntry<VlanXlateEntry> const e(*this, id);
       printFd(d, "%-5d %-7d %-5d %-7d %-12d %-3d %-4d %-6d %-4d %-5d %-4d %-7d %-3d\n", static_cast<int>(id),
               int(e->sourceType()), int(e->valid()), int(e->mplsAction()), int(e->disableVlanChecks()),
@@ -224,7 +224,7 @@ void VlanXlateHwTable::showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> const& req, Q
               int(e->tagActionProfilePtr()), int(e->vlanActionValid()), int(e->keyType()));
       return;
     }
-    case vxlanDip: {
+    case vxlanDip_: {
       ShownEntry<VlanXlateVxlanDipEntry> const e(*this, id);
       std::string const dip = Nexo::IpAddr::fromHostOrder(e->dip()).stringValue();
       printFd(d, "%-5d %-4d %-16s %-4d \n", static_cast<int>(id), int(e->valid()), dip.c_str(),

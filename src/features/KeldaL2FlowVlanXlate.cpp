@@ -143,7 +143,7 @@ OzoTypes::TableAddStatus FlowVlanXlate::addMapping(Nexo::IntfId const& intfId, B
   wrote = false;
   auto failed = [&] {
     EgrPortVlanXlateStatus const status = egrPortVlanXlateStatusDir()->egrPortVlanXlateStatus(key);
-    if (status.hwProgramStatus() == vlanXlateSuccess) return false;
+    if (status.hwProgramStatus() == vlanXlateSuccess_) return false;
     KELDA_FLOW_TRACE(5, "  doAddEgressVlanMapping"
                             << "Egress table error programming " << status.hwProgramStatus());
     return true;
@@ -155,7 +155,7 @@ OzoTypes::TableAddStatus FlowVlanXlate::addMapping(Nexo::IntfId const& intfId, B
     return failed() ? OzoTypes::tableAddHwFailure : OzoTypes::tableAddSuccess;
   }
   if (!egrPortVlanXlateConfigDir()) return OzoTypes::tableAddSuccess;
-  egrPortVlanXlateConfigDir()->egrPortVlanXlateConfigIs(EgrPortVlanXlateConfig(key, newVlan, false, false));
+  egrPortVlanXlateConfigDir()->egrPortVlanXlateConfigIs(EgrPortVlanXlateConfig(key, newVlan, false));
   wrote = true;
   if (!hasStatus(key)) {
     KELDA_FLOW_TRACE(5, "  doAddEgressVlanMapping"

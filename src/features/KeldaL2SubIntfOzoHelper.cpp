@@ -174,7 +174,7 @@ OzoTypes::TableAddStatus SubIntfOzoHelper::doAddEgressVlanMapping(Nexo::IntfId c
   }
   if (!egrPortVlanXlateConfigDir()) return OzoTypes::tableAddNotReady;
   KeldaCentral::PortVlanKey const key(intf, origVlanId);
-  egrPortVlanXlateConfigDir()->egrPortVlanXlateConfigIs(EgrPortVlanXlateConfig(key, newVlanId, false, false));
+  egrPortVlanXlateConfigDir()->egrPortVlanXlateConfigIs(EgrPortVlanXlateConfig(key, newVlanId, false));
   if (!egrPortVlanXlateStatusDir() ||
       !egrPortVlanXlateStatusDir()->egrPortVlanXlateStatusIteratorConst().isMemberOf(key)) {
     KELDA_SUBINTF_TRACE(5, "doAddEgressVlanMapping"
@@ -182,11 +182,11 @@ OzoTypes::TableAddStatus SubIntfOzoHelper::doAddEgressVlanMapping(Nexo::IntfId c
     return OzoTypes::tableAddNotReady;
   }
   switch (egrPortVlanXlateStatusDir()->egrPortVlanXlateStatus(key).hwProgramStatus()) {
-    case vlanXlateSuccess:
+    case vlanXlateSuccess_:
       return OzoTypes::tableAddSuccess;
-    case vlanXlateFailure:
+    case vlanXlateFailure_:
       return OzoTypes::tableAddHwFailure;
-    case vlanXlateEgrPortToPgIdfull:
+    case vlanXlateEgrPortToPgIdfull_:
       return OzoTypes::tableAddPortGroupFull;
     default:
       return OzoTypes::tableAddNotReady;
@@ -384,7 +384,7 @@ void SubIntfOzoHelper::verifyEgressVlanMapping(Nexo::IntfId const& intf, bool in
   QIT_ASSERT_TEXT(config, "egrPvxConfigDir->egrPortVlanXlateConfigIteratorConst().isMemberOf( pvKey )");
   QIT_ASSERT_TEXT(status, "egrPvxStatusDir->egrPortVlanXlateStatusIteratorConst().isMemberOf( pvKey )");
   QIT_ASSERT_TEXT(
-      egrPortVlanXlateStatusDir()->egrPortVlanXlateStatus(key).hwProgramStatus() == vlanXlateSuccess,
+      egrPortVlanXlateStatusDir()->egrPortVlanXlateStatus(key).hwProgramStatus() == vlanXlateSuccess_,
       "egrPvxStatus.hwProgramStatus() == vlanXlateSuccess");
 }
 

@@ -15,7 +15,10 @@
 // `cmlFlags` are `KeldaL2::CmlFlag` bits (mcast/KeldaL2McastTypes.h); four bits program.
 //
 // The two edge requests are built from their attributes without the trust, which is set afterwards; of
-// their attributes only `cmlFlags`, `trustStatus` and the two IP flags change after construction.
+// their attributes only `cmlFlags`, `trustStatus` and the two IP flags change after construction. Every
+// other attribute (the key's two, the results' four, the remote VTEP request's five) is fixed when the
+// value is made: it has a reader and no setter, and by name it can only be read. The key offers `hash`
+// by name.
 //
 // Writers: the VXLAN machines store the requests, the SVP manager the results. Every type is a framework
 // value: compared attribute by attribute (the key included), printed and read in the framework's text form;
@@ -35,12 +38,12 @@
 
 namespace KeldaL2 {
 
-class PortTagKey : public Qit::Value {
+class PortTagKey : public Qit::HashedValue<PortTagKey> {
  public:
-#define KELDAL2_PORT_TAG_KEY_ATTRS(A)     \
-  A(SCALAR, port, Port, ::Nexo::IntfId, ) \
-  A(SCALAR, tag, Tag, bool, false)
-  QIT_VALUE(PortTagKey, Qit::Value, "KeldaL2::PortTagKey", KELDAL2_PORT_TAG_KEY_ATTRS)
+#define KELDAL2_PORT_TAG_KEY_ATTRS(A) \
+  A(RO, port, Port, ::Nexo::IntfId, ) \
+  A(RO, tag, Tag, bool, false)
+  QIT_VALUE(PortTagKey, Qit::HashedValue<PortTagKey>, "KeldaL2::PortTagKey", KELDAL2_PORT_TAG_KEY_ATTRS)
 #undef KELDAL2_PORT_TAG_KEY_ATTRS
 
   Qit::U32 hash() const noexcept;
@@ -78,11 +81,11 @@ class EdgeVportConfigEntry : public Qit::Value {
 
 class EdgeVportStatusEntry : public Qit::Value {
  public:
-#define KELDAL2_EDGE_VPORT_STATUS_ENTRY_ATTRS(A)                     \
-  A(SCALAR, portVlanKey, PortVlanKey, ::KeldaCentral::PortVlanKey, ) \
-  A(SCALAR, virtualPort, VirtualPort, ::KeldaCentral::VirtualPort, ) \
-  A(SCALAR, ipv4Enabled, Ipv4Enabled, bool, false)                   \
-  A(SCALAR, ipv6Enabled, Ipv6Enabled, bool, false)
+#define KELDAL2_EDGE_VPORT_STATUS_ENTRY_ATTRS(A)                 \
+  A(RO, portVlanKey, PortVlanKey, ::KeldaCentral::PortVlanKey, ) \
+  A(RO, virtualPort, VirtualPort, ::KeldaCentral::VirtualPort, ) \
+  A(RO, ipv4Enabled, Ipv4Enabled, bool, false)                   \
+  A(RO, ipv6Enabled, Ipv6Enabled, bool, false)
   QIT_VALUE(EdgeVportStatusEntry, Qit::Value, "KeldaL2::EdgeVportStatusEntry",
             KELDAL2_EDGE_VPORT_STATUS_ENTRY_ATTRS)
 #undef KELDAL2_EDGE_VPORT_STATUS_ENTRY_ATTRS
@@ -110,11 +113,11 @@ class VfiEdgeVportConfigEntry : public Qit::Value {
 
 class VfiEdgeVportStatusEntry : public Qit::Value {
  public:
-#define KELDAL2_VFI_EDGE_VPORT_STATUS_ENTRY_ATTRS(A)                 \
-  A(SCALAR, portTagKey, PortTagKey, ::KeldaL2::PortTagKey, )         \
-  A(SCALAR, virtualPort, VirtualPort, ::KeldaCentral::VirtualPort, ) \
-  A(SCALAR, ipv4Enabled, Ipv4Enabled, bool, false)                   \
-  A(SCALAR, ipv6Enabled, Ipv6Enabled, bool, false)
+#define KELDAL2_VFI_EDGE_VPORT_STATUS_ENTRY_ATTRS(A)             \
+  A(RO, portTagKey, PortTagKey, ::KeldaL2::PortTagKey, )         \
+  A(RO, virtualPort, VirtualPort, ::KeldaCentral::VirtualPort, ) \
+  A(RO, ipv4Enabled, Ipv4Enabled, bool, false)                   \
+  A(RO, ipv6Enabled, Ipv6Enabled, bool, false)
   QIT_VALUE(VfiEdgeVportStatusEntry, Qit::Value, "KeldaL2::VfiEdgeVportStatusEntry",
             KELDAL2_VFI_EDGE_VPORT_STATUS_ENTRY_ATTRS)
 #undef KELDAL2_VFI_EDGE_VPORT_STATUS_ENTRY_ATTRS
@@ -123,12 +126,12 @@ class VfiEdgeVportStatusEntry : public Qit::Value {
 
 class RemoteVtepConfigEntry : public Qit::Value {
  public:
-#define KELDAL2_REMOTE_VTEP_CONFIG_ENTRY_ATTRS(A)                          \
-  A(SCALAR, remoteVtepKey, RemoteVtepKey, ::KeldaCentral::RemoteVtepKey, ) \
-  A(SCALAR, cmlFlags, CmlFlags, Qit::U8, 0)                                \
-  A(SCALAR, classId, ClassId, Qit::U16, 0)                                 \
-  A(SCALAR, dscpTableProfile, DscpTableProfile, Qit::U32, 0)               \
-  A(SCALAR, defDscpProfile, DefDscpProfile, Qit::U32, 0)
+#define KELDAL2_REMOTE_VTEP_CONFIG_ENTRY_ATTRS(A)                      \
+  A(RO, remoteVtepKey, RemoteVtepKey, ::KeldaCentral::RemoteVtepKey, ) \
+  A(RO, cmlFlags, CmlFlags, Qit::U8, 0)                                \
+  A(RO, classId, ClassId, Qit::U16, 0)                                 \
+  A(RO, dscpTableProfile, DscpTableProfile, Qit::U32, 0)               \
+  A(RO, defDscpProfile, DefDscpProfile, Qit::U32, 0)
   QIT_VALUE(RemoteVtepConfigEntry, Qit::Value, "KeldaL2::RemoteVtepConfigEntry",
             KELDAL2_REMOTE_VTEP_CONFIG_ENTRY_ATTRS)
 #undef KELDAL2_REMOTE_VTEP_CONFIG_ENTRY_ATTRS

@@ -9,4 +9,9 @@ namespace KeldaL2 {
 
 Qit::Ptr<VfiConfigDir> vfiConfigDirFactory() { return new VfiConfigDir(); }
 
+Qit::Ptr<VfiConfigDir> VfiConfigDir::qitConstruct(Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "VfiConfigDir", 0);
+  return vfiConfigDirFactory();
+}
+
 }  // namespace KeldaL2

@@ -269,8 +269,14 @@ VfiParam vfiParam(VfiFields const& f) {
 }
 
 EgrVfiParam egrVfiParam(EgrVfiFields const& f) {
-  return EgrVfiParam(f.entryId, f.flexCtrPoolId, f.flexCtrOffsetMode, f.flexCtrBaseCounterIdx, f.stg,
-                     f.deletion);
+  EgrVfiParam p;
+  p.entryIdIs(f.entryId);
+  p.flexCtrPoolIdIs(f.flexCtrPoolId);
+  p.flexCtrOffsetModeIs(f.flexCtrOffsetMode);
+  p.flexCtrBaseCounterIdxIs(f.flexCtrBaseCounterIdx);
+  p.stgIs(f.stg);
+  p.deletionIs(f.deletion);
+  return p;
 }
 
 void VfiManager::postVfiCommand(VfiParam const& p) {
@@ -289,6 +295,24 @@ void VfiManager::postVfiCommand(Qit::U32 entryId, Qit::U16 uucIndx, Qit::U16 umc
                                 Qit::U8 flxCtrOffsetMode, bool deletion) {
   postVfiCommand(vfiParam({entryId, uucIndx, umcIndx, protocolPktIndex, stg, classId, profilePtr,
                            flexCtrPoolId, flexCtrBaseCounterIdx, flxCtrOffsetMode, deletion}));
+}
+
+void VfiManager::byNamePostVfiCommand(
+    Qit::Reflect::NamedArgs<Qit::U32, Qit::U16, Qit::U16, Qit::U8, Qit::U16, Qit::U16, Qit::I8, Qit::U8,
+                            Qit::U16, Qit::U8, bool> const& args) {
+  auto const& [entryId, uucIndx, umcIndx, protocolPktIndex, stg, classId, profilePtr, flexCtrPoolId,
+               flexCtrBaseCounterIdx, flxCtrOffsetMode, deletion] = args.values;
+  postVfiCommand(vfiParam({.entryId = entryId,
+                           .uucIndx = uucIndx,
+                           .umcIndx = umcIndx,
+                           .protocolPktIndex = protocolPktIndex,
+                           .stg = stg,
+                           .classId = classId,
+                           .profilePtr = profilePtr,
+                           .flexCtrPoolId = flexCtrPoolId,
+                           .flexCtrBaseCounterIdx = flexCtrBaseCounterIdx,
+                           .flexCtrOffsetMode = flxCtrOffsetMode,
+                           .deletion = deletion}));
 }
 
 void VfiManager::postEgrVfiCommand(EgrVfiParam const& p) {

@@ -44,6 +44,8 @@ class EgrVlanXlateParamBase : public Qit::Value {
   QIT_VALUE(EgrVlanXlateParamBase, Qit::Value, "KeldaL2::EgrVlanXlateParamBase",
             KELDAL2_EGR_VLAN_XLATE_PARAM_BASE_ATTRS)
 #undef KELDAL2_EGR_VLAN_XLATE_PARAM_BASE_ATTRS
+  // Built by its setters: the list constructor takes the empty list only.
+  static constexpr bool qitEmptyListOnly = true;
 };
 
 class EgrVlanXlateParam : public EgrVlanXlateParamBase {

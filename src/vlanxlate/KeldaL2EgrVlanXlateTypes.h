@@ -64,21 +64,18 @@ class EgrPortVlanXlateConfig : public Qit::Value {
   A(RO, portVlanKey, PortVlanKey, ::KeldaCentral::PortVlanKey, )         \
   A(RO, outVlanId, OutVlanId, ::Bridging::VlanId, ::Bridging::VlanId(1)) \
   A(RO, tunnel, Tunnel, bool, false)                                     \
-  A(SCALAR, dropTag, DropTag, bool, false)
+  A(NOARG, dropTag, DropTag, bool, false)
   QIT_VALUE(EgrPortVlanXlateConfig, Qit::Value, "KeldaL2::EgrPortVlanXlateConfig",
             KELDAL2_EGR_PORT_VLAN_XLATE_CONFIG_ATTRS)
 #undef KELDAL2_EGR_PORT_VLAN_XLATE_CONFIG_ATTRS
-  // What the writers store: dropTag false.
-  EgrPortVlanXlateConfig(::KeldaCentral::PortVlanKey const& key, ::Bridging::VlanId outVlanId, bool tunnel)
-      : EgrPortVlanXlateConfig(key, outVlanId, tunnel, false) {}
   bool operator!() const { return *this == EgrPortVlanXlateConfig(); }
 };
 
 class EgrPortVlanXlateStatus : public Qit::Value {
  public:
-#define KELDAL2_EGR_PORT_VLAN_XLATE_STATUS_ATTRS(A)                                         \
-  A(RO, portVlanKey, PortVlanKey, ::KeldaCentral::PortVlanKey, )                            \
-  A(RO, hwProgramStatus, HwProgramStatus, ::KeldaL2::hwProgramStatusType, vlanXlateSuccess) \
+#define KELDAL2_EGR_PORT_VLAN_XLATE_STATUS_ATTRS(A)                                          \
+  A(RO, portVlanKey, PortVlanKey, ::KeldaCentral::PortVlanKey, )                             \
+  A(RO, hwProgramStatus, HwProgramStatus, ::KeldaL2::hwProgramStatusType, vlanXlateSuccess_) \
   A(RO, outVlanId, OutVlanId, Qit::U16, 0)
   QIT_VALUE(EgrPortVlanXlateStatus, Qit::Value, "KeldaL2::EgrPortVlanXlateStatus",
             KELDAL2_EGR_PORT_VLAN_XLATE_STATUS_ATTRS)

@@ -25,7 +25,7 @@
 namespace KeldaL2 {
 
 #define KELDAL2_VLAN_XLATE_ENTRY_TYPES(E) E(vlanXlateInvalid, 0) E(vlanXlate, 1) E(vxlanDip, 2)
-QIT_ENUM(VlanXlateEntryType, Qit::U32, "VlanXlateEntryType", KELDAL2_VLAN_XLATE_ENTRY_TYPES)
+QIT_ENUM_UNDERSCORED(VlanXlateEntryType, Qit::U32, "VlanXlateEntryType", KELDAL2_VLAN_XLATE_ENTRY_TYPES)
 #undef KELDAL2_VLAN_XLATE_ENTRY_TYPES
 // Read back by value name only (an unnamed number's text is refused); declared beside the enumeration, so
 // that every reader of its text finds it.
@@ -33,15 +33,17 @@ VlanXlateEntryType sequenceToValue(Qit::StrIt& it, Qit::StrIt const& end, VlanXl
 
 class VlanXlateParamBase : public Qit::Value {
  public:
-#define KELDAL2_VLAN_XLATE_PARAM_BASE_ATTRS(A)                                     \
-  A(SCALAR, moduleId, ModuleId, Qit::U32, 0)                                       \
-  A(SCALAR, entryId, EntryId, ::KeldaCentral::EntryId, ::KeldaCentral::noEntryId)  \
-  A(SCALAR, entryType, EntryType, ::KeldaL2::VlanXlateEntryType, vlanXlateInvalid) \
-  A(SCALAR, deletion, Deletion, bool, false)                                       \
+#define KELDAL2_VLAN_XLATE_PARAM_BASE_ATTRS(A)                                      \
+  A(SCALAR, moduleId, ModuleId, Qit::U32, 0)                                        \
+  A(SCALAR, entryId, EntryId, ::KeldaCentral::EntryId, ::KeldaCentral::noEntryId)   \
+  A(SCALAR, entryType, EntryType, ::KeldaL2::VlanXlateEntryType, vlanXlateInvalid_) \
+  A(SCALAR, deletion, Deletion, bool, false)                                        \
   A(SCALAR, programHw, ProgramHw, bool, false)
   QIT_VALUE(VlanXlateParamBase, Qit::Value, "KeldaL2::VlanXlateParamBase",
             KELDAL2_VLAN_XLATE_PARAM_BASE_ATTRS)
 #undef KELDAL2_VLAN_XLATE_PARAM_BASE_ATTRS
+  // Built by its setters: the list constructor takes the empty list only.
+  static constexpr bool qitEmptyListOnly = true;
 };
 
 // The base of a derived record by name: the derived record numbers its own attribute ids from 130, after
@@ -97,6 +99,8 @@ class IvtapParam : public Qit::Value {
   A(SCALAR, programHw, ProgramHw, bool, false)
   QIT_VALUE(IvtapParam, Qit::Value, "KeldaL2::IvtapParam", KELDAL2_IVTAP_PARAM_ATTRS)
 #undef KELDAL2_IVTAP_PARAM_ATTRS
+  // Built by its setters: the list constructor takes the empty list only.
+  static constexpr bool qitEmptyListOnly = true;
 };
 
 class EvtapParam : public Qit::Value {
@@ -111,6 +115,8 @@ class EvtapParam : public Qit::Value {
   A(SCALAR, programHw, ProgramHw, bool, false)
   QIT_VALUE(EvtapParam, Qit::Value, "KeldaL2::EvtapParam", KELDAL2_EVTAP_PARAM_ATTRS)
 #undef KELDAL2_EVTAP_PARAM_ATTRS
+  // Built by its setters: the list constructor takes the empty list only.
+  static constexpr bool qitEmptyListOnly = true;
 };
 
 }  // namespace KeldaL2

@@ -63,7 +63,7 @@ class VpVlanKey : public Qit::HashedValue<VpVlanKey> {
 
 #define KELDAL2_HW_PROGRAM_STATUS_TYPES(E) \
   E(vlanXlateSuccess, 0) E(vlanXlateFailure, 1) E(vlanXlateEgrPortToPgIdfull, 2)
-QIT_ENUM(hwProgramStatusType, Qit::U32, "hwProgramStatusType", KELDAL2_HW_PROGRAM_STATUS_TYPES)
+QIT_ENUM_UNDERSCORED(hwProgramStatusType, Qit::U32, "hwProgramStatusType", KELDAL2_HW_PROGRAM_STATUS_TYPES)
 #undef KELDAL2_HW_PROGRAM_STATUS_TYPES
 
 // Read back by value name only: the text of an unnamed number ('hwProgramStatusType(3)') is refused with

@@ -32,6 +32,8 @@ class VfiParam : public Qit::Value {
   A(SCALAR, programHw, ProgramHw, bool, false)
   QIT_VALUE(VfiParam, Qit::Value, "KeldaL2::VfiParam", KELDAL2_VFI_PARAM_ATTRS)
 #undef KELDAL2_VFI_PARAM_ATTRS
+  // Built by its setters: the list constructor takes the empty list only.
+  static constexpr bool qitEmptyListOnly = true;
 };
 
 // No `programHw`: an EGR_VFI entry always goes to the chips.
@@ -46,6 +48,8 @@ class EgrVfiParam : public Qit::Value {
   A(SCALAR, deletion, Deletion, bool, false)
   QIT_VALUE(EgrVfiParam, Qit::Value, "KeldaL2::EgrVfiParam", KELDAL2_EGR_VFI_PARAM_ATTRS)
 #undef KELDAL2_EGR_VFI_PARAM_ATTRS
+  // Built by its setters: the list constructor takes the empty list only.
+  static constexpr bool qitEmptyListOnly = true;
 };
 
 class SourceVpParam : public Qit::Value {
@@ -74,6 +78,8 @@ class SourceVpParam : public Qit::Value {
   A(SCALAR, flexCtrBaseCounterIdx, FlexCtrBaseCounterIdx, Qit::U16, 0)
   QIT_VALUE(SourceVpParam, Qit::Value, "KeldaL2::SourceVpParam", KELDAL2_SOURCE_VP_PARAM_ATTRS)
 #undef KELDAL2_SOURCE_VP_PARAM_ATTRS
+  // Built by its setters: the list constructor takes the empty list only.
+  static constexpr bool qitEmptyListOnly = true;
 };
 
 }  // namespace KeldaL2

@@ -277,7 +277,7 @@ KeldaL2::VlanXlateParam portVlan(std::uint32_t id) {
   p.outVlanIdIs(200);
   p.tagActionProfilePtrIs(5);
   p.programHwIs(true);
-  p.entryTypeIs(KeldaL2::vlanXlate);
+  p.entryTypeIs(KeldaL2::vlanXlate_);
   return p;
 }
 
@@ -299,7 +299,7 @@ TEST(HwTables, VlanXlateFormsShareTheTable) {
     // Port source, outer VLAN key: written, checked and read back.
     KeldaL2::VlanXlateParam const p = portVlan(9);
     t->updateEntry(p);
-    EXPECT_EQ(t->vlanXlateEntryType(9), KeldaL2::vlanXlate);
+    EXPECT_EQ(t->vlanXlateEntryType(9), KeldaL2::vlanXlate_);
     t->verify(p);
     EXPECT_EQ(t->getParam(9), [&] {
       KeldaL2::VlanXlateParam r = p;
@@ -341,7 +341,7 @@ TEST(HwTables, VlanXlateFormsShareTheTable) {
                                             0);
     EXPECT_EQ(d.dip(), 0x0a010203u);
     EXPECT_EQ(d.keyType(), 18u);
-    EXPECT_EQ(t->vlanXlateEntryType(9), KeldaL2::vxlanDip);
+    EXPECT_EQ(t->vlanXlateEntryType(9), KeldaL2::vxlanDip_);
     t->verifyVxlanDip(dip);
     EXPECT_EQ(t->getVxlanDipParam(9).dip(), dip.dip());
     EXPECT_EQ(t->getVxlanDipParam(9).moduleId(), 0u);
@@ -353,7 +353,7 @@ TEST(HwTables, VlanXlateFormsShareTheTable) {
     del.deletionIs(true);
     t->updateVxlanDipEntry(del);
     EXPECT_TRUE(allZero(*t, 9));
-    EXPECT_EQ(t->vlanXlateEntryType(9), KeldaL2::vlanXlateInvalid);
+    EXPECT_EQ(t->vlanXlateEntryType(9), KeldaL2::vlanXlateInvalid_);
     EXPECT_TRUE(allZero(*t, 9));
     t->verifyVxlanDip(del);
     EXPECT_EQ(t->getParam(9).vlanId(), Bridging::VlanId(1));
@@ -372,7 +372,7 @@ TEST(HwTables, VlanXlateEccTableIsBoundToTheEccViewOnModel5) {
   EXPECT_EQ(ecc->maxEntries(), KeldaL2::VlanXlateEntry::entries(4, 0));
   EXPECT_EQ(ecc->magic(), 0xa3b1c1d3u);
   EXPECT_EQ(ecc->fapId(), KeldaCentral::HwTableBaseSingleChip::noFapId);
-  EXPECT_EQ(ecc->vlanXlateEntryType(0), KeldaL2::vlanXlateInvalid);
+  EXPECT_EQ(ecc->vlanXlateEntryType(0), KeldaL2::vlanXlateInvalid_);
 }
 
 TEST(HwTables, EgrVlanXlateFormsAndTheirChecks) {

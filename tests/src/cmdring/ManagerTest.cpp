@@ -38,7 +38,7 @@ KeldaL2::VlanXlateParam vlanXlate(std::uint32_t module, std::uint32_t entryId, s
   p.moduleIdIs(module);
   p.entryIdIs(entryId);
   p.portIs(port);
-  p.entryTypeIs(KeldaL2::vlanXlate);
+  p.entryTypeIs(KeldaL2::vlanXlate_);
   p.programHwIs(programHw);
   return p;
 }

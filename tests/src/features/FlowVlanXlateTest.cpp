@@ -36,7 +36,7 @@ class EgressManager : public KeldaL2::EgrPortVlanXlateConfigDir::NotifieeConst {
     }
     if (late.count(key.vlanId().value())) return;
     status_->egrPortVlanXlateStatusIs(EgrPortVlanXlateStatus(
-        key, failing.count(key.vlanId().value()) ? KeldaL2::vlanXlateFailure : KeldaL2::vlanXlateSuccess,
+        key, failing.count(key.vlanId().value()) ? KeldaL2::vlanXlateFailure_ : KeldaL2::vlanXlateSuccess_,
         c.outVlanId().value()));
   }
   std::set<Qit::U16> failing;
@@ -108,7 +108,7 @@ TEST(FlowVlanXlate, theCodeFollowsTheEgressStatusOfTheKey) {
     if (r.failing) w.manager->failing.insert(10);
     if (r.late) w.manager->late.insert(10);
     if (r.switchportFirst)
-      w.egrConfig->egrPortVlanXlateConfigIs(EgrPortVlanXlateConfig(PortVlanKey(eth3, 10), 77, false, false));
+      w.egrConfig->egrPortVlanXlateConfigIs(EgrPortVlanXlateConfig(PortVlanKey(eth3, 10), 77, false));
     w.sm->initializedIs(true);
     w.rule("f1", eth3, 10, 30);
     EXPECT_EQ(w.code("f1"), r.code);

@@ -106,19 +106,19 @@ TEST(SubIntfOzoHelper, theAnswerComesFromTheStatusRecords) {
     Qit::U16 in, out;
   };
   Row const rows[] = {
-      {"parent's module absent: nothing written", eth9, false, KeldaL2::vlanXlateSuccess, false, false,
+      {"parent's module absent: nothing written", eth9, false, KeldaL2::vlanXlateSuccess_, false, false,
        OzoTypes::tableAddNotReady, 0, 0},
-      {"ingress not placed: no egress", eth4, true, KeldaL2::vlanXlateSuccess, false, false,
+      {"ingress not placed: no egress", eth4, true, KeldaL2::vlanXlateSuccess_, false, false,
        OzoTypes::tableAddHwFailure, 1006, 0},
-      {"egress failed: the ingress stays", eth4, false, KeldaL2::vlanXlateFailure, false, false,
+      {"egress failed: the ingress stays", eth4, false, KeldaL2::vlanXlateFailure_, false, false,
        OzoTypes::tableAddHwFailure, 1006, 100},
-      {"no egress port group", eth4, false, KeldaL2::vlanXlateEgrPortToPgIdfull, false, false,
+      {"no egress port group", eth4, false, KeldaL2::vlanXlateEgrPortToPgIdfull_, false, false,
        OzoTypes::tableAddPortGroupFull, 1006, 100},
       {"unknown egress status", eth4, false, KeldaL2::hwProgramStatusType(7), false, false,
        OzoTypes::tableAddNotReady, 1006, 100},
-      {"no ingress status inside the write", eth4, false, KeldaL2::vlanXlateSuccess, true, false,
+      {"no ingress status inside the write", eth4, false, KeldaL2::vlanXlateSuccess_, true, false,
        OzoTypes::tableAddHwFailure, 1006, 0},
-      {"no egress status inside the write", eth4, false, KeldaL2::vlanXlateSuccess, false, true,
+      {"no egress status inside the write", eth4, false, KeldaL2::vlanXlateSuccess_, false, true,
        OzoTypes::tableAddNotReady, 1006, 100},
   };
   for (Row const& r : rows) {

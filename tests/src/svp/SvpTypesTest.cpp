@@ -8,6 +8,7 @@
 #include "Qit/QitType.h"
 #include "Qit/Strep.h"
 #include "svp/KeldaL2SvpTypes.h"
+#include "vxlan/KeldaL2VfiParams.h"
 
 namespace {
 
@@ -32,9 +33,7 @@ TEST(SvpTypes, DefaultsAreTold) {
   EXPECT_TRUE(!KeldaL2::VfiEdgeVportConfigEntry());
   EXPECT_EQ(KeldaL2::VfiEdgeVportStatusEntry().virtualPort().vpIndex(), 65535);
   EXPECT_EQ(KeldaL2::RemoteVtepConfigEntry().remoteVtepKey().kind(), 1);
-  KeldaL2::VfiEdgeVportStatusEntry s;
-  s.ipv6EnabledIs(true);
-  EXPECT_FALSE(!s);
+  EXPECT_FALSE(!KeldaL2::VfiEdgeVportStatusEntry(PortTagKey(), KeldaCentral::VirtualPort(), false, true));
   // Requests built without trust; two that differ only in trust or peer link are different requests.
   KeldaCentral::PortVlanKey const key(Nexo::IntfId("Ethernet3"), Bridging::VlanId(10));
   KeldaL2::EdgeVportConfigEntry a(key, 8, 1, 0, 3, false, true, false);
@@ -147,6 +146,62 @@ TEST(SvpTypes, EdgeRequestsByNameTakeTheirConstructorArgumentsAndChangeOnlyTheir
               constant->attributeOp(Op(constant->attributeId("cmlFlags"), Op::set), nullptr, v(Qit::U8(1)));
             }),
             "const: attempting to modify a const instance");
+}
+
+// The key and the values whose attributes are all fixed at construction: by name each is made from its
+// values and every attribute can be read, none set; the key offers `hash` as a function of no arguments.
+TEST(SvpTypes, KeyAndFixedValuesAreReadOnlyByNameAndTheKeyHashesByName) {
+  using Op = Qit::GenericIf::AttributeOp;
+  using List = Qit::GenericIf::List;
+  KeldaCentral::PortVlanKey const key(Nexo::IntfId("Ethernet3"), Bridging::VlanId(10));
+  PortTagKey const tagKey(Nexo::IntfId("Ethernet3"), true);
+  KeldaCentral::RemoteVtepKey const vtep =
+      KeldaCentral::RemoteVtepKey::single(Nexo::IpAddr::fromHostOrder(0x0a000002));
+  struct Case {
+    char const* type;
+    std::vector<Qit::Ptr<Qit::GenericIf>> args;
+    std::vector<char const*> fixed;
+  };
+  std::vector<Case> const cases = {
+      {"KeldaL2::PortTagKey", {v(Nexo::IntfId("Ethernet3")), v(true)}, {"port", "tag"}},
+      {"KeldaL2::EdgeVportStatusEntry",
+       {v(key), v(KeldaCentral::VirtualPort(70)), v(true), v(false)},
+       {"portVlanKey", "virtualPort", "ipv4Enabled", "ipv6Enabled"}},
+      {"KeldaL2::VfiEdgeVportStatusEntry",
+       {v(tagKey), v(KeldaCentral::VirtualPort(71)), v(false), v(true)},
+       {"portTagKey", "virtualPort", "ipv4Enabled", "ipv6Enabled"}},
+      {"KeldaL2::RemoteVtepConfigEntry",
+       {v(vtep), v(Qit::U8(8)), v(Qit::U16(2)), v(Qit::U32(4)), v(Qit::U32(6))},
+       {"remoteVtepKey", "cmlFlags", "classId", "dscpTableProfile", "defDscpProfile"}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.type);
+    Qit::Ptr<Qit::GenericIf> const g = Qit::QitType::newInstance(c.type, List(c.args));
+    for (std::size_t i = 0; i < c.fixed.size(); ++i) {
+      char const* name = c.fixed[i];
+      Qit::Ptr<Qit::GenericIf> const current =
+          g->attributeOp(Op(g->attributeId(name), Op::read), nullptr, nullptr);
+      EXPECT_EQ(current->strRep(), c.args[i]->strRep()) << name;
+      EXPECT_EQ(refusal([&] { g->attributeOp(Op(g->attributeId(name), Op::set), nullptr, current); }),
+                std::string("not supported: ") + name);
+    }
+  }
+  Qit::Ptr<Qit::GenericIf> const k = Qit::genericIfValue(tagKey);
+  EXPECT_EQ(k->attributeId("hash"), 1);
+  EXPECT_EQ(k->attributeOp(Op(k->attributeId("hash"), Op::read), nullptr, new List())->valueAs<Qit::U32>(),
+            tagKey.hash());
+  EXPECT_EQ(
+      refusal([&] { k->attributeOp(Op(k->attributeId("hash"), Op::read), nullptr, new List({v(1u)})); }),
+      "unknown argument: hash");
+}
+
+// A source virtual port's parameter record is built by its setters: by name the empty list only.
+TEST(SvpTypes, TheSourceVpParameterRecordIsMadeFromTheEmptyListOnly) {
+  using List = Qit::GenericIf::List;
+  EXPECT_EQ(Qit::QitType::newInstance("KeldaL2::SourceVpParam", List())->strRep(),
+            Qit::valueToStrep(KeldaL2::SourceVpParam()));
+  EXPECT_EQ(refusal([] { Qit::QitType::newInstance("KeldaL2::SourceVpParam", List({v(Qit::U32(12))})); }),
+            "unknown argument: SourceVpParam");
 }
 
 }  // namespace

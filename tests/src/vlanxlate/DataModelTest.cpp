@@ -93,7 +93,7 @@ VlanXlateParam fullVlanXlate() {
   VlanXlateParam p;
   p.moduleIdIs(3);
   p.entryIdIs(100);
-  p.entryTypeIs(vlanXlate);
+  p.entryTypeIs(vlanXlate_);
   p.deletionIs(true);
   p.programHwIs(true);
   p.lagIs(true);
@@ -118,7 +118,7 @@ VlanXlateVxlanDipParam fullDip() {
   VlanXlateVxlanDipParam p;
   p.moduleIdIs(1);
   p.entryIdIs(5);
-  p.entryTypeIs(vxlanDip);
+  p.entryTypeIs(vxlanDip_);
   p.programHwIs(true);
   p.dipIs(Nexo::IpAddr::fromString("10.1.2.3"));
   return p;
@@ -172,7 +172,7 @@ TEST(VlanXlateRecords, everyRecordRoundTripsItsTextAndReadsAttributesInAnyOrder)
             VlanXlateParamBase b;
             b.moduleIdIs(2);
             b.entryIdIs(33);
-            b.entryTypeIs(vxlanDip);
+            b.entryTypeIs(vxlanDip_);
             b.deletionIs(true);
             b.programHwIs(true);
             return b;
@@ -287,6 +287,52 @@ TEST(VlanXlateRecords, reflectionNumbersDerivedAttributesFrom130AndRefusesArgume
     EXPECT_NE(Qit::QitType::type(name), nullptr) << name;
 }
 
+// What a type's list constructor makes of `items`: the made value's text form, or the error it raises.
+std::string madeFrom(char const* type, std::vector<Qit::Ptr<Qit::GenericIf>> const& items) {
+  Qit::QitType const* t = Qit::QitType::type(type);
+  if (t == nullptr) return "no type record";
+  Qit::GenericIf::List list;
+  for (auto const& i : items) list.itemIs(i);
+  try {
+    return t->newInstance(list)->strRep();
+  } catch (Qit::Exception const& e) {
+    return e.what();
+  }
+}
+
+// The parameter records the command ring takes are built by their setters: by type name the empty list
+// gives the default record and any element, the first or a full list of the record's own attributes, is
+// refused naming the record.
+TEST(VlanXlateRecords, theParameterRecordsAreMadeByNameFromTheEmptyListOnly) {
+  auto v = [](auto x) { return Qit::genericIfValue(x); };
+  struct Case {
+    char const* type;
+    std::vector<Qit::Ptr<Qit::GenericIf>> items;
+    std::string made;
+  };
+  Case const cases[] = {
+      {"KeldaL2::VlanXlateParamBase", {}, Qit::valueToStrep(VlanXlateParamBase())},
+      {"KeldaL2::VlanXlateParamBase", {v(Qit::U32(3))}, "unexpected argument for VlanXlateParamBase"},
+      {"KeldaL2::VlanXlateParamBase",
+       {v(Qit::U32(3)), v(KeldaCentral::EntryId(9)), v(vlanXlate_), v(true), v(false)},
+       "unexpected argument for VlanXlateParamBase"},
+      {"KeldaL2::VlanXlateParam", {}, Qit::valueToStrep(VlanXlateParam())},
+      {"KeldaL2::VlanXlateParam", {v(true)}, "unexpected argument for VlanXlateParam"},
+      {"KeldaL2::VlanXlateVxlanDipParam", {}, Qit::valueToStrep(VlanXlateVxlanDipParam())},
+      {"KeldaL2::VlanXlateVxlanDipParam",
+       {v(Nexo::IpAddr::fromHostOrder(0x0a010203))},
+       "unexpected argument for VlanXlateVxlanDipParam"},
+      {"KeldaL2::IvtapParam", {}, Qit::valueToStrep(IvtapParam())},
+      {"KeldaL2::IvtapParam",
+       {v(Qit::U32(5)), v(Qit::U8(1)), v(Qit::U8(2))},
+       "unexpected argument for IvtapParam"},
+      {"KeldaL2::EvtapParam", {}, Qit::valueToStrep(EvtapParam())},
+      {"KeldaL2::EvtapParam", {v(Qit::U32(5))}, "unexpected argument for EvtapParam"},
+  };
+  for (Case const& c : cases)
+    EXPECT_EQ(madeFrom(c.type, c.items), c.made) << c.type << " of " << c.items.size();
+}
+
 TEST(VpVlanKey, hashesOneAtATimeAndOrdersByVpFirst) {
   struct Case {
     Qit::U32 vp;
@@ -348,8 +394,8 @@ TEST(VpVlanKey, byNameItsHashIsAFunctionAndItsAttributesAndTheRecordsAreReadOnly
 }
 
 TEST(VlanXlateEnums, namesNumbersAndTheUnnamed) {
-  EXPECT_EQ(hwProgramStatusType(), vlanXlateSuccess);
-  EXPECT_EQ(stringValue(vlanXlateEgrPortToPgIdfull), "vlanXlateEgrPortToPgIdfull");
+  EXPECT_EQ(hwProgramStatusType(), vlanXlateSuccess_);
+  EXPECT_EQ(stringValue(vlanXlateEgrPortToPgIdfull_), "vlanXlateEgrPortToPgIdfull");
   EXPECT_EQ(stringValue(static_cast<hwProgramStatusType>(3)), "hwProgramStatusType(3)");
   EXPECT_EQ(Qit::valueToStrep(static_cast<hwProgramStatusType>(3)), "'hwProgramStatusType(3)'");
   EXPECT_NE(errorOf([] { Qit::strepToValue<hwProgramStatusType>(Qit::String8("'hwProgramStatusType(3)'")); }),
@@ -360,9 +406,9 @@ TEST(VlanXlateEnums, namesNumbersAndTheUnnamed) {
                   "Value('KeldaL2::VlanXlateParamBase', ** {'entryType': 'VlanXlateEntryType(7)'})"));
             }),
             "entryType: VlanXlateEntryType");
-  EXPECT_EQ(hwProgramStatusTypeInstance(Qit::String8("vlanXlateFailure")), vlanXlateFailure);
+  EXPECT_EQ(hwProgramStatusTypeInstance(Qit::String8("vlanXlateFailure")), vlanXlateFailure_);
   EXPECT_EQ(stringValue(static_cast<VlanXlateEntryType>(7)), "VlanXlateEntryType(7)");
-  EXPECT_EQ(VlanXlateEntryTypeInstance(2), vxlanDip);
+  EXPECT_EQ(VlanXlateEntryTypeInstance(2), vxlanDip_);
 }
 
 struct ConfigReactor : PortVlanXlateConfigDir::NotifieeConst {

@@ -57,7 +57,7 @@ TEST(EgrVlanXlateTypes, everyKeyAndRecordRoundTripsItsText) {
                  pvk + "})",
              "Value('KeldaL2::EgrPortVlanXlateConfig', ** {'portVlanKey': " + pvk +
                  ", 'outVlanId': 20, 'tunnel': True, 'dropTag': True})");
-  roundTrips(EgrPortVlanXlateStatus(key("Ethernet3", 10), vlanXlateFailure, 20),
+  roundTrips(EgrPortVlanXlateStatus(key("Ethernet3", 10), vlanXlateFailure_, 20),
              "Value('KeldaL2::EgrPortVlanXlateStatus', ** {'outVlanId': 20, 'hwProgramStatus': "
              "'vlanXlateFailure', 'portVlanKey': " +
                  pvk + "})",
@@ -158,6 +158,60 @@ TEST(EgrVlanXlateTypes, byNameTheKeysHashAndOnlyDropTagIsWritten) {
             errorOf([] { Qit::GenericIf::throwOpNotSupportedException("status", Op::set, false); }));
 }
 
+// What a type's list constructor makes of `items`: the made value's text form, or the error it raises.
+std::string madeFrom(char const* type, std::vector<Qit::Ptr<Qit::GenericIf>> const& items) {
+  Qit::QitType const* t = Qit::QitType::type(type);
+  if (t == nullptr) return "no type record";
+  Qit::GenericIf::List list;
+  for (auto const& i : items) list.itemIs(i);
+  try {
+    return t->newInstance(list)->strRep();
+  } catch (Qit::Exception const& e) {
+    return e.what();
+  }
+}
+
+// By type name: the parameter records take the empty list only; the egress port configuration takes its
+// three constructor values (dropTag is none of them and starts false) and refuses a fourth.
+TEST(EgrVlanXlateTypes, listConstructionOfTheParameterRecordsAndThePortConfiguration) {
+  auto v = [](auto x) { return Qit::genericIfValue(x); };
+  EgrPortVlanXlateConfig const made(key("Ethernet1", 5), VlanId(20), true);
+  struct Case {
+    char const* type;
+    std::vector<Qit::Ptr<Qit::GenericIf>> items;
+    std::string made;
+  };
+  Case const cases[] = {
+      {"KeldaL2::EgrVlanXlateParamBase", {}, Qit::valueToStrep(EgrVlanXlateParamBase())},
+      {"KeldaL2::EgrVlanXlateParamBase",
+       {v(Qit::U32(3)), v(KeldaCentral::EntryId(9)), v(egrVlanXlate), v(true), v(false)},
+       "unexpected argument for EgrVlanXlateParamBase"},
+      {"KeldaL2::EgrVlanXlateParam", {}, Qit::valueToStrep(EgrVlanXlateParam())},
+      {"KeldaL2::EgrVlanXlateParam", {v(Qit::U32(7))}, "unexpected argument for EgrVlanXlateParam"},
+      {"KeldaL2::EgrVlanXlateDvpParam", {}, Qit::valueToStrep(EgrVlanXlateDvpParam())},
+      {"KeldaL2::EgrVlanXlateDvpParam", {v(Qit::U32(7))}, "unexpected argument for EgrVlanXlateDvpParam"},
+      {"KeldaL2::EgrVlanXlateDvpVfiParam", {}, Qit::valueToStrep(EgrVlanXlateDvpVfiParam())},
+      {"KeldaL2::EgrVlanXlateDvpVfiParam",
+       {v(Qit::U32(7))},
+       "unexpected argument for EgrVlanXlateDvpVfiParam"},
+      {"KeldaL2::EgrVlanXlateVxlanVfiParam", {}, Qit::valueToStrep(EgrVlanXlateVxlanVfiParam())},
+      {"KeldaL2::EgrVlanXlateVxlanVfiParam",
+       {v(Qit::U32(7))},
+       "unexpected argument for EgrVlanXlateVxlanVfiParam"},
+      {"KeldaL2::EgrPortVlanXlateConfig",
+       {v(key("Ethernet1", 5)), v(VlanId(20)), v(true)},
+       Qit::valueToStrep(made)},
+      {"KeldaL2::EgrPortVlanXlateConfig",
+       {v(key("Ethernet1", 5)), v(VlanId(20)), v(true), v(true)},
+       "unexpected argument for EgrPortVlanXlateConfig"},
+      {"KeldaL2::EgrPortVlanXlateConfig", {v(key("Ethernet1", 5))}, "type mismatch: outVlanId"},
+  };
+  for (Case const& c : cases)
+    EXPECT_EQ(madeFrom(c.type, c.items), c.made) << c.type << " of " << c.items.size();
+  EXPECT_FALSE(made.dropTag());
+  EXPECT_NE(Qit::valueToStrep(made).find("'tunnel': True, 'dropTag': False"), std::string::npos);
+}
+
 TEST(EgrVlanXlateTypes, defaultsStandForAbsent) {
   EXPECT_TRUE(!EgrPortVlanXlateConfig());
   EgrPortVlanXlateConfig c(key("Ethernet1", 5), VlanId(6), false);
@@ -166,7 +220,7 @@ TEST(EgrVlanXlateTypes, defaultsStandForAbsent) {
   EXPECT_NE(c, d);
   EXPECT_FALSE(c.dropTag());
   EgrPortVlanXlateStatus const missing;
-  EXPECT_EQ(missing.hwProgramStatus(), vlanXlateSuccess);
+  EXPECT_EQ(missing.hwProgramStatus(), vlanXlateSuccess_);
   EXPECT_TRUE(!missing);
   EXPECT_NE(EgrVxlanVlanXlateStatus(key("Ethernet1", 5), true, 6, 1),
             EgrVxlanVlanXlateStatus(key("Ethernet1", 5), true, 6, 2));
@@ -180,7 +234,7 @@ TEST(EgrVlanXlateCollections, aStatusWrittenInsideTheReactorIsReadableWhenTheWri
       if (!c)
         status->egrPortVlanXlateStatusDel(k);
       else
-        status->egrPortVlanXlateStatusIs(EgrPortVlanXlateStatus(k, vlanXlateSuccess, c.outVlanId().value()));
+        status->egrPortVlanXlateStatusIs(EgrPortVlanXlateStatus(k, vlanXlateSuccess_, c.outVlanId().value()));
     }
     Qit::Ptr<EgrPortVlanXlateStatusDir> status;
     int calls = 0;

@@ -67,7 +67,7 @@ struct Managers {
       new KeldaL2::EgrPortVlanXlateStatusDir(Qit::Name("egrStatus"));
   std::set<Qit::U16> notPlaced;
   std::set<std::string> late, egrLate;
-  KeldaL2::hwProgramStatusType egrResult = KeldaL2::vlanXlateSuccess;
+  KeldaL2::hwProgramStatusType egrResult = KeldaL2::vlanXlateSuccess_;
   int ingressWrites = 0;
   // Ingress notifications per key ("Port-Channel1 100").
   std::map<std::string, int> writesOf;
