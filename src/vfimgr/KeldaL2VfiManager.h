@@ -32,6 +32,7 @@
 #include "Ozo/OzoVxlanRemoteMac.h"
 #include "Qit/Attributes.h"
 #include "Qit/HashMap.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/Ptr.h"
 #include "Qit/QitType.h"
 #include "Records/Bridging.h"
@@ -115,13 +116,21 @@ class VfiManager : public VfiManagerIf, public VniCounterSourceIf {
   A(SCALAR, initialized, Initialized, bool, false)                                                           \
   A(OPERATION, handleInitialized, HandleInitialized)                                                         \
   A(OPERATION, reconstructFromShadow, ReconstructFromShadow)                                                 \
-  A(OPERATION, handleVfiUucL3Status, HandleVfiUucL3Status, ::Qit::U16)                                       \
-  A(OPERATION, handleVfiUmcL3Status, HandleVfiUmcL3Status, ::Qit::U16)                                       \
-  A(OPERATION, handleVfi, HandleVfi, ::Bridging::VlanId)                                                     \
-  A(OPERATION, handleVfiUpdate, HandleVfiUpdate, ::Bridging::VlanId)                                         \
-  A(OPERATION, vlanToVni, VlanToVni, ::Bridging::VlanId)                                                     \
-  A(OPERATION, vniToVlan, VniToVlan, ::Vxlan::Vni)                                                           \
-  A(OPERATION, showVfi, ShowVfi, ::Qit::U32, bool)                                                           \
+  A(NAMED_OP_KEYLESS, handleVfiUucL3Status, HandleVfiUucL3Status, ("vfi"), ::Qit::U16)                       \
+  A(NAMED_OP_KEYLESS, handleVfiUmcL3Status, HandleVfiUmcL3Status, ("vfi"), ::Qit::U16)                       \
+  A(NAMED_OP_KEYLESS, handleVfi, HandleVfi, ("vlanId"), ::Bridging::VlanId)                                  \
+  A(NAMED_OP_KEYLESS, handleVfiUpdate, HandleVfiUpdate, ("vlanId"), ::Bridging::VlanId)                      \
+  A(NAMED_OP, postVfiCommand, PostVfiCommand,                                                                \
+    ("entryId", "uucIndx", "umcIndx", "protocolPktIndex", "stg", "classId", "profilePtr", "flexCtrPoolId",   \
+     "flexCtrBaseCounterIdx", "flxCtrOffsetMode", "deletion"),                                               \
+    ::Qit::U32, ::Qit::U16, ::Qit::U16, ::Qit::U8, ::Qit::U16, ::Qit::U16, ::Qit::I8, ::Qit::U8, ::Qit::U16, \
+    ::Qit::U8, bool)                                                                                         \
+  A(NAMED_OP, postEgrVfiCommand, PostEgrVfiCommand,                                                          \
+    ("entryId", "flexCtrPoolId", "flexCtrBaseCounterIdx", "flxCtrOffsetMode", "stg", "deletion"),            \
+    ::Qit::U32, ::Qit::U8, ::Qit::U16, ::Qit::U8, ::Qit::U16, bool)                                          \
+  A(NAMED_OP, vlanToVni, VlanToVni, ("vlanId"), ::Bridging::VlanId)                                          \
+  A(NAMED_OP, vniToVlan, VniToVlan, ("vni"), ::Vxlan::Vni)                                                   \
+  A(NAMED_OP, showVfi, ShowVfi, ("socket", "detail"), ::Qit::U32, bool)                                      \
   A(OPERATION, verifyState, VerifyState)                                                                     \
   A(OPERATION, hasFlexCounter, HasFlexCounter, ::Vxlan::Vni, ::Qit::U32)                                     \
   A(OPERATION, addVniFlexCounter, AddVniFlexCounter, ::Vxlan::Vni, ::Qit::U32)                               \
@@ -168,6 +177,9 @@ class VfiManager : public VfiManagerIf, public VniCounterSourceIf {
   // (nothing is posted while the command ring was never made); the positional posts are faces onto it.
   void postVfiCommand(VfiParam const& p);
   void postEgrVfiCommand(EgrVfiParam const& p);
+  // By name: the eleven arguments as one record, unpacked into the record's named fields.
+  void byNamePostVfiCommand(Qit::Reflect::NamedArgs<Qit::U32, Qit::U16, Qit::U16, Qit::U8, Qit::U16, Qit::U16,
+                                                    Qit::I8, Qit::U8, Qit::U16, Qit::U8, bool> const& args);
   void postVfiCommand(Qit::U32 entryId, Qit::U16 uucIndx, Qit::U16 umcIndx, Qit::U8 protocolPktIndex,
                       Qit::U16 stg, Qit::U16 classId, Qit::I8 profilePtr, Qit::U8 flexCtrPoolId,
                       Qit::U16 flexCtrBaseCounterIdx, Qit::U8 flxCtrOffsetMode, bool deletion);

@@ -113,10 +113,10 @@ void VfiManager::verifyState() const {
     KeldaCentral::McIndex const umcIndex = vfiL3Status() ? vfiL3Status()->vfiUmcL3StatusEntry(vlanId) : 0;
     VfiConfig const config = iter.value();
     check(config.uucIndex() != uucIndex.value(),
-          "Failed(vfiConfigDir()->vfiConfig( iter.key() ).uucIndex() != uucIndex.value() )",
+          "Failed(vfiConfigDir()->vfiConfig( iter.key() ).uucIndex() != uucIndex.val() )",
           num(config.uucIndex()), valueToStrep(uucIndex));
     check(config.umcIndex() != umcIndex.value(),
-          "Failed(vfiConfigDir()->vfiConfig( iter.key() ).umcIndex() != umcIndex.value() )",
+          "Failed(vfiConfigDir()->vfiConfig( iter.key() ).umcIndex() != umcIndex.val() )",
           num(config.umcIndex()), valueToStrep(umcIndex));
     if (!vfiForwarding)
       check(uucIndex != umcIndex, "Failed(uucIndex != umcIndex )", valueToStrep(uucIndex),

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "Qit/Exception.h"
+#include "Qit/GenericIf.h"
+#include "Qit/Trace.h"
 #include "src/vfi/helpers/VxlanTableWorld.h"
 #include "support/ExpectAssert.h"
 #include "vfimgr/KeldaL2VfiManager.h"
+#include "vfimgr/KeldaL2VfiManagerReactors.h"
 
 namespace {
 
@@ -271,6 +274,108 @@ TEST(VfiManager, VerifyStateReportsEachDisagreementAndGoesOn) {
   StderrCapture err;
   EXPECT_THROW(w.mgr->verifyState(), Qit::InternalException);
   EXPECT_EQ(err.lines().size(), 2u);
+}
+
+// The five checks of each configured VLAN against the layer-3 flood indexes, all failing at once on VLAN 10.
+TEST(VfiManager, VerifyStateNamesEachPerVlanCheckAgainstTheFloodIndexes) {
+  World w;
+  w.uuc(10, 100);
+  w.umc(10, 101);  // 5d: the two flood indexes differ on a chip without VFI forwarding
+  w.mapVni(10, 5000);
+  w.make();
+  w.config->vfiConfigIs(KeldaL2::VfiConfig(VlanId(10), 7, 8, 63));  // 5b, 5c
+  w.mcIndex->vfiMcIndexDel(VfiMcIndex(McIndex(100), VlanId(10)));   // 5e
+  w.mgr->vfi2UucIndexListDel(10);                                   // 5f (and the count)
+  StderrCapture err;
+  w.mgr->verifyState();
+  EXPECT_EQ(err.lines(),
+            (std::vector<std::string>{
+                "Verify VFI manager state",
+                "Failed(vfiUucL3StatusEntryCount != vfi2UucIndexListCount ), ( 1 != 0 )",
+                "Failed(vfiConfigDir()->vfiConfig( iter.key() ).uucIndex() != uucIndex.val() ), ( 7 != 100 )",
+                "Failed(vfiConfigDir()->vfiConfig( iter.key() ).umcIndex() != umcIndex.val() ), ( 8 != 101 )",
+                "Failed(uucIndex != umcIndex ), ( 100 != 101 )",
+                "Failed(l2McIndexDir()->vfiMcIndexIteratorConst().isMemberOf( vfiMc ) != true ), ( 0 != 1 )",
+                "Failed(vfi2UucIndexList( iter.key().value() ) != uucIndex ), ( 0 != 100 )"}));
+}
+
+// By name the posts take the named arguments, each into its own field (the VFI post's eleven through one
+// record), the one-key handlers name their key, and an empty list calls a handler's every-key form.
+TEST(VfiManager, ByNameThePostsAndHandlersTakeTheirNamedArguments) {
+  using Op = Qit::GenericIf::AttributeOp;
+  using Items = std::vector<Qit::Ptr<Qit::GenericIf>>;
+  World w;
+  w.uuc(10, 100);
+  w.umc(10, 100);
+  w.make();
+  Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(w.mgr);
+  auto call = [&](char const* op, Items args) {
+    try {
+      g->attributeOp(Op(g->attributeId(op), Op::read), nullptr, new Qit::GenericIf::List(std::move(args)));
+    } catch (Qit::Exception const& e) {
+      return std::string(e.what());
+    }
+    return std::string("ok");
+  };
+  auto v = [](auto x) -> Qit::Ptr<Qit::GenericIf> { return Qit::genericIfValue(x); };
+  Qit::CapturingTraceSink sink;
+  Qit::TraceHandle::levelIs("KeldaL2Vfi", 3, true);
+  EXPECT_EQ(call("postVfiCommand",
+                 {v(Qit::U32(30)), v(Qit::U16(301)), v(Qit::U16(302)), v(Qit::U8(3)), v(Qit::U16(4)),
+                  v(Qit::U16(5)), v(Qit::I8(-6)), v(Qit::U8(7)), v(Qit::U16(8)), v(Qit::U8(2)), v(false)}),
+            "ok");
+  EXPECT_EQ(call("postEgrVfiCommand",
+                 {v(Qit::U32(30)), v(Qit::U8(1)), v(Qit::U16(2)), v(Qit::U8(3)), v(Qit::U16(4)), v(false)}),
+            "ok");
+  Qit::TraceHandle::levelIs("KeldaL2Vfi", 3, false);
+  // The records as posted: each argument in its own field.
+  KeldaL2::VfiParam const vfi = KeldaL2::vfiParam({.entryId = 30,
+                                                   .uucIndx = 301,
+                                                   .umcIndx = 302,
+                                                   .protocolPktIndex = 3,
+                                                   .stg = 4,
+                                                   .classId = 5,
+                                                   .profilePtr = -6,
+                                                   .flexCtrPoolId = 7,
+                                                   .flexCtrBaseCounterIdx = 8,
+                                                   .flexCtrOffsetMode = 2});
+  KeldaL2::EgrVfiParam egr;
+  egr.entryIdIs(30);
+  egr.flexCtrPoolIdIs(1);
+  egr.flexCtrBaseCounterIdxIs(2);
+  egr.flexCtrOffsetModeIs(3);
+  egr.stgIs(4);
+  EXPECT_EQ(
+      sink.messages("KeldaL2Vfi"),
+      (std::vector<std::string>{
+          "void KeldaL2::VfiManager::postVfiCommand(U32, U16, U16, U8, U16, U16, S8, U8, U16, U8, bool)" +
+              vfi.qitStrep(),
+          "void KeldaL2::VfiManager::postEgrVfiCommand(U32, U8, U16, U8, U16, bool)" + egr.qitStrep()}));
+  struct Case {
+    char const* op;
+    Items args;
+    std::string answer;
+  } const cases[] = {
+      {"postVfiCommand", {v(Qit::U32(30)), v(Qit::U16(1)), v(Qit::U32(2))}, "type mismatch: umcIndx"},
+      {"postVfiCommand", {v(Qit::U32(30))}, "type mismatch: uucIndx"},
+      {"postEgrVfiCommand",
+       {v(Qit::U32(30)), v(Qit::U8(1)), v(Qit::U16(2)), v(Qit::U8(3)), v(Qit::U16(4))},
+       "type mismatch: deletion"},
+      {"handleVfiUucL3Status", {v(VlanId(10))}, "type mismatch: vfi"},
+      {"handleVfiUmcL3Status", {v(VlanId(10))}, "type mismatch: vfi"},
+      {"handleVfi", {v(Qit::U16(10))}, "type mismatch: vlanId"},
+      {"handleVfiUpdate", {v(Qit::U16(10))}, "type mismatch: vlanId"},
+      {"handleVfi", {v(VlanId(10)), v(true)}, "unexpected argument for handleVfi"},
+      {"handleVfiUucL3Status", {v(Qit::U16(10))}, "ok"},
+      {"handleVfiUmcL3Status", {}, "ok"},
+      {"handleVfiUpdate", {}, "ok"},
+  };
+  for (Case const& c : cases) EXPECT_EQ(call(c.op, c.args), c.answer) << c.op << " of " << c.args.size();
+  // The every-key form: VLAN 10's entries, gone from the chip's shadow, come back.
+  w.mgr->postVfiCommand(10, 0, 0, 0, 0, 0, 0, 0, 0, 0, true);
+  EXPECT_FALSE(w.cmd()->vfiTable()->isEntryValid(10));
+  EXPECT_EQ(call("handleVfi", {}), "ok");
+  EXPECT_TRUE(w.cmd()->vfiTable()->isEntryValid(10));
 }
 
 TEST(VfiManager, VerifyStateStopsAtAConfiguredVlanWithoutItsBit) {
