@@ -135,11 +135,11 @@ void EgrVlanXlateManager::dropModuleEntryIds(KeldaCentral::ModId m) {
   for (auto it = dvpVfiEntryIdDirIteratorConst(); it; ++it) it.value()->entryIdDel(m);
 }
 
-void EgrVlanXlateManager::handleModule(Qit::U32 modId, bool inserted) {
-  KeldaCentral::ModuleInfo info;
-  info.modIdIs(KeldaCentral::ModId(modId));
-  info.switchId = fabricMod(KeldaCentral::ModId(modId)) ? 0 : 1;
-  handleModule(info, inserted);
+// By name the module record is outside input: an insertion of a module the command ring keeps no table
+// for is refused (its entries could never be posted); a removal of any module is safe, it finds nothing.
+void EgrVlanXlateManager::byNameHandleModule(KeldaCentral::ModuleInfo const& modInfo, bool inserted) {
+  if (inserted) refuseModuleWithoutTable("handleModule", modInfo.modId().value(), "EGR_VLAN_XLATE");
+  handleModule(modInfo, inserted);
 }
 
 // ---- start ----

@@ -356,7 +356,9 @@ class EgrVlanXlateManager : public EgrVlanXlateManagerIf, public EgrVlanXlateSho
   std::vector<KeldaCentral::ModId> modules() const;
   // Asks module m's table for a key whose parameter record is already stored: the status handler runs at
   // once for a key the status holds (a rewrite), else inside configIs. False when m had no room.
-  bool place(KeldaCentral::ModId m, HashKey const& key);
+  // `configLacks`: the text of the broken invariant of a key configured but not placed (null: the
+  // destination-virtual-port roads' text).
+  bool place(KeldaCentral::ModId m, HashKey const& key, char const* configLacks = nullptr);
   // Withdraws every placement of one entry-id record (the record stays).
   void withdrawPlacements(Qit::Ptr<HashTableEntryIdDir> const& record);
   // Whether the chip of a module groups its egress ports (the module must have module information).

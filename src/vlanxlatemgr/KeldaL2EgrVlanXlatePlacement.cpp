@@ -76,8 +76,9 @@ void getEgrVlanXlateHash(Qit::U8* keyBuf, Qit::U8& keyLen, Qit::U32 portGroupId,
 
 // ---- placement ----
 
-bool EgrVlanXlateManager::place(KeldaCentral::ModId m, HashKey const& key) {
-  return xlatePlacement::place(*this, m, key, kTexts, kTexts.configLacks);
+bool EgrVlanXlateManager::place(KeldaCentral::ModId m, HashKey const& key, char const* configLacks) {
+  return xlatePlacement::place(*this, m, key, kTexts,
+                               configLacks != nullptr ? configLacks : kTexts.configLacks);
 }
 
 void EgrVlanXlateManager::withdrawPlacements(Qit::Ptr<HashTableEntryIdDir> const& record) {
@@ -252,7 +253,7 @@ void EgrVlanXlateManager::addEgrPortVlanXlate(PvKey const& key, Qit::U16 iVlanId
            "addEgrPortVlanXlate"
                << " intf " << intf << " doesn't exist any more");
     BLINKLOG(3, "addEgrPortVlanXlate intf doesn't exist any more: %s", intf.stringValue());
-    statusIs(vlanXlateFailure);
+    statusIs(vlanXlateFailure_);
     QTRACE(egrVlanXlateTrace(), 3,
            "addEgrPortVlanXlate"
                << " Egress Status populated. Key: " << key.qitStrep() << " state: " << 0 << " outVlanId "
@@ -271,7 +272,7 @@ void EgrVlanXlateManager::addEgrPortVlanXlate(PvKey const& key, Qit::U16 iVlanId
     QTRACE(egrVlanXlateTrace(), 3,
            "addEgrPortVlanXlate"
                << " intf " << intf << " is no front-panel port: nothing placed");
-    statusIs(vlanXlateSuccess);
+    statusIs(vlanXlateSuccess_);
     return;
   }
   KeldaCentral::ModId const m(module);
@@ -288,7 +289,7 @@ void EgrVlanXlateManager::addEgrPortVlanXlate(PvKey const& key, Qit::U16 iVlanId
     field = portToPgIdMapping(module, port, 0);
     if (field != 0) return true;
     Qit::log(egressVlanTranslationFullLog(), "Module: ", module, "Port: ", port);
-    statusIs(vlanXlateEgrPortToPgIdfull);
+    statusIs(vlanXlateEgrPortToPgIdfull_);
     return false;
   };
   Qit::U32 field = 0;
@@ -297,7 +298,7 @@ void EgrVlanXlateManager::addEgrPortVlanXlate(PvKey const& key, Qit::U16 iVlanId
     QTRACE(egrVlanXlateTrace(), 1,
            "addEgrPortVlanXlate"
                << " intf " << intf << " port " << port << " does not fit the port-group field: not placed");
-    statusIs(vlanXlateFailure);
+    statusIs(vlanXlateFailure_);
     return;
   }
   std::array<U8, 16> buf{};
@@ -305,7 +306,7 @@ void EgrVlanXlateManager::addEgrPortVlanXlate(PvKey const& key, Qit::U16 iVlanId
   getEgrVlanXlateHash(buf.data(), bits, field, vlan, iVlanId, keyShift());
   Qit::Ptr<KeldaCentral::MultiHashTable> const table = hashTable(m);
   if (!table) {
-    statusIs(vlanXlateSuccess);
+    statusIs(vlanXlateSuccess_);
     return;
   }
   EgrVlanXlateHashInput in;
@@ -343,8 +344,8 @@ void EgrVlanXlateManager::addEgrPortVlanXlate(PvKey const& key, Qit::U16 iVlanId
   p.outVlanIdIs(outVlanId);
   p.tagActionProfilePtrIs(tagActionProfilePtr);
   egrVlanXlateHashParamIs(k, p);
-  bool const placed = place(m, k);
-  statusIs(placed ? vlanXlateSuccess : vlanXlateFailure);
+  bool const placed = place(m, k, "! hashEntryConfig( sp.modId() )-> configIterator().isMemberOf( key )");
+  statusIs(placed ? vlanXlateSuccess_ : vlanXlateFailure_);
 }
 
 void EgrVlanXlateManager::deleteEgrPortVlanXlate(PvKey const& key) {
@@ -628,7 +629,7 @@ void EgrVlanXlateManager::addEgrVlanXlateDvpVfi(PvKey const& key, Qit::U32 dvp, 
            "addEgrVlanXlateDvpVfi"
                << " intf " << intf << " vfi " << vfi << " dvp " << dvp << " chip type " << fapType()
                << ": nothing placed");
-    statusIs(vlanXlateFailure);
+    statusIs(vlanXlateFailure_);
     return;
   }
   EgrVlanXlateHashInput const in = hashInput(
@@ -649,7 +650,7 @@ void EgrVlanXlateManager::addEgrVlanXlateDvpVfi(PvKey const& key, Qit::U32 dvp, 
     egrVlanXlateDvpVfiHashParamIs(k, p);
     if (!place(m, k)) failed = true;
   }
-  statusIs(failed ? vlanXlateFailure : vlanXlateSuccess);
+  statusIs(failed ? vlanXlateFailure_ : vlanXlateSuccess_);
 }
 
 void EgrVlanXlateManager::deleteEgrVlanXlateDvpVfi(PvKey const& key, Qit::U32 dvp) {

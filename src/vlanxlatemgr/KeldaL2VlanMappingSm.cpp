@@ -215,17 +215,17 @@ OzoTypes::TableAddStatus VlanMappingSm::doAddEgressVlanMapping(Nexo::IntfId cons
                << " no egress VLAN translation collections");
     return OzoTypes::tableAddNotReady;
   }
-  // The chip library's key holds the interface and the VLAN; the mapping key's inner VLAN has no place in it.
-  KeldaCentral::PortVlanKey const egressKey(intfId, key.vlanId());
-  egrConfig_->egrPortVlanXlateConfigIs(EgrPortVlanXlateConfig(egressKey, outVlan, mapping.tunnel(), false));
+  // The egress key carries the mapping key's inner VLAN in its third field (the ingress keys carry 0).
+  KeldaCentral::PortVlanKey const egressKey(intfId, key.vlanId(), key.innerVlan());
+  egrConfig_->egrPortVlanXlateConfigIs(EgrPortVlanXlateConfig(egressKey, outVlan, mapping.tunnel()));
   // The answer reports the write just made (the egress manager reacts inside it), not the status before it.
   EgrPortVlanXlateStatus const status =
       egrStatus_ ? egrStatus_->egrPortVlanXlateStatus(egressKey) : EgrPortVlanXlateStatus();
   if (!status) return OzoTypes::tableAddSuccess;
   switch (status.hwProgramStatus()) {
-    case vlanXlateFailure:
+    case vlanXlateFailure_:
       return OzoTypes::tableAddHwFailure;
-    case vlanXlateEgrPortToPgIdfull:
+    case vlanXlateEgrPortToPgIdfull_:
       return OzoTypes::tableAddPortGroupFull;
     default:
       return OzoTypes::tableAddSuccess;
@@ -246,7 +246,8 @@ void VlanMappingSm::doDelEgressVlanMapping(Nexo::IntfId const& intfId, bool inLa
     QTRACE(switchIntfSmTrace(), 5, intfId << " is part of a lag. Nothing to do.");
     return;
   }
-  if (egrConfig_) egrConfig_->egrPortVlanXlateConfigDel(KeldaCentral::PortVlanKey(intfId, key.vlanId()));
+  if (egrConfig_)
+    egrConfig_->egrPortVlanXlateConfigDel(KeldaCentral::PortVlanKey(intfId, key.vlanId(), key.innerVlan()));
 }
 
 void VlanMappingSm::doInit() {

@@ -75,8 +75,8 @@ class VlanTagActionProfileManager : public VtapManagerIf {
 #define KELDAL2_VLAN_TAG_ACTION_PROFILE_MANAGER_ATTRS(A)                                                 \
   A(RO, ivtapTableSize, IvtapTableSize, Qit::U32, 0)                                                     \
   A(RO, evtapTableSize, EvtapTableSize, Qit::U32, 0)                                                     \
-  A(PROPERTY, ivtapBitmap, IvtapBitmap, ::Qit::Ptr<::Kest::Bitmap>)                                      \
-  A(PROPERTY, evtapBitmap, EvtapBitmap, ::Qit::Ptr<::Kest::Bitmap>)                                      \
+  A(MAKES, ivtapBitmap, IvtapBitmap, ::Kest::Bitmap, ::Qit::U64, ::Qit::U32, ::Kest::HBitmap::BitState)  \
+  A(MAKES, evtapBitmap, EvtapBitmap, ::Kest::Bitmap, ::Qit::U64, ::Qit::U32, ::Kest::HBitmap::BitState)  \
   A(SCALAR, miscConfig, MiscConfig, ::Qit::Ptr<::KeldaCentral::KeldaMiscConfig const>)                   \
   A(OPERATION, allocIvtapIndex, AllocIvtapIndex)                                                         \
   A(OPERATION, allocEvtapIndex, AllocEvtapIndex)                                                         \

@@ -122,11 +122,11 @@ void VlanXlateManager::handleModule(KeldaCentral::ModuleInfo const& modInfo, boo
   xlatePlacement::dropModuleTable(*this, module);
 }
 
-void VlanXlateManager::handleModule(Qit::U32 modId, bool inserted) {
-  KeldaCentral::ModuleInfo info;
-  info.modIdIs(KeldaCentral::ModId(modId));
-  info.switchId = fabricMod(KeldaCentral::ModId(modId)) ? 0 : 1;
-  handleModule(info, inserted);
+// By name the module record is outside input: an insertion of a module the command ring keeps no table
+// for is refused (its entries could never be posted); a removal of any module is safe, it finds nothing.
+void VlanXlateManager::byNameHandleModule(KeldaCentral::ModuleInfo const& modInfo, bool inserted) {
+  if (inserted) refuseModuleWithoutTable("handleModule", modInfo.modId().value(), "VLAN_XLATE");
+  handleModule(modInfo, inserted);
 }
 
 // ---- start ----
@@ -217,9 +217,10 @@ VlanXlateVxlanDipParam vlanXlateDipParam(Qit::U32 moduleId, VlanXlateEntryType e
 namespace recordTrace {
 
 // The trace of a record made (or made again for its post), under the name of the operation that makes it.
-void fillVlanXlateCommand(VlanXlateParam const& p) {
+// The ring-buffer line shows the SVP as the caller gave it (`svpGiven`), before the valid bit masks it.
+void fillVlanXlateCommand(VlanXlateParam const& p, Qit::U32 svpGiven) {
   BLINKLOG(5, "fillVlanXlateCommand Mod: %u, Port: %u, vlan: %u, SVP: %u, deletion: %d", p.moduleId(),
-           p.port(), unsigned(p.pvKey().vlanId().value()), p.svp(), int(p.deletion()));
+           p.port(), unsigned(p.pvKey().vlanId().value()), svpGiven, int(p.deletion()));
   QTRACE(vlanXlateTrace(), 3, "fillVlanXlateCommand" << p.qitStrep());
 }
 
@@ -229,16 +230,16 @@ VlanXlateParam VlanXlateManager::fillVlanXlateCommand(VlanXlateFields const& fie
   VlanXlateFields f = fields;
   f.programHw = subIntfHwReady_;
   VlanXlateParam const p = vlanXlateParam(f);
-  recordTrace::fillVlanXlateCommand(p);
+  recordTrace::fillVlanXlateCommand(p, f.svp);
   return p;
 }
 
 void VlanXlateManager::sendVlanXlateRecord(VlanXlateParam record, KeldaCentral::EntryId entryId,
-                                           bool deletion) {
+                                           bool deletion, Qit::U32 svpGiven) {
   if (!deletion && entryId == KeldaCentral::noEntryId) return;
   record.deletionIs(deletion);
   record.programHwIs(subIntfHwReady_);
-  recordTrace::fillVlanXlateCommand(record);
+  recordTrace::fillVlanXlateCommand(record, svpGiven);
   record.entryIdIs(entryId);
   cmdRingManager->postVlanXlateCommand(record);
 }
@@ -248,13 +249,13 @@ void VlanXlateManager::postVlanXlateCommand(VlanXlateParam const& record, KeldaC
   BLINKLOG(5, "postVlanXlateCommand Mod: %u, Port: %u, vlan: %u, SVP: %u, deletion: %d, entryId : %u",
            record.moduleId(), record.port(), unsigned(record.pvKey().vlanId().value()), record.svp(),
            int(deletion), entryId);
-  sendVlanXlateRecord(record, entryId, deletion);
+  sendVlanXlateRecord(record, entryId, deletion, record.svp());
 }
 
 void VlanXlateManager::postVlanXlateFields(VlanXlateFields const& f, KeldaCentral::EntryId entryId) {
   BLINKLOG(5, "postVlanXlateCommand Mod: %u, Port: %u, vlan: %u, SVP: %u, deletion: %d, entryId : %u",
            f.moduleId, f.port, unsigned(f.pvKey.vlanId().value()), f.svp, int(f.deletion), entryId);
-  sendVlanXlateRecord(vlanXlateParam(f), entryId, f.deletion);
+  sendVlanXlateRecord(vlanXlateParam(f), entryId, f.deletion, f.svp);
 }
 
 VlanXlateParam VlanXlateManager::fillVlanXlateCommand(

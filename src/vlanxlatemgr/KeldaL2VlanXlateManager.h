@@ -63,7 +63,7 @@ inline constexpr char const* kRecircIntfName = "T2Recirc";
 
 // The named fields of a port entry's VLAN_XLATE record (the key, the actions, what the post is to do).
 struct VlanXlateFields {
-  VlanXlateEntryType entryType = vlanXlate;
+  VlanXlateEntryType entryType = vlanXlate_;
   Qit::U32 moduleId = 0;
   bool lag = false;
   Qit::U32 tgid = 0;
@@ -292,8 +292,10 @@ class VlanXlateManager : public VlanXlateManagerIf, public VlanXlateShowIf {
   // The virtual port the membership rule gives an interface in VLAN `vlan` (tagged member: tagged, else
   // native; 65535 when it has none).
   Qit::U32 membershipVp(Nexo::IntfId const& intf, Bridging::VlanId vlan) const;
-  // The post of a record already made (no post trace of its own): nothing for an insertion without a slot.
-  void sendVlanXlateRecord(VlanXlateParam record, KeldaCentral::EntryId entryId, bool deletion);
+  // The post of a record already made (no post trace of its own): nothing for an insertion without a slot;
+  // `svpGiven` is the SVP its ring-buffer line shows.
+  void sendVlanXlateRecord(VlanXlateParam record, KeldaCentral::EntryId entryId, bool deletion,
+                           Qit::U32 svpGiven);
   // The positional post's road: its trace line of the fields as given, then the record of the fields
   // posted with their deletion flag.
   void postVlanXlateFields(VlanXlateFields const& fields, KeldaCentral::EntryId entryId);

@@ -261,6 +261,12 @@ void getVlanXlateDipHash(U8* keyBuf, U8& keyBits, Nexo::IpAddr dip) {
              << " keyBuf " << std::hex << key);
   VlanXlateHashInput const in = vlanXlateHashInput(cmdRingManager->chipInfo().chipModel, key);
   std::memcpy(keyBuf, in.buf.data(), 8);
+  // The 8 key bytes, as the port-key hash traces its buffer.
+  if (!vlanXlateTrace().quietAt(2)) {
+    std::ostringstream bytes;
+    for (int i = 0; i < 8; ++i) bytes << std::hex << unsigned(keyBuf[i]) << " ";
+    QTRACE(vlanXlateTrace(), 2, bytes.str());
+  }
   keyBits = in.bits;
 }
 
@@ -283,7 +289,7 @@ void VlanXlateManager::handleVlanXlateDip(Nexo::IpAddr dip) {
     for (KeldaCentral::ModId m : xlatePlacement::tableModules(*this)) {
       if (stored && stored->entryId(m) != KeldaCentral::noEntryId) continue;
       HashKey const k(crc16, crc32, m);
-      vxlanDipHashParamIs(k, vlanXlateDipParam(m.value(), vxlanDip, dip));
+      vxlanDipHashParamIs(k, vlanXlateDipParam(m.value(), vxlanDip_, dip));
       xlatePlacement::place(*this, m, k, kTexts, nullptr);
     }
     vlanXlateDipStatusDir()->vlanXlateDipStatusIs(dip, true);

@@ -7,11 +7,13 @@
 //                                                  and the manager's reactor on that status
 //   KELDAL2_XLATE_MANAGER_FRAME_OPS(A)             the module hook by name and the start
 // and the frame's member functions both classes declare (KELDAL2_XLATE_MANAGER_FRAME_MEMBERS): the module
-// hook (compiled and by module number), the start, the warm-restart clean-up, the readiness of the chips for
-// port entries, and the upkeep of the per-module and per-VLAN reactors.
+// hook (compiled, and by name with its check of a module the command ring keeps no table for), the start, the
+// warm-restart clean-up, the readiness of the chips for port entries, and the upkeep of the per-module and
+// per-VLAN reactors.
 #pragma once
 
 #include "KeldaCentral/ModId.h"
+#include "KeldaCentral/ModuleInfo.h"
 #include "KeldaCentral/MultiHash.h"
 #include "Qit/HashMap.h"
 #include "Qit/Ptr.h"
@@ -31,15 +33,15 @@
   A(COLL, hashModuleStatus, HashModuleStatusMember, ::Qit::HashMap, ::KeldaCentral::ModId, \
     ::Qit::Ptr<::KeldaL2::Manager::QitHashModuleStatus>)
 
-#define KELDAL2_XLATE_MANAGER_FRAME_OPS(A)                                         \
-  A(NAMED_OP, handleModule, HandleModule, ("modId", "inserted"), ::Qit::U32, bool) \
+#define KELDAL2_XLATE_MANAGER_FRAME_OPS(A)                                                         \
+  A(NAMED_OP, handleModule, HandleModule, ("modId", "inserted"), ::KeldaCentral::ModuleInfo, bool) \
   A(OPERATION, handleInitialized, HandleInitialized)
 
 // `hashModuleStatusIs` creates, re-points or (null) drops a module's status reactor; `dropVlanStatus` drops
 // a VLAN's reactor (the collection's vlanStatusDel, with the reactor muted first).
 #define KELDAL2_XLATE_MANAGER_FRAME_MEMBERS                                             \
   void handleModule(::KeldaCentral::ModuleInfo const& modInfo, bool inserted) override; \
-  void handleModule(::Qit::U32 modId, bool inserted);                                   \
+  void byNameHandleModule(::KeldaCentral::ModuleInfo const& modInfo, bool inserted);    \
   void handleInitialized();                                                             \
   void reconstructFromShadow();                                                         \
   bool subIntfHwReady() const override { return subIntfHwReady_; }                      \

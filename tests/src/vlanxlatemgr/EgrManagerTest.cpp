@@ -22,6 +22,7 @@
 #include "cmdring/KeldaL2FapType.h"
 #include "src/unicast/helpers/UnicastChipWorld.h"
 #include "src/vlanxlatemgr/helpers/EgrManagerWorld.h"
+#include "support/ExpectAssert.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST(EgrPortTranslation, endToEndOnAModelTwoChipWithPortGroups) {
   w.translate("Ethernet0/3", 100, 200);
   w.ring.run();
   EXPECT_EQ(w.egrStatus->egrPortVlanXlateStatus(k),
-            KeldaL2::EgrPortVlanXlateStatus(k, KeldaL2::vlanXlateSuccess, 200));
+            KeldaL2::EgrPortVlanXlateStatus(k, KeldaL2::vlanXlateSuccess_, 200));
   std::uint32_t const id = w.portIdOf(k, 0);
   ASSERT_NE(id, KeldaCentral::noEntryId);
   EXPECT_EQ(w.validEntries(0), 1u);
@@ -102,6 +103,21 @@ TEST(EgrPortTranslation, endToEndOnAModelTwoChipWithPortGroups) {
   EXPECT_TRUE(!w.egrStatus->egrPortVlanXlateStatus(k));
   EXPECT_EQ(w.pgIds->keldaPortToPgIdSize(), 0u);
   EXPECT_FALSE(w.mgr->pgIdBitmap(ModId(0)));
+}
+
+// A port-group key that the module's configuration holds but whose placement went from the status is a
+// broken invariant when the key is placed again.
+TEST(EgrPortTranslation, placingAKeyConfiguredButNotPlacedBreaksTheInvariant) {
+  World w(2, {0}, true);
+  w.translate("Ethernet0/3", 100, 200);
+  w.ring.run();
+  Qit::Ptr<KeldaCentral::HashEntryStatus> const status = w.mgr->hashEntryStatus(ModId(0));
+  ASSERT_EQ(status->statusSize(), 1u);
+  KeldaCentral::HashEntryKey const placed = status->statusIteratorConst().key();
+  status->statusDel(placed);
+  ASSERT_TRUE(w.mgr->hashEntryConfig(ModId(0))->configIteratorConst().isMemberOf(placed));
+  EXPECT_QIT_ASSERT(w.translate("Ethernet0/3", 100, 300),
+                    "! hashEntryConfig( sp.modId() )-> configIterator().isMemberOf( key )");
 }
 
 TEST(EgrPortTranslation, beforeTheHardwareIsReadyOnlyTheShadowChanges) {
@@ -239,7 +255,7 @@ TEST(EgrPlacement, aFullTableLogsTheEntryAndPlacesNothingThere) {
   w.mgr->hashTable(ModId(1))->forceFullIs(true);
   w.translate("Ethernet1/3", 10, 20);
   EXPECT_EQ(w.egrStatus->egrPortVlanXlateStatus(key("Ethernet1/3", 10)).hwProgramStatus(),
-            KeldaL2::vlanXlateFailure);
+            KeldaL2::vlanXlateFailure_);
 }
 
 TEST(EgrPortGroups, idsAreHandedOutLowestFirstCountedPerPlacementAndLimited) {
@@ -276,12 +292,12 @@ TEST(EgrPortGroups, idsAreHandedOutLowestFirstCountedPerPlacementAndLimited) {
         "Hardware resources are insufficient to program all egress VLAN translation operations (Module: , "
         "0, Port: , 128)");
     EXPECT_EQ(w.egrStatus->egrPortVlanXlateStatus(key(World::intf(0, 128).c_str(), 10)).hwProgramStatus(),
-              KeldaL2::vlanXlateEgrPortToPgIdfull);
+              KeldaL2::vlanXlateEgrPortToPgIdfull_);
     EXPECT_EQ(w.portIdOf(key(World::intf(0, 128).c_str(), 10), 0), KeldaCentral::noEntryId);
     // A port that has an id still gets its further translations.
     w.translate(World::intf(0, 7), 11, 20);
     EXPECT_EQ(w.egrStatus->egrPortVlanXlateStatus(key(World::intf(0, 7).c_str(), 11)).hwProgramStatus(),
-              KeldaL2::vlanXlateSuccess);
+              KeldaL2::vlanXlateSuccess_);
   }
   // Out of the key's range: the framework's range errors, nothing changes.
   {
@@ -322,7 +338,7 @@ TEST(EgrPortTranslation, aModuleNotInsertedYetGetsTheEntryAtItsInsertion) {
   w.portIs(2, 3);
   w.translate("Ethernet2/3", 10, 20);
   EXPECT_EQ(w.egrStatus->egrPortVlanXlateStatus(key("Ethernet2/3", 10)).hwProgramStatus(),
-            KeldaL2::vlanXlateSuccess);
+            KeldaL2::vlanXlateSuccess_);
   EXPECT_EQ(w.mgr->egrPortVlanEntryIdDirSize(), 0u);
   w.mgr->handleModule(info, true);
   EXPECT_NE(w.portIdOf(key("Ethernet2/3", 10), 2), KeldaCentral::noEntryId);
@@ -346,9 +362,9 @@ TEST(EgrPortTranslation, aPortBeyondTheFieldOrAnUnknownInterfaceIsNotPlaced) {
   w.translate("Ethernet0/200", 10, 20);
   w.translate("Ethernet9/1", 10, 20);
   EXPECT_EQ(w.egrStatus->egrPortVlanXlateStatus(key("Ethernet0/200", 10)).hwProgramStatus(),
-            KeldaL2::vlanXlateFailure);
+            KeldaL2::vlanXlateFailure_);
   EXPECT_EQ(w.egrStatus->egrPortVlanXlateStatus(key("Ethernet9/1", 10)).hwProgramStatus(),
-            KeldaL2::vlanXlateFailure);
+            KeldaL2::vlanXlateFailure_);
   EXPECT_EQ(w.validEntries(0), 0u);
 }
 
@@ -530,7 +546,7 @@ TEST(EgrDvpVfi, entriesFollowVlanMembershipOnVfiForwardingChips) {
   EXPECT_EQ(e.dvp(), 100u);
   EXPECT_EQ(e.tagActionProfilePtr(), 3u);
   EXPECT_EQ(w.egrStatus->egrPortVlanXlateStatus(key("Ethernet1/3", 10)).hwProgramStatus(),
-            KeldaL2::vlanXlateSuccess);
+            KeldaL2::vlanXlateSuccess_);
   // Becoming a tagged member moves the entry to the tagged virtual port.
   w.memberIs("Ethernet1/3", Bridging::vlanPortTagged);
   EXPECT_FALSE(w.flag(100));
@@ -560,7 +576,7 @@ TEST(EgrDvpVfi, anInterfaceWithoutAVirtualPortIsNotPlaced) {
   std::uint64_t const before = w.ring.queuedCmds();
   w.translate("Ethernet1/6", 10, 20);
   EXPECT_EQ(w.egrStatus->egrPortVlanXlateStatus(key("Ethernet1/6", 10)).hwProgramStatus(),
-            KeldaL2::vlanXlateFailure);
+            KeldaL2::vlanXlateFailure_);
   EXPECT_EQ(w.ring.queuedCmds(), before);
   EXPECT_EQ(w.validEntries(1) + w.validEntries(2), 0u);
 }
@@ -672,6 +688,41 @@ TEST(EgrManager, startsOnlyWithACommandRingAndRunsItsReflectedOperations) {
   g->attributeOp(Qit::GenericIf::AttributeOp(g->attributeId("handleEgrPortVlanXlate"), 0), nullptr,
                  Qit::genericIfValue(key("Ethernet1/3", 10)));
   EXPECT_EQ(w.egrStatus->egrPortVlanXlateStatus(key("Ethernet1/3", 10)).outVlanId(), 20u);
+}
+
+// By name the module hook takes the module's record ("modId") and the flag: a fabric module is taken from
+// the record; an insertion of a module the command ring keeps no table for is refused.
+TEST(EgrManager, byNameTheModuleHookTakesTheModuleRecord) {
+  using Items = std::vector<Qit::Ptr<Qit::GenericIf>>;
+  World w(2, {1});
+  Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(w.mgr);
+  auto call = [&](Items args) {
+    try {
+      g->attributeOp(
+          Qit::GenericIf::AttributeOp(g->attributeId("handleModule"), Qit::GenericIf::AttributeOp::read),
+          nullptr, new Qit::GenericIf::List(std::move(args)));
+    } catch (Qit::Exception const& e) {
+      return std::string(e.what());
+    }
+    return std::string("ok");
+  };
+  auto v = [](auto x) -> Qit::Ptr<Qit::GenericIf> { return Qit::genericIfValue(x); };
+  KeldaCentral::ModuleInfo fabric = w.info(0);
+  fabric.switchId = 0;
+  KeldaCentral::ModuleInfo unknown = fabric;
+  unknown.modIdIs(KeldaCentral::ModId(9));
+  EXPECT_FALSE(w.mgr->fabricMod(KeldaCentral::ModId(1)));
+  struct Case {
+    Items args;
+    std::string answer;
+  } const cases[] = {
+      {{v(Qit::U32(1)), v(true)}, "type mismatch: modId"},
+      {{v(unknown), v(true)}, "handleModule: module 9 has no EGR_VLAN_XLATE table"},
+      {{v(fabric), v(true)}, "ok"},
+  };
+  for (Case const& c : cases) EXPECT_EQ(call(c.args), c.answer) << c.args.size();
+  EXPECT_TRUE(w.mgr->fabricMod(KeldaCentral::ModId(1)));
+  EXPECT_FALSE(w.mgr->hashTable(KeldaCentral::ModId(9)));
 }
 
 // By name a module number is outside input: each post for a module the command ring keeps no table for, the

@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Blinklog/Blinklog.h"
 #include "Qit/Exception.h"
 #include "Qit/GenericIf.h"
 #include "Qit/LogHandle.h"
+#include "Qit/Trace.h"
 #include "chip/KeldaL2VlanXlateEntry.h"
 #include "chipsim/L2SourceHits.h"
 #include "chipsim/L2Table.h"
@@ -233,15 +237,15 @@ TEST(ByName, placesAndPostsAndRefusesWhatNoWriterPasses) {
        "addOrUpdateVlanXlate: the Cpu interface"},
       {"deleteVlanXlate", {v(key("Cpu", 100))}, "deleteVlanXlate: the Cpu interface"},
       {"postVlanXlateVxlanDipCommand",
-       {v(KeldaCentral::EntryId(5)), v(KeldaL2::vxlanDip), v(Qit::U32(9)), v(dip), v(false)},
+       {v(KeldaCentral::EntryId(5)), v(KeldaL2::vxlanDip_), v(Qit::U32(9)), v(dip), v(false)},
        "postVlanXlateVxlanDipCommand: module 9 has no VLAN_XLATE table"},
       {"postVlanXlateCommand",
-       {v(KeldaCentral::EntryId(5)), v(KeldaL2::vlanXlate), v(Qit::U32(9)), v(false), v(Qit::U32(0)),
+       {v(KeldaCentral::EntryId(5)), v(KeldaL2::vlanXlate_), v(Qit::U32(9)), v(false), v(Qit::U32(0)),
         v(Qit::U32(5)), v(key("Ethernet3/5", 100)), v(false), v(Qit::U32(0)), v(true), v(Qit::U16(200)),
         v(Qit::U8(1)), v(false), v(Qit::U32(0)), v(false), v(false), v(false)},
        "postVlanXlateCommand: module 9 has no VLAN_XLATE table"},
       {"postVlanXlateVxlanDipCommand",
-       {v(KeldaCentral::EntryId(5)), v(KeldaL2::vxlanDip), v(Qit::U32(3)), v(dip)},
+       {v(KeldaCentral::EntryId(5)), v(KeldaL2::vxlanDip_), v(Qit::U32(3)), v(dip)},
        "type mismatch: deletion"},
       {"addOrUpdateVlanXlate",
        {v(key("Ethernet3/5", 100)), v(false), v(Qit::U16(0))},
@@ -251,6 +255,45 @@ TEST(ByName, placesAndPostsAndRefusesWhatNoWriterPasses) {
   EXPECT_EQ(w.validEntries(3), 1u);
   EXPECT_EQ(call("deleteVlanXlate", {v(key("Ethernet3/5", 100))}), "ok");
   EXPECT_EQ(w.validEntries(3), 0u);
+}
+
+// By name the module hook takes the module's record ("modId") and the flag: a fabric module is taken from
+// the record, an insertion of a module the command ring keeps no table for is refused, a removal of one
+// the manager never had changes nothing.
+TEST(ByName, theModuleHookTakesTheModuleRecord) {
+  using Op = Qit::GenericIf::AttributeOp;
+  using Items = std::vector<Qit::Ptr<Qit::GenericIf>>;
+  World w(2, {3});
+  Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(w.mgr);
+  auto call = [&](Items args) {
+    try {
+      g->attributeOp(Op(g->attributeId("handleModule"), Op::read), nullptr,
+                     new Qit::GenericIf::List(std::move(args)));
+    } catch (Qit::Exception const& e) {
+      return std::string(e.what());
+    }
+    return std::string("ok");
+  };
+  auto v = [](auto x) -> Qit::Ptr<Qit::GenericIf> { return Qit::genericIfValue(x); };
+  KeldaCentral::ModuleInfo fabric = w.ring.module(3);
+  fabric.switchId = 0;
+  KeldaCentral::ModuleInfo unknown = fabric;
+  unknown.modIdIs(KeldaCentral::ModId(9));
+  struct Case {
+    Items args;
+    std::string answer;
+  } const cases[] = {
+      {{v(Qit::U32(3)), v(true)}, "type mismatch: modId"},
+      {{v(fabric)}, "type mismatch: inserted"},
+      {{v(unknown), v(true)}, "handleModule: module 9 has no VLAN_XLATE table"},
+      {{v(unknown), v(false)}, "ok"},
+      {{v(fabric), v(true)}, "ok"},
+  };
+  for (Case const& c : cases) EXPECT_EQ(call(c.args), c.answer) << c.args.size();
+  EXPECT_TRUE(w.mgr->fabricMod(KeldaCentral::ModId(3)));
+  EXPECT_FALSE(w.mgr->hashTable(KeldaCentral::ModId(9)));
+  EXPECT_EQ(call({v(fabric), v(false)}), "ok");
+  EXPECT_FALSE(w.mgr->hashTable(KeldaCentral::ModId(3)));
 }
 
 // By name the fill takes sixteen arguments and the port post seventeen; each lands in its own field. The
@@ -273,7 +316,7 @@ TEST(ByName, theFillAndThePortPostReadEachArgumentIntoItsOwnField) {
                      {false, false, false, true, true, 30}};
   for (Case const& c : cases) {
     auto const k = key("Ethernet3/5", static_cast<std::uint16_t>(100 + c.base));
-    Items const fill = {v(KeldaL2::vlanXlate),
+    Items const fill = {v(KeldaL2::vlanXlate_),
                         v(Qit::U32(3)),
                         v(c.lag),
                         v(Qit::U32(c.base + 1)),  // tgid
@@ -290,7 +333,7 @@ TEST(ByName, theFillAndThePortPostReadEachArgumentIntoItsOwnField) {
                         v(c.ividType),
                         v(c.deletion)};
     auto const p = call("fillVlanXlateCommand", fill)->valueAs<KeldaL2::VlanXlateParam>();
-    EXPECT_EQ(p.entryType(), KeldaL2::vlanXlate);
+    EXPECT_EQ(p.entryType(), KeldaL2::vlanXlate_);
     EXPECT_EQ(p.moduleId(), 3u);
     EXPECT_EQ(p.lag(), c.lag);
     EXPECT_EQ(p.tgid(), c.base + 1);
@@ -312,7 +355,7 @@ TEST(ByName, theFillAndThePortPostReadEachArgumentIntoItsOwnField) {
   // The post writes its record at the id it is given; its deletion clears that id.
   auto post = [&](bool deletion) {
     Items args = {v(KeldaCentral::EntryId(9)),
-                  v(KeldaL2::vlanXlate),
+                  v(KeldaL2::vlanXlate_),
                   v(Qit::U32(3)),
                   v(false),                    // lag
                   v(Qit::U32(0)),              // tgid
@@ -372,6 +415,39 @@ TEST(DestinationIp, keyBytesPerChipTypeAndOneEntryPerModule) {
     EXPECT_EQ(w.validEntries(1) + w.validEntries(2), 0u);
     EXPECT_EQ(w.dipStatus->vlanXlateDipStatusSize(), 0u);
   }
+}
+
+// The fill's ring-buffer record shows the arguments as given (an SVP of 77 with svpValid false), while the
+// record itself carries SVP 0; the destination-IP hash traces its 8 key bytes at level 2, as the port key's
+// hash traces its buffer.
+TEST(Traces, theFillsRingRecordShowsItsArgumentsAndTheDipHashItsKeyBytes) {
+  World w(2, {1});
+  char dirTemplate[] = "/tmp/keldal2-filltest-XXXXXX";
+  std::string const dir = mkdtemp(dirTemplate);
+  ASSERT_TRUE(
+      Blinklog::initialize("fill.blg", Blinklog::SizeSpec{4, 4, 4, 4, 4, 8, 4, 4, 4, 4}, dir.c_str(), 0, 24));
+  KeldaL2::VlanXlateParam const p = w.mgr->fillVlanXlateCommand({.entryType = KeldaL2::vlanXlate_,
+                                                                 .moduleId = 1,
+                                                                 .port = 3,
+                                                                 .pvKey = key("Ethernet1/3", 100),
+                                                                 .svpValid = false,
+                                                                 .svp = 77});
+  std::vector<std::string> ring;
+  for (auto const& r : Blinklog::readFile(Blinklog::fileName())) ring.push_back(r.text);
+  Blinklog::close();
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(p.svp(), 0u);
+  EXPECT_EQ(
+      ring,
+      (std::vector<std::string>{"fillVlanXlateCommand Mod: 1, Port: 3, vlan: 100, SVP: 77, deletion: 0"}));
+
+  Qit::CapturingTraceSink sink;
+  Qit::TraceHandle::levelIs("KeldaL2VlanXlate", 2, true);
+  std::array<std::uint8_t, 16> buf{};
+  std::uint8_t bits = 0;
+  KeldaL2::getVlanXlateDipHash(buf.data(), bits, Nexo::IpAddr::fromHostOrder(0x0a010203));
+  Qit::TraceHandle::levelIs("KeldaL2VlanXlate", 2, false);
+  EXPECT_EQ(sink.messages("KeldaL2VlanXlate"), (std::vector<std::string>{"24 3 2 1 a 0 0 0 "}));
 }
 
 TEST(Dump, anEmptyManagerWritesFourLinesAndRecordsShowTheirColumns) {

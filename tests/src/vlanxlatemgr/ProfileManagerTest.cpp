@@ -257,6 +257,52 @@ TEST(VlanTagActionProfileManager, byNameThePostsNameTheirArguments) {
   EXPECT_EQ(t.posts().size(), 1u);  // a refused call posts nothing
 }
 
+// By name each index bitmap is made from (id, size, initialBitState): the same values keep the bitmap, other
+// values make a new one in its place; a delete removes it; a short or mistyped list is refused naming it.
+TEST(VlanTagActionProfileManager, byNameTheIndexBitmapsAreMadeFromTheirValuesAndDeleted) {
+  using Op = Qit::GenericIf::AttributeOp;
+  Traces t;
+  CmdRingTest::World w(2, 1);
+  Qit::Ptr<VlanTagActionProfileManager> m = new VlanTagActionProfileManager(64, 32);
+  Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(m);
+  auto list = [](std::vector<Qit::Ptr<Qit::GenericIf>> items) {
+    return Qit::Ptr<Qit::GenericIf>(new Qit::GenericIf::List(std::move(items)));
+  };
+  auto values = [&](Qit::U64 id, Qit::U32 size, Kest::HBitmap::BitState state) {
+    return list({Qit::genericIfValue(id), Qit::genericIfValue(size), Qit::genericIfValue(state)});
+  };
+  for (char const* name : {"ivtapBitmap", "evtapBitmap"}) {
+    SCOPED_TRACE(name);
+    Qit::AttributeId const id = g->attributeId(name);
+    auto held = [&]() -> Kest::Bitmap* {
+      return std::string(name) == "ivtapBitmap" ? m->ivtapBitmap().ptr() : m->evtapBitmap().ptr();
+    };
+    Kest::Bitmap* const atStart = held();
+    ASSERT_NE(atStart, nullptr);
+    EXPECT_EQ(g->attributeOp(Op(id, Op::read), nullptr, nullptr)->obj(), atStart);
+    g->attributeOp(Op(id, Op::set), nullptr, values(0, atStart->size(), Kest::HBitmap::stateClear));
+    EXPECT_EQ(held(), atStart);  // made from the same values: kept
+    g->attributeOp(Op(id, Op::set), nullptr, values(5, 16, Kest::HBitmap::stateSet));
+    ASSERT_NE(held(), atStart);
+    EXPECT_EQ(held()->id(), 5u);
+    EXPECT_EQ(held()->size(), 16u);
+    EXPECT_EQ(held()->initialBitState(), Kest::HBitmap::stateSet);
+    EXPECT_EQ(
+        errorOf([&] { g->attributeOp(Op(id, Op::set), nullptr, list({Qit::genericIfValue(Qit::U64(5))})); }),
+        errorOf([&] { Qit::GenericIf::throwTypeException(name); }));
+    EXPECT_EQ(errorOf([&] {
+                g->attributeOp(
+                    Op(id, Op::set), nullptr,
+                    list({Qit::genericIfValue(Qit::U64(5)), Qit::genericIfValue(Qit::U32(16)),
+                          Qit::genericIfValue(Kest::HBitmap::stateSet), Qit::genericIfValue(true)}));
+              }),
+              errorOf([&] { Qit::GenericIf::throwUnknownArgException(name); }));
+    EXPECT_EQ(held()->id(), 5u);  // a refused set changes nothing
+    g->attributeOp(Op(id, Op::del), nullptr, nullptr);
+    EXPECT_EQ(held(), nullptr);
+  }
+}
+
 TEST(VlanTagActionProfileManager, aPostBeyondTheTableIsRefusedAndChangesNoImage) {
   Traces t;
   CmdRingTest::World w(2, 1);

@@ -230,7 +230,7 @@ TEST(VlanMappingSm, anEgressMappingWritesItsRecordAndAnswersFromThePlacementAfte
   EXPECT_EQ(add(10, 20, true), OzoTypes::tableAddSuccess);
   EXPECT_EQ(w.egrConfig->egrPortVlanXlateConfig(EgrVlanXlateTest::key("Port-Channel1", 10)),
             KeldaL2::EgrPortVlanXlateConfig(EgrVlanXlateTest::key("Port-Channel1", 10), Bridging::VlanId(20),
-                                            true, false));
+                                            true));
   EXPECT_EQ(w.validEntries(1), 1u);
   // A new key the chip has no room for answers 2 at once, from the status the write left.
   w.mgr->hashTable(KeldaCentral::ModId(1))->forceFullIs(true);
@@ -240,6 +240,20 @@ TEST(VlanMappingSm, anEgressMappingWritesItsRecordAndAnswersFromThePlacementAfte
   sm->doDelEgressVlanMapping(Nexo::IntfId("Port-Channel1"), false, k);
   EXPECT_TRUE(!w.egrConfig->egrPortVlanXlateConfig(EgrVlanXlateTest::key("Port-Channel1", 10)));
   EXPECT_EQ(w.validEntries(1), 0u);
+  // The egress key carries the mapping key's inner VLAN in its third field, on add and on delete.
+  w.mgr->hashTable(KeldaCentral::ModId(1))->forceFullIs(false);
+  Bridging::VlanXlateKey inner;
+  inner.vlanIdIs(Bridging::VlanId(12));
+  inner.innerVlanIs(5);
+  Bridging::VlanXlateMapping to;
+  to.vlanIdIs(22);
+  EXPECT_EQ(sm->doAddEgressVlanMapping(Nexo::IntfId("Port-Channel1"), false, inner, to, false),
+            OzoTypes::tableAddSuccess);
+  KeldaCentral::PortVlanKey const withInner(Nexo::IntfId("Port-Channel1"), Bridging::VlanId(12), 5);
+  EXPECT_EQ(w.egrConfig->egrPortVlanXlateConfig(withInner).portVlanKey().innerVlan(), 5u);
+  EXPECT_TRUE(!w.egrConfig->egrPortVlanXlateConfig(EgrVlanXlateTest::key("Port-Channel1", 12)));
+  sm->doDelEgressVlanMapping(Nexo::IntfId("Port-Channel1"), false, inner);
+  EXPECT_TRUE(!w.egrConfig->egrPortVlanXlateConfig(withInner));
 }
 
 }  // namespace

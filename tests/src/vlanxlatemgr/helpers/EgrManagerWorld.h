@@ -65,8 +65,9 @@ struct World : XlateTest::TranslationWorld {
   }
   void translate(std::string const& i, std::uint16_t vlan, std::uint16_t to, bool tunnel = false,
                  bool dropTag = false) {
-    egrConfig->egrPortVlanXlateConfigIs(
-        KeldaL2::EgrPortVlanXlateConfig(key(i.c_str(), vlan), Bridging::VlanId(to), tunnel, dropTag));
+    KeldaL2::EgrPortVlanXlateConfig c(key(i.c_str(), vlan), Bridging::VlanId(to), tunnel);
+    c.dropTagIs(dropTag);
+    egrConfig->egrPortVlanXlateConfigIs(c);
   }
   Kelda::KeldaPgid published(std::uint32_t m, std::uint16_t p) const {
     return pgIds->keldaPortToPgId(KeldaCentral::KeldaModPort(static_cast<std::uint16_t>(m), p));
