@@ -2,6 +2,8 @@
 // command-ring and egress-mask tables.
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <set>
 
 #include "DmaMem/DmaMem.h"
 #include "HarnessRun.h"
@@ -420,6 +422,65 @@ Kest::PerUnitBitmap chipEgrMask(ChipSim::Chip const& chip, ChipSim::MemoryRegion
   return view.egressMask();
 }
 
+// What a chip's egress masks must hold for the MLAG configuration the run has published: a frame from a
+// port of the peer link (the port itself, or each member of the peer-link LAG as the run has it now) that
+// sits on another chip is held back from this chip's MLAG interface ports, and so is one indexed by the
+// table's last entry, which the helper reserves as a peer-link index on every chip; every other entry
+// holds nothing. The chip indexes by its own ports per module, as it does when it forwards.
+struct EgrMaskIntent {
+  std::map<std::uint32_t, Kest::PerUnitBitmap> masks;  // index -> ports (absent: none)
+};
+
+EgrMaskIntent egrMaskIntent(Call const& c, std::uint32_t module, ChipSim::Chip const& chip,
+                            std::uint32_t entries) {
+  EgrMaskIntent out;
+  Harness::Run const& r = c.r;
+  std::set<std::string> peerLink;
+  std::string const link = r.mlagStatus ? r.mlagStatus->peerLinkIntf().stringValue() : std::string();
+  if (!link.empty()) {
+    auto const lag = r.lags.find(link);
+    if (lag == r.lags.end())
+      peerLink.insert(link);
+    else
+      peerLink.insert(lag->second.members.begin(), lag->second.members.end());
+  }
+  std::set<std::string> mlagPorts;
+  for (auto const& [name, ports] : r.mlagInterfaces) mlagPorts.insert(ports.begin(), ports.end());
+  auto const& chips = c.chips().chips();
+  auto const own = chips.find(module);
+  Kest::PerUnitBitmap drop;
+  if (own != chips.end()) {
+    for (std::uint32_t port = 1; port <= own->second.spec.ports; ++port)
+      if (mlagPorts.count(portInterface(module, port))) drop.bitSet(port);
+  }
+  if (drop == Kest::PerUnitBitmap()) return out;
+  std::uint32_t const perModule = chip.portsPerModule();
+  if (entries == 0 || perModule == 0) return out;
+  if ((entries - 1) / perModule != module) out.masks[entries - 1] = drop;
+  for (auto const& [other, held] : chips) {
+    if (other == module) continue;
+    for (std::uint32_t port = 1; port <= held.spec.ports; ++port) {
+      if (!peerLink.count(portInterface(other, port))) continue;
+      std::uint32_t const index = (other * perModule + port) % 65536;
+      if (index < entries) out.masks[index] = drop;
+    }
+  }
+  return out;
+}
+
+// The source an egress mask index stands for, as the chip indexes it.
+std::string sourceText(Call const& c, ChipSim::Chip const& chip, std::uint32_t index, std::uint32_t entries) {
+  if (index + 1 == entries) return "the reserved last index";
+  std::uint32_t const perModule = chip.portsPerModule();
+  if (perModule == 0) return "index " + std::to_string(index);
+  std::uint32_t const module = index / perModule;
+  std::uint32_t const port = index % perModule;
+  auto const held = c.chips().chips().find(module);
+  if (held != c.chips().chips().end() && port >= 1 && port <= held->second.spec.ports)
+    return portInterface(module, port);
+  return "module " + std::to_string(module) + " port " + std::to_string(port);
+}
+
 }  // namespace
 
 std::vector<std::string> tableDifferences(Call const& c, std::vector<std::string> const& tables,
@@ -456,12 +517,23 @@ std::vector<std::string> tableDifferences(Call const& c, std::vector<std::string
           continue;
         }
         std::string const at = "module " + std::to_string(module) + ": egrMask ";
+        EgrMaskIntent const intent = egrMaskIntent(c, module, chip, region->entries);
         for (std::uint32_t i = 0; i < region->entries; ++i) {
           Kest::PerUnitBitmap const software = mlag->egrMask(module, i);
           Kest::PerUnitBitmap const onChip = chipEgrMask(chip, *region, i);
-          if (onChip == software) continue;
+          if (onChip != software) {
+            out.push_back(at + std::to_string(i) + " holds " + membersText(onChip, module, held.spec.ports) +
+                          " on the chip, " + membersText(software, module, held.spec.ports) + " in software");
+            continue;
+          }
+          auto const wanted = intent.masks.find(i);
+          Kest::PerUnitBitmap const want =
+              wanted == intent.masks.end() ? Kest::PerUnitBitmap() : wanted->second;
+          if (onChip == want) continue;
           out.push_back(at + std::to_string(i) + " holds " + membersText(onChip, module, held.spec.ports) +
-                        " on the chip, " + membersText(software, module, held.spec.ports) + " in software");
+                        " on the chip and in software, where frames from " +
+                        sourceText(c, chip, i, region->entries) + " must be held back from " +
+                        membersText(want, module, held.spec.ports));
         }
         continue;
       }

@@ -123,12 +123,29 @@ void HostWorld::lagIs(Nexo::IntfId const& lag, std::int32_t trunk, std::vector<L
     if (it.value() == lag) gone.push_back(it.key());
   for (Nexo::IntfId const& intf : gone) data->portToLagDel(intf);
   KeldaCentral::KeldaPortList ports;
+  Ozo::OzoPortList memberList;
   for (LagMember const& m : members) {
     KeldaCentral::KeldaPortId const portId(static_cast<Qit::U16>(m.modId), static_cast<Qit::U16>(m.port));
     ports.port.push_back(portId);
     data->keldaPortIdToLagIs(portId.modPort(), lag);
+    // A port that moves here leaves the member list of the port-channel it was in.
+    Nexo::IntfId const before = data->portToLag(m.intf);
+    if (before != Nexo::IntfId() && before != lag) {
+      Ozo::OzoPortList left = data->lagToPort(before);
+      left.intfDel(m.intf);
+      if (left.entries().empty())
+        data->lagToPortDel(before);
+      else
+        data->lagToPortIs(before, left);
+    }
     data->portToLagIs(m.intf, lag);
+    memberList.intfIs(m.intf, true);
   }
+  // Both views of the membership: each member's port-channel and the port-channel's member list.
+  if (memberList.entries().empty())
+    data->lagToPortDel(lag);
+  else
+    data->lagToPortIs(lag, memberList);
   data->keldaIntfToLagIs(lag, id);
   data->keldaLagToIntfIs(id, lag);
   data->keldaLagToPortIdIs(id, ports);

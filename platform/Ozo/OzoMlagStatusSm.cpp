@@ -13,6 +13,8 @@ Qit::TraceHandle& statusSmTrace() {
   return h;
 }
 
+bool peerLinkHooksWithheld = false;
+
 }  // namespace
 
 class MlagStatusSm::StatusReactor : public Mlag::Status::NotifieeConst {
@@ -37,6 +39,10 @@ class MlagStatusSm::DataReactor : public OzoCommonSmData::NotifieeConst {
     notifierIs(data);
   }
   void onMlagIntfPort(Nexo::IntfId const& intf) override { owner_->reviewMlagIntfPort(intf); }
+  // A port-channel's members changed: the peer link's ports follow when it is that port-channel.
+  void onLagToPort(Nexo::IntfId const& lag) override {
+    if (lag == owner_->peerLinkIntf()) owner_->reviewPeerLink();
+  }
   void onNotificationException(Qit::AttributeId id) override {
     QTRACE(statusSmTrace(), 0, "MlagStatusSm MLAG interface hook failed, attribute " << id);
   }
@@ -69,14 +75,47 @@ MlagStatusSm::~MlagStatusSm() {
   if (dataReactor_) dataReactor_->notifierIs(Qit::Ptr<OzoCommonSmData const>());
 }
 
+void MlagStatusSm::peerLinkHooksWithheldIs(bool withheld) { peerLinkHooksWithheld = withheld; }
+
+std::set<Nexo::IntfId> MlagStatusSm::wantedPeerLinkPorts() const {
+  std::set<Nexo::IntfId> ports;
+  Nexo::IntfId const link = peerLinkIntf();
+  if (link == Nexo::IntfId()) return ports;
+  if (!Nexo::PortChannelIntfId::isPortChannelIntfId(link)) {
+    ports.insert(link);
+    return ports;
+  }
+  if (!fcsd()) return ports;
+  Ozo::OzoPortList const members = fcsd()->lagToPort(link);
+  for (auto const& [member, in] : members.entries())
+    if (in) ports.insert(member);
+  return ports;
+}
+
 void MlagStatusSm::reviewPeerLink() {
   Nexo::IntfId const now = mlagStatus() ? mlagStatus()->peerLinkIntf() : Nexo::IntfId();
   Nexo::IntfId const was = peerLinkIntf();
-  if (now == was) return;
-  peerLinkIntfIs(now);
-  QTRACE(statusSmTrace(), 5, "MlagStatusSm peer link " << was << " -> " << now);
-  if (was != Nexo::IntfId()) mlagHelper()->leavePeerLink(was);
-  if (now != Nexo::IntfId()) mlagHelper()->joinPeerLink(now);
+  if (now != was) {
+    peerLinkIntfIs(now);
+    QTRACE(statusSmTrace(), 5, "MlagStatusSm peer link " << was << " -> " << now);
+  }
+  std::set<Nexo::IntfId> const wanted = wantedPeerLinkPorts();
+  // Every port that is no longer part of the peer link leaves before the new ones join.
+  std::vector<Nexo::IntfId> leaving, joining;
+  for (Nexo::IntfId const& port : joined_)
+    if (!wanted.count(port)) leaving.push_back(port);
+  for (Nexo::IntfId const& port : wanted)
+    if (!joined_.count(port)) joining.push_back(port);
+  for (Nexo::IntfId const& port : leaving) {
+    joined_.erase(port);
+    QTRACE(statusSmTrace(), 5, "MlagStatusSm peer link " << now << ": " << port << " leaves");
+    if (!peerLinkHooksWithheld) mlagHelper()->leavePeerLink(port);
+  }
+  for (Nexo::IntfId const& port : joining) {
+    joined_.insert(port);
+    QTRACE(statusSmTrace(), 5, "MlagStatusSm peer link " << now << ": " << port << " joins");
+    if (!peerLinkHooksWithheld) mlagHelper()->joinPeerLink(port);
+  }
 }
 
 void MlagStatusSm::reviewMlagIntfPort(Nexo::IntfId const& intf) {
@@ -90,13 +129,13 @@ void MlagStatusSm::reviewMlagIntfPort(Nexo::IntfId const& intf) {
 
 void MlagStatusSm::verifyIntfs() {
   if (!mlagHelper()) return;
-  if (peerLinkIntf() != Nexo::IntfId()) {
-    bool const mlagPort = fcsd() && fcsd()->mlagIntfPort(peerLinkIntf());
-    mlagHelper()->verifyIntf(peerLinkIntf(), true, mlagPort);
+  for (Nexo::IntfId const& port : joined_) {
+    bool const mlagPort = fcsd() && fcsd()->mlagIntfPort(port);
+    mlagHelper()->verifyIntf(port, true, mlagPort);
   }
   if (!fcsd()) return;
   for (auto it = fcsd()->mlagIntfPortIteratorConst(); it; ++it) {
-    if (it.key() == peerLinkIntf() || !it.value()) continue;
+    if (joined_.count(it.key()) || !it.value()) continue;
     mlagHelper()->verifyIntf(it.key(), false, true);
   }
 }

@@ -2,18 +2,27 @@
 // MLAG helper.
 //
 // Built over the MLAG status ("mlag/status"), the common data and the family's helper. It tells the helper
-// the peer link (`Mlag::Status::peerLinkIntf`: a change leaves the old interface, then joins the new one)
-// and the ports of MLAG interfaces (the common data's `mlagIntfPort`: an entry set true drops peer-link
-// floods on that port, one removed or set false stops it). At construction it replays what it finds, so a
-// helper made after the records were written still hears all of it. `verifyIntfs()` hands the helper the
-// library's view of the peer link and of every MLAG interface port (`verifyIntf`).
+// the ports of the peer link (`Mlag::Status::peerLinkIntf`): a front-panel port is its own one port; a
+// port-channel is its member ports (the common data's `lagToPort` list), each joined on its own, and a
+// member added to or removed from that list joins or leaves as it comes and goes. A change of peer link
+// leaves the old ports, then joins the new ones. It also tells the helper the ports of MLAG interfaces (the
+// common data's `mlagIntfPort`: an entry set true drops peer-link floods on that port, one removed or set
+// false stops it). At construction it replays what it finds, so a helper made after the records were
+// written still hears all of it. `verifyIntfs()` hands the helper the library's view of every peer-link
+// port and of every MLAG interface port (`verifyIntf`).
 //
-// Stand-in: the library's MLAG protocol, its states and its LAG handling are not here; a peer link that
-// is a port-channel reaches the helper as that one interface, which the helper resolves to a chip port or
-// ignores. A hook that throws is traced ("OzoMlagStatusSm") and the machine goes on.
+// Stand-in: the library's MLAG protocol and its states are not here. A hook that throws is traced
+// ("OzoMlagStatusSm") and the machine goes on.
+//
+// `peerLinkHooksWithheldIs(true)` (process-wide, for a test bench that needs the helper not to hear the
+// peer link, as a faulty library would leave it) makes every machine skip its join and leave calls while
+// it keeps its own view; off by default.
 //
 // Holds counted references to its three inputs and its two reactors.
 #pragma once
+
+#include <set>
+#include <vector>
 
 #include "Ozo/OzoCommonSmData.h"
 #include "Ozo/OzoHelperMlag.h"
@@ -45,6 +54,10 @@ class MlagStatusSm : public Qit::PtrInterface {
 
   // The library's view of the peer link and of every MLAG interface port, handed to the helper.
   void verifyIntfs();
+  // The ports the helper was told make up the peer link, in interface order.
+  std::vector<Nexo::IntfId> peerLinkPorts() const { return {joined_.begin(), joined_.end()}; }
+
+  static void peerLinkHooksWithheldIs(bool withheld);
 
  private:
   class StatusReactor;
@@ -52,7 +65,10 @@ class MlagStatusSm : public Qit::PtrInterface {
   MlagStatusSm() = default;
   void reviewPeerLink();
   void reviewMlagIntfPort(Nexo::IntfId const& intf);
+  // The ports of the peer link as the records give them now.
+  std::set<Nexo::IntfId> wantedPeerLinkPorts() const;
 
+  std::set<Nexo::IntfId> joined_;
   Qit::Ptr<StatusReactor> statusReactor_;
   Qit::Ptr<DataReactor> dataReactor_;
 };

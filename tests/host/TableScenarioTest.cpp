@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Ozo/OzoMlagStatusSm.h"
 #include "PlayScenario.h"
 
 namespace {
@@ -140,3 +141,83 @@ TEST(TableScenario, theEgressMasksOfAChipOfAnotherModelAreNamedAsNotProgrammed) 
 }
 
 }  // namespace
+
+namespace {
+
+// The peer link is a port-channel with a member on each chip; VLAN 30 spans both chips, each with one MLAG
+// interface port.
+constexpr char const* kLagPeerLink = R"({"chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}],
+ "lags": [{"interface": "Port-Channel1", "trunk": 1, "members": ["Ethernet0/8", "Ethernet1/7"]}],
+ "mlag": {"state": 1, "peerLink": "Port-Channel1"},
+ "mlagInterfaces": [{"interface": "Port-Channel10", "ports": ["Ethernet0/4"]},
+                    {"interface": "Port-Channel11", "ports": ["Ethernet1/8"]}],
+ "vlanMembers": [{"vlan": 30, "tagged": ["Ethernet0/1", "Ethernet0/4", "Ethernet1/1", "Ethernet1/8"]}],
+ "steps": [
+  {"advance": 1})";
+
+// What the egress masks held back of one flood, from the traffic step's line.
+std::vector<std::string> heldBack(KeldaHost::RunResult const& r) {
+  std::vector<std::string> out;
+  for (auto const& s : r.steps) {
+    if (s.kind != "traffic") continue;
+    std::size_t const at = s.text.find("; held back by the egress masks from ");
+    out.push_back(at == std::string::npos ? "nothing" : s.text.substr(at + 37));
+  }
+  return out;
+}
+
+}  // namespace
+
+// A peer link that is a port-channel: a flood arriving on any of its members is held back from the MLAG
+// ports of the other chip, and the masks follow the LAG as a member joins it and another leaves it.
+TEST(TableScenario, aLagPeerLinkHoldsEachMembersFloodBackFromTheOtherChipsMlagPorts) {
+  KeldaHost::RunResult const r = KeldaHostTest::play(std::string(kLagPeerLink) + R"(,
+  {"traffic": {"module": 0, "port": 8, "vlan": 30, "src": "00:1c:73:0b:00:01"}},
+  {"traffic": {"module": 1, "port": 7, "vlan": 30, "src": "00:1c:73:0b:00:02"}},
+  {"traffic": {"module": 0, "port": 6, "vlan": 30, "src": "00:1c:73:0b:00:03"}},
+  {"expect": {"tablesAgree": ["egrMask"]}},
+  {"lag": {"interface": "Port-Channel1", "trunk": 1, "members": ["Ethernet0/6", "Ethernet1/7"]}},
+  {"advance": 1},
+  {"traffic": {"module": 0, "port": 6, "vlan": 30, "src": "00:1c:73:0b:00:04"}},
+  {"traffic": {"module": 0, "port": 8, "vlan": 30, "src": "00:1c:73:0b:00:05"}},
+  {"expect": {"tablesAgree": ["egrMask"]}},
+  {"command": {"text": "EGR_MASK_STATUS", "expect": [" module 0  port 6 ", " module 1  port 7 ", "Stable : True"]}}]})");
+  EXPECT_EQ(r.exitStatus(), 0) << failures(r);
+  EXPECT_EQ(heldBack(r), (std::vector<std::string>{
+                             "Ethernet1/8",  // a member on chip 0
+                             "Ethernet0/4",  // a member on chip 1
+                             "nothing",      // a port of no peer link
+                             "Ethernet1/8",  // the member that joined
+                             "nothing",      // the member that left
+                         }));
+}
+
+// The comparison of the egress masks checks what the chips must hold, not only that they hold software's
+// copy: with the stand-in MLAG library withholding its peer-link calls, software and chips agree on masks
+// that hold nothing back, and the comparison names the index and its port; a chip entry changed behind the
+// agent's back is named as a difference from software.
+TEST(TableScenario, theEgressMaskComparisonNamesAnEntryThatDoesNotHoldWhatTheMlagRecordsAsk) {
+  struct Case {
+    bool withheld;
+    char const* change;  // a faults step's changeEntries, or none
+    char const* named;
+  } const cases[] = {
+      {true, nullptr,
+       "module 1: egrMask 8 holds no port on the chip and in software, where frames from Ethernet0/8 must "
+       "be "
+       "held back from Ethernet1/8"},
+      {false, R"({"memory": "l2EgressMask", "index": 8, "words": []})",
+       "module 1: egrMask 8 holds no port on the chip, Ethernet1/8 in software"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.named);
+    Ozo::MlagStatusSm::peerLinkHooksWithheldIs(c.withheld);
+    std::string const change =
+        c.change ? std::string(R"({"faults": {"module": 1, "changeEntries": [)") + c.change + "]}}," : "";
+    KeldaHost::RunResult const r = KeldaHostTest::play(std::string(kLagPeerLink) + "," + change +
+                                                       R"( {"expect": {"tablesAgree": ["egrMask"]}}]})");
+    Ozo::MlagStatusSm::peerLinkHooksWithheldIs(false);
+    EXPECT_EQ(r.exitStatus(), 1) << failures(r);
+    EXPECT_TRUE(has(r.failures, c.named)) << failures(r);
+  }
+}
