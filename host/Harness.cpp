@@ -400,6 +400,21 @@ void configureHost(Bridging::Config& config, MacSpec const& mac) {
   config.newFdbConfig(mac.vlan)->configuredHostIs(host);
 }
 
+void publishConfiguredHost(Harness::Run& r, MacSpec const& mac) {
+  if (!r.bridgingStatus) return;
+  Bridging::LearnedHost host;
+  host.macAddrIs(Nexo::EthAddr::fromU64(mac.mac));
+  host.intfIs(Nexo::IntfId(mac.interface));
+  host.entryTypeIs(Bridging::configuredStaticMac);
+  r.bridgingStatus->newFdbStatus(static_cast<Qit::U16>(mac.vlan))->learnedHostIs(host);
+}
+
+void withdrawConfiguredHost(Harness::Run& r, MacSpec const& mac) {
+  if (!r.bridgingStatus) return;
+  if (auto fdb = r.bridgingStatus->fdbStatus(static_cast<Qit::U16>(mac.vlan)))
+    fdb->learnedHostDel(Nexo::EthAddr::fromU64(mac.mac));
+}
+
 bool Harness::agentRunning(Run const& r) const { return r.agent && r.stopped.empty(); }
 
 std::string Harness::agentState(Run const& r) const {
@@ -434,6 +449,15 @@ void Harness::setUpSubAgents(Run& r) {
 void Harness::startWorld(Run& r) {
   r.world = std::make_unique<HostWorld>(true);  // the run has emptied the DMA namespace itself, or kept it
   r.world->entityManager()->entityIs("bridging/config", r.bridgingConfig);
+  // The bridging status is the bridging library's, in the state database, with every configured static.
+  r.bridgingStatus = new Bridging::Status(Qit::Name("status"));
+  r.world->entityManager()->hivedbBridgingIs(true);
+  r.world->entityManager()->entityIs("bridging/status", r.bridgingStatus);
+  for (auto vlan = r.bridgingConfig->fdbConfigIteratorConst(); vlan; ++vlan) {
+    if (!vlan.value()) continue;
+    for (auto host = vlan.value()->configuredHostIteratorConst(); host; ++host)
+      publishConfiguredHost(r, MacSpec{vlan.key(), host.key().toU64(), host.value().intf().stringValue()});
+  }
   r.world->entityManager()->entityIs(kIgmpSnoopingStatusPath, r.igmpStatus);
   r.world->entityManager()->entityIs("mlag/status", r.mlagStatus);
   publishVxlanRecords(r);
@@ -520,15 +544,16 @@ void Harness::configureStaticMacs(Run& r) {
   OzoHelper::OzoHelperMacAddrSm* helper = macHelperOf(r.agent);
   if (!helper) return;
   // Every static MAC of the bridging configuration, in VLAN order, that software does not already hold
-  // as a static entry on every module: a warm start keeps what its reconciliation found on the chips, and
-  // programs the statics configured while no agent ran.
+  // as a static entry on every module, or is not writing as one: a warm start keeps what its
+  // reconciliation found on the chips, and its reconciliation programs the statics the bridging status
+  // holds that the chips lack (configured while no agent ran).
   KeldaL2::MacTableFace const* shadow = macTableOf(r.agent);
   std::uint64_t const modules = shadow ? shadow->programmedModules().value_or(0) : 0;
   auto held = [&](Bridging::MacVlanPair const& key) {
     if (!shadow) return false;
     KeldaL2::MacEntry const e = shadow->macEntry(key);
-    return e.key() == key && e.valid() && e.staticEntry() && !e.markedForDeletion() && !e.pending() &&
-           (e.bitmap() & modules) == modules;
+    return e.key() == key && e.valid() && e.staticEntry() && !e.markedForDeletion() &&
+           (e.pending() || (e.bitmap() & modules) == modules);
   };
   std::vector<std::pair<Bridging::MacVlanPair, Nexo::IntfId>> statics;
   for (auto vlan = r.bridgingConfig->fdbConfigIteratorConst(); vlan; ++vlan) {
@@ -702,9 +727,11 @@ void Harness::reviewStages(Run& r) {
   // The agent is up (its warm restart reconciled): the configured static MACs follow.
   if (r.staticsDue) {
     r.staticsDue = false;
-    configureStaticMacs(r);
+    // The VXLAN configuration first: a static on an edge of a bridged VLAN is then made at the edge's
+    // virtual port at once.
     replayVlanMappings(Call{*this, r, SIZE_MAX});
     replayVxlan(Call{*this, r, SIZE_MAX});
+    configureStaticMacs(r);
     checkSourceTrunkMap(Call{*this, r, SIZE_MAX});
   }
 }

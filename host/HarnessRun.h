@@ -25,6 +25,7 @@
 #include "Qit/Clock.h"
 #include "Qit/Dir.h"
 #include "Records/BridgingConfig.h"
+#include "Records/BridgingStatus.h"
 #include "Records/FlowL2McastStatus.h"
 #include "Records/FxL2VlanXlate.h"
 #include "Records/IgmpSnooping.h"
@@ -131,6 +132,11 @@ struct Harness::Run {
   // counter service (HarnessCounters.cpp), which answers what the world's agent files with it.
   Qit::Ptr<Ozo::FlexCounter::FeatureConfigDir> counterFeatures{};
   Qit::Ptr<Qit::PtrInterface> counterPool{};
+  // The bridging library's status of the forwarding databases ("bridging/status") of the world's state
+  // database: the configured static MACs as that library publishes them (entry type 4), where the agent
+  // finds the statics it reformats when an interface becomes an edge of a bridged VLAN or stops being one.
+  // Each world has its own, made with the world.
+  Qit::Ptr<Bridging::Status> bridgingStatus{};
   double now() const { return Qit::now() - scenario.start; }
 };
 
@@ -209,6 +215,9 @@ OzoHelper::OzoHelperMacAddrSm* macHelperOf(Qit::Ptr<KeldaCentral::FeatureAgentBa
 std::uint32_t l2mcEntries(std::uint32_t model);
 // A static MAC of the operator as its VLAN's forwarding database in the bridging configuration holds it.
 void configureHost(Bridging::Config& config, MacSpec const& mac);
+// A configured static MAC in the bridging status, as the bridging library publishes it, or withdrawn.
+void publishConfiguredHost(Harness::Run& r, MacSpec const& mac);
+void withdrawConfiguredHost(Harness::Run& r, MacSpec const& mac);
 
 // The expectations of an "expect" step, each checked in order by its kind (expectations/): the ones that
 // hold are reported together on one line, each that fails (or cannot be checked) on a line of its own at

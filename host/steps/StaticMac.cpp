@@ -28,6 +28,7 @@ void play(HarnessCall const& c, StaticMacStep const& step) {
   Bridging::MacVlanPair const key = macKey(step);
   toMacStateMachine(c, what, [&](OzoHelper::OzoHelperMacAddrSm& helper) {
     configureHost(*c.r.bridgingConfig, step);
+    publishConfiguredHost(c.r, step);
     helper.addHost(key, Nexo::IntfId(step.interface), 0, false, Bridging::EntryType(4));
   });
 }
@@ -38,6 +39,7 @@ void play(HarnessCall const& c, RemoveStaticMacStep const& step) {
   Bridging::MacVlanPair const key = macKey(step);
   toMacStateMachine(c, what, [&](OzoHelper::OzoHelperMacAddrSm& helper) {
     if (auto fdb = c.r.bridgingConfig->fdbConfig(step.vlan)) fdb->configuredHostDel(key.macAddr());
+    withdrawConfiguredHost(c.r, step);
     helper.removeHost(key, Bridging::EntryType(4));
   });
 }

@@ -248,4 +248,35 @@ TEST(VxlanEdgeScenario,
   EXPECT_EQ(w.exitStatus(), 0) << failures(w) << w.summaryTable();
 }
 
+// A static MAC on an edge of a bridged VLAN is keyed by the VFI at the edge's virtual port whether it was
+// configured before the VLAN was bridged (the edge reformats the statics the bridging status holds) or
+// after, and stays so across a warm restart in process and a second process's warm start, which hands the
+// VXLAN configuration over before the statics.
+TEST(VxlanEdgeScenario, aStaticOnAnEdgeIsKeyedByTheVfiAtTheEdgesVirtualPortHoweverAndWheneverItWasMade) {
+  std::string const edges = R"("chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}],
+ "vlanMembers": [{"vlan": 10, "tagged": ["Ethernet0/1", "Ethernet1/1"]}])";
+  std::string const keyed = R"({"expect": {"macTablesAgree": true, "macsPresent": [
+    {"vlan": 10, "mac": "00:1c:73:5a:00:01", "interface": "Ethernet0/1", "virtualPort": 2},
+    {"vlan": 10, "mac": "00:1c:73:5a:00:02", "interface": "Ethernet1/1", "virtualPort": 4}]}})";
+  KeldaHost::RunResult const r = KeldaHostTest::play("{" + edges + R"(, "steps": [
+  {"advance": 1},
+  {"staticMac": {"vlan": 10, "mac": "00:1c:73:5a:00:01", "interface": "Ethernet0/1"}},
+  {"vlanVni": {"vlan": 10, "vni": 10010}},
+  {"advance": 1},
+  {"staticMac": {"vlan": 10, "mac": "00:1c:73:5a:00:02", "interface": "Ethernet1/1"}},
+  {"advance": 1},
+  )" + keyed + R"(,
+  {"warmRestart": true},
+  {"advance": 3},
+  )" + keyed + "]}");
+  ASSERT_EQ(r.exitStatus(), 0) << failures(r) << r.summaryTable();
+  KeldaHost::RunResult const w = KeldaHostTest::play("{" + edges + R"(,
+ "staticMacs": [{"vlan": 10, "mac": "00:1c:73:5a:00:01", "interface": "Ethernet0/1"},
+                {"vlan": 10, "mac": "00:1c:73:5a:00:02", "interface": "Ethernet1/1"}],
+ "vxlan": {"vlanVnis": [{"vlan": 10, "vni": 10010}]},
+ "steps": [{"advance": 3}, )" + keyed + "]}",
+                                                     true);
+  EXPECT_EQ(w.exitStatus(), 0) << failures(w) << w.summaryTable();
+}
+
 }  // namespace
