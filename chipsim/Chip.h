@@ -18,6 +18,11 @@
 // S-channel error. Memory writes can be watched (writeObserverIs) by parts that keep state beside the
 // image (hit bits, the modification FIFO).
 //
+// Beside the catalogued memories the chip keeps its source trunk map, the port table that gives a frame
+// arriving on a port the source virtual port of that port (the index and its valid flag): the chip layer
+// writes it (sourceTrunkMapIs) as the agent's port-table requests ask, and the ingress classification reads
+// it for a frame that hits no VLAN_XLATE entry (VlanXlateLookup).
+//
 // Every failure is answered the chip's way: the answer header carries the error bit and code, and the ring
 // is told the S-channel address that failed. Faults are injected through faults() and detachedIs().
 //
@@ -28,6 +33,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +94,18 @@ class Chip : public SchanAccel::SchanDevice {
   std::uint32_t chipModel() const { return config_.chipModel; }
   std::uint32_t hver() const { return config_.hver; }
   std::uint32_t portsPerModule() const { return config_.portsPerModule; }
+
+  // The source trunk map's entry of a port: its source virtual port index and whether that is valid.
+  struct SourceTrunkMapEntry {
+    std::uint32_t index = 0;
+    bool valid = false;
+  };
+  SourceTrunkMapEntry sourceTrunkMap(std::uint32_t port) const {
+    auto const it = sourceTrunkMap_.find(port);
+    return it == sourceTrunkMap_.end() ? SourceTrunkMapEntry{} : it->second;
+  }
+  void sourceTrunkMapIndexIs(std::uint32_t port, std::uint32_t index) { sourceTrunkMap_[port].index = index; }
+  void sourceTrunkMapValidIs(std::uint32_t port, bool valid) { sourceTrunkMap_[port].valid = valid; }
 
   FaultPlan& faults() { return faults_; }
   // A detached coprocessor: the chip executes nothing and the accelerators serving it are told.
@@ -349,6 +367,7 @@ class Chip : public SchanAccel::SchanDevice {
   // memory) shares that memory's block from its own start on.
   std::vector<Storage> storages_;
   FaultPlan faults_;
+  std::map<std::uint32_t, SourceTrunkMapEntry> sourceTrunkMap_;
   // By opcode, 64 slots: what executes a message of the opcode, called through its plain function: the
   // chip itself (builtInPart), a handler installed (a function object through one that calls it), or the
   // opcode error (unhandledPart). `ahead` only for a handler installed with its look.

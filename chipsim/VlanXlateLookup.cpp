@@ -67,9 +67,15 @@ VlanXlateLookup::Ingress VlanXlateLookup::ingress(std::uint32_t port, std::int32
   Ingress in;
   std::optional<Hit> const hit = lookup(port, trunk, vlan);
   in.vlan = hit && hit->vlanAction ? hit->newOvid : vlan;
-  if (!hit || hit->sourceVp == 0 || !held(vfi_, in.vlan)) return in;
+  // Without a hit the port's source trunk map gives the source virtual port, when it holds a valid one.
+  std::uint32_t svp = hit ? hit->sourceVp : 0;
+  if (!hit) {
+    Chip::SourceTrunkMapEntry const map = chip_.sourceTrunkMap(port);
+    if (map.valid) svp = map.index;
+  }
+  if (svp == 0 || svp > 0xffff || !held(vfi_, in.vlan)) return in;
   in.vfi = true;
-  in.svp = hit->sourceVp;
+  in.svp = static_cast<std::uint16_t>(svp);
   if (!held(sourceVp_, in.svp)) return in;  // an SVP the chip holds nothing for learns nothing
   std::array<std::uint32_t, maxEntryWords> scratch{};
   std::uint32_t const* words = chip_.entryWords(*sourceVp_, in.svp, scratch.data());

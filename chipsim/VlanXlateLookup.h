@@ -13,8 +13,10 @@
 // 0: the edges' entries, and on chips forwarding through VFIs every entry of an interface's virtual port)
 // puts a frame whose VLAN (after the translation) has a VFI (the VFI table's entry of that number: a VLAN's
 // VFI is the VFI of its id) into that VFI with that source virtual port; the port's SOURCE_VP entry gives
-// the learning actions (its CML bits for a new source and for a moved one). Any other frame is forwarded
-// and learned by its VLAN.
+// the learning actions (its CML bits for a new source and for a moved one). A frame that hits no entry
+// takes its port's source trunk map entry instead, when that holds a valid source virtual port (an untagged
+// member of a bridged VLAN, or of a LAG in one: the chip layer writes it as the agent asks). Any other frame
+// is forwarded and learned by its VLAN.
 //
 // Borrows the chip, which must outlive it; keeps no state but where the tables are.
 #pragma once

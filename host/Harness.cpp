@@ -461,7 +461,7 @@ void Harness::startWorld(Run& r) {
   r.world->entityManager()->entityIs(kIgmpSnoopingStatusPath, r.igmpStatus);
   r.world->entityManager()->entityIs("mlag/status", r.mlagStatus);
   publishVxlanRecords(r);
-  publishSourceTrunkMap(r);
+  publishSourceTrunkMap(Call{*this, r, SIZE_MAX});
   publishHostFeatureRecords(r);
   publishCounterRecords(r);
   announceMlagInterfaces(r);
@@ -618,33 +618,47 @@ std::size_t publishVlanMembership(Scenario const& s, Bridging::VlanStatusDir& di
   return published;
 }
 
-// The configured VLAN memberships as the host's bridging libraries derive them: each member port in the VLAN
-// status (tagged or untagged, in place of what the rule above made it) and in the VLAN's physical-interface
-// status, a member through itself. The number of VLANs published.
-std::size_t publishVlanMembers(Scenario const& s, Bridging::VlanStatusDir& vlans,
+}  // namespace
+
+// The configured VLAN memberships as the host's bridging libraries derive them: each member in the VLAN
+// status (tagged or untagged, in place of what the rule above made it) and each member port in the VLAN's
+// physical-interface status: a front-panel port through itself, a LAG's member ports (as the run has them
+// now) through their port-channel, carrying the VLAN as the LAG does. A port that is no longer a member of
+// a LAG the VLAN names leaves that status. The number of VLANs published.
+std::size_t publishVlanMembers(Harness::Run const& r, Bridging::VlanStatusDir& vlans,
                                VlanPhyIntfStatusLib::VlanPhyIntfStatusDir& phy) {
-  for (VlanMembersSpec const& m : s.vlanMembers) {
+  for (VlanMembersSpec const& m : r.scenario.vlanMembers) {
     Bridging::VlanId const vlan(m.vlan);
     auto const status = vlans.newVlanStatus(vlan);
-    Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatus> const ports =
-        new VlanPhyIntfStatusLib::VlanPhyIntfStatus(vlan);
+    Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatus> ports = phy.status(vlan);
+    bool const fresh = !ports;
+    if (fresh) ports = new VlanPhyIntfStatusLib::VlanPhyIntfStatus(vlan);
+    std::set<Nexo::IntfId> through;
     for (bool const tagged : {true, false}) {
-      for (std::string const& port : tagged ? m.tagged : m.untagged) {
-        Nexo::IntfId const intf(port);
+      for (std::string const& name : tagged ? m.tagged : m.untagged) {
+        Nexo::IntfId const intf(name);
         status->vlanPortStatusIs(
             intf, Bridging::VlanPortStatus(tagged ? Bridging::vlanPortTagged : Bridging::vlanPortUntagged));
-        VlanPhyIntfStatusLib::VlanPhyIntf member;
-        member.bridgingIntfIs(intf);
-        member.taggingIs(tagged ? VlanPhyIntfStatusLib::VlanPhyIntf::taggedTagging : 1);
-        ports->intfIs(intf, member);
+        auto const lag = r.lags.find(name);
+        std::vector<std::string> const members =
+            lag == r.lags.end() ? std::vector<std::string>{name} : lag->second.members;
+        for (std::string const& port : members) {
+          VlanPhyIntfStatusLib::VlanPhyIntf member;
+          member.bridgingIntfIs(intf);
+          member.taggingIs(tagged ? VlanPhyIntfStatusLib::VlanPhyIntf::taggedTagging : 1);
+          ports->intfIs(Nexo::IntfId(port), member);
+          through.insert(Nexo::IntfId(port));
+        }
       }
     }
-    phy.statusIs(vlan, ports);
+    std::vector<Nexo::IntfId> gone;
+    for (auto it = ports->intfIteratorConst(); it; ++it)
+      if (!through.count(it.key())) gone.push_back(it.key());
+    for (Nexo::IntfId const& port : gone) ports->intfDel(port);
+    if (fresh) phy.statusIs(vlan, ports);
   }
-  return s.vlanMembers.size();
+  return r.scenario.vlanMembers.size();
 }
-
-}  // namespace
 
 void Harness::startAgent(Run& r) {
   r.writesAtStart.clear();
@@ -688,7 +702,7 @@ void Harness::startAgent(Run& r) {
              " VLAN(s) published into the unicast agent's VLAN status");
   }
   if (vlans && library->vlanPhyIntfStatusDir() && !r.scenario.vlanMembers.empty()) {
-    std::size_t const n = publishVlanMembers(r.scenario, *vlans, *library->vlanPhyIntfStatusDir());
+    std::size_t const n = publishVlanMembers(r, *vlans, *library->vlanPhyIntfStatusDir());
     line(r, "ok",
          "configured VLAN membership: " + std::to_string(n) +
              " VLAN(s) published into the unicast agent's VLAN status and physical-interface status");

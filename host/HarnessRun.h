@@ -137,6 +137,8 @@ struct Harness::Run {
   // finds the statics it reformats when an interface becomes an edge of a bridged VLAN or stops being one.
   // Each world has its own, made with the world.
   Qit::Ptr<Bridging::Status> bridgingStatus{};
+  // The chip layer's writer of the world's source trunk map requests into the chips.
+  Qit::Ptr<Qit::PtrInterface> sourceTrunkMapWriter{};
   double now() const { return Qit::now() - scenario.start; }
 };
 
@@ -277,7 +279,7 @@ void replayVlanMappings(Harness::Call const& c);
 // agent's switch-interface machine makes from it checked after every start. The chip layer's source trunk
 // map request directory, which the agent writes those requests into, is placed in each new world.
 void publishSwitchIntfConfigs(Harness::Call const& c);
-void publishSourceTrunkMap(Harness::Run& r);
+void publishSourceTrunkMap(Harness::Call const& c);
 void checkSourceTrunkMap(Harness::Call const& c);
 
 // The VXLAN records (HarnessVxlan.cpp): the run's VXLAN state from the scenario's start configuration; its
@@ -326,6 +328,10 @@ LagSpec const* lagOfPort(Harness::Run const& r, std::string const& intf);
 std::vector<std::pair<std::uint16_t, std::string>> vlanRuleMembers(Scenario const& s);
 // The port-channel in the world's common data, as the chip layer writes it.
 void announceLag(Harness::Run& r, LagSpec const& lag);
+// The configured VLAN memberships (`vlanMembers`) in the VLAN status and the VLAN physical-interface status
+// (a LAG by its member ports as the run has them now, each through the port-channel); the VLANs published.
+std::size_t publishVlanMembers(Harness::Run const& r, Bridging::VlanStatusDir& vlans,
+                               VlanPhyIntfStatusLib::VlanPhyIntfStatusDir& phy);
 
 // The scenario's start-time IGMP snooping groups taken into the run's snooping state and published, as the
 // bridging library's status holds them before the agent starts.

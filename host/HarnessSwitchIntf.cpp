@@ -5,13 +5,16 @@
 // agent reads it to give a host behind an interface the interface's native or tagged virtual port, and its
 // switch-interface machine turns it into the interface's source trunk map entry (port-table write requests
 // that the chip layer applies). The harness publishes it for each interface the chip layer gave virtual
-// ports, as the scenario's records imply:
+// ports, and for each port-channel a VLAN has as a member, as the scenario's records imply:
 //   - the native VLAN: the VLAN the interface is an untagged member of (`vlanMembers`), else none (0);
 //   - the mode: access when the interface is an untagged member of a VLAN and carries no VLAN tagged (no
 //     tagged membership, no switchport VLAN mapping at the start or in a step), else trunk.
+// The chip layer writes each source trunk map request into the chip of its module (ChipSim::Chip's source
+// trunk map), so a frame arriving untagged on such a port is classified at its virtual port.
 // After every start the source trunk map requests are compared with what the configurations give: each
 // configured front-panel port asks for its native virtual port (access) or its tagged one (trunk), 65535
 // for none, made valid.
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -43,7 +46,22 @@ std::string configText(Bridging::SwitchIntfConfig const& config) {
 
 void publishSwitchIntfConfigs(Harness::Call const& c) {
   Scenario const& s = c.r.scenario;
-  if (!s.vfiForwarding || s.virtualPorts.empty()) return;
+  // The interfaces configured: those the chip layer gave virtual ports (chips forwarding through VFIs), and
+  // every port-channel a VLAN has as a member (the agent makes a LAG edge of a bridged VLAN from its
+  // configuration).
+  std::vector<std::string> intfs;
+  if (s.vfiForwarding)
+    for (VirtualPortSpec const& vp : s.virtualPorts) intfs.push_back(vp.interface);
+  for (VlanMembersSpec const& m : s.vlanMembers) {
+    for (auto const* list : {&m.tagged, &m.untagged}) {
+      for (std::string const& intf : *list) {
+        bool const lag =
+            std::any_of(s.lags.begin(), s.lags.end(), [&](LagSpec const& l) { return l.interface == intf; });
+        if (lag && std::find(intfs.begin(), intfs.end(), intf) == intfs.end()) intfs.push_back(intf);
+      }
+    }
+  }
+  if (intfs.empty()) return;
   std::map<std::string, std::uint16_t> native;
   std::set<std::string> tagged;
   for (VlanMembersSpec const& m : s.vlanMembers) {
@@ -55,23 +73,54 @@ void publishSwitchIntfConfigs(Harness::Call const& c) {
     if (auto const* m = std::get_if<VlanMappingStep>(&step.body)) tagged.insert(m->interface);
   }
   std::string text;
-  for (VirtualPortSpec const& vp : s.virtualPorts) {
-    auto const untagged = native.find(vp.interface);
-    bool const access = untagged != native.end() && !tagged.count(vp.interface);
-    Nexo::IntfId const intf(vp.interface);
+  for (std::string const& name : intfs) {
+    auto const untagged = native.find(name);
+    bool const access = untagged != native.end() && !tagged.count(name);
+    Nexo::IntfId const intf(name);
     Bridging::SwitchIntfConfig const config(
         intf, Bridging::VlanId::unchecked(untagged == native.end() ? 0 : untagged->second),
         access ? Bridging::SwitchportMode::access : Bridging::SwitchportMode::trunk);
     c.r.bridgingConfig->switchIntfConfigIs(intf, config);
-    text += (text.empty() ? ": " : ", ") + vp.interface + " " + configText(config);
+    text += (text.empty() ? ": " : ", ") + name + " " + configText(config);
   }
-  c.line("ok", "switchport configuration of " + std::to_string(s.virtualPorts.size()) +
+  c.line("ok", "switchport configuration of " + std::to_string(intfs.size()) +
                    " edge interface(s) in the bridging configuration" + text);
 }
 
-void publishSourceTrunkMap(Harness::Run& r) {
-  r.world->entityManager()->entityIs(kSourceTrunkMapPath,
-                                     new KeldaCentral::PortTabWriteRequestDir(Qit::Name("KeldaL2")));
+namespace {
+
+// The chip layer's side of the source trunk map: each request the agent posts is written into the port's
+// entry of its module's chip, the index and the valid flag apart; a request taken back leaves the chip as
+// it is (the chip keeps what was written).
+class SourceTrunkMapWriter : public KeldaCentral::PortTabWriteRequestDir::NotifieeConst {
+ public:
+  SourceTrunkMapWriter(Qit::Ptr<KeldaCentral::PortTabWriteRequestDir> const& dir, ChipBank& chips)
+      : chips_(chips) {
+    notifierIs(dir);
+  }
+  void onRequest(KeldaCentral::PortTabWriteRequestKey const& key) override {
+    auto const dir = notifier();
+    if (!dir || !dir->requestIteratorConst().isMemberOf(key)) return;
+    ChipSim::Chip* const chip = chips_.chip(key.modId());
+    if (!chip) return;
+    Qit::U32 const value = dir->request(key);
+    if (key.kind() == kIndexKind)
+      chip->sourceTrunkMapIndexIs(key.port(), value);
+    else if (key.kind() == kValidKind)
+      chip->sourceTrunkMapValidIs(key.port(), value != 0);
+  }
+
+ private:
+  ChipBank& chips_;
+};
+
+}  // namespace
+
+void publishSourceTrunkMap(Harness::Call const& c) {
+  Qit::Ptr<KeldaCentral::PortTabWriteRequestDir> const dir =
+      new KeldaCentral::PortTabWriteRequestDir(Qit::Name("KeldaL2"));
+  c.r.world->entityManager()->entityIs(kSourceTrunkMapPath, dir);
+  c.r.sourceTrunkMapWriter = new SourceTrunkMapWriter(dir, c.chips());
 }
 
 void checkSourceTrunkMap(Harness::Call const& c) {

@@ -729,7 +729,8 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
     for (std::size_t i = 0; i < list->size(); ++i)
       s.counterFeatures.push_back(parseCounterFeature(c, (*list)[i], Checker::at("counterFeatures", i)));
   }
-  // The VLAN memberships: each VLAN once, its members front-panel ports of the chips, each port once.
+  // The VLAN memberships: each VLAN once, its members front-panel ports of the chips or LAGs of `lags`, each
+  // once.
   if (json const* list = member("vlanMembers")) {
     c.array(*list, "vlanMembers", "VLAN memberships");
     std::set<std::uint16_t> vlans;
@@ -753,7 +754,7 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
         c.array(*it, kp, "front-panel ports");
         for (std::size_t k = 0; k < it->size(); ++k) {
           std::string const port = c.nonEmptyText((*it)[k], Checker::at(kp, k));
-          interfaceOfAChip((*it)[k], Checker::at(kp, k), port, false);
+          interfaceOfAChip((*it)[k], Checker::at(kp, k), port, true);
           if (!ports.insert(port).second)
             c.fail((*it)[k], Checker::at(kp, k), port + " is named twice", "each member port once");
           if (out == &m.untagged) {

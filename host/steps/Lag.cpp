@@ -1,6 +1,9 @@
 #include "steps/Lag.h"
 
+#include <algorithm>
+
 #include "HarnessRun.h"
+#include "Qit/ActivityManager.h"
 #include "ScenarioRead.h"
 
 namespace KeldaHost {
@@ -22,7 +25,24 @@ void play(HarnessCall const& c, LagStep const& l) {
     c.line("ok", what + " (recorded; there is no world to hold it)");
     return;
   }
-  if (c.guarded(what, [&] { announceLag(c.r, l); })) c.line("ok", what);
+  bool const configured = std::any_of(c.r.scenario.vlanMembers.begin(), c.r.scenario.vlanMembers.end(),
+                                      [&](VlanMembersSpec const& m) {
+                                        auto const named = [&](std::vector<std::string> const& v) {
+                                          return std::find(v.begin(), v.end(), l.interface) != v.end();
+                                        };
+                                        return named(m.tagged) || named(m.untagged);
+                                      });
+  if (!c.guarded(what, [&] {
+        announceLag(c.r, l);
+        // A VLAN the LAG is a member of has its member ports through it: the VLAN status library follows.
+        KeldaL2::LibraryFace const* const library = c.agentRunning() ? libraryOf(c.r.agent) : nullptr;
+        if (configured && library && library->vlanStatusDir() && library->vlanPhyIntfStatusDir()) {
+          publishVlanMembers(c.r, *library->vlanStatusDir(), *library->vlanPhyIntfStatusDir());
+          Qit::activityManager()->runUntilIdle();
+        }
+      }))
+    return;
+  c.line("ok", what);
 }
 
 }  // namespace KeldaHost

@@ -328,7 +328,7 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
       {R"({"chips": [{"module": 0, "model": 8}],
  "vlanMembers": [{"vlan": 10, "tagged": ["Port-Channel1"]}]})",
        "bad.json:2:42: vlanMembers[0].tagged[0]: no chip has the interface \"Port-Channel1\"; expected a "
-       "front-panel port of a chip (Ethernet0/1 to Ethernet0/8)"},
+       "front-panel port of a chip (Ethernet0/1 to Ethernet0/8) or a LAG made by then (none is)"},
       {R"({"counterFeatures": [{"feature": "vniIngress"}]})",
        "bad.json:1:34: counterFeatures[0].feature: found the text \"vniIngress\"; expected \"vxlanEncap\", "
        "\"vxlanDecap\" or \"vtepDecap\""},

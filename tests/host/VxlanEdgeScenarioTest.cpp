@@ -248,6 +248,47 @@ TEST(VxlanEdgeScenario,
   EXPECT_EQ(w.exitStatus(), 0) << failures(w) << w.summaryTable();
 }
 
+// Edges a frame reaches untagged, or through a LAG: an untagged member of the bridged VLAN (its source
+// trunk map entry gives the edge's virtual port), a tagged LAG (one SVP entry keyed by its trunk) and an
+// untagged LAG (its virtual port in each member's source trunk map entry), each member on a chip of its own.
+// Every host is learned in the VFI form at its edge's virtual port on both chips and software keeps it.
+TEST(VxlanEdgeScenario, untaggedAndLagEdgesOfABridgedVlanLearnTheirHostsAtTheEdgesVirtualPort) {
+  struct Case {
+    unsigned module, port;
+    char const* src;
+    char const* edge;
+    unsigned virtualPort;
+  } const cases[] = {
+      {0, 2, "00:1c:73:e0:00:02", "Ethernet0/2", 5},
+      {1, 5, "00:1c:73:e1:00:05", "Port-Channel1", 2},
+      {0, 5, "00:1c:73:e0:00:05", "Port-Channel1", 2},
+      {1, 6, "00:1c:73:e1:00:06", "Port-Channel2", 4},
+  };
+  std::string traffic, present;
+  for (Case const& c : cases) {
+    traffic += R"({"traffic": {"module": )" + std::to_string(c.module) + R"(, "port": )" +
+               std::to_string(c.port) + R"(, "vlan": 10, "src": ")" + c.src + R"("}},)";
+    present += std::string(present.empty() ? "" : ",") + R"({"vlan": 10, "mac": ")" + c.src +
+               R"(", "interface": ")" + c.edge + R"(", "virtualPort": )" + std::to_string(c.virtualPort) +
+               "}";
+  }
+  KeldaHost::RunResult const r =
+      KeldaHostTest::play(R"({"chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}],
+ "lags": [{"interface": "Port-Channel1", "trunk": 1, "members": ["Ethernet0/5", "Ethernet1/5"]},
+          {"interface": "Port-Channel2", "trunk": 2, "members": ["Ethernet1/6"]}],
+ "vlanMembers": [{"vlan": 10, "tagged": ["Port-Channel1"], "untagged": ["Ethernet0/2", "Port-Channel2"]}],
+ "steps": [
+  {"advance": 1},
+  {"vlanVni": {"vlan": 10, "vni": 10010}},
+  {"advance": 1},
+  )" + traffic + R"(
+  {"advance": 1},
+  {"expect": {"softwareMacs": 4, "macTablesAgree": true, "tablesAgree": )" +
+                          std::string(KeldaHostTest::kAllTables) + R"(, "macsPresent": [)" + present +
+                          R"(]}}]})");
+  EXPECT_EQ(r.exitStatus(), 0) << failures(r) << r.summaryTable();
+}
+
 // A static MAC on an edge of a bridged VLAN is keyed by the VFI at the edge's virtual port whether it was
 // configured before the VLAN was bridged (the edge reformats the statics the bridging status holds) or
 // after, and stays so across a warm restart in process and a second process's warm start, which hands the
