@@ -55,6 +55,30 @@ void ReadMemBulkSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
              << std::dec << " count " << count_);
 }
 
+void ReadMemBulkSchanCmd::handleError(SchanAccel::AccelErrorState const& error,
+                                      Qit::Ptr<SchanAccel::SchanCmds> const& batch) {
+  // The chip library recovers an S-channel error inside the range (the failed entry is lost, the rest
+  // read again); anything else read nothing.
+  L2MemRegParam::PtrConst const p = memParamInfo();
+  std::uint32_t const begin = p->startAddr() + pos_;
+  bool const recovered = error.kind == SchanAccel::AccelErrorState::schanError && begin <= error.failedAddr &&
+                         error.failedAddr <= begin + count_ - 1;
+  KeldaCentral::ReadMemBulkSchanCmd::handleError(error, batch);
+  if (recovered) return;
+  auto* b = dynamic_cast<KeldaCentral::SchanCmds*>(batch.ptr());
+  while (b != nullptr) {
+    if (auto* read = dynamic_cast<KeldaL2SchanTblReadCmds*>(b)) {
+      read->tableUnreadIs();
+      break;
+    }
+    b = b->parentCmdBatch().ptr();
+  }
+  QTRACE(typesTrace(), 3,
+         "ReadMemBulkSchanCmd::handleError " << stringValue(memId_) << " modId " << modId_ << " kind "
+                                             << unsigned(error.kind) << " from index " << pos_
+                                             << ": not read");
+}
+
 bool ReadMemBulkSchanCmd::isFailedAddrValid(std::uint32_t failedAddr) const {
   L2MemRegParam::PtrConst const p = memParamInfo();
   std::uint32_t const cmdBeginAddr = p->startAddr() + pos_;

@@ -54,6 +54,11 @@ class ReadMemBulkSchanCmd : public KeldaCentral::ReadMemBulkSchanCmd {
   SchanAccel::Fapmask fapmask() const override { return cmdmask_; }
   void fillCmdIntoBuf(std::uint8_t* buf) const override;
 
+  // The chip library's recovery of an entry that failed, and, where the read ran no entry (its completion
+  // lost, no coprocessor, an error outside its range), the mark on the table-read batch it belongs to
+  // (through the batches a re-read was spawned from) that the table is not read.
+  void handleError(SchanAccel::AccelErrorState const& error,
+                   Qit::Ptr<SchanAccel::SchanCmds> const& batch) override;
   bool isFailedAddrValid(std::uint32_t failedAddr) const override;
   void handleCmdError(std::uint32_t failedAddr) override;
   Qit::Ptr<KeldaCentral::SchanCmds> maybeSpawnCmdBatch(std::uint32_t failedAddr) const override;

@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "KeldaCentral/SchanCmd.h"
 #include "Qit/Trace.h"
 #include "schan/KeldaL2MacAddrCmd.h"
 #include "types/KeldaL2Types.h"
@@ -23,14 +24,24 @@ void KeldaL2SchanTblReadCmds::handleCmdsResult() {
     return;
   }
   std::uint64_t const id = transactionId_;
-  reader->handleSchanResult(id);
+  if (tableUnread_)
+    QTRACE(typesTrace(), 3,
+           "KeldaL2SchanTblReadCmds::handleCmdsResult modId " << modId_ << " transactionId " << transactionId_
+                                                              << ": table not read");
+  reader->handleSchanResult(id, !tableUnread_);
 }
 
 void KeldaL2SchanRegReadCmds::handleCmdsResult() {
-  QTRACE(typesTrace(), 8, "KeldaL2SchanRegReadCmds::handleCmdsResult");
+  // Read when every command of the batch had its answer without an error.
+  bool readOk = cmdCount() != 0;
+  for (SchanAccel::SchanCmd* c = cmdHead(); c != nullptr; c = c->nextCmd()) {
+    auto const* cmd = dynamic_cast<KeldaCentral::SchanCmd const*>(c);
+    if (cmd == nullptr || cmd->error() || !cmd->responseReceived()) readOk = false;
+  }
+  QTRACE(typesTrace(), 8, "KeldaL2SchanRegReadCmds::handleCmdsResult modId " << modId_ << " read " << readOk);
   if (!cmdsRespHandlingSm_) return;
   Qit::Ptr<KeldaL2BaseSm> const sm = cmdsRespHandlingSm_;
-  sm->handleCmdsResult(modId_);
+  sm->handleCmdsResult(modId_, readOk);
 }
 
 // [[gnu::hot]]: the MAC command road's per-command functions (docs/architecture.md, Conventions).
@@ -157,9 +168,9 @@ Qit::Ptr<Qit::GenericIf> KeldaL2BaseSm::qitReflectOp(Qit::GenericIf::AttributeOp
   using namespace Reflect;
   switch (op.id - qitReflectFirst) {
     case 0: {
-      auto const args = callArgs("handleCmdsResult", op, i, v, {"modId"});
+      auto const args = callArgs("handleCmdsResult", op, i, v, {"modId", "readOk"});
       if (c) Qit::GenericIf::throwConstException("attempting to modify a const instance");
-      handleCmdsResult(args[0]->valueAs<KeldaCentral::ModId>());
+      handleCmdsResult(args[0]->valueAs<KeldaCentral::ModId>(), args[1]->valueAs<bool>());
       return nullptr;
     }
     case 1:

@@ -12,8 +12,10 @@
 //   KeldaL2SchanCmds         MAC inserts and deletes, memory and register writes   nothing (the MAC table
 //                            (transaction id, MAC command, bulk-engine progress)   programmer follows them)
 //   KeldaL2SchanTblReadCmds  one table-read request's bulk reads                   the reader's
-//                                                                                  handleSchanResult(id)
-//   KeldaL2SchanRegReadCmds  one register read for a waiting machine               its handleCmdsResult(mod)
+//                                                                                  handleSchanResult(id,
+//                                                                                  read)
+//   KeldaL2SchanRegReadCmds  one register read for a waiting machine               its handleCmdsResult(mod,
+//                                                                                  read)
 //
 // A batch owns its commands and its counted references (the MAC command; a register-read batch its
 // response handler, which it keeps alive until it goes). It never owns the table reader: it reaches it
@@ -96,6 +98,10 @@ class KeldaL2SchanTblReadCmds : public KeldaL2SchanCmdsBase {
 
   void handleCmdsResult() override;
 
+  // A bulk read of the batch, or a re-read it spawned, ended without reading its entries.
+  bool tableUnread() const { return tableUnread_; }
+  void tableUnreadIs() { tableUnread_ = true; }
+
   std::uint64_t transactionId() const { return transactionId_; }
   // The reader, or null when it has gone.
   L2TableReadSmIf* l2TableReadSm() const { return reader_ ? reader_->target() : nullptr; }
@@ -105,6 +111,7 @@ class KeldaL2SchanTblReadCmds : public KeldaL2SchanCmdsBase {
   std::uint64_t const transactionId_;
   Qit::Ptr<L2TableReadSmIf::Anchor> reader_;
   KeldaCentral::ModId const modId_;
+  bool tableUnread_ = false;
 };
 
 // The base of the machines that receive a register-read batch's completion. Like every state machine of
@@ -116,8 +123,12 @@ class KeldaL2BaseSm : public Qit::PtrInterface {
   QIT_PLAIN_TYPE_RECORD()
 
  public:
-  // The register-read batch of module `modId` has finished.
-  virtual void handleCmdsResult(KeldaCentral::ModId modId) { (void)modId; }
+  // The register-read batch of module `modId` has finished; `readOk` false: the chip gave no value (an
+  // error answer, a lost completion, no coprocessor), and the register holder holds none.
+  virtual void handleCmdsResult(KeldaCentral::ModId modId, bool readOk) {
+    (void)modId;
+    (void)readOk;
+  }
 
   Qit::Ptr<Qit::ActivityConfig> const& qitFwkActivity() const { return qitFwkActivity_; }
   void qitFwkActivityIs(Qit::Ptr<Qit::ActivityConfig> const& config) { qitFwkActivity_ = config; }

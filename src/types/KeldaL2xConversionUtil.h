@@ -82,6 +82,14 @@ struct L2RequestHead {
 bool populateInsertRequest(int chipModel, int version, std::uint8_t* buf, int entryBytes,
                            L2RequestHead const& head, L2EntryFields const& fields, L2EntryOwnBits own);
 
+// The entry type as a chip entry holds it: the static bit, which the encoder sets for a configured type and
+// the decoder reads back as configuredStaticMac, and learnedDynamicMac without it. What a software entry
+// should read back as once written, so that a software entry and a decoded chip entry compare.
+constexpr Bridging::EntryType chipEntryType(Bridging::EntryType entryType) {
+  return Bridging::isEntryTypeConfigured(entryType) ? Bridging::configuredStaticMac
+                                                    : Bridging::learnedDynamicMac;
+}
+
 // An entry of the VXLAN form (a virtual port, or a remote entry type): VFI key, virtual port destination.
 [[gnu::always_inline]] inline bool isL2VxlanForm(Bridging::EntryType entryType, VxlanInfo const& vxlInfo) {
   return !(vxlInfo == VxlanInfo()) || Bridging::isEntryTypeRemote(entryType);

@@ -3,8 +3,11 @@
 #include <vector>
 
 #include "Blinklog/Blinklog.h"
+#include "Qit/Clock.h"
+#include "Qit/LogHandle.h"
 #include "Qit/Trace.h"
 #include "common/KeldaL2L2xStagingConfig.h"
+#include "common/KeldaL2RetryDelay.h"
 #include "common/KeldaL2StagedModId.h"
 #include "mac/program/KeldaL2MacAddrSmHelperIf.h"
 #include "mac/program/KeldaL2SchanMacProgrammer.h"
@@ -49,7 +52,15 @@ L2StagingStatusSm::L2StagingStatusSm(KeldaL2MacAddrSmHelperIf* macHelper,
   handleInitialized();
 }
 
-L2StagingStatusSm::~L2StagingStatusSm() { l2StagingStatusDel(); }
+L2StagingStatusSm::~L2StagingStatusSm() {
+  if (retryTimer_) {
+    retryTimer_->qitDoZombieReactors(true);
+    retryTimer_->l2StagingStatusSmIs(nullptr);
+    retryTimer_->notifierIs(nullptr);
+    retryTimer_ = nullptr;
+  }
+  l2StagingStatusDel();
+}
 
 Qit::Ptr<L2StagingStatus const> L2StagingStatusSm::l2StagingStatus() const {
   if (!reactor_) return nullptr;
@@ -150,15 +161,21 @@ void L2StagingStatusSm::handleCandidateModId() {
   for (KeldaCentral::ModId const m : keys) handleCandidateModId(m);
 }
 
-void L2StagingStatusSm::handleCmdsResult(KeldaCentral::ModId modId) {
+void L2StagingStatusSm::handleCmdsResult(KeldaCentral::ModId modId, bool readOk) {
   if (macHelper_ == nullptr) return;
   Qit::Ptr<KeldaSchanMacProgrammer> const programmer = macHelper_->macProgrammer(modId);
   if (!programmer) {
     QTRACE(macTrace(), 8, "handleCmdsResult no macProgrammer for modId " << modId);
     BLINKLOG(8, "handleCmdsResult no macProgrammer for modId %u", modId.value());
+    failedReads_.erase(modId.value());
     reportUninitialized(modId);
     return;
   }
+  if (!readOk) {
+    handleFailedRead(modId);
+    return;
+  }
+  failedReads_.erase(modId.value());
   if (!programmer->isModFifoEnabled()) {
     QTRACE(macTrace(), 8, "handleCmdsResult L2ModFifo initially disabled for modId " << modId);
     BLINKLOG(8, "handleCmdsResult L2ModFifo initially disabled for modId %u", modId.value());
@@ -172,6 +189,69 @@ void L2StagingStatusSm::handleCmdsResult(KeldaCentral::ModId modId) {
   QTRACE(macTrace(), 2, "handleCmdsResult enqueue a request to read l2x table for modId " << modId);
   BLINKLOG(2, "handleCmdsResult enqueue a request to read l2x table for modId %u", modId.value());
   reader->newReqIs(req);
+}
+
+std::uint32_t L2StagingStatusSm::readFailures(KeldaCentral::ModId modId) const {
+  auto const it = failedReads_.find(modId.value());
+  return it == failedReads_.end() ? 0 : it->second.failures;
+}
+
+void L2StagingStatusSm::handleFailedRead(KeldaCentral::ModId modId) {
+  FailedRead& f = failedReads_[modId.value()];
+  ++f.failures;
+  std::uint32_t const failures = f.failures;
+  QTRACE(macTrace(), 0,
+         "handleCmdsResult L2ModFifo Reg of modId " << modId << " not read (failure " << failures
+                                                    << " in a row)");
+  BLINKLOG(0, "handleCmdsResult L2ModFifo Reg of modId %u not read", modId.value());
+  if (failures > L2TableReadSm::maxFailedReadRetries) {
+    failedReads_.erase(modId.value());
+    Qit::log(keldaL2FifoEnableReadFailed(), std::uint32_t(modId.value()), failures);
+    macHelper_->l2TableReadSmIs()->recoveryGivenUp(modId);
+    return;
+  }
+  Qit::Seconds const delay = retryDelay(failures);
+  if (delay <= 0.0) {
+    f.retryAt = 0.0;
+    handleCandidateModId(modId);
+    return;
+  }
+  f.retryAt = Qit::now() + delay;
+  armRetryTimer();
+}
+
+void L2StagingStatusSm::armRetryTimer() {
+  double next = Qit::infinity;
+  for (auto const& [m, f] : failedReads_)
+    if (f.retryAt != 0.0 && f.retryAt < next) next = f.retryAt;
+  if (!retryTimer_) {
+    if (next == Qit::infinity || macHelper_ == nullptr) return;
+    retryTimer_ = new QitRetryTimer(
+        Qit::Ptr<Kest::TimerWheel const>(macHelper_->l2TableReadSmIs()->timerWheel()), this);
+  }
+  retryTimer_->timeMinIs(next);
+}
+
+void L2StagingStatusSm::handleReadRetries() {
+  if (macHelper_ == nullptr) return;
+  double const now = Qit::now();
+  std::vector<KeldaCentral::ModId> due;
+  for (auto& [m, f] : failedReads_) {
+    if (f.retryAt != 0.0 && f.retryAt <= now) {
+      f.retryAt = 0.0;
+      due.push_back(KeldaCentral::ModId(m));
+    }
+  }
+  for (KeldaCentral::ModId const m : due) {
+    Qit::Ptr<L2StagingStatus const> const status = l2StagingStatus();
+    // A module no longer a candidate (gone, or withdrawn) is read no more.
+    if (!status || !status->l2xCandidateModId(m)) {
+      failedReads_.erase(m.value());
+      continue;
+    }
+    handleCandidateModId(m);
+  }
+  armRetryTimer();
 }
 
 }  // namespace KeldaL2

@@ -123,6 +123,9 @@ void L2TableReadSm::analyzeMacTableDiff(std::uint32_t socket, std::uint32_t modI
     std::uint8_t* const p = buf_ + std::size_t(*slotIndex) * slot;
     MacEntry sw = swEntry;
     sw.maskOutMetaData();
+    // A chip entry holds only whether its type is configured (its static bit): software's type is compared
+    // in that form, so that a remote host or a secure MAC that the chip holds as written agrees.
+    sw.entryTypeIs(chipEntryType(sw.entryType()));
     MacEntry hw = populateMacEntry(fcsd, vxlan, chipModel, version, p, static_cast<int>(slot));
     L2Entry v(chipType, p, static_cast<std::uint16_t>(slot), true, version);
     if (v.isWideValid() && v.wide() != 0) {

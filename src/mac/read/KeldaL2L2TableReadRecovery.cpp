@@ -172,6 +172,11 @@ void L2TableReadSm::buildL2xHardwareShadow(KeldaCentral::ModId modId) {
   Qit::Ptr<MacAddrTblShadow> const tbl = shadow->tbl();
   std::uint16_t const m = modId.value();
   auto mark = [&](std::uint32_t i) { clearPendingL2xEntryIdIs(i, true); };
+  // A module whose table could not be read back: the MACs learned on its ports count as learned there.
+  std::uint64_t const unread = unreadModules_;
+  auto learnedOnUnread = [unread](std::uint32_t module) {
+    return module < 64 && ((unread >> module) & 1) != 0;
+  };
   std::uint32_t count = 0;
 
   // What the walk asks of an entry first, in the order it asks it, through the fixed view of its layout
@@ -321,6 +326,7 @@ void L2TableReadSm::buildL2xHardwareShadow(KeldaCentral::ModId modId) {
                      << " dstDiscard: " << int(h.dstDiscard) << " portModId: " << module
                      << " portId: " << pid.port << " vpg: " << vpg << " keyType: " << char(h.keyType));
           learned = dynamic && (module == m || portChannel);
+          if (dynamic && learnedOnUnread(module)) entry.learningBitmapIs(modBit(module));
         }
       } else {
         std::uint32_t const port = view.portNum();
@@ -334,12 +340,13 @@ void L2TableReadSm::buildL2xHardwareShadow(KeldaCentral::ModId modId) {
                    << " dstDiscard: " << int(h.dstDiscard) << " portModId: " << module << " portId: " << port
                    << " keyType: " << char(h.keyType));
         learned = dynamic && module == m;
+        if (dynamic && learnedOnUnread(module)) entry.learningBitmapIs(modBit(module));
       }
       if (keep) {
         ++count;
         entry.staleIs(1);
         entry.bitmapIs(modBit(m));
-        if (learned) entry.learningBitmapIs(modBit(m));
+        if (learned) entry.learningBitmapIs(entry.learningBitmap() | modBit(m));
         QTRACE(macTrace(), 5,
                "buildL2xHardwareShadow" << h.mac << " vlan " << h.vlan << " entryType " << entry.entryType()
                                         << " static " << int(entry.staticEntry()) << " stale "

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Blinklog/Blinklog.h"
 #include "DmaMem/DmaMem.h"
@@ -16,6 +17,7 @@
 #include "chip/KeldaL2MemRegParams.h"
 #include "common/KeldaL2FdWrite.h"
 #include "common/KeldaL2L2xStagingConfig.h"
+#include "common/KeldaL2RetryDelay.h"
 #include "common/KeldaL2StagedModId.h"
 #include "mac/program/KeldaL2MacAddrSmHelperIf.h"
 #include "mac/program/KeldaL2SchanMacProgrammer.h"
@@ -35,9 +37,19 @@ Qit::LogHandle recoveryReadFailed(
     "KELDAL2_L2_TABLE_RECOVERY_READ_FAILED", 3,
     "The L2 table of module %u could not be read back after %u attempts; its MAC entries are not recovered.",
     "After an agent restart the MAC table is rebuilt from the switch chips' own L2 tables. The read of this "
-    "module's table never completed, so the module is withdrawn from the recovery and its entries will be "
-    "programmed again from software.",
+    "module's table never succeeded, so the module is withdrawn from the recovery: the MACs learned on its "
+    "ports that the other chips hold are kept, and the module's entries are programmed again from software.",
     "If the message repeats, check the switch chip's S-channel and DMA health.", 0.0, 1.0, 0);
+
+Qit::LogHandle fifoEnableReadFailed(
+    "KELDAL2_L2_FIFO_ENABLE_READ_FAILED", 3,
+    "The L2 modification FIFO enable register of module %u could not be read after %u attempts; its L2 "
+    "table is not read back.",
+    "After an agent restart a chip's L2 table is read back only when the chip still learns into its "
+    "modification FIFO, which its FIFO enable register tells. That register could not be read, so the module "
+    "is withdrawn from the recovery: the MACs learned on its ports that the other chips hold are kept, and "
+    "the module's entries are programmed again from software.",
+    "If the message repeats, check the switch chip's S-channel health.", 0.0, 1.0, 0);
 
 // The largest L2 table, in bytes, of any supported chip model: the read cache must hold it.
 std::uint32_t largestL2TableBytes() {
@@ -52,6 +64,7 @@ std::uint32_t largestL2TableBytes() {
 }  // namespace
 
 Qit::LogHandle& keldaL2TableRecoveryReadFailed() { return recoveryReadFailed; }
+Qit::LogHandle& keldaL2FifoEnableReadFailed() { return fifoEnableReadFailed; }
 
 // ---- the review timer ---------------------------------------------------------------------------------
 
@@ -146,10 +159,17 @@ void L2TableReadSm::newReqIs(L2TableReadReq const& req) {
   scheduleReview();
 }
 
-void L2TableReadSm::handleSchanResult(std::uint64_t const& id) {
-  QTRACE(macTrace(), 8, "L2TableReadSm::handleSchanResult id " << id);
+void L2TableReadSm::handleSchanResult(std::uint64_t const& id, bool tableRead) {
+  QTRACE(macTrace(), 8, "L2TableReadSm::handleSchanResult id " << id << " read " << tableRead);
   if (state() != l2TableReadSmReading) return;
   if (id <= readTransactionId()) return;
+  if (!tableRead) {
+    // Only the read in progress counts: a late unread answer of a read sent again is forgotten.
+    if (l2TableReadReqQueueSize() == 0 || l2TableReadReqQueueHead().id() != id) return;
+    failedTransactionId_ = id;
+    scheduleReview();
+    return;
+  }
   QTRACE(macTrace(), 8, "set readTransactionId to " << id);
   readTransactionIdIs(id);
 }
@@ -182,24 +202,97 @@ bool L2TableReadSm::maybeRemoveL2TableReadReq() {
     QTRACE(macTrace(), 8, "remove req for modId " << head.modId());
     l2TableReadReqQueueDeq();
     readRetries_ = 0;
+    readFailures_ = 0;
+    repostAt_ = 0.0;
     enterState(l2TableReadSmIdle);
     removed = true;
   }
   return removed;
 }
 
-void L2TableReadSm::giveUpRecovery(L2TableReadReq const& head) {
+void L2TableReadSm::giveUpRecovery(L2TableReadReq const& head, std::uint32_t attempts) {
   QTRACE(macTrace(), 0,
          "L2TableReadSm::handleL2TableReadReq recovery read of modId " << head.modId() << " given up after "
-                                                                       << readRetries_ << " retries");
+                                                                       << attempts << " attempts");
   BLINKLOG(0, "L2TableReadSm::handleL2TableReadReq recovery read of modId %u given up", head.modId().value());
-  Qit::log(recoveryReadFailed, std::uint32_t(head.modId().value()), readRetries_ + 1);
+  Qit::log(recoveryReadFailed, std::uint32_t(head.modId().value()), attempts);
   l2TableReadReqQueueDeq();
   readRetries_ = 0;
+  readFailures_ = 0;
+  repostAt_ = 0.0;
   enterState(l2TableReadSmIdle);
-  // Withdrawn from the recovery, so that staging goes on without it.
-  macHelper_->l2xStagingConfig()->stagedModIdIs(StagedModId(head.modId(), StagedModId::uninitialized));
+  recoveryGivenUp(head.modId());
   scheduleReview();
+}
+
+void L2TableReadSm::recoveryGivenUp(KeldaCentral::ModId modId) {
+  if (!modId.isNull() && modId.value() < 64) {
+    std::uint64_t const bit = std::uint64_t(1) << modId.value();
+    unreadModules_ |= bit;
+    // The MACs learned on the module's ports that the shadow already holds (a reference read before) stay
+    // learned there; a reference read later credits them as it stores them.
+    if (MacTblShadow* const shadow = macHelper_->macTblShadowWhole()) {
+      std::uint32_t credited = 0;
+      Qit::Ptr<MacAddrTblShadow> const tbl = shadow->tbl();
+      std::vector<Bridging::MacVlanPair> keys;
+      for (auto it = tbl->macEntryIteratorConst(); it; ++it) {
+        MacEntry const& e = it.value();
+        if (e.staticEntry() == 0 && e.trunkPort() == 0 && e.modId() == modId.value() &&
+            (e.learningBitmap() & bit) == 0)
+          keys.push_back(it.key());
+      }
+      for (auto const& key : keys) {
+        tbl->macEntryEdit(key, [bit](MacEntry& e) {
+          e.learningBitmapIs(e.learningBitmap() | bit);
+          return true;
+        });
+        ++credited;
+      }
+      QTRACE(macTrace(), 2,
+             "L2TableReadSm::recoveryGivenUp modId " << modId << ": " << credited
+                                                     << " MAC(s) learned there kept");
+    }
+  }
+  // Withdrawn from the recovery, so that staging goes on without it.
+  macHelper_->l2xStagingConfig()->stagedModIdIs(StagedModId(modId, StagedModId::uninitialized));
+}
+
+void L2TableReadSm::repostRead(L2TableReadReq const& head) {
+  // Sent again under a new id, so that a late completion of the earlier read is told apart.
+  L2TableReadReq again = head;
+  again.idIs(createTransactionId());
+  l2TableReadReqQueueIs(l2TableReadReqQueue_.first()->key(), again);
+  enterState(l2TableReadSmReading);
+  scheduleReview(enterStateTime() + maxDelay());
+  insertSchanReadReq(again);
+}
+
+void L2TableReadSm::handleFailedRead(L2TableReadReq const& head) {
+  ++readFailures_;
+  QTRACE(macTrace(), 0,
+         "L2TableReadSm::handleL2TableReadReq table of modId " << head.modId() << " not read (failure "
+                                                               << readFailures_ << " in a row)");
+  BLINKLOG(0, "L2TableReadSm::handleL2TableReadReq table of modId %u not read", head.modId().value());
+  if (readFailures_ > maxFailedReadRetries) {
+    if (head.reqType() == L2TableReadReq::recoverFromHw) {
+      giveUpRecovery(head, readRetries_ + readFailures_);
+      return;
+    }
+    // A comparison or dump leaves the module out rather than report an unread table.
+    QTRACE(macTrace(), 0, "L2TableReadSm::handleL2TableReadReq read table failed, modId " << head.modId());
+    l2TableReadReqQueueDeq();
+    readFailures_ = 0;
+    enterState(l2TableReadSmIdle);
+    scheduleReview();
+    return;
+  }
+  Qit::Seconds const delay = retryDelay(readFailures_);
+  if (delay <= 0.0) {
+    repostRead(head);
+    return;
+  }
+  repostAt_ = Qit::now() + delay;
+  scheduleReview(repostAt_);
 }
 
 void L2TableReadSm::handleL2TableReadReq() {
@@ -220,6 +313,8 @@ void L2TableReadSm::handleL2TableReadReq() {
         return;
       }
       readRetries_ = 0;
+      readFailures_ = 0;
+      repostAt_ = 0.0;
       enterState(l2TableReadSmReading);
       scheduleReview(Qit::now() + maxDelay());
       if (head.reqType() == L2TableReadReq::showMacTblHwAll) {
@@ -236,10 +331,24 @@ void L2TableReadSm::handleL2TableReadReq() {
         scheduleReview();
         return;
       }
+      if (repostAt_ != 0.0) {
+        // A read that ended unread waits for its re-post.
+        if (Qit::now() < repostAt_) {
+          scheduleReview(repostAt_);
+          return;
+        }
+        repostAt_ = 0.0;
+        repostRead(head);
+        return;
+      }
       if (head.id() == readTransactionId()) {
         enterState(l2TableReadSmHandlingResult);
         scheduleReview(Qit::now() + maxDelay());
         handleL2TableReadResult(head);
+        return;
+      }
+      if (head.id() == failedTransactionId_) {
+        handleFailedRead(head);
         return;
       }
       if (readTimedOut()) {
@@ -247,17 +356,11 @@ void L2TableReadSm::handleL2TableReadReq() {
           QTRACE(macTrace(), 8, "L2TableReadSm::handleL2TableReadReq request to recover from l2x timeout");
           BLINKLOG(8, "L2TableReadSm::handleL2TableReadReq request to recover from l2x timeout");
           if (readRetries_ >= maxRecoveryReadRetries) {
-            giveUpRecovery(head);
+            giveUpRecovery(head, readRetries_ + readFailures_ + 1);
             return;
           }
-          // Sent again under a new id, so that a late completion of the lost read is told apart.
           ++readRetries_;
-          L2TableReadReq again = head;
-          again.idIs(createTransactionId());
-          l2TableReadReqQueueIs(l2TableReadReqQueue_.first()->key(), again);
-          enterState(l2TableReadSmReading);
-          scheduleReview(enterStateTime() + maxDelay());
-          insertSchanReadReq(again);
+          repostRead(head);
           return;
         }
         QTRACE(macTrace(), 8, "L2TableReadSm::handleL2TableReadReq read table timeout");

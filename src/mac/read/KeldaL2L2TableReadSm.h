@@ -65,6 +65,8 @@ Qit::String8 macEntryToString(MacEntry const& entry);
 
 // The log message raised when a recovery read of a module never completed and the module is given up.
 Qit::LogHandle& keldaL2TableRecoveryReadFailed();
+// The log message raised when the FIFO enable register of a module could not be read at a warm start.
+Qit::LogHandle& keldaL2FifoEnableReadFailed();
 
 class L2TableReadSm : public Qit::PtrInterface, public L2TableReadSmIf {
  public:
@@ -83,6 +85,10 @@ class L2TableReadSm : public Qit::PtrInterface, public L2TableReadSmIf {
   static constexpr double reviewDelay = 0.01;
   // How often a recovery read that never completes is sent again before the module is given up.
   static constexpr std::uint32_t maxRecoveryReadRetries = 3;
+  // How often a read the chip answered without reading (the table read, or the FIFO enable register read
+  // of the staging status machine) is made again, each after the re-post delay of its failures in a row
+  // (retryDelay: at once, then from 0.05 s doubling, 6.35 s in all), before the module is given up.
+  static constexpr std::uint32_t maxFailedReadRetries = 8;
   // Clearing writes per batch.
   static constexpr std::uint32_t clearBatchCmds = 128;
 
@@ -135,6 +141,16 @@ class L2TableReadSm : public Qit::PtrInterface, public L2TableReadSmIf {
 
   // Times the head request's table read was sent again after a time-out.
   std::uint32_t readRetries() const { return readRetries_; }
+  // Times in a row the head request's table read ended unread.
+  std::uint32_t readFailures() const { return readFailures_; }
+  // The modules whose table could not be read back at this start (bit m: module m).
+  std::uint64_t unreadModules() const { return unreadModules_; }
+  // Module `modId`'s table is not read back (its read, or its FIFO enable register read, never succeeded):
+  // the module is withdrawn from the recovery (reported `uninitialized`, so that staging goes on without
+  // it), and the MACs learned on its ports, which the other modules' tables hold, stay: unread is never
+  // empty. They are credited to the module as learned there (not as held there: software programs the
+  // module again).
+  void recoveryGivenUp(KeldaCentral::ModId modId);
 
   void enterState(L2TableReadSmState state);
   void handleL2TableReadReq();
@@ -152,7 +168,7 @@ class L2TableReadSm : public Qit::PtrInterface, public L2TableReadSmIf {
   void updateMismatchEntryMissing(Bridging::MacVlanPair const& key, bool inSw, std::uint32_t modId);
   void updateMismatchEntryDiff(Bridging::MacVlanPair const& key, std::uint32_t modId, MacEntry const& swEntry,
                                MacEntry const& hwEntry);
-  void handleSchanResult(std::uint64_t const& id) override;
+  void handleSchanResult(std::uint64_t const& id, bool tableRead) override;
   void scheduleReview(double t);
   void scheduleReview() { scheduleReview(Qit::now() + reviewDelay); }
   Qit::U64 createTransactionId();
@@ -167,7 +183,9 @@ class L2TableReadSm : public Qit::PtrInterface, public L2TableReadSmIf {
   void clearMarkedSlots(KeldaCentral::ModId modId);
   void scheduleDeadline();
   bool readTimedOut() const { return reviewTime() - enterStateTime() > maxDelay(); }
-  void giveUpRecovery(L2TableReadReq const& head);
+  void giveUpRecovery(L2TableReadReq const& head, std::uint32_t attempts);
+  void handleFailedRead(L2TableReadReq const& head);
+  void repostRead(L2TableReadReq const& head);
 
   KeldaL2MacAddrSmHelperIf* macHelper_;
   Qit::Ptr<Kest::TimerWheel> timerWheel_;
@@ -175,6 +193,11 @@ class L2TableReadSm : public Qit::PtrInterface, public L2TableReadSmIf {
   Qit::Ptr<QitL2TableReadTimer> l2TableReadTimer_;
   std::uint8_t* buf_ = nullptr;
   std::uint32_t readRetries_ = 0;
+  std::uint32_t readFailures_ = 0;
+  // The id of the head's read that ended unread, and when its re-post is due (0: none waits).
+  std::uint64_t failedTransactionId_ = 0;
+  double repostAt_ = 0.0;
+  std::uint64_t unreadModules_ = 0;
 };
 
 class L2TableReadSm::QitL2TableReadTimer : public Kest::TimerWheel::NotifieeConst {

@@ -18,7 +18,7 @@ class WaitingSm : public KeldaL2::KeldaL2BaseSm {
  public:
   explicit WaitingSm(std::vector<std::string>* log) : log_(log) {}
   ~WaitingSm() override { log_->push_back("sm gone"); }
-  void handleCmdsResult(KeldaCentral::ModId modId) override {
+  void handleCmdsResult(KeldaCentral::ModId modId, bool) override {
     log_->push_back("result " + modId.stringValue());
   }
 

@@ -14,7 +14,11 @@ namespace {
 
 class ReaderDouble : public KeldaL2::L2TableReadSmIf {
  public:
-  void handleSchanResult(std::uint64_t const& transactionId) override { results.push_back(transactionId); }
+  void handleSchanResult(std::uint64_t const& transactionId, bool tableRead) override {
+    results.push_back(transactionId);
+    read.push_back(tableRead);
+  }
+  std::vector<bool> read;
   std::vector<std::uint64_t> results;
 };
 
@@ -76,6 +80,7 @@ TEST_F(BulkReadTest, TenThousandEntriesInFiveReadsFillTheCache) {
   m().accel->cmdBatchEnqIs(batch);
   run();
   EXPECT_EQ(reader.results, (std::vector<std::uint64_t>{7}));
+  EXPECT_EQ(reader.read, std::vector<bool>{true});
   for (std::uint32_t i = 0; i < kEntries; ++i) ASSERT_EQ(imageEntry(i), m().chip.entry("l2Entry", i)) << i;
   EXPECT_TRUE(m().programmer.clears.empty());
 }
@@ -84,14 +89,27 @@ TEST_F(BulkReadTest, AFailedEntryIsClearedLeftZeroAndTheRestReadAgain) {
   m().chip.faults().errorAtIs(param->startAddr() + 3000);
   m().accel->cmdBatchEnqIs(readBatch(8));
   run();
-  // The reader hears of its batch once, after the re-reads around entry 3000 have landed.
+  // The reader hears of its batch once, after the re-reads around entry 3000 have landed: a table read
+  // (the failed entry is lost, not the table).
   EXPECT_EQ(reader.results, (std::vector<std::uint64_t>{8}));
+  EXPECT_EQ(reader.read, std::vector<bool>{true});
   EXPECT_EQ(m().programmer.clears, (std::vector<Clear>{{KeldaL2::l2Entry, 3000, 1, true}}));
   EXPECT_EQ(m().chip.messages(), 5u + 2u);
   for (std::uint32_t i = 0; i < kEntries; ++i) {
     auto const expect = i == 3000 ? std::vector<std::uint32_t>(4, 0) : m().chip.entry("l2Entry", i);
     ASSERT_EQ(imageEntry(i), expect) << i;
   }
+}
+
+// A read whose completion never came, which the ring ends at its completion time-out, read nothing: the
+// reader hears that the table is unread, not an empty table.
+TEST_F(BulkReadTest, AReadTheRingEndedUnreadIsReportedUnread) {
+  m().accel->cmdRing()->completionTimeoutIs(1.0);
+  m().chip.faults().loseCompletionsIs(1);
+  m().accel->cmdBatchEnqIs(readBatch(9));
+  Qit::activityManager()->runFor(2.0);
+  EXPECT_EQ(reader.results, (std::vector<std::uint64_t>{9}));
+  EXPECT_EQ(reader.read, std::vector<bool>{false});
 }
 
 TEST_F(BulkReadTest, RecoveryRangesAroundTheFailedEntry) {

@@ -125,7 +125,7 @@ TEST_F(ReflectTest, ReferenceMembersEmptyOnAnAbsentValue) {
 
 class Reader : public KeldaL2::L2TableReadSmIf {
  public:
-  void handleSchanResult(std::uint64_t const& id) override { ids.push_back(id); }
+  void handleSchanResult(std::uint64_t const& id, bool) override { ids.push_back(id); }
   std::vector<std::uint64_t> ids;
 };
 

@@ -126,7 +126,9 @@ Qit::Ptr<GenericIf> make(char const* type, std::vector<Qit::Ptr<GenericIf>> item
 // A table reader that counts the finished batches it hears of.
 struct Reader : KeldaL2::L2TableReadSmIf {
   std::vector<std::uint64_t> finished;
-  void handleSchanResult(std::uint64_t const& transactionId) override { finished.push_back(transactionId); }
+  void handleSchanResult(std::uint64_t const& transactionId, bool) override {
+    finished.push_back(transactionId);
+  }
 };
 
 TEST(SchanTypeRecord, tableReadBatchFromAListIsATableReadBatch) {

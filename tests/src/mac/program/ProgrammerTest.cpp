@@ -51,11 +51,16 @@ TEST_F(ProgrammerTest, RestartingHwInitReadsAndDownloadsNothing) {
   EXPECT_TRUE(helper.syncs.empty());
 }
 
-// The staging machine's read of the FIFO enable register: its module id and the decoded state.
+// The staging machine's read of the FIFO enable register: its module id, whether it was read, and the
+// decoded state.
 class RegReader : public KeldaL2::KeldaL2BaseSm {
  public:
-  void handleCmdsResult(KeldaCentral::ModId modId) override { modIds.push_back(modId.value()); }
+  void handleCmdsResult(KeldaCentral::ModId modId, bool readOk) override {
+    modIds.push_back(modId.value());
+    read.push_back(readOk);
+  }
   std::vector<std::uint16_t> modIds;
+  std::vector<bool> read;
 };
 
 TEST_F(ProgrammerTest, FifoEnabledReadBackOnChipTypeThree) {
@@ -63,16 +68,23 @@ TEST_F(ProgrammerTest, FifoEnabledReadBackOnChipTypeThree) {
   Qit::Ptr<RegReader> reader = new RegReader;
   struct Case {
     std::uint32_t reg;
+    bool fails;  // the chip answers the read with an error
     bool enabled;
-  } const cases[] = {{0x20, false}, {0x02, true}, {0x22, true}, {0x00, false}};
+  } const cases[] = {{0x20, false, false},
+                     {0x02, false, true},
+                     {0x22, false, true},
+                     {0x00, false, false},
+                     {0x22, true, false}};
   for (auto const& c : cases) {
     m.chip.regIs("l2FifoEnableReg", c.reg);
+    if (c.fails) m.chip.faults().errorNextIs(1);
     m.programmer->readModFifoControlReg(reader);
     EXPECT_FALSE(m.programmer->isModFifoEnabled());  // cleared until the answer is in
     run();
     EXPECT_EQ(m.programmer->isModFifoEnabled(), c.enabled) << c.reg;
+    EXPECT_EQ(reader->read.back(), !c.fails) << c.reg;
   }
-  EXPECT_EQ(reader->modIds, std::vector<std::uint16_t>(4, 9));
+  EXPECT_EQ(reader->modIds, std::vector<std::uint16_t>(5, 9));
 }
 
 TEST_F(ProgrammerTest, AddLandsOnEveryModuleWithLocalSaOnlyOnTheOwnerAndRemoveTakesItOut) {

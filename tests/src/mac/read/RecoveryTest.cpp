@@ -210,3 +210,93 @@ TEST_F(RecoveryTest, AnEmptyTableIsRecoveredAtOnceWithoutARead) {
 }
 
 }  // namespace
+
+namespace {
+
+// A read the chip answers without reading at a warm start: the FIFO enable register's or the table's. It is
+// made again after the re-post delay; once it never succeeds the module is withdrawn with a log line, and
+// the MACs learned on its ports, which the other module's table holds, stay in software as learned there.
+enum class ReadFault { fifoFailsTwice, fifoNeverRead, tableNeverRead };
+struct FailedReadCase {
+  char const* what;
+  std::uint32_t failing;  // 1: the first candidate (the reference but for the fault), 2: the other
+  ReadFault fault;
+};
+
+class FailedReadTest : public RecoveryTest, public ::testing::WithParamInterface<FailedReadCase> {};
+
+TEST_P(FailedReadTest, IsMadeAgainAndNeverEmptiesTheTable) {
+  FailedReadCase const& c = GetParam();
+  Qit::CapturingLogSink logs;
+  Module& a = insert(1, 2);
+  Module& b = insert(2, 2);
+  for (Module* m : {&a, &b}) {
+    put(*m, m == &a ? 10 : 20, {.mac = 1, .module = 1, .port = 5});
+    put(*m, m == &a ? 11 : 21, {.mac = 2, .module = 2, .port = 6});
+    fifoEnabledIs(*m, true);
+  }
+  Module& x = c.failing == 1 ? a : b;
+  std::uint32_t const other = c.failing == 1 ? 2 : 1;
+  if (c.fault == ReadFault::fifoFailsTwice) x.chip.faults().errorNextIs(2);
+  if (c.fault == ReadFault::fifoNeverRead)
+    x.chip.faults().errorAtIs(x.chip.registerDef("l2FifoEnableReg")->addr);
+  double const start = Qit::now();
+  candidate(1);
+  candidate(2);
+  if (c.fault == ReadFault::tableNeverRead) {
+    // Both FIFO registers read, then every completion of the failing chip is lost; its ring gives up on
+    // each batch after a second.
+    for (int i = 0; i < 1000 && reader().l2TableReadReqQueueSize() < 2; ++i)
+      Qit::activityManager()->runOnce();
+    ASSERT_EQ(reader().l2TableReadReqQueueSize(), 2u);
+    x.programmer->schanAccelSm()->cmdRing()->completionTimeoutIs(1.0);
+    x.chip.faults().loseCompletionsIs(1000000);
+  }
+  run(60.0);
+
+  bool const givenUp = c.fault != ReadFault::fifoFailsTwice;
+  EXPECT_EQ(stage(c.failing), givenUp ? StagedModId::uninitialized : StagedModId::initialized);
+  EXPECT_EQ(stage(other), StagedModId::initialized);
+  EXPECT_EQ(reader().l2TableReadReqQueueSize(), 0u);
+  EXPECT_EQ(helper->l2StagingStatusSm()->readFailures(KeldaCentral::ModId(c.failing)), 0u);
+  // Both MACs stay, each learned where it was; only modules whose table was read hold them.
+  std::uint64_t const held = givenUp ? bit(other) : bit(1) | bit(2);
+  for (std::uint32_t n : {1u, 2u}) {
+    auto const e = shadowEntry(n);
+    ASSERT_EQ(e.key(), HelperTest::key(n, 10)) << "MAC " << n << " lost";
+    EXPECT_EQ(e.bitmap(), held) << "MAC " << n;
+    EXPECT_NE(e.learningBitmap() & bit(n), 0u) << "MAC " << n;
+  }
+  std::vector<Qit::LogRecord> failed;
+  for (auto const& r : logs.records) {
+    if (r.name == "KELDAL2_L2_FIFO_ENABLE_READ_FAILED" || r.name == "KELDAL2_L2_TABLE_RECOVERY_READ_FAILED")
+      failed.push_back(r);
+  }
+  if (!givenUp) {
+    EXPECT_TRUE(failed.empty()) << failed[0].text;
+    return;
+  }
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0].name, c.fault == ReadFault::fifoNeverRead ? "KELDAL2_L2_FIFO_ENABLE_READ_FAILED"
+                                                                : "KELDAL2_L2_TABLE_RECOVERY_READ_FAILED");
+  EXPECT_NE(failed[0].text.find("module " + std::to_string(c.failing) + " "), std::string::npos);
+  EXPECT_NE(failed[0].text.find(" after 9 attempts"), std::string::npos) << failed[0].text;
+  // Nine reads, the re-posts waiting 0, 0.05, 0.1, ... 3.2 s (6.35 s in all); a table read also waits
+  // for each of its nine batches to time out.
+  double const waited = c.fault == ReadFault::fifoNeverRead ? 6.35 : 6.35 + 9 * 1.0;
+  EXPECT_GE(failed[0].time - start, waited);
+  EXPECT_LT(failed[0].time - start, waited + 1.0);
+}
+
+FailedReadCase const kFailedReads[] = {
+    {"referenceFifoFailsTwice", 1, ReadFault::fifoFailsTwice},
+    {"otherFifoFailsTwice", 2, ReadFault::fifoFailsTwice},
+    {"referenceFifoNeverRead", 1, ReadFault::fifoNeverRead},
+    {"otherFifoNeverRead", 2, ReadFault::fifoNeverRead},
+    {"referenceTableNeverRead", 1, ReadFault::tableNeverRead},
+    {"otherTableNeverRead", 2, ReadFault::tableNeverRead},
+};
+INSTANTIATE_TEST_SUITE_P(AtAWarmStart, FailedReadTest, ::testing::ValuesIn(kFailedReads),
+                         [](auto const& info) { return std::string(info.param.what); });
+
+}  // namespace
