@@ -161,6 +161,57 @@ TEST_F(ReaderTest, ComparisonReportsGiveOneRowPerKeyOverAllModulesAndCloseTheSoc
   EXPECT_EQ(missing.find(mac(1).displayString()), std::string::npos);
 }
 
+// A chip entry holds only whether its type is configured (its static bit): a software entry of any type
+// that the chip holds as written answers no row, a real difference of the chip's entry still does.
+TEST_F(ReaderTest, TheDifferenceReportComparesTheEntryTypeAsTheChipHoldsIt) {
+  Module& a = insert(1, 2);
+  fcsd->keldaLogicalPortIdToIntfIs(KeldaCentral::KeldaModPort(1, 5), Nexo::IntfId("Ethernet5"));
+  struct Case {
+    std::uint64_t mac;
+    Bridging::EntryType type;  // software's
+    HwEntry chip;              // what the chip holds
+    bool row;
+  } const cases[] = {
+      {1, Bridging::configuredRemoteMac, {.mac = 1, .module = 1, .port = 5, .isStatic = true}, false},
+      {2, Bridging::configuredSecureMac, {.mac = 2, .module = 1, .port = 5, .isStatic = true}, false},
+      {3, Bridging::learnedRemoteMac, {.mac = 3, .module = 1, .port = 5}, false},
+      {4, Bridging::learnedDynamicMac, {.mac = 4, .module = 1, .port = 5}, false},
+      {5, Bridging::configuredStaticMac, {.mac = 5, .module = 1, .port = 5, .isStatic = true}, false},
+      // Changed behind the agent: the static bit lost, another class id.
+      {6, Bridging::configuredRemoteMac, {.mac = 6, .module = 1, .port = 5}, true},
+      {7,
+       Bridging::configuredRemoteMac,
+       {.mac = 7, .module = 1, .port = 5, .isStatic = true, .classId = 4},
+       true},
+  };
+  auto tbl = helper->macTblShadow()->tbl();
+  std::uint32_t slot = 10;
+  for (auto const& c : cases) {
+    KeldaL2::MacEntry e(HelperTest::key(c.mac));
+    e.validIs(1);
+    e.intfIdIs(Nexo::IntfId("Ethernet5"));
+    e.portIs(5);
+    e.modIdIs(1);
+    e.entryTypeIs(c.type);
+    e.staticEntryIs(Bridging::isEntryTypeConfigured(c.type) ? 1 : 0);
+    e.bitmapIs(bit(1));
+    tbl->macEntryIs(e);
+    put(a, slot++, c.chip);
+  }
+  Pair p;
+  reader().newReqIs(req(L2TableReadReq::showMacTblDiff, 1, p.near()));
+  reader().newReqIs(req(L2TableReadReq::showMacTblDiff, 64, p.near()));
+  run(1.0);
+  std::string const diff = p.readAll();
+  for (auto const& c : cases) {
+    std::string const row = "'mac':'" + mac(c.mac).displayString() + "'";
+    EXPECT_EQ(diff.find(row) != std::string::npos, c.row) << c.mac << "\n" << diff;
+  }
+  EXPECT_NE(diff.find("'swentry':' static port=5 mod=1','hwentries':'chip1 :  port=5 mod=1,'"),
+            std::string::npos)
+      << diff;
+}
+
 // The shadow is sized by the first module's (larger) table; a second module of a smaller table is read
 // to its own end only, and the comparisons never see the first module's entries that lie past it in the
 // read cache.
