@@ -3,6 +3,8 @@
 #include "vlanxlatemgr/KeldaL2VlanXlateManager.h"
 
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "Blinklog/Blinklog.h"
 #include "Qit/Assert.h"
@@ -258,50 +260,26 @@ void VlanXlateManager::postVlanXlateFields(VlanXlateFields const& f, KeldaCentra
   sendVlanXlateRecord(vlanXlateParam(f), entryId, f.deletion, f.svp);
 }
 
-VlanXlateParam VlanXlateManager::fillVlanXlateCommand(
-    VlanXlateEntryType entryType, Qit::U32 moduleId, bool lag, Qit::U32 tgid, Qit::U32 port,
-    PvKey const& pvKey, bool svpValid, Qit::U32 svp, bool outVlanValid, Qit::U16 outVlanId, Qit::U8 tapPtr,
-    bool vlanSvp, Qit::U32 sourceField, bool vlanActionValid, bool ividType, bool deletion) const {
-  return fillVlanXlateCommand({.entryType = entryType,
-                               .moduleId = moduleId,
-                               .lag = lag,
-                               .tgid = tgid,
-                               .port = port,
-                               .pvKey = pvKey,
-                               .svpValid = svpValid,
-                               .svp = svp,
-                               .outVlanValid = outVlanValid,
-                               .outVlanId = outVlanId,
-                               .tapPtr = tapPtr,
-                               .vlanSvp = vlanSvp,
-                               .sourceField = sourceField,
-                               .vlanActionValid = vlanActionValid,
-                               .ividType = ividType,
-                               .deletion = deletion});
+namespace {
+
+// The fields record of the list's values in order; whether the post programs the chips is set where the
+// record is made or sent.
+template <class... V>
+VlanXlateFields vlanXlateFieldsOf(V const&... v) {
+  return VlanXlateFields{v..., false};
 }
 
-void VlanXlateManager::postVlanXlateCommand(KeldaCentral::EntryId entryId, VlanXlateEntryType entryType,
-                                            Qit::U32 moduleId, bool lag, Qit::U32 tgid, Qit::U32 port,
-                                            PvKey const& pvKey, bool svpValid, Qit::U32 svp,
-                                            bool outVlanValid, Qit::U16 outVlanId, Qit::U8 tapPtr,
-                                            bool vlanSvp, Qit::U32 sourceField, bool vlanActionValid,
-                                            bool ividType, bool deletion) {
-  postVlanXlateFields({.entryType = entryType,
-                       .moduleId = moduleId,
-                       .lag = lag,
-                       .tgid = tgid,
-                       .port = port,
-                       .pvKey = pvKey,
-                       .svpValid = svpValid,
-                       .svp = svp,
-                       .outVlanValid = outVlanValid,
-                       .outVlanId = outVlanId,
-                       .tapPtr = tapPtr,
-                       .vlanSvp = vlanSvp,
-                       .sourceField = sourceField,
-                       .vlanActionValid = vlanActionValid,
-                       .ividType = ividType,
-                       .deletion = deletion},
+}  // namespace
+
+VlanXlateParam VlanXlateManager::fillVlanXlateCommand(
+    KELDAL2_VLAN_XLATE_FIELD_LIST_(KELDAL2_VLAN_XLATE_FIELD_PARAM_)) const {
+  return fillVlanXlateCommand(
+      vlanXlateFieldsOf(KELDAL2_VLAN_XLATE_FIELD_LIST_(KELDAL2_VLAN_XLATE_FIELD_ARG_)));
+}
+
+void VlanXlateManager::postVlanXlateCommand(
+    KeldaCentral::EntryId entryId KELDAL2_VLAN_XLATE_FIELDS(KELDAL2_VLAN_XLATE_FIELD_PARAM_)) {
+  postVlanXlateFields(vlanXlateFieldsOf(KELDAL2_VLAN_XLATE_FIELD_LIST_(KELDAL2_VLAN_XLATE_FIELD_ARG_)),
                       entryId);
 }
 
@@ -323,47 +301,16 @@ void refuseCpu(char const* op, KeldaCentral::PortVlanKey const& pvKey) {
 }  // namespace
 
 VlanXlateParam VlanXlateManager::byNameFillVlanXlateCommand(FillVlanXlateArgs const& args) const {
-  auto const& [entryType, moduleId, lag, tgid, port, pvKey, svpValid, svp, outVlanValid, outVlanId, tapPtr,
-               vlanSvp, sourceField, vlanActionValid, ividType, deletion] = args.values;
-  return fillVlanXlateCommand({.entryType = entryType,
-                               .moduleId = moduleId,
-                               .lag = lag,
-                               .tgid = tgid,
-                               .port = port,
-                               .pvKey = pvKey,
-                               .svpValid = svpValid,
-                               .svp = svp,
-                               .outVlanValid = outVlanValid,
-                               .outVlanId = outVlanId,
-                               .tapPtr = tapPtr,
-                               .vlanSvp = vlanSvp,
-                               .sourceField = sourceField,
-                               .vlanActionValid = vlanActionValid,
-                               .ividType = ividType,
-                               .deletion = deletion});
+  return fillVlanXlateCommand(
+      std::apply([](auto const&... v) { return vlanXlateFieldsOf(v...); }, args.values));
 }
 
 void VlanXlateManager::byNamePostVlanXlateCommand(PostVlanXlateArgs const& args) {
-  auto const& [entryId, entryType, moduleId, lag, tgid, port, pvKey, svpValid, svp, outVlanValid, outVlanId,
-               tapPtr, vlanSvp, sourceField, vlanActionValid, ividType, deletion] = args.values;
-  refuseModuleWithoutTable("postVlanXlateCommand", moduleId, "VLAN_XLATE");
-  postVlanXlateFields({.entryType = entryType,
-                       .moduleId = moduleId,
-                       .lag = lag,
-                       .tgid = tgid,
-                       .port = port,
-                       .pvKey = pvKey,
-                       .svpValid = svpValid,
-                       .svp = svp,
-                       .outVlanValid = outVlanValid,
-                       .outVlanId = outVlanId,
-                       .tapPtr = tapPtr,
-                       .vlanSvp = vlanSvp,
-                       .sourceField = sourceField,
-                       .vlanActionValid = vlanActionValid,
-                       .ividType = ividType,
-                       .deletion = deletion},
-                      entryId);
+  auto const& [entryId, fields] = std::apply(
+      [](KeldaCentral::EntryId id, auto const&... v) { return std::pair(id, vlanXlateFieldsOf(v...)); },
+      args.values);
+  refuseModuleWithoutTable("postVlanXlateCommand", fields.moduleId, "VLAN_XLATE");
+  postVlanXlateFields(fields, entryId);
 }
 
 void VlanXlateManager::byNamePostVlanXlateVxlanDipCommand(KeldaCentral::EntryId entryId,
