@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "Blinklog/Blinklog.h"
 #include "KeldaCentral/KeldaChipType.h"
 #include "Qit/Assert.h"
 #include "Qit/Trace.h"
@@ -106,6 +107,8 @@ void MulticastEgressGetSchanCmd::readRespFromBuf(std::uint8_t const* buf) {
          "MulticastEgressGetSchanCmd::"
              << "readRespFromBuf"
              << " mcastId " << mcIndex_ << " modId " << modId_ << " cmdSkipped " << (cmdSkipped_ ? 1 : 0));
+  BLINKLOG(8, "MulticastEgressGetSchanCmd::readRespFromBuf mcastId %u modId %u cmdSkipped %d",
+           unsigned(mcIndex_), unsigned(modId_.value()), cmdSkipped_ ? 1 : 0);
   if (cmdSkipped_ || !rawBmp_) return;
   // The answer holds dwc_read() words: a header that claims more data than the entry's words is read as
   // far as the answer goes, never past it; one that claims less holds no whole entry and is not decoded
@@ -144,6 +147,8 @@ bool MulticastEgressGetSchanCmd::isFailedAddrValid(std::uint32_t failedAddr) con
              << "isFailedAddrValid"
              << " mcastId " << mcIndex_ << " modId " << modId_ << " cmdAddr " << cmdAddr << " failedAddr "
              << failedAddr);
+  BLINKLOG(8, "MulticastEgressGetSchanCmd::isFailedAddrValid mcastId %u modId %u cmdAddr %u failedAddr %u",
+           unsigned(mcIndex_), unsigned(modId_.value()), cmdAddr, failedAddr);
   return cmdAddr == failedAddr;
 }
 
@@ -152,6 +157,8 @@ void MulticastEgressGetSchanCmd::handleCmdError(std::uint32_t failedAddr) {
          "MulticastEgressGetSchanCmd::"
              << "handleCmdError"
              << " mcastId " << mcIndex_ << " modId " << modId_ << " failedAddr " << failedAddr);
+  BLINKLOG(8, "MulticastEgressGetSchanCmd::handleCmdError mcastId %u modId %u failedAddr %u",
+           unsigned(mcIndex_), unsigned(modId_.value()), failedAddr);
   cmdSkippedIs(true);
 }
 

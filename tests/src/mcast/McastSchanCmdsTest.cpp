@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "KeldaCentral/KeldaChipType.h"
+#include "Qit/Trace.h"
 #include "chip/KeldaL2L2McEntry.h"
 #include "chipsim/CatalogueLayout.h"
 #include "chipsim/Chip.h"
 #include "chipsim/helpers/TestDma.h"
 #include "mcast/KeldaL2McastSchanCmds.h"
 #include "support/ExpectAssert.h"
+#include "support/RingTraceCapture.h"
 
 namespace {
 
@@ -128,6 +130,38 @@ TEST(McastSchanCmds, readAnswerFillsTheBitmapUnlessSkipped) {
   EXPECT_TRUE(skipped->cmdSkipped());
   skipped->readRespFromBuf(reinterpret_cast<std::uint8_t const*>(answer.data()));
   EXPECT_TRUE(raw2->data().empty());
+}
+
+// The read's three level-8 traces, each written to the trace and to the ring-buffer trace with the same text.
+TEST(McastSchanCmds, readTracesGoToTheTraceAndTheRing) {
+  Qit::TraceHandle::levelIs("KeldaL2McastSchanCmds", 8, true);
+  std::vector<std::string> traced;
+  std::vector<std::string> ring;
+  std::uint32_t const own = mcastMemParamInfo(model).startAddr() + 9;
+  {
+    Qit::CapturingTraceSink sink;
+    TestSupport::RingTraceCapture capture;
+    std::vector<std::uint32_t> answer(5, 0);
+    auto read = multicastEgressGetSchanCmdFactory(0, 9, SchanAccel::Fapmask(1u), model,
+                                                  rawUnitBitmapFactory(KeldaCentral::ModId(3), 72),
+                                                  KeldaCentral::ModId(3));
+    read->readRespFromBuf(reinterpret_cast<std::uint8_t const*>(answer.data()));
+    EXPECT_FALSE(read->isFailedAddrValid(own + 1));
+    read->handleCmdError(own);
+    read->readRespFromBuf(reinterpret_cast<std::uint8_t const*>(answer.data()));
+    traced = sink.messages("KeldaL2McastSchanCmds");
+    ring = capture.lines();
+  }
+  Qit::TraceHandle::levelIs("KeldaL2McastSchanCmds", 8, false);
+  std::vector<std::string> const expected = {
+      "MulticastEgressGetSchanCmd::readRespFromBuf mcastId 9 modId 3 cmdSkipped 0",
+      "MulticastEgressGetSchanCmd::isFailedAddrValid mcastId 9 modId 3 cmdAddr " + std::to_string(own) +
+          " failedAddr " + std::to_string(own + 1),
+      "MulticastEgressGetSchanCmd::handleCmdError mcastId 9 modId 3 failedAddr " + std::to_string(own),
+      "MulticastEgressGetSchanCmd::readRespFromBuf mcastId 9 modId 3 cmdSkipped 1",
+  };
+  EXPECT_EQ(traced, expected);
+  EXPECT_EQ(ring, expected);
 }
 
 TEST(McastSchanCmds, aChipWithoutAnL2mcTableStops) {
