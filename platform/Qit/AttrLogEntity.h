@@ -1,7 +1,9 @@
 // Qit::AttrLogEntity: an entity whose records can travel over the attribute log (Qit/NboAttrLog.h).
 //
 // It adds the framework's marker attribute "qitHasAttrLogInterface" (a bool, id 154, always true) to
-// the entity's by-name access and member table, read only. Own attributes of a derived type are
+// the entity's by-name access and member table, read only, and the record's second count beside the
+// entity's change count: its increment count, which every step of a sequence number (a SEQNUM
+// attribute's xInc) advances, whether or not the number changed. Own attributes of a derived type are
 // numbered from 258, as for any entity.
 #pragma once
 
@@ -18,10 +20,21 @@ class AttrLogEntity : public Entity {
   static constexpr AttributeId qitHasAttrLogInterfaceId = 154;
   static constexpr AttributeId qitAttrEnd = Entity::qitAttrEnd;
   using QitSelf = AttrLogEntity;
-  QIT_NOTIFIEES(AttrLogEntity, Entity, QIT_NO_ATTRS)
+  // A reactor on a record that travels names the record it is bound to (an empty name when none): the
+  // reactor base's one member beyond the device's, given to the device as the list of its callbacks.
+#define QIT_CB_QIT_NOTIFIEE_NAME_()                                                   \
+  ::Qit::Name name() const {                                                          \
+    auto const* qitR = static_cast<::Qit::AttrLogEntity const*>(this->qitNotifier()); \
+    return qitR ? qitR->name() : ::Qit::Name();                                       \
+  }
+#define QIT_ATTR_LOG_NOTIFIEE_MEMBERS_(A) A(QIT_NOTIFIEE_NAME_, )
+  QIT_NOTIFIEES(AttrLogEntity, Entity, QIT_ATTR_LOG_NOTIFIEE_MEMBERS_)
+#undef QIT_ATTR_LOG_NOTIFIEE_MEMBERS_
+#undef QIT_CB_QIT_NOTIFIEE_NAME_
 
  public:
   bool qitHasAttrLogInterface() const noexcept { return true; }
+  U64 incrementCount() const noexcept { return incrementCount_; }
   // The names from the root entity down to this one, each after a "/".
   std::string fullName() const {
     std::string n;
@@ -53,6 +66,10 @@ class AttrLogEntity : public Entity {
  protected:
   explicit AttrLogEntity(Name const& name) : Entity(name) {}
   ~AttrLogEntity() override = default;
+  void qitIncremented() noexcept { ++incrementCount_; }
+
+ private:
+  U64 incrementCount_ = 0;
 };
 
 }  // namespace Qit
