@@ -238,12 +238,26 @@ Qit::Ptr<KeldaL2FlexCounter::VtepSm> KeldaL2FlexCounter::vtepDecapFlxCntCtrlSmIs
       held->ozoVxlanHwHerVtepStatusDir() == herVtepStatusDir && held->vxlanHwCounter() == vxlanHwCounter)
     return held;
   if (held) vtepDecapFlxCntCtrlSmDel();
-  Qit::Ptr<VtepSm> fresh = valid(VtepSm::KeldaL2VtepDecapFlexCounterControlSmIs(
+  Qit::Ptr<VtepSm> fresh = valid(newVtepDecapFlxCntCtrlSm(
       config, agentConfigDir, agentStatusDir, featureConfigDir, featureStatusDir, helper, entityManager,
       vtepFlexCounterStatus, vxlanHwStatusDir, herVtepStatusDir, vxlanHwCounter));
   vtepDecapFlxCntCtrlSmIs(fresh);
   fresh->hasNotificationActiveIs(true);
   return fresh;
+}
+
+Qit::Ptr<KeldaL2FlexCounter::VtepSm> KeldaL2FlexCounter::newVtepDecapFlxCntCtrlSm(
+    Qit::Ptr<Config const> const& config, Qit::Ptr<Ozo::FlexCounterAgent::ConfigDir> const& agentConfigDir,
+    Qit::Ptr<Ozo::FlexCounterAgent::StatusDir const> const& agentStatusDir,
+    Qit::Ptr<Ozo::FlexCounter::FeatureConfigDir const> const& featureConfigDir,
+    Qit::Ptr<Ozo::FlexCounter::FeatureStatusDir> const& featureStatusDir,
+    Qit::Ptr<Ozo::FlexCounter::FlexCounterFeatureHelper> const& helper,
+    Qit::Ptr<Hivedb::EntityManager> const& entityManager, Qit::Ptr<VtepStatus> const& vtepFlexCounterStatus,
+    Qit::Ptr<Qit::Entity const> const& vxlanHwStatusDir, Qit::Ptr<Qit::Entity const> const& herVtepStatusDir,
+    Qit::Ptr<Vxlan::VxlanHwCounter const> const& vxlanHwCounter) {
+  return VtepSm::KeldaL2VtepDecapFlexCounterControlSmIs(
+      config, agentConfigDir, agentStatusDir, featureConfigDir, featureStatusDir, helper, entityManager,
+      vtepFlexCounterStatus, vxlanHwStatusDir, herVtepStatusDir, vxlanHwCounter);
 }
 
 Qit::Ptr<KeldaL2FlexCounter::VtepSm> KeldaL2FlexCounter::vtepDecapFlxCntCtrlSmDel() {
@@ -253,7 +267,7 @@ Qit::Ptr<KeldaL2FlexCounter::VtepSm> KeldaL2FlexCounter::vtepDecapFlxCntCtrlSmDe
   return old;
 }
 
-#define KELDA_FLEX_COUNTER_VNI_SM_SETTERS(attr)                                                              \
+#define KELDA_FLEX_COUNTER_VNI_SM_SETTERS(attr, Attr)                                                        \
   Qit::Ptr<KeldaL2FlexCounter::VniSm> KeldaL2FlexCounter::attr##Is(                                          \
       Qit::Ptr<Config const> const& config,                                                                  \
       Qit::Ptr<Ozo::FlexCounterAgent::ConfigDir> const& agentConfigDir,                                      \
@@ -272,9 +286,9 @@ Qit::Ptr<KeldaL2FlexCounter::VtepSm> KeldaL2FlexCounter::vtepDecapFlxCntCtrlSmDe
         held->vniInfo() == vniInfo && held->vxlanHwCounter() == vxlanHwCounter)                              \
       return held;                                                                                           \
     if (held) attr##Del();                                                                                   \
-    Qit::Ptr<VniSm> fresh = valid(VniSm::KeldaL2VniFlexCounterControlSmIs(                                   \
-        config, agentConfigDir, agentStatusDir, featureConfigDir, featureStatusDir, helper, entityManager,   \
-        vniFlexCounterStatus, vniInfo, vxlanHwCounter));                                                     \
+    Qit::Ptr<VniSm> fresh =                                                                                  \
+        valid(new##Attr(config, agentConfigDir, agentStatusDir, featureConfigDir, featureStatusDir, helper,  \
+                        entityManager, vniFlexCounterStatus, vniInfo, vxlanHwCounter));                      \
     attr##Is(fresh);                                                                                         \
     fresh->hasNotificationActiveIs(true);                                                                    \
     return fresh;                                                                                            \
@@ -284,9 +298,23 @@ Qit::Ptr<KeldaL2FlexCounter::VtepSm> KeldaL2FlexCounter::vtepDecapFlxCntCtrlSmDe
     attr##Is(Qit::Ptr<VniSm>());                                                                             \
     if (old) old->hasNotificationActiveIs(false);                                                            \
     return old;                                                                                              \
+  }                                                                                                          \
+  Qit::Ptr<KeldaL2FlexCounter::VniSm> KeldaL2FlexCounter::new##Attr(                                         \
+      Qit::Ptr<Config const> const& config,                                                                  \
+      Qit::Ptr<Ozo::FlexCounterAgent::ConfigDir> const& agentConfigDir,                                      \
+      Qit::Ptr<Ozo::FlexCounterAgent::StatusDir const> const& agentStatusDir,                                \
+      Qit::Ptr<Ozo::FlexCounter::FeatureConfigDir const> const& featureConfigDir,                            \
+      Qit::Ptr<Ozo::FlexCounter::FeatureStatusDir> const& featureStatusDir,                                  \
+      Qit::Ptr<Ozo::FlexCounter::FlexCounterFeatureHelper> const& helper,                                    \
+      Qit::Ptr<Hivedb::EntityManager> const& entityManager, Qit::Ptr<VniStatus> const& vniFlexCounterStatus, \
+      Qit::Ptr<Ozo::VXLAN::OzoVniInfo const> const& vniInfo,                                                 \
+      Qit::Ptr<Vxlan::VxlanHwCounter const> const& vxlanHwCounter) {                                         \
+    return VniSm::KeldaL2VniFlexCounterControlSmIs(config, agentConfigDir, agentStatusDir, featureConfigDir, \
+                                                   featureStatusDir, helper, entityManager,                  \
+                                                   vniFlexCounterStatus, vniInfo, vxlanHwCounter);           \
   }
-KELDA_FLEX_COUNTER_VNI_SM_SETTERS(vniIngressFlxCntCtrlSm)
-KELDA_FLEX_COUNTER_VNI_SM_SETTERS(vniEgressFlxCntCtrlSm)
+KELDA_FLEX_COUNTER_VNI_SM_SETTERS(vniIngressFlxCntCtrlSm, VniIngressFlxCntCtrlSm)
+KELDA_FLEX_COUNTER_VNI_SM_SETTERS(vniEgressFlxCntCtrlSm, VniEgressFlxCntCtrlSm)
 #undef KELDA_FLEX_COUNTER_VNI_SM_SETTERS
 
 }  // namespace KeldaL2

@@ -150,18 +150,28 @@ class KeldaL2FlexCounter : public Qit::PtrInterface, public FlexCounterShowIf {
   Qit::Ptr<Helper> attr##Del();                                                                  \
   static Qit::Ptr<Helper> new##Attr(Qit::Ptr<CounterInfoColl> const& keldaCounterInfoCollection, \
                                     Qit::Ptr<PoolDir const> const& keldaPoolResponseCollectionDir);
-#define KELDA_FLEX_COUNTER_VNI_SM_DECLS(attr)                                                          \
-  Qit::Ptr<VniSm> attr##Is(Qit::Ptr<Config const> const& config,                                       \
-                           Qit::Ptr<Ozo::FlexCounterAgent::ConfigDir> const& agentConfigDir,           \
-                           Qit::Ptr<Ozo::FlexCounterAgent::StatusDir const> const& agentStatusDir,     \
-                           Qit::Ptr<Ozo::FlexCounter::FeatureConfigDir const> const& featureConfigDir, \
-                           Qit::Ptr<Ozo::FlexCounter::FeatureStatusDir> const& featureStatusDir,       \
-                           Qit::Ptr<Ozo::FlexCounter::FlexCounterFeatureHelper> const& helper,         \
-                           Qit::Ptr<Hivedb::EntityManager> const& entityManager,                       \
-                           Qit::Ptr<VniStatus> const& vniFlexCounterStatus,                            \
-                           Qit::Ptr<Ozo::VXLAN::OzoVniInfo const> const& vniInfo,                      \
-                           Qit::Ptr<Vxlan::VxlanHwCounter const> const& vxlanHwCounter);               \
-  Qit::Ptr<VniSm> attr##Del();
+#define KELDA_FLEX_COUNTER_VNI_SM_DECLS(attr, Attr)                                                          \
+  Qit::Ptr<VniSm> attr##Is(Qit::Ptr<Config const> const& config,                                             \
+                           Qit::Ptr<Ozo::FlexCounterAgent::ConfigDir> const& agentConfigDir,                 \
+                           Qit::Ptr<Ozo::FlexCounterAgent::StatusDir const> const& agentStatusDir,           \
+                           Qit::Ptr<Ozo::FlexCounter::FeatureConfigDir const> const& featureConfigDir,       \
+                           Qit::Ptr<Ozo::FlexCounter::FeatureStatusDir> const& featureStatusDir,             \
+                           Qit::Ptr<Ozo::FlexCounter::FlexCounterFeatureHelper> const& helper,               \
+                           Qit::Ptr<Hivedb::EntityManager> const& entityManager,                             \
+                           Qit::Ptr<VniStatus> const& vniFlexCounterStatus,                                  \
+                           Qit::Ptr<Ozo::VXLAN::OzoVniInfo const> const& vniInfo,                            \
+                           Qit::Ptr<Vxlan::VxlanHwCounter const> const& vxlanHwCounter);                     \
+  Qit::Ptr<VniSm> attr##Del();                                                                               \
+  static Qit::Ptr<VniSm> new##Attr(                                                                          \
+      Qit::Ptr<Config const> const& config,                                                                  \
+      Qit::Ptr<Ozo::FlexCounterAgent::ConfigDir> const& agentConfigDir,                                      \
+      Qit::Ptr<Ozo::FlexCounterAgent::StatusDir const> const& agentStatusDir,                                \
+      Qit::Ptr<Ozo::FlexCounter::FeatureConfigDir const> const& featureConfigDir,                            \
+      Qit::Ptr<Ozo::FlexCounter::FeatureStatusDir> const& featureStatusDir,                                  \
+      Qit::Ptr<Ozo::FlexCounter::FlexCounterFeatureHelper> const& helper,                                    \
+      Qit::Ptr<Hivedb::EntityManager> const& entityManager, Qit::Ptr<VniStatus> const& vniFlexCounterStatus, \
+      Qit::Ptr<Ozo::VXLAN::OzoVniInfo const> const& vniInfo,                                                 \
+      Qit::Ptr<Vxlan::VxlanHwCounter const> const& vxlanHwCounter);
   KELDA_FLEX_COUNTER_CONFIG_DECLS(vtepDecapFlxCntConfig, VtepDecapFlxCntConfig)
   KELDA_FLEX_COUNTER_CONFIG_DECLS(vniIngressFlxCntConfig, VniIngressFlxCntConfig)
   KELDA_FLEX_COUNTER_CONFIG_DECLS(vniEgressFlxCntConfig, VniEgressFlxCntConfig)
@@ -179,8 +189,19 @@ class KeldaL2FlexCounter : public Qit::PtrInterface, public FlexCounterShowIf {
       Qit::Ptr<Qit::Entity const> const& ozoVxlanHwHerVtepStatusDir,
       Qit::Ptr<Vxlan::VxlanHwCounter const> const& vxlanHwCounter);
   Qit::Ptr<VtepSm> vtepDecapFlxCntCtrlSmDel();
-  KELDA_FLEX_COUNTER_VNI_SM_DECLS(vniIngressFlxCntCtrlSm)
-  KELDA_FLEX_COUNTER_VNI_SM_DECLS(vniEgressFlxCntCtrlSm)
+  // A fresh machine from the inputs, through the machine's class factory (the setter builds with it).
+  static Qit::Ptr<VtepSm> newVtepDecapFlxCntCtrlSm(
+      Qit::Ptr<Config const> const& config, Qit::Ptr<Ozo::FlexCounterAgent::ConfigDir> const& agentConfigDir,
+      Qit::Ptr<Ozo::FlexCounterAgent::StatusDir const> const& agentStatusDir,
+      Qit::Ptr<Ozo::FlexCounter::FeatureConfigDir const> const& featureConfigDir,
+      Qit::Ptr<Ozo::FlexCounter::FeatureStatusDir> const& featureStatusDir,
+      Qit::Ptr<Ozo::FlexCounter::FlexCounterFeatureHelper> const& helper,
+      Qit::Ptr<Hivedb::EntityManager> const& entityManager, Qit::Ptr<VtepStatus> const& vtepFlexCounterStatus,
+      Qit::Ptr<Qit::Entity const> const& vxlanHwStatusDir,
+      Qit::Ptr<Qit::Entity const> const& ozoVxlanHwHerVtepStatusDir,
+      Qit::Ptr<Vxlan::VxlanHwCounter const> const& vxlanHwCounter);
+  KELDA_FLEX_COUNTER_VNI_SM_DECLS(vniIngressFlxCntCtrlSm, VniIngressFlxCntCtrlSm)
+  KELDA_FLEX_COUNTER_VNI_SM_DECLS(vniEgressFlxCntCtrlSm, VniEgressFlxCntCtrlSm)
 #undef KELDA_FLEX_COUNTER_CONFIG_DECLS
 #undef KELDA_FLEX_COUNTER_HELPER_DECLS
 #undef KELDA_FLEX_COUNTER_VNI_SM_DECLS

@@ -141,6 +141,46 @@ TEST(FlexCounterOwner, withBothMakesThreeHelpersAndMachinesAndKeepsThemOnTheSame
   EXPECT_FALSE(helper->hasNotificationActive());
 }
 
+// The three machine builders make a fresh machine from their inputs through the machine's class factory,
+// holding nothing; the setters build theirs with them.
+TEST(FlexCounterOwner, theMachineBuildersMakeFreshMachinesFromTheirInputs) {
+  World w(true, true);
+  w.complete();
+  using Owner = KeldaL2::KeldaL2FlexCounter;
+  auto const vtep = w.owner->vtepDecapFlxCntCtrlSm();
+  auto const freshVtep = Owner::newVtepDecapFlxCntCtrlSm(
+      vtep->config(), vtep->agentConfigDir(), vtep->agentStatusDir(), vtep->featureConfigDir(),
+      vtep->featureStatusDir(), vtep->helper(), vtep->entityManager(), vtep->vtepFlexCounterStatus(),
+      vtep->vxlanHwStatusDir(), vtep->ozoVxlanHwHerVtepStatusDir(), vtep->vxlanHwCounter());
+  ASSERT_TRUE(freshVtep);
+  EXPECT_NE(freshVtep, vtep);
+  EXPECT_EQ(freshVtep->featureId(), 24u);
+  EXPECT_EQ(freshVtep->vtepFlexCounterStatus(), vtep->vtepFlexCounterStatus());
+  EXPECT_EQ(freshVtep->ozoVxlanHwHerVtepStatusDir(), vtep->ozoVxlanHwHerVtepStatusDir());
+  EXPECT_EQ(w.owner->vtepDecapFlxCntCtrlSm(), vtep);
+  using VniBuilder = decltype(&Owner::newVniIngressFlxCntCtrlSm);
+  struct Vni {
+    KeldaL2::KeldaL2VniFlexCounterControlSm* held;
+    VniBuilder build;
+    unsigned featureId;
+  };
+  Vni const vnis[] = {{w.owner->vniIngressFlxCntCtrlSm().ptr(), &Owner::newVniIngressFlxCntCtrlSm, 21},
+                      {w.owner->vniEgressFlxCntCtrlSm().ptr(), &Owner::newVniEgressFlxCntCtrlSm, 22}};
+  for (Vni const& v : vnis) {
+    auto const fresh = v.build(v.held->config(), v.held->agentConfigDir(), v.held->agentStatusDir(),
+                               v.held->featureConfigDir(), v.held->featureStatusDir(), v.held->helper(),
+                               v.held->entityManager(), v.held->vniFlexCounterStatus(), v.held->vniInfo(),
+                               v.held->vxlanHwCounter());
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh.ptr(), v.held);
+    EXPECT_EQ(fresh->featureId(), v.featureId);
+    EXPECT_EQ(fresh->vniFlexCounterStatus(), v.held->vniFlexCounterStatus());
+    EXPECT_EQ(fresh->vniInfo(), v.held->vniInfo());
+  }
+  EXPECT_EQ(w.owner->vniIngressFlxCntCtrlSm().ptr(), vnis[0].held);
+  EXPECT_EQ(w.owner->vniEgressFlxCntCtrlSm().ptr(), vnis[1].held);
+}
+
 TEST(FlexCounterOwner, offsetEnumerationsAndTheirTextForms) {
   EXPECT_EQ(KeldaL2FlexCounter::vtepDecapOffsetEnumVal(KeldaL2::vtepDecapBUM), 2u);
   EXPECT_EQ(KeldaL2FlexCounter::vniIngressOffsetEnumVal(KeldaL2::vniEncapBUM), 3u);
