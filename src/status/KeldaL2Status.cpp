@@ -13,6 +13,20 @@ using Qit::NboAttrLog::Out;
 
 StatusResponse::~StatusResponse() { cmdRingPrgmDel(); }
 
+Qit::Ptr<StatusCmdRingPrgm> StatusResponse::cmdRingPrgmIs() {
+  if (cmdRingPrgm_) return cmdRingPrgm_;
+  cmdRingPrgm_ = newCmdRingPrgm();
+  qitChanged();
+  QIT_NOTIFY_(cmdRingPrgm, onCmdRingPrgm());
+  return cmdRingPrgm_;
+}
+
+Qit::Ptr<StatusCmdRingPrgm> StatusResponse::newCmdRingPrgm() {
+  Qit::Ptr<StatusCmdRingPrgm> child = new StatusCmdRingPrgm();
+  Qit::AttrOps::adopt(child.ptr(), this);
+  return child;
+}
+
 Qit::Ptr<StatusRequest> statusRequestFactory(Qit::Name const& name) { return new StatusRequest(name); }
 Qit::Ptr<StatusResponse> statusResponseFactory(Qit::Name const& name) { return new StatusResponse(name); }
 
@@ -156,13 +170,22 @@ void StatusAttrLogSa<T>::readSyncMode(In& in) {
   if (dir->entry(record_->name()).ptr() == record_) dir->entrySyncStateIs(record_->name(), 3);
 }
 
-namespace {}  // namespace
+namespace {
+
+// Attaching again to the adapter a record has on a log takes only the notification bits of the flags
+// given: the adapter's state bits (echo, muted child, receiving, flushing) stay its own.
+void takeNotificationBits(Qit::NboAttrLog::RecordAdapter& sa, Qit::U32 flags) {
+  using Qit::NboAttrLog::Flag::notificationBitMask;
+  sa.flagsIs((sa.flags() & ~notificationBitMask) | (flags & notificationBitMask));
+}
+
+}  // namespace
 
 Qit::Ptr<StatusRequest::QitNboAttrLogSa> StatusRequest::QitNboAttrLogSa::attach(
     Qit::Ptr<StatusRequest> const& record, Qit::Ptr<Out> const& out, Qit::U32 flags,
     Qit::Ptr<Qit::MsgChannel::Entry> const& entry) {
   if (QitNboAttrLogSa* sa = present<QitNboAttrLogSa>(record, out)) {
-    sa->flagsIs(flags);
+    takeNotificationBits(*sa, flags);
     return sa;
   }
   Qit::Ptr<QitNboAttrLogSa> sa = made<QitNboAttrLogSa>(record, out, flags, entry);
@@ -223,7 +246,7 @@ Qit::Ptr<StatusResponse::QitNboAttrLogSa> StatusResponse::QitNboAttrLogSa::attac
     Qit::Ptr<StatusResponse> const& record, Qit::Ptr<Out> const& out, Qit::U32 flags,
     Qit::Ptr<Qit::MsgChannel::Entry> const& entry) {
   if (QitNboAttrLogSa* sa = present<QitNboAttrLogSa>(record, out)) {
-    sa->flagsIs(flags);
+    takeNotificationBits(*sa, flags);
     return sa;
   }
   Qit::Ptr<QitNboAttrLogSa> sa = made<QitNboAttrLogSa>(record, out, flags, entry);
@@ -279,7 +302,6 @@ void StatusResponse::QitNboAttrLogSa::syncChild() {
 Qit::Ptr<StatusCmdRingPrgm::QitNboAttrLogSa> StatusResponse::QitNboAttrLogSa::cmdRingPrgmNboAttrLogAdapterIs(
     Qit::U32 bits, Qit::Ptr<StatusCmdRingPrgm> const& child, Qit::U32, Qit::Ptr<Out> const& out,
     Qit::Ptr<Qit::MsgChannel::Entry> const& entry) {
-  using Qit::NboAttrLog::Flag::notificationBitMask;
   if (!child) return nullptr;
   Qit::Ptr<StatusCmdRingPrgm::QitNboAttrLogSa> sa = present<StatusCmdRingPrgm::QitNboAttrLogSa>(child, out);
   if (child != child_) {
@@ -289,7 +311,7 @@ Qit::Ptr<StatusCmdRingPrgm::QitNboAttrLogSa> StatusResponse::QitNboAttrLogSa::cm
   }
   if (sa) {
     childSa_ = sa;
-    sa->flagsIs((sa->flags() & ~notificationBitMask) | (bits & notificationBitMask));
+    takeNotificationBits(*sa, bits);
     if ((sa->flags() & Qit::NboAttrLog::Flag::quietChild) != 0) return sa;
   } else {
     childSa_ = sa = made<StatusCmdRingPrgm::QitNboAttrLogSa>(child, out, bits, entry);
@@ -546,4 +568,13 @@ Qit::Ptr<Qit::Entity> KeldaL2::StatusCmdRingPrgm::_Type::newEntity(Qit::Name con
                                                                    Qit::Dir* dir) const {
   return Qit::QitType::newEntity(name, dir);
 }
-QIT_DEFINE_VALUE_TYPE(KeldaL2::StatusSchanAccel, "KeldaL2::StatusSchanAccel", "")
+// The value's record: made by type name only from the empty list (its counts are set afterwards).
+namespace {
+[[maybe_unused]] ::Qit::QitType const& statusSchanAccelRecord = *new ::Qit::QitType(
+    "KeldaL2::StatusSchanAccel", "", ::Qit::Reflect::memberListerOf<KeldaL2::StatusSchanAccel>(),
+    [](::Qit::GenericIf::List const& args) -> ::Qit::Ptr<::Qit::GenericIf> {
+      ::Qit::Reflect::ListArgs const a(args, "StatusSchanAccel", 0);
+      return ::Qit::genericIfValue(KeldaL2::StatusSchanAccel());
+    });
+}  // namespace
+QIT_TYPE_SECTION_NAME("KeldaL2::StatusSchanAccel")

@@ -19,11 +19,13 @@
 #include "Qit/Attributes.h"
 #include "Qit/NboAttrLog.h"
 #include "Qit/QitType.h"
+#include "Qit/SequenceNumber.h"
 #include "Qit/Value.h"
 
 namespace KeldaL2 {
 
-// The S-channel accelerator's command total and the part of it not yet completed.
+// The S-channel accelerator's command total and the part of it not yet completed. By type name a value is
+// made empty (its type record's list constructor takes only the empty list) and filled by its setters.
 class StatusSchanAccel : public Qit::Value {
  public:
 #define KELDAL2_STATUS_SCHAN_ACCEL_ATTRS(A)    \
@@ -64,7 +66,9 @@ class StatusCmdRingPrgm : public Qit::AttrLogEntity {
 
 class StatusRequest : public Qit::AttrLogEntity {
  public:
-#define KELDAL2_STATUS_REQUEST_ATTRS(A) A(SCALAR, id, Id, Qit::U64, 0)
+// `idInc(delta)` returns the new id (modulo 2^64), tells `onId` only when it changed and advances the
+// record's increment count, not its change count.
+#define KELDAL2_STATUS_REQUEST_ATTRS(A) A(SEQNUM, id, Id, Qit::U64, 0)
   QIT_DECLARE(StatusRequest, Qit::AttrLogEntity, "KeldaL2::StatusRequest", KELDAL2_STATUS_REQUEST_ATTRS)
   QIT_TYPE_RECORD()
   class QitNboAttrLogSa;
@@ -101,6 +105,10 @@ class StatusResponse : public Qit::AttrLogEntity {
   class QitNboAttrLogSa;
 
   explicit StatusResponse(Qit::Name const& name) : Qit::AttrLogEntity(name) {}
+  // The child, made with `newCmdRingPrgm()`, stored and told (`onCmdRingPrgm`) when there is none.
+  Qit::Ptr<StatusCmdRingPrgm> cmdRingPrgmIs();
+  // A fresh counters child with every count 0, parented to this response; neither stored nor told.
+  Qit::Ptr<StatusCmdRingPrgm> newCmdRingPrgm();
   // Made by type name from a list of one argument, its name.
   static Qit::Ptr<StatusResponse> qitConstruct(Qit::GenericIf::List const& args);
 

@@ -119,6 +119,92 @@ TEST(StatusRecords, SettersNotifyOnlyRealChanges) {
   EXPECT_EQ(c->heard, (std::vector<std::string>{"id", "time", "time", "failed 262", "child", "child"}));
 }
 
+// The request's id stepped: the new id back (modulo 2^64), onId only on a change, the increment count moved
+// on every step and the change count never.
+TEST(StatusRecords, IdStepsReturnTheNewIdAndTellOnlyChanges) {
+  struct IdWatcher : StatusRequest::NotifieeConst {
+    int heard = 0;
+    void onId() override { ++heard; }
+  };
+  auto req = KeldaL2::statusRequestFactory("q");
+  Qit::Ptr<IdWatcher> w = new IdWatcher;
+  w->notifierIs(req);
+  req->idIs(std::numeric_limits<Qit::U64>::max() - 1);
+  Qit::U64 const changes = req->changeCount();
+  Qit::U64 const steps = req->incrementCount();
+  struct Step {
+    Qit::U64 delta;
+    Qit::U64 id;
+    int heard;
+  };
+  Step const table[] = {
+      {0, std::numeric_limits<Qit::U64>::max() - 1, 1},
+      {1, std::numeric_limits<Qit::U64>::max(), 2},
+      {1, 0, 3},  // wraps
+      {0, 0, 3},
+      {5, 5, 4},
+  };
+  for (Step const& s : table) {
+    EXPECT_EQ(req->idInc(s.delta), s.id) << s.delta;
+    EXPECT_EQ(req->id(), s.id);
+    EXPECT_EQ(w->heard, s.heard) << s.delta;
+  }
+  EXPECT_EQ(req->changeCount(), changes);
+  EXPECT_EQ(req->incrementCount(), steps + std::size(table));
+}
+
+// A fresh counters child is the response's child in name only: parented, not stored, nobody told; the
+// instantiating setter stores the one it makes. Reactors name the record they are bound to.
+TEST(StatusRecords, FreshChildrenAndTheNamesReactorsGive) {
+  auto resp = KeldaL2::statusResponseFactory("r");
+  Qit::Ptr<Counting> c = new Counting;
+  EXPECT_EQ(c->name(), "");
+  c->notifierIs(resp);
+  EXPECT_EQ(c->name(), "r");
+  Qit::U64 const changes = resp->changeCount();
+  auto fresh = resp->newCmdRingPrgm();
+  EXPECT_EQ(fresh->parent(), resp);
+  EXPECT_EQ(fresh->name(), "");
+  EXPECT_EQ(fresh->pendingVfis(), 0u);
+  EXPECT_EQ(resp->cmdRingPrgm(), nullptr);
+  EXPECT_EQ(resp->changeCount(), changes);
+  EXPECT_TRUE(c->heard.empty());
+  auto stored = resp->cmdRingPrgmIs();
+  EXPECT_NE(stored, fresh);
+  EXPECT_EQ(resp->cmdRingPrgm(), stored);
+  EXPECT_NE(resp->newCmdRingPrgm(), stored);
+  EXPECT_EQ(resp->cmdRingPrgm(), stored);
+  EXPECT_EQ(c->heard, std::vector<std::string>{"child"});
+
+  struct ChildWatcher : StatusCmdRingPrgm::NotifieeConst {};
+  struct RequestWatcher : StatusRequest::NotifieeConst {};
+  Qit::Ptr<ChildWatcher> cw = new ChildWatcher;
+  cw->notifierIs(stored);
+  EXPECT_EQ(cw->name(), "");  // the child has no name of its own
+  Qit::Ptr<RequestWatcher> rw = new RequestWatcher;
+  auto req = KeldaL2::statusRequestFactory("q");
+  rw->notifierIs(req);
+  EXPECT_EQ(rw->name(), "q");
+  rw->notifierIs(nullptr);
+  EXPECT_EQ(rw->name(), "");
+}
+
+// By type name the value is made only from the empty list; its counts are set afterwards.
+TEST(StatusRecords, TheValueIsMadeByTypeNameOnlyFromTheEmptyList) {
+  auto made = Qit::QitType::newInstance("KeldaL2::StatusSchanAccel", Qit::GenericIf::List());
+  EXPECT_EQ(made->valueAs<StatusSchanAccel>(), StatusSchanAccel());
+  for (auto const& items : std::vector<std::vector<Qit::Ptr<Qit::GenericIf>>>{
+           {Qit::genericIfValue(Qit::U64(1))},
+           {Qit::genericIfValue(Qit::U64(1)), Qit::genericIfValue(Qit::U64(2))}}) {
+    try {
+      Qit::QitType::newInstance("KeldaL2::StatusSchanAccel", Qit::GenericIf::List(items));
+      ADD_FAILURE() << items.size() << " counts taken";
+    } catch (Qit::UnknownArgException const& e) {
+      EXPECT_EQ(e.message(), "unexpected argument for StatusSchanAccel");
+    }
+  }
+}
+
 TEST(StatusRecords, ValueTextRoundTrips) {
   StatusSchanAccel v;
   v.totalCmdsIs(18446744073709551615ull);
@@ -242,6 +328,28 @@ TEST(StatusAttrLog, TheLogHearsFirstAndARecordHasOneAdapterPerLog) {
   EXPECT_EQ(out->adapterFor(resp.ptr()), nullptr);
   resp->numCmdRingsIs(4);
   EXPECT_TRUE(out->bytes().empty());
+}
+
+// Attaching again to the adapter a record has on a log takes only the notification bits of the new flags;
+// the adapter's state bits stay as they were.
+TEST(StatusAttrLog, AttachingAgainTakesOnlyTheNotificationBits) {
+  auto req = KeldaL2::statusRequestFactory("q");
+  auto resp = KeldaL2::statusResponseFactory("r");
+  Qit::Ptr<Log::Out> out = new Log::Out;
+  std::vector<std::pair<Qit::Ptr<Log::RecordAdapter>, std::function<Qit::Ptr<Log::RecordAdapter>(Qit::U32)>>>
+      adapters = {
+          {StatusRequest::QitNboAttrLogSa::attach(req, out),
+           [&](Qit::U32 f) { return StatusRequest::QitNboAttrLogSa::attach(req, out, f); }},
+          {StatusResponse::QitNboAttrLogSa::attach(resp, out),
+           [&](Qit::U32 f) { return StatusResponse::QitNboAttrLogSa::attach(resp, out, f); }},
+      };
+  for (auto const& [sa, again] : adapters) {
+    sa->flagsIs(Log::Flag::standard | Log::Flag::muteChild);  // a state bit
+    EXPECT_EQ(again(Log::Flag::standard | Log::Flag::readOnly | Log::Flag::echo), sa);
+    EXPECT_EQ(sa->flags(), Log::Flag::standard | Log::Flag::readOnly | Log::Flag::muteChild);
+    EXPECT_EQ(again(Log::Flag::live), sa);
+    EXPECT_EQ(sa->flags(), Log::Flag::live | Log::Flag::muteChild);
+  }
 }
 
 TEST(StatusAttrLog, AFullLogKeepsDirtyBitsAndTheFlushWritesThemInIdOrder) {
