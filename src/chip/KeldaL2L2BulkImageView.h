@@ -21,11 +21,14 @@
 // Chip type 4 differs in four fields: data and associatedData take 36 bits from bit 69, l2McPtr is 15 bits,
 // trillNetworkReceiversPresent is bit 69 (bit 84 on chip type 0), and reservedEP exists.
 //
-// Access by field id checks the whole 64-bit value against the field's width before it is narrowed to the
-// field's value type: setField64(vfi, 0x10000) stops with "vfi <= 0x1fff" (after the setter's chip type and
-// length checks, in the setter's name) rather than writing the low 16 bits, 0. A field as wide as its value
-// type (moduleId, moduleId1) then has a bound by id too ("moduleId <= 0xff"); by name it takes any U8.
-// Everything else is the common entry-view scheme of chip/KeldaL2MetaInfo.h.
+// Access by field id: the two match images narrow the value to the field's value type and hand it to the
+// field's setter, as every entry view does (setField64(rsvdVpg1, 0x100) writes 0; setField64(rsvdVpg1, 2)
+// stops with "rsvdVpg1 <= 0x1"). The two replace images, whose by-id writes set what a replace pass puts
+// into every matching entry, check the whole 64-bit value against the field's width first
+// (`wholeValueBoundById` of the format): setField64(vfi, 0x10000) stops with "vfi <= 0x1fff" (after the
+// setter's chip type and length checks, in the setter's name) rather than writing the low 16 bits, 0. A
+// field as wide as its value type (moduleId, moduleId1) then has a bound by id too ("moduleId <= 0xff");
+// by name it takes any U8. Everything else is the common entry-view scheme of chip/KeldaL2MetaInfo.h.
 #pragma once
 
 #include "chip/KeldaL2MetaInfo.h"
@@ -94,7 +97,7 @@ struct L2BulkImageFormat : FormatBase {
   KELDA_VIEW_FIELDS(KELDA_L2_BULK_IMAGE_FIELDS)
 };
 
-// The common entry view with the whole-value bound on access by field id.
+// The common entry view, with the whole-value bound on access by field id where the format asks for it.
 template <class View, class Format>
 class L2BulkImageView : public EntryView<View, Format> {
   using Base = EntryView<View, Format>;
@@ -103,6 +106,10 @@ class L2BulkImageView : public EntryView<View, Format> {
   using Base::Base;
 
   void setField64(U32 fieldId, U64 value) override {
+    if constexpr (!Format::wholeValueBoundById) {
+      Base::setField64(fieldId, value);
+      return;
+    }
     this->traceOp(ViewOp::setField64, -1, 0, 0);
     int const f = Format::indexOf(fieldId);
     if (f < 0) MetaInfo::failUnknown(Base::kInfo, ViewOp::setField64, -1);

@@ -15,6 +15,8 @@ namespace KeldaL2 {
 
 struct L2BulkMatchDataEntryFormat : L2BulkImageFormat {
   static constexpr char const* className = "L2BulkMatchDataEntry";
+  // By field id a value is narrowed to the field's value type first (its high bits dropped).
+  static constexpr bool wholeValueBoundById = false;
   static constexpr Geometry const& geometry = geometry::l2BulkMatchData;
 };
 

@@ -15,6 +15,8 @@ namespace KeldaL2 {
 
 struct L2BulkReplaceDataEntryFormat : L2BulkImageFormat {
   static constexpr char const* className = "L2BulkReplaceDataEntry";
+  // By field id a value is bounded whole, before it is narrowed to the field's value type.
+  static constexpr bool wholeValueBoundById = true;
   static constexpr Geometry const& geometry = geometry::l2BulkReplaceData;
 };
 

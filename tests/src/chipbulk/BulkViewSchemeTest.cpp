@@ -139,8 +139,69 @@ TYPED_TEST(BulkImage, theKeyMovesWholeAsSixtySixBits) {
   EXPECT_QIT_ASSERT(V(1, image, 16, false, 0).getField64(143), "0");
 }
 
-// A value through setField64 is bounded whole: the high bits are not dropped before the check.
-TYPED_TEST(BulkImage, byIdAValueTooWideForTheFieldStopsWithItsBound) {
+template <class V>
+class BulkMatchImage : public ::testing::Test {};
+using MatchViews = ::testing::Types<KeldaL2::L2BulkMatchDataEntry, KeldaL2::L2BulkMatchMaskEntry>;
+TYPED_TEST_SUITE(BulkMatchImage, MatchViews);
+
+template <class V>
+class BulkReplaceImage : public ::testing::Test {};
+using ReplaceViews = ::testing::Types<KeldaL2::L2BulkReplaceDataEntry, KeldaL2::L2BulkReplaceMaskEntry>;
+TYPED_TEST_SUITE(BulkReplaceImage, ReplaceViews);
+
+// By field id a match image narrows the value to the field's value type first (its high bits dropped);
+// the field's setter then checks what is left.
+TYPED_TEST(BulkMatchImage, byIdAValueIsNarrowedToTheFieldsTypeBeforeItsSetter) {
+  using V = TypeParam;
+  struct Case {
+    U8 chip;
+    U32 id;
+    U64 value;
+    char const* error;  // "": written, and read back by id as `stored`
+    U64 stored;
+  };
+  Case const cases[] = {
+      {0, 263, 0x100, "", 0},  // rsvdVpg1, a U8: the low 8 bits are 0
+      {0, 263, 2, "rsvdVpg1 <= 0x1", 0},
+      {0, 361, 0x100, "", 0},  // vpgType
+      {0, 361, 0x101, "", 1},
+      {0, 170, 0x101, "", 1},                 // localSa
+      {0, 359, 0x14000, "vpg <= 0x3fff", 0},  // a U16: 0x4000 reaches the setter
+      {0, 350, 0x10000, "", 0},               // vfi
+      {0, 350, 0x12000, "vfi <= 0x1fff", 0},  // 0x2000 reaches the setter
+      {0, 149, 0x14000, "l2McPtr <= 0x3fff", 0},
+      {4, 149, 0x14000, "", 0x4000},  // 15 bits on chip type 4
+      {0, 179, 0x1ff, "", 0xff},      // moduleId: 0xff fits its 8 bits
+      {0, 176, 0xffffffffffff, "", 0xffffffffffff},
+      {0, 176, U64(1) << 48, "macAddr <= 0xffffffffffff", 0},  // a U64 field: the whole value
+      {4, 3, 0xfffffffff, "", 0xfffffffff},
+      {4, 250, 0x100, "", 0},  // reservedEP
+      {0, 250, 0x100, "0", 0},
+      {2, 350, 0x10000, "0", 0},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::to_string(c.chip) + " " + std::to_string(c.id) + " " + std::to_string(c.value));
+    U8 image[16];
+    std::memset(image, 0xa5, sizeof image);
+    U8 before[16];
+    std::memcpy(before, image, sizeof image);
+    V v(c.chip, image, 16, true, 0);
+    if (*c.error) {
+      EXPECT_QIT_ASSERT(v.setField64(c.id, c.value), c.error);
+      EXPECT_EQ(std::memcmp(image, before, sizeof image), 0);
+    } else {
+      v.setField64(c.id, c.value);
+      EXPECT_EQ(v.getField64(c.id), c.stored);
+    }
+  }
+  // The setter's length check still comes first.
+  U8 image[16] = {};
+  EXPECT_QIT_ASSERT(V(0, image, 2, true, 0).setField64(350, 0x10000), "len_ >= 3");
+}
+
+// A value through setField64 on a replace image is bounded whole: the high bits are not dropped before the
+// check.
+TYPED_TEST(BulkReplaceImage, byIdAValueTooWideForTheFieldStopsWithItsBound) {
   using V = TypeParam;
   U8 image[16];
   std::memset(image, 0xa5, sizeof image);
