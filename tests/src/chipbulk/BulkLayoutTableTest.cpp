@@ -2,6 +2,7 @@
 // holds it and the text of its bound, as the formats state them, checked through access by field id.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -230,7 +231,8 @@ struct Family {
   std::vector<ViewClass> views;
   int columnOfChip[8];  // chip types 0 to 7; -1: no layout
   int bufferBytes;
-  bool wholeValueById;  // setField64 bounds the whole value before narrowing it
+  // The views whose setField64 bounds the whole value before narrowing it; the others narrow it first.
+  std::vector<std::string> wholeValueById;
 };
 
 std::vector<Family> families() {
@@ -241,21 +243,21 @@ std::vector<Family> families() {
        imageViews(),
        {0, -1, -1, -1, 1, -1, -1, -1},
        16,
-       true},
+       {"L2BulkReplaceDataEntry", "L2BulkReplaceMaskEntry"}},
       {"bulk memory",
        kBulkEntryRows,
        int(std::size(kBulkEntryRows)),
        {viewClass<KeldaL2::L2BulkEntry>("L2BulkEntry")},
        {-1, 0, 0, 1, -1, -1, -1, -1},
        28,
-       false},
+       {}},
       {"bulk control",
        kControlRows,
        int(std::size(kControlRows)),
        {viewClass<KeldaL2::L2BulkControlReg>("L2BulkControlReg")},
        {0, 1, 1, 2, 0, -1, -1, -1},
        4,
-       false},
+       {}},
   };
 }
 
@@ -303,7 +305,8 @@ TEST(BulkLayouts, everyFieldIdSitsAtItsBitsWithItsLengthAndBound) {
           }
           if (r.typeBits < 64) {
             U64 const beyondType = U64(1) << r.typeBits;
-            if (fam.wholeValueById) {
+            if (std::find(fam.wholeValueById.begin(), fam.wholeValueById.end(), vc.name) !=
+                fam.wholeValueById.end()) {
               EXPECT_QIT_ASSERT(v->setField64(r.id, beyondType), bound);
             } else {
               v->setField64(r.id, beyondType);  // narrowed to the type first: writes 0
