@@ -568,13 +568,4 @@ Qit::Ptr<Qit::Entity> KeldaL2::StatusCmdRingPrgm::_Type::newEntity(Qit::Name con
                                                                    Qit::Dir* dir) const {
   return Qit::QitType::newEntity(name, dir);
 }
-// The value's record: made by type name only from the empty list (its counts are set afterwards).
-namespace {
-[[maybe_unused]] ::Qit::QitType const& statusSchanAccelRecord = *new ::Qit::QitType(
-    "KeldaL2::StatusSchanAccel", "", ::Qit::Reflect::memberListerOf<KeldaL2::StatusSchanAccel>(),
-    [](::Qit::GenericIf::List const& args) -> ::Qit::Ptr<::Qit::GenericIf> {
-      ::Qit::Reflect::ListArgs const a(args, "StatusSchanAccel", 0);
-      return ::Qit::genericIfValue(KeldaL2::StatusSchanAccel());
-    });
-}  // namespace
-QIT_TYPE_SECTION_NAME("KeldaL2::StatusSchanAccel")
+QIT_DEFINE_VALUE_TYPE(KeldaL2::StatusSchanAccel, "KeldaL2::StatusSchanAccel", "")

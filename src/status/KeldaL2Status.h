@@ -25,9 +25,10 @@
 namespace KeldaL2 {
 
 // The S-channel accelerator's command total and the part of it not yet completed. By type name a value is
-// made empty (its type record's list constructor takes only the empty list) and filled by its setters.
+// made empty (its list constructor takes only the empty list) and filled by its setters.
 class StatusSchanAccel : public Qit::Value {
  public:
+  static constexpr bool qitEmptyListOnly = true;
 #define KELDAL2_STATUS_SCHAN_ACCEL_ATTRS(A)    \
   A(SCALAR, totalCmds, TotalCmds, Qit::U64, 0) \
   A(SCALAR, pendingCmds, PendingCmds, Qit::U64, 0)
