@@ -30,6 +30,7 @@
 #include "Kest/PerUnitBitmap.h"
 #include "Qit/Attributes.h"
 #include "Qit/HashMap.h"
+#include "Qit/OptionalArg.h"
 #include "Qit/PtrInterface.h"
 #include "Qit/QitType.h"
 #include "Qit/Reference.h"
@@ -56,13 +57,14 @@ inline Qit::Ptr<RawUnitBitmap> sequenceToValue(Qit::StrIt& it, Qit::StrIt const&
 }
 
 // A group being re-written to a module that has just (re)joined: the request's transaction id and the
-// one-chip bitmap it writes. Compared attribute by attribute, the bitmap by identity.
+// one-chip bitmap it writes. Compared attribute by attribute, the bitmap by identity. Its list constructor
+// takes the group id alone or with the transaction id, the rest keeping their defaults.
 class UnsyncedGroup : public Qit::Value {
  public:
 #define KELDAL2_UNSYNCED_GROUP_ATTRS(A)                  \
   A(SCALAR, mcastId, McastId, ::KeldaL2::McastId)        \
-  A(SCALAR, transactionId, TransactionId, ::Qit::U64, 0) \
-  A(SCALAR, singleChipBmp, SingleChipBmp, ::Qit::Ptr<::KeldaL2::SingleChipBitmap const>)
+  A(OPTARG, transactionId, TransactionId, ::Qit::U64, 0) \
+  A(OPTARG, singleChipBmp, SingleChipBmp, ::Qit::Ptr<::KeldaL2::SingleChipBitmap const>)
   QIT_VALUE(UnsyncedGroup, Qit::Value, "KeldaL2::UnsyncedGroup", KELDAL2_UNSYNCED_GROUP_ATTRS)
 #undef KELDAL2_UNSYNCED_GROUP_ATTRS
 };

@@ -15,6 +15,7 @@
 
 #include "Ozo/OzoMulticast.h"
 #include "Qit/Attributes.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/QitType.h"
 #include "Qit/Types.h"
 
@@ -31,15 +32,28 @@ class CommonMulticastDataIf {
 
 class MulticastDataFactory : public Ozo::MulticastDataFactory {
  public:
-#define KELDAL2_MULTICAST_DATA_FACTORY_ATTRS(A)                                                \
-  A(OPERATION, scmd, Scmd)                                                                     \
-  A(OPERATION, getHardwareL2MulticastBitmap, GetHardwareL2MulticastBitmap, ::OzoTypes::Bitmap) \
-  A(OPERATION, getBitmapInfoType, GetBitmapInfoType)                                           \
+// The MAC entry's by-name face (the local kind ENTRY_OP): "virtualGroupIndex", then, optionally,
+// "mcastHelper" (see byNameGetHardwareL2MulticastEntry).
+#define QIT_STORE_ENTRY_OP(...)
+#define QIT_CB_ENTRY_OP(...)
+#define QIT_ACC_ENTRY_OP(...)
+#define QIT_ROP_ENTRY_OP(name, Name) \
+  case AttrId::name:                 \
+    return byName##Name(qitOp, qitI, qitW);
+#define KELDAL2_MULTICAST_DATA_FACTORY_ATTRS(A)                                               \
+  A(OPERATION, scmd, Scmd)                                                                    \
+  A(NAMED_OP, getHardwareL2MulticastBitmap, GetHardwareL2MulticastBitmap, ("hardwareShadow"), \
+    ::OzoTypes::Bitmap)                                                                       \
+  A(ENTRY_OP, getHardwareL2MulticastEntry, GetHardwareL2MulticastEntry)                       \
+  A(OPERATION, getBitmapInfoType, GetBitmapInfoType)                                          \
   A(OPERATION, getMaxL2MulticastGroups, GetMaxL2MulticastGroups)
   QIT_DECLARE(MulticastDataFactory, Ozo::MulticastDataFactory, "KeldaL2::MulticastDataFactory",
               KELDAL2_MULTICAST_DATA_FACTORY_ATTRS)
 #undef KELDAL2_MULTICAST_DATA_FACTORY_ATTRS
   QIT_PLAIN_TYPE_RECORD()
+  // Built through `multicastDataFactoryFactory` from a list of `name` and `scmd` (the common multicast data,
+  // as the object or an interface bound to it; null for none).
+  static Qit::Ptr<MulticastDataFactory> qitConstruct(Qit::GenericIf::List const& args);
 
   MulticastDataFactory(Qit::Name const& name, CommonMulticastDataIf* scmd);
   ~MulticastDataFactory() override;
@@ -54,8 +68,15 @@ class MulticastDataFactory : public Ozo::MulticastDataFactory {
   // A new hardware multicast MAC entry; recorded as a starting entry while the multicast side starts.
   Qit::Ptr<Ozo::HardwareL2MulticastEntry> getHardwareL2MulticastEntry(
       std::int64_t const& virtualGroupIndex, Ozo::MulticastHelper* mcastHelper) override;
+  // By name, with the arguments "virtualGroupIndex" and, optionally, "mcastHelper" (the group manager, as the
+  // object or an interface bound to it): left out, the common data's group manager is taken; a null one, or
+  // none at all, is the type error naming "mcastHelper", before anything is built. The framework's errors
+  // otherwise, as a named operation's.
+  Qit::Ptr<Qit::GenericIf> byNameGetHardwareL2MulticastEntry(Qit::GenericIf::AttributeOp const& op,
+                                                             Qit::GenericIf const* index,
+                                                             Qit::GenericIf const* value);
   // Always 0.
-  std::uint32_t getBitmapInfoType() const { return 0; }
+  std::uint32_t getBitmapInfoType() const;
   // The process-wide number of group ids.
   std::uint32_t getMaxL2MulticastGroups() const;
 

@@ -105,6 +105,15 @@ Qit::Ptr<KeldaL2McastHelper> keldaL2McastHelperFactory(
   return Qit::Ptr<KeldaL2McastHelper>(new KeldaL2McastHelper(name, mapper, platformHelper, dataFactory));
 }
 
+Qit::Ptr<KeldaL2McastHelper> KeldaL2McastHelper::qitConstruct(Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "KeldaL2McastHelper", 4);
+  Qit::Name const name = a.at<Qit::Name>(0, "name");
+  auto const mapper = a.at<Qit::Ptr<OzoTypes::IntfToBitmapPosition>>(1, "intfToBitmapPosition");
+  auto const platformHelper = a.at<Qit::Ptr<Ozo::MulticastPlatformHelper>>(2, "platformHelper");
+  auto const dataFactory = a.at<Qit::Ptr<Ozo::MulticastDataFactory>>(3, "dataFactory");
+  return keldaL2McastHelperFactory(name, mapper, platformHelper, dataFactory);
+}
+
 void KeldaL2McastHelper::handleU32BitsetToPositionInit() {
   MTRACE(8, "handleU32BitsetToPositionInit");
   for (Qit::U32 i = 0; i < 32; ++i) u32BitsetToPositionIs(Qit::U32(1) << i, i);

@@ -30,6 +30,7 @@
 #include "Qit/Attributes.h"
 #include "Qit/HashMap.h"
 #include "Qit/LinkQueue.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/QitType.h"
 #include "Qit/RbTreeMap.h"
 #include "Qit/Trigger.h"
@@ -82,6 +83,8 @@ class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanI
   using HwGroup = Ozo::HardwareL2MulticastBitmap;
 
 #define KELDAL2_MCAST_HELPER_ATTRS(A)                                                                        \
+  A(NAMED_OP, handleParityEvent, HandleParityEvent, ("key"), ::Ozo::ParityEvent::Key)                        \
+  A(NAMED_OP, addOrRemoveMlagIntfPort, AddOrRemoveMlagIntfPort, ("intf", "add"), ::Nexo::IntfId, bool)       \
   A(VSCALAR, l2mcStagingConfig, L2mcStagingConfig, ::Qit::Ptr<::KeldaL2::L2mcStagingConfig>)                 \
   A(VSCALAR, l2StagingStatus, L2StagingStatus, ::Qit::Ptr<::KeldaL2::L2StagingStatus const>)                 \
   A(VSCALAR, flowL2McastConfig, FlowL2McastConfig, ::Qit::Ptr<::KeldaL2::FlowL2McastConfig>)                 \
@@ -94,19 +97,26 @@ class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanI
   A(OPERATION, handleRecycledMcastId, HandleRecycledMcastId, long long)                                      \
   A(VCOLL, switchModId, SwitchModId, ::Qit::HashMap, ::KeldaCentral::ModId, bool)                            \
   A(VCOLL, fabricModId, FabricModId, ::Qit::HashMap, ::KeldaCentral::ModId, bool)                            \
+  A(OPERATION, recoverMcastGroupFromHwShadow, RecoverMcastGroupFromHwShadow)                                 \
   A(VCOLL, recoveredMcastGroup, RecoveredMcastGroup, ::Qit::HashMap, ::OzoTypes::Bitmap, ::KeldaL2::McastId) \
   A(VSCALAR, multicastSmIsStarting, MulticastSmIsStarting, bool, false)                                      \
   A(VCOLL, startingMcastEntry, StartingMcastEntry, ::Qit::HashMap, long long,                                \
     ::Qit::Ptr<::Ozo::HardwareL2MulticastEntry>)                                                             \
   A(VCOLL, initialMcastMacAddr, InitialMcastMacAddr, ::Qit::HashMap, ::Bridging::MacVlanPair, bool)          \
-  A(OPERATION, recoverMcastGroupFromHwShadow, RecoverMcastGroupFromHwShadow)                                 \
   A(OPERATION, maybeClearRecoveredMcastGroups, MaybeClearRecoveredMcastGroups)                               \
   A(VSCALAR, mcIndexHwShadowSize, McIndexHwShadowSize, ::Qit::U32, 0)                                        \
+  A(OPERATION, mcIndexHwShadowPtr, McIndexHwShadowPtr)                                                       \
+  A(OPERATION, numMcIndicesInHwShadowPtr, NumMcIndicesInHwShadowPtr)                                         \
   A(OPERATION, numMcIndicesInHwShadow, NumMcIndicesInHwShadow)                                               \
   A(OPERATION, attachToL2mcIndexHwShadow, AttachToL2mcIndexHwShadow)                                         \
   A(OPERATION, setL2mcIndexInHwShadow, SetL2mcIndexInHwShadow, ::KeldaL2::McastId)                           \
   A(OPERATION, clearL2mcIndexInHwShadow, ClearL2mcIndexInHwShadow, ::KeldaL2::McastId)                       \
   A(OPERATION, l2mcIndexIsInHwShadow, L2mcIndexIsInHwShadow, ::KeldaL2::McastId)                             \
+  A(NAMED_OP, correctL2mcParityError, CorrectL2mcParityError, ("tableId", "modId", "index", "shouldLog"),    \
+    ::Qit::U32, ::KeldaCentral::ModId, long long, bool)                                                      \
+  A(NAMED_OP, handleModule, HandleModule, ("modInfo", "cop", "inserted"), ::KeldaCentral::ModuleInfo,        \
+    ::SchanAccel::Coprocessor, bool)                                                                         \
+  A(NAMED_OP, doModuleCleanup, DoModuleCleanup, ("modId"), ::KeldaCentral::ModId)                            \
   A(VSCALAR, pruningSm, PruningSm, ::Qit::Ptr<::KeldaCommon::KeldaPruningSm>)                                \
   A(VCOLL, mcastChipProgrammer, McastChipProgrammer, ::Qit::RbTreeMap, ::KeldaCentral::ModId,                \
     ::Qit::Ptr<::KeldaL2::McastChipProgrammer>)                                                              \
@@ -119,7 +129,25 @@ class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanI
     ::Qit::Ptr<::Ozo::HardwareL2MulticastBitmap const>)                                                      \
   A(VSCALAR, mcastGroupHwCliRequest, McastGroupHwCliRequest, ::KeldaL2::McastGroupHwCliRequest)              \
   A(VCOUNTER, mcastGroupHwCliReqId, McastGroupHwCliReqId, ::Qit::U32, 0)                                     \
+  A(OPERATION, mcastGroupHwCliRequestCleanup, McastGroupHwCliRequestCleanup)                                 \
   A(VSCALAR, mcastGroupShadowCliRequest, McastGroupShadowCliRequest, ::KeldaL2::McastGroupShadowCliRequest)  \
+  A(OPERATION, mcastGroupShadowCliRequestCleanup, McastGroupShadowCliRequestCleanup)                         \
+  A(NAMED_OP, addPendingOperation, AddPendingOperation, ("modId", "transactionId", "mcastId", "bmp"),        \
+    ::KeldaCentral::ModId, ::Qit::U64, ::KeldaL2::McastId, ::Qit::Ptr<::KeldaL2::SingleChipBitmap const>)    \
+  A(NAMED_OP, addReadPendingOperation, AddReadPendingOperation,                                              \
+    ("modId", "transactionId", "mcastId", "rawBmp"), ::KeldaCentral::ModId, ::Qit::U64, ::KeldaL2::McastId,  \
+    ::Qit::Ptr<::KeldaL2::RawUnitBitmap>)                                                                    \
+  A(NAMED_OP, addBulkReadPendingOperation, AddBulkReadPendingOperation,                                      \
+    ("modId", "transactionId", "mcastId", "bulkSize"), ::KeldaCentral::ModId, ::Qit::U64,                    \
+    ::KeldaL2::McastId, ::Qit::U32)                                                                          \
+  A(NAMED_OP, addClearPendingOperation, AddClearPendingOperation, ("modId", "transactionId", "index"),       \
+    ::KeldaCentral::ModId, ::Qit::U64, long long)                                                            \
+  A(NAMED_OP, createSingleChipBitmapForModule, CreateSingleChipBitmapForModule, ("modId", "group"),          \
+    ::KeldaCentral::ModId, ::Qit::Ptr<::Ozo::HardwareL2MulticastBitmap const>)                               \
+  A(NAMED_OP, syncAllGroupsToModule, SyncAllGroupsToModule, ("modId"), ::KeldaCentral::ModId)                \
+  A(NAMED_OP, syncProgrammedGroupToModule, SyncProgrammedGroupToModule, ("modId", "mcastId"),                \
+    ::KeldaCentral::ModId, ::KeldaL2::McastId)                                                               \
+  A(NAMED_OP, syncPendingGroupsToModule, SyncPendingGroupsToModule, ("modId"), ::KeldaCentral::ModId)        \
   A(VCOLL, mcastMacAddrPendingQueue, McastMacAddrPendingQueue, ::Qit::HashMap, ::KeldaL2::McastId,           \
     ::Qit::Ptr<::KeldaL2::McastMacAddrPendingQueue>)                                                         \
   A(VCOLL, pendingMcastMacAddr, PendingMcastMacAddr, ::Qit::HashMap, ::Bridging::MacVlanPair,                \
@@ -127,11 +155,24 @@ class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanI
   A(OPERATION, programMcastMacAddrInHardware, ProgramMcastMacAddrInHardware, ::KeldaL2::McastId)             \
   A(OPERATION, deletePendingMcastMacAddr, DeletePendingMcastMacAddr, ::Bridging::MacVlanPair)                \
   A(VSCALAR, mcastMacAddrStatus, McastMacAddrStatus, ::Qit::Ptr<::KeldaL2::McastMacAddrStatus>)              \
+  A(NAMED_OP, writeGroupToHardware, WriteGroupToHardware, ("group"),                                         \
+    ::Qit::Ptr<::Ozo::HardwareL2MulticastBitmap const>)                                                      \
   A(OPERATION, destroyGroupInHardware, DestroyGroupInHardware, ::KeldaL2::McastId)                           \
+  A(NAMED_OP, updateMacTableEntry, UpdateMacTableEntry, ("entry"),                                           \
+    ::Qit::Ptr<::Ozo::HardwareL2MulticastEntry>)                                                             \
+  A(NAMED_OP, deleteMacTableEntry, DeleteMacTableEntry, ("entry"),                                           \
+    ::Qit::Ptr<::Ozo::HardwareL2MulticastEntry>)                                                             \
   A(OPERATION, reconcileMcastEntries, ReconcileMcastEntries)                                                 \
+  A(OPERATION, handleU32BitsetToPositionInit, HandleU32BitsetToPositionInit)                                 \
   A(VCOLL, u32BitsetToPosition, U32BitsetToPosition, ::Qit::HashMap, ::Qit::U32, ::Qit::U32)                 \
-  A(OPERATION, showMcastGroupTable, ShowMcastGroupTable, ::Qit::U32)                                         \
-  A(OPERATION, showMcastGroupEntry, ShowMcastGroupEntry, ::Qit::U32, ::KeldaL2::McastId)                     \
+  A(NAMED_OP, showMcastGroupTable, ShowMcastGroupTable, ("socket"), ::Qit::U32)                              \
+  A(NAMED_OP, showMcastGroupTableCount, ShowMcastGroupTableCount, ("socket", "vfiMcastIds"), ::Qit::U32,     \
+    ::Qit::Ptr<::KeldaL2::McastIds const>)                                                                   \
+  A(NAMED_OP, showMcastGroupEntry, ShowMcastGroupEntry, ("socket", "mcastId"), ::Qit::U32,                   \
+    ::KeldaL2::McastId)                                                                                      \
+  A(OPERATION, showHardwareMcastGroupTable, ShowHardwareMcastGroupTable, ::Qit::U32, bool, bool, ::Qit::U32) \
+  A(OPERATION, showHardwareMcastGroupEntry, ShowHardwareMcastGroupEntry, ::KeldaL2::McastId)                 \
+  A(OPERATION, clearShadowMcastGroupTable, ClearShadowMcastGroupTable, ::Qit::U32)                           \
   A(VSCALAR, mlagIntfBitmap, MlagIntfBitmap, ::OzoTypes::Bitmap)                                             \
   A(VSCALAR, mrouterIntfBitmap, MrouterIntfBitmap, ::OzoTypes::Bitmap)                                       \
   A(VSCALAR, vfiModMcIdToPortBitmapDir, VfiModMcIdToPortBitmapDir,                                           \
@@ -142,8 +183,6 @@ class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanI
   A(VCOUNTER, totalNumSchanReadCmds, TotalNumSchanReadCmds, ::Qit::U32, 0)                                   \
   A(VCOUNTER, totalNumSchanClearCmds, TotalNumSchanClearCmds, ::Qit::U32, 0)                                 \
   A(VCOUNTER, totalNumSchanBulkReadCmds, TotalNumSchanBulkReadCmds, ::Qit::U32, 0)                           \
-  A(OPERATION, showHardwareMcastGroupTable, ShowHardwareMcastGroupTable, ::Qit::U32, bool, bool, ::Qit::U32) \
-  A(OPERATION, clearShadowMcastGroupTable, ClearShadowMcastGroupTable, ::Qit::U32)                           \
   A(OPERATION, showL2Status, ShowL2Status, ::Qit::U32, bool)
 // The generated counter and pointer accessors implement the engine's counter interface; they cannot carry
 // `override`.
@@ -158,6 +197,9 @@ class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanI
 #endif
 #undef KELDAL2_MCAST_HELPER_ATTRS
   QIT_PLAIN_TYPE_RECORD()
+  // Built through `keldaL2McastHelperFactory` from a list of `name`, `intfToBitmapPosition`,
+  // `platformHelper` and `dataFactory`.
+  static Qit::Ptr<KeldaL2McastHelper> qitConstruct(Qit::GenericIf::List const& args);
 
   // Builds the base with the same arguments, the attributes at their defaults, then the one-hot table
   // (`handleU32BitsetToPositionInit`). Registers, mounts and attaches nothing.
@@ -311,6 +353,27 @@ class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanI
 
   // The module's engine (its programmer and engine must exist).
   Qit::Ptr<MulticastSchanSm> engineOf(KeldaCentral::ModId modId) const;
+
+  // ---- by name ----
+  // The operations that need a module's programmer or a group refuse, by name, a module without one (the
+  // range error "no multicast programmer for modId <m>") and a null group or entry (the type error naming
+  // it) instead of stopping the agent; then they run as compiled callers call them.
+  void byNameAddPendingOperation(KeldaCentral::ModId modId, Qit::U64 const& transactionId,
+                                 McastId const& mcastId, Qit::Ptr<SingleChipBitmap const> const& bmp);
+  void byNameAddReadPendingOperation(KeldaCentral::ModId modId, Qit::U64 const& transactionId,
+                                     McastId const& mcastId, Qit::Ptr<RawUnitBitmap> const& rawBmp);
+  void byNameAddBulkReadPendingOperation(KeldaCentral::ModId modId, Qit::U64 const& transactionId,
+                                         McastId const& mcastId, Qit::U32 bulkSize);
+  void byNameAddClearPendingOperation(KeldaCentral::ModId modId, Qit::U64 const& transactionId,
+                                      long long const& index);
+  Qit::Ptr<SingleChipBitmap const> byNameCreateSingleChipBitmapForModule(
+      KeldaCentral::ModId modId, Qit::Ptr<HwGroup const> const& group);
+  void byNameSyncAllGroupsToModule(KeldaCentral::ModId modId);
+  void byNameSyncProgrammedGroupToModule(KeldaCentral::ModId modId, McastId const& mcastId);
+  void byNameSyncPendingGroupsToModule(KeldaCentral::ModId modId);
+  void byNameWriteGroupToHardware(Qit::Ptr<HwGroup const> const& group);
+  bool byNameUpdateMacTableEntry(Qit::Ptr<Ozo::HardwareL2MulticastEntry> const& entry);
+  bool byNameDeleteMacTableEntry(Qit::Ptr<Ozo::HardwareL2MulticastEntry> const& entry);
 
   // The hardware group that the write path and the dumps use for `mcastId`: the programmed one, else the
   // one a pending record waits for; null when neither.

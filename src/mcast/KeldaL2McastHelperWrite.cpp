@@ -1,6 +1,7 @@
 // The group manager's write road: groups to every chip module, the per-module requests, module attach and
 // detach, resynchronising a module, and giving up on a write that keeps failing.
 #include <sstream>
+#include <string>
 
 #include "KeldaCentral/KeldaAttributes.h"
 #include "Qit/Assert.h"
@@ -351,6 +352,91 @@ bool KeldaL2McastHelper::handleFailedWrite(KeldaCentral::ModId modId, McastId co
 
 void KeldaL2McastHelper::writeSucceeded(KeldaCentral::ModId modId, McastId const& mcastId) {
   writeFailures_.erase(std::make_pair(modId.value(), mcastId.value()));
+}
+
+// ---- by name ----
+
+namespace {
+
+// A module by name: it must have its programmer and engine.
+void requireEngine(KeldaL2McastHelper const& h, KeldaCentral::ModId modId) {
+  Qit::Ptr<McastChipProgrammer> const p = h.mcastChipProgrammer(modId);
+  if (!p || !p->mcastSchanSm())
+    Qit::throwRangeException("no multicast programmer for modId " + std::to_string(modId.value()));
+}
+
+template <class P>
+void requirePointer(P const& p, char const* param) {
+  if (!p) Qit::GenericIf::throwTypeException(param);
+}
+
+}  // namespace
+
+void KeldaL2McastHelper::byNameAddPendingOperation(KeldaCentral::ModId modId, Qit::U64 const& transactionId,
+                                                   McastId const& mcastId,
+                                                   Qit::Ptr<SingleChipBitmap const> const& bmp) {
+  requireEngine(*this, modId);
+  addPendingOperation(modId, transactionId, mcastId, bmp);
+}
+
+void KeldaL2McastHelper::byNameAddReadPendingOperation(KeldaCentral::ModId modId,
+                                                       Qit::U64 const& transactionId, McastId const& mcastId,
+                                                       Qit::Ptr<RawUnitBitmap> const& rawBmp) {
+  requireEngine(*this, modId);
+  addReadPendingOperation(modId, transactionId, mcastId, rawBmp);
+}
+
+void KeldaL2McastHelper::byNameAddBulkReadPendingOperation(KeldaCentral::ModId modId,
+                                                           Qit::U64 const& transactionId,
+                                                           McastId const& mcastId, Qit::U32 bulkSize) {
+  requireEngine(*this, modId);
+  addBulkReadPendingOperation(modId, transactionId, mcastId, bulkSize);
+}
+
+void KeldaL2McastHelper::byNameAddClearPendingOperation(KeldaCentral::ModId modId,
+                                                        Qit::U64 const& transactionId,
+                                                        long long const& index) {
+  requireEngine(*this, modId);
+  addClearPendingOperation(modId, transactionId, index);
+}
+
+Qit::Ptr<SingleChipBitmap const> KeldaL2McastHelper::byNameCreateSingleChipBitmapForModule(
+    KeldaCentral::ModId modId, Qit::Ptr<HwGroup const> const& group) {
+  requirePointer(group, "group");
+  return createSingleChipBitmapForModule(modId, group);
+}
+
+void KeldaL2McastHelper::byNameSyncAllGroupsToModule(KeldaCentral::ModId modId) {
+  requireEngine(*this, modId);
+  syncAllGroupsToModule(modId);
+}
+
+void KeldaL2McastHelper::byNameSyncProgrammedGroupToModule(KeldaCentral::ModId modId,
+                                                           McastId const& mcastId) {
+  requireEngine(*this, modId);
+  if (!hwMcastGrpEntry(mcastId))
+    Qit::throwRangeException("no programmed multicast group " + std::to_string(mcastId.value()));
+  syncProgrammedGroupToModule(modId, mcastId);
+}
+
+void KeldaL2McastHelper::byNameSyncPendingGroupsToModule(KeldaCentral::ModId modId) {
+  requireEngine(*this, modId);
+  syncPendingGroupsToModule(modId);
+}
+
+void KeldaL2McastHelper::byNameWriteGroupToHardware(Qit::Ptr<HwGroup const> const& group) {
+  requirePointer(group, "group");
+  writeGroupToHardware(group);
+}
+
+bool KeldaL2McastHelper::byNameUpdateMacTableEntry(Qit::Ptr<Ozo::HardwareL2MulticastEntry> const& entry) {
+  requirePointer(entry, "entry");
+  return updateMacTableEntry(entry);
+}
+
+bool KeldaL2McastHelper::byNameDeleteMacTableEntry(Qit::Ptr<Ozo::HardwareL2MulticastEntry> const& entry) {
+  requirePointer(entry, "entry");
+  return deleteMacTableEntry(entry);
 }
 
 }  // namespace KeldaL2

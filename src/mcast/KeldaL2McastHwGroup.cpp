@@ -2,6 +2,7 @@
 
 #include "Blinklog/Blinklog.h"
 #include "Qit/Assert.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/Trace.h"
 #include "mcast/KeldaL2McastHelper.h"
 
@@ -32,6 +33,14 @@ Qit::String8 HardwareL2McastBitmap::attributeString(Qit::AttributeId id) const {
 Qit::Ptr<HardwareL2McastBitmap> hardwareL2McastBitmapFactory(OzoTypes::Bitmap const& hardwareShadow,
                                                              KeldaL2McastHelper* mcastHelper) {
   return new HardwareL2McastBitmap(hardwareShadow, mcastHelper);
+}
+
+Qit::Ptr<HardwareL2McastBitmap> HardwareL2McastBitmap::qitConstruct(Qit::GenericIf::List const& args) {
+  static constexpr char const* params[] = {"hardwareShadow", "mcastHelper"};
+  Qit::Reflect::NamedListArgs const a(args, "HardwareL2McastBitmap", params);
+  auto const hardwareShadow = a.at<OzoTypes::Bitmap>(0);
+  auto const mcastHelper = a.at<Qit::Ptr<KeldaL2McastHelper>>(1);
+  return hardwareL2McastBitmapFactory(hardwareShadow, mcastHelper.ptr());
 }
 
 void HardwareL2McastBitmap::createL2MulticastEntry() {

@@ -38,6 +38,9 @@ class HardwareL2McastBitmap : public Ozo::HardwareL2MulticastBitmap {
               KELDAL2_HARDWARE_L2_MCAST_BITMAP_ATTRS)
 #undef KELDAL2_HARDWARE_L2_MCAST_BITMAP_ATTRS
   QIT_PLAIN_TYPE_RECORD()
+  // Built through `hardwareL2McastBitmapFactory` from a list of `hardwareShadow` and `mcastHelper` (the group
+  // manager, as the object or an interface bound to it; a null one as the data factory may pass it).
+  static Qit::Ptr<HardwareL2McastBitmap> qitConstruct(Qit::GenericIf::List const& args);
 
   HardwareL2McastBitmap(OzoTypes::Bitmap const& hardwareShadow, KeldaL2McastHelper* mcastHelper);
   ~HardwareL2McastBitmap() override;

@@ -49,8 +49,13 @@ class PendingMcastGroup : public Qit::PtrInterface {
               KELDAL2_PENDING_MCAST_GROUP_ATTRS)
 #undef KELDAL2_PENDING_MCAST_GROUP_ATTRS
   QIT_PLAIN_TYPE_RECORD()
+  // Built through `pendingMcastGroupFactory` from a list holding `mcastId` alone.
+  static Qit::Ptr<PendingMcastGroup> qitConstruct(Qit::GenericIf::List const& args);
 
   explicit PendingMcastGroup(McastId const& mcastId) { mcastIdIs(mcastId); }
 };
+
+// A new record of the group, with no hardware group and no module writes yet.
+Qit::Ptr<PendingMcastGroup> pendingMcastGroupFactory(McastId const& mcastId);
 
 }  // namespace KeldaL2

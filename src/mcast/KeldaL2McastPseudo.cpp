@@ -133,5 +133,5 @@ Qit::Ptr<Qit::Entity> KeldaL2::PseudoL2McInitializer::_Type::newEntity(Qit::Name
                                                                        Qit::Dir* dir) const {
   return QitType::newEntity(name, dir);
 }
-QIT_DEFINE_PLAIN_TYPE(KeldaL2::PseudoMcastChipProgrammer, "KeldaL2::PseudoMcastChipProgrammer",
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::PseudoMcastChipProgrammer, "PseudoMcastChipProgrammer",
                       "KeldaL2::McastChipProgrammer")

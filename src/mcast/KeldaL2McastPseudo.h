@@ -73,7 +73,7 @@ class PseudoMcastChipProgrammer : public McastChipProgrammer {
   A(OPERATION, getShadowedUnitBitmap, GetShadowedUnitBitmap, ::KeldaL2::McastId) \
   A(SCALAR, initialized, Initialized, bool, false)                               \
   A(OPERATION, handleInitialized, HandleInitialized)
-  QIT_DECLARE(PseudoMcastChipProgrammer, McastChipProgrammer, "KeldaL2::PseudoMcastChipProgrammer",
+  QIT_DECLARE(PseudoMcastChipProgrammer, McastChipProgrammer, "PseudoMcastChipProgrammer",
               KELDAL2_PSEUDO_MCAST_CHIP_PROGRAMMER_ATTRS)
 #undef KELDAL2_PSEUDO_MCAST_CHIP_PROGRAMMER_ATTRS
   QIT_PLAIN_TYPE_RECORD()

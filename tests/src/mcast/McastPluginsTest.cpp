@@ -1,6 +1,7 @@
 // The plug-ins the multicast base obtains from these chips: hardware groups taking ids from the group
 // manager's pools and giving them back, multicast MAC entries let go as starting entries, and the data
-// factory that makes both; the names each plug-in gives its attributes.
+// factory that makes both; the names each plug-in gives its attributes; the family's types made by type
+// name from their lists and the data factory's operations by name.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,12 +11,19 @@
 #include "KeldaCentral/FeatureAgentCommonSmData.h"
 #include "Qit/Assert.h"
 #include "Qit/Exception.h"
+#include "Qit/GenericIf.h"
+#include "Qit/QitType.h"
+#include "Qit/Trace.h"
 #include "Records/KeldaL2Mcast.h"
 #include "common/KeldaL2Helper.h"
+#include "mcast/KeldaL2CommonMulticastData.h"
 #include "mcast/KeldaL2McastDataFactory.h"
 #include "mcast/KeldaL2McastHelper.h"
 #include "mcast/KeldaL2McastHwGroup.h"
 #include "mcast/KeldaL2McastIntfToBitmap.h"
+#include "mcast/KeldaL2McastPendingGroup.h"
+#include "mcast/KeldaL2MulticastHelperSm.h"
+#include "support/RingTraceCapture.h"
 
 namespace {
 
@@ -143,6 +151,217 @@ TEST_F(McastPlugins, eachPlugInNamesItsOwnAttributeAndLeavesTheRestToTheFramewor
       {of(m), IntfToBitmapPosition::qitAttrEnd, ""},
   };
   for (Case const& c : cases) EXPECT_EQ(c.name(c.id), c.want) << c.want;
+}
+
+// What a by-name call or construction gave: "ok" and the check's verdict, or the framework error's text.
+template <class F>
+std::string outcome(F const& f) {
+  try {
+    f();
+    return "ok";
+  } catch (Qit::Exception const& e) {
+    return e.message();
+  }
+}
+
+using Items = std::vector<Qit::Ptr<Qit::GenericIf>>;
+template <class T>
+Qit::Ptr<Qit::GenericIf> v(T const& x) {
+  return Qit::genericIfValue(x);
+}
+
+// Every type of the family that is made by type name, from each list that matters: the value whose list
+// may stop early, the values that stay all or nothing, and the objects made through their factories.
+TEST_F(McastPlugins, theFamilysTypesAreMadeByTypeNameFromTheirLists) {
+  Qit::Ptr<SingleChipBitmap const> const bmp = singleChipBitmapFactory(Kest::PerUnitBitmap());
+  OzoTypes::Bitmap shadow;
+  shadow.bitSet({0, 3, false});
+  Qit::Ptr<KeldaL2McastHelper> const noHelper;
+  Qit::Ptr<Qit::GenericIf> made;
+  struct Case {
+    char const* type;
+    Items args;
+    std::string result;  // "ok", or the error's text
+    std::function<bool()> check;
+  };
+  auto unsynced = [&](UnsyncedGroup const& want) {
+    return [&made, want] { return made->valueAs<UnsyncedGroup>() == want; };
+  };
+  Case const cases[] = {
+      {"KeldaL2::UnsyncedGroup", {}, "ok", unsynced(UnsyncedGroup())},
+      {"KeldaL2::UnsyncedGroup", {v(McastId(5))}, "ok", unsynced(UnsyncedGroup(McastId(5), 0, nullptr))},
+      {"KeldaL2::UnsyncedGroup",
+       {v(McastId(5)), v(Qit::U64(9))},
+       "ok",
+       unsynced(UnsyncedGroup(McastId(5), 9, nullptr))},
+      {"KeldaL2::UnsyncedGroup",
+       {v(McastId(5)), v(Qit::U64(9)), v(bmp)},
+       "ok",
+       unsynced(UnsyncedGroup(McastId(5), 9, bmp))},
+      {"KeldaL2::UnsyncedGroup", {v(Qit::U64(9))}, "type mismatch: mcastId", nullptr},
+      {"KeldaL2::UnsyncedGroup", {v(McastId(5)), v(McastId(9))}, "type mismatch: transactionId", nullptr},
+      {"KeldaL2::UnsyncedGroup",
+       {v(McastId(5)), v(Qit::U64(9)), v(Qit::U64(9))},
+       "type mismatch: singleChipBmp",
+       nullptr},
+      {"KeldaL2::UnsyncedGroup",
+       {v(McastId(5)), v(Qit::U64(9)), v(bmp), v(Qit::U64(1))},
+       "unexpected argument for UnsyncedGroup",
+       nullptr},
+      // The module write record keeps to all or nothing.
+      {"KeldaL2::SchanMcastGroupPendingOperation",
+       {v(KeldaCentral::ModId(1))},
+       "type mismatch: transactionId",
+       nullptr},
+      {"KeldaL2::HardwareL2McastBitmap",
+       {v(shadow), v(helper)},
+       "ok",
+       [&] {
+         auto* g = dynamic_cast<HardwareL2McastBitmap*>(made->obj());
+         return g && g->hardwareShadow() == shadow && g->mcastHelper() == helper.ptr();
+       }},
+      {"KeldaL2::HardwareL2McastBitmap",  // the group manager as an interface bound to it, or none
+       {v(OzoTypes::Bitmap()), Qit::genericIf(helper)},
+       "ok",
+       [&] { return dynamic_cast<HardwareL2McastBitmap*>(made->obj())->mcastHelper() == helper.ptr(); }},
+      {"KeldaL2::HardwareL2McastBitmap",
+       {v(shadow), v(noHelper)},
+       "ok",
+       [&] { return dynamic_cast<HardwareL2McastBitmap*>(made->obj())->mcastHelper() == nullptr; }},
+      {"KeldaL2::HardwareL2McastBitmap", {v(shadow)}, "type mismatch: mcastHelper", nullptr},
+      {"KeldaL2::HardwareL2McastBitmap", {v(helper), v(shadow)}, "type mismatch: hardwareShadow", nullptr},
+      {"KeldaL2::HardwareL2McastBitmap",
+       {v(shadow), v(helper), v(shadow)},
+       "unexpected argument for HardwareL2McastBitmap",
+       nullptr},
+      {"KeldaL2::PendingMcastGroup",
+       {v(McastId(7))},
+       "ok",
+       [&] {
+         auto* r = dynamic_cast<PendingMcastGroup*>(made->obj());
+         return r && r->mcastId() == McastId(7) && !r->hwBitmap() && r->pendingOperationSize() == 0;
+       }},
+      {"KeldaL2::PendingMcastGroup", {}, "type mismatch: mcastId", nullptr},
+      {"KeldaL2::PendingMcastGroup", {v(Qit::U64(7))}, "type mismatch: mcastId", nullptr},
+      {"KeldaL2::PendingMcastGroup",
+       {v(McastId(7)), v(McastId(8))},
+       "unexpected argument for PendingMcastGroup",
+       nullptr},
+      {"KeldaL2::MulticastDataFactory",
+       {v(Qit::Name("byName")), v(Qit::Ptr<KeldaL2CommonMulticastData>())},
+       "ok",
+       [&] {
+         auto* f = dynamic_cast<MulticastDataFactory*>(made->obj());
+         return f && f->name() == "byName" && f->scmd() == nullptr;
+       }},
+      {"KeldaL2::MulticastDataFactory", {v(Qit::Name("byName"))}, "type mismatch: scmd", nullptr},
+      {"KeldaL2::MulticastDataFactory", {v(Qit::U32(1)), v(Qit::U32(1))}, "type mismatch: name", nullptr},
+      {"KeldaL2::MulticastDataFactory",
+       {v(Qit::Name("byName")), v(Qit::Ptr<KeldaL2CommonMulticastData>()), v(Qit::U32(1))},
+       "unexpected argument for MulticastDataFactory",
+       nullptr},
+      {"KeldaL2::KeldaL2McastHelper",
+       {v(Qit::Name("byName")), v(Qit::Ptr<OzoTypes::IntfToBitmapPosition>(new NoMapper)),
+        v(Qit::Ptr<Ozo::MulticastPlatformHelper>(new Ozo::MulticastPlatformHelper)),
+        v(Qit::Ptr<Ozo::MulticastDataFactory>(factory))},
+       "ok",
+       [&] {
+         auto* h = dynamic_cast<KeldaL2McastHelper*>(made->obj());
+         return h && h->name() == "byName" && h->dataFactory() == factory && h->requestTimeout() == 10.0 &&
+                h->u32BitsetToPositionSize() == 32;
+       }},
+      {"KeldaL2::KeldaL2McastHelper",
+       {v(Qit::Name("byName")), v(Qit::Ptr<OzoTypes::IntfToBitmapPosition>(new NoMapper)),
+        v(Qit::Ptr<OzoTypes::IntfToBitmapPosition>(new NoMapper)),
+        v(Qit::Ptr<Ozo::MulticastDataFactory>(factory))},
+       "type mismatch: platformHelper",
+       nullptr},
+      {"KeldaL2::KeldaL2McastHelper",
+       {v(Qit::Name("byName")), v(Qit::Ptr<OzoTypes::IntfToBitmapPosition>(new NoMapper)),
+        v(Qit::Ptr<Ozo::MulticastPlatformHelper>(new Ozo::MulticastPlatformHelper))},
+       "type mismatch: dataFactory",
+       nullptr},
+      {"KeldaL2::KeldaL2McastHelper",
+       {v(Qit::Name("byName")), v(Qit::Ptr<OzoTypes::IntfToBitmapPosition>(new NoMapper)),
+        v(Qit::Ptr<Ozo::MulticastPlatformHelper>(new Ozo::MulticastPlatformHelper)),
+        v(Qit::Ptr<Ozo::MulticastDataFactory>(factory)), v(Qit::U32(1))},
+       "unexpected argument for KeldaL2McastHelper",
+       nullptr},
+  };
+  for (Case const& c : cases) {
+    made = nullptr;
+    EXPECT_EQ(outcome([&] { made = Qit::QitType::newInstance(c.type, Qit::GenericIf::List(c.args)); }),
+              c.result)
+        << c.type << " of " << c.args.size();
+    if (c.check) EXPECT_TRUE(made && c.check()) << c.type << " of " << c.args.size();
+  }
+}
+
+// The data factory's operations by name, each argument its own value: the helper of a MAC entry may be left
+// out (the common data's group manager is taken), a null one is refused before anything is built.
+TEST_F(McastPlugins, dataFactoryOperationsByName) {
+  auto gi = Qit::genericIf(factory);
+  OzoTypes::Bitmap shadow;
+  shadow.bitSet({0, 4, false});
+  Qit::Ptr<Qit::GenericIf> result;
+  auto call = [&](char const* op, Items args) {
+    return outcome([&] {
+      result = gi->attributeOp({gi->attributeId(op), 0}, nullptr, new Qit::GenericIf::List(args));
+    });
+  };
+  EXPECT_EQ(call("getHardwareL2MulticastBitmap", {v(shadow)}), "ok");
+  auto const group = result->valueAs<Qit::Ptr<Ozo::HardwareL2MulticastBitmap>>();
+  EXPECT_EQ(group->hardwareShadow(), shadow);
+  EXPECT_EQ(dynamic_cast<HardwareL2McastBitmap*>(group.ptr())->mcastHelper(), helper.ptr());
+  EXPECT_EQ(call("getHardwareL2MulticastBitmap", {}), "type mismatch: hardwareShadow");
+  EXPECT_EQ(call("getHardwareL2MulticastBitmap", {v(McastId(4))}), "type mismatch: hardwareShadow");
+
+  helper->multicastSmIsStartingIs(true);  // entries made now are kept as starting entries
+  EXPECT_EQ(call("getHardwareL2MulticastEntry", {v(std::int64_t(5))}), "ok");
+  EXPECT_EQ(helper->startingMcastEntry(5), result->valueAs<Qit::Ptr<Ozo::HardwareL2MulticastEntry>>());
+  EXPECT_EQ(call("getHardwareL2MulticastEntry", {v(std::int64_t(6)), Qit::genericIf(helper)}), "ok");
+  EXPECT_EQ(result->valueAs<Qit::Ptr<Ozo::HardwareL2MulticastEntry>>()->mcastHelper(), helper.ptr());
+  EXPECT_TRUE(helper->startingMcastEntry(6));
+  EXPECT_EQ(call("getHardwareL2MulticastEntry", {v(std::int64_t(7)), v(Qit::Ptr<KeldaL2McastHelper>())}),
+            "type mismatch: mcastHelper");
+  EXPECT_FALSE(helper->startingMcastEntry(7));
+  EXPECT_EQ(call("getHardwareL2MulticastEntry", {v(std::int64_t(7)), v(factory)}),
+            "type mismatch: mcastHelper");
+  EXPECT_EQ(call("getHardwareL2MulticastEntry", {v(Qit::U32(7))}), "type mismatch: virtualGroupIndex");
+  EXPECT_EQ(call("getHardwareL2MulticastEntry", {}), "type mismatch: virtualGroupIndex");
+  EXPECT_EQ(call("getHardwareL2MulticastEntry", {v(std::int64_t(7)), Qit::genericIf(helper), v(Qit::U32(1))}),
+            "unexpected argument for getHardwareL2MulticastEntry");
+  EXPECT_FALSE(helper->startingMcastEntry(7));
+  // Without common data nor helper there is no group manager to record an entry with.
+  auto orphan = Qit::genericIf(multicastDataFactoryFactory("orphan", nullptr));
+  EXPECT_EQ(outcome([&] {
+              orphan->attributeOp({orphan->attributeId("getHardwareL2MulticastEntry"), 0}, nullptr,
+                                  new Qit::GenericIf::List({v(std::int64_t(8))}));
+            }),
+            "type mismatch: mcastHelper");
+
+  EXPECT_EQ(call("getBitmapInfoType", {}), "ok");
+  EXPECT_EQ(result->valueAs<std::uint32_t>(), 0u);
+  EXPECT_EQ(call("getBitmapInfoType", {v(Qit::U32(1))}), "unexpected argument for getBitmapInfoType");
+  EXPECT_EQ(call("getMaxL2MulticastGroups", {}), "ok");
+  EXPECT_EQ(result->valueAs<std::uint32_t>(), 64u);
+}
+
+// The bitmap kind's question is traced at level 8 on the group manager's facility and in the ring buffer.
+TEST_F(McastPlugins, bitmapInfoTypeIsTracedToTheTraceAndTheRing) {
+  Qit::TraceHandle::levelIs("KeldaL2McastHelper", 8, true);
+  std::vector<std::string> traced;
+  std::vector<std::string> ring;
+  {
+    Qit::CapturingTraceSink sink;
+    TestSupport::RingTraceCapture capture;
+    EXPECT_EQ(factory->getBitmapInfoType(), 0u);
+    traced = sink.messages("KeldaL2McastHelper");
+    ring = capture.lines();
+  }
+  Qit::TraceHandle::levelIs("KeldaL2McastHelper", 8, false);
+  EXPECT_EQ(traced, std::vector<std::string>{"getBitmapInfoType"});
+  EXPECT_EQ(ring, std::vector<std::string>{"getBitmapInfoType"});
 }
 
 }  // namespace

@@ -139,14 +139,27 @@ TEST_F(McastPseudo, simulatedProgrammerAppliesOneShadowOperationPerNewOpId) {
 TEST_F(McastPseudo, simulatedProgrammerIsMadeByNameFromItsList) {
   MaxL2MulticastGroupsAllIs(1024);
   auto made = Qit::QitType::newInstance(
-      "KeldaL2::PseudoMcastChipProgrammer",
+      "PseudoMcastChipProgrammer",
       Qit::GenericIf::List({Qit::genericIfValue(module(3, 7)),
                             Qit::genericIfValue(SchanAccel::Coprocessor("cop", 4, SchanAccel::Fapmask(1u))),
                             Qit::genericIfValue(Qit::U32(16))}));
   ASSERT_TRUE(made);
-  Qit::QitType const* record = Qit::QitType::type("KeldaL2::PseudoMcastChipProgrammer");
+  Qit::QitType const* record = Qit::QitType::type("PseudoMcastChipProgrammer");
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->baseName(), "KeldaL2::McastChipProgrammer");
+  EXPECT_EQ(made->typeName(), "PseudoMcastChipProgrammer");
+  EXPECT_EQ(Qit::QitType::type("KeldaL2::PseudoMcastChipProgrammer"), nullptr);
+  // Any other list is refused, naming the type.
+  try {
+    Qit::QitType::newInstance(
+        "PseudoMcastChipProgrammer",
+        Qit::GenericIf::List({Qit::genericIfValue(module(3, 7)),
+                              Qit::genericIfValue(SchanAccel::Coprocessor("cop", 4, SchanAccel::Fapmask(1u))),
+                              Qit::genericIfValue(Qit::U32(16)), Qit::genericIfValue(Qit::U32(16))}));
+    ADD_FAILURE() << "a fourth argument taken";
+  } catch (Qit::UnknownArgException const& e) {
+    EXPECT_EQ(e.message(), "unexpected argument for PseudoMcastChipProgrammer");
+  }
 }
 
 }  // namespace

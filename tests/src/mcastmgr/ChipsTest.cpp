@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ChipsWorld.h"
+#include "Qit/Exception.h"
+#include "Qit/GenericIf.h"
 #include "Qit/LogHandle.h"
 #include "mac/shadow/KeldaL2MacTblShadow.h"
 #include "src/mac/shadow/ShadowWorld.h"
@@ -186,6 +189,160 @@ TEST_F(Chips, warmRestartReclaimsTheGroupIdWithoutWrites) {
   pump();
   EXPECT_EQ(writes(), bulkWrites);
   EXPECT_TRUE(helper->hwMcastGrpEntry(McastId(id)));
+}
+
+// The group manager's module and group operations by name, each argument its own value: what the call did,
+// or the error naming the first bad argument; a module without a programmer and a null group or entry are
+// refused before anything runs.
+TEST_F(Chips, moduleAndGroupOperationsAreReachedByName) {
+  using Items = std::vector<Qit::Ptr<Qit::GenericIf>>;
+  insert(0);
+  insert(1);
+  auto gi = Qit::genericIf(helper);
+  Qit::Ptr<Qit::GenericIf> result;
+  auto call = [&](char const* op, Items args) -> std::string {
+    try {
+      result = gi->attributeOp({gi->attributeId(op), 0}, nullptr, new Qit::GenericIf::List(args));
+      return "ok";
+    } catch (Qit::Exception const& e) {
+      return e.message();
+    }
+  };
+  auto v = [](auto const& x) { return Qit::genericIfValue(x); };
+  auto mod = [](std::uint16_t m) { return Qit::genericIfValue(KeldaCentral::ModId(m)); };
+  auto tid = [&](std::uint16_t m) {
+    return v(helper->engineOf(KeldaCentral::ModId(m))->createTransactionId());
+  };
+  using GroupPtr = Qit::Ptr<Ozo::HardwareL2MulticastBitmap const>;
+  using EntryPtr = Qit::Ptr<Ozo::HardwareL2MulticastEntry>;
+  auto g = group(twoModuleBitmap());
+  McastId const id(g->groupIndex());
+  long long const index = id.value();
+
+  // A group written by name is pending on both modules, then programmed.
+  EXPECT_EQ(call("writeGroupToHardware", {v(GroupPtr(g))}), "ok");
+  ASSERT_TRUE(helper->pendingMcastGroup(id));
+  EXPECT_EQ(helper->pendingMcastGroup(id)->pendingOperationSize(), 2u);
+  pump();
+  EXPECT_EQ(helper->hwMcastGrpEntry(id), g);
+  EXPECT_EQ(call("writeGroupToHardware", {v(GroupPtr())}), "type mismatch: group");
+  EXPECT_EQ(call("writeGroupToHardware", {}), "type mismatch: group");
+
+  EXPECT_EQ(call("createSingleChipBitmapForModule", {mod(1), v(GroupPtr(g))}), "ok");
+  EXPECT_EQ(result->valueAs<Qit::Ptr<SingleChipBitmap const>>()->bmp(), unitOf({3}));
+  EXPECT_EQ(call("createSingleChipBitmapForModule", {mod(1)}), "type mismatch: group");
+  EXPECT_EQ(call("createSingleChipBitmapForModule", {mod(1), v(GroupPtr())}), "type mismatch: group");
+  EXPECT_EQ(call("createSingleChipBitmapForModule", {v(id), v(GroupPtr(g))}), "type mismatch: modId");
+
+  // Resynchronising module 1 after its shadow entry was lost writes the group to it once more.
+  Qit::Ptr<McastChipProgrammer> const p1 = helper->mcastChipProgrammer(KeldaCentral::ModId(1));
+  Qit::U32 before = writes();
+  p1->invalidateL2mcEntryInHwShadow(id);
+  EXPECT_EQ(call("syncProgrammedGroupToModule", {mod(1), v(id)}), "ok");
+  EXPECT_EQ(p1->unsyncedGroupSize(), 1u);
+  pump();
+  EXPECT_EQ(writes(), before + 1);
+  EXPECT_EQ(p1->unsyncedGroupSize(), 0u);
+  p1->invalidateL2mcEntryInHwShadow(id);
+  EXPECT_EQ(call("syncAllGroupsToModule", {mod(1)}), "ok");
+  pump();
+  EXPECT_EQ(writes(), before + 2);
+  EXPECT_EQ(call("syncPendingGroupsToModule", {mod(1)}), "ok");  // nothing pending: nothing written
+  pump();
+  EXPECT_EQ(writes(), before + 2);
+  EXPECT_EQ(call("syncProgrammedGroupToModule", {mod(5), v(id)}), "no multicast programmer for modId 5");
+  EXPECT_EQ(call("syncProgrammedGroupToModule", {mod(1), v(McastId(77))}),
+            "no programmed multicast group 77");
+  EXPECT_EQ(call("syncProgrammedGroupToModule", {mod(1)}), "type mismatch: mcastId");
+  EXPECT_EQ(call("syncAllGroupsToModule", {mod(9)}), "no multicast programmer for modId 9");
+  EXPECT_EQ(call("syncPendingGroupsToModule", {mod(9)}), "no multicast programmer for modId 9");
+  EXPECT_EQ(writes(), before + 2);
+
+  // The four requests to one module's engine.
+  EXPECT_EQ(
+      call("addPendingOperation", {mod(0), tid(0), v(McastId(50)), v(singleChipBitmapFactory(unitOf({4})))}),
+      "ok");
+  pump();
+  EXPECT_EQ(chipEntry(0, 50), unitOf({4}));
+  EXPECT_EQ(call("addClearPendingOperation", {mod(0), tid(0), v(50LL)}), "ok");
+  pump();
+  EXPECT_EQ(chipEntry(0, 50), unitOf({}));
+  Qit::Ptr<RawUnitBitmap> const raw = rawUnitBitmapFactory(KeldaCentral::ModId(0), 72);
+  EXPECT_EQ(call("addReadPendingOperation", {mod(0), tid(0), v(id), v(raw)}), "ok");
+  pump();
+  EXPECT_EQ(raw->data(), unitOf({1, 2}));
+  EXPECT_EQ(call("addBulkReadPendingOperation", {mod(1), tid(1), v(McastId(0)), v(Qit::U32(1024))}), "ok");
+  EXPECT_TRUE(p1->bulkReadInProgress());
+  pump();
+  EXPECT_FALSE(p1->bulkReadInProgress());
+  EXPECT_EQ(p1->readL2mcEntryFromHwShadow(id)->bmp(), unitOf({3}));  // the table read back into the shadow
+  EXPECT_EQ(call("addPendingOperation", {mod(0), tid(0), v(McastId(50))}), "type mismatch: bmp");
+  EXPECT_EQ(call("addPendingOperation",
+                 {mod(7), v(Qit::U64(1)), v(McastId(50)), v(Qit::Ptr<SingleChipBitmap const>())}),
+            "no multicast programmer for modId 7");
+  EXPECT_EQ(call("addReadPendingOperation", {mod(0), v(Qit::U32(1)), v(id), v(raw)}),
+            "type mismatch: transactionId");
+  EXPECT_EQ(call("addBulkReadPendingOperation", {mod(7), v(Qit::U64(1)), v(McastId(0)), v(Qit::U32(1))}),
+            "no multicast programmer for modId 7");
+  EXPECT_EQ(call("addClearPendingOperation", {mod(0), v(Qit::U64(1)), v(id)}), "type mismatch: index");
+
+  // Parity repair by event and by entry.
+  before = writes();
+  modules[1].chip->entryIs("l2Mc", static_cast<std::uint32_t>(index), {0, 0, 0, 0});
+  EXPECT_EQ(call("correctL2mcParityError", {v(Qit::U32(3806)), mod(1), v(index), v(true)}), "ok");
+  pump();
+  EXPECT_EQ(writes(), before + 1);
+  EXPECT_EQ(chipEntry(1, index), unitOf({3}));
+  modules[0].chip->entryIs("l2Mc", static_cast<std::uint32_t>(index), {0, 0, 0, 0});
+  Ozo::ParityEvent::Key key;
+  key.modId = 0;
+  key.tableId = 3806;
+  key.entryIndex = static_cast<std::uint32_t>(index);
+  EXPECT_EQ(call("handleParityEvent", {v(key)}), "ok");
+  pump();
+  EXPECT_EQ(chipEntry(0, index), unitOf({1, 2}));
+  EXPECT_EQ(call("handleParityEvent", {v(Qit::U32(3806))}), "type mismatch: key");
+  EXPECT_EQ(call("correctL2mcParityError", {v(Qit::U32(3806)), mod(1), v(Qit::U32(1)), v(true)}),
+            "type mismatch: index");
+  EXPECT_EQ(call("correctL2mcParityError", {v(Qit::U32(3806)), mod(1), v(index)}),
+            "type mismatch: shouldLog");
+
+  // MLAG ports and multicast MAC entries.
+  EXPECT_EQ(call("addOrRemoveMlagIntfPort", {v(Nexo::IntfId("Ethernet1")), v(true)}), "ok");
+  EXPECT_TRUE(helper->mlagIntfBitmap().bit({*mapper->unitIdToBmpIndex(KeldaCentral::ModId(0)), 1, false}));
+  EXPECT_EQ(call("addOrRemoveMlagIntfPort", {v(Nexo::IntfId("Ethernet1"))}), "type mismatch: add");
+  EXPECT_EQ(call("updateMacTableEntry", {v(EntryPtr(entry(1, macKey(1), g)))}), "ok");
+  EXPECT_FALSE(result->valueAs<bool>());
+  EXPECT_EQ(table->mcastMacAddr(macKey(1)).mcastId(), index);
+  EXPECT_EQ(call("deleteMacTableEntry", {v(EntryPtr(entry(1, macKey(1), g)))}), "ok");
+  EXPECT_TRUE(result->valueAs<bool>());
+  EXPECT_EQ(table->mcastMacAddrSize(), 0u);
+  EXPECT_EQ(call("updateMacTableEntry", {v(EntryPtr())}), "type mismatch: entry");
+  EXPECT_EQ(call("deleteMacTableEntry", {v(GroupPtr(g))}), "type mismatch: entry");
+
+  // The hardware read-back's entry line and the two request clean-ups, which close the request's socket.
+  EXPECT_EQ(answer([&](Qit::U32 s) {
+              helper->mcastGroupHwCliRequestIs(McastGroupHwCliRequest(s, false));
+              EXPECT_EQ(call("showHardwareMcastGroupEntry", {v(McastId(77))}), "ok");
+              EXPECT_EQ(call("mcastGroupHwCliRequestCleanup", {}), "ok");
+            }),
+            "mcId=77:\n");
+  EXPECT_TRUE(helper->mcastGroupHwCliRequest().empty());
+  EXPECT_EQ(answer([&](Qit::U32 s) {
+              helper->mcastGroupShadowCliRequestIs(McastGroupShadowCliRequest(s));
+              EXPECT_EQ(call("mcastGroupShadowCliRequestCleanup", {}), "ok");
+            }),
+            "");
+  EXPECT_TRUE(helper->mcastGroupShadowCliRequest().empty());
+  EXPECT_EQ(call("showHardwareMcastGroupEntry", {}), "type mismatch: showHardwareMcastGroupEntry");
+
+  // A module removed by name loses its programmer; its leftovers go with doModuleCleanup.
+  EXPECT_EQ(call("handleModule", {v(modules[1].info), v(modules[1].cop), v(false)}), "ok");
+  EXPECT_FALSE(helper->mcastChipProgrammer(KeldaCentral::ModId(1)));
+  EXPECT_EQ(call("doModuleCleanup", {mod(1)}), "ok");
+  EXPECT_EQ(call("handleModule", {v(modules[1].info), v(false)}), "type mismatch: cop");
+  EXPECT_EQ(call("doModuleCleanup", {v(Qit::U32(1))}), "type mismatch: modId");
+  modules.erase(1);
 }
 
 TEST_F(Chips, parityEventRewritesOnlyTheDamagedModule) {

@@ -5,10 +5,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "DmaMem/DmaMem.h"
 #include "McastMgrWorld.h"
+#include "Qit/GenericIf.h"
 #include "Qit/LogHandle.h"
+#include "Qit/QitType.h"
 #include "support/ExpectAssert.h"
 
 namespace mcastmgr {
@@ -95,6 +99,121 @@ TEST_F(Pool, anIdEnteringTheFreedSetLosesItsIndexBitByNameToo) {
     EXPECT_TRUE(helper->recycledMcastIdIteratorConst().isMemberOf(id)) << id;
     EXPECT_FALSE(helper->l2mcIndexIsInHwShadow(McastId(id))) << id;
   }
+}
+
+// The group manager's own members by name, attributes and operations interleaved as the type declares them.
+TEST_F(Pool, theGroupManagersMembersByNameInDeclarationOrder) {
+  std::vector<std::string> const expected = {"handleParityEvent",
+                                             "addOrRemoveMlagIntfPort",
+                                             "l2mcStagingConfig",
+                                             "l2StagingStatus",
+                                             "flowL2McastConfig",
+                                             "flowL2McastStatus",
+                                             "l2McTablePartitionSizeL2",
+                                             "l2McTablePartitionSizeL3",
+                                             "allocatedMcastId",
+                                             "recycledMcastId",
+                                             "recycledMcastIdQ",
+                                             "handleRecycledMcastId",
+                                             "switchModId",
+                                             "fabricModId",
+                                             "recoverMcastGroupFromHwShadow",
+                                             "recoveredMcastGroup",
+                                             "multicastSmIsStarting",
+                                             "startingMcastEntry",
+                                             "initialMcastMacAddr",
+                                             "maybeClearRecoveredMcastGroups",
+                                             "mcIndexHwShadowSize",
+                                             "mcIndexHwShadowPtr",
+                                             "numMcIndicesInHwShadowPtr",
+                                             "numMcIndicesInHwShadow",
+                                             "attachToL2mcIndexHwShadow",
+                                             "setL2mcIndexInHwShadow",
+                                             "clearL2mcIndexInHwShadow",
+                                             "l2mcIndexIsInHwShadow",
+                                             "correctL2mcParityError",
+                                             "handleModule",
+                                             "doModuleCleanup",
+                                             "pruningSm",
+                                             "mcastChipProgrammer",
+                                             "requestTimeout",
+                                             "pendingMcastGroup",
+                                             "readPendingMcastGroup",
+                                             "hwMcastGrpEntry",
+                                             "mcastGroupHwCliRequest",
+                                             "mcastGroupHwCliReqId",
+                                             "mcastGroupHwCliRequestCleanup",
+                                             "mcastGroupShadowCliRequest",
+                                             "mcastGroupShadowCliRequestCleanup",
+                                             "addPendingOperation",
+                                             "addReadPendingOperation",
+                                             "addBulkReadPendingOperation",
+                                             "addClearPendingOperation",
+                                             "createSingleChipBitmapForModule",
+                                             "syncAllGroupsToModule",
+                                             "syncProgrammedGroupToModule",
+                                             "syncPendingGroupsToModule",
+                                             "mcastMacAddrPendingQueue",
+                                             "pendingMcastMacAddr",
+                                             "programMcastMacAddrInHardware",
+                                             "deletePendingMcastMacAddr",
+                                             "mcastMacAddrStatus",
+                                             "writeGroupToHardware",
+                                             "destroyGroupInHardware",
+                                             "updateMacTableEntry",
+                                             "deleteMacTableEntry",
+                                             "reconcileMcastEntries",
+                                             "handleU32BitsetToPositionInit",
+                                             "u32BitsetToPosition",
+                                             "showMcastGroupTable",
+                                             "showMcastGroupTableCount",
+                                             "showMcastGroupEntry",
+                                             "showHardwareMcastGroupTable",
+                                             "showHardwareMcastGroupEntry",
+                                             "clearShadowMcastGroupTable",
+                                             "mlagIntfBitmap",
+                                             "mrouterIntfBitmap",
+                                             "vfiModMcIdToPortBitmapDir",
+                                             "totalNumSchanWriteCmds",
+                                             "totalNumSchanWriteCmdsOnReservedEntries",
+                                             "totalNumSchanReadCmds",
+                                             "totalNumSchanClearCmds",
+                                             "totalNumSchanBulkReadCmds",
+                                             "showL2Status"};
+  std::vector<std::string> own;
+  for (Qit::Member const& m : Qit::QitType::type("KeldaL2::KeldaL2McastHelper")->members())
+    if (m.id >= KeldaL2McastHelper::AttrId::handleParityEvent) own.push_back(m.name);
+  EXPECT_EQ(own, expected);
+}
+
+// The index shadow's two pointers are read by name and refused as a set; the bit-position table is built
+// again by name.
+TEST_F(Pool, shadowPointersAreReadOnlyByNameAndTheBitPositionsAreRebuiltByName) {
+  auto gi = Qit::genericIf(helper);
+  auto read = [&](char const* name) {
+    return gi->attributeOp({gi->attributeId(name), 0}, nullptr, nullptr)->valueAs<Qit::U8*>();
+  };
+  EXPECT_EQ(read("mcIndexHwShadowPtr"), helper->mcIndexHwShadowPtr());
+  EXPECT_EQ(read("numMcIndicesInHwShadowPtr"),
+            helper->mcIndexHwShadowPtr() + helper->mcIndexHwShadowSize() - 4);
+  for (char const* name : {"mcIndexHwShadowPtr", "numMcIndicesInHwShadowPtr"}) {
+    try {
+      gi->attributeOp({gi->attributeId(name), 128}, nullptr,
+                      Qit::genericIfValue(static_cast<Qit::U8*>(nullptr)));
+      ADD_FAILURE() << name << " set by name";
+    } catch (Qit::OpNotSupportedException const& e) {
+      EXPECT_EQ(e.detail(), name);
+    }
+  }
+  EXPECT_EQ(helper->mcIndexHwShadowPtr(), read("mcIndexHwShadowPtr"));
+
+  helper->u32BitsetToPositionDel(Qit::U32(1) << 31);
+  helper->u32BitsetToPositionIs(3, 7);
+  gi->attributeOp({gi->attributeId("handleU32BitsetToPositionInit"), 0}, nullptr, new Qit::GenericIf::List());
+  EXPECT_EQ(helper->u32BitsetToPosition(Qit::U32(1) << 31), 31u);
+  EXPECT_EQ(helper->u32BitsetToPosition(3), 7u);  // rewritten bit by bit, nothing else removed
+  EXPECT_EQ(helper->u32BitsetToPositionSize(), 33u);
+  EXPECT_TRUE(traced("handleU32BitsetToPositionInit"));
 }
 
 TEST_F(Pool, recoveredBitmapReclaimsItsId) {

@@ -3,7 +3,13 @@
 // layer-3 side's table (an id out of range skipped, the CPU port printed once).
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "McastMgrWorld.h"
+#include "Qit/Exception.h"
+#include "Qit/GenericIf.h"
 #include "Quill/QuillMap.h"
 
 namespace mcastmgr {
@@ -63,6 +69,83 @@ TEST_F(Reports, groupTableListsReservedThenAllocatedGroupsAndCloses) {
                      "Number of groups: 3\n");
   EXPECT_EQ(answer([&](Qit::U32 s) { helper->showMcastGroupTableCount(s, nullptr); }),
             "Number of groups: 3\n");
+}
+
+// The three dumps by name, with the argument names "socket", "vfiMcastIds" and "mcastId": the same text as
+// the compiled calls, or the error naming the first bad argument (nothing written then).
+TEST_F(Reports, theDumpsAreReachedByNameWithTheirArgumentNames) {
+  allocated(20, new TestGroup(ports({{0, 0}, {0, 3}, {1, 2}}), helper.ptr()));
+  auto gi = Qit::genericIf(helper);
+  using Items = std::vector<Qit::Ptr<Qit::GenericIf>>;
+  auto byName = [&](char const* op, auto args) {
+    return [gi, op, args](Qit::U32 s) {
+      Items items = args(s);
+      gi->attributeOp({gi->attributeId(op), 0}, nullptr, new Qit::GenericIf::List(items));
+    };
+  };
+  auto socket = [](Qit::U32 s) { return Qit::genericIfValue(s); };
+  Qit::Ptr<McastIds const> const noIds;
+  std::string const table = answer([&](Qit::U32 s) { helper->showMcastGroupTable(s); });
+  EXPECT_EQ(answer(byName("showMcastGroupTable", [&](Qit::U32 s) { return Items{socket(s)}; })), table);
+  EXPECT_EQ(answer(byName("showMcastGroupTableCount",
+                          [&](Qit::U32 s) {
+                            return Items{socket(s), Qit::genericIfValue(noIds)};
+                          })),
+            "Number of groups: 1\n");
+  EXPECT_EQ(answer(byName("showMcastGroupEntry",
+                          [&](Qit::U32 s) {
+                            return Items{socket(s), Qit::genericIfValue(McastId(20))};
+                          }),
+                   false),
+            "   20  Cpu Et3 Et102\n");
+
+  struct Refused {
+    char const* op;
+    std::function<Items(Qit::U32)> args;
+    char const* error;
+  };
+  Refused const refused[] = {
+      {"showMcastGroupTable", [](Qit::U32) { return Items{}; }, "type mismatch: socket"},
+      {"showMcastGroupTable", [](Qit::U32) { return Items{Qit::genericIfValue(std::string("7"))}; },
+       "type mismatch: socket"},
+      {"showMcastGroupTableCount", [&](Qit::U32 s) { return Items{socket(s)}; },
+       "type mismatch: vfiMcastIds"},
+      {"showMcastGroupTableCount",
+       [&](Qit::U32 s) {
+         return Items{socket(s), Qit::genericIfValue(McastId(20))};
+       },
+       "type mismatch: vfiMcastIds"},
+      {"showMcastGroupTableCount",
+       [&](Qit::U32 s) {
+         return Items{socket(s), Qit::genericIfValue(noIds), socket(s)};
+       },
+       "unexpected argument for showMcastGroupTableCount"},
+      {"showMcastGroupEntry", [&](Qit::U32 s) { return Items{socket(s)}; }, "type mismatch: mcastId"},
+      {"showMcastGroupEntry",
+       [&](Qit::U32 s) {
+         return Items{Qit::genericIfValue(McastId(20)), socket(s)};
+       },
+       "type mismatch: socket"},
+      {"showMcastGroupEntry",
+       [&](Qit::U32 s) {
+         return Items{socket(s), Qit::genericIfValue(20LL)};
+       },
+       "type mismatch: mcastId"},
+  };
+  for (Refused const& r : refused) {
+    std::string error = "(none)";
+    std::string const out = answer(
+        [&](Qit::U32 s) {
+          try {
+            gi->attributeOp({gi->attributeId(r.op), 0}, nullptr, new Qit::GenericIf::List(r.args(s)));
+          } catch (Qit::Exception const& e) {
+            error = e.message();
+          }
+        },
+        false);
+    EXPECT_EQ(error, r.error) << r.op;
+    EXPECT_EQ(out, "") << r.op;
+  }
 }
 
 TEST_F(Reports, longMemberListsWrapAtColumnSeventyNine) {
