@@ -293,7 +293,9 @@ TEST_F(McastPlugins, theFamilysTypesAreMadeByTypeNameFromTheirLists) {
     EXPECT_EQ(outcome([&] { made = Qit::QitType::newInstance(c.type, Qit::GenericIf::List(c.args)); }),
               c.result)
         << c.type << " of " << c.args.size();
-    if (c.check) EXPECT_TRUE(made && c.check()) << c.type << " of " << c.args.size();
+    if (c.check) {
+      EXPECT_TRUE(made && c.check()) << c.type << " of " << c.args.size();
+    }
   }
 }
 

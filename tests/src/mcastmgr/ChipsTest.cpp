@@ -229,7 +229,9 @@ TEST_F(Chips, moduleAndGroupOperationsAreReachedByName) {
   EXPECT_EQ(call("writeGroupToHardware", {}), "type mismatch: group");
 
   EXPECT_EQ(call("createSingleChipBitmapForModule", {mod(1), v(GroupPtr(g))}), "ok");
-  EXPECT_EQ(result->valueAs<Qit::Ptr<SingleChipBitmap const>>()->bmp(), unitOf({3}));
+  auto const* share = dynamic_cast<SingleChipBitmap const*>(result->obj());
+  ASSERT_NE(share, nullptr);
+  EXPECT_EQ(share->bmp(), unitOf({3}));
   EXPECT_EQ(call("createSingleChipBitmapForModule", {mod(1)}), "type mismatch: group");
   EXPECT_EQ(call("createSingleChipBitmapForModule", {mod(1), v(GroupPtr())}), "type mismatch: group");
   EXPECT_EQ(call("createSingleChipBitmapForModule", {v(id), v(GroupPtr(g))}), "type mismatch: modId");
@@ -259,9 +261,10 @@ TEST_F(Chips, moduleAndGroupOperationsAreReachedByName) {
   EXPECT_EQ(writes(), before + 2);
 
   // The four requests to one module's engine.
-  EXPECT_EQ(
-      call("addPendingOperation", {mod(0), tid(0), v(McastId(50)), v(singleChipBitmapFactory(unitOf({4})))}),
-      "ok");
+  EXPECT_EQ(call("addPendingOperation",
+                 {mod(0), tid(0), v(McastId(50)),
+                  v(Qit::Ptr<SingleChipBitmap const>(singleChipBitmapFactory(unitOf({4}))))}),
+            "ok");
   pump();
   EXPECT_EQ(chipEntry(0, 50), unitOf({4}));
   EXPECT_EQ(call("addClearPendingOperation", {mod(0), tid(0), v(50LL)}), "ok");
