@@ -34,6 +34,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include "KeldaCentral/ChipInfo.h"
 #include "KeldaCentral/CmdRingStatusSmBase.h"
@@ -224,6 +225,12 @@ class SchanAccelSm : public KeldaCentral::SchanAccelSmBaseBcast {
   bool programReg32ByName(RegWriteParam const& param);
   // The whole table to one module as one batch of bulk writes of at most 2048 entries each.
   void bulkDownload(std::uint32_t moduleId, Qit::Ptr<KeldaCentral::HwTableBase> const& tbl);
+  // A module inserted while its coprocessor is not attached: caught up when it attaches, as a module whose
+  // coprocessor attaches again is (nothing when it is attached already).
+  void moduleInsertedDetached(std::uint32_t module);
+  // The table downloads that wait for modules whose coprocessor is not attached: each such module gets
+  // every command-ring table whole when it attaches.
+  std::size_t catchUpWrites() const;
   // A module leaves: it is forgotten as detached (a module inserted again starts afresh).
   void cleanup(std::uint32_t modId) override;
   using KeldaCentral::SchanAccelSmBaseBcast::cleanup;
@@ -238,9 +245,14 @@ class SchanAccelSm : public KeldaCentral::SchanAccelSmBaseBcast {
   // Every command-ring table written whole to a module whose coprocessor attached again, from the shadows:
   // what it missed while detached (entries written meanwhile, or waiting for it when it went) reaches it.
   void catchUp(std::uint32_t module);
+  // The tables catchUp writes to the module, in order: the five shared by all chips, then the module's own.
+  std::vector<Qit::Ptr<KeldaCentral::HwTableBase>> catchUpTables(std::uint32_t module) const;
+  // The module's coprocessor is not attached (found so at insertion, or gone): remembered (true when it
+  // was not already).
+  bool moduleWaits(std::uint32_t module);
   std::uint32_t hver() const;
   L2CmdRingManager* const cmdRingMgr_;
-  // Modules whose coprocessor was attached and went, not yet back.
+  // Modules whose coprocessor is not attached (detached at insertion, or attached and gone), not yet back.
   std::set<std::uint32_t> detached_;
 };
 

@@ -274,7 +274,7 @@ void SchanAccelSm::handleAttachedCoprocessor(Qit::String8 const& copName) {
   KeldaCentral::ModId const modId(module);  // a module above 64 is the range error of ModId
   SchanAccel::Fapmask const mask = oneChip(module);
   if (!attached) {
-    if (cmdRingMgr_->attachedModuleIteratorConst().isMemberOf(module)) detached_.insert(module);
+    if (cmdRingMgr_->attachedModuleIteratorConst().isMemberOf(module)) moduleWaits(module);
     cmdRingMgr_->attachedModuleDel(module);
     cmdRingMgr_->updateCopMask(mask, false, false);
     if (auto* sm = dynamic_cast<CmdRingStatusSm*>(cmdRingStatusSm().ptr())) sm->moduleDetached(module);
@@ -291,34 +291,87 @@ void SchanAccelSm::handleAttachedCoprocessor(Qit::String8 const& copName) {
   if (detached_.erase(module) != 0) catchUp(module);
 }
 
+namespace {
+
+Qit::LogHandle& insertedDetachedLog() {
+  static Qit::LogHandle handle(
+      "KELDAL2_CMDRING_MODULE_DETACHED", 4,
+      "Chip module %d was inserted without its coprocessor attached: its %d command-ring tables are written "
+      "whole to it when it attaches",
+      "The coprocessor through which the agent writes a chip module's VLAN translation, VFI, source "
+      "virtual-port and VLAN tag-action tables was not attached when the module was inserted. Nothing is "
+      "written to those tables of the module meanwhile; when the coprocessor attaches, every one of them is "
+      "written whole from software's copy.",
+      Qit::NoActionRequired, 0.0, 1.0, 0);
+  return handle;
+}
+
+Qit::LogHandle& caughtUpLog() {
+  static Qit::LogHandle handle(
+      "KELDAL2_CMDRING_MODULE_CAUGHT_UP", 5,
+      "Chip module %d attached to the command ring after it was not: its %d command-ring tables are written "
+      "whole to it",
+      "The coprocessor of a chip module attached after the module was inserted without it, or after it went "
+      "away. The writes the module missed meanwhile are made now: every VLAN translation, VFI, source "
+      "virtual-port and VLAN tag-action table is written whole to it from software's copy.",
+      Qit::NoActionRequired, 0.0, 1.0, 0);
+  return handle;
+}
+
+}  // namespace
+
+void SchanAccelSm::moduleInsertedDetached(std::uint32_t module) {
+  if (cmdRingMgr_->attachedModuleIteratorConst().isMemberOf(module)) return;
+  if (!moduleWaits(module)) return;
+  Qit::log(insertedDetachedLog(), static_cast<int>(module), static_cast<int>(catchUpTables(module).size()));
+}
+
+bool SchanAccelSm::moduleWaits(std::uint32_t module) {
+  if (!detached_.insert(module).second) return false;
+  QTRACE(cmdRingTrace(), 0,
+         this << "moduleWaits"
+              << " module " << module
+              << ": every command-ring table is written whole to it when it attaches");
+  return true;
+}
+
+std::size_t SchanAccelSm::catchUpWrites() const {
+  std::size_t n = 0;
+  for (std::uint32_t const module : detached_) n += catchUpTables(module).size();
+  return n;
+}
+
+std::vector<Qit::Ptr<KeldaCentral::HwTableBase>> SchanAccelSm::catchUpTables(std::uint32_t module) const {
+  std::vector<Qit::Ptr<KeldaCentral::HwTableBase>> out = {
+      cmdRingMgr_->sourceVpTable().ptr(), cmdRingMgr_->vfiTable().ptr(), cmdRingMgr_->egrVfiTable().ptr(),
+      cmdRingMgr_->ivtapTable().ptr(), cmdRingMgr_->evtapTable().ptr()};
+  if (!cmdRingMgr_->modOffsetIteratorConst().isMemberOf(static_cast<Qit::U16>(module))) return out;
+  if (KeldaCentral::keldaAttributes()->chip(chipInfo())->vlanXlateEccView()) {
+    out.push_back(cmdRingMgr_->vlanXlateEccTable(module).ptr());
+  }
+  out.push_back(cmdRingMgr_->vlanXlateTable(module).ptr());
+  out.push_back(cmdRingMgr_->egrVlanXlateTable(module).ptr());
+  return out;
+}
+
 void SchanAccelSm::catchUp(std::uint32_t module) {
   QTRACE(cmdRingTrace(), 0,
          this << "catchUp"
               << " module " << module << ": every command-ring table written whole again");
   auto* sm = dynamic_cast<CmdRingStatusSm*>(cmdRingStatusSm().ptr());
-  auto download = [&](Qit::Ptr<KeldaCentral::HwTableBase> const& tbl) {
+  std::vector<Qit::Ptr<KeldaCentral::HwTableBase>> const tables = catchUpTables(module);
+  Qit::log(caughtUpLog(), static_cast<int>(module), static_cast<int>(tables.size()));
+  for (Qit::Ptr<KeldaCentral::HwTableBase> const& tbl : tables) {
+    // The entries of a module's own table that wait for this chip were either written while it was
+    // detached (never sent) or sent after it went: the download carries them, and its end releases them.
+    if (auto* single = dynamic_cast<KeldaCentral::HwTableBaseSingleChip*>(tbl.ptr())) {
+      for (std::uint32_t e = 0; e < single->maxEntries(); ++e) {
+        if (single->pending(e)) single->entryForDownloadIs(e);
+      }
+    }
     bulkDownload(module, tbl);
     if (sm) sm->repostedWritesInc();
-  };
-  // The entries that wait for this chip were either written while it was detached (never sent) or sent
-  // after it went: the download carries them, and its end releases them.
-  auto singleChip = [&](auto const& tbl) {
-    for (std::uint32_t e = 0; e < tbl->maxEntries(); ++e) {
-      if (tbl->pending(e)) tbl->entryForDownloadIs(e);
-    }
-    download(tbl.ptr());
-  };
-  download(cmdRingMgr_->sourceVpTable().ptr());
-  download(cmdRingMgr_->vfiTable().ptr());
-  download(cmdRingMgr_->egrVfiTable().ptr());
-  download(cmdRingMgr_->ivtapTable().ptr());
-  download(cmdRingMgr_->evtapTable().ptr());
-  if (!cmdRingMgr_->modOffsetIteratorConst().isMemberOf(static_cast<Qit::U16>(module))) return;
-  if (KeldaCentral::keldaAttributes()->chip(chipInfo())->vlanXlateEccView()) {
-    singleChip(cmdRingMgr_->vlanXlateEccTable(module));
   }
-  singleChip(cmdRingMgr_->vlanXlateTable(module));
-  singleChip(cmdRingMgr_->egrVlanXlateTable(module));
 }
 
 void SchanAccelSm::cleanup(std::uint32_t modId) {

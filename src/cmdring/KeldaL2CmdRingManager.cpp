@@ -499,6 +499,9 @@ void L2CmdRingManager::handleModule(KeldaCentral::ModuleInfo const& module,
                     "!attachedModuleIteratorConst().isMemberOf( module )");
     schanAccelSm_->coprocessorStatus()->coprocessorIs(
         SchanAccel::Coprocessor(copName, coprocessor.copId(), coprocessor.fapmask()));
+    // A coprocessor that was not attached as the module came is caught up when it attaches: what was
+    // written meanwhile (and what was written before the module came) reaches the chip then.
+    schanAccelSm_->moduleInsertedDetached(modId);
     return;
   }
   coprocessorIdDel(modId);

@@ -74,8 +74,16 @@ KeldaL2SchanAccelSm::KeldaL2SchanAccelSm(KeldaCentral::ModuleInfo const& modInfo
     : SchanAccelSmBase(modInfo, cop, accelIdx, prefix), macTblShadow_(macTblShadow) {}
 
 KeldaL2SchanAccelSm::~KeldaL2SchanAccelSm() {
+  attachHook_ = nullptr;
   qitDoZombieReactors(true);
   cleanup();
+}
+
+void KeldaL2SchanAccelSm::handleAttachedCoprocessor(Qit::String8 const& copName) {
+  SchanAccelSmBase::handleAttachedCoprocessor(copName);
+  if (!attachHook_) return;
+  AttachHook const hook = attachHook_;  // the hook may replace itself
+  hook(attachedCoprocessor()->hasCoprocessor(copName));
 }
 
 Qit::Ptr<KeldaCentral::CmdRingStatusSmBase> KeldaL2SchanAccelSm::createCmdRingStatusSm() {

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "KeldaCentral/CmdRingStatusSmBase.h"
 #include "KeldaCentral/ModuleInfo.h"
@@ -81,10 +82,17 @@ class KeldaL2SchanAccelSm : public KeldaCentral::SchanAccelSmBase {
 
   Qit::Ptr<Qit::PtrInterface> const& macTblShadow() const { return macTblShadow_; }
 
+  // Told when the module's coprocessor attaches (true) or goes (false); none by default. The programmer
+  // sets it to start the chip afresh when a coprocessor that was not attached at its start attaches.
+  using AttachHook = std::function<void(bool attached)>;
+  void attachHookIs(AttachHook hook) { attachHook_ = std::move(hook); }
+  void handleAttachedCoprocessor(Qit::String8 const& copName) override;
+
   QIT_TYPE_RECORD()
 
  private:
   Qit::Ptr<Qit::PtrInterface> const macTblShadow_;
+  AttachHook attachHook_;
 };
 
 Qit::Ptr<KeldaL2SchanAccelSm> KeldaL2SchanAccelSmIs(KeldaCentral::ModuleInfo const& modInfo,

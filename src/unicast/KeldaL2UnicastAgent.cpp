@@ -465,7 +465,8 @@ void UnicastAgent::showL2Status(Qit::U32 fd, bool detail) const {
   if (macAddrSmHelper()) macAddrSmHelper()->showL2Status(fd, detail);
   writeFd(fd, "\n");
   // The command ring's writes that a chip did not take, and those made again (a re-post, or a table
-  // written whole to a chip whose coprocessor attached again).
+  // written whole to a chip whose coprocessor attached again). Waiting: the re-posts that wait for their
+  // delay, and the tables to be written whole to each chip whose coprocessor is not attached.
   Qit::Ptr<L2CmdRingManager> const ring = cmdRingManager();
   auto* const sm = ring && ring->schanAccelSm()
                        ? dynamic_cast<CmdRingStatusSm*>(ring->schanAccelSm()->cmdRingStatusSm().ptr())
@@ -478,8 +479,9 @@ void UnicastAgent::showL2Status(Qit::U32 fd, bool detail) const {
                          static_cast<unsigned long long>(sm->failedWrites()));
   ringOut += Qit::format("Number of re-posted writes                  %10llu\n",
                          static_cast<unsigned long long>(sm->repostedWrites()));
-  ringOut += Qit::format("Number of writes waiting to be re-posted    %10llu\n\n",
-                         static_cast<unsigned long long>(sm->retriesWaiting()));
+  ringOut += Qit::format(
+      "Number of writes waiting to be re-posted    %10llu\n\n",
+      static_cast<unsigned long long>(sm->retriesWaiting() + ring->schanAccelSm()->catchUpWrites()));
   writeFd(fd, ringOut);
 }
 

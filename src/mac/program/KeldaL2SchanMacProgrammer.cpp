@@ -119,8 +119,10 @@ Qit::Ptr<KeldaL2SchanAccelSm> KeldaSchanMacProgrammer::schanAccelSmIs(
       schanAccelSm_->accelIndex() == accelIdx && schanAccelSm_->prefix() == prefix &&
       schanAccelShadow_ == shadow)
     return schanAccelSm_;
+  if (schanAccelSm_) schanAccelSm_->attachHookIs(nullptr);
   schanAccelSm_ = KeldaL2SchanAccelSmIs(modInfo, cop, accelIdx, prefix, shadow);
   schanAccelShadow_ = shadow;
+  schanAccelSm_->attachHookIs([this](bool attached) { handleAttach(attached); });
   schanAccelSm_->hasNotificationActiveIs(true);
   return schanAccelSm_;
 }
@@ -129,7 +131,10 @@ Qit::Ptr<KeldaL2SchanAccelSm> KeldaSchanMacProgrammer::schanAccelSmDel() {
   Qit::Ptr<KeldaL2SchanAccelSm> old = schanAccelSm_;
   schanAccelSm_ = nullptr;
   schanAccelShadow_ = nullptr;
-  if (old) old->hasNotificationActiveIs(false);
+  if (old) {
+    old->attachHookIs(nullptr);
+    old->hasNotificationActiveIs(false);
+  }
   return old;
 }
 
@@ -139,6 +144,15 @@ void KeldaSchanMacProgrammer::hwInit() {
              << "hwInit"
              << " modId: " << modId());
   QIT_ASSERT_TEXT(hwState() == uninitialized, "hwState() == uninitialized_");
+  // A coprocessor that is not attached takes none of the writes below: the module is initialised again
+  // when it attaches (handleAttach).
+  hwInitOnAttach_ = !schanAccelSm_ || !schanAccelSm_->coprocessorAttached();
+  if (hwInitOnAttach_) {
+    QTRACE(macTrace(), 3,
+           "KeldaSchanMacProgrammer::"
+               << "hwInit"
+               << " modId: " << modId() << " coprocessor not attached: initialised again when it attaches");
+  }
   disableHardwareAging();
   enableFifoEvents();
   hwStateIs(hwInitialized);
@@ -157,8 +171,25 @@ void KeldaSchanMacProgrammer::hwInit() {
   if (macHelper_ != nullptr) macHelper_->syncMacTbl(bit(modId()), false);
 }
 
+void KeldaSchanMacProgrammer::handleAttach(bool attached) {
+  QTRACE(macTrace(), 5,
+         "KeldaSchanMacProgrammer::"
+             << "handleAttach"
+             << " modId: " << modId() << " attached: " << (attached ? 1 : 0)
+             << " hwInit again: " << (hwInitOnAttach_ ? 1 : 0));
+  if (!attached || !hwInitOnAttach_ || hwState() == uninitialized) return;
+  // hwInit's aging, FIFO and table writes were sent while no coprocessor served the chip: the chip
+  // starts afresh now, as it would have at insertion (a warm start that is still restarting only
+  // switches aging off and the FIFO on again).
+  hwStateIs(uninitialized);
+  hwInit();
+}
+
 void KeldaSchanMacProgrammer::cleanup() {
-  if (schanAccelSm_) schanAccelSm_->cleanup();
+  if (schanAccelSm_) {
+    schanAccelSm_->attachHookIs(nullptr);
+    schanAccelSm_->cleanup();
+  }
 }
 
 // ---- framework switches

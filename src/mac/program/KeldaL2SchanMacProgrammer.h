@@ -177,6 +177,9 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
   void handleKeldaInitialized();
   virtual void hwInit();
   virtual void cleanup();
+  // The module's coprocessor attached or went: a module whose hwInit reached no chip (its coprocessor was
+  // not attached then) is initialised afresh on attach.
+  void handleAttach(bool attached);
   Qit::Ptr<KeldaL2SchanAccelSm> const& schanAccelSm() const { return schanAccelSm_; }
   virtual Qit::Ptr<KeldaL2SchanAccelSm> schanAccelSmIs(KeldaCentral::ModuleInfo const& modInfo,
                                                        SchanAccel::Coprocessor const& cop,
@@ -372,6 +375,9 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
   bool resyncScheduled_ = false;
   Qit::Ptr<QitForceMacTblResyncTimer> forceMacTblResyncTimer_;
   bool keldaInitialized_ = false;
+  // hwInit ran while the module's coprocessor was not attached: its writes reached no chip, so it runs
+  // again when the coprocessor attaches.
+  bool hwInitOnAttach_ = false;
   PseudoMacTable pseudoMacTable_;
 };
 
