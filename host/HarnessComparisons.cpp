@@ -191,7 +191,7 @@ std::vector<std::string> l2mcDifferences(Call const& c, std::string* why) {
     std::uint32_t const entries = l2mcEntries(held.spec.model);
     for (std::uint32_t id = 0; id < entries && id < groups->groupIds(); ++id) {
       Kest::PerUnitBitmap const chip = chipL2mcBitmap(held, id);
-      Kest::PerUnitBitmap const software = groups->l2mcShadow(module, id);
+      Kest::PerUnitBitmap const software = groups->l2mcMeant(module, id);
       if (chip == software) continue;
       out.push_back(at + "group " + std::to_string(id) + " holds " +
                     membersText(chip, module, held.spec.ports) + " on the chip, " +

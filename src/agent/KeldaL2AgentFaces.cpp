@@ -127,13 +127,11 @@ class Faces final : public AgentFaces,
     KeldaL2McastHelper const* helper = mcastHelper();
     return helper && helper->mcastChipProgrammer(KeldaCentral::ModId(module));
   }
-  Kest::PerUnitBitmap l2mcShadow(std::uint32_t module, std::uint32_t id) const override {
+  Kest::PerUnitBitmap l2mcMeant(std::uint32_t module, std::uint32_t id) const override {
     KeldaL2McastHelper const* helper = mcastHelper();
-    Qit::Ptr<McastChipProgrammer> const p =
-        helper ? helper->mcastChipProgrammer(KeldaCentral::ModId(module)) : nullptr;
-    if (!p) return {};
-    Qit::Ptr<SingleChipBitmap const> const shadow = p->readL2mcEntryFromHwShadow(McastId(id));
-    return shadow ? shadow->bmp() : Kest::PerUnitBitmap();
+    Qit::Ptr<SingleChipBitmap const> const meant =
+        helper ? helper->meantL2mcEntry(KeldaCentral::ModId(module), McastId(id)) : nullptr;
+    return meant ? meant->bmp() : Kest::PerUnitBitmap();
   }
   bool groupProgrammed(std::uint32_t id) const override {
     KeldaL2McastHelper const* helper = mcastHelper();

@@ -87,8 +87,9 @@ class McastGroupFace {
   virtual std::vector<std::uint32_t> pendingGroups() const = 0;
   // Whether the manager has a programmer for the chip of `module`.
   virtual bool programsModule(std::uint32_t module) const = 0;
-  // The members the manager's shadow of the chip's L2MC table holds for group `id` (none: empty).
-  virtual Kest::PerUnitBitmap l2mcShadow(std::uint32_t module, std::uint32_t id) const = 0;
+  // The members the manager means the chip's L2MC entry `id` to hold (none: empty): what its shadow of the
+  // chip holds, or, for a group whose write to the chip it gave up, the group's members there.
+  virtual Kest::PerUnitBitmap l2mcMeant(std::uint32_t module, std::uint32_t id) const = 0;
   // Whether group `id` has a hardware group entry.
   virtual bool groupProgrammed(std::uint32_t id) const = 0;
   // The L2MC writes the manager has sent.

@@ -182,6 +182,7 @@ void KeldaL2McastHelper::destroyGroupInHardware(McastId const& mcastId) {
   hwMcastGrpEntryDel(mcastId);
   // A later group of this id starts with no failed writes counted against it.
   std::erase_if(writeFailures_, [&](auto const& f) { return f.first.second == mcastId.value(); });
+  std::erase_if(givenUp_, [&](auto const& g) { return g.second == mcastId.value(); });
   MTRACE(1, "Mulitcast Group " << mcastId << " recycled");
 }
 

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -325,12 +326,25 @@ class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanI
 
   // A write of `mcastId` to `modId` (a group write or a resync write) that completed `failed`: written again
   // with a new transaction id up to `maxWriteRetries` times (true); then the module's operation or resync
-  // record is removed, its shadow entry left invalid and the give-up logged (false), so that the group does
-  // not stay pending for ever. `writeSucceeded` forgets the count.
+  // record is removed, its shadow entry left invalid, the group remembered as given up on the module and the
+  // give-up logged (false), so that the group does not stay pending for ever. A given-up group is written
+  // again when the group next changes, or when the module's coprocessor attaches (`moduleAttached`).
+  // `writeSucceeded` forgets the count and the give-up.
   static constexpr int maxWriteRetries = 3;
   bool handleFailedWrite(KeldaCentral::ModId modId, McastId const& mcastId,
                          Qit::Ptr<SingleChipBitmap const> const& bmp);
   void writeSucceeded(KeldaCentral::ModId modId, McastId const& mcastId);
+  // Whether the group's write to the module was given up and not made since.
+  bool writeGivenUp(KeldaCentral::ModId modId, McastId const& mcastId) const;
+  // The module's coprocessor attached after its engine started: a module whose table's read-back was given
+  // up is read back again (its resync follows the read), else the groups given up on it are written (the
+  // module is resynchronised as after its table's read-back; entries that hold what software means are left).
+  void moduleAttached(std::uint32_t module) override;
+  // The read-back of the module's table was given up: its shadow does not know what the chip holds.
+  void bulkReadGivenUpIs(KeldaCentral::ModId modId) { bulkReadGivenUp_.insert(modId.value()); }
+  // The members software means the module's L2MC entry `mcastId` to hold: the group's members on the module
+  // for a group whose write was given up there, else what the module's shadow holds (null: none).
+  Qit::Ptr<SingleChipBitmap const> meantL2mcEntry(KeldaCentral::ModId modId, McastId const& mcastId) const;
 
   // ---- warm restart ----
   // Rebuilds the groups whose index bit is set from the modules' shadows (ids below the flood group down to
@@ -389,6 +403,10 @@ class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanI
 
   std::map<std::uint16_t, std::vector<std::function<void()>>> bulkReadWaiters_;
   std::map<std::pair<std::uint16_t, long long>, int> writeFailures_;
+  // (module, group) of the writes given up and not made since.
+  std::set<std::pair<std::uint16_t, long long>> givenUp_;
+  // The modules whose table's read-back was given up, not read since.
+  std::set<std::uint16_t> bulkReadGivenUp_;
   Qit::U8* mcIndexHwShadowPtr_ = nullptr;
   Qit::U8* numMcIndicesInHwShadowPtr_ = nullptr;
   // New groups that found the table full and got no id (shown in "l2 status").

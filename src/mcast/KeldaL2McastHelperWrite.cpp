@@ -1,5 +1,6 @@
 // The group manager's write road: groups to every chip module, the per-module requests, module attach and
 // detach, resynchronising a module, and giving up on a write that keeps failing.
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -228,6 +229,8 @@ void KeldaL2McastHelper::doModuleCleanup(KeldaCentral::ModId modId) {
   bulkReadWaiters_.erase(modId.value());
   // A module inserted again starts with no failed writes counted against it.
   std::erase_if(writeFailures_, [&](auto const& f) { return f.first.first == modId.value(); });
+  std::erase_if(givenUp_, [&](auto const& g) { return g.first == modId.value(); });
+  bulkReadGivenUp_.erase(modId.value());
   for (auto it = pendingMcastGroupIteratorConst(); it; ++it) {
     Qit::Ptr<PendingMcastGroup> const pending = it.value();
     pending->pendingOperationDel(modId);
@@ -339,6 +342,7 @@ bool KeldaL2McastHelper::handleFailedWrite(KeldaCentral::ModId modId, McastId co
     return true;
   }
   writeFailures_.erase(key);
+  givenUp_.insert(key);
   p->invalidateL2mcEntryInHwShadow(mcastId);
   MTRACE(1, "handleFailedWrite"
                 << " mcastId " << mcastId << " modId " << modId << " given up");
@@ -352,6 +356,42 @@ bool KeldaL2McastHelper::handleFailedWrite(KeldaCentral::ModId modId, McastId co
 
 void KeldaL2McastHelper::writeSucceeded(KeldaCentral::ModId modId, McastId const& mcastId) {
   writeFailures_.erase(std::make_pair(modId.value(), mcastId.value()));
+  givenUp_.erase(std::make_pair(modId.value(), mcastId.value()));
+}
+
+bool KeldaL2McastHelper::writeGivenUp(KeldaCentral::ModId modId, McastId const& mcastId) const {
+  return givenUp_.count(std::make_pair(modId.value(), mcastId.value())) != 0;
+}
+
+void KeldaL2McastHelper::moduleAttached(std::uint32_t module) {
+  KeldaCentral::ModId const modId(module);
+  Qit::Ptr<McastChipProgrammer> const p = mcastChipProgrammer(modId);
+  auto const first =
+      givenUp_.lower_bound(std::make_pair(modId.value(), std::numeric_limits<long long>::min()));
+  bool const anyGivenUp = first != givenUp_.end() && first->first == modId.value();
+  bool const unread = bulkReadGivenUp_.count(modId.value()) != 0;
+  MTRACE(1, "moduleAttached"
+                << " modId " << modId << " groups given up there: " << (anyGivenUp ? "some" : "none")
+                << ", table read back: " << (unread ? "no" : "yes"));
+  // A module whose table is being read back is resynchronised when the read ends.
+  if (!p || !p->mcastSchanSm() || p->bulkReadInProgress()) return;
+  if (unread) {
+    bulkReadGivenUp_.erase(modId.value());
+    addBulkReadPendingOperation(modId, p->mcastSchanSm()->createTransactionId(), McastId(0),
+                                MaxL2MulticastGroupsAll());
+    return;
+  }
+  if (anyGivenUp) syncAllGroupsToModule(modId);
+}
+
+Qit::Ptr<SingleChipBitmap const> KeldaL2McastHelper::meantL2mcEntry(KeldaCentral::ModId modId,
+                                                                    McastId const& mcastId) const {
+  Qit::Ptr<McastChipProgrammer> const p = mcastChipProgrammer(modId);
+  if (!p) return nullptr;
+  if (writeGivenUp(modId, mcastId)) {
+    if (Qit::Ptr<HwGroup const> const group = groupOf(mcastId)) return moduleBitmap(p, mcastId, group);
+  }
+  return p->readL2mcEntryFromHwShadow(mcastId);
 }
 
 // ---- by name ----

@@ -1,5 +1,6 @@
 // What the L2MC engine's command building needs of the module's multicast chip programmer and of the
-// multicast group manager: the request counters it moves and the module's L2MC DMA shadow.
+// multicast group manager: the request counters it moves and the module's L2MC DMA shadow; and what the
+// engine tells the group manager of its coprocessor.
 //
 // The programmer (one per chip module) and the group manager (one per agent) implement these; the engine
 // holds plain pointers to them and never owns either. A counter's `...Inc(n)` adds n and tells the
@@ -35,6 +36,9 @@ class McastHelperSchanIf {
   virtual void totalNumSchanReadCmdsInc(Qit::U32 n) = 0;
   virtual void totalNumSchanClearCmdsInc(Qit::U32 n) = 0;
   virtual void totalNumSchanBulkReadCmdsInc(Qit::U32 n) = 0;
+  // The coprocessor of chip module `module` attached after the module's engine started (it was not
+  // attached then, or went since): what the module could not take meanwhile is written now.
+  virtual void moduleAttached(std::uint32_t module) { (void)module; }
 
  protected:
   ~McastHelperSchanIf() = default;

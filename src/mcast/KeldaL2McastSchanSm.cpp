@@ -284,6 +284,15 @@ MulticastSchanSm* MulticastSchanSm::MulticastSchanSmIs(KeldaCentral::ModuleInfo 
   return sm;
 }
 
+void MulticastSchanSm::handleAttachedCoprocessor(Qit::String8 const& copName) {
+  NonUnicastSchanSm::handleAttachedCoprocessor(copName);
+  bool const attached = attachedCoprocessor()->hasCoprocessor(copName);
+  QTRACE(engineTrace(), 5,
+         "MulticastSchanSm::handleAttachedCoprocessor cop " << copName << " modId " << modId() << " attached "
+                                                            << (attached ? 1 : 0));
+  if (attached && mcastHelper_ != nullptr) mcastHelper_->moduleAttached(modId().value());
+}
+
 void MulticastSchanSm::addPendingOperation(Qit::ValidPtr<SchanMulticastOperation> const& op) {
   Qit::U64 const id = op->transactionId();
   QTRACE(engineTrace(), 8,

@@ -178,6 +178,10 @@ class MulticastSchanSm : public NonUnicastSchanSm {
   McastChipProgrammerSchanIf* mcastChipProgrammer() const { return mcastChipProgrammer_; }
   McastHelperSchanIf* mcastHelper() const { return mcastHelper_; }
 
+  // A coprocessor that attaches once the engine runs (it was not attached as the engine started, or went
+  // since) is told to the group manager, which writes what the module could not take meanwhile.
+  void handleAttachedCoprocessor(Qit::String8 const& copName) override;
+
   // Takes one L2MC request: pending and sent, or completed `failed` at once.
   void addPendingOperation(Qit::ValidPtr<SchanMulticastOperation> const& op);
   // The request's batch, filled, not enqueued.

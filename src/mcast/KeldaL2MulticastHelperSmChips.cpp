@@ -517,9 +517,11 @@ void MulticastHelperSm::QitMcastChipProgrammer::QitSchanReqCompletion::handleBul
         return;
       }
       // Given up: the module comes up from its zeroed shadow and every group is written to it again; the
-      // reads still on the ring no longer match.
+      // reads still on the ring no longer match. The table is read back again should the module's
+      // coprocessor attach later (it may have been what failed the read).
       p->resetL2mcHwShadow();
       p->bulkReadTransactionIdIs(0);
+      h->bulkReadGivenUpIs(modId);
       break;
     default:
       sm->bulkReadSucceeded(modId);

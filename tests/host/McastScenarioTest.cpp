@@ -198,6 +198,51 @@ TEST(McastScenario, anL2mcExpectationThatFailsNamesTheGroupAndTheModuleAndFailsT
           "no member Ethernet0/7"}));
 }
 
+// A chip that keeps refusing a group's write: the group is given up there, and the comparison of software
+// and chips names it (module and group) until a write of it is taken, on the group's next change after the
+// fault is lifted. A coprocessor that goes while the group changes gets the change when it attaches again.
+TEST(McastScenario, aGroupGivenUpOnAChipIsADifferenceUntilItIsWrittenThere) {
+  std::string const group = R"({"vlan": 20, "mac": "01:00:5e:00:00:01", "interfaces": )";
+  auto r = play(R"({"chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}], "steps": [
+      {"advance": 1},
+      {"faults": {"module": 1, "errors": [{"memory": "l2Mc", "writesOnly": true}]}},
+      {"mcastGroup": )" +
+                group + R"(["Ethernet0/2", "Ethernet1/3"]}},
+      {"advance": 5},
+      {"expect": {"logged": ["KELDAL2_MCAST_WRITE_FAILED"], "l2mcTablesAgree": true}},
+      {"faults": {"module": 1, "clear": true}},
+      {"advance": 5},
+      {"expect": {"l2mcTablesAgree": true}},
+      {"addMcastMember": {"vlan": 20, "mac": "01:00:5e:00:00:01", "interface": "Ethernet1/4"}},
+      {"advance": 2},
+      {"expect": {"l2mcTablesAgree": true, "mcastGroups": [)" +
+                group + R"(["Ethernet0/2", "Ethernet1/3", "Ethernet1/4"]}]}},
+      {"faults": {"module": 1, "detached": true}},
+      {"removeMcastMember": {"vlan": 20, "mac": "01:00:5e:00:00:01", "interface": "Ethernet1/3"}},
+      {"advance": 5},
+      {"expect": {"l2mcTablesAgree": true}},
+      {"faults": {"module": 1, "detached": false}},
+      {"advance": 1},
+      {"expect": {"l2mcTablesAgree": true, "mcastGroups": [)" +
+                group + R"(["Ethernet0/2", "Ethernet1/4"]}]}}]})");
+  ASSERT_EQ(r.failures.size(), 3u) << KeldaHostTest::failures(r);
+  EXPECT_NE(r.failures[0].find("steps[4].expect.l2mcTablesAgree: expected every chip's L2MC table holds what "
+                               "software holds, found 1 difference(s): module 1: group 16382 holds no port "
+                               "on the chip, Ethernet1/3 in software"),
+            std::string::npos)
+      << r.failures[0];
+  EXPECT_NE(r.failures[1].find("steps[7].expect.l2mcTablesAgree: expected every chip's L2MC table holds what "
+                               "software holds, found 1 difference(s): module 1: group 16382 holds no port "
+                               "on the chip, Ethernet1/3 in software"),
+            std::string::npos)
+      << r.failures[1];
+  EXPECT_NE(r.failures[2].find("steps[14].expect.l2mcTablesAgree: expected every chip's L2MC table holds "
+                               "what software holds, found 1 difference(s): module 1: group 16380 holds no "
+                               "port on the chip, Ethernet1/4 in software"),
+            std::string::npos)
+      << r.failures[2];
+}
+
 // The answer of the debug command at step `index`.
 std::string answerAt(KeldaHost::RunResult const& r, std::size_t index) {
   for (auto const& s : r.steps) {
