@@ -218,6 +218,7 @@ void MlagHelper::peerLinkChange(Nexo::IntfId const& intf, bool join) {
   else
     peerLinkPortIndexDel(index);
   for (auto const& [modId, programmer] : std::map(egrMaskProgrammer_)) updateEgrMask(index, modId);
+  logUnprogrammedModules();
 }
 
 void MlagHelper::joinPeerLink(Nexo::IntfId intf) { peerLinkChange(intf, true); }
@@ -253,6 +254,24 @@ void MlagHelper::mlagPortChange(Nexo::IntfId const& intf, bool drop) {
   else
     mlagPortDel(*port);
   doUpdateEgrMaskTable(modId);
+  logUnprogrammedModules();
+}
+
+bool MlagHelper::mlagConfigured() const {
+  if (mlagPortIteratorConst()) return true;
+  for (auto it = peerLinkPortIndexIteratorConst(); it; ++it) {
+    if (chipModel_ == 0 || it.key() != egrMaskTableSize() - 1) return true;
+  }
+  return false;
+}
+
+void MlagHelper::logUnprogrammedModules() {
+  if (unprogrammedModules_.empty() || !mlagConfigured()) return;
+  for (auto const& [m, model] : unprogrammedModules_) {
+    if (!unprogrammedLogged_.insert(m).second) continue;
+    Qit::log(otherChipModelLog(), static_cast<int>(m.value()), static_cast<int>(model),
+             static_cast<int>(chipModel_));
+  }
 }
 
 void MlagHelper::setMlagIntfDropOnPort(Nexo::IntfId intf) { mlagPortChange(intf, true); }
@@ -377,6 +396,7 @@ void MlagHelper::handleModule(KeldaCentral::ModuleInfo const& modInfo, SchanAcce
   if (modInfo.isFabric()) return;
   if (!inserted) {
     unprogrammedModules_.erase(m);
+    unprogrammedLogged_.erase(m);
     Qit::Ptr<EgrMaskProgrammerSm> const programmer = egrMaskProgrammer(m);
     if (!programmer) {
       MLAG_TRACE(3, "handleModule"
@@ -398,9 +418,8 @@ void MlagHelper::handleModule(KeldaCentral::ModuleInfo const& modInfo, SchanAcce
                                              << ": its egress masks are not kept");
     BLINKLOG(0, "MlagHelper::handleModule modId %u chipModel %u is not the helper's chipModel %u",
              unsigned(m.value()), modInfo.chipInfo.chipModel, chipModel_);
-    if (unprogrammedModules_.emplace(m, modInfo.chipInfo.chipModel).second)
-      Qit::log(otherChipModelLog(), static_cast<int>(m.value()), static_cast<int>(modInfo.chipInfo.chipModel),
-               static_cast<int>(chipModel_));
+    unprogrammedModules_.emplace(m, modInfo.chipInfo.chipModel);
+    logUnprogrammedModules();
     return;
   }
   if (!mlagPbmpIteratorConst().isMemberOf(m)) mlagPbmpIs(m, Kest::PerUnitBitmap());

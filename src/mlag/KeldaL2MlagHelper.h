@@ -28,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "KeldaCentral/ChipInfo.h"
 #include "KeldaCentral/FeatureAgentCommonSmData.h"
@@ -176,6 +177,12 @@ class MlagHelper : public MlagHelperIf, public EgrMaskShowIf {
   Qit::U32 indexOf(KeldaCentral::KeldaPortId const& port) const;
   void peerLinkChange(Nexo::IntfId const& intf, bool join);
   void mlagPortChange(Nexo::IntfId const& intf, bool drop);
+  // Whether MLAG is configured: a peer link has joined (an index besides the one the table reserves) or an
+  // MLAG interface has a port.
+  bool mlagConfigured() const;
+  // Logs each unprogrammed module once, while MLAG is configured: without MLAG no egress mask is needed,
+  // and a switch of two chip models is no fault.
+  void logUnprogrammedModules();
 
   Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> fcsd_;
   KeldaCentral::KeldaModel chipModel_ = 0;
@@ -183,6 +190,8 @@ class MlagHelper : public MlagHelperIf, public EgrMaskShowIf {
   Qit::U32 maxPortsPerModule_ = 0;
   std::map<KeldaCentral::ModId, Qit::Ptr<EgrMaskProgrammerSm>> egrMaskProgrammer_;
   std::map<KeldaCentral::ModId, KeldaCentral::KeldaModel> unprogrammedModules_;
+  // The unprogrammed modules already logged (until they go).
+  std::set<KeldaCentral::ModId> unprogrammedLogged_;
 };
 
 Qit::Ptr<MlagHelper> mlagHelperFactory(Qit::Ptr<Kest::TimerWheel const> const& timerWheel);

@@ -136,15 +136,19 @@ TEST_F(MlagHelperTest, aModuleInsertedAfterStartUpIsBulkWrittenAtOnce) {
   EXPECT_TRUE(helper->mlagPbmp(KeldaCentral::ModId(0)).empty());
 }
 
-// A chip of another model keeps the agent up without egress masks, but is seen: logged once, naming the
-// module and both models, the check false and the dump naming it, until the module goes.
+// A chip of another model keeps the agent up without egress masks, but is seen: the check false and the
+// dump naming it, until the module goes; logged once, naming the module and both models, once MLAG is
+// configured (without MLAG no mask is needed: a switch of two models is no fault).
 TEST_F(MlagHelperTest, aChipOfAnotherModelIsLeftWithoutEgressMasksAndSaysSo) {
   Qit::CapturingLogSink logs;
   chipIs(5, kPorts);
   insert(0);
   chipModel = 8;
   insert(1);
+  EXPECT_TRUE(logs.records.empty()) << "logged without MLAG: " << logs.records[0].text;
+  helper->joinPeerLink(intf(0, 2));
   insert(1);  // inserted again: logged once
+  helper->setMlagIntfDropOnPort(intf(0, 3));
   EXPECT_TRUE(programmer(0));
   EXPECT_FALSE(programmer(1));
   EXPECT_FALSE(helper->hwEgrMaskEntryList(KeldaCentral::ModId(1)));
