@@ -1,0 +1,231 @@
+// Faults armed as a chip starts: at the process's start, at a chip's insertion, at a warm start of a new
+// process on the chips an earlier one left, and across a warm restart in the same process. Each row arms
+// one fault on one chip as the agent first hears of it, plays what the row says while the fault holds,
+// lifts it, learns on both chips, and ends comparing every table with software: the command-ring and
+// egress-mask tables, the MAC tables, the L2MC tables and the groups' ports on every chip, the MACs
+// learned before and after the fault and, on a warm start, every MAC the chips held.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "PlayScenario.h"
+
+namespace {
+
+using KeldaHostTest::failures;
+using KeldaHostTest::kAllTables;
+using KeldaHostTest::play;
+
+// How the chip with the fault starts.
+enum class Start {
+  cold,         // it is among the scenario's chips, the fault its "faults" key
+  insertChip,   // chip 1 comes in by an insertChip step after the agent started on chip 0
+  warm,         // a new process started --warm on the chips a first one left, the fault its "faults" key
+  warmRestart,  // the fault armed just before a warm restart in the same process
+};
+
+char const* startName(Start s) {
+  switch (s) {
+    case Start::cold:
+      return "cold";
+    case Start::insertChip:
+      return "insertChip";
+    case Start::warm:
+      return "--warm";
+    case Start::warmRestart:
+      return "warmRestart";
+  }
+  return "?";
+}
+
+// One start under one fault. `faults` is the chip's "faults" value, armed as the agent first hears of the
+// chip; `during` are steps (a JSON list's items, or empty) played while it holds, after `hold` seconds of
+// the start; `hold` more seconds pass before it is lifted. On a warm start, `keptMacs` says whether the
+// MACs the chips held are all kept (macsKept, and those learned on chip 1 before the restart present).
+struct Row {
+  Start start;
+  int module;
+  char const* fault;  // what the row plays, for the test's messages
+  char const* faults;
+  char const* during;
+  int hold;
+  bool keptMacs = true;
+};
+
+// The switch's configuration: what writes every command-ring table (VLAN translation both ways, VXLAN's
+// virtual ports, VFIs and tag actions), the egress masks (an MLAG peer link and interfaces on both chips)
+// and two multicast groups with members on both chips. What names chip 1 is configured as the scenario
+// starts, or, where chip 1 comes by an insertChip step, by steps right after it.
+constexpr char const* kConfiguration = R"(
+  "staticMacs": [{"vlan": 10, "mac": "00:1c:73:ff:00:01", "interface": "Ethernet0/6"}],
+  "mlag": {"state": 1, "peerLink": "Ethernet0/8"},
+  "vxlan": {"vlanVnis": [{"vlan": 10, "vni": 10010}], "localVtep": "10.0.0.1", "udpPort": 4789,
+            "remoteVteps": [{"address": "10.0.0.2", "macs": [{"vlan": 10, "mac": "00:1c:73:0c:02:01"}]}]},)";
+constexpr char const* kMlagInterfaces[] = {R"({"interface": "Port-Channel10", "ports": ["Ethernet0/4"]})",
+                                           R"({"interface": "Port-Channel11", "ports": ["Ethernet1/8"]})"};
+constexpr char const* kVlanMappings[] = {
+    R"({"interface": "Ethernet0/5", "vlan": 10, "to": 20})",
+    R"({"interface": "Ethernet1/7", "vlan": 10, "to": 20, "direction": "both"})"};
+constexpr char const* kGroups[] = {
+    R"({"vlan": 60, "mac": "01:00:5e:00:3c:01", "interfaces": ["Ethernet1/2", "Ethernet1/6"]})",
+    R"({"vlan": 60, "mac": "01:00:5e:00:3c:02", "interfaces": ["Ethernet0/2", "Ethernet1/5"]})"};
+
+std::string list(char const* const (&items)[2]) {
+  return std::string("[") + items[0] + ", " + items[1] + "]";
+}
+
+// The records naming chip 1, as the scenario's own.
+std::string chip1Configuration() {
+  return R"("mlagInterfaces": )" + list(kMlagInterfaces) + R"(, "vlanMappings": )" + list(kVlanMappings) +
+         R"(, "mcastGroups": )" + list(kGroups) + ",";
+}
+
+// The same as steps, once chip 1 is there.
+std::vector<std::string> chip1ConfigurationSteps() {
+  std::vector<std::string> out;
+  for (char const* m : kMlagInterfaces) out.push_back(std::string(R"({"mlagInterface": )") + m + "}");
+  for (char const* m : kVlanMappings) out.push_back(std::string(R"({"vlanMapping": )") + m + "}");
+  for (char const* g : kGroups) out.push_back(std::string(R"({"mcastGroup": )") + g + "}");
+  return out;
+}
+
+// Sources learned before the fault (on chip 0, and on chip 1 where it starts with the agent) and after it
+// is lifted (on chip 1).
+constexpr char const* kLearnChip0 =
+    R"({"traffic": {"module": 0, "port": 1, "vlan": 30, "src": "00:1c:73:00:a0:01", "count": 4, "sources": 4}})";
+constexpr char const* kLearnChip1 =
+    R"({"traffic": {"module": 1, "port": 1, "vlan": 30, "src": "00:1c:73:00:b0:01", "count": 4, "sources": 4}})";
+constexpr char const* kLearnAfter =
+    R"({"traffic": {"module": 1, "port": 2, "vlan": 30, "src": "00:1c:73:00:c0:01", "count": 4, "sources": 4}})";
+
+std::string macs(char const* prefix, int count) {
+  std::string out;
+  for (int i = 1; i <= count; ++i) {
+    out += std::string(out.empty() ? "" : ", ") + R"({"vlan": 30, "mac": ")" + prefix + std::to_string(i) +
+           R"("})";
+  }
+  return out;
+}
+
+std::string chip(int module, char const* faults) {
+  std::string out = R"({"module": )" + std::to_string(module) + R"(, "model": 8)";
+  if (faults != nullptr) out += std::string(R"(, "faults": )") + faults;
+  return out + "}";
+}
+
+std::string chips(Row const& row, bool armed, bool both) {
+  std::string out = "[" + chip(0, armed && row.module == 0 ? row.faults : nullptr);
+  if (both) out += ", " + chip(1, armed && row.module == 1 ? row.faults : nullptr);
+  return out + "]";
+}
+
+std::string scenario(std::string const& chipList, std::vector<std::string> const& steps, bool chip1 = true) {
+  std::string out = R"({"chips": )" + chipList + "," + kConfiguration + (chip1 ? chip1Configuration() : "") +
+                    R"( "steps": [)";
+  for (std::size_t i = 0; i < steps.size(); ++i) out += (i ? ",\n" : "\n") + steps[i];
+  return out + "]}";
+}
+
+std::string advance(int seconds) { return R"({"advance": )" + std::to_string(seconds) + "}"; }
+
+std::string armStep(Row const& row) {
+  return R"({"faults": )" +
+         std::string(row.faults).insert(1, R"("module": )" + std::to_string(row.module) + ", ") + "}";
+}
+
+// The steps from the fault's arming on: what the row plays while it holds, the lift, learning on chip 1,
+// and the comparisons.
+std::vector<std::string> faultAndAfter(Row const& row, bool learnedOnChip1, bool warm) {
+  learnedOnChip1 = learnedOnChip1 && row.keptMacs;
+  warm = warm && row.keptMacs;
+  std::vector<std::string> steps = {advance(row.hold)};
+  if (row.during[0] != '\0') steps.push_back(row.during);
+  steps.push_back(advance(row.hold));
+  steps.push_back(R"({"faults": {"module": )" + std::to_string(row.module) + R"(, "clear": true}})");
+  steps.push_back(advance(5));
+  steps.push_back(kLearnAfter);
+  steps.push_back(advance(5));
+  std::string present = macs("00:1c:73:00:a0:0", 4) + ", " + macs("00:1c:73:00:c0:0", 4);
+  if (learnedOnChip1) present += ", " + macs("00:1c:73:00:b0:0", 4);
+  steps.push_back(std::string(R"({"expect": {"agent": "active", "tablesAgree": )") + kAllTables +
+                  R"(, "macTablesAgree": true, "l2mcTablesAgree": true,)" +
+                  (warm ? R"( "macsKept": true,)" : "") + R"( "macsPresent": [)" + present + R"(],
+     "mcastGroups": )" +
+                  list(kGroups) + "}}");
+  return steps;
+}
+
+// Plays the row; the warm start's first process learns on both chips and ends with them agreeing.
+KeldaHost::RunResult playRow(Row const& row) {
+  switch (row.start) {
+    case Start::cold: {
+      std::vector<std::string> steps = {advance(2), kLearnChip0, advance(2)};
+      for (auto const& s : faultAndAfter(row, false, false)) steps.push_back(s);
+      return play(scenario(chips(row, true, true), steps), false, KELDAL2_PLUGIN_PATH, "cold.json");
+    }
+    case Start::insertChip: {
+      std::vector<std::string> steps = {advance(2), kLearnChip0, advance(2)};
+      if (row.module == 0) steps.push_back(armStep(row));
+      steps.push_back(R"({"insertChip": )" + chip(1, row.module == 1 ? row.faults : nullptr) + "}");
+      for (auto const& s : chip1ConfigurationSteps()) steps.push_back(s);
+      for (auto const& s : faultAndAfter(row, false, false)) steps.push_back(s);
+      return play(scenario(chips(row, false, false), steps, false), false, KELDAL2_PLUGIN_PATH,
+                  "insert.json");
+    }
+    case Start::warm: {
+      KeldaHost::RunResult const first =
+          play(scenario(chips(row, false, true),
+                        {advance(2), kLearnChip0, kLearnChip1, advance(3),
+                         R"({"expect": {"macTablesAgree": true, "l2mcTablesAgree": true}})"}),
+               false, KELDAL2_PLUGIN_PATH, "first.json");
+      EXPECT_EQ(first.exitStatus(), 0) << failures(first);
+      return play(scenario(chips(row, true, true), faultAndAfter(row, true, true)), true, KELDAL2_PLUGIN_PATH,
+                  "warm.json");
+    }
+    case Start::warmRestart: {
+      std::vector<std::string> steps = {advance(2), kLearnChip0,  kLearnChip1,
+                                        advance(3), armStep(row), R"({"warmRestart": true})"};
+      for (auto const& s : faultAndAfter(row, true, false)) steps.push_back(s);
+      return play(scenario(chips(row, false, true), steps), false, KELDAL2_PLUGIN_PATH, "restart.json");
+    }
+  }
+  return {};
+}
+
+// A chip's coprocessor detached as the agent hears of the chip and attached later; one that attaches and
+// detaches again while the configuration changes.
+constexpr char const* kDetached = R"({"detached": true})";
+constexpr char const* kDetachedTwice = R"({"faults": {"module": 1, "detached": false}},
+  {"advance": 5},
+  {"faults": {"module": 1, "detached": true}},
+  {"mcastGroup": {"vlan": 60, "mac": "01:00:5e:00:3c:01", "interfaces": ["Ethernet1/2", "Ethernet1/3", "Ethernet1/6"]}},
+  {"vlanMapping": {"interface": "Ethernet1/6", "vlan": 30, "to": 31, "direction": "both"}},
+  {"advance": 5},
+  {"mcastGroup": {"vlan": 60, "mac": "01:00:5e:00:3c:01", "interfaces": ["Ethernet1/2", "Ethernet1/6"]}})";
+
+TEST(StartFaults, everyTableAgreesOnceAFaultArmedAtAChipsStartIsLifted) {
+  setenv("BLINKLOG_DISABLE", "1", 1);
+  // A warm start on a detached chip cannot read that chip's L2 table back: the MACs it learned before the
+  // restart are not kept yet (keptMacs false); every other table is caught up when it attaches.
+  Row const rows[] = {
+      {Start::cold, 1, "detached", kDetached, "", 60},
+      {Start::insertChip, 1, "detached", kDetached, "", 60},
+      {Start::warm, 1, "detached", kDetached, "", 60, false},
+      {Start::warmRestart, 1, "detached", kDetached, "", 60, false},
+      {Start::cold, 1, "detached, attached and detached again", kDetached, kDetachedTwice, 20},
+      {Start::insertChip, 1, "detached, attached and detached again", kDetached, kDetachedTwice, 20},
+      {Start::warm, 1, "detached, attached and detached again", kDetached, kDetachedTwice, 20, false},
+      {Start::warmRestart, 1, "detached, attached and detached again", kDetached, kDetachedTwice, 20, false},
+  };
+  for (Row const& row : rows) {
+    SCOPED_TRACE(std::string(startName(row.start)) + ", chip " + std::to_string(row.module) + " " +
+                 row.fault);
+    KeldaHost::RunResult const r = playRow(row);
+    EXPECT_EQ(r.exitStatus(), 0) << failures(r);
+    EXPECT_TRUE(r.agentStopped.empty()) << r.agentStopped;
+  }
+}
+
+}  // namespace
