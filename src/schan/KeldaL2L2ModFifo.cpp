@@ -14,6 +14,7 @@
 #include "Qit/Assert.h"
 #include "Qit/LogHandle.h"
 #include "Qit/Trace.h"
+#include "types/KeldaL2MacTrace.h"
 
 namespace KeldaL2 {
 
@@ -26,21 +27,22 @@ Qit::TraceHandle& trace() {
 
 std::uint64_t dropped = 0;
 
+// The device's open traces on the FIFO intake's facility, beside the intake's own reads.
 int openDevice(L2ModFifoSystem& sys) {
   int fd = sys.openDevice(l2ModFifoDevice);
   for (int retries = 2; fd < 0 && retries > 0; --retries) {
-    QTRACE(trace(), 0,
+    QTRACE(eventHandlerTrace(), 0,
            "Loading l2mod-dma kernel module and creating device"
                << " file retries " << retries);
     sys.run(l2ModFifoInsmodCmd);
     int const rc = sys.run(l2ModFifoMknodCmd);
     fd = sys.openDevice(l2ModFifoDevice);
     if (fd < 0) {
-      QTRACE(trace(), 0, "failed to open device file rc " << rc);
+      QTRACE(eventHandlerTrace(), 0, "failed to open device file rc " << rc);
       if (retries > 1) sys.pause(0.005);
     }
   }
-  QIT_ASSERT(fd >= 0);
+  QIT_ASSERT_TEXT(fd >= 0, "retries");
   return fd;
 }
 
@@ -206,9 +208,14 @@ L2ModFifoReadResult l2ModFifoRead(int fd, bool simulation, std::uint8_t* buf, st
       QTRACE(trace(), 8, "l2ModFifoRead no data: " << std::strerror(err));
       return result;
     }
-    QTRACE(trace(), 0, "l2ModFifoRead failed: " << std::strerror(err));
+    // A descriptor that cannot be read any more: the agent stops, the system's reason on standard error.
+    QTRACE(eventHandlerTrace(), 8,
+           "readMacEvents"
+               << ": invalid buf len");
+    errno = err;
+    std::perror("read");
+    QIT_ASSERT(0);
   }
-  QIT_ASSERT(n >= 0);
   result.kind = n == 0 ? L2ModFifoReadResult::empty : L2ModFifoReadResult::data;
   result.bytes = static_cast<std::uint32_t>(n);
   return result;

@@ -20,6 +20,7 @@
 #include "Qit/Clock.h"
 #include "Qit/Exception.h"
 #include "Qit/LogHandle.h"
+#include "Qit/Trace.h"
 #include "chip/KeldaL2L2ModFifoEntry.h"
 #include "chipsim/L2ModFifo.h"
 #include "schan/KeldaL2AsyncEventHandler.h"
@@ -378,10 +379,8 @@ TEST(L2ModFifoTest, NothingThereIsNoDataAndAnotherUsersDatagramIsDropped) {
               KeldaL2::L2ModFifoReadResult::dropped);
     EXPECT_EQ(KeldaL2::l2ModFifoDroppedDatagrams(), before + 1);
   }
-  // A descriptor that cannot be read at all stops the agent.
   close(sv[1]);
   close(sv[0]);
-  EXPECT_QIT_ASSERT(KeldaL2::l2ModFifoRead(sv[0], false, buf, sizeof buf), "n >= 0");
 }
 
 class FakeSystem : public KeldaL2::L2ModFifoSystem {
@@ -407,10 +406,64 @@ TEST(L2ModFifoTest, TheDeviceIsLoadedAndCreatedWhenItCannotBeOpened) {
   once.opensLeftToFail = 1;
   EXPECT_EQ(KeldaL2::l2ModFifoOpen(false, nullptr, &once), 42);
   EXPECT_EQ(once.log, (std::vector<std::string>{open, insmod, mknod, open}));
+}
 
+// A device that stays closed after loading and creating it twice, or a descriptor that cannot be read,
+// stops the agent: the intake's traces, the system's reason on standard error, the invariant's text.
+TEST(L2ModFifoTest, ADeviceThatCannotBeOpenedOrReadStopsTheAgent) {
+  std::string const open = "open /dev/l2mod-fifo";
+  std::string const insmod = "/sbin/insmod /lib/modules/OrvelKernel/extra/l2mod-dma.ko";
+  std::string const mknod = "/bin/mknod /dev/l2mod-fifo c 241 0";
   FakeSystem never;
   never.opensLeftToFail = 100;
-  EXPECT_QIT_ASSERT(KeldaL2::l2ModFifoOpen(false, nullptr, &never), "fd >= 0");
+  // A descriptor that was open once and is closed now.
+  auto closedDescriptor = [] {
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_DGRAM, 0, sv) != 0) std::abort();
+    close(sv[1]);
+    close(sv[0]);
+    return sv[0];
+  };
+  struct Case {
+    char const* what;
+    std::function<void()> call;
+    char const* stop;
+    std::vector<std::string> traces;
+    std::string stderrText;
+  };
+  std::uint8_t buf[64];
+  Case const cases[] = {
+      {"device never opens",
+       [&] { KeldaL2::l2ModFifoOpen(false, nullptr, &never); },
+       "retries",
+       {"Loading l2mod-dma kernel module and creating device file retries 2",
+        "failed to open device file rc 1",
+        "Loading l2mod-dma kernel module and creating device file retries 1",
+        "failed to open device file rc 1"},
+       ""},
+      {"device read fails",
+       [&] { KeldaL2::l2ModFifoRead(closedDescriptor(), false, buf, sizeof buf); },
+       "0",
+       {"readMacEvents: invalid buf len"},
+       "read: Bad file descriptor\n"},
+      {"socket read fails",
+       [&] { KeldaL2::l2ModFifoRead(closedDescriptor(), true, buf, sizeof buf); },
+       "0",
+       {"readMacEvents: invalid buf len"},
+       "read: Bad file descriptor\n"},
+  };
+  Qit::TraceHandle::levelIs("KeldaL2EventHandler", 0, true);
+  Qit::TraceHandle::levelIs("KeldaL2EventHandler", 8, true);
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    Qit::CapturingTraceSink sink;
+    testing::internal::CaptureStderr();
+    EXPECT_QIT_ASSERT(c.call(), c.stop);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.stderrText);
+    EXPECT_EQ(sink.messages("KeldaL2EventHandler"), c.traces);
+  }
+  Qit::TraceHandle::levelIs("KeldaL2EventHandler", 0, false);
+  Qit::TraceHandle::levelIs("KeldaL2EventHandler", 8, false);
   EXPECT_EQ(never.log,
             (std::vector<std::string>{open, insmod, mknod, open, "pause 0.005000", insmod, mknod, open}));
 }
