@@ -211,6 +211,8 @@ OzoTypes::TableAddStatus MacAddrSm::addHost(Bridging::MacVlanPair const& key, Ne
 OzoTypes::TableAddStatus MacAddrSm::addHost(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf,
                                             std::uint16_t tunnelId, bool, Bridging::EntryType entryType,
                                             KeldaPortForm const* form) {
+  // Every call is timed in the ring-buffer trace, whatever its outcome.
+  BLINKLOG_BLOCK_TIMER(8, "addHost");
   OzoTypes::TableAddStatus const done = OzoTypes::TableAddStatus::tableAddSuccess;
   OzoTypes::TableAddStatus const notReady = OzoTypes::TableAddStatus(tableAddNotReady);
   bool const vfi = vfiForwarding();

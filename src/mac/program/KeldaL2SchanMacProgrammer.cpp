@@ -347,7 +347,8 @@ void KeldaSchanMacProgrammer::answerTimedOut(CmdsPtr const& cmds) {
 }
 
 [[gnu::hot]] void KeldaSchanMacProgrammer::handleCmd() {
-  BLINKLOG(9, "handleCmd");
+  // Each run is timed in the ring-buffer trace.
+  BLINKLOG_BLOCK_TIMER(9, "handleCmd");
   for (;;) {
     if (cmdQueue_.empty()) {
       cmdQueueTimer_->timeMinIs(Qit::infinity);

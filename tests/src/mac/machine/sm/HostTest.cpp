@@ -1,7 +1,13 @@
 // Host add and remove on simulated chips: commands, the shadow, what the forwarding library hears; the
 // hardware form of interfaces and the commands built for them.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Blinklog/Blinklog.h"
 #include "MacSmWorld.h"
 
 using namespace MacSmTest;
@@ -66,9 +72,49 @@ TEST_F(MacSmHostTest, ModuleInsertedLaterIsAskedForAConfiguredEntry) {
   run();
   insert(4, 2);
   sm->addHost(key(1), Nexo::IntfId("Ethernet5"), 0, false, Bridging::configuredStaticMac);
+  // Only the new module is asked; the shadow entry is not rewritten, so the modules that hold it keep
+  // their bits (a rewrite would clear them, and only module 4's completion would set its bit again).
+  EXPECT_EQ(entry(1).bitmap(), bit(1) | bit(3));
+  EXPECT_EQ(entry(1).pending(), 0);
   run();
   EXPECT_TRUE(slotOf(4, mac(1), 10));
   EXPECT_EQ(entry(1).bitmap(), bit(1) | bit(3) | bit(4));
+}
+
+// The ring-buffer trace times every add, whatever its outcome, and every run of a module's command queue.
+TEST_F(MacSmHostTest, TheRingBufferTimesEveryAddAndEveryCommandQueueRun) {
+  char dirName[] = "/tmp/keldal2-hosts-blg-XXXXXX";
+  ASSERT_NE(mkdtemp(dirName), nullptr);
+  ASSERT_TRUE(
+      Blinklog::initialize("hosts.blg", Blinklog::SizeSpec{4, 4, 4, 4, 4, 4, 4, 4, 16, 16}, dirName, 0, 24));
+  sm->addHost(key(1), Nexo::IntfId("Ethernet5"), 0, false, Bridging::configuredStaticMac);
+  sm->addHost(key(2), Nexo::IntfId("Ethernet9"), 0, false, Bridging::configuredStaticMac);  // refused
+  run();
+  std::vector<Blinklog::Entry> const records = Blinklog::readFile(Blinklog::fileName());
+  Blinklog::close();
+  std::filesystem::remove_all(dirName);
+  struct Row {
+    char const* format;
+    int level;
+    std::size_t atLeast;
+  } const rows[] = {
+      {"addHost took %f s", 8, 2},
+      {"handleCmd took %f s", 9, 1},
+  };
+  for (Row const& r : rows) {
+    SCOPED_TRACE(r.format);
+    std::size_t n = 0;
+    for (Blinklog::Entry const& e : records) {
+      if (e.format != r.format) continue;
+      ++n;
+      EXPECT_EQ(e.level, r.level);
+      EXPECT_EQ(e.text.rfind(std::string(r.format).substr(0, std::string(r.format).find('%')), 0), 0u);
+    }
+    EXPECT_GE(n, r.atLeast);
+  }
+  std::size_t adds = 0;
+  for (Blinklog::Entry const& e : records) adds += e.format == std::string("addHost took %f s");
+  EXPECT_EQ(adds, 2u);
 }
 
 TEST_F(MacSmHostTest, RefusedBeforeAnythingIsQueued) {
