@@ -1,5 +1,6 @@
 #include "mac/machine/KeldaL2TopoHelper.h"
 
+#include "Ozo/OzoHelperMacAddrSm.h"
 #include "Qit/Assert.h"
 #include "Qit/Trace.h"
 
@@ -21,6 +22,11 @@ TopoHelper::TopoHelper(MacShadowHelperIf* macHelper) : Ozo::TopoHelper("topoHelp
 
 KeldaCentral::FeatureAgentCommonSmData* TopoHelper::fcsd() const {
   return dynamic_cast<KeldaCentral::FeatureAgentCommonSmData*>(acsd().ptr());
+}
+
+Qit::Ptr<Qit::GenericIf> TopoHelper::byNameMacHelper() const {
+  return Qit::Reflect::objectIf(
+      Qit::Ptr<OzoHelper::OzoHelperMacAddrSm>(macHelper_ ? macHelper_->owner() : nullptr));
 }
 
 void TopoHelper::hwInit() {

@@ -19,6 +19,9 @@
 
 #include "KeldaCentral/FeatureAgentCommonSmData.h"
 #include "Ozo/OzoTopoHelper.h"
+#include "Qit/Attributes.h"
+#include "Qit/GenericIf.h"
+#include "Qit/HandOn.h"
 #include "Qit/Ptr.h"
 #include "common/KeldaL2TypeRecord.h"
 #include "mac/shadow/KeldaL2MacShadowHelperIf.h"
@@ -29,6 +32,13 @@ class TopoHelper : public Ozo::TopoHelper {
   KELDA_L2_PLAIN_TYPE_RECORD()
 
  public:
+#define KELDAL2_TOPO_HELPER_ATTRS(A)                                  \
+  A(PROPERTY, thresholdForFlushAll, ThresholdForFlushAll, ::Qit::U16) \
+  A(OPERATION, macHelper, MacHelper)                                  \
+  A(OPERATION, fcsd, Fcsd)
+  QIT_DECLARE(TopoHelper, Ozo::TopoHelper, "KeldaL2::TopoHelper", KELDAL2_TOPO_HELPER_ATTRS)
+#undef KELDAL2_TOPO_HELPER_ATTRS
+
   static constexpr std::uint16_t defaultThresholdForFlushAll = 8;
 
   explicit TopoHelper(MacShadowHelperIf* macHelper);
@@ -38,6 +48,9 @@ class TopoHelper : public Ozo::TopoHelper {
   MacShadowHelperIf* macHelper() const { return macHelper_; }
   // The base's common data, as the chip library's feature-agent data (null when it is of another kind).
   KeldaCentral::FeatureAgentCommonSmData* fcsd() const;
+  // By name: the state machine itself (none for an owner that is not one), and the common data.
+  Qit::Ptr<Qit::GenericIf> byNameMacHelper() const;
+  Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> byNameFcsd() const { return fcsd(); }
 
   std::int32_t maxTopo() override { return 511; }
   std::int32_t allocTopo(Qit::String8 const&) override { return -1; }

@@ -23,6 +23,7 @@ bool vlanInRange(std::uint16_t v) { return v >= Bridging::VlanId::min() && v <= 
 }  // namespace
 
 KELDA_L2_DEFINE_PLAIN_TYPE(KeldaL2::FlushSm, "KeldaL2::FlushSm")
+QIT_DEFINE_VALUE_TYPE(KeldaL2::FlushBookmark, "KeldaL2::FlushBookmark", "")
 
 Qit::Ptr<FlushSm> FlushSm::FlushSmIs(Qit::Ptr<Qit::Clock const> const& clock, MacTblShadow* macTblShadow) {
   return new FlushSm(clock, macTblShadow);
@@ -32,6 +33,8 @@ FlushSm::FlushSm(Qit::Ptr<Qit::Clock const> const& clock, MacTblShadow* macTblSh
     : Kest::CodefBase(clock), macTblShadow_(macTblShadow) {
   handleInitialized();
 }
+
+Qit::Ptr<MacTblShadow> FlushSm::byNameMacTblShadow() const { return Qit::Ptr<MacTblShadow>(macTblShadow_); }
 
 void FlushSm::handleInitialized() {
   QTRACE(_defaultTraceHandle(), 1, "FlushSm::handleInitialized");

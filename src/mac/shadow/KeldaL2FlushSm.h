@@ -24,6 +24,7 @@
 #include "Qit/Attributes.h"
 #include "Qit/Clock.h"
 #include "Qit/Enum.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/Ptr.h"
 #include "Qit/Value.h"
 #include "Records/Bridging.h"
@@ -57,14 +58,19 @@ class FlushSm : public Kest::CodefBase {
   QIT_NESTED_ENUM(FlushSmStatus, Qit::U32, "FlushSm::FlushSmStatus", KELDAL2_FLUSH_SM_STATUS)
 #undef KELDAL2_FLUSH_SM_STATUS
 
-#define KELDAL2_FLUSH_SM_ATTRS(A)                                                     \
-  A(SCALAR, status, Status, FlushSmStatus, smIdle)                                    \
-  A(SCALAR, flushReq, FlushReq, ::Qit::Ptr<::Ozo::IndirectAccessMacCmd>, nullptr)     \
-  A(SCALAR, workingOnTransactionId, WorkingOnTransactionId, ::Qit::U64, 0)            \
-  A(SCALAR, bookmark, Bookmark, ::KeldaL2::FlushBookmark, ::KeldaL2::FlushBookmark()) \
-  A(SCALAR, initialized, Initialized, bool, false)                                    \
-  A(OPERATION, handleInitialized, HandleInitialized)                                  \
-  A(OPERATION, removeIfValidDynamicEntry, RemoveIfValidDynamicEntry, ::Qit::Seconds, ::Bridging::MacVlanPair)
+#define KELDAL2_FLUSH_SM_ATTRS(A)                                                                        \
+  A(SCALAR, status, Status, FlushSmStatus, smIdle)                                                       \
+  A(SCALAR, flushReq, FlushReq, ::Qit::Ptr<::Ozo::IndirectAccessMacCmd>, nullptr)                        \
+  A(SCALAR, workingOnTransactionId, WorkingOnTransactionId, ::Qit::U64, 0)                               \
+  A(SCALAR, bookmark, Bookmark, ::KeldaL2::FlushBookmark, ::KeldaL2::FlushBookmark())                    \
+  A(SCALAR, initialized, Initialized, bool, false)                                                       \
+  A(OPERATION, handleInitialized, HandleInitialized)                                                     \
+  A(OPERATION, macTblShadow, MacTblShadow)                                                               \
+  A(NAMED_OP, flush, Flush, ("cmd"), ::Qit::Ptr<::Ozo::IndirectAccessMacCmd>)                            \
+  A(OPERATION, backlogSize, BacklogSize)                                                                 \
+  A(NAMED_OP, processBacklog, ProcessBacklog, ("startTime"), ::Qit::Seconds)                             \
+  A(NAMED_OP, removeIfValidDynamicEntry, RemoveIfValidDynamicEntry, ("stopTime", "key"), ::Qit::Seconds, \
+    ::Bridging::MacVlanPair)
   QIT_DECLARE(FlushSm, Kest::CodefBase, "KeldaL2::FlushSm", KELDAL2_FLUSH_SM_ATTRS)
 #undef KELDAL2_FLUSH_SM_ATTRS
   KELDA_L2_PLAIN_TYPE_RECORD()
@@ -76,6 +82,8 @@ class FlushSm : public Kest::CodefBase {
   FlushSm(Qit::Ptr<Qit::Clock const> const& clock, MacTblShadow* macTblShadow);
 
   MacTblShadow* macTblShadow() const { return macTblShadow_; }
+  // By name the shadow is read as a counted reference (it owns the worker, which holds a plain pointer).
+  Qit::Ptr<MacTblShadow> byNameMacTblShadow() const;
 
   void handleInitialized();
   // 0 (success) when the command's transaction has finished, else 2 (busy).

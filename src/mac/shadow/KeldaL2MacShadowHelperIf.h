@@ -24,6 +24,10 @@
 #include "types/KeldaL2PortType.h"
 #include "types/KeldaL2VxlanInfo.h"
 
+namespace OzoHelper {
+class OzoHelperMacAddrSm;
+}  // namespace OzoHelper
+
 namespace KeldaL2 {
 
 // The hardware form of an interface that a caller has already resolved (getKeldaPort succeeded), handed on
@@ -59,6 +63,8 @@ class MacQueueMgrIf {
 
 class MacShadowHelperIf {
  public:
+  // The state machine itself, as by-name readers reach it (none for an owner that is not one).
+  virtual OzoHelper::OzoHelperMacAddrSm* owner() const { return nullptr; }
   // The physical address of the shadow's hit-bit area, for the chip-family programmers.
   virtual void hitbitDmaAddrIs(std::uint32_t addr) = 0;
   // Marks the shadow entry for deletion and queues the MAC delete command (entry type 0 by default).

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 
 #include "Blinklog/Blinklog.h"
@@ -714,6 +715,17 @@ bool MacTblShadow::reevaluateEntry(Whole, Bridging::MacVlanPair const& key, Brid
                               << " entryType " << storedType << " static " << storedStatic);
     return true;
   };
+  // A mismatch whose trace carries the values compared (the text formatted only when the level is on).
+  auto resetWith = [&](auto const& why, auto const& entryLineTail) {
+    QTRACE(_defaultTraceHandle(), 5, "reevaluateEntry" << why());
+    clearBitmap();
+    QTRACE(_defaultTraceHandle(), 5,
+           "reevaluateEntry " << key.macAddr().stringValue() << " vlan " << key.vlanId().value()
+                              << " entryType " << storedType << " static " << storedStatic
+                              << entryLineTail());
+    return true;
+  };
+  auto noTail = [] { return std::string(); };
   if (entry.stale()) return reset(" entry marked as stale");
   if (entry.markedForDeletion()) return reset(" entry marked for deletion");
   if (Bridging::isEntryTypeConfigured(entryType)) {
@@ -763,6 +775,16 @@ bool MacTblShadow::reevaluateEntry(Whole, Bridging::MacVlanPair const& key, Brid
            "reevaluateEntry"
                << " portType : " << portType);
     char const* mismatch = nullptr;
+    // The virtual port group mismatches name the group held and the one expected.
+    auto vpgMismatch = [&](char const* why) {
+      return resetWith(
+          [&] {
+            std::ostringstream text;
+            text << why << " entry vpg: " << entry.vpg() << " eval vpg:" << evalVpg;
+            return text.str();
+          },
+          noTail);
+    };
     switch (portType) {
       case PortType::vxlanPort:
         if (tunnelId != entry.vpg()) mismatch = " vxlan remote vtep svp mismatch ";
@@ -772,7 +794,7 @@ bool MacTblShadow::reevaluateEntry(Whole, Bridging::MacVlanPair const& key, Brid
         break;
       case PortType::trunkPort:
         if (hwKeyType == 3) {
-          if (evalVpg != entry.vpg()) mismatch = " vxlan lag vpg mismatch ";
+          if (evalVpg != entry.vpg()) return vpgMismatch(" vxlan lag vpg mismatch ");
         } else if (!entry.trunkPort() || entry.trunkId() != std::uint16_t(std::int32_t(lag))) {
           mismatch = " lag port mismatch ";
         }
@@ -786,15 +808,31 @@ bool MacTblShadow::reevaluateEntry(Whole, Bridging::MacVlanPair const& key, Brid
           QTRACE(_defaultTraceHandle(), 5,
                  "reevaluateEntry"
                      << " vxlan recirc/fabric port: " << intf.stringValue());
-          if (macHelper_->vlanSvp(vlan) != entry.vpg()) mismatch = " Vxlan recirc port mismatch vpg: ";
+          std::uint16_t const vpIndex = macHelper_->vlanSvp(vlan);
+          if (vpIndex != entry.vpg())
+            return resetWith(
+                [&] {
+                  std::ostringstream text;
+                  text << " Vxlan recirc port mismatch vpg: " << entry.vpg() << " vpIndex: " << vpIndex;
+                  return text.str();
+                },
+                noTail);
         }
         break;
       default:
         if (hwKeyType == 3) {
-          if (evalVpg != entry.vpg()) mismatch = " vxlan fpPort vpg mismatch ";
+          if (evalVpg != entry.vpg()) return vpgMismatch(" vxlan fpPort vpg mismatch ");
         } else if (entry.trunkPort() || entry.port() != std::uint8_t(sp.port) ||
                    entry.modId() != std::uint8_t(sp.module)) {
-          mismatch = " front panel port mismatch ";
+          // The entry's port and module are its raw bytes; the chip port's are numbers.
+          return resetWith([] { return std::string(" front panel port mismatch "); },
+                           [&] {
+                             std::ostringstream text;
+                             text << " entry.trunkPort() " << int(entry.trunkPort()) << " entry.port() "
+                                  << char(entry.port()) << " entry.modId() " << char(entry.modId())
+                                  << " sp.port() " << sp.port << " sp.modId() " << sp.module;
+                             return text.str();
+                           });
         }
         break;
     }
@@ -1016,6 +1054,10 @@ void MacTblShadow::populateMacDbFromShadow() {
     }
     ++recovered;
     entry.staleIs(1);
+    QTRACE(_defaultTraceHandle(), 5,
+           "populateMacDbFromShadow " << entry.key().macAddr().stringValue() << " vlan "
+                                      << entry.key().vlanId().value() << " entryType " << entry.entryType()
+                                      << " static " << int(entry.staticEntry()));
     tbl_->macEntryIs(entry);
     QTRACE(_defaultTraceHandle(), 5,
            "MacTblShadow::"
@@ -1026,6 +1068,19 @@ void MacTblShadow::populateMacDbFromShadow() {
   QTRACE(_defaultTraceHandle(), 5,
          "populateMacDbFromShadow"
              << " Number of recovered entries: " << recovered);
+}
+
+void MacTblShadow::traceSwept(Bridging::MacVlanPair const& key) const {
+  // The entry is read only when the line is written.
+  QTRACE(_defaultTraceHandle(), 5, "sweepStaleMacEntries " << sweptText(tbl_->macEntry(key)));
+}
+
+std::string MacTblShadow::sweptText(MacEntry const& entry) {
+  std::ostringstream text;
+  text << entry.key().macAddr().stringValue() << " vlan " << entry.key().vlanId().value() << " entryType "
+       << entry.entryType() << " static " << int(entry.staticEntry()) << " markfordelete "
+       << int(entry.markedForDeletion());
+  return text.str();
 }
 
 void MacTblShadow::sweepStaleMacEntries() {
@@ -1051,6 +1106,7 @@ void MacTblShadow::sweepStaleMacEntries() {
     entry.bitmapIs(entry.bitmap() & ~removed);
     entry.learningBitmapIs(entry.learningBitmap() & ~removed);
     tbl_->macEntryIs(entry);
+    traceSwept(key);
     char const* reason = nullptr;
     std::uint64_t lostTo = 0;
     if (entry.stale() || entry.markedForDeletion()) {
@@ -1063,7 +1119,11 @@ void MacTblShadow::sweepStaleMacEntries() {
       reason = " non-lag entry learned from a removed module";
       lostTo = std::uint64_t(1) << entry.modId();
     }
-    if (!reason) continue;
+    if (!reason) {
+      // Every key is traced again after its decision: a kept one as it stays.
+      traceSwept(key);
+      continue;
+    }
     if (!entry.trunkPort() && entry.modId() < 64 && (lostTo & (std::uint64_t(1) << entry.modId())) != 0)
       lostTo = std::uint64_t(1) << entry.modId();
     if (lostTo != 0) ++replacedDeletions[__builtin_ctzll(lostTo)];
@@ -1076,6 +1136,7 @@ void MacTblShadow::sweepStaleMacEntries() {
                << " Deleting stale entry macAddr: " << key.macAddr().stringValue()
                << " vlanId: " << key.vlanId().value() << " at index: " << entry);
     if (macHelper_) macHelper_->removeHost(key, Bridging::EntryType(0));
+    traceSwept(key);
   }
   for (unsigned m = 0; m < 64; ++m) {
     std::uint32_t const running = runningGenId(KeldaCentral::ModId(m));

@@ -40,6 +40,7 @@
 #include "Ozo/IndirectAccessMacCmd.h"
 #include "Qit/Attributes.h"
 #include "Qit/HashMap.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
 #include "Qit/Trace.h"
@@ -110,7 +111,9 @@ class MacTblShadow : public MacTblShadowIf {
   A(OPERATION, showMacTableHw, ShowMacTableHw, ::Qit::U32, ::Qit::U32,                        \
     ::Qit::Ptr<::KeldaL2::KeldaL2McastHelper>)                                                \
   A(OPERATION, printMacEntryHw, PrintMacEntryHw, ::Qit::U32, ::Qit::U32, ::KeldaL2::MacEntry, \
-    ::Qit::Ptr<::KeldaL2::KeldaL2McastHelper>)
+    ::Qit::Ptr<::KeldaL2::KeldaL2McastHelper>)                                                \
+  A(NAMED_OP, maybeFlushL2Entry, MaybeFlushL2Entry, ("entry", "cmd"), ::KeldaL2::MacEntry,    \
+    ::Qit::Ptr<::Ozo::IndirectAccessMacCmd>)
   QIT_DECLARE(MacTblShadow, MacTblShadowIf, "KeldaL2::MacTblShadow", KELDAL2_MAC_TBL_SHADOW_ATTRS)
 #undef KELDAL2_MAC_TBL_SHADOW_ATTRS
   KELDA_L2_PLAIN_TYPE_RECORD()
@@ -229,6 +232,10 @@ class MacTblShadow : public MacTblShadowIf {
     return entry == nullptr || entry->bitmap() == 0;
   }
   bool maybeFlushL2Entry(MacEntry& entry, Ozo::IndirectAccessMacCmd const* cmd);
+  // By name: the entry given (a copy) and the flush command.
+  bool byNameMaybeFlushL2Entry(MacEntry entry, Qit::Ptr<Ozo::IndirectAccessMacCmd> const& cmd) {
+    return maybeFlushL2Entry(entry, cmd.ptr());
+  }
 
   // Hints for a loop over learn events, called a few events before the learn of `key`: they start the loads
   // of what the learn's look-up and filing of a key the shadow has not seen miss on, and change nothing.
@@ -369,6 +376,9 @@ class MacTblShadow : public MacTblShadowIf {
   bool keyTypeMatches(MacEntry const& entry, std::uint8_t hwKeyType) const;
   std::uint16_t expectedVpg(Nexo::IntfId const& intf, Bridging::VlanId vlan) const;
   Nexo::IntfId intfOfHwForm(MacEntry const& entry) const;
+  // The sweep's line of one key, as the entry stands now.
+  void traceSwept(Bridging::MacVlanPair const& key) const;
+  static std::string sweptText(MacEntry const& entry);
   Nexo::IntfId interfaceColumn(MacEntry const& entry) const;
   std::string portTextHw(MacEntry const& entry) const;
   std::string groupMembersHw(std::uint32_t modId, MacEntry const& entry,

@@ -1,5 +1,6 @@
 #include "mac/shadow/KeldaL2VfiModeFlushSm.h"
 
+#include "Ozo/OzoHelperMacAddrSm.h"
 #include "Qit/Trace.h"
 #include "Records/BridgingStatus.h"
 
@@ -41,6 +42,11 @@ VfiModeFlushSm::VfiModeFlushSm(Qit::Ptr<KeldaCentral::VfiModeVfpPortStatus const
     vfiModeVfpPortStatus_ = vfiModeVfpPortStatus;
     vfiModeVfpPortStatusReactor_ = new QitVfiModeVfpPortStatus(vfiModeVfpPortStatus, this);
   }
+}
+
+Qit::Ptr<Qit::GenericIf> VfiModeFlushSm::byNameMacAddrSmHelper() const {
+  return Qit::Reflect::objectIf(
+      Qit::Ptr<OzoHelper::OzoHelperMacAddrSm>(macAddrSmHelper_ ? macAddrSmHelper_->owner() : nullptr));
 }
 
 VfiModeFlushSm::~VfiModeFlushSm() {

@@ -16,6 +16,9 @@
 #include "KeldaCentral/FeatureAgentCommonSmData.h"
 #include "KeldaCentral/VfiModeVfpPortStatus.h"
 #include "Qit/Attributes.h"
+#include "Qit/GenericIf.h"
+#include "Qit/HandOn.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
 #include "Records/Bridging.h"
@@ -30,9 +33,12 @@ class VfiModeFlushSm : public Qit::PtrInterface {
   class QitVfiModeVfpPortStatus;
 
 #define KELDAL2_VFI_MODE_FLUSH_SM_ATTRS(A)                                                           \
+  A(PROPERTY, fcsd, Fcsd, ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData>)                      \
   A(REACTOR, vfiModeVfpPortStatus, VfiModeVfpPortStatus, ::KeldaCentral::VfiModeVfpPortStatus const, \
     QitVfiModeVfpPortStatus)                                                                         \
-  A(OPERATION, rewriteMacs, RewriteMacs, ::Nexo::IntfId, ::Bridging::VlanId)
+  A(OPERATION, macAddrSmHelper, MacAddrSmHelper)                                                     \
+  A(NAMED_OP, handleVfiModeVfpPortStatus, HandleVfiModeVfpPortStatus, ("intf"), ::Nexo::IntfId)      \
+  A(NAMED_OP, rewriteMacs, RewriteMacs, ("intfId", "vlanId"), ::Nexo::IntfId, ::Bridging::VlanId)
   QIT_DECLARE(VfiModeFlushSm, Qit::PtrInterface, "KeldaL2::VfiModeFlushSm", KELDAL2_VFI_MODE_FLUSH_SM_ATTRS)
 #undef KELDAL2_VFI_MODE_FLUSH_SM_ATTRS
   KELDA_L2_PLAIN_TYPE_RECORD()
@@ -48,6 +54,12 @@ class VfiModeFlushSm : public Qit::PtrInterface {
   Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd() const { return fcsd_; }
   void fcsdIs(Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd) { fcsd_ = fcsd; }
   MacShadowHelperIf* macAddrSmHelper() const { return macAddrSmHelper_; }
+  // By name: the state machine itself (none for an owner that is not one).
+  Qit::Ptr<Qit::GenericIf> byNameMacAddrSmHelper() const;
+  // The list constructor: (vfiModeVfpPortStatus, macAddrSmHelper), through vfiModeFlushSmFactory. The
+  // helper comes as the state machine itself, whose adapter only the state machine's side knows: it is
+  // defined there.
+  static Qit::Ptr<VfiModeFlushSm> qitConstruct(Qit::GenericIf::List const& args);
 
   // One interface's status entry (the default entry when it is not filed).
   void handleVfiModeVfpPortStatus(Nexo::IntfId const& intf);

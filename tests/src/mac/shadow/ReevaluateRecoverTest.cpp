@@ -11,6 +11,7 @@
 
 #include "Blinklog/Blinklog.h"
 #include "Qit/LogHandle.h"
+#include "Qit/Trace.h"
 #include "ShadowWorld.h"
 
 namespace ShadowTest {
@@ -99,6 +100,71 @@ TEST_F(ShadowRoads, ReevaluateEntryDecidesWhetherToProgramAgain) {
   EXPECT_TRUE(
       shadow->reevaluateEntry(key(99), Bridging::EntryType(0), 0, Nexo::IntfId("Ethernet1"), none, 0, 0));
   EXPECT_FALSE(tbl->macEntry(key(99)).valid());
+}
+
+// A port-form mismatch names the values compared: the virtual port groups held and expected, the VLAN's
+// source virtual port, and for a front-panel port the entry's raw port and module beside the chip port's.
+TEST_F(ShadowRoads, PortFormMismatchesTraceTheValuesCompared) {
+  Qit::CapturingTraceSink sink;
+  Qit::TraceHandle& trace = Qit::TraceHandle::handle("KeldaL2MacTblShadow");
+  trace.maskIs(0x20);  // level 5
+  helper.forms["Recirc1"] = {PortType::recircPort, KeldaPortId(), KeldaLag()};
+  helper.edgeSvps[{"Port-Channel7", 10}] = 9;
+  helper.edgeSvps[{"Ethernet1", 10}] = 12;
+  helper.vlanSvps[10] = 33;
+  MacEntry grouped = entry(key(1), 0, 1);
+  grouped.keyTypeIs(3);
+  grouped.vpgIs(5);
+  MacEntry bridged = entry(key(1), 0, 1);  // module 0, port 1
+  std::string const entryLine =
+      "reevaluateEntry " + key(1).macAddr().stringValue() + " vlan 10 entryType learnedDynamicMac static 0";
+  std::string frontPanel = entryLine + " entry.trunkPort() 0 entry.port() \x01 entry.modId() ";
+  frontPanel += '\0';
+  frontPanel += " sp.port() 5 sp.modId() 2";
+  struct Case {
+    char const* what;
+    MacEntry stored;
+    char const* intf;
+    std::uint8_t hwKeyType;
+    std::vector<std::string> lines;  // after the arguments line
+  } const cases[] = {
+      {"LAG by group",
+       grouped,
+       "Port-Channel7",
+       3,
+       {"reevaluateEntry vxlan lag vpg mismatch  entry vpg: 5 eval vpg:9", entryLine}},
+      {"recirculation port",
+       grouped,
+       "Recirc1",
+       3,
+       {"reevaluateEntry vxlan recirc/fabric port: Recirc1",
+        "reevaluateEntry Vxlan recirc port mismatch vpg: 5 vpIndex: 33", entryLine}},
+      {"front-panel port by group",
+       grouped,
+       "Ethernet1",
+       3,
+       {"reevaluateEntry vxlan fpPort vpg mismatch  entry vpg: 5 eval vpg:12", entryLine}},
+      {"front-panel port",
+       bridged,
+       "Ethernet2",
+       0,
+       {"reevaluateEntry front panel port mismatch ", frontPanel}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    shadow->macEntryIs(c.stored);
+    sink.records.clear();
+    std::int64_t mcId = -1;
+    EXPECT_TRUE(shadow->reevaluateEntry(key(1), Bridging::EntryType(0), 0, Nexo::IntfId(c.intf), mcId, 0,
+                                        c.hwKeyType));
+    EXPECT_EQ(shadow->macEntry(key(1)).bitmap(), 0u);
+    std::vector<std::string> lines = sink.messages("KeldaL2MacTblShadow");
+    // The arguments and the learned entry's kind come first.
+    ASSERT_GE(lines.size(), 2u);
+    lines.erase(lines.begin(), lines.begin() + 2);
+    EXPECT_EQ(lines, c.lines);
+  }
+  trace.maskIs(0);
 }
 
 TEST_F(ShadowRoads, ViewSwitchingOnlyOnChipsWithDoubleWideEntries) {
@@ -259,7 +325,23 @@ TEST_F(ShadowRoads, RecoveryIndexesRecoveredEntriesAndSweepsModulesThatChanged) 
   for (MacEntry const& e : {kept, onChangedModule, lagMember, cpu, mc, invalid, lagOnRemoved})
     shadow->macEntryIs(e);
 
-  shadow->populateMacDbFromShadow();
+  {
+    Qit::CapturingTraceSink sink;
+    Qit::TraceHandle::handle("KeldaL2MacTblShadow").maskIs(0x20);  // level 5
+    shadow->populateMacDbFromShadow();
+    Qit::TraceHandle::handle("KeldaL2MacTblShadow").maskIs(0);
+    // Each valid entry's line as its stale mark is written, whether it was indexed or not.
+    std::vector<std::string> marked;
+    for (std::string const& text : sink.messages("KeldaL2MacTblShadow"))
+      if (text.rfind("populateMacDbFromShadow ", 0) == 0 && text.find(" vlan ") != std::string::npos &&
+          text.find(" intf ") == std::string::npos)
+        marked.push_back(text);
+    std::vector<std::string> expected;
+    for (MacEntry const& e : {kept, onChangedModule, lagMember, cpu, mc, lagOnRemoved})
+      expected.push_back("populateMacDbFromShadow " + e.key().macAddr().stringValue() +
+                         " vlan 10 entryType learnedDynamicMac static 0");
+    EXPECT_EQ(marked, expected);
+  }
   EXPECT_EQ(shadow->macEntry(key(1)).intfId(), Nexo::IntfId("Ethernet1"));
   EXPECT_EQ(shadow->macEntry(key(3)).intfId(), Nexo::IntfId("Port-Channel7"));
   EXPECT_EQ(shadow->macEntry(key(4)).intfId(), Nexo::IntfId("Cpu"));
@@ -271,7 +353,26 @@ TEST_F(ShadowRoads, RecoveryIndexesRecoveredEntriesAndSweepsModulesThatChanged) 
   // The reconciliation keeps all but the multicast entry.
   for (auto const& k : {key(1), key(2), key(3), key(4), key(6)}) EXPECT_TRUE(shadow->validateEntry(k));
   Qit::CapturingLogSink logs;
+  Qit::CapturingTraceSink sink;
+  Qit::TraceHandle::handle("KeldaL2MacTblShadow").maskIs(0x20);  // level 5
   shadow->sweepStaleMacEntries();
+  Qit::TraceHandle::handle("KeldaL2MacTblShadow").maskIs(0);
+  // Every key is traced after its bitmaps are written and again after its decision (a removal marks it).
+  std::vector<std::string> swept;
+  for (std::string const& line : sink.messages("KeldaL2MacTblShadow"))
+    if (line.rfind("sweepStaleMacEntries ", 0) == 0) swept.push_back(line);
+  auto line = [](MacEntry const& e, int marked) {
+    return "sweepStaleMacEntries " + e.key().macAddr().stringValue() + " vlan " +
+           std::to_string(e.key().vlanId().value()) + " entryType learnedDynamicMac static 0 markfordelete " +
+           std::to_string(marked);
+  };
+  std::vector<std::string> expected;
+  for (MacEntry const& e : {kept, onChangedModule, lagMember, cpu, mc, invalid, lagOnRemoved}) {
+    bool const goes = e.key() == key(2) || e.key() == mc.key();
+    expected.push_back(line(e, 0));
+    expected.push_back(line(e, goes ? 1 : 0));
+  }
+  EXPECT_EQ(swept, expected);
   std::set<Bridging::MacVlanPair> removed(helper.removed.begin(), helper.removed.end());
   EXPECT_EQ(removed, (std::set<Bridging::MacVlanPair>{key(2), mc.key()}));
   // Module 2 is back with another id, so the chip may still hold what it learned: said, with the count.

@@ -46,6 +46,8 @@ class HelperDouble : public KeldaL2::MacShadowHelperIf, public KeldaL2::MacQueue
   std::map<std::string, std::uint16_t> nativeVlan;
   std::map<std::uint16_t, bool> remoteVtepSvp;
   std::map<std::pair<std::string, std::uint16_t>, std::uint16_t> edgeSvps;
+  // VXLAN VLANs and their source virtual ports.
+  std::map<std::uint16_t, std::uint16_t> vlanSvps;
 
   MacTblShadow* shadow = nullptr;
   Qit::ManualClockScope* clock = nullptr;
@@ -107,8 +109,11 @@ class HelperDouble : public KeldaL2::MacShadowHelperIf, public KeldaL2::MacQueue
   }
   bool isRemoteVtepSvp(std::uint16_t vp) const override { return remoteVtepSvp.count(vp) != 0; }
   Nexo::IntfId edgeSvpPort(std::uint16_t) const override { return Nexo::IntfId(); }
-  bool vlanHasVxlanMapping(Bridging::VlanId) const override { return false; }
-  std::uint16_t vlanSvp(Bridging::VlanId) const override { return 0xffff; }
+  bool vlanHasVxlanMapping(Bridging::VlanId vlan) const override { return vlanSvps.count(vlan.value()) != 0; }
+  std::uint16_t vlanSvp(Bridging::VlanId vlan) const override {
+    auto it = vlanSvps.find(vlan.value());
+    return it == vlanSvps.end() ? 0xffff : it->second;
+  }
   bool switchIntfNativeVlan(Nexo::IntfId const& intf, Bridging::VlanId* native) const override {
     auto it = nativeVlan.find(intf.stringValue());
     if (it == nativeVlan.end()) return false;

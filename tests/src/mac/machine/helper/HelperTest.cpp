@@ -7,10 +7,14 @@
 #include <string>
 
 #include "HelperWorld.h"
+#include "KeldaCentral/VfiModeVfpPortStatus.h"
 #include "Qit/Exception.h"
 #include "Qit/GenericIf.h"
 #include "Qit/LogHandle.h"
+#include "Qit/QitType.h"
+#include "mac/machine/KeldaL2TopoHelper.h"
 #include "mac/program/KeldaL2MacQueueMgr.h"
+#include "mac/shadow/KeldaL2VfiModeFlushSm.h"
 #include "support/ExpectAssert.h"
 
 using namespace HelperTest;
@@ -287,6 +291,54 @@ TEST_F(HelperWorld, FlushSvpListCases) {
     std::set<std::uint16_t> got;
     for (auto it = list->svpListIteratorConst(); it; ++it) got.insert(it.key());
     EXPECT_EQ(got, c.svps);
+  }
+}
+
+// The VFI-mode rewrite machine is made by its type name from its record and the state machine itself, both
+// required; the machine then rewrites through this state machine.
+TEST_F(HelperWorld, TheVfiModeRewriteIsMadeByNameFromItsRecordAndTheStateMachine) {
+  using Items = std::vector<Qit::Ptr<Qit::GenericIf>>;
+  Qit::Ptr<KeldaCentral::VfiModeVfpPortStatus> const status =
+      new KeldaCentral::VfiModeVfpPortStatus("vfiModeStatus");
+  Qit::Ptr<Qit::GenericIf> const record = Qit::genericIfValue(status);
+  Qit::Ptr<Qit::GenericIf> const sm = Qit::genericIf(Qit::Ptr<KeldaL2::KeldaL2MacAddrSmHelper>(helper.ptr()));
+  auto make = [&](Items items) -> std::string {
+    try {
+      Qit::Ptr<Qit::GenericIf> const g =
+          Qit::QitType::newInstance("KeldaL2::VfiModeFlushSm", Qit::GenericIf::List(std::move(items)));
+      auto* const made = dynamic_cast<KeldaL2::VfiModeFlushSm*>(g->obj());
+      if (made == nullptr) return "not a machine";
+      if (made->vfiModeVfpPortStatus() != status) return "another record";
+      if (made->macAddrSmHelper() != &helper->ifs()) return "another state machine";
+      return "made";
+    } catch (Qit::Exception const& e) {
+      return e.what();
+    }
+  };
+  struct Case {
+    Items args;
+    std::string result;
+  } const cases[] = {
+      {{record, sm}, "made"},
+      {{record}, "type mismatch: macAddrSmHelper"},
+      {{}, "type mismatch: vfiModeVfpPortStatus"},
+      {{sm, sm}, "type mismatch: vfiModeVfpPortStatus"},
+      {{record, record}, "type mismatch: macAddrSmHelper"},
+      {{record, sm, record}, "unexpected argument for VfiModeFlushSm"},
+  };
+  for (Case const& c : cases) EXPECT_EQ(make(c.args), c.result) << c.args.size() << " arguments";
+
+  // The rewrite and the topology helper name this state machine by name.
+  using Op = Qit::GenericIf::AttributeOp;
+  Qit::Ptr<KeldaL2::VfiModeFlushSm> const rewrite = KeldaL2::vfiModeFlushSmFactory(status, &helper->ifs());
+  Qit::Ptr<KeldaL2::TopoHelper> const topo = new KeldaL2::TopoHelper(&helper->ifs());
+  std::pair<Qit::Ptr<Qit::GenericIf>, char const*> const readers[] = {
+      {Qit::genericIf(rewrite), "macAddrSmHelper"}, {Qit::genericIf(topo), "macHelper"}};
+  for (auto const& [g, member] : readers) {
+    Qit::Ptr<Qit::GenericIf> const got =
+        g->attributeOp(Op(g->attributeId(member), Op::read), nullptr, nullptr);
+    ASSERT_TRUE(got) << member;
+    EXPECT_EQ(got->obj(), static_cast<Qit::PtrInterface*>(helper.ptr())) << member;
   }
 }
 
