@@ -28,6 +28,9 @@ class KeldaHx4SchanMacProgrammer : public KeldaSchanMacProgrammer {
   KELDA_L2_PLAIN_TYPE_RECORD()
 
  public:
+  // The list constructor: (timerWheel, modInfo, cop, fcsd, macTblShadow, macHelper) through the family's
+  // factory; the helper comes as the MAC address state machine itself, so it is defined on its side.
+  static Qit::Ptr<KeldaHx4SchanMacProgrammer> qitConstruct(Qit::GenericIf::List const& args);
   static Qit::Ptr<KeldaHx4SchanMacProgrammer> KeldaHx4SchanMacProgrammerIs(
       Qit::Ptr<Kest::TimerWheel> const& timerWheel, KeldaCentral::ModuleInfo const& modInfo,
       SchanAccel::Coprocessor const& cop, Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd,
@@ -50,6 +53,9 @@ class PseudoHx4SchanMacProgrammer : public KeldaHx4SchanMacProgrammer {
   KELDA_L2_PLAIN_TYPE_RECORD()
 
  public:
+  // The list constructor: (timerWheel, modInfo, cop, fcsd, macTblShadow, macHelper) through the family's
+  // factory; the helper comes as the MAC address state machine itself, so it is defined on its side.
+  static Qit::Ptr<PseudoHx4SchanMacProgrammer> qitConstruct(Qit::GenericIf::List const& args);
   static Qit::Ptr<PseudoHx4SchanMacProgrammer> PseudoHx4SchanMacProgrammerIs(
       Qit::Ptr<Kest::TimerWheel> const& timerWheel, KeldaCentral::ModuleInfo const& modInfo,
       SchanAccel::Coprocessor const& cop, Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd,

@@ -45,7 +45,7 @@ class KeldaL2MacAddrSmHelperIf;
 class KeldaL2MacQueueMgr final : public Ozo::OzoMacProgrammer, public MacQueueMgrIf {
   KELDA_SCHAN_REFLECT(Ozo::OzoMacProgrammer, "KeldaL2::KeldaL2MacQueueMgr", "handleAddrOp", "writeToHw",
                       "writeToHwShadow", "handleModule", "processKeldaMacAddrCmdCompletion",
-                      "handleFlushOpCompleted", "handleModCmdResponse")
+                      "handleFlushOpCompleted", "handleModCmdResponse", "macHelper")
   KELDA_L2_PLAIN_TYPE_RECORD()
 
  public:

@@ -1,8 +1,11 @@
 // By-name access to the MAC table programmers and the MAC command queue manager, and their type records.
+#include "Ozo/OzoHelperMacAddrSm.h"
 #include "mac/program/KeldaL2Hx4MacAddrHelper.h"
+#include "mac/program/KeldaL2MacAddrSmHelperIf.h"
 #include "mac/program/KeldaL2MacQueueMgr.h"
 #include "mac/program/KeldaL2SchanMacProgrammer.h"
 #include "mac/program/KeldaL2T2MacAddrHelper.h"
+#include "mac/shadow/KeldaL2MacTblShadowIf.h"
 
 KELDA_L2_DEFINE_PLAIN_TYPE(KeldaL2::KeldaSchanMacProgrammer, "KeldaL2::KeldaSchanMacProgrammer")
 KELDA_L2_DEFINE_PLAIN_TYPE(KeldaL2::KeldaT2SchanMacProgrammer, "KeldaL2::KeldaT2SchanMacProgrammer")
@@ -11,6 +14,7 @@ KELDA_L2_DEFINE_PLAIN_TYPE(KeldaL2::PseudoT2SchanMacProgrammer, "KeldaL2::Pseudo
 KELDA_L2_DEFINE_PLAIN_TYPE(KeldaL2::KeldaHx4SchanMacProgrammer, "KeldaL2::KeldaHx4SchanMacProgrammer")
 KELDA_L2_DEFINE_PLAIN_TYPE(KeldaL2::PseudoHx4SchanMacProgrammer, "KeldaL2::PseudoHx4SchanMacProgrammer")
 KELDA_L2_DEFINE_PLAIN_TYPE(KeldaL2::KeldaL2MacQueueMgr, "KeldaL2::KeldaL2MacQueueMgr")
+KELDA_L2_DEFINE_PLAIN_TYPE(KeldaL2::PseudoMacTableEntry, "KeldaL2::PseudoMacTableEntry")
 
 namespace KeldaL2 {
 
@@ -200,6 +204,12 @@ Qit::Ptr<GenericIf> KeldaSchanMacProgrammer::qitReflectOp(GenericIf::AttributeOp
       return call0("pseudoHandleCmd", op, i, v, c, [&] { pseudoHandleCmd(); });
     case 39:
       return call0("scheduleMacTblResync", op, i, v, c, [&] { scheduleMacTblResync(); });
+    case 40:
+      // The software table read by its key: the entry, or none.
+      if (op.op != GenericIf::AttributeOp::read)
+        GenericIf::throwOpNotSupportedException("pseudoMacTable", op.op, false);
+      if (i == nullptr) GenericIf::throwTypeException("pseudoMacTable");
+      return targetIf(pseudoMacTable(i->valueAs<Ozo::MacEntryKey>()), c);
     default:
       return parentOp<Ozo::OzoMacProgrammer>(this, op, i, v, c);
   }
@@ -314,6 +324,12 @@ Qit::Ptr<GenericIf> KeldaL2MacQueueMgr::qitReflectOp(GenericIf::AttributeOp cons
                            a[2]->valueAs<std::uint32_t>(), a[3]->valueAs<Ozo::MacProgramStatus>());
       return nullptr;
     }
+    case 7:
+      // The state machine that owns the manager, read only.
+      noIndex("macHelper", i);
+      if (op.op != GenericIf::AttributeOp::read)
+        GenericIf::throwOpNotSupportedException("macHelper", op.op, false);
+      return targetIf(Qit::Ptr<OzoHelper::OzoHelperMacAddrSm>(macHelper_ ? macHelper_->owner() : nullptr), c);
     default:
       return parentOp<Ozo::OzoMacProgrammer>(this, op, i, v, c);
   }

@@ -36,6 +36,7 @@
 #include "KeldaCentral/Reg.h"
 #include "Kest/TimerWheel.h"
 #include "Ozo/OzoMacProgrammer.h"
+#include "Qit/Attributes.h"
 #include "Qit/Enum.h"
 #include "Qit/LinkQueue.h"
 #include "Qit/Ptr.h"
@@ -70,6 +71,24 @@ QIT_ENUM(HwState, std::uint32_t, "HwState", KELDA_HW_STATES)
 // One entry of a simulated programmer's software table; every attribute is fixed when it is made.
 class PseudoMacTableEntry : public Qit::PtrInterface {
  public:
+  // By name every attribute is read only: the nine given at construction and the two of the key.
+#define KELDAL2_PSEUDO_MAC_TABLE_ENTRY_ATTRS(A) \
+  A(OPERATION, key, Key)                        \
+  A(OPERATION, intf, Intf)                      \
+  A(OPERATION, entryType, EntryType)            \
+  A(OPERATION, groupIndex, GroupIndex)          \
+  A(OPERATION, tblIndex, TblIndex)              \
+  A(OPERATION, classId, ClassId)                \
+  A(OPERATION, portType, PortType)              \
+  A(OPERATION, sp, Sp)                          \
+  A(OPERATION, lag, Lag)                        \
+  A(OPERATION, macaddr, Macaddr)                \
+  A(OPERATION, vlanId, VlanId)
+  QIT_DECLARE(PseudoMacTableEntry, Qit::PtrInterface, "KeldaL2::PseudoMacTableEntry",
+              KELDAL2_PSEUDO_MAC_TABLE_ENTRY_ATTRS)
+#undef KELDAL2_PSEUDO_MAC_TABLE_ENTRY_ATTRS
+  QIT_PLAIN_TYPE_RECORD()
+
   PseudoMacTableEntry(Ozo::MacEntryKey const& key, Nexo::IntfId intf, Bridging::EntryType entryType,
                       std::int64_t groupIndex, std::uint32_t tblIndex, std::uint32_t classId,
                       PortType portType, KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag)
@@ -127,7 +146,7 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
                       "markAndSweepMacEntries", "clearHitSABits", "readNewMacEntries", "abortBulkOperation",
                       "isBulkOperationComplete", "readBulkControlReg", "handleBulkCmdResponse", "cmdEnqIs",
                       "handleCmd", "correctL2EntryParityError", "forceMacTblResync", "clearL2xEntries",
-                      "pseudoHandleCmd", "scheduleMacTblResync")
+                      "pseudoHandleCmd", "scheduleMacTblResync", "pseudoMacTable")
   KELDA_L2_PLAIN_TYPE_RECORD()
 
  public:
@@ -149,6 +168,9 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
   static constexpr double macTblResyncDelayValue = 1.0;
 
   // Builds, runs start-up and switches notification on.
+  // The list constructor: (timerWheel, modInfo, cop, fcsd, macTblShadow, macHelper) through the family's
+  // factory; the helper comes as the MAC address state machine itself, so it is defined on its side.
+  static Qit::Ptr<KeldaSchanMacProgrammer> qitConstruct(Qit::GenericIf::List const& args);
   static Qit::Ptr<KeldaSchanMacProgrammer> KeldaSchanMacProgrammerIs(
       Qit::Ptr<Kest::TimerWheel> const& timerWheel, KeldaCentral::ModuleInfo const& modInfo,
       SchanAccel::Coprocessor const& cop, Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd,

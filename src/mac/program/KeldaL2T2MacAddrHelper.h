@@ -27,6 +27,9 @@ class KeldaT2SchanMacProgrammer : public KeldaSchanMacProgrammer {
   KELDA_L2_PLAIN_TYPE_RECORD()
 
  public:
+  // The list constructor: (timerWheel, modInfo, cop, fcsd, macTblShadow, macHelper) through the family's
+  // factory; the helper comes as the MAC address state machine itself, so it is defined on its side.
+  static Qit::Ptr<KeldaT2SchanMacProgrammer> qitConstruct(Qit::GenericIf::List const& args);
   static Qit::Ptr<KeldaT2SchanMacProgrammer> KeldaT2SchanMacProgrammerIs(
       Qit::Ptr<Kest::TimerWheel> const& timerWheel, KeldaCentral::ModuleInfo const& modInfo,
       SchanAccel::Coprocessor const& cop, Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd,
@@ -52,6 +55,9 @@ class TorrentMacProgrammer : public KeldaSchanMacProgrammer {
   KELDA_L2_PLAIN_TYPE_RECORD()
 
  public:
+  // The list constructor: (timerWheel, modInfo, cop, fcsd, macTblShadow, macHelper) through the family's
+  // factory; the helper comes as the MAC address state machine itself, so it is defined on its side.
+  static Qit::Ptr<TorrentMacProgrammer> qitConstruct(Qit::GenericIf::List const& args);
   static Qit::Ptr<TorrentMacProgrammer> TorrentMacProgrammerIs(
       Qit::Ptr<Kest::TimerWheel> const& timerWheel, KeldaCentral::ModuleInfo const& modInfo,
       SchanAccel::Coprocessor const& cop, Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd,
@@ -74,6 +80,9 @@ class PseudoT2SchanMacProgrammer : public KeldaT2SchanMacProgrammer {
   KELDA_L2_PLAIN_TYPE_RECORD()
 
  public:
+  // The list constructor: (timerWheel, modInfo, cop, fcsd, macTblShadow, macHelper) through the family's
+  // factory; the helper comes as the MAC address state machine itself, so it is defined on its side.
+  static Qit::Ptr<PseudoT2SchanMacProgrammer> qitConstruct(Qit::GenericIf::List const& args);
   static Qit::Ptr<PseudoT2SchanMacProgrammer> PseudoT2SchanMacProgrammerIs(
       Qit::Ptr<Kest::TimerWheel> const& timerWheel, KeldaCentral::ModuleInfo const& modInfo,
       SchanAccel::Coprocessor const& cop, Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd,
