@@ -5,6 +5,9 @@
 
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::IgmpSnoopingVlanStatusSm, "KeldaL2::IgmpSnoopingVlanStatusSm",
                       "Qit::PtrInterface")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::IgmpSnoopingVlanStatusSm::QitVlanStatus,
+                      "KeldaL2::IgmpSnoopingVlanStatusSm::QitVlanStatus",
+                      "Bridging::IgmpSnooping::VlanStatus::NotifieeConst")
 
 namespace KeldaL2 {
 
@@ -69,6 +72,10 @@ IgmpSnoopingVlanStatusSm::QitVlanStatus* IgmpSnoopingVlanStatusSm::qitVlanStatus
     Bridging::VlanId vlanId) const {
   auto const it = vlanStatus_.find(vlanId.value());
   return it == vlanStatus_.end() ? nullptr : it->second.ptr();
+}
+
+Qit::Ptr<Qit::GenericIf> IgmpSnoopingVlanStatusSm::byNameQitVlanStatus(Bridging::VlanId vlanId) const {
+  return Qit::Reflect::objectIf(Qit::Ptr<QitVlanStatus>(qitVlanStatus(vlanId)));
 }
 
 void IgmpSnoopingVlanStatusSm::vlanStatusIs(Qit::Ptr<VlanStatus const> const& record) {

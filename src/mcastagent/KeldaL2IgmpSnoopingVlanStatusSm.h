@@ -20,6 +20,8 @@
 #include "KeldaCentral/KeldaL2Config.h"
 #include "Ozo/OzoIgmpSnooping.h"
 #include "Qit/Attributes.h"
+#include "Qit/HandOn.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/PtrInterface.h"
 #include "Qit/QitType.h"
 
@@ -39,7 +41,8 @@ class IgmpSnoopingVlanStatusSm : public Qit::PtrInterface {
   A(INDEXED, vlanStatus, VlanStatus, ::Bridging::VlanId,                         \
     ::Qit::Ptr<::Bridging::IgmpSnooping::VlanStatus const>)                      \
   A(SCALAR, initialized, Initialized, bool, false)                               \
-  A(OPERATION, handleInitialized, HandleInitialized)
+  A(OPERATION, handleInitialized, HandleInitialized)                             \
+  A(NAMED_OP, qitVlanStatus, QitVlanStatus, ("vlanId"), ::Bridging::VlanId)
   QIT_DECLARE(IgmpSnoopingVlanStatusSm, Qit::PtrInterface, "KeldaL2::IgmpSnoopingVlanStatusSm",
               KELDAL2_IGMP_VLAN_STATUS_SM_ATTRS)
 #undef KELDAL2_IGMP_VLAN_STATUS_SM_ATTRS
@@ -68,6 +71,8 @@ class IgmpSnoopingVlanStatusSm : public Qit::PtrInterface {
   Qit::Ptr<VlanStatus const> vlanStatusDel(Bridging::VlanId vlanId);
   std::size_t vlanStatusSize() const { return vlanStatus_.size(); }
   QitVlanStatus* qitVlanStatus(Bridging::VlanId vlanId) const;
+  // By name: the VLAN's reactor (none when the VLAN has no status entry).
+  Qit::Ptr<Qit::GenericIf> byNameQitVlanStatus(Bridging::VlanId vlanId) const;
 
   void vlansEnabledCountDec(Qit::U16 n) {
     vlansEnabledCountIs(static_cast<Qit::U16>(vlansEnabledCount() - n));
@@ -114,6 +119,7 @@ class IgmpSnoopingVlanStatusSm::QitIgmpSnoopingStatus : public Status::NotifieeC
 // One VLAN that has an IGMP snooping status entry; counted once, uncounted when retired.
 class IgmpSnoopingVlanStatusSm::QitVlanStatus : public VlanStatus::NotifieeConst {
  public:
+  QIT_PLAIN_TYPE_RECORD()
   QitVlanStatus(Qit::Ptr<VlanStatus const> const& record, IgmpSnoopingVlanStatusSm* sm);
   IgmpSnoopingVlanStatusSm* igmpSnoopingVlanStatusSm() const { return sm_; }
   void igmpSnoopingVlanStatusSmIs(IgmpSnoopingVlanStatusSm* sm) { sm_ = sm; }

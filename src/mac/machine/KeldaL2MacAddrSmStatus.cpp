@@ -202,10 +202,7 @@ void KeldaL2MacAddrSmHelper::showMacTableMissingOrDifferent(std::uint32_t fd, st
     for (KeldaCentral::ModId modId : modules) {
       if (!macProgrammer(modId)) continue;
       reader->mcastHelperIs(mcastHelper);
-      L2TableReadReq req;
-      req.reqTypeIs(reqType);
-      req.modIdIs(modId);
-      req.idIs(reader->createTransactionId());
+      L2TableReadReq req(reqType, modId, reader->createTransactionId());
       req.socketIs(fd);
       reader->newReqIs(req);
       ++queued;
@@ -218,10 +215,8 @@ void KeldaL2MacAddrSmHelper::showMacTableMissingOrDifferent(std::uint32_t fd, st
     ::close(static_cast<int>(fd));
     return;
   }
-  L2TableReadReq closing;
-  closing.reqTypeIs(reqType);
-  closing.modIdIs(KeldaCentral::ModId(KeldaCentral::ModId::null()));
-  closing.idIs(reader->createTransactionId());
+  L2TableReadReq closing(reqType, KeldaCentral::ModId(KeldaCentral::ModId::null()),
+                         reader->createTransactionId());
   closing.socketIs(fd);
   reader->newReqIs(closing);
   // The reader answers after the command has returned: the descriptor is its to close from here on.

@@ -103,6 +103,12 @@ bool updateMacTblShadowEntry(KeldaCentral::ModId modId, int index, L2Entry& view
                                               << " classId: " << h.classId << " srcDiscard: "
                                               << int(h.srcDiscard) << " dstDiscard: " << int(h.dstDiscard)
                                               << " mcId: " << view.l2McPtr());
+    BLINKLOG(
+        8,
+        "updateMacTblShadowEntry vlanId: %u mac: %s static: %u classId: %u srcDiscard: %u dstDiscard: %u "
+        "mcId: %u",
+        unsigned(h.vlan), mac.stringValue(), unsigned(h.staticBit), unsigned(h.classId),
+        unsigned(h.srcDiscard), unsigned(h.dstDiscard), unsigned(view.l2McPtr()));
   } else if (h.trunk) {
     if (entry.trunkPort() == 0 || view.tgid() != entry.trunkId()) return false;
     QTRACE(macTrace(), 8,
@@ -110,6 +116,12 @@ bool updateMacTblShadowEntry(KeldaCentral::ModId modId, int index, L2Entry& view
                                               << " classId: " << h.classId << " srcDiscard: "
                                               << int(h.srcDiscard) << " dstDiscard: " << int(h.dstDiscard)
                                               << " trunkId: " << view.tgid() << " Stale: " << char(h.stale));
+    BLINKLOG(
+        8,
+        "updateMacTblShadowEntry vlanId: %u mac: %s static: %u classId: %u srcDiscard: %u dstDiscard: %u "
+        "trunkId: %u Stale: %c",
+        unsigned(h.vlan), mac.stringValue(), unsigned(h.staticBit), unsigned(h.classId),
+        unsigned(h.srcDiscard), unsigned(h.dstDiscard), unsigned(view.tgid()), unsigned(h.stale));
     learned = h.stale == 0;
   } else {
     std::uint32_t port = 0, module = 64;
@@ -137,6 +149,13 @@ bool updateMacTblShadowEntry(KeldaCentral::ModId modId, int index, L2Entry& view
                << h.vlan << " mac: " << mac << " static: " << int(h.staticBit) << " classId: " << h.classId
                << " srcDiscard: " << int(h.srcDiscard) << " dstDiscard: " << int(h.dstDiscard)
                << " portModId: " << module << " portId: " << port << " keyType: " << int(h.keyType));
+    BLINKLOG(
+        8,
+        "updateMacTblShadowEntry vlanId: %u mac: %s static: %u classId: %u srcDiscard: %u dstDiscard: %u "
+        "portModId: %u portId: %u keyType: %u",
+        unsigned(h.vlan), mac.stringValue(), unsigned(h.staticBit), unsigned(h.classId),
+        unsigned(h.srcDiscard), unsigned(h.dstDiscard), unsigned(module), unsigned(port),
+        unsigned(h.keyType));
     learned = entry.modId() == m;
   }
   entry.bitmapIs(entry.bitmap() | modBit(m));
@@ -289,6 +308,12 @@ void L2TableReadSm::buildL2xHardwareShadow(KeldaCentral::ModId modId) {
                    << h.vlan << " mac: " << h.mac << " static: " << int(h.staticBit)
                    << " classId: " << h.classId << " srcDiscard: " << int(h.srcDiscard) << " dstDiscard: "
                    << int(h.dstDiscard) << " mcId: " << mcId << " keyType: " << char(h.keyType));
+        BLINKLOG(
+            8,
+            "buildL2xHardwareShadow vlanId: %u mac: %s static: %u classId: %u srcDiscard: %u dstDiscard: %u "
+            "mcId: %u keyType: %c",
+            unsigned(h.vlan), h.mac.stringValue(), unsigned(h.staticBit), unsigned(h.classId),
+            unsigned(h.srcDiscard), unsigned(h.dstDiscard), unsigned(mcId), unsigned(h.keyType));
       } else if (h.trunk) {
         entry.trunkPortIs(1);
         entry.trunkIdIs(view.tgid());
@@ -298,6 +323,13 @@ void L2TableReadSm::buildL2xHardwareShadow(KeldaCentral::ModId modId) {
                    << " classId: " << h.classId << " srcDiscard: " << int(h.srcDiscard)
                    << " dstDiscard: " << int(h.dstDiscard) << " trunkId: " << view.tgid()
                    << " Stale : " << char(h.stale) << " keyType: " << char(h.keyType));
+        BLINKLOG(
+            8,
+            "buildL2xHardwareShadow vlanId: %u mac: %s static: %u classId: %u srcDiscard: %u dstDiscard: %u "
+            "trunkId: %u Stale : %c keyType: %c",
+            unsigned(h.vlan), h.mac.stringValue(), unsigned(h.staticBit), unsigned(h.classId),
+            unsigned(h.srcDiscard), unsigned(h.dstDiscard), unsigned(view.tgid()), unsigned(h.stale),
+            unsigned(h.keyType));
         learned = dynamic && h.stale == 0;
       } else if (h.keyType == 3) {
         std::uint16_t const vpg = view.vpg();
@@ -325,6 +357,12 @@ void L2TableReadSm::buildL2xHardwareShadow(KeldaCentral::ModId modId) {
                      << " classId: " << h.classId << " srcDiscard: " << int(h.srcDiscard)
                      << " dstDiscard: " << int(h.dstDiscard) << " portModId: " << module
                      << " portId: " << pid.port << " vpg: " << vpg << " keyType: " << char(h.keyType));
+          BLINKLOG(8,
+                   "buildL2xHardwareShadow vlanId: %u mac: %s static: %u classId: %u srcDiscard: %u "
+                   "dstDiscard: %u portModId: %u portId: %u vpg: %u keyType: %c",
+                   unsigned(h.vlan), h.mac.stringValue(), unsigned(h.staticBit), unsigned(h.classId),
+                   unsigned(h.srcDiscard), unsigned(h.dstDiscard), unsigned(module), unsigned(pid.port),
+                   unsigned(vpg), unsigned(h.keyType));
           learned = dynamic && (module == m || portChannel);
           if (dynamic && learnedOnUnread(module)) entry.learningBitmapIs(modBit(module));
         }
@@ -339,6 +377,13 @@ void L2TableReadSm::buildL2xHardwareShadow(KeldaCentral::ModId modId) {
                    << " classId: " << h.classId << " srcDiscard: " << int(h.srcDiscard)
                    << " dstDiscard: " << int(h.dstDiscard) << " portModId: " << module << " portId: " << port
                    << " keyType: " << char(h.keyType));
+        BLINKLOG(
+            8,
+            "buildL2xHardwareShadow vlanId: %u mac: %s static: %u classId: %u srcDiscard: %u dstDiscard: %u "
+            "portModId: %u portId: %u keyType: %c",
+            unsigned(h.vlan), h.mac.stringValue(), unsigned(h.staticBit), unsigned(h.classId),
+            unsigned(h.srcDiscard), unsigned(h.dstDiscard), unsigned(module), unsigned(port),
+            unsigned(h.keyType));
         learned = dynamic && module == m;
         if (dynamic && learnedOnUnread(module)) entry.learningBitmapIs(modBit(module));
       }

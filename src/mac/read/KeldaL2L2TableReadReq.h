@@ -18,6 +18,7 @@
 #include "KeldaCentral/ModId.h"
 #include "Qit/Enum.h"
 #include "Qit/Value.h"
+#include "Qit/ValueKinds.h"
 
 namespace KeldaL2 {
 
@@ -33,17 +34,15 @@ class L2TableReadReq : public Qit::Value {
                   KELDA_L2_TABLE_READ_REQ_TYPES)
 #undef KELDA_L2_TABLE_READ_REQ_TYPES
 
-#define KELDA_L2_TABLE_READ_REQ_ATTRS(A)                          \
-  A(SCALAR, reqType, ReqType, L2TableReadReqType, readReqInvalid) \
-  A(SCALAR, modId, ModId, ::KeldaCentral::ModId, 64)              \
-  A(SCALAR, id, Id, ::Qit::U64, 0)                                \
-  A(SCALAR, socket, Socket, ::Qit::U32, 0)
+  // A request is made of its kind, module and transaction id, with socket 0; only the socket is set later
+  // (the debug commands give theirs).
+#define KELDA_L2_TABLE_READ_REQ_ATTRS(A)                      \
+  A(RO, reqType, ReqType, L2TableReadReqType, readReqInvalid) \
+  A(RO, modId, ModId, ::KeldaCentral::ModId, 64)              \
+  A(RO, id, Id, ::Qit::U64, 0)                                \
+  A(NOARG, socket, Socket, ::Qit::U32, 0)
   QIT_VALUE(L2TableReadReq, Qit::Value, "KeldaL2::L2TableReadReq", KELDA_L2_TABLE_READ_REQ_ATTRS)
 #undef KELDA_L2_TABLE_READ_REQ_ATTRS
-
-  // A request of a kind, for a module, under a transaction id; its socket is 0.
-  L2TableReadReq(L2TableReadReqType reqType, KeldaCentral::ModId modId, Qit::U64 id)
-      : L2TableReadReq(reqType, modId, id, 0) {}
 };
 
 // The text form (also written by operator<<).

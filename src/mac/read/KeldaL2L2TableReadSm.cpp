@@ -259,8 +259,8 @@ void L2TableReadSm::recoveryGivenUp(KeldaCentral::ModId modId) {
 
 void L2TableReadSm::repostRead(L2TableReadReq const& head) {
   // Sent again under a new id, so that a late completion of the earlier read is told apart.
-  L2TableReadReq again = head;
-  again.idIs(createTransactionId());
+  L2TableReadReq again(head.reqType(), head.modId(), createTransactionId());
+  again.socketIs(head.socket());
   l2TableReadReqQueueIs(l2TableReadReqQueue_.first()->key(), again);
   enterState(l2TableReadSmReading);
   scheduleReview(enterStateTime() + maxDelay());

@@ -5,6 +5,7 @@
 #include "KeldaCentral/KeldaL2Config.h"
 #include "Qit/Exception.h"
 #include "Qit/GenericIf.h"
+#include "Qit/QitType.h"
 #include "mcastagent/KeldaL2IgmpSnoopingVlanStatusSm.h"
 
 using Bridging::VlanId;
@@ -92,6 +93,41 @@ TEST_F(VlanStatusSmTest, aReplacedRecordRepointsTheReactorWithoutCountingAgain) 
                  new Qit::GenericIf::List());
   EXPECT_EQ(sm->vlansEnabledCount(), 1);
   EXPECT_TRUE(config->enableSnoopingOnSwitch());
+}
+
+// By name each VLAN's reactor is reached under its own type name; a VLAN without one has none, and the
+// argument is the VLAN.
+TEST_F(VlanStatusSmTest, eachVlansReactorIsReachedByNameUnderItsTypeName) {
+  using Op = Qit::GenericIf::AttributeOp;
+  addVlan(100);
+  auto sm = build();
+  auto const g = Qit::genericIf(sm);
+  auto reactorOf = [&](Qit::Ptr<Qit::GenericIf> const& arg) -> std::string {
+    try {
+      Qit::Ptr<Qit::GenericIf> const r =
+          g->attributeOp(Op(g->attributeId("qitVlanStatus"), Op::read), nullptr, arg);
+      if (!r) return "none";
+      if (r->obj() != sm->qitVlanStatus(VlanId(100))) return "another object";
+      return std::string(r->typeName());
+    } catch (Qit::Exception const& e) {
+      return e.what();
+    }
+  };
+  struct Case {
+    char const* what;
+    Qit::Ptr<Qit::GenericIf> arg;
+    std::string result;
+  } const cases[] = {
+      {"VLAN with a reactor", Qit::genericIfValue(VlanId(100)),
+       "KeldaL2::IgmpSnoopingVlanStatusSm::QitVlanStatus"},
+      {"VLAN without", Qit::genericIfValue(VlanId(200)), "none"},
+      {"no VLAN", new Qit::GenericIf::List(), "type mismatch: vlanId"},
+      {"a number", Qit::genericIfValue(Qit::U32(100)), "type mismatch: vlanId"},
+  };
+  for (Case const& c : cases) EXPECT_EQ(reactorOf(c.arg), c.result) << c.what;
+  ASSERT_NE(Qit::QitType::type("KeldaL2::IgmpSnoopingVlanStatusSm::QitVlanStatus"), nullptr);
+  EXPECT_EQ(Qit::QitType::type("KeldaL2::IgmpSnoopingVlanStatusSm::QitVlanStatus")->baseName(),
+            "Bridging::IgmpSnooping::VlanStatus::NotifieeConst");
 }
 
 TEST_F(VlanStatusSmTest, droppingTheMachineUncountsItsVlans) {

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "Qit/Exception.h"
+#include "Qit/QitType.h"
 #include "ReadWorld.h"
 #include "support/ExpectAssert.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 TEST(L2TableReadReq, TextFormRoundTripsAndUnknownKindsAreNamedByNumber) {
   L2TableReadReq const def;
-  EXPECT_EQ(def, L2TableReadReq(L2TableReadReq::readReqInvalid, 64, 0, 0));
+  EXPECT_EQ(def, L2TableReadReq(L2TableReadReq::readReqInvalid, 64, 0));
   L2TableReadReq r(L2TableReadReq::recoverFromHw, 5, 1);
   EXPECT_EQ(
       Qit::valueToStrep(r),
@@ -35,6 +36,72 @@ TEST(L2TableReadReq, TextFormRoundTripsAndUnknownKindsAreNamedByNumber) {
        {"Value('KeldaL2::L2TableReadReq', ** {", "Value('KeldaL2::L2TableReadReq', ** {'port': 1})",
         "Value('KeldaL2::L2TableReadReq', ** {'reqType': 'readAll'})"})
     EXPECT_THROW(Qit::strepToValue<L2TableReadReq>(bad), Qit::RangeException) << bad;
+}
+
+// By name a request is made of its kind, module and transaction id (socket 0), all or nothing; its four
+// attributes are read, and only the socket is set.
+TEST(L2TableReadReq, ByNameIsMadeFromItsThreeInputsAndOnlyItsSocketIsSet) {
+  using Op = Qit::GenericIf::AttributeOp;
+  using Items = std::vector<Qit::Ptr<Qit::GenericIf>>;
+  auto v = [](auto x) { return Qit::genericIfValue(x); };
+  auto outcome = [](auto const& f) -> std::string {
+    try {
+      return f();
+    } catch (Qit::Exception const& e) {
+      return e.what();
+    }
+  };
+  auto make = [&](Items items) {
+    return outcome([&] {
+      Qit::Ptr<Qit::GenericIf> const g =
+          Qit::QitType::newInstance("KeldaL2::L2TableReadReq", Qit::GenericIf::List(std::move(items)));
+      return std::string(Qit::valueToStrep(g->valueAs<L2TableReadReq>()));
+    });
+  };
+  Qit::Ptr<Qit::GenericIf> const kind = v(L2TableReadReq::showMacTblDiff);
+  Qit::Ptr<Qit::GenericIf> const mod = v(KeldaCentral::ModId(5));
+  Qit::Ptr<Qit::GenericIf> const id = v(Qit::U64(77));
+  struct Made {
+    Items args;
+    std::string result;
+  } const made[] = {
+      {{},
+       "Value('KeldaL2::L2TableReadReq', ** {'reqType': 'readReqInvalid', 'modId': 64, 'id': 0, 'socket': "
+       "0})"},
+      {{kind, mod, id},
+       "Value('KeldaL2::L2TableReadReq', ** {'reqType': 'showMacTblDiff', 'modId': 5, 'id': 77, 'socket': "
+       "0})"},
+      {{kind}, "type mismatch: modId"},
+      {{kind, mod}, "type mismatch: id"},
+      {{kind, mod, id, v(Qit::U32(9))}, "unexpected argument for L2TableReadReq"},
+  };
+  for (Made const& m : made) EXPECT_EQ(make(m.args), m.result) << m.args.size() << " arguments";
+
+  Qit::Ptr<Qit::GenericIf> const g =
+      Qit::genericIfValue(L2TableReadReq(L2TableReadReq::showMacTblDiff, 5, 77));
+  auto op = [&](char const* name, unsigned o, Qit::Ptr<Qit::GenericIf> const& value) {
+    return outcome([&] {
+      Qit::Ptr<Qit::GenericIf> const r = g->attributeOp(Op(g->attributeId(name), o), nullptr, value);
+      return r ? std::string(r->strRep()) : std::string("done");
+    });
+  };
+  struct Access {
+    char const* name;
+    unsigned op;
+    Qit::Ptr<Qit::GenericIf> value;
+    std::string result;
+  } const accesses[] = {
+      {"reqType", Op::read, nullptr, "'showMacTblDiff'"},
+      {"modId", Op::read, nullptr, "5"},
+      {"id", Op::read, nullptr, "77"},
+      {"socket", Op::read, nullptr, "0"},
+      {"socket", Op::set, v(Qit::U32(9)), "done"},
+      {"socket", Op::read, nullptr, "9"},
+      {"reqType", Op::set, kind, "operation 128 not supported by attribute reqType"},
+      {"modId", Op::set, mod, "operation 128 not supported by attribute modId"},
+      {"id", Op::set, id, "operation 128 not supported by attribute id"},
+  };
+  for (Access const& a : accesses) EXPECT_EQ(op(a.name, a.op, a.value), a.result) << a.name << " " << a.op;
 }
 
 class ReaderTest : public ReadWorld {

@@ -1,6 +1,15 @@
 // MAC table recovery after a warm restart, end to end over simulated chips: the staging status machine checks
 // each candidate's FIFO, the reader reads the tables, the reference module becomes the shadow, the other
 // module is cleared where it disagrees; the bounded retries of a lost recovery read.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Blinklog/Blinklog.h"
+#include "Qit/Trace.h"
 #include "ReadWorld.h"
 
 using namespace ReadTest;
@@ -94,6 +103,66 @@ TEST_F(RecoveryTest, TwoModulesRebuildTheShadowFromTheReferenceAndClearTheOthers
   EXPECT_TRUE(zero(a, 16));   // VLAN 0 cannot be owned by software: cleared
   EXPECT_FALSE(zero(a, 15));  // unconfirmed: left alone
   EXPECT_EQ(helper->numClearMacEntries(), 3u);
+}
+
+// The reference pass's and the comparison's per-entry traces are twinned in the ring-buffer trace: the same
+// text from the same values, one message per form.
+TEST_F(RecoveryTest, TheEntryTracesOfBothPassesAreTwinnedInTheRingBuffer) {
+  Module& a = insert(1, 2);
+  Module& b = insert(2, 2);
+  HwEntry const port{.mac = 1, .module = 1, .port = 5};
+  HwEntry const trunk{.mac = 2, .trunk = true, .tgid = 9};
+  HwEntry const multicast{.mac = 0x010000000005ull - 0x001c73000000ull, .mcPtr = 33};
+  std::uint32_t slot = 10;
+  for (HwEntry const& e : {port, trunk, multicast}) {
+    put(a, slot, e);
+    put(b, slot + 100, e);
+    ++slot;
+  }
+  fifoEnabledIs(a, true);
+  fifoEnabledIs(b, true);
+  char dirName[] = "/tmp/keldal2-recovery-blg-XXXXXX";
+  ASSERT_NE(mkdtemp(dirName), nullptr);
+  ASSERT_TRUE(Blinklog::initialize("recovery.blg", Blinklog::SizeSpec{4, 4, 4, 4, 4, 4, 4, 4, 64, 4}, dirName,
+                                   0, 24));
+  Qit::CapturingTraceSink sink;
+  Qit::TraceHandle::levelIs("KeldaL2MacAddrSmHelper", 8, true);
+  candidate(1);
+  run(0.05);
+  candidate(2);
+  run(1.0);
+  Qit::TraceHandle::levelIs("KeldaL2MacAddrSmHelper", 8, false);
+  std::vector<Blinklog::Entry> const records = Blinklog::readFile(Blinklog::fileName());
+  Blinklog::close();
+  std::filesystem::remove_all(dirName);
+  ASSERT_EQ(stage(2), StagedModId::initialized);
+  std::vector<std::string> const traces = sink.messages("KeldaL2MacAddrSmHelper");
+  char const* const formats[] = {
+      "buildL2xHardwareShadow vlanId: %u mac: %s static: %u classId: %u srcDiscard: %u dstDiscard: %u "
+      "portModId: %u portId: %u keyType: %c",
+      "buildL2xHardwareShadow vlanId: %u mac: %s static: %u classId: %u srcDiscard: %u dstDiscard: %u "
+      "mcId: %u keyType: %c",
+      "buildL2xHardwareShadow vlanId: %u mac: %s static: %u classId: %u srcDiscard: %u dstDiscard: %u "
+      "trunkId: %u Stale : %c keyType: %c",
+      "updateMacTblShadowEntry vlanId: %u mac: %s static: %u classId: %u srcDiscard: %u dstDiscard: %u "
+      "portModId: %u portId: %u keyType: %u",
+      "updateMacTblShadowEntry vlanId: %u mac: %s static: %u classId: %u srcDiscard: %u dstDiscard: %u "
+      "trunkId: %u Stale: %c",
+      "updateMacTblShadowEntry vlanId: %u mac: %s static: %u classId: %u srcDiscard: %u dstDiscard: %u "
+      "mcId: %u",
+  };
+  for (char const* format : formats) {
+    SCOPED_TRACE(format);
+    std::size_t n = 0;
+    for (Blinklog::Entry const& r : records) {
+      if (r.format != format) continue;
+      ++n;
+      EXPECT_EQ(r.level, 8);
+      EXPECT_FALSE(r.truncated);
+      EXPECT_NE(std::find(traces.begin(), traces.end(), r.text), traces.end()) << r.text;
+    }
+    EXPECT_GE(n, 1u);
+  }
 }
 
 TEST_F(RecoveryTest, ACandidateWithoutFifoLearningOrProgrammerIsWithdrawn) {
