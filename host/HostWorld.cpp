@@ -116,6 +116,16 @@ void HostWorld::portIs(Nexo::IntfId const& intf, unsigned modId, unsigned port) 
 void HostWorld::lagIs(Nexo::IntfId const& lag, std::int32_t trunk, std::vector<LagMember> const& members) {
   KeldaCentral::FeatureAgentCommonSmData* const data = fcsd();
   KeldaCentral::KeldaLag const id(trunk);
+  // The port-channel's form before the change (no trunk and no member for a new one).
+  KeldaCentral::KeldaLag const oldLag = data->keldaIntfToLag(lag);
+  KeldaCentral::KeldaPortList const oldPorts = data->keldaLagToPortId(lag);
+  if (!oldLag.isNull() && oldLag != id) {
+    // The port-channel moves to another trunk: the old trunk names it no more.
+    for (KeldaCentral::KeldaPortId const& old : data->keldaLagToPortId(oldLag).port)
+      data->keldaPortIdToLagDel(old.modPort());
+    data->keldaLagToIntfDel(oldLag);
+    data->keldaLagToPortIdDel(oldLag);
+  }
   for (KeldaCentral::KeldaPortId const& old : data->keldaLagToPortId(id).port)
     data->keldaPortIdToLagDel(old.modPort());
   std::vector<Nexo::IntfId> gone;
@@ -149,6 +159,9 @@ void HostWorld::lagIs(Nexo::IntfId const& lag, std::int32_t trunk, std::vector<L
   data->keldaIntfToLagIs(lag, id);
   data->keldaLagToIntfIs(id, lag);
   data->keldaLagToPortIdIs(id, ports);
+  runUntilIdle();
+  // Then the chip layer tells the agents that listen for port-channel transitions.
+  KeldaCentral::reportLagTransition(lag, oldLag, oldPorts, id, ports);
   runUntilIdle();
 }
 

@@ -83,8 +83,10 @@ class HostWorld {
   // A front-panel port of a module in the common data: interface, chip port and the reverse map.
   void portIs(Nexo::IntfId const& intf, unsigned modId, unsigned port);
   // A port-channel in the common data, as the chip layer keeps it: the interface and its trunk id both
-  // ways, the trunk's member ports, each member's chip port and interface filed under the port-channel.
-  // Members it had before and has no longer leave it.
+  // ways, the trunk's member ports, each member's chip port and interface filed under the port-channel,
+  // and the port-channel's member list (`lagToPort`). Members it had before and has no longer leave it; a
+  // port-channel given another trunk leaves the old one. Then the change is reported as a port-channel
+  // transition (old trunk and ports, new trunk and ports) to the agents that listen for them.
   struct LagMember {
     Nexo::IntfId intf;
     unsigned modId;

@@ -498,8 +498,8 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
         v, path, "no chip has the interface \"" + intf + "\"",
         !lagToo ? want : want + " or a LAG made by then" + (lags.empty() ? " (none is)" : " (" + lags + ")"));
   };
-  // A LAG record: its members are ports of the chips, each a member of no other LAG; an interface keeps
-  // its trunk id and no two LAGs share one.
+  // A LAG record: its members are ports of the chips, each a member of no other LAG; no two LAGs share a
+  // trunk id (a LAG may move to another trunk: the chip layer reports it as a port-channel transition).
   auto lagRecord = [&](json const& v, std::string const& path, LagSpec const& lag) {
     json const& members = v.at("members");
     for (std::size_t i = 0; i < lag.members.size(); ++i) {
@@ -514,10 +514,6 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
       }
     }
     for (auto const& [name, other] : lagsMade) {
-      if (name == lag.interface && other.trunk != lag.trunk)
-        c.fail(v.at("trunk"), Checker::sub(path, "trunk"),
-               name + " has trunk " + std::to_string(other.trunk) + ", not " + std::to_string(lag.trunk),
-               "the LAG's trunk " + std::to_string(other.trunk));
       if (name != lag.interface && other.trunk == lag.trunk)
         c.fail(v.at("trunk"), Checker::sub(path, "trunk"),
                "trunk " + std::to_string(lag.trunk) + " is " + name + "'s", "a trunk id no other LAG has");

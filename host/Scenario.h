@@ -67,7 +67,8 @@
 //   portDown      a front-panel port: the link goes down (its MACs are flushed; frames on it are dropped)
 //   portLearning  {"interface": a front-panel port, "enabled"}: the operator turns learning on the port on or
 //                  off (the MAC address state machine writes its learn status)
-//   lag           a LAG as in "lags": the chip layer makes the port-channel, or gives it these members
+//   lag           a LAG as in "lags": the chip layer makes the port-channel, or gives it these members or
+//                  another trunk (reported to the agents as a port-channel transition)
 //   showMac       true: prints the software MAC table as "show mac" does
 //   igmpSnooping  {"vlan", "enabled"}: the bridging library's IGMP snooping forwarding status gains a status
 //                  for the VLAN (true) or loses it with its groups (false)
@@ -148,8 +149,8 @@
 // Invariants of a parsed Scenario: modules of "chips" are distinct; every step has a known kind and a value
 // of the shape its kind wants; traffic on a module's chip (from "chips" or the last insertChip before it)
 // names one of that chip's ports; an interface of a static MAC, a flush or a link going down is a port of
-// a chip the scenario has by then or (not for a link) a LAG it has made by then; a LAG keeps its trunk id,
-// no two LAGs share one, and a port is a member of one LAG at most; the steps' "at" times never go backwards;
+// a chip the scenario has by then or (not for a link) a LAG it has made by then; no two LAGs share a trunk
+// id at a time, and a port is a member of one LAG at most; the steps' "at" times never go backwards;
 // arrays and objects are nested at most kMaxNesting deep (a deeper file is refused before it is parsed, at
 // the place where it goes too deep). docs/scenarios.md describes the format for people.
 #pragma once

@@ -30,6 +30,18 @@ CentralChipState& centralChipState() {
 
 void centralChipStateReset() { centralChipState() = freshCentralChipState(); }
 
+void reportLagTransition(Nexo::IntfId const& intf, KeldaLag oldLag, KeldaPortList const& oldPorts,
+                         KeldaLag lag, KeldaPortList const& ports) {
+  Qit::Ptr<Qit::Dir> const dir = centralChipState().agentDir;
+  if (!dir) return;
+  // A snapshot: an agent's hook may make or drop agents.
+  std::vector<Qit::Ptr<FeatureAgentBase>> agents;
+  for (auto it = dir->entityIteratorConst(); it; ++it)
+    if (auto* agent = dynamic_cast<FeatureAgentBase*>(it.value().ptr())) agents.emplace_back(agent);
+  for (Qit::Ptr<FeatureAgentBase> const& agent : agents)
+    if (agent->lagNotification()) agent->handleLagTransition(intf, oldLag, oldPorts, lag, ports);
+}
+
 // ---- ModuleSm ----
 
 class ModuleSm::QitSysStatus : public SCSystemStatus::NotifieeConst {

@@ -24,6 +24,10 @@
 // machine hands the key of every parity event the common data (`fcsd`) holds, and of each one filed or
 // changed there later, to the agent's `handleParityEvent(key)`; a removed event is not handed on.
 //
+// Port-channels: the chip layer reports a port-channel's change of form (its trunk id or its member ports)
+// with `reportLagTransition`; every feature agent of the process (`agentDir`) whose `lagNotification` is on
+// hears it in `handleLagTransition`, the others not at all.
+//
 // Attributes the agents read: `sysStatus`, `miscConfig`, `fcsd` (shared by all agents of the process:
 // taken at construction from the central chip state), `hwLagConfig`, `agentDir` (where sub-agents are
 // created), `startedAsStandby`, `modNotification`, `parityNotification`, `lagNotification`,
@@ -64,6 +68,11 @@ struct CentralChipState {
   Qit::Ptr<Qit::Dir> sharedEntities;
 };
 CentralChipState& centralChipState();
+// The chip layer's report that port-channel `intf` went from trunk `oldLag` with `oldPorts` to trunk `lag`
+// with `ports`: handed to `handleLagTransition` of each agent of `agentDir` whose `lagNotification` is on,
+// in the directory's order.
+void reportLagTransition(Nexo::IntfId const& intf, KeldaLag oldLag, KeldaPortList const& oldPorts,
+                         KeldaLag lag, KeldaPortList const& ports);
 // Fresh, empty records.
 void centralChipStateReset();
 

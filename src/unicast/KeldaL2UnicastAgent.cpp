@@ -40,6 +40,11 @@ Qit::TraceHandle& unicastAgentTrace() {
 
 Qit::Ptr<UnicastAgent> unicastAgentFactory(Qit::Name const& name) { return new UnicastAgent(name); }
 
+Qit::Ptr<UnicastAgent> UnicastAgent::qitConstruct(Qit::GenericIf::List const& args) {
+  Qit::Reflect::ListArgs const a(args, "UnicastAgent", 1);
+  return unicastAgentFactory(a.at<Qit::Name>(0, "name"));
+}
+
 namespace {
 
 // The entity at `path` when it is of the type named `typeName`, else null. The host records nothing here
@@ -62,7 +67,9 @@ constexpr Qit::U32 kFdbStatusCollectionSize = 589824;
 
 }  // namespace
 
-UnicastAgent::UnicastAgent(Qit::Name const& name) : UnicastAgentBase(name) {}
+// The agent hears the chip layer's port-channel transitions from its construction on (they reach the MAC
+// table shadow through `handleLagTransition`).
+UnicastAgent::UnicastAgent(Qit::Name const& name) : UnicastAgentBase(name) { lagNotificationIs(true); }
 
 namespace {
 
@@ -81,7 +88,8 @@ void switchOff(Qit::Ptr<T> const& helper) {
 
 UnicastAgent::~UnicastAgent() {
   // The process-wide pointers go first, so no manager is released while a global still names it; then
-  // the owned members in declaration order, then the collection is emptied.
+  // the owned members in declaration order, each machine's notifications switched off before it is
+  // dropped and each named child detached; then the collection is emptied.
   doUnicastAgentCleanup();
   vlanStatusDirDel();
   vlanPhyIntfStatusDirDel();
@@ -105,40 +113,105 @@ UnicastAgent::~UnicastAgent() {
   vlanHelperIs(nullptr);
   shutdownStagesHelperIs(nullptr);
   l2WupShutdownSmIs(nullptr);
+  switchOff(switchIntfSm());
   switchIntfSmIs(nullptr);
+  switchOff(vlanMappingSm());
   vlanMappingSmIs(nullptr);
+  switchOff(flowVlanXlateSm());
   flowVlanXlateSmIs(nullptr);
   topoLibStateDel();
   topoLibSmDel();
   topologyStatusLibSmDel();
   vlanStatusLibSmDel();
   vlanPhyIntfStatusLibSmDel();
+  switchOff(vlanPhyIntfSm());
+  vlanPhyIntfSmIs(nullptr);
   topoHelperDel();
   stpSmDel();
   portStatusDelAll();
   portStatusDirDel();
   eventQueueSmIs(nullptr);
+  eventQueueIs(nullptr);
+  routerMacTableIs(nullptr);
   switchOff(swTunnelGroupIdManager());
   swTunnelGroupIdManagerIs(nullptr);
   switchOff(macAddrSm());
   macAddrSmIs(nullptr);
+  switchOff(mcastMacAddrSm());
   mcastMacAddrSmIs(nullptr);
   l2LagHelperDel();
+  vfiConfigDirIs(nullptr);
+  vfiStatusDirIs(nullptr);
+  switchOff(vfiManager());
   vfiManagerIs(nullptr);
+  svpConfigIs(nullptr);
+  svpStatusIs(nullptr);
+  switchOff(svpManager());
   svpManagerIs(nullptr);
+  portVlanXlateConfigDirIs(nullptr);
+  portVlanXlateStatusDirIs(nullptr);
+  portVlanXlateInverseConfigDirIs(nullptr);
+  vlanXlateSvpConfigDirIs(nullptr);
+  vlanXlateDipConfigDirIs(nullptr);
+  vlanXlateDipStatusDirIs(nullptr);
+  vlanSvpConfigDirIs(nullptr);
+  vlanSvpStatusDirIs(nullptr);
+  switchOff(vlanXlateManager());
   vlanXlateManagerIs(nullptr);
+  egrVlanXlateVxlanVfiConfigDirIs(nullptr);
+  egrVlanXlateVxlanVfiStatusDirIs(nullptr);
+  egrPortVlanXlateConfigDirIs(nullptr);
+  egrPortVlanXlateStatusDirIs(nullptr);
+  egrVxlanVlanXlateStatusDirIs(nullptr);
+  vlanXlateSvpVlanStatusDirIs(nullptr);
+  egrVlanXlateDvpVlanStatusDirIs(nullptr);
+  switchOff(egrVlanXlateManager());
   egrVlanXlateManagerIs(nullptr);
+  switchOff(vtapManager());
   vtapManagerIs(nullptr);
+  switchOff(cmdRingManager());
   cmdRingManagerIs(nullptr);
+  nativeVlanListIs(nullptr);
+  switchOff(vxlanSwitchIntfSm());
+  vxlanSwitchIntfSmIs(nullptr);
+  if (helperVtep()) Qit::AttrOps::setParent(helperVtep().ptr(), nullptr);
+  helperVtepIs(nullptr);
+  if (helperVni()) Qit::AttrOps::setParent(helperVni().ptr(), nullptr);
+  helperVniIs(nullptr);
+  switchOff(vxlanL2Sm());
+  vxlanL2SmIs(nullptr);
   vfiModeFlushSmDel();
+  switchOff(vxlanVtiStatusSm());
+  vxlanVtiStatusSmIs(nullptr);
+  switchOff(vxlanHelperVniSm());
+  vxlanHelperVniSmIs(nullptr);
+  switchOff(ozoVxlanMacAddrSm());
+  ozoVxlanMacAddrSmIs(nullptr);
+  switchOff(ozoVxlanControllerMacAddrSm());
+  ozoVxlanControllerMacAddrSmIs(nullptr);
+  switchOff(ozoVxlanBumStatusSm());
+  ozoVxlanBumStatusSmIs(nullptr);
+  switchOff(ozoVxlanCentralSm());
+  ozoVxlanCentralSmIs(nullptr);
+  switchOff(ozoVniSm());
+  ozoVniSmIs(nullptr);
+  switchOff(ozoVtepSm());
+  ozoVtepSmIs(nullptr);
+  switchOff(ozoVtepGroupSm());
+  ozoVtepGroupSmIs(nullptr);
   switchOff(ozoL3IntfSm());
   ozoL3IntfSmIs(nullptr);
   ozoL3IntfTableIs(nullptr);
+  switchOff(subIntfPortVTSm());
   subIntfPortVTSmIs(nullptr);
+  switchOff(subIntfSm());
   subIntfSmIs(nullptr);
+  switchOff(subIntfOzoHelper());
   subIntfOzoHelperIs(nullptr);
   if (hwIntVlanToTagStatusDir()) Qit::AttrOps::setParent(hwIntVlanToTagStatusDir().ptr(), nullptr);
   hwIntVlanToTagStatusDirIs(nullptr);
+  switchOff(flexCounter());
+  flexCounterIs(nullptr);
 }
 
 namespace {
@@ -411,9 +484,13 @@ Qit::Ptr<StpSm> UnicastAgent::stpSmDel() {
 Qit::Ptr<VfiModeFlushSm> UnicastAgent::vfiModeFlushSmIs(
     Qit::Ptr<KeldaCentral::VfiModeVfpPortStatus const> const& vfiModeVfpPortStatus,
     Qit::Ptr<KeldaL2MacAddrSmHelper> const& macAddrSmHelper) {
-  if (vfiModeFlushSm()) return vfiModeFlushSm();
-  Qit::Ptr<VfiModeFlushSm> const made =
-      VfiModeFlushSm::VfiModeFlushSmIs(vfiModeVfpPortStatus, shadowHelperOf(macAddrSmHelper));
+  // The held machine is kept while it watches the same record for the same MAC helper; otherwise a new
+  // one replaces it (the old one is released).
+  MacShadowHelperIf* const helper = shadowHelperOf(macAddrSmHelper);
+  Qit::Ptr<VfiModeFlushSm> const held = vfiModeFlushSm();
+  if (held && held->vfiModeVfpPortStatus() == vfiModeVfpPortStatus && held->macAddrSmHelper() == helper)
+    return held;
+  Qit::Ptr<VfiModeFlushSm> const made = VfiModeFlushSm::VfiModeFlushSmIs(vfiModeVfpPortStatus, helper);
   made->fcsdIs(fcsd());
   vfiModeFlushSmIs(made);
   return made;
@@ -671,7 +748,7 @@ void UnicastAgent::bindVxlanAndEventInputs(Hivedb::EntityManager const& em, bool
 void UnicastAgent::makeEventQueue() {
   // The chip event queue machine: the FIFO intake of the MAC helper feeds it from the chips' L2
   // modification FIFO once it is initialized.
-  eventQueueIs(new Ozo::OzoEventQueue());
+  eventQueueIs(new Ozo::OzoEventQueue(Qit::Name("KeldaL2EventQueue")));
   Qit::Ptr<KeldaL2EventQueueSm> const sm =
       KeldaL2EventQueueSmIs(Qit::Ptr<Qit::PtrInterface const>(fcsd().ptr()), eventQueue(),
                             Qit::Ptr<Qit::PtrInterface const>(portStatusDir().ptr()));
@@ -727,7 +804,7 @@ void UnicastAgent::bindQosAndVlanXlate(Hivedb::EntityManager const& em, bool vla
   // The merged QoS trust status of the local slices, which the trust machine keeps and the source
   // virtual-port manager reads.
   if (!qosTrustStatusAllLocal())
-    qosTrustStatusAllLocalIs(new KeldaCommon::Qos::TrustStatus("qosTrustStatusAllLocal"));
+    qosTrustStatusAllLocalIs(KeldaCommon::Qos::trustStatusFactory(Qit::Name("trustStatusLocal")));
   if (!vlanXlate) return;
   // The translation collections, empty and unmounted, once for the agent, in the order their writers
   // and readers are made: the nine ingress ones, then the six egress ones.

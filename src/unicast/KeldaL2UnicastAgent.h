@@ -62,6 +62,7 @@
 #include "Ozo/OzoVxlanRemoteMac.h"
 #include "Qit/Attributes.h"
 #include "Qit/Dir.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/QitType.h"
 #include "Records/BridgingConfig.h"
 #include "Records/BridgingStatus.h"
@@ -119,9 +120,28 @@ Qit::TraceHandle& unicastAgentTrace();
 
 class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
  public:
-  // In declaration order (the attribute catalogue). `l2Agent` and `chipInfo` are plain members below,
-  // reached by name as properties; `topoLibIntfFilter` is a plain member that reflection does not reach.
+  // In declaration order (the attribute catalogue): first the eleven hooks of the feature-agent base this
+  // type overrides, each callable by name with its argument names. `l2Agent` and `chipInfo` are plain members
+  // below, reached by name as properties; `topoLibIntfFilter` is a plain member that reflection does not
+  // reach.
 #define KELDA_L2_UNICAST_AGENT_ATTRS(A)                                                                     \
+  A(OPERATION, doUpdateWarm, DoUpdateWarm)                                                                  \
+  A(NAMED_OP, doStage, DoStage, ("stageClass", "stage"), ::Qit::String8, ::Qit::String8)                    \
+  A(OPERATION, lagHelper, LagHelper)                                                                        \
+  A(OPERATION, processModuleComplete, ProcessModuleComplete)                                                \
+  A(NAMED_OP, preHandleModuleInsertion, PreHandleModuleInsertion, ("modInfo", "cop"),                       \
+    ::KeldaCentral::ModuleInfo, ::SchanAccel::Coprocessor)                                                  \
+  A(NAMED_OP, postHandleModuleInsertion, PostHandleModuleInsertion, ("modInfo", "cop"),                     \
+    ::KeldaCentral::ModuleInfo, ::SchanAccel::Coprocessor)                                                  \
+  A(NAMED_OP, postHandleModuleDeletion, PostHandleModuleDeletion, ("modInfo", "cop"),                       \
+    ::KeldaCentral::ModuleInfo, ::SchanAccel::Coprocessor)                                                  \
+  A(NAMED_OP, handleLagTransition, HandleLagTransition,                                                     \
+    ("intf", "oldLag", "oldPortList", "lag", "portList"), ::Nexo::IntfId, ::KeldaCentral::KeldaLag,         \
+    ::KeldaCentral::KeldaPortList, ::KeldaCentral::KeldaLag, ::KeldaCentral::KeldaPortList)                 \
+  A(NAMED_OP, handleParityEvent, HandleParityEvent, ("key"), ::Ozo::ParityEvent::Key)                       \
+  A(NAMED_OP, doAgentMountsComplete, DoAgentMountsComplete, ("mountStatus", "em"), ::Hivedb::MountStatus,   \
+    ::Qit::Ptr<::Hivedb::EntityManager>)                                                                    \
+  A(NAMED_OP, doAgentInit, DoAgentInit, ("mountGroup"), ::Qit::Ptr<::Hivedb::MountGroup>)                   \
   A(PROPERTY, l2Agent, L2Agent, ::KeldaL2::KeldaL2AgentPtr)                                                 \
   A(SCALAR, ethPhyIntfConfigDir, EthPhyIntfConfigDir, ::KeldaL2::HostRecordConst)                           \
   A(SCALAR, ethPhyIntfStatusDir, EthPhyIntfStatusDir, ::KeldaL2::HostRecord)                                \
@@ -332,6 +352,8 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
 #endif
 #undef KELDA_L2_UNICAST_AGENT_ATTRS
   QIT_TYPE_RECORD()
+  // The list constructor: one argument, "name", through `unicastAgentFactory`.
+  static Qit::Ptr<UnicastAgent> qitConstruct(Qit::GenericIf::List const& args);
 
   // The six table sizes (entries): constants of the type, readable by name, never set.
   static constexpr Qit::U32 kVfiTableSize = 8192;

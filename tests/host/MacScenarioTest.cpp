@@ -336,6 +336,35 @@ TEST(MacScenario, aLagLearnsOnItsTrunkOnEveryChipSurvivesWarmRestartsAndIsFlushe
   EXPECT_EQ(second.exitStatus(), 0) << second.summaryTable();
 }
 
+// A LAG that moves to another trunk after learning: the chip layer reports the port-channel transition,
+// the agent rewrites the entries it holds on the old trunk on the new one, in software and on both chips,
+// so frames arriving afterwards on the other chip's member find their sources on the new trunk and move
+// nothing; new members on the same trunk rewrite nothing.
+TEST(MacScenario, aLagMovedToAnotherTrunkHasItsEntriesRewrittenOnTheNewTrunk) {
+  auto r = play(R"({"chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}], "steps": [
+      {"advance": 1},
+      {"lag": {"interface": "Port-Channel10", "trunk": 10, "members": ["Ethernet0/3", "Ethernet1/3"]}},
+      {"traffic": {"module": 0, "port": 3, "vlan": 10, "src": "00:1c:73:00:10:00", "count": 20, "sources": 20}},
+      {"advance": 1},
+      {"expect": {"macTablesAgree": true, "softwareMacs": 20,
+                  "chipCounts": {"0": {"learned": 20, "l2Inserts": 0}, "1": {"l2Inserts": 20}}}},
+      {"lag": {"interface": "Port-Channel10", "trunk": 10, "members": ["Ethernet0/3", "Ethernet0/4", "Ethernet1/3"]}},
+      {"advance": 1},
+      {"expect": {"chipCounts": {"0": {"l2Inserts": 0}, "1": {"l2Inserts": 20}}}},
+      {"lag": {"interface": "Port-Channel10", "trunk": 12, "members": ["Ethernet0/3", "Ethernet1/3"]}},
+      {"advance": 1},
+      {"expect": {"macTablesAgree": true, "softwareMacs": 20,
+                  "macsPresent": [{"vlan": 10, "mac": "00:1c:73:00:10:00", "interface": "Port-Channel10"},
+                                  {"vlan": 10, "mac": "00:1c:73:00:10:13", "interface": "Port-Channel10"}],
+                  "chipCounts": {"0": {"l2Inserts": 20}, "1": {"l2Inserts": 40}}}},
+      {"traffic": {"module": 1, "port": 3, "vlan": 10, "src": "00:1c:73:00:10:00", "count": 20, "sources": 20}},
+      {"advance": 1},
+      {"expect": {"macTablesAgree": true, "softwareMacs": 20,
+                  "chipCounts": {"1": {"moved": 0, "learned": 0, "records": 0}}}}
+    ]})");
+  EXPECT_EQ(r.exitStatus(), 0) << r.summaryTable();
+}
+
 TEST(MacScenario, recordsThatDoNotHoldAreRefusedWithTheirPlace) {
   struct Case {
     char const* step;
@@ -385,9 +414,6 @@ TEST(MacScenario, recordsThatDoNotHoldAreRefusedWithTheirPlace) {
       {R"({"lag": {"interface": "Port-Channel1", "trunk": 1, "members": ["Ethernet0/1"]}},
           {"lag": {"interface": "Port-Channel2", "trunk": 1, "members": ["Ethernet0/2"]}})",
        "steps[1].lag.trunk: trunk 1 is Port-Channel1's; expected a trunk id no other LAG has"},
-      {R"({"lag": {"interface": "Port-Channel1", "trunk": 1, "members": ["Ethernet0/1"]}},
-          {"lag": {"interface": "Port-Channel1", "trunk": 3, "members": ["Ethernet0/2"]}})",
-       "steps[1].lag.trunk: Port-Channel1 has trunk 1, not 3; expected the LAG's trunk 1"},
   };
   for (auto const& c : cases) {
     try {

@@ -332,15 +332,16 @@ bool KeldaL2MacAddrSmHelper::learningEnabled(Nexo::IntfId const& intf) const {
   } else if (Nexo::VxlanTunnelIntfId::isVxlanTunnelIntfId(intf)) {
     allowed = true;
   } else {
-    // The port-channel's members are the interfaces the common data files under it.
+    // A port-channel is judged by its first member in interface order (the member list of `lagToPort`),
+    // so the answer does not depend on the order in which its members came.
     Nexo::IntfId first;
     bool member = false;
     if (fcsd_) {
-      for (auto it = fcsd_->portToLagIteratorConst(); it && !member; ++it)
-        if (it.value() == intf) {
-          first = it.key();
-          member = true;
-        }
+      Ozo::OzoPortList const members = fcsd_->lagToPort(intf);
+      if (!members.entries().empty()) {
+        first = members.entries().begin()->first;
+        member = true;
+      }
     }
     if (!member)
       allowed = !Nexo::PortChannelIntfId::isPortChannelIntfId(intf) && statusOf(intf) == 0;
@@ -375,6 +376,8 @@ void KeldaL2MacAddrSmHelper::handleLagTransition(Nexo::IntfId const& intf, Kelda
          "KeldaL2MacAddrSmHelper::handleLagTransition intf "
              << intf.stringValue() << " oldLag " << static_cast<std::int32_t>(oldLag) << " newlag "
              << static_cast<std::int32_t>(lag));
+  BLINKLOG(3, "handleLagTransition intf : %s oldLag %d newlag %d", intf.stringValue(),
+           static_cast<std::int32_t>(oldLag), static_cast<std::int32_t>(lag));
   bool const matters = static_cast<std::int32_t>(oldLag) != static_cast<std::int32_t>(lag) ||
                        (oldLag.isNull() && lag.isNull() && !(oldPortList == portList));
   if (!matters) return;

@@ -83,6 +83,13 @@ class DummyFeatureAgent : public KeldaCentral::FeatureAgentBase {
     log("postHandleModuleDeletion " + m.modId().stringValue());
   }
   void processModuleComplete() override { log("processModuleComplete"); }
+  void handleLagTransition(Nexo::IntfId intf, KeldaCentral::KeldaLag oldLag,
+                           KeldaCentral::KeldaPortList const& oldPorts, KeldaCentral::KeldaLag lag,
+                           KeldaCentral::KeldaPortList const& ports) override {
+    log("handleLagTransition " + intf.stringValue() + " " + std::to_string(std::int32_t(oldLag)) + "/" +
+        std::to_string(oldPorts.port.size()) + " " + std::to_string(std::int32_t(lag)) + "/" +
+        std::to_string(ports.port.size()));
+  }
   void handleParityEvent(Ozo::ParityEvent::Key const& key) override {
     log("handleParityEvent " + std::to_string(key.modId) + "/" + std::to_string(key.tableId) + "/" +
         std::to_string(key.entryIndex));
@@ -284,6 +291,27 @@ TEST_F(FeatureAgentBaseTest, TheLagHelperManagesThePortChannelsTheCommonDataKnow
   EXPECT_TRUE(helper->isIntfManaged(Nexo::IntfId("Port-Channel5")));
   EXPECT_FALSE(helper->isIntfManaged(Nexo::IntfId("Port-Channel6")));
   EXPECT_EQ(helper->agent(), a.ptr());
+}
+
+// The chip layer's port-channel transition reaches the agents that listen for them, and only while they
+// do.
+TEST_F(FeatureAgentBaseTest, PortChannelTransitionsReachOnlyTheAgentsThatListen) {
+  auto a = host.createAgent("Test::DummyFeatureAgent", "A");
+  auto b = host.createAgent("Test::DummyFeatureAgent", "B");
+  b->lagNotificationIs(true);
+  KeldaCentral::KeldaPortList one;
+  one.port.push_back(KeldaCentral::KeldaPortId(1, 4));
+  KeldaCentral::KeldaPortList two = one;
+  two.port.push_back(KeldaCentral::KeldaPortId(2, 4));
+  hooks.clear();
+  KeldaCentral::reportLagTransition(Nexo::IntfId("Port-Channel5"), KeldaCentral::KeldaLag(5), one,
+                                    KeldaCentral::KeldaLag(7), two);
+  EXPECT_EQ(hooks, Strings{"B:handleLagTransition Port-Channel5 5/1 7/2"});
+  b->lagNotificationIs(false);
+  hooks.clear();
+  KeldaCentral::reportLagTransition(Nexo::IntfId("Port-Channel5"), KeldaCentral::KeldaLag(7), two,
+                                    KeldaCentral::KeldaLag(5), one);
+  EXPECT_TRUE(hooks.empty());
 }
 
 TEST_F(FeatureAgentBaseTest, ModuleOffsetsReadZeroWhenAbsent) {

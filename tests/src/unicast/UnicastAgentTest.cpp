@@ -2,14 +2,19 @@
 // with its gates, its port status records, the emptied MAC table shadow and the completion report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "Hivedb/EntityManager.h"
 #include "KeldaCentral/KeldaAttributes.h"
 #include "KeldaCentral/SystemStatus.h"
 #include "Ozo/OzoNonAgingStatus.h"
 #include "Qit/ActivityManager.h"
+#include "Qit/Exception.h"
+#include "Qit/QitType.h"
 #include "Qit/Trace.h"
 #include "Quill/QitQuillMount.h"
 #include "Records/FastServerFailover.h"
@@ -22,6 +27,7 @@
 #include "mac/machine/KeldaL2MacAddrSm.h"
 #include "support/ExpectAssert.h"
 #include "support/TestHost.h"
+#include "unicast/KeldaL2L2AgentLagHelper.h"
 #include "unicast/KeldaL2UnicastAgent.h"
 
 namespace {
@@ -680,7 +686,7 @@ TEST(UnicastAgent, mountsCompleteBuildsTheTopologyHelperTheSpanningTreeAndTheVfi
   EXPECT_EQ(flush->vfiModeVfpPortStatus(), vfiMode);
   EXPECT_EQ(flush->macAddrSmHelper(), static_cast<KeldaL2::MacShadowHelperIf*>(&w.helper()->ifs()));
   EXPECT_EQ(flush->fcsd().ptr(), w.host.fcsd());
-  EXPECT_EQ(agent->vfiModeFlushSmIs(nullptr, nullptr), flush);
+  EXPECT_EQ(agent->vfiModeFlushSmIs(vfiMode, w.helper()), flush);
 
   // The same MAC helper keeps the topology helper; another one gets a new child and the old one is
   // detached.
@@ -688,6 +694,17 @@ TEST(UnicastAgent, mountsCompleteBuildsTheTopologyHelperTheSpanningTreeAndTheVfi
   Qit::Ptr<KeldaL2::MacAddrSm> otherHelper = KeldaL2::keldaL2MacAddrSmHelperFactory(
       "otherHelper", w.wheel, w.host.fcsd(), 0, KeldaL2::l2xStagingConfigFactory(),
       KeldaL2::l2StagingStatusFactory(), w.host.miscConfig(), nullptr);
+  // Another record or another MAC helper makes a new flush machine over what it was given.
+  Qit::Ptr<KeldaCentral::VfiModeVfpPortStatus const> const otherRecord =
+      new KeldaCentral::VfiModeVfpPortStatus("otherVfiModeStatus");
+  auto const byRecord = agent->vfiModeFlushSmIs(otherRecord, w.helper());
+  EXPECT_NE(byRecord, flush);
+  EXPECT_EQ(byRecord->vfiModeVfpPortStatus(), otherRecord);
+  EXPECT_EQ(agent->vfiModeFlushSm(), byRecord);
+  auto const byHelper = agent->vfiModeFlushSmIs(otherRecord, otherHelper);
+  EXPECT_NE(byHelper, byRecord);
+  EXPECT_EQ(byHelper->macAddrSmHelper(), static_cast<KeldaL2::MacShadowHelperIf*>(&otherHelper->ifs()));
+  EXPECT_EQ(agent->vfiModeFlushSmIs(otherRecord, otherHelper), byHelper);
   auto replaced = agent->topoHelperIs(otherHelper);
   EXPECT_NE(replaced, topo);
   EXPECT_EQ(topo->parent(), nullptr);
@@ -817,6 +834,107 @@ TEST(UnicastAgent, mountsCompleteAnnouncesFastServerFailoverAndEmptiesTheVtPortL
   EXPECT_TRUE(fsf->supported());
   EXPECT_EQ(agent->keldaVTPortStatus(), vt);
   EXPECT_EQ(vt->portListSize(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// By name: the agent's list constructor (one "name"), its eleven overridden hooks with their argument
+// names (the port-channel hook passing each argument to its own place), and the port-channel helper's one
+// operation; a missing or mistyped argument is the type error naming it.
+TEST(UnicastAgent, listConstructorHooksAndLagHelperByName) {
+  using Op = Qit::GenericIf::AttributeOp;
+  using Items = std::vector<Qit::Ptr<Qit::GenericIf>>;
+  UnicastWorld w;
+  auto v = [](auto x) { return Qit::genericIfValue(x); };
+  auto outcome = [](auto const& f) -> std::string {
+    try {
+      return f();
+    } catch (Qit::Exception const& e) {
+      return e.what();
+    }
+  };
+  struct Made {
+    Items args;
+    std::string want;
+  } const made[] = {
+      {{v(Qit::Name("u2"))}, "u2 listening"},
+      {{}, "type mismatch: name"},
+      {{v(true)}, "type mismatch: name"},
+      {{v(Qit::Name("u2")), v(Qit::Name("u3"))}, "unexpected argument for UnicastAgent"},
+  };
+  for (Made const& m : made) {
+    EXPECT_EQ(outcome([&] {
+                Qit::Ptr<Qit::GenericIf> const g =
+                    Qit::QitType::newInstance("KeldaL2::UnicastAgent", Qit::GenericIf::List(m.args));
+                auto* agent = dynamic_cast<UnicastAgent*>(g->obj());
+                if (!agent) return std::string("no agent");
+                return std::string(agent->name()) + (agent->lagNotification() ? " listening" : " deaf");
+              }),
+              m.want);
+  }
+
+  auto agent = w.create(false);
+  EXPECT_TRUE(agent->lagNotification());
+  Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(agent);
+  auto call = [&](Qit::Ptr<Qit::GenericIf> const& on, char const* name, Items args) {
+    return outcome([&] {
+      Qit::Ptr<Qit::GenericIf> const r = on->attributeOp(Op(on->attributeId(name), Op::read), nullptr,
+                                                         new Qit::GenericIf::List(std::move(args)));
+      return std::string(r ? "value" : "done");
+    });
+  };
+  KeldaCentral::ModuleInfo const info(KeldaCentral::ModId(1), KeldaCentral::ChipInfo(5, "chip1"), 1, 2);
+  SchanAccel::Coprocessor const cop("cop1", 1, SchanAccel::Fapmask(2));
+  KeldaCentral::KeldaPortList oldPorts;
+  oldPorts.port.push_back(KeldaCentral::KeldaPortId(1, 4));
+  KeldaCentral::KeldaPortList const newPorts;
+  Qit::Ptr<Qit::GenericIf> const intf = v(Nexo::IntfId("Port-Channel7"));
+  Qit::Ptr<Qit::GenericIf> const old3 = v(KeldaCentral::KeldaLag(3));
+  Qit::Ptr<Qit::GenericIf> const new9 = v(KeldaCentral::KeldaLag(9));
+  struct Case {
+    char const* hook;
+    Items args;
+    std::string want;
+  } const cases[] = {
+      {"doUpdateWarm", {}, "done"},
+      {"processModuleComplete", {v(true)}, "unexpected argument for processModuleComplete"},
+      {"lagHelper", {}, "done"},  // none before the mounts complete
+      {"doStage", {v(Qit::String8("shutdown"))}, "type mismatch: stage"},
+      {"doStage", {v(true), v(Qit::String8("DmaDriverShutdown"))}, "type mismatch: stageClass"},
+      {"preHandleModuleInsertion", {v(info)}, "type mismatch: cop"},
+      {"postHandleModuleInsertion", {}, "type mismatch: modInfo"},
+      {"postHandleModuleDeletion", {v(info), v(true)}, "type mismatch: cop"},
+      {"handleLagTransition", {intf, old3, v(oldPorts), new9, v(newPorts)}, "done"},
+      {"handleLagTransition", {v(true), old3, v(oldPorts), new9, v(newPorts)}, "type mismatch: intf"},
+      {"handleLagTransition", {intf, v(oldPorts)}, "type mismatch: oldLag"},
+      {"handleLagTransition", {intf, old3}, "type mismatch: oldPortList"},
+      {"handleLagTransition", {intf, old3, v(oldPorts), v(oldPorts)}, "type mismatch: lag"},
+      {"handleLagTransition", {intf, old3, v(oldPorts), new9}, "type mismatch: portList"},
+      {"handleParityEvent", {v(true)}, "type mismatch: key"},
+      {"doAgentMountsComplete", {v(true)}, "type mismatch: mountStatus"},
+      {"doAgentInit", {v(true)}, "type mismatch: mountGroup"},
+  };
+  for (Case const& c : cases) EXPECT_EQ(call(g, c.hook, c.args), c.want) << c.hook;
+  // The port-channel hook's trace shows each argument in its place.
+  auto const traces = w.traces();
+  EXPECT_EQ(
+      std::count(traces.begin(), traces.end(), "handleLagTransition intf Port-Channel7 oldLag 3 newlag 9"),
+      1);
+
+  Qit::Ptr<KeldaL2::L2AgentLagHelper> const lag = new KeldaL2::L2AgentLagHelper(nullptr, nullptr, nullptr);
+  EXPECT_EQ(lag->fwkType()->baseName(), "KeldaCentral::FeatureAgentLagHelper");
+  Qit::Ptr<Qit::GenericIf> const lg = Qit::genericIf(lag);
+  EXPECT_EQ(outcome([&] {
+              return lg
+                  ->attributeOp(Op(lg->attributeId("isIntfManaged"), Op::read), nullptr,
+                                v(Nexo::IntfId("Ethernet9")))
+                  ->strRep();
+            }),
+            "True");
+  EXPECT_EQ(call(lg, "isIntfManaged", {}), "type mismatch: intfName");
+  EXPECT_EQ(call(lg, "isIntfManaged", {v(true)}), "type mismatch: intfName");
 }
 
 }  // namespace

@@ -519,7 +519,14 @@ TEST_F(HelperWorld, LearningCases) {
   Qit::Ptr<Kelda::KeldaPortLearnStatus> status =
       new Kelda::KeldaPortLearnStatus(Qit::Name("portLearnStatus"));
   helper->portLearnStatusIs(status);
-  fcsd->portToLagIs(Nexo::IntfId("Ethernet5"), Nexo::IntfId("Port-Channel1"));
+  // Members as the common data files them: each member's port-channel and the port-channel's list.
+  auto member = [&](char const* port, char const* lag) {
+    fcsd->portToLagIs(Nexo::IntfId(port), Nexo::IntfId(lag));
+    Ozo::OzoPortList list = fcsd->lagToPort(Nexo::IntfId(lag));
+    list.intfIs(Nexo::IntfId(port), true);
+    fcsd->lagToPortIs(Nexo::IntfId(lag), list);
+  };
+  member("Ethernet5", "Port-Channel1");
   auto set = [&](char const* intf, std::uint32_t v) {
     status->learnStatusIs(Nexo::IntfId(intf), KeldaCentral::LearnStatus(v));
   };
@@ -552,13 +559,45 @@ TEST_F(HelperWorld, LearningCases) {
   EXPECT_FALSE(helper->learningEnabled(Nexo::IntfId("Port-Channel1")));
   // Asked again, an interface is judged by the membership and the record of the moment.
   EXPECT_FALSE(helper->learningEnabled(Nexo::IntfId("Port-Channel9")));
-  fcsd->portToLagIs(Nexo::IntfId("Ethernet1"), Nexo::IntfId("Port-Channel9"));
+  member("Ethernet1", "Port-Channel9");
   EXPECT_FALSE(helper->learningEnabled(Nexo::IntfId("Port-Channel9")));  // Ethernet1 is 1
   helper->enableLearning(Nexo::IntfId("Ethernet1"), true);
   EXPECT_TRUE(helper->learningEnabled(Nexo::IntfId("Port-Channel9")));
   EXPECT_FALSE(helper->learningEnabled(Nexo::IntfId("Ethernet5")));
   helper->portLearnStatusIs(new Kelda::KeldaPortLearnStatus(Qit::Name("other")));
   EXPECT_TRUE(helper->learningEnabled(Nexo::IntfId("Ethernet5")));  // the new record has no status
+}
+
+// A port-channel whose members differ in learn status is judged by its first member in interface order,
+// whichever member came first; one filed only as a member's port-channel has no member list.
+TEST_F(HelperWorld, LearningOnAPortChannelReadsItsFirstMemberInInterfaceOrder) {
+  Qit::Ptr<Kelda::KeldaPortLearnStatus> status =
+      new Kelda::KeldaPortLearnStatus(Qit::Name("portLearnStatus"));
+  helper->portLearnStatusIs(status);
+  status->learnStatusIs(Nexo::IntfId("Ethernet4"), KeldaCentral::LearnStatus(1));
+  struct Case {
+    std::vector<char const*> cameInOrder;
+    bool allowed;
+  } const cases[] = {
+      {{"Ethernet4", "Ethernet6"}, false},  // Ethernet4 (off) is first in interface order
+      {{"Ethernet6", "Ethernet4"}, false},  // the same, whatever the order they came in
+      {{"Ethernet4", "Ethernet2"}, true},   // Ethernet2 (allowed) is before Ethernet4
+      {{"Ethernet2", "Ethernet4"}, true},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(std::string(c.cameInOrder[0]) + " then " + c.cameInOrder[1]);
+    Nexo::IntfId const lag("Port-Channel3");
+    fcsd->lagToPortDel(lag);
+    for (char const* port : c.cameInOrder) {
+      Ozo::OzoPortList list = fcsd->lagToPort(lag);
+      list.intfIs(Nexo::IntfId(port), true);
+      fcsd->lagToPortIs(lag, list);
+    }
+    EXPECT_EQ(helper->learningEnabled(lag), c.allowed);
+  }
+  fcsd->lagToPortDel(Nexo::IntfId("Port-Channel3"));
+  fcsd->portToLagIs(Nexo::IntfId("Ethernet3"), Nexo::IntfId("Port-Channel3"));
+  EXPECT_FALSE(helper->learningEnabled(Nexo::IntfId("Port-Channel3")));
 }
 
 }  // namespace

@@ -153,11 +153,14 @@ class MacSmWorld : public ::testing::Test {
     fcsd->keldaIntfToLagIs(Nexo::IntfId(name), KeldaCentral::KeldaLag(trunk));
     fcsd->keldaLagToIntfIs(KeldaCentral::KeldaLag(trunk), Nexo::IntfId(name));
     KeldaCentral::KeldaPortList list;
+    Ozo::OzoPortList memberList;
     for (std::string const& m : members) {
       list.port.push_back(fcsd->keldaIntfToPortId(Nexo::IntfId(m)));
       fcsd->portToLagIs(Nexo::IntfId(m), Nexo::IntfId(name));
+      memberList.intfIs(Nexo::IntfId(m), true);
     }
     fcsd->keldaLagToPortIdIs(KeldaCentral::KeldaLag(trunk), list);
+    fcsd->lagToPortIs(Nexo::IntfId(name), memberList);
   }
 
   // What the simulated chip of `unit` reports through its FIFO when it learns `m` in `vlan` on
