@@ -42,4 +42,7 @@ class TrustStatus : public Qit::Entity {
   explicit TrustStatus(Qit::Name const& name) : Qit::Entity(name) {}
 };
 
+// A new, empty trust status of that name.
+inline Qit::Ptr<TrustStatus> trustStatusFactory(Qit::Name const& name) { return new TrustStatus(name); }
+
 }  // namespace KeldaCommon::Qos

@@ -1,5 +1,7 @@
 #include "Ozo/EventQueueSm.h"
 
+QIT_DEFINE_PLAIN_TYPE(Ozo::EventQueueSm, "Ozo::EventQueueSm", "Qit::PtrInterface")
+
 namespace Ozo {
 
 bool OzoEventQueue::eventDeq(OzoEvent& out) {

@@ -15,24 +15,37 @@
 #include <deque>
 
 #include "Ozo/OzoEvent.h"
+#include "Qit/Attributes.h"
+#include "Qit/Entity.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
+#include "Qit/QitType.h"
+#include "Qit/Types.h"
 
 namespace Ozo {
 
 class OzoEventQueue : public Qit::PtrInterface {
  public:
+  // A queue carries the name its owner gives it.
+  explicit OzoEventQueue(Qit::Name const& name) : name_(name) {}
+  Qit::Name const& name() const { return name_; }
+
   void eventEnq(OzoEvent const& e) { events_.push_back(e); }
   // The oldest event; false when empty.
   bool eventDeq(OzoEvent& out);
   std::size_t eventCount() const { return events_.size(); }
 
  private:
+  Qit::Name name_;
   std::deque<OzoEvent> events_;
 };
 
 class EventQueueSm : public Qit::PtrInterface {
  public:
+  // A framework type of its own (no attributes by name), so that a chip family's machine names it as its
+  // base.
+  QIT_DECLARE(EventQueueSm, Qit::PtrInterface, "Ozo::EventQueueSm", QIT_NO_ATTRS)
+  QIT_PLAIN_TYPE_RECORD()
   ~EventQueueSm() override;
 
   Qit::Ptr<Qit::PtrInterface const> const& acsd() const { return acsd_; }

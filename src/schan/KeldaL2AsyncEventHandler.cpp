@@ -194,8 +194,8 @@ Qit::Ptr<KeldaL2EventQueueSm> KeldaL2EventQueueSmIs(Qit::Ptr<Qit::PtrInterface c
 }  // namespace KeldaL2
 
 // Registered by name; made only by their factories, from the arguments a name cannot carry.
-QIT_DEFINE_TYPE(KeldaL2::KeldaL2EventQueueSm, "KeldaL2::KeldaL2EventQueueSm")
-QIT_DEFINE_TYPE(KeldaL2::L2CallbackSm, "KeldaL2::L2CallbackSm")
+QIT_DEFINE_TYPE_OF(KeldaL2::KeldaL2EventQueueSm, "KeldaL2::KeldaL2EventQueueSm", "Ozo::EventQueueSm")
+QIT_DEFINE_TYPE_OF(KeldaL2::L2CallbackSm, "KeldaL2::L2CallbackSm", "Qit::PtrInterface")
 
 Qit::Ptr<Qit::Entity> KeldaL2::KeldaL2EventQueueSm::_Type::newEntity(Qit::Name const& name,
                                                                      Qit::Dir* dir) const {

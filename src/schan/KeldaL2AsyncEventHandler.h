@@ -26,8 +26,10 @@
 
 #include "KeldaCentral/ModuleInfo.h"
 #include "Ozo/EventQueueSm.h"
+#include "Qit/Attributes.h"
 #include "Qit/Clock.h"
 #include "Qit/FileDescriptor.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
 #include "Qit/QitType.h"
@@ -58,6 +60,14 @@ class L2CallbackSm : public Qit::PtrInterface {
   // Marks the reactor for deletion and drops it; returns what it watched.
   Qit::Ptr<Qit::FileDescriptor> fileDescDel();
 
+  // By name: the watched descriptor object (read, and set as fileDescIs does), the intake (read) and the
+  // readable handler.
+#define KELDAL2_L2_CALLBACK_SM_ATTRS(A)                              \
+  A(PROPERTY, fileDesc, FileDesc, ::Qit::Ptr<::Qit::FileDescriptor>) \
+  A(OPERATION, macAddrSmHelper, MacAddrSmHelper)                     \
+  A(OPERATION, handleReadable, HandleReadable)
+  QIT_DECLARE(L2CallbackSm, Qit::PtrInterface, "KeldaL2::L2CallbackSm", KELDAL2_L2_CALLBACK_SM_ATTRS)
+#undef KELDAL2_L2_CALLBACK_SM_ATTRS
   QIT_TYPE_RECORD()
 
  private:
@@ -113,6 +123,22 @@ class KeldaL2EventQueueSm : public Ozo::EventQueueSm {
   void handleFifoOpenRetry();
   bool fifoOpenRetryArmed() const { return fifoOpenRetry_.timeMin() != Qit::infinity; }
 
+  // By name: the intake, the VXLAN L2 state and the reactor machine (read and replaced), the descriptor
+  // object (read; it is made by name through fileDescNew / fileDescIs), the two hardware hooks and the
+  // module handler with its argument names.
+  using IntakePtr = L2ModFifoIntakeIf*;
+#define KELDAL2_EVENT_QUEUE_SM_ATTRS(A)                                                               \
+  A(PROPERTY, macAddrSmHelper, MacAddrSmHelper, IntakePtr)                                            \
+  A(PROPERTY, vxlanL2State, VxlanL2State, ::Qit::Ptr<::Qit::PtrInterface const>)                      \
+  A(OPERATION, fileDesc, FileDesc)                                                                    \
+  A(PROPERTY, callbackSm, CallbackSm, ::Qit::Ptr<::KeldaL2::L2CallbackSm>)                            \
+  A(OPERATION, hwInit, HwInit)                                                                        \
+  A(OPERATION, hwCleanup, HwCleanup)                                                                  \
+  A(NAMED_OP, handleModule, HandleModule, ("modInfo", "cop", "inserted"), ::KeldaCentral::ModuleInfo, \
+    ::SchanAccel::Coprocessor, bool)
+  QIT_DECLARE(KeldaL2EventQueueSm, Ozo::EventQueueSm, "KeldaL2::KeldaL2EventQueueSm",
+              KELDAL2_EVENT_QUEUE_SM_ATTRS)
+#undef KELDAL2_EVENT_QUEUE_SM_ATTRS
   QIT_TYPE_RECORD()
 
  private:

@@ -106,18 +106,22 @@ std::vector<reflect::Row<MacEvent>> const& MacEvent::qitRows() {
 #undef KELDAL2_OWN
 #undef KELDAL2_ATTR
     using Bytes = std::uint8_t const*;
+    static constexpr char const* fifoParams[] = {"chipModel"};
+    static constexpr char const* convertParams[] = {"chipModel", "l2Entry", "entryLen"};
+    static constexpr char const* parseParams[] = {"chipModel", "l2x", "len"};
     r.push_back({"fifoEntryBytes", id++,
-                 reflect::operation<E, std::uint32_t>(
-                     "fifoEntryBytes", [](E& e, std::uint32_t m) { return e.fifoEntryBytes(m); }),
+                 reflect::namedOperation<E, std::uint32_t>(
+                     "fifoEntryBytes", fifoParams, [](E& e, std::uint32_t m) { return e.fifoEntryBytes(m); }),
                  nullptr});
-    r.push_back({"convertFromL2Mod", id++,
-                 reflect::operation<E, std::uint32_t, Bytes, std::int32_t>(
-                     "convertFromL2Mod", [](E& e, std::uint32_t m, Bytes b,
-                                            std::int32_t n) { return e.convertFromL2Mod(m, b, n); }),
-                 nullptr});
+    r.push_back(
+        {"convertFromL2Mod", id++,
+         reflect::namedOperation<E, std::uint32_t, Bytes, std::int32_t>(
+             "convertFromL2Mod", convertParams,
+             [](E& e, std::uint32_t m, Bytes b, std::int32_t n) { return e.convertFromL2Mod(m, b, n); }),
+         nullptr});
     r.push_back({"parseL2xEntry", id++,
-                 reflect::operation<E, std::uint32_t, Bytes, std::int32_t>(
-                     "parseL2xEntry",
+                 reflect::namedOperation<E, std::uint32_t, Bytes, std::int32_t>(
+                     "parseL2xEntry", parseParams,
                      [](E& e, std::uint32_t m, Bytes b, std::int32_t n) { return e.parseL2xEntry(m, b, n); }),
                  nullptr});
     return r;

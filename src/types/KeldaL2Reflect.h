@@ -7,9 +7,11 @@
 #pragma once
 
 #include <functional>
+#include <tuple>
 #include <vector>
 
 #include "Qit/GenericIf.h"
+#include "Qit/NamedOperation.h"
 
 namespace KeldaL2::reflect {
 
@@ -76,6 +78,21 @@ auto operation(char const* name, F f) {
       return call();
     else
       return Qit::Reflect::callWith<A...>(list, name, call, std::index_sequence_for<A...>());
+  };
+}
+
+// An operation taking arguments A... named by `params` (one name per argument, in order, in static
+// storage): as `operation`, but a missing, null or mistyped argument is the type error naming its
+// parameter (the first bad one in order), and one too many the unexpected-argument error naming the
+// operation.
+template <class T, class... A, class F>
+auto namedOperation(char const* name, char const* const* params, F f) {
+  return [name, params, f](T& self, Qit::GenericIf const* args, bool isConst) -> Qit::Ptr<Qit::GenericIf> {
+    Qit::GenericIf::AttributeOp const read(0, Qit::GenericIf::AttributeOp::read);
+    return Qit::Reflect::namedOperation<A...>(
+        name, params, read, nullptr, args, isConst, [&](auto const& named) {
+          return std::apply([&](auto const&... a) { return f(self, a...); }, named.values);
+        });
   };
 }
 

@@ -10,15 +10,20 @@
 #pragma once
 
 #include "KeldaCentral/FeatureAgentLagHelper.h"
-#include "common/KeldaL2TypeRecord.h"
+#include "Qit/NamedOperation.h"
+#include "Qit/QitType.h"
 
 namespace KeldaL2 {
 
 class L2AgentLagHelper : public KeldaCentral::FeatureAgentLagHelper {
  public:
+  // By name: `isIntfManaged(intfName)`.
+#define KELDA_L2_AGENT_LAG_HELPER_ATTRS(A) \
+  A(NAMED_OP, isIntfManaged, IsIntfManaged, ("intfName"), ::Nexo::IntfId)
   QIT_DECLARE(L2AgentLagHelper, KeldaCentral::FeatureAgentLagHelper, "KeldaL2::L2AgentLagHelper",
-              QIT_NO_ATTRS)
-  KELDA_L2_PLAIN_TYPE_RECORD()
+              KELDA_L2_AGENT_LAG_HELPER_ATTRS)
+#undef KELDA_L2_AGENT_LAG_HELPER_ATTRS
+  QIT_PLAIN_TYPE_RECORD()
 
   L2AgentLagHelper(Qit::Ptr<KeldaCentral::SCLagStatusDir const> const& kcls,
                    Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd,

@@ -15,6 +15,7 @@
 #include "AgentBase/StagesHelper.h"
 #include "KeldaCentral/FeatureAgentCommonSmData.h"
 #include "Qit/Attributes.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/PtrInterface.h"
 #include "Qit/QitType.h"
 #include "Wup/DebugConfig.h"
@@ -23,13 +24,20 @@ namespace KeldaL2 {
 
 class L2WupShutdownSm : public Qit::PtrInterface {
  public:
-#define KELDA_L2_WUP_SHUTDOWN_SM_ATTRS(A)                \
-  A(OPERATION, doDmaDriverShutdown, DoDmaDriverShutdown) \
-  A(SCALAR, initialized, Initialized, bool, false)       \
+  // The three inputs are read only (fixed at construction, held counted for the machine's life, released
+  // in the reverse order: common data, debug configuration, stages helper).
+#define KELDA_L2_WUP_SHUTDOWN_SM_ATTRS(A)                                                  \
+  A(RO, shutdownStagesHelper, ShutdownStagesHelper, ::Qit::Ptr<::AgentBase::StagesHelper>) \
+  A(RO, debugConfig, DebugConfig, ::Qit::Ptr<::Wup::DebugConfig const>)                    \
+  A(RO, fcsd, Fcsd, ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData>)                  \
+  A(OPERATION, doDmaDriverShutdown, DoDmaDriverShutdown)                                   \
+  A(SCALAR, initialized, Initialized, bool, false)                                         \
   A(OPERATION, handleInitialized, HandleInitialized)
   QIT_DECLARE(L2WupShutdownSm, Qit::PtrInterface, "KeldaL2::L2WupShutdownSm", KELDA_L2_WUP_SHUTDOWN_SM_ATTRS)
 #undef KELDA_L2_WUP_SHUTDOWN_SM_ATTRS
   QIT_PLAIN_TYPE_RECORD()
+  // The list constructor: "shutdownStagesHelper", "debugConfig", "fcsd", through the exported factory.
+  static Qit::Ptr<L2WupShutdownSm> qitConstruct(Qit::GenericIf::List const& list);
 
   // Builds the machine (which initialises itself) and switches its notification on.
   static Qit::Ptr<L2WupShutdownSm> L2WupShutdownSmIs(
@@ -41,22 +49,11 @@ class L2WupShutdownSm : public Qit::PtrInterface {
                   Qit::Ptr<Wup::DebugConfig const> const& debugConfig,
                   Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd);
 
-  Qit::Ptr<AgentBase::StagesHelper> const& shutdownStagesHelper() const { return shutdownStagesHelper_; }
-  Qit::Ptr<Wup::DebugConfig const> const& debugConfig() const { return debugConfig_; }
-  Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const& fcsd() const { return fcsd_; }
-
   // The stage step: while the stage "DmaDriverShutdown" is in progress, marks every module not operational
   // and reports the stage complete. Each call while the stage is in progress does it again.
   void doDmaDriverShutdown();
   // The one-time initialisation (the constructor runs it).
   void handleInitialized();
-
- private:
-  // Declared in this order so that they are released in the reverse one: common data, debug
-  // configuration, stages helper.
-  Qit::Ptr<AgentBase::StagesHelper> shutdownStagesHelper_;
-  Qit::Ptr<Wup::DebugConfig const> debugConfig_;
-  Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> fcsd_;
 };
 
 // The exported factory: the same as L2WupShutdownSm::L2WupShutdownSmIs.

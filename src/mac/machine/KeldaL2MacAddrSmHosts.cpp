@@ -47,9 +47,10 @@ void postMacEvent(Bridging::MacVlanPair const& host, Nexo::IntfId const& port, s
 bool getKeldaPort(Nexo::IntfId const& intf, PortType& portType, KeldaCentral::KeldaPortId& portId,
                   KeldaCentral::KeldaLag& lag, KeldaCentral::FeatureAgentCommonSmData const& fcsd) {
   QTRACE(macTrace(), 8, "getKeldaPort IntfId " << intf);
+  // Each failure traces its text and the interface; its ring-buffer record (written where it fails) has
+  // its own text, with the interface's name as the argument.
   auto failed = [&](char const* text) {
     QTRACE(macTrace(), 8, text << intf);
-    BLINKLOG(8, "%s%s", text, intf.stringValue());
     return false;
   };
   if (intf.empty()) {
@@ -71,15 +72,22 @@ bool getKeldaPort(Nexo::IntfId const& intf, PortType& portType, KeldaCentral::Ke
   if (Nexo::CpuIntfId::isCpuIntfId(intf)) {
     portType = PortType::cpuPort;
     KeldaCentral::KeldaPortId const cpu = fcsd.keldaIntfToCpuPortId(intf);
-    if (cpu.isNull()) return failed("keldaIntfToCpuPortId failed on intf: ");
+    if (cpu.isNull()) {
+      BLINKLOG(8, "keldaIntfToCpuPortId failed on intf: %s", intf.stringValue());
+      return failed("keldaIntfToCpuPortId failed on intf: ");
+    }
     portId = cpu;
     return true;
   }
   if (Nexo::PortChannelIntfId::isPortChannelIntfId(intf)) {
-    if (!fcsd.keldaIntfToLagIteratorConst().isMemberOf(intf))
+    if (!fcsd.keldaIntfToLagIteratorConst().isMemberOf(intf)) {
+      BLINKLOG(8, "keldaIntfToLag failed on intf %s", intf.stringValue());
       return failed("keldaIntfToLag failed on intf: ");
-    if (vfiForwarding() && !fcsd.keldaIntfToVirtualPortNativeIteratorConst().isMemberOf(intf))
+    }
+    if (vfiForwarding() && !fcsd.keldaIntfToVirtualPortNativeIteratorConst().isMemberOf(intf)) {
+      BLINKLOG(8, "VP doesn't exist for intf: %s", intf.stringValue());
       return failed("VP doesn't exist for intf: ");
+    }
     lag = fcsd.keldaIntfToLag(intf);
     if (!lag.isNull()) {
       portType = PortType::trunkPort;
@@ -88,7 +96,10 @@ bool getKeldaPort(Nexo::IntfId const& intf, PortType& portType, KeldaCentral::Ke
     }
     portType = PortType::fpPort;
     KeldaCentral::KeldaPortList const members = fcsd.keldaLagToPortId(intf);
-    if (members.port.empty()) return failed("swLag failed on intf: ");
+    if (members.port.empty()) {
+      BLINKLOG(8, "swLag failed on intf %s", intf.stringValue());
+      return failed("swLag failed on intf: ");
+    }
     portId.module = members.port.front().module;
     portId.port = members.port.front().port;
     QTRACE(macTrace(), 8, "software lag : port " << portId.port << " mod " << portId.module);
@@ -96,7 +107,10 @@ bool getKeldaPort(Nexo::IntfId const& intf, PortType& portType, KeldaCentral::Ke
   }
   KeldaCentral::KeldaPortId const port = fcsd.keldaIntfToPortId(intf);
   portType = PortType::fpPort;
-  if (port.isNull()) return failed("keldaIntfToPortId failed on intf: ");
+  if (port.isNull()) {
+    BLINKLOG(8, "keldaIntfToPortId failed on intf: %s", intf.stringValue());
+    return failed("keldaIntfToPortId failed on intf: ");
+  }
   portId = port;
   QTRACE(macTrace(), 8, "port " << portId.port << " mod " << portId.module);
   return true;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Blinklog/Blinklog.h"
 #include "KeldaCentral/KeldaAttributes.h"
 #include "KeldaCentral/KeldaChipType.h"
 #include "Quill/Kimbo.h"
@@ -131,6 +132,9 @@ void McastMacAddrSm::handleMcastMacAddr(Bridging::MacVlanPair const& key) {
                << " vfiForwarding: " << vfi);
     return;
   }
+  // Only this handler records the key in the ring buffer; the VFI table's handler traces it alone.
+  BLINKLOG(8, "McastMacAddrSm::handleMcastMacAddr macAddr: %s vlanId: %u", key.macAddr().stringValue(),
+           unsigned(key.vlanId().value()));
   handleKey(mcastMacAddrStatus().ptr(), key, "handleMcastMacAddr");
 }
 

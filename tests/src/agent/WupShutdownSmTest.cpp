@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "AgentBase/StagesHelper.h"
 #include "KeldaCommon/L2ModDmaDrv.h"
+#include "Qit/Exception.h"
 #include "Qit/GenericIf.h"
+#include "Qit/QitType.h"
 #include "Qit/Trace.h"
 #include "support/ExpectAssert.h"
 #include "support/TestHost.h"
@@ -120,4 +125,80 @@ TEST(WupShutdownSm, missingInputsAreSafe) {
   noData->doDmaDriverShutdown();
   EXPECT_TRUE(L2ModDmaDrv::calls().empty());
   EXPECT_TRUE(w.config->stageComplete("DmaDriverShutdown"));  // only the helper-less one stayed quiet
+}
+
+// By name: the three inputs are read (never set), the two operations invoked, and the list constructor
+// builds a machine from "shutdownStagesHelper", "debugConfig" and "fcsd", naming the first bad input.
+TEST(WupShutdownSm, membersAndListConstructionByName) {
+  using Op = Qit::GenericIf::AttributeOp;
+  using Items = std::vector<Qit::Ptr<Qit::GenericIf>>;
+  ShutdownWorld w;
+  Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(w.sm);
+  auto outcome = [](auto const& f) -> std::string {
+    try {
+      return f();
+    } catch (Qit::Exception const& e) {
+      return e.what();
+    }
+  };
+  auto read = [&](char const* name) {
+    return outcome([&] {
+      Qit::Ptr<Qit::GenericIf> const v = g->attributeOp(Op(g->attributeId(name), Op::read), nullptr, nullptr);
+      return v && v->obj()
+                 ? std::string("object ") + std::to_string(reinterpret_cast<std::uintptr_t>(v->obj()))
+                 : std::string("none");
+    });
+  };
+  auto id = [](Qit::PtrInterface const* p) {
+    return "object " + std::to_string(reinterpret_cast<std::uintptr_t>(p));
+  };
+  Qit::Ptr<Wup::DebugConfig const> const debug = w.sm->debugConfig();
+  struct Read {
+    char const* name;
+    std::string want;
+  } const reads[] = {
+      {"shutdownStagesHelper", id(w.helper.ptr())},
+      {"debugConfig", id(debug.ptr())},
+      {"fcsd", id(w.host.fcsd())},
+  };
+  for (Read const& r : reads) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(read(r.name), r.want);
+    EXPECT_EQ(outcome([&] {
+                g->attributeOp(Op(g->attributeId(r.name), Op::set), nullptr, Qit::genericIf(w.helper));
+                return std::string("set");
+              }),
+              std::string("operation 128 not supported by attribute ") + r.name);
+  }
+  // The list constructor: a machine over the inputs given, or the error naming the first bad one.
+  Qit::Ptr<Qit::GenericIf> const helper = Qit::genericIf(w.helper);
+  Qit::Ptr<Qit::GenericIf> const config =
+      Qit::genericIf(Qit::Ptr<Wup::DebugConfig>(new Wup::DebugConfig("c")));
+  Qit::Ptr<Qit::GenericIf> const fcsd =
+      Qit::genericIf(Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData>(w.host.fcsd()));
+  auto build = [&](Items items) {
+    return outcome([&] {
+      Qit::Ptr<Qit::GenericIf> const made =
+          Qit::QitType::newInstance("KeldaL2::L2WupShutdownSm", Qit::GenericIf::List(std::move(items)));
+      auto* sm = dynamic_cast<KeldaL2::L2WupShutdownSm*>(made->obj());
+      if (!sm) return std::string("not a machine");
+      return std::string(sm->shutdownStagesHelper().ptr() == helper->obj() ? "helper" : "-") +
+             (sm->debugConfig().ptr() == config->obj() ? " config" : " -") +
+             (sm->fcsd().ptr() == fcsd->obj() ? " fcsd" : " -") + (sm->initialized() ? " initialized" : "");
+    });
+  };
+  struct Build {
+    Items items;
+    std::string want;
+  } const builds[] = {
+      {{helper, config, fcsd}, "helper config fcsd initialized"},
+      {{}, "type mismatch: shutdownStagesHelper"},
+      {{helper}, "type mismatch: debugConfig"},
+      {{helper, config}, "type mismatch: fcsd"},
+      {{config, config, fcsd}, "type mismatch: shutdownStagesHelper"},
+      {{helper, helper, fcsd}, "type mismatch: debugConfig"},
+      {{helper, config, helper}, "type mismatch: fcsd"},
+      {{helper, config, fcsd, fcsd}, "unexpected argument for L2WupShutdownSm"},
+  };
+  for (Build const& b : builds) EXPECT_EQ(build(b.items), b.want);
 }

@@ -93,7 +93,7 @@ class EventQueueTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SIMULATION_VMID", "", 1);  // the empty value still means simulation
-    sm = KeldaL2::KeldaL2EventQueueSmIs(nullptr, new Ozo::OzoEventQueue, nullptr);
+    sm = KeldaL2::KeldaL2EventQueueSmIs(nullptr, new Ozo::OzoEventQueue(Qit::Name("eventQueue")), nullptr);
     sm->macAddrSmHelperIs(&intake);
     sm->initializedIs(true);
   }
@@ -312,7 +312,7 @@ TEST(L2ModFifoTest, TheEventQueueRetriesASocketThatCouldNotBeMade) {
   close(open(path.c_str(), O_CREAT | O_WRONLY, 0600));  // in the way
   IntakeDouble intake{path};
   Qit::CapturingLogSink logs;
-  auto sm = KeldaL2::KeldaL2EventQueueSmIs(nullptr, new Ozo::OzoEventQueue, nullptr);
+  auto sm = KeldaL2::KeldaL2EventQueueSmIs(nullptr, new Ozo::OzoEventQueue(Qit::Name("eventQueue")), nullptr);
   sm->macAddrSmHelperIs(&intake);
   sm->initializedIs(true);
   ASSERT_TRUE(sm->fileDesc());
@@ -509,6 +509,88 @@ TEST(L2ModFifoStandInTest, BuffersHoldAUnitHeaderAndWholeRecords) {
   EXPECT_EQ(recordsOf5, 1500u);
   close(fd);
   unlink(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// The two machines' type records name their bases and members, and each member is reached by name: the
+// module handler takes its three named arguments (each to its own parameter) and names a missing or
+// mistyped one.
+TEST_F(EventQueueTest, MembersAndBasesByName) {
+  using Op = Qit::GenericIf::AttributeOp;
+  using Items = std::vector<Qit::Ptr<Qit::GenericIf>>;
+  struct Record {
+    char const* type;
+    char const* base;
+    std::vector<std::string> members;
+  } const records[] = {
+      {"KeldaL2::KeldaL2EventQueueSm",
+       "Ozo::EventQueueSm",
+       {"macAddrSmHelper", "vxlanL2State", "fileDesc", "callbackSm", "hwInit", "hwCleanup", "handleModule"}},
+      {"KeldaL2::L2CallbackSm", "Qit::PtrInterface", {"fileDesc", "macAddrSmHelper", "handleReadable"}},
+      {"Ozo::EventQueueSm", "Qit::PtrInterface", {}},
+  };
+  for (Record const& r : records) {
+    Qit::QitType const* type = Qit::QitType::type(r.type);
+    ASSERT_NE(type, nullptr) << r.type;
+    EXPECT_EQ(type->baseName(), r.base) << r.type;
+    std::vector<std::string> names;
+    for (Qit::Member const& m : type->members()) names.push_back(m.name);
+    EXPECT_EQ(names, r.members) << r.type;
+  }
+
+  auto call = [](Qit::Ptr<Qit::GenericIf> const& g, char const* name, Items args) -> std::string {
+    try {
+      Qit::Ptr<Qit::GenericIf> const v = g->attributeOp(Op(g->attributeId(name), Op::read), nullptr,
+                                                        new Qit::GenericIf::List(std::move(args)));
+      return v ? "value" : "done";
+    } catch (Qit::Exception const& e) {
+      return e.what();
+    }
+  };
+  auto read = [](Qit::Ptr<Qit::GenericIf> const& g, char const* name) {
+    return g->attributeOp(Op(g->attributeId(name), Op::read), nullptr, nullptr);
+  };
+  auto v = [](auto x) { return Qit::genericIfValue(x); };
+  Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(sm);
+  EXPECT_EQ(read(g, "macAddrSmHelper")->valueAs<KeldaL2::L2ModFifoIntakeIf*>(), &intake);
+  EXPECT_EQ(read(g, "fileDesc")->obj(), sm->fileDesc().ptr());
+  EXPECT_EQ(read(g, "callbackSm")->obj(), sm->callbackSm().ptr());
+  Qit::Ptr<Qit::PtrInterface const> const state = new Ozo::OzoEventQueue(Qit::Name("state"));
+  g->attributeOp(Op(g->attributeId("vxlanL2State"), Op::set), nullptr, v(state));
+  EXPECT_EQ(sm->vxlanL2State(), state);
+
+  SchanAccel::Coprocessor const cop("cop3", 3, SchanAccel::Fapmask(8));
+  struct Case {
+    Items args;
+    std::string want;
+    int model3;  // the intake's chip model of module 3 afterwards
+  } const cases[] = {
+      {{v(module(3, 5)), v(cop), v(true)}, "done", 5},
+      {{v(module(3, 5)), v(cop), v(false)}, "done", -1},
+      {{v(module(3, 5, 0)), v(cop), v(true)}, "done", -1},  // a fabric module is left out
+      {{}, "type mismatch: modInfo", -1},
+      {{v(true), v(cop), v(true)}, "type mismatch: modInfo", -1},
+      {{v(module(3, 5))}, "type mismatch: cop", -1},
+      {{v(module(3, 5)), v(true), v(true)}, "type mismatch: cop", -1},
+      {{v(module(3, 5)), v(cop)}, "type mismatch: inserted", -1},
+      {{v(module(3, 5)), v(cop), v(true), v(true)}, "unexpected argument for handleModule", -1},
+  };
+  for (Case const& c : cases) {
+    EXPECT_EQ(call(g, "handleModule", c.args), c.want) << c.want;
+    EXPECT_EQ(intake.models.at(3), c.model3) << c.want;
+  }
+  EXPECT_EQ(call(g, "hwCleanup", {}), "done");
+  EXPECT_EQ(call(g, "hwInit", {}).find("fileDesc") != std::string::npos, true);
+
+  Qit::Ptr<Qit::GenericIf> const cb = Qit::genericIf(sm->callbackSm());
+  EXPECT_EQ(read(cb, "fileDesc")->obj(), sm->fileDesc().ptr());
+  EXPECT_EQ(read(cb, "macAddrSmHelper")->valueAs<KeldaL2::L2ModFifoIntakeIf*>(), &intake);
+  int const reads = intake.reads;
+  EXPECT_EQ(call(cb, "handleReadable", {}), "done");
+  EXPECT_EQ(intake.reads, reads + 1);
 }
 
 }  // namespace

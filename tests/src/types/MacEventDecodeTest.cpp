@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Qit/Exception.h"
+#include "Qit/GenericIf.h"
 #include "Qit/Trace.h"
 #include "types/KeldaL2MacEvent.h"
 
@@ -539,3 +541,61 @@ TEST(FifoRecordDecode, theDecodeNeverFillsTheIntakesAttributes) {
 }
 
 }  // namespace
+
+// By name the three decode operations take their arguments by name: each argument reaches its own
+// parameter (the model picks the record size, the record the decoded fields, the length the drop of a short
+// record), and a missing or mistyped one is the type error naming that parameter.
+TEST(FifoRecordDecode, decodeOperationsByNameNameTheirArguments) {
+  using Op = Qit::GenericIf::AttributeOp;
+  using Items = std::vector<Qit::Ptr<Qit::GenericIf>>;
+  using Bytes = std::uint8_t const*;
+  Record const r{2, 2, 0x155, 0, {t0::mac(macA), t0::vlanId(9), t0::valid(1)}};
+  std::vector<std::uint8_t> const bytes = r.bytes();
+  Bytes const p = bytes.data();
+  auto v = [](auto x) { return Qit::genericIfValue(x); };
+  struct Case {
+    char const* op;
+    Items args;
+    std::string want;
+  } const cases[] = {
+      {"fifoEntryBytes", {v(std::uint32_t(7))}, "40"},
+      {"fifoEntryBytes", {v(std::uint32_t(2))}, "28"},
+      {"fifoEntryBytes", {}, "type mismatch: chipModel"},
+      {"fifoEntryBytes", {v(true)}, "type mismatch: chipModel"},
+      {"fifoEntryBytes",
+       {v(std::uint32_t(2)), v(std::uint32_t(2))},
+       "unexpected argument for fifoEntryBytes"},
+      {"convertFromL2Mod", {v(std::uint32_t(2)), v(p), v(std::int32_t(28))}, "True: index 341 vlan 9"},
+      {"convertFromL2Mod", {v(std::uint32_t(2)), v(p), v(std::int32_t(27))}, "False: index 0 vlan 0"},
+      {"convertFromL2Mod", {v(std::uint32_t(1)), v(p), v(std::int32_t(28))}, "False: index 0 vlan 0"},
+      {"convertFromL2Mod", {v(true), v(p), v(std::int32_t(28))}, "type mismatch: chipModel"},
+      {"convertFromL2Mod", {v(std::uint32_t(2))}, "type mismatch: l2Entry"},
+      {"convertFromL2Mod", {v(std::uint32_t(2)), v(true), v(std::int32_t(28))}, "type mismatch: l2Entry"},
+      {"convertFromL2Mod", {v(std::uint32_t(2)), v(p)}, "type mismatch: entryLen"},
+      {"convertFromL2Mod",
+       {v(std::uint32_t(2)), v(p), v(std::int32_t(28)), v(std::int32_t(28))},
+       "unexpected argument for convertFromL2Mod"},
+      {"parseL2xEntry", {v(std::uint32_t(2)), v(p), v(std::int32_t(28))}, "True: index 0 vlan 9"},
+      {"parseL2xEntry", {v(std::uint32_t(2)), v(p), v(std::int32_t(2))}, "False: index 0 vlan 0"},
+      {"parseL2xEntry", {v(true), v(p), v(std::int32_t(28))}, "type mismatch: chipModel"},
+      {"parseL2xEntry", {v(std::uint32_t(2)), v(true), v(std::int32_t(28))}, "type mismatch: l2x"},
+      {"parseL2xEntry", {v(std::uint32_t(2)), v(p), v(true)}, "type mismatch: len"},
+  };
+  for (Case const& c : cases) {
+    Qit::Ptr<Qit::GenericIf> const g = v(MacEvent());
+    std::string got;
+    try {
+      Qit::Ptr<Qit::GenericIf> const result =
+          g->attributeOp(Op(g->attributeId(c.op), Op::read), nullptr, new Qit::GenericIf::List(c.args));
+      got = result->strRep();
+      if (std::string(c.op) != "fifoEntryBytes") {
+        MacEvent const e = g->valueAs<MacEvent>();
+        got +=
+            ": index " + std::to_string(e.tblIndex()) + " vlan " + std::to_string(e.host().vlanId().value());
+      }
+    } catch (Qit::Exception const& e) {
+      got = e.what();
+    }
+    EXPECT_EQ(got, c.want) << c.op << " with " << c.args.size() << " argument(s)";
+  }
+}

@@ -730,7 +730,7 @@ TEST_F(IntakeTest, TheSimulatedChipsFifoEndsAtTheStateMachinesHandlers) {
   std::string const path = KeldaL2::l2ModFifoSimSocketPath();
   setenv("SIMULATION_VMID", "1", 1);
   Qit::Ptr<KeldaL2::KeldaL2EventQueueSm> eventQueue =
-      KeldaL2::KeldaL2EventQueueSmIs(nullptr, new Ozo::OzoEventQueue, nullptr);
+      KeldaL2::KeldaL2EventQueueSmIs(nullptr, new Ozo::OzoEventQueue(Qit::Name("eventQueue")), nullptr);
   eventQueue->macAddrSmHelperIs(intake.ptr());
   eventQueue->initializedIs(true);
   unsetenv("SIMULATION_VMID");
