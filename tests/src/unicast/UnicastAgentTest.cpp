@@ -388,6 +388,10 @@ TEST(UnicastAgent, mountsCompleteHandsTheMacHelperItsInputsInOrder) {
     ASSERT_TRUE(agent->eventQueueSm());
     EXPECT_EQ(agent->eventQueueSm()->macAddrSmHelper(), h.l2ModFifoIntake().ptr());
     EXPECT_EQ(agent->eventQueueSm()->eventQueue(), agent->eventQueue());
+    EXPECT_EQ(agent->eventQueue()->name(), "KeldaL2EventQueue");
+    // The local trust status, made on every chip.
+    ASSERT_TRUE(agent->qosTrustStatusAllLocal());
+    EXPECT_EQ(agent->qosTrustStatusAllLocal()->name(), "trustStatusLocal");
     EXPECT_EQ(agent->eventQueueSm()->portStatusDir().ptr(), agent->portStatusDir().ptr());
     EXPECT_EQ(agent->eventQueueSm()->vxlanL2State().ptr(), agent->vxlanL2State().ptr());
   }

@@ -246,9 +246,6 @@ TEST(UnicastStart, theEndOfStartUpMakesTheFeatureMachinesTheChipAttributesAskFor
     EXPECT_TRUE(l3->internalVlanNeeded());
     ASSERT_TRUE(w.agent->qosTrustStatusSm());
     EXPECT_EQ(w.agent->qosTrustStatusSm()->trustStatus(), w.agent->qosTrustStatusAllLocal());
-    EXPECT_EQ(w.agent->qosTrustStatusAllLocal()->name(), "trustStatusLocal");
-    ASSERT_TRUE(w.agent->eventQueue());
-    EXPECT_EQ(w.agent->eventQueue()->name(), "KeldaL2EventQueue");
     EXPECT_EQ(static_cast<bool>(w.agent->switchIntfSm()), c.vfiForwarding);
     if (c.vfiForwarding) {
       EXPECT_EQ(w.switchIntfArgs.first, Qit::activityManager()->clock());
