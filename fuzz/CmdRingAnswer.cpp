@@ -143,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
       x.moduleIdIs(kModule);
       x.entryIdIs(10 + i);
       x.portIs(1 + i + wave);
-      x.entryTypeIs(KeldaL2::vlanXlate);
+      x.entryTypeIs(KeldaL2::vlanXlate_);
       x.deletionIs(del);
       x.programHwIs(true);
       w.mgr->postVlanXlateCommand(x);
