@@ -62,20 +62,49 @@ std::uint64_t L2Traffic::queued() const {
   return n;
 }
 
-void L2Traffic::offer(Frames const& frames) {
-  if (frames.count == 0) return;
+namespace {
+
+// What the counters gained from `before` to `now`, added to `to`.
+void addSince(L2Traffic::Counters& to, L2Traffic::Counters const& now, L2Traffic::Counters const& before) {
+  to.frames += now.frames - before.frames;
+  to.learned += now.learned - before.learned;
+  to.moved += now.moved - before.moved;
+  to.tableFull += now.tableFull - before.tableFull;
+  to.notLearned += now.notLearned - before.notLearned;
+  to.records += now.records - before.records;
+  to.sourceHits += now.sourceHits - before.sourceHits;
+  to.destinationHits += now.destinationHits - before.destinationHits;
+  to.toVirtualPort += now.toVirtualPort - before.toVirtualPort;
+  to.flooded += now.flooded - before.flooded;
+  to.vfiFrames += now.vfiFrames - before.vfiFrames;
+}
+
+}  // namespace
+
+std::uint64_t L2Traffic::offer(Frames const& frames) {
+  if (frames.count == 0) return 0;
   Frames f = frames;
   if (f.sources == 0) f.sources = 1;
   bool const idle = offers_.empty();
-  offers_.push_back({f, 0});
-  if (!idle) return;
+  std::uint64_t const id = ++lastOffer_;
+  offers_.push_back({f, 0, 0, id});
+  if (f.tallied) tallies_[id] = Tally{};
+  if (!idle) return id;
   if (f.rate <= 0) {
     forward(f.count);
   } else {
     offers_.front().start = Qit::now();
     timeMinIs(Qit::now() + stepSeconds);
   }
+  return id;
 }
+
+L2Traffic::Tally const* L2Traffic::tally(std::uint64_t offer) const {
+  auto const it = tallies_.find(offer);
+  return it == tallies_.end() ? nullptr : &it->second;
+}
+
+void L2Traffic::forgetTally(std::uint64_t offer) { tallies_.erase(offer); }
 
 void L2Traffic::finish() {
   while (!offers_.empty()) forward(offers_.front().frames.count - offers_.front().done);
@@ -98,6 +127,7 @@ void L2Traffic::forward(std::uint64_t frames) {
   ChipClock::Scope const chipTime;
   while (frames > 0 && !offers_.empty()) {
     Offer& o = offers_.front();
+    Counters const before = counters_;
     std::uint64_t const n = std::min(frames, o.frames.count - o.done);
     // The pass's frames as the ingress classifies them: their VLAN, or their VFI.
     Frames f = o.frames;
@@ -150,6 +180,12 @@ void L2Traffic::forward(std::uint64_t frames) {
     if (burst) hits_.burstIs(false);
     o.done += n;
     frames -= n;
+    if (o.frames.tallied) {
+      if (auto const t = tallies_.find(o.id); t != tallies_.end()) {
+        addSince(t->second.counts, counters_, before);
+        t->second.done = o.done >= o.frames.count;
+      }
+    }
     if (o.done < o.frames.count) break;
     offers_.pop_front();
     if (offers_.empty()) break;

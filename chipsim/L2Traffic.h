@@ -31,7 +31,9 @@
 // learned, and whether a known one from another virtual port moves to this one, is the SOURCE_VP entry's
 // CML bits' (the port's learn filter is not asked); their destination is looked up by VFI, and a hit on an
 // entry at a virtual port (a remote host behind its VTEP) is counted apart. With a rate the frames go on
-// the loop's clock in steps of stepSeconds; without one they all go at once. Offers run in order.
+// the loop's clock in steps of stepSeconds, each step forwarding those due by then (the first 1/rate after
+// the offer reached the head of the queue); without one they all go at once. Offers run in order: one made
+// while another is under way waits for it. A tallied offer keeps its own counts beside the chip's.
 //
 // Borrows the chip, its table, its source hits and the FIFO (which may be null: no records), all of which
 // must outlive it. Owns its queue of offers and the destination-hit bits.
@@ -41,6 +43,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -67,6 +70,7 @@ class L2Traffic : private Qit::Clock::NotifieeConst {
     std::uint64_t count = 1;    // frames
     std::uint32_t sources = 1;  // frame i comes from srcMac + i % sources
     double rate = 0;            // frames per second; 0: all at once
+    bool tallied = false;       // keep the offer's own counts (tally) until the owner forgets them
   };
 
   struct Counters {
@@ -94,9 +98,19 @@ class L2Traffic : private Qit::Clock::NotifieeConst {
   using LearnFilter = std::function<bool(std::uint32_t port)>;
   void learnFilterIs(LearnFilter filter) { learnFilter_ = std::move(filter); }
 
-  void offer(Frames const& frames);
+  // Queues the frames (an offer behind another waits for it) and answers the offer's number, by which a
+  // tallied offer's own counts are read (0: nothing was offered).
+  std::uint64_t offer(Frames const& frames);
   // Frames offered and not forwarded yet.
   std::uint64_t queued() const;
+  // What a tallied offer did so far, counted on the chip's counters while its frames were forwarded, and
+  // whether all of them are; null for an offer not tallied or forgotten.
+  struct Tally {
+    Counters counts;
+    bool done = false;
+  };
+  Tally const* tally(std::uint64_t offer) const;
+  void forgetTally(std::uint64_t offer);
   // Forwards everything queued at once.
   void finish();
 
@@ -167,8 +181,11 @@ class L2Traffic : private Qit::Clock::NotifieeConst {
     Frames frames;
     std::uint64_t done = 0;
     double start = 0;  // when it reached the head of the queue
+    std::uint64_t id = 0;
   };
   std::deque<Offer> offers_;
+  std::uint64_t lastOffer_ = 0;
+  std::map<std::uint64_t, Tally> tallies_;  // of the tallied offers not forgotten, by number
   std::vector<bool> dstHit_;
   Counters counters_;
 };

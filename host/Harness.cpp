@@ -489,13 +489,17 @@ void Harness::startWorld(Run& r) {
   // The system translates VLANs when every chip of the scenario has the tables and all are of one chip
   // type: every translation table and its shadow is laid out for one chip type.
   std::set<std::uint32_t> chipTypes;
+  std::map<std::uint32_t, std::uint32_t> modelOf;  // by module, for the reason below
+  std::set<std::uint32_t> notVxlan;                // models that are not VXLAN capable
   bool tables = true;
   bool vxlan = true;
   auto admit = [&](ChipSpec const& chip) {
     KeldaCentral::ChipModelRow const* row = KeldaCentral::chipModelRow(chip.model);
     tables = tables && row && row->vlanXlateTables;
     vxlan = vxlan && row && row->vxlan;
+    if (!row || !row->vxlan) notVxlan.insert(chip.model);
     chipTypes.insert(KeldaCentral::getChipType(chip.model));
+    modelOf[chip.module] = chip.model;
   };
   std::set<std::uint32_t> modules;
   for (auto const& chip : r.scenario.chips) {
@@ -513,8 +517,29 @@ void Harness::startWorld(Run& r) {
   r.world->sysStatus()->switchChipsPerLinecardIs(
       static_cast<std::uint8_t>(std::max<std::size_t>(1, modules.size())));
   KeldaCentral::keldaAttributes()->aggrChip()->vlanXlateSupportedIs(tables && chipTypes.size() == 1);
-  // Likewise VXLAN bridging, when every chip is VXLAN capable.
+  // Likewise VXLAN bridging, when every chip is VXLAN capable; what holds it back is said where a VXLAN
+  // record finds no VXLAN.
   KeldaCentral::keldaAttributes()->aggrChip()->vxlanSupportedIs(vxlan && chipTypes.size() == 1);
+  r.vxlanOff.clear();
+  auto listed = [](std::set<std::uint32_t> const& models) {
+    std::string text;
+    std::size_t i = 0;
+    for (std::uint32_t m : models)
+      text += (i++ == 0 ? "" : i == models.size() ? " and " : ", ") + std::to_string(m);
+    return text;
+  };
+  if (!notVxlan.empty()) {
+    r.vxlanOff = "the chip layer reports no VXLAN: chip model" +
+                 (notVxlan.size() == 1 ? " " + listed(notVxlan) + " is" : "s " + listed(notVxlan) + " are") +
+                 " not VXLAN capable";
+  } else if (chipTypes.size() > 1) {
+    std::set<std::uint32_t> models;
+    for (auto const& [module, model] : modelOf) models.insert(model);
+    std::size_t const n = models.size();
+    r.vxlanOff = "the chip layer reports no VXLAN: chips of " +
+                 (n == 2 ? std::string("two") : std::to_string(n)) + " models of different chip types (" +
+                 listed(models) + "), and VXLAN bridges chips of one type";
+  }
   // Sub-interfaces are mapped through the VLAN translation tables: the system has them when it translates.
   KeldaCentral::keldaAttributes()->aggrChip()->subIntfSupportedIs(tables && chipTypes.size() == 1);
   // Every simulated chip has the flex counter fields the agent programs (its VXLAN counters also need the
@@ -692,6 +717,8 @@ void Harness::startAgent(Run& r) {
     return;
   line(r, agentState(r) == "active" ? "ok" : "failed",
        "agent " + std::string(kAgentName) + " " + agentState(r));
+  // The ports the operator turned learning off on, before any chip forwards a frame.
+  if (agentRunning(r)) replayPortLearning(Call{*this, r, SIZE_MAX});
   KeldaL2::LibraryFace const* library = agentRunning(r) ? libraryOf(r.agent) : nullptr;
   Bridging::VlanStatusDir* const vlans = library ? library->vlanStatusDir() : nullptr;
   if (vlans) {
@@ -1077,6 +1104,8 @@ RunResult Harness::run(Scenario const& scenario) {
         {},
         {},
         {},
+        {},
+        {},
         {}};
   r.mlagStatus = new Mlag::Status(Qit::Name("status"));
   r.mlagStatus->mlagStateIs(scenario.mlag.state);
@@ -1232,6 +1261,8 @@ RunResult Harness::run(Scenario const& scenario) {
   publishSwitchIntfConfigs(Call{*this, r, SIZE_MAX});
   publishStartSnooping(r);
   for (LagSpec const& lag : scenario.lags) r.lags[lag.interface] = lag;
+  for (PortLearningStep const& l : scenario.portLearning)
+    if (!l.enabled) r.learningOff.insert(l.interface);
   for (VlanMappingSpec const& m : scenario.vlanMappings) {
     if (m.ingress) r.vlanMappings[{m.interface, false, m.vlan}] = {m.to, m.tunnel};
     if (m.egress)

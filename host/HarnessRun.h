@@ -88,6 +88,11 @@ struct Harness::Run {
   // The (VLAN or VFI, MAC) of every L2 entry that all of those chips held when this process found them.
   std::set<std::pair<std::uint16_t, std::uint64_t>> foundMacs;
   std::set<std::string> portsDown;  // interfaces whose link went down
+  // The front-panel ports the operator turned learning off on: the scenario's at start, then its
+  // portLearning records'. They outlive a world: the forwarding library hands them to each new agent.
+  std::set<std::string> learningOff;
+  // Why the chip layer reports no VXLAN for the run's chips ("": it reports VXLAN).
+  std::string vxlanOff;
   // The host MLAG library's status ("mlag/status") and the ports of each MLAG interface (the common data's
   // MLAG interface ports): they outlive a world, and each new one gets them.
   Qit::Ptr<Mlag::Status> mlagStatus;
@@ -99,12 +104,13 @@ struct Harness::Run {
   // The port-channels the chip layer has, by interface: the scenario's at start, then its LAG records'.
   // They outlive a world: each new one gets them in its common data.
   std::map<std::string, LagSpec> lags;
-  // Rate-limited traffic offered and not yet all forwarded: its chip, its text and the chip's counters
-  // when it was offered; reported once its chip has forwarded every frame.
+  // Traffic offered and not yet all forwarded (a flow with a rate, or frames waiting behind one): its chip,
+  // its text and the chip's number of the offer, whose own counts are reported once its frames are all
+  // forwarded.
   struct Offered {
     std::uint32_t module;
     std::string what;
-    ChipSim::L2Traffic::Counters before;
+    std::uint64_t offer;
   };
   std::vector<Offered> offered;
   std::map<std::string, std::uint64_t> logged{};  // log messages written in the run, by name

@@ -113,15 +113,18 @@ void Harness::runStep(Run& r, Step const& step, std::size_t index) {
   if (!step.note.empty() && report_) report_->step(r.now(), "ok", "# " + step.note);
   Call const c{*this, r, index};
   std::visit([&](auto const& kind) { play(c, kind); }, step.body);
-  // Rate-limited traffic whose chip has forwarded all it was offered says what it did (a later offer on
-  // the same chip counts in until then).
+  // Traffic whose frames are all forwarded says what it did, its own counts.
   for (auto it = r.offered.begin(); it != r.offered.end();) {
     ChipSim::L2Traffic* const traffic = chips_.traffic(it->module);
-    if (traffic && !traffic->idle()) {
+    ChipSim::L2Traffic::Tally const* const tally = traffic ? traffic->tally(it->offer) : nullptr;
+    if (tally && !tally->done) {
       ++it;
       continue;
     }
-    if (traffic) c.line("ok", it->what + ": forwarded, " + trafficText(it->before, traffic->counters()));
+    if (tally) {
+      c.line("ok", it->what + ": forwarded, " + trafficText({}, tally->counts));
+      traffic->forgetTally(it->offer);
+    }
     it = r.offered.erase(it);
   }
   reviewStages(r);

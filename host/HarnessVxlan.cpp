@@ -113,7 +113,8 @@ KeldaL2::LibraryFace const* vxlanAgent(Call const& c, std::string* why) {
   }
   KeldaL2::LibraryFace const* const unicast = libraryOf(c.r.agent);
   if (!unicast || !unicast->vniHelper() || !unicast->vtepHelper()) {
-    *why = "the unicast agent runs no VXLAN (its chips are not VXLAN capable, or VXLAN has not started)";
+    *why = "the unicast agent runs no VXLAN (" +
+           (c.r.vxlanOff.empty() ? "VXLAN has not started" : c.r.vxlanOff) + ")";
     return nullptr;
   }
   return unicast;

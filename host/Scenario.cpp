@@ -289,7 +289,8 @@ VxlanSpec parseVxlan(Checker const& c, json const& v, std::string const& path) {
     for (std::size_t i = 0; i < it->size(); ++i) {
       x.vlanVnis.push_back(parseVlanVni(c, (*it)[i], Checker::at(p, i), false));
       if (!vlans.insert(x.vlanVnis.back().vlan).second)
-        c.fail((*it)[i], Checker::at(p, i), "the VLAN is named twice", "each VLAN once");
+        c.fail((*it)[i], Checker::at(p, i),
+               "VLAN " + std::to_string(x.vlanVnis.back().vlan) + " is named twice", "each VLAN once");
     }
   }
   if (auto it = v.find("localVtep"); it != v.end())
@@ -443,10 +444,10 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
   }
   PlaceIndex index(text, doc);
   Checker c(file, index);
-  c.object(doc, "",
-           {"name", "about", "start", "chips", "staticMacs", "mcastGroups", "lags", "vlanMappings", "mlag",
-            "mlagInterfaces", "vxlan", "subInterfaces", "flowRules", "flowPortGroups", "counterFeatures",
-            "vlanMembers", "vfiForwarding", "virtualPorts", "steps"});
+  c.object(doc, "", {"name",        "about",         "start",         "chips",          "staticMacs",
+                     "mcastGroups", "lags",          "vlanMappings",  "mlag",           "mlagInterfaces",
+                     "vxlan",       "subInterfaces", "flowRules",     "flowPortGroups", "counterFeatures",
+                     "vlanMembers", "portLearning",  "vfiForwarding", "virtualPorts",   "steps"});
   Scenario s;
   s.file = file;
   auto member = [&](char const* key) -> json const* {
@@ -498,6 +499,21 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
         v, path, "no chip has the interface \"" + intf + "\"",
         !lagToo ? want : want + " or a LAG made by then" + (lags.empty() ? " (none is)" : " (" + lags + ")"));
   };
+  // The MLAG configuration as the records reach it: each port in one MLAG interface at most, the peer link
+  // (a port, or a LAG and its members) no MLAG interface's port, an MLAG interface not named as a port.
+  std::map<std::string, std::vector<std::string>> mlagMade;  // ports by MLAG interface
+  std::string peerLink;
+  auto mlagInterfaceOf = [&](std::string const& port, std::string const& besides) -> std::string {
+    for (auto const& [name, ports] : mlagMade)
+      if (name != besides && std::find(ports.begin(), ports.end(), port) != ports.end()) return name;
+    return {};
+  };
+  auto peerLinkPorts = [&](std::string const& link) {
+    std::vector<std::string> ports{link};
+    if (auto const lag = lagsMade.find(link); lag != lagsMade.end())
+      ports.insert(ports.end(), lag->second.members.begin(), lag->second.members.end());
+    return ports;
+  };
   // A LAG record: its members are ports of the chips, each a member of no other LAG; no two LAGs share a
   // trunk id (a LAG may move to another trunk: the chip layer reports it as a port-channel transition).
   auto lagRecord = [&](json const& v, std::string const& path, LagSpec const& lag) {
@@ -511,6 +527,13 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
           if (m == lag.members[i])
             c.fail(members[i], mp, lag.members[i] + " is a member of " + name,
                    "a port that is a member of no other LAG");
+      }
+      // The peer link's ports are no MLAG interface's, as the MLAG records are held to.
+      if (lag.interface == peerLink) {
+        std::string const owner = mlagInterfaceOf(lag.members[i], "");
+        if (!owner.empty())
+          c.fail(members[i], mp, lag.members[i] + " is a port of the MLAG interface " + owner,
+                 "a member of the peer link " + peerLink + " that is no MLAG interface's port");
       }
     }
     for (auto const& [name, other] : lagsMade) {
@@ -552,21 +575,6 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
       s.mcastGroups.push_back(std::move(g));
     }
   }
-  // The MLAG configuration as the records reach it: each port in one MLAG interface at most, the peer link
-  // (a port, or a LAG and its members) no MLAG interface's port, an MLAG interface not named as a port.
-  std::map<std::string, std::vector<std::string>> mlagMade;  // ports by MLAG interface
-  std::string peerLink;
-  auto mlagInterfaceOf = [&](std::string const& port, std::string const& besides) -> std::string {
-    for (auto const& [name, ports] : mlagMade)
-      if (name != besides && std::find(ports.begin(), ports.end(), port) != ports.end()) return name;
-    return {};
-  };
-  auto peerLinkPorts = [&](std::string const& link) {
-    std::vector<std::string> ports{link};
-    if (auto const lag = lagsMade.find(link); lag != lagsMade.end())
-      ports.insert(ports.end(), lag->second.members.begin(), lag->second.members.end());
-    return ports;
-  };
   auto mlagRecord = [&](json const& v, std::string const& path, MlagSpec const& m) {
     peerLink = m.peerLink;
     if (m.peerLink.empty()) return;
@@ -764,6 +772,19 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
         }
       }
       s.vlanMembers.push_back(std::move(m));
+    }
+  }
+  // Learning per port: front-panel ports of the chips, each once.
+  if (json const* list = member("portLearning")) {
+    c.array(*list, "portLearning", "ports' learning");
+    std::set<std::string> ports;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      std::string const p = Checker::at("portLearning", i);
+      PortLearningStep const& l = s.portLearning.emplace_back(readPortLearning(c, (*list)[i], p));
+      interfaceOfAChip((*list)[i].at("interface"), Checker::sub(p, "interface"), l.interface, false);
+      if (!ports.insert(l.interface).second)
+        c.fail((*list)[i].at("interface"), Checker::sub(p, "interface"), l.interface + " is named twice",
+               "each port once");
     }
   }
   if (json const* v = member("vfiForwarding")) {

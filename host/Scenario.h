@@ -27,6 +27,9 @@
 //   "vxlan"   the VXLAN configuration when the scenario starts (on a --warm run, what the switch kept):
 //             {"vlanVnis": [vlanVni values], "localVtep", "anygateVtep" (addresses), "udpPort",
 //             "remoteVteps": [remoteVtep values], "learning": true or false}
+//   "portLearning"  array of portLearning steps' values: the ports the operator has turned learning on or
+//             off on when the scenario starts (on a --warm run, what the switch kept), handed to every
+//             agent's MAC address state machine once it is up, as the portLearning steps' are
 //   "mlag", "mlagInterfaces"  the MLAG status and the MLAG interfaces (as an mlag step's value and an array
 //   of
 //             mlagInterface steps' values) when the scenario starts (on a --warm run, what the switch kept)
@@ -58,7 +61,9 @@
 //   traffic       frames offered to a chip: {"module", "port" (the ingress port, 1-127), "vlan" (0-4095),
 //                  "src", "dst" (MAC texts "00:1c:73:00:00:01"), "count" (frames, default 1), "sources"
 //                  (consecutive source MACs from "src", default 1), "rate" (frames per second; default
-//                  0: all at once)}; the chip learns from them (ChipSim::L2Traffic)
+//                  0: all at once; the first frame comes 1/rate after the step)}; the chip learns from
+//                  them (ChipSim::L2Traffic), each offer tallied as its own; frames offered while a flow
+//                  runs on the chip wait behind it
 //   staticMac     {"vlan", "mac", "interface"}: the operator configures a static MAC
 //   removeStaticMac {"vlan", "mac"}: the operator removes it
 //   agingTime     seconds (0: no aging)
@@ -150,7 +155,8 @@
 // of the shape its kind wants; traffic on a module's chip (from "chips" or the last insertChip before it)
 // names one of that chip's ports; an interface of a static MAC, a flush or a link going down is a port of
 // a chip the scenario has by then or (not for a link) a LAG it has made by then; no two LAGs share a trunk
-// id at a time, and a port is a member of one LAG at most; the steps' "at" times never go backwards;
+// id at a time, a port is a member of one LAG at most, and the peer-link LAG has no MLAG interface's port;
+// the steps' "at" times never go backwards;
 // arrays and objects are nested at most kMaxNesting deep (a deeper file is refused before it is parsed, at
 // the place where it goes too deep). docs/scenarios.md describes the format for people.
 #pragma once
@@ -238,6 +244,7 @@ struct Scenario {
   std::vector<FlowPortGroupSpec> flowPortGroups;    // the flows' port groups published when the run starts
   std::vector<CounterFeatureSpec> counterFeatures;  // the counter features configured when the run starts
   std::vector<VlanMembersSpec> vlanMembers;         // the configured VLAN memberships
+  std::vector<PortLearningStep> portLearning;       // learning on or off per port when the run starts
   bool vfiForwarding = false;                       // the chips forward through VFIs
   std::vector<VirtualPortSpec> virtualPorts;        // the edge interfaces' virtual ports (VFI forwarding)
   std::vector<Step> steps;

@@ -14,6 +14,12 @@ MlagInterfaceStep readMlagInterface(Checker const& c, json const& v, std::string
 }
 
 void play(HarnessCall const& c, MlagInterfaceStep const& m) {
+  // An interface that was never made (or is gone already) has nothing to take away: the MLAG library
+  // publishes nothing for it.
+  if (m.ports.empty() && !c.r.mlagInterfaces.count(m.interface)) {
+    c.line("ok", "MLAG interface " + m.interface + ": there is no such MLAG interface, nothing goes");
+    return;
+  }
   if (m.ports.empty()) {
     c.r.mlagInterfaces.erase(m.interface);
   } else {

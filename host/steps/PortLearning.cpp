@@ -16,11 +16,31 @@ PortLearningStep readPortLearning(Checker const& c, json const& v, std::string c
   return step;
 }
 
-void play(HarnessCall const& c, PortLearningStep const& step) {
-  toMacStateMachine(c, std::string("learning ") + (step.enabled ? "on" : "off") + " on " + step.interface,
+namespace {
+
+void hand(HarnessCall const& c, std::string const& interface, bool enabled, std::string const& why) {
+  toMacStateMachine(c,
+                    std::string("learning ") + (enabled ? "enabled" : "disabled") + " on " + interface + why,
                     [&](OzoHelper::OzoHelperMacAddrSm& helper) {
-                      helper.enableLearning(Nexo::IntfId(step.interface), step.enabled);
+                      helper.enableLearning(Nexo::IntfId(interface), enabled);
                     });
+}
+
+}  // namespace
+
+void play(HarnessCall const& c, PortLearningStep const& step) {
+  // The configuration keeps it whether or not an agent runs to take it now.
+  if (step.enabled) {
+    c.r.learningOff.erase(step.interface);
+  } else {
+    c.r.learningOff.insert(step.interface);
+  }
+  hand(c, step.interface, step.enabled, "");
+}
+
+void replayPortLearning(HarnessCall const& c) {
+  for (std::string const& port : c.r.learningOff)
+    hand(c, port, false, " (configured, handed to the new agent)");
 }
 
 }  // namespace KeldaHost

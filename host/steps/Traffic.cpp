@@ -131,7 +131,6 @@ void play(HarnessCall const& c, TrafficStep const& t) {
     if (in.vfi)
       what += " (into VFI " + std::to_string(in.vlan) + " at virtual port " + std::to_string(in.svp) + ")";
   }
-  auto const before = traffic->counters();
   ChipSim::L2Traffic::Frames f;
   f.port = t.port;
   f.trunk = lag ? static_cast<std::int32_t>(lag->trunk) : -1;
@@ -141,21 +140,33 @@ void play(HarnessCall const& c, TrafficStep const& t) {
   f.count = t.count;
   f.sources = t.sources;
   f.rate = t.rate;
-  c.guarded(what + " were offered", [&] { traffic->offer(f); });
-  if (t.rate > 0) {
-    c.line("ok", what + ": offered at " + std::to_string(static_cast<std::uint64_t>(t.rate)) +
-                     " per second (what it learned follows once it is forwarded)");
-    c.r.offered.push_back({t.module, what, before});
+  f.tallied = true;
+  // Frames offered while a flow still runs on the chip wait behind it: the chip forwards an offer's
+  // frames once those before it are all forwarded.
+  std::uint64_t const ahead = traffic->queued();
+  std::uint64_t id = 0;
+  if (!c.guarded(what + " were offered", [&] { id = traffic->offer(f); })) return;
+  ChipSim::L2Traffic::Tally const* const tally = traffic->tally(id);
+  if (!tally) return;
+  std::string const behind = ahead == 0 ? std::string()
+                                        : " behind " + std::to_string(ahead) +
+                                              " frame(s) of a flow still running on chip " +
+                                              std::to_string(t.module);
+  if (!tally->done) {
+    std::string const rate = std::to_string(static_cast<std::uint64_t>(t.rate));
+    c.line("ok", what + (t.rate > 0 ? ": offered at " + rate + " per second" : ": offered") +
+                     (behind.empty() ? "" : ", waiting" + behind) +
+                     " (what it learned follows once it is forwarded)");
+    c.r.offered.push_back({t.module, what, id});
     return;
   }
-  auto const& n = traffic->counters();
+  ChipSim::L2Traffic::Counters const n = tally->counts;
+  traffic->forgetTally(id);
   // Frames whose destination is a host at a virtual port (behind a remote VTEP, or a VXLAN edge).
   std::string toVp;
-  if (n.toVirtualPort > before.toVirtualPort)
-    toVp = "; " + std::to_string(n.toVirtualPort - before.toVirtualPort) +
-           " forwarded to their destination's virtual port";
-  c.line("ok",
-         what + ": " + trafficText(before, n) + toVp + floodText(c, t, f.trunk, n.flooded - before.flooded));
+  if (n.toVirtualPort > 0)
+    toVp = "; " + std::to_string(n.toVirtualPort) + " forwarded to their destination's virtual port";
+  c.line("ok", what + ": " + trafficText({}, n) + toVp + floodText(c, t, f.trunk, n.flooded));
 }
 
 }  // namespace KeldaHost

@@ -1,6 +1,8 @@
 #include "steps/VlanMapping.h"
 
 #include <optional>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "HarnessRun.h"
@@ -53,33 +55,57 @@ void play(HarnessCall const& c, VlanMappingStep const& m) {
 }
 
 void play(HarnessCall const& c, RemoveVlanMappingStep const& m) {
+  std::string const on = " on " + m.interface;
+  // Only what the configuration holds is taken away: the forwarding library hands the machine no removal
+  // of a mapping it never had.
+  std::tuple<std::string, bool, std::uint16_t> const ingress{m.interface, false, m.vlan};
+  std::tuple<std::string, bool, std::uint16_t> const egress{m.interface, true, m.ingress ? m.to : m.vlan};
+  bool const hasIngress = m.ingress && c.r.vlanMappings.count(ingress);
+  bool const hasEgress = m.egress && c.r.vlanMappings.count(egress);
+  std::string missing;
+  if (m.ingress && !hasIngress) missing += "no ingress mapping of VLAN " + std::to_string(m.vlan) + on;
+  if (m.egress && !hasEgress)
+    missing += std::string(missing.empty() ? "" : ", ") + "no egress mapping of VLAN " +
+               std::to_string(std::get<2>(egress)) + on;
+  if (!hasIngress && !hasEgress) {
+    c.line("ok", "VLAN mapping of VLAN " + std::to_string(m.vlan) + on + ": " + missing +
+                     " is configured, nothing removed");
+    return;
+  }
+  std::string what;
+  if (hasIngress) what = "ingress VLAN mapping of VLAN " + std::to_string(m.vlan) + on;
+  if (hasEgress)
+    what += std::string(what.empty() ? "" : ", ") + "egress VLAN mapping of VLAN " +
+            std::to_string(std::get<2>(egress)) + on;
+  what += " removed";
   std::string why;
   Ozo::VlanMappingSm* const sm = vlanMappingSmOf(c, &why);
-  std::string const what =
-      "VLAN mapping of VLAN " + std::to_string(m.vlan) + " on " + m.interface + " removed";
+  if (hasIngress) c.r.vlanMappings.erase(ingress);
+  if (hasEgress) c.r.vlanMappings.erase(egress);
   if (!sm) {
     c.line("not run", what + ": " + why);
     return;
   }
-  Bridging::VlanXlateKey key;
-  key.vlanIdIs(Bridging::VlanId(m.vlan));
-  if (m.ingress) c.r.vlanMappings.erase({m.interface, false, m.vlan});
-  if (m.egress) c.r.vlanMappings.erase({m.interface, true, m.ingress ? m.to : m.vlan});
+  bool const inLag = lagOfPort(c.r, m.interface) != nullptr;
   if (!c.guarded(what, [&] {
-        if (m.ingress) sm->ingressMappingDel(Nexo::IntfId(m.interface), false, key);
+        Bridging::VlanXlateKey key;
+        key.vlanIdIs(Bridging::VlanId(m.vlan));
+        if (hasIngress) sm->ingressMappingDel(Nexo::IntfId(m.interface), inLag, key);
         Bridging::VlanXlateKey back;
-        back.vlanIdIs(Bridging::VlanId(m.ingress ? m.to : m.vlan));
-        if (m.egress) sm->egressMappingDel(Nexo::IntfId(m.interface), false, back);
+        back.vlanIdIs(Bridging::VlanId(std::get<2>(egress)));
+        if (hasEgress) sm->egressMappingDel(Nexo::IntfId(m.interface), inLag, back);
       })) {
     return;
   }
-  c.line("ok", what);
+  c.line("ok", missing.empty() ? what : what + " (" + missing + " is configured)");
 }
 
 std::optional<std::uint32_t> playVlanMapping(HarnessCall const& c, std::string const& interface, bool egress,
                                              std::uint16_t from, std::uint16_t to, bool tunnel) {
+  LagSpec const* const lag = lagOfPort(c.r, interface);
   std::string const text = std::string(egress ? "egress" : "ingress") + " VLAN mapping " +
-                           std::to_string(from) + " -> " + std::to_string(to) + " on " + interface;
+                           std::to_string(from) + " -> " + std::to_string(to) + " on " + interface +
+                           (lag ? " (a member of " + lag->interface + ")" : "");
   std::string why;
   Ozo::VlanMappingSm* const sm = vlanMappingSmOf(c, &why);
   if (!sm) {
@@ -92,10 +118,12 @@ std::optional<std::uint32_t> playVlanMapping(HarnessCall const& c, std::string c
   mapping.vlanIdIs(to);
   mapping.tunnelIs(tunnel);
   OzoTypes::TableAddStatus answer = OzoTypes::TableAddStatus(4);
+  // The forwarding library says whether the interface is a member port of a port-channel.
+  bool const inLag = lag != nullptr;
   if (!c.guarded(text, [&] {
         Nexo::IntfId const intf(interface);
-        answer = egress ? sm->egressMappingIs(intf, false, key, mapping, false)
-                        : sm->ingressMappingIs(intf, false, key, mapping, false);
+        answer = egress ? sm->egressMappingIs(intf, inLag, key, mapping, false)
+                        : sm->ingressMappingIs(intf, inLag, key, mapping, false);
       })) {
     return std::nullopt;
   }

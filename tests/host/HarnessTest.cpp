@@ -66,6 +66,75 @@ TEST(Harness, chipsComeAndGoAndExpectationsAreCheckedAtTheirTime) {
   EXPECT_EQ(r.chips[1].hver, 3u);
 }
 
+// Each record says what it did, and only what it did: an offer behind a running flow waits for it and
+// each reports its own counts (the flow's first frame 1/rate after its step); VXLAN off names its cause;
+// removals of what was never made say so; a mapping on a LAG member is handed to the machine as one.
+TEST(Harness, eachRecordSaysWhatItDidWhatItWaitedForAndWhy) {
+  struct Case {
+    char const* what;
+    char const* scenario;
+    int exit;
+    std::vector<char const*> said;
+  } const cases[] = {
+      {"an offer behind a flow",
+       R"({"chips": [{"module": 0, "model": 8}], "steps": [{"advance": 1},
+         {"traffic": {"module": 0, "port": 1, "vlan": 10, "src": "00:1c:73:00:a0:00", "count": 20, "sources": 20, "rate": 10}},
+         {"traffic": {"module": 0, "port": 2, "vlan": 10, "src": "00:1c:73:00:b0:01"}},
+         {"advance": 0.099}, {"expect": {"chipCounts": {"0": {"frames": 0}}}},
+         {"advance": 0.002}, {"expect": {"chipCounts": {"0": {"frames": 1}}}},
+         {"advance": 3}, {"expect": {"chipCounts": {"0": {"frames": 21, "learned": 21}}, "softwareMacs": 21}}]})",
+       0,
+       {"1 frame(s) on chip 0 port 2 VLAN 10 from 00:1c:73:00:b0:01: offered, waiting behind 20 frame(s) of "
+        "a "
+        "flow still running on chip 0 (what it learned follows once it is forwarded)",
+        "20 frame(s) on chip 0 port 1 VLAN 10 from 00:1c:73:00:a0:00 (20 sources): forwarded, 20 learned, 0 "
+        "moved",
+        "1 frame(s) on chip 0 port 2 VLAN 10 from 00:1c:73:00:b0:01: forwarded, 1 learned, 0 moved"}},
+      {"VXLAN on chips of two models",
+       R"({"chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}], "steps": [{"advance": 1},
+         {"vlanVni": {"vlan": 10, "vni": 10010}}]})",
+       1,
+       {"VLAN 10 bridged into VNI 10010: the unicast agent runs no VXLAN (the chip layer reports no VXLAN: "
+        "chips of two models of different chip types (5 and 8), and VXLAN bridges chips of one type)"}},
+      {"VXLAN on a chip that has none",
+       R"({"chips": [{"module": 0, "model": 7}], "steps": [{"advance": 1}, {"vlanVni": {"vlan": 10, "vni": 10010}}]})",
+       1,
+       {"the unicast agent runs no VXLAN (the chip layer reports no VXLAN: chip model 7 is not VXLAN "
+        "capable)"}},
+      {"learning off and on, and removals of what was never made",
+       R"({"chips": [{"module": 0, "model": 8}], "steps": [{"advance": 1},
+         {"portLearning": {"interface": "Ethernet0/3", "enabled": false}},
+         {"portLearning": {"interface": "Ethernet0/3", "enabled": true}},
+         {"vlanMapping": {"interface": "Ethernet0/1", "vlan": 10, "to": 20}},
+         {"removeVlanMapping": {"interface": "Ethernet0/1", "vlan": 10, "to": 20, "direction": "both"}},
+         {"removeVlanMapping": {"interface": "Ethernet0/1", "vlan": 10}},
+         {"mlagInterface": {"interface": "Port-Channel20", "ports": []}}]})",
+       0,
+       {"learning disabled on Ethernet0/3", "learning enabled on Ethernet0/3",
+        "ingress VLAN mapping of VLAN 10 on Ethernet0/1 removed (no egress mapping of VLAN 20 on Ethernet0/1 "
+        "is configured)",
+        "VLAN mapping of VLAN 10 on Ethernet0/1: no ingress mapping of VLAN 10 on Ethernet0/1 is configured, "
+        "nothing removed",
+        "MLAG interface Port-Channel20: there is no such MLAG interface, nothing goes"}},
+      {"a mapping on a LAG member, at a step and at a warm restart",
+       R"({"chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}],
+         "lags": [{"interface": "Port-Channel1", "trunk": 1, "members": ["Ethernet0/3", "Ethernet1/3"]}],
+         "steps": [{"advance": 1},
+         {"vlanMapping": {"interface": "Ethernet0/3", "vlan": 10, "to": 20, "answer": 0}},
+         {"expect": {"chipCounts": {"0": {"vlanXlateEntries": 0}, "1": {"vlanXlateEntries": 0}}, "tablesAgree": ["vlanXlate"]}},
+         {"warmRestart": true}, {"advance": 3},
+         {"expect": {"chipCounts": {"0": {"vlanXlateEntries": 0}, "1": {"vlanXlateEntries": 0}}, "tablesAgree": ["vlanXlate"]}}]})",
+       0,
+       {"ingress VLAN mapping 10 -> 20 on Ethernet0/3 (a member of Port-Channel1): the machine answered 0"}},
+  };
+  for (Case const& c : cases) {
+    KeldaHost::RunResult const r = play(c.scenario);
+    EXPECT_EQ(r.exitStatus(), c.exit) << c.what << "\n" << r.summaryTable();
+    for (char const* text : c.said)
+      EXPECT_TRUE(KeldaHostTest::said(r, text)) << c.what << ": " << text << "\n" << r.summaryTable();
+  }
+}
+
 TEST(Harness, whatTheSystemCannotDoIsNotRunAndFailsTheRun) {
   // Sub-agent type records that make no entity: the agent stops while it activates.
   std::vector<std::unique_ptr<Qit::QitType>> records;

@@ -365,6 +365,47 @@ TEST(MacScenario, aLagMovedToAnotherTrunkHasItsEntriesRewrittenOnTheNewTrunk) {
   EXPECT_EQ(r.exitStatus(), 0) << r.summaryTable();
 }
 
+// Learning off on a port is the operator's configuration: a chip learns nothing on the port after a warm
+// restart in this process, nor in a second process that starts with the switch's configuration, and learns
+// again once it is turned on (the configuration forgets the port).
+TEST(MacScenario, learningOffOnAPortIsKeptAcrossBothKindsOfWarmRestart) {
+  std::string const chips = R"("chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}])";
+  std::string const off = R"("portLearning": [{"interface": "Ethernet0/3", "enabled": false}])";
+  auto frame = [](char const* src) {
+    return std::string(R"({"traffic": {"module": 0, "port": 3, "vlan": 10, "src": ")") + src + R"("}})";
+  };
+  struct Case {
+    char const* what;
+    std::string scenario;
+    std::string warmProcess = "";  // played next by a --warm run on the chips the first left
+  };
+  Case const cases[] = {
+      {"turned off, then a warm restart in process, then on", "{" + chips + R"(, "steps": [{"advance": 1},
+         {"portLearning": {"interface": "Ethernet0/3", "enabled": false}},
+         {"warmRestart": true}, {"advance": 3}, )" + frame("00:1c:73:00:30:01") +
+                                                                  R"(, {"advance": 1},
+         {"expect": {"softwareMacs": 0, "macTablesAgree": true, "chipCounts": {"0": {"notLearned": 1, "learned": 0}}}},
+         {"portLearning": {"interface": "Ethernet0/3", "enabled": true}},
+         {"warmRestart": true}, {"advance": 3}, )" + frame("00:1c:73:00:30:02") +
+                                                                  R"(, {"advance": 1},
+         {"expect": {"softwareMacs": 1, "macTablesAgree": true, "chipCounts": {"0": {"notLearned": 1, "learned": 1}}}}]})"},
+      {"configured at the start, then a --warm process",
+       "{" + chips + ", " + off + R"(, "steps": [{"advance": 1}, )" + frame("00:1c:73:00:30:01") +
+           R"(, {"advance": 1},
+         {"expect": {"softwareMacs": 0, "chipCounts": {"0": {"notLearned": 1}}}}]})",
+       "{" + chips + ", " + off + R"(, "steps": [{"advance": 3}, )" + frame("00:1c:73:00:30:03") +
+           R"(, {"advance": 1},
+         {"expect": {"softwareMacs": 0, "macTablesAgree": true, "chipCounts": {"0": {"notLearned": 1, "learned": 0}}}}]})"},
+  };
+  for (auto const& c : cases) {
+    auto r = play(c.scenario);
+    EXPECT_EQ(r.exitStatus(), 0) << c.what << "\n" << r.summaryTable();
+    if (c.warmProcess.empty()) continue;
+    auto warm = KeldaHostTest::play(c.warmProcess, true, KELDAL2_PLUGIN_PATH, "mac.json");
+    EXPECT_EQ(warm.exitStatus(), 0) << c.what << "\n" << warm.summaryTable();
+  }
+}
+
 TEST(MacScenario, recordsThatDoNotHoldAreRefusedWithTheirPlace) {
   struct Case {
     char const* step;

@@ -116,8 +116,8 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
       {R"({"chips": [{"model": 5}]})", "bad.json:1:12: chips[0]: no \"module\"; expected a key \"module\""},
       {R"({"chip": []})",
        "bad.json:1:2: chip: unknown key \"chip\"; expected one of about, chips, counterFeatures, "
-       "flowPortGroups, flowRules, lags, mcastGroups, mlag, mlagInterfaces, name, start, staticMacs, steps, "
-       "subInterfaces, vfiForwarding, virtualPorts, vlanMappings, vlanMembers, vxlan"},
+       "flowPortGroups, flowRules, lags, mcastGroups, mlag, mlagInterfaces, name, portLearning, start, "
+       "staticMacs, steps, subInterfaces, vfiForwarding, virtualPorts, vlanMappings, vlanMembers, vxlan"},
       {R"({"mcastGroups": [{"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": ["E1"]},
                   {"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": []}]})",
        "bad.json:2:19: mcastGroups[1]: the group is named twice; expected each VLAN and MAC once"},
@@ -233,6 +233,21 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
  "steps": [{"mlag": {"state": 1, "peerLink": "Port-Channel1"}}]})",
        "bad.json:4:46: steps[0].mlag.peerLink: Port-Channel1's member Ethernet0/8 is a port of the MLAG "
        "interface Port-Channel10; expected a peer link that is no MLAG interface's port"},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "lags": [{"interface": "Port-Channel1", "trunk": 1, "members": ["Ethernet0/7"]}],
+ "mlag": {"state": 1, "peerLink": "Port-Channel1"},
+ "mlagInterfaces": [{"interface": "Port-Channel10", "ports": ["Ethernet0/4"]}],
+ "steps": [{"lag": {"interface": "Port-Channel1", "trunk": 1, "members": ["Ethernet0/7", "Ethernet0/4"]}}]})",
+       "bad.json:5:90: steps[0].lag.members[1]: Ethernet0/4 is a port of the MLAG interface Port-Channel10; "
+       "expected a member of the peer link Port-Channel1 that is no MLAG interface's port"},
+      {R"({"vxlan": {"vlanVnis": [{"vlan": 10, "vni": 10010}, {"vlan": 10, "vni": 10011}]}})",
+       "bad.json:1:53: vxlan.vlanVnis[1]: VLAN 10 is named twice; expected each VLAN once"},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "portLearning": [{"interface": "Ethernet0/3", "enabled": false}, {"interface": "Ethernet0/3", "enabled": true}]})",
+       "bad.json:2:81: portLearning[1].interface: Ethernet0/3 is named twice; expected each port once"},
+      {R"({"chips": [{"module": 0, "model": 8}], "portLearning": [{"interface": "Port-Channel1", "enabled": false}]})",
+       "bad.json:1:71: portLearning[0].interface: no chip has the interface \"Port-Channel1\"; expected a front-panel port "
+       "of a chip (Ethernet0/1 to Ethernet0/8)"},
       {R"({"chips": [{"module": 0, "model": 8}],
  "steps": [{"mlagInterface": {"interface": "Ethernet0/3", "ports": ["Ethernet0/4"]}}]})",
        "bad.json:2:44: steps[0].mlagInterface.interface: Ethernet0/3 is a front-panel port; expected an "
