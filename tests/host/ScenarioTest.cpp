@@ -246,7 +246,8 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
  "portLearning": [{"interface": "Ethernet0/3", "enabled": false}, {"interface": "Ethernet0/3", "enabled": true}]})",
        "bad.json:2:81: portLearning[1].interface: Ethernet0/3 is named twice; expected each port once"},
       {R"({"chips": [{"module": 0, "model": 8}], "portLearning": [{"interface": "Port-Channel1", "enabled": false}]})",
-       "bad.json:1:71: portLearning[0].interface: no chip has the interface \"Port-Channel1\"; expected a front-panel port "
+       "bad.json:1:71: portLearning[0].interface: no chip has the interface \"Port-Channel1\"; expected a "
+       "front-panel port "
        "of a chip (Ethernet0/1 to Ethernet0/8)"},
       {R"({"chips": [{"module": 0, "model": 8}],
  "steps": [{"mlagInterface": {"interface": "Ethernet0/3", "ports": ["Ethernet0/4"]}}]})",
