@@ -1,5 +1,6 @@
 // keldal2-host run as its own program, as a person or a script runs it: refused scenarios, the summary for
 // scripts, and a warm restart in a second process on the DMA memory the first one left.
+#include <elf.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,11 +8,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "DmaMem/DmaMem.h"
 #include "KeldaTestPaths.h"
@@ -234,6 +237,77 @@ TEST_F(HostProgram, aCopiedBuildFolderRunsItsOwnLibraries) {
                       (copy / "lib/libKeldaPlatform.so").string() + ") loaded: "),
             std::string::npos)
       << said;
+}
+
+// The entries of an ELF file's library search path (DT_RUNPATH, or DT_RPATH), split at each ':' as the
+// loader splits them, an empty one kept; `found` says whether the file has either.
+template <class Ehdr, class Shdr, class Dyn>
+std::vector<std::string> searchPathOf(std::string const& bytes, bool* found) {
+  std::vector<std::string> entries;
+  *found = false;
+  if (bytes.size() < sizeof(Ehdr)) return entries;
+  Ehdr eh;
+  std::memcpy(&eh, bytes.data(), sizeof eh);
+  auto section = [&](std::size_t i) {
+    Shdr sh{};
+    std::size_t const at = eh.e_shoff + i * sizeof(Shdr);
+    if (at + sizeof sh <= bytes.size()) std::memcpy(&sh, bytes.data() + at, sizeof sh);
+    return sh;
+  };
+  for (std::size_t i = 0; i < eh.e_shnum; ++i) {
+    Shdr const dyn = section(i);
+    if (dyn.sh_type != SHT_DYNAMIC) continue;
+    Shdr const strings = section(dyn.sh_link);
+    for (std::size_t at = dyn.sh_offset; at + sizeof(Dyn) <= dyn.sh_offset + dyn.sh_size; at += sizeof(Dyn)) {
+      Dyn d;
+      std::memcpy(&d, bytes.data() + at, sizeof d);
+      if (d.d_tag != DT_RUNPATH && d.d_tag != DT_RPATH) continue;
+      *found = true;
+      std::string const path = bytes.c_str() + strings.sh_offset + d.d_un.d_val;
+      std::size_t from = 0;
+      for (std::size_t colon; (colon = path.find(':', from)) != std::string::npos; from = colon + 1)
+        entries.push_back(path.substr(from, colon - from));
+      entries.push_back(path.substr(from));
+    }
+  }
+  return entries;
+}
+
+// The program and the plug-in find their libraries by their own folder, and their search paths hold no
+// empty entry (which the loader takes for the working directory): a copy of the program without its lib/
+// folder, run where a platform library and a plug-in lie, loads neither and the loader says what it lacks.
+TEST_F(HostProgram, theBuildTreesSearchPathsNameOnlyTheirOwnFolders) {
+  struct Case {
+    char const* file;
+    char const* entry;  // the one entry of its search path
+  } const cases[] = {{KELDAL2_HOST_PATH, "$ORIGIN/../lib"}, {KELDAL2_PLUGIN_PATH, "$ORIGIN"}};
+  for (Case const& c : cases) {
+    std::string const bytes = read(c.file);
+    bool found = false;
+    std::vector<std::string> const entries =
+        bytes.size() > EI_CLASS && bytes[EI_CLASS] == ELFCLASS32
+            ? searchPathOf<Elf32_Ehdr, Elf32_Shdr, Elf32_Dyn>(bytes, &found)
+            : searchPathOf<Elf64_Ehdr, Elf64_Shdr, Elf64_Dyn>(bytes, &found);
+    EXPECT_TRUE(found) << c.file;
+    EXPECT_EQ(entries, std::vector<std::string>{c.entry}) << c.file;
+  }
+  std::filesystem::path const copy = std::filesystem::canonical(dir_) / "alone";
+  std::filesystem::path const lib = std::filesystem::path(KELDAL2_PLUGIN_PATH).parent_path();
+  std::filesystem::create_directories(copy / "bin");
+  std::filesystem::create_directories(copy / "work");
+  std::filesystem::copy_file(KELDAL2_HOST_PATH, copy / "bin/keldal2-host");
+  for (char const* f : {"libKeldaL2.so", "libKeldaPlatform.so"})
+    std::filesystem::copy_file(lib / f, copy / "work" / f);
+  std::string const out = dir_ + "/alone.out";
+  std::string const cmd = "cd '" + (copy / "work").string() +
+                          "' && env -u KELDAL2_PLUGIN -u LD_LIBRARY_PATH '" +
+                          (copy / "bin/keldal2-host").string() + "' --run-dir '" + dir_ +
+                          "/run' --dma-namespace " + ns_ + " --json >'" + out + "' 2>&1";
+  int const raw = std::system(cmd.c_str());
+  std::string const said = read(out);
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 127) << said;
+  EXPECT_NE(said.find("error while loading shared libraries: "), std::string::npos) << said;
+  EXPECT_NE(said.find(".so: cannot open shared object file"), std::string::npos) << said;
 }
 
 TEST_F(HostProgram, badArgumentsAreRefused) {
