@@ -18,6 +18,7 @@
 #include <iomanip>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -788,10 +789,6 @@ void Harness::readStaging(Run& r) {
   r.result.l2xReference = faces->l2xReference();
 }
 
-Harness::Harness(HarnessOptions options, Report* report) : options_(std::move(options)), report_(report) {}
-
-Harness::~Harness() = default;
-
 void Harness::line(Run& r, std::string const& outcome, std::string const& text, std::size_t index,
                    Place const* place) {
   StepRecord rec;
@@ -1079,34 +1076,73 @@ void Harness::finish(Run& r) {
   line(r, "ok", "stopped");
 }
 
-RunResult Harness::run(Scenario const& scenario) {
+// What a run holds while it is open: the process settings it changed for the run (given back as they
+// were when it closes), the run's state, its folder and its claim of the DMA namespace, and its count of
+// log messages.
+struct Harness::Open {
+  explicit Open(Scenario const& scenario)
+      : r{scenario,
+          {},
+          nullptr,
+          nullptr,
+          new Bridging::Config(Qit::Name("config")),
+          new Bridging::IgmpSnooping::Status(Qit::Name("status")),
+          {},
+          nullptr,
+          {},
+          {},
+          0,
+          0,
+          false,
+          false,
+          {},
+          {},
+          {},
+          {},
+          {},
+          {},
+          {},
+          {},
+          {},
+          {}} {}
   AssertHandlerScope asserts;
   IgnorePipeScope pipes;
   SimulationScope simulation;
-  Run r{scenario,
-        {},
-        nullptr,
-        nullptr,
-        new Bridging::Config(Qit::Name("config")),
-        new Bridging::IgmpSnooping::Status(Qit::Name("status")),
-        {},
-        nullptr,
-        {},
-        {},
-        0,
-        0,
-        false,
-        false,
-        {},
-        {},
-        {},
-        {},
-        {},
-        {},
-        {},
-        {},
-        {},
-        {}};
+  Run r;
+  RunFolderScope folder;
+  NamespaceClaim claim;
+  std::optional<LogCount> logCount;
+  bool ended = false;  // the run ended before its steps: its result is complete
+};
+
+Harness::Harness(HarnessOptions options, Report* report) : options_(std::move(options)), report_(report) {}
+
+Harness::~Harness() = default;
+
+RunResult Harness::run(Scenario const& scenario) {
+  open(scenario);
+  return close();
+}
+
+bool Harness::isOpen() const { return open_ != nullptr; }
+
+RunResult const& Harness::openResult() const { return open_->r.result; }
+
+void Harness::playSteps(std::size_t from) {
+  QIT_ASSERT(open_ != nullptr);
+  Open& o = *open_;
+  if (o.ended) return;
+  for (std::size_t i = from; i < o.r.scenario.steps.size(); ++i) runStep(o.r, o.r.scenario.steps[i], i);
+}
+
+void Harness::open(Scenario const& scenario) {
+  QIT_ASSERT(open_ == nullptr);
+  open_ = std::make_unique<Open>(scenario);
+  Open& o = *open_;
+  Run& r = o.r;
+  SimulationScope& simulation = o.simulation;
+  RunFolderScope& folder = o.folder;
+  NamespaceClaim& claim = o.claim;
   r.mlagStatus = new Mlag::Status(Qit::Name("status"));
   r.mlagStatus->mlagStateIs(scenario.mlag.state);
   r.mlagStatus->peerLinkIntfIs(Nexo::IntfId(scenario.mlag.peerLink));
@@ -1133,22 +1169,22 @@ RunResult Harness::run(Scenario const& scenario) {
 
   // 1. The run folder and the DMA memory. The namespace is claimed before anything of an earlier run is
   // removed: a second process on it (and its folder) is refused and touches nothing of the first's.
-  RunFolderScope folder;
   if (options_.runDir.empty()) simulation.privateFifoFolder();
   if (!options_.runDir.empty()) {
     std::string why;
     if (!folder.enter(options_.runDir, &why)) {
       line(r, "failed", "run folder " + options_.runDir + ": " + why);
       if (report_) report_->summary(r.result);
-      return r.result;
+      o.ended = true;
+      return;
     }
   }
   if (!options_.dmaNamespace.empty() && !DmaMem::namespaceIs(options_.dmaNamespace)) {
     line(r, "failed", "DMA namespace \"" + options_.dmaNamespace + "\" is not a valid name");
     if (report_) report_->summary(r.result);
-    return r.result;
+    o.ended = true;
+    return;
   }
-  NamespaceClaim claim;
   double const wait = options_.namespaceWait >= 0 ? options_.namespaceWait
                       : options_.warm             ? HarnessOptions::warmNamespaceWait
                                                   : 0;
@@ -1164,7 +1200,8 @@ RunResult Harness::run(Scenario const& scenario) {
          why + (waited ? "; after waiting " + seconds(wait) + " this run" : "; this run") +
              " was refused and changed nothing");
     if (report_) report_->summary(r.result);
-    return r.result;
+    o.ended = true;
+    return;
   }
   if (waited) {
     std::chrono::duration<double> const took = std::chrono::steady_clock::now() - asked;
@@ -1198,7 +1235,8 @@ RunResult Harness::run(Scenario const& scenario) {
   if (!plugin_.load(options_.pluginPath)) {
     line(r, "failed", "the plug-in could not be loaded: " + plugin_.error());
     if (report_) report_->summary(r.result);
-    return r.result;
+    o.ended = true;
+    return;
   }
   r.result.started = true;
   r.result.plugin = plugin_.runs();
@@ -1224,12 +1262,13 @@ RunResult Harness::run(Scenario const& scenario) {
                ": the top agent cannot make its sub-agents");
       r.result.started = false;
       if (report_) report_->summary(r.result);
-      return r.result;
+      o.ended = true;
+      return;
     }
   }
 
   // Every log message of the run is counted by name for the "logged" expectation, and written as before.
-  LogCount logCount(r.logged);
+  o.logCount.emplace(r.logged);
   // A chip's parity errors reach the agent as the host's parity machinery files them: an event in the
   // feature agents' common data, which the agent's parity machine hands on.
   chips_.parityReporterIs([&r](Ozo::ParityEvent::Key const& key) {
@@ -1298,15 +1337,24 @@ RunResult Harness::run(Scenario const& scenario) {
     }
     runStep(r, scenario.steps[i], i);
   }
+}
 
-  // 7. The end.
-  finish(r);
-  chips_.learnFilterIs(nullptr);
-  chips_.parityReporterIs(nullptr);
-  chips_.clear();
-  r.clock.reset();
-  if (report_) report_->summary(r.result);
-  return r.result;
+RunResult Harness::close() {
+  QIT_ASSERT(open_ != nullptr);
+  Open& o = *open_;
+  Run& r = o.r;
+  if (!o.ended) {
+    // 7. The end.
+    finish(r);
+    chips_.learnFilterIs(nullptr);
+    chips_.parityReporterIs(nullptr);
+    chips_.clear();
+    r.clock.reset();
+    if (report_) report_->summary(r.result);
+  }
+  RunResult result = std::move(r.result);
+  open_.reset();
+  return result;
 }
 
 }  // namespace KeldaHost

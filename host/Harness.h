@@ -26,7 +26,9 @@
 // scope; borrows the report. One run at a time; a harness may run several scenarios one after another.
 #pragma once
 
+#include <cstddef>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "ChipBank.h"
@@ -66,6 +68,16 @@ class Harness {
   Harness& operator=(Harness const&) = delete;
 
   RunResult run(Scenario const& scenario);
+  // The same run kept open between calls, for a caller that plays steps in turns on one agent (a fuzzer
+  // that starts the agent once for many inputs): `open` plays the scenario as `run` does but for its end
+  // (7), `playSteps` plays the steps appended to the scenario since, from index `from` on, `close` ends the
+  // run as `run` does and answers its result. The scenario outlives the open run; one run is open at most.
+  void open(Scenario const& scenario);
+  bool isOpen() const;
+  void playSteps(std::size_t from);
+  // The result of the open run so far.
+  RunResult const& openResult() const;
+  RunResult close();
 
   static constexpr char const* agentTypeName = "KeldaL2::KeldaL2Agent";
 
@@ -112,10 +124,14 @@ class Harness {
   // since the running agent started).
   std::map<std::string, std::uint64_t> chipCounts(Run const& r, std::uint32_t module) const;
 
+  // What an open run holds (Harness.cpp).
+  struct Open;
+
   HarnessOptions options_;
   Report* report_;
   Plugin plugin_;
   ChipBank chips_;
+  std::unique_ptr<Open> open_;
 };
 
 }  // namespace KeldaHost
