@@ -6,7 +6,7 @@
 #include "Blinklog/Blinklog.h"
 #include "KeldaCentral/KeldaAttributes.h"
 #include "Qit/Assert.h"
-#include "mac/machine/KeldaL2MacAddrSm.h"
+#include "types/KeldaL2KeldaPort.h"
 #include "types/KeldaL2PortType.h"
 
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::IntfToIntVlanMap, "KeldaL2::IntfToIntVlanMap", "Qit::Entity")

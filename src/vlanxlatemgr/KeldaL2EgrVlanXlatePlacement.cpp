@@ -14,7 +14,7 @@
 #include "chip/KeldaL2EgrVlanXlateHashKey.h"
 #include "cmdring/KeldaL2CmdRing.h"
 #include "cmdring/KeldaL2FapType.h"
-#include "mac/machine/KeldaL2MacAddrSm.h"
+#include "types/KeldaL2KeldaPort.h"
 #include "types/KeldaL2PortType.h"
 #include "vlanxlatemgr/KeldaL2EgrVlanXlateManagerReactors.h"
 #include "vlanxlatemgr/KeldaL2VlanTagActionProfileManager.h"

@@ -2,7 +2,7 @@
 
 #include "KeldaCentral/KeldaAttributes.h"
 #include "KeldaCentral/ModId.h"
-#include "mac/machine/KeldaL2MacAddrSm.h"
+#include "types/KeldaL2KeldaPort.h"
 #include "types/KeldaL2PortType.h"
 
 namespace KeldaL2 {

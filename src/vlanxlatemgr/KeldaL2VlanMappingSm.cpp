@@ -3,7 +3,7 @@
 #include "Blinklog/Blinklog.h"
 #include "KeldaCentral/KeldaAttributes.h"
 #include "Qit/Assert.h"
-#include "mac/machine/KeldaL2MacAddrSm.h"
+#include "types/KeldaL2KeldaPort.h"
 #include "types/KeldaL2PortType.h"
 #include "vlanxlatemgr/KeldaL2SwitchIntfSm.h"
 

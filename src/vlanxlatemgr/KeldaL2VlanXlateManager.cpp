@@ -220,7 +220,7 @@ namespace recordTrace {
 
 // The trace of a record made (or made again for its post), under the name of the operation that makes it.
 // The ring-buffer line shows the SVP as the caller gave it (`svpGiven`), before the valid bit masks it.
-void fillVlanXlateCommand(VlanXlateParam const& p, Qit::U32 svpGiven) {
+void traceFilledRecord(VlanXlateParam const& p, Qit::U32 svpGiven) {
   BLINKLOG(5, "fillVlanXlateCommand Mod: %u, Port: %u, vlan: %u, SVP: %u, deletion: %d", p.moduleId(),
            p.port(), unsigned(p.pvKey().vlanId().value()), svpGiven, int(p.deletion()));
   QTRACE(vlanXlateTrace(), 3, "fillVlanXlateCommand" << p.qitStrep());
@@ -232,7 +232,7 @@ VlanXlateParam VlanXlateManager::fillVlanXlateCommand(VlanXlateFields const& fie
   VlanXlateFields f = fields;
   f.programHw = subIntfHwReady_;
   VlanXlateParam const p = vlanXlateParam(f);
-  recordTrace::fillVlanXlateCommand(p, f.svp);
+  recordTrace::traceFilledRecord(p, f.svp);
   return p;
 }
 
@@ -241,7 +241,7 @@ void VlanXlateManager::sendVlanXlateRecord(VlanXlateParam record, KeldaCentral::
   if (!deletion && entryId == KeldaCentral::noEntryId) return;
   record.deletionIs(deletion);
   record.programHwIs(subIntfHwReady_);
-  recordTrace::fillVlanXlateCommand(record, svpGiven);
+  recordTrace::traceFilledRecord(record, svpGiven);
   record.entryIdIs(entryId);
   cmdRingManager->postVlanXlateCommand(record);
 }

@@ -16,7 +16,7 @@
 #include "chip/KeldaL2VlanXlateVxlanDipEntry.h"
 #include "cmdring/KeldaL2CmdRing.h"
 #include "cmdring/KeldaL2FapType.h"
-#include "mac/machine/KeldaL2MacAddrSm.h"
+#include "types/KeldaL2KeldaPort.h"
 #include "types/KeldaL2PortType.h"
 #include "vlanxlatemgr/KeldaL2VlanTagActionProfileManager.h"
 #include "vlanxlatemgr/KeldaL2VlanXlateManagerReactors.h"

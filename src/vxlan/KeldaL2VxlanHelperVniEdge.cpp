@@ -5,8 +5,8 @@
 #include "Blinklog/Blinklog.h"
 #include "Qit/Assert.h"
 #include "Qit/Trace.h"
-#include "mac/machine/KeldaL2MacAddrSm.h"
 #include "mcast/KeldaL2McastTypes.h"
+#include "types/KeldaL2KeldaPort.h"
 #include "vxlan/KeldaL2VxlanHelperVniSm.h"
 
 namespace KeldaL2 {

@@ -34,16 +34,11 @@
 #include "mac/intake/KeldaL2MacBridgingType.h"
 #include "mac/machine/KeldaL2MacAddrSmHelper.h"
 #include "mac/machine/KeldaL2VxlanL3StatusIf.h"
+#include "types/KeldaL2KeldaPort.h"
 #include "types/KeldaL2MacEntry.h"
 #include "types/KeldaL2MacTrace.h"
 
 namespace KeldaL2 {
-
-// The hardware form of an interface (drop, recirculation, tunnel, fabric, CPU, trunk or front-panel port):
-// true when it has one. Outputs a case does not name keep the caller's values; after false the outputs are
-// not to be used.
-bool getKeldaPort(Nexo::IntfId const& intf, PortType& portType, KeldaCentral::KeldaPortId& portId,
-                  KeldaCentral::KeldaLag& lag, KeldaCentral::FeatureAgentCommonSmData const& fcsd);
 
 // The bridging entry type a shadow entry stands for (the event form is in KeldaL2MacBridgingType.h).
 Bridging::EntryType getMacBridgingType(MacEntry const& entry);
