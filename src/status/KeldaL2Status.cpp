@@ -14,7 +14,12 @@ using Qit::NboAttrLog::Out;
 StatusResponse::~StatusResponse() { cmdRingPrgmDel(); }
 
 Qit::Ptr<StatusCmdRingPrgm> StatusResponse::cmdRingPrgmIs() {
-  if (cmdRingPrgm_) return cmdRingPrgm_;
+  // Asking for the child counts as a change of the response even when it is there already; only making
+  // one is heard by the notifiees.
+  if (cmdRingPrgm_) {
+    qitChanged();
+    return cmdRingPrgm_;
+  }
   cmdRingPrgm_ = newCmdRingPrgm();
   qitChanged();
   QIT_NOTIFY_(cmdRingPrgm, onCmdRingPrgm());

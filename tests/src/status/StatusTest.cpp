@@ -175,6 +175,11 @@ TEST(StatusRecords, FreshChildrenAndTheNamesReactorsGive) {
   EXPECT_NE(resp->newCmdRingPrgm(), stored);
   EXPECT_EQ(resp->cmdRingPrgm(), stored);
   EXPECT_EQ(c->heard, std::vector<std::string>{"child"});
+  // Asked again: the same child, the change count advanced, nobody notified.
+  Qit::U64 const afterMade = resp->changeCount();
+  EXPECT_EQ(resp->cmdRingPrgmIs(), stored);
+  EXPECT_EQ(resp->changeCount(), afterMade + 1);
+  EXPECT_EQ(c->heard, std::vector<std::string>{"child"});
 
   struct ChildWatcher : StatusCmdRingPrgm::NotifieeConst {};
   struct RequestWatcher : StatusRequest::NotifieeConst {};
