@@ -1,6 +1,7 @@
 #include "Scenario.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 #include "ScenarioRead.h"
 
@@ -203,81 +205,28 @@ struct StepKindRow {
   StepBody (*read)(Checker const& c, json const& v, std::string const& path);
 };
 
-template <class Kind, class Body>
-struct AlternativeOf;
-template <class Kind, class... Kinds>
-struct AlternativeOf<Kind, std::variant<Kinds...>> {
-  static constexpr std::size_t index = [] {
-    bool const same[] = {std::is_same_v<Kind, Kinds>...};
-    std::size_t i = 0;
-    while (!same[i]) ++i;
-    return i;
-  }();
-};
-
-// The row of the kind `read` reads.
-template <auto read>
-constexpr StepKindRow row(char const* name) {
-  using Kind = decltype(read(std::declval<Checker const&>(), std::declval<json const&>(),
-                             std::declval<std::string const&>()));
-  return {
-      name, AlternativeOf<Kind, StepBody>::index,
-      [](Checker const& c, json const& v, std::string const& path) { return StepBody(read(c, v, path)); }};
+// The rows of the step kinds, one per alternative of StepBody in its order (the order refusals list them):
+// each kind's record names its kind (`kKind`) and its reader (`read`).
+template <class... Kinds, std::size_t... Index>
+constexpr std::array<StepKindRow, sizeof...(Kinds)> rowsOf(std::variant<Kinds...> const*,
+                                                           std::index_sequence<Index...>) {
+  return {StepKindRow{Kinds::kKind, Index, [](Checker const& c, json const& v, std::string const& path) {
+                        return StepBody(std::in_place_index<Index>, Kinds::read(c, v, path));
+                      }}...};
 }
+constexpr auto kStepKinds =
+    rowsOf(static_cast<StepBody const*>(nullptr), std::make_index_sequence<std::variant_size_v<StepBody>>{});
 
-// The step kinds, in the order refusals list them.
-constexpr StepKindRow kStepKinds[] = {
-    row<readAdvance>("advance"),
-    row<readInsertChip>("insertChip"),
-    row<readRemoveChip>("removeChip"),
-    row<readCommand>("command"),
-    row<readWarmRestart>("warmRestart"),
-    row<readExpect>("expect"),
-    row<readTraffic>("traffic"),
-    row<readStaticMac>("staticMac"),
-    row<readRemoveStaticMac>("removeStaticMac"),
-    row<readAgingTime>("agingTime"),
-    row<readFlush>("flush"),
-    row<readPortDown>("portDown"),
-    row<readPortLearning>("portLearning"),
-    row<readShowMac>("showMac"),
-    row<readIgmpSnooping>("igmpSnooping"),
-    row<readMcastGroup>("mcastGroup"),
-    row<readAddMcastMember>("addMcastMember"),
-    row<readRemoveMcastMember>("removeMcastMember"),
-    row<readRemoveMcastGroup>("removeMcastGroup"),
-    row<readFaults>("faults"),
-    row<readLag>("lag"),
-    row<readVlanMapping>("vlanMapping"),
-    row<readRemoveVlanMapping>("removeVlanMapping"),
-    row<readMlag>("mlag"),
-    row<readMlagInterface>("mlagInterface"),
-    row<readVlanVni>("vlanVni"),
-    row<readVlanVniRemove>("vlanVniRemove"),
-    row<readLocalVtep>("localVtep"),
-    row<readAnygateVtep>("anygateVtep"),
-    row<readVxlanUdpPort>("vxlanUdpPort"),
-    row<readRemoteVtep>("remoteVtep"),
-    row<readVxlanLearning>("vxlanLearning"),
-    row<readSubInterface>("subInterface"),
-    row<readRemoveSubInterface>("removeSubInterface"),
-    row<readFlowRule>("flowRule"),
-    row<readRemoveFlowRule>("removeFlowRule"),
-    row<readFlowPortGroup>("flowPortGroup"),
-    row<readRemoveFlowPortGroup>("removeFlowPortGroup"),
-    row<readCounterFeature>("counterFeature"),
-};
-
-// Every alternative of StepBody is the kind of one row.
-constexpr bool eachKindOnce() {
-  bool seen[std::variant_size_v<StepBody>] = {};
-  for (StepKindRow const& k : kStepKinds) {
-    if (seen[k.index]) return false;
-    seen[k.index] = true;
+// No two kinds share a name.
+constexpr bool eachNameOnce() {
+  for (std::size_t i = 0; i < kStepKinds.size(); ++i) {
+    for (std::size_t k = i + 1; k < kStepKinds.size(); ++k) {
+      if (std::string_view(kStepKinds[i].name) == kStepKinds[k].name) return false;
+    }
   }
-  return std::size(kStepKinds) == std::variant_size_v<StepBody>;
+  return true;
 }
-static_assert(eachKindOnce(), "each kind of StepBody has one row in kStepKinds");
+static_assert(eachNameOnce(), "each kind of StepBody has a name of its own");
 
 VxlanSpec parseVxlan(Checker const& c, json const& v, std::string const& path) {
   c.object(v, path, {"vlanVnis", "localVtep", "anygateVtep", "udpPort", "remoteVteps", "learning"});
@@ -780,7 +729,7 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
     std::set<std::string> ports;
     for (std::size_t i = 0; i < list->size(); ++i) {
       std::string const p = Checker::at("portLearning", i);
-      PortLearningStep const& l = s.portLearning.emplace_back(readPortLearning(c, (*list)[i], p));
+      PortLearningStep const& l = s.portLearning.emplace_back(PortLearningStep::read(c, (*list)[i], p));
       interfaceOfAChip((*list)[i].at("interface"), Checker::sub(p, "interface"), l.interface, false);
       if (!ports.insert(l.interface).second)
         c.fail((*list)[i].at("interface"), Checker::sub(p, "interface"), l.interface + " is named twice",

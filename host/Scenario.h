@@ -203,7 +203,8 @@
 
 namespace KeldaHost {
 
-// What a step's record may be: one kind each (steps/*.h), in the order of the kinds' table (Scenario.cpp).
+// What a step's record may be: one kind each (steps/*.h, whose record names its kind and its reader). The
+// step kinds' table (Scenario.cpp) is made from this list, in its order, which refusals list the kinds in.
 using StepBody =
     std::variant<AdvanceStep, InsertChipStep, RemoveChipStep, CommandStep, WarmRestartStep, ExpectStep,
                  TrafficStep, StaticMacStep, RemoveStaticMacStep, AgingTimeStep, FlushStep, PortDownStep,

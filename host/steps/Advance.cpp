@@ -7,7 +7,7 @@
 
 namespace KeldaHost {
 
-AdvanceStep readAdvance(Checker const& c, json const& v, std::string const& path) {
+AdvanceStep AdvanceStep::read(Checker const& c, json const& v, std::string const& path) {
   return AdvanceStep{c.number(v, path, 0, 1e6)};
 }
 

@@ -6,10 +6,11 @@
 namespace KeldaHost {
 
 struct AdvanceStep {
+  static constexpr char const* kKind = "advance";
+  static AdvanceStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
   double seconds = 0;
 };
 
-AdvanceStep readAdvance(Checker const& c, nlohmann::json const& v, std::string const& path);
 void play(HarnessCall const& c, AdvanceStep const& step);
 
 }  // namespace KeldaHost

@@ -6,7 +6,7 @@
 
 namespace KeldaHost {
 
-AgingTimeStep readAgingTime(Checker const& c, json const& v, std::string const& path) {
+AgingTimeStep AgingTimeStep::read(Checker const& c, json const& v, std::string const& path) {
   return AgingTimeStep{static_cast<int>(c.uint(v, path, 0, 1000000))};
 }
 

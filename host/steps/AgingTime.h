@@ -6,10 +6,11 @@
 namespace KeldaHost {
 
 struct AgingTimeStep {
+  static constexpr char const* kKind = "agingTime";
+  static AgingTimeStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
   int seconds = 0;
 };
 
-AgingTimeStep readAgingTime(Checker const& c, nlohmann::json const& v, std::string const& path);
 void play(HarnessCall const& c, AgingTimeStep const& step);
 
 }  // namespace KeldaHost

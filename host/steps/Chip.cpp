@@ -5,11 +5,11 @@
 
 namespace KeldaHost {
 
-InsertChipStep readInsertChip(Checker const& c, json const& v, std::string const& path) {
+InsertChipStep InsertChipStep::read(Checker const& c, json const& v, std::string const& path) {
   return InsertChipStep{parseChip(c, v, path)};
 }
 
-RemoveChipStep readRemoveChip(Checker const& c, json const& v, std::string const& path) {
+RemoveChipStep RemoveChipStep::read(Checker const& c, json const& v, std::string const& path) {
   return RemoveChipStep{c.uint(v, path, 0, 63)};
 }
 

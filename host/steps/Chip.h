@@ -8,13 +8,16 @@
 
 namespace KeldaHost {
 
-struct InsertChipStep : ChipSpec {};
+struct InsertChipStep : ChipSpec {
+  static constexpr char const* kKind = "insertChip";
+  static InsertChipStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
+};
 struct RemoveChipStep {
+  static constexpr char const* kKind = "removeChip";
+  static RemoveChipStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
   std::uint32_t module = 0;
 };
 
-InsertChipStep readInsertChip(Checker const& c, nlohmann::json const& v, std::string const& path);
-RemoveChipStep readRemoveChip(Checker const& c, nlohmann::json const& v, std::string const& path);
 void play(HarnessCall const& c, InsertChipStep const& step);
 void play(HarnessCall const& c, RemoveChipStep const& step);
 

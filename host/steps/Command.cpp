@@ -5,7 +5,7 @@
 
 namespace KeldaHost {
 
-CommandStep readCommand(Checker const& c, json const& v, std::string const& path) {
+CommandStep CommandStep::read(Checker const& c, json const& v, std::string const& path) {
   CommandStep step;
   if (v.is_string()) {
     step.text = c.nonEmptyText(v, path);

@@ -9,12 +9,13 @@
 namespace KeldaHost {
 
 struct CommandStep {
+  static constexpr char const* kKind = "command";
+  static CommandStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
   std::string type = "keldaL2";
   std::string text;
   std::vector<std::string> answerHolds;
 };
 
-CommandStep readCommand(Checker const& c, nlohmann::json const& v, std::string const& path);
 void play(HarnessCall const& c, CommandStep const& step);
 
 }  // namespace KeldaHost

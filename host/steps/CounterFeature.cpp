@@ -4,7 +4,7 @@
 
 namespace KeldaHost {
 
-CounterFeatureStep readCounterFeature(Checker const& c, json const& v, std::string const& path) {
+CounterFeatureStep CounterFeatureStep::read(Checker const& c, json const& v, std::string const& path) {
   return CounterFeatureStep{parseCounterFeature(c, v, path)};
 }
 

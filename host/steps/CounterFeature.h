@@ -6,9 +6,11 @@
 
 namespace KeldaHost {
 
-struct CounterFeatureStep : CounterFeatureSpec {};
+struct CounterFeatureStep : CounterFeatureSpec {
+  static constexpr char const* kKind = "counterFeature";
+  static CounterFeatureStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
+};
 
-CounterFeatureStep readCounterFeature(Checker const& c, nlohmann::json const& v, std::string const& path);
 void play(HarnessCall const& c, CounterFeatureStep const& step);
 
 }  // namespace KeldaHost

@@ -6,7 +6,7 @@
 
 namespace KeldaHost {
 
-ExpectStep readExpect(Checker const& c, json const& v, std::string const& path) {
+ExpectStep ExpectStep::read(Checker const& c, json const& v, std::string const& path) {
   return ExpectStep{readExpectations(c, v, path)};
 }
 

@@ -11,10 +11,11 @@ namespace KeldaHost {
 struct Expectation;
 
 struct ExpectStep {
+  static constexpr char const* kKind = "expect";
+  static ExpectStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
   std::vector<Expectation> expectations;  // in the order they are checked
 };
 
-ExpectStep readExpect(Checker const& c, nlohmann::json const& v, std::string const& path);
 void play(HarnessCall const& c, ExpectStep const& step);
 
 }  // namespace KeldaHost

@@ -5,7 +5,7 @@
 
 namespace KeldaHost {
 
-FaultsStep readFaults(Checker const& c, json const& v, std::string const& path) {
+FaultsStep FaultsStep::read(Checker const& c, json const& v, std::string const& path) {
   return FaultsStep{parseFaults(c, v, path, true)};
 }
 

@@ -6,9 +6,11 @@
 
 namespace KeldaHost {
 
-struct FaultsStep : FaultSpec {};
+struct FaultsStep : FaultSpec {
+  static constexpr char const* kKind = "faults";
+  static FaultsStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
+};
 
-FaultsStep readFaults(Checker const& c, nlohmann::json const& v, std::string const& path);
 void play(HarnessCall const& c, FaultsStep const& step);
 
 }  // namespace KeldaHost

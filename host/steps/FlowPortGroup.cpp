@@ -4,11 +4,12 @@
 
 namespace KeldaHost {
 
-FlowPortGroupStep readFlowPortGroup(Checker const& c, json const& v, std::string const& path) {
+FlowPortGroupStep FlowPortGroupStep::read(Checker const& c, json const& v, std::string const& path) {
   return FlowPortGroupStep{parseFlowPortGroup(c, v, path, Record::step)};
 }
 
-RemoveFlowPortGroupStep readRemoveFlowPortGroup(Checker const& c, json const& v, std::string const& path) {
+RemoveFlowPortGroupStep RemoveFlowPortGroupStep::read(Checker const& c, json const& v,
+                                                      std::string const& path) {
   return RemoveFlowPortGroupStep{parseFlowPortGroup(c, v, path, Record::removal)};
 }
 

@@ -6,12 +6,15 @@
 
 namespace KeldaHost {
 
-struct FlowPortGroupStep : FlowPortGroupSpec {};
-struct RemoveFlowPortGroupStep : FlowPortGroupSpec {};
+struct FlowPortGroupStep : FlowPortGroupSpec {
+  static constexpr char const* kKind = "flowPortGroup";
+  static FlowPortGroupStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
+};
+struct RemoveFlowPortGroupStep : FlowPortGroupSpec {
+  static constexpr char const* kKind = "removeFlowPortGroup";
+  static RemoveFlowPortGroupStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
+};
 
-FlowPortGroupStep readFlowPortGroup(Checker const& c, nlohmann::json const& v, std::string const& path);
-RemoveFlowPortGroupStep readRemoveFlowPortGroup(Checker const& c, nlohmann::json const& v,
-                                                std::string const& path);
 void play(HarnessCall const& c, FlowPortGroupStep const& step);
 void play(HarnessCall const& c, RemoveFlowPortGroupStep const& step);
 

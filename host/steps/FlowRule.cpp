@@ -4,11 +4,11 @@
 
 namespace KeldaHost {
 
-FlowRuleStep readFlowRule(Checker const& c, json const& v, std::string const& path) {
+FlowRuleStep FlowRuleStep::read(Checker const& c, json const& v, std::string const& path) {
   return FlowRuleStep{parseFlowRule(c, v, path, Record::step)};
 }
 
-RemoveFlowRuleStep readRemoveFlowRule(Checker const& c, json const& v, std::string const& path) {
+RemoveFlowRuleStep RemoveFlowRuleStep::read(Checker const& c, json const& v, std::string const& path) {
   return RemoveFlowRuleStep{parseFlowRule(c, v, path, Record::removal)};
 }
 

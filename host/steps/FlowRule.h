@@ -6,11 +6,15 @@
 
 namespace KeldaHost {
 
-struct FlowRuleStep : FlowRuleSpec {};
-struct RemoveFlowRuleStep : FlowRuleSpec {};
+struct FlowRuleStep : FlowRuleSpec {
+  static constexpr char const* kKind = "flowRule";
+  static FlowRuleStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
+};
+struct RemoveFlowRuleStep : FlowRuleSpec {
+  static constexpr char const* kKind = "removeFlowRule";
+  static RemoveFlowRuleStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
+};
 
-FlowRuleStep readFlowRule(Checker const& c, nlohmann::json const& v, std::string const& path);
-RemoveFlowRuleStep readRemoveFlowRule(Checker const& c, nlohmann::json const& v, std::string const& path);
 void play(HarnessCall const& c, FlowRuleStep const& step);
 void play(HarnessCall const& c, RemoveFlowRuleStep const& step);
 

@@ -6,7 +6,7 @@
 
 namespace KeldaHost {
 
-FlushStep readFlush(Checker const& c, json const& v, std::string const& path) {
+FlushStep FlushStep::read(Checker const& c, json const& v, std::string const& path) {
   FlushStep f;
   if (v.is_string()) {
     if (v.get<std::string>() != "all")

@@ -9,12 +9,13 @@
 namespace KeldaHost {
 
 struct FlushStep {
+  static constexpr char const* kKind = "flush";
+  static FlushStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
   bool all = false;
   std::optional<std::uint16_t> vlan;
   std::string interface;  // empty: every interface
 };
 
-FlushStep readFlush(Checker const& c, nlohmann::json const& v, std::string const& path);
 void play(HarnessCall const& c, FlushStep const& step);
 
 }  // namespace KeldaHost

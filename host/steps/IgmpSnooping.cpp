@@ -5,7 +5,7 @@
 
 namespace KeldaHost {
 
-IgmpSnoopingStep readIgmpSnooping(Checker const& c, json const& v, std::string const& path) {
+IgmpSnoopingStep IgmpSnoopingStep::read(Checker const& c, json const& v, std::string const& path) {
   c.object(v, path, {"vlan", "enabled"});
   IgmpSnoopingStep step;
   step.vlan = parseVlan(c, c.required(v, path, "vlan"), Checker::sub(path, "vlan"));

@@ -9,11 +9,12 @@
 namespace KeldaHost {
 
 struct IgmpSnoopingStep {
+  static constexpr char const* kKind = "igmpSnooping";
+  static IgmpSnoopingStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
   std::uint16_t vlan = 1;
   bool enabled = false;
 };
 
-IgmpSnoopingStep readIgmpSnooping(Checker const& c, nlohmann::json const& v, std::string const& path);
 void play(HarnessCall const& c, IgmpSnoopingStep const& step);
 
 }  // namespace KeldaHost

@@ -8,7 +8,7 @@
 
 namespace KeldaHost {
 
-LagStep readLag(Checker const& c, json const& v, std::string const& path) {
+LagStep LagStep::read(Checker const& c, json const& v, std::string const& path) {
   return LagStep{parseLag(c, v, path)};
 }
 

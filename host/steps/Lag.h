@@ -6,9 +6,11 @@
 
 namespace KeldaHost {
 
-struct LagStep : LagSpec {};
+struct LagStep : LagSpec {
+  static constexpr char const* kKind = "lag";
+  static LagStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
+};
 
-LagStep readLag(Checker const& c, nlohmann::json const& v, std::string const& path);
 void play(HarnessCall const& c, LagStep const& step);
 
 }  // namespace KeldaHost

@@ -7,11 +7,11 @@
 
 namespace KeldaHost {
 
-McastGroupStep readMcastGroup(Checker const& c, json const& v, std::string const& path) {
+McastGroupStep McastGroupStep::read(Checker const& c, json const& v, std::string const& path) {
   return McastGroupStep{parseGroup(c, v, path, Members::list)};
 }
 
-RemoveMcastGroupStep readRemoveMcastGroup(Checker const& c, json const& v, std::string const& path) {
+RemoveMcastGroupStep RemoveMcastGroupStep::read(Checker const& c, json const& v, std::string const& path) {
   return RemoveMcastGroupStep{parseGroup(c, v, path, Members::none)};
 }
 

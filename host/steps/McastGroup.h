@@ -6,11 +6,15 @@
 
 namespace KeldaHost {
 
-struct McastGroupStep : McastGroupSpec {};
-struct RemoveMcastGroupStep : McastGroupSpec {};
+struct McastGroupStep : McastGroupSpec {
+  static constexpr char const* kKind = "mcastGroup";
+  static McastGroupStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
+};
+struct RemoveMcastGroupStep : McastGroupSpec {
+  static constexpr char const* kKind = "removeMcastGroup";
+  static RemoveMcastGroupStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
+};
 
-McastGroupStep readMcastGroup(Checker const& c, nlohmann::json const& v, std::string const& path);
-RemoveMcastGroupStep readRemoveMcastGroup(Checker const& c, nlohmann::json const& v, std::string const& path);
 void play(HarnessCall const& c, McastGroupStep const& step);
 void play(HarnessCall const& c, RemoveMcastGroupStep const& step);
 

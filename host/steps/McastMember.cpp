@@ -28,11 +28,11 @@ void mcastMember(HarnessCall const& c, McastGroupSpec const& g, bool add) {
 
 }  // namespace
 
-AddMcastMemberStep readAddMcastMember(Checker const& c, json const& v, std::string const& path) {
+AddMcastMemberStep AddMcastMemberStep::read(Checker const& c, json const& v, std::string const& path) {
   return AddMcastMemberStep{parseGroup(c, v, path, Members::one)};
 }
 
-RemoveMcastMemberStep readRemoveMcastMember(Checker const& c, json const& v, std::string const& path) {
+RemoveMcastMemberStep RemoveMcastMemberStep::read(Checker const& c, json const& v, std::string const& path) {
   return RemoveMcastMemberStep{parseGroup(c, v, path, Members::one)};
 }
 

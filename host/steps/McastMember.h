@@ -6,12 +6,15 @@
 
 namespace KeldaHost {
 
-struct AddMcastMemberStep : McastGroupSpec {};
-struct RemoveMcastMemberStep : McastGroupSpec {};
+struct AddMcastMemberStep : McastGroupSpec {
+  static constexpr char const* kKind = "addMcastMember";
+  static AddMcastMemberStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
+};
+struct RemoveMcastMemberStep : McastGroupSpec {
+  static constexpr char const* kKind = "removeMcastMember";
+  static RemoveMcastMemberStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
+};
 
-AddMcastMemberStep readAddMcastMember(Checker const& c, nlohmann::json const& v, std::string const& path);
-RemoveMcastMemberStep readRemoveMcastMember(Checker const& c, nlohmann::json const& v,
-                                            std::string const& path);
 void play(HarnessCall const& c, AddMcastMemberStep const& step);
 void play(HarnessCall const& c, RemoveMcastMemberStep const& step);
 

@@ -6,7 +6,7 @@
 
 namespace KeldaHost {
 
-MlagStep readMlag(Checker const& c, json const& v, std::string const& path) {
+MlagStep MlagStep::read(Checker const& c, json const& v, std::string const& path) {
   return MlagStep{parseMlag(c, v, path)};
 }
 

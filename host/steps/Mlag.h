@@ -5,9 +5,11 @@
 
 namespace KeldaHost {
 
-struct MlagStep : MlagSpec {};
+struct MlagStep : MlagSpec {
+  static constexpr char const* kKind = "mlag";
+  static MlagStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
+};
 
-MlagStep readMlag(Checker const& c, nlohmann::json const& v, std::string const& path);
 void play(HarnessCall const& c, MlagStep const& step);
 
 }  // namespace KeldaHost

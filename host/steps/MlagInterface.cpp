@@ -9,7 +9,7 @@
 
 namespace KeldaHost {
 
-MlagInterfaceStep readMlagInterface(Checker const& c, json const& v, std::string const& path) {
+MlagInterfaceStep MlagInterfaceStep::read(Checker const& c, json const& v, std::string const& path) {
   return MlagInterfaceStep{parseMlagInterface(c, v, path)};
 }
 

@@ -5,9 +5,11 @@
 
 namespace KeldaHost {
 
-struct MlagInterfaceStep : MlagInterfaceSpec {};
+struct MlagInterfaceStep : MlagInterfaceSpec {
+  static constexpr char const* kKind = "mlagInterface";
+  static MlagInterfaceStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
+};
 
-MlagInterfaceStep readMlagInterface(Checker const& c, nlohmann::json const& v, std::string const& path);
 void play(HarnessCall const& c, MlagInterfaceStep const& step);
 
 }  // namespace KeldaHost

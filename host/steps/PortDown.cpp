@@ -6,7 +6,7 @@
 
 namespace KeldaHost {
 
-PortDownStep readPortDown(Checker const& c, json const& v, std::string const& path) {
+PortDownStep PortDownStep::read(Checker const& c, json const& v, std::string const& path) {
   return PortDownStep{c.nonEmptyText(v, path)};
 }
 

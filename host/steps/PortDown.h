@@ -6,10 +6,11 @@
 namespace KeldaHost {
 
 struct PortDownStep {
+  static constexpr char const* kKind = "portDown";
+  static PortDownStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
   std::string interface;
 };
 
-PortDownStep readPortDown(Checker const& c, nlohmann::json const& v, std::string const& path);
 void play(HarnessCall const& c, PortDownStep const& step);
 
 }  // namespace KeldaHost

@@ -6,7 +6,7 @@
 
 namespace KeldaHost {
 
-PortLearningStep readPortLearning(Checker const& c, json const& v, std::string const& path) {
+PortLearningStep PortLearningStep::read(Checker const& c, json const& v, std::string const& path) {
   c.object(v, path, {"interface", "enabled"});
   PortLearningStep step;
   step.interface = c.nonEmptyText(c.required(v, path, "interface"), Checker::sub(path, "interface"));

@@ -9,11 +9,12 @@
 namespace KeldaHost {
 
 struct PortLearningStep {
+  static constexpr char const* kKind = "portLearning";
+  static PortLearningStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
   std::string interface;
   bool enabled = false;
 };
 
-PortLearningStep readPortLearning(Checker const& c, nlohmann::json const& v, std::string const& path);
 void play(HarnessCall const& c, PortLearningStep const& step);
 // The configured ports with learning off handed to a newly started agent's MAC address state machine.
 void replayPortLearning(HarnessCall const& c);

@@ -4,7 +4,7 @@
 
 namespace KeldaHost {
 
-RemoteVtepStep readRemoteVtep(Checker const& c, json const& v, std::string const& path) {
+RemoteVtepStep RemoteVtepStep::read(Checker const& c, json const& v, std::string const& path) {
   return RemoteVtepStep{parseRemoteVtep(c, v, path)};
 }
 

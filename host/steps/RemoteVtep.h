@@ -6,9 +6,11 @@
 
 namespace KeldaHost {
 
-struct RemoteVtepStep : RemoteVtepSpec {};
+struct RemoteVtepStep : RemoteVtepSpec {
+  static constexpr char const* kKind = "remoteVtep";
+  static RemoteVtepStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
+};
 
-RemoteVtepStep readRemoteVtep(Checker const& c, nlohmann::json const& v, std::string const& path);
 void play(HarnessCall const& c, RemoteVtepStep const& step);
 
 }  // namespace KeldaHost

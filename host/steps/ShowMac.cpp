@@ -10,7 +10,7 @@
 
 namespace KeldaHost {
 
-ShowMacStep readShowMac(Checker const& c, json const& v, std::string const& path) {
+ShowMacStep ShowMacStep::read(Checker const& c, json const& v, std::string const& path) {
   if (v != json(true)) c.fail(v, path, "found " + typeName(v), "true");
   return {};
 }

@@ -5,9 +5,11 @@
 
 namespace KeldaHost {
 
-struct ShowMacStep {};
+struct ShowMacStep {
+  static constexpr char const* kKind = "showMac";
+  static ShowMacStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
+};
 
-ShowMacStep readShowMac(Checker const& c, nlohmann::json const& v, std::string const& path);
 void play(HarnessCall const& c, ShowMacStep const& step);
 
 }  // namespace KeldaHost

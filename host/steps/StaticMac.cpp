@@ -14,11 +14,11 @@ Bridging::MacVlanPair macKey(MacSpec const& mac) {
 
 }  // namespace
 
-StaticMacStep readStaticMac(Checker const& c, json const& v, std::string const& path) {
+StaticMacStep StaticMacStep::read(Checker const& c, json const& v, std::string const& path) {
   return StaticMacStep{parseMacSpec(c, v, path, true)};
 }
 
-RemoveStaticMacStep readRemoveStaticMac(Checker const& c, json const& v, std::string const& path) {
+RemoveStaticMacStep RemoveStaticMacStep::read(Checker const& c, json const& v, std::string const& path) {
   return RemoveStaticMacStep{parseMacSpec(c, v, path, false)};
 }
 

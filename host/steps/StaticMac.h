@@ -6,11 +6,15 @@
 
 namespace KeldaHost {
 
-struct StaticMacStep : MacSpec {};
-struct RemoveStaticMacStep : MacSpec {};
+struct StaticMacStep : MacSpec {
+  static constexpr char const* kKind = "staticMac";
+  static StaticMacStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
+};
+struct RemoveStaticMacStep : MacSpec {
+  static constexpr char const* kKind = "removeStaticMac";
+  static RemoveStaticMacStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
+};
 
-StaticMacStep readStaticMac(Checker const& c, nlohmann::json const& v, std::string const& path);
-RemoveStaticMacStep readRemoveStaticMac(Checker const& c, nlohmann::json const& v, std::string const& path);
 void play(HarnessCall const& c, StaticMacStep const& step);
 void play(HarnessCall const& c, RemoveStaticMacStep const& step);
 

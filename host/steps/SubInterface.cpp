@@ -4,11 +4,12 @@
 
 namespace KeldaHost {
 
-SubInterfaceStep readSubInterface(Checker const& c, json const& v, std::string const& path) {
+SubInterfaceStep SubInterfaceStep::read(Checker const& c, json const& v, std::string const& path) {
   return SubInterfaceStep{parseSubInterface(c, v, path, Record::step)};
 }
 
-RemoveSubInterfaceStep readRemoveSubInterface(Checker const& c, json const& v, std::string const& path) {
+RemoveSubInterfaceStep RemoveSubInterfaceStep::read(Checker const& c, json const& v,
+                                                    std::string const& path) {
   return RemoveSubInterfaceStep{parseSubInterface(c, v, path, Record::removal)};
 }
 

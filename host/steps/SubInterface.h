@@ -7,12 +7,15 @@
 
 namespace KeldaHost {
 
-struct SubInterfaceStep : SubInterfaceSpec {};
-struct RemoveSubInterfaceStep : SubInterfaceSpec {};
+struct SubInterfaceStep : SubInterfaceSpec {
+  static constexpr char const* kKind = "subInterface";
+  static SubInterfaceStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
+};
+struct RemoveSubInterfaceStep : SubInterfaceSpec {
+  static constexpr char const* kKind = "removeSubInterface";
+  static RemoveSubInterfaceStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
+};
 
-SubInterfaceStep readSubInterface(Checker const& c, nlohmann::json const& v, std::string const& path);
-RemoveSubInterfaceStep readRemoveSubInterface(Checker const& c, nlohmann::json const& v,
-                                              std::string const& path);
 void play(HarnessCall const& c, SubInterfaceStep const& step);
 void play(HarnessCall const& c, RemoveSubInterfaceStep const& step);
 

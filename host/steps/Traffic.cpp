@@ -11,7 +11,7 @@
 
 namespace KeldaHost {
 
-TrafficStep readTraffic(Checker const& c, json const& v, std::string const& path) {
+TrafficStep TrafficStep::read(Checker const& c, json const& v, std::string const& path) {
   c.object(v, path, {"module", "port", "vlan", "src", "dst", "count", "sources", "rate"});
   TrafficStep t;
   t.module = c.uint(c.required(v, path, "module"), Checker::sub(path, "module"), 0, 63);

@@ -9,6 +9,8 @@
 namespace KeldaHost {
 
 struct TrafficStep {
+  static constexpr char const* kKind = "traffic";
+  static TrafficStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
   std::uint32_t module = 0;
   std::uint32_t port = 1;
   std::uint16_t vlan = 1;
@@ -19,7 +21,6 @@ struct TrafficStep {
   double rate = 0;  // frames per second; 0: all at once
 };
 
-TrafficStep readTraffic(Checker const& c, nlohmann::json const& v, std::string const& path);
 void play(HarnessCall const& c, TrafficStep const& step);
 
 }  // namespace KeldaHost

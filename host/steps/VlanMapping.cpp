@@ -27,11 +27,11 @@ Ozo::VlanMappingSm* vlanMappingSmOf(HarnessCall const& c, std::string* why) {
 
 }  // namespace
 
-VlanMappingStep readVlanMapping(Checker const& c, json const& v, std::string const& path) {
+VlanMappingStep VlanMappingStep::read(Checker const& c, json const& v, std::string const& path) {
   return VlanMappingStep{parseVlanMapping(c, v, path, false)};
 }
 
-RemoveVlanMappingStep readRemoveVlanMapping(Checker const& c, json const& v, std::string const& path) {
+RemoveVlanMappingStep RemoveVlanMappingStep::read(Checker const& c, json const& v, std::string const& path) {
   return RemoveVlanMappingStep{parseVlanMapping(c, v, path, true)};
 }
 

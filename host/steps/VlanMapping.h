@@ -6,12 +6,15 @@
 
 namespace KeldaHost {
 
-struct VlanMappingStep : VlanMappingSpec {};
-struct RemoveVlanMappingStep : VlanMappingSpec {};
+struct VlanMappingStep : VlanMappingSpec {
+  static constexpr char const* kKind = "vlanMapping";
+  static VlanMappingStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
+};
+struct RemoveVlanMappingStep : VlanMappingSpec {
+  static constexpr char const* kKind = "removeVlanMapping";
+  static RemoveVlanMappingStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
+};
 
-VlanMappingStep readVlanMapping(Checker const& c, nlohmann::json const& v, std::string const& path);
-RemoveVlanMappingStep readRemoveVlanMapping(Checker const& c, nlohmann::json const& v,
-                                            std::string const& path);
 void play(HarnessCall const& c, VlanMappingStep const& step);
 void play(HarnessCall const& c, RemoveVlanMappingStep const& step);
 

@@ -4,11 +4,11 @@
 
 namespace KeldaHost {
 
-VlanVniStep readVlanVni(Checker const& c, json const& v, std::string const& path) {
+VlanVniStep VlanVniStep::read(Checker const& c, json const& v, std::string const& path) {
   return VlanVniStep{parseVlanVni(c, v, path, false)};
 }
 
-VlanVniRemoveStep readVlanVniRemove(Checker const& c, json const& v, std::string const& path) {
+VlanVniRemoveStep VlanVniRemoveStep::read(Checker const& c, json const& v, std::string const& path) {
   return VlanVniRemoveStep{parseVlanVni(c, v, path, true)};
 }
 

@@ -6,11 +6,15 @@
 
 namespace KeldaHost {
 
-struct VlanVniStep : VlanVniSpec {};
-struct VlanVniRemoveStep : VlanVniSpec {};  // its VLAN
+struct VlanVniStep : VlanVniSpec {
+  static constexpr char const* kKind = "vlanVni";
+  static VlanVniStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
+};
+struct VlanVniRemoveStep : VlanVniSpec {  // its VLAN
+  static constexpr char const* kKind = "vlanVniRemove";
+  static VlanVniRemoveStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
+};
 
-VlanVniStep readVlanVni(Checker const& c, nlohmann::json const& v, std::string const& path);
-VlanVniRemoveStep readVlanVniRemove(Checker const& c, nlohmann::json const& v, std::string const& path);
 void play(HarnessCall const& c, VlanVniStep const& step);
 void play(HarnessCall const& c, VlanVniRemoveStep const& step);
 

@@ -13,11 +13,11 @@ std::uint32_t parseVtepAddress(Checker const& c, json const& v, std::string cons
 
 }  // namespace
 
-LocalVtepStep readLocalVtep(Checker const& c, json const& v, std::string const& path) {
+LocalVtepStep LocalVtepStep::read(Checker const& c, json const& v, std::string const& path) {
   return LocalVtepStep{parseVtepAddress(c, v, path)};
 }
 
-AnygateVtepStep readAnygateVtep(Checker const& c, json const& v, std::string const& path) {
+AnygateVtepStep AnygateVtepStep::read(Checker const& c, json const& v, std::string const& path) {
   return AnygateVtepStep{parseVtepAddress(c, v, path)};
 }
 

@@ -9,14 +9,16 @@
 namespace KeldaHost {
 
 struct LocalVtepStep {
+  static constexpr char const* kKind = "localVtep";
+  static LocalVtepStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
   std::uint32_t address = 0;
 };
 struct AnygateVtepStep {
+  static constexpr char const* kKind = "anygateVtep";
+  static AnygateVtepStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
   std::uint32_t address = 0;
 };
 
-LocalVtepStep readLocalVtep(Checker const& c, nlohmann::json const& v, std::string const& path);
-AnygateVtepStep readAnygateVtep(Checker const& c, nlohmann::json const& v, std::string const& path);
 void play(HarnessCall const& c, LocalVtepStep const& step);
 void play(HarnessCall const& c, AnygateVtepStep const& step);
 

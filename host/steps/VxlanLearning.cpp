@@ -4,7 +4,7 @@
 
 namespace KeldaHost {
 
-VxlanLearningStep readVxlanLearning(Checker const& c, json const& v, std::string const& path) {
+VxlanLearningStep VxlanLearningStep::read(Checker const& c, json const& v, std::string const& path) {
   if (!v.is_boolean()) c.fail(v, path, "found " + typeName(v), "true or false");
   return VxlanLearningStep{v.get<bool>()};
 }

@@ -6,10 +6,11 @@
 namespace KeldaHost {
 
 struct VxlanLearningStep {
+  static constexpr char const* kKind = "vxlanLearning";
+  static VxlanLearningStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
   bool enabled = true;
 };
 
-VxlanLearningStep readVxlanLearning(Checker const& c, nlohmann::json const& v, std::string const& path);
 void play(HarnessCall const& c, VxlanLearningStep const& step);
 
 }  // namespace KeldaHost

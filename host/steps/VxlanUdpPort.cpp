@@ -4,7 +4,7 @@
 
 namespace KeldaHost {
 
-VxlanUdpPortStep readVxlanUdpPort(Checker const& c, json const& v, std::string const& path) {
+VxlanUdpPortStep VxlanUdpPortStep::read(Checker const& c, json const& v, std::string const& path) {
   return VxlanUdpPortStep{static_cast<std::uint16_t>(c.uint(v, path, 1, 65535))};
 }
 

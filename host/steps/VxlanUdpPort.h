@@ -8,10 +8,11 @@
 namespace KeldaHost {
 
 struct VxlanUdpPortStep {
+  static constexpr char const* kKind = "vxlanUdpPort";
+  static VxlanUdpPortStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
   std::uint16_t port = 0;
 };
 
-VxlanUdpPortStep readVxlanUdpPort(Checker const& c, nlohmann::json const& v, std::string const& path);
 void play(HarnessCall const& c, VxlanUdpPortStep const& step);
 
 }  // namespace KeldaHost

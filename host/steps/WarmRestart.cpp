@@ -5,7 +5,7 @@
 
 namespace KeldaHost {
 
-WarmRestartStep readWarmRestart(Checker const& c, json const& v, std::string const& path) {
+WarmRestartStep WarmRestartStep::read(Checker const& c, json const& v, std::string const& path) {
   if (v != json(true)) c.fail(v, path, "found " + typeName(v), "true");
   return {};
 }

@@ -6,9 +6,11 @@
 
 namespace KeldaHost {
 
-struct WarmRestartStep {};
+struct WarmRestartStep {
+  static constexpr char const* kKind = "warmRestart";
+  static WarmRestartStep read(Checker const& c, nlohmann::json const& v, std::string const& path);
+};
 
-WarmRestartStep readWarmRestart(Checker const& c, nlohmann::json const& v, std::string const& path);
 void play(HarnessCall const& c, WarmRestartStep const& step);
 
 }  // namespace KeldaHost

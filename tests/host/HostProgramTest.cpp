@@ -18,6 +18,7 @@
 
 #include "DmaMem/DmaMem.h"
 #include "KeldaTestPaths.h"
+#include "Scenario.h"
 
 namespace {
 
@@ -75,20 +76,14 @@ class HostProgram : public ::testing::Test {
 TEST_F(HostProgram, aScenarioWithASyntaxErrorOrAnUnknownRecordKindIsRefusedAndNothingRuns) {
   struct Case {
     char const* text;
-    char const* place;
+    std::string place;
   } const cases[] = {
       {"{\n  \"chips\": [{\"module\": 0, \"model\": 5}],\n  \"steps\": [{\"advance\": 1}\n}\n",
        "bad.json:4:1: syntax error while parsing array - unexpected '}'; expected ']'"},
       {"{\n  \"chips\": [{\"module\": 0, \"model\": 5}],\n  \"steps\": [{\"advance\": 1}, {\"teleport\": "
        "3}]\n}\n",
-       "bad.json:3:30: steps[1].teleport: unknown record kind \"teleport\"; expected one of advance, "
-       "insertChip, "
-       "removeChip, command, warmRestart, expect, traffic, staticMac, removeStaticMac, agingTime, flush, "
-       "portDown, portLearning, showMac, igmpSnooping, mcastGroup, addMcastMember, removeMcastMember, "
-       "removeMcastGroup, faults, lag, vlanMapping, removeVlanMapping, mlag, mlagInterface, vlanVni, "
-       "vlanVniRemove, "
-       "localVtep, anygateVtep, vxlanUdpPort, remoteVtep, vxlanLearning, subInterface, removeSubInterface, "
-       "flowRule, removeFlowRule, flowPortGroup, removeFlowPortGroup, counterFeature"},
+       "bad.json:3:30: steps[1].teleport: unknown record kind \"teleport\"; expected one of " +
+           KeldaHost::stepKindList()},
   };
   for (auto const& c : cases) {
     std::string path = file("bad.json", c.text);

@@ -67,7 +67,7 @@ TEST(Scenario, aWellFormedScenarioHoldsItsChipsAndStepsInOrder) {
 
 struct Refusal {
   char const* text;
-  char const* message;  // the whole text of the refusal
+  std::string message;  // the whole text of the refusal
 };
 
 TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
@@ -80,23 +80,10 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
        "'{', or a literal"},
       // An unknown record kind, named where it stands.
       {"{\n  \"steps\": [\n    {\"advance\": 1},\n    {\"frobnicate\": {}}\n  ]\n}",
-       "bad.json:4:6: steps[1].frobnicate: unknown record kind \"frobnicate\"; expected one of advance, "
-       "insertChip, removeChip, command, warmRestart, expect, traffic, staticMac, removeStaticMac, "
-       "agingTime, flush, portDown, portLearning, showMac, igmpSnooping, mcastGroup, addMcastMember, "
-       "removeMcastMember, "
-       "removeMcastGroup, faults, lag, vlanMapping, removeVlanMapping, mlag, mlagInterface, vlanVni, "
-       "vlanVniRemove, "
-       "localVtep, anygateVtep, vxlanUdpPort, remoteVtep, vxlanLearning, subInterface, removeSubInterface, "
-       "flowRule, removeFlowRule, flowPortGroup, removeFlowPortGroup, counterFeature"},
+       "bad.json:4:6: steps[1].frobnicate: unknown record kind \"frobnicate\"; expected one of " +
+           KeldaHost::stepKindList()},
       {R"({"steps": [{"note": "only a note"}]})",
-       "bad.json:1:12: steps[0]: no record kind; expected one of advance, insertChip, removeChip, command, "
-       "warmRestart, expect, traffic, staticMac, removeStaticMac, agingTime, flush, portDown, portLearning, "
-       "showMac, "
-       "igmpSnooping, mcastGroup, addMcastMember, removeMcastMember, "
-       "removeMcastGroup, faults, lag, vlanMapping, removeVlanMapping, mlag, mlagInterface, vlanVni, "
-       "vlanVniRemove, "
-       "localVtep, anygateVtep, vxlanUdpPort, remoteVtep, vxlanLearning, subInterface, removeSubInterface, "
-       "flowRule, removeFlowRule, flowPortGroup, removeFlowPortGroup, counterFeature"},
+       "bad.json:1:12: steps[0]: no record kind; expected one of " + KeldaHost::stepKindList()},
       {R"({"steps": [{"advance": 1, "removeChip": 0}]})",
        "bad.json:1:27: steps[0].removeChip: a second record kind \"removeChip\" beside \"advance\"; expected "
        "one "
