@@ -16,11 +16,12 @@
 // The host records outlive a world (another agent's records outlive ours); the library's side is played
 // again into every agent that starts, once its boot stages are complete, as the library replays its own
 // configuration.
+#include "HarnessVxlan.h"
+
 #include <map>
 #include <set>
 #include <string>
 
-#include "HarnessRun.h"
 #include "KeldaCentral/SvpShim.h"
 #include "KeldaCentral/SvpShimConfig.h"
 #include "KeldaCentral/VfiStatus.h"
@@ -37,7 +38,6 @@ namespace KeldaHost {
 
 namespace {
 
-constexpr char const* kVti = "Vxlan1";
 constexpr char const* kShimStatusPath = "hardware/kelda/svp/shimstatus";
 // The layer-3 side's multicast indexes of a bridged VLAN's VFI: one flood list per VNI, past the L2
 // multicast groups' ids (the VFI entry's index fields hold 13 bits).
@@ -45,48 +45,7 @@ constexpr std::uint16_t kFloodIndexBase = 4096;
 
 using Call = Harness::Call;
 
-}  // namespace
-
-struct VxlanRun {
-  // The operator's configuration as the forwarding library holds it.
-  std::map<std::uint16_t, std::uint32_t> vnis;  // VLAN -> VNI
-  std::uint32_t localVtep = 0;
-  std::uint32_t anygateVtep = 0;
-  std::uint16_t udpPort = 0;
-  std::map<std::uint32_t, std::set<std::pair<std::uint16_t, std::uint64_t>>> remoteVteps;  // address -> hosts
-  bool learning = true;
-  // The host records the agent mounts.
-  Qit::Ptr<KeldaCentral::VxlanL3StatusEntryDir> l3Entries =
-      new KeldaCentral::VxlanL3StatusEntryDir(Qit::Name("vxlanL3StatusEntry"));
-  Qit::Ptr<KeldaCentral::VfiL3Status> vfiL3 = new KeldaCentral::VfiL3Status(Qit::Name("l3Status"));
-  Qit::Ptr<Vxlan::VtiStatusDir> vti = new Vxlan::VtiStatusDir(Qit::Name("vxlan"));
-  Qit::Ptr<KeldaCentral::SvpShimConfig> shimConfig = new KeldaCentral::SvpShimConfig(Qit::Name("shimconfig"));
-};
-
-namespace {
-
-std::uint16_t floodIndex(std::uint16_t vlan) { return static_cast<std::uint16_t>(kFloodIndexBase + vlan); }
-
 Nexo::IpAddr ipOf(std::uint32_t address) { return Nexo::IpAddr::fromHostOrder(address); }
-
-KeldaCentral::RemoteVtepKey vtepKey(std::uint32_t address) {
-  return KeldaCentral::RemoteVtepKey::single(ipOf(address));
-}
-
-// The layer-3 side's answer for a bridged VLAN (its VFI has the VLAN's number), or its withdrawal.
-void layer3Is(VxlanRun& x, std::uint16_t vlan, std::uint32_t const* vni) {
-  Bridging::VlanId const v(vlan);
-  if (!vni) {
-    x.l3Entries->vxlanL3StatusEntryDel(vlan);
-    x.vfiL3->vfiUmcL3StatusEntryDel(v);
-    x.vfiL3->vfiUucL3StatusEntryDel(v);
-    return;
-  }
-  KeldaCentral::McIndex const index(floodIndex(vlan));
-  x.vfiL3->vfiUucL3StatusEntryIs(v, index);
-  x.vfiL3->vfiUmcL3StatusEntryIs(v, index);
-  x.l3Entries->vxlanL3StatusEntryIs(KeldaCentral::VxlanL3StatusEntry(vlan, index, *vni));
-}
 
 Qit::Ptr<Vxlan::VtiStatus> vtiStatus(VxlanRun& x) {
   Nexo::IntfId const intf(kVti);
@@ -96,28 +55,6 @@ Qit::Ptr<Vxlan::VtiStatus> vtiStatus(VxlanRun& x) {
     x.vti->vtiStatusIs(intf, status);
   }
   return status;
-}
-
-void vtiIs(VxlanRun& x) {
-  Qit::Ptr<Vxlan::VtiStatus> const status = vtiStatus(x);
-  status->udpPortIs(x.udpPort);
-  status->srcIpAddrIs(ipOf(x.localVtep));
-  status->anygateVtepAddrIs(ipOf(x.anygateVtep));
-}
-
-// The running agent's unicast side, when it bridges into VNIs; `why` says why not.
-KeldaL2::LibraryFace const* vxlanAgent(Call const& c, std::string* why) {
-  if (!c.agentRunning()) {
-    *why = "there is no running agent (" + c.noAgent() + ")";
-    return nullptr;
-  }
-  KeldaL2::LibraryFace const* const unicast = libraryOf(c.r.agent);
-  if (!unicast || !unicast->vniHelper() || !unicast->vtepHelper()) {
-    *why = "the unicast agent runs no VXLAN (" +
-           (c.r.vxlanOff.empty() ? "VXLAN has not started" : c.r.vxlanOff) + ")";
-    return nullptr;
-  }
-  return unicast;
 }
 
 // The forwarding library's VLAN<->VNI map of the tunnel interface, which the VFI manager reads (the VNI
@@ -144,6 +81,78 @@ void libraryVniMapIs(KeldaL2::LibraryFace const& unicast, std::uint16_t vlan, st
   }
   map->vlanVniMapIs(v, Ozo::VXLAN::VniEntry(*vni));
   map->vniVlanMapIs(Vxlan::Vni(*vni), Bridging::VlanIdOrNone(vlan));
+}
+
+// The source virtual port the agent gave the remote VTEP (its shim status), or none.
+std::optional<std::uint16_t> vtepSvp(Call const& c, std::uint32_t address) {
+  if (!c.r.world) return std::nullopt;
+  auto const status = c.r.world->entityManager()->getEntity<KeldaCentral::SvpShimStatus>(kShimStatusPath);
+  KeldaCentral::RemoteVtepKey const key = vtepKey(address);
+  if (!status || !status->remoteVtepStatusIteratorConst().isMemberOf(key)) return std::nullopt;
+  std::uint16_t const svp = status->remoteVtepStatus(key).virtualPort().vpIndex();
+  if (svp == 0xffff) return std::nullopt;
+  return svp;
+}
+
+std::string hostText(std::pair<std::uint16_t, std::uint64_t> const& h) {
+  return "VLAN " + std::to_string(h.first) + " MAC " + macText(h.second);
+}
+
+// Whether software already holds the host on the tunnel interface at the VTEP's virtual port, on every
+// module: a warm start keeps what its reconciliation found on the chips.
+bool remoteHostHeld(Call const& c, Bridging::MacVlanPair const& key, std::uint16_t svp) {
+  KeldaL2::MacTableFace const* const macs = macTableOf(c.r.agent);
+  std::optional<std::uint64_t> const programmed = macs ? macs->programmedModules() : std::nullopt;
+  if (!programmed) return false;
+  std::uint64_t const modules = *programmed;
+  KeldaL2::MacEntry const e = macs->macEntry(key);
+  return e.key() == key && e.valid() && !e.markedForDeletion() && !e.pending() &&
+         e.intfId() == Nexo::IntfId(kVti) && e.vpg() == svp && (e.bitmap() & modules) == modules;
+}
+
+}  // namespace
+
+std::uint16_t floodIndex(std::uint16_t vlan) { return static_cast<std::uint16_t>(kFloodIndexBase + vlan); }
+
+KeldaCentral::RemoteVtepKey vtepKey(std::uint32_t address) {
+  return KeldaCentral::RemoteVtepKey::single(ipOf(address));
+}
+
+// The layer-3 side's answer for a bridged VLAN (its VFI has the VLAN's number), or its withdrawal.
+void layer3Is(VxlanRun& x, std::uint16_t vlan, std::uint32_t const* vni) {
+  Bridging::VlanId const v(vlan);
+  if (!vni) {
+    x.l3Entries->vxlanL3StatusEntryDel(vlan);
+    x.vfiL3->vfiUmcL3StatusEntryDel(v);
+    x.vfiL3->vfiUucL3StatusEntryDel(v);
+    return;
+  }
+  KeldaCentral::McIndex const index(floodIndex(vlan));
+  x.vfiL3->vfiUucL3StatusEntryIs(v, index);
+  x.vfiL3->vfiUmcL3StatusEntryIs(v, index);
+  x.l3Entries->vxlanL3StatusEntryIs(KeldaCentral::VxlanL3StatusEntry(vlan, index, *vni));
+}
+
+void vtiIs(VxlanRun& x) {
+  Qit::Ptr<Vxlan::VtiStatus> const status = vtiStatus(x);
+  status->udpPortIs(x.udpPort);
+  status->srcIpAddrIs(ipOf(x.localVtep));
+  status->anygateVtepAddrIs(ipOf(x.anygateVtep));
+}
+
+// The running agent's unicast side, when it bridges into VNIs; `why` says why not.
+KeldaL2::LibraryFace const* vxlanAgent(Call const& c, std::string* why) {
+  if (!c.agentRunning()) {
+    *why = "there is no running agent (" + c.noAgent() + ")";
+    return nullptr;
+  }
+  KeldaL2::LibraryFace const* const unicast = libraryOf(c.r.agent);
+  if (!unicast || !unicast->vniHelper() || !unicast->vtepHelper()) {
+    *why = "the unicast agent runs no VXLAN (" +
+           (c.r.vxlanOff.empty() ? "VXLAN has not started" : c.r.vxlanOff) + ")";
+    return nullptr;
+  }
+  return unicast;
 }
 
 // The forwarding library's VNI configuration of a VLAN, in the agent's VNI helper, and its VLAN<->VNI map.
@@ -177,38 +186,11 @@ void libraryVtepIs(KeldaL2::LibraryFace const& unicast, std::uint32_t address, b
   }
 }
 
-// The source virtual port the agent gave the remote VTEP (its shim status), or none.
-std::optional<std::uint16_t> vtepSvp(Call const& c, std::uint32_t address) {
-  if (!c.r.world) return std::nullopt;
-  auto const status = c.r.world->entityManager()->getEntity<KeldaCentral::SvpShimStatus>(kShimStatusPath);
-  KeldaCentral::RemoteVtepKey const key = vtepKey(address);
-  if (!status || !status->remoteVtepStatusIteratorConst().isMemberOf(key)) return std::nullopt;
-  std::uint16_t const svp = status->remoteVtepStatus(key).virtualPort().vpIndex();
-  if (svp == 0xffff) return std::nullopt;
-  return svp;
-}
-
-std::string hostText(std::pair<std::uint16_t, std::uint64_t> const& h) {
-  return "VLAN " + std::to_string(h.first) + " MAC " + macText(h.second);
-}
-
-// Whether software already holds the host on the tunnel interface at the VTEP's virtual port, on every
-// module: a warm start keeps what its reconciliation found on the chips.
-bool remoteHostHeld(Call const& c, Bridging::MacVlanPair const& key, std::uint16_t svp) {
-  KeldaL2::MacTableFace const* const macs = macTableOf(c.r.agent);
-  std::optional<std::uint64_t> const programmed = macs ? macs->programmedModules() : std::nullopt;
-  if (!programmed) return false;
-  std::uint64_t const modules = *programmed;
-  KeldaL2::MacEntry const e = macs->macEntry(key);
-  return e.key() == key && e.valid() && !e.markedForDeletion() && !e.pending() &&
-         e.intfId() == Nexo::IntfId(kVti) && e.vpg() == svp && (e.bitmap() & modules) == modules;
-}
-
 // Hands the hosts behind a remote VTEP to the MAC address state machine on the tunnel interface with the
 // VTEP's virtual port (the library's remote MAC machine), and takes those it no longer has away. `replay`:
 // only those software does not already hold so.
 void playRemoteHosts(Call const& c, std::uint32_t address,
-                     std::set<std::pair<std::uint16_t, std::uint64_t>> const& gone, bool replay = false) {
+                     std::set<std::pair<std::uint16_t, std::uint64_t>> const& gone, bool replay) {
   std::string const vtep = "remote VTEP " + ipv4Text(address);
   OzoHelper::OzoHelperMacAddrSm* const helper = macHelperOf(c.r.agent);
   if (!helper) {
@@ -258,7 +240,19 @@ void settle(Call const& c, std::string const& what) {
   c.guarded(what, [] { Qit::activityManager()->runUntilIdle(); });
 }
 
-}  // namespace
+void vtepAddressIs(Call const& c, bool local, std::uint32_t address) {
+  VxlanRun& x = *c.r.vxlan;
+  (local ? x.localVtep : x.anygateVtep) = address;
+  std::string what = std::string(local ? "local" : "anygate") + " VTEP " +
+                     (address ? ipv4Text(address) : std::string("none"));
+  if (address && x.localVtep == x.anygateVtep)
+    what +=
+        " (the local and anygate VTEPs are one address: its destination-IP entry stays while either holds "
+        "it)";
+  if (!c.guarded(what, [&] { vtiIs(x); })) return;
+  settle(c, what);
+  c.line("ok", what);
+}
 
 std::optional<std::uint32_t> vniOfVlan(Harness::Run const& r, std::uint16_t vlan) {
   if (!r.vxlan) return std::nullopt;
@@ -318,140 +312,6 @@ void replayVxlan(Call const& c) {
                    (x.learning ? "on" : "off"));
   for (auto const& [address, hosts] : x.remoteVteps) playRemoteHosts(c, address, {}, true);
   settle(c, "the remote VTEPs' hosts handed to the agent");
-}
-
-void play(Call const& c, VlanVniStep const& step) {
-  VxlanRun& x = *c.r.vxlan;
-  std::uint16_t const vlan = step.vlan;
-  std::uint32_t const vni = step.vni;
-  std::string what = "VLAN " + std::to_string(vlan) + " bridged into VNI " + std::to_string(vni);
-  if (auto const before = x.vnis.find(vlan); before != x.vnis.end() && before->second != vni)
-    what += " (was VNI " + std::to_string(before->second) + ": the VFI now carries only the new VNI)";
-  x.vnis[vlan] = vni;
-  layer3Is(x, vlan, &vni);
-  std::string why;
-  KeldaL2::LibraryFace const* const unicast = vxlanAgent(c, &why);
-  if (!unicast) {
-    c.line("not run", what + ": " + why);
-    return;
-  }
-  if (!c.guarded(what, [&] { libraryVniIs(*unicast, vlan, &vni); })) return;
-  settle(c, what);
-  c.line("ok", what + ", flood index " + std::to_string(floodIndex(vlan)));
-}
-
-void play(Call const& c, VlanVniRemoveStep const& step) {
-  VxlanRun& x = *c.r.vxlan;
-  std::uint16_t const vlan = step.vlan;
-  std::string const what = "VLAN " + std::to_string(vlan) + " bridged into no VNI";
-  x.vnis.erase(vlan);
-  std::string why;
-  KeldaL2::LibraryFace const* const unicast = vxlanAgent(c, &why);
-  if (unicast && !c.guarded(what, [&] { libraryVniIs(*unicast, vlan, nullptr); })) return;
-  layer3Is(x, vlan, nullptr);
-  settle(c, what);
-  c.line(unicast ? "ok" : "not run", unicast ? what : what + ": " + why);
-}
-
-namespace {
-
-// The tunnel interface's local (`local`) or anygate VTEP address.
-void vtepAddressIs(Call const& c, bool local, std::uint32_t address) {
-  VxlanRun& x = *c.r.vxlan;
-  (local ? x.localVtep : x.anygateVtep) = address;
-  std::string what = std::string(local ? "local" : "anygate") + " VTEP " +
-                     (address ? ipv4Text(address) : std::string("none"));
-  if (address && x.localVtep == x.anygateVtep)
-    what +=
-        " (the local and anygate VTEPs are one address: its destination-IP entry stays while either holds "
-        "it)";
-  if (!c.guarded(what, [&] { vtiIs(x); })) return;
-  settle(c, what);
-  c.line("ok", what);
-}
-
-}  // namespace
-
-void play(Call const& c, LocalVtepStep const& step) { vtepAddressIs(c, true, step.address); }
-
-void play(Call const& c, AnygateVtepStep const& step) { vtepAddressIs(c, false, step.address); }
-
-void play(Call const& c, VxlanUdpPortStep const& step) {
-  VxlanRun& x = *c.r.vxlan;
-  x.udpPort = step.port;
-  std::string const what = "VXLAN UDP port " + std::to_string(step.port);
-  if (!c.guarded(what, [&] { vtiIs(x); })) return;
-  settle(c, what);
-  c.line("ok", what);
-}
-
-void play(Call const& c, RemoteVtepStep const& step) {
-  VxlanRun& x = *c.r.vxlan;
-  std::uint32_t const address = step.address;
-  std::set<std::pair<std::uint16_t, std::uint64_t>> hosts;
-  for (MacSpec const& m : step.macs) hosts.insert({m.vlan, m.mac});
-  std::set<std::pair<std::uint16_t, std::uint64_t>> gone;
-  if (auto const before = x.remoteVteps.find(address); before != x.remoteVteps.end())
-    for (auto const& h : before->second)
-      if (!hosts.count(h)) gone.insert(h);
-  std::string const vtep = "remote VTEP " + ipv4Text(address);
-  if (hosts.empty()) {
-    x.remoteVteps.erase(address);
-  } else {
-    x.remoteVteps[address] = hosts;
-  }
-  bool const running = c.agentRunning();
-  if (running && !gone.empty()) playRemoteHosts(c, address, gone);
-  if (!c.guarded(vtep, [&] {
-        if (hosts.empty()) {
-          x.shimConfig->remoteVtepConfigDel(vtepKey(address));
-        } else {
-          x.shimConfig->remoteVtepConfigIs(vtepKey(address), true);
-        }
-        Qit::activityManager()->runUntilIdle();
-      }))
-    return;
-  std::string why;
-  KeldaL2::LibraryFace const* const unicast = vxlanAgent(c, &why);
-  if (!unicast) {
-    c.line("not run", vtep + ": " + why);
-    return;
-  }
-  if (!c.guarded(vtep + " in the tunnel's hardware status", [&] {
-        libraryVtepIs(*unicast, address, !hosts.empty());
-        Qit::activityManager()->runUntilIdle();
-      }))
-    return;
-  if (hosts.empty()) {
-    c.line("ok", vtep + " gone, with its hosts");
-    return;
-  }
-  playRemoteHosts(c, address, {});
-  settle(c, vtep);
-}
-
-void play(Call const& c, VxlanLearningStep const& step) {
-  VxlanRun& x = *c.r.vxlan;
-  x.learning = step.enabled;
-  std::string const what =
-      std::string("data-path learning behind remote VTEPs ") + (x.learning ? "on" : "off");
-  std::string why;
-  KeldaL2::LibraryFace const* const unicast = vxlanAgent(c, &why);
-  if (!unicast) {
-    c.line("not run", what + ": " + why);
-    return;
-  }
-  if (!c.guarded(what, [&] {
-        OzoHelper::OzoHelperVtep& vtep = *unicast->vtepHelper();
-        if (x.learning) {
-          vtep.dataPathLearningEnableConfigIs(vtep.dataPathLearningEnableConfig() + 1);
-        } else {
-          vtep.dataPathLearningDisableConfigIs(vtep.dataPathLearningDisableConfig() + 1);
-        }
-        Qit::activityManager()->runUntilIdle();
-      }))
-    return;
-  c.line("ok", what);
 }
 
 }  // namespace KeldaHost

@@ -1,5 +1,6 @@
 #include "steps/VtepAddress.h"
 
+#include "HarnessVxlan.h"
 #include "ScenarioRead.h"
 
 namespace KeldaHost {
@@ -20,5 +21,9 @@ LocalVtepStep LocalVtepStep::read(Checker const& c, json const& v, std::string c
 AnygateVtepStep AnygateVtepStep::read(Checker const& c, json const& v, std::string const& path) {
   return AnygateVtepStep{parseVtepAddress(c, v, path)};
 }
+
+void play(HarnessCall const& c, LocalVtepStep const& step) { vtepAddressIs(c, true, step.address); }
+
+void play(HarnessCall const& c, AnygateVtepStep const& step) { vtepAddressIs(c, false, step.address); }
 
 }  // namespace KeldaHost
