@@ -6,8 +6,8 @@
 
 namespace KeldaHost {
 
-void readAgentExpectation(Checker const& c, json const& v, std::string const& path,
-                          std::vector<Expectation>& out) {
+void AgentExpectation::read(Checker const& c, json const& v, std::string const& path,
+                            std::vector<Expectation>& out) {
   std::string a = c.text(v, path);
   if (a != "active" && a != "absent") c.fail(v, path, "found " + typeName(v), "\"active\" or \"absent\"");
   out.push_back({c.place(v, path), AgentExpectation{a}});

@@ -8,11 +8,11 @@
 namespace KeldaHost {
 
 struct AgentExpectation {
+  static constexpr char const* kKey = "agent";
+  static void read(Checker const& c, json const& v, std::string const& path, std::vector<Expectation>& out);
   std::string state;  // "active" or "absent"
 };
 
-void readAgentExpectation(Checker const& c, json const& v, std::string const& path,
-                          std::vector<Expectation>& out);
 void check(ExpectationCheck const& check, AgentExpectation const& e);
 
 }  // namespace KeldaHost

@@ -16,8 +16,8 @@ std::set<std::string> chipCounterNames() {
   return names;
 }
 
-void readChipCountsExpectation(Checker const& c, json const& v, std::string const& path,
-                               std::vector<Expectation>& out) {
+void ChipCountExpectation::read(Checker const& c, json const& v, std::string const& path,
+                                std::vector<Expectation>& out) {
   c.map(v, path, "module ids and their counters");
   for (auto m = v.begin(); m != v.end(); ++m) {
     std::string mp = Checker::sub(path, m.key());

@@ -10,6 +10,8 @@
 namespace KeldaHost {
 
 struct ChipCountExpectation {
+  static constexpr char const* kKey = "chipCounts";
+  static void read(Checker const& c, json const& v, std::string const& path, std::vector<Expectation>& out);
   std::uint32_t module = 0;
   std::string counter;  // one of chipCounterNames()
   std::uint64_t count = 0;
@@ -19,8 +21,6 @@ struct ChipCountExpectation {
 // agree table's "<table>Entries", "<table>Writes" and "<table>BulkWrites".
 std::set<std::string> chipCounterNames();
 
-void readChipCountsExpectation(Checker const& c, json const& v, std::string const& path,
-                               std::vector<Expectation>& out);
 void check(ExpectationCheck const& check, ChipCountExpectation const& e);
 
 }  // namespace KeldaHost

@@ -6,8 +6,8 @@
 
 namespace KeldaHost {
 
-void readChipEntriesExpectation(Checker const& c, json const& v, std::string const& path,
-                                std::vector<Expectation>& out) {
+void ChipEntriesExpectation::read(Checker const& c, json const& v, std::string const& path,
+                                  std::vector<Expectation>& out) {
   c.map(v, path, "module ids and their memories");
   for (auto m = v.begin(); m != v.end(); ++m) {
     std::string mp = Checker::sub(path, m.key());

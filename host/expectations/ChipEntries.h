@@ -10,13 +10,13 @@
 namespace KeldaHost {
 
 struct ChipEntriesExpectation {
+  static constexpr char const* kKey = "chipEntries";
+  static void read(Checker const& c, json const& v, std::string const& path, std::vector<Expectation>& out);
   std::uint32_t module = 0;
   std::string memory;
   std::uint64_t count = 0;
 };
 
-void readChipEntriesExpectation(Checker const& c, json const& v, std::string const& path,
-                                std::vector<Expectation>& out);
 void check(ExpectationCheck const& check, ChipEntriesExpectation const& e);
 
 }  // namespace KeldaHost

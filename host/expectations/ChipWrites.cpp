@@ -6,8 +6,8 @@
 
 namespace KeldaHost {
 
-void readChipWritesExpectation(Checker const& c, json const& v, std::string const& path,
-                               std::vector<Expectation>& out) {
+void ChipWritesExpectation::read(Checker const& c, json const& v, std::string const& path,
+                                 std::vector<Expectation>& out) {
   ChipWritesExpectation e;
   if (v.is_object()) {
     for (auto m = v.begin(); m != v.end(); ++m) {

@@ -8,8 +8,8 @@
 
 namespace KeldaHost {
 
-void readChipsExpectation(Checker const& c, json const& v, std::string const& path,
-                          std::vector<Expectation>& out) {
+void ChipsExpectation::read(Checker const& c, json const& v, std::string const& path,
+                            std::vector<Expectation>& out) {
   c.array(v, path, "module ids");
   std::set<std::uint32_t> modules;
   for (std::size_t i = 0; i < v.size(); ++i) modules.insert(c.uint(v[i], Checker::at(path, i), 0, 63));

@@ -9,11 +9,11 @@
 namespace KeldaHost {
 
 struct ChipsExpectation {
+  static constexpr char const* kKey = "chips";
+  static void read(Checker const& c, json const& v, std::string const& path, std::vector<Expectation>& out);
   std::vector<std::uint32_t> modules;  // in increasing order
 };
 
-void readChipsExpectation(Checker const& c, json const& v, std::string const& path,
-                          std::vector<Expectation>& out);
 void check(ExpectationCheck const& check, ChipsExpectation const& e);
 
 }  // namespace KeldaHost

@@ -9,8 +9,8 @@
 
 namespace KeldaHost {
 
-void readDmaBlocksExpectation(Checker const& c, json const& v, std::string const& path,
-                              std::vector<Expectation>& out) {
+void DmaBlockExpectation::read(Checker const& c, json const& v, std::string const& path,
+                               std::vector<Expectation>& out) {
   c.array(v, path, "DMA block names");
   for (std::size_t i = 0; i < v.size(); ++i) {
     std::string ip = Checker::at(path, i);

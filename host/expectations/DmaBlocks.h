@@ -8,11 +8,11 @@
 namespace KeldaHost {
 
 struct DmaBlockExpectation {
+  static constexpr char const* kKey = "dmaBlocks";
+  static void read(Checker const& c, json const& v, std::string const& path, std::vector<Expectation>& out);
   std::string block;
 };
 
-void readDmaBlocksExpectation(Checker const& c, json const& v, std::string const& path,
-                              std::vector<Expectation>& out);
 void check(ExpectationCheck const& check, DmaBlockExpectation const& e);
 
 }  // namespace KeldaHost

@@ -1,6 +1,9 @@
 #include "expectations/Expectations.h"
 
+#include <array>
 #include <set>
+#include <string_view>
+#include <variant>
 
 #include "ScenarioRead.h"
 #include "expectations/ExpectationCheck.h"
@@ -11,28 +14,48 @@ namespace {
 
 // The kinds an "expect" step may state, by key, in the order their expectations are read and checked.
 struct ExpectationKindRow {
-  char const* key;
-  ExpectationReader read;
+  char const* key = nullptr;
+  ExpectationReader read = nullptr;
 };
-constexpr ExpectationKindRow kExpectationKinds[] = {
-    {"agent", readAgentExpectation},
-    {"chips", readChipsExpectation},
-    {"dmaBlocks", readDmaBlocksExpectation},
-    {"chipEntries", readChipEntriesExpectation},
-    {"macTablesAgree", readMacTablesAgreeExpectation},
-    {"macsKept", readMacsKeptExpectation},
-    {"macsPresent", readMacsPresentExpectation},
-    {"l2mcTablesAgree", readL2mcTablesAgreeExpectation},
-    {"mcastGroups", readMcastGroupsExpectation},
-    {"chipWrites", readChipWritesExpectation},
-    {"tablesAgree", readTablesAgreeExpectation},
-    {"mcastSchanWrites", readMcastSchanWritesExpectation},
-    {"logged", readLoggedExpectation},
-    {"softwareMacs", readSoftwareMacsExpectation},
-    {"chipCounts", readChipCountsExpectation},
-    {"stagesComplete", readStagesCompleteExpectation},
-    {"staging", readStagingExpectation},
+
+// Whether a kind's record has a reader of its own (a record its key's reader also makes has none).
+template <class Kind>
+constexpr bool hasReader = requires {
+  &Kind::read;
 };
+
+// A row per alternative of ExpectationBody that has a reader, in its order.
+template <class... Kinds>
+constexpr auto rowsOf(std::variant<Kinds...> const*) {
+  std::array<ExpectationKindRow, (std::size_t{hasReader<Kinds>} + ...)> rows{};
+  std::size_t i = 0;
+  (
+      [&] {
+        if constexpr (hasReader<Kinds>) rows[i++] = {Kinds::kKey, &Kinds::read};
+      }(),
+      ...);
+  return rows;
+}
+constexpr auto kExpectationKinds = rowsOf(static_cast<ExpectationBody const*>(nullptr));
+
+// Every row's key is its own, and every record without a reader is made by the reader of its key's row.
+template <class... Kinds>
+constexpr bool eachKeyRead(std::variant<Kinds...> const*) {
+  for (std::size_t i = 0; i < kExpectationKinds.size(); ++i) {
+    for (std::size_t k = i + 1; k < kExpectationKinds.size(); ++k) {
+      if (std::string_view(kExpectationKinds[i].key) == kExpectationKinds[k].key) return false;
+    }
+  }
+  auto const read = [](char const* key) {
+    for (ExpectationKindRow const& row : kExpectationKinds) {
+      if (std::string_view(row.key) == key) return true;
+    }
+    return false;
+  };
+  return (read(Kinds::kKey) && ...);
+}
+static_assert(eachKeyRead(static_cast<ExpectationBody const*>(nullptr)),
+              "each key of ExpectationBody's kinds has one reader");
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // An expectation of an "expect" step: the place of the value that states it and its kind's own record. A
-// kind is its record, its reader and its check, in expectations/<its key>.h; the table of kinds (their keys
-// and readers, Expectations.cpp) reads an "expect" value, and each expectation is checked by its record's
-// `check`.
+// kind is its record (naming its key and its reader) and its check, in expectations/<its key>.h, and an
+// alternative of ExpectationBody; the table of kinds made from ExpectationBody reads an "expect" value, and
+// each expectation is checked by its record's `check`.
 #pragma once
 
 #include <string>
@@ -30,14 +30,20 @@
 
 namespace KeldaHost {
 
+// What an expectation's record may be: one kind each (expectations/*.h, whose record names its key and, but
+// for a record its key's reader also makes, its reader). The table of kinds (Expectations.cpp) is made from
+// this list, in its order, which is the order the kinds are read and checked in.
+using ExpectationBody =
+    std::variant<AgentExpectation, ChipsExpectation, DmaBlockExpectation, ChipEntriesExpectation,
+                 MacTablesAgreeExpectation, MacsKeptExpectation, MacPresentExpectation,
+                 L2mcTablesAgreeExpectation, McastGroupExpectation, ChipWritesExpectation,
+                 TablesAgreeExpectation, McastSchanWritesExpectation, LoggedExpectation,
+                 SoftwareMacsExpectation, ChipCountExpectation, StageCompleteExpectation, StagingExpectation,
+                 L2xReferenceExpectation>;
+
 struct Expectation {
   Place place;  // of the value that states it
-  std::variant<AgentExpectation, ChipsExpectation, StageCompleteExpectation, StagingExpectation,
-               L2xReferenceExpectation, DmaBlockExpectation, ChipEntriesExpectation,
-               MacTablesAgreeExpectation, MacsKeptExpectation, SoftwareMacsExpectation, ChipCountExpectation,
-               MacPresentExpectation, L2mcTablesAgreeExpectation, McastGroupExpectation,
-               McastSchanWritesExpectation, LoggedExpectation, ChipWritesExpectation, TablesAgreeExpectation>
-      body;
+  ExpectationBody body;
 };
 
 // The expectations an "expect" step's value `v` at `path` states, in the order they are checked: kind by

@@ -6,8 +6,8 @@
 
 namespace KeldaHost {
 
-void readL2mcTablesAgreeExpectation(Checker const& c, json const& v, std::string const& path,
-                                    std::vector<Expectation>& out) {
+void L2mcTablesAgreeExpectation::read(Checker const& c, json const& v, std::string const& path,
+                                      std::vector<Expectation>& out) {
   requireTrue(c, v, path);
   out.push_back({c.place(v, path), L2mcTablesAgreeExpectation{}});
 }

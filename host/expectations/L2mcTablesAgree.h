@@ -6,10 +6,11 @@
 
 namespace KeldaHost {
 
-struct L2mcTablesAgreeExpectation {};
+struct L2mcTablesAgreeExpectation {
+  static constexpr char const* kKey = "l2mcTablesAgree";
+  static void read(Checker const& c, json const& v, std::string const& path, std::vector<Expectation>& out);
+};
 
-void readL2mcTablesAgreeExpectation(Checker const& c, json const& v, std::string const& path,
-                                    std::vector<Expectation>& out);
 void check(ExpectationCheck const& check, L2mcTablesAgreeExpectation const& e);
 
 }  // namespace KeldaHost

@@ -6,8 +6,8 @@
 
 namespace KeldaHost {
 
-void readLoggedExpectation(Checker const& c, json const& v, std::string const& path,
-                           std::vector<Expectation>& out) {
+void LoggedExpectation::read(Checker const& c, json const& v, std::string const& path,
+                             std::vector<Expectation>& out) {
   c.array(v, path, "log message names");
   for (std::size_t i = 0; i < v.size(); ++i) {
     std::string ip = Checker::at(path, i);

@@ -8,11 +8,11 @@
 namespace KeldaHost {
 
 struct LoggedExpectation {
+  static constexpr char const* kKey = "logged";
+  static void read(Checker const& c, json const& v, std::string const& path, std::vector<Expectation>& out);
   std::string name;
 };
 
-void readLoggedExpectation(Checker const& c, json const& v, std::string const& path,
-                           std::vector<Expectation>& out);
 void check(ExpectationCheck const& check, LoggedExpectation const& e);
 
 }  // namespace KeldaHost

@@ -6,8 +6,8 @@
 
 namespace KeldaHost {
 
-void readMacTablesAgreeExpectation(Checker const& c, json const& v, std::string const& path,
-                                   std::vector<Expectation>& out) {
+void MacTablesAgreeExpectation::read(Checker const& c, json const& v, std::string const& path,
+                                     std::vector<Expectation>& out) {
   requireTrue(c, v, path);
   out.push_back({c.place(v, path), MacTablesAgreeExpectation{}});
 }

@@ -5,10 +5,11 @@
 
 namespace KeldaHost {
 
-struct MacTablesAgreeExpectation {};
+struct MacTablesAgreeExpectation {
+  static constexpr char const* kKey = "macTablesAgree";
+  static void read(Checker const& c, json const& v, std::string const& path, std::vector<Expectation>& out);
+};
 
-void readMacTablesAgreeExpectation(Checker const& c, json const& v, std::string const& path,
-                                   std::vector<Expectation>& out);
 void check(ExpectationCheck const& check, MacTablesAgreeExpectation const& e);
 
 }  // namespace KeldaHost

@@ -8,8 +8,8 @@
 
 namespace KeldaHost {
 
-void readMacsKeptExpectation(Checker const& c, json const& v, std::string const& path,
-                             std::vector<Expectation>& out) {
+void MacsKeptExpectation::read(Checker const& c, json const& v, std::string const& path,
+                               std::vector<Expectation>& out) {
   requireTrue(c, v, path);
   out.push_back({c.place(v, path), MacsKeptExpectation{}});
 }

@@ -6,10 +6,11 @@
 
 namespace KeldaHost {
 
-struct MacsKeptExpectation {};
+struct MacsKeptExpectation {
+  static constexpr char const* kKey = "macsKept";
+  static void read(Checker const& c, json const& v, std::string const& path, std::vector<Expectation>& out);
+};
 
-void readMacsKeptExpectation(Checker const& c, json const& v, std::string const& path,
-                             std::vector<Expectation>& out);
 void check(ExpectationCheck const& check, MacsKeptExpectation const& e);
 
 }  // namespace KeldaHost

@@ -6,8 +6,8 @@
 
 namespace KeldaHost {
 
-void readMacsPresentExpectation(Checker const& c, json const& v, std::string const& path,
-                                std::vector<Expectation>& out) {
+void MacPresentExpectation::read(Checker const& c, json const& v, std::string const& path,
+                                 std::vector<Expectation>& out) {
   c.array(v, path, "MACs");
   for (std::size_t i = 0; i < v.size(); ++i) {
     std::string ip = Checker::at(path, i);

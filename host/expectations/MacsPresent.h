@@ -11,13 +11,13 @@
 namespace KeldaHost {
 
 struct MacPresentExpectation {
+  static constexpr char const* kKey = "macsPresent";
+  static void read(Checker const& c, json const& v, std::string const& path, std::vector<Expectation>& out);
   MacSpec mac;  // an empty interface: any
   // Keyed by VFI at this virtual port in software and on every chip; 0: keyed by VLAN; none: either.
   std::optional<std::uint32_t> virtualPort;
 };
 
-void readMacsPresentExpectation(Checker const& c, json const& v, std::string const& path,
-                                std::vector<Expectation>& out);
 void check(ExpectationCheck const& check, MacPresentExpectation const& e);
 
 }  // namespace KeldaHost

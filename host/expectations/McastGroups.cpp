@@ -6,8 +6,8 @@
 
 namespace KeldaHost {
 
-void readMcastGroupsExpectation(Checker const& c, json const& v, std::string const& path,
-                                std::vector<Expectation>& out) {
+void McastGroupExpectation::read(Checker const& c, json const& v, std::string const& path,
+                                 std::vector<Expectation>& out) {
   c.array(v, path, "multicast groups");
   for (std::size_t i = 0; i < v.size(); ++i) {
     std::string ip = Checker::at(path, i);

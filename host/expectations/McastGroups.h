@@ -8,11 +8,11 @@
 namespace KeldaHost {
 
 struct McastGroupExpectation {
+  static constexpr char const* kKey = "mcastGroups";
+  static void read(Checker const& c, json const& v, std::string const& path, std::vector<Expectation>& out);
   McastGroupSpec group;
 };
 
-void readMcastGroupsExpectation(Checker const& c, json const& v, std::string const& path,
-                                std::vector<Expectation>& out);
 void check(ExpectationCheck const& check, McastGroupExpectation const& e);
 
 }  // namespace KeldaHost

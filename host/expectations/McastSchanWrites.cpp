@@ -6,8 +6,8 @@
 
 namespace KeldaHost {
 
-void readMcastSchanWritesExpectation(Checker const& c, json const& v, std::string const& path,
-                                     std::vector<Expectation>& out) {
+void McastSchanWritesExpectation::read(Checker const& c, json const& v, std::string const& path,
+                                       std::vector<Expectation>& out) {
   out.push_back({c.place(v, path), McastSchanWritesExpectation{c.uint(v, path, 0, 0xffffffffu)}});
 }
 

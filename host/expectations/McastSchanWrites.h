@@ -8,11 +8,11 @@
 namespace KeldaHost {
 
 struct McastSchanWritesExpectation {
+  static constexpr char const* kKey = "mcastSchanWrites";
+  static void read(Checker const& c, json const& v, std::string const& path, std::vector<Expectation>& out);
   std::uint64_t count = 0;
 };
 
-void readMcastSchanWritesExpectation(Checker const& c, json const& v, std::string const& path,
-                                     std::vector<Expectation>& out);
 void check(ExpectationCheck const& check, McastSchanWritesExpectation const& e);
 
 }  // namespace KeldaHost

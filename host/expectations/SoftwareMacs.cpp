@@ -6,8 +6,8 @@
 
 namespace KeldaHost {
 
-void readSoftwareMacsExpectation(Checker const& c, json const& v, std::string const& path,
-                                 std::vector<Expectation>& out) {
+void SoftwareMacsExpectation::read(Checker const& c, json const& v, std::string const& path,
+                                   std::vector<Expectation>& out) {
   out.push_back({c.place(v, path), SoftwareMacsExpectation{c.uint(v, path, 0, 0xffffffffu)}});
 }
 

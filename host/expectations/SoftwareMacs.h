@@ -8,11 +8,11 @@
 namespace KeldaHost {
 
 struct SoftwareMacsExpectation {
+  static constexpr char const* kKey = "softwareMacs";
+  static void read(Checker const& c, json const& v, std::string const& path, std::vector<Expectation>& out);
   std::uint64_t count = 0;
 };
 
-void readSoftwareMacsExpectation(Checker const& c, json const& v, std::string const& path,
-                                 std::vector<Expectation>& out);
 void check(ExpectationCheck const& check, SoftwareMacsExpectation const& e);
 
 }  // namespace KeldaHost

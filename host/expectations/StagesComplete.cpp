@@ -8,8 +8,8 @@
 
 namespace KeldaHost {
 
-void readStagesCompleteExpectation(Checker const& c, json const& v, std::string const& path,
-                                   std::vector<Expectation>& out) {
+void StageCompleteExpectation::read(Checker const& c, json const& v, std::string const& path,
+                                    std::vector<Expectation>& out) {
   c.array(v, path, "stage names");
   for (std::size_t i = 0; i < v.size(); ++i) {
     std::string ip = Checker::at(path, i);

@@ -9,11 +9,11 @@
 namespace KeldaHost {
 
 struct StageCompleteExpectation {
+  static constexpr char const* kKey = "stagesComplete";
+  static void read(Checker const& c, json const& v, std::string const& path, std::vector<Expectation>& out);
   std::string stage;
 };
 
-void readStagesCompleteExpectation(Checker const& c, json const& v, std::string const& path,
-                                   std::vector<Expectation>& out);
 void check(ExpectationCheck const& check, StageCompleteExpectation const& e);
 
 }  // namespace KeldaHost

@@ -6,8 +6,8 @@
 
 namespace KeldaHost {
 
-void readStagingExpectation(Checker const& c, json const& v, std::string const& path,
-                            std::vector<Expectation>& out) {
+void StagingExpectation::read(Checker const& c, json const& v, std::string const& path,
+                              std::vector<Expectation>& out) {
   c.object(v, path, {"l2x", "l2mc", "l2xReference"});
   for (char const* table : {"l2x", "l2mc"}) {
     auto t = v.find(table);

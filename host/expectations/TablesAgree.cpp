@@ -9,8 +9,8 @@
 
 namespace KeldaHost {
 
-void readTablesAgreeExpectation(Checker const& c, json const& v, std::string const& path,
-                                std::vector<Expectation>& out) {
+void TablesAgreeExpectation::read(Checker const& c, json const& v, std::string const& path,
+                                  std::vector<Expectation>& out) {
   c.array(v, path, "table names");
   if (v.empty()) c.fail(v, path, "found an empty array", "at least one table name");
   std::string names;

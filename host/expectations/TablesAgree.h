@@ -10,11 +10,11 @@
 namespace KeldaHost {
 
 struct TablesAgreeExpectation {
+  static constexpr char const* kKey = "tablesAgree";
+  static void read(Checker const& c, json const& v, std::string const& path, std::vector<Expectation>& out);
   std::vector<std::string> tables;  // names of kAgreeTables, in the order given
 };
 
-void readTablesAgreeExpectation(Checker const& c, json const& v, std::string const& path,
-                                std::vector<Expectation>& out);
 void check(ExpectationCheck const& check, TablesAgreeExpectation const& e);
 
 }  // namespace KeldaHost
