@@ -359,55 +359,35 @@ std::string stepKindList() {
   return out;
 }
 
-Scenario parseScenarioText(std::string const& text, std::string const& file) {
-  checkNesting(text, file);
-  json doc;
-  try {
-    doc = json::parse(text);
-  } catch (json::parse_error const& e) {
-    // The parser's own words after its position prefix: "syntax error while parsing object - ...".
-    std::string what = e.what();
-    auto colon = what.find(": ", what.find("column"));
-    what = colon == std::string::npos ? what : what.substr(colon + 2);
-    std::string expected;
-    auto exp = what.find("; expected ");
-    if (exp != std::string::npos) {
-      expected = what.substr(exp + 11);
-      what = what.substr(0, exp);
-    } else {
-      expected = "well-formed JSON";
-    }
-    // Line and column of the byte the parser stopped at.
-    throw ScenarioError(file, placeOfByte(text, e.byte == 0 ? 0 : e.byte - 1), what, expected);
-  } catch (json::out_of_range const& e) {
-    // A number too large for any number type ("number overflow parsing '1e999'"): named where it stands.
-    std::string what = e.what();
-    auto open = what.find('\''), close = what.rfind('\'');
-    std::string number =
-        open != std::string::npos && close > open ? what.substr(open + 1, close - open - 1) : "";
-    std::size_t at = number.empty() ? std::string::npos : text.find(number);
-    throw ScenarioError(file, at == std::string::npos ? Place{} : placeOfByte(text, at),
-                        "found the number " + number + ", too large to hold", "a number below 1.8e308");
-  } catch (json::exception const& e) {
-    throw ScenarioError(file, Place{}, e.what(), "well-formed JSON");
-  }
-  PlaceIndex index(text, doc);
-  Checker c(file, index);
-  c.object(doc, "", {"name",        "about",         "start",         "chips",          "staticMacs",
-                     "mcastGroups", "lags",          "vlanMappings",  "mlag",           "mlagInterfaces",
-                     "vxlan",       "subInterfaces", "flowRules",     "flowPortGroups", "counterFeatures",
-                     "vlanMembers", "portLearning",  "vfiForwarding", "virtualPorts",   "steps"});
-  Scenario s;
-  s.file = file;
-  auto member = [&](char const* key) -> json const* {
-    auto it = doc.find(key);
-    return it == doc.end() ? nullptr : &*it;
-  };
-  s.name = baseName(file);
-  if (json const* v = member("name")) s.name = c.nonEmptyText(*v, "name");
-  if (json const* v = member("about")) s.about = c.text(*v, "about");
-  if (json const* v = member("start")) s.start = c.number(*v, "start", 0, 1e9);
-  if (json const* chips = member("chips")) {
+namespace {
+
+// The reading of a scenario's object, key by key in the order of kStartKeys (each key's reader), and what
+// the records read so far hold, against which each later record, a step's too, is checked.
+struct ScenarioReading {
+  Checker const& c;
+  Scenario& s;
+  // The ports of each module's chip and the LAGs as the records reach them: frames on a port the chip does
+  // not have, and an interface no chip has ("Ethernet0/99", a "Port-Channel" no LAG record made), are
+  // refused here, as no interface of the system names them.
+  std::map<std::uint32_t, std::uint32_t> portsOf{};
+  std::map<std::string, LagSpec> lagsMade{};  // by interface
+  // The MLAG configuration as the records reach it: each port in one MLAG interface at most, the peer link
+  // (a port, or a LAG and its members) no MLAG interface's port, an MLAG interface not named as a port.
+  std::map<std::string, std::vector<std::string>> mlagMade{};  // ports by MLAG interface
+  std::string peerLink{};
+  std::map<std::tuple<std::string, bool, std::uint16_t>, std::string> mappingsMade{};  // the record's place
+  // The VLANs bridged into a VNI as the records reach them: a host behind a remote VTEP is in one of them,
+  // and a VNI bridges one VLAN.
+  std::set<std::uint16_t> bridged{};
+  std::map<std::uint16_t, std::uint32_t> vniOf{};  // by VLAN
+
+  void readName(json const* v) { s.name = c.nonEmptyText(*v, "name"); }
+
+  void readAbout(json const* v) { s.about = c.text(*v, "about"); }
+
+  void readStart(json const* v) { s.start = c.number(*v, "start", 0, 1e9); }
+
+  void readChips(json const* chips) {
     c.array(*chips, "chips", "chips");
     std::set<std::uint32_t> modules;
     for (std::size_t i = 0; i < chips->size(); ++i) {
@@ -420,21 +400,18 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
       }
       s.chips.push_back(chip);
     }
+    for (ChipSpec const& chip : s.chips) portsOf[chip.module] = chip.ports;
   }
-  // The ports of each module's chip and the LAGs as the records reach them: frames on a port the chip does
-  // not have, and an interface no chip has ("Ethernet0/99", a "Port-Channel" no LAG record made), are
-  // refused here, as no interface of the system names them.
-  std::map<std::uint32_t, std::uint32_t> portsOf;
-  for (ChipSpec const& chip : s.chips) portsOf[chip.module] = chip.ports;
-  std::map<std::string, LagSpec> lagsMade;  // by interface
-  auto portOfAChip = [&](std::string const& intf) {
+
+  bool portOfAChip(std::string const& intf) {
     unsigned module = 0, port = 0;
     char rest = 0;
     if (std::sscanf(intf.c_str(), "Ethernet%u/%u%c", &module, &port, &rest) != 2) return false;
     auto const chip = portsOf.find(module);
     return chip != portsOf.end() && port >= 1 && port <= chip->second;
-  };
-  auto interfaceOfAChip = [&](json const& v, std::string const& path, std::string const& intf, bool lagToo) {
+  }
+
+  void interfaceOfAChip(json const& v, std::string const& path, std::string const& intf, bool lagToo) {
     if (portOfAChip(intf) || (lagToo && lagsMade.count(intf))) return;
     std::string ports;
     for (auto const& [m, n] : portsOf)
@@ -447,25 +424,24 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
     c.fail(
         v, path, "no chip has the interface \"" + intf + "\"",
         !lagToo ? want : want + " or a LAG made by then" + (lags.empty() ? " (none is)" : " (" + lags + ")"));
-  };
-  // The MLAG configuration as the records reach it: each port in one MLAG interface at most, the peer link
-  // (a port, or a LAG and its members) no MLAG interface's port, an MLAG interface not named as a port.
-  std::map<std::string, std::vector<std::string>> mlagMade;  // ports by MLAG interface
-  std::string peerLink;
-  auto mlagInterfaceOf = [&](std::string const& port, std::string const& besides) -> std::string {
+  }
+
+  std::string mlagInterfaceOf(std::string const& port, std::string const& besides) {
     for (auto const& [name, ports] : mlagMade)
       if (name != besides && std::find(ports.begin(), ports.end(), port) != ports.end()) return name;
     return {};
-  };
-  auto peerLinkPorts = [&](std::string const& link) {
+  }
+
+  std::vector<std::string> peerLinkPorts(std::string const& link) {
     std::vector<std::string> ports{link};
     if (auto const lag = lagsMade.find(link); lag != lagsMade.end())
       ports.insert(ports.end(), lag->second.members.begin(), lag->second.members.end());
     return ports;
-  };
+  }
+
   // A LAG record: its members are ports of the chips, each a member of no other LAG; no two LAGs share a
   // trunk id (a LAG may move to another trunk: the chip layer reports it as a port-channel transition).
-  auto lagRecord = [&](json const& v, std::string const& path, LagSpec const& lag) {
+  void lagRecord(json const& v, std::string const& path, LagSpec const& lag) {
     json const& members = v.at("members");
     for (std::size_t i = 0; i < lag.members.size(); ++i) {
       std::string const mp = Checker::at(Checker::sub(path, "members"), i);
@@ -491,8 +467,9 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
                "trunk " + std::to_string(lag.trunk) + " is " + name + "'s", "a trunk id no other LAG has");
     }
     lagsMade[lag.interface] = lag;
-  };
-  if (json const* lags = member("lags")) {
+  }
+
+  void readLags(json const* lags) {
     c.array(*lags, "lags", "LAGs");
     for (std::size_t i = 0; i < lags->size(); ++i) {
       std::string const p = Checker::at("lags", i);
@@ -504,7 +481,8 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
       s.lags.push_back(std::move(lag));
     }
   }
-  if (json const* statics = member("staticMacs")) {
+
+  void readStaticMacs(json const* statics) {
     c.array(*statics, "staticMacs", "static MACs");
     for (std::size_t i = 0; i < statics->size(); ++i) {
       std::string const p = Checker::at("staticMacs", i);
@@ -513,7 +491,8 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
                        s.staticMacs.back().interface, true);
     }
   }
-  if (json const* groups = member("mcastGroups")) {
+
+  void readMcastGroups(json const* groups) {
     c.array(*groups, "mcastGroups", "multicast groups");
     std::set<std::pair<std::uint16_t, std::uint64_t>> seen;
     for (std::size_t i = 0; i < groups->size(); ++i) {
@@ -524,7 +503,8 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
       s.mcastGroups.push_back(std::move(g));
     }
   }
-  auto mlagRecord = [&](json const& v, std::string const& path, MlagSpec const& m) {
+
+  void mlagRecord(json const& v, std::string const& path, MlagSpec const& m) {
     peerLink = m.peerLink;
     if (m.peerLink.empty()) return;
     std::string const lp = Checker::sub(path, "peerLink");
@@ -537,8 +517,9 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
                    " is a port of the MLAG interface " + owner,
                "a peer link that is no MLAG interface's port");
     }
-  };
-  auto mlagInterfaceRecord = [&](json const& v, std::string const& path, MlagInterfaceSpec const& m) {
+  }
+
+  void mlagInterfaceRecord(json const& v, std::string const& path, MlagInterfaceSpec const& m) {
     unsigned module = 0, port = 0;
     char rest = 0;
     if (std::sscanf(m.interface.c_str(), "Ethernet%u/%u%c", &module, &port, &rest) == 2)
@@ -565,9 +546,9 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
     } else {
       mlagMade[m.interface] = m.ports;
     }
-  };
-  std::map<std::tuple<std::string, bool, std::uint16_t>, std::string> mappingsMade;  // the record's place
-  if (json const* mappings = member("vlanMappings")) {
+  }
+
+  void readVlanMappings(json const* mappings) {
     c.array(*mappings, "vlanMappings", "VLAN mappings");
     for (std::size_t i = 0; i < mappings->size(); ++i) {
       std::string const p = Checker::at("vlanMappings", i);
@@ -591,11 +572,13 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
       }
     }
   }
-  if (json const* m = member("mlag")) {
+
+  void readMlag(json const* m) {
     s.mlag = parseMlag(c, *m, "mlag");
     mlagRecord(*m, "mlag", s.mlag);
   }
-  if (json const* list = member("mlagInterfaces")) {
+
+  void readMlagInterfaces(json const* list) {
     c.array(*list, "mlagInterfaces", "MLAG interfaces");
     for (std::size_t i = 0; i < list->size(); ++i) {
       std::string const p = Checker::at("mlagInterfaces", i);
@@ -606,11 +589,8 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
       mlagInterfaceRecord((*list)[i], p, s.mlagInterfaces.back());
     }
   }
-  // The VLANs bridged into a VNI as the records reach them: a host behind a remote VTEP is in one of them,
-  // and a VNI bridges one VLAN.
-  std::set<std::uint16_t> bridged;
-  std::map<std::uint16_t, std::uint32_t> vniOf;  // by VLAN
-  auto vniRecord = [&](json const& v, std::string const& path, VlanVniSpec const& m) {
+
+  void vniRecord(json const& v, std::string const& path, VlanVniSpec const& m) {
     for (auto const& [vlan, vni] : vniOf)
       if (vni == m.vni && vlan != m.vlan)
         c.fail(v.at("vni"), Checker::sub(path, "vni"),
@@ -618,8 +598,9 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
                "a VNI that bridges no other VLAN");
     vniOf[m.vlan] = m.vni;
     bridged.insert(m.vlan);
-  };
-  auto hostsBridged = [&](json const& v, std::string const& path, RemoteVtepSpec const& vtep) {
+  }
+
+  void hostsBridged(json const& v, std::string const& path, RemoteVtepSpec const& vtep) {
     for (std::size_t i = 0; i < vtep.macs.size(); ++i) {
       std::uint16_t const vlan = vtep.macs[i].vlan;
       if (bridged.count(vlan)) continue;
@@ -630,16 +611,18 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
              "a VLAN bridged into a VNI by then" +
                  (vlans.empty() ? std::string(" (none is)") : " (" + vlans + ")"));
     }
-  };
-  if (json const* x = member("vxlan")) {
+  }
+
+  void readVxlan(json const* x) {
     s.vxlan = parseVxlan(c, *x, "vxlan");
     for (std::size_t i = 0; i < s.vxlan.vlanVnis.size(); ++i)
       vniRecord(x->at("vlanVnis").at(i), Checker::at("vxlan.vlanVnis", i), s.vxlan.vlanVnis[i]);
     for (std::size_t i = 0; i < s.vxlan.remoteVteps.size(); ++i)
       hostsBridged(x->at("remoteVteps").at(i), Checker::at("vxlan.remoteVteps", i), s.vxlan.remoteVteps[i]);
   }
+
   // The sub-interfaces, flow rules and flow port groups of the start: on interfaces of the chips, each once.
-  if (json const* list = member("subInterfaces")) {
+  void readSubInterfaces(json const* list) {
     c.array(*list, "subInterfaces", "sub-interfaces");
     std::set<std::string> names;
     for (std::size_t i = 0; i < list->size(); ++i) {
@@ -651,7 +634,8 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
         c.fail((*list)[i], p, s.subInterfaces.back().name() + " is named twice", "each sub-interface once");
     }
   }
-  if (json const* list = member("flowRules")) {
+
+  void readFlowRules(json const* list) {
     c.array(*list, "flowRules", "flow rules");
     std::set<std::string> names;
     for (std::size_t i = 0; i < list->size(); ++i) {
@@ -663,7 +647,8 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
         c.fail((*list)[i], p, "the flow " + s.flowRules.back().name + " is named twice", "each flow once");
     }
   }
-  if (json const* list = member("flowPortGroups")) {
+
+  void readFlowPortGroups(json const* list) {
     c.array(*list, "flowPortGroups", "flow port groups");
     std::set<std::pair<std::string, std::string>> names;
     for (std::size_t i = 0; i < list->size(); ++i) {
@@ -677,14 +662,16 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
         c.fail((*list)[i], p, "the flow " + f.slice + "/" + f.flow + " is named twice", "each flow once");
     }
   }
-  if (json const* list = member("counterFeatures")) {
+
+  void readCounterFeatures(json const* list) {
     c.array(*list, "counterFeatures", "counter features");
     for (std::size_t i = 0; i < list->size(); ++i)
       s.counterFeatures.push_back(parseCounterFeature(c, (*list)[i], Checker::at("counterFeatures", i)));
   }
+
   // The VLAN memberships: each VLAN once, its members front-panel ports of the chips or LAGs of `lags`, each
   // once.
-  if (json const* list = member("vlanMembers")) {
+  void readVlanMembers(json const* list) {
     c.array(*list, "vlanMembers", "VLAN memberships");
     std::set<std::uint16_t> vlans;
     std::map<std::string, std::uint16_t> nativeOf;  // a port carries one VLAN untagged, its native VLAN
@@ -723,8 +710,9 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
       s.vlanMembers.push_back(std::move(m));
     }
   }
+
   // Learning per port: front-panel ports of the chips, each once.
-  if (json const* list = member("portLearning")) {
+  void readPortLearning(json const* list) {
     c.array(*list, "portLearning", "ports' learning");
     std::set<std::string> ports;
     for (std::size_t i = 0; i < list->size(); ++i) {
@@ -736,14 +724,16 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
                "each port once");
     }
   }
-  if (json const* v = member("vfiForwarding")) {
+
+  void readVfiForwarding(json const* v) {
     if (!v->is_boolean()) c.fail(*v, "vfiForwarding", "found " + typeName(*v), "true or false");
     s.vfiForwarding = v->get<bool>();
   }
+
   // The virtual ports: only where the chips forward through VFIs, on interfaces of the chips, each interface
   // once and each number of one interface and kind (the chip layer maps a virtual port back to its
   // interface).
-  if (json const* list = member("virtualPorts")) {
+  void readVirtualPorts(json const* list) {
     c.array(*list, "virtualPorts", "interfaces' virtual ports");
     if (!s.vfiForwarding && !list->empty())
       c.fail(*list, "virtualPorts", "virtual ports on chips that do not forward through VFIs",
@@ -770,7 +760,8 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
       s.virtualPorts.push_back(std::move(vp));
     }
   }
-  if (json const* steps = member("steps")) {
+
+  void readSteps(json const* steps) {
     c.array(*steps, "steps", "steps");
     double reached = 0;  // seconds after the start
     for (std::size_t i = 0; i < steps->size(); ++i) {
@@ -839,6 +830,83 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
       if (auto const* a = std::get_if<AdvanceStep>(&body)) reached += a->seconds;
       s.steps.push_back(std::move(step));
     }
+  }
+};
+
+// The keys of a scenario's object and their readers, in the order they are read: a key's records are checked
+// against what those before it hold.
+struct StartKeyRow {
+  char const* key;
+  void (ScenarioReading::*read)(json const* v);
+};
+constexpr StartKeyRow kStartKeys[] = {
+    {"name", &ScenarioReading::readName},
+    {"about", &ScenarioReading::readAbout},
+    {"start", &ScenarioReading::readStart},
+    {"chips", &ScenarioReading::readChips},
+    {"lags", &ScenarioReading::readLags},
+    {"staticMacs", &ScenarioReading::readStaticMacs},
+    {"mcastGroups", &ScenarioReading::readMcastGroups},
+    {"vlanMappings", &ScenarioReading::readVlanMappings},
+    {"mlag", &ScenarioReading::readMlag},
+    {"mlagInterfaces", &ScenarioReading::readMlagInterfaces},
+    {"vxlan", &ScenarioReading::readVxlan},
+    {"subInterfaces", &ScenarioReading::readSubInterfaces},
+    {"flowRules", &ScenarioReading::readFlowRules},
+    {"flowPortGroups", &ScenarioReading::readFlowPortGroups},
+    {"counterFeatures", &ScenarioReading::readCounterFeatures},
+    {"vlanMembers", &ScenarioReading::readVlanMembers},
+    {"portLearning", &ScenarioReading::readPortLearning},
+    {"vfiForwarding", &ScenarioReading::readVfiForwarding},
+    {"virtualPorts", &ScenarioReading::readVirtualPorts},
+    {"steps", &ScenarioReading::readSteps},
+};
+
+}  // namespace
+
+Scenario parseScenarioText(std::string const& text, std::string const& file) {
+  checkNesting(text, file);
+  json doc;
+  try {
+    doc = json::parse(text);
+  } catch (json::parse_error const& e) {
+    // The parser's own words after its position prefix: "syntax error while parsing object - ...".
+    std::string what = e.what();
+    auto colon = what.find(": ", what.find("column"));
+    what = colon == std::string::npos ? what : what.substr(colon + 2);
+    std::string expected;
+    auto exp = what.find("; expected ");
+    if (exp != std::string::npos) {
+      expected = what.substr(exp + 11);
+      what = what.substr(0, exp);
+    } else {
+      expected = "well-formed JSON";
+    }
+    // Line and column of the byte the parser stopped at.
+    throw ScenarioError(file, placeOfByte(text, e.byte == 0 ? 0 : e.byte - 1), what, expected);
+  } catch (json::out_of_range const& e) {
+    // A number too large for any number type ("number overflow parsing '1e999'"): named where it stands.
+    std::string what = e.what();
+    auto open = what.find('\''), close = what.rfind('\'');
+    std::string number =
+        open != std::string::npos && close > open ? what.substr(open + 1, close - open - 1) : "";
+    std::size_t at = number.empty() ? std::string::npos : text.find(number);
+    throw ScenarioError(file, at == std::string::npos ? Place{} : placeOfByte(text, at),
+                        "found the number " + number + ", too large to hold", "a number below 1.8e308");
+  } catch (json::exception const& e) {
+    throw ScenarioError(file, Place{}, e.what(), "well-formed JSON");
+  }
+  PlaceIndex index(text, doc);
+  Checker c(file, index);
+  std::set<std::string> keys;
+  for (StartKeyRow const& k : kStartKeys) keys.insert(k.key);
+  c.object(doc, "", keys);
+  Scenario s;
+  s.file = file;
+  s.name = baseName(file);
+  ScenarioReading reading{c, s};
+  for (StartKeyRow const& k : kStartKeys) {
+    if (auto it = doc.find(k.key); it != doc.end()) (reading.*k.read)(&*it);
   }
   return s;
 }
