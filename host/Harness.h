@@ -18,8 +18,9 @@
 //   7. the end: the chips saved into DMA memory (for a later --warm process), then removed, the agent
 //      stopped, and the summary.
 // What the system lacks for a step is not faked: the step is "not run", with the reason, and the run fails.
-// Files: Harness.cpp runs the life cycle; the records are families of kinds, a file pair per kind and a row
-// of its family's table: the steps (steps/, with what they share in HarnessSteps.cpp) and the expectations
+// Files: Harness.cpp runs the life cycle; the records are families of kinds, a file pair per kind and an
+// alternative of its family's variant, which its table is made from: the steps (steps/, with what they share
+// in HarnessSteps.cpp, HarnessVxlan.h, HarnessSubIntf.h and HarnessCounters.h) and the expectations
 // (expectations/), with the comparisons of software and chips the expectations use (HarnessComparisons.cpp).
 //
 // Owns the plug-in handle (kept loaded for the process), the simulated chips of the run and the clock

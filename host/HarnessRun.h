@@ -3,8 +3,12 @@
 // record families, HarnessSteps.cpp what the steps share, HarnessComparisons.cpp the comparisons of software
 // and chips the expectations use).
 //
-// A step kind is a file pair of steps/ and a row of the step kinds' table, an expectation kind a file pair
-// of expectations/ and a row of its table: a new record is its pair and a row, and nothing else grows.
+// A step kind is a file pair of steps/ (its record, which names its kind and its reader, and its player) and
+// an alternative of StepBody (Scenario.h), beside its pair's include: the step kinds' table and the kind list
+// of refusals are made from StepBody. An expectation kind is likewise a file pair of expectations/ (its
+// record, naming its key and its reader, and its check) and an alternative of ExpectationBody
+// (expectations/Expectations.h), beside its include. A new record is its pair and that line, and nothing
+// else grows (but the format's description, in Scenario.h's header and docs/scenarios.md).
 #pragma once
 
 #include <cstdint>
@@ -288,7 +292,8 @@ void publishSwitchIntfConfigs(Harness::Call const& c);
 void publishSourceTrunkMap(Harness::Call const& c);
 void checkSourceTrunkMap(Harness::Call const& c);
 
-// The VXLAN records (HarnessVxlan.cpp): the run's VXLAN state from the scenario's start configuration; its
+// The VXLAN records (HarnessVxlan.cpp, with what their steps share in HarnessVxlan.h): the run's VXLAN state
+// from the scenario's start configuration; its
 // host records published into a new world; the forwarding library's side played into a newly started
 // agent.
 std::shared_ptr<VxlanRun> vxlanRunOf(Scenario const& s);
@@ -296,13 +301,14 @@ std::shared_ptr<VxlanRun> vxlanRunOf(Scenario const& s);
 std::optional<std::uint32_t> vniOfVlan(Harness::Run const& r, std::uint16_t vlan);
 void publishVxlanRecords(Harness::Run& r);
 void replayVxlan(Harness::Call const& c);
-// The host's sub-interface and flow records (HarnessSubIntf.cpp): made from the scenario's start, placed in
-// each new world's state database, and the steps that change them.
+// The host's sub-interface and flow records (HarnessSubIntf.cpp, with what their steps share in
+// HarnessSubIntf.h): made from the scenario's start and placed in each new world's state database.
 void makeHostFeatureRecords(Harness::Run& r);
 void publishHostFeatureRecords(Harness::Run& r);
 
-// The host's flex counter service (HarnessCounters.cpp): the operator's counter features made from the
-// scenario's start, the service placed in each new world's state database, and the step that changes them.
+// The host's flex counter service (HarnessCounters.cpp, with what its step shares in HarnessCounters.h): the
+// operator's counter features made from the scenario's start, the service placed in each new world's state
+// database.
 void makeCounterRecords(Harness::Run& r);
 void publishCounterRecords(Harness::Run& r);
 

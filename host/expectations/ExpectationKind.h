@@ -1,5 +1,6 @@
-// What every expectation kind of an "expect" step declares beside its record: its reader, which takes the
-// value of the kind's key and appends the expectations it states, and its check (an overload of `check` for
+// What every expectation kind of an "expect" step declares: its record, which names its key (`kKey`) and its
+// reader (`read`, an ExpectationReader: it takes the value of the key and appends the expectations it
+// states; a record that another record's reader makes has none), and its check (an overload of `check` for
 // the record), which ExpectationCheck.h gives the run to.
 #pragma once
 
