@@ -15,7 +15,8 @@
 //     address state machine on the tunnel interface with the VTEP's virtual port.
 // The host records outlive a world (another agent's records outlive ours); the library's side is played
 // again into every agent that starts, once its boot stages are complete, as the library replays its own
-// configuration.
+// configuration. The steps that change the configuration are in steps/ (VlanVni, VtepAddress, VxlanUdpPort,
+// RemoteVtep, VxlanLearning).
 #include "HarnessVxlan.h"
 
 #include <map>
