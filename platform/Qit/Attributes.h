@@ -78,6 +78,14 @@
 //                                       x() (a Qit::Ptr<Type>), xIs(args...) and xDel() are the owner's;
 //                                       by name it is read, made from a GenericIf::List of the values in
 //                                       order (set) and deleted
+//   A(KEYED_MAKES, x, X, K, Type, ArgTypes...)   a hand-written keyed member of owned objects, each made
+//                                       from its key and constructor values: x(k) (a Qit::Ptr<Type>, null
+//                                       when absent), xIs(k, args...) (the member of k, made from
+//                                       (k, args...) when there is none) and xDel(k) (removes it and
+//                                       returns it) are the owner's; by name it is read and deleted by
+//                                       key, and a set by key takes a GenericIf::List of the values after
+//                                       the key in order (Qit::Reflect::makeFrom's errors) and gives the
+//                                       member
 //   VSCALAR, VCOUNTER, VCOLL, VCOLL_V   as SCALAR, SCALAR, COLL, COLL_V with virtual mutators (see the
 //                                       end of this file)
 //
@@ -676,6 +684,21 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
               qitItems, #name, [&](auto const&... qitA) { return this->name##Is(qitA...); }); \
         },                                                                                    \
         [this] { return name##Del(); });
+
+// ---- KEYED_MAKES ----
+// A(KEYED_MAKES, x, X, Key, Type, ArgTypes...): see the kinds above.
+#define QIT_STORE_KEYED_MAKES(name, Name, Key, Type, ...)
+#define QIT_CB_KEYED_MAKES(name, Name, Key, Type, ...)
+#define QIT_ACC_KEYED_MAKES(name, Name, Key, Type, ...)
+#define QIT_ROP_KEYED_MAKES(name, Name, Key, Type, ...)                                             \
+  case AttrId::name:                                                                                \
+    return ::Qit::Reflect::keyedMake<Key>(                                                          \
+        #name, qitOp, qitI, qitW, qitConst, [this](Key const& qitK) { return name(qitK); },         \
+        [&](Key const& qitK, auto const& qitItems) {                                                \
+          return ::Qit::Reflect::makeFrom<__VA_ARGS__>(                                             \
+              qitItems, #name, [&](auto const&... qitA) { return this->name##Is(qitK, qitA...); }); \
+        },                                                                                          \
+        [this](Key const& qitK) { return name##Del(qitK); });
 
 // ---- by-name operations of each kind ----
 #define QIT_ROP_SCALAR(name, Name, Type, ...)                                           \

@@ -331,12 +331,36 @@ Ptr<GenericIf> child(char const* name, GenericIf::AttributeOp const& op, Generic
   }
 }
 
+// A keyed member of owned objects, each made from its key and constructor values: read and delete by key; a
+// set by key takes a List of the values after the key, in order (`inst(key, items)`, with makeFrom's errors),
+// and gives the member of that key, made when there was none.
+template <class K, class Get, class Inst, class Del>
+Ptr<GenericIf> keyedMake(char const* name, GenericIf::AttributeOp const& op, GenericIf const* index,
+                         GenericIf const* value, bool isConst, Get const& get, Inst const& inst,
+                         Del const& del) {
+  if (!index) GenericIf::throwBadIndexAttrException(name);
+  K const& k = index->valueAs<K>();
+  switch (op.op) {
+    case GenericIf::AttributeOp::read:
+      return wrap(get(k), isConst);
+    case GenericIf::AttributeOp::set: {
+      if (!value || typeid(*value) != typeid(GenericIf::List))
+        GenericIf::throwTypeException("Qit::GenericIf::List_");
+      return wrap(inst(k, static_cast<GenericIf::List const*>(value)->items()), isConst);
+    }
+    case GenericIf::AttributeOp::del:
+      return wrap(del(k), isConst);
+    default:
+      GenericIf::throwOpNotSupportedException(name, op.op, false);
+  }
+}
+
 // An owned object made by name from a List of its constructor values, in order: more values than that is
 // UnknownArgException naming the attribute, a missing value (or a null one) TypeException naming it, a
 // value of another type the value's own type error.
 template <class... A, std::size_t... I, class F>
-auto makeFromAt(std::vector<Ptr<GenericIf>> const& items, char const* name, F const& f,
-                std::index_sequence<I...>) {
+auto makeFromAt([[maybe_unused]] std::vector<Ptr<GenericIf>> const& items, [[maybe_unused]] char const* name,
+                F const& f, std::index_sequence<I...>) {
   return f(arg<std::remove_cvref_t<A>>(items[I].ptr(), name)...);
 }
 template <class... A, class F>

@@ -20,6 +20,11 @@
 //                                   value: printed and read without the "Value('<type>', ** {...})"
 //                                   frame (a value of one socket 7 prints as "7" and reads back from it).
 //
+//   A(BARE_PRINT, x, X, Type, default...) the value's only attribute, whose text is the whole text form
+//                                   of the value, as BARE, while reading takes the framed form with the
+//                                   attribute by name, as SCALAR ("Value('<type>', ** {'x': ...})"): a
+//                                   value whose text is its one attribute's and whose parsing names it.
+//
 //   Qit::HashedValue<Self>          the base (in place of Qit::Value) of a key type with a 32-bit
 //                                   `hash()`: by name the key offers `hash` as a function called with an
 //                                   empty argument list (op 0 with an empty GenericIf::List) and returning
@@ -94,6 +99,28 @@
 #define QIT_VLARG_WRAP(...) QIT_VLARG_SCALAR(__VA_ARGS__)
 #define QIT_VBARE_WRAP(...)
 #define QIT_VPARSEBARE_WRAP(...)
+
+#define QIT_VACC_BARE_PRINT(...) QIT_VACC_SCALAR(__VA_ARGS__)
+#define QIT_VROP_BARE_PRINT(...) QIT_VROP_SCALAR(__VA_ARGS__)
+#define QIT_VSTORE_BARE_PRINT(...) QIT_VSTORE_SCALAR(__VA_ARGS__)
+#define QIT_VPARAM_BARE_PRINT(...) QIT_VPARAM_SCALAR(__VA_ARGS__)
+#define QIT_VASSIGN_BARE_PRINT(...) QIT_VASSIGN_SCALAR(__VA_ARGS__)
+#define QIT_VSTREP_BARE_PRINT(name, ...) qitS += ::Qit::textOf(name##_);
+#define QIT_VPARSE_BARE_PRINT(...) QIT_VPARSE_SCALAR(__VA_ARGS__)
+#define QIT_VEQ_BARE_PRINT(...) QIT_VEQ_SCALAR(__VA_ARGS__)
+#define QIT_VCMP_BARE_PRINT(...) QIT_VCMP_SCALAR(__VA_ARGS__)
+#define QIT_VHASH_BARE_PRINT(...) QIT_VHASH_SCALAR(__VA_ARGS__)
+#define QIT_VARGID_BARE_PRINT(...) QIT_VARGID_SCALAR(__VA_ARGS__)
+#define QIT_VLARG_BARE_PRINT(...) QIT_VLARG_SCALAR(__VA_ARGS__)
+// Printed without the frame; read with it (the frame's attributes by name, through qitParseField).
+#define QIT_VBARE_BARE_PRINT(...) true ||
+#define QIT_VPARSEBARE_BARE_PRINT(...)                                                           \
+  ::Qit::parseValueText(                                                                         \
+      qitTypeName(), qitIt, qitEnd,                                                              \
+      [](void* qitV, ::Qit::String8 const& qitA, ::Qit::StrIt& qitI, ::Qit::StrIt const& qitE) { \
+        return static_cast<QitSelf*>(qitV)->qitParseField(qitA, qitI, qitE);                     \
+      },                                                                                         \
+      this);
 
 #define QIT_VACC_BARE(...) QIT_VACC_SCALAR(__VA_ARGS__)
 #define QIT_VROP_BARE(...) QIT_VROP_SCALAR(__VA_ARGS__)

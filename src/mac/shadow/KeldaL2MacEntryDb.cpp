@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <new>
 #include <optional>
+#include <string>
 
 #include "Qit/Assert.h"
+#include "Qit/Exception.h"
 #include "Qit/Trace.h"
 #include "mac/shadow/KeldaL2MacTblShadow.h"
 
@@ -18,9 +20,171 @@ Qit::TraceHandle& _defaultTraceHandle() {
   return handle;
 }
 
+// An interface-and-VLAN node of VLAN `current` asked for as one of `given`: the name-in-use error.
+void sameVlan(Bridging::VlanId given, Bridging::VlanId current) {
+  if (given.value() == current.value()) return;
+  Qit::throwNameInUseException(
+      "Reinstantiating the pointer interface where constructor parameter attribute _vlanId has a different "
+      "value of " +
+      std::string(Qit::textOf(given)) + " than the current value of " + std::string(Qit::textOf(current)) +
+      " not allowed");
+}
+
+// The indexes of a node that may change them: a node no longer held by them refuses.
+MacEntryDb* attachedDb(MacEntryDb* db) {
+  if (db == nullptr) Qit::throwRangeException("null ValidPtr");
+  return db;
+}
+
 }  // namespace
 
 KELDA_L2_DEFINE_PLAIN_TYPE(KeldaL2::MacEntryDb, "KeldaL2::MacEntryDb")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::PortMacDb, "KeldaL2::PortMacDb", "Qit::PtrInterface")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::PortVlanMacDb, "KeldaL2::PortVlanMacDb", "Qit::PtrInterface")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::VlanMacDb, "KeldaL2::VlanMacDb", "Qit::PtrInterface")
+QIT_DEFINE_VALUE_TYPE(KeldaL2::MacInfo, "KeldaL2::MacInfo", "")
+
+// ---- the nodes' faces ----
+
+void PortMacDb::macListIs(Bridging::MacVlanPair const& key, bool value) {
+  if (!value) {
+    macListDel(key);
+    return;
+  }
+  Nexo::IntfId const intf = intfId_;
+  attachedDb(db_)->update(key, intf, true);
+}
+
+bool PortMacDb::macListDel(Bridging::MacVlanPair const& key) {
+  if (!macList(key)) return false;
+  Nexo::IntfId const intf = intfId_;
+  attachedDb(db_)->update(key, intf, false);
+  return true;
+}
+
+void PortMacDb::macListDelAll() {
+  if (list_.size() == 0) return;
+  Nexo::IntfId const intf = intfId_;
+  MacEntryDb* const db = attachedDb(db_);
+  // The last removal drops this node from the indexes.
+  while (list_.size() != 0) db->update(unpackMacVlanKey(list_.atOrAfter(0)), intf, false);
+}
+
+void PortVlanMacDb::qitReinstantiate(Bridging::VlanId vlanId) const { sameVlan(vlanId, vlanId_); }
+
+void PortVlanMacDb::macListIs(Bridging::MacVlanPair const& key, bool value) {
+  if (!value) {
+    macListDel(key);
+    return;
+  }
+  MacEntryDb* const db = attachedDb(db_);
+  // The node's list is its VLAN's run of the interface's keys: a key of another VLAN has no place in it.
+  if (key.vlanId().value() != vlanId_.value())
+    Qit::throwRangeException("key of VLAN " + key.vlanId().stringValue() + " in the keys of VLAN " +
+                             vlanId_.stringValue() + " not allowed");
+  Nexo::IntfId const intf = intfId_;
+  db->update(key, intf, true);
+}
+
+bool PortVlanMacDb::macListDel(Bridging::MacVlanPair const& key) {
+  if (!macList(key)) return false;
+  Nexo::IntfId const intf = intfId_;
+  attachedDb(db_)->update(key, intf, false);
+  return true;
+}
+
+void PortVlanMacDb::macListDelAll() {
+  // The last removal drops this node (and its VLAN's, left without interfaces) from the indexes.
+  while (size_ != 0) macListDel(macListFirst());
+}
+
+Qit::Ptr<PortVlanMacDb> VlanMacDb::portVlanMacDbIs(Nexo::IntfId const& intfId, Bridging::VlanId vlanId) {
+  if (Qit::Ptr<PortVlanMacDb> const node = portVlanMacDb(intfId)) {
+    node->qitReinstantiate(vlanId);
+    return node;
+  }
+  // Every node under this VLAN's is of this VLAN: another is a node of this VLAN made with another.
+  sameVlan(vlanId, vlanId_);
+  if (db_ == nullptr) return portVlanMacDb_[intfId] = new PortVlanMacDb(intfId, vlanId_, nullptr, nullptr);
+  Qit::Ptr<PortVlanMacDb>& slot = db_->portVlanMacDbSlot(*this, intfId);
+  // The interface has no keys in this VLAN (they would have this node): its list's run here is empty.
+  db_->newPortVlanMacDb(slot, intfId, vlanId_, db_->portMacDb(intfId));
+  return slot;
+}
+
+Qit::Ptr<PortVlanMacDb> VlanMacDb::portVlanMacDbDel(Nexo::IntfId const& intfIdIn) {
+  Nexo::IntfId const intfId = intfIdIn;
+  Qit::Ptr<PortVlanMacDb> const node = portVlanMacDb(intfId);
+  if (!node) return node;
+  // Keys only in a node the indexes hold; the last removal drops it.
+  node->macListDelAll();
+  if (auto it = portVlanMacDb_.find(intfId); it != portVlanMacDb_.end() && it->second == node)
+    portVlanMacDb_.erase(it);
+  node->db_ = nullptr;
+  node->port_ = nullptr;
+  if (db_ != nullptr) db_->facesChanged();
+  return node;
+}
+
+void VlanMacDb::portVlanMacDbDelAll() {
+  while (!portVlanMacDb_.empty()) portVlanMacDbDel(portVlanMacDb_.begin()->first);
+}
+
+// ---- the indexes' faces ----
+
+Qit::Ptr<VlanMacDb> MacEntryDb::vlanMacDbIs(Bridging::VlanId vlanId) {
+  Bridging::VlanId const checked(vlanId.value());  // refuses 0 and VLANs above 4094
+  Qit::Ptr<VlanMacDb>& slot = vlanMacDb_[checked.value()];
+  if (!slot) {
+    slot = newVlanMacDb(checked);
+    ++vlanCount_;
+  }
+  return slot;
+}
+
+Qit::Ptr<VlanMacDb> MacEntryDb::vlanMacDbDel(Bridging::VlanId vlanId) {
+  Qit::Ptr<VlanMacDb> const node = vlanMacDb(vlanId);
+  if (!node) return node;
+  node->portVlanMacDbDelAll();
+  // Its last interface's removals may have dropped it already.
+  if (Qit::Ptr<VlanMacDb>& slot = vlanMacDb_[vlanId.value() & 0xfff]; slot == node) {
+    slot = nullptr;
+    --vlanCount_;
+  }
+  node->db_ = nullptr;
+  facesChanged();
+  return node;
+}
+
+Qit::Ptr<PortMacDb> MacEntryDb::portMacDbIs(Nexo::IntfId const& intfId) { return portMacDbSlot(intfId); }
+
+Qit::Ptr<PortMacDb> MacEntryDb::portMacDbDel(Nexo::IntfId const& intfIdIn) {
+  Nexo::IntfId const intfId = intfIdIn;
+  Qit::Ptr<PortMacDb> const node = portMacDb(intfId);
+  if (!node) return node;
+  // The last removal drops it (a node with no keys is dropped here).
+  node->macListDelAll();
+  if (auto it = portMacDb_.find(intfId.stringValue()); it != portMacDb_.end() && it->second == node)
+    portMacDb_.erase(it);
+  if (lastFound_ == node.ptr()) lastFound_ = nullptr;
+  node->db_ = nullptr;
+  facesChanged();
+  return node;
+}
+
+void MacEntryDb::macInfoIs(Bridging::MacVlanPair const& key, MacInfo const& info) {
+  Nexo::IntfId const intf = info.intfId();
+  Nexo::IntfId const filed = macInfo(key).intfId();
+  if (filed == intf) return;
+  if (!filed.empty()) update(key, filed, false);
+  if (!intf.empty()) update(key, intf, true);
+}
+
+MacInfo MacEntryDb::macInfoDel(Bridging::MacVlanPair const& key) {
+  MacInfo const info = macInfo(key);
+  if (!info.intfId().empty()) update(key, info.intfId(), false);
+  return info;
+}
 
 void MacKeyList::seek(std::uint64_t k, std::size_t& c, std::size_t& i) const {
   auto it = std::lower_bound(
@@ -209,29 +373,42 @@ void MacEntryDb::macInfoDelAll() {
 }
 
 void MacEntryDb::vlanMacDbDelAll() {
+  if (filed_ != 0) macInfoDelAll();
   ++changes_;
   lastFiled_ = nullptr;
-  for (auto& v : vlanMacDb_) v = nullptr;
+  for (auto& v : vlanMacDb_) {
+    if (!v) continue;
+    // A holder elsewhere keeps nodes no longer in the indexes, each with no keys.
+    v->db_ = nullptr;
+    for (auto const& [intf, node] : v->portVlanMacDb_) node->db_ = nullptr;
+    v = nullptr;
+  }
   vlanCount_ = 0;
 }
 
 void MacEntryDb::portMacDbDelAll() {
+  if (filed_ != 0) macInfoDelAll();
   ++changes_;
   lastFiled_ = nullptr;
   lastFound_ = nullptr;
+  for (auto const& [name, node] : portMacDb_) node->db_ = nullptr;
   portMacDb_.clear();
 }
 
 template <class T>
 void MacEntryDb::spareIs(std::vector<Qit::Ptr<T>>& list, Qit::Ptr<T>&& node) {
   // One reference, `node`'s own: no walker or caller still reads it, so it may come back under another
-  // interface or VLAN.
-  if (node && node->references() == 1 && list.size() < maxSpares) list.push_back(std::move(node));
+  // interface or VLAN. Another holder keeps a node that no longer belongs to the indexes.
+  if (!node) return;
+  if (node->references() == 1 && list.size() < maxSpares)
+    list.push_back(std::move(node));
+  else
+    node->db_ = nullptr;
   node = nullptr;
 }
 
 Qit::Ptr<VlanMacDb> MacEntryDb::newVlanMacDb(Bridging::VlanId vlanId) {
-  if (spares_.vlans.empty()) return new VlanMacDb(vlanId);
+  if (spares_.vlans.empty()) return new VlanMacDb(vlanId, this);
   Qit::Ptr<VlanMacDb> node = std::move(spares_.vlans.back());
   spares_.vlans.pop_back();
   node->vlanId_ = vlanId;
@@ -251,13 +428,26 @@ Qit::Ptr<PortMacDb>& MacEntryDb::portMacDbSlot(Nexo::IntfId const& intfId) {
     it = portMacDb_.insert(std::move(slot)).position;
   }
   if (spares_.ports.empty()) {
-    it->second = new PortMacDb(intfId);
+    it->second = new PortMacDb(intfId, this);
   } else {
     it->second = std::move(spares_.ports.back());
     spares_.ports.pop_back();
     it->second->intfId_ = intfId;
   }
   return it->second;
+}
+
+void MacEntryDb::newPortVlanMacDb(Qit::Ptr<PortVlanMacDb>& slot, Nexo::IntfId const& intfId,
+                                  Bridging::VlanId vlanId, Qit::Ptr<PortMacDb> const& port) {
+  if (spares_.portVlans.empty()) {
+    slot = new PortVlanMacDb(intfId, vlanId, port, this);
+    return;
+  }
+  slot = std::move(spares_.portVlans.back());
+  spares_.portVlans.pop_back();
+  slot->intfId_ = intfId;
+  slot->vlanId_ = vlanId;
+  slot->port_ = port;
 }
 
 Qit::Ptr<PortVlanMacDb>& MacEntryDb::portVlanMacDbSlot(VlanMacDb& vlan, Nexo::IntfId const& intfId) {
@@ -275,6 +465,10 @@ void MacEntryDb::updateMacEntryDb(Bridging::MacVlanPair const& key, Nexo::IntfId
          "updateMacEntryDb"
              << " vlanId: " << key.vlanId().value() << " mac: " << key.macAddr().stringValue()
              << " intfId: " << intfId.stringValue() << " add: " << (add ? 1 : 0));
+  update(key, intfId, add);
+}
+
+void MacEntryDb::update(Bridging::MacVlanPair const& key, Nexo::IntfId const& intfId, bool add) {
   QIT_ASSERT_TEXT(key.vlanId().value() != 0, "key.vlanId()");
   Bridging::VlanId vlanId(key.vlanId().value());  // refuses VLANs above 4094
   Qit::Ptr<VlanMacDb>& vlanNode = vlanMacDb_[vlanId.value()];
@@ -301,17 +495,12 @@ void MacEntryDb::updateMacEntryDb(Bridging::MacVlanPair const& key, Nexo::IntfId
 
   Qit::Ptr<PortMacDb>& portNode = portMacDbSlot(*intf);
   Qit::Ptr<PortVlanMacDb>& portVlanNode = portVlanMacDbSlot(*vlanNode, *intf);
-  if (!portVlanNode) {
-    if (spares_.portVlans.empty()) {
-      portVlanNode = new PortVlanMacDb(*intf, vlanId, portNode);
-    } else {
-      portVlanNode = std::move(spares_.portVlans.back());
-      spares_.portVlans.pop_back();
-      portVlanNode->intfId_ = *intf;
-      portVlanNode->vlanId_ = vlanId;
-      portVlanNode->port_ = portNode;
-    }
-  }
+  if (!portVlanNode)
+    newPortVlanMacDb(portVlanNode, *intf, vlanId, portNode);
+  else if (portVlanNode->port_ != portNode)
+    // A node made before its interface had one (or while an earlier one of it was filed) and holding no
+    // keys: it takes the interface's list.
+    portVlanNode->port_ = portNode;
 
   ++changes_;
   if (add) {
@@ -330,7 +519,8 @@ void MacEntryDb::updateMacEntryDb(Bridging::MacVlanPair const& key, Nexo::IntfId
   --filed_;
   if (--portVlanNode->size_ == 0) {
     VlanMacDb::PortVlanMap::node_type slot = vlanNode->portVlanMacDb_.extract(*intf);
-    // A spare holds no interface node: the port node can be kept too once it empties.
+    // A spare holds no interface node: the port node can be kept too once it empties. A node another holder
+    // keeps (a walk over its keys, say) keeps it.
     if (slot.mapped()->references() == 1) slot.mapped()->port_ = nullptr;
     spareIs(spares_.portVlans, std::move(slot.mapped()));
     if (spares_.portVlanSlots.size() < maxSpares) spares_.portVlanSlots.push_back(std::move(slot));

@@ -19,6 +19,12 @@
 // a writer changed the entry in place since), then of the interface the last such search ended at (entries
 // changed in place come in runs: a LAG's, a port's), and only then of every interface.
 //
+// The collections' faces (`vlanMacDbIs/Del`, `portMacDbIs/Del`, `macInfoIs/Del`, a VLAN node's
+// `portVlanMacDbIs/Del/DelAll`, a node's `macListIs/Del/DelAll`; by name too) work on the same lists: a key
+// is in all three indexes or in none, so a face that deletes a node or a key takes the keys it drops out of
+// every index, and files through updateMacEntryDb's own steps. Each node keeps a plain pointer to the
+// indexes that hold it (null once it left them: its faces then refuse a change); no entry costs more.
+//
 // Owns every node; holds the shadow as a plain back pointer. A removal that empties a node keeps it, when
 // nothing else holds it, among a few spares of its kind (with the map slot that filed it), and a later add
 // takes a spare before the heap: a flush followed by learns on the same port and VLAN (a burst learned
@@ -43,8 +49,10 @@
 #include "Qit/BlockAlloc.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
+#include "Qit/QitType.h"
 #include "Qit/Trace.h"
 #include "Qit/Value.h"
+#include "Qit/ValueKinds.h"
 #include "Records/Bridging.h"
 #include "Records/Nexo.h"
 #include "common/KeldaL2TypeRecord.h"
@@ -63,15 +71,14 @@ inline Bridging::MacVlanPair unpackMacVlanKey(std::uint64_t v) {
                                Bridging::VlanId::unchecked(std::uint16_t(v >> 48)));
 }
 
-// The interface a key is filed under. The default holds the empty interface.
+// The interface a key is filed under. The default holds the empty interface. Its text is the interface's
+// alone ("'Ethernet1'"); read from text it takes the framed form with its one attribute, "intfId".
 class MacInfo : public Qit::Value {
  public:
-#define KELDAL2_MAC_INFO_ATTRS(A) A(SCALAR, intfId, IntfId, ::Nexo::IntfId, ::Nexo::IntfId())
+#define KELDAL2_MAC_INFO_ATTRS(A) A(BARE_PRINT, intfId, IntfId, ::Nexo::IntfId, ::Nexo::IntfId())
   QIT_VALUE(MacInfo, Qit::Value, "KeldaL2::MacInfo", KELDAL2_MAC_INFO_ATTRS)
 #undef KELDAL2_MAC_INFO_ATTRS
 };
-// The text form of a MacInfo is the text form of its interface id.
-inline Qit::String8 valueToStrep(MacInfo const& v) { return Nexo::valueToStrep(v.intfId()); }
 
 // An ordered list of keys, walked by position: `atOrAfter(key)` and `after(key)` give the packed key or 0 (no
 // key packs to 0: VLAN 0 is never filed). The keys lie in sorted runs of at most 128 (chunks, found by a
@@ -151,14 +158,28 @@ class MacKeyList {
   std::size_t size_ = 0;
 };
 
-// The keys on one interface (all VLANs).
+// The keys on one interface (all VLANs). By name: `intfId` (read only) and `macList` (read, set and delete
+// by key). A node's faces file and unfile keys through the indexes that hold it: `macListIs(key, true)`
+// files the key under this interface (in the VLAN's node too), `macListDel(key)` takes a key listed here out
+// of every index and answers whether it was listed, and either may drop nodes as `updateMacEntryDb` does. A
+// node no longer held by the indexes keeps its (empty) list and refuses a change ("null ValidPtr").
 class PortMacDb : public Qit::PtrInterface {
  public:
-  explicit PortMacDb(Nexo::IntfId intfId) : intfId_(std::move(intfId)) {}
-  Nexo::IntfId const& intfId() const { return intfId_; }
+#define KELDAL2_PORT_MAC_DB_ATTRS(A)    \
+  A(RO, intfId, IntfId, ::Nexo::IntfId) \
+  A(INDEXED, macList, MacList, ::Bridging::MacVlanPair, bool)
+  QIT_DECLARE(PortMacDb, Qit::PtrInterface, "KeldaL2::PortMacDb", KELDAL2_PORT_MAC_DB_ATTRS)
+#undef KELDAL2_PORT_MAC_DB_ATTRS
+  QIT_PLAIN_TYPE_RECORD()
+
+  PortMacDb(Nexo::IntfId intfId, MacEntryDb* db) : intfId_(std::move(intfId)), db_(db) {}
 
   // Whether the key is listed (every listed key maps to true).
   bool macList(Bridging::MacVlanPair const& key) const { return list_.has(packMacVlanKey(key)); }
+  // true files the key here; false is no stored value (every listed key maps to true): it deletes.
+  void macListIs(Bridging::MacVlanPair const& key, bool value);
+  bool macListDel(Bridging::MacVlanPair const& key);
+  void macListDelAll();
   std::size_t macListSize() const { return list_.size(); }
   // Position walk in list order; a default (all-zero) key when nothing is at or after the position.
   Bridging::MacVlanPair macListFirst() const { return unpack(list_.atOrAfter(0)); }
@@ -182,28 +203,48 @@ class PortMacDb : public Qit::PtrInterface {
   static Bridging::MacVlanPair unpack(std::uint64_t v) {
     return v ? unpackMacVlanKey(v) : Bridging::MacVlanPair();
   }
-  Nexo::IntfId intfId_;
+  // The indexes holding the node (null once it left them).
+  MacEntryDb* db_;
   MacKeyList list_;
 };
 
-// The keys of one VLAN on one interface: the VLAN's run of its interface's list.
+// The keys of one VLAN on one interface: the VLAN's run of its interface's list (none while the interface
+// has no node: a node made by `portVlanMacDbIs` before any key). By name: `intfId`, `vlanId` (read only) and
+// `macList` (read, set and delete by key), whose faces are the interface node's for keys of this VLAN (a
+// key of another VLAN is refused).
 class PortVlanMacDb : public Qit::PtrInterface {
  public:
-  PortVlanMacDb(Nexo::IntfId intfId, Bridging::VlanId vlanId, Qit::Ptr<PortMacDb> port)
-      : intfId_(std::move(intfId)), vlanId_(vlanId), port_(port) {}
-  Nexo::IntfId const& intfId() const { return intfId_; }
-  Bridging::VlanId vlanId() const { return vlanId_; }
+#define KELDAL2_PORT_VLAN_MAC_DB_ATTRS(A)   \
+  A(RO, intfId, IntfId, ::Nexo::IntfId)     \
+  A(RO, vlanId, VlanId, ::Bridging::VlanId) \
+  A(INDEXED, macList, MacList, ::Bridging::MacVlanPair, bool)
+  QIT_DECLARE(PortVlanMacDb, Qit::PtrInterface, "KeldaL2::PortVlanMacDb", KELDAL2_PORT_VLAN_MAC_DB_ATTRS)
+#undef KELDAL2_PORT_VLAN_MAC_DB_ATTRS
+  QIT_PLAIN_TYPE_RECORD()
+
+  PortVlanMacDb(Nexo::IntfId intfId, Bridging::VlanId vlanId, Qit::Ptr<PortMacDb> port, MacEntryDb* db)
+      : intfId_(std::move(intfId)), vlanId_(vlanId), port_(std::move(port)), db_(db) {}
+
+  // Made again (`portVlanMacDbIs`) with another VLAN: the name-in-use error.
+  void qitReinstantiate(Bridging::VlanId vlanId) const;
 
   bool macList(Bridging::MacVlanPair const& key) const {
-    return key.vlanId() == vlanId_ && port_->macList(key);
+    return key.vlanId() == vlanId_ && port_ && port_->macList(key);
   }
+  void macListIs(Bridging::MacVlanPair const& key, bool value);
+  bool macListDel(Bridging::MacVlanPair const& key);
+  void macListDelAll();
   std::size_t macListSize() const { return size_; }
-  Bridging::MacVlanPair macListFirst() const { return PortMacDb::unpack(port_->list_.atOrAfter(lo(), hi())); }
+  Bridging::MacVlanPair macListFirst() const {
+    return port_ ? PortMacDb::unpack(port_->list_.atOrAfter(lo(), hi())) : Bridging::MacVlanPair();
+  }
   Bridging::MacVlanPair macListAtOrAfter(Bridging::MacVlanPair const& key) const {
+    if (!port_) return Bridging::MacVlanPair();
     std::uint64_t k = packMacVlanKey(key);
     return PortMacDb::unpack(port_->list_.atOrAfter(k < lo() ? lo() : k, hi()));
   }
   Bridging::MacVlanPair macListNext(Bridging::MacVlanPair const& key) const {
+    if (!port_) return Bridging::MacVlanPair();
     std::uint64_t k = packMacVlanKey(key);
     if (k < lo()) return macListFirst();
     return PortMacDb::unpack(port_->list_.after(k, hi()));
@@ -211,6 +252,7 @@ class PortVlanMacDb : public Qit::PtrInterface {
   template <class F>
   Bridging::MacVlanPair macListWalk(Bridging::MacVlanPair const& from, std::uint64_t const& changes,
                                     F&& f) const {
+    if (!port_) return Bridging::MacVlanPair();
     std::uint64_t k = packMacVlanKey(from);
     return PortMacDb::unpack(port_->list_.walk(k < lo() ? lo() : k, hi(), changes,
                                                [&](std::uint64_t x) { return f(unpackMacVlanKey(x)); }));
@@ -218,25 +260,39 @@ class PortVlanMacDb : public Qit::PtrInterface {
 
  private:
   friend class MacEntryDb;
+  friend class VlanMacDb;
   std::uint64_t lo() const { return std::uint64_t(vlanId_.value()) << 48; }
   std::uint64_t hi() const { return std::uint64_t(vlanId_.value() + 1u) << 48; }
-  Nexo::IntfId intfId_;
-  Bridging::VlanId vlanId_;
   Qit::Ptr<PortMacDb> port_;
+  MacEntryDb* db_;
   std::size_t size_ = 0;
 };
 
-// The interfaces that have keys in one VLAN, ordered by interface name.
+// The interfaces that have keys in one VLAN, ordered by interface name. By name: `vlanId` (read only) and
+// `portVlanMacDb` (read and delete by interface; a set by interface with the list (vlanId) finds or makes
+// the node). Deleting an interface's node takes its keys out of every index (the removals drop the nodes
+// they empty, as `updateMacEntryDb`'s do, this one too when it is left without interfaces).
 class VlanMacDb : public Qit::PtrInterface {
  public:
   using PortVlanMap = std::map<Nexo::IntfId, Qit::Ptr<PortVlanMacDb>>;
-  explicit VlanMacDb(Bridging::VlanId vlanId) : vlanId_(vlanId) {}
-  Bridging::VlanId vlanId() const { return vlanId_; }
+#define KELDAL2_VLAN_MAC_DB_ATTRS(A)        \
+  A(RO, vlanId, VlanId, ::Bridging::VlanId) \
+  A(KEYED_MAKES, portVlanMacDb, PortVlanMacDb, ::Nexo::IntfId, ::KeldaL2::PortVlanMacDb, ::Bridging::VlanId)
+  QIT_DECLARE(VlanMacDb, Qit::PtrInterface, "KeldaL2::VlanMacDb", KELDAL2_VLAN_MAC_DB_ATTRS)
+#undef KELDAL2_VLAN_MAC_DB_ATTRS
+  QIT_PLAIN_TYPE_RECORD()
+
+  VlanMacDb(Bridging::VlanId vlanId, MacEntryDb* db) : vlanId_(vlanId), db_(db) {}
 
   Qit::Ptr<PortVlanMacDb> portVlanMacDb(Nexo::IntfId const& intfId) const {
     auto it = portVlanMacDb_.find(intfId);
     return it == portVlanMacDb_.end() ? Qit::Ptr<PortVlanMacDb>() : it->second;
   }
+  // The node of `intfId`, made when there is none; `vlanId` other than the node's (and this one's) is the
+  // name-in-use error.
+  Qit::Ptr<PortVlanMacDb> portVlanMacDbIs(Nexo::IntfId const& intfId, Bridging::VlanId vlanId);
+  Qit::Ptr<PortVlanMacDb> portVlanMacDbDel(Nexo::IntfId const& intfId);
+  void portVlanMacDbDelAll();
   std::size_t portVlanMacDbSize() const { return portVlanMacDb_.size(); }
   // The first interface node at or after `intfId` in name order (null: none).
   Qit::Ptr<PortVlanMacDb> portVlanMacDbAtOrAfter(Nexo::IntfId const& intfId) const {
@@ -251,13 +307,16 @@ class VlanMacDb : public Qit::PtrInterface {
 
  private:
   friend class MacEntryDb;
-  Bridging::VlanId vlanId_;
+  MacEntryDb* db_;
   PortVlanMap portVlanMacDb_;
 };
 
 class MacEntryDb : public Qit::PtrInterface {
  public:
-#define KELDAL2_MAC_ENTRY_DB_ATTRS(A) \
+#define KELDAL2_MAC_ENTRY_DB_ATTRS(A)                                            \
+  A(KEYED_MAKES, vlanMacDb, VlanMacDb, ::Bridging::VlanId, ::KeldaL2::VlanMacDb) \
+  A(KEYED_MAKES, portMacDb, PortMacDb, ::Nexo::IntfId, ::KeldaL2::PortMacDb)     \
+  A(INDEXED, macInfo, MacInfo, ::Bridging::MacVlanPair, ::KeldaL2::MacInfo)      \
   A(OPERATION, updateMacEntryDb, UpdateMacEntryDb, ::Bridging::MacVlanPair, ::Nexo::IntfId, bool)
   QIT_DECLARE(MacEntryDb, Qit::PtrInterface, "KeldaL2::MacEntryDb", KELDAL2_MAC_ENTRY_DB_ATTRS)
 #undef KELDAL2_MAC_ENTRY_DB_ATTRS
@@ -294,18 +353,45 @@ class MacEntryDb : public Qit::PtrInterface {
   }
   std::size_t portMacDbSize() const { return portMacDb_.size(); }
   MacInfo macInfo(Bridging::MacVlanPair const& key) const;
+
+  // The collections' faces (by name too). The three indexes share one list of keys per interface, so a key
+  // is in all three or in none: each delete takes the keys it drops out of every index (the removals drop
+  // the nodes they empty, as `updateMacEntryDb`'s do) and returns the node, emptied; none traces.
+  // The node of `vlanId` (1 to 4094), made when there is none.
+  Qit::Ptr<VlanMacDb> vlanMacDbIs(Bridging::VlanId vlanId);
+  Qit::Ptr<VlanMacDb> vlanMacDbDel(Bridging::VlanId vlanId);
+  // The node of `intfId`, made (with no keys) when there is none.
+  Qit::Ptr<PortMacDb> portMacDbIs(Nexo::IntfId const& intfId);
+  Qit::Ptr<PortMacDb> portMacDbDel(Nexo::IntfId const& intfId);
+  // Files `key` under `info`'s interface, out of the one it was filed under (the empty interface: out of
+  // every index).
+  void macInfoIs(Bridging::MacVlanPair const& key, MacInfo const& info);
+  // Takes `key` out of every index; the MacInfo it had (the default when it was not filed).
+  MacInfo macInfoDel(Bridging::MacVlanPair const& key);
   // Whether `key` is filed under `intfId` (the empty interface: never).
   bool filedUnder(Bridging::MacVlanPair const& key, Nexo::IntfId const& intfId) const;
   // The number of keys filed (every list's keys once).
   std::size_t macInfoSize() const { return filed_; }
 
   // The clean-state reset empties the three indexes, in this order. With macInfo emptied no key is filed:
-  // the key lists are emptied, and their nodes stay (empty) until the two others drop them.
+  // the key lists are emptied, and their nodes stay (empty) until the two others drop them. Either of the
+  // two others empties the key lists first when keys are filed (every key is in both).
   void macInfoDelAll();
   void vlanMacDbDelAll();
   void portMacDbDelAll();
 
  private:
+  friend class PortMacDb;
+  friend class PortVlanMacDb;
+  friend class VlanMacDb;
+  // updateMacEntryDb without its trace (the faces' adds and removals): the removal of a key with a named
+  // interface requires it listed there.
+  void update(Bridging::MacVlanPair const& key, Nexo::IntfId const& intfId, bool add);
+  // A face changed the key lists or dropped nodes.
+  void facesChanged() {
+    ++changes_;
+    lastFiled_ = nullptr;
+  }
   // Files the packed key `packed` under `node`'s interface and VLAN (the key's VLAN).
   [[gnu::always_inline]] void fileAt(PortVlanMacDb& node, std::uint64_t packed) {
     ++changes_;
@@ -357,6 +443,9 @@ class MacEntryDb : public Qit::PtrInterface {
   Qit::Ptr<VlanMacDb> newVlanMacDb(Bridging::VlanId vlanId);
   Qit::Ptr<PortMacDb>& portMacDbSlot(Nexo::IntfId const& intfId);
   Qit::Ptr<PortVlanMacDb>& portVlanMacDbSlot(VlanMacDb& vlan, Nexo::IntfId const& intfId);
+  // `slot`'s new node of `intfId` in `vlanId` over `port` (a spare, or a new one).
+  void newPortVlanMacDb(Qit::Ptr<PortVlanMacDb>& slot, Nexo::IntfId const& intfId, Bridging::VlanId vlanId,
+                        Qit::Ptr<PortMacDb> const& port);
 };
 
 }  // namespace KeldaL2
