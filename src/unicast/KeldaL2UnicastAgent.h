@@ -62,6 +62,7 @@
 #include "Ozo/OzoVxlanRemoteMac.h"
 #include "Qit/Attributes.h"
 #include "Qit/Dir.h"
+#include "Qit/HandOn.h"
 #include "Qit/NamedOperation.h"
 #include "Qit/QitType.h"
 #include "Records/BridgingConfig.h"
@@ -124,221 +125,314 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   // type overrides, each callable by name with its argument names. `l2Agent` and `chipInfo` are plain members
   // below, reached by name as properties; `topoLibIntfFilter` is a plain member that reflection does not
   // reach.
-#define KELDA_L2_UNICAST_AGENT_ATTRS(A)                                                                     \
-  A(OPERATION, doUpdateWarm, DoUpdateWarm)                                                                  \
-  A(NAMED_OP, doStage, DoStage, ("stageClass", "stage"), ::Qit::String8, ::Qit::String8)                    \
-  A(OPERATION, lagHelper, LagHelper)                                                                        \
-  A(OPERATION, processModuleComplete, ProcessModuleComplete)                                                \
-  A(NAMED_OP, preHandleModuleInsertion, PreHandleModuleInsertion, ("modInfo", "cop"),                       \
-    ::KeldaCentral::ModuleInfo, ::SchanAccel::Coprocessor)                                                  \
-  A(NAMED_OP, postHandleModuleInsertion, PostHandleModuleInsertion, ("modInfo", "cop"),                     \
-    ::KeldaCentral::ModuleInfo, ::SchanAccel::Coprocessor)                                                  \
-  A(NAMED_OP, postHandleModuleDeletion, PostHandleModuleDeletion, ("modInfo", "cop"),                       \
-    ::KeldaCentral::ModuleInfo, ::SchanAccel::Coprocessor)                                                  \
-  A(NAMED_OP, handleLagTransition, HandleLagTransition,                                                     \
-    ("intf", "oldLag", "oldPortList", "lag", "portList"), ::Nexo::IntfId, ::KeldaCentral::KeldaLag,         \
-    ::KeldaCentral::KeldaPortList, ::KeldaCentral::KeldaLag, ::KeldaCentral::KeldaPortList)                 \
-  A(NAMED_OP, handleParityEvent, HandleParityEvent, ("key"), ::Ozo::ParityEvent::Key)                       \
-  A(NAMED_OP, doAgentMountsComplete, DoAgentMountsComplete, ("mountStatus", "em"), ::Hivedb::MountStatus,   \
-    ::Qit::Ptr<::Hivedb::EntityManager>)                                                                    \
-  A(NAMED_OP, doAgentInit, DoAgentInit, ("mountGroup"), ::Qit::Ptr<::Hivedb::MountGroup>)                   \
-  A(PROPERTY, l2Agent, L2Agent, ::KeldaL2::KeldaL2AgentPtr)                                                 \
-  A(SCALAR, ethPhyIntfConfigDir, EthPhyIntfConfigDir, ::KeldaL2::HostRecordConst)                           \
-  A(SCALAR, ethPhyIntfStatusDir, EthPhyIntfStatusDir, ::KeldaL2::HostRecord)                                \
-  A(SCALAR, ethIntfStatusDir, EthIntfStatusDir, ::KeldaL2::HostRecordConst)                                 \
-  A(VSCALAR, bridgingConfig, BridgingConfig, ::Qit::Ptr<::Bridging::Config const>)                          \
-  A(SCALAR, bridgingStatus, BridgingStatus, ::Qit::Ptr<::Bridging::Status>)                                 \
-  A(SCALAR, quillBridgingStatus, QuillBridgingStatus, ::Qit::Ptr<::Quill::Bridging::Status>)                \
-  A(SCALAR, vlanXlateStatusDir, VlanXlateStatusDir, ::Qit::Ptr<::Bridging::VlanXlateStatusDir>)             \
-  A(VSCALAR, intfVlanIdData, IntfVlanIdData, ::Qit::Ptr<::Ozo::OzoIntfVlanIdData>)                          \
-  A(SCALAR, vfiModeVfpPortStatus, VfiModeVfpPortStatus,                                                     \
-    ::Qit::Ptr<::KeldaCentral::VfiModeVfpPortStatus const>)                                                 \
-  A(SCALAR, routingStatus, RoutingStatus, ::Qit::Ptr<::KeldaL3::RoutingStatus const>)                       \
-  A(SCALAR, vlanRoutingStatus, VlanRoutingStatus, ::Qit::Ptr<::KeldaL3::VlanRoutingStatus const>)           \
-  A(SCALAR, brTopoConfig, BrTopoConfig, ::Qit::Ptr<::Bridging::Topology::Config const>)                     \
-  A(SCALAR, brTopoStatus, BrTopoStatus, ::Qit::Ptr<::Bridging::Topology::Status>)                           \
-  A(SCALAR, brTopoInstStatus, BrTopoInstStatus, ::Qit::Ptr<::Bridging::Topology::Inst::Status>)             \
-  A(SCALAR, flushRequestDir, FlushRequestDir, ::KeldaL2::HostRecord)                                        \
-  A(SCALAR, mlagHostTable, MlagHostTable, ::Qit::Ptr<::Mlag::HostTable const>)                              \
-  A(VSCALAR, mlagStatus, MlagStatus, ::Qit::Ptr<::Mlag::Status const>)                                      \
-  A(SCALAR, vlanStatusDir, VlanStatusDir, ::Qit::Ptr<::Bridging::VlanStatusDir>)                            \
-  A(SCALAR, vlanPhyIntfStatusDir, VlanPhyIntfStatusDir,                                                     \
-    ::Qit::Ptr<::VlanPhyIntfStatusLib::VlanPhyIntfStatusDir>)                                               \
-  A(SCALAR, fsfStatus, FsfStatus, ::KeldaL2::HostRecordConst)                                               \
-  A(SCALAR, portLearnStatus, PortLearnStatus, ::Qit::Ptr<::Kelda::KeldaPortLearnStatus>)                    \
-  A(SCALAR, egrPortToPgId, EgrPortToPgId, ::Qit::Ptr<::Kelda::KeldaPortToPgId>)                             \
-  A(SCALAR, qosTrustStatusAllLocal, QosTrustStatusAllLocal, ::Qit::Ptr<::KeldaCommon::Qos::TrustStatus>)    \
-  A(SCALAR, qosTrustStatusDir, QosTrustStatusDir, ::Qit::Ptr<::Qit::Dir>)                                   \
-  A(SCALAR, qosTrustStatusSm, QosTrustStatusSm, ::Qit::Ptr<::KeldaCommon::Qos::TrustStatusSm>)              \
-  A(VSCALAR, mcastMacAddrStatus, McastMacAddrStatus, ::Qit::Ptr<::KeldaL2::McastMacAddrStatus const>)       \
-  A(VSCALAR, vfiMcastMacAddrStatus, VfiMcastMacAddrStatus, ::Qit::Ptr<::KeldaL2::McastMacAddrStatus const>) \
-  A(SCALAR, vxlanConfigDir, VxlanConfigDir, ::KeldaL2::HostRecordConst)                                     \
-  A(SCALAR, vxlanStatusDir, VxlanStatusDir, ::KeldaL2::HostRecordConst)                                     \
-  A(SCALAR, vtiStatusDir, VtiStatusDir, ::Qit::Ptr<::Vxlan::VtiStatusDir const>)                            \
-  A(SCALAR, vxlanHwStatusDir, VxlanHwStatusDir, ::Qit::Ptr<::Vxlan::VxlanHwStatusDir>)                      \
-  A(SCALAR, ozoVxlanHwHerVtepStatusDir, OzoVxlanHwHerVtepStatusDir,                                         \
-    ::Qit::Ptr<::Ozo::VXLAN::OzoVxlanHwHerVtepStatusDir const>)                                             \
-  A(SCALAR, tunnelConfigDir, TunnelConfigDir, ::Qit::Ptr<::Ozo::OzoTunnelConfigDir>)                        \
-  A(SCALAR, tunnelStatusDir, TunnelStatusDir, ::Qit::Ptr<::Ozo::OzoTunnelStatusDir const>)                  \
-  A(SCALAR, vxlanL3Config, VxlanL3Config, ::Qit::Ptr<::KeldaL2::VxlanL3Config>)                             \
-  A(SCALAR, vxlanL3Status, VxlanL3Status, ::Qit::Ptr<::KeldaL2::VxlanL3Status>)                             \
-  A(SCALAR, controllerStatusBaseDir, ControllerStatusBaseDir, ::Qit::Ptr<::Qit::Dir const>)                 \
-  A(SCALAR, orraStateBaseDir, OrraStateBaseDir, ::Qit::Ptr<::Qit::Dir const>)                               \
-  A(SCALAR, orraStateClientView, OrraStateClientView, ::KeldaL2::HostRecord)                                \
-  A(SCALAR, vxlanCntrlConfig, VxlanCntrlConfig, ::KeldaL2::HostRecordConst)                                 \
-  A(SCALAR, mlagVxlanStatus, MlagVxlanStatus, ::KeldaL2::HostRecordConst)                                   \
-  A(SCALAR, evpnMacTable, EvpnMacTable, ::KeldaL2::HostRecordConst)                                         \
-  A(SCALAR, wupDebugConfig, WupDebugConfig, ::Qit::Ptr<::Wup::DebugConfig const>)                           \
-  A(SCALAR, l2RibInputDir, L2RibInputDir, ::Qit::Ptr<::Qit::Dir>)                                           \
-  A(SCALAR, localDynamicSde, LocalDynamicSde, ::Qit::Ptr<::L2Rib::SourceDirEntry>)                          \
-  A(SCALAR, localDynamicHostTable, LocalDynamicHostTable, ::Qit::Ptr<::L2Rib::HostInput>)                   \
-  A(SCALAR, l2RibOutput, L2RibOutput, ::Qit::Ptr<::L2Rib::HostOutput const>)                                \
-  A(SCALAR, l2RibFloodSet, L2RibFloodSet, ::KeldaL2::HostRecordConst)                                       \
-  A(SCALAR, vxlanInfo, VxlanInfo, ::Qit::Ptr<::Ozo::VXLAN::OzoVxlanInfo>)                                   \
-  A(SCALAR, remoteMacInfoDir, RemoteMacInfoDir, ::Qit::Ptr<::Ozo::VXLAN::RemoteMacInfoDir>)                 \
-  A(SCALAR, vtepConfigDir, VtepConfigDir, ::Qit::Ptr<::Ozo::VXLAN::VtepConfigDir>)                          \
-  A(SCALAR, vtepStatusDir, VtepStatusDir, ::Qit::Ptr<::Ozo::VXLAN::VtepStatusDir>)                          \
-  A(SCALAR, vtepGroupConfigDir, VtepGroupConfigDir, ::Qit::Ptr<::Ozo::VXLAN::VtepGroupConfigDir>)           \
-  A(SCALAR, vtepGroupStatusDir, VtepGroupStatusDir, ::Qit::Ptr<::Ozo::VXLAN::VtepGroupStatusDir>)           \
-  A(SCALAR, vtepEvent, VtepEvent, ::Qit::Ptr<::Ozo::VXLAN::VtepEvent>)                                      \
-  A(SCALAR, ozoVtepGroupConfigDir, OzoVtepGroupConfigDir, ::KeldaL2::HostRecord)                            \
-  A(SCALAR, ozoVtepGroupStatusDir, OzoVtepGroupStatusDir, ::KeldaL2::HostRecordConst)                       \
-  A(SCALAR, vxlanL2State, VxlanL2State, ::Qit::Ptr<::KeldaL2::VxlanL2State>)                                \
-  A(SCALAR, dot1xHostTable, Dot1xHostTable, ::KeldaL2::HostRecordConst)                                     \
-  A(SCALAR, dot1xHelper, Dot1xHelper, ::Qit::Ptr<::KeldaL2::KeldaL2Dot1xHelper>)                            \
-  A(SCALAR, dot1xStatus, Dot1xStatus, ::KeldaL2::HostRecordConst)                                           \
-  A(SCALAR, writerShim, WriterShim, ::Qit::Ptr<::KeldaL2::WriterFdbStatusSm>)                               \
-  A(SCALAR, macAddrSmHelper, MacAddrSmHelper, ::Qit::Ptr<::KeldaL2::KeldaL2MacAddrSmHelper>)                \
-  A(SCALAR, vlanHelper, VlanHelper, ::Qit::Ptr<::Ozo::VlanHelper>)                                          \
-  A(VSCALAR, trunkMapTblMgr, TrunkMapTblMgr, ::Qit::Ptr<::KeldaCentral::PortTabWriteRequestDir>)            \
-  A(SCALAR, shutdownStagesHelper, ShutdownStagesHelper, ::Qit::Ptr<::AgentBase::StagesHelper>)              \
-  A(SCALAR, l2WupShutdownSm, L2WupShutdownSm, ::Qit::Ptr<::KeldaL2::L2WupShutdownSm>)                       \
-  A(SCALAR, switchIntfSm, SwitchIntfSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                          \
-  A(SCALAR, vlanMappingSm, VlanMappingSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                        \
-  A(SCALAR, flowVlanXlateSm, FlowVlanXlateSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                    \
-  A(SCALAR, topoLibState, TopoLibState, ::Qit::Ptr<::Topology::Library::LibState>)                          \
-  A(SCALAR, topoLibSm, TopoLibSm, ::Qit::Ptr<::Topology::Library::LibSm>)                                   \
-  A(SCALAR, topologyStatusLibSm, TopologyStatusLibSm, ::Qit::Ptr<::Topology::Library::TopologyStatusLibSm>) \
-  A(SCALAR, vlanStatusLibSm, VlanStatusLibSm, ::Qit::Ptr<::VlanStatusLib::LibSm>)                           \
-  A(SCALAR, vlanPhyIntfStatusLibSm, VlanPhyIntfStatusLibSm, ::Qit::Ptr<::VlanPhyIntfStatusLib::LibHwLagSm>) \
-  A(SCALAR, vlanPhyIntfSm, VlanPhyIntfSm, ::Qit::Ptr<::Ozo::VlanPhyIntfSm>)                                 \
-  A(SCALAR, topoHelper, TopoHelper, ::Qit::Ptr<::KeldaL2::TopoHelper>)                                      \
-  A(SCALAR, stpSm, StpSm, ::Qit::Ptr<::KeldaL2::StpSm>)                                                     \
-  A(SCALAR, macTable, MacTable, ::Qit::Ptr<::OzoTypes::MacTable>)                                           \
-  A(COLL, portStatus, PortStatus, ::KeldaL2::KeldaModPortHashMap, ::KeldaCentral::KeldaModPort,             \
-    ::Qit::Ptr<::KeldaL2::KeldaPortStatus>)                                                                 \
-  A(CHILD, portStatusDir, PortStatusDir, ::KeldaL2::KeldaPortStatusDir)                                     \
-  A(SCALAR, eventQueueSm, EventQueueSm, ::Qit::Ptr<::KeldaL2::KeldaL2EventQueueSm>)                         \
-  A(SCALAR, eventQueue, EventQueue, ::Qit::Ptr<::Ozo::OzoEventQueue>)                                       \
-  A(SCALAR, nonAgingMacStatus, NonAgingMacStatus, ::Qit::Ptr<::Ozo::NonAgingStatus>)                        \
-  A(SCALAR, routerMacTable, RouterMacTable, ::Qit::Ptr<::OzoTypes::MacTable>)                               \
-  A(SCALAR, swTunnelGroupIdManager, SwTunnelGroupIdManager, ::Qit::Ptr<::Ozo::SwTunnelGroupIdManager>)      \
-  A(SCALAR, macAddrSm, MacAddrSm, ::Qit::Ptr<::Ozo::MacAddrSm>)                                             \
-  A(SCALAR, mcastMacAddrSm, McastMacAddrSm, ::Qit::Ptr<::KeldaL2::McastMacAddrSm>)                          \
-  A(CHILD, l2LagHelper, L2LagHelper, ::KeldaL2::L2AgentLagHelper)                                           \
-  A(SCALAR, l2VirtualPortDir, L2VirtualPortDir, ::Qit::Ptr<::KeldaCentral::VirtualPortListDir>)             \
-  A(SCALAR, l2McIndexDir, L2McIndexDir, ::Qit::Ptr<::KeldaCentral::McIndexDir>)                             \
-  A(SCALAR, vlanToTopoDir, VlanToTopoDir, ::Qit::Ptr<::KeldaVlanTopo::VlanToTopoDir const>)                 \
-  A(SCALAR, vfiL3Status, VfiL3Status, ::Qit::Ptr<::KeldaCentral::VfiL3Status const>)                        \
-  A(SCALAR, vfiConfigDir, VfiConfigDir, ::Qit::Ptr<::KeldaL2::VfiConfigDir>)                                \
-  A(SCALAR, vfiStatusDir, VfiStatusDir, ::Qit::Ptr<::KeldaL2::VfiStatusDir>)                                \
-  A(OPERATION, vfiTableSize, VfiTableSize)                                                                  \
-  A(SCALAR, vfiManager, VfiManager, ::Qit::Ptr<::KeldaL2::VfiManagerIf>)                                    \
-  A(OPERATION, svpTableSize, SvpTableSize)                                                                  \
-  A(SCALAR, svpConfig, SvpConfig, ::Qit::Ptr<::KeldaL2::SvpConfig>)                                         \
-  A(SCALAR, svpStatus, SvpStatus, ::Qit::Ptr<::KeldaL2::SvpStatus>)                                         \
-  A(SCALAR, svpManager, SvpManager, ::Qit::Ptr<::KeldaL2::SvpManagerIf>)                                    \
-  A(SCALAR, svpShimConfig, SvpShimConfig, ::Qit::Ptr<::KeldaCentral::SvpShimConfig const>)                  \
-  A(SCALAR, svpShimStatus, SvpShimStatus, ::Qit::Ptr<::KeldaCentral::SvpShimStatus>)                        \
-  A(SCALAR, portVlanXlateConfigDir, PortVlanXlateConfigDir, ::Qit::Ptr<::KeldaL2::PortVlanXlateConfigDir>)  \
-  A(SCALAR, portVlanXlateStatusDir, PortVlanXlateStatusDir, ::Qit::Ptr<::KeldaL2::PortVlanXlateStatusDir>)  \
-  A(SCALAR, portVlanXlateInverseConfigDir, PortVlanXlateInverseConfigDir,                                   \
-    ::Qit::Ptr<::KeldaL2::PortVlanXlateInverseConfigDir>)                                                   \
-  A(SCALAR, vlanXlateSvpConfigDir, VlanXlateSvpConfigDir, ::Qit::Ptr<::KeldaL2::VlanXlateSvpConfigDir>)     \
-  A(SCALAR, vlanXlateDipConfigDir, VlanXlateDipConfigDir, ::Qit::Ptr<::KeldaL2::VlanXlateDipConfigDir>)     \
-  A(SCALAR, vlanXlateDipStatusDir, VlanXlateDipStatusDir, ::Qit::Ptr<::KeldaL2::VlanXlateDipStatusDir>)     \
-  A(SCALAR, vlanSvpConfigDir, VlanSvpConfigDir, ::Qit::Ptr<::KeldaL2::VlanSvpConfigDir>)                    \
-  A(SCALAR, vlanSvpStatusDir, VlanSvpStatusDir, ::Qit::Ptr<::KeldaL2::VlanSvpStatusDir>)                    \
-  A(OPERATION, vlanXlateTableSize, VlanXlateTableSize)                                                      \
-  A(SCALAR, vlanXlateManager, VlanXlateManager, ::Qit::Ptr<::KeldaL2::VlanXlateManagerIf>)                  \
-  A(SCALAR, egrVlanXlateVxlanVfiConfigDir, EgrVlanXlateVxlanVfiConfigDir,                                   \
-    ::Qit::Ptr<::KeldaL2::EgrVlanXlateVxlanVfiConfigDir>)                                                   \
-  A(SCALAR, egrVlanXlateVxlanVfiStatusDir, EgrVlanXlateVxlanVfiStatusDir,                                   \
-    ::Qit::Ptr<::KeldaL2::EgrVlanXlateVxlanVfiStatusDir>)                                                   \
-  A(SCALAR, egrPortVlanXlateConfigDir, EgrPortVlanXlateConfigDir,                                           \
-    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateConfigDir>)                                                       \
-  A(SCALAR, egrPortVlanXlateStatusDir, EgrPortVlanXlateStatusDir,                                           \
-    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateStatusDir>)                                                       \
-  A(SCALAR, egrVxlanVlanXlateStatusDir, EgrVxlanVlanXlateStatusDir,                                         \
-    ::Qit::Ptr<::KeldaL2::EgrVxlanVlanXlateStatusDir>)                                                      \
-  A(SCALAR, vlanXlateSvpVlanStatusDir, VlanXlateSvpVlanStatusDir,                                           \
-    ::Qit::Ptr<::KeldaL2::VlanXlateSvpVlanStatusDir>)                                                       \
-  A(SCALAR, egrVlanXlateDvpVlanStatusDir, EgrVlanXlateDvpVlanStatusDir,                                     \
-    ::Qit::Ptr<::KeldaL2::EgrVlanXlateDvpVlanStatusDir>)                                                    \
-  A(SCALAR, fxL2VlanXlateConfig, FxL2VlanXlateConfig, ::Qit::Ptr<::KeldaL2::FxL2VlanXlateConfig const>)     \
-  A(SCALAR, fxL2VlanXlateStatus, FxL2VlanXlateStatus, ::Qit::Ptr<::KeldaL2::FxL2VlanXlateStatus>)           \
-  A(OPERATION, egrVlanXlateTableSize, EgrVlanXlateTableSize)                                                \
-  A(SCALAR, egrVlanXlateManager, EgrVlanXlateManager, ::Qit::Ptr<::KeldaL2::EgrVlanXlateManagerIf>)         \
-  A(OPERATION, ivtapTableSize, IvtapTableSize)                                                              \
-  A(OPERATION, evtapTableSize, EvtapTableSize)                                                              \
-  A(SCALAR, vtapManager, VtapManager, ::Qit::Ptr<::KeldaL2::VtapManagerIf>)                                 \
-  A(SCALAR, cmdRingManager, CmdRingManager, ::Qit::Ptr<::KeldaL2::L2CmdRingManager>)                        \
-  A(SCALAR, vxlanSliceConfig, VxlanSliceConfig, ::Qit::Ptr<::KeldaCentral::VxlanSliceConfig>)               \
-  A(SCALAR, vxlanSliceStatus, VxlanSliceStatus, ::Qit::Ptr<::KeldaCentral::VxlanSliceStatus const>)         \
-  A(SCALAR, nativeVlanList, NativeVlanList, ::Qit::Ptr<::KeldaL2::NativeVlanTrunkPortList>)                 \
-  A(SCALAR, vxlanSwitchIntfSm, VxlanSwitchIntfSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                \
-  A(SCALAR, helperVtep, HelperVtep, ::Qit::Ptr<::KeldaL2::VxlanHelperVtep>)                                 \
-  A(SCALAR, helperVni, HelperVni, ::Qit::Ptr<::OzoHelper::OzoHelperVni>)                                    \
-  A(SCALAR, vxlanL2Sm, VxlanL2Sm, ::Qit::Ptr<::KeldaL2::VxlanL2SmIf>)                                       \
-  A(SCALAR, vfiModeFlushSm, VfiModeFlushSm, ::Qit::Ptr<::KeldaL2::VfiModeFlushSm>)                          \
-  A(SCALAR, vxlanVtiStatusSm, VxlanVtiStatusSm, ::Qit::Ptr<::KeldaL2::VxlanVtiStatusSmIf>)                  \
-  A(SCALAR, fabricStatus, FabricStatus, ::Qit::Ptr<::Interface::FabricIntfStatusDir const>)                 \
-  A(SCALAR, vxlanHelperVniSm, VxlanHelperVniSm, ::Qit::Ptr<::OzoHelper::OzoHelperVniSm>)                    \
-  A(SCALAR, ozoVxlanMacAddrSm, OzoVxlanMacAddrSm, ::Qit::Ptr<::Ozo::VXLAN::VxlanMacAddrSm>)                 \
-  A(SCALAR, ozoVxlanControllerMacAddrSm, OzoVxlanControllerMacAddrSm,                                       \
-    ::Qit::Ptr<::Ozo::VXLAN::VxlanControllerMacAddrSm>)                                                     \
-  A(SCALAR, ozoVxlanBumStatusSm, OzoVxlanBumStatusSm, ::Qit::Ptr<::Ozo::VXLAN::VxlanBumStatusSm>)           \
-  A(SCALAR, ozoVxlanCentralSm, OzoVxlanCentralSm, ::Qit::Ptr<::Ozo::VXLAN::VxlanCentralSm>)                 \
-  A(SCALAR, ozoVniSm, OzoVniSm, ::Qit::Ptr<::Ozo::VXLAN::VniSm>)                                            \
-  A(SCALAR, ozoVtepSm, OzoVtepSm, ::Qit::Ptr<::Ozo::VXLAN::VtepSm>)                                         \
-  A(SCALAR, ozoVtepGroupSm, OzoVtepGroupSm, ::Qit::Ptr<::Ozo::VXLAN::VtepGroupSm>)                          \
-  A(SCALAR, recircFeatureStatus, RecircFeatureStatus, ::Qit::Ptr<::Lag::Recirc::RecircFeatureStatus const>) \
-  A(SCALAR, vlanIntfStatusDir, VlanIntfStatusDir, ::Qit::Ptr<::Interface::VlanIntfStatusDir const>)         \
-  A(SCALAR, ozoL3IntfSm, OzoL3IntfSm, ::Qit::Ptr<::OzoL3Intf::ConfigSm>)                                    \
-  A(SCALAR, ozoL3IntfTable, OzoL3IntfTable, ::Qit::Ptr<::OzoL3Intf::Table>)                                 \
-  A(SCALAR, keldaVTPortStatus, KeldaVTPortStatus, ::Qit::Ptr<::KeldaCentral::KeldaVTPortStatus>)            \
-  A(SCALAR, subIntfPortVTSm, SubIntfPortVTSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                    \
-  A(SCALAR, subIntfSm, SubIntfSm, ::Qit::Ptr<::KeldaL2::SubIntfSmIf>)                                       \
-  A(SCALAR, subIntfOzoHelper, SubIntfOzoHelper, ::Qit::Ptr<::KeldaL2::SubIntfOzoHelperIf>)                  \
-  A(SCALAR, subIntfStatusDir, SubIntfStatusDir, ::Qit::Ptr<::Interface::SubIntfStatusDir const>)            \
-  A(SCALAR, subIntfConfigDir, SubIntfConfigDir, ::Qit::Ptr<::Interface::SubIntfConfigDir const>)            \
-  A(SCALAR, localConnectorInfoTable, LocalConnectorInfoTable, ::Qit::Ptr<::Pseudowire::Status const>)       \
-  A(SCALAR, pwHwStatus, PwHwStatus, ::Qit::Ptr<::OzoPw::PwHwStatus>)                                        \
-  A(SCALAR, subIntfHwStatusDir, SubIntfHwStatusDir, ::Qit::Ptr<::Interface::Hardware::SubIntfStatusDir>)    \
-  A(SCALAR, hwIntVlanToTagStatusDir, HwIntVlanToTagStatusDir,                                               \
-    ::Qit::Ptr<::Ozo::SubIntfIntVlanToTagMapStatusDir>)                                                     \
-  A(SCALAR, flexCounter, FlexCounter, ::Qit::Ptr<::KeldaL2::KeldaL2FlexCounter>)                            \
-  A(OPERATION, resetGlobals, ResetGlobals)                                                                  \
-  A(OPERATION, areGlobalsReset, AreGlobalsReset)                                                            \
-  A(SCALAR, maxSwitchChips, MaxSwitchChips, ::Qit::U32, 0)                                                  \
-  A(SCALAR, modOffsetBitmap, ModOffsetBitmap, ::Qit::U64, 0)                                                \
-  A(SCALAR, fabricOffset, FabricOffset, ::Qit::U16, 0)                                                      \
-  A(OPERATION, updateModOffset, UpdateModOffset, ::Qit::U16, bool, bool)                                    \
-  A(HSCALAR, l2xStagingComplete, L2xStagingComplete)                                                        \
-  A(HSCALAR, modulesComplete, ModulesComplete)                                                              \
-  A(OPERATION, handleModulesComplete, HandleModulesComplete)                                                \
-  A(HSCALAR, readyToInitL2xSms, ReadyToInitL2xSms)                                                          \
-  A(OPERATION, doInitL2xSms, DoInitL2xSms)                                                                  \
-  A(HSCALAR, readyToInitVxlanSms, ReadyToInitVxlanSms)                                                      \
-  A(OPERATION, doInitVxlanSms, DoInitVxlanSms)                                                              \
-  A(OPERATION, doInitL2Rib, DoInitL2Rib)                                                                    \
-  A(SCALAR, vfiForwarding, VfiForwarding, bool, false)                                                      \
-  A(SCALAR, moduleMask, ModuleMask, ::Qit::U64, 0)                                                          \
-  A(SCALAR, offsetMask, OffsetMask, ::Qit::U64, 0)                                                          \
-  A(SCALAR, ignoreFabricChip, IgnoreFabricChip, bool, false)                                                \
-  A(PROPERTY, chipInfo, ChipInfo, ::KeldaCentral::ChipInfo)                                                 \
-  A(OPERATION, fapType, FapType)                                                                            \
-  A(OPERATION, showL2Status, ShowL2Status, ::Qit::U32, bool)                                                \
+#define KELDA_L2_UNICAST_AGENT_ATTRS(A)                                                                      \
+  A(OPERATION, doUpdateWarm, DoUpdateWarm)                                                                   \
+  A(NAMED_OP, doStage, DoStage, ("stageClass", "stage"), ::Qit::String8, ::Qit::String8)                     \
+  A(OPERATION, lagHelper, LagHelper)                                                                         \
+  A(OPERATION, processModuleComplete, ProcessModuleComplete)                                                 \
+  A(NAMED_OP, preHandleModuleInsertion, PreHandleModuleInsertion, ("modInfo", "cop"),                        \
+    ::KeldaCentral::ModuleInfo, ::SchanAccel::Coprocessor)                                                   \
+  A(NAMED_OP, postHandleModuleInsertion, PostHandleModuleInsertion, ("modInfo", "cop"),                      \
+    ::KeldaCentral::ModuleInfo, ::SchanAccel::Coprocessor)                                                   \
+  A(NAMED_OP, postHandleModuleDeletion, PostHandleModuleDeletion, ("modInfo", "cop"),                        \
+    ::KeldaCentral::ModuleInfo, ::SchanAccel::Coprocessor)                                                   \
+  A(NAMED_OP, handleLagTransition, HandleLagTransition,                                                      \
+    ("intf", "oldLag", "oldPortList", "lag", "portList"), ::Nexo::IntfId, ::KeldaCentral::KeldaLag,          \
+    ::KeldaCentral::KeldaPortList, ::KeldaCentral::KeldaLag, ::KeldaCentral::KeldaPortList)                  \
+  A(NAMED_OP, handleParityEvent, HandleParityEvent, ("key"), ::Ozo::ParityEvent::Key)                        \
+  A(NAMED_OP, doAgentMountsComplete, DoAgentMountsComplete, ("mountStatus", "em"), ::Hivedb::MountStatus,    \
+    ::Qit::Ptr<::Hivedb::EntityManager>)                                                                     \
+  A(NAMED_OP, doAgentInit, DoAgentInit, ("mountGroup"), ::Qit::Ptr<::Hivedb::MountGroup>)                    \
+  A(PROPERTY, l2Agent, L2Agent, ::KeldaL2::KeldaL2AgentPtr)                                                  \
+  A(SCALAR, ethPhyIntfConfigDir, EthPhyIntfConfigDir, ::KeldaL2::HostRecordConst)                            \
+  A(SCALAR, ethPhyIntfStatusDir, EthPhyIntfStatusDir, ::KeldaL2::HostRecord)                                 \
+  A(SCALAR, ethIntfStatusDir, EthIntfStatusDir, ::KeldaL2::HostRecordConst)                                  \
+  A(VSCALAR, bridgingConfig, BridgingConfig, ::Qit::Ptr<::Bridging::Config const>)                           \
+  A(SCALAR, bridgingStatus, BridgingStatus, ::Qit::Ptr<::Bridging::Status>)                                  \
+  A(SCALAR, quillBridgingStatus, QuillBridgingStatus, ::Qit::Ptr<::Quill::Bridging::Status>)                 \
+  A(SCALAR, vlanXlateStatusDir, VlanXlateStatusDir, ::Qit::Ptr<::Bridging::VlanXlateStatusDir>)              \
+  A(VSCALAR, intfVlanIdData, IntfVlanIdData, ::Qit::Ptr<::Ozo::OzoIntfVlanIdData>)                           \
+  A(SCALAR, vfiModeVfpPortStatus, VfiModeVfpPortStatus,                                                      \
+    ::Qit::Ptr<::KeldaCentral::VfiModeVfpPortStatus const>)                                                  \
+  A(SCALAR, routingStatus, RoutingStatus, ::Qit::Ptr<::KeldaL3::RoutingStatus const>)                        \
+  A(SCALAR, vlanRoutingStatus, VlanRoutingStatus, ::Qit::Ptr<::KeldaL3::VlanRoutingStatus const>)            \
+  A(SCALAR, brTopoConfig, BrTopoConfig, ::Qit::Ptr<::Bridging::Topology::Config const>)                      \
+  A(SCALAR, brTopoStatus, BrTopoStatus, ::Qit::Ptr<::Bridging::Topology::Status>)                            \
+  A(SCALAR, brTopoInstStatus, BrTopoInstStatus, ::Qit::Ptr<::Bridging::Topology::Inst::Status>)              \
+  A(SCALAR, flushRequestDir, FlushRequestDir, ::KeldaL2::HostRecord)                                         \
+  A(SCALAR, mlagHostTable, MlagHostTable, ::Qit::Ptr<::Mlag::HostTable const>)                               \
+  A(VSCALAR, mlagStatus, MlagStatus, ::Qit::Ptr<::Mlag::Status const>)                                       \
+  A(SCALAR, vlanStatusDir, VlanStatusDir, ::Qit::Ptr<::Bridging::VlanStatusDir>)                             \
+  A(SCALAR, vlanPhyIntfStatusDir, VlanPhyIntfStatusDir,                                                      \
+    ::Qit::Ptr<::VlanPhyIntfStatusLib::VlanPhyIntfStatusDir>)                                                \
+  A(SCALAR, fsfStatus, FsfStatus, ::KeldaL2::HostRecordConst)                                                \
+  A(SCALAR, portLearnStatus, PortLearnStatus, ::Qit::Ptr<::Kelda::KeldaPortLearnStatus>)                     \
+  A(SCALAR, egrPortToPgId, EgrPortToPgId, ::Qit::Ptr<::Kelda::KeldaPortToPgId>)                              \
+  A(SCALAR, qosTrustStatusAllLocal, QosTrustStatusAllLocal, ::Qit::Ptr<::KeldaCommon::Qos::TrustStatus>)     \
+  A(SCALAR, qosTrustStatusDir, QosTrustStatusDir, ::Qit::Ptr<::Qit::Dir>)                                    \
+  A(SCALAR, qosTrustStatusSm, QosTrustStatusSm, ::Qit::Ptr<::KeldaCommon::Qos::TrustStatusSm>)               \
+  A(VSCALAR, mcastMacAddrStatus, McastMacAddrStatus, ::Qit::Ptr<::KeldaL2::McastMacAddrStatus const>)        \
+  A(VSCALAR, vfiMcastMacAddrStatus, VfiMcastMacAddrStatus, ::Qit::Ptr<::KeldaL2::McastMacAddrStatus const>)  \
+  A(SCALAR, vxlanConfigDir, VxlanConfigDir, ::KeldaL2::HostRecordConst)                                      \
+  A(SCALAR, vxlanStatusDir, VxlanStatusDir, ::KeldaL2::HostRecordConst)                                      \
+  A(SCALAR, vtiStatusDir, VtiStatusDir, ::Qit::Ptr<::Vxlan::VtiStatusDir const>)                             \
+  A(SCALAR, vxlanHwStatusDir, VxlanHwStatusDir, ::Qit::Ptr<::Vxlan::VxlanHwStatusDir>)                       \
+  A(SCALAR, ozoVxlanHwHerVtepStatusDir, OzoVxlanHwHerVtepStatusDir,                                          \
+    ::Qit::Ptr<::Ozo::VXLAN::OzoVxlanHwHerVtepStatusDir const>)                                              \
+  A(SCALAR, tunnelConfigDir, TunnelConfigDir, ::Qit::Ptr<::Ozo::OzoTunnelConfigDir>)                         \
+  A(SCALAR, tunnelStatusDir, TunnelStatusDir, ::Qit::Ptr<::Ozo::OzoTunnelStatusDir const>)                   \
+  A(SCALAR, vxlanL3Config, VxlanL3Config, ::Qit::Ptr<::KeldaL2::VxlanL3Config>)                              \
+  A(SCALAR, vxlanL3Status, VxlanL3Status, ::Qit::Ptr<::KeldaL2::VxlanL3Status>)                              \
+  A(SCALAR, controllerStatusBaseDir, ControllerStatusBaseDir, ::Qit::Ptr<::Qit::Dir const>)                  \
+  A(SCALAR, orraStateBaseDir, OrraStateBaseDir, ::Qit::Ptr<::Qit::Dir const>)                                \
+  A(SCALAR, orraStateClientView, OrraStateClientView, ::KeldaL2::HostRecord)                                 \
+  A(SCALAR, vxlanCntrlConfig, VxlanCntrlConfig, ::KeldaL2::HostRecordConst)                                  \
+  A(SCALAR, mlagVxlanStatus, MlagVxlanStatus, ::KeldaL2::HostRecordConst)                                    \
+  A(SCALAR, evpnMacTable, EvpnMacTable, ::KeldaL2::HostRecordConst)                                          \
+  A(SCALAR, wupDebugConfig, WupDebugConfig, ::Qit::Ptr<::Wup::DebugConfig const>)                            \
+  A(SCALAR, l2RibInputDir, L2RibInputDir, ::Qit::Ptr<::Qit::Dir>)                                            \
+  A(SCALAR, localDynamicSde, LocalDynamicSde, ::Qit::Ptr<::L2Rib::SourceDirEntry>)                           \
+  A(SCALAR, localDynamicHostTable, LocalDynamicHostTable, ::Qit::Ptr<::L2Rib::HostInput>)                    \
+  A(SCALAR, l2RibOutput, L2RibOutput, ::Qit::Ptr<::L2Rib::HostOutput const>)                                 \
+  A(SCALAR, l2RibFloodSet, L2RibFloodSet, ::KeldaL2::HostRecordConst)                                        \
+  A(SCALAR, vxlanInfo, VxlanInfo, ::Qit::Ptr<::Ozo::VXLAN::OzoVxlanInfo>)                                    \
+  A(SCALAR, remoteMacInfoDir, RemoteMacInfoDir, ::Qit::Ptr<::Ozo::VXLAN::RemoteMacInfoDir>)                  \
+  A(SCALAR, vtepConfigDir, VtepConfigDir, ::Qit::Ptr<::Ozo::VXLAN::VtepConfigDir>)                           \
+  A(SCALAR, vtepStatusDir, VtepStatusDir, ::Qit::Ptr<::Ozo::VXLAN::VtepStatusDir>)                           \
+  A(SCALAR, vtepGroupConfigDir, VtepGroupConfigDir, ::Qit::Ptr<::Ozo::VXLAN::VtepGroupConfigDir>)            \
+  A(SCALAR, vtepGroupStatusDir, VtepGroupStatusDir, ::Qit::Ptr<::Ozo::VXLAN::VtepGroupStatusDir>)            \
+  A(SCALAR, vtepEvent, VtepEvent, ::Qit::Ptr<::Ozo::VXLAN::VtepEvent>)                                       \
+  A(SCALAR, ozoVtepGroupConfigDir, OzoVtepGroupConfigDir, ::KeldaL2::HostRecord)                             \
+  A(SCALAR, ozoVtepGroupStatusDir, OzoVtepGroupStatusDir, ::KeldaL2::HostRecordConst)                        \
+  A(SCALAR, vxlanL2State, VxlanL2State, ::Qit::Ptr<::KeldaL2::VxlanL2State>)                                 \
+  A(SCALAR, dot1xHostTable, Dot1xHostTable, ::KeldaL2::HostRecordConst)                                      \
+  A(SCALAR, dot1xHelper, Dot1xHelper, ::Qit::Ptr<::KeldaL2::KeldaL2Dot1xHelper>)                             \
+  A(SCALAR, dot1xStatus, Dot1xStatus, ::KeldaL2::HostRecordConst)                                            \
+  A(SCALAR, writerShim, WriterShim, ::Qit::Ptr<::KeldaL2::WriterFdbStatusSm>)                                \
+  A(SCALAR, macAddrSmHelper, MacAddrSmHelper, ::Qit::Ptr<::KeldaL2::KeldaL2MacAddrSmHelper>)                 \
+  A(SCALAR, vlanHelper, VlanHelper, ::Qit::Ptr<::Ozo::VlanHelper>)                                           \
+  A(VSCALAR, trunkMapTblMgr, TrunkMapTblMgr, ::Qit::Ptr<::KeldaCentral::PortTabWriteRequestDir>)             \
+  A(SCALAR, shutdownStagesHelper, ShutdownStagesHelper, ::Qit::Ptr<::AgentBase::StagesHelper>)               \
+  A(SCALAR, l2WupShutdownSm, L2WupShutdownSm, ::Qit::Ptr<::KeldaL2::L2WupShutdownSm>)                        \
+  A(SCALAR, switchIntfSm, SwitchIntfSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                           \
+  A(SCALAR, vlanMappingSm, VlanMappingSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                         \
+  A(SCALAR, flowVlanXlateSm, FlowVlanXlateSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                     \
+  A(SCALAR, topoLibState, TopoLibState, ::Qit::Ptr<::Topology::Library::LibState>)                           \
+  A(SCALAR, topoLibSm, TopoLibSm, ::Qit::Ptr<::Topology::Library::LibSm>)                                    \
+  A(SCALAR, topologyStatusLibSm, TopologyStatusLibSm, ::Qit::Ptr<::Topology::Library::TopologyStatusLibSm>)  \
+  A(SCALAR, vlanStatusLibSm, VlanStatusLibSm, ::Qit::Ptr<::VlanStatusLib::LibSm>)                            \
+  A(SCALAR, vlanPhyIntfStatusLibSm, VlanPhyIntfStatusLibSm, ::Qit::Ptr<::VlanPhyIntfStatusLib::LibHwLagSm>)  \
+  A(SCALAR, vlanPhyIntfSm, VlanPhyIntfSm, ::Qit::Ptr<::Ozo::VlanPhyIntfSm>)                                  \
+  A(SCALAR, topoHelper, TopoHelper, ::Qit::Ptr<::KeldaL2::TopoHelper>)                                       \
+  A(SCALAR, stpSm, StpSm, ::Qit::Ptr<::KeldaL2::StpSm>)                                                      \
+  A(SCALAR, macTable, MacTable, ::Qit::Ptr<::OzoTypes::MacTable>)                                            \
+  A(COLL, portStatus, PortStatus, ::KeldaL2::KeldaModPortHashMap, ::KeldaCentral::KeldaModPort,              \
+    ::Qit::Ptr<::KeldaL2::KeldaPortStatus>)                                                                  \
+  A(CHILD, portStatusDir, PortStatusDir, ::KeldaL2::KeldaPortStatusDir)                                      \
+  A(SCALAR, eventQueueSm, EventQueueSm, ::Qit::Ptr<::KeldaL2::KeldaL2EventQueueSm>)                          \
+  A(SCALAR, eventQueue, EventQueue, ::Qit::Ptr<::Ozo::OzoEventQueue>)                                        \
+  A(SCALAR, nonAgingMacStatus, NonAgingMacStatus, ::Qit::Ptr<::Ozo::NonAgingStatus>)                         \
+  A(SCALAR, routerMacTable, RouterMacTable, ::Qit::Ptr<::OzoTypes::MacTable>)                                \
+  A(SCALAR, swTunnelGroupIdManager, SwTunnelGroupIdManager, ::Qit::Ptr<::Ozo::SwTunnelGroupIdManager>)       \
+  A(SCALAR, macAddrSm, MacAddrSm, ::Qit::Ptr<::Ozo::MacAddrSm>)                                              \
+  A(SCALAR, mcastMacAddrSm, McastMacAddrSm, ::Qit::Ptr<::KeldaL2::McastMacAddrSm>)                           \
+  A(CHILD, l2LagHelper, L2LagHelper, ::KeldaL2::L2AgentLagHelper)                                            \
+  A(SCALAR, l2VirtualPortDir, L2VirtualPortDir, ::Qit::Ptr<::KeldaCentral::VirtualPortListDir>)              \
+  A(SCALAR, l2McIndexDir, L2McIndexDir, ::Qit::Ptr<::KeldaCentral::McIndexDir>)                              \
+  A(SCALAR, vlanToTopoDir, VlanToTopoDir, ::Qit::Ptr<::KeldaVlanTopo::VlanToTopoDir const>)                  \
+  A(SCALAR, vfiL3Status, VfiL3Status, ::Qit::Ptr<::KeldaCentral::VfiL3Status const>)                         \
+  A(SCALAR, vfiConfigDir, VfiConfigDir, ::Qit::Ptr<::KeldaL2::VfiConfigDir>)                                 \
+  A(SCALAR, vfiStatusDir, VfiStatusDir, ::Qit::Ptr<::KeldaL2::VfiStatusDir>)                                 \
+  A(OPERATION, vfiTableSize, VfiTableSize)                                                                   \
+  A(SCALAR, vfiManager, VfiManager, ::Qit::Ptr<::KeldaL2::VfiManagerIf>)                                     \
+  A(NAMED_OP, vfiManagerIs, VfiManagerIs,                                                                    \
+    ("vfiTableSize", "vfiConfigDir", "vfiL3Status", "vfiStatusDir", "mcIndexDir", "vlanToTopoDir",           \
+     "vniInfo", "vniIngressCounterStatus", "vniEgressCounterStatus", "commonSmData"),                        \
+    ::Qit::U32, ::Qit::Ptr<::KeldaL2::VfiConfigDir>, ::Qit::Ptr<::KeldaCentral::VfiL3Status const>,          \
+    ::Qit::Ptr<::KeldaL2::VfiStatusDir>, ::Qit::Ptr<::KeldaCentral::McIndexDir>,                             \
+    ::Qit::Ptr<::KeldaVlanTopo::VlanToTopoDir const>, ::Qit::Ptr<::Ozo::VXLAN::OzoVniInfo const>,            \
+    ::Qit::Ptr<::Ozo::FlexCounter::VniFlexCounterStatus const>,                                              \
+    ::Qit::Ptr<::Ozo::FlexCounter::VniFlexCounterStatus const>,                                              \
+    ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>)                                              \
+  A(NAMED_OP, newVfiManager, NewVfiManager,                                                                  \
+    ("vfiTableSize", "vfiConfigDir", "vfiL3Status", "vfiStatusDir", "mcIndexDir", "vlanToTopoDir",           \
+     "vniInfo", "vniIngressCounterStatus", "vniEgressCounterStatus", "commonSmData"),                        \
+    ::Qit::U32, ::Qit::Ptr<::KeldaL2::VfiConfigDir>, ::Qit::Ptr<::KeldaCentral::VfiL3Status const>,          \
+    ::Qit::Ptr<::KeldaL2::VfiStatusDir>, ::Qit::Ptr<::KeldaCentral::McIndexDir>,                             \
+    ::Qit::Ptr<::KeldaVlanTopo::VlanToTopoDir const>, ::Qit::Ptr<::Ozo::VXLAN::OzoVniInfo const>,            \
+    ::Qit::Ptr<::Ozo::FlexCounter::VniFlexCounterStatus const>,                                              \
+    ::Qit::Ptr<::Ozo::FlexCounter::VniFlexCounterStatus const>,                                              \
+    ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>)                                              \
+  A(OPERATION, vfiManagerDel, VfiManagerDel)                                                                 \
+  A(OPERATION, svpTableSize, SvpTableSize)                                                                   \
+  A(SCALAR, svpConfig, SvpConfig, ::Qit::Ptr<::KeldaL2::SvpConfig>)                                          \
+  A(SCALAR, svpStatus, SvpStatus, ::Qit::Ptr<::KeldaL2::SvpStatus>)                                          \
+  A(SCALAR, svpManager, SvpManager, ::Qit::Ptr<::KeldaL2::SvpManagerIf>)                                     \
+  A(NAMED_OP, svpManagerIs, SvpManagerIs,                                                                    \
+    ("svpTableSize", "svpConfig", "svpStatus", "svpShimStatus", "trustStatus", "vtepCounterStatus",          \
+     "commonSmData"),                                                                                        \
+    ::Qit::U32, ::Qit::Ptr<::KeldaL2::SvpConfig const>, ::Qit::Ptr<::KeldaL2::SvpStatus>,                    \
+    ::Qit::Ptr<::KeldaCentral::SvpShimStatus>, ::Qit::Ptr<::KeldaCommon::Qos::TrustStatus const>,            \
+    ::Qit::Ptr<::Ozo::FlexCounter::VtepFlexCounterStatus const>,                                             \
+    ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>)                                              \
+  A(NAMED_OP, newSvpManager, NewSvpManager,                                                                  \
+    ("svpTableSize", "svpConfig", "svpStatus", "svpShimStatus", "trustStatus", "vtepCounterStatus",          \
+     "commonSmData"),                                                                                        \
+    ::Qit::U32, ::Qit::Ptr<::KeldaL2::SvpConfig const>, ::Qit::Ptr<::KeldaL2::SvpStatus>,                    \
+    ::Qit::Ptr<::KeldaCentral::SvpShimStatus>, ::Qit::Ptr<::KeldaCommon::Qos::TrustStatus const>,            \
+    ::Qit::Ptr<::Ozo::FlexCounter::VtepFlexCounterStatus const>,                                             \
+    ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>)                                              \
+  A(OPERATION, svpManagerDel, SvpManagerDel)                                                                 \
+  A(SCALAR, svpShimConfig, SvpShimConfig, ::Qit::Ptr<::KeldaCentral::SvpShimConfig const>)                   \
+  A(SCALAR, svpShimStatus, SvpShimStatus, ::Qit::Ptr<::KeldaCentral::SvpShimStatus>)                         \
+  A(SCALAR, portVlanXlateConfigDir, PortVlanXlateConfigDir, ::Qit::Ptr<::KeldaL2::PortVlanXlateConfigDir>)   \
+  A(SCALAR, portVlanXlateStatusDir, PortVlanXlateStatusDir, ::Qit::Ptr<::KeldaL2::PortVlanXlateStatusDir>)   \
+  A(SCALAR, portVlanXlateInverseConfigDir, PortVlanXlateInverseConfigDir,                                    \
+    ::Qit::Ptr<::KeldaL2::PortVlanXlateInverseConfigDir>)                                                    \
+  A(SCALAR, vlanXlateSvpConfigDir, VlanXlateSvpConfigDir, ::Qit::Ptr<::KeldaL2::VlanXlateSvpConfigDir>)      \
+  A(SCALAR, vlanXlateDipConfigDir, VlanXlateDipConfigDir, ::Qit::Ptr<::KeldaL2::VlanXlateDipConfigDir>)      \
+  A(SCALAR, vlanXlateDipStatusDir, VlanXlateDipStatusDir, ::Qit::Ptr<::KeldaL2::VlanXlateDipStatusDir>)      \
+  A(SCALAR, vlanSvpConfigDir, VlanSvpConfigDir, ::Qit::Ptr<::KeldaL2::VlanSvpConfigDir>)                     \
+  A(SCALAR, vlanSvpStatusDir, VlanSvpStatusDir, ::Qit::Ptr<::KeldaL2::VlanSvpStatusDir>)                     \
+  A(OPERATION, vlanXlateTableSize, VlanXlateTableSize)                                                       \
+  A(SCALAR, vlanXlateManager, VlanXlateManager, ::Qit::Ptr<::KeldaL2::VlanXlateManagerIf>)                   \
+  A(NAMED_OP, vlanXlateManagerIs, VlanXlateManagerIs,                                                        \
+    ("fcsd", "tblSize", "vlanXlateSvpConfigDir", "portVlanXlateStatusDir", "vlanXlateDipConfigDir",          \
+     "vlanXlateDipStatusDir", "portVlanXlateConfigDir", "portVlanXlateInverseConfigDir", "vlanSvpConfigDir", \
+     "vlanSvpStatusDir", "vlanStatusDir", "vlanXlateSvpVlanStatusDir", "multichip"),                         \
+    ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>, ::Qit::U32,                                  \
+    ::Qit::Ptr<::KeldaL2::VlanXlateSvpConfigDir const>, ::Qit::Ptr<::KeldaL2::PortVlanXlateStatusDir>,       \
+    ::Qit::Ptr<::KeldaL2::VlanXlateDipConfigDir const>, ::Qit::Ptr<::KeldaL2::VlanXlateDipStatusDir>,        \
+    ::Qit::Ptr<::KeldaL2::PortVlanXlateConfigDir const>,                                                     \
+    ::Qit::Ptr<::KeldaL2::PortVlanXlateInverseConfigDir const>,                                              \
+    ::Qit::Ptr<::KeldaL2::VlanSvpConfigDir const>, ::Qit::Ptr<::KeldaL2::VlanSvpStatusDir>,                  \
+    ::Qit::Ptr<::Bridging::VlanStatusDir const>, ::Qit::Ptr<::KeldaL2::VlanXlateSvpVlanStatusDir>, bool)     \
+  A(NAMED_OP, newVlanXlateManager, NewVlanXlateManager,                                                      \
+    ("fcsd", "tblSize", "vlanXlateSvpConfigDir", "portVlanXlateStatusDir", "vlanXlateDipConfigDir",          \
+     "vlanXlateDipStatusDir", "portVlanXlateConfigDir", "portVlanXlateInverseConfigDir", "vlanSvpConfigDir", \
+     "vlanSvpStatusDir", "vlanStatusDir", "vlanXlateSvpVlanStatusDir", "multichip"),                         \
+    ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>, ::Qit::U32,                                  \
+    ::Qit::Ptr<::KeldaL2::VlanXlateSvpConfigDir const>, ::Qit::Ptr<::KeldaL2::PortVlanXlateStatusDir>,       \
+    ::Qit::Ptr<::KeldaL2::VlanXlateDipConfigDir const>, ::Qit::Ptr<::KeldaL2::VlanXlateDipStatusDir>,        \
+    ::Qit::Ptr<::KeldaL2::PortVlanXlateConfigDir const>,                                                     \
+    ::Qit::Ptr<::KeldaL2::PortVlanXlateInverseConfigDir const>,                                              \
+    ::Qit::Ptr<::KeldaL2::VlanSvpConfigDir const>, ::Qit::Ptr<::KeldaL2::VlanSvpStatusDir>,                  \
+    ::Qit::Ptr<::Bridging::VlanStatusDir const>, ::Qit::Ptr<::KeldaL2::VlanXlateSvpVlanStatusDir>, bool)     \
+  A(OPERATION, vlanXlateManagerDel, VlanXlateManagerDel)                                                     \
+  A(SCALAR, egrVlanXlateVxlanVfiConfigDir, EgrVlanXlateVxlanVfiConfigDir,                                    \
+    ::Qit::Ptr<::KeldaL2::EgrVlanXlateVxlanVfiConfigDir>)                                                    \
+  A(SCALAR, egrVlanXlateVxlanVfiStatusDir, EgrVlanXlateVxlanVfiStatusDir,                                    \
+    ::Qit::Ptr<::KeldaL2::EgrVlanXlateVxlanVfiStatusDir>)                                                    \
+  A(SCALAR, egrPortVlanXlateConfigDir, EgrPortVlanXlateConfigDir,                                            \
+    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateConfigDir>)                                                        \
+  A(SCALAR, egrPortVlanXlateStatusDir, EgrPortVlanXlateStatusDir,                                            \
+    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateStatusDir>)                                                        \
+  A(SCALAR, egrVxlanVlanXlateStatusDir, EgrVxlanVlanXlateStatusDir,                                          \
+    ::Qit::Ptr<::KeldaL2::EgrVxlanVlanXlateStatusDir>)                                                       \
+  A(SCALAR, vlanXlateSvpVlanStatusDir, VlanXlateSvpVlanStatusDir,                                            \
+    ::Qit::Ptr<::KeldaL2::VlanXlateSvpVlanStatusDir>)                                                        \
+  A(SCALAR, egrVlanXlateDvpVlanStatusDir, EgrVlanXlateDvpVlanStatusDir,                                      \
+    ::Qit::Ptr<::KeldaL2::EgrVlanXlateDvpVlanStatusDir>)                                                     \
+  A(SCALAR, fxL2VlanXlateConfig, FxL2VlanXlateConfig, ::Qit::Ptr<::KeldaL2::FxL2VlanXlateConfig const>)      \
+  A(SCALAR, fxL2VlanXlateStatus, FxL2VlanXlateStatus, ::Qit::Ptr<::KeldaL2::FxL2VlanXlateStatus>)            \
+  A(OPERATION, egrVlanXlateTableSize, EgrVlanXlateTableSize)                                                 \
+  A(SCALAR, egrVlanXlateManager, EgrVlanXlateManager, ::Qit::Ptr<::KeldaL2::EgrVlanXlateManagerIf>)          \
+  A(NAMED_OP, egrVlanXlateManagerIs, EgrVlanXlateManagerIs,                                                  \
+    ("fcsd", "tblSize", "keyShift", "egrVlanXlateVxlanVfiConfigDir", "egrVlanXlateVxlanVfiStatusDir",        \
+     "vlanXlateSvpConfigDir", "egrPortVlanXlateConfigDir", "egrPortVlanXlateStatusDir",                      \
+     "egrVxlanVlanXlateStatusDir", "vlanStatusDir", "egrVlanXlateDvpVlanStatusDir", "egrPortToPgId",         \
+     "vlanSvpConfigDir", "vlanSvpStatusDir", "multichip"),                                                   \
+    ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>, ::Qit::U32, ::Qit::U32,                      \
+    ::Qit::Ptr<::KeldaL2::EgrVlanXlateVxlanVfiConfigDir const>,                                              \
+    ::Qit::Ptr<::KeldaL2::EgrVlanXlateVxlanVfiStatusDir>,                                                    \
+    ::Qit::Ptr<::KeldaL2::VlanXlateSvpConfigDir const>,                                                      \
+    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateConfigDir const>,                                                  \
+    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateStatusDir>, ::Qit::Ptr<::KeldaL2::EgrVxlanVlanXlateStatusDir>,     \
+    ::Qit::Ptr<::Bridging::VlanStatusDir const>, ::Qit::Ptr<::KeldaL2::EgrVlanXlateDvpVlanStatusDir>,        \
+    ::Qit::Ptr<::Kelda::KeldaPortToPgId>, ::Qit::Ptr<::KeldaL2::VlanSvpConfigDir const>,                     \
+    ::Qit::Ptr<::KeldaL2::VlanSvpStatusDir>, bool)                                                           \
+  A(NAMED_OP, newEgrVlanXlateManager, NewEgrVlanXlateManager,                                                \
+    ("fcsd", "tblSize", "keyShift", "egrVlanXlateVxlanVfiConfigDir", "egrVlanXlateVxlanVfiStatusDir",        \
+     "vlanXlateSvpConfigDir", "egrPortVlanXlateConfigDir", "egrPortVlanXlateStatusDir",                      \
+     "egrVxlanVlanXlateStatusDir", "vlanStatusDir", "egrVlanXlateDvpVlanStatusDir", "egrPortToPgId",         \
+     "vlanSvpConfigDir", "vlanSvpStatusDir", "multichip"),                                                   \
+    ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>, ::Qit::U32, ::Qit::U32,                      \
+    ::Qit::Ptr<::KeldaL2::EgrVlanXlateVxlanVfiConfigDir const>,                                              \
+    ::Qit::Ptr<::KeldaL2::EgrVlanXlateVxlanVfiStatusDir>,                                                    \
+    ::Qit::Ptr<::KeldaL2::VlanXlateSvpConfigDir const>,                                                      \
+    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateConfigDir const>,                                                  \
+    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateStatusDir>, ::Qit::Ptr<::KeldaL2::EgrVxlanVlanXlateStatusDir>,     \
+    ::Qit::Ptr<::Bridging::VlanStatusDir const>, ::Qit::Ptr<::KeldaL2::EgrVlanXlateDvpVlanStatusDir>,        \
+    ::Qit::Ptr<::Kelda::KeldaPortToPgId>, ::Qit::Ptr<::KeldaL2::VlanSvpConfigDir const>,                     \
+    ::Qit::Ptr<::KeldaL2::VlanSvpStatusDir>, bool)                                                           \
+  A(OPERATION, egrVlanXlateManagerDel, EgrVlanXlateManagerDel)                                               \
+  A(OPERATION, ivtapTableSize, IvtapTableSize)                                                               \
+  A(OPERATION, evtapTableSize, EvtapTableSize)                                                               \
+  A(SCALAR, vtapManager, VtapManager, ::Qit::Ptr<::KeldaL2::VtapManagerIf>)                                  \
+  A(NAMED_OP, vtapManagerIs, VtapManagerIs, ("ivtapTableSize", "evtapTableSize"), ::Qit::U32, ::Qit::U32)    \
+  A(NAMED_OP, newVtapManager, NewVtapManager, ("ivtapTableSize", "evtapTableSize"), ::Qit::U32, ::Qit::U32)  \
+  A(OPERATION, vtapManagerDel, VtapManagerDel)                                                               \
+  A(SCALAR, cmdRingManager, CmdRingManager, ::Qit::Ptr<::KeldaL2::L2CmdRingManager>)                         \
+  A(NAMED_OP, newCmdRingManager, NewCmdRingManager,                                                          \
+    ("chipInfo", "moduleMax", "fabricOffset", "schanHdrVer"), ::KeldaCentral::ChipInfo, ::Qit::U16,          \
+    ::Qit::U16, ::Qit::U32)                                                                                  \
+  A(OPERATION, cmdRingManagerDel, CmdRingManagerDel)                                                         \
+  A(SCALAR, vxlanSliceConfig, VxlanSliceConfig, ::Qit::Ptr<::KeldaCentral::VxlanSliceConfig>)                \
+  A(SCALAR, vxlanSliceStatus, VxlanSliceStatus, ::Qit::Ptr<::KeldaCentral::VxlanSliceStatus const>)          \
+  A(SCALAR, nativeVlanList, NativeVlanList, ::Qit::Ptr<::KeldaL2::NativeVlanTrunkPortList>)                  \
+  A(SCALAR, vxlanSwitchIntfSm, VxlanSwitchIntfSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                 \
+  A(SCALAR, helperVtep, HelperVtep, ::Qit::Ptr<::KeldaL2::VxlanHelperVtep>)                                  \
+  A(SCALAR, helperVni, HelperVni, ::Qit::Ptr<::OzoHelper::OzoHelperVni>)                                     \
+  A(SCALAR, vxlanL2Sm, VxlanL2Sm, ::Qit::Ptr<::KeldaL2::VxlanL2SmIf>)                                        \
+  A(SCALAR, vfiModeFlushSm, VfiModeFlushSm, ::Qit::Ptr<::KeldaL2::VfiModeFlushSm>)                           \
+  A(SCALAR, vxlanVtiStatusSm, VxlanVtiStatusSm, ::Qit::Ptr<::KeldaL2::VxlanVtiStatusSmIf>)                   \
+  A(SCALAR, fabricStatus, FabricStatus, ::Qit::Ptr<::Interface::FabricIntfStatusDir const>)                  \
+  A(SCALAR, vxlanHelperVniSm, VxlanHelperVniSm, ::Qit::Ptr<::OzoHelper::OzoHelperVniSm>)                     \
+  A(SCALAR, ozoVxlanMacAddrSm, OzoVxlanMacAddrSm, ::Qit::Ptr<::Ozo::VXLAN::VxlanMacAddrSm>)                  \
+  A(SCALAR, ozoVxlanControllerMacAddrSm, OzoVxlanControllerMacAddrSm,                                        \
+    ::Qit::Ptr<::Ozo::VXLAN::VxlanControllerMacAddrSm>)                                                      \
+  A(SCALAR, ozoVxlanBumStatusSm, OzoVxlanBumStatusSm, ::Qit::Ptr<::Ozo::VXLAN::VxlanBumStatusSm>)            \
+  A(SCALAR, ozoVxlanCentralSm, OzoVxlanCentralSm, ::Qit::Ptr<::Ozo::VXLAN::VxlanCentralSm>)                  \
+  A(SCALAR, ozoVniSm, OzoVniSm, ::Qit::Ptr<::Ozo::VXLAN::VniSm>)                                             \
+  A(SCALAR, ozoVtepSm, OzoVtepSm, ::Qit::Ptr<::Ozo::VXLAN::VtepSm>)                                          \
+  A(SCALAR, ozoVtepGroupSm, OzoVtepGroupSm, ::Qit::Ptr<::Ozo::VXLAN::VtepGroupSm>)                           \
+  A(SCALAR, recircFeatureStatus, RecircFeatureStatus, ::Qit::Ptr<::Lag::Recirc::RecircFeatureStatus const>)  \
+  A(SCALAR, vlanIntfStatusDir, VlanIntfStatusDir, ::Qit::Ptr<::Interface::VlanIntfStatusDir const>)          \
+  A(SCALAR, ozoL3IntfSm, OzoL3IntfSm, ::Qit::Ptr<::OzoL3Intf::ConfigSm>)                                     \
+  A(SCALAR, ozoL3IntfTable, OzoL3IntfTable, ::Qit::Ptr<::OzoL3Intf::Table>)                                  \
+  A(SCALAR, keldaVTPortStatus, KeldaVTPortStatus, ::Qit::Ptr<::KeldaCentral::KeldaVTPortStatus>)             \
+  A(SCALAR, subIntfPortVTSm, SubIntfPortVTSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                     \
+  A(SCALAR, subIntfSm, SubIntfSm, ::Qit::Ptr<::KeldaL2::SubIntfSmIf>)                                        \
+  A(SCALAR, subIntfOzoHelper, SubIntfOzoHelper, ::Qit::Ptr<::KeldaL2::SubIntfOzoHelperIf>)                   \
+  A(SCALAR, subIntfStatusDir, SubIntfStatusDir, ::Qit::Ptr<::Interface::SubIntfStatusDir const>)             \
+  A(SCALAR, subIntfConfigDir, SubIntfConfigDir, ::Qit::Ptr<::Interface::SubIntfConfigDir const>)             \
+  A(SCALAR, localConnectorInfoTable, LocalConnectorInfoTable, ::Qit::Ptr<::Pseudowire::Status const>)        \
+  A(SCALAR, pwHwStatus, PwHwStatus, ::Qit::Ptr<::OzoPw::PwHwStatus>)                                         \
+  A(SCALAR, subIntfHwStatusDir, SubIntfHwStatusDir, ::Qit::Ptr<::Interface::Hardware::SubIntfStatusDir>)     \
+  A(SCALAR, hwIntVlanToTagStatusDir, HwIntVlanToTagStatusDir,                                                \
+    ::Qit::Ptr<::Ozo::SubIntfIntVlanToTagMapStatusDir>)                                                      \
+  A(SCALAR, flexCounter, FlexCounter, ::Qit::Ptr<::KeldaL2::KeldaL2FlexCounter>)                             \
+  A(OPERATION, resetGlobals, ResetGlobals)                                                                   \
+  A(OPERATION, areGlobalsReset, AreGlobalsReset)                                                             \
+  A(SCALAR, maxSwitchChips, MaxSwitchChips, ::Qit::U32, 0)                                                   \
+  A(SCALAR, modOffsetBitmap, ModOffsetBitmap, ::Qit::U64, 0)                                                 \
+  A(SCALAR, fabricOffset, FabricOffset, ::Qit::U16, 0)                                                       \
+  A(OPERATION, updateModOffset, UpdateModOffset, ::Qit::U16, bool, bool)                                     \
+  A(HSCALAR, l2xStagingComplete, L2xStagingComplete)                                                         \
+  A(HSCALAR, modulesComplete, ModulesComplete)                                                               \
+  A(OPERATION, handleModulesComplete, HandleModulesComplete)                                                 \
+  A(HSCALAR, readyToInitL2xSms, ReadyToInitL2xSms)                                                           \
+  A(OPERATION, doInitL2xSms, DoInitL2xSms)                                                                   \
+  A(HSCALAR, readyToInitVxlanSms, ReadyToInitVxlanSms)                                                       \
+  A(OPERATION, doInitVxlanSms, DoInitVxlanSms)                                                               \
+  A(OPERATION, doInitL2Rib, DoInitL2Rib)                                                                     \
+  A(SCALAR, vfiForwarding, VfiForwarding, bool, false)                                                       \
+  A(SCALAR, moduleMask, ModuleMask, ::Qit::U64, 0)                                                           \
+  A(SCALAR, offsetMask, OffsetMask, ::Qit::U64, 0)                                                           \
+  A(SCALAR, ignoreFabricChip, IgnoreFabricChip, bool, false)                                                 \
+  A(PROPERTY, chipInfo, ChipInfo, ::KeldaCentral::ChipInfo)                                                  \
+  A(OPERATION, fapType, FapType)                                                                             \
+  A(OPERATION, showL2Status, ShowL2Status, ::Qit::U32, bool)                                                 \
   A(OPERATION, doUnicastAgentCleanup, DoUnicastAgentCleanup)
 // The generated setters of the seven VSCALAR inputs override the sub-agent face's; the device cannot mark
 // them `override`.
@@ -534,6 +628,130 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   // Registers the agent as the layer-2 RIB's "localDynamic" source.
   void doInitL2Rib();
 
+  // ---- the table managers (create-or-keep) ----
+  // Each manager is made by `newX` through the factory its subsystem installs, from the arguments unchanged
+  // (null while no factory is installed). `xIs` keeps the held manager, counting one change, while every
+  // argument equals the input it was made with (the same object for a pointer, the same value for a size,
+  // shift or flag); otherwise it makes a new one while the old one still exists, releases the old one (not
+  // switched off), stores the new one and switches its notifications on (the tag-action profile manager's
+  // are not switched); a manager that cannot be made is the range error "null ValidPtr". `xDel` takes the
+  // manager out and returns it (null when none), the reactor managers switched off.
+  Qit::Ptr<VfiManagerIf> vfiManagerIs(
+      Qit::U32 vfiTableSize, Qit::Ptr<VfiConfigDir> const& vfiConfigDir,
+      Qit::Ptr<KeldaCentral::VfiL3Status const> const& vfiL3Status,
+      Qit::Ptr<VfiStatusDir> const& vfiStatusDir, Qit::Ptr<KeldaCentral::McIndexDir> const& mcIndexDir,
+      Qit::Ptr<KeldaVlanTopo::VlanToTopoDir const> const& vlanToTopoDir,
+      Qit::Ptr<Ozo::VXLAN::OzoVniInfo const> const& vniInfo,
+      Qit::Ptr<Ozo::FlexCounter::VniFlexCounterStatus const> const& vniIngressCounterStatus,
+      Qit::Ptr<Ozo::FlexCounter::VniFlexCounterStatus const> const& vniEgressCounterStatus,
+      Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& commonSmData);
+  Qit::Ptr<VfiManagerIf> newVfiManager(
+      Qit::U32 vfiTableSize, Qit::Ptr<VfiConfigDir> const& vfiConfigDir,
+      Qit::Ptr<KeldaCentral::VfiL3Status const> const& vfiL3Status,
+      Qit::Ptr<VfiStatusDir> const& vfiStatusDir, Qit::Ptr<KeldaCentral::McIndexDir> const& mcIndexDir,
+      Qit::Ptr<KeldaVlanTopo::VlanToTopoDir const> const& vlanToTopoDir,
+      Qit::Ptr<Ozo::VXLAN::OzoVniInfo const> const& vniInfo,
+      Qit::Ptr<Ozo::FlexCounter::VniFlexCounterStatus const> const& vniIngressCounterStatus,
+      Qit::Ptr<Ozo::FlexCounter::VniFlexCounterStatus const> const& vniEgressCounterStatus,
+      Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& commonSmData);
+  Qit::Ptr<VfiManagerIf> vfiManagerDel();
+  Qit::Ptr<SvpManagerIf> svpManagerIs(
+      Qit::U32 svpTableSize, Qit::Ptr<SvpConfig const> const& svpConfig, Qit::Ptr<SvpStatus> const& svpStatus,
+      Qit::Ptr<KeldaCentral::SvpShimStatus> const& svpShimStatus,
+      Qit::Ptr<KeldaCommon::Qos::TrustStatus const> const& trustStatus,
+      Qit::Ptr<Ozo::FlexCounter::VtepFlexCounterStatus const> const& vtepCounterStatus,
+      Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& commonSmData);
+  Qit::Ptr<SvpManagerIf> newSvpManager(
+      Qit::U32 svpTableSize, Qit::Ptr<SvpConfig const> const& svpConfig, Qit::Ptr<SvpStatus> const& svpStatus,
+      Qit::Ptr<KeldaCentral::SvpShimStatus> const& svpShimStatus,
+      Qit::Ptr<KeldaCommon::Qos::TrustStatus const> const& trustStatus,
+      Qit::Ptr<Ozo::FlexCounter::VtepFlexCounterStatus const> const& vtepCounterStatus,
+      Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& commonSmData);
+  Qit::Ptr<SvpManagerIf> svpManagerDel();
+  Qit::Ptr<VlanXlateManagerIf> vlanXlateManagerIs(
+      Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd, Qit::U32 tblSize,
+      Qit::Ptr<VlanXlateSvpConfigDir const> const& vlanXlateSvpConfigDir,
+      Qit::Ptr<PortVlanXlateStatusDir> const& portVlanXlateStatusDir,
+      Qit::Ptr<VlanXlateDipConfigDir const> const& vlanXlateDipConfigDir,
+      Qit::Ptr<VlanXlateDipStatusDir> const& vlanXlateDipStatusDir,
+      Qit::Ptr<PortVlanXlateConfigDir const> const& portVlanXlateConfigDir,
+      Qit::Ptr<PortVlanXlateInverseConfigDir const> const& portVlanXlateInverseConfigDir,
+      Qit::Ptr<VlanSvpConfigDir const> const& vlanSvpConfigDir,
+      Qit::Ptr<VlanSvpStatusDir> const& vlanSvpStatusDir,
+      Qit::Ptr<Bridging::VlanStatusDir const> const& vlanStatusDir,
+      Qit::Ptr<VlanXlateSvpVlanStatusDir> const& vlanXlateSvpVlanStatusDir, bool multichip);
+  Qit::Ptr<VlanXlateManagerIf> newVlanXlateManager(
+      Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd, Qit::U32 tblSize,
+      Qit::Ptr<VlanXlateSvpConfigDir const> const& vlanXlateSvpConfigDir,
+      Qit::Ptr<PortVlanXlateStatusDir> const& portVlanXlateStatusDir,
+      Qit::Ptr<VlanXlateDipConfigDir const> const& vlanXlateDipConfigDir,
+      Qit::Ptr<VlanXlateDipStatusDir> const& vlanXlateDipStatusDir,
+      Qit::Ptr<PortVlanXlateConfigDir const> const& portVlanXlateConfigDir,
+      Qit::Ptr<PortVlanXlateInverseConfigDir const> const& portVlanXlateInverseConfigDir,
+      Qit::Ptr<VlanSvpConfigDir const> const& vlanSvpConfigDir,
+      Qit::Ptr<VlanSvpStatusDir> const& vlanSvpStatusDir,
+      Qit::Ptr<Bridging::VlanStatusDir const> const& vlanStatusDir,
+      Qit::Ptr<VlanXlateSvpVlanStatusDir> const& vlanXlateSvpVlanStatusDir, bool multichip);
+  Qit::Ptr<VlanXlateManagerIf> vlanXlateManagerDel();
+  Qit::Ptr<EgrVlanXlateManagerIf> egrVlanXlateManagerIs(
+      Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd, Qit::U32 tblSize, Qit::U32 keyShift,
+      Qit::Ptr<EgrVlanXlateVxlanVfiConfigDir const> const& egrVlanXlateVxlanVfiConfigDir,
+      Qit::Ptr<EgrVlanXlateVxlanVfiStatusDir> const& egrVlanXlateVxlanVfiStatusDir,
+      Qit::Ptr<VlanXlateSvpConfigDir const> const& vlanXlateSvpConfigDir,
+      Qit::Ptr<EgrPortVlanXlateConfigDir const> const& egrPortVlanXlateConfigDir,
+      Qit::Ptr<EgrPortVlanXlateStatusDir> const& egrPortVlanXlateStatusDir,
+      Qit::Ptr<EgrVxlanVlanXlateStatusDir> const& egrVxlanVlanXlateStatusDir,
+      Qit::Ptr<Bridging::VlanStatusDir const> const& vlanStatusDir,
+      Qit::Ptr<EgrVlanXlateDvpVlanStatusDir> const& egrVlanXlateDvpVlanStatusDir,
+      Qit::Ptr<Kelda::KeldaPortToPgId> const& egrPortToPgId,
+      Qit::Ptr<VlanSvpConfigDir const> const& vlanSvpConfigDir,
+      Qit::Ptr<VlanSvpStatusDir> const& vlanSvpStatusDir, bool multichip);
+  Qit::Ptr<EgrVlanXlateManagerIf> newEgrVlanXlateManager(
+      Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd, Qit::U32 tblSize, Qit::U32 keyShift,
+      Qit::Ptr<EgrVlanXlateVxlanVfiConfigDir const> const& egrVlanXlateVxlanVfiConfigDir,
+      Qit::Ptr<EgrVlanXlateVxlanVfiStatusDir> const& egrVlanXlateVxlanVfiStatusDir,
+      Qit::Ptr<VlanXlateSvpConfigDir const> const& vlanXlateSvpConfigDir,
+      Qit::Ptr<EgrPortVlanXlateConfigDir const> const& egrPortVlanXlateConfigDir,
+      Qit::Ptr<EgrPortVlanXlateStatusDir> const& egrPortVlanXlateStatusDir,
+      Qit::Ptr<EgrVxlanVlanXlateStatusDir> const& egrVxlanVlanXlateStatusDir,
+      Qit::Ptr<Bridging::VlanStatusDir const> const& vlanStatusDir,
+      Qit::Ptr<EgrVlanXlateDvpVlanStatusDir> const& egrVlanXlateDvpVlanStatusDir,
+      Qit::Ptr<Kelda::KeldaPortToPgId> const& egrPortToPgId,
+      Qit::Ptr<VlanSvpConfigDir const> const& vlanSvpConfigDir,
+      Qit::Ptr<VlanSvpStatusDir> const& vlanSvpStatusDir, bool multichip);
+  Qit::Ptr<EgrVlanXlateManagerIf> egrVlanXlateManagerDel();
+  Qit::Ptr<VtapManagerIf> vtapManagerIs(Qit::U32 ivtapTableSize, Qit::U32 evtapTableSize);
+  Qit::Ptr<VtapManagerIf> newVtapManager(Qit::U32 ivtapTableSize, Qit::U32 evtapTableSize);
+  Qit::Ptr<VtapManagerIf> vtapManagerDel();
+  // The command ring's manager over one chip's information and the module limits; never stored here (the
+  // chip insertion stores it). Its remover only takes it out.
+  Qit::Ptr<L2CmdRingManager> newCmdRingManager(KeldaCentral::ChipInfo const& chipInfo, Qit::U16 moduleMax,
+                                               Qit::U16 fabricOffset, Qit::U32 schanHdrVer);
+  Qit::Ptr<L2CmdRingManager> cmdRingManagerDel();
+  // By name a manager is handed on as the object it is (named by its own type record), not as the
+  // interface the agent holds it by; none is null.
+#define KELDA_L2_UNICAST_HAND_ON(X, x)                                             \
+  template <class... A>                                                            \
+  auto byName##X(A const&... args)->decltype(Qit::Reflect::objectIf(x(args...))) { \
+    return Qit::Reflect::objectIf(x(args...));                                     \
+  }
+  KELDA_L2_UNICAST_HAND_ON(VfiManagerIs, vfiManagerIs)
+  KELDA_L2_UNICAST_HAND_ON(NewVfiManager, newVfiManager)
+  KELDA_L2_UNICAST_HAND_ON(VfiManagerDel, vfiManagerDel)
+  KELDA_L2_UNICAST_HAND_ON(SvpManagerIs, svpManagerIs)
+  KELDA_L2_UNICAST_HAND_ON(NewSvpManager, newSvpManager)
+  KELDA_L2_UNICAST_HAND_ON(SvpManagerDel, svpManagerDel)
+  KELDA_L2_UNICAST_HAND_ON(VlanXlateManagerIs, vlanXlateManagerIs)
+  KELDA_L2_UNICAST_HAND_ON(NewVlanXlateManager, newVlanXlateManager)
+  KELDA_L2_UNICAST_HAND_ON(VlanXlateManagerDel, vlanXlateManagerDel)
+  KELDA_L2_UNICAST_HAND_ON(EgrVlanXlateManagerIs, egrVlanXlateManagerIs)
+  KELDA_L2_UNICAST_HAND_ON(NewEgrVlanXlateManager, newEgrVlanXlateManager)
+  KELDA_L2_UNICAST_HAND_ON(EgrVlanXlateManagerDel, egrVlanXlateManagerDel)
+  KELDA_L2_UNICAST_HAND_ON(VtapManagerIs, vtapManagerIs)
+  KELDA_L2_UNICAST_HAND_ON(NewVtapManager, newVtapManager)
+  KELDA_L2_UNICAST_HAND_ON(VtapManagerDel, vtapManagerDel)
+#undef KELDA_L2_UNICAST_HAND_ON
+
   // ---- feature machines (create-or-keep) ----
   // The layer-3 interface machine: a held one takes `activity` and is kept when its other inputs are the
   // very same; else a new one replaces it (the old one released, not switched off).
@@ -640,6 +858,35 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   bool readyToInitVxlanSms_ = false;
   KeldaL2Agent* l2Agent_ = nullptr;
   std::unique_ptr<Topology::Library::LocalIntfFilter> topoLibIntfFilter_;
+
+  // What a held manager was made with: `made` is the object `xIs` stored, `args` its inputs. A manager the
+  // attribute holds that `xIs` did not make (stored by its plain setter) is never kept by the comparison.
+  template <class Args>
+  struct MadeFrom {
+    Qit::PtrInterface const* made = nullptr;
+    Args args{};
+    bool keeps(Qit::PtrInterface const* held, Args const& a) const {
+      return held && held == made && args == a;
+    }
+  };
+  MadeFrom<VfiManagerArgs> vfiManagerMadeFrom_;
+  MadeFrom<SvpManagerArgs> svpManagerMadeFrom_;
+  MadeFrom<VlanXlateManagerArgs> vlanXlateManagerMadeFrom_;
+  MadeFrom<EgrVlanXlateManagerArgs> egrVlanXlateManagerMadeFrom_;
+  MadeFrom<VtapManagerArgs> vtapManagerMadeFrom_;
+  // The rule of `xIs`, `newX` and `xDel` of the five table managers over their inputs as one record.
+  Qit::Ptr<VfiManagerIf> makeVfiManager(VfiManagerArgs const& args);
+  Qit::Ptr<VfiManagerIf> keepOrMakeVfiManager(VfiManagerArgs const& args);
+  Qit::Ptr<SvpManagerIf> makeSvpManager(SvpManagerArgs const& args);
+  Qit::Ptr<SvpManagerIf> keepOrMakeSvpManager(SvpManagerArgs const& args);
+  Qit::Ptr<VlanXlateManagerIf> makeVlanXlateManager(VlanXlateManagerArgs const& args);
+  Qit::Ptr<VlanXlateManagerIf> keepOrMakeVlanXlateManager(VlanXlateManagerArgs const& args);
+  Qit::Ptr<EgrVlanXlateManagerIf> makeEgrVlanXlateManager(EgrVlanXlateManagerArgs const& args);
+  Qit::Ptr<EgrVlanXlateManagerIf> keepOrMakeEgrVlanXlateManager(EgrVlanXlateManagerArgs const& args);
+  Qit::Ptr<VtapManagerIf> makeVtapManager(VtapManagerArgs const& args);
+  Qit::Ptr<VtapManagerIf> keepOrMakeVtapManager(VtapManagerArgs const& args);
+  // A kept helper counts one change on the agent, as a stored one does.
+  void keptCounted() { qitChanged(); }
   KeldaCentral::ChipInfo chipInfo_;
   Qit::Ptr<MacAddrTblShadow> macAddrTblShadow_;
   Qit::Ptr<ModMcIdToPortBitmapDir> modMcIdToPortBitmapDir_;

@@ -90,7 +90,7 @@ void UnicastAgent::createManagers(KeldaCentral::ModuleInfo const& info) {
   vfiForwardingIs(aggr->vfiForwarding());
   Qit::U32 const hver = KeldaCentral::keldaAttributes()->chip(info.chipInfo)->hver();
   Qit::U16 const moduleMax = ignoreFabricChip() ? fabricOffset() : static_cast<Qit::U16>(maxSwitchChips());
-  cmdRingManagerIs(l2CmdRingManagerFactory(info.chipInfo, moduleMax, fabricOffset(), hver));
+  cmdRingManagerIs(newCmdRingManager(info.chipInfo, moduleMax, fabricOffset(), hver));
   KeldaL2::cmdRingManager = cmdRingManager();
 
   UnicastManagerFactories const& f = unicastManagerFactories();
@@ -98,15 +98,24 @@ void UnicastAgent::createManagers(KeldaCentral::ModuleInfo const& info) {
   auto none = [](char const* what) {
     KELDA_UNICAST_TRACE(1, "no " << what << " manager: its subsystem installed no factory");
   };
+  // The VNI counter statuses and the tunnel-endpoint decapsulation counter status are the flex counter's
+  // (none without one).
+  KeldaL2FlexCounter const* const counters = flexCounter().ptr();
   if (aggr->vxlanSupported() || vfiForwarding()) {
     if (f.vfi) {
-      vfiManagerIs(f.vfi(*this, VfiManagerArgs{kVfiTableSize}));
+      vfiManagerIs(kVfiTableSize, vfiConfigDir(), vfiL3Status(), vfiStatusDir(), l2McIndexDir(),
+                   vlanToTopoDir(),
+                   remoteMacInfoDir() ? Qit::Ptr<Ozo::VXLAN::OzoVniInfo const>(remoteMacInfoDir()->vniInfo())
+                                      : nullptr,
+                   counters ? counters->vniIngressFlxCntStatus() : nullptr,
+                   counters ? counters->vniEgressFlxCntStatus() : nullptr, fcsd());
       KeldaL2::vfiManager = vfiManager();
     } else {
       none("VFI");
     }
     if (f.svp) {
-      svpManagerIs(f.svp(*this, SvpManagerArgs{vfiForwarding() ? 8192u : 16384u}));
+      svpManagerIs(vfiForwarding() ? 8192u : 16384u, svpConfig(), svpStatus(), svpShimStatus(),
+                   qosTrustStatusAllLocal(), counters ? counters->vtepDecapFlxCntStatus() : nullptr, fcsd());
       KeldaL2::svpManager = svpManager();
     } else {
       none("source virtual-port");
@@ -115,7 +124,10 @@ void UnicastAgent::createManagers(KeldaCentral::ModuleInfo const& info) {
   BLINKLOG(5, "Strating the vlanXlateManagerSm");
   bool const multichip = sysStatus() && sysStatus()->multichip();
   if (f.vlanXlate) {
-    vlanXlateManagerIs(f.vlanXlate(*this, VlanXlateManagerArgs{kVlanXlateTableSize, multichip}));
+    vlanXlateManagerIs(fcsd(), kVlanXlateTableSize, vlanXlateSvpConfigDir(), portVlanXlateStatusDir(),
+                       vlanXlateDipConfigDir(), vlanXlateDipStatusDir(), portVlanXlateConfigDir(),
+                       portVlanXlateInverseConfigDir(), vlanSvpConfigDir(), vlanSvpStatusDir(),
+                       vlanStatusDir(), vlanXlateSvpVlanStatusDir(), multichip);
     KeldaL2::vlanXlateManager = vlanXlateManager();
   } else {
     none("VLAN translation");
@@ -127,14 +139,17 @@ void UnicastAgent::createManagers(KeldaCentral::ModuleInfo const& info) {
     QIT_ASSERT_TEXT(false, "0");
   }
   if (f.egrVlanXlate) {
-    egrVlanXlateManagerIs(f.egrVlanXlate(
-        *this, EgrVlanXlateManagerArgs{kEgrVlanXlateTableSize, static_cast<Qit::U32>(shift), multichip}));
+    egrVlanXlateManagerIs(fcsd(), kEgrVlanXlateTableSize, static_cast<Qit::U32>(shift),
+                          egrVlanXlateVxlanVfiConfigDir(), egrVlanXlateVxlanVfiStatusDir(),
+                          vlanXlateSvpConfigDir(), egrPortVlanXlateConfigDir(), egrPortVlanXlateStatusDir(),
+                          egrVxlanVlanXlateStatusDir(), vlanStatusDir(), egrVlanXlateDvpVlanStatusDir(),
+                          egrPortToPgId(), vlanSvpConfigDir(), vlanSvpStatusDir(), multichip);
     KeldaL2::egrVlanXlateManager = egrVlanXlateManager();
   } else {
     none("egress VLAN translation");
   }
   if (f.vtap) {
-    vtapManagerIs(f.vtap(*this, VtapManagerArgs{kIvtapTableSize, kEvtapTableSize}));
+    vtapManagerIs(kIvtapTableSize, kEvtapTableSize);
     KeldaL2::vtapManager = vtapManager();
   } else {
     none("tag-action profile");
@@ -144,6 +159,212 @@ void UnicastAgent::createManagers(KeldaCentral::ModuleInfo const& info) {
     if (vlanXlateManager()) vlanXlateManager()->subIntfHwReadyIs(true);
     if (egrVlanXlateManager()) egrVlanXlateManager()->subIntfHwReadyIs(true);
   }
+}
+
+// ---- the table managers ----
+
+namespace {
+
+// The create-or-keep rule of a manager: the held one while it was made from these very inputs (one change
+// counted), else a new one from `make`, made while the old one still exists and stored with `store`, which
+// releases the old one; a reactor manager is then switched on.
+template <class M, class Args, class Keep, class Make, class Store>
+Qit::Ptr<M> keepOrMake(Qit::Ptr<M> const& held, Args const& args, Keep keep, Make make, Store store,
+                       bool reactor) {
+  if (keep(held.ptr(), args)) return held;
+  Qit::Ptr<M> const made = make();
+  if (!made) Qit::throwNullValidPtr();
+  store(made);
+  if (reactor) made->hasNotificationActiveIs(true);
+  return made;
+}
+
+// A manager's remover: the attribute cleared, the manager it held (taken by value) returned, a reactor
+// manager switched off.
+template <class M, class Store>
+Qit::Ptr<M> takeOut(Qit::Ptr<M> const held, Store store, bool reactor) {
+  store(Qit::Ptr<M>());
+  if (reactor && held) held->hasNotificationActiveIs(false);
+  return held;
+}
+
+}  // namespace
+
+// The accessors of one manager, by the rules above: `newX` hands the arguments to the installed factory
+// unchanged, `xIs` keeps or makes, `xDel` takes out.
+#define KELDA_UNICAST_MANAGER(M, x, X, f, reactor)                        \
+  Qit::Ptr<M> UnicastAgent::make##X(X##Args const& args) {                \
+    UnicastManagerFactories const& factories = unicastManagerFactories(); \
+    return factories.f ? factories.f(*this, args) : Qit::Ptr<M>();        \
+  }                                                                       \
+  Qit::Ptr<M> UnicastAgent::keepOrMake##X(X##Args const& args) {          \
+    return keepOrMake(                                                    \
+        x(), args,                                                        \
+        [this](Qit::PtrInterface const* held, X##Args const& a) {         \
+          if (!x##MadeFrom_.keeps(held, a)) return false;                 \
+          keptCounted();                                                  \
+          return true;                                                    \
+        },                                                                \
+        [this, &args] { return make##X(args); },                          \
+        [this, &args](Qit::Ptr<M> const& made) {                          \
+          x##Is(made);                                                    \
+          x##MadeFrom_ = {made.ptr(), args};                              \
+        },                                                                \
+        reactor);                                                         \
+  }                                                                       \
+  Qit::Ptr<M> UnicastAgent::x##Del() {                                    \
+    x##MadeFrom_ = {};                                                    \
+    return takeOut(                                                       \
+        x(), [this](Qit::Ptr<M> const& none) { x##Is(none); }, reactor);  \
+  }
+
+KELDA_UNICAST_MANAGER(VfiManagerIf, vfiManager, VfiManager, vfi, true)
+KELDA_UNICAST_MANAGER(SvpManagerIf, svpManager, SvpManager, svp, true)
+KELDA_UNICAST_MANAGER(VlanXlateManagerIf, vlanXlateManager, VlanXlateManager, vlanXlate, true)
+KELDA_UNICAST_MANAGER(EgrVlanXlateManagerIf, egrVlanXlateManager, EgrVlanXlateManager, egrVlanXlate, true)
+KELDA_UNICAST_MANAGER(VtapManagerIf, vtapManager, VtapManager, vtap, false)
+#undef KELDA_UNICAST_MANAGER
+
+Qit::Ptr<VfiManagerIf> UnicastAgent::vfiManagerIs(
+    Qit::U32 vfiTableSize, Qit::Ptr<VfiConfigDir> const& vfiConfigDir,
+    Qit::Ptr<KeldaCentral::VfiL3Status const> const& vfiL3Status, Qit::Ptr<VfiStatusDir> const& vfiStatusDir,
+    Qit::Ptr<KeldaCentral::McIndexDir> const& mcIndexDir,
+    Qit::Ptr<KeldaVlanTopo::VlanToTopoDir const> const& vlanToTopoDir,
+    Qit::Ptr<Ozo::VXLAN::OzoVniInfo const> const& vniInfo,
+    Qit::Ptr<Ozo::FlexCounter::VniFlexCounterStatus const> const& vniIngressCounterStatus,
+    Qit::Ptr<Ozo::FlexCounter::VniFlexCounterStatus const> const& vniEgressCounterStatus,
+    Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& commonSmData) {
+  return keepOrMakeVfiManager({vfiTableSize, vfiConfigDir, vfiL3Status, vfiStatusDir, mcIndexDir,
+                               vlanToTopoDir, vniInfo, vniIngressCounterStatus, vniEgressCounterStatus,
+                               commonSmData});
+}
+
+Qit::Ptr<VfiManagerIf> UnicastAgent::newVfiManager(
+    Qit::U32 vfiTableSize, Qit::Ptr<VfiConfigDir> const& vfiConfigDir,
+    Qit::Ptr<KeldaCentral::VfiL3Status const> const& vfiL3Status, Qit::Ptr<VfiStatusDir> const& vfiStatusDir,
+    Qit::Ptr<KeldaCentral::McIndexDir> const& mcIndexDir,
+    Qit::Ptr<KeldaVlanTopo::VlanToTopoDir const> const& vlanToTopoDir,
+    Qit::Ptr<Ozo::VXLAN::OzoVniInfo const> const& vniInfo,
+    Qit::Ptr<Ozo::FlexCounter::VniFlexCounterStatus const> const& vniIngressCounterStatus,
+    Qit::Ptr<Ozo::FlexCounter::VniFlexCounterStatus const> const& vniEgressCounterStatus,
+    Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& commonSmData) {
+  return makeVfiManager({vfiTableSize, vfiConfigDir, vfiL3Status, vfiStatusDir, mcIndexDir, vlanToTopoDir,
+                         vniInfo, vniIngressCounterStatus, vniEgressCounterStatus, commonSmData});
+}
+
+Qit::Ptr<SvpManagerIf> UnicastAgent::svpManagerIs(
+    Qit::U32 svpTableSize, Qit::Ptr<SvpConfig const> const& svpConfig, Qit::Ptr<SvpStatus> const& svpStatus,
+    Qit::Ptr<KeldaCentral::SvpShimStatus> const& svpShimStatus,
+    Qit::Ptr<KeldaCommon::Qos::TrustStatus const> const& trustStatus,
+    Qit::Ptr<Ozo::FlexCounter::VtepFlexCounterStatus const> const& vtepCounterStatus,
+    Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& commonSmData) {
+  return keepOrMakeSvpManager(
+      {svpTableSize, svpConfig, svpStatus, svpShimStatus, trustStatus, vtepCounterStatus, commonSmData});
+}
+
+Qit::Ptr<SvpManagerIf> UnicastAgent::newSvpManager(
+    Qit::U32 svpTableSize, Qit::Ptr<SvpConfig const> const& svpConfig, Qit::Ptr<SvpStatus> const& svpStatus,
+    Qit::Ptr<KeldaCentral::SvpShimStatus> const& svpShimStatus,
+    Qit::Ptr<KeldaCommon::Qos::TrustStatus const> const& trustStatus,
+    Qit::Ptr<Ozo::FlexCounter::VtepFlexCounterStatus const> const& vtepCounterStatus,
+    Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& commonSmData) {
+  return makeSvpManager(
+      {svpTableSize, svpConfig, svpStatus, svpShimStatus, trustStatus, vtepCounterStatus, commonSmData});
+}
+
+Qit::Ptr<VlanXlateManagerIf> UnicastAgent::vlanXlateManagerIs(
+    Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd, Qit::U32 tblSize,
+    Qit::Ptr<VlanXlateSvpConfigDir const> const& vlanXlateSvpConfigDir,
+    Qit::Ptr<PortVlanXlateStatusDir> const& portVlanXlateStatusDir,
+    Qit::Ptr<VlanXlateDipConfigDir const> const& vlanXlateDipConfigDir,
+    Qit::Ptr<VlanXlateDipStatusDir> const& vlanXlateDipStatusDir,
+    Qit::Ptr<PortVlanXlateConfigDir const> const& portVlanXlateConfigDir,
+    Qit::Ptr<PortVlanXlateInverseConfigDir const> const& portVlanXlateInverseConfigDir,
+    Qit::Ptr<VlanSvpConfigDir const> const& vlanSvpConfigDir,
+    Qit::Ptr<VlanSvpStatusDir> const& vlanSvpStatusDir,
+    Qit::Ptr<Bridging::VlanStatusDir const> const& vlanStatusDir,
+    Qit::Ptr<VlanXlateSvpVlanStatusDir> const& vlanXlateSvpVlanStatusDir, bool multichip) {
+  return keepOrMakeVlanXlateManager({fcsd, tblSize, vlanXlateSvpConfigDir, portVlanXlateStatusDir,
+                                     vlanXlateDipConfigDir, vlanXlateDipStatusDir, portVlanXlateConfigDir,
+                                     portVlanXlateInverseConfigDir, vlanSvpConfigDir, vlanSvpStatusDir,
+                                     vlanStatusDir, vlanXlateSvpVlanStatusDir, multichip});
+}
+
+Qit::Ptr<VlanXlateManagerIf> UnicastAgent::newVlanXlateManager(
+    Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd, Qit::U32 tblSize,
+    Qit::Ptr<VlanXlateSvpConfigDir const> const& vlanXlateSvpConfigDir,
+    Qit::Ptr<PortVlanXlateStatusDir> const& portVlanXlateStatusDir,
+    Qit::Ptr<VlanXlateDipConfigDir const> const& vlanXlateDipConfigDir,
+    Qit::Ptr<VlanXlateDipStatusDir> const& vlanXlateDipStatusDir,
+    Qit::Ptr<PortVlanXlateConfigDir const> const& portVlanXlateConfigDir,
+    Qit::Ptr<PortVlanXlateInverseConfigDir const> const& portVlanXlateInverseConfigDir,
+    Qit::Ptr<VlanSvpConfigDir const> const& vlanSvpConfigDir,
+    Qit::Ptr<VlanSvpStatusDir> const& vlanSvpStatusDir,
+    Qit::Ptr<Bridging::VlanStatusDir const> const& vlanStatusDir,
+    Qit::Ptr<VlanXlateSvpVlanStatusDir> const& vlanXlateSvpVlanStatusDir, bool multichip) {
+  return makeVlanXlateManager({fcsd, tblSize, vlanXlateSvpConfigDir, portVlanXlateStatusDir,
+                               vlanXlateDipConfigDir, vlanXlateDipStatusDir, portVlanXlateConfigDir,
+                               portVlanXlateInverseConfigDir, vlanSvpConfigDir, vlanSvpStatusDir,
+                               vlanStatusDir, vlanXlateSvpVlanStatusDir, multichip});
+}
+
+Qit::Ptr<EgrVlanXlateManagerIf> UnicastAgent::egrVlanXlateManagerIs(
+    Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd, Qit::U32 tblSize, Qit::U32 keyShift,
+    Qit::Ptr<EgrVlanXlateVxlanVfiConfigDir const> const& egrVlanXlateVxlanVfiConfigDir,
+    Qit::Ptr<EgrVlanXlateVxlanVfiStatusDir> const& egrVlanXlateVxlanVfiStatusDir,
+    Qit::Ptr<VlanXlateSvpConfigDir const> const& vlanXlateSvpConfigDir,
+    Qit::Ptr<EgrPortVlanXlateConfigDir const> const& egrPortVlanXlateConfigDir,
+    Qit::Ptr<EgrPortVlanXlateStatusDir> const& egrPortVlanXlateStatusDir,
+    Qit::Ptr<EgrVxlanVlanXlateStatusDir> const& egrVxlanVlanXlateStatusDir,
+    Qit::Ptr<Bridging::VlanStatusDir const> const& vlanStatusDir,
+    Qit::Ptr<EgrVlanXlateDvpVlanStatusDir> const& egrVlanXlateDvpVlanStatusDir,
+    Qit::Ptr<Kelda::KeldaPortToPgId> const& egrPortToPgId,
+    Qit::Ptr<VlanSvpConfigDir const> const& vlanSvpConfigDir,
+    Qit::Ptr<VlanSvpStatusDir> const& vlanSvpStatusDir, bool multichip) {
+  return keepOrMakeEgrVlanXlateManager(
+      {fcsd, tblSize, keyShift, egrVlanXlateVxlanVfiConfigDir, egrVlanXlateVxlanVfiStatusDir,
+       vlanXlateSvpConfigDir, egrPortVlanXlateConfigDir, egrPortVlanXlateStatusDir,
+       egrVxlanVlanXlateStatusDir, vlanStatusDir, egrVlanXlateDvpVlanStatusDir, egrPortToPgId,
+       vlanSvpConfigDir, vlanSvpStatusDir, multichip});
+}
+
+Qit::Ptr<EgrVlanXlateManagerIf> UnicastAgent::newEgrVlanXlateManager(
+    Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd, Qit::U32 tblSize, Qit::U32 keyShift,
+    Qit::Ptr<EgrVlanXlateVxlanVfiConfigDir const> const& egrVlanXlateVxlanVfiConfigDir,
+    Qit::Ptr<EgrVlanXlateVxlanVfiStatusDir> const& egrVlanXlateVxlanVfiStatusDir,
+    Qit::Ptr<VlanXlateSvpConfigDir const> const& vlanXlateSvpConfigDir,
+    Qit::Ptr<EgrPortVlanXlateConfigDir const> const& egrPortVlanXlateConfigDir,
+    Qit::Ptr<EgrPortVlanXlateStatusDir> const& egrPortVlanXlateStatusDir,
+    Qit::Ptr<EgrVxlanVlanXlateStatusDir> const& egrVxlanVlanXlateStatusDir,
+    Qit::Ptr<Bridging::VlanStatusDir const> const& vlanStatusDir,
+    Qit::Ptr<EgrVlanXlateDvpVlanStatusDir> const& egrVlanXlateDvpVlanStatusDir,
+    Qit::Ptr<Kelda::KeldaPortToPgId> const& egrPortToPgId,
+    Qit::Ptr<VlanSvpConfigDir const> const& vlanSvpConfigDir,
+    Qit::Ptr<VlanSvpStatusDir> const& vlanSvpStatusDir, bool multichip) {
+  return makeEgrVlanXlateManager({fcsd, tblSize, keyShift, egrVlanXlateVxlanVfiConfigDir,
+                                  egrVlanXlateVxlanVfiStatusDir, vlanXlateSvpConfigDir,
+                                  egrPortVlanXlateConfigDir, egrPortVlanXlateStatusDir,
+                                  egrVxlanVlanXlateStatusDir, vlanStatusDir, egrVlanXlateDvpVlanStatusDir,
+                                  egrPortToPgId, vlanSvpConfigDir, vlanSvpStatusDir, multichip});
+}
+
+Qit::Ptr<VtapManagerIf> UnicastAgent::vtapManagerIs(Qit::U32 ivtapTableSize, Qit::U32 evtapTableSize) {
+  return keepOrMakeVtapManager({ivtapTableSize, evtapTableSize});
+}
+
+Qit::Ptr<VtapManagerIf> UnicastAgent::newVtapManager(Qit::U32 ivtapTableSize, Qit::U32 evtapTableSize) {
+  return makeVtapManager({ivtapTableSize, evtapTableSize});
+}
+
+Qit::Ptr<L2CmdRingManager> UnicastAgent::newCmdRingManager(KeldaCentral::ChipInfo const& chipInfo,
+                                                           Qit::U16 moduleMax, Qit::U16 fabricOffset,
+                                                           Qit::U32 schanHdrVer) {
+  return l2CmdRingManagerFactory(chipInfo, moduleMax, fabricOffset, schanHdrVer);
+}
+
+Qit::Ptr<L2CmdRingManager> UnicastAgent::cmdRingManagerDel() {
+  return takeOut(
+      cmdRingManager(), [this](Qit::Ptr<L2CmdRingManager> const& none) { cmdRingManagerIs(none); }, false);
 }
 
 void UnicastAgent::shadowInfoModuleIs(std::uint16_t module, bool present, std::uint32_t genId) {

@@ -20,9 +20,21 @@
 
 #include "KeldaCentral/FeatureAgentCommonSmData.h"
 #include "KeldaCentral/ModuleInfo.h"
+#include "KeldaCentral/SvpShim.h"
+#include "KeldaCentral/VfiStatus.h"
+#include "KeldaCentral/VlanToTopoDir.h"
+#include "KeldaCommon/QosTrust.h"
+#include "Ozo/OzoFlexCounterStatus.h"
+#include "Ozo/OzoVxlanRemoteMac.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
 #include "Qit/Types.h"
+#include "Records/BridgingVlanStatus.h"
+#include "Records/KeldaPortToPgId.h"
+#include "svp/KeldaL2SvpRecords.h"
+#include "vfi/KeldaL2VfiRecords.h"
+#include "vlanxlate/KeldaL2EgrVlanXlateCollections.h"
+#include "vlanxlate/KeldaL2VlanXlateCollections.h"
 
 namespace KeldaL2 {
 
@@ -50,26 +62,72 @@ class EgrVlanXlateManagerIf : public VlanXlateManagerIf {};
 // The tag-action profile manager.
 class VtapManagerIf : public UnicastModuleManagerIf {};
 
-// What each manager is made with besides the agent's own inputs, which a factory reads from the agent under
-// the names the manager keeps them by.
+// What each manager is made with, every input in the order its builder takes it: the agent's accessor
+// (`vfiManagerIs` and its kin) passes its arguments here unchanged, and keeps a held manager only while these
+// equal the ones it was made with (the same object for a pointer, the same value for a number or flag).
 struct VfiManagerArgs {
-  Qit::U32 vfiTableSize;
+  Qit::U32 vfiTableSize = 0;
+  Qit::Ptr<VfiConfigDir> vfiConfigDir;
+  Qit::Ptr<KeldaCentral::VfiL3Status const> vfiL3Status;
+  Qit::Ptr<VfiStatusDir> vfiStatusDir;
+  Qit::Ptr<KeldaCentral::McIndexDir> mcIndexDir;
+  Qit::Ptr<KeldaVlanTopo::VlanToTopoDir const> vlanToTopoDir;
+  Qit::Ptr<Ozo::VXLAN::OzoVniInfo const> vniInfo;
+  Qit::Ptr<Ozo::FlexCounter::VniFlexCounterStatus const> vniIngressCounterStatus;
+  Qit::Ptr<Ozo::FlexCounter::VniFlexCounterStatus const> vniEgressCounterStatus;
+  Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> commonSmData;
+  bool operator==(VfiManagerArgs const&) const = default;
 };
 struct SvpManagerArgs {
-  Qit::U32 svpTableSize;
+  Qit::U32 svpTableSize = 0;
+  Qit::Ptr<SvpConfig const> svpConfig;
+  Qit::Ptr<SvpStatus> svpStatus;
+  Qit::Ptr<KeldaCentral::SvpShimStatus> svpShimStatus;
+  Qit::Ptr<KeldaCommon::Qos::TrustStatus const> trustStatus;
+  Qit::Ptr<Ozo::FlexCounter::VtepFlexCounterStatus const> vtepCounterStatus;
+  Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> commonSmData;
+  bool operator==(SvpManagerArgs const&) const = default;
 };
 struct VlanXlateManagerArgs {
-  Qit::U32 tblSize;
-  bool multichip;
+  Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> fcsd;
+  Qit::U32 tblSize = 0;
+  Qit::Ptr<VlanXlateSvpConfigDir const> vlanXlateSvpConfigDir;
+  Qit::Ptr<PortVlanXlateStatusDir> portVlanXlateStatusDir;
+  Qit::Ptr<VlanXlateDipConfigDir const> vlanXlateDipConfigDir;
+  Qit::Ptr<VlanXlateDipStatusDir> vlanXlateDipStatusDir;
+  Qit::Ptr<PortVlanXlateConfigDir const> portVlanXlateConfigDir;
+  Qit::Ptr<PortVlanXlateInverseConfigDir const> portVlanXlateInverseConfigDir;
+  Qit::Ptr<VlanSvpConfigDir const> vlanSvpConfigDir;
+  Qit::Ptr<VlanSvpStatusDir> vlanSvpStatusDir;
+  Qit::Ptr<Bridging::VlanStatusDir const> vlanStatusDir;
+  Qit::Ptr<VlanXlateSvpVlanStatusDir> vlanXlateSvpVlanStatusDir;
+  bool multichip = false;
+  bool operator==(VlanXlateManagerArgs const&) const = default;
 };
 struct EgrVlanXlateManagerArgs {
-  Qit::U32 tblSize;
-  Qit::U32 keyShift;
-  bool multichip;
+  Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> fcsd;
+  Qit::U32 tblSize = 0;
+  Qit::U32 keyShift = 0;
+  Qit::Ptr<EgrVlanXlateVxlanVfiConfigDir const> egrVlanXlateVxlanVfiConfigDir;
+  Qit::Ptr<EgrVlanXlateVxlanVfiStatusDir> egrVlanXlateVxlanVfiStatusDir;
+  Qit::Ptr<VlanXlateSvpConfigDir const> vlanXlateSvpConfigDir;
+  Qit::Ptr<EgrPortVlanXlateConfigDir const> egrPortVlanXlateConfigDir;
+  Qit::Ptr<EgrPortVlanXlateStatusDir> egrPortVlanXlateStatusDir;
+  Qit::Ptr<EgrVxlanVlanXlateStatusDir> egrVxlanVlanXlateStatusDir;
+  Qit::Ptr<Bridging::VlanStatusDir const> vlanStatusDir;
+  Qit::Ptr<EgrVlanXlateDvpVlanStatusDir> egrVlanXlateDvpVlanStatusDir;
+  Qit::Ptr<Kelda::KeldaPortToPgId> egrPortToPgId;
+  Qit::Ptr<VlanSvpConfigDir const> vlanSvpConfigDir;
+  Qit::Ptr<VlanSvpStatusDir> vlanSvpStatusDir;
+  bool multichip = false;
+  bool operator==(EgrVlanXlateManagerArgs const&) const = default;
 };
+// The tag-action profile manager's two table sizes; its factory also hands it the agent's chip
+// configuration (`miscConfig`) after its start-up.
 struct VtapManagerArgs {
-  Qit::U32 ivtapTableSize;
-  Qit::U32 evtapTableSize;
+  Qit::U32 ivtapTableSize = 0;
+  Qit::U32 evtapTableSize = 0;
+  bool operator==(VtapManagerArgs const&) const = default;
 };
 
 struct UnicastManagerFactories {

@@ -40,41 +40,41 @@ class VlanMappingSmHolder : public UnicastFeatureSmIf {
 
 [[maybe_unused]] bool const managerInstalled = [] {
   UnicastManagerFactories f = unicastManagerFactories();
-  f.vlanXlate = [](UnicastAgent const& agent, VlanXlateManagerArgs const& a) -> Qit::Ptr<VlanXlateManagerIf> {
+  f.vlanXlate = [](UnicastAgent const&, VlanXlateManagerArgs const& a) -> Qit::Ptr<VlanXlateManagerIf> {
     return VlanXlateManager::VlanXlateManagerIs({
-        .fcsd = agent.fcsd(),
+        .fcsd = a.fcsd,
         .tblSize = a.tblSize,
-        .vlanXlateSvpConfigDir = agent.vlanXlateSvpConfigDir(),
-        .portVlanXlateStatusDir = agent.portVlanXlateStatusDir(),
-        .vlanXlateDipConfigDir = agent.vlanXlateDipConfigDir(),
-        .vlanXlateDipStatusDir = agent.vlanXlateDipStatusDir(),
-        .portVlanXlateConfigDir = agent.portVlanXlateConfigDir(),
-        .portVlanXlateInverseConfigDir = agent.portVlanXlateInverseConfigDir(),
-        .vlanSvpConfigDir = agent.vlanSvpConfigDir(),
-        .vlanSvpStatusDir = agent.vlanSvpStatusDir(),
-        .vlanStatusDir = agent.vlanStatusDir(),
-        .vlanXlateSvpVlanStatusDir = agent.vlanXlateSvpVlanStatusDir(),
+        .vlanXlateSvpConfigDir = a.vlanXlateSvpConfigDir,
+        .portVlanXlateStatusDir = a.portVlanXlateStatusDir,
+        .vlanXlateDipConfigDir = a.vlanXlateDipConfigDir,
+        .vlanXlateDipStatusDir = a.vlanXlateDipStatusDir,
+        .portVlanXlateConfigDir = a.portVlanXlateConfigDir,
+        .portVlanXlateInverseConfigDir = a.portVlanXlateInverseConfigDir,
+        .vlanSvpConfigDir = a.vlanSvpConfigDir,
+        .vlanSvpStatusDir = a.vlanSvpStatusDir,
+        .vlanStatusDir = a.vlanStatusDir,
+        .vlanXlateSvpVlanStatusDir = a.vlanXlateSvpVlanStatusDir,
         .multichip = a.multichip,
     });
   };
   f.vtap = &vtapManagerFactory;
-  f.egrVlanXlate = [](UnicastAgent const& agent,
+  f.egrVlanXlate = [](UnicastAgent const&,
                       EgrVlanXlateManagerArgs const& a) -> Qit::Ptr<EgrVlanXlateManagerIf> {
     return EgrVlanXlateManager::EgrVlanXlateManagerIs({
-        .fcsd = agent.fcsd(),
+        .fcsd = a.fcsd,
         .tblSize = a.tblSize,
         .keyShift = a.keyShift,
-        .egrVlanXlateVfiConfigDir = agent.egrVlanXlateVxlanVfiConfigDir(),
-        .egrVlanXlateVfiStatusDir = agent.egrVlanXlateVxlanVfiStatusDir(),
-        .vlanXlateSvpConfigDir = agent.vlanXlateSvpConfigDir(),
-        .egrPortVlanXlateConfigDir = agent.egrPortVlanXlateConfigDir(),
-        .egrPortVlanXlateStatusDir = agent.egrPortVlanXlateStatusDir(),
-        .egrVxlanVlanXlateStatusDir = agent.egrVxlanVlanXlateStatusDir(),
-        .vlanStatusDir = agent.vlanStatusDir(),
-        .egrVlanXlateDvpVlanStatusDir = agent.egrVlanXlateDvpVlanStatusDir(),
-        .egrPortToPgId = agent.egrPortToPgId(),
-        .vlanSvpConfigDir = agent.vlanSvpConfigDir(),
-        .vlanSvpStatusDir = agent.vlanSvpStatusDir(),
+        .egrVlanXlateVfiConfigDir = a.egrVlanXlateVxlanVfiConfigDir,
+        .egrVlanXlateVfiStatusDir = a.egrVlanXlateVxlanVfiStatusDir,
+        .vlanXlateSvpConfigDir = a.vlanXlateSvpConfigDir,
+        .egrPortVlanXlateConfigDir = a.egrPortVlanXlateConfigDir,
+        .egrPortVlanXlateStatusDir = a.egrPortVlanXlateStatusDir,
+        .egrVxlanVlanXlateStatusDir = a.egrVxlanVlanXlateStatusDir,
+        .vlanStatusDir = a.vlanStatusDir,
+        .egrVlanXlateDvpVlanStatusDir = a.egrVlanXlateDvpVlanStatusDir,
+        .egrPortToPgId = a.egrPortToPgId,
+        .vlanSvpConfigDir = a.vlanSvpConfigDir,
+        .vlanSvpStatusDir = a.vlanSvpStatusDir,
         .multichip = a.multichip,
     });
   };

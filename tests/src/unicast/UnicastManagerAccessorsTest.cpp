@@ -1,0 +1,560 @@
+// The unicast agent's table-manager accessors: `xIs` keeps the held manager while every input is the one it
+// was made with and makes a new one when any input differs (each input its own row), `newX` hands the
+// inputs to the installed factory unchanged, `xDel` takes the manager out; and the same accessors by name.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Qit/Exception.h"
+#include "Qit/GenericIf.h"
+#include "src/unicast/helpers/UnicastChipWorld.h"
+
+namespace {
+
+using KeldaL2::EgrVlanXlateManagerArgs;
+using KeldaL2::SvpManagerArgs;
+using KeldaL2::UnicastAgent;
+using KeldaL2::VfiManagerArgs;
+using KeldaL2::VlanXlateManagerArgs;
+using KeldaL2::VtapManagerArgs;
+using UnicastTest::ChipWorld;
+
+template <class T>
+Qit::Ptr<T> fresh(char const* name) {
+  return new T(Qit::Name(name));
+}
+
+// Factories that record what each manager was made with and make a plain manager of the interface.
+struct Made {
+  std::vector<VfiManagerArgs> vfi;
+  std::vector<SvpManagerArgs> svp;
+  std::vector<VlanXlateManagerArgs> vlanXlate;
+  std::vector<EgrVlanXlateManagerArgs> egrVlanXlate;
+  std::vector<VtapManagerArgs> vtap;
+};
+
+struct XlateDouble : KeldaL2::EgrVlanXlateManagerIf {
+  bool subIntfHwReady() const override { return false; }
+  void subIntfHwReadyIs(bool) override {}
+  void handleModule(KeldaCentral::ModuleInfo const&, bool) override {}
+};
+struct VtapDouble : KeldaL2::VtapManagerIf {
+  void handleModule(KeldaCentral::ModuleInfo const&, bool) override {}
+};
+
+void installRecording(Made& made) {
+  KeldaL2::UnicastManagerFactories f;
+  // Each is made with its notifications off, so that the agent's switching shows.
+  auto off = [](auto const& m) {
+    m->hasNotificationActiveIs(false);
+    return m;
+  };
+  f.vfi = [&made, off](UnicastAgent const&, VfiManagerArgs const& a) {
+    made.vfi.push_back(a);
+    return off(Qit::Ptr<KeldaL2::VfiManagerIf>(new KeldaL2::VfiManagerIf()));
+  };
+  f.svp = [&made, off](UnicastAgent const&, SvpManagerArgs const& a) {
+    made.svp.push_back(a);
+    return off(Qit::Ptr<KeldaL2::SvpManagerIf>(new KeldaL2::SvpManagerIf()));
+  };
+  f.vlanXlate = [&made, off](UnicastAgent const&, VlanXlateManagerArgs const& a) {
+    made.vlanXlate.push_back(a);
+    return off(Qit::Ptr<KeldaL2::VlanXlateManagerIf>(new XlateDouble()));
+  };
+  f.egrVlanXlate = [&made, off](UnicastAgent const&, EgrVlanXlateManagerArgs const& a) {
+    made.egrVlanXlate.push_back(a);
+    return off(Qit::Ptr<KeldaL2::EgrVlanXlateManagerIf>(new XlateDouble()));
+  };
+  f.vtap = [&made, off](UnicastAgent const&, VtapManagerArgs const& a) {
+    made.vtap.push_back(a);
+    return off(Qit::Ptr<KeldaL2::VtapManagerIf>(new VtapDouble()));
+  };
+  KeldaL2::unicastManagerFactoriesIs(f);
+}
+
+// One input of a manager replaced by another object (or another value) of its type.
+template <class Args>
+struct Change {
+  char const* input;
+  std::function<void(Args&)> change;
+};
+
+// Inputs every manager of this family is given, all distinct objects.
+VfiManagerArgs vfiInputs() {
+  return {8192,
+          KeldaL2::vfiConfigDirFactory(),
+          fresh<KeldaCentral::VfiL3Status>("vfiL3Status"),
+          new KeldaL2::VfiStatusDir(),
+          fresh<KeldaCentral::McIndexDir>("mcIndex"),
+          fresh<KeldaVlanTopo::VlanToTopoDir>("vlanToTopo"),
+          fresh<Ozo::VXLAN::OzoVniInfo>("vniInfo"),
+          fresh<Ozo::FlexCounter::VniFlexCounterStatus>("vniIngress"),
+          fresh<Ozo::FlexCounter::VniFlexCounterStatus>("vniEgress"),
+          fresh<KeldaCentral::FeatureAgentCommonSmData>("fcsd")};
+}
+SvpManagerArgs svpInputs() {
+  return {8192,
+          KeldaL2::svpConfigFactory(),
+          KeldaL2::svpStatusFactory(),
+          fresh<KeldaCentral::SvpShimStatus>("svpShimStatus"),
+          fresh<KeldaCommon::Qos::TrustStatus>("trustStatusLocal"),
+          fresh<Ozo::FlexCounter::VtepFlexCounterStatus>("vtepDecap"),
+          fresh<KeldaCentral::FeatureAgentCommonSmData>("fcsd")};
+}
+VlanXlateManagerArgs vlanXlateInputs() {
+  return {fresh<KeldaCentral::FeatureAgentCommonSmData>("fcsd"),
+          16384,
+          fresh<KeldaL2::VlanXlateSvpConfigDir>("vlanXlateSvpConfigDir"),
+          fresh<KeldaL2::PortVlanXlateStatusDir>("portVlanXlateStatusDir"),
+          fresh<KeldaL2::VlanXlateDipConfigDir>("vlanXlateDipConfigDir"),
+          fresh<KeldaL2::VlanXlateDipStatusDir>("vlanXlateDipStatusDir"),
+          fresh<KeldaL2::PortVlanXlateConfigDir>("portVlanXlateConfigDir"),
+          fresh<KeldaL2::PortVlanXlateInverseConfigDir>("portVlanXlateInverseConfigDir"),
+          fresh<KeldaL2::VlanSvpConfigDir>("vlanSvpConfigDir"),
+          fresh<KeldaL2::VlanSvpStatusDir>("vlanSvpStatusDir"),
+          fresh<Bridging::VlanStatusDir>("vlanStatusDir"),
+          fresh<KeldaL2::VlanXlateSvpVlanStatusDir>("vlanXlateSvpVlanStatusDir"),
+          false};
+}
+EgrVlanXlateManagerArgs egrVlanXlateInputs() {
+  return {fresh<KeldaCentral::FeatureAgentCommonSmData>("fcsd"),
+          16384,
+          1,
+          fresh<KeldaL2::EgrVlanXlateVxlanVfiConfigDir>("egrVlanXlateVxlanVfiConfigDir"),
+          fresh<KeldaL2::EgrVlanXlateVxlanVfiStatusDir>("egrVlanXlateVxlanVfiStatusDir"),
+          fresh<KeldaL2::VlanXlateSvpConfigDir>("vlanXlateSvpConfigDir"),
+          fresh<KeldaL2::EgrPortVlanXlateConfigDir>("egrPortVlanXlateConfigDir"),
+          fresh<KeldaL2::EgrPortVlanXlateStatusDir>("egrPortVlanXlateStatusDir"),
+          fresh<KeldaL2::EgrVxlanVlanXlateStatusDir>("egrVxlanVlanXlateStatusDir"),
+          fresh<Bridging::VlanStatusDir>("vlanStatusDir"),
+          fresh<KeldaL2::EgrVlanXlateDvpVlanStatusDir>("egrVlanXlateDvpVlanStatusDir"),
+          fresh<Kelda::KeldaPortToPgId>("egrPortToPgId"),
+          fresh<KeldaL2::VlanSvpConfigDir>("vlanSvpConfigDir"),
+          fresh<KeldaL2::VlanSvpStatusDir>("vlanSvpStatusDir"),
+          false};
+}
+
+// The rule over one manager: the same inputs keep it (one change counted, nothing made, notifications as
+// they were); each changed input makes a new one from exactly the inputs given, the old one released but not
+// switched off; the remover takes it out once.
+template <class M, class Args, class Is, class Del>
+void expectKeepOrMake(UnicastAgent& agent, Args const& base, std::vector<Args> const& made, Is is, Del del,
+                      std::vector<Change<Args>> const& changes, bool reactor) {
+  for (auto const& c : changes) {
+    SCOPED_TRACE(c.input);
+    del();
+    Qit::Ptr<M> const held = is(base);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(made.back(), base);
+    EXPECT_EQ(held->hasNotificationActive(), reactor);
+    std::size_t const builds = made.size();
+    std::uint64_t const changesBefore = agent.changeCount();
+    EXPECT_EQ(is(base), held);
+    EXPECT_EQ(made.size(), builds) << "kept: nothing made";
+    EXPECT_EQ(agent.changeCount(), changesBefore + 1) << "a kept manager counts one change";
+    Args changed = base;
+    c.change(changed);
+    Qit::Ptr<M> const replaced = is(changed);
+    EXPECT_NE(replaced, held);
+    ASSERT_EQ(made.size(), builds + 1);
+    EXPECT_EQ(made.back(), changed) << "the factory takes the inputs unchanged";
+    EXPECT_EQ(held->hasNotificationActive(), reactor) << "the old one is released, not switched off";
+    EXPECT_EQ(replaced->hasNotificationActive(), reactor);
+    EXPECT_EQ(is(changed), replaced);
+    std::uint64_t const beforeDel = agent.changeCount();
+    EXPECT_EQ(del(), replaced);
+    EXPECT_FALSE(replaced->hasNotificationActive());
+    EXPECT_FALSE(del()) << "nothing held: nothing removed";
+    EXPECT_EQ(agent.changeCount(), beforeDel + 1);
+  }
+}
+
+TEST(UnicastManagerAccessors, eachDifferingInputMakesANewManagerAndTheSameInputsKeepIt) {
+  ChipWorld w;
+  Made made;
+  installRecording(made);
+  UnicastAgent& agent = *w.agent;
+
+  expectKeepOrMake<KeldaL2::VfiManagerIf>(
+      agent, vfiInputs(), made.vfi,
+      [&](VfiManagerArgs const& a) {
+        return agent.vfiManagerIs(a.vfiTableSize, a.vfiConfigDir, a.vfiL3Status, a.vfiStatusDir, a.mcIndexDir,
+                                  a.vlanToTopoDir, a.vniInfo, a.vniIngressCounterStatus,
+                                  a.vniEgressCounterStatus, a.commonSmData);
+      },
+      [&] { return agent.vfiManagerDel(); },
+      {
+          {"vfiTableSize", [](auto& a) { a.vfiTableSize = 4096; }},
+          {"vfiConfigDir", [](auto& a) { a.vfiConfigDir = KeldaL2::vfiConfigDirFactory(); }},
+          {"vfiL3Status", [](auto& a) { a.vfiL3Status = fresh<KeldaCentral::VfiL3Status>("other"); }},
+          {"vfiStatusDir", [](auto& a) { a.vfiStatusDir = new KeldaL2::VfiStatusDir(); }},
+          {"mcIndexDir", [](auto& a) { a.mcIndexDir = fresh<KeldaCentral::McIndexDir>("other"); }},
+          {"vlanToTopoDir", [](auto& a) { a.vlanToTopoDir = fresh<KeldaVlanTopo::VlanToTopoDir>("other"); }},
+          {"vniInfo", [](auto& a) { a.vniInfo = fresh<Ozo::VXLAN::OzoVniInfo>("other"); }},
+          {"vniIngressCounterStatus",
+           [](auto& a) {
+             a.vniIngressCounterStatus = fresh<Ozo::FlexCounter::VniFlexCounterStatus>("other");
+           }},
+          {"vniEgressCounterStatus",
+           [](auto& a) {
+             a.vniEgressCounterStatus = fresh<Ozo::FlexCounter::VniFlexCounterStatus>("other");
+           }},
+          {"commonSmData",
+           [](auto& a) { a.commonSmData = fresh<KeldaCentral::FeatureAgentCommonSmData>("other"); }},
+      },
+      true);
+
+  expectKeepOrMake<KeldaL2::SvpManagerIf>(
+      agent, svpInputs(), made.svp,
+      [&](SvpManagerArgs const& a) {
+        return agent.svpManagerIs(a.svpTableSize, a.svpConfig, a.svpStatus, a.svpShimStatus, a.trustStatus,
+                                  a.vtepCounterStatus, a.commonSmData);
+      },
+      [&] { return agent.svpManagerDel(); },
+      {
+          // Every pointer the same, only the table size differs.
+          {"svpTableSize", [](auto& a) { a.svpTableSize = 16384; }},
+          {"svpConfig", [](auto& a) { a.svpConfig = KeldaL2::svpConfigFactory(); }},
+          {"svpStatus", [](auto& a) { a.svpStatus = KeldaL2::svpStatusFactory(); }},
+          {"svpShimStatus", [](auto& a) { a.svpShimStatus = fresh<KeldaCentral::SvpShimStatus>("other"); }},
+          {"trustStatus", [](auto& a) { a.trustStatus = fresh<KeldaCommon::Qos::TrustStatus>("other"); }},
+          {"vtepCounterStatus",
+           [](auto& a) { a.vtepCounterStatus = fresh<Ozo::FlexCounter::VtepFlexCounterStatus>("other"); }},
+          {"commonSmData",
+           [](auto& a) { a.commonSmData = fresh<KeldaCentral::FeatureAgentCommonSmData>("other"); }},
+      },
+      true);
+
+  expectKeepOrMake<KeldaL2::VlanXlateManagerIf>(
+      agent, vlanXlateInputs(), made.vlanXlate,
+      [&](VlanXlateManagerArgs const& a) {
+        return agent.vlanXlateManagerIs(a.fcsd, a.tblSize, a.vlanXlateSvpConfigDir, a.portVlanXlateStatusDir,
+                                        a.vlanXlateDipConfigDir, a.vlanXlateDipStatusDir,
+                                        a.portVlanXlateConfigDir, a.portVlanXlateInverseConfigDir,
+                                        a.vlanSvpConfigDir, a.vlanSvpStatusDir, a.vlanStatusDir,
+                                        a.vlanXlateSvpVlanStatusDir, a.multichip);
+      },
+      [&] { return agent.vlanXlateManagerDel(); },
+      {
+          {"fcsd", [](auto& a) { a.fcsd = fresh<KeldaCentral::FeatureAgentCommonSmData>("other"); }},
+          {"tblSize", [](auto& a) { a.tblSize = 8192; }},
+          {"vlanXlateSvpConfigDir",
+           [](auto& a) { a.vlanXlateSvpConfigDir = fresh<KeldaL2::VlanXlateSvpConfigDir>("other"); }},
+          {"portVlanXlateStatusDir",
+           [](auto& a) { a.portVlanXlateStatusDir = fresh<KeldaL2::PortVlanXlateStatusDir>("other"); }},
+          {"vlanXlateDipConfigDir",
+           [](auto& a) { a.vlanXlateDipConfigDir = fresh<KeldaL2::VlanXlateDipConfigDir>("other"); }},
+          {"vlanXlateDipStatusDir",
+           [](auto& a) { a.vlanXlateDipStatusDir = fresh<KeldaL2::VlanXlateDipStatusDir>("other"); }},
+          {"portVlanXlateConfigDir",
+           [](auto& a) { a.portVlanXlateConfigDir = fresh<KeldaL2::PortVlanXlateConfigDir>("other"); }},
+          {"portVlanXlateInverseConfigDir",
+           [](auto& a) {
+             a.portVlanXlateInverseConfigDir = fresh<KeldaL2::PortVlanXlateInverseConfigDir>("other");
+           }},
+          {"vlanSvpConfigDir",
+           [](auto& a) { a.vlanSvpConfigDir = fresh<KeldaL2::VlanSvpConfigDir>("other"); }},
+          {"vlanSvpStatusDir",
+           [](auto& a) { a.vlanSvpStatusDir = fresh<KeldaL2::VlanSvpStatusDir>("other"); }},
+          {"vlanStatusDir", [](auto& a) { a.vlanStatusDir = fresh<Bridging::VlanStatusDir>("other"); }},
+          {"vlanXlateSvpVlanStatusDir",
+           [](auto& a) { a.vlanXlateSvpVlanStatusDir = fresh<KeldaL2::VlanXlateSvpVlanStatusDir>("other"); }},
+          // Every pointer the same, the opposite multichip flag.
+          {"multichip", [](auto& a) { a.multichip = true; }},
+      },
+      true);
+
+  expectKeepOrMake<KeldaL2::EgrVlanXlateManagerIf>(
+      agent, egrVlanXlateInputs(), made.egrVlanXlate,
+      [&](EgrVlanXlateManagerArgs const& a) {
+        return agent.egrVlanXlateManagerIs(
+            a.fcsd, a.tblSize, a.keyShift, a.egrVlanXlateVxlanVfiConfigDir, a.egrVlanXlateVxlanVfiStatusDir,
+            a.vlanXlateSvpConfigDir, a.egrPortVlanXlateConfigDir, a.egrPortVlanXlateStatusDir,
+            a.egrVxlanVlanXlateStatusDir, a.vlanStatusDir, a.egrVlanXlateDvpVlanStatusDir, a.egrPortToPgId,
+            a.vlanSvpConfigDir, a.vlanSvpStatusDir, a.multichip);
+      },
+      [&] { return agent.egrVlanXlateManagerDel(); },
+      {
+          {"fcsd", [](auto& a) { a.fcsd = fresh<KeldaCentral::FeatureAgentCommonSmData>("other"); }},
+          {"tblSize", [](auto& a) { a.tblSize = 8192; }},
+          {"keyShift", [](auto& a) { a.keyShift = 0; }},
+          {"egrVlanXlateVxlanVfiConfigDir",
+           [](auto& a) {
+             a.egrVlanXlateVxlanVfiConfigDir = fresh<KeldaL2::EgrVlanXlateVxlanVfiConfigDir>("other");
+           }},
+          {"egrVlanXlateVxlanVfiStatusDir",
+           [](auto& a) {
+             a.egrVlanXlateVxlanVfiStatusDir = fresh<KeldaL2::EgrVlanXlateVxlanVfiStatusDir>("other");
+           }},
+          {"vlanXlateSvpConfigDir",
+           [](auto& a) { a.vlanXlateSvpConfigDir = fresh<KeldaL2::VlanXlateSvpConfigDir>("other"); }},
+          {"egrPortVlanXlateConfigDir",
+           [](auto& a) { a.egrPortVlanXlateConfigDir = fresh<KeldaL2::EgrPortVlanXlateConfigDir>("other"); }},
+          {"egrPortVlanXlateStatusDir",
+           [](auto& a) { a.egrPortVlanXlateStatusDir = fresh<KeldaL2::EgrPortVlanXlateStatusDir>("other"); }},
+          {"egrVxlanVlanXlateStatusDir",
+           [](auto& a) {
+             a.egrVxlanVlanXlateStatusDir = fresh<KeldaL2::EgrVxlanVlanXlateStatusDir>("other");
+           }},
+          {"vlanStatusDir", [](auto& a) { a.vlanStatusDir = fresh<Bridging::VlanStatusDir>("other"); }},
+          {"egrVlanXlateDvpVlanStatusDir",
+           [](auto& a) {
+             a.egrVlanXlateDvpVlanStatusDir = fresh<KeldaL2::EgrVlanXlateDvpVlanStatusDir>("other");
+           }},
+          {"egrPortToPgId", [](auto& a) { a.egrPortToPgId = fresh<Kelda::KeldaPortToPgId>("other"); }},
+          {"vlanSvpConfigDir",
+           [](auto& a) { a.vlanSvpConfigDir = fresh<KeldaL2::VlanSvpConfigDir>("other"); }},
+          {"vlanSvpStatusDir",
+           [](auto& a) { a.vlanSvpStatusDir = fresh<KeldaL2::VlanSvpStatusDir>("other"); }},
+          {"multichip", [](auto& a) { a.multichip = true; }},
+      },
+      true);
+
+  // The tag-action profile manager is a plain helper: never switched on or off.
+  std::vector<Change<VtapManagerArgs>> const vtapChanges = {
+      {"ivtapTableSize", [](auto& a) { a.ivtapTableSize = 32; }},
+      {"evtapTableSize", [](auto& a) { a.evtapTableSize = 32; }},
+  };
+  for (auto const& c : vtapChanges) {
+    SCOPED_TRACE(c.input);
+    agent.vtapManagerDel();
+    auto const held = agent.vtapManagerIs(64, 64);
+    EXPECT_EQ(agent.vtapManagerIs(64, 64), held);
+    EXPECT_EQ(made.vtap.back(), (VtapManagerArgs{64, 64}));
+    VtapManagerArgs changed{64, 64};
+    c.change(changed);
+    auto const replaced = agent.vtapManagerIs(changed.ivtapTableSize, changed.evtapTableSize);
+    EXPECT_NE(replaced, held);
+    EXPECT_EQ(made.vtap.back(), changed);
+    EXPECT_FALSE(replaced->hasNotificationActive()) << "a plain helper is not switched on";
+    EXPECT_EQ(agent.vtapManagerDel(), replaced);
+  }
+}
+
+TEST(UnicastManagerAccessors, aManagerStoredByItsPlainSetterIsReplacedAndNoFactoryIsNullValidPtr) {
+  ChipWorld w;
+  Made made;
+  installRecording(made);
+  UnicastAgent& agent = *w.agent;
+  VtapManagerArgs const sizes{64, 64};
+  auto const first = agent.vtapManagerIs(sizes.ivtapTableSize, sizes.evtapTableSize);
+  // A manager the accessor did not make is not kept by the comparison, even with the same inputs.
+  Qit::Ptr<KeldaL2::VtapManagerIf> const other = new VtapDouble();
+  agent.vtapManagerIs(other);
+  auto const again = agent.vtapManagerIs(sizes.ivtapTableSize, sizes.evtapTableSize);
+  EXPECT_NE(again, other);
+  EXPECT_NE(again, first);
+  // `newX` makes without storing.
+  auto const unstored = agent.newVtapManager(32, 32);
+  ASSERT_TRUE(unstored);
+  EXPECT_EQ(agent.vtapManager(), again);
+  EXPECT_EQ(made.vtap.back(), (VtapManagerArgs{32, 32}));
+  // Without an installed factory nothing is made: the builder gives null, the accessor the range error, and
+  // the attribute keeps the manager it held.
+  KeldaL2::unicastManagerFactoriesIs({});
+  EXPECT_FALSE(agent.newVtapManager(16, 16));
+  try {
+    agent.vtapManagerIs(16, 16);
+    ADD_FAILURE() << "no range error";
+  } catch (Qit::Exception const& e) {
+    EXPECT_STREQ(e.what(), "null ValidPtr");
+  }
+  EXPECT_EQ(agent.vtapManager(), again);
+}
+
+// ---- by name ----
+
+using Op = Qit::GenericIf::AttributeOp;
+using Items = std::vector<Qit::Ptr<Qit::GenericIf>>;
+
+template <class T>
+Qit::Ptr<Qit::GenericIf> v(T const& x) {
+  return Qit::genericIfValue(x);
+}
+
+// The result's text, "null" for none, or the error's text.
+std::string byName(UnicastAgent* agent, char const* member, Items items) {
+  try {
+    Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(Qit::Ptr<UnicastAgent>(agent));
+    Qit::Ptr<Qit::GenericIf> const got = g->attributeOp(Op(g->attributeId(member), Op::read), nullptr,
+                                                        new Qit::GenericIf::List(std::move(items)));
+    return got ? std::string(got->strRep()) : std::string("null");
+  } catch (Qit::Exception const& e) {
+    return e.what();
+  }
+}
+
+Items vfiItems(VfiManagerArgs const& a) {
+  return {v(a.vfiTableSize),
+          v(a.vfiConfigDir),
+          v(a.vfiL3Status),
+          v(a.vfiStatusDir),
+          v(a.mcIndexDir),
+          v(a.vlanToTopoDir),
+          v(a.vniInfo),
+          v(a.vniIngressCounterStatus),
+          v(a.vniEgressCounterStatus),
+          v(a.commonSmData)};
+}
+Items svpItems(SvpManagerArgs const& a) {
+  return {v(a.svpTableSize), v(a.svpConfig),         v(a.svpStatus),   v(a.svpShimStatus),
+          v(a.trustStatus),  v(a.vtepCounterStatus), v(a.commonSmData)};
+}
+Items vlanXlateItems(VlanXlateManagerArgs const& a) {
+  return {v(a.fcsd),
+          v(a.tblSize),
+          v(a.vlanXlateSvpConfigDir),
+          v(a.portVlanXlateStatusDir),
+          v(a.vlanXlateDipConfigDir),
+          v(a.vlanXlateDipStatusDir),
+          v(a.portVlanXlateConfigDir),
+          v(a.portVlanXlateInverseConfigDir),
+          v(a.vlanSvpConfigDir),
+          v(a.vlanSvpStatusDir),
+          v(a.vlanStatusDir),
+          v(a.vlanXlateSvpVlanStatusDir),
+          v(a.multichip)};
+}
+Items egrItems(EgrVlanXlateManagerArgs const& a) {
+  return {v(a.fcsd),
+          v(a.tblSize),
+          v(a.keyShift),
+          v(a.egrVlanXlateVxlanVfiConfigDir),
+          v(a.egrVlanXlateVxlanVfiStatusDir),
+          v(a.vlanXlateSvpConfigDir),
+          v(a.egrPortVlanXlateConfigDir),
+          v(a.egrPortVlanXlateStatusDir),
+          v(a.egrVxlanVlanXlateStatusDir),
+          v(a.vlanStatusDir),
+          v(a.egrVlanXlateDvpVlanStatusDir),
+          v(a.egrPortToPgId),
+          v(a.vlanSvpConfigDir),
+          v(a.vlanSvpStatusDir),
+          v(a.multichip)};
+}
+Items without(Items items, std::size_t i) {
+  items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+  return items;
+}
+Items replaced(Items items, std::size_t i, Qit::Ptr<Qit::GenericIf> value) {
+  items[i] = std::move(value);
+  return items;
+}
+Items dropLast(Items items) {
+  items.pop_back();
+  return items;
+}
+Items oneMore(Items items) {
+  items.push_back(v(Qit::U32(1)));
+  return items;
+}
+
+TEST(UnicastManagerAccessors, theAccessorsAreReachableByNameWithTheirArgumentNames) {
+  ChipWorld w;
+  Made made;
+  installRecording(made);
+  UnicastAgent* agent = w.agent.ptr();
+  VfiManagerArgs const vfi = vfiInputs();
+  SvpManagerArgs const svp = svpInputs();
+  VlanXlateManagerArgs const vx = vlanXlateInputs();
+  EgrVlanXlateManagerArgs const egr = egrVlanXlateInputs();
+  KeldaCentral::ChipInfo const chip(8, "chip0");
+  Items const ring = {v(chip), v(Qit::U16(6)), v(Qit::U16(4)), v(Qit::U32(1))};
+  std::string const ringText = Qit::genericIf(agent->newCmdRingManager(chip, 6, 4, 1))->strRep();
+  struct Row {
+    char const* member;
+    Items args;
+    std::string result;
+  };
+  Row const rows[] = {
+      {"vfiManagerIs", vfiItems(vfi), "made"},
+      {"vfiManagerIs", vfiItems(vfi), "kept"},
+      {"vfiManagerIs", dropLast(vfiItems(vfi)), "type mismatch: commonSmData"},
+      {"vfiManagerIs", replaced(vfiItems(vfi), 0, v(vfi.vfiConfigDir)), "type mismatch: vfiTableSize"},
+      {"vfiManagerIs", replaced(vfiItems(vfi), 4, v(vfi.vlanToTopoDir)), "type mismatch: mcIndexDir"},
+      {"vfiManagerIs", oneMore(vfiItems(vfi)), "unexpected argument for vfiManagerIs"},
+      {"newVfiManager", replaced(vfiItems(vfi), 0, v(Qit::U32(4096))), "made"},
+      {"newVfiManager", without(vfiItems(vfi), 7), "type mismatch: vniEgressCounterStatus"},
+      {"vfiManagerDel", {}, "removed"},
+      {"vfiManagerDel", {}, "null"},
+      {"svpManagerIs", svpItems(svp), "made"},
+      {"svpManagerIs", replaced(svpItems(svp), 0, v(Qit::U32(16384))), "made"},
+      {"svpManagerIs", replaced(svpItems(svp), 4, v(svp.svpShimStatus)), "type mismatch: trustStatus"},
+      {"newSvpManager", dropLast(svpItems(svp)), "type mismatch: commonSmData"},
+      {"svpManagerDel", {}, "removed"},
+      {"vlanXlateManagerIs", vlanXlateItems(vx), "made"},
+      {"vlanXlateManagerIs", replaced(vlanXlateItems(vx), 12, v(true)), "made"},
+      {"vlanXlateManagerIs", replaced(vlanXlateItems(vx), 10, v(vx.vlanSvpStatusDir)),
+       "type mismatch: vlanStatusDir"},
+      {"newVlanXlateManager", dropLast(vlanXlateItems(vx)), "type mismatch: multichip"},
+      {"vlanXlateManagerDel", {}, "removed"},
+      {"egrVlanXlateManagerIs", egrItems(egr), "made"},
+      {"egrVlanXlateManagerIs", replaced(egrItems(egr), 2, v(Qit::U32(0))), "made"},
+      {"egrVlanXlateManagerIs", replaced(egrItems(egr), 11, v(egr.vlanStatusDir)),
+       "type mismatch: egrPortToPgId"},
+      {"newEgrVlanXlateManager", dropLast(egrItems(egr)), "type mismatch: multichip"},
+      {"egrVlanXlateManagerDel", {}, "removed"},
+      {"vtapManagerIs", {v(Qit::U32(64)), v(Qit::U32(64))}, "made"},
+      {"vtapManagerIs", {v(Qit::U32(64)), v(Qit::U32(64))}, "kept"},
+      {"vtapManagerIs", {v(Qit::U32(64))}, "type mismatch: evtapTableSize"},
+      {"newVtapManager", {v(true), v(Qit::U32(64))}, "type mismatch: ivtapTableSize"},
+      {"vtapManagerDel", {}, "removed"},
+      {"newCmdRingManager", ring, "made"},
+      {"newCmdRingManager", dropLast(ring), "type mismatch: schanHdrVer"},
+      {"newCmdRingManager", replaced(ring, 1, v(Qit::U32(6))), "type mismatch: moduleMax"},
+      {"cmdRingManagerDel", {}, "null"},
+  };
+  for (Row const& r : rows) {
+    SCOPED_TRACE(r.member);
+    std::size_t const builds = made.vfi.size() + made.svp.size() + made.vlanXlate.size() +
+                               made.egrVlanXlate.size() + made.vtap.size();
+    std::string const got = byName(agent, r.member, r.args);
+    std::size_t const after = made.vfi.size() + made.svp.size() + made.vlanXlate.size() +
+                              made.egrVlanXlate.size() + made.vtap.size();
+    // The managers are handed on as the objects they are; these doubles have no type record of their own.
+    std::string const handedOn =
+        std::string(r.member) == "newCmdRingManager" ? ringText : "Qit::PtrInterface";
+    if (r.result == "made") {
+      bool const ringRow = std::string(r.member) == "newCmdRingManager";
+      EXPECT_EQ(after, builds + (ringRow ? 0 : 1)) << got;
+      EXPECT_EQ(got, handedOn);
+    } else if (r.result == "kept" || r.result == "removed") {
+      EXPECT_EQ(after, builds) << got;
+      EXPECT_EQ(got, handedOn);
+    } else {
+      EXPECT_EQ(got, r.result);
+      EXPECT_EQ(after, builds);
+    }
+  }
+  // What the by-name calls built from: the arguments as given.
+  ASSERT_EQ(made.vfi.size(), 2u);
+  EXPECT_EQ(made.vfi[0], vfi);
+  EXPECT_EQ(made.vfi[1].vfiTableSize, 4096u);
+  ASSERT_EQ(made.svp.size(), 2u);
+  EXPECT_EQ(made.svp[1].svpTableSize, 16384u);
+  EXPECT_EQ(made.vlanXlate.back().multichip, true);
+  EXPECT_EQ(made.egrVlanXlate.back().keyShift, 0u);
+  EXPECT_FALSE(agent->vfiManager());
+  EXPECT_FALSE(agent->vtapManager());
+}
+
+TEST(UnicastManagerAccessors, theCommandRingBuilderMakesWithoutStoringAndItsRemoverTakesItOut) {
+  ChipWorld w;
+  UnicastAgent& agent = *w.agent;
+  KeldaCentral::ChipInfo const chip(8, "chip0");
+  auto const ring = agent.newCmdRingManager(chip, 6, 4, 1);
+  ASSERT_TRUE(ring);
+  EXPECT_EQ(ring->chipInfo(), chip);
+  EXPECT_EQ(ring->moduleMax(), 6u);
+  EXPECT_EQ(ring->fabricOffset(), 4u);
+  EXPECT_EQ(ring->schanHdrVer(), 1u);
+  EXPECT_FALSE(agent.cmdRingManager());
+  agent.cmdRingManagerIs(ring);
+  EXPECT_EQ(agent.cmdRingManagerDel(), ring);
+  EXPECT_FALSE(agent.cmdRingManager());
+  EXPECT_FALSE(agent.cmdRingManagerDel());
+}
+
+}  // namespace
