@@ -215,8 +215,35 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(SCALAR, shutdownStagesHelper, ShutdownStagesHelper, ::Qit::Ptr<::AgentBase::StagesHelper>)               \
   A(SCALAR, l2WupShutdownSm, L2WupShutdownSm, ::Qit::Ptr<::KeldaL2::L2WupShutdownSm>)                        \
   A(SCALAR, switchIntfSm, SwitchIntfSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                           \
+  A(NAMED_OP, switchIntfSmIs, SwitchIntfSmIs, ("clock", "svpConfig"), ::Qit::Ptr<::Qit::Clock const>,        \
+    ::Qit::Ptr<::KeldaL2::SvpConfig>)                                                                        \
+  A(NAMED_OP, newSwitchIntfSm, NewSwitchIntfSm, ("clock", "svpConfig"), ::Qit::Ptr<::Qit::Clock const>,      \
+    ::Qit::Ptr<::KeldaL2::SvpConfig>)                                                                        \
+  A(OPERATION, switchIntfSmDel, SwitchIntfSmDel)                                                             \
   A(SCALAR, vlanMappingSm, VlanMappingSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                         \
+  A(NAMED_OP, vlanMappingSmIs, VlanMappingSmIs,                                                              \
+    ("clock", "portVlanXlateConfigDir", "egrPortVlanXlateConfigDir", "portVlanXlateInverseConfigDir",        \
+     "portVlanXlateStatusDir", "egrPortVlanXlateStatusDir"),                                                 \
+    ::Qit::Ptr<::Qit::Clock const>, ::Qit::Ptr<::KeldaL2::PortVlanXlateConfigDir>,                           \
+    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateConfigDir>, ::Qit::Ptr<::KeldaL2::PortVlanXlateInverseConfigDir>,  \
+    ::Qit::Ptr<::KeldaL2::PortVlanXlateStatusDir>, ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateStatusDir>)         \
+  A(NAMED_OP, newVlanMappingSm, NewVlanMappingSm,                                                            \
+    ("clock", "portVlanXlateConfigDir", "egrPortVlanXlateConfigDir", "portVlanXlateInverseConfigDir",        \
+     "portVlanXlateStatusDir", "egrPortVlanXlateStatusDir"),                                                 \
+    ::Qit::Ptr<::Qit::Clock const>, ::Qit::Ptr<::KeldaL2::PortVlanXlateConfigDir>,                           \
+    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateConfigDir>, ::Qit::Ptr<::KeldaL2::PortVlanXlateInverseConfigDir>,  \
+    ::Qit::Ptr<::KeldaL2::PortVlanXlateStatusDir>, ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateStatusDir>)         \
+  A(OPERATION, vlanMappingSmDel, VlanMappingSmDel)                                                           \
   A(SCALAR, flowVlanXlateSm, FlowVlanXlateSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                     \
+  A(NAMED_OP, flowVlanXlateSmIs, FlowVlanXlateSmIs,                                                          \
+    ("config", "status", "egrPortVlanXlateConfigDir", "egrPortVlanXlateStatusDir"),                          \
+    ::Qit::Ptr<::KeldaL2::FxL2VlanXlateConfig const>, ::Qit::Ptr<::KeldaL2::FxL2VlanXlateStatus>,            \
+    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateConfigDir>, ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateStatusDir>)      \
+  A(NAMED_OP, newFlowVlanXlateSm, NewFlowVlanXlateSm,                                                        \
+    ("config", "status", "egrPortVlanXlateConfigDir", "egrPortVlanXlateStatusDir"),                          \
+    ::Qit::Ptr<::KeldaL2::FxL2VlanXlateConfig const>, ::Qit::Ptr<::KeldaL2::FxL2VlanXlateStatus>,            \
+    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateConfigDir>, ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateStatusDir>)      \
+  A(OPERATION, flowVlanXlateSmDel, FlowVlanXlateSmDel)                                                       \
   A(SCALAR, topoLibState, TopoLibState, ::Qit::Ptr<::Topology::Library::LibState>)                           \
   A(SCALAR, topoLibSm, TopoLibSm, ::Qit::Ptr<::Topology::Library::LibSm>)                                    \
   A(SCALAR, topologyStatusLibSm, TopologyStatusLibSm, ::Qit::Ptr<::Topology::Library::TopologyStatusLibSm>)  \
@@ -728,7 +755,39 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   Qit::Ptr<L2CmdRingManager> newCmdRingManager(KeldaCentral::ChipInfo const& chipInfo, Qit::U16 moduleMax,
                                                Qit::U16 fabricOffset, Qit::U32 schanHdrVer);
   Qit::Ptr<L2CmdRingManager> cmdRingManagerDel();
-  // By name a manager is handed on as the object it is (named by its own type record), not as the
+  // ---- the feature machines of the VLAN translation subsystem (create-or-keep) ----
+  // As the table managers above: `newX` hands the arguments to the installed factory (the factory takes the
+  // agent's own inputs from the agent); `xIs` keeps the held machine while every argument is the object it
+  // was made with, else stores a new one switched on (the old one released, not switched off); `xDel` takes
+  // it out switched off.
+  Qit::Ptr<UnicastFeatureSmIf> switchIntfSmIs(Qit::Ptr<Qit::Clock const> const& clock,
+                                              Qit::Ptr<SvpConfig> const& svpConfig);
+  Qit::Ptr<UnicastFeatureSmIf> newSwitchIntfSm(Qit::Ptr<Qit::Clock const> const& clock,
+                                               Qit::Ptr<SvpConfig> const& svpConfig);
+  Qit::Ptr<UnicastFeatureSmIf> switchIntfSmDel();
+  Qit::Ptr<UnicastFeatureSmIf> vlanMappingSmIs(
+      Qit::Ptr<Qit::Clock const> const& clock, Qit::Ptr<PortVlanXlateConfigDir> const& portVlanXlateConfigDir,
+      Qit::Ptr<EgrPortVlanXlateConfigDir> const& egrPortVlanXlateConfigDir,
+      Qit::Ptr<PortVlanXlateInverseConfigDir> const& portVlanXlateInverseConfigDir,
+      Qit::Ptr<PortVlanXlateStatusDir> const& portVlanXlateStatusDir,
+      Qit::Ptr<EgrPortVlanXlateStatusDir> const& egrPortVlanXlateStatusDir);
+  Qit::Ptr<UnicastFeatureSmIf> newVlanMappingSm(
+      Qit::Ptr<Qit::Clock const> const& clock, Qit::Ptr<PortVlanXlateConfigDir> const& portVlanXlateConfigDir,
+      Qit::Ptr<EgrPortVlanXlateConfigDir> const& egrPortVlanXlateConfigDir,
+      Qit::Ptr<PortVlanXlateInverseConfigDir> const& portVlanXlateInverseConfigDir,
+      Qit::Ptr<PortVlanXlateStatusDir> const& portVlanXlateStatusDir,
+      Qit::Ptr<EgrPortVlanXlateStatusDir> const& egrPortVlanXlateStatusDir);
+  Qit::Ptr<UnicastFeatureSmIf> vlanMappingSmDel();
+  Qit::Ptr<UnicastFeatureSmIf> flowVlanXlateSmIs(
+      Qit::Ptr<FxL2VlanXlateConfig const> const& config, Qit::Ptr<FxL2VlanXlateStatus> const& status,
+      Qit::Ptr<EgrPortVlanXlateConfigDir> const& egrPortVlanXlateConfigDir,
+      Qit::Ptr<EgrPortVlanXlateStatusDir> const& egrPortVlanXlateStatusDir);
+  Qit::Ptr<UnicastFeatureSmIf> newFlowVlanXlateSm(
+      Qit::Ptr<FxL2VlanXlateConfig const> const& config, Qit::Ptr<FxL2VlanXlateStatus> const& status,
+      Qit::Ptr<EgrPortVlanXlateConfigDir> const& egrPortVlanXlateConfigDir,
+      Qit::Ptr<EgrPortVlanXlateStatusDir> const& egrPortVlanXlateStatusDir);
+  Qit::Ptr<UnicastFeatureSmIf> flowVlanXlateSmDel();
+  // By name a manager or machine is handed on as the object it is (named by its own type record), not as the
   // interface the agent holds it by; none is null.
 #define KELDA_L2_UNICAST_HAND_ON(X, x)                                             \
   template <class... A>                                                            \
@@ -750,6 +809,15 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   KELDA_L2_UNICAST_HAND_ON(VtapManagerIs, vtapManagerIs)
   KELDA_L2_UNICAST_HAND_ON(NewVtapManager, newVtapManager)
   KELDA_L2_UNICAST_HAND_ON(VtapManagerDel, vtapManagerDel)
+  KELDA_L2_UNICAST_HAND_ON(SwitchIntfSmIs, switchIntfSmIs)
+  KELDA_L2_UNICAST_HAND_ON(NewSwitchIntfSm, newSwitchIntfSm)
+  KELDA_L2_UNICAST_HAND_ON(SwitchIntfSmDel, switchIntfSmDel)
+  KELDA_L2_UNICAST_HAND_ON(VlanMappingSmIs, vlanMappingSmIs)
+  KELDA_L2_UNICAST_HAND_ON(NewVlanMappingSm, newVlanMappingSm)
+  KELDA_L2_UNICAST_HAND_ON(VlanMappingSmDel, vlanMappingSmDel)
+  KELDA_L2_UNICAST_HAND_ON(FlowVlanXlateSmIs, flowVlanXlateSmIs)
+  KELDA_L2_UNICAST_HAND_ON(NewFlowVlanXlateSm, newFlowVlanXlateSm)
+  KELDA_L2_UNICAST_HAND_ON(FlowVlanXlateSmDel, flowVlanXlateSmDel)
 #undef KELDA_L2_UNICAST_HAND_ON
 
   // ---- feature machines (create-or-keep) ----
@@ -874,6 +942,9 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   MadeFrom<VlanXlateManagerArgs> vlanXlateManagerMadeFrom_;
   MadeFrom<EgrVlanXlateManagerArgs> egrVlanXlateManagerMadeFrom_;
   MadeFrom<VtapManagerArgs> vtapManagerMadeFrom_;
+  MadeFrom<SwitchIntfSmArgs> switchIntfSmMadeFrom_;
+  MadeFrom<VlanMappingSmArgs> vlanMappingSmMadeFrom_;
+  MadeFrom<FlowVlanXlateArgs> flowVlanXlateSmMadeFrom_;
   // The rule of `xIs`, `newX` and `xDel` of the five table managers over their inputs as one record.
   Qit::Ptr<VfiManagerIf> makeVfiManager(VfiManagerArgs const& args);
   Qit::Ptr<VfiManagerIf> keepOrMakeVfiManager(VfiManagerArgs const& args);
@@ -885,6 +956,12 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   Qit::Ptr<EgrVlanXlateManagerIf> keepOrMakeEgrVlanXlateManager(EgrVlanXlateManagerArgs const& args);
   Qit::Ptr<VtapManagerIf> makeVtapManager(VtapManagerArgs const& args);
   Qit::Ptr<VtapManagerIf> keepOrMakeVtapManager(VtapManagerArgs const& args);
+  Qit::Ptr<UnicastFeatureSmIf> makeSwitchIntfSm(SwitchIntfSmArgs const& args);
+  Qit::Ptr<UnicastFeatureSmIf> keepOrMakeSwitchIntfSm(SwitchIntfSmArgs const& args);
+  Qit::Ptr<UnicastFeatureSmIf> makeVlanMappingSm(VlanMappingSmArgs const& args);
+  Qit::Ptr<UnicastFeatureSmIf> keepOrMakeVlanMappingSm(VlanMappingSmArgs const& args);
+  Qit::Ptr<UnicastFeatureSmIf> makeFlowVlanXlateSm(FlowVlanXlateArgs const& args);
+  Qit::Ptr<UnicastFeatureSmIf> keepOrMakeFlowVlanXlateSm(FlowVlanXlateArgs const& args);
   // A kept helper counts one change on the agent, as a stored one does.
   void keptCounted() { qitChanged(); }
   KeldaCentral::ChipInfo chipInfo_;

@@ -11,6 +11,7 @@
 #include "cmdring/KeldaL2CmdRingCommon.h"
 #include "cmdring/KeldaL2VxlanTableDownload.h"
 #include "unicast/KeldaL2UnicastAgent.h"
+#include "unicast/KeldaL2UnicastKeepOrMake.h"
 
 namespace KeldaL2 {
 
@@ -163,60 +164,13 @@ void UnicastAgent::createManagers(KeldaCentral::ModuleInfo const& info) {
 
 // ---- the table managers ----
 
-namespace {
-
-// The create-or-keep rule of a manager: the held one while it was made from these very inputs (one change
-// counted), else a new one from `make`, made while the old one still exists and stored with `store`, which
-// releases the old one; a reactor manager is then switched on.
-template <class M, class Args, class Keep, class Make, class Store>
-Qit::Ptr<M> keepOrMake(Qit::Ptr<M> const& held, Args const& args, Keep keep, Make make, Store store,
-                       bool reactor) {
-  if (keep(held.ptr(), args)) return held;
-  Qit::Ptr<M> const made = make();
-  if (!made) Qit::throwNullValidPtr();
-  store(made);
-  if (reactor) made->hasNotificationActiveIs(true);
-  return made;
-}
-
-// A manager's remover: the attribute cleared, the manager it held (taken by value) returned, a reactor
-// manager switched off.
-template <class M, class Store>
-Qit::Ptr<M> takeOut(Qit::Ptr<M> const held, Store store, bool reactor) {
-  store(Qit::Ptr<M>());
-  if (reactor && held) held->hasNotificationActiveIs(false);
-  return held;
-}
-
-}  // namespace
-
-// The accessors of one manager, by the rules above: `newX` hands the arguments to the installed factory
-// unchanged, `xIs` keeps or makes, `xDel` takes out.
+// The builders hand the arguments to the installed factory unchanged (null while none is installed).
 #define KELDA_UNICAST_MANAGER(M, x, X, f, reactor)                        \
   Qit::Ptr<M> UnicastAgent::make##X(X##Args const& args) {                \
     UnicastManagerFactories const& factories = unicastManagerFactories(); \
     return factories.f ? factories.f(*this, args) : Qit::Ptr<M>();        \
   }                                                                       \
-  Qit::Ptr<M> UnicastAgent::keepOrMake##X(X##Args const& args) {          \
-    return keepOrMake(                                                    \
-        x(), args,                                                        \
-        [this](Qit::PtrInterface const* held, X##Args const& a) {         \
-          if (!x##MadeFrom_.keeps(held, a)) return false;                 \
-          keptCounted();                                                  \
-          return true;                                                    \
-        },                                                                \
-        [this, &args] { return make##X(args); },                          \
-        [this, &args](Qit::Ptr<M> const& made) {                          \
-          x##Is(made);                                                    \
-          x##MadeFrom_ = {made.ptr(), args};                              \
-        },                                                                \
-        reactor);                                                         \
-  }                                                                       \
-  Qit::Ptr<M> UnicastAgent::x##Del() {                                    \
-    x##MadeFrom_ = {};                                                    \
-    return takeOut(                                                       \
-        x(), [this](Qit::Ptr<M> const& none) { x##Is(none); }, reactor);  \
-  }
+  KELDA_UNICAST_KEEP_OR_MAKE(M, x, X, X##Args, reactor)
 
 KELDA_UNICAST_MANAGER(VfiManagerIf, vfiManager, VfiManager, vfi, true)
 KELDA_UNICAST_MANAGER(SvpManagerIf, svpManager, SvpManager, svp, true)
@@ -363,7 +317,7 @@ Qit::Ptr<L2CmdRingManager> UnicastAgent::newCmdRingManager(KeldaCentral::ChipInf
 }
 
 Qit::Ptr<L2CmdRingManager> UnicastAgent::cmdRingManagerDel() {
-  return takeOut(
+  return UnicastKeepOrMake::takeOut(
       cmdRingManager(), [this](Qit::Ptr<L2CmdRingManager> const& none) { cmdRingManagerIs(none); }, false);
 }
 

@@ -86,12 +86,20 @@ struct VlanMappingSmArgs {
   Qit::Ptr<PortVlanXlateInverseConfigDir> portVlanXlateInverseConfigDir;
   Qit::Ptr<PortVlanXlateStatusDir> portVlanXlateStatusDir;
   Qit::Ptr<EgrPortVlanXlateStatusDir> egrPortVlanXlateStatusDir;
+  bool operator==(VlanMappingSmArgs const&) const = default;
 };
 struct FlowVlanXlateArgs {
   Qit::Ptr<FxL2VlanXlateConfig const> fxL2VlanXlateConfig;
   Qit::Ptr<FxL2VlanXlateStatus> fxL2VlanXlateStatus;
   Qit::Ptr<EgrPortVlanXlateConfigDir> egrPortVlanXlateConfigDir;
   Qit::Ptr<EgrPortVlanXlateStatusDir> egrPortVlanXlateStatusDir;
+  bool operator==(FlowVlanXlateArgs const&) const = default;
+};
+// The switch-interface machine's two inputs besides the agent's own.
+struct SwitchIntfSmArgs {
+  Qit::Ptr<Qit::Clock const> clock;
+  Qit::Ptr<SvpConfig> svpConfig;
+  bool operator==(SwitchIntfSmArgs const&) const = default;
 };
 struct SubIntfOzoHelperArgs {
   Qit::Name name;

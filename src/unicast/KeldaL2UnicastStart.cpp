@@ -10,6 +10,7 @@
 #include "Qit/Trace.h"
 #include "Quill/QitQuillMount.h"
 #include "unicast/KeldaL2UnicastAgent.h"
+#include "unicast/KeldaL2UnicastKeepOrMake.h"
 
 namespace KeldaL2 {
 
@@ -108,34 +109,29 @@ void UnicastAgent::makeFeatureMachines(KeldaCentral::ChipAttributes const& aggr)
   auto none = [](char const* what) {
     KELDA_UNICAST_TRACE(1, "no " << what << ": its subsystem installed no factory");
   };
+  // A machine made before any chip was admitted starts once one is (chip insertion initializes it).
   auto made = [this](Qit::Ptr<UnicastFeatureSmIf> const& sm) {
-    sm->initializedIs(false);
     if (fapType() != 0) sm->initializedIs(true);
   };
   if (aggr.vfiForwarding() && !switchIntfSm()) {
     if (f.switchIntf) {
-      switchIntfSmIs(f.switchIntf(*this, clock, svpConfig()));
-      made(switchIntfSm());
+      made(switchIntfSmIs(clock, svpConfig()));
     } else {
       none("switch-interface machine");
     }
   }
   if (aggr.vlanXlateSupported()) {
     if (!vlanMappingSm() && f.vlanMapping) {
-      vlanMappingSmIs(
-          f.vlanMapping(*this, VlanMappingSmArgs{clock, portVlanXlateConfigDir(), egrPortVlanXlateConfigDir(),
-                                                 portVlanXlateInverseConfigDir(), portVlanXlateStatusDir(),
-                                                 egrPortVlanXlateStatusDir()}));
-      made(vlanMappingSm());
+      made(vlanMappingSmIs(clock, portVlanXlateConfigDir(), egrPortVlanXlateConfigDir(),
+                           portVlanXlateInverseConfigDir(), portVlanXlateStatusDir(),
+                           egrPortVlanXlateStatusDir()));
     } else if (!f.vlanMapping) {
       none("VLAN mapping machine");
     }
     if (!flowVlanXlateSm() && f.flowVlanXlate) {
-      flowVlanXlateSmIs(f.flowVlanXlate(
-          *this, FlowVlanXlateArgs{fxL2VlanXlateConfig(), fxL2VlanXlateStatus(), egrPortVlanXlateConfigDir(),
-                                   egrPortVlanXlateStatusDir()}));
-      flowVlanXlateSm()->initializedIs(false);
-      flowVlanXlateSm()->initializedIs(true);
+      flowVlanXlateSmIs(fxL2VlanXlateConfig(), fxL2VlanXlateStatus(), egrPortVlanXlateConfigDir(),
+                        egrPortVlanXlateStatusDir())
+          ->initializedIs(true);
     } else if (!f.flowVlanXlate) {
       none("flow VLAN translation");
     }
@@ -145,6 +141,80 @@ void UnicastAgent::makeFeatureMachines(KeldaCentral::ChipAttributes const& aggr)
                 ozoL3IntfTable(), true);
   if (aggr.subIntfSupported()) makeSubIntfMachines(clock);
   qosTrustStatusSmIs(Qit::Ptr<Qit::Dir const>(qosTrustStatusDir()), qosTrustStatusAllLocal());
+}
+
+// ---- the VLAN translation subsystem's feature machines ----
+
+// Each builder makes the machine through the installed factory (null while none is installed) and leaves
+// it uninitialized; the flow VLAN translation's factory also gives it the agent.
+Qit::Ptr<UnicastFeatureSmIf> UnicastAgent::makeSwitchIntfSm(SwitchIntfSmArgs const& args) {
+  UnicastMachineFactories const& f = unicastMachineFactories();
+  if (!f.switchIntf) return nullptr;
+  Qit::Ptr<UnicastFeatureSmIf> const sm = f.switchIntf(*this, args.clock, args.svpConfig);
+  if (sm) sm->initializedIs(false);
+  return sm;
+}
+KELDA_UNICAST_KEEP_OR_MAKE(UnicastFeatureSmIf, switchIntfSm, SwitchIntfSm, SwitchIntfSmArgs, true)
+
+Qit::Ptr<UnicastFeatureSmIf> UnicastAgent::makeVlanMappingSm(VlanMappingSmArgs const& args) {
+  UnicastMachineFactories const& f = unicastMachineFactories();
+  if (!f.vlanMapping) return nullptr;
+  Qit::Ptr<UnicastFeatureSmIf> const sm = f.vlanMapping(*this, args);
+  if (sm) sm->initializedIs(false);
+  return sm;
+}
+KELDA_UNICAST_KEEP_OR_MAKE(UnicastFeatureSmIf, vlanMappingSm, VlanMappingSm, VlanMappingSmArgs, true)
+
+Qit::Ptr<UnicastFeatureSmIf> UnicastAgent::makeFlowVlanXlateSm(FlowVlanXlateArgs const& args) {
+  UnicastMachineFactories const& f = unicastMachineFactories();
+  if (!f.flowVlanXlate) return nullptr;
+  Qit::Ptr<UnicastFeatureSmIf> const sm = f.flowVlanXlate(*this, args);
+  if (sm) sm->initializedIs(false);
+  return sm;
+}
+KELDA_UNICAST_KEEP_OR_MAKE(UnicastFeatureSmIf, flowVlanXlateSm, FlowVlanXlateSm, FlowVlanXlateArgs, true)
+
+Qit::Ptr<UnicastFeatureSmIf> UnicastAgent::switchIntfSmIs(Qit::Ptr<Qit::Clock const> const& clock,
+                                                          Qit::Ptr<SvpConfig> const& svpConfig) {
+  return keepOrMakeSwitchIntfSm({clock, svpConfig});
+}
+Qit::Ptr<UnicastFeatureSmIf> UnicastAgent::newSwitchIntfSm(Qit::Ptr<Qit::Clock const> const& clock,
+                                                           Qit::Ptr<SvpConfig> const& svpConfig) {
+  return makeSwitchIntfSm({clock, svpConfig});
+}
+
+Qit::Ptr<UnicastFeatureSmIf> UnicastAgent::vlanMappingSmIs(
+    Qit::Ptr<Qit::Clock const> const& clock, Qit::Ptr<PortVlanXlateConfigDir> const& portVlanXlateConfigDir,
+    Qit::Ptr<EgrPortVlanXlateConfigDir> const& egrPortVlanXlateConfigDir,
+    Qit::Ptr<PortVlanXlateInverseConfigDir> const& portVlanXlateInverseConfigDir,
+    Qit::Ptr<PortVlanXlateStatusDir> const& portVlanXlateStatusDir,
+    Qit::Ptr<EgrPortVlanXlateStatusDir> const& egrPortVlanXlateStatusDir) {
+  return keepOrMakeVlanMappingSm({clock, portVlanXlateConfigDir, egrPortVlanXlateConfigDir,
+                                  portVlanXlateInverseConfigDir, portVlanXlateStatusDir,
+                                  egrPortVlanXlateStatusDir});
+}
+Qit::Ptr<UnicastFeatureSmIf> UnicastAgent::newVlanMappingSm(
+    Qit::Ptr<Qit::Clock const> const& clock, Qit::Ptr<PortVlanXlateConfigDir> const& portVlanXlateConfigDir,
+    Qit::Ptr<EgrPortVlanXlateConfigDir> const& egrPortVlanXlateConfigDir,
+    Qit::Ptr<PortVlanXlateInverseConfigDir> const& portVlanXlateInverseConfigDir,
+    Qit::Ptr<PortVlanXlateStatusDir> const& portVlanXlateStatusDir,
+    Qit::Ptr<EgrPortVlanXlateStatusDir> const& egrPortVlanXlateStatusDir) {
+  return makeVlanMappingSm({clock, portVlanXlateConfigDir, egrPortVlanXlateConfigDir,
+                            portVlanXlateInverseConfigDir, portVlanXlateStatusDir,
+                            egrPortVlanXlateStatusDir});
+}
+
+Qit::Ptr<UnicastFeatureSmIf> UnicastAgent::flowVlanXlateSmIs(
+    Qit::Ptr<FxL2VlanXlateConfig const> const& config, Qit::Ptr<FxL2VlanXlateStatus> const& status,
+    Qit::Ptr<EgrPortVlanXlateConfigDir> const& egrPortVlanXlateConfigDir,
+    Qit::Ptr<EgrPortVlanXlateStatusDir> const& egrPortVlanXlateStatusDir) {
+  return keepOrMakeFlowVlanXlateSm({config, status, egrPortVlanXlateConfigDir, egrPortVlanXlateStatusDir});
+}
+Qit::Ptr<UnicastFeatureSmIf> UnicastAgent::newFlowVlanXlateSm(
+    Qit::Ptr<FxL2VlanXlateConfig const> const& config, Qit::Ptr<FxL2VlanXlateStatus> const& status,
+    Qit::Ptr<EgrPortVlanXlateConfigDir> const& egrPortVlanXlateConfigDir,
+    Qit::Ptr<EgrPortVlanXlateStatusDir> const& egrPortVlanXlateStatusDir) {
+  return makeFlowVlanXlateSm({config, status, egrPortVlanXlateConfigDir, egrPortVlanXlateStatusDir});
 }
 
 void UnicastAgent::makeSubIntfMachines(Qit::Ptr<Qit::Clock const> const& clock) {

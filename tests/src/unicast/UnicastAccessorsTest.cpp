@@ -1,12 +1,14 @@
-// The unicast agent's table-manager accessors: `xIs` keeps the held manager while every input is the one it
-// was made with and makes a new one when any input differs (each input its own row), `newX` hands the
-// inputs to the installed factory unchanged, `xDel` takes the manager out; and the same accessors by name.
+// The unicast agent's table-manager and feature-machine accessors: `xIs` keeps the held manager while every
+// input is the one it was made with and makes a new one when any input differs (each input its own row),
+// `newX` hands the inputs to the installed factory unchanged, `xDel` takes the manager out; and the same
+// accessors by name.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "Qit/ActivityManager.h"
 #include "Qit/Exception.h"
 #include "Qit/GenericIf.h"
 #include "src/unicast/helpers/UnicastChipWorld.h"
@@ -555,6 +557,182 @@ TEST(UnicastManagerAccessors, theCommandRingBuilderMakesWithoutStoringAndItsRemo
   EXPECT_EQ(agent.cmdRingManagerDel(), ring);
   EXPECT_FALSE(agent.cmdRingManager());
   EXPECT_FALSE(agent.cmdRingManagerDel());
+}
+
+// ---- the feature machines of the VLAN translation subsystem ----
+
+using KeldaL2::FlowVlanXlateArgs;
+using KeldaL2::SwitchIntfSmArgs;
+using KeldaL2::VlanMappingSmArgs;
+
+struct FeatureDouble : KeldaL2::UnicastFeatureSmIf {
+  std::vector<bool> initialized;
+  void initializedIs(bool i) override { initialized.push_back(i); }
+};
+
+struct MadeMachines {
+  std::vector<SwitchIntfSmArgs> switchIntf;
+  std::vector<VlanMappingSmArgs> vlanMapping;
+  std::vector<FlowVlanXlateArgs> flowVlanXlate;
+};
+
+void installRecording(MadeMachines& made) {
+  KeldaL2::UnicastMachineFactories f;
+  auto double_ = [] {
+    Qit::Ptr<KeldaL2::UnicastFeatureSmIf> const sm = new FeatureDouble();
+    sm->hasNotificationActiveIs(false);
+    return sm;
+  };
+  f.switchIntf = [&made, double_](UnicastAgent&, Qit::Ptr<Qit::Clock const> const& clock,
+                                  Qit::Ptr<KeldaL2::SvpConfig> const& svpConfig) {
+    made.switchIntf.push_back({clock, svpConfig});
+    return double_();
+  };
+  f.vlanMapping = [&made, double_](UnicastAgent&, VlanMappingSmArgs const& a) {
+    made.vlanMapping.push_back(a);
+    return double_();
+  };
+  f.flowVlanXlate = [&made, double_](UnicastAgent&, FlowVlanXlateArgs const& a) {
+    made.flowVlanXlate.push_back(a);
+    return double_();
+  };
+  KeldaL2::unicastMachineFactoriesIs(f);
+}
+
+SwitchIntfSmArgs switchIntfInputs() { return {Qit::activityManager()->clock(), KeldaL2::svpConfigFactory()}; }
+VlanMappingSmArgs vlanMappingInputs() {
+  return {Qit::activityManager()->clock(),
+          fresh<KeldaL2::PortVlanXlateConfigDir>("portVlanXlateConfigDir"),
+          fresh<KeldaL2::EgrPortVlanXlateConfigDir>("egrPortVlanXlateConfigDir"),
+          fresh<KeldaL2::PortVlanXlateInverseConfigDir>("portVlanXlateInverseConfigDir"),
+          fresh<KeldaL2::PortVlanXlateStatusDir>("portVlanXlateStatusDir"),
+          fresh<KeldaL2::EgrPortVlanXlateStatusDir>("egrPortVlanXlateStatusDir")};
+}
+FlowVlanXlateArgs flowVlanXlateInputs() {
+  return {fresh<KeldaL2::FxL2VlanXlateConfig>("fxL2VlanXlateConfig"),
+          fresh<KeldaL2::FxL2VlanXlateStatus>("fxL2VlanXlateStatus"),
+          fresh<KeldaL2::EgrPortVlanXlateConfigDir>("egrPortVlanXlateConfigDir"),
+          fresh<KeldaL2::EgrPortVlanXlateStatusDir>("egrPortVlanXlateStatusDir")};
+}
+
+TEST(UnicastMachineAccessors, eachDifferingInputMakesANewMachineAndTheSameInputsKeepIt) {
+  ChipWorld w;
+  MadeMachines made;
+  installRecording(made);
+  UnicastAgent& agent = *w.agent;
+  using Sm = KeldaL2::UnicastFeatureSmIf;
+  expectKeepOrMake<Sm>(
+      agent, switchIntfInputs(), made.switchIntf,
+      [&](SwitchIntfSmArgs const& a) { return agent.switchIntfSmIs(a.clock, a.svpConfig); },
+      [&] { return agent.switchIntfSmDel(); },
+      {
+          {"clock", [](auto& a) { a.clock = nullptr; }},
+          {"svpConfig", [](auto& a) { a.svpConfig = KeldaL2::svpConfigFactory(); }},
+      },
+      true);
+  expectKeepOrMake<Sm>(
+      agent, vlanMappingInputs(), made.vlanMapping,
+      [&](VlanMappingSmArgs const& a) {
+        return agent.vlanMappingSmIs(a.clock, a.portVlanXlateConfigDir, a.egrPortVlanXlateConfigDir,
+                                     a.portVlanXlateInverseConfigDir, a.portVlanXlateStatusDir,
+                                     a.egrPortVlanXlateStatusDir);
+      },
+      [&] { return agent.vlanMappingSmDel(); },
+      {
+          {"clock", [](auto& a) { a.clock = nullptr; }},
+          {"portVlanXlateConfigDir",
+           [](auto& a) { a.portVlanXlateConfigDir = fresh<KeldaL2::PortVlanXlateConfigDir>("other"); }},
+          {"egrPortVlanXlateConfigDir",
+           [](auto& a) { a.egrPortVlanXlateConfigDir = fresh<KeldaL2::EgrPortVlanXlateConfigDir>("other"); }},
+          {"portVlanXlateInverseConfigDir",
+           [](auto& a) {
+             a.portVlanXlateInverseConfigDir = fresh<KeldaL2::PortVlanXlateInverseConfigDir>("other");
+           }},
+          {"portVlanXlateStatusDir",
+           [](auto& a) { a.portVlanXlateStatusDir = fresh<KeldaL2::PortVlanXlateStatusDir>("other"); }},
+          {"egrPortVlanXlateStatusDir",
+           [](auto& a) { a.egrPortVlanXlateStatusDir = fresh<KeldaL2::EgrPortVlanXlateStatusDir>("other"); }},
+      },
+      true);
+  expectKeepOrMake<Sm>(
+      agent, flowVlanXlateInputs(), made.flowVlanXlate,
+      [&](FlowVlanXlateArgs const& a) {
+        return agent.flowVlanXlateSmIs(a.fxL2VlanXlateConfig, a.fxL2VlanXlateStatus,
+                                       a.egrPortVlanXlateConfigDir, a.egrPortVlanXlateStatusDir);
+      },
+      [&] { return agent.flowVlanXlateSmDel(); },
+      {
+          {"config", [](auto& a) { a.fxL2VlanXlateConfig = fresh<KeldaL2::FxL2VlanXlateConfig>("other"); }},
+          {"status", [](auto& a) { a.fxL2VlanXlateStatus = fresh<KeldaL2::FxL2VlanXlateStatus>("other"); }},
+          {"egrPortVlanXlateConfigDir",
+           [](auto& a) { a.egrPortVlanXlateConfigDir = fresh<KeldaL2::EgrPortVlanXlateConfigDir>("other"); }},
+          {"egrPortVlanXlateStatusDir",
+           [](auto& a) { a.egrPortVlanXlateStatusDir = fresh<KeldaL2::EgrPortVlanXlateStatusDir>("other"); }},
+      },
+      true);
+  // A builder leaves the machine uninitialized; the caller starts it.
+  auto const sm = agent.newSwitchIntfSm(Qit::activityManager()->clock(), KeldaL2::svpConfigFactory());
+  ASSERT_TRUE(sm);
+  EXPECT_EQ(dynamic_cast<FeatureDouble const&>(*sm).initialized, std::vector<bool>{false});
+  EXPECT_FALSE(agent.switchIntfSm());
+}
+
+TEST(UnicastMachineAccessors, theMachineAccessorsAreReachableByNameWithTheirArgumentNames) {
+  ChipWorld w;
+  MadeMachines made;
+  installRecording(made);
+  UnicastAgent* agent = w.agent.ptr();
+  SwitchIntfSmArgs const sw = switchIntfInputs();
+  VlanMappingSmArgs const vm = vlanMappingInputs();
+  FlowVlanXlateArgs const fx = flowVlanXlateInputs();
+  Items const swItems = {v(sw.clock), v(sw.svpConfig)};
+  Items const vmItems = {v(vm.clock),
+                         v(vm.portVlanXlateConfigDir),
+                         v(vm.egrPortVlanXlateConfigDir),
+                         v(vm.portVlanXlateInverseConfigDir),
+                         v(vm.portVlanXlateStatusDir),
+                         v(vm.egrPortVlanXlateStatusDir)};
+  Items const fxItems = {v(fx.fxL2VlanXlateConfig), v(fx.fxL2VlanXlateStatus),
+                         v(fx.egrPortVlanXlateConfigDir), v(fx.egrPortVlanXlateStatusDir)};
+  struct Row {
+    char const* member;
+    Items args;
+    std::string result;
+    std::size_t builds;  // machines made by the call
+  };
+  std::string const machine = "Qit::PtrInterface";
+  Row const rows[] = {
+      {"switchIntfSmIs", swItems, machine, 1},
+      {"switchIntfSmIs", swItems, machine, 0},
+      {"switchIntfSmIs", dropLast(swItems), "type mismatch: svpConfig", 0},
+      {"switchIntfSmIs", replaced(swItems, 0, v(sw.svpConfig)), "type mismatch: clock", 0},
+      {"newSwitchIntfSm", swItems, machine, 1},
+      {"switchIntfSmDel", {}, machine, 0},
+      {"switchIntfSmDel", {}, "null", 0},
+      {"vlanMappingSmIs", vmItems, machine, 1},
+      {"vlanMappingSmIs", replaced(vmItems, 3, v(vm.portVlanXlateConfigDir)),
+       "type mismatch: portVlanXlateInverseConfigDir", 0},
+      {"newVlanMappingSm", dropLast(vmItems), "type mismatch: egrPortVlanXlateStatusDir", 0},
+      {"vlanMappingSmDel", {}, machine, 0},
+      {"flowVlanXlateSmIs", fxItems, machine, 1},
+      {"flowVlanXlateSmIs", oneMore(fxItems), "unexpected argument for flowVlanXlateSmIs", 0},
+      {"flowVlanXlateSmIs", replaced(fxItems, 1, v(fx.egrPortVlanXlateStatusDir)), "type mismatch: status",
+       0},
+      {"newFlowVlanXlateSm", without(fxItems, 0), "type mismatch: config", 0},
+      {"flowVlanXlateSmDel", {}, machine, 0},
+  };
+  for (Row const& r : rows) {
+    SCOPED_TRACE(r.member);
+    std::size_t const before = made.switchIntf.size() + made.vlanMapping.size() + made.flowVlanXlate.size();
+    EXPECT_EQ(byName(agent, r.member, r.args), r.result);
+    EXPECT_EQ(made.switchIntf.size() + made.vlanMapping.size() + made.flowVlanXlate.size(),
+              before + r.builds);
+  }
+  ASSERT_EQ(made.vlanMapping.size(), 1u);
+  EXPECT_EQ(made.vlanMapping[0], vm);
+  ASSERT_EQ(made.flowVlanXlate.size(), 1u);
+  EXPECT_EQ(made.flowVlanXlate[0], fx);
+  EXPECT_FALSE(agent->vlanMappingSm());
 }
 
 }  // namespace
