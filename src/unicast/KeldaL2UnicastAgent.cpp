@@ -253,11 +253,20 @@ void UnicastAgent::doUnicastAgentCleanup() {
 Qit::Ptr<WriterFdbStatusSm> UnicastAgent::writerShimIs(Qit::Ptr<Bridging::Status const> const& status,
                                                        Qit::Ptr<Quill::Bridging::Status> const& quillStatus) {
   Qit::Ptr<WriterFdbStatusSm> held = writerShim();
-  if (held && held->status() == status && held->quillStatus() == quillStatus) return held;
+  if (held && held->status() == status && held->quillStatus() == quillStatus) {
+    keptCounted();
+    return held;
+  }
   // The new writer is built while the old one still exists; the old one is released, not stopped.
-  Qit::Ptr<WriterFdbStatusSm> made = WriterFdbStatusSm::WriterFdbStatusSmIs(status, quillStatus);
+  Qit::Ptr<WriterFdbStatusSm> made = newWriterShim(status, quillStatus);
   writerShimIs(made);
+  made->hasNotificationActiveIs(true);
   return made;
+}
+
+Qit::Ptr<WriterFdbStatusSm> UnicastAgent::newWriterShim(
+    Qit::Ptr<Bridging::Status const> const& status, Qit::Ptr<Quill::Bridging::Status> const& quillStatus) {
+  return WriterFdbStatusSm::WriterFdbStatusSmIs(status, quillStatus);
 }
 
 Qit::Ptr<WriterFdbStatusSm> UnicastAgent::writerShimDel() {
@@ -378,13 +387,18 @@ Qit::Ptr<Topology::Library::LibSm> UnicastAgent::topoLibSmDel() {
   return held;
 }
 
-Qit::Ptr<Topology::Library::TopologyStatusLibSm> UnicastAgent::topologyStatusLibSmIs() {
-  if (topologyStatusLibSm()) return topologyStatusLibSm();
+Qit::Ptr<Topology::Library::TopologyStatusLibSm> UnicastAgent::newTopologyStatusLibSm() {
   // No status-machine factory: the library uses its own.
-  Qit::Ptr<Topology::Library::TopologyStatusLibSm> const made =
-      Topology::Library::TopologyStatusLibSm::TopologyStatusLibSmIs(brTopoInstStatus(), topoLibState(),
-                                                                    brTopoConfig(), ethIntfStatusDir(),
-                                                                    Topology::Library::LibInput());
+  return Topology::Library::TopologyStatusLibSm::TopologyStatusLibSmIs(
+      brTopoInstStatus(), topoLibState(), brTopoConfig(), ethIntfStatusDir(), Topology::Library::LibInput());
+}
+
+Qit::Ptr<Topology::Library::TopologyStatusLibSm> UnicastAgent::topologyStatusLibSmIs() {
+  if (topologyStatusLibSm()) {
+    keptCounted();
+    return topologyStatusLibSm();
+  }
+  Qit::Ptr<Topology::Library::TopologyStatusLibSm> const made = newTopologyStatusLibSm();
   topologyStatusLibSmIs(made);
   made->hasNotificationActiveIs(true);
   return made;
@@ -449,10 +463,16 @@ Qit::Ptr<TopoHelper> UnicastAgent::topoHelperIs(Qit::Ptr<KeldaL2MacAddrSmHelper>
   MacShadowHelperIf* const macHelper = shadowHelperOf(macAddrSmHelper);
   if (held && held->macHelper() == macHelper) return held;
   if (held) Qit::AttrOps::setParent(held.ptr(), nullptr);
-  Qit::Ptr<TopoHelper> const made = new TopoHelper(macHelper);
+  Qit::Ptr<TopoHelper> const made = newTopoHelper(macAddrSmHelper);
+  topoHelperIs(made);
+  return made;
+}
+
+Qit::Ptr<TopoHelper> UnicastAgent::newTopoHelper(Qit::Ptr<KeldaL2MacAddrSmHelper> const& macAddrSmHelper) {
+  // A child of the agent under its attribute's name, on the common data.
+  Qit::Ptr<TopoHelper> const made = new TopoHelper(shadowHelperOf(macAddrSmHelper));
   Qit::AttrOps::setParent(made.ptr(), this);
   made->acsdIs(Qit::Ptr<Ozo::OzoCommonSmData>(fcsd().ptr()));
-  topoHelperIs(made);
   return made;
 }
 
@@ -463,12 +483,20 @@ Qit::Ptr<TopoHelper> UnicastAgent::topoHelperDel() {
   return held;
 }
 
-Qit::Ptr<StpSm> UnicastAgent::stpSmIs() {
-  if (stpSm()) return stpSm();
+Qit::Ptr<StpSm> UnicastAgent::newStpSm() {
   Qit::Ptr<StpSm> const made =
       StpSm::StpSmIs(Qit::Ptr<Ozo::OzoCommonSmData>(fcsd().ptr()), brTopoConfig(), brTopoStatus(),
                      brTopoInstStatus(), Qit::Ptr<Ozo::TopoHelper>(topoHelper().ptr()));
   made->initializedIs(true);
+  return made;
+}
+
+Qit::Ptr<StpSm> UnicastAgent::stpSmIs() {
+  if (stpSm()) {
+    keptCounted();
+    return stpSm();
+  }
+  Qit::Ptr<StpSm> const made = newStpSm();
   stpSmIs(made);
   made->hasNotificationActiveIs(true);
   return made;
@@ -488,11 +516,22 @@ Qit::Ptr<VfiModeFlushSm> UnicastAgent::vfiModeFlushSmIs(
   // one replaces it (the old one is released).
   MacShadowHelperIf* const helper = shadowHelperOf(macAddrSmHelper);
   Qit::Ptr<VfiModeFlushSm> const held = vfiModeFlushSm();
-  if (held && held->vfiModeVfpPortStatus() == vfiModeVfpPortStatus && held->macAddrSmHelper() == helper)
+  if (held && held->vfiModeVfpPortStatus() == vfiModeVfpPortStatus && held->macAddrSmHelper() == helper) {
+    keptCounted();
     return held;
-  Qit::Ptr<VfiModeFlushSm> const made = VfiModeFlushSm::VfiModeFlushSmIs(vfiModeVfpPortStatus, helper);
-  made->fcsdIs(fcsd());
+  }
+  Qit::Ptr<VfiModeFlushSm> const made = newVfiModeFlushSm(vfiModeVfpPortStatus, macAddrSmHelper);
   vfiModeFlushSmIs(made);
+  made->hasNotificationActiveIs(true);
+  return made;
+}
+
+Qit::Ptr<VfiModeFlushSm> UnicastAgent::newVfiModeFlushSm(
+    Qit::Ptr<KeldaCentral::VfiModeVfpPortStatus const> const& vfiModeVfpPortStatus,
+    Qit::Ptr<KeldaL2MacAddrSmHelper> const& macAddrSmHelper) {
+  Qit::Ptr<VfiModeFlushSm> const made =
+      VfiModeFlushSm::VfiModeFlushSmIs(vfiModeVfpPortStatus, shadowHelperOf(macAddrSmHelper));
+  made->fcsdIs(fcsd());
   return made;
 }
 

@@ -171,6 +171,11 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(SCALAR, qosTrustStatusAllLocal, QosTrustStatusAllLocal, ::Qit::Ptr<::KeldaCommon::Qos::TrustStatus>)     \
   A(SCALAR, qosTrustStatusDir, QosTrustStatusDir, ::Qit::Ptr<::Qit::Dir>)                                    \
   A(SCALAR, qosTrustStatusSm, QosTrustStatusSm, ::Qit::Ptr<::KeldaCommon::Qos::TrustStatusSm>)               \
+  A(NAMED_OP, qosTrustStatusSmIs, QosTrustStatusSmIs, ("dir", "trustStatus"), ::Qit::Ptr<::Qit::Dir const>,  \
+    ::Ozo::MachineInput)                                                                                     \
+  A(NAMED_OP, newQosTrustStatusSm, NewQosTrustStatusSm, ("dir", "trustStatus"),                              \
+    ::Qit::Ptr<::Qit::Dir const>, ::Ozo::MachineInput)                                                       \
+  A(OPERATION, qosTrustStatusSmDel, QosTrustStatusSmDel)                                                     \
   A(VSCALAR, mcastMacAddrStatus, McastMacAddrStatus, ::Qit::Ptr<::KeldaL2::McastMacAddrStatus const>)        \
   A(VSCALAR, vfiMcastMacAddrStatus, VfiMcastMacAddrStatus, ::Qit::Ptr<::KeldaL2::McastMacAddrStatus const>)  \
   A(SCALAR, vxlanConfigDir, VxlanConfigDir, ::KeldaL2::HostRecordConst)                                      \
@@ -209,6 +214,11 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(SCALAR, dot1xHelper, Dot1xHelper, ::Qit::Ptr<::KeldaL2::KeldaL2Dot1xHelper>)                             \
   A(SCALAR, dot1xStatus, Dot1xStatus, ::KeldaL2::HostRecordConst)                                            \
   A(SCALAR, writerShim, WriterShim, ::Qit::Ptr<::KeldaL2::WriterFdbStatusSm>)                                \
+  A(NAMED_OP, writerShimIs, WriterShimIs, ("bridgingStatus", "quillBridgingStatus"),                         \
+    ::Qit::Ptr<::Bridging::Status const>, ::Qit::Ptr<::Quill::Bridging::Status>)                             \
+  A(NAMED_OP, newWriterShim, NewWriterShim, ("bridgingStatus", "quillBridgingStatus"),                       \
+    ::Qit::Ptr<::Bridging::Status const>, ::Qit::Ptr<::Quill::Bridging::Status>)                             \
+  A(OPERATION, writerShimDel, WriterShimDel)                                                                 \
   A(SCALAR, macAddrSmHelper, MacAddrSmHelper, ::Qit::Ptr<::KeldaL2::KeldaL2MacAddrSmHelper>)                 \
   A(SCALAR, vlanHelper, VlanHelper, ::Qit::Ptr<::Ozo::VlanHelper>)                                           \
   A(VSCALAR, trunkMapTblMgr, TrunkMapTblMgr, ::Qit::Ptr<::KeldaCentral::PortTabWriteRequestDir>)             \
@@ -247,11 +257,22 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(SCALAR, topoLibState, TopoLibState, ::Qit::Ptr<::Topology::Library::LibState>)                           \
   A(SCALAR, topoLibSm, TopoLibSm, ::Qit::Ptr<::Topology::Library::LibSm>)                                    \
   A(SCALAR, topologyStatusLibSm, TopologyStatusLibSm, ::Qit::Ptr<::Topology::Library::TopologyStatusLibSm>)  \
+  A(OPERATION, topologyStatusLibSmIs, TopologyStatusLibSmIs)                                                 \
+  A(OPERATION, newTopologyStatusLibSm, NewTopologyStatusLibSm)                                               \
+  A(OPERATION, topologyStatusLibSmDel, TopologyStatusLibSmDel)                                               \
   A(SCALAR, vlanStatusLibSm, VlanStatusLibSm, ::Qit::Ptr<::VlanStatusLib::LibSm>)                            \
   A(SCALAR, vlanPhyIntfStatusLibSm, VlanPhyIntfStatusLibSm, ::Qit::Ptr<::VlanPhyIntfStatusLib::LibHwLagSm>)  \
   A(SCALAR, vlanPhyIntfSm, VlanPhyIntfSm, ::Qit::Ptr<::Ozo::VlanPhyIntfSm>)                                  \
   A(SCALAR, topoHelper, TopoHelper, ::Qit::Ptr<::KeldaL2::TopoHelper>)                                       \
+  A(NAMED_OP, topoHelperIs, TopoHelperIs, ("macAddrSmHelper"),                                               \
+    ::Qit::Ptr<::KeldaL2::KeldaL2MacAddrSmHelper>)                                                           \
+  A(NAMED_OP, newTopoHelper, NewTopoHelper, ("macAddrSmHelper"),                                             \
+    ::Qit::Ptr<::KeldaL2::KeldaL2MacAddrSmHelper>)                                                           \
+  A(OPERATION, topoHelperDel, TopoHelperDel)                                                                 \
   A(SCALAR, stpSm, StpSm, ::Qit::Ptr<::KeldaL2::StpSm>)                                                      \
+  A(OPERATION, stpSmIs, StpSmIs)                                                                             \
+  A(OPERATION, newStpSm, NewStpSm)                                                                           \
+  A(OPERATION, stpSmDel, StpSmDel)                                                                           \
   A(SCALAR, macTable, MacTable, ::Qit::Ptr<::OzoTypes::MacTable>)                                            \
   A(COLL, portStatus, PortStatus, ::KeldaL2::KeldaModPortHashMap, ::KeldaCentral::KeldaModPort,              \
     ::Qit::Ptr<::KeldaL2::KeldaPortStatus>)                                                                  \
@@ -412,6 +433,11 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(SCALAR, helperVni, HelperVni, ::Qit::Ptr<::OzoHelper::OzoHelperVni>)                                     \
   A(SCALAR, vxlanL2Sm, VxlanL2Sm, ::Qit::Ptr<::KeldaL2::VxlanL2SmIf>)                                        \
   A(SCALAR, vfiModeFlushSm, VfiModeFlushSm, ::Qit::Ptr<::KeldaL2::VfiModeFlushSm>)                           \
+  A(NAMED_OP, vfiModeFlushSmIs, VfiModeFlushSmIs, ("vfiModeVfpPortStatus", "macAddrSmHelper"),               \
+    ::Qit::Ptr<::KeldaCentral::VfiModeVfpPortStatus const>, ::Qit::Ptr<::KeldaL2::KeldaL2MacAddrSmHelper>)   \
+  A(NAMED_OP, newVfiModeFlushSm, NewVfiModeFlushSm, ("vfiModeVfpPortStatus", "macAddrSmHelper"),             \
+    ::Qit::Ptr<::KeldaCentral::VfiModeVfpPortStatus const>, ::Qit::Ptr<::KeldaL2::KeldaL2MacAddrSmHelper>)   \
+  A(OPERATION, vfiModeFlushSmDel, VfiModeFlushSmDel)                                                         \
   A(SCALAR, vxlanVtiStatusSm, VxlanVtiStatusSm, ::Qit::Ptr<::KeldaL2::VxlanVtiStatusSmIf>)                   \
   A(SCALAR, fabricStatus, FabricStatus, ::Qit::Ptr<::Interface::FabricIntfStatusDir const>)                  \
   A(SCALAR, vxlanHelperVniSm, VxlanHelperVniSm, ::Qit::Ptr<::OzoHelper::OzoHelperVniSm>)                     \
@@ -499,12 +525,24 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   // The generated setters of `bridgingConfig`, `intfVlanIdData`, `mlagStatus`, `mcastMacAddrStatus`,
   // `vfiMcastMacAddrStatus`, `trunkMapTblMgr` and `l2xStagingComplete` are the sub-agent face's.
 
+  // By name a manager or machine is handed on as the object it is (named by its own type record), not as the
+  // interface the agent holds it by; none is null.
+#define KELDA_L2_UNICAST_HAND_ON(X, x)                                             \
+  template <class... A>                                                            \
+  auto byName##X(A const&... args)->decltype(Qit::Reflect::objectIf(x(args...))) { \
+    return Qit::Reflect::objectIf(x(args...));                                     \
+  }
   // The forwarding-database status writer over the bridging status and its shared-memory copy:
   // create-or-keep (the held writer when built over the very same two objects, else a new one, the old
   // released) and its remover (notification switched off).
   Qit::Ptr<WriterFdbStatusSm> writerShimIs(Qit::Ptr<Bridging::Status const> const& status,
                                            Qit::Ptr<Quill::Bridging::Status> const& quillStatus);
+  Qit::Ptr<WriterFdbStatusSm> newWriterShim(Qit::Ptr<Bridging::Status const> const& status,
+                                            Qit::Ptr<Quill::Bridging::Status> const& quillStatus);
   Qit::Ptr<WriterFdbStatusSm> writerShimDel();
+  KELDA_L2_UNICAST_HAND_ON(WriterShimIs, writerShimIs)
+  KELDA_L2_UNICAST_HAND_ON(NewWriterShim, newWriterShim)
+  KELDA_L2_UNICAST_HAND_ON(WriterShimDel, writerShimDel)
 
   // The VLAN status directory the host's VLAN status library writes: the held one when it has that name,
   // else a new child of the agent under that name (the old one detached). Its remover detaches it.
@@ -534,7 +572,11 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
                                                   bool deferProcessing, Qit::U64 const& validIntfPtr);
   Qit::Ptr<Topology::Library::LibSm> topoLibSmDel();
   Qit::Ptr<Topology::Library::TopologyStatusLibSm> topologyStatusLibSmIs();
+  Qit::Ptr<Topology::Library::TopologyStatusLibSm> newTopologyStatusLibSm();
   Qit::Ptr<Topology::Library::TopologyStatusLibSm> topologyStatusLibSmDel();
+  KELDA_L2_UNICAST_HAND_ON(TopologyStatusLibSmIs, topologyStatusLibSmIs)
+  KELDA_L2_UNICAST_HAND_ON(NewTopologyStatusLibSm, newTopologyStatusLibSm)
+  KELDA_L2_UNICAST_HAND_ON(TopologyStatusLibSmDel, topologyStatusLibSmDel)
   Qit::Ptr<VlanStatusLib::LibSm> vlanStatusLibSmIs(bool excludeBlockedPorts);
   Qit::Ptr<VlanStatusLib::LibSm> newVlanStatusLibSm(bool excludeBlockedPorts);
   Qit::Ptr<VlanStatusLib::LibSm> vlanStatusLibSmDel();
@@ -573,17 +615,31 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   // helper, else a new child of the agent (named by its attribute, given the common data), the old one
   // detached and released. Its remover detaches it.
   Qit::Ptr<TopoHelper> topoHelperIs(Qit::Ptr<KeldaL2MacAddrSmHelper> const& macAddrSmHelper);
+  Qit::Ptr<TopoHelper> newTopoHelper(Qit::Ptr<KeldaL2MacAddrSmHelper> const& macAddrSmHelper);
   Qit::Ptr<TopoHelper> topoHelperDel();
   // The spanning-tree machine over the common data, the topology records and `topoHelper`: the held one,
   // else a new one, initialized. Its remover switches its notifications off.
   Qit::Ptr<StpSm> stpSmIs();
+  Qit::Ptr<StpSm> newStpSm();
   Qit::Ptr<StpSm> stpSmDel();
   // The VFI-mode flush machine over the VFI-mode port status and the MAC address helper, given the common
   // data: the held one, else a new one.
   Qit::Ptr<VfiModeFlushSm> vfiModeFlushSmIs(
       Qit::Ptr<KeldaCentral::VfiModeVfpPortStatus const> const& vfiModeVfpPortStatus,
       Qit::Ptr<KeldaL2MacAddrSmHelper> const& macAddrSmHelper);
+  Qit::Ptr<VfiModeFlushSm> newVfiModeFlushSm(
+      Qit::Ptr<KeldaCentral::VfiModeVfpPortStatus const> const& vfiModeVfpPortStatus,
+      Qit::Ptr<KeldaL2MacAddrSmHelper> const& macAddrSmHelper);
   Qit::Ptr<VfiModeFlushSm> vfiModeFlushSmDel();
+  KELDA_L2_UNICAST_HAND_ON(TopoHelperIs, topoHelperIs)
+  KELDA_L2_UNICAST_HAND_ON(NewTopoHelper, newTopoHelper)
+  KELDA_L2_UNICAST_HAND_ON(TopoHelperDel, topoHelperDel)
+  KELDA_L2_UNICAST_HAND_ON(StpSmIs, stpSmIs)
+  KELDA_L2_UNICAST_HAND_ON(NewStpSm, newStpSm)
+  KELDA_L2_UNICAST_HAND_ON(StpSmDel, stpSmDel)
+  KELDA_L2_UNICAST_HAND_ON(VfiModeFlushSmIs, vfiModeFlushSmIs)
+  KELDA_L2_UNICAST_HAND_ON(NewVfiModeFlushSm, newVfiModeFlushSm)
+  KELDA_L2_UNICAST_HAND_ON(VfiModeFlushSmDel, vfiModeFlushSmDel)
 
   // ---- chip bookkeeping ----
   KeldaCentral::ChipInfo const& chipInfo() const override { return chipInfo_; }
@@ -787,13 +843,6 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
       Qit::Ptr<EgrPortVlanXlateConfigDir> const& egrPortVlanXlateConfigDir,
       Qit::Ptr<EgrPortVlanXlateStatusDir> const& egrPortVlanXlateStatusDir);
   Qit::Ptr<UnicastFeatureSmIf> flowVlanXlateSmDel();
-  // By name a manager or machine is handed on as the object it is (named by its own type record), not as the
-  // interface the agent holds it by; none is null.
-#define KELDA_L2_UNICAST_HAND_ON(X, x)                                             \
-  template <class... A>                                                            \
-  auto byName##X(A const&... args)->decltype(Qit::Reflect::objectIf(x(args...))) { \
-    return Qit::Reflect::objectIf(x(args...));                                     \
-  }
   KELDA_L2_UNICAST_HAND_ON(VfiManagerIs, vfiManagerIs)
   KELDA_L2_UNICAST_HAND_ON(NewVfiManager, newVfiManager)
   KELDA_L2_UNICAST_HAND_ON(VfiManagerDel, vfiManagerDel)
@@ -818,7 +867,6 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   KELDA_L2_UNICAST_HAND_ON(FlowVlanXlateSmIs, flowVlanXlateSmIs)
   KELDA_L2_UNICAST_HAND_ON(NewFlowVlanXlateSm, newFlowVlanXlateSm)
   KELDA_L2_UNICAST_HAND_ON(FlowVlanXlateSmDel, flowVlanXlateSmDel)
-#undef KELDA_L2_UNICAST_HAND_ON
 
   // ---- feature machines (create-or-keep) ----
   // The layer-3 interface machine: a held one takes `activity` and is kept when its other inputs are the
@@ -828,9 +876,17 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
                                               Ozo::MachineInput const& vlanIntfStatusDir,
                                               Ozo::MachineInput const& l3IndexDir,
                                               Qit::Ptr<OzoL3Intf::Table> const& table, bool flag);
-  // The QoS trust status machine: kept when built over the very same two inputs, else replaced.
+  // The QoS trust status machine: kept when built over the very same two inputs, else replaced. Its remover
+  // switches it off.
   Qit::Ptr<KeldaCommon::Qos::TrustStatusSm> qosTrustStatusSmIs(Qit::Ptr<Qit::Dir const> const& statusDir,
                                                                Ozo::MachineInput const& trustStatus);
+  Qit::Ptr<KeldaCommon::Qos::TrustStatusSm> newQosTrustStatusSm(Qit::Ptr<Qit::Dir const> const& statusDir,
+                                                                Ozo::MachineInput const& trustStatus);
+  Qit::Ptr<KeldaCommon::Qos::TrustStatusSm> qosTrustStatusSmDel();
+  KELDA_L2_UNICAST_HAND_ON(QosTrustStatusSmIs, qosTrustStatusSmIs)
+  KELDA_L2_UNICAST_HAND_ON(NewQosTrustStatusSm, newQosTrustStatusSm)
+  KELDA_L2_UNICAST_HAND_ON(QosTrustStatusSmDel, qosTrustStatusSmDel)
+#undef KELDA_L2_UNICAST_HAND_ON
   // The L2 translation staging record: the MAC helper's, or the top agent's before there is a helper (the
   // top agent hands the helper this same record).
   Qit::Ptr<L2xStagingConfig> l2xStagingConfig() const;

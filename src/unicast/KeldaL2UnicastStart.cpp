@@ -271,12 +271,25 @@ Qit::Ptr<OzoL3Intf::ConfigSm> UnicastAgent::ozoL3IntfSmIs(Qit::Ptr<Qit::Activity
 Qit::Ptr<KeldaCommon::Qos::TrustStatusSm> UnicastAgent::qosTrustStatusSmIs(
     Qit::Ptr<Qit::Dir const> const& statusDir, Ozo::MachineInput const& trustStatus) {
   Qit::Ptr<KeldaCommon::Qos::TrustStatusSm> const held = qosTrustStatusSm();
-  if (held && held->statusDir() == statusDir && held->trustStatus() == trustStatus) return held;
-  Qit::Ptr<KeldaCommon::Qos::TrustStatusSm> const made =
-      KeldaCommon::Qos::TrustStatusSm::TrustStatusSmIs(statusDir, trustStatus);
+  if (held && held->statusDir() == statusDir && held->trustStatus() == trustStatus) {
+    keptCounted();
+    return held;
+  }
+  Qit::Ptr<KeldaCommon::Qos::TrustStatusSm> const made = newQosTrustStatusSm(statusDir, trustStatus);
   qosTrustStatusSmIs(made);
   made->hasNotificationActiveIs(true);
   return made;
+}
+
+Qit::Ptr<KeldaCommon::Qos::TrustStatusSm> UnicastAgent::newQosTrustStatusSm(
+    Qit::Ptr<Qit::Dir const> const& statusDir, Ozo::MachineInput const& trustStatus) {
+  return KeldaCommon::Qos::TrustStatusSm::TrustStatusSmIs(statusDir, trustStatus);
+}
+
+Qit::Ptr<KeldaCommon::Qos::TrustStatusSm> UnicastAgent::qosTrustStatusSmDel() {
+  return UnicastKeepOrMake::takeOut(
+      qosTrustStatusSm(),
+      [this](Qit::Ptr<KeldaCommon::Qos::TrustStatusSm> const& none) { qosTrustStatusSmIs(none); }, true);
 }
 
 // ---- the MAC state machines ----

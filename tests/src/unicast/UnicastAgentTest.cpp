@@ -741,6 +741,92 @@ Qit::Ptr<Quill::Bridging::Status> sharedBridgingStatus(KeldaTest::TestHost& host
 
 }  // namespace
 
+// The helpers' accessors by name: each row calls one with its arguments (each its own value) and expects the
+// helper the agent then holds (or the one it handed back), or the framework's error naming the argument.
+TEST(UnicastAgent, theHelperAccessorsAreReachableByNameWithTheirArgumentNames) {
+  UnicastWorld w;
+  auto agent = w.start();
+  using Op = Qit::GenericIf::AttributeOp;
+  using Items = std::vector<Qit::Ptr<Qit::GenericIf>>;
+  auto v = [](auto const& x) { return Qit::genericIfValue(x); };
+  auto call = [&](char const* member, Items items) -> std::string {
+    try {
+      Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(agent);
+      Qit::Ptr<Qit::GenericIf> const got = g->attributeOp(Op(g->attributeId(member), Op::read), nullptr,
+                                                          new Qit::GenericIf::List(std::move(items)));
+      return got ? std::string(got->strRep()) : std::string("null");
+    } catch (Qit::Exception const& e) {
+      return e.what();
+    }
+  };
+  auto text = [](auto const& p) -> std::string {
+    auto const g = Qit::Reflect::objectIf(p);
+    return g ? std::string(g->strRep()) : std::string("null");
+  };
+  Qit::Ptr<Qit::Dir const> const trustDir = new Qit::Dir(Qit::Name("trustDir"));
+  Ozo::MachineInput const trust = agent->qosTrustStatusAllLocal();
+  Qit::Ptr<Bridging::Status const> const bridging = agent->bridgingStatus();
+  auto const quill = agent->quillBridgingStatus();
+  Qit::Ptr<KeldaCentral::VfiModeVfpPortStatus const> const vfiMode =
+      new KeldaCentral::VfiModeVfpPortStatus("otherVfiModeStatus");
+  Qit::Ptr<KeldaL2::KeldaL2MacAddrSmHelper> const helper = agent->macAddrSmHelper();
+  ASSERT_TRUE(trust && bridging && quill && helper);
+  struct Row {
+    char const* member;
+    Items args;
+    std::function<std::string()> expect;
+  };
+  auto is = [](std::string t) { return [t] { return t; }; };
+  Row const rows[] = {
+      {"qosTrustStatusSmIs", {v(trustDir), v(trust)}, [&] { return text(agent->qosTrustStatusSm()); }},
+      {"qosTrustStatusSmIs", {v(trustDir)}, is("type mismatch: trustStatus")},
+      {"newQosTrustStatusSm", {v(bridging), v(trust)}, is("type mismatch: dir")},
+      {"writerShimIs", {v(bridging), v(quill)}, [&] { return text(agent->writerShim()); }},
+      {"writerShimIs", {v(bridging)}, is("type mismatch: quillBridgingStatus")},
+      {"newWriterShim", {v(quill), v(quill)}, is("type mismatch: bridgingStatus")},
+      {"topologyStatusLibSmIs", {}, [&] { return text(agent->topologyStatusLibSm()); }},
+      {"newTopologyStatusLibSm", {v(Qit::U32(1))}, is("unexpected argument for newTopologyStatusLibSm")},
+      {"topoHelperIs", {v(helper)}, [&] { return text(agent->topoHelper()); }},
+      {"newTopoHelper", {}, is("type mismatch: macAddrSmHelper")},
+      {"stpSmIs", {}, [&] { return text(agent->stpSm()); }},
+      {"vfiModeFlushSmIs", {v(vfiMode), v(helper)}, [&] { return text(agent->vfiModeFlushSm()); }},
+      {"vfiModeFlushSmIs", {v(helper), v(helper)}, is("type mismatch: vfiModeVfpPortStatus")},
+      {"newVfiModeFlushSm", {v(vfiMode)}, is("type mismatch: macAddrSmHelper")},
+  };
+  for (Row const& r : rows) {
+    SCOPED_TRACE(r.member);
+    std::string const got = call(r.member, r.args);
+    EXPECT_EQ(got, r.expect());
+    EXPECT_NE(got, "null");
+  }
+  // What the calls above made is held and kept for the same inputs; the builders make without storing; the
+  // removers hand back and clear.
+  auto const trustSm = agent->qosTrustStatusSm();
+  EXPECT_EQ(call("qosTrustStatusSmIs", {v(trustDir), v(trust)}), text(trustSm));
+  EXPECT_EQ(agent->qosTrustStatusSm(), trustSm);
+  EXPECT_EQ(call("qosTrustStatusSmDel", {}), text(trustSm));
+  EXPECT_FALSE(agent->qosTrustStatusSm());
+  EXPECT_FALSE(trustSm->hasNotificationActive());
+  EXPECT_EQ(agent->vfiModeFlushSm()->vfiModeVfpPortStatus(), vfiMode);
+  auto const flush = agent->vfiModeFlushSm();
+  EXPECT_NE(call("newVfiModeFlushSm", {v(vfiMode), v(helper)}), "null");
+  EXPECT_EQ(agent->vfiModeFlushSm(), flush);
+  EXPECT_EQ(call("vfiModeFlushSmDel", {}), text(flush));
+  EXPECT_FALSE(agent->vfiModeFlushSm());
+  EXPECT_FALSE(flush->hasNotificationActive());
+  auto const stp = agent->stpSm();
+  EXPECT_EQ(call("stpSmDel", {}), text(stp));
+  EXPECT_EQ(call("stpSmDel", {}), "null");
+  auto const topo = agent->topoHelper();
+  EXPECT_EQ(call("topoHelperDel", {}), text(topo));
+  EXPECT_EQ(topo->parent(), nullptr);
+  auto const writer = agent->writerShim();
+  EXPECT_EQ(call("writerShimDel", {}), text(writer));
+  EXPECT_FALSE(writer->hasNotificationActive());
+  auto const topoStatus = agent->topologyStatusLibSm();
+  EXPECT_EQ(call("topologyStatusLibSmDel", {}), text(topoStatus));
+  EXPECT_FALSE(topoStatus->hasNotificationActive());
+}
 TEST(UnicastAgent, theBridgingStatusStartsFromItsSharedCopyAndTheWriterKeepsTheCopyInStep) {
   for (bool hivedbBridging : {false, true}) {
     SCOPED_TRACE(hivedbBridging ? "bridging status in the state database" : "local bridging status");
