@@ -894,13 +894,7 @@ void UnicastAgent::bindQosAndVlanXlate(Hivedb::EntityManager const& em, bool vla
 }
 
 void UnicastAgent::bindFeatureInputs(Hivedb::EntityManager const& em, bool subIntf) {
-  if (!vlanPhyIntfSm()) {
-    Qit::Ptr<Ozo::VlanPhyIntfSm> const sm = Ozo::VlanPhyIntfSm::VlanPhyIntfSmIs(
-        Qit::Ptr<Ozo::OzoCommonSmData>(fcsd().ptr()), vlanHelper(), bridgingConfig(),
-        Qit::Ptr<Qit::PtrInterface>(vlanPhyIntfStatusDir().ptr()));
-    sm->hasNotificationActiveIs(true);
-    vlanPhyIntfSmIs(sm);
-  }
+  vlanPhyIntfSmIs();
   topoHelperIs(macAddrSmHelper());
   stpSmIs();
   l2LagHelperIs(scls(), fcsd(), this);
@@ -936,7 +930,7 @@ void UnicastAgent::bindFeatureInputs(Hivedb::EntityManager const& em, bool subIn
                                       "Ozo::VXLAN::OzoVtepGroupConfigDir"));
   ozoVtepGroupStatusDirIs(fetchRecordConst(em, "hardware/kelda/tunnel/vxlan/ozoVtepGroupStatusDir",
                                            "Ozo::VXLAN::OzoVtepGroupStatusDir"));
-  l2WupShutdownSmIs(L2WupShutdownSm::L2WupShutdownSmIs(shutdownStagesHelper(), wupDebugConfig(), fcsd()));
+  l2WupShutdownSmIs();
 }
 
 void UnicastAgent::bindChipLimits(Hivedb::EntityManager const& em) {

@@ -224,6 +224,9 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(VSCALAR, trunkMapTblMgr, TrunkMapTblMgr, ::Qit::Ptr<::KeldaCentral::PortTabWriteRequestDir>)             \
   A(SCALAR, shutdownStagesHelper, ShutdownStagesHelper, ::Qit::Ptr<::AgentBase::StagesHelper>)               \
   A(SCALAR, l2WupShutdownSm, L2WupShutdownSm, ::Qit::Ptr<::KeldaL2::L2WupShutdownSm>)                        \
+  A(OPERATION, l2WupShutdownSmIs, L2WupShutdownSmIs)                                                         \
+  A(OPERATION, newL2WupShutdownSm, NewL2WupShutdownSm)                                                       \
+  A(OPERATION, l2WupShutdownSmDel, L2WupShutdownSmDel)                                                       \
   A(SCALAR, switchIntfSm, SwitchIntfSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                           \
   A(NAMED_OP, switchIntfSmIs, SwitchIntfSmIs, ("clock", "svpConfig"), ::Qit::Ptr<::Qit::Clock const>,        \
     ::Qit::Ptr<::KeldaL2::SvpConfig>)                                                                        \
@@ -263,6 +266,9 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(SCALAR, vlanStatusLibSm, VlanStatusLibSm, ::Qit::Ptr<::VlanStatusLib::LibSm>)                            \
   A(SCALAR, vlanPhyIntfStatusLibSm, VlanPhyIntfStatusLibSm, ::Qit::Ptr<::VlanPhyIntfStatusLib::LibHwLagSm>)  \
   A(SCALAR, vlanPhyIntfSm, VlanPhyIntfSm, ::Qit::Ptr<::Ozo::VlanPhyIntfSm>)                                  \
+  A(OPERATION, vlanPhyIntfSmIs, VlanPhyIntfSmIs)                                                             \
+  A(OPERATION, newVlanPhyIntfSm, NewVlanPhyIntfSm)                                                           \
+  A(OPERATION, vlanPhyIntfSmDel, VlanPhyIntfSmDel)                                                           \
   A(SCALAR, topoHelper, TopoHelper, ::Qit::Ptr<::KeldaL2::TopoHelper>)                                       \
   A(NAMED_OP, topoHelperIs, TopoHelperIs, ("macAddrSmHelper"),                                               \
     ::Qit::Ptr<::KeldaL2::KeldaL2MacAddrSmHelper>)                                                           \
@@ -282,8 +288,17 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(SCALAR, nonAgingMacStatus, NonAgingMacStatus, ::Qit::Ptr<::Ozo::NonAgingStatus>)                         \
   A(SCALAR, routerMacTable, RouterMacTable, ::Qit::Ptr<::OzoTypes::MacTable>)                                \
   A(SCALAR, swTunnelGroupIdManager, SwTunnelGroupIdManager, ::Qit::Ptr<::Ozo::SwTunnelGroupIdManager>)       \
+  A(OPERATION, swTunnelGroupIdManagerIs, SwTunnelGroupIdManagerIs)                                           \
+  A(OPERATION, newSwTunnelGroupIdManager, NewSwTunnelGroupIdManager)                                         \
+  A(OPERATION, swTunnelGroupIdManagerDel, SwTunnelGroupIdManagerDel)                                         \
   A(SCALAR, macAddrSm, MacAddrSm, ::Qit::Ptr<::Ozo::MacAddrSm>)                                              \
+  A(OPERATION, macAddrSmIs, MacAddrSmIs)                                                                     \
+  A(OPERATION, newMacAddrSm, NewMacAddrSm)                                                                   \
+  A(OPERATION, macAddrSmDel, MacAddrSmDel)                                                                   \
   A(SCALAR, mcastMacAddrSm, McastMacAddrSm, ::Qit::Ptr<::KeldaL2::McastMacAddrSm>)                           \
+  A(OPERATION, mcastMacAddrSmIs, McastMacAddrSmIs)                                                           \
+  A(OPERATION, newMcastMacAddrSm, NewMcastMacAddrSm)                                                         \
+  A(OPERATION, mcastMacAddrSmDel, McastMacAddrSmDel)                                                         \
   A(CHILD, l2LagHelper, L2LagHelper, ::KeldaL2::L2AgentLagHelper)                                            \
   A(SCALAR, l2VirtualPortDir, L2VirtualPortDir, ::Qit::Ptr<::KeldaCentral::VirtualPortListDir>)              \
   A(SCALAR, l2McIndexDir, L2McIndexDir, ::Qit::Ptr<::KeldaCentral::McIndexDir>)                              \
@@ -711,6 +726,44 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   // Registers the agent as the layer-2 RIB's "localDynamic" source.
   void doInitL2Rib();
 
+  // The helpers built only from the agent's attributes (create-or-keep without arguments): `xIs()` returns
+  // the held one (one change counted) or stores the one `newX()` builds and switches it on; `xDel()` takes it
+  // out switched off. The fast-upgrade shutdown machine over the stages helper, the debug configuration and
+  // the common data; the forwarding library's VLAN physical-interface machine over the common data, the VLAN
+  // helper, the bridging configuration and the physical interfaces' VLAN status; its tunnel group id manager
+  // over the common data; its MAC address machine over the 22 MAC inputs, given the 802.1X helper and
+  // initialized; the multicast MAC machine over the MAC helper and the two multicast MAC tables.
+  Qit::Ptr<L2WupShutdownSm> l2WupShutdownSmIs();
+  Qit::Ptr<L2WupShutdownSm> newL2WupShutdownSm();
+  Qit::Ptr<L2WupShutdownSm> l2WupShutdownSmDel();
+  Qit::Ptr<Ozo::VlanPhyIntfSm> vlanPhyIntfSmIs();
+  Qit::Ptr<Ozo::VlanPhyIntfSm> newVlanPhyIntfSm();
+  Qit::Ptr<Ozo::VlanPhyIntfSm> vlanPhyIntfSmDel();
+  Qit::Ptr<Ozo::SwTunnelGroupIdManager> swTunnelGroupIdManagerIs();
+  Qit::Ptr<Ozo::SwTunnelGroupIdManager> newSwTunnelGroupIdManager();
+  Qit::Ptr<Ozo::SwTunnelGroupIdManager> swTunnelGroupIdManagerDel();
+  Qit::Ptr<Ozo::MacAddrSm> macAddrSmIs();
+  Qit::Ptr<Ozo::MacAddrSm> newMacAddrSm();
+  Qit::Ptr<Ozo::MacAddrSm> macAddrSmDel();
+  Qit::Ptr<McastMacAddrSm> mcastMacAddrSmIs();
+  Qit::Ptr<McastMacAddrSm> newMcastMacAddrSm();
+  Qit::Ptr<McastMacAddrSm> mcastMacAddrSmDel();
+  KELDA_L2_UNICAST_HAND_ON(L2WupShutdownSmIs, l2WupShutdownSmIs)
+  KELDA_L2_UNICAST_HAND_ON(NewL2WupShutdownSm, newL2WupShutdownSm)
+  KELDA_L2_UNICAST_HAND_ON(L2WupShutdownSmDel, l2WupShutdownSmDel)
+  KELDA_L2_UNICAST_HAND_ON(VlanPhyIntfSmIs, vlanPhyIntfSmIs)
+  KELDA_L2_UNICAST_HAND_ON(NewVlanPhyIntfSm, newVlanPhyIntfSm)
+  KELDA_L2_UNICAST_HAND_ON(VlanPhyIntfSmDel, vlanPhyIntfSmDel)
+  KELDA_L2_UNICAST_HAND_ON(SwTunnelGroupIdManagerIs, swTunnelGroupIdManagerIs)
+  KELDA_L2_UNICAST_HAND_ON(NewSwTunnelGroupIdManager, newSwTunnelGroupIdManager)
+  KELDA_L2_UNICAST_HAND_ON(SwTunnelGroupIdManagerDel, swTunnelGroupIdManagerDel)
+  KELDA_L2_UNICAST_HAND_ON(MacAddrSmIs, macAddrSmIs)
+  KELDA_L2_UNICAST_HAND_ON(NewMacAddrSm, newMacAddrSm)
+  KELDA_L2_UNICAST_HAND_ON(MacAddrSmDel, macAddrSmDel)
+  KELDA_L2_UNICAST_HAND_ON(McastMacAddrSmIs, mcastMacAddrSmIs)
+  KELDA_L2_UNICAST_HAND_ON(NewMcastMacAddrSm, newMcastMacAddrSm)
+  KELDA_L2_UNICAST_HAND_ON(McastMacAddrSmDel, mcastMacAddrSmDel)
+
   // ---- the table managers (create-or-keep) ----
   // Each manager is made by `newX` through the factory its subsystem installs, from the arguments unchanged
   // (null while no factory is installed). `xIs` keeps the held manager, counting one change, while every
@@ -960,8 +1013,6 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   // sub-interface and QoS trust machines, as the aggregated chip attributes ask for them.
   void makeFeatureMachines(KeldaCentral::ChipAttributes const& aggr);
   void makeSubIntfMachines(Qit::Ptr<Qit::Clock const> const& clock);
-  // The forwarding library's MAC address machine over the agent's MAC inputs, initialized.
-  void makeMacAddrSm();
   // The VXLAN start-up's helpers and machines of this system, then the forwarding library's VXLAN machines
   // (the VTEP group machine only on chips that do not forward through VFIs).
   void makeVxlanHelpers();

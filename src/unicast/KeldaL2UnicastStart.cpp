@@ -1,5 +1,7 @@
 // The unicast agent's start sequence: all modules reported, L2X staging complete, the MAC state machine
 // start with the layer-2 RIB source, and the VXLAN start-up.
+#include <functional>
+
 #include "Hivedb/EntityManager.h"
 #include "KeldaCentral/KeldaAttributes.h"
 #include "Ozo/OzoTunnel.h"
@@ -315,19 +317,71 @@ void UnicastAgent::doInitL2xSms() {
                              << "doInitL2xSms"
                              << " intaintiating macAddrSm "
                              << "and mcastMacAddrSm");
-  if (!swTunnelGroupIdManager()) {
-    swTunnelGroupIdManagerIs(
-        Ozo::SwTunnelGroupIdManager::SwTunnelGroupIdManagerIs(Qit::Ptr<Ozo::OzoCommonSmData>(fcsd().ptr())));
-    swTunnelGroupIdManager()->hasNotificationActiveIs(true);
-  }
-  if (!macAddrSm()) makeMacAddrSm();
+  swTunnelGroupIdManagerIs();
+  macAddrSmIs();
   macAddrSm()->nonAgingMacStatusIs(nonAgingMacStatus());
-  mcastMacAddrSmIs(
-      McastMacAddrSm::McastMacAddrSmIs(macAddrSmHelper(), mcastMacAddrStatus(), vfiMcastMacAddrStatus()));
+  mcastMacAddrSmIs();
   if (macAddrSmHelper()->l2ModEventSm()) macAddrSmHelper()->l2ModEventSm()->initializedIs(true);
 }
 
-void UnicastAgent::makeMacAddrSm() {
+// ---- the helpers built from the agent's attributes ----
+
+namespace {
+
+// The create-or-keep rule without arguments: the held helper (one change counted), else the one `make`
+// builds, stored and switched on.
+template <class T, class Make, class Store>
+Qit::Ptr<T> heldOrMade(Qit::Ptr<T> const& held, Make make, Store store, std::function<void()> const& kept) {
+  if (held) {
+    kept();
+    return held;
+  }
+  Qit::Ptr<T> const made = make();
+  store(made);
+  made->hasNotificationActiveIs(true);
+  return made;
+}
+
+}  // namespace
+
+#define KELDA_UNICAST_HELD_OR_MADE(T, x, X)                                                 \
+  Qit::Ptr<T> UnicastAgent::x##Is() {                                                       \
+    return heldOrMade(                                                                      \
+        x(), [this] { return new##X(); }, [this](Qit::Ptr<T> const& made) { x##Is(made); }, \
+        [this] { keptCounted(); });                                                         \
+  }                                                                                         \
+  Qit::Ptr<T> UnicastAgent::x##Del() {                                                      \
+    return UnicastKeepOrMake::takeOut(                                                      \
+        x(), [this](Qit::Ptr<T> const& none) { x##Is(none); }, true);                       \
+  }
+
+KELDA_UNICAST_HELD_OR_MADE(L2WupShutdownSm, l2WupShutdownSm, L2WupShutdownSm)
+KELDA_UNICAST_HELD_OR_MADE(Ozo::VlanPhyIntfSm, vlanPhyIntfSm, VlanPhyIntfSm)
+KELDA_UNICAST_HELD_OR_MADE(Ozo::SwTunnelGroupIdManager, swTunnelGroupIdManager, SwTunnelGroupIdManager)
+KELDA_UNICAST_HELD_OR_MADE(Ozo::MacAddrSm, macAddrSm, MacAddrSm)
+KELDA_UNICAST_HELD_OR_MADE(McastMacAddrSm, mcastMacAddrSm, McastMacAddrSm)
+#undef KELDA_UNICAST_HELD_OR_MADE
+
+Qit::Ptr<L2WupShutdownSm> UnicastAgent::newL2WupShutdownSm() {
+  return L2WupShutdownSm::L2WupShutdownSmIs(shutdownStagesHelper(), wupDebugConfig(), fcsd());
+}
+
+Qit::Ptr<Ozo::VlanPhyIntfSm> UnicastAgent::newVlanPhyIntfSm() {
+  return Ozo::VlanPhyIntfSm::VlanPhyIntfSmIs(Qit::Ptr<Ozo::OzoCommonSmData>(fcsd().ptr()), vlanHelper(),
+                                             bridgingConfig(),
+                                             Qit::Ptr<Qit::PtrInterface>(vlanPhyIntfStatusDir().ptr()));
+}
+
+Qit::Ptr<Ozo::SwTunnelGroupIdManager> UnicastAgent::newSwTunnelGroupIdManager() {
+  return Ozo::SwTunnelGroupIdManager::SwTunnelGroupIdManagerIs(Qit::Ptr<Ozo::OzoCommonSmData>(fcsd().ptr()));
+}
+
+Qit::Ptr<McastMacAddrSm> UnicastAgent::newMcastMacAddrSm() {
+  // Initialized by its own construction.
+  return McastMacAddrSm::McastMacAddrSmIs(macAddrSmHelper(), mcastMacAddrStatus(), vfiMcastMacAddrStatus());
+}
+
+Qit::Ptr<Ozo::MacAddrSm> UnicastAgent::newMacAddrSm() {
   using In = Ozo::MacAddrSm;
   In::Inputs inputs;
   inputs[In::fcsd] = fcsd();
@@ -356,8 +410,7 @@ void UnicastAgent::makeMacAddrSm() {
   Qit::Ptr<Ozo::MacAddrSm> const sm = Ozo::MacAddrSm::MacAddrSmIs(inputs);
   sm->dot1xHelperIs(dot1xHelper());
   sm->initializedIs(true);
-  macAddrSmIs(sm);
-  sm->hasNotificationActiveIs(true);
+  return sm;
 }
 
 void UnicastAgent::doInitL2Rib() {

@@ -826,6 +826,46 @@ TEST(UnicastAgent, theHelperAccessorsAreReachableByNameWithTheirArgumentNames) {
   auto const topoStatus = agent->topologyStatusLibSm();
   EXPECT_EQ(call("topologyStatusLibSmDel", {}), text(topoStatus));
   EXPECT_FALSE(topoStatus->hasNotificationActive());
+
+  // The helpers built from the agent's attributes alone: kept while held, made when none is, removed
+  // switched off; their builders and removers take no argument.
+  struct Family {
+    char const* is;
+    char const* builder;
+    char const* del;
+    std::function<Qit::Ptr<Qit::PtrInterface>()> held;
+  };
+  Family const families[] = {
+      {"l2WupShutdownSmIs", "newL2WupShutdownSm", "l2WupShutdownSmDel",
+       [&] { return Qit::Ptr<Qit::PtrInterface>(agent->l2WupShutdownSm().ptr()); }},
+      {"vlanPhyIntfSmIs", "newVlanPhyIntfSm", "vlanPhyIntfSmDel",
+       [&] { return Qit::Ptr<Qit::PtrInterface>(agent->vlanPhyIntfSm().ptr()); }},
+      {"swTunnelGroupIdManagerIs", "newSwTunnelGroupIdManager", "swTunnelGroupIdManagerDel",
+       [&] { return Qit::Ptr<Qit::PtrInterface>(agent->swTunnelGroupIdManager().ptr()); }},
+      {"macAddrSmIs", "newMacAddrSm", "macAddrSmDel",
+       [&] { return Qit::Ptr<Qit::PtrInterface>(agent->macAddrSm().ptr()); }},
+      {"mcastMacAddrSmIs", "newMcastMacAddrSm", "mcastMacAddrSmDel",
+       [&] { return Qit::Ptr<Qit::PtrInterface>(agent->mcastMacAddrSm().ptr()); }},
+  };
+  for (Family const& f : families) {
+    SCOPED_TRACE(f.is);
+    std::string const made = call(f.is, {});
+    auto const held = f.held();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(made, text(held));
+    EXPECT_TRUE(held->hasNotificationActive());
+    std::uint64_t const changes = agent->changeCount();
+    EXPECT_EQ(call(f.is, {}), made);
+    EXPECT_EQ(f.held(), held) << "kept";
+    EXPECT_EQ(agent->changeCount(), changes + 1);
+    EXPECT_EQ(call(f.is, {v(Qit::U32(1))}), std::string("unexpected argument for ") + f.is);
+    EXPECT_NE(call(f.builder, {}), "null");
+    EXPECT_EQ(f.held(), held) << "a builder stores nothing";
+    EXPECT_EQ(call(f.del, {}), made);
+    EXPECT_FALSE(f.held());
+    EXPECT_FALSE(held->hasNotificationActive());
+    EXPECT_EQ(call(f.del, {}), "null");
+  }
 }
 TEST(UnicastAgent, theBridgingStatusStartsFromItsSharedCopyAndTheWriterKeepsTheCopyInStep) {
   for (bool hivedbBridging : {false, true}) {
