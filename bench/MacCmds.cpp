@@ -39,15 +39,13 @@ class BenchProgrammer : public KeldaL2::KeldaSchanMacProgrammerIf {
   explicit BenchProgrammer(KeldaCentral::ChipInfo chip) : chip_(std::move(chip)) {}
   KeldaCentral::ChipInfo const& chipInfo() const override { return chip_; }
   std::uint32_t schanHver() const override { return hver_.hver(); }
-  void populateL2Entry(int chipModel, int version, void* entry, int entryBytes, Nexo::EthAddr mac,
-                       std::uint32_t vlanId, Bridging::EntryType, std::int64_t, std::uint32_t,
-                       KeldaL2::PortType, KeldaCentral::KeldaPortId, KeldaCentral::KeldaLag,
-                       KeldaL2::VxlanInfo) const override {
+  void populateL2Entry(int chipModel, int version, void* entry, int entryBytes,
+                       KeldaL2::L2EntryFields const& fields) const override {
     KeldaL2::L2Entry e(KeldaCentral::getChipType(static_cast<std::uint32_t>(chipModel)),
                        static_cast<std::uint8_t*>(entry), static_cast<std::uint16_t>(entryBytes), false,
                        static_cast<std::uint8_t>(version));
-    e.macAddrIs(mac);
-    e.vlanIdIs(static_cast<std::uint16_t>(vlanId));
+    e.macAddrIs(fields.mac);
+    e.vlanIdIs(static_cast<std::uint16_t>(fields.vlanId));
   }
   void setEntryCommonFields(int, std::uint8_t*, int, KeldaL2::PortType, KeldaCentral::KeldaPortId const&,
                             KeldaCentral::KeldaLag) const override {}

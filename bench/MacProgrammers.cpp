@@ -93,12 +93,9 @@ class RingProgrammer : public KeldaL2::KeldaSchanMacProgrammerIf {
   explicit RingProgrammer(KeldaCentral::ChipInfo chip) : chip_(std::move(chip)) {}
   KeldaCentral::ChipInfo const& chipInfo() const override { return chip_; }
   std::uint32_t schanHver() const override { return hver_.hver(); }
-  void populateL2Entry(int chipModel, int version, void* entry, int entryBytes, Nexo::EthAddr mac,
-                       std::uint32_t vlanId, Bridging::EntryType entryType, std::int64_t mcId,
-                       std::uint32_t classId, KeldaL2::PortType portType, KeldaCentral::KeldaPortId sp,
-                       KeldaCentral::KeldaLag lag, KeldaL2::VxlanInfo vxlInfo) const override {
-    KeldaL2::populateL2Entry(chipModel, version, entry, entryBytes, mac, vlanId, entryType, mcId, classId,
-                             portType, sp, lag, vxlInfo);
+  void populateL2Entry(int chipModel, int version, void* entry, int entryBytes,
+                       KeldaL2::L2EntryFields const& fields) const override {
+    KeldaL2::populateL2Entry(chipModel, version, entry, entryBytes, fields);
   }
   void setEntryCommonFields(int, std::uint8_t*, int, KeldaL2::PortType, KeldaCentral::KeldaPortId const&,
                             KeldaCentral::KeldaLag) const override {}

@@ -132,13 +132,17 @@ Qit::Ptr<Qit::GenericIf> KeldaMacAddrCmd::qitReflectOp(Qit::GenericIf::Attribute
 
 Qit::Ptr<KeldaMacAddrCmd> KeldaMacAddrCmd::qitConstruct(Qit::GenericIf::List const& list) {
   Qit::Reflect::ListArgs const a(list, "KeldaMacAddrCmd", 11);
-  return std::apply(keldaMacAddrCmdFactory,
-                    std::tuple{a.at<Ozo::IndirectAccessMacCmdType>(0, "op"), a.at<Ozo::MacEntryKey>(1, "key"),
-                               a.at<Nexo::IntfId>(2, "intf"), a.at<Bridging::EntryType>(3, "entryType"),
-                               a.at<std::int64_t>(4, "groupIndex"), a.at<std::uint64_t>(5, "transactionId"),
-                               a.at<std::uint32_t>(6, "classId"), a.at<PortType>(7, "portType"),
-                               a.at<KeldaCentral::KeldaPortId>(8, "sp"),
-                               a.at<KeldaCentral::KeldaLag>(9, "lag"), a.at<VxlanInfo>(10, "vxlInfo")});
+  return keldaMacAddrCmdFactory({.op = a.at<Ozo::IndirectAccessMacCmdType>(0, "op"),
+                                 .key = a.at<Ozo::MacEntryKey>(1, "key"),
+                                 .intf = a.at<Nexo::IntfId>(2, "intf"),
+                                 .entryType = a.at<Bridging::EntryType>(3, "entryType"),
+                                 .groupIndex = a.at<std::int64_t>(4, "groupIndex"),
+                                 .transactionId = a.at<std::uint64_t>(5, "transactionId"),
+                                 .classId = a.at<std::uint32_t>(6, "classId"),
+                                 .portType = a.at<PortType>(7, "portType"),
+                                 .sp = a.at<KeldaCentral::KeldaPortId>(8, "sp"),
+                                 .lag = a.at<KeldaCentral::KeldaLag>(9, "lag"),
+                                 .vxlInfo = a.at<VxlanInfo>(10, "vxlInfo")});
 }
 
 }  // namespace KeldaL2

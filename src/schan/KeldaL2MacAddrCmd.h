@@ -40,6 +40,23 @@
 
 namespace KeldaL2 {
 
+// A MAC command's values by name, in the constructor's order: the forwarding library's part (operation, key,
+// interface, entry type, multicast group index, transaction id), then what the chips need to write the
+// entry. Callers fill it with designated initializers.
+struct MacAddrCmdFields {
+  Ozo::IndirectAccessMacCmdType op;
+  Ozo::MacEntryKey key;
+  Nexo::IntfId intf;
+  Bridging::EntryType entryType;
+  std::int64_t groupIndex;
+  std::uint64_t transactionId;
+  std::uint32_t classId;
+  PortType portType;
+  KeldaCentral::KeldaPortId sp;
+  KeldaCentral::KeldaLag lag;
+  VxlanInfo vxlInfo;
+};
+
 class KeldaMacAddrCmd final : public Ozo::IndirectAccessMacCmd, public Qit::BlockAlloc<KeldaMacAddrCmd> {
   KELDA_SCHAN_REFLECT(Ozo::IndirectAccessMacCmd, "KeldaL2::KeldaMacAddrCmd", "classId", "portType", "sp",
                       "lag", "vxlInfo", "flushSvpList", "reqBitmap", "successBitmap", "genericErrBitmap",
@@ -53,7 +70,16 @@ class KeldaMacAddrCmd final : public Ozo::IndirectAccessMacCmd, public Qit::Bloc
   KeldaMacAddrCmd(Ozo::IndirectAccessMacCmdType op, Ozo::MacEntryKey const& key, Nexo::IntfId const& intf,
                   Bridging::EntryType entryType, std::int64_t const& groupIndex,
                   std::uint64_t const& transactionId, std::uint32_t classId, PortType portType,
-                  KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo);
+                  KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo)
+      : KeldaMacAddrCmd(MacAddrCmdFields{op, key, intf, entryType, groupIndex, transactionId, classId,
+                                         portType, sp, lag, vxlInfo}) {}
+  explicit KeldaMacAddrCmd(MacAddrCmdFields const& f)
+      : IndirectAccessMacCmd(f.op, f.key, f.intf, f.entryType, f.groupIndex, f.transactionId),
+        classId_(f.classId),
+        portType_(f.portType),
+        sp_(f.sp),
+        lag_(f.lag),
+        vxlInfo_(f.vxlInfo) {}
 
   std::uint32_t classId() const { return classId_; }
   PortType portType() const { return portType_; }
@@ -121,28 +147,19 @@ class KeldaMacAddrCmd final : public Ozo::IndirectAccessMacCmd, public Qit::Bloc
   std::uint64_t tblFullBitmap_ = 0;
 };
 
-inline KeldaMacAddrCmd::KeldaMacAddrCmd(Ozo::IndirectAccessMacCmdType op, Ozo::MacEntryKey const& key,
-                                        Nexo::IntfId const& intf, Bridging::EntryType entryType,
-                                        std::int64_t const& groupIndex, std::uint64_t const& transactionId,
-                                        std::uint32_t classId, PortType portType,
-                                        KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
-                                        VxlanInfo vxlInfo)
-    : IndirectAccessMacCmd(op, key, intf, entryType, groupIndex, transactionId),
-      classId_(classId),
-      portType_(portType),
-      sp_(sp),
-      lag_(lag),
-      vxlInfo_(vxlInfo) {}
-
 // Inline: a table download makes one per entry, and its arguments, passed through a call, are written to
 // the stack and read back once more than the record needs.
+inline Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCmdFactory(MacAddrCmdFields const& fields) {
+  return new KeldaMacAddrCmd(fields);
+}
+// The same with the values in order: one call onto the record.
 inline Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCmdFactory(
     Ozo::IndirectAccessMacCmdType op, Ozo::MacEntryKey const& key, Nexo::IntfId const& intf,
     Bridging::EntryType entryType, std::int64_t const& groupIndex, std::uint64_t const& transactionId,
     std::uint32_t classId, PortType portType, KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
     VxlanInfo vxlInfo) {
-  return new KeldaMacAddrCmd(op, key, intf, entryType, groupIndex, transactionId, classId, portType, sp, lag,
-                             vxlInfo);
+  return keldaMacAddrCmdFactory(MacAddrCmdFields{op, key, intf, entryType, groupIndex, transactionId, classId,
+                                                 portType, sp, lag, vxlInfo});
 }
 
 }  // namespace KeldaL2

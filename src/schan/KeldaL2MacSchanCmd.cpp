@@ -487,7 +487,7 @@ void KeldaMacDelSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
                                                                   L2MemRegParam const& memParam) const {
   L2EntryFields const f = entryFields();
   p.populateL2Entry(static_cast<int>(chip.chipModel), memParam.version(), buf + 8, memParam.entryWords() * 4,
-                    f.mac, f.vlanId, f.entryType, f.mcId, f.classId, f.portType, f.sp, f.lag, f.vxlInfo);
+                    f);
 }
 
 std::uint32_t KeldaMacDelSchanCmd::fillAheadIntoBuf(std::uint8_t* buf, std::uint32_t bufWords) const {
@@ -536,8 +536,17 @@ Qit::Ptr<KeldaMacAddSchanCmd> keldaMacAddSchanCmdFactory(
     std::uint32_t hver, Nexo::EthAddr const& macaddr, std::uint32_t vlanId, Bridging::EntryType entryType,
     std::int64_t const& mcId, std::uint32_t classId, SchanAccel::Fapmask const& cmdmask, PortType portType,
     KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag, L2MemRegId memId, VxlanInfo vxlInfo) {
-  return new KeldaMacAddSchanCmd(hver, macaddr, vlanId, entryType, mcId, classId, cmdmask, portType, sp, lag,
-                                 memId, vxlInfo);
+  return keldaMacAddSchanCmdFactory(hver,
+                                    {.mac = macaddr,
+                                     .vlanId = vlanId,
+                                     .entryType = entryType,
+                                     .mcId = mcId,
+                                     .classId = classId,
+                                     .portType = portType,
+                                     .sp = sp,
+                                     .lag = lag,
+                                     .vxlInfo = vxlInfo},
+                                    cmdmask, memId);
 }
 
 [[gnu::hot]] Qit::Ptr<KeldaMacAddSchanCmd> keldaMacAddSchanCmdFactory(std::uint32_t hver,
@@ -700,14 +709,29 @@ Qit::Ptr<KeldaMacSchanCmd> KeldaMacSchanCmd::qitConstruct(Qit::GenericIf::List c
 
 Qit::Ptr<KeldaMacAddSchanCmd> KeldaMacAddSchanCmd::qitConstruct(Qit::GenericIf::List const& list) {
   Qit::Reflect::ListArgs const a(list, "KeldaMacAddSchanCmd", 12);
-  return std::apply(
-      [](auto const&... x) { return keldaMacAddSchanCmdFactory(x...); },
-      std::tuple{a.at<std::uint32_t>(0, "hver"), a.at<Nexo::EthAddr>(1, "macaddr"),
-                 a.at<std::uint32_t>(2, "vlanId"), a.at<Bridging::EntryType>(3, "entryType"),
-                 a.at<std::int64_t>(4, "mcId"), a.at<std::uint32_t>(5, "classId"),
-                 a.at<SchanAccel::Fapmask>(6, "cmdmask"), a.at<PortType>(7, "portType"),
-                 a.at<KeldaCentral::KeldaPortId>(8, "sp"), a.at<KeldaCentral::KeldaLag>(9, "lag"),
-                 a.at<L2MemRegId>(10, "memId"), a.at<VxlanInfo>(11, "vxlInfo")});
+  // Read in the list's order: a missing or ill-typed argument is reported as the first one that is.
+  auto const hver = a.at<std::uint32_t>(0, "hver");
+  auto const macaddr = a.at<Nexo::EthAddr>(1, "macaddr");
+  auto const vlanId = a.at<std::uint32_t>(2, "vlanId");
+  auto const entryType = a.at<Bridging::EntryType>(3, "entryType");
+  auto const mcId = a.at<std::int64_t>(4, "mcId");
+  auto const classId = a.at<std::uint32_t>(5, "classId");
+  auto const cmdmask = a.at<SchanAccel::Fapmask>(6, "cmdmask");
+  auto const portType = a.at<PortType>(7, "portType");
+  auto const sp = a.at<KeldaCentral::KeldaPortId>(8, "sp");
+  auto const lag = a.at<KeldaCentral::KeldaLag>(9, "lag");
+  auto const memId = a.at<L2MemRegId>(10, "memId");
+  auto const vxlInfo = a.at<VxlanInfo>(11, "vxlInfo");
+  L2EntryFields const fields{.mac = macaddr,
+                             .vlanId = vlanId,
+                             .entryType = entryType,
+                             .mcId = mcId,
+                             .classId = classId,
+                             .portType = portType,
+                             .sp = sp,
+                             .lag = lag,
+                             .vxlInfo = vxlInfo};
+  return keldaMacAddSchanCmdFactory(hver, fields, cmdmask, memId);
 }
 
 Qit::Ptr<KeldaMacDelSchanCmd> KeldaMacDelSchanCmd::qitConstruct(Qit::GenericIf::List const& list) {

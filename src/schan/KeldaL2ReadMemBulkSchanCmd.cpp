@@ -18,19 +18,16 @@ void putWord(std::uint8_t* buf, std::uint32_t index, std::uint32_t w) { std::mem
 
 }  // namespace
 
-ReadMemBulkSchanCmd::ReadMemBulkSchanCmd(SchanAccel::Fapmask const& cmdmask, std::uint32_t dmaAddr,
-                                         std::uint32_t pos, std::uint32_t count, std::uint32_t chipModel,
-                                         L2MemRegId memId, KeldaCentral::ModId modId, std::uint8_t* dmabuf,
-                                         KeldaCentral::SchanAccelSmBase* schanAccelSm)
-    : cmdmask_(cmdmask),
-      dmaAddr_(dmaAddr),
-      pos_(pos),
-      count_(count),
-      chipModel_(chipModel),
-      memId_(memId),
-      modId_(modId),
-      dmabuf_(dmabuf),
-      schanAccelSm_(schanAccelSm) {}
+ReadMemBulkSchanCmd::ReadMemBulkSchanCmd(BulkReadFields const& f)
+    : cmdmask_(f.cmdmask),
+      dmaAddr_(f.dmaAddr),
+      pos_(f.pos),
+      count_(f.count),
+      chipModel_(f.chipModel),
+      memId_(f.memId),
+      modId_(f.modId),
+      dmabuf_(f.dmabuf),
+      schanAccelSm_(f.schanAccelSm) {}
 
 L2MemRegParam::PtrConst ReadMemBulkSchanCmd::memParamInfo() const {
   L2MemRegParam::PtrConst const memParamInfo =
@@ -150,11 +147,9 @@ Qit::Ptr<ReadMemBulkSchanCmd> ReadMemBulkSchanCmd::getReadMemBulkSchanCmd(std::u
   Qit::assertFailed("0 && \"unimplemented overridable function\"", __FILE__, __LINE__, __PRETTY_FUNCTION__);
 }
 
-KeldaMacTblReadSchanCmd::KeldaMacTblReadSchanCmd(
-    std::uint32_t hver, SchanAccel::Fapmask const& cmdmask, std::uint32_t dmaAddr, std::uint32_t pos,
-    std::uint32_t count, std::uint32_t chipModel, L2MemRegId memId, KeldaCentral::ModId modId,
-    std::uint8_t* dmabuf, KeldaCentral::SchanAccelSmBase* schanAccelSm, KeldaSchanMacProgrammerIf* programmer)
-    : ReadMemBulkSchanCmd(cmdmask, dmaAddr, pos, count, chipModel, memId, modId, dmabuf, schanAccelSm),
+KeldaMacTblReadSchanCmd::KeldaMacTblReadSchanCmd(std::uint32_t hver, BulkReadFields const& fields,
+                                                 KeldaSchanMacProgrammerIf* programmer)
+    : ReadMemBulkSchanCmd(fields),
       programmer_(programmer != nullptr ? programmer->completionAnchor() : nullptr) {
   hverIs(hver);
 }
@@ -184,24 +179,49 @@ Qit::Ptr<ReadMemBulkSchanCmd> KeldaMacTblReadSchanCmd::getReadMemBulkSchanCmd(st
              << " to issue bulk-read cmd from index " << pos << " to " << pos + count - 1);
   BLINKLOG(8, "KeldaMacTblReadSchanCmd::getReadMemBulkSchanCmd to issue bulk-read cmd from index %u to %u",
            pos, pos + count - 1);
-  auto* cmd = new KeldaMacTblReadSchanCmd(hver(), cmdmask(), dmaAddr, pos, count, chipModel(), memId(),
-                                          modId(), dmabuf(), schanAccelSm(), nullptr);
+  auto* cmd = new KeldaMacTblReadSchanCmd(hver(),
+                                          {.cmdmask = cmdmask(),
+                                           .dmaAddr = dmaAddr,
+                                           .pos = pos,
+                                           .count = count,
+                                           .chipModel = chipModel(),
+                                           .memId = memId(),
+                                           .modId = modId(),
+                                           .dmabuf = dmabuf(),
+                                           .schanAccelSm = schanAccelSm()},
+                                          nullptr);
   cmd->programmer_ = programmer_;
   return cmd;
 }
 
-void appendL2TableReads(KeldaCentral::SchanCmds& batch, std::uint32_t hver,
-                        SchanAccel::Fapmask const& cmdmask, std::uint32_t dmaBase, std::uint32_t count,
-                        std::uint32_t chipModel, KeldaCentral::ModId modId, std::uint8_t* dmabuf,
-                        KeldaCentral::SchanAccelSmBase* schanAccelSm, KeldaSchanMacProgrammerIf* programmer) {
-  L2MemRegParam::PtrConst const memParamInfo = L2MemRegInfo::memRegParam(chipModel, l2Entry);
+void appendL2TableReads(KeldaCentral::SchanCmds& batch, L2TableReadFields const& read) {
+  L2MemRegParam::PtrConst const memParamInfo = L2MemRegInfo::memRegParam(read.chipModel, l2Entry);
   QIT_ASSERT(memParamInfo);
   std::uint32_t const entryBytes = static_cast<std::uint32_t>(memParamInfo->entryWords()) * 4;
-  for (std::uint32_t pos = 0; pos < count; pos += l2TableReadChunk) {
-    std::uint32_t const n = std::min(l2TableReadChunk, count - pos);
-    batch.cmdEnq(keldaMacTblReadSchanCmdFactory(hver, cmdmask, dmaBase + pos * entryBytes, pos, n, chipModel,
-                                                l2Entry, modId, dmabuf, schanAccelSm, programmer));
+  for (std::uint32_t pos = 0; pos < read.count; pos += l2TableReadChunk) {
+    std::uint32_t const n = std::min(l2TableReadChunk, read.count - pos);
+    batch.cmdEnq(keldaMacTblReadSchanCmdFactory(read.hver,
+                                                {.cmdmask = read.cmdmask,
+                                                 .dmaAddr = read.dmaBase + pos * entryBytes,
+                                                 .pos = pos,
+                                                 .count = n,
+                                                 .chipModel = read.chipModel,
+                                                 .memId = l2Entry,
+                                                 .modId = read.modId,
+                                                 .dmabuf = read.dmabuf,
+                                                 .schanAccelSm = read.schanAccelSm},
+                                                read.programmer));
   }
+}
+
+Qit::Ptr<ReadMemBulkSchanCmd> readMemBulkSchanCmdFactory(BulkReadFields const& fields) {
+  return new ReadMemBulkSchanCmd(fields);
+}
+
+Qit::Ptr<KeldaMacTblReadSchanCmd> keldaMacTblReadSchanCmdFactory(std::uint32_t hver,
+                                                                 BulkReadFields const& fields,
+                                                                 KeldaSchanMacProgrammerIf* programmer) {
+  return new KeldaMacTblReadSchanCmd(hver, fields, programmer);
 }
 
 Qit::Ptr<ReadMemBulkSchanCmd> readMemBulkSchanCmdFactory(SchanAccel::Fapmask const& cmdmask,
@@ -210,7 +230,8 @@ Qit::Ptr<ReadMemBulkSchanCmd> readMemBulkSchanCmdFactory(SchanAccel::Fapmask con
                                                          L2MemRegId memId, KeldaCentral::ModId modId,
                                                          std::uint8_t* dmabuf,
                                                          KeldaCentral::SchanAccelSmBase* schanAccelSm) {
-  return new ReadMemBulkSchanCmd(cmdmask, dmaAddr, pos, count, chipModel, memId, modId, dmabuf, schanAccelSm);
+  return readMemBulkSchanCmdFactory(
+      BulkReadFields{cmdmask, dmaAddr, pos, count, chipModel, memId, modId, dmabuf, schanAccelSm});
 }
 
 Qit::Ptr<KeldaMacTblReadSchanCmd> keldaMacTblReadSchanCmdFactory(
@@ -218,8 +239,9 @@ Qit::Ptr<KeldaMacTblReadSchanCmd> keldaMacTblReadSchanCmdFactory(
     std::uint32_t count, std::uint32_t chipModel, L2MemRegId memId, KeldaCentral::ModId modId,
     std::uint8_t* dmabuf, KeldaCentral::SchanAccelSmBase* schanAccelSm,
     KeldaSchanMacProgrammerIf* programmer) {
-  return new KeldaMacTblReadSchanCmd(hver, cmdmask, dmaAddr, pos, count, chipModel, memId, modId, dmabuf,
-                                     schanAccelSm, programmer);
+  return keldaMacTblReadSchanCmdFactory(
+      hver, BulkReadFields{cmdmask, dmaAddr, pos, count, chipModel, memId, modId, dmabuf, schanAccelSm},
+      programmer);
 }
 
 }  // namespace KeldaL2
@@ -320,24 +342,32 @@ Qit::Ptr<Qit::GenericIf> KeldaMacTblReadSchanCmd::qitReflectOp(Qit::GenericIf::A
 
 Qit::Ptr<ReadMemBulkSchanCmd> ReadMemBulkSchanCmd::qitConstruct(Qit::GenericIf::List const& args) {
   Qit::Reflect::ListArgs const a(args, "ReadMemBulkSchanCmd", 9);
-  return std::apply(readMemBulkSchanCmdFactory,
-                    std::tuple{a.at<SchanAccel::Fapmask>(0, "cmdmask"), a.at<std::uint32_t>(1, "dmaAddr"),
-                               a.at<std::uint32_t>(2, "pos"), a.at<std::uint32_t>(3, "count"),
-                               a.at<std::uint32_t>(4, "chipModel"), a.at<L2MemRegId>(5, "memId"),
-                               a.at<KeldaCentral::ModId>(6, "modId"), a.at<std::uint8_t*>(7, "dmabuf"),
-                               a.at<KeldaCentral::SchanAccelSmBase*>(8, "schanAccelSm")});
+  return readMemBulkSchanCmdFactory(
+      {.cmdmask = a.at<SchanAccel::Fapmask>(0, "cmdmask"),
+       .dmaAddr = a.at<std::uint32_t>(1, "dmaAddr"),
+       .pos = a.at<std::uint32_t>(2, "pos"),
+       .count = a.at<std::uint32_t>(3, "count"),
+       .chipModel = a.at<std::uint32_t>(4, "chipModel"),
+       .memId = a.at<L2MemRegId>(5, "memId"),
+       .modId = a.at<KeldaCentral::ModId>(6, "modId"),
+       .dmabuf = a.at<std::uint8_t*>(7, "dmabuf"),
+       .schanAccelSm = a.at<KeldaCentral::SchanAccelSmBase*>(8, "schanAccelSm")});
 }
 
 Qit::Ptr<KeldaMacTblReadSchanCmd> KeldaMacTblReadSchanCmd::qitConstruct(Qit::GenericIf::List const& args) {
   Qit::Reflect::ListArgs const a(args, "KeldaMacTblReadSchanCmd", 11);
-  return std::apply(
-      keldaMacTblReadSchanCmdFactory,
-      std::tuple{a.at<std::uint32_t>(0, "hver"), a.at<SchanAccel::Fapmask>(1, "cmdmask"),
-                 a.at<std::uint32_t>(2, "dmaAddr"), a.at<std::uint32_t>(3, "pos"),
-                 a.at<std::uint32_t>(4, "count"), a.at<std::uint32_t>(5, "chipModel"),
-                 a.at<L2MemRegId>(6, "memId"), a.at<KeldaCentral::ModId>(7, "modId"),
-                 a.at<std::uint8_t*>(8, "dmabuf"), a.at<KeldaCentral::SchanAccelSmBase*>(9, "schanAccelSm"),
-                 a.at<KeldaSchanMacProgrammerIf*>(10, "programmer")});
+  // Read in the list's order: a missing or ill-typed argument is reported as the first one that is.
+  auto const hver = a.at<std::uint32_t>(0, "hver");
+  BulkReadFields const fields{.cmdmask = a.at<SchanAccel::Fapmask>(1, "cmdmask"),
+                              .dmaAddr = a.at<std::uint32_t>(2, "dmaAddr"),
+                              .pos = a.at<std::uint32_t>(3, "pos"),
+                              .count = a.at<std::uint32_t>(4, "count"),
+                              .chipModel = a.at<std::uint32_t>(5, "chipModel"),
+                              .memId = a.at<L2MemRegId>(6, "memId"),
+                              .modId = a.at<KeldaCentral::ModId>(7, "modId"),
+                              .dmabuf = a.at<std::uint8_t*>(8, "dmabuf"),
+                              .schanAccelSm = a.at<KeldaCentral::SchanAccelSmBase*>(9, "schanAccelSm")};
+  return keldaMacTblReadSchanCmdFactory(hver, fields, a.at<KeldaSchanMacProgrammerIf*>(10, "programmer"));
 }
 
 }  // namespace KeldaL2

@@ -34,6 +34,21 @@
 
 namespace KeldaL2 {
 
+// What one bulk read reads, by name, in the constructor's order: the chips, the bus address its entries go
+// to, the first entry and how many, the chip model and memory, the module, the host address of the image and
+// the accelerator that runs it. Callers fill it with designated initializers.
+struct BulkReadFields {
+  SchanAccel::Fapmask cmdmask;
+  std::uint32_t dmaAddr = 0;
+  std::uint32_t pos = 0;
+  std::uint32_t count = 0;
+  std::uint32_t chipModel = 0;
+  L2MemRegId memId = L2MemRegId(0);
+  KeldaCentral::ModId modId;
+  std::uint8_t* dmabuf = nullptr;
+  KeldaCentral::SchanAccelSmBase* schanAccelSm = nullptr;
+};
+
 class ReadMemBulkSchanCmd : public KeldaCentral::ReadMemBulkSchanCmd {
   KELDA_SCHAN_REFLECT(KeldaCentral::ReadMemBulkSchanCmd, "KeldaL2::ReadMemBulkSchanCmd", "dwc_write",
                       "dwc_read", "fapmask", "fillCmdIntoBuf", "isFailedAddrValid", "handleCmdError",
@@ -47,7 +62,10 @@ class ReadMemBulkSchanCmd : public KeldaCentral::ReadMemBulkSchanCmd {
   ReadMemBulkSchanCmd(SchanAccel::Fapmask const& cmdmask, std::uint32_t dmaAddr, std::uint32_t pos,
                       std::uint32_t count, std::uint32_t chipModel, L2MemRegId memId,
                       KeldaCentral::ModId modId, std::uint8_t* dmabuf,
-                      KeldaCentral::SchanAccelSmBase* schanAccelSm);
+                      KeldaCentral::SchanAccelSmBase* schanAccelSm)
+      : ReadMemBulkSchanCmd(
+            BulkReadFields{cmdmask, dmaAddr, pos, count, chipModel, memId, modId, dmabuf, schanAccelSm}) {}
+  explicit ReadMemBulkSchanCmd(BulkReadFields const& f);
 
   std::uint32_t dwc_write() const override { return 5; }
   std::uint32_t dwc_read() const override { return 0; }
@@ -106,7 +124,11 @@ class KeldaMacTblReadSchanCmd : public ReadMemBulkSchanCmd {
   KeldaMacTblReadSchanCmd(std::uint32_t hver, SchanAccel::Fapmask const& cmdmask, std::uint32_t dmaAddr,
                           std::uint32_t pos, std::uint32_t count, std::uint32_t chipModel, L2MemRegId memId,
                           KeldaCentral::ModId modId, std::uint8_t* dmabuf,
-                          KeldaCentral::SchanAccelSmBase* schanAccelSm,
+                          KeldaCentral::SchanAccelSmBase* schanAccelSm, KeldaSchanMacProgrammerIf* programmer)
+      : KeldaMacTblReadSchanCmd(
+            hver, BulkReadFields{cmdmask, dmaAddr, pos, count, chipModel, memId, modId, dmabuf, schanAccelSm},
+            programmer) {}
+  KeldaMacTblReadSchanCmd(std::uint32_t hver, BulkReadFields const& fields,
                           KeldaSchanMacProgrammerIf* programmer);
 
   void clearReadMemBulkError(std::uint32_t failedIndex) override;
@@ -123,14 +145,39 @@ class KeldaMacTblReadSchanCmd : public ReadMemBulkSchanCmd {
 // The most entries one L2 table bulk read covers.
 inline constexpr std::uint32_t l2TableReadChunk = 2048;
 
+// A whole L2 table's read, by name: the S-channel header version, the chips, the bus address of the image,
+// the number of entries, the chip model, the module, the host address of the image, the accelerator and the
+// module's programmer.
+struct L2TableReadFields {
+  std::uint32_t hver = 0;
+  SchanAccel::Fapmask cmdmask;
+  std::uint32_t dmaBase = 0;
+  std::uint32_t count = 0;
+  std::uint32_t chipModel = 0;
+  KeldaCentral::ModId modId;
+  std::uint8_t* dmabuf = nullptr;
+  KeldaCentral::SchanAccelSmBase* schanAccelSm = nullptr;
+  KeldaSchanMacProgrammerIf* programmer = nullptr;
+};
 // Appends to `batch` the reads of entries 0 .. count - 1 of the L2 table (`l2Entry`) of `chipModel` into
 // the image at host address `dmabuf`, bus address `dmaBase`: one KeldaMacTblReadSchanCmd per 2048
 // entries, the last one shorter.
-void appendL2TableReads(KeldaCentral::SchanCmds& batch, std::uint32_t hver,
-                        SchanAccel::Fapmask const& cmdmask, std::uint32_t dmaBase, std::uint32_t count,
-                        std::uint32_t chipModel, KeldaCentral::ModId modId, std::uint8_t* dmabuf,
-                        KeldaCentral::SchanAccelSmBase* schanAccelSm, KeldaSchanMacProgrammerIf* programmer);
+void appendL2TableReads(KeldaCentral::SchanCmds& batch, L2TableReadFields const& read);
+// The same with the values in order: one call onto the record.
+inline void appendL2TableReads(KeldaCentral::SchanCmds& batch, std::uint32_t hver,
+                               SchanAccel::Fapmask const& cmdmask, std::uint32_t dmaBase, std::uint32_t count,
+                               std::uint32_t chipModel, KeldaCentral::ModId modId, std::uint8_t* dmabuf,
+                               KeldaCentral::SchanAccelSmBase* schanAccelSm,
+                               KeldaSchanMacProgrammerIf* programmer) {
+  appendL2TableReads(batch, L2TableReadFields{hver, cmdmask, dmaBase, count, chipModel, modId, dmabuf,
+                                              schanAccelSm, programmer});
+}
 
+Qit::Ptr<ReadMemBulkSchanCmd> readMemBulkSchanCmdFactory(BulkReadFields const& fields);
+Qit::Ptr<KeldaMacTblReadSchanCmd> keldaMacTblReadSchanCmdFactory(std::uint32_t hver,
+                                                                 BulkReadFields const& fields,
+                                                                 KeldaSchanMacProgrammerIf* programmer);
+// The same with the values in order: one call onto the record.
 Qit::Ptr<ReadMemBulkSchanCmd> readMemBulkSchanCmdFactory(SchanAccel::Fapmask const& cmdmask,
                                                          std::uint32_t dmaAddr, std::uint32_t pos,
                                                          std::uint32_t count, std::uint32_t chipModel,

@@ -47,11 +47,9 @@ class KeldaSchanMacProgrammerIf : public CompletionTarget<KeldaSchanMacProgramme
   // base reads the record (`keldaSchanHver`), a programmer keeps it found.
   virtual std::uint32_t schanHver() const;
 
-  // Writes the key and the destination of an entry into an L2 entry image of `entryBytes` bytes.
-  virtual void populateL2Entry(int chipModel, int version, void* entry, int entryBytes, Nexo::EthAddr mac,
-                               std::uint32_t vlanId, Bridging::EntryType entryType, std::int64_t mcId,
-                               std::uint32_t classId, PortType portType, KeldaCentral::KeldaPortId sp,
-                               KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo) const = 0;
+  // Writes the key and the destination of an entry (`fields`) into an L2 entry image of `entryBytes` bytes.
+  virtual void populateL2Entry(int chipModel, int version, void* entry, int entryBytes,
+                               L2EntryFields const& fields) const = 0;
   // Writes the fields of an entry image that depend on the programmer's module.
   virtual void setEntryCommonFields(int version, std::uint8_t* entry, int len, PortType portType,
                                     KeldaCentral::KeldaPortId const& sp,
@@ -62,8 +60,7 @@ class KeldaSchanMacProgrammerIf : public CompletionTarget<KeldaSchanMacProgramme
   // write both in one pass where that writes and traces the same.
   virtual void fillL2Entry(int chipModel, int version, std::uint8_t* entry, int entryBytes, int dataBytes,
                            L2EntryFields const& fields) const {
-    populateL2Entry(chipModel, version, entry, entryBytes, fields.mac, fields.vlanId, fields.entryType,
-                    fields.mcId, fields.classId, fields.portType, fields.sp, fields.lag, fields.vxlInfo);
+    populateL2Entry(chipModel, version, entry, entryBytes, fields);
     setEntryCommonFields(version, entry, dataBytes, fields.portType, fields.sp, fields.lag);
   }
   // Where this programmer's fillL2Entry of `fields` over a whole entry is the encoder's pack followed by

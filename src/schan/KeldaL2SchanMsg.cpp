@@ -75,11 +75,11 @@ inline void copyKept(std::uint8_t* buf, std::uint8_t const* kept, std::size_t by
   }
 }
 
-// Lays out the empty entry after header and address (see keldaFillSchanCmd) and keeps the message when
-// `keep`.
+// Lays out the empty entry after header and address (see keldaFillSchanCmd) and keeps the message under
+// `keepAs` when one is given.
 [[gnu::noinline]] void layOutEntry(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam const& memParam,
                                    int variant, KeldaCentral::ChipInfo const& chipInfo, int memId,
-                                   std::uint32_t word0, FillKey const& key, bool keep);
+                                   std::uint32_t word0, FillKey const* keepAs);
 
 }  // namespace
 
@@ -150,14 +150,14 @@ void keldaFillSchanCmd(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam 
   std::memcpy(buf, &word0, 4);
   std::memcpy(buf + 4, &word1, 4);
   QIT_ASSERT(bufWords >= 2u + memParam.entryWords());
-  layOutEntry(buf, bufWords, memParam, variant, chipInfo, memId, word0, key, keep);
+  layOutEntry(buf, bufWords, memParam, variant, chipInfo, memId, word0, keep ? &key : nullptr);
 }
 
 namespace {
 
 void layOutEntry(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam const& memParam, int variant,
-                 KeldaCentral::ChipInfo const& chipInfo, int memId, std::uint32_t word0, FillKey const& key,
-                 bool keep) {
+                 KeldaCentral::ChipInfo const& chipInfo, int memId, std::uint32_t word0,
+                 FillKey const* keepAs) {
   std::memset(buf + 8, 0, static_cast<std::size_t>(memParam.entryWords()) * 4);
 
   L2Entry entry(KeldaCentral::getChipType(chipInfo.chipModel), buf + 8,
@@ -165,11 +165,11 @@ void layOutEntry(std::uint8_t* buf, std::uint32_t bufWords, L2MemRegParam const&
                 static_cast<std::uint8_t>(variant));
   bool const wide = newL2EntryIs(
       entry, [&] { return keldaL2KeyType(chipInfo.chipModel, memId); }, [] { traceWideEntry(); });
-  if (keep) {
+  if (keepAs != nullptr) {
     FilledMsg& m = filledMsgs.msgs[filledMsgs.next];
     filledMsgs.last = filledMsgs.next;
     filledMsgs.next = (filledMsgs.next + 1) % filledMsgs.msgs.size();
-    m.key = key;
+    m.key = *keepAs;
     m.used = true;
     m.wide = wide;
     std::memcpy(m.bytes.data(), buf, static_cast<std::size_t>(bufWords) * 4);

@@ -175,11 +175,17 @@ template <class View>
 // The pack of one MAC entry into an L2 entry view (the format's view or a fixed one), inline into each
 // view's branch (its signature is the one its assertion names).
 template <class View>
-[[gnu::always_inline]] inline void packL2Entry(View& e, std::uint32_t model, int version, Nexo::EthAddr mac,
-                                               std::uint32_t vlanId, Bridging::EntryType entryType,
-                                               std::int64_t mcId, std::uint32_t classId, PortType portType,
-                                               KeldaCentral::KeldaPortId sp, KeldaCentral::KeldaLag lag,
-                                               VxlanInfo const& vxlInfo) {
+[[gnu::always_inline]] inline void packL2Entry(View& e, std::uint32_t model, int version,
+                                               L2EntryFields const& f) {
+  Nexo::EthAddr const& mac = f.mac;
+  std::uint32_t const vlanId = f.vlanId;
+  Bridging::EntryType const entryType = f.entryType;
+  std::int64_t const mcId = f.mcId;
+  std::uint32_t const classId = f.classId;
+  PortType const portType = f.portType;
+  KeldaCentral::KeldaPortId const& sp = f.sp;
+  KeldaCentral::KeldaLag const lag = f.lag;
+  VxlanInfo const& vxlInfo = f.vxlInfo;
   packEntryKey(e, mac, vlanId, vfiForwarding());
   if (conversionMayTrace()) {
     traceLine("packL2Entry", __LINE__, [&](std::ostream& os) {
@@ -411,47 +417,47 @@ constexpr std::array<ModelLayout, KeldaCentral::kChipModelSlots> kModelLayouts =
 // The pack through withView, with the traces: every case but a fixed view while nothing traces. Out of
 // line, so that the fixed views' road builds no closure and keeps its arguments where they came.
 [[gnu::noinline]] void packAnyView(ChipType_ chipType, std::uint32_t model, int version, void* entry,
-                                   int length, Nexo::EthAddr const& mac, std::uint32_t vlanId,
-                                   Bridging::EntryType entryType, std::int64_t mcId, std::uint32_t classId,
-                                   PortType portType, KeldaCentral::KeldaPortId const& sp,
-                                   KeldaCentral::KeldaLag lag, VxlanInfo const& vxlInfo, bool traced) {
+                                   int length, L2EntryFields const& f, bool traced) {
   if (__builtin_expect(traced, 0)) {
     traceLine("populateL2Entry", __LINE__, [&](std::ostream& os) {
       os << "populateL2Entry"
-         << " for " << mac.stringValue() << "/" << vlanId << " type: " << entryType;
+         << " for " << f.mac.stringValue() << "/" << f.vlanId << " type: " << f.entryType;
     });
   }
   withView<L2Entry>(chipType, static_cast<std::uint8_t*>(entry), static_cast<std::uint16_t>(length), false,
-                    static_cast<std::uint8_t>(version), [&](auto& e) KELDA_VIEW_LAMBDA {
-                      packL2Entry(e, model, version, mac, vlanId, entryType, mcId, classId, portType, sp, lag,
-                                  vxlInfo);
-                    });
+                    static_cast<std::uint8_t>(version),
+                    [&](auto& e) KELDA_VIEW_LAMBDA { packL2Entry(e, model, version, f); });
 }
 
 // The key alone through withView (a chip type whose column depends on the variant).
+// The key fields of the full pack: the MAC, the VLAN (or VFI), the VXLAN information, whether the entry is of
+// the VXLAN form and whether it is keyed by VFI.
+struct KeyFields {
+  Nexo::EthAddr const& mac;
+  std::uint32_t vlanId;
+  VxlanInfo const& vxlInfo;
+  bool vxlanForm;
+  bool vfiKey;
+};
 [[gnu::noinline]] bool packKeyAnyView(ChipType_ chipType, int version, void* entry, int length,
-                                      Nexo::EthAddr const& mac, std::uint32_t vlanId,
-                                      VxlanInfo const& vxlInfo, bool vxlanForm, bool vfiKey);
+                                      KeyFields const& k);
 
 // The key fields of the full pack, where the view has them (false, nothing written, where a VFI key is
 // asked for and the layout has no single key type and VFI).
 template <class View>
-[[gnu::always_inline]] inline bool packKey(View& e, Nexo::EthAddr const& mac, std::uint32_t vlanId,
-                                           VxlanInfo const& vxlInfo, bool vxlanForm, bool vfiKey) {
-  if ((vfiKey || vxlanForm) && !(e.isKeyTypeValid() && e.isVfiValid())) return false;
-  e.vlanIdIs(static_cast<std::uint16_t>(vlanId));
-  e.macAddrIs(mac);
-  if (vfiKey) packVfiKey(e, vlanId);
-  if (vxlanForm) packVxlanKey(e, vxlInfo);
+[[gnu::always_inline]] inline bool packKey(View& e, KeyFields const& k) {
+  if ((k.vfiKey || k.vxlanForm) && !(e.isKeyTypeValid() && e.isVfiValid())) return false;
+  e.vlanIdIs(static_cast<std::uint16_t>(k.vlanId));
+  e.macAddrIs(k.mac);
+  if (k.vfiKey) packVfiKey(e, k.vlanId);
+  if (k.vxlanForm) packVxlanKey(e, k.vxlInfo);
   return true;
 }
 
-bool packKeyAnyView(ChipType_ chipType, int version, void* entry, int length, Nexo::EthAddr const& mac,
-                    std::uint32_t vlanId, VxlanInfo const& vxlInfo, bool vxlanForm, bool vfiKey) {
+bool packKeyAnyView(ChipType_ chipType, int version, void* entry, int length, KeyFields const& k) {
   return withView<L2Entry>(chipType, static_cast<std::uint8_t*>(entry), static_cast<std::uint16_t>(length),
-                           false, static_cast<std::uint8_t>(version), [&](auto& e) KELDA_VIEW_LAMBDA {
-                             return packKey(e, mac, vlanId, vxlInfo, vxlanForm, vfiKey);
-                           });
+                           false, static_cast<std::uint8_t>(version),
+                           [&](auto& e) KELDA_VIEW_LAMBDA { return packKey(e, k); });
 }
 
 }  // namespace
@@ -479,8 +485,7 @@ template <int C, bool Own>
   if (__builtin_expect(!isL2VxlanForm(f.entryType, f.vxlInfo), 1)) {
     packPlainEntry(e, model, f, vfiForwarding());
   } else {
-    packL2Entry(e, model, version, f.mac, f.vlanId, f.entryType, f.mcId, f.classId, f.portType, f.sp, f.lag,
-                f.vxlInfo);
+    packL2Entry(e, model, version, f);
   }
   if constexpr (Own) packOwnBits(e, own);
   std::memcpy(buf, words, kBytes);
@@ -527,15 +532,10 @@ template <bool Own>
 
 }  // namespace
 
-void populateL2Entry(int chipModel, int version, void* entry, int length, Nexo::EthAddr mac,
-                     std::uint32_t vlanId, Bridging::EntryType entryType, std::int64_t mcId,
-                     std::uint32_t classId, PortType portType, KeldaCentral::KeldaPortId sp,
-                     KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo) {
+void populateL2Entry(int chipModel, int version, void* entry, int length, L2EntryFields const& fields) {
   std::uint32_t const model = static_cast<std::uint32_t>(chipModel);
-  L2EntryFields const fields{mac, vlanId, entryType, mcId, classId, portType, sp, lag, vxlInfo};
   if (__builtin_expect(packFast<false>(model, version, entry, length, fields, L2EntryOwnBits{}), 1)) return;
-  packAnyView(modelLayout(model).chipType, model, version, entry, length, mac, vlanId, entryType, mcId,
-              classId, portType, sp, lag, vxlInfo, conversionMayTrace());
+  packAnyView(modelLayout(model).chipType, model, version, entry, length, fields, conversionMayTrace());
 }
 
 bool populateInsertEntry(int chipModel, int version, void* entry, int length, L2EntryFields const& fields,
@@ -556,11 +556,12 @@ bool populateInsertEntry(int chipModel, int version, void* entry, int length, L2
   std::uint16_t const len = static_cast<std::uint16_t>(length);
   // Elsewhere than on the fixed views over the whole words of their column: the views as withView takes them.
   if (__builtin_expect(!layout.fixedViewOver(len), 0))
-    return packKeyAnyView(chipType, version, entry, length, mac, vlanId, vxlInfo, vxlanForm, vfiKey);
+    return packKeyAnyView(chipType, version, entry, length, {mac, vlanId, vxlInfo, vxlanForm, vfiKey});
   bool given = false;
-  withWholeColumn(
-      layout.column, chipType, static_cast<std::uint8_t*>(entry), len, static_cast<std::uint8_t>(version),
-      [&](auto& e) KELDA_VIEW_LAMBDA { given = packKey(e, mac, vlanId, vxlInfo, vxlanForm, vfiKey); });
+  withWholeColumn(layout.column, chipType, static_cast<std::uint8_t*>(entry), len,
+                  static_cast<std::uint8_t>(version), [&](auto& e) KELDA_VIEW_LAMBDA {
+                    given = packKey(e, {mac, vlanId, vxlInfo, vxlanForm, vfiKey});
+                  });
   return given;
 }
 

@@ -51,10 +51,15 @@ Qit::TraceHandle& xConversionTrace();
 // The interface the decoder gives a virtual port that stands for a remote tunnel endpoint.
 inline constexpr char const* vxlanTunnelIntf = "Vxlan1";
 
-void populateL2Entry(int chipModel, int version, void* entry, int length, Nexo::EthAddr mac,
-                     std::uint32_t vlanId, Bridging::EntryType entryType, std::int64_t mcId,
-                     std::uint32_t classId, PortType portType, KeldaCentral::KeldaPortId sp,
-                     KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo);
+void populateL2Entry(int chipModel, int version, void* entry, int length, L2EntryFields const& fields);
+// The same with the entry's values in order: one call onto the record.
+inline void populateL2Entry(int chipModel, int version, void* entry, int length, Nexo::EthAddr mac,
+                            std::uint32_t vlanId, Bridging::EntryType entryType, std::int64_t mcId,
+                            std::uint32_t classId, PortType portType, KeldaCentral::KeldaPortId sp,
+                            KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo) {
+  populateL2Entry(chipModel, version, entry, length,
+                  L2EntryFields{mac, vlanId, entryType, mcId, classId, portType, sp, lag, vxlInfo});
+}
 
 // The whole entry of an insert in one pass: populateL2Entry of `fields`, then the own bits, in one view of
 // the image. False, nothing written, where that one pass would differ from the two steps in what it traces

@@ -138,15 +138,26 @@ void doProgramEdgeSvp(Nexo::IntfId const& intf, Bridging::VlanId vlan, bool peer
     for (bool tagged : {true, false}) {
       KeldaCentral::VirtualPort const vp =
           tagged ? fcsd->keldaIntfToVirtualPortTagged(intf) : fcsd->keldaIntfToVirtualPortNative(intf);
-      VfiEdgeVportConfigEntry entry(PortTagKey(intf, tagged), vp, cml, classId, src.modid, src.port, peerLink,
-                                    ipv4, ipv6);
+      VfiEdgeVportConfigEntry entry(PortTagKey(intf, tagged), vp,
+                                    {.cmlFlags = cml,
+                                     .classId = classId,
+                                     .srcModid = src.modid,
+                                     .srcPort = src.port,
+                                     .peerLinkSvp = peerLink,
+                                     .ipv4Enabled = ipv4,
+                                     .ipv6Enabled = ipv6});
       entry.trustStatusIs(trust);
       svpConfig->vfiEdgeVportConfigIs(entry);
     }
     return;
   }
-  EdgeVportConfigEntry entry(KeldaCentral::PortVlanKey(intf, vlan), cml, classId, src.modid, src.port,
-                             peerLink, ipv4, ipv6);
+  EdgeVportConfigEntry entry(KeldaCentral::PortVlanKey(intf, vlan), {.cmlFlags = cml,
+                                                                     .classId = classId,
+                                                                     .srcModid = src.modid,
+                                                                     .srcPort = src.port,
+                                                                     .peerLinkSvp = peerLink,
+                                                                     .ipv4Enabled = ipv4,
+                                                                     .ipv6Enabled = ipv6});
   entry.trustStatusIs(trust);
   svpConfig->edgeVportConfigIs(entry);
 }
@@ -169,14 +180,27 @@ void handleKeldaIntfToVp(VxlanHelperVniSm* h, Nexo::IntfId const& intf, bool tag
   Mlag::Status const* mlag = h->mlagStatus().ptr();
   bool const peerLink =
       mlag && (mlag->mlagState() == 3 || mlag->mlagState() == 4) && mlag->peerLinkIntf() == intf;
-  VfiEdgeVportConfigEntry entry(key, vp, cmlNone, kEdgeClassId, 0, 0, false, true, true);
+  VfiEdgeVportConfigEntry entry(key, vp,
+                                {.cmlFlags = cmlNone,
+                                 .classId = kEdgeClassId,
+                                 .srcModid = 0,
+                                 .srcPort = 0,
+                                 .peerLinkSvp = false,
+                                 .ipv4Enabled = true,
+                                 .ipv6Enabled = true});
   if (peerLink) {
     QTRACE(vxlanSmTrace(), 3,
            "handleKeldaIntfToVp"
                << " mlag peer link intf: " << intf);
     Source const src = sourceOf(intf, true, fcsd);
-    entry =
-        VfiEdgeVportConfigEntry(key, vp, cmlNone, kPeerLinkClassId, src.modid, src.port, true, true, true);
+    entry = VfiEdgeVportConfigEntry(key, vp,
+                                    {.cmlFlags = cmlNone,
+                                     .classId = kPeerLinkClassId,
+                                     .srcModid = src.modid,
+                                     .srcPort = src.port,
+                                     .peerLinkSvp = true,
+                                     .ipv4Enabled = true,
+                                     .ipv6Enabled = true});
   }
   entry.trustStatusIs(h->getPortTrustStatus(intf));
   entry.cmlFlagsIs(h->getCmlFlags(intf));

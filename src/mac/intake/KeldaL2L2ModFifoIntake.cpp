@@ -2,8 +2,9 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <exception>
+#include <sstream>
+#include <string>
 
 #include "KeldaCentral/KeldaAttributes.h"
 #include "Qit/Assert.h"
@@ -156,22 +157,21 @@ void L2ModFifoIntake::clearEntry(MacEvent const& event) {
 }
 
 void L2ModFifoIntake::logUnexpected(MacEvent const& event, bool bulk) {
-  char msg[512];
-  char const* const format =
-      bulk ? " unit: %u mac address: %s vlanId: %u keyType: %u port: %u  mod: %u  trunk: %u trunkId: %u "
-             "stale: %u localSA: %u index %u operation: %s"
-           : " unit: %u mac address: %s vlanId: %u keyType: %u port: %u mod: %u  trunk: %u trunkId: %u "
-             "stale: %u localSA: %u index %u operation: %s";
-  std::snprintf(
-      msg, sizeof msg, format, unsigned(event.unit().value()), event.host().macAddr().stringValue().c_str(),
-      unsigned(event.host().vlanId().value()), unsigned(event.keyType()), unsigned(event.portId()),
-      unsigned(event.modId().value()), unsigned(event.trunk()), unsigned(event.trunkId()),
-      unsigned(event.stale()), unsigned(event.localSA()), unsigned(event.tblIndex()),
-      bulk ? getL2modOpString(L2MOD_OP_BULK_REPLACE) : getL2modOpString(std::uint32_t(event.operation())));
+  // The bulk form has two spaces before "mod:".
+  std::ostringstream os;
+  os << " unit: " << unsigned(event.unit().value())
+     << " mac address: " << event.host().macAddr().stringValue()
+     << " vlanId: " << unsigned(event.host().vlanId().value()) << " keyType: " << unsigned(event.keyType())
+     << " port: " << unsigned(event.portId()) << (bulk ? "  mod: " : " mod: ")
+     << unsigned(event.modId().value()) << "  trunk: " << unsigned(event.trunk())
+     << " trunkId: " << unsigned(event.trunkId()) << " stale: " << unsigned(event.stale())
+     << " localSA: " << unsigned(event.localSA()) << " index " << unsigned(event.tblIndex()) << " operation: "
+     << (bulk ? getL2modOpString(L2MOD_OP_BULK_REPLACE) : getL2modOpString(std::uint32_t(event.operation())));
+  std::string const msg = os.str();
   QTRACE(
       trace(), 5,
       "l2AddrCallback" << (bulk ? " Invalid l2mod-fifo bulk event: " : " Invalid l2mod-fifo event: ") << msg);
-  Qit::log(KELDA_UNEXPECTED_L2MOD_FIFO_MAC_EVENT, std::string(msg));
+  Qit::log(KELDA_UNEXPECTED_L2MOD_FIFO_MAC_EVENT, msg);
 }
 
 void L2ModFifoIntake::tallyStore(Tally const& tally) {

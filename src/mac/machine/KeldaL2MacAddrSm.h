@@ -101,13 +101,23 @@ class MacAddrSm : public KeldaL2MacAddrSmHelper {
                                               Nexo::IntfId const& intf, Bridging::EntryType entryType,
                                               std::int64_t groupIndex, std::uint32_t classId,
                                               std::uint64_t bitmap, VxlanInfo vxlInfo) override;
-  // The same with `intf`'s hardware form as the caller resolved it (nullptr: resolved here). Inline (below):
-  // a table download builds one per entry.
-  Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCmdIs(Ozo::IndirectAccessMacCmdType type, Ozo::MacEntryKey const& key,
-                                              Nexo::IntfId const& intf, Bridging::EntryType entryType,
-                                              std::int64_t groupIndex, std::uint32_t classId,
-                                              std::uint64_t bitmap, VxlanInfo vxlInfo,
-                                              KeldaPortForm const* form);
+  // What keldaMacAddrCmdIs builds a command of, by name, with `intf`'s hardware form as the caller resolved
+  // it
+  // (`form`; null: resolved here). `key` and `intf` are read in place: a request lives no longer than the
+  // call it is made for.
+  struct CmdRequest {
+    Ozo::IndirectAccessMacCmdType type;
+    Ozo::MacEntryKey const& key;
+    Nexo::IntfId const& intf;
+    Bridging::EntryType entryType;
+    std::int64_t groupIndex;
+    std::uint32_t classId;
+    std::uint64_t bitmap;
+    VxlanInfo vxlInfo;
+    KeldaPortForm const* form;
+  };
+  // The command of `request`. Inline (below): a table download builds one per entry.
+  Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCmdIs(CmdRequest const& request);
   Qit::Ptr<KeldaMacAddrCmd> keldaMacAddrCleanupCmdIs(Bridging::MacVlanPair const& key,
                                                      Nexo::IntfId const& intf) override;
   // The hardware form under which an entry is keyed in the command queue (0 ordinary, 1 behind a remote
@@ -247,9 +257,8 @@ Qit::Ptr<MacAddrSm> keldaL2MacAddrSmHelperFactory(
     Qit::Ptr<Bridging::Config const> const& bridgingConfig);
 
 [[gnu::always_inline]] inline Qit::Ptr<KeldaMacAddrCmd> MacAddrSm::keldaMacAddrCmdIs(
-    Ozo::IndirectAccessMacCmdType type, Ozo::MacEntryKey const& key, Nexo::IntfId const& intf,
-    Bridging::EntryType entryType, std::int64_t groupIndex, std::uint32_t classId, std::uint64_t bitmap,
-    VxlanInfo vxlInfo, KeldaPortForm const* form) {
+    CmdRequest const& request) {
+  auto const& [type, key, intf, entryType, groupIndex, classId, bitmap, vxlInfo, form] = request;
   KeldaPortForm resolved;
   switch (type) {
     case Ozo::macCmdAddUnicast:
@@ -270,9 +279,17 @@ Qit::Ptr<MacAddrSm> keldaL2MacAddrSmHelperFactory(
   }
   std::uint64_t const transactionId = createTransactionId();
   // Not const: returned without a copy (no count traffic).
-  Qit::Ptr<KeldaMacAddrCmd> cmd =
-      keldaMacAddrCmdFactory(type, key, intf, entryType, groupIndex, transactionId, classId,
-                             resolved.portType, resolved.portId, resolved.lag, vxlInfo);
+  Qit::Ptr<KeldaMacAddrCmd> cmd = keldaMacAddrCmdFactory({.op = type,
+                                                          .key = key,
+                                                          .intf = intf,
+                                                          .entryType = entryType,
+                                                          .groupIndex = groupIndex,
+                                                          .transactionId = transactionId,
+                                                          .classId = classId,
+                                                          .portType = resolved.portType,
+                                                          .sp = resolved.portId,
+                                                          .lag = resolved.lag,
+                                                          .vxlInfo = vxlInfo});
   QTRACE(macTrace(), 8,
          "KeldaL2MacAddrSmHelper::keldaMacAddrCmdIs classId " << classId << " bitmap 0x" << std::hex << bitmap
                                                               << std::dec);

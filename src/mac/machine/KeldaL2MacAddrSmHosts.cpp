@@ -112,7 +112,15 @@ Qit::Ptr<KeldaMacAddrCmd> MacAddrSm::keldaMacAddrCmdIs(Ozo::IndirectAccessMacCmd
                                                        Bridging::EntryType entryType, std::int64_t groupIndex,
                                                        std::uint32_t classId, std::uint64_t bitmap,
                                                        VxlanInfo vxlInfo) {
-  return keldaMacAddrCmdIs(type, key, intf, entryType, groupIndex, classId, bitmap, vxlInfo, nullptr);
+  return keldaMacAddrCmdIs(CmdRequest{.type = type,
+                                      .key = key,
+                                      .intf = intf,
+                                      .entryType = entryType,
+                                      .groupIndex = groupIndex,
+                                      .classId = classId,
+                                      .bitmap = bitmap,
+                                      .vxlInfo = vxlInfo,
+                                      .form = nullptr});
 }
 
 void MacAddrSm::tracePortlessCmd(Nexo::IntfId const& intf) const {
@@ -290,9 +298,17 @@ OzoTypes::TableAddStatus MacAddrSm::addHost(Bridging::MacVlanPair const& key, Ne
     }
     std::uint8_t const hwType = hwTypeForMacEntry(vxlInfo, key.macAddr(), intf);
     // Held as the queue takes it: the command's reference moves in, and no converted copy is counted.
+    Ozo::MacEntryKey const cmdKey(key, hwType);
     if (Qit::Ptr<Ozo::IndirectAccessMacCmd> const add =
-            keldaMacAddrCmdIs(Ozo::macCmdAddUnicast, Ozo::MacEntryKey(key, hwType), intf, entryType, 0,
-                              classId, reqBitmap, vxlInfo, &resolved))
+            keldaMacAddrCmdIs(CmdRequest{.type = Ozo::macCmdAddUnicast,
+                                         .key = cmdKey,
+                                         .intf = intf,
+                                         .entryType = entryType,
+                                         .groupIndex = 0,
+                                         .classId = classId,
+                                         .bitmap = reqBitmap,
+                                         .vxlInfo = vxlInfo,
+                                         .form = &resolved}))
       macQueueMgr()->handleAddrOp(add);
   }
 
@@ -313,8 +329,21 @@ OzoTypes::TableAddStatus MacAddrSm::addHost(Bridging::MacVlanPair const& key, Ne
         learningBitmap = std::uint64_t(1) << portId.module;
       }
     }
-    macTblShadow()->addEntry(learningBitmap, -1, key.macAddr(), vlan.value(), entryType, portType, portId,
-                             lag, vxlInfo, -1, classId, learned, true, true, intf);
+    macTblShadow()->addEntry({.bitmap = learningBitmap,
+                              .hwTblIndex = -1,
+                              .macAddr = key.macAddr(),
+                              .vlanId = vlan.value(),
+                              .entryType = entryType,
+                              .portType = portType,
+                              .sp = portId,
+                              .lag = lag,
+                              .vxlInfo = vxlInfo,
+                              .mcId = -1,
+                              .classId = classId,
+                              .learned = learned,
+                              .pending = true,
+                              .overwrite = true,
+                              .intfId = intf});
   }
 
   // The forwarding library's event, only when someone listens (its kind is worked out for it alone).

@@ -187,9 +187,21 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
   // form: the view switch is asked first.
   bool const viewSwitch =
       needsReprogramming && macTblShadow()->isViewSwitchingNeeded(host, event.port(), &port);
-  macTblShadow()->addEntry(modBitmap, event.tblIndex(), host.macAddr(), vlanNumber, entryType, portType,
-                           portId, lag, vxlInfo, -1, classId, event.localSA() == 1, true, needsReprogramming,
-                           event.port());
+  macTblShadow()->addEntry({.bitmap = modBitmap,
+                            .hwTblIndex = event.tblIndex(),
+                            .macAddr = host.macAddr(),
+                            .vlanId = vlanNumber,
+                            .entryType = entryType,
+                            .portType = portType,
+                            .sp = portId,
+                            .lag = lag,
+                            .vxlInfo = vxlInfo,
+                            .mcId = -1,
+                            .classId = classId,
+                            .learned = event.localSA() == 1,
+                            .pending = true,
+                            .overwrite = needsReprogramming,
+                            .intfId = event.port()});
   if (!needsReprogramming) return;
 
   // 10. To the forwarding library, and to every module.

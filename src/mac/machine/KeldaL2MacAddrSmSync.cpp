@@ -206,8 +206,15 @@ void MacAddrSm::syncMacTbl(std::uint64_t reqBitmap, bool forceResync) {
       // Held as the queue's own pointer type (its reference taken over, not copied): the queue's entry
       // for the command type would make a second counted pointer per entry.
       Ozo::OzoMacProgrammer::CmdPtr const cmd =
-          keldaMacAddrCmdIs(type, own.key, intf, entry.entryType(), static_cast<std::int64_t>(entry.mcId()),
-                            entry.classId(), target, own.vxlInfo, form);
+          keldaMacAddrCmdIs(CmdRequest{.type = type,
+                                       .key = own.key,
+                                       .intf = intf,
+                                       .entryType = entry.entryType(),
+                                       .groupIndex = static_cast<std::int64_t>(entry.mcId()),
+                                       .classId = entry.classId(),
+                                       .bitmap = target,
+                                       .vxlInfo = own.vxlInfo,
+                                       .form = form});
       // An interface that exists without a hardware form (a port-channel without members) gets no
       // command; the entry is skipped (the builder traced why) and not counted.
       if (!cmd) continue;
@@ -279,9 +286,22 @@ OzoTypes::TableAddStatus MacAddrSm::addMcastHost(Bridging::MacVlanPair const& ke
   macQueueMgr()->handleAddrOp(keldaMacAddrCmdIs(Ozo::macCmdAddMulticast, cmdKey, noIntf,
                                                 Bridging::configuredStaticMac, mcId, classId, missing,
                                                 vxlInfo));
-  macTblShadow()->addEntry(0, -1, key.macAddr(), key.vlanId().value(), Bridging::configuredStaticMac,
-                           PortType::fpPort, KeldaCentral::KeldaPortId(64, 1023), KeldaCentral::KeldaLag(-1),
-                           vxlInfo, mcId, classId, false, true, true, noIntf);
+  KeldaCentral::KeldaPortId const noPort(64, 1023);
+  macTblShadow()->addEntry({.bitmap = 0,
+                            .hwTblIndex = -1,
+                            .macAddr = key.macAddr(),
+                            .vlanId = key.vlanId().value(),
+                            .entryType = Bridging::configuredStaticMac,
+                            .portType = PortType::fpPort,
+                            .sp = noPort,
+                            .lag = KeldaCentral::KeldaLag(-1),
+                            .vxlInfo = vxlInfo,
+                            .mcId = mcId,
+                            .classId = classId,
+                            .learned = false,
+                            .pending = true,
+                            .overwrite = true,
+                            .intfId = noIntf});
   return OzoTypes::TableAddStatus::tableAddSuccess;
 }
 

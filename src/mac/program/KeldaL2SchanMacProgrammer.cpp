@@ -526,13 +526,8 @@ bool KeldaSchanMacProgrammer::readsReplacedEntry() const {
 }
 
 void KeldaSchanMacProgrammer::populateL2Entry(int chipModel, int version, void* entry, int entryBytes,
-                                              Nexo::EthAddr mac, std::uint32_t vlanId,
-                                              Bridging::EntryType entryType, std::int64_t mcId,
-                                              std::uint32_t classId, PortType portType,
-                                              KeldaCentral::KeldaPortId sp, KeldaCentral::KeldaLag lag,
-                                              VxlanInfo vxlInfo) const {
-  KeldaL2::populateL2Entry(chipModel, version, entry, entryBytes, mac, vlanId, entryType, mcId, classId,
-                           portType, sp, lag, vxlInfo);
+                                              L2EntryFields const& fields) const {
+  KeldaL2::populateL2Entry(chipModel, version, entry, entryBytes, fields);
 }
 
 // Inline into both of its callers: the insert fill asks it per command.
@@ -1084,14 +1079,10 @@ Qit::Ptr<PseudoMacTableEntry> KeldaSchanMacProgrammer::pseudoMacTable(Ozo::MacEn
   return it == pseudoMacTable_.end() ? nullptr : it->second;
 }
 
-Qit::Ptr<PseudoMacTableEntry> KeldaSchanMacProgrammer::newPseudoMacTable(
-    Ozo::MacEntryKey const& key, Nexo::IntfId const& intf, Bridging::EntryType entryType,
-    std::int64_t const& groupIndex, std::uint32_t tblIndex, std::uint32_t classId, PortType portType,
-    KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag) {
-  Qit::Ptr<PseudoMacTableEntry> e =
-      new PseudoMacTableEntry(key, intf, entryType, groupIndex, tblIndex, classId, portType, sp, lag);
-  pseudoMacTable_[key] = e;
-  pseudoMacTableNotify(key);
+Qit::Ptr<PseudoMacTableEntry> KeldaSchanMacProgrammer::newPseudoMacTable(PseudoMacTableFields const& fields) {
+  Qit::Ptr<PseudoMacTableEntry> e = new PseudoMacTableEntry(fields);
+  pseudoMacTable_[fields.key] = e;
+  pseudoMacTableNotify(fields.key);
   return e;
 }
 
@@ -1110,20 +1101,17 @@ void differs(char const* attr, T const& now, T const& stored) {
 }
 }  // namespace
 
-Qit::Ptr<PseudoMacTableEntry> KeldaSchanMacProgrammer::pseudoMacTableIs(
-    Ozo::MacEntryKey const& key, Nexo::IntfId const& intf, Bridging::EntryType entryType,
-    std::int64_t const& groupIndex, std::uint32_t tblIndex, std::uint32_t classId, PortType portType,
-    KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag) {
-  Qit::Ptr<PseudoMacTableEntry> const e = pseudoMacTable(key);
-  if (!e) return newPseudoMacTable(key, intf, entryType, groupIndex, tblIndex, classId, portType, sp, lag);
-  differs("intf", intf, e->intf());
-  differs("entryType", entryType, e->entryType());
-  differs("groupIndex", groupIndex, e->groupIndex());
-  differs("tblIndex", tblIndex, e->tblIndex());
-  differs("classId", classId, e->classId());
-  differs("portType", portType, e->portType());
-  differs("sp", sp, e->sp());
-  differs("lag", static_cast<std::int32_t>(lag), static_cast<std::int32_t>(e->lag()));
+Qit::Ptr<PseudoMacTableEntry> KeldaSchanMacProgrammer::pseudoMacTableIs(PseudoMacTableFields const& f) {
+  Qit::Ptr<PseudoMacTableEntry> const e = pseudoMacTable(f.key);
+  if (!e) return newPseudoMacTable(f);
+  differs("intf", f.intf, e->intf());
+  differs("entryType", f.entryType, e->entryType());
+  differs("groupIndex", f.groupIndex, e->groupIndex());
+  differs("tblIndex", f.tblIndex, e->tblIndex());
+  differs("classId", f.classId, e->classId());
+  differs("portType", f.portType, e->portType());
+  differs("sp", f.sp, e->sp());
+  differs("lag", static_cast<std::int32_t>(f.lag), static_cast<std::int32_t>(e->lag()));
   return e;
 }
 
@@ -1178,8 +1166,15 @@ void KeldaSchanMacProgrammer::pseudoHandleCmd() {
     switch (result) {
       case Ozo::macProgramSuccess:
         pseudoMacTableDel(key);
-        pseudoMacTableIs(key, cmd->intf(), cmd->entryType(), cmd->groupIndex(), 0, add->classId(),
-                         add->portType(), add->sp(), add->lag());
+        pseudoMacTableIs(PseudoMacTableFields{.key = key,
+                                              .intf = cmd->intf(),
+                                              .entryType = cmd->entryType(),
+                                              .groupIndex = cmd->groupIndex(),
+                                              .tblIndex = 0,
+                                              .classId = add->classId(),
+                                              .portType = add->portType(),
+                                              .sp = add->sp(),
+                                              .lag = add->lag()});
         QTRACE(macTrace(), 8,
                "pseudoHandleCmd"
                    << " add entry " << key);

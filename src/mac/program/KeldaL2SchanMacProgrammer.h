@@ -68,6 +68,19 @@ class MacTblShadowIf;
 QIT_ENUM(HwState, std::uint32_t, "HwState", KELDA_HW_STATES)
 #undef KELDA_HW_STATES
 
+// The nine values of a simulated programmer's table entry, by name, in the constructor's order.
+struct PseudoMacTableFields {
+  Ozo::MacEntryKey key;
+  Nexo::IntfId intf;
+  Bridging::EntryType entryType;
+  std::int64_t groupIndex;
+  std::uint32_t tblIndex;
+  std::uint32_t classId;
+  PortType portType;
+  KeldaCentral::KeldaPortId sp;
+  KeldaCentral::KeldaLag lag;
+};
+
 // One entry of a simulated programmer's software table; every attribute is fixed when it is made.
 class PseudoMacTableEntry : public Qit::PtrInterface {
  public:
@@ -92,15 +105,18 @@ class PseudoMacTableEntry : public Qit::PtrInterface {
   PseudoMacTableEntry(Ozo::MacEntryKey const& key, Nexo::IntfId intf, Bridging::EntryType entryType,
                       std::int64_t groupIndex, std::uint32_t tblIndex, std::uint32_t classId,
                       PortType portType, KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag)
-      : key_(key),
-        intf_(std::move(intf)),
-        entryType_(entryType),
-        groupIndex_(groupIndex),
-        tblIndex_(tblIndex),
-        classId_(classId),
-        portType_(portType),
-        sp_(sp),
-        lag_(lag) {}
+      : PseudoMacTableEntry(PseudoMacTableFields{key, std::move(intf), entryType, groupIndex, tblIndex,
+                                                 classId, portType, sp, lag}) {}
+  explicit PseudoMacTableEntry(PseudoMacTableFields const& f)
+      : key_(f.key),
+        intf_(f.intf),
+        entryType_(f.entryType),
+        groupIndex_(f.groupIndex),
+        tblIndex_(f.tblIndex),
+        classId_(f.classId),
+        portType_(f.portType),
+        sp_(f.sp),
+        lag_(f.lag) {}
 
   Ozo::MacEntryKey const& key() const { return key_; }
   Nexo::EthAddr macaddr() const { return key_.mac(); }
@@ -288,10 +304,8 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
   bool readsReplacedEntry() const override;
 
   // The entry encoder and decoder with this module's chip and format.
-  void populateL2Entry(int chipModel, int version, void* entry, int entryBytes, Nexo::EthAddr mac,
-                       std::uint32_t vlanId, Bridging::EntryType entryType, std::int64_t mcId,
-                       std::uint32_t classId, PortType portType, KeldaCentral::KeldaPortId sp,
-                       KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo) const override;
+  void populateL2Entry(int chipModel, int version, void* entry, int entryBytes,
+                       L2EntryFields const& fields) const override;
   void setEntryCommonFields(int version, std::uint8_t* entry, int len, PortType portType,
                             KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag) const override;
   void fillL2Entry(int chipModel, int version, std::uint8_t* entry, int entryBytes, int dataBytes,
@@ -339,16 +353,18 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
   // ---- the simulated table ----
   PseudoMacTable const& pseudoMacTable() const { return pseudoMacTable_; }
   Qit::Ptr<PseudoMacTableEntry> pseudoMacTable(Ozo::MacEntryKey const& key) const;
-  virtual Qit::Ptr<PseudoMacTableEntry> pseudoMacTableIs(
-      Ozo::MacEntryKey const& key, Nexo::IntfId const& intf, Bridging::EntryType entryType,
-      std::int64_t const& groupIndex, std::uint32_t tblIndex, std::uint32_t classId, PortType portType,
-      KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag);
-  Qit::Ptr<PseudoMacTableEntry> newPseudoMacTable(Ozo::MacEntryKey const& key, Nexo::IntfId const& intf,
-                                                  Bridging::EntryType entryType,
-                                                  std::int64_t const& groupIndex, std::uint32_t tblIndex,
-                                                  std::uint32_t classId, PortType portType,
-                                                  KeldaCentral::KeldaPortId const& sp,
-                                                  KeldaCentral::KeldaLag lag);
+  virtual Qit::Ptr<PseudoMacTableEntry> pseudoMacTableIs(PseudoMacTableFields const& fields);
+  // The same with the values in order: one call onto the record.
+  Qit::Ptr<PseudoMacTableEntry> pseudoMacTableIs(Ozo::MacEntryKey const& key, Nexo::IntfId const& intf,
+                                                 Bridging::EntryType entryType,
+                                                 std::int64_t const& groupIndex, std::uint32_t tblIndex,
+                                                 std::uint32_t classId, PortType portType,
+                                                 KeldaCentral::KeldaPortId const& sp,
+                                                 KeldaCentral::KeldaLag lag) {
+    return pseudoMacTableIs(
+        PseudoMacTableFields{key, intf, entryType, groupIndex, tblIndex, classId, portType, sp, lag});
+  }
+  Qit::Ptr<PseudoMacTableEntry> newPseudoMacTable(PseudoMacTableFields const& fields);
   virtual Qit::Ptr<PseudoMacTableEntry> pseudoMacTableDel(Ozo::MacEntryKey const& key);
   virtual void pseudoMacTableNotify(Ozo::MacEntryKey const&) {}
   void pseudoMacTableDelAll();

@@ -149,13 +149,14 @@ bool updateMacTblShadowEntry(KeldaCentral::ModId modId, int index, L2Entry& view
                << h.vlan << " mac: " << mac << " static: " << int(h.staticBit) << " classId: " << h.classId
                << " srcDiscard: " << int(h.srcDiscard) << " dstDiscard: " << int(h.dstDiscard)
                << " portModId: " << module << " portId: " << port << " keyType: " << int(h.keyType));
-    BLINKLOG(
+    BLINKLOG_LIST(
         8,
         "updateMacTblShadowEntry vlanId: %u mac: %s static: %u classId: %u srcDiscard: %u dstDiscard: %u "
         "portModId: %u portId: %u keyType: %u",
-        unsigned(h.vlan), mac.stringValue(), unsigned(h.staticBit), unsigned(h.classId),
-        unsigned(h.srcDiscard), unsigned(h.dstDiscard), unsigned(module), unsigned(port),
-        unsigned(h.keyType));
+        {Blinklog::arg(unsigned(h.vlan)), Blinklog::arg(mac.stringValue()),
+         Blinklog::arg(unsigned(h.staticBit)), Blinklog::arg(unsigned(h.classId)),
+         Blinklog::arg(unsigned(h.srcDiscard)), Blinklog::arg(unsigned(h.dstDiscard)),
+         Blinklog::arg(unsigned(module)), Blinklog::arg(unsigned(port)), Blinklog::arg(unsigned(h.keyType))});
     learned = entry.modId() == m;
   }
   entry.bitmapIs(entry.bitmap() | modBit(m));
@@ -323,13 +324,15 @@ void L2TableReadSm::buildL2xHardwareShadow(KeldaCentral::ModId modId) {
                    << " classId: " << h.classId << " srcDiscard: " << int(h.srcDiscard)
                    << " dstDiscard: " << int(h.dstDiscard) << " trunkId: " << view.tgid()
                    << " Stale : " << char(h.stale) << " keyType: " << char(h.keyType));
-        BLINKLOG(
+        BLINKLOG_LIST(
             8,
             "buildL2xHardwareShadow vlanId: %u mac: %s static: %u classId: %u srcDiscard: %u dstDiscard: %u "
             "trunkId: %u Stale : %c keyType: %c",
-            unsigned(h.vlan), h.mac.stringValue(), unsigned(h.staticBit), unsigned(h.classId),
-            unsigned(h.srcDiscard), unsigned(h.dstDiscard), unsigned(view.tgid()), unsigned(h.stale),
-            unsigned(h.keyType));
+            {Blinklog::arg(unsigned(h.vlan)), Blinklog::arg(h.mac.stringValue()),
+             Blinklog::arg(unsigned(h.staticBit)), Blinklog::arg(unsigned(h.classId)),
+             Blinklog::arg(unsigned(h.srcDiscard)), Blinklog::arg(unsigned(h.dstDiscard)),
+             Blinklog::arg(unsigned(view.tgid())), Blinklog::arg(unsigned(h.stale)),
+             Blinklog::arg(unsigned(h.keyType))});
         learned = dynamic && h.stale == 0;
       } else if (h.keyType == 3) {
         std::uint16_t const vpg = view.vpg();
@@ -357,12 +360,14 @@ void L2TableReadSm::buildL2xHardwareShadow(KeldaCentral::ModId modId) {
                      << " classId: " << h.classId << " srcDiscard: " << int(h.srcDiscard)
                      << " dstDiscard: " << int(h.dstDiscard) << " portModId: " << module
                      << " portId: " << pid.port << " vpg: " << vpg << " keyType: " << char(h.keyType));
-          BLINKLOG(8,
-                   "buildL2xHardwareShadow vlanId: %u mac: %s static: %u classId: %u srcDiscard: %u "
-                   "dstDiscard: %u portModId: %u portId: %u vpg: %u keyType: %c",
-                   unsigned(h.vlan), h.mac.stringValue(), unsigned(h.staticBit), unsigned(h.classId),
-                   unsigned(h.srcDiscard), unsigned(h.dstDiscard), unsigned(module), unsigned(pid.port),
-                   unsigned(vpg), unsigned(h.keyType));
+          BLINKLOG_LIST(8,
+                        "buildL2xHardwareShadow vlanId: %u mac: %s static: %u classId: %u srcDiscard: %u "
+                        "dstDiscard: %u portModId: %u portId: %u vpg: %u keyType: %c",
+                        {Blinklog::arg(unsigned(h.vlan)), Blinklog::arg(h.mac.stringValue()),
+                         Blinklog::arg(unsigned(h.staticBit)), Blinklog::arg(unsigned(h.classId)),
+                         Blinklog::arg(unsigned(h.srcDiscard)), Blinklog::arg(unsigned(h.dstDiscard)),
+                         Blinklog::arg(unsigned(module)), Blinklog::arg(unsigned(pid.port)),
+                         Blinklog::arg(unsigned(vpg)), Blinklog::arg(unsigned(h.keyType))});
           learned = dynamic && (module == m || portChannel);
           if (dynamic && learnedOnUnread(module)) entry.learningBitmapIs(modBit(module));
         }
@@ -377,13 +382,15 @@ void L2TableReadSm::buildL2xHardwareShadow(KeldaCentral::ModId modId) {
                    << " classId: " << h.classId << " srcDiscard: " << int(h.srcDiscard)
                    << " dstDiscard: " << int(h.dstDiscard) << " portModId: " << module << " portId: " << port
                    << " keyType: " << char(h.keyType));
-        BLINKLOG(
+        BLINKLOG_LIST(
             8,
             "buildL2xHardwareShadow vlanId: %u mac: %s static: %u classId: %u srcDiscard: %u dstDiscard: %u "
             "portModId: %u portId: %u keyType: %c",
-            unsigned(h.vlan), h.mac.stringValue(), unsigned(h.staticBit), unsigned(h.classId),
-            unsigned(h.srcDiscard), unsigned(h.dstDiscard), unsigned(module), unsigned(port),
-            unsigned(h.keyType));
+            {Blinklog::arg(unsigned(h.vlan)), Blinklog::arg(h.mac.stringValue()),
+             Blinklog::arg(unsigned(h.staticBit)), Blinklog::arg(unsigned(h.classId)),
+             Blinklog::arg(unsigned(h.srcDiscard)), Blinklog::arg(unsigned(h.dstDiscard)),
+             Blinklog::arg(unsigned(module)), Blinklog::arg(unsigned(port)),
+             Blinklog::arg(unsigned(h.keyType))});
         learned = dynamic && module == m;
         if (dynamic && learnedOnUnread(module)) entry.learningBitmapIs(modBit(module));
       }

@@ -458,8 +458,15 @@ void L2TableReadSm::insertSchanReadReq(L2TableReadReq const& req) {
          "L2TableReadSm::insertSchanReadReq reqType " << req.reqType() << " modId " << req.modId() << " id "
                                                       << req.id() << " socket " << req.socket() << " numCmd "
                                                       << numCmd);
-  appendL2TableReads(*batch, keldaSchanHver(p->chipInfo()), p->cop().fapmask(), dmaBaseAddr(), n, model,
-                     req.modId(), buf_, p->schanAccelSm().ptr(), p.ptr());
+  appendL2TableReads(*batch, {.hver = keldaSchanHver(p->chipInfo()),
+                              .cmdmask = p->cop().fapmask(),
+                              .dmaBase = dmaBaseAddr(),
+                              .count = n,
+                              .chipModel = model,
+                              .modId = req.modId(),
+                              .dmabuf = buf_,
+                              .schanAccelSm = p->schanAccelSm().ptr(),
+                              .programmer = p.ptr()});
   p->schanAccelSm()->cmdBatchEnqIs(batch);
 }
 

@@ -77,13 +77,19 @@ std::string hex(std::uint64_t v) {
 
 Nexo::IntfId const vxlan1("Vxlan1");
 
-// Fills the port, VXLAN and multicast fields of a new entry of `key`, which is (macAddr, vlanId). Inline in
-// the add, which runs it for every learn and compares what it builds with the stored entry.
+// Fills the port, VXLAN and multicast fields of a new entry of `key`, which is the add's (macAddr, vlanId),
+// from the add's values. Inline in the add, which runs it for every learn and compares what it builds with
+// the stored entry.
 [[gnu::always_inline]] inline void populate(MacEntry::Fields& f, Bridging::MacVlanPair const& key,
-                                            Nexo::EthAddr macAddr, std::uint32_t vlanId,
-                                            Bridging::EntryType entryType, PortType portType,
-                                            KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
-                                            VxlanInfo vxlInfo, std::int64_t mcId) {
+                                            MacTblShadow::AddValues const& values) {
+  Nexo::EthAddr const macAddr = values.macAddr;
+  std::uint32_t const vlanId = values.vlanId;
+  Bridging::EntryType const entryType = values.entryType;
+  PortType const portType = values.portType;
+  KeldaCentral::KeldaPortId const& sp = values.sp;
+  KeldaCentral::KeldaLag const lag = values.lag;
+  VxlanInfo const vxlInfo = values.vxlInfo;
+  std::int64_t const mcId = values.mcId;
   QIT_ASSERT_TEXT(key.vlanId().value() == vlanId, "l2Entry.vlanId() == vlanId");
   QIT_ASSERT_TEXT(key.macAddr() == macAddr, "l2Entry.macaddr() == macaddr");
   constexpr std::uint16_t discard = MacEntry::srcDiscardMask | MacEntry::dstDiscardMask;
@@ -406,7 +412,7 @@ void MacTblShadow::addEntry(AddValues const& values) {
     }
   }
   ADD_TRACE(5, " creating new entry at key " << key);
-  populate(f, key, macAddr, vlanId, entryType, portType, sp, lag, vxlInfo, mcId);
+  populate(f, key, values);
   if (newStatic) f.flag |= MacEntry::staticEntryMask;
   f.classId = classId;
   f.flag = std::uint16_t((f.flag | MacEntry::validMask) &
@@ -457,19 +463,11 @@ void MacTblShadow::addEntry(AddValues const& values) {
 
 void MacTblShadow::addEntryTraced(AddValues const& values) { addEntry<false>(values); }
 
-void MacTblShadow::storeEntry(std::uint64_t bitmap, std::int32_t hwTblIndex, Nexo::EthAddr macAddr,
-                              std::uint32_t vlanId, Bridging::EntryType entryType, PortType portType,
-                              KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
-                              VxlanInfo vxlInfo, std::int64_t mcId, std::uint32_t classId, bool learned,
-                              bool pending, bool overwrite, Nexo::IntfId const& intfId) {
-  // A set of values for each road: the quiet one is never handed on by address, so that its values can stay
-  // where they came in.
+void MacTblShadow::storeEntry(AddValues const& values) {
   if (trace_.quietAt(Qit::TraceHandle::anyLevel))
-    addEntry<true>(AddValues{bitmap, hwTblIndex, macAddr, vlanId, entryType, portType, sp, lag, vxlInfo, mcId,
-                             classId, learned, pending, overwrite, intfId});
+    addEntry<true>(values);
   else
-    addEntryTraced(AddValues{bitmap, hwTblIndex, macAddr, vlanId, entryType, portType, sp, lag, vxlInfo, mcId,
-                             classId, learned, pending, overwrite, intfId});
+    addEntryTraced(values);
 }
 
 void MacTblShadow::entryIs(Qit::Ptr<KeldaMacAddrCmd> const& keldaCmd) {
@@ -478,21 +476,21 @@ void MacTblShadow::entryIs(Qit::Ptr<KeldaMacAddrCmd> const& keldaCmd) {
   Ozo::MacEntryKey const& k = cmd.key();
   // Built apart for each road, as in the public add.
   auto const values = [&] {
-    return AddValues{cmd.successBitmap(),
-                     std::int32_t(cmd.tblIndex()),
-                     k.mac(),
-                     k.vlanId().value(),
-                     cmd.entryType(),
-                     cmd.portType(),
-                     cmd.sp(),
-                     cmd.lag(),
-                     cmd.vxlInfo(),
-                     cmd.groupIndex(),
-                     cmd.classId(),
-                     false,
-                     false,
-                     false,
-                     cmd.intf()};
+    return AddValues{.bitmap = cmd.successBitmap(),
+                     .hwTblIndex = std::int32_t(cmd.tblIndex()),
+                     .macAddr = k.mac(),
+                     .vlanId = k.vlanId().value(),
+                     .entryType = cmd.entryType(),
+                     .portType = cmd.portType(),
+                     .sp = cmd.sp(),
+                     .lag = cmd.lag(),
+                     .vxlInfo = cmd.vxlInfo(),
+                     .mcId = cmd.groupIndex(),
+                     .classId = cmd.classId(),
+                     .learned = false,
+                     .pending = false,
+                     .overwrite = false,
+                     .intfId = cmd.intf()};
   };
   if (trace_.quietAt(Qit::TraceHandle::anyLevel))
     addEntry<true>(values());
@@ -684,9 +682,11 @@ std::uint16_t MacTblShadow::expectedVpg(Nexo::IntfId const& intf, Bridging::Vlan
   return macHelper_ ? macHelper_->edgeSvp(intf, vlan) : 0xffff;
 }
 
-bool MacTblShadow::reevaluateEntry(Whole, Bridging::MacVlanPair const& key, Bridging::EntryType entryType,
-                                   std::uint16_t tunnelId, Nexo::IntfId const& intf, std::int64_t& mcId,
-                                   std::uint32_t classId, std::uint8_t hwKeyType, KeldaPortForm const* form) {
+bool MacTblShadow::reevaluateEntry(Whole whole, Bridging::MacVlanPair const& key,
+                                   Bridging::EntryType entryType, std::uint16_t tunnelId,
+                                   Nexo::IntfId const& intf, std::int64_t& mcId, std::uint32_t classId,
+                                   std::uint8_t hwKeyType) {
+  KeldaPortForm const* const form = whole.form;
   QTRACE(_defaultTraceHandle(), 5,
          "reevaluateEntry"
              << " macAddr: " << key.macAddr().stringValue() << " vlanId: " << key.vlanId().value()
@@ -1000,8 +1000,21 @@ void MacTblShadow::maybeConvertLagL2Entry(MacEntry& entry, Nexo::IntfId const& i
     }
     vxlInfo = VxlanInfo(key.vlanId().value(), vp);
   }
-  addEntry(learningBitmap, -1, key.macAddr(), key.vlanId().value(), entryType, portType, sp, lag, vxlInfo, -1,
-           0, true, true, true, intf);
+  addEntry({.bitmap = learningBitmap,
+            .hwTblIndex = -1,
+            .macAddr = key.macAddr(),
+            .vlanId = key.vlanId().value(),
+            .entryType = entryType,
+            .portType = portType,
+            .sp = sp,
+            .lag = lag,
+            .vxlInfo = vxlInfo,
+            .mcId = -1,
+            .classId = 0,
+            .learned = true,
+            .pending = true,
+            .overwrite = true,
+            .intfId = intf});
   MacQueueMgrIf* queue = macHelper_->macQueueMgr();
   if (isViewSwitchingNeeded(key, intf)) {
     Qit::Ptr<KeldaMacAddrCmd> cleanup = macHelper_->keldaMacAddrCleanupCmdIs(key, intf);

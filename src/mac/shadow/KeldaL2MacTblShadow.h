@@ -164,31 +164,49 @@ class MacTblShadow : public MacTblShadowIf {
   std::uint32_t replacedModuleDeletions() const { return replacedModuleDeletions_; }
 
   // Entry updates and command completions.
+  // An add's values, by name: callers fill them with designated initializers. `sp` and `intfId` are read
+  // in place, so a record lives no longer than the call it is made for.
+  struct AddValues {
+    std::uint64_t bitmap;
+    std::int32_t hwTblIndex;
+    Nexo::EthAddr macAddr;
+    std::uint32_t vlanId;
+    Bridging::EntryType entryType;
+    PortType portType;
+    KeldaCentral::KeldaPortId const& sp;
+    KeldaCentral::KeldaLag lag;
+    VxlanInfo vxlInfo;
+    std::int64_t mcId;
+    std::uint32_t classId;
+    bool learned;
+    bool pending;
+    bool overwrite;
+    Nexo::IntfId const& intfId;
+  };
+  // The add: stores the entry of (`macAddr`, `vlanId`) made from `values`, as the add's rules say.
   // Inline up to the test of a repeat: the learn road writes each learned key twice, and with the shadow's
   // traces off the second write (an overwrite that repeats the last add, see `repeatsLastAdd`) stores what
   // the entry holds and ends here, without a call. Every other add is `storeEntry`.
+  [[gnu::always_inline]] void addEntry(AddValues const& values) {
+    if (values.overwrite && trace_.quietAt(Qit::TraceHandle::anyLevel)) {
+      MacEntry const* const stored = tbl_->macEntryFind(
+          Bridging::MacVlanPair(values.macAddr, Bridging::VlanId::unchecked(std::uint16_t(values.vlanId))));
+      if (stored != nullptr && stored->valid() && repeatsLastAdd(stored, values)) return;
+    }
+    storeEntry(values);
+  }
+  // The same with the values in order: one call onto the record.
   [[gnu::always_inline]] void addEntry(std::uint64_t bitmap, std::int32_t hwTblIndex, Nexo::EthAddr macAddr,
                                        std::uint32_t vlanId, Bridging::EntryType entryType, PortType portType,
                                        KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
                                        VxlanInfo vxlInfo, std::int64_t mcId, std::uint32_t classId,
                                        bool learned, bool pending, bool overwrite,
                                        Nexo::IntfId const& intfId) {
-    if (overwrite && trace_.quietAt(Qit::TraceHandle::anyLevel)) {
-      MacEntry const* const stored = tbl_->macEntryFind(
-          Bridging::MacVlanPair(macAddr, Bridging::VlanId::unchecked(std::uint16_t(vlanId))));
-      if (stored != nullptr && stored->valid() &&
-          repeatsLastAdd(stored, AddValues{bitmap, hwTblIndex, macAddr, vlanId, entryType, portType, sp, lag,
-                                           vxlInfo, mcId, classId, learned, pending, overwrite, intfId}))
-        return;
-    }
-    storeEntry(bitmap, hwTblIndex, macAddr, vlanId, entryType, portType, sp, lag, vxlInfo, mcId, classId,
-               learned, pending, overwrite, intfId);
+    addEntry(AddValues{bitmap, hwTblIndex, macAddr, vlanId, entryType, portType, sp, lag, vxlInfo, mcId,
+                       classId, learned, pending, overwrite, intfId});
   }
-  // The add: stores the entry of (`macAddr`, `vlanId`) made from these values, as the add's rules say.
-  void storeEntry(std::uint64_t bitmap, std::int32_t hwTblIndex, Nexo::EthAddr macAddr, std::uint32_t vlanId,
-                  Bridging::EntryType entryType, PortType portType, KeldaCentral::KeldaPortId const& sp,
-                  KeldaCentral::KeldaLag lag, VxlanInfo vxlInfo, std::int64_t mcId, std::uint32_t classId,
-                  bool learned, bool pending, bool overwrite, Nexo::IntfId const& intfId);
+  // The add out of line, past the test of a repeat.
+  void storeEntry(AddValues const& values);
   void entryIs(Qit::Ptr<KeldaMacAddrCmd> const& keldaCmd) override;
   void entryDel(Qit::Ptr<KeldaMacAddrCmd> const& keldaCmd) override;
   std::uint64_t getModBitmap(Bridging::MacVlanPair const& key) const;
@@ -210,7 +228,7 @@ class MacTblShadow : public MacTblShadowIf {
                                               std::int64_t& mcId, std::uint32_t classId,
                                               std::uint8_t hwKeyType, KeldaPortForm const* form = nullptr) {
     if (trace_.quietAt(Qit::TraceHandle::anyLevel) && tbl_->macEntryFind(key) == nullptr) return true;
-    return reevaluateEntry(Whole(), key, entryType, tunnelId, intf, mcId, classId, hwKeyType, form);
+    return reevaluateEntry(Whole{form}, key, entryType, tunnelId, intf, mcId, classId, hwKeyType);
   }
   // Whether the chip model keeps some entries double-wide (it has the double-wide L2 table view), asked of
   // the table at the first question and again when the chip model changed.
@@ -295,24 +313,6 @@ class MacTblShadow : public MacTblShadowIf {
   bool viewSwitchingNeeded(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf,
                            KeldaPortForm const* form) const;
   void invalidate(MacEntry& entry);
-  // An add's values, as `addEntry` takes them.
-  struct AddValues {
-    std::uint64_t bitmap;
-    std::int32_t hwTblIndex;
-    Nexo::EthAddr macAddr;
-    std::uint32_t vlanId;
-    Bridging::EntryType entryType;
-    PortType portType;
-    KeldaCentral::KeldaPortId const& sp;
-    KeldaCentral::KeldaLag lag;
-    VxlanInfo vxlInfo;
-    std::int64_t mcId;
-    std::uint32_t classId;
-    bool learned;
-    bool pending;
-    bool overwrite;
-    Nexo::IntfId const& intfId;
-  };
   // The add itself, inlined into the public add and into the completion (`entryIs`), where the constants
   // it is given leave out what a completion never does; `Quiet` for the copy run while the shadow's traces
   // are off. Named as they are: a trace line starts with its function's name.
@@ -368,11 +368,14 @@ class MacTblShadow : public MacTblShadowIf {
            values.pending == l.pending && learningBitsOf(values) == stored->learningBitmap() &&
            bitsOf(values) == stored->bitmap() && stored->intfId() == values.intfId;
   }
-  // The whole re-evaluation (an overload of the public one, whose name its trace lines carry).
-  struct Whole {};
-  bool reevaluateEntry(Whole, Bridging::MacVlanPair const& key, Bridging::EntryType entryType,
+  // The whole re-evaluation (an overload of the public one, whose name its trace lines carry), with the
+  // hardware form of the interface as the caller resolved it (`form`, or null).
+  struct Whole {
+    KeldaPortForm const* form;
+  };
+  bool reevaluateEntry(Whole whole, Bridging::MacVlanPair const& key, Bridging::EntryType entryType,
                        std::uint16_t tunnelId, Nexo::IntfId const& intf, std::int64_t& mcId,
-                       std::uint32_t classId, std::uint8_t hwKeyType, KeldaPortForm const* form);
+                       std::uint32_t classId, std::uint8_t hwKeyType);
   bool keyTypeMatches(MacEntry const& entry, std::uint8_t hwKeyType) const;
   std::uint16_t expectedVpg(Nexo::IntfId const& intf, Bridging::VlanId vlan) const;
   Nexo::IntfId intfOfHwForm(MacEntry const& entry) const;

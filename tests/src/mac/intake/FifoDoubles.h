@@ -21,9 +21,7 @@ namespace fifotest {
 
 struct ProgrammerDouble : KeldaL2::KeldaSchanMacProgrammerIf {
   KeldaCentral::ChipInfo const& chipInfo() const override { return info; }
-  void populateL2Entry(int, int, void*, int, Nexo::EthAddr, std::uint32_t, Bridging::EntryType, std::int64_t,
-                       std::uint32_t, KeldaL2::PortType, KeldaCentral::KeldaPortId, KeldaCentral::KeldaLag,
-                       KeldaL2::VxlanInfo) const override {}
+  void populateL2Entry(int, int, void*, int, KeldaL2::L2EntryFields const&) const override {}
   void setEntryCommonFields(int, std::uint8_t*, int, KeldaL2::PortType, KeldaCentral::KeldaPortId const&,
                             KeldaCentral::KeldaLag) const override {}
   KeldaL2::MacEntry populateMacEntry(std::uint8_t*, int) const override { return KeldaL2::MacEntry(); }

@@ -817,9 +817,7 @@ TEST_F(ConversionTest, BrokenInvariantsOfTheCallers) {
                              PortType::vxlanPort, {}, {}, KeldaL2::VxlanInfo(10, 7));
   } catch (Qit::AssertionFailure const& failure) {
     EXPECT_EQ(failure.function().substr(0, failure.function().find(" [with")),
-              "void KeldaL2::{anonymous}::packL2Entry(View&, uint32_t, int, Nexo::EthAddr, uint32_t, "
-              "Bridging::EntryType, int64_t, uint32_t, KeldaL2::PortType, KeldaCentral::KeldaPortId, "
-              "KeldaCentral::KeldaLag, const KeldaL2::VxlanInfo&)");
+              "void KeldaL2::{anonymous}::packL2Entry(View&, uint32_t, int, const KeldaL2::L2EntryFields&)");
   }
   auto six = image(6, 1);
   EXPECT_QIT_ASSERT(decode(6, 1, six), "0 && \"unsupported chip type\"");
