@@ -443,9 +443,19 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(SCALAR, vxlanSliceConfig, VxlanSliceConfig, ::Qit::Ptr<::KeldaCentral::VxlanSliceConfig>)                \
   A(SCALAR, vxlanSliceStatus, VxlanSliceStatus, ::Qit::Ptr<::KeldaCentral::VxlanSliceStatus const>)          \
   A(SCALAR, nativeVlanList, NativeVlanList, ::Qit::Ptr<::KeldaL2::NativeVlanTrunkPortList>)                  \
+  A(OPERATION, nativeVlanListIs, NativeVlanListIs)                                                           \
+  A(OPERATION, newNativeVlanList, NewNativeVlanList)                                                         \
+  A(OPERATION, nativeVlanListDel, NativeVlanListDel)                                                         \
   A(SCALAR, vxlanSwitchIntfSm, VxlanSwitchIntfSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                 \
+  A(NAMED_OP, vxlanSwitchIntfSmIs, VxlanSwitchIntfSmIs, ("nativeVlanList"),                                  \
+    ::Qit::Ptr<::KeldaL2::NativeVlanTrunkPortList>)                                                          \
+  A(NAMED_OP, newVxlanSwitchIntfSm, NewVxlanSwitchIntfSm, ("nativeVlanList"),                                \
+    ::Qit::Ptr<::KeldaL2::NativeVlanTrunkPortList>)                                                          \
+  A(OPERATION, vxlanSwitchIntfSmDel, VxlanSwitchIntfSmDel)                                                   \
   A(SCALAR, helperVtep, HelperVtep, ::Qit::Ptr<::KeldaL2::VxlanHelperVtep>)                                  \
+  A(OPERATION, helperVtepDel, HelperVtepDel)                                                                 \
   A(SCALAR, helperVni, HelperVni, ::Qit::Ptr<::OzoHelper::OzoHelperVni>)                                     \
+  A(OPERATION, helperVniDel, HelperVniDel)                                                                   \
   A(SCALAR, vxlanL2Sm, VxlanL2Sm, ::Qit::Ptr<::KeldaL2::VxlanL2SmIf>)                                        \
   A(SCALAR, vfiModeFlushSm, VfiModeFlushSm, ::Qit::Ptr<::KeldaL2::VfiModeFlushSm>)                           \
   A(NAMED_OP, vfiModeFlushSmIs, VfiModeFlushSmIs, ("vfiModeVfpPortStatus", "macAddrSmHelper"),               \
@@ -454,8 +464,20 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
     ::Qit::Ptr<::KeldaCentral::VfiModeVfpPortStatus const>, ::Qit::Ptr<::KeldaL2::KeldaL2MacAddrSmHelper>)   \
   A(OPERATION, vfiModeFlushSmDel, VfiModeFlushSmDel)                                                         \
   A(SCALAR, vxlanVtiStatusSm, VxlanVtiStatusSm, ::Qit::Ptr<::KeldaL2::VxlanVtiStatusSmIf>)                   \
+  A(OPERATION, vxlanVtiStatusSmDel, VxlanVtiStatusSmDel)                                                     \
   A(SCALAR, fabricStatus, FabricStatus, ::Qit::Ptr<::Interface::FabricIntfStatusDir const>)                  \
   A(SCALAR, vxlanHelperVniSm, VxlanHelperVniSm, ::Qit::Ptr<::OzoHelper::OzoHelperVniSm>)                     \
+  A(NAMED_OP, vxlanHelperVniSmIs, VxlanHelperVniSmIs,                                                        \
+    ("config", "status", "vlanRoutingStatus", "vfiForwarding", "bridgingConfig", "nativeVlanList"),          \
+    ::Qit::Ptr<::OzoHelper::OzoHelperVniConfig const>, ::Qit::Ptr<::OzoHelper::OzoHelperVniStatus>,          \
+    ::Qit::Ptr<::KeldaL3::VlanRoutingStatus const>, ::Qit::U32, ::Qit::Ptr<::Bridging::Config const>,        \
+    ::Qit::Ptr<::KeldaL2::NativeVlanTrunkPortList const>)                                                    \
+  A(NAMED_OP, newVxlanHelperVniSm, NewVxlanHelperVniSm,                                                      \
+    ("config", "status", "vlanRoutingStatus", "vfiForwarding", "bridgingConfig", "nativeVlanList"),          \
+    ::Qit::Ptr<::OzoHelper::OzoHelperVniConfig const>, ::Qit::Ptr<::OzoHelper::OzoHelperVniStatus>,          \
+    ::Qit::Ptr<::KeldaL3::VlanRoutingStatus const>, ::Qit::U32, ::Qit::Ptr<::Bridging::Config const>,        \
+    ::Qit::Ptr<::KeldaL2::NativeVlanTrunkPortList const>)                                                    \
+  A(OPERATION, vxlanHelperVniSmDel, VxlanHelperVniSmDel)                                                     \
   A(SCALAR, ozoVxlanMacAddrSm, OzoVxlanMacAddrSm, ::Qit::Ptr<::Ozo::VXLAN::VxlanMacAddrSm>)                  \
   A(SCALAR, ozoVxlanControllerMacAddrSm, OzoVxlanControllerMacAddrSm,                                        \
     ::Qit::Ptr<::Ozo::VXLAN::VxlanControllerMacAddrSm>)                                                      \
@@ -764,6 +786,52 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   KELDA_L2_UNICAST_HAND_ON(NewMcastMacAddrSm, newMcastMacAddrSm)
   KELDA_L2_UNICAST_HAND_ON(McastMacAddrSmDel, mcastMacAddrSmDel)
 
+  // ---- the VXLAN start-up's helpers ----
+  // The native-VLAN list, create-or-get through the installed factory (the held list, one change counted);
+  // its builder stores nothing; its remover takes it out.
+  Qit::Ptr<NativeVlanTrunkPortList> nativeVlanListIs();
+  Qit::Ptr<NativeVlanTrunkPortList> newNativeVlanList();
+  Qit::Ptr<NativeVlanTrunkPortList> nativeVlanListDel();
+  // The VXLAN switch-interface machine over a native-VLAN list: kept while given the list it was made with,
+  // else a new one (the old released, not switched off) switched on; the builder makes it through the
+  // installed factory (which gives it the bridging configuration) and initializes it.
+  Qit::Ptr<UnicastFeatureSmIf> vxlanSwitchIntfSmIs(Qit::Ptr<NativeVlanTrunkPortList> const& nativeVlanList);
+  Qit::Ptr<UnicastFeatureSmIf> newVxlanSwitchIntfSm(Qit::Ptr<NativeVlanTrunkPortList> const& nativeVlanList);
+  Qit::Ptr<UnicastFeatureSmIf> vxlanSwitchIntfSmDel();
+  // The removers of the VTEP and VNI helpers (taken out and detached from the agent) and of the VTI status
+  // machine (taken out switched off); each returns what it held.
+  Qit::Ptr<VxlanHelperVtep> helperVtepDel();
+  Qit::Ptr<OzoHelper::OzoHelperVni> helperVniDel();
+  Qit::Ptr<VxlanVtiStatusSmIf> vxlanVtiStatusSmDel();
+  // The VNI bridging helper over its six arguments (kept while given the very same ones and the same
+  // number), made through the installed factory, which reads the agent's other inputs and gives it the
+  // recirculation feature status.
+  Qit::Ptr<OzoHelper::OzoHelperVniSm> vxlanHelperVniSmIs(
+      Qit::Ptr<OzoHelper::OzoHelperVniConfig const> const& config,
+      Qit::Ptr<OzoHelper::OzoHelperVniStatus> const& status,
+      Qit::Ptr<KeldaL3::VlanRoutingStatus const> const& vlanRoutingStatus, Qit::U32 vfiForwarding,
+      Qit::Ptr<Bridging::Config const> const& bridgingConfig,
+      Qit::Ptr<NativeVlanTrunkPortList const> const& nativeVlanList);
+  Qit::Ptr<OzoHelper::OzoHelperVniSm> newVxlanHelperVniSm(
+      Qit::Ptr<OzoHelper::OzoHelperVniConfig const> const& config,
+      Qit::Ptr<OzoHelper::OzoHelperVniStatus> const& status,
+      Qit::Ptr<KeldaL3::VlanRoutingStatus const> const& vlanRoutingStatus, Qit::U32 vfiForwarding,
+      Qit::Ptr<Bridging::Config const> const& bridgingConfig,
+      Qit::Ptr<NativeVlanTrunkPortList const> const& nativeVlanList);
+  Qit::Ptr<OzoHelper::OzoHelperVniSm> vxlanHelperVniSmDel();
+  KELDA_L2_UNICAST_HAND_ON(NativeVlanListIs, nativeVlanListIs)
+  KELDA_L2_UNICAST_HAND_ON(NewNativeVlanList, newNativeVlanList)
+  KELDA_L2_UNICAST_HAND_ON(NativeVlanListDel, nativeVlanListDel)
+  KELDA_L2_UNICAST_HAND_ON(VxlanSwitchIntfSmIs, vxlanSwitchIntfSmIs)
+  KELDA_L2_UNICAST_HAND_ON(NewVxlanSwitchIntfSm, newVxlanSwitchIntfSm)
+  KELDA_L2_UNICAST_HAND_ON(VxlanSwitchIntfSmDel, vxlanSwitchIntfSmDel)
+  KELDA_L2_UNICAST_HAND_ON(HelperVtepDel, helperVtepDel)
+  KELDA_L2_UNICAST_HAND_ON(HelperVniDel, helperVniDel)
+  KELDA_L2_UNICAST_HAND_ON(VxlanVtiStatusSmDel, vxlanVtiStatusSmDel)
+  KELDA_L2_UNICAST_HAND_ON(VxlanHelperVniSmIs, vxlanHelperVniSmIs)
+  KELDA_L2_UNICAST_HAND_ON(NewVxlanHelperVniSm, newVxlanHelperVniSm)
+  KELDA_L2_UNICAST_HAND_ON(VxlanHelperVniSmDel, vxlanHelperVniSmDel)
+
   // ---- the table managers (create-or-keep) ----
   // Each manager is made by `newX` through the factory its subsystem installs, from the arguments unchanged
   // (null while no factory is installed). `xIs` keeps the held manager, counting one change, while every
@@ -1052,6 +1120,8 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   MadeFrom<SwitchIntfSmArgs> switchIntfSmMadeFrom_;
   MadeFrom<VlanMappingSmArgs> vlanMappingSmMadeFrom_;
   MadeFrom<FlowVlanXlateArgs> flowVlanXlateSmMadeFrom_;
+  MadeFrom<VxlanSwitchIntfSmArgs> vxlanSwitchIntfSmMadeFrom_;
+  MadeFrom<VxlanHelperVniSmArgs> vxlanHelperVniSmMadeFrom_;
   // The rule of `xIs`, `newX` and `xDel` of the five table managers over their inputs as one record.
   Qit::Ptr<VfiManagerIf> makeVfiManager(VfiManagerArgs const& args);
   Qit::Ptr<VfiManagerIf> keepOrMakeVfiManager(VfiManagerArgs const& args);
@@ -1069,6 +1139,10 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   Qit::Ptr<UnicastFeatureSmIf> keepOrMakeVlanMappingSm(VlanMappingSmArgs const& args);
   Qit::Ptr<UnicastFeatureSmIf> makeFlowVlanXlateSm(FlowVlanXlateArgs const& args);
   Qit::Ptr<UnicastFeatureSmIf> keepOrMakeFlowVlanXlateSm(FlowVlanXlateArgs const& args);
+  Qit::Ptr<UnicastFeatureSmIf> makeVxlanSwitchIntfSm(VxlanSwitchIntfSmArgs const& args);
+  Qit::Ptr<UnicastFeatureSmIf> keepOrMakeVxlanSwitchIntfSm(VxlanSwitchIntfSmArgs const& args);
+  Qit::Ptr<OzoHelper::OzoHelperVniSm> makeVxlanHelperVniSm(VxlanHelperVniSmArgs const& args);
+  Qit::Ptr<OzoHelper::OzoHelperVniSm> keepOrMakeVxlanHelperVniSm(VxlanHelperVniSmArgs const& args);
   // A kept helper counts one change on the agent, as a stored one does.
   void keptCounted() { qitChanged(); }
   KeldaCentral::ChipInfo chipInfo_;

@@ -130,7 +130,14 @@ struct VxlanHelperVniSmArgs {
   Qit::Ptr<KeldaL3::VlanRoutingStatus const> vlanRoutingStatus;
   Qit::U32 vfiForwarding;
   Qit::Ptr<Qit::PtrInterface const> bridgingConfig;
+  Qit::Ptr<NativeVlanTrunkPortList const> nativeVlanList;
+  bool operator==(VxlanHelperVniSmArgs const&) const = default;
+};
+
+// The VXLAN switch-interface machine's one input besides the agent's own.
+struct VxlanSwitchIntfSmArgs {
   Qit::Ptr<NativeVlanTrunkPortList> nativeVlanList;
+  bool operator==(VxlanSwitchIntfSmArgs const&) const = default;
 };
 
 struct UnicastMachineFactories {

@@ -514,23 +514,25 @@ void UnicastAgent::makeVxlanHelpers() {
     none("VNI helper");
   }
   if (f.nativeVlanList) {
-    if (!nativeVlanList()) nativeVlanListIs(f.nativeVlanList(*this));
+    if (!nativeVlanList()) nativeVlanListIs();
   } else {
     none("native VLAN list");
   }
   if (f.vxlanSwitchIntf) {
-    if (!vxlanSwitchIntfSm()) vxlanSwitchIntfSmIs(f.vxlanSwitchIntf(*this, nativeVlanList()));
-    // It follows the switchport configurations from now on.
-    if (vxlanSwitchIntfSm()) vxlanSwitchIntfSm()->initializedIs(true);
+    // It follows the switchport configurations from now on (a new one is initialized by its builder).
+    if (!vxlanSwitchIntfSm()) {
+      if (nativeVlanList()) vxlanSwitchIntfSmIs(nativeVlanList());
+    } else {
+      vxlanSwitchIntfSm()->initializedIs(true);
+    }
   } else {
     none("VXLAN switch-interface machine");
   }
   bool const vfiForwarding = KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding();
   if (f.vxlanHelperVni && helperVni()) {
     if (!vxlanHelperVniSm()) {
-      vxlanHelperVniSmIs(f.vxlanHelperVni(
-          *this, VxlanHelperVniSmArgs{helperVni()->config(), helperVni()->status(), vlanRoutingStatus(),
-                                      vfiForwarding ? 1u : 0u, bridgingConfig(), nativeVlanList()}));
+      vxlanHelperVniSmIs(helperVni()->config(), helperVni()->status(), vlanRoutingStatus(),
+                         vfiForwarding ? 1u : 0u, bridgingConfig(), nativeVlanList());
     }
   } else {
     none("VNI bridging helper");
@@ -559,6 +561,94 @@ void UnicastAgent::makeVxlanHelpers() {
   } else {
     none("VXLAN L2 control machine");
   }
+}
+
+// ---- the VXLAN start-up's helpers ----
+
+Qit::Ptr<NativeVlanTrunkPortList> UnicastAgent::nativeVlanListIs() {
+  if (Qit::Ptr<NativeVlanTrunkPortList> const held = nativeVlanList()) {
+    keptCounted();
+    return held;
+  }
+  Qit::Ptr<NativeVlanTrunkPortList> const made = newNativeVlanList();
+  if (!made) Qit::throwNullValidPtr();
+  nativeVlanListIs(made);
+  return made;
+}
+Qit::Ptr<NativeVlanTrunkPortList> UnicastAgent::newNativeVlanList() {
+  UnicastMachineFactories const& f = unicastMachineFactories();
+  return f.nativeVlanList ? f.nativeVlanList(*this) : nullptr;
+}
+Qit::Ptr<NativeVlanTrunkPortList> UnicastAgent::nativeVlanListDel() {
+  return UnicastKeepOrMake::takeOut(
+      nativeVlanList(), [this](Qit::Ptr<NativeVlanTrunkPortList> const& none) { nativeVlanListIs(none); },
+      false);
+}
+
+// Made through the installed factory (null while none is installed, or without a list), then initialized.
+Qit::Ptr<UnicastFeatureSmIf> UnicastAgent::makeVxlanSwitchIntfSm(VxlanSwitchIntfSmArgs const& args) {
+  UnicastMachineFactories const& f = unicastMachineFactories();
+  if (!f.vxlanSwitchIntf) return nullptr;
+  Qit::Ptr<UnicastFeatureSmIf> const sm = f.vxlanSwitchIntf(*this, args.nativeVlanList);
+  if (sm) sm->initializedIs(true);
+  return sm;
+}
+KELDA_UNICAST_KEEP_OR_MAKE(UnicastFeatureSmIf, vxlanSwitchIntfSm, VxlanSwitchIntfSm, VxlanSwitchIntfSmArgs,
+                           true)
+
+Qit::Ptr<UnicastFeatureSmIf> UnicastAgent::vxlanSwitchIntfSmIs(
+    Qit::Ptr<NativeVlanTrunkPortList> const& nativeVlanList) {
+  return keepOrMakeVxlanSwitchIntfSm({nativeVlanList});
+}
+Qit::Ptr<UnicastFeatureSmIf> UnicastAgent::newVxlanSwitchIntfSm(
+    Qit::Ptr<NativeVlanTrunkPortList> const& nativeVlanList) {
+  return makeVxlanSwitchIntfSm({nativeVlanList});
+}
+
+Qit::Ptr<OzoHelper::OzoHelperVniSm> UnicastAgent::makeVxlanHelperVniSm(VxlanHelperVniSmArgs const& args) {
+  UnicastMachineFactories const& f = unicastMachineFactories();
+  return f.vxlanHelperVni ? f.vxlanHelperVni(*this, args) : nullptr;
+}
+KELDA_UNICAST_KEEP_OR_MAKE(OzoHelper::OzoHelperVniSm, vxlanHelperVniSm, VxlanHelperVniSm,
+                           VxlanHelperVniSmArgs, true)
+
+Qit::Ptr<OzoHelper::OzoHelperVniSm> UnicastAgent::vxlanHelperVniSmIs(
+    Qit::Ptr<OzoHelper::OzoHelperVniConfig const> const& config,
+    Qit::Ptr<OzoHelper::OzoHelperVniStatus> const& status,
+    Qit::Ptr<KeldaL3::VlanRoutingStatus const> const& vlanRoutingStatus, Qit::U32 vfiForwarding,
+    Qit::Ptr<Bridging::Config const> const& bridgingConfig,
+    Qit::Ptr<NativeVlanTrunkPortList const> const& nativeVlanList) {
+  return keepOrMakeVxlanHelperVniSm({config, status, vlanRoutingStatus, vfiForwarding,
+                                     Qit::Ptr<Qit::PtrInterface const>(bridgingConfig.ptr()),
+                                     nativeVlanList});
+}
+Qit::Ptr<OzoHelper::OzoHelperVniSm> UnicastAgent::newVxlanHelperVniSm(
+    Qit::Ptr<OzoHelper::OzoHelperVniConfig const> const& config,
+    Qit::Ptr<OzoHelper::OzoHelperVniStatus> const& status,
+    Qit::Ptr<KeldaL3::VlanRoutingStatus const> const& vlanRoutingStatus, Qit::U32 vfiForwarding,
+    Qit::Ptr<Bridging::Config const> const& bridgingConfig,
+    Qit::Ptr<NativeVlanTrunkPortList const> const& nativeVlanList) {
+  return makeVxlanHelperVniSm({config, status, vlanRoutingStatus, vfiForwarding,
+                               Qit::Ptr<Qit::PtrInterface const>(bridgingConfig.ptr()), nativeVlanList});
+}
+
+// The VTEP and VNI helpers are the agent's children: taken out, they no longer name it as their parent.
+Qit::Ptr<VxlanHelperVtep> UnicastAgent::helperVtepDel() {
+  Qit::Ptr<VxlanHelperVtep> const held = helperVtep();
+  helperVtepIs(nullptr);
+  if (held) Qit::AttrOps::setParent(held.ptr(), nullptr);
+  return held;
+}
+Qit::Ptr<OzoHelper::OzoHelperVni> UnicastAgent::helperVniDel() {
+  Qit::Ptr<OzoHelper::OzoHelperVni> const held = helperVni();
+  helperVniIs(nullptr);
+  if (held) Qit::AttrOps::setParent(held.ptr(), nullptr);
+  return held;
+}
+Qit::Ptr<VxlanVtiStatusSmIf> UnicastAgent::vxlanVtiStatusSmDel() {
+  return UnicastKeepOrMake::takeOut(
+      vxlanVtiStatusSm(), [this](Qit::Ptr<VxlanVtiStatusSmIf> const& none) { vxlanVtiStatusSmIs(none); },
+      true);
 }
 
 namespace {

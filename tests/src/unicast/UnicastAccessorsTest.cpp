@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "Qit/ActivityManager.h"
+#include "Qit/Attributes.h"
 #include "Qit/Exception.h"
 #include "Qit/GenericIf.h"
 #include "src/unicast/helpers/UnicastChipWorld.h"
+#include "vxlan/KeldaL2VxlanHelperVni.h"
+#include "vxlan/KeldaL2VxlanHelperVtep.h"
 
 namespace {
 
@@ -733,6 +736,241 @@ TEST(UnicastMachineAccessors, theMachineAccessorsAreReachableByNameWithTheirArgu
   ASSERT_EQ(made.flowVlanXlate.size(), 1u);
   EXPECT_EQ(made.flowVlanXlate[0], fx);
   EXPECT_FALSE(agent->vlanMappingSm());
+}
+
+// ---- the VXLAN start-up's helpers ----
+
+using KeldaL2::NativeVlanTrunkPortList;
+using KeldaL2::VxlanSwitchIntfSmArgs;
+
+struct MadeVxlanHelpers {
+  std::size_t lists = 0;
+  std::vector<VxlanSwitchIntfSmArgs> switchIntf;
+};
+
+void installVxlanRecording(MadeVxlanHelpers& made) {
+  KeldaL2::UnicastMachineFactories f;
+  f.nativeVlanList = [&made](UnicastAgent&) {
+    ++made.lists;
+    return KeldaL2::nativeVlanTrunkPortListFactory();
+  };
+  f.vxlanSwitchIntf = [&made](UnicastAgent&, Qit::Ptr<NativeVlanTrunkPortList> const& list) {
+    made.switchIntf.push_back({list});
+    Qit::Ptr<KeldaL2::UnicastFeatureSmIf> const sm = new FeatureDouble();
+    sm->hasNotificationActiveIs(false);
+    return sm;
+  };
+  KeldaL2::unicastMachineFactoriesIs(f);
+}
+
+struct VtiStatusDouble : KeldaL2::VxlanVtiStatusSmIf {
+  void initializedIs(bool) override {}
+  void vxlanL2StateIs(Qit::Ptr<KeldaL2::VxlanL2State> const&) override {}
+};
+
+TEST(UnicastVxlanHelperAccessors, theListIsKeptTheSwitchInterfaceMachineFollowsItsListAndIsInitializedOnce) {
+  ChipWorld w;
+  MadeVxlanHelpers made;
+  installVxlanRecording(made);
+  UnicastAgent& agent = *w.agent;
+  // The list: create-or-get, one change for a kept one; its builder stores nothing.
+  agent.nativeVlanListDel();
+  Qit::Ptr<NativeVlanTrunkPortList> const list = agent.nativeVlanListIs();
+  ASSERT_TRUE(list);
+  std::uint64_t const changes = agent.changeCount();
+  EXPECT_EQ(agent.nativeVlanListIs(), list);
+  EXPECT_EQ(agent.changeCount(), changes + 1);
+  EXPECT_EQ(made.lists, 1u);
+  EXPECT_NE(agent.newNativeVlanList(), list);
+  EXPECT_EQ(agent.nativeVlanList(), list);
+
+  expectKeepOrMake<KeldaL2::UnicastFeatureSmIf>(
+      agent, VxlanSwitchIntfSmArgs{list}, made.switchIntf,
+      [&](VxlanSwitchIntfSmArgs const& a) { return agent.vxlanSwitchIntfSmIs(a.nativeVlanList); },
+      [&] { return agent.vxlanSwitchIntfSmDel(); },
+      {{"nativeVlanList", [](auto& a) { a.nativeVlanList = KeldaL2::nativeVlanTrunkPortListFactory(); }}},
+      true);
+  // Built initialized; kept with the same list, it is not initialized again.
+  auto const sm = agent.vxlanSwitchIntfSmIs(list);
+  agent.vxlanSwitchIntfSmIs(list);
+  EXPECT_EQ(dynamic_cast<FeatureDouble const&>(*sm).initialized, std::vector<bool>{true});
+  auto const built = agent.newVxlanSwitchIntfSm(list);
+  EXPECT_EQ(dynamic_cast<FeatureDouble const&>(*built).initialized, std::vector<bool>{true});
+  EXPECT_EQ(agent.vxlanSwitchIntfSm(), sm) << "a builder stores nothing";
+
+  EXPECT_EQ(agent.nativeVlanListDel(), list);
+  EXPECT_FALSE(agent.nativeVlanList());
+  EXPECT_FALSE(agent.nativeVlanListDel());
+  // Without a factory there is no list to make.
+  KeldaL2::unicastMachineFactoriesIs({});
+  EXPECT_FALSE(agent.newNativeVlanList());
+  EXPECT_THROW(agent.nativeVlanListIs(), Qit::Exception);
+}
+
+TEST(UnicastVxlanHelperAccessors, theRemoversDetachTheHelpersAndSwitchTheVtiStatusMachineOff) {
+  ChipWorld w;
+  UnicastAgent* agent = w.agent.ptr();
+  Qit::Ptr<KeldaL2::VxlanHelperVtep> const vtep =
+      new KeldaL2::VxlanHelperVtep("vtepHelper", nullptr, nullptr, nullptr);
+  Qit::Ptr<OzoHelper::OzoHelperVni> const vni = new KeldaL2::VxlanHelperVni("vniHelper");
+  Qit::Ptr<KeldaL2::VxlanVtiStatusSmIf> const vti = new VtiStatusDouble();
+  agent->helperVtepIs(vtep);
+  Qit::AttrOps::setParent(vtep.ptr(), agent);
+  agent->helperVniIs(vni);
+  Qit::AttrOps::setParent(vni.ptr(), agent);
+  agent->vxlanVtiStatusSmIs(vti);
+  vti->hasNotificationActiveIs(true);
+  EXPECT_NE(byName(agent, "helperVtepDel", {}), "null");
+  EXPECT_FALSE(agent->helperVtep());
+  EXPECT_EQ(vtep->parent(), nullptr);
+  EXPECT_NE(byName(agent, "helperVniDel", {}), "null");
+  EXPECT_FALSE(agent->helperVni());
+  EXPECT_EQ(vni->parent(), nullptr);
+  EXPECT_NE(byName(agent, "vxlanVtiStatusSmDel", {}), "null");
+  EXPECT_FALSE(agent->vxlanVtiStatusSm());
+  EXPECT_FALSE(vti->hasNotificationActive());
+  for (char const* del : {"helperVtepDel", "helperVniDel", "vxlanVtiStatusSmDel"}) {
+    SCOPED_TRACE(del);
+    EXPECT_EQ(byName(agent, del, {}), "null");
+  }
+}
+
+TEST(UnicastVxlanHelperAccessors,
+     theListAndSwitchInterfaceAccessorsAreReachableByNameWithTheirArgumentNames) {
+  ChipWorld w;
+  MadeVxlanHelpers made;
+  installVxlanRecording(made);
+  UnicastAgent* agent = w.agent.ptr();
+  agent->nativeVlanListDel();
+  agent->vxlanSwitchIntfSmDel();
+  Qit::Ptr<NativeVlanTrunkPortList> const list = KeldaL2::nativeVlanTrunkPortListFactory();
+  struct Row {
+    char const* member;
+    Items args;
+    std::string result;  // empty: any object
+    std::size_t lists;
+    std::size_t machines;
+  };
+  std::string const machine = "Qit::PtrInterface";
+  Row const rows[] = {
+      {"nativeVlanListIs", {}, "", 1, 0},
+      {"nativeVlanListIs", {}, "", 0, 0},
+      {"nativeVlanListIs", {v(list)}, "unexpected argument for nativeVlanListIs", 0, 0},
+      {"newNativeVlanList", {}, "", 1, 0},
+      {"nativeVlanListDel", {}, "", 0, 0},
+      {"nativeVlanListDel", {}, "null", 0, 0},
+      {"vxlanSwitchIntfSmIs", {v(list)}, machine, 0, 1},
+      {"vxlanSwitchIntfSmIs", {v(list)}, machine, 0, 0},
+      {"vxlanSwitchIntfSmIs", {}, "type mismatch: nativeVlanList", 0, 0},
+      {"vxlanSwitchIntfSmIs", {v(Qit::U32(1))}, "type mismatch: nativeVlanList", 0, 0},
+      {"vxlanSwitchIntfSmIs", {v(list), v(list)}, "unexpected argument for vxlanSwitchIntfSmIs", 0, 0},
+      {"newVxlanSwitchIntfSm", {v(list)}, machine, 0, 1},
+      {"vxlanSwitchIntfSmDel", {}, machine, 0, 0},
+      {"vxlanSwitchIntfSmDel", {}, "null", 0, 0},
+  };
+  for (Row const& r : rows) {
+    SCOPED_TRACE(r.member);
+    std::size_t const lists = made.lists;
+    std::size_t const machines = made.switchIntf.size();
+    std::string const got = byName(agent, r.member, r.args);
+    if (r.result.empty()) {
+      EXPECT_NE(got, "null");
+      EXPECT_EQ(got.find("mismatch"), std::string::npos) << got;
+    } else {
+      EXPECT_EQ(got, r.result);
+    }
+    EXPECT_EQ(made.lists, lists + r.lists);
+    EXPECT_EQ(made.switchIntf.size(), machines + r.machines);
+  }
+  ASSERT_EQ(made.switchIntf.size(), 2u);
+  EXPECT_EQ(made.switchIntf[0].nativeVlanList, list);
+}
+
+using KeldaL2::VxlanHelperVniSmArgs;
+
+TEST(UnicastVxlanHelperAccessors, theVniBridgingHelperIsKeptOverItsSixArgumentsAndReachableByName) {
+  ChipWorld w;
+  std::vector<VxlanHelperVniSmArgs> made;
+  KeldaL2::UnicastMachineFactories f;
+  f.vxlanHelperVni = [&made](UnicastAgent&, VxlanHelperVniSmArgs const& a) {
+    made.push_back(a);
+    Qit::Ptr<OzoHelper::OzoHelperVniSm> const sm = new OzoHelper::OzoHelperVniSm(a.config, a.status);
+    sm->hasNotificationActiveIs(false);
+    return sm;
+  };
+  KeldaL2::unicastMachineFactoriesIs(f);
+  UnicastAgent& agent = *w.agent;
+  Qit::Ptr<OzoHelper::OzoHelperVni> const one = new KeldaL2::VxlanHelperVni("one");
+  Qit::Ptr<OzoHelper::OzoHelperVni> const two = new KeldaL2::VxlanHelperVni("two");
+  Qit::Ptr<Bridging::Config const> const bridging = fresh<Bridging::Config>("bridging");
+  VxlanHelperVniSmArgs const base{one->config(),
+                                  one->status(),
+                                  agent.vlanRoutingStatus(),
+                                  1,
+                                  Qit::Ptr<Qit::PtrInterface const>(bridging.ptr()),
+                                  KeldaL2::nativeVlanTrunkPortListFactory()};
+  auto is = [&](VxlanHelperVniSmArgs const& a) {
+    return agent.vxlanHelperVniSmIs(
+        a.config, a.status, a.vlanRoutingStatus, a.vfiForwarding,
+        Qit::Ptr<Bridging::Config const>(dynamic_cast<Bridging::Config const*>(a.bridgingConfig.ptr())),
+        a.nativeVlanList);
+  };
+  expectKeepOrMake<OzoHelper::OzoHelperVniSm>(
+      agent, base, made, is, [&] { return agent.vxlanHelperVniSmDel(); },
+      {
+          {"config", [&](auto& a) { a.config = two->config(); }},
+          {"status", [&](auto& a) { a.status = two->status(); }},
+          {"vfiForwarding", [](auto& a) { a.vfiForwarding = 0; }},
+          {"bridgingConfig", [](auto& a) { a.bridgingConfig = nullptr; }},
+          {"nativeVlanList", [](auto& a) { a.nativeVlanList = KeldaL2::nativeVlanTrunkPortListFactory(); }},
+      },
+      true);
+  // The agent's other inputs are read when it is made, not compared: replacing one keeps the held helper.
+  auto const held = is(base);
+  agent.fabricStatusIs(nullptr);
+  EXPECT_EQ(is(base), held);
+  EXPECT_EQ(agent.vxlanHelperVniSm(), held);
+  EXPECT_NE(agent.newVxlanHelperVniSm(base.config, base.status, base.vlanRoutingStatus, 1, bridging,
+                                      base.nativeVlanList),
+            held);
+  EXPECT_EQ(agent.vxlanHelperVniSm(), held) << "a builder stores nothing";
+  agent.vxlanHelperVniSmDel();
+
+  Items const items = {v(base.config), v(base.status), v(base.vlanRoutingStatus),
+                       v(Qit::U32(1)), v(bridging),    v(base.nativeVlanList)};
+  struct Row {
+    char const* member;
+    Items args;
+    std::string result;  // empty: any object
+    std::size_t builds;
+  };
+  Row const rows[] = {
+      {"vxlanHelperVniSmIs", items, "", 1},
+      {"vxlanHelperVniSmIs", items, "", 0},
+      {"vxlanHelperVniSmIs", replaced(items, 3, v(Qit::U32(0))), "", 1},
+      {"vxlanHelperVniSmIs", replaced(items, 3, v(base.config)), "type mismatch: vfiForwarding", 0},
+      {"vxlanHelperVniSmIs", replaced(items, 0, v(base.status)), "type mismatch: config", 0},
+      {"vxlanHelperVniSmIs", dropLast(items), "type mismatch: nativeVlanList", 0},
+      {"vxlanHelperVniSmIs", oneMore(items), "unexpected argument for vxlanHelperVniSmIs", 0},
+      {"newVxlanHelperVniSm", items, "", 1},
+      {"newVxlanHelperVniSm", without(items, 4), "type mismatch: bridgingConfig", 0},
+      {"vxlanHelperVniSmDel", {}, "", 0},
+      {"vxlanHelperVniSmDel", {}, "null", 0},
+  };
+  for (Row const& r : rows) {
+    SCOPED_TRACE(r.member);
+    std::size_t const before = made.size();
+    std::string const got = byName(&agent, r.member, r.args);
+    if (r.result.empty()) {
+      EXPECT_NE(got, "null");
+      EXPECT_EQ(got.find("mismatch"), std::string::npos) << got;
+    } else {
+      EXPECT_EQ(got, r.result);
+    }
+    EXPECT_EQ(made.size(), before + r.builds);
+  }
+  EXPECT_EQ(made.back().vfiForwarding, 1u);
+  EXPECT_EQ(made.back().nativeVlanList, base.nativeVlanList);
 }
 
 }  // namespace
