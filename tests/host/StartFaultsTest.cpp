@@ -3,7 +3,11 @@
 // one fault on one chip as the agent first hears of it, plays what the row says while the fault holds,
 // lifts it, learns on both chips, and ends comparing every table with software: the command-ring and
 // egress-mask tables, the MAC tables, the L2MC tables and the groups' ports on every chip, the MACs
-// learned before and after the fault and, on a warm start, every MAC the chips held.
+// learned before and after the fault and, on a warm start, every MAC the chips held. The faults are a
+// coprocessor detached (and one attached and detached again) and the faults on the reads a warm start
+// makes of the chips (lost completions, the FIFO enable register read that tells whether a chip's table
+// is read back, failed messages): a read that failed is made again, and one that never succeeds is logged
+// and withdraws its chip from the read-back without losing a MAC. Every boot stage completes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -42,8 +46,8 @@ char const* startName(Start s) {
 
 // One start under one fault. `faults` is the chip's "faults" value, armed as the agent first hears of the
 // chip; `during` are steps (a JSON list's items, or empty) played while it holds, after `hold` seconds of
-// the start; `hold` more seconds pass before it is lifted. On a warm start, `keptMacs` says whether the
-// MACs the chips held are all kept (macsKept, and those learned on chip 1 before the restart present).
+// the start; `hold` more seconds pass before it is lifted. `logged` names a log message the fault must
+// have caused, if any.
 struct Row {
   Start start;
   int module;
@@ -51,7 +55,7 @@ struct Row {
   char const* faults;
   char const* during;
   int hold;
-  bool keptMacs = true;
+  char const* logged = nullptr;
 };
 
 // The switch's configuration: what writes every command-ring table (VLAN translation both ways, VXLAN's
@@ -138,8 +142,6 @@ std::string armStep(Row const& row) {
 // The steps from the fault's arming on: what the row plays while it holds, the lift, learning on chip 1,
 // and the comparisons.
 std::vector<std::string> faultAndAfter(Row const& row, bool learnedOnChip1, bool warm) {
-  learnedOnChip1 = learnedOnChip1 && row.keptMacs;
-  warm = warm && row.keptMacs;
   std::vector<std::string> steps = {advance(row.hold)};
   if (row.during[0] != '\0') steps.push_back(row.during);
   steps.push_back(advance(row.hold));
@@ -149,11 +151,14 @@ std::vector<std::string> faultAndAfter(Row const& row, bool learnedOnChip1, bool
   steps.push_back(advance(5));
   std::string present = macs("00:1c:73:00:a0:0", 4) + ", " + macs("00:1c:73:00:c0:0", 4);
   if (learnedOnChip1) present += ", " + macs("00:1c:73:00:b0:0", 4);
-  steps.push_back(std::string(R"({"expect": {"agent": "active", "tablesAgree": )") + kAllTables +
-                  R"(, "macTablesAgree": true, "l2mcTablesAgree": true,)" +
-                  (warm ? R"( "macsKept": true,)" : "") + R"( "macsPresent": [)" + present + R"(],
+  std::string const logged = row.logged ? std::string(R"( "logged": [")") + row.logged + R"("],)" : "";
+  steps.push_back(
+      std::string(R"({"expect": {"agent": "active", "stagesComplete": ["L2MacAddrSmReconcile"],)") +
+      R"( "tablesAgree": )" + kAllTables + R"(, "macTablesAgree": true, "l2mcTablesAgree": true,)" +
+      (warm ? R"( "macsKept": true,)" : "") + logged + R"( "macsPresent": [)" + present + R"(],
      "mcastGroups": )" +
-                  list(kGroups) + "}}");
+      list(kGroups) + "}}");
+  steps.push_back(R"({"command": {"text": "MACT_DIFF 0,1", "expect": "[\n]\n"}})");
   return steps;
 }
 
@@ -205,19 +210,36 @@ constexpr char const* kDetachedTwice = R"({"faults": {"module": 1, "detached": f
   {"advance": 5},
   {"mcastGroup": {"vlan": 60, "mac": "01:00:5e:00:3c:01", "interfaces": ["Ethernet1/2", "Ethernet1/6"]}})";
 
+// Faults on the reads a warm start makes: completions lost, and the FIFO enable register read failing
+// until lifted (within its retries) or past them (never read back, its chip's table not read back).
+constexpr char const* kLost = R"({"lostCompletions": 3})";
+constexpr char const* kFifoEnable = R"({"errors": [{"register": "l2FifoEnableReg"}]})";
+constexpr char const* kFifoEnableFailed = "KELDAL2_L2_FIFO_ENABLE_READ_FAILED";
+
 TEST(StartFaults, everyTableAgreesOnceAFaultArmedAtAChipsStartIsLifted) {
   setenv("BLINKLOG_DISABLE", "1", 1);
-  // A warm start on a detached chip cannot read that chip's L2 table back: the MACs it learned before the
-  // restart are not kept yet (keptMacs false); every other table is caught up when it attaches.
   Row const rows[] = {
       {Start::cold, 1, "detached", kDetached, "", 60},
       {Start::insertChip, 1, "detached", kDetached, "", 60},
-      {Start::warm, 1, "detached", kDetached, "", 60, false},
-      {Start::warmRestart, 1, "detached", kDetached, "", 60, false},
+      {Start::warm, 1, "detached", kDetached, "", 60, kFifoEnableFailed},
+      {Start::warmRestart, 1, "detached", kDetached, "", 60, kFifoEnableFailed},
       {Start::cold, 1, "detached, attached and detached again", kDetached, kDetachedTwice, 20},
       {Start::insertChip, 1, "detached, attached and detached again", kDetached, kDetachedTwice, 20},
-      {Start::warm, 1, "detached, attached and detached again", kDetached, kDetachedTwice, 20, false},
-      {Start::warmRestart, 1, "detached, attached and detached again", kDetached, kDetachedTwice, 20, false},
+      {Start::warm, 1, "detached, attached and detached again", kDetached, kDetachedTwice, 20},
+      {Start::warmRestart, 1, "detached, attached and detached again", kDetached, kDetachedTwice, 20},
+      {Start::warm, 1, "3 lost completions", kLost, "", 45},
+      {Start::warm, 0, "3 lost completions", kLost, "", 45},
+      {Start::warmRestart, 1, "3 lost completions", kLost, "", 45},
+      {Start::warm, 1, "a FIFO enable read failing until lifted", kFifoEnable, "", 1},
+      {Start::warm, 0, "a FIFO enable read failing until lifted", kFifoEnable, "", 1},
+      {Start::warmRestart, 1, "a FIFO enable read failing until lifted", kFifoEnable, "", 1},
+      {Start::warm, 1, "a FIFO enable read never read back", kFifoEnable, "", 10, kFifoEnableFailed},
+      {Start::warm, 0, "a FIFO enable read never read back", kFifoEnable, "", 10, kFifoEnableFailed},
+      {Start::warmRestart, 1, "a FIFO enable read never read back", kFifoEnable, "", 10, kFifoEnableFailed},
+      {Start::warm, 1, "10 failed messages", R"({"errorNext": 10})", "", 10},
+      {Start::warm, 0, "10 failed messages", R"({"errorNext": 10})", "", 10},
+      {Start::warm, 0, "300 failed messages", R"({"errorNext": 300})", "", 30},
+      {Start::warmRestart, 1, "300 failed messages", R"({"errorNext": 300})", "", 30},
   };
   for (Row const& row : rows) {
     SCOPED_TRACE(std::string(startName(row.start)) + ", chip " + std::to_string(row.module) + " " +
