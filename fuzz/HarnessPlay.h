@@ -9,8 +9,10 @@
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "DmaMem/DmaMem.h"
 #include "Harness.h"
@@ -22,9 +24,18 @@ inline void check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
-// Every table a `tablesAgree` expectation can name, as a JSON list.
-inline constexpr char const* kAllTables =
-    R"(["vlanXlate", "egrVlanXlate", "sourceVp", "vfi", "egrVfi", "ingVtap", "egrVtap", "egrMask"])";
+// Every table a `tablesAgree` expectation can name, and the same as a JSON list.
+inline constexpr char const* kAgreeTables[] = {"vlanXlate", "egrVlanXlate", "sourceVp", "vfi",
+                                               "egrVfi",    "ingVtap",      "egrVtap",  "egrMask"};
+
+inline std::string jsonList(std::vector<std::string> const& names) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < names.size(); ++i) out += (i ? ", \"" : "\"") + names[i] + "\"";
+  return out + "]";
+}
+
+inline std::string const kAllTables =
+    jsonList(std::vector<std::string>(std::begin(kAgreeTables), std::end(kAgreeTables)));
 
 inline std::string pluginPath() {
   char buf[4096];
