@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -29,6 +30,7 @@
 #include "KeldaCommon/KeldaPruningSm.h"
 #include "Ozo/OzoMulticast.h"
 #include "Qit/Attributes.h"
+#include "Qit/Clock.h"
 #include "Qit/HashMap.h"
 #include "Qit/LinkQueue.h"
 #include "Qit/NamedOperation.h"
@@ -328,8 +330,9 @@ class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanI
   // with a new transaction id up to `maxWriteRetries` times (true); then the module's operation or resync
   // record is removed, its shadow entry left invalid, the group remembered as given up on the module and the
   // give-up logged (false), so that the group does not stay pending for ever. A given-up group is written
-  // again when the group next changes, or when the module's coprocessor attaches (`moduleAttached`).
-  // `writeSucceeded` forgets the count and the give-up.
+  // again when the group next changes, when the module's coprocessor attaches (`moduleAttached`), and, so
+  // that a chip that takes writes again gets it though nothing changes, the longest re-post delay after
+  // the give-up (`retryGivenUpWrites`). `writeSucceeded` forgets the count and the give-up.
   static constexpr int maxWriteRetries = 3;
   bool handleFailedWrite(KeldaCentral::ModId modId, McastId const& mcastId,
                          Qit::Ptr<SingleChipBitmap const> const& bmp);
@@ -340,6 +343,10 @@ class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanI
   // up is read back again (its resync follows the read), else the groups given up on it are written (the
   // module is resynchronised as after its table's read-back; entries that hold what software means are left).
   void moduleAttached(std::uint32_t module) override;
+  // Each module with groups given up on it is resynchronised as on its coprocessor's attach: the groups
+  // given up are written again, the others left as they are; a module whose table is being read back or
+  // resynchronised is looked at again after the same delay.
+  void retryGivenUpWrites();
   // The read-back of the module's table was given up: its shadow does not know what the chip holds.
   void bulkReadGivenUpIs(KeldaCentral::ModId modId) { bulkReadGivenUp_.insert(modId.value()); }
   // The members software means the module's L2MC entry `mcastId` to hold: the group's members on the module
@@ -405,6 +412,13 @@ class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanI
   std::map<std::pair<std::uint16_t, long long>, int> writeFailures_;
   // (module, group) of the writes given up and not made since.
   std::set<std::pair<std::uint16_t, long long>> givenUp_;
+  // Armed at a give-up for the longest re-post delay later: runs retryGivenUpWrites.
+  struct GivenUpRetry : Qit::Clock::NotifieeConst {
+    explicit GivenUpRetry(KeldaL2McastHelper* owner);
+    void onTime() override { owner->retryGivenUpWrites(); }
+    KeldaL2McastHelper* owner;
+  };
+  std::unique_ptr<GivenUpRetry> givenUpRetry_;
   // The modules whose table's read-back was given up, not read since.
   std::set<std::uint16_t> bulkReadGivenUp_;
   Qit::U8* mcIndexHwShadowPtr_ = nullptr;

@@ -5,12 +5,14 @@
 #include <string>
 
 #include "KeldaCentral/KeldaAttributes.h"
+#include "Qit/ActivityManager.h"
 #include "Qit/Assert.h"
 #include "Qit/Exception.h"
 #include "Qit/LogHandle.h"
 #include "Qit/Strep.h"
 #include "chip/KeldaL2MemRegParams.h"
 #include "common/KeldaL2Helper.h"
+#include "common/KeldaL2RetryDelay.h"
 #include "mcast/KeldaL2McastHelper.h"
 #include "mcast/KeldaL2McastHelperTrace.h"
 #include "mcast/KeldaL2McastSchanSm.h"
@@ -60,7 +62,8 @@ Qit::LogHandle& writeGaveUpLog() {
       "Writing multicast group %lld to chip module %d failed %d times; the group is left unwritten on that "
       "module",
       "A chip module kept refusing the write of a multicast group entry. Traffic of that group may not reach "
-      "the module's ports until the group is written again or the module is reinserted.",
+      "the module's ports until the group is written again: when it next changes, when the module's "
+      "coprocessor attaches again, or a minute later.",
       Qit::NoActionRequired, 0.0, 1.0, 0);
   return handle;
 }
@@ -343,6 +346,8 @@ bool KeldaL2McastHelper::handleFailedWrite(KeldaCentral::ModId modId, McastId co
   }
   writeFailures_.erase(key);
   givenUp_.insert(key);
+  if (!givenUpRetry_) givenUpRetry_ = std::make_unique<GivenUpRetry>(this);
+  if (givenUpRetry_->timeMin() == Qit::infinity) givenUpRetry_->timeMinIs(Qit::now() + kLongestRetryDelay);
   p->invalidateL2mcEntryInHwShadow(mcastId);
   MTRACE(1, "handleFailedWrite"
                 << " mcastId " << mcastId << " modId " << modId << " given up");
@@ -382,6 +387,27 @@ void KeldaL2McastHelper::moduleAttached(std::uint32_t module) {
     return;
   }
   if (anyGivenUp) syncAllGroupsToModule(modId);
+}
+
+KeldaL2McastHelper::GivenUpRetry::GivenUpRetry(KeldaL2McastHelper* o)
+    : Qit::Clock::NotifieeConst(Qit::activityManager()->clock()), owner(o) {}
+
+void KeldaL2McastHelper::retryGivenUpWrites() {
+  std::set<std::uint16_t> modules;
+  for (auto const& [module, group] : givenUp_) modules.insert(module);
+  MTRACE(1, "retryGivenUpWrites"
+                << " modules with groups given up: " << modules.size());
+  for (std::uint16_t const module : modules) {
+    KeldaCentral::ModId const modId(module);
+    Qit::Ptr<McastChipProgrammer> const p = mcastChipProgrammer(modId);
+    if (!p || !p->mcastSchanSm()) continue;
+    // A module being read back or resynchronised is left to that work, and looked at again later.
+    if (moduleDefersWrites(p)) {
+      givenUpRetry_->timeMinIs(Qit::now() + kLongestRetryDelay);
+      continue;
+    }
+    syncAllGroupsToModule(modId);
+  }
 }
 
 Qit::Ptr<SingleChipBitmap const> KeldaL2McastHelper::meantL2mcEntry(KeldaCentral::ModId modId,
